@@ -1,0 +1,232 @@
+// Engine benchmarks: importing text into a container against plain deflated files,
+// reading it back against plain inflate, the cost of a one-file commit at two container
+// sizes, and opening a container and listing its root at two sizes (lazy loading).
+#include "storage/FolderTree.h"
+#include "storage/Storage.h"
+#include "storage/StructStroage.h"
+
+#include <benchmark/benchmark.h>
+#include <zlib.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+using namespace kestrow_qsf5;
+
+namespace {
+
+constexpr int kTextFiles = 640;
+constexpr size_t kTextFileSize = 64u * 1024 * 1024 / kTextFiles; // 64 MiB in all
+
+std::string scratchDir()
+{
+    static std::string s;
+    if (s.empty()) {
+        char aTemplate[] = "/tmp/bench_engine.XXXXXX";
+        s = mkdtemp(aTemplate);
+    }
+    return s;
+}
+
+// Text of words drawn from a vocabulary of a thousand, different per seed.
+std::string makeText(size_t nSize, uint32_t nSeed)
+{
+    static std::vector<std::string> vWords;
+    if (vWords.empty()) {
+        uint32_t x = 7;
+        for (int i = 0; i < 1000; ++i) {
+            std::string w;
+            const int n = 2 + i % 9;
+            for (int k = 0; k < n; ++k) {
+                x = x * 1103515245u + 12345u;
+                w += char('a' + (x >> 16) % 26);
+            }
+            vWords.push_back(w);
+        }
+    }
+    std::string s;
+    s.reserve(nSize + 16);
+    uint32_t x = nSeed * 2654435761u + 1;
+    while (s.size() < nSize) {
+        x = x * 1103515245u + 12345u;
+        s += vWords[(x >> 12) % 1000];
+        s += (x & 15) == 0 ? '\n' : ' ';
+    }
+    s.resize(nSize);
+    return s;
+}
+
+const std::vector<std::string>& texts()
+{
+    static std::vector<std::string> v;
+    if (v.empty())
+        for (int i = 0; i < kTextFiles; ++i)
+            v.push_back(makeText(kTextFileSize, uint32_t(i)));
+    return v;
+}
+
+void writeFile(const std::string& sPath, const std::string& s)
+{
+    FILE* f = std::fopen(sPath.c_str(), "wb");
+    std::fwrite(s.data(), 1, s.size(), f);
+    std::fclose(f);
+}
+
+std::string readFile(const std::string& sPath)
+{
+    std::string s;
+    FILE* f = std::fopen(sPath.c_str(), "rb");
+    char buf[65536];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, f)) > 0)
+        s.append(buf, n);
+    std::fclose(f);
+    return s;
+}
+
+// An open container on a file; created empty when bNew.
+struct Open {
+    _CFileStream xStream;
+    _CStructStroage xStg;
+    Open(const std::string& sPath, bool bNew)
+    {
+        if (bNew)
+            writeFile(sPath, std::string());
+        if (!xStream.open(sPath.c_str(), _CFileStream::openWrite) || xStg.open(&xStream, false, 0, nullptr, nullptr) != 0)
+            std::abort();
+    }
+    long long put(const std::string& sPath, const std::string& s)
+    {
+        _CMemFile x(s.data(), (long long)s.size());
+        return xStg.tree()->streamIn(sPath, &x, -1);
+    }
+};
+
+void BM_ImportTextAndCommit(benchmark::State& state)
+{
+    const auto& v = texts();
+    const std::string sFile = scratchDir() + "/import.kvx";
+    for (auto _ : state) {
+        Open c(sFile, true);
+        (void)c.xStg.tree()->setDefaultCompression(1, uint8_t(state.range(0)));
+        for (int i = 0; i < kTextFiles; ++i)
+            if (c.put("docs/d" + std::to_string(i % 16) + "/t" + std::to_string(i) + ".txt", v[size_t(i)]) < 0)
+                std::abort();
+        if (c.xStg.commit() != 0)
+            std::abort();
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * kTextFiles * int64_t(kTextFileSize));
+}
+
+void BM_DeflateToPlainFiles(benchmark::State& state)
+{
+    const auto& v = texts();
+    for (auto _ : state) {
+        for (int i = 0; i < kTextFiles; ++i) {
+            uLongf n = compressBound(uLong(v[size_t(i)].size()));
+            std::string out(n, '\0');
+            compress2(reinterpret_cast<Bytef*>(&out[0]), &n, reinterpret_cast<const Bytef*>(v[size_t(i)].data()),
+                      uLong(v[size_t(i)].size()), 6);
+            out.resize(n);
+            writeFile(scratchDir() + "/plain" + std::to_string(i) + ".z", out);
+        }
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * kTextFiles * int64_t(kTextFileSize));
+}
+
+void BM_ReadBackFromContainer(benchmark::State& state)
+{
+    const std::string sFile = scratchDir() + "/import.kvx";
+    {
+        Open c(sFile, true);
+        (void)c.xStg.tree()->setDefaultCompression(1, 6);
+        for (int i = 0; i < kTextFiles; ++i)
+            (void)c.put("docs/d" + std::to_string(i % 16) + "/t" + std::to_string(i) + ".txt", texts()[size_t(i)]);
+        (void)c.xStg.commit();
+    }
+    for (auto _ : state) {
+        Open c(sFile, false);
+        for (int i = 0; i < kTextFiles; ++i) {
+            _CMemFile x;
+            if (c.xStg.tree()->streamOut("docs/d" + std::to_string(i % 16) + "/t" + std::to_string(i) + ".txt", &x)
+                != (long long)kTextFileSize)
+                std::abort();
+        }
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * kTextFiles * int64_t(kTextFileSize));
+}
+
+void BM_InflatePlainFiles(benchmark::State& state)
+{
+    for (int i = 0; i < kTextFiles; ++i) {
+        uLongf n = compressBound(uLong(kTextFileSize));
+        std::string out(n, '\0');
+        compress2(reinterpret_cast<Bytef*>(&out[0]), &n, reinterpret_cast<const Bytef*>(texts()[size_t(i)].data()),
+                  uLong(kTextFileSize), 6);
+        out.resize(n);
+        writeFile(scratchDir() + "/plain" + std::to_string(i) + ".z", out);
+    }
+    std::string sOut(kTextFileSize, '\0');
+    for (auto _ : state) {
+        for (int i = 0; i < kTextFiles; ++i) {
+            const std::string s = readFile(scratchDir() + "/plain" + std::to_string(i) + ".z");
+            uLongf n = uLongf(kTextFileSize);
+            if (uncompress(reinterpret_cast<Bytef*>(&sOut[0]), &n, reinterpret_cast<const Bytef*>(s.data()), uLong(s.size())) != Z_OK)
+                std::abort();
+        }
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * kTextFiles * int64_t(kTextFileSize));
+}
+
+// A container of n small files, 100 per folder.
+std::string containerOf(int nFiles)
+{
+    const std::string sFile = scratchDir() + "/many" + std::to_string(nFiles) + ".kvx";
+    if (access(sFile.c_str(), F_OK) == 0)
+        return sFile;
+    Open c(sFile, true);
+    for (int i = 0; i < nFiles; ++i)
+        (void)c.put("f" + std::to_string(i / 100) + "/n" + std::to_string(i % 100), makeText(size_t(200 + i % 700), uint32_t(i)));
+    (void)c.xStg.commit();
+    return sFile;
+}
+
+void BM_CommitOneChange(benchmark::State& state)
+{
+    const int nFiles = int(state.range(0));
+    const std::string sFile = containerOf(nFiles);
+    Open c(sFile, false);
+    int i = 0;
+    for (auto _ : state) {
+        (void)c.put("f3/n7", makeText(500, uint32_t(++i)));
+        if (c.xStg.commit() != 0)
+            std::abort();
+    }
+}
+
+void BM_OpenAndListRoot(benchmark::State& state)
+{
+    const int nFiles = int(state.range(0));
+    const std::string sFile = containerOf(nFiles);
+    for (auto _ : state) {
+        Open c(sFile, false);
+        size_t n = 0;
+        for (const auto& p : c.xStg.tree()->root().folders())
+            n += p->getName().size();
+        benchmark::DoNotOptimize(n);
+    }
+}
+
+} // namespace
+
+BENCHMARK(BM_ImportTextAndCommit)->Arg(6)->Arg(9)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_DeflateToPlainFiles)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_ReadBackFromContainer)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_InflatePlainFiles)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_CommitOneChange)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpenAndListRoot)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();

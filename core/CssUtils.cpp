@@ -1,0 +1,59 @@
+// Style-sheet parsing with regular expressions and the merged rewrite.
+#include "core/CssUtils.h"
+
+#include <QRegularExpression>
+#include <QStringList>
+
+_CCssUtils::_CStyleMap _CCssUtils::parse(const QString& sCss)
+{
+    static const QRegularExpression s_reComment(QStringLiteral("/\\*([\\s\\S]*?)\\*/"));
+    static const QRegularExpression s_reBlanks(QStringLiteral("[\\r\\n\\t\\s]+"));
+    // A selector text starts at a word character, or at the "." or "#" right before one,
+    // so class and id selectors keep their marks.
+    static const QRegularExpression s_reRule(QStringLiteral("([.#]?\\b[^{}]+?)\\{(.*?)\\}"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression s_reComma(QStringLiteral("\\s*[,]\\s*"));
+    static const QRegularExpression s_reSemicolon(QStringLiteral("\\s*[;]\\s*"));
+
+    QString sText = sCss;
+    sText.replace(s_reComment, QString());
+    sText.replace(s_reBlanks, QStringLiteral(" "));
+
+    _CStyleMap xMap;
+    QRegularExpressionMatchIterator it = s_reRule.globalMatch(sText);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch m = it.next();
+        const QString sSelectors = m.captured(1).trimmed();
+        const QString sBlock = m.captured(2).trimmed();
+        if (sSelectors.isEmpty() || sBlock.isEmpty())
+            continue;
+        const QStringList vSelectors = sSelectors.split(s_reComma, Qt::SkipEmptyParts);
+        const QStringList vDecls = sBlock.split(s_reSemicolon, Qt::SkipEmptyParts);
+        for (const QString& sDecl : vDecls) {
+            const int iColon = sDecl.indexOf(QLatin1Char(':'));
+            if (iColon <= 0)
+                continue;
+            const QString sName = sDecl.left(iColon).trimmed();
+            const QString sValue = sDecl.mid(iColon + 1).trimmed();
+            if (sName.isEmpty() || sValue.isEmpty())
+                continue;
+            for (const QString& sSel : vSelectors)
+                xMap[sSel][sName] = sValue;
+        }
+    }
+    return xMap;
+}
+
+QString _CCssUtils::eliminateRedundant(const QString& sCss)
+{
+    const _CStyleMap xMap = parse(sCss);
+    QStringList vLines;
+    for (auto itSel = xMap.constBegin(); itSel != xMap.constEnd(); ++itSel) {
+        vLines << itSel.key() << QStringLiteral("{");
+        const QMap<QString, QString>& xProps = itSel.value();
+        for (auto itProp = xProps.constBegin(); itProp != xProps.constEnd(); ++itProp)
+            vLines << QStringLiteral("\t%1: %2;").arg(itProp.key(), itProp.value());
+        vLines << QStringLiteral("}");
+    }
+    return vLines.join(QLatin1Char('\n'));
+}

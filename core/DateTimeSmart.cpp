@@ -1,0 +1,11 @@
+// Brief date-time display.
+#include "core/DateTimeSmart.h"
+
+#include <QLocale>
+
+QString _CDateTimeSmart::smartString() const
+{
+    if (m_tTime.isValid() && m_tTime.date() == QDate::currentDate())
+        return m_tTime.time().toString(QStringLiteral("hh:mm"));
+    return QLocale().toString(m_tTime.date(), QLocale::ShortFormat);
+}

@@ -1,0 +1,26 @@
+// The keyboard-modifiers seam: the application's state unless a test overrides it.
+#include "core/KeyModifiers.h"
+
+#include <QGuiApplication>
+
+namespace {
+bool g_bOverridden = false;
+Qt::KeyboardModifiers g_nOverride = Qt::NoModifier;
+}
+
+Qt::KeyboardModifiers _CKeyModifiers::current()
+{
+    return g_bOverridden ? g_nOverride : QGuiApplication::keyboardModifiers();
+}
+
+void _CKeyModifiers::setOverride(Qt::KeyboardModifiers nMods)
+{
+    g_bOverridden = true;
+    g_nOverride = nMods;
+}
+
+void _CKeyModifiers::clearOverride()
+{
+    g_bOverridden = false;
+    g_nOverride = Qt::NoModifier;
+}

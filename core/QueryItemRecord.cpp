@@ -1,0 +1,156 @@
+// Keys, text forms and order of the stored search definition.
+#include "core/QueryItemRecord.h"
+
+#include "core/IniValues.h"
+
+namespace {
+
+QString labelLogicText(int nOpr)
+{
+    switch (nOpr) {
+    case 0:
+        return QStringLiteral("AND");
+    case 1:
+        return QStringLiteral("OR");
+    case 2:
+        return QStringLiteral("NOT");
+    default:
+        return QStringLiteral("?");
+    }
+}
+
+int labelLogicOf(const QString& sText, int nDef)
+{
+    const QString s = sText.trimmed().toLower();
+    if (s == QLatin1String("and") || s == QLatin1String("all") || s == QLatin1String("0"))
+        return 0;
+    if (s == QLatin1String("or") || s == QLatin1String("any") || s == QLatin1String("1"))
+        return 1;
+    if (s == QLatin1String("not") || s == QLatin1String("no") || s == QLatin1String("none") ||
+        s == QLatin1String("2"))
+        return 2;
+    return nDef;
+}
+
+void putFlag(_CKeyValEntries& x, const QString& sKey, bool b)
+{
+    iniPut(x, sKey, b ? 1 : 0);
+}
+
+void putTime(_CKeyValEntries& x, const QString& sKey, qint64 t)
+{
+    iniPut(x, sKey, static_cast<unsigned long long>(t));
+}
+
+void getTime(const _CKeyValEntries& x, const QString& sKey, qint64& t, qint64 tDef)
+{
+    unsigned long long n = 0;
+    iniGet(x, sKey, n, static_cast<unsigned long long>(tDef));
+    t = static_cast<qint64>(n);
+}
+
+} // namespace
+
+void iniPut(_CKeyValEntries& x, const QString& p, const _CQueryItem& q)
+{
+    iniPut(x, p + QLatin1String(".ID"), static_cast<long long>(q.m_nID));
+    putTime(x, p + QLatin1String(".Time"), q.m_tTime);
+    iniPut(x, p + QLatin1String(".Name"), q.m_sName);
+    iniPut(x, p + QLatin1String(".Icon"), static_cast<long long>(q.m_nIcon));
+    iniPut(x, p + QLatin1String(".Find.Phrase"), q.findPhrase(false));
+    putFlag(x, p + QLatin1String(".Scope.Titles"), q.m_bScopeTitles);
+    putFlag(x, p + QLatin1String(".Scope.Notes"), q.m_bScopeNotes);
+    putFlag(x, p + QLatin1String(".Scope.Attachments"), q.m_bScopeAttachments);
+    putFlag(x, p + QLatin1String(".Match.PartialWords"), q.m_bMatchPartialWords);
+    putFlag(x, p + QLatin1String(".Match.RegExp"), q.m_bMatchRegExp);
+    putFlag(x, p + QLatin1String(".Match.Case"), q.m_bMatchCase);
+    putFlag(x, p + QLatin1String(".Labels"), q.m_bLabels);
+    if (q.m_bLabels) {
+        iniPut(x, p + QLatin1String(".Labels"), q.m_vLabels);
+        putFlag(x, p + QLatin1String(".Labels.InclSub"), q.m_bLabelsInclSub);
+        iniPut(x, p + QLatin1String(".Labels.LogicOpr"), labelLogicText(q.m_nLabelsLogicOpr));
+    }
+    putFlag(x, p + QLatin1String(".LastModified"), q.m_bLastModified);
+    if (q.m_bLastModified) {
+        putTime(x, p + QLatin1String(".LastModified.Start"), q.m_tLastModifiedStart);
+        putTime(x, p + QLatin1String(".LastModified.End"), q.m_tLastModifiedEnd);
+    }
+    putFlag(x, p + QLatin1String(".Calendar"), q.m_bCalendar);
+    if (q.m_bCalendar) {
+        putTime(x, p + QLatin1String(".Calendar.Start"), q.m_tCalendarStart);
+        putTime(x, p + QLatin1String(".Calendar.End"), q.m_tCalendarEnd);
+    }
+    putFlag(x, p + QLatin1String(".Range.AllDbs"), q.m_bRangeAllDbs);
+    putFlag(x, p + QLatin1String(".Range.CurBranch"), q.m_bRangeCurBranch);
+    putFlag(x, p + QLatin1String(".Tweak.DeepScan"), q.m_bTweakDeepScan);
+    putFlag(x, p + QLatin1String(".Tweak.MergeTitles"), q.m_bTweakMergeTitles);
+}
+
+void iniGet(const _CKeyValEntries& x, const QString& p, _CQueryItem& q, const _CQueryItem& d)
+{
+    long long nNum = 0;
+    iniGet(x, p + QLatin1String(".ID"), nNum, static_cast<long long>(d.m_nID));
+    q.m_nID = nNum;
+    getTime(x, p + QLatin1String(".Time"), q.m_tTime, d.m_tTime);
+    iniGet(x, p + QLatin1String(".Name"), q.m_sName, d.m_sName);
+    iniGet(x, p + QLatin1String(".Icon"), nNum, static_cast<long long>(d.m_nIcon));
+    q.m_nIcon = nNum;
+
+    QString sPhrase;
+    iniGet(x, p + QLatin1String(".Find.Phrase"), sPhrase, d.findPhrase(false));
+    q.findPhrase(sPhrase, -1);
+
+    iniGet(x, p + QLatin1String(".Scope.Titles"), q.m_bScopeTitles, d.m_bScopeTitles);
+    iniGet(x, p + QLatin1String(".Scope.Notes"), q.m_bScopeNotes, d.m_bScopeNotes);
+    iniGet(x, p + QLatin1String(".Scope.Attachments"), q.m_bScopeAttachments, d.m_bScopeAttachments);
+    iniGet(x, p + QLatin1String(".Match.PartialWords"), q.m_bMatchPartialWords, d.m_bMatchPartialWords);
+    iniGet(x, p + QLatin1String(".Match.RegExp"), q.m_bMatchRegExp, d.m_bMatchRegExp);
+    iniGet(x, p + QLatin1String(".Match.Case"), q.m_bMatchCase, d.m_bMatchCase);
+
+    iniGet(x, p + QLatin1String(".Labels"), q.m_bLabels, d.m_bLabels);
+    iniGet(x, p + QLatin1String(".Labels"), q.m_vLabels);
+    if (!q.m_vLabels.isEmpty())
+        q.m_bLabels = true;
+    if (q.m_bLabels) {
+        iniGet(x, p + QLatin1String(".Labels.InclSub"), q.m_bLabelsInclSub, d.m_bLabelsInclSub);
+        QString sOpr;
+        iniGet(x, p + QLatin1String(".Labels.LogicOpr"), sOpr, QString());
+        q.m_nLabelsLogicOpr = labelLogicOf(sOpr, d.m_nLabelsLogicOpr);
+    }
+
+    iniGet(x, p + QLatin1String(".LastModified"), q.m_bLastModified, d.m_bLastModified);
+    if (q.m_bLastModified) {
+        getTime(x, p + QLatin1String(".LastModified.Start"), q.m_tLastModifiedStart, d.m_tLastModifiedStart);
+        getTime(x, p + QLatin1String(".LastModified.End"), q.m_tLastModifiedEnd, d.m_tLastModifiedEnd);
+    }
+    iniGet(x, p + QLatin1String(".Calendar"), q.m_bCalendar, d.m_bCalendar);
+    if (q.m_bCalendar) {
+        getTime(x, p + QLatin1String(".Calendar.Start"), q.m_tCalendarStart, d.m_tCalendarStart);
+        getTime(x, p + QLatin1String(".Calendar.End"), q.m_tCalendarEnd, d.m_tCalendarEnd);
+    }
+
+    iniGet(x, p + QLatin1String(".Range.AllDbs"), q.m_bRangeAllDbs, d.m_bRangeAllDbs);
+    iniGet(x, p + QLatin1String(".Range.CurBranch"), q.m_bRangeCurBranch, d.m_bRangeCurBranch);
+    iniGet(x, p + QLatin1String(".Tweak.DeepScan"), q.m_bTweakDeepScan, d.m_bTweakDeepScan);
+    iniGet(x, p + QLatin1String(".Tweak.MergeTitles"), q.m_bTweakMergeTitles, d.m_bTweakMergeTitles);
+}
+
+void iniPut(_CKeyValEntries& x, const QString& sKey, const QList<_CQueryItem>& vQueries)
+{
+    iniPut(x, iniListCountKey(sKey), static_cast<int>(vQueries.size()));
+    for (int i = 0; i < vQueries.size(); ++i)
+        iniPut(x, iniListItemKey(sKey, i), vQueries.at(i));
+}
+
+void iniGet(const _CKeyValEntries& x, const QString& sKey, QList<_CQueryItem>& vQueries, int nDeepScanPolicy)
+{
+    vQueries.clear();
+    int nCount = -1;
+    iniGet(x, iniListCountKey(sKey), nCount, -1);
+    for (int i = 0; i < nCount; ++i) {
+        _CQueryItem xQuery(QString(), nDeepScanPolicy);
+        const _CQueryItem xDef(QString(), nDeepScanPolicy);
+        iniGet(x, iniListItemKey(sKey, i), xQuery, xDef);
+        vQueries.append(xQuery);
+    }
+}

@@ -1,0 +1,288 @@
+// File records, names and hints, and the contents writer and reader: every stored byte
+// sequence is a 28-byte content prefix followed by the (deflated, possibly scrambled)
+// bytes, summed with Adler-32.
+#include "storage/FileEntry.h"
+
+#include "storage/DigestStreams.h"
+#include "storage/FilterStreams.h"
+#include "storage/FolderEntry.h"
+#include "storage/HashVal.h"
+#include "storage/StgAccessStream.h"
+#include "storage/StgAppendStream.h"
+#include "storage/Storage.h"
+
+#include <cstring>
+
+namespace kestrow_qsf5 {
+
+namespace {
+
+constexpr unsigned kFilterBuffer = 65536;
+constexpr int kCopyBuffer = 1048576;
+
+bool supported(const _CQsfPackOpt& x)
+{
+    return (x.nCompressMethod == _CQsfPackOpt::methodStored || x.nCompressMethod == _CQsfPackOpt::methodDeflate)
+        && (x.nEncryptAlgorithm == _CQsfPackOpt::algorithmNone || x.nEncryptAlgorithm == _CQsfPackOpt::algorithmAuth);
+}
+
+// The fields of one content prefix.
+struct _CPrefix {
+    _CQsfPackOpt xOpt;
+    uint32_t nDigest = 0;
+    uint32_t nSalt = 0;
+    uint32_t nChecksum = 0;
+    int64_t nPackSize = 0;
+};
+
+bool writePrefix(_CStream& stream, const char* pszTag, const _CPrefix& x)
+{
+    try {
+        const int nTag = int(std::strlen(pszTag));
+        if (stream.write(pszTag, nTag) != nTag)
+            throw _CExceptionStreamWrite("_CWriteBytes::vBuf");
+        stream << x.xOpt.nCompressMethod << x.xOpt.nCompressLevel << x.xOpt.nEncryptAlgorithm
+               << x.xOpt.nEncryptMode << x.nDigest << x.nSalt << x.nChecksum << x.nPackSize;
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+// Reads a prefix; false when the tag differs or a read is short.
+bool readPrefix(_CStream& stream, const char* pszTag, _CPrefix& x)
+{
+    try {
+        const int nTag = int(std::strlen(pszTag));
+        std::string sTag(size_t(nTag), '\0');
+        if (nTag > 0 && stream.read(&sTag[0], nTag) != nTag)
+            throw _CExceptionStreamRead("_CReadBytes::vBuf");
+        if (std::strcmp(sTag.c_str(), pszTag) != 0)
+            return false;
+        stream >> x.xOpt.nCompressMethod >> x.xOpt.nCompressLevel >> x.xOpt.nEncryptAlgorithm
+            >> x.xOpt.nEncryptMode >> x.nDigest >> x.nSalt >> x.nChecksum >> x.nPackSize;
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace
+
+_CFileEntry::_CFileEntry(_CFolderEntry* pParent, const std::string& sName)
+    : m_pParent(pParent), m_sName(sName)
+{
+}
+
+_CFileEntry::~_CFileEntry() = default;
+
+bool _CFileEntry::_saveToStream(_CStream& stream) const
+{
+    try {
+        stream << int8_t(1) << m_sName << m_sHint << static_cast<const _CEntry&>(*this);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool _CFileEntry::_loadFromStream(_CStream& stream)
+{
+    try {
+        int8_t nVersion = 0;
+        stream >> nVersion;
+        if (nVersion != 1)
+            throw _CExceptionBadStreamVersion("Error version number;  _CFileEntry::_loadFromStream();");
+        std::string sName, sHint;
+        stream >> sName >> sHint;
+        _CEntry xRecord;
+        xRecord.m_vExtents.clear();
+        stream >> xRecord;
+        m_sName = std::move(sName);
+        m_sHint = std::move(sHint);
+        assignRecord(xRecord);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool _CFileEntry::setHint(const std::string& sHint)
+{
+    if (!m_pParent || sHint == m_sHint)
+        return false;
+    m_sHint = sHint;
+    m_nModifyTime = _now();
+    return true;
+}
+
+int _CFileEntry::_setName(const std::string& sName)
+{
+    if (!m_pParent)
+        return -6;
+    if (!_checkFileNameValidity(sName))
+        return -61;
+    if (sName == m_sName)
+        return 1;
+    m_sName = sName;
+    return 0;
+}
+
+bool _CFileEntry::_writeRecoveryInfo(_CStream& stream, const char* pszTag, const _CQsfPackOpt& xOpt) const
+{
+    if (!pszTag)
+        return false;
+    return writePrefix(stream, pszTag, _CPrefix{xOpt, m_nAuthDigest, m_nSalt, m_nChecksum, m_nPackSize});
+}
+
+bool _CFileEntry::_readRecoveryInfo(_CStream& stream, const char* pszTag) const
+{
+    _CPrefix x;
+    if (!pszTag || !readPrefix(stream, pszTag, x))
+        return false;
+    return x.nDigest == m_nAuthDigest && x.nSalt == m_nSalt;
+}
+
+long long _CFileEntry::_streamIn(_CStorage* pStorage, _CStream* pSource, const long long& nSize, bool bSingle,
+                                 const char* pszTag, const _CQsfPackOpt2& xOpt2)
+{
+    if (!pStorage || !pSource || !pszTag)
+        return -1;
+    const _CQsfPackOpt& xOpt = xOpt2.xOpt;
+    if (!supported(xOpt) || nSize < -1)
+        return -1;
+    _CStgAppendStream xAppend(pStorage, kAppendThreshold, bSingle);
+    if (!_writeRecoveryInfo(xAppend, pszTag, xOpt))
+        return -1;
+
+    long long nCopied = 0;
+    // source -> Adler-32 | [deflate] -> [scramble] -> append stream | byte counter
+    _CCountBytesWriteStream xCount;
+    _CMultipleWriteStream xOut(&xAppend, &xCount);
+    _CDigestAdler32Stream xAdler(1);
+    {
+        _CDeferredObjsToDelete xFilters;
+        _CStream* pPack = &xOut;
+        if (xOpt.nEncryptAlgorithm == _CQsfPackOpt::algorithmAuth)
+            pPack = xFilters.append(new _CBitXorWriteStream(pPack, kScrambleByte));
+        if (xOpt.nCompressMethod == _CQsfPackOpt::methodDeflate)
+            pPack = xFilters.append(new _CDeflateWriteStream(pPack, xOpt.nCompressLevel, kFilterBuffer));
+        _CMultipleWriteStream xTop(&xAdler, pPack);
+        if (nSize != 0) {
+            nCopied = _CStream::copy(*pSource, xTop, nSize, kCopyBuffer, kFlushComplete);
+            if (nCopied < 0)
+                return -1;
+        }
+    }
+    const uint32_t nAdler = xAdler.getValue();
+    const long long nPacked = xCount.getCount();
+
+    _CExtents vNew;
+    if (xAppend.commit(vNew) < 1)
+        return -1;
+
+    // The prefix is rewritten with the real values and checked before the old chain goes:
+    // if that fails, the store fails and the previous contents stay.
+    const _CPrefix xFinal{xOpt, xOpt2.nAuthDigest, m_nSalt, nAdler, nPacked};
+    bool bPrefixOk = false;
+    {
+        _CStgAccessStream xAccess;
+        xAccess.open(pStorage, vNew);
+        _CMemFile xPrefix;
+        _CPrefix xBack;
+        bPrefixOk = writePrefix(xPrefix, pszTag, xFinal) && xPrefix.setPosition(0)
+            && _CStream::copy(xPrefix, xAccess, kPrefixSize, kPrefixSize, kFlushNone) == kPrefixSize
+            && xAccess.setPosition(0) && readPrefix(xAccess, pszTag, xBack)
+            && std::memcmp(&xBack.xOpt, &xFinal.xOpt, sizeof(xFinal.xOpt)) == 0
+            && xBack.nDigest == xFinal.nDigest && xBack.nSalt == xFinal.nSalt
+            && xBack.nChecksum == xFinal.nChecksum && xBack.nPackSize == xFinal.nPackSize;
+    }
+    if (!bPrefixOk) {
+        (void)pStorage->trashExtents(vNew, true);
+        return -1;
+    }
+    if (!m_vExtents.empty())
+        (void)pStorage->trashExtents(m_vExtents, false);
+    m_vExtents = std::move(vNew);
+    m_nFileSize = nCopied;
+    m_nPackSize = nPacked;
+    m_nChecksum = nAdler;
+    m_nAuthDigest = xOpt2.nAuthDigest;
+    m_xPackOpt = xOpt;
+    return nCopied;
+}
+
+long long _CFileEntry::_streamOut(_CStorage* pStorage, _CStream* pTarget, const char* pszTag,
+                                  const _CHashVal&) const
+{
+    if (!pStorage || !pTarget || !pszTag)
+        return -1;
+    if (m_nPackSize <= 0 || m_vExtents.empty())
+        return 0;
+    if (!supported(m_xPackOpt))
+        return -1;
+    _CStgAccessStream xAccess;
+    xAccess.open(pStorage, m_vExtents);
+    if (!_readRecoveryInfo(xAccess, pszTag))
+        return -1;
+    if (xAccess.getSize() - kPrefixSize < m_nPackSize)
+        return -1; // the chain cannot hold what the record claims
+
+    // stored bytes -> [unscramble] -> [inflate] -> Adler-32 | target | byte counter
+    _CDigestAdler32Stream xAdler(1);
+    _CCountBytesWriteStream xCount;
+    _CMultipleWriteStream xSink(&xAdler, pTarget, &xCount);
+    _CDeferredObjsToDelete xFilters;
+    _CStream* pTop = &xSink;
+    _CInflateWriteStream* pInflate = nullptr;
+    if (m_xPackOpt.nCompressMethod == _CQsfPackOpt::methodDeflate) {
+        pInflate = new _CInflateWriteStream(pTop, kFilterBuffer);
+        pTop = xFilters.append(pInflate);
+    }
+    if (m_xPackOpt.nEncryptAlgorithm == _CQsfPackOpt::algorithmAuth)
+        pTop = xFilters.append(new _CBitXorWriteStream(pTop, kScrambleByte));
+    const long long nCopied = _CStream::copy(xAccess, *pTop, m_nPackSize, kCopyBuffer, kFlushComplete);
+    if (nCopied != m_nPackSize)
+        return -1;
+    // The scrambler does not pass flushes on, so the inflater is finished here.
+    if (pInflate && (!pInflate->flush(kFlushComplete) || !pInflate->isStreamEnd()))
+        return -1;
+    if (xAdler.getValue() != m_nChecksum || xCount.getCount() != m_nFileSize)
+        return -1;
+    return xCount.getCount();
+}
+
+long long _CFileEntry::optimizeForSize(_CStorage* pStorage)
+{
+    if (!pStorage)
+        return -1;
+    if (m_nPackSize <= 0 || m_vExtents.empty())
+        return 0;
+    _CStgAccessStream xAccess;
+    xAccess.open(pStorage, m_vExtents);
+    _CStgAppendStream xAppend(pStorage, kAppendThreshold, m_pParent == nullptr);
+    const long long nWanted = m_nPackSize + kPrefixSize;
+    const long long nCopied = _CStream::copy(xAccess, xAppend, nWanted, kCopyBuffer, kFlushNone);
+    if (nCopied != nWanted)
+        return nCopied < 0 ? 0 : nCopied;
+    _CExtents vNew;
+    if (xAppend.commit(vNew) < 1)
+        return 0;
+    (void)pStorage->trashExtents(m_vExtents, false);
+    m_vExtents = std::move(vNew);
+    return nCopied;
+}
+
+void _CFileEntry::_setAncestorsDirty()
+{
+    if (m_pParent)
+        m_pParent->_setDirtyUp();
+}
+
+void _CFileEntry::_addAncestorsStat(size_t iIndex, int64_t nDelta)
+{
+    if (m_pParent)
+        m_pParent->_addStatUp(iIndex, nDelta);
+}
+
+} // namespace kestrow_qsf5

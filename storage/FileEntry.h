@@ -1,0 +1,73 @@
+// A named file of the folder tree: its entry record, its parent link, name and hint, and
+// the writer and reader of its stored contents (packing, content prefix, scrambling).
+#pragma once
+
+#include "storage/Entry.h"
+
+#include <string>
+
+namespace kestrow_qsf5 {
+
+class _CFolderEntry;
+class _CHashVal;
+class _CStorage;
+
+class _CFileEntry : public _CEntry {
+public:
+    // Byte the stored bytes are XORed with when the access check is on (algorithm 127).
+    static constexpr unsigned char kScrambleByte = 0xA5;
+    // The content prefix (recovery information) in front of every stored chain.
+    static constexpr int kPrefixSize = 28;
+    // Buffer threshold of the append streams that contents are written through.
+    static constexpr long long kAppendThreshold = 2 * 1024 * 1024;
+
+    // pParent (not owned) is null for the root folder.
+    _CFileEntry(_CFolderEntry* pParent, const std::string& sName);
+    ~_CFileEntry() override;
+
+    _CFolderEntry* getParent() const { return m_pParent; }
+    void setParent(_CFolderEntry* pParent) { m_pParent = pParent; }
+    const std::string& getName() const { return m_sName; }
+    const std::string& getHint() const { return m_sHint; }
+
+    // The file record: version 1, name, hint, entry record. False on any failure.
+    [[nodiscard]] bool _saveToStream(_CStream& stream) const;
+    [[nodiscard]] bool _loadFromStream(_CStream& stream);
+
+    // Stores nSize bytes of the source (-1: all of it) as new contents behind a content
+    // prefix tagged pszTag. Returns the source bytes stored, or -1; on failure the
+    // previous contents and fields stay.
+    long long _streamIn(_CStorage* pStorage, _CStream* pSource, const long long& nSize, bool bSingle,
+                        const char* pszTag, const _CQsfPackOpt2& xOpt);
+    // Writes the unpacked contents to the target; their length, 0 when nothing is stored,
+    // -1 on failure (a checksum failure comes after the bytes were delivered).
+    long long _streamOut(_CStorage* pStorage, _CStream* pTarget, const char* pszTag,
+                         const _CHashVal& xKey) const;
+    // The 28-byte prefix with this entry's digest, salt, checksum and pack size.
+    [[nodiscard]] bool _writeRecoveryInfo(_CStream& stream, const char* pszTag,
+                                          const _CQsfPackOpt& xOpt) const;
+    // True when the prefix has the tag, this entry's digest and this entry's salt.
+    [[nodiscard]] bool _readRecoveryInfo(_CStream& stream, const char* pszTag) const;
+    // Moves the stored bytes (prefix included, unchanged) into newly allocated space.
+    // Returns the bytes copied, 0 when nothing is stored, -1 for a null storage.
+    long long optimizeForSize(_CStorage* pStorage);
+
+    // True when the hint changed (the modify time becomes now); false for the root.
+    bool setHint(const std::string& sHint);
+    // -6 for the root, -61 for an invalid name, 1 when unchanged, 0 after the change.
+    int _setName(const std::string& sName);
+
+    // Marks the parent folder and each ancestor dirty.
+    void _setAncestorsDirty();
+    // Adds nDelta to counter iIndex of the parent folder and each ancestor.
+    void _addAncestorsStat(size_t iIndex, int64_t nDelta);
+
+protected:
+    _CFolderEntry* m_pParent;
+    std::string m_sName;
+    std::string m_sHint;
+
+    friend class _CFolderEntry;
+};
+
+} // namespace kestrow_qsf5

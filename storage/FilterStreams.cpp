@@ -1,0 +1,329 @@
+// Filter streams: zlib deflate/inflate, fan-out, byte counter, XOR scrambler, and the
+// ordered deletion list of a filter chain.
+#include "storage/FilterStreams.h"
+
+#include <zlib.h>
+
+#include <cstring>
+#include <memory>
+#include <new>
+
+namespace kestrow_qsf5 {
+
+struct _TZState
+{
+    z_stream z;
+    _TZState() { std::memset(&z, 0, sizeof(z)); }
+};
+
+namespace {
+
+constexpr unsigned kDefaultBuffer = 65536;
+
+// Writes what one zlib step produced to the target; a zero-length output is skipped.
+// Returns false when the target took fewer bytes than offered.
+bool drainOutput(z_stream& z, std::vector<unsigned char>& vOut, _CStream* pTarget)
+{
+    const unsigned nProduced = unsigned(vOut.size()) - z.avail_out;
+    z.next_out = vOut.data();
+    z.avail_out = unsigned(vOut.size());
+    if (nProduced == 0)
+        return true;
+    return pTarget->write(vOut.data(), int(nProduced)) == int(nProduced);
+}
+
+// Z_BUF_ERROR only means "no progress possible now"; it is never fatal in a stream.
+int normalise(int iStatus)
+{
+    return iStatus == Z_BUF_ERROR ? Z_OK : iStatus;
+}
+
+} // namespace
+
+// --- deflate ---
+
+_CDeflateWriteStream::_CDeflateWriteStream(_CStream* pTarget, int iLevel, unsigned nBufferSize)
+    : m_pTarget(pTarget), m_iLevel(iLevel), m_pZ(new _TZState),
+      m_vOut(nBufferSize ? nBufferSize : kDefaultBuffer)
+{
+    // A failed initialisation leaves zlib answering Z_STREAM_ERROR on the first step.
+    (void)deflateInit(&m_pZ->z, iLevel);
+    m_pZ->z.next_out = m_vOut.data();
+    m_pZ->z.avail_out = unsigned(m_vOut.size());
+}
+
+_CDeflateWriteStream::~_CDeflateWriteStream()
+{
+    if (m_nAccepted > 0 && m_iStatus == Z_OK && !m_bFailed && m_pTarget) {
+        if (finish())
+            (void)m_pTarget->flush(kFlushComplete);
+    }
+    deflateEnd(&m_pZ->z);
+}
+
+bool _CDeflateWriteStream::isStreamEnd() const
+{
+    return m_iStatus == Z_STREAM_END;
+}
+
+int _CDeflateWriteStream::write(const void* pData, int nCount)
+{
+    if (nCount <= 0)
+        return nCount;
+    if (m_bFailed || !m_pTarget)
+        return -1;
+    if (!pData) {
+        m_nAccepted += nCount;
+        return nCount;
+    }
+    z_stream& z = m_pZ->z;
+    if (z.avail_in > 0)
+        return -1;
+    z.next_in = static_cast<Bytef*>(const_cast<void*>(pData));
+    z.avail_in = unsigned(nCount);
+    bool bProgress = true;
+    do {
+        const unsigned nInBefore = z.avail_in;
+        m_iStatus = normalise(deflate(&z, Z_NO_FLUSH));
+        bProgress = z.avail_in != nInBefore || z.avail_out != m_vOut.size();
+        if (!drainOutput(z, m_vOut, m_pTarget)) {
+            m_bFailed = true;
+            return -1;
+        }
+    } while (m_iStatus == Z_OK && z.avail_in > 0 && bProgress);
+    if (z.avail_in > 0)
+        return -1;
+    m_nAccepted += nCount;
+    return nCount;
+}
+
+bool _CDeflateWriteStream::finish()
+{
+    z_stream& z = m_pZ->z;
+    while (m_iStatus == Z_OK) {
+        const int iRet = deflate(&z, Z_FINISH);
+        const bool bFull = z.avail_out == 0;
+        if (!drainOutput(z, m_vOut, m_pTarget)) {
+            m_bFailed = true;
+            return false;
+        }
+        if (iRet == Z_STREAM_END || iRet == Z_OK || (iRet == Z_BUF_ERROR && bFull))
+            m_iStatus = iRet == Z_STREAM_END ? Z_STREAM_END : Z_OK;
+        else
+            m_iStatus = iRet;
+        if (m_iStatus == Z_OK && !bFull) {
+            // No room was lacking and still no end: zlib cannot make progress.
+            m_iStatus = Z_BUF_ERROR;
+        }
+    }
+    return m_iStatus == Z_STREAM_END;
+}
+
+bool _CDeflateWriteStream::flush(int iMode)
+{
+    if (iMode == kFlushNone)
+        return true;
+    if (m_bFailed || !m_pTarget)
+        return false;
+    (void)finish();
+    (void)m_pTarget->flush(iMode);
+    return m_iStatus == Z_STREAM_END && !m_bFailed;
+}
+
+const char* _CDeflateWriteStream::getName()
+{
+    return "_CDeflateWriteStream";
+}
+
+// --- inflate ---
+
+_CInflateWriteStream::_CInflateWriteStream(_CStream* pTarget, unsigned nBufferSize)
+    : m_pTarget(pTarget), m_pZ(new _TZState), m_vOut(nBufferSize ? nBufferSize : kDefaultBuffer)
+{
+    (void)inflateInit(&m_pZ->z);
+    m_pZ->z.next_out = m_vOut.data();
+    m_pZ->z.avail_out = unsigned(m_vOut.size());
+}
+
+_CInflateWriteStream::~_CInflateWriteStream()
+{
+    if (m_nAccepted > 0 && m_iStatus == Z_OK && !m_bFailed && m_pTarget) {
+        if (finish())
+            (void)m_pTarget->flush(kFlushComplete);
+    }
+    inflateEnd(&m_pZ->z);
+}
+
+bool _CInflateWriteStream::isStreamEnd() const
+{
+    return m_iStatus == Z_STREAM_END;
+}
+
+long long _CInflateWriteStream::getConsumedCount() const
+{
+    return static_cast<long long>(m_pZ->z.total_in);
+}
+
+int _CInflateWriteStream::write(const void* pData, int nCount)
+{
+    if (nCount <= 0)
+        return nCount;
+    if (m_bFailed || !m_pTarget)
+        return -1;
+    if (!pData) {
+        m_nAccepted += nCount;
+        return nCount;
+    }
+    z_stream& z = m_pZ->z;
+    if (z.avail_in > 0)
+        return -1;
+    z.next_in = static_cast<Bytef*>(const_cast<void*>(pData));
+    z.avail_in = unsigned(nCount);
+    bool bFull = false;
+    bool bProgress = true;
+    do {
+        const unsigned nInBefore = z.avail_in;
+        m_iStatus = normalise(inflate(&z, Z_NO_FLUSH));
+        bFull = z.avail_out == 0;
+        bProgress = z.avail_in != nInBefore || z.avail_out != m_vOut.size();
+        if (!drainOutput(z, m_vOut, m_pTarget)) {
+            m_bFailed = true;
+            return -1;
+        }
+    } while (m_iStatus == Z_OK && (z.avail_in > 0 || bFull) && bProgress);
+    if (z.avail_in > 0 && m_iStatus != Z_STREAM_END)
+        return -1;
+    // A surplus after the stream end stays pending, so the next write fails.
+    m_nAccepted += nCount;
+    return nCount;
+}
+
+bool _CInflateWriteStream::finish()
+{
+    z_stream& z = m_pZ->z;
+    while (m_iStatus == Z_OK) {
+        const int iRet = inflate(&z, Z_FINISH);
+        const bool bFull = z.avail_out == 0;
+        if (!drainOutput(z, m_vOut, m_pTarget)) {
+            m_bFailed = true;
+            return false;
+        }
+        if (iRet == Z_STREAM_END)
+            m_iStatus = Z_STREAM_END;
+        else if ((iRet == Z_OK || iRet == Z_BUF_ERROR) && bFull)
+            m_iStatus = Z_OK; // more output waiting
+        else
+            m_iStatus = iRet == Z_OK ? Z_BUF_ERROR : iRet; // truncated input or data error
+    }
+    return m_iStatus == Z_STREAM_END;
+}
+
+bool _CInflateWriteStream::flush(int iMode)
+{
+    if (iMode == kFlushNone)
+        return true;
+    if (m_bFailed || !m_pTarget)
+        return false;
+    (void)finish();
+    (void)m_pTarget->flush(iMode);
+    return m_iStatus == Z_STREAM_END && !m_bFailed;
+}
+
+const char* _CInflateWriteStream::getName()
+{
+    return "_CInflateWriteStream";
+}
+
+// --- fan-out ---
+
+_CMultipleWriteStream::_CMultipleWriteStream(_CStream* p1, _CStream* p2, _CStream* p3, _CStream* p4)
+{
+    for (_CStream* p : {p1, p2, p3, p4})
+        if (p)
+            m_vTargets.push_back(p);
+}
+
+int _CMultipleWriteStream::write(const void* pData, int nCount)
+{
+    for (_CStream* p : m_vTargets)
+        if (p->write(pData, nCount) != nCount)
+            return -1;
+    return nCount;
+}
+
+bool _CMultipleWriteStream::flush(int iMode)
+{
+    bool bOk = true;
+    for (_CStream* p : m_vTargets)
+        bOk = p->flush(iMode) && bOk;
+    return bOk;
+}
+
+const char* _CMultipleWriteStream::getName()
+{
+    return "_CMultipleWriteStream";
+}
+
+// --- counter ---
+
+int _CCountBytesWriteStream::write(const void*, int nCount)
+{
+    m_nCount += nCount;
+    return nCount;
+}
+
+bool _CCountBytesWriteStream::flush(int)
+{
+    return true;
+}
+
+// --- XOR ---
+
+_CBitXorWriteStream::_CBitXorWriteStream(_CStream* pTarget, unsigned char cKey)
+    : m_pTarget(pTarget), m_cKey(cKey)
+{
+}
+
+int _CBitXorWriteStream::write(const void* pData, int nCount)
+{
+    if (!pData || nCount < 1 || !m_pTarget)
+        return -1;
+    std::unique_ptr<unsigned char[]> pCopy(new (std::nothrow) unsigned char[size_t(nCount)]);
+    if (!pCopy)
+        return -1;
+    const unsigned char* pIn = static_cast<const unsigned char*>(pData);
+    for (int i = 0; i < nCount; ++i)
+        pCopy[size_t(i)] = pIn[i] ^ m_cKey;
+    return m_pTarget->write(pCopy.get(), nCount) == nCount ? nCount : -1;
+}
+
+bool _CBitXorWriteStream::flush(int)
+{
+    return true;
+}
+
+const char* _CBitXorWriteStream::getName()
+{
+    return "_CBitXorWriteStream";
+}
+
+} // namespace kestrow_qsf5
+
+_CDeferredObjsToDelete::~_CDeferredObjsToDelete()
+{
+    for (auto it = m_vStreams.rbegin(); it != m_vStreams.rend(); ++it)
+        delete *it;
+}
+
+kestrow_qsf5::_CStream* _CDeferredObjsToDelete::append(kestrow_qsf5::_CStream* pStream)
+{
+    if (pStream) {
+        try {
+            m_vStreams.push_back(pStream);
+        } catch (...) {
+            delete pStream;
+            throw;
+        }
+    }
+    return pStream;
+}

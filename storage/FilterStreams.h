@@ -1,0 +1,142 @@
+// Write-only filter streams: zlib deflate and inflate, fan-out to several targets, a byte
+// counter and a one-byte XOR scrambler, plus the list that deletes a chain of filters.
+// Each filter writes its output into a target stream that it does not own.
+#pragma once
+
+#include "storage/Stream.h"
+
+#include <memory>
+#include <vector>
+
+namespace kestrow_qsf5 {
+
+struct _TZState; // zlib state, kept out of this header
+
+// Compresses what is written into a zlib stream (RFC 1950) written to the target.
+// A target that takes fewer bytes than offered fails the write, and the stream stays
+// failed (later writes -1, flush false). `flush` finishes the zlib stream completely.
+class _CDeflateWriteStream : public _CSequentialWriteOnlyStream
+{
+public:
+    // nBufferSize 0 gives the default 64 KiB output buffer. An invalid level makes the
+    // first write with data fail and flush return false.
+    _CDeflateWriteStream(_CStream* pTarget, int iLevel, unsigned nBufferSize = 0);
+    // Finishes the zlib stream when anything was accepted, then flushes the target (mode 0).
+    ~_CDeflateWriteStream() override;
+
+    int write(const void* pData, int nCount) override;
+    // Mode -1: true. Otherwise finishes the zlib stream, flushes the target with the mode
+    // and returns true when the zlib stream has ended.
+    bool flush(int iMode) override;
+    const char* getName() override;
+
+    long long getAcceptedCount() const { return m_nAccepted; }
+    // True once the zlib stream has ended.
+    bool isStreamEnd() const;
+
+private:
+    bool finish();
+
+    _CStream* m_pTarget;
+    int m_iLevel;
+    std::unique_ptr<_TZState> m_pZ;
+    std::vector<unsigned char> m_vOut;
+    int m_iStatus = 0;
+    bool m_bFailed = false;
+    long long m_nAccepted = 0;
+};
+
+// Inflates a zlib stream written to it and writes the restored bytes to the target.
+// A data error with all input consumed is reported by the following flush (false);
+// input left over after the zlib stream ended makes the next write return -1.
+class _CInflateWriteStream : public _CSequentialWriteOnlyStream
+{
+public:
+    _CInflateWriteStream(_CStream* pTarget, unsigned nBufferSize = 0);
+    ~_CInflateWriteStream() override;
+
+    int write(const void* pData, int nCount) override;
+    bool flush(int iMode) override;
+    const char* getName() override;
+
+    long long getAcceptedCount() const { return m_nAccepted; }
+    // Input bytes zlib actually consumed (less than accepted when a surplus is pending).
+    long long getConsumedCount() const;
+    bool isStreamEnd() const;
+
+private:
+    bool finish();
+
+    _CStream* m_pTarget;
+    std::unique_ptr<_TZState> m_pZ;
+    std::vector<unsigned char> m_vOut;
+    int m_iStatus = 0;
+    bool m_bFailed = false;
+    long long m_nAccepted = 0;
+};
+
+// Writes the same data to up to four targets in order; the first short write fails the
+// call and the later targets are not written.
+class _CMultipleWriteStream : public _CSequentialWriteOnlyStream
+{
+public:
+    _CMultipleWriteStream(_CStream* p1, _CStream* p2 = nullptr, _CStream* p3 = nullptr,
+                          _CStream* p4 = nullptr);
+
+    int write(const void* pData, int nCount) override;
+    // Flushes every target, also after one failed; true when all succeeded.
+    bool flush(int iMode) override;
+    const char* getName() override;
+
+private:
+    std::vector<_CStream*> m_vTargets;
+};
+
+// Counts the bytes written to it and drops them.
+class _CCountBytesWriteStream : public _CSequentialWriteOnlyStream
+{
+public:
+    int write(const void* pData, int nCount) override;
+    bool flush(int iMode) override;
+
+    long long getCount() const { return m_nCount; }
+
+private:
+    long long m_nCount = 0;
+};
+
+// XORs every byte with a key and writes the result to the target in one call. Applying
+// it twice with the same key restores the data. Its flush is not passed on.
+class _CBitXorWriteStream : public _CSequentialWriteOnlyStream
+{
+public:
+    _CBitXorWriteStream(_CStream* pTarget, unsigned char cKey);
+
+    int write(const void* pData, int nCount) override;
+    bool flush(int iMode) override;
+    const char* getName() override;
+
+private:
+    _CStream* m_pTarget;
+    unsigned char m_cKey;
+};
+
+} // namespace kestrow_qsf5
+
+// The filters of one chain, deleted from the last appended to the first, so a filter is
+// destroyed before the stream it writes into and can still write its final output.
+class _CDeferredObjsToDelete
+{
+public:
+    _CDeferredObjsToDelete() = default;
+    _CDeferredObjsToDelete(const _CDeferredObjsToDelete&) = delete;
+    _CDeferredObjsToDelete& operator=(const _CDeferredObjsToDelete&) = delete;
+    ~_CDeferredObjsToDelete();
+
+    // Takes ownership; returns the stream for chaining.
+    kestrow_qsf5::_CStream* append(kestrow_qsf5::_CStream* pStream);
+    size_t size() const { return m_vStreams.size(); }
+
+private:
+    std::vector<kestrow_qsf5::_CStream*> m_vStreams;
+};

@@ -1,0 +1,432 @@
+// Folder lists, names, ordering, moves, removals, branch counters and the stored table.
+#include "storage/FolderEntry.h"
+
+#include "storage/HashVal.h"
+#include "storage/Stream.h"
+
+#include <climits>
+
+namespace kestrow_qsf5 {
+
+namespace {
+
+char lowerAscii(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
+
+// Title and extension of a leaf name, as the unique-name search uses them.
+std::string titleOf(const std::string& sName)
+{
+    const size_t nDot = sName.rfind('.');
+    return nDot == std::string::npos ? sName : sName.substr(0, nDot);
+}
+
+std::string extensionWithDotOf(const std::string& sName)
+{
+    const size_t nDot = sName.rfind('.');
+    if (nDot == std::string::npos || nDot + 1 == sName.size())
+        return std::string();
+    return sName.substr(nDot);
+}
+
+// Moves element iIndex of the list to nPosition (below 0 or past the end: last).
+template <typename TList>
+int moveInList(TList& v, int iIndex, long nPosition)
+{
+    const long nCount = long(v.size());
+    if (nPosition < 0 || nPosition >= nCount)
+        nPosition = nCount - 1;
+    auto p = std::move(v[size_t(iIndex)]);
+    v.erase(v.begin() + iIndex);
+    v.insert(v.begin() + nPosition, std::move(p));
+    return int(nPosition);
+}
+
+} // namespace
+
+bool _equalsNoCase(const std::string& a, const std::string& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (lowerAscii(a[i]) != lowerAscii(b[i]))
+            return false;
+    return true;
+}
+
+_CFolderEntry::_CFolderEntry(_CFolderEntry* pParent, const std::string& sName)
+    : _CFileEntry(pParent, sName), m_vStatInfo(kStatCount, 0)
+{
+}
+
+_CFolderEntry::~_CFolderEntry() = default;
+
+void _CFolderEntry::setStatInfo(const _CStatInfo& vStat)
+{
+    m_vStatInfo = vStat;
+    if (m_vStatInfo.size() < size_t(m_nStatCount))
+        m_vStatInfo.resize(size_t(m_nStatCount), 0);
+}
+
+void _CFolderEntry::_addStatUp(size_t iIndex, int64_t nDelta)
+{
+    if (nDelta == 0)
+        return;
+    for (_CFolderEntry* p = this; p; p = p->m_pParent)
+        if (p->m_vStatInfo.size() > iIndex)
+            p->m_vStatInfo[iIndex] += nDelta;
+}
+
+void _CFolderEntry::_setDirtyUp()
+{
+    for (_CFolderEntry* p = this; p; p = p->m_pParent)
+        p->m_bDirty = true;
+}
+
+void _CFolderEntry::_setDirtyRecursively(bool bDirty)
+{
+    m_bDirty = bDirty;
+    for (auto& p : m_vFolders)
+        p->_setDirtyRecursively(bDirty);
+}
+
+bool _CFolderEntry::_saveToStream(_CStream& stream) const
+{
+    try {
+        stream << int8_t(1) << uint64_t(m_vFiles.size());
+        for (const auto& p : m_vFiles)
+            if (!p->_CFileEntry::_saveToStream(stream))
+                return false;
+        stream << uint64_t(m_vFolders.size());
+        for (const auto& p : m_vFolders)
+            if (!p->_CFileEntry::_saveToStream(stream))
+                return false;
+        stream << m_vStatInfo;
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool _CFolderEntry::_loadFromStream(_CStream& stream)
+{
+    try {
+        int8_t nVersion = 0;
+        stream >> nVersion;
+        if (nVersion != 1)
+            throw _CExceptionBadStreamVersion("Error version number;  _CFolderEntry::_loadFromStream();");
+        _CFiles vFiles;
+        _CFolders vFolders;
+        uint64_t nCount = 0;
+        stream >> nCount;
+        for (uint64_t i = 0; i < nCount; ++i) {
+            auto p = std::make_unique<_CFileEntry>(this, std::string());
+            if (!p->_loadFromStream(stream))
+                return false;
+            vFiles.push_back(std::move(p));
+        }
+        stream >> nCount;
+        for (uint64_t i = 0; i < nCount; ++i) {
+            auto p = std::make_unique<_CFolderEntry>(this, std::string());
+            if (!p->_CFileEntry::_loadFromStream(stream))
+                return false;
+            vFolders.push_back(std::move(p));
+        }
+        _CStatInfo vStat;
+        stream >> vStat;
+        for (auto& p : vFiles)
+            m_vFiles.push_back(std::move(p));
+        for (auto& p : vFolders)
+            m_vFolders.push_back(std::move(p));
+        setStatInfo(vStat);
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool _CFolderEntry::_load(_CStorage* pStorage, const _CHashVal& xKey)
+{
+    if (m_nPackSize == 0)
+        return true;
+    if (m_nPackSize < 0)
+        return false;
+    _CMemFile xMem;
+    const long long n = _streamOut(pStorage, &xMem, "\\DIR", xKey);
+    if (n == 0)
+        return true;
+    if (n < 0)
+        return false;
+    if (!xMem.setPosition(0))
+        return false;
+    return _loadFromStream(xMem);
+}
+
+_CFolderEntry* _CFolderEntry::_newFolder(const std::string& sName)
+{
+    m_vFolders.push_back(std::make_unique<_CFolderEntry>(this, sName));
+    return m_vFolders.back().get();
+}
+
+_CFileEntry* _CFolderEntry::_newFile(const std::string& sName)
+{
+    m_vFiles.push_back(std::make_unique<_CFileEntry>(this, sName));
+    return m_vFiles.back().get();
+}
+
+int _CFolderEntry::indexOfFile(const std::string& sName, bool bCaseSensitive) const
+{
+    for (size_t i = 0; i < m_vFiles.size(); ++i) {
+        const std::string& s = m_vFiles[i]->m_sName;
+        if (bCaseSensitive ? s == sName : _equalsNoCase(s, sName))
+            return int(i);
+    }
+    return -1;
+}
+
+int _CFolderEntry::indexOfFolder(const std::string& sName, bool bCaseSensitive) const
+{
+    for (size_t i = 0; i < m_vFolders.size(); ++i) {
+        const std::string& s = m_vFolders[i]->m_sName;
+        if (bCaseSensitive ? s == sName : _equalsNoCase(s, sName))
+            return int(i);
+    }
+    return -1;
+}
+
+_CFileEntry* _CFolderEntry::findFile(const std::string& sName) const
+{
+    const int i = indexOfFile(sName, false);
+    return i < 0 ? nullptr : m_vFiles[size_t(i)].get();
+}
+
+_CFolderEntry* _CFolderEntry::findFolder(const std::string& sName) const
+{
+    const int i = indexOfFolder(sName, false);
+    return i < 0 ? nullptr : m_vFolders[size_t(i)].get();
+}
+
+bool _CFolderEntry::hasName(const std::string& sName) const
+{
+    return indexOfFile(sName, false) >= 0 || indexOfFolder(sName, false) >= 0;
+}
+
+int _CFolderEntry::indexOf(const _CFileEntry* pFile) const
+{
+    for (size_t i = 0; i < m_vFiles.size(); ++i)
+        if (m_vFiles[i].get() == pFile)
+            return int(i);
+    return -1;
+}
+
+int _CFolderEntry::indexOf(const _CFolderEntry* pFolder) const
+{
+    for (size_t i = 0; i < m_vFolders.size(); ++i)
+        if (m_vFolders[i].get() == pFolder)
+            return int(i);
+    return -1;
+}
+
+int _CFolderEntry::setFilePos(const std::string& sName, long nPosition)
+{
+    const int i = indexOfFile(sName, false);
+    if (i < 0 || nPosition == i)
+        return i;
+    const int n = moveInList(m_vFiles, i, nPosition);
+    _setDirtyUp();
+    return n;
+}
+
+int _CFolderEntry::setFolderPos(const std::string& sName, long nPosition)
+{
+    const int i = indexOfFolder(sName, false);
+    if (i < 0 || nPosition == i)
+        return i;
+    const int n = moveInList(m_vFolders, i, nPosition);
+    _setDirtyUp();
+    return n;
+}
+
+std::string _CFolderEntry::_getUniqueFileName(const std::string& sName) const
+{
+    if (!hasName(sName))
+        return sName;
+    std::string sTitle = titleOf(sName);
+    if (sTitle.empty())
+        sTitle = "file";
+    const std::string sExt = extensionWithDotOf(sName);
+    for (long long i = 0; i < INT_MAX; ++i) {
+        std::string s = sTitle + "_" + std::to_string(i) + sExt;
+        if (!hasName(s))
+            return s;
+    }
+    return std::string(); // "Insufficient resources in QSF!"
+}
+
+std::string _CFolderEntry::_getUniqueFolderID() const
+{
+    // Files are checked too: a folder never holds a file and a folder of one name.
+    for (long long i = 0; i < INT_MAX; ++i) {
+        std::string s = std::to_string(i);
+        if (!hasName(s))
+            return s;
+    }
+    return std::string(); // "Insufficient resources in QSF!"
+}
+
+bool _CFolderEntry::isSelfOrAncestorOf(const _CFolderEntry* pFolder) const
+{
+    for (const _CFolderEntry* p = pFolder; p; p = p->m_pParent)
+        if (p == this)
+            return true;
+    return false;
+}
+
+_CFileEntry* _CFolderEntry::_moveFile(const std::string& sName, _CFolderEntry* pDest, long nPosition)
+{
+    const int i = indexOfFile(sName, false);
+    if (i < 0)
+        return nullptr;
+    _CFileEntry* pFile = m_vFiles[size_t(i)].get();
+    if (!pDest)
+        return pFile;
+    if (pDest == this) {
+        setFilePos(sName, nPosition);
+        return pFile;
+    }
+    const std::string sNewName = pDest->_getUniqueFileName(pFile->m_sName);
+    if (sNewName.empty())
+        return nullptr;
+    pDest->m_vFiles.push_back(std::move(m_vFiles[size_t(i)]));
+    m_vFiles.erase(m_vFiles.begin() + i);
+    pFile->m_sName = sNewName;
+    pFile->m_pParent = pDest;
+    pDest->setFilePos(sNewName, nPosition);
+
+    _addStatUp(statCountOfFiles, -1);
+    _addStatUp(statSizeOfFiles, -pFile->m_nFileSize);
+    _addStatUp(statSizeOfFilesPacked, -pFile->m_nPackSize);
+    pDest->_addStatUp(statCountOfFiles, 1);
+    pDest->_addStatUp(statSizeOfFiles, pFile->m_nFileSize);
+    pDest->_addStatUp(statSizeOfFilesPacked, pFile->m_nPackSize);
+    _setDirtyUp();
+    pDest->_setDirtyUp();
+    return pFile;
+}
+
+_CFolderEntry* _CFolderEntry::_moveFolder(const std::string& sName, _CFolderEntry* pDest, long nPosition)
+{
+    const int i = indexOfFolder(sName, false);
+    if (i < 0)
+        return nullptr;
+    _CFolderEntry* pFolder = m_vFolders[size_t(i)].get();
+    if (!pDest)
+        return pFolder;
+    if (pDest == this) {
+        setFolderPos(sName, nPosition);
+        return pFolder;
+    }
+    // The tree must stay a tree: never into itself or below itself.
+    if (pFolder->isSelfOrAncestorOf(pDest))
+        return nullptr;
+    std::string sNewName = pFolder->m_sName;
+    if (pDest->hasName(sNewName)) {
+        sNewName = pDest->_getUniqueFolderID();
+        if (sNewName.empty())
+            return nullptr;
+    }
+    int64_t nTables = 0, nTablesPacked = 0;
+    pFolder->_branchTableSizes(nTables, nTablesPacked);
+    const _CStatInfo vStat = pFolder->m_vStatInfo;
+    auto stat = [&vStat](size_t i) { return i < vStat.size() ? vStat[i] : 0; };
+
+    pDest->m_vFolders.push_back(std::move(m_vFolders[size_t(i)]));
+    m_vFolders.erase(m_vFolders.begin() + i);
+    pFolder->m_sName = sNewName;
+    pFolder->m_pParent = pDest;
+    pDest->setFolderPos(sNewName, nPosition);
+
+    const int64_t aDelta[kStatCount] = {stat(statCountOfFiles), stat(statCountOfFolders) + 1,
+                                        stat(statSizeOfFiles),  stat(statSizeOfFilesPacked),
+                                        nTables,                nTablesPacked};
+    for (size_t k = 0; k < size_t(kStatCount); ++k) {
+        _addStatUp(k, -aDelta[k]);
+        pDest->_addStatUp(k, aDelta[k]);
+    }
+    _setDirtyUp();
+    pDest->_setDirtyUp();
+    return pFolder;
+}
+
+bool _CFolderEntry::_removeFile(_CFileEntry* pFile)
+{
+    const int i = indexOf(pFile);
+    if (i < 0)
+        return false;
+    const int64_t nSize = pFile->m_nFileSize, nPacked = pFile->m_nPackSize;
+    m_vFiles.erase(m_vFiles.begin() + i);
+    _addStatUp(statCountOfFiles, -1);
+    _addStatUp(statSizeOfFiles, -nSize);
+    _addStatUp(statSizeOfFilesPacked, -nPacked);
+    _setDirtyUp();
+    return true;
+}
+
+bool _CFolderEntry::_removeFolder(_CFolderEntry* pFolder)
+{
+    const int i = indexOf(pFolder);
+    if (i < 0)
+        return false;
+    int64_t nTables = 0, nTablesPacked = 0;
+    pFolder->_branchTableSizes(nTables, nTablesPacked);
+    const _CStatInfo vStat = pFolder->m_vStatInfo;
+    auto stat = [&vStat](size_t k) { return k < vStat.size() ? vStat[k] : 0; };
+    const int64_t aDelta[kStatCount] = {stat(statCountOfFiles), stat(statCountOfFolders) + 1,
+                                        stat(statSizeOfFiles),  stat(statSizeOfFilesPacked),
+                                        nTables,                nTablesPacked};
+    m_vFolders.erase(m_vFolders.begin() + i);
+    for (size_t k = 0; k < size_t(kStatCount); ++k)
+        _addStatUp(k, -aDelta[k]);
+    _setDirtyUp();
+    return true;
+}
+
+void _CFolderEntry::_branchTableSizes(int64_t& nSize, int64_t& nPacked) const
+{
+    nSize += m_nFileSize;
+    nPacked += m_nPackSize;
+    for (const auto& p : m_vFolders)
+        p->_branchTableSizes(nSize, nPacked);
+}
+
+void _CFolderEntry::_CPredStatInfo::operator()(_CFolderEntry* pFolder, int)
+{
+    for (const auto& p : pFolder->m_vFiles)
+        vExtents.insert(vExtents.end(), p->m_vExtents.begin(), p->m_vExtents.end());
+    vExtents.insert(vExtents.end(), pFolder->m_vExtents.begin(), pFolder->m_vExtents.end());
+}
+
+void _CFolderEntry::_CPredCommitFolder::operator()(_CFolderEntry* pFolder, int)
+{
+    if (!pFolder->m_bDirty)
+        return;
+    _CMemFile xMem;
+    if (!pFolder->_saveToStream(xMem) || !xMem.setPosition(0))
+        throw _CExceptionCommitFolder(pFolder->m_sName);
+    const long long nLength = xMem.getSize();
+    const int64_t nOldSize = pFolder->m_nFileSize, nOldPacked = pFolder->m_nPackSize;
+    // The root's table lives in one extent; every other table in a chain.
+    const bool bSingle = pFolder->m_pParent == nullptr;
+    const long long n = pFolder->_streamIn(pStorage, &xMem, nLength, bSingle, "\\DIR", xOpt);
+    if (n != nLength)
+        throw _CExceptionCommitFolder(pFolder->m_sName);
+    const int64_t dSize = pFolder->m_nFileSize - nOldSize;
+    const int64_t dPacked = pFolder->m_nPackSize - nOldPacked;
+    nDeltaSize += dSize;
+    nDeltaPacked += dPacked;
+    pFolder->_addStatUp(statSizeOfFolders, dSize);
+    pFolder->_addStatUp(statSizeOfFoldersPacked, dPacked);
+}
+
+} // namespace kestrow_qsf5

@@ -1,0 +1,150 @@
+// A folder of the tree: its own entry record (which describes its stored folder table),
+// its files and sub-folders in user order, its branch statistics and the dirty and
+// loaded flags; the stored folder table and the walks over a branch.
+#pragma once
+
+#include "storage/FileEntry.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace kestrow_qsf5 {
+
+class _CHashVal;
+class _CStorage;
+
+// Branch counters of a folder: files, folders below, file sizes, packed file sizes,
+// folder-table lengths, stored folder-table lengths.
+using _CStatInfo = std::vector<int64_t>;
+
+class _CFolderEntry : public _CFileEntry {
+public:
+    enum : size_t {
+        statCountOfFiles = 0,
+        statCountOfFolders = 1,
+        statSizeOfFiles = 2,
+        statSizeOfFilesPacked = 3,
+        statSizeOfFolders = 4,
+        statSizeOfFoldersPacked = 5,
+    };
+    static constexpr int kStatCount = 6;
+
+    // Six zero counters, not dirty, not loaded.
+    _CFolderEntry(_CFolderEntry* pParent, const std::string& sName);
+    // Deletes the whole branch below.
+    ~_CFolderEntry() override;
+
+    using _CFiles = std::vector<std::unique_ptr<_CFileEntry>>;
+    using _CFolders = std::vector<std::unique_ptr<_CFolderEntry>>;
+    const _CFiles& files() const { return m_vFiles; }
+    const _CFolders& folders() const { return m_vFolders; }
+
+    const _CStatInfo& getStatInfo() const { return m_vStatInfo; }
+    // Copies the counters and pads them with zeros up to six.
+    void setStatInfo(const _CStatInfo& vStat);
+    // Adds nDelta to counter iIndex of this folder and each ancestor (where present).
+    void _addStatUp(size_t iIndex, int64_t nDelta);
+
+    bool isDirty() const { return m_bDirty; }
+    bool isLoaded() const { return m_bLoaded; }
+    void setLoaded(bool b) { m_bLoaded = b; }
+    // Marks this folder and each ancestor dirty.
+    void _setDirtyUp();
+    void _setDirtyRecursively(bool bDirty);
+
+    // The folder table: version 1, files, sub-folders (their own records), statistics.
+    [[nodiscard]] bool _saveToStream(_CStream& stream) const;
+    // Parses a table into fresh lists; only a complete table replaces this folder's
+    // entries and statistics, so a failed load leaves no partial entries.
+    [[nodiscard]] bool _loadFromStream(_CStream& stream);
+    // Reads this folder's stored table (tag "\DIR"). True for a folder with none.
+    [[nodiscard]] bool _load(_CStorage* pStorage, const _CHashVal& xKey);
+
+    // Appends a new sub-folder (no checks) and returns it.
+    _CFolderEntry* _newFolder(const std::string& sName);
+    // Appends a new file (no checks) and returns it.
+    _CFileEntry* _newFile(const std::string& sName);
+
+    // Index in the list, names compared without regard to ASCII case when !bCase; -1.
+    int indexOfFile(const std::string& sName, bool bCaseSensitive) const;
+    int indexOfFolder(const std::string& sName, bool bCaseSensitive) const;
+    _CFileEntry* findFile(const std::string& sName) const;
+    _CFolderEntry* findFolder(const std::string& sName) const;
+    // True when a file or sub-folder has the name (ASCII case ignored).
+    bool hasName(const std::string& sName) const;
+    int indexOf(const _CFileEntry* pFile) const;
+    int indexOf(const _CFolderEntry* pFolder) const;
+
+    // Moves the named entry to the position (below 0 or past the end: last); returns the
+    // new index, -1 when not found.
+    int setFilePos(const std::string& sName, long nPosition);
+    int setFolderPos(const std::string& sName, long nPosition);
+
+    // A name no file or sub-folder has: the name, then title_0.ext, title_1.ext, ...;
+    // empty when the search gives up.
+    std::string _getUniqueFileName(const std::string& sName) const;
+    // The first decimal number no sub-folder has as its name; empty when it gives up.
+    std::string _getUniqueFolderID() const;
+
+    // True when pFolder is this folder or lies below it.
+    bool isSelfOrAncestorOf(const _CFolderEntry* pFolder) const;
+
+    // Moves a file or sub-folder into pDest at the position; null when not found or
+    // refused (a folder into itself or below itself, no unique name).
+    _CFileEntry* _moveFile(const std::string& sName, _CFolderEntry* pDest, long nPosition);
+    _CFolderEntry* _moveFolder(const std::string& sName, _CFolderEntry* pDest, long nPosition);
+
+    // Deletes the entry (found by identity) and updates the counters up to the root.
+    bool _removeFile(_CFileEntry* pFile);
+    bool _removeFolder(_CFolderEntry* pFolder);
+
+    // Sum of the own table lengths and stored lengths of every folder in this branch
+    // (the amounts counters 4 and 5 hold for the branch).
+    void _branchTableSizes(int64_t& nSize, int64_t& nPacked) const;
+
+    // Pre-visit, the sub-folders in order at depth + 1, then post-visit.
+    template <typename TPre, typename TPost>
+    void _traverse_branch(int iDepth, TPre& pre, TPost& post)
+    {
+        pre(this, iDepth);
+        for (size_t i = 0; i < m_vFolders.size(); ++i)
+            m_vFolders[i]->_traverse_branch(iDepth + 1, pre, post);
+        post(this, iDepth);
+    }
+
+    struct _CPredDummy {
+        void operator()(_CFolderEntry*, int) {}
+    };
+
+    // Appends, per folder visited, every file's extents and then the folder's own.
+    struct _CPredStatInfo {
+        void operator()(_CFolderEntry* pFolder, int iDepth);
+        _CExtents vExtents;
+    };
+
+    // Saves one dirty folder's table during a commit (children before parents); throws
+    // _CExceptionCommitFolder when it cannot.
+    struct _CPredCommitFolder {
+        _CPredCommitFolder(_CStorage* pStorage, const _CQsfPackOpt2& xOpt)
+            : pStorage(pStorage), xOpt(xOpt) {}
+        void operator()(_CFolderEntry* pFolder, int iDepth);
+        _CStorage* pStorage;
+        const _CQsfPackOpt2& xOpt;
+        int64_t nDeltaSize = 0;
+        int64_t nDeltaPacked = 0;
+    };
+
+private:
+    _CFiles m_vFiles;
+    _CFolders m_vFolders;
+    _CStatInfo m_vStatInfo;
+    int m_nStatCount = kStatCount;
+    bool m_bDirty = false;
+    bool m_bLoaded = false;
+};
+
+// Ignores ASCII letter case; other bytes compare exactly.
+bool _equalsNoCase(const std::string& a, const std::string& b);
+
+} // namespace kestrow_qsf5

@@ -1,0 +1,455 @@
+// Folder tree: open stages, paths, lookups and changes with their counters, contents in
+// and out, and the commit of changed folder tables and the descriptor.
+#include "storage/FolderTree.h"
+
+#include "storage/PathBase.h"
+#include "storage/QsfCipher.h"
+#include "storage/Recycle.h"
+#include "storage/Storage.h"
+#include "storage/TextSplitter.h"
+
+namespace kestrow_qsf5 {
+
+namespace {
+
+// The path's components after normalisation.
+std::vector<std::string> componentsOf(const std::string& sPath)
+{
+    const std::string sNorm = _CFolderTree::_normalizePath(sPath);
+    if (sNorm.empty())
+        return {};
+    _CTextSplitter xSplit(sNorm, '/');
+    return xSplit.parts();
+}
+
+} // namespace
+
+_CFolderTree::_CFolderTree() : m_xRoot(nullptr, std::string()), m_xKey(32, 0) {}
+
+_CFolderTree::~_CFolderTree() = default;
+
+_CQsfPackOpt2 _CFolderTree::packOpt2() const
+{
+    return _CQsfPackOpt2{m_xDescriptor.m_xPackOpt, m_xKey, m_xDescriptor.m_nAuthDigest};
+}
+
+bool _CFolderTree::isReadOnly() const
+{
+    return m_pStorage && m_pStorage->isReadOnly();
+}
+
+int _CFolderTree::_openStage1(_CStorage* pStorage)
+{
+    if (!pStorage || m_pStorage)
+        return -1;
+    _CFtDescriptor xDesc;
+    if (!_loadDescriptor(pStorage, xDesc))
+        return -31;
+    m_xDescriptor = xDesc;
+    return 0;
+}
+
+int _CFolderTree::_openStage2(_TPasswordCallback pCallback, void* pUserData)
+{
+    if (m_xDescriptor.m_nAuthDigest == 0)
+        return 0;
+    if (m_xDescriptor.m_xPackOpt.nEncryptAlgorithm != _CQsfPackOpt::algorithmAuth)
+        return -23;
+    if (!pCallback)
+        return -22;
+    const char* pszPassword = pCallback(pUserData);
+    if (!pszPassword)
+        return -21;
+    return _CQsfCipher::_calcAuthPasswdDigest(pszPassword) == m_xDescriptor.m_nAuthDigest ? 0 : -20;
+}
+
+int _CFolderTree::_openStage3(_CStorage* pStorage)
+{
+    m_xRoot.assignRecord(m_xDescriptor.m_xRoot);
+    m_xRoot.setStatInfo(m_xDescriptor.m_vStatInfo);
+    if (m_xRoot.m_vExtents.empty()) {
+        m_xRoot.setLoaded(true);
+        return 0;
+    }
+    if (!pStorage)
+        return -32;
+    if (!m_xRoot.isLoaded()) {
+        if (!m_xRoot._load(pStorage, m_xKey))
+            return -32;
+        // A table holds its counters as they were before its own last store; the
+        // descriptor's copy of the root's counters was taken after it, so it wins.
+        m_xRoot.setStatInfo(m_xDescriptor.m_vStatInfo);
+    }
+    m_xRoot.setLoaded(true);
+    m_bDescriptorDirty = false;
+    return 0;
+}
+
+void _CFolderTree::close()
+{
+    m_bDescriptorDirty = false;
+    m_pStorage = nullptr;
+    m_xDescriptor = _CFtDescriptor();
+    m_xKey.clear();
+}
+
+bool _CFolderTree::_loadDescriptor(_CStorage* pStorage, _CFtDescriptor& xDesc)
+{
+    if (!pStorage)
+        return false;
+    std::vector<uint8_t> vData;
+    const int n = pStorage->getHeader().getAppData(vData);
+    if (n == 0)
+        return true;
+    if (n < 0)
+        return false;
+    _CMemFile xView(vData.data(), (long long)vData.size());
+    return xDesc.loadFromStream(xView);
+}
+
+bool _CFolderTree::_commitDescriptor(_CStorage* pStorage, const _CFtDescriptor& xDesc)
+{
+    if (!pStorage)
+        return false;
+    _CMemFile xMem;
+    if (!xDesc.saveToStream(xMem))
+        return false;
+    if (pStorage->isReadOnly())
+        return false;
+    std::vector<uint8_t> vData(xMem.getData(), xMem.getData() + xMem.getStoredLength());
+    const int n = pStorage->getHeader().setAppData(vData);
+    if (n >= 0)
+        pStorage->setChanged(true);
+    return n > 0;
+}
+
+std::string _CFolderTree::_normalizePath(const std::string& sPath)
+{
+    _CTextSplitter xSplit(_CPathBase::__replace(sPath, '\\', '/'), '/');
+    xSplit.pack();
+    std::vector<std::string> vKept;
+    for (const std::string& s : xSplit.parts()) {
+        if (s == ".")
+            continue;
+        if (s == "..") {
+            if (!vKept.empty())
+                vKept.pop_back();
+            continue;
+        }
+        vKept.push_back(s);
+    }
+    std::string sOut;
+    for (size_t i = 0; i < vKept.size(); ++i) {
+        if (i)
+            sOut += '/';
+        sOut += vKept[i];
+    }
+    return sOut;
+}
+
+void _CFolderTree::_splitPath(const std::string& sPath, std::string& sDir, std::string& sLeaf)
+{
+    const std::string s = _CPathBase::__replace(sPath, '\\', '/');
+    const size_t n = s.rfind('/');
+    if (n == std::string::npos) {
+        sDir.clear();
+        sLeaf = s;
+    } else {
+        sDir = s.substr(0, n);
+        sLeaf = s.substr(n + 1);
+    }
+}
+
+_CFolderEntry* _CFolderTree::getFolder(const std::string& sPath, bool bCreate)
+{
+    if (!m_pStorage)
+        return nullptr;
+    _CFolderEntry* pCur = &m_xRoot;
+    for (const std::string& sName : componentsOf(sPath)) {
+        _CFolderEntry* pNext = pCur->findFolder(sName);
+        if (pNext) {
+            if (!pNext->isLoaded()) {
+                if (!pNext->_load(m_pStorage, m_xKey))
+                    return nullptr;
+                pNext->setLoaded(true);
+            }
+        } else {
+            if (!bCreate || !_CEntry::_checkFileNameValidity(sName) || pCur->findFile(sName))
+                return nullptr;
+            pNext = pCur->_newFolder(sName);
+            pNext->setLoaded(true);
+            pCur->_addStatUp(_CFolderEntry::statCountOfFolders, 1);
+            pCur->_setDirtyUp();
+        }
+        pCur = pNext;
+    }
+    return pCur;
+}
+
+_CFileEntry* _CFolderTree::getFile(const std::string& sPath, bool bCreate)
+{
+    const std::string sNorm = _normalizePath(sPath);
+    std::string sDir, sLeaf;
+    _splitPath(sNorm, sDir, sLeaf);
+    return getFile(sDir, sLeaf, bCreate);
+}
+
+_CFileEntry* _CFolderTree::getFile(const std::string& sDir, const std::string& sLeaf, bool bCreate)
+{
+    if (!m_pStorage || !_CEntry::_checkFileNameValidity(sLeaf))
+        return nullptr;
+    _CFolderEntry* pFolder = getFolder(sDir, bCreate);
+    if (!pFolder)
+        return nullptr;
+    if (_CFileEntry* pFile = pFolder->findFile(sLeaf))
+        return pFile;
+    if (!bCreate || pFolder->hasName(sLeaf))
+        return nullptr;
+    _CFileEntry* pFile = pFolder->_newFile(sLeaf);
+    pFolder->_addStatUp(_CFolderEntry::statCountOfFiles, 1);
+    pFolder->_setDirtyUp();
+    return pFile;
+}
+
+bool _CFolderTree::removeFile(const std::string& sPath)
+{
+    if (!m_pStorage || isReadOnly())
+        return false;
+    std::string sDir, sLeaf;
+    _splitPath(sPath, sDir, sLeaf);
+    if (sLeaf.empty())
+        return false;
+    _CFolderEntry* pFolder = getFolder(sDir, false);
+    if (!pFolder)
+        return false;
+    _CFileEntry* pFile = pFolder->findFile(sLeaf);
+    if (!pFile)
+        return false;
+    const _CExtents vExtents = pFile->m_vExtents;
+    if (!pFolder->_removeFile(pFile))
+        return false;
+    if (!vExtents.empty())
+        (void)m_pStorage->trashExtents(vExtents, true);
+    return true;
+}
+
+void _CFolderTree::_CPredLoadFolder::operator()(_CFolderEntry* pFolder, int)
+{
+    if (pFolder->isLoaded())
+        return;
+    if (!pFolder->_load(pStorage, pTree->m_xKey))
+        throw _CExceptionLoadFolder(pFolder->getName());
+    pFolder->setLoaded(true);
+}
+
+void _CFolderTree::_loadBranch(_CFolderEntry* pFolder)
+{
+    _CPredLoadFolder xLoad(this, m_pStorage);
+    _CFolderEntry::_CPredDummy xDummy;
+    pFolder->_traverse_branch(0, xLoad, xDummy);
+}
+
+bool _CFolderTree::removeFolder(const std::string& sPath)
+{
+    if (!m_pStorage || isReadOnly())
+        return false;
+    _CFolderEntry* pFolder = getFolder(sPath, false);
+    if (!pFolder || !pFolder->getParent())
+        return false;
+    try {
+        _loadBranch(pFolder);
+    } catch (const _CExceptionLoadFolder&) {
+        return false;
+    }
+    _CFolderEntry::_CPredStatInfo xStat;
+    _CFolderEntry::_CPredDummy xDummy;
+    pFolder->_traverse_branch(0, xDummy, xStat);
+    if (!pFolder->getParent()->_removeFolder(pFolder))
+        return false;
+    size_t nValid = 0;
+    for (const _CExtent& x : xStat.vExtents)
+        if (x.m_nPosition >= 0 && x.m_nLength > 0)
+            ++nValid;
+    if (xStat.vExtents.empty())
+        return true;
+    return m_pStorage->trashExtents(xStat.vExtents, true) == int(nValid);
+}
+
+_CFileEntry* _CFolderTree::moveEntry(const std::string& sPath, const std::string& sDest, long nPosition)
+{
+    if (!m_pStorage)
+        return nullptr;
+    std::string sDir, sLeaf;
+    _splitPath(_normalizePath(sPath), sDir, sLeaf);
+    if (sLeaf.empty())
+        return nullptr;
+    _CFolderEntry* pSource = getFolder(sDir, false);
+    _CFolderEntry* pDest = getFolder(sDest, false);
+    if (!pSource || !pDest)
+        return nullptr;
+    if (pSource->findFile(sLeaf))
+        return pSource->_moveFile(sLeaf, pDest, nPosition);
+    _CFolderEntry* pFolder = pSource->findFolder(sLeaf);
+    if (!pFolder)
+        return nullptr;
+    if (pDest != pSource) {
+        // The branch counters of the moved folder are known only once it is loaded.
+        try {
+            _loadBranch(pFolder);
+        } catch (const _CExceptionLoadFolder&) {
+            return nullptr;
+        }
+    }
+    return pSource->_moveFolder(sLeaf, pDest, nPosition);
+}
+
+int _CFolderTree::setName(const std::string& sPath, const std::string& sNewName)
+{
+    if (!_CEntry::_checkFileNameValidity(sNewName))
+        return -61;
+    std::string sDir, sLeaf;
+    _splitPath(_normalizePath(sPath), sDir, sLeaf);
+    if (sLeaf.empty())
+        return -62;
+    _CFolderEntry* pFolder = getFolder(sDir, false);
+    if (!pFolder)
+        return -3;
+    _CFileEntry* pEntry = pFolder->findFile(sLeaf);
+    if (!pEntry)
+        pEntry = pFolder->findFolder(sLeaf);
+    if (!pEntry)
+        return -3;
+    if (pEntry->getName() == sNewName)
+        return 1;
+    int iResult;
+    if (_equalsNoCase(pEntry->getName(), sNewName))
+        iResult = pEntry->_setName(sNewName);
+    else if (pFolder->hasName(sNewName))
+        return -4;
+    else
+        iResult = pEntry->_setName(sNewName);
+    if (iResult == 0)
+        pFolder->_setDirtyUp();
+    return iResult;
+}
+
+long long _CFolderTree::streamIn(const std::string& sPath, _CStream* pSource, long long nSize)
+{
+    if (!m_pStorage || isReadOnly())
+        return -1;
+    std::string sDir, sLeaf;
+    _splitPath(sPath, sDir, sLeaf);
+    if (sLeaf.empty())
+        return -1;
+    _CFileEntry* pFile = getFile(sDir, sLeaf, true);
+    if (!pFile)
+        return -1;
+    const int64_t nOldSize = pFile->m_nFileSize, nOldPacked = pFile->m_nPackSize;
+    const long long n = pFile->_streamIn(m_pStorage, pSource, nSize, false, "\\DAT", packOpt2());
+    if (n >= 0) {
+        pFile->m_nModifyTime = _CEntry::_now();
+        pFile->_addAncestorsStat(_CFolderEntry::statSizeOfFiles, pFile->m_nFileSize - nOldSize);
+        pFile->_addAncestorsStat(_CFolderEntry::statSizeOfFilesPacked, pFile->m_nPackSize - nOldPacked);
+        pFile->_setAncestorsDirty();
+    }
+    return n;
+}
+
+long long _CFolderTree::streamOut(const std::string& sPath, _CStream* pTarget)
+{
+    if (!m_pStorage)
+        return -1;
+    std::string sDir, sLeaf;
+    _splitPath(sPath, sDir, sLeaf);
+    if (!_CEntry::_checkFileNameValidity(sLeaf))
+        return -1;
+    _CFolderEntry* pFolder = getFolder(sDir, false);
+    if (!pFolder)
+        return -1;
+    _CFileEntry* pFile = pFolder->findFile(sLeaf);
+    if (!pFile)
+        return -1;
+    return pFile->_streamOut(m_pStorage, pTarget, "\\DAT", m_xKey);
+}
+
+int _CFolderTree::_commitChanges()
+{
+    if (!m_pStorage)
+        return -1;
+    if (m_pStorage->isReadOnly())
+        return -2;
+    const _CRecycle* pRecycle = m_pStorage->getRecycle();
+    auto anythingDirty = [&] {
+        return m_pStorage->isChanged() || (pRecycle && pRecycle->isChanged()) || m_xRoot.isDirty();
+    };
+    int iResult = 1;
+    if (m_xRoot.files().empty() && m_xRoot.folders().empty()) {
+        // An empty root stores no table; its old one is freed. The commit still goes on
+        // to store the descriptor, or the header would point at the freed table.
+        if (!m_xRoot.m_vExtents.empty()) {
+            (void)m_pStorage->trashExtents(m_xRoot.m_vExtents, false);
+            m_xRoot.m_vExtents.clear();
+            m_xRoot._addStatUp(_CFolderEntry::statSizeOfFolders, -m_xRoot.m_nFileSize);
+            m_xRoot._addStatUp(_CFolderEntry::statSizeOfFoldersPacked, -m_xRoot.m_nPackSize);
+            m_xRoot.m_nFileSize = 0;
+            m_xRoot.m_nPackSize = 0;
+            m_xRoot.m_nChecksum = 0;
+            m_xRoot._setDirtyUp();
+        }
+        pRecycle = m_pStorage->getRecycle();
+        if (anythingDirty())
+            iResult = 0;
+    } else {
+        const _CQsfPackOpt2 xOpt = packOpt2();
+        _CFolderEntry::_CPredCommitFolder xCommit(m_pStorage, xOpt);
+        _CFolderEntry::_CPredDummy xDummy;
+        m_xRoot._traverse_branch(0, xDummy, xCommit);
+        pRecycle = m_pStorage->getRecycle();
+        if (anythingDirty()) {
+            if (m_xRoot.m_vExtents.empty())
+                return -1;
+            iResult = 0;
+        }
+    }
+    if (!m_bDescriptorDirty && !anythingDirty())
+        return 1;
+    m_xDescriptor.m_xRoot.assignRecord(m_xRoot);
+    m_xDescriptor.m_vStatInfo = m_xRoot.getStatInfo();
+    if (!_commitDescriptor(m_pStorage, m_xDescriptor))
+        return -41;
+    m_xRoot._setDirtyRecursively(false);
+    m_bDescriptorDirty = false;
+    return iResult;
+}
+
+bool _CFolderTree::setDefaultCompression(uint8_t nMethod, uint8_t nLevel)
+{
+    bool bChanged = false;
+    if (m_xDescriptor.m_xPackOpt.nCompressMethod != nMethod) {
+        m_xDescriptor.m_xPackOpt.nCompressMethod = nMethod;
+        bChanged = true;
+    }
+    if (m_xDescriptor.m_xPackOpt.nCompressLevel != nLevel) {
+        m_xDescriptor.m_xPackOpt.nCompressLevel = nLevel;
+        bChanged = true;
+    }
+    if (bChanged)
+        m_bDescriptorDirty = true;
+    return bChanged;
+}
+
+bool _CFolderTree::setAuthPasswd(const std::string& sPassword)
+{
+    if (sPassword.empty() || m_xDescriptor.m_xPackOpt.nEncryptAlgorithm > 0)
+        return false;
+    const uint32_t nDigest = _CQsfCipher::_calcAuthPasswdDigest(sPassword);
+    if (nDigest == 0)
+        return false;
+    m_xDescriptor.m_nAuthDigest = nDigest;
+    m_xDescriptor.m_xPackOpt.nEncryptAlgorithm = _CQsfPackOpt::algorithmAuth;
+    m_xDescriptor.m_xPackOpt.nEncryptMode = 0;
+    m_bDescriptorDirty = true;
+    return true;
+}
+
+} // namespace kestrow_qsf5

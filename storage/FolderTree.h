@@ -1,0 +1,95 @@
+// The namespace of one open container: the folder tree rooted in an unnamed root folder,
+// addressed by '/'-separated paths; lookups, changes, contents in and out, statistics,
+// and the commit of every changed folder table and of the tree's descriptor.
+#pragma once
+
+#include "storage/FolderEntry.h"
+#include "storage/FtDescriptor.h"
+#include "storage/HashVal.h"
+
+#include <string>
+#include <vector>
+
+namespace kestrow_qsf5 {
+
+class _CStorage;
+
+// The password callback of open: returns a zero-terminated password or null.
+using _TPasswordCallback = const char* (*)(void* pUserData);
+
+class _CFolderTree {
+public:
+    _CFolderTree();
+    virtual ~_CFolderTree();
+    _CFolderTree(const _CFolderTree&) = delete;
+    _CFolderTree& operator=(const _CFolderTree&) = delete;
+
+    // Open, in order (the first negative result stops): descriptor (-1, -31), password
+    // (-23, -22, -21, -20), root table (-32). setStorage binds the tree afterwards.
+    int _openStage1(_CStorage* pStorage);
+    int _openStage2(_TPasswordCallback pCallback, void* pUserData);
+    int _openStage3(_CStorage* pStorage);
+    void setStorage(_CStorage* pStorage) { m_pStorage = pStorage; }
+    _CStorage* getStorage() const { return m_pStorage; }
+    void close();
+
+    [[nodiscard]] static bool _loadDescriptor(_CStorage* pStorage, _CFtDescriptor& xDesc);
+    [[nodiscard]] static bool _commitDescriptor(_CStorage* pStorage, const _CFtDescriptor& xDesc);
+
+    // Backslashes become '/', blank components and "." are dropped, ".." removes the last
+    // kept component; no leading or trailing '/'; the root is "".
+    static std::string _normalizePath(const std::string& sPath);
+    // Splits at the last '/' after unifying separators (no normalisation).
+    static void _splitPath(const std::string& sPath, std::string& sDir, std::string& sLeaf);
+
+    _CFolderEntry* getFolder(const std::string& sPath, bool bCreate);
+    _CFileEntry* getFile(const std::string& sPath, bool bCreate);
+    _CFileEntry* getFile(const std::string& sDir, const std::string& sLeaf, bool bCreate);
+
+    bool removeFile(const std::string& sPath);
+    // Loads the whole branch first; false when any of it cannot be loaded.
+    bool removeFolder(const std::string& sPath);
+    // Null when not found or refused (a folder into itself or below it).
+    _CFileEntry* moveEntry(const std::string& sPath, const std::string& sDest, long nPosition);
+    // 1 unchanged, 0 renamed, -61 invalid name, -62 empty leaf, -3 no entry, -4 name taken.
+    int setName(const std::string& sPath, const std::string& sNewName);
+    // Bytes taken from the source, -1 on failure or a read-only storage.
+    long long streamIn(const std::string& sPath, _CStream* pSource, long long nSize);
+    long long streamOut(const std::string& sPath, _CStream* pTarget);
+    // 1 nothing to write, 0 written; -1, -2 read-only, -41 descriptor not stored; a folder
+    // table that cannot be stored throws _CExceptionCommitFolder.
+    int _commitChanges();
+
+    // Loads every table of the branch (top down); throws _CExceptionLoadFolder.
+    void _loadBranch(_CFolderEntry* pFolder);
+
+    _CFolderEntry& root() { return m_xRoot; }
+    const _CFtDescriptor& descriptor() const { return m_xDescriptor; }
+    const _CHashVal& key() const { return m_xKey; }
+    bool isDescriptorDirty() const { return m_bDescriptorDirty; }
+
+    // Changes the default compression; true when anything changed.
+    bool setDefaultCompression(uint8_t nMethod, uint8_t nLevel);
+    // Sets the access-check password once; false when one is set already or it is empty.
+    bool setAuthPasswd(const std::string& sPassword);
+
+    // Walk visitor: loads each unloaded folder; throws _CExceptionLoadFolder.
+    struct _CPredLoadFolder {
+        _CPredLoadFolder(_CFolderTree* pTree, _CStorage* pStorage) : pTree(pTree), pStorage(pStorage) {}
+        void operator()(_CFolderEntry* pFolder, int iDepth);
+        _CFolderTree* pTree;
+        _CStorage* pStorage;
+    };
+
+private:
+    _CQsfPackOpt2 packOpt2() const;
+    bool isReadOnly() const;
+
+    _CStorage* m_pStorage = nullptr;
+    _CFolderEntry m_xRoot;
+    _CFtDescriptor m_xDescriptor;
+    _CHashVal m_xKey;
+    bool m_bDescriptorDirty = false;
+};
+
+} // namespace kestrow_qsf5

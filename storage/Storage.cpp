@@ -1,0 +1,422 @@
+// Space management of a container: allocation, trashing, wiping, releasing the end, the
+// stored recycle table, the space layer's commit and writing chains of extents.
+#include "storage/Storage.h"
+
+#include "storage/FilterStreams.h"
+
+#include <algorithm>
+#include <climits>
+
+namespace kestrow_qsf5 {
+
+namespace {
+
+constexpr unsigned kZBuffer = 65536;
+// Positions beyond this are refused, so that position arithmetic never overflows.
+constexpr long long kMaxPosition = 1ll << 62;
+
+bool isValid(const _CExtent& x)
+{
+    return x.m_nPosition >= 0 && x.m_nLength > 0;
+}
+
+// A memory target that refuses to grow past a cap, for inflating a stored table whose
+// size is bounded by the container around it.
+class _CBoundedMemFile : public _CMemFile
+{
+public:
+    explicit _CBoundedMemFile(long long nCap) : m_nCap(nCap) {}
+    int write(const void* pData, int nCount) override
+    {
+        if (nCount > 0 && getPosition() + nCount > m_nCap)
+            return -1;
+        return _CMemFile::write(pData, nCount);
+    }
+
+private:
+    long long m_nCap;
+};
+
+} // namespace
+
+_CStorage::_CStorage(_CRandomAccessStream* pStream, long long nBase, bool bReadOnly)
+    : m_pStream(pStream), m_nBase(nBase), m_bReadOnly(bReadOnly)
+{
+}
+
+_CStorage::~_CStorage() = default;
+
+int _CStorage::superBlockReserve() const
+{
+    // Only containers that carry both tags and super blocks get them: a smaller
+    // reservation could not hold the 44-byte block.
+    const bool bTags = m_xHeader.hasFlag(_CStgDescriptor::flagWriteExtentTag);
+    const bool bSuper = m_xHeader.hasFlag(_CStgDescriptor::flagWriteSuperBlock);
+    return bTags && bSuper ? kSuperBlockSize : 0;
+}
+
+// --- the free list -------------------------------------------------------------------
+
+bool _CStorage::_loadRecycle()
+{
+    if (m_pRecycle)
+        return true;
+    m_pRecycle = std::make_unique<_CRecycle>(getTagSize());
+    const _CExtent xTable = m_xHeader.m_xRecycleExtent;
+    if (m_pStream == nullptr || !isValid(xTable))
+        return true;
+    const int T = getTagSize();
+    const long long nPayload = static_cast<long long>(xTable.m_nLength) - 2 * T;
+    if (nPayload <= 0 || !seekInside(xTable.m_nPosition + T))
+        return true;
+
+    bool bComplete = false;
+    if (m_xHeader.hasFlag(_CStgDescriptor::flagPackTableData)) {
+        // The stored count is bounded by the extent and by the bytes the stream holds; the
+        // inflated table by what so many bytes of container could list.
+        const long long nStreamLeft = m_pStream->getSize() - (m_nBase + xTable.m_nPosition + T);
+        const long long nStored =
+            std::min({m_xHeader.getParam(_CStgDescriptor::paramRecycleSize), nPayload, nStreamLeft});
+        const long long nContainer = std::max<long long>(m_pStream->getSize() - m_nBase, 0);
+        _CBoundedMemFile table(17 + 12 * std::min(nContainer, kMaxPosition / 16));
+        long long nCopied = -1;
+        if (nStored > 0) {
+            _CInflateWriteStream inflater(&table, kZBuffer);
+            nCopied = _CStream::copy(*m_pStream, inflater, nStored, kZBuffer, kFlushComplete);
+        }
+        if (nCopied == nStored && table.setPosition(0)) {
+            bComplete = m_pRecycle->loadFromStream(table);
+        } else if (seekInside(xTable.m_nPosition + T)) {
+            _CLimitedReadStream raw(m_pStream, nPayload);
+            bComplete = m_pRecycle->loadFromStream(raw);
+        }
+    } else {
+        _CLimitedReadStream raw(m_pStream, nPayload);
+        bComplete = m_pRecycle->loadFromStream(raw);
+    }
+    if (bComplete) {
+        (void)m_pRecycle->commit();
+        m_pRecycle->protectExtent(xTable);
+        m_pRecycle->merge(xTable);
+    }
+    return true;
+}
+
+bool _CStorage::_alloc(int nSize, _CExtent& xOut)
+{
+    if (nSize < 1 || !_loadRecycle())
+        return false;
+    if (m_pRecycle->alloc(nSize, xOut, m_xHeader.m_xRecycleExtent)) {
+        m_xHeader.addParam(_CStgDescriptor::paramExtentCount, 1);
+        m_xHeader.addParam(_CStgDescriptor::paramExtentSize, xOut.m_nLength);
+        return true;
+    }
+    return _allocAtEnd(nSize, xOut);
+}
+
+int _CStorage::_alloc(long long nSize, _CExtents& vOut)
+{
+    if (nSize < 0)
+        return -1;
+    if (nSize == 0 || !_loadRecycle())
+        return 0;
+    const size_t nBefore = vOut.size();
+    const long long nCovered = m_pRecycle->alloc(nSize, vOut, m_xHeader.m_xRecycleExtent);
+    long long nBytes = 0;
+    for (size_t i = nBefore; i < vOut.size(); ++i)
+        nBytes += vOut[i].m_nLength;
+    m_xHeader.addParam(_CStgDescriptor::paramExtentCount, static_cast<long long>(vOut.size() - nBefore));
+    m_xHeader.addParam(_CStgDescriptor::paramExtentSize, nBytes);
+    for (long long nLeft = nSize - nCovered; nLeft > 0;) {
+        const int nPart = int(std::min<long long>(nLeft, kMaxEndExtentPayload));
+        _CExtent x;
+        if (!_allocAtEnd(nPart, x))
+            break;
+        vOut.push_back(x);
+        nLeft -= nPart;
+    }
+    return int(vOut.size() - nBefore);
+}
+
+bool _CStorage::_allocAtEnd(int nSize, _CExtent& xOut)
+{
+    const int T = getTagSize();
+    if (nSize < 1 || nSize > INT_MAX - 2 * T || !_loadRecycle())
+        return false;
+    long long P = m_xHeader.getParam(_CStgDescriptor::paramDataEnd);
+    const int nLength = nSize + 2 * T;
+    if (P < 0 || P > kMaxPosition - nLength - kSuperBlockSize - m_nBase)
+        return false;
+    const long long nSpacing = m_xHeader.getParam(_CStgDescriptor::paramSuperBlockSpacing);
+    const long long nCount = m_xHeader.getParam(_CStgDescriptor::paramExtentCount);
+    const int nReserve = superBlockReserve();
+    if (m_xHeader.m_vParams.size() >= 9 && nSpacing != 0 && nReserve > 0 &&
+        (nSpacing == -1 || nCount % nSpacing == 0)) {
+        if (_writeSuperBlock(_CExtent(P, nReserve))) {
+            m_xHeader.addParam(_CStgDescriptor::paramSuperBlockCount, 1);
+            P += nReserve;
+        }
+    }
+    xOut = _CExtent(P, nLength);
+    m_xHeader.setParam(_CStgDescriptor::paramDataEnd, P + nLength);
+    m_pRecycle->_insertToRewrite(xOut);
+    m_pRecycle->setChanged(true);
+    m_xHeader.addParam(_CStgDescriptor::paramExtentCount, 1);
+    m_xHeader.addParam(_CStgDescriptor::paramExtentSize, nLength);
+    return true;
+}
+
+int _CStorage::trashExtents(const _CExtents& vExtents, bool bWipe)
+{
+    if (m_bReadOnly)
+        return -1;
+    if (!_loadRecycle() || vExtents.empty())
+        return 0;
+    int nFreed = 0;
+    long long nBytes = 0;
+    for (const _CExtent& x : vExtents) {
+        if (!isValid(x) || !m_pRecycle->insert(x))
+            continue;
+        ++nFreed;
+        nBytes += x.m_nLength;
+        // Only extents handed out since the last commit are overwritten: anything else may
+        // still be referenced by the committed state.
+        if (bWipe && m_pRecycle->isRewritable(x.m_nPosition))
+            (void)_wipeExtentData(x);
+    }
+    if (nFreed == 0)
+        return 0;
+    m_xHeader.addParam(_CStgDescriptor::paramExtentCount, -nFreed);
+    m_xHeader.addParam(_CStgDescriptor::paramExtentSize, -nBytes);
+    m_pRecycle->merge(m_xHeader.m_xRecycleExtent);
+    (void)_shrinkToFit();
+    return nFreed;
+}
+
+bool _CStorage::_wipeExtentData(const _CExtent& xExtent)
+{
+    if (!canWrite() || !isValid(xExtent) || m_xHeader.m_vParams.size() < 4)
+        return false;
+    if (m_xHeader.hasFlag(_CStgDescriptor::flagWipeTrashData)) {
+        if (!seekTo(xExtent.m_nPosition))
+            return false;
+        _CConstReadStream fill(xExtent.m_nLength, '-');
+        return _CStream::copy(fill, *m_pStream, xExtent.m_nLength, std::min(xExtent.m_nLength, 1048576),
+                              kFlushComplete) == xExtent.m_nLength;
+    }
+    if (m_xHeader.hasFlag(_CStgDescriptor::flagWriteExtentTag))
+        return _wipeExtentTag(xExtent);
+    return false;
+}
+
+bool _CStorage::_getReleasableExtent(_CExtent& xOut, bool& bIsSuperBlock)
+{
+    bIsSuperBlock = false;
+    const long long nStart = m_xHeader.getParam(_CStgDescriptor::paramDataStart);
+    const long long nEnd = m_xHeader.getParam(_CStgDescriptor::paramDataEnd);
+    if (m_xHeader.m_vParams.size() < 3 || nStart >= nEnd)
+        return false;
+    if (m_pRecycle && !m_pRecycle->getReallocatable().empty()) {
+        const _CExtent& xLast = *m_pRecycle->getReallocatable().rbegin();
+        if (isValid(xLast) && xLast.getEnd() == nEnd) {
+            xOut = xLast;
+            return true;
+        }
+    }
+    const int nReserve = superBlockReserve();
+    if (nReserve > 0 && nEnd - nReserve >= nStart && _verifySuperBlock(_CExtent(nEnd - nReserve, nReserve))) {
+        xOut = _CExtent(nEnd - nReserve, nReserve);
+        bIsSuperBlock = true;
+        return true;
+    }
+    return false;
+}
+
+long long _CStorage::_shrinkToFit()
+{
+    if (!m_pRecycle || m_pStream == nullptr)
+        return 0;
+    long long nReleased = 0;
+    _CExtent x;
+    bool bSuper = false;
+    while (_getReleasableExtent(x, bSuper)) {
+        // The new end comes from the recorded data end (the releasable extent's start),
+        // never from the stream's size, so a stream shorter than the data is never cut
+        // into live extents; a stream already shorter is left as it is.
+        const long long nNewSize = m_nBase + x.m_nPosition;
+        if (x.m_nPosition < m_xHeader.getParam(_CStgDescriptor::paramDataStart))
+            break;
+        const long long nSize = m_pStream->getSize();
+        if (nSize < 0)
+            break;
+        if (nSize > nNewSize && !m_pStream->setSize(nNewSize))
+            break;
+        if (bSuper)
+            m_xHeader.addParam(_CStgDescriptor::paramSuperBlockCount, -1);
+        else
+            m_pRecycle->remove(x);
+        m_xHeader.setParam(_CStgDescriptor::paramDataEnd, x.m_nPosition);
+        nReleased += x.m_nLength;
+    }
+    return nReleased;
+}
+
+// --- commit --------------------------------------------------------------------------
+
+int _CStorage::_writeRecycleTable()
+{
+    if (!m_pRecycle || !m_pRecycle->isChanged())
+        return 0;
+    const _CExtent xPrevious = m_xHeader.m_xRecycleExtent;
+    if (m_pRecycle->getReallocatable().empty() && m_pRecycle->getProtected().empty()) {
+        if (isValid(xPrevious)) {
+            m_xHeader.addParam(_CStgDescriptor::paramExtentCount, -1);
+            m_xHeader.addParam(_CStgDescriptor::paramExtentSize, -xPrevious.m_nLength);
+        }
+        m_xHeader.m_xRecycleExtent = _CExtent();
+        m_xHeader.setParam(_CStgDescriptor::paramRecycleSize, 0);
+        return 0;
+    }
+    m_pRecycle->merge(xPrevious);
+
+    _CMemFile table;
+    try {
+        if (m_xHeader.hasFlag(_CStgDescriptor::flagPackTableData)) {
+            _CMemFile plain;
+            m_pRecycle->saveToStream(plain);
+            _CDeflateWriteStream deflater(&table, 9, kZBuffer);
+            const long long n = plain.getStoredLength();
+            if (n > INT_MAX || deflater.write(plain.getData(), int(n)) != int(n) ||
+                !deflater.flush(kFlushComplete) || !deflater.isStreamEnd())
+                return -43;
+        } else {
+            m_pRecycle->saveToStream(table);
+        }
+    } catch (const std::exception&) {
+        return -43;
+    }
+    const long long nStored = table.getStoredLength();
+    if (nStored <= 0 || nStored > INT_MAX - 2 * kTagSize)
+        return -43;
+
+    _CExtent xTable;
+    if (!_alloc(int(nStored), xTable))
+        return -44;
+    _CExtentTag xTag;
+    xTag.nHeadKind = xTag.nTailKind = tagRecycle;
+    xTag.nHeadValue = 0;
+    xTag.nTailValue = -1;
+    if (!table.setPosition(0) || _writeDataAt(table, int(nStored), xTable, xTag) != nStored)
+        return -45;
+    if (isValid(xPrevious)) {
+        // The previous table stays protected (and is listed so in the new table) until a
+        // header that no longer points to it is written.
+        m_xHeader.addParam(_CStgDescriptor::paramExtentCount, -1);
+        m_xHeader.addParam(_CStgDescriptor::paramExtentSize, -xPrevious.m_nLength);
+    }
+    m_xHeader.m_xRecycleExtent = xTable;
+    m_xHeader.setParam(_CStgDescriptor::paramRecycleSize, nStored);
+    return 0;
+}
+
+void _CStorage::_commitRecycle()
+{
+    if (!m_pRecycle)
+        return;
+    (void)m_pRecycle->commit();
+    const _CExtent xTable = m_xHeader.m_xRecycleExtent;
+    if (isValid(xTable))
+        m_pRecycle->protectExtent(xTable);
+    m_pRecycle->merge(xTable);
+}
+
+int _CStorage::_commit()
+{
+    if (m_pStream == nullptr)
+        return -1;
+    if (m_bReadOnly)
+        return -2;
+    if (!m_bChanged && !(m_pRecycle && m_pRecycle->isChanged()))
+        return 1;
+    const int nTable = _writeRecycleTable();
+    if (nTable < 0)
+        return nTable;
+    if (!m_pStream->seek(m_nBase, whenceBegin))
+        return -80;
+    if (!m_xHeader.saveToStream(*m_pStream))
+        return -42;
+    m_bChanged = false;
+    _commitRecycle();
+    return 0;
+}
+
+// --- chains --------------------------------------------------------------------------
+
+int _CStorage::_streamIn(_CStream& source, int nCount, _CExtent& xOut)
+{
+    if (!canWrite() || nCount < 1)
+        return -1;
+    _CExtent x;
+    if (!_alloc(nCount, x))
+        return -1;
+    if (_writeDataAt(source, nCount, x, _CExtentTag()) == nCount) {
+        xOut = x;
+        m_bChanged = true;
+        return nCount;
+    }
+    (void)trashExtents(_CExtents{x}, false);
+    return -1;
+}
+
+long long _CStorage::_streamIn(_CStream& source, long long nCount, _CExtents& vOut)
+{
+    if (!canWrite() || nCount < 1)
+        return -1;
+    _CExtents vChain;
+    if (_alloc(nCount, vChain) < 1)
+        return -1;
+    const int T = getTagSize();
+    long long nWritten = 0;
+    bool bFailed = false;
+    for (size_t i = 0; i < vChain.size(); ++i) {
+        const _CExtent& x = vChain[i];
+        const int nPayload = x.m_nLength - 2 * T;
+        _CExtentTag xTag;
+        xTag.nHeadValue = i == 0 ? -1 : vChain[i - 1].m_nPosition;
+        xTag.nTailValue = i + 1 == vChain.size() ? -1 : vChain[i + 1].m_nPosition;
+        if (_writeDataAt(source, nPayload, x, xTag) != nPayload) {
+            bFailed = true;
+            break;
+        }
+        nWritten += nPayload;
+    }
+    if (!bFailed && nWritten == nCount) {
+        vOut = vChain;
+        m_bChanged = true;
+        return nCount;
+    }
+    (void)trashExtents(vChain, true);
+    return -1;
+}
+
+long long _CStorage::streamIn(_CStream& source, long long nCount, _CExtents& vOut, bool bSingle)
+{
+    if (!bSingle) {
+        _CExtents vChain;
+        if (_streamIn(source, nCount, vChain) != nCount)
+            return -1;
+        vOut = vChain;
+        return nCount;
+    }
+    // One extent holds at most 2 GiB less its tags: a larger single store is refused
+    // rather than truncated.
+    if (nCount < 1 || nCount > INT_MAX - 2 * kTagSize)
+        return -1;
+    _CExtent x;
+    if (_streamIn(source, int(nCount), x) != nCount)
+        return -1;
+    vOut.push_back(x);
+    return nCount;
+}
+
+} // namespace kestrow_qsf5

@@ -1,0 +1,115 @@
+// The space layer of an open container: its stream, base offset, header and free list, and
+// the operations that lay out, read, rewrite, allocate, trash and release extents.
+#pragma once
+
+#include "storage/ExtentTag.h"
+#include "storage/Recycle.h"
+#include "storage/StgDescriptor.h"
+
+#include <memory>
+
+namespace kestrow_qsf5 {
+
+class _CRandomAccessStream;
+
+// Positions are relative to the base offset: container byte p is stream byte base + p.
+// Operations report failure by their result (false, -1); no exception leaves them.
+class _CStorage
+{
+public:
+    static constexpr int kTagSize = 14;
+    static constexpr int kSuperBlockSize = 44;
+    static constexpr int kMaxEndExtentPayload = 4194304; // chain growth at the end, per extent
+
+    // The stream is not owned and must outlive the storage. A new storage carries the
+    // default header and is marked changed (a new container is written on its first commit).
+    _CStorage(_CRandomAccessStream* pStream, long long nBase, bool bReadOnly);
+    ~_CStorage();
+    _CStorage(const _CStorage&) = delete;
+    _CStorage& operator=(const _CStorage&) = delete;
+
+    _CRandomAccessStream* getStream() const { return m_pStream; }
+    long long getBase() const { return m_nBase; }
+    bool isReadOnly() const { return m_bReadOnly; }
+    bool isChanged() const { return m_bChanged; }
+    void setChanged(bool bChanged) { m_bChanged = bChanged; }
+    _CStgDescriptor& getHeader() { return m_xHeader; }
+    const _CStgDescriptor& getHeader() const { return m_xHeader; }
+    // The free list; null until _loadRecycle created it.
+    _CRecycle* getRecycle() const { return m_pRecycle.get(); }
+    // 14 when header flag bit 0 is set, else 0.
+    int getTagSize() const { return m_xHeader.getTagSize(); }
+
+    // --- tags, super blocks and positional data ---
+    static bool _writeExtentTag(_CStream& stream, int8_t nKind, int64_t nValue);
+    static bool _verifyExtentTag(_CStream& stream, int8_t nKind, int64_t nValue);
+    // Adler-32 of the value's 16 lowercase hex digits (high half first).
+    static uint32_t _checksumOfUint64(uint64_t nValue);
+    bool _writeSuperBlock(const _CExtent& xExtent);
+    bool _verifySuperBlock(const _CExtent& xExtent) const;
+    // Writes nCount bytes of the source into one extent framed by the tags; nCount or -1.
+    int _writeDataAt(_CStream& source, int nCount, const _CExtent& xExtent, const _CExtentTag& xTag);
+    // Rewrites every head and tail tag of a chain so that its extents point at each other.
+    bool _writeExtentBidiLinks(const _CExtents& vChain);
+    // Reads up to nCount payload bytes at a logical position of the chain (64-bit, so a
+    // chain is readable beyond 2 GiB); bytes read, or -1 for bad arguments.
+    int _readDataAt(void* pBuffer, int nCount, const _CExtents& vChain, long long nPosition) const;
+    // Overwrites payload bytes in place; never extends the chain. Bytes written, or -1.
+    int _rewriteDataAt(_CStream& source, int nCount, const _CExtents& vChain, long long nPosition) const;
+    bool _wipeExtentTag(const _CExtent& xExtent);
+
+    // --- allocation and the free list ---
+    // Creates the free list on first use and fills it from the stored table (read errors
+    // leave what could be read); true once it exists.
+    bool _loadRecycle();
+    // One extent for nSize payload bytes, from the free list or at the data end.
+    bool _alloc(int nSize, _CExtent& xOut);
+    // A chain for nSize payload bytes appended to vOut; the count of extents appended,
+    // 0 for 0, -1 for a negative size.
+    int _alloc(long long nSize, _CExtents& vOut);
+    // New space at the data end, after a super block when one is due.
+    bool _allocAtEnd(int nSize, _CExtent& xOut);
+    // Frees extents (wiping those handed out since the last commit when bWipe is set);
+    // the number freed, -1 on a read-only storage.
+    int trashExtents(const _CExtents& vExtents, bool bWipe);
+    bool _wipeExtentData(const _CExtent& xExtent);
+    // Releases free space and super blocks at the end of the data; the bytes released.
+    long long _shrinkToFit();
+    bool _getReleasableExtent(_CExtent& xOut, bool& bIsSuperBlock);
+
+    // --- commit of the space layer ---
+    // Stores the free list when it changed (before the header is written): 0, or -43 (not
+    // serialisable), -44 (no extent), -45 (write failed).
+    int _writeRecycleTable();
+    // After a header was saved: protected extents become reusable, the table is protected.
+    void _commitRecycle();
+    // Writes the recycle table and the header: 1 nothing to write, 0 done, -1 no stream,
+    // -2 read-only, -43/-44/-45 table, -80 seek, -42 header. Does not shrink the stream.
+    int _commit();
+
+    // --- chains ---
+    // nCount bytes of the source into new extents (one when bSingle): nCount or -1.
+    // With bSingle the extent is appended to vOut; otherwise vOut is replaced by the chain.
+    long long streamIn(_CStream& source, long long nCount, _CExtents& vOut, bool bSingle);
+    int _streamIn(_CStream& source, int nCount, _CExtent& xOut);
+    long long _streamIn(_CStream& source, long long nCount, _CExtents& vOut);
+
+private:
+    bool canWrite() const { return m_pStream != nullptr && !m_bReadOnly; }
+    // Positions the stream at container byte nPosition; false when it cannot be addressed.
+    bool seekTo(long long nPosition) const;
+    // As seekTo, but only within the stream's current size: reading code never makes a
+    // stream grow by seeking to a position taken from damaged data.
+    bool seekInside(long long nPosition) const;
+    // Size of the super block that allocation reserves (44 with both tag flags, else 0).
+    int superBlockReserve() const;
+
+    _CRandomAccessStream* m_pStream;
+    long long m_nBase;
+    bool m_bReadOnly;
+    bool m_bChanged = true;
+    _CStgDescriptor m_xHeader;
+    std::unique_ptr<_CRecycle> m_pRecycle;
+};
+
+} // namespace kestrow_qsf5

@@ -1,0 +1,231 @@
+// Extent tags, super blocks and the positional reads and writes over chains of extents.
+#include "storage/Storage.h"
+
+#include <zlib.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+namespace kestrow_qsf5 {
+
+namespace {
+
+constexpr char kSuperMagic[4] = {'\\', 'S', 'U', 'P'};
+constexpr int kCopyBuffer = 1048576;
+
+void putLE(unsigned char* p, uint64_t n, int nWidth)
+{
+    for (int i = 0; i < nWidth; ++i)
+        p[i] = static_cast<unsigned char>(n >> (8 * i));
+}
+
+uint64_t getLE(const unsigned char* p, int nWidth)
+{
+    uint64_t n = 0;
+    for (int i = nWidth - 1; i >= 0; --i)
+        n = (n << 8) | p[i];
+    return n;
+}
+
+bool isValid(const _CExtent& x)
+{
+    return x.m_nPosition >= 0 && x.m_nLength > 0;
+}
+
+// kind, value, checksum of the value, kind again.
+void encodeTag(unsigned char* p, int8_t nKind, int64_t nValue)
+{
+    p[0] = static_cast<unsigned char>(nKind);
+    putLE(p + 1, static_cast<uint64_t>(nValue), 8);
+    putLE(p + 9, _CStorage::_checksumOfUint64(static_cast<uint64_t>(nValue)), 4);
+    p[13] = static_cast<unsigned char>(nKind);
+}
+
+int copyBufferFor(long long n)
+{
+    return int(std::min<long long>(std::max<long long>(n, 1), kCopyBuffer));
+}
+
+} // namespace
+
+uint32_t _CStorage::_checksumOfUint64(uint64_t nValue)
+{
+    char aText[17];
+    std::snprintf(aText, sizeof aText, "%08x%08x", unsigned(nValue >> 32), unsigned(nValue & 0xffffffffu));
+    return static_cast<uint32_t>(adler32(1, reinterpret_cast<const Bytef*>(aText), 16));
+}
+
+bool _CStorage::_writeExtentTag(_CStream& stream, int8_t nKind, int64_t nValue)
+{
+    unsigned char a[kTagSize];
+    encodeTag(a, nKind, nValue);
+    return stream.write(a, kTagSize) == kTagSize;
+}
+
+bool _CStorage::_verifyExtentTag(_CStream& stream, int8_t nKind, int64_t nValue)
+{
+    unsigned char a[kTagSize];
+    if (stream.read(a, kTagSize) != kTagSize)
+        return false;
+    const int64_t nRead = static_cast<int64_t>(getLE(a + 1, 8));
+    const uint32_t nSum = static_cast<uint32_t>(getLE(a + 9, 4));
+    return static_cast<int8_t>(a[0]) == nKind && static_cast<int8_t>(a[13]) == nKind && nRead == nValue &&
+           nSum == _checksumOfUint64(static_cast<uint64_t>(nValue));
+}
+
+bool _CStorage::seekTo(long long nPosition) const
+{
+    if (m_pStream == nullptr || nPosition < 0 || nPosition > (1ll << 62) - m_nBase)
+        return false;
+    return m_pStream->seek(m_nBase + nPosition, whenceBegin);
+}
+
+bool _CStorage::seekInside(long long nPosition) const
+{
+    if (m_pStream == nullptr || nPosition < 0 || nPosition > (1ll << 62) - m_nBase)
+        return false;
+    const long long nSize = m_pStream->getSize();
+    return nSize >= 0 && m_nBase + nPosition < nSize && m_pStream->seek(m_nBase + nPosition, whenceBegin);
+}
+
+bool _CStorage::_writeSuperBlock(const _CExtent& xExtent)
+{
+    if (m_pStream == nullptr || !isValid(xExtent) || !seekTo(xExtent.m_nPosition))
+        return false;
+    unsigned char a[kSuperBlockSize];
+    encodeTag(a, tagSuperHead, -1);
+    std::memcpy(a + 14, kSuperMagic, 4);
+    putLE(a + 18, static_cast<uint64_t>(xExtent.m_nPosition), 8);
+    putLE(a + 26, _checksumOfUint64(static_cast<uint64_t>(xExtent.m_nPosition)), 4);
+    encodeTag(a + 30, tagSuperTail, -1);
+    return m_pStream->write(a, kSuperBlockSize) == kSuperBlockSize;
+}
+
+bool _CStorage::_verifySuperBlock(const _CExtent& xExtent) const
+{
+    if (m_pStream == nullptr || !isValid(xExtent) || !seekInside(xExtent.m_nPosition))
+        return false;
+    if (!_verifyExtentTag(*m_pStream, tagSuperHead, -1))
+        return false;
+    unsigned char a[16];
+    if (m_pStream->read(a, 16) != 16)
+        return false;
+    if (!_verifyExtentTag(*m_pStream, tagSuperTail, -1))
+        return false;
+    const int64_t nPos = static_cast<int64_t>(getLE(a + 4, 8));
+    const uint32_t nSum = static_cast<uint32_t>(getLE(a + 12, 4));
+    return std::memcmp(a, kSuperMagic, 4) == 0 && nPos == xExtent.m_nPosition &&
+           nSum == _checksumOfUint64(static_cast<uint64_t>(xExtent.m_nPosition));
+}
+
+int _CStorage::_writeDataAt(_CStream& source, int nCount, const _CExtent& xExtent, const _CExtentTag& xTag)
+{
+    if (!canWrite() || nCount < 1 || !isValid(xExtent))
+        return -1;
+    const int T = getTagSize();
+    if (static_cast<long long>(xExtent.m_nLength) - 2 * T < nCount)
+        return -1;
+    if (!seekTo(xExtent.m_nPosition))
+        return -1;
+    if (T > 0 && !_writeExtentTag(*m_pStream, xTag.nHeadKind, xTag.nHeadValue))
+        return -1;
+    if (_CStream::copy(source, *m_pStream, nCount, copyBufferFor(nCount), kFlushComplete) != nCount)
+        return -1;
+    if (T > 0 && !_writeExtentTag(*m_pStream, xTag.nTailKind, xTag.nTailValue))
+        return -1;
+    return nCount;
+}
+
+bool _CStorage::_writeExtentBidiLinks(const _CExtents& vChain)
+{
+    if (!canWrite() || !m_xHeader.hasFlag(_CStgDescriptor::flagWriteExtentTag) || vChain.empty())
+        return false;
+    bool bOk = true;
+    for (size_t i = 0; i < vChain.size(); ++i) {
+        const _CExtent& x = vChain[i];
+        const int64_t nPrev = i == 0 ? -1 : vChain[i - 1].m_nPosition;
+        const int64_t nNext = i + 1 == vChain.size() ? -1 : vChain[i + 1].m_nPosition;
+        if (seekTo(x.m_nPosition))
+            (void)_writeExtentTag(*m_pStream, tagChainHead, nPrev);
+        const bool bTail = seekTo(x.getEnd() - kTagSize) && _writeExtentTag(*m_pStream, tagChainTail, nNext);
+        bOk = bOk && bTail;
+    }
+    return bOk;
+}
+
+int _CStorage::_readDataAt(void* pBuffer, int nCount, const _CExtents& vChain, long long nPosition) const
+{
+    if (m_pStream == nullptr || nPosition < 0 || nCount < 0 || pBuffer == nullptr || vChain.empty())
+        return -1;
+    if (nCount == 0)
+        return 0;
+    const int T = getTagSize();
+    unsigned char* pOut = static_cast<unsigned char*>(pBuffer);
+    int nDone = 0;
+    long long nOffset = 0; // logical offset of the current extent's payload
+    for (const _CExtent& x : vChain) {
+        if (nDone >= nCount)
+            break;
+        const long long nPayload = static_cast<long long>(x.m_nLength) - 2 * T;
+        if (nPayload <= 0)
+            continue;
+        const long long nAt = nPosition + nDone;
+        if (nAt < nOffset + nPayload) {
+            const long long nWithin = nAt - nOffset;
+            const int nTake = int(std::min<long long>(nCount - nDone, nPayload - nWithin));
+            if (!seekInside(x.m_nPosition + T + nWithin))
+                break;
+            const int r = m_pStream->read(pOut + nDone, nTake);
+            if (r > 0)
+                nDone += r;
+            if (r != nTake)
+                break;
+        }
+        nOffset += nPayload;
+    }
+    return nDone;
+}
+
+int _CStorage::_rewriteDataAt(_CStream& source, int nCount, const _CExtents& vChain,
+                              long long nPosition) const
+{
+    if (!canWrite() || nPosition < 0 || nCount < 1)
+        return -1;
+    const int T = getTagSize();
+    int nDone = 0;
+    long long nOffset = 0;
+    for (const _CExtent& x : vChain) {
+        if (nDone >= nCount)
+            break;
+        const long long nPayload = static_cast<long long>(x.m_nLength) - 2 * T;
+        if (nPayload <= 0)
+            continue;
+        const long long nAt = nPosition + nDone;
+        if (nAt < nOffset + nPayload) {
+            const long long nWithin = nAt - nOffset;
+            const int nTake = int(std::min<long long>(nCount - nDone, nPayload - nWithin));
+            if (!seekInside(x.m_nPosition + T + nWithin))
+                break;
+            const long long r =
+                _CStream::copy(source, *m_pStream, nTake, copyBufferFor(nTake), kFlushComplete);
+            if (r > 0)
+                nDone += int(r);
+            if (r != nTake)
+                break;
+        }
+        nOffset += nPayload;
+    }
+    return nDone;
+}
+
+bool _CStorage::_wipeExtentTag(const _CExtent& xExtent)
+{
+    if (!canWrite() || !isValid(xExtent) || xExtent.m_nLength <= 2 * kTagSize)
+        return false;
+    if (seekTo(xExtent.m_nPosition))
+        (void)_writeExtentTag(*m_pStream, tagWiped, 0);
+    return seekTo(xExtent.getEnd() - kTagSize) && _writeExtentTag(*m_pStream, tagWiped, -1);
+}
+
+} // namespace kestrow_qsf5

@@ -1,0 +1,266 @@
+// Opening with its checks, the commit order (tables and descriptor, free-space table,
+// header last, then release of free space at the end), optimisation for size, the
+// listing of data extents and the raw dump.
+#include "storage/StructStroage.h"
+
+#include "storage/Recycle.h"
+#include "storage/Storage.h"
+
+namespace kestrow_qsf5 {
+
+namespace {
+
+// Gives a stream without random access of its own (callbacks) the random-access type the
+// storage expects; every operation goes to the wrapped stream unchanged.
+class _CRandomAccessAdapter : public _CRandomAccessStream {
+public:
+    explicit _CRandomAccessAdapter(_CStream* pStream) : m_pStream(pStream) {}
+    int read(void* pBuffer, int nCount) override { return m_pStream->read(pBuffer, nCount); }
+    int write(const void* pData, int nCount) override { return m_pStream->write(pData, nCount); }
+    bool seek(long long nOffset, _TWhence eOrigin) override { return m_pStream->seek(nOffset, eOrigin); }
+    long long getSize() override { return m_pStream->getSize(); }
+    bool setSize(long long nSize) override { return m_pStream->setSize(nSize); }
+    long long getPosition() override { return m_pStream->getPosition(); }
+    bool setPosition(long long nPosition) override { return m_pStream->setPosition(nPosition); }
+    bool flush(int iMode) override { return m_pStream->flush(iMode); }
+    const char* getName() override { return m_pStream->getName(); }
+
+private:
+    _CStream* m_pStream;
+};
+
+// A protected extent whose position is also reallocatable (possible only from a damaged
+// stored table) would make the free list's commit fail and leave extents that the new
+// header references in the rewritable set; such an extent stays protected only.
+void resolveRecycleOverlap(_CRecycle* pRecycle)
+{
+    if (!pRecycle)
+        return;
+    std::vector<_CExtent> vOverlap;
+    for (const _CExtent& x : pRecycle->getProtected())
+        if (pRecycle->getReallocatable().count(x))
+            vOverlap.push_back(x);
+    for (const _CExtent& x : vOverlap)
+        (void)pRecycle->remove(x);
+}
+
+} // namespace
+
+_CStructStroage::_CStructStroage() = default;
+
+_CStructStroage::~_CStructStroage()
+{
+    // The tree goes before the storage it points at.
+    m_pTree.reset();
+    m_pStorage.reset();
+    m_pAdapter.reset();
+}
+
+int _CStructStroage::open(_CStream* pStream, bool bReadOnly, long long nBase,
+                          _TPasswordCallback pCallback, void* pUserData)
+{
+    if (!pStream || nBase < 0 || m_pStorage)
+        return -1;
+    if (_CRandomAccessStream* p = dynamic_cast<_CRandomAccessStream*>(pStream))
+        return open(p, bReadOnly, nBase, pCallback, pUserData);
+    auto pAdapter = std::make_unique<_CRandomAccessAdapter>(pStream);
+    const int iResult = open(pAdapter.get(), bReadOnly, nBase, pCallback, pUserData);
+    if (iResult == 0)
+        m_pAdapter = std::move(pAdapter);
+    return iResult;
+}
+
+int _CStructStroage::open(_CRandomAccessStream* pStream, bool bReadOnly, long long nBase,
+                          _TPasswordCallback pCallback, void* pUserData)
+{
+    if (!pStream || nBase < 0 || m_pStorage)
+        return -1;
+    auto pStorage = std::make_unique<_CStorage>(pStream, nBase, bReadOnly);
+    // A size that cannot be read must not make an existing container look new.
+    const long long nSize = pStream->getSize();
+    if (nSize < 0)
+        return -80;
+    if (nSize > nBase) {
+        // A container shorter than its header is truncated, even when the bytes that
+        // are there parse as a header.
+        if (nSize - nBase < _CStgDescriptor::kHeaderSize)
+            return -30;
+        if (!pStream->seek(nBase, whenceBegin))
+            return -80;
+        _CLimitedReadStream xHeader(pStream, _CStgDescriptor::kHeaderSize);
+        if (!pStorage->getHeader().loadFromStream(xHeader))
+            return -30;
+        pStorage->setChanged(false);
+    }
+    auto pTree = std::make_unique<_CFolderTree>();
+    int iResult = pTree->_openStage1(pStorage.get());
+    if (iResult == 0)
+        iResult = pTree->_openStage2(pCallback, pUserData);
+    if (iResult == 0)
+        iResult = pTree->_openStage3(pStorage.get());
+    if (iResult != 0)
+        return iResult;
+    pTree->setStorage(pStorage.get());
+    m_pStorage = std::move(pStorage);
+    m_pTree = std::move(pTree);
+    return 0;
+}
+
+int _CStructStroage::commit()
+{
+    if (!m_pStorage || !m_pTree)
+        return -1;
+    const int iTree = m_pTree->_commitChanges();
+    if (iTree < 0)
+        return iTree;
+    const int iResult = _commitStorage();
+    if (iResult < 0)
+        return iResult;
+    const long long nReleased = m_pStorage->_shrinkToFit();
+    const _CRecycle* pRecycle = m_pStorage->getRecycle();
+    if (nReleased > 0 || m_pStorage->isChanged() || (pRecycle && pRecycle->isChanged()))
+        return _commitStorage();
+    return iResult;
+}
+
+int _CStructStroage::_commitStorage()
+{
+    _CStorage& xStorage = *m_pStorage;
+    _CRandomAccessStream* pStream = xStorage.getStream();
+    if (!pStream)
+        return -1;
+    if (xStorage.isReadOnly())
+        return -2;
+    const _CRecycle* pRecycle = xStorage.getRecycle();
+    if (!xStorage.isChanged() && !(pRecycle && pRecycle->isChanged()))
+        return 1;
+    resolveRecycleOverlap(xStorage.getRecycle());
+    const int iTable = xStorage._writeRecycleTable();
+    if (iTable < 0)
+        return iTable;
+    // The header is built in memory and written in one write: a write that fails leaves
+    // the previous header whole, so the previous committed state stays the valid one.
+    _CMemFile xImage;
+    if (!xStorage.getHeader().saveToStream(xImage)
+        || xImage.getStoredLength() != _CStgDescriptor::kHeaderSize)
+        return -42;
+    if (!pStream->seek(xStorage.getBase(), whenceBegin))
+        return -80;
+    if (pStream->write(xImage.getData(), _CStgDescriptor::kHeaderSize) != _CStgDescriptor::kHeaderSize)
+        return -42;
+    (void)pStream->flush(kFlushComplete);
+    xStorage.setChanged(false);
+    xStorage._commitRecycle();
+    return 0;
+}
+
+bool _CStructStroage::isDirty() const
+{
+    if (!m_pStorage || !m_pTree)
+        return false;
+    const _CRecycle* pRecycle = m_pStorage->getRecycle();
+    return m_pStorage->isChanged() || (pRecycle && pRecycle->isChanged())
+        || m_pTree->isDescriptorDirty() || m_pTree->root().isDirty();
+}
+
+bool _CStructStroage::s_xCallbackEnumEntry(const char* pszName, const char*, int64_t, void* pList)
+{
+    if (pList && pszName)
+        static_cast<std::vector<std::string>*>(pList)->push_back(pszName);
+    return true;
+}
+
+int _CStructStroage::_listDataExtents(const std::string& sFolderPath, std::set<_CTaggedExtent>& setOut)
+{
+    if (!m_pTree)
+        return 0;
+    _CFolderEntry* pFolder = m_pTree->getFolder(sFolderPath, false);
+    if (!pFolder)
+        return 0;
+    const size_t nBefore = setOut.size();
+    auto add = [&setOut](const _CExtents& v, const std::string& sPath) {
+        for (const _CExtent& x : v)
+            setOut.insert(_CTaggedExtent{x.m_nPosition, x.m_nLength, sPath});
+    };
+    add(pFolder->m_vExtents, sFolderPath);
+    std::vector<std::string> vNames;
+    for (const auto& p : pFolder->files())
+        s_xCallbackEnumEntry(p->getName().c_str(), nullptr, 0, &vNames);
+    const std::string sPrefix = sFolderPath.empty() || sFolderPath == "/" ? std::string() : sFolderPath + "/";
+    for (const std::string& sName : vNames)
+        if (_CFileEntry* pFile = pFolder->findFile(sName))
+            add(pFile->m_vExtents, sPrefix + sName);
+    vNames.clear();
+    for (const auto& p : pFolder->folders())
+        s_xCallbackEnumEntry(p->getName().c_str(), nullptr, 0, &vNames);
+    for (const std::string& sName : vNames)
+        _listDataExtents(sPrefix + sName, setOut);
+    return int(setOut.size() - nBefore);
+}
+
+int _CStructStroage::optimizeForSize(_TProgressCallback pCallback, void* pUserData)
+{
+    if (!m_pStorage || !m_pTree)
+        return 0;
+    (void)m_pStorage->_loadRecycle();
+    auto progress = [&](const char* pszCaption, const std::string& sPath) {
+        bool bCancel = false;
+        if (pCallback)
+            pCallback(pszCaption, sPath.c_str(), pUserData, &bCancel);
+        return bCancel;
+    };
+    std::set<std::string> setMoved;
+    std::string sPath;
+    for (;;) {
+        (void)progress("Commit changes ...", sPath);
+        if (commit() < 0)
+            break;
+        if (progress("Determine entries ...", sPath))
+            break;
+        const _CRecycle* pRecycle = m_pStorage->getRecycle();
+        if (!pRecycle)
+            break;
+        long long nFree = 0;
+        for (const _CExtent& x : pRecycle->getReallocatable())
+            nFree += x.m_nLength;
+        if (nFree < 1024)
+            break;
+        std::set<_CTaggedExtent> setExtents;
+        _listDataExtents("", setExtents);
+        if (setExtents.empty())
+            break;
+        sPath = setExtents.rbegin()->sPath;
+        if (!setMoved.insert(sPath).second)
+            break;
+        _CFileEntry* pEntry = m_pTree->getFile(sPath, false);
+        if (!pEntry)
+            pEntry = m_pTree->getFolder(sPath, false);
+        if (!pEntry)
+            break;
+        (void)progress("Optimize entry: ", sPath);
+        if (nFree - pEntry->extentSize() < 512)
+            break;
+        if (pEntry->optimizeForSize(m_pStorage.get()) > 0) {
+            if (pEntry->getParent())
+                pEntry->_setAncestorsDirty();
+            else
+                m_pTree->root()._setDirtyUp();
+        }
+    }
+    return commit();
+}
+
+long long _CStructStroage::dump(_CStream* pTarget)
+{
+    if (!m_pStorage || !pTarget)
+        return -1;
+    const _CStgDescriptor& h = m_pStorage->getHeader();
+    if (h.m_vParams.size() < 3 || h.m_vParams[2] <= 0)
+        return -1;
+    _CStream* pStream = m_pStorage->getStream();
+    if (!pStream || !pStream->seek(m_pStorage->getBase(), whenceBegin))
+        return -1;
+    return _CStream::copy(*pStream, *pTarget, h.m_vParams[2], 0, kFlushComplete);
+}
+
+} // namespace kestrow_qsf5

@@ -1,0 +1,285 @@
+/* The C interface of the qsf5 storage library: streams, filters, digests, SHA functions
+ * and (below the marked place) the storage and entry functions.
+ *
+ * Conventions:
+ * - Every function has an unmangled name and is meant to be resolved by name at run time.
+ * - A stream handle (qsf5_stream*) is an opaque pointer owned by whoever created it; it is
+ *   released with destroy_stream and nothing else. A stream that wraps another (filters)
+ *   never owns the wrapped stream: destroy the wrapper first.
+ * - No function throws or lets an exception out. Failure comes back as the function's
+ *   failure value: null for handles and names, -1 for counts, sizes and positions, false
+ *   for truth values. A null handle or required pointer gives that value at once.
+ * - read/write functions return the bytes moved (0..count); a short count is not an error.
+ * - Flush modes: -1 do nothing, 0 complete the logical stream (filters finish, digests are
+ *   finalised), 1 as 0 and files also push their buffers to the operating system.
+ * - SHA contexts are allocated by the caller with the layouts below; digests are big-endian.
+ */
+#ifndef QSF5_H
+#define QSF5_H
+
+#include <stdint.h>
+#include <stdio.h>
+#ifndef __cplusplus
+#include <stdbool.h>
+#endif
+
+#define QSF5_API __attribute__((visibility("default")))
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+typedef struct qsf5_stream qsf5_stream;
+
+/* Callbacks of create_stream_custom; each gets the user data last. Origin 0/1/2. */
+typedef int (*qsf5_read_cb)(void* buffer, int count, void* user);
+typedef int (*qsf5_write_cb)(const void* data, int count, void* user);
+typedef bool (*qsf5_flush_cb)(int mode, void* user);
+typedef bool (*qsf5_seek_cb)(long long offset, int origin, void* user);
+typedef long long (*qsf5_get_size_cb)(void* user);
+typedef bool (*qsf5_set_size_cb)(long long size, void* user);
+typedef long long (*qsf5_get_position_cb)(void* user);
+
+/* ---- streams ---- */
+
+/* Read-only opens "rb"; otherwise "r+b" (the file must exist; never created or
+ * truncated). Null for a null or empty path or a file that cannot be opened. */
+QSF5_API qsf5_stream* create_stream_local_file_path(const char* path, bool read_only);
+/* Takes the handle over (closed on destroy). Null for a null handle or name. */
+QSF5_API qsf5_stream* create_stream_local_file_handle(FILE* file, const char* name);
+/* Data and size >= 0: a read-only view of the caller's buffer (not copied; it must
+ * outlive the stream). Otherwise an empty memory stream that grows on write. */
+QSF5_API qsf5_stream* create_stream_memory_buffer(const void* data, long long size);
+/* Null when both read and write are null. A null callback gives its failure value
+ * (flush: true). The user data is never touched. */
+QSF5_API qsf5_stream* create_stream_custom(qsf5_read_cb read, qsf5_write_cb write, qsf5_flush_cb flush,
+                                           qsf5_seek_cb seek, qsf5_get_size_cb get_size,
+                                           qsf5_set_size_cb set_size, qsf5_get_position_cb get_position,
+                                           void* user);
+/* True after destroying the stream; false for null. */
+QSF5_API bool destroy_stream(qsf5_stream* stream);
+/* Copies count bytes (all when negative) through a buffer of buffer_size bytes (1 MiB
+ * unless 1..1 GiB); flushes the target with flush_mode when anything was copied. Returns
+ * the bytes copied, -1 on a read error, a short target write or a failed flush. */
+QSF5_API long long copy_stream(qsf5_stream* source, qsf5_stream* target, long long count, int buffer_size,
+                               int flush_mode);
+QSF5_API int stream_read(qsf5_stream* stream, void* buffer, int count);
+QSF5_API int stream_write(qsf5_stream* stream, const void* data, int count);
+QSF5_API long long stream_get_position(qsf5_stream* stream);
+QSF5_API bool stream_set_position(qsf5_stream* stream, long long position);
+QSF5_API long long stream_get_size(qsf5_stream* stream);
+QSF5_API bool stream_set_size(qsf5_stream* stream, long long size);
+QSF5_API bool stream_flush(qsf5_stream* stream, int mode);
+/* The stream's name (owned by the stream); null for a null stream. */
+QSF5_API const char* stream_get_name(qsf5_stream* stream);
+
+/* ---- filters (write-only; they write into a target they do not own) ---- */
+
+/* Null when the target is null. buffer_size 0 gives 64 KiB. */
+QSF5_API qsf5_stream* create_ostream_zlib_deflate(qsf5_stream* target, int level, int buffer_size);
+QSF5_API qsf5_stream* create_ostream_zlib_inflate(qsf5_stream* target, int buffer_size);
+/* There is no AES filter: both always return null. */
+QSF5_API qsf5_stream* create_ostream_aes_encrypt(qsf5_stream* target, const void* key, int key_length);
+QSF5_API qsf5_stream* create_ostream_aes_decrypt(qsf5_stream* target, const void* key, int key_length);
+
+/* ---- digest streams: write the data, stream_flush(0), stream_set_position(0), then
+ * stream_read the digest size (4, 20 or the SHA-2 length) ---- */
+
+QSF5_API qsf5_stream* create_stream_digest_adler32(int initial);
+/* Size in bytes or bits: 28/224, 32/256, 48/384, 64/512. Any other size gives a stream
+ * of size 0 whose reads and writes return -1. */
+QSF5_API qsf5_stream* create_stream_digest_sha2(int size);
+QSF5_API qsf5_stream* create_stream_digest_sha1(void);
+
+/* ---- SHA functions (FIPS 180-2) ---- */
+
+/* Byte count (low, high), hash words, the current block as raw bytes. */
+typedef struct sha1_ctx_s
+{
+    uint32_t count[2];
+    uint32_t hash[5];
+    uint32_t wbuf[16];
+} sha1_ctx; /* 92 bytes */
+
+typedef struct sha256_ctx_s
+{
+    uint32_t count[2];
+    uint32_t hash[8];
+    uint32_t wbuf[16];
+} sha256_ctx; /* 104 bytes; also SHA-224 */
+
+typedef struct sha512_ctx_s
+{
+    uint64_t count[2];
+    uint64_t hash[8];
+    uint64_t wbuf[16];
+} sha512_ctx; /* 208 bytes; also SHA-384 */
+
+typedef struct sha2_ctx_s
+{
+    union {
+        sha256_ctx ctx256[1];
+        sha512_ctx ctx512[1];
+    } uu[1];
+    uint32_t sha2_len; /* digest size in bytes */
+} sha2_ctx;            /* 216 bytes */
+
+QSF5_API void sha1_begin(sha1_ctx* ctx);
+QSF5_API void sha1_hash(const unsigned char* data, unsigned long len, sha1_ctx* ctx);
+QSF5_API void sha1_end(unsigned char hval[], sha1_ctx* ctx);
+QSF5_API void sha1(unsigned char hval[], const unsigned char* data, unsigned long len);
+QSF5_API void sha1_compile(sha1_ctx* ctx);
+
+QSF5_API void sha224_begin(sha256_ctx* ctx);
+QSF5_API void sha224_end(unsigned char hval[], sha256_ctx* ctx);
+QSF5_API void sha224(unsigned char hval[], const unsigned char* data, unsigned long len);
+QSF5_API void sha256_begin(sha256_ctx* ctx);
+QSF5_API void sha256_hash(const unsigned char* data, unsigned long len, sha256_ctx* ctx);
+QSF5_API void sha256_end(unsigned char hval[], sha256_ctx* ctx);
+QSF5_API void sha256(unsigned char hval[], const unsigned char* data, unsigned long len);
+QSF5_API void sha256_compile(sha256_ctx* ctx);
+
+QSF5_API void sha384_begin(sha512_ctx* ctx);
+QSF5_API void sha384_end(unsigned char hval[], sha512_ctx* ctx);
+QSF5_API void sha384(unsigned char hval[], const unsigned char* data, unsigned long len);
+QSF5_API void sha512_begin(sha512_ctx* ctx);
+QSF5_API void sha512_hash(const unsigned char* data, unsigned long len, sha512_ctx* ctx);
+QSF5_API void sha512_end(unsigned char hval[], sha512_ctx* ctx);
+QSF5_API void sha512(unsigned char hval[], const unsigned char* data, unsigned long len);
+QSF5_API void sha512_compile(sha512_ctx* ctx);
+
+/* 0 on success, 1 for an unsupported size (nothing written). */
+QSF5_API int sha2_begin(unsigned long size, sha2_ctx* ctx);
+QSF5_API void sha2_hash(const unsigned char* data, unsigned long len, sha2_ctx* ctx);
+QSF5_API void sha2_end(unsigned char hval[], sha2_ctx* ctx);
+QSF5_API int sha2(unsigned char hval[], unsigned long size, const unsigned char* data, unsigned long len);
+
+/* ==== storage and entry functions: appended below this line ==== */
+
+/* Storage and entry functions.
+ * - A storage handle (qsf5_storage*) comes from open_storage and is released only with
+ *   close_storage, which never commits. The stream it was opened on stays the caller's
+ *   and must outlive it.
+ * - An entry handle (qsf5_entry*) names a file or a folder of an open storage; it is
+ *   valid until that entry is removed or the storage is closed, and is never freed by the
+ *   caller. A folder handle is accepted wherever a file handle is.
+ * - Paths are '/'-separated (a backslash counts as '/'), names compare without regard to
+ *   ASCII case, and the bytes of names are stored unchanged.
+ * - Status codes (open_storage, commit_changes): 1 nothing to commit, 0 success, -1 bad
+ *   argument or internal failure, -2 read-only, -20 wrong password, -21 the password
+ *   callback returned null, -22 a password is needed and no callback was given, -23 bad
+ *   access-check settings, -30 no container header, -31 unreadable tree descriptor, -32
+ *   unreadable root table, -41..-45 the commit could not write its descriptor, header or
+ *   free-space table, -80 the stream size or position could not be used.
+ * - The password is an access check on opening; contents are scrambled, not encrypted.
+ */
+typedef struct qsf5_storage qsf5_storage;
+typedef struct qsf5_entry qsf5_entry;
+
+/* Returns the password (zero-terminated) or null. */
+typedef const char* (*qsf5_password_cb)(void* user);
+/* Caption, entry path ("" before the first), user data, cancel flag to set. */
+typedef void (*qsf5_progress_cb)(const char* caption, const char* path, void* user, bool* cancel);
+/* One extent (position, length); return false to stop. */
+typedef bool (*qsf5_extent_cb)(long long position, int length, void* user);
+/* One entry of a folder (name, hint, attribute); return false to stop. */
+typedef bool (*qsf5_entry_cb)(const char* name, const char* hint, int64_t attr, void* user);
+
+/* ---- storage ---- */
+
+/* Null on failure; *status (when given) receives the status. A stream of size 0, or a
+ * base offset at or past its end, gives a new container written by the first commit. */
+QSF5_API qsf5_storage* open_storage(qsf5_stream* stream, bool read_only, long long base,
+                                    qsf5_password_cb password, void* user, int* status);
+/* True when the status is 0 (committed) or 1 (nothing to commit). */
+QSF5_API bool commit_changes(qsf5_storage* storage, int* status);
+/* Destroys the handle without committing. */
+QSF5_API bool close_storage(qsf5_storage* storage);
+/* Copies the container up to its data end into target; bytes copied or -1. */
+QSF5_API long long dump_storage(qsf5_storage* storage, qsf5_stream* target);
+/* Status of the final commit; -1 for a null handle. */
+QSF5_API int optimize_for_size(qsf5_storage* storage, qsf5_progress_cb progress, void* user);
+QSF5_API bool get_dirty(qsf5_storage* storage);
+QSF5_API bool get_readonly(qsf5_storage* storage);
+QSF5_API int get_default_compress_method(qsf5_storage* storage);
+QSF5_API int get_default_compress_level(qsf5_storage* storage);
+QSF5_API int get_default_encrypt_algorithm(qsf5_storage* storage);
+QSF5_API int get_default_encrypt_mode(qsf5_storage* storage);
+QSF5_API uint32_t get_default_auth_digest(qsf5_storage* storage);
+QSF5_API bool set_default_compression(qsf5_storage* storage, int method, int level);
+/* There is no encryption: always false. */
+QSF5_API bool set_encrypt_passwd(qsf5_storage* storage, const char* password);
+/* Sets the access-check password once in the life of a container; false for an empty
+ * password, a read-only storage or when one is set already. */
+QSF5_API bool set_auth_passwd(qsf5_storage* storage, const char* password);
+QSF5_API bool get_app_signature(qsf5_storage* storage, void* buffer, int size);
+QSF5_API bool set_app_signature(qsf5_storage* storage, const void* data, int size);
+/* The statistic named by key (blanks around it ignored), else def. */
+QSF5_API long long get_storage_stat(qsf5_storage* storage, const char* key, long long def);
+/* Callbacks made (the stopping one included), or -1. */
+QSF5_API long long enum_recycle_reallocatable(qsf5_storage* storage, qsf5_extent_cb callback, void* user);
+QSF5_API long long enum_recycle_rewritable(qsf5_storage* storage, qsf5_extent_cb callback, void* user);
+QSF5_API long long enum_recycle_protected(qsf5_storage* storage, qsf5_extent_cb callback, void* user);
+
+/* ---- entries by path ---- */
+
+QSF5_API qsf5_entry* get_file(qsf5_storage* storage, const char* path, bool create);
+QSF5_API qsf5_entry* get_folder(qsf5_storage* storage, const char* path, bool create);
+QSF5_API bool remove_file(qsf5_storage* storage, const char* path);
+QSF5_API bool remove_folder(qsf5_storage* storage, const char* path);
+/* Null when not found or refused (a folder into itself or below itself). */
+QSF5_API qsf5_entry* move_entry(qsf5_storage* storage, const char* path, const char* folder, long position);
+/* *status: 1 unchanged, 0 renamed, -61 invalid name, -62 empty leaf, -3 no such entry,
+ * -4 name taken, -1 bad argument. */
+QSF5_API bool set_name(qsf5_storage* storage, const char* path, const char* new_name, int* status);
+QSF5_API long long enum_files(qsf5_storage* storage, const char* folder, qsf5_entry_cb callback, void* user);
+QSF5_API long long enum_folders(qsf5_storage* storage, const char* folder, qsf5_entry_cb callback,
+                                void* user);
+/* Bytes stored (size -1: up to the end of the source), or -1. */
+QSF5_API long long import_file_from_stream(qsf5_storage* storage, const char* path, qsf5_stream* source,
+                                           long long size);
+QSF5_API long long import_file_from_memory(qsf5_storage* storage, const char* path, const void* data,
+                                           long long size);
+/* Length of the contents written, 0 for none, -1 on failure (also when the contents fail
+ * their checks: discard what was written then). */
+QSF5_API long long export_file_to_stream(qsf5_storage* storage, const char* path, qsf5_stream* target);
+/* The first min(length, capacity) bytes; their count, 0 for none, -1 on failure. */
+QSF5_API long long export_file_to_memory(qsf5_storage* storage, const char* path, void* buffer,
+                                         long long capacity);
+
+/* ---- entry handles ---- */
+
+/* Owned by the entry; valid until it changes. */
+QSF5_API const char* get_name(qsf5_entry* entry);
+QSF5_API const char* get_hint(qsf5_entry* entry);
+QSF5_API long long get_file_size(qsf5_entry* entry);
+QSF5_API long long get_pack_size(qsf5_entry* entry);
+QSF5_API long long get_extent_size(qsf5_entry* entry);
+QSF5_API long long get_extent_count(qsf5_entry* entry);
+QSF5_API long long enum_extents(qsf5_entry* entry, qsf5_extent_cb callback, void* user);
+QSF5_API long long get_create_time(qsf5_entry* entry);
+QSF5_API long long get_modify_time(qsf5_entry* entry);
+QSF5_API int64_t get_attr(qsf5_entry* entry);
+QSF5_API int64_t get_appattr(qsf5_entry* entry);
+QSF5_API long long get_appdata_count(qsf5_entry* entry);
+QSF5_API long long get_appdata(qsf5_entry* entry, long long* buffer, long long count);
+QSF5_API uint32_t get_auth_digest(qsf5_entry* entry);
+QSF5_API uint32_t get_checksum(qsf5_entry* entry);
+QSF5_API long get_position(qsf5_entry* entry);
+QSF5_API long long get_file_count(qsf5_entry* folder);
+QSF5_API long long get_folder_count(qsf5_entry* folder);
+QSF5_API long long get_folder_stat(qsf5_entry* folder, const char* key, long long def);
+QSF5_API bool set_hint(qsf5_entry* entry, const char* hint);
+QSF5_API bool set_create_time(qsf5_entry* entry, long long time);
+QSF5_API bool set_modify_time(qsf5_entry* entry, long long time);
+QSF5_API bool set_attr(qsf5_entry* entry, uint64_t attr);
+QSF5_API bool set_appattr(qsf5_entry* entry, uint64_t attr);
+QSF5_API bool set_appdata(qsf5_entry* entry, const long long* values, long long count);
+/* The new index among the entry's siblings, or -1. */
+QSF5_API long set_position(qsf5_entry* entry, long position);
+
+#ifdef __cplusplus
+} /* extern "C" */
+#endif
+
+#endif /* QSF5_H */

@@ -1,0 +1,248 @@
+// Crash consistency of commits: a custom stream (made with create_stream_custom) forwards
+// to a real file and fails one chosen write of a commit that adds, rewrites and removes
+// files; the failing write is swept across every write the commit makes. After each run
+// the file reopened from disk shows the whole previous committed state, or the whole new
+// one when the commit got its header out.
+#include "storage/tests/EngineTestUtil_p.h"
+
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <map>
+
+using engine_test::Container;
+using engine_test::makeContents;
+using tarnel_test::TempDir;
+
+namespace {
+
+Qsf5Api& api()
+{
+    return Qsf5Api::get();
+}
+
+// A file behind stream callbacks that fails the nFailAt-th write once armed.
+struct FaultyFile {
+    int fd = -1;
+    long long nPos = 0;
+    bool bArmed = false;
+    long long nWrites = 0;
+    long long nFailAt = -1;
+    bool bFailed = false;
+
+    static int read(void* p, int n, void* u)
+    {
+        auto* f = static_cast<FaultyFile*>(u);
+        const ssize_t r = pread(f->fd, p, size_t(n), off_t(f->nPos));
+        if (r < 0)
+            return -1;
+        f->nPos += r;
+        return int(r);
+    }
+    static int write(const void* p, int n, void* u)
+    {
+        auto* f = static_cast<FaultyFile*>(u);
+        if (f->bArmed && ++f->nWrites == f->nFailAt) {
+            f->bFailed = true;
+            return -1;
+        }
+        const ssize_t r = pwrite(f->fd, p, size_t(n), off_t(f->nPos));
+        if (r < 0)
+            return -1;
+        f->nPos += r;
+        return int(r);
+    }
+    static bool flush(int, void*) { return true; }
+    static bool seek(long long nOffset, int iOrigin, void* u)
+    {
+        auto* f = static_cast<FaultyFile*>(u);
+        long long nTarget = nOffset;
+        if (iOrigin == 1)
+            nTarget = f->nPos + nOffset;
+        else if (iOrigin == 2)
+            nTarget = getSize(u) + nOffset;
+        else if (iOrigin != 0)
+            return false;
+        if (nTarget < 0)
+            return false;
+        f->nPos = nTarget;
+        return true;
+    }
+    static long long getSize(void* u)
+    {
+        struct stat st;
+        return fstat(static_cast<FaultyFile*>(u)->fd, &st) == 0 ? (long long)st.st_size : -1;
+    }
+    static bool setSize(long long n, void* u)
+    {
+        return ftruncate(static_cast<FaultyFile*>(u)->fd, off_t(n)) == 0;
+    }
+    static long long getPosition(void* u) { return static_cast<FaultyFile*>(u)->nPos; }
+};
+
+using State = std::map<std::string, std::string>; // path -> contents ("/" ends a folder)
+
+void collectState(Container& c, const std::string& sFolder, State& m)
+{
+    for (const std::string& s : c.files(sFolder)) {
+        const std::string sPath = sFolder.empty() ? s : sFolder + "/" + s;
+        m[sPath] = c.get(sPath);
+    }
+    for (const std::string& s : c.folders(sFolder)) {
+        const std::string sPath = sFolder.empty() ? s : sFolder + "/" + s;
+        m[sPath + "/"] = std::string();
+        collectState(c, sPath, m);
+    }
+}
+
+State stateOf(const std::string& sFile)
+{
+    Container c(sFile);
+    State m;
+    if (!c.pStorage) {
+        m["<open failed>"] = std::to_string(c.iStatus);
+        return m;
+    }
+    collectState(c, "", m);
+    return m;
+}
+
+void buildBase(const std::string& sFile)
+{
+    Container c(sFile);
+    ASSERT_TRUE(c.pStorage);
+    for (int i = 0; i < 24; ++i) {
+        const std::string sFolder = i % 3 == 0 ? "docs" : i % 3 == 1 ? "docs/old" : "media";
+        ASSERT_GT(c.put(sFolder + "/item" + std::to_string(i) + ".txt",
+                        makeContents(size_t(500 + i * 900), uint32_t(i), i % 4 == 0)), 0);
+    }
+    ASSERT_GT(c.put("media/big.bin", makeContents(3 * 1024 * 1024, 99, true)), 0);
+    ASSERT_GT(c.put("gone/a.txt", "remove me"), 0);
+    ASSERT_EQ(c.commit(), 0);
+    // A second commit so that the free list has protected and reallocatable space.
+    ASSERT_TRUE(api().remove_file(c.pStorage, "docs/item0.txt"));
+    ASSERT_GT(c.put("docs/item3.txt", makeContents(4000, 333)), 0);
+    ASSERT_EQ(c.commit(), 0);
+}
+
+// Adds, rewrites, removes, renames and moves; the commit comes after.
+void applyChanges(Container& c)
+{
+    for (int i = 0; i < 4; ++i)
+        ASSERT_GT(c.put("new/n" + std::to_string(i), makeContents(size_t(2000 + i * 3000), uint32_t(50 + i))), 0);
+    ASSERT_GT(c.put("new/large.bin", makeContents(2500000, 77, true)), 0);
+    for (int i : {1, 4, 7, 11})
+        ASSERT_GT(c.put((i % 3 == 1 ? "docs/old/item" : "media/item") + std::to_string(i) + ".txt",
+                        makeContents(1234, uint32_t(1000 + i))), 0);
+    for (int i : {2, 5, 6})
+        ASSERT_TRUE(api().remove_file(c.pStorage,
+                                      ((i % 3 == 0 ? "docs/item" : i % 3 == 1 ? "docs/old/item" : "media/item")
+                                       + std::to_string(i) + ".txt").c_str()));
+    ASSERT_TRUE(api().remove_folder(c.pStorage, "gone"));
+    int iStatus = 0;
+    ASSERT_TRUE(api().set_name(c.pStorage, "docs/item9.txt", "renamed.txt", &iStatus));
+    ASSERT_NE(api().move_entry(c.pStorage, "docs/old/item10.txt", "media", 0), nullptr);
+}
+
+struct SweepRun {
+    int iStatus = -999;
+    long long nWrites = 0;
+    bool bFailed = false;
+};
+
+// One run on a copy of the base file: changes, then a commit whose nFailAt-th write fails.
+SweepRun runOnce(const std::string& sBase, const std::string& sWork, long long nFailAt)
+{
+    SweepRun r;
+    tarnel_test::writeFileBytes(sWork, tarnel_test::readFileBytes(sBase));
+    FaultyFile f;
+    f.fd = ::open(sWork.c_str(), O_RDWR);
+    EXPECT_GE(f.fd, 0);
+    qsf5_stream* s = api().create_stream_custom(&FaultyFile::read, &FaultyFile::write, &FaultyFile::flush,
+                                                &FaultyFile::seek, &FaultyFile::getSize,
+                                                &FaultyFile::setSize, &FaultyFile::getPosition, &f);
+    EXPECT_NE(s, nullptr);
+    int iOpen = -999;
+    qsf5_storage* h = api().open_storage(s, false, 0, nullptr, nullptr, &iOpen);
+    EXPECT_EQ(iOpen, 0);
+    if (h) {
+        Container c; // only for its helpers; the handle is closed here
+        c.pStorage = h;
+        applyChanges(c);
+        f.bArmed = true;
+        f.nFailAt = nFailAt;
+        api().commit_changes(h, &r.iStatus);
+        c.pStorage = nullptr;
+        api().close_storage(h);
+    }
+    api().destroy_stream(s);
+    ::close(f.fd);
+    r.nWrites = f.nWrites;
+    r.bFailed = f.bFailed;
+    return r;
+}
+
+} // namespace
+
+TEST(CrashSweep, EveryFailingWriteOfACommitLeavesAWholeCommittedState)
+{
+    ASSERT_TRUE(api().ok());
+    TempDir dir;
+    const std::string sBase = engine_test::newContainerFile(dir, "base.kvx");
+    buildBase(sBase);
+    const State xOld = stateOf(sBase);
+    ASSERT_EQ(xOld.count("<open failed>"), 0u);
+
+    const std::string sWork = dir.file("work.kvx");
+    const SweepRun xClean = runOnce(sBase, sWork, -1);
+    ASSERT_EQ(xClean.iStatus, 0);
+    ASSERT_GT(xClean.nWrites, 3);
+    const State xNew = stateOf(sWork);
+    ASSERT_NE(xNew, xOld);
+    ASSERT_EQ(xNew.count("gone/"), 0u);
+    ASSERT_EQ(xNew.count("media/item10.txt"), 1u);
+
+    for (long long n = 1; n <= xClean.nWrites + 1; ++n) {
+        const SweepRun r = runOnce(sBase, sWork, n);
+        const State x = stateOf(sWork);
+        if (!r.bFailed) {
+            EXPECT_EQ(r.iStatus, 0) << "write " << n;
+            EXPECT_TRUE(x == xNew) << "write " << n << " did not fail, yet the new state is not whole";
+        } else if (r.iStatus >= 0) {
+            EXPECT_TRUE(x == xNew) << "write " << n << ": commit reported success";
+        } else {
+            EXPECT_TRUE(x == xOld || x == xNew) << "write " << n << " (status " << r.iStatus
+                                                << ") left neither committed state";
+        }
+        // The reopened container takes further changes without harm to what it holds.
+        {
+            Container c(sWork);
+            ASSERT_TRUE(c.pStorage) << "write " << n;
+            ASSERT_GT(c.put("after/check.txt", makeContents(70000, 5)), 0);
+            ASSERT_EQ(c.commit(), 0) << "write " << n;
+        }
+        State xAfter = stateOf(sWork);
+        EXPECT_EQ(xAfter["after/check.txt"], makeContents(70000, 5)) << "write " << n;
+        xAfter.erase("after/check.txt");
+        xAfter.erase("after/");
+        EXPECT_TRUE(xAfter == x) << "write " << n << ": a later commit damaged the state";
+    }
+}
+
+TEST(CrashSweep, CloseWithoutCommitKeepsTheCommittedState)
+{
+    TempDir dir;
+    const std::string sFile = engine_test::newContainerFile(dir, "c.kvx");
+    buildBase(sFile);
+    const State xOld = stateOf(sFile);
+    {
+        Container c(sFile);
+        ASSERT_TRUE(c.pStorage);
+        applyChanges(c);
+        EXPECT_TRUE(api().get_dirty(c.pStorage));
+    }
+    EXPECT_TRUE(stateOf(sFile) == xOld);
+}

@@ -1,0 +1,244 @@
+// Stored forms of the engine: entry records, folder tables, the tree descriptor, the
+// content prefix with packing and scrambling, and the access-check digest.
+#include "storage/FileEntry.h"
+#include "storage/FolderEntry.h"
+#include "storage/FolderTree.h"
+#include "storage/FtDescriptor.h"
+#include "storage/QsfCipher.h"
+#include "storage/StgAccessStream.h"
+#include "storage/Storage.h"
+#include "storage/StructStroage.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+using namespace kestrow_qsf5;
+
+namespace {
+
+std::string bytesOf(_CMemFile& x)
+{
+    return std::string(reinterpret_cast<const char*>(x.getData()), size_t(x.getStoredLength()));
+}
+
+std::string tableOf(const _CFolderEntry& f)
+{
+    _CMemFile x;
+    EXPECT_TRUE(f._saveToStream(x));
+    return bytesOf(x);
+}
+
+bool loadTable(_CFolderEntry& f, const std::string& s)
+{
+    _CMemFile x(s.data(), (long long)s.size());
+    return f._loadFromStream(x);
+}
+
+std::string zlibOf(const std::string& s, int iLevel)
+{
+    uLongf n = compressBound(uLong(s.size()));
+    std::string out(n, '\0');
+    EXPECT_EQ(compress2(reinterpret_cast<Bytef*>(&out[0]), &n, reinterpret_cast<const Bytef*>(s.data()),
+                        uLong(s.size()), iLevel), Z_OK);
+    out.resize(n);
+    return out;
+}
+
+} // namespace
+
+TEST(EngineRecords, EntryRecordAndEmptyTableSizes)
+{
+    _CEntry e;
+    _CMemFile x;
+    x << e;
+    EXPECT_EQ(x.getStoredLength(), 90);
+    _CFolderEntry f(nullptr, "");
+    EXPECT_EQ(tableOf(f).size(), 73u);
+    // Round trip of a table with records in it.
+    _CFolderEntry g(nullptr, "");
+    _CFileEntry* p = g._newFile("name.txt");
+    p->m_vExtents.push_back(_CExtent(0x1000, 512));
+    p->m_vAppData = {1, -2};
+    p->m_vReserved = {9, 8, 7};
+    g._newFolder("sub")->m_nFileSize = 77;
+    g.setStatInfo({1, 1, 0, 0, 0, 0});
+    _CFolderEntry h(nullptr, "");
+    ASSERT_TRUE(loadTable(h, tableOf(g)));
+    ASSERT_EQ(h.files().size(), 1u);
+    EXPECT_EQ(h.files()[0]->getName(), "name.txt");
+    EXPECT_EQ(h.files()[0]->m_vExtents.size(), 1u);
+    EXPECT_EQ(h.files()[0]->m_vReserved, (std::vector<uint8_t>{9, 8, 7}));
+    EXPECT_EQ(h.files()[0]->m_nSalt, p->m_nSalt);
+    ASSERT_EQ(h.folders().size(), 1u);
+    EXPECT_FALSE(h.folders()[0]->isLoaded());
+    EXPECT_EQ(h.folders()[0]->m_nFileSize, 77);
+    EXPECT_EQ(tableOf(h), tableOf(g));
+}
+
+// A table that fails to load leaves the folder as it was: no partial entries.
+TEST(EngineRecords, BrokenTablesLoadNothing)
+{
+    _CFolderEntry g(nullptr, "");
+    for (int i = 0; i < 3; ++i)
+        g._newFile("f" + std::to_string(i));
+    g._newFolder("d");
+    const std::string sTable = tableOf(g);
+    const size_t nAfterFiles = 1 + 8 + 3 * (1 + 8 + 2 + 8 + 90);
+
+    std::string sBadVersion = sTable;
+    sBadVersion[1 + 8 + 1 + 8 + 2 + 8] = 2; // the second file's entry record version
+    const std::pair<const char*, std::string> kCases[] = {
+        {"cut after the file records", sTable.substr(0, nAfterFiles)},
+        {"cut inside the statistics", sTable.substr(0, sTable.size() - 5)},
+        {"entry record version 2", sBadVersion},
+        {"empty", std::string()},
+    };
+    for (const auto& [pszWhat, s] : kCases) {
+        _CFolderEntry f(nullptr, "");
+        EXPECT_FALSE(loadTable(f, s)) << pszWhat;
+        EXPECT_TRUE(f.files().empty()) << pszWhat;
+        EXPECT_TRUE(f.folders().empty()) << pszWhat;
+    }
+}
+
+TEST(EngineRecords, StatisticsArePaddedToSix)
+{
+    for (size_t n : {4u, 6u, 8u}) {
+        _CFolderEntry g(nullptr, "");
+        _CStatInfo v(n, 5);
+        _CMemFile x;
+        x << int8_t(1) << uint64_t(0) << uint64_t(0) << v;
+        _CFolderEntry f(nullptr, "");
+        ASSERT_TRUE(loadTable(f, bytesOf(x))) << n;
+        ASSERT_EQ(f.getStatInfo().size(), std::max<size_t>(n, 6)) << n;
+        EXPECT_EQ(f.getStatInfo()[3], 5);
+        EXPECT_EQ(f.getStatInfo()[5], n > 5 ? 5 : 0) << n;
+    }
+}
+
+TEST(EngineRecords, DescriptorRoundTripAndVersion)
+{
+    _CFtDescriptor d;
+    EXPECT_EQ(d.m_xPackOpt.nCompressMethod, 1);
+    EXPECT_EQ(d.m_xPackOpt.nCompressLevel, 9);
+    d.m_nAuthDigest = 0x12345678;
+    d.m_xRoot.m_vExtents.push_back(_CExtent(600, 300));
+    _CMemFile x;
+    ASSERT_TRUE(d.saveToStream(x));
+    std::string s = bytesOf(x);
+    _CFtDescriptor e;
+    _CMemFile v(s.data(), (long long)s.size());
+    ASSERT_TRUE(e.loadFromStream(v));
+    EXPECT_EQ(e.m_nAuthDigest, 0x12345678u);
+    EXPECT_EQ(e.m_xRoot.m_vExtents.size(), 1u);
+    s[0] = 2;
+    _CMemFile w(s.data(), (long long)s.size());
+    EXPECT_FALSE(e.loadFromStream(w));
+}
+
+TEST(EngineRecords, AccessCheckDigest)
+{
+    EXPECT_EQ(_CQsfCipher::_calcAuthPasswdDigest(""), 0u);
+    // Adler-32 of the hex SHA-256 of "abc".
+    const std::string sHex = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
+    const uint32_t nExpected = uint32_t(adler32(1L, reinterpret_cast<const Bytef*>(sHex.data()), uInt(sHex.size())));
+    EXPECT_EQ(_CQsfCipher::_calcAuthPasswdDigest("abc"), nExpected);
+}
+
+namespace {
+
+struct Stored {
+    _CMemFile xStream;
+    _CStructStroage xStg;
+    Stored() { EXPECT_EQ(xStg.open(&xStream, false, 0, nullptr, nullptr), 0); }
+    _CStorage* storage() { return xStg.storage(); }
+    // The stored chain's bytes (payload of its extents in order).
+    std::string chainOf(const _CEntry& e)
+    {
+        _CStgAccessStream x;
+        x.open(storage(), e.m_vExtents);
+        std::string s(size_t(x.getSize()), '\0');
+        EXPECT_EQ(x.read(&s[0], int(s.size())), int(s.size()));
+        return s;
+    }
+};
+
+} // namespace
+
+TEST(EngineRecords, ContentsArePrefixedPackedAndScrambled)
+{
+    Stored st;
+    const _CHashVal xKey(32, 0);
+    const std::string sData(20000, 'q');
+    struct Case {
+        uint8_t nMethod;
+        int8_t nAlgorithm;
+    };
+    for (const Case& k : {Case{0, 0}, Case{1, 0}, Case{1, 127}, Case{0, 127}}) {
+        _CFileEntry e(nullptr, "x");
+        _CQsfPackOpt o;
+        o.nCompressMethod = k.nMethod;
+        o.nCompressLevel = 6;
+        o.nEncryptAlgorithm = k.nAlgorithm;
+        const uint32_t nDigest = k.nAlgorithm ? 0xABCD : 0;
+        _CMemFile xSrc(sData.data(), (long long)sData.size());
+        ASSERT_EQ(e._streamIn(st.storage(), &xSrc, -1, false, "\\DAT", _CQsfPackOpt2{o, xKey, nDigest}), 20000);
+        const std::string sChain = st.chainOf(e);
+        ASSERT_GE(sChain.size(), 28u + size_t(e.m_nPackSize));
+        EXPECT_EQ(sChain.substr(0, 4), "\\DAT");
+        EXPECT_EQ(uint8_t(sChain[4]), k.nMethod);
+        EXPECT_EQ(int8_t(sChain[6]), k.nAlgorithm);
+        std::string sStored = sChain.substr(28, size_t(e.m_nPackSize));
+        if (k.nAlgorithm)
+            for (char& c : sStored)
+                c = char(c ^ _CFileEntry::kScrambleByte);
+        EXPECT_EQ(sStored, k.nMethod ? zlibOf(sData, 6) : sData) << int(k.nMethod) << "/" << int(k.nAlgorithm);
+        _CMemFile xOut;
+        EXPECT_EQ(e._streamOut(st.storage(), &xOut, "\\DAT", xKey), 20000);
+        EXPECT_EQ(bytesOf(xOut), sData);
+        // The prefix ties the chain to its entry: another salt or tag does not read.
+        _CMemFile xOther;
+        EXPECT_EQ(e._streamOut(st.storage(), &xOther, "\\DIR", xKey), -1);
+        const uint32_t nSalt = e.m_nSalt;
+        e.m_nSalt = nSalt + 1;
+        EXPECT_EQ(e._streamOut(st.storage(), &xOther, "\\DAT", xKey), -1);
+        EXPECT_EQ(xOther.getStoredLength(), 0);
+        e.m_nSalt = nSalt;
+    }
+    // Unsupported options fail the store and leave the entry as it was.
+    _CFileEntry e(nullptr, "x");
+    _CQsfPackOpt o;
+    o.nEncryptAlgorithm = 1;
+    _CMemFile xSrc(sData.data(), 10);
+    EXPECT_EQ(e._streamIn(st.storage(), &xSrc, -1, false, "\\DAT", _CQsfPackOpt2{o, xKey, 0}), -1);
+    EXPECT_TRUE(e.m_vExtents.empty());
+}
+
+TEST(EngineRecords, EmptyAndShortSources)
+{
+    Stored st;
+    const _CHashVal xKey(32, 0);
+    _CQsfPackOpt o;
+    o.nCompressMethod = 1;
+    o.nCompressLevel = 9;
+    _CFileEntry e(nullptr, "x");
+    _CMemFile xEmpty;
+    ASSERT_EQ(e._streamIn(st.storage(), &xEmpty, -1, false, "\\DAT", _CQsfPackOpt2{o, xKey, 0}), 0);
+    EXPECT_EQ(e.m_nPackSize, 0);
+    EXPECT_EQ(st.chainOf(e).substr(0, 4), "\\DAT");
+    _CMemFile xOut;
+    EXPECT_EQ(e._streamOut(st.storage(), &xOut, "\\DAT", xKey), 0);
+    const std::string s = "short";
+    _CMemFile xShort(s.data(), 5);
+    EXPECT_EQ(e._streamIn(st.storage(), &xShort, 100, false, "\\DAT", _CQsfPackOpt2{o, xKey, 0}), 5);
+    EXPECT_EQ(e.m_nFileSize, 5);
+    // Moving keeps the prefix byte for byte.
+    const std::string sBefore = st.chainOf(e);
+    const long long nPos = e.m_vExtents[0].m_nPosition;
+    EXPECT_EQ(e.optimizeForSize(st.storage()), 28 + e.m_nPackSize);
+    EXPECT_NE(e.m_vExtents[0].m_nPosition, nPos);
+    EXPECT_EQ(st.chainOf(e).substr(0, size_t(28 + e.m_nPackSize)), sBefore.substr(0, size_t(28 + e.m_nPackSize)));
+    _CMemFile xBack;
+    EXPECT_EQ(e._streamOut(st.storage(), &xBack, "\\DAT", xKey), 5);
+    EXPECT_EQ(bytesOf(xBack), s);
+}

@@ -1,0 +1,246 @@
+// The folder tree on an in-memory container: path normalisation, names compared without
+// regard to ASCII case, lookups and creation, rename, move, reorder and the branch
+// counters they keep.
+#include "storage/FolderTree.h"
+#include "storage/Storage.h"
+#include "storage/StructStroage.h"
+
+#include <gtest/gtest.h>
+
+using namespace kestrow_qsf5;
+
+namespace {
+
+// An open, new container in memory.
+struct MemContainer {
+    _CMemFile xStream;
+    _CStructStroage xStg;
+    MemContainer() { EXPECT_EQ(xStg.open(&xStream, false, 0, nullptr, nullptr), 0); }
+    _CFolderTree& tree() { return *xStg.tree(); }
+    long long put(const std::string& sPath, const std::string& s)
+    {
+        _CMemFile xView(s.data(), (long long)s.size());
+        return tree().streamIn(sPath, &xView, -1);
+    }
+    std::string get(const std::string& sPath)
+    {
+        _CMemFile x;
+        const long long n = tree().streamOut(sPath, &x);
+        if (n < 0)
+            return "<failed>";
+        return std::string(reinterpret_cast<const char*>(x.getData()), size_t(x.getStoredLength()));
+    }
+    std::vector<std::string> names(const std::string& sFolder, bool bFolders = false)
+    {
+        std::vector<std::string> v;
+        _CFolderEntry* p = tree().getFolder(sFolder, false);
+        if (!p)
+            return {"<no folder>"};
+        if (bFolders)
+            for (const auto& f : p->folders())
+                v.push_back(f->getName());
+        else
+            for (const auto& f : p->files())
+                v.push_back(f->getName());
+        return v;
+    }
+    int64_t stat(size_t i) { return tree().root().getStatInfo()[i]; }
+};
+
+} // namespace
+
+TEST(FolderTree, NormalisePath)
+{
+    const std::pair<const char*, const char*> kCases[] = {
+        {"", ""},
+        {"/", ""},
+        {"a/b", "a/b"},
+        {"\\a\\b\\", "a/b"},
+        {"a//b///c", "a/b/c"},
+        {"a/./b/../c", "a/c"},
+        {"../../a", "a"},
+        {"a/ /b", "a/b"},
+        {" a / b ", " a / b "},
+        {"a/b/..", "a"},
+        {"./.", ""},
+        {"a\\..\\..\\b", "b"},
+    };
+    for (const auto& [pszIn, pszOut] : kCases)
+        EXPECT_EQ(_CFolderTree::_normalizePath(pszIn), pszOut) << '"' << pszIn << '"';
+}
+
+TEST(FolderTree, CreateFoldersOnThePathAndCountThem)
+{
+    MemContainer c;
+    _CFolderEntry* p = c.tree().getFolder("a/./b/../c", true);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->getName(), "c");
+    EXPECT_EQ(c.names("", true), (std::vector<std::string>{"a"}));
+    EXPECT_EQ(c.names("a", true), (std::vector<std::string>{"c"}));
+    EXPECT_EQ(c.stat(_CFolderEntry::statCountOfFolders), 2);
+    EXPECT_TRUE(c.tree().root().isDirty());
+    EXPECT_TRUE(c.tree().getFolder("a", false)->isDirty());
+}
+
+TEST(FolderTree, NamesIgnoreAsciiCaseOnly)
+{
+    MemContainer c;
+    ASSERT_EQ(c.put("a/X.TXT", "x"), 1);
+    EXPECT_NE(c.tree().getFile("A/x.txt", false), nullptr);
+    EXPECT_EQ(c.tree().getFile("A/x.txt", false), c.tree().getFile("a/X.TXT", false));
+    // A file and a folder never share a name, whatever the case.
+    ASSERT_NE(c.tree().getFolder("dir", true), nullptr);
+    EXPECT_EQ(c.tree().getFile("DIR", true), nullptr);
+    ASSERT_NE(c.tree().getFile("file", true), nullptr);
+    EXPECT_EQ(c.tree().getFolder("FILE", true), nullptr);
+    // Bytes above 127 are not folded.
+    ASSERT_NE(c.tree().getFile("\xC3\xA4", true), nullptr);
+    EXPECT_EQ(c.tree().getFile("\xC3\x84", false), nullptr);
+    for (const char* psz : {"a:b", "a*b", "q?", "\"x\"", "<", ">", "|"}) {
+        EXPECT_EQ(c.tree().getFile(psz, true), nullptr) << psz;
+        EXPECT_EQ(c.tree().getFolder(std::string("ok/") + psz, true), nullptr) << psz;
+        EXPECT_EQ(c.tree().setName("file", psz), -61) << psz;
+    }
+}
+
+TEST(FolderTree, SetName)
+{
+    MemContainer c;
+    ASSERT_EQ(c.put("a/readme", "r"), 1);
+    ASSERT_EQ(c.put("a/other", "o"), 1);
+    struct Case {
+        const char* pszPath;
+        const char* pszName;
+        int iResult;
+    };
+    const Case kCases[] = {{"a/readme", "README", 0}, {"a/README", "README", 1},
+                           {"a/readme", "other", -4}, {"a/readme", "OTHER", -4},
+                           {"a/missing", "x", -3},    {"", "x", -62},
+                           {"a/readme", "", -61},     {"a", "b", 0}};
+    for (const Case& k : kCases)
+        EXPECT_EQ(c.tree().setName(k.pszPath, k.pszName), k.iResult) << k.pszPath << " -> " << k.pszName;
+    EXPECT_EQ(c.names("b"), (std::vector<std::string>{"README", "other"}));
+    EXPECT_EQ(c.get("b/readme"), "r");
+}
+
+TEST(FolderTree, MoveGivesUniqueNames)
+{
+    MemContainer c;
+    for (const char* psz : {"a/readme.txt", "a/readme", "a/.txt", "b/README.TXT", "b/README", "b/.TXT",
+                            "b/readme_0.txt"})
+        ASSERT_EQ(c.put(psz, psz), (long long)strlen(psz));
+    ASSERT_NE(c.tree().moveEntry("a/readme.txt", "b", -1), nullptr);
+    ASSERT_NE(c.tree().moveEntry("a/readme", "b", -1), nullptr);
+    ASSERT_NE(c.tree().moveEntry("a/.txt", "b", -1), nullptr);
+    EXPECT_EQ(c.names("b"), (std::vector<std::string>{"README.TXT", "README", ".TXT", "readme_0.txt",
+                                                      "readme_1.txt", "readme_0", "file_0.txt"}));
+    EXPECT_EQ(c.get("b/readme_1.txt"), "a/readme.txt");
+    EXPECT_EQ(c.names("a"), std::vector<std::string>{});
+    // A folder moved next to a file of its name becomes the first free number.
+    ASSERT_NE(c.tree().getFolder("x/f", true), nullptr);
+    ASSERT_EQ(c.put("y/f", "file"), 4);
+    ASSERT_EQ(c.put("y/0", "zero"), 4);
+    _CFileEntry* p = c.tree().moveEntry("x/f", "y", 0);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->getName(), "1"); // "0" is a file there
+    EXPECT_EQ(c.names("y", true), (std::vector<std::string>{"1"}));
+}
+
+TEST(FolderTree, MoveFolderIntoItselfOrBelowIsRefused)
+{
+    MemContainer c;
+    ASSERT_EQ(c.put("p/q/r/file", "data"), 4);
+    EXPECT_EQ(c.tree().moveEntry("p", "p", 0), nullptr);
+    EXPECT_EQ(c.tree().moveEntry("p", "p/q", 0), nullptr);
+    EXPECT_EQ(c.tree().moveEntry("p", "P/Q/R", 0), nullptr);
+    EXPECT_EQ(c.tree().moveEntry("p/q", "p/q/r", 0), nullptr);
+    EXPECT_EQ(c.get("p/q/r/file"), "data");
+    // Within its own parent a move is a reorder; up the tree it is fine.
+    EXPECT_NE(c.tree().moveEntry("p/q/r", "p", 0), nullptr);
+    EXPECT_EQ(c.get("p/r/file"), "data");
+    EXPECT_EQ(c.tree().moveEntry("", "p", 0), nullptr); // the root
+}
+
+TEST(FolderTree, ReorderFilesAndFolders)
+{
+    struct Case {
+        long nPosition;
+        std::vector<std::string> vExpected;
+        int iIndex;
+    };
+    const Case kCases[] = {{5, {"b", "c", "a"}, 2},  {1, {"b", "a", "c"}, 1}, {-1, {"b", "c", "a"}, 2},
+                           {0, {"a", "b", "c"}, 0},  {2, {"b", "c", "a"}, 2}};
+    for (const Case& k : kCases) {
+        MemContainer c;
+        for (const char* psz : {"a", "b", "c"})
+            ASSERT_EQ(c.put(std::string("d/") + psz, psz), 1);
+        _CFolderEntry* d = c.tree().getFolder("d", false);
+        EXPECT_EQ(d->setFilePos("A", k.nPosition), k.iIndex) << k.nPosition;
+        EXPECT_EQ(c.names("d"), k.vExpected) << k.nPosition;
+        EXPECT_EQ(d->setFilePos("zz", 0), -1);
+    }
+}
+
+// The root's counters equal a recount of the tree after every kind of change, and stay so
+// across commits and a reopen.
+TEST(FolderTree, CountersFollowAddRemoveAndMove)
+{
+    auto recount = [](_CFolderEntry& f, int64_t a[6], bool bSelf, auto& self) -> void {
+        for (const auto& p : f.files()) {
+            a[0] += 1;
+            a[2] += p->m_nFileSize;
+            a[3] += p->m_nPackSize;
+        }
+        if (bSelf) {
+            a[4] += f.m_nFileSize;
+            a[5] += f.m_nPackSize;
+        }
+        for (const auto& p : f.folders()) {
+            a[1] += 1;
+            self(*p, a, true, self);
+        }
+    };
+    auto check = [&](MemContainer& c, const char* pszWhen) {
+        int64_t a[6] = {};
+        recount(c.tree().root(), a, true, recount);
+        for (size_t i = 0; i < 6; ++i)
+            EXPECT_EQ(c.stat(i), a[i]) << pszWhen << ", counter " << i;
+    };
+    MemContainer c;
+    for (int i = 0; i < 30; ++i)
+        ASSERT_GT(c.put("t" + std::to_string(i % 3) + "/u" + std::to_string(i % 2) + "/f" + std::to_string(i),
+                        std::string(size_t(100 + i * 10), char('a' + i % 26))), 0);
+    check(c, "after adding");
+    ASSERT_GE(c.xStg.commit(), 0);
+    check(c, "after the first commit");
+    ASSERT_NE(c.tree().moveEntry("t1/u0", "t2", 0), nullptr);
+    ASSERT_NE(c.tree().moveEntry("t0/u1/f3", "", 0), nullptr);
+    check(c, "after moves");
+    ASSERT_TRUE(c.tree().removeFolder("t2"));
+    ASSERT_TRUE(c.tree().removeFile("t0/u0/f0"));
+    check(c, "after removals");
+    ASSERT_GE(c.xStg.commit(), 0);
+    check(c, "after the second commit");
+    _CStructStroage xReopened;
+    ASSERT_EQ(xReopened.open(&c.xStream, false, 0, nullptr, nullptr), 0);
+    for (size_t i = 0; i < 6; ++i)
+        EXPECT_EQ(xReopened.tree()->root().getStatInfo()[i], c.stat(i)) << "reopened, counter " << i;
+}
+
+TEST(FolderTree, CommitOfAnUntouchedTreeWritesNothing)
+{
+    MemContainer c;
+    ASSERT_EQ(c.put("a/b", "x"), 1);
+    ASSERT_EQ(c.xStg.commit(), 0);
+    const std::string sBefore(reinterpret_cast<const char*>(c.xStream.getData()), size_t(c.xStream.getStoredLength()));
+    EXPECT_EQ(c.tree()._commitChanges(), 1);
+    EXPECT_EQ(c.xStg.commit(), 1);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(c.xStream.getData()), size_t(c.xStream.getStoredLength())), sBefore);
+    // Emptying the root frees its table, and the descriptor still goes out.
+    ASSERT_TRUE(c.tree().removeFolder("a"));
+    ASSERT_EQ(c.xStg.commit(), 0);
+    _CStructStroage xReopened;
+    ASSERT_EQ(xReopened.open(&c.xStream, false, 0, nullptr, nullptr), 0);
+    EXPECT_TRUE(xReopened.tree()->root().folders().empty());
+    EXPECT_TRUE(xReopened.tree()->root().m_vExtents.empty());
+}

@@ -1,0 +1,529 @@
+// The storage exports driven as the program drives them: qsf5.so loaded with dlopen and
+// every export resolved by name; containers on real files.
+#include "storage/tests/EngineTestUtil_p.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <map>
+
+using engine_test::Container;
+using engine_test::makeContents;
+using tarnel_test::TempDir;
+
+namespace {
+
+Qsf5Api& api()
+{
+    return Qsf5Api::get();
+}
+
+uint32_t adler(const std::string& s)
+{
+    return uint32_t(adler32(1L, reinterpret_cast<const Bytef*>(s.data()), uInt(s.size())));
+}
+
+} // namespace
+
+TEST(StorageCApi, EveryExportResolvesByName)
+{
+    ASSERT_NE(api().pLib, nullptr) << dlerror();
+    for (const std::string& s : api().vMissing)
+        ADD_FAILURE() << "unresolved export: " << s;
+}
+
+TEST(StorageCApi, ThousandFilesInThreeLevelsCommitAndReopen)
+{
+    ASSERT_TRUE(api().ok());
+    TempDir dir;
+    const std::string sFile = engine_test::newContainerFile(dir, "big.kvx");
+    std::map<std::string, std::vector<std::string>> mNames; // folder -> names in order
+    std::map<std::string, std::string> mData;
+    {
+        Container c(sFile);
+        ASSERT_TRUE(c.pStorage) << c.iStatus;
+        for (int i = 0; i < 1000; ++i) {
+            const std::string sFolder = "level" + std::to_string(i % 4) + "/mid" + std::to_string(i % 3)
+                + "/leaf" + std::to_string(i % 5);
+            const std::string sName = "File-" + std::to_string(999 - i) + ".txt";
+            size_t nSize = size_t((i * 7919) % 30000);
+            if (i % 97 == 0)
+                nSize = 0;
+            if (i % 333 == 5)
+                nSize = 5 * 1024 * 1024;
+            // Alternate deflated and stored contents.
+            ASSERT_TRUE(api().set_default_compression(c.pStorage, i % 2 ? 0 : 1, 6));
+            const std::string s = makeContents(nSize, uint32_t(i), i % 10 == 3);
+            ASSERT_EQ(c.put(sFolder + "/" + sName, s), (long long)nSize) << i;
+            mNames[sFolder].push_back(sName);
+            mData[sFolder + "/" + sName] = s;
+        }
+        EXPECT_EQ(c.commit(), 0);
+        EXPECT_EQ(c.stat("nCountOfFiles"), 1000);
+        EXPECT_EQ(c.commit(), 1);
+    }
+    const std::string sBefore = tarnel_test::readFileBytes(sFile);
+    {
+        Container c(sFile);
+        ASSERT_TRUE(c.pStorage) << c.iStatus;
+        EXPECT_EQ(c.stat("nCountOfFiles"), 1000);
+        EXPECT_EQ(c.stat("nCountOfFolders"), 4 + 12 + 60);
+        for (const auto& [sFolder, vNames] : mNames)
+            EXPECT_EQ(c.files(sFolder), vNames) << sFolder;
+        for (const auto& [sPath, sData] : mData) {
+            ASSERT_EQ(c.get(sPath), sData) << sPath;
+            qsf5_entry* e = api().get_file(c.pStorage, sPath.c_str(), false);
+            EXPECT_EQ(api().get_checksum(e), adler(sData)) << sPath;
+        }
+        EXPECT_FALSE(api().get_dirty(c.pStorage));
+        EXPECT_EQ(c.commit(), 1);
+    }
+    EXPECT_EQ(tarnel_test::readFileBytes(sFile), sBefore);
+}
+
+namespace {
+
+const char* passwordFrom(void* pUser)
+{
+    return static_cast<const char*>(pUser);
+}
+
+// Flips one byte of a file.
+void damageByte(const std::string& sFile, size_t nOffset)
+{
+    std::string s = tarnel_test::readFileBytes(sFile);
+    ASSERT_LT(nOffset, s.size());
+    s[nOffset] = char(s[nOffset] ^ 0x5A);
+    ASSERT_TRUE(tarnel_test::writeFileBytes(sFile, s));
+}
+
+long long firstExtentPosition(Container& c, qsf5_entry* e)
+{
+    long long nPos = -1;
+    api().enum_extents(e, [](long long p, int, void* u) {
+        *static_cast<long long*>(u) = p;
+        return false;
+    }, &nPos);
+    return nPos;
+}
+
+} // namespace
+
+TEST(StorageCApi, PasswordGatesOpeningAndContentsAreScrambled)
+{
+    TempDir dir;
+    const std::string sFile = engine_test::newContainerFile(dir, "pw.kvx");
+    const std::string sText = makeContents(5000, 7);
+    {
+        Container c(sFile);
+        ASSERT_TRUE(c.pStorage);
+        ASSERT_EQ(c.put("before.txt", sText), 5000);
+        EXPECT_FALSE(api().set_auth_passwd(c.pStorage, ""));      // refused: would block later ones
+        EXPECT_FALSE(api().set_auth_passwd(c.pStorage, nullptr));
+        EXPECT_TRUE(api().set_auth_passwd(c.pStorage, "s3cret"));
+        EXPECT_FALSE(api().set_auth_passwd(c.pStorage, "other"));  // only once
+        EXPECT_EQ(api().get_default_encrypt_algorithm(c.pStorage), 127);
+        EXPECT_NE(api().get_default_auth_digest(c.pStorage), 0u);
+        EXPECT_FALSE(api().set_encrypt_passwd(c.pStorage, "x"));
+        ASSERT_EQ(c.put("after.txt", sText), 5000);
+        EXPECT_EQ(c.commit(), 0);
+        qsf5_entry* eBefore = api().get_file(c.pStorage, "before.txt", false);
+        qsf5_entry* eAfter = api().get_file(c.pStorage, "after.txt", false);
+        EXPECT_EQ(api().get_auth_digest(eBefore), 0u);
+        EXPECT_EQ(api().get_auth_digest(eAfter), api().get_default_auth_digest(c.pStorage));
+        EXPECT_EQ(c.stat("nDigestOfAuthKey"), (long long)api().get_default_auth_digest(c.pStorage));
+    }
+    struct Case {
+        qsf5_password_cb pCb;
+        const char* pszPassword;
+        int iStatus;
+    };
+    const Case kCases[] = {{nullptr, nullptr, -22},
+                           {&passwordFrom, nullptr, -21},
+                           {&passwordFrom, "wrong", -20},
+                           {&passwordFrom, "S3CRET", -20},
+                           {&passwordFrom, "s3cret", 0}};
+    for (const Case& k : kCases) {
+        Container c(sFile, false, k.pCb, const_cast<char*>(k.pszPassword));
+        EXPECT_EQ(c.iStatus, k.iStatus) << (k.pszPassword ? k.pszPassword : "(null)");
+        if (k.iStatus == 0) {
+            EXPECT_EQ(c.get("before.txt"), sText);
+            EXPECT_EQ(c.get("after.txt"), sText);
+            EXPECT_FALSE(api().set_auth_passwd(c.pStorage, "again"));
+        }
+    }
+    // The scrambled contents do not show the plain zlib stream; the earlier ones do.
+    const std::string sRaw = tarnel_test::readFileBytes(sFile);
+    EXPECT_NE(sRaw.find(std::string("\\DAT\x01\x09\x00\x00", 8)), std::string::npos);
+    EXPECT_NE(sRaw.find(std::string("\\DAT\x01\x09\x7f\x00", 8)), std::string::npos);
+}
+
+TEST(StorageCApi, BadFilesFailOpenWithTheirStatus)
+{
+    TempDir dir;
+    const std::string sGood = engine_test::newContainerFile(dir, "good.kvx");
+    long long nRootPos = -1, nFilePos = -1;
+    {
+        Container c(sGood);
+        ASSERT_TRUE(c.pStorage);
+        for (int i = 0; i < 20; ++i)
+            ASSERT_GT(c.put("d/f" + std::to_string(i), makeContents(3000, uint32_t(i))), 0);
+        ASSERT_EQ(c.commit(), 0);
+        nRootPos = firstExtentPosition(c, api().get_folder(c.pStorage, "", false));
+        nFilePos = firstExtentPosition(c, api().get_file(c.pStorage, "d/f3", false));
+    }
+    ASSERT_GT(nRootPos, 0);
+    const std::string sBytes = tarnel_test::readFileBytes(sGood);
+
+    const std::string sCut = dir.file("cut.kvx");
+    tarnel_test::writeFileBytes(sCut, sBytes.substr(0, 300));
+    EXPECT_EQ(Container(sCut).iStatus, -30);
+
+    const std::string sApp = dir.file("app.kvx");
+    tarnel_test::writeFileBytes(sApp, sBytes);
+    damageByte(sApp, 103 + 8);
+    EXPECT_EQ(Container(sApp).iStatus, -31);
+
+    const std::string sRoot = dir.file("root.kvx");
+    tarnel_test::writeFileBytes(sRoot, sBytes);
+    damageByte(sRoot, size_t(nRootPos) + 14 + 28 + 10);
+    EXPECT_EQ(Container(sRoot).iStatus, -32);
+
+    // Damaged contents fail their checks on export instead of giving wrong bytes.
+    const std::string sData = dir.file("data.kvx");
+    tarnel_test::writeFileBytes(sData, sBytes);
+    damageByte(sData, size_t(nFilePos) + 14 + 28 + 100);
+    Container c(sData);
+    ASSERT_EQ(c.iStatus, 0);
+    EXPECT_EQ(c.get("d/f3"), "<failed>");
+    EXPECT_EQ(c.get("d/f4"), makeContents(3000, 4));
+}
+
+// Every damaged byte and every cut of a small container: opening and reading either work
+// or fail by value; nothing crashes or hangs.
+TEST(StorageCApi, DamagedAndTruncatedContainersNeverCrash)
+{
+    TempDir dir;
+    const std::string sGood = engine_test::newContainerFile(dir, "good.kvx");
+    {
+        Container c(sGood);
+        ASSERT_TRUE(c.pStorage);
+        ASSERT_GT(c.put("a/x.txt", makeContents(700, 1)), 0);
+        ASSERT_GT(c.put("a/b/y.txt", makeContents(90, 2, true)), 0);
+        ASSERT_TRUE(api().set_default_compression(c.pStorage, 0, 0));
+        ASSERT_GT(c.put("z.bin", makeContents(200, 3, true)), 0);
+        ASSERT_EQ(c.commit(), 0);
+        ASSERT_TRUE(api().remove_file(c.pStorage, "z.bin"));
+        ASSERT_EQ(c.commit(), 0);
+    }
+    const std::string sBytes = tarnel_test::readFileBytes(sGood);
+    const std::string sWork = dir.file("work.kvx");
+    auto exercise = [&](const std::string& sWhat) {
+        Container c(sWork);
+        if (!c.pStorage)
+            return;
+        for (const char* psz : {"a/x.txt", "a/b/y.txt", "z.bin"})
+            (void)c.get(psz);
+        (void)c.files("a");
+        (void)c.folders("a/b");
+        (void)api().remove_folder(c.pStorage, "a");
+        (void)c.put("new.txt", "n");
+        (void)c.commit();
+        (void)c.stat("nCountOfRecycleRealloc");
+        SUCCEED() << sWhat;
+    };
+    for (size_t n = 0; n < sBytes.size(); n += (n < 600 ? 1 : 7)) {
+        std::string s = sBytes;
+        s[n] = char(s[n] ^ 0xFF);
+        tarnel_test::writeFileBytes(sWork, s);
+        exercise("flip " + std::to_string(n));
+    }
+    for (size_t n = 0; n < sBytes.size(); n += 13) {
+        tarnel_test::writeFileBytes(sWork, sBytes.substr(0, n));
+        exercise("cut " + std::to_string(n));
+    }
+}
+
+TEST(StorageCApi, RemovedSpaceIsReusedAndOptimiseShrinksTheFile)
+{
+    TempDir dir;
+    const std::string sFile = engine_test::newContainerFile(dir, "opt.kvx");
+    std::map<std::string, std::string> mKept;
+    {
+        Container c(sFile);
+        ASSERT_TRUE(c.pStorage);
+        ASSERT_TRUE(api().set_default_compression(c.pStorage, 0, 0));
+        for (int i = 0; i < 120; ++i) {
+            const std::string sPath = "f" + std::to_string(i % 6) + "/file" + std::to_string(i);
+            const std::string s = makeContents(size_t(20000 + 37 * i), uint32_t(i), true);
+            ASSERT_EQ(c.put(sPath, s), (long long)s.size());
+            if (i % 2)
+                mKept[sPath] = s;
+        }
+        ASSERT_EQ(c.commit(), 0);
+        for (int i = 0; i < 120; i += 2)
+            ASSERT_TRUE(api().remove_file(c.pStorage, ("f" + std::to_string(i % 6) + "/file" + std::to_string(i)).c_str()));
+        ASSERT_EQ(c.commit(), 0);
+        EXPECT_EQ(c.stat("nCountOfFiles"), 60);
+        const long long nEnd = c.stat("nPosOfDataEnd");
+        const long long nFree = c.stat("nSizeOfRecycleRealloc");
+        EXPECT_GT(nFree, 60 * 20000);
+        // Freed space is taken again before the container grows.
+        const std::string sReuse = makeContents(25000, 4242, true);
+        ASSERT_EQ(c.put("reuse.bin", sReuse), 25000);
+        ASSERT_EQ(c.commit(), 0);
+        EXPECT_LE(c.stat("nPosOfDataEnd"), nEnd);
+        EXPECT_LT(c.stat("nSizeOfRecycleRealloc"), nFree);
+        mKept["reuse.bin"] = sReuse;
+    }
+    const long long nBefore = (long long)tarnel_test::readFileBytes(sFile).size();
+    {
+        Container c(sFile);
+        ASSERT_TRUE(c.pStorage);
+        std::vector<std::string> vCaptions;
+        auto cb = [](const char* pszCaption, const char*, void* u, bool*) {
+            static_cast<std::vector<std::string>*>(u)->push_back(pszCaption);
+        };
+        EXPECT_GE(api().optimize_for_size(c.pStorage, cb, &vCaptions), 0);
+        ASSERT_FALSE(vCaptions.empty());
+        EXPECT_EQ(vCaptions[0], "Commit changes ...");
+        EXPECT_EQ(std::count(vCaptions.begin(), vCaptions.end(), "Optimize entry: ") > 0, true);
+    }
+    const long long nAfter = (long long)tarnel_test::readFileBytes(sFile).size();
+    EXPECT_LT(nAfter, nBefore * 3 / 4);
+    Container c(sFile);
+    ASSERT_TRUE(c.pStorage);
+    EXPECT_EQ(c.stat("nCountOfFiles"), 61);
+    for (const auto& [sPath, s] : mKept)
+        ASSERT_EQ(c.get(sPath), s) << sPath;
+}
+
+TEST(StorageCApi, OptimiseCancelledAtDetermineEntriesCommitsTwice)
+{
+    TempDir dir;
+    const std::string sFile = engine_test::newContainerFile(dir, "cancel.kvx");
+    Container c(sFile);
+    ASSERT_TRUE(c.pStorage);
+    ASSERT_GT(c.put("a/x", makeContents(50000, 1)), 0);
+    std::vector<std::string> vCaptions;
+    auto cb = [](const char* pszCaption, const char*, void* u, bool* pbCancel) {
+        static_cast<std::vector<std::string>*>(u)->push_back(pszCaption);
+        if (std::string(pszCaption) == "Determine entries ...")
+            *pbCancel = true;
+    };
+    // The first commit writes the pending change; the final one has nothing left (1).
+    EXPECT_EQ(api().optimize_for_size(c.pStorage, cb, &vCaptions), 1);
+    EXPECT_EQ(vCaptions, (std::vector<std::string>{"Commit changes ...", "Determine entries ..."}));
+    EXPECT_FALSE(api().get_dirty(c.pStorage));
+    EXPECT_EQ(api().optimize_for_size(nullptr, cb, &vCaptions), -1);
+}
+
+TEST(StorageCApi, DumpGivesAContainerThatOpensOnItsOwn)
+{
+    TempDir dir;
+    const std::string sFile = engine_test::newContainerFile(dir, "dump.kvx");
+    Container c(sFile);
+    ASSERT_TRUE(c.pStorage);
+    ASSERT_GT(c.put("x/y/z.txt", makeContents(12345, 3)), 0);
+    ASSERT_EQ(c.commit(), 0);
+    qsf5_stream* pMem = api().create_stream_memory_buffer(nullptr, 0);
+    const long long n = api().dump_storage(c.pStorage, pMem);
+    EXPECT_EQ(n, c.stat("nPosOfDataEnd"));
+    int iStatus = -999;
+    qsf5_storage* h = api().open_storage(pMem, true, 0, nullptr, nullptr, &iStatus);
+    ASSERT_NE(h, nullptr) << iStatus;
+    EXPECT_TRUE(api().get_readonly(h));
+    char buf[12345];
+    EXPECT_EQ(api().export_file_to_memory(h, "x/y/z.txt", buf, sizeof buf), 12345);
+    EXPECT_EQ(std::string(buf, sizeof buf), makeContents(12345, 3));
+    // Read-only: stores and commits are refused.
+    EXPECT_EQ(api().import_file_from_memory(h, "n", "a", 1), -1);
+    EXPECT_FALSE(api().remove_file(h, "x/y/z.txt"));
+    EXPECT_FALSE(api().set_default_compression(h, 0, 0));
+    int iCommit = 0;
+    EXPECT_FALSE(api().commit_changes(h, &iCommit));
+    EXPECT_EQ(iCommit, -2);
+    api().close_storage(h);
+    api().destroy_stream(pMem);
+}
+
+TEST(StorageCApi, StatisticsKeysAndFreeSpaceEnumerations)
+{
+    TempDir dir;
+    const std::string sFile = engine_test::newContainerFile(dir, "stat.kvx");
+    Container c(sFile);
+    ASSERT_TRUE(c.pStorage);
+    ASSERT_GT(c.put("a/one", makeContents(9000, 1)), 0);
+    ASSERT_GT(c.put("a/b/two", makeContents(5000, 2)), 0);
+    ASSERT_GT(c.put("three", makeContents(100, 3)), 0);
+    ASSERT_EQ(c.commit(), 0);
+    ASSERT_TRUE(api().remove_file(c.pStorage, "three"));
+    ASSERT_EQ(c.commit(), 0);
+
+    struct Key {
+        const char* pszKey;
+        long long nExpected; // -1: only "not the default"
+    };
+    const Key kKeys[] = {{"nSizeOfStorageHeader", 512}, {" nPosOfDataStart ", 512},
+                         {"nPosOfDataEnd", -1},        {"nSizeOfRecycleTable", -1},
+                         {"nCountOfDataExtents", -1},  {"nSizeOfDataExtents", -1},
+                         {"nCountOfSuperBlocks", 1},   {"nSizeOfSuperBlocks", 44},
+                         {"nSuperBlockSpacing", 64},   {"bWriteExtentTag", 1},
+                         {"bWriteSuperBlock", 1},      {"bPackTableData", 1},
+                         {"bPackAppData", 1},          {"bWipeTrashData", 1},
+                         {"nDigestOfAuthKey", 0},      {"nCountOfFiles", 2},
+                         {"nCountOfFolders", 2},       {"nSizeOfFiles", 14000},
+                         {"nSizeOfFilesPacked", -1},   {"nSizeOfFolders", -1},
+                         {"nSizeOfFoldersPacked", -1}, {"nCountOfRecycleProtected", -1},
+                         {"nSizeOfRecycleProtected", -1}, {"nCountOfRecycleRealloc", -1},
+                         {"nSizeOfRecycleRealloc", -1}, {"nCountOfRecycleRewrite", 0},
+                         {"nSizeOfRecycleRewrite", 0}};
+    for (const Key& k : kKeys) {
+        const long long n = c.stat(k.pszKey);
+        if (k.nExpected >= 0)
+            EXPECT_EQ(n, k.nExpected) << k.pszKey;
+        else
+            EXPECT_NE(n, -7777) << k.pszKey;
+    }
+    for (const char* psz : {"", "  ", "nosuch", "nCountOfFilesX"})
+        EXPECT_EQ(c.stat(psz), -7777) << psz;
+    EXPECT_EQ(api().get_storage_stat(nullptr, "nPosOfDataEnd", -5), -5);
+
+    // Folder statistics cover the branch.
+    qsf5_entry* a = api().get_folder(c.pStorage, "a", false);
+    EXPECT_EQ(api().get_folder_stat(a, "nCountOfFiles", -1), 2);
+    EXPECT_EQ(api().get_folder_stat(a, " nCountOfFolders", -1), 1);
+    EXPECT_EQ(api().get_folder_stat(a, "nSizeOfFiles", -1), 14000);
+    EXPECT_EQ(api().get_folder_stat(a, "bogus", -1), -1);
+
+    // The enumerations walk their set in position order and count the stopping call.
+    const long long nRealloc = c.stat("nCountOfRecycleRealloc");
+    std::vector<long long> vPos;
+    auto collect = [](long long p, int, void* u) {
+        static_cast<std::vector<long long>*>(u)->push_back(p);
+        return true;
+    };
+    EXPECT_EQ(api().enum_recycle_reallocatable(c.pStorage, collect, &vPos), nRealloc);
+    EXPECT_TRUE(std::is_sorted(vPos.begin(), vPos.end()));
+    EXPECT_EQ(api().enum_recycle_protected(c.pStorage, collect, &vPos), c.stat("nCountOfRecycleProtected"));
+    EXPECT_EQ(api().enum_recycle_rewritable(c.pStorage, collect, &vPos), 0);
+    if (nRealloc > 1)
+        EXPECT_EQ(api().enum_recycle_reallocatable(c.pStorage, [](long long, int, void*) { return false; }, nullptr), 1);
+    EXPECT_EQ(api().enum_recycle_protected(nullptr, collect, &vPos), -1);
+    ASSERT_GT(c.put("fresh", makeContents(3000, 9)), 0);
+    EXPECT_GT(c.stat("nCountOfRecycleRewrite"), 0);
+}
+
+TEST(StorageCApi, EntryFunctionsAndTheirFailureValues)
+{
+    TempDir dir;
+    const std::string sFile = engine_test::newContainerFile(dir, "entry.kvx");
+    Container c(sFile);
+    ASSERT_TRUE(c.pStorage);
+    ASSERT_EQ(c.put("d/one", "1"), 1);
+    ASSERT_EQ(c.put("d/two", "22"), 2);
+    ASSERT_EQ(c.put("d/three", "333"), 3);
+    qsf5_entry* e = api().get_file(c.pStorage, "D/TWO", false);
+    ASSERT_NE(e, nullptr);
+    EXPECT_STREQ(api().get_name(e), "two");
+    EXPECT_EQ(api().get_position(e), 1);
+    EXPECT_TRUE(api().set_hint(e, "a hint"));
+    EXPECT_FALSE(api().set_hint(e, "a hint"));
+    EXPECT_STREQ(api().get_hint(e), "a hint");
+    EXPECT_TRUE(api().set_attr(e, 0x8000000000000001ull));
+    EXPECT_FALSE(api().set_attr(e, 0x8000000000000001ull));
+    EXPECT_EQ((uint64_t)api().get_attr(e), 0x8000000000000001ull);
+    EXPECT_TRUE(api().set_create_time(e, 1000));
+    EXPECT_EQ(api().get_create_time(e), 1000);
+    const long long aValues[] = {7, -8, 9};
+    EXPECT_TRUE(api().set_appdata(e, aValues, 3));
+    long long aOut[5] = {};
+    EXPECT_EQ(api().get_appdata(e, aOut, 5), 3);
+    EXPECT_EQ(aOut[1], -8);
+    EXPECT_EQ(api().get_appdata(e, aOut, 0), 0);
+    EXPECT_EQ(api().get_appdata(e, nullptr, 3), -1);
+    EXPECT_FALSE(api().set_appdata(e, aValues, -1));
+    EXPECT_EQ(api().set_position(e, -1), 2);
+    EXPECT_EQ(c.files("d"), (std::vector<std::string>{"one", "three", "two"}));
+    EXPECT_EQ(api().get_extent_count(e), 1);
+    EXPECT_GT(api().get_extent_size(e), 28);
+    EXPECT_EQ(api().get_file_size(e), 2);
+    EXPECT_EQ(api().enum_files(c.pStorage, "d", [](const char*, const char*, int64_t, void*) { return false; }, nullptr), 1);
+    EXPECT_EQ(api().enum_files(c.pStorage, "nope", &Container::collect, nullptr), -1);
+    qsf5_entry* d = api().get_folder(c.pStorage, "d", false);
+    EXPECT_EQ(api().get_file_count(d), 3);
+    EXPECT_EQ(api().get_folder_count(d), 0);
+    EXPECT_EQ(api().get_file_count(e), -1); // a file is not a folder
+    qsf5_entry* root = api().get_folder(c.pStorage, "", false);
+    EXPECT_EQ(api().get_position(root), -1);
+    EXPECT_EQ(api().set_position(root, 0), -1);
+    char buf[2];
+    EXPECT_EQ(api().export_file_to_memory(c.pStorage, "d/three", buf, 2), 2);
+    EXPECT_EQ(std::string(buf, 2), "33");
+    EXPECT_EQ(api().export_file_to_memory(c.pStorage, "d/three", buf, 0), -1);
+    EXPECT_EQ(api().import_file_from_memory(c.pStorage, "d/neg", "x", -1), -1);
+    unsigned char sig[4] = {};
+    EXPECT_FALSE(api().set_app_signature(c.pStorage, "ABCDE", 5));
+    EXPECT_TRUE(api().set_app_signature(c.pStorage, "AB", 2));
+    EXPECT_TRUE(api().get_app_signature(c.pStorage, sig, 4));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(sig), 4), std::string("AB\0\0", 4));
+    ASSERT_EQ(c.commit(), 0);
+    // Null handles and arguments give the failure values.
+    EXPECT_EQ(api().get_name(nullptr), nullptr);
+    EXPECT_EQ(api().get_file_size(nullptr), -1);
+    EXPECT_EQ(api().get_checksum(nullptr), 0u);
+    EXPECT_EQ(api().get_file(nullptr, "d/one", false), nullptr);
+    EXPECT_EQ(api().get_file(c.pStorage, nullptr, false), nullptr);
+    EXPECT_FALSE(api().commit_changes(nullptr, nullptr));
+    EXPECT_FALSE(api().close_storage(nullptr));
+    int iStatus = 0;
+    EXPECT_EQ(api().open_storage(c.pStream, false, -1, nullptr, nullptr, &iStatus), nullptr);
+    EXPECT_EQ(iStatus, -1);
+    EXPECT_EQ(api().open_storage(nullptr, false, 0, nullptr, nullptr, &iStatus), nullptr);
+    EXPECT_EQ(iStatus, -1);
+}
+
+// A stream whose size cannot be read must not make a container look new.
+TEST(StorageCApi, UnknownStreamSizeFailsOpen)
+{
+    auto rd = [](void*, int, void*) { return -1; };
+    auto wr = [](const void*, int n, void*) { return n; };
+    auto sz = [](void*) { return -1LL; };
+    qsf5_stream* s = api().create_stream_custom(rd, wr, nullptr, nullptr, sz, nullptr, nullptr, nullptr);
+    ASSERT_NE(s, nullptr);
+    int iStatus = 0;
+    EXPECT_EQ(api().open_storage(s, false, 0, nullptr, nullptr, &iStatus), nullptr);
+    EXPECT_EQ(iStatus, -80);
+    api().destroy_stream(s);
+}
+
+TEST(StorageCApi, NewContainerAtTheEndOfAStreamAndEmptyCommit)
+{
+    TempDir dir;
+    const std::string sFile = dir.file("prefixed.bin");
+    tarnel_test::writeFileBytes(sFile, std::string(1000, 'P'));
+    {
+        qsf5_stream* s = api().create_stream_local_file_path(sFile.c_str(), false);
+        int iStatus = -999;
+        qsf5_storage* h = api().open_storage(s, false, 1000, nullptr, nullptr, &iStatus);
+        ASSERT_NE(h, nullptr) << iStatus;
+        EXPECT_TRUE(api().get_dirty(h));
+        EXPECT_TRUE(api().commit_changes(h, &iStatus));
+        EXPECT_EQ(iStatus, 0);
+        api().close_storage(h);
+        api().destroy_stream(s);
+    }
+    const std::string sBytes = tarnel_test::readFileBytes(sFile);
+    ASSERT_EQ(sBytes.size(), 1512u);
+    EXPECT_EQ(sBytes.substr(0, 1000), std::string(1000, 'P'));
+    EXPECT_EQ(sBytes.substr(1000, 4), "\\QSF");
+    qsf5_stream* s = api().create_stream_local_file_path(sFile.c_str(), true);
+    int iStatus = -999;
+    qsf5_storage* h = api().open_storage(s, true, 1000, nullptr, nullptr, &iStatus);
+    EXPECT_EQ(iStatus, 0);
+    EXPECT_EQ(api().get_storage_stat(h, "nCountOfFiles", -1), 0);
+    EXPECT_FALSE(api().commit_changes(h, &iStatus));
+    EXPECT_EQ(iStatus, -2); // read-only
+    api().close_storage(h);
+    api().destroy_stream(s);
+}

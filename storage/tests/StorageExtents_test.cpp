@@ -1,0 +1,242 @@
+// Extent tags and their checksums, super blocks, and positional reads, writes and rewrites
+// over chains, on memory streams damaged at chosen bytes.
+#include "storage/Storage.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace kestrow_qsf5;
+
+namespace {
+
+std::string bytesOf(const _CMemFile& m, long long nFrom = 0, long long nCount = -1)
+{
+    const long long nEnd = nCount < 0 ? m.getStoredLength() : nFrom + nCount;
+    return std::string(reinterpret_cast<const char*>(m.getData()) + nFrom, size_t(nEnd - nFrom));
+}
+
+std::string le(unsigned long long n, int nWidth)
+{
+    std::string s;
+    for (int i = 0; i < nWidth; ++i)
+        s += char(n >> (8 * i));
+    return s;
+}
+
+std::string tag(char cKind, long long nValue)
+{
+    return cKind + le(static_cast<unsigned long long>(nValue), 8) +
+           le(_CStorage::_checksumOfUint64(static_cast<uint64_t>(nValue)), 4) + cKind;
+}
+
+// A memory stream preset with n bytes of a filler.
+void fill(_CMemFile& m, long long n, char c)
+{
+    const std::string s(size_t(n), c);
+    ASSERT_EQ(m.write(s.data(), int(n)), int(n));
+}
+
+} // namespace
+
+TEST(StorageExtents, ChecksumOfKnownValues)
+{
+    EXPECT_EQ(_CStorage::_checksumOfUint64(0), 0x19900301u);
+    EXPECT_EQ(_CStorage::_checksumOfUint64(~0ull), 0x36400661u);
+}
+
+TEST(StorageExtents, TagVerificationChecksEveryField)
+{
+    const std::string sGood = tag('^', 4096);
+    std::string sKindsDiffer = sGood;
+    sKindsDiffer[13] = '$';
+    std::string sBadSum = sGood;
+    sBadSum[10] ^= 1;
+    std::string sBadValue = sGood;
+    sBadValue[1] ^= 1;
+    const struct
+    {
+        const char* pszName;
+        std::string sBytes;
+        bool bOk;
+    } aCases[] = {
+        {"intact", sGood, true},
+        {"kind bytes differ", sKindsDiffer, false},
+        {"checksum damaged", sBadSum, false},
+        {"value damaged", sBadValue, false},
+        {"short", sGood.substr(0, 13), false},
+    };
+    for (const auto& c : aCases) {
+        _CMemFile view(c.sBytes.data(), static_cast<long long>(c.sBytes.size()));
+        EXPECT_EQ(_CStorage::_verifyExtentTag(view, '^', 4096), c.bOk) << c.pszName;
+    }
+    _CMemFile out;
+    ASSERT_TRUE(_CStorage::_writeExtentTag(out, '^', 4096));
+    EXPECT_EQ(bytesOf(out), sGood);
+}
+
+TEST(StorageExtents, SuperBlockLayoutAndVerification)
+{
+    _CMemFile mem;
+    _CStorage stg(&mem, 0, false);
+    ASSERT_TRUE(stg._writeSuperBlock(_CExtent(600, 44)));
+    EXPECT_EQ(bytesOf(mem, 600, 44),
+              tag('!', -1) + "\\SUP" + le(600, 8) + le(_CStorage::_checksumOfUint64(600), 4) + tag('~', -1));
+    EXPECT_TRUE(stg._verifySuperBlock(_CExtent(600, 44)));
+    EXPECT_FALSE(stg._writeSuperBlock(_CExtent(600, 0)));
+
+    // The same bytes read at another position do not verify.
+    _CMemFile moved;
+    fill(moved, 700, 0);
+    ASSERT_TRUE(moved.setPosition(700));
+    const std::string sBlock = bytesOf(mem, 600, 44);
+    ASSERT_EQ(moved.write(sBlock.data(), 44), 44);
+    _CStorage stgMoved(&moved, 0, false);
+    EXPECT_FALSE(stgMoved._verifySuperBlock(_CExtent(700, 44)));
+
+    // A damaged magic byte fails too.
+    _CMemFile damaged;
+    fill(damaged, 600, 0);
+    std::string sBad = sBlock;
+    sBad[15] = 'X';
+    ASSERT_EQ(damaged.write(sBad.data(), 44), 44);
+    _CStorage stgDamaged(&damaged, 0, false);
+    EXPECT_FALSE(stgDamaged._verifySuperBlock(_CExtent(600, 44)));
+}
+
+TEST(StorageExtents, WriteDataAtFramesThePayload)
+{
+    _CMemFile mem;
+    fill(mem, 1000, '.');
+    _CStorage stg(&mem, 300, false); // positions are relative to the base offset
+    const std::string sData(100, 'D');
+    _CMemFile src(sData.data(), 100);
+    _CExtentTag xTag;
+    xTag.nHeadValue = -1;
+    xTag.nTailValue = 4242;
+    ASSERT_EQ(stg._writeDataAt(src, 100, _CExtent(0, 200), xTag), 100);
+    EXPECT_EQ(bytesOf(mem, 300, 14), tag('^', -1));
+    EXPECT_EQ(bytesOf(mem, 314, 100), sData);
+    EXPECT_EQ(bytesOf(mem, 414, 14), tag('$', 4242));
+    EXPECT_EQ(bytesOf(mem, 428, 72), std::string(72, '.')) << "bytes 128..199 are untouched";
+
+    // Linking puts the tail tag at the very end instead.
+    ASSERT_TRUE(stg._writeExtentBidiLinks({_CExtent(0, 200)}));
+    EXPECT_EQ(bytesOf(mem, 486, 14), tag('$', -1));
+
+    // Too little payload, no data, an invalid extent, a read-only storage.
+    _CMemFile src2(sData.data(), 100);
+    EXPECT_EQ(stg._writeDataAt(src2, 100, _CExtent(0, 127), xTag), -1);
+    EXPECT_EQ(stg._writeDataAt(src2, 0, _CExtent(0, 200), xTag), -1);
+    EXPECT_EQ(stg._writeDataAt(src2, 10, _CExtent(-1, 200), xTag), -1);
+    _CStorage ro(&mem, 300, true);
+    EXPECT_EQ(ro._writeDataAt(src2, 10, _CExtent(0, 200), xTag), -1);
+}
+
+TEST(StorageExtents, BidiLinksPointBothWays)
+{
+    _CMemFile mem;
+    fill(mem, 4000, 0);
+    _CStorage stg(&mem, 0, false);
+    const _CExtents vChain{_CExtent(1000, 100), _CExtent(600, 100), _CExtent(2000, 100)};
+    ASSERT_TRUE(stg._writeExtentBidiLinks(vChain));
+    EXPECT_EQ(bytesOf(mem, 1000, 14), tag('^', -1));
+    EXPECT_EQ(bytesOf(mem, 1086, 14), tag('$', 600));
+    EXPECT_EQ(bytesOf(mem, 600, 14), tag('^', 1000));
+    EXPECT_EQ(bytesOf(mem, 686, 14), tag('$', 2000));
+    EXPECT_EQ(bytesOf(mem, 2000, 14), tag('^', 600));
+    EXPECT_EQ(bytesOf(mem, 2086, 14), tag('$', -1));
+    EXPECT_FALSE(stg._writeExtentBidiLinks({}));
+}
+
+TEST(StorageExtents, ReadAndRewriteAcrossExtents)
+{
+    _CMemFile mem;
+    fill(mem, 3000, 0);
+    _CStorage stg(&mem, 0, false);
+    // Payload bytes carry their logical position (mod 251).
+    const _CExtents vChain{_CExtent(1200, 1028), _CExtent(512, 528)};
+    long long nLogical = 0;
+    for (const _CExtent& x : vChain) {
+        std::string s;
+        for (int i = 0; i < x.m_nLength - 28; ++i)
+            s += char((nLogical++) % 251);
+        ASSERT_TRUE(mem.setPosition(x.m_nPosition + 14));
+        ASSERT_EQ(mem.write(s.data(), int(s.size())), int(s.size()));
+    }
+    unsigned char a[20];
+    ASSERT_EQ(stg._readDataAt(a, 20, vChain, 990), 20);
+    for (int i = 0; i < 20; ++i)
+        EXPECT_EQ(a[i], (990 + i) % 251) << i;
+
+    // Reads end at the chain's end; bad arguments give -1.
+    EXPECT_EQ(stg._readDataAt(a, 20, vChain, 1490), 10);
+    EXPECT_EQ(stg._readDataAt(a, 20, vChain, 1500), 0);
+    EXPECT_EQ(stg._readDataAt(a, 0, vChain, 0), 0);
+    EXPECT_EQ(stg._readDataAt(nullptr, 1, vChain, 0), -1);
+    EXPECT_EQ(stg._readDataAt(a, 1, vChain, -1), -1);
+    EXPECT_EQ(stg._readDataAt(a, 1, {}, 0), -1);
+
+    // Rewriting in place across the boundary, and nothing past the payload.
+    const std::string sNew(20, 'R');
+    _CMemFile src(sNew.data(), 20);
+    ASSERT_EQ(stg._rewriteDataAt(src, 20, vChain, 990), 20);
+    EXPECT_EQ(bytesOf(mem, 1200 + 14 + 990, 10), std::string(10, 'R'));
+    EXPECT_EQ(bytesOf(mem, 512 + 14, 10), std::string(10, 'R'));
+    EXPECT_EQ(bytesOf(mem, 512 + 14 + 10, 1), std::string(1, char(1010 % 251)));
+    _CMemFile src2(sNew.data(), 20);
+    EXPECT_EQ(stg._rewriteDataAt(src2, 20, vChain, 5000), 0);
+}
+
+TEST(StorageExtents, ReadStopsWhereTheStreamEnds)
+{
+    // The second extent lies beyond the end of a view, so seeking to it fails.
+    std::string s(2000, 'a');
+    _CMemFile view(s.data(), 2000);
+    _CStorage stg(&view, 0, true);
+    const _CExtents vChain{_CExtent(100, 128), _CExtent(5000, 128)};
+    char a[200];
+    EXPECT_EQ(stg._readDataAt(a, 200, vChain, 0), 100);
+}
+
+TEST(StorageExtents, ReadsBeyondTwoGibibytes)
+{
+    // A sparse container whose bytes are derived from their stream offset; the chain's
+    // second and third extents lie beyond 2^31 logical bytes.
+    struct Sparse : _CRandomReadOnlyStream
+    {
+        long long nPos = 0;
+        int read(void* p, int n) override
+        {
+            for (int i = 0; i < n; ++i)
+                static_cast<unsigned char*>(p)[i] = static_cast<unsigned char>((nPos + i) % 253);
+            nPos += n;
+            return n;
+        }
+        bool seek(long long nOff, _TWhence w) override { return w == whenceBegin && (nPos = nOff) >= 0; }
+        long long getSize() override { return 1ll << 34; }
+        bool setSize(long long) override { return false; }
+        long long getPosition() override { return nPos; }
+    } sparse;
+    _CStorage stg(&sparse, 0, true);
+    const int L = 0x7FFFFFF0;
+    const _CExtents vChain{_CExtent(512, L), _CExtent(512ll + L, L), _CExtent(512ll + 2ll * L, L)};
+    const long long nLogical = 2ll * (L - 28) + 1000; // inside the third extent
+    unsigned char a[16];
+    ASSERT_EQ(stg._readDataAt(a, 16, vChain, nLogical), 16);
+    const long long nStreamPos = 512ll + 2ll * L + 14 + 1000;
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(a[i], (nStreamPos + i) % 253) << i;
+}
+
+TEST(StorageExtents, WipeTagsMarkBothEnds)
+{
+    _CMemFile mem;
+    fill(mem, 1000, '.');
+    _CStorage stg(&mem, 0, false);
+    ASSERT_TRUE(stg._wipeExtentTag(_CExtent(100, 200)));
+    EXPECT_EQ(bytesOf(mem, 100, 14), tag('*', 0));
+    EXPECT_EQ(bytesOf(mem, 286, 14), tag('*', -1));
+    EXPECT_EQ(bytesOf(mem, 114, 172), std::string(172, '.'));
+    EXPECT_FALSE(stg._wipeExtentTag(_CExtent(100, 28)));
+}

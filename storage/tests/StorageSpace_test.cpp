@@ -1,0 +1,363 @@
+// Allocation at the end with super blocks, trashing into the three sets, wiping, releasing
+// the end of the stream, and the stored recycle table across commits and reloads.
+#include "storage/Storage.h"
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+
+using namespace kestrow_qsf5;
+
+namespace {
+
+using P = _CStgDescriptor;
+
+std::string bytesOf(const _CMemFile& m, long long nFrom = 0, long long nCount = -1)
+{
+    const long long nEnd = nCount < 0 ? m.getStoredLength() : nFrom + nCount;
+    return std::string(reinterpret_cast<const char*>(m.getData()) + nFrom, size_t(nEnd - nFrom));
+}
+
+std::string le(unsigned long long n, int nWidth)
+{
+    std::string s;
+    for (int i = 0; i < nWidth; ++i)
+        s += char(n >> (8 * i));
+    return s;
+}
+
+std::string tag(char cKind, long long nValue)
+{
+    return cKind + le(static_cast<unsigned long long>(nValue), 8) +
+           le(_CStorage::_checksumOfUint64(static_cast<uint64_t>(nValue)), 4) + cKind;
+}
+
+// A storage over the stream whose header is read back from it, as open does.
+std::unique_ptr<_CStorage> reopen(_CMemFile& mem, long long nBase = 0)
+{
+    auto p = std::make_unique<_CStorage>(&mem, nBase, false);
+    EXPECT_TRUE(mem.setPosition(nBase));
+    _CLimitedReadStream limited(&mem, 512);
+    EXPECT_TRUE(p->getHeader().loadFromStream(limited));
+    p->setChanged(false);
+    return p;
+}
+
+_CExtent allocWritten(_CStorage& stg, int nSize, char c)
+{
+    _CExtent x;
+    EXPECT_TRUE(stg._alloc(nSize, x));
+    const std::string s(size_t(nSize), c);
+    _CMemFile src(s.data(), nSize);
+    EXPECT_EQ(stg._writeDataAt(src, nSize, x, _CExtentTag()), nSize);
+    return x;
+}
+
+} // namespace
+
+TEST(StorageSpace, FirstAllocationLaysASuperBlockAt512)
+{
+    _CMemFile mem;
+    _CStorage stg(&mem, 0, false);
+    _CExtent x;
+    ASSERT_TRUE(stg._alloc(100, x));
+    EXPECT_EQ(x.m_nPosition, 556);
+    EXPECT_EQ(x.m_nLength, 128);
+    EXPECT_TRUE(stg._verifySuperBlock(_CExtent(512, 44)));
+    const _CStgDescriptor& h = stg.getHeader();
+    EXPECT_EQ(h.getParam(P::paramDataEnd), 684);
+    EXPECT_EQ(h.getParam(P::paramExtentCount), 1);
+    EXPECT_EQ(h.getParam(P::paramExtentSize), 128);
+    EXPECT_EQ(h.getParam(P::paramSuperBlockCount), 1);
+    EXPECT_EQ(stg._alloc(0, x), false);
+}
+
+TEST(StorageSpace, SuperBlockWheneverTheCountReachesAMultipleOf64)
+{
+    _CMemFile mem;
+    _CStorage stg(&mem, 0, false);
+    std::vector<_CExtent> v;
+    for (int i = 0; i < 130; ++i) {
+        _CExtent x;
+        ASSERT_TRUE(stg._alloc(10, x));
+        v.push_back(x);
+    }
+    // Extent i follows extent i - 1 directly, except after every 64th.
+    for (int i = 1; i < 130; ++i) {
+        const bool bSuper = i % 64 == 0;
+        EXPECT_EQ(v[i].m_nPosition, v[i - 1].getEnd() + (bSuper ? 44 : 0)) << i;
+        if (bSuper) {
+            EXPECT_TRUE(stg._verifySuperBlock(_CExtent(v[i - 1].getEnd(), 44))) << i;
+        }
+    }
+    EXPECT_EQ(stg.getHeader().getParam(P::paramSuperBlockCount), 3);
+
+    // Extents from the free list never get one, even when the count is a multiple of 64.
+    ASSERT_EQ(stg.trashExtents({v[5], v[6]}, false), 2);
+    ASSERT_EQ(stg.getHeader().getParam(P::paramExtentCount), 128);
+    _CExtent x;
+    ASSERT_TRUE(stg._alloc(10, x));
+    EXPECT_EQ(x.m_nPosition, v[5].m_nPosition);
+    EXPECT_EQ(stg.getHeader().getParam(P::paramSuperBlockCount), 3);
+}
+
+TEST(StorageSpace, SuperBlocksOnlyWithBothTagFlags)
+{
+    // A reservation of 28 or 16 bytes could not hold the 44-byte block: such containers
+    // get none, and nothing is written past the reservation.
+    const struct {
+        long long nFlags;
+        long long nFirst;
+        long long nSuperBlocks;
+    } aCases[] = {
+        {31, 556, 1},
+        {31 & ~P::flagWriteSuperBlock, 512, 0},
+        {31 & ~P::flagWriteExtentTag, 512, 0},
+    };
+    for (const auto& c : aCases) {
+        _CMemFile mem;
+        _CStorage stg(&mem, 0, false);
+        stg.getHeader().setParam(P::paramFlags, c.nFlags);
+        _CExtent x;
+        ASSERT_TRUE(stg._alloc(100, x)) << c.nFlags;
+        EXPECT_EQ(x.m_nPosition, c.nFirst) << c.nFlags;
+        EXPECT_EQ(stg.getHeader().getParam(P::paramSuperBlockCount), c.nSuperBlocks) << c.nFlags;
+    }
+    // Spacing 0 means never.
+    _CMemFile mem;
+    _CStorage stg(&mem, 0, false);
+    stg.getHeader().setParam(P::paramSuperBlockSpacing, 0);
+    _CExtent x;
+    ASSERT_TRUE(stg._alloc(100, x));
+    EXPECT_EQ(x.m_nPosition, 512);
+}
+
+TEST(StorageSpace, TrashedExtentsBecomeReusableByTheirSet)
+{
+    _CMemFile mem;
+    _CStorage stg(&mem, 0, false);
+    const _CExtent a = allocWritten(stg, 100, 'a');
+    const _CExtent b = allocWritten(stg, 100, 'b');
+    allocWritten(stg, 100, 'z'); // keeps the others off the end
+    ASSERT_EQ(stg._commit(), 0);
+
+    // Committed data is protected and is not wiped, even when wiping is asked for.
+    ASSERT_EQ(stg.trashExtents({a}, true), 1);
+    EXPECT_EQ(stg.getRecycle()->getProtected().count(a), 1u);
+    EXPECT_EQ(bytesOf(mem, a.m_nPosition + 14, 100), std::string(100, 'a'));
+    _CExtent x;
+    ASSERT_TRUE(stg._alloc(100, x));
+    EXPECT_NE(x.m_nPosition, a.m_nPosition) << "protected space is not handed out";
+
+    // Space handed out since the commit is reallocatable at once, and wiped with '-'.
+    const _CExtent c = allocWritten(stg, 100, 'c');
+    allocWritten(stg, 100, 'y');
+    ASSERT_EQ(stg.trashExtents({c}, true), 1);
+    EXPECT_EQ(stg.getRecycle()->getReallocatable().count(c), 1u);
+    EXPECT_EQ(bytesOf(mem, c.m_nPosition, c.m_nLength), std::string(size_t(c.m_nLength), '-'));
+    EXPECT_EQ(stg.trashExtents({c}, true), 0) << "an extent is freed once";
+
+    // The commit makes the protected extent reusable.
+    ASSERT_EQ(stg._commit(), 0);
+    EXPECT_TRUE(stg.getRecycle()->getProtected().count(a) == 0);
+    EXPECT_EQ(stg.getRecycle()->getReallocatable().count(a), 1u);
+    (void)b;
+
+    _CStorage ro(&mem, 0, true);
+    EXPECT_EQ(ro.trashExtents({b}, false), -1);
+}
+
+TEST(StorageSpace, WipingWithoutTheWipeFlagRewritesTheTags)
+{
+    _CMemFile mem;
+    _CStorage stg(&mem, 0, false);
+    stg.getHeader().setParam(P::paramFlags, 31 & ~P::flagWipeTrashData);
+    const _CExtent a = allocWritten(stg, 100, 'a');
+    allocWritten(stg, 100, 'z');
+    ASSERT_EQ(stg.trashExtents({a}, true), 1);
+    EXPECT_EQ(bytesOf(mem, a.m_nPosition, 14), tag('*', 0));
+    EXPECT_EQ(bytesOf(mem, a.getEnd() - 14, 14), tag('*', -1));
+    EXPECT_EQ(bytesOf(mem, a.m_nPosition + 14, 100), std::string(100, 'a'));
+
+    // Neither flag: nothing can be wiped.
+    stg.getHeader().setParam(P::paramFlags, 0);
+    EXPECT_FALSE(stg._wipeExtentData(a));
+}
+
+TEST(StorageSpace, ShrinkReleasesFreeExtentsAndSuperBlocksAtTheEnd)
+{
+    _CMemFile mem;
+    _CStorage stg(&mem, 0, false);
+    const _CExtent a = allocWritten(stg, 100, 'a');
+    const _CExtent b = allocWritten(stg, 100, 'b');
+    ASSERT_EQ(mem.getSize(), b.getEnd());
+    ASSERT_EQ(stg.trashExtents({b}, false), 1);
+    EXPECT_EQ(stg.getHeader().getParam(P::paramDataEnd), b.m_nPosition);
+    EXPECT_EQ(mem.getSize(), b.m_nPosition);
+    EXPECT_TRUE(stg.getRecycle()->getReallocatable().empty());
+
+    // The last extent goes, then the super block in front of it.
+    ASSERT_EQ(stg.trashExtents({a}, false), 1);
+    EXPECT_EQ(stg.getHeader().getParam(P::paramDataEnd), 512);
+    EXPECT_EQ(stg.getHeader().getParam(P::paramSuperBlockCount), 0);
+    EXPECT_EQ(mem.getSize(), 512);
+    EXPECT_EQ(stg._shrinkToFit(), 0);
+}
+
+TEST(StorageSpace, ShrinkNeverCutsBelowTheRecordedDataEnd)
+{
+    // The stream ends inside the data: the last extent was allocated but never written.
+    // The new size comes from the data end, so the written extent in front stays whole.
+    _CMemFile mem;
+    _CStorage stg(&mem, 100, false);
+    const _CExtent a = allocWritten(stg, 100, 'a');
+    _CExtent b;
+    ASSERT_TRUE(stg._alloc(100, b));
+    ASSERT_EQ(mem.getSize(), 100 + a.getEnd());
+    ASSERT_EQ(stg.trashExtents({b}, false), 1);
+    EXPECT_EQ(mem.getSize(), 100 + a.getEnd());
+    EXPECT_EQ(bytesOf(mem, 100 + a.m_nPosition + 14, 100), std::string(100, 'a'));
+    EXPECT_EQ(stg.getHeader().getParam(P::paramDataEnd), a.getEnd());
+}
+
+TEST(StorageSpace, RecycleTableIsStoredDeflatedBetweenItsTags)
+{
+    _CMemFile mem;
+    auto stg = std::make_unique<_CStorage>(&mem, 0, false);
+    std::vector<_CExtent> v;
+    for (int i = 0; i < 6; ++i)
+        v.push_back(allocWritten(*stg, 1000, char('0' + i)));
+    ASSERT_EQ(stg->_commit(), 0);
+    EXPECT_FALSE(stg->getHeader().m_xRecycleExtent.m_nPosition >= 0) << "nothing free yet";
+    ASSERT_EQ(stg->trashExtents({v[1], v[3]}, true), 2);
+    ASSERT_EQ(stg->_commit(), 0);
+
+    const _CExtent xTable = stg->getHeader().m_xRecycleExtent;
+    const long long nStored = stg->getHeader().getParam(P::paramRecycleSize);
+    ASSERT_GE(xTable.m_nPosition, 0);
+    ASSERT_GT(nStored, 0);
+    EXPECT_EQ(bytesOf(mem, xTable.m_nPosition, 14), tag('@', 0));
+    EXPECT_EQ(bytesOf(mem, xTable.m_nPosition + 14 + nStored, 14), tag('@', -1));
+    // The stored bytes are a zlib stream of: version, reallocatable set, protected set.
+    const std::string sStored = bytesOf(mem, xTable.m_nPosition + 14, nStored);
+    std::string sPlain(200, '\0');
+    uLongf nPlain = uLongf(sPlain.size());
+    ASSERT_EQ(uncompress(reinterpret_cast<Bytef*>(&sPlain[0]), &nPlain,
+                         reinterpret_cast<const Bytef*>(sStored.data()), uLong(sStored.size())),
+              Z_OK);
+    sPlain.resize(nPlain);
+    const std::string sExpected = std::string(1, '\1') + le(0, 8) + le(2, 8) +
+                                  le(static_cast<unsigned long long>(v[1].m_nPosition), 8) + le(1028, 4) +
+                                  le(static_cast<unsigned long long>(v[3].m_nPosition), 8) + le(1028, 4);
+    EXPECT_EQ(sPlain, sExpected);
+    // The commit made the trashed extents reusable; the table itself is protected.
+    EXPECT_EQ(stg->getRecycle()->getReallocatable().size(), 2u);
+    EXPECT_EQ(stg->getRecycle()->getProtected().count(xTable), 1u);
+    EXPECT_EQ(stg->getHeader().getParam(P::paramExtentCount), 5);
+
+    // Reloaded: what was protected when the table was written is reusable, the table's
+    // own extent is protected.
+    stg = reopen(mem);
+    ASSERT_TRUE(stg->_loadRecycle());
+    EXPECT_EQ(stg->getRecycle()->getReallocatable().size(), 2u);
+    EXPECT_EQ(stg->getRecycle()->getProtected().count(xTable), 1u);
+    EXPECT_FALSE(stg->getRecycle()->isChanged());
+    EXPECT_EQ(stg->_commit(), 1) << "nothing changed";
+
+    // A change to the header alone leaves the stored table where it is.
+    stg->setChanged(true);
+    ASSERT_EQ(stg->_commit(), 0);
+    EXPECT_EQ(stg->getHeader().m_xRecycleExtent.m_nPosition, xTable.m_nPosition);
+
+    // A change to the free list writes a new table; the old one becomes free only after
+    // the header that no longer points to it is written.
+    _CExtent x;
+    ASSERT_TRUE(stg->_alloc(1000, x));
+    ASSERT_EQ(stg->_commit(), 0);
+    const _CExtent xNew = stg->getHeader().m_xRecycleExtent;
+    EXPECT_NE(xNew.m_nPosition, xTable.m_nPosition);
+    EXPECT_EQ(stg->getRecycle()->getReallocatable().count(xTable), 1u);
+    EXPECT_EQ(stg->getRecycle()->getProtected().count(xNew), 1u);
+    stg = reopen(mem);
+    ASSERT_TRUE(stg->_loadRecycle());
+    EXPECT_EQ(stg->getRecycle()->getReallocatable().count(xTable), 1u);
+    EXPECT_EQ(stg->getRecycle()->getProtected().count(xNew), 1u);
+}
+
+TEST(StorageSpace, DamagedTablesGiveAnEmptyOrPartialFreeList)
+{
+    _CMemFile good;
+    {
+        _CStorage stg(&good, 0, false);
+        std::vector<_CExtent> v;
+        for (int i = 0; i < 4; ++i)
+            v.push_back(allocWritten(stg, 500, 'd'));
+        ASSERT_EQ(stg._commit(), 0);
+        ASSERT_EQ(stg.trashExtents({v[0], v[2]}, false), 2);
+        ASSERT_EQ(stg._commit(), 0);
+    }
+    const std::string sImage = bytesOf(good);
+    auto probe = [&](const std::function<void(std::string&, _CStgDescriptor&)>& damage) {
+        _CMemFile mem;
+        EXPECT_EQ(mem.write(sImage.data(), int(sImage.size())), int(sImage.size()));
+        auto stg = reopen(mem);
+        std::string s = sImage;
+        damage(s, stg->getHeader());
+        EXPECT_TRUE(mem.setPosition(0));
+        EXPECT_EQ(mem.write(s.data(), int(s.size())), int(s.size()));
+        EXPECT_TRUE(stg->_loadRecycle());
+        return stg->getRecycle()->getReallocatable().size();
+    };
+    EXPECT_EQ(probe([](std::string&, _CStgDescriptor&) {}), 2u);
+    // The deflated bytes damaged: nothing can be read, the list is empty.
+    EXPECT_EQ(probe([](std::string& s, _CStgDescriptor& h) {
+                  s[size_t(h.m_xRecycleExtent.m_nPosition + 14 + 4)] ^= 0x55;
+              }),
+              0u);
+    // A stored size far beyond the stream is bounded by the extent.
+    EXPECT_EQ(probe([](std::string&, _CStgDescriptor& h) { h.setParam(P::paramRecycleSize, 1ll << 40); }),
+              2u);
+    EXPECT_EQ(probe([](std::string&, _CStgDescriptor& h) { h.setParam(P::paramRecycleSize, -5); }), 0u);
+    // A table extent that lies beyond the end of the stream.
+    EXPECT_EQ(
+        probe([](std::string&, _CStgDescriptor& h) { h.m_xRecycleExtent = _CExtent(1ll << 40, 100000); }),
+        0u);
+}
+
+TEST(StorageSpace, ClosingWithoutCommitLeavesTheHeader)
+{
+    _CMemFile mem;
+    {
+        _CStorage stg(&mem, 0, false);
+        allocWritten(stg, 100, 'a');
+        ASSERT_EQ(stg._commit(), 0);
+    }
+    const std::string sHeader = bytesOf(mem, 0, 512);
+    {
+        auto stg = reopen(mem);
+        allocWritten(*stg, 5000, 'n');
+        _CExtent x;
+        ASSERT_TRUE(stg->_alloc(10, x));
+        ASSERT_EQ(stg->trashExtents({x}, true), 1);
+    }
+    EXPECT_EQ(bytesOf(mem, 0, 512), sHeader);
+    auto stg = reopen(mem);
+    EXPECT_EQ(stg->getHeader().getParam(P::paramExtentCount), 1);
+}
+
+TEST(StorageSpace, CommitStatuses)
+{
+    _CMemFile mem;
+    _CStorage ro(&mem, 0, true);
+    EXPECT_EQ(ro._commit(), -2);
+    _CStorage none(nullptr, 0, false);
+    EXPECT_EQ(none._commit(), -1);
+    // A new container is written on its first commit, even without any extent.
+    _CStorage stg(&mem, 0, false);
+    ASSERT_EQ(stg._commit(), 0);
+    EXPECT_EQ(mem.getSize(), 512);
+    EXPECT_EQ(stg._commit(), 1);
+}
