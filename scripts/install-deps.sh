@@ -13,6 +13,7 @@ PACKAGES=(
   libqt5sql5-sqlite libqt5xmlpatterns5-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth fonts-dejavu-core
+  media-types
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

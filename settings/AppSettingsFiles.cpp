@@ -1,0 +1,269 @@
+// The settings file and its side files: where they lie, loading in start-up order, the
+// atomic owner-only save, the MIME-type table and the named colours.
+#include "settings/AppSettings.h"
+
+#include "core/LocalFile.h"
+#include "core/TextFile.h"
+
+#include <QCoreApplication>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QSaveFile>
+
+#include <algorithm>
+
+namespace {
+
+const QFileDevice::Permissions s_nOwnerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+
+QString perUserFolder()
+{
+    const QString sHome = QDir::homePath();
+    return sHome.isEmpty() ? QCoreApplication::applicationDirPath() : sHome;
+}
+
+QString perUserBaseName()
+{
+    const QString sBase = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName();
+    return sBase.isEmpty() ? QStringLiteral("kvxedit") : sBase;
+}
+
+void setOwnerOnly(const QString& sPath, bool bWithFolder)
+{
+    if (!QFile::setPermissions(sPath, s_nOwnerOnly))
+        qWarning().noquote() << "Failed to set file permissions:"
+                             << (bWithFolder ? sPath : QFileInfo(sPath).fileName());
+}
+
+// Writes sText as UTF-8 with a byte-order mark through a temporary file in the same
+// folder that replaces the old file only when everything was written; owner-only
+// permissions throughout.
+bool saveOwnerOnlyUtf8(const QString& sPath, const QString& sText, QString* psError)
+{
+    QSaveFile xFile(sPath);
+    if (!xFile.open(QIODevice::WriteOnly)) {
+        if (psError)
+            *psError = xFile.errorString();
+        qWarning().noquote() << "Failed to write file:" << sPath << xFile.errorString();
+        return false;
+    }
+    xFile.setPermissions(s_nOwnerOnly);
+    const QByteArray xBytes = QByteArray("\xEF\xBB\xBF", 3) + sText.toUtf8();
+    if (xFile.write(xBytes) != xBytes.size() || !xFile.commit()) {
+        const QString sErr = xFile.errorString();
+        xFile.cancelWriting();
+        if (psError)
+            *psError = sErr;
+        qWarning().noquote() << "Failed to write file:" << sPath << sErr;
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+bool _CAppSettings::isPortableCommandLine(const QStringList& vArgs, bool bDefault)
+{
+    static const QRegularExpression s_rePortable(
+        QStringLiteral("^[-]+(portable|portableIni|portableConfig)$"),
+        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression s_reUser(
+        QStringLiteral("^[-]+(userIni|localIni|userConfig|localConfig)$"),
+        QRegularExpression::CaseInsensitiveOption);
+    bool bPortable = bDefault;
+    for (const QString& sArg : vArgs) {
+        if (s_rePortable.match(sArg).hasMatch())
+            bPortable = true;
+        else if (s_reUser.match(sArg).hasMatch())
+            bPortable = false;
+    }
+    return bPortable;
+}
+
+QString _CAppSettings::getAppIniConfigFilePath(bool bPortable) const
+{
+    if (bPortable)
+        return _CLocalFile::changeExtension(QCoreApplication::applicationFilePath(), QStringLiteral("ini"));
+    const QString sName = QStringLiteral(".%1%2.ini").arg(perUserBaseName()).arg(m_nVerMajor);
+    return _CLocalFile::concatenate(perUserFolder(), sName, QStringLiteral("/"));
+}
+
+QString _CAppSettings::getUserKeyboardShortcutsFilePath(bool bPortable) const
+{
+    if (bPortable)
+        return _CLocalFile::concatenate(getPathToAppSubDir(QString()),
+                                        QStringLiteral("keyboard_shortcuts.ini"), QStringLiteral("/"));
+    const QString sName =
+        QStringLiteral(".%1%2_keyboard_shortcuts.ini").arg(perUserBaseName()).arg(m_nVerMajor);
+    return _CLocalFile::concatenate(perUserFolder(), sName, QStringLiteral("/"));
+}
+
+QString _CAppSettings::getDefKeyboardShortcutsFilePath() const
+{
+    const QString sIni = _CLocalFile::concatenate(
+        getPathToAppSubDir(QString()), QStringLiteral("keyboard_shortcuts.ini"), QStringLiteral("/"));
+    return _CLocalFile::changeExtension(sIni, QStringLiteral("def"));
+}
+
+QString _CAppSettings::getBtnIconIniFilePath() const
+{
+    QStringList vFolders;
+    vFolders << getPathToCurUITheme();
+    if (!m_sAppUIBaseTheme.trimmed().isEmpty())
+        vFolders << getPathToBaseUITheme();
+    vFolders << getPathToCommonUITheme() << getPathToUIThemes() << QCoreApplication::applicationDirPath();
+    QString sPath;
+    for (const QString& sFolder : qAsConst(vFolders)) {
+        sPath = _CLocalFile::concatenate(sFolder, QStringLiteral("icons.ini"), QStringLiteral("/"));
+        if (QFileInfo(sPath).isFile())
+            return sPath;
+    }
+    return sPath;
+}
+
+QString _CAppSettings::getSpecsFilePath(const QString& sFileName) const
+{
+    if (sFileName.isEmpty())
+        return QString();
+    return _CLocalFile::concatenate(getPathToAppSubDir(m_sAppPathSpecs), sFileName, QStringLiteral("/"));
+}
+
+void _CAppSettings::loadAppSettings(const QString& sPath)
+{
+    qDebug().noquote() << "config:" << sPath;
+    {
+        const QString sText = _CTextFile::load(sPath, QString());
+        _CKeyValEntries xEntries;
+        if (!sText.isEmpty())
+            xEntries.unserialize(sText);
+        _ddx_settings(xEntries, true);
+    }
+    m_nAppUIForegroundOpacity = qBound(16, m_nAppUIForegroundOpacity, 255);
+    m_nAppUIBackgroundOpacity = qBound(0, m_nAppUIBackgroundOpacity, 255);
+
+    _validate_settings();
+
+    // Keyboard shortcuts: the user's file, else the defaults; a key read again replaces
+    // its value.
+    {
+        QString sKbd = getUserKeyboardShortcutsFilePath(m_bPortableIni);
+        if (!QFileInfo(sKbd).isFile())
+            sKbd = getDefKeyboardShortcutsFilePath();
+        qDebug().noquote() << "keyboard:" << sKbd;
+        const _CKeyValEntries xRead(_CTextFile::load(sKbd, QString()));
+        for (auto it = xRead.entries().cbegin(); it != xRead.entries().cend(); ++it) {
+            QString sVal;
+            iniGet(xRead, it.key(), sVal, QString());
+            iniPut(m_xShortcutEntries, it.key(), sVal);
+        }
+    }
+
+    {
+        const QString sIcons = getBtnIconIniFilePath();
+        qDebug().noquote() << "icons:" << sIcons;
+        const QString sText = _CTextFile::load(sIcons, QString());
+        if (!sText.isEmpty())
+            m_xBtnIconEntries.unserialize(sText);
+    }
+
+    {
+        const QString sMime = getSpecsFilePath(QStringLiteral("mimetypes.ini"));
+        qDebug().noquote() << "mime:" << sMime;
+        const QStringList vLines = _CTextFile::load(sMime, QStringLiteral("utf8")).split(QLatin1Char('\n'));
+        for (const QString& sRaw : vLines) {
+            const QString sLine = sRaw.trimmed();
+            if (sLine.startsWith(QLatin1String("//")) || sLine.startsWith(QLatin1Char('#')))
+                continue;
+            const int iComma = sLine.indexOf(QLatin1Char(','));
+            if (iComma <= 0)
+                continue;
+            const QString sExt = sLine.left(iComma).trimmed().toLower();
+            const QString sType = sLine.mid(iComma + 1).trimmed();
+            if (sExt.isEmpty() || sType.isEmpty())
+                continue;
+            iniPut(m_xMimeTypeEntries, sExt, sType);
+        }
+    }
+
+    {
+        const QString sColors = getSpecsFilePath(QStringLiteral("namedcolors.ini"));
+        qDebug().noquote() << "colors:" << sColors;
+        loadNamedColors(_CTextFile::load(sColors, QStringLiteral("utf8")));
+    }
+
+    loadAppLocale();
+}
+
+void _CAppSettings::loadNamedColors(const QString& sText)
+{
+    const QStringList vLines = sText.split(QLatin1Char('\n'));
+    for (const QString& sRaw : vLines) {
+        const QString sLine = sRaw.trimmed();
+        if (sLine.isEmpty() || sLine.startsWith(QLatin1String("//")) || sLine.startsWith(QLatin1Char('#')))
+            continue;
+        const int iEq = sLine.indexOf(QLatin1Char('='));
+        const QString sName = iEq > 0 ? sLine.left(iEq).trimmed() : QString();
+        const QString sColor = iEq > 0 ? sLine.mid(iEq + 1).trimmed() : QString();
+        QColor xColor;
+        if (!sName.isEmpty() && !sColor.isEmpty())
+            xColor.setNamedColor(sColor);
+        if (!xColor.isValid()) {
+            qWarning().noquote() << "Bad color entry:" << sLine;
+            continue;
+        }
+        m_mColorsByName.insert(sName.toLower(), xColor);
+        m_mNamesByColor.insert(xColor.name(), sName);
+        m_vNamedColors.append(qMakePair(sName, xColor));
+    }
+    if (m_bAppUISortColorList) {
+        std::stable_sort(m_vNamedColors.begin(), m_vNamedColors.end(),
+                         [](const QPair<QString, QColor>& a, const QPair<QString, QColor>& b) {
+                             const int va[] = {a.second.hue(), a.second.lightness(), a.second.saturation()};
+                             const int vb[] = {b.second.hue(), b.second.lightness(), b.second.saturation()};
+                             return std::lexicographical_compare(va, va + 3, vb, vb + 3);
+                         });
+    }
+}
+
+bool _CAppSettings::saveAppSettings(const QString& sPath, QString* psError)
+{
+    if (sPath.isEmpty()) {
+        if (psError)
+            *psError = QStringLiteral("No settings file path");
+        return false;
+    }
+    if (QFileInfo::exists(sPath))
+        setOwnerOnly(sPath, false);
+    _CKeyValEntries xEntries;
+    _ddx_settings(xEntries, false);
+    if (!saveOwnerOnlyUtf8(sPath, xEntries.serialize(), psError))
+        return false;
+    if (QFileInfo::exists(sPath))
+        setOwnerOnly(sPath, false);
+    return true;
+}
+
+bool _CAppSettings::saveAppShortcuts(QString* psError)
+{
+    const QString sPath = getUserKeyboardShortcutsFilePath(m_bPortableIni);
+    if (!saveOwnerOnlyUtf8(sPath, m_xShortcutEntries.serialize(), psError))
+        return false;
+    if (!QFile::setPermissions(sPath, s_nOwnerOnly)) {
+        qWarning().noquote() << "Failed to set file permissions:" << sPath;
+        return true;
+    }
+    qDebug().noquote() << "Keyboard shortcuts saved:" << sPath;
+    return true;
+}
+
+QString _CAppSettings::mimeTypeOf(const QString& sExt) const
+{
+    if (sExt.isEmpty())
+        return QString();
+    QString sType;
+    iniGet(m_xMimeTypeEntries, sExt.toLower(), sType, QString());
+    return sType;
+}

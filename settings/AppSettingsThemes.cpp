@@ -1,0 +1,134 @@
+// UI theme folders, switching and reverting the theme, dark mode, applying a theme's
+// settings file and the style-sheet files of the current theme.
+#include "settings/AppSettings.h"
+
+#include "core/LocalFile.h"
+#include "core/TextFile.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+QString joined(const QString& a, const QString& b)
+{
+    return _CLocalFile::concatenate(a, b, QStringLiteral("/"));
+}
+
+const QString& defaultTheme()
+{
+    static const QString s_sLight = QStringLiteral("light");
+    return s_sLight;
+}
+
+} // namespace
+
+QString _CAppSettings::getPathToUIThemes() const
+{
+    return getPathToAppSubDir(m_sAppPathThemes);
+}
+
+QString _CAppSettings::getPathToCurUITheme() const
+{
+    const QString sTheme = m_sAppUICurTheme.trimmed();
+    return joined(getPathToUIThemes(), sTheme.isEmpty() ? defaultTheme() : sTheme);
+}
+
+QString _CAppSettings::getPathToDefaultUITheme() const
+{
+    return joined(getPathToUIThemes(), defaultTheme());
+}
+QString _CAppSettings::getPathToLegacyUITheme() const
+{
+    return joined(getPathToUIThemes(), QStringLiteral("legacy"));
+}
+QString _CAppSettings::getPathToCommonUITheme() const
+{
+    return joined(getPathToUIThemes(), QStringLiteral("common"));
+}
+
+QString _CAppSettings::getPathToBaseUITheme() const
+{
+    const QString sBase = m_sAppUIBaseTheme.trimmed();
+    return sBase.isEmpty() ? QString() : joined(getPathToUIThemes(), sBase);
+}
+
+QString _CAppSettings::getDefWallpaperImageFile() const
+{
+    const QString sInTheme = joined(getPathToCurUITheme(), QStringLiteral("bg_default.jpg"));
+    if (QFileInfo(sInTheme).isFile())
+        return sInTheme;
+    return joined(getPathToWallpapers(), QStringLiteral("bg_default.jpg"));
+}
+
+QString _CAppSettings::getPathToHljsStyles() const
+{
+    return joined(getPathToScripts(), QStringLiteral("hljs/styles"));
+}
+
+void _CAppSettings::switchToUiTheme(const QString& sTheme)
+{
+    const QString sOld = m_sAppUICurTheme;
+    QString sName = sTheme;
+    if (sName.isEmpty()) {
+        sName = defaultTheme();
+        qDebug().noquote() << "Revert to default UI theme:" << sName;
+    }
+    const QStringList vThemes =
+        QDir(getPathToUIThemes()).entryList(QDir::Dirs | QDir::Readable | QDir::NoDotAndDotDot);
+    if (!vThemes.contains(sName)) {
+        qWarning().noquote() << "Invalid UI theme:" << sTheme;
+        sName = defaultTheme();
+    }
+    m_sAppUICurTheme = sName;
+    if (sName == defaultTheme()) {
+        m_xAppUI = _CWidgetDispAttr();
+        m_xAppUI.m_sBackgroundImgFn = getDefWallpaperImageFile();
+        m_sAppUIBaseTheme = QStringLiteral("common");
+    } else if (sName == QLatin1String("dark")) {
+        m_xAppUI.m_sBackgroundImgFn.clear();
+    }
+    qDebug().noquote() << "UI theme switched:" << sOld << "-->" << sName;
+}
+
+void _CAppSettings::revertToDefautUiTheme()
+{
+    switchToUiTheme(QString());
+}
+
+bool _CAppSettings::isDarkMode() const
+{
+    return m_sAppUICurTheme.trimmed() == QLatin1String("dark");
+}
+
+void _CAppSettings::injectUIThemeSettings(const QString& sPath)
+{
+    const QString sText = _CTextFile::load(sPath, QStringLiteral("auto"));
+    _CKeyValEntries xEntries;
+    if (!sText.isEmpty())
+        xEntries.unserialize(sText);
+    _ddx_uitheme_settings(xEntries, true);
+    _validate_uitheme_settings();
+    qDebug().noquote() << "applyUISettings:" << sPath;
+}
+
+QStringList _CAppSettings::getQssFiles() const
+{
+    QStringList vFiles;
+    if (!m_sAppUIBaseTheme.trimmed().isEmpty()) {
+        for (const char* psz : {"appui.qss", "mac.qss"}) {
+            const QString sPath = joined(getPathToBaseUITheme(), QLatin1String(psz));
+            if (QFileInfo(sPath).isFile())
+                vFiles << sPath;
+            else
+                qCritical().noquote() << "File not found:" << sPath;
+        }
+    }
+    for (const char* psz : {"appui.qss", "mac.qss"}) {
+        const QString sPath = joined(getPathToCurUITheme(), QLatin1String(psz));
+        if (QFileInfo(sPath).isFile())
+            vFiles << sPath;
+    }
+    return vFiles;
+}

@@ -1,0 +1,172 @@
+// The event log: list, standard error and log file with its first line, re-creation after
+// deletion, zero characters, type marks and the message handler.
+#include "settings/EventLogItems.h"
+
+#include "settings/tests/SettingsTestUtil.h"
+#include "testsupport/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace {
+
+using settings_test::q;
+using settings_test::readBytes;
+
+// Redirects standard error into a file for its lifetime.
+class StderrCapture {
+public:
+    explicit StderrCapture(const QString& sPath)
+        : m_sPath(sPath)
+    {
+        std::fflush(stderr);
+        m_fdOld = ::dup(2);
+        const int fd = ::open(QFile::encodeName(sPath).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(fd, 2);
+        ::close(fd);
+    }
+    ~StderrCapture() { restore(); }
+    QByteArray text()
+    {
+        restore();
+        return readBytes(m_sPath);
+    }
+
+private:
+    void restore()
+    {
+        if (m_fdOld < 0)
+            return;
+        std::fflush(stderr);
+        ::dup2(m_fdOld, 2);
+        ::close(m_fdOld);
+        m_fdOld = -1;
+    }
+    QString m_sPath;
+    int m_fdOld = -1;
+};
+
+class EventLog : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        _CEventLogItems::s_vEventLogs.clear();
+        _CEventLogItems::s_sAppEventsLogFile.clear();
+    }
+    void TearDown() override { _CEventLogItems::s_sAppEventsLogFile.clear(); }
+    tarnel_test::TempDir m_xDir;
+};
+
+const QRegularExpression& lineForm()
+{
+    static const QRegularExpression s_re(QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3} (.*)$"));
+    return s_re;
+}
+
+// The text parts of the file's lines after their timestamps; "" for a line of another form.
+QStringList textsOfLines(const QByteArray& xFile)
+{
+    QStringList vTexts;
+    for (const QString& sLine : QString::fromUtf8(xFile.mid(3)).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        const auto m = lineForm().match(sLine);
+        vTexts << (m.hasMatch() ? m.captured(1) : QString());
+    }
+    return vTexts;
+}
+
+TEST_F(EventLog, WithoutLogFileListAndStandardErrorOnly)
+{
+    StderrCapture xErr(q(m_xDir.file("stderr.txt")));
+    _CEventLogItems(0).push(QStringLiteral("hello \u00e9"));
+    EXPECT_EQ(xErr.text(), QByteArray("hello \xc3\xa9\n"));
+    ASSERT_EQ(_CEventLogItems::s_vEventLogs.size(), 1);
+    EXPECT_EQ(_CEventLogItems::s_vEventLogs[0].nType, 0);
+    EXPECT_EQ(_CEventLogItems::s_vEventLogs[0].sText, QStringLiteral("hello \u00e9"));
+    EXPECT_GT(_CEventLogItems::s_vEventLogs[0].tTime, 1600000000);
+    EXPECT_EQ(QDir(q(m_xDir.path())).entryList(QDir::Files), QStringList{QStringLiteral("stderr.txt")});
+}
+
+TEST_F(EventLog, NewFileStartsWithBomAndCreationLineAndStartsAgainAfterDeletion)
+{
+    const QString sLog = q(m_xDir.file("events.log"));
+    _CEventLogItems::s_sAppEventsLogFile = sLog;
+    StderrCapture xErr(q(m_xDir.file("stderr.txt")));
+    _CEventLogItems(1).push(QStringLiteral("first"));
+    _CEventLogItems(4).push(QStringLiteral("two\nlines"));
+    QByteArray xFile = readBytes(sLog);
+    ASSERT_TRUE(xFile.startsWith("\xEF\xBB\xBF"));
+    EXPECT_EQ(textsOfLines(xFile),
+              (QStringList{QStringLiteral("Runtime events log file created."), QStringLiteral("first"),
+                           QStringLiteral("two"), QString()}))
+        << "a line feed in a message is written as it is";
+    EXPECT_EQ(QFileInfo(sLog).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
+
+    ASSERT_TRUE(QFile::remove(sLog));
+    _CEventLogItems(2).push(QStringLiteral("after deletion"));
+    xFile = readBytes(sLog);
+    ASSERT_TRUE(xFile.startsWith("\xEF\xBB\xBF"));
+    EXPECT_EQ(textsOfLines(xFile),
+              (QStringList{QStringLiteral("Runtime events log file created."), QStringLiteral("after deletion")}));
+    EXPECT_EQ(xErr.text(), QByteArray("first\ntwo\nlines\nafter deletion\n"));
+    EXPECT_EQ(_CEventLogItems::s_vEventLogs.size(), 3);
+}
+
+TEST_F(EventLog, ZeroCharacterCutsStandardErrorAndFileButNotTheList)
+{
+    _CEventLogItems::s_sAppEventsLogFile = q(m_xDir.file("events.log"));
+    StderrCapture xErr(q(m_xDir.file("stderr.txt")));
+    const QString sMsg = QStringLiteral("before") + QChar(0) + QStringLiteral("after");
+    _CEventLogItems(7).push(sMsg);
+    EXPECT_EQ(xErr.text(), QByteArray("before\n"));
+    EXPECT_EQ(textsOfLines(readBytes(_CEventLogItems::s_sAppEventsLogFile)).value(1), QStringLiteral("before"));
+    ASSERT_EQ(_CEventLogItems::s_vEventLogs.size(), 1);
+    EXPECT_EQ(_CEventLogItems::s_vEventLogs[0].sText, sMsg);
+    EXPECT_EQ(_CEventLogItems::s_vEventLogs[0].nType, 7);
+}
+
+TEST_F(EventLog, FolderOrDanglingLinkAsLogFileWritesNothing)
+{
+    StderrCapture xErr(q(m_xDir.file("stderr.txt")));
+    _CEventLogItems::s_sAppEventsLogFile = q(m_xDir.path());
+    _CEventLogItems(0).push(QStringLiteral("into a folder"));
+    const QString sTarget = q(m_xDir.file("elsewhere.log"));
+    const QString sLink = q(m_xDir.file("link.log"));
+    ASSERT_TRUE(QFile::link(sTarget, sLink));
+    _CEventLogItems::s_sAppEventsLogFile = sLink;
+    _CEventLogItems(0).push(QStringLiteral("through a link"));
+    EXPECT_FALSE(QFileInfo::exists(sTarget)) << "the log is never created through a link";
+    EXPECT_EQ(_CEventLogItems::s_vEventLogs.size(), 2);
+}
+
+TEST_F(EventLog, TypeMarksPartsAndMessageHandler)
+{
+    const char* vMarks[] = {".", "?", "!", "*", ">", "$", " ", " "};
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(_CEventLogItem::typeChar(i == 7 ? -1 : i), QString::fromLatin1(vMarks[i])) << i;
+
+    StderrCapture xErr(q(m_xDir.file("stderr.txt")));
+    {
+        _CEventLogItems xSender(5);
+        xSender.vParts << QStringLiteral("js:") << QStringLiteral("two") << QStringLiteral("parts");
+    }
+    const auto pOld = qInstallMessageHandler(_CEventLogItems::messageHandler);
+    qWarning().noquote() << "Invalid UI theme:" << "x";
+    qInfo("info %d", 3);
+    qInstallMessageHandler(pOld);
+    ASSERT_EQ(_CEventLogItems::s_vEventLogs.size(), 3);
+    EXPECT_EQ(_CEventLogItems::s_vEventLogs[0].sText, QStringLiteral("js: two parts"));
+    EXPECT_EQ(_CEventLogItems::s_vEventLogs[0].nType, 5);
+    EXPECT_EQ(_CEventLogItems::s_vEventLogs[1].sText, QStringLiteral("Invalid UI theme: x"));
+    EXPECT_EQ(_CEventLogItems::s_vEventLogs[1].nType, 1);
+    EXPECT_EQ(_CEventLogItems::s_vEventLogs[2].nType, 4);
+}
+
+} // namespace

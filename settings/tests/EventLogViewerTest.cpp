@@ -1,0 +1,191 @@
+// The event log viewer offscreen, its refresh called directly: filters from the setting,
+// date lines, the count label, filter changes, clearing through the question and saving.
+#include "settings/EventLogViewer.h"
+
+#include "settings/AppSettings.h"
+#include "settings/EventLogItems.h"
+#include "settings/tests/SettingsTestUtil.h"
+#include "testsupport/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QRegularExpression>
+#include <QSignalSpy>
+#include <QToolButton>
+
+namespace {
+
+using settings_test::q;
+
+class EventLogViewer : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        _CEventLogItems::s_vEventLogs.clear();
+        g_xOpt.m_sViewEventLogFilter = QStringLiteral("warning,critical,info,debug");
+    }
+    void TearDown() override
+    {
+        QEventLogViewer::setConfirmHook(nullptr);
+        QEventLogViewer::setSaveFileHook(nullptr);
+    }
+    static void add(int nType, const QString& sText, qint64 tTime = 1700000000)
+    {
+        _CEventLogItem x(nType, sText);
+        x.tTime = tTime;
+        _CEventLogItems::s_vEventLogs.append(x);
+    }
+    static QCheckBox* box(QEventLogViewer& v, const char* psz) { return v.findChild<QCheckBox*>(QLatin1String(psz)); }
+    static QString paneText(QEventLogViewer& v) { return v.findChild<QPlainTextEdit*>(QStringLiteral("Text"))->toPlainText(); }
+    static QString count(QEventLogViewer& v) { return v.findChild<QLabel*>(QStringLiteral("Count"))->text(); }
+};
+
+TEST_F(EventLogViewer, FilterSettingChecksTheBoxes)
+{
+    const struct {
+        const char* pszFilter;
+        bool bGeneral, bWarnings, bCritical, bDebug;
+    } vCases[] = {
+        {"Warning,TRACE", false, true, false, true},
+        {"warn-ings", false, false, false, false},
+        {"warning,critical,info,debug", true, true, true, true},
+        {"warning, critical", false, true, false, false},
+        {"General,,ERROR,failure", true, false, true, false},
+    };
+    for (const auto& c : vCases) {
+        g_xOpt.m_sViewEventLogFilter = QLatin1String(c.pszFilter);
+        QEventLogViewer v(nullptr);
+        EXPECT_EQ(box(v, "General")->isChecked(), c.bGeneral) << c.pszFilter;
+        EXPECT_EQ(box(v, "Warnings")->isChecked(), c.bWarnings) << c.pszFilter;
+        EXPECT_EQ(box(v, "Critical")->isChecked(), c.bCritical) << c.pszFilter;
+        EXPECT_EQ(box(v, "Debug")->isChecked(), c.bDebug) << c.pszFilter;
+    }
+}
+
+TEST_F(EventLogViewer, DateLinesAndCountLabel)
+{
+    QEventLogViewer v(nullptr);
+    v.refreshLogs();
+    EXPECT_EQ(count(v), QString()) << "hidden: nothing happens";
+    v.show();
+    for (int i = 0; i < 25; ++i)
+        add(i % 5 == 4 ? 4 : 0, QStringLiteral("m%1").arg(i));
+    v.refreshLogs();
+    QStringList vLines = paneText(v).split(QLatin1Char('\n'));
+    ASSERT_EQ(vLines.size(), 26);
+    EXPECT_TRUE(vLines[0].startsWith(QStringLiteral("@ ")));
+    EXPECT_EQ(vLines.filter(QRegularExpression(QStringLiteral("^@ "))).size(), 1);
+    EXPECT_EQ(vLines[1], QStringLiteral(". m0"));
+    EXPECT_EQ(vLines[5], QStringLiteral("> m4"));
+    EXPECT_EQ(count(v), QStringLiteral("( 26 )"));
+
+    add(1, QStringLiteral("w"));
+    add(2, QStringLiteral("c"), 1700000000 + 86400 * 40); // another day, but not a tenth item
+    v.refreshLogs();
+    vLines = paneText(v).split(QLatin1Char('\n'));
+    ASSERT_EQ(vLines.size(), 29);
+    EXPECT_TRUE(vLines[26].startsWith(QStringLiteral("@ ")));
+    EXPECT_EQ(vLines[27], QStringLiteral("? w"));
+    EXPECT_EQ(vLines[28], QStringLiteral("! c"));
+    EXPECT_EQ(count(v), QStringLiteral("( 3 / 29 )"));
+
+    v.refreshLogs();
+    EXPECT_EQ(count(v), QStringLiteral("( 3 / 29 )")) << "nothing new: the label stays";
+}
+
+TEST_F(EventLogViewer, FilterChangesRestartTheDisplay)
+{
+    QEventLogViewer v(nullptr);
+    v.show();
+    add(0, QStringLiteral("debug"));
+    add(4, QStringLiteral("info"));
+    add(3, QStringLiteral("script logf"));
+    add(5, QStringLiteral("script logu"));
+    add(7, QStringLiteral("other"));
+    v.refreshLogs();
+    EXPECT_EQ(paneText(v).split(QLatin1Char('\n')).mid(1),
+              (QStringList{QStringLiteral(". debug"), QStringLiteral("> info"), QStringLiteral("* script logf"),
+                           QStringLiteral("$ script logu")}));
+
+    box(v, "Debug")->setChecked(false);
+    EXPECT_EQ(paneText(v), QString());
+    EXPECT_EQ(g_xOpt.m_sViewEventLogFilter, QStringLiteral("warning,critical,info"));
+    v.refreshLogs();
+    EXPECT_EQ(paneText(v).split(QLatin1Char('\n')).mid(1),
+              (QStringList{QStringLiteral("> info"), QStringLiteral("* script logf"), QStringLiteral("$ script logu")}));
+
+    for (const char* psz : {"General", "Warnings", "Critical"})
+        box(v, psz)->setChecked(false);
+    EXPECT_EQ(g_xOpt.m_sViewEventLogFilter, QString());
+    v.refreshLogs();
+    EXPECT_EQ(paneText(v).split(QLatin1Char('\n')).mid(1),
+              (QStringList{QStringLiteral("* script logf"), QStringLiteral("$ script logu")}));
+}
+
+TEST_F(EventLogViewer, ClearAsksFirstAndSaveWritesThePane)
+{
+    QEventLogViewer v(nullptr);
+    v.show();
+    add(4, QStringLiteral("one"));
+    add(4, QStringLiteral("two"));
+    v.refreshLogs();
+    const QString sShown = paneText(v);
+
+    QString sAsked;
+    bool bAnswer = false;
+    QEventLogViewer::setConfirmHook([&](QWidget* pParent, const QString& s) {
+        EXPECT_EQ(pParent, &v);
+        sAsked = s;
+        return bAnswer;
+    });
+    v.findChild<QToolButton*>(QStringLiteral("Clear"))->click();
+    EXPECT_EQ(sAsked, QStringLiteral("Clearing all the logged events; Proceed?"));
+    EXPECT_EQ(_CEventLogItems::s_vEventLogs.size(), 2) << "No keeps everything";
+    EXPECT_EQ(paneText(v), sShown);
+
+    tarnel_test::TempDir xDir;
+    const QString sFile = q(xDir.file("saved.log"));
+    QString sProposed;
+    QEventLogViewer::setSaveFileHook([&](QWidget*, const QString& sTitle, const QString& sName, const QString& sFilter) {
+        EXPECT_EQ(sTitle, QStringLiteral("Save event logs"));
+        EXPECT_EQ(sFilter, QStringLiteral("Log files (*.log);;Text files (*.txt);;All files (*.*)"));
+        sProposed = sName;
+        return sFile;
+    });
+    v.findChild<QToolButton*>(QStringLiteral("Save"))->click();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Tarnel_\\d{8}_\\d{6}\\.log$")).match(sProposed).hasMatch())
+        << sProposed.toStdString();
+    EXPECT_EQ(settings_test::readBytes(sFile), QByteArray("\xEF\xBB\xBF") + sShown.toUtf8());
+
+    bAnswer = true;
+    v.onClear();
+    EXPECT_TRUE(_CEventLogItems::s_vEventLogs.isEmpty());
+    EXPECT_EQ(paneText(v), QString());
+    add(4, QStringLiteral("fresh"));
+    v.refreshLogs();
+    EXPECT_EQ(paneText(v).split(QLatin1Char('\n')).mid(1), QStringList{QStringLiteral("> fresh")});
+}
+
+TEST_F(EventLogViewer, VisibilitySignalAndCatchingUp)
+{
+    QEventLogViewer v(nullptr);
+    QSignalSpy xSpy(&v, &QEventLogViewer::visibilityChanged);
+    v.setVisible(true);
+    add(4, QStringLiteral("a"));
+    v.findChild<QToolButton*>(QStringLiteral("Close"))->click();
+    EXPECT_FALSE(v.isVisible());
+    ASSERT_EQ(xSpy.size(), 2);
+    EXPECT_EQ(xSpy[0][0].toBool(), true);
+    EXPECT_EQ(xSpy[1][0].toBool(), false);
+    v.refreshLogs();
+    EXPECT_EQ(paneText(v), QString()) << "hidden: no work";
+    add(4, QStringLiteral("b"));
+    v.setVisible(true);
+    v.refreshLogs();
+    EXPECT_EQ(paneText(v).split(QLatin1Char('\n')).mid(1), (QStringList{QStringLiteral("> a"), QStringLiteral("> b")}));
+}
+
+} // namespace

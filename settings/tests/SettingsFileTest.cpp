@@ -1,0 +1,288 @@
+// The settings file: its name and place, the command-line choice of layout, the atomic
+// owner-only save, loading with defaults, the theme-file rule, the proxy password and
+// the side files.
+#include "settings/AppSettings.h"
+#include "settings/CredentialStore.h"
+#include "settings/tests/SettingsTestUtil.h"
+#include "testsupport/TempDir.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+
+#include <sys/stat.h>
+
+#include <gtest/gtest.h>
+
+using namespace settings_test;
+
+namespace {
+
+unsigned int modeOf(const QString& sPath)
+{
+    struct stat st
+    {
+    };
+    if (::stat(QFile::encodeName(sPath).constData(), &st) != 0)
+        return 0;
+    return st.st_mode & 07777;
+}
+
+} // namespace
+
+TEST(SettingsFile, PerUserAndPortableLocations)
+{
+    _CAppSettings xOpt;
+    xOpt.loadAppVerInfo();
+    const QString sExe = QCoreApplication::applicationFilePath();
+    const QString sBase = QFileInfo(sExe).completeBaseName();
+    EXPECT_EQ(xOpt.getAppIniConfigFilePath(true), sExe + ".ini"); // the test program has no extension
+    EXPECT_EQ(xOpt.getAppIniConfigFilePath(false), QDir::homePath() + "/." + sBase + "8.ini");
+    EXPECT_EQ(xOpt.getUserKeyboardShortcutsFilePath(true),
+              QCoreApplication::applicationDirPath() + "/keyboard_shortcuts.ini");
+    EXPECT_EQ(xOpt.getUserKeyboardShortcutsFilePath(false),
+              QDir::homePath() + "/." + sBase + "8_keyboard_shortcuts.ini");
+    EXPECT_EQ(xOpt.getDefKeyboardShortcutsFilePath(),
+              QCoreApplication::applicationDirPath() + "/keyboard_shortcuts.def");
+}
+
+TEST(SettingsFile, CommandLineSwitchesChooseTheLayout)
+{
+    struct Case
+    {
+        QStringList vArgs;
+        bool bPortable;
+    };
+    const Case vCases[] = {
+        {{"prog"}, false},
+        {{"prog", "--portable"}, true},
+        {{"prog", "-PortableIni"}, true},
+        {{"prog", "--portableConfig"}, true},
+        {{"prog", "--portable", "--userIni"}, false}, // a later switch wins
+        {{"prog", "--localConfig", "-portable"}, true},
+        {{"prog", "--portable=1"}, false}, // not a switch of its own
+        {{"prog", "portable"}, false},     // needs a leading dash
+    };
+    for (const Case& c : vCases)
+        EXPECT_EQ(_CAppSettings::isPortableCommandLine(c.vArgs, false), c.bPortable)
+            << c.vArgs.join(' ').toStdString();
+}
+
+TEST(SettingsFile, SaveWritesBomSortedKeysNoFinalLineFeedOwnerOnly)
+{
+    tarnel_test::TempDir xDir;
+    const QString sPath = q(xDir.file("s.ini"));
+    auto pOpt = loadedFrom();
+    ASSERT_TRUE(pOpt->saveAppSettings(sPath));
+    const QByteArray xBytes = readBytes(sPath);
+    ASSERT_TRUE(xBytes.startsWith("\xEF\xBB\xBF"));
+    EXPECT_FALSE(xBytes.endsWith('\n'));
+    const QStringList vLines = QString::fromUtf8(xBytes.mid(3)).split('\n');
+    QStringList vKeys;
+    for (const QString& s : vLines)
+        vKeys << s.left(s.indexOf('='));
+    QStringList vSorted = vKeys;
+    std::sort(vSorted.begin(), vSorted.end());
+    EXPECT_EQ(vKeys, vSorted);
+    EXPECT_EQ(modeOf(sPath), 0600u);
+    EXPECT_TRUE(QDir(q(xDir.path())).entryList(QDir::Files | QDir::Hidden).size() == 1)
+        << "no temporary file left";
+}
+
+TEST(SettingsFile, SaveOverAnOpenFileTightensModeAndDropsUnknownKeys)
+{
+    tarnel_test::TempDir xDir;
+    const QString sPath = q(xDir.file("s.ini"));
+    ASSERT_TRUE(writeText(sPath, "Old.Unknown=1\nApp.UI.Language=chs\n"));
+    ASSERT_EQ(::chmod(QFile::encodeName(sPath).constData(), 0644), 0);
+    _CAppSettings xOpt;
+    xOpt.loadAppSettings(sPath);
+    EXPECT_EQ(xOpt.m_sAppUILanguage, "chs");
+    ASSERT_TRUE(xOpt.saveAppSettings(sPath));
+    EXPECT_EQ(modeOf(sPath), 0600u);
+    const QString sText = QString::fromUtf8(readBytes(sPath));
+    EXPECT_FALSE(sText.contains("Old.Unknown"));
+    EXPECT_TRUE(sText.contains("\nApp.UI.Language=chs\n"));
+}
+
+TEST(SettingsFile, FailedSaveIsReportedAndLeavesTheOldFile)
+{
+    tarnel_test::TempDir xDir;
+    auto pOpt = loadedFrom();
+    QString sError;
+    // The folder does not exist: nothing can be written.
+    EXPECT_FALSE(pOpt->saveAppSettings(q(xDir.file("missing/s.ini")), &sError));
+    EXPECT_FALSE(sError.isEmpty());
+    EXPECT_FALSE(pOpt->saveAppSettings(QString(), &sError));
+    // A folder in the file's place stays as it is.
+    const QString sDirPath = q(xDir.file("adir"));
+    ASSERT_TRUE(QDir().mkpath(sDirPath));
+    ASSERT_TRUE(writeText(sDirPath + "/keep", "x"));
+    EXPECT_FALSE(pOpt->saveAppSettings(sDirPath, &sError));
+    EXPECT_EQ(readBytes(sDirPath + "/keep"), QByteArray("x"));
+}
+
+TEST(SettingsFile, MissingOrEmptyFileLoadsEveryDefaultAndRoundTrips)
+{
+    tarnel_test::TempDir xDir;
+    const QString sPath = q(xDir.file("s.ini"));
+    _CAppSettings xOpt;
+    xOpt.loadAppSettings(sPath);
+    EXPECT_EQ(xOpt.m_nAppTweakIntervalUpdateUI, 700);
+    EXPECT_EQ(xOpt.m_sAppUICurTheme, "light"); // repaired: the default theme
+    xOpt.m_nAppTweakIntervalUpdateUI = 900;
+    xOpt.m_dViewEventLogWidth = 0.123456789;
+    xOpt.m_vRelationAttachmentOpenWithPrograms = QStringList{"/usr/bin/a", "b c"};
+    xOpt.m_mP.insert("plug", "in");
+    ASSERT_TRUE(xOpt.saveAppSettings(sPath));
+    _CAppSettings xBack;
+    xBack.loadAppSettings(sPath);
+    EXPECT_EQ(xBack.m_nAppTweakIntervalUpdateUI, 900);
+    EXPECT_DOUBLE_EQ(xBack.m_dViewEventLogWidth, 0.123457);
+    EXPECT_EQ(xBack.m_vRelationAttachmentOpenWithPrograms, xOpt.m_vRelationAttachmentOpenWithPrograms);
+    EXPECT_EQ(xBack.m_mP, xOpt.m_mP);
+
+    ASSERT_TRUE(writeText(sPath, ""));
+    _CAppSettings xEmpty;
+    xEmpty.loadAppSettings(sPath);
+    EXPECT_EQ(xEmpty.m_nAppTweakIntervalUpdateUI, 700);
+}
+
+TEST(SettingsFile, LoadClampsTheOpacities)
+{
+    tarnel_test::TempDir xDir;
+    const QString sPath = q(xDir.file("s.ini"));
+    ASSERT_TRUE(writeText(sPath, "App.UI.Foreground.Opacity=3\nApp.UI.Background.Opacity=300"));
+    _CAppSettings xOpt;
+    xOpt.loadAppSettings(sPath);
+    EXPECT_EQ(xOpt.m_nAppUIForegroundOpacity, 16);
+    EXPECT_EQ(xOpt.m_nAppUIBackgroundOpacity, 255);
+}
+
+TEST(SettingsFile, ThemeFileChangesNamedKeysResetsFixedOnesKeepsCurrentOnes)
+{
+    tarnel_test::TempDir xDir;
+    const QString sTheme = q(xDir.file("appui.ini"));
+    ASSERT_TRUE(writeText(sTheme, "App.UI.TreeLineWidth=5"));
+    auto pOpt = loadedFrom();
+    pOpt->m_sAppUISelectionForeColor = "red";
+    pOpt->m_nAppUILighterColorFactor1 = 1;
+    pOpt->m_bNavLabelShowBackColor = false;
+    pOpt->m_sAppUITreeLineColor = "blue";
+    pOpt->m_nAppUIIconSizeButton = 24;
+    pOpt->m_xNavOutline.m_sFontFamily = "Serif";
+    pOpt->injectUIThemeSettings(sTheme);
+    EXPECT_EQ(pOpt->m_nAppUITreeLineWidth, 5);
+    EXPECT_EQ(pOpt->m_sAppUISelectionForeColor, QString());
+    EXPECT_EQ(pOpt->m_nAppUILighterColorFactor1, 33);
+    EXPECT_TRUE(pOpt->m_bNavLabelShowBackColor);
+    EXPECT_EQ(pOpt->m_sAppUITreeLineColor, "blue");
+    EXPECT_EQ(pOpt->m_nAppUIIconSizeButton, 24);
+    EXPECT_EQ(pOpt->m_xNavOutline.m_sFontFamily, "Serif");
+
+    // A missing theme file resets only the fixed-default keys too.
+    pOpt->m_sAppUIErrMsgColor = "red";
+    pOpt->injectUIThemeSettings(q(xDir.file("none.ini")));
+    EXPECT_EQ(pOpt->m_sAppUIErrMsgColor, QString());
+    EXPECT_EQ(pOpt->m_nAppUITreeLineWidth, 5);
+}
+
+TEST(SettingsFile, ProxyPasswordNeverReachesTheFile)
+{
+    _CCredentialStore::instance().clear();
+    auto pOpt = loadedFrom();
+    pOpt->m_sAppNetworkProxyUsername = "bob";
+    pOpt->m_sAppNetworkProxyPasswd = "s3cret";
+    const QString sText = savedFrom(*pOpt).serialize();
+    EXPECT_FALSE(sText.contains("s3cret"));
+    EXPECT_TRUE(sText.contains("\nApp.NetworkProxy.Passwd=\n"));
+    EXPECT_FALSE(sText.contains(_CAppSettings::textEncodingPrivate("s3cret", -1)));
+    // The session keeps it; a fresh load in the same session finds it there.
+    auto pBack = loadedFrom(_CKeyValEntries(sText));
+    EXPECT_EQ(pBack->m_sAppNetworkProxyPasswd, "s3cret");
+    // Cleared password: the store entry goes.
+    pBack->m_sAppNetworkProxyPasswd.clear();
+    savedFrom(*pBack);
+    EXPECT_EQ(_CCredentialStore::instance().read("Tarnel.NetworkProxy", "bob"), QString());
+    _CCredentialStore::instance().clear();
+}
+
+TEST(SettingsFile, LegacyPackedProxyPasswordIsMigratedOnce)
+{
+    _CCredentialStore::instance().clear();
+    struct Case
+    {
+        QString sStored;
+        QString sPasswd;
+    };
+    const Case vCases[] = {
+        {_CAppSettings::textEncodingPrivate("old pw", -1), "old pw"},
+        {_CAppSettings::textEncodingPrivate("old pw", 0), "old pw"},
+        {"plain-text", "plain-text"}, // does not unpack: used as it stands
+    };
+    for (const Case& c : vCases) {
+        _CKeyValEntries xIn;
+        iniPut(xIn, "App.NetworkProxy.Username", "u");
+        iniPut(xIn, "App.NetworkProxy.Passwd", c.sStored);
+        auto pOpt = loadedFrom(xIn);
+        EXPECT_EQ(pOpt->m_sAppNetworkProxyPasswd, c.sPasswd);
+        const _CKeyValEntries xOut = savedFrom(*pOpt);
+        EXPECT_EQ(stored(xOut, "App.NetworkProxy.Passwd"), QString());
+        EXPECT_EQ(_CCredentialStore::instance().read("Tarnel.NetworkProxy", "u"), c.sPasswd);
+    }
+    _CCredentialStore::instance().clear();
+}
+
+TEST(SettingsFile, ShortcutsSaveAtomicallyAndLoadBack)
+{
+    _CAppSettings xOpt;
+    xOpt.loadAppVerInfo();
+    iniPut(xOpt.m_xShortcutEntries, "Menu.File.Open", "Ctrl+O");
+    ASSERT_TRUE(xOpt.saveAppShortcuts());
+    const QString sPath = xOpt.getUserKeyboardShortcutsFilePath(false);
+    EXPECT_EQ(modeOf(sPath), 0600u);
+    EXPECT_TRUE(readBytes(sPath).startsWith("\xEF\xBB\xBF"));
+
+    tarnel_test::TempDir xDir;
+    _CAppSettings xBack;
+    xBack.loadAppVerInfo();
+    iniPut(xBack.m_xShortcutEntries, "Menu.File.Open", "F2");
+    xBack.loadAppSettings(q(xDir.file("s.ini")));
+    QString s;
+    iniGet(xBack.m_xShortcutEntries, "Menu.File.Open", s, QString());
+    EXPECT_EQ(s, "Ctrl+O"); // a key read again replaces its value
+    QFile::remove(sPath);
+}
+
+TEST(SettingsFile, MimeTypesAndNamedColoursFollowTheirGrammar)
+{
+    tarnel_test::TempDir xDir;
+    const QString sSpecs = q(xDir.path()) + "/specs/";
+    ASSERT_TRUE(QDir().mkpath(sSpecs));
+    ASSERT_TRUE(writeText(sSpecs + "mimetypes.ini", "// comment\n# also\n PNG , image/png \n,x\nnoComma\n"
+                                                    "txt,text/plain\ntxt,text/x-later\nempty,\n"));
+    ASSERT_TRUE(writeText(sSpecs + "namedcolors.ini",
+                          "# c\n\nRed=#ff0000\nred=#FF0000\n=blue\nnoEquals\nbad=notacolour\n"
+                          "Blue = blue\nwhite=#fff\nblack=#000000\n"));
+    const QString sIni = q(xDir.file("s.ini"));
+    ASSERT_TRUE(writeText(sIni, "App.Path.Specs=" + sSpecs));
+    _CAppSettings xOpt;
+    xOpt.loadAppSettings(sIni);
+    EXPECT_EQ(xOpt.mimeTypeOf("png"), "image/png");
+    EXPECT_EQ(xOpt.mimeTypeOf("PnG"), "image/png");
+    EXPECT_EQ(xOpt.mimeTypeOf(".png"), QString());
+    EXPECT_EQ(xOpt.mimeTypeOf("txt"), "text/x-later");
+    EXPECT_EQ(xOpt.mimeTypeOf("empty"), QString());
+    EXPECT_EQ(xOpt.mimeTypeOf(QString()), QString());
+
+    EXPECT_EQ(xOpt.m_mColorsByName.size(), 4); // red, blue, white, black
+    EXPECT_EQ(xOpt.m_mColorsByName.value("red"), QColor(255, 0, 0));
+    EXPECT_EQ(xOpt.m_mNamesByColor.value("#ff0000"), "red"); // the later spelling
+    ASSERT_EQ(xOpt.m_vNamedColors.size(), 5);
+    // Sorted by hue, lightness, saturation; achromatic colours (hue -1) first.
+    EXPECT_EQ(xOpt.m_vNamedColors[0].first, "black");
+    EXPECT_EQ(xOpt.m_vNamedColors[1].first, "white");
+    EXPECT_EQ(xOpt.m_vNamedColors[2].first, "Red");
+    EXPECT_EQ(xOpt.m_vNamedColors[3].first, "red");
+    EXPECT_EQ(xOpt.m_vNamedColors[4].first, "Blue");
+}
