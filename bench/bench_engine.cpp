@@ -181,15 +181,23 @@ void BM_InflatePlainFiles(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * kTextFiles * int64_t(kTextFileSize));
 }
 
-// A container of n small files, 100 per folder.
-std::string containerOf(int nFiles)
+// A container of n small files, 100 per folder. Flat: the folders sit in the root (10 or
+// 100 of them). Tree: ten folders in the root, each holding the folders of 100 files.
+std::string folderOf(int i, bool bTree)
 {
-    const std::string sFile = scratchDir() + "/many" + std::to_string(nFiles) + ".kvx";
+    const int nFolder = i / 100;
+    return bTree ? "t" + std::to_string(nFolder % 10) + "/f" + std::to_string(nFolder / 10)
+                 : "f" + std::to_string(nFolder);
+}
+
+std::string containerOf(int nFiles, bool bTree)
+{
+    const std::string sFile = scratchDir() + "/many" + std::to_string(nFiles) + (bTree ? "t" : "f") + ".kvx";
     if (access(sFile.c_str(), F_OK) == 0)
         return sFile;
     Open c(sFile, true);
     for (int i = 0; i < nFiles; ++i)
-        (void)c.put("f" + std::to_string(i / 100) + "/n" + std::to_string(i % 100), makeText(size_t(200 + i % 700), uint32_t(i)));
+        (void)c.put(folderOf(i, bTree) + "/n" + std::to_string(i % 100), makeText(size_t(200 + i % 700), uint32_t(i)));
     (void)c.xStg.commit();
     return sFile;
 }
@@ -197,11 +205,13 @@ std::string containerOf(int nFiles)
 void BM_CommitOneChange(benchmark::State& state)
 {
     const int nFiles = int(state.range(0));
-    const std::string sFile = containerOf(nFiles);
+    const bool bTree = state.range(1) != 0;
+    const std::string sFile = containerOf(nFiles, bTree);
     Open c(sFile, false);
+    const std::string sPath = folderOf(357, bTree) + "/n7";
     int i = 0;
     for (auto _ : state) {
-        (void)c.put("f3/n7", makeText(500, uint32_t(++i)));
+        (void)c.put(sPath, makeText(500, uint32_t(++i)));
         if (c.xStg.commit() != 0)
             std::abort();
     }
@@ -210,7 +220,7 @@ void BM_CommitOneChange(benchmark::State& state)
 void BM_OpenAndListRoot(benchmark::State& state)
 {
     const int nFiles = int(state.range(0));
-    const std::string sFile = containerOf(nFiles);
+    const std::string sFile = containerOf(nFiles, state.range(1) != 0);
     for (auto _ : state) {
         Open c(sFile, false);
         size_t n = 0;
@@ -226,7 +236,20 @@ BENCHMARK(BM_ImportTextAndCommit)->Arg(6)->Arg(9)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_DeflateToPlainFiles)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ReadBackFromContainer)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_InflatePlainFiles)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_CommitOneChange)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_OpenAndListRoot)->Arg(1000)->Arg(10000)->Unit(benchmark::kMicrosecond);
+// Args: number of files, layout (0 flat, 1 tree).
+BENCHMARK(BM_CommitOneChange)->Args({1000, 0})->Args({10000, 0})->Args({1000, 1})->Args({10000, 1})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OpenAndListRoot)->Args({1000, 0})->Args({10000, 0})->Args({1000, 1})->Args({10000, 1})
+    ->Unit(benchmark::kMicrosecond);
 
-BENCHMARK_MAIN();
+int main(int argc, char** argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    // The scratch folder goes with everything in it.
+    const std::string s = scratchDir();
+    if (s.rfind("/tmp/bench_engine.", 0) == 0)
+        (void)std::system(("rm -rf '" + s + "'").c_str());
+    return 0;
+}

@@ -3,6 +3,8 @@
 
 #include <cstring>
 
+#include "core/StrUtils.h"
+
 // clang-format off: one pair per line
 const char* const g_aHtmlCharRefs[] = {
     "&lt;",    "<",        "&gt;",    ">",       "&quot;",  "\"",       "&apos;",  "'",       "&circ;",
@@ -19,17 +21,6 @@ namespace {
 
 const int kMaxDigits = 11;
 
-int hexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 // Tries a numeric reference at p (just after "&#"); on success appends the character and
 // returns the position after the ";", else returns nullptr.
 const char* decodeNumeric(QByteArray& sOutput, const char* p, const char* pEnd)
@@ -40,7 +31,7 @@ const char* decodeNumeric(QByteArray& sOutput, const char* p, const char* pEnd)
         ++p;
     }
     const char* pDigits = p;
-    while (p < pEnd && (bHex ? hexValue(*p) >= 0 : (*p >= '0' && *p <= '9'))) {
+    while (p < pEnd && (bHex ? _CStrUtils::hexDigit(*p) >= 0 : (*p >= '0' && *p <= '9'))) {
         if (p - pDigits >= kMaxDigits)
             return nullptr;
         ++p;
@@ -49,7 +40,7 @@ const char* decodeNumeric(QByteArray& sOutput, const char* p, const char* pEnd)
         return nullptr;
     quint64 nValue = 0;
     for (const char* q = pDigits; q < p; ++q)
-        nValue = nValue * (bHex ? 16 : 10) + quint64(hexValue(*q));
+        nValue = nValue * (bHex ? 16 : 10) + quint64(_CStrUtils::hexDigit(*q));
     if (nValue < 1 || nValue > 0xFFFF)
         return nullptr;
     const quint32 aCode[2] = {quint32(nValue), 0};

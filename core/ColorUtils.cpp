@@ -173,8 +173,11 @@ QColor _CColorUtils::adjustLightness(const QColor& xColor, int nTarget)
     }
     mCache.insert(sKey, xResult);
     qDebug().noquote() << "mapColor:" << sKey << "="
-                       << toRgbaString(xColor, true) + QStringLiteral(" #") + QString::number(xColor.lightness())
-                       << "-->" << toRgbaString(xResult, true) + QStringLiteral("#") + QString::number(xResult.lightness());
+                       << toRgbaString(xColor, true) + QStringLiteral(" #") +
+                              QString::number(xColor.lightness())
+                       << "-->"
+                       << toRgbaString(xResult, true) + QStringLiteral("#") +
+                              QString::number(xResult.lightness());
     return xResult;
 }
 

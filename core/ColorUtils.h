@@ -10,12 +10,13 @@
 class QIcon;
 class QPixmap;
 
-class _CColorUtils {
+class _CColorUtils
+{
 public:
     // Alpha handling of parseColor; any other value keeps the parsed alpha.
     enum AlphaPolicy : int {
-        AlphaOpaque = 0,       // the result is opaque
-        AlphaIfLongText = 1,   // keep the alpha only when the text is longer than 8 characters
+        AlphaOpaque = 0,             // the result is opaque
+        AlphaIfLongText = 1,         // keep the alpha only when the text is longer than 8 characters
         AlphaTransparentToWhite = 2, // a fully transparent colour becomes white; opaque
         AlphaKeep = 3,
     };

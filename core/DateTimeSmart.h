@@ -4,12 +4,10 @@
 #include <QDateTime>
 #include <QString>
 
-class _CDateTimeSmart {
+class _CDateTimeSmart
+{
 public:
-    explicit _CDateTimeSmart(const QDateTime& tTime)
-        : m_tTime(tTime)
-    {
-    }
+    explicit _CDateTimeSmart(const QDateTime& tTime) : m_tTime(tTime) {}
 
     // "hh:mm" for today (local time), else the locale's short date; empty when invalid.
     QString smartString() const;

@@ -3,7 +3,8 @@
 
 #include <QString>
 
-class _CDebugInfoLogging {
+class _CDebugInfoLogging
+{
 public:
     // Appends CR LF and the text (UTF-8, no byte-order mark); a failure loses the entry.
     static void log(const QString& sText);

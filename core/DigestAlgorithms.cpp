@@ -101,6 +101,14 @@ bool computeDigest(QIODevice& xDev, const Algo& xAlgo, QByteArray& xDigest, bool
     return nGot == nSize;
 }
 
+// An Adler-32 value is shown as one number (8 hex digits), not as its stored bytes.
+QString adlerText(const QByteArray& xOut)
+{
+    if (xOut.size() < 4)
+        return QString();
+    return QStringLiteral("%1").arg(qFromLittleEndian<quint32>(xOut.constData()), 8, 16, QLatin1Char('0'));
+}
+
 } // namespace
 
 bool _CDigestAlgorithms::_digest(QIODevice& xDev, const QString& sAlgo, QByteArray& xDigest)
@@ -119,12 +127,8 @@ QString _CDigestAlgorithms::_digest(QIODevice& xDev, const QString& sAlgo)
     QByteArray xOut;
     if (!computeDigest(xDev, xAlgo, xOut, false))
         return QString();
-    if (xAlgo.eKind == Kind::Adler) {
-        if (xOut.size() < 4)
-            return QString();
-        return QStringLiteral("%1").arg(qFromLittleEndian<quint32>(xOut.constData()), 8, 16,
-                                        QLatin1Char('0'));
-    }
+    if (xAlgo.eKind == Kind::Adler)
+        return adlerText(xOut);
     QString sText;
     for (char c : qAsConst(xOut))
         sText += QStringLiteral("%1").arg(static_cast<uchar>(c), 2, 16, QLatin1Char('_'));
@@ -137,11 +141,7 @@ QString _CDigestAlgorithms::_digestHex(QIODevice& xDev, const QString& sAlgo)
     QByteArray xOut;
     if (!computeDigest(xDev, xAlgo, xOut, true))
         return QString();
-    if (xAlgo.eKind == Kind::Adler) {
-        if (xOut.size() < 4)
-            return QString();
-        return QStringLiteral("%1").arg(qFromLittleEndian<quint32>(xOut.constData()), 8, 16,
-                                        QLatin1Char('0'));
-    }
+    if (xAlgo.eKind == Kind::Adler)
+        return adlerText(xOut);
     return QString::fromLatin1(xOut.toHex());
 }

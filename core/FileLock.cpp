@@ -17,8 +17,8 @@ namespace {
 
 QString folderPath()
 {
-    return _CLocalFile::concatenate(QDir::tempPath(),
-                                    QStringLiteral("kvx8edit-locks-%1").arg(static_cast<qulonglong>(::getuid())));
+    return _CLocalFile::concatenate(
+        QDir::tempPath(), QStringLiteral("kvx8edit-locks-%1").arg(static_cast<qulonglong>(::getuid())));
 }
 
 // lstat of a path; false when nothing is there.
@@ -36,7 +36,8 @@ QString _CFileLock::lockFolder()
     if (::mkdir(xDir.constData(), 0700) != 0 && errno != EEXIST)
         return QString();
     struct stat st;
-    if (!statNoFollow(sDir, st) || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() || (st.st_mode & 0077) != 0)
+    if (!statNoFollow(sDir, st) || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid() ||
+        (st.st_mode & 0077) != 0)
         return QString(); // a link, a file, someone else's folder or one open to others
     return sDir;
 }
@@ -101,7 +102,8 @@ bool _CFileLock::release(const QString& sPath)
 
 qint64 _CFileLock::holderOf(const QString& sPath)
 {
-    const int fd = ::open(QFile::encodeName(makeLockFile(sPath)).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
+    const int fd =
+        ::open(QFile::encodeName(makeLockFile(sPath)).constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0)
         return -1;
     char buf[32] = {};

@@ -9,7 +9,8 @@
 // refused when it is a link, someone else's or open to others). A marker is created
 // exclusively, never through a link, readable by its owner only, and holds the decimal
 // process id of its holder.
-class _CFileLock {
+class _CFileLock
+{
 public:
     // The marker of a path: the lock folder joined to the path's file name + ".lock".
     static QString makeLockFile(const QString& sPath);

@@ -27,7 +27,8 @@ QString _CFileSizeScale::_format() const
 {
     if (m_nSize < 1)
         return m_sEmpty;
-    struct Band {
+    struct Band
+    {
         int nShift;
         const char* pszUnit;
         int nDecimals;

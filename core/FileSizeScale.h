@@ -4,13 +4,12 @@
 #include <QString>
 #include <QtGlobal>
 
-class _CFileSizeScale {
+class _CFileSizeScale
+{
 public:
     // sEmpty is returned for a size below 1; bSpace puts a blank between number and unit.
     explicit _CFileSizeScale(qint64 nSize, const QString& sEmpty = QString(), bool bSpace = true)
-        : m_nSize(nSize)
-        , m_sEmpty(sEmpty)
-        , m_bSpace(bSpace)
+        : m_nSize(nSize), m_sEmpty(sEmpty), m_bSpace(bSpace)
     {
     }
 

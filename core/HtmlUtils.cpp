@@ -9,6 +9,9 @@
 #include <QSet>
 #include <QStringList>
 
+#include <initializer_list>
+#include <utility>
+
 #include "core/NamedVar.h"
 #include "core/TextFile.h"
 
@@ -208,42 +211,43 @@ QString blanksEscaped(const QString& sText)
     return QString(sText).replace(QLatin1Char(' '), QStringLiteral("%20"));
 }
 
+// Replaces each placeholder in turn, in the order given, so a value that holds a later
+// placeholder's name is filled as well (the snippets have always behaved so).
+QString filled(QString sTemplate, std::initializer_list<std::pair<QString, QString>> vFields)
+{
+    for (const auto& x : vFields)
+        sTemplate.replace(x.first, x.second);
+    return sTemplate;
+}
+
 } // namespace
 
 QString _CHtmlUtils::imageLink(const QString& sImgSrc, const QString& sAlt, const QString& sTitle,
                                bool bMarkdown)
 {
-    QString s;
-    if (bMarkdown) {
-        s = QStringLiteral("![%sAlt%](%sImgSrc% \"%sTitle%\")");
-        s.replace(QStringLiteral("%sAlt%"), withoutBracketsAndQuotes(sAlt));
-        s.replace(QStringLiteral("%sImgSrc%"), blanksEscaped(sImgSrc));
-        s.replace(QStringLiteral("%sTitle%"), withoutBracketsAndQuotes(sTitle));
-    } else {
-        s = QStringLiteral("<img src='%sImgSrc%' alt='%sAlt%' title='%sTitle%' />");
-        s.replace(QStringLiteral("%sImgSrc%"), escapeAttribute(sImgSrc));
-        s.replace(QStringLiteral("%sAlt%"), escapeAttribute(withoutQuotes(sAlt)));
-        s.replace(QStringLiteral("%sTitle%"), escapeAttribute(withoutQuotes(sTitle)));
-    }
-    return s;
+    if (bMarkdown)
+        return filled(QStringLiteral("![%sAlt%](%sImgSrc% \"%sTitle%\")"),
+                      {{QStringLiteral("%sAlt%"), withoutBracketsAndQuotes(sAlt)},
+                       {QStringLiteral("%sImgSrc%"), blanksEscaped(sImgSrc)},
+                       {QStringLiteral("%sTitle%"), withoutBracketsAndQuotes(sTitle)}});
+    return filled(QStringLiteral("<img src='%sImgSrc%' alt='%sAlt%' title='%sTitle%' />"),
+                  {{QStringLiteral("%sImgSrc%"), escapeAttribute(sImgSrc)},
+                   {QStringLiteral("%sAlt%"), escapeAttribute(withoutQuotes(sAlt))},
+                   {QStringLiteral("%sTitle%"), escapeAttribute(withoutQuotes(sTitle))}});
 }
 
 QString _CHtmlUtils::anchorLink(const QString& sHref, const QString& sLabel, const QString& sTitle,
                                 bool bMarkdown)
 {
-    QString s;
-    if (bMarkdown) {
-        s = QStringLiteral("[%sLabel%](%sHref% \"%sTitle%\")");
-        s.replace(QStringLiteral("%sLabel%"), withoutBracketsAndQuotes(sLabel));
-        s.replace(QStringLiteral("%sHref%"), blanksEscaped(sHref));
-        s.replace(QStringLiteral("%sTitle%"), withoutBracketsAndQuotes(sTitle));
-    } else {
-        s = QStringLiteral("<a href='%sHref%' title='%sTitle%'>%sLabel%</a>");
-        s.replace(QStringLiteral("%sHref%"), escapeAttribute(withoutQuotes(sHref)));
-        s.replace(QStringLiteral("%sTitle%"), escapeAttribute(withoutQuotes(sTitle)));
-        s.replace(QStringLiteral("%sLabel%"), encode(sLabel));
-    }
-    return s;
+    if (bMarkdown)
+        return filled(QStringLiteral("[%sLabel%](%sHref% \"%sTitle%\")"),
+                      {{QStringLiteral("%sLabel%"), withoutBracketsAndQuotes(sLabel)},
+                       {QStringLiteral("%sHref%"), blanksEscaped(sHref)},
+                       {QStringLiteral("%sTitle%"), withoutBracketsAndQuotes(sTitle)}});
+    return filled(QStringLiteral("<a href='%sHref%' title='%sTitle%'>%sLabel%</a>"),
+                  {{QStringLiteral("%sHref%"), escapeAttribute(withoutQuotes(sHref))},
+                   {QStringLiteral("%sTitle%"), escapeAttribute(withoutQuotes(sTitle))},
+                   {QStringLiteral("%sLabel%"), encode(sLabel)}});
 }
 
 void _CHtmlUtils::setEntitiesFilePath(const QString& sPath)

@@ -1,5 +1,6 @@
 // Ordered key=value entries: the text form of the settings, language and side files,
 // and the two string operations (iniGet/iniPut) on which every typed value rests.
+// The text format is described in docs/key-value-format.md.
 #pragma once
 
 #include <QMap>

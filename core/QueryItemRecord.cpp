@@ -49,6 +49,45 @@ void getTime(const _CKeyValEntries& x, const QString& sKey, qint64& t, qint64 tD
     t = static_cast<qint64>(n);
 }
 
+// The plain on/off options, each stored as 0 or 1 under its key suffix, in stored order:
+// the scope and match group after the phrase, and the group that closes the record.
+struct _CFlagKey
+{
+    const char* pszSuffix;
+    bool _CQueryItem::*pFlag;
+};
+
+const _CFlagKey c_vScopeFlags[] = {
+    {".Scope.Titles", &_CQueryItem::m_bScopeTitles},
+    {".Scope.Notes", &_CQueryItem::m_bScopeNotes},
+    {".Scope.Attachments", &_CQueryItem::m_bScopeAttachments},
+    {".Match.PartialWords", &_CQueryItem::m_bMatchPartialWords},
+    {".Match.RegExp", &_CQueryItem::m_bMatchRegExp},
+    {".Match.Case", &_CQueryItem::m_bMatchCase},
+};
+
+const _CFlagKey c_vClosingFlags[] = {
+    {".Range.AllDbs", &_CQueryItem::m_bRangeAllDbs},
+    {".Range.CurBranch", &_CQueryItem::m_bRangeCurBranch},
+    {".Tweak.DeepScan", &_CQueryItem::m_bTweakDeepScan},
+    {".Tweak.MergeTitles", &_CQueryItem::m_bTweakMergeTitles},
+};
+
+template <size_t N>
+void putFlags(_CKeyValEntries& x, const QString& p, const _CQueryItem& q, const _CFlagKey (&vKeys)[N])
+{
+    for (const _CFlagKey& k : vKeys)
+        putFlag(x, p + QLatin1String(k.pszSuffix), q.*k.pFlag);
+}
+
+template <size_t N>
+void getFlags(const _CKeyValEntries& x, const QString& p, _CQueryItem& q, const _CQueryItem& d,
+              const _CFlagKey (&vKeys)[N])
+{
+    for (const _CFlagKey& k : vKeys)
+        iniGet(x, p + QLatin1String(k.pszSuffix), q.*k.pFlag, d.*k.pFlag);
+}
+
 } // namespace
 
 void iniPut(_CKeyValEntries& x, const QString& p, const _CQueryItem& q)
@@ -58,12 +97,7 @@ void iniPut(_CKeyValEntries& x, const QString& p, const _CQueryItem& q)
     iniPut(x, p + QLatin1String(".Name"), q.m_sName);
     iniPut(x, p + QLatin1String(".Icon"), static_cast<long long>(q.m_nIcon));
     iniPut(x, p + QLatin1String(".Find.Phrase"), q.findPhrase(false));
-    putFlag(x, p + QLatin1String(".Scope.Titles"), q.m_bScopeTitles);
-    putFlag(x, p + QLatin1String(".Scope.Notes"), q.m_bScopeNotes);
-    putFlag(x, p + QLatin1String(".Scope.Attachments"), q.m_bScopeAttachments);
-    putFlag(x, p + QLatin1String(".Match.PartialWords"), q.m_bMatchPartialWords);
-    putFlag(x, p + QLatin1String(".Match.RegExp"), q.m_bMatchRegExp);
-    putFlag(x, p + QLatin1String(".Match.Case"), q.m_bMatchCase);
+    putFlags(x, p, q, c_vScopeFlags);
     putFlag(x, p + QLatin1String(".Labels"), q.m_bLabels);
     if (q.m_bLabels) {
         iniPut(x, p + QLatin1String(".Labels"), q.m_vLabels);
@@ -80,10 +114,7 @@ void iniPut(_CKeyValEntries& x, const QString& p, const _CQueryItem& q)
         putTime(x, p + QLatin1String(".Calendar.Start"), q.m_tCalendarStart);
         putTime(x, p + QLatin1String(".Calendar.End"), q.m_tCalendarEnd);
     }
-    putFlag(x, p + QLatin1String(".Range.AllDbs"), q.m_bRangeAllDbs);
-    putFlag(x, p + QLatin1String(".Range.CurBranch"), q.m_bRangeCurBranch);
-    putFlag(x, p + QLatin1String(".Tweak.DeepScan"), q.m_bTweakDeepScan);
-    putFlag(x, p + QLatin1String(".Tweak.MergeTitles"), q.m_bTweakMergeTitles);
+    putFlags(x, p, q, c_vClosingFlags);
 }
 
 void iniGet(const _CKeyValEntries& x, const QString& p, _CQueryItem& q, const _CQueryItem& d)
@@ -100,12 +131,7 @@ void iniGet(const _CKeyValEntries& x, const QString& p, _CQueryItem& q, const _C
     iniGet(x, p + QLatin1String(".Find.Phrase"), sPhrase, d.findPhrase(false));
     q.findPhrase(sPhrase, -1);
 
-    iniGet(x, p + QLatin1String(".Scope.Titles"), q.m_bScopeTitles, d.m_bScopeTitles);
-    iniGet(x, p + QLatin1String(".Scope.Notes"), q.m_bScopeNotes, d.m_bScopeNotes);
-    iniGet(x, p + QLatin1String(".Scope.Attachments"), q.m_bScopeAttachments, d.m_bScopeAttachments);
-    iniGet(x, p + QLatin1String(".Match.PartialWords"), q.m_bMatchPartialWords, d.m_bMatchPartialWords);
-    iniGet(x, p + QLatin1String(".Match.RegExp"), q.m_bMatchRegExp, d.m_bMatchRegExp);
-    iniGet(x, p + QLatin1String(".Match.Case"), q.m_bMatchCase, d.m_bMatchCase);
+    getFlags(x, p, q, d, c_vScopeFlags);
 
     iniGet(x, p + QLatin1String(".Labels"), q.m_bLabels, d.m_bLabels);
     iniGet(x, p + QLatin1String(".Labels"), q.m_vLabels);
@@ -129,10 +155,7 @@ void iniGet(const _CKeyValEntries& x, const QString& p, _CQueryItem& q, const _C
         getTime(x, p + QLatin1String(".Calendar.End"), q.m_tCalendarEnd, d.m_tCalendarEnd);
     }
 
-    iniGet(x, p + QLatin1String(".Range.AllDbs"), q.m_bRangeAllDbs, d.m_bRangeAllDbs);
-    iniGet(x, p + QLatin1String(".Range.CurBranch"), q.m_bRangeCurBranch, d.m_bRangeCurBranch);
-    iniGet(x, p + QLatin1String(".Tweak.DeepScan"), q.m_bTweakDeepScan, d.m_bTweakDeepScan);
-    iniGet(x, p + QLatin1String(".Tweak.MergeTitles"), q.m_bTweakMergeTitles, d.m_bTweakMergeTitles);
+    getFlags(x, p, q, d, c_vClosingFlags);
 }
 
 void iniPut(_CKeyValEntries& x, const QString& sKey, const QList<_CQueryItem>& vQueries)

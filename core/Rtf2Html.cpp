@@ -3,6 +3,7 @@
 #include "core/Rtf2Html.h"
 
 #include "core/Rtf2HtmlReader_p.h"
+#include "core/StrUtils.h"
 
 #include <climits>
 #include <vector>
@@ -23,17 +24,6 @@ bool isBlankSpace(unsigned char b)
     return b == ' ' || (b >= 0x09 && b <= 0x0D);
 }
 
-int hexDigit(unsigned char b)
-{
-    if (b >= '0' && b <= '9')
-        return b - '0';
-    if (b >= 'a' && b <= 'f')
-        return b - 'a' + 10;
-    if (b >= 'A' && b <= 'F')
-        return b - 'A' + 10;
-    return -1;
-}
-
 // Reads up to two bytes as hexadecimal after leading blanks; -1 when no digit is read.
 int readHexPair(const char* p, int nLen)
 {
@@ -42,7 +32,7 @@ int readHexPair(const char* p, int nLen)
         ++i;
     int nValue = -1;
     for (; i < nLen; ++i) {
-        const int nDigit = hexDigit(static_cast<unsigned char>(p[i]));
+        const int nDigit = _CStrUtils::hexDigit(p[i]);
         if (nDigit < 0)
             break;
         nValue = (nValue < 0 ? 0 : nValue * 16) + nDigit;

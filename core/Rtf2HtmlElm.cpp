@@ -64,6 +64,31 @@ void _CRtf2Html::_CHtmlElm::setStyle(const QByteArray& sName, const QByteArray& 
     m_vStyles.append(qMakePair(sName, sSafe));
 }
 
+// Appends c, or its named reference when c is one of the five markup characters.
+static void appendEscapedChar(QByteArray& sOut, char c)
+{
+    switch (c) {
+    case '"':
+        sOut += "&quot;";
+        break;
+    case '&':
+        sOut += "&amp;";
+        break;
+    case '\'':
+        sOut += "&apos;";
+        break;
+    case '<':
+        sOut += "&lt;";
+        break;
+    case '>':
+        sOut += "&gt;";
+        break;
+    default:
+        sOut += c;
+        break;
+    }
+}
+
 QByteArray _CRtf2Html::_CHtmlElm::escape(const QByteArray& sText, bool bDropControls)
 {
     QByteArray sOut;
@@ -92,26 +117,7 @@ QByteArray _CRtf2Html::_CHtmlElm::escape(const QByteArray& sText, bool bDropCont
             continue;
         }
         nBlanks = 0;
-        switch (c) {
-        case '"':
-            sOut += "&quot;";
-            break;
-        case '&':
-            sOut += "&amp;";
-            break;
-        case '\'':
-            sOut += "&apos;";
-            break;
-        case '<':
-            sOut += "&lt;";
-            break;
-        case '>':
-            sOut += "&gt;";
-            break;
-        default:
-            sOut += c;
-            break;
-        }
+        appendEscapedChar(sOut, c);
     }
     return sOut;
 }
@@ -124,26 +130,7 @@ QByteArray _CRtf2Html::_CHtmlElm::escapeAttribute(const QByteArray& sValue)
         const auto b = static_cast<unsigned char>(c);
         if (b >= 0x01 && b <= 0x1F)
             continue;
-        switch (c) {
-        case '"':
-            sOut += "&quot;";
-            break;
-        case '&':
-            sOut += "&amp;";
-            break;
-        case '\'':
-            sOut += "&apos;";
-            break;
-        case '<':
-            sOut += "&lt;";
-            break;
-        case '>':
-            sOut += "&gt;";
-            break;
-        default:
-            sOut += c;
-            break;
-        }
+        appendEscapedChar(sOut, c);
     }
     return sOut;
 }

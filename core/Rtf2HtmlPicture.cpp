@@ -4,6 +4,7 @@
 #include "core/Rtf2Html.h"
 
 #include "core/Rtf2HtmlReader_p.h"
+#include "core/StrUtils.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -30,17 +31,6 @@ bool isDroppedType(const QByteArray& sType)
     return sType == ".dib" || sType == ".wmf" || sType == ".emf";
 }
 
-int hexValue(unsigned char b)
-{
-    if (b >= '0' && b <= '9')
-        return b - '0';
-    if (b >= 'a' && b <= 'f')
-        return b - 'a' + 10;
-    if (b >= 'A' && b <= 'F')
-        return b - 'A' + 10;
-    return -1;
-}
-
 // Decodes the token in pairs of bytes, each read as up to two hex digits after leading
 // blanks; pairs that do not read are skipped, a last odd byte is ignored.
 QByteArray decodeHexPairs(const QByteArray& sToken)
@@ -54,7 +44,7 @@ QByteArray decodeHexPairs(const QByteArray& sToken)
             ++k;
         int nValue = -1;
         for (; k < nEnd; ++k) {
-            const int nDigit = hexValue(static_cast<unsigned char>(sToken[k]));
+            const int nDigit = _CStrUtils::hexDigit(sToken[k]);
             if (nDigit < 0)
                 break;
             nValue = (nValue < 0 ? 0 : nValue * 16) + nDigit;

@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 #include <QUrl>
 
+#include "core/StrUtils.h"
+
 namespace {
 
 const QRegularExpression::PatternOption kNoCase = QRegularExpression::CaseInsensitiveOption;
@@ -16,17 +18,6 @@ bool beginsWith(const QString& sText, const QRegularExpression& re)
 {
     const QRegularExpressionMatch m = re.match(sText);
     return m.hasMatch() && m.capturedStart() == 0;
-}
-
-int hexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
 }
 
 } // namespace
@@ -180,8 +171,9 @@ QString _CUrl::unescape(const QString& sText)
     sOut.reserve(sIn.size());
     for (int i = 0; i < sIn.size(); ++i) {
         const char c = sIn.at(i);
-        if (c == '%' && i + 2 < sIn.size() && hexDigit(sIn.at(i + 1)) >= 0 && hexDigit(sIn.at(i + 2)) >= 0) {
-            sOut.append(char(hexDigit(sIn.at(i + 1)) * 16 + hexDigit(sIn.at(i + 2))));
+        if (c == '%' && i + 2 < sIn.size() && _CStrUtils::hexDigit(sIn.at(i + 1)) >= 0 &&
+            _CStrUtils::hexDigit(sIn.at(i + 2)) >= 0) {
+            sOut.append(char(_CStrUtils::hexDigit(sIn.at(i + 1)) * 16 + _CStrUtils::hexDigit(sIn.at(i + 2))));
             i += 2;
         } else {
             sOut.append(c);

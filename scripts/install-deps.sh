@@ -14,6 +14,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   xvfb xauth fonts-dejavu-core
   media-types
+  adwaita-icon-theme
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

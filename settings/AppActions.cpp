@@ -73,7 +73,8 @@ QAction* _CAppActions::createActionSimply(const QString& sId, const QString& sTe
     return pAction;
 }
 
-QAction* _CAppActions::createAction(const QString& sId, const QString& sDefText, QWidget* pParent, bool bRegister)
+QAction* _CAppActions::createAction(const QString& sId, const QString& sDefText, QWidget* pParent,
+                                    bool bRegister)
 {
     QString sText;
     iniGet(m_xOpt.m_xLangEntries, sId, sText, sDefText);
@@ -94,7 +95,8 @@ QAction* _CAppActions::createActionForPopup(const QString& sId, const QString& s
     return pAction;
 }
 
-void _CAppActions::setButtonDispInfo(const QString& sKey, const QString& sDefText, QAbstractButton* pButton) const
+void _CAppActions::setButtonDispInfo(const QString& sKey, const QString& sDefText,
+                                     QAbstractButton* pButton) const
 {
     if (!pButton)
         return;

@@ -14,13 +14,11 @@ class QAction;
 class QWidget;
 class _CAppSettings;
 
-class _CAppActions {
+class _CAppActions
+{
 public:
     // The settings must outlive this object; they are read at each call.
-    explicit _CAppActions(const _CAppSettings& xOpt)
-        : m_xOpt(xOpt)
-    {
-    }
+    explicit _CAppActions(const _CAppSettings& xOpt) : m_xOpt(xOpt) {}
     _CAppActions(const _CAppActions&) = delete;
     _CAppActions& operator=(const _CAppActions&) = delete;
 
@@ -28,12 +26,14 @@ public:
     // shortcut the tool tip is the text + " ( <shortcut> )". With bRegister and a non-empty
     // id it replaces the id's earlier registration at the end of the registry (a live
     // duplicate left after that is warned about, "Duplicate action ID:", and not added).
-    QAction* createActionSimply(const QString& sId, const QString& sText, const QString& sHint, QWidget* pParent,
-                                bool bRegister);
+    QAction* createActionSimply(const QString& sId, const QString& sText, const QString& sHint,
+                                QWidget* pParent, bool bRegister);
     // Caption and hint from the language text of the id ("caption|hint"), else sDefText.
-    QAction* createAction(const QString& sId, const QString& sDefText, QWidget* pParent, bool bRegister = true);
+    QAction* createAction(const QString& sId, const QString& sDefText, QWidget* pParent,
+                          bool bRegister = true);
     // Never registered.
-    QAction* createActionForPopup(const QString& sId, const QString& sDefText, bool bCheckable, QWidget* pParent);
+    QAction* createActionForPopup(const QString& sId, const QString& sDefText, bool bCheckable,
+                                  QWidget* pParent);
     // The button's text and tool tip from "caption|hint"; nothing for a null button.
     void setButtonDispInfo(const QString& sKey, const QString& sDefText, QAbstractButton* pButton) const;
     // Keeps at most nMax registered actions whose id starts with sPrefix (any letter case);

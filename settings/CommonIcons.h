@@ -7,7 +7,8 @@
 
 class _CAppSettings;
 
-class _CCommonIcons {
+class _CCommonIcons
+{
 public:
     // (Re)builds every icon in table order; a key or image that is missing leaves its icon
     // null. With "Nav.Outline.FileSystemIcons" the three outline icons come from the

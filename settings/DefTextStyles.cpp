@@ -8,7 +8,8 @@
 
 namespace {
 
-struct DefStyle {
+struct DefStyle
+{
     int nId;
     const char* pszKey;
     const char* pszCaption;

@@ -9,7 +9,8 @@ class _CAppSettings;
 class _CNamedTextStyle;
 class _CNamedTextStyles;
 
-class _CDefTextStyles {
+class _CDefTextStyles
+{
 public:
     // Adds the fourteen built-in styles in ascending id order, each replacing the style of
     // the same id (which so moves to the end); styles from id 300 on stay as they are.

@@ -18,13 +18,17 @@ QString charFormatRule(const _CAppSettings& xOpt, const _CWidgetDispAttr& xDef, 
 
 QString _CEditorCss::cssForParaAttr_HtmlEdit(const _CAppSettings& xOpt)
 {
-    const struct {
+    const struct
+    {
         const QString& sValue;
         const char* pszTemplate;
     } vRows[] = {
-        {xOpt.m_sHtmlEditDefLineSpacing, "line-height:%1;"},   {xOpt.m_sHtmlEditDefMarginTop, "margin-top:%1;"},
-        {xOpt.m_sHtmlEditDefMarginBottom, "margin-bottom:%1;"}, {xOpt.m_sHtmlEditDefStartIndent, "text-indent:%1;"},
-        {xOpt.m_sHtmlEditDefMarginLeft, "margin-left:%1;"},     {xOpt.m_sHtmlEditDefMarginRight, "margin-right:%1;"},
+        {xOpt.m_sHtmlEditDefLineSpacing, "line-height:%1;"},
+        {xOpt.m_sHtmlEditDefMarginTop, "margin-top:%1;"},
+        {xOpt.m_sHtmlEditDefMarginBottom, "margin-bottom:%1;"},
+        {xOpt.m_sHtmlEditDefStartIndent, "text-indent:%1;"},
+        {xOpt.m_sHtmlEditDefMarginLeft, "margin-left:%1;"},
+        {xOpt.m_sHtmlEditDefMarginRight, "margin-right:%1;"},
     };
     QString sDecl;
     for (const auto& r : vRows) {

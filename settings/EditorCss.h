@@ -6,7 +6,8 @@
 
 class _CAppSettings;
 
-class _CEditorCss {
+class _CEditorCss
+{
 public:
     // "div, p, blockquote{...}" from the HtmlEdit.Def* paragraph settings that are not
     // empty (taken as stored); empty when none is set.

@@ -6,7 +6,8 @@
 
 // Types 0-4 are Qt's message levels (debug, warning, critical, fatal, info); 3 is also used
 // by the scripts' logf and 5 by their logu.
-class _CEventLogItem {
+class _CEventLogItem
+{
 public:
     // Stamps the item with the current time.
     _CEventLogItem(int nType, const QString& sText);

@@ -46,9 +46,7 @@ void createLogFile(const QByteArray& xPath)
 } // namespace
 
 _CEventLogItem::_CEventLogItem(int nType, const QString& sText)
-    : tTime(QDateTime::currentSecsSinceEpoch())
-    , nType(nType)
-    , sText(sText)
+    : tTime(QDateTime::currentSecsSinceEpoch()), nType(nType), sText(sText)
 {
 }
 

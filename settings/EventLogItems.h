@@ -9,12 +9,10 @@
 #include <QStringList>
 #include <QtGlobal>
 
-class _CEventLogItems {
+class _CEventLogItems
+{
 public:
-    explicit _CEventLogItems(int nType)
-        : nType(nType)
-    {
-    }
+    explicit _CEventLogItems(int nType) : nType(nType) {}
     // Pushes the collected parts, joined by blanks, when there are any.
     virtual ~_CEventLogItems();
     _CEventLogItems(const _CEventLogItems&) = delete;

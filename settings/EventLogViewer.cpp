@@ -29,19 +29,19 @@ namespace {
 
 // Stand-ins for the common tool buttons and the blank overlay until the widget kit
 // provides them: plain tool buttons and a margin-free container.
-class QToolButtonWhite : public QToolButton {
+class QToolButtonWhite : public QToolButton
+{
 public:
-    explicit QToolButtonWhite(QWidget* pParent)
-        : QToolButton(pParent)
+    explicit QToolButtonWhite(QWidget* pParent) : QToolButton(pParent)
     {
         setToolButtonStyle(Qt::ToolButtonTextOnly);
     }
 };
 
-class QToolButtonTransparent : public QToolButton {
+class QToolButtonTransparent : public QToolButton
+{
 public:
-    explicit QToolButtonTransparent(QWidget* pParent)
-        : QToolButton(pParent)
+    explicit QToolButtonTransparent(QWidget* pParent) : QToolButton(pParent)
     {
         setAutoRaise(true);
         setToolButtonStyle(Qt::ToolButtonIconOnly);
@@ -126,15 +126,16 @@ void QEventLogViewer::setHighlighterHook(HighlighterHook fn)
     highlighterHook() = std::move(fn);
 }
 
-QEventLogViewer::QEventLogViewer(QWidget* pParent)
-    : QFrame(pParent)
+QEventLogViewer::QEventLogViewer(QWidget* pParent) : QFrame(pParent)
 {
     setFocusPolicy(Qt::WheelFocus);
     setAutoFillBackground(true);
     setWindowFlags(windowFlags() | Qt::FramelessWindowHint);
     setFrameShape(QFrame::StyledPanel);
 
-    m_pCaption = new QLabel(g_xOpt.msgOf(QStringLiteral("Info.EventLogViewer.Caption"), QStringLiteral("Event log viewer")), this);
+    m_pCaption = new QLabel(
+        g_xOpt.msgOf(QStringLiteral("Info.EventLogViewer.Caption"), QStringLiteral("Event log viewer")),
+        this);
     m_pCaption->setObjectName(QStringLiteral("Caption"));
     m_pCount = new QLabel(this);
     m_pCount->setObjectName(QStringLiteral("Count"));
@@ -144,19 +145,23 @@ QEventLogViewer::QEventLogViewer(QWidget* pParent)
     m_pDebug = makeBox(this, "Debug", "Info.EventLogViewer.Debug", "Debug");
     m_pClear = new QToolButtonWhite(this);
     m_pClear->setObjectName(QStringLiteral("Clear"));
-    appActions().setButtonDispInfo(QStringLiteral("Info.EventLogViewer.Clear"), QStringLiteral("Clear|Clear all event logs"), m_pClear);
+    appActions().setButtonDispInfo(QStringLiteral("Info.EventLogViewer.Clear"),
+                                   QStringLiteral("Clear|Clear all event logs"), m_pClear);
     m_pSave = new QToolButtonWhite(this);
     m_pSave->setObjectName(QStringLiteral("Save"));
-    appActions().setButtonDispInfo(QStringLiteral("Info.EventLogViewer.Save"), QStringLiteral("Save|Save event logs to disk file"), m_pSave);
+    appActions().setButtonDispInfo(QStringLiteral("Info.EventLogViewer.Save"),
+                                   QStringLiteral("Save|Save event logs to disk file"), m_pSave);
     m_pClose = new QToolButtonTransparent(this);
     m_pClose->setObjectName(QStringLiteral("Close"));
-    appActions().setButtonDispInfo(QStringLiteral("Info.EventLogViewer.Close"), QStringLiteral("|Close"), m_pClose);
+    appActions().setButtonDispInfo(QStringLiteral("Info.EventLogViewer.Close"), QStringLiteral("|Close"),
+                                   m_pClose);
     m_pText = new QPlainTextEdit(this);
     m_pText->setObjectName(QStringLiteral("Text"));
     m_pText->setReadOnly(true);
     m_pText->setLineWrapMode(QPlainTextEdit::NoWrap);
 
-    const QStringList vParts = g_xOpt.m_sViewEventLogFilter.split(QLatin1String(s_lpszFilterSeperator), Qt::SkipEmptyParts);
+    const QStringList vParts =
+        g_xOpt.m_sViewEventLogFilter.split(QLatin1String(s_lpszFilterSeperator), Qt::SkipEmptyParts);
     m_pDebug->setChecked(filterNames(vParts, "debug|trace"));
     m_pWarnings->setChecked(filterNames(vParts, "warn|warning|warnings"));
     m_pCritical->setChecked(filterNames(vParts, "error|critical|failure"));
@@ -223,13 +228,15 @@ void QEventLogViewer::refreshLogs()
     int nTaken = 0;
     for (int i = m_nShown; i < vLogs.size(); ++i) {
         const _CEventLogItem& x = vLogs[i];
-        const bool bTake = (x.nType == 4 && m_pGeneral->isChecked()) || (x.nType == 0 && m_pDebug->isChecked()) ||
-                           (x.nType == 1 && m_pWarnings->isChecked()) || (x.nType == 2 && m_pCritical->isChecked()) ||
-                           x.nType == 3 || x.nType == 5;
+        const bool bTake = (x.nType == 4 && m_pGeneral->isChecked()) ||
+                           (x.nType == 0 && m_pDebug->isChecked()) ||
+                           (x.nType == 1 && m_pWarnings->isChecked()) ||
+                           (x.nType == 2 && m_pCritical->isChecked()) || x.nType == 3 || x.nType == 5;
         if (!bTake)
             continue;
         if (nTaken % 10 == 0) {
-            const QString sDate = QLocale().toString(QDateTime::fromSecsSinceEpoch(x.tTime), QLocale::LongFormat);
+            const QString sDate =
+                QLocale().toString(QDateTime::fromSecsSinceEpoch(x.tTime), QLocale::LongFormat);
             if (sDate != sLastDate) {
                 vLines << QStringLiteral("@ ") + sDate;
                 sLastDate = sDate;
@@ -286,10 +293,13 @@ void QEventLogViewer::onSave()
     const QDateTime tNow = QDateTime::currentDateTime();
     const QDate d = tNow.date();
     const QTime t = tNow.time();
-    const QString sProposed = QString::asprintf("Tarnel_%04d%02d%02d_%02d%02d%02d.log", d.year(), d.month(), d.day(),
-                                                t.hour(), t.minute(), t.second());
-    const QString sPath = askSaveFile(this, g_xOpt.msgOf(QStringLiteral("Info.EventLogViewer.GetSaveFileName"), QStringLiteral("Save event logs")),
-                                      sProposed, QStringLiteral("Log files (*.log);;Text files (*.txt);;All files (*.*)"));
+    const QString sProposed = QString::asprintf("Tarnel_%04d%02d%02d_%02d%02d%02d.log", d.year(), d.month(),
+                                                d.day(), t.hour(), t.minute(), t.second());
+    const QString sPath =
+        askSaveFile(this,
+                    g_xOpt.msgOf(QStringLiteral("Info.EventLogViewer.GetSaveFileName"),
+                                 QStringLiteral("Save event logs")),
+                    sProposed, QStringLiteral("Log files (*.log);;Text files (*.txt);;All files (*.*)"));
     if (sPath.isEmpty())
         return;
     static const QRegularExpression s_reBreaks(QStringLiteral("[\\r\\n]+"));

@@ -14,7 +14,8 @@ class QTextDocument;
 class QTimer;
 class QToolButton;
 
-class QEventLogViewer : public QFrame {
+class QEventLogViewer : public QFrame
+{
     Q_OBJECT
 public:
     // Reads the filter from "View.EventLog.Filter" and starts following the log.
@@ -34,14 +35,14 @@ public:
     // program's message box, the save-file dialog and the log syntax highlighter. Each has
     // a plain Qt default; a null function restores it.
     using ConfirmHook = std::function<bool(QWidget* pParent, const QString& sQuestion)>;
-    using SaveFileHook = std::function<QString(QWidget* pParent, const QString& sTitle, const QString& sProposed,
-                                               const QString& sFilter)>;
+    using SaveFileHook = std::function<QString(QWidget* pParent, const QString& sTitle,
+                                               const QString& sProposed, const QString& sFilter)>;
     using HighlighterHook = std::function<void(QTextDocument* pDoc, const QString& sSyntaxTag)>;
     static void setConfirmHook(ConfirmHook fn);
     static void setSaveFileHook(SaveFileHook fn);
     static void setHighlighterHook(HighlighterHook fn);
 
-    static constexpr int kRefreshInterval = 1500; // ms
+    static constexpr int kRefreshInterval = 1500;   // ms
     static const char* const s_lpszFilterSeperator; // ","
     static const char* const s_lpszSyntaxTag;       // "kvxlog"
 

@@ -6,7 +6,8 @@
 
 class _CAppSettings;
 
-class _CNamedColors {
+class _CNamedColors
+{
 public:
     // The colour of a name (trimmed, any letter case); invalid when the table lacks it.
     static QColor namedColorW3(const _CAppSettings& xOpt, const QString& sName);

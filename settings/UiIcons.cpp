@@ -35,13 +35,15 @@ QString findInFolder(const QString& sFolder, const QString& sName)
 
 void recolourNode(QDomNode xNode, const QString& sColor)
 {
-    static const QRegularExpression s_reShape(QStringLiteral("^(path|polygon|polyline|ellipse|circle|rect|line|use|g)$"),
-                                              QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression s_reShape(
+        QStringLiteral("^(path|polygon|polyline|ellipse|circle|rect|line|use|g)$"),
+        QRegularExpression::CaseInsensitiveOption);
     static const QString s_sCurrent = QStringLiteral("currentColor");
     if (xNode.isElement()) {
         QDomElement xElm = xNode.toElement();
         if (s_reShape.match(xElm.tagName()).hasMatch()) {
-            if (xElm.hasAttribute(QStringLiteral("fill")) && xElm.attribute(QStringLiteral("fill")) == s_sCurrent)
+            if (xElm.hasAttribute(QStringLiteral("fill")) &&
+                xElm.attribute(QStringLiteral("fill")) == s_sCurrent)
                 xElm.setAttribute(QStringLiteral("fill"), sColor);
             else if (xElm.hasAttribute(QStringLiteral("stroke")) &&
                      xElm.attribute(QStringLiteral("stroke")) == s_sCurrent)
@@ -101,7 +103,8 @@ QPixmap _CUiIcons::renderSvg(const QString& sSvg, const QSize& xSize)
     xPix.fill(Qt::transparent);
     // The text is handed over as UTF-8, so an encoding named in its XML declaration must
     // say so too.
-    static const QRegularExpression s_reDecl(QStringLiteral("^(\\s*<\\?xml[^>]*\\bencoding\\s*=\\s*)([\"'])[^\"']*\\2"));
+    static const QRegularExpression s_reDecl(
+        QStringLiteral("^(\\s*<\\?xml[^>]*\\bencoding\\s*=\\s*)([\"'])[^\"']*\\2"));
     QString sText = sSvg;
     sText.replace(s_reDecl, QStringLiteral("\\1\"UTF-8\""));
     QPainter xPainter(&xPix);
@@ -132,7 +135,8 @@ QPixmap _CUiIcons::pixmapByName(const _CAppSettings& xOpt, const QString& sName,
         if (xPix.isNull())
             return xPix;
         QSize xTarget = xWant;
-        const bool bTiny = xPix.width() >= 1 && xPix.width() <= 15 && xPix.height() >= 1 && xPix.height() <= 15;
+        const bool bTiny =
+            xPix.width() >= 1 && xPix.width() <= 15 && xPix.height() >= 1 && xPix.height() <= 15;
         if (bTiny)
             xTarget = xPix.size();
         else if (xTarget.height() < 0)

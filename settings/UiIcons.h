@@ -10,7 +10,8 @@
 class _CAppSettings;
 
 // Each operation reads the settings it needs at the moment of the call; nothing is cached.
-class _CUiIcons {
+class _CUiIcons
+{
 public:
     // Extensions tried for a name, in this order.
     static const QStringList& imageExtensions();

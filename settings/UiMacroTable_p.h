@@ -5,7 +5,8 @@
 namespace uimacros {
 
 // Display attributes and the prefix of their macros.
-struct _SPrefix {
+struct _SPrefix
+{
     const char* pszPrefix;
     const char* pszKey;
 };
@@ -24,9 +25,21 @@ constexpr _SPrefix s_vPrefixes[] = {
     {"PlainText", "PlainEdit.DefTxtFmt"},
 };
 
-enum _EAttrPart { FontFamily, FontSize, FontSizeMinor, FontWeight, FontStyle, TextDecoration, BackImg, TextColor, TextColorNoAlpha, BackColorFamily };
+enum _EAttrPart {
+    FontFamily,
+    FontSize,
+    FontSizeMinor,
+    FontWeight,
+    FontStyle,
+    TextDecoration,
+    BackImg,
+    TextColor,
+    TextColorNoAlpha,
+    BackColorFamily
+};
 // Macros of one display attribute: prefix + suffix.
-struct _SAttrMacro {
+struct _SAttrMacro
+{
     const char* pszSuffix;
     _EAttrPart ePart;
 };
@@ -46,7 +59,8 @@ constexpr _SAttrMacro s_vAttrMacros[] = {
 };
 
 // A colour family: base name + suffix; variant 0 is the colour itself, 1-3 lighter, 4-6 darker.
-struct _SFamilyMacro {
+struct _SFamilyMacro
+{
     const char* pszSuffix;
     int nVariant;
     bool bNoAlpha;
@@ -68,9 +82,23 @@ constexpr _SFamilyMacro s_vFamilyMacros[] = {
     {"MuchMuchDarkerNoAlpha", 6, true},
 };
 
-enum _EOther { SmartColor, OpacityFore, OpacityBack, FamilyFore, AlwaysEmpty, TextBoxSize, PlainText, CurThemeDir, BaseThemeDir, DropDownIcon, ImageOfKey, FullWidthFlag };
+enum _EOther {
+    SmartColor,
+    OpacityFore,
+    OpacityBack,
+    FamilyFore,
+    AlwaysEmpty,
+    TextBoxSize,
+    PlainText,
+    CurThemeDir,
+    BaseThemeDir,
+    DropDownIcon,
+    ImageOfKey,
+    FullWidthFlag
+};
 // The other macros, in table order; pszSource is the setting or UI element key read.
-struct _SOtherMacro {
+struct _SOtherMacro
+{
     const char* pszName;
     _EOther eKind;
     const char* pszSource;

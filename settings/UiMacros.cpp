@@ -117,7 +117,8 @@ QColor variantOf(const _CAppSettings& x, const QColor& c, int nVariant)
     return _CColorUtils::adjustLightness(c, nTarget);
 }
 
-void enterFamily(QMap<QString, QString>& m, const _CAppSettings& x, const QString& sBase, const QColor& c, int nAlpha)
+void enterFamily(QMap<QString, QString>& m, const _CAppSettings& x, const QString& sBase, const QColor& c,
+                 int nAlpha)
 {
     for (const auto& f : s_vFamilyMacros) {
         QString sVal;
@@ -159,7 +160,8 @@ QString _CUiMacros::dropDownIconFile(const _CAppSettings& xOpt)
 {
     const QString sPath = _CUiIcons::getImgFilePathByKey(xOpt, QStringLiteral("Btn.Dropdown"));
     const QString sColor = xOpt.m_sAppUISvgIconColor.trimmed();
-    if (!QFileInfo(sPath).isFile() || QFileInfo(sPath).suffix().toLower() != QLatin1String("svg") || sColor.isEmpty())
+    if (!QFileInfo(sPath).isFile() || QFileInfo(sPath).suffix().toLower() != QLatin1String("svg") ||
+        sColor.isEmpty())
         return sPath;
     if (sColor == m_sLastIconColor && !m_sLastIconFile.isEmpty())
         return m_sLastIconFile;
@@ -169,7 +171,8 @@ QString _CUiMacros::dropDownIconFile(const _CAppSettings& xOpt)
         return sPath;
     for (const _CDeferFileDeletion* p : m_vIconFiles)
         p->perform();
-    const QString sNew = _CTemporaryFile(xOpt.getPathToTempFiles())._getTempFile(QString(), QStringLiteral("svg"));
+    const QString sNew =
+        _CTemporaryFile(xOpt.getPathToTempFiles())._getTempFile(QString(), QStringLiteral("svg"));
     if (sNew.isEmpty())
         return sPath;
     m_vIconFiles.push_back(new _CDeferFileDeletion(sNew));
@@ -257,7 +260,8 @@ int _CUiMacros::update(const _CAppSettings& xOpt)
             m.insert(sName, QString());
             break;
         case TextBoxSize:
-            m.insert(sName, xOpt.m_dDlgTextBoxFontSize >= 1.0 ? sizeText(xOpt.m_dDlgTextBoxFontSize) : QString());
+            m.insert(sName,
+                     xOpt.m_dDlgTextBoxFontSize >= 1.0 ? sizeText(xOpt.m_dDlgTextBoxFontSize) : QString());
             break;
         case PlainText:
             m.insert(sName, textOfKey(xOpt, sSource));
@@ -303,7 +307,8 @@ QString _CUiMacros::dumpText() const
         nWidth = qMax(nWidth, it.key().size());
     QStringList vLines;
     for (auto it = m_mUiMacros.cbegin(); it != m_mUiMacros.cend(); ++it)
-        vLines << QStringLiteral("%1%2 = %3").arg(it.key(), QString(nWidth - it.key().size(), QLatin1Char(' ')), it.value());
+        vLines << QStringLiteral("%1%2 = %3")
+                      .arg(it.key(), QString(nWidth - it.key().size(), QLatin1Char(' ')), it.value());
     return vLines.join(QLatin1Char('\n'));
 }
 
@@ -323,7 +328,8 @@ QString cleanLine(const QString& sLine)
     static const RE s_reEmptyUrl(QStringLiteral("\\burl\\(\\s*\\);"), RE::CaseInsensitiveOption);
     static const RE s_reGradient(QStringLiteral("\\bqlineargradient\\b"), RE::CaseInsensitiveOption);
     static const RE s_reStop(QStringLiteral("\\bstop:\\s*[0-9.]+\\s+(,|\\))"), RE::CaseInsensitiveOption);
-    static const RE s_reBorder(QStringLiteral("\\bborder\\b[a-z-]*:\\s*\\d+px\\s+\\w+\\s*;$"), RE::CaseInsensitiveOption);
+    static const RE s_reBorder(QStringLiteral("\\bborder\\b[a-z-]*:\\s*\\d+px\\s+\\w+\\s*;$"),
+                               RE::CaseInsensitiveOption);
     static const RE s_reEndDecl(QStringLiteral("\\s*[a-z0-9-]+:\\s*;\\s*$"), RE::CaseInsensitiveOption);
 
     const QString sTrimmed = sLine.trimmed();
@@ -333,8 +339,8 @@ QString cleanLine(const QString& sLine)
     if (s_reGroup.match(t).hasMatch()) {
         t.remove(s_reEmptyDecl);
     } else if (foundAfterStart(s_reMacro, t) || foundAfterStart(s_reEmptyUrl, t) ||
-               (foundAfterStart(s_reGradient, t) && foundAfterStart(s_reStop, t)) || s_reBorder.match(t).hasMatch() ||
-               s_reEndDecl.match(t).hasMatch()) {
+               (foundAfterStart(s_reGradient, t) && foundAfterStart(s_reStop, t)) ||
+               s_reBorder.match(t).hasMatch() || s_reEndDecl.match(t).hasMatch()) {
         t.clear();
     }
     return t != sTrimmed ? t : sLine;

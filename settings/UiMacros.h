@@ -10,7 +10,8 @@
 
 class _CAppSettings;
 
-class _CUiMacros {
+class _CUiMacros
+{
 public:
     _CUiMacros() = default;
     _CUiMacros(const _CUiMacros&) = delete;

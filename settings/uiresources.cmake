@@ -20,6 +20,7 @@ target_sources(settings_tests PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/tests/UiIconsTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/UiMacrosTest.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/TextStylesTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/ThemesTest.cpp
 )
 target_link_libraries(settings_tests PRIVATE Qt5::Svg Qt5::Widgets Qt5::Xml)
 
@@ -55,3 +56,23 @@ add_custom_command(OUTPUT "${UI_ICONS_STAMP}"
   COMMENT "Copying the UI icons" VERBATIM)
 add_custom_target(settings_themes ALL DEPENDS ${UI_THEME_OUTPUTS} "${UI_ICONS_STAMP}")
 add_dependencies(settings settings_themes)
+
+# Default wallpapers of the built-in themes, drawn at build time.
+add_executable(theme_wallpaper_tool ${UI_THEMES_SOURCE_DIR}/WallpaperTool.cpp)
+target_link_libraries(theme_wallpaper_tool PRIVATE Qt5::Gui)
+set(UI_WALLPAPERS)
+foreach(sEntry IN ITEMS "light|#fbfbfb|#e8eaed" "dark|#2d2d2d|#1a1a1a")
+  string(REPLACE "|" ";" vEntry "${sEntry}")
+  list(GET vEntry 0 sTheme)
+  list(GET vEntry 1 sTop)
+  list(GET vEntry 2 sBottom)
+  set(sOut "${UI_THEMES_RUNTIME_DIR}/${sTheme}/bg_default.jpg")
+  add_custom_command(OUTPUT "${sOut}"
+    COMMAND ${CMAKE_COMMAND} -E make_directory "${UI_THEMES_RUNTIME_DIR}/${sTheme}"
+    COMMAND ${CMAKE_COMMAND} -E env QT_QPA_PLATFORM=offscreen $<TARGET_FILE:theme_wallpaper_tool> "${sOut}" "${sTop}" "${sBottom}"
+    DEPENDS theme_wallpaper_tool
+    COMMENT "Drawing themes/${sTheme}/bg_default.jpg" VERBATIM)
+  list(APPEND UI_WALLPAPERS "${sOut}")
+endforeach()
+add_custom_target(settings_wallpapers ALL DEPENDS ${UI_WALLPAPERS})
+add_dependencies(settings settings_wallpapers)

@@ -23,19 +23,9 @@ bool _CDigestStreamBase::seek(long long nOffset, _TWhence eOrigin)
 {
     const long long nSize = getSize();
     long long nTarget = 0;
-    switch (eOrigin) {
-    case whenceBegin:
-        nTarget = nOffset;
-        break;
-    case whenceCurrent:
-        nTarget = m_nPosition + nOffset;
-        break;
-    case whenceEnd:
-        nTarget = nSize - nOffset;
-        break;
-    default:
+    bool bOverflow = false; // a saturated target is clamped like any other
+    if (!seekTarget(nOffset, eOrigin, m_nPosition, nSize, &nTarget, &bOverflow))
         return false;
-    }
     m_nPosition = std::clamp<long long>(nTarget, 0, nSize);
     return true;
 }

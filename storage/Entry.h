@@ -47,6 +47,17 @@ public:
     std::vector<uint8_t> m_vReserved; // kept and copied, never filled by the library
 };
 
+// Sizes and counters come from stored records and may hold any value: arithmetic on them
+// wraps (two's complement) instead of overflowing.
+inline int64_t _wrapAdd(int64_t a, int64_t b)
+{
+    return int64_t(uint64_t(a) + uint64_t(b));
+}
+inline int64_t _wrapSub(int64_t a, int64_t b)
+{
+    return int64_t(uint64_t(a) - uint64_t(b));
+}
+
 // The stored entry record (version byte 1; 90 bytes with nothing in the three lists).
 // Reading appends extents and app data and replaces the reserved bytes; throws the
 // serialisation exceptions.

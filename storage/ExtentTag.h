@@ -1,4 +1,5 @@
 // The tag kinds that frame extents, and the pair of tags a writer puts around one extent.
+// Tag and extent layout: docs/storage-format.md.
 #pragma once
 
 #include <cstdint>

@@ -20,6 +20,12 @@ namespace {
 constexpr unsigned kFilterBuffer = 65536;
 constexpr int kCopyBuffer = 1048576;
 
+// The copy buffer for nCount bytes: no larger than needed (copy zero-fills its buffer).
+int copyBufferFor(long long nCount)
+{
+    return nCount > 0 && nCount < kCopyBuffer ? int(nCount) : kCopyBuffer;
+}
+
 bool supported(const _CQsfPackOpt& x)
 {
     return (x.nCompressMethod == _CQsfPackOpt::methodStored || x.nCompressMethod == _CQsfPackOpt::methodDeflate)
@@ -49,23 +55,48 @@ bool writePrefix(_CStream& stream, const char* pszTag, const _CPrefix& x)
     }
 }
 
-// Reads a prefix; false when the tag differs or a read is short.
+// Reads a prefix (in one read: a chain read costs a positioning each); false when the tag
+// differs or a read is short.
 bool readPrefix(_CStream& stream, const char* pszTag, _CPrefix& x)
 {
     try {
         const int nTag = int(std::strlen(pszTag));
-        std::string sTag(size_t(nTag), '\0');
-        if (nTag > 0 && stream.read(&sTag[0], nTag) != nTag)
+        const int nWanted = nTag + 24;
+        std::string sBytes(size_t(nWanted), '\0');
+        if (stream.read(&sBytes[0], nWanted) != nWanted)
             throw _CExceptionStreamRead("_CReadBytes::vBuf");
-        if (std::strcmp(sTag.c_str(), pszTag) != 0)
+        if (std::strcmp(sBytes.substr(0, size_t(nTag)).c_str(), pszTag) != 0)
             return false;
-        stream >> x.xOpt.nCompressMethod >> x.xOpt.nCompressLevel >> x.xOpt.nEncryptAlgorithm
+        _CMemFile xView(sBytes.data() + nTag, 24);
+        xView >> x.xOpt.nCompressMethod >> x.xOpt.nCompressLevel >> x.xOpt.nEncryptAlgorithm
             >> x.xOpt.nEncryptMode >> x.nDigest >> x.nSalt >> x.nChecksum >> x.nPackSize;
         return true;
     } catch (...) {
         return false;
     }
 }
+
+// Passes at most nLimit bytes on and fails any write beyond them, so damaged contents
+// cannot inflate to more than their entry claims.
+class _CLimitedWriteStream : public _CSequentialWriteOnlyStream {
+public:
+    _CLimitedWriteStream(_CStream* pTarget, long long nLimit) : m_pTarget(pTarget), m_nLimit(nLimit) {}
+    int write(const void* pData, int nCount) override
+    {
+        if (nCount > 0 && nCount > m_nLimit - m_nWritten)
+            return -1;
+        const int n = m_pTarget->write(pData, nCount);
+        if (n > 0)
+            m_nWritten += n;
+        return n;
+    }
+    bool flush(int iMode) override { return m_pTarget->flush(iMode); }
+
+private:
+    _CStream* m_pTarget;
+    long long m_nLimit;
+    long long m_nWritten = 0;
+};
 
 } // namespace
 
@@ -169,7 +200,7 @@ long long _CFileEntry::_streamIn(_CStorage* pStorage, _CStream* pSource, const l
             pPack = xFilters.append(new _CDeflateWriteStream(pPack, xOpt.nCompressLevel, kFilterBuffer));
         _CMultipleWriteStream xTop(&xAdler, pPack);
         if (nSize != 0) {
-            nCopied = _CStream::copy(*pSource, xTop, nSize, kCopyBuffer, kFlushComplete);
+            nCopied = _CStream::copy(*pSource, xTop, nSize, copyBufferFor(nSize), kFlushComplete);
             if (nCopied < 0)
                 return -1;
         }
@@ -232,8 +263,9 @@ long long _CFileEntry::_streamOut(_CStorage* pStorage, _CStream* pTarget, const 
     _CDigestAdler32Stream xAdler(1);
     _CCountBytesWriteStream xCount;
     _CMultipleWriteStream xSink(&xAdler, pTarget, &xCount);
+    _CLimitedWriteStream xLimit(&xSink, m_nFileSize);
     _CDeferredObjsToDelete xFilters;
-    _CStream* pTop = &xSink;
+    _CStream* pTop = &xLimit;
     _CInflateWriteStream* pInflate = nullptr;
     if (m_xPackOpt.nCompressMethod == _CQsfPackOpt::methodDeflate) {
         pInflate = new _CInflateWriteStream(pTop, kFilterBuffer);
@@ -241,7 +273,7 @@ long long _CFileEntry::_streamOut(_CStorage* pStorage, _CStream* pTarget, const 
     }
     if (m_xPackOpt.nEncryptAlgorithm == _CQsfPackOpt::algorithmAuth)
         pTop = xFilters.append(new _CBitXorWriteStream(pTop, kScrambleByte));
-    const long long nCopied = _CStream::copy(xAccess, *pTop, m_nPackSize, kCopyBuffer, kFlushComplete);
+    const long long nCopied = _CStream::copy(xAccess, *pTop, m_nPackSize, copyBufferFor(m_nPackSize), kFlushComplete);
     if (nCopied != m_nPackSize)
         return -1;
     // The scrambler does not pass flushes on, so the inflater is finished here.
@@ -262,7 +294,7 @@ long long _CFileEntry::optimizeForSize(_CStorage* pStorage)
     xAccess.open(pStorage, m_vExtents);
     _CStgAppendStream xAppend(pStorage, kAppendThreshold, m_pParent == nullptr);
     const long long nWanted = m_nPackSize + kPrefixSize;
-    const long long nCopied = _CStream::copy(xAccess, xAppend, nWanted, kCopyBuffer, kFlushNone);
+    const long long nCopied = _CStream::copy(xAccess, xAppend, nWanted, copyBufferFor(nWanted), kFlushNone);
     if (nCopied != nWanted)
         return nCopied < 0 ? 0 : nCopied;
     _CExtents vNew;

@@ -40,131 +40,36 @@ int normalise(int iStatus)
 
 } // namespace
 
-// --- deflate ---
+// --- zlib frame ---
 
-_CDeflateWriteStream::_CDeflateWriteStream(_CStream* pTarget, int iLevel, unsigned nBufferSize)
-    : m_pTarget(pTarget), m_iLevel(iLevel), m_pZ(new _TZState),
-      m_vOut(nBufferSize ? nBufferSize : kDefaultBuffer)
+_CZlibWriteStream::_CZlibWriteStream(_CStream* pTarget, unsigned nBufferSize, bool bStepWhileFull)
+    : m_pTarget(pTarget), m_pZ(new _TZState), m_vOut(nBufferSize ? nBufferSize : kDefaultBuffer),
+      m_bStepWhileFull(bStepWhileFull)
 {
-    // A failed initialisation leaves zlib answering Z_STREAM_ERROR on the first step.
-    (void)deflateInit(&m_pZ->z, iLevel);
+}
+
+_CZlibWriteStream::~_CZlibWriteStream() = default;
+
+void _CZlibWriteStream::resetOutput()
+{
     m_pZ->z.next_out = m_vOut.data();
     m_pZ->z.avail_out = unsigned(m_vOut.size());
 }
 
-_CDeflateWriteStream::~_CDeflateWriteStream()
+void _CZlibWriteStream::finishOnClose()
 {
     if (m_nAccepted > 0 && m_iStatus == Z_OK && !m_bFailed && m_pTarget) {
         if (finish())
             (void)m_pTarget->flush(kFlushComplete);
     }
-    deflateEnd(&m_pZ->z);
 }
 
-bool _CDeflateWriteStream::isStreamEnd() const
+bool _CZlibWriteStream::isStreamEnd() const
 {
     return m_iStatus == Z_STREAM_END;
 }
 
-int _CDeflateWriteStream::write(const void* pData, int nCount)
-{
-    if (nCount <= 0)
-        return nCount;
-    if (m_bFailed || !m_pTarget)
-        return -1;
-    if (!pData) {
-        m_nAccepted += nCount;
-        return nCount;
-    }
-    z_stream& z = m_pZ->z;
-    if (z.avail_in > 0)
-        return -1;
-    z.next_in = static_cast<Bytef*>(const_cast<void*>(pData));
-    z.avail_in = unsigned(nCount);
-    bool bProgress = true;
-    do {
-        const unsigned nInBefore = z.avail_in;
-        m_iStatus = normalise(deflate(&z, Z_NO_FLUSH));
-        bProgress = z.avail_in != nInBefore || z.avail_out != m_vOut.size();
-        if (!drainOutput(z, m_vOut, m_pTarget)) {
-            m_bFailed = true;
-            return -1;
-        }
-    } while (m_iStatus == Z_OK && z.avail_in > 0 && bProgress);
-    if (z.avail_in > 0)
-        return -1;
-    m_nAccepted += nCount;
-    return nCount;
-}
-
-bool _CDeflateWriteStream::finish()
-{
-    z_stream& z = m_pZ->z;
-    while (m_iStatus == Z_OK) {
-        const int iRet = deflate(&z, Z_FINISH);
-        const bool bFull = z.avail_out == 0;
-        if (!drainOutput(z, m_vOut, m_pTarget)) {
-            m_bFailed = true;
-            return false;
-        }
-        if (iRet == Z_STREAM_END || iRet == Z_OK || (iRet == Z_BUF_ERROR && bFull))
-            m_iStatus = iRet == Z_STREAM_END ? Z_STREAM_END : Z_OK;
-        else
-            m_iStatus = iRet;
-        if (m_iStatus == Z_OK && !bFull) {
-            // No room was lacking and still no end: zlib cannot make progress.
-            m_iStatus = Z_BUF_ERROR;
-        }
-    }
-    return m_iStatus == Z_STREAM_END;
-}
-
-bool _CDeflateWriteStream::flush(int iMode)
-{
-    if (iMode == kFlushNone)
-        return true;
-    if (m_bFailed || !m_pTarget)
-        return false;
-    (void)finish();
-    (void)m_pTarget->flush(iMode);
-    return m_iStatus == Z_STREAM_END && !m_bFailed;
-}
-
-const char* _CDeflateWriteStream::getName()
-{
-    return "_CDeflateWriteStream";
-}
-
-// --- inflate ---
-
-_CInflateWriteStream::_CInflateWriteStream(_CStream* pTarget, unsigned nBufferSize)
-    : m_pTarget(pTarget), m_pZ(new _TZState), m_vOut(nBufferSize ? nBufferSize : kDefaultBuffer)
-{
-    (void)inflateInit(&m_pZ->z);
-    m_pZ->z.next_out = m_vOut.data();
-    m_pZ->z.avail_out = unsigned(m_vOut.size());
-}
-
-_CInflateWriteStream::~_CInflateWriteStream()
-{
-    if (m_nAccepted > 0 && m_iStatus == Z_OK && !m_bFailed && m_pTarget) {
-        if (finish())
-            (void)m_pTarget->flush(kFlushComplete);
-    }
-    inflateEnd(&m_pZ->z);
-}
-
-bool _CInflateWriteStream::isStreamEnd() const
-{
-    return m_iStatus == Z_STREAM_END;
-}
-
-long long _CInflateWriteStream::getConsumedCount() const
-{
-    return static_cast<long long>(m_pZ->z.total_in);
-}
-
-int _CInflateWriteStream::write(const void* pData, int nCount)
+int _CZlibWriteStream::write(const void* pData, int nCount)
 {
     if (nCount <= 0)
         return nCount;
@@ -183,26 +88,27 @@ int _CInflateWriteStream::write(const void* pData, int nCount)
     bool bProgress = true;
     do {
         const unsigned nInBefore = z.avail_in;
-        m_iStatus = normalise(inflate(&z, Z_NO_FLUSH));
+        m_iStatus = normalise(step(Z_NO_FLUSH));
         bFull = z.avail_out == 0;
         bProgress = z.avail_in != nInBefore || z.avail_out != m_vOut.size();
         if (!drainOutput(z, m_vOut, m_pTarget)) {
             m_bFailed = true;
             return -1;
         }
-    } while (m_iStatus == Z_OK && (z.avail_in > 0 || bFull) && bProgress);
+    } while (m_iStatus == Z_OK && (z.avail_in > 0 || (m_bStepWhileFull && bFull)) && bProgress);
+    // Deflate never ends its stream on a write; an inflater whose stream ended keeps the
+    // surplus pending, so the next write fails.
     if (z.avail_in > 0 && m_iStatus != Z_STREAM_END)
         return -1;
-    // A surplus after the stream end stays pending, so the next write fails.
     m_nAccepted += nCount;
     return nCount;
 }
 
-bool _CInflateWriteStream::finish()
+bool _CZlibWriteStream::finish()
 {
     z_stream& z = m_pZ->z;
     while (m_iStatus == Z_OK) {
-        const int iRet = inflate(&z, Z_FINISH);
+        const int iRet = step(Z_FINISH);
         const bool bFull = z.avail_out == 0;
         if (!drainOutput(z, m_vOut, m_pTarget)) {
             m_bFailed = true;
@@ -213,12 +119,12 @@ bool _CInflateWriteStream::finish()
         else if ((iRet == Z_OK || iRet == Z_BUF_ERROR) && bFull)
             m_iStatus = Z_OK; // more output waiting
         else
-            m_iStatus = iRet == Z_OK ? Z_BUF_ERROR : iRet; // truncated input or data error
+            m_iStatus = iRet == Z_OK ? Z_BUF_ERROR : iRet; // no progress possible, or an error
     }
     return m_iStatus == Z_STREAM_END;
 }
 
-bool _CInflateWriteStream::flush(int iMode)
+bool _CZlibWriteStream::flush(int iMode)
 {
     if (iMode == kFlushNone)
         return true;
@@ -227,6 +133,57 @@ bool _CInflateWriteStream::flush(int iMode)
     (void)finish();
     (void)m_pTarget->flush(iMode);
     return m_iStatus == Z_STREAM_END && !m_bFailed;
+}
+
+// --- deflate ---
+
+_CDeflateWriteStream::_CDeflateWriteStream(_CStream* pTarget, int iLevel, unsigned nBufferSize)
+    : _CZlibWriteStream(pTarget, nBufferSize, false)
+{
+    // A failed initialisation leaves zlib answering Z_STREAM_ERROR on the first step.
+    (void)deflateInit(&state().z, iLevel);
+    resetOutput();
+}
+
+_CDeflateWriteStream::~_CDeflateWriteStream()
+{
+    finishOnClose();
+    deflateEnd(&state().z);
+}
+
+int _CDeflateWriteStream::step(int iFlush)
+{
+    return deflate(&state().z, iFlush);
+}
+
+const char* _CDeflateWriteStream::getName()
+{
+    return "_CDeflateWriteStream";
+}
+
+// --- inflate ---
+
+_CInflateWriteStream::_CInflateWriteStream(_CStream* pTarget, unsigned nBufferSize)
+    : _CZlibWriteStream(pTarget, nBufferSize, true)
+{
+    (void)inflateInit(&state().z);
+    resetOutput();
+}
+
+_CInflateWriteStream::~_CInflateWriteStream()
+{
+    finishOnClose();
+    inflateEnd(&state().z);
+}
+
+int _CInflateWriteStream::step(int iFlush)
+{
+    return inflate(&state().z, iFlush);
+}
+
+long long _CInflateWriteStream::getConsumedCount() const
+{
+    return static_cast<long long>(state().z.total_in);
 }
 
 const char* _CInflateWriteStream::getName()

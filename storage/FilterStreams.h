@@ -12,10 +12,52 @@ namespace kestrow_qsf5 {
 
 struct _TZState; // zlib state, kept out of this header
 
+// What deflating and inflating share: the zlib state, the output buffer drained into the
+// target after every step, the failure latch and the accepted count. A target that takes
+// fewer bytes than offered fails the write, and the stream stays failed (later writes -1,
+// flush false). The subclass supplies the zlib step.
+class _CZlibWriteStream : public _CSequentialWriteOnlyStream
+{
+public:
+    int write(const void* pData, int nCount) override;
+    // Mode -1: true. Otherwise finishes the zlib stream, flushes the target with the mode
+    // and returns true when the zlib stream has ended.
+    bool flush(int iMode) override;
+
+    long long getAcceptedCount() const { return m_nAccepted; }
+    // True once the zlib stream has ended.
+    bool isStreamEnd() const;
+
+protected:
+    // bStepWhileFull: a write steps on while the output buffer comes back full, even with
+    // all input consumed. The subclass initialises the zlib state, then calls resetOutput.
+    _CZlibWriteStream(_CStream* pTarget, unsigned nBufferSize, bool bStepWhileFull);
+    ~_CZlibWriteStream() override;
+
+    // deflate or inflate on the state, with the zlib flush value.
+    virtual int step(int iFlush) = 0;
+    _TZState& state() { return *m_pZ; }
+    const _TZState& state() const { return *m_pZ; }
+    void resetOutput();
+    // For the subclass destructor: finishes the zlib stream when anything was accepted and
+    // nothing failed, then flushes the target (mode 0).
+    void finishOnClose();
+
+private:
+    bool finish();
+
+    _CStream* m_pTarget;
+    std::unique_ptr<_TZState> m_pZ;
+    std::vector<unsigned char> m_vOut;
+    bool m_bStepWhileFull;
+    int m_iStatus = 0;
+    bool m_bFailed = false;
+    long long m_nAccepted = 0;
+};
+
 // Compresses what is written into a zlib stream (RFC 1950) written to the target.
-// A target that takes fewer bytes than offered fails the write, and the stream stays
-// failed (later writes -1, flush false). `flush` finishes the zlib stream completely.
-class _CDeflateWriteStream : public _CSequentialWriteOnlyStream
+// `flush` finishes the zlib stream completely.
+class _CDeflateWriteStream : public _CZlibWriteStream
 {
 public:
     // nBufferSize 0 gives the default 64 KiB output buffer. An invalid level makes the
@@ -24,55 +66,28 @@ public:
     // Finishes the zlib stream when anything was accepted, then flushes the target (mode 0).
     ~_CDeflateWriteStream() override;
 
-    int write(const void* pData, int nCount) override;
-    // Mode -1: true. Otherwise finishes the zlib stream, flushes the target with the mode
-    // and returns true when the zlib stream has ended.
-    bool flush(int iMode) override;
     const char* getName() override;
 
-    long long getAcceptedCount() const { return m_nAccepted; }
-    // True once the zlib stream has ended.
-    bool isStreamEnd() const;
-
-private:
-    bool finish();
-
-    _CStream* m_pTarget;
-    int m_iLevel;
-    std::unique_ptr<_TZState> m_pZ;
-    std::vector<unsigned char> m_vOut;
-    int m_iStatus = 0;
-    bool m_bFailed = false;
-    long long m_nAccepted = 0;
+protected:
+    int step(int iFlush) override;
 };
 
 // Inflates a zlib stream written to it and writes the restored bytes to the target.
 // A data error with all input consumed is reported by the following flush (false);
 // input left over after the zlib stream ended makes the next write return -1.
-class _CInflateWriteStream : public _CSequentialWriteOnlyStream
+class _CInflateWriteStream : public _CZlibWriteStream
 {
 public:
     _CInflateWriteStream(_CStream* pTarget, unsigned nBufferSize = 0);
     ~_CInflateWriteStream() override;
 
-    int write(const void* pData, int nCount) override;
-    bool flush(int iMode) override;
     const char* getName() override;
 
-    long long getAcceptedCount() const { return m_nAccepted; }
     // Input bytes zlib actually consumed (less than accepted when a surplus is pending).
     long long getConsumedCount() const;
-    bool isStreamEnd() const;
 
-private:
-    bool finish();
-
-    _CStream* m_pTarget;
-    std::unique_ptr<_TZState> m_pZ;
-    std::vector<unsigned char> m_vOut;
-    int m_iStatus = 0;
-    bool m_bFailed = false;
-    long long m_nAccepted = 0;
+protected:
+    int step(int iFlush) override;
 };
 
 // Writes the same data to up to four targets in order; the first short write fails the

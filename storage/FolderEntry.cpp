@@ -60,7 +60,21 @@ _CFolderEntry::_CFolderEntry(_CFolderEntry* pParent, const std::string& sName)
 {
 }
 
-_CFolderEntry::~_CFolderEntry() = default;
+_CFolderEntry::~_CFolderEntry()
+{
+    // The branch is flattened into one list first, so deleting a deep branch does not
+    // recurse once per level.
+    _CFolders vAll;
+    for (auto& p : m_vFolders)
+        vAll.push_back(std::move(p));
+    m_vFolders.clear();
+    for (size_t i = 0; i < vAll.size(); ++i) {
+        _CFolders& vSub = vAll[i]->m_vFolders;
+        for (auto& p : vSub)
+            vAll.push_back(std::move(p));
+        vSub.clear();
+    }
+}
 
 void _CFolderEntry::setStatInfo(const _CStatInfo& vStat)
 {
@@ -75,7 +89,7 @@ void _CFolderEntry::_addStatUp(size_t iIndex, int64_t nDelta)
         return;
     for (_CFolderEntry* p = this; p; p = p->m_pParent)
         if (p->m_vStatInfo.size() > iIndex)
-            p->m_vStatInfo[iIndex] += nDelta;
+            p->m_vStatInfo[iIndex] = _wrapAdd(p->m_vStatInfo[iIndex], nDelta);
 }
 
 void _CFolderEntry::_setDirtyUp()
@@ -86,9 +100,9 @@ void _CFolderEntry::_setDirtyUp()
 
 void _CFolderEntry::_setDirtyRecursively(bool bDirty)
 {
-    m_bDirty = bDirty;
-    for (auto& p : m_vFolders)
-        p->_setDirtyRecursively(bDirty);
+    auto mark = [bDirty](_CFolderEntry* p, int) { p->m_bDirty = bDirty; };
+    _CPredDummy xDummy;
+    _traverse_branch(0, mark, xDummy);
 }
 
 bool _CFolderEntry::_saveToStream(_CStream& stream) const
@@ -305,8 +319,8 @@ _CFileEntry* _CFolderEntry::_moveFile(const std::string& sName, _CFolderEntry* p
     pDest->setFilePos(sNewName, nPosition);
 
     _addStatUp(statCountOfFiles, -1);
-    _addStatUp(statSizeOfFiles, -pFile->m_nFileSize);
-    _addStatUp(statSizeOfFilesPacked, -pFile->m_nPackSize);
+    _addStatUp(statSizeOfFiles, _wrapSub(0, pFile->m_nFileSize));
+    _addStatUp(statSizeOfFilesPacked, _wrapSub(0, pFile->m_nPackSize));
     pDest->_addStatUp(statCountOfFiles, 1);
     pDest->_addStatUp(statSizeOfFiles, pFile->m_nFileSize);
     pDest->_addStatUp(statSizeOfFilesPacked, pFile->m_nPackSize);
@@ -347,11 +361,11 @@ _CFolderEntry* _CFolderEntry::_moveFolder(const std::string& sName, _CFolderEntr
     pFolder->m_pParent = pDest;
     pDest->setFolderPos(sNewName, nPosition);
 
-    const int64_t aDelta[kStatCount] = {stat(statCountOfFiles), stat(statCountOfFolders) + 1,
+    const int64_t aDelta[kStatCount] = {stat(statCountOfFiles), _wrapAdd(stat(statCountOfFolders), 1),
                                         stat(statSizeOfFiles),  stat(statSizeOfFilesPacked),
                                         nTables,                nTablesPacked};
     for (size_t k = 0; k < size_t(kStatCount); ++k) {
-        _addStatUp(k, -aDelta[k]);
+        _addStatUp(k, _wrapSub(0, aDelta[k]));
         pDest->_addStatUp(k, aDelta[k]);
     }
     _setDirtyUp();
@@ -367,8 +381,8 @@ bool _CFolderEntry::_removeFile(_CFileEntry* pFile)
     const int64_t nSize = pFile->m_nFileSize, nPacked = pFile->m_nPackSize;
     m_vFiles.erase(m_vFiles.begin() + i);
     _addStatUp(statCountOfFiles, -1);
-    _addStatUp(statSizeOfFiles, -nSize);
-    _addStatUp(statSizeOfFilesPacked, -nPacked);
+    _addStatUp(statSizeOfFiles, _wrapSub(0, nSize));
+    _addStatUp(statSizeOfFilesPacked, _wrapSub(0, nPacked));
     _setDirtyUp();
     return true;
 }
@@ -382,22 +396,24 @@ bool _CFolderEntry::_removeFolder(_CFolderEntry* pFolder)
     pFolder->_branchTableSizes(nTables, nTablesPacked);
     const _CStatInfo vStat = pFolder->m_vStatInfo;
     auto stat = [&vStat](size_t k) { return k < vStat.size() ? vStat[k] : 0; };
-    const int64_t aDelta[kStatCount] = {stat(statCountOfFiles), stat(statCountOfFolders) + 1,
+    const int64_t aDelta[kStatCount] = {stat(statCountOfFiles), _wrapAdd(stat(statCountOfFolders), 1),
                                         stat(statSizeOfFiles),  stat(statSizeOfFilesPacked),
                                         nTables,                nTablesPacked};
     m_vFolders.erase(m_vFolders.begin() + i);
     for (size_t k = 0; k < size_t(kStatCount); ++k)
-        _addStatUp(k, -aDelta[k]);
+        _addStatUp(k, _wrapSub(0, aDelta[k]));
     _setDirtyUp();
     return true;
 }
 
 void _CFolderEntry::_branchTableSizes(int64_t& nSize, int64_t& nPacked) const
 {
-    nSize += m_nFileSize;
-    nPacked += m_nPackSize;
-    for (const auto& p : m_vFolders)
-        p->_branchTableSizes(nSize, nPacked);
+    auto add = [&nSize, &nPacked](_CFolderEntry* p, int) {
+        nSize = _wrapAdd(nSize, p->m_nFileSize);
+        nPacked = _wrapAdd(nPacked, p->m_nPackSize);
+    };
+    _CPredDummy xDummy;
+    const_cast<_CFolderEntry*>(this)->_traverse_branch(0, add, xDummy);
 }
 
 void _CFolderEntry::_CPredStatInfo::operator()(_CFolderEntry* pFolder, int)
@@ -421,10 +437,10 @@ void _CFolderEntry::_CPredCommitFolder::operator()(_CFolderEntry* pFolder, int)
     const long long n = pFolder->_streamIn(pStorage, &xMem, nLength, bSingle, "\\DIR", xOpt);
     if (n != nLength)
         throw _CExceptionCommitFolder(pFolder->m_sName);
-    const int64_t dSize = pFolder->m_nFileSize - nOldSize;
-    const int64_t dPacked = pFolder->m_nPackSize - nOldPacked;
-    nDeltaSize += dSize;
-    nDeltaPacked += dPacked;
+    const int64_t dSize = _wrapSub(pFolder->m_nFileSize, nOldSize);
+    const int64_t dPacked = _wrapSub(pFolder->m_nPackSize, nOldPacked);
+    nDeltaSize = _wrapAdd(nDeltaSize, dSize);
+    nDeltaPacked = _wrapAdd(nDeltaPacked, dPacked);
     pFolder->_addStatUp(statSizeOfFolders, dSize);
     pFolder->_addStatUp(statSizeOfFoldersPacked, dPacked);
 }

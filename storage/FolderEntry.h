@@ -103,14 +103,34 @@ public:
     // (the amounts counters 4 and 5 hold for the branch).
     void _branchTableSizes(int64_t& nSize, int64_t& nPacked) const;
 
-    // Pre-visit, the sub-folders in order at depth + 1, then post-visit.
+    // Pre-visit, the sub-folders in order at depth + 1, then post-visit. Walked with a
+    // list of its own instead of recursion: a branch can be as deep as a file makes it,
+    // and a deep one must not exhaust the call stack.
     template <typename TPre, typename TPost>
     void _traverse_branch(int iDepth, TPre& pre, TPost& post)
     {
+        struct _CFrame {
+            _CFolderEntry* pFolder;
+            int iDepth;
+            size_t iNext;
+        };
+        std::vector<_CFrame> vStack;
         pre(this, iDepth);
-        for (size_t i = 0; i < m_vFolders.size(); ++i)
-            m_vFolders[i]->_traverse_branch(iDepth + 1, pre, post);
-        post(this, iDepth);
+        vStack.push_back(_CFrame{this, iDepth, 0});
+        while (!vStack.empty()) {
+            _CFrame& xTop = vStack.back();
+            if (xTop.iNext < xTop.pFolder->m_vFolders.size()) {
+                _CFolderEntry* pChild = xTop.pFolder->m_vFolders[xTop.iNext++].get();
+                const int iChildDepth = xTop.iDepth + 1;
+                pre(pChild, iChildDepth);
+                vStack.push_back(_CFrame{pChild, iChildDepth, 0});
+            } else {
+                _CFolderEntry* pFolder = xTop.pFolder;
+                const int iFolderDepth = xTop.iDepth;
+                vStack.pop_back();
+                post(pFolder, iFolderDepth);
+            }
+        }
     }
 
     struct _CPredDummy {

@@ -22,6 +22,12 @@ std::vector<std::string> componentsOf(const std::string& sPath)
     return xSplit.parts();
 }
 
+// A name for a new entry: valid, and not "." or "..", which paths can never reach.
+bool isNewNameUsable(const std::string& sName)
+{
+    return _CEntry::_checkFileNameValidity(sName) && sName != "." && sName != "..";
+}
+
 } // namespace
 
 _CFolderTree::_CFolderTree() : m_xRoot(nullptr, std::string()), m_xKey(32, 0) {}
@@ -74,7 +80,7 @@ int _CFolderTree::_openStage3(_CStorage* pStorage)
     if (!pStorage)
         return -32;
     if (!m_xRoot.isLoaded()) {
-        if (!m_xRoot._load(pStorage, m_xKey))
+        if (!_loadFolder(pStorage, &m_xRoot))
             return -32;
         // A table holds its counters as they were before its own last store; the
         // descriptor's copy of the root's counters was taken after it, so it wins.
@@ -168,11 +174,8 @@ _CFolderEntry* _CFolderTree::getFolder(const std::string& sPath, bool bCreate)
     for (const std::string& sName : componentsOf(sPath)) {
         _CFolderEntry* pNext = pCur->findFolder(sName);
         if (pNext) {
-            if (!pNext->isLoaded()) {
-                if (!pNext->_load(m_pStorage, m_xKey))
-                    return nullptr;
-                pNext->setLoaded(true);
-            }
+            if (!_loadFolder(m_pStorage, pNext))
+                return nullptr;
         } else {
             if (!bCreate || !_CEntry::_checkFileNameValidity(sName) || pCur->findFile(sName))
                 return nullptr;
@@ -203,7 +206,7 @@ _CFileEntry* _CFolderTree::getFile(const std::string& sDir, const std::string& s
         return nullptr;
     if (_CFileEntry* pFile = pFolder->findFile(sLeaf))
         return pFile;
-    if (!bCreate || pFolder->hasName(sLeaf))
+    if (!bCreate || pFolder->hasName(sLeaf) || !isNewNameUsable(sLeaf))
         return nullptr;
     _CFileEntry* pFile = pFolder->_newFile(sLeaf);
     pFolder->_addStatUp(_CFolderEntry::statCountOfFiles, 1);
@@ -235,11 +238,37 @@ bool _CFolderTree::removeFile(const std::string& sPath)
 
 void _CFolderTree::_CPredLoadFolder::operator()(_CFolderEntry* pFolder, int)
 {
-    if (pFolder->isLoaded())
-        return;
-    if (!pFolder->_load(pStorage, pTree->m_xKey))
+    if (!pTree->_loadFolder(pStorage, pFolder))
         throw _CExceptionLoadFolder(pFolder->getName());
+}
+
+bool _CFolderTree::_loadFolder(_CStorage* pStorage, _CFolderEntry* pFolder)
+{
+    if (pFolder->isLoaded())
+        return true;
+    const bool bStored = pFolder->m_nPackSize > 0 && !pFolder->m_vExtents.empty();
+    long long nPosition = 0, nBytes = 0;
+    if (bStored) {
+        if (!pStorage)
+            return false;
+        if (m_nTableBudget < 0) {
+            _CRandomAccessStream* pStream = pStorage->getStream();
+            const long long nSize = pStream ? pStream->getSize() : -1;
+            m_nTableBudget = nSize > pStorage->getBase() ? nSize - pStorage->getBase() : 0;
+        }
+        nPosition = pFolder->m_vExtents.front().m_nPosition;
+        nBytes = pFolder->m_nPackSize; // > 0
+        if (nBytes > m_nTableBudget - m_nLoadedTableBytes || m_setLoadedChains.count(nPosition))
+            return false;
+    }
+    if (!pFolder->_load(pStorage, m_xKey))
+        return false;
+    if (bStored) {
+        m_setLoadedChains.insert(nPosition);
+        m_nLoadedTableBytes += nBytes;
+    }
     pFolder->setLoaded(true);
+    return true;
 }
 
 void _CFolderTree::_loadBranch(_CFolderEntry* pFolder)
@@ -305,7 +334,7 @@ _CFileEntry* _CFolderTree::moveEntry(const std::string& sPath, const std::string
 
 int _CFolderTree::setName(const std::string& sPath, const std::string& sNewName)
 {
-    if (!_CEntry::_checkFileNameValidity(sNewName))
+    if (!isNewNameUsable(sNewName))
         return -61;
     std::string sDir, sLeaf;
     _splitPath(_normalizePath(sPath), sDir, sLeaf);
@@ -348,8 +377,8 @@ long long _CFolderTree::streamIn(const std::string& sPath, _CStream* pSource, lo
     const long long n = pFile->_streamIn(m_pStorage, pSource, nSize, false, "\\DAT", packOpt2());
     if (n >= 0) {
         pFile->m_nModifyTime = _CEntry::_now();
-        pFile->_addAncestorsStat(_CFolderEntry::statSizeOfFiles, pFile->m_nFileSize - nOldSize);
-        pFile->_addAncestorsStat(_CFolderEntry::statSizeOfFilesPacked, pFile->m_nPackSize - nOldPacked);
+        pFile->_addAncestorsStat(_CFolderEntry::statSizeOfFiles, _wrapSub(pFile->m_nFileSize, nOldSize));
+        pFile->_addAncestorsStat(_CFolderEntry::statSizeOfFilesPacked, _wrapSub(pFile->m_nPackSize, nOldPacked));
         pFile->_setAncestorsDirty();
     }
     return n;
@@ -389,8 +418,8 @@ int _CFolderTree::_commitChanges()
         if (!m_xRoot.m_vExtents.empty()) {
             (void)m_pStorage->trashExtents(m_xRoot.m_vExtents, false);
             m_xRoot.m_vExtents.clear();
-            m_xRoot._addStatUp(_CFolderEntry::statSizeOfFolders, -m_xRoot.m_nFileSize);
-            m_xRoot._addStatUp(_CFolderEntry::statSizeOfFoldersPacked, -m_xRoot.m_nPackSize);
+            m_xRoot._addStatUp(_CFolderEntry::statSizeOfFolders, _wrapSub(0, m_xRoot.m_nFileSize));
+            m_xRoot._addStatUp(_CFolderEntry::statSizeOfFoldersPacked, _wrapSub(0, m_xRoot.m_nPackSize));
             m_xRoot.m_nFileSize = 0;
             m_xRoot.m_nPackSize = 0;
             m_xRoot.m_nChecksum = 0;

@@ -7,6 +7,7 @@
 #include "storage/FtDescriptor.h"
 #include "storage/HashVal.h"
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,12 @@ public:
 
     // Loads every table of the branch (top down); throws _CExceptionLoadFolder.
     void _loadBranch(_CFolderEntry* pFolder);
+    // Reads the folder's stored table unless it is loaded already and marks it loaded.
+    // A table chain that an earlier load of this tree read already (a damaged or hostile
+    // table that points back at a table: a cycle, or one table shared by many folders)
+    // is refused, and so is a load that would take more table bytes than the container
+    // held: in a sound container the tables are disjoint chains inside it.
+    [[nodiscard]] bool _loadFolder(_CStorage* pStorage, _CFolderEntry* pFolder);
 
     _CFolderEntry& root() { return m_xRoot; }
     const _CFtDescriptor& descriptor() const { return m_xDescriptor; }
@@ -90,6 +97,11 @@ private:
     _CFtDescriptor m_xDescriptor;
     _CHashVal m_xKey;
     bool m_bDescriptorDirty = false;
+    // Start positions of the table chains loaded so far, and the table bytes they held
+    // against the budget (the container's size when the first table was loaded).
+    std::set<long long> m_setLoadedChains;
+    long long m_nLoadedTableBytes = 0;
+    long long m_nTableBudget = -1;
 };
 
 } // namespace kestrow_qsf5

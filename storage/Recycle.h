@@ -1,5 +1,6 @@
 // The in-memory free list of a container: reallocatable, protected and rewritable extents,
-// their allocation rules, coalescing, and the byte form of the stored recycle table.
+// their allocation rules, coalescing, and the byte form of the stored recycle table
+// (described in docs/storage-format.md).
 #pragma once
 
 #include "storage/ExtentFitIndex.h"

@@ -2,6 +2,7 @@
 // hash words and the block being filled as raw bytes; compile reads it big-endian.
 #include "storage/Sha.h"
 
+#include <cstddef>
 #include <cstring>
 
 namespace kestrow_qsf5 {
@@ -89,54 +90,139 @@ uint32_t addCount32(uint32_t count[2], unsigned long len)
     return uint32_t(nOld);
 }
 
-// Fills 64-byte blocks of a 32-bit-word context, compiling each full one.
-template <typename Ctx, void (*Compile)(Ctx*)>
-void hash64(const unsigned char* data, unsigned long len, Ctx* ctx)
+// Copies data into the block buffer from byte pos on, compiling each block that fills up.
+template <unsigned nBlock, typename Ctx, void (*Compile)(Ctx*)>
+void fillBlocks(const unsigned char* data, unsigned long len, unsigned pos, Ctx* ctx)
 {
-    unsigned pos = addCount32(ctx->count, len) & 63;
     unsigned char* buf = reinterpret_cast<unsigned char*>(ctx->wbuf);
     while (len > 0) {
-        const unsigned long n = len < 64 - pos ? len : 64 - pos;
+        const unsigned long n = len < nBlock - pos ? len : nBlock - pos;
         std::memcpy(buf + pos, data, n);
         pos += unsigned(n);
         data += n;
         len -= n;
-        if (pos == 64) {
+        if (pos == nBlock) {
             Compile(ctx);
             pos = 0;
         }
     }
 }
 
-// Pads a 64-byte-block context and appends the bit length, big-endian.
-template <typename Ctx, void (*Compile)(Ctx*)> void pad64(Ctx* ctx)
+// Fills 64-byte blocks of a 32-bit-word context, compiling each full one.
+template <typename Ctx, void (*Compile)(Ctx*)>
+void hash64(const unsigned char* data, unsigned long len, Ctx* ctx)
 {
+    fillBlocks<64, Ctx, Compile>(data, len, addCount32(ctx->count, len) & 63, ctx);
+}
+
+// Appends the 0x80 end marker at pos and zeros up to the length field (the last nBlock/8
+// bytes of the block), compiling an extra block when the field does not fit behind it.
+template <unsigned nBlock, typename Ctx, void (*Compile)(Ctx*)>
+unsigned char* padToLength(Ctx* ctx, unsigned pos)
+{
+    constexpr unsigned nField = nBlock - nBlock / 8;
     unsigned char* buf = reinterpret_cast<unsigned char*>(ctx->wbuf);
-    unsigned pos = ctx->count[0] & 63;
     buf[pos++] = 0x80;
-    if (pos > 56) {
-        std::memset(buf + pos, 0, 64 - pos);
+    if (pos > nField) {
+        std::memset(buf + pos, 0, nBlock - pos);
         Compile(ctx);
         pos = 0;
     }
-    std::memset(buf + pos, 0, 56 - pos);
-    const uint64_t nBits = ((uint64_t(ctx->count[1]) << 32) | ctx->count[0]) << 3;
-    storeBE64(buf + 56, nBits);
+    std::memset(buf + pos, 0, nField - pos);
+    return buf + nField;
+}
+
+// Pads a 64-byte-block context and appends the bit length, big-endian.
+template <typename Ctx, void (*Compile)(Ctx*)> void pad64(Ctx* ctx)
+{
+    unsigned char* pField = padToLength<64, Ctx, Compile>(ctx, ctx->count[0] & 63);
+    storeBE64(pField, ((uint64_t(ctx->count[1]) << 32) | ctx->count[0]) << 3);
     Compile(ctx);
 }
 
-void sha256Init(_TSha256Ctx* ctx, const uint32_t iv[8])
+// The two SHA-2 families share one compression; they differ in word size, round count,
+// round constants and the rotation and shift amounts of the four mixing functions.
+template <typename W, W (*Rotr)(W, int), int a, int b, int c> inline W sigmaShift(W x)
 {
+    return Rotr(x, a) ^ Rotr(x, b) ^ (x >> c);
+}
+template <typename W, W (*Rotr)(W, int), int a, int b, int c> inline W sigmaRot(W x)
+{
+    return Rotr(x, a) ^ Rotr(x, b) ^ Rotr(x, c);
+}
+
+struct Sha256Shape
+{
+    using Word = uint32_t;
+    static constexpr int nRounds = 64;
+    static constexpr const Word* k = k256;
+    static Word load(const unsigned char* p) { return loadBE32(p); }
+    static Word s0(Word x) { return sigmaShift<Word, rotr32, 7, 18, 3>(x); }
+    static Word s1(Word x) { return sigmaShift<Word, rotr32, 17, 19, 10>(x); }
+    static Word S0(Word x) { return sigmaRot<Word, rotr32, 2, 13, 22>(x); }
+    static Word S1(Word x) { return sigmaRot<Word, rotr32, 6, 11, 25>(x); }
+};
+
+struct Sha512Shape
+{
+    using Word = uint64_t;
+    static constexpr int nRounds = 80;
+    static constexpr const Word* k = k512;
+    static Word load(const unsigned char* p) { return loadBE64(p); }
+    static Word s0(Word x) { return sigmaShift<Word, rotr64, 1, 8, 7>(x); }
+    static Word s1(Word x) { return sigmaShift<Word, rotr64, 19, 61, 6>(x); }
+    static Word S0(Word x) { return sigmaRot<Word, rotr64, 28, 34, 39>(x); }
+    static Word S1(Word x) { return sigmaRot<Word, rotr64, 14, 18, 41>(x); }
+};
+
+// Processes the block held (as raw bytes) in wbuf into the eight hash words.
+template <typename Shape> void sha2Compile(typename Shape::Word hash[8], const typename Shape::Word wbuf[16])
+{
+    using Word = typename Shape::Word;
+    const unsigned char* buf = reinterpret_cast<const unsigned char*>(wbuf);
+    Word w[Shape::nRounds];
+    for (int i = 0; i < 16; ++i)
+        w[i] = Shape::load(buf + sizeof(Word) * i);
+    for (int i = 16; i < Shape::nRounds; ++i)
+        w[i] = w[i - 16] + Shape::s0(w[i - 15]) + w[i - 7] + Shape::s1(w[i - 2]);
+    Word v[8];
+    std::memcpy(v, hash, sizeof(v));
+    for (int i = 0; i < Shape::nRounds; ++i) {
+        const Word ch = (v[4] & v[5]) ^ (~v[4] & v[6]);
+        const Word t1 = v[7] + Shape::S1(v[4]) + ch + Shape::k[i] + w[i];
+        const Word maj = (v[0] & v[1]) ^ (v[0] & v[2]) ^ (v[1] & v[2]);
+        const Word t2 = Shape::S0(v[0]) + maj;
+        v[7] = v[6];
+        v[6] = v[5];
+        v[5] = v[4];
+        v[4] = v[3] + t1;
+        v[3] = v[2];
+        v[2] = v[1];
+        v[1] = v[0];
+        v[0] = t1 + t2;
+    }
+    for (int i = 0; i < 8; ++i)
+        hash[i] += v[i];
+}
+
+// Zero count and block, hash words from the variant's initial values.
+template <typename Ctx, typename Word, size_t N> void initCtx(Ctx* ctx, const Word (&iv)[N])
+{
+    static_assert(sizeof(iv) == sizeof(ctx->hash), "one initial value per hash word");
     ctx->count[0] = ctx->count[1] = 0;
     std::memcpy(ctx->hash, iv, sizeof(ctx->hash));
     std::memset(ctx->wbuf, 0, sizeof(ctx->wbuf));
 }
 
-void sha512Init(_TSha512Ctx* ctx, const uint64_t iv[8])
+// The one-call form of a variant: begin, hash everything, end.
+template <typename Ctx, void (*Begin)(Ctx*), void (*Hash)(const unsigned char*, unsigned long, Ctx*),
+          void (*End)(unsigned char*, Ctx*)>
+void oneShot(unsigned char* hval, const unsigned char* data, unsigned long len)
 {
-    ctx->count[0] = ctx->count[1] = 0;
-    std::memcpy(ctx->hash, iv, sizeof(ctx->hash));
-    std::memset(ctx->wbuf, 0, sizeof(ctx->wbuf));
+    Ctx ctx;
+    Begin(&ctx);
+    Hash(data, len, &ctx);
+    End(hval, &ctx);
 }
 
 void sha256Out(unsigned char* hval, _TSha256Ctx* ctx, int nBytes)
@@ -150,17 +236,10 @@ void sha256Out(unsigned char* hval, _TSha256Ctx* ctx, int nBytes)
 
 void sha512Out(unsigned char* hval, _TSha512Ctx* ctx, int nBytes)
 {
-    unsigned char* buf = reinterpret_cast<unsigned char*>(ctx->wbuf);
-    unsigned pos = unsigned(ctx->count[0] & 127);
-    buf[pos++] = 0x80;
-    if (pos > 112) {
-        std::memset(buf + pos, 0, 128 - pos);
-        sha512_compile(ctx);
-        pos = 0;
-    }
-    std::memset(buf + pos, 0, 112 - pos);
-    storeBE64(buf + 112, (ctx->count[1] << 3) | (ctx->count[0] >> 61));
-    storeBE64(buf + 120, ctx->count[0] << 3);
+    // The bit length takes 128 bits here: the byte count (two 64-bit halves) times 8.
+    unsigned char* pField = padToLength<128, _TSha512Ctx, sha512_compile>(ctx, unsigned(ctx->count[0] & 127));
+    storeBE64(pField, (ctx->count[1] << 3) | (ctx->count[0] >> 61));
+    storeBE64(pField + 8, ctx->count[0] << 3);
     sha512_compile(ctx);
     unsigned char full[64];
     for (int i = 0; i < 8; ++i)
@@ -224,9 +303,7 @@ void sha1_compile(_TSha1Ctx* ctx)
 void sha1_begin(_TSha1Ctx* ctx)
 {
     static const uint32_t iv[5] = {0x67452301, 0xefcdab89, 0x98badcfe, 0x10325476, 0xc3d2e1f0};
-    ctx->count[0] = ctx->count[1] = 0;
-    std::memcpy(ctx->hash, iv, sizeof(iv));
-    std::memset(ctx->wbuf, 0, sizeof(ctx->wbuf));
+    initCtx(ctx, iv);
 }
 
 void sha1_hash(const unsigned char* data, unsigned long len, _TSha1Ctx* ctx)
@@ -243,54 +320,23 @@ void sha1_end(unsigned char* hval, _TSha1Ctx* ctx)
 
 void sha1(unsigned char* hval, const unsigned char* data, unsigned long len)
 {
-    _TSha1Ctx ctx;
-    sha1_begin(&ctx);
-    sha1_hash(data, len, &ctx);
-    sha1_end(hval, &ctx);
+    oneShot<_TSha1Ctx, sha1_begin, sha1_hash, sha1_end>(hval, data, len);
 }
 
 // --- SHA-224 / SHA-256 ---
 
 void sha256_compile(_TSha256Ctx* ctx)
 {
-    const unsigned char* buf = reinterpret_cast<const unsigned char*>(ctx->wbuf);
-    uint32_t w[64];
-    for (int i = 0; i < 16; ++i)
-        w[i] = loadBE32(buf + 4 * i);
-    for (int i = 16; i < 64; ++i) {
-        const uint32_t s0 = rotr32(w[i - 15], 7) ^ rotr32(w[i - 15], 18) ^ (w[i - 15] >> 3);
-        const uint32_t s1 = rotr32(w[i - 2], 17) ^ rotr32(w[i - 2], 19) ^ (w[i - 2] >> 10);
-        w[i] = w[i - 16] + s0 + w[i - 7] + s1;
-    }
-    uint32_t v[8];
-    std::memcpy(v, ctx->hash, sizeof(v));
-    for (int i = 0; i < 64; ++i) {
-        const uint32_t S1 = rotr32(v[4], 6) ^ rotr32(v[4], 11) ^ rotr32(v[4], 25);
-        const uint32_t ch = (v[4] & v[5]) ^ (~v[4] & v[6]);
-        const uint32_t t1 = v[7] + S1 + ch + k256[i] + w[i];
-        const uint32_t S0 = rotr32(v[0], 2) ^ rotr32(v[0], 13) ^ rotr32(v[0], 22);
-        const uint32_t maj = (v[0] & v[1]) ^ (v[0] & v[2]) ^ (v[1] & v[2]);
-        const uint32_t t2 = S0 + maj;
-        v[7] = v[6];
-        v[6] = v[5];
-        v[5] = v[4];
-        v[4] = v[3] + t1;
-        v[3] = v[2];
-        v[2] = v[1];
-        v[1] = v[0];
-        v[0] = t1 + t2;
-    }
-    for (int i = 0; i < 8; ++i)
-        ctx->hash[i] += v[i];
+    sha2Compile<Sha256Shape>(ctx->hash, ctx->wbuf);
 }
 
 void sha224_begin(_TSha256Ctx* ctx)
 {
-    sha256Init(ctx, iv224);
+    initCtx(ctx, iv224);
 }
 void sha256_begin(_TSha256Ctx* ctx)
 {
-    sha256Init(ctx, iv256);
+    initCtx(ctx, iv256);
 }
 
 void sha256_hash(const unsigned char* data, unsigned long len, _TSha256Ctx* ctx)
@@ -309,83 +355,37 @@ void sha256_end(unsigned char* hval, _TSha256Ctx* ctx)
 
 void sha224(unsigned char* hval, const unsigned char* data, unsigned long len)
 {
-    _TSha256Ctx ctx;
-    sha224_begin(&ctx);
-    sha256_hash(data, len, &ctx);
-    sha224_end(hval, &ctx);
+    oneShot<_TSha256Ctx, sha224_begin, sha256_hash, sha224_end>(hval, data, len);
 }
 
 void sha256(unsigned char* hval, const unsigned char* data, unsigned long len)
 {
-    _TSha256Ctx ctx;
-    sha256_begin(&ctx);
-    sha256_hash(data, len, &ctx);
-    sha256_end(hval, &ctx);
+    oneShot<_TSha256Ctx, sha256_begin, sha256_hash, sha256_end>(hval, data, len);
 }
 
 // --- SHA-384 / SHA-512 ---
 
 void sha512_compile(_TSha512Ctx* ctx)
 {
-    const unsigned char* buf = reinterpret_cast<const unsigned char*>(ctx->wbuf);
-    uint64_t w[80];
-    for (int i = 0; i < 16; ++i)
-        w[i] = loadBE64(buf + 8 * i);
-    for (int i = 16; i < 80; ++i) {
-        const uint64_t s0 = rotr64(w[i - 15], 1) ^ rotr64(w[i - 15], 8) ^ (w[i - 15] >> 7);
-        const uint64_t s1 = rotr64(w[i - 2], 19) ^ rotr64(w[i - 2], 61) ^ (w[i - 2] >> 6);
-        w[i] = w[i - 16] + s0 + w[i - 7] + s1;
-    }
-    uint64_t v[8];
-    std::memcpy(v, ctx->hash, sizeof(v));
-    for (int i = 0; i < 80; ++i) {
-        const uint64_t S1 = rotr64(v[4], 14) ^ rotr64(v[4], 18) ^ rotr64(v[4], 41);
-        const uint64_t ch = (v[4] & v[5]) ^ (~v[4] & v[6]);
-        const uint64_t t1 = v[7] + S1 + ch + k512[i] + w[i];
-        const uint64_t S0 = rotr64(v[0], 28) ^ rotr64(v[0], 34) ^ rotr64(v[0], 39);
-        const uint64_t maj = (v[0] & v[1]) ^ (v[0] & v[2]) ^ (v[1] & v[2]);
-        const uint64_t t2 = S0 + maj;
-        v[7] = v[6];
-        v[6] = v[5];
-        v[5] = v[4];
-        v[4] = v[3] + t1;
-        v[3] = v[2];
-        v[2] = v[1];
-        v[1] = v[0];
-        v[0] = t1 + t2;
-    }
-    for (int i = 0; i < 8; ++i)
-        ctx->hash[i] += v[i];
+    sha2Compile<Sha512Shape>(ctx->hash, ctx->wbuf);
 }
 
 void sha384_begin(_TSha512Ctx* ctx)
 {
-    sha512Init(ctx, iv384);
+    initCtx(ctx, iv384);
 }
 void sha512_begin(_TSha512Ctx* ctx)
 {
-    sha512Init(ctx, iv512);
+    initCtx(ctx, iv512);
 }
 
 void sha512_hash(const unsigned char* data, unsigned long len, _TSha512Ctx* ctx)
 {
-    unsigned pos = unsigned(ctx->count[0] & 127);
     const uint64_t nOld = ctx->count[0];
     ctx->count[0] += len;
     if (ctx->count[0] < nOld)
         ++ctx->count[1];
-    unsigned char* buf = reinterpret_cast<unsigned char*>(ctx->wbuf);
-    while (len > 0) {
-        const unsigned long n = len < 128 - pos ? len : 128 - pos;
-        std::memcpy(buf + pos, data, n);
-        pos += unsigned(n);
-        data += n;
-        len -= n;
-        if (pos == 128) {
-            sha512_compile(ctx);
-            pos = 0;
-        }
-    }
+    fillBlocks<128, _TSha512Ctx, sha512_compile>(data, len, unsigned(nOld & 127), ctx);
 }
 
 void sha384_end(unsigned char* hval, _TSha512Ctx* ctx)
@@ -399,18 +399,12 @@ void sha512_end(unsigned char* hval, _TSha512Ctx* ctx)
 
 void sha384(unsigned char* hval, const unsigned char* data, unsigned long len)
 {
-    _TSha512Ctx ctx;
-    sha384_begin(&ctx);
-    sha512_hash(data, len, &ctx);
-    sha384_end(hval, &ctx);
+    oneShot<_TSha512Ctx, sha384_begin, sha512_hash, sha384_end>(hval, data, len);
 }
 
 void sha512(unsigned char* hval, const unsigned char* data, unsigned long len)
 {
-    _TSha512Ctx ctx;
-    sha512_begin(&ctx);
-    sha512_hash(data, len, &ctx);
-    sha512_end(hval, &ctx);
+    oneShot<_TSha512Ctx, sha512_begin, sha512_hash, sha512_end>(hval, data, len);
 }
 
 // --- SHA-2 by size ---

@@ -49,20 +49,10 @@ int _CStgAccessStream::write(const void* pData, int nCount)
 
 bool _CStgAccessStream::seek(long long nOffset, _TWhence eOrigin)
 {
-    long long nTarget;
-    switch (eOrigin) {
-    case whenceBegin:
-        nTarget = nOffset;
-        break;
-    case whenceCurrent:
-        nTarget = m_nPosition + nOffset;
-        break;
-    case whenceEnd:
-        nTarget = m_nSize - nOffset;
-        break;
-    default:
+    long long nTarget = 0;
+    bool bOverflow = false; // a saturated target is clamped like any other
+    if (!seekTarget(nOffset, eOrigin, m_nPosition, m_nSize, &nTarget, &bOverflow))
         return false;
-    }
     m_nPosition = std::clamp<long long>(nTarget, 0, m_nSize);
     return true;
 }

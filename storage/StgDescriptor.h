@@ -1,5 +1,6 @@
 // The 512-byte container header: magic, application signature, the recycle-table extent,
 // the parameter list (geometry, flags, counters) and the folder tree's app-data area.
+// The container format is described in docs/storage-format.md.
 #pragma once
 
 #include "storage/Serial.h"

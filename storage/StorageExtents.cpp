@@ -33,6 +33,36 @@ bool isValid(const _CExtent& x)
     return x.m_nPosition >= 0 && x.m_nLength > 0;
 }
 
+// Walks the payloads of a chain from logical position nPosition for up to nCount bytes.
+// For each piece it calls move(container position, bytes done so far, piece length),
+// which returns the bytes it moved; a short or failed move ends the walk. Returns the
+// bytes moved in all.
+template <typename F>
+int walkPayload(const _CExtents& vChain, int T, long long nPosition, int nCount, F&& move)
+{
+    int nDone = 0;
+    long long nOffset = 0; // logical offset of the current extent's payload
+    for (const _CExtent& x : vChain) {
+        if (nDone >= nCount)
+            break;
+        const long long nPayload = static_cast<long long>(x.m_nLength) - 2 * T;
+        if (nPayload <= 0)
+            continue;
+        const long long nAt = nPosition + nDone;
+        if (nAt < nOffset + nPayload) {
+            const long long nWithin = nAt - nOffset;
+            const int nTake = int(std::min<long long>(nCount - nDone, nPayload - nWithin));
+            const long long r = move(x.m_nPosition + T + nWithin, nDone, nTake);
+            if (r > 0)
+                nDone += int(r);
+            if (r != nTake)
+                break;
+        }
+        nOffset += nPayload;
+    }
+    return nDone;
+}
+
 // kind, value, checksum of the value, kind again.
 void encodeTag(unsigned char* p, int8_t nKind, int64_t nValue)
 {
@@ -160,31 +190,12 @@ int _CStorage::_readDataAt(void* pBuffer, int nCount, const _CExtents& vChain, l
         return -1;
     if (nCount == 0)
         return 0;
-    const int T = getTagSize();
     unsigned char* pOut = static_cast<unsigned char*>(pBuffer);
-    int nDone = 0;
-    long long nOffset = 0; // logical offset of the current extent's payload
-    for (const _CExtent& x : vChain) {
-        if (nDone >= nCount)
-            break;
-        const long long nPayload = static_cast<long long>(x.m_nLength) - 2 * T;
-        if (nPayload <= 0)
-            continue;
-        const long long nAt = nPosition + nDone;
-        if (nAt < nOffset + nPayload) {
-            const long long nWithin = nAt - nOffset;
-            const int nTake = int(std::min<long long>(nCount - nDone, nPayload - nWithin));
-            if (!seekInside(x.m_nPosition + T + nWithin))
-                break;
-            const int r = m_pStream->read(pOut + nDone, nTake);
-            if (r > 0)
-                nDone += r;
-            if (r != nTake)
-                break;
-        }
-        nOffset += nPayload;
-    }
-    return nDone;
+    return walkPayload(vChain, getTagSize(), nPosition, nCount, [&](long long nAt, int nDone, int nTake) {
+        if (!seekInside(nAt))
+            return -1;
+        return m_pStream->read(pOut + nDone, nTake);
+    });
 }
 
 int _CStorage::_rewriteDataAt(_CStream& source, int nCount, const _CExtents& vChain,
@@ -192,31 +203,11 @@ int _CStorage::_rewriteDataAt(_CStream& source, int nCount, const _CExtents& vCh
 {
     if (!canWrite() || nPosition < 0 || nCount < 1)
         return -1;
-    const int T = getTagSize();
-    int nDone = 0;
-    long long nOffset = 0;
-    for (const _CExtent& x : vChain) {
-        if (nDone >= nCount)
-            break;
-        const long long nPayload = static_cast<long long>(x.m_nLength) - 2 * T;
-        if (nPayload <= 0)
-            continue;
-        const long long nAt = nPosition + nDone;
-        if (nAt < nOffset + nPayload) {
-            const long long nWithin = nAt - nOffset;
-            const int nTake = int(std::min<long long>(nCount - nDone, nPayload - nWithin));
-            if (!seekInside(x.m_nPosition + T + nWithin))
-                break;
-            const long long r =
-                _CStream::copy(source, *m_pStream, nTake, copyBufferFor(nTake), kFlushComplete);
-            if (r > 0)
-                nDone += int(r);
-            if (r != nTake)
-                break;
-        }
-        nOffset += nPayload;
-    }
-    return nDone;
+    return walkPayload(vChain, getTagSize(), nPosition, nCount, [&](long long nAt, int, int nTake) {
+        if (!seekInside(nAt))
+            return -1ll;
+        return _CStream::copy(source, *m_pStream, nTake, copyBufferFor(nTake), kFlushComplete);
+    });
 }
 
 bool _CStorage::_wipeExtentTag(const _CExtent& xExtent)

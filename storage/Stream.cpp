@@ -10,6 +10,31 @@
 
 namespace kestrow_qsf5 {
 
+bool seekTarget(long long nOffset, _TWhence eOrigin, long long nPosition, long long nSize,
+                long long* pnTarget, bool* pbOverflow)
+{
+    *pbOverflow = false;
+    switch (eOrigin) {
+    case whenceBegin:
+        *pnTarget = nOffset;
+        return true;
+    case whenceCurrent:
+        if (__builtin_add_overflow(nPosition, nOffset, pnTarget)) {
+            *pbOverflow = true;
+            *pnTarget = nOffset > 0 ? LLONG_MAX : LLONG_MIN;
+        }
+        return true;
+    case whenceEnd:
+        if (__builtin_sub_overflow(nSize, nOffset, pnTarget)) {
+            *pbOverflow = true;
+            *pnTarget = nOffset < 0 ? LLONG_MAX : LLONG_MIN;
+        }
+        return true;
+    default:
+        return false;
+    }
+}
+
 bool _CStream::setPosition(long long nPosition)
 {
     return seek(nPosition, whenceBegin);
@@ -120,19 +145,8 @@ bool _CConstReadStream::seek(long long nOffset, _TWhence eOrigin)
 {
     long long nTarget = 0;
     bool bOverflow = false;
-    switch (eOrigin) {
-    case whenceBegin:
-        nTarget = nOffset;
-        break;
-    case whenceCurrent:
-        bOverflow = __builtin_add_overflow(m_nPosition, nOffset, &nTarget);
-        break;
-    case whenceEnd:
-        bOverflow = __builtin_sub_overflow(m_nSize, nOffset, &nTarget);
-        break;
-    default:
+    if (!seekTarget(nOffset, eOrigin, m_nPosition, m_nSize, &nTarget, &bOverflow))
         return false;
-    }
     if (bOverflow || nTarget < 0 || nTarget > m_nSize)
         return false;
     m_nPosition = nTarget;

@@ -15,6 +15,12 @@ enum _TWhence : int {
     whenceEnd = 2,
 };
 
+// The absolute position a seek asks for, given the stream's position and size. False for
+// an origin other than the three. A result beyond the 64-bit range is saturated and sets
+// *pbOverflow, so the stream can refuse it or clamp it.
+[[nodiscard]] bool seekTarget(long long nOffset, _TWhence eOrigin, long long nPosition, long long nSize,
+                              long long* pnTarget, bool* pbOverflow);
+
 // Flush modes handed to `flush` (filters pass them on to their targets).
 constexpr int kFlushNone = -1;    // do nothing, report success
 constexpr int kFlushComplete = 0; // finish the logical stream, do not force data out

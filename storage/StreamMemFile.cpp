@@ -93,19 +93,8 @@ bool _CMemFile::seek(long long nOffset, _TWhence eOrigin)
 {
     long long nTarget = 0;
     bool bOverflow = false;
-    switch (eOrigin) {
-    case whenceBegin:
-        nTarget = nOffset;
-        break;
-    case whenceCurrent:
-        bOverflow = __builtin_add_overflow(m_nPosition, nOffset, &nTarget);
-        break;
-    case whenceEnd:
-        bOverflow = __builtin_sub_overflow(m_nSize, nOffset, &nTarget);
-        break;
-    default:
+    if (!seekTarget(nOffset, eOrigin, m_nPosition, m_nSize, &nTarget, &bOverflow))
         return false;
-    }
     if (bOverflow)
         return false;
     if (m_pView && nTarget >= m_nSize)

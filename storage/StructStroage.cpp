@@ -209,11 +209,19 @@ int _CStructStroage::optimizeForSize(_TProgressCallback pCallback, void* pUserDa
             pCallback(pszCaption, sPath.c_str(), pUserData, &bCancel);
         return bCancel;
     };
+    // A folder table that cannot be stored ends the passes like any failed commit.
+    auto commitNoThrow = [this] {
+        try {
+            return commit();
+        } catch (const std::exception&) {
+            return -1;
+        }
+    };
     std::set<std::string> setMoved;
     std::string sPath;
     for (;;) {
         (void)progress("Commit changes ...", sPath);
-        if (commit() < 0)
+        if (commitNoThrow() < 0)
             break;
         if (progress("Determine entries ...", sPath))
             break;
@@ -247,7 +255,7 @@ int _CStructStroage::optimizeForSize(_TProgressCallback pCallback, void* pUserDa
                 m_pTree->root()._setDirtyUp();
         }
     }
-    return commit();
+    return commitNoThrow();
 }
 
 long long _CStructStroage::dump(_CStream* pTarget)

@@ -9,7 +9,8 @@
 
 namespace {
 
-struct ParseCase {
+struct ParseCase
+{
     const char* pszText;
     int nPolicy;
     bool bValid;
@@ -52,7 +53,8 @@ TEST(ColorUtils, ParseColorTable)
     }
 }
 
-struct FormatCase {
+struct FormatCase
+{
     QColor xColor;
     const char* pszRgb;
     const char* pszRgba;
@@ -80,7 +82,9 @@ TEST(ColorUtils, NamedColorHooksServeFromStringAndSmartName)
 {
     _CColorUtils::setNamedColorLookups(
         [](const QString& s) { return s == QLatin1String("tarnelblue") ? QColor(1, 2, 200) : QColor(); },
-        [](const QColor& c) { return c.name() == QLatin1String("#ff0000") ? QStringLiteral("red") : QString(); });
+        [](const QColor& c) {
+            return c.name() == QLatin1String("#ff0000") ? QStringLiteral("red") : QString();
+        });
     EXPECT_EQ(_CColorUtils::fromString(QStringLiteral("  Red ")), QColor(Qt::red));
     EXPECT_EQ(_CColorUtils::fromString(QStringLiteral(" TarnelBlue")), QColor(1, 2, 200));
     EXPECT_EQ(_CColorUtils::fromString(QStringLiteral("#80102030")).alpha(), 128);

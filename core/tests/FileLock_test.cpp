@@ -21,7 +21,8 @@ void ageMarker(const QString& sPath, int nSecs)
 {
     QFile xFile(_CFileLock::makeLockFile(sPath));
     ASSERT_TRUE(xFile.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(xFile.setFileTime(QDateTime::currentDateTime().addSecs(-nSecs), QFileDevice::FileModificationTime));
+    ASSERT_TRUE(
+        xFile.setFileTime(QDateTime::currentDateTime().addSecs(-nSecs), QFileDevice::FileModificationTime));
 }
 
 TEST(FileLock, MarkerInPrivateFolderWithHolderPid)

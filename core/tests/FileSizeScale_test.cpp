@@ -9,7 +9,8 @@
 
 namespace {
 
-struct SizeCase {
+struct SizeCase
+{
     qint64 nSize;
     const char* pszText;
 };
@@ -38,7 +39,8 @@ TEST(FileSizeScale, BandsAgreeWithPythonFormatting)
         {10291LL, "10.0 KiB"},
     };
     for (const auto& c : vCases)
-        EXPECT_EQ(_CFileSizeScale(c.nSize, QStringLiteral("-"), true)._format(), QString::fromLatin1(c.pszText))
+        EXPECT_EQ(_CFileSizeScale(c.nSize, QStringLiteral("-"), true)._format(),
+                  QString::fromLatin1(c.pszText))
             << c.nSize;
 }
 
@@ -62,11 +64,17 @@ TEST(FileSizeScale, DecimalPointIgnoresLocale)
 
 TEST(FileSizeScale, ThousandthsTable)
 {
-    const struct {
+    const struct
+    {
         qint64 n;
         const char* psz;
-    } vCases[] = {{0, "0"}, {999, "999"}, {1000, "1,000"}, {1234567, "1,234,567"}, {100000, "100,000"},
-                  {9223372036854775807LL, "9,223,372,036,854,775,807"}, {-5, "--"}};
+    } vCases[] = {{0, "0"},
+                  {999, "999"},
+                  {1000, "1,000"},
+                  {1234567, "1,234,567"},
+                  {100000, "100,000"},
+                  {9223372036854775807LL, "9,223,372,036,854,775,807"},
+                  {-5, "--"}};
     for (const auto& c : vCases)
         EXPECT_EQ(_CFileSizeScale::thousandths(c.n, QStringLiteral("--")), QString::fromLatin1(c.psz)) << c.n;
 }

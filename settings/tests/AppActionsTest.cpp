@@ -17,7 +17,8 @@ namespace {
 
 using settings_test::q;
 
-class AppActions : public ::testing::Test {
+class AppActions : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -25,15 +26,17 @@ protected:
         m_pOpt->m_sAppPathThemes = q(m_xDir.file("themes/"));
         QDir().mkpath(q(m_xDir.file("themes/light")));
         m_pOpt->m_sAppUICurTheme = QStringLiteral("light");
-        settings_test::writeText(q(m_xDir.file("themes/light/newdb.svg")),
-                                 QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"4\">"
-                                                "<rect width=\"4\" height=\"4\" fill=\"red\"/></svg>"));
+        settings_test::writeText(
+            q(m_xDir.file("themes/light/newdb.svg")),
+            QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"4\" height=\"4\">"
+                           "<rect width=\"4\" height=\"4\" fill=\"red\"/></svg>"));
         m_pOpt->m_xBtnIconEntries = _CKeyValEntries(QStringLiteral("Menu.Database.New=newdb"));
         m_pOpt->m_xShortcutEntries =
             _CKeyValEntries(QStringLiteral("Menu.Database.New=Ctrl+Shift+N\nMenu.Bad=Ctrl+Nonsense+\n"));
-        m_pOpt->m_xLangEntries = _CKeyValEntries(QStringLiteral(
-            "Menu.Database.New=New database ...|Create a new database\nMenu.NoBar=Plain\nMenu.LeadingBar=|Only hint\n"
-            "Menu.Empty=\nBtn.Two=Go|Run it|now\n"));
+        m_pOpt->m_xLangEntries =
+            _CKeyValEntries(QStringLiteral("Menu.Database.New=New database ...|Create a new "
+                                           "database\nMenu.NoBar=Plain\nMenu.LeadingBar=|Only hint\n"
+                                           "Menu.Empty=\nBtn.Two=Go|Run it|now\n"));
         m_pOpt->m_bAppUIShowMenuIcons = false;
         m_pActions = std::make_unique<_CAppActions>(*m_pOpt);
     }
@@ -53,21 +56,26 @@ protected:
 
 TEST_F(AppActions, CaptionsHintsAndShortcuts)
 {
-    QAction* p = m_pActions->createAction(QStringLiteral("Menu.Database.New"), QStringLiteral("x"), &m_xParent);
+    QAction* p =
+        m_pActions->createAction(QStringLiteral("Menu.Database.New"), QStringLiteral("x"), &m_xParent);
     EXPECT_EQ(p->text(), QStringLiteral("New database ..."));
     EXPECT_EQ(p->statusTip(), QStringLiteral("Create a new database"));
     EXPECT_EQ(p->shortcut(), QKeySequence(QStringLiteral("Ctrl+Shift+N")));
-    EXPECT_EQ(p->toolTip(), QStringLiteral("New database ... ( %1 )")
-                                .arg(QKeySequence(QStringLiteral("Ctrl+Shift+N")).toString(QKeySequence::NativeText)));
+    EXPECT_EQ(p->toolTip(),
+              QStringLiteral("New database ... ( %1 )")
+                  .arg(QKeySequence(QStringLiteral("Ctrl+Shift+N")).toString(QKeySequence::NativeText)));
     EXPECT_EQ(p->parent(), &m_xParent);
     EXPECT_TRUE(p->isShortcutVisibleInContextMenu());
 
-    QAction* pAmp = m_pActions->createActionSimply(QStringLiteral("Menu.Database.New"), QStringLiteral("Save & Close"),
-                                                   QStringLiteral("h"), &m_xParent, false);
+    QAction* pAmp =
+        m_pActions->createActionSimply(QStringLiteral("Menu.Database.New"), QStringLiteral("Save & Close"),
+                                       QStringLiteral("h"), &m_xParent, false);
     EXPECT_EQ(pAmp->text(), QStringLiteral("Save && Close")) << "the ampersand shows literally";
-    EXPECT_TRUE(pAmp->toolTip().startsWith(QStringLiteral("Save & Close ( "))) << "the tool tip keeps the text";
+    EXPECT_TRUE(pAmp->toolTip().startsWith(QStringLiteral("Save & Close ( ")))
+        << "the tool tip keeps the text";
 
-    const struct {
+    const struct
+    {
         const char* pszId;
         const char* pszDef;
         const char* pszText;
@@ -81,17 +89,20 @@ TEST_F(AppActions, CaptionsHintsAndShortcuts)
         {"Btn.Two", "", "Go", "Run it|now"},
     };
     for (const auto& c : vCases) {
-        QAction* pA = m_pActions->createAction(QLatin1String(c.pszId), QLatin1String(c.pszDef), &m_xParent, false);
+        QAction* pA =
+            m_pActions->createAction(QLatin1String(c.pszId), QLatin1String(c.pszDef), &m_xParent, false);
         EXPECT_EQ(pA->text(), QLatin1String(c.pszText)) << c.pszId;
         EXPECT_EQ(pA->statusTip(), QLatin1String(c.pszStatus)) << c.pszId << " / " << c.pszDef;
         EXPECT_TRUE(pA->shortcut().isEmpty());
     }
-    QAction* pBad = m_pActions->createAction(QStringLiteral("Menu.Bad"), QStringLiteral("Bad"), &m_xParent, false);
+    QAction* pBad =
+        m_pActions->createAction(QStringLiteral("Menu.Bad"), QStringLiteral("Bad"), &m_xParent, false);
     if (pBad->shortcut().isEmpty()) {
         EXPECT_FALSE(pBad->toolTip().contains(QStringLiteral(" ( "))) << "no sequence: no suffix";
     }
 
-    QAction* pPopup = m_pActions->createActionForPopup(QStringLiteral("Menu.NoBar"), QString(), true, &m_xParent);
+    QAction* pPopup =
+        m_pActions->createActionForPopup(QStringLiteral("Menu.NoBar"), QString(), true, &m_xParent);
     EXPECT_TRUE(pPopup->isCheckable());
     EXPECT_EQ(ids(), QStringList{QStringLiteral("Menu.Database.New")})
         << "popup actions and unregistered ones stay out of the registry";

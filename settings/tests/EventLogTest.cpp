@@ -22,10 +22,10 @@ using settings_test::q;
 using settings_test::readBytes;
 
 // Redirects standard error into a file for its lifetime.
-class StderrCapture {
+class StderrCapture
+{
 public:
-    explicit StderrCapture(const QString& sPath)
-        : m_sPath(sPath)
+    explicit StderrCapture(const QString& sPath) : m_sPath(sPath)
     {
         std::fflush(stderr);
         m_fdOld = ::dup(2);
@@ -54,7 +54,8 @@ private:
     int m_fdOld = -1;
 };
 
-class EventLog : public ::testing::Test {
+class EventLog : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -67,7 +68,8 @@ protected:
 
 const QRegularExpression& lineForm()
 {
-    static const QRegularExpression s_re(QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3} (.*)$"));
+    static const QRegularExpression s_re(
+        QStringLiteral("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d\\.\\d{3} (.*)$"));
     return s_re;
 }
 
@@ -75,7 +77,8 @@ const QRegularExpression& lineForm()
 QStringList textsOfLines(const QByteArray& xFile)
 {
     QStringList vTexts;
-    for (const QString& sLine : QString::fromUtf8(xFile.mid(3)).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+    for (const QString& sLine :
+         QString::fromUtf8(xFile.mid(3)).split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
         const auto m = lineForm().match(sLine);
         vTexts << (m.hasMatch() ? m.captured(1) : QString());
     }
@@ -103,9 +106,8 @@ TEST_F(EventLog, NewFileStartsWithBomAndCreationLineAndStartsAgainAfterDeletion)
     _CEventLogItems(4).push(QStringLiteral("two\nlines"));
     QByteArray xFile = readBytes(sLog);
     ASSERT_TRUE(xFile.startsWith("\xEF\xBB\xBF"));
-    EXPECT_EQ(textsOfLines(xFile),
-              (QStringList{QStringLiteral("Runtime events log file created."), QStringLiteral("first"),
-                           QStringLiteral("two"), QString()}))
+    EXPECT_EQ(textsOfLines(xFile), (QStringList{QStringLiteral("Runtime events log file created."),
+                                                QStringLiteral("first"), QStringLiteral("two"), QString()}))
         << "a line feed in a message is written as it is";
     EXPECT_EQ(QFileInfo(sLog).permissions() & (QFileDevice::ReadOther | QFileDevice::ReadGroup), 0);
 
@@ -113,8 +115,8 @@ TEST_F(EventLog, NewFileStartsWithBomAndCreationLineAndStartsAgainAfterDeletion)
     _CEventLogItems(2).push(QStringLiteral("after deletion"));
     xFile = readBytes(sLog);
     ASSERT_TRUE(xFile.startsWith("\xEF\xBB\xBF"));
-    EXPECT_EQ(textsOfLines(xFile),
-              (QStringList{QStringLiteral("Runtime events log file created."), QStringLiteral("after deletion")}));
+    EXPECT_EQ(textsOfLines(xFile), (QStringList{QStringLiteral("Runtime events log file created."),
+                                                QStringLiteral("after deletion")}));
     EXPECT_EQ(xErr.text(), QByteArray("first\ntwo\nlines\nafter deletion\n"));
     EXPECT_EQ(_CEventLogItems::s_vEventLogs.size(), 3);
 }
@@ -126,7 +128,8 @@ TEST_F(EventLog, ZeroCharacterCutsStandardErrorAndFileButNotTheList)
     const QString sMsg = QStringLiteral("before") + QChar(0) + QStringLiteral("after");
     _CEventLogItems(7).push(sMsg);
     EXPECT_EQ(xErr.text(), QByteArray("before\n"));
-    EXPECT_EQ(textsOfLines(readBytes(_CEventLogItems::s_sAppEventsLogFile)).value(1), QStringLiteral("before"));
+    EXPECT_EQ(textsOfLines(readBytes(_CEventLogItems::s_sAppEventsLogFile)).value(1),
+              QStringLiteral("before"));
     ASSERT_EQ(_CEventLogItems::s_vEventLogs.size(), 1);
     EXPECT_EQ(_CEventLogItems::s_vEventLogs[0].sText, sMsg);
     EXPECT_EQ(_CEventLogItems::s_vEventLogs[0].nType, 7);
@@ -158,7 +161,8 @@ TEST_F(EventLog, TypeMarksPartsAndMessageHandler)
         xSender.vParts << QStringLiteral("js:") << QStringLiteral("two") << QStringLiteral("parts");
     }
     const auto pOld = qInstallMessageHandler(_CEventLogItems::messageHandler);
-    qWarning().noquote() << "Invalid UI theme:" << "x";
+    qWarning().noquote() << "Invalid UI theme:"
+                         << "x";
     qInfo("info %d", 3);
     qInstallMessageHandler(pOld);
     ASSERT_EQ(_CEventLogItems::s_vEventLogs.size(), 3);

@@ -20,7 +20,8 @@ namespace {
 
 using settings_test::q;
 
-class EventLogViewer : public ::testing::Test {
+class EventLogViewer : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -38,14 +39,21 @@ protected:
         x.tTime = tTime;
         _CEventLogItems::s_vEventLogs.append(x);
     }
-    static QCheckBox* box(QEventLogViewer& v, const char* psz) { return v.findChild<QCheckBox*>(QLatin1String(psz)); }
-    static QString paneText(QEventLogViewer& v) { return v.findChild<QPlainTextEdit*>(QStringLiteral("Text"))->toPlainText(); }
+    static QCheckBox* box(QEventLogViewer& v, const char* psz)
+    {
+        return v.findChild<QCheckBox*>(QLatin1String(psz));
+    }
+    static QString paneText(QEventLogViewer& v)
+    {
+        return v.findChild<QPlainTextEdit*>(QStringLiteral("Text"))->toPlainText();
+    }
     static QString count(QEventLogViewer& v) { return v.findChild<QLabel*>(QStringLiteral("Count"))->text(); }
 };
 
 TEST_F(EventLogViewer, FilterSettingChecksTheBoxes)
 {
-    const struct {
+    const struct
+    {
         const char* pszFilter;
         bool bGeneral, bWarnings, bCritical, bDebug;
     } vCases[] = {
@@ -107,15 +115,16 @@ TEST_F(EventLogViewer, FilterChangesRestartTheDisplay)
     add(7, QStringLiteral("other"));
     v.refreshLogs();
     EXPECT_EQ(paneText(v).split(QLatin1Char('\n')).mid(1),
-              (QStringList{QStringLiteral(". debug"), QStringLiteral("> info"), QStringLiteral("* script logf"),
-                           QStringLiteral("$ script logu")}));
+              (QStringList{QStringLiteral(". debug"), QStringLiteral("> info"),
+                           QStringLiteral("* script logf"), QStringLiteral("$ script logu")}));
 
     box(v, "Debug")->setChecked(false);
     EXPECT_EQ(paneText(v), QString());
     EXPECT_EQ(g_xOpt.m_sViewEventLogFilter, QStringLiteral("warning,critical,info"));
     v.refreshLogs();
     EXPECT_EQ(paneText(v).split(QLatin1Char('\n')).mid(1),
-              (QStringList{QStringLiteral("> info"), QStringLiteral("* script logf"), QStringLiteral("$ script logu")}));
+              (QStringList{QStringLiteral("> info"), QStringLiteral("* script logf"),
+                           QStringLiteral("$ script logu")}));
 
     for (const char* psz : {"General", "Warnings", "Critical"})
         box(v, psz)->setChecked(false);
@@ -149,14 +158,16 @@ TEST_F(EventLogViewer, ClearAsksFirstAndSaveWritesThePane)
     tarnel_test::TempDir xDir;
     const QString sFile = q(xDir.file("saved.log"));
     QString sProposed;
-    QEventLogViewer::setSaveFileHook([&](QWidget*, const QString& sTitle, const QString& sName, const QString& sFilter) {
-        EXPECT_EQ(sTitle, QStringLiteral("Save event logs"));
-        EXPECT_EQ(sFilter, QStringLiteral("Log files (*.log);;Text files (*.txt);;All files (*.*)"));
-        sProposed = sName;
-        return sFile;
-    });
+    QEventLogViewer::setSaveFileHook(
+        [&](QWidget*, const QString& sTitle, const QString& sName, const QString& sFilter) {
+            EXPECT_EQ(sTitle, QStringLiteral("Save event logs"));
+            EXPECT_EQ(sFilter, QStringLiteral("Log files (*.log);;Text files (*.txt);;All files (*.*)"));
+            sProposed = sName;
+            return sFile;
+        });
     v.findChild<QToolButton*>(QStringLiteral("Save"))->click();
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Tarnel_\\d{8}_\\d{6}\\.log$")).match(sProposed).hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^Tarnel_\\d{8}_\\d{6}\\.log$")).match(sProposed).hasMatch())
         << sProposed.toStdString();
     EXPECT_EQ(settings_test::readBytes(sFile), QByteArray("\xEF\xBB\xBF") + sShown.toUtf8());
 
@@ -185,7 +196,8 @@ TEST_F(EventLogViewer, VisibilitySignalAndCatchingUp)
     add(4, QStringLiteral("b"));
     v.setVisible(true);
     v.refreshLogs();
-    EXPECT_EQ(paneText(v).split(QLatin1Char('\n')).mid(1), (QStringList{QStringLiteral("> a"), QStringLiteral("> b")}));
+    EXPECT_EQ(paneText(v).split(QLatin1Char('\n')).mid(1),
+              (QStringList{QStringLiteral("> a"), QStringLiteral("> b")}));
 }
 
 } // namespace

@@ -64,17 +64,20 @@ TEST(DefTextStyles, CaptionsFromLanguageTexts)
 TEST(EditorCss, ParagraphRuleTemplates)
 {
     auto pOpt = settings_test::loadedFrom();
-    for (QString* p : {&pOpt->m_sHtmlEditDefLineSpacing, &pOpt->m_sHtmlEditDefMarginTop, &pOpt->m_sHtmlEditDefMarginBottom,
-                       &pOpt->m_sHtmlEditDefStartIndent, &pOpt->m_sHtmlEditDefMarginLeft, &pOpt->m_sHtmlEditDefMarginRight})
+    for (QString* p : {&pOpt->m_sHtmlEditDefLineSpacing, &pOpt->m_sHtmlEditDefMarginTop,
+                       &pOpt->m_sHtmlEditDefMarginBottom, &pOpt->m_sHtmlEditDefStartIndent,
+                       &pOpt->m_sHtmlEditDefMarginLeft, &pOpt->m_sHtmlEditDefMarginRight})
         p->clear();
     EXPECT_EQ(_CEditorCss::cssForParaAttr_HtmlEdit(*pOpt), QString());
     pOpt->m_sHtmlEditDefMarginTop = QStringLiteral("0.5em");
-    EXPECT_EQ(_CEditorCss::cssForParaAttr_HtmlEdit(*pOpt), QStringLiteral("div, p, blockquote{margin-top:0.5em;}"));
+    EXPECT_EQ(_CEditorCss::cssForParaAttr_HtmlEdit(*pOpt),
+              QStringLiteral("div, p, blockquote{margin-top:0.5em;}"));
     pOpt->m_sHtmlEditDefLineSpacing = QStringLiteral("150%");
     pOpt->m_sHtmlEditDefMarginRight = QStringLiteral("  ");
     pOpt->m_sHtmlEditDefStartIndent = QStringLiteral("2em");
     EXPECT_EQ(_CEditorCss::cssForParaAttr_HtmlEdit(*pOpt),
-              QStringLiteral("div, p, blockquote{line-height:150%;margin-top:0.5em;text-indent:2em;margin-right:  ;}"));
+              QStringLiteral(
+                  "div, p, blockquote{line-height:150%;margin-top:0.5em;text-indent:2em;margin-right:  ;}"));
 }
 
 TEST(EditorCss, CharacterRulesAreCompletedFromAppUiAndTheFont)
@@ -97,19 +100,22 @@ TEST(EditorCss, CharacterRulesAreCompletedFromAppUiAndTheFont)
     xPlain.m_dFontSize = 12;
     xPlain.m_bItalic = true;
     xPlain.m_clrBackground = QColor(Qt::yellow);
-    EXPECT_EQ(_CEditorCss::cssForCharFmt_PlainEdit(*pOpt), QStringLiteral("body{%1}").arg(xPlain.toQssString()));
+    EXPECT_EQ(_CEditorCss::cssForCharFmt_PlainEdit(*pOpt),
+              QStringLiteral("body{%1}").arg(xPlain.toQssString()));
 
     _CWidgetDispAttr xHtml;
     xHtml.m_sFontFamily = QStringLiteral("Serif");
     xHtml.m_dFontSize = 12;
     xHtml.m_clrBackground = QColor(Qt::yellow);
-    EXPECT_EQ(_CEditorCss::cssForCharFmt_HtmlEdit(*pOpt), QStringLiteral("body, table{%1}").arg(xHtml.toQssString()));
+    EXPECT_EQ(_CEditorCss::cssForCharFmt_HtmlEdit(*pOpt),
+              QStringLiteral("body, table{%1}").arg(xHtml.toQssString()));
 
     pOpt->m_xAppUI = _CWidgetDispAttr();
     _CWidgetDispAttr xRich;
     xRich.m_sFontFamily = QStringLiteral("Mono");
     xRich.m_dFontSize = 20;
-    EXPECT_EQ(_CEditorCss::cssForCharFmt_RichEdit(*pOpt), QStringLiteral("body, table{%1}").arg(xRich.toQssString()));
+    EXPECT_EQ(_CEditorCss::cssForCharFmt_RichEdit(*pOpt),
+              QStringLiteral("body, table{%1}").arg(xRich.toQssString()));
     EXPECT_TRUE(_CEditorCss::cssForCharFmt_RichEdit(*pOpt).contains(QStringLiteral("font-size: 20pt")));
 }
 

@@ -20,12 +20,14 @@ using settings_test::q;
 
 QString svgOfColour(const char* pszFill)
 {
-    return QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" height=\"16\" viewBox=\"0 0 16 16\">"
-                          "<rect x=\"0\" y=\"0\" width=\"16\" height=\"16\" fill=\"%1\"/></svg>")
+    return QStringLiteral(
+               "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" height=\"16\" viewBox=\"0 0 16 16\">"
+               "<rect x=\"0\" y=\"0\" width=\"16\" height=\"16\" fill=\"%1\"/></svg>")
         .arg(QLatin1String(pszFill));
 }
 
-class UiIcons : public ::testing::Test {
+class UiIcons : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -51,7 +53,10 @@ protected:
         EXPECT_TRUE(xImg.save(sPath, "PNG")) << pszRel;
         return sPath;
     }
-    QString byName(const char* pszName) { return _CUiIcons::getImgFilePathByName(*m_pOpt, QLatin1String(pszName)); }
+    QString byName(const char* pszName)
+    {
+        return _CUiIcons::getImgFilePathByName(*m_pOpt, QLatin1String(pszName));
+    }
 
     tarnel_test::TempDir m_xDir;
     QString m_sThemes;
@@ -116,10 +121,11 @@ TEST_F(UiIcons, SvgColourAndUtf8Text)
     put("light/own.svg", svgOfColour("#0000ff"));
     put("light/cur.svg", svgOfColour("currentColor"));
     // Non-ASCII text in the image: rendered from UTF-8 the rectangle still shows.
-    put("light/text.svg", QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
-                                         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" height=\"16\">"
-                                         "<title>Caf\u00e9 \u2192 \u65e5\u672c</title>"
-                                         "<rect width=\"16\" height=\"16\" fill=\"#00ff00\"/></svg>"));
+    put("light/text.svg",
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+                       "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" height=\"16\">"
+                       "<title>Caf\u00e9 \u2192 \u65e5\u672c</title>"
+                       "<rect width=\"16\" height=\"16\" fill=\"#00ff00\"/></svg>"));
     const QSize x16(16, 16);
     m_pOpt->m_sAppUISvgIconColor = QStringLiteral("  ");
     EXPECT_EQ(_CUiIcons::pixmapByName(*m_pOpt, QStringLiteral("own"), x16).toImage().pixelColor(8, 8),
@@ -158,7 +164,8 @@ QString canonical(const QString& sXml)
     return sOut;
 }
 
-struct RecolourCase {
+struct RecolourCase
+{
     const char* pszWhat;
     const char* pszElement;
     const char* pszExpected; // the element after recolouring with "red"
@@ -169,7 +176,8 @@ TEST(SvgWithColor, ElementRuleTable)
     const RecolourCase vCases[] = {
         {"fill before stroke", "<path fill=\"currentColor\" stroke=\"currentColor\"/>",
          "<path fill=\"red\" stroke=\"currentColor\"/>"},
-        {"stroke alone", "<circle stroke=\"currentColor\" fill=\"blue\"/>", "<circle stroke=\"red\" fill=\"blue\"/>"},
+        {"stroke alone", "<circle stroke=\"currentColor\" fill=\"blue\"/>",
+         "<circle stroke=\"red\" fill=\"blue\"/>"},
         {"letter case of the element", "<Path fill=\"currentColor\"/>", "<Path fill=\"red\"/>"},
         {"group", "<g fill=\"currentColor\"><rect stroke=\"currentColor\"/></g>",
          "<g fill=\"red\"><rect stroke=\"red\"/></g>"},
@@ -182,9 +190,11 @@ TEST(SvgWithColor, ElementRuleTable)
     for (const auto& c : vCases) {
         const QString sIn = QStringLiteral("<svg>%1</svg>").arg(QLatin1String(c.pszElement));
         const QString sExpected = QStringLiteral("<svg>%1</svg>").arg(QLatin1String(c.pszExpected));
-        EXPECT_EQ(canonical(_CUiIcons::svgWithColor(sIn, QStringLiteral("red"))), canonical(sExpected)) << c.pszWhat;
+        EXPECT_EQ(canonical(_CUiIcons::svgWithColor(sIn, QStringLiteral("red"))), canonical(sExpected))
+            << c.pszWhat;
     }
-    EXPECT_EQ(_CUiIcons::svgWithColor(QStringLiteral("<svg><path fill=\"currentColor\"/></svg>"), QStringLiteral("red")),
+    EXPECT_EQ(_CUiIcons::svgWithColor(QStringLiteral("<svg><path fill=\"currentColor\"/></svg>"),
+                                      QStringLiteral("red")),
               QStringLiteral("<svg>\n    <path fill=\"red\"/>\n</svg>\n"))
         << "written back with an indentation of 4";
     EXPECT_EQ(_CUiIcons::svgWithColor(QStringLiteral("<svg><path></svg>"), QStringLiteral("red")), QString());
@@ -211,7 +221,8 @@ TEST_F(UiIcons, ImagesByKey)
 TEST_F(UiIcons, CommonIconsFollowTheTable)
 {
     put("light/close.svg", svgOfColour("red"));
-    m_pOpt->m_xBtnIconEntries = _CKeyValEntries(QStringLiteral("Btn.Close.Pane=close\nBadge.Trashed=missing\n"));
+    m_pOpt->m_xBtnIconEntries =
+        _CKeyValEntries(QStringLiteral("Btn.Close.Pane=close\nBadge.Trashed=missing\n"));
     m_pOpt->m_bNavOutlineFileSystemIcons = false;
     _CCommonIcons xIcons;
     xIcons.load(*m_pOpt);

@@ -18,7 +18,8 @@ namespace {
 
 using settings_test::q;
 
-class UiMacros : public ::testing::Test {
+class UiMacros : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -30,7 +31,10 @@ protected:
         m_pOpt->m_sAppUICurTheme = QStringLiteral("light");
         m_pOpt->m_xUIFont = QFont(QStringLiteral("Sans"), 11);
     }
-    QString value(const char* pszName) const { return m_xMacros.macros().value(QLatin1String(pszName), QStringLiteral("<none>")); }
+    QString value(const char* pszName) const
+    {
+        return m_xMacros.macros().value(QLatin1String(pszName), QStringLiteral("<none>"));
+    }
 
     tarnel_test::TempDir m_xDir;
     std::unique_ptr<_CAppSettings> m_pOpt;
@@ -47,7 +51,8 @@ TEST_F(UiMacros, TableHoldsEveryNameOnceAlsoWhenEmpty)
                 vExpected << QLatin1String(p.pszPrefix) + QLatin1String(a.pszSuffix);
             else
                 for (const auto& f : uimacros::s_vFamilyMacros)
-                    vExpected << QLatin1String(p.pszPrefix) + QLatin1String(a.pszSuffix) + QLatin1String(f.pszSuffix);
+                    vExpected << QLatin1String(p.pszPrefix) + QLatin1String(a.pszSuffix) +
+                                     QLatin1String(f.pszSuffix);
         }
     }
     for (const auto& o : uimacros::s_vOtherMacros) {
@@ -121,7 +126,8 @@ TEST_F(UiMacros, LightnessVariants)
     m_xMacros.update(*m_pOpt);
     EXPECT_EQ(value("AppUISvgIconColor"), QStringLiteral("#336699"));
     EXPECT_EQ(value("AppUISvgIconColorLighterNoAlpha"), QStringLiteral("#ffffff")) << "150 acts as 100";
-    EXPECT_EQ(value("AppUISvgIconColorMuchLighter"), value("AppUISvgIconColorLighter")) << "factor 0 takes factor 1";
+    EXPECT_EQ(value("AppUISvgIconColorMuchLighter"), value("AppUISvgIconColorLighter"))
+        << "factor 0 takes factor 1";
     const QColor c(0x33, 0x66, 0x99);
     const QColor xHalf(value("AppUISvgIconColorMuchMuchLighterNoAlpha"));
     EXPECT_GE(xHalf.lightness(), c.lightness() + (255 - c.lightness()) * 50 / 100);
@@ -135,7 +141,8 @@ TEST_F(UiMacros, ExpansionOfBothFormsAtAnyPosition)
     m_pOpt->m_xAppUI.m_clrBackground = QColor(Qt::red);
     m_pOpt->m_nAppUIBackgroundOpacity = 255;
     m_xMacros.update(*m_pOpt);
-    const struct {
+    const struct
+    {
         const char* pszIn;
         const char* pszOut;
     } vCases[] = {
@@ -151,22 +158,27 @@ TEST_F(UiMacros, ExpansionOfBothFormsAtAnyPosition)
         {"", ""},
     };
     for (const auto& c : vCases)
-        EXPECT_EQ(m_xMacros.apply(QString::fromLatin1(c.pszIn), false), QString::fromLatin1(c.pszOut)) << c.pszIn;
+        EXPECT_EQ(m_xMacros.apply(QString::fromLatin1(c.pszIn), false), QString::fromLatin1(c.pszOut))
+            << c.pszIn;
 }
 
 TEST_F(UiMacros, CleanUpTable)
 {
     m_pOpt->m_xAppUI.m_clrForeground = QColor(Qt::blue);
     m_xMacros.update(*m_pOpt); // App.UI has no background: its BackColor macros are empty
-    const struct {
+    const struct
+    {
         const char* pszWhat;
         const char* pszIn;
         const char* pszOut;
     } vCases[] = {
-        {"comments go, CRs become LFs", "a{color:red;}/* x\r\n y */\r\nb{x:y;}\rc{z:w;}", "a{color:red;}\nb{x:y;}\nc{z:w;}"},
-        {"empty declaration in a one-line rule", "QTreeView{ color: %AppUITextColor%; background-color: %AppUIBackColor%; }",
+        {"comments go, CRs become LFs", "a{color:red;}/* x\r\n y */\r\nb{x:y;}\rc{z:w;}",
+         "a{color:red;}\nb{x:y;}\nc{z:w;}"},
+        {"empty declaration in a one-line rule",
+         "QTreeView{ color: %AppUITextColor%; background-color: %AppUIBackColor%; }",
          "QTreeView{ color: #0000ff; }"},
-        {"declaration line without value", "QTreeView {\n    background-color: %AppUIBackColor%;\n    color: red;\n}",
+        {"declaration line without value",
+         "QTreeView {\n    background-color: %AppUIBackColor%;\n    color: red;\n}",
          "QTreeView {\n    color: red;\n}"},
         {"indentation kept when nothing changes", "  a {\n\tcolor: red;\n  }", "  a {\n\tcolor: red;\n  }"},
         {"empty url", "    image: url(%MenuBarBackgroundImageFile%);\n", ""},
@@ -179,7 +191,8 @@ TEST_F(UiMacros, CleanUpTable)
         {"blank-only text", "", ""},
     };
     for (const auto& c : vCases)
-        EXPECT_EQ(m_xMacros.apply(QString::fromLatin1(c.pszIn), true), QString::fromLatin1(c.pszOut)) << c.pszWhat;
+        EXPECT_EQ(m_xMacros.apply(QString::fromLatin1(c.pszIn), true), QString::fromLatin1(c.pszOut))
+            << c.pszWhat;
 }
 
 TEST_F(UiMacros, DumpFileIsAlignedAndPrivate)
@@ -204,8 +217,9 @@ TEST_F(UiMacros, DumpFileIsAlignedAndPrivate)
 
 TEST_F(UiMacros, DropDownIconRecolouredIntoPrivateTemporaryFile)
 {
-    settings_test::writeText(q(m_xDir.file("themes/light/drop.svg")),
-                             QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\"><path fill=\"currentColor\"/></svg>"));
+    settings_test::writeText(
+        q(m_xDir.file("themes/light/drop.svg")),
+        QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\"><path fill=\"currentColor\"/></svg>"));
     m_pOpt->m_xBtnIconEntries = _CKeyValEntries(QStringLiteral("Btn.Dropdown=drop"));
     const QString sOriginal = q(m_xDir.file("themes/light/drop.svg"));
 

@@ -200,6 +200,7 @@ TEST(CrashSweep, EveryFailingWriteOfACommitLeavesAWholeCommittedState)
     const SweepRun xClean = runOnce(sBase, sWork, -1);
     ASSERT_EQ(xClean.iStatus, 0);
     ASSERT_GT(xClean.nWrites, 3);
+    RecordProperty("commit_writes", int(xClean.nWrites));
     const State xNew = stateOf(sWork);
     ASSERT_NE(xNew, xOld);
     ASSERT_EQ(xNew.count("gone/"), 0u);
@@ -245,4 +246,58 @@ TEST(CrashSweep, CloseWithoutCommitKeepsTheCommittedState)
         EXPECT_TRUE(api().get_dirty(c.pStorage));
     }
     EXPECT_TRUE(stateOf(sFile) == xOld);
+}
+
+// A store that fails at any of its writes (data, chain links, the rewrite of the content
+// prefix) either fails as a whole, and the file keeps its previous contents in memory,
+// after the next commit and after a reopen, or holds the whole new contents.
+TEST(CrashSweep, FailedStoreKeepsThePreviousContents)
+{
+    TempDir dir;
+    const std::string sBase = engine_test::newContainerFile(dir, "store.kvx");
+    const std::string sOld = makeContents(40000, 1);
+    const std::string sNew = makeContents(2300000, 2, true);
+    {
+        Container c(sBase);
+        ASSERT_TRUE(c.pStorage);
+        ASSERT_EQ(c.put("d/file", sOld), 40000);
+        ASSERT_EQ(c.commit(), 0);
+    }
+    const std::string sWork = dir.file("work.kvx");
+    long long nWrites = -1;
+    for (long long n = 1; nWrites < 0 || n <= nWrites + 1; ++n) {
+        tarnel_test::writeFileBytes(sWork, tarnel_test::readFileBytes(sBase));
+        FaultyFile f;
+        f.fd = ::open(sWork.c_str(), O_RDWR);
+        qsf5_stream* s = api().create_stream_custom(&FaultyFile::read, &FaultyFile::write, &FaultyFile::flush,
+                                                    &FaultyFile::seek, &FaultyFile::getSize,
+                                                    &FaultyFile::setSize, &FaultyFile::getPosition, &f);
+        Container c;
+        c.pStorage = api().open_storage(s, false, 0, nullptr, nullptr, &c.iStatus);
+        ASSERT_NE(c.pStorage, nullptr);
+        f.bArmed = true;
+        f.nFailAt = n;
+        const long long r = c.put("d/file", sNew);
+        const long long nImportWrites = f.nWrites;
+        f.bArmed = false;
+        if (!f.bFailed) {
+            ASSERT_EQ(r, (long long)sNew.size()) << "write " << n;
+            nWrites = nImportWrites;
+        } else {
+            // A failed write that only touched recovery tags may leave the store whole.
+            EXPECT_TRUE(r == -1 || r == (long long)sNew.size()) << "write " << n;
+        }
+        const std::string& sExpected = r < 0 ? sOld : sNew;
+        EXPECT_TRUE(c.get("d/file") == sExpected) << "write " << n;
+        EXPECT_EQ(c.commit(), 0) << "write " << n;
+        api().close_storage(c.pStorage);
+        c.pStorage = nullptr;
+        api().destroy_stream(s);
+        ::close(f.fd);
+        Container d(sWork);
+        ASSERT_TRUE(d.pStorage) << "write " << n;
+        EXPECT_TRUE(d.get("d/file") == sExpected) << "write " << n;
+        if (n > 400)
+            FAIL() << "too many writes for one store";
+    }
 }

@@ -242,3 +242,50 @@ TEST(EngineRecords, EmptyAndShortSources)
     EXPECT_EQ(e._streamOut(st.storage(), &xBack, "\\DAT", xKey), 5);
     EXPECT_EQ(bytesOf(xBack), s);
 }
+
+// A free list whose stored table lists one extent both as free and as protected (only a
+// damaged table does) must not keep the commit from emptying the rewritable set: else
+// extents the new header references could be handed out and wiped again.
+TEST(EngineRecords, CommitEmptiesRewritableDespiteOverlappingFreeList)
+{
+    _CMemFile xStream;
+    _CStructStroage xStg;
+    ASSERT_EQ(xStg.open(&xStream, false, 0, nullptr, nullptr), 0);
+    ASSERT_TRUE(xStg.storage()->_loadRecycle());
+    _CRecycle* pRecycle = xStg.storage()->getRecycle();
+    _CMemFile xTable;
+    _CExtentSet set{_CExtent(100000, 20)}; // too short to be handed out
+    xTable << uint8_t(1) << set << set;
+    ASSERT_TRUE(xTable.setPosition(0));
+    ASSERT_TRUE(pRecycle->loadFromStream(xTable));
+    pRecycle->setChanged(true);
+    ASSERT_EQ(pRecycle->getProtected().size(), 1u);
+    ASSERT_EQ(pRecycle->getReallocatable().size(), 1u);
+    const std::string s(5000, 'z');
+    _CMemFile xView(s.data(), (long long)s.size());
+    ASSERT_EQ(xStg.tree()->streamIn("f", &xView, -1), 5000);
+    ASSERT_FALSE(pRecycle->getRewritable().empty());
+    ASSERT_EQ(xStg.commit(), 0);
+    EXPECT_TRUE(pRecycle->getRewritable().empty());
+    // Only the stored table's own extent stays protected.
+    EXPECT_EQ(pRecycle->getProtected().size(), 1u);
+    EXPECT_EQ(pRecycle->getProtected().count(xStg.storage()->getHeader().m_xRecycleExtent), 1u);
+}
+
+// Contents that unpack to more than their record claims stop at the claimed size.
+TEST(EngineRecords, ContentsLongerThanTheirRecordFail)
+{
+    Stored st;
+    const _CHashVal xKey(32, 0);
+    _CQsfPackOpt o;
+    o.nCompressMethod = 1;
+    o.nCompressLevel = 9;
+    _CFileEntry e(nullptr, "x");
+    const std::string s(200000, 'b');
+    _CMemFile xSrc(s.data(), (long long)s.size());
+    ASSERT_EQ(e._streamIn(st.storage(), &xSrc, -1, false, "\\DAT", _CQsfPackOpt2{o, xKey, 0}), 200000);
+    e.m_nFileSize = 10;
+    _CMemFile xOut;
+    EXPECT_EQ(e._streamOut(st.storage(), &xOut, "\\DAT", xKey), -1);
+    EXPECT_LE(xOut.getStoredLength(), 10);
+}

@@ -101,6 +101,11 @@ TEST(FolderTree, NamesIgnoreAsciiCaseOnly)
         EXPECT_EQ(c.tree().getFolder(std::string("ok/") + psz, true), nullptr) << psz;
         EXPECT_EQ(c.tree().setName("file", psz), -61) << psz;
     }
+    // "." and ".." can never be reached through a path, so nothing gets those names.
+    const std::string s = "x";
+    _CMemFile xView(s.data(), 1);
+    EXPECT_EQ(c.tree().streamIn("dir/..", &xView, -1), -1);
+    EXPECT_EQ(c.tree().setName("file", "."), -61);
 }
 
 TEST(FolderTree, SetName)
@@ -243,4 +248,21 @@ TEST(FolderTree, CommitOfAnUntouchedTreeWritesNothing)
     ASSERT_EQ(xReopened.open(&c.xStream, false, 0, nullptr, nullptr), 0);
     EXPECT_TRUE(xReopened.tree()->root().folders().empty());
     EXPECT_TRUE(xReopened.tree()->root().m_vExtents.empty());
+}
+
+// A stored digest with an access-check algorithm other than 127 is refused at open.
+TEST(FolderTree, DigestWithoutAuthAlgorithmFailsOpen)
+{
+    _CMemFile xStream;
+    {
+        _CStructStroage xStg;
+        ASSERT_EQ(xStg.open(&xStream, false, 0, nullptr, nullptr), 0);
+        _CFtDescriptor xDesc;
+        xDesc.m_nAuthDigest = 0x1234;
+        ASSERT_TRUE(_CFolderTree::_commitDescriptor(xStg.storage(), xDesc));
+        ASSERT_EQ(xStg.storage()->_commit(), 0);
+    }
+    _CStructStroage xStg;
+    EXPECT_EQ(xStg.open(&xStream, false, 0, nullptr, nullptr), -23);
+    EXPECT_EQ(xStg.storage(), nullptr);
 }

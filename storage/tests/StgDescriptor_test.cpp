@@ -1,5 +1,6 @@
 // The container header: its exact byte image, the refusals on load, and the app-data bound.
 #include "storage/StgDescriptor.h"
+#include "storage/tests/ContainerBytes_p.h"
 
 #include <gtest/gtest.h>
 
@@ -7,21 +8,9 @@
 #include <string>
 
 using namespace kestrow_qsf5;
+using namespace container_test;
 
 namespace {
-
-std::string le(unsigned long long n, int nWidth)
-{
-    std::string s;
-    for (int i = 0; i < nWidth; ++i)
-        s += char(n >> (8 * i));
-    return s;
-}
-
-std::string bytesOf(const _CMemFile& m)
-{
-    return std::string(reinterpret_cast<const char*>(m.getData()), size_t(m.getStoredLength()));
-}
 
 // The image of a header with the given parameters and app data, built by hand.
 std::string image(const std::vector<long long>& vParams, const std::string& sAppData = "", int nVersion = 1,

@@ -3,35 +3,19 @@
 #include "storage/StgAccessStream.h"
 #include "storage/StgAppendStream.h"
 #include "storage/Storage.h"
+#include "storage/tests/ContainerBytes_p.h"
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 
 using namespace kestrow_qsf5;
+using namespace container_test;
 
 namespace {
 
 using P = _CStgDescriptor;
-
-std::string bytesOf(const _CMemFile& m, long long nFrom, long long nCount)
-{
-    return std::string(reinterpret_cast<const char*>(m.getData()) + nFrom, size_t(nCount));
-}
-
-std::string le(unsigned long long n, int nWidth)
-{
-    std::string s;
-    for (int i = 0; i < nWidth; ++i)
-        s += char(n >> (8 * i));
-    return s;
-}
-
-std::string tag(char cKind, long long nValue)
-{
-    return cKind + le(static_cast<unsigned long long>(nValue), 8) +
-           le(_CStorage::_checksumOfUint64(static_cast<uint64_t>(nValue)), 4) + cKind;
-}
 
 std::string pattern(size_t n, uint32_t nSeed)
 {
@@ -238,6 +222,11 @@ TEST(StgStreams, AccessStreamSeekWriteAndEdges)
     ASSERT_TRUE(in.seek(-1000, whenceCurrent));
     EXPECT_EQ(in.getPosition(), 0);
     ASSERT_TRUE(in.seek(1000, whenceBegin));
+    EXPECT_EQ(in.getPosition(), 300);
+    ASSERT_TRUE(in.seek(-5, whenceCurrent));
+    ASSERT_TRUE(in.seek(LLONG_MAX, whenceCurrent)) << "a sum past the 64-bit range clamps";
+    EXPECT_EQ(in.getPosition(), 300);
+    ASSERT_TRUE(in.seek(LLONG_MIN, whenceEnd));
     EXPECT_EQ(in.getPosition(), 300);
     EXPECT_FALSE(in.seek(0, static_cast<_TWhence>(3)));
     EXPECT_EQ(in.write("x", 1), -1) << "writing never extends the chain";

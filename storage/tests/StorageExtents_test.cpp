@@ -1,34 +1,16 @@
 // Extent tags and their checksums, super blocks, and positional reads, writes and rewrites
 // over chains, on memory streams damaged at chosen bytes.
 #include "storage/Storage.h"
+#include "storage/tests/ContainerBytes_p.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 using namespace kestrow_qsf5;
+using namespace container_test;
 
 namespace {
-
-std::string bytesOf(const _CMemFile& m, long long nFrom = 0, long long nCount = -1)
-{
-    const long long nEnd = nCount < 0 ? m.getStoredLength() : nFrom + nCount;
-    return std::string(reinterpret_cast<const char*>(m.getData()) + nFrom, size_t(nEnd - nFrom));
-}
-
-std::string le(unsigned long long n, int nWidth)
-{
-    std::string s;
-    for (int i = 0; i < nWidth; ++i)
-        s += char(n >> (8 * i));
-    return s;
-}
-
-std::string tag(char cKind, long long nValue)
-{
-    return cKind + le(static_cast<unsigned long long>(nValue), 8) +
-           le(_CStorage::_checksumOfUint64(static_cast<uint64_t>(nValue)), 4) + cKind;
-}
 
 // A memory stream preset with n bytes of a filler.
 void fill(_CMemFile& m, long long n, char c)

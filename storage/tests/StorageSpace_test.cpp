@@ -1,6 +1,7 @@
 // Allocation at the end with super blocks, trashing into the three sets, wiping, releasing
 // the end of the stream, and the stored recycle table across commits and reloads.
 #include "storage/Storage.h"
+#include "storage/tests/ContainerBytes_p.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -10,30 +11,11 @@
 #include <string>
 
 using namespace kestrow_qsf5;
+using namespace container_test;
 
 namespace {
 
 using P = _CStgDescriptor;
-
-std::string bytesOf(const _CMemFile& m, long long nFrom = 0, long long nCount = -1)
-{
-    const long long nEnd = nCount < 0 ? m.getStoredLength() : nFrom + nCount;
-    return std::string(reinterpret_cast<const char*>(m.getData()) + nFrom, size_t(nEnd - nFrom));
-}
-
-std::string le(unsigned long long n, int nWidth)
-{
-    std::string s;
-    for (int i = 0; i < nWidth; ++i)
-        s += char(n >> (8 * i));
-    return s;
-}
-
-std::string tag(char cKind, long long nValue)
-{
-    return cKind + le(static_cast<unsigned long long>(nValue), 8) +
-           le(_CStorage::_checksumOfUint64(static_cast<uint64_t>(nValue)), 4) + cKind;
-}
 
 // A storage over the stream whose header is read back from it, as open does.
 std::unique_ptr<_CStorage> reopen(_CMemFile& mem, long long nBase = 0)
@@ -102,6 +84,35 @@ TEST(StorageSpace, SuperBlockWheneverTheCountReachesAMultipleOf64)
     ASSERT_TRUE(stg._alloc(10, x));
     EXPECT_EQ(x.m_nPosition, v[5].m_nPosition);
     EXPECT_EQ(stg.getHeader().getParam(P::paramSuperBlockCount), 3);
+}
+
+TEST(StorageSpace, ChainsFillHolesThenGrowInFourMebibyteExtents)
+{
+    _CMemFile mem;
+    _CStorage stg(&mem, 0, false);
+    const _CExtent a = allocWritten(stg, 1000, 'a');
+    allocWritten(stg, 100, 'z');
+    ASSERT_EQ(stg.trashExtents({a}, false), 1);
+    const long long nEnd = stg.getHeader().getParam(P::paramDataEnd);
+
+    _CExtents v;
+    ASSERT_EQ(stg._alloc(10ll * 1048576, v), 4);
+    EXPECT_EQ(v[0].m_nPosition, a.m_nPosition);
+    EXPECT_EQ(v[0].m_nLength, a.m_nLength);
+    EXPECT_EQ(v[1].m_nPosition, nEnd);
+    EXPECT_EQ(v[1].m_nLength, 4194304 + 28);
+    EXPECT_EQ(v[2].m_nLength, 4194304 + 28);
+    EXPECT_EQ(v[3].m_nLength, 10 * 1048576 - 1000 - 2 * 4194304 + 28);
+    long long nPayload = 0, nBytes = 0;
+    for (const _CExtent& x : v) {
+        nPayload += x.m_nLength - 28;
+        nBytes += x.m_nLength;
+    }
+    EXPECT_EQ(nPayload, 10ll * 1048576);
+    EXPECT_EQ(stg.getHeader().getParam(P::paramExtentCount), 5);
+    EXPECT_EQ(stg.getHeader().getParam(P::paramExtentSize), nBytes + 128);
+    EXPECT_EQ(stg._alloc(-1ll, v), -1);
+    EXPECT_EQ(stg._alloc(0ll, v), 0);
 }
 
 TEST(StorageSpace, SuperBlocksOnlyWithBothTagFlags)

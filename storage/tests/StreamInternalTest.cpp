@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <vector>
 
@@ -168,6 +169,50 @@ TEST(StreamInternal, LimitedReadStream)
     EXPECT_EQ(l2.read(a, 300), 212);
     EXPECT_EQ(src2.getPosition(), 512); // never reads past the limit
     EXPECT_EQ(l2.read(a, -5), 0);
+}
+
+TEST(StreamInternal, SeekTargetSaturatesInsteadOfOverflowing)
+{
+    // Position 5, size 10 in every row.
+    struct Row
+    {
+        long long nOffset;
+        _TWhence eOrigin;
+        bool bOk;
+        long long nTarget;
+        bool bOverflow;
+    };
+    const Row aRows[] = {
+        {-3, whenceBegin, true, -3, false},
+        {4, whenceCurrent, true, 9, false},
+        {4, whenceEnd, true, 6, false},
+        {LLONG_MAX, whenceCurrent, true, LLONG_MAX, true},
+        {LLONG_MIN, whenceCurrent, true, LLONG_MIN + 5, false},
+        {LLONG_MIN, whenceEnd, true, LLONG_MAX, true},
+        {LLONG_MAX, whenceEnd, true, 10 - LLONG_MAX, false},
+        {0, static_cast<_TWhence>(3), false, 0, false},
+    };
+    for (const Row& r : aRows) {
+        long long nTarget = 0;
+        bool bOverflow = false;
+        EXPECT_EQ(seekTarget(r.nOffset, r.eOrigin, 5, 10, &nTarget, &bOverflow), r.bOk) << r.nOffset;
+        if (!r.bOk)
+            continue;
+        EXPECT_EQ(nTarget, r.nTarget) << r.nOffset << " origin " << r.eOrigin;
+        EXPECT_EQ(bOverflow, r.bOverflow) << r.nOffset << " origin " << r.eOrigin;
+    }
+
+    // A clamping stream keeps clamping at the extremes; a bounded one refuses them.
+    _CDigestAdler32Stream adler(1);
+    ASSERT_TRUE(adler.seek(1, whenceBegin));
+    ASSERT_TRUE(adler.seek(LLONG_MAX, whenceCurrent));
+    EXPECT_EQ(adler.getPosition(), adler.getSize());
+    ASSERT_TRUE(adler.seek(LLONG_MIN, whenceEnd));
+    EXPECT_EQ(adler.getPosition(), adler.getSize());
+    _CConstReadStream c(10, 'c');
+    ASSERT_TRUE(c.seek(5, whenceBegin));
+    EXPECT_FALSE(c.seek(LLONG_MAX, whenceCurrent));
+    EXPECT_EQ(c.getPosition(), 5);
 }
 
 TEST(StreamInternal, CopyThroughFilterChain)
