@@ -1,7 +1,10 @@
 // The settings file and its side files: where they lie, loading in start-up order, the
 // atomic owner-only save, the MIME-type table and the named colours.
 #include "settings/AppSettings.h"
+#include "settings/CommonIcons.h"
+#include "settings/NamedColors.h"
 
+#include "core/FileSizeScale.h"
 #include "core/LocalFile.h"
 #include "core/TextFile.h"
 
@@ -52,9 +55,15 @@ bool saveOwnerOnlyUtf8(const QString& sPath, const QString& sText, QString* psEr
     }
     xFile.setPermissions(s_nOwnerOnly);
     const QByteArray xBytes = QByteArray("\xEF\xBB\xBF", 3) + sText.toUtf8();
-    if (xFile.write(xBytes) != xBytes.size() || !xFile.commit()) {
-        const QString sErr = xFile.errorString();
+    // commit() alone does not notice a write cut short when the buffer is flushed (a
+    // full disk): it would put the cut file in place. Flush first and give up on error.
+    const bool bWritten = xFile.write(xBytes) == xBytes.size() && xFile.flush();
+    QString sErr = bWritten ? QString() : xFile.errorString();
+    if (!bWritten)
         xFile.cancelWriting();
+    if (!bWritten || !xFile.commit()) {
+        if (sErr.isEmpty())
+            sErr = xFile.errorString();
         if (psError)
             *psError = sErr;
         qWarning().noquote() << "Failed to write file:" << sPath << sErr;
@@ -195,6 +204,12 @@ void _CAppSettings::loadAppSettings(const QString& sPath)
     }
 
     loadAppLocale();
+
+    // What depends on the loaded texts, colours and theme: the shared icons, the colour
+    // lookups of the colour helpers and the size unit text.
+    _CNamedColors::installColorLookups(*this);
+    _CFileSizeScale::setBytesUnitText(msgOf(QStringLiteral("Info.Hint.Bytes"), QStringLiteral("Bytes")));
+    commonIcons().load(*this);
 }
 
 void _CAppSettings::loadNamedColors(const QString& sText)

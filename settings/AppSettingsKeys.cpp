@@ -125,6 +125,17 @@ void ddxLoad(const _CAppSettings&, const _CKeyValEntries& e, const QString& k, _
              const _CQueryItem& d)
 {
     v = d; // the record skips some keys and leaves the target's values there
+    // The record's label list believes its count; a damaged count must not make loading
+    // run for ever, so it is bounded by the number of entries, as for the other lists.
+    const QString sLabels = k + QStringLiteral(".Labels");
+    int nCount = -1;
+    iniGet(e, iniListCountKey(sLabels), nCount, -1);
+    if (nCount > e.count()) {
+        _CKeyValEntries xBounded(e);
+        iniPut(xBounded, iniListCountKey(sLabels), iniCappedCount(e, sLabels));
+        iniGet(xBounded, k, v, d);
+        return;
+    }
     iniGet(e, k, v, d);
 }
 void ddxLoad(const _CAppSettings&, const _CKeyValEntries& e, const QString& k, _CNamedTextStyles& v,

@@ -1,0 +1,165 @@
+// Bookmark table: ids from 300, replacing by name, reordering and the table reader and
+// writer.
+#include "model/BookmarkItems.h"
+
+#include <QStringList>
+
+#include <algorithm>
+
+_CBookmarkItem _CBookmarkItems::add(const _CBookmarkItem& xItem, bool bReplaceSameName)
+{
+    _CBookmarkItem xNew = xItem;
+    xNew.m_sName = cleanTableField(xNew.m_sName);
+    xNew.m_sFileName = cleanTableField(xNew.m_sFileName);
+    xNew.m_sAnchor = cleanTableField(xNew.m_sAnchor);
+    if (bReplaceSameName) {
+        auto it = std::find_if(m_vItems.cbegin(), m_vItems.cend(),
+                               [&xNew](const _CBookmarkItem& x) { return x.m_sName == xNew.m_sName; });
+        if (it != m_vItems.cend() && it->m_nID != -1)
+            remove(it->m_nID);
+    }
+    qint64 nID = 300;
+    while (indexOf(nID) >= 0)
+        ++nID;
+    xNew.m_nID = nID;
+    m_vItems.push_back(xNew);
+    m_bModified = true;
+    return xNew;
+}
+
+bool _CBookmarkItems::remove(qint64 nID)
+{
+    const int nBefore = m_vItems.size();
+    m_vItems.erase(std::remove_if(m_vItems.begin(), m_vItems.end(),
+                                  [nID](const _CBookmarkItem& x) { return x.m_nID == nID; }),
+                   m_vItems.end());
+    if (m_vItems.size() == nBefore)
+        return false;
+    m_bModified = true;
+    return true;
+}
+
+bool _CBookmarkItems::rename(qint64 nID, const QString& sName)
+{
+    const int i = indexOf(nID);
+    const QString sClean = cleanTableField(sName);
+    if (i < 0 || m_vItems.at(i).m_sName == sClean)
+        return false;
+    m_vItems[i].m_sName = sClean;
+    m_bModified = true;
+    return true;
+}
+
+bool _CBookmarkItems::moveUp(qint64 nID)
+{
+    const int i = indexOf(nID);
+    if (i <= 0)
+        return false;
+    m_vItems[i].swap(m_vItems[i - 1]);
+    m_bModified = true;
+    return true;
+}
+
+bool _CBookmarkItems::moveDown(qint64 nID)
+{
+    const int i = indexOf(nID);
+    if (i < 0 || i >= m_vItems.size() - 1)
+        return false;
+    m_vItems[i].swap(m_vItems[i + 1]);
+    m_bModified = true;
+    return true;
+}
+
+int _CBookmarkItems::indexOf(qint64 nID) const
+{
+    for (int i = 0; i < m_vItems.size(); ++i) {
+        if (m_vItems.at(i).m_nID == nID)
+            return i;
+    }
+    return -1;
+}
+
+bool _CBookmarkItems::exists(const QString& sName) const
+{
+    for (const _CBookmarkItem& x : m_vItems) {
+        if (x.m_sName == sName)
+            return x.m_nID != -1;
+    }
+    return false;
+}
+
+bool _CBookmarkItems::select(qint64 nID, _CBookmarkItem& xItem) const
+{
+    const int i = indexOf(nID);
+    if (i < 0)
+        return false;
+    xItem = m_vItems.at(i);
+    return true;
+}
+
+int _CBookmarkItems::select(const QList<qint64>& vIDs, QList<_CBookmarkItem>& vItems) const
+{
+    int n = 0;
+    for (qint64 nID : vIDs) {
+        const int i = indexOf(nID);
+        if (i >= 0) {
+            vItems << m_vItems.at(i);
+            ++n;
+        }
+    }
+    return n;
+}
+
+int _CBookmarkItems::list(QList<_CBookmarkItem>& vItems) const
+{
+    int n = 0;
+    for (const _CBookmarkItem& x : m_vItems) {
+        if (x.m_nID != -1) {
+            vItems << x;
+            ++n;
+        }
+    }
+    return n;
+}
+
+int _CBookmarkItems::removeItemRefs(qint64 nItemId)
+{
+    return removeFileRefs(nItemId, QStringLiteral("*"));
+}
+
+int _CBookmarkItems::removeFileRefs(qint64 nItemId, const QString& sFileName)
+{
+    const bool bAny = sFileName.compare(QLatin1String("*"), Qt::CaseInsensitive) == 0;
+    QList<qint64> vIDs;
+    for (const _CBookmarkItem& x : qAsConst(m_vItems)) {
+        if (x.m_nItemId == nItemId && (bAny || x.m_sFileName == sFileName))
+            vIDs << x.m_nID;
+    }
+    const int nBefore = m_vItems.size();
+    for (qint64 nID : qAsConst(vIDs))
+        remove(nID);
+    return nBefore - m_vItems.size();
+}
+
+void _CBookmarkItems::unserialize(const QString& sText)
+{
+    m_vItems.clear();
+    const QStringList vLines = sText.split(QStringLiteral("\r\n"));
+    for (const QString& sRaw : vLines) {
+        const QString sLine = sRaw.trimmed();
+        if (sLine.isEmpty())
+            continue;
+        _CBookmarkItem x;
+        x.unserialize(sLine);
+        m_vItems.push_back(x);
+    }
+}
+
+QString _CBookmarkItems::serialize() const
+{
+    QStringList v;
+    v.reserve(m_vItems.size());
+    for (const _CBookmarkItem& x : m_vItems)
+        v << x.serialize();
+    return v.join(QStringLiteral("\r\n"));
+}

@@ -1,0 +1,52 @@
+// A database's bookmark table "__bookmarking.txt": bookmarks in the user's order and the
+// table's modified flag.
+#pragma once
+
+#include "model/BookmarkItem.h"
+#include "model/LinkEntryTable.h"
+
+#include <QList>
+#include <QVector>
+
+class _CBookmarkItems : public _CLinkEntryTable
+{
+public:
+    // Stores a copy under the smallest free id from 300 up, at the end; with bReplaceSameName
+    // the bookmarks sharing the id of the first one of that name go first. Returns the stored
+    // copy (id -1 when nothing was stored). Names, file names and anchors have TAB, CR and LF
+    // replaced by a blank.
+    _CBookmarkItem add(const _CBookmarkItem& xItem, bool bReplaceSameName);
+    // Removes every bookmark with the id; true (and the flag set) when one went.
+    bool remove(qint64 nID);
+    // Renames the first bookmark with the id; false when there is none or the name is the same.
+    bool rename(qint64 nID, const QString& sName);
+    // Exchanges the first bookmark with the id and its neighbour; false at the edge.
+    bool moveUp(qint64 nID);
+    bool moveDown(qint64 nID);
+
+    // The position of the first bookmark with the id, or -1.
+    int indexOf(qint64 nID) const;
+    // Whether the first bookmark named exactly sName has an id other than -1.
+    bool exists(const QString& sName) const;
+    // Copies the first bookmark with the id into xItem; false (xItem untouched) when none.
+    bool select(qint64 nID, _CBookmarkItem& xItem) const;
+    // Appends copies of the bookmarks with the given ids, in the given order.
+    int select(const QList<qint64>& vIDs, QList<_CBookmarkItem>& vItems) const;
+    // Appends copies of all bookmarks whose id is not -1.
+    int list(QList<_CBookmarkItem>& vItems) const;
+    int count() const { return m_vItems.size(); }
+
+    // Replaces the bookmarks with the non-empty trimmed lines of sText (split at CR LF).
+    void unserialize(const QString& sText);
+    // Bookmark lines joined by CR LF.
+    [[nodiscard]] QString serialize() const;
+
+    void readLinkEntryText(const QString& sText) override { unserialize(sText); }
+    QString linkEntryText() const override { return serialize(); }
+    // Removes every bookmark of the item (through remove by id, so bookmarks sharing an id
+    // go together), or only those opening sFileName ("*": any file).
+    int removeItemRefs(qint64 nItemId) override;
+    int removeFileRefs(qint64 nItemId, const QString& sFileName) override;
+
+    QVector<_CBookmarkItem> m_vItems;
+};

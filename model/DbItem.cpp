@@ -1,0 +1,444 @@
+// The database object's lifecycle: create, open, commit, close, passwords, the UTF-8
+// marker, the link-entry tables frame and item ids.
+#include "model/DbItem.h"
+
+#include "core/LocalFile.h"
+#include "model/DbLayout.h"
+#include "model/DbProgress_p.h"
+#include "model/QsfCall_p.h"
+#include "model/StgStreamOverQFile.h"
+#include "settings/AppSettings.h"
+
+#include <QCryptographicHash>
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
+
+namespace
+{
+const _CDbItem::_CLinkTableInfo s_vTables[_CDbItem::TblCount] = {
+    {"Info item refs", "__identifying.txt", true},
+    {"Item links", "__itemlinking.txt", true},
+    {"Symbolic links", "__symlinking.txt", true},
+    {"Labels", "__labelling.txt", false},
+    {"Calendar", "__calendar.txt", false},
+    {"Searches", "__queries.txt", false},
+    {"Bookmarks", "__bookmarking.txt", false},
+    {"Text styles", "__itemtextstyles.txt", false},
+    {"Text style refs", "__infoitemstyles.txt", false},
+    {"Cross database refs", "__dbrefs.txt", false},
+    {"Relative path refs", "__relativepaths.txt", false},
+    {"Threads", "__threads.txt", false},
+};
+
+// The password handed to open_storage, and whether the container asked for it.
+struct _CPasswdRequest
+{
+    QByteArray xPasswd;
+    bool bAsked = false;
+};
+
+QByteArray saltedDigest(const QByteArray& xSalt, const QString& sPasswd)
+{
+    return QCryptographicHash::hash(xSalt + sPasswd.toUtf8(), QCryptographicHash::Sha256);
+}
+} // namespace
+
+const _CDbItem::_CLinkTableInfo& _CDbItem::linkTableInfo(int nTable)
+{
+    return s_vTables[qBound(0, nTable, int(TblCount) - 1)];
+}
+
+QString _CDbItem::linkTablePath(int nTable)
+{
+    return _CLocalFile::concatenate(_CDbLayout::sDataRoot, QString::fromLatin1(linkTableInfo(nTable).pszFileName),
+                                    QStringLiteral("/"));
+}
+
+_CDbItem::_CDbItem()
+{
+    for (int i = 0; i < TblCount; ++i)
+        m_vModelTables[i] = _makeModelTable(i);
+}
+
+_CDbItem::~_CDbItem()
+{
+    if (!_CDbItem::close() && m_pFileStream && _CQsfDb::close()) {
+        // The second try released the container: the stream can go now.
+        delete m_pFileStream;
+        m_pFileStream = nullptr;
+    }
+    // A container that would not close keeps reading from its stream: the stream is left
+    // alive rather than freed under it.
+}
+
+_CLinkEntryTable* _CDbItem::linkEntryTable(int nTable)
+{
+    return const_cast<_CLinkEntryTable*>(static_cast<const _CDbItem*>(this)->linkEntryTable(nTable));
+}
+
+const _CLinkEntryTable* _CDbItem::linkEntryTable(int nTable) const
+{
+    switch (nTable) {
+    case TblItemIds: return &m_xItemIds;
+    case TblItemLinks: return &m_xItemLinks;
+    case TblSymLinks: return &m_xSymLinks;
+    case TblDbRefs: return &m_xDbRefs;
+    default: return (nTable >= 0 && nTable < TblCount) ? m_vModelTables[nTable].get() : nullptr;
+    }
+}
+
+const char* _CDbItem::func_callbackGetPassword(void* pUser)
+{
+    auto* p = static_cast<_CPasswdRequest*>(pUser);
+    if (!p)
+        return "";
+    p->bAsked = true;
+    return p->xPasswd.constData();
+}
+
+bool _CDbItem::setDbPasswd(const QString& sPasswd) const
+{
+    const QByteArray x = sPasswd.toUtf8();
+    if (g_xOpt.m_bStorageCanEncrypt) {
+        auto fn = QSF_FN(set_encrypt_passwd);
+        return fn && fn(m_hStg, x.constData());
+    }
+    auto fn = QSF_FN(set_auth_passwd);
+    return fn && fn(m_hStg, x.constData());
+}
+
+bool _CDbItem::matchesPassword(const QString& sPasswd) const
+{
+    return !isPasswordProtected() || saltedDigest(m_xPasswdSalt, sPasswd) == m_xPasswdDigest;
+}
+
+bool _CDbItem::isReadonly() const
+{
+    return m_bOpenedReadonly || _CQsfDb::isReadonly();
+}
+
+QByteArray _CDbItem::encodeQsfPath(const QString& sPath) const
+{
+    return m_bUtf8Paths ? sPath.toUtf8() : sPath.toLocal8Bit();
+}
+
+QString _CDbItem::decodeQsfName(const char* psz) const
+{
+    if (!psz)
+        return QString();
+    return m_bUtf8Paths ? QString::fromUtf8(psz) : QString::fromLocal8Bit(psz);
+}
+
+qsf5_entry* _CDbItem::createUtf8Marker()
+{
+    auto fn = QSF_FN(get_file);
+    const QByteArray x = _CLocalFile::concatenate(_CDbLayout::sDataRoot, _CDbLayout::sUtf8Marker).toUtf8();
+    qsf5_entry* h = fn ? fn(m_hStg, x.constData(), true) : nullptr;
+    if (!h)
+        qCritical() << "Failed to create the utf-8 identifier";
+    return h;
+}
+
+bool _CDbItem::hasUtf8Marker() const
+{
+    auto fn = QSF_FN(get_file);
+    const QByteArray x = _CLocalFile::concatenate(_CDbLayout::sDataRoot, _CDbLayout::sUtf8Marker).toUtf8();
+    return fn && fn(m_hStg, x.constData(), false);
+}
+
+void _CDbItem::_releaseOpenState()
+{
+    if (m_hStg && _CQsfDb::close()) {
+        delete m_pFileStream;
+        m_pFileStream = nullptr;
+    }
+    m_sDbFilePath.clear();
+}
+
+bool _CDbItem::create(const QString& sPath, qint64 nOffset, const QString& sPasswd, bool bUtf8, int& nErr)
+{
+    if (m_hStg || sPath.isEmpty())
+        return false;
+    QFileInfo xInfo(sPath);
+    if (xInfo.isSymLink() || xInfo.isDir() || xInfo.isBundle())
+        return false;
+    // 1. A non-empty file in the way is kept aside under a free name.
+    if (xInfo.exists() && xInfo.size() > 0) {
+        QString sAside = QStringLiteral("%1.ToDeleteByHand").arg(sPath);
+        for (int n = 2; QFileInfo::exists(sAside) || QFileInfo(sAside).isSymLink(); ++n)
+            sAside = QStringLiteral("%1.ToDeleteByHand_%2").arg(sPath).arg(n);
+        if (!QFile::rename(sPath, sAside)) {
+            qCritical() << "Failed to preserve file:" << sPath << " --> " << sAside;
+            return false;
+        }
+    }
+    // 2. An empty file.
+    if (!QFileInfo::exists(sPath)) {
+        QFile f(sPath);
+        if (!f.open(QIODevice::WriteOnly)) {
+            qCritical() << "Failed to create file:" << sPath;
+            return false;
+        }
+        f.close();
+        qDebug() << "File created:" << sPath;
+    }
+    // 3. Refuse a file that another holder has open.
+    {
+        QFile f(sPath);
+        if (!f.open(QIODevice::ReadWrite)) {
+            qCritical() << "Failed to open file:" << sPath;
+            return false;
+        }
+        if (!_CStgStreamOverQFile::lockWholeFile(&f))
+            return false;
+        _CStgStreamOverQFile::unlockWholeFile(&f);
+    }
+    // 4. Only a regular empty file becomes a database.
+    xInfo = QFileInfo(sPath);
+    if (xInfo.isSymLink() || !xInfo.isFile() || xInfo.size() != 0)
+        return false;
+
+    // 5.-9.
+    auto* pStream = new _CStgStreamOverQFile(sPath, false);
+    bool bOk = false;
+    bool bHandedOver = false; // from then on the object (or _releaseOpenState) owns it
+    do {
+        if (!pStream->stream())
+            break;
+        if (!pStream->lock()) {
+            nErr = -5;
+            break;
+        }
+        auto fnOpen = QSF_FN(open_storage);
+        m_hStg = fnOpen ? fnOpen(pStream->stream(), false, nOffset, func_callbackGetPassword, nullptr, &nErr) : nullptr;
+        if (!m_hStg) {
+            if (!fnOpen)
+                nErr = -1;
+            break;
+        }
+        m_bOwnsHandle = true;
+        m_sDbFilePath = sPath;
+        m_pFileStream = pStream;
+        bHandedOver = true;
+        m_bOpenedReadonly = false;
+        if (auto fnSig = QSF_FN(set_app_signature))
+            (void)fnSig(m_hStg, ":KVX", 4);
+        if (!sPasswd.isEmpty()) {
+            if (!setDbPasswd(sPasswd)) {
+                qCritical() << "Failed to set the password of the new database:" << sPath;
+                nErr = -1;
+                _releaseOpenState();
+                break;
+            }
+            m_xPasswdSalt = QByteArray::number(QRandomGenerator::global()->generate64(), 16);
+            m_xPasswdDigest = saltedDigest(m_xPasswdSalt, sPasswd);
+        }
+        if (bUtf8) {
+            (void)createUtf8Marker();
+            m_bUtf8Paths = true;
+        }
+        if (!commitChanges(nErr)) {
+            _releaseOpenState();
+            break;
+        }
+        bOk = true;
+    } while (false);
+    if (!bOk && !bHandedOver)
+        delete pStream;
+    if (bOk)
+        qDebug() << "CreateDB:" << sPath << "[OK]" << "[R/W]";
+    else
+        qDebug() << "CreateDB:" << sPath << "[Failed]" << QStringLiteral("nErr=%1").arg(nErr);
+    return bOk;
+}
+
+bool _CDbItem::open(const QString& sPath, bool bReadonly, qint64 nOffset, const QString& sPasswd, int& nErr)
+{
+    if (m_hStg || sPath.isEmpty())
+        return false;
+    const QFileInfo xInfo(sPath);
+    if (xInfo.isSymLink() || xInfo.isDir() || xInfo.isBundle()) {
+        qCritical() << "OpenDB:" << sPath << "[Failed]; Invalid file name supplied;";
+        return false;
+    }
+    if (xInfo.isFile() && xInfo.size() == 0 && !bReadonly)
+        return create(sPath, nOffset, QString(), true, nErr);
+
+    auto* pStream = new _CStgStreamOverQFile(sPath, bReadonly);
+    if (!pStream->stream()) {
+        delete pStream;
+        return false;
+    }
+    bool bOk = false;
+    do {
+        if (!pStream->lock()) {
+            nErr = -5;
+            break;
+        }
+        _CPasswdRequest xReq;
+        xReq.xPasswd = sPasswd.toUtf8();
+        auto fnOpen = QSF_FN(open_storage);
+        m_hStg = fnOpen ? fnOpen(pStream->stream(), bReadonly, nOffset, func_callbackGetPassword, &xReq, &nErr)
+                        : nullptr;
+        if (!m_hStg) {
+            if (!fnOpen)
+                nErr = -1;
+            break;
+        }
+        m_bOwnsHandle = true;
+        m_sDbFilePath = sPath;
+        m_pFileStream = pStream;
+        m_bOpenedReadonly = bReadonly;
+        if (xReq.bAsked) {
+            m_xPasswdSalt = QByteArray::number(QRandomGenerator::global()->generate64(), 16);
+            m_xPasswdDigest = saltedDigest(m_xPasswdSalt, sPasswd);
+        }
+        m_bUtf8Paths = hasUtf8Marker();
+        loadLinkEntries();
+        bOk = true;
+    } while (false);
+    if (!bOk)
+        delete pStream;
+    if (bOk)
+        qInfo() << "OpenDB:" << sPath << "[OK]" << (bReadonly ? "[RO]" : "[R/W]");
+    else
+        qInfo() << "OpenDB:" << sPath << "[Failed]" << QStringLiteral("nErr=%1").arg(nErr);
+    return bOk;
+}
+
+bool _CDbItem::commitChanges(int& nErr)
+{
+    const bool bTablesOk = saveLinkEntries();
+    _CDbProgress xProgress(QStringLiteral("Commit changes"), 0);
+    bool bOk = false;
+    auto fn = QSF_FN(commit_changes);
+    if (fn && fn(m_hStg, &nErr)) {
+        bOk = true;
+        if (m_pFileStream) {
+            (void)xProgress.step(QStringLiteral("Flushing cache ..."), false);
+            // The commit counts only once its bytes are on the disk.
+            bOk = m_pFileStream->sync();
+        }
+    } else if (!fn) {
+        nErr = -1;
+    }
+    if (bOk && !bTablesOk) {
+        bOk = false;
+        nErr = -1;
+    }
+    if (bOk)
+        qDebug() << "commitChanges:" << m_sDbFilePath << "[OK]";
+    else
+        qCritical() << "Failed to commit changes:" << m_sDbFilePath;
+    return bOk;
+}
+
+bool _CDbItem::close()
+{
+    if (m_hStg && !_CQsfDb::close())
+        return false; // the stream stays: the container still reads from it
+    if (m_pFileStream) {
+        delete m_pFileStream;
+        m_pFileStream = nullptr;
+        qInfo() << "CloseDB:" << m_sDbFilePath << "[OK]";
+    }
+    m_sDbFilePath.clear();
+    return true;
+}
+
+void _CDbItem::loadLinkEntries()
+{
+    _CDbProgress xProgress(QStringLiteral("Load link entries"), 0);
+    for (int i = 0; i < TblCount; ++i) {
+        _CLinkEntryTable* p = linkEntryTable(i);
+        (void)xProgress.step(QString::fromLatin1(linkTableInfo(i).pszCaption), false);
+        if (!p)
+            continue;
+        p->readLinkEntryText(loadText(linkTablePath(i), QString()));
+        p->setModified(false);
+    }
+}
+
+bool _CDbItem::saveLinkEntries()
+{
+    _CDbProgress xProgress(QStringLiteral("Save link entries"), 0);
+    bool bAllOk = true;
+    for (int i = 0; i < TblCount; ++i) {
+        _CLinkEntryTable* p = linkEntryTable(i);
+        if (!p || !p->isModified() || !p->isWritable())
+            continue;
+        (void)xProgress.step(QString::fromLatin1(linkTableInfo(i).pszCaption), false);
+        const QString sText = p->linkEntryText();
+        const qint64 n = linkTableInfo(i).bAnsi ? saveAnsi(linkTablePath(i), sText, false)
+                                                : saveUtf8(linkTablePath(i), sText, false, true);
+        if (n >= 0)
+            p->setModified(false);
+        else
+            bAllOk = false; // stays modified: written again at the next commit
+    }
+    return bAllOk;
+}
+
+qint64 _CDbItem::idOfQsfPathEnsure(const QString& sPath)
+{
+    const qint64 nId = m_xItemIds.idOfQsfPath(sPath);
+    if (nId >= 0)
+        return nId;
+    if (sPath.isEmpty() || isReadonly())
+        return -1;
+    return m_xItemIds.ensureIdOfQsfPath(sPath);
+}
+
+qint64 _CDbItem::idOfDbPathEnsure(const QString& sDbFile)
+{
+    const qint64 nId = m_xDbRefs.idOf(sDbFile);
+    if (nId >= 0)
+        return nId;
+    if (sDbFile.isEmpty() || isReadonly())
+        return -1;
+    return m_xDbRefs.ensureIdOfQsfPath(sDbFile);
+}
+
+void _CDbItem::pushToAutoIndex(const QString& sPath)
+{
+    // A path at or below a trashed entry is not indexed.
+    static const QRegularExpression reTrashed(QStringLiteral("[^/]\\.~\\.[0-9]+(/|$)"));
+    if (sPath.isEmpty() || reTrashed.match(sPath).hasMatch())
+        return;
+    m_vAutoIndex.insert(sPath);
+}
+
+void _CDbItem::pushToAutoIndex(const QStringList& vPaths)
+{
+    for (const QString& s : vPaths)
+        pushToAutoIndex(s);
+}
+
+namespace
+{
+QRandomGenerator& childNameGenerator()
+{
+    static QRandomGenerator s_xGen(QRandomGenerator::global()->generate());
+    return s_xGen;
+}
+} // namespace
+
+void _CDbItem::seedChildNameGenerator(quint32 nSeed)
+{
+    childNameGenerator().seed(nSeed);
+}
+
+QString _CDbItem::getUniqueChildName(const QString& sFolder, qint64) const
+{
+    if (sFolder.isEmpty() || !exists(sFolder))
+        return QString();
+    for (int i = 0; i < 0x7fff; ++i) {
+        const QString sName = base36LsdFirst(childNameGenerator().generate() >> 17);
+        if (!exists(_CLocalFile::concatenate(sFolder, sName)))
+            return sName;
+    }
+    return QString();
+}

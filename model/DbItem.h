@@ -1,0 +1,282 @@
+// One open database file: the container through the storage library, its file stream and
+// lock, the layout inside it, item ids, the link-entry tables, entry operations, lookups,
+// text documents and the copy, import and export of entries.
+#pragma once
+
+#include "model/ItemIdPairs.h"
+#include "model/ItemIdTable.h"
+#include "model/LinkEntryTable.h"
+#include "model/QsfDb.h"
+#include "model/QsfEntryEx.h"
+
+#include <QByteArray>
+#include <QIcon>
+#include <QMap>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class _CProgressIndicator;
+class _CStgStreamOverQFile;
+
+// Operations log but never show messages; callers tell the user. Storage error codes come
+// out through an int& argument: the library's codes (-20 wrong password ...) and -5 for a
+// file locked by another holder in a conflicting mode.
+//
+// Re-entrancy: operations that step a caller's progress indicator (emptyRecycleBin,
+// optimizeForSize, listEntriesRecursively and the removals built on it, branch copies)
+// let pending events run; the database must not be closed or deleted meanwhile (the main
+// window's busy flag guards this).
+class _CDbItem : public _CQsfDb
+{
+public:
+    // The twelve link-entry tables, in load and save order.
+    enum _TLinkTable
+    {
+        TblItemIds = 0,   // "__identifying.txt"     m_xItemIds (_CItemIdTable)
+        TblItemLinks,     // "__itemlinking.txt"     m_xItemLinks (_CItemLinks)
+        TblSymLinks,      // "__symlinking.txt"      m_xSymLinks (_CSymLinks)
+        TblLabels,        // "__labelling.txt"       _CLabelRoot
+        TblCalendar,      // "__calendar.txt"        _CCalendarItems
+        TblQueries,       // "__queries.txt"         _CQueryItems
+        TblBookmarks,     // "__bookmarking.txt"     _CBookmarkItems
+        TblTextStyles,    // "__itemtextstyles.txt"  _CIndexedTextStyles
+        TblItemStyles,    // "__infoitemstyles.txt"  _CInfoItemTextFormatting
+        TblDbRefs,        // "__dbrefs.txt"          m_xDbRefs (_CItemIdTable, DbRefs kind)
+        TblRelaPaths,     // "__relativepaths.txt"   _CRelaPathVars
+        TblThreads,       // "__threads.txt"         _CThreadItems
+        TblCount
+    };
+    struct _CLinkTableInfo
+    {
+        const char* pszCaption;
+        const char* pszFileName;
+        bool bAnsi; // local 8-bit without mark; else UTF-8 with mark
+    };
+    static const _CLinkTableInfo& linkTableInfo(int nTable);
+
+    enum _TSortFolderBy
+    {
+        SortByTitle = 0,
+        SortByTime = 1,
+    };
+
+    _CDbItem();
+    // close() (not virtually), never a commit.
+    ~_CDbItem() override;
+
+    // ---- lifecycle ----
+    // A new empty database at sPath, open read-write. A non-empty file there is renamed
+    // aside to "<path>.ToDeleteByHand" (or "..._<n>"). A requested password that cannot
+    // be set makes creation fail.
+    [[nodiscard]] bool create(const QString& sPath, qint64 nOffset, const QString& sPasswd, bool bUtf8, int& nErr);
+    // Opens an existing database (a 0-byte file opened read-write becomes a new one).
+    // Refuses folders and links. nErr: -5 locked, -20 wrong password, other library codes.
+    [[nodiscard]] bool open(const QString& sPath, bool bReadonly, qint64 nOffset, const QString& sPasswd, int& nErr);
+    // Writes the modified tables, commits the container, flushes and syncs the file. False
+    // (with "Failed to commit changes:") when any of them fails; a table whose write failed
+    // stays modified.
+    [[nodiscard]] bool commitChanges(int& nErr);
+    // Closes the index binding and the container and releases the file stream; never
+    // commits. False when the container could not be closed: the stream then stays, since
+    // the still-open container reads from it.
+    bool close() override;
+
+    [[nodiscard]] bool setDbPasswd(const QString& sPasswd) const;
+    static const char* func_callbackGetPassword(void* pUser);
+
+    const QString& dbFilePath() const { return m_sDbFilePath; }
+    bool isUtf8Paths() const { return m_bUtf8Paths; }
+    bool isOpenedReadonly() const { return m_bOpenedReadonly; }
+    // Opened read-only, read-only lock set, or the library reports it read-only.
+    bool isReadonly() const;
+    _CStgStreamOverQFile* fileStream() const { return m_pFileStream; }
+    // Whether the container asked for a password when it was opened, and whether sPasswd
+    // is the one it was opened with.
+    bool isPasswordProtected() const { return !m_xPasswdDigest.isEmpty(); }
+    bool matchesPassword(const QString& sPasswd) const;
+
+    // ---- layout ----
+    QByteArray encodeQsfPath(const QString& sPath) const;
+    QString decodeQsfName(const char* psz) const;
+    qsf5_entry* createUtf8Marker();
+    bool hasUtf8Marker() const;
+    // Seeds the program-wide generator behind getUniqueChildName (tests).
+    static void seedChildNameGenerator(quint32 nSeed);
+
+    // ---- link-entry tables ----
+    // Reads all twelve tables and clears their flags; no events are pumped.
+    void loadLinkEntries();
+    // Writes the modified writable tables in order; a table whose write fails keeps its
+    // flag and the result is false. No events are pumped.
+    [[nodiscard]] bool saveLinkEntries();
+    _CLinkEntryTable* linkEntryTable(int nTable);
+    const _CLinkEntryTable* linkEntryTable(int nTable) const;
+    // The storage path of a table file.
+    static QString linkTablePath(int nTable);
+
+    // ---- ids ----
+    qint64 idOfQsfPathReadonly(const QString& sPath) const { return m_xItemIds.idOfQsfPath(sPath); }
+    qint64 idOfQsfPathEnsure(const QString& sPath);
+    qint64 idOfDbPathReadonly(const QString& sDbFile) const { return m_xDbRefs.idOf(sDbFile); }
+    qint64 idOfDbPathEnsure(const QString& sDbFile);
+
+    // ---- re-indexing queue ----
+    void pushToAutoIndex(const QString& sPath);
+    void pushToAutoIndex(const QStringList& vPaths);
+    const QSet<QString>& autoIndexQueue() const { return m_vAutoIndex; }
+
+    // ---- entry operations ----
+    bool removeFile(const QString& sPath, bool bCleanRefs);
+    // With bCleanRefs the sub-folders are listed first; when the user cancels that listing
+    // the removal is abandoned (false, nothing removed).
+    bool removeFolder(const QString& sPath, bool bCleanRefs);
+    bool trashEntry(const QString& sPath);
+    bool trashFile(const QString& sPath, bool bCleanRefs);
+    bool trashFolder(const QString& sPath, bool bCleanRefs);
+    bool undeleteEntry(const QString& sPath, QString* psNewName = nullptr);
+    bool setName(const QString& sPath, const QString& sNewName, int& nErr);
+    qsf5_entry* moveEntry(const QString& sPath, const QString& sDstFolder, int nPos);
+    qsf5_entry* moveFolder(const QString& sPath, const QString& sDstParent, int nPos);
+    QString getUniqueQsfFileName(const QString& sFolder, const QString& sName) const;
+    QString getUniqueChildName(const QString& sFolder, qint64 nUnused = 0) const;
+    // Removes trashed entries below the data root; stops when the user cancels at a step.
+    // The number of folders and files removed.
+    int emptyRecycleBin(_CProgressIndicator* pProgress);
+    // Saves the modified tables, then compacts the container; the library's final commit
+    // status, or a negative value when the tables could not be saved (-1) or the export
+    // is missing (-1).
+    int optimizeForSize(_CProgressIndicator* pProgress);
+    void cleanOnFileRemoval(const QString& sPath);
+    void cleanOnFolderRemoval(const QString& sPath, const QStringList& vSubFolders);
+
+    // ---- lookups ----
+    qsf5_entry* getEntry(const QString& sPath) const;
+    qsf5_entry* getFile(const QString& sPath, bool bCreate) const;
+    qsf5_entry* getFolder(const QString& sPath) const;
+    qsf5_entry* getFolder(const QString& sPath, bool bEnsureId);
+    bool isFile(const QString& sPath) const { return getFile(sPath, false) != nullptr; }
+    bool isFolder(const QString& sPath) const { return getFolder(sPath) != nullptr; }
+    bool exists(const QString& sPath) const { return getEntry(sPath) != nullptr; }
+    QString getName(qsf5_entry* hEntry) const;
+    QString getName(const QString& sPath) const { return getName(getEntry(sPath)); }
+
+    void listFiles(const QString& sFolder, std::vector<_CQsfEntryEx>& vEntries, bool bInclTrashed) const;
+    void listFolders(const QString& sFolder, std::vector<_CQsfEntryEx>& vEntries, bool bInclTrashed) const;
+    void listEntries(const QString& sFolder, std::vector<_CQsfEntryEx>& vEntries, bool bInclTrashed) const;
+    // Depth first, sub-folders with a trailing "/", files after their folder. False when
+    // the user cancelled (the list then holds what was found so far).
+    bool listEntriesRecursively(const QString& sFolder, bool bWithFiles, bool bInclTrashed, QStringList& vOut) const;
+    void sortChildren(const QString& sFolder, _TSortFolderBy nBy, Qt::SortOrder nOrder, Qt::CaseSensitivity nCase,
+                      bool bRecursive);
+    QString getLocationText(const QString& sPath, const QString& sSep) const;
+
+    QString getHint(qsf5_entry* hEntry) const;
+    QString getHint(const QString& sPath) const;
+    QString getHint(const QString& sPath, const QString& sDefault) const;
+    bool setHint(const QString& sPath, const QString& sHint);
+    bool setHint(qsf5_entry* hEntry, const QString& sHint);
+    qint64 getModifyTime(const QString& sPath) const;
+    qint64 getCreateTime(const QString& sPath) const;
+    qint64 getFileSize(const QString& sPath) const;
+    qint64 getPackSize(const QString& sPath) const;
+    qint64 getExtentSize(const QString& sPath) const;
+    qint64 getFileCount(const QString& sFolder) const;
+    qint64 getFolderCount(const QString& sFolder) const;
+    qint64 getEntryCount(const QString& sFolder) const;
+    int getPosition(const QString& sPath) const;
+    qint64 getStatInfo(const QString& sKey, qint64 nDefault) const;
+
+    int getAppData(qsf5_entry* hEntry, std::vector<qint64>& vData) const;
+    int getAppData(const QString& sPath, std::vector<qint64>& vData) const { return getAppData(getEntry(sPath), vData); }
+    qint64 getAppDataAt(qsf5_entry* hEntry, qint64 nIndex, qint64 nDefault) const;
+    qint64 getAppDataAt(const QString& sPath, qint64 nIndex, qint64 nDefault) const
+    {
+        return getAppDataAt(getEntry(sPath), nIndex, nDefault);
+    }
+    bool setAppDataAt(qsf5_entry* hEntry, qint64 nIndex, qint64 nValue);
+    bool setAppDataAt(const QString& sPath, qint64 nIndex, qint64 nValue)
+    {
+        return setAppDataAt(getEntry(sPath), nIndex, nValue);
+    }
+    bool clearAppData(qsf5_entry* hEntry);
+
+    bool hasAttachment(const QString& sFolder, bool bInclTrashed) const;
+    bool hasDefNote(const QString& sFolder, bool bInclTrashed) const;
+    QString getDefNoteFn(const QString& sFolder, bool bAllowRtf) const;
+    bool hasImagesOnly(const QString& sFolder, bool bInclTrashed) const;
+    bool hasChildFiles(const QString& sFolder, bool bInclTrashed) const;
+    bool hasChildFolders(const QString& sFolder, bool bInclTrashed) const;
+
+    // ---- text documents ----
+    qint64 saveAnsi(const QString& sPath, const QString& sText, bool bTrashOld);
+    qint64 saveUtf8(const QString& sPath, const QString& sText, bool bTrashOld, bool bBom);
+    QString loadText(const QString& sPath, const QString& sCodec) const;
+
+    // ---- copy, import, export ----
+    static void copyQsfEntryAttr(_CDbItem& xSrc, _CDbItem& xDst, const QString& sSrcPath, const QString& sDstPath);
+    static void copyQsfFile(_CDbItem& xSrc, _CDbItem& xDst, const QString& sSrcFile, const QString& sDstFile);
+    // The three below throw the C string "User abort by Esc." when the user cancels at a
+    // step of the (required) indicator; what was copied so far stays.
+    static void copyQsfFiles(_CDbItem& xSrc, _CDbItem& xDst, const QString& sSrcFolder, const QString& sDstFolder,
+                             bool bInclTrashed, _CProgressIndicator& xProgress);
+    static void copyQsfBranch(_CDbItem& xSrc, _CDbItem& xDst, const QString& sSrcItem, const QString& sDstParent,
+                              bool bInclTrashed, _CProgressIndicator& xProgress);
+    static void copyQsfChildren(_CDbItem& xSrc, _CDbItem& xDst, const QString& sSrcItem, const QString& sDstItem,
+                                bool bInclTrashed, _CProgressIndicator& xProgress);
+
+    qint64 importFile(const QString& sPath, const QString& sLocalFile, bool bTrashOld);
+    qint64 importFileFromStrm(const QString& sPath, qsf5_stream* pStream, qint64 nSize, bool bTrashOld);
+    qint64 importFileFromMem(const QString& sPath, const void* pData, qint64 nSize, bool bTrashOld);
+    // Writes a temporary file in the target folder and renames it over the target only
+    // when the export succeeded; the local file gets the stored modify time.
+    qint64 exportFile(const QString& sPath, const QString& sLocalFile) const;
+    qint64 exportFileToStrm(const QString& sPath, qsf5_stream* pStream) const;
+    qint64 exportFileToMem(const QString& sPath, void* pBuf, qint64 nSize) const;
+    qint64 catchFile(const QString& sPath, const QString& sLocalFile, bool bUnused = false) const;
+    qint64 catchFileToMem(const QString& sPath, QByteArray& xData, bool bUnused = false) const;
+    // A backup copy of the container, written like exportFile; refused (-1) when the
+    // target is the database file itself.
+    qint64 dumpStorage(const QString& sLocalFile) const;
+
+    // ---- members read by the view and the main window ----
+    qint64 m_nInfoItems = 0;
+    bool m_bCheckIndexOnSearch = true;
+    bool m_bMounted = false;
+    QMap<qint64, QIcon> m_mIconCache;
+
+private:
+    bool _stepOrAbort(_CProgressIndicator* pProgress, const QString& sText) const;
+    void _releaseOpenState();
+    static std::unique_ptr<_CLinkEntryTable> _makeModelTable(int nTable);
+
+    // Members in the order the database object keeps them.
+    QString m_sDbFilePath;
+    _CStgStreamOverQFile* m_pFileStream = nullptr; // owned; outlives the container handle
+    // The full-text index binding belongs to the metadata layer and is not part of this
+    // build; close() has nothing to close there yet.
+    bool m_bUtf8Paths = false;
+    bool m_bOpenedReadonly = false;
+    QByteArray m_xPasswdSalt;
+    QByteArray m_xPasswdDigest; // salted digest of the password that opened a protected db
+
+public:
+    // The tables this object interprets itself.
+    _CItemIdTable m_xItemIds{_CItemIdTable::ItemIds};
+    _CItemLinks m_xItemLinks;
+    _CSymLinks m_xSymLinks;
+    _CItemIdTable m_xDbRefs{_CItemIdTable::DbRefs};
+
+private:
+    // Tables 4-9, 11 and 12: made by _makeModelTable (model/DbItemModelTables.cpp) through
+    // _CDbTableOps::makeModelTable (_CLabelRoot, _CCalendarItems, _CQueryItems,
+    // _CBookmarkItems, _CIndexedTextStyles, _CInfoItemTextFormatting, _CThreadItems, each a
+    // _CLinkEntryTable), and a _CRawLinkEntryTable for a table no class interprets yet (the
+    // relative-path variables). Reach them with linkEntryTable(n) (or _CDbTableOps).
+    std::unique_ptr<_CLinkEntryTable> m_vModelTables[TblCount];
+
+    QSet<QString> m_vAutoIndex;
+};

@@ -1,0 +1,343 @@
+// File contents in and out of a database: text documents, imports and exports of local
+// files, buffers and streams, branch copies between databases and backups.
+#include "model/DbItem.h"
+
+#include "core/DeferFileDeletion.h"
+#include "core/LocalFile.h"
+#include "core/NamedVar.h"
+#include "core/TemporaryFile.h"
+#include "core/TextFile.h"
+#include "model/DbLayout.h"
+#include "model/DbProgress_p.h"
+#include "model/QsfCall_p.h"
+#include "model/StgStreamOverQFile.h"
+#include "settings/AppSettings.h"
+
+#include <QDateTime>
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+
+#include <sys/time.h>
+#include <utime.h>
+
+namespace
+{
+const char kAbortByEsc[] = "User abort by Esc.";
+
+qint64 localModifyTime(const QString& sPath)
+{
+    return QFileInfo(sPath).lastModified().toSecsSinceEpoch();
+}
+
+// Writes through a temporary file beside the target, renamed over it only on success.
+class _CLocalTarget
+{
+public:
+    explicit _CLocalTarget(const QString& sTarget) : m_sTarget(sTarget)
+    {
+        const QFileInfo x(sTarget);
+        _CTemporaryFile xTmp(x.absolutePath());
+        m_sTemp = xTmp._getTempFile(QStringLiteral("~") + x.fileName() + QLatin1Char('.'), QStringLiteral("tmp"));
+    }
+    ~_CLocalTarget()
+    {
+        if (!m_sTemp.isEmpty() && QFileInfo::exists(m_sTemp))
+            QFile::remove(m_sTemp);
+    }
+    const QString& temp() const { return m_sTemp; }
+    bool commit()
+    {
+        if (m_sTemp.isEmpty())
+            return false;
+        // rename(2) replaces the target in one step.
+        if (::rename(QFile::encodeName(m_sTemp).constData(), QFile::encodeName(m_sTarget).constData()) != 0)
+            return false;
+        m_sTemp.clear();
+        return true;
+    }
+
+private:
+    QString m_sTarget;
+    QString m_sTemp;
+};
+} // namespace
+
+// ---- text documents ----
+
+qint64 _CDbItem::saveAnsi(const QString& sPath, const QString& sText, bool bTrashOld)
+{
+    const QByteArray x = sText.toLocal8Bit();
+    return importFileFromMem(sPath, x.constData(), x.size(), bTrashOld);
+}
+
+qint64 _CDbItem::saveUtf8(const QString& sPath, const QString& sText, bool bTrashOld, bool bBom)
+{
+    QByteArray x;
+    if (bBom)
+        x = QByteArray("\xEF\xBB\xBF", 3);
+    x += sText.toUtf8();
+    return importFileFromMem(sPath, x.constData(), x.size(), bTrashOld);
+}
+
+QString _CDbItem::loadText(const QString& sPath, const QString& sCodec) const
+{
+    qsf5_entry* h = getFile(sPath, false);
+    if (!h)
+        return QString();
+    auto fnSize = QSF_FN(get_file_size);
+    const qint64 nSize = fnSize ? fnSize(h) : -1;
+    if (nSize <= 0) {
+        qDebug() << "loadText: skip empty qsf file:" << sPath;
+        return QString();
+    }
+    QByteArray x(int(nSize), '\0');
+    const qint64 n = exportFileToMem(sPath, x.data(), nSize);
+    if (n <= 0)
+        return QString();
+    x.truncate(int(n));
+    QString sCodecName = sCodec.trimmed().toLower();
+    const QString sExt = _CLocalFile::extOf(sPath).toLower();
+    if ((sCodecName.isEmpty() || sCodecName == QLatin1String("auto"))
+        && (sExt == QLatin1String("html") || sExt == QLatin1String("htm")))
+        sCodecName = QStringLiteral("html");
+    return _CTextFile::load(x, sCodecName);
+}
+
+// ---- imports ----
+
+qint64 _CDbItem::importFileFromStrm(const QString& sPath, qsf5_stream* pStream, qint64 nSize, bool bTrashOld)
+{
+    if (bTrashOld && isFile(sPath))
+        (void)trashFile(sPath, false);
+    auto fn = QSF_FN(import_file_from_stream);
+    const QByteArray x = encodeQsfPath(sPath);
+    const qint64 n = fn ? fn(m_hStg, x.constData(), pStream, nSize) : -1;
+    if (n >= 0)
+        pushToAutoIndex(sPath);
+    return n;
+}
+
+qint64 _CDbItem::importFileFromMem(const QString& sPath, const void* pData, qint64 nSize, bool bTrashOld)
+{
+    if (bTrashOld && isFile(sPath))
+        (void)trashFile(sPath, false);
+    auto fn = QSF_FN(import_file_from_memory);
+    const QByteArray x = encodeQsfPath(sPath);
+    const qint64 n = (fn && pData) ? fn(m_hStg, x.constData(), pData, nSize) : -1;
+    if (n >= 0) {
+        pushToAutoIndex(sPath);
+        qDebug() << "saveBytes:" << sPath << _CNamedVar<qint64>("nBytes", n) << "[OK]";
+    } else {
+        qCritical() << "saveBytes:" << sPath << _CNamedVar<qint64>("nBytes", n) << "[Failed]";
+    }
+    return n;
+}
+
+qint64 _CDbItem::importFile(const QString& sPath, const QString& sLocalFile, bool bTrashOld)
+{
+    qint64 n = -1;
+    const QFileInfo xInfo(sLocalFile);
+    if (!sPath.isEmpty() && xInfo.isFile()) {
+        const qint64 tLocal = localModifyTime(sLocalFile);
+        _CStgStreamOverQFile xStream(sLocalFile, true);
+        if (xStream.stream()) {
+            const QString sHint = getHint(sPath);
+            n = importFileFromStrm(sPath, xStream.stream(), -1, bTrashOld);
+            if (n >= 0)
+                if (qsf5_entry* h = getFile(sPath, false)) {
+                    if (!sHint.isEmpty())
+                        (void)setHint(h, sHint);
+                    if (auto fnTime = QSF_FN(set_modify_time))
+                        fnTime(h, tLocal);
+                }
+        }
+    }
+    if (n >= 0)
+        qDebug() << "saveFile:" << sLocalFile << "-->" << sPath << _CNamedVar<qint64>("nBytes", n) << "[OK]";
+    else
+        qCritical() << "saveFile:" << sLocalFile << "-->" << sPath << _CNamedVar<qint64>("nBytes", n) << "[Failed]";
+    return n;
+}
+
+// ---- exports ----
+
+qint64 _CDbItem::exportFileToStrm(const QString& sPath, qsf5_stream* pStream) const
+{
+    auto fn = QSF_FN(export_file_to_stream);
+    const QByteArray x = encodeQsfPath(sPath);
+    return fn ? fn(m_hStg, x.constData(), pStream) : -1;
+}
+
+qint64 _CDbItem::exportFileToMem(const QString& sPath, void* pBuf, qint64 nSize) const
+{
+    auto fn = QSF_FN(export_file_to_memory);
+    const QByteArray x = encodeQsfPath(sPath);
+    const qint64 n = fn ? fn(m_hStg, x.constData(), pBuf, nSize) : -1;
+    if (n >= 0)
+        qDebug() << "loadBytes:" << sPath << _CNamedVar<qint64>("nBytes", n) << "[OK]";
+    else
+        qCritical() << "loadBytes:" << sPath << _CNamedVar<qint64>("nBytes", n) << "[Failed]";
+    return n;
+}
+
+qint64 _CDbItem::exportFile(const QString& sPath, const QString& sLocalFile) const
+{
+    qint64 n = -1;
+    const qint64 tModify = getModifyTime(sPath);
+    _CLocalTarget xTarget(sLocalFile);
+    if (!xTarget.temp().isEmpty() && getFile(sPath, false)) {
+        {
+            _CStgStreamOverQFile xStream(xTarget.temp(), false);
+            n = xStream.stream() ? exportFileToStrm(sPath, xStream.stream()) : -1;
+            if (n >= 0 && !xStream.sync())
+                n = -1;
+        }
+        if (n >= 0) {
+            const QByteArray xFn = sLocalFile.toUtf8();
+            if (!xTarget.commit())
+                n = -1;
+            else {
+                struct utimbuf t;
+                t.actime = time_t(tModify);
+                t.modtime = time_t(tModify);
+                ::utime(xFn.constData(), &t);
+            }
+        }
+    }
+    if (n >= 0)
+        qDebug() << "loadFile:" << sPath << "-->" << sLocalFile << _CNamedVar<qint64>("nBytes", n) << "[OK]";
+    else
+        qCritical() << "loadFile:" << sPath << "-->" << sLocalFile << _CNamedVar<qint64>("nBytes", n) << "[Failed]";
+    return n;
+}
+
+qint64 _CDbItem::catchFile(const QString& sPath, const QString& sLocalFile, bool) const
+{
+    if (sPath.isEmpty() || sLocalFile.isEmpty())
+        return -1;
+    return exportFile(sPath, sLocalFile);
+}
+
+qint64 _CDbItem::catchFileToMem(const QString& sPath, QByteArray& xData, bool) const
+{
+    if (sPath.isEmpty())
+        return -1;
+    const qint64 nSize = getFileSize(sPath);
+    if (nSize <= 0)
+        return -1;
+    xData.resize(int(nSize));
+    return exportFileToMem(sPath, xData.data(), nSize);
+}
+
+qint64 _CDbItem::dumpStorage(const QString& sLocalFile) const
+{
+    // A backup over the database's own file would destroy it while it is being read.
+    const QFileInfo xTarget(sLocalFile);
+    if (sLocalFile.isEmpty() || !m_hStg
+        || (xTarget.exists() && xTarget.canonicalFilePath() == QFileInfo(m_sDbFilePath).canonicalFilePath())) {
+        qCritical() << "dumpStorage:" << sLocalFile << "[Failed]" << "target refused";
+        return -1;
+    }
+    _CLocalTarget xOut(sLocalFile);
+    if (xOut.temp().isEmpty())
+        return -1;
+    qint64 n = -1;
+    {
+        _CStgStreamOverQFile xStream(xOut.temp(), false);
+        auto fn = QSF_FN(dump_storage);
+        n = (xStream.stream() && fn) ? fn(m_hStg, xStream.stream()) : -1;
+        if (n >= 0 && !xStream.sync())
+            n = -1;
+    }
+    if (n >= 0 && !xOut.commit())
+        n = -1;
+    return n;
+}
+
+// ---- copies between two databases ----
+
+void _CDbItem::copyQsfEntryAttr(_CDbItem& xSrc, _CDbItem& xDst, const QString& sSrcPath, const QString& sDstPath)
+{
+    qsf5_entry* hSrc = xSrc.getEntry(sSrcPath);
+    qsf5_entry* hDst = xDst.getEntry(sDstPath);
+    if (!hSrc || !hDst)
+        return;
+    (void)xDst.setHint(sDstPath, xSrc.getHint(hSrc));
+    auto fnGetAttr = QSF_FN(get_attr);
+    auto fnSetAttr = QSF_FN(set_attr);
+    if (fnSetAttr)
+        fnSetAttr(hDst, fnGetAttr ? quint64(fnGetAttr(hSrc)) : 0);
+    auto fnGetAppAttr = QSF_FN(get_appattr);
+    auto fnSetAppAttr = QSF_FN(set_appattr);
+    if (fnSetAppAttr)
+        fnSetAppAttr(hDst, fnGetAppAttr ? quint64(fnGetAppAttr(hSrc)) : 0);
+    std::vector<qint64> v;
+    if (xSrc.getAppData(hSrc, v) > 0)
+        if (auto fnSet = QSF_FN(set_appdata)) {
+            std::vector<long long> x(v.begin(), v.end());
+            fnSet(hDst, x.data(), (long long)x.size());
+        }
+    auto fnGetTime = QSF_FN(get_modify_time);
+    auto fnSetTime = QSF_FN(set_modify_time);
+    if (fnSetTime)
+        fnSetTime(hDst, fnGetTime ? fnGetTime(hSrc) : 0);
+}
+
+void _CDbItem::copyQsfFile(_CDbItem& xSrc, _CDbItem& xDst, const QString& sSrcFile, const QString& sDstFile)
+{
+    const _CTemporaryFile xTmp(g_xOpt.getPathToTempFiles());
+    const QString sTemp = xTmp._getTempFile(QString(), _CLocalFile::extOf(sSrcFile));
+    const _CDeferFileDeletion xDelete(sTemp); // whatever the outcome
+    if (sSrcFile.isEmpty() || sTemp.isEmpty())
+        return;
+    if (xSrc.exportFile(sSrcFile, sTemp) >= 0 && xDst.importFile(sDstFile, sTemp, false) >= 0)
+        copyQsfEntryAttr(xSrc, xDst, sSrcFile, sDstFile);
+}
+
+void _CDbItem::copyQsfFiles(_CDbItem& xSrc, _CDbItem& xDst, const QString& sSrcFolder, const QString& sDstFolder,
+                            bool bInclTrashed, _CProgressIndicator& xProgress)
+{
+    std::vector<_CQsfEntryEx> v;
+    xSrc.listFiles(sSrcFolder, v, bInclTrashed);
+    for (const _CQsfEntryEx& x : v) {
+        const QString sText = isDefNoteFn(x.sName, true) ? xSrc.getHint(sSrcFolder, QStringLiteral("....")) : x.sName;
+        if (!dbStepIt(&xProgress, sText))
+            throw kAbortByEsc;
+        copyQsfFile(xSrc, xDst, _CLocalFile::concatenate(sSrcFolder, x.sName),
+                    _CLocalFile::concatenate(sDstFolder, x.sName));
+    }
+}
+
+void _CDbItem::copyQsfBranch(_CDbItem& xSrc, _CDbItem& xDst, const QString& sSrcItem, const QString& sDstParent,
+                             bool bInclTrashed, _CProgressIndicator& xProgress)
+{
+    if (!dbStepIt(&xProgress, xSrc.getHint(sSrcItem, QStringLiteral("...."))))
+        throw kAbortByEsc;
+    const QString sName = xDst.getUniqueChildName(sDstParent);
+    if (sName.isEmpty())
+        return;
+    const QString sDstItem = _CLocalFile::concatenate(sDstParent, sName) + QLatin1Char('/');
+    if (!xDst.getFolder(sDstItem, true))
+        return;
+    copyQsfEntryAttr(xSrc, xDst, sSrcItem, sDstItem);
+    copyQsfFiles(xSrc, xDst, sSrcItem, sDstItem, bInclTrashed, xProgress);
+    copyQsfChildren(xSrc, xDst, sSrcItem, sDstItem, bInclTrashed, xProgress);
+    // The files' imports touched the folder: its time is the source's again.
+    qsf5_entry* hSrc = xSrc.getEntry(sSrcItem);
+    qsf5_entry* hDst = xDst.getEntry(sDstItem);
+    auto fnGetTime = QSF_FN(get_modify_time);
+    auto fnSetTime = QSF_FN(set_modify_time);
+    if (hSrc && hDst && fnGetTime && fnSetTime)
+        fnSetTime(hDst, fnGetTime(hSrc));
+}
+
+void _CDbItem::copyQsfChildren(_CDbItem& xSrc, _CDbItem& xDst, const QString& sSrcItem, const QString& sDstItem,
+                               bool bInclTrashed, _CProgressIndicator& xProgress)
+{
+    std::vector<_CQsfEntryEx> v;
+    xSrc.listFolders(sSrcItem, v, bInclTrashed);
+    for (const _CQsfEntryEx& x : v)
+        copyQsfBranch(xSrc, xDst, _CLocalFile::concatenate(sSrcItem, x.sName) + QLatin1Char('/'), sDstItem,
+                      bInclTrashed, xProgress);
+}

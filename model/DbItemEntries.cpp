@@ -1,0 +1,354 @@
+// Entry operations of the database object: removal, recycle bin, renaming, moving, free
+// names, compaction and the clean-up of table entries of removed items.
+#include "model/DbItem.h"
+
+#include "core/LocalFile.h"
+#include "core/NamedVar.h"
+#include "model/DbLayout.h"
+#include "model/DbProgress_p.h"
+#include "model/QsfCall_p.h"
+#include "model/StgStreamOverQFile.h"
+#include "settings/AppSettings.h"
+
+#include <QDebug>
+
+bool _CDbItem::removeFile(const QString& sPath, bool bCleanRefs)
+{
+    if (!isFile(sPath)) {
+        qWarning() << "Failed to remove qsf file:" << sPath << "[Not a qsf file]";
+        return false;
+    }
+    auto fn = QSF_FN(remove_file);
+    const QByteArray x = encodeQsfPath(sPath);
+    if (!fn || !fn(m_hStg, x.constData())) {
+        qCritical() << "Failed to remove qsf file:" << sPath;
+        return false;
+    }
+    if (bCleanRefs)
+        cleanOnFileRemoval(sPath);
+    qDebug() << "removeQsfFile:" << sPath << "[OK]";
+    return true;
+}
+
+bool _CDbItem::removeFolder(const QString& sPath, bool bCleanRefs)
+{
+    if (!isFolder(sPath)) {
+        qWarning() << "Failed to remove qsf folder:" << sPath << "[Not a qsf folder]";
+        return false;
+    }
+    QStringList vSubs;
+    // A cancelled listing abandons the removal: no item may lose its entry clean-up.
+    if (bCleanRefs && !listEntriesRecursively(sPath, false, false, vSubs)) {
+        qWarning() << "Failed to remove qsf folder:" << sPath << "[Cancelled]";
+        return false;
+    }
+    auto fn = QSF_FN(remove_folder);
+    const QByteArray x = encodeQsfPath(sPath);
+    const bool bOk = fn && fn(m_hStg, x.constData());
+    if (bOk) {
+        if (bCleanRefs)
+            cleanOnFolderRemoval(sPath, vSubs);
+        qDebug() << "removeQsfFolder:" << sPath << "[OK]";
+    } else {
+        qCritical() << "Failed to remove qsf folder:" << sPath;
+    }
+    return bOk;
+}
+
+bool _CDbItem::trashEntry(const QString& sPath)
+{
+    qsf5_entry* h = getEntry(sPath);
+    if (!h)
+        return false;
+    auto fnGetAttr = QSF_FN(get_attr);
+    if (fnGetAttr && (quint64(fnGetAttr(h)) & _CDbLayout::nTrashedBit))
+        return false;
+    const QString sParent = _CLocalFile::parentOf(sPath);
+    const QString sName = getName(h);
+    if (sName.isEmpty())
+        return false;
+    QString sCand;
+    for (qint64 n = 1;; ++n) {
+        sCand = QStringLiteral("%1%2%3").arg(sName, QStringLiteral(".~."), QString::number(n));
+        if (!exists(_CLocalFile::concatenate(sParent, sCand)))
+            break;
+    }
+    int nErr = 0;
+    if (!setName(sPath, sCand, nErr))
+        return false;
+    h = getEntry(_CLocalFile::concatenate(sParent, sCand));
+    fnGetAttr = QSF_FN(get_attr);
+    const quint64 nAttr = (fnGetAttr && h) ? quint64(fnGetAttr(h)) : 0;
+    auto fnSetAttr = QSF_FN(set_attr);
+    return fnSetAttr && h && fnSetAttr(h, nAttr | _CDbLayout::nTrashedBit);
+}
+
+bool _CDbItem::trashFile(const QString& sPath, bool bCleanRefs)
+{
+    if (!isFile(sPath)) {
+        qWarning() << "Cannot trash qsf file:" << sPath << "[Not found]";
+        return false;
+    }
+    if (!trashEntry(sPath)) {
+        qCritical() << "Failed to trash qsf file:" << sPath;
+        return false;
+    }
+    if (bCleanRefs)
+        cleanOnFileRemoval(sPath);
+    qDebug() << "trashQsfFile:" << sPath << "[OK]";
+    return true;
+}
+
+bool _CDbItem::trashFolder(const QString& sPath, bool bCleanRefs)
+{
+    if (!isFolder(sPath)) {
+        qWarning() << "Failed to trash qsf folder:" << sPath << "[Not a qsf folder]";
+        return false;
+    }
+    QStringList vSubs;
+    if (bCleanRefs && !listEntriesRecursively(sPath, false, false, vSubs)) {
+        qWarning() << "Failed to trash qsf folder:" << sPath << "[Cancelled]";
+        return false;
+    }
+    if (!trashEntry(sPath)) {
+        qCritical() << "Failed to trash qsf folder:" << sPath;
+        return false;
+    }
+    if (bCleanRefs)
+        cleanOnFolderRemoval(sPath, vSubs);
+    qDebug() << "trashQsfFolder:" << sPath << "[OK]";
+    return true;
+}
+
+bool _CDbItem::undeleteEntry(const QString& sPath, QString* psNewName)
+{
+    qsf5_entry* h = getEntry(sPath);
+    auto fnGetAttr = QSF_FN(get_attr);
+    if (!h || !fnGetAttr || !(quint64(fnGetAttr(h)) & _CDbLayout::nTrashedBit))
+        return false;
+    const quint64 nAttr = quint64(fnGetAttr(h));
+    const QString sTrim = _CLocalFile::eliminateTrailingSlashes(sPath);
+    const int nMark = sTrim.lastIndexOf(QLatin1String(".~."));
+    if (nMark <= 0)
+        return false;
+    const QString sFormer = sTrim.left(nMark);
+    const QString sFormerName = _CLocalFile::leafOf(sFormer);
+    const QString sParent = _CLocalFile::parentOf(sFormer);
+    if (sFormerName.isEmpty())
+        return false;
+    const QString sNewName = getUniqueQsfFileName(sParent, sFormerName);
+    if (sNewName.isEmpty())
+        return false;
+    int nErr = 0;
+    if (!setName(sPath, sNewName, nErr))
+        return false;
+    if (qsf5_entry* hNew = getEntry(_CLocalFile::concatenate(sParent, sNewName)))
+        if (auto fnSetAttr = QSF_FN(set_attr))
+            fnSetAttr(hNew, nAttr & ~_CDbLayout::nTrashedBit);
+    if (psNewName)
+        *psNewName = sNewName;
+    return true;
+}
+
+bool _CDbItem::setName(const QString& sPath, const QString& sNewName, int& nErr)
+{
+    const bool bFolder = isFolder(sPath);
+    const bool bFile = isFile(sPath);
+    auto fn = QSF_FN(set_name);
+    if (!fn)
+        return false;
+    const QByteArray xPath = encodeQsfPath(sPath);
+    const QByteArray xName = encodeQsfPath(sNewName);
+    if (!fn(m_hStg, xPath.constData(), xName.constData(), &nErr))
+        return false;
+    const QString sOld = bFolder ? _CLocalFile::ensureTrailingSlash(sPath) : sPath;
+    const QString sNew = _CLocalFile::concatenate(_CLocalFile::parentOf(sPath), sNewName);
+    const bool bOldMarked = isTrashedName(sOld);
+    const bool bNewMarked = isTrashedName(sNewName);
+    if (bOldMarked && bNewMarked) {
+        qDebug() << "_CDbItem::setName() for qsf folder:" << _CNamedVar<QString>("sEntrySrc", sOld)
+                 << _CNamedVar<QString>("sNewName", sNewName) << "[indexSkipped]";
+    } else if (bOldMarked) {
+        pushToAutoIndex(sNew);
+    } else if (bNewMarked) {
+        pushToAutoIndex(sOld);
+    } else if (bFile) {
+        pushToAutoIndex(sOld);
+        pushToAutoIndex(sNew);
+    } else {
+        qDebug() << "_CDbItem::setName(); Trash qsf folder:" << _CNamedVar<QString>("sEntrySrc", sOld)
+                 << _CNamedVar<QString>("sNewName", sNewName) << "[indexSkipped]";
+    }
+    return true;
+}
+
+qsf5_entry* _CDbItem::moveEntry(const QString& sPath, const QString& sDstFolder, int nPos)
+{
+    const bool bFolder = isFolder(sPath);
+    const bool bLegacy = g_xOpt.m_bIndexUseLegacyIndexPath;
+    QStringList vBefore;
+    QString sOldLocation;
+    if (bFolder) {
+        if (bLegacy)
+            (void)listEntriesRecursively(sPath, true, false, vBefore);
+        sOldLocation = getLocationText(sPath, QStringLiteral("/"));
+    }
+    auto fn = QSF_FN(move_entry);
+    const QByteArray xSrc = encodeQsfPath(sPath);
+    const QByteArray xDst = encodeQsfPath(sDstFolder);
+    qsf5_entry* h = fn ? fn(m_hStg, xSrc.constData(), xDst.constData(), nPos) : nullptr;
+    if (!h) {
+        qCritical() << "Failed to move qsf entry:" << sPath;
+        return nullptr;
+    }
+    if (_CLocalFile::isEquivalent(_CLocalFile::dirOf(sPath, true), sDstFolder))
+        return h;
+    const QString sNew = _CLocalFile::concatenate(sDstFolder, getName(h));
+    if (bFolder) {
+        if (bLegacy) {
+            pushToAutoIndex(_CLocalFile::ensureTrailingSlash(sPath));
+            pushToAutoIndex(_CLocalFile::ensureTrailingSlash(sNew));
+            pushToAutoIndex(vBefore);
+            QStringList vAfter;
+            (void)listEntriesRecursively(sNew, true, false, vAfter);
+            pushToAutoIndex(vAfter);
+        }
+        qDebug() << "moveFolder:" << sOldLocation << "-->" << getLocationText(sNew, QStringLiteral("/")) << "[OK]";
+    } else {
+        if (bLegacy) {
+            pushToAutoIndex(sPath);
+            pushToAutoIndex(sNew);
+        }
+        qDebug() << "moveFile:" << _CLocalFile::leafOf(sPath) << "-->"
+                 << getLocationText(sDstFolder, QStringLiteral("/")) << "[OK]";
+    }
+    return h;
+}
+
+qsf5_entry* _CDbItem::moveFolder(const QString& sPath, const QString& sDstParent, int nPos)
+{
+    return moveEntry(_CLocalFile::ensureTrailingSlash(sPath), sDstParent, nPos);
+}
+
+QString _CDbItem::getUniqueQsfFileName(const QString& sFolder, const QString& sName) const
+{
+    if (sFolder.isEmpty() || !exists(sFolder))
+        return QString();
+    if (!sName.isEmpty() && !exists(_CLocalFile::concatenate(sFolder, sName)))
+        return sName;
+    const int nDot = sName.indexOf(QLatin1Char('.'));
+    const QString sBase = nDot < 0 ? sName : sName.left(nDot);
+    const QString sSuffix = nDot < 0 ? QString() : sName.mid(nDot + 1);
+    for (qint64 n = 1; n < 2147483646LL; ++n) {
+        const QString sCand = sBase + (sBase.isEmpty() ? QString() : QStringLiteral("_")) + QString::number(n)
+                              + (sSuffix.isEmpty() ? QString() : QLatin1Char('.') + sSuffix);
+        if (!exists(_CLocalFile::concatenate(sFolder, sCand)))
+            return sCand;
+    }
+    return QString();
+}
+
+int _CDbItem::emptyRecycleBin(_CProgressIndicator* pProgress)
+{
+    int nFolders = 0, nFiles = 0;
+    auto fnGetAttr = QSF_FN(get_attr);
+    std::function<void(const QString&)> fnWalk = [&](const QString& sFolder) {
+        std::vector<_CQsfEntryEx> vSubs;
+        listFolders(sFolder, vSubs, true);
+        for (const _CQsfEntryEx& x : vSubs) {
+            const QString sPath = _CLocalFile::concatenate(sFolder, x.sName) + QLatin1Char('/');
+            if (!dbStepIt(pProgress, sPath))
+                throw "abort";
+            qsf5_entry* h = getFolder(sPath);
+            if (h && fnGetAttr && (quint64(fnGetAttr(h)) & _CDbLayout::nTrashedBit))
+                if (removeFolder(sPath, false))
+                    ++nFolders;
+            if (!isFolder(sPath))
+                continue;
+            std::vector<_CQsfEntryEx> vFiles;
+            listFiles(sPath, vFiles, true);
+            for (const _CQsfEntryEx& f : vFiles) {
+                if (!dbStepIt(pProgress, f.sName))
+                    throw "userabort";
+                if (f.isTrashed() && removeFile(_CLocalFile::concatenate(sPath, f.sName), false))
+                    ++nFiles;
+            }
+            fnWalk(sPath);
+        }
+    };
+    try {
+        fnWalk(_CDbLayout::sDataRoot);
+    } catch (const char* psz) {
+        qWarning() << "emptyRecycleBin:" << psz;
+    }
+    return nFolders + nFiles;
+}
+
+namespace
+{
+struct _COptimizeData
+{
+    _CProgressIndicator* pProgress;
+    bool bUtf8;
+};
+
+void optimizeCallback(const char* pszStage, const char* pszPath, void* pUser, bool* pbAbort)
+{
+    auto* p = static_cast<_COptimizeData*>(pUser);
+    if (!p)
+        return;
+    auto fnDecode = [&](const char* psz) {
+        return p->bUtf8 ? QString::fromUtf8(psz ? psz : "") : QString::fromLatin1(psz ? psz : "");
+    };
+    const QString sText = fnDecode(pszPath) + QStringLiteral("(%1)").arg(fnDecode(pszStage));
+    if (p->pProgress && !dbStepIt(p->pProgress, sText) && pbAbort)
+        *pbAbort = true;
+}
+} // namespace
+
+int _CDbItem::optimizeForSize(_CProgressIndicator* pProgress)
+{
+    // The library commits the container: the tables go with it, or nothing is done.
+    if (!saveLinkEntries()) {
+        qCritical() << "optimizeForSize:" << m_sDbFilePath << "[Failed]" << "tables not saved";
+        return -1;
+    }
+    auto fn = QSF_FN(optimize_for_size);
+    if (!fn)
+        return -1;
+    _COptimizeData xData{pProgress, m_bUtf8Paths};
+    const int nRet = fn(m_hStg, optimizeCallback, &xData);
+    if (nRet >= 0 && m_pFileStream && !m_pFileStream->sync())
+        return -1;
+    return nRet;
+}
+
+void _CDbItem::cleanOnFileRemoval(const QString& sPath)
+{
+    if (sPath.isEmpty())
+        return;
+    const qint64 nId = idOfQsfPathReadonly(_CLocalFile::dirOf(sPath, true));
+    if (nId >= 0)
+        for (int i = 0; i < TblCount; ++i)
+            if (_CLinkEntryTable* p = linkEntryTable(i))
+                p->removeFileRefs(nId, _CLocalFile::leafOf(sPath));
+    // Files opened in outside applications belong to the metadata layer (not in this build).
+}
+
+void _CDbItem::cleanOnFolderRemoval(const QString& sPath, const QStringList& vSubFolders)
+{
+    QStringList v = vSubFolders;
+    v << sPath;
+    for (const QString& s : v) {
+        const qint64 nId = idOfQsfPathReadonly(s);
+        if (nId < 0)
+            continue;
+        for (int i = 0; i < TblCount; ++i) {
+            if (i == TblItemIds || i == TblDbRefs)
+                continue;
+            if (_CLinkEntryTable* p = linkEntryTable(i))
+                p->removeItemRefs(nId);
+        }
+    }
+    m_xItemIds.changeRoot(_CLocalFile::ensureTrailingSlash(sPath), QString());
+}

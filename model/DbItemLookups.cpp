@@ -1,0 +1,475 @@
+// Entry lookups of the database object: handles, listings, sorting, hints, times, sizes,
+// positions, application data and questions about an item's files.
+#include "model/DbItem.h"
+
+#include "core/LocalFile.h"
+#include "model/DbLayout.h"
+#include "model/DbProgress_p.h"
+#include "model/QsfCall_p.h"
+#include "settings/AppSettings.h"
+
+#include <algorithm>
+#include <functional>
+
+namespace
+{
+// One entry as the library reports it, before decoding.
+struct _CRawEntry
+{
+    QByteArray xName;
+    QByteArray xHint;
+    quint64 nAttr;
+};
+struct _CEnumData
+{
+    std::vector<_CRawEntry>* pvEntries;
+};
+
+bool enumEntry(const char* pszName, const char* pszHint, int64_t nAttr, void* pUser)
+{
+    auto* p = static_cast<_CEnumData*>(pUser);
+    p->pvEntries->push_back({QByteArray(pszName ? pszName : ""), QByteArray(pszHint ? pszHint : ""), quint64(nAttr)});
+    return true;
+}
+
+const char kAbortByEsc[] = "User abort by Esc.";
+} // namespace
+
+qsf5_entry* _CDbItem::getFile(const QString& sPath, bool bCreate) const
+{
+    auto fn = QSF_FN(get_file);
+    if (!fn || !m_hStg)
+        return nullptr;
+    const QByteArray x = encodeQsfPath(sPath);
+    return fn(m_hStg, x.constData(), bCreate);
+}
+
+qsf5_entry* _CDbItem::getFolder(const QString& sPath) const
+{
+    if (sPath.isEmpty() || !m_hStg)
+        return nullptr;
+    auto fn = QSF_FN(get_folder);
+    const QByteArray x = encodeQsfPath(sPath);
+    return fn ? fn(m_hStg, x.constData(), false) : nullptr;
+}
+
+qsf5_entry* _CDbItem::getFolder(const QString& sPath, bool bEnsureId)
+{
+    if (sPath.isEmpty() || !m_hStg || isReadonly())
+        return nullptr;
+    auto fn = QSF_FN(get_folder);
+    const QByteArray x = encodeQsfPath(sPath);
+    qsf5_entry* h = fn ? fn(m_hStg, x.constData(), true) : nullptr;
+    if (h && bEnsureId && m_xItemIds.idOfQsfPath(sPath) < 0 && !isReadonly())
+        m_xItemIds.ensureIdOfQsfPath(sPath);
+    return h;
+}
+
+qsf5_entry* _CDbItem::getEntry(const QString& sPath) const
+{
+    qsf5_entry* h = getFile(sPath, false);
+    return h ? h : getFolder(sPath);
+}
+
+QString _CDbItem::getName(qsf5_entry* hEntry) const
+{
+    auto fn = QSF_FN(get_name);
+    return (fn && hEntry) ? decodeQsfName(fn(hEntry)) : QString();
+}
+
+static void listRaw(const _CDbItem& xDb, qsf5_storage* hStg, const QByteArray& xFolder, bool bFolders,
+                    std::vector<_CRawEntry>& v)
+{
+    Q_UNUSED(xDb);
+    _CEnumData xData{&v};
+    if (bFolders) {
+        if (auto fn = QSF_FN(enum_folders))
+            fn(hStg, xFolder.constData(), enumEntry, &xData);
+    } else if (auto fn = QSF_FN(enum_files)) {
+        fn(hStg, xFolder.constData(), enumEntry, &xData);
+    }
+}
+
+static void appendDecoded(const _CDbItem& xDb, const std::vector<_CRawEntry>& vRaw, quint8 nType,
+                          std::vector<_CQsfEntryEx>& vOut, bool bInclTrashed)
+{
+    for (const _CRawEntry& x : vRaw) {
+        if ((x.nAttr & _CDbLayout::nTrashedBit) && !bInclTrashed)
+            continue;
+        vOut.push_back({nType, xDb.decodeQsfName(x.xName.constData()), xDb.decodeQsfName(x.xHint.constData()), x.nAttr});
+    }
+}
+
+void _CDbItem::listFiles(const QString& sFolder, std::vector<_CQsfEntryEx>& vEntries, bool bInclTrashed) const
+{
+    if (!m_hStg)
+        return;
+    std::vector<_CRawEntry> v;
+    listRaw(*this, m_hStg, encodeQsfPath(sFolder), false, v);
+    appendDecoded(*this, v, 0, vEntries, bInclTrashed);
+}
+
+void _CDbItem::listFolders(const QString& sFolder, std::vector<_CQsfEntryEx>& vEntries, bool bInclTrashed) const
+{
+    if (!m_hStg)
+        return;
+    std::vector<_CRawEntry> v;
+    listRaw(*this, m_hStg, encodeQsfPath(sFolder), true, v);
+    appendDecoded(*this, v, 1, vEntries, bInclTrashed);
+}
+
+void _CDbItem::listEntries(const QString& sFolder, std::vector<_CQsfEntryEx>& vEntries, bool bInclTrashed) const
+{
+    listFiles(sFolder, vEntries, bInclTrashed);
+    listFolders(sFolder, vEntries, bInclTrashed);
+}
+
+bool _CDbItem::listEntriesRecursively(const QString& sFolder, bool bWithFiles, bool bInclTrashed,
+                                      QStringList& vOut) const
+{
+    _CDbProgress xProgress(QStringLiteral("List qsf entries"), 0);
+    QStringList v;
+    bool bDone = true;
+    // Files of one folder, then each sub-folder depth first.
+    std::function<void(const QString&)> fnFiles = [&](const QString& sDir) {
+        if (!bWithFiles)
+            return;
+        std::vector<_CQsfEntryEx> vFiles;
+        listFiles(sDir, vFiles, bInclTrashed);
+        for (const _CQsfEntryEx& x : vFiles) {
+            if (!xProgress.step(x.sName, true))
+                throw kAbortByEsc;
+            v << _CLocalFile::concatenate(sDir, x.sName);
+        }
+    };
+    std::function<void(const QString&)> fnFolders = [&](const QString& sDir) {
+        std::vector<_CQsfEntryEx> vSubs;
+        listFolders(sDir, vSubs, bInclTrashed);
+        for (const _CQsfEntryEx& x : vSubs) {
+            const QString sSub = _CLocalFile::concatenate(sDir, x.sName) + QLatin1Char('/');
+            if (!xProgress.step(sSub, true))
+                throw kAbortByEsc;
+            v << sSub;
+            fnFiles(sSub);
+            fnFolders(sSub);
+        }
+    };
+    try {
+        fnFiles(sFolder);
+        fnFolders(sFolder);
+    } catch (const char* psz) {
+        qWarning() << psz;
+        bDone = false;
+    }
+    vOut = v;
+    return bDone;
+}
+
+namespace
+{
+quint64 itemTimeForSorting(const _CDbItem& xDb, const QString& sFolder)
+{
+    auto fnTime = QSF_FN(get_modify_time);
+    quint64 t = 0;
+    if (qsf5_entry* h = xDb.getFolder(sFolder))
+        t = fnTime ? quint64(fnTime(h)) : 0;
+    std::vector<_CQsfEntryEx> v;
+    xDb.listFiles(sFolder, v, false);
+    for (const _CQsfEntryEx& x : v) {
+        qsf5_entry* h = xDb.getFile(_CLocalFile::concatenate(sFolder, x.sName), false);
+        if (!h)
+            continue;
+        const quint64 tf = fnTime ? quint64(fnTime(h)) : 0;
+        t = qMax(t, tf);
+    }
+    return t;
+}
+} // namespace
+
+void _CDbItem::sortChildren(const QString& sFolder, _TSortFolderBy nBy, Qt::SortOrder nOrder,
+                            Qt::CaseSensitivity nCase, bool bRecursive)
+{
+    std::vector<_CQsfEntryEx> vSubs;
+    listFolders(sFolder, vSubs, true);
+    QStringList vPaths;
+    for (const _CQsfEntryEx& x : vSubs)
+        vPaths << _CLocalFile::concatenate(sFolder, x.sName);
+    if (bRecursive)
+        for (const QString& s : vPaths)
+            sortChildren(s, nBy, nOrder, nCase, true);
+
+    // Keys once per child; a child that names no folder never sorts before another.
+    struct _CKey
+    {
+        QString sPath;
+        bool bValid;
+        quint64 t;
+        QByteArray xTitle;
+    };
+    std::vector<_CKey> vKeys;
+    for (const QString& s : vPaths) {
+        _CKey k{s, getFolder(s) != nullptr, 0, QByteArray()};
+        if (k.bValid) {
+            if (nBy == SortByTime) {
+                k.t = itemTimeForSorting(*this, s);
+            } else {
+                QString sHint = getHint(s);
+                if (nCase == Qt::CaseInsensitive)
+                    sHint = sHint.toUpper();
+                k.xTitle = sHint.toLocal8Bit();
+            }
+        }
+        vKeys.push_back(k);
+    }
+    auto fnLess = [&](const _CKey& a, const _CKey& b) {
+        if (!a.bValid || !b.bValid)
+            return false;
+        if (nBy == SortByTime)
+            return nOrder == Qt::AscendingOrder ? a.t < b.t : a.t > b.t;
+        if (nBy == SortByTitle) {
+            const int n = qstrcmp(a.xTitle, b.xTitle);
+            return nOrder == Qt::AscendingOrder ? n < 0 : n > 0;
+        }
+        return false;
+    };
+    std::sort(vKeys.begin(), vKeys.end(), fnLess);
+    if (!getFolder(sFolder))
+        return;
+    for (auto it = vKeys.rbegin(); it != vKeys.rend(); ++it)
+        (void)moveEntry(it->sPath + QLatin1Char('/'), sFolder, 0);
+}
+
+QString _CDbItem::getLocationText(const QString& sPath, const QString& sSep) const
+{
+    const QString sRel =
+        _CLocalFile::relativePath(_CLocalFile::qualifyFilePath(sPath, QLatin1Char('/')), _CDbLayout::sDataRoot);
+    QStringList vParts = sRel.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QStringList vTitles;
+    while (!vParts.isEmpty()) {
+        const QString sFolder = _CLocalFile::concatenate(_CDbLayout::sDataRoot, vParts.join(QLatin1Char('/')));
+        vTitles.prepend(getHint(sFolder, QStringLiteral("....")));
+        vParts.removeLast();
+    }
+    return vTitles.join(sSep);
+}
+
+QString _CDbItem::getHint(qsf5_entry* hEntry) const
+{
+    auto fn = QSF_FN(get_hint);
+    return (fn && hEntry) ? decodeQsfName(fn(hEntry)) : QString();
+}
+
+QString _CDbItem::getHint(const QString& sPath) const
+{
+    return getHint(getEntry(sPath));
+}
+
+QString _CDbItem::getHint(const QString& sPath, const QString& sDefault) const
+{
+    qsf5_entry* h = getEntry(sPath);
+    if (!h)
+        return QString();
+    const QString s = getHint(h);
+    return s.isEmpty() ? sDefault : s;
+}
+
+bool _CDbItem::setHint(qsf5_entry* hEntry, const QString& sHint)
+{
+    auto fn = QSF_FN(set_hint);
+    if (!fn || !hEntry)
+        return false;
+    const QByteArray x = encodeQsfPath(sHint);
+    return fn(hEntry, x.constData());
+}
+
+bool _CDbItem::setHint(const QString& sPath, const QString& sHint)
+{
+    qsf5_entry* h = getEntry(sPath);
+    if (!h || !setHint(h, sHint))
+        return false;
+    pushToAutoIndex(isFile(sPath) ? sPath : _CLocalFile::ensureTrailingSlash(sPath));
+    return true;
+}
+
+qint64 _CDbItem::getModifyTime(const QString& sPath) const
+{
+    auto fn = QSF_FN(get_modify_time);
+    qsf5_entry* h = getEntry(sPath);
+    return (fn && h) ? qMax<qint64>(0, fn(h)) : 0;
+}
+
+qint64 _CDbItem::getCreateTime(const QString& sPath) const
+{
+    auto fn = QSF_FN(get_create_time);
+    qsf5_entry* h = getEntry(sPath);
+    return (fn && h) ? qMax<qint64>(0, fn(h)) : 0;
+}
+
+qint64 _CDbItem::getFileSize(const QString& sPath) const
+{
+    auto fn = QSF_FN(get_file_size);
+    qsf5_entry* h = getFile(sPath, false);
+    return (fn && h) ? fn(h) : -1;
+}
+
+qint64 _CDbItem::getPackSize(const QString& sPath) const
+{
+    auto fn = QSF_FN(get_pack_size);
+    qsf5_entry* h = getFile(sPath, false);
+    return (fn && h) ? fn(h) : -1;
+}
+
+qint64 _CDbItem::getExtentSize(const QString& sPath) const
+{
+    auto fn = QSF_FN(get_extent_size);
+    qsf5_entry* h = getFile(sPath, false);
+    return (fn && h) ? fn(h) : -1;
+}
+
+qint64 _CDbItem::getFileCount(const QString& sFolder) const
+{
+    auto fn = QSF_FN(get_file_count);
+    qsf5_entry* h = getFolder(sFolder);
+    return (fn && h) ? fn(h) : -1;
+}
+
+qint64 _CDbItem::getFolderCount(const QString& sFolder) const
+{
+    auto fn = QSF_FN(get_folder_count);
+    qsf5_entry* h = getFolder(sFolder);
+    return (fn && h) ? fn(h) : -1;
+}
+
+qint64 _CDbItem::getEntryCount(const QString& sFolder) const
+{
+    const qint64 a = getFileCount(sFolder);
+    const qint64 b = getFolderCount(sFolder);
+    return (a < 0 || b < 0) ? -1 : a + b;
+}
+
+int _CDbItem::getPosition(const QString& sPath) const
+{
+    auto fn = QSF_FN(get_position);
+    qsf5_entry* h = getEntry(sPath);
+    return (fn && h) ? int(fn(h)) : -1;
+}
+
+qint64 _CDbItem::getStatInfo(const QString& sKey, qint64 nDefault) const
+{
+    auto fn = QSF_FN(get_storage_stat);
+    if (!fn)
+        return -1;
+    const QByteArray x = sKey.toLatin1();
+    return fn(m_hStg, x.constData(), nDefault);
+}
+
+int _CDbItem::getAppData(qsf5_entry* hEntry, std::vector<qint64>& vData) const
+{
+    auto fnCount = QSF_FN(get_appdata_count);
+    auto fnGet = QSF_FN(get_appdata);
+    if (!hEntry || !fnCount || !fnGet)
+        return -1;
+    const long long n = fnCount(hEntry);
+    if (n < 0)
+        return int(n);
+    std::vector<long long> v(size_t(n), 0);
+    if (n > 0)
+        fnGet(hEntry, v.data(), n);
+    vData.assign(v.begin(), v.end());
+    return int(n);
+}
+
+qint64 _CDbItem::getAppDataAt(qsf5_entry* hEntry, qint64 nIndex, qint64 nDefault) const
+{
+    std::vector<qint64> v;
+    const int n = getAppData(hEntry, v);
+    if (nIndex < 0 || nIndex >= n)
+        return nDefault;
+    return v[size_t(nIndex)];
+}
+
+bool _CDbItem::setAppDataAt(qsf5_entry* hEntry, qint64 nIndex, qint64 nValue)
+{
+    auto fnSet = QSF_FN(set_appdata);
+    if (!hEntry || !fnSet)
+        return false;
+    std::vector<qint64> v;
+    (void)getAppData(hEntry, v);
+    if (nIndex >= 0 && nIndex < qint64(v.size()))
+        v[size_t(nIndex)] = nValue;
+    else
+        v.push_back(nValue);
+    std::vector<long long> x(v.begin(), v.end());
+    return fnSet(hEntry, x.data(), (long long)x.size());
+}
+
+bool _CDbItem::clearAppData(qsf5_entry* hEntry)
+{
+    auto fnSet = QSF_FN(set_appdata);
+    return hEntry && fnSet && fnSet(hEntry, nullptr, 0);
+}
+
+bool _CDbItem::hasAttachment(const QString& sFolder, bool bInclTrashed) const
+{
+    std::vector<_CQsfEntryEx> v;
+    listFiles(sFolder, v, bInclTrashed);
+    return std::any_of(v.begin(), v.end(), [](const _CQsfEntryEx& x) { return !isDefNoteFn(x.sName, true); });
+}
+
+bool _CDbItem::hasDefNote(const QString& sFolder, bool bInclTrashed) const
+{
+    std::vector<_CQsfEntryEx> v;
+    listFiles(sFolder, v, bInclTrashed);
+    return std::any_of(v.begin(), v.end(), [](const _CQsfEntryEx& x) { return isDefNoteFn(x.sName, true); });
+}
+
+QString _CDbItem::getDefNoteFn(const QString& sFolder, bool bAllowRtf) const
+{
+    std::vector<_CQsfEntryEx> v;
+    listFiles(sFolder, v, false);
+    for (const _CQsfEntryEx& x : v)
+        if (isDefNoteFn(x.sName, bAllowRtf))
+            return x.sName;
+    return QString();
+}
+
+bool _CDbItem::hasChildFiles(const QString& sFolder, bool bInclTrashed) const
+{
+    auto fn = QSF_FN(enum_files);
+    if (!fn || !m_hStg)
+        return false;
+    _CDetectChild x{bInclTrashed, false};
+    const QByteArray xPath = encodeQsfPath(sFolder);
+    fn(m_hStg, xPath.constData(), func_callbackDetectChild, &x);
+    return x.bFound;
+}
+
+bool _CDbItem::hasChildFolders(const QString& sFolder, bool bInclTrashed) const
+{
+    auto fn = QSF_FN(enum_folders);
+    if (!fn || !m_hStg)
+        return false;
+    _CDetectChild x{bInclTrashed, false};
+    const QByteArray xPath = encodeQsfPath(sFolder);
+    fn(m_hStg, xPath.constData(), func_callbackDetectChild, &x);
+    return x.bFound;
+}
+
+bool _CDbItem::hasImagesOnly(const QString& sFolder, bool bInclTrashed) const
+{
+    if (!hasChildFiles(sFolder, bInclTrashed))
+        return false;
+    std::vector<_CQsfEntryEx> v;
+    listFiles(sFolder, v, true);
+    for (const _CQsfEntryEx& x : v) {
+        if (x.isTrashed() && !bInclTrashed)
+            continue;
+        const int nDot = x.sName.lastIndexOf(QLatin1Char('.'));
+        QString sExt;
+        if (nDot > 0 && nDot < x.sName.size() - 1)
+            sExt = x.sName.mid(nDot + 1).toLower();
+        if (sExt.isEmpty() || !g_xOpt.m_vExtsImages.contains(sExt))
+            return false;
+    }
+    return true;
+}

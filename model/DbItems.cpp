@@ -1,0 +1,87 @@
+// The open-database list and its file identity.
+#include "model/DbItems.h"
+
+#include "model/DbItem.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+_CDbItems g_vDbItems;
+
+_CDbItems::~_CDbItems()
+{
+    clear();
+}
+
+void _CDbItems::clear()
+{
+    for (int i = 0; i < m_vItems.size(); ++i) {
+        delete m_vItems[i];
+        m_vItems[i] = nullptr;
+    }
+    m_vItems.clear();
+}
+
+QString _CDbItems::identityOf(const QString& sPath)
+{
+    if (sPath.isEmpty())
+        return QString();
+    const QFileInfo x(sPath);
+    const QString sCanonical = x.canonicalFilePath();
+    return sCanonical.isEmpty() ? QDir::cleanPath(x.absoluteFilePath()) : sCanonical;
+}
+
+int _CDbItems::indexOf(const QString& sPath) const
+{
+    const QString sKey = identityOf(sPath);
+    if (sKey.isEmpty())
+        return -1;
+    int nFound = -1;
+    for (int i = 0; i < m_vItems.size(); ++i)
+        if (m_vItems[i] && identityOf(m_vItems[i]->dbFilePath()) == sKey)
+            nFound = i;
+    return nFound;
+}
+
+_CDbItem* _CDbItems::open(const QString& sPath, bool bReadonly, qint64 nOffset, const QString& sPasswd, int& nErr)
+{
+    // The list is asked before the file is touched: a second descriptor on an open
+    // database would conflict with its own lock.
+    const int i = indexOf(sPath);
+    if (i >= 0 && m_vItems[i]) {
+        _CDbItem* p = m_vItems[i];
+        if (!bReadonly && p->isReadonly()) {
+            nErr = -5;
+            return nullptr;
+        }
+        if (!p->matchesPassword(sPasswd)) {
+            nErr = -20;
+            return nullptr;
+        }
+        return p;
+    }
+    auto* p = new _CDbItem();
+    if (!p->open(sPath, bReadonly, nOffset, sPasswd, nErr)) {
+        delete p;
+        return nullptr;
+    }
+    m_vItems.append(p);
+    return p;
+}
+
+bool _CDbItems::take(_CDbItem* pDb)
+{
+    const int i = m_vItems.indexOf(pDb);
+    if (!pDb || i < 0)
+        return false;
+    m_vItems.remove(i);
+    return true;
+}
+
+bool _CDbItems::remove(_CDbItem* pDb)
+{
+    if (!take(pDb))
+        return false;
+    delete pDb;
+    return true;
+}

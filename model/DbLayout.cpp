@@ -1,0 +1,32 @@
+// Names of the database layout: default notes, trash marks, random child names.
+#include "model/DbLayout.h"
+
+#include <QRegularExpression>
+
+bool isDefNoteFn(const QString& sName, bool bAllowRtf)
+{
+    static const QString s[] = {QStringLiteral("_~_~_notes.html"), QStringLiteral("_~_~_notes.qrich"),
+                                QStringLiteral("_~_~_notes.txt"), QStringLiteral("_~_~_notes.md")};
+    for (const QString& x : s)
+        if (sName == x)
+            return true;
+    return bAllowRtf && sName == QLatin1String("_~_~_notes.rtf");
+}
+
+bool isTrashedName(const QString& sName)
+{
+    static const QRegularExpression re(QStringLiteral("\\.~\\.[0-9]+$"));
+    const QRegularExpressionMatch m = re.match(sName);
+    return m.hasMatch() && m.capturedStart() > 0;
+}
+
+QString base36LsdFirst(quint32 nValue)
+{
+    static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";
+    QString s;
+    do {
+        s += QLatin1Char(digits[nValue % 36]);
+        nValue /= 36;
+    } while (nValue);
+    return s;
+}

@@ -1,0 +1,104 @@
+// The item-pair tables: reading, writing and the kinds' add rules.
+#include "model/ItemIdPairs.h"
+
+#include <QStringList>
+
+#include <algorithm>
+
+bool _CItemIdPairMatch::matches(const QPair<qint64, qint64>& x) const
+{
+    switch (nMode) {
+    case 0: return x.first == nFirst;
+    case 1: return x.second == nSecond;
+    case 2: return x.first == nFirst || x.second == nSecond;
+    case 3: return x.first == nFirst && x.second == nSecond;
+    case 4: return x.first == -1 || x.second == -1;
+    default: return false;
+    }
+}
+
+_CItemIdPairs::_CItemIdPairs(const QString& sText) : m_sSeparator(QStringLiteral("\r\n"))
+{
+    unserialize(sText);
+    m_bModified = false;
+}
+
+bool _CItemIdPairs::addPair(qint64 nFirst, qint64 nSecond)
+{
+    m_vPairs.append(qMakePair(nFirst, nSecond));
+    setModified();
+    return true;
+}
+
+int _CItemIdPairs::removeIdPairsIf(const _CItemIdPairMatch& xMatch)
+{
+    const int nBefore = m_vPairs.size();
+    auto it = std::remove_if(m_vPairs.begin(), m_vPairs.end(), [&](const _TPair& x) { return xMatch.matches(x); });
+    m_vPairs.erase(it, m_vPairs.end());
+    const int nRemoved = nBefore - m_vPairs.size();
+    if (nRemoved > 0)
+        setModified();
+    return nRemoved;
+}
+
+int _CItemIdPairs::removeItemRefs(qint64 nItemId)
+{
+    if (nItemId < 0)
+        return 0;
+    return removeIdPairsIf({nItemId, -1, 0}) + removeIdPairsIf({-1, nItemId, 1});
+}
+
+void _CItemIdPairs::unserialize(const QString& sText)
+{
+    m_vPairs.clear();
+    const QStringList vLines = sText.split(m_sSeparator);
+    for (const QString& sLine : vLines) {
+        const QStringList v = sLine.split(QLatin1Char('\t'));
+        if (v.size() != 2)
+            continue;
+        const qint64 a = v[0].toInt();
+        const qint64 b = v[1].toInt();
+        if (a != b && a != -1 && b != -1)
+            _CItemIdPairs::addPair(a, b);
+    }
+}
+
+QString _CItemIdPairs::serialize() const
+{
+    QStringList v;
+    for (const _TPair& x : m_vPairs)
+        v << QString::number(x.first) + QLatin1Char('\t') + QString::number(x.second);
+    return v.join(m_sSeparator);
+}
+
+void _CItemIdPairs::assignFrom(const _CItemIdPairs& xOther)
+{
+    m_vPairs = xOther.m_vPairs;
+    m_sSeparator = xOther.m_sSeparator;
+    m_bModified = xOther.m_bModified;
+}
+
+void _CItemIdPairs::readLinkEntryText(const QString& sText)
+{
+    // Read as a plain pair table: the file's pairs are taken as they stand.
+    const _CItemIdPairs xRead(sText);
+    assignFrom(xRead);
+}
+
+bool _CItemLinks::addPair(qint64 a, qint64 b)
+{
+    if (a == b)
+        return false;
+    for (const _TPair& x : m_vPairs)
+        if ((x.first == a && x.second == b) || (x.first == b && x.second == a))
+            return false;
+    return _CItemIdPairs::addPair(a, b);
+}
+
+bool _CSymLinks::addPair(qint64 a, qint64 b)
+{
+    if (a == b)
+        return false;
+    removeIdPairsIf({a, -1, 0});
+    return _CItemIdPairs::addPair(a, b);
+}

@@ -1,0 +1,186 @@
+// The id/path table: lookups, numbering, re-rooting and the two file readers.
+#include "model/ItemIdTable.h"
+
+#include "core/LocalFile.h"
+
+#include <QDebug>
+#include <QRegularExpression>
+
+QString _CItemIdTable::normalizeQsfPath(const QString& sPath)
+{
+    QString s = sPath;
+    s.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    // Only whole "." segments go: "a/./b" and a leading "./"; "x./b" keeps its dot.
+    while (s.contains(QLatin1String("/./")))
+        s.replace(QLatin1String("/./"), QLatin1String("/"));
+    if (s.startsWith(QLatin1String("./")))
+        s.remove(0, 1);
+    while (s.contains(QLatin1String("//")))
+        s.replace(QLatin1String("//"), QLatin1String("/"));
+    if (s.endsWith(QLatin1String("/.")))
+        s.chop(1);
+    if (!s.isEmpty() && !s.endsWith(QLatin1Char('/')))
+        s += QLatin1Char('/');
+    return s;
+}
+
+QString _CItemIdTable::keyOf(const QString& sPath) const
+{
+    return m_nKind == ItemIds ? normalizeQsfPath(cleanTableField(sPath)) : cleanTableField(sPath);
+}
+
+qint64 _CItemIdTable::idOfQsfPath(const QString& sPath) const
+{
+    if (sPath.isEmpty())
+        return -1;
+    return m_mPathToId.value(keyOf(sPath), -1);
+}
+
+bool _CItemIdTable::setPair(qint64 nId, const QString& sPath)
+{
+    const QString sKey = keyOf(sPath);
+    if (nId < 0 || sKey.isEmpty())
+        return false;
+    remove(nId);
+    const qint64 nOld = m_mPathToId.value(sKey, -1);
+    if (nOld >= 0)
+        remove(nOld);
+    m_mIdToPath.insert(nId, sKey);
+    m_mPathToId.insert(sKey, nId);
+    return true;
+}
+
+bool _CItemIdTable::remove(qint64 nId)
+{
+    auto it = m_mIdToPath.find(nId);
+    if (it == m_mIdToPath.end())
+        return false;
+    m_mPathToId.remove(it.value());
+    m_mIdToPath.erase(it);
+    return true;
+}
+
+void _CItemIdTable::clear()
+{
+    m_mIdToPath.clear();
+    m_mPathToId.clear();
+}
+
+qint64 _CItemIdTable::nextFreeId() const
+{
+    qint64 n = m_mIdToPath.size();
+    while (m_mIdToPath.contains(n))
+        ++n;
+    return n;
+}
+
+qint64 _CItemIdTable::ensureIdOfQsfPath(const QString& sPath)
+{
+    const QString sKey = keyOf(sPath);
+    if (sKey.isEmpty())
+        return -1;
+    const qint64 nId = m_mPathToId.value(sKey, -1);
+    if (nId >= 0)
+        return nId;
+    const qint64 nNew = nextFreeId();
+    m_mIdToPath.insert(nNew, sKey);
+    m_mPathToId.insert(sKey, nNew);
+    setModified();
+    return nNew;
+}
+
+qint64 _CItemIdTable::changePath(const QString& sOldPath, const QString& sNewPath)
+{
+    const qint64 nId = idOfQsfPath(sOldPath);
+    if (nId < 0 || keyOf(sNewPath).isEmpty())
+        return -1;
+    remove(nId);
+    setPair(nId, sNewPath);
+    setModified();
+    return nId;
+}
+
+int _CItemIdTable::changeRoot(const QString& sOldFolder, const QString& sNewFolder)
+{
+    if (sOldFolder.isEmpty() || _CLocalFile::isEquivalent(sOldFolder, sNewFolder))
+        return 0;
+    QVector<qint64> vIds;
+    for (auto it = m_mIdToPath.cbegin(); it != m_mIdToPath.cend(); ++it)
+        if (_CLocalFile::contains(sOldFolder, it.value()))
+            vIds.append(it.key());
+    for (qint64 nId : vIds) {
+        if (sNewFolder.isEmpty()) {
+            remove(nId);
+        } else {
+            const QString sOld = _CLocalFile::ensureTrailingSlash(pathOf(nId));
+            const QString sNew = _CLocalFile::changeRoot(sOld, _CLocalFile::ensureTrailingSlash(sOldFolder),
+                                                         _CLocalFile::ensureTrailingSlash(sNewFolder));
+            if (!sNew.isEmpty())
+                changePath(sOld, sNew);
+        }
+    }
+    if (!vIds.isEmpty())
+        setModified();
+    return vIds.size();
+}
+
+QString _CItemIdTable::serialize() const
+{
+    QStringList v;
+    for (auto it = m_mIdToPath.cbegin(); it != m_mIdToPath.cend(); ++it)
+        v << QString::number(it.key()) + QLatin1Char('\t') + it.value();
+    return v.join(QLatin1String("\r\n"));
+}
+
+void _CItemIdTable::unserialize(const QString& sText)
+{
+    static const QRegularExpression reLines(QStringLiteral("[\\r\\n]+"));
+    const QStringList vLines = sText.split(reLines, Qt::SkipEmptyParts);
+    for (const QString& sLine : vLines) {
+        const QStringList v = sLine.split(QLatin1Char('\t'));
+        if (v.size() < 2)
+            continue;
+        bool bOk = false;
+        const qint64 nId = v[0].toInt(&bOk);
+        // A third field means a path that broke the format: it would be cut wrongly.
+        if (!bOk || nId < 0 || v[1].isEmpty() || v.size() > 2) {
+            qWarning() << "Invalid path-ref:" << sLine;
+            continue;
+        }
+        if (hasId(nId) || hasQsfPath(v[1])) {
+            qWarning() << "Duplicate entry detected;" << nId << ":" << v[1];
+            continue;
+        }
+        setPair(nId, v[1]);
+    }
+}
+
+void _CItemIdTable::unserializeDbRefs(const QString& sText)
+{
+    const QStringList vLines = sText.split(QLatin1String("\r\n"));
+    for (const QString& sLine : vLines) {
+        const QStringList v = sLine.split(QLatin1Char('\t'));
+        if (v.size() < 2)
+            continue;
+        bool bOk = false;
+        const qint64 nId = v[0].toInt(&bOk);
+        if (!bOk || nId < 0 || v[1].isEmpty() || v.size() > 2 || v[1].contains(QLatin1Char('\r'))
+            || v[1].contains(QLatin1Char('\n'))) {
+            qWarning() << "Invalid db-ref: " << sLine;
+            continue;
+        }
+        if (hasId(nId) || hasPath(v[1])) {
+            qWarning() << "Duplicate entry detected; " << nId << ":" << v[1];
+            continue;
+        }
+        setPair(nId, v[1]);
+    }
+}
+
+void _CItemIdTable::readLinkEntryText(const QString& sText)
+{
+    if (m_nKind == ItemIds)
+        unserialize(sText);
+    else
+        unserializeDbRefs(sText);
+}

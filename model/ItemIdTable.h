@@ -1,0 +1,80 @@
+// The two-way table between 64-bit ids and paths: the database's item ids
+// ("__identifying.txt", storage paths of item folders) and its references to other
+// database files ("__dbrefs.txt", local file paths).
+#pragma once
+
+#include "model/LinkEntryTable.h"
+
+#include <QMap>
+#include <QString>
+
+class _CItemIdTable : public _CLinkEntryTable
+{
+public:
+    enum _TKind
+    {
+        ItemIds, // paths are storage paths, held normalised (ending in "/")
+        DbRefs,  // paths are database file paths, held and compared exactly as given
+    };
+    explicit _CItemIdTable(_TKind nKind = ItemIds) : m_nKind(nKind) {}
+
+    _TKind kind() const { return m_nKind; }
+
+    // Normalised storage path: backslashes become "/", whole "/./" segments and runs of "/"
+    // collapse, and a non-empty result ends with "/". A name ending in "." keeps its dot.
+    static QString normalizeQsfPath(const QString& sPath);
+
+    int count() const { return m_mIdToPath.size(); }
+    bool isEmpty() const { return m_mIdToPath.isEmpty(); }
+    const QMap<qint64, QString>& idToPath() const { return m_mIdToPath; }
+
+    // The path of an id, or empty.
+    QString pathOf(qint64 nId) const { return m_mIdToPath.value(nId); }
+    bool hasId(qint64 nId) const { return m_mIdToPath.contains(nId); }
+    // The id of the normalised path (item ids) or of the exact path (db refs); -1 for none.
+    qint64 idOfQsfPath(const QString& sPath) const;
+    // The id of the path exactly as given (no normalisation); -1 for none.
+    qint64 idOf(const QString& sPath) const { return m_mPathToId.value(sPath, -1); }
+    bool hasQsfPath(const QString& sPath) const { return idOfQsfPath(sPath) >= 0; }
+    bool hasPath(const QString& sPath) const { return m_mPathToId.contains(sPath); }
+
+    // Records the pair in both maps (item ids: the normalised path; TAB, CR and LF in the
+    // path become blanks), replacing what the id or the path had. Ignores the flag; false
+    // for an id below 0 or an empty path.
+    bool setPair(qint64 nId, const QString& sPath);
+    bool insert(qint64 nId, const QString& sPath) { return setPair(nId, sPath); }
+    // True when the id was there; ignores the flag.
+    bool remove(qint64 nId);
+    void clear();
+
+    // The smallest id not below the count that no entry uses.
+    qint64 nextFreeId() const;
+    // The id of the path, numbering it (and marking the table modified) when it has none;
+    // -1 for an empty path.
+    qint64 ensureIdOfQsfPath(const QString& sPath);
+
+    // Moves the id of the old path to the new one; the id, or -1 when the old path had none.
+    qint64 changePath(const QString& sOldPath, const QString& sNewPath);
+    // Moves every id at or below the old folder under the new one, or drops them when the
+    // new folder is empty; the number of ids changed (the table is marked modified then).
+    int changeRoot(const QString& sOldFolder, const QString& sNewFolder);
+
+    // One line "id TAB path" per entry in ascending id order, joined by CR LF.
+    QString serialize() const;
+    QString serializeDbRefs() const { return serialize(); }
+    // Readers of the two files; they add to the maps. Item ids: lines end at any run of CR
+    // and LF; bad lines warn "Invalid path-ref:", repeats "Duplicate entry detected;".
+    void unserialize(const QString& sText);
+    // Db refs: lines end at CR LF; "Invalid db-ref: " and "Duplicate entry detected; ".
+    void unserializeDbRefs(const QString& sText);
+
+    void readLinkEntryText(const QString& sText) override;
+    QString linkEntryText() const override { return serialize(); }
+
+private:
+    QString keyOf(const QString& sPath) const;
+
+    _TKind m_nKind;
+    QMap<qint64, QString> m_mIdToPath;
+    QMap<QString, qint64> m_mPathToId;
+};

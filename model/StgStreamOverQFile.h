@@ -1,0 +1,67 @@
+// A storage-library stream over a local file opened as a QFile, with a whole-file lock
+// that keeps one writer per database file across processes.
+#pragma once
+
+#include "storage/qsf5.h"
+
+#include <QFile>
+#include <QString>
+
+class QIODevice;
+
+// The lock is an open-file-description lock (F_OFD_SETLK): it belongs to this object's
+// descriptor, so a second open of the same file in the same process conflicts too, and
+// closing some other descriptor of the file does not drop it. Exclusive for a file open
+// for writing, shared for a read-only one; never waited for.
+class _CStgStreamOverQFile
+{
+public:
+    // Opens a regular file (read-only or read-write) and makes the library stream over
+    // it; check stream() afterwards. A path that is empty or no regular file gives an
+    // object without stream and no log.
+    _CStgStreamOverQFile(const QString& sPath, bool bReadonly);
+    // Flushes, releases the lock, destroys the library stream, closes the file.
+    virtual ~_CStgStreamOverQFile();
+    _CStgStreamOverQFile(const _CStgStreamOverQFile&) = delete;
+    _CStgStreamOverQFile& operator=(const _CStgStreamOverQFile&) = delete;
+
+    qsf5_stream* stream() const { return m_pStream; }
+    bool isLocked() const { return m_bLocked; }
+    QFile& file() { return m_xFile; }
+
+    // True when the lock is now held by this object ("Failed to lock file:" otherwise).
+    [[nodiscard]] bool lock();
+    // True when the lock was released now.
+    bool unlock();
+    // The file is open and QFileDevice::flush succeeded.
+    [[nodiscard]] bool flush();
+    // flush, then fsync of the descriptor: the bytes are on the disk.
+    [[nodiscard]] bool sync();
+    // Releases the lock and destroys the library stream; true when no stream is left.
+    bool close();
+
+    // A library stream with this class's callbacks over an open file; null for a null
+    // file or a missing export. The file must outlive the stream.
+    static qsf5_stream* _create(QFile* pFile);
+
+    // fcntl(F_OFD_SETLK) over the whole file; false when the device is not an open file.
+    static bool lockWholeFile(QIODevice* pDev);
+    static bool unlockWholeFile(QIODevice* pDev);
+
+    // The stream callbacks; the user data is the QFile.
+    static int s_pCallbackStreamRead(void* pBuf, int nLen, void* pUser);
+    static int s_pCallbackStreamWrite(const void* pBuf, int nLen, void* pUser);
+    static bool s_pCallbackStreamFlush(int nMode, void* pUser);
+    static bool s_pCallbackStreamSeek(long long nOffset, int nWhence, void* pUser);
+    static long long s_pCallbackStreamGetSize(void* pUser);
+    static bool s_pCallbackStreamSetSize(long long nSize, void* pUser);
+    static long long s_pCallbackStreamGetPos(void* pUser);
+
+private:
+    QFile m_xFile;
+    qsf5_stream* m_pStream = nullptr;
+    bool m_bLocked = false;
+};
+
+// The C library's text for the current errno, line breaks removed.
+QString textOfLastError();

@@ -1,0 +1,166 @@
+// Text documents, imports and exports of local files, branch copies between databases
+// and backups.
+#include "model/DbItem.h"
+
+#include "ModelTestEnv.h"
+#include "settings/AppSettings.h"
+#include "testsupport/TempDir.h"
+#include "widgets/ProgressHook.h"
+#include "widgets/ProgressIndicator.h"
+
+#include "core/QLibraryEx.h"
+
+#include <QDateTime>
+#include <QDir>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <utime.h>
+
+using namespace model_test;
+
+namespace
+{
+const QString R = QStringLiteral("/Viduruvid/data/");
+
+class DbItemContents : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(loadQsf5());
+        m_pDb = createDb(qs(m_xDir.file("c.kvx")));
+        ASSERT_TRUE(m_pDb);
+        ASSERT_NE(m_pDb->getFolder(R + "0/", true), nullptr);
+    }
+    tarnel_test::TempDir m_xDir;
+    std::unique_ptr<_CDbItem> m_pDb;
+};
+} // namespace
+
+TEST_F(DbItemContents, Utf8TextRoundTripsWithTheMarkStored)
+{
+    const QString sText = QStringLiteral("Grüße \u4e16\u754c\nline 2");
+    ASSERT_GT(m_pDb->saveUtf8(R + "0/_~_~_notes.txt", sText, false, true), 0);
+    QByteArray x;
+    ASSERT_GT(m_pDb->catchFileToMem(R + "0/_~_~_notes.txt", x), 0);
+    EXPECT_TRUE(x.startsWith("\xEF\xBB\xBF"));
+    EXPECT_EQ(m_pDb->loadText(R + "0/_~_~_notes.txt", QStringLiteral("auto")), sText);
+    ASSERT_GE(m_pDb->saveUtf8(R + "0/_~_~_notes.html", QStringLiteral("<p>é</p>"), false, false), 0);
+    EXPECT_EQ(m_pDb->loadText(R + "0/_~_~_notes.html", QStringLiteral("auto")), QStringLiteral("<p>é</p>"));
+    ASSERT_EQ(m_pDb->saveUtf8(R + "0/empty.txt", QString(), false, false), 0);
+    _CLogCapture xLog;
+    EXPECT_TRUE(m_pDb->loadText(R + "0/empty.txt", QString()).isEmpty());
+    EXPECT_TRUE(xLog.contains(QStringLiteral("loadText: skip empty qsf file:")));
+    QByteArray y("keep");
+    EXPECT_EQ(m_pDb->catchFileToMem(R + "0/empty.txt", y), -1);
+    EXPECT_EQ(y, QByteArray("keep"));
+    char buf[4];
+    EXPECT_EQ(m_pDb->exportFileToMem(R + "0/_~_~_notes.txt", buf, 4), 4);
+}
+
+TEST_F(DbItemContents, ImportTrashesTheOldVersionAndKeepsTheComment)
+{
+    const QString sLocal = qs(m_xDir.file("doc.txt"));
+    ASSERT_TRUE(tarnel_test::writeFileBytes(sLocal.toStdString(), "v1"));
+    ASSERT_EQ(m_pDb->importFile(R + "0/doc.txt", sLocal, false), 2);
+    ASSERT_TRUE(m_pDb->setHint(R + "0/doc.txt", QStringLiteral("comment")));
+    ASSERT_TRUE(tarnel_test::writeFileBytes(sLocal.toStdString(), "version2"));
+    struct utimbuf t{1500000000, 1500000000};
+    ASSERT_EQ(::utime(sLocal.toUtf8().constData(), &t), 0);
+    ASSERT_EQ(m_pDb->importFile(R + "0/doc.txt", sLocal, true), 8);
+    EXPECT_EQ(m_pDb->getHint(R + "0/doc.txt"), QStringLiteral("comment"));
+    EXPECT_EQ(m_pDb->getModifyTime(R + "0/doc.txt"), 1500000000);
+    QByteArray x;
+    ASSERT_EQ(m_pDb->catchFileToMem(R + "0/doc.txt.~.1", x), 2);
+    EXPECT_EQ(x, QByteArray("v1"));
+}
+
+TEST_F(DbItemContents, ExportSetsTheTimeAndNeverTruncatesOnFailure)
+{
+    ASSERT_GE(m_pDb->saveUtf8(R + "0/a.txt", QStringLiteral("abc"), false, false), 0);
+    auto fn = g_xQsfDll.resolveAs<decltype(&set_modify_time)>("set_modify_time");
+    ASSERT_TRUE(fn(m_pDb->getEntry(R + "0/a.txt"), 1400000000));
+    const QString sOut = qs(m_xDir.file("out.txt"));
+    ASSERT_EQ(m_pDb->exportFile(R + "0/a.txt", sOut), 3);
+    EXPECT_EQ(tarnel_test::readFileBytes(sOut.toStdString()), "abc");
+    EXPECT_EQ(QFileInfo(sOut).lastModified().toSecsSinceEpoch(), 1400000000);
+    EXPECT_LT(m_pDb->exportFile(R + "0/missing.txt", sOut), 0);
+    EXPECT_EQ(tarnel_test::readFileBytes(sOut.toStdString()), "abc");
+    EXPECT_EQ(QDir(qs(m_xDir.path())).entryList(QDir::Files).size(), 2); // c.kvx, out.txt
+}
+
+TEST_F(DbItemContents, BackupIsAnOpenableCopyAndNeverTheDatabaseItself)
+{
+    ASSERT_GE(m_pDb->saveUtf8(R + "0/a.txt", QStringLiteral("abc"), false, false), 0);
+    int nErr = 0;
+    ASSERT_TRUE(m_pDb->commitChanges(nErr));
+    const QString sBak = qs(m_xDir.file("c.bak"));
+    EXPECT_GT(m_pDb->dumpStorage(sBak), 0);
+    EXPECT_EQ(m_pDb->dumpStorage(m_pDb->dbFilePath()), -1);
+    EXPECT_EQ(m_pDb->dumpStorage(qs(m_xDir.path()) + "/./c.kvx"), -1);
+    auto p = openDb(sBak, true);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(p->loadText(R + "0/a.txt", QString()), QStringLiteral("abc"));
+    // The open backup refuses to be overwritten by its own backup too.
+    EXPECT_EQ(p->dumpStorage(sBak), -1);
+}
+
+TEST_F(DbItemContents, BranchCopyKeepsTitlesIconsAttributesTimesAndOrder)
+{
+    const QString sSrc = R + "0/";
+    ASSERT_TRUE(m_pDb->setHint(sSrc, QStringLiteral("Top")));
+    ASSERT_TRUE(m_pDb->setAppDataAt(sSrc, 0, 42));
+    ASSERT_GE(m_pDb->saveUtf8(sSrc + "_~_~_notes.html", QStringLiteral("<p>n</p>"), false, true), 0);
+    ASSERT_GE(m_pDb->saveUtf8(sSrc + "z.txt", QStringLiteral("z"), false, false), 0);
+    ASSERT_GE(m_pDb->saveUtf8(sSrc + "a.txt", QStringLiteral("a"), false, false), 0);
+    for (const char* c : {"k1", "k2", "k3"}) {
+        ASSERT_NE(m_pDb->getFolder(sSrc + c + "/", true), nullptr);
+        ASSERT_TRUE(m_pDb->setHint(sSrc + c + "/", QString::fromLatin1(c).toUpper()));
+    }
+    auto fnTime = g_xQsfDll.resolveAs<decltype(&set_modify_time)>("set_modify_time");
+    auto fnAttr = g_xQsfDll.resolveAs<decltype(&set_attr)>("set_attr");
+    ASSERT_TRUE(fnAttr(m_pDb->getEntry(sSrc + "a.txt"), 0x100));
+    ASSERT_TRUE(fnTime(m_pDb->getEntry(sSrc + "a.txt"), 1300000000));
+    ASSERT_TRUE(fnTime(m_pDb->getEntry(sSrc), 1200000000));
+
+    auto pDst = createDb(qs(m_xDir.file("d.kvx")));
+    ASSERT_TRUE(pDst);
+    const QStringList vTempBefore = QDir(g_xOpt.getPathToTempFiles()).entryList(QDir::Files);
+    {
+        _CProgressIndicator xProgress(QStringLiteral("Copy"), 0);
+        _CDbItem::copyQsfBranch(*m_pDb, *pDst, sSrc, R, false, xProgress);
+    }
+    std::vector<_CQsfEntryEx> vTop;
+    pDst->listFolders(R, vTop, false);
+    ASSERT_EQ(vTop.size(), 1u);
+    const QString sCopy = R + vTop[0].sName + "/";
+    EXPECT_EQ(pDst->getHint(sCopy), QStringLiteral("Top"));
+    EXPECT_EQ(pDst->getAppDataAt(sCopy, 0, -1), 42);
+    EXPECT_EQ(pDst->getModifyTime(sCopy), 1200000000);
+    EXPECT_GE(pDst->idOfQsfPathReadonly(sCopy), 0);
+    std::vector<_CQsfEntryEx> vFiles, vKids;
+    pDst->listFiles(sCopy, vFiles, false);
+    ASSERT_EQ(vFiles.size(), 3u);
+    EXPECT_EQ(vFiles[1].sName, QStringLiteral("z.txt"));
+    EXPECT_EQ(vFiles[2].nAttr & 0x100, 0x100u);
+    EXPECT_EQ(pDst->getModifyTime(sCopy + "a.txt"), 1300000000);
+    pDst->listFolders(sCopy, vKids, false);
+    ASSERT_EQ(vKids.size(), 3u);
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ(pDst->getHint(sCopy + vKids[size_t(i)].sName + "/"), QStringLiteral("K%1").arg(i + 1));
+    EXPECT_EQ(QDir(g_xOpt.getPathToTempFiles()).entryList(QDir::Files), vTempBefore);
+
+    // Esc during a copy: the abort text reaches the caller and no temporary file remains.
+    QString sCaught;
+    try {
+        _CProgressIndicator xProgress(QStringLiteral("Copy"), 0);
+        _CProgressHook::_CScope xEsc(3, true);
+        _CDbItem::copyQsfBranch(*m_pDb, *pDst, sSrc, R, false, xProgress);
+    } catch (const char* psz) {
+        sCaught = QString::fromLatin1(psz);
+    }
+    EXPECT_EQ(sCaught, QStringLiteral("User abort by Esc."));
+    EXPECT_EQ(QDir(g_xOpt.getPathToTempFiles()).entryList(QDir::Files), vTempBefore);
+}

@@ -1,0 +1,286 @@
+// Entry operations and lookups: listings, recycle bin, removal with clean-up, free names,
+// compaction, application data, locations and sorting.
+#include "model/DbItem.h"
+
+#include "ModelTestEnv.h"
+#include "model/DbLayout.h"
+#include "testsupport/TempDir.h"
+#include "widgets/ProgressHook.h"
+#include "settings/AppSettings.h"
+#include "widgets/ProgressIndicator.h"
+
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+using namespace model_test;
+
+namespace
+{
+const QString R = QStringLiteral("/Viduruvid/data/");
+
+class DbItemEntries : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(loadQsf5());
+        m_sPath = qs(m_xDir.file("e.kvx"));
+        m_pDb = createDb(m_sPath);
+        ASSERT_TRUE(m_pDb);
+    }
+    void put(const QString& sPath, const QByteArray& x = QByteArray("data"))
+    {
+        ASSERT_GE(m_pDb->importFileFromMem(sPath, x.constData(), x.size(), false), 0) << sPath.toStdString();
+    }
+    void folder(const QString& sPath, const QString& sTitle = QString())
+    {
+        ASSERT_NE(m_pDb->getFolder(sPath, true), nullptr);
+        if (!sTitle.isEmpty())
+            ASSERT_TRUE(m_pDb->setHint(sPath, sTitle));
+    }
+    static QStringList names(const std::vector<_CQsfEntryEx>& v)
+    {
+        QStringList s;
+        for (const auto& x : v)
+            s << QString::number(x.nType) + QLatin1Char(':') + x.sName;
+        return s;
+    }
+    tarnel_test::TempDir m_xDir;
+    QString m_sPath;
+    std::unique_ptr<_CDbItem> m_pDb;
+};
+} // namespace
+
+TEST_F(DbItemEntries, ListingsInOrderFilesFirstTrashedOnlyWhenAsked)
+{
+    folder(R + "i/");
+    put(R + "i/b.txt");
+    put(R + "i/a.txt");
+    folder(R + "i/A/");
+    put(R + "i/A/x.txt");
+    folder(R + "i/A/A1/");
+    folder(R + "i/B/");
+    ASSERT_TRUE(m_pDb->trashFile(R + "i/a.txt", false));
+    std::vector<_CQsfEntryEx> v;
+    m_pDb->listEntries(R + "i/", v, false);
+    EXPECT_EQ(names(v), QStringList({"0:b.txt", "1:A", "1:B"}));
+    v.clear();
+    m_pDb->listFiles(R + "i/", v, true);
+    EXPECT_EQ(names(v), QStringList({"0:b.txt", "0:a.txt.~.1"}));
+    QStringList vAll;
+    EXPECT_TRUE(m_pDb->listEntriesRecursively(R + "i/", true, false, vAll));
+    EXPECT_EQ(vAll, QStringList({R + "i/b.txt", R + "i/A/", R + "i/A/x.txt", R + "i/A/A1/", R + "i/B/"}));
+    EXPECT_TRUE(m_pDb->hasChildFolders(R + "i/A/", false));
+    EXPECT_TRUE(m_pDb->hasAttachment(R + "i/", false));
+    EXPECT_FALSE(m_pDb->hasDefNote(R + "i/", false));
+}
+
+TEST_F(DbItemEntries, TrashAndUndeleteNames)
+{
+    folder(R + "x/");
+    put(R + "x/a.txt.~.1");
+    put(R + "x/a.txt");
+    ASSERT_TRUE(m_pDb->trashFile(R + "x/a.txt", false));
+    EXPECT_TRUE(m_pDb->isFile(R + "x/a.txt.~.2"));
+    EXPECT_FALSE(m_pDb->trashEntry(R + "x/a.txt.~.2")); // already trashed
+    put(R + "x/a.txt");
+    QString sNew;
+    ASSERT_TRUE(m_pDb->undeleteEntry(R + "x/a.txt.~.2", &sNew));
+    EXPECT_EQ(sNew, QStringLiteral("a_1.txt"));
+    std::vector<_CQsfEntryEx> v;
+    m_pDb->listFiles(R + "x/", v, false);
+    EXPECT_TRUE(names(v).contains(QStringLiteral("0:a_1.txt")));
+    put(R + "x/.~.1");
+    EXPECT_FALSE(m_pDb->undeleteEntry(R + "x/.~.1"));
+    // Free names.
+    put(R + "x/a.tar.gz");
+    put(R + "x/.profile");
+    EXPECT_EQ(m_pDb->getUniqueQsfFileName(R + "x/", QStringLiteral("a.tar.gz")), QStringLiteral("a_1.tar.gz"));
+    EXPECT_EQ(m_pDb->getUniqueQsfFileName(R + "x/", QStringLiteral(".profile")), QStringLiteral("1.profile"));
+    EXPECT_EQ(m_pDb->getUniqueQsfFileName(R + "missing/", QStringLiteral("a")), QString());
+}
+
+TEST_F(DbItemEntries, RemovalWithCleanUpDropsTheBranchIds)
+{
+    folder(R + "a/");
+    folder(R + "a/b/");
+    folder(R + "c/");
+    const qint64 a = m_pDb->idOfQsfPathReadonly(R + "a/");
+    const qint64 b = m_pDb->idOfQsfPathReadonly(R + "a/b/");
+    const qint64 c = m_pDb->idOfQsfPathReadonly(R + "c/");
+    m_pDb->m_xItemLinks.addPair(b, c);
+    m_pDb->m_xSymLinks.addPair(c, a);
+    m_pDb->m_xItemLinks.setModified(false);
+    ASSERT_TRUE(m_pDb->trashFolder(R + "a/", true));
+    EXPECT_EQ(m_pDb->idOfQsfPathReadonly(R + "a/b/"), -1);
+    EXPECT_EQ(m_pDb->idOfQsfPathReadonly(R + "a/"), -1);
+    EXPECT_EQ(m_pDb->m_xItemLinks.count(), 0);
+    EXPECT_EQ(m_pDb->m_xSymLinks.count(), 0);
+    EXPECT_TRUE(m_pDb->m_xItemLinks.isModified());
+    EXPECT_EQ(m_pDb->idOfQsfPathReadonly(R + "c/"), c);
+    EXPECT_TRUE(m_pDb->isFolder(R + "a.~.1/b/"));
+}
+
+TEST_F(DbItemEntries, CancelledListingAbandonsTheRemoval)
+{
+    folder(R + "a/");
+    folder(R + "a/b/");
+    folder(R + "a/b/c/");
+    {
+        _CProgressHook::_CScope xEsc(1, true);
+        EXPECT_FALSE(m_pDb->removeFolder(R + "a/", true));
+    }
+    EXPECT_TRUE(m_pDb->isFolder(R + "a/b/c/"));
+    EXPECT_NE(m_pDb->idOfQsfPathReadonly(R + "a/b/c/"), -1);
+    {
+        _CProgressHook::_CScope xEsc(1, true);
+        EXPECT_FALSE(m_pDb->trashFolder(R + "a/", true));
+    }
+    EXPECT_TRUE(m_pDb->isFolder(R + "a/"));
+}
+
+TEST_F(DbItemEntries, EmptyRecycleBinCountsATrashedFolderOnceAndStopsOnEsc)
+{
+    EXPECT_EQ(m_pDb->emptyRecycleBin(nullptr), 0);
+    folder(R + "t/");
+    put(R + "t/1.txt");
+    put(R + "t/2.txt");
+    folder(R + "t/sub/");
+    folder(R + "k/");
+    put(R + "k/old.txt");
+    put(R + "k/keep.txt");
+    ASSERT_TRUE(m_pDb->trashFolder(R + "t/", false));
+    ASSERT_TRUE(m_pDb->trashFile(R + "k/old.txt", false));
+    {
+        _CProgressIndicator xProgress(QStringLiteral("Empty"), 0);
+        _CProgressHook::_CScope xEsc(1, true);
+        EXPECT_EQ(m_pDb->emptyRecycleBin(&xProgress), 0);
+    }
+    EXPECT_TRUE(m_pDb->isFolder(R + "t.~.1/"));
+    _CProgressIndicator xProgress(QStringLiteral("Empty"), 0);
+    EXPECT_EQ(m_pDb->emptyRecycleBin(&xProgress), 2);
+    EXPECT_FALSE(m_pDb->isFolder(R + "t.~.1/"));
+    EXPECT_TRUE(m_pDb->isFile(R + "k/keep.txt"));
+    EXPECT_FALSE(m_pDb->isFile(R + "k/old.txt.~.1"));
+}
+
+TEST_F(DbItemEntries, OptimizeSavesTablesAndShrinksTheFile)
+{
+    folder(R + "big/");
+    const QByteArray x(200000, 'q');
+    for (int i = 0; i < 20; ++i) {
+        QByteArray y = x;
+        y[0] = char(i); // keep contents distinct
+        for (int j = 0; j < y.size(); j += 7)
+            y[j] = char((i * 31 + j) & 0xff);
+        put(R + QStringLiteral("big/%1.bin").arg(i), y);
+    }
+    put(R + "tail.bin", QByteArray(1000, 't'));
+    int nErr = 0;
+    ASSERT_TRUE(m_pDb->commitChanges(nErr));
+    ASSERT_TRUE(m_pDb->removeFolder(R + "big/", false));
+    ASSERT_TRUE(m_pDb->commitChanges(nErr));
+    const qint64 nBefore = m_pDb->getStatInfo(QStringLiteral("nPosOfDataEnd"), -1);
+    m_pDb->m_xItemLinks.addPair(1, 2);
+    EXPECT_GE(m_pDb->optimizeForSize(nullptr), 0);
+    EXPECT_FALSE(m_pDb->m_xItemLinks.isModified());
+    const qint64 nAfter = m_pDb->getStatInfo(QStringLiteral("nPosOfDataEnd"), -1);
+    EXPECT_LT(nAfter, nBefore);
+    QByteArray y;
+    EXPECT_EQ(m_pDb->catchFileToMem(R + "tail.bin", y), 1000);
+}
+
+TEST_F(DbItemEntries, ChildNamesWithASeededGenerator)
+{
+    _CDbItem::seedChildNameGenerator(42);
+    QStringList v;
+    for (int i = 0; i < 50; ++i) {
+        const QString s = m_pDb->getUniqueChildName(R);
+        ASSERT_FALSE(s.isEmpty());
+        EXPECT_LE(s.size(), 3);
+        EXPECT_FALSE(v.contains(s));
+        v << s;
+        folder(R + s + "/");
+    }
+    _CDbItem::seedChildNameGenerator(42);
+    EXPECT_NE(m_pDb->getUniqueChildName(R), v[0]); // taken now: another name
+    EXPECT_TRUE(m_pDb->getUniqueChildName(R + "missing/").isEmpty());
+    EXPECT_TRUE(m_pDb->getUniqueChildName(QString()).isEmpty());
+}
+
+TEST_F(DbItemEntries, HintsAppDataLocationAndSorting)
+{
+    folder(R + "a1/", QStringLiteral("Projects"));
+    folder(R + "a1/b2/");
+    EXPECT_EQ(m_pDb->getLocationText(R + "a1/b2/", QStringLiteral(" > ")), QStringLiteral("Projects > ...."));
+    EXPECT_EQ(m_pDb->getHint(R + "a1/b2/", QStringLiteral("....")), QStringLiteral("...."));
+    EXPECT_EQ(m_pDb->getHint(R + "none/", QStringLiteral("....")), QString());
+    EXPECT_EQ(m_pDb->getEntry(QString()), nullptr);
+    EXPECT_TRUE(m_pDb->setAppDataAt(R + "a1/", 3, 77));
+    EXPECT_EQ(m_pDb->getAppDataAt(R + "a1/", 0, -1), 77);
+    EXPECT_EQ(m_pDb->getAppDataAt(R + "a1/", 3, -1), -1);
+    folder(R + "s/");
+    folder(R + "s/1/", QStringLiteral("cherry"));
+    folder(R + "s/2/", QStringLiteral("Banana"));
+    folder(R + "s/3/", QStringLiteral("apple"));
+    m_pDb->sortChildren(R + "s/", _CDbItem::SortByTitle, Qt::AscendingOrder, Qt::CaseInsensitive, false);
+    std::vector<_CQsfEntryEx> v;
+    m_pDb->listFolders(R + "s/", v, true);
+    EXPECT_EQ(names(v), QStringList({"1:3", "1:2", "1:1"}));
+    v.clear();
+    m_pDb->sortChildren(R + "s/", _CDbItem::SortByTitle, Qt::AscendingOrder, Qt::CaseSensitive, false);
+    m_pDb->listFolders(R + "s/", v, true);
+    EXPECT_EQ(names(v), QStringList({"1:2", "1:3", "1:1"}));
+}
+
+TEST_F(DbItemEntries, MovesAndRenamesQueueReindexingAsSpecified)
+{
+    folder(R + "p/");
+    folder(R + "q/");
+    folder(R + "p/f1/");
+    folder(R + "p/f2/");
+    put(R + "p/a.txt");
+    put(R + "p/b.txt");
+    put(R + "q/a.txt");
+    {
+        _CLogCapture xLog;
+        ASSERT_NE(m_pDb->moveEntry(R + "p/b.txt", R + "p/", 0), nullptr);
+        EXPECT_FALSE(xLog.contains(QStringLiteral("moveFile:")));
+        EXPECT_EQ(m_pDb->getPosition(R + "p/b.txt"), 0);
+        ASSERT_NE(m_pDb->moveFolder(R + "p/f2", R + "p/", 0), nullptr);
+        EXPECT_TRUE(xLog.contains(QStringLiteral("moveFolder:")));
+        EXPECT_EQ(m_pDb->getPosition(R + "p/f2/"), 0);
+    }
+    qsf5_entry* h = m_pDb->moveEntry(R + "p/a.txt", R + "q/", -1);
+    ASSERT_NE(h, nullptr);
+    EXPECT_NE(m_pDb->getName(h), QStringLiteral("a.txt")); // the library gave it a free name
+    EXPECT_TRUE(m_pDb->isFile(R + "q/a.txt"));
+    EXPECT_EQ(m_pDb->moveEntry(R + "p/none.txt", R + "q/", 0), nullptr);
+
+    int nErr = 0;
+    ASSERT_TRUE(m_pDb->setName(R + "p/b.txt", QStringLiteral("c.txt"), nErr));
+    EXPECT_TRUE(m_pDb->autoIndexQueue().contains(R + "p/b.txt"));
+    EXPECT_TRUE(m_pDb->autoIndexQueue().contains(R + "p/c.txt"));
+    EXPECT_FALSE(m_pDb->setName(R + "p/c.txt", QStringLiteral("bad/name"), nErr));
+    EXPECT_EQ(nErr, -61);
+    EXPECT_FALSE(m_pDb->setName(R + "q/a.txt", m_pDb->getName(h).toUpper(), nErr)); // taken, in any case
+    EXPECT_EQ(nErr, -4);
+}
+
+TEST_F(DbItemEntries, ImagesOnlyAndEnsuredFolderIds)
+{
+    folder(R + "img/");
+    put(R + "img/photo.PNG");
+    put(R + "img/scan.jpg");
+    const bool bListed = g_xOpt.m_vExtsImages.contains(QStringLiteral("png")) && g_xOpt.m_vExtsImages.contains(QStringLiteral("jpg"));
+    if (bListed)
+        EXPECT_TRUE(m_pDb->hasImagesOnly(R + "img/", false));
+    put(R + "img/_~_~_notes.html");
+    EXPECT_FALSE(m_pDb->hasImagesOnly(R + "img/", false));
+    folder(R + "none/");
+    EXPECT_FALSE(m_pDb->hasImagesOnly(R + "none/", false));
+    const qint64 n = m_pDb->m_xItemIds.nextFreeId();
+    ASSERT_NE(m_pDb->getFolder(R + "fresh", true), nullptr);
+    EXPECT_EQ(m_pDb->idOfQsfPathReadonly(R + "fresh/"), n);
+}

@@ -1,0 +1,175 @@
+// Creating, opening, committing and closing databases; passwords, locks and item ids.
+#include "model/DbItem.h"
+
+#include "ModelTestEnv.h"
+#include "model/DbLayout.h"
+#include "testsupport/TempDir.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+using namespace model_test;
+
+namespace
+{
+class DbItemLifecycle : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(loadQsf5()); }
+    QString path(const char* psz) const { return qs(m_xDir.file(psz)); }
+    tarnel_test::TempDir m_xDir;
+};
+} // namespace
+
+TEST_F(DbItemLifecycle, CreateMakesTheLayoutAndKeepsAsideAFileInTheWay)
+{
+    const QString s = path("a.kvx");
+    ASSERT_TRUE(tarnel_test::writeFileBytes(s.toStdString(), "old"));
+    ASSERT_TRUE(tarnel_test::writeFileBytes((s + ".ToDeleteByHand").toStdString(), "older"));
+    _CLogCapture xLog;
+    auto p = createDb(s);
+    ASSERT_TRUE(p);
+    EXPECT_EQ(tarnel_test::readFileBytes((s + ".ToDeleteByHand_2").toStdString()), "old");
+    EXPECT_TRUE(xLog.contains(QStringLiteral("CreateDB:")));
+    EXPECT_TRUE(p->isUtf8Paths());
+    EXPECT_TRUE(p->isFolder(_CDbLayout::sDataRoot));
+    EXPECT_TRUE(p->isFile(_CDbLayout::sDataRoot + _CDbLayout::sUtf8Marker));
+    // No table file is written for a new database.
+    for (int i = 0; i < _CDbItem::TblCount; ++i)
+        EXPECT_FALSE(p->isFile(_CDbItem::linkTablePath(i)));
+    EXPECT_EQ(tarnel_test::readFileBytes(s.toStdString()).substr(0, 4), "\\QSF");
+}
+
+TEST_F(DbItemLifecycle, AttachmentsCommitCloseAndReopenByteExact)
+{
+    const QString s = path("a.kvx");
+    {
+        auto p = createDb(s);
+        ASSERT_TRUE(p);
+        for (int i = 0; i < 1000; ++i) {
+            const QByteArray x = QByteArray::number(i).repeated(i % 17 + 1);
+            ASSERT_GE(p->importFileFromMem(QStringLiteral("/Viduruvid/data/0/f%1.bin").arg(i), x.constData(), x.size(),
+                                           false), 0);
+        }
+        int nErr = 0;
+        ASSERT_TRUE(p->commitChanges(nErr));
+        // Uncommitted: discarded by close.
+        ASSERT_GE(p->saveUtf8(QStringLiteral("/Viduruvid/data/0/late.txt"), QStringLiteral("x"), false, true), 0);
+        EXPECT_TRUE(p->close());
+        EXPECT_TRUE(p->dbFilePath().isEmpty());
+    }
+    auto p = openDb(s, true);
+    ASSERT_TRUE(p);
+    for (int i = 0; i < 1000; ++i) {
+        QByteArray x;
+        ASSERT_GT(p->catchFileToMem(QStringLiteral("/Viduruvid/data/0/f%1.bin").arg(i), x), 0);
+        EXPECT_EQ(x, QByteArray::number(i).repeated(i % 17 + 1));
+    }
+    EXPECT_FALSE(p->exists(QStringLiteral("/Viduruvid/data/0/late.txt")));
+}
+
+TEST_F(DbItemLifecycle, OpenRules)
+{
+    // A 0-byte file opened read-write becomes a database (without the given password).
+    const QString sEmpty = path("empty.kvx");
+    ASSERT_TRUE(tarnel_test::writeFileBytes(sEmpty.toStdString(), ""));
+    {
+        auto p = openDb(sEmpty, false, nullptr, QStringLiteral("ignored"));
+        ASSERT_TRUE(p);
+        EXPECT_TRUE(p->hasUtf8Marker());
+        EXPECT_FALSE(p->isPasswordProtected());
+    }
+    // A folder or a link in the way is refused, and create refuses them too.
+    const QString sLink = path("link.kvx");
+    ASSERT_TRUE(QFile::link(sEmpty, sLink));
+    int nErr = 0;
+    EXPECT_FALSE(openDb(qs(m_xDir.path()), false, &nErr));
+    EXPECT_FALSE(openDb(sLink, false, &nErr));
+    _CDbItem x;
+    EXPECT_FALSE(x.create(sLink, 0, QString(), true, nErr));
+    EXPECT_TRUE(QFileInfo(sLink).isSymLink());
+}
+
+TEST_F(DbItemLifecycle, PasswordsAndWrongPassword)
+{
+    const QString s = path("p.kvx");
+    ASSERT_TRUE(createDb(s, QStringLiteral("s3cret")));
+    int nErr = 0;
+    EXPECT_FALSE(openDb(s, true, &nErr, QStringLiteral("wrong")));
+    EXPECT_EQ(nErr, -20);
+    auto p = openDb(s, false, &nErr, QStringLiteral("s3cret"));
+    ASSERT_TRUE(p);
+    EXPECT_TRUE(p->isPasswordProtected());
+    EXPECT_TRUE(p->matchesPassword(QStringLiteral("s3cret")));
+    EXPECT_FALSE(p->matchesPassword(QStringLiteral("other")));
+}
+
+TEST_F(DbItemLifecycle, LockRefusesOtherProcessesAndOnlyReadersShare)
+{
+    const QString s = path("l.kvx");
+    ASSERT_TRUE(createDb(s));
+    int nErr = 0;
+    {
+        _CLockHolder xOther(s, "w");
+        ASSERT_EQ(xOther.state(), QStringLiteral("locked"));
+        EXPECT_FALSE(openDb(s, false, &nErr));
+        EXPECT_EQ(nErr, -5);
+        EXPECT_FALSE(openDb(s, true, &nErr));
+        EXPECT_EQ(nErr, -5);
+    }
+    {
+        // The probe of create refuses an empty file that another process holds.
+        const QString sEmpty = path("held.kvx");
+        ASSERT_TRUE(tarnel_test::writeFileBytes(sEmpty.toStdString(), ""));
+        _CLockHolder xOther(sEmpty, "r");
+        ASSERT_EQ(xOther.state(), QStringLiteral("locked"));
+        _CDbItem x;
+        EXPECT_FALSE(x.create(sEmpty, 0, QString(), true, nErr));
+        EXPECT_EQ(tarnel_test::readFileBytes(sEmpty.toStdString()), "");
+    }
+    {
+        _CLockHolder xOther(s, "r");
+        ASSERT_EQ(xOther.state(), QStringLiteral("locked"));
+        auto p = openDb(s, true, &nErr);
+        EXPECT_TRUE(p);
+        nErr = 0;
+        EXPECT_FALSE(openDb(s, false, &nErr));
+        EXPECT_EQ(nErr, -5);
+    }
+    auto p = openDb(s, false, &nErr);
+    ASSERT_TRUE(p);
+    EXPECT_FALSE(otherProcessCanLock(s, "r"));
+}
+
+TEST_F(DbItemLifecycle, ItemIdsAreDenseKeptAndNeverMadeReadOnly)
+{
+    const QString s = path("ids.kvx");
+    {
+        auto p = createDb(s);
+        ASSERT_TRUE(p);
+        for (int i = 0; i < 1000; ++i)
+            ASSERT_NE(p->getFolder(QStringLiteral("/Viduruvid/data/i%1").arg(i), true), nullptr);
+        EXPECT_EQ(p->idOfQsfPathReadonly(QStringLiteral("/Viduruvid/data/i999/")), 999);
+        EXPECT_TRUE(p->m_xItemIds.isModified());
+        int nErr = 0;
+        ASSERT_TRUE(p->commitChanges(nErr));
+        EXPECT_FALSE(p->m_xItemIds.isModified());
+    }
+    {
+        auto p = openDb(s, true);
+        ASSERT_TRUE(p);
+        EXPECT_EQ(p->m_xItemIds.count(), 1000);
+        for (int i : {0, 500, 999})
+            EXPECT_EQ(p->idOfQsfPathReadonly(QStringLiteral("/Viduruvid/data/i%1").arg(i)), i);
+        EXPECT_EQ(p->idOfQsfPathEnsure(QStringLiteral("/Viduruvid/data/new/")), -1);
+        EXPECT_EQ(p->getFolder(QStringLiteral("/Viduruvid/data/new/"), true), nullptr);
+        EXPECT_FALSE(p->m_xItemIds.isModified());
+    }
+    auto p = openDb(s, false);
+    ASSERT_TRUE(p);
+    ASSERT_TRUE(p->removeFolder(QStringLiteral("/Viduruvid/data/i3/"), true));
+    EXPECT_EQ(p->idOfQsfPathEnsure(QStringLiteral("/Viduruvid/data/x/")), 1000); // count 999: 999 taken
+    EXPECT_EQ(p->idOfQsfPathEnsure(QStringLiteral("/Viduruvid/data/y/")), 1001);
+}

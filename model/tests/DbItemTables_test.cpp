@@ -1,0 +1,106 @@
+// The link-entry tables frame inside a database: only modified tables are written, the
+// encodings and zero-byte rules, failed writes, and tables kept as their files hold them.
+#include "model/DbItem.h"
+
+#include "ModelTestEnv.h"
+#include "core/QLibraryEx.h"
+#include "testsupport/TempDir.h"
+
+#include <gtest/gtest.h>
+
+using namespace model_test;
+
+namespace
+{
+QByteArray fileBytes(_CDbItem& xDb, int nTable)
+{
+    QByteArray x;
+    const qint64 n = xDb.getFileSize(_CDbItem::linkTablePath(nTable));
+    if (n > 0)
+        (void)xDb.catchFileToMem(_CDbItem::linkTablePath(nTable), x);
+    return n < 0 ? QByteArray("<missing>") : x;
+}
+
+void setModifyTime(_CDbItem& xDb, const QString& sPath, qint64 t)
+{
+    auto fn = g_xQsfDll.resolveAs<decltype(&set_modify_time)>("set_modify_time");
+    ASSERT_TRUE(fn && fn(xDb.getEntry(sPath), t));
+}
+} // namespace
+
+TEST(DbItemTables, OnlyModifiedTablesAreRewrittenWithTheirEncodings)
+{
+    ASSERT_TRUE(loadQsf5());
+    tarnel_test::TempDir xDir;
+    auto p = createDb(qs(xDir.file("t.kvx")));
+    ASSERT_TRUE(p);
+    int nErr = 0;
+    p->m_xItemLinks.addPair(1, 2);
+    p->m_xDbRefs.ensureIdOfQsfPath(QStringLiteral("/x/b.kvx"));
+    ASSERT_TRUE(p->commitChanges(nErr));
+    EXPECT_EQ(fileBytes(*p, _CDbItem::TblItemLinks), QByteArray("1\t2"));
+    EXPECT_EQ(fileBytes(*p, _CDbItem::TblDbRefs), QByteArray("\xEF\xBB\xBF" "0\t/x/b.kvx"));
+    EXPECT_EQ(fileBytes(*p, _CDbItem::TblItemIds), QByteArray("<missing>"));
+
+    // An old stamp on the links file shows whether the next commit rewrote it.
+    setModifyTime(*p, _CDbItem::linkTablePath(_CDbItem::TblItemLinks), 1000);
+    p->m_xDbRefs.remove(0);
+    p->m_xDbRefs.setModified();
+    ASSERT_TRUE(p->commitChanges(nErr));
+    EXPECT_EQ(p->getModifyTime(_CDbItem::linkTablePath(_CDbItem::TblItemLinks)), 1000);
+    EXPECT_EQ(fileBytes(*p, _CDbItem::TblDbRefs), QByteArray("\xEF\xBB\xBF"));
+
+    // An emptied local 8-bit table is a file of zero bytes: a write of 0 bytes succeeds.
+    p->m_xItemLinks.removeItemRefs(1);
+    ASSERT_TRUE(p->commitChanges(nErr));
+    EXPECT_EQ(p->getFileSize(_CDbItem::linkTablePath(_CDbItem::TblItemLinks)), 0);
+    EXPECT_FALSE(p->m_xItemLinks.isModified());
+}
+
+TEST(DbItemTables, AFailedTableWriteStaysModifiedAndFailsTheCommit)
+{
+    ASSERT_TRUE(loadQsf5());
+    tarnel_test::TempDir xDir;
+    const QString s = qs(xDir.file("t.kvx"));
+    ASSERT_TRUE(createDb(s));
+    auto p = openDb(s, true);
+    ASSERT_TRUE(p);
+    p->m_xItemLinks.addPair(1, 2); // the read-only container refuses the write
+    _CLogCapture xLog;
+    int nErr = 0;
+    EXPECT_FALSE(p->saveLinkEntries());
+    EXPECT_TRUE(p->m_xItemLinks.isModified());
+    EXPECT_FALSE(p->commitChanges(nErr));
+    EXPECT_TRUE(xLog.contains(QStringLiteral("Failed to commit changes:")));
+    EXPECT_TRUE(p->m_xItemLinks.isModified());
+}
+
+TEST(DbItemTables, TablesOfOtherLayersAreLoadedAndNeverLost)
+{
+    ASSERT_TRUE(loadQsf5());
+    tarnel_test::TempDir xDir;
+    const QString s = qs(xDir.file("t.kvx"));
+    const QByteArray xRaw("\xEF\xBB\xBF" "some variable table\r\n\tchild");
+    {
+        auto p = createDb(s);
+        ASSERT_TRUE(p);
+        ASSERT_GE(p->importFileFromMem(_CDbItem::linkTablePath(_CDbItem::TblRelaPaths), xRaw.constData(),
+                                       xRaw.size(), false),
+                  0);
+        p->m_xItemIds.ensureIdOfQsfPath(QStringLiteral("/Viduruvid/data/a/"));
+        int nErr = 0;
+        ASSERT_TRUE(p->commitChanges(nErr));
+    }
+    auto p = openDb(s, false);
+    ASSERT_TRUE(p);
+    _CLinkEntryTable* pRaw = p->linkEntryTable(_CDbItem::TblRelaPaths);
+    ASSERT_NE(pRaw, nullptr);
+    EXPECT_FALSE(pRaw->isModified());
+    for (int i = 0; i < _CDbItem::TblCount; ++i)
+        p->linkEntryTable(i)->setModified(true);
+    int nErr = 0;
+    ASSERT_TRUE(p->commitChanges(nErr));
+    if (!pRaw->isWritable()) // kept as its file holds it
+        EXPECT_EQ(fileBytes(*p, _CDbItem::TblRelaPaths), xRaw);
+    EXPECT_EQ(p->m_xItemIds.pathOf(0), QStringLiteral("/Viduruvid/data/a/"));
+}

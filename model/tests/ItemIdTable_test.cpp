@@ -1,0 +1,109 @@
+// The id/path table: normalisation, numbering, re-rooting and both file readers.
+#include "model/ItemIdTable.h"
+
+#include "ModelTestEnv.h"
+
+#include <gtest/gtest.h>
+
+using model_test::_CLogCapture;
+
+TEST(ItemIdTable, NormalizesWholeDotSegmentsOnly)
+{
+    const struct
+    {
+        const char* in;
+        const char* out;
+    } v[] = {
+        {"a\\b//c/./d", "a/b/c/d/"},
+        {"", ""},
+        {"/Viduruvid/data//a", "/Viduruvid/data/a/"},
+        {"/x./b", "/x./b/"},        // a name ending in "." keeps it
+        {"/a/b./c/", "/a/b./c/"},
+        {"/a/./././b", "/a/b/"},
+        {"/a/.", "/a/"},
+    };
+    for (const auto& c : v)
+        EXPECT_EQ(_CItemIdTable::normalizeQsfPath(QString::fromLatin1(c.in)), QString::fromLatin1(c.out)) << c.in;
+}
+
+TEST(ItemIdTable, NextIdIsFirstFreeAtOrAboveCount)
+{
+    const struct
+    {
+        std::vector<int> ids;
+        int next;
+    } v[] = {{{0, 1, 2, 5}, 4}, {{4, 5, 6}, 3}, {{0, 1, 3}, 4}, {{0, 5}, 2}, {{1, 2}, 3}, {{}, 0}};
+    for (const auto& c : v) {
+        _CItemIdTable t;
+        for (int n : c.ids)
+            t.setPair(n, QStringLiteral("/p%1/").arg(n));
+        EXPECT_EQ(t.nextFreeId(), c.next);
+        EXPECT_EQ(t.ensureIdOfQsfPath(QStringLiteral("/new")), c.next);
+        EXPECT_TRUE(t.isModified());
+        EXPECT_EQ(t.ensureIdOfQsfPath(QStringLiteral("/new/")), c.next); // same path keeps it
+    }
+}
+
+TEST(ItemIdTable, ReadsAnyLineEndsAndKeepsFirstOfDuplicates)
+{
+    const char* v[] = {"1\t/a/\n2\t/b/\n3\t/c/", "1\t/a/\r2\t/b/\r3\t/c/", "1\t/a/\r\n2\t/b/\n\n3\t/c/\r"};
+    for (const char* s : v) {
+        _CItemIdTable t;
+        t.unserialize(QString::fromLatin1(s));
+        EXPECT_EQ(t.count(), 3) << s;
+        EXPECT_EQ(t.pathOf(2), QStringLiteral("/b/"));
+    }
+    _CLogCapture xLog;
+    _CItemIdTable t;
+    t.unserialize(QStringLiteral("1\t/Viduruvid/data/a/\r\n2\t/Viduruvid/data//a\r\n1\t/x/\r\n-1\t/y/\r\n4\t\r\nbad"));
+    EXPECT_EQ(t.count(), 1);
+    EXPECT_EQ(t.idOfQsfPath(QStringLiteral("/Viduruvid/data/a")), 1);
+    EXPECT_EQ(xLog.count(QStringLiteral("Duplicate entry detected;")), 2);
+    EXPECT_EQ(xLog.count(QStringLiteral("Invalid path-ref:")), 2);
+    EXPECT_FALSE(t.isModified());
+}
+
+TEST(ItemIdTable, FieldsNeverCarryTabsOrLineBreaksAndReaderRejectsThem)
+{
+    _CItemIdTable t;
+    t.setPair(0, QStringLiteral("/a\tb/c\r\nd/"));
+    EXPECT_EQ(t.pathOf(0), QStringLiteral("/a b/c  d/"));
+    const QString s = t.serialize();
+    EXPECT_EQ(s.count(QLatin1Char('\t')), 1);
+    _CLogCapture xLog;
+    _CItemIdTable r;
+    r.unserialize(QStringLiteral("0\t/a\tb/"));
+    EXPECT_EQ(r.count(), 0);
+    EXPECT_TRUE(xLog.contains(QStringLiteral("Invalid path-ref:")));
+}
+
+TEST(ItemIdTable, ChangeRootMovesOrDropsTheBranch)
+{
+    _CItemIdTable t;
+    t.setPair(0, QStringLiteral("/r/A/"));
+    t.setPair(1, QStringLiteral("/r/A/x/"));
+    t.setPair(2, QStringLiteral("/r/AB/"));
+    EXPECT_EQ(t.changeRoot(QStringLiteral("/r/A/"), QStringLiteral("/r/B/")), 2);
+    EXPECT_EQ(t.pathOf(0), QStringLiteral("/r/B/"));
+    EXPECT_EQ(t.pathOf(1), QStringLiteral("/r/B/x/"));
+    EXPECT_EQ(t.pathOf(2), QStringLiteral("/r/AB/"));
+    EXPECT_TRUE(t.isModified());
+    EXPECT_EQ(t.changeRoot(QStringLiteral("/r/B"), QStringLiteral("/r/B/")), 0);
+    EXPECT_EQ(t.changeRoot(QStringLiteral("/r/B/"), QString()), 2);
+    EXPECT_EQ(t.count(), 1);
+    EXPECT_EQ(t.changePath(QStringLiteral("/r/AB"), QStringLiteral("/r/C")), 2);
+    EXPECT_EQ(t.idOfQsfPath(QStringLiteral("/r/C/")), 2);
+}
+
+TEST(ItemIdTable, DbRefsAreExactAndReadAtCrLfOnly)
+{
+    _CLogCapture xLog;
+    _CItemIdTable t(_CItemIdTable::DbRefs);
+    t.readLinkEntryText(QStringLiteral("0\t/home/u/a.kvx\r\n1\t/home/u/a.kvx\r\n2\t/home/u//b.kvx\r\n-1\t/c\r\n3\t"));
+    EXPECT_EQ(t.count(), 2);
+    EXPECT_EQ(t.idOf(QStringLiteral("/home/u//b.kvx")), 2);
+    EXPECT_EQ(t.idOfQsfPath(QStringLiteral("/home/u/b.kvx")), -1);
+    EXPECT_EQ(xLog.count(QStringLiteral("Duplicate entry detected; ")), 1);
+    EXPECT_EQ(xLog.count(QStringLiteral("Invalid db-ref: ")), 2);
+    EXPECT_EQ(t.serializeDbRefs(), QStringLiteral("0\t/home/u/a.kvx\r\n2\t/home/u//b.kvx"));
+}

@@ -1,0 +1,121 @@
+// Shared helpers of the model tests.
+#include "ModelTestEnv.h"
+
+#include "core/QLibraryEx.h"
+
+namespace model_test
+{
+bool loadQsf5()
+{
+    const QString sPath = QStringLiteral(TARNEL_RUNTIME_DIR "/qsf5.so");
+    if (g_xQsfDll.isLoaded() && g_xQsfDll.path() == sPath)
+        return true;
+    return g_xQsfDll.setLibrary(sPath, true);
+}
+
+bool loadHiddenQsf5(const char* pszVariant)
+{
+    return g_xQsfDll.setLibrary(QStringLiteral(MODEL_QSF5_HIDDEN_DIR "/qsf5_%1.so").arg(QLatin1String(pszVariant)),
+                                true);
+}
+
+void restoreQsf5()
+{
+    (void)loadQsf5();
+}
+
+QString qs(const std::string& s)
+{
+    return QString::fromStdString(s);
+}
+
+std::unique_ptr<_CDbItem> createDb(const QString& sPath, const QString& sPasswd)
+{
+    auto p = std::make_unique<_CDbItem>();
+    int nErr = 0;
+    if (!p->create(sPath, 0, sPasswd, true, nErr))
+        return nullptr;
+    return p;
+}
+
+std::unique_ptr<_CDbItem> openDb(const QString& sPath, bool bReadonly, int* pnErr, const QString& sPasswd)
+{
+    auto p = std::make_unique<_CDbItem>();
+    int nErr = 0;
+    const bool bOk = p->open(sPath, bReadonly, 0, sPasswd, nErr);
+    if (pnErr)
+        *pnErr = nErr;
+    return bOk ? std::move(p) : nullptr;
+}
+
+static QString helperScript()
+{
+    return QStringLiteral(MODEL_TESTS_DIR "/lock_helper.py");
+}
+
+_CLockHolder::_CLockHolder(const QString& sPath, const char* pszMode)
+{
+    m_xProc.start(QStringLiteral("python3"),
+                  {helperScript(), sPath, QLatin1String(pszMode), QStringLiteral("hold")});
+    if (m_xProc.waitForStarted(30000) && m_xProc.waitForReadyRead(30000))
+        m_sState = QString::fromLatin1(m_xProc.readLine()).trimmed();
+}
+
+_CLockHolder::~_CLockHolder()
+{
+    if (m_xProc.state() != QProcess::NotRunning) {
+        m_xProc.write("\n");
+        m_xProc.closeWriteChannel();
+        if (!m_xProc.waitForFinished(30000))
+            m_xProc.kill();
+    }
+}
+
+bool otherProcessCanLock(const QString& sPath, const char* pszMode)
+{
+    QProcess x;
+    x.start(QStringLiteral("python3"), {helperScript(), sPath, QLatin1String(pszMode), QStringLiteral("probe")});
+    x.waitForFinished(30000);
+    return QString::fromLatin1(x.readAllStandardOutput()).trimmed() == QLatin1String("locked");
+}
+} // namespace model_test
+
+namespace model_test
+{
+static _CLogCapture* s_pCapture = nullptr;
+static QtMessageHandler s_pPrevHandler = nullptr;
+
+static void captureHandler(QtMsgType nType, const QMessageLogContext& ctx, const QString& sMsg)
+{
+    if (s_pCapture)
+        s_pCapture->m_vLines << sMsg;
+    if (nType >= QtWarningMsg && s_pPrevHandler)
+        s_pPrevHandler(nType, ctx, sMsg);
+}
+
+_CLogCapture::_CLogCapture()
+{
+    s_pCapture = this;
+    s_pPrevHandler = qInstallMessageHandler(captureHandler);
+}
+
+_CLogCapture::~_CLogCapture()
+{
+    qInstallMessageHandler(s_pPrevHandler);
+    s_pCapture = nullptr;
+}
+
+bool _CLogCapture::contains(const QString& sText) const
+{
+    return count(sText) > 0;
+}
+
+int _CLogCapture::count(const QString& sText) const
+{
+    int n = 0;
+    for (const QString& s : m_vLines)
+        if (s.contains(sText))
+            ++n;
+    return n;
+}
+} // namespace model_test

@@ -1,0 +1,69 @@
+// The file stream: callbacks, and the lock across processes and within one process.
+#include "model/StgStreamOverQFile.h"
+
+#include "ModelTestEnv.h"
+#include "testsupport/TempDir.h"
+
+#include <gtest/gtest.h>
+
+using namespace model_test;
+
+TEST(StgStreamOverQFile, CallbacksFollowTheirRules)
+{
+    ASSERT_TRUE(loadQsf5());
+    tarnel_test::TempDir xDir;
+    ASSERT_TRUE(tarnel_test::writeFileBytes(xDir.file("f"), std::string(100, 'x')));
+    _CStgStreamOverQFile x(qs(xDir.file("f")), false);
+    ASSERT_NE(x.stream(), nullptr);
+    void* u = &x.file();
+    EXPECT_TRUE(_CStgStreamOverQFile::s_pCallbackStreamSeek(10, 2, u));
+    EXPECT_EQ(_CStgStreamOverQFile::s_pCallbackStreamGetPos(u), 90);
+    EXPECT_FALSE(_CStgStreamOverQFile::s_pCallbackStreamSeek(-1, 0, u));
+    EXPECT_EQ(_CStgStreamOverQFile::s_pCallbackStreamGetPos(u), 90);
+    EXPECT_TRUE(_CStgStreamOverQFile::s_pCallbackStreamFlush(0, u));
+    EXPECT_TRUE(_CStgStreamOverQFile::s_pCallbackStreamFlush(1, u));
+    EXPECT_FALSE(_CStgStreamOverQFile::s_pCallbackStreamSetSize(-1, u));
+    EXPECT_TRUE(_CStgStreamOverQFile::s_pCallbackStreamSetSize(50, u));
+    EXPECT_EQ(_CStgStreamOverQFile::s_pCallbackStreamGetSize(u), 50);
+    EXPECT_EQ(_CStgStreamOverQFile::s_pCallbackStreamRead(nullptr, 1, nullptr), -1);
+    EXPECT_FALSE(_CStgStreamOverQFile::s_pCallbackStreamFlush(1, nullptr));
+}
+
+TEST(StgStreamOverQFile, FolderOrMissingFileGivesNoStreamAndNoLog)
+{
+    ASSERT_TRUE(loadQsf5());
+    tarnel_test::TempDir xDir;
+    _CLogCapture xLog;
+    _CStgStreamOverQFile a(qs(xDir.path()), false);
+    _CStgStreamOverQFile b(qs(xDir.file("missing")), true);
+    EXPECT_EQ(a.stream(), nullptr);
+    EXPECT_EQ(b.stream(), nullptr);
+    EXPECT_TRUE(xLog.m_vLines.isEmpty());
+}
+
+TEST(StgStreamOverQFile, LocksAcrossProcessesAndWithinTheProcess)
+{
+    ASSERT_TRUE(loadQsf5());
+    tarnel_test::TempDir xDir;
+    ASSERT_TRUE(tarnel_test::writeFileBytes(xDir.file("f"), "abc"));
+    const QString sPath = qs(xDir.file("f"));
+    {
+        _CStgStreamOverQFile xWriter(sPath, false);
+        ASSERT_TRUE(xWriter.lock());
+        EXPECT_FALSE(otherProcessCanLock(sPath, "w"));
+        EXPECT_FALSE(otherProcessCanLock(sPath, "r"));
+        // Open-file-description locks: a second open in this process conflicts too.
+        _CStgStreamOverQFile xSecond(sPath, true);
+        EXPECT_FALSE(xSecond.lock());
+        // Closing another descriptor of the file does not drop the lock.
+        { QFile f(sPath); ASSERT_TRUE(f.open(QIODevice::ReadOnly)); }
+        EXPECT_FALSE(otherProcessCanLock(sPath, "r"));
+    }
+    EXPECT_TRUE(otherProcessCanLock(sPath, "w")); // released by the destructor
+    {
+        _CStgStreamOverQFile xReader(sPath, true);
+        ASSERT_TRUE(xReader.lock());
+        EXPECT_TRUE(otherProcessCanLock(sPath, "r"));
+        EXPECT_FALSE(otherProcessCanLock(sPath, "w"));
+    }
+}

@@ -1,0 +1,100 @@
+// Calendar entry: construction rule, table line and display texts.
+#include "widgets/CalendarItem.h"
+
+#include "settings/AppSettings.h"
+
+#include <QLocale>
+#include <QStringList>
+
+namespace {
+const int s_nMetaTypeId = qRegisterMetaType<_CCalendarItem>("_CCalendarItem");
+} // namespace
+
+_CCalendarItem::_CCalendarItem(qint64 nItemId, const QDate& dStart, const QDate& dEnd, int nRepeat,
+                               int nReminder)
+    : m_nItemId(nItemId), m_dStart(dStart), m_dEnd(dEnd), m_nRepeat(nRepeat), m_nReminder(nReminder)
+{
+    Q_UNUSED(s_nMetaTypeId);
+    if (m_nRepeat == 0)
+        m_dEnd = QDate();
+    if (m_dStart.isValid() && m_dEnd == m_dStart)
+        m_dEnd = QDate();
+    if (m_dEnd.isValid() && m_dEnd < m_dStart)
+        std::swap(m_dStart, m_dEnd);
+}
+
+QDate _CCalendarItem::unserializeDate(const QString& s)
+{
+    if (s.isEmpty())
+        return QDate();
+    const QStringList v = s.split(QLatin1Char('-'));
+    auto part = [&v](int n) { return n < v.size() ? v.at(n).toInt() : 0; };
+    const int y = part(0), m = part(1), d = part(2);
+    if (y > 0 && m > 0 && d > 0)
+        return QDate(y, m, d); // invalid combinations give a null date
+    return QDate();
+}
+
+QString _CCalendarItem::serializeDate(const QDate& d)
+{
+    if (!d.isValid())
+        return QString();
+    return QStringLiteral("%1-%2-%3").arg(d.year()).arg(d.month()).arg(d.day());
+}
+
+void _CCalendarItem::unserialize(const QString& sLine)
+{
+    const QStringList v = sLine.split(QLatin1Char('\t'));
+    auto field = [&v](int n) { return n < v.size() ? v.at(n) : QString(); };
+    const qint64 nItemId = field(0).toUInt();
+    const QDate dStart = unserializeDate(field(1));
+    const QDate dEnd = unserializeDate(field(2));
+    const int nRepeat = field(3).toInt();
+    const int nReminder = field(4).toInt();
+    *this = _CCalendarItem(nItemId, dStart, dEnd, nRepeat, nReminder);
+    m_dLastReminded = unserializeDate(field(5));
+}
+
+QString _CCalendarItem::serialize() const
+{
+    const QChar cTab = QLatin1Char('\t');
+    return QString::number(m_nItemId) + cTab + serializeDate(m_dStart) + cTab + serializeDate(m_dEnd) + cTab +
+           QString::number(m_nRepeat) + cTab + QString::number(m_nReminder) + cTab +
+           serializeDate(m_dLastReminded);
+}
+
+QString _CCalendarItem::textOfRepeat(int nRepeat)
+{
+    static const QStringList vNames = {QString(), QStringLiteral("Daily"), QStringLiteral("Weekly"),
+                                       QStringLiteral("Monthly"), QStringLiteral("Yearly")};
+    if (nRepeat < 0 || nRepeat >= vNames.size())
+        return QString();
+    const QString& sName = vNames.at(nRepeat);
+    if (sName.isEmpty())
+        return sName;
+    return g_xOpt.msgOf(QStringLiteral("Info.Repeat.") + sName, sName);
+}
+
+QString _CCalendarItem::displayText() const
+{
+    if (!m_dStart.isValid())
+        return QString();
+    const QLocale xLoc;
+    QString s = xLoc.toString(m_dStart, QLocale::ShortFormat);
+    if (m_dEnd.isValid() && m_dEnd != m_dStart)
+        s += QStringLiteral(" - ") + xLoc.toString(m_dEnd, QLocale::ShortFormat);
+    const QString sRepeat = textOfRepeat(m_nRepeat);
+    if (!sRepeat.isEmpty())
+        s += QLatin1Char(' ') + sRepeat;
+    if (m_nReminder)
+        s += QStringLiteral(" *");
+    return s;
+}
+
+QString _CCalendarItem::titleWithDate(const QString& sTitle, const _CCalendarItem* pItem, int nPos)
+{
+    if (!pItem || (nPos != 1 && nPos != 2))
+        return sTitle;
+    const QString sDate = QLatin1Char('[') + pItem->displayText() + QLatin1Char(']');
+    return nPos == 2 ? sTitle + QLatin1Char(' ') + sDate : sDate + QLatin1Char(' ') + sTitle;
+}

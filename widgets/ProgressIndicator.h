@@ -1,0 +1,38 @@
+// The scoped progress display of a long operation: status-bar text, a responsive UI by
+// pumping events, abort by Esc after a confirmation, the main window marked busy while
+// it lives, and start and end lines in the log.
+#pragma once
+
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QString>
+
+class QMainWndBase;
+
+class _CProgressIndicator
+{
+public:
+    // total below 1: no percentage.
+    _CProgressIndicator(const QString& sCaption, long nTotal);
+    virtual ~_CProgressIndicator();
+    _CProgressIndicator(const _CProgressIndicator&) = delete;
+    _CProgressIndicator& operator=(const _CProgressIndicator&) = delete;
+
+    // Starts a (new) phase; trailing dots and blanks leave the caption.
+    void init(const QString& sCaption, long nTotal, long nDone = 0);
+    // Advances by nDelta and shows the progress; with bPumpEvents processes pending events
+    // and handles Esc. False when the user confirmed the abort.
+    [[nodiscard]] bool stepIt(const QString& sText = QString(), bool bPumpEvents = true, long nDelta = 1);
+
+    const QString& caption() const { return m_sCaption; }
+    long total() const { return m_nTotal; }
+    long done() const { return m_nDone; }
+
+private:
+    QString m_sCaption;
+    long m_nTotal = 0;
+    long m_nDone = 0;
+    QPointer<QMainWndBase> m_pMainWnd; // null: no display, busy state or abort
+    QElapsedTimer m_tElapsed;
+    bool m_bWasBusy = false;
+};

@@ -1,0 +1,34 @@
+// The dialog base: themed frame, no window icon or help button, and the responder seam.
+#include "widgets/QDialogEx.h"
+
+#include "widgets/TitleBarColor.h"
+
+#include <QIcon>
+
+QDialogEx::QDialogEx(QWidget* pParent, Qt::WindowFlags nFlags) : QDialog(pParent, nFlags)
+{
+    adjustTitleBarColor(this);
+    setWindowIcon(QIcon());
+    setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
+}
+
+int QDialogEx::exec()
+{
+    if (_CUiResponder::isActive()) {
+        _CUiResponder::_CShown xShown;
+        describeShown(xShown);
+        int nResult = 0;
+        if (_CUiResponder::respond(this, xShown, nResult))
+            return nResult;
+        nResult = QDialog::exec();
+        _CUiResponder::recordResult(nResult);
+        return nResult;
+    }
+    return QDialog::exec();
+}
+
+void QDialogEx::describeShown(_CUiResponder::_CShown& xShown) const
+{
+    xShown.sClass = QString::fromLatin1(metaObject()->className());
+    xShown.sTitle = windowTitle();
+}

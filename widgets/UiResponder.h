@@ -1,0 +1,85 @@
+// Test seam for modal boxes and dialogs: while a test has started it, QMsgBox and every
+// QDialogEx::exec() take their answer from a queue of scripted answers instead of waiting
+// for a user, and every box or dialog shown is recorded. The program never starts it.
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVariantMap>
+
+#include <functional>
+
+class QDialog;
+
+class _CUiResponder
+{
+public:
+    // One scripted answer.
+    struct _CAnswer
+    {
+        enum Kind {
+            Button,   // click the button tagged with nBtnId ("nBtnID", as QMsgBox tags them)
+            Accept,   // put mFields into the named child widgets, then accept()
+            Cancel,   // reject(), as Esc does
+            Interact, // run the real modal loop; fnInteract gets the dialog once it is shown
+        };
+        Kind nKind = Cancel;
+        int nBtnId = 0;
+        QVariantMap mFields; // object name -> value (text, bool, int, date...)
+        std::function<void(QDialog*)> fnInteract;
+
+        static _CAnswer button(int nId);
+        static _CAnswer accept(const QVariantMap& mFields = QVariantMap());
+        static _CAnswer cancel();
+        static _CAnswer interact(std::function<void(QDialog*)> fn);
+    };
+
+    // What a box or dialog showed.
+    struct _CShown
+    {
+        QString sClass;         // class name of the dialog ("QMsgBox", "QDlgGetPasswd", ...)
+        QString sTitle;         // window title
+        QStringList vLines;     // message box: every message line, the added ones included
+        QString sKind;          // message box: "Info", "Warning", "Critical", "Question" or ""
+        QList<int> vBtnIds;     // message box: ids of its buttons, in order
+        int nResult = 0;        // what exec() returned
+        bool bAnswered = false; // false when the queue was empty (the dialog was rejected)
+        // The message lines joined with "\n" (empty lines included).
+        QString text() const { return vLines.join(QStringLiteral("\n")); }
+    };
+
+    // Starts answering with an empty queue and an empty record; stop() returns to normal.
+    static void start();
+    static void stop();
+    static bool isActive();
+
+    static void push(const _CAnswer& xAnswer);
+    static int pendingAnswers();
+    // Every box and dialog shown since start(), in order.
+    static const QList<_CShown>& shown();
+    // Shown without an answer left in the queue (each was rejected at once).
+    static int unanswered();
+
+    // Starts the responder for the life of the guard.
+    class _CScope
+    {
+    public:
+        _CScope() { start(); }
+        ~_CScope() { stop(); }
+        _CScope(const _CScope&) = delete;
+        _CScope& operator=(const _CScope&) = delete;
+    };
+
+    // Runs a dialog that is not a QDialogEx (Qt's colour and font dialogs): answered by the
+    // responder when active, else QDialog::exec().
+    static int execDialog(QDialog* pDlg);
+
+    // For QDialogEx::exec(): answers the dialog when the responder is active. True with
+    // nResult set when answered without a modal loop; false when the real exec() must run
+    // (not active, or an Interact answer, whose function is then queued on the dialog).
+    static bool respond(QDialog* pDlg, _CShown xShown, int& nResult);
+    // For QDialogEx::exec() after a real modal loop that an Interact answer drove.
+    static void recordResult(int nResult);
+};
