@@ -7,7 +7,8 @@
 #include <QTime>
 #include <QtGlobal>
 
-class _CClock {
+class _CClock
+{
 public:
     // The current local date and time (a fixed one while a test has set it).
     static QDateTime now();
@@ -21,7 +22,8 @@ public:
     static bool isFixed();
 
     // Tests: fixes "now" for the life of the guard, then returns to the system clock.
-    class _CFixed {
+    class _CFixed
+    {
     public:
         explicit _CFixed(const QDateTime& tNow) { setFixedNow(tNow); }
         ~_CFixed() { setFixedNow(QDateTime()); }

@@ -106,6 +106,18 @@ QString iniListCountKey(const QString& sKey)
     return QStringLiteral("%1.Count").arg(sKey);
 }
 
+int iniListCount(const _CKeyValEntries& xEntries, const QString& sKey)
+{
+    // A damaged count (say 2000000000) must not make loading hang or run out of memory.
+    // A list cannot hold more stored items than the entries hold; the small allowance
+    // keeps a hand-edited list with a few missing items (read as empty) as long as its
+    // count says.
+    constexpr int c_nMissingAllowance = 256;
+    int nCount = -1;
+    iniGet(xEntries, iniListCountKey(sKey), nCount, -1);
+    return qMin(nCount, xEntries.count() + c_nMissingAllowance);
+}
+
 QString iniListItemKey(const QString& sKey, int iIndex)
 {
     return QStringLiteral("%1.Item[%2]").arg(sKey).arg(iIndex);
@@ -114,8 +126,7 @@ QString iniListItemKey(const QString& sKey, int iIndex)
 void iniGet(const _CKeyValEntries& xEntries, const QString& sKey, QStringList& vVal)
 {
     vVal.clear();
-    int nCount = -1;
-    iniGet(xEntries, iniListCountKey(sKey), nCount, -1);
+    const int nCount = iniListCount(xEntries, sKey);
     for (int i = 0; i < nCount; ++i)
         vVal.append(textOf(xEntries, iniListItemKey(sKey, i)));
 }
@@ -218,8 +229,7 @@ void iniPut(_CKeyValEntries& xEntries, const QString& sKey, const QRect& xVal)
 void iniGet(const _CKeyValEntries& xEntries, const QString& sKey, QMap<QString, QString>& mVal)
 {
     mVal.clear();
-    int nCount = -1;
-    iniGet(xEntries, iniListCountKey(sKey), nCount, -1);
+    const int nCount = iniListCount(xEntries, sKey);
     for (int i = 0; i < nCount; ++i) {
         const QString sItem = textOf(xEntries, iniListItemKey(sKey, i));
         const int iEq = sItem.indexOf(QLatin1Char('='));

@@ -42,6 +42,9 @@ void iniPut(_CKeyValEntries& xEntries, const QString& sKey, const QStringList& v
 // The count and item keys of a list stored under sKey.
 QString iniListCountKey(const QString& sKey);
 QString iniListItemKey(const QString& sKey, int iIndex);
+// The count of a list stored under sKey as the getters use it: -1 when missing, capped at
+// the number of entries plus a small allowance, so a damaged count cannot hang a load.
+[[nodiscard]] int iniListCount(const _CKeyValEntries& xEntries, const QString& sKey);
 
 // Colours: "#rrggbb" (lower case, alpha dropped) or "transparent"; an invalid colour is not
 // written. Reading accepts Qt's named colours ("#rgb" ... "#aarrggbb", SVG names); an empty

@@ -6,7 +6,7 @@
 namespace {
 bool g_bOverridden = false;
 Qt::KeyboardModifiers g_nOverride = Qt::NoModifier;
-}
+} // namespace
 
 Qt::KeyboardModifiers _CKeyModifiers::current()
 {

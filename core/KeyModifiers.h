@@ -4,7 +4,8 @@
 
 #include <Qt>
 
-class _CKeyModifiers {
+class _CKeyModifiers
+{
 public:
     // QGuiApplication::keyboardModifiers(), or the modifiers a test has set.
     static Qt::KeyboardModifiers current();
@@ -14,7 +15,8 @@ public:
     static void clearOverride();
 
     // Tests: holds the modifiers for the life of the guard.
-    class _CHeld {
+    class _CHeld
+    {
     public:
         explicit _CHeld(Qt::KeyboardModifiers nMods) { setOverride(nMods); }
         ~_CHeld() { clearOverride(); }

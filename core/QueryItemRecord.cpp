@@ -168,8 +168,7 @@ void iniPut(_CKeyValEntries& x, const QString& sKey, const QList<_CQueryItem>& v
 void iniGet(const _CKeyValEntries& x, const QString& sKey, QList<_CQueryItem>& vQueries, int nDeepScanPolicy)
 {
     vQueries.clear();
-    int nCount = -1;
-    iniGet(x, iniListCountKey(sKey), nCount, -1);
+    const int nCount = iniListCount(x, sKey);
     for (int i = 0; i < nCount; ++i) {
         _CQueryItem xQuery(QString(), nDeepScanPolicy);
         const _CQueryItem xDef(QString(), nDeepScanPolicy);

@@ -97,7 +97,9 @@ QByteArray _CRtf2Html::_CHtmlElm::escape(const QByteArray& sText, bool bDropCont
     for (char c : sText) {
         const auto b = static_cast<unsigned char>(c);
         if (b >= 0x01 && b <= 0x1F) {
-            if (bDropControls)
+            // XML allows only TAB, LF and CR among the control characters (even as
+            // references), so the others are dropped and the page stays well-formed.
+            if (bDropControls || (b != 0x09 && b != 0x0A && b != 0x0D))
                 continue;
             if (b == 0x09)
                 sOut += " &nbsp; &nbsp; &nbsp; &nbsp;";
@@ -160,6 +162,27 @@ QByteArray _CRtf2Html::_CHtmlElm::cssValue(const QByteArray& sValue)
     return sOut;
 }
 
+// Script text inside a CDATA section: a "]]>" in it would end the section early and let
+// the rest be read as markup, so each one is split over two sections ("]]" ends one, ">"
+// starts the next); the parsed text stays the same.
+static QByteArray cdataText(const QByteArray& sText)
+{
+    QByteArray sOut = sText;
+    sOut.replace("]]>", "]]]]><![CDATA[>");
+    return sOut;
+}
+
+// Style text inside its CDATA section. "]]>" would end the section and "</" could end the
+// style element when the page is read as HTML; both are broken with a CSS escape ("\>",
+// "\/" mean ">" and "/" in CSS), so the rules mean the same and nothing leaks into markup.
+static QByteArray styleText(const QByteArray& sText)
+{
+    QByteArray sOut = sText;
+    sOut.replace("]]>", "]]\\>");
+    sOut.replace("</", "<\\/");
+    return sOut;
+}
+
 static bool isBlockTag(const QByteArray& sTag)
 {
     static const char* const s_vTags[] = {"p", "div", "ul", "ol", "li", "table", "tr", "td"};
@@ -200,11 +223,11 @@ void _CRtf2Html::_CHtmlElm::writeStart(QByteArray& sOut) const
     if (!m_sText.isEmpty()) {
         if (m_sTag == "style") {
             sOut += "/*<![CDATA[*/\r\n";
-            sOut += m_sText;
+            sOut += styleText(m_sText);
             sOut += "\r\n/*]]>*/";
         } else if (m_sTag == "script") {
             sOut += "//<![CDATA[\r\n";
-            sOut += m_sText;
+            sOut += cdataText(m_sText);
             sOut += "\r\n//]]>";
         } else {
             sOut += escape(m_sText, false);

@@ -126,7 +126,8 @@ void _CRtf2Html::_CReader::unicodeChar(int nUnit)
         }
     } else {
         flushSurrogate();
-        appendCodePoint(nCode == 0 ? 0xFFFD : nCode);
+        // U+0000, U+FFFE and U+FFFF are not characters an XML page may hold.
+        appendCodePoint(nCode == 0 || nCode >= 0xFFFE ? 0xFFFD : nCode);
     }
     m_nFallback = fallbackCount();
 }

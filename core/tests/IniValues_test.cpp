@@ -228,4 +228,29 @@ TEST(IniValues, StringMapRule)
     EXPECT_EQ(mBack.value(QStringLiteral("a")), QStringLiteral("1\nz"));
 }
 
+// A damaged count key must not hang loading: the getters stop at the number of entries
+// (plus a small allowance for missing items) and still read the items that are there.
+TEST(IniValues, DamagedListCountIsBounded)
+{
+    for (const char* pszCount : {"2000000000", "2147483647"}) {
+        const _CKeyValEntries x(QStringLiteral("L.Count=%1\nL.Item[0]=a\nL.Item[1]=b=2\n").arg(pszCount));
+        EXPECT_LE(iniListCount(x, QStringLiteral("L")), x.count() + 256) << pszCount;
+
+        QStringList v;
+        iniGet(x, QStringLiteral("L"), v);
+        ASSERT_GE(v.size(), 2) << pszCount;
+        EXPECT_LE(v.size(), x.count() + 256) << pszCount;
+        EXPECT_EQ(v.at(0), QStringLiteral("a"));
+        EXPECT_EQ(v.at(1), QStringLiteral("b=2"));
+        EXPECT_TRUE(v.at(2).isEmpty());
+
+        QMap<QString, QString> m;
+        iniGet(x, QStringLiteral("L"), m);
+        EXPECT_EQ(m, (QMap<QString, QString>{{QStringLiteral("b"), QStringLiteral("2")}})) << pszCount;
+    }
+    // Counts that fit the entries are kept exactly, missing items included.
+    EXPECT_EQ(iniListCount(entriesOf("L.Count=3\nL.Item[0]=a"), QStringLiteral("L")), 3);
+    EXPECT_EQ(iniListCount(entriesOf(""), QStringLiteral("L")), -1);
+}
+
 } // namespace

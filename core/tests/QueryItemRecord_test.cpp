@@ -163,6 +163,19 @@ TEST(QueryItemRecord, PhraseReadKeepsDeepScanFlag)
     EXPECT_FALSE(r.m_bTweakDeepScan); // the reader passes policy -1; the stored flag decides
 }
 
+// A damaged count key (as in a hand-broken settings file) must not hang loading the list.
+TEST(QueryItemRecord, DamagedListCountIsBounded)
+{
+    _CKeyValEntries x;
+    iniPut(x, QStringLiteral("Query"), QList<_CQueryItem>{queryOf(QStringLiteral("first"))});
+    iniPut(x, QStringLiteral("Query.Count"), 2000000000);
+    QList<_CQueryItem> v;
+    iniGet(x, QStringLiteral("Query"), v);
+    ASSERT_GE(v.size(), 1);
+    EXPECT_LE(v.size(), x.count() + 256);
+    EXPECT_EQ(v.at(0).findPhrase(false), QStringLiteral("first"));
+}
+
 TEST(QueryItemRecord, ListWithMissingRecordGivesDefaults)
 {
     _CQueryItem q = queryOf(QStringLiteral("first"));

@@ -410,6 +410,45 @@ TEST(Rtf2Html, InjectionIsNeutralised)
         << show(sPage);
 }
 
+// Whatever the input holds, the page parses as XML: control bytes other than TAB, LF and
+// CR (which no XML page may hold, not even as references) are dropped, as are the
+// non-characters from \\uN, and a "]]>" or "</" in the caller's style text cannot end its
+// section or element early.
+TEST(Rtf2Html, OutputIsWellFormedXml)
+{
+    struct _CXmlCase
+    {
+        const char* pszRtf;
+        const char* pszStyle;    // nullptr: the default style text
+        const char* pszExpected; // must appear in the page
+    };
+    const _CXmlCase c_vCases[] = {
+        {"{\\rtf1 a\\'01b\\'1fc\\'0bd\\'0ce}", nullptr, "<span>abcde</span>"},
+        {"{\\rtf1\\uc0 a\\u1 b\\u31 c}", nullptr, "<span>abc</span>"},
+        {"{\\rtf1 a  \\'01 b}", nullptr, "<span>a &nbsp; b</span>"}, // the blank run goes on
+        {"{\\rtf1 a\\'09b\\'0dc}", nullptr, "<span>a &nbsp; &nbsp; &nbsp; &nbsp;b&#13;c</span>"},
+        {"{\\rtf1\\uc0 a\\u65535 b\\u-2 c}", nullptr, "<span>a\xef\xbf\xbd" "b\xef\xbf\xbd" "c</span>"},
+        {"{\\rtf1 x}", "p{content: \"]]>\"}", "p{content: \"]]\\>\"}"},
+        {"{\\rtf1 x}", "p{}</style><script>alert(1)</script>", "p{}<\\/style><script>alert(1)<\\/script>"},
+    };
+    for (const _CXmlCase& c : c_vCases) {
+        _CRtf2Html xConv;
+        if (c.pszStyle)
+            xConv.m_sStyle = c.pszStyle;
+        const QByteArray sOut = xConv.convert(c.pszRtf);
+        EXPECT_TRUE(sOut.contains(c.pszExpected)) << c.pszRtf << " => " << show(sOut);
+        QXmlStreamReader xXml(sOut);
+        int nScripts = 0;
+        while (!xXml.atEnd()) {
+            if (xXml.readNext() == QXmlStreamReader::StartElement && xXml.name() == QLatin1String("script"))
+                ++nScripts;
+        }
+        EXPECT_FALSE(xXml.hasError()) << c.pszRtf << ": " << xXml.errorString().toStdString() << " in "
+                                      << show(sOut);
+        EXPECT_EQ(nScripts, 0) << show(sOut);
+    }
+}
+
 // The element operations and the writer.
 TEST(Rtf2Html, ElementOperations)
 {
