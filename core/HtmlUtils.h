@@ -29,8 +29,8 @@ public:
     // Escapes & < > " ' for use inside a quoted attribute value.
     [[nodiscard]] static QString escapeAttribute(const QString& sValue);
 
-    // The entity table file. The settings set it to "htmlentities.ini" of the specification
-    // files folder; until then it is "specs/htmlentities.ini" in the program's folder.
+    // The entity table file. The settings set it to "htmlentities.ini" of the "specs"
+    // support folder; until then it is "specs/htmlentities.ini" in the program's folder.
     // Setting it empties the table, so the next decode loads the new file.
     static void setEntitiesFilePath(const QString& sPath);
     [[nodiscard]] static QString entitiesFilePath();

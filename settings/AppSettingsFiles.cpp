@@ -5,6 +5,7 @@
 #include "settings/NamedColors.h"
 
 #include "core/FileSizeScale.h"
+#include "core/HtmlUtils.h"
 #include "core/LocalFile.h"
 #include "core/TextFile.h"
 
@@ -210,6 +211,7 @@ void _CAppSettings::loadAppSettings(const QString& sPath)
     _CNamedColors::installColorLookups(*this);
     _CFileSizeScale::setBytesUnitText(msgOf(QStringLiteral("Info.Hint.Bytes"), QStringLiteral("Bytes")));
     commonIcons().load(*this);
+    _CHtmlUtils::setEntitiesFilePath(getSpecsFilePath(QStringLiteral("htmlentities.ini")));
 }
 
 void _CAppSettings::loadNamedColors(const QString& sText)

@@ -100,6 +100,21 @@ private:
 
 } // namespace
 
+_CExtents _extentsInside(const _CStorage* pStorage, const _CExtents& v)
+{
+    _CExtents vOut;
+    if (!pStorage)
+        return vOut;
+    const _CStgDescriptor& h = pStorage->getHeader();
+    const long long nStart = h.getParam(_CStgDescriptor::paramDataStart);
+    const long long nEnd = h.getParam(_CStgDescriptor::paramDataEnd);
+    for (const _CExtent& x : v)
+        if (x.m_nLength > 0 && x.m_nPosition >= nStart && x.m_nPosition >= 0 && x.m_nPosition <= nEnd
+            && x.m_nLength <= nEnd - x.m_nPosition)
+            vOut.push_back(x);
+    return vOut;
+}
+
 _CFileEntry::_CFileEntry(_CFolderEntry* pParent, const std::string& sName)
     : m_pParent(pParent), m_sName(sName)
 {
@@ -233,7 +248,7 @@ long long _CFileEntry::_streamIn(_CStorage* pStorage, _CStream* pSource, const l
         return -1;
     }
     if (!m_vExtents.empty())
-        (void)pStorage->trashExtents(m_vExtents, false);
+        (void)pStorage->trashExtents(_extentsInside(pStorage, m_vExtents), false);
     m_vExtents = std::move(vNew);
     m_nFileSize = nCopied;
     m_nPackSize = nPacked;
@@ -292,6 +307,9 @@ long long _CFileEntry::optimizeForSize(_CStorage* pStorage)
         return 0;
     _CStgAccessStream xAccess;
     xAccess.open(pStorage, m_vExtents);
+    // A record claiming more than its chain holds is damaged: nothing is moved.
+    if (xAccess.getSize() - kPrefixSize < m_nPackSize)
+        return 0;
     _CStgAppendStream xAppend(pStorage, kAppendThreshold, m_pParent == nullptr);
     const long long nWanted = m_nPackSize + kPrefixSize;
     const long long nCopied = _CStream::copy(xAccess, xAppend, nWanted, copyBufferFor(nWanted), kFlushNone);
@@ -300,7 +318,7 @@ long long _CFileEntry::optimizeForSize(_CStorage* pStorage)
     _CExtents vNew;
     if (xAppend.commit(vNew) < 1)
         return 0;
-    (void)pStorage->trashExtents(m_vExtents, false);
+    (void)pStorage->trashExtents(_extentsInside(pStorage, m_vExtents), false);
     m_vExtents = std::move(vNew);
     return nCopied;
 }

@@ -70,4 +70,10 @@ protected:
     friend class _CFolderEntry;
 };
 
+// The extents of v that lie inside the container's data area (from the data start to the
+// data end). A damaged record may name any position, the header's or one beyond the data
+// included; handing such an extent to the free list would let a later store overwrite
+// the header or live data, so only these are ever trashed.
+_CExtents _extentsInside(const _CStorage* pStorage, const _CExtents& v);
+
 } // namespace kestrow_qsf5

@@ -425,7 +425,9 @@ void _CFolderEntry::_CPredStatInfo::operator()(_CFolderEntry* pFolder, int)
 
 void _CFolderEntry::_CPredCommitFolder::operator()(_CFolderEntry* pFolder, int)
 {
-    if (!pFolder->m_bDirty)
+    // A folder whose table was never read has nothing new to store: writing it now would
+    // replace its stored table by an empty one.
+    if (!pFolder->m_bDirty || !pFolder->m_bLoaded)
         return;
     _CMemFile xMem;
     if (!pFolder->_saveToStream(xMem) || !xMem.setPosition(0))

@@ -228,7 +228,7 @@ bool _CFolderTree::removeFile(const std::string& sPath)
     _CFileEntry* pFile = pFolder->findFile(sLeaf);
     if (!pFile)
         return false;
-    const _CExtents vExtents = pFile->m_vExtents;
+    const _CExtents vExtents = _extentsInside(m_pStorage, pFile->m_vExtents);
     if (!pFolder->_removeFile(pFile))
         return false;
     if (!vExtents.empty())
@@ -295,13 +295,10 @@ bool _CFolderTree::removeFolder(const std::string& sPath)
     pFolder->_traverse_branch(0, xDummy, xStat);
     if (!pFolder->getParent()->_removeFolder(pFolder))
         return false;
-    size_t nValid = 0;
-    for (const _CExtent& x : xStat.vExtents)
-        if (x.m_nPosition >= 0 && x.m_nLength > 0)
-            ++nValid;
-    if (xStat.vExtents.empty())
+    const _CExtents vExtents = _extentsInside(m_pStorage, xStat.vExtents);
+    if (vExtents.empty())
         return true;
-    return m_pStorage->trashExtents(xStat.vExtents, true) == int(nValid);
+    return m_pStorage->trashExtents(vExtents, true) == int(vExtents.size());
 }
 
 _CFileEntry* _CFolderTree::moveEntry(const std::string& sPath, const std::string& sDest, long nPosition)
@@ -416,7 +413,7 @@ int _CFolderTree::_commitChanges()
         // An empty root stores no table; its old one is freed. The commit still goes on
         // to store the descriptor, or the header would point at the freed table.
         if (!m_xRoot.m_vExtents.empty()) {
-            (void)m_pStorage->trashExtents(m_xRoot.m_vExtents, false);
+            (void)m_pStorage->trashExtents(_extentsInside(m_pStorage, m_xRoot.m_vExtents), false);
             m_xRoot.m_vExtents.clear();
             m_xRoot._addStatUp(_CFolderEntry::statSizeOfFolders, _wrapSub(0, m_xRoot.m_nFileSize));
             m_xRoot._addStatUp(_CFolderEntry::statSizeOfFoldersPacked, _wrapSub(0, m_xRoot.m_nPackSize));

@@ -268,7 +268,7 @@ void _CRecycle::saveToStream(_CStream& stream) const
     stream << m_setProtected;
 }
 
-bool _CRecycle::loadFromStream(_CStream& stream)
+bool _CRecycle::loadFromStream(_CStream& stream, long long nDataStart, long long nDataEnd)
 {
     _CExtentSet setRealloc, setProtected;
     bool bComplete = false;
@@ -283,12 +283,18 @@ bool _CRecycle::loadFromStream(_CStream& stream)
     } catch (const std::exception&) {
         // Keep what was read so far.
     }
+    // Positions are checked before any end is computed, so no sum can overflow.
+    const long long nEnd = std::min(nDataEnd, kMaxPosition);
+    auto isInside = [&](const _CExtent& x) {
+        return isValid(x) && x.m_nPosition >= nDataStart && x.m_nPosition <= nEnd &&
+               x.m_nLength <= nEnd - x.m_nPosition;
+    };
     for (const _CExtent& x : setRealloc) {
-        if (isValid(x) && !m_setRealloc.count(x))
+        if (isInside(x) && !m_setRealloc.count(x))
             reallocInsert(x);
     }
     for (const _CExtent& x : setProtected) {
-        if (isValid(x))
+        if (isInside(x))
             m_setProtected.insert(x);
     }
     m_bAllUnmerged = true;

@@ -22,6 +22,7 @@ public:
     static constexpr int kFitLeftover = 1048576;     // leftover a best fit may leave
     static constexpr int kGoodLeftover = 524288;     // leftover that ends the walk
     static constexpr int kMaxCandidates = 6;
+    static constexpr long long kMaxPosition = 1ll << 62; // highest position a table may list
 
     // nTagSize: 14 when extents carry tags, else 0.
     explicit _CRecycle(int nTagSize);
@@ -52,8 +53,10 @@ public:
     void saveToStream(_CStream& stream) const;
     // Reads a stored table into the sets (no flags touched). Returns true when the table
     // was read completely; on failure the sets keep what was read so far. Extents that are
-    // not valid (position below 0 or length not above 0) are dropped.
-    bool loadFromStream(_CStream& stream);
+    // not valid (position below 0 or length not above 0), that start below nDataStart, end
+    // past nDataEnd or start above kMaxPosition are dropped: a damaged table must never
+    // hand out the header or space beyond the data.
+    bool loadFromStream(_CStream& stream, long long nDataStart = 0, long long nDataEnd = kMaxPosition);
 
     const _CExtentSet& getReallocatable() const { return m_setRealloc; }
     const _CExtentSet& getProtected() const { return m_setProtected; }

@@ -55,6 +55,14 @@ int _CStorage::superBlockReserve() const
     return bTags && bSuper ? kSuperBlockSize : 0;
 }
 
+bool _CStorage::isInsideData(const _CExtent& xExtent) const
+{
+    const long long nStart = m_xHeader.getParam(_CStgDescriptor::paramDataStart);
+    const long long nEnd = m_xHeader.getParam(_CStgDescriptor::paramDataEnd);
+    return isValid(xExtent) && xExtent.m_nPosition >= nStart && xExtent.m_nPosition <= nEnd &&
+           xExtent.m_nLength <= nEnd - xExtent.m_nPosition;
+}
+
 // --- the free list -------------------------------------------------------------------
 
 bool _CStorage::_loadRecycle()
@@ -63,8 +71,12 @@ bool _CStorage::_loadRecycle()
         return true;
     m_pRecycle = std::make_unique<_CRecycle>(getTagSize());
     const _CExtent xTable = m_xHeader.m_xRecycleExtent;
-    if (m_pStream == nullptr || !isValid(xTable))
+    // A table said to lie outside the data area is damage: reading it could only yield
+    // garbage, and protecting it would later free the header or space past the data.
+    if (m_pStream == nullptr || !isInsideData(xTable))
         return true;
+    const long long nDataStart = m_xHeader.getParam(_CStgDescriptor::paramDataStart);
+    const long long nDataEnd = m_xHeader.getParam(_CStgDescriptor::paramDataEnd);
     const int T = getTagSize();
     const long long nPayload = static_cast<long long>(xTable.m_nLength) - 2 * T;
     if (nPayload <= 0 || !seekInside(xTable.m_nPosition + T))
@@ -85,14 +97,14 @@ bool _CStorage::_loadRecycle()
             nCopied = _CStream::copy(*m_pStream, inflater, nStored, kZBuffer, kFlushComplete);
         }
         if (nCopied == nStored && table.setPosition(0)) {
-            bComplete = m_pRecycle->loadFromStream(table);
+            bComplete = m_pRecycle->loadFromStream(table, nDataStart, nDataEnd);
         } else if (seekInside(xTable.m_nPosition + T)) {
             _CLimitedReadStream raw(m_pStream, nPayload);
-            bComplete = m_pRecycle->loadFromStream(raw);
+            bComplete = m_pRecycle->loadFromStream(raw, nDataStart, nDataEnd);
         }
     } else {
         _CLimitedReadStream raw(m_pStream, nPayload);
-        bComplete = m_pRecycle->loadFromStream(raw);
+        bComplete = m_pRecycle->loadFromStream(raw, nDataStart, nDataEnd);
     }
     if (bComplete) {
         (void)m_pRecycle->commit();
@@ -175,7 +187,9 @@ int _CStorage::trashExtents(const _CExtents& vExtents, bool bWipe)
     int nFreed = 0;
     long long nBytes = 0;
     for (const _CExtent& x : vExtents) {
-        if (!isValid(x) || !m_pRecycle->insert(x))
+        // Extents outside the data area (the header, or beyond the data end) come only from
+        // damaged records; freeing them would let allocation hand them out.
+        if (!isInsideData(x) || !m_pRecycle->insert(x))
             continue;
         ++nFreed;
         nBytes += x.m_nLength;
@@ -325,7 +339,7 @@ void _CStorage::_commitRecycle()
         return;
     (void)m_pRecycle->commit();
     const _CExtent xTable = m_xHeader.m_xRecycleExtent;
-    if (isValid(xTable))
+    if (isInsideData(xTable))
         m_pRecycle->protectExtent(xTable);
     m_pRecycle->merge(xTable);
 }

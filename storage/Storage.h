@@ -39,6 +39,9 @@ public:
     _CRecycle* getRecycle() const { return m_pRecycle.get(); }
     // 14 when header flag bit 0 is set, else 0.
     int getTagSize() const { return m_xHeader.getTagSize(); }
+    // True when the extent is valid and lies wholly within the data area (parameter 1 to
+    // parameter 2), computed without overflow.
+    bool isInsideData(const _CExtent& xExtent) const;
 
     // --- tags, super blocks and positional data ---
     static bool _writeExtentTag(_CStream& stream, int8_t nKind, int64_t nValue);

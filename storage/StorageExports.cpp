@@ -317,7 +317,8 @@ QSF5_API long long get_storage_stat(qsf5_storage* storage, const char* key, long
             if (nParams < 8)
                 return 0;
             const long long nFlags = h.m_vParams[3];
-            return h.m_vParams[7] * ((nFlags & 1 ? 28 : 0) + (nFlags & 2 ? 16 : 0));
+            // The count comes from the file: the product wraps instead of overflowing.
+            return (long long)(uint64_t(h.m_vParams[7]) * uint64_t((nFlags & 1 ? 28 : 0) + (nFlags & 2 ? 16 : 0)));
         }
         if (k == "nSuperBlockSpacing")
             return nParams < 9 ? 0 : h.m_vParams[8];

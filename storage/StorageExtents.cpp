@@ -13,6 +13,8 @@ namespace {
 
 constexpr char kSuperMagic[4] = {'\\', 'S', 'U', 'P'};
 constexpr int kCopyBuffer = 1048576;
+// Highest addressable container position; an extent ending past it is never touched.
+constexpr long long kMaxPosition = 1ll << 62;
 
 void putLE(unsigned char* p, uint64_t n, int nWidth)
 {
@@ -31,6 +33,12 @@ uint64_t getLE(const unsigned char* p, int nWidth)
 bool isValid(const _CExtent& x)
 {
     return x.m_nPosition >= 0 && x.m_nLength > 0;
+}
+
+// Valid, and its end is addressable: getEnd() cannot overflow.
+bool isAddressable(const _CExtent& x)
+{
+    return isValid(x) && x.m_nPosition <= kMaxPosition - x.m_nLength;
 }
 
 // Walks the payloads of a chain from logical position nPosition for up to nCount bytes.
@@ -176,6 +184,11 @@ bool _CStorage::_writeExtentBidiLinks(const _CExtents& vChain)
         const _CExtent& x = vChain[i];
         const int64_t nPrev = i == 0 ? -1 : vChain[i - 1].m_nPosition;
         const int64_t nNext = i + 1 == vChain.size() ? -1 : vChain[i + 1].m_nPosition;
+        // An extent whose end cannot be addressed comes from damaged data: left untouched.
+        if (!isAddressable(x)) {
+            bOk = false;
+            continue;
+        }
         if (seekTo(x.m_nPosition))
             (void)_writeExtentTag(*m_pStream, tagChainHead, nPrev);
         const bool bTail = seekTo(x.getEnd() - kTagSize) && _writeExtentTag(*m_pStream, tagChainTail, nNext);
@@ -212,7 +225,9 @@ int _CStorage::_rewriteDataAt(_CStream& source, int nCount, const _CExtents& vCh
 
 bool _CStorage::_wipeExtentTag(const _CExtent& xExtent)
 {
-    if (!canWrite() || !isValid(xExtent) || xExtent.m_nLength <= 2 * kTagSize)
+    // The position is checked before the end is computed, so a damaged extent can neither
+    // overflow nor have its head wiped when its tail cannot be.
+    if (!canWrite() || !isAddressable(xExtent) || xExtent.m_nLength <= 2 * kTagSize)
         return false;
     if (seekTo(xExtent.m_nPosition))
         (void)_writeExtentTag(*m_pStream, tagWiped, 0);

@@ -174,27 +174,40 @@ int _CStructStroage::_listDataExtents(const std::string& sFolderPath, std::set<_
 {
     if (!m_pTree)
         return 0;
-    _CFolderEntry* pFolder = m_pTree->getFolder(sFolderPath, false);
-    if (!pFolder)
+    _CFolderEntry* pTop = m_pTree->getFolder(sFolderPath, false);
+    if (!pTop)
         return 0;
     const size_t nBefore = setOut.size();
     auto add = [&setOut](const _CExtents& v, const std::string& sPath) {
         for (const _CExtent& x : v)
             setOut.insert(_CTaggedExtent{x.m_nPosition, x.m_nLength, sPath});
     };
-    add(pFolder->m_vExtents, sFolderPath);
-    std::vector<std::string> vNames;
-    for (const auto& p : pFolder->files())
-        s_xCallbackEnumEntry(p->getName().c_str(), nullptr, 0, &vNames);
-    const std::string sPrefix = sFolderPath.empty() || sFolderPath == "/" ? std::string() : sFolderPath + "/";
-    for (const std::string& sName : vNames)
-        if (_CFileEntry* pFile = pFolder->findFile(sName))
-            add(pFile->m_vExtents, sPrefix + sName);
-    vNames.clear();
-    for (const auto& p : pFolder->folders())
-        s_xCallbackEnumEntry(p->getName().c_str(), nullptr, 0, &vNames);
-    for (const std::string& sName : vNames)
-        _listDataExtents(sPrefix + sName, setOut);
+    // Depth first, each folder before its sub-folders, as a recursion over the paths
+    // would go; walked over the entries themselves with a list of its own, so neither a
+    // deep branch nor a stored name such as "." or ".." (which a path would resolve to
+    // another folder) can make it recurse without end.
+    struct _CItem {
+        _CFolderEntry* pFolder;
+        std::string sPath;
+    };
+    std::vector<_CItem> vStack;
+    vStack.push_back(_CItem{pTop, sFolderPath});
+    while (!vStack.empty()) {
+        _CItem xItem = std::move(vStack.back());
+        vStack.pop_back();
+        _CFolderEntry* pFolder = xItem.pFolder;
+        add(pFolder->m_vExtents, xItem.sPath);
+        const std::string sPrefix = xItem.sPath.empty() || xItem.sPath == "/" ? std::string() : xItem.sPath + "/";
+        for (const auto& p : pFolder->files())
+            add(p->m_vExtents, sPrefix + p->getName());
+        const auto& vFolders = pFolder->folders();
+        for (size_t i = vFolders.size(); i-- > 0;) {
+            _CFolderEntry* pSub = vFolders[i].get();
+            // A table that cannot be loaded adds nothing of its branch.
+            if (m_pTree->_loadFolder(m_pStorage.get(), pSub))
+                vStack.push_back(_CItem{pSub, sPrefix + pSub->getName()});
+        }
+    }
     return int(setOut.size() - nBefore);
 }
 

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <climits>
 #include <map>
 #include <random>
 #include <utility>
@@ -348,4 +350,82 @@ TEST(Recycle, StoredTableRoundTrip)
         EXPECT_EQ(d.loadFromStream(view), c.bComplete) << c.pszName;
         EXPECT_EQ(d.getReallocatable().size(), c.nRealloc) << c.pszName;
     }
+}
+
+namespace {
+
+std::string leBytes(unsigned long long n, int nWidth)
+{
+    std::string s;
+    for (int i = 0; i < nWidth; ++i)
+        s += char((n >> (8 * i)) & 0xff);
+    return s;
+}
+
+std::string setOf(const Pairs& v)
+{
+    std::string s = leBytes(v.size(), 8);
+    for (const auto& p : v)
+        s += leBytes(static_cast<unsigned long long>(p.first), 8) + leBytes(static_cast<uint32_t>(p.second), 4);
+    return s;
+}
+
+// A stored table (version 1) listing these reallocatable and protected extents.
+std::string tableOf(const Pairs& vRealloc, const Pairs& vProtected = {})
+{
+    return std::string(1, '\1') + setOf(vRealloc) + setOf(vProtected);
+}
+
+} // namespace
+
+TEST(Recycle, LoadingDropsExtentsOutsideTheDataArea)
+{
+    // Data area 512 .. 10000. A hostile extent that were kept would be coalesced (its end
+    // computed) by the merge below, or handed out by the allocations after it.
+    const long long kHuge = (1ll << 62) + 1;
+    const struct
+    {
+        const char* pszName;
+        long long nPosition;
+        int nLength;
+        long long nDataEnd;
+    } aCases[] = {
+        {"over the header", 0, 600, 10000},
+        {"starts inside the header", 500, 100, 10000},
+        {"runs past the data end", 9950, 100, 10000},
+        {"starts past the data end", 10000, 100, 10000},
+        {"length zero", 2000, 0, 10000},
+        {"negative length", 2000, -8, 10000},
+        {"above 2^62, with no data end given", kHuge, 100, LLONG_MAX},
+        {"end would overflow, with no data end given", LLONG_MAX - 10, 100, LLONG_MAX},
+    };
+    for (const auto& c : aCases) {
+        SCOPED_TRACE(c.pszName);
+        const Pairs vSound = {{1000, 100}, {1100, 100}};
+        Pairs vStored = vSound;
+        vStored.emplace_back(c.nPosition, c.nLength);
+        std::sort(vStored.begin(), vStored.end());
+        const std::string s = tableOf(vStored);
+        _CMemFile in(s.data(), static_cast<long long>(s.size()));
+        _CRecycle r(14);
+        if (c.nDataEnd == LLONG_MAX)
+            ASSERT_TRUE(r.loadFromStream(in));
+        else
+            ASSERT_TRUE(r.loadFromStream(in, 512, c.nDataEnd));
+        EXPECT_EQ(pairsOf(r.getReallocatable()), vSound);
+        EXPECT_EQ(r.merge(kNone), 1);
+        EXPECT_EQ(pairsOf(r.getReallocatable()), Pairs({{1000, 200}}));
+        _CExtent x;
+        EXPECT_TRUE(r.alloc(100, x, kNone));
+        EXPECT_EQ(x.m_nPosition, 1000);
+        EXPECT_FALSE(r.alloc(10, x, kNone)) << "nothing else may be handed out";
+    }
+
+    // Extents that touch both bounds exactly are kept; the protected set is filtered alike.
+    const std::string s = tableOf({{512, 100}, {9900, 100}}, {{0, 600}, {3000, 50}, {9990, 20}});
+    _CMemFile in(s.data(), static_cast<long long>(s.size()));
+    _CRecycle r(14);
+    ASSERT_TRUE(r.loadFromStream(in, 512, 10000));
+    EXPECT_EQ(pairsOf(r.getReallocatable()), Pairs({{512, 100}, {9900, 100}}));
+    EXPECT_EQ(pairsOf(r.getProtected()), Pairs({{3000, 50}}));
 }

@@ -407,8 +407,9 @@ TEST(StorageCApi, StatisticsKeysAndFreeSpaceEnumerations)
     EXPECT_TRUE(std::is_sorted(vPos.begin(), vPos.end()));
     EXPECT_EQ(api().enum_recycle_protected(c.pStorage, collect, &vPos), c.stat("nCountOfRecycleProtected"));
     EXPECT_EQ(api().enum_recycle_rewritable(c.pStorage, collect, &vPos), 0);
-    if (nRealloc > 1)
+    if (nRealloc > 1) {
         EXPECT_EQ(api().enum_recycle_reallocatable(c.pStorage, [](long long, int, void*) { return false; }, nullptr), 1);
+    }
     EXPECT_EQ(api().enum_recycle_protected(nullptr, collect, &vPos), -1);
     ASSERT_GT(c.put("fresh", makeContents(3000, 9)), 0);
     EXPECT_GT(c.stat("nCountOfRecycleRewrite"), 0);

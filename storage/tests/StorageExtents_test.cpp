@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 
 using namespace kestrow_qsf5;
@@ -221,4 +222,26 @@ TEST(StorageExtents, WipeTagsMarkBothEnds)
     EXPECT_EQ(bytesOf(mem, 286, 14), tag('*', -1));
     EXPECT_EQ(bytesOf(mem, 114, 172), std::string(172, '.'));
     EXPECT_FALSE(stg._wipeExtentTag(_CExtent(100, 28)));
+}
+
+TEST(StorageExtents, WipingAndLinkingRefuseExtentsWhoseEndOverflows)
+{
+    // Damaged records can name positions whose end cannot be computed; nothing is written
+    // for them, not even the head tag.
+    _CMemFile mem;
+    fill(mem, 1000, '.');
+    _CStorage stg(&mem, 0, false);
+    const std::string sBefore = bytesOf(mem);
+    for (const _CExtent& x : {_CExtent(LLONG_MAX - 10, 100), _CExtent((1ll << 62) - 50, 100),
+                              _CExtent(1ll << 62, 100)}) {
+        SCOPED_TRACE(x.m_nPosition);
+        EXPECT_FALSE(stg._wipeExtentTag(x));
+        EXPECT_FALSE(stg._writeExtentBidiLinks({x}));
+        EXPECT_EQ(mem.getSize(), 1000);
+        EXPECT_EQ(bytesOf(mem), sBefore);
+    }
+    // A sound chain next to a damaged extent is still linked where it can be.
+    EXPECT_FALSE(stg._writeExtentBidiLinks({_CExtent(100, 200), _CExtent(LLONG_MAX - 10, 100)}));
+    EXPECT_EQ(bytesOf(mem, 100, 14), tag('^', -1));
+    EXPECT_EQ(bytesOf(mem, 286, 14), tag('$', LLONG_MAX - 10));
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <climits>
 #include <functional>
 #include <memory>
 #include <string>
@@ -371,4 +372,119 @@ TEST(StorageSpace, CommitStatuses)
     ASSERT_EQ(stg._commit(), 0);
     EXPECT_EQ(mem.getSize(), 512);
     EXPECT_EQ(stg._commit(), 1);
+}
+
+TEST(StorageSpace, TrashingSkipsExtentsOutsideTheDataArea)
+{
+    _CMemFile mem;
+    _CStorage stg(&mem, 0, false);
+    const _CExtent a = allocWritten(stg, 100, 'a');
+    allocWritten(stg, 100, 'z');
+    ASSERT_EQ(stg._commit(), 0);
+    const long long nEnd = stg.getHeader().getParam(P::paramDataEnd);
+    const std::string sBefore = bytesOf(mem);
+    const struct
+    {
+        const char* pszName;
+        _CExtent x;
+    } aCases[] = {
+        {"the header", _CExtent(0, 512)},
+        {"starts in the header", _CExtent(500, 100)},
+        {"runs past the data end", _CExtent(nEnd - 10, 100)},
+        {"starts at the data end", _CExtent(nEnd, 100)},
+        {"at 2^62", _CExtent(1ll << 62, 100)},
+        {"end would overflow", _CExtent(LLONG_MAX - 10, 100)},
+    };
+    for (const auto& c : aCases) {
+        SCOPED_TRACE(c.pszName);
+        EXPECT_EQ(stg.trashExtents({c.x}, true), 0);
+        ASSERT_NE(stg.getRecycle(), nullptr);
+        EXPECT_TRUE(stg.getRecycle()->getReallocatable().empty());
+        EXPECT_TRUE(stg.getRecycle()->getProtected().empty());
+        EXPECT_EQ(stg.getHeader().getParam(P::paramExtentCount), 2);
+        EXPECT_EQ(bytesOf(mem), sBefore) << "nothing wiped";
+    }
+    // Extents inside are freed as before, also next to a skipped one in the same call.
+    EXPECT_EQ(stg.trashExtents({_CExtent(0, 512), a}, false), 1);
+    EXPECT_EQ(stg.getRecycle()->getProtected().count(a), 1u);
+    EXPECT_EQ(stg.getHeader().getParam(P::paramExtentCount), 1);
+}
+
+TEST(StorageSpace, LoadingDropsTableExtentsOutsideTheDataArea)
+{
+    // A container whose recycle table is stored plain, so that its first reallocatable
+    // entry can be damaged at a chosen byte.
+    _CMemFile good;
+    std::vector<_CExtent> v;
+    {
+        _CStorage stg(&good, 0, false);
+        stg.getHeader().setParam(P::paramFlags, 31 & ~P::flagPackTableData);
+        for (int i = 0; i < 4; ++i)
+            v.push_back(allocWritten(stg, 500, 'd'));
+        ASSERT_EQ(stg._commit(), 0);
+        ASSERT_EQ(stg.trashExtents({v[0], v[2]}, false), 2);
+        ASSERT_EQ(stg._commit(), 0);
+    }
+    const std::string sImage = bytesOf(good);
+    // Where the table lists v[0] (the stored table was written while both freed extents
+    // were still protected, so they follow an empty reallocatable set).
+    auto probe = [&](long long nPosition, int nLength) {
+        _CMemFile mem;
+        EXPECT_EQ(mem.write(sImage.data(), int(sImage.size())), int(sImage.size()));
+        auto stg = reopen(mem);
+        const long long nTable = stg->getHeader().m_xRecycleExtent.m_nPosition;
+        const long long nAt = nTable + 14 + 1 + 8 + 8;
+        EXPECT_EQ(bytesOf(mem, nTable + 14, 9), std::string(1, '\1') + le(0, 8));
+        EXPECT_EQ(bytesOf(mem, nAt, 12), le(static_cast<unsigned long long>(v[0].m_nPosition), 8) +
+                                             le(static_cast<unsigned long long>(v[0].m_nLength), 4));
+        if (nPosition >= 0 || nLength != 0) {
+            const std::string s = le(static_cast<unsigned long long>(nPosition), 8) +
+                                  le(static_cast<uint32_t>(nLength), 4);
+            EXPECT_TRUE(mem.setPosition(nAt));
+            EXPECT_EQ(mem.write(s.data(), 12), 12);
+        }
+        EXPECT_TRUE(stg->_loadRecycle());
+        // Whatever is handed out lies inside the data area.
+        const long long nEnd = stg->getHeader().getParam(P::paramDataEnd);
+        for (const _CExtent& x : stg->getRecycle()->getReallocatable()) {
+            EXPECT_GE(x.m_nPosition, 512);
+            EXPECT_LE(x.getEnd(), nEnd);
+        }
+        return stg->getRecycle()->getReallocatable().size();
+    };
+    EXPECT_EQ(probe(-1, 0), 2u) << "the sound table";
+    EXPECT_EQ(probe(v[0].m_nPosition, v[0].m_nLength), 2u);
+    EXPECT_EQ(probe(0, 512), 1u) << "the header";
+    EXPECT_EQ(probe(100, 1028), 1u) << "starts in the header";
+    EXPECT_EQ(probe(static_cast<long long>(sImage.size()) - 100, 1028), 1u) << "runs past the data end";
+    EXPECT_EQ(probe((1ll << 62) + 1, 1028), 1u) << "above 2^62";
+    EXPECT_EQ(probe(LLONG_MAX - 10, 1028), 1u) << "end would overflow";
+    EXPECT_EQ(probe(v[0].m_nPosition, 0), 1u) << "length zero";
+    EXPECT_EQ(probe(v[0].m_nPosition, -1028), 1u) << "negative length";
+}
+
+TEST(StorageSpace, ATableExtentOutsideTheDataAreaIsNeverFreed)
+{
+    // A header whose recycle-table extent points at the header itself: protecting it would
+    // make the header reallocatable after the next commit.
+    _CMemFile mem;
+    {
+        _CStorage stg(&mem, 0, false);
+        allocWritten(stg, 100, 'a');
+        ASSERT_EQ(stg._commit(), 0);
+    }
+    for (const _CExtent& xTable : {_CExtent(0, 512), _CExtent(1ll << 40, 100)}) {
+        SCOPED_TRACE(xTable.m_nPosition);
+        auto stg = reopen(mem);
+        stg->getHeader().m_xRecycleExtent = xTable;
+        ASSERT_TRUE(stg->_loadRecycle());
+        for (int i = 0; i < 2; ++i) {
+            stg->_commitRecycle();
+            EXPECT_EQ(stg->getRecycle()->getReallocatable().count(xTable), 0u) << i;
+            EXPECT_EQ(stg->getRecycle()->getProtected().count(xTable), 0u) << i;
+        }
+        _CExtent x;
+        ASSERT_TRUE(stg->_alloc(100, x));
+        EXPECT_GE(x.m_nPosition, 512);
+    }
 }

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <climits>
 #include <string>
 #include <vector>
@@ -325,4 +326,61 @@ TEST(StreamInternal, DeflateNullDataIsCountedAndSecondFlushKeepsEnd)
     EXPECT_TRUE(d.flush(1));
     EXPECT_EQ(t.m_nFlushes, 2);
     EXPECT_EQ(d.write("late", 4), -1); // the zlib stream has ended
+}
+
+namespace {
+
+// Records the size of every write and refuses a write of 0 bytes, which a filter must
+// never send on.
+class ZeroRefusingSink : public _CSequentialWriteOnlyStream
+{
+public:
+    int write(const void* p, int n) override
+    {
+        m_vSizes.push_back(n);
+        if (n <= 0)
+            return -1;
+        m_s.append(static_cast<const char*>(p), size_t(n));
+        return n;
+    }
+    bool flush(int) override { return true; }
+    std::string m_s;
+    std::vector<int> m_vSizes;
+};
+
+} // namespace
+
+TEST(StreamInternal, ZlibStreamsSkipZeroLengthTargetWrites)
+{
+    // Fed one byte at a time, most zlib steps produce nothing (deflate buffers its input,
+    // the inflater's first steps consume only the stream header); tiny output buffers make
+    // steps that fill the buffer exactly. None of that may reach the target as a 0-byte write.
+    std::string sPlain;
+    for (int i = 0; i < 300; ++i)
+        sPlain += "line " + std::to_string(i % 17) + "\n";
+    for (unsigned nBuffer : {1u, 7u, 64u, 65536u}) {
+        SCOPED_TRACE(nBuffer);
+        ZeroRefusingSink packed;
+        {
+            _CDeflateWriteStream def(&packed, 9, nBuffer);
+            EXPECT_EQ(def.write(sPlain.data(), 0), 0);
+            for (char c : sPlain)
+                ASSERT_EQ(def.write(&c, 1), 1);
+            EXPECT_TRUE(def.flush(kFlushComplete));
+            EXPECT_TRUE(def.isStreamEnd());
+        }
+        ZeroRefusingSink restored;
+        {
+            _CInflateWriteStream inf(&restored, nBuffer);
+            for (char c : packed.m_s)
+                ASSERT_EQ(inf.write(&c, 1), 1);
+            EXPECT_TRUE(inf.flush(kFlushComplete));
+            EXPECT_TRUE(inf.isStreamEnd());
+        }
+        EXPECT_EQ(restored.m_s, sPlain);
+        for (const ZeroRefusingSink* p : {&packed, &restored}) {
+            ASSERT_FALSE(p->m_vSizes.empty());
+            EXPECT_EQ(std::count(p->m_vSizes.begin(), p->m_vSizes.end(), 0), 0);
+        }
+    }
 }

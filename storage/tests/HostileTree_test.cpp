@@ -1,0 +1,297 @@
+// Folder trees that a damaged or hostile container can describe: tables shared by many
+// folders, stored names that paths resolve elsewhere, and very deep branches. None of
+// them may make a walk endless, exhaust the stack or lose the sound parts.
+#include "storage/FolderTree.h"
+#include "storage/Storage.h"
+#include "storage/StructStroage.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace kestrow_qsf5;
+
+namespace {
+
+std::string bytesOf(const _CMemFile& x)
+{
+    return std::string(reinterpret_cast<const char*>(x.getData()), size_t(x.getStoredLength()));
+}
+
+// A container in memory: built, committed, then reopened from its bytes.
+struct MemContainer {
+    _CMemFile xStream;
+    _CStructStroage xStg;
+    int iOpen = -999;
+    MemContainer() { iOpen = xStg.open(&xStream, false, 0, nullptr, nullptr); }
+    explicit MemContainer(const std::string& sBytes)
+    {
+        EXPECT_EQ(xStream.write(sBytes.data(), int(sBytes.size())), int(sBytes.size()));
+        EXPECT_TRUE(xStream.setPosition(0));
+        iOpen = xStg.open(&xStream, false, 0, nullptr, nullptr);
+    }
+    _CFolderTree& tree() { return *xStg.tree(); }
+    long long put(const std::string& sPath, const std::string& s)
+    {
+        _CMemFile xView(s.data(), (long long)s.size());
+        return tree().streamIn(sPath, &xView, -1);
+    }
+    std::string get(const std::string& sPath)
+    {
+        _CMemFile x;
+        return tree().streamOut(sPath, &x) < 0 ? "<failed>" : bytesOf(x);
+    }
+};
+
+// Stores pFolder's table as a chain of the container (as a commit would) and returns
+// its record.
+_CEntry storeTable(MemContainer& c, _CFolderEntry* pFolder)
+{
+    _CMemFile xMem;
+    EXPECT_TRUE(pFolder->_saveToStream(xMem));
+    EXPECT_TRUE(xMem.setPosition(0));
+    const _CQsfPackOpt2 xOpt{c.tree().descriptor().m_xPackOpt, c.tree().key(),
+                             c.tree().descriptor().m_nAuthDigest};
+    const long long n = xMem.getSize();
+    EXPECT_EQ(pFolder->_streamIn(c.xStg.storage(), &xMem, n, false, "\\DIR", xOpt), n);
+    _CEntry x;
+    x.assignRecord(*pFolder);
+    return x;
+}
+
+} // namespace
+
+// Level i's table holds two sub-folders whose records both point at level i+1's table:
+// 40 tables describe 2^40 folders. Loading a branch reads each table once; a table met a
+// second time is refused, so removal, moves and optimisation end at once with a failure
+// instead of walking forever, and the sound entries stay readable.
+TEST(HostileTree, TablesSharedByManyFoldersAreReadOnce)
+{
+    std::string sBytes;
+    {
+        MemContainer c;
+        ASSERT_EQ(c.iOpen, 0);
+        ASSERT_EQ(c.put("keep.txt", std::string(3000, 'k')), 3000);
+        ASSERT_EQ(c.put("big.bin", std::string(8000, 'b')), 8000);
+        _CFolderEntry xScratch(nullptr, std::string());
+        _CEntry xBelow;
+        bool bHaveBelow = false;
+        for (int i = 40; i >= 1; --i) {
+            _CFolderEntry* pLevel = xScratch._newFolder("level" + std::to_string(i));
+            for (const char* pszName : {"x", "y"}) {
+                _CFolderEntry* pSub = pLevel->_newFolder(pszName);
+                if (bHaveBelow)
+                    pSub->assignRecord(xBelow);
+            }
+            xBelow = storeTable(c, pLevel);
+            bHaveBelow = true;
+        }
+        _CFolderEntry* pA = c.tree().getFolder("a", true);
+        ASSERT_NE(pA, nullptr);
+        pA->assignRecord(xBelow);
+        pA->setLoaded(false);
+        ASSERT_EQ(c.xStg.commit(), 0);
+        ASSERT_TRUE(c.tree().removeFile("big.bin")); // free space for the optimisation
+        ASSERT_EQ(c.xStg.commit(), 0);
+        sBytes = bytesOf(c.xStream);
+    }
+    {
+        MemContainer c(sBytes);
+        ASSERT_EQ(c.iOpen, 0);
+        EXPECT_NE(c.tree().getFolder("a/x/x/x", false), nullptr); // one path: distinct tables
+        EXPECT_EQ(c.tree().getFolder("a/y", false), nullptr);     // a/x read that table already
+        EXPECT_FALSE(c.tree().removeFolder("a"));
+        ASSERT_NE(c.tree().getFolder("b", true), nullptr);
+        EXPECT_EQ(c.tree().moveEntry("a", "b", 0), nullptr); // its branch cannot be loaded
+        EXPECT_EQ(c.tree().getFolder("b", false)->folders().size(), 0u);
+        EXPECT_EQ(c.get("keep.txt"), std::string(3000, 'k'));
+    }
+    {
+        MemContainer c(sBytes);
+        ASSERT_EQ(c.iOpen, 0);
+        EXPECT_GE(c.xStg.optimizeForSize(nullptr, nullptr), 0);
+        EXPECT_EQ(c.get("keep.txt"), std::string(3000, 'k'));
+    }
+}
+
+// Stored names are not checked on load; "." and ".." as folder names would resolve, as a
+// path, to the folder itself or its parent. Listing the data extents (optimisation) walks
+// the entries themselves and ends.
+TEST(HostileTree, DotNamesDoNotLoopTheExtentListing)
+{
+    std::string sBytes;
+    {
+        MemContainer c;
+        ASSERT_EQ(c.iOpen, 0);
+        ASSERT_EQ(c.put("keep.txt", std::string(5000, 'k')), 5000);
+        ASSERT_EQ(c.put("dot/inner.txt", "inner"), 5);
+        ASSERT_EQ(c.put("big.bin", std::string(9000, 'b')), 9000);
+        ASSERT_NE(c.tree().getFolder("dotdot", true), nullptr);
+        ASSERT_EQ(c.tree().getFolder("dot", false)->_setName("."), 0);
+        ASSERT_EQ(c.tree().getFolder("dotdot", false)->_setName(".."), 0);
+        c.tree().root()._setDirtyUp();
+        ASSERT_EQ(c.xStg.commit(), 0);
+        ASSERT_TRUE(c.tree().removeFile("big.bin"));
+        ASSERT_EQ(c.xStg.commit(), 0);
+        sBytes = bytesOf(c.xStream);
+    }
+    MemContainer c(sBytes);
+    ASSERT_EQ(c.iOpen, 0);
+    std::set<_CStructStroage::_CTaggedExtent> setExtents;
+    EXPECT_GE(c.xStg._listDataExtents("", setExtents), 3); // root table, keep.txt, "."'s table, inner
+    EXPECT_GE(c.xStg.optimizeForSize(nullptr, nullptr), 0);
+    EXPECT_EQ(c.get("keep.txt"), std::string(5000, 'k'));
+}
+
+// A branch far deeper than the call stack could hold frames for: walks, dirty marking,
+// branch sizes, listing and deletion all run without recursion.
+TEST(HostileTree, VeryDeepBranchesAreWalkedAndDeletedWithoutRecursion)
+{
+    constexpr int kDepth = 400000;
+    MemContainer c;
+    ASSERT_EQ(c.iOpen, 0);
+    _CFolderEntry* pTop = c.tree().root()._newFolder("deep");
+    _CFolderEntry* p = pTop;
+    for (int i = 0; i < kDepth; ++i) {
+        p->setLoaded(true);
+        p->m_nFileSize = 1;
+        p = p->_newFolder("d");
+    }
+    p->setLoaded(true);
+    p->m_nFileSize = 1;
+
+    int nVisited = 0, nMaxDepth = 0;
+    auto pre = [&](_CFolderEntry*, int iDepth) {
+        ++nVisited;
+        nMaxDepth = iDepth > nMaxDepth ? iDepth : nMaxDepth;
+    };
+    std::vector<_CFolderEntry*> vPost;
+    auto post = [&](_CFolderEntry* pFolder, int) {
+        if (vPost.size() < 2)
+            vPost.push_back(pFolder);
+    };
+    pTop->_traverse_branch(0, pre, post);
+    EXPECT_EQ(nVisited, kDepth + 1);
+    EXPECT_EQ(nMaxDepth, kDepth);
+    ASSERT_EQ(vPost.size(), 2u);
+    EXPECT_EQ(vPost[0], p); // children before their parents
+    EXPECT_EQ(vPost[1], p->getParent());
+
+    pTop->_setDirtyRecursively(true);
+    EXPECT_TRUE(p->isDirty());
+    int64_t nSize = 0, nPacked = 0;
+    pTop->_branchTableSizes(nSize, nPacked);
+    EXPECT_EQ(nSize, kDepth + 1);
+
+    // The listing tags each entry with its path, so its cost grows with depth squared;
+    // a shallower branch (still beyond a recursion's reach under the sanitizers) does.
+    _CFolderEntry* pListed = c.tree().root()._newFolder("listed");
+    p = pListed;
+    for (int i = 0; i < kDepth / 20; ++i) {
+        p->setLoaded(true);
+        p = p->_newFolder("d");
+    }
+    p->setLoaded(true);
+    p->m_vExtents.push_back(_CExtent{1 << 20, 100}); // only listed, never read
+    std::set<_CStructStroage::_CTaggedExtent> setExtents;
+    EXPECT_EQ(c.xStg._listDataExtents("listed", setExtents), 1);
+    ASSERT_EQ(setExtents.size(), 1u);
+    EXPECT_EQ(setExtents.begin()->sPath.size(), std::string("listed").size() + 2 * size_t(kDepth / 20));
+
+    EXPECT_TRUE(c.tree().root()._removeFolder(pTop)); // deletes the whole branch
+    ASSERT_EQ(c.tree().root().folders().size(), 1u);
+    EXPECT_EQ(c.tree().root().folders()[0]->getName(), "listed");
+}
+
+// A damaged record whose extents name the header, or space beyond the data end, must not
+// put that space into the free list when the entry is removed or rewritten: the next
+// stores would take it (lowest positions first) and overwrite the header.
+TEST(HostileTree, ExtentsOutsideTheDataAreaAreNeverFreed)
+{
+    std::string sBytes;
+    {
+        MemContainer c;
+        ASSERT_EQ(c.iOpen, 0);
+        ASSERT_EQ(c.put("keep.txt", std::string(4000, 'k')), 4000);
+        ASSERT_EQ(c.put("victim", "v"), 1);
+        ASSERT_EQ(c.put("rewritten", "r"), 1);
+        ASSERT_EQ(c.xStg.commit(), 0);
+        const long long nEnd = c.xStg.storage()->getHeader().getParam(_CStgDescriptor::paramDataEnd);
+        const _CExtents vBad{_CExtent(0, 512), _CExtent(nEnd + 4096, 8192),
+                             _CExtent((1LL << 62) + 5, 0x7FFFFFFF)};
+        c.tree().getFile("victim", false)->m_vExtents = vBad;
+        c.tree().getFile("rewritten", false)->m_vExtents = vBad;
+        c.tree().root()._setDirtyUp();
+        ASSERT_EQ(c.xStg.commit(), 0);
+        sBytes = bytesOf(c.xStream);
+    }
+    std::string sAfter;
+    {
+        MemContainer c(sBytes);
+        ASSERT_EQ(c.iOpen, 0);
+        EXPECT_TRUE(c.tree().removeFile("victim"));
+        ASSERT_EQ(c.put("rewritten", std::string(300, 'n')), 300);
+        ASSERT_EQ(c.xStg.commit(), 0);
+        for (const _CExtent& x : c.xStg.storage()->getRecycle()->getReallocatable())
+            EXPECT_GE(x.m_nPosition, 512) << x.m_nLength;
+        for (int i = 0; i < 8; ++i)
+            ASSERT_EQ(c.put("new" + std::to_string(i), std::string(200, char('a' + i))), 200);
+        ASSERT_EQ(c.xStg.commit(), 0);
+        sAfter = bytesOf(c.xStream);
+    }
+    MemContainer c(sAfter);
+    ASSERT_EQ(c.iOpen, 0);
+    EXPECT_EQ(c.get("keep.txt"), std::string(4000, 'k'));
+    EXPECT_EQ(c.get("rewritten"), std::string(300, 'n'));
+    for (int i = 0; i < 8; ++i)
+        EXPECT_EQ(c.get("new" + std::to_string(i)), std::string(200, char('a' + i)));
+}
+
+// Opening reads the root table only; a damaged sub-folder table fails only the paths
+// through that folder, loads no partial entries, and survives commits of its parent.
+TEST(HostileTree, DamagedSubFolderTableFailsOnlyItsPaths)
+{
+    std::string sBytes;
+    long long nTablePos = -1;
+    {
+        MemContainer c;
+        ASSERT_EQ(c.iOpen, 0);
+        ASSERT_TRUE(c.tree().setDefaultCompression(0, 0));
+        ASSERT_EQ(c.put("a/x.txt", std::string(700, 'x')), 700);
+        ASSERT_EQ(c.put("a/deeper/z.txt", "z"), 1);
+        ASSERT_EQ(c.put("b/y.txt", std::string(800, 'y')), 800);
+        ASSERT_EQ(c.xStg.commit(), 0);
+        nTablePos = c.tree().getFolder("a", false)->m_vExtents.at(0).m_nPosition;
+        sBytes = bytesOf(c.xStream);
+    }
+    // A byte inside the records of a's table (after its tag and content prefix).
+    const size_t nAt = size_t(nTablePos) + 14 + 28 + 20;
+    ASSERT_LT(nAt, sBytes.size());
+    sBytes[nAt] = char(sBytes[nAt] ^ 0x5A);
+    std::string sAfter;
+    {
+        MemContainer c(sBytes);
+        ASSERT_EQ(c.iOpen, 0);
+        const auto& vFolders = c.tree().root().folders();
+        ASSERT_EQ(vFolders.size(), 2u);
+        EXPECT_FALSE(vFolders[0]->isLoaded());
+        EXPECT_FALSE(vFolders[1]->isLoaded());
+        EXPECT_EQ(c.get("b/y.txt"), std::string(800, 'y'));
+        EXPECT_EQ(c.tree().getFolder("a", false), nullptr);
+        EXPECT_EQ(c.get("a/x.txt"), "<failed>");
+        EXPECT_FALSE(vFolders[0]->isLoaded());
+        EXPECT_TRUE(vFolders[0]->files().empty());
+        EXPECT_TRUE(vFolders[0]->folders().empty());
+        EXPECT_FALSE(c.tree().removeFolder("a"));
+        EXPECT_EQ(c.tree().getFile("a/new.txt", true), nullptr);
+        ASSERT_EQ(c.put("b/w.txt", "w"), 1);
+        ASSERT_EQ(c.xStg.commit(), 0);
+        sAfter = bytesOf(c.xStream);
+    }
+    MemContainer c(sAfter);
+    ASSERT_EQ(c.iOpen, 0);
+    ASSERT_EQ(c.tree().root().folders().size(), 2u);
+    EXPECT_EQ(c.tree().root().folders()[0]->getName(), "a");
+    EXPECT_EQ(c.get("b/w.txt"), "w");
+    EXPECT_EQ(c.get("b/y.txt"), std::string(800, 'y'));
+}
