@@ -433,26 +433,25 @@ QString _CDbItem::getDefNoteFn(const QString& sFolder, bool bAllowRtf) const
     return QString();
 }
 
+// Runs one enumeration (files or folders) until it meets an entry that counts.
+static bool detectChild(decltype(&::enum_files) fn, qsf5_storage* hStg, const QByteArray& xPath,
+                        bool bInclTrashed)
+{
+    if (!fn || !hStg)
+        return false;
+    _CQsfDb::_CDetectChild x{bInclTrashed, false};
+    fn(hStg, xPath.constData(), _CQsfDb::func_callbackDetectChild, &x);
+    return x.bFound;
+}
+
 bool _CDbItem::hasChildFiles(const QString& sFolder, bool bInclTrashed) const
 {
-    auto fn = QSF_FN(enum_files);
-    if (!fn || !m_hStg)
-        return false;
-    _CDetectChild x{bInclTrashed, false};
-    const QByteArray xPath = encodeQsfPath(sFolder);
-    fn(m_hStg, xPath.constData(), func_callbackDetectChild, &x);
-    return x.bFound;
+    return detectChild(QSF_FN(enum_files), m_hStg, encodeQsfPath(sFolder), bInclTrashed);
 }
 
 bool _CDbItem::hasChildFolders(const QString& sFolder, bool bInclTrashed) const
 {
-    auto fn = QSF_FN(enum_folders);
-    if (!fn || !m_hStg)
-        return false;
-    _CDetectChild x{bInclTrashed, false};
-    const QByteArray xPath = encodeQsfPath(sFolder);
-    fn(m_hStg, xPath.constData(), func_callbackDetectChild, &x);
-    return x.bFound;
+    return detectChild(QSF_FN(enum_folders), m_hStg, encodeQsfPath(sFolder), bInclTrashed);
 }
 
 bool _CDbItem::hasImagesOnly(const QString& sFolder, bool bInclTrashed) const

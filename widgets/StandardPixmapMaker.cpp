@@ -9,15 +9,19 @@
 
 namespace {
 
-// The box of both drag images: black outline, white to pale blue from top to bottom.
-void setItemBoxStyle(QPainter& xPainter, int nHeight, double dOpacity)
+// The box of both drag images: black outline, white to pale blue from top to bottom, drawn
+// at the given opacity; the painter is left opaque with the text font set for the rows.
+void drawItemBox(QPainter& xPainter, int W, int H, double dRadius, double dOpacity, const QFont& xFont)
 {
     xPainter.setPen(QPen(Qt::black, 1, Qt::SolidLine));
-    QLinearGradient xGrad(0, 0, 0, nHeight);
+    QLinearGradient xGrad(0, 0, 0, H);
     xGrad.setColorAt(0, Qt::white);
     xGrad.setColorAt(1, QColor(228, 229, 240));
     xPainter.setBrush(xGrad);
     xPainter.setOpacity(dOpacity);
+    xPainter.drawRoundedRect(QRectF(0, 0, W - 1, H - 1), dRadius, dRadius);
+    xPainter.setOpacity(1.0);
+    xPainter.setFont(xFont);
 }
 
 } // namespace
@@ -25,6 +29,14 @@ void setItemBoxStyle(QPainter& xPainter, int nHeight, double dOpacity)
 int _CStandardPixmapMaker::defaultIconSide()
 {
     return int(g_xOpt.m_nAppUIIconSizeListItem * g_xOpt.m_nAppUIIconSizeZoomLevel / 100.0);
+}
+
+// An empty or negative icon size means the list items' icon size.
+static QSize iconSizeOrDefault(QSize xIconSize)
+{
+    if (xIconSize.width() <= 0 || xIconSize.height() <= 0)
+        return QSize(_CStandardPixmapMaker::defaultIconSide(), _CStandardPixmapMaker::defaultIconSide());
+    return xIconSize;
 }
 
 QPixmap _CStandardPixmapMaker::makeColorBlock(const QColor& clrFill, const QSize& xSize,
@@ -50,18 +62,14 @@ QPixmap _CStandardPixmapMaker::makeColorBlock(const QColor& clrFill, const QSize
 QPixmap _CStandardPixmapMaker::makeItemImg(const QString& sTitle, const QIcon& xIcon, const QFont& xFont,
                                            QSize xIconSize, double dOpacity)
 {
-    if (xIconSize.width() <= 0 || xIconSize.height() <= 0)
-        xIconSize = QSize(defaultIconSide(), defaultIconSide());
+    xIconSize = iconSizeOrDefault(xIconSize);
     const QSize szText = _CFontUtils(xFont).boundingSizeOfText(sTitle);
     const int W = szText.width() + xIconSize.width() + 21;
     const int H = qMax(xIconSize.height(), szText.height()) + 8;
     QPixmap xPix(W, H);
     xPix.fill(Qt::transparent);
     QPainter xPainter(&xPix);
-    setItemBoxStyle(xPainter, H, dOpacity);
-    xPainter.drawRoundedRect(QRectF(0, 0, W - 1, H - 1), 3, 3);
-    xPainter.setOpacity(1.0);
-    xPainter.setFont(xFont);
+    drawItemBox(xPainter, W, H, 3, dOpacity, xFont);
     if (!xIcon.isNull())
         xPainter.drawPixmap(10, (H - xIconSize.height()) / 2,
                             xIcon.pixmap(xIconSize, QIcon::Normal, QIcon::Off));
@@ -89,8 +97,7 @@ QPixmap _CStandardPixmapMaker::makeItemsImg(const QList<QPair<QString, QIcon>>& 
         }
     }
 
-    if (xIconSize.width() <= 0 || xIconSize.height() <= 0)
-        xIconSize = QSize(defaultIconSide(), defaultIconSide());
+    xIconSize = iconSizeOrDefault(xIconSize);
     const _CFontUtils xMeasure(xFont);
     QList<QSize> vSizes;
     int W = 0, H = 16;
@@ -106,10 +113,7 @@ QPixmap _CStandardPixmapMaker::makeItemsImg(const QList<QPair<QString, QIcon>>& 
     QPixmap xPix(W, H);
     xPix.fill(Qt::transparent);
     QPainter xPainter(&xPix);
-    setItemBoxStyle(xPainter, H, dOpacity);
-    xPainter.drawRoundedRect(QRectF(0, 0, W - 1, H - 1), 2, 2);
-    xPainter.setOpacity(1.0);
-    xPainter.setFont(xFont);
+    drawItemBox(xPainter, W, H, 2, dOpacity, xFont);
     int y = 8;
     for (int i = 0; i < vRows.size(); ++i) {
         const QSize& sz = vSizes.at(i);
