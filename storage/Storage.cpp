@@ -352,13 +352,29 @@ int _CStorage::_commit()
         return -2;
     if (!m_bChanged && !(m_pRecycle && m_pRecycle->isChanged()))
         return 1;
+    // An extent both protected and reallocatable would make the free list's commit fail
+    // and leave space the new header references reusable: it stays protected only.
+    if (m_pRecycle) {
+        std::vector<_CExtent> vOverlap;
+        for (const _CExtent& x : m_pRecycle->getProtected())
+            if (m_pRecycle->getReallocatable().count(x))
+                vOverlap.push_back(x);
+        for (const _CExtent& x : vOverlap)
+            (void)m_pRecycle->remove(x);
+    }
     const int nTable = _writeRecycleTable();
     if (nTable < 0)
         return nTable;
+    // The header is built in memory and written in one write: a write that fails leaves
+    // the previous header whole, so the previous committed state stays the valid one.
+    _CMemFile xImage;
+    if (!m_xHeader.saveToStream(xImage) || xImage.getStoredLength() != _CStgDescriptor::kHeaderSize)
+        return -42;
     if (!m_pStream->seek(m_nBase, whenceBegin))
         return -80;
-    if (!m_xHeader.saveToStream(*m_pStream))
+    if (m_pStream->write(xImage.getData(), _CStgDescriptor::kHeaderSize) != _CStgDescriptor::kHeaderSize)
         return -42;
+    (void)m_pStream->flush(kFlushComplete);
     m_bChanged = false;
     _commitRecycle();
     return 0;

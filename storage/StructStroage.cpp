@@ -29,21 +29,6 @@ private:
     _CStream* m_pStream;
 };
 
-// A protected extent whose position is also reallocatable (possible only from a damaged
-// stored table) would make the free list's commit fail and leave extents that the new
-// header references in the rewritable set; such an extent stays protected only.
-void resolveRecycleOverlap(_CRecycle* pRecycle)
-{
-    if (!pRecycle)
-        return;
-    std::vector<_CExtent> vOverlap;
-    for (const _CExtent& x : pRecycle->getProtected())
-        if (pRecycle->getReallocatable().count(x))
-            vOverlap.push_back(x);
-    for (const _CExtent& x : vOverlap)
-        (void)pRecycle->remove(x);
-}
-
 } // namespace
 
 _CStructStroage::_CStructStroage() = default;
@@ -125,33 +110,7 @@ int _CStructStroage::commit()
 
 int _CStructStroage::_commitStorage()
 {
-    _CStorage& xStorage = *m_pStorage;
-    _CRandomAccessStream* pStream = xStorage.getStream();
-    if (!pStream)
-        return -1;
-    if (xStorage.isReadOnly())
-        return -2;
-    const _CRecycle* pRecycle = xStorage.getRecycle();
-    if (!xStorage.isChanged() && !(pRecycle && pRecycle->isChanged()))
-        return 1;
-    resolveRecycleOverlap(xStorage.getRecycle());
-    const int iTable = xStorage._writeRecycleTable();
-    if (iTable < 0)
-        return iTable;
-    // The header is built in memory and written in one write: a write that fails leaves
-    // the previous header whole, so the previous committed state stays the valid one.
-    _CMemFile xImage;
-    if (!xStorage.getHeader().saveToStream(xImage)
-        || xImage.getStoredLength() != _CStgDescriptor::kHeaderSize)
-        return -42;
-    if (!pStream->seek(xStorage.getBase(), whenceBegin))
-        return -80;
-    if (pStream->write(xImage.getData(), _CStgDescriptor::kHeaderSize) != _CStgDescriptor::kHeaderSize)
-        return -42;
-    (void)pStream->flush(kFlushComplete);
-    xStorage.setChanged(false);
-    xStorage._commitRecycle();
-    return 0;
+    return m_pStorage->_commit();
 }
 
 bool _CStructStroage::isDirty() const
