@@ -116,9 +116,11 @@ TEST(DamagedContainer, SoundFileCutBeforeACommitOpensAndKeepsItsBytes)
         ASSERT_EQ(c.iOpen, 0);
         EXPECT_EQ(c.get("keep"), noise(400, 9));
         EXPECT_EQ(c.xStg.commit(), 1);
-        EXPECT_EQ(c.bytes(), sBytes);
+        EXPECT_TRUE(c.bytes() == sBytes) << "a commit with nothing to write changed the file";
         const long long nBefore = c.xStream.getSize();
         ASSERT_EQ(c.put("new", noise(3000, 5)), 3000);
+        // No gap: the new contents start at the stream's end at the latest.
+        EXPECT_LE(c.tree().getFile("new", false)->m_vExtents.front().m_nPosition, nBefore);
         ASSERT_EQ(c.xStg.commit(), 0);
         EXPECT_LT(c.xStream.getSize(), nBefore + 3000 + 1024);
         sBytes = c.bytes();
@@ -157,7 +159,7 @@ TEST(DamagedContainer, DataEndBelowALiveExtentRefusesStoresAndCommits)
     EXPECT_TRUE(c.tree().getFolder("more", true) != nullptr);
     EXPECT_EQ(c.xStg.commit(), -33);
     EXPECT_LT(c.xStg.optimizeForSize(nullptr, nullptr), 0);
-    EXPECT_EQ(c.bytes(), sDamaged);
+    EXPECT_TRUE(c.bytes() == sDamaged) << "the damaged container was written to";
     EXPECT_EQ(c.get("untouched.bin"), noise(6000, 2));
 }
 

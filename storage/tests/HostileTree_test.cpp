@@ -192,7 +192,7 @@ TEST(HostileTree, ExtentsOutsideTheDataAreaAreNeverFreed)
     }
     EXPECT_LT(c.put("new", std::string(200, 'a')), 0);
     EXPECT_EQ(c.xStg.commit(), -33);
-    EXPECT_EQ(bytesOf(c.xStream), sBytes);
+    EXPECT_TRUE(bytesOf(c.xStream) == sBytes) << "the damaged container was written to";
     EXPECT_EQ(c.get("keep.txt"), std::string(4000, 'k'));
 }
 
