@@ -240,3 +240,17 @@ TEST_F(Hyperlinks, InPlaceUrlsCarryAPerDatabaseToken)
     EXPECT_FALSE(_CDbItem::parseQsfFileUrl(uOther, xDb));
     EXPECT_NE(pOther->inplaceToken(), nOld);
 }
+
+TEST_F(Hyperlinks, InPlaceUrlOfAShortcutIsItsTarget)
+{
+    const QString sA = makeItem(QStringLiteral("a"));
+    const QString sWeb = _CLocalFile::concatenate(sA, QStringLiteral("w.url"));
+    const QString sBare = _CLocalFile::concatenate(sA, QStringLiteral("b.url"));
+    const QString sLocal = _CLocalFile::concatenate(sA, QStringLiteral("l.url"));
+    ASSERT_GT(m_pDb->createShortcut(sWeb, QStringLiteral("https://example.org/a?b=1")), 0);
+    ASSERT_GT(m_pDb->createShortcut(sBare, QStringLiteral("example.org/page")), 0);
+    ASSERT_GT(m_pDb->createFileShortcut(sLocal, local("doc.pdf"), false), 0);
+    EXPECT_EQ(m_pDb->makeUrlForQsfFileToOpenInplace(sWeb), QUrl(QStringLiteral("https://example.org/a?b=1")));
+    EXPECT_EQ(m_pDb->makeUrlForQsfFileToOpenInplace(sBare), QUrl(QStringLiteral("http://example.org/page")));
+    EXPECT_EQ(m_pDb->makeUrlForQsfFileToOpenInplace(sLocal), QUrl::fromLocalFile(local("doc.pdf")));
+}

@@ -9,6 +9,7 @@
 #include "model/QueryItems.h"
 #include "model/tests/MetaDbFixture.h"
 #include "settings/AppSettings.h"
+#include "settings/CommonIcons.h"
 
 #include <QDir>
 #include <QImage>
@@ -191,4 +192,78 @@ TEST_F(Icons, LabelChipColourIsTheIconHue)
     EXPECT_FALSE(getLabelDispAttr(m_pDb.get(), QStringLiteral("Plain")).m_clr.isValid());
     EXPECT_FALSE(getLabelDispAttr(m_pDb.get(), QStringLiteral("None")).m_clr.isValid());
     EXPECT_FALSE(getLabelDispAttr(nullptr, QStringLiteral("Green")).m_clr.isValid());
+}
+
+namespace
+{
+QIcon filled(const QColor& clr)
+{
+    QPixmap p(32, 32);
+    p.fill(clr);
+    return QIcon(p);
+}
+
+// The colour at a point of the icon drawn at 16 x 16.
+QColor at(const QIcon& x, int nX, int nY)
+{
+    return x.pixmap(16, 16).toImage().pixelColor(nX, nY);
+}
+} // namespace
+
+TEST_F(Icons, ItemIconsWithTheirBadges)
+{
+    _CCommonIcons& xCommon = commonIcons();
+    const _CCommonIcons xOld = xCommon;
+    xCommon.m_icoOutlineRoot = filled(Qt::black);
+    xCommon.m_icoOutlineBranch = filled(Qt::darkGray);
+    xCommon.m_icoOutlineLeaf = filled(Qt::lightGray);
+    xCommon.m_icoBadgeShortcut = filled(Qt::red);
+    xCommon.m_icoBadgeNewItem = filled(Qt::green);
+    xCommon.m_icoBadgeTrashed = filled(Qt::blue);
+
+    const QString sRoot = makeItem(QStringLiteral("r"));
+    const QString sBranch = makeItem(QStringLiteral("r/b"));
+    const QString sLeaf = makeItem(QStringLiteral("r/b/l"));
+    const QString sFull = makeItem(QStringLiteral("r/b/f"));
+    makeFile(sFull, QStringLiteral("x.txt"), "x");
+    const QString sLink = makeItem(QStringLiteral("r/b/k"));
+    ASSERT_TRUE(m_pDb->makeSymLink(sLink, sFull));
+    const QString sGone = makeItem(QStringLiteral("r/b/t"));
+    ASSERT_TRUE(m_pDb->trashFolder(sGone, false));
+    const QString sTrashed = itemPath(QStringLiteral("r/b/t.~.1"));
+
+    struct
+    {
+        QString sPath;
+        bool bTrashMode;
+        QColor clrBase;       // top left, where no badge goes
+        QColor clrTopRight;   // new-item badge corner
+        QColor clrBottomLeft; // symbolic-link badge corner
+        QColor clrBottomRight; // trashed badge corner
+    } const vCases[] = {
+        {sRoot, false, Qt::black, Qt::black, Qt::black, Qt::black}, // never the new-item badge
+        {sBranch, false, Qt::darkGray, Qt::darkGray, Qt::darkGray, Qt::darkGray},
+        {sLeaf, false, Qt::lightGray, Qt::green, Qt::lightGray, Qt::lightGray},
+        {sFull, false, Qt::lightGray, Qt::lightGray, Qt::lightGray, Qt::lightGray},
+        {sLink, false, Qt::lightGray, Qt::lightGray, Qt::red, Qt::lightGray},
+        {sTrashed, false, Qt::lightGray, Qt::green, Qt::lightGray, Qt::lightGray},
+        {sTrashed, true, Qt::lightGray, Qt::green, Qt::lightGray, Qt::blue},
+    };
+    for (const auto& c : vCases) {
+        const QIcon x = m_pDb->getItemIconSmart(c.sPath, true, true, c.bTrashMode);
+        const std::string sWhat = c.sPath.toStdString() + (c.bTrashMode ? " (trash mode)" : "");
+        EXPECT_EQ(at(x, 2, 2), c.clrBase) << sWhat; // outside every badge
+        EXPECT_EQ(at(x, 15, 0), c.clrTopRight) << sWhat;
+        EXPECT_EQ(at(x, 0, 15), c.clrBottomLeft) << sWhat;
+        EXPECT_EQ(at(x, 15, 15), c.clrBottomRight) << sWhat;
+    }
+    // A trashed sub-item makes a branch only in trash mode.
+    EXPECT_EQ(at(m_pDb->getItemIconSmart(sBranch, false, false, true), 8, 8), QColor(Qt::darkGray));
+    // A custom icon replaces the default one; the flags decide the badges.
+    const qint64 nId = m_pDb->replaceCustomIcon(-1, writeImage(local("c.png"), 16, 16, Qt::yellow));
+    ASSERT_TRUE(m_pDb->setAppDataAt(sLeaf, 0, nId));
+    const QIcon xCustom = m_pDb->getItemIconSmart(sLeaf, false, false, false);
+    EXPECT_EQ(at(xCustom, 8, 8), QColor(Qt::yellow));
+    EXPECT_EQ(at(xCustom, 15, 0), QColor(Qt::yellow));
+    xCommon = xOld;
 }
