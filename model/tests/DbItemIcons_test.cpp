@@ -177,6 +177,15 @@ TEST_F(Icons, DefaultIconsOfANewDatabase)
     g_xOpt.m_sAppPathIconsDef = sOld;
     EXPECT_EQ(m_pDb->getCustomIconHint(0, QString()), QStringLiteral("a-flag"));
     EXPECT_EQ(m_pDb->getCustomIconHint(1, QString()), QStringLiteral("b-star"));
+
+    // The set the build copies into the run-time folder.
+    auto pNew = model_test::createDb(local("new.kvx"));
+    ASSERT_TRUE(pNew);
+    g_xOpt.m_sAppPathIconsDef = QStringLiteral(TARNEL_RUNTIME_DIR "/icons/defaults/");
+    EXPECT_EQ(pNew->importDefCustomIcons(), 13);
+    g_xOpt.m_sAppPathIconsDef = sOld;
+    EXPECT_EQ(pNew->getCustomIconHint(0, QString()), QStringLiteral("Address book"));
+    EXPECT_FALSE(pNew->loadCustomIcon(12, QIcon()).isNull());
 }
 
 TEST_F(Icons, LabelChipColourIsTheIconHue)
