@@ -57,6 +57,27 @@ BENCHMARK(BM_OptionsBuildAndFilter)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 
+// The filter alone, on one dialog: five letters typed, then the field cleared again.
+void BM_OptionsFilterOnly(benchmark::State& state)
+{
+    const int nActions = int(state.range(0));
+    const auto pOwner = registerActions(nActions);
+    QDlgOptions xDlg(nullptr);
+    auto* pFilter = xDlg.findChild<QLineEditQueryInput*>(QStringLiteral("Dlg.Options.Keyboard.Filter"));
+    const QString sTyped = QStringLiteral("print");
+    for (auto _ : state) {
+        for (int n = 1; n <= sTyped.size(); ++n)
+            pFilter->setText(sTyped.left(n));
+        pFilter->clear();
+    }
+    state.SetComplexityN(nActions);
+}
+BENCHMARK(BM_OptionsFilterOnly)
+    ->Arg(300)
+    ->Arg(3000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
 } // namespace
 
 int main(int argc, char** argv)

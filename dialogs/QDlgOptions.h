@@ -4,6 +4,7 @@
 
 #include "widgets/QDialogEx.h"
 
+#include <QHash>
 #include <QList>
 #include <QPair>
 #include <QString>
@@ -162,6 +163,9 @@ private:
     QPushButtonEx* m_pBtnResetShortcut = nullptr;
     QPushButtonEx* m_pBtnResetAllShortcuts = nullptr;
     QLabel* m_pLblCmdStatus = nullptr;
+    // The filter's text of each row (its column texts joined), made on first use and
+    // dropped when the row changes.
+    QHash<const QTreeWidgetItem*, QString> m_mCmdFilterTexts;
 
     QString m_sCmdIdPrefix;
     QString m_sCmdIdSelected;

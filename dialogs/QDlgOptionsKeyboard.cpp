@@ -110,6 +110,8 @@ void QDlgOptions::_createKeyboardTabPage()
     m_pLstCommands->installEventFilter(this);
     connect(m_pLstCommands, &QTreeWidget::currentItemChanged, this, &QDlgOptions::onCurrentCommandChanged);
     connect(m_pLstCommands, &QTreeWidget::itemChanged, this, &QDlgOptions::onCommandTextChanged);
+    connect(m_pLstCommands, &QTreeWidget::itemChanged, this,
+            [this](QTreeWidgetItem* pRow) { m_mCmdFilterTexts.remove(pRow); });
     connect(m_pLstCommands->header(), &QHeaderView::sectionClicked, this,
             &QDlgOptions::onCommandsListHeaderSectionClicked);
     connect(m_pLstCommands->header(), &QHeaderView::sectionDoubleClicked, this,
@@ -152,6 +154,7 @@ void QDlgOptions::_createKeyboardTabPage()
 
 void QDlgOptions::_loadCommands()
 {
+    m_mCmdFilterTexts.clear();
     m_pLstCommands->clear();
     // The rows are made apart from the list and added at once: no per-row signals.
     QList<QTreeWidgetItem*> vRows;
@@ -350,16 +353,20 @@ void QDlgOptions::onSearchCommands(const QString& sTxtToFind)
         QTreeWidgetItem* pRow = m_pLstCommands->topLevelItem(i);
         bool bShow = sPattern.isEmpty();
         if (!bShow) {
-            QString sAll;
-            for (int c = 0; c < nCols; ++c) {
-                const QString sText = pRow->text(c);
-                if (sText.isEmpty())
-                    continue;
-                if (!sAll.isEmpty())
-                    sAll += QLatin1Char(' ');
-                sAll += sText;
+            auto it = m_mCmdFilterTexts.find(pRow);
+            if (it == m_mCmdFilterTexts.end()) {
+                QString sAll;
+                for (int c = 0; c < nCols; ++c) {
+                    const QString sText = pRow->text(c);
+                    if (sText.isEmpty())
+                        continue;
+                    if (!sAll.isEmpty())
+                        sAll += QLatin1Char(' ');
+                    sAll += sText;
+                }
+                it = m_mCmdFilterTexts.insert(pRow, sAll);
             }
-            bShow = sAll.contains(sPattern, Qt::CaseInsensitive);
+            bShow = it->contains(sPattern, Qt::CaseInsensitive);
         }
         if (pRow->isHidden() == bShow)
             pRow->setHidden(!bShow);
