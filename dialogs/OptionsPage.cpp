@@ -4,6 +4,7 @@
 #include "settings/AppSettings.h"
 #include "widgets/QCheckBoxEx.h"
 #include "widgets/QComboBoxEx.h"
+#include "widgets/QMsgBox.h"
 #include "widgets/QTextSampleWidget.h"
 
 #include <QGridLayout>
@@ -84,6 +85,16 @@ void fillColumns(QGridLayout* pGrid, const QList<QWidget*>& vWidgets)
         pGrid->addWidget(pWidget, nPlaced % nRows, nPlaced / nRows);
         ++nPlaced;
     }
+}
+
+void showMessage(QWidget* pParent, const QStringList& vLines, bool bWarning)
+{
+    QMsgBox xBox(vLines.value(0), QString(), false, 0, pParent);
+    xBox.m_vMsgLines << vLines.mid(1);
+    if (bWarning)
+        xBox.warning();
+    else
+        xBox.info();
 }
 
 QString errorStyleSheet()

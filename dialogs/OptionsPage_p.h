@@ -39,6 +39,9 @@ QTextSampleWidget* sample(QWidget* pParent, const char* pszKey, const char* pszD
 // widget takes no place.
 void fillColumns(QGridLayout* pGrid, const QList<QWidget*>& vWidgets);
 
+// A message box on pParent: the first line is the message, the others follow it.
+void showMessage(QWidget* pParent, const QStringList& vLines, bool bWarning);
+
 // The style sheet of a path edit whose path fails its check: the theme's error colour,
 // else orange in dark mode and red otherwise.
 QString errorStyleSheet();

@@ -367,13 +367,6 @@ QStringList relaunchCaptions(const QVector<bool>& vRelaunch)
     return v;
 }
 
-void warn(QWidget* pParent, const QStringList& vLines)
-{
-    QMsgBox xBox(vLines.value(0), QString(), false, 0, pParent);
-    xBox.m_vMsgLines << vLines.mid(1);
-    xBox.warning();
-}
-
 } // namespace
 
 // Everything accept() is to apply, read from the controls.
@@ -619,7 +612,7 @@ void QDlgOptions::applyChanges(const _CChangeSet& xSet)
             }
         }
         if (!xChange.vWarning.isEmpty())
-            warn(this, xChange.vWarning);
+            options_p::showMessage(this, xChange.vWarning, true);
     }
 
     if (!xSet.vShortcutChanges.isEmpty()) {
@@ -639,14 +632,17 @@ void QDlgOptions::accept()
     _CChangeSet xSet;
     QString sError;
     if (!readChanges(xSet, &sError)) {
-        warn(this, {sError});
+        options_p::showMessage(this, {sError}, true);
         return;
     }
     if (!xSet.vShortcutChanges.isEmpty()) {
         if (!g_xOpt.saveAppShortcuts(xSet.xShortcuts, &sError)) {
-            warn(this, {options_p::msg("Prompt.Warn.SaveShortcutsFailed",
-                                       "Failed to save the keyboard shortcuts; nothing was changed."),
-                        g_xOpt.getUserKeyboardShortcutsFilePath(g_xOpt.m_bPortableIni), sError});
+            options_p::showMessage(
+                this,
+                {options_p::msg("Prompt.Warn.SaveShortcutsFailed",
+                                "Failed to save the keyboard shortcuts; nothing was changed."),
+                 g_xOpt.getUserKeyboardShortcutsFilePath(g_xOpt.m_bPortableIni), sError},
+                true);
             return;
         }
     }

@@ -44,21 +44,6 @@ QStringList paragraphItems(const char* pszDefKey, const char* pszValues)
         .split(QLatin1Char(','), Qt::SkipEmptyParts);
 }
 
-void showInfo(QWidget* pParent, const QString& sMsg, const QString& sPath = QString())
-{
-    QMsgBox xBox(sMsg, QString(), false, 0, pParent);
-    if (!sPath.isEmpty())
-        xBox.m_vMsgLines << sPath;
-    xBox.info();
-}
-
-void showWarning(QWidget* pParent, const QStringList& vLines)
-{
-    QMsgBox xBox(vLines.value(0), QString(), false, 0, pParent);
-    xBox.m_vMsgLines << vLines.mid(1);
-    xBox.warning();
-}
-
 } // namespace
 
 void QDlgOptions::_createFormatTabPage()
@@ -252,25 +237,30 @@ void QDlgOptions::_createSubTabPageForTextEditor(bool bRich)
     QGroupBox* pGrpChecks = group(pPage);
     {
         auto* pRow = new QHBoxLayout(pGrpChecks);
-        if (bRich) {
-            pRow->addWidget(check(pGrpChecks, "Dlg.Options.RichEdit.DetectUrls", "Detect URLs",
-                                  g_xOpt.m_bRichEditDetectUrls));
-            pRow->addWidget(check(pGrpChecks, "Dlg.Options.RichEdit.HighlightNumbers", "Highlight numbers",
-                                  g_xOpt.m_bRichEditHighlightNumbers));
-            pRow->addWidget(check(pGrpChecks, "Dlg.Options.RichEdit.HighlightDatestamps",
-                                  "Highlight datestamps", g_xOpt.m_bRichEditHighlightDatestamps));
-            pRow->addWidget(check(pGrpChecks, "Dlg.Options.RichEdit.HighlightTimestamps",
-                                  "Highlight timestamps", g_xOpt.m_bRichEditHighlightTimestamps));
-        } else {
-            pRow->addWidget(check(pGrpChecks, "Dlg.Options.TextEdit.DetectUrls", "Detect URLs",
-                                  g_xOpt.m_bPlainEditDetectUrls));
-            pRow->addWidget(check(pGrpChecks, "Dlg.Options.PlainEdit.HighlightNumbers", "Highlight numbers",
-                                  g_xOpt.m_bPlainEditHighlightNumbers));
-            pRow->addWidget(check(pGrpChecks, "Dlg.Options.PlainEdit.HighlightDatestamps",
-                                  "Highlight datestamps", g_xOpt.m_bPlainEditHighlightDatestamps));
-            pRow->addWidget(check(pGrpChecks, "Dlg.Options.PlainEdit.HighlightTimestamps",
-                                  "Highlight timestamps", g_xOpt.m_bPlainEditHighlightTimestamps));
-        }
+        // The keys of the two pages differ (the plain page's first and last keys say
+        // "TextEdit"), their texts do not.
+        struct
+        {
+            const char* pszRichKey;
+            const char* pszPlainKey;
+            const char* pszText;
+            bool bRich;
+            bool bPlain;
+        } const vChecks[] = {
+            {"Dlg.Options.RichEdit.DetectUrls", "Dlg.Options.TextEdit.DetectUrls", "Detect URLs",
+             g_xOpt.m_bRichEditDetectUrls, g_xOpt.m_bPlainEditDetectUrls},
+            {"Dlg.Options.RichEdit.HighlightNumbers", "Dlg.Options.PlainEdit.HighlightNumbers",
+             "Highlight numbers", g_xOpt.m_bRichEditHighlightNumbers, g_xOpt.m_bPlainEditHighlightNumbers},
+            {"Dlg.Options.RichEdit.HighlightDatestamps", "Dlg.Options.PlainEdit.HighlightDatestamps",
+             "Highlight datestamps", g_xOpt.m_bRichEditHighlightDatestamps,
+             g_xOpt.m_bPlainEditHighlightDatestamps},
+            {"Dlg.Options.RichEdit.HighlightTimestamps", "Dlg.Options.PlainEdit.HighlightTimestamps",
+             "Highlight timestamps", g_xOpt.m_bRichEditHighlightTimestamps,
+             g_xOpt.m_bPlainEditHighlightTimestamps},
+        };
+        for (const auto& x : vChecks)
+            pRow->addWidget(check(pGrpChecks, bRich ? x.pszRichKey : x.pszPlainKey, x.pszText,
+                                  bRich ? x.bRich : x.bPlain));
     }
 
     QGroupBox* pGrpTab = group(pPage);
@@ -329,19 +319,22 @@ void QDlgOptions::onBtnCssEdit()
 {
     const QString sPath = m_pEdtCssPath->text().trimmed();
     if (sPath.isEmpty()) {
-        showInfo(this, QStringLiteral(
-                           "The external .css file path is not specified. Please try first to specify one."));
+        showMessage(this,
+                    {QStringLiteral(
+                        "The external .css file path is not specified. Please try first to specify one.")},
+                    false);
         return;
     }
     if (!QFileInfo(sPath).isFile()) {
-        showInfo(this, QStringLiteral("The external .css file does not exist."), sPath);
+        showMessage(this, {QStringLiteral("The external .css file does not exist."), sPath}, false);
         return;
     }
     // A file that cannot be read is refused: opened empty, OK would save over it.
     QFile xFile(sPath);
     if (!xFile.open(QIODevice::ReadOnly)) {
-        showWarning(this,
-                    {QStringLiteral("The external .css file cannot be read."), sPath, xFile.errorString()});
+        showMessage(this,
+                    {QStringLiteral("The external .css file cannot be read."), sPath, xFile.errorString()},
+                    true);
         return;
     }
     QString sText = _CTextFile::load(xFile, QStringLiteral("auto"));
@@ -359,7 +352,7 @@ void QDlgOptions::onBtnCssEdit()
     while (_CTextBoxHook::edit(xRequest, sText)) {
         if (_CTextFile::saveUtf8(sPath, sText, true) >= 0)
             break;
-        showWarning(this, {QStringLiteral("Failed to save changes to the file."), sPath});
+        showMessage(this, {QStringLiteral("Failed to save changes to the file."), sPath}, true);
     }
     reactivate();
 }
