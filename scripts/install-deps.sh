@@ -15,6 +15,7 @@ PACKAGES=(
   xvfb xauth fonts-dejavu-core
   media-types
   adwaita-icon-theme
+  libjs-highlight.js
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
