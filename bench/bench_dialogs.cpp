@@ -1,0 +1,58 @@
+// Standalone dialogs: the insert-symbol dialog's construction against painting its 244
+// pixmaps alone (the records of the 122 symbols), measured in the same run. Runs under the
+// offscreen platform unless another is set.
+#include "core/KeyValEntries.h"
+#include "dialogs/QDlgInsSymbol.h"
+#include "settings/AppSettings.h"
+
+#include <QApplication>
+#include <QFont>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+namespace
+{
+void BM_InsSymbolPixmapsOnly(benchmark::State& state)
+{
+    int n = 0;
+    const QDlgInsSymbol::_CSymbolDef* p = QDlgInsSymbol::symbolTable(&n);
+    for (auto _ : state) {
+        for (int i = 0; i < n; ++i) {
+            const QString sName = QString::fromLatin1(p[i].pszName);
+            QDlgInsSymbol::_CSymbol x(p[i].nCode, QLatin1Char('&') + sName + QLatin1Char(';'), sName,
+                                      QString::fromLatin1(p[i].pszDescr),
+                                      static_cast<QDlgInsSymbol::SymbolFilter>(p[i].nGroup));
+            benchmark::DoNotOptimize(x.m_xPreview);
+        }
+    }
+    state.counters["pixmaps"] = 2.0 * n;
+}
+BENCHMARK(BM_InsSymbolPixmapsOnly)->Unit(benchmark::kMillisecond);
+
+void BM_InsSymbolDialog(benchmark::State& state)
+{
+    for (auto _ : state) {
+        QDlgInsSymbol d(nullptr);
+        benchmark::DoNotOptimize(d.selectedEntity());
+    }
+}
+BENCHMARK(BM_InsSymbolDialog)->Unit(benchmark::kMillisecond);
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication xApp(argc, argv);
+    QFont xFont(QStringLiteral("DejaVu Sans"));
+    xFont.setPixelSize(12);
+    QApplication::setFont(xFont);
+    _CKeyValEntries xNone;
+    g_xOpt._ddx_settings(xNone, true);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
