@@ -6,6 +6,7 @@
 #include "settings/AppSettings.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QFont>
 
 #include <benchmark/benchmark.h>
@@ -14,20 +15,25 @@
 
 namespace
 {
-void BM_InsSymbolPixmapsOnly(benchmark::State& state)
+// The 244 pixmaps alone: the records of the 122 symbols, each painting its two.
+void paintAllSymbols()
 {
     int n = 0;
     const QDlgInsSymbol::_CSymbolDef* p = QDlgInsSymbol::symbolTable(&n);
-    for (auto _ : state) {
-        for (int i = 0; i < n; ++i) {
-            const QString sName = QString::fromLatin1(p[i].pszName);
-            QDlgInsSymbol::_CSymbol x(p[i].nCode, QLatin1Char('&') + sName + QLatin1Char(';'), sName,
-                                      QString::fromLatin1(p[i].pszDescr),
-                                      static_cast<QDlgInsSymbol::SymbolFilter>(p[i].nGroup));
-            benchmark::DoNotOptimize(x.m_xPreview);
-        }
+    for (int i = 0; i < n; ++i) {
+        const QString sName = QString::fromLatin1(p[i].pszName);
+        QDlgInsSymbol::_CSymbol x(p[i].nCode, QLatin1Char('&') + sName + QLatin1Char(';'), sName,
+                                  QString::fromLatin1(p[i].pszDescr),
+                                  static_cast<QDlgInsSymbol::SymbolFilter>(p[i].nGroup));
+        benchmark::DoNotOptimize(x.m_xPreview);
     }
-    state.counters["pixmaps"] = 2.0 * n;
+}
+
+void BM_InsSymbolPixmapsOnly(benchmark::State& state)
+{
+    for (auto _ : state)
+        paintAllSymbols();
+    state.counters["pixmaps"] = 244;
 }
 BENCHMARK(BM_InsSymbolPixmapsOnly)->Unit(benchmark::kMillisecond);
 
@@ -39,6 +45,27 @@ void BM_InsSymbolDialog(benchmark::State& state)
     }
 }
 BENCHMARK(BM_InsSymbolDialog)->Unit(benchmark::kMillisecond);
+
+// Both in every iteration, so that a busy machine slows both alike; "ratio" is the
+// dialog's total time over the pixmaps' (the goal: at most 2).
+void BM_InsSymbolRatio(benchmark::State& state)
+{
+    qint64 nPixmaps = 0, nDialog = 0;
+    QElapsedTimer t;
+    for (auto _ : state) {
+        t.start();
+        paintAllSymbols();
+        nPixmaps += t.nsecsElapsed();
+        t.start();
+        {
+            QDlgInsSymbol d(nullptr);
+            benchmark::DoNotOptimize(d.selectedEntity());
+        }
+        nDialog += t.nsecsElapsed();
+    }
+    state.counters["ratio"] = nPixmaps > 0 ? double(nDialog) / double(nPixmaps) : 0.0;
+}
+BENCHMARK(BM_InsSymbolRatio)->Unit(benchmark::kMillisecond);
 } // namespace
 
 int main(int argc, char** argv)

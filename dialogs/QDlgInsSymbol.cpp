@@ -197,6 +197,8 @@ QDlgInsSymbol::QDlgInsSymbol(QWidget* pParent)
     m_pSymbols->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_pSymbols->setSelectionBehavior(QAbstractItemView::SelectItems);
     m_pSymbols->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Every cell is one 32-pixel icon: the layout need not measure each item.
+    m_pSymbols->setUniformItemSizes(true);
 
     m_vAllItems.reserve(static_cast<int>(std::size(s_vSymbols)));
     for (const _CSymbolDef& x : s_vSymbols) {
