@@ -1,13 +1,21 @@
-// Standalone dialogs: the insert-symbol dialog's construction against painting its 244
-// pixmaps alone (the records of the 122 symbols), measured in the same run. Runs under the
-// offscreen platform unless another is set.
+// Standalone dialogs: the custom icon dialog on databases of 100 and 1,000 icons, and the
+// insert-symbol dialog's construction against painting its 244 pixmaps alone (the records
+// of the 122 symbols), measured in the same run. Runs under the offscreen platform unless
+// another is set.
 #include "core/KeyValEntries.h"
+#include "core/QLibraryEx.h"
+#include "dialogs/QDlgCustomIcon.h"
 #include "dialogs/QDlgInsSymbol.h"
 #include "settings/AppSettings.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFont>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <map>
+#include <memory>
 
 #include <benchmark/benchmark.h>
 
@@ -36,6 +44,43 @@ void BM_InsSymbolPixmapsOnly(benchmark::State& state)
     state.counters["pixmaps"] = 244;
 }
 BENCHMARK(BM_InsSymbolPixmapsOnly)->Unit(benchmark::kMillisecond);
+
+// One scratch database per icon count, filled once.
+_CDbItem* iconDb(int nIcons)
+{
+    static QTemporaryDir s_xDir;
+    static std::map<int, std::unique_ptr<_CDbItem>> s_mDbs;
+    auto& p = s_mDbs[nIcons];
+    if (!p) {
+        p = std::make_unique<_CDbItem>();
+        int nErr = 0;
+        if (!p->create(s_xDir.filePath(QStringLiteral("icons_%1.kvx").arg(nIcons)), 0, QString(), true, nErr))
+            return nullptr;
+        const QString sImg = s_xDir.filePath(QStringLiteral("icon.png"));
+        QImage img(32, 32, QImage::Format_ARGB32);
+        img.fill(Qt::darkCyan);
+        img.save(sImg, "PNG");
+        for (int i = 0; i < nIcons; ++i)
+            (void)p->replaceCustomIcon(-1, sImg);
+    }
+    return p.get();
+}
+
+// Builds the dialog, which lists every icon with its caption and (cached) image.
+void BM_CustomIconDialog(benchmark::State& state)
+{
+    _CDbItem* pDb = iconDb(static_cast<int>(state.range(0)));
+    if (!pDb) {
+        state.SkipWithError("no database");
+        return;
+    }
+    for (auto _ : state) {
+        QDlgCustomIcon d(nullptr, pDb);
+        benchmark::DoNotOptimize(d.selectedIconID());
+    }
+    state.counters["icons"] = static_cast<double>(state.range(0));
+}
+BENCHMARK(BM_CustomIconDialog)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 
 void BM_InsSymbolDialog(benchmark::State& state)
 {
@@ -78,6 +123,7 @@ int main(int argc, char** argv)
     QApplication::setFont(xFont);
     _CKeyValEntries xNone;
     g_xOpt._ddx_settings(xNone, true);
+    (void)g_xQsfDll.setLibrary(QStringLiteral(TARNEL_RUNTIME_DIR "/qsf5.so"), true);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

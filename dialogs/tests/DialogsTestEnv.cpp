@@ -34,6 +34,9 @@ void resetSettings()
     g_xOpt._ddx_settings(xNone, true);
     g_xOpt.m_xLangEntries = _CKeyValEntries();
     g_xOpt.m_bStorageCanEncrypt = false;
+    // The image types the specifications folder lists (custom icons are found by them).
+    g_xOpt.m_vExtsImages = QStringList{QStringLiteral("bmp"), QStringLiteral("gif"), QStringLiteral("jpg"),
+                                       QStringLiteral("png"), QStringLiteral("svg")};
 }
 
 bool writeFile(const QString& sPath, const QByteArray& xBytes)
