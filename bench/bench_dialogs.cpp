@@ -45,12 +45,17 @@ void BM_InsSymbolPixmapsOnly(benchmark::State& state)
 }
 BENCHMARK(BM_InsSymbolPixmapsOnly)->Unit(benchmark::kMillisecond);
 
-// One scratch database per icon count, filled once.
+// One scratch database per icon count, filled once; closed by main before Qt goes.
+std::map<int, std::unique_ptr<_CDbItem>>& iconDbs()
+{
+    static std::map<int, std::unique_ptr<_CDbItem>> s_mDbs;
+    return s_mDbs;
+}
+
 _CDbItem* iconDb(int nIcons)
 {
     static QTemporaryDir s_xDir;
-    static std::map<int, std::unique_ptr<_CDbItem>> s_mDbs;
-    auto& p = s_mDbs[nIcons];
+    auto& p = iconDbs()[nIcons];
     if (!p) {
         p = std::make_unique<_CDbItem>();
         int nErr = 0;
@@ -127,5 +132,6 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    iconDbs().clear();
     return 0;
 }
