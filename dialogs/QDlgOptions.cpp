@@ -176,12 +176,3 @@ void QDlgOptions::onBtnBackupPath()
                    QStringLiteral("Choose a directory to keep backup files"));
 }
 
-int& findOrAppendPair(QVector<QPair<QString, int>>& vPairs, const QString& sCaption)
-{
-    for (auto& xPair : vPairs) {
-        if (xPair.first == sCaption)
-            return xPair.second;
-    }
-    vPairs.append(qMakePair(sCaption, 0));
-    return vPairs.last().second;
-}

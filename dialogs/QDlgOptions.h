@@ -2,6 +2,7 @@
 // current settings and written back, all or nothing, when the user presses OK.
 #pragma once
 
+#include "core/FindOrAppendPair.h"
 #include "widgets/QDialogEx.h"
 
 #include <QHash>
@@ -173,6 +174,3 @@ private:
     bool m_bThemeCustomized = false;
 };
 
-// A pair of (caption, value) found by its caption (exact comparison), appended as
-// (caption, 0) when missing; writing through the reference sets that caption's value.
-int& findOrAppendPair(QVector<QPair<QString, int>>& vPairs, const QString& sCaption);

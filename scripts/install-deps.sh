@@ -16,6 +16,7 @@ PACKAGES=(
   media-types
   adwaita-icon-theme
   libjs-highlight.js
+  qt5-image-formats-plugins
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
