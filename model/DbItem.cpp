@@ -86,6 +86,7 @@ const _CLinkEntryTable* _CDbItem::linkEntryTable(int nTable) const
     case TblItemLinks: return &m_xItemLinks;
     case TblSymLinks: return &m_xSymLinks;
     case TblDbRefs: return &m_xDbRefs;
+    case TblRelaPaths: return &m_xRelaPaths;
     default: return (nTable >= 0 && nTable < TblCount) ? m_vModelTables[nTable].get() : nullptr;
     }
 }

@@ -3,14 +3,17 @@
 // text documents and the copy, import and export of entries.
 #pragma once
 
+#include "core/PredCollectors.h"
 #include "model/ItemIdPairs.h"
 #include "model/ItemIdTable.h"
 #include "model/LinkEntryTable.h"
 #include "model/QsfDb.h"
 #include "model/QsfEntryEx.h"
+#include "model/RelaPathVars.h"
 
 #include <QByteArray>
 #include <QIcon>
+#include <QList>
 #include <QMap>
 #include <QSet>
 #include <QString>
@@ -123,6 +126,80 @@ public:
     qint64 idOfQsfPathEnsure(const QString& sPath);
     qint64 idOfDbPathReadonly(const QString& sDbFile) const { return m_xDbRefs.idOf(sDbFile); }
     qint64 idOfDbPathEnsure(const QString& sDbFile);
+
+    // ---- item links and symbolic links (model/DbItemLinks.cpp) ----
+    // Paths are storage paths of info-item folders. Changes refuse on a read-only database
+    // (false or 0) and give both items ids; reads never create ids.
+    bool makeItemLink(const QString& sPath1, const QString& sPath2);
+    // The number of pairs removed, in either order.
+    int removeItemLink(const QString& sPath1, const QString& sPath2);
+    // The ids (ascending) of the items linked with the item, with bRecursive every item
+    // reachable through links, never the item itself; the number of ids.
+    int selectItemLinks(const QString& sPath, QList<qint64>& vIds, bool bRecursive) const;
+    // The same as paths (ids without a path skipped); the number appended.
+    int selectItemLinks(const QString& sPath, QStringList& vPaths, bool bRecursive) const;
+    // Makes sLink stand for sTarget (replacing its former target); refused when it would
+    // close a loop.
+    bool makeSymLink(const QString& sLink, const QString& sTarget);
+    int removeSymLink(const QString& sLink, const QString& sTarget);
+    // Whether the link may be made without closing a loop (true when either has no id).
+    bool testSymLinkPath(const QString& sLink, const QString& sTarget) const;
+    // The path of the item's target (the chain's end with bFollowChain), or sPath itself
+    // when it is no link item; empty when the target id has no path.
+    QString seekDstPath(const QString& sPath, bool bFollowChain) const;
+    // Appends the paths of the items linking directly to the item; the number appended.
+    int selectCloneItems(const QString& sPath, QStringList& vPaths) const;
+
+    // ---- relative-path variables (model/DbItemRelaPaths.cpp) ----
+    // _CRelaPathVars::setVar and remove on m_xRelaPaths, refused (false, 0) on a read-only
+    // database; what callers that change a database's variables go through.
+    bool setRelaPathVar(const QString& sKey, const QString& sVal, const QString& sRemark);
+    int removeRelaPathVar(const QString& sKey);
+    // Appends the variables of the groups in nBits: 1 the system's (TEMP, HOME, DB), 2 the
+    // database's own (m_xRelaPaths), 4 the program's folders; an empty value stays in the
+    // list as an invalid variable.
+    void _listRelativePaths(_CPredVector<_CRelaPathVar>& vOut, int nBits) const;
+    void _listRelativePaths(_CPredQList<_CRelaPathVar>& vOut, int nBits) const;
+    // One serialized line per valid variable, joined by CR LF: n 0 group 1, 1 the
+    // database's own, -1 both; empty for any other n.
+    QString listRelativePaths(int n) const;
+    // The path starting with the reference of the variable whose value is its longest
+    // prefix ending on a path boundary (the system's and the database's variables).
+    QString applyRelativePath(const QString& sPath) const;
+    // A "file://" link of the applied path ("${}:/" kept unescaped); empty for an empty path.
+    QString makeFileLinkWithRelativePath(const QString& sLocalFile) const;
+    // Resolves a leading "./" (the database's folder) or one leading reference (any case,
+    // also after one "/"). Nothing is percent-decoded: the path is a path, not a URL.
+    QString evalRelativePath(const QString& sPath) const;
+
+    // ---- shortcut attachments (model/DbItemShortcuts.cpp) ----
+    // Where a shortcut entry points. At most one of m_bLocalFile and m_bUrl is set.
+    struct _CShortcutInfo
+    {
+        bool m_bShortcut = false;  // the entry exists and carries the shortcut marker
+        bool m_bLocalFile = false; // the target is a local file
+        bool m_bUrl = false;       // the target is any other URL
+        QString m_sLink;           // the target as stored after "URL=", trimmed
+        QString m_sUnescapedLink;  // m_sLink percent-decoded (for display)
+        QString m_sLocalFile;      // the local path (decoded once), maybe starting "${VAR}"
+        QString m_sEvalPath;       // m_sLocalFile with its variable resolved
+        QString m_sExt;            // of the evaluated target when local, else of the entry
+    };
+    // The entry exists and has the shortcut marker (application attribute bit 1).
+    bool isShortcut(const QString& sPath) const;
+    // Marks the existing entry; whether it carries the marker afterwards.
+    bool setShortcut(const QString& sPath);
+    // Writes "[InternetShortcut]\r\nURL=<target>\r\n" (UTF-8 with mark, the old file to
+    // the recycle bin) and marks it; the bytes written, below 1 on failure.
+    int createShortcut(const QString& sPath, const QString& sUrl);
+    // The same for a local file, stored as a file link (with bRelative through the
+    // relative-path variables); -1 for an empty path.
+    int createFileShortcut(const QString& sPath, const QString& sLocalFile, bool bRelative);
+    // The target of the last "URL=" line (key in any case), optionally percent-decoded;
+    // empty for an entry that is no shortcut or names no target.
+    QString getShortcutLink(const QString& sPath, bool bUnescape) const;
+    // Fills xInfo (always overwritten); whether the entry is a shortcut.
+    bool retrieveShortcutInfo(const QString& sPath, _CShortcutInfo& xInfo) const;
 
     // ---- re-indexing queue ----
     void pushToAutoIndex(const QString& sPath);
@@ -269,13 +346,14 @@ public:
     _CItemLinks m_xItemLinks;
     _CSymLinks m_xSymLinks;
     _CItemIdTable m_xDbRefs{_CItemIdTable::DbRefs};
+    _CRelaPathVars m_xRelaPaths;
 
 private:
-    // Tables 4-9, 11 and 12: made by _makeModelTable (model/DbItemModelTables.cpp) through
+    // Tables 4-9 and 12: made by _makeModelTable (model/DbItemModelTables.cpp) through
     // _CDbTableOps::makeModelTable (_CLabelRoot, _CCalendarItems, _CQueryItems,
     // _CBookmarkItems, _CIndexedTextStyles, _CInfoItemTextFormatting, _CThreadItems, each a
-    // _CLinkEntryTable), and a _CRawLinkEntryTable for a table no class interprets yet (the
-    // relative-path variables). Reach them with linkEntryTable(n) (or _CDbTableOps).
+    // _CLinkEntryTable), and a _CRawLinkEntryTable for a slot no class interprets. Reach
+    // them with linkEntryTable(n) (or _CDbTableOps).
     std::unique_ptr<_CLinkEntryTable> m_vModelTables[TblCount];
 
     QSet<QString> m_vAutoIndex;
