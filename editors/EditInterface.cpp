@@ -257,7 +257,8 @@ void _CEditInterface::syntaxHighlight(const QString& sLanguage)
     if (isHtmlEdit()) {
         static const QRegularExpression s_reBodyStart(QStringLiteral("<body [^>]+>[\\r\\n]+"),
                                                       QRegularExpression::CaseInsensitiveOption);
-        static const QRegularExpression s_reBodyEnd(QStringLiteral("[\\r\\n]+</body>"),
+        // The toolkit's export puts no line break before the body end tag.
+        static const QRegularExpression s_reBodyEnd(QStringLiteral("[\\r\\n]*</body>"),
                                                     QRegularExpression::CaseInsensitiveOption);
         static const QRegularExpression s_reParaOpen(QStringLiteral("<p\\b[^>]+>"),
                                                      QRegularExpression::CaseInsensitiveOption);

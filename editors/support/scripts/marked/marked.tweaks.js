@@ -2,6 +2,13 @@
    (_renderMarkdownSafely) and mathematics kept as written, so that the page's math
    renderer gets the TeX untouched by Markdown emphasis and escapes. */
 
+/* The script engine knows trimStart and trimEnd but not their older names, which the
+   library calls. */
+if (typeof String.prototype.trimRight !== 'function')
+    String.prototype.trimRight = String.prototype.trimEnd || function () { return String(this).replace(/\s+$/, ''); };
+if (typeof String.prototype.trimLeft !== 'function')
+    String.prototype.trimLeft = String.prototype.trimStart || function () { return String(this).replace(/^\s+/, ''); };
+
 function _escapeMathText(s) {
     return String(s).replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
 }
