@@ -1,12 +1,14 @@
 // The Markdown renderer: Debian's marked with our tweaks, the page template's sections,
 // placeholders and math detection, and every failure path.
 #include "EditorsTestEnv.h"
+#include "core/TextFile.h"
 #include "editors/QMarkdownRenderer.h"
 #include "settings/AppSettings.h"
 #include "widgets/UiResponder.h"
 
 #include <QCoreApplication>
 #include <QFile>
+#include <QJSEngine>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
@@ -32,6 +34,29 @@ TEST(MarkdownShipped, MarkedRendersAFragment)
     // A price is not mathematics.
     EXPECT_EQ(QMarkdownRenderer(QStringLiteral("$5 and $6")).toHtmlText(true, QString()),
               QStringLiteral("<p>$5 and $6</p>\n"));
+    EXPECT_TRUE(_CUiResponder::shown().isEmpty());
+}
+
+TEST(MarkdownShipped, PiecewiseLexingGivesTheWholeTextsResult)
+{
+    // The renderer lexes long texts in top-level pieces; the result must be the one of
+    // lexing the text at once.
+    editors_test::resetSettings();
+    _CUiResponder::_CScope xScope;
+    const QString sText = QStringLiteral(
+        "# Head\n\nSee [the ref] and [x][].\n\n- loose\n\n- list\n\n  continued\n\n1. one\n\n2. two\n\n"
+        "```\nfenced\n\nunindented in fence\n```\n\n<!--\n\nhidden line\n-->\n\n<pre>\n\nraw\n</pre>\n\n"
+        "> quote\n\ntext $a$\n\n    indented code\n\n    more code\n\n[the ref]: http://e.org/1\n[x]: http://e.org/2\n");
+    QJSEngine xEngine;
+    xEngine.evaluate(_CTextFile::load(g_xOpt.getScriptFilePath(QStringLiteral("marked/marked.js")), QString()) +
+                     QStringLiteral("\n\n") +
+                     _CTextFile::load(g_xOpt.getScriptFilePath(QStringLiteral("marked/marked.tweaks.js")), QString()));
+    QJSValue vWhole = xEngine.evaluate(QStringLiteral(
+        "(function (s) { return marked.parse(s, {gfm: true, breaks: false, headerIds: true, headerPrefix: '', mangle: false}); })"));
+    ASSERT_TRUE(vWhole.isCallable());
+    const QString sExpected = vWhole.call({QJSValue(sText)}).toString();
+    EXPECT_TRUE(sExpected.contains(QStringLiteral("href=\"http://e.org/2\""))) << qPrintable(sExpected);
+    EXPECT_EQ(QMarkdownRenderer(sText).toHtmlText(true, QString()), sExpected);
     EXPECT_TRUE(_CUiResponder::shown().isEmpty());
 }
 
