@@ -30,16 +30,6 @@ bool isImageExtension(const QString& sName)
     return g_xOpt.m_vExtsImages.contains(_CLocalFile::extOf(sName), Qt::CaseInsensitive);
 }
 
-// A Markdown link target: blanks and parentheses percent-encoded.
-QString markdownTarget(const QString& sUrl)
-{
-    QString s = sUrl;
-    s.replace(QLatin1Char(' '), QStringLiteral("%20"));
-    s.replace(QLatin1Char('('), QStringLiteral("%28"));
-    s.replace(QLatin1Char(')'), QStringLiteral("%29"));
-    return s;
-}
-
 } // namespace
 
 bool QPlainTextEditEx::isThreadDocument() const
