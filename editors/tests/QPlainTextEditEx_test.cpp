@@ -3,6 +3,7 @@
 // highlighting.
 #include "EditorsTestEnv.h"
 #include "editors/QCodeSyntaxHighlighter.h"
+#include "editors/QPanelFindReplace.h"
 #include "editors/QPlainTextEditEx.h"
 #include "settings/AppSettings.h"
 
@@ -280,6 +281,45 @@ TEST_F(PlainEditTest, MarginsSettingsAndClearing)
     EXPECT_FALSE(m_xEdit.isDirty());
     EXPECT_EQ(m_xEdit.docFile(), QString());
     EXPECT_EQ(m_xEdit.toPlainText(), QStringLiteral("\nNo content available to view/edit.\n"));
+}
+
+} // namespace
+
+namespace {
+
+// The database view connects the editor's and the panel's signals by their signatures.
+TEST(ViewSide, SignalsConnectBySignature)
+{
+    QPlainTextEditEx xEdit(nullptr, nullptr, 3);
+    QPanelFindReplace xPanel;
+    QObject xReceiver;
+    const struct
+    {
+        QObject* pSender;
+        const char* pszSignal;
+    } vSignals[] = {
+        {&xEdit, SIGNAL(focusIn())},
+        {&xEdit, SIGNAL(focusOut())},
+        {&xEdit, SIGNAL(linkHover(QUrl))},
+        {&xEdit, SIGNAL(linkLeave())},
+        {&xEdit, SIGNAL(contextMenuRequest(QPoint,_CContextMenuData))},
+        {&xEdit, SIGNAL(setFocusForBackTab())},
+        {&xEdit, SIGNAL(editorHotkeyPressed(int,Qt::KeyboardModifiers))},
+        {&xEdit, SIGNAL(aboutToThread(QString&,QPoint))},
+        {&xEdit, SIGNAL(readOnlyChanged(bool))},
+        {&xEdit, SIGNAL(selectionChanged())},
+        {&xPanel, SIGNAL(highlightMatchOccurrences(QString,_CFindOptions))},
+        {&xPanel, SIGNAL(findNext(QString,_CFindOptions))},
+        {&xPanel, SIGNAL(replace(QString,QString,_CFindOptions))},
+        {&xPanel, SIGNAL(replaceAll(QString,QString,_CFindOptions))},
+        {&xPanel, SIGNAL(advancedSearch())},
+        {&xPanel, SIGNAL(visibilityChanged(bool))},
+    };
+    for (const auto& s : vSignals) {
+        const QMetaObject::Connection c = QObject::connect(s.pSender, s.pszSignal, &xReceiver, SLOT(deleteLater()));
+        EXPECT_TRUE(bool(c)) << s.pszSignal;
+        QObject::disconnect(c);
+    }
 }
 
 } // namespace
