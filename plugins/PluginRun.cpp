@@ -20,6 +20,7 @@
 #include <QJSEngine>
 #include <QMimeData>
 #include <QPixmap>
+#include <QTextCodec>
 
 namespace {
 
@@ -56,6 +57,17 @@ void warnBox(const QString& sMsg, const QString& sLine)
     QMsgBox xBox(sMsg);
     xBox.m_vMsgLines << sLine;
     xBox.warning();
+}
+
+// The text of a text format in the spelling the data offers it (Qt's html() and text()
+// know only the lower-case names).
+QString mimeText(const QMimeData* pData, const QString& sFormat, bool bHtml)
+{
+    if (sFormat == (bHtml ? QLatin1String("text/html") : QLatin1String("text/plain")))
+        return bHtml ? pData->html() : pData->text();
+    const QByteArray x = pData->data(sFormat);
+    return bHtml ? QTextCodec::codecForHtml(x, QTextCodec::codecForName("UTF-8"))->toUnicode(x)
+                 : QString::fromUtf8(x);
 }
 
 bool readablePluginText(const _CPluginItem& xItem, QString& sText)
@@ -158,13 +170,13 @@ QJSValue _CPluginRun::pasteArgument(QJSEngine& xEngine, QJSValue xArg, const QMi
         const QString sLower = sFormat.toLower();
         QString sInfo;
         if (sLower == QLatin1String("text/html")) {
-            const QString s = pData->html();
+            const QString s = mimeText(pData, sFormat, true);
             if (!s.isEmpty()) {
                 xMime.setProperty(sFormat, s);
                 sInfo = QStringLiteral("nLen=%1").arg(s.size());
             }
         } else if (sLower == QLatin1String("text/plain")) {
-            const QString s = pData->text();
+            const QString s = mimeText(pData, sFormat, false);
             if (!s.isEmpty()) {
                 xMime.setProperty(sFormat, s);
                 sInfo = QStringLiteral("nLen=%1").arg(s.size());
