@@ -43,7 +43,8 @@ template <typename Fn> std::vector<double> timeRuns(int nRuns, Fn fn)
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    qputenv("QT_QPA_PLATFORM",
+            qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication xApp(argc, argv);
     _CKeyValEntries xNone;
     g_xOpt._ddx_settings(xNone, true);
@@ -65,7 +66,9 @@ int main(int argc, char** argv)
         QJSEngine e;
         e.evaluate(sCode);
     };
-    const auto fnRun = []() { _CPluginRun::runPluginScriptByID(QStringLiteral("p.OneLine"), QJSValue(), true); };
+    const auto fnRun = []() {
+        _CPluginRun::runPluginScriptByID(QStringLiteral("p.OneLine"), QJSValue(), true);
+    };
 
     // warm-up, then interleaved rounds so both see the same machine state
     timeRuns(20, fnBare);

@@ -24,7 +24,8 @@ QByteArray hexToBytes(const QString& sText)
     QByteArray xOut;
     xOut.reserve(xDigits.size() / 2);
     for (int i = 0; i + 1 < xDigits.size(); i += 2)
-        xOut.append(static_cast<char>(_CStrUtils::hexDigit(xDigits[i]) * 16 + _CStrUtils::hexDigit(xDigits[i + 1])));
+        xOut.append(
+            static_cast<char>(_CStrUtils::hexDigit(xDigits[i]) * 16 + _CStrUtils::hexDigit(xDigits[i + 1])));
     return xOut;
 }
 
@@ -53,7 +54,9 @@ QByteArray upToZero(const QByteArray& x)
 
 _CByteArrayScriptable::_CByteArrayScriptable() = default;
 
-_CByteArrayScriptable::_CByteArrayScriptable(const QJSValue& xObj) : _CByteArrayScriptable(xObj, QJSValue()) {}
+_CByteArrayScriptable::_CByteArrayScriptable(const QJSValue& xObj) : _CByteArrayScriptable(xObj, QJSValue())
+{
+}
 
 _CByteArrayScriptable::_CByteArrayScriptable(const QJSValue& xObj, const QJSValue& xOpt)
 {

@@ -137,8 +137,8 @@ bool _CGlobalScriptable::confirm(const QString& sMsg, bool bDefaultToYes)
 QJSValue _CGlobalScriptable::prompt(const QString& sLabel, const QString& sDefText)
 {
     bool bOk = false;
-    const QString s = _CUiChoices::getText(QMainWndBase::s_pMainWnd, getScriptTitle(), sLabel, QLineEdit::Normal,
-                                           sDefText, &bOk);
+    const QString s = _CUiChoices::getText(QMainWndBase::s_pMainWnd, getScriptTitle(), sLabel,
+                                           QLineEdit::Normal, sDefText, &bOk);
     return bOk ? QJSValue(s) : QJSValue();
 }
 
@@ -154,8 +154,8 @@ QJSValue _CGlobalScriptable::dropdown(const QString& sLabel, const QJSValue& vIn
         vItems = vIn.toString().split(QLatin1Char('\n'));
     }
     bool bOk = false;
-    const QString s =
-        _CUiChoices::getItem(QMainWndBase::s_pMainWnd, getScriptTitle(), sLabel, vItems, iCur, bEditable, &bOk);
+    const QString s = _CUiChoices::getItem(QMainWndBase::s_pMainWnd, getScriptTitle(), sLabel, vItems, iCur,
+                                           bEditable, &bOk);
     if (!bOk)
         return QJSValue();
     if (bEditable)
@@ -176,7 +176,8 @@ uint _CGlobalScriptable::adler32(const QString& sTxt)
         const auto fnWrite = g_xQsfDll.resolveAs<decltype(&stream_write)>("stream_write");
         const auto fnSeek = g_xQsfDll.resolveAs<decltype(&stream_set_position)>("stream_set_position");
         const auto fnRead = g_xQsfDll.resolveAs<decltype(&stream_read)>("stream_read");
-        if (fnWrite && fnSeek && fnRead && fnWrite(pStream, xBytes.constData(), xBytes.size()) == xBytes.size()) {
+        if (fnWrite && fnSeek && fnRead &&
+            fnWrite(pStream, xBytes.constData(), xBytes.size()) == xBytes.size()) {
             fnSeek(pStream, 0);
             quint32 n = 0;
             if (fnRead(pStream, &n, sizeof(n)) == static_cast<int>(sizeof(n)))

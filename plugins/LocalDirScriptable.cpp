@@ -18,18 +18,34 @@ struct _CFlagWord
 };
 
 const _CFlagWord s_vFilterWords[] = {
-    {"dirs", QDir::Dirs},           {"files", QDir::Files},           {"drives", QDir::Drives},
-    {"allentries", QDir::AllEntries}, {"nosymlinks", QDir::NoSymLinks}, {"readable", QDir::Readable},
-    {"writable", QDir::Writable},   {"executable", QDir::Executable}, {"modified", QDir::Modified},
-    {"hidden", QDir::Hidden},       {"system", QDir::System},         {"alldirs", QDir::AllDirs},
-    {"casesensitive", QDir::CaseSensitive}, {"nodot", QDir::NoDot},   {"nodotdot", QDir::NoDotDot},
+    {"dirs", QDir::Dirs},
+    {"files", QDir::Files},
+    {"drives", QDir::Drives},
+    {"allentries", QDir::AllEntries},
+    {"nosymlinks", QDir::NoSymLinks},
+    {"readable", QDir::Readable},
+    {"writable", QDir::Writable},
+    {"executable", QDir::Executable},
+    {"modified", QDir::Modified},
+    {"hidden", QDir::Hidden},
+    {"system", QDir::System},
+    {"alldirs", QDir::AllDirs},
+    {"casesensitive", QDir::CaseSensitive},
+    {"nodot", QDir::NoDot},
+    {"nodotdot", QDir::NoDotDot},
     {"nodotanddotdot", QDir::NoDotAndDotDot},
 };
 
 const _CFlagWord s_vSortWords[] = {
-    {"name", QDir::Name},         {"time", QDir::Time},           {"size", QDir::Size},
-    {"unsorted", QDir::Unsorted}, {"type", QDir::Type},           {"dirsfirst", QDir::DirsFirst},
-    {"dirslast", QDir::DirsLast}, {"reversed", QDir::Reversed},   {"ignorecase", QDir::IgnoreCase},
+    {"name", QDir::Name},
+    {"time", QDir::Time},
+    {"size", QDir::Size},
+    {"unsorted", QDir::Unsorted},
+    {"type", QDir::Type},
+    {"dirsfirst", QDir::DirsFirst},
+    {"dirslast", QDir::DirsLast},
+    {"reversed", QDir::Reversed},
+    {"ignorecase", QDir::IgnoreCase},
     {"localeaware", QDir::LocaleAware},
 };
 
@@ -67,7 +83,8 @@ QString _CLocalDirScriptable::entryPath(const QString& sName) const
     const QString sLeaf = _CLocalFile::eliminateBeginingSlashes(sName);
     if (sLeaf.isEmpty())
         return QString();
-    const QStringList vParts = QString(sLeaf).replace(QLatin1Char('\\'), QLatin1Char('/')).split(QLatin1Char('/'));
+    const QStringList vParts =
+        QString(sLeaf).replace(QLatin1Char('\\'), QLatin1Char('/')).split(QLatin1Char('/'));
     if (vParts.contains(QStringLiteral("..")))
         return QString();
     return m_sPath.isEmpty() ? sLeaf : _CLocalFile::concatenate(m_sPath, sLeaf, QStringLiteral("/"));
@@ -204,7 +221,8 @@ QStringList _CLocalDirScriptable::list(const QString& sNameFilters, const QStrin
         return QStringList();
     const int nType = bFiles ? QDir::Files : QDir::Dirs;
     const int nFilter = (sAttrFilters.isEmpty() ? nType : flagsOf(sAttrFilters, s_vFilterWords)) | nType;
-    const int nSort = sSortFlags.isEmpty() ? (QDir::Name | QDir::IgnoreCase) : flagsOf(sSortFlags, s_vSortWords);
+    const int nSort =
+        sSortFlags.isEmpty() ? (QDir::Name | QDir::IgnoreCase) : flagsOf(sSortFlags, s_vSortWords);
     const QStringList vPatterns = sNameFilters.split(QLatin1Char(';'), Qt::SkipEmptyParts);
     return xDir.entryList(vPatterns, QDir::Filters(nFilter), QDir::SortFlags(nSort));
 }

@@ -31,11 +31,11 @@ struct _CPermissionWord
 };
 
 const _CPermissionWord s_vPermissionWords[] = {
-    {"readowner", QFileDevice::ReadOwner}, {"writeowner", QFileDevice::WriteOwner},
-    {"exeowner", QFileDevice::ExeOwner},   {"readuser", QFileDevice::ReadUser},
-    {"writeuser", QFileDevice::WriteUser}, {"exeuser", QFileDevice::ExeUser},
-    {"readgroup", QFileDevice::ReadGroup}, {"writegroup", QFileDevice::WriteGroup},
-    {"exegroup", QFileDevice::ExeGroup},   {"readother", QFileDevice::ReadOther},
+    {"readowner", QFileDevice::ReadOwner},   {"writeowner", QFileDevice::WriteOwner},
+    {"exeowner", QFileDevice::ExeOwner},     {"readuser", QFileDevice::ReadUser},
+    {"writeuser", QFileDevice::WriteUser},   {"exeuser", QFileDevice::ExeUser},
+    {"readgroup", QFileDevice::ReadGroup},   {"writegroup", QFileDevice::WriteGroup},
+    {"exegroup", QFileDevice::ExeGroup},     {"readother", QFileDevice::ReadOther},
     {"writeother", QFileDevice::WriteOther}, {"exeother", QFileDevice::ExeOther},
 };
 
@@ -84,8 +84,9 @@ QString _CLocalFileScriptable::toStr(const QString& sSlashType) const
         return s;
     if (sStyle == QLatin1String("dos") || sStyle == QLatin1String("windows") || sStyle == QLatin1String("\\"))
         s.replace(QLatin1Char('/'), QLatin1Char('\\'));
-    else if (sStyle == QLatin1String("auto") || sStyle == QLatin1String("os") || sStyle == QLatin1String("system") ||
-             sStyle == QLatin1String("unix") || sStyle == QLatin1String("/"))
+    else if (sStyle == QLatin1String("auto") || sStyle == QLatin1String("os") ||
+             sStyle == QLatin1String("system") || sStyle == QLatin1String("unix") ||
+             sStyle == QLatin1String("/"))
         s.replace(QLatin1Char('\\'), QLatin1Char('/'));
     return s;
 }
@@ -272,8 +273,9 @@ bool _CLocalFileScriptable::remove(const QString& sWhen) const
         QStringLiteral("^(done|whenDone|afterDone|finished|whenFinished|onFinished|pluginExit|atPluginExit|"
                        "onPluginExit)$"),
         QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression s_reApp(QStringLiteral("^(exit|atExit|atAppExit|onAppExit|quit|onQuit|onAppQuit)$"),
-                                            QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression s_reApp(
+        QStringLiteral("^(exit|atExit|atAppExit|onAppExit|quit|onQuit|onAppQuit)$"),
+        QRegularExpression::CaseInsensitiveOption);
     if (m_sPath.isEmpty())
         return false;
     const QString w = sWhen.trimmed().toLower();

@@ -65,7 +65,8 @@ _CChooserOptions chooserOptions(const QJSValue& xOpt)
     return x;
 }
 
-QJSValue sizeObject(QJSEngine& xEngine, double w, double h, const char* pszW = "width", const char* pszH = "height")
+QJSValue sizeObject(QJSEngine& xEngine, double w, double h, const char* pszW = "width",
+                    const char* pszH = "height")
 {
     QJSValue x = xEngine.newObject();
     x.setProperty(QLatin1String(pszW), w);
@@ -133,7 +134,8 @@ QString _CPlatformScriptable::getSaveFileName(const QJSValue& xOpt) const
     QFileDialog::Options xOptions = QFileDialog::DontUseNativeDialog;
     if (x.bDontConfirmOverwrite)
         xOptions |= QFileDialog::DontConfirmOverwrite;
-    return _CUiChoices::getSaveFileName(QMainWndBase::s_pMainWnd, x.sTitle, x.sInitDir, x.sFilter, nullptr, xOptions);
+    return _CUiChoices::getSaveFileName(QMainWndBase::s_pMainWnd, x.sTitle, x.sInitDir, x.sFilter, nullptr,
+                                        xOptions);
 }
 
 QString _CPlatformScriptable::getTempFile(const QString& sTmpDir, const QString& sPrefix,
@@ -211,8 +213,9 @@ QJSValue _CPlatformScriptable::getScreenProperties(int iScreen) const
     x.setProperty(QStringLiteral("size"), sizeObject(e, pScreen->size().width(), pScreen->size().height()));
     x.setProperty(QStringLiteral("availableSize"),
                   sizeObject(e, pScreen->availableSize().width(), pScreen->availableSize().height()));
-    x.setProperty(QStringLiteral("availableVirtualSize"),
-                  sizeObject(e, pScreen->availableVirtualSize().width(), pScreen->availableVirtualSize().height()));
+    x.setProperty(
+        QStringLiteral("availableVirtualSize"),
+        sizeObject(e, pScreen->availableVirtualSize().width(), pScreen->availableVirtualSize().height()));
     x.setProperty(QStringLiteral("physicalSize"),
                   sizeObject(e, pScreen->physicalSize().width(), pScreen->physicalSize().height()));
     x.setProperty(QStringLiteral("virtualSize"),

@@ -85,7 +85,8 @@ void _CPluginContext::setContext(QJSEngine* pEngine, const QJSValue& xArgument, 
     _CJSEngineUtils::extend(pEngine, new _CGlobalScriptable());
     _CJSEngineUtils::extend(pEngine, QStringLiteral("platform,backend,sys"), new _CPlatformScriptable());
     _CJSEngineUtils::extend(pEngine, QStringLiteral("plugin,ui,app"), new _CPluginScriptable());
-    _CJSEngineUtils::extend(pEngine, QStringLiteral("localStorage,config,prefs"), new _CLocalStorageScriptable());
+    _CJSEngineUtils::extend(pEngine, QStringLiteral("localStorage,config,prefs"),
+                            new _CLocalStorageScriptable());
 
     _CJSEngineUtils::extend(pEngine, QStringLiteral("CByteArray"), &_CByteArrayScriptable::staticMetaObject);
     _CJSEngineUtils::extend(pEngine, QStringLiteral("CLocalDir"), &_CLocalDirScriptable::staticMetaObject);

@@ -71,7 +71,8 @@ bool _CPluginItems::_loadEntry(const QString& sPath, _CPluginItem& xItem)
 void _CPluginItems::_loadEntries(const QString& sDir)
 {
     const QDir xDir(sDir);
-    const QStringList vFiles = xDir.entryList({QStringLiteral("*.js")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
+    const QStringList vFiles =
+        xDir.entryList({QStringLiteral("*.js")}, QDir::Files, QDir::Name | QDir::IgnoreCase);
     for (const QString& sName : vFiles) {
         _CPluginItem xItem;
         if (_loadEntry(_CLocalFile::concatenate(sDir, sName, QStringLiteral("/")), xItem))
@@ -101,8 +102,9 @@ int _CPluginItems::loadEntries()
 
 void _CPluginItems::sortByCaption()
 {
-    std::stable_sort(begin(), end(),
-                     [](const _CPluginItem& a, const _CPluginItem& b) { return a.m_sCaption < b.m_sCaption; });
+    std::stable_sort(begin(), end(), [](const _CPluginItem& a, const _CPluginItem& b) {
+        return a.m_sCaption < b.m_sCaption;
+    });
 }
 
 void _CPluginItems::sortByPosition()

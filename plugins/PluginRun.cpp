@@ -80,8 +80,8 @@ bool readablePluginText(const _CPluginItem& xItem, QString& sText)
 
 } // namespace
 
-bool _CPluginRun::runPluginScriptCode(QJSEngine& xEngine, const QString& sCode, const QJSValue& xArg, bool bQuiet,
-                                      const _CPluginItem* pItem)
+bool _CPluginRun::runPluginScriptCode(QJSEngine& xEngine, const QString& sCode, const QJSValue& xArg,
+                                      bool bQuiet, const _CPluginItem* pItem)
 {
     if (sCode.isEmpty())
         return false;
@@ -92,18 +92,22 @@ bool _CPluginRun::runPluginScriptCode(QJSEngine& xEngine, const QString& sCode, 
     if (bError) {
         const QString sFile = pItem ? pItem->m_sFilePath : QString();
         if (bQuiet)
-            qWarning().noquote() << "Uncaught exception running plugin script code." << _CNamedVar<QString>("sFile", sFile)
-                                 << _CNamedVar<int>("nLine", xResult.property(QStringLiteral("lineNumber")).toInt())
+            qWarning().noquote() << "Uncaught exception running plugin script code."
+                                 << _CNamedVar<QString>("sFile", sFile)
+                                 << _CNamedVar<int>("nLine",
+                                                    xResult.property(QStringLiteral("lineNumber")).toInt())
                                  << xResult.toString();
         else
-            _CJSValue(xResult).showErrMsg(QStringLiteral("Uncaught exception running plugin script code."), sFile);
+            _CJSValue(xResult).showErrMsg(QStringLiteral("Uncaught exception running plugin script code."),
+                                          sFile);
     }
     if (_CPluginContext* pContext = _CPluginContext::context(&xEngine))
         pContext->cleanUp();
     return !bError;
 }
 
-bool _CPluginRun::runPluginScriptByID(QJSEngine& xEngine, const QString& sID, const QJSValue& xArg, bool bQuiet)
+bool _CPluginRun::runPluginScriptByID(QJSEngine& xEngine, const QString& sID, const QJSValue& xArg,
+                                      bool bQuiet)
 {
     _CPluginItem xItem;
     QString sText;
@@ -136,8 +140,9 @@ bool _CPluginRun::evaluatePluginByIndex(int iIndex)
     if (iIndex < 0 || !_CPluginItems::getPluginItem(iIndex, xItem))
         return false;
     if (xItem.m_sFilePath.isEmpty() || !QFileInfo(xItem.m_sFilePath).isFile()) {
-        warnBox(g_xOpt.msgOf(QStringLiteral("Prompt.Failure.FileNotFound"), QStringLiteral("File not found.")),
-                xItem.m_sFilePath);
+        warnBox(
+            g_xOpt.msgOf(QStringLiteral("Prompt.Failure.FileNotFound"), QStringLiteral("File not found.")),
+            xItem.m_sFilePath);
         return false;
     }
     const QString sText = _CTextFile::load(xItem.m_sFilePath, QString());
@@ -150,11 +155,14 @@ bool _CPluginRun::evaluatePluginByIndex(int iIndex)
 QJSValue _CPluginRun::pasteArgument(QJSEngine& xEngine, QJSValue xArg, const QMimeData* pData)
 {
     if (xArg.isObject()) {
-        xArg.setProperty(QStringLiteral("bPromptOnPasteToApplyLabels"), g_xOpt.m_bAppPromptOnPasteToApplyLabels);
+        xArg.setProperty(QStringLiteral("bPromptOnPasteToApplyLabels"),
+                         g_xOpt.m_bAppPromptOnPasteToApplyLabels);
         xArg.setProperty(QStringLiteral("bPromptOnPasteToReplicateInfoItems"),
                          g_xOpt.m_bAppPromptOnPasteToReplicateInfoItems);
-        xArg.setProperty(QStringLiteral("bPromptOnPasteToNewAttachment"), g_xOpt.m_bAppPromptOnPasteToNewAttachment);
-        xArg.setProperty(QStringLiteral("bPromptOnPasteToNewImgFile"), g_xOpt.m_bAppPromptOnPasteToNewImgFile);
+        xArg.setProperty(QStringLiteral("bPromptOnPasteToNewAttachment"),
+                         g_xOpt.m_bAppPromptOnPasteToNewAttachment);
+        xArg.setProperty(QStringLiteral("bPromptOnPasteToNewImgFile"),
+                         g_xOpt.m_bAppPromptOnPasteToNewImgFile);
         xArg.setProperty(QStringLiteral("sPasteImgIntoHtmlAs"), g_xOpt.m_sAppTweakPasteImgIntoHtmlAs);
         xArg.setProperty(QStringLiteral("sPasteImgIntoMdAs"), g_xOpt.m_sAppTweakPasteImgIntoMdAs);
     } else {
@@ -192,7 +200,8 @@ QJSValue _CPluginRun::pasteArgument(QJSEngine& xEngine, QJSValue xArg, const QMi
             }
         } else if (sLower == QLatin1String("application/x-qt-image") || pData->hasImage()) {
             const QPixmap xPixmap = qvariant_cast<QPixmap>(pData->imageData());
-            const QImage xImage = xPixmap.isNull() ? qvariant_cast<QImage>(pData->imageData()) : xPixmap.toImage();
+            const QImage xImage =
+                xPixmap.isNull() ? qvariant_cast<QImage>(pData->imageData()) : xPixmap.toImage();
             if (xImage.isNull()) {
                 qWarning().noquote() << "Unsupported image clip:" << sFormat;
             } else {
@@ -218,7 +227,8 @@ QJSValue _CPluginRun::pasteArgument(QJSEngine& xEngine, QJSValue xArg, const QMi
 
 bool _CPluginRun::pasteMimeData(QJSEngine& xEngine, QJSValue xArg, const QMimeData* pData)
 {
-    return runPluginScriptByID(xEngine, QStringLiteral("p.PasteMimeData"), pasteArgument(xEngine, xArg, pData), false);
+    return runPluginScriptByID(xEngine, QStringLiteral("p.PasteMimeData"),
+                               pasteArgument(xEngine, xArg, pData), false);
 }
 
 void _CPluginRun::requestExit(int nRetCode)

@@ -16,12 +16,13 @@ public:
     // Sets up the context on the engine, evaluates the code (line 1, no file name), reports
     // an uncaught error (a box unless bQuiet; a quiet run only logs it with file and line)
     // and cleans up. False for empty code (no context is made) or an uncaught error.
-    static bool runPluginScriptCode(QJSEngine& xEngine, const QString& sCode, const QJSValue& xArg, bool bQuiet,
-                                    const _CPluginItem* pItem);
+    static bool runPluginScriptCode(QJSEngine& xEngine, const QString& sCode, const QJSValue& xArg,
+                                    bool bQuiet, const _CPluginItem* pItem);
     // Finds the plug-in by id (case-insensitive) and runs its file on the engine. On any
     // failure a warning box "Failed to run the plugin utility." with the id, unless bQuiet
     // (then the failure is only logged).
-    static bool runPluginScriptByID(QJSEngine& xEngine, const QString& sID, const QJSValue& xArg, bool bQuiet);
+    static bool runPluginScriptByID(QJSEngine& xEngine, const QString& sID, const QJSValue& xArg,
+                                    bool bQuiet);
     // The same on a fresh engine made for this run and destroyed afterwards.
     static bool runPluginScriptByID(const QString& sID, const QJSValue& xArg, bool bQuiet);
     // A menu run of the catalogue entry at that index: refused while the main window is busy

@@ -171,9 +171,9 @@ QString _CPluginScriptable::getDefRootContainer() const
 
 bool _CPluginScriptable::isReservedNoteFn(const QString& sFn) const
 {
-    static const QStringList s_vNames = {QStringLiteral("_~_~_notes.html"), QStringLiteral("_~_~_notes.qrich"),
-                                         QStringLiteral("_~_~_notes.txt"), QStringLiteral("_~_~_notes.md"),
-                                         QStringLiteral("_~_~_notes.rtf")};
+    static const QStringList s_vNames = {QStringLiteral("_~_~_notes.html"),
+                                         QStringLiteral("_~_~_notes.qrich"), QStringLiteral("_~_~_notes.txt"),
+                                         QStringLiteral("_~_~_notes.md"), QStringLiteral("_~_~_notes.rtf")};
     return s_vNames.contains(sFn);
 }
 

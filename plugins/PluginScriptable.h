@@ -28,7 +28,8 @@ public:
     static _CDbItem* dbAt(int iDbPos);
     // "major.minor.revision" less one final ".0", "e" when the storage library encrypts,
     // then a blank and the state word; trimmed.
-    static QString formatAppVersion(int nMajor, int nMinor, int nRevision, const QString& sState, bool bEncrypt);
+    static QString formatAppVersion(int nMajor, int nMinor, int nRevision, const QString& sState,
+                                    bool bEncrypt);
 
     // The run's argument; undefined without a context.
     Q_INVOKABLE QJSValue argument() const;

@@ -6,8 +6,8 @@
 
 bool _CSqlDatabaseScriptable::_removeDatabase(const QString& sConnection)
 {
-    const QString sName = sConnection.trimmed().isEmpty() ? QString::fromLatin1(QSqlDatabase::defaultConnection)
-                                                          : sConnection;
+    const QString sName =
+        sConnection.trimmed().isEmpty() ? QString::fromLatin1(QSqlDatabase::defaultConnection) : sConnection;
     QString sDbName;
     {
         // the handle must be gone before the connection is removed

@@ -39,7 +39,7 @@ TEST(GlobalFunctions, AlertKinds)
     {
         const char* pszIcon;
         const char* pszKind;
-    } vCases[] = {{"", "Info"},           {"WARNING", "Warning"}, {"warn", "Warning"},
+    } vCases[] = {{"", "Info"},          {"WARNING", "Warning"},  {"warn", "Warning"},
                   {"Fatal", "Critical"}, {"failure", "Critical"}, {"confirm", "Question"},
                   {"warning ", "Info"},  {"other", "Info"}};
     for (const auto& c : vCases) {
@@ -51,7 +51,8 @@ TEST(GlobalFunctions, AlertKinds)
         EXPECT_EQ(x.vBoxes[0].sKind, QString::fromLatin1(c.pszKind));
         EXPECT_EQ(x.vBoxes[0].vLines.value(0), "Hello");
     }
-    const auto xQ = _CScriptFixture::evaluate("alert('q', 'question')", QJSValue(), nullptr, {Answer::button(0x4000)});
+    const auto xQ =
+        _CScriptFixture::evaluate("alert('q', 'question')", QJSValue(), nullptr, {Answer::button(0x4000)});
     EXPECT_EQ(xQ.vBoxes[0].vBtnIds, (QList<int>{0x4000, 0x10000, 0x400000}));
 }
 
@@ -100,7 +101,8 @@ TEST(GlobalFunctions, PromptAndDropdown)
     };
     for (const auto& c : vCases) {
         SCOPED_TRACE(c.pszCall);
-        const auto x = _CScriptFixture::evaluate(QString::fromLatin1(c.pszCall), QJSValue(), &xItem, {c.xAnswer});
+        const auto x =
+            _CScriptFixture::evaluate(QString::fromLatin1(c.pszCall), QJSValue(), &xItem, {c.xAnswer});
         EXPECT_FALSE(x.bError) << x.sResult.toStdString();
         EXPECT_EQ(x.sResult, QString::fromLatin1(c.pszResult));
         ASSERT_EQ(x.vBoxes.size(), 1);
@@ -111,7 +113,8 @@ TEST(GlobalFunctions, PromptAndDropdown)
 
 TEST(GlobalFunctions, Adler32)
 {
-    const auto x = _CScriptFixture::evaluate("[adler32('Wikipedia'), adler32('\\u00e9'), adler32('')].join(' ')");
+    const auto x =
+        _CScriptFixture::evaluate("[adler32('Wikipedia'), adler32('\\u00e9'), adler32('')].join(' ')");
     EXPECT_EQ(x.sResult, "300286872 36766061 0");
 }
 
@@ -134,8 +137,8 @@ TEST(GlobalFunctions, IncludeFromThePluginFolder)
     // an error inside the included file: the box, false; what ran before stays defined
     ASSERT_TRUE(_CScriptFixture::writeFile(xDir.filePath("errs.js"),
                                            "[include('bad'), include('runtime'), early].join(' ')"));
-    const auto xErr =
-        _CScriptFixture::evaluateFile(xDir.filePath("errs.js"), QJSValue(), {Answer::button(0x400), Answer::button(0x400)});
+    const auto xErr = _CScriptFixture::evaluateFile(xDir.filePath("errs.js"), QJSValue(),
+                                                    {Answer::button(0x400), Answer::button(0x400)});
     EXPECT_EQ(xErr.sResult, "false false kept");
     ASSERT_EQ(xErr.vBoxes.size(), 2);
     EXPECT_EQ(xErr.vBoxes[0].vLines.value(0), "Uncaught exception importing the module.");

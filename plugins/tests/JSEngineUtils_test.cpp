@@ -9,8 +9,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 class _CProbe : public QObject
 {
     Q_OBJECT
@@ -100,7 +99,9 @@ TEST(JSValue, PropertyUnderAliases)
 TEST(JSValue, CallAndErrorBox)
 {
     QJSEngine e;
-    EXPECT_EQ(_CJSValue(e.evaluate("(function(a, b) { return a + b; })")).call({QJSValue(2), QJSValue(3)}).toInt(), 5);
+    EXPECT_EQ(
+        _CJSValue(e.evaluate("(function(a, b) { return a + b; })")).call({QJSValue(2), QJSValue(3)}).toInt(),
+        5);
     EXPECT_TRUE(_CJSValue(QJSValue(7)).call().isUndefined());
 
     _CUiResponder::_CScope xScope;
@@ -114,7 +115,8 @@ TEST(JSValue, CallAndErrorBox)
     const auto& v = _CUiResponder::shown();
     ASSERT_EQ(v.size(), 2);
     EXPECT_EQ(v[0].sKind, "Critical");
-    EXPECT_EQ(v[0].vLines.mid(0, 6), (QStringList{"Something failed.", "", "File: /p/f.js", "", "Line: 3", ""}));
+    EXPECT_EQ(v[0].vLines.mid(0, 6),
+              (QStringList{"Something failed.", "", "File: /p/f.js", "", "Line: 3", ""}));
     EXPECT_TRUE(v[0].vLines.value(6).startsWith("TypeError:"));
     EXPECT_EQ(v[1].vLines.mid(0, 4), (QStringList{"Uncaught exception running js code.", "", "Line: 3", ""}));
     EXPECT_FALSE(v[1].text().contains("File:"));

@@ -10,8 +10,7 @@
 
 using plugins_test::_CScriptFixture;
 
-namespace
-{
+namespace {
 class LocalDir : public ::testing::Test
 {
 protected:
@@ -29,9 +28,14 @@ protected:
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(x);
     }
+    // Script lines that name the folder (base) and its object (d).
+    QString dirPrefix() const
+    {
+        return QStringLiteral("var base = '%1'; var d = new CLocalDir(base); ").arg(m_sDir);
+    }
     QString dirEval(const QString& sCalls) const
     {
-        return _CScriptFixture::evaluate(QStringLiteral("var base = '%1'; var d = new CLocalDir(base); %2").arg(m_sDir, sCalls)).sResult;
+        return _CScriptFixture::evaluate(dirPrefix() + sCalls).sResult;
     }
     QTemporaryDir m_xDir;
     QString m_sDir;
@@ -53,28 +57,21 @@ TEST(LocalDirObject, ConstructionAndStyles)
 
 TEST_F(LocalDir, Listings)
 {
-    const struct
-    {
-        const char* pszCall;
-        const char* pszResult;
-    } vCases[] = {
-        {"d.listFiles()", "a.txt,B.md"},
-        {"d.listFiles('*.TXT')", "a.txt"},
-        {"d.listFiles('*.TXT', 'CaseSensitive')", ""},
-        {"d.listFiles('*.txt;;*.md')", "a.txt,B.md"},
-        {"d.listFiles('*', 'Hidden')", ".hidden,a.txt,B.md"},
-        {"d.listFolders()", ".,..,c"},
-        {"d.listDirs('*', 'NoDotAndDotDot')", "c"},
-        {"d.listFiles('*', 'Dirs NoDotAndDotDot')", "a.txt,B.md,c"},
-        {"d.listFiles('*', '', 'Size')", "B.md,a.txt"},
-        {"d.listFiles('*', '', 'Size Reversed')", "a.txt,B.md"},
-        {"d.listFiles('*', '', 'xyz')", "B.md,a.txt"},
-        {"new CLocalDir(base + '/missing').listFiles().length", "0"},
-    };
-    for (const auto& c : vCases) {
-        SCOPED_TRACE(c.pszCall);
-        EXPECT_EQ(dirEval(QString::fromLatin1(c.pszCall)), QString::fromLatin1(c.pszResult));
-    }
+    _CScriptFixture::expectResults(dirPrefix(),
+                                   {
+                                       {"d.listFiles()", "a.txt,B.md"},
+                                       {"d.listFiles('*.TXT')", "a.txt"},
+                                       {"d.listFiles('*.TXT', 'CaseSensitive')", ""},
+                                       {"d.listFiles('*.txt;;*.md')", "a.txt,B.md"},
+                                       {"d.listFiles('*', 'Hidden')", ".hidden,a.txt,B.md"},
+                                       {"d.listFolders()", ".,..,c"},
+                                       {"d.listDirs('*', 'NoDotAndDotDot')", "c"},
+                                       {"d.listFiles('*', 'Dirs NoDotAndDotDot')", "a.txt,B.md,c"},
+                                       {"d.listFiles('*', '', 'Size')", "B.md,a.txt"},
+                                       {"d.listFiles('*', '', 'Size Reversed')", "a.txt,B.md"},
+                                       {"d.listFiles('*', '', 'xyz')", "B.md,a.txt"},
+                                       {"new CLocalDir(base + '/missing').listFiles().length", "0"},
+                                   });
 }
 
 TEST_F(LocalDir, EntriesStayBelowTheFolder)
@@ -85,44 +82,37 @@ TEST_F(LocalDir, EntriesStayBelowTheFolder)
         QFile f(sOutsideFile);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     }
-    const struct
-    {
-        const char* pszCall;
-        const char* pszResult;
-    } vCases[] = {
-        {"d.isFile('/a.txt')", "true"},
-        {"d.isFile('c')", "false"},
-        {"d.isDirectory('c')", "true"},
-        {"d.isDirectory()", "true"},
-        {"d.getFileSize('')", "-1"},
-        {"d.getFileSize('missing')", "0"},
-        {"d.getFileSize('B.md')", "5"},
-        {"isNaN(d.getModifyTime('').getTime())", "true"},
-        {"d.getModifyTime('a.txt').getFullYear() > 2000", "true"},
-        {"d.createDirectory('c')", "false"},
-        {"d.createDirectory('n')", "true"},
-        {"d.createFile('/n/f.txt')", "true"},
-        {"d.rename('n/f.txt', 'n/g.txt')", "true"},
-        {"d.removeDirectory('n')", "false"},
-        {"d.removeFile('n/g.txt')", "true"},
-        {"d.removeDirectory('/n')", "true"},
-        {"d.createFile('../escape.txt')", "false"},
-        {"d.setHidden(true) || d.setReadonly(true)", "false"},
-        {"new CLocalDir(base + '/c/r/s').create()", "false"},
-        {"new CLocalDir(base + '/c/r').mkdir()", "true"},
-        {"new CLocalDir(base + '/c/r').remove()", "true"},
-    };
-    for (const auto& c : vCases) {
-        SCOPED_TRACE(c.pszCall);
-        EXPECT_EQ(dirEval(QString::fromLatin1(c.pszCall)), QString::fromLatin1(c.pszResult));
-    }
+    _CScriptFixture::expectResults(dirPrefix(), {
+                                                    {"d.isFile('/a.txt')", "true"},
+                                                    {"d.isFile('c')", "false"},
+                                                    {"d.isDirectory('c')", "true"},
+                                                    {"d.isDirectory()", "true"},
+                                                    {"d.getFileSize('')", "-1"},
+                                                    {"d.getFileSize('missing')", "0"},
+                                                    {"d.getFileSize('B.md')", "5"},
+                                                    {"isNaN(d.getModifyTime('').getTime())", "true"},
+                                                    {"d.getModifyTime('a.txt').getFullYear() > 2000", "true"},
+                                                    {"d.createDirectory('c')", "false"},
+                                                    {"d.createDirectory('n')", "true"},
+                                                    {"d.createFile('/n/f.txt')", "true"},
+                                                    {"d.rename('n/f.txt', 'n/g.txt')", "true"},
+                                                    {"d.removeDirectory('n')", "false"},
+                                                    {"d.removeFile('n/g.txt')", "true"},
+                                                    {"d.removeDirectory('/n')", "true"},
+                                                    {"d.createFile('../escape.txt')", "false"},
+                                                    {"d.setHidden(true) || d.setReadonly(true)", "false"},
+                                                    {"new CLocalDir(base + '/c/r/s').create()", "false"},
+                                                    {"new CLocalDir(base + '/c/r').mkdir()", "true"},
+                                                    {"new CLocalDir(base + '/c/r').remove()", "true"},
+                                                });
     // an absolute name is an entry below the folder, never the file of that path
     EXPECT_EQ(dirEval(QStringLiteral("d.removeFile('%1')").arg(sOutsideFile)), "false");
     EXPECT_TRUE(QFile::exists(sOutsideFile));
     EXPECT_FALSE(QFile::exists(QFileInfo(m_sDir).dir().filePath("escape.txt")));
 
     // a folder with an entry is not removed
-    EXPECT_EQ(dirEval("new CLocalDir(base + '/c').createFile('x'); new CLocalDir(base + '/c').remove()"), "false");
+    EXPECT_EQ(dirEval("new CLocalDir(base + '/c').createFile('x'); new CLocalDir(base + '/c').remove()"),
+              "false");
     EXPECT_TRUE(QFile::exists(m_sDir + "/c/x"));
 }
 

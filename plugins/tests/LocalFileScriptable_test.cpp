@@ -14,8 +14,7 @@
 
 using plugins_test::_CScriptFixture;
 
-namespace
-{
+namespace {
 QString eval(const QString& sCode)
 {
     return _CScriptFixture::evaluate(sCode).sResult;
@@ -61,27 +60,31 @@ TEST(LocalFileObject, NormalForm)
         const char* pszLeaf;
         const char* pszPath;
     } vCases[] = {
-        {"a//b\\\\c\\\\", "d.txt", "a/b/c/d.txt"}, {"./x/./y/", "", "./x/y"}, {"/a/../b", "", "/a/../b"},
-        {"/", "", ""},                           {"", "a.txt", "/a.txt"},   {"//srv/share/", "f", "//srv/share/f"},
+        {"a//b\\\\c\\\\", "d.txt", "a/b/c/d.txt"},
+        {"./x/./y/", "", "./x/y"},
+        {"/a/../b", "", "/a/../b"},
+        {"/", "", ""},
+        {"", "a.txt", "/a.txt"},
+        {"//srv/share/", "f", "//srv/share/f"},
     };
     for (const auto& c : vCases) {
         SCOPED_TRACE(c.pszDir);
         EXPECT_EQ(eval(QStringLiteral("new CLocalFile('%1', '%2').toStr()").arg(c.pszDir, c.pszLeaf)),
                   QString::fromLatin1(c.pszPath));
     }
-    EXPECT_EQ(eval("new CLocalFile().toStr() + '|' + new CLocalFile(42).toStr() + '|' + new CLocalFile(null).toStr()"),
+    EXPECT_EQ(eval("new CLocalFile().toStr() + '|' + new CLocalFile(42).toStr() + '|' + new "
+                   "CLocalFile(null).toStr()"),
               "|42|null");
     EXPECT_EQ(eval("var f = new CLocalFile('/p'); f.append('q/'); f.toStr()"), "/p/q");
 }
 
 TEST(LocalFileObject, FolderObjectAsBase)
 {
-    const auto x = _CScriptFixture::evaluate(
-        "var d = new CLocalDir('/base/dir');"
-        "var inCtor = new CLocalFile(d, 'a.txt').toStr();"
-        "var f = new CLocalFile(); f.initWithPath(d, 'a.txt');"
-        "var g = new CLocalFile(); g.initWithPath(f, 'b');"
-        "[inCtor, f.toStr(), g.toStr()].join('|')");
+    const auto x = _CScriptFixture::evaluate("var d = new CLocalDir('/base/dir');"
+                                             "var inCtor = new CLocalFile(d, 'a.txt').toStr();"
+                                             "var f = new CLocalFile(); f.initWithPath(d, 'a.txt');"
+                                             "var g = new CLocalFile(); g.initWithPath(f, 'b');"
+                                             "[inCtor, f.toStr(), g.toStr()].join('|')");
     EXPECT_EQ(x.sResult, "/a.txt|/base/dir/a.txt|/base/dir/a.txt/b");
     EXPECT_EQ(x.logLines("Cannot call qjsEngine(this) from within CLocalFile::ctor;", 2).size(), 1);
     EXPECT_EQ(x.logLines("xDir=", 2).size(), 1);
@@ -89,27 +92,29 @@ TEST(LocalFileObject, FolderObjectAsBase)
 
 TEST(LocalFileObject, NameParts)
 {
-    const struct
-    {
-        const char* pszCall;
-        const char* pszResult;
-    } vCases[] = {
-        {"getBaseName()", "a"},          {"getTitle()", "a"},
-        {"getCompleteBaseName()", "a.tar"}, {"getSuffix()", "gz"},
-        {"getExtension(true)", ".gz"},   {"getCompleteSuffix(true)", ".tar.gz"},
-        {"getCompleteSuffix()", "tar.gz"}, {"getDirectory(true)", "/p/"},
-        {"getDirectory()", "/p"},        {"getParent()", "/p"},
-        {"getLeafName()", "a.tar.gz"},   {"getFileName()", "a.tar.gz"},
-        {"toStr('DOS')", "\\p\\a.tar.gz"}, {"toStr('  Auto ')", "/p/a.tar.gz"},
-        {"toStr('mac')", "/p/a.tar.gz"}, {"equals('/p//a.tar.gz/')", "true"},
-        {"contains('/p/a.tar.gz/x')", "true"}, {"contains('/p')", "false"},
-        {"isAbsolute()", "true"},        {"isBundle()", "false"},
-    };
-    for (const auto& c : vCases) {
-        SCOPED_TRACE(c.pszCall);
-        EXPECT_EQ(eval(QStringLiteral("new CLocalFile('/p/a.tar.gz').%1").arg(c.pszCall)),
-                  QString::fromLatin1(c.pszResult));
-    }
+    _CScriptFixture::expectResults(QStringLiteral("var f = new CLocalFile('/p/a.tar.gz'); f."),
+                                   {
+                                       {"getBaseName()", "a"},
+                                       {"getTitle()", "a"},
+                                       {"getCompleteBaseName()", "a.tar"},
+                                       {"getSuffix()", "gz"},
+                                       {"getExtension(true)", ".gz"},
+                                       {"getCompleteSuffix(true)", ".tar.gz"},
+                                       {"getCompleteSuffix()", "tar.gz"},
+                                       {"getDirectory(true)", "/p/"},
+                                       {"getDirectory()", "/p"},
+                                       {"getParent()", "/p"},
+                                       {"getLeafName()", "a.tar.gz"},
+                                       {"getFileName()", "a.tar.gz"},
+                                       {"toStr('DOS')", "\\p\\a.tar.gz"},
+                                       {"toStr('  Auto ')", "/p/a.tar.gz"},
+                                       {"toStr('mac')", "/p/a.tar.gz"},
+                                       {"equals('/p//a.tar.gz/')", "true"},
+                                       {"contains('/p/a.tar.gz/x')", "true"},
+                                       {"contains('/p')", "false"},
+                                       {"isAbsolute()", "true"},
+                                       {"isBundle()", "false"},
+                                   });
     EXPECT_EQ(eval("var f = new CLocalFile('/p/a.txt'); f.changeExtension('md'); var a = f.toStr();"
                    "f.changeSuffix(''); a + '|' + f.toStr()"),
               "/p/a.md|/p/a");
@@ -119,28 +124,22 @@ TEST_F(LocalFile, TestsAndPermissions)
 {
     const QString s = file("f.txt", "abcd");
     QFile::setPermissions(s, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser);
-    const struct
-    {
-        const char* pszCall;
-        const char* pszResult;
-    } vCases[] = {
-        {"exists()", "true"},
-        {"isFile()", "true"},
-        {"permission('readowner; WRITEOWNER')", "true"},
-        {"permission('ReadOwner ExeOther')", "false"},
-        {"permission('nothing known')", "true"},
-        {"getFileSize()", "4"},
-        {"setHidden(true)", "false"},
-        {"setReadonly(true)", "false"},
-        {"isWritable()", "true"},
-    };
-    for (const auto& c : vCases) {
-        SCOPED_TRACE(c.pszCall);
-        EXPECT_EQ(eval(QStringLiteral("new CLocalFile('%1').%2").arg(s, c.pszCall)), QString::fromLatin1(c.pszResult));
-    }
-    EXPECT_EQ(eval(QStringLiteral("var d = new CLocalFile('%1'); [d.exists(), d.isDirectory(), d.isDir()].join()")
-                       .arg(m_xDir.path())),
-              "false,true,true");
+    _CScriptFixture::expectResults(QStringLiteral("var f = new CLocalFile('%1'); f.").arg(s),
+                                   {
+                                       {"exists()", "true"},
+                                       {"isFile()", "true"},
+                                       {"permission('readowner; WRITEOWNER')", "true"},
+                                       {"permission('ReadOwner ExeOther')", "false"},
+                                       {"permission('nothing known')", "true"},
+                                       {"getFileSize()", "4"},
+                                       {"setHidden(true)", "false"},
+                                       {"setReadonly(true)", "false"},
+                                       {"isWritable()", "true"},
+                                   });
+    EXPECT_EQ(
+        eval(QStringLiteral("var d = new CLocalFile('%1'); [d.exists(), d.isDirectory(), d.isDir()].join()")
+                 .arg(m_xDir.path())),
+        "false,true,true");
     EXPECT_EQ(eval(QStringLiteral("new CLocalFile('%1', 'missing').getFileSize()").arg(m_xDir.path())), "0");
 }
 
@@ -173,11 +172,12 @@ TEST_F(LocalFile, CopyRenameAndTimes)
     const QString sOther = m_xDir.filePath("other");
     file("taken.txt", "already here");
     const auto x = _CScriptFixture::evaluate(
-        QStringLiteral("var f = new CLocalFile('%1');"
-                       "[f.copyTo('', ''), f.copyTo('', 'taken.txt'), f.copyTo('%2'), f.copyTo('', 'dup.txt'),"
-                       " f.setModifyTime(f.getModifyTime()), f.setModifyTime(new Date(2001, 0, 2, 3, 4, 5)),"
-                       " f.getModifyTime().getFullYear(), f.setModifyTime(new Date(NaN)),"
-                       " f.rename('%2/moved.txt'), f.exists(), f.toStr() === '%1'].join()")
+        QStringLiteral(
+            "var f = new CLocalFile('%1');"
+            "[f.copyTo('', ''), f.copyTo('', 'taken.txt'), f.copyTo('%2'), f.copyTo('', 'dup.txt'),"
+            " f.setModifyTime(f.getModifyTime()), f.setModifyTime(new Date(2001, 0, 2, 3, 4, 5)),"
+            " f.getModifyTime().getFullYear(), f.setModifyTime(new Date(NaN)),"
+            " f.rename('%2/moved.txt'), f.exists(), f.toStr() === '%1'].join()")
             .arg(s, sOther));
     EXPECT_EQ(x.sResult, "false,false,true,true,false,true,2001,false,true,false,true");
     EXPECT_EQ(readAll(m_xDir.filePath("taken.txt")), "already here");
@@ -189,31 +189,26 @@ TEST_F(LocalFile, CopyRenameAndTimes)
 TEST_F(LocalFile, Bytes)
 {
     const QString s = file("four.bin", "abcd");
-    const struct
-    {
-        const char* pszCall;
-        const char* pszResult;
-    } vCases[] = {
-        {"typeof f.readBytes(4)", "undefined"},
-        {"typeof f.readBytes(0, 0)", "undefined"},
-        {"typeof f.readBytes(-1)", "undefined"},
-        {"f.readBytes(2, 3).toStr('latin1')", "cd"},
-        {"f.loadBytes().size()", "4"},
-        {"f.readBytes(1, 2).toStr('hex')", "6263"},
-        {"f.writeBytes('a string')", "-1"},
-    };
-    for (const auto& c : vCases) {
-        SCOPED_TRACE(c.pszCall);
-        EXPECT_EQ(eval(QStringLiteral("var f = new CLocalFile('%1'); %2").arg(s, c.pszCall)),
-                  QString::fromLatin1(c.pszResult));
-    }
+    _CScriptFixture::expectResults(QStringLiteral("var f = new CLocalFile('%1'); ").arg(s),
+                                   {
+                                       {"typeof f.readBytes(4)", "undefined"},
+                                       {"typeof f.readBytes(0, 0)", "undefined"},
+                                       {"typeof f.readBytes(-1)", "undefined"},
+                                       {"f.readBytes(2, 3).toStr('latin1')", "cd"},
+                                       {"f.loadBytes().size()", "4"},
+                                       {"f.readBytes(1, 2).toStr('hex')", "6263"},
+                                       {"f.writeBytes('a string')", "-1"},
+                                   });
     const QString sOut = m_xDir.filePath("out.bin");
-    EXPECT_EQ(eval(QStringLiteral("new CLocalFile('%1').writeBytes(new CByteArray('00ff10', 'hex'))").arg(sOut)), "3");
+    EXPECT_EQ(
+        eval(QStringLiteral("new CLocalFile('%1').writeBytes(new CByteArray('00ff10', 'hex'))").arg(sOut)),
+        "3");
     EXPECT_EQ(readAll(sOut), QByteArray("\x00\xff\x10", 3));
     EXPECT_EQ(eval(QStringLiteral("new CLocalFile('%1').saveBytes(new CByteArray())").arg(sOut)), "0");
     EXPECT_TRUE(QFile::exists(sOut));
     EXPECT_EQ(readAll(sOut).size(), 0);
-    EXPECT_EQ(eval(QStringLiteral("new CLocalFile('%1/none/x.bin').writeBytes(new CByteArray('a'))").arg(m_xDir.path())),
+    EXPECT_EQ(eval(QStringLiteral("new CLocalFile('%1/none/x.bin').writeBytes(new CByteArray('a'))")
+                       .arg(m_xDir.path())),
               "-1");
 }
 
@@ -228,8 +223,8 @@ TEST_F(LocalFile, DigestsMatchPython)
     {
         const char* pszAlg;
         const char* pszPython; // hashlib constructor
-    } vCases[] = {{"sha1", "sha1"},       {"SHA-1/160", "sha1"},     {"sha224", "sha224"},
-                  {" sha256 ", "sha256"}, {"sha-2/384", "sha384"},   {"sha512", "sha512"}};
+    } vCases[] = {{"sha1", "sha1"},       {"SHA-1/160", "sha1"},   {"sha224", "sha224"},
+                  {" sha256 ", "sha256"}, {"sha-2/384", "sha384"}, {"sha512", "sha512"}};
     // one Python run computes every reference digest, one line per algorithm
     QString sScript = QStringLiteral("import sys,hashlib,zlib; d=sys.stdin.buffer.read()\n");
     for (const auto& c : vCases)
@@ -246,7 +241,8 @@ TEST_F(LocalFile, DigestsMatchPython)
             if (sHex[j] == '0')
                 sHex[j] = '_';
         EXPECT_EQ(eval(QStringLiteral("new CLocalFile('%1').digest('%2')").arg(s, c.pszAlg)), sHex);
-        EXPECT_EQ(eval(QStringLiteral("new CLocalFile('%1').hash('%2', true).toStr('hex')").arg(s, c.pszAlg)), sBin);
+        EXPECT_EQ(eval(QStringLiteral("new CLocalFile('%1').hash('%2', true).toStr('hex')").arg(s, c.pszAlg)),
+                  sBin);
     }
     const QString sAdler = vRef.at(static_cast<int>(std::size(vCases))).trimmed();
     EXPECT_EQ(eval(QStringLiteral("new CLocalFile('%1').digest('Adler-32')").arg(s)), sAdler);
@@ -266,10 +262,8 @@ TEST_F(LocalFile, TextInOtherEncodings)
         const char* pszIconv;  // as iconv names it
         const char* pszSample; // characters this encoding holds
     } vCases[] = {
-        {"windows-1251", "CP1251", "Приёмка:"},
-        {"ISO-8859-1", "ISO-8859-1", "café ½"},
-        {"Shift_JIS", "SHIFT_JIS", "テスト"},
-        {"KOI8-R", "KOI8-R", "Приёмка"},
+        {"windows-1251", "CP1251", "Приёмка:"},         {"ISO-8859-1", "ISO-8859-1", "café ½"},
+        {"Shift_JIS", "SHIFT_JIS", "テスト"},           {"KOI8-R", "KOI8-R", "Приёмка"},
         {"utf-8", "UTF-8", "Приёмка: café ½ — テスト"},
     };
     for (const auto& c : vCases) {
@@ -296,11 +290,12 @@ TEST_F(LocalFile, TextInOtherEncodings)
     const QString s16 = file("bom16.txt", xUtf16);
     EXPECT_TRUE(eval(QStringLiteral("new CLocalFile('%1').codecName()").arg(s16)).startsWith("UTF-16"));
     EXPECT_EQ(eval(QStringLiteral("new CLocalFile('%1').loadText()").arg(s16)), sText);
-    const QString sHtml = file("page.html", "<html><head><meta charset=\"windows-1251\"></head><body>" +
-                                                pipeThrough("iconv", {"-f", "UTF-8", "-t", "CP1251"}, "Приём") +
-                                                "</body></html>");
+    const QString sHtml = file(
+        "page.html", "<html><head><meta charset=\"windows-1251\"></head><body>" +
+                         pipeThrough("iconv", {"-f", "UTF-8", "-t", "CP1251"}, "Приём") + "</body></html>");
     EXPECT_EQ(eval(QStringLiteral("new CLocalFile('%1').codecName()").arg(sHtml)), "windows-1251");
-    EXPECT_TRUE(eval(QStringLiteral("new CLocalFile('%1').loadText('auto')").arg(sHtml)).contains(QString::fromUtf8("Приём")));
+    EXPECT_TRUE(eval(QStringLiteral("new CLocalFile('%1').loadText('auto')").arg(sHtml))
+                    .contains(QString::fromUtf8("Приём")));
     EXPECT_EQ(eval(QStringLiteral("new CLocalFile('%1').codecName()").arg(file("e.txt", QByteArray()))), "");
 
     const QString sU8 = m_xDir.filePath("u8.txt");
@@ -308,7 +303,8 @@ TEST_F(LocalFile, TextInOtherEncodings)
     EXPECT_EQ(eval(QStringLiteral("new CLocalFile('%1').saveUtf8('é', false)").arg(sU8)), "2");
     EXPECT_EQ(eval(QStringLiteral("new CLocalFile('%1').saveAnsi('abc')").arg(sU8)), "3");
     EXPECT_EQ(eval("new CLocalFile('').saveText('x')"), "-1");
-    EXPECT_EQ(eval(QStringLiteral("var f = new CLocalFile('%1'); [f.truncate(), f.getFileSize(), f.createFile()].join()")
+    EXPECT_EQ(eval(QStringLiteral(
+                       "var f = new CLocalFile('%1'); [f.truncate(), f.getFileSize(), f.createFile()].join()")
                        .arg(sU8)),
               "true,0,true");
 }

@@ -10,8 +10,7 @@
 
 using plugins_test::_CScriptFixture;
 
-namespace
-{
+namespace {
 class LocalStorage : public ::testing::Test
 {
 protected:
@@ -23,29 +22,24 @@ protected:
 
 TEST_F(LocalStorage, Items)
 {
-    const struct
-    {
-        const char* pszCode;
-        const char* pszResult;
-    } vCases[] = {
-        {"localStorage.getItem('', 'def')", ""},
-        {"localStorage.getItem('   ', 'def')", "def"},
-        {"localStorage.getItem('nothing', 'def')", "def"},
-        {"[localStorage.setItem('', 'v'), localStorage.setItem('a=b', 'v')].join()", "false,false"},
-        {"config.setItem('  k  ', 'v'); prefs.getItem('k')", "v"},
-        {"localStorage.getItem(' k ')", "v"},
-        {"[localStorage.removeItem(''), localStorage.removeItem(' k '), localStorage.getItem('k')].join()",
-         "false,true,"},
-        {"localStorage.setItem('u', undefined); localStorage.getItem('u', 'def')", ""},
-        {"localStorage.setItem('n', null); localStorage.getItem('n')", "null"},
-        {"localStorage.setItem('num', 1.5); localStorage.getItem('num')", "1.5"},
-        {"localStorage.setItem('cr', 'x\\r\\r'); localStorage.getItem('cr').length", "1"},
-        {"localStorage.clear(); localStorage.getItem('num', 'gone')", "gone"},
-    };
-    for (const auto& c : vCases) {
-        SCOPED_TRACE(c.pszCode);
-        EXPECT_EQ(run(QString::fromLatin1(c.pszCode)), QString::fromLatin1(c.pszResult));
-    }
+    _CScriptFixture::expectResults(
+        QString(),
+        {
+            {"localStorage.getItem('', 'def')", ""},
+            {"localStorage.getItem('   ', 'def')", "def"},
+            {"localStorage.getItem('nothing', 'def')", "def"},
+            {"[localStorage.setItem('', 'v'), localStorage.setItem('a=b', 'v')].join()", "false,false"},
+            {"config.setItem('  k  ', 'v'); prefs.getItem('k')", "v"},
+            {"localStorage.getItem(' k ')", "v"},
+            {"[localStorage.removeItem(''), localStorage.removeItem(' k '), "
+             "localStorage.getItem('k')].join()",
+             "false,true,"},
+            {"localStorage.setItem('u', undefined); localStorage.getItem('u', 'def')", ""},
+            {"localStorage.setItem('n', null); localStorage.getItem('n')", "null"},
+            {"localStorage.setItem('num', 1.5); localStorage.getItem('num')", "1.5"},
+            {"localStorage.setItem('cr', 'x\\r\\r'); localStorage.getItem('cr').length", "1"},
+            {"localStorage.clear(); localStorage.getItem('num', 'gone')", "gone"},
+        });
 }
 
 TEST_F(LocalStorage, PairsSurviveARestart)

@@ -34,14 +34,16 @@ TEST(PlatformObject, ChooserFilters)
     };
     for (const auto& c : vCases) {
         SCOPED_TRACE(c.pszIn);
-        EXPECT_EQ(_CPlatformScriptable::chooserFilter(QString::fromLatin1(c.pszIn)), QString::fromLatin1(c.pszOut));
+        EXPECT_EQ(_CPlatformScriptable::chooserFilter(QString::fromLatin1(c.pszIn)),
+                  QString::fromLatin1(c.pszOut));
     }
     const auto x = _CScriptFixture::evaluate(
         "[platform.getOpenFileName({sTitle: 'Pick', sInitDir: '/tmp', sFilter: 'A (*.a)|*.a|B (*.b)|*.b'}),"
         " sys.getOpenFileNames().length, backend.getSaveFileName({bDontConfirmOverwrite: true}),"
         " platform.browseForFolder('Where', '')].join('|')",
-        QJSValue(), nullptr, {Answer::files({"/tmp/x.a"}), Answer::files({}), Answer::files({"/tmp/out"}),
-                              Answer::files({"/home/d"})});
+        QJSValue(), nullptr,
+        {Answer::files({"/tmp/x.a"}), Answer::files({}), Answer::files({"/tmp/out"}),
+         Answer::files({"/home/d"})});
     EXPECT_EQ(x.sResult, "/tmp/x.a|0|/tmp/out|/home/d");
     ASSERT_EQ(x.vBoxes.size(), 4);
     EXPECT_EQ(x.vBoxes[0].sTitle, "Pick");
@@ -59,18 +61,22 @@ TEST(PlatformObject, TempFiles)
         << xInfo.fileName().toStdString();
     EXPECT_TRUE(xInfo.isFile());
     EXPECT_EQ(xInfo.size(), 0);
-    EXPECT_EQ(xInfo.permissions() & (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
+    EXPECT_EQ(xInfo.permissions() &
+                  (QFile::ReadGroup | QFile::ReadOther | QFile::WriteGroup | QFile::WriteOther),
               QFile::Permissions());
     QFile::remove(x.sResult);
 
     QTemporaryDir xDir;
-    const auto xMine = _CScriptFixture::evaluate(QStringLiteral("platform.getTempFile('%1', 'rep_', '.PDF')").arg(xDir.path()));
-    EXPECT_TRUE(QRegularExpression("^" + QRegularExpression::escape(xDir.path()) + "/rep_[0-9a-f]+_[0-9a-f]+\\.PDF$")
-                    .match(xMine.sResult)
-                    .hasMatch())
+    const auto xMine = _CScriptFixture::evaluate(
+        QStringLiteral("platform.getTempFile('%1', 'rep_', '.PDF')").arg(xDir.path()));
+    EXPECT_TRUE(
+        QRegularExpression("^" + QRegularExpression::escape(xDir.path()) + "/rep_[0-9a-f]+_[0-9a-f]+\\.PDF$")
+            .match(xMine.sResult)
+            .hasMatch())
         << xMine.sResult.toStdString();
     EXPECT_EQ(_CScriptFixture::evaluate("platform.getTempFile('/no/such/folder')").sResult, "");
-    EXPECT_EQ(_CScriptFixture::evaluate("platform.getTempPath() === platform.getTempFolder()").sResult, "true");
+    EXPECT_EQ(_CScriptFixture::evaluate("platform.getTempPath() === platform.getTempFolder()").sResult,
+              "true");
 }
 
 TEST(PlatformObject, DeferredDeletionAndItsReport)
@@ -90,8 +96,9 @@ TEST(PlatformObject, DeferredDeletionAndItsReport)
 
     _CDeferFileDeletion::s_vFailed.clear();
     const auto x = _CScriptFixture::evaluate(
-        QStringLiteral("[platform.deferDeleteFile(''), platform.deferDeleteFile('%1'), sys.deferDeleteFile('%1'),"
-                       " platform.deferDeleteFile('%2')].join()")
+        QStringLiteral(
+            "[platform.deferDeleteFile(''), platform.deferDeleteFile('%1'), sys.deferDeleteFile('%1'),"
+            " platform.deferDeleteFile('%2')].join()")
             .arg(sOnce, sStays));
     EXPECT_EQ(x.sResult, "false,true,true,true");
     EXPECT_TRUE(QFile::exists(sOnce)); // nothing happens before the program ends
@@ -110,7 +117,8 @@ TEST(PlatformObject, SystemInformation)
         "var s = platform.getScreenProperties();"
         "[platform.getOsType(), platform.getScreenCount() > 0, typeof s.size.width, typeof s.size.height,"
         " typeof s.logicalDotsPerInch.x, typeof platform.getScreenProperties(platform.getScreenCount()),"
-        " platform.getHomePath() === '" + QDir::homePath() + "', platform.getBcp47Name().length > 0].join()");
+        " platform.getHomePath() === '" +
+        QDir::homePath() + "', platform.getBcp47Name().length > 0].join()");
     EXPECT_EQ(x.sResult, "macOS,true,number,number,number,undefined,true,true");
 }
 
@@ -121,9 +129,10 @@ TEST(PlatformObject, OpenUrlReachesTheHandler)
     const QString sOdd = xDir.filePath("a name; with blanks.txt");
     ASSERT_TRUE(_CScriptFixture::writeFile(sOdd, "x"));
     const auto x = _CScriptFixture::evaluate(
-        QStringLiteral("[platform.openUrl(''), platform.openUrl('https://example.org/a b'),"
-                       " new CLocalFile('%1').exec(['--flag', '; rm -rf']), new CLocalFile('%1', 'missing').launch()]"
-                       ".join()")
+        QStringLiteral(
+            "[platform.openUrl(''), platform.openUrl('https://example.org/a b'),"
+            " new CLocalFile('%1').exec(['--flag', '; rm -rf']), new CLocalFile('%1', 'missing').launch()]"
+            ".join()")
             .arg(sOdd));
     EXPECT_EQ(x.sResult, "false,true,true,false");
     ASSERT_EQ(xRec.m_vUrls.size(), 2);

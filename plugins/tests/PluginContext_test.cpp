@@ -18,8 +18,7 @@
 
 using plugins_test::_CScriptFixture;
 
-namespace
-{
+namespace {
 int s_nXmlDocsAlive = 0;
 
 class _CCountedXmlDoc : public _CXmlDocument
@@ -62,8 +61,10 @@ TEST(PluginContext, InstallsOneObjectPerNameGroup)
         " localStorage === config && config === prefs, typeof g_xGlobal.alert, typeof alert,"
         " typeof CByteArray, typeof CLocalFile, typeof CLocalDir, typeof g_xPluginContext,"
         " JSON.stringify(plugin.argument())].join(' ')");
-    EXPECT_EQ(x.sResult.toStdString(), "true true true function function function function function object {}");
-    const auto xNull = _CScriptFixture::evaluate("JSON.stringify(plugin.argument())", QJSValue(QJSValue::NullValue));
+    EXPECT_EQ(x.sResult.toStdString(),
+              "true true true function function function function function object {}");
+    const auto xNull =
+        _CScriptFixture::evaluate("JSON.stringify(plugin.argument())", QJSValue(QJSValue::NullValue));
     EXPECT_EQ(xNull.sResult, "{}");
     const auto xArg = _CScriptFixture::evaluate("plugin.argument()", QJSValue("/the/folder"));
     EXPECT_EQ(xArg.sResult, "/the/folder");
@@ -175,8 +176,9 @@ TEST(PluginContext, CleanUpReleasesWhatTheRunLeftOpen)
         EXPECT_FALSE(xAgain.exists("/uncommitted.txt"));
     }
     QProcess xPy;
-    xPy.start("python3", {"-c", "import sys,zipfile; z=zipfile.ZipFile(sys.argv[1]); "
-                                "print(z.testzip(), z.read('note.txt').decode())",
+    xPy.start("python3", {"-c",
+                          "import sys,zipfile; z=zipfile.ZipFile(sys.argv[1]); "
+                          "print(z.testzip(), z.read('note.txt').decode())",
                           sZip});
     ASSERT_TRUE(xPy.waitForFinished(30000));
     EXPECT_EQ(QString::fromUtf8(xPy.readAllStandardOutput()).trimmed(), "None left open by a script")
@@ -195,10 +197,11 @@ TEST(PluginContext, ScriptThatOverwritesTheContext)
     ASSERT_TRUE(_CScriptFixture::writeFile(sBefore, "b"));
     ASSERT_TRUE(_CScriptFixture::writeFile(sAfter, "a"));
     {
-        const auto x = _CScriptFixture::evaluate(QStringLiteral(
-            "plugin.deferDeleteFile('%1'); g_xPluginContext = 5; _gc();"
-            "plugin.deferDeleteFile('%2'); new CLocalFile('%2').remove('atPluginExit');"
-            "typeof plugin.argument()").arg(sBefore, sAfter));
+        const auto x = _CScriptFixture::evaluate(
+            QStringLiteral("plugin.deferDeleteFile('%1'); g_xPluginContext = 5; _gc();"
+                           "plugin.deferDeleteFile('%2'); new CLocalFile('%2').remove('atPluginExit');"
+                           "typeof plugin.argument()")
+                .arg(sBefore, sAfter));
         EXPECT_EQ(x.sResult, "undefined");
         EXPECT_FALSE(x.bError);
         // the runner finds no context: nothing was released yet

@@ -16,8 +16,7 @@
 
 using plugins_test::_CScriptFixture;
 
-namespace
-{
+namespace {
 QString header(const QStringList& vLines)
 {
     return vLines.join(QLatin1Char('\n')) + QStringLiteral("\nlogi('body');\n");
@@ -34,20 +33,23 @@ protected:
         write(a + "/a.js", {"//sValidation=kvxjs", "//sCaption=Alpha", "//sHint=First", "//sID=p.A",
                             "//sCategory=MainMenu.Tools", "//sCaption=Ignored"});
         write(a + "/b.js", {"//sValidation= kvxjs", "//sCaption=Bravo"});
-        write(a + "/c.js", {"//sValidation=kvxjs ", "//sCaption=Charlie", "//sID=", "//sLocaleID=p.C",
-                            "//sCategory=/MainMenu.Tools/ Context.Outline", "//sCondition=curdb;DBRW",
-                            "//sRevision=2.1"});
+        write(a + "/c.js",
+              {"//sValidation=kvxjs ", "//sCaption=Charlie", "//sID=", "//sLocaleID=p.C",
+               "//sCategory=/MainMenu.Tools/ Context.Outline", "//sCondition=curdb;DBRW", "//sRevision=2.1"});
         write(a + "/d.JS", {"//sValidation=kvxjs", "//sCaption=Delta", "//sCategory=MainMenu.Tools",
                             "//sPlatform=WIN\tLINUX"});
         write(a + "/notjs.txt", {"//sValidation=kvxjs", "//sCaption=Text"});
         // the hint line crosses character 2048: only its first ten value characters count
         QString sLong = QStringLiteral("//sValidation=kvxjs\n//sCaption=Long\n");
         while (sLong.size() < 2030)
-            sLong += QStringLiteral("// filler line to push the header down\n").left(2030 - sLong.size() - 1) + "\n";
+            sLong +=
+                QStringLiteral("// filler line to push the header down\n").left(2030 - sLong.size() - 1) +
+                "\n";
         sLong += QStringLiteral("//sHint=0123456789ABCDEF\n//sAuthor=late\n");
         ASSERT_EQ(sLong.indexOf("//sHint="), 2030);
         ASSERT_TRUE(_CScriptFixture::writeFile(a + "/long.js", sLong));
-        QString sLate = QString(2100, QLatin1Char(' ')) + QStringLiteral("\n//sValidation=kvxjs\n//sCaption=Late\n");
+        QString sLate =
+            QString(2100, QLatin1Char(' ')) + QStringLiteral("\n//sValidation=kvxjs\n//sCaption=Late\n");
         ASSERT_TRUE(_CScriptFixture::writeFile(a + "/late.js", sLate));
         write(a + "/same.js", {"//sValidation=kvxjs", "//sCaption=Same A", "//sID=p.Same"});
         write(b + "/same.js", {"//sValidation=kvxjs", "//sCaption=Same B", "//sID=P.SAME"});

@@ -18,8 +18,7 @@ using plugins_test::_CScriptFixture;
 using plugins_test::_CTestMainWnd;
 using Answer = _CUiResponder::_CAnswer;
 
-namespace
-{
+namespace {
 class PluginRuns : public ::testing::Test
 {
 protected:
@@ -97,16 +96,18 @@ TEST_F(PluginRuns, RunsById)
     // unknown id, missing file, empty file: the warning with the id, nothing else
     for (const char* pszId : {"p.unknown", "p.Gone", "p.Empty"}) {
         SCOPED_TRACE(pszId);
-        const auto x = _CScriptFixture::runById(QString::fromLatin1(pszId), QJSValue(), false, {Answer::button(0x400)});
+        const auto x =
+            _CScriptFixture::runById(QString::fromLatin1(pszId), QJSValue(), false, {Answer::button(0x400)});
         EXPECT_FALSE(x.bRan);
         ASSERT_EQ(x.vBoxes.size(), 1);
         EXPECT_EQ(x.vBoxes[0].sKind, "Warning");
-        EXPECT_EQ(x.vBoxes[0].vLines.mid(0, 3), (QStringList{"Failed to run the plugin utility.", "", pszId}));
+        EXPECT_EQ(x.vBoxes[0].vLines.mid(0, 3),
+                  (QStringList{"Failed to run the plugin utility.", "", pszId}));
     }
 
     // a script error: the error box, then the warning
-    const auto xThrows =
-        _CScriptFixture::runById("p.Throws", QJSValue(), false, {Answer::button(0x400), Answer::button(0x400)});
+    const auto xThrows = _CScriptFixture::runById("p.Throws", QJSValue(), false,
+                                                  {Answer::button(0x400), Answer::button(0x400)});
     EXPECT_FALSE(xThrows.bRan);
     ASSERT_EQ(xThrows.vBoxes.size(), 2);
     EXPECT_EQ(xThrows.vBoxes[0].sKind, "Critical");
@@ -185,7 +186,8 @@ TEST(PasteArgument, SettingsAndMimeFormats)
                                "sPasteImgIntoHtmlAs",
                                "sPasteImgIntoMdAs",
                                "xMimeData"};
-    EXPECT_EQ(e.evaluate("(function(o){ return Object.keys(o).join(','); })").call({x}).toString(), vKeys.join(','));
+    EXPECT_EQ(e.evaluate("(function(o){ return Object.keys(o).join(','); })").call({x}).toString(),
+              vKeys.join(','));
     EXPECT_EQ(x.property("bPromptOnPasteToApplyLabels").toBool(), g_xOpt.m_bAppPromptOnPasteToApplyLabels);
     const QJSValue xImg = x.property("xMimeData").property("application/x-qt-image");
     const auto* pPng = _CByteArrayScriptable::fromJSValue(xImg);

@@ -28,7 +28,8 @@ TEST(PluginObject, DatabasePositions)
         {2, 1, -1, "view1"}, {2, 0, 2, "view0"},  {2, 1, 99, "view1"}, {2, 1, -2, "view1"},
     };
     for (const auto& c : vCases) {
-        SCOPED_TRACE(testing::Message() << c.nTabs << " tabs, current " << c.iCurrent << ", iDbPos " << c.iPos);
+        SCOPED_TRACE(testing::Message()
+                     << c.nTabs << " tabs, current " << c.iCurrent << ", iDbPos " << c.iPos);
         _CTestMainWnd xWnd(c.nTabs);
         xWnd.m_iCurrent = c.iCurrent;
         QWidget* p = _CPluginScriptable::dbViewAt(c.iPos);
@@ -45,8 +46,11 @@ TEST(PluginObject, VersionText)
         bool bEncrypt;
         const char* pszText;
     } vCases[] = {
-        {4, 6, 1, "", false, "4.6.1"},     {4, 6, 0, "", false, "4.6"},  {4, 0, 0, "", false, "4.0"},
-        {4, 6, 10, "", false, "4.6.10"},   {4, 6, 1, "beta", true, "4.6.1e beta"},
+        {4, 6, 1, "", false, "4.6.1"},
+        {4, 6, 0, "", false, "4.6"},
+        {4, 0, 0, "", false, "4.0"},
+        {4, 6, 10, "", false, "4.6.10"},
+        {4, 6, 1, "beta", true, "4.6.1e beta"},
         {8, 3, 0, "", true, "8.3e"},
     };
     for (const auto& c : vCases) {
@@ -68,10 +72,12 @@ TEST(PluginObject, ScriptInformation)
     EXPECT_EQ(x.sResult, "true|p.Tool|p.Tool|/p/tool.js|Tool|Does things|/Viduruvid/data/");
 
     _CPluginItem xNoId = _CScriptFixture::itemFor("/p/anon.js", QString(), "Anonymous");
-    const auto xAnon = _CScriptFixture::evaluate("[plugin.getPluginID(), plugin.getLocaleID(), plugin.getScriptTitle()].join('|')",
-                                                 QJSValue(), &xNoId);
+    const auto xAnon = _CScriptFixture::evaluate(
+        "[plugin.getPluginID(), plugin.getLocaleID(), plugin.getScriptTitle()].join('|')", QJSValue(),
+        &xNoId);
     EXPECT_EQ(xAnon.sResult, "||Anonymous");
-    const auto xNone = _CScriptFixture::evaluate("[plugin.getScriptFile(), plugin.getScriptTitle()].join('|')");
+    const auto xNone =
+        _CScriptFixture::evaluate("[plugin.getScriptFile(), plugin.getScriptTitle()].join('|')");
     EXPECT_EQ(xNone.sResult, "|");
 
     // without a context (an engine the script context never prepared) nothing is known
@@ -85,23 +91,15 @@ TEST(PluginObject, NoteNames)
 {
     const QString sSaved = g_xOpt.m_sContentDefContentType;
     g_xOpt.m_sContentDefContentType = "html";
-    const struct
-    {
-        const char* pszCode;
-        const char* pszResult;
-    } vCases[] = {
-        {"plugin.isReservedNoteFn('_~_~_notes.HTML')", "false"},
-        {"plugin.isReservedNoteFn('_~_~_notes.rtf')", "true"},
-        {"plugin.isDefNoteFn('')", "false"},
-        {"plugin.isDefNoteFn('_~_~_notes.html')", "true"},
-        {"plugin.isDefNoteFn('_~_~_notes.md', 'md')", "true"},
-        {"plugin.getDefNoteFn(' .MD ')", "_~_~_notes.md"},
-        {"plugin.getDefNoteFn()", "_~_~_notes.html"},
-    };
-    for (const auto& c : vCases) {
-        SCOPED_TRACE(c.pszCode);
-        EXPECT_EQ(_CScriptFixture::evaluate(QString::fromLatin1(c.pszCode)).sResult, QString::fromLatin1(c.pszResult));
-    }
+    _CScriptFixture::expectResults(QString(), {
+                                                  {"plugin.isReservedNoteFn('_~_~_notes.HTML')", "false"},
+                                                  {"plugin.isReservedNoteFn('_~_~_notes.rtf')", "true"},
+                                                  {"plugin.isDefNoteFn('')", "false"},
+                                                  {"plugin.isDefNoteFn('_~_~_notes.html')", "true"},
+                                                  {"plugin.isDefNoteFn('_~_~_notes.md', 'md')", "true"},
+                                                  {"plugin.getDefNoteFn(' .MD ')", "_~_~_notes.md"},
+                                                  {"plugin.getDefNoteFn()", "_~_~_notes.html"},
+                                              });
     g_xOpt.m_sContentDefContentType.clear();
     EXPECT_EQ(_CScriptFixture::evaluate("plugin.getDefNoteFn()").sResult, "");
     g_xOpt.m_sContentDefContentType = sSaved;
@@ -109,9 +107,10 @@ TEST(PluginObject, NoteNames)
 
 TEST(PluginObject, ApplicationInformation)
 {
-    const auto x = _CScriptFixture::evaluate(
-        "[plugin.getAppTitle(), plugin.getPathToPlugins(), plugin.getLocaleMsg('No.Such.Key', 'Default text'),"
-        " plugin.isDarkMode(), plugin.getAppExeFile().length > 0].join('|')");
+    const auto x =
+        _CScriptFixture::evaluate("[plugin.getAppTitle(), plugin.getPathToPlugins(), "
+                                  "plugin.getLocaleMsg('No.Such.Key', 'Default text'),"
+                                  " plugin.isDarkMode(), plugin.getAppExeFile().length > 0].join('|')");
     const QString sTitle = (g_xOpt.m_sProductName + " " + g_xOpt.m_sEditionName).trimmed();
     EXPECT_EQ(x.sResult, sTitle + "|" + g_xOpt.getPathToPlugins() + "|Default text|" +
                              (g_xOpt.isDarkMode() ? "true" : "false") + "|true");
@@ -123,9 +122,9 @@ TEST(PluginObject, DeferDeleteFile)
     const QString sFile = xDir.filePath("later.tmp");
     ASSERT_TRUE(_CScriptFixture::writeFile(sFile, "x"));
     bool bDuringRun = false;
-    _CScriptFixture::evaluate(QStringLiteral("plugin.deferDeleteFile(''); plugin.deferDeleteFile('%1')").arg(sFile),
-                              QJSValue(), nullptr, {}, QString(),
-                              [&](QJSEngine&) { bDuringRun = QFile::exists(sFile); });
+    _CScriptFixture::evaluate(
+        QStringLiteral("plugin.deferDeleteFile(''); plugin.deferDeleteFile('%1')").arg(sFile), QJSValue(),
+        nullptr, {}, QString(), [&](QJSEngine&) { bDuringRun = QFile::exists(sFile); });
     EXPECT_TRUE(bDuringRun);
     EXPECT_FALSE(QFile::exists(sFile));
 }

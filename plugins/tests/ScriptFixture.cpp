@@ -8,10 +8,10 @@
 
 #include <QFile>
 
-namespace plugins_test
-{
-namespace
-{
+#include <gtest/gtest.h>
+
+namespace plugins_test {
+namespace {
 // Records the log entries and the boxes of one run; the UI responder is started for it
 // unless a test runs one already.
 class _CRecorder
@@ -63,7 +63,8 @@ QStringList _CScriptRun::logLines(const QString& sPart, int nType) const
 }
 
 _CScriptRun _CScriptFixture::evaluate(const QString& sCode, const QJSValue& xArg, const _CPluginItem* pItem,
-                                      const Answers& vAnswers, const QString& sFile, const Inspect& fnBeforeCleanUp)
+                                      const Answers& vAnswers, const QString& sFile,
+                                      const Inspect& fnBeforeCleanUp)
 {
     _CScriptRun x;
     x.pEngine = std::make_shared<QJSEngine>();
@@ -100,7 +101,8 @@ _CScriptRun _CScriptFixture::runCode(const QString& sCode, const QJSValue& xArg,
     return x;
 }
 
-_CScriptRun _CScriptFixture::runById(const QString& sID, const QJSValue& xArg, bool bQuiet, const Answers& vAnswers)
+_CScriptRun _CScriptFixture::runById(const QString& sID, const QJSValue& xArg, bool bQuiet,
+                                     const Answers& vAnswers)
 {
     _CScriptRun x;
     x.pEngine = std::make_shared<QJSEngine>();
@@ -108,6 +110,15 @@ _CScriptRun _CScriptFixture::runById(const QString& sID, const QJSValue& xArg, b
     x.bRan = _CPluginRun::runPluginScriptByID(*x.pEngine, sID, xArg, bQuiet);
     xRec.finish(x);
     return x;
+}
+
+void _CScriptFixture::expectResults(const QString& sPrefix, std::initializer_list<_CCase> vCases)
+{
+    for (const _CCase& c : vCases) {
+        SCOPED_TRACE(c.pszCode);
+        const _CScriptRun x = evaluate(sPrefix + QString::fromUtf8(c.pszCode));
+        EXPECT_EQ(x.sResult.toStdString(), std::string(c.pszResult));
+    }
 }
 
 _CPluginItem _CScriptFixture::itemFor(const QString& sPath, const QString& sID, const QString& sCaption)
@@ -149,7 +160,8 @@ QWidget* _CTestMainWnd::dbView(int iPos) const
     return m_vTabs.value(m_iCurrent);
 }
 
-bool _CTestMainWnd::runPluginScriptByID(QJSEngine& xEngine, const QString& sID, const QJSValue& vArg, bool bQuiet)
+bool _CTestMainWnd::runPluginScriptByID(QJSEngine& xEngine, const QString& sID, const QJSValue& vArg,
+                                        bool bQuiet)
 {
     return _CPluginRun::runPluginScriptByID(xEngine, sID, vArg, bQuiet);
 }

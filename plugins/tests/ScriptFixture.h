@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <initializer_list>
 #include <memory>
 #include <ostream>
 
@@ -23,17 +24,16 @@ inline void PrintTo(const QString& s, std::ostream* pOut)
     *pOut << '"' << s.toStdString() << '"';
 }
 
-namespace plugins_test
-{
+namespace plugins_test {
 // What one run left.
 struct _CScriptRun
 {
-    std::shared_ptr<QJSEngine> pEngine; // still alive: globals can be read afterwards
-    QJSValue xResult;                   // the completion value (an error object on a throw)
-    QString sResult;                    // its string form
-    bool bError = false;                // the evaluation ended in an uncaught error
-    bool bRan = false;                  // the runner's own result (runCode/runById)
-    QList<QPair<int, QString>> vLog;    // event-log entries (type, text) made during the run
+    std::shared_ptr<QJSEngine> pEngine;   // still alive: globals can be read afterwards
+    QJSValue xResult;                     // the completion value (an error object on a throw)
+    QString sResult;                      // its string form
+    bool bError = false;                  // the evaluation ended in an uncaught error
+    bool bRan = false;                    // the runner's own result (runCode/runById)
+    QList<QPair<int, QString>> vLog;      // event-log entries (type, text) made during the run
     QList<_CUiResponder::_CShown> vBoxes; // boxes, dialogs and choosers shown
     int nUnanswered = 0;
 
@@ -66,6 +66,16 @@ public:
     // A catalogue entry for a script file written by the test.
     static _CPluginItem itemFor(const QString& sPath, const QString& sID = QString(),
                                 const QString& sCaption = QString());
+    // One row of a table of script cases: the code and the string form of its value.
+    struct _CCase
+    {
+        const char* pszCode;
+        const char* pszResult;
+    };
+    // Evaluates sPrefix + each case's code on a bare engine and expects its result; a
+    // failure names the code.
+    static void expectResults(const QString& sPrefix, std::initializer_list<_CCase> vCases);
+
     // Writes a file (UTF-8, no mark); false on failure.
     static bool writeFile(const QString& sPath, const QString& sText);
 };
@@ -79,7 +89,8 @@ public:
     ~_CTestMainWnd() override;
 
     QWidget* dbView(int iPos = -1) const override;
-    bool runPluginScriptByID(QJSEngine& xEngine, const QString& sID, const QJSValue& vArg, bool bQuiet) override;
+    bool runPluginScriptByID(QJSEngine& xEngine, const QString& sID, const QJSValue& vArg,
+                             bool bQuiet) override;
     bool runPluginScriptByID(const QString& sID, const QJSValue& vArg, bool bQuiet) override;
     bool isLockScreenVisible() const override { return m_bLocked; }
     void closeAndExit(int nRetCode) override { m_vExitRequests << nRetCode; }
