@@ -86,6 +86,7 @@ const _CLinkEntryTable* _CDbItem::linkEntryTable(int nTable) const
     case TblItemLinks: return &m_xItemLinks;
     case TblSymLinks: return &m_xSymLinks;
     case TblDbRefs: return &m_xDbRefs;
+    case TblRelaPaths: return &m_xRelaPaths;
     default: return (nTable >= 0 && nTable < TblCount) ? m_vModelTables[nTable].get() : nullptr;
     }
 }
@@ -346,6 +347,7 @@ bool _CDbItem::close()
         qInfo() << "CloseDB:" << m_sDbFilePath << "[OK]";
     }
     m_sDbFilePath.clear();
+    m_nInplaceToken = 0; // in-place URLs of the closed database name nothing any more
     return true;
 }
 

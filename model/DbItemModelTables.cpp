@@ -4,9 +4,8 @@
 
 #include "model/DbTableOps.h"
 
-// The model tables hand out their classes; a slot they do not interpret (the relative-path
-// variables of the metadata layer) is kept as a raw table: read for inspection, never
-// written, so its file survives every commit unchanged.
+// The model tables hand out their classes; a slot they do not interpret is kept as a raw
+// table: read for inspection, never written, so its file survives every commit unchanged.
 std::unique_ptr<_CLinkEntryTable> _CDbItem::_makeModelTable(int nTable)
 {
     switch (nTable) {
@@ -14,6 +13,7 @@ std::unique_ptr<_CLinkEntryTable> _CDbItem::_makeModelTable(int nTable)
     case TblItemLinks:
     case TblSymLinks:
     case TblDbRefs:
+    case TblRelaPaths:
         return nullptr; // members of the database object
     default:
         if (std::unique_ptr<_CLinkEntryTable> p = _CDbTableOps::makeModelTable(nTable))

@@ -1,6 +1,7 @@
 // The item-pair tables: reading, writing and the kinds' add rules.
 #include "model/ItemIdPairs.h"
 
+#include <QSet>
 #include <QStringList>
 
 #include <algorithm>
@@ -46,6 +47,40 @@ int _CItemIdPairs::removeItemRefs(qint64 nItemId)
     if (nItemId < 0)
         return 0;
     return removeIdPairsIf({nItemId, -1, 0}) + removeIdPairsIf({-1, nItemId, 1});
+}
+
+qint64 _CItemIdPairs::seekDst(qint64 nId, bool bFollowChain) const
+{
+    qint64 nResult = -1;
+    QSet<qint64> vVisited;
+    for (qint64 a = nId;;) {
+        auto it = std::find_if(m_vPairs.cbegin(), m_vPairs.cend(), [a](const _TPair& x) { return x.first == a; });
+        if (it == m_vPairs.cend())
+            return nResult;
+        const qint64 t = it->second;
+        vVisited.insert(a);
+        if (t == -1)
+            return nResult;
+        if (!bFollowChain)
+            return t;
+        nResult = t;
+        if (vVisited.contains(t))
+            return t;
+        a = t;
+    }
+}
+
+bool _CItemIdPairs::chainReaches(qint64 nStart, qint64 nId) const
+{
+    QSet<qint64> vVisited{nStart};
+    for (qint64 t = seekDst(nStart, false); t >= 0; t = seekDst(t, false)) {
+        if (t == nId)
+            return true;
+        if (vVisited.contains(t))
+            return false;
+        vVisited.insert(t);
+    }
+    return false;
 }
 
 void _CItemIdPairs::unserialize(const QString& sText)

@@ -40,6 +40,14 @@ public:
     // Pairs holding the id on either side go (mode 0, then mode 1).
     int removeItemRefs(qint64 nItemId) override;
 
+    // Symbolic-link resolution: the second id of the first pair whose first id is nId, or
+    // -1. With bFollowChain the walk goes on from each target to the end of the chain; on a
+    // loop it stops at the first id met again.
+    qint64 seekDst(qint64 nId, bool bFollowChain) const;
+    // Whether nId is one of the targets on the chain that starts at nStart (anywhere on it,
+    // not only at its end).
+    bool chainReaches(qint64 nStart, qint64 nId) const;
+
     // Replaces the pairs: lines end at CR LF only; lines of other than two TAB-separated
     // fields, pairs of equal ids and pairs holding -1 are dropped; the rest are taken as
     // they stand (duplicates included).

@@ -80,7 +80,7 @@ TEST(DbItemTables, TablesOfOtherLayersAreLoadedAndNeverLost)
     ASSERT_TRUE(loadQsf5());
     tarnel_test::TempDir xDir;
     const QString s = qs(xDir.file("t.kvx"));
-    const QByteArray xRaw("\xEF\xBB\xBF" "some variable table\r\n\tchild");
+    const QByteArray xRaw("\xEF\xBB\xBF" "PICS\t/data/pics\tmine\r\nDOCS\t/data/docs\t");
     {
         auto p = createDb(s);
         ASSERT_TRUE(p);
@@ -100,7 +100,6 @@ TEST(DbItemTables, TablesOfOtherLayersAreLoadedAndNeverLost)
         p->linkEntryTable(i)->setModified(true);
     int nErr = 0;
     ASSERT_TRUE(p->commitChanges(nErr));
-    if (!pRaw->isWritable()) // kept as its file holds it
-        EXPECT_EQ(fileBytes(*p, _CDbItem::TblRelaPaths), xRaw);
+    EXPECT_EQ(fileBytes(*p, _CDbItem::TblRelaPaths), xRaw); // read and written back unchanged
     EXPECT_EQ(p->m_xItemIds.pathOf(0), QStringLiteral("/Viduruvid/data/a/"));
 }
