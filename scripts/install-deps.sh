@@ -15,6 +15,7 @@ PACKAGES=(
   xvfb xauth fonts-dejavu-core
   media-types
   adwaita-icon-theme
+  libjs-marked libjs-highlight.js libjs-mathjax
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
