@@ -460,11 +460,8 @@ public:
     // an empty leaf) and, in trash mode, trashed badges.
     QIcon getItemIconSmart(const QString& sItemPath, bool bSymLinkBadge, bool bNewItemBadge, bool bTrashMode) const;
 
-    // ---- tooltips (model/DbItemTooltips.cpp) ----
-    // HTML tooltips; empty when the entry does not exist. sWords: the words to mark.
-    QString getTooltipForInfoItem(const QString& sPath, const QString& sWords) const;
-    // Plain text (the display name) when no preview comes out.
-    QString getTooltipForAttachment(const QString& sPath, const QString& sWords) const;
+    // ---- tooltip lists (model/DbItemTooltipLists.cpp) ----
+    // HTML tooltips; empty when there is nothing to list.
     // The file-type icon, with the shortcut badge for a shortcut; null for no file.
     QIcon getAttachmentFileIcon(const QString& sPath) const;
     QString getTooltipForItemLinks(const QString& sPath) const;

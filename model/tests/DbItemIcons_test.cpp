@@ -177,6 +177,15 @@ TEST_F(Icons, DefaultIconsOfANewDatabase)
     g_xOpt.m_sAppPathIconsDef = sOld;
     EXPECT_EQ(m_pDb->getCustomIconHint(0, QString()), QStringLiteral("a-flag"));
     EXPECT_EQ(m_pDb->getCustomIconHint(1, QString()), QStringLiteral("b-star"));
+
+    // The set the build copies into the run-time folder.
+    auto pNew = model_test::createDb(local("new.kvx"));
+    ASSERT_TRUE(pNew);
+    g_xOpt.m_sAppPathIconsDef = QStringLiteral(TARNEL_RUNTIME_DIR "/icons/defaults/");
+    EXPECT_EQ(pNew->importDefCustomIcons(), 13);
+    g_xOpt.m_sAppPathIconsDef = sOld;
+    EXPECT_EQ(pNew->getCustomIconHint(0, QString()), QStringLiteral("Address book"));
+    EXPECT_FALSE(pNew->loadCustomIcon(12, QIcon()).isNull());
 }
 
 TEST_F(Icons, LabelChipColourIsTheIconHue)
@@ -196,13 +205,6 @@ TEST_F(Icons, LabelChipColourIsTheIconHue)
 
 namespace
 {
-QIcon filled(const QColor& clr)
-{
-    QPixmap p(32, 32);
-    p.fill(clr);
-    return QIcon(p);
-}
-
 // The colour at a point of the icon drawn at 16 x 16.
 QColor at(const QIcon& x, int nX, int nY)
 {
@@ -214,12 +216,12 @@ TEST_F(Icons, ItemIconsWithTheirBadges)
 {
     _CCommonIcons& xCommon = commonIcons();
     const _CCommonIcons xOld = xCommon;
-    xCommon.m_icoOutlineRoot = filled(Qt::black);
-    xCommon.m_icoOutlineBranch = filled(Qt::darkGray);
-    xCommon.m_icoOutlineLeaf = filled(Qt::lightGray);
-    xCommon.m_icoBadgeShortcut = filled(Qt::red);
-    xCommon.m_icoBadgeNewItem = filled(Qt::green);
-    xCommon.m_icoBadgeTrashed = filled(Qt::blue);
+    xCommon.m_icoOutlineRoot = model_test::solidIcon(Qt::black);
+    xCommon.m_icoOutlineBranch = model_test::solidIcon(Qt::darkGray);
+    xCommon.m_icoOutlineLeaf = model_test::solidIcon(Qt::lightGray);
+    xCommon.m_icoBadgeShortcut = model_test::solidIcon(Qt::red);
+    xCommon.m_icoBadgeNewItem = model_test::solidIcon(Qt::green);
+    xCommon.m_icoBadgeTrashed = model_test::solidIcon(Qt::blue);
 
     const QString sRoot = makeItem(QStringLiteral("r"));
     const QString sBranch = makeItem(QStringLiteral("r/b"));

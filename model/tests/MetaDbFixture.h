@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QIcon>
+#include <QPixmap>
 #include <QString>
 
 namespace model_test
@@ -16,6 +18,18 @@ namespace model_test
 inline QString itemPath(const QString& sName)
 {
     return _CDbLayout::sDataRoot + sName + QLatin1Char('/');
+}
+
+// An icon filled with one colour at the 16, 20 and 32 pixel sizes (the sizes file icons keep).
+inline QIcon solidIcon(const QColor& clr)
+{
+    QIcon x;
+    for (int n : {16, 20, 32}) {
+        QPixmap p(n, n);
+        p.fill(clr);
+        x.addPixmap(p);
+    }
+    return x;
 }
 
 class MetaDbTest : public ::testing::Test
