@@ -469,8 +469,11 @@ bool QDbOutlineView::refreshItem(QTreeWidgetItem* pItem)
     else
         pItem->setData(0, QStyledItemDelegateInfoItem::RoleAttachments, QVariant());
 
-    // TODO(subsystem 6, calendar): role RoleCalendar from _CDbItem::selectCalendarByInfoItem.
-    pItem->setData(0, QStyledItemDelegateInfoItem::RoleCalendar, QVariant());
+    _CCalendarItem xCal;
+    if (m_pDb->selectCalendarByInfoItem(sPath, xCal) && xCal.m_dStart.isValid())
+        pItem->setData(0, QStyledItemDelegateInfoItem::RoleCalendar, QVariant::fromValue(xCal));
+    else
+        pItem->setData(0, QStyledItemDelegateInfoItem::RoleCalendar, QVariant());
 
     const QFont xTreeFont = font();
     QFont xFont = xTreeFont;
@@ -502,14 +505,21 @@ bool QDbOutlineView::refreshItem(QTreeWidgetItem* pItem)
         if (xStyle.m_bBackgroundSet)
             clrBack = xStyle.m_clrBackground;
     } else if (g_xOpt.m_bNavOutlineIconHueAsBackground) {
-        // TODO(subsystem 6, custom icons): the hue of _CDbItem::loadCustomIcon.
+        const qint64 nID = m_pDb->getAppDataAt(sPath, 0, -1);
+        const QIcon xIcon = nID >= 0 ? m_pDb->loadCustomIcon(nID, QIcon()) : QIcon();
+        if (!xIcon.isNull()) {
+            clrBack = _CColorUtils::hueForIcon(xIcon);
+            clrText = clrBack.lightness() < 101 ? QColor(Qt::white) : QColor(Qt::black);
+        }
     }
     pItem->setData(0, Qt::FontRole, bFont ? QVariant(xFont) : QVariant());
     setColorRole(pItem, QStyledItemDelegateInfoItem::RoleTextColor, clrText);
     setColorRole(pItem, QStyledItemDelegateInfoItem::RoleBackColor, clrBack);
 
-    // TODO(subsystem 6, custom icons): _CDbItem::getItemIconSmart.
-    pItem->setData(0, Qt::DecorationRole, QIcon());
+    const QIcon xIcon = g_xOpt.m_bNavOutlineShowCustomIcons
+                            ? m_pDb->getItemIconSmart(sPath, true, m_bIndicateNewItems, m_bInclTrashed)
+                            : QIcon();
+    pItem->setData(0, Qt::DecorationRole, xIcon);
     return true;
 }
 
@@ -543,7 +553,7 @@ QString QDbOutlineView::getInfoItemToolTipInfo(QTreeWidgetItem* pItem) const
     const QString sPath = pathOf(pItem);
     if (sPath.isEmpty() || !m_pDb || !m_pDb->exists(sPath))
         return QString();
-    // TODO(subsystem 6, tooltips): _CDbItem::getTooltipForInfoItem.
+    // TODO(subsystem 6, tooltips of info items): _CDbItem::getTooltipForInfoItem.
     return QString();
 }
 
@@ -552,8 +562,7 @@ QString QDbOutlineView::getTooltipForItemLinks(QTreeWidgetItem* pItem) const
     const QString sPath = pathOf(pItem);
     if (sPath.isEmpty() || !m_pDb || !m_pDb->exists(sPath))
         return QString();
-    // TODO(subsystem 6, tooltips): _CDbItem::getTooltipForItemLinks.
-    return QString();
+    return m_pDb->getTooltipForItemLinks(sPath);
 }
 
 QString QDbOutlineView::getTooltipForAttachments(QTreeWidgetItem* pItem) const
@@ -561,8 +570,7 @@ QString QDbOutlineView::getTooltipForAttachments(QTreeWidgetItem* pItem) const
     const QString sPath = pathOf(pItem);
     if (sPath.isEmpty() || !m_pDb || !m_pDb->exists(sPath))
         return QString();
-    // TODO(subsystem 6, tooltips): _CDbItem::getTooltipForAttachments.
-    return QString();
+    return m_pDb->getTooltipForAttachments(sPath);
 }
 
 void QDbOutlineView::updateStatusMsg()
