@@ -1,0 +1,152 @@
+// Web resources: loading a stored 1 MB HTML note by its entry URL through the program's
+// network access manager until the page has loaded, beside setHtml of the same text into a
+// bare page (the road may cost at most half again as much); notes with 20 and 200 image
+// attachments (ten times the images within twelve times the time).
+#include <benchmark/benchmark.h>
+
+#include "core/QLibraryEx.h"
+#include "htmledit/QNetAccManEx.h"
+#include "model/DbItem.h"
+#include "model/DbItems.h"
+#include "model/DbLayout.h"
+#include "settings/AppSettings.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QWebFrame>
+#include <QWebPage>
+
+#include <memory>
+
+namespace {
+
+QTemporaryDir* s_pDir = nullptr;
+
+_CDbItem* openBenchDb()
+{
+    static _CDbItem* s_pDb = nullptr;
+    if (s_pDb)
+        return s_pDb;
+    s_pDb = new _CDbItem();
+    int nErr = 0;
+    if (!s_pDb->create(s_pDir->filePath(QStringLiteral("bench.kvx")), 0, QString(), true, nErr))
+        return nullptr;
+    g_vDbItems.append(s_pDb);
+    return s_pDb;
+}
+
+QString bigNote()
+{
+    QString s = QStringLiteral("<html><head><title>Big</title></head><body>");
+    int i = 0;
+    while (s.size() < 1000 * 1000)
+        s += QStringLiteral("<p>Paragraph %1 with <b>bold</b>, <i>italic</i> and a <a href='#x'>link</a>.</p>\n").arg(i++);
+    return s + QStringLiteral("</body></html>");
+}
+
+bool loadInto(QWebPage& xPage, const QUrl& xUrl)
+{
+    QSignalSpy xSpy(&xPage, &QWebPage::loadFinished);
+    xPage.setProperty(QNetAccManEx::s_pszPropNavUrl, xUrl);
+    xPage.mainFrame()->load(xUrl);
+    return xSpy.wait(30000);
+}
+
+QUrl storeNote(_CDbItem& xDb, const QString& sItem, const QString& sHtml)
+{
+    const QString sPath = _CDbLayout::sDataRoot + sItem;
+    xDb.getFolder(sPath, false);
+    const QByteArray x = sHtml.toUtf8();
+    xDb.importFileFromMem(sPath + QStringLiteral("/_~_~_notes.html"), x.constData(), x.size(), false);
+    return xDb.makeUrlForQsfFileToOpenInplace(sPath + QStringLiteral("/_~_~_notes.html"));
+}
+
+void BM_OpenStoredNote1MB(benchmark::State& state)
+{
+    _CDbItem* pDb = openBenchDb();
+    const QUrl xUrl = storeNote(*pDb, QStringLiteral("big"), bigNote());
+    for (auto _ : state) {
+        QWebPage xPage;
+        xPage.setNetworkAccessManager(QNetAccManEx::getNetAccManCustom());
+        if (!loadInto(xPage, xUrl))
+            state.SkipWithError("load timed out");
+    }
+}
+BENCHMARK(BM_OpenStoredNote1MB)->Unit(benchmark::kMillisecond);
+
+void BM_SetHtmlBarePage1MB(benchmark::State& state)
+{
+    const QString sHtml = bigNote();
+    for (auto _ : state) {
+        QWebPage xPage;
+        QSignalSpy xSpy(&xPage, &QWebPage::loadFinished);
+        xPage.mainFrame()->setHtml(sHtml);
+        if (xSpy.isEmpty() && !xSpy.wait(30000))
+            state.SkipWithError("load timed out");
+    }
+}
+BENCHMARK(BM_SetHtmlBarePage1MB)->Unit(benchmark::kMillisecond);
+
+void BM_NoteWithImageAttachments(benchmark::State& state)
+{
+    _CDbItem* pDb = openBenchDb();
+    const int nImages = int(state.range(0));
+    const QString sItem = QStringLiteral("img%1").arg(nImages);
+    const QString sPath = _CDbLayout::sDataRoot + sItem;
+    pDb->getFolder(sPath, false);
+    QImage xImg(64, 48, QImage::Format_RGB32);
+    xImg.fill(Qt::blue);
+    QByteArray xPng;
+    QBuffer xBuf(&xPng);
+    xBuf.open(QIODevice::WriteOnly);
+    xImg.save(&xBuf, "PNG");
+    QString sHtml = QStringLiteral("<html><body>");
+    for (int i = 0; i < nImages; ++i) {
+        const QString sName = QStringLiteral("pic%1.png").arg(i);
+        pDb->importFileFromMem(sPath + QLatin1Char('/') + sName, xPng.constData(), xPng.size(), false);
+        sHtml += QStringLiteral("<p><img src='%1'></p>").arg(sName);
+    }
+    const QUrl xUrl = storeNote(*pDb, sItem, sHtml + QStringLiteral("</body></html>"));
+    for (auto _ : state) {
+        QWebPage xPage;
+        xPage.setNetworkAccessManager(QNetAccManEx::getNetAccManCustom());
+        if (!loadInto(xPage, xUrl))
+            state.SkipWithError("load timed out");
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * nImages);
+}
+BENCHMARK(BM_NoteWithImageAttachments)->Arg(20)->Arg(200)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication xApp(argc, argv);
+    QTemporaryDir xDir;
+    s_pDir = &xDir;
+    const QString sRun = QStringLiteral(TARNEL_RUNTIME_DIR);
+    const QString sIni = xDir.filePath(QStringLiteral("bench.ini"));
+    QFile f(sIni);
+    if (f.open(QIODevice::WriteOnly)) {
+        f.write(QStringLiteral("App.Path.Specs=%1/specs/\nApp.Path.Scripts=%1/scripts/\nApp.Path.Themes=%1/themes/\n"
+                               "App.Path.NewFiles=%1/newfiles/\nApp.UI.CurTheme=light\nApp.UI.BaseTheme=common\n")
+                    .arg(sRun)
+                    .toUtf8());
+        f.close();
+    }
+    g_xOpt.loadAppSettings(sIni);
+    if (!g_xQsfDll.setLibrary(sRun + QStringLiteral("/qsf5.so"), true))
+        return 1;
+    // Quiet: the request log would dominate the figures.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    g_vDbItems.clear();
+    return 0;
+}
