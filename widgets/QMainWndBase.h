@@ -5,6 +5,7 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <QVariant>
 
 class QKeyEvent;
 
@@ -28,6 +29,14 @@ public:
     // The status text showProgressStatus builds (for the status bar and for tests).
     static QString progressStatusText(const QString& sCaption, const QString& sText, int nPercent,
                                       int nSeconds);
+
+    // Runs the plug-in script with the identifier on vArg and gives its answer: an invalid
+    // QVariant when there is no such plug-in or it failed (this base has no plug-ins), a
+    // valid null one when the script left no answer. bQuiet: failures are only logged.
+    virtual QVariant runPluginScriptByID(const QString& sID, const QVariant& vArg = QVariant(), bool bQuiet = false)
+    {
+        return QVariant();
+    }
 
     void setBusy(bool bBusy) { m_bBusy = bBusy; }
     bool isBusy() const { return m_bBusy; }
