@@ -512,3 +512,50 @@ TEST_F(IndexedDb, AReadOnlyDatabaseIsIndexedUnderLocationsWithoutNewIds)
     EXPECT_EQ(found(QStringLiteral("idlessw")), std::set<QString>{sNew});
     EXPECT_EQ(found(QStringLiteral("attw3")).size(), 1u);
 }
+
+// Esc at each step of a walk over one item with one note (step 1 loads the index; the
+// item's own entry takes steps 2-4 [Parse] [Tokenize] [Index]; the note its file step 5
+// and 6-8): whatever was cancelled is not in the index, what came before is, and the index
+// is saved; updateIndexes keeps its queue after an Esc at any of its steps.
+TEST(IndexEsc, EveryStepOfAWalkCancelsCleanly)
+{
+    ASSERT_TRUE(initIndexing());
+    ASSERT_TRUE(loadQsf5());
+    for (long nEsc = 2; nEsc <= 9; ++nEsc) {
+        tarnel_test::TempDir xDir;
+        auto p = createDb(qs(xDir.file("esc.kvx")));
+        ASSERT_TRUE(p);
+        const QString sItem = item(QStringLiteral("only"));
+        ASSERT_TRUE(p->getFolder(sItem, true));
+        ASSERT_TRUE(p->setHint(sItem, QStringLiteral("ownw")));
+        ASSERT_GT(p->saveUtf8(sItem + QStringLiteral("_~_~_notes.txt"), QStringLiteral("notew"), false, false), 0);
+        int nErr = 0;
+        ASSERT_TRUE(p->commitChanges(nErr));
+        {
+            _CProgressHook::_CScope xEsc(nEsc);
+            p->indexDb();
+        }
+        SCOPED_TRACE(nEsc);
+        EXPECT_FALSE(p->m_xIndexDb.getModify());
+        _CIndexDb::_COccurs m;
+        EXPECT_EQ(p->m_xIndexDb.query(QStringLiteral("ownw"), m), nEsc > 4 ? 1 : 0);
+        EXPECT_EQ(p->m_xIndexDb.query(QStringLiteral("notew"), m), nEsc > 8 ? 1 : 0);
+    }
+    for (long nEsc = 2; nEsc <= 4; ++nEsc) {
+        tarnel_test::TempDir xDir;
+        auto p = createDb(qs(xDir.file("esc.kvx")));
+        ASSERT_TRUE(p);
+        const QString sNote = item(QStringLiteral("q")) + QStringLiteral("_~_~_notes.txt");
+        ASSERT_TRUE(p->getFolder(item(QStringLiteral("q")), true));
+        ASSERT_GT(p->saveUtf8(sNote, QStringLiteral("queuedw"), false, false), 0);
+        const QSet<QString> vQueue = p->autoIndexQueue();
+        {
+            _CProgressHook::_CScope xEsc(nEsc);
+            p->updateIndexes();
+        }
+        SCOPED_TRACE(nEsc);
+        EXPECT_EQ(p->autoIndexQueue(), vQueue);
+        _CIndexDb::_COccurs m;
+        EXPECT_EQ(p->m_xIndexDb.query(QStringLiteral("queuedw"), m), 0);
+    }
+}
