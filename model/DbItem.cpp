@@ -355,6 +355,7 @@ bool _CDbItem::close()
         qInfo() << "CloseDB:" << m_sDbFilePath << "[OK]";
     }
     m_sDbFilePath.clear();
+    m_nInplaceToken = 0; // in-place URLs of the closed database name nothing any more
     return true;
 }
 

@@ -4,23 +4,32 @@
 #pragma once
 
 #include "core/PredCollectors.h"
+#include "model/AlarmEntry.h"
+#include "model/BookmarkItem.h"
+#include "model/ExternFileOpens.h"
 #include "model/IndexDb.h"
 #include "model/ItemIdPairs.h"
 #include "model/ItemIdTable.h"
+#include "model/LabelInfo.h"
 #include "model/LinkEntryTable.h"
 #include "model/QsfDb.h"
 #include "model/QsfEntryEx.h"
 #include "model/RelaPathVars.h"
+#include "widgets/CalendarItem.h"
 
 #include <QByteArray>
 #include <QIcon>
 #include <QList>
 #include <QMap>
+#include <QPair>
 #include <QSet>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
+#include <functional>
 #include <memory>
+#include <set>
 #include <vector>
 
 class _CProgressIndicator;
@@ -370,11 +379,228 @@ public:
     // target is the database file itself.
     qint64 dumpStorage(const QString& sLocalFile) const;
 
+    // ---- files opened in outside applications (model/DbItemExternOpens.cpp) ----
+    // Imports a local copy that is newer than its stored file over it (the old version to
+    // the recycle bin); the bytes stored, or -1 ("File not found:", "Unchanged:", "Busy:").
+    qint64 saveExternalChanges(const _CExternFileOpen& xEntry);
+    // Every record of m_xExternOpens in order; the number written back.
+    int saveExternalChanges();
+    // The first record whose local or storage path is sPath; -1 when none.
+    qint64 saveExternalChanges(const QString& sPath);
+
+    // ---- labels on info items (model/DbItemLabels.cpp) ----
+    // Label paths are "/"-separated names from the top level; item paths are storage paths
+    // of info-item folders. Changes refuse on a read-only database and log one line with
+    // the outcome ("[OK]", "[Unchanged]", "[Failed]", "[Invalid Label]", "[Invalid Qsf
+    // Path]", "[Done: n]"); queries answer the same in either mode.
+    enum _TSortLabelBy
+    {
+        SortLabelByName = 0,
+        SortLabelByMembers = 1,
+    };
+    bool labelInfoItem(const QString& sLabelPath, const QString& sItemPath);
+    bool unlabelInfoItem(const QString& sLabelPath, const QString& sItemPath);
+    bool labelContains(const QString& sLabelPath, const QString& sItemPath) const;
+    bool hasLabelAttr(const QString& sItemPath) const;
+    // The label's own member count, or with bInclSub its distinct items with sub-labels.
+    int countOfLabelled(const QString& sLabelPath, bool bInclSub) const;
+    void listChildLabels(const QString& sLabelPath, std::vector<_CLabelInfo>& vOut) const;
+    // Appends every label path in pre-order, at most nMax of them (negative: no limit).
+    void listLabels(QStringList& vOut, int nMax) const;
+    // The paths of the labelled items in ascending id order, each once (ids without a path
+    // skipped), with bInclSub also those of the sub-labels.
+    void listLabelledPaths(const QString& sLabelPath, QStringList& vPaths, bool bInclSub) const;
+    void listLabelledPaths(const QString& sLabelPath, const std::function<void(const QString&)>& fnOut,
+                           bool bInclSub) const;
+    template <typename TCollector>
+    void listLabelledPaths(const QString& sLabelPath, TCollector& xOut, bool bInclSub) const
+    {
+        listLabelledPaths(sLabelPath, std::function<void(const QString&)>([&xOut](const QString& s) { xOut(s); }),
+                          bInclSub);
+    }
+    // Mode 0: the labels all the items carry; 1: those any of them carries. Appended in no
+    // defined order; the length of vOut.
+    int listAppliedLabels(const QStringList& vItemPaths, QStringList& vOut, int nMode) const;
+    // Reorders the children (with bRecursive every level below too); not a stable sort.
+    void sortChildLabels(const QString& sLabelPath, _TSortLabelBy nBy, Qt::SortOrder nOrder,
+                         Qt::CaseSensitivity nCase, bool bRecursive);
+
+    // ---- label tree editing: _CLabelRoot's operations, refused on a read-only database
+    // with the operation's failure value ----
+    QString createLabel(const QString& sParent, const QString& sName, int nPos);
+    int renameLabel(const QString& sPath, const QString& sNewName);
+    QString moveLabel(const QString& sPath, const QString& sDstParent, int nPos);
+    bool deleteLabel(const QString& sPath);
+    int posOfLabel(const QString& sPath) const;
+
+    // ---- calendar links and reminders (model/DbItemCalendar.cpp) ----
+    // Changes refuse on a read-only database, on an empty path or one that is no folder.
+    // The entry made by _CCalendarItem's construction rule.
+    bool linkWithCalendar(const QString& sItemPath, const QDate& dStart, const QDate& dEnd, int nRepeat,
+                          int nReminder);
+    // Replaces the item's entry with xItem as given (its item id set here).
+    bool linkWithCalendar(const QString& sItemPath, const _CCalendarItem& xItem);
+    bool unlinkWithCalendar(const QString& sItemPath);
+    bool selectCalendarByInfoItem(const QString& sItemPath, _CCalendarItem& xItem) const;
+    bool hasCalendarAttr(const QString& sItemPath) const;
+    // False on a read-only database, else whether the item's entry has its reminder on.
+    bool isReminder(const QString& sItemPath) const;
+    // Copies of the entries with the reminder on (table order); the number appended.
+    int listAllReminderItems(std::vector<_CCalendarItem>& vOut) const;
+    // ... of those whose reminder was dismissed for the current occurrence.
+    int selectRemindedEntries(std::vector<_CCalendarItem>& vOut) const;
+    bool setReminder(const QString& sItemPath);
+    // Records today (program clock) as the day the item's reminder was dismissed.
+    void setReminded(const QString& sItemPath);
+    // The paths of the items whose entries occur in the period, ascending by id; the
+    // number handed on (an id without a path gives an empty text).
+    int selectInfoItemsInPeriod(const QDate& dFirst, const QDate& dLast,
+                                const std::function<void(const QString&)>& fnOut) const;
+    int selectInfoItemsInPeriod(const QDate& dFirst, const QDate& dLast, QStringList& vOut) const;
+    template <typename TCollector> int selectInfoItemsInPeriod(const QDate& dFirst, const QDate& dLast, TCollector& xOut) const
+    {
+        return selectInfoItemsInPeriod(dFirst, dLast,
+                                       std::function<void(const QString&)>([&xOut](const QString& s) { xOut(s); }));
+    }
+    // The due reminders from nDaysBack days before today to nDaysAhead days after it,
+    // each with its latest occurrence in that window; the number appended.
+    int selectAlarmEntries(int nDaysAhead, int nDaysBack, std::vector<_CAlarmEntry>& vOut) const;
+
+    // ---- bookmarks (model/DbItemBookmarks.cpp, through _CDbTableOps) ----
+    // The new bookmark's id (a bookmark of the same name is replaced), or -1.
+    qint64 addBookmark(const QString& sName, const QString& sItemPath, const QString& sFileName,
+                       const QString& sAnchor);
+    bool renameBookmark(qint64 nID, const QString& sName);
+    bool removeBookmark(qint64 nID);
+    bool moveBookmarkUp(qint64 nID);
+    bool moveBookmarkDown(qint64 nID);
+    int countOfBookmarks() const;
+    int indexOfBookmark(qint64 nID) const;
+    bool bookmarkExists(const QString& sName) const;
+    bool selectBookmark(qint64 nID, _CBookmarkItem& xItem) const;
+    int selectBookmarks(const QList<qint64>& vIDs, QList<_CBookmarkItem>& vItems) const;
+    int bookmarks(QList<_CBookmarkItem>& vItems) const;
+
+    // ---- custom icons (model/DbItemIcons.cpp) ----
+    // Icon files lie in the data root named by the id in lower-case hex plus ".bmp"; an
+    // item's icon id is value 0 of its folder's application data (-1: none).
+    static QString getCustomIconPath(qint64 nID, bool bFull);
+    QString getCustomIconHint(qint64 nID, const QString& sDefault) const;
+    // The smallest id 0 ... 2147483646 without an icon file, or -1.
+    qint64 seekUniqueCustomIconID() const;
+    // Stores the image (scaled to 96 x 96 when larger) as a BMP under the id (-1: a new id,
+    // captioned with the image's base name); the id, or -1.
+    qint64 replaceCustomIcon(qint64 nID, const QString& sImageFile);
+    // Appends the ids of the icon files (not trashed) in listing order; the number appended.
+    int selectCustomIcons(std::vector<qint64>& vIDs) const;
+    // The icon scaled to the item icon size (cached), or xDefault.
+    QIcon loadCustomIcon(qint64 nID, const QIcon& xDefault) const;
+    // Deletes the icon files; labels, item folders (trashed ones too) and saved searches
+    // that show a removed id go back to the default icon (-1).
+    void removeCustomIcons(const std::vector<qint64>& vIDs);
+    // The images of the default icons folder, in file-name order; the number stored.
+    int importDefCustomIcons();
+    // Every item folder (trashed ones too) showing the id goes back to the default icon;
+    // the number changed.
+    int onItemIconDeletion(qint64 nID);
+    // The item icon side and the badge side in pixels (settings, zoom applied).
+    static int itemIconSize();
+    static int badgeIconSize();
+    // The icon the outline shows for an item: its custom icon, else the root, branch or
+    // leaf icon, with the symbolic-link (bSymLinkBadge), new-item (bNewItemBadge, only for
+    // an empty leaf) and, in trash mode, trashed badges.
+    QIcon getItemIconSmart(const QString& sItemPath, bool bSymLinkBadge, bool bNewItemBadge, bool bTrashMode) const;
+
+    // ---- tooltip lists (model/DbItemTooltipLists.cpp) ----
+    // HTML tooltips; empty when there is nothing to list.
+    // The file-type icon, with the shortcut badge for a shortcut; null for no file.
+    QIcon getAttachmentFileIcon(const QString& sPath) const;
+    QString getTooltipForItemLinks(const QString& sPath) const;
+    QString getTooltipForAttachments(const QString& sPath) const;
+    // At most 33 titles of the labelled items.
+    QString getTooltipForLabelItem(const QString& sLabelPath, bool bInclSub) const;
+    // The item's attachments (the default note only with "App.Tweak.RevealDefNoteFn").
+    void _listAttachmentIcons(const QString& sItemPath, QList<QPair<QString, QIcon>>& vIcons) const;
+    // HTML tooltips (model/DbItemTooltips.cpp); empty when the entry does not exist. sWords:
+    // the words to mark.
+    QString getTooltipForInfoItem(const QString& sPath, const QString& sWords) const;
+    // Plain text (the display name) when no preview comes out.
+    QString getTooltipForAttachment(const QString& sPath, const QString& sWords) const;
+
+    // ---- database hyperlinks (model/DbItemHyperlinks.cpp) ----
+    // A parsed "kvx://" link. The accessors resolve it against a current database (may be
+    // null) each time they are called.
+    class _CKvxHyperlinkInfo
+    {
+    public:
+        QString dbPath(const _CDbItem* pDb) const;
+        // The first candidate path that is an existing file, also a database of the same
+        // file name beside the current one (".kvx" added to a name without extension).
+        QString dbPathSmart(const _CDbItem* pDb) const;
+        QString dbName(const _CDbItem* pDb) const;
+        // An empty database path means the current database.
+        bool isSameDb(const _CDbItem* pDb, bool bSmart) const;
+        QString qsfPath(const _CDbItem* pDb) const;
+        QString itemText(const _CDbItem* pDb) const;
+        QString bkmkName(const _CDbItem* pDb) const;
+        QString labelPath() const { return m_sLabelPath; }
+        // The bookmark's name; "file @ title" in the same database; "title @ db name" else.
+        QString dispInfo(const _CDbItem* pDb) const;
+
+        QString m_sScheme;
+        QString m_sHost;
+        QString m_sDbFile;
+        QString m_sDbName;
+        QString m_sQsfPath;
+        QString m_sFileName;
+        QString m_sItemText;
+        QString m_sBkmkName;
+        QString m_sLabelPath;
+        qint64 m_nDbId = -1;
+        qint64 m_nItemId = -1;
+        qint64 m_nBkmkId = -1;
+    };
+    // True (xInfo overwritten) for a "kvx" link naming an item, attachment, bookmark or
+    // label; false (xInfo untouched) otherwise. HTML character references are decoded first.
+    bool parseKvxHyperlink(const QString& sLink, _CKvxHyperlinkInfo& xInfo) const;
+    // "dbfile", "dbfn", "dbname", "dbpath", "kvx", "kvxdb", "kvxfn", "kvxfile".
+    static QStringList aliasesOfDbPathForUri();
+    // A link to an item (and one of its files) of this database (sDbFile empty or this
+    // one's) or of another; may give the item an id (not with bReadonly or in a read-only
+    // database) and record the other database in "__dbrefs.txt". Empty for an empty path.
+    QString makeHyperlinkOfQsfEntry(const QString& sDbFile, const QString& sQsfPath, const QString& sFileName,
+                                    const QString& sItemText, bool bReadonly);
+    QString makeHyperlinkOfLabelItem(const QString& sDbFile, const QString& sLabelPath, bool bReadonly);
+    // "kvx://<token>.dbptr/<path>" for a storage file of this open database (the token is
+    // a random number of this open database, never reused in the process); for a shortcut
+    // its target's URL.
+    QUrl makeUrlForQsfFileToOpenInplace(const QString& sQsfPath) const;
+    // (token in hex, storage path) of an in-place entry URL.
+    static bool parseQsfFileUrl(const QUrl& xUrl, QPair<QString, QString>& xOut);
+    // (open database, storage path); false with the warning "Invalid DB reference:" when
+    // the token names no open database.
+    static bool parseQsfFileUrl(const QUrl& xUrl, QPair<_CDbItem*, QString>& xOut);
+    // The storage path of an in-place entry URL of this database, else empty.
+    QString extractQsfPathFromFileLink(const QUrl& xUrl) const;
+    // This open database's token (issued on first use, renewed after close()).
+    quint64 inplaceToken() const;
+
+    // ---- document style sheets (model/DbItemStyleSheets.cpp) ----
+    // The style-sheet URLs (program scheme, cascade order) of the document at sPath (item
+    // folder + "/" + file name; empty: the document-format picker); empty for a document
+    // shown otherwise.
+    QStringList cssLinksForDoc(const QString& sPath) const;
+    // The same stack read into one CSS text under a generated header, comments removed
+    // and UI macros expanded.
+    QString cssTextForDoc(const QString& sPath) const;
+
     // ---- members read by the view and the main window ----
     qint64 m_nInfoItems = 0;
     bool m_bCheckIndexOnSearch = true;
     bool m_bMounted = false;
-    QMap<qint64, QIcon> m_mIconCache;
+    // Loaded custom icons; loadCustomIcon fills it also through a const database object.
+    mutable QMap<qint64, QIcon> m_mIconCache;
+    _CExternFileOpens m_xExternOpens;
 
 private:
     bool _stepOrAbort(_CProgressIndicator* pProgress, const QString& sText) const;
@@ -410,6 +636,7 @@ private:
     std::unique_ptr<_CLinkEntryTable> m_vModelTables[TblCount];
 
     QSet<QString> m_vAutoIndex;
+    mutable quint64 m_nInplaceToken = 0; // 0: none issued yet
 
     // ---- index helpers (model/DbItemIndex.cpp) ----
     QString _parseQsfEntry(const QString& sItemPath, const QString& sName, bool bWithTitles,
@@ -430,3 +657,9 @@ private:
     QSet<QString> m_vUnindexPending;
     int m_nIndexWalks = 0; // running indexDb/updateIndexes: closing is refused meanwhile
 };
+
+// The link of a theme's document CSS file ("${curtheme}", or "${basetheme}" with a base
+// theme), empty when the theme has no such file.
+QString _themeCssLink(const _CDbItem& xDb, const QString& sFileName);
+// "./<name>" for a style sheet attached to the item folder, empty when it has none.
+QString _docFolderCssLink(const QString& sItemFolder, const _CDbItem& xDb, const QString& sFileName);

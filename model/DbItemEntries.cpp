@@ -179,7 +179,10 @@ bool _CDbItem::setName(const QString& sPath, const QString& sNewName, int& nErr)
     } else if (bFile) {
         pushToAutoIndex(sOld);
         pushToAutoIndex(sNew);
+        m_xExternOpens.renameFile(sOld, sNew);
     } else {
+        if (bFolder)
+            m_xExternOpens.movePath(sOld, sNew);
         qDebug() << "_CDbItem::setName(); Trash qsf folder:" << _CNamedVar<QString>("sEntrySrc", sOld)
                  << _CNamedVar<QString>("sNewName", sNewName) << "[indexSkipped]";
     }
@@ -208,6 +211,11 @@ qsf5_entry* _CDbItem::moveEntry(const QString& sPath, const QString& sDstFolder,
     if (_CLocalFile::isEquivalent(_CLocalFile::dirOf(sPath, true), sDstFolder))
         return h;
     const QString sNew = _CLocalFile::concatenate(sDstFolder, getName(h));
+    // Outside copies follow their files (the item ids are the caller's to re-root).
+    if (bFolder)
+        m_xExternOpens.movePath(_CLocalFile::ensureTrailingSlash(sPath), _CLocalFile::ensureTrailingSlash(sNew));
+    else
+        m_xExternOpens.renameFile(sPath, sNew);
     if (bFolder) {
         if (bLegacy) {
             pushToAutoIndex(_CLocalFile::ensureTrailingSlash(sPath));
@@ -336,7 +344,7 @@ void _CDbItem::cleanOnFileRemoval(const QString& sPath)
         for (int i = 0; i < TblCount; ++i)
             if (_CLinkEntryTable* p = linkEntryTable(i))
                 p->removeFileRefs(nId, _CLocalFile::leafOf(sPath));
-    // Files opened in outside applications belong to the metadata layer (not in this build).
+    m_xExternOpens.deleteFile(sPath);
 }
 
 void _CDbItem::cleanOnFolderRemoval(const QString& sPath, const QStringList& vSubFolders)
@@ -354,5 +362,7 @@ void _CDbItem::cleanOnFolderRemoval(const QString& sPath, const QStringList& vSu
                 p->removeItemRefs(nId);
         }
     }
+    for (const QString& s : v)
+        m_xExternOpens.deleteFolder(s);
     m_xItemIds.changeRoot(_CLocalFile::ensureTrailingSlash(sPath), QString());
 }

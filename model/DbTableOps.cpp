@@ -83,6 +83,10 @@ _CThreadItems* _CDbTableOps::threads(_CDbItem& xDb)
 {
     return tableOf<_CThreadItems>(xDb, _CDbItem::TblThreads);
 }
+const _CLabelRoot* _CDbTableOps::labels(const _CDbItem& xDb)
+{
+    return tableOf<_CLabelRoot>(xDb, _CDbItem::TblLabels);
+}
 const _CCalendarItems* _CDbTableOps::calendar(const _CDbItem& xDb)
 {
     return tableOf<_CCalendarItems>(xDb, _CDbItem::TblCalendar);

@@ -43,6 +43,7 @@ public:
     static _CIndexedTextStyles* textStyles(_CDbItem& xDb);
     static _CInfoItemTextFormatting* itemStyles(_CDbItem& xDb);
     static _CThreadItems* threads(_CDbItem& xDb);
+    static const _CLabelRoot* labels(const _CDbItem& xDb);
     static const _CCalendarItems* calendar(const _CDbItem& xDb);
     static const _CQueryItems* queries(const _CDbItem& xDb);
     static const _CBookmarkItems* bookmarks(const _CDbItem& xDb);

@@ -16,7 +16,8 @@
 
 #include <QDebug>
 #include <QRegularExpression>
-#include <QVariantMap>
+#include <QJSEngine>
+#include <QJSValue>
 
 #include <cerrno>
 #include <climits>
@@ -443,17 +444,18 @@ _CDocParserAnswer _CIndexEngine::runDocParserPlugin(const _CDocParserArgs& xArgs
     QMainWndBase* pMainWnd = QMainWndBase::s_pMainWnd;
     if (!pMainWnd)
         return _CDocParserAnswer();
-    const QVariantMap mArg = {
-        {QStringLiteral("data"), xArgs.m_vData},
-        {QStringLiteral("src"), xArgs.m_sSrc},
-        {QStringLiteral("ext"), xArgs.m_sExt},
-        {QStringLiteral("info"), xArgs.m_sInfo},
-        {QStringLiteral("limit"), double(xArgs.m_nLimit)},
-    };
-    const QVariant v = pMainWnd->runPluginScriptByID(QString::fromLatin1(kDocParser), mArg, false);
-    if (!v.isValid())
+    // An engine for this document only; the plug-in leaves its text in "returnValue".
+    QJSEngine xEngine;
+    QJSValue xArg = xEngine.newObject();
+    xArg.setProperty(QStringLiteral("data"), xEngine.toScriptValue(xArgs.m_vData));
+    xArg.setProperty(QStringLiteral("src"), xArgs.m_sSrc);
+    xArg.setProperty(QStringLiteral("ext"), xArgs.m_sExt);
+    xArg.setProperty(QStringLiteral("info"), xArgs.m_sInfo);
+    xArg.setProperty(QStringLiteral("limit"), double(xArgs.m_nLimit));
+    if (!pMainWnd->runPluginScriptByID(xEngine, QString::fromLatin1(kDocParser), xArg, false))
         return _CDocParserAnswer();
-    return answer(v.isNull() ? QString() : v.toString());
+    const QJSValue v = xEngine.globalObject().property(QStringLiteral("returnValue"));
+    return answer(v.isUndefined() || v.isNull() ? QString() : v.toString());
 #else
     Q_UNUSED(xArgs);
     return _CDocParserAnswer();

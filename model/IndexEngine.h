@@ -120,8 +120,9 @@ public:
     // regular file, at most m_nLimit bytes.
     _CDocParserAnswer runBuiltInParser(const _CDocParserArgs& xArgs) const;
     // The runner the plug-in runtime installs: the plug-in "p.DocParser" run by the main
-    // window with the record as a map ("data", "src", "ext", "info", "limit"); a failure
-    // without a main window.
+    // window on an engine made for the document, with an argument object ("data" the bytes,
+    // "src", "ext", "info", "limit"); its text is the engine's global "returnValue"
+    // (undefined or null: no text). A failure without a main window or when the run fails.
     static _CDocParserAnswer runDocParserPlugin(const _CDocParserArgs& xArgs);
 
     // An entry point of the loaded indexer library, or null.

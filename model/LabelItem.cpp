@@ -5,6 +5,7 @@
 #include "model/LinkEntryTable.h"
 
 #include <QDebug>
+#include <QPair>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
@@ -121,4 +122,149 @@ QString validateLabelName(const QString& sName)
                 .arg(pGen->generate(), 8, 16, QLatin1Char('0'));
     }
     return s;
+}
+
+qint64 _CLabelItem::countOfLabels() const
+{
+    qint64 n = 0;
+    std::vector<const _CLabelItem*> vStack{this};
+    while (!vStack.empty()) {
+        const _CLabelItem* p = vStack.back();
+        vStack.pop_back();
+        n += qint64(p->size());
+        vStack.insert(vStack.end(), p->begin(), p->end());
+    }
+    return n;
+}
+
+void _CLabelItem::forEachDescendant(const std::function<void(const _CLabelItem&, const QString&)>& fn) const
+{
+    // Pre-order: a label, its subtree, then its next sibling.
+    std::vector<QPair<const _CLabelItem*, QString>> vStack;
+    for (auto it = rbegin(); it != rend(); ++it)
+        vStack.push_back({*it, (*it)->m_sName});
+    while (!vStack.empty()) {
+        const auto x = vStack.back();
+        vStack.pop_back();
+        fn(*x.first, x.second);
+        for (auto it = x.first->rbegin(); it != x.first->rend(); ++it)
+            vStack.push_back({*it, x.second + QLatin1Char('/') + (*it)->m_sName});
+    }
+}
+
+void _CLabelItem::collectItemIds(std::set<qint64>& vIds, bool bRecursive) const
+{
+    vIds.insert(m_vItemIds.cbegin(), m_vItemIds.cend());
+    if (bRecursive)
+        forEachDescendant([&vIds](const _CLabelItem& x, const QString&) {
+            vIds.insert(x.m_vItemIds.cbegin(), x.m_vItemIds.cend());
+        });
+}
+
+int _CLabelItem::listLabelsOfItem(qint64 nItemId, const std::function<void(const QString&)>& fnOut) const
+{
+    int n = 0;
+    forEachDescendant([&](const _CLabelItem& x, const QString& sPath) {
+        if (x.m_vItemIds.contains(nItemId)) {
+            fnOut(sPath);
+            ++n;
+        }
+    });
+    return n;
+}
+
+int _CLabelItem::listLabelsOfItem(qint64 nItemId, QStringList& vPaths) const
+{
+    return listLabelsOfItem(nItemId, std::function<void(const QString&)>([&vPaths](const QString& s) { vPaths << s; }));
+}
+
+int _CLabelItem::indexOfChild(const QString& sName) const
+{
+    for (size_t i = 0; i < size(); ++i) {
+        if (at(i)->m_sName == sName)
+            return int(i);
+    }
+    return -1;
+}
+
+QString _CLabelItem::insertChild(const QString& sName, int nPos)
+{
+    if (indexOfChild(sName) >= 0)
+        return sName;
+    auto* p = new _CLabelItem(sName);
+    if (nPos >= 0 && size_t(nPos) < size())
+        insert(begin() + nPos, p);
+    else
+        push_back(p);
+    return sName;
+}
+
+QString _CLabelItem::uniqueChildName(const QString& sBase) const
+{
+    const QString sStem = sBase.isEmpty() ? QStringLiteral("label") : sBase;
+    for (qint64 n = 1;; ++n) {
+        const QString sName = sStem + QLatin1Char('_') + QString::number(n);
+        if (indexOfChild(sName) < 0)
+            return sName;
+    }
+}
+
+int _CLabelItem::moveChild(const QString& sName, int nPos)
+{
+    const int i = indexOfChild(sName);
+    if (i < 0)
+        return -997;
+    if (nPos == i)
+        return 2;
+    _CLabelItem* p = at(size_t(i));
+    erase(begin() + i);
+    const int nAt = qBound(0, nPos, int(size()));
+    insert(begin() + nAt, p);
+    return 1;
+}
+
+int _CLabelItem::insertChildAt(_CLabelItem* pNode, int nPos)
+{
+    if (nPos < 0) {
+        insert(begin(), pNode);
+        return 0;
+    }
+    if (size_t(nPos) < size()) {
+        insert(begin() + nPos, pNode);
+        return nPos;
+    }
+    push_back(pNode);
+    return int(size()) - 1;
+}
+
+int _CLabelItem::rename(const QString& sName)
+{
+    if (sName.isEmpty() || validateLabelName(sName) != sName)
+        return -997;
+    if (sName == m_sName)
+        return -999;
+    m_sName = sName;
+    return 1;
+}
+
+QString _CLabelItem::itemCountText() const
+{
+    std::set<qint64> vAll;
+    collectItemIds(vAll, true);
+    const int n = m_vItemIds.size();
+    const qint64 t = qint64(vAll.size());
+    if (t == 0)
+        return QString();
+    if (t == n)
+        return QString::number(n);
+    return QStringLiteral("%1/%2").arg(n).arg(t);
+}
+
+_CLabelPathParts splitLabelPath(const QString& sPath)
+{
+    QStringList v = sPath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (v.isEmpty())
+        return {};
+    const QString sName = v.takeLast();
+    return {v.isEmpty() ? QStringLiteral("/") : v.join(QLatin1Char('/')), sName};
 }

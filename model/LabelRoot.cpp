@@ -53,3 +53,89 @@ void _CLabelRoot::clear()
         delete p;
     std::vector<_CLabelItem*>::clear();
 }
+
+QString _CLabelRoot::createLabel(const QString& sParent, const QString& sName, int nPos)
+{
+    _CLabelItem* pParent = itemOf(sParent);
+    if (!pParent)
+        return QString();
+    QString s = sName;
+    if (s.isEmpty())
+        s = pParent->uniqueChildName(QString());
+    else if (validateLabelName(s) != s)
+        return QString();
+    const QString sOut = pParent->insertChild(s, nPos);
+    setModified();
+    return sOut;
+}
+
+int _CLabelRoot::renameLabel(const QString& sPath, const QString& sNewName)
+{
+    const _CLabelPathParts x = splitLabelPath(sPath);
+    _CLabelItem* pItem = sPath.isEmpty() ? nullptr : itemOf(sPath);
+    if (!pItem || pItem == this || x.sName.isEmpty())
+        return -998;
+    if (sNewName == x.sName)
+        return 2;
+    const _CLabelItem* pParent = itemOf(x.sParent);
+    if (!pParent || pParent->indexOfChild(sNewName) >= 0)
+        return -999;
+    const int n = pItem->rename(sNewName);
+    if (n == 1)
+        setModified();
+    return n;
+}
+
+QString _CLabelRoot::moveLabel(const QString& sPath, const QString& sDstParent, int nPos)
+{
+    if (sPath.isEmpty() || sDstParent.isEmpty())
+        return QString();
+    if (_CLocalFile::contains(sPath, sDstParent))
+        return QString();
+    const _CLabelPathParts x = splitLabelPath(sPath);
+    _CLabelItem* pParent = x.sName.isEmpty() ? nullptr : itemOf(x.sParent);
+    _CLabelItem* pDst = itemOf(sDstParent);
+    const int i = pParent ? pParent->indexOfChild(x.sName) : -1;
+    if (!pParent || !pDst || i < 0)
+        return QString();
+    QString sName = x.sName;
+    if (pParent == pDst) {
+        if (pParent->moveChild(sName, nPos) == 1)
+            setModified();
+        return sName;
+    }
+    _CLabelItem* pItem = pParent->at(size_t(i));
+    if (pDst->indexOfChild(sName) >= 0) {
+        sName = pDst->uniqueChildName(sName);
+        pItem->m_sName = sName;
+    }
+    pParent->erase(pParent->begin() + i);
+    (void)pDst->insertChildAt(pItem, nPos);
+    setModified();
+    return sName;
+}
+
+bool _CLabelRoot::deleteLabel(const QString& sPath)
+{
+    if (sPath.isEmpty())
+        return false;
+    const _CLabelPathParts x = splitLabelPath(sPath);
+    _CLabelItem* pParent = x.sName.isEmpty() ? nullptr : itemOf(x.sParent);
+    const int i = pParent ? pParent->indexOfChild(x.sName) : -1;
+    if (i < 0)
+        return false;
+    _CLabelItem* pItem = pParent->at(size_t(i));
+    pParent->erase(pParent->begin() + i);
+    delete pItem;
+    setModified();
+    return true;
+}
+
+int _CLabelRoot::posOfLabel(const QString& sPath) const
+{
+    if (sPath.isEmpty())
+        return -1;
+    const _CLabelPathParts x = splitLabelPath(sPath);
+    const _CLabelItem* pParent = x.sName.isEmpty() ? nullptr : itemOf(x.sParent);
+    return pParent ? pParent->indexOfChild(x.sName) : -1;
+}

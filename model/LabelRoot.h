@@ -25,6 +25,22 @@ public:
     // Deletes every label.
     void clear();
 
+    // ---- editing the tree by label path (each change sets the modified flag) ----
+    // The new (or already present) label's name under the parent ("" or "/": the top
+    // level); an empty name becomes "label_<n>". Empty text for a missing parent or a name
+    // validateLabelName would change.
+    QString createLabel(const QString& sParent, const QString& sName, int nPos);
+    // 1 renamed, 2 the same name, -997 invalid name, -998 no such label, -999 taken.
+    int renameLabel(const QString& sPath, const QString& sNewName);
+    // Moves the label (with its sub-labels, members and icon) under sDstParent ("/": the
+    // top level) at nPos, or reorders it among its siblings; its name afterwards ("_<n>"
+    // added when the destination has one of that name), empty text on failure.
+    QString moveLabel(const QString& sPath, const QString& sDstParent, int nPos);
+    // Deletes the first label of that path with its whole subtree.
+    bool deleteLabel(const QString& sPath);
+    // The label's index among its siblings, or -1.
+    int posOfLabel(const QString& sPath) const;
+
     void readLinkEntryText(const QString& sText) override { unserialize(sText); }
     QString linkEntryText() const override { return serialize(); }
     // Takes the item out of every label's members.

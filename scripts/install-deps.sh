@@ -6,7 +6,7 @@ export DEBIAN_FRONTEND=noninteractive
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 PACKAGES=(
-  build-essential cmake ninja-build ccache pkg-config python3
+  build-essential cmake ninja-build ccache pkg-config python3 python3-dateutil
   zlib1g-dev libgmp-dev libminizip-dev libsqlite3-dev
   qtbase5-dev qtbase5-dev-tools qttools5-dev-tools
   libqt5svg5-dev libqt5webkit5-dev qtdeclarative5-dev
@@ -15,6 +15,8 @@ PACKAGES=(
   xvfb xauth fonts-dejavu-core
   media-types
   adwaita-icon-theme
+  libjs-highlight.js
+  qt5-image-formats-plugins
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -1,6 +1,7 @@
 // Calendar entry: construction rule, table line and display texts.
 #include "widgets/CalendarItem.h"
 
+#include "core/Clock.h"
 #include "settings/AppSettings.h"
 
 #include <QLocale>
@@ -97,4 +98,51 @@ QString _CCalendarItem::titleWithDate(const QString& sTitle, const _CCalendarIte
         return sTitle;
     const QString sDate = QLatin1Char('[') + pItem->displayText() + QLatin1Char(']');
     return nPos == 2 ? sTitle + QLatin1Char(' ') + sDate : sDate + QLatin1Char(' ') + sTitle;
+}
+
+bool _CCalendarItem::occursWithin(const QDate& dFirst, const QDate& dLast) const
+{
+    if (!m_dStart.isValid() || !dFirst.isValid() || !dLast.isValid())
+        return false;
+    if (m_nRepeat == RepeatNone)
+        return dFirst <= m_dStart && m_dStart <= dLast;
+    if (m_nRepeat < RepeatDaily || m_nRepeat > RepeatYearly)
+        return false;
+    // Only the days that are real candidates: on or after the start, not after the end.
+    const QDate dFrom = qMax(dFirst, m_dStart);
+    const QDate dTo = m_dEnd.isValid() ? qMin(dLast, m_dEnd) : dLast;
+    if (dFrom > dTo)
+        return false;
+    if (m_nRepeat == RepeatDaily)
+        return true;
+    auto valueOf = [this](const QDate& d) {
+        switch (m_nRepeat) {
+        case RepeatWeekly: return d.dayOfWeek();
+        case RepeatMonthly: return d.day();
+        default: return d.month() * 100 + d.day();
+        }
+    };
+    // Every value comes round within four years (29 February), so the walk is short.
+    const int nWanted = valueOf(m_dStart);
+    for (QDate d = dFrom; d <= dTo; d = d.addDays(1)) {
+        if (valueOf(d) == nWanted)
+            return true;
+    }
+    return false;
+}
+
+bool _CCalendarItem::isDueForReminder() const
+{
+    const QDate& dLast = m_dLastReminded;
+    const QDate dToday = _CClock::currentDate();
+    const bool bNever = dLast.isNull();
+    const qint64 nDays = bNever ? 0 : dLast.daysTo(dToday);
+    switch (m_nRepeat) {
+    case RepeatNone: return bNever;
+    case RepeatDaily: return bNever || dLast < dToday;
+    case RepeatWeekly: return bNever || (dLast < dToday && nDays > 7);
+    case RepeatMonthly: return bNever || (dLast < dToday && nDays > 28);
+    case RepeatYearly: return bNever || (dLast < dToday && nDays > 365);
+    default: return false;
+    }
 }

@@ -36,6 +36,15 @@ public:
     // "start", or "start - end", in the locale's short date form, then the repeat text and
     // " *" with a reminder; empty when the start date is null.
     [[nodiscard]] QString displayText() const;
+    // Whether the entry has an occurrence on a day from dFirst to dLast (inclusive). A
+    // repeating entry occurs on its start and, from there on, on the same weekday, day of
+    // the month or month and day (no clamping to month ends) up to its end, when it has one.
+    bool occursWithin(const QDate& dFirst, const QDate& dLast) const;
+    // Whether the reminder is to be shown again, by the program clock's date: never
+    // dismissed, or (daily) dismissed before today, or (weekly, monthly, yearly) more
+    // than 7, 28 or 365 days ago. Never for an unknown repeat kind.
+    bool isDueForReminder() const;
+
     // An item title shown with its calendar entry: nPos 1 "[date] title", 2 "title [date]",
     // anything else (or no entry) the title alone.
     static QString titleWithDate(const QString& sTitle, const _CCalendarItem* pItem, int nPos);

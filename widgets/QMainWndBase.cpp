@@ -2,6 +2,9 @@
 #include "widgets/QMainWndBase.h"
 
 #include <QApplication>
+#include <QDebug>
+#include <QJSEngine>
+#include <QJSValue>
 #include <QKeyEvent>
 #include <QStatusBar>
 
@@ -53,4 +56,38 @@ void QMainWndBase::keyPressEvent(QKeyEvent* pEvent)
         return;
     }
     QMainWindow::keyPressEvent(pEvent);
+}
+
+QWidget* QMainWndBase::dbView(int) const
+{
+    return nullptr;
+}
+
+int QMainWndBase::posOfDb(const QString&) const
+{
+    return -1;
+}
+
+QStringList QMainWndBase::getMountedDbs() const
+{
+    return QStringList();
+}
+
+void QMainWndBase::showTemporaryStatus(const QString& sText, int nMilliseconds)
+{
+    statusBar()->showMessage(sText, nMilliseconds > 0 ? nMilliseconds : 0);
+}
+
+void QMainWndBase::reloadQss() {}
+
+bool QMainWndBase::runPluginScriptByID(QJSEngine&, const QString& sID, const QJSValue&, bool)
+{
+    qWarning() << "Failed to run the plugin utility." << sID;
+    return false;
+}
+
+bool QMainWndBase::runPluginScriptByID(const QString& sID, const QJSValue& vArg, bool bQuiet)
+{
+    QJSEngine xEngine;
+    return runPluginScriptByID(xEngine, sID, vArg, bQuiet);
 }

@@ -5,8 +5,10 @@
 
 #include <QMainWindow>
 #include <QString>
-#include <QVariant>
+#include <QStringList>
 
+class QJSEngine;
+class QJSValue;
 class QKeyEvent;
 
 class QMainWndBase : public QMainWindow
@@ -30,13 +32,27 @@ public:
     static QString progressStatusText(const QString& sCaption, const QString& sText, int nPercent,
                                       int nSeconds);
 
-    // Runs the plug-in script with the identifier on vArg and gives its answer: an invalid
-    // QVariant when there is no such plug-in or it failed (this base has no plug-ins), a
-    // valid null one when the script left no answer. bQuiet: failures are only logged.
-    virtual QVariant runPluginScriptByID(const QString& sID, const QVariant& vArg = QVariant(), bool bQuiet = false)
-    {
-        return QVariant();
-    }
+    // Services of the program's main window that lower folders call; the base answers
+    // as a program without tabs, views or plug-ins would, and the main window overrides
+    // them. (The database of a tab is reached through _CMainWndDb in model/.)
+
+    // The database view of a tab (-1, or an index out of range: the current tab's); null
+    // when no database is open. Lower folders invoke its commands by name.
+    virtual QWidget* dbView(int iPos = -1) const;
+    // The tab position of the database at that path (compared as the open-database list
+    // compares), -1 when it has no tab.
+    virtual int posOfDb(const QString& sDbPath) const;
+    // The paths of the databases with a tab, in tab order.
+    virtual QStringList getMountedDbs() const;
+    // Shows the text in the status bar for that many milliseconds.
+    virtual void showTemporaryStatus(const QString& sText, int nMilliseconds);
+    // Reloads the style sheets of the current UI theme with the current UI macros.
+    virtual void reloadQss();
+    // Runs the plug-in with that id on the given engine with the argument; true when it
+    // ran. The base has no plug-ins: it logs a warning and returns false.
+    virtual bool runPluginScriptByID(QJSEngine& xEngine, const QString& sID, const QJSValue& vArg, bool bQuiet);
+    // The same on a fresh engine made for this run and destroyed afterwards.
+    virtual bool runPluginScriptByID(const QString& sID, const QJSValue& vArg, bool bQuiet);
 
     void setBusy(bool bBusy) { m_bBusy = bBusy; }
     bool isBusy() const { return m_bBusy; }

@@ -9,6 +9,7 @@
 #include "widgets/QMainWndBase.h"
 #include "widgets/QMsgBox.h"
 #include "widgets/QPushButtonEx.h"
+#include "widgets/UiChoices.h"
 #include "widgets/UiResources_p.h"
 
 #include <QDir>
@@ -20,7 +21,6 @@
 #include <QVBoxLayout>
 
 _CWidgetDispAttr QTextSampleWidget::s_xDefUIDispAttr;
-QTextSampleWidget::FnGetOpenFileName QTextSampleWidget::s_fnGetOpenFileName;
 
 QTextSampleWidget::QTextSampleWidget(QWidget* pParent, const QString& sSampleText)
     : QFrame(pParent)
@@ -193,7 +193,7 @@ void QTextSampleWidget::onFont()
         QDlgFontForHtml xDlg(this, m_xDispAttr.font(g_xOpt.m_xUIFont));
         if (xDlg.exec()) {
             bChosen = true;
-            xFont = xDlg.font();
+            xFont = xDlg.selectedFont();
         }
     } else {
         xFont = _CComDlg::getFont(bChosen, this, g_xOpt.msgOf(QStringLiteral("Dlg.Font.Caption"), QStringLiteral("Font")),
@@ -252,9 +252,7 @@ void QTextSampleWidget::onBgImage()
         sDir = g_xOpt.getPathToWallpapers();
     const QString sCaption = g_xOpt.msgOf(QStringLiteral("Dlg.OpenFile.SelectBgImg"), QStringLiteral("Select background image"));
     const QString sFilter = QStringLiteral("Images (*.png *.jpeg *.jpg *.gif *.svg *.bmp);;All files (*.*)");
-    const QString sFile = s_fnGetOpenFileName
-        ? s_fnGetOpenFileName(QMainWndBase::s_pMainWnd, sCaption, sDir, sFilter)
-        : QFileDialog::getOpenFileName(QMainWndBase::s_pMainWnd, sCaption, sDir, sFilter);
+    const QString sFile = _CUiChoices::getOpenFileName(QMainWndBase::s_pMainWnd, sCaption, sDir, sFilter);
     reactivateParent();
     if (sFile.isEmpty())
         return;

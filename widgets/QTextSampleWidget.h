@@ -39,10 +39,6 @@ public:
     // The UI look every widget without the global flag inherits.
     static _CWidgetDispAttr s_xDefUIDispAttr;
 
-    // How the image button asks for a file (parent, caption, start folder, filter); the
-    // file-open dialog unless a test replaces it. Empty function: the file-open dialog.
-    using FnGetOpenFileName = std::function<QString(QWidget*, const QString&, const QString&, const QString&)>;
-    static FnGetOpenFileName s_fnGetOpenFileName;
 
 signals:
     void revertToUIDefaults();

@@ -95,6 +95,59 @@ _CUiResponder::_CAnswer _CUiResponder::_CAnswer::interact(std::function<void(QDi
     return x;
 }
 
+_CUiResponder::_CAnswer _CUiResponder::_CAnswer::files(const QStringList& vPaths)
+{
+    _CAnswer x;
+    x.nKind = Files;
+    x.vValues = vPaths;
+    return x;
+}
+
+_CUiResponder::_CAnswer _CUiResponder::_CAnswer::text(const QString& sText)
+{
+    _CAnswer x;
+    x.nKind = Text;
+    x.sText = sText;
+    return x;
+}
+
+_CUiResponder::_CAnswer _CUiResponder::_CAnswer::pick(const QString& sEntry)
+{
+    _CAnswer x;
+    x.nKind = Pick;
+    x.sText = sEntry;
+    return x;
+}
+
+bool _CUiResponder::takeAnswer(_CShown xShown, _CAnswer& xAnswer)
+{
+    _CResponderState& s = state();
+    if (!s.bActive)
+        return false;
+    if (s.vQueue.isEmpty()) {
+        qWarning() << "UI responder: no answer left for" << xShown.sClass << xShown.sTitle;
+        ++s.nUnanswered;
+        xShown.bAnswered = false;
+        xAnswer = _CAnswer::cancel();
+    } else {
+        xAnswer = s.vQueue.takeFirst();
+        xShown.bAnswered = true;
+        if (xAnswer.nKind == _CAnswer::Files && !xAnswer.vValues.isEmpty())
+            xShown.sPicked = xAnswer.vValues.first();
+        else if (xAnswer.nKind == _CAnswer::Text)
+            xShown.sPicked = xAnswer.sText;
+    }
+    s.vShown << xShown;
+    return true;
+}
+
+void _CUiResponder::updateLastShown(const _CShown& xShown)
+{
+    _CResponderState& s = state();
+    if (s.bActive && !s.vShown.isEmpty())
+        s.vShown.last() = xShown;
+}
+
 void _CUiResponder::start()
 {
     _CResponderState& s = state();

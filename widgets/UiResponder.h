@@ -24,17 +24,32 @@ public:
             Accept,   // put mFields into the named child widgets, then accept()
             Cancel,   // reject(), as Esc does
             Interact, // run the real modal loop; fnInteract gets the dialog once it is shown
+            Files,    // a file or folder chooser of _CUiChoices returns vValues (empty: cancelled)
+            Text,     // an input prompt of _CUiChoices returns sText (accepted)
+            Pick,     // a pop-up menu of _CUiChoices triggers the entry named sText (see pick())
         };
         Kind nKind = Cancel;
         int nBtnId = 0;
         QVariantMap mFields; // object name -> value (text, bool, int, date...)
         std::function<void(QDialog*)> fnInteract;
+        QStringList vValues; // Files: the chosen paths
+        QString sText;       // Text: the typed text; Pick: the entry to trigger
 
         static _CAnswer button(int nId);
         static _CAnswer accept(const QVariantMap& mFields = QVariantMap());
         static _CAnswer cancel();
         static _CAnswer interact(std::function<void(QDialog*)> fn);
+        // A file chooser answers the paths (an empty list stands for Cancel); a folder
+        // chooser takes the first.
+        static _CAnswer files(const QStringList& vPaths);
+        // An input prompt answers the text as if typed and confirmed.
+        static _CAnswer text(const QString& sText);
+        // A pop-up menu triggers the first enabled entry (sub-menus searched too) whose
+        // object name, text without "&", or data string equals sEntry; an empty entry
+        // closes the menu without a choice.
+        static _CAnswer pick(const QString& sEntry);
     };
+
 
     // What a box or dialog showed.
     struct _CShown
@@ -44,6 +59,9 @@ public:
         QStringList vLines;     // message box: every message line, the added ones included
         QString sKind;          // message box: "Info", "Warning", "Critical", "Question" or ""
         QList<int> vBtnIds;     // message box: ids of its buttons, in order
+        QList<bool> vEnabled;   // pop-up menu: whether each entry of vLines was enabled
+        QString sPicked;        // pop-up menu: the text of the entry triggered; chooser or
+                                // prompt: the first value answered
         int nResult = 0;        // what exec() returned
         bool bAnswered = false; // false when the queue was empty (the dialog was rejected)
         // The message lines joined with "\n" (empty lines included).
@@ -82,4 +100,11 @@ public:
     static bool respond(QDialog* pDlg, _CShown xShown, int& nResult);
     // For QDialogEx::exec() after a real modal loop that an Interact answer drove.
     static void recordResult(int nResult);
+
+    // For the choosers, prompts and menus of _CUiChoices: takes the next answer when
+    // active (false otherwise), records xShown with it; an empty queue gives a cancel
+    // answer and counts as unanswered.
+    static bool takeAnswer(_CShown xShown, _CAnswer& xAnswer);
+    // Replaces the record of the last shown item (a menu names what it triggered).
+    static void updateLastShown(const _CShown& xShown);
 };

@@ -12,7 +12,8 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QVariantMap>
+#include <QJSEngine>
+#include <QJSValue>
 
 #include <gtest/gtest.h>
 
@@ -229,19 +230,26 @@ TEST_F(IndexEngineTest, AShortcutTargetIsReadOnlyWhenItIsARegularFile)
 }
 
 namespace {
-// A main window whose plug-in run answers what the test sets.
+// A main window whose plug-in run leaves the answer the test sets in the engine.
 class _CPluginWnd : public QMainWndBase
 {
 public:
-    QVariant runPluginScriptByID(const QString& sID, const QVariant& vArg, bool bQuiet) override
+    bool runPluginScriptByID(QJSEngine& xEngine, const QString& sID, const QJSValue& vArg, bool bQuiet) override
     {
         m_sID = sID;
-        m_vArg = vArg;
-        return m_vAnswer;
+        const QByteArray vData = xEngine.fromScriptValue<QByteArray>(vArg.property(QStringLiteral("data")));
+        m_sArgs = QStringLiteral("%1|%2|%3|%4|%5")
+                      .arg(QString::fromLatin1(vData), vArg.property(QStringLiteral("src")).toString(),
+                           vArg.property(QStringLiteral("ext")).toString(),
+                           vArg.property(QStringLiteral("info")).toString(),
+                           vArg.property(QStringLiteral("limit")).toString());
+        if (!m_sScript.isEmpty())
+            xEngine.evaluate(m_sScript);
+        return m_bRuns;
     }
-    QString m_sID;
-    QVariant m_vArg;
-    QVariant m_vAnswer;
+    using QMainWndBase::runPluginScriptByID;
+    QString m_sID, m_sArgs, m_sScript;
+    bool m_bRuns = true;
 };
 } // namespace
 
@@ -255,31 +263,31 @@ TEST_F(IndexEngineTest, ThePluginRunnerGoesThroughTheMainWindow)
     x.m_nLimit = 99;
     EXPECT_EQ(_CIndexEngine::runDocParserPlugin(x).m_nKind, _CDocParserAnswer::Failure);
     {
-        QMainWndBase xBase;
+        QMainWndBase xBase; // has no plug-ins
         EXPECT_EQ(_CIndexEngine::runDocParserPlugin(x).m_nKind, _CDocParserAnswer::Failure);
     }
     _CPluginWnd xWnd;
-    xWnd.m_vAnswer = QStringLiteral("plug-in text");
+    xWnd.m_sScript = QStringLiteral("returnValue = 'plug-in ' + 'text';");
     const _CDocParserAnswer a = _CIndexEngine::runDocParserPlugin(x);
     EXPECT_EQ(a.m_nKind, _CDocParserAnswer::Text);
     EXPECT_EQ(a.m_sText, QStringLiteral("plug-in text"));
     EXPECT_EQ(xWnd.m_sID, QStringLiteral("p.DocParser"));
-    const QVariantMap m = xWnd.m_vArg.toMap();
-    EXPECT_EQ(m.value(QStringLiteral("data")).toByteArray(), QByteArray("data"));
-    EXPECT_EQ(m.value(QStringLiteral("src")).toString(), x.m_sSrc);
-    EXPECT_EQ(m.value(QStringLiteral("ext")).toString(), x.m_sExt);
-    EXPECT_EQ(m.value(QStringLiteral("info")).toString(), x.m_sInfo);
-    EXPECT_EQ(m.value(QStringLiteral("limit")).toDouble(), 99.0);
-    xWnd.m_vAnswer = QVariant(QString());
-    EXPECT_EQ(_CIndexEngine::runDocParserPlugin(x).m_nKind, _CDocParserAnswer::NoText);
+    EXPECT_EQ(xWnd.m_sArgs, QStringLiteral("data|/v/d/1/a.pdf|pdf|A/a.pdf|99"));
+    for (const char* psz : {"returnValue = null;", "", "returnValue = undefined;"}) {
+        xWnd.m_sScript = QLatin1String(psz);
+        EXPECT_EQ(_CIndexEngine::runDocParserPlugin(x).m_nKind, _CDocParserAnswer::NoText) << psz;
+    }
+    xWnd.m_sScript = QStringLiteral("returnValue = 42;");
+    EXPECT_EQ(_CIndexEngine::runDocParserPlugin(x).m_sText, QStringLiteral("42"));
+    xWnd.m_bRuns = false;
+    EXPECT_EQ(_CIndexEngine::runDocParserPlugin(x).m_nKind, _CDocParserAnswer::Failure);
 
+    xWnd.m_bRuns = true;
+    xWnd.m_sScript = QStringLiteral("returnValue = 'through parse';");
     m_xEngine.setParserRunner(&_CIndexEngine::runDocParserPlugin);
-    xWnd.m_vAnswer = QStringLiteral("through parse");
-    EXPECT_EQ(m_xEngine.parse(x.m_vData, QString(), x.m_sSrc, x.m_sExt, 1, QString()),
-              QStringLiteral("through parse"));
+    EXPECT_EQ(m_xEngine.parse(x.m_vData, QString(), x.m_sSrc, x.m_sExt, 1, QString()), QStringLiteral("through parse"));
     m_xEngine.setParserRunner(nullptr); // the built-in one again
-    EXPECT_EQ(m_xEngine.parse("<b>x</b>", QString(), QStringLiteral("/v/b.html"), QStringLiteral("html"), 0,
-                              QString()),
+    EXPECT_EQ(m_xEngine.parse("<b>x</b>", QString(), QStringLiteral("/v/b.html"), QStringLiteral("html"), 0, QString()),
               QStringLiteral("x"));
 }
 

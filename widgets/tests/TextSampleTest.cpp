@@ -27,11 +27,9 @@ protected:
         g_xOpt.m_xAppUI.m_clrBackground = QColor(0xff, 0xee, 0xdd);
         g_xOpt.m_xUIFont = QFont(QStringLiteral("DejaVu Sans"));
         g_xOpt.m_xUIFont.setPointSizeF(9.5);
-        QTextSampleWidget::s_fnGetOpenFileName = nullptr;
     }
     void TearDown() override
     {
-        QTextSampleWidget::s_fnGetOpenFileName = nullptr;
         g_xOpt.m_sAppUICurTheme = QStringLiteral("default");
     }
 
@@ -117,16 +115,15 @@ TEST_F(TextSampleTest, ImageButtonKeepsTheColour)
     QTextSampleWidget w(nullptr, QStringLiteral("Sample"));
     w.addButtons(false);
     w.m_xDispAttr.m_clrBackground = QColor(Qt::yellow);
-    QString sAskedDir;
-    QTextSampleWidget::s_fnGetOpenFileName = [&](QWidget*, const QString&, const QString& sDir, const QString&) {
-        sAskedDir = sDir;
-        return QStringLiteral("/tmp/new.png");
-    };
+    const _CUiResponder::_CScope xResponder;
+    _CUiResponder::push(_CUiResponder::_CAnswer::files({QStringLiteral("/tmp/new.png")}));
     click(w, "BgImage");
     EXPECT_EQ(w.m_xDispAttr.m_sBackgroundImgFn, QStringLiteral("/tmp/new.png"));
     EXPECT_EQ(w.m_xDispAttr.m_clrBackground, QColor(Qt::yellow));
-    EXPECT_EQ(sAskedDir, g_xOpt.getPathToWallpapers());
-    QTextSampleWidget::s_fnGetOpenFileName = [](QWidget*, const QString&, const QString&, const QString&) { return QString(); };
+    ASSERT_EQ(_CUiResponder::shown().size(), 1);
+    EXPECT_EQ(_CUiResponder::shown().at(0).sClass, QStringLiteral("QFileDialog"));
+    EXPECT_EQ(_CUiResponder::shown().at(0).vLines.value(0), g_xOpt.getPathToWallpapers());
+    _CUiResponder::push(_CUiResponder::_CAnswer::files({}));
     click(w, "BgImage"); // cancelled: nothing changes
     EXPECT_EQ(w.m_xDispAttr.m_sBackgroundImgFn, QStringLiteral("/tmp/new.png"));
 }
@@ -147,8 +144,8 @@ TEST_F(TextSampleTest, FontButtonUsesTheCommonOrTheHtmlFontDialog)
     EXPECT_EQ(_CUiResponder::shown().last().sTitle, QStringLiteral("Font"));
 
     w.m_bFontForHtml = true;
-    _CUiResponder::push(_CUiResponder::_CAnswer::accept(
-        {{QStringLiteral("FontFamily"), QStringLiteral("DejaVu Serif")}, {QStringLiteral("FontSize"), QStringLiteral("18")}}));
+    // The HTML dialog starts on the HTML size of 15 points, the row "18".
+    _CUiResponder::push(_CUiResponder::_CAnswer::accept({{QStringLiteral("FontFamily"), QStringLiteral("DejaVu Serif")}}));
     click(w, "Font");
     EXPECT_EQ(_CUiResponder::shown().last().sClass, QStringLiteral("QDlgFontForHtml"));
     EXPECT_EQ(w.m_xDispAttr.m_sFontFamily, QStringLiteral("DejaVu Serif"));

@@ -1,0 +1,159 @@
+// Files opened in outside applications: the registry with real copies and its watcher, the
+// database keeping it in step with removals, renames and moves, and the write-back.
+#include "model/ExternFileOpens.h"
+
+#include "model/tests/MetaDbFixture.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QFileInfo>
+
+using model_test::itemPath;
+using model_test::qs;
+
+namespace
+{
+QString touchedFile(const tarnel_test::TempDir& xDir, const char* pszName)
+{
+    const QString s = qs(xDir.file(pszName));
+    EXPECT_TRUE(tarnel_test::writeFileBytes(xDir.file(pszName), "copy"));
+    return s;
+}
+
+// Sets a local file's modification time to tNow + nSecs.
+void setModified(const QString& sPath, qint64 nSecs)
+{
+    QFile f(sPath);
+    ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(nSecs), QFileDevice::FileModificationTime));
+}
+} // namespace
+
+TEST(ExternFileOpens, RegistryFollowsAndForgetsItsFiles)
+{
+    tarnel_test::TempDir xDir;
+    const QString sTmpA = touchedFile(xDir, "a.tmp");
+    const QString sKept = touchedFile(xDir, "kept.txt");
+    const QString sTmpB = touchedFile(xDir, "b.tmp");
+    _CExternFileOpens x;
+    x.add(QStringLiteral("/d/1/a.txt"), sTmpA, true);
+    x.add(QStringLiteral("/d/1/a.txt"), sTmpA, true); // a second record of the same pair
+    x.add(QStringLiteral("/d/1/2/k.txt"), sKept, false);
+    x.add(QStringLiteral("/d/3/b.txt"), sTmpB, true);
+    for (const QString& s : {sTmpA, sKept, sTmpB})
+        ASSERT_TRUE(x.watcher().addPath(s));
+    EXPECT_EQ(x.entries().front().m_tOpened, QFileInfo(sTmpA).lastModified().toSecsSinceEpoch());
+
+    // peerOf is exact; renameFile and deleteFile compare by path components.
+    EXPECT_EQ(x.peerOf(QStringLiteral("/d/1/a.txt")), sTmpA);
+    EXPECT_EQ(x.peerOf(sKept), QStringLiteral("/d/1/2/k.txt"));
+    EXPECT_TRUE(x.peerOf(QStringLiteral("/d//1/a.txt")).isEmpty());
+    EXPECT_EQ(x.renameFile(QStringLiteral("/D/1/a.txt"), QStringLiteral("/d/1/z.txt")), 0);
+    EXPECT_EQ(x.renameFile(QStringLiteral("/d//1/a.txt"), QStringLiteral("/d/1/z.txt")), 2);
+    EXPECT_EQ(x.movePath(QStringLiteral("/elsewhere/"), QStringLiteral("/d/9/")), 0);
+    EXPECT_EQ(x.movePath(QStringLiteral("/d/3/"), QStringLiteral("/d/4/")), 1);
+    EXPECT_EQ(x.peerOf(sTmpB), QStringLiteral("/d/4/b.txt"));
+
+    // Both records of the pair go; the temporary copy is deleted and leaves the watcher.
+    EXPECT_EQ(x.deleteFile(QStringLiteral("/d/1/z.txt")), 2);
+    EXPECT_FALSE(QFileInfo::exists(sTmpA));
+    EXPECT_FALSE(x.watcher().files().contains(sTmpA));
+    // A folder takes every record below it; a copy that is not temporary stays on disk.
+    EXPECT_EQ(x.deleteFolder(QStringLiteral("/d/1/")), 1);
+    EXPECT_TRUE(QFileInfo::exists(sKept));
+    EXPECT_FALSE(x.watcher().files().contains(sKept));
+    // A copy removed by hand: the record still goes, and no deletion is logged.
+    ASSERT_TRUE(QFile::remove(sTmpB));
+    {
+        model_test::_CLogCapture xLog;
+        EXPECT_EQ(x.deleteFile(QStringLiteral("/d/4/b.txt")), 1);
+        EXPECT_FALSE(xLog.contains(QStringLiteral("ExternalOpen/deleteFile:")));
+    }
+    EXPECT_TRUE(x.entries().empty());
+    EXPECT_TRUE(x.watcher().files().isEmpty());
+}
+
+TEST(ExternFileOpens, CleanUpDeletesTemporaryCopiesOnly)
+{
+    tarnel_test::TempDir xDir;
+    const QString sTmp = touchedFile(xDir, "t.tmp");
+    const QString sKept = touchedFile(xDir, "k.txt");
+    _CExternFileOpens x;
+    x.add(QStringLiteral("/d/1/t"), sTmp, true);
+    x.add(QStringLiteral("/d/1/k"), sKept, false);
+    model_test::_CLogCapture xLog;
+    x.cleanUp();
+    EXPECT_TRUE(x.entries().empty());
+    EXPECT_FALSE(QFileInfo::exists(sTmp));
+    EXPECT_TRUE(QFileInfo::exists(sKept));
+    EXPECT_EQ(xLog.count(QStringLiteral("ExternalOpen/cleanUp:")), 1);
+}
+
+class ExternOpensDb : public model_test::MetaDbTest
+{
+};
+
+TEST_F(ExternOpensDb, RemovalRenameAndMoveUpdateTheRegistry)
+{
+    const QString sA = makeItem(QStringLiteral("a"));
+    const QString sB = makeItem(QStringLiteral("b"));
+    const QString sSub = makeItem(QStringLiteral("a/s"));
+    const QString sFile = makeFile(sA, QStringLiteral("f.txt"), "x");
+    const QString sDeep = makeFile(sSub, QStringLiteral("g.txt"), "y");
+    const QString sGone = makeFile(sB, QStringLiteral("h.txt"), "z");
+    _CExternFileOpens& xReg = m_pDb->m_xExternOpens;
+    xReg.add(sFile, touchedFile(m_xDir, "f.tmp"), true);
+    xReg.add(sDeep, touchedFile(m_xDir, "g.tmp"), true);
+    xReg.add(sGone, touchedFile(m_xDir, "h.tmp"), true);
+
+    int nErr = 0;
+    ASSERT_TRUE(m_pDb->setName(sFile, QStringLiteral("f2.txt"), nErr));
+    EXPECT_EQ(xReg.peerOf(local("f.tmp")), sA + QStringLiteral("f2.txt"));
+    ASSERT_TRUE(m_pDb->moveEntry(sA + QStringLiteral("f2.txt"), sB, -1));
+    EXPECT_EQ(xReg.peerOf(local("f.tmp")), sB + QStringLiteral("f2.txt"));
+    ASSERT_TRUE(m_pDb->moveFolder(sSub, sB, -1));
+    EXPECT_EQ(xReg.peerOf(local("g.tmp")), sB + QStringLiteral("s/g.txt"));
+
+    ASSERT_TRUE(m_pDb->removeFile(sGone, true));
+    EXPECT_TRUE(xReg.peerOf(local("h.tmp")).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(local("h.tmp")));
+    ASSERT_TRUE(m_pDb->removeFolder(sB, true));
+    EXPECT_TRUE(xReg.entries().empty());
+    EXPECT_FALSE(QFileInfo::exists(local("g.tmp")));
+}
+
+TEST_F(ExternOpensDb, TouchedCopyIsWrittenBackOnce)
+{
+    const QString sA = makeItem(QStringLiteral("a"));
+    const QString sFile = makeFile(sA, QStringLiteral("doc.txt"), "old");
+    ASSERT_TRUE(m_pDb->setHint(sFile, QStringLiteral("comment")));
+    const QString sCopy = local("doc.txt");
+    ASSERT_GE(m_pDb->exportFile(sFile, sCopy), 0); // the copy carries the stored time
+    m_pDb->m_xExternOpens.add(sFile, sCopy, true);
+
+    model_test::_CLogCapture xLog;
+    EXPECT_EQ(m_pDb->saveExternalChanges(sFile), -1);
+    EXPECT_TRUE(xLog.contains(QStringLiteral("Unchanged:")));
+
+    ASSERT_TRUE(tarnel_test::writeFileBytes(sCopy.toStdString(), "new text"));
+    setModified(sCopy, 10);
+    EXPECT_EQ(m_pDb->saveExternalChanges(sCopy), 8);
+    QByteArray x;
+    ASSERT_EQ(m_pDb->catchFileToMem(sFile, x), 8);
+    EXPECT_EQ(x, QByteArray("new text"));
+    EXPECT_EQ(m_pDb->getHint(sFile), QStringLiteral("comment"));
+    std::vector<_CQsfEntryEx> vFiles;
+    m_pDb->listFiles(sA, vFiles, true);
+    ASSERT_EQ(vFiles.size(), 2u); // the old version sits in the recycle bin
+    EXPECT_TRUE(vFiles.at(0).isTrashed() || vFiles.at(1).isTrashed());
+    EXPECT_EQ(m_pDb->m_xExternOpens.peerOf(sCopy), sFile); // the record stays on the file
+
+    xLog.m_vLines.clear();
+    EXPECT_EQ(m_pDb->saveExternalChanges(), 0);
+    EXPECT_TRUE(xLog.contains(QStringLiteral("Unchanged:")));
+    EXPECT_EQ(m_pDb->saveExternalChanges(QStringLiteral("/no/such")), -1);
+    ASSERT_TRUE(QFile::remove(sCopy));
+    xLog.m_vLines.clear();
+    EXPECT_EQ(m_pDb->saveExternalChanges(sFile), -1);
+    EXPECT_TRUE(xLog.contains(QStringLiteral("File not found:")));
+}
