@@ -10,14 +10,8 @@
 #include "model/IndexerAbi_p.h"
 #include "settings/AppSettings.h"
 
-#ifdef TARNEL_MODEL_WITH_WIDGETS
-#include "widgets/QMainWndBase.h"
-#endif
-
 #include <QDebug>
 #include <QRegularExpression>
-#include <QJSEngine>
-#include <QJSValue>
 
 #include <cerrno>
 #include <climits>
@@ -436,28 +430,4 @@ _CDocParserAnswer _CIndexEngine::runBuiltInParser(const _CDocParserArgs& xArgs) 
     if (sGroup == QLatin1String("txt"))
         return answer(_CTextFile::load(vData, QStringLiteral("auto")));
     return answer(QString());
-}
-
-_CDocParserAnswer _CIndexEngine::runDocParserPlugin(const _CDocParserArgs& xArgs)
-{
-#ifdef TARNEL_MODEL_WITH_WIDGETS
-    QMainWndBase* pMainWnd = QMainWndBase::s_pMainWnd;
-    if (!pMainWnd)
-        return _CDocParserAnswer();
-    // An engine for this document only; the plug-in leaves its text in "returnValue".
-    QJSEngine xEngine;
-    QJSValue xArg = xEngine.newObject();
-    xArg.setProperty(QStringLiteral("data"), xEngine.toScriptValue(xArgs.m_vData));
-    xArg.setProperty(QStringLiteral("src"), xArgs.m_sSrc);
-    xArg.setProperty(QStringLiteral("ext"), xArgs.m_sExt);
-    xArg.setProperty(QStringLiteral("info"), xArgs.m_sInfo);
-    xArg.setProperty(QStringLiteral("limit"), double(xArgs.m_nLimit));
-    if (!pMainWnd->runPluginScriptByID(xEngine, QString::fromLatin1(kDocParser), xArg, false))
-        return _CDocParserAnswer();
-    const QJSValue v = xEngine.globalObject().property(QStringLiteral("returnValue"));
-    return answer(v.isUndefined() || v.isNull() ? QString() : v.toString());
-#else
-    Q_UNUSED(xArgs);
-    return _CDocParserAnswer();
-#endif
 }

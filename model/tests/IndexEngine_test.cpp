@@ -1,19 +1,16 @@
 // The indexer binding: the tokenizer and the invisible-character clean-up, cache keys, the
 // parsed-text cache around the runner, the built-in runner on real documents and shortcut
-// targets, the plug-in runner through the main window, parser libraries, and loading.
+// targets, parser libraries, and loading.
 #include "model/IndexEngine.h"
 
 #include "ModelTestEnv.h"
 #include "core/QLibraryEx.h"
 #include "settings/AppSettings.h"
 #include "testsupport/TempDir.h"
-#include "widgets/QMainWndBase.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QJSEngine>
-#include <QJSValue>
 
 #include <gtest/gtest.h>
 
@@ -227,68 +224,6 @@ TEST_F(IndexEngineTest, AShortcutTargetIsReadOnlyWhenItIsARegularFile)
         x.m_sSrc = s;
         EXPECT_EQ(m_xEngine.runBuiltInParser(x).m_nKind, _CDocParserAnswer::Failure) << qPrintable(s);
     }
-}
-
-namespace {
-// A main window whose plug-in run leaves the answer the test sets in the engine.
-class _CPluginWnd : public QMainWndBase
-{
-public:
-    bool runPluginScriptByID(QJSEngine& xEngine, const QString& sID, const QJSValue& vArg, bool bQuiet) override
-    {
-        m_sID = sID;
-        const QByteArray vData = xEngine.fromScriptValue<QByteArray>(vArg.property(QStringLiteral("data")));
-        m_sArgs = QStringLiteral("%1|%2|%3|%4|%5")
-                      .arg(QString::fromLatin1(vData), vArg.property(QStringLiteral("src")).toString(),
-                           vArg.property(QStringLiteral("ext")).toString(),
-                           vArg.property(QStringLiteral("info")).toString(),
-                           vArg.property(QStringLiteral("limit")).toString());
-        if (!m_sScript.isEmpty())
-            xEngine.evaluate(m_sScript);
-        return m_bRuns;
-    }
-    using QMainWndBase::runPluginScriptByID;
-    QString m_sID, m_sArgs, m_sScript;
-    bool m_bRuns = true;
-};
-} // namespace
-
-TEST_F(IndexEngineTest, ThePluginRunnerGoesThroughTheMainWindow)
-{
-    _CDocParserArgs x;
-    x.m_vData = QByteArray("data");
-    x.m_sSrc = QStringLiteral("/v/d/1/a.pdf");
-    x.m_sExt = QStringLiteral("pdf");
-    x.m_sInfo = QStringLiteral("A/a.pdf");
-    x.m_nLimit = 99;
-    EXPECT_EQ(_CIndexEngine::runDocParserPlugin(x).m_nKind, _CDocParserAnswer::Failure);
-    {
-        QMainWndBase xBase; // has no plug-ins
-        EXPECT_EQ(_CIndexEngine::runDocParserPlugin(x).m_nKind, _CDocParserAnswer::Failure);
-    }
-    _CPluginWnd xWnd;
-    xWnd.m_sScript = QStringLiteral("returnValue = 'plug-in ' + 'text';");
-    const _CDocParserAnswer a = _CIndexEngine::runDocParserPlugin(x);
-    EXPECT_EQ(a.m_nKind, _CDocParserAnswer::Text);
-    EXPECT_EQ(a.m_sText, QStringLiteral("plug-in text"));
-    EXPECT_EQ(xWnd.m_sID, QStringLiteral("p.DocParser"));
-    EXPECT_EQ(xWnd.m_sArgs, QStringLiteral("data|/v/d/1/a.pdf|pdf|A/a.pdf|99"));
-    for (const char* psz : {"returnValue = null;", "", "returnValue = undefined;"}) {
-        xWnd.m_sScript = QLatin1String(psz);
-        EXPECT_EQ(_CIndexEngine::runDocParserPlugin(x).m_nKind, _CDocParserAnswer::NoText) << psz;
-    }
-    xWnd.m_sScript = QStringLiteral("returnValue = 42;");
-    EXPECT_EQ(_CIndexEngine::runDocParserPlugin(x).m_sText, QStringLiteral("42"));
-    xWnd.m_bRuns = false;
-    EXPECT_EQ(_CIndexEngine::runDocParserPlugin(x).m_nKind, _CDocParserAnswer::Failure);
-
-    xWnd.m_bRuns = true;
-    xWnd.m_sScript = QStringLiteral("returnValue = 'through parse';");
-    m_xEngine.setParserRunner(&_CIndexEngine::runDocParserPlugin);
-    EXPECT_EQ(m_xEngine.parse(x.m_vData, QString(), x.m_sSrc, x.m_sExt, 1, QString()), QStringLiteral("through parse"));
-    m_xEngine.setParserRunner(nullptr); // the built-in one again
-    EXPECT_EQ(m_xEngine.parse("<b>x</b>", QString(), QStringLiteral("/v/b.html"), QStringLiteral("html"), 0, QString()),
-              QStringLiteral("x"));
 }
 
 TEST_F(IndexEngineTest, ParserLibrariesComeOnlyFromTheParserFolder)
