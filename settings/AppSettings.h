@@ -14,6 +14,7 @@
 #include <QFont>
 #include <QMap>
 #include <QPair>
+#include <QPointer>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -21,6 +22,7 @@
 #include <QVector>
 
 class QNetworkProxy;
+class QWidget;
 
 // Members bound to settings keys are named mechanically from the key: "m_", a type
 // prefix (b bool, n int or 64-bit int, u unsigned, d double, s string, sz size, rc rect,
@@ -190,6 +192,9 @@ public:
     int m_nFormatBrushMode = 0;
     _CTextCharFormat m_xFormatBrush;
     bool m_bStorageCanEncrypt = false;
+    // The navigation list or calendar that took the keyboard focus last; null once it
+    // lost it (or was destroyed). Panes set it on focus-in and clear it on focus-out.
+    QPointer<QWidget> m_pFocusWidget;
     unsigned int m_nLaunchCount = 0; // stored under "Stats.LaunchCount"
 
     // --- keys that later parts read beyond the three main tables ---
