@@ -66,8 +66,7 @@ void QDbCategoryList::loadCategories(const QStringList& vInfoItems)
     if (m_pDb)
         m_pDb->listAppliedLabels(vInfoItems, vLabels, 1);
     for (const QString& s : qAsConst(vLabels)) {
-        auto* pRow = new _CTreeWidgetItem(this, 0);
-        addTopLevelItem(pRow);
+        auto* pRow = new _CTreeWidgetItem(this, 0); // appended as a top-level row
         pRow->setText(0, s);
         updateRow(pRow);
     }

@@ -85,7 +85,9 @@ void QDbThreadsView::refreshInterface()
 QTreeWidgetItem* QDbThreadsView::createItem(QTreeWidgetItem* pParent, const QString& sName, int nPos)
 {
     exitEditMode();
-    auto* pRow = new _CTreeWidgetItemBase(this, 0);
+    // Made without the tree (that constructor appends a top-level row), then placed.
+    auto* pRow = new _CTreeWidgetItemBase(0);
+    pRow->m_pTreeWidgetEx = this;
     if (pParent) {
         if (nPos < 0 || nPos > pParent->childCount())
             pParent->addChild(pRow);
