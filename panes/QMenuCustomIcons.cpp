@@ -15,6 +15,8 @@
 QMenuCustomIcons::QMenuCustomIcons(const QString& sTitle, _CDbItem* pDb, QWidget* pParent)
     : QMenu(sTitle, pParent), m_pDb(pDb)
 {
+    // The signal's argument type, for queued connections and spies.
+    qRegisterMetaType<_TIconID>("_TIconID");
     createGridLayout();
 }
 

@@ -55,8 +55,13 @@ void NavDbTest::tag(const QString& sLabelPath, const QString& sItemPath)
 
 qint64 NavDbTest::icon(const QColor& clr, const QString& sCaption)
 {
+    // A white frame: stored icons take the corner colour as transparent.
     QImage x(32, 32, QImage::Format_RGB32);
-    x.fill(clr);
+    x.fill(Qt::white);
+    for (int i = 2; i < 30; ++i) {
+        for (int j = 2; j < 30; ++j)
+            x.setPixelColor(i, j, clr);
+    }
     const QString sFile = qs(m_xDir.file("icon.png"));
     EXPECT_TRUE(x.save(sFile));
     const qint64 n = m_pDb->replaceCustomIcon(-1, sFile);
