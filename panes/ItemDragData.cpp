@@ -84,12 +84,7 @@ const QString& _CItemDragData::mimeTypeNameFormat()
 QString _CItemDragData::hyperlinkOf(_CDbItem& xDb, const QString& sItemPath, const QString& sFileName,
                                     const QString& sItemText)
 {
-    Q_UNUSED(xDb);
-    Q_UNUSED(sItemPath);
-    Q_UNUSED(sFileName);
-    Q_UNUSED(sItemText);
-    // TODO(subsystem 6, hyperlinks): _CDbItem::makeHyperlinkOfQsfEntry.
-    return QString();
+    return xDb.makeHyperlinkOfQsfEntry(xDb.dbFilePath(), sItemPath, sFileName, sItemText, false);
 }
 
 QMimeData* _CItemDragData::makeOutlineData(_CDbItem& xDb, const QList<_CItemRow>& vRows)

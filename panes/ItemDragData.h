@@ -67,7 +67,8 @@ public:
     // Writes "<label> (<format names>)" unless the data lists the Qt type-name format.
     static void logEntering(const QString& sLogLabel, const QMimeData* pData);
 
-    // A list format's text: entries joined by one line feed. An entry holding a carriage
+    // A list format's text: entries joined by one line feed ("text/uri-list" excepted: Qt
+    // keeps that one as a URL list and writes it as the URI-list standard has it). An entry holding a carriage
     // return or a line feed would read back as several entries: it is left out and logged.
     static QString joinList(const QStringList& vEntries, const QString& sFormat);
 

@@ -335,8 +335,8 @@ void QDbOutlineView::dropFiles(QDropEvent* pEvent, const QString& sDrop)
         qDebug().noquote() << "No links applicable:" << _CUrl::urlsFromMimeData(pData);
         return;
     }
-    // TODO(subsystem 6, symbolic links): the target through _CDbItem::seekDstPath.
-    const QString sTarget = sDrop;
+    // Files dropped onto a symbolic link go to the item it stands for.
+    const QString sTarget = m_pDb->seekDstPath(sDrop, true);
     if (sTarget.isEmpty())
         return;
     const _TMods nMods = modsOf(pEvent->keyboardModifiers());

@@ -95,7 +95,7 @@ QString QDbOutlineView::moveItem(QTreeWidgetItem* pItem, QTreeWidgetItem* pDst)
     const QString sName = m_pDb->getName(hMoved);
     const QString sTo = _CLocalFile::concatenate(sDst, sName, QStringLiteral("/"));
 
-    // TODO(subsystem 6, outside copies): m_xExternOpens.movePath(sFrom, sTo).
+    // moveEntry has re-rooted the outside copies of the branch; the ids follow here.
     m_pDb->m_xItemIds.changeRoot(sFrom, sTo);
     if (m_pHeld) {
         m_pHeld->sCurrent = rerooted(m_pHeld->sCurrent, sFrom, sTo);

@@ -16,6 +16,7 @@ PACKAGES=(
   media-types
   adwaita-icon-theme
   libjs-marked libjs-highlight.js libjs-mathjax
+  qt5-image-formats-plugins
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
