@@ -113,6 +113,8 @@ TEST_F(CalendarMonth, DropsOnlyOnDayCellsOfTheDatabase)
     EXPECT_FALSE(dragTo(xGrid.viewport(), infoItemsData({x}, m_pDb.get()), at(1, 1), true)); // a blank cell
     EXPECT_FALSE(dragTo(xGrid.viewport(), infoItemsData({x}, m_pDb.get()), at(2, 0), true)); // week column
     EXPECT_FALSE(dragTo(xGrid.viewport(), infoItemsData({x}, nullptr), at(2, 3), true));     // no stamp
+    const auto pOther = otherDb();
+    EXPECT_FALSE(dragTo(xGrid.viewport(), infoItemsData({x}, pOther.get()), at(2, 3), true)); // another database
     EXPECT_FALSE(dragTo(xGrid.viewport(), infoItemsData({x}, m_pDb.get()), at(2, 3), false, Qt::ShiftModifier));
     EXPECT_EQ(xSpy.count(), 1);
 }

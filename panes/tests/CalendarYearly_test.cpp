@@ -122,5 +122,7 @@ TEST_F(CalendarYearly, DropHighlightRestoresOwnSelectionSilently)
     EXPECT_FALSE(pFeb->isSelected());
     EXPECT_FALSE(dragTo(&xView, infoItemsData({x}, m_pDb.get()), centreOf(xView, pFeb), true, Qt::ControlModifier));
     EXPECT_FALSE(dragTo(&xView, infoItemsData({x}, nullptr), centreOf(xView, pFeb), true));
+    const auto pOther = otherDb();
+    EXPECT_FALSE(dragTo(&xView, infoItemsData({x}, pOther.get()), centreOf(xView, pFeb), true));
     EXPECT_EQ(xLink.count(), 1);
 }

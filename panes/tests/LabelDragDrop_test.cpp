@@ -177,6 +177,9 @@ TEST_F(LabelDragDrop, InfoItemsDroppedOnALabel)
 
     EXPECT_FALSE(dragTo(m_pView->viewport(), infoItemsData({x}, m_pDb.get()), QPoint(5, 390), true));
     EXPECT_FALSE(dragTo(m_pView->viewport(), infoItemsData({x}, nullptr), at("a"), true));
+    const auto pOther = otherDb();
+    EXPECT_FALSE(dragTo(m_pView->viewport(), infoItemsData({x}, pOther.get()), at("a"), true));
+    EXPECT_FALSE(dragTo(m_pView->viewport(), labelData(QStringLiteral("a"), pOther.get()), at("a/b"), true));
     EXPECT_FALSE(dragTo(m_pView->viewport(), infoItemsData({x}, m_pDb.get()), at("a"), true, Qt::ShiftModifier));
     EXPECT_EQ(xSpy.count(), 1);
 }

@@ -98,6 +98,14 @@ void NavDbTest::reopen(bool bReadonly)
     ASSERT_TRUE(m_pDb->open(dbPath(), bReadonly, 0, QString(), nErr)) << nErr;
 }
 
+std::unique_ptr<_CDbItem> NavDbTest::otherDb()
+{
+    auto p = std::make_unique<_CDbItem>();
+    int nErr = 0;
+    EXPECT_TRUE(p->create(qs(m_xDir.file("other.kvx")), 0, QString(), true, nErr)) << nErr;
+    return p;
+}
+
 QMimeData* infoItemsData(const QStringList& vPaths, const _CDbItem* pDb)
 {
     auto* p = new QMimeData;

@@ -43,6 +43,8 @@ protected:
     // Commits, closes and opens the database again.
     void reopen(bool bReadonly = false);
     QString dbPath() const { return qs(m_xDir.file("t.kvx")); }
+    // A second, empty database beside the first (for data stamped by another database).
+    std::unique_ptr<_CDbItem> otherDb();
 
     tarnel_test::TempDir m_xDir;
     std::unique_ptr<_CDbItem> m_pDb;
