@@ -3,25 +3,18 @@
 // 10,000 calendar entries of mixed repeat kinds. At the end each operation's time at the
 // larger size is printed against its time at the smaller one (the aim is at most 12 times
 // for ten times the input).
-#include "core/KeyValEntries.h"
-#include "core/QLibraryEx.h"
+#include "bench/PaneBenchMain.h"
 #include "model/CalendarItems.h"
 #include "model/DbItem.h"
 #include "model/DbTableOps.h"
 #include "panes/QCalendarMonthlyView.h"
 #include "panes/QDbLabelView.h"
-#include "settings/AppSettings.h"
 #include "widgets/CalendarItem.h"
 
-#include <QApplication>
 #include <QFile>
 
-#include <benchmark/benchmark.h>
-
 #include <cstdio>
-#include <map>
 #include <memory>
-#include <string>
 #include <unistd.h>
 
 namespace
@@ -105,58 +98,14 @@ void BM_MarkDatesFourPages(benchmark::State& state)
 BENCHMARK(BM_ReloadLabelTree)->Arg(500)->Arg(5000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MarkDatesFourPages)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-// The console output, and each run's time per iteration kept by name.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& vRuns) override
-    {
-        ConsoleReporter::ReportRuns(vRuns);
-        for (const Run& x : vRuns)
-            m_mTimes[x.benchmark_name()] = x.GetAdjustedRealTime();
-    }
-    void printRatios() const
-    {
-        std::printf("\n10 times the input (aim: at most 12x the time):\n");
-        ratio("BM_ReloadLabelTree", "500", "5000");
-        ratio("BM_MarkDatesFourPages", "1000", "10000");
-    }
-
-private:
-    void ratio(const char* pszName, const char* pszSmall, const char* pszLarge) const
-    {
-        const double a = time(std::string(pszName) + "/" + pszSmall);
-        const double b = time(std::string(pszName) + "/" + pszLarge);
-        if (a > 0)
-            std::printf("  %-24s %s -> %s: %6.2fx\n", pszName, pszSmall, pszLarge, b / a);
-    }
-    double time(const std::string& sName) const
-    {
-        for (const auto& x : m_mTimes) {
-            if (x.first == sName || x.first.rfind(sName + "/", 0) == 0)
-                return x.second;
-        }
-        return 0;
-    }
-    std::map<std::string, double> m_mTimes;
-};
 } // namespace
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication xApp(argc, argv);
-    _CKeyValEntries xNone;
-    g_xOpt._ddx_settings(xNone, true);
-    if (!g_xQsfDll.setLibrary(QStringLiteral(TARNEL_RUNTIME_DIR "/qsf5.so"), true)) {
-        std::fprintf(stderr, "qsf5.so not found in %s\n", TARNEL_RUNTIME_DIR);
-        return 2;
-    }
-    // The log would dominate the timings.
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-    benchmark::Initialize(&argc, argv);
-    RatioReporter xReporter;
-    benchmark::RunSpecifiedBenchmarks(&xReporter);
-    xReporter.printRatios();
-    return 0;
+    _CTimesReporter xReporter;
+    return runPaneBenchmarks(argc, argv, xReporter, [&] {
+        std::printf("\n10 times the input (aim: at most 12x the time):\n");
+        xReporter.printRatio("BM_ReloadLabelTree", "500", "5000");
+        xReporter.printRatio("BM_MarkDatesFourPages", "1000", "10000");
+    });
 }

@@ -199,20 +199,33 @@ void QDbLabelView::ensureChildLabels(const QString& sLabelPath)
 
 void QDbLabelView::loadChildItems(QTreeWidgetItem* pParent, const QString& sLabelPath, _CProgressIndicator* pProgress)
 {
-    if (!m_pDb)
-        return;
-    std::vector<_CLabelInfo> vChildren;
-    m_pDb->listChildLabels(sLabelPath, vChildren);
-    for (const _CLabelInfo& x : vChildren) {
-        const QString sPath = _CLocalFile::concatenate(sLabelPath, x.m_sName, QStringLiteral("/"));
-        if (pProgress && !pProgress->stepIt(x.m_sName.isEmpty() ? panes_p::untitledName() : x.m_sName))
+    const _CLabelRoot* pRoot = m_pDb ? _CDbTableOps::labels(*m_pDb) : nullptr;
+    if (const _CLabelItem* pLabel = pRoot ? pRoot->itemOf(sLabelPath) : nullptr)
+        loadChildRows(pParent, *pLabel, pProgress);
+}
+
+// The rows of a whole subtree from its label nodes: each row is filled from its node at
+// once, so a reload looks no path up (a lookup per row would scan the siblings of every
+// level again).
+void QDbLabelView::loadChildRows(QTreeWidgetItem* pParent, const _CLabelItem& xLabel, _CProgressIndicator* pProgress)
+{
+    for (const _CLabelItem* pChild : xLabel) {
+        if (pProgress && !pProgress->stepIt(pChild->m_sName.isEmpty() ? panes_p::untitledName() : pChild->m_sName))
             break;
-        if (QTreeWidgetItem* pRow = createItem(pParent, x.m_sName, -1))
-            loadChildItems(pRow, _CLocalFile::ensureTrailingSlash(sPath), pProgress);
+        QTreeWidgetItem* pRow = createRow(pParent, pChild->m_sName, -1);
+        showLabel(pRow, *pChild);
+        loadChildRows(pRow, *pChild, pProgress);
     }
 }
 
 QTreeWidgetItem* QDbLabelView::createItem(QTreeWidgetItem* pParent, const QString& sName, int nPos)
+{
+    QTreeWidgetItem* pRow = createRow(pParent, sName, nPos);
+    refreshItem(pRow);
+    return pRow;
+}
+
+QTreeWidgetItem* QDbLabelView::createRow(QTreeWidgetItem* pParent, const QString& sName, int nPos)
 {
     exitEditMode();
     // Made without the tree (that constructor appends a top-level row), then placed.
@@ -231,7 +244,6 @@ QTreeWidgetItem* QDbLabelView::createItem(QTreeWidgetItem* pParent, const QStrin
     }
     pRow->setData(0, Qt::UserRole, QVariant::fromValue(_CItemData{sName}));
     setUserCheckable(pRow, 0);
-    refreshItem(pRow);
     return pRow;
 }
 
@@ -241,9 +253,14 @@ QString QDbLabelView::rowTextOf(const QString& sLabelPath) const
     const _CLabelItem* pLabel = pRoot ? pRoot->itemOf(sLabelPath) : nullptr;
     if (!pLabel || pLabel == pRoot)
         return QString();
-    QString s = pLabel->m_sName.isEmpty() ? panes_p::untitledName() : pLabel->m_sName;
+    return rowTextOf(*pLabel);
+}
+
+QString QDbLabelView::rowTextOf(const _CLabelItem& xLabel)
+{
+    QString s = xLabel.m_sName.isEmpty() ? panes_p::untitledName() : xLabel.m_sName;
     if (g_xOpt.m_bNavLabelCountingItems) {
-        const QString sCount = pLabel->itemCountText();
+        const QString sCount = xLabel.itemCountText();
         if (!sCount.isEmpty())
             s += QStringLiteral(" (%1)").arg(sCount);
     }
@@ -255,14 +272,18 @@ void QDbLabelView::refreshItem(QTreeWidgetItem* pItem)
     if (!pItem || !m_pDb)
         return;
     const _CLabelRoot* pRoot = _CDbTableOps::labels(*m_pDb);
-    const QString sPath = pathOf(pItem);
-    const _CLabelItem* pLabel = pRoot ? pRoot->itemOf(sPath) : nullptr;
+    const _CLabelItem* pLabel = pRoot ? pRoot->itemOf(pathOf(pItem)) : nullptr;
     if (!pLabel || pLabel == pRoot)
         return;
-    pItem->setData(0, Qt::DisplayRole, rowTextOf(sPath));
+    showLabel(pItem, *pLabel);
+}
+
+void QDbLabelView::showLabel(QTreeWidgetItem* pItem, const _CLabelItem& xLabel)
+{
+    pItem->setData(0, Qt::DisplayRole, rowTextOf(xLabel));
     QIcon xIcon;
     if (g_xOpt.m_bNavLabelShowCustomIcons)
-        xIcon = m_pDb->loadCustomIcon(pLabel->m_nIconId, commonIcons().m_icoListLabel);
+        xIcon = m_pDb->loadCustomIcon(xLabel.m_nIconId, commonIcons().m_icoListLabel);
     pItem->setData(0, Qt::DecorationRole, xIcon);
 }
 

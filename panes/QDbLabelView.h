@@ -13,6 +13,7 @@
 class QAction;
 class _CDbItem;
 class _CFindOptions;
+class _CLabelItem;
 class _CProgressIndicator;
 
 // Rows keep only the label's own name; a row's label path follows from the names of the
@@ -63,6 +64,7 @@ public:
     // The text a row shows for the label at the path: its name ("...." when empty) and
     // " (count)"; empty when the label is missing.
     QString rowTextOf(const QString& sLabelPath) const;
+    static QString rowTextOf(const _CLabelItem& xLabel);
 
     // ---- navigation ----
     void expandCollapse(const QString& sLabelPath, bool bRecursive);
@@ -121,6 +123,11 @@ protected:
     void dropEvent(QDropEvent* pEvent) override;
 
 private:
+    // A row with its payload, not yet showing its label.
+    QTreeWidgetItem* createRow(QTreeWidgetItem* pParent, const QString& sName, int nPos);
+    void loadChildRows(QTreeWidgetItem* pParent, const _CLabelItem& xLabel, _CProgressIndicator* pProgress);
+    // Text and icon of the row from its label node.
+    void showLabel(QTreeWidgetItem* pItem, const _CLabelItem& xLabel);
     // Takes the row out of its parent (or the top level); it is not deleted.
     void takeRow(QTreeWidgetItem* pItem);
     // Whether a drop of this data may be taken here at all: a writable database and data
