@@ -224,6 +224,9 @@ public:
     // The navigation list or calendar that took the keyboard focus last; null once it
     // lost it (or was destroyed). Panes set it on focus-in and clear it on focus-out.
     QPointer<QWidget> m_pFocusWidget;
+    // Folder of the document-parser libraries ("./" the program folder, "~/" home); no
+    // settings key sets it. Parsers are never loaded from the program folder itself.
+    QString m_sPathParserDll = QStringLiteral("./parsers/");
     unsigned int m_nLaunchCount = 0; // stored under "Stats.LaunchCount"
 
     // --- keys that later parts read beyond the three main tables ---
