@@ -14,6 +14,7 @@
 #include <QFont>
 #include <QMap>
 #include <QPair>
+#include <QPointer>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -220,6 +221,9 @@ public:
     int m_nFormatBrushMode = 0;
     _CTextCharFormat m_xFormatBrush;
     bool m_bStorageCanEncrypt = false;
+    // The navigation list or calendar that took the keyboard focus last; null once it
+    // lost it (or was destroyed). Panes set it on focus-in and clear it on focus-out.
+    QPointer<QWidget> m_pFocusWidget;
     // Folder of the document-parser libraries ("./" the program folder, "~/" home); no
     // settings key sets it. Parsers are never loaded from the program folder itself.
     QString m_sPathParserDll = QStringLiteral("./parsers/");
