@@ -2,12 +2,38 @@
 #include "panes/NavPaneUtils_p.h"
 
 #include "editors/FindOptions.h"
+#include "settings/AppActions.h"
 #include "settings/AppSettings.h"
 #include "widgets/QTreeWidgetEx.h"
 #include "widgets/UiChoices.h"
 
+#include <QAction>
+#include <QTreeView>
+
 namespace panes_p
 {
+void setUpPaneTree(QTreeView* pTree)
+{
+    pTree->setFocusPolicy(Qt::WheelFocus);
+    pTree->setAnimated(false);
+    pTree->setAlternatingRowColors(false);
+    pTree->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    pTree->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    pTree->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    pTree->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    pTree->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    pTree->setSelectionBehavior(QAbstractItemView::SelectRows);
+    pTree->setFrameShape(QFrame::NoFrame);
+    pTree->setContextMenuPolicy(Qt::CustomContextMenu);
+}
+
+QAction* popupAction(QWidget* pOwner, const char* pszKey, const char* pszText)
+{
+    QAction* p = appActions().createActionForPopup(QLatin1String(pszKey), QLatin1String(pszText), false, pOwner);
+    p->setObjectName(QLatin1String(pszKey));
+    return p;
+}
+
 int listIconEdge()
 {
     return int(g_xOpt.m_nAppUIIconSizeListItem * (g_xOpt.m_nAppUIIconSizeZoomLevel / 100.0));

@@ -1,4 +1,4 @@
-// Small helpers shared by the label, calendar and thread panes.
+// Small helpers shared by the navigation panes (outline, labels, calendars, threads).
 #pragma once
 
 #include <QApplication>
@@ -6,6 +6,9 @@
 
 #include <functional>
 
+class QAction;
+class QWidget;
+class QTreeView;
 class QTreeWidgetEx;
 class QTreeWidgetItem;
 class _CFindOptions;
@@ -42,6 +45,14 @@ inline const QString& untitledName()
     static const QString s = QStringLiteral("....");
     return s;
 }
+
+// The look every navigation tree shares: wheel focus, no animation or alternating rows,
+// no edit triggers, scroll bars as needed, per-item vertical and per-pixel horizontal
+// scrolling, whole-row selection, no frame, a custom context menu.
+void setUpPaneTree(QTreeView* pTree);
+
+// A popup command of the action table, named by its key (tests and menus find it by name).
+QAction* popupAction(QWidget* pOwner, const char* pszKey, const char* pszText);
 
 // Icon edge of list rows: "App.UI.IconSize.ListItem" times the zoom, truncated.
 int listIconEdge();

@@ -24,20 +24,10 @@ bool QDbCategoryList::_CTreeWidgetItem::operator<(const QTreeWidgetItem& xOther)
 
 QDbCategoryList::QDbCategoryList(QWidget* pParent, _CDbItem* pDb) : QTreeWidgetEx(pParent), m_pDb(pDb)
 {
-    setFocusPolicy(Qt::WheelFocus);
-    setAnimated(false);
-    setAlternatingRowColors(false);
+    panes_p::setUpPaneTree(this);
     setAllColumnsShowFocus(true);
     setRootIsDecorated(false);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
-    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::ExtendedSelection);
-    setFrameShape(QFrame::NoFrame);
-    setContextMenuPolicy(Qt::CustomContextMenu);
 
     const int nEdge = panes_p::listIconEdge();
     setIconSize(QSize(nEdge, nEdge));

@@ -43,20 +43,10 @@ QDbLabelView::QDbLabelView(QWidget* pParent, _CDbItem* pDb) : QTreeWidgetEx(pPar
 {
     registerLabelMetaType();
 
-    setFocusPolicy(Qt::WheelFocus);
+    panes_p::setUpPaneTree(this);
     setMinimumWidth(50);
-    setAnimated(false);
     setHeaderHidden(true);
-    setAlternatingRowColors(false);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
-    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
-    setFrameShape(QFrame::NoFrame);
-    setContextMenuPolicy(Qt::CustomContextMenu);
     showLines(true);
 
     m_nDblClickAction = g_xOpt.m_bNavLabelDblClickToExpand ? 0 : 1;
@@ -77,11 +67,7 @@ QDbLabelView::QDbLabelView(QWidget* pParent, _CDbItem* pDb) : QTreeWidgetEx(pPar
     connect(this, &QTreeWidgetEx::itemEditEnd, this, &QDbLabelView::onItemEditEnd);
     connect(this, &QTreeWidgetEx::itemEditFinished, this, &QDbLabelView::onItemEditFinished);
 
-    auto makeAction = [this](const char* pszKey, const char* pszText) {
-        QAction* p = appActions().createActionForPopup(QLatin1String(pszKey), QLatin1String(pszText), false, this);
-        p->setObjectName(QLatin1String(pszKey));
-        return p;
-    };
+    auto makeAction = [this](const char* pszKey, const char* pszText) { return panes_p::popupAction(this, pszKey, pszText); };
     m_pActDropBefore = makeAction("Menu.Item.DropBefore", "Insert before");
     m_pActDropAfter = makeAction("Menu.Item.DropAfter", "Insert after");
     m_pActDropAsChild = makeAction("Menu.Item.DropAsChild", "Move as child item");

@@ -21,20 +21,10 @@ QDbThreadsView::QDbThreadsView(QWidget* pParent, const _CDbItem* pDb) : QTreeWid
     }();
     Q_UNUSED(s_bRegistered);
 
-    setFocusPolicy(Qt::WheelFocus);
+    panes_p::setUpPaneTree(this);
     setMinimumWidth(30);
-    setAnimated(false);
     setHeaderHidden(true);
-    setAlternatingRowColors(false);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
-    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
-    setFrameShape(QFrame::NoFrame);
-    setContextMenuPolicy(Qt::CustomContextMenu);
     showLines(true);
     m_nDblClickAction = 1;
     setAllColumnsShowFocus(true);
