@@ -127,6 +127,9 @@ public:
     QString msgOf(const QString& sKey, const QString& sDef) const;
     QString capOf(const QString& sKey, const QString& sDef) const;
     QString hintOf(const QString& sKey, const QString& sDefHint) const;
+    // Puts the predefined named styles (ids 0-8 and 30-34) into m_xTextStyle, each
+    // replacing the entry of its id and so moving after the user's styles.
+    void createDefTextStyles();
     QString getLanguageIniFilePath() const;
     void loadAppLocale();
 
