@@ -96,7 +96,24 @@ QJSValue _CByteArrayScriptable::percentEncoded(const QString& sExcl, const QStri
 
 QJSValue _CByteArrayScriptable::percentDecoded() const
 {
-    return _makeJSValue(m_xBytes.isEmpty() ? QByteArray() : QByteArray::fromPercentEncoding(m_xBytes, '%'));
+    // Only "%" with two hexadecimal digits is decoded; anything else is copied (Qt's own
+    // decoder turns "%zz" into a byte as well).
+    auto hexValue = [](char c) {
+        return (c >= '0' && c <= '9') ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
+    };
+    QByteArray x;
+    x.reserve(m_xBytes.size());
+    const int n = m_xBytes.size();
+    for (int i = 0; i < n; ++i) {
+        const char c = m_xBytes.at(i);
+        if (c == '%' && i + 2 < n && hexValue(m_xBytes.at(i + 1)) >= 0 && hexValue(m_xBytes.at(i + 2)) >= 0) {
+            x += char(hexValue(m_xBytes.at(i + 1)) * 16 + hexValue(m_xBytes.at(i + 2)));
+            i += 2;
+        } else {
+            x += c;
+        }
+    }
+    return _makeJSValue(x);
 }
 
 int _CByteArrayScriptable::loadFromFile(const QJSValue& sFn, const QJSValue& xPos, double nLen)

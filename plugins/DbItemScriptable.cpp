@@ -27,7 +27,7 @@ QStringList namesOf(const std::vector<_CQsfEntryEx>& v)
     QStringList vOut;
     vOut.reserve(int(v.size()));
     for (const _CQsfEntryEx& x : v)
-        vOut << x.m_sName;
+        vOut << x.sName;
     return vOut;
 }
 

@@ -18,7 +18,7 @@
 namespace {
 
 // Calls the walk's function for one item; false when the walk is to stop.
-bool visitItem(const QJSValue& fn, const QString& sPath, int nLevel)
+bool visitItem(QJSValue fn, const QString& sPath, int nLevel)
 {
     const QJSValue r = fn.call({QJSValue(sPath), QJSValue(nLevel)});
     if (r.isError()) {

@@ -496,7 +496,8 @@ QString QDlgCustomForm::qualifyFilter(const QString& sFilter)
 {
     if (sFilter.isEmpty())
         return QStringLiteral("All files (*.*)");
-    if (sFilter.indexOf(QLatin1Char('|'), 1) < 1)
+    // Pairs only when the first bar stands after the first character.
+    if (sFilter.indexOf(QLatin1Char('|')) < 1)
         return sFilter;
     const QStringList v = sFilter.split(QLatin1Char('|'), Qt::SkipEmptyParts);
     QStringList vDescr;

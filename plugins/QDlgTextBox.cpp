@@ -699,6 +699,8 @@ void QDlgTextBox::onContextMenuRequested(QPoint ptPos)
             if (s.startsWith(QLatin1String("Copy"), Qt::CaseInsensitive)) {
                 disconnect(pAct, &QAction::triggered, nullptr, nullptr);
                 connect(pAct, &QAction::triggered, this, &QDlgTextBox::onCopy);
+                // The dialog's copy takes the whole text when nothing is selected.
+                pAct->setEnabled(true);
             } else if (s.startsWith(QLatin1String("Cut"), Qt::CaseInsensitive)) {
                 disconnect(pAct, &QAction::triggered, nullptr, nullptr);
                 connect(pAct, &QAction::triggered, this, &QDlgTextBox::onCut);

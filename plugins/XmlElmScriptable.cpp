@@ -18,7 +18,18 @@ QJSValue _CXmlElmScriptable::_makeJSValue(const QObject* pCaller, _CXmlElement* 
     QJSEngine* pEngine = pCaller ? qjsEngine(pCaller) : nullptr;
     if (!pElm || !pEngine)
         return QJSValue();
-    return pEngine->newQObject(new _CXmlElmScriptable(pElm));
+    // The engine answers toString() of a wrapped object itself, so the element is handed
+    // out as a plain object over the wrapper that carries its own toString (serialize());
+    // the wrapper's methods are reached through the prototype.
+    QJSValue xWrapper = pEngine->newQObject(new _CXmlElmScriptable(pElm));
+    QJSValue x = pEngine->newObject();
+    x.setPrototype(xWrapper);
+    // The wrapper's toString is read-only, so a plain assignment would be refused.
+    QJSValue xDescr = pEngine->newObject();
+    xDescr.setProperty(QStringLiteral("value"), xWrapper.property(QStringLiteral("serialize")));
+    QJSValue fnDefine = pEngine->globalObject().property(QStringLiteral("Object")).property(QStringLiteral("defineProperty"));
+    fnDefine.call({x, QJSValue(QStringLiteral("toString")), xDescr});
+    return x;
 }
 
 _CXmlElement* _CXmlElmScriptable::node() const

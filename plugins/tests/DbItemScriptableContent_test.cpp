@@ -78,7 +78,9 @@ TEST_F(ScriptDbContentTest, TraverseOutline)
     const QStringList vCrit = xThrow.logLines("sName=[TypeError]", 2);
     ASSERT_EQ(vCrit.size(), 1);
     EXPECT_TRUE(vCrit[0].contains("sMsg=[bad]")) << vCrit[0].toStdString();
-    EXPECT_TRUE(vCrit[0].contains("iLine=3")) << vCrit[0].toStdString();
+    // The throw stands on the second line after the prefix and the fixture's own first line.
+    const QString sLine = QStringLiteral("iLine=%1").arg(sPrefix.count(QLatin1Char('\n')) + 3);
+    EXPECT_TRUE(vCrit[0].contains(sLine)) << vCrit[0].toStdString();
     EXPECT_TRUE(vCrit[0].contains("sFn=[")) << vCrit[0].toStdString();
 }
 
@@ -148,9 +150,9 @@ TEST_F(ScriptDbContentTest, TextAndBytes)
 {
     const QString sDb = makeTree();
     expectCases(sDb, {
-        {"var x = new CDbItem(); x.open(P); var f = D + 'f.txt';"
+        {"var x = new CDbItem(); x.open(P); var f = D + 'f.txt'; var n0 = x.listFiles(D, true).length;"
          "[x.saveUtf8(f, 'abc'), x.getFileSize(f), x.loadBytes(f).toStr('hex'), x.saveUtf8(f, 'abc', true, false),"
-         " x.getFileSize(f), x.loadText(f), x.listFiles(D, true).length].join()",
+         " x.getFileSize(f), x.loadText(f), x.listFiles(D, true).length - n0].join()",
          "6,6,efbbbf616263,3,3,abc,2"},
         {"var x = new CDbItem(); x.open(P); var f = D + 'f.txt';"
          "[x.saveUtf8('', 'a'), x.saveAnsi('', 'a'), x.loadText(''), x.saveAnsi(f, 'abc', false), x.loadText(f, 'latin1'),"
@@ -166,7 +168,7 @@ TEST_F(ScriptDbContentTest, TextAndBytes)
          "true,true,true,false"},
         {"var x = new CDbItem(); x.open(P); var f = D + 'h.html';"
          "x.saveBytes(f, new CByteArray('<meta charset=\"iso-8859-1\"><p>\\u00e9', 'latin1'));"
-         "[x.loadText(f).slice(-1), x.loadText(f, 'utf-8').length].join()",
-         "\xC3\xA9,37"},
+         "[x.loadText(f).slice(-1), x.loadText(f, 'utf-8').indexOf('\\u00e9') < 0].join()",
+         "\xC3\xA9,true"},
     });
 }

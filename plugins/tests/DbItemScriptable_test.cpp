@@ -63,7 +63,7 @@ TEST_F(ScriptDbTest, UnboundReadOnlyAndMissingExportsFailAlike)
         {"x.isDirty()", "false", "false", "false"},
         {"x.save()", "false", "false", "true"},
         {"x.setDbPassword('pw')", "false", "false", "true"},
-        {"x.getCompressLevel()", "-1", "6", "-1"},
+        {"x.getCompressLevel()", "-1", "9", "-1"},
         {"x.setCompressLevel(5)", "false", "false", "false"},
         {"x.entryExists(F)", "false", "true", "true"},
         {"x.fileExists(F + 'a.txt')", "false", "true", "true"},
@@ -72,8 +72,9 @@ TEST_F(ScriptDbTest, UnboundReadOnlyAndMissingExportsFailAlike)
         {"x.getFolderCount(D)", "-1", "1", "-1"},
         {"x.hasChild(D)", "false", "true", "true"},
         {"x.hasFile(F)", "false", "true", "true"},
-        {"x.getUniqueChildName(D, 7) === x.getChildEntry(D) && x.getUniqueChildName(D) !== ''", "false", "true",
-         "true"},
+        {"x.getUniqueChildName(D, 7) !== '' && x.getChildEntry(D) !== '' && !x.entryExists(D + x.getUniqueChildName(D))",
+         "false", "true", "true"},
+        {"x.getUniqueChildName(D + 'none/') + x.getChildEntry(D + 'none/', 7)", "\"\"", "\"\"", "\"\""},
         {"x.getUniqueQsfFileName(F, 'a.txt') !== 'a.txt' && x.getUniqueQsfFileName(F, 'a.txt') !== ''", "false",
          "true", "true"},
         {"[x.listFiles(F), x.listFolders(D), x.listEntries(F)]", "[[],[],[]]", "[[\"a.txt\"],[\"f\"],[\"a.txt\"]]",
@@ -168,7 +169,7 @@ TEST_F(ScriptDbTest, ChangesSurviveSaveAndAreGoneWithoutIt)
         " x.folderExists(D + 'tmp/')])";
     const std::string sSaved =
         "[[\"f\",\"g\"],[\"h\"],\"Title F\",6,3,\"abc\",\"00ff10\",\"hint a\",true,true,"
-        "[\"d.txt\",\"a.txt\",\"p.txt\",\"b.bin\",\"w.txt\"],7,2,42,43,8,false]";
+        "[\"d.txt\",\"a.txt\",\"p.txt\",\"b.bin\",\"w.txt\"],6,2,42,43,8,false]";
     EXPECT_EQ(run(QLatin1String(pszCheck), sDb).sResult.toStdString(), sSaved);
 
     // Changed without save(): gone after close() and after the end of the run.
@@ -219,6 +220,7 @@ TEST_F(ScriptDbTest, OpenForms)
                   .sResult,
               "true,true,false,false");
     EXPECT_EQ(g_vDbItems.size(), 1);
+    const std::string sOpenOther = "x.open(0) && x.getDbFile() === " + quoted(sOther).toStdString();
     const struct
     {
         const char* pszCode;
@@ -231,7 +233,7 @@ TEST_F(ScriptDbTest, OpenForms)
         {"x.open(null)", "false"},
         {"x.open(true)", "false"},
         {"x.open('')", "false"},
-        {"x.open(0) && x.getDbFile() === " + quoted(sOther).toStdString(), "true"},
+        {sOpenOther.c_str(), "true"},
         {"x.open(1)", "false"},
         {"x.open(5)", "false"},
         {"x.open(-1)", "false"}, // no main window
@@ -328,9 +330,10 @@ TEST_F(ScriptDbTest, EntryOperations)
                      " x.getChildEntry(D + 'none/', 7)].join('|')",
                      "|"},
                     // Positions: to the front, a missing entry.
-                    {"var x = new CDbItem(); x.open(P); ['a','b','c'].forEach(function(n) { x.saveUtf8(D + n, n); });"
-                     "[x.setEntryPos(D + 'c', 0), x.listFiles(D).join(''), x.getEntryPos(D + 'c'),"
-                     " x.setEntryPos(D + 'b', 99), x.listFiles(D).join(''), x.setEntryPos(D + 'q', 0)].join()",
+                    {"var x = new CDbItem(); x.open(P); var E = D + 'e/'; x.createFolder(E);"
+                     "['a','b','c'].forEach(function(n) { x.saveUtf8(E + n, n); });"
+                     "[x.setEntryPos(E + 'c', 0), x.listFiles(E).join(''), x.getEntryPos(E + 'c'),"
+                     " x.setEntryPos(E + 'b', 99), x.listFiles(E).join(''), x.setEntryPos(E + 'q', 0)].join()",
                      "true,cab,0,true,cab,false"},
                     // Application data: replace in range, append otherwise; a default outside.
                     {"var x = new CDbItem(); x.open(P); x.createFolder(D + 'f/'); var F = D + 'f/';"

@@ -70,7 +70,7 @@ TEST(TextBox, CacheByTag)
     p1->show();
     p1->reject(); // not modified: closes at once
     EXPECT_FALSE(QDlgTextBox::s_mDlgCache.contains(QStringLiteral("t")));
-    QApplication::processEvents();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(pGone.isNull()) << "a finished cached box is deleted";
     QDlgTextBox* p2 = QDlgTextBox::getTextBox(nullptr, QStringLiteral("t"), false, false, QString(), QString(), true);
     EXPECT_NE(p2, nullptr);

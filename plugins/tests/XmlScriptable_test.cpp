@@ -105,7 +105,7 @@ TEST(XmlScriptObjects, DocumentsGoWithTheRun)
     EXPECT_EQ(x.sResult, "ok");
     ASSERT_TRUE(pAlive);
     EXPECT_FALSE(*pAlive);
-    auto* pElm = qobject_cast<_CXmlElmScriptable*>(xElm.toQObject());
+    auto* pElm = qobject_cast<_CXmlElmScriptable*>(xElm.prototype().toQObject()); // handed out over its wrapper
     ASSERT_TRUE(pElm);
     EXPECT_FALSE(pElm->isValid());
     EXPECT_EQ(x.pEngine->evaluate("[d.isValid(), e.isValid(), w.isValid()].join()").toString(), "false,false,false");

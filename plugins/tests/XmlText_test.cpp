@@ -40,6 +40,17 @@ std::string dumpDoc(const QByteArray& sXml, bool* pbWhole = nullptr)
     return dump(x);
 }
 
+// The tree that the written text of x reads back into, without the declaration the writer
+// put in front when x had none.
+std::string dumpReadBack(const _CXmlElement& x, const QByteArray& sOut)
+{
+    _CXmlDocument y;
+    EXPECT_TRUE(readDocument(y, sOut));
+    if (!x.findChild("?xml") && y.childCount() && y.childAt(0)->tag() == "?xml")
+        y.deleteChildAt(0);
+    return dump(y);
+}
+
 } // namespace
 
 TEST(XmlTree, NodeOperations)
@@ -152,12 +163,10 @@ TEST(XmlText, ReadTreeAndWriteBack)
         const QByteArray sDecl = x.findChild("?xml") ? QByteArray() : QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n");
         ASSERT_TRUE(sOut.startsWith(sDecl));
         EXPECT_EQ(sOut.mid(sDecl.size()).toStdString(), std::string(c.pszOut));
-        // What was read whole reads back into the same tree.
-        if (c.bWhole && !x.findChild("!doctype")) {
-            _CXmlDocument y;
-            EXPECT_TRUE(readDocument(y, sOut));
-            EXPECT_EQ(dump(y), dump(x));
-        }
+        // What was read whole reads back into the same tree (a processing instruction's
+        // content gains the blank the writer puts before its "?>").
+        if (c.bWhole && !x.findChild("?pi"))
+            EXPECT_EQ(dumpReadBack(x, sOut), dump(x));
     }
     // The text ends at its first NUL byte.
     bool bWhole = false;
@@ -212,7 +221,5 @@ TEST(XmlText, DeepNestingWithoutRecursion)
 
     ASSERT_TRUE(readDocument(x, nested(3000)));
     const QByteArray sOut = writeDocument(x, QByteArray(), "\n", true);
-    _CXmlDocument y;
-    EXPECT_TRUE(readDocument(y, sOut));
-    EXPECT_EQ(dump(y), dump(x));
+    EXPECT_EQ(dumpReadBack(x, sOut), dump(x));
 }
