@@ -52,6 +52,9 @@ public:
     static bool editText(const QWidget* pParent, const QString& sTitle, const QString& sDescr,
                          const QString& sSyntaxExt, bool bReadonly, bool bWordWrap, const QSize& xSize,
                          QString& sText);
+    // Makes editText the dialogs' text editor (dialogs/TextBoxHook.h). The program calls
+    // this once at start-up; nothing in this folder installs it by itself.
+    static void installAsDialogsTextBox();
 
     void setDescrText(const QString& sText);
     void setPlainText(const QString& sText);

@@ -3,6 +3,7 @@
 // script buttons.
 #include "ScriptFixture.h"
 
+#include "dialogs/TextBoxHook.h"
 #include "plugins/QDlgTextBox.h"
 #include "plugins/QPlainTextEdit2.h"
 #include "settings/AppSettings.h"
@@ -319,4 +320,24 @@ TEST(TextBox, ScriptCallbacksEndWithTheirEngine)
     pBtn->click();
     QTest::keyClick(p->m_pChatInput, Qt::Key_Return, Qt::ControlModifier);
     SUCCEED();
+}
+
+TEST(TextBox, InstalledAsTheDialogsTextEditor)
+{
+    QDlgTextBox::installAsDialogsTextBox();
+    ASSERT_TRUE(_CTextBoxHook::isInstalled());
+    _CUiResponder::_CScope xResponder;
+    _CUiResponder::push(Answer::accept({{QStringLiteral("Text"), QStringLiteral("b{}")}}));
+    _CTextBoxHook::_CRequest xRequest;
+    xRequest.sTitle = QStringLiteral("Style");
+    xRequest.sSyntaxExt = QStringLiteral("css");
+    QString sText = QStringLiteral("a{}");
+    EXPECT_TRUE(_CTextBoxHook::edit(xRequest, sText));
+    EXPECT_EQ(sText, "b{}");
+    ASSERT_EQ(_CUiResponder::shown().size(), 1);
+    EXPECT_EQ(_CUiResponder::shown()[0].sClass, "QDlgTextBox");
+    _CUiResponder::push(Answer::cancel());
+    EXPECT_FALSE(_CTextBoxHook::edit(xRequest, sText));
+    EXPECT_EQ(sText, "b{}");
+    _CTextBoxHook::install(nullptr);
 }
