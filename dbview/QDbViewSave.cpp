@@ -238,10 +238,14 @@ bool QDbView::commitChanges()
     const bool bSaved = saveCurrentChanges();
     if (bSaved)
         (void)m_pDb->saveExternalChanges();
-    // The full-text index is prepared here (Index.AutoExec.OnSave) once its binding is built.
+    const bool bIndex = g_xOpt.m_bIndexAutoExecOnSave;
+    if (bIndex)
+        m_pDb->prepareForAutoIndex();
     int nErr = 0;
     if (m_pDb->commitChanges(nErr)) {
-        // ... and brought up to date here; the overview pane reloads here once it is built.
+        if (bIndex)
+            m_pDb->updateIndexes();
+        // The overview pane reloads here once it is part of the view.
         return bSaved;
     }
     QMsgBox(QStringLiteral("Failed to commit changes to the storage; Please double check if storage devices are "

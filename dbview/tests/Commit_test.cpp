@@ -5,6 +5,7 @@
 #include "core/QLibraryEx.h"
 #include "editors/QPlainTextEditEx.h"
 #include "model/DbTableOps.h"
+#include "settings/AppSettings.h"
 #include "widgets/QMsgBox.h"
 #include "widgets/UiResponder.h"
 
@@ -92,4 +93,18 @@ TEST_F(ViewTest, ReadonlyViewCommitsOnlyWhenNothingIsDirty)
     EXPECT_EQ(_CUiResponder::shown().at(0).sKind, QStringLiteral("Warning"));
     EXPECT_TRUE(_CUiResponder::shown().at(0).text().startsWith(
         QStringLiteral("The database is locked as readonly; its changes cannot be saved.")));
+}
+
+TEST_F(ViewTest, IndexStepsFollowTheSetting)
+{
+    makeView();
+    const bool bKeep = g_xOpt.m_bIndexAutoExecOnSave;
+    g_xOpt.m_bIndexAutoExecOnSave = false;
+    writeNote(item("A"), QStringLiteral("_~_~_notes.txt"), QStringLiteral("to index"));
+    ASSERT_FALSE(m_pDb->autoIndexQueue().isEmpty());
+    const QSet<QString> vQueued = m_pDb->autoIndexQueue();
+    ASSERT_TRUE(m_pView->commitChanges());
+    // Neither step ran: the queue waits for a commit that indexes.
+    EXPECT_EQ(m_pDb->autoIndexQueue(), vQueued);
+    g_xOpt.m_bIndexAutoExecOnSave = bKeep;
 }
