@@ -1,10 +1,13 @@
-// Web resources: loading a stored 1 MB HTML note by its entry URL through the program's
-// network access manager until the page has loaded, beside setHtml of the same text into a
-// bare page (the road may cost at most half again as much); notes with 20 and 200 image
-// attachments (ten times the images within twelve times the time).
+// The HTML editor and its web resources: opening a stored 1 MB HTML note in the editor by
+// its entry URL until post-initialisation (page scripts run, body shown), beside setHtml of
+// the same text into a bare page (at most half again as much); notes with 20 and 200 image
+// attachments opened in the editor until every image has arrived (ten times the images
+// within twelve times the time). The plain page-load road through the network access
+// manager is measured beside them.
 #include <benchmark/benchmark.h>
 
 #include "core/QLibraryEx.h"
+#include "htmledit/QHtmlEditQwk.h"
 #include "htmledit/QNetAccManEx.h"
 #include "model/DbItem.h"
 #include "model/DbItems.h"
@@ -18,6 +21,7 @@
 #include <QImage>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QWebFrame>
 #include <QWebPage>
 
@@ -77,7 +81,7 @@ void BM_OpenStoredNote1MB(benchmark::State& state)
             state.SkipWithError("load timed out");
     }
 }
-BENCHMARK(BM_OpenStoredNote1MB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenStoredNote1MB)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_SetHtmlBarePage1MB(benchmark::State& state)
 {
@@ -90,15 +94,42 @@ void BM_SetHtmlBarePage1MB(benchmark::State& state)
             state.SkipWithError("load timed out");
     }
 }
-BENCHMARK(BM_SetHtmlBarePage1MB)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SetHtmlBarePage1MB)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_NoteWithImageAttachments(benchmark::State& state)
+// Opens the note in a fresh editor until post-initialisation and until every image is in.
+bool openInEditor(_CDbItem& xDb, const QUrl& xUrl, int nImages)
+{
+    QHtmlEditQwk xEdit(nullptr, &xDb, _CEditInterface::HtmlEdit);
+    xEdit.resize(1024, 768);
+    xEdit.show();
+    xEdit.loadUrl(xUrl);
+    if (!QTest::qWaitFor([&]() { return xEdit._property(QStringLiteral("bInitCompleted")).toBool(); }, 30000))
+        return false;
+    if (nImages == 0)
+        return true;
+    return QTest::qWaitFor([&]() {
+        return xEdit.page()->mainFrame()->evaluateJavaScript(
+            QStringLiteral("Array.prototype.filter.call(document.images, function(i){return i.naturalWidth > 0;}).length"))
+                   .toInt() == nImages;
+    }, 30000);
+}
+
+void BM_EditorOpensStoredNote1MB(benchmark::State& state)
 {
     _CDbItem* pDb = openBenchDb();
-    const int nImages = int(state.range(0));
-    const QString sItem = QStringLiteral("img%1").arg(nImages);
+    const QUrl xUrl = storeNote(*pDb, QStringLiteral("bigEd"), bigNote());
+    for (auto _ : state)
+        if (!openInEditor(*pDb, xUrl, 0))
+            state.SkipWithError("post-initialisation timed out");
+}
+BENCHMARK(BM_EditorOpensStoredNote1MB)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A note of nImages small PNG attachments in the item sPrefix + nImages.
+QUrl storeImageNote(_CDbItem& xDb, const QString& sPrefix, int nImages)
+{
+    const QString sItem = sPrefix + QString::number(nImages);
     const QString sPath = _CDbLayout::sDataRoot + sItem;
-    pDb->getFolder(sPath, false);
+    xDb.getFolder(sPath, false);
     QImage xImg(64, 48, QImage::Format_RGB32);
     xImg.fill(Qt::blue);
     QByteArray xPng;
@@ -108,10 +139,29 @@ void BM_NoteWithImageAttachments(benchmark::State& state)
     QString sHtml = QStringLiteral("<html><body>");
     for (int i = 0; i < nImages; ++i) {
         const QString sName = QStringLiteral("pic%1.png").arg(i);
-        pDb->importFileFromMem(sPath + QLatin1Char('/') + sName, xPng.constData(), xPng.size(), false);
+        xDb.importFileFromMem(sPath + QLatin1Char('/') + sName, xPng.constData(), xPng.size(), false);
         sHtml += QStringLiteral("<p><img src='%1'></p>").arg(sName);
     }
-    const QUrl xUrl = storeNote(*pDb, sItem, sHtml + QStringLiteral("</body></html>"));
+    return storeNote(xDb, sItem, sHtml + QStringLiteral("</body></html>"));
+}
+
+void BM_EditorOpensNoteWithImages(benchmark::State& state)
+{
+    _CDbItem* pDb = openBenchDb();
+    const int nImages = int(state.range(0));
+    const QUrl xUrl = storeImageNote(*pDb, QStringLiteral("edimg"), nImages);
+    for (auto _ : state)
+        if (!openInEditor(*pDb, xUrl, nImages))
+            state.SkipWithError("images did not arrive");
+    state.SetItemsProcessed(int64_t(state.iterations()) * nImages);
+}
+BENCHMARK(BM_EditorOpensNoteWithImages)->Arg(20)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_NoteWithImageAttachments(benchmark::State& state)
+{
+    _CDbItem* pDb = openBenchDb();
+    const int nImages = int(state.range(0));
+    const QUrl xUrl = storeImageNote(*pDb, QStringLiteral("img"), nImages);
     for (auto _ : state) {
         QWebPage xPage;
         xPage.setNetworkAccessManager(QNetAccManEx::getNetAccManCustom());
@@ -120,7 +170,7 @@ void BM_NoteWithImageAttachments(benchmark::State& state)
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * nImages);
 }
-BENCHMARK(BM_NoteWithImageAttachments)->Arg(20)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_NoteWithImageAttachments)->Arg(20)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -138,6 +138,9 @@ public:
     // Runs the tab plug-in with "nTabWidth" (the tab width rounded down to even).
     void insertTabChar();
     static int tabWidthForPlugin(int nTabWidth);
+    // The phrases highlighted for a stored match phrase: the whole phrase with bWholeWords,
+    // else its parts between runs of "|" and blanks.
+    static QStringList matchPartsOf(const QString& sPhrase, bool bWholeWords);
     void beginContentEditing(const QString& sUndoName) override;
     void endContentEditing() override;
 

@@ -283,16 +283,19 @@ void QHtmlEditQwk::_highlightMatchOccurrences()
     x.bWrapAround = true;
     x.bAllOccurrences = true;
     findText(QString(), x);
-    if (x.bWholeWords) {
-        findText(m_sMatchPhrase, x);
-        return;
-    }
-    static const QRegularExpression reSep(QStringLiteral("[|\\s]+"));
-    const QStringList vParts = m_sMatchPhrase.split(reSep, Qt::SkipEmptyParts);
+    const QStringList vParts = matchPartsOf(m_sMatchPhrase, x.bWholeWords);
     for (const QString& s : vParts)
         findText(s, x);
     if (vParts.isEmpty())
         findText(QString(), x);
+}
+
+QStringList QHtmlEditQwk::matchPartsOf(const QString& sPhrase, bool bWholeWords)
+{
+    if (bWholeWords)
+        return QStringList{sPhrase};
+    static const QRegularExpression reSep(QStringLiteral("[|\\s]+"));
+    return sPhrase.split(reSep, Qt::SkipEmptyParts);
 }
 
 void QHtmlEditQwk::beginContentEditing(const QString&)

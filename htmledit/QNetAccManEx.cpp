@@ -86,8 +86,7 @@ QNetAccManEx::QNetAccManEx(QObject* pParent, bool bWebsite) : QNetworkAccessMana
 
 QString& QNetAccManEx::websiteHostPattern()
 {
-    static QString s_sPattern;
-    return s_sPattern;
+    return g_xOpt.m_sHtmlEditWebsiteHostPattern;
 }
 
 QNetAccManEx* QNetAccManEx::getNetAccManDefault()

@@ -30,7 +30,8 @@ public:
     // host of the program's web site.
     QString routeOf(const QUrl& xUrl) const;
 
-    // Hosts of the program's own web site (a regular expression, any case); empty: none.
+    // Hosts of the program's own web site (a regular expression, any case; the setting
+    // "HtmlEdit.WebsiteHostPattern"); empty: none.
     static QString& websiteHostPattern();
 
 protected:

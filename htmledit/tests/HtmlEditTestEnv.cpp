@@ -24,7 +24,11 @@ QString runDir()
 
 void resetSettings(const QStringList& vExtra)
 {
-    const QString sRun = runDir();
+    resetSettingsFor(runDir(), vExtra);
+}
+
+void resetSettingsFor(const QString& sRun, const QStringList& vExtra)
+{
     QStringList v{QStringLiteral("App.Path.Specs=") + sRun + QStringLiteral("/specs/"),
                   QStringLiteral("App.Path.Scripts=") + sRun + QStringLiteral("/scripts/"),
                   QStringLiteral("App.Path.Themes=") + sRun + QStringLiteral("/themes/"),
@@ -97,7 +101,6 @@ QByteArray imageBytes(int nW, int nH, const char* pszFormat)
 
 namespace
 {
-QtMessageHandler s_pPrev = nullptr;
 void collect(QtMsgType nType, const QMessageLogContext&, const QString& sMsg)
 {
     const char c = nType == QtDebugMsg ? 'D' : nType == QtInfoMsg ? 'I' : nType == QtWarningMsg ? 'W' : 'C';

@@ -18,6 +18,8 @@ QString runDir();
 // Settings loaded as the program loads them, from an ini file pointing the support
 // folders at the run-time folder (plus the given extra "key=value" lines).
 void resetSettings(const QStringList& vExtra = QStringList());
+// The same over the support folders of another run-time folder.
+void resetSettingsFor(const QString& sRunDir, const QStringList& vExtra = QStringList());
 bool writeBytes(const QString& sPath, const QByteArray& xData);
 bool loadQsf5();
 // A new database at the path, open read-write, listed in g_vDbItems (so that its

@@ -12,6 +12,12 @@
 #include "widgets/UiResponder.h"
 
 #include <QJSEngine>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QJSValue>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -121,6 +127,10 @@ TEST(HtmlEditHelpers, EscapingNormalisingAndScriptLists)
     EXPECT_EQ(QHtmlEditQwk::sizeOfDimText(QStringLiteral("640X480")), QSize(-1, -1));
     EXPECT_EQ(QHtmlEditQwk::sizeOfDimText(QStringLiteral("x480")), QSize(-1, -1));
     EXPECT_EQ(QHtmlEditQwk::sizeOfDimText(QStringLiteral("abcx20")), QSize(0, 20));
+    EXPECT_EQ(QHtmlEditQwk::matchPartsOf(QStringLiteral("red|green  apple"), false),
+              (QStringList{QStringLiteral("red"), QStringLiteral("green"), QStringLiteral("apple")}));
+    EXPECT_EQ(QHtmlEditQwk::matchPartsOf(QStringLiteral("red|green"), true), QStringList{QStringLiteral("red|green")});
+    EXPECT_TRUE(QHtmlEditQwk::matchPartsOf(QStringLiteral(" | "), false).isEmpty());
     EXPECT_EQ(QHtmlEditQwk::tabWidthForPlugin(3), 2);
     EXPECT_EQ(QHtmlEditQwk::tabWidthForPlugin(8), 8);
     EXPECT_EQ(QHtmlEditQwk::tabWidthForPlugin(1), 0);
@@ -421,7 +431,7 @@ TEST_F(HtmlEdit, KeysDropsAndDialogs)
     QTest::keyClick(pEdit.get(), Qt::Key_Backtab, Qt::ShiftModifier);
     EXPECT_EQ(xBack.count(), 1);
     caretIn("#li");
-    QTest::qWaitFor([&]() { return pEdit->isBulletedList(); });
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return pEdit->isBulletedList(); }));
     QTest::keyClick(pEdit.get(), Qt::Key_Tab);
     EXPECT_EQ(xMain.vRuns.size(), 1); // in a list: indent, not the plug-in
 
@@ -474,4 +484,64 @@ TEST_F(HtmlEdit, PagesStayWhereTheProgramSentThem)
     EXPECT_TRUE(pEdit->url().isEmpty() || _isBlankPageUrl(pEdit->url().toString()));
     EXPECT_FALSE(pEdit->jsEval(QStringLiteral("1;")).isValid());
     EXPECT_TRUE(pEdit->toPlainText().contains(QStringLiteral("a<b")));
+}
+
+TEST(PageProbe, PrintsTheOpenedNoteAsJson)
+{
+    QTemporaryDir xDir;
+    const QString sNote = xDir.filePath(QStringLiteral("note.html"));
+    const QString sPic = xDir.filePath(QStringLiteral("pic.png"));
+    ASSERT_TRUE(writeBytes(sNote, "<html><head><title>Probe</title></head><body><p>Hello probe</p>"
+                                  "<img src='pic.png'><img src='missing.png'></body></html>"));
+    ASSERT_TRUE(writeBytes(sPic, imageBytes(25, 5)));
+    QProcess xProc;
+    xProc.setProcessChannelMode(QProcess::SeparateChannels);
+    xProc.start(QStringLiteral(TARNEL_PAGEPROBE), {QStringLiteral("--run"), runDir(), sNote, sPic});
+    ASSERT_TRUE(xProc.waitForFinished(60000));
+    ASSERT_EQ(xProc.exitCode(), 0) << xProc.readAllStandardError().right(2000).toStdString();
+    const QJsonObject o = QJsonDocument::fromJson(xProc.readAllStandardOutput()).object();
+    EXPECT_TRUE(o.value(QStringLiteral("loaded")).toBool());
+    EXPECT_TRUE(o.value(QStringLiteral("bodyVisible")).toBool());
+    EXPECT_TRUE(o.value(QStringLiteral("text")).toString().contains(QStringLiteral("Hello probe")));
+    EXPECT_EQ(o.value(QStringLiteral("title")).toString(), QStringLiteral("Probe"));
+    EXPECT_EQ(o.value(QStringLiteral("images")).toArray(), (QJsonArray{25, 0}));
+    EXPECT_TRUE(o.value(QStringLiteral("html")).toString().contains(QStringLiteral("<p>Hello probe</p>")));
+
+    QProcess xBad;
+    xBad.start(QStringLiteral(TARNEL_PAGEPROBE), {QStringLiteral("--run")});
+    ASSERT_TRUE(xBad.waitForFinished(30000));
+    EXPECT_EQ(xBad.exitCode(), 2);
+}
+
+TEST_F(HtmlEdit, PastedRemoteImagesAreDownloadedAfterThePrompt)
+{
+    // A web server on the loopback address serving one PNG to any origin (a page of local
+    // files has none the engine would let read it otherwise).
+    const QByteArray xPng = imageBytes(7, 3);
+    QTcpServer xServer;
+    ASSERT_TRUE(xServer.listen(QHostAddress::LocalHost));
+    QObject::connect(&xServer, &QTcpServer::newConnection, [&]() {
+        QTcpSocket* pSock = xServer.nextPendingConnection();
+        QObject::connect(pSock, &QTcpSocket::readyRead, pSock, [pSock, xPng]() {
+            pSock->readAll();
+            pSock->write("HTTP/1.0 200 OK\r\nContent-Type: image/png\r\nAccess-Control-Allow-Origin: *\r\n"
+                         "Content-Length: "
+                         + QByteArray::number(xPng.size()) + "\r\n\r\n" + xPng);
+            pSock->disconnectFromHost();
+        });
+    });
+    ASSERT_TRUE(open(QStringLiteral("<html><body><div id='d'>x</div></body></html>")));
+    caretIn("#d");
+    _CUiResponder::_CScope xScope;
+    _CUiResponder::push(_CUiResponder::_CAnswer::button(QMsgBox::BtnYes));
+    QMimeData xMime;
+    xMime.setHtml(QStringLiteral("<img id='r' src='http://127.0.0.1:%1/p.png'>").arg(xServer.serverPort()));
+    ASSERT_TRUE(pEdit->insertMimeData(&xMime, QStringLiteral("htm")));
+    ASSERT_EQ(_CUiResponder::shown().size(), 1);
+    EXPECT_TRUE(_CUiResponder::shown().at(0).text().contains(QStringLiteral("Download 1 image")));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&]() { return js(QStringLiteral("document.querySelector('#d img').getAttribute('src')")).toString().startsWith(
+                    QStringLiteral("data:image/png;base64,")); },
+        10000));
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return js(QStringLiteral("document.querySelector('#d img').naturalWidth")).toInt() == 7; }));
 }
