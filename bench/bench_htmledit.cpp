@@ -24,6 +24,7 @@
 #include <QTest>
 #include <QWebFrame>
 #include <QWebPage>
+#include <QWebSettings>
 
 #include <memory>
 
@@ -150,9 +151,14 @@ void BM_EditorOpensNoteWithImages(benchmark::State& state)
     _CDbItem* pDb = openBenchDb();
     const int nImages = int(state.range(0));
     const QUrl xUrl = storeImageNote(*pDb, QStringLiteral("edimg"), nImages);
-    for (auto _ : state)
+    for (auto _ : state) {
+        // Each round fetches the images again (the engine's memory cache would serve them).
+        state.PauseTiming();
+        QWebSettings::clearMemoryCaches();
+        state.ResumeTiming();
         if (!openInEditor(*pDb, xUrl, nImages))
             state.SkipWithError("images did not arrive");
+    }
     state.SetItemsProcessed(int64_t(state.iterations()) * nImages);
 }
 BENCHMARK(BM_EditorOpensNoteWithImages)->Arg(20)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
@@ -163,6 +169,9 @@ void BM_NoteWithImageAttachments(benchmark::State& state)
     const int nImages = int(state.range(0));
     const QUrl xUrl = storeImageNote(*pDb, QStringLiteral("img"), nImages);
     for (auto _ : state) {
+        state.PauseTiming();
+        QWebSettings::clearMemoryCaches();
+        state.ResumeTiming();
         QWebPage xPage;
         xPage.setNetworkAccessManager(QNetAccManEx::getNetAccManCustom());
         if (!loadInto(xPage, xUrl))

@@ -159,7 +159,11 @@ window.dom = dom;
         var b = document.body;
         if (!b) return true;
         if (b.querySelector('img,table,hr,iframe,video,audio,object,embed,canvas,svg,input')) return false;
-        return b.textContent.replace(/[\s\u00a0\u200b]+/g, '') === '';
+        // The first text that is not blank decides; a long note is not read to its end.
+        var w = document.createTreeWalker(b, NodeFilter.SHOW_TEXT, null, false), t;
+        while ((t = w.nextNode()))
+            if (/[^\s\u00a0\u200b]/.test(t.data)) return false;
+        return true;
     };
     dom.hasSelection = function () {
         var s = window.getSelection();

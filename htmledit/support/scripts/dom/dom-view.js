@@ -122,12 +122,14 @@
 
     dom.onModeChanged = function (bEditable) {
         removeTemp();
+        S.viewDone = !bEditable;
         if (bEditable) return;
         if (S.args.bHighlightThreads === 'true') dom.highlightThreads();
         if (S.args.bUseTocJs === 'true') dom.buildToc();
     };
     dom.initView = function () {
         document.addEventListener('dblclick', onDblClick, true);
-        if (!S.editable) dom.onModeChanged(false);
+        // After the program has applied its read-only wish: an editable page needs none of it.
+        setTimeout(function () { if (!S.editable && !S.viewDone) dom.onModeChanged(false); }, 0);
     };
 })();
