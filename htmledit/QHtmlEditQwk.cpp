@@ -39,8 +39,11 @@ protected:
     {
         if (pFrame != mainFrame() || nType == NavigationTypeLinkClicked)
             return QWebPage::acceptNavigationRequest(pFrame, xReq, nType);
+        // about:blank only as the program's own target (or before it loaded anything), so a
+        // page script cannot empty the view of an unsaved note.
         const QUrl xUrl = xReq.url().adjusted(QUrl::RemoveFragment);
-        if (_isBlankPageUrl(xUrl.toString()) || xUrl == m_xAllowed.adjusted(QUrl::RemoveFragment))
+        const bool bBlankAllowed = m_xAllowed.isEmpty() || _isBlankPageUrl(m_xAllowed.toString());
+        if ((bBlankAllowed && _isBlankPageUrl(xUrl.toString())) || xUrl == m_xAllowed.adjusted(QUrl::RemoveFragment))
             return QWebPage::acceptNavigationRequest(pFrame, xReq, nType);
         qWarning().noquote() << "QHtmlEditQwk: main-frame navigation refused:"
                              << CAppWebResource::urlForLog(xReq.url());
@@ -169,6 +172,7 @@ QHtmlEditQwk::QHtmlEditQwk(QWidget* pParent, _CDbItem* pDbItem, int nEditorType)
 
 QHtmlEditQwk::~QHtmlEditQwk()
 {
+    allowNavigation(QUrl(QStringLiteral("about:blank")));
     setUrl(QUrl(QStringLiteral("about:blank")));
     stop();
 }

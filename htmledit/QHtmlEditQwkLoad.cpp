@@ -255,8 +255,10 @@ void QHtmlEditQwk::clearContents()
 {
     if (!url().isEmpty()) {
         stop();
-        if (!_isBlankPageUrl(url().toString()))
+        if (!_isBlankPageUrl(url().toString())) {
+            allowNavigation(QUrl(QStringLiteral("about:blank")));
             setUrl(QUrl(QStringLiteral("about:blank")));
+        }
         QWebSettings::clearMemoryCaches();
         m_mProperties.insert(QStringLiteral("BDOMLOADED"), true);
         m_mProperties.insert(QStringLiteral("BDOMEMPTY"), true);

@@ -155,7 +155,8 @@ TEST_F(HtmlEdit, PropertyMapAndRefusedChannel)
     EXPECT_FALSE(pEdit->_hasProperty(QString()));
     EXPECT_EQ(pEdit->_property(QStringLiteral("never")).toString(), QString());
 
-    pEdit->setUrl(QUrl(QStringLiteral("ABOUT:BLANK")));
+    pEdit->setHtmlText(QStringLiteral("<p>x</p>"), QUrl(QStringLiteral("ABOUT:BLANK")));
+    EXPECT_TRUE(_isBlankPageUrl(pEdit->url().toString()));
     EXPECT_FALSE(pEdit->jsEval(QStringLiteral("1+1;")).isValid());
     EXPECT_FALSE(pEdit->queryEnabled(QString()));
     pEdit->clearContents();
@@ -473,6 +474,11 @@ TEST_F(HtmlEdit, PagesStayWhereTheProgramSentThem)
     QTest::qWait(300);
     EXPECT_EQ(pEdit->url(), xUrl);
     EXPECT_TRUE(xLog.contains(QStringLiteral("main-frame navigation refused")));
+    pEdit->jsEval(QStringLiteral("location.href='about:blank';"));
+    QTest::qWait(300);
+    EXPECT_EQ(pEdit->url(), xUrl); // a script cannot empty the view either
+    pEdit->clearContents();         // the program can
+    EXPECT_TRUE(_isBlankPageUrl(pEdit->url().toString()));
 
     // A web address never sees the bridge; the channel still runs, the page scripts do not.
     pEdit->setHtmlText(QStringLiteral("<html><body>web</body></html>"), QUrl(QStringLiteral("http://example.invalid/")));
