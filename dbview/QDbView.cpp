@@ -7,7 +7,11 @@
 #include "editors/QPanelFindReplace.h"
 #include "editors/QPlainTextEditEx.h"
 #include "model/DbItem.h"
+#include "editors/QRichTextEditEx.h"
+#include "panes/QDbCalendarView.h"
+#include "panes/QDbLabelView.h"
 #include "panes/QDbOutlineView.h"
+#include "panes/QDbThreadsView.h"
 #include "settings/AppSettings.h"
 #include "settings/MruDbEntry.h"
 #include "widgets/QMainWndBase.h"
@@ -96,6 +100,27 @@ QDbView::QDbView(QWidget* pParent, _CDbItem* pDb, int nNavTab)
     connect(m_pOutlineView, &QDbOutlineView::itemTrigger, this, &QDbView::onOpenInfoItem);
     connect(m_pOutlineView, &QDbOutlineView::statusMsgChanged, this, &QDbView::onStatusMsgChanged);
 
+    m_pLabelView = new QDbLabelView(this, m_pDb);
+    m_pLabelView->setObjectName(QStringLiteral("NavLabelTree"));
+    m_pLabelView->installEventFilter(this);
+    m_pLabelView->m_bEditable = !isReadonly();
+    m_pLabelView->setDragDropEnabled(true);
+    connect(m_pLabelView, &QDbLabelView::statusMsgChanged, this, &QDbView::onStatusMsgChanged);
+
+    m_pThreadsView = new QDbThreadsView(this, m_pDb);
+    m_pThreadsView->setObjectName(QStringLiteral("NavThreadTree"));
+    m_pThreadsView->installEventFilter(this);
+    m_pThreadsView->m_bEditable = false;
+    m_pThreadsView->setDragDropEnabled(true);
+    connect(m_pThreadsView, &QDbThreadsView::statusMsgChanged, this, &QDbView::onStatusMsgChanged);
+    connect(m_pThreadsView, &QDbThreadsView::itemContextMenuRequest, this,
+            [this](const QString&) { emit threadItemContextMenu(); });
+
+    m_pCalendarView = new QDbCalendarView(this, m_pDb);
+    m_pCalendarView->setObjectName(QStringLiteral("NavCalendar"));
+    m_pCalendarView->installEventFilter(this);
+    connect(m_pCalendarView, &QDbCalendarView::statusMsgChanged, this, &QDbView::onStatusMsgChanged);
+
     m_pNavTabs = new QTabWidgetEx(this);
     m_pNavTabs->_init(false, QStringLiteral("DbView"));
     m_pNavTabs->setTabPosition(QTabWidget::West);
@@ -127,6 +152,21 @@ QDbView::QDbView(QWidget* pParent, _CDbItem* pDb, int nNavTab)
     m_pTagResArea = makeArea(this, QStringLiteral("BlankArea"), {});
     m_pTagResArea->hide();
 
+    // The HTML editor (kind 1) takes the first place in the editor area once it is built.
+    m_pRichEdit = new QRichTextEditEx(this, m_pDb, 2);
+    m_pRichEdit->setObjectName(QStringLiteral("RichEdit"));
+    m_pRichEdit->setReadonly(false);
+    m_pRichEdit->setFrameShape(QFrame::NoFrame);
+    m_pRichEdit->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_pRichEdit->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    connect(m_pRichEdit, &QRichTextEditEx::focusIn, this, &QDbView::onEditorFocusIn);
+    connect(m_pRichEdit, &QRichTextEditEx::focusOut, this, &QDbView::onEditorFocusOut);
+    connect(m_pRichEdit, &QTextEdit::selectionChanged, this, &QDbView::onEditorSelectionChanged);
+    connect(m_pRichEdit, &QRichTextEditEx::readOnlyChanged, this, &QDbView::onEditModeChanged);
+    connect(m_pRichEdit, &QTextEdit::textChanged, this, &QDbView::onEditorContentsChanged);
+    connect(m_pRichEdit, &QRichTextEditEx::linkHover, this, &QDbView::onLinkHover);
+    connect(m_pRichEdit, &QRichTextEditEx::linkLeave, this, &QDbView::onLinkLeave);
+
     m_pPlainEdit = new QPlainTextEditEx(this, m_pDb, 3);
     m_pPlainEdit->setObjectName(QStringLiteral("PlainEdit"));
     m_pPlainEdit->setReadonly(false);
@@ -146,7 +186,7 @@ QDbView::QDbView(QWidget* pParent, _CDbItem* pDb, int nNavTab)
     m_pTextFindPanel->showOptions(true);
     m_pTextFindPanel->enableReplace(true);
     m_pTextFindPanel->hide();
-    m_pEditorArea = makeArea(this, QStringLiteral("BlankArea"), {m_pPlainEdit, m_pTextFindPanel});
+    m_pEditorArea = makeArea(this, QStringLiteral("BlankArea"), {m_pRichEdit, m_pPlainEdit, m_pTextFindPanel});
 
     m_pRelationPane = makeArea(this, QStringLiteral("RelationPane"), {});
 
@@ -201,7 +241,9 @@ QDbView::~QDbView()
 {
     cleanUpExternalOpens();
     // The children go after this body; their last signals must not reach the view.
-    for (QObject* p : {static_cast<QObject*>(m_pPlainEdit), static_cast<QObject*>(m_pOutlineView)})
+    const QList<QObject*> vChildren{m_pRichEdit, m_pPlainEdit, m_pOutlineView, m_pLabelView, m_pThreadsView,
+                                    m_pCalendarView};
+    for (QObject* p : vChildren)
         if (p)
             p->disconnect(this);
     m_nCurEditor = -1;
@@ -213,9 +255,14 @@ QWidget* QDbView::paneOfTab(int nTab) const
     switch (nTab) {
     case 0:
         return m_pOutlineView;
+    case 1:
+        return m_pLabelView;
+    case 2:
+        return m_pThreadsView;
+    case 3:
+        return m_pCalendarView;
     default:
-        // The label, thread, calendar, saved-search and overview panes join here as they
-        // are built.
+        // The saved-search and overview panes join here as they are built.
         return nullptr;
     }
 }
@@ -248,6 +295,13 @@ void QDbView::loadItemsInitially()
 {
     if (m_pOutlineView)
         m_pOutlineView->ensureChildItems(static_cast<QTreeWidgetItem*>(nullptr), false);
+    if (m_pLabelView) {
+        m_pLabelView->ensureChildLabels(static_cast<QTreeWidgetItem*>(nullptr));
+        m_pLabelView->expandItem(nullptr, true, true);
+    }
+    if (m_pThreadsView)
+        m_pThreadsView->loadThreadItems();
+    // The saved-search and overview panes load here once they are part of the view.
 }
 
 void QDbView::refreshInterface()
@@ -257,12 +311,25 @@ void QDbView::refreshInterface()
         m_pOutlineView->m_bIndicateAttachments = g_xOpt.m_bNavOutlineIndicateAttachments;
         m_pOutlineView->m_bIndicateNewItems = g_xOpt.m_bNavOutlineIndicateNewItems;
         m_pOutlineView->refreshInterface();
-        m_pOutlineView->setDragDropEnabled(g_xOpt.m_bNavOutlineDragDrop);
     }
-    if (m_pPlainEdit) {
+    if (m_pLabelView)
+        m_pLabelView->refreshInterface();
+    if (m_pThreadsView)
+        m_pThreadsView->refreshInterface();
+    if (m_pCalendarView)
+        m_pCalendarView->refreshInterface();
+    if (m_pRichEdit)
+        m_pRichEdit->refreshInterface();
+    if (m_pPlainEdit)
         m_pPlainEdit->refreshInterface();
+    if (m_pOutlineView)
+        m_pOutlineView->setDragDropEnabled(g_xOpt.m_bNavOutlineDragDrop);
+    if (m_pLabelView)
+        m_pLabelView->setDragDropEnabled(g_xOpt.m_bNavLabelDragDrop);
+    if (m_pRichEdit)
+        m_pRichEdit->applySettings();
+    if (m_pPlainEdit)
         m_pPlainEdit->applySettings();
-    }
     m_pTextFindPanel->refreshInterface();
     m_pNavFindPanel->refreshInterface();
     detectReminder();
@@ -285,7 +352,8 @@ void QDbView::onReminder()
 
 void QDbView::refreshThreadView()
 {
-    // Reloads the threads pane once it is part of the view.
+    if (m_pThreadsView)
+        m_pThreadsView->reloadThreadItems();
 }
 
 void QDbView::refreshTagResList()
@@ -306,7 +374,11 @@ void QDbView::dragEnterEvent(QDragEnterEvent* pEvent)
 
 bool QDbView::eventFilter(QObject* pObj, QEvent* pEvent)
 {
-    if (pEvent->type() == QEvent::MouseButtonRelease) {
+    if (pEvent->type() == QEvent::FocusIn) {
+        g_xOpt.m_pFocusWidget = qobject_cast<QWidget*>(pObj);
+    } else if (pEvent->type() == QEvent::FocusOut) {
+        g_xOpt.m_pFocusWidget = nullptr;
+    } else if (pEvent->type() == QEvent::MouseButtonRelease) {
         auto* pMouse = static_cast<QMouseEvent*>(pEvent);
         if (pMouse->modifiers() == Qt::NoModifier) {
             if (pMouse->button() == Qt::ForwardButton)
