@@ -4,6 +4,7 @@
 
 #include "editors/QPanelFindReplace.h"
 #include "editors/QPlainTextEditEx.h"
+#include "panes/QDbLabelView.h"
 #include "panes/QDbOutlineView.h"
 #include "settings/AppSettings.h"
 #include "widgets/QTabWidgetEx.h"
@@ -88,6 +89,7 @@ TEST_F(ViewTest, ReadonlyStorageStartsLocked)
     reopen(true);
     EXPECT_TRUE(m_pView->isReadonly());
     EXPECT_FALSE(m_pView->outlineView()->m_bEditable);
+    EXPECT_FALSE(m_pView->labelView()->m_bEditable);
 }
 
 TEST_F(ViewTest, MouseBackForwardWalkTheListButNotWithShift)
