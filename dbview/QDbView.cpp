@@ -25,6 +25,8 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include <type_traits>
+
 namespace
 {
 QWidget* makeArea(QWidget* pParent, const QString& sName, const QList<QWidget*>& vChildren)
@@ -152,34 +154,29 @@ QDbView::QDbView(QWidget* pParent, _CDbItem* pDb, int nNavTab)
     m_pTagResArea = makeArea(this, QStringLiteral("BlankArea"), {});
     m_pTagResArea->hide();
 
+    // The rich-text and plain-text editors: writable, no frame, the view's context menu,
+    // the same signals to the same slots.
+    const auto fnSetUpTextEditor = [this](auto* p, const QString& sName) {
+        using TEdit = std::remove_pointer_t<decltype(p)>;
+        p->setObjectName(sName);
+        p->setReadonly(false);
+        p->setFrameShape(QFrame::NoFrame);
+        p->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(p, &TEdit::focusIn, this, &QDbView::onEditorFocusIn);
+        connect(p, &TEdit::focusOut, this, &QDbView::onEditorFocusOut);
+        connect(p, &TEdit::selectionChanged, this, &QDbView::onEditorSelectionChanged);
+        connect(p, &TEdit::readOnlyChanged, this, &QDbView::onEditModeChanged);
+        connect(p, &TEdit::textChanged, this, &QDbView::onEditorContentsChanged);
+        connect(p, &TEdit::linkHover, this, &QDbView::onLinkHover);
+        connect(p, &TEdit::linkLeave, this, &QDbView::onLinkLeave);
+    };
     // The HTML editor (kind 1) takes the first place in the editor area once it is built.
     m_pRichEdit = new QRichTextEditEx(this, m_pDb, 2);
-    m_pRichEdit->setObjectName(QStringLiteral("RichEdit"));
-    m_pRichEdit->setReadonly(false);
-    m_pRichEdit->setFrameShape(QFrame::NoFrame);
-    m_pRichEdit->setContextMenuPolicy(Qt::CustomContextMenu);
+    fnSetUpTextEditor(m_pRichEdit, QStringLiteral("RichEdit"));
     m_pRichEdit->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    connect(m_pRichEdit, &QRichTextEditEx::focusIn, this, &QDbView::onEditorFocusIn);
-    connect(m_pRichEdit, &QRichTextEditEx::focusOut, this, &QDbView::onEditorFocusOut);
-    connect(m_pRichEdit, &QTextEdit::selectionChanged, this, &QDbView::onEditorSelectionChanged);
-    connect(m_pRichEdit, &QRichTextEditEx::readOnlyChanged, this, &QDbView::onEditModeChanged);
-    connect(m_pRichEdit, &QTextEdit::textChanged, this, &QDbView::onEditorContentsChanged);
-    connect(m_pRichEdit, &QRichTextEditEx::linkHover, this, &QDbView::onLinkHover);
-    connect(m_pRichEdit, &QRichTextEditEx::linkLeave, this, &QDbView::onLinkLeave);
-
     m_pPlainEdit = new QPlainTextEditEx(this, m_pDb, 3);
-    m_pPlainEdit->setObjectName(QStringLiteral("PlainEdit"));
-    m_pPlainEdit->setReadonly(false);
-    m_pPlainEdit->setFrameShape(QFrame::NoFrame);
-    m_pPlainEdit->setContextMenuPolicy(Qt::CustomContextMenu);
+    fnSetUpTextEditor(m_pPlainEdit, QStringLiteral("PlainEdit"));
     m_pPlainEdit->setLineWrapMode(QPlainTextEdit::NoWrap);
-    connect(m_pPlainEdit, &QPlainTextEditEx::focusIn, this, &QDbView::onEditorFocusIn);
-    connect(m_pPlainEdit, &QPlainTextEditEx::focusOut, this, &QDbView::onEditorFocusOut);
-    connect(m_pPlainEdit, &QPlainTextEdit::selectionChanged, this, &QDbView::onEditorSelectionChanged);
-    connect(m_pPlainEdit, &QPlainTextEditEx::readOnlyChanged, this, &QDbView::onEditModeChanged);
-    connect(m_pPlainEdit, &QPlainTextEdit::textChanged, this, &QDbView::onEditorContentsChanged);
-    connect(m_pPlainEdit, &QPlainTextEditEx::linkHover, this, &QDbView::onLinkHover);
-    connect(m_pPlainEdit, &QPlainTextEditEx::linkLeave, this, &QDbView::onLinkLeave);
 
     m_pTextFindPanel = new QPanelFindReplace(this);
     m_pTextFindPanel->setObjectName(QStringLiteral("PanelTextFindReplace"));

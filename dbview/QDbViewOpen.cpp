@@ -300,6 +300,17 @@ QString loadDocText(const _CDbItem& xDb, const QString& sQsfFn, const _CDbItem::
     return QString();
 }
 
+// The start of the rich and plain loaders: the current document saved, the shortcut
+// description filled; false also for a web address, which only the HTML editor shows.
+bool startTextLoad(QDbView& xView, _CDbItem* pDb, bool bHasEditor, const QString& sQsfFn,
+                   _CDbItem::_CShortcutInfo& xInfo)
+{
+    if (!bHasEditor || !pDb || !xView.saveCurrentChanges())
+        return false;
+    (void)pDb->retrieveShortcutInfo(sQsfFn, xInfo);
+    return !(xInfo.m_bShortcut && xInfo.m_bUrl);
+}
+
 // Asks whether a file of a type the editor is not made for is opened anyway; false when
 // the question is switched off or the answer is not Yes.
 bool confirmRandomFile(const QString& sQsfFn, const _CDbItem::_CShortcutInfo& xInfo, const QString& sKey,
@@ -336,11 +347,8 @@ bool QDbView::openQsfFileWithRichEditor(const QString& sQsfFn, const QString& sA
 {
     bool bOk = false;
     auto xEmit = qScopeGuard([&] { emit docOpenedInplace(bOk); });
-    if (!m_pRichEdit || !m_pDb || !saveCurrentChanges())
-        return false;
     _CDbItem::_CShortcutInfo xInfo;
-    (void)m_pDb->retrieveShortcutInfo(sQsfFn, xInfo);
-    if (xInfo.m_bShortcut && xInfo.m_bUrl)
+    if (!startTextLoad(*this, m_pDb, m_pRichEdit != nullptr, sQsfFn, xInfo))
         return false;
     const QString sExt = xInfo.m_sExt.toLower();
     if (!in(g_xOpt.m_vExtsRichViewable, sExt)
@@ -388,11 +396,8 @@ bool QDbView::openQsfFileWithPlainEditor(const QString& sQsfFn, const QString& s
 {
     bool bOk = false;
     auto xEmit = qScopeGuard([&] { emit docOpenedInplace(bOk); });
-    if (!m_pPlainEdit || !m_pDb || !saveCurrentChanges())
-        return false;
     _CDbItem::_CShortcutInfo xInfo;
-    (void)m_pDb->retrieveShortcutInfo(sQsfFn, xInfo);
-    if (xInfo.m_bShortcut && xInfo.m_bUrl)
+    if (!startTextLoad(*this, m_pDb, m_pPlainEdit != nullptr, sQsfFn, xInfo))
         return false;
     const QUrl xUrl = m_pDb->makeUrlForQsfFileToOpenInplace(sQsfFn);
     if (xUrl.isEmpty())

@@ -163,8 +163,9 @@ TEST_F(ViewTest, FocusPaneAndBackForwardState)
         bool bBack, bForward;
     };
     for (const Case& c : {Case{0, true, false}, Case{-1, true, true}, Case{-1, false, true}, Case{2, true, false}}) {
-        if (c.nStep)
+        if (c.nStep) {
             EXPECT_TRUE(m_pView->goBackForward(c.nStep));
+        }
         EXPECT_EQ(m_pView->canGoBack(), c.bBack) << m_pView->goBackForwardPos();
         EXPECT_EQ(m_pView->canGoForward(), c.bForward) << m_pView->goBackForwardPos();
     }

@@ -16,16 +16,6 @@
 
 using namespace dbview_test;
 
-namespace
-{
-QByteArray stored(_CDbItem& xDb, const QString& sPath)
-{
-    QByteArray x;
-    (void)xDb.catchFileToMem(sPath, x);
-    return x;
-}
-} // namespace
-
 TEST_F(ViewTest, RichEditorShowsEachTypeAsItShould)
 {
     struct Case
