@@ -7,25 +7,26 @@
 
 #include "core/LocalFile.h"
 #include "core/NamedVar.h"
+#include "core/Rtf2Html.h"
 #include "core/TextFile.h"
 #include "editors/EditInterface.h"
 #include "editors/QPlainTextEditEx.h"
 #include "editors/QRichTextEditEx.h"
-#include "core/Rtf2Html.h"
-#include "panes/QDbCalendarView.h"
-#include "panes/QDbLabelView.h"
-#include "widgets/QMsgBox.h"
 #include "model/DbItem.h"
 #include "model/DbLayout.h"
 #include "model/DbTableOps.h"
+#include "panes/QDbCalendarView.h"
+#include "panes/QDbLabelView.h"
 #include "panes/QDbOutlineView.h"
 #include "settings/AppSettings.h"
 #include "widgets/QMainWndBase.h"
+#include "widgets/QMsgBox.h"
 #include "widgets/QTabWidgetEx.h"
 
 #include <QApplication>
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QJSEngine>
 #include <QJSValue>
 #include <QScopeGuard>
@@ -300,6 +301,21 @@ QString loadDocText(const _CDbItem& xDb, const QString& sQsfFn, const _CDbItem::
     return QString();
 }
 
+// The bytes of a document as stored (or of a shortcut's local target), for readers that
+// take bytes: nothing is decoded, so nothing is lost.
+QByteArray loadDocBytes(_CDbItem& xDb, const QString& sQsfFn, const _CDbItem::_CShortcutInfo& xInfo)
+{
+    QByteArray x;
+    if (!xInfo.m_bShortcut) {
+        (void)xDb.catchFileToMem(sQsfFn, x);
+    } else {
+        QFile f(xInfo.m_sEvalPath);
+        if (f.open(QIODevice::ReadOnly))
+            x = f.readAll();
+    }
+    return x;
+}
+
 // The start of the rich and plain loaders: the current document saved, the shortcut
 // description filled; false also for a web address, which only the HTML editor shows.
 bool startTextLoad(QDbView& xView, _CDbItem* pDb, bool bHasEditor, const QString& sQsfFn,
@@ -368,9 +384,10 @@ bool QDbView::openQsfFileWithRichEditor(const QString& sQsfFn, const QString& sA
         m_pRichEdit->setPlainText(QStringLiteral("Image file"), xUrl);
         bReadonly = true;
     } else if (sExt == QLatin1String("rtf")) {
-        // The converter reads bytes; the local 8-bit encoding gives back what was read.
+        // The converter reads the 8-bit bytes of the file itself; they are handed over
+        // undecoded, so that no code page of this system changes them.
         _CRtf2Html xRtf;
-        xRtf.m_sRtf = loadDocText(*m_pDb, sQsfFn, xInfo, QStringLiteral("ansi"), false).toLocal8Bit();
+        xRtf.m_sRtf = loadDocBytes(*m_pDb, sQsfFn, xInfo);
         xRtf.m_sStyle = "\r\nspan{margin: 0px; padding: 0px;}\r\ntr,td{border: 1px sold gray;}\r\n";
         m_pRichEdit->setHtmlText(QString::fromUtf8(xRtf.convert(xRtf.m_sRtf)), xUrl);
         bReadonly = true;

@@ -36,6 +36,10 @@ TEST_F(ViewTest, RichEditorShowsEachTypeAsItShould)
     };
     for (const Case& c : vCases)
         writeNote(item("A"), QLatin1String(c.pszName), QString::fromUtf8(c.pszText));
+    // An RTF file as such programs write it: no mark, code page 1252, an escaped 8-bit
+    // character.
+    const QByteArray xRtf("{\\rtf1\\ansi\\ansicpg1252 Hello RTF caf\\'e9\\par}");
+    ASSERT_GE(m_pDb->importFileFromMem(item("A") + QStringLiteral("/raw.rtf"), xRtf.constData(), xRtf.size(), false), 0);
     makeView();
     QSignalSpy xSpy(m_pView, &QDbView::docOpenedInplace);
     for (const Case& c : vCases) {
@@ -52,6 +56,10 @@ TEST_F(ViewTest, RichEditorShowsEachTypeAsItShould)
         EXPECT_TRUE(m_pView->isRichEditorVisible());
         EXPECT_FALSE(m_pView->isPlainEditorVisible());
     }
+    ASSERT_TRUE(m_pView->openQsfFileInplace(item("A") + QStringLiteral("/raw.rtf"), 2, QString()));
+    EXPECT_TRUE(m_pView->richEdit()->toPlainText().startsWith(QStringLiteral("Hello RTF caf\u00e9")))
+        << qPrintable(m_pView->richEdit()->toPlainText());
+    EXPECT_TRUE(m_pView->richEdit()->isReadonly());
 }
 
 TEST_F(ViewTest, RichEditorAsksBeforeAFileOfAnotherType)
