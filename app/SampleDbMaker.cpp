@@ -17,6 +17,9 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRegularExpression>
+#include <QtMath>
+
+#include <cmath>
 
 namespace
 {
@@ -54,7 +57,7 @@ QByteArray _CSampleDbMaker::drawPng(const QString& sKind, int nWidth, int nHeigh
             const QPointF c = rc.center();
             const double r1 = rc.width() / 2, r2 = r1 * 0.45;
             for (int i = 0; i < 10; ++i) {
-                const double a = -M_PI / 2 + i * M_PI / 5, r = (i % 2) ? r2 : r1;
+                const double a = -M_PI_2 + i * M_PI / 5, r = (i % 2) ? r2 : r1;
                 const QPointF pt(c.x() + r * std::cos(a), c.y() + r * std::sin(a));
                 i ? xPath.lineTo(pt) : xPath.moveTo(pt);
             }

@@ -16,6 +16,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QMetaEnum>
 #include <QNetworkProxy>
 #include <QRegularExpression>
 #include <QScreen>
