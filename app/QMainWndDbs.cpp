@@ -161,7 +161,7 @@ bool QMainWnd::closeDb(int nIndex, bool bNoConfirm)
         _CDbItem* pDb = pView->db();
         removeDbTab(m_pDbTabs->indexOf(pView));
         if (pDb) {
-            while (g_vDbItems.remove(pDb)) {
+            while (g_vDbItems.take(pDb)) {
             }
             delete pDb;
         }
@@ -666,7 +666,7 @@ void QMainWnd::onCloseOtherDbs()
         _CDbItem* pDb = p->db();
         removeDbTab(m_pDbTabs->indexOf(p));
         if (pDb) {
-            while (g_vDbItems.remove(pDb)) {
+            while (g_vDbItems.take(pDb)) {
             }
             delete pDb;
         }
@@ -746,11 +746,7 @@ bool QMainWnd::onCommitAllDbs()
 
 void QMainWnd::deleteAllDbs()
 {
-    while (g_vDbItems.size() > 0) {
-        _CDbItem* p = g_vDbItems.at(0);
-        g_vDbItems.take(p);
-        delete p;
-    }
+    g_vDbItems.clear();
 }
 
 void QMainWnd::saveSettings()

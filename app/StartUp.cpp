@@ -22,6 +22,16 @@
 #include <QScreen>
 #include <QTextCodec>
 
+// The resources of this static library register themselves only when asked to.
+static void initAppResources()
+{
+    static const bool s_bDone = [] {
+        Q_INIT_RESOURCE(app);
+        return true;
+    }();
+    Q_UNUSED(s_bDone)
+}
+
 namespace
 {
 // The built-in texts, kept packed (see decodePrivateText).
@@ -195,6 +205,7 @@ QString versionWithState()
 
 QString iconPath()
 {
+    initAppResources();
     return decodePrivateText(QString::fromLatin1(s_pszIconPath));
 }
 
