@@ -154,3 +154,29 @@ TEST(Program, StartUpSwitches)
         EXPECT_TRUE(QFileInfo(settingsFile(sHome)).isFile());
     }
 }
+
+// On a later launch the database arguments open in order; the read-only switch holds for
+// the ones after it.
+TEST(Program, CommandLineDatabasesAndReadonlySwitch)
+{
+    const QString sHome = tmpRoot() + QStringLiteral("/clhome");
+    QDir().mkpath(sHome);
+    {
+        QFile w(settingsFile(sHome));
+        ASSERT_TRUE(w.open(QIODevice::WriteOnly));
+        w.write("Stats.LaunchCount=1\n");
+    }
+    const QString sA = tmpRoot() + QStringLiteral("/cla.kvx"), sB = tmpRoot() + QStringLiteral("/clb.kvx");
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TARNEL_RUNTIME_DIR "/samples/sample0.kvx"), sA));
+    ASSERT_TRUE(QFile::copy(QStringLiteral(TARNEL_RUNTIME_DIR "/samples/sample0.kvx"), sB));
+    const QString sLog = tmpRoot() + QStringLiteral("/cl.log");
+    _CProgramRun xRun(sHome, tmpRoot(), false);
+    ASSERT_TRUE(xRun.start({QStringLiteral("--logfile=") + sLog, sA, QStringLiteral("-RO"), sB}));
+    const QString sOpenB = QStringLiteral("OpenDB: \"%1\" [OK] [RO]").arg(sB);
+    ASSERT_TRUE(xRun.waitForText(sLog, sOpenB));
+    EXPECT_EQ(xRun.terminate(), 0);
+    const QString sText = _CProgramRun::readText(sLog);
+    const int nA = sText.indexOf(QStringLiteral("OpenDB: \"%1\" [OK] [R/W]").arg(sA));
+    EXPECT_GE(nA, 0);
+    EXPECT_GT(sText.indexOf(sOpenB), nA);
+}
