@@ -1,0 +1,890 @@
+// The main window's databases: opening into tabs, the tab register, closing, the start-up
+// opening, saving before exit and the capture-folder watch.
+#include "app/QDashboard.h"
+#include "app/QMainWnd.h"
+#include "app/StartUp.h"
+#include "core/DeferFileDeletion.h"
+#include "core/FileSizeScale.h"
+#include "core/KeyModifiers.h"
+#include "core/LocalFile.h"
+#include "model/DbItem.h"
+#include "model/DbItems.h"
+#include "model/DbLayout.h"
+#include "plugins/PlatformScriptable.h"
+#include "settings/AppSettings.h"
+#include "settings/MruDbEntry.h"
+#include "widgets/ProgressIndicator.h"
+#include "widgets/QDlgGetPasswd.h"
+#include "widgets/QMsgBox.h"
+#include "widgets/QTabWidgetEx.h"
+#include "widgets/UiChoices.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QStackedLayout>
+#include <QSystemTrayIcon>
+#include <QTabBar>
+#include <QMenu>
+#include <QTimer>
+#include <QToolBar>
+#include "widgets/QLockScreen.h"
+#include "widgets/QToolButtonTransparent.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+// Sets the flag for the scope and puts its old value back, also when an exception passes.
+class _CBusyGuard
+{
+public:
+    explicit _CBusyGuard(bool& b) : m_b(b), m_bOld(b) { m_b = true; }
+    ~_CBusyGuard() { m_b = m_bOld; }
+
+private:
+    bool& m_b;
+    bool m_bOld;
+};
+
+QString modifiedDbLine(const QString& sPath)
+{
+    return sPath + QStringLiteral(" [") +
+           _CFileSizeScale(QFileInfo(sPath).size(), QStringLiteral("-- Byte"), true)._format() + QLatin1Char(']');
+}
+
+QMsgBox* newBox(const QString& sMsg, const QStringList& vDetails, QWidget* pParent)
+{
+    auto* p = new QMsgBox(sMsg, QString(), false, 0, pParent);
+    p->setAttribute(Qt::WA_DeleteOnClose, false);
+    p->m_vMsgLines << vDetails;
+    return p;
+}
+
+// The database's name as a tab shows it: the file name up to its first dot.
+QString tabTextOf(const QString& sPath)
+{
+    return QFileInfo(sPath).baseName();
+}
+} // namespace
+
+// ---- the tab register ----
+
+QDbView* QMainWnd::dbView(int iPos) const
+{
+    if (!m_pDbTabs)
+        return nullptr;
+    QWidget* p = (iPos >= 0 && iPos < m_pDbTabs->count()) ? m_pDbTabs->widget(iPos) : m_pDbTabs->currentWidget();
+    return qobject_cast<QDbView*>(p);
+}
+
+QDbView* QMainWnd::dbView(const QString& sDbPath) const
+{
+    const int n = posOfDb(sDbPath);
+    return n >= 0 ? dbView(n) : nullptr;
+}
+
+_CDbItem* QMainWnd::db(int iPos) const
+{
+    QDbView* p = dbView(iPos);
+    return p ? p->db() : nullptr;
+}
+
+int QMainWnd::countOfDbViews() const
+{
+    return m_pDbTabs ? m_pDbTabs->count() : -1;
+}
+
+int QMainWnd::posOfDb() const
+{
+    return m_pDbTabs ? m_pDbTabs->currentIndex() : -1;
+}
+
+int QMainWnd::posOfDb(const QString& sDbPath) const
+{
+    if (!m_pDbTabs || sDbPath.isEmpty())
+        return -1;
+    // Tabs belong to their databases: two spellings of one file are one tab.
+    const QString sCanon = QFileInfo(sDbPath).canonicalFilePath();
+    for (int i = 0; i < m_pDbTabs->count(); ++i) {
+        auto* p = qobject_cast<QDbView*>(m_pDbTabs->widget(i));
+        if (!p)
+            continue;
+        const QString sFile = p->dbFile();
+        if (_CLocalFile::isEquivalent(sFile, sDbPath) ||
+            (!sCanon.isEmpty() && QFileInfo(sFile).canonicalFilePath() == sCanon))
+            return i;
+    }
+    return -1;
+}
+
+QStringList QMainWnd::getMountedDbs() const
+{
+    QStringList v;
+    for (int i = 0; m_pDbTabs && i < m_pDbTabs->count(); ++i) {
+        if (auto* p = qobject_cast<QDbView*>(m_pDbTabs->widget(i)))
+            v << p->dbFile();
+    }
+    return v;
+}
+
+int QMainWnd::getMountedDbs(std::vector<_CDbItem*>& vOut) const
+{
+    int n = 0;
+    for (int i = 0; m_pDbTabs && i < m_pDbTabs->count(); ++i) {
+        if (auto* p = qobject_cast<QDbView*>(m_pDbTabs->widget(i))) {
+            vOut.push_back(p->db());
+            ++n;
+        }
+    }
+    return n;
+}
+
+bool QMainWnd::closeDb(int nIndex, bool bNoConfirm)
+{
+    if (!m_pDbTabs)
+        return false;
+    QDbView* pView = dbView(nIndex);
+    if (nIndex < 0 || !pView || isBusy())
+        return false;
+    if (!bNoConfirm && !confirmSaveDb(nIndex))
+        return false;
+    {
+        _CBusyGuard xBusy(m_bBusy);
+        pView->addToMruList();
+        pView->prepareToClose();
+        _CDbItem* pDb = pView->db();
+        removeDbTab(m_pDbTabs->indexOf(pView));
+        if (pDb) {
+            while (g_vDbItems.take(pDb)) {
+            }
+            delete pDb;
+        }
+        if (m_pDbTabs->count() == 0)
+            autoSelectCentralWidget();
+    }
+    if (m_pDbTabs->count() == 0 && g_xOpt.m_nFormatBrushMode > 0)
+        g_xOpt.m_nFormatBrushMode = 0;
+    return true;
+}
+
+bool QMainWnd::removeDbTab(int nIndex)
+{
+    QDbView* pView = dbView(nIndex);
+    if (!m_pDbTabs || !pView)
+        return false;
+    const int n = m_pDbTabs->indexOf(pView);
+    if (n >= 0)
+        m_pDbTabs->removeTab(n);
+    delete pView;
+    QTimer::singleShot(50, this, &QMainWnd::onUI_DbTabs);
+    return true;
+}
+
+void QMainWnd::removeAllDbTabs()
+{
+    while (m_pDbTabs && m_pDbTabs->count() > 0) {
+        QWidget* p = m_pDbTabs->widget(0);
+        if (auto* pView = qobject_cast<QDbView*>(p))
+            pView->prepareToClose();
+        m_pDbTabs->removeTab(0);
+        delete p;
+        onUI_DbTabs();
+    }
+}
+
+void QMainWnd::onUI_DbTabs()
+{
+    if (!m_pDbTabs)
+        return;
+    const bool bShow = m_pDbTabs->count() >= 2;
+    if (m_pDbTabs->tabBar()->isVisible() != bShow)
+        m_pDbTabs->tabBar()->setVisible(bShow);
+    const int nWidth = bShow ? 1 : 0;
+    static const QRegularExpression re(QStringLiteral("::pane\\{border-top: \\dpx solid"));
+    QString sQss = m_pDbTabs->styleSheet();
+    if (!sQss.contains(re))
+        sQss += QStringLiteral("QTabWidget#%1::pane{border-top: %2px solid %3;}")
+                    .arg(m_pDbTabs->objectName())
+                    .arg(nWidth)
+                    .arg(g_xOpt.isDarkMode() ? QStringLiteral("#999") : QStringLiteral("gray"));
+    else
+        sQss.replace(re, QStringLiteral("::pane{border-top: %1px solid").arg(nWidth));
+    m_pDbTabs->setStyleSheet(sQss);
+}
+
+void QMainWnd::onDbTabDoubleClick(int nIndex)
+{
+    if (nIndex >= 0)
+        closeDb(nIndex, false);
+}
+
+void QMainWnd::onDbTabChanged(int)
+{
+    g_xOpt.resizeDynamicActions(QStringLiteral("Menu.Bookmark.Item"), 0);
+    onContentEditorChanged();
+}
+
+// ---- opening ----
+
+QDbView* QMainWnd::openMountDb(const QString& sPath, bool bReadonly)
+{
+    _CMruDbEntry xMru;
+    const bool bMru = g_xOpt.getRecentDbInfo(sPath, xMru);
+    const QString sLastQsfPath = bMru ? xMru.m_sLastQsfPath : QString();
+    const int nNavTab = bMru ? xMru.m_nNavTabPos : -1;
+
+    if (QDbView* pView = dbView(sPath)) {
+        const int n = posOfDb(sPath);
+        if (n >= 0 && n < m_pDbTabs->count())
+            m_pDbTabs->setCurrentIndex(n);
+        return pView;
+    }
+
+    QString sMsg, sMore;
+    bool bInfo = false;
+    bool bFailed = false;
+    const QFileInfo xInfo(sPath);
+    const qint64 nSize = xInfo.isFile() ? xInfo.size() : 0;
+    QDbView* pResult = nullptr;
+    auto fnTroubleshoot = [] {
+        return g_xOpt.msgOf(QStringLiteral("Prompt.Info.ForTroubleshooting"),
+                            QStringLiteral("Please consult the online User's Manual for troubleshooting solutions."));
+    };
+    auto fnLocked = [&] {
+        sMsg = g_xOpt.msgOf(QStringLiteral("Prompt.Warn.DbFileLocked"),
+                            QStringLiteral("The database cannot be accessed because it is being used by another process."));
+        sMore = g_xOpt.msgOf(QStringLiteral("Prompt.Info.DbFileLocked"),
+                             QStringLiteral("Please press Alt+Tab or Command+Tab to switch over to the process."));
+    };
+
+    if (!xInfo.isFile()) {
+        sMsg = g_xOpt.msgOf(QStringLiteral("Prompt.Failure.FileNotFound"), QStringLiteral("File not found."));
+        bInfo = true;
+    } else if (nSize > 0) {
+        QFile f(sPath);
+        if (!f.open(QIODevice::ReadOnly)) {
+            sMsg = g_xOpt.msgOf(QStringLiteral("Prompt.Failure.OpenFile"),
+                                QStringLiteral("Failed to open the file that might be in use by another process."));
+        } else {
+            const QByteArray xSig = f.read(4);
+            f.close();
+            quint32 nLe = 0;
+            if (xSig.size() == 4)
+                nLe = quint8(xSig[0]) | (quint8(xSig[1]) << 8) | (quint8(xSig[2]) << 16) | (quint32(quint8(xSig[3])) << 24);
+            if (xSig.isEmpty()) {
+                fnLocked();
+            } else if (xSig.size() < 4) {
+                sMsg = g_xOpt.msgOf(QStringLiteral("Prompt.Failure.InvalidDbIdentifier"),
+                                    QStringLiteral("Invalid file identifier detected."));
+                sMore = fnTroubleshoot();
+            } else if (nLe == 0x01315475u) {
+                sMsg = g_xOpt.msgOf(
+                    QStringLiteral("Prompt.Warn.Qsf3NotSupported"),
+                    QStringLiteral("The database has a signature of the storage library (QSF-3) which is no longer "
+                                   "supported in the new cross-platform system. Please try to upgrade the database by "
+                                   "selecting [File - Maintenance - Replicate from RTF to HTML] menu item from within "
+                                   "%sAppTitle% %sAppVer6Latest%+ for Windows.\n\nFor detailed info, please consult the "
+                                   "online User's Manual."));
+                sMsg.replace(QStringLiteral("%sAppTitle%"), _CStartUp::applicationName());
+                sMsg.replace(QStringLiteral("%sAppVer6Latest%"), QStringLiteral("6.5.1"));
+                bInfo = true;
+            } else if (qstrncmp(xSig.constData(), "\\QSF", 4) != 0) {
+                sMsg = g_xOpt.msgOf(QStringLiteral("Prompt.Failure.InvalidDbIdentifier"),
+                                    QStringLiteral("Invalid file identifier detected."));
+                sMore = fnTroubleshoot();
+            }
+        }
+    }
+
+    if (sMsg.isEmpty()) {
+        int nErr = -1;
+        _CDbItem* pDb = g_vDbItems.open(sPath, bReadonly, 0, QString(), nErr);
+        bool bCancelled = false;
+        if (!pDb && nErr == -20) {
+            QDlgGetPasswd xDlg(this, sPath);
+            if (xDlg.exec())
+                pDb = g_vDbItems.open(sPath, bReadonly, 0, xDlg.m_sPasswd, nErr);
+            else
+                bCancelled = true;
+        }
+        if (pDb) {
+            // One that came back already mounted (for instance while the password box
+            // was open) keeps its one tab.
+            if (QDbView* pExisting = dbView(pDb->dbFilePath())) {
+                m_pDbTabs->setCurrentWidget(pExisting);
+                return pExisting;
+            }
+            pResult = createDbView(pDb, sLastQsfPath, nNavTab);
+            pResult->addToMruList();
+            // The automatic backup on opening ("Backup.OnDbOpen") comes with the view's
+            // maintenance commands.
+            autoSelectCentralWidget();
+            pDb->m_bMounted = true;
+        } else if (!bCancelled) {
+            bFailed = true;
+            switch (nErr) {
+            case -23:
+                sMsg = g_xOpt.msgOf(QStringLiteral("Prompt.Failure.AuthUnsupported"),
+                                    QStringLiteral("Authentication method not supported."));
+                sMore = fnTroubleshoot();
+                break;
+            case -5:
+                fnLocked();
+                break;
+            case -20:
+                sMsg = g_xOpt.msgOf(QStringLiteral("Prompt.Warn.IncorrectPasswd"),
+                                    QStringLiteral("Incorrect database password."));
+                sMore = g_xOpt.msgOf(QStringLiteral("Prompt.Info.WrongPasswd"),
+                                     QStringLiteral("If you forgot your database password, please try first to list "
+                                                    "out all your passwords ever used on the computer and then try "
+                                                    "them one by one."));
+                break;
+            default:
+                sMsg = g_xOpt.msgOf(QStringLiteral("Prompt.Failure.OpenDb"), QStringLiteral("Failed to open the database.")) +
+                       QStringLiteral(" (ErrCode: %1)").arg(nErr);
+                sMore = fnTroubleshoot();
+                break;
+            }
+        }
+    }
+    Q_UNUSED(bFailed)
+
+    if (!sMsg.isEmpty()) {
+        QStringList vLines{sPath};
+        if (!sMore.isEmpty())
+            vLines << QString() << sMore;
+        QMsgBox xBox(sMsg, QString(), false, 0, this);
+        xBox.m_vMsgLines << vLines;
+        if (bInfo)
+            xBox.info();
+        else
+            xBox.critical();
+        return nullptr;
+    }
+
+    const qint64 nLimit = g_xOpt.m_nAppTweakSizeLimitOfDbFile;
+    if (g_xOpt.m_bAppPromptOnLoadLargeKvxFiles && !bReadonly && nSize >= nLimit) {
+        QString sWarn = g_xOpt.msgOf(
+            QStringLiteral("Prompt.Warn.LargeDbFileSize"),
+            QStringLiteral("The database file is going beyond the recommended size limit (%nLargeFileSize%). For "
+                           "efficiency and stability, we suggest that you split the large database into smaller ones "
+                           "and always preserve backup files, especially when running from in USB drives or shared "
+                           "folders. For more info about data safety & stability, please consult the online User's "
+                           "Manual."));
+        sWarn.replace(QStringLiteral("%nLargeFileSize%"), _CFileSizeScale(nLimit, QStringLiteral("*ERR*"), true)._format());
+        QMsgBox xBox(sWarn, QString(), false, 0, this);
+        xBox.m_vMsgLines << QString()
+                         << QStringLiteral("%1 (%2)").arg(sPath,
+                                                          _CFileSizeScale(nSize, QStringLiteral("-- Byte"), true)._format());
+        xBox.warning();
+    }
+    return pResult;
+}
+
+QDbView* QMainWnd::createDbView(_CDbItem* pDb, const QString& sLastQsfPath, int nNavTab)
+{
+    auto* pView = new QDbView(this, pDb, nNavTab);
+    pView->setObjectName(QStringLiteral("DbView"));
+    pView->setAttribute(Qt::WA_OpaquePaintEvent, true);
+    pView->setUpdatesEnabled(false);
+    m_pDbTabs->addTab(pView, tabTextOf(pDb->dbFilePath()));
+    m_pDbTabs->setCurrentIndex(m_pDbTabs->count() - 1);
+    _CMruDbEntry xMru;
+    if (g_xOpt.getRecentDbInfo(pView->dbFile(), xMru))
+        pView->setHistoryItems(std::vector<QString>(xMru.m_vVisited.begin(), xMru.m_vVisited.end()));
+    onUI_DbTabs();
+    pView->setUpdatesEnabled(true);
+    pView->setAttribute(Qt::WA_OpaquePaintEvent, false);
+
+    QPointer<QDbView> pGuard(pView);
+    QTimer::singleShot(50, pView, [this, pGuard, sLastQsfPath] {
+        if (!pGuard)
+            return;
+        pGuard->loadItemsInitially();
+        QTimer::singleShot(300, pGuard, [this, pGuard, sLastQsfPath] {
+            if (!pGuard)
+                return;
+            pGuard->selectContentEditor(3);
+            pGuard->selectItemInitially(sLastQsfPath);
+            onUI_TextFontSizeList();
+        });
+    });
+
+    // The navigation panes' tool bars, each opened by its context button.
+    struct _CBar
+    {
+        const char* pszName;
+        const char* pszObject;
+        const char* pszContextKey;
+        const char* pszContextText;
+        void (QDbView::*fnSet)(QToolBar*);
+    };
+    static const _CBar vBars[] = {
+        {"outline", "TbNavOutlineTree", "Menu.Action.Outline", "|Outline specific actions & options",
+         &QDbView::setToolbarForOutlineView},
+        {"labels", "TbNavLabelTree", "Menu.Action.Label", "|Label specific actions & options",
+         &QDbView::setToolbarForLabelView},
+        {"threads", "TbNavThreadList", "Menu.Action.Thread", "|Thread specific actions & options",
+         &QDbView::setToolbarForThreadView},
+        {"calendar", "TbNavCalendar", "Menu.Action.Calendar", "|Calendar specific actions & options",
+         &QDbView::setToolbarForCalendar},
+        {"searches", "TbNavSavedSearches", "Menu.Action.SavedSearch", "|Saved search specific actions & options",
+         &QDbView::setToolbarForSavedSearches},
+        {"overview", "TbNavOverview", "Menu.Action.Overview", "|Overview specific actions & options",
+         &QDbView::setToolbarForOverview},
+        {"relation", "TbRelationPane", "Menu.Action.Relation", "|Relation specific actions & options",
+         &QDbView::setToolbarForRelationPane},
+    };
+    for (const _CBar& x : vBars) {
+        QToolBar* pBar = createToolbar(QLatin1String(x.pszName), false);
+        pBar->setObjectName(QLatin1String(x.pszObject));
+        auto* pBtn = new QToolButtonTransparent(pBar);
+        pBtn->setObjectName(QStringLiteral("ContextButton"));
+        pBtn->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        pBtn->setPopupMode(QToolButton::MenuButtonPopup);
+        QAction* pAct = g_xOpt.createActionForPopup(QLatin1String(x.pszContextKey), QLatin1String(x.pszContextText),
+                                                    false, this);
+        pBtn->setDefaultAction(pAct);
+        pBtn->setMenu(new QMenu(this));
+        connect(pAct, &QAction::triggered, pBtn, &QToolButton::showMenu);
+        pBar->addWidget(pBtn);
+        if (x.fnSet == &QDbView::setToolbarForOutlineView) {
+            for (const char* pszKey : {"Menu.Item.NewChild", "Menu.Item.NewBefore", "Menu.Item.NewAfter",
+                                       "Menu.Item.MoveUp", "Menu.Item.MoveDown"}) {
+                if (QAction* p = action(QLatin1String(pszKey)))
+                    pBar->addAction(p);
+            }
+        }
+        (pView->*x.fnSet)(pBar);
+    }
+    pView->showRelationPaneToolBar(g_xOpt.m_bViewRelationPaneToolBarVisible);
+
+    connect(pView, &QDbView::statusMsgChanged, this, &QMainWnd::onShowStatusMsgOnFocus);
+    connect(pView, &QDbView::reminderDetected, this, &QMainWnd::onDetectReminder);
+    connect(pView, &QDbView::contentEditorChanged, this, &QMainWnd::onContentEditorChanged);
+    connect(pView, &QDbView::linkHover, this, &QMainWnd::onLinkHover);
+    connect(pView, &QDbView::linkLeave, this, &QMainWnd::onLinkLeave);
+    return pView;
+}
+
+QDbView* QMainWnd::reopenMountDb(QDbView* pView, bool bNoConfirm)
+{
+    if (!pView || !m_pDbTabs || m_pDbTabs->indexOf(pView) < 0)
+        return nullptr;
+    const QString sPath = pView->dbFile();
+    const bool bReadonly = pView->isReadonly();
+    if (!closeDb(m_pDbTabs->indexOf(pView), bNoConfirm))
+        return nullptr;
+    return openMountDb(sPath, bReadonly);
+}
+
+// ---- start-up opening ----
+
+void QMainWnd::onPostProcessAtStartup()
+{
+    if (g_xOpt.m_nLaunchCount == 1) {
+        const QString sTitle =
+            _CStartUp::applicationName() + QLatin1Char(' ') +
+            _CStartUp::versionText(g_xOpt.m_nVerMajor, g_xOpt.m_nVerMinor, g_xOpt.m_nVerRevision, false);
+        QString sMsg = g_xOpt.msgOf(QStringLiteral("Prompt.Info.FirstUse"),
+                                    QStringLiteral("This is the first time you use %sAppTitle%. Would you like to "
+                                                   "open a sample database for demonstration?"));
+        sMsg.replace(QStringLiteral("%sAppTitle%"), sTitle);
+        QMsgBox xBox(sMsg, QString(), false, 0, this);
+        xBox.defaultToYes();
+        if (QMsgBox::isYes(xBox.confirm()))
+            onSampleDb();
+        g_xOpt.createDefTextStyles();
+    } else if (handleCommandLine() <= 0) {
+        openRecentDbs();
+    }
+    autoSelectCentralWidget();
+}
+
+void QMainWnd::onSampleDb()
+{
+    openMountDb(_CLocalFile::concatenate(g_xOpt.getPathToAppSubDir(QStringLiteral("./samples")),
+                                         QStringLiteral("sample0.kvx"), QStringLiteral("/")),
+                false);
+}
+
+int QMainWnd::handleCommandLine()
+{
+    const QStringList vArgs = QCoreApplication::arguments();
+    qDebug().noquote() << "Commandline/argc:" << vArgs.size();
+    for (int i = 0; i < vArgs.size(); ++i)
+        qDebug().noquote() << QStringLiteral("argv[%1]:").arg(i) << QStringLiteral("[%1]").arg(vArgs[i].trimmed());
+    static const QRegularExpression reRo(QStringLiteral("^[-]+(view|readonly|b?ro)$"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression reSwitch(QStringLiteral("^[-]+"));
+    bool bReadonly = false;
+    QVector<QPair<QString, bool>> vPairs;
+    QStringList vBad;
+    for (int i = 1; i < vArgs.size(); ++i) {
+        const QString s = vArgs[i].trimmed();
+        if (s.isEmpty())
+            continue;
+        if (reRo.match(s).hasMatch()) {
+            bReadonly = true;
+        } else if (reSwitch.match(s).hasMatch()) {
+            continue;
+        } else if (QFileInfo(s).isFile()) {
+            vPairs.append({s, bReadonly});
+        } else {
+            QString sBad = s;
+            sBad.replace(QLatin1Char('\\'), QLatin1Char('/'));
+            vBad << sBad;
+            qDebug().noquote() << "Bad argument or file not found:" << sBad;
+        }
+    }
+    if (!vBad.isEmpty()) {
+        QMsgBox xBox(g_xOpt.msgOf(QStringLiteral("Prompt.Failure.BadCmdLineArgs"),
+                                  QStringLiteral("Bad arguments or file not found.")),
+                     QString(), false, 0, this);
+        xBox.m_vMsgLines << vBad;
+        xBox.warning();
+    }
+    const int nBefore = m_pDbTabs->count();
+    for (const auto& x : vPairs)
+        openMountDb(x.first, x.second);
+    return m_pDbTabs->count() - nBefore;
+}
+
+void QMainWnd::openRecentDbs()
+{
+    if (!g_xOpt.m_bMRUDBsAutoLoadEnabled || g_xOpt.m_nMRUDBsAutoLoadMaxNum <= 0)
+        return;
+    const int n = qMin(g_xOpt.m_nMRUDBsAutoLoadMaxNum, g_xOpt.m_vMRUDBs.size());
+    QStringList vPaths;
+    for (int i = n - 1; i >= 0; --i)
+        vPaths << g_xOpt.m_vMRUDBs[i].m_sDbFilePath;
+    if (vPaths.isEmpty())
+        return;
+    _CProgressIndicator xProgress(QStringLiteral("Open recent database"), vPaths.size());
+    for (const QString& s : vPaths)
+        openMountDb(s, false);
+}
+
+void QMainWnd::autoSelectCentralWidget()
+{
+    if (!m_pCentralLayout || m_pCentralLayout->currentWidget() == m_pLockScreen)
+        return;
+    if (m_pDbTabs->count() > 0) {
+        m_pCentralLayout->setCurrentWidget(m_pDbTabs);
+        showCurContentStatus(QString());
+        watchClipnestCacheDir(g_xOpt.m_bAppTweakCreateClipnestCacheDir);
+    } else {
+        m_pDashboard->refreshInterface();
+        m_pCentralLayout->setCurrentWidget(m_pDashboard);
+        showCurContentStatus(g_xOpt.msgOf(QStringLiteral("Info.Status.NoDbOpen"), QStringLiteral("No database opened")));
+        unwatchClipnestCacheDir();
+    }
+}
+
+void QMainWnd::onOpenMruFromDashboard(const QString& sPath)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    openMountDb(sPath, _CKeyModifiers::current() & Qt::ControlModifier);
+    QApplication::restoreOverrideCursor();
+}
+
+// ---- database commands ----
+
+void QMainWnd::onNewDb()
+{
+    onCommandNotYetAvailable();
+}
+
+void QMainWnd::onOpenDb()
+{
+    const QStringList vFiles = _CUiChoices::getOpenFileNames(
+        this, g_xOpt.msgOf(QStringLiteral("Dlg.OpenFile.OpenDb"), QStringLiteral("Open existing databases")),
+        g_xOpt.m_sAppPathDbFiles, QStringLiteral("Tarnel databases (*.kvx);;All files (*.*)"));
+    if (vFiles.isEmpty())
+        return;
+    g_xOpt.m_sAppPathDbFiles = _CLocalFile::dirOf(vFiles.first());
+    const Qt::KeyboardModifiers n = _CKeyModifiers::current();
+    const bool bReadonly = (n & Qt::ShiftModifier) && (n & Qt::ControlModifier);
+    for (const QString& s : vFiles)
+        openMountDb(s, bReadonly);
+}
+
+void QMainWnd::onCommitDb()
+{
+    QDbView* p = dbView(-1);
+    if (p && !p->isReadonly() && p->isDirty())
+        p->commitChanges();
+}
+
+void QMainWnd::onCloseDb()
+{
+    const int n = m_nDbTabOfContextMenu >= 0 ? m_nDbTabOfContextMenu : posOfDb();
+    if (n >= 0)
+        closeDb(n, false);
+}
+
+void QMainWnd::onCloseAllDbs()
+{
+    if (!m_pDbTabs || m_pDbTabs->count() == 0 || isBusy())
+        return;
+    if (!confirmSaveAllDbs())
+        return;
+    for (int i = 0; i < m_pDbTabs->count(); ++i) {
+        if (QDbView* p = dbView(i))
+            p->addToMruList();
+    }
+    removeAllDbTabs();
+    deleteAllDbs();
+    autoSelectCentralWidget();
+}
+
+void QMainWnd::onCloseOtherDbs()
+{
+    if (!m_pDbTabs || m_pDbTabs->count() < 2 || isBusy())
+        return;
+    if (m_nDbTabOfContextMenu >= 0)
+        m_pDbTabs->setCurrentIndex(m_nDbTabOfContextMenu);
+    QWidget* pKeep = m_pDbTabs->currentWidget();
+    QStringList vPaths;
+    for (int i = 0; i < m_pDbTabs->count(); ++i) {
+        QDbView* p = dbView(i);
+        if (!p || p == pKeep || !confirmSaveDb(i))
+            continue;
+        vPaths << p->dbFile();
+        p->addToMruList();
+    }
+    for (const QString& s : vPaths) {
+        QDbView* p = dbView(s);
+        if (!p)
+            continue;
+        _CDbItem* pDb = p->db();
+        removeDbTab(m_pDbTabs->indexOf(p));
+        if (pDb) {
+            while (g_vDbItems.take(pDb)) {
+            }
+            delete pDb;
+        }
+    }
+}
+
+void QMainWnd::onClearMru()
+{
+    g_xOpt.m_vMRUDBs.clear();
+    if (m_pDashboard)
+        m_pDashboard->refreshInterface();
+}
+
+void QMainWnd::onDbTabContextMenu(int nIndex)
+{
+    QMenu xMenu(this);
+    for (const char* pszKey : {"Menu.Database.Close", "Menu.Database.CloseAll", "Menu.Database.CloseOthers"}) {
+        if (QAction* p = action(QLatin1String(pszKey)))
+            xMenu.addAction(p);
+    }
+    const int nOld = m_nDbTabOfContextMenu;
+    m_nDbTabOfContextMenu = nIndex;
+    _CUiChoices::execMenu(&xMenu, QCursor::pos());
+    m_nDbTabOfContextMenu = nOld;
+}
+
+// ---- saving before exit ----
+
+bool QMainWnd::confirmSaveAllDbs()
+{
+    QStringList vLines;
+    for (int i = 0; m_pDbTabs && i < m_pDbTabs->count(); ++i) {
+        QDbView* p = dbView(i);
+        if (p && !p->isReadonly() && p->isDirty())
+            vLines << modifiedDbLine(p->dbFile());
+    }
+    if (vLines.isEmpty())
+        return true;
+    QMsgBox xBox(g_xOpt.msgOf(QStringLiteral("Prompt.Confirm.SaveDbs"),
+                              QStringLiteral("The following database(s) have been modified; Do you want to save the "
+                                             "modifications?")),
+                 QString(), false, 0, this);
+    xBox.m_vMsgLines << vLines;
+    xBox.defaultToYes();
+    const int n = xBox.confirm();
+    if (QMsgBox::isYes(n))
+        return onCommitAllDbs();
+    return QMsgBox::isNo(n);
+}
+
+bool QMainWnd::confirmSaveDb(int nIndex)
+{
+    QDbView* p = dbView(nIndex);
+    if (!m_pDbTabs || !p || p->isReadonly() || !p->isDirty())
+        return true;
+    QMsgBox xBox(g_xOpt.msgOf(QStringLiteral("Prompt.Confirm.SaveDb"),
+                              QStringLiteral("The database has been modified; Do you want to save the modifications?")),
+                 QString(), false, 0, this);
+    xBox.m_vMsgLines << modifiedDbLine(p->dbFile());
+    xBox.defaultToYes();
+    const int n = xBox.confirm();
+    if (QMsgBox::isYes(n))
+        return p->commitChanges();
+    return QMsgBox::isNo(n);
+}
+
+bool QMainWnd::onCommitAllDbs()
+{
+    bool bAll = true;
+    for (int i = 0; m_pDbTabs && i < m_pDbTabs->count(); ++i) {
+        QDbView* p = dbView(i);
+        if (p && !p->isReadonly() && p->isDirty() && !p->commitChanges())
+            bAll = false;
+    }
+    return bAll;
+}
+
+void QMainWnd::deleteAllDbs()
+{
+    g_vDbItems.clear();
+}
+
+void QMainWnd::saveSettings()
+{
+    // Every open database's record first, the last tab ending up the most recent.
+    for (int i = 0; m_pDbTabs && i < m_pDbTabs->count(); ++i) {
+        if (QDbView* p = dbView(i))
+            p->addToMruList();
+    }
+    if (!isMaximized() && !isFullScreen()) {
+        const QRect rc = geometry();
+        g_xOpt.m_rcAppUIFrameGeometry = QRect(rc.topLeft(), rc.size());
+    }
+    g_xOpt.m_bAppUIFrameMaximized = isMaximized();
+    QString sError;
+    if (!g_xOpt.saveAppSettings(g_xOpt.getAppIniConfigFilePath(g_xOpt.m_bPortableIni), &sError))
+        qWarning().noquote() << "Settings:" << sError;
+}
+
+void QMainWnd::closeWithoutQuestions()
+{
+    if (m_bClosing)
+        return;
+    m_bClosing = true;
+    for (QTimer* p : {m_pTimerUpdateUI, m_pTimerAutoSave, m_pTimerReloadQss}) {
+        if (p)
+            p->stop();
+    }
+    delete m_pTrayIcon;
+    m_pTrayIcon = nullptr;
+    g_xOpt.m_sAppUIToolBars = getLayoutOfToolbars();
+    saveSettings();
+    removeAllDbTabs();
+    deleteAllDbs();
+    _CPlatformScriptable::cleanUp();
+    for (const QString& s : _CDeferFileDeletion::s_vFailed)
+        qWarning().noquote() << "Temporary file remains:" << s;
+    m_bBusy = true;
+}
+
+void QMainWnd::closeEvent(QCloseEvent* pEvent)
+{
+    if (isBusy() || QApplication::activePopupWidget() || !confirmSaveAllDbs()) {
+        pEvent->ignore();
+        return;
+    }
+    m_bClosing = true;
+    for (QTimer* p : {m_pTimerUpdateUI, m_pTimerAutoSave, m_pTimerReloadQss}) {
+        if (p)
+            p->stop();
+    }
+    delete m_pTrayIcon;
+    m_pTrayIcon = nullptr;
+    g_xOpt.m_sAppUIToolBars = getLayoutOfToolbars();
+    saveSettings();
+    removeAllDbTabs();
+    deleteAllDbs();
+    _CPlatformScriptable::cleanUp();
+    if (!_CDeferFileDeletion::s_vFailed.isEmpty()) {
+        QMsgBox xBox(g_xOpt.msgOf(QStringLiteral("Prompt.Warn.TempFileRemains"),
+                                  QStringLiteral("The following temporary file(s) could not be removed. You may want "
+                                                 "to remove them manually.")),
+                     QString(), false, 0, this);
+        for (const QString& s : _CDeferFileDeletion::s_vFailed)
+            xBox.m_vMsgLines << s;
+        xBox.warning();
+    }
+    m_bBusy = true;
+    pEvent->accept();
+    QCoreApplication::quit();
+}
+
+void QMainWnd::closeAllDbs()
+{
+    if (isBusy())
+        return;
+    removeAllDbTabs();
+    deleteAllDbs();
+    autoSelectCentralWidget();
+}
+
+void QMainWnd::onExit()
+{
+    close();
+}
+
+// ---- the capture folder ----
+
+int QMainWnd::watchClipnestCacheDir(bool bCreate)
+{
+    int n = 0;
+    const QStringList vDirs = g_xOpt.getPathToClipnestCacheDir(bCreate).split(QLatin1Char(';'));
+    for (const QString& s : vDirs) {
+        if (s.isEmpty() || !QFileInfo(s).isDir())
+            continue;
+        if (m_xCaptureWatcher.directories().contains(s)) {
+            ++n;
+            continue;
+        }
+        // Captures arrive from another program: only a real folder of the user's own that
+        // nobody else may write to is watched.
+        struct stat xSt = {};
+        const QByteArray xPath = QFile::encodeName(s);
+        if (::lstat(xPath.constData(), &xSt) != 0 || !S_ISDIR(xSt.st_mode) || xSt.st_uid != ::getuid() ||
+            (xSt.st_mode & (S_IWGRP | S_IWOTH))) {
+            qWarning().noquote() << "Clipnest:" << s << "(Not watched: a link, another user's or writable by others)";
+            continue;
+        }
+        m_xCaptureWatcher.addPath(s);
+        if (m_xCaptureWatcher.directories().contains(s)) {
+            qDebug().noquote() << "Clipnest:" << s << "(Watching)";
+            ++n;
+        }
+    }
+    return n;
+}
+
+int QMainWnd::unwatchClipnestCacheDir()
+{
+    int n = 0;
+    for (const QString& s : m_xCaptureWatcher.directories()) {
+        if (s.isEmpty())
+            continue;
+        m_xCaptureWatcher.removePath(s);
+        if (!m_xCaptureWatcher.directories().contains(s)) {
+            qDebug().noquote() << "Clipnest:" << s << "(Unwatched)";
+            ++n;
+        }
+    }
+    return n;
+}
+
+QStringList QMainWnd::watchedClipnestDirs() const
+{
+    return m_xCaptureWatcher.directories();
+}
+
+void QMainWnd::onClipnestRequest(const QString&)
+{
+    // The capture plug-in runs with the main window's command half.
+}

@@ -1,0 +1,100 @@
+// kvx8edit: start-up, the event loop and the orderly end.
+#include "app/Application.h"
+#include "app/QMainWnd.h"
+#include "app/StartUp.h"
+#include "app/TermSignals.h"
+#include "core/QLibraryEx.h"
+#include "dialogs/QDlgOptions.h"
+#include "editors/OptionsDlgHook.h"
+#include "model/IndexEngine.h"
+#include "plugins/PluginRun.h"
+#include "plugins/QDlgTextBox.h"
+#include "settings/AppSettings.h"
+#include "settings/EventLogItems.h"
+
+#include <QDebug>
+#include <QDir>
+#include <QIcon>
+#include <QPixmap>
+#include <QProcessEnvironment>
+
+#include <cstdlib>
+#include <ctime>
+
+namespace
+{
+// The hooks through which lower folders reach the program's own parts.
+void installHooks()
+{
+    g_xIndexEngine.setParserRunner(&_CPluginRun::runDocParser);
+    _COptionsDlgHook::install([](QWidget* pParent, const QString& sPrefix, const QString& sId) {
+        QDlgOptions xDlg(pParent, sPrefix, sId);
+        return xDlg.exec() == QDialog::Accepted;
+    });
+    QDlgTextBox::installAsDialogsTextBox();
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    // 1.-4.
+    qInstallMessageHandler(&_CEventLogItems::messageHandler);
+    const QString sTitle = _CStartUp::programTitle(argc > 0 ? argv[0] : nullptr);
+    const QString sLog = _CStartUp::logFileOf(argc, argv, sTitle, QDate::currentDate(), QDir::currentPath(),
+                                              QDir::homePath());
+    if (!sLog.isEmpty()) {
+        _CEventLogItems::s_sAppEventsLogFile = sLog;
+        qDebug().noquote() << "logFile:" << sLog;
+    }
+    qDebug().noquote() << "argc:" << argc;
+    for (int i = 0; i < argc; ++i)
+        qDebug().noquote() << QStringLiteral("argv[%1]:").arg(i) << QString::fromUtf8(argv[i] ? argv[i] : "");
+    // 5.-7.
+    std::srand(static_cast<unsigned>(std::time(nullptr)));
+    QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps, true);
+    QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Floor);
+    _CStartUp::applyAttributeSwitches(argc, argv);
+    // 8.-14.
+    _CApplication xApp(argc, argv);
+    g_xOpt.loadAppVerInfo();
+    QCoreApplication::setApplicationName(_CStartUp::applicationName());
+    QCoreApplication::setApplicationVersion(_CStartUp::versionText(g_xOpt.m_nVerMajor, g_xOpt.m_nVerMinor,
+                                                                   g_xOpt.m_nVerRevision, g_xOpt.m_bStorageCanEncrypt));
+    QApplication::setWindowIcon(QIcon(QPixmap(_CStartUp::iconPath())));
+    QDir::setCurrent(QDir::homePath());
+    for (const QString& s : _CStartUp::bannerLines())
+        qInfo().noquote() << s;
+    _CStartUp::logEnvironmentOfProcess();
+    // 15.-25.
+    _CStartUp::loadSettings();
+    _CStartUp::logScreensAndHookSignals();
+    _CStartUp::loadRuntimeLibraries();
+    _CStartUp::applyProcessSettings();
+    installHooks();
+
+    int nResult = 0;
+    {
+        // 26.-27.
+        QMainWnd xWnd(&xApp, nullptr);
+        xWnd.show();
+        for (const QString& s : _CStartUp::environmentLines(QProcessEnvironment::systemEnvironment().toStringList()))
+            qDebug().noquote() << (s.startsWith(QLatin1String("Env:")) ? s : QStringLiteral("  ") + s);
+        _CTermSignals xSignals([&xWnd] { return xWnd.isBusy(); });
+        // 28.
+        try {
+            nResult = xApp.exec();
+        } catch (...) {
+            QApplication::beep();
+            qCritical().noquote() << "Unhandled exception caught.";
+            nResult = -2;
+        }
+        // Ended by a signal: the close steps run without questions, nothing is committed.
+        if (_CTermSignals::received())
+            xWnd.closeWithoutQuestions();
+        // 29.-30.
+        qDebug().noquote() << _CStartUp::applicationName() << _CStartUp::versionWithState() << "exits with result:"
+                           << nResult;
+    }
+    return nResult;
+}

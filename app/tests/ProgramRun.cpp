@@ -1,0 +1,138 @@
+#include "app/tests/ProgramRun.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcessEnvironment>
+#include <QThread>
+
+#include <csignal>
+#include <sys/types.h>
+
+namespace app_test
+{
+namespace
+{
+// Polls a condition, letting the child run, until it holds or the time is up.
+template <typename Fn> bool pollFor(Fn fn, int nMs)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!fn()) {
+        if (t.elapsed() > nMs)
+            return false;
+        QThread::msleep(50);
+    }
+    return true;
+}
+} // namespace
+
+_CProgramRun::_CProgramRun(const QString& sHome, const QString& sWorkDir, bool bXvfb)
+    : m_sHome(sHome), m_sWorkDir(sWorkDir), m_bXvfb(bXvfb)
+{
+    QDir().mkpath(sHome);
+    QDir().mkpath(sWorkDir);
+    m_sPidFile = sHome + QStringLiteral("/../kvx8edit.pid");
+}
+
+_CProgramRun::~_CProgramRun()
+{
+    if (isAlive())
+        terminate(20000);
+    if (m_xProc.state() != QProcess::NotRunning) {
+        m_xProc.kill();
+        m_xProc.waitForFinished(5000);
+    }
+}
+
+QString _CProgramRun::programPath()
+{
+    return QStringLiteral(TARNEL_RUNTIME_DIR "/kvx8edit");
+}
+
+QString _CProgramRun::readText(const QString& sFile)
+{
+    QFile f(sFile);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+bool _CProgramRun::start(const QStringList& vArgs)
+{
+    QProcessEnvironment xEnv = QProcessEnvironment::systemEnvironment();
+    xEnv.insert(QStringLiteral("HOME"), m_sHome);
+    if (m_bXvfb)
+        xEnv.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    else
+        xEnv.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    for (const QString& s : m_vEnv)
+        xEnv.insert(s.section(QLatin1Char('='), 0, 0), s.section(QLatin1Char('='), 1));
+    m_xProc.setProcessEnvironment(xEnv);
+    m_xProc.setWorkingDirectory(m_sWorkDir);
+    m_xProc.setProcessChannelMode(QProcess::MergedChannels);
+    QFile::remove(m_sPidFile);
+    // The shell notes the program's own process id, so that the signal reaches it and not
+    // the display wrapper; its exit status is the program's.
+    const QString sScript = QStringLiteral("\"$0\" \"$@\" & echo $! > '%1'; wait $!").arg(m_sPidFile);
+    QStringList vAll;
+    if (m_bXvfb)
+        vAll << QStringLiteral("-a") << QStringLiteral("/bin/sh");
+    vAll << QStringLiteral("-c") << sScript << programPath() << vArgs;
+    m_xProc.start(m_bXvfb ? QStringLiteral("xvfb-run") : QStringLiteral("/bin/sh"), vAll);
+    if (!m_xProc.waitForStarted(10000))
+        return false;
+    if (!pollFor([this] { return QFile(m_sPidFile).size() > 0; }, 20000))
+        return false;
+    m_nPid = readText(m_sPidFile).trimmed().toLongLong();
+    return m_nPid > 0;
+}
+
+bool _CProgramRun::isAlive() const
+{
+    return m_nPid > 0 && ::kill(static_cast<pid_t>(m_nPid), 0) == 0 && m_xProc.state() != QProcess::NotRunning;
+}
+
+bool _CProgramRun::waitForText(const QString& sFile, const QString& sText, int nMs)
+{
+    return pollFor(
+        [&] {
+            m_xProc.waitForReadyRead(0);
+            m_sOutput += QString::fromUtf8(m_xProc.readAll());
+            return readText(sFile).contains(sText) || m_xProc.state() == QProcess::NotRunning;
+        },
+        nMs) &&
+           readText(sFile).contains(sText);
+}
+
+bool _CProgramRun::waitForOutput(const QString& sText, int nMs)
+{
+    return pollFor(
+        [&] {
+            m_xProc.waitForReadyRead(0);
+            m_sOutput += QString::fromUtf8(m_xProc.readAll());
+            return m_sOutput.contains(sText) || m_xProc.state() == QProcess::NotRunning;
+        },
+        nMs) &&
+           m_sOutput.contains(sText);
+}
+
+int _CProgramRun::exitCode()
+{
+    m_sOutput += QString::fromUtf8(m_xProc.readAll());
+    return m_xProc.exitStatus() == QProcess::NormalExit ? m_xProc.exitCode() : -1000;
+}
+
+int _CProgramRun::terminate(int nMs)
+{
+    if (m_nPid > 0)
+        ::kill(static_cast<pid_t>(m_nPid), SIGTERM);
+    return waitForExit(nMs);
+}
+
+int _CProgramRun::waitForExit(int nMs)
+{
+    if (!m_xProc.waitForFinished(nMs))
+        return -1000;
+    m_nPid = 0;
+    return exitCode();
+}
+} // namespace app_test

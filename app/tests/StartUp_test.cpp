@@ -1,0 +1,159 @@
+// Start-up texts and switches, the run-time library loading and the application object.
+#include "app/Application.h"
+#include "app/StartUp.h"
+#include "core/QLibraryEx.h"
+#include "settings/AppSettings.h"
+#include "widgets/UiResponder.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QPixmap>
+#include <QTimer>
+
+#include <stdexcept>
+
+TEST(StartUp, TitleVersionAndEnvironmentTexts)
+{
+    EXPECT_EQ(_CStartUp::programTitle("/opt/x/tool.bin"), QStringLiteral("tool"));
+    EXPECT_EQ(_CStartUp::programTitle(""), QStringLiteral("kvx8edit"));
+    EXPECT_EQ(_CStartUp::programTitle(nullptr), QStringLiteral("kvx8edit"));
+    struct V
+    {
+        int a, b, c;
+        bool e;
+        const char* psz;
+    };
+    for (const V& v : {V{8, 3, 0, false, "8.3"}, V{8, 0, 0, false, "8.0"}, V{8, 3, 2, false, "8.3.2"},
+                       V{8, 3, 0, true, "8.3e"}})
+        EXPECT_EQ(_CStartUp::versionText(v.a, v.b, v.c, v.e), QLatin1String(v.psz));
+    EXPECT_EQ(_CStartUp::attributeTable().size(), 27);
+    EXPECT_EQ(_CStartUp::environmentLines({"A=1", "=C:=x", "NOEQ", "B_2=secret=still"}),
+              (QStringList{"Env: 4", "A", "B_2"}));
+    const QStringList vBanner = _CStartUp::bannerLines();
+    ASSERT_EQ(vBanner.size(), 6);
+    EXPECT_EQ(vBanner.first(), QString(39, QLatin1Char('*')));
+    EXPECT_TRUE(vBanner[3].startsWith(QLatin1String("Website: ")));
+    EXPECT_FALSE(QPixmap(_CStartUp::iconPath()).isNull());
+}
+
+TEST(StartUp, LogFileSwitch)
+{
+    const QDate d(2026, 3, 4);
+    struct C
+    {
+        QStringList vArgs;
+        QString sExpect;
+    };
+    const QVector<C> vCases = {
+        {{"prog", "--logfile=a.log", "--logfile=b.log"}, "/launch/a.log"},
+        {{"prog", "--LogFn==x.log"}, "/launch/x.log"},
+        {{"prog", "--logfile="}, "/home/u/kvx8edit_20260304.log"},
+        {{"prog", "---LOGGING"}, "/home/u/kvx8edit_20260304.log"},
+        {{"prog", "--logfile=/abs/z.log"}, "/abs/z.log"},
+        {{"prog", "--logfile=a?b"}, QString()},
+        {{"--logfile=first-arg-is-the-program"}, QString()},
+        {{"prog", "file.kvx"}, QString()},
+    };
+    for (const C& c : vCases) {
+        std::vector<QByteArray> vBytes;
+        std::vector<const char*> vPtrs;
+        for (const QString& s : c.vArgs)
+            vBytes.push_back(s.toUtf8());
+        for (const QByteArray& x : vBytes)
+            vPtrs.push_back(x.constData());
+        EXPECT_EQ(_CStartUp::logFileOf(int(vPtrs.size()), vPtrs.data(), QStringLiteral("kvx8edit"), d,
+                                       QStringLiteral("/launch"), QStringLiteral("/home/u")),
+                  c.sExpect)
+            << c.vArgs.join(' ').toStdString();
+    }
+}
+
+TEST(StartUp, AttributeSwitchesSetAndClear)
+{
+    const char* vArgs[] = {"--UseOpenGLES", "--nosuchattribute", "", "--useopengles--", "-Use96Dpi"};
+    const auto v = _CStartUp::applyAttributeSwitches(5, vArgs);
+    ASSERT_EQ(v.size(), 3);
+    EXPECT_EQ(v[0], qMakePair(QStringLiteral("UseOpenGLES"), true));
+    EXPECT_EQ(v[1], qMakePair(QStringLiteral("useopengles"), false));
+    EXPECT_FALSE(QCoreApplication::testAttribute(Qt::AA_UseOpenGLES));
+    EXPECT_TRUE(QCoreApplication::testAttribute(Qt::AA_Use96Dpi));
+    QCoreApplication::setAttribute(Qt::AA_Use96Dpi, false);
+}
+
+namespace
+{
+// Loads the libraries from a folder of the test's own, with the given files linked in.
+class RuntimeLibs : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_sDir = QDir::tempPath() + QStringLiteral("/libs");
+        QDir().mkpath(m_sDir);
+        m_sOldQsf = g_xOpt.m_sAppPathDllQsf5;
+        m_sOldGmp = g_xOpt.m_sAppPathDllGmp;
+        m_sOldZip = g_xOpt.m_sAppPathDllZip;
+        g_xOpt.m_sAppPathDllZip = QStringLiteral(TARNEL_RUNTIME_DIR);
+        g_xOpt.m_sAppPathDllGmp = QStringLiteral(TARNEL_RUNTIME_DIR);
+    }
+    void TearDown() override
+    {
+        g_xOpt.m_sAppPathDllQsf5 = m_sOldQsf;
+        g_xOpt.m_sAppPathDllGmp = m_sOldGmp;
+        g_xOpt.m_sAppPathDllZip = m_sOldZip;
+        g_xOpt.m_bStorageCanEncrypt = false;
+        g_xQsfDll.setLibrary(QStringLiteral(TARNEL_RUNTIME_DIR "/qsf5.so"), true);
+        QDir(m_sDir).removeRecursively();
+    }
+    void link(const QString& sTarget, const QString& sName)
+    {
+        ASSERT_TRUE(QFile::link(sTarget, m_sDir + QLatin1Char('/') + sName));
+    }
+    QString m_sDir, m_sOldQsf, m_sOldGmp, m_sOldZip;
+};
+} // namespace
+
+TEST_F(RuntimeLibs, EncryptingNameFirstAndGmpCandidatesInOrder)
+{
+    link(QStringLiteral(TARNEL_RUNTIME_DIR "/qsf5.so"), QStringLiteral("qsf5e.so"));
+    link(QStringLiteral(TARNEL_RUNTIME_DIR "/qsf5.so"), QStringLiteral("qsf5.so"));
+    link(QStringLiteral(TARNEL_RUNTIME_DIR "/libgmp.so"), QStringLiteral("libgmp.10.so"));
+    link(QStringLiteral(TARNEL_RUNTIME_DIR "/libgmp.so"), QStringLiteral("libgmp.so"));
+    g_xOpt.m_sAppPathDllQsf5 = m_sDir;
+    g_xOpt.m_sAppPathDllGmp = m_sDir;
+    _CUiResponder::_CScope xUi;
+    _CStartUp::loadRuntimeLibraries();
+    EXPECT_EQ(g_xQsfDll.path(), m_sDir + QStringLiteral("/qsf5e"));
+    EXPECT_TRUE(g_xQsfDll.isLoaded());
+    EXPECT_EQ(g_xGmpDll.path(), m_sDir + QStringLiteral("/libgmp.10"));
+    // Our storage library builds no encrypting stream: no "e" in the version.
+    EXPECT_FALSE(g_xOpt.m_bStorageCanEncrypt);
+    EXPECT_FALSE(QCoreApplication::applicationVersion().endsWith(QLatin1Char('e')));
+    EXPECT_TRUE(_CUiResponder::shown().isEmpty());
+}
+
+TEST_F(RuntimeLibs, MissingStorageLibraryIsReportedAndStartUpGoesOn)
+{
+    g_xOpt.m_sAppPathDllQsf5 = m_sDir + QStringLiteral("/missing");
+    _CUiResponder::_CScope xUi;
+    _CUiResponder::push(_CUiResponder::_CAnswer::button(0x400));
+    _CStartUp::loadRuntimeLibraries();
+    EXPECT_FALSE(g_xQsfDll.isLoaded());
+    ASSERT_EQ(_CUiResponder::shown().size(), 1);
+    EXPECT_EQ(_CUiResponder::shown()[0].sKind, QStringLiteral("Critical"));
+    EXPECT_TRUE(_CUiResponder::shown()[0].text().contains(m_sDir + QStringLiteral("/missing/qsf5")));
+    EXPECT_TRUE(g_xZipDll.isLoaded());
+    EXPECT_TRUE(g_xGmpDll.isLoaded());
+}
+
+TEST(Application, ThrowingSlotEndsTheLoopWithMinusTwo)
+{
+    auto* pApp = static_cast<_CApplication*>(QCoreApplication::instance());
+    pApp->resetIdleTimer();
+    EXPECT_EQ(pApp->secondsInIdle(), 0);
+    QTimer::singleShot(0, pApp, [] { throw std::runtime_error("escaped"); });
+    _CUiResponder::_CScope xUi; // the beep is only counted
+    EXPECT_EQ(QCoreApplication::exec(), -2);
+}
