@@ -15,7 +15,7 @@ PACKAGES=(
   xvfb xauth fonts-dejavu-core
   media-types
   adwaita-icon-theme
-  libjs-highlight.js
+  libjs-marked libjs-highlight.js libjs-mathjax
   qt5-image-formats-plugins
 )
 missing=()
