@@ -7,77 +7,11 @@
 
 namespace {
 
-const QRegularExpression& spaceRuns()
-{
-    static const QRegularExpression s_reSpace(QStringLiteral("[\\s\\r\\n\\t]+"));
-    return s_reSpace;
-}
-
 QString collapsed(const QString& s)
 {
+    static const QRegularExpression s_reSpace(QStringLiteral("[\\s\\r\\n\\t]+"));
     QString sOut = s;
-    return sOut.replace(spaceRuns(), QStringLiteral(" ")).trimmed();
-}
-
-// The operator value of a boolean-phrase operator word: 0 AND, 1 OR, 2 NOT, -1 none.
-int logicOprOf(const QString& sWord)
-{
-    const QString s = sWord.trimmed().toLower();
-    static const QStringList s_vAnd = {QStringLiteral("+"), QStringLiteral("&"), QStringLiteral("and"),
-                                       QStringLiteral("all")};
-    static const QStringList s_vOr = {QStringLiteral("|"), QStringLiteral("or"), QStringLiteral("any")};
-    static const QStringList s_vNot = {QStringLiteral("-"),   QStringLiteral("!"),    QStringLiteral("^"),
-                                       QStringLiteral("~"),   QStringLiteral("not"),  QStringLiteral("none"),
-                                       QStringLiteral("no"),  QStringLiteral("without")};
-    if (s_vAnd.contains(s))
-        return 0;
-    if (s_vOr.contains(s))
-        return 1;
-    if (s_vNot.contains(s))
-        return 2;
-    return -1;
-}
-
-// The terms of a boolean phrase that are not NOT-terms, in phrase order, joined by one
-// blank: "and", "or" and "not" between blanks and the operator characters, standing
-// alone or glued to the front of a word, are operators; "*" is ignored.
-QString booleanTextToFind(const QString& sPhrase)
-{
-    QString s = sPhrase;
-    s.replace(spaceRuns(), QStringLiteral(" "));
-    s = QLatin1Char(' ') + s + QLatin1Char(' ');
-    s.replace(QStringLiteral(" and "), QStringLiteral(" + "), Qt::CaseInsensitive);
-    s.replace(QStringLiteral(" or "), QStringLiteral(" | "), Qt::CaseInsensitive);
-    s.replace(QStringLiteral(" not "), QStringLiteral(" - "), Qt::CaseInsensitive);
-
-    QStringList vTerms;
-    QChar cPending = QLatin1Char('+');
-    const QStringList vPieces = s.split(spaceRuns(), Qt::SkipEmptyParts);
-    for (QString sPiece : vPieces) {
-        if (sPiece == QLatin1String("+") || sPiece == QLatin1String("&") || sPiece == QLatin1String("&&")) {
-            cPending = QLatin1Char('&');
-            continue;
-        }
-        if (sPiece == QLatin1String("|") || sPiece == QLatin1String("||")) {
-            cPending = QLatin1Char('|');
-            continue;
-        }
-        if (sPiece == QLatin1String("-") || sPiece == QLatin1String("!")) {
-            cPending = QLatin1Char('!');
-            continue;
-        }
-        if (sPiece == QLatin1String("*"))
-            continue;
-        const QChar c0 = sPiece.at(0);
-        if (QStringLiteral("+&|-!").contains(c0)) {
-            cPending = c0;
-            sPiece.remove(0, 1);
-        }
-        if (!sPiece.isEmpty() && logicOprOf(QString(cPending)) != 2)
-            vTerms << sPiece;
-        cPending = QLatin1Char('+');
-    }
-    return vTerms.join(QLatin1Char(' '));
+    return sOut.replace(s_reSpace, QStringLiteral(" ")).trimmed();
 }
 
 // The terms of a boolean phrase that are not NOT-terms, in order, joined by one blank:
@@ -177,30 +111,6 @@ QString _CQueryItem::findPhrase(bool bWildcardIfEmpty) const
             return QStringLiteral("*");
     }
     return s;
-}
-
-QString _CQueryItem::findPhraseStripped(const QString& s, bool bRegExp)
-{
-    QString sOut = s.trimmed();
-    if (bRegExp) {
-        static const QRegularExpression s_reBrackets(QStringLiteral("\\[.+\\]"));
-        static const QRegularExpression s_reBraces(QStringLiteral("\\{.+\\}"));
-        static const QRegularExpression s_reEscapes(QStringLiteral("\\\\.?|\\\\x[0-9a-f]{2}|\\\\u[0-9a-f]{4}"),
-                                                    QRegularExpression::CaseInsensitiveOption);
-        sOut.replace(s_reBrackets, QStringLiteral(" "));
-        sOut.replace(s_reBraces, QStringLiteral(" "));
-        sOut.replace(s_reEscapes, QStringLiteral(" "));
-    } else {
-        sOut = collapsed(booleanTextToFind(sOut));
-    }
-    static const QRegularExpression s_rePunct(QStringLiteral("[\\x01-\\x2f\\x3a-\\x40\\x5b-\\x60\\x7b-\\x7f]+"));
-    sOut.replace(s_rePunct, QStringLiteral(" "));
-    return sOut.trimmed();
-}
-
-QString _CQueryItem::findPhraseStripped() const
-{
-    return findPhraseStripped(findPhrase(false), m_bMatchRegExp);
 }
 
 bool _CQueryItem::needDeepScan(const QString& s)

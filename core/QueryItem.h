@@ -32,15 +32,6 @@ public:
     // True when the text holds at least two UTF-16 code units of 0x80 or above.
     static bool needDeepScan(const QString& s);
 
-    // The words of a phrase worth highlighting, separated by single blanks. A regular
-    // expression loses its bracket and brace groups (first opening to last closing) and
-    // its escapes; any other phrase is read as a boolean phrase and keeps the terms that
-    // are not NOT-terms. Then every run of ASCII characters other than letters and digits
-    // becomes one blank.
-    static QString findPhraseStripped(const QString& s, bool bRegExp);
-    // The same for the stored phrase (no wildcard) and the regular-expression flag.
-    QString findPhraseStripped() const;
-
     qint64 m_nID = -1;
     QString m_sName;
     qint64 m_nIcon = -1;
