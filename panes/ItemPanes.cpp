@@ -69,18 +69,18 @@ QDateTime timeOfSecs(qint64 nSecs)
 
 QString fileTypeOf(const QString& sExt)
 {
-    auto it = fileTypes().constFind(sExt);
-    if (it == fileTypes().constEnd())
-        it = fileTypes().insert(sExt, _CLocalFile::fileType(sExt));
-    return it.value();
+    const auto it = fileTypes().constFind(sExt);
+    if (it != fileTypes().constEnd())
+        return it.value();
+    return fileTypes().insert(sExt, _CLocalFile::fileType(sExt)).value();
 }
 
 QIcon fileIconOf(const QString& sExt)
 {
-    auto it = fileIcons().constFind(sExt);
-    if (it == fileIcons().constEnd())
-        it = fileIcons().insert(sExt, _CFileIconUtils::getFileIconBySuffix(sExt));
-    return it.value();
+    const auto it = fileIcons().constFind(sExt);
+    if (it != fileIcons().constEnd())
+        return it.value();
+    return fileIcons().insert(sExt, _CFileIconUtils::getFileIconBySuffix(sExt)).value();
 }
 
 void clearFileCaches()

@@ -67,7 +67,10 @@ QDbRelationList::QDbRelationList(QWidget* pParent, _CDbItem* pDb) : QTreeWidgetE
     showLines(true);
     m_nDblClickAction = g_xOpt.m_bRelationListDblClickToExpand ? 0 : 1;
     setAllColumnsShowFocus(true);
-    setItemDelegate(new QStyledItemDelegateRelationItem(this));
+    auto* pDelegate = new QStyledItemDelegateRelationItem(this);
+    setItemDelegate(pDelegate);
+    // the base tree watched the delegate it was built with; in-place renaming needs this one
+    connect(pDelegate, &QAbstractItemDelegate::closeEditor, this, &QTreeWidgetEx::onCloseEditor);
 
     connect(this, &QTreeWidget::itemDoubleClicked, this, &QDbRelationList::onItemDoubleClicked);
     connect(this, &QTreeWidget::itemSelectionChanged, this, &QDbRelationList::onItemSelectionChanged);

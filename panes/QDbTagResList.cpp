@@ -31,7 +31,9 @@ void registerMetaTypes()
 {
     static const bool s_bDone = [] {
         qRegisterMetaType<QDbTagResList::_CItemData>("QDbTagResList::_CItemData");
-        _CCalendarPeriod::registerMetaTypes();
+        // the period travels in queued signals of the calendar pane too
+        qRegisterMetaType<_CCalendarPeriod>("_CCalendarPeriod");
+        qRegisterMetaType<QList<_CCalendarPeriod>>("QList<_CCalendarPeriod>");
         return true;
     }();
     Q_UNUSED(s_bDone);
@@ -193,7 +195,7 @@ void QDbTagResList::loadDatedItems(const QList<_CCalendarPeriod>& vPeriods)
     std::set<QString> vPaths;
     QStringList vTexts;
     for (const _CCalendarPeriod& x : vPeriods) {
-        if (!x.isValid())
+        if (!x.m_dFirst.isValid() || !x.m_dLast.isValid())
             continue;
         m_pDb->selectInfoItemsInPeriod(x.m_dFirst, x.m_dLast, [&vPaths](const QString& s) {
             if (!s.isEmpty())

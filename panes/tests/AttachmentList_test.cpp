@@ -203,7 +203,7 @@ TEST_F(AttachmentList, SortsNumbersByValueAndNamesByBytes)
 {
     addFile(m_sItem, QStringLiteral("ax"), QByteArray(10, 'x'));
     addFile(m_sItem, QStringLiteral("Bx"), QByteArray(9, 'x'));
-    addFile(m_sItem, QStringLiteral("\xc3\xa4x"), QByteArray(100, 'x'));
+    addFile(m_sItem, QString::fromUtf8("\xc3\xa4x"), QByteArray(100, 'x'));
     auto pList = makeList();
     pList->setSortingEnabled(true);
     pList->sortByColumn(QDbAttachmentList::ColSize, Qt::AscendingOrder);
@@ -264,19 +264,29 @@ TEST_F(AttachmentList, RenameChecksTheNameThenRenamesStorageRowAndRegister)
         EXPECT_EQ(pList->itemOf(QStringLiteral("doc.txt"))->text(0), QStringLiteral("doc.txt"));
     }
 
+    // Another letter case is not "unchanged": it goes through the checks, and the storage,
+    // whose names ignore ASCII case, already holds it.
+    _CUiResponder::push(_CAnswer::button(0x400));
     ASSERT_TRUE(renameInPlace(*pList, pList->itemOf(QStringLiteral("doc.txt")), QStringLiteral("Doc.txt")));
+    EXPECT_EQ(_CUiResponder::shown().last().vLines,
+              (QStringList{"The attachment file name already exists.", "", "Doc.txt"}));
+    EXPECT_EQ(xRenamed.count(), 0);
+
+    ASSERT_TRUE(renameInPlace(*pList, pList->itemOf(QStringLiteral("doc.txt")), QStringLiteral("new.txt")));
     ASSERT_EQ(xRenamed.count(), 1);
     EXPECT_EQ(xRenamed.at(0).at(0).toString(), m_sItem + QStringLiteral("doc.txt"));
-    EXPECT_EQ(xRenamed.at(0).at(1).toString(), m_sItem + QStringLiteral("Doc.txt"));
-    EXPECT_TRUE(m_pDb->isFile(m_sItem + QStringLiteral("Doc.txt")));
-    EXPECT_TRUE(pList->itemOf(QStringLiteral("Doc.txt")));
-    EXPECT_EQ(m_pDb->m_xExternOpens.peerOf(qs(m_xDir.file("copy.txt"))), m_sItem + QStringLiteral("Doc.txt"));
+    EXPECT_EQ(xRenamed.at(0).at(1).toString(), m_sItem + QStringLiteral("new.txt"));
+    EXPECT_TRUE(m_pDb->isFile(m_sItem + QStringLiteral("new.txt")));
+    EXPECT_FALSE(pList->itemOf(QStringLiteral("doc.txt")));
+    ASSERT_TRUE(pList->itemOf(QStringLiteral("new.txt")));
+    EXPECT_EQ(pList->itemOf(QStringLiteral("new.txt"))->text(0), QStringLiteral("new.txt"));
+    EXPECT_EQ(m_pDb->m_xExternOpens.peerOf(qs(m_xDir.file("copy.txt"))), m_sItem + QStringLiteral("new.txt"));
     EXPECT_EQ(_CUiResponder::unanswered(), 0);
 
     // Another column never opens an editor; neither does an unmodifiable list.
-    EXPECT_FALSE(pList->QTreeWidgetEx::goEditMode(pList->itemOf(QStringLiteral("Doc.txt")), 1));
+    EXPECT_FALSE(pList->QTreeWidgetEx::goEditMode(pList->itemOf(QStringLiteral("new.txt")), 1));
     auto pFixed = makeList(false, false);
-    EXPECT_FALSE(pFixed->goEditMode(QStringLiteral("Doc.txt")));
+    EXPECT_FALSE(pFixed->goEditMode(QStringLiteral("new.txt")));
 }
 
 TEST_F(AttachmentList, TrashAndDeleteWithVetoEscAndTheQuestion)
@@ -286,7 +296,7 @@ TEST_F(AttachmentList, TrashAndDeleteWithVetoEscAndTheQuestion)
     auto pList = makeList();
     QSignalSpy xAbout(pList.get(), &QDbAttachmentList::attachmentAboutToTrash);
     QSignalSpy xTrashed(pList.get(), &QDbAttachmentList::attachmentTrashed);
-    connect(pList.get(), &QDbAttachmentList::attachmentAboutToTrash, [](const QString& s, bool& bCancel) {
+    QObject::connect(pList.get(), &QDbAttachmentList::attachmentAboutToTrash, [](const QString& s, bool& bCancel) {
         if (s.endsWith(QLatin1String("2.txt")))
             bCancel = true;
     });

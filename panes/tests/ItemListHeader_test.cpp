@@ -157,8 +157,11 @@ TEST_F(ItemListHeader, AttachmentListWritesWidthsOrderAndHiddenColumnsAtOnce)
     ASSERT_EQ(_CUiResponder::shown().size(), 2);
     EXPECT_EQ(_CUiResponder::shown().at(0).vLines,
               (QStringList{"Size", "Date Modified", "Comment", "Packed", "Ratio", "File Type"}));
-    // A hidden column is saved with width 0 and comes back at its default width.
-    EXPECT_TRUE(g_xOpt.m_sRelationAttachmentColWidth.startsWith(QStringLiteral("200,0,120,0,")));
+    // A column hidden when the widths are next saved is saved with width 0 and comes back
+    // at its default width (hiding alone resizes nothing).
+    xList.header()->resizeSection(2, 121);
+    EXPECT_TRUE(g_xOpt.m_sRelationAttachmentColWidth.startsWith(QStringLiteral("200,0,121,0,")))
+        << qPrintable(g_xOpt.m_sRelationAttachmentColWidth);
 
     QDbAttachmentList xNext(nullptr, m_pDb.get(), false, true);
     EXPECT_EQ(_CItemListHeader::positionsOf(*xNext.header()), QStringLiteral("2,0,1,3,4,5,6"));

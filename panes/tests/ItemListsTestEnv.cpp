@@ -171,6 +171,7 @@ bool renameInPlace(QTreeWidget& xList, QTreeWidgetItem* pItem, const QString& sT
         return false;
     pEdit->setText(sText);
     QTest::keyClick(pEdit, Qt::Key_Return);
+    QCoreApplication::processEvents(); // the delegate commits and closes through a queued call
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); // the closed editor goes
     return true;
 }

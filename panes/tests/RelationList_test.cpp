@@ -157,7 +157,7 @@ TEST_F(RelationList, ReloadsFillEveryGroupOnceWithItsMarks)
     EXPECT_FALSE(pWork->isExpanded());
     EXPECT_EQ(pWork->text(1), QStringLiteral("2")); // its member count
     // The label's colour reaches the widgets' relation delegate through the converter.
-    const _CRelationItemData xChip = m_pList->indexFromItem(pWork).data(Qt::UserRole).value<_CRelationItemData>();
+    const _CRelationItemData xChip = pWork->data(0, Qt::UserRole).value<_CRelationItemData>();
     EXPECT_EQ(xChip.m_nType, R::_Label);
     EXPECT_EQ(xChip.m_sText, QStringLiteral("Work"));
     EXPECT_TRUE(xChip.m_clr.isValid());
@@ -375,7 +375,7 @@ TEST_F(RelationList, TrashItemsAsksInBlocksHonoursVetoesAndWarnsOfIndirectLinks)
     QSignalSpy xTrashed(m_pList.get(), &R::attachmentTrashed);
     QSignalSpy xUnlabel(m_pList.get(), &R::unlabelDone);
     QSignalSpy xUnlink(m_pList.get(), &R::unlinkDone);
-    connect(m_pList.get(), &R::attachmentAboutToTrash, [](const QString& s, bool& bCancel) {
+    QObject::connect(m_pList.get(), &R::attachmentAboutToTrash, [](const QString& s, bool& bCancel) {
         bCancel = s.endsWith(QLatin1String("b.png"));
     });
     _CUiResponder::_CScope xUi;
@@ -557,15 +557,16 @@ TEST_F(RelationList, DropsTakeOutsideFilesAndImageDataByTheModifierRule)
     QMimeData xFile;
     xFile.setUrls({QUrl::fromLocalFile(s1)});
 
-    // The proposed action is a link, but no modifier means attachments.
-    DropResult r = dragOver(*m_pList, xFile, pt, Qt::NoModifier, true, Qt::LinkAction);
+    // The drag offers every action (and proposes its own); no modifier means attachments.
+    const Qt::DropActions nAll = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+    DropResult r = dragOver(*m_pList, xFile, pt, Qt::NoModifier, true, nAll);
     EXPECT_TRUE(r.bMoveAccepted);
     EXPECT_EQ(r.nMoveAction, Qt::CopyAction);
     EXPECT_EQ(r.nDropAction, Qt::CopyAction);
     ASSERT_EQ(xAdd.count(), 1);
     EXPECT_EQ(xAdd.at(0).at(0).toString(), m_sX);
     EXPECT_EQ(xAdd.at(0).at(1).toStringList(), QStringList{s1});
-    r = dragOver(*m_pList, xFile, pt, Qt::AltModifier, true, Qt::CopyAction);
+    r = dragOver(*m_pList, xFile, pt, Qt::AltModifier, true, nAll);
     EXPECT_EQ(r.nDropAction, Qt::LinkAction);
     EXPECT_EQ(xLinks.count(), 1);
     r = dragOver(*m_pList, xFile, pt, Qt::ShiftModifier);

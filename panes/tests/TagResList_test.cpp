@@ -216,6 +216,7 @@ TEST_F(TagResList, RenameStartsFromTheStoredTitleAndEmitsTheFoldedText)
     EXPECT_EQ(pEdit->text(), QString()); // not "...."
     pEdit->setText(QStringLiteral("  two\t  words  "));
     QTest::keyClick(pEdit, Qt::Key_Return);
+    QCoreApplication::processEvents(); // the delegate closes the editor through a queued call
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_EQ(xRenamed.count(), 1);
     EXPECT_EQ(xRenamed.at(0).at(0).toString(), m_sB);
