@@ -37,17 +37,6 @@ QPixmap pixmapOfImageData(const QMimeData* pData)
     return QPixmap::fromImage(qvariant_cast<QImage>(v));
 }
 
-// The URL text as the Markdown link target: blanks and parentheses percent-encoded, so
-// that they cannot end the target early.
-QString markdownTarget(const QString& sUrl)
-{
-    QString s = sUrl;
-    s.replace(QLatin1Char(' '), QStringLiteral("%20"));
-    s.replace(QLatin1Char('('), QStringLiteral("%28"));
-    s.replace(QLatin1Char(')'), QStringLiteral("%29"));
-    return s;
-}
-
 } // namespace
 
 _CEditInterface::_CEditInterface(_CDbItem* pDbItem, int nEditorType) : m_pDbItem(pDbItem), m_nEditorType(nEditorType)
@@ -257,7 +246,8 @@ void _CEditInterface::syntaxHighlight(const QString& sLanguage)
     if (isHtmlEdit()) {
         static const QRegularExpression s_reBodyStart(QStringLiteral("<body [^>]+>[\\r\\n]+"),
                                                       QRegularExpression::CaseInsensitiveOption);
-        static const QRegularExpression s_reBodyEnd(QStringLiteral("[\\r\\n]+</body>"),
+        // The toolkit's export puts no line break before the body end tag.
+        static const QRegularExpression s_reBodyEnd(QStringLiteral("[\\r\\n]*</body>"),
                                                     QRegularExpression::CaseInsensitiveOption);
         static const QRegularExpression s_reParaOpen(QStringLiteral("<p\\b[^>]+>"),
                                                      QRegularExpression::CaseInsensitiveOption);
@@ -289,6 +279,15 @@ QString _CEditInterface::htmlLinkOf(const QString& sUrl, const QString& sLabel)
 {
     return QStringLiteral("<a href='%1'>%2</a>")
         .arg(_CHtmlUtils::escapeAttribute(sUrl), _CHtmlUtils::encode(sLabel));
+}
+
+QString _CEditInterface::markdownTarget(const QString& sUrl)
+{
+    QString s = sUrl;
+    s.replace(QLatin1Char(' '), QStringLiteral("%20"));
+    s.replace(QLatin1Char('('), QStringLiteral("%28"));
+    s.replace(QLatin1Char(')'), QStringLiteral("%29"));
+    return s;
 }
 
 QString _CEditInterface::markdownLinkOf(const QString& sUrl, const QString& sLabel)

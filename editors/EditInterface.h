@@ -246,6 +246,9 @@ public:
     // The HTML and rich-text form of one link; the Markdown form (URL blanks, "(" and ")"
     // percent-encoded, "[" and "]" dropped from the label).
     static QString htmlLinkOf(const QString& sUrl, const QString& sLabel);
+    // A URL as a Markdown link target: blanks and parentheses percent-encoded, so that
+    // they cannot end the target early.
+    static QString markdownTarget(const QString& sUrl);
     static QString markdownLinkOf(const QString& sUrl, const QString& sLabel);
 
 protected:

@@ -4,7 +4,7 @@
 // formats are described in docs/syntax-definitions.md.
 #pragma once
 
-#include "editors/QRE.h"
+#include "core/QRE.h"
 
 #include <QList>
 #include <QMap>

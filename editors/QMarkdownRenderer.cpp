@@ -108,7 +108,12 @@ QString QMarkdownRenderer::toHtmlText(bool bBodyOnly, const QString& sTitle, boo
             sPage = cutSection(sPage, QLatin1String(psz));
     } else {
         static const QRegularExpression s_reSep(QStringLiteral("[;,+|]"));
-        const QStringList vRenderers = g_xOpt.m_sContentMathRenderers.toLower().split(s_reSep, Qt::SkipEmptyParts);
+        // Entries are trimmed, so "mathjax2, katex" names both.
+        QStringList vRenderers;
+        for (const QString& s : g_xOpt.m_sContentMathRenderers.toLower().split(s_reSep, Qt::SkipEmptyParts)) {
+            if (!s.trimmed().isEmpty())
+                vRenderers << s.trimmed();
+        }
         const QString sScale = QString::number(g_xOpt.m_nContentMathjaxScale);
         const struct
         {

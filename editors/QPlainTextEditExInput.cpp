@@ -30,16 +30,6 @@ bool isImageExtension(const QString& sName)
     return g_xOpt.m_vExtsImages.contains(_CLocalFile::extOf(sName), Qt::CaseInsensitive);
 }
 
-// A Markdown link target: blanks and parentheses percent-encoded.
-QString markdownTarget(const QString& sUrl)
-{
-    QString s = sUrl;
-    s.replace(QLatin1Char(' '), QStringLiteral("%20"));
-    s.replace(QLatin1Char('('), QStringLiteral("%28"));
-    s.replace(QLatin1Char(')'), QStringLiteral("%29"));
-    return s;
-}
-
 } // namespace
 
 bool QPlainTextEditEx::isThreadDocument() const
@@ -263,11 +253,9 @@ QStringList QPlainTextEditEx::markdownLinksOfDrop(const QMimeData* pData) const
             if (isImageExtension(sName)) {
                 vLinks << _CHtmlUtils::imageLink(markdownTarget(sName), sName, sName, true);
             } else if (m_pDbItem) {
-#ifdef TARNEL_EDITORS_WITH_DB_LINKS
                 const QString sLink = m_pDbItem->makeHyperlinkOfQsfEntry(m_pDbItem->dbFilePath(), sFolder, sName,
                                                                          QString(), true);
                 vLinks << _CHtmlUtils::anchorLink(markdownTarget(sLink), sName, sName, true);
-#endif
             }
         }
         return vLinks;
@@ -284,17 +272,17 @@ QStringList QPlainTextEditEx::markdownLinksOfDrop(const QMimeData* pData) const
             continue;
         }
         QString sLabel;
-#ifdef TARNEL_EDITORS_WITH_DB_LINKS
         _CDbItem::_CKvxHyperlinkInfo xInfo;
-        if (_CDbItem::parseKvxHyperlink(sUrl, xInfo)) {
-            for (const QString& s : {xInfo.m_sAttachmentFileName, xInfo.m_sItemText, xInfo.m_sDbName, xInfo.m_sDbFile}) {
+        if (m_pDbItem && m_pDbItem->parseKvxHyperlink(sUrl, xInfo)) {
+            const QString vCandidates[] = {xInfo.m_sFileName, xInfo.itemText(m_pDbItem), xInfo.dbName(m_pDbItem),
+                                           xInfo.m_sDbFile};
+            for (const QString& s : vCandidates) {
                 if (!s.isEmpty()) {
                     sLabel = s;
                     break;
                 }
             }
         }
-#endif
         if (sLabel.isEmpty())
             sLabel = sUrl;
         vLinks << _CHtmlUtils::anchorLink(markdownTarget(sUrl), sLabel, QString(), true);

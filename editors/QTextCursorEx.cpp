@@ -37,6 +37,16 @@ bool loadPatterns(const QString& sLang, QVector<QRegularExpression>& vList, cons
     return bOk;
 }
 
+// The block of the cursor and its text; false for a null cursor or an empty block.
+bool lineOf(const QTextCursor& c, QTextBlock& b, QString& sLine)
+{
+    if (c.isNull())
+        return false;
+    b = c.block();
+    sLine = b.text();
+    return !sLine.isEmpty();
+}
+
 } // namespace
 
 bool QTextCursorEx::loadUrlPatterns()
@@ -81,11 +91,9 @@ QRegularExpressionMatch QTextCursorEx::_matchUrl(const QString& sLine, int nPos)
 QPair<QString, QTextCursor> QTextCursorEx::detectUrl() const
 {
     QPair<QString, QTextCursor> xResult;
-    if (isNull())
-        return xResult;
-    const QTextBlock b = block();
-    const QString sLine = b.text();
-    if (sLine.isEmpty())
+    QTextBlock b;
+    QString sLine;
+    if (!lineOf(*this, b, sLine))
         return xResult;
     const QRegularExpressionMatch m = _matchUrl(sLine, positionInBlock());
     if (!m.hasMatch() || m.captured().isEmpty())
@@ -101,11 +109,9 @@ QPair<QString, QTextCursor> QTextCursorEx::detectUrl() const
 QPair<QString, QTextCursor> QTextCursorEx::detectThread() const
 {
     QPair<QString, QTextCursor> xResult;
-    if (isNull())
-        return xResult;
-    const QTextBlock b = block();
-    const QString sLine = b.text();
-    if (sLine.isEmpty())
+    QTextBlock b;
+    QString sLine;
+    if (!lineOf(*this, b, sLine))
         return xResult;
     const int nCol = positionInBlock();
     static const QRegularExpression s_reSpace(QStringLiteral("\\s+"));

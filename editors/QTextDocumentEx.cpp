@@ -25,12 +25,7 @@ namespace {
 // The local path of a "file://" path after the database's relative-path variables.
 QString evalRelativePath(const _CDbItem* pDbItem, const QString& sPath)
 {
-#ifdef TARNEL_EDITORS_WITH_DB_LINKS
     return pDbItem ? pDbItem->evalRelativePath(sPath) : sPath;
-#else
-    (void)pDbItem; // GAP: relative-path variables come with the metadata layer
-    return sPath;
-#endif
 }
 
 } // namespace

@@ -46,8 +46,8 @@ void _CIndexedTextStyles::unserialize(const QString& sText)
     if (sText.isEmpty())
         return;
     const _CKeyValEntries xEntries(sText);
-    int nCount = 0;
-    iniGet(xEntries, iniListCountKey(s_sListKey), nCount, 0);
+    // Bounded by the entries present: a damaged count must not make opening run for ever.
+    const int nCount = iniListCount(xEntries, s_sListKey);
     const _CTextStyle xDef;
     for (int i = 0; i < nCount; ++i) {
         const QString sPrefix = iniListItemKey(s_sListKey, i);

@@ -9,6 +9,7 @@
 #include "widgets/QMsgBox.h"
 
 #include <QApplication>
+#include <QDragMoveEvent>
 #include <QHash>
 #include <QTreeWidget>
 
@@ -124,6 +125,43 @@ _TMods modsOf(Qt::KeyboardModifiers nMods)
     if (nMods == Qt::AltModifier)
         return _TMods::Alt;
     return _TMods::Other;
+}
+
+void setUpFlatList(QTreeWidget& xList)
+{
+    xList.setFocusPolicy(Qt::WheelFocus);
+    xList.setAnimated(false);
+    xList.setAlternatingRowColors(false);
+    xList.setAllColumnsShowFocus(true);
+    xList.setRootIsDecorated(false);
+    xList.setEditTriggers(QAbstractItemView::NoEditTriggers);
+    xList.setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    xList.setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    xList.setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    xList.setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    xList.setSelectionBehavior(QAbstractItemView::SelectRows);
+    xList.setSelectionMode(QAbstractItemView::ExtendedSelection);
+    xList.setFrameShape(QFrame::NoFrame);
+    xList.setContextMenuPolicy(Qt::CustomContextMenu);
+    const int nSide = _CDbItem::itemIconSize();
+    xList.setIconSize(QSize(nSide, nSide));
+}
+
+void setDropActionByModifiers(QDragMoveEvent& xEvent)
+{
+    switch (modsOf(xEvent.keyboardModifiers())) {
+    case _TMods::Shift:
+        xEvent.setDropAction(Qt::IgnoreAction);
+        break;
+    case _TMods::Alt:
+        xEvent.setDropAction(Qt::LinkAction);
+        xEvent.accept();
+        break;
+    default:
+        xEvent.setDropAction(Qt::CopyAction);
+        xEvent.accept();
+        break;
+    }
 }
 
 // TODO(tooltips of info items and attachments, waiting for the index binding's text

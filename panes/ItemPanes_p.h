@@ -6,6 +6,7 @@
 #include <QIcon>
 #include <QString>
 
+class QDragMoveEvent;
 class QTreeWidget;
 class _CDbItem;
 
@@ -68,6 +69,15 @@ private:
 // The modifiers of a drag event, compared as a whole.
 enum class _TMods { Shift, Control, Alt, Other };
 _TMods modsOf(Qt::KeyboardModifiers nMods);
+// Files and image data hovering over a list that takes them: exactly Shift drops nothing,
+// exactly Alt makes shortcuts (link), anything else attachments (copy); the last two accept.
+void setDropActionByModifiers(QDragMoveEvent& xEvent);
+
+// The widget settings the flat item lists share: wheel focus, no animation or alternating
+// colours, focus across all columns, no root decoration or edit triggers, scroll bars as
+// needed (per item vertically, per pixel horizontally), extended selection of whole rows,
+// no frame, a custom context menu, and the list-item icon size.
+void setUpFlatList(QTreeWidget& xList);
 // The database's HTML tooltips of an info item (sWords marked in its preview) and of an
 // attachment file; empty when the database has none to give.
 QString infoItemTooltip(const _CDbItem& xDb, const QString& sPath, const QString& sWords);

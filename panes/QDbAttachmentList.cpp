@@ -76,22 +76,7 @@ QDbAttachmentList::QDbAttachmentList(QWidget* pParent, _CDbItem* pDb, bool bIncl
                                QStringLiteral("File Name|Size|Date Modified|Comment|Packed|Ratio|File Type"));
     m_sDefWidths = kDefWidths;
 
-    setFocusPolicy(Qt::WheelFocus);
-    setAnimated(false);
-    setAlternatingRowColors(false);
-    setAllColumnsShowFocus(true);
-    setRootIsDecorated(false);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
-    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setSelectionBehavior(QAbstractItemView::SelectRows);
-    setSelectionMode(QAbstractItemView::ExtendedSelection);
-    setFrameShape(QFrame::NoFrame);
-    setContextMenuPolicy(Qt::CustomContextMenu);
-    const int nSide = _CDbItem::itemIconSize();
-    setIconSize(QSize(nSide, nSide));
+    setUpFlatList(*this);
     m_bEditable = bModifiable;
 
     _CItemListHeader::setCaptions(*this, m_sCaptions.split(QLatin1Char('|')));

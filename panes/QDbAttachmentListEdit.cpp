@@ -189,19 +189,7 @@ void QDbAttachmentList::dragMoveEvent(QDragMoveEvent* pEvent)
     if (isReadonly() || !m_bEditable || !pData || !pData->hasUrls() ||
         pData->hasFormat(_CDragStamp::attachmentsFormat()))
         return;
-    switch (modsOf(pEvent->keyboardModifiers())) {
-    case _TMods::Shift:
-        pEvent->setDropAction(Qt::IgnoreAction);
-        break;
-    case _TMods::Alt:
-        pEvent->setDropAction(Qt::LinkAction);
-        pEvent->accept();
-        break;
-    default:
-        pEvent->setDropAction(Qt::CopyAction);
-        pEvent->accept();
-        break;
-    }
+    setDropActionByModifiers(*pEvent);
 }
 
 void QDbAttachmentList::dropEvent(QDropEvent* pEvent)

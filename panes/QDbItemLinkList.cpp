@@ -41,22 +41,7 @@ bool QDbItemLinkList::_CTreeWidgetItem::operator<(const QTreeWidgetItem& xOther)
 QDbItemLinkList::QDbItemLinkList(QWidget* pParent, _CDbItem* pDb) : QTreeWidgetEx(pParent), m_pDb(pDb)
 {
     registerMetaTypes();
-    setFocusPolicy(Qt::WheelFocus);
-    setAnimated(false);
-    setAlternatingRowColors(false);
-    setAllColumnsShowFocus(true);
-    setRootIsDecorated(false);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
-    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setSelectionBehavior(QAbstractItemView::SelectRows);
-    setSelectionMode(QAbstractItemView::ExtendedSelection);
-    setFrameShape(QFrame::NoFrame);
-    setContextMenuPolicy(Qt::CustomContextMenu);
-    const int nSide = _CDbItem::itemIconSize();
-    setIconSize(QSize(nSide, nSide));
+    setUpFlatList(*this);
 
     _CItemListHeader::setCaptions(*this, _CItemListHeader::captionsOf(QStringLiteral("List.Header.ItemLinks"),
                                                                       QStringLiteral("Related Items|Date Modified|Location")));

@@ -22,7 +22,10 @@
 #include <QDebug>
 #include <QFocusEvent>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QResizeEvent>
+
+#include <functional>
 
 namespace
 {
@@ -202,10 +205,35 @@ QString QDbOutlineView::pathOf(QTreeWidgetItem* pItem) const
 {
     if (!pItem)
         return QString();
-    QString sTail;
-    for (QTreeWidgetItem* p = pItem; p; p = p->parent())
-        sTail = _CLocalFile::concatenate(nameOf(p), sTail, QStringLiteral("/"));
-    return _CDbLayout::sDataRoot + sTail;
+    // Folder names hold no "/": the path is the names from the top down, each with "/"
+    // after it (a placeholder's empty name adds nothing, so it has its parent's path).
+    QString vNames[16];
+    QStringList vMore;
+    int nDepth = 0;
+    int nSize = _CDbLayout::sDataRoot.size();
+    for (QTreeWidgetItem* p = pItem; p; p = p->parent()) {
+        QString s = nameOf(p);
+        nSize += s.size() + 1;
+        if (nDepth < 16)
+            vNames[nDepth] = std::move(s);
+        else
+            vMore.prepend(std::move(s));
+        ++nDepth;
+    }
+    QString sPath;
+    sPath.reserve(nSize);
+    sPath += _CDbLayout::sDataRoot;
+    for (const QString& s : qAsConst(vMore)) {
+        if (!s.isEmpty())
+            sPath += s + QLatin1Char('/');
+    }
+    for (int i = qMin(nDepth, 16) - 1; i >= 0; --i) {
+        if (!vNames[i].isEmpty()) {
+            sPath += vNames[i];
+            sPath += QLatin1Char('/');
+        }
+    }
+    return sPath;
 }
 
 QString QDbOutlineView::curPath() const
@@ -301,7 +329,13 @@ void QDbOutlineView::ensureChildItems(QTreeWidgetItem* pItem, bool bRecursive)
         if (!sCurPath.isEmpty() && _CLocalFile::isAncestorOf(sParentPath, sCurPath))
             setCurItem(nullptr, false);
         const int n = countOfChildren(pItem, true);
-        qDeleteAll(pItem->takeChildren());
+        if (pItem->childCount() == 1 && !childrenLoaded(pItem)) {
+            // The placeholder becomes the first child: removing rows makes Qt walk every
+            // persistent index, which would cost a full pass per branch expanded.
+            m_pReusedPlaceholder = pItem->child(0);
+        } else {
+            qDeleteAll(pItem->takeChildren());
+        }
         emit infoItemsCountChanged(-n);
     } else {
         setCurItem(nullptr, false);
@@ -313,6 +347,10 @@ void QDbOutlineView::ensureChildItems(QTreeWidgetItem* pItem, bool bRecursive)
     qDebug().noquote() << "Load child info items:"
                        << (pItem ? QStringLiteral("<%1>").arg(pItem->text(0)) : QStringLiteral("[Root]"));
     loadChildItems(pItem, sParentPath, bRecursive, nullptr);
+    if (QTreeWidgetItem* p = m_pReusedPlaceholder) {
+        m_pReusedPlaceholder = nullptr; // no child came: the branch is empty now
+        delete p;
+    }
 }
 
 void QDbOutlineView::ensureChildItems(const QString& sQsfPath, bool bRecursive)
@@ -347,6 +385,16 @@ void QDbOutlineView::loadChildItems(QTreeWidgetItem* pParent, const QString& sPa
 QTreeWidgetItem* QDbOutlineView::createItem(QTreeWidgetItem* pParent, int nIndex, const _CItemData& xData)
 {
     exitEditMode();
+    QTreeWidgetItem* pReused = m_pReusedPlaceholder;
+    if (pReused && (pReused->parent() != pParent || nIndex >= 0 || xData.m_sName.isEmpty()))
+        pReused = nullptr;
+    if (pReused) {
+        m_pReusedPlaceholder = nullptr;
+        pReused->setData(0, Qt::UserRole, QVariant::fromValue(xData));
+        refreshItem(pReused);
+        emit infoItemsCountChanged(1);
+        return pReused;
+    }
     auto* pItem = new _CTreeWidgetItem(0);
     pItem->m_pTreeWidgetEx = this;
     pItem->setData(0, Qt::UserRole, QVariant::fromValue(xData));
@@ -365,6 +413,28 @@ QTreeWidgetItem* QDbOutlineView::createItem(QTreeWidgetItem* pParent, int nIndex
     if (!xData.m_sName.isEmpty())
         emit infoItemsCountChanged(1);
     return pItem;
+}
+
+void QDbOutlineView::selectAll()
+{
+    const QAbstractItemView::SelectionMode nMode = selectionMode();
+    if (nMode == QAbstractItemView::SingleSelection || nMode == QAbstractItemView::NoSelection)
+        return;
+    QItemSelection xSel;
+    // One range per shown branch; the tree has one column, so each range holds whole rows.
+    std::function<void(const QModelIndex&)> fnBranch = [&](const QModelIndex& xParent) {
+        const int n = model()->rowCount(xParent);
+        if (n == 0)
+            return;
+        xSel.append(QItemSelectionRange(model()->index(0, 0, xParent), model()->index(n - 1, 0, xParent)));
+        for (int i = 0; i < n; ++i) {
+            const QModelIndex x = model()->index(i, 0, xParent);
+            if (isExpanded(x))
+                fnBranch(x);
+        }
+    };
+    fnBranch(QModelIndex());
+    selectionModel()->select(xSel, QItemSelectionModel::ClearAndSelect);
 }
 
 int QDbOutlineView::selectedInfoItems(QStringList& vPaths) const

@@ -110,6 +110,9 @@ public:
     void refreshChildItems(QTreeWidgetItem* pItem, bool bRecursive, bool bLoad);
     void refreshInterface();
     void adjustColumnsWidth() {}
+    // Selects every row shown (the rows of expanded branches), as QTreeView does, in one
+    // range per branch: Qt's own way merges the ranges pairwise.
+    void selectAll() override;
 
     // ---- display ----
     // False for no row or a row whose folder is gone (the row is left as it was).
@@ -295,6 +298,8 @@ private:
     // constant time.
     QHash<QString, int> m_mExpandedBranches;
     _CSelectionByPath* m_pHeld = nullptr; // see _CHeldSelection
+    // The placeholder of the branch being loaded, made its first child (see ensureChildItems).
+    QTreeWidgetItem* m_pReusedPlaceholder = nullptr;
 
     QAction* m_pActDropBefore = nullptr;
     QAction* m_pActDropAfter = nullptr;

@@ -321,19 +321,7 @@ void QDbRelationList::dragMoveEvent(QDragMoveEvent* pEvent)
     sortDropped(pEvent->mimeData(), vFiles, vImages, false);
     if (vFiles.isEmpty() && vImages.isEmpty())
         return;
-    switch (modsOf(pEvent->keyboardModifiers())) {
-    case _TMods::Shift:
-        pEvent->setDropAction(Qt::IgnoreAction);
-        break;
-    case _TMods::Alt:
-        pEvent->setDropAction(Qt::LinkAction);
-        pEvent->accept();
-        break;
-    default:
-        pEvent->setDropAction(Qt::CopyAction);
-        pEvent->accept();
-        break;
-    }
+    setDropActionByModifiers(*pEvent);
 }
 
 void QDbRelationList::dropEvent(QDropEvent* pEvent)

@@ -88,23 +88,9 @@ QDbTagResList::QDbTagResList(QWidget* pParent, _CDbItem* pDb, bool bEditable) : 
                                QStringLiteral("Info Item|Date Modified|Labels|Calendar|Location"));
     m_sDefWidths = QStringLiteral("200,120,250,220,400");
 
-    setFocusPolicy(Qt::WheelFocus);
-    setAlternatingRowColors(false);
-    setAllColumnsShowFocus(true);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
-    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setSelectionBehavior(QAbstractItemView::SelectRows);
-    setSelectionMode(QAbstractItemView::ExtendedSelection);
-    setFrameShape(QFrame::NoFrame);
+    setUpFlatList(*this);
     setSortingEnabled(true);
-    setRootIsDecorated(false);
-    setContextMenuPolicy(Qt::CustomContextMenu);
     m_bEditable = bEditable;
-    const int nSide = _CDbItem::itemIconSize();
-    setIconSize(QSize(nSide, nSide));
     m_nDblClickAction = 1;
 
     _CItemListHeader::setCaptions(*this, m_sCaptions.split(QLatin1Char('|')));

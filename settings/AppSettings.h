@@ -20,7 +20,12 @@
 #include <QStringList>
 #include <QVector>
 
+class QAbstractButton;
+class QAction;
+class QIcon;
 class QNetworkProxy;
+class QPixmap;
+class QWidget;
 
 // Members bound to settings keys are named mechanically from the key: "m_", a type
 // prefix (b bool, n int or 64-bit int, u unsigned, d double, s string, sz size, rc rect,
@@ -142,6 +147,28 @@ public:
     // empty passcode or when the storage library is not loaded.
     static QString passcodeDigest(const QString& sPasscode);
     QNetworkProxy networkProxy() const;
+
+    // --- UI resources: one-line entry points over _CUiIcons, _CCommonIcons, _CAppActions
+    // and _CUiMacros, where the work and its contracts are (AppSettingsUi.cpp). Actions go
+    // to the program's registry (appActions(), over g_xOpt), macros to its one table. ---
+    QString getImgFilePathByName(const QString& sName) const;
+    QPixmap pixmapByName(const QString& sName, const QSize& xSize) const;
+    QIcon iconByName(const QString& sName, const QSize& xSize) const;
+    static QString svgWithColor(const QString& sSvg, const QString& sColor);
+    QString svgWithIconColor(const QString& sSvg) const;
+    QString getImgFilePathByKey(const QString& sKey) const;
+    QPixmap pixmapByKey(const QString& sKey, const QSize& xSize) const;
+    QIcon iconByKey(const QString& sKey, const QSize& xSize) const;
+    void loadCommonIcons();
+    QAction* createActionSimply(const QString& sId, const QString& sText, const QString& sHint, QWidget* pParent,
+                                bool bRegister);
+    QAction* createAction(const QString& sId, const QString& sDefText, QWidget* pParent, bool bRegister = true);
+    QAction* createActionForPopup(const QString& sId, const QString& sDefText, bool bCheckable, QWidget* pParent);
+    void setButtonDispInfo(const QString& sKey, const QString& sDefText, QAbstractButton* pButton) const;
+    int resizeDynamicActions(const QString& sPrefix, int nMax);
+    QString idOfAppAction(const QAction* pAction) const;
+    int updateAppUiMacros();
+    QString applyAppUiMacros(const QString& sText, bool bCleanUp) const;
 
     // --- records ---
     // Copies the first recent-database record of the same file into xEntry.

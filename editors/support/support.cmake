@@ -2,7 +2,8 @@
 #   scripts/marked/marked.js        the marked library, copied from Debian's libjs-marked
 #   scripts/marked/marked.tweaks.js our render entry point and extensions
 #   scripts/marked/marked.html      our page template
-#   scripts/hljs/highlight.min.js   linked to Debian's libjs-highlight.js (with its styles)
+#   scripts/hljs/highlight.min.js   linked to Debian's libjs-highlight.js (its styles are
+#                                   copied into scripts/hljs/styles by the dialogs folder)
 #   scripts/mathjax                 linked to Debian's libjs-mathjax (MathJax 2)
 #   scripts/hlqt/*.js               our syntax definitions and chooser
 #   themes/<theme>/hlqt*.css        our highlight styles
@@ -48,7 +49,6 @@ add_custom_command(OUTPUT "${EDITORS_LINKS_STAMP}"
   COMMAND ${CMAKE_COMMAND} -E make_directory "${EDITORS_SCRIPTS_RUNTIME_DIR}/hljs"
   COMMAND ${CMAKE_COMMAND} -E create_symlink "${TARNEL_HLJS_DIR}/highlight.min.js"
           "${EDITORS_SCRIPTS_RUNTIME_DIR}/hljs/highlight.min.js"
-  COMMAND ${CMAKE_COMMAND} -E create_symlink "${TARNEL_HLJS_DIR}/styles" "${EDITORS_SCRIPTS_RUNTIME_DIR}/hljs/styles"
   COMMAND ${CMAKE_COMMAND} -E create_symlink "${TARNEL_MATHJAX_DIR}" "${EDITORS_SCRIPTS_RUNTIME_DIR}/mathjax"
   COMMAND ${CMAKE_COMMAND} -E touch "${EDITORS_LINKS_STAMP}"
   COMMENT "Linking highlight.js and MathJax" VERBATIM)

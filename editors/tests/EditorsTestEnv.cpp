@@ -1,6 +1,7 @@
 // Shared helpers of the editor tests.
 #include "EditorsTestEnv.h"
 
+#include "core/HtmlUtils.h"
 #include "core/KeyValEntries.h"
 #include "core/QLibraryEx.h"
 #include "settings/AppSettings.h"
@@ -29,6 +30,7 @@ void resetSettings()
     g_xOpt.m_sAppUIBaseTheme = QStringLiteral("common");
     g_xOpt.m_vExtsImages = QStringList{QStringLiteral("png"), QStringLiteral("jpg"), QStringLiteral("gif")};
     g_xOpt.m_xUIFont = QFont(QStringLiteral("DejaVu Sans"), 10);
+    _CHtmlUtils::setEntitiesFilePath(runDir() + QStringLiteral("/specs/htmlentities.ini"));
     uiMacros().update(g_xOpt);
 }
 

@@ -86,10 +86,3 @@ public:
 };
 } // namespace editors_test
 
-#include <ostream>
-
-// Readable failure messages for Qt texts.
-inline void PrintTo(const QString& s, std::ostream* pOut)
-{
-    *pOut << '"' << s.toStdString() << '"';
-}

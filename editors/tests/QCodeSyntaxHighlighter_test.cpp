@@ -199,7 +199,11 @@ TEST(HighlightWithShippedFiles, IntIsAKeywordOfCpp)
     const QTextCharFormat fInt = c.charFormat();
     c.setPosition(5);
     const QTextCharFormat fX = c.charFormat();
-    EXPECT_TRUE(fInt.hasProperty(QTextFormat::ForegroundBrush));
+    QTextDocument xScratch;
+    const QCodeSyntaxHighlighter xCpp(&xScratch, QStringList{QStringLiteral("cpp")});
+    const QTextCharFormat fKeyword = xCpp.styles().value(QStringLiteral("keyword"));
+    ASSERT_TRUE(fKeyword.hasProperty(QTextFormat::ForegroundBrush));
+    EXPECT_EQ(fInt.foreground().color(), fKeyword.foreground().color());
     EXPECT_NE(fInt.foreground().color(), fX.foreground().color());
     EXPECT_EQ(fInt.fontWeight(), QFont::Bold);
     EXPECT_TRUE(QFontInfo(xDoc.defaultFont()).fixedPitch() || sHtml.contains(QStringLiteral("font-family")));

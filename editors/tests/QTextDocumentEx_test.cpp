@@ -88,6 +88,8 @@ TEST(TextDocumentEx, PixmapOfEachSourceKind)
     ASSERT_TRUE(editors_test::putFile(*pDb, QStringLiteral("/Viduruvid/data/a1/pic.png"), pngBytes(7, 5)));
     const QString sDiskFile = qs(xTmp.file("disk.png"));
     ASSERT_TRUE(tarnel_test::writeFileBytes(sDiskFile.toStdString(), pngBytes(4, 3).toStdString()));
+    ASSERT_TRUE(tarnel_test::writeFileBytes((QDir::homePath() + QStringLiteral("/home.png")).toStdString(),
+                                            pngBytes(3, 9).toStdString()));
     const QString sSpaced = qs(xTmp.file("with blank.png"));
     ASSERT_TRUE(tarnel_test::writeFileBytes(sSpaced.toStdString(), pngBytes(2, 2).toStdString()));
 
@@ -111,6 +113,9 @@ TEST(TextDocumentEx, PixmapOfEachSourceKind)
         {QStringLiteral("FILE://") + sDiskFile, QSize(4, 3)},
         {QString(sSpaced).replace(QLatin1Char(' '), QStringLiteral("%20")), QSize(2, 2)},
         {QStringLiteral("file://") + qs(xTmp.file("nothing.png")), QSize()},
+        {QStringLiteral("${HOME}/home.png"), QSize(3, 9)},             // a relative-path variable first
+        {QStringLiteral("${home}/home.png"), QSize(3, 9)},
+        {QStringLiteral("${NOSUCHVAR}/home.png"), QSize()},
         {QStringLiteral("c:pic.png"), QSize()},                        // a name with ":" is never looked up
         {QStringLiteral("sub/pic.png"), QSize()},
         {QStringLiteral("http://example.org/pic.png"), QSize()},

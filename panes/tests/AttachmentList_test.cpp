@@ -116,6 +116,30 @@ TEST_F(AttachmentList, RowsShowSizesRatiosTypesAndTheCaseSensitiveDefaultNoteRul
     EXPECT_EQ(pList->topLevelItemCount(), 0);
 }
 
+TEST_F(AttachmentList, TooltipsShowBytesDatesAndEscapedCellTexts)
+{
+    addFile(m_sItem, QStringLiteral("m.txt"), QByteArray(1234, 'x'), QStringLiteral("<b>a</b> & c"));
+    setModifyTime(m_sItem + QStringLiteral("m.txt"), 86400);
+    auto pList = makeList();
+    QTreeWidgetItem* p = pList->itemOf(QStringLiteral("m.txt"));
+    ASSERT_TRUE(p);
+    const QString sEscaped = QStringLiteral("<html><body>&lt;b&gt;a&lt;/b&gt; &amp; c</body></html>");
+    for (const bool bDetailed : {true, false}) {
+        g_xOpt.m_bRelationAttachmentTooltipDetailed = bDetailed;
+        // markup typed into a comment shows as typed, detailed or not
+        EXPECT_EQ(p->data(QDbAttachmentList::ColComment, Qt::ToolTipRole).toString(), sEscaped) << bDetailed;
+        EXPECT_EQ(p->data(QDbAttachmentList::ColSize, Qt::ToolTipRole).toString(),
+                  bDetailed ? QStringLiteral("1,234") : QStringLiteral("<html><body>1.2 KiB</body></html>"));
+        EXPECT_EQ(p->data(QDbAttachmentList::ColDate, Qt::ToolTipRole).toString().isEmpty(), false) << bDetailed;
+    }
+    // an empty cell has no tooltip
+    ASSERT_TRUE(pList->itemOf(QStringLiteral("m.txt")));
+    addFile(m_sItem, QStringLiteral("n.txt"), "n");
+    pList->reloadItems(false);
+    EXPECT_FALSE(pList->itemOf(QStringLiteral("n.txt"))->data(QDbAttachmentList::ColComment, Qt::ToolTipRole).isValid());
+    g_xOpt.m_bRelationAttachmentTooltipDetailed = true;
+}
+
 TEST_F(AttachmentList, StatusTextAlternatingColoursAndSelectedItems)
 {
     for (const char* psz : {"1.txt", "2.txt", "3.txt"})

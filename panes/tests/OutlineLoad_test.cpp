@@ -11,6 +11,7 @@
 #include "widgets/QStyledItemDelegateInfoItem.h"
 #include "widgets/TempValueChange.h"
 
+#include <QImage>
 #include <QLineEdit>
 #include <QTest>
 
@@ -307,4 +308,50 @@ TEST_F(OutlineLoad, EditingStartsWithTheStoredTitleAndStoresWhatTheEditorHolds)
     ASSERT_TRUE(m_pDb->removeFolder(m_sA1x, false));
     m_pView->onItemEditBegin(row(m_sA1x), 0, sText, bCancel);
     EXPECT_TRUE(bCancel);
+}
+
+TEST_F(OutlineLoad, CalendarEntriesIconsAndTheIconHueFollowTheDatabase)
+{
+    fill();
+    ASSERT_TRUE(m_pDb->linkWithCalendar(m_sA1, QDate(2024, 5, 6), QDate(), 0, 0));
+    m_pView->ensureChildItems(nullptr, false);
+    QTreeWidgetItem* pA1 = row(m_sA1);
+    const QVariant vCal = pA1->data(0, QStyledItemDelegateInfoItem::RoleCalendar);
+    ASSERT_TRUE(vCal.canConvert<_CCalendarItem>());
+    EXPECT_EQ(vCal.value<_CCalendarItem>().m_dStart, QDate(2024, 5, 6));
+    EXPECT_FALSE(row(m_sA2)->data(0, QStyledItemDelegateInfoItem::RoleCalendar).isValid());
+    ASSERT_TRUE(m_pDb->unlinkWithCalendar(m_sA1));
+    m_pView->refreshItem(pA1);
+    EXPECT_FALSE(pA1->data(0, QStyledItemDelegateInfoItem::RoleCalendar).isValid());
+
+    // A dark custom icon gives white text on its hue; a styled item ignores the hue.
+    QImage xImage(32, 32, QImage::Format_RGB32);
+    xImage.fill(QColor(20, 20, 120));
+    const QString sImage = qs(m_xDir.file("dark.png"));
+    ASSERT_TRUE(xImage.save(sImage));
+    const qint64 nIcon = m_pDb->replaceCustomIcon(-1, sImage);
+    ASSERT_GE(nIcon, 0);
+    QTreeWidgetItem* pB = row(root() + "b/");
+    ASSERT_TRUE(m_pView->setItemIcon(pB, nIcon));
+    ASSERT_TRUE(m_pView->setItemIcon(pA1, nIcon));
+    EXPECT_FALSE(pB->icon(0).isNull());
+    {
+        _CTempValueChange<bool> xNoIcons(&g_xOpt.m_bNavOutlineShowCustomIcons, false);
+        m_pView->refreshInterface();
+        EXPECT_TRUE(pB->icon(0).isNull());
+        EXPECT_EQ(m_pView->iconSize(), QSize(0, 0));
+    }
+    m_pView->refreshInterface();
+    EXPECT_EQ(m_pView->iconSize(), QSize(16, 16));
+    EXPECT_FALSE(pB->icon(0).isNull());
+    _CTextStyle xBold;
+    xBold.m_bStyleSet = true;
+    xBold.m_bBold = true;
+    ASSERT_TRUE(_CDbTableOps::setInfoItemStyle(*m_pDb, m_sA1, xBold));
+    _CTempValueChange<bool> xHue(&g_xOpt.m_bNavOutlineIconHueAsBackground, true);
+    m_pView->refreshInterface();
+    EXPECT_EQ(pB->data(0, QStyledItemDelegateInfoItem::RoleTextColor).value<QColor>(), QColor(Qt::white));
+    EXPECT_TRUE(pB->data(0, QStyledItemDelegateInfoItem::RoleBackColor).value<QColor>().isValid());
+    EXPECT_FALSE(pB->data(0, Qt::FontRole).isValid());
+    EXPECT_FALSE(pA1->data(0, QStyledItemDelegateInfoItem::RoleBackColor).isValid());
 }
