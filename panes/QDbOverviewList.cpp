@@ -9,6 +9,7 @@
 #include "model/CalendarItems.h"
 #include "model/DbItem.h"
 #include "model/DbTableOps.h"
+#include "model/IndexEngine.h"
 #include "model/LabelRoot.h"
 #include "panes/PaneQsf_p.h"
 #include "settings/AppSettings.h"
@@ -216,7 +217,7 @@ void QDbOverviewList::loadOverview()
     setCell(m_pBookmarkItems, ColValue, QString::number(m_pDb->countOfBookmarks()));
 
     setFileRow(m_pQsfDll, g_xQsfDll.isLoaded() ? lowerExt(g_xQsfDll.path()) : QString());
-    // TODO(full-text index binding): the indexer row from _CIndexEngine::pathToIndexer.
+    setFileRow(m_pIndexer, lowerExt(g_xIndexEngine.pathToIndexer()));
 
     loadStatistics();
 }

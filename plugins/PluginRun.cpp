@@ -4,6 +4,7 @@
 #include "core/NamedVar.h"
 #include "core/TextFile.h"
 #include "core/Url.h"
+#include "model/IndexEngine.h"
 #include "plugins/ByteArrayScriptable.h"
 #include "plugins/PluginContext.h"
 #include "plugins/PluginItems.h"
@@ -229,6 +230,28 @@ bool _CPluginRun::pasteMimeData(QJSEngine& xEngine, QJSValue xArg, const QMimeDa
 {
     return runPluginScriptByID(xEngine, QStringLiteral("p.PasteMimeData"),
                                pasteArgument(xEngine, xArg, pData), false);
+}
+
+_CDocParserAnswer _CPluginRun::runDocParser(const _CDocParserArgs& xArgs)
+{
+    _CDocParserAnswer xAnswer;
+    QMainWndBase* pMainWnd = QMainWndBase::s_pMainWnd;
+    if (!pMainWnd)
+        return xAnswer;
+    // An engine for this document only: nothing one parse leaves behind reaches the next.
+    QJSEngine xEngine;
+    QJSValue xArg = xEngine.newObject();
+    xArg.setProperty(QStringLiteral("data"), _CByteArrayScriptable::_makeJSValue(xEngine, xArgs.m_vData));
+    xArg.setProperty(QStringLiteral("src"), xArgs.m_sSrc);
+    xArg.setProperty(QStringLiteral("ext"), xArgs.m_sExt);
+    xArg.setProperty(QStringLiteral("info"), xArgs.m_sInfo);
+    xArg.setProperty(QStringLiteral("limit"), double(xArgs.m_nLimit));
+    if (!pMainWnd->runPluginScriptByID(xEngine, QStringLiteral("p.DocParser"), xArg, false))
+        return xAnswer;
+    const QJSValue v = xEngine.globalObject().property(QStringLiteral("returnValue"));
+    xAnswer.m_sText = v.isUndefined() || v.isNull() ? QString() : v.toString();
+    xAnswer.m_nKind = xAnswer.m_sText.isEmpty() ? _CDocParserAnswer::NoText : _CDocParserAnswer::Text;
+    return xAnswer;
 }
 
 void _CPluginRun::requestExit(int nRetCode)

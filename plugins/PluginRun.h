@@ -1,6 +1,7 @@
 // Running plug-in code: the steps behind the main window's plug-in runs (a script text, a
-// plug-in by id, the catalogue entry of a menu action), the paste argument, and leaving
-// the program from a script once its run has returned.
+// plug-in by id, the catalogue entry of a menu action), the paste argument, the document
+// parser of the full-text index, and leaving the program from a script once its run has
+// returned.
 #pragma once
 
 #include <QJSValue>
@@ -9,6 +10,8 @@
 class QJSEngine;
 class QMimeData;
 class _CPluginItem;
+struct _CDocParserAnswer;
+struct _CDocParserArgs;
 
 class _CPluginRun
 {
@@ -35,6 +38,13 @@ public:
     static bool pasteMimeData(QJSEngine& xEngine, QJSValue xArg, const QMimeData* pData);
     // Only the argument filling of pasteMimeData (what the plug-in would receive).
     static QJSValue pasteArgument(QJSEngine& xEngine, QJSValue xArg, const QMimeData* pData);
+
+    // The document parser the program installs with g_xIndexEngine.setParserRunner:
+    // "p.DocParser" run by the main window on an engine made for the document, with an
+    // argument object ("data" a CByteArray of the bytes, "src", "ext", "info", "limit");
+    // the text is the engine's global "returnValue" (undefined or null: no text). A failure
+    // without a main window or when the run fails.
+    static _CDocParserAnswer runDocParser(const _CDocParserArgs& xArgs);
 
     // A script's exit or quit: remembered while a run is in progress and carried out when
     // the outermost run has returned (the main window closes through its close handling,

@@ -1,7 +1,8 @@
 // Plug-in runs as the main window makes them: menu runs, runs by id, errors and their
-// boxes, quiet runs, leaving the program, and the paste argument.
+// boxes, quiet runs, leaving the program, the paste argument and the document parser.
 #include "ScriptFixture.h"
 
+#include "model/IndexEngine.h"
 #include "plugins/ByteArrayScriptable.h"
 #include "plugins/PluginItems.h"
 #include "plugins/PluginRun.h"
@@ -151,6 +152,54 @@ TEST_F(PluginRuns, ExitWaitsForTheRunToReturn)
     const auto xReturn = _CScriptFixture::runCode("var r = exit(5); quit(); logi('r=' + r);");
     EXPECT_EQ(xReturn.logLines("js: r=5").size(), 1);
     EXPECT_EQ(xWnd.m_vExitRequests, (QList<int>{3, 0})); // the last request wins, once
+}
+
+TEST_F(PluginRuns, TheDocumentParserRunsThroughTheMainWindow)
+{
+    _CDocParserArgs x;
+    x.m_vData = QByteArray("d\xC3\xA4ta");
+    x.m_sSrc = QStringLiteral("/v/d/1/a.pdf");
+    x.m_sExt = QStringLiteral("pdf");
+    x.m_sInfo = QStringLiteral("A/a.pdf");
+    x.m_nLimit = 99;
+    add("parser.js", "p.DocParser", "");
+    EXPECT_EQ(_CPluginRun::runDocParser(x).m_nKind, _CDocParserAnswer::Failure); // no main window
+
+    _CTestMainWnd xWnd;
+    struct _CCase
+    {
+        const char* pszCode;
+        _CDocParserAnswer::_TKind nKind;
+        const char* pszText;
+    };
+    const _CCase vCases[] = {
+        {"var a = plugin.argument();\n"
+         "returnValue = [a.data.toStr('UTF8'), a.data.size(), a.src, a.ext, a.info, a.limit].join('|');",
+         _CDocParserAnswer::Text, "d\xC3\xA4ta|5|/v/d/1/a.pdf|pdf|A/a.pdf|99"},
+        {"returnValue = 42;", _CDocParserAnswer::Text, "42"},
+        {"returnValue = null;", _CDocParserAnswer::NoText, ""},
+        {"returnValue = undefined;", _CDocParserAnswer::NoText, ""},
+        {"var nothing = 1;", _CDocParserAnswer::NoText, ""},
+        {"returnValue = 'lost'; undefinedFunction();", _CDocParserAnswer::Failure, ""},
+    };
+    for (const _CCase& c : vCases) {
+        SCOPED_TRACE(c.pszCode);
+        _CPluginItems::s_vItems.clear();
+        add("parser.js", "p.DocParser", QString::fromUtf8(c.pszCode));
+        _CUiResponder::_CScope xScope; // a failed run shows its boxes; each is rejected
+        const _CDocParserAnswer a = _CPluginRun::runDocParser(x);
+        EXPECT_EQ(a.m_nKind, c.nKind);
+        EXPECT_EQ(a.m_sText, QString::fromUtf8(c.pszText));
+        // The run is not quiet: a failing parser says so in a box.
+        EXPECT_EQ(_CUiResponder::shown().isEmpty(), c.nKind != _CDocParserAnswer::Failure);
+    }
+
+    // Installed as the index engine's runner, parse answers with the plug-in's text.
+    _CPluginItems::s_vItems.clear();
+    add("parser.js", "p.DocParser", "returnValue = 'through ' + plugin.argument().ext;");
+    _CIndexEngine xEngine;
+    xEngine.setParserRunner(&_CPluginRun::runDocParser);
+    EXPECT_EQ(xEngine.parse(x.m_vData, QString(), x.m_sSrc, x.m_sExt, 0, QString()), QStringLiteral("through pdf"));
 }
 
 TEST(PasteArgument, SettingsAndMimeFormats)
