@@ -217,7 +217,9 @@ void QDbOverviewList::loadOverview()
     setCell(m_pBookmarkItems, ColValue, QString::number(m_pDb->countOfBookmarks()));
 
     setFileRow(m_pQsfDll, g_xQsfDll.isLoaded() ? lowerExt(g_xQsfDll.path()) : QString());
-    setFileRow(m_pIndexer, lowerExt(g_xIndexEngine.pathToIndexer()));
+    // the engine answers "N/A" rather than a path while no indexer is loaded: the row stays empty
+    const QString sIndexer = g_xIndexEngine.pathToIndexer();
+    setFileRow(m_pIndexer, QFileInfo(sIndexer).isAbsolute() ? lowerExt(sIndexer) : QString());
 
     loadStatistics();
 }

@@ -60,9 +60,9 @@ TEST_F(OverviewList, ShowsFilesAttributesCountsAndTwentySixStatistics)
     EXPECT_EQ(value(xList, "Item Links"), QStringLiteral("0"));
     EXPECT_EQ(value(xList, "Bookmark Items"), QStringLiteral("0"));
     EXPECT_EQ(value(xList, "Storage"), QStringLiteral("qsf5.so"));
-    // the indexer row names the engine's library, or "N/A" while it has none loaded
+    // the indexer row names the engine's library, and stays empty while it has none loaded
     EXPECT_EQ(value(xList, "Indexer"), g_xIndexEngine.pathToIndexer() == QStringLiteral("N/A")
-                                           ? QStringLiteral("N/A") : QStringLiteral("index.so"));
+                                           ? QString() : QStringLiteral("index.so"));
 
     QTreeWidgetItem* pStats = xList.topLevelItem(5);
     ASSERT_EQ(pStats->childCount(), 26);
