@@ -4,22 +4,15 @@
 // the same run, walks the same tree with listFolders and getHint. At the end each
 // operation's time at 10,000 items is printed against its time at 1,000 (the aim is at
 // most 12 times), and the expand-all time against the reference walk.
-#include "core/KeyValEntries.h"
-#include "core/QLibraryEx.h"
+#include "bench/PaneBenchMain.h"
 #include "editors/FindOptions.h"
 #include "model/DbItem.h"
 #include "panes/QDbOutlineView.h"
-#include "settings/AppSettings.h"
 
-#include <QApplication>
 #include <QFile>
 
-#include <benchmark/benchmark.h>
-
 #include <cstdio>
-#include <map>
 #include <memory>
-#include <string>
 #include <unistd.h>
 
 namespace
@@ -185,62 +178,21 @@ BENCHMARK(BM_SelectAll)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Move100IntoAnotherItem)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FindLastRowOfCollapsedTree)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
 
-// The console output, and each run's time per iteration kept by name.
-class RatioReporter : public benchmark::ConsoleReporter
-{
-public:
-    void ReportRuns(const std::vector<Run>& vRuns) override
-    {
-        ConsoleReporter::ReportRuns(vRuns);
-        for (const Run& x : vRuns)
-            m_mTimes[x.benchmark_name()] = x.GetAdjustedRealTime();
-    }
-    void printRatios() const
-    {
-        std::printf("\n10,000 against 1,000 items (aim: at most 12x):\n");
-        for (const char* psz : {"BM_ReferenceWalk", "BM_RootLoadAndExpandAll", "BM_SelectAll",
-                                "BM_Move100IntoAnotherItem", "BM_FindLastRowOfCollapsedTree"}) {
-            const double a = time(std::string(psz) + "/1000/");
-            const double b = time(std::string(psz) + "/10000/");
-            if (a > 0)
-                std::printf("  %-32s %6.2fx\n", psz, b / a);
-        }
-        for (const char* pszN : {"1000", "10000"}) {
-            const double r = time(std::string("BM_ReferenceWalk/") + pszN + "/");
-            const double e = time(std::string("BM_RootLoadAndExpandAll/") + pszN + "/");
-            if (r > 0)
-                std::printf("expand all against the reference walk at %s items: %.1fx\n", pszN, e / r);
-        }
-    }
-
-private:
-    double time(const std::string& sPrefix) const
-    {
-        for (const auto& x : m_mTimes) {
-            if (x.first.rfind(sPrefix, 0) == 0 || x.first + "/" == sPrefix)
-                return x.second;
-        }
-        return 0;
-    }
-    std::map<std::string, double> m_mTimes;
-};
 } // namespace
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication xApp(argc, argv);
-    _CKeyValEntries xNone;
-    g_xOpt._ddx_settings(xNone, true);
-    if (!g_xQsfDll.setLibrary(QStringLiteral(TARNEL_RUNTIME_DIR "/qsf5.so"), true)) {
-        std::fprintf(stderr, "qsf5.so not found in %s\n", TARNEL_RUNTIME_DIR);
-        return 2;
-    }
-    // The log would dominate the timings.
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-    benchmark::Initialize(&argc, argv);
-    RatioReporter xReporter;
-    benchmark::RunSpecifiedBenchmarks(&xReporter);
-    xReporter.printRatios();
-    return 0;
+    _CTimesReporter xReporter;
+    return runPaneBenchmarks(argc, argv, xReporter, [&] {
+        std::printf("\n10,000 against 1,000 items (aim: at most 12x):\n");
+        for (const char* psz : {"BM_ReferenceWalk", "BM_RootLoadAndExpandAll", "BM_SelectAll",
+                                "BM_Move100IntoAnotherItem", "BM_FindLastRowOfCollapsedTree"})
+            xReporter.printRatio(psz, "1000", "10000");
+        for (const char* pszN : {"1000", "10000"}) {
+            const double r = xReporter.time("BM_ReferenceWalk", pszN);
+            const double e = xReporter.time("BM_RootLoadAndExpandAll", pszN);
+            if (r > 0)
+                std::printf("expand all against the reference walk at %s items: %.1fx\n", pszN, e / r);
+        }
+    });
 }

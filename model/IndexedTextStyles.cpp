@@ -43,6 +43,7 @@ bool _CIndexedTextStyles::styleOf(qint64 nID, _CTextStyle& xStyle) const
 
 void _CIndexedTextStyles::unserialize(const QString& sText)
 {
+    m_mStyles.clear();
     if (sText.isEmpty())
         return;
     const _CKeyValEntries xEntries(sText);
@@ -57,7 +58,8 @@ void _CIndexedTextStyles::unserialize(const QString& sText)
             continue;
         _CTextStyle xStyle;
         iniGet(xEntries, sPrefix, xStyle, xDef);
-        if (!xStyle.isEmpty())
+        // The first item of an id wins.
+        if (!xStyle.isEmpty() && !m_mStyles.contains(nID))
             m_mStyles.insert(nID, xStyle);
     }
 }

@@ -10,6 +10,7 @@
 #include "model/DbItem.h"
 #include "model/DbLayout.h"
 #include "model/DbTableOps.h"
+#include "panes/NavPaneUtils_p.h"
 #include "settings/AppActions.h"
 #include "settings/AppSettings.h"
 #include "settings/TextStyle.h"
@@ -116,17 +117,9 @@ QDbOutlineView::QDbOutlineView(QWidget* pParent, _CDbItem* pDb, bool bInclTrashe
 {
     registerMetaTypes();
 
-    setFocusPolicy(Qt::WheelFocus);
+    panes_p::setUpPaneTree(this);
     setMinimumWidth(50);
-    setAnimated(false);
     setHeaderHidden(true);
-    setAlternatingRowColors(false);
-    setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
-    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    setSelectionBehavior(QAbstractItemView::SelectRows);
     showLines(true);
 
     m_nDblClickAction = g_xOpt.m_bNavOutlineDblClickToExpand ? 0 : 1;
@@ -139,8 +132,6 @@ QDbOutlineView::QDbOutlineView(QWidget* pParent, _CDbItem* pDb, bool bInclTrashe
     m_bCurItemAlwaysSelected = true;
     setAllColumnsShowFocus(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
-    setFrameShape(QFrame::NoFrame);
-    setContextMenuPolicy(Qt::CustomContextMenu);
     header()->setSectionResizeMode(QHeaderView::ResizeToContents);
 
     connect(this, &QTreeWidget::itemExpanded, this, &QDbOutlineView::onItemExpanded);
@@ -153,11 +144,7 @@ QDbOutlineView::QDbOutlineView(QWidget* pParent, _CDbItem* pDb, bool bInclTrashe
     connect(this, &QTreeWidgetEx::itemEditBegin, this, &QDbOutlineView::onItemEditBegin);
     connect(this, &QTreeWidgetEx::itemEditEnd, this, &QDbOutlineView::onItemEditEnd);
 
-    auto makeAction = [this](const char* pszKey, const char* pszText) {
-        QAction* p = appActions().createActionForPopup(QLatin1String(pszKey), QLatin1String(pszText), false, this);
-        p->setObjectName(QLatin1String(pszKey));
-        return p;
-    };
+    auto makeAction = [this](const char* pszKey, const char* pszText) { return panes_p::popupAction(this, pszKey, pszText); };
     m_pActDropBefore = makeAction("Menu.Item.DropBefore", "Insert before");
     m_pActDropAfter = makeAction("Menu.Item.DropAfter", "Insert after");
     m_pActDropAsChild = makeAction("Menu.Item.DropAsChild", "Move as child item");

@@ -31,12 +31,11 @@ void registerMetaTypes()
 {
     static const bool s_bDone = [] {
         qRegisterMetaType<QDbTagResList::_CItemData>("QDbTagResList::_CItemData");
-        // the period travels in queued signals of the calendar pane too
-        qRegisterMetaType<_CCalendarPeriod>("_CCalendarPeriod");
-        qRegisterMetaType<QList<_CCalendarPeriod>>("QList<_CCalendarPeriod>");
         return true;
     }();
     Q_UNUSED(s_bDone);
+    // the period travels in queued signals of the calendar pane too
+    _CCalendarPeriod::registerMetaType();
 }
 
 // The period as the listing's log line names it (system locale).

@@ -14,6 +14,7 @@
 #include <QFont>
 #include <QMap>
 #include <QPair>
+#include <QPointer>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -126,6 +127,9 @@ public:
     QString msgOf(const QString& sKey, const QString& sDef) const;
     QString capOf(const QString& sKey, const QString& sDef) const;
     QString hintOf(const QString& sKey, const QString& sDefHint) const;
+    // Puts the predefined named styles (ids 0-8 and 30-34) into m_xTextStyle, each
+    // replacing the entry of its id and so moving after the user's styles.
+    void createDefTextStyles();
     QString getLanguageIniFilePath() const;
     void loadAppLocale();
 
@@ -220,6 +224,9 @@ public:
     int m_nFormatBrushMode = 0;
     _CTextCharFormat m_xFormatBrush;
     bool m_bStorageCanEncrypt = false;
+    // The navigation list or calendar that took the keyboard focus last; null once it
+    // lost it (or was destroyed). Panes set it on focus-in and clear it on focus-out.
+    QPointer<QWidget> m_pFocusWidget;
     // Folder of the document-parser libraries ("./" the program folder, "~/" home); no
     // settings key sets it. Parsers are never loaded from the program folder itself.
     QString m_sPathParserDll = QStringLiteral("./parsers/");
