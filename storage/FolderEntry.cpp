@@ -52,6 +52,20 @@ auto firstIndexed(const TList& v, const TMap& m, const std::string& sName, bool 
     return nullptr;
 }
 
+// Takes the entry out of the index's entries of the folded name; false when it is not
+// among them.
+template <typename TMap>
+bool eraseIndexed(TMap& m, const std::string& sFolded, const _CFileEntry* pEntry)
+{
+    const auto xRange = m.equal_range(sFolded);
+    for (auto it = xRange.first; it != xRange.second; ++it)
+        if (it->second == pEntry) {
+            m.erase(it);
+            return true;
+        }
+    return false;
+}
+
 // Title and extension of a leaf name, as the unique-name search uses them.
 std::string titleOf(const std::string& sName)
 {
@@ -246,13 +260,8 @@ void _CFolderEntry::unindexName(const _CFileEntry* pEntry, bool bFolder)
     if (!m_pNameIndex)
         return;
     try {
-        _CNameMap& m = bFolder ? m_pNameIndex->mFolders : m_pNameIndex->mFiles;
-        const auto xRange = m.equal_range(foldedName(pEntry->m_sName));
-        for (auto it = xRange.first; it != xRange.second; ++it)
-            if (it->second == pEntry) {
-                m.erase(it);
-                return;
-            }
+        (void)eraseIndexed(bFolder ? m_pNameIndex->mFolders : m_pNameIndex->mFiles, foldedName(pEntry->m_sName),
+                           pEntry);
     } catch (...) {
         m_pNameIndex.reset();
     }
@@ -264,15 +273,11 @@ void _CFolderEntry::_childRenamed(_CFileEntry* pEntry, const std::string& sOldNa
         return;
     try {
         const std::string sOld = foldedName(sOldName);
-        for (_CNameMap* pMap : {&m_pNameIndex->mFiles, &m_pNameIndex->mFolders}) {
-            const auto xRange = pMap->equal_range(sOld);
-            for (auto it = xRange.first; it != xRange.second; ++it)
-                if (it->second == pEntry) {
-                    pMap->erase(it);
-                    pMap->emplace(foldedName(pEntry->m_sName), pEntry);
-                    return;
-                }
-        }
+        for (_CNameMap* pMap : {&m_pNameIndex->mFiles, &m_pNameIndex->mFolders})
+            if (eraseIndexed(*pMap, sOld, pEntry)) {
+                pMap->emplace(foldedName(pEntry->m_sName), pEntry);
+                return;
+            }
     } catch (...) {
         m_pNameIndex.reset();
     }
