@@ -1,14 +1,16 @@
 // Outline pane benchmarks over databases of 1,000 and 10,000 items made by code: a root
-// load with everything expanded, selecting all rows, moving 100 selected items into
-// another item, and finding the last row of a collapsed tree. The reference, measured in
-// the same run, walks the same tree with listFolders and getHint. At the end each
-// operation's time at 10,000 items is printed against its time at 1,000 (the aim is at
-// most 12 times), and the expand-all time against the reference walk.
+// load with everything expanded, selecting all rows (also at both sizes in one loop),
+// moving 100 selected items into another item, and finding the last row of a collapsed
+// tree. The reference, measured in the same run, walks the same tree with listFolders and
+// getHint. At the end each operation's time at 10,000 items is printed against its time
+// at 1,000 (the aim is at most 12 times), and the expand-all time against the reference
+// walk.
 #include "bench/PaneBenchMain.h"
 #include "editors/FindOptions.h"
 #include "model/DbItem.h"
 #include "panes/QDbOutlineView.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 
 #include <cstdio>
@@ -62,10 +64,10 @@ QString templateDb(int nItems)
     return sPath;
 }
 
-// A fresh copy of the template, opened.
+// A fresh copy of the template, opened (one copy per size, so both sizes can be open).
 std::unique_ptr<_CDbItem> openCopy(int nItems)
 {
-    const QString sCopy = scratchDir() + QStringLiteral("/work.kvx");
+    const QString sCopy = scratchDir() + QStringLiteral("/work%1.kvx").arg(nItems);
     QFile::remove(sCopy);
     QFile::copy(templateDb(nItems), sCopy);
     auto p = std::make_unique<_CDbItem>();
@@ -127,6 +129,42 @@ void BM_SelectAll(benchmark::State& state)
     }
 }
 
+// Select all at both sizes in every iteration, so that a busy machine slows both alike;
+// the counter "x10" is the time at 10,000 items over the time at 1,000.
+void BM_SelectAllBothSizes(benchmark::State& state)
+{
+    struct _CSide
+    {
+        std::unique_ptr<_CDbItem> pDb;
+        std::unique_ptr<QDbOutlineView> pView;
+        qint64 nNsecs = 0;
+    };
+    _CSide aSides[2];
+    const int aItems[2] = {1000, 10000};
+    for (int i = 0; i < 2; ++i) {
+        aSides[i].pDb = openCopy(aItems[i]);
+        aSides[i].pView = std::make_unique<QDbOutlineView>(nullptr, aSides[i].pDb.get(), false);
+        aSides[i].pView->setSelectionMode(QAbstractItemView::ExtendedSelection);
+        aSides[i].pView->ensureChildItems(nullptr, false);
+        aSides[i].pView->expandItem(nullptr, true, true);
+    }
+    QElapsedTimer t;
+    for (auto _ : state) {
+        for (_CSide& x : aSides) {
+            t.start();
+            x.pView->selectAll();
+            QStringList v;
+            benchmark::DoNotOptimize(x.pView->selectedInfoItems(v));
+            x.nNsecs += t.nsecsElapsed();
+            x.pView->clearSelection();
+        }
+    }
+    const double n = double(state.iterations());
+    state.counters["ms_1000"] = double(aSides[0].nNsecs) / n / 1e6;
+    state.counters["ms_10000"] = double(aSides[1].nNsecs) / n / 1e6;
+    state.counters["x10"] = aSides[0].nNsecs > 0 ? double(aSides[1].nNsecs) / double(aSides[0].nNsecs) : 0.0;
+}
+
 void BM_Move100IntoAnotherItem(benchmark::State& state)
 {
     const int nItems = int(state.range(0));
@@ -175,6 +213,7 @@ void BM_FindLastRowOfCollapsedTree(benchmark::State& state)
 BENCHMARK(BM_ReferenceWalk)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RootLoadAndExpandAll)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SelectAll)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SelectAllBothSizes)->Unit(benchmark::kMillisecond)->Iterations(200);
 BENCHMARK(BM_Move100IntoAnotherItem)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_FindLastRowOfCollapsedTree)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
 

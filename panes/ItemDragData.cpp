@@ -11,7 +11,10 @@
 
 #include <QDebug>
 #include <QDrag>
+#include <QFile>
 #include <QMimeData>
+
+#include <sys/stat.h>
 
 namespace
 {
@@ -239,4 +242,22 @@ QString _CItemDragData::joinList(const QStringList& vEntries, const QString& sFo
         v << s;
     }
     return v.join(QLatin1Char('\n'));
+}
+
+bool _CItemDragData::isRegularFileToAttach(const QString& sPath, const QString& sLogLabel)
+{
+    struct stat st;
+    const QByteArray x = QFile::encodeName(sPath);
+    const char* pszWhy = nullptr;
+    if (::lstat(x.constData(), &st) != 0)
+        pszWhy = "[Not found]";
+    else if (S_ISLNK(st.st_mode))
+        pszWhy = "[Symbolic link]";
+    else if (S_ISDIR(st.st_mode))
+        pszWhy = "[Folder]";
+    else if (!S_ISREG(st.st_mode))
+        pszWhy = "[Not a regular file]";
+    if (pszWhy && !sLogLabel.isEmpty())
+        qWarning().noquote() << sLogLabel << sPath << pszWhy;
+    return !pszWhy;
 }

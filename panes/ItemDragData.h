@@ -72,6 +72,11 @@ public:
     // return or a line feed would read back as several entries: it is left out and logged.
     static QString joinList(const QStringList& vEntries, const QString& sFormat);
 
+    // An outside file dropped to be attached counts only when it is a regular file itself
+    // (a link is not followed; folders, devices and FIFOs are refused); a refused path is
+    // logged under sLogLabel (none when empty) with the reason.
+    static bool isRegularFileToAttach(const QString& sPath, const QString& sLogLabel);
+
     // The database hyperlink of an item or one of its files; empty when none can be made.
     static QString hyperlinkOf(_CDbItem& xDb, const QString& sItemPath, const QString& sFileName,
                                const QString& sItemText);

@@ -33,4 +33,53 @@ inline long long getFolderCount(qsf5_entry* h)
     return (fn && h) ? fn(h) : -1;
 }
 
+// The attribute word (bit value 4: trashed); 0 when missing.
+inline qint64 getAttr(qsf5_entry* h)
+{
+    auto fn = resolved<decltype(&::get_attr)>("get_attr");
+    return (fn && h) ? fn(h) : 0;
+}
+
+// Unpacked and packed size in bytes; -1 when missing.
+inline qint64 getFileSize(qsf5_entry* h)
+{
+    auto fn = resolved<decltype(&::get_file_size)>("get_file_size");
+    return (fn && h) ? fn(h) : -1;
+}
+
+inline qint64 getPackSize(qsf5_entry* h)
+{
+    auto fn = resolved<decltype(&::get_pack_size)>("get_pack_size");
+    return (fn && h) ? fn(h) : -1;
+}
+
+// Seconds since 1970 (signed 64-bit); 0 when missing, -1 for no handle.
+inline qint64 getModifyTime(qsf5_entry* h)
+{
+    auto fn = resolved<decltype(&::get_modify_time)>("get_modify_time");
+    if (!fn)
+        return 0;
+    return h ? fn(h) : -1;
+}
+
+// The container's protection and compression defaults; the fallbacks of a missing export.
+inline quint32 getDefaultAuthDigest(qsf5_storage* h)
+{
+    auto fn = resolved<decltype(&::get_default_auth_digest)>("get_default_auth_digest");
+    return (fn && h) ? fn(h) : 0;
+}
+
+inline int getDefaultEncryptAlgorithm(qsf5_storage* h)
+{
+    auto fn = resolved<decltype(&::get_default_encrypt_algorithm)>("get_default_encrypt_algorithm");
+    return (fn && h) ? fn(h) : -1;
+}
+
+// Read as a signed byte; -1 when missing.
+inline int getDefaultCompressLevel(qsf5_storage* h)
+{
+    auto fn = resolved<decltype(&::get_default_compress_level)>("get_default_compress_level");
+    return (fn && h) ? int(static_cast<qint8>(fn(h))) : -1;
+}
+
 } // namespace pane_qsf

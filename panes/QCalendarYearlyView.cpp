@@ -26,16 +26,6 @@
 #include <QTableWidget>
 #include <QVBoxLayout>
 
-void _CCalendarPeriod::registerMetaType()
-{
-    static const bool s_bDone = [] {
-        qRegisterMetaType<_CCalendarPeriod>("_CCalendarPeriod");
-        qRegisterMetaType<QList<_CCalendarPeriod>>("QList<_CCalendarPeriod>");
-        return true;
-    }();
-    Q_UNUSED(s_bDone);
-}
-
 QCalendarYearlyView::QCalendarYearlyView(QWidget* pParent, _CDbItem* pDb, int nYearBlocks, int nColumns)
     : QWidget(pParent), m_pDb(pDb), m_nYearBlocks(qMax(1, nYearBlocks)), m_nColumns(qMax(1, nColumns))
 {

@@ -416,7 +416,9 @@ void QDbOutlineView::selectAll()
         xSel.append(QItemSelectionRange(model()->index(0, 0, xParent), model()->index(n - 1, 0, xParent)));
         for (int i = 0; i < n; ++i) {
             const QModelIndex x = model()->index(i, 0, xParent);
-            if (isExpanded(x))
+            // a row without children adds no range, expanded or not; asking the view
+            // costs a persistent index per row
+            if (model()->rowCount(x) > 0 && isExpanded(x))
                 fnBranch(x);
         }
     };
@@ -427,9 +429,7 @@ void QDbOutlineView::selectAll()
 int QDbOutlineView::selectedInfoItems(QStringList& vPaths) const
 {
     int n = 0;
-    const QList<QTreeWidgetItem*> vSel = selectedItems();
-    for (QTreeWidgetItem* p : vSel) {
-        const QString s = pathOf(p);
+    for (const QString& s : pathsOf(selectedItems())) {
         if (!s.isEmpty()) {
             vPaths << s;
             ++n;
@@ -465,10 +465,24 @@ QList<QTreeWidgetItem*> QDbOutlineView::itemsOf(const QStringList& vPaths)
 
 QStringList QDbOutlineView::pathsOf(const QList<QTreeWidgetItem*>& vItems) const
 {
+    // Rows of one parent come one after another (a selection lists them by branch), so the
+    // parent's path is built once for the run instead of being walked up from every row.
     QStringList v;
+    v.reserve(vItems.size());
+    QTreeWidgetItem* pParent = nullptr;
+    QString sParentPath;
+    bool bParentKnown = false;
     for (QTreeWidgetItem* p : vItems) {
-        if (p)
-            v << pathOf(p);
+        if (!p)
+            continue;
+        QTreeWidgetItem* pUp = p->parent();
+        if (!bParentKnown || pUp != pParent) {
+            pParent = pUp;
+            sParentPath = pUp ? pathOf(pUp) : _CDbLayout::sDataRoot;
+            bParentKnown = true;
+        }
+        const QString sName = nameOf(p);
+        v << (sName.isEmpty() ? sParentPath : sParentPath + sName + QLatin1Char('/'));
     }
     return v;
 }

@@ -310,6 +310,8 @@ private:
     QAction* m_pActDropCancel = nullptr;
 };
 
+// one QString: a QVariant holds it in place rather than in a block of its own
+Q_DECLARE_TYPEINFO(QDbOutlineView::_CItemData, Q_MOVABLE_TYPE);
 Q_DECLARE_METATYPE(QDbOutlineView::_CItemData)
 Q_DECLARE_METATYPE(QDbOutlineView::_CItemLinkIndicatorData)
 Q_DECLARE_METATYPE(QDbOutlineView::_CAttachmentIndicatorData)

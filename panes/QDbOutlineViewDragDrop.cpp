@@ -23,8 +23,6 @@
 #include <QMimeData>
 #include <QUrl>
 
-#include <sys/stat.h>
-
 namespace
 {
 enum class _TMods { Shift, Control, Alt, Other };
@@ -59,25 +57,6 @@ bool containsEquivalent(const QStringList& vPaths, const QString& sPath)
 const QString kLogDragStart = QStringLiteral("Outline/DragStart/MimeTypes:");
 const QString kLogDragEnter = QStringLiteral("Outline/DragEnter/MimeTypes:");
 
-// An outside file counts only when it is a regular file itself (a link is not followed);
-// the others are logged with the reason.
-bool isRegularFileToAttach(const QString& sPath)
-{
-    struct stat st;
-    const QByteArray x = QFile::encodeName(sPath);
-    const char* pszWhy = nullptr;
-    if (::lstat(x.constData(), &st) != 0)
-        pszWhy = "[Not found]";
-    else if (S_ISLNK(st.st_mode))
-        pszWhy = "[Symbolic link]";
-    else if (S_ISDIR(st.st_mode))
-        pszWhy = "[Folder]";
-    else if (!S_ISREG(st.st_mode))
-        pszWhy = "[Not a regular file]";
-    if (pszWhy)
-        qWarning().noquote() << "Outline/Drop/FileRefused:" << sPath << pszWhy;
-    return !pszWhy;
-}
 } // namespace
 
 // ---- drag source ----
@@ -328,7 +307,7 @@ void QDbOutlineView::dropFiles(QDropEvent* pEvent, const QString& sDrop)
     QStringList vFiles;
     for (const QUrl& x : pData->urls()) {
         const QString s = x.toLocalFile();
-        if (!s.isEmpty() && isRegularFileToAttach(s))
+        if (!s.isEmpty() && _CItemDragData::isRegularFileToAttach(s, QStringLiteral("Outline/Drop/FileRefused:")))
             vFiles << s;
     }
     if (vFiles.isEmpty()) {

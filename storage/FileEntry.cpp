@@ -170,7 +170,9 @@ int _CFileEntry::_setName(const std::string& sName)
         return -61;
     if (sName == m_sName)
         return 1;
+    const std::string sOldName = m_sName;
     m_sName = sName;
+    m_pParent->_childRenamed(this, sOldName);
     return 0;
 }
 

@@ -15,6 +15,57 @@ char lowerAscii(char c)
     return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
 }
 
+// From this many files and sub-folders on, names are looked up through an index; below
+// it a scan is as quick and takes no memory.
+constexpr size_t kNameIndexFrom = 32;
+
+std::string foldedName(const std::string& sName)
+{
+    std::string s(sName);
+    for (char& c : s)
+        c = lowerAscii(c);
+    return s;
+}
+
+// The entry a scan of the list for the name finds first, taken from the index's entries
+// of the folded name (more than one only where a stored table holds clashing names).
+template <typename TList, typename TMap>
+auto firstIndexed(const TList& v, const TMap& m, const std::string& sName, bool bCaseSensitive)
+    -> typename TList::value_type::element_type*
+{
+    using TEntry = typename TList::value_type::element_type;
+    TEntry* pFound = nullptr;
+    int nFound = 0;
+    const auto xRange = m.equal_range(foldedName(sName));
+    for (auto it = xRange.first; it != xRange.second; ++it) {
+        if (bCaseSensitive && it->second->getName() != sName)
+            continue;
+        if (!pFound)
+            pFound = static_cast<TEntry*>(it->second);
+        ++nFound;
+    }
+    if (nFound < 2)
+        return pFound;
+    for (const auto& p : v)
+        if (bCaseSensitive ? p->getName() == sName : _equalsNoCase(p->getName(), sName))
+            return p.get();
+    return nullptr;
+}
+
+// Takes the entry out of the index's entries of the folded name; false when it is not
+// among them.
+template <typename TMap>
+bool eraseIndexed(TMap& m, const std::string& sFolded, const _CFileEntry* pEntry)
+{
+    const auto xRange = m.equal_range(sFolded);
+    for (auto it = xRange.first; it != xRange.second; ++it)
+        if (it->second == pEntry) {
+            m.erase(it);
+            return true;
+        }
+    return false;
+}
+
 // Title and extension of a leaf name, as the unique-name search uses them.
 std::string titleOf(const std::string& sName)
 {
@@ -153,6 +204,7 @@ bool _CFolderEntry::_loadFromStream(_CStream& stream)
             m_vFiles.push_back(std::move(p));
         for (auto& p : vFolders)
             m_vFolders.push_back(std::move(p));
+        m_pNameIndex.reset(); // built again at the next lookup
         setStatInfo(vStat);
         return true;
     } catch (...) {
@@ -177,20 +229,80 @@ bool _CFolderEntry::_load(_CStorage* pStorage, const _CHashVal& xKey)
     return _loadFromStream(xMem);
 }
 
+const _CFolderEntry::_CNameIndex* _CFolderEntry::nameIndex() const
+{
+    if (!m_pNameIndex && m_vFiles.size() + m_vFolders.size() >= kNameIndexFrom) {
+        auto p = std::make_unique<_CNameIndex>();
+        p->mFiles.reserve(m_vFiles.size());
+        for (const auto& pFile : m_vFiles)
+            p->mFiles.emplace(foldedName(pFile->m_sName), pFile.get());
+        p->mFolders.reserve(m_vFolders.size());
+        for (const auto& pFolder : m_vFolders)
+            p->mFolders.emplace(foldedName(pFolder->m_sName), pFolder.get());
+        m_pNameIndex = std::move(p);
+    }
+    return m_pNameIndex.get();
+}
+
+void _CFolderEntry::indexName(_CFileEntry* pEntry, bool bFolder)
+{
+    if (!m_pNameIndex)
+        return;
+    try {
+        (bFolder ? m_pNameIndex->mFolders : m_pNameIndex->mFiles).emplace(foldedName(pEntry->m_sName), pEntry);
+    } catch (...) {
+        m_pNameIndex.reset(); // an index that misses an entry must not answer
+    }
+}
+
+void _CFolderEntry::unindexName(const _CFileEntry* pEntry, bool bFolder)
+{
+    if (!m_pNameIndex)
+        return;
+    try {
+        (void)eraseIndexed(bFolder ? m_pNameIndex->mFolders : m_pNameIndex->mFiles, foldedName(pEntry->m_sName),
+                           pEntry);
+    } catch (...) {
+        m_pNameIndex.reset();
+    }
+}
+
+void _CFolderEntry::_childRenamed(_CFileEntry* pEntry, const std::string& sOldName)
+{
+    if (!m_pNameIndex)
+        return;
+    try {
+        const std::string sOld = foldedName(sOldName);
+        for (_CNameMap* pMap : {&m_pNameIndex->mFiles, &m_pNameIndex->mFolders})
+            if (eraseIndexed(*pMap, sOld, pEntry)) {
+                pMap->emplace(foldedName(pEntry->m_sName), pEntry);
+                return;
+            }
+    } catch (...) {
+        m_pNameIndex.reset();
+    }
+}
+
 _CFolderEntry* _CFolderEntry::_newFolder(const std::string& sName)
 {
     m_vFolders.push_back(std::make_unique<_CFolderEntry>(this, sName));
+    indexName(m_vFolders.back().get(), true);
     return m_vFolders.back().get();
 }
 
 _CFileEntry* _CFolderEntry::_newFile(const std::string& sName)
 {
     m_vFiles.push_back(std::make_unique<_CFileEntry>(this, sName));
+    indexName(m_vFiles.back().get(), false);
     return m_vFiles.back().get();
 }
 
 int _CFolderEntry::indexOfFile(const std::string& sName, bool bCaseSensitive) const
 {
+    if (const _CNameIndex* pIndex = nameIndex()) {
+        const _CFileEntry* p = firstIndexed(m_vFiles, pIndex->mFiles, sName, bCaseSensitive);
+        return p ? indexOf(p) : -1;
+    }
     for (size_t i = 0; i < m_vFiles.size(); ++i) {
         const std::string& s = m_vFiles[i]->m_sName;
         if (bCaseSensitive ? s == sName : _equalsNoCase(s, sName))
@@ -201,6 +313,10 @@ int _CFolderEntry::indexOfFile(const std::string& sName, bool bCaseSensitive) co
 
 int _CFolderEntry::indexOfFolder(const std::string& sName, bool bCaseSensitive) const
 {
+    if (const _CNameIndex* pIndex = nameIndex()) {
+        const _CFolderEntry* p = firstIndexed(m_vFolders, pIndex->mFolders, sName, bCaseSensitive);
+        return p ? indexOf(p) : -1;
+    }
     for (size_t i = 0; i < m_vFolders.size(); ++i) {
         const std::string& s = m_vFolders[i]->m_sName;
         if (bCaseSensitive ? s == sName : _equalsNoCase(s, sName))
@@ -211,19 +327,23 @@ int _CFolderEntry::indexOfFolder(const std::string& sName, bool bCaseSensitive) 
 
 _CFileEntry* _CFolderEntry::findFile(const std::string& sName) const
 {
+    if (const _CNameIndex* pIndex = nameIndex())
+        return firstIndexed(m_vFiles, pIndex->mFiles, sName, false);
     const int i = indexOfFile(sName, false);
     return i < 0 ? nullptr : m_vFiles[size_t(i)].get();
 }
 
 _CFolderEntry* _CFolderEntry::findFolder(const std::string& sName) const
 {
+    if (const _CNameIndex* pIndex = nameIndex())
+        return firstIndexed(m_vFolders, pIndex->mFolders, sName, false);
     const int i = indexOfFolder(sName, false);
     return i < 0 ? nullptr : m_vFolders[size_t(i)].get();
 }
 
 bool _CFolderEntry::hasName(const std::string& sName) const
 {
-    return indexOfFile(sName, false) >= 0 || indexOfFolder(sName, false) >= 0;
+    return findFile(sName) || findFolder(sName);
 }
 
 int _CFolderEntry::indexOf(const _CFileEntry* pFile) const
@@ -314,8 +434,10 @@ _CFileEntry* _CFolderEntry::_moveFile(const std::string& sName, _CFolderEntry* p
         return nullptr;
     pDest->m_vFiles.push_back(std::move(m_vFiles[size_t(i)]));
     m_vFiles.erase(m_vFiles.begin() + i);
+    unindexName(pFile, false);
     pFile->m_sName = sNewName;
     pFile->m_pParent = pDest;
+    pDest->indexName(pFile, false);
     pDest->setFilePos(sNewName, nPosition);
 
     _addStatUp(statCountOfFiles, -1);
@@ -357,8 +479,10 @@ _CFolderEntry* _CFolderEntry::_moveFolder(const std::string& sName, _CFolderEntr
 
     pDest->m_vFolders.push_back(std::move(m_vFolders[size_t(i)]));
     m_vFolders.erase(m_vFolders.begin() + i);
+    unindexName(pFolder, true);
     pFolder->m_sName = sNewName;
     pFolder->m_pParent = pDest;
+    pDest->indexName(pFolder, true);
     pDest->setFolderPos(sNewName, nPosition);
 
     const int64_t aDelta[kStatCount] = {stat(statCountOfFiles), _wrapAdd(stat(statCountOfFolders), 1),
@@ -379,6 +503,7 @@ bool _CFolderEntry::_removeFile(_CFileEntry* pFile)
     if (i < 0)
         return false;
     const int64_t nSize = pFile->m_nFileSize, nPacked = pFile->m_nPackSize;
+    unindexName(pFile, false);
     m_vFiles.erase(m_vFiles.begin() + i);
     _addStatUp(statCountOfFiles, -1);
     _addStatUp(statSizeOfFiles, _wrapSub(0, nSize));
@@ -399,6 +524,7 @@ bool _CFolderEntry::_removeFolder(_CFolderEntry* pFolder)
     const int64_t aDelta[kStatCount] = {stat(statCountOfFiles), _wrapAdd(stat(statCountOfFolders), 1),
                                         stat(statSizeOfFiles),  stat(statSizeOfFilesPacked),
                                         nTables,                nTablesPacked};
+    unindexName(pFolder, true);
     m_vFolders.erase(m_vFolders.begin() + i);
     for (size_t k = 0; k < size_t(kStatCount); ++k)
         _addStatUp(k, _wrapSub(0, aDelta[k]));

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace kestrow_qsf5 {
@@ -75,6 +76,9 @@ public:
     bool hasName(const std::string& sName) const;
     int indexOf(const _CFileEntry* pFile) const;
     int indexOf(const _CFolderEntry* pFolder) const;
+    // Keeps the name lookup in step after the name of a file or sub-folder of this folder
+    // changed from sOldName (called by _CFileEntry::_setName).
+    void _childRenamed(_CFileEntry* pEntry, const std::string& sOldName);
 
     // Moves the named entry to the position (below 0 or past the end: last); returns the
     // new index, -1 when not found.
@@ -156,8 +160,23 @@ public:
     };
 
 private:
+    // Files and sub-folders by folded name (ASCII letters in lower case), for folders too
+    // large for a quick scan: built at the first lookup, then kept in step with the lists
+    // and the names. One name has several entries only in a table stored with clashing
+    // names; the first of them in list order is the one found, as a scan finds it.
+    using _CNameMap = std::unordered_multimap<std::string, _CFileEntry*>;
+    struct _CNameIndex {
+        _CNameMap mFiles;
+        _CNameMap mFolders;
+    };
+    // The index, built when the folder is large enough; null for a small folder.
+    const _CNameIndex* nameIndex() const;
+    void indexName(_CFileEntry* pEntry, bool bFolder);
+    void unindexName(const _CFileEntry* pEntry, bool bFolder);
+
     _CFiles m_vFiles;
     _CFolders m_vFolders;
+    mutable std::unique_ptr<_CNameIndex> m_pNameIndex;
     _CStatInfo m_vStatInfo;
     int m_nStatCount = kStatCount;
     bool m_bDirty = false;

@@ -124,6 +124,28 @@ TEST_F(OutlineLoad, PathsAndRowsMapOntoEachOtherPartByPart)
     EXPECT_TRUE(m_pView->iconOf(QStringLiteral("/Viduruvid/data/none/")).isNull());
 }
 
+TEST_F(OutlineLoad, SelectAllTakesTheShownRowsBranchByBranch)
+{
+    fill();
+    m_pView->ensureChildItems(nullptr, false);
+    m_pView->itemOf(m_sA1, true)->setExpanded(true);
+    m_pView->topLevelItem(0)->setExpanded(true);
+    m_pView->itemOf(m_sA1, false)->setExpanded(false); // loaded, but no longer shown
+    const QString sRoot = root();
+
+    m_pView->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_pView->selectAll();
+    QStringList v;
+    EXPECT_EQ(m_pView->selectedInfoItems(v), 0);
+
+    m_pView->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_pView->selectAll();
+    EXPECT_EQ(m_pView->selectedInfoItems(v), 7);
+    EXPECT_EQ(v, (QStringList{m_sA, sRoot + "b/", sRoot + "c/", sRoot + "d/", sRoot + "e/", m_sA1, m_sA2}));
+    for (QTreeWidgetItem* p : m_pView->selectedItems())
+        EXPECT_TRUE(v.contains(m_pView->pathOf(p))) << m_pView->pathOf(p).toStdString();
+}
+
 TEST_F(OutlineLoad, BranchReloadKeepsTheCounterAndReexpandsExpandedChildren)
 {
     fill();

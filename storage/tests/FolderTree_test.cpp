@@ -128,6 +128,78 @@ TEST(FolderTree, SetName)
     EXPECT_EQ(c.get("b/readme"), "r");
 }
 
+// Large folders find names through an index kept in step with the lists: the same steps
+// give the same answers in a folder of a few entries and in one of hundreds, before and
+// after a reopen, and with clashing names written without checks.
+TEST(FolderTree, LargeFoldersFindNamesAsSmallOnesDo)
+{
+    for (int nPad : {3, 300}) {
+        SCOPED_TRACE(nPad);
+        MemContainer c;
+        for (int i = 0; i < nPad; ++i) {
+            ASSERT_EQ(c.put("d/pad" + std::to_string(i), "p"), 1);
+            ASSERT_NE(c.tree().getFolder("d/sub" + std::to_string(i), true), nullptr);
+        }
+        ASSERT_EQ(c.put("d/Readme.TXT", "r"), 1);
+        EXPECT_EQ(c.tree().getFile("d/README.txt", false), c.tree().getFile("d/Readme.TXT", false));
+        EXPECT_EQ(c.tree().getFolder("d/readme.txt", true), nullptr);
+        ASSERT_NE(c.tree().getFolder("d/Notes", true), nullptr);
+        EXPECT_EQ(c.tree().getFile("d/NOTES", true), nullptr);
+        EXPECT_EQ(c.tree().getFile("d/SUB1", true), nullptr);
+
+        // renames: another name, a change of case only, a folder, a name taken
+        EXPECT_EQ(c.tree().setName("d/readme.txt", "Guide.txt"), 0);
+        EXPECT_EQ(c.tree().getFile("d/readme.txt", false), nullptr);
+        EXPECT_EQ(c.tree().setName("d/guide.txt", "GUIDE.txt"), 0);
+        EXPECT_EQ(c.get("d/Guide.TXT"), "r");
+        EXPECT_EQ(c.tree().setName("d/notes", "Book"), 0);
+        EXPECT_EQ(c.tree().getFolder("d/notes", false), nullptr);
+        EXPECT_NE(c.tree().getFolder("d/BOOK", false), nullptr);
+        EXPECT_EQ(c.tree().setName("d/book", "guide.TXT"), -4);
+        EXPECT_EQ(c.tree().setName("d/pad2", "SUB2"), -4);
+
+        // moves out and back, removals, a name used again
+        ASSERT_NE(c.tree().getFolder("e", true), nullptr);
+        ASSERT_NE(c.tree().moveEntry("d/guide.txt", "e", -1), nullptr);
+        EXPECT_EQ(c.tree().getFile("d/guide.txt", false), nullptr);
+        EXPECT_EQ(c.get("e/guide.txt"), "r");
+        ASSERT_NE(c.tree().moveEntry("d/book", "e", 0), nullptr);
+        EXPECT_EQ(c.tree().getFolder("d/Book", false), nullptr);
+        ASSERT_NE(c.tree().moveEntry("e/GUIDE.txt", "d", 0), nullptr);
+        ASSERT_NE(c.tree().moveEntry("e/BOOK", "d", 0), nullptr);
+        EXPECT_EQ(c.get("d/guide.txt"), "r");
+        EXPECT_NE(c.tree().getFolder("d/book", false), nullptr);
+        ASSERT_TRUE(c.tree().removeFile("d/GUIDE.TXT"));
+        ASSERT_TRUE(c.tree().removeFolder("d/BOOK"));
+        EXPECT_EQ(c.tree().getFile("d/guide.txt", false), nullptr);
+        EXPECT_EQ(c.tree().getFolder("d/book", false), nullptr);
+        ASSERT_EQ(c.put("d/guide.txt", "new"), 3);
+        ASSERT_GE(c.xStg.commit(), 0);
+
+        _CStructStroage xReopened;
+        ASSERT_EQ(xReopened.open(&c.xStream, false, 0, nullptr, nullptr), 0);
+        _CFolderTree& t = *xReopened.tree();
+        ASSERT_NE(t.getFile("D/GUIDE.TXT", false), nullptr);
+        EXPECT_EQ(t.getFile("D/GUIDE.TXT", false)->getName(), "guide.txt");
+        EXPECT_NE(t.getFile("d/PAD" + std::to_string(nPad - 1), false), nullptr);
+        EXPECT_NE(t.getFolder("d/Sub0", false), nullptr);
+        EXPECT_EQ(t.getFolder("d/book", false), nullptr);
+
+        // Clashing names (no checks): the first in list order is found, as by a scan.
+        _CFolderEntry* d = t.getFolder("d", false);
+        _CFileEntry* pFirst = d->_newFile("Twin");
+        _CFileEntry* pSecond = d->_newFile("TWIN");
+        EXPECT_EQ(d->findFile("twin"), pFirst);
+        EXPECT_EQ(d->indexOfFile("TWIN", true), d->indexOf(pSecond));
+        EXPECT_EQ(d->indexOfFile("twin", true), -1);
+        EXPECT_EQ(d->setFilePos("TWIN", 0), 0); // moves pFirst to the front
+        EXPECT_EQ(d->files().front().get(), pFirst);
+        ASSERT_TRUE(d->_removeFile(pFirst));
+        EXPECT_EQ(d->findFile("twin"), pSecond);
+        EXPECT_TRUE(d->hasName("tWiN"));
+    }
+}
+
 TEST(FolderTree, MoveGivesUniqueNames)
 {
     MemContainer c;
