@@ -21,6 +21,14 @@ public:
     // gives ".*" for a regular expression, "*" for partial words, else empty.
     QString findPhrase(bool bWildcardIfEmpty) const;
 
+    // The plain words of a phrase (for highlighting and proposed names), joined by single
+    // blanks. A regular expression loses its bracket groups, brace groups and escapes; a
+    // boolean phrase its operators and NOT-terms; then every run of ASCII characters other
+    // than letters and digits becomes one blank.
+    static QString findPhraseStripped(const QString& sPhrase, bool bRegExp);
+    // The static form on findPhrase(false) with m_bMatchRegExp.
+    QString findPhraseStripped() const;
+
     // True when the text holds at least two UTF-16 code units of 0x80 or above.
     static bool needDeepScan(const QString& s);
 

@@ -15,6 +15,7 @@ PACKAGES=(
   xvfb xauth fonts-dejavu-core
   media-types
   adwaita-icon-theme
+  qt5-image-formats-plugins
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -1,4 +1,4 @@
-// The password field of the password prompt (its dialog sets the echo mode).
+// A line edit for secret text: typed characters are hidden.
 #pragma once
 
 #include <QLineEdit>
@@ -8,6 +8,6 @@ class QPasswdEdit : public QLineEdit
     Q_OBJECT
 
 public:
-    explicit QPasswdEdit(QWidget* pParent = nullptr) : QLineEdit(pParent) {}
+    explicit QPasswdEdit(QWidget* pParent = nullptr) : QLineEdit(pParent) { setEchoMode(QLineEdit::Password); }
     ~QPasswdEdit() override;
 };

@@ -193,7 +193,7 @@ void QTextSampleWidget::onFont()
         QDlgFontForHtml xDlg(this, m_xDispAttr.font(g_xOpt.m_xUIFont));
         if (xDlg.exec()) {
             bChosen = true;
-            xFont = xDlg.font();
+            xFont = xDlg.selectedFont();
         }
     } else {
         xFont = _CComDlg::getFont(bChosen, this, g_xOpt.msgOf(QStringLiteral("Dlg.Font.Caption"), QStringLiteral("Font")),

@@ -144,8 +144,8 @@ TEST_F(TextSampleTest, FontButtonUsesTheCommonOrTheHtmlFontDialog)
     EXPECT_EQ(_CUiResponder::shown().last().sTitle, QStringLiteral("Font"));
 
     w.m_bFontForHtml = true;
-    _CUiResponder::push(_CUiResponder::_CAnswer::accept(
-        {{QStringLiteral("FontFamily"), QStringLiteral("DejaVu Serif")}, {QStringLiteral("FontSize"), QStringLiteral("18")}}));
+    // The HTML dialog starts on the HTML size of 15 points, the row "18".
+    _CUiResponder::push(_CUiResponder::_CAnswer::accept({{QStringLiteral("FontFamily"), QStringLiteral("DejaVu Serif")}}));
     click(w, "Font");
     EXPECT_EQ(_CUiResponder::shown().last().sClass, QStringLiteral("QDlgFontForHtml"));
     EXPECT_EQ(w.m_xDispAttr.m_sFontFamily, QStringLiteral("DejaVu Serif"));

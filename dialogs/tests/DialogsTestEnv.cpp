@@ -1,0 +1,47 @@
+// Shared helpers of the dialog tests.
+#include "DialogsTestEnv.h"
+
+#include "core/KeyValEntries.h"
+#include "core/QLibraryEx.h"
+#include "settings/AppSettings.h"
+
+#include <QFile>
+
+namespace dialogs_test
+{
+bool loadQsf5()
+{
+    const QString sPath = QStringLiteral(TARNEL_RUNTIME_DIR "/qsf5.so");
+    if (g_xQsfDll.isLoaded() && g_xQsfDll.path() == sPath)
+        return true;
+    return g_xQsfDll.setLibrary(sPath, true);
+}
+
+std::unique_ptr<_CDbItem> createDb(const QString& sPath)
+{
+    if (!loadQsf5())
+        return nullptr;
+    auto p = std::make_unique<_CDbItem>();
+    int nErr = 0;
+    if (!p->create(sPath, 0, QString(), true, nErr))
+        return nullptr;
+    return p;
+}
+
+void resetSettings()
+{
+    _CKeyValEntries xNone;
+    g_xOpt._ddx_settings(xNone, true);
+    g_xOpt.m_xLangEntries = _CKeyValEntries();
+    g_xOpt.m_bStorageCanEncrypt = false;
+    // The image types the specifications folder lists (custom icons are found by them).
+    g_xOpt.m_vExtsImages = QStringList{QStringLiteral("bmp"), QStringLiteral("gif"), QStringLiteral("jpg"),
+                                       QStringLiteral("png"), QStringLiteral("svg")};
+}
+
+bool writeFile(const QString& sPath, const QByteArray& xBytes)
+{
+    QFile f(sPath);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(xBytes) == xBytes.size();
+}
+} // namespace dialogs_test

@@ -1,0 +1,149 @@
+// Create-database dialog: the OK state, the proposed name on Browse, a cancelled Browse,
+// and the results.
+#include "dialogs/QDlgCreateDb.h"
+
+#include "DialogsTestEnv.h"
+#include "testsupport/TempDir.h"
+#include "settings/AppSettings.h"
+#include "widgets/QPasswdEdit.h"
+#include "widgets/QPushButtonEx.h"
+#include "widgets/UiResponder.h"
+
+#include <QDir>
+#include <QGroupBox>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using dialogs_test::writeFile;
+
+class QDlgCreateDbTest : public ::testing::Test {
+protected:
+    void SetUp() override { dialogs_test::resetSettings(); }
+    static QPushButton* okOf(QDlgCreateDb& d)
+    {
+        for (auto* p : d.findChildren<QPushButton*>())
+            if (p->text() == QLatin1String("OK"))
+                return p;
+        return nullptr;
+    }
+    static QPushButton* browseOf(QDlgCreateDb& d)
+    {
+        for (auto* p : d.findChildren<QPushButton*>())
+            if (p->text().startsWith(QLatin1String("Browse")))
+                return p;
+        return nullptr;
+    }
+    tarnel_test::TempDir m_xDir;
+    QString dir() const { return QString::fromStdString(m_xDir.path()); }
+};
+
+TEST_F(QDlgCreateDbTest, OkNeedsEqualPasswordsAndAValidPath)
+{
+    QDlgCreateDb d(nullptr, QStringLiteral("Create new database"));
+    EXPECT_EQ(d.windowTitle(), QStringLiteral("Create new database"));
+    QPushButton* pOk = okOf(d);
+    ASSERT_TRUE(pOk);
+    auto* pPath = d.findChild<QLineEdit*>(QStringLiteral("DbPath"));
+    auto* p1 = d.findChild<QPasswdEdit*>(QStringLiteral("Passwd1"));
+    auto* p2 = d.findChild<QPasswdEdit*>(QStringLiteral("Passwd2"));
+    EXPECT_TRUE(pPath->isReadOnly());
+    EXPECT_EQ(p1->echoMode(), QLineEdit::Password);
+    EXPECT_FALSE(pOk->isEnabled());
+    p1->setText(QStringLiteral("secret"));
+    p2->setText(QStringLiteral("secret"));
+    EXPECT_FALSE(pOk->isEnabled()); // no path yet
+    pPath->setText(dir() + QStringLiteral("/new.kvx"));
+    EXPECT_TRUE(pOk->isEnabled());
+    p2->setText(QStringLiteral("secret!"));
+    EXPECT_FALSE(pOk->isEnabled());
+    p2->setText(QStringLiteral("secret"));
+    pPath->setText(dir() + QStringLiteral("/missing/new.kvx"));
+    EXPECT_FALSE(pOk->isEnabled());
+    pPath->setText(dir() + QStringLiteral("/"));
+    EXPECT_FALSE(pOk->isEnabled()); // no file name
+    // No password at all: allowed, the database gets none.
+    pPath->setText(dir() + QStringLiteral("/new.kvx"));
+    p1->clear();
+    p2->clear();
+    EXPECT_TRUE(pOk->isEnabled());
+    pOk->click();
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_EQ(d.dbFn(), dir() + QStringLiteral("/new.kvx"));
+    EXPECT_TRUE(d.passwd().isEmpty());
+    EXPECT_TRUE(d.isUtf8());
+}
+
+TEST_F(QDlgCreateDbTest, BareNameGoesIntoTheHomeFolder)
+{
+    QDlgCreateDb d(nullptr, QString());
+    d.findChild<QLineEdit*>(QStringLiteral("DbPath"))->setText(QStringLiteral("plain.kvx"));
+    d.findChild<QPasswdEdit*>(QStringLiteral("Passwd1"))->setText(QStringLiteral("pw"));
+    d.findChild<QPasswdEdit*>(QStringLiteral("Passwd2"))->setText(QStringLiteral("pw"));
+    d.accept();
+    EXPECT_EQ(d.dbFn(), QDir::homePath() + QStringLiteral("/plain.kvx"));
+    EXPECT_EQ(d.passwd(), QStringLiteral("pw"));
+    EXPECT_TRUE(d.isUtf8());
+}
+
+TEST_F(QDlgCreateDbTest, BrowseProposesTheFirstFreeNameAndKeepsTheChoice)
+{
+    ASSERT_TRUE(writeFile(dir() + QStringLiteral("/tarnel_1.kvx"), "x"));
+    ASSERT_TRUE(writeFile(dir() + QStringLiteral("/tarnel_2.kvx"), "x"));
+    g_xOpt.m_sAppPathDbFiles = dir();
+    const _CUiResponder::_CScope xResponder;
+    QDlgCreateDb d(nullptr, QString());
+    auto* pPath = d.findChild<QLineEdit*>(QStringLiteral("DbPath"));
+
+    // Cancelled: neither the field nor the setting change.
+    _CUiResponder::push(_CUiResponder::_CAnswer::files({}));
+    browseOf(d)->click();
+    ASSERT_EQ(_CUiResponder::shown().size(), 1);
+    EXPECT_EQ(_CUiResponder::shown().last().sTitle, QStringLiteral("Create new database"));
+    EXPECT_EQ(_CUiResponder::shown().last().vLines.value(0), dir() + QStringLiteral("/tarnel_3.kvx"));
+    EXPECT_EQ(_CUiResponder::shown().last().vLines.value(1), QStringLiteral("Tarnel databases (*.kvx);;All files (*)"));
+    EXPECT_TRUE(pPath->text().isEmpty());
+    EXPECT_EQ(g_xOpt.m_sAppPathDbFiles, dir());
+
+    // Chosen elsewhere: the field takes the path, the setting its folder, OK follows.
+    QDir(dir()).mkdir(QStringLiteral("other"));
+    const QString sChosen = dir() + QStringLiteral("/other/mine.kvx");
+    _CUiResponder::push(_CUiResponder::_CAnswer::files({sChosen}));
+    browseOf(d)->click();
+    EXPECT_EQ(pPath->text(), sChosen);
+    EXPECT_EQ(g_xOpt.m_sAppPathDbFiles, dir() + QStringLiteral("/other"));
+    EXPECT_TRUE(okOf(d)->isEnabled());
+    // With a path in the field, Browse starts there.
+    _CUiResponder::push(_CUiResponder::_CAnswer::files({}));
+    browseOf(d)->click();
+    EXPECT_EQ(_CUiResponder::shown().last().vLines.value(0), sChosen);
+    EXPECT_EQ(_CUiResponder::unanswered(), 0);
+}
+
+TEST_F(QDlgCreateDbTest, AFolderOfTheProposedNameDoesNotCount)
+{
+    ASSERT_TRUE(QDir(dir()).mkdir(QStringLiteral("tarnel_1.kvx")));
+    g_xOpt.m_sAppPathDbFiles = dir();
+    const _CUiResponder::_CScope xResponder;
+    QDlgCreateDb d(nullptr, QString());
+    _CUiResponder::push(_CUiResponder::_CAnswer::files({}));
+    browseOf(d)->click();
+    EXPECT_EQ(_CUiResponder::shown().last().vLines.value(0), dir() + QStringLiteral("/tarnel_1.kvx"));
+}
+
+TEST_F(QDlgCreateDbTest, GroupTitleFollowsTheEncryptionFlag)
+{
+    for (bool bEncrypt : {false, true}) {
+        g_xOpt.m_bStorageCanEncrypt = bEncrypt;
+        QDlgCreateDb d(nullptr, QString());
+        QStringList vTitles;
+        for (auto* p : d.findChildren<QGroupBox*>())
+            vTitles << p->title();
+        EXPECT_TRUE(vTitles.contains(bEncrypt ? QStringLiteral("Security") : QStringLiteral("Authentication")));
+    }
+}
+
+} // namespace
