@@ -21,9 +21,13 @@ bool writeAll(QIODevice& xDev, const QByteArray& xBytes)
     return xDev.write(xBytes) == xBytes.size();
 }
 
-// Commits a save file; false leaves the old file untouched.
+// Commits a save file; false leaves the old file untouched. commit() alone does not notice
+// a short text whose buffered bytes fail to reach the disk (a full disk, a size limit): it
+// would put the cut file in place. Flush first and give up on error.
 qint64 commitOrCancel(QSaveFile& xFile, bool bOk, qint64 nResult)
 {
+    if (bOk && !xFile.flush())
+        bOk = false;
     if (!bOk) {
         xFile.cancelWriting();
         xFile.commit();

@@ -1,7 +1,7 @@
 // The insert-symbol dialog.
 #include "dialogs/QDlgInsSymbol.h"
 
-#include "dialogs/FindOrAppendPair.h"
+#include "core/FindOrAppendPair.h"
 #include "settings/AppSettings.h"
 #include "widgets/GuiUtils.h"
 #include "widgets/QComboBoxEx.h"

@@ -15,6 +15,7 @@ PACKAGES=(
   xvfb xauth fonts-dejavu-core
   media-types
   adwaita-icon-theme
+  libjs-highlight.js
   qt5-image-formats-plugins
 )
 missing=()

@@ -66,6 +66,9 @@ public:
     [[nodiscard]] bool saveAppSettings(const QString& sPath, QString* psError = nullptr);
     // Rewrites the user keyboard-shortcuts file the same way.
     [[nodiscard]] bool saveAppShortcuts(QString* psError = nullptr);
+    // Writes xShortcuts as that file without touching m_xShortcutEntries, so a caller can
+    // adopt them only once the file is written. The path is the user's shortcuts file.
+    [[nodiscard]] bool saveAppShortcuts(const _CKeyValEntries& xShortcuts, QString* psError = nullptr) const;
     // The MIME type of a file extension (no leading dot), empty when unknown.
     QString mimeTypeOf(const QString& sExt) const;
 

@@ -265,8 +265,13 @@ bool _CAppSettings::saveAppSettings(const QString& sPath, QString* psError)
 
 bool _CAppSettings::saveAppShortcuts(QString* psError)
 {
+    return saveAppShortcuts(m_xShortcutEntries, psError);
+}
+
+bool _CAppSettings::saveAppShortcuts(const _CKeyValEntries& xShortcuts, QString* psError) const
+{
     const QString sPath = getUserKeyboardShortcutsFilePath(m_bPortableIni);
-    if (!saveOwnerOnlyUtf8(sPath, m_xShortcutEntries.serialize(), psError))
+    if (!saveOwnerOnlyUtf8(sPath, xShortcuts.serialize(), psError))
         return false;
     if (!QFile::setPermissions(sPath, s_nOwnerOnly)) {
         qWarning().noquote() << "Failed to set file permissions:" << sPath;

@@ -272,12 +272,22 @@ TEST(TextFile, FailedSaveLeavesOldFileIntact)
     const qint64 nSave = _CTextFile::save(qs(sFile), sBig, QStringLiteral("utf8"));
     const qint64 nUtf8 = _CTextFile::saveUtf8(qs(sFile), sBig, true);
     const qint64 nAnsi = _CTextFile::saveAnsi(qs(sFile), sBig);
+    // A text that fits the write buffer fails only when it is flushed.
+    xSmall.rlim_cur = 64;
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &xSmall), 0);
+    const QString sShort(200, QLatin1Char('s'));
+    const qint64 nShortSave = _CTextFile::save(qs(sFile), sShort, QStringLiteral("utf8"));
+    const qint64 nShortUtf8 = _CTextFile::saveUtf8(qs(sFile), sShort, true);
+    const qint64 nShortAnsi = _CTextFile::saveAnsi(qs(sFile), sShort);
     ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &xOld), 0);
     std::signal(SIGXFSZ, SIG_DFL);
 
     EXPECT_EQ(nSave, -1);
     EXPECT_EQ(nUtf8, -1);
     EXPECT_EQ(nAnsi, -1);
+    EXPECT_EQ(nShortSave, -1);
+    EXPECT_EQ(nShortUtf8, -1);
+    EXPECT_EQ(nShortAnsi, -1);
     EXPECT_EQ(tarnel_test::readFileBytes(sFile), "previous contents");
     EXPECT_EQ(QDir(qs(xDir.path())).entryList(QDir::Files), QStringList{QStringLiteral("keep.txt")});
 
