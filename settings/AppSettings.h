@@ -14,6 +14,7 @@
 #include <QFont>
 #include <QMap>
 #include <QPair>
+#include <QPointer>
 #include <QRect>
 #include <QSize>
 #include <QString>
@@ -21,6 +22,7 @@
 #include <QVector>
 
 class QNetworkProxy;
+class QWidget;
 
 // Members bound to settings keys are named mechanically from the key: "m_", a type
 // prefix (b bool, n int or 64-bit int, u unsigned, d double, s string, sz size, rc rect,
@@ -36,7 +38,12 @@ public:
     _CAppSettings& operator=(const _CAppSettings&) = delete;
 
     // --- key tables (true loads every key, a missing one taking its default; false saves) ---
+    // Loading g_xOpt also installs the lookup through which queries read their settings
+    // and texts (installQueryItemLookup).
     void _ddx_settings(_CKeyValEntries& xEntries, bool bLoad);
+    // Points _CQueryItem at the live values of g_xOpt ("Query.DeepScanPolicy",
+    // "Query.AutoDetectRegExp", msgOf).
+    static void installQueryItemLookup();
     void _ddx_uitheme_settings(_CKeyValEntries& xEntries, bool bLoad);
     // Every key name of both tables, in table order (record keys are prefixes).
     static QStringList settingsKeyNames();
@@ -149,6 +156,10 @@ public:
 
     // --- run-time state (never written to the settings file) ---
     bool m_bPortableIni = false; // settings and shortcuts files beside the program
+    // The widget that last got the keyboard focus among those that report it (the database
+    // views set and clear it, the search results list sets itself on focus-in); readers
+    // compare it with their own widgets. Null once that widget is gone.
+    QPointer<QWidget> m_pFocusWidget;
     QString m_sProductName;
     QString m_sEditionName;
     int m_nVerMajor = -1;
