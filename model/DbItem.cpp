@@ -334,11 +334,19 @@ bool _CDbItem::commitChanges(int& nErr)
         qDebug() << "commitChanges:" << m_sDbFilePath << "[OK]";
     else
         qCritical() << "Failed to commit changes:" << m_sDbFilePath;
+    if (bOk)
+        _flushRemovedIndexPaths(); // the removals are committed: their words may go
     return bOk;
 }
 
 bool _CDbItem::close()
 {
+    // An index walk lets events run: whatever they do must not pull the database away.
+    if (m_nIndexWalks > 0) {
+        qWarning() << "CloseDB: refused while the index is being updated:" << m_sDbFilePath;
+        return false;
+    }
+    (void)m_xIndexDb.close();
     if (m_hStg && !_CQsfDb::close())
         return false; // the stream stays: the container still reads from it
     if (m_pFileStream) {
@@ -402,21 +410,6 @@ qint64 _CDbItem::idOfDbPathEnsure(const QString& sDbFile)
     if (sDbFile.isEmpty() || isReadonly())
         return -1;
     return m_xDbRefs.ensureIdOfQsfPath(sDbFile);
-}
-
-void _CDbItem::pushToAutoIndex(const QString& sPath)
-{
-    // A path at or below a trashed entry is not indexed.
-    static const QRegularExpression reTrashed(QStringLiteral("[^/]\\.~\\.[0-9]+(/|$)"));
-    if (sPath.isEmpty() || reTrashed.match(sPath).hasMatch())
-        return;
-    m_vAutoIndex.insert(sPath);
-}
-
-void _CDbItem::pushToAutoIndex(const QStringList& vPaths)
-{
-    for (const QString& s : vPaths)
-        pushToAutoIndex(s);
 }
 
 namespace

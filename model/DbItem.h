@@ -7,6 +7,7 @@
 #include "model/AlarmEntry.h"
 #include "model/BookmarkItem.h"
 #include "model/ExternFileOpens.h"
+#include "model/IndexDb.h"
 #include "model/ItemIdPairs.h"
 #include "model/ItemIdTable.h"
 #include "model/LabelInfo.h"
@@ -210,10 +211,60 @@ public:
     // Fills xInfo (always overwritten); whether the entry is a shortcut.
     bool retrieveShortcutInfo(const QString& sPath, _CShortcutInfo& xInfo) const;
 
+    // ---- the index file (model/DbItemIndex.cpp) ----
+    // The database's path with ".dbindex"; in the "Index.CustomPath" folder (as
+    // "<title>-<8 hex digits of a digest of the database's canonical path>.dbindex") when
+    // that folder exists and no index lies beside the database. Empty while not open.
+    QString makeIndexFileName() const;
+    // Opens the index (reopening a read-only one writable when asked); a writable request
+    // creates a missing file empty. False, with the path and the library's message logged,
+    // when the file cannot be opened.
+    bool openIndex(bool bReadOnly);
+    // Closes the index and deletes its file and journal; whether no index file is left.
+    // Refused while the index is being updated.
+    bool clearIndex();
+    // The index file is missing, empty or older than the database file.
+    bool isIndexOutdated() const;
+
+    // ---- full-text indexing of entries (model/DbItemIndex.cpp) ----
+    // An entry is an item (sName empty) or a file of it. Index paths: the id form
+    // "<item id>|<name>" (a default note as "<EXT>") or, with "Index.UseLegacyIndexPath"
+    // and for items without an id, the location form "a/b/x.txt" ("a/b/" for an item).
+    QString _shortenQsfPathForIndex(const QString& sItemPath, const QString& sName, bool bIdentify, bool bNoNewId,
+                                    bool bLog);
+    // The storage path of an index path; empty for an id the id table lacks.
+    QString _restoreQsfPathFromIndex(const QString& sIdxPath, bool bLog) const;
+    // Tested under the form in use only: not indexed, or changed since.
+    bool isQsfEntryIndexOutdated(const QString& sItemPath, const QString& sName);
+    // Discards the entry's words under both forms; true when one discard succeeded.
+    bool unindexQsfEntry(const QString& sItemPath, const QString& sName);
+    // The entry's plain text (with its titles when asked); empty, with a warning, for an
+    // empty, too large or ignored file.
+    QString parseQsfEntry(const QString& sItemPath, const QString& sName, bool bWithTitles) const;
+    // Indexes one entry; its index id, or -1. bContinue is cleared when the user cancels.
+    int indexQsfEntry(const QString& sItemPath, const QString& sName, _CProgressIndicator* pProgress,
+                      bool& bContinue);
+    // The walks index what is outdated and skip trashed entries and symbolic-link items with
+    // their branches; false when the user cancelled.
+    bool indexQsfFiles(const QString& sItemPath, _CProgressIndicator* pProgress);
+    bool indexQsfBranch(const QString& sItemPath, _CProgressIndicator* pProgress);
+    bool indexQsfChildren(const QString& sFolder, _CProgressIndicator* pProgress);
+    // Indexes the whole database: stale index paths are discarded first; the index is saved
+    // after the ids it names are committed (also after a cancel).
+    void indexDb();
+
     // ---- re-indexing queue ----
-    void pushToAutoIndex(const QString& sPath);
+    // Queues a storage path (a file, or an item folder with a trailing "/"); false for an
+    // empty or queued path, anything at or below a trashed entry, and the data root's files.
+    bool pushToAutoIndex(const QString& sPath);
     void pushToAutoIndex(const QStringList& vPaths);
     const QSet<QString>& autoIndexQueue() const { return m_vAutoIndex; }
+    // Gives every queued item an id before the commit writes the id table.
+    void prepareForAutoIndex();
+    // Indexes the queued entries and empties the queue; a cancel keeps the whole queue.
+    void updateIndexes();
+    // Index paths of removed entries waiting for the next successful commit.
+    const QSet<QString>& pendingUnindex() const { return m_vUnindexPending; }
 
     // ---- entry operations ----
     bool removeFile(const QString& sPath, bool bCleanRefs);
@@ -460,6 +511,12 @@ public:
     // an empty leaf) and, in trash mode, trashed badges.
     QIcon getItemIconSmart(const QString& sItemPath, bool bSymLinkBadge, bool bNewItemBadge, bool bTrashMode) const;
 
+    // ---- tooltips (model/DbItemTooltips.cpp) ----
+    // HTML tooltips; empty when the entry does not exist. sWords: the words to mark.
+    QString getTooltipForInfoItem(const QString& sPath, const QString& sWords) const;
+    // Plain text (the display name) when no preview comes out.
+    QString getTooltipForAttachment(const QString& sPath, const QString& sWords) const;
+
     // ---- tooltip lists (model/DbItemTooltipLists.cpp) ----
     // HTML tooltips; empty when there is nothing to list.
     // The file-type icon, with the shortcut badge for a shortcut; null for no file.
@@ -554,8 +611,6 @@ private:
     // Members in the order the database object keeps them.
     QString m_sDbFilePath;
     _CStgStreamOverQFile* m_pFileStream = nullptr; // owned; outlives the container handle
-    // The full-text index binding belongs to the metadata layer and is not part of this
-    // build; close() has nothing to close there yet.
     bool m_bUtf8Paths = false;
     bool m_bOpenedReadonly = false;
     QByteArray m_xPasswdSalt;
@@ -568,6 +623,8 @@ public:
     _CSymLinks m_xSymLinks;
     _CItemIdTable m_xDbRefs{_CItemIdTable::DbRefs};
     _CRelaPathVars m_xRelaPaths;
+    // The database's full-text index file (opened by openIndex).
+    _CIndexDb m_xIndexDb;
 
 private:
     // Tables 4-9 and 12: made by _makeModelTable (model/DbItemModelTables.cpp) through
@@ -579,6 +636,25 @@ private:
 
     QSet<QString> m_vAutoIndex;
     mutable quint64 m_nInplaceToken = 0; // 0: none issued yet
+
+    // ---- index helpers (model/DbItemIndex.cpp) ----
+    QString _parseQsfEntry(const QString& sItemPath, const QString& sName, bool bWithTitles,
+                           bool bConfineShortcuts) const;
+    bool _indexWalk(QStringList vItems, _CProgressIndicator* pProgress);
+    bool _indexOutdatedEntry(const QString& sItemPath, const QString& sName, _CProgressIndicator* pProgress);
+    // Remembers the index paths of the entry and everything below it before a removal.
+    void _recordRemovedIndexPaths(const QString& sPath);
+    // After a successful commit: discards the remembered paths that no longer lead to an
+    // existing entry and saves the index.
+    void _flushRemovedIndexPaths();
+    // Discards every stored index path that no longer leads to an existing entry.
+    void _discardStaleIndexPaths();
+    bool _isLiveIndexPath(const QString& sIdxPath) const;
+    // Saves the index once the ids it names are committed; closes it unsaved otherwise.
+    void _saveIndexAfterIds(int nIdsBefore);
+
+    QSet<QString> m_vUnindexPending;
+    int m_nIndexWalks = 0; // running indexDb/updateIndexes: closing is refused meanwhile
 };
 
 // The link of a theme's document CSS file ("${curtheme}", or "${basetheme}" with a base

@@ -18,6 +18,7 @@ bool _CDbItem::removeFile(const QString& sPath, bool bCleanRefs)
         qWarning() << "Failed to remove qsf file:" << sPath << "[Not a qsf file]";
         return false;
     }
+    _recordRemovedIndexPaths(sPath);
     auto fn = QSF_FN(remove_file);
     const QByteArray x = encodeQsfPath(sPath);
     if (!fn || !fn(m_hStg, x.constData())) {
@@ -42,6 +43,7 @@ bool _CDbItem::removeFolder(const QString& sPath, bool bCleanRefs)
         qWarning() << "Failed to remove qsf folder:" << sPath << "[Cancelled]";
         return false;
     }
+    _recordRemovedIndexPaths(sPath);
     auto fn = QSF_FN(remove_folder);
     const QByteArray x = encodeQsfPath(sPath);
     const bool bOk = fn && fn(m_hStg, x.constData());
@@ -89,6 +91,7 @@ bool _CDbItem::trashFile(const QString& sPath, bool bCleanRefs)
         qWarning() << "Cannot trash qsf file:" << sPath << "[Not found]";
         return false;
     }
+    _recordRemovedIndexPaths(sPath);
     if (!trashEntry(sPath)) {
         qCritical() << "Failed to trash qsf file:" << sPath;
         return false;
@@ -110,6 +113,7 @@ bool _CDbItem::trashFolder(const QString& sPath, bool bCleanRefs)
         qWarning() << "Failed to trash qsf folder:" << sPath << "[Cancelled]";
         return false;
     }
+    _recordRemovedIndexPaths(sPath);
     if (!trashEntry(sPath)) {
         qCritical() << "Failed to trash qsf folder:" << sPath;
         return false;

@@ -1,13 +1,6 @@
 // The rich-text tooltips of info items and attachments: title, text preview with the
 // searched words marked, image preview, dates, sizes and symbolic-link locations.
-// Not built yet: it reads texts through parseQsfEntry of the index binding. When that is
-// in, declare in DbItem.h ("tooltip lists" section):
-//     // HTML tooltips; empty when the entry does not exist. sWords: the words to mark.
-//     QString getTooltipForInfoItem(const QString& sPath, const QString& sWords) const;
-//     // Plain text (the display name) when no preview comes out.
-//     QString getTooltipForAttachment(const QString& sPath, const QString& sWords) const;
-// and add this file and tests/DbItemTooltips_test.cpp to the metadata lists of
-// model/CMakeLists.txt.
+// Texts are read through parseQsfEntry of the index binding.
 #include "model/DbItem.h"
 
 #include "core/DateTimeSmart.h"

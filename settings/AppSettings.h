@@ -204,6 +204,9 @@ public:
     int m_nFormatBrushMode = 0;
     _CTextCharFormat m_xFormatBrush;
     bool m_bStorageCanEncrypt = false;
+    // Folder of the document-parser libraries ("./" the program folder, "~/" home); no
+    // settings key sets it. Parsers are never loaded from the program folder itself.
+    QString m_sPathParserDll = QStringLiteral("./parsers/");
     unsigned int m_nLaunchCount = 0; // stored under "Stats.LaunchCount"
 
     // --- keys that later parts read beyond the three main tables ---

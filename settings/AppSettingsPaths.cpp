@@ -99,7 +99,9 @@ QString _CAppSettings::getPathToZipDll() const
 }
 QString _CAppSettings::getPathToParserDll() const
 {
-    return QCoreApplication::applicationDirPath();
+    const QString s = m_sPathParserDll.trimmed();
+    return s.isEmpty() ? joined(QCoreApplication::applicationDirPath(), QStringLiteral("parsers"))
+                       : getPathToAppSubDir(s);
 }
 
 QString _CAppSettings::getPathToPlugins() const

@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 
 class QJSEngine;
 class QJSValue;
@@ -53,6 +54,14 @@ public:
     virtual bool runPluginScriptByID(QJSEngine& xEngine, const QString& sID, const QJSValue& vArg, bool bQuiet);
     // The same on a fresh engine made for this run and destroyed afterwards.
     virtual bool runPluginScriptByID(const QString& sID, const QJSValue& vArg, bool bQuiet);
+
+    // Runs the plug-in script with the identifier on vArg and gives its answer: an invalid
+    // QVariant when there is no such plug-in or it failed (this base has no plug-ins), a
+    // valid null one when the script left no answer. bQuiet: failures are only logged.
+    virtual QVariant runPluginScriptByID(const QString& sID, const QVariant& vArg = QVariant(), bool bQuiet = false)
+    {
+        return QVariant();
+    }
 
     void setBusy(bool bBusy) { m_bBusy = bBusy; }
     bool isBusy() const { return m_bBusy; }

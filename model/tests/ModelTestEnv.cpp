@@ -1,7 +1,10 @@
 // Shared helpers of the model tests.
 #include "ModelTestEnv.h"
 
+#include "core/HtmlUtils.h"
 #include "core/QLibraryEx.h"
+#include "model/IndexEngine.h"
+#include "settings/AppSettings.h"
 
 namespace model_test
 {
@@ -22,6 +25,27 @@ bool loadHiddenQsf5(const char* pszVariant)
 void restoreQsf5()
 {
     (void)loadQsf5();
+}
+
+bool initIndexing()
+{
+    static const bool s_bLoaded = [] {
+        _CKeyValEntries xNone;
+        g_xOpt._ddx_settings(xNone, true);
+        auto fnList = [](const char* pszFile) {
+            const QString sPath = QStringLiteral(TARNEL_SOURCE_DIR "/settings/support/specs/") + QLatin1String(pszFile);
+            return _CAppSettings::loadFileTypeList(sPath).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        };
+        g_xOpt.m_vExtsIgnored = fnList("filetypes_ignore.txt");
+        g_xOpt.m_vExtsParseAsText = fnList("filetypes_parseastext.txt");
+        g_xOpt.m_vExtsWebHtml = QStringList{QStringLiteral("htm"), QStringLiteral("html"), QStringLiteral("qrich")};
+        g_xOpt.m_vExtsWebRtf = QStringList{QStringLiteral("rtf")};
+        g_xOpt.m_sAppPathDllIndexer = QStringLiteral(TARNEL_RUNTIME_DIR);
+        _CHtmlUtils::setEntitiesFilePath(QStringLiteral(TARNEL_RUNTIME_DIR "/specs/htmlentities.ini"));
+        g_xIndexEngine.init();
+        return g_xIndexEngine.indexerProc("idx_open") != nullptr;
+    }();
+    return s_bLoaded;
 }
 
 QString qs(const std::string& s)

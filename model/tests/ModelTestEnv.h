@@ -21,6 +21,10 @@ void restoreQsf5();
 
 QString qs(const std::string& s);
 
+// The settings' defaults, the file-type lists of the source tree and index.so of the
+// run-time folder in g_xIndexEngine (once per process); false when the library is missing.
+bool initIndexing();
+
 // A new database at the path, open read-write; null on failure.
 std::unique_ptr<_CDbItem> createDb(const QString& sPath, const QString& sPasswd = QString());
 std::unique_ptr<_CDbItem> openDb(const QString& sPath, bool bReadonly, int* pnErr = nullptr,

@@ -1,0 +1,519 @@
+// The index file over SQLite FTS5: opening and checking, the transaction of changes, path
+// ids, words and queries.
+#include "indexer/IndexFile.h"
+
+#include "indexer/Fts5Words.h"
+
+#include <sqlite3.h>
+
+#include <algorithm>
+#include <charconv>
+#include <climits>
+#include <cstring>
+#include <ctime>
+#include <set>
+#include <string>
+#include <sys/stat.h>
+#include <tuple>
+#include <utility>
+#include <vector>
+
+namespace tarnel_index {
+namespace {
+thread_local std::string t_sLastError;
+thread_local bool t_bHasError = false;
+
+const char kFormat[] = "tarnel-index";
+const char kVersion[] = "1";
+
+// The schema of a new index; docs/index-format.md describes it.
+const char kSchema[] =
+    "CREATE TABLE idx_meta(key TEXT PRIMARY KEY, value TEXT NOT NULL) WITHOUT ROWID;"
+    "CREATE TABLE idx_paths(id INTEGER PRIMARY KEY AUTOINCREMENT, path TEXT NOT NULL UNIQUE,"
+    " time INTEGER NOT NULL DEFAULT 0, count INTEGER NOT NULL DEFAULT 0);"
+    "CREATE VIRTUAL TABLE idx_words USING fts5(body, tokenize='idx_words', detail=full);"
+    "INSERT INTO idx_meta VALUES('format','tarnel-index'),('version','1');"
+    // Words of up to 8 MiB wait in memory before FTS5 writes a segment: fewer, larger
+    // segments to merge while a whole database is indexed in one transaction.
+    "INSERT INTO idx_words(idx_words, rank) VALUES('hashsize', 8388608);";
+
+const char* const kStmtSql[] = {
+    "SELECT id FROM idx_paths WHERE path=?1",
+    "INSERT INTO idx_paths(path) VALUES(?1)",
+    "SELECT path FROM idx_paths WHERE id=?1",
+    "SELECT time, count FROM idx_paths WHERE id=?1",
+    "UPDATE idx_paths SET time=?2, count=?3 WHERE id=?1",
+    "DELETE FROM idx_words WHERE rowid=?1",
+    "INSERT INTO idx_words(rowid, body) VALUES(?1, ?2)",
+    "SELECT idx_answer(idx_words, ?2) FROM idx_words WHERE idx_words MATCH ?1 LIMIT 1",
+    "DELETE FROM idx_paths WHERE id=?1",
+};
+
+// Resets a statement (and its bindings) when the scope ends.
+class _CReset
+{
+public:
+    explicit _CReset(sqlite3_stmt* p) : m_p(p) {}
+    ~_CReset()
+    {
+        sqlite3_reset(m_p);
+        sqlite3_clear_bindings(m_p);
+    }
+    _CReset(const _CReset&) = delete;
+    _CReset& operator=(const _CReset&) = delete;
+
+private:
+    sqlite3_stmt* m_p;
+};
+
+// Closes a connection that did not make it into an _CIndexFile.
+struct _CCloseDb
+{
+    void operator()(sqlite3* p) const { sqlite3_close_v2(p); }
+};
+using _TDbPtr = std::unique_ptr<sqlite3, _CCloseDb>;
+
+// (type, name, sql) of every schema object; sql only for the objects we declare ourselves,
+// since the layout of FTS5's own tables may differ between SQLite versions.
+using _TSchemaRow = std::tuple<std::string, std::string, std::string>;
+
+bool readSchema(sqlite3* pDb, std::set<_TSchemaRow>& vRows)
+{
+    sqlite3_stmt* p = nullptr;
+    if (sqlite3_prepare_v2(pDb, "SELECT type, name, sql FROM sqlite_master", -1, &p, nullptr) != SQLITE_OK)
+        return false;
+    int rc;
+    while ((rc = sqlite3_step(p)) == SQLITE_ROW) {
+        auto text = [p](int i) {
+            const unsigned char* psz = sqlite3_column_text(p, i);
+            return std::string(psz ? reinterpret_cast<const char*>(psz) : "");
+        };
+        const std::string sName = text(1);
+        const bool bOwn = sName == "idx_meta" || sName == "idx_paths" || sName == "idx_words";
+        vRows.insert({text(0), sName, bOwn ? text(2) : std::string()});
+    }
+    sqlite3_finalize(p);
+    return rc == SQLITE_DONE;
+}
+
+// The schema a new index has, made once in memory.
+const std::set<_TSchemaRow>& expectedSchema()
+{
+    static const std::set<_TSchemaRow> s_vRows = [] {
+        std::set<_TSchemaRow> v;
+        sqlite3* p = nullptr;
+        if (sqlite3_open_v2(":memory:", &p, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) ==
+                SQLITE_OK &&
+            registerWordExtensions(p) && sqlite3_exec(p, kSchema, nullptr, nullptr, nullptr) == SQLITE_OK)
+            (void)readSchema(p, v);
+        sqlite3_close_v2(p);
+        return v;
+    }();
+    return s_vRows;
+}
+
+std::string metaValue(sqlite3* pDb, const char* pszKey)
+{
+    sqlite3_stmt* p = nullptr;
+    std::string s;
+    if (sqlite3_prepare_v2(pDb, "SELECT value FROM idx_meta WHERE key=?1", -1, &p, nullptr) == SQLITE_OK) {
+        sqlite3_bind_text(p, 1, pszKey, -1, SQLITE_STATIC);
+        if (sqlite3_step(p) == SQLITE_ROW && sqlite3_column_text(p, 0))
+            s = reinterpret_cast<const char*>(sqlite3_column_text(p, 0));
+    }
+    sqlite3_finalize(p);
+    return s;
+}
+
+int64_t pragmaValue(sqlite3* pDb, const char* pszSql)
+{
+    sqlite3_stmt* p = nullptr;
+    int64_t n = -1;
+    if (sqlite3_prepare_v2(pDb, pszSql, -1, &p, nullptr) == SQLITE_OK && sqlite3_step(p) == SQLITE_ROW)
+        n = sqlite3_column_int64(p, 0);
+    sqlite3_finalize(p);
+    return n;
+}
+
+// Hardening against a file that is not ours: no triggers, views or untrusted functions.
+void restrictConnection(sqlite3* pDb)
+{
+    sqlite3_db_config(pDb, SQLITE_DBCONFIG_DEFENSIVE, 1, nullptr);
+    sqlite3_db_config(pDb, SQLITE_DBCONFIG_TRUSTED_SCHEMA, 0, nullptr);
+    sqlite3_db_config(pDb, SQLITE_DBCONFIG_ENABLE_TRIGGER, 0, nullptr);
+    sqlite3_db_config(pDb, SQLITE_DBCONFIG_ENABLE_VIEW, 0, nullptr);
+    sqlite3_extended_result_codes(pDb, 1);
+}
+
+std::string dbError(sqlite3* pDb, const char* pszWhat)
+{
+    return std::string(pszWhat) + ": " + (pDb ? sqlite3_errmsg(pDb) : "out of memory");
+}
+
+} // namespace
+
+void setLastError(const std::string& sText)
+{
+    t_sLastError = sText;
+    t_bHasError = true;
+}
+
+const char* lastError()
+{
+    return t_bHasError ? t_sLastError.c_str() : nullptr;
+}
+
+_CIndexFile::_CIndexFile(sqlite3* pDb, bool bReadOnly) : m_pDb(pDb), m_bReadOnly(bReadOnly) {}
+
+_CIndexFile::~_CIndexFile()
+{
+    if (m_bInTransaction)
+        (void)sqlite3_exec(m_pDb, "ROLLBACK", nullptr, nullptr, nullptr);
+    for (sqlite3_stmt* p : m_vStmts)
+        sqlite3_finalize(p);
+    sqlite3_close_v2(m_pDb);
+}
+
+std::unique_ptr<_CIndexFile> _CIndexFile::open(const char* pszPath, bool bReadOnly)
+{
+    if (!pszPath || !*pszPath) {
+        setLastError("idx_open: no file name");
+        return nullptr;
+    }
+    struct stat xStat;
+    if (::stat(pszPath, &xStat) != 0 || !S_ISREG(xStat.st_mode)) {
+        setLastError(std::string("idx_open: not a regular file: ") + pszPath);
+        return nullptr;
+    }
+    const bool bEmpty = xStat.st_size == 0;
+    // An empty file opened read-only is an empty index held in memory: nothing to read
+    // and nothing may be written.
+    sqlite3* pRaw = nullptr;
+    const int nFlags = (bReadOnly ? SQLITE_OPEN_READONLY : SQLITE_OPEN_READWRITE) | SQLITE_OPEN_NOMUTEX;
+    const int rc =
+        (bEmpty && bReadOnly)
+            ? sqlite3_open_v2(":memory:", &pRaw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr)
+            : sqlite3_open_v2(pszPath, &pRaw, nFlags, nullptr);
+    _TDbPtr pDb(pRaw);
+    if (rc != SQLITE_OK) {
+        setLastError(dbError(pDb.get(), "idx_open"));
+        return nullptr;
+    }
+    if (!bReadOnly && sqlite3_db_readonly(pDb.get(), "main") == 1) {
+        setLastError(std::string("idx_open: no write access: ") + pszPath);
+        return nullptr;
+    }
+    restrictConnection(pDb.get());
+    if (!registerWordExtensions(pDb.get())) {
+        setLastError("idx_open: the SQLite library has no FTS5");
+        return nullptr;
+    }
+    std::unique_ptr<_CIndexFile> p(new _CIndexFile(pDb.release(), bReadOnly));
+    if (bEmpty) {
+        // A new index: the schema goes into the transaction, so the file stays empty
+        // unless the index is saved.
+        const bool bOk = bReadOnly ? p->exec(kSchema) : (p->beginChange() && p->exec(kSchema));
+        if (!bOk)
+            return nullptr;
+    } else {
+        std::set<_TSchemaRow> vRows;
+        if (!readSchema(p->m_pDb, vRows)) {
+            setLastError(dbError(p->m_pDb, "idx_open: damaged or not an index file"));
+            return nullptr;
+        }
+        if (vRows != expectedSchema() || metaValue(p->m_pDb, "format") != kFormat) {
+            setLastError(std::string("idx_open: not an index file: ") + pszPath);
+            return nullptr;
+        }
+        if (metaValue(p->m_pDb, "version") != kVersion) {
+            setLastError(std::string("idx_open: unsupported index version: ") + pszPath);
+            return nullptr;
+        }
+        // A file shorter than its pages was cut off.
+        const int64_t nPages = pragmaValue(p->m_pDb, "PRAGMA page_count");
+        const int64_t nPageSize = pragmaValue(p->m_pDb, "PRAGMA page_size");
+        if (nPages < 1 || nPageSize < 1 || ::stat(pszPath, &xStat) != 0 ||
+            nPages * nPageSize > xStat.st_size) {
+            setLastError(std::string("idx_open: damaged index file (truncated): ") + pszPath);
+            return nullptr;
+        }
+    }
+    if (!p->prepare())
+        return nullptr;
+    return p;
+}
+
+bool _CIndexFile::prepare()
+{
+    for (int i = 0; i < StmtCount; ++i)
+        if (sqlite3_prepare_v3(m_pDb, kStmtSql[i], -1, SQLITE_PREPARE_PERSISTENT, &m_vStmts[i], nullptr) !=
+            SQLITE_OK)
+            return fail("idx_open: damaged index file");
+    return true;
+}
+
+bool _CIndexFile::fail(const char* pszWhat) const
+{
+    setLastError(dbError(m_pDb, pszWhat));
+    return false;
+}
+
+bool _CIndexFile::exec(const char* pszSql)
+{
+    char* pszErr = nullptr;
+    if (sqlite3_exec(m_pDb, pszSql, nullptr, nullptr, &pszErr) == SQLITE_OK)
+        return true;
+    setLastError(std::string("index: ") + (pszErr ? pszErr : sqlite3_errmsg(m_pDb)));
+    sqlite3_free(pszErr);
+    return false;
+}
+
+bool _CIndexFile::beginChange()
+{
+    if (m_bReadOnly) {
+        setLastError("index: the index is open read-only");
+        return false;
+    }
+    if (m_bInTransaction)
+        return true;
+    if (!exec("BEGIN IMMEDIATE"))
+        return false;
+    m_bInTransaction = true;
+    return true;
+}
+
+bool _CIndexFile::save()
+{
+    if (m_bReadOnly) {
+        setLastError("idx_save: the index is open read-only");
+        return false;
+    }
+    if (!m_bInTransaction)
+        return true;
+    const bool bOk = exec("COMMIT");
+    // A failed commit that SQLite rolled back leaves no transaction (and nothing to save).
+    m_bInTransaction = sqlite3_get_autocommit(m_pDb) == 0;
+    if (bOk || !m_bInTransaction)
+        m_bModified = false;
+    return bOk;
+}
+
+int _CIndexFile::idOf(const char* pszPath, bool bCreate)
+{
+    if (!pszPath || !*pszPath) {
+        setLastError("idx_id_of: empty path");
+        return -1;
+    }
+    {
+        sqlite3_stmt* p = stmt(StmtIdOfPath);
+        _CReset x(p);
+        sqlite3_bind_text(p, 1, pszPath, -1, SQLITE_STATIC);
+        const int rc = sqlite3_step(p);
+        if (rc == SQLITE_ROW)
+            return sqlite3_column_int(p, 0);
+        if (rc != SQLITE_DONE) {
+            fail("idx_id_of");
+            return -1;
+        }
+    }
+    if (!bCreate) {
+        setLastError("idx_id_of: no such path");
+        return -1;
+    }
+    if (!beginChange())
+        return -1;
+    // No savepoint: FTS5 would write out its pending words at each one.
+    sqlite3_stmt* p = stmt(StmtInsertPath);
+    int64_t nId = -1;
+    {
+        _CReset x(p);
+        sqlite3_bind_text(p, 1, pszPath, -1, SQLITE_STATIC);
+        if (sqlite3_step(p) != SQLITE_DONE) {
+            fail("idx_id_of");
+            return -1;
+        }
+        nId = sqlite3_last_insert_rowid(m_pDb);
+    }
+    m_bModified = true;
+    if (nId > INT_MAX) {
+        sqlite3_stmt* pDel = stmt(StmtDeletePath);
+        _CReset x(pDel);
+        sqlite3_bind_int64(pDel, 1, nId);
+        (void)sqlite3_step(pDel);
+        setLastError("idx_id_of: no ids left");
+        return -1;
+    }
+    return int(nId);
+}
+
+const char* _CIndexFile::pathOf(int nId)
+{
+    m_sPathOf.clear();
+    sqlite3_stmt* p = stmt(StmtPathOfId);
+    _CReset x(p);
+    sqlite3_bind_int(p, 1, nId);
+    if (sqlite3_step(p) == SQLITE_ROW && sqlite3_column_text(p, 0))
+        m_sPathOf = reinterpret_cast<const char*>(sqlite3_column_text(p, 0));
+    return m_sPathOf.c_str();
+}
+
+int64_t _CIndexFile::timeOf(int nId)
+{
+    sqlite3_stmt* p = stmt(StmtEntryOfId);
+    _CReset x(p);
+    sqlite3_bind_int(p, 1, nId);
+    return sqlite3_step(p) == SQLITE_ROW ? sqlite3_column_int64(p, 0) : 0;
+}
+
+int _CIndexFile::countOf(int nId)
+{
+    sqlite3_stmt* p = stmt(StmtEntryOfId);
+    _CReset x(p);
+    sqlite3_bind_int(p, 1, nId);
+    return sqlite3_step(p) == SQLITE_ROW ? sqlite3_column_int(p, 1) : -1;
+}
+
+int _CIndexFile::index(int nId, const char* pszTokens, const char* pszSep)
+{
+    if (!pszTokens || !pszSep || !*pszSep) {
+        setLastError("idx_index: no words or no separator");
+        return -1;
+    }
+    const int nOld = countOf(nId);
+    if (nOld < 0) {
+        setLastError("idx_index: no entry with this id");
+        return -1;
+    }
+    std::string sBody;
+    const int nWords = encodeWords(pszTokens, pszSep, sBody);
+    if (!beginChange())
+        return -1;
+    m_bModified = true;
+    // No savepoint here: FTS5 writes out its pending words at every savepoint, which would
+    // undo the batching of a whole walk. A failure half way instead leaves the entry
+    // without words and unstamped, so that it is indexed again.
+    bool bOk = nOld == 0 || deleteWords(nId);
+    if (bOk && nWords > 0) {
+        sqlite3_stmt* p = stmt(StmtInsertWords);
+        _CReset x(p);
+        sqlite3_bind_int(p, 1, nId);
+        sqlite3_bind_text(p, 2, sBody.data(), int(sBody.size()), SQLITE_STATIC);
+        bOk = sqlite3_step(p) == SQLITE_DONE || fail("idx_index");
+    }
+    if (bOk)
+        bOk = stamp(nId, int64_t(std::time(nullptr)), nWords);
+    else
+        (void)stamp(nId, 0, 0);
+    return bOk ? nWords : -1;
+}
+
+int _CIndexFile::discard(int nId)
+{
+    const int nOld = countOf(nId);
+    if (nOld < 0) {
+        setLastError("idx_discard: no entry with this id");
+        return -1;
+    }
+    if (!beginChange())
+        return -1;
+    m_bModified = true;
+    const bool bOk = (nOld == 0 || deleteWords(nId)) && stamp(nId, 0, 0);
+    return bOk ? 0 : -1;
+}
+
+bool _CIndexFile::deleteWords(int nId)
+{
+    sqlite3_stmt* p = stmt(StmtDeleteWords);
+    _CReset x(p);
+    sqlite3_bind_int(p, 1, nId);
+    return sqlite3_step(p) == SQLITE_DONE || fail("index: removing words");
+}
+
+bool _CIndexFile::stamp(int nId, int64_t tTime, int nCount)
+{
+    sqlite3_stmt* p = stmt(StmtStamp);
+    _CReset x(p);
+    sqlite3_bind_int(p, 1, nId);
+    sqlite3_bind_int64(p, 2, tTime);
+    sqlite3_bind_int(p, 3, nCount);
+    return sqlite3_step(p) == SQLITE_DONE || fail("index: stamping an entry");
+}
+
+bool _CIndexFile::adjustCache(int nEntries, int nPaths)
+{
+    if (nEntries < 0 || nPaths < 0) {
+        setLastError("idx_adjust_cache: negative size");
+        return false;
+    }
+    // Both sizes count towards one page cache, in KiB, between 2 MiB and 1 GiB.
+    const int64_t nKiB = std::clamp<int64_t>(int64_t(nEntries) + nPaths, 2048, 1 << 20);
+    return exec(("PRAGMA cache_size=-" + std::to_string(nKiB)).c_str());
+}
+
+const char* _CIndexFile::query(const char* pszWord, const char* pszSep)
+{
+    m_sQuery.clear();
+    if (!pszWord || !pszSep) {
+        setLastError("idx_query: no word or no separator");
+        return m_sQuery.c_str();
+    }
+    // Cleaned as stored words are, and quoted as one phrase: no query syntax of its own.
+    std::string sPhrase = "\"";
+    for (const char* q = pszWord; *q; ++q) {
+        const char c = (static_cast<unsigned char>(*q) < 0x20 || *q == kWordSep) ? ' ' : *q;
+        sPhrase += c;
+        if (c == '"')
+            sPhrase += '"';
+    }
+    sPhrase += '"';
+    if (sPhrase.size() == 2)
+        return m_sQuery.c_str();
+    sqlite3_stmt* p = stmt(StmtQuery);
+    _CReset x(p);
+    sqlite3_bind_text(p, 1, sPhrase.data(), int(sPhrase.size()), SQLITE_STATIC);
+    sqlite3_bind_text(p, 2, pszSep, -1, SQLITE_STATIC);
+    const int rc = sqlite3_step(p);
+    if (rc == SQLITE_ROW) {
+        const char* psz = reinterpret_cast<const char*>(sqlite3_column_text(p, 0));
+        m_sQuery.assign(psz ? psz : "", size_t(sqlite3_column_bytes(p, 0)));
+    } else if (rc != SQLITE_DONE) {
+        fail("idx_query");
+    }
+    return m_sQuery.c_str();
+}
+
+int _CIndexFile::enumPaths(idx_enum_cb fnCallback, void* pUser)
+{
+    if (!fnCallback) {
+        setLastError("idx_enum_path: no callback");
+        return -1;
+    }
+    // Read first, call back after: a callback may use the handle.
+    std::vector<std::tuple<int, std::string, int64_t>> vRows;
+    sqlite3_stmt* p = nullptr;
+    if (sqlite3_prepare_v2(m_pDb, "SELECT id, path, time FROM idx_paths ORDER BY id", -1, &p, nullptr) !=
+        SQLITE_OK) {
+        fail("idx_enum_path");
+        return -1;
+    }
+    int rc;
+    while ((rc = sqlite3_step(p)) == SQLITE_ROW) {
+        const unsigned char* psz = sqlite3_column_text(p, 1);
+        vRows.emplace_back(sqlite3_column_int(p, 0), psz ? reinterpret_cast<const char*>(psz) : "",
+                           sqlite3_column_int64(p, 2));
+    }
+    sqlite3_finalize(p);
+    if (rc != SQLITE_DONE) {
+        fail("idx_enum_path");
+        return -1;
+    }
+    int nCalls = 0;
+    for (const auto& x : vRows) {
+        ++nCalls;
+        if (!fnCallback(std::get<0>(x), std::get<1>(x).c_str(), std::get<2>(x), pUser))
+            break;
+    }
+    return nCalls;
+}
+
+} // namespace tarnel_index

@@ -1,0 +1,379 @@
+// index.so through its C interface, loaded as the program loads it: empty files, stored
+// ids, replacing words, real counts, the transaction, read-only handles, enumeration,
+// handle checks and the library's exports.
+#include "IndexApi_p.h"
+
+#include "testsupport/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <ctime>
+#include <map>
+#include <set>
+#include <sstream>
+
+using tarnel_test::TempDir;
+
+namespace {
+IndexApi& api()
+{
+    return IndexApi::get();
+}
+
+// A new index file of zero bytes, as the program creates it.
+std::string emptyIndex(const TempDir& xDir, const char* pszName = "t.dbindex")
+{
+    const std::string s = xDir.file(pszName);
+    EXPECT_TRUE(tarnel_test::writeFileBytes(s, ""));
+    return s;
+}
+
+// Closes the handle when the scope ends (unless already closed by the test).
+class _CHandle
+{
+public:
+    _CHandle(const std::string& sPath, bool bReadOnly) : m_p(api().idx_open(sPath.c_str(), bReadOnly)) {}
+    ~_CHandle() { close(); }
+    _CHandle(const _CHandle&) = delete;
+    _CHandle& operator=(const _CHandle&) = delete;
+    idx_db* get() const { return m_p; }
+    bool close()
+    {
+        const bool b = m_p && api().idx_close(m_p);
+        m_p = nullptr;
+        return b;
+    }
+
+private:
+    idx_db* m_p;
+};
+
+std::string query(idx_db* p, const char* pszWord)
+{
+    const char* psz = api().idx_query(p, pszWord, "|");
+    return psz ? psz : "<null>";
+}
+
+class IndexApiTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(api().ok()) << "index.so missing or incomplete"; }
+    TempDir m_xDir;
+};
+} // namespace
+
+TEST_F(IndexApiTest, AnEmptyFileOpensAsAnEmptyIndexEitherWay)
+{
+    const std::string s = emptyIndex(m_xDir);
+    {
+        _CHandle x(s, true);
+        ASSERT_TRUE(x.get()) << api().err();
+        EXPECT_EQ(query(x.get(), "WORD"), "");
+        EXPECT_EQ(api().idx_id_of(x.get(), "1|", true), -1);
+        EXPECT_FALSE(api().idx_save(x.get()));
+        EXPECT_FALSE(api().idx_get_modify(x.get()));
+    }
+    {
+        _CHandle x(s, false);
+        ASSERT_TRUE(x.get()) << api().err();
+        EXPECT_FALSE(api().idx_get_modify(x.get()));
+        EXPECT_EQ(api().idx_id_of(x.get(), "1|", true), 1);
+        EXPECT_TRUE(api().idx_get_modify(x.get()));
+    } // closed unsaved: nothing was written
+    EXPECT_EQ(tarnel_test::readFileBytes(s), "");
+    {
+        _CHandle x(s, false);
+        ASSERT_TRUE(x.get());
+        EXPECT_EQ(api().idx_id_of(x.get(), "1|", false), -1);
+        EXPECT_TRUE(api().idx_save(x.get())); // an empty index is written
+    }
+    EXPECT_FALSE(tarnel_test::readFileBytes(s).empty());
+    _CHandle x(s, true);
+    EXPECT_TRUE(x.get()) << api().err();
+
+    EXPECT_EQ(api().idx_open((s + ".missing").c_str(), false), nullptr);
+    EXPECT_NE(api().err().find("not a regular file"), std::string::npos);
+    EXPECT_EQ(tarnel_test::readFileBytes(s + ".missing"), "");
+}
+
+TEST_F(IndexApiTest, IdsAreStoredAndNeverGivenToAnotherPath)
+{
+    const std::string s = emptyIndex(m_xDir);
+    std::map<std::string, int> mIds;
+    {
+        _CHandle x(s, false);
+        for (const char* psz : {"7|", "7|<HTML>", "a/b/x.txt", "8|r\xC3\xA9sum\xC3\xA9.pdf"}) {
+            mIds[psz] = api().idx_id_of(x.get(), psz, true);
+            EXPECT_GT(mIds[psz], 0) << psz;
+            EXPECT_EQ(api().idx_id_of(x.get(), psz, true), mIds[psz]) << psz;
+        }
+        EXPECT_EQ(api().idx_id_of(x.get(), "", true), -1);
+        EXPECT_EQ(api().idx_id_of(x.get(), nullptr, true), -1);
+        EXPECT_EQ(std::set<int>({mIds["7|"], mIds["7|<HTML>"], mIds["a/b/x.txt"]}).size(), 3u);
+        // The highest id loses its words: its number still belongs to its path.
+        ASSERT_GE(api().idx_index(x.get(), mIds["a/b/x.txt"], "X|", "|"), 0);
+        ASSERT_EQ(api().idx_discard(x.get(), mIds["8|r\xC3\xA9sum\xC3\xA9.pdf"]), 0);
+        ASSERT_TRUE(api().idx_save(x.get()));
+    }
+    _CHandle x(s, false);
+    for (const auto& it : mIds) {
+        EXPECT_EQ(api().idx_id_of(x.get(), it.first.c_str(), false), it.second) << it.first;
+        EXPECT_EQ(std::string(api().idx_path_of(x.get(), it.second)), it.first);
+    }
+    const int nNew = api().idx_id_of(x.get(), "9|", true);
+    for (const auto& it : mIds)
+        EXPECT_NE(nNew, it.second);
+    const char* psz = api().idx_path_of(x.get(), 12345);
+    ASSERT_NE(psz, nullptr);
+    EXPECT_STREQ(psz, "");
+}
+
+TEST_F(IndexApiTest, IndexingReplacesTheWordsAndStampsTheTime)
+{
+    const std::string s = emptyIndex(m_xDir);
+    _CHandle x(s, false);
+    const int n = api().idx_id_of(x.get(), "1|<TXT>", true);
+    EXPECT_EQ(api().idx_time_of(x.get(), n), 0);
+    EXPECT_EQ(api().idx_count_of(x.get(), n), 0);
+    const int64_t tBefore = int64_t(std::time(nullptr));
+    EXPECT_EQ(api().idx_index(x.get(), n, "HELLO|WORLD|HELLO|", "|"), 3);
+    EXPECT_GE(api().idx_time_of(x.get(), n), tBefore);
+    EXPECT_LE(api().idx_time_of(x.get(), n), int64_t(std::time(nullptr)));
+    EXPECT_EQ(query(x.get(), "HELLO"), std::to_string(n) + "|2|");
+
+    EXPECT_EQ(api().idx_index(x.get(), n, "WORLD|", "|"), 1);
+    EXPECT_EQ(query(x.get(), "HELLO"), "");
+    EXPECT_EQ(query(x.get(), "WORLD"), std::to_string(n) + "|1|");
+    EXPECT_EQ(api().idx_count_of(x.get(), n), 1);
+
+    // Another separator; empty words are skipped; an empty list still stamps the entry.
+    EXPECT_EQ(api().idx_index(x.get(), n, ";;ALPHA;;;;BETA;;", ";;"), 2);
+    EXPECT_EQ(query(x.get(), "BETA;"), "");
+    EXPECT_EQ(query(x.get(), "BETA"), std::to_string(n) + "|1|");
+    EXPECT_EQ(api().idx_index(x.get(), n, "", "|"), 0);
+    EXPECT_EQ(query(x.get(), "ALPHA"), "");
+    EXPECT_GT(api().idx_time_of(x.get(), n), 0);
+
+    EXPECT_EQ(api().idx_index(x.get(), n + 100, "X|", "|"), -1);
+    EXPECT_NE(api().err().find("no entry"), std::string::npos);
+    EXPECT_EQ(api().idx_index(x.get(), n, nullptr, "|"), -1);
+    EXPECT_EQ(api().idx_index(x.get(), n, "X|", ""), -1);
+
+    EXPECT_EQ(api().idx_index(x.get(), n, "GONE|", "|"), 1);
+    EXPECT_EQ(api().idx_discard(x.get(), n), 0);
+    EXPECT_EQ(query(x.get(), "GONE"), "");
+    EXPECT_EQ(api().idx_time_of(x.get(), n), 0);
+    EXPECT_EQ(api().idx_discard(x.get(), n + 100), -1);
+}
+
+TEST_F(IndexApiTest, QueriesGiveEveryEntryWithItsRealCount)
+{
+    const std::string s = emptyIndex(m_xDir);
+    _CHandle x(s, false);
+    const struct
+    {
+        const char* pszPath;
+        const char* pszTokens;
+    } vEntries[] = {
+        {"1|", "A|B|A|A|"},
+        {"2|", "B|\xE4\xB8\xAD|\xE6\x96\x87|\xE4\xB8\xAD|"},
+        {"3|", "A|QUO\"TE|NEAR|"},
+        {"4|", "AB|BA|"},
+    };
+    std::vector<int> vIds;
+    for (const auto& e : vEntries) {
+        vIds.push_back(api().idx_id_of(x.get(), e.pszPath, true));
+        ASSERT_GE(api().idx_index(x.get(), vIds.back(), e.pszTokens, "|"), 0);
+    }
+    auto ids = [&](std::initializer_list<std::pair<int, int>> v) {
+        std::string s;
+        for (const auto& p : v)
+            s += std::to_string(vIds[p.first]) + "|" + std::to_string(p.second) + "|";
+        return s;
+    };
+    EXPECT_EQ(query(x.get(), "A"), ids({{0, 3}, {2, 1}}));
+    EXPECT_EQ(query(x.get(), "B"), ids({{0, 1}, {1, 1}}));
+    EXPECT_EQ(query(x.get(), "\xE4\xB8\xAD"), ids({{1, 2}}));
+    EXPECT_EQ(query(x.get(), "QUO\"TE"), ids({{2, 1}}));
+    EXPECT_EQ(query(x.get(), "NEAR"), ids({{2, 1}}));
+    EXPECT_EQ(query(x.get(), "a"), ""); // words are matched as indexed
+    EXPECT_EQ(query(x.get(), "ABX"), "");
+    EXPECT_EQ(query(x.get(), ""), "");
+    EXPECT_EQ(query(x.get(), "|"), "");
+    EXPECT_EQ(query(x.get(), "A*"), "");
+    EXPECT_STREQ(api().idx_query(x.get(), "A", ","),
+                 (std::to_string(vIds[0]) + ",3," + std::to_string(vIds[2]) + ",1,").c_str());
+
+    // Long words are matched by their first 1024 bytes, at a character boundary.
+    std::string sLong(1023, 'L');
+    sLong += "\xC3\xA9Z"; // byte 1024 falls inside the two-byte character
+    const int nLong = api().idx_id_of(x.get(), "5|", true);
+    ASSERT_EQ(api().idx_index(x.get(), nLong, (sLong + "|").c_str(), "|"), 1);
+    EXPECT_EQ(query(x.get(), sLong.c_str()), std::to_string(nLong) + "|1|");
+}
+
+TEST_F(IndexApiTest, ChangesAreOneTransactionUntilSaved)
+{
+    const std::string s = emptyIndex(m_xDir);
+    {
+        _CHandle x(s, false);
+        const int n = api().idx_id_of(x.get(), "1|", true);
+        ASSERT_EQ(api().idx_index(x.get(), n, "KEPT|", "|"), 1);
+        EXPECT_TRUE(api().idx_get_modify(x.get()));
+        ASSERT_TRUE(api().idx_save(x.get()));
+        EXPECT_FALSE(api().idx_get_modify(x.get()));
+        ASSERT_EQ(api().idx_index(x.get(), n, "DROPPED|", "|"), 1);
+        EXPECT_EQ(api().idx_id_of(x.get(), "2|", true), n + 1);
+        EXPECT_TRUE(api().idx_get_modify(x.get()));
+
+        // Another handle sees only what was saved.
+        _CHandle y(s, true);
+        ASSERT_TRUE(y.get()) << api().err();
+        EXPECT_EQ(query(y.get(), "KEPT"), std::to_string(n) + "|1|");
+        EXPECT_EQ(query(y.get(), "DROPPED"), "");
+        EXPECT_TRUE(x.close());
+    }
+    _CHandle x(s, true);
+    EXPECT_EQ(query(x.get(), "KEPT"), "1|1|");
+    EXPECT_EQ(query(x.get(), "DROPPED"), "");
+    EXPECT_EQ(api().idx_id_of(x.get(), "2|", false), -1);
+}
+
+TEST_F(IndexApiTest, AReadOnlyHandleRefusesEveryChange)
+{
+    const std::string s = emptyIndex(m_xDir);
+    {
+        _CHandle x(s, false);
+        const int n = api().idx_id_of(x.get(), "1|", true);
+        ASSERT_EQ(api().idx_index(x.get(), n, "WORD|", "|"), 1);
+        ASSERT_TRUE(api().idx_save(x.get()));
+    }
+    const std::string sBefore = tarnel_test::readFileBytes(s);
+    {
+        _CHandle x(s, true);
+        ASSERT_TRUE(x.get());
+        EXPECT_EQ(api().idx_index(x.get(), 1, "OTHER|", "|"), -1);
+        EXPECT_NE(api().err().find("read-only"), std::string::npos);
+        EXPECT_EQ(api().idx_discard(x.get(), 1), -1);
+        EXPECT_EQ(api().idx_id_of(x.get(), "2|", true), -1);
+        EXPECT_EQ(api().idx_id_of(x.get(), "1|", true), 1); // an existing path is no change
+        EXPECT_FALSE(api().idx_save(x.get()));
+        EXPECT_FALSE(api().idx_get_modify(x.get()));
+        EXPECT_EQ(query(x.get(), "WORD"), "1|1|");
+        EXPECT_EQ(api().idx_count_of(x.get(), 1), 1);
+        EXPECT_TRUE(api().idx_adjust_cache(x.get(), 32768, 16384));
+        EXPECT_FALSE(api().idx_adjust_cache(x.get(), -1, 0));
+    }
+    EXPECT_EQ(tarnel_test::readFileBytes(s), sBefore);
+}
+
+namespace {
+struct _CEnumSeen
+{
+    idx_db* pDb = nullptr;
+    int nStopAfter = 1000;
+    std::vector<std::tuple<int, std::string, int64_t, std::string>> vRows;
+};
+
+bool enumCallback(int nId, const char* pszPath, int64_t t, void* pUser)
+{
+    auto* p = static_cast<_CEnumSeen*>(pUser);
+    // The handle may be used from inside the walk.
+    p->vRows.emplace_back(nId, pszPath, t, api().idx_path_of(p->pDb, nId));
+    return int(p->vRows.size()) < p->nStopAfter;
+}
+} // namespace
+
+TEST_F(IndexApiTest, EnumerationGivesIdPathTimeAndUserData)
+{
+    const std::string s = emptyIndex(m_xDir);
+    _CHandle x(s, false);
+    const int a = api().idx_id_of(x.get(), "1|", true);
+    const int b = api().idx_id_of(x.get(), "1|a.txt", true);
+    ASSERT_EQ(api().idx_index(x.get(), b, "W|", "|"), 1);
+    _CEnumSeen xSeen;
+    xSeen.pDb = x.get();
+    EXPECT_EQ(api().idx_enum_path(x.get(), enumCallback, &xSeen), 2);
+    ASSERT_EQ(xSeen.vRows.size(), 2u);
+    EXPECT_EQ(std::get<0>(xSeen.vRows[0]), a);
+    EXPECT_EQ(std::get<1>(xSeen.vRows[0]), "1|");
+    EXPECT_EQ(std::get<2>(xSeen.vRows[0]), 0);
+    EXPECT_EQ(std::get<3>(xSeen.vRows[0]), "1|");
+    EXPECT_EQ(std::get<1>(xSeen.vRows[1]), "1|a.txt");
+    EXPECT_EQ(std::get<2>(xSeen.vRows[1]), api().idx_time_of(x.get(), b));
+
+    _CEnumSeen xStop;
+    xStop.pDb = x.get();
+    xStop.nStopAfter = 1;
+    EXPECT_EQ(api().idx_enum_path(x.get(), enumCallback, &xStop), 1);
+    EXPECT_EQ(api().idx_enum_path(x.get(), nullptr, nullptr), -1);
+}
+
+TEST_F(IndexApiTest, NullAndClosedHandlesFailSoft)
+{
+    const std::string s = emptyIndex(m_xDir);
+    idx_db* p = api().idx_open(s.c_str(), false);
+    ASSERT_TRUE(p);
+    ASSERT_TRUE(api().idx_close(p));
+    for (idx_db* q : {static_cast<idx_db*>(nullptr), p}) {
+        EXPECT_FALSE(api().idx_close(q));
+        EXPECT_FALSE(api().idx_save(q));
+        EXPECT_EQ(api().idx_index(q, 1, "A|", "|"), -1);
+        EXPECT_EQ(api().idx_discard(q, 1), -1);
+        EXPECT_EQ(api().idx_id_of(q, "a", true), -1);
+        EXPECT_STREQ(api().idx_path_of(q, 1), "");
+        EXPECT_EQ(api().idx_time_of(q, 1), 0);
+        EXPECT_EQ(api().idx_count_of(q, 1), -1);
+        EXPECT_FALSE(api().idx_get_modify(q));
+        EXPECT_FALSE(api().idx_adjust_cache(q, 1, 1));
+        EXPECT_STREQ(api().idx_query(q, "A", "|"), "");
+        EXPECT_EQ(api().idx_enum_path(q, enumCallback, nullptr), -1);
+        EXPECT_NE(api().err().find("not an open index handle"), std::string::npos);
+    }
+}
+
+namespace {
+std::string outputOf(const std::string& sCommand)
+{
+    FILE* p = ::popen(sCommand.c_str(), "r");
+    if (!p)
+        return "<failed>";
+    std::string s;
+    char a[4096];
+    size_t n;
+    while ((n = std::fread(a, 1, sizeof(a), p)) > 0)
+        s.append(a, n);
+    return ::pclose(p) == 0 ? s : "<failed>";
+}
+} // namespace
+
+// The library as the program loads it: exactly the fourteen functions are exported, and
+// it needs SQLite but no Qt.
+TEST_F(IndexApiTest, TheLibraryExportsExactlyItsFourteenFunctions)
+{
+    const std::string sLib = TARNEL_RUNTIME_DIR "/index.so";
+    const std::string sSymbols = outputOf("nm -D --defined-only '" + sLib + "' 2>/dev/null");
+    if (sSymbols == "<failed>")
+        GTEST_SKIP() << "nm is not available";
+    std::set<std::string> vNames;
+    std::istringstream xLines(sSymbols);
+    for (std::string sLine; std::getline(xLines, sLine);) {
+        const size_t n = sLine.rfind(' ');
+        const std::string sName = n == std::string::npos ? sLine : sLine.substr(n + 1);
+        // Sanitizer builds add their own runtime hooks; they are not ours.
+        if (sName.rfind("__asan", 0) == 0 || sName.rfind("__ubsan", 0) == 0 ||
+            sName.rfind("__sanitizer", 0) == 0)
+            continue;
+        vNames.insert(sName);
+    }
+    EXPECT_EQ(vNames, (std::set<std::string>{"idx_open", "idx_save", "idx_close", "idx_index", "idx_discard",
+                                             "idx_id_of", "idx_path_of", "idx_time_of", "idx_count_of",
+                                             "idx_get_modify", "idx_adjust_cache", "idx_query",
+                                             "idx_enum_path", "_get_err_msg"}));
+    const std::string sNeeded = outputOf("ldd '" + sLib + "' 2>/dev/null");
+    if (sNeeded != "<failed>") {
+        EXPECT_EQ(sNeeded.find("Qt"), std::string::npos) << sNeeded;
+        EXPECT_NE(sNeeded.find("libsqlite3"), std::string::npos) << sNeeded;
+    }
+}

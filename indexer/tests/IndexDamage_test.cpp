@@ -1,0 +1,149 @@
+// Damaged and foreign index files: opening refuses them with a message and leaves their
+// bytes as they were; a file damaged inside its pages fails its operations, never crashes.
+#include "IndexApi_p.h"
+
+#include "testsupport/TempDir.h"
+
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+using tarnel_test::TempDir;
+
+namespace {
+IndexApi& api()
+{
+    return IndexApi::get();
+}
+
+// A saved index of a few hundred entries, large enough to span many pages.
+std::string makeIndex(const TempDir& xDir, const char* pszName)
+{
+    const std::string s = xDir.file(pszName);
+    EXPECT_TRUE(tarnel_test::writeFileBytes(s, ""));
+    idx_db* p = api().idx_open(s.c_str(), false);
+    EXPECT_TRUE(p);
+    for (int i = 0; i < 400; ++i) {
+        const int n = api().idx_id_of(p, (std::to_string(i) + "|").c_str(), true);
+        std::string sWords;
+        for (int j = 0; j < 50; ++j)
+            sWords += "W" + std::to_string((i * 7 + j) % 300) + "|";
+        EXPECT_EQ(api().idx_index(p, n, sWords.c_str(), "|"), 50);
+    }
+    EXPECT_TRUE(api().idx_save(p));
+    EXPECT_TRUE(api().idx_close(p));
+    return s;
+}
+
+// Runs SQL on a file with SQLite directly.
+void runSql(const std::string& sPath, const char* pszSql)
+{
+    sqlite3* p = nullptr;
+    ASSERT_EQ(sqlite3_open(sPath.c_str(), &p), SQLITE_OK);
+    char* pszErr = nullptr;
+    EXPECT_EQ(sqlite3_exec(p, pszSql, nullptr, nullptr, &pszErr), SQLITE_OK) << (pszErr ? pszErr : "");
+    sqlite3_free(pszErr);
+    sqlite3_close(p);
+}
+
+class IndexDamage : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(api().ok()); }
+    TempDir m_xDir;
+};
+} // namespace
+
+TEST_F(IndexDamage, OpeningRefusesFilesThatAreNotSoundIndexes)
+{
+    const std::string sGood = tarnel_test::readFileBytes(makeIndex(m_xDir, "good.dbindex"));
+    ASSERT_GT(sGood.size(), 8192u);
+
+    std::string sOther = m_xDir.file("other.db");
+    runSql(sOther, "CREATE TABLE notes(x TEXT); INSERT INTO notes VALUES('hello');");
+    std::string sExtra = m_xDir.file("extra.dbindex");
+    ASSERT_TRUE(tarnel_test::writeFileBytes(sExtra, sGood));
+    runSql(sExtra, "CREATE TABLE idx_more(x);");
+    std::string sTrigger = m_xDir.file("trigger.dbindex");
+    ASSERT_TRUE(tarnel_test::writeFileBytes(sTrigger, sGood));
+    runSql(sTrigger, "CREATE TRIGGER t AFTER INSERT ON idx_paths BEGIN DELETE FROM idx_meta; END;");
+    std::string sVersion = m_xDir.file("version.dbindex");
+    ASSERT_TRUE(tarnel_test::writeFileBytes(sVersion, sGood));
+    runSql(sVersion, "UPDATE idx_meta SET value='2' WHERE key='version';");
+
+    const struct
+    {
+        const char* pszName;
+        std::string sBytes; // empty: the file made above
+        const char* pszMessage;
+    } vCases[] = {
+        {"garbage.dbindex", std::string(5000, '\x5a'), "not an index"},
+        {"header.dbindex", sGood.substr(0, 50), "not an index"},
+        {"half.dbindex", sGood.substr(0, sGood.size() / 2), "damaged"},
+        {"cut.dbindex", sGood.substr(0, sGood.size() - 4096), "damaged"},
+        {"other.db", "", "not an index"},
+        {"extra.dbindex", "", "not an index"},
+        {"trigger.dbindex", "", "not an index"},
+        {"version.dbindex", "", "unsupported index version"},
+    };
+    for (const auto& c : vCases) {
+        const std::string s = m_xDir.file(c.pszName);
+        if (!c.sBytes.empty()) {
+            ASSERT_TRUE(tarnel_test::writeFileBytes(s, c.sBytes));
+        }
+        const std::string sBefore = tarnel_test::readFileBytes(s);
+        for (const bool bReadOnly : {true, false}) {
+            SCOPED_TRACE(std::string(c.pszName) + (bReadOnly ? " read-only" : " writable"));
+            EXPECT_EQ(api().idx_open(s.c_str(), bReadOnly), nullptr);
+            EXPECT_NE(api().err().find(c.pszMessage), std::string::npos) << api().err();
+            EXPECT_EQ(tarnel_test::readFileBytes(s), sBefore);
+        }
+    }
+}
+
+// Bytes overwritten inside the word pages: whatever SQLite still reads comes back, the
+// rest fails with a message; nothing crashes and the handle stays usable.
+TEST_F(IndexDamage, DamageInsideThePagesFailsOperationsSoftly)
+{
+    const std::string s = makeIndex(m_xDir, "pages.dbindex");
+    std::string sBytes = tarnel_test::readFileBytes(s);
+    for (size_t i = sBytes.size() / 3; i < sBytes.size(); i += 997)
+        sBytes[i] = char(~sBytes[i]);
+    ASSERT_TRUE(tarnel_test::writeFileBytes(s, sBytes));
+
+    idx_db* p = api().idx_open(s.c_str(), false);
+    if (!p) {
+        EXPECT_NE(api().err(), "");
+        return;
+    }
+    int nFailed = 0;
+    for (int i = 0; i < 300; ++i) {
+        const std::string sWord = "W" + std::to_string(i);
+        const char* psz = api().idx_query(p, sWord.c_str(), "|");
+        ASSERT_NE(psz, nullptr);
+        nFailed += *psz ? 0 : 1;
+    }
+    for (int i = 0; i < 50; ++i) {
+        const int n = api().idx_id_of(p, (std::to_string(i) + "|").c_str(), true);
+        if (n > 0)
+            (void)api().idx_index(p, n, "NEW|WORDS|", "|");
+    }
+    (void)api().idx_save(p);
+    EXPECT_TRUE(api().idx_close(p));
+    SUCCEED() << nFailed << " queries found nothing";
+}
+
+TEST_F(IndexDamage, AFileWithoutWriteAccessOpensOnlyReadOnly)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "file permissions do not bind root";
+    const std::string s = makeIndex(m_xDir, "locked.dbindex");
+    ASSERT_EQ(::chmod(s.c_str(), 0444), 0);
+    EXPECT_EQ(api().idx_open(s.c_str(), false), nullptr);
+    EXPECT_NE(api().err().find("no write access"), std::string::npos) << api().err();
+    idx_db* p = api().idx_open(s.c_str(), true);
+    EXPECT_TRUE(p);
+    EXPECT_TRUE(api().idx_close(p));
+}

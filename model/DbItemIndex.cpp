@@ -1,0 +1,663 @@
+// A database's full-text index: where its file lies, index paths of entries, the text of
+// an entry, the outdated test, the walks that index the database, the re-indexing queue
+// and the discarding of removed entries.
+#include "model/DbItem.h"
+
+#include "core/DeferFileDeletion.h"
+#include "core/LocalFile.h"
+#include "core/NamedVar.h"
+#include "model/DbLayout.h"
+#include "model/DbProgress_p.h"
+#include "model/IndexEngine.h"
+#include "model/QsfCall_p.h"
+#include "settings/AppSettings.h"
+
+#include <QCryptographicHash>
+#include <QCursor>
+#include <QDateTime>
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QRegularExpression>
+
+namespace {
+const QString kSep = QStringLiteral("/");
+
+QString titleOrDots(const QString& sTitle)
+{
+    return sTitle.isEmpty() ? QStringLiteral("....") : sTitle;
+}
+
+// A path at or below a trashed entry ("name.~.N").
+bool isInTrash(const QString& sPath)
+{
+    static const QRegularExpression s_re(QStringLiteral("[^/]\\.~\\.[0-9]+(/|$)"));
+    return s_re.match(sPath).hasMatch();
+}
+
+// "<id>|<name>", a default note's name written as "<EXT>".
+QString idForm(qint64 nId, const QString& sName)
+{
+    QString sN = sName;
+    if (isDefNoteFn(sName, true)) {
+        const QString sExt = _CLocalFile::extOf(sName);
+        if (!sExt.isEmpty())
+            sN = QLatin1Char('<') + sExt.toUpper() + QLatin1Char('>');
+    }
+    return QStringLiteral("%1|%2").arg(nId).arg(sN);
+}
+
+// The item's folders below the data root and the name, joined by "/" without a leading
+// one ("a/b/x.txt"; "a/b/" for the item itself), so that it restores to its storage path.
+QString locationForm(const QString& sItemPath, const QString& sName)
+{
+    static const QRegularExpression s_reSeps(QStringLiteral("[/\\\\]+"));
+    QStringList v = sItemPath.split(s_reSeps, Qt::SkipEmptyParts);
+    v << sName;
+    const QStringList vRoot = _CDbLayout::sDataRoot.split(s_reSeps, Qt::SkipEmptyParts);
+    if (v.size() > vRoot.size() && v.mid(0, vRoot.size()) == vRoot)
+        v = v.mid(vRoot.size());
+    return v.join(kSep);
+}
+
+// Shows the wait cursor while it lives (when there is a GUI).
+class _CWaitCursor
+{
+public:
+    _CWaitCursor() : m_bSet(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr)
+    {
+        if (m_bSet)
+            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    }
+    ~_CWaitCursor()
+    {
+        if (m_bSet)
+            QGuiApplication::restoreOverrideCursor();
+    }
+    _CWaitCursor(const _CWaitCursor&) = delete;
+    _CWaitCursor& operator=(const _CWaitCursor&) = delete;
+
+private:
+    bool m_bSet;
+};
+
+// Counts a running walk for its scope.
+class _CWalkGuard
+{
+public:
+    explicit _CWalkGuard(int& n) : m_n(n) { ++m_n; }
+    ~_CWalkGuard() { --m_n; }
+    _CWalkGuard(const _CWalkGuard&) = delete;
+    _CWalkGuard& operator=(const _CWalkGuard&) = delete;
+
+private:
+    int& m_n;
+};
+} // namespace
+
+// ---- the index file ----
+
+QString _CDbItem::makeIndexFileName() const
+{
+    if (!isOpen() || m_sDbFilePath.isEmpty())
+        return QString();
+    const QString sDefault = _CLocalFile::changeExtension(m_sDbFilePath, QStringLiteral("dbindex"));
+    if (QFileInfo(sDefault).isFile())
+        return sDefault;
+    const QString sCustom = g_xOpt.m_sIndexCustomPath.trimmed();
+    if (!sCustom.isEmpty()) {
+        const QString sFolder = g_xOpt.getPathToAppSubDir(sCustom);
+        if (QFileInfo(sFolder).isDir()) {
+            // Two databases of one name in different folders must not share an index.
+            QString sCanonical = QFileInfo(m_sDbFilePath).canonicalFilePath();
+            if (sCanonical.isEmpty())
+                sCanonical = QFileInfo(m_sDbFilePath).absoluteFilePath();
+            const QByteArray xDigest =
+                QCryptographicHash::hash(sCanonical.toUtf8(), QCryptographicHash::Sha256);
+            const QString sName = QStringLiteral("%1-%2.dbindex")
+                                      .arg(_CLocalFile::titleOf(_CLocalFile::leafOf(m_sDbFilePath)),
+                                           QString::fromLatin1(xDigest.left(4).toHex()));
+            return _CLocalFile::concatenate(sFolder, sName, kSep);
+        }
+    }
+    return sDefault;
+}
+
+bool _CDbItem::openIndex(bool bReadOnly)
+{
+    if (!isOpen())
+        return false;
+    if (!bReadOnly && m_xIndexDb.isOpen() && m_xIndexDb.isReadOnly())
+        (void)m_xIndexDb.close();
+    if (m_xIndexDb.isOpen())
+        return true;
+    const QString sName = makeIndexFileName();
+    if (sName.isEmpty())
+        return false;
+    if (!bReadOnly && !QFileInfo::exists(sName)) {
+        QFile f(sName);
+        if (f.open(QIODevice::WriteOnly | QIODevice::NewOnly))
+            f.close();
+    }
+    if (QFileInfo::exists(sName) && !m_xIndexDb.open(sName, bReadOnly))
+        qWarning() << "Failed to open index file:" << sName << m_xIndexDb.getErrMsg();
+    return m_xIndexDb.isOpen();
+}
+
+bool _CDbItem::clearIndex()
+{
+    if (m_nIndexWalks > 0) {
+        qWarning() << "clearIndex: refused while the index is being updated:" << m_sDbFilePath;
+        return false;
+    }
+    (void)m_xIndexDb.close();
+    // A handle the library would not release still writes to the file: leave it.
+    if (m_xIndexDb.isOpen())
+        return false;
+    const QString sName = makeIndexFileName();
+    if (sName.isEmpty())
+        return true;
+    if (QFileInfo::exists(sName)) {
+        qDebug() << "Index data purged:" << sName;
+        (void)_CDeferFileDeletion(sName).perform();
+    }
+    const QString sJournal = sName + QStringLiteral("-journal");
+    if (QFileInfo::exists(sJournal))
+        (void)_CDeferFileDeletion(sJournal).perform();
+    return !QFileInfo::exists(sName);
+}
+
+bool _CDbItem::isIndexOutdated() const
+{
+    const QFileInfo xDb(m_sDbFilePath);
+    if (m_sDbFilePath.isEmpty() || !xDb.isFile())
+        return false;
+    const QFileInfo xIndex(makeIndexFileName());
+    if (!xIndex.isFile() || xIndex.size() == 0)
+        return true;
+    return xIndex.lastModified() < xDb.lastModified();
+}
+
+// ---- index paths ----
+
+QString _CDbItem::_shortenQsfPathForIndex(const QString& sItemPath, const QString& sName, bool bIdentify,
+                                          bool bNoNewId, bool bLog)
+{
+    qint64 nId = -1;
+    if (bIdentify) {
+        nId = (isReadonly() || bNoNewId) ? idOfQsfPathReadonly(sItemPath) : idOfQsfPathEnsure(sItemPath);
+        if (nId < 0)
+            qWarning() << "toIdxPath:" << _CNamedVar<QString>("sQsfPath", sItemPath)
+                       << _CNamedVar<bool>("bIdentify", bIdentify)
+                       << _CNamedVar<QString>("sHint", titleOrDots(getHint(sItemPath))) << "[NotIdentified]";
+    }
+    const QString sIdxPath = nId >= 0 ? idForm(nId, sName) : locationForm(sItemPath, sName);
+    if (bLog)
+        qDebug() << "toIdxPath:" << _CNamedVar<QString>("sQsfPath", sItemPath)
+                 << _CNamedVar<bool>("bIdentify", bIdentify) << "-->"
+                 << _CNamedVar<QString>("sIdxPath", sIdxPath)
+                 << _CNamedVar<QString>("sHint", titleOrDots(getHint(sItemPath))) << "[OK]";
+    return sIdxPath;
+}
+
+QString _CDbItem::_restoreQsfPathFromIndex(const QString& sIdxPath, bool bLog) const
+{
+    if (sIdxPath.isEmpty())
+        return QString();
+    const int nBar = sIdxPath.indexOf(QLatin1Char('|'));
+    bool bNumber = false;
+    // Only a number before the bar makes the id form: a location may hold a bar too.
+    const qint64 nId = nBar >= 0 ? sIdxPath.left(nBar).toLongLong(&bNumber) : -1;
+    if (bNumber && nId != -1) {
+        const QString sItemPath = m_xItemIds.pathOf(nId);
+        if (sItemPath.isEmpty()) {
+            qWarning() << "fromIdxPath:" << _CNamedVar<qint64>("nID", nId)
+                       << _CNamedVar<QString>("sIdxPath", sIdxPath) << "[InvalidItemID]";
+            return QString();
+        }
+        QString sName = sIdxPath.mid(nBar + 1);
+        static const QRegularExpression s_reNote(QStringLiteral("^<(html|qrich|md|txt|rtf)>$"),
+                                                 QRegularExpression::CaseInsensitiveOption);
+        const QRegularExpressionMatch m = s_reNote.match(sName);
+        if (m.hasMatch())
+            sName = QStringLiteral("_~_~_notes.") + m.captured(1).toLower();
+        const QString sPath = _CLocalFile::concatenate(sItemPath, sName, kSep);
+        if (bLog)
+            qDebug() << "fromIdxPath:" << _CNamedVar<QString>("sIdxPath", sIdxPath) << "-->"
+                     << _CNamedVar<qint64>("nID", nId) << "-->" << _CNamedVar<QString>("sQsfPath", sPath)
+                     << _CNamedVar<QString>("sHint", getHint(sItemPath)) << "[OK]";
+        return sPath;
+    }
+    const bool bFull = sIdxPath.startsWith(QLatin1Char('/')) || sIdxPath.startsWith(QLatin1Char('\\'));
+    const QString sPath = bFull ? sIdxPath : _CLocalFile::concatenate(_CDbLayout::sDataRoot, sIdxPath, kSep);
+    if (bLog)
+        qDebug() << "fromIdxPath:" << _CNamedVar<QString>("sIdxPath", sIdxPath) << "-->"
+                 << _CNamedVar<QString>("sQsfPath", sPath) << _CNamedVar<QString>("sHint", getHint(sPath))
+                 << "[OK]";
+    return sPath;
+}
+
+bool _CDbItem::isQsfEntryIndexOutdated(const QString& sItemPath, const QString& sName)
+{
+    // Only the form in use: the other one is discarded whenever the entry is indexed.
+    const QString sIdxPath =
+        _shortenQsfPathForIndex(sItemPath, sName, !g_xOpt.m_bIndexUseLegacyIndexPath, true, false);
+    const int nId = m_xIndexDb.idOf(sIdxPath, false);
+    if (nId == -1)
+        return true;
+    const qint64 t = m_xIndexDb.timeOf(nId);
+    qsf5_entry* h = getEntry(_CLocalFile::concatenate(sItemPath, sName, kSep));
+    if (!h)
+        return false;
+    auto fn = QSF_FN(get_modify_time);
+    const qint64 tMod = fn ? qint64(fn(h)) : 0;
+    return tMod > t;
+}
+
+bool _CDbItem::unindexQsfEntry(const QString& sItemPath, const QString& sName)
+{
+    bool bAny = false;
+    for (const bool bIdentify : {true, false}) {
+        if (sItemPath.isEmpty())
+            continue;
+        const QString sIdxPath = _shortenQsfPathForIndex(sItemPath, sName, bIdentify, true, false);
+        const int nId = m_xIndexDb.idOf(sIdxPath, false);
+        if (nId == -1)
+            continue;
+        const int rc = m_xIndexDb.discard(nId);
+        const QString sLabel =
+            (sName.isEmpty() || isDefNoteFn(sName, true)) ? titleOrDots(getHint(sItemPath)) : sName;
+        if (rc == -1) {
+            qWarning() << "Unindex:" << sLabel << _CNamedVar<QString>("sQsfPath", sItemPath)
+                       << _CNamedVar<bool>("bIdentify", bIdentify)
+                       << _CNamedVar<QString>("sIdxPath", sIdxPath) << "[FAILED]";
+        } else {
+            qDebug() << "Unindex:" << sLabel << _CNamedVar<QString>("sQsfPath", sItemPath)
+                     << _CNamedVar<bool>("bIdentify", bIdentify) << _CNamedVar<QString>("sIdxPath", sIdxPath)
+                     << "[OK]";
+            bAny = true;
+        }
+    }
+    return bAny;
+}
+
+// ---- the text of an entry ----
+
+QString _CDbItem::parseQsfEntry(const QString& sItemPath, const QString& sName, bool bWithTitles) const
+{
+    return _parseQsfEntry(sItemPath, sName, bWithTitles, false);
+}
+
+QString _CDbItem::_parseQsfEntry(const QString& sItemPath, const QString& sName, bool bWithTitles,
+                                 bool bConfineShortcuts) const
+{
+    if (!isFolder(sItemPath))
+        return QString();
+    const bool bDefNote = isDefNoteFn(sName, true);
+    const QString sFile = _CLocalFile::concatenate(sItemPath, sName, kSep);
+    QString sTitles;
+    if (bWithTitles) {
+        if (sName.isEmpty()) {
+            sTitles = getHint(sItemPath);
+        } else if (!bDefNote) {
+            sTitles = sName;
+            const QString sHint = getHint(sFile);
+            if (!sHint.isEmpty())
+                sTitles += QLatin1Char('\n') + sHint;
+        }
+    }
+    QString sText;
+    if (!sName.isEmpty()) {
+        QString sExt = _CLocalFile::extOf(sName);
+        qint64 nSize = getFileSize(sFile);
+        qint64 tMod = getModifyTime(sFile);
+        QString sDb = m_sDbFilePath;
+        QString sSrc = sFile;
+        QString sInfo = getLocationText(sItemPath, kSep) + kSep +
+                        (bDefNote ? QStringLiteral("DefNote.%1").arg(sExt) : sName);
+        _CShortcutInfo xShortcut;
+        const bool bShortcut = retrieveShortcutInfo(sFile, xShortcut);
+        bool bOutside = false;
+        if (bShortcut) {
+            sDb.clear();
+            nSize = -1;
+            if (xShortcut.m_bLocalFile) {
+                sSrc = xShortcut.m_sEvalPath;
+                sExt = _CLocalFile::extOf(sSrc);
+                const QFileInfo xTarget(sSrc);
+                if (xTarget.isFile()) {
+                    nSize = xTarget.size();
+                    tMod = xTarget.lastModified().toSecsSinceEpoch();
+                    sInfo = sSrc;
+                    // What goes into the index file stays with the database's own files.
+                    if (bConfineShortcuts) {
+                        const QString sFolder =
+                            QFileInfo(_CLocalFile::dirOf(m_sDbFilePath)).canonicalFilePath();
+                        const QString sTarget = xTarget.canonicalFilePath();
+                        bOutside = sFolder.isEmpty() || !sTarget.startsWith(sFolder + kSep);
+                    }
+                }
+            }
+        }
+        sExt = sExt.toLower();
+        const bool bIgnored = g_xOpt.m_vExtsIgnored.contains(sExt);
+        const qint64 nMax = g_xOpt.m_nIndexParseMaxFileSize;
+        if (bOutside) {
+            qWarning() << "Shortcut target outside the database folder:" << sName << "-->" << sSrc;
+        } else if (nSize > 0 && nSize <= nMax && !bIgnored) {
+            QByteArray vData;
+            if (!bShortcut)
+                (void)catchFileToMem(sFile, vData);
+            sText = g_xIndexEngine.parse(vData, sDb, sSrc, sExt, quint64(qMax<qint64>(0, tMod)), sInfo);
+        } else {
+            if (bIgnored)
+                qWarning() << "File content ignored:" << sName << _CNamedVar<qint64>("nSize", nSize);
+            if (nSize <= 0) {
+                if (bShortcut)
+                    qWarning() << "Target file not found:" << sName << "-->" << sSrc;
+                else
+                    qWarning() << "Empty file ignored:" << sName << _CNamedVar<qint64>("nSize", nSize)
+                               << _CNamedVar<qint64>("nSizeMax", nMax)
+                               << _CNamedVar<QString>("sQsfFn", sFile);
+            } else if (nSize > nMax) {
+                qWarning() << "Large file ignored:" << sName << _CNamedVar<qint64>("nSize", nSize)
+                           << _CNamedVar<qint64>("nSizeMax", nMax);
+            }
+        }
+    }
+    QString sResult = sText;
+    if (!sTitles.isEmpty())
+        sResult += (sResult.isEmpty() ? QString() : QStringLiteral("\n")) + sTitles;
+    return _CIndexEngine::substitueInvisibleChars(sResult);
+}
+
+// ---- indexing ----
+
+int _CDbItem::indexQsfEntry(const QString& sItemPath, const QString& sName, _CProgressIndicator* pProgress,
+                            bool& bContinue)
+{
+    const QString sIdxPath =
+        _shortenQsfPathForIndex(sItemPath, sName, !g_xOpt.m_bIndexUseLegacyIndexPath, false, false);
+    QString sLabel = sName;
+    if (sName.isEmpty() || isDefNoteFn(sName, true))
+        sLabel = getHint(sItemPath);
+    if (sLabel.isEmpty())
+        sLabel = getLocationText(sItemPath, kSep);
+    auto fnStep = [&](const char* pszStage) {
+        if (dbStepIt(pProgress, sLabel + QLatin1String(pszStage)))
+            return true;
+        bContinue = false;
+        return false;
+    };
+    if (!fnStep(" [Parse]"))
+        return -1;
+    // An entry without any text is still stamped, so that it is not parsed at every walk.
+    const QString sText = _parseQsfEntry(sItemPath, sName, true, true);
+    if (!fnStep(" [Tokenize]"))
+        return -1;
+    std::vector<wchar_t> vTokens;
+    (void)g_xIndexEngine.tokenize(sText, vTokens);
+    if (!fnStep(" [Index]"))
+        return -1;
+    const int nId = m_xIndexDb.idOf(sIdxPath, true);
+    const int nTokens = nId != -1 ? m_xIndexDb.index(nId, vTokens.data()) : -1;
+    if (nTokens >= 0) {
+        qDebug() << "Index:" << _CNamedVar<QString>("sQsfPath", sItemPath)
+                 << _CNamedVar<QString>("sIdxPath", sIdxPath)
+                 << _CNamedVar<QString>("nIdxID", QStringLiteral("0x%1").arg(nId, 0, 16))
+                 << _CNamedVar<int>("nTxtLen", sText.size()) << _CNamedVar<int>("nTokens", nTokens)
+                 << _CNamedVar<QString>("sHint", sLabel) << "[OK]";
+        return nId;
+    }
+    qWarning() << "Index:" << sLabel << _CNamedVar<QString>("sQsfPath", sItemPath)
+               << _CNamedVar<QString>("sIdxPath", sIdxPath) << "[Failed]";
+    return -1;
+}
+
+bool _CDbItem::_indexOutdatedEntry(const QString& sItemPath, const QString& sName,
+                                   _CProgressIndicator* pProgress)
+{
+    if (!isQsfEntryIndexOutdated(sItemPath, sName))
+        return true;
+    (void)unindexQsfEntry(sItemPath, sName);
+    bool bContinue = true;
+    (void)indexQsfEntry(sItemPath, sName, pProgress, bContinue);
+    return bContinue;
+}
+
+bool _CDbItem::indexQsfFiles(const QString& sItemPath, _CProgressIndicator* pProgress)
+{
+    std::vector<_CQsfEntryEx> vFiles;
+    listFiles(sItemPath, vFiles, false);
+    for (const _CQsfEntryEx& x : vFiles) {
+        if (x.isTrashed())
+            continue;
+        const QString sLabel =
+            (x.sName.isEmpty() || isDefNoteFn(x.sName, true)) ? titleOrDots(getHint(sItemPath)) : x.sName;
+        if (!dbStepIt(pProgress, sLabel))
+            return false;
+        if (!_indexOutdatedEntry(sItemPath, x.sName, pProgress))
+            return false;
+    }
+    return true;
+}
+
+bool _CDbItem::indexQsfBranch(const QString& sItemPath, _CProgressIndicator* pProgress)
+{
+    return _indexWalk({sItemPath}, pProgress);
+}
+
+bool _CDbItem::indexQsfChildren(const QString& sFolder, _CProgressIndicator* pProgress)
+{
+    std::vector<_CQsfEntryEx> vSubs;
+    listFolders(sFolder, vSubs, false);
+    QStringList vItems;
+    for (const _CQsfEntryEx& x : vSubs)
+        if (!x.isTrashed())
+            vItems << _CLocalFile::concatenate(sFolder, x.sName, kSep);
+    return _indexWalk(vItems, pProgress);
+}
+
+// Depth first in listing order, as a recursion over branches would go, but with a stack of
+// its own: a database of any depth is walked without exhausting the call stack.
+bool _CDbItem::_indexWalk(QStringList vItems, _CProgressIndicator* pProgress)
+{
+    QStringList vStack;
+    for (auto it = vItems.crbegin(); it != vItems.crend(); ++it)
+        vStack << *it;
+    while (!vStack.isEmpty()) {
+        const QString sItem = vStack.takeLast();
+        if (seekDstPath(sItem, false) != sItem) {
+            qDebug() << "Symlink ignored:" << getLocationText(sItem, kSep);
+            continue;
+        }
+        if (!_indexOutdatedEntry(sItem, QString(), pProgress))
+            return false;
+        if (!indexQsfFiles(sItem, pProgress))
+            return false;
+        std::vector<_CQsfEntryEx> vSubs;
+        listFolders(sItem, vSubs, false);
+        for (auto it = vSubs.crbegin(); it != vSubs.crend(); ++it)
+            if (!it->isTrashed())
+                vStack << _CLocalFile::concatenate(sItem, it->sName, kSep);
+    }
+    return true;
+}
+
+void _CDbItem::indexDb()
+{
+    if (m_nIndexWalks > 0)
+        return;
+    _CWalkGuard xGuard(m_nIndexWalks);
+    _CDbProgress xProgress(QStringLiteral("indexDb"), 0);
+    (void)xProgress.step(QStringLiteral("Load index data"), false);
+    _CWaitCursor xCursor;
+    if (!openIndex(false))
+        return;
+    const int nIdsBefore = m_xItemIds.count();
+    _discardStaleIndexPaths();
+    // A cancel keeps what was indexed so far: it is saved all the same.
+    (void)indexQsfChildren(_CDbLayout::sDataRoot, xProgress.indicator());
+    (void)xProgress.step(QStringLiteral("Commit changes to index file"), false);
+    _saveIndexAfterIds(nIdsBefore);
+}
+
+void _CDbItem::_saveIndexAfterIds(int nIdsBefore)
+{
+    if (m_xItemIds.count() > nIdsBefore) {
+        // The index names the new ids: they must be in the database before it is saved, or
+        // a later item could take them over.
+        int nErr = 0;
+        if (!commitChanges(nErr)) {
+            qWarning() << "Index not saved: the new item ids could not be committed;"
+                       << _CNamedVar<int>("nErr", nErr);
+            (void)m_xIndexDb.close();
+            return;
+        }
+    }
+    if (!m_xIndexDb.save())
+        qWarning() << "Failed to save the index:" << makeIndexFileName() << m_xIndexDb.getErrMsg();
+}
+
+// ---- the re-indexing queue ----
+
+bool _CDbItem::pushToAutoIndex(const QString& sPath)
+{
+    if (sPath.isEmpty() || isInTrash(sPath))
+        return false;
+    if (m_vAutoIndex.contains(sPath))
+        return false;
+    const QString sFolder = _CLocalFile::dirOf(sPath, true);
+    if (sFolder.isEmpty() || _CLocalFile::isEquivalent(sFolder, _CDbLayout::sDataRoot))
+        return false;
+    m_vAutoIndex.insert(sPath);
+    return true;
+}
+
+void _CDbItem::pushToAutoIndex(const QStringList& vPaths)
+{
+    for (const QString& s : vPaths)
+        (void)pushToAutoIndex(s);
+}
+
+void _CDbItem::prepareForAutoIndex()
+{
+    for (const QString& sPath : qAsConst(m_vAutoIndex)) {
+        if (!exists(sPath))
+            continue;
+        const QString sFolder = isFile(sPath) ? _CLocalFile::dirOf(sPath) : sPath;
+        if (!sFolder.isEmpty() && !_CLocalFile::isEquivalent(sFolder, _CDbLayout::sDataRoot) &&
+            isFolder(sFolder))
+            (void)idOfQsfPathEnsure(sFolder);
+    }
+}
+
+void _CDbItem::updateIndexes()
+{
+    if (m_vAutoIndex.isEmpty() || m_nIndexWalks > 0)
+        return;
+    _CWalkGuard xGuard(m_nIndexWalks);
+    _CDbProgress xProgress(QStringLiteral("updateIndex"), long(m_vAutoIndex.size()));
+    (void)xProgress.step(QStringLiteral("Load index data"), false);
+    _CWaitCursor xCursor;
+    if (!openIndex(false))
+        return;
+    const int nIdsBefore = m_xItemIds.count();
+    bool bCancelled = false;
+    // A copy: the walk lets events run, and they may queue more paths meanwhile.
+    const QSet<QString> vQueue = m_vAutoIndex;
+    for (const QString& sPath : vQueue) {
+        if (!exists(sPath))
+            continue; // its index entries stay until the whole database is indexed
+        const bool bFile = isFile(sPath);
+        const QString sItem = bFile ? _CLocalFile::dirOf(sPath) : sPath;
+        const QString sName = bFile ? _CLocalFile::leafOf(sPath) : QString();
+        if (!isFolder(sItem))
+            continue;
+        if (!_indexOutdatedEntry(sItem, sName, xProgress.indicator())) {
+            bCancelled = true;
+            break;
+        }
+    }
+    (void)xProgress.step(QStringLiteral("Commit changes to index data file"), false);
+    _saveIndexAfterIds(nIdsBefore);
+    if (!bCancelled)
+        for (const QString& s : vQueue)
+            m_vAutoIndex.remove(s);
+}
+
+// ---- removed entries ----
+
+void _CDbItem::_recordRemovedIndexPaths(const QString& sPath)
+{
+    // Trashed entries left the index when they were trashed; without an index file there is
+    // nothing to discard.
+    if (sPath.isEmpty() || isInTrash(sPath) || !QFileInfo::exists(makeIndexFileName()))
+        return;
+    auto fnAdd = [this](const QString& sItem, const QString& sName) {
+        const qint64 nId = idOfQsfPathReadonly(sItem);
+        if (nId >= 0)
+            m_vUnindexPending.insert(idForm(nId, sName));
+        m_vUnindexPending.insert(locationForm(sItem, sName));
+    };
+    if (isFile(sPath)) {
+        fnAdd(_CLocalFile::dirOf(sPath), _CLocalFile::leafOf(sPath));
+        return;
+    }
+    QStringList vStack{sPath};
+    while (!vStack.isEmpty()) {
+        const QString sItem = vStack.takeLast();
+        fnAdd(sItem, QString());
+        std::vector<_CQsfEntryEx> v;
+        listFiles(sItem, v, false);
+        for (const _CQsfEntryEx& x : v)
+            fnAdd(sItem, x.sName);
+        v.clear();
+        listFolders(sItem, v, false);
+        for (const _CQsfEntryEx& x : v)
+            vStack << _CLocalFile::concatenate(sItem, x.sName, kSep);
+    }
+}
+
+bool _CDbItem::_isLiveIndexPath(const QString& sIdxPath) const
+{
+    const QString sPath = _restoreQsfPathFromIndex(sIdxPath, false);
+    return !sPath.isEmpty() && !isInTrash(sPath) && exists(sPath);
+}
+
+void _CDbItem::_flushRemovedIndexPaths()
+{
+    if (m_vUnindexPending.isEmpty())
+        return;
+    if (!QFileInfo::exists(makeIndexFileName())) {
+        m_vUnindexPending.clear();
+        return;
+    }
+    if (!openIndex(false))
+        return; // they wait for the next commit
+    for (const QString& s : qAsConst(m_vUnindexPending)) {
+        // A path that leads to an entry again (a note saved anew) keeps its words.
+        const int nId = m_xIndexDb.idOf(s, false);
+        if (nId != -1 && m_xIndexDb.timeOf(nId) != 0 && !_isLiveIndexPath(s))
+            (void)m_xIndexDb.discard(nId);
+    }
+    if (m_xIndexDb.save())
+        m_vUnindexPending.clear();
+}
+
+void _CDbItem::_discardStaleIndexPaths()
+{
+    std::vector<QString> vPaths;
+    (void)m_xIndexDb.listPath(vPaths);
+    int nDiscarded = 0;
+    for (const QString& s : vPaths) {
+        if (_isLiveIndexPath(s))
+            continue;
+        const int nId = m_xIndexDb.idOf(s, false);
+        if (nId != -1 && m_xIndexDb.timeOf(nId) != 0 && m_xIndexDb.discard(nId) != -1)
+            ++nDiscarded;
+    }
+    m_vUnindexPending.clear();
+    qDebug() << "Stale index paths discarded:" << _CNamedVar<int>("nCount", nDiscarded);
+}

@@ -1,0 +1,58 @@
+// One database's open full-text index file, over the indexer library binding.
+#pragma once
+
+#include <QString>
+
+#include <map>
+#include <vector>
+
+// Closed (no handle) until open; the mode changes only through close and open. Every
+// operation on a closed index gives its failure value (false, -1, 0, empty).
+class _CIndexDb
+{
+public:
+    // Entry id -> occurrences of a queried word in that entry.
+    using _COccurs = std::map<int, int>;
+
+    _CIndexDb() = default;
+    // Closes the index as close() does (unsaved changes are dropped).
+    virtual ~_CIndexDb();
+    _CIndexDb(const _CIndexDb&) = delete;
+    _CIndexDb& operator=(const _CIndexDb&) = delete;
+
+    // The handle; an open index is returned as it is, whatever path or mode is asked for.
+    // Null when the file cannot be opened (nothing logged here; getErrMsg tells why).
+    void* open(const QString& sPath, bool bReadOnly);
+    // True when the handle was released; false (with "Failed to close index database.")
+    // when the library refused, the handle then kept for another try; false unlogged when
+    // closed already.
+    bool close();
+    // Writes the changes; false when closed or read-only.
+    bool save();
+    int index(int nId, const wchar_t* pTokens) const;
+    int discard(int nId) const;
+    int idOf(const QString& sIdxPath, bool bCreate) const;
+    QString pathOf(int nId) const;
+    qint64 timeOf(int nId) const;
+    bool getModify() const;
+    bool adjustCache(int nEntries, int nPaths) const;
+    QString getErrMsg() const;
+    int listPath(std::vector<QString>& vPaths) const;
+    // Adds the entries holding the word to xOccurs (not cleared first); the pairs read.
+    int query(const QString& sWord, _COccurs& xOccurs) const;
+    // Reads the library's answer "id|count|id|count..." (a trailing "|" allowed, a part
+    // that is no number read as 0, a last odd number ignored, a later id replacing an
+    // earlier one); the pairs read.
+    static int readOccurs(const QString& sAnswer, _COccurs& xOccurs);
+    static int readOccurs(const char* pszAnswer, _COccurs& xOccurs);
+
+    static QString idxPathOf(const QString& sPath) { return sPath; }
+    static QString qsfPathOf(const QString& sPath) { return sPath; }
+
+    bool isOpen() const { return m_pHandle != nullptr; }
+    bool isReadOnly() const { return m_bReadOnly; }
+
+private:
+    void* m_pHandle = nullptr;
+    bool m_bReadOnly = false;
+};
