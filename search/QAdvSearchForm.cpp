@@ -1,9 +1,11 @@
 // The advanced search form.
 #include "search/QAdvSearchForm.h"
 
+#include "core/Clock.h"
 #include "dialogs/QDlgBrowseLabel.h"
 #include "model/MainWndDb.h"
 #include "search/MatchStages.h"
+#include "search/SearchUtils_p.h"
 #include "settings/AppActions.h"
 #include "settings/AppSettings.h"
 #include "settings/CommonIcons.h"
@@ -13,7 +15,6 @@
 #include "widgets/QMainWndBase.h"
 #include "widgets/QRadioButtonEx.h"
 #include "widgets/QToolButtonTransparent.h"
-#include "core/Clock.h"
 #include "widgets/TempValueChange.h"
 
 #include <QAction>
@@ -32,11 +33,6 @@
 #include <QVBoxLayout>
 
 namespace {
-
-QString msg(const char* pszKey, const char* pszDef)
-{
-    return g_xOpt.msgOf(QString::fromLatin1(pszKey), QString::fromLatin1(pszDef));
-}
 
 struct _CNamedPeriod
 {
@@ -127,7 +123,7 @@ QAdvSearchForm::QAdvSearchForm(QWidget* pParent) : QFrame(pParent)
     appActions().setButtonDispInfo(QStringLiteral("Info.SearchForm.Close"), QStringLiteral("|Close"), m_pBtnClose);
     m_pBtnClose->setToolButtonStyle(Qt::ToolButtonIconOnly);
     m_pBtnClose->setAutoRaise(true);
-    auto* pTitle = named(new QLabel(msg("Info.SearchForm.Caption", "Advanced search form"), this), "Title");
+    auto* pTitle = named(new QLabel(searchMsg("Info.SearchForm.Caption", "Advanced search form"), this), "Title");
     auto* pTitleRow = new QHBoxLayout;
     pTitleRow->setContentsMargins(0, 5, 0, 0);
     pTitleRow->addWidget(m_pLabelIcon);
@@ -136,10 +132,10 @@ QAdvSearchForm::QAdvSearchForm(QWidget* pParent) : QFrame(pParent)
     pTitleRow->addWidget(m_pBtnClose);
 
     // Phrase.
-    auto* pPhraseBox = new QGroupBox(msg("Info.SearchForm.FindPhrase", "Search phrase (And, Or, Not, RegExp)"), this);
+    auto* pPhraseBox = new QGroupBox(searchMsg("Info.SearchForm.FindPhrase", "Search phrase (And, Or, Not, RegExp)"), this);
     m_pEditPhrase = named(new QLineEditQueryInput(pPhraseBox), "Phrase");
     m_pEditPhrase->setFocusPolicy(Qt::StrongFocus);
-    m_pEditPhrase->setPlaceholderText(msg("Info.SearchForm.EditPhrase", "Search phrase or RegExp"));
+    m_pEditPhrase->setPlaceholderText(searchMsg("Info.SearchForm.EditPhrase", "Search phrase or RegExp"));
     m_pEditPhrase->setMinimumWidth(400);
     m_pBtnStart = button(pPhraseBox, "Start", "Info.SearchForm.Start", "Search|Start searching", true);
     auto* pPhraseRow = new QHBoxLayout(pPhraseBox);
@@ -147,7 +143,7 @@ QAdvSearchForm::QAdvSearchForm(QWidget* pParent) : QFrame(pParent)
     pPhraseRow->addWidget(m_pBtnStart);
 
     // Scope and match type.
-    auto* pScopeBox = new QGroupBox(msg("Info.SearchForm.SearchScope", "Search scope"), this);
+    auto* pScopeBox = new QGroupBox(searchMsg("Info.SearchForm.SearchScope", "Search scope"), this);
     m_pChkTitles = checkBox(pScopeBox, "Titles", "Info.SearchForm.Titles", "Title text|Search title text of info items");
     m_pChkNotes = checkBox(pScopeBox, "Notes", "Info.SearchForm.DefHtmlDoc",
                            "Default contents|Search default contents of info items");
@@ -161,7 +157,7 @@ QAdvSearchForm::QAdvSearchForm(QWidget* pParent) : QFrame(pParent)
     for (QCheckBox* p : {m_pChkTitles, m_pChkNotes, m_pChkAttachments, m_pChkCurBranch, m_pChkAllDbs, m_pChkWithinResults})
         pScopeCol->addWidget(p);
 
-    auto* pMatchBox = new QGroupBox(msg("Info.SearchForm.MatchType", "Match type"), this);
+    auto* pMatchBox = new QGroupBox(searchMsg("Info.SearchForm.MatchType", "Match type"), this);
     m_pRadIndexes = named(new QRadioButtonEx(QStringLiteral("Info.SearchForm.Indexes"),
                                              QStringLiteral("Search indexes|Use index data for fast searching"), pMatchBox),
                           "Indexes");
@@ -184,7 +180,7 @@ QAdvSearchForm::QAdvSearchForm(QWidget* pParent) : QFrame(pParent)
     pScopeRow->addWidget(pMatchBox);
 
     // Attributes: labels, last modified, calendar.
-    auto* pAttrBox = new QGroupBox(msg("Info.SearchForm.Attributes", "Attributes"), this);
+    auto* pAttrBox = new QGroupBox(searchMsg("Info.SearchForm.Attributes", "Attributes"), this);
     m_pChkLabels = checkBox(pAttrBox, "Labels", "Info.SearchForm.Labels", "Labels|Match labels");
     m_pRadLabelAll = named(new QRadioButtonEx(QStringLiteral("Info.SearchForm.LabelAll"),
                                               QStringLiteral("All|Match all of lables specified below (Intersection)"),
@@ -201,7 +197,7 @@ QAdvSearchForm::QAdvSearchForm(QWidget* pParent) : QFrame(pParent)
                                             QStringLiteral("Sub|Including sub labels"), pAttrBox),
                             "SubLabels");
     m_pEditLabels = named(new QLineEdit(pAttrBox), "EditLabels");
-    m_pEditLabels->setPlaceholderText(msg("Info.SearchForm.EditLabels", "Labels separated with semicolon (; )"));
+    m_pEditLabels->setPlaceholderText(searchMsg("Info.SearchForm.EditLabels", "Labels separated with semicolon (; )"));
     m_pBtnBrowseLabels = button(pAttrBox, "BrowseLabels", "Info.SearchForm.BrowseLabels", "...|Browse label tree", true);
     auto* pLabelRow = new QHBoxLayout;
     pLabelRow->addWidget(m_pChkLabels);
@@ -292,7 +288,7 @@ QMenu* QAdvSearchForm::makePeriodMenu(QToolButtonWhite* pButton, void (QAdvSearc
     pButton->setPopupMode(QToolButton::DelayedPopup);
     auto* pMenu = new QMenu(this);
     for (int i = 0; i < s_nNamedPeriods; ++i) {
-        QAction* p = pMenu->addAction(msg(c_vPeriods[i].pszKey, c_vPeriods[i].pszCaption));
+        QAction* p = pMenu->addAction(searchMsg(c_vPeriods[i].pszKey, c_vPeriods[i].pszCaption));
         p->setData(i);
         connect(p, &QAction::triggered, this, pSlot);
     }
@@ -514,8 +510,8 @@ void QAdvSearchForm::onBrowseLabels()
     // The browser shows a plain tree, whatever the label pane's look.
     _CTempValueChange<_CTreeViewDispAttr> xPlain(&g_xOpt.m_xNavLabel, _CTreeViewDispAttr());
     QDlgBrowseLabel xDlg(QMainWndBase::s_pMainWnd, pDb, QStringLiteral("Dlg.BrowseLabel.ForQuery"), false, true,
-                         msg("Dlg.BrowseLabel.ForQuery.Caption", "Select labels for the query ..."),
-                         msg("Dlg.BrowseLabel.ForQuery.Descr", "Please select labels (check boxes below) for the query"),
+                         searchMsg("Dlg.BrowseLabel.ForQuery.Caption", "Select labels for the query ..."),
+                         searchMsg("Dlg.BrowseLabel.ForQuery.Descr", "Please select labels (check boxes below) for the query"),
                          QString(), getLabels(), false, false);
     if (xDlg.exec() != 0) {
         setLabels(xDlg.checkedLabels());

@@ -1,9 +1,11 @@
 // The search tests' database and helpers.
 #include "SearchFixture.h"
 
+#include "core/HtmlUtils.h"
 #include "core/KeyValEntries.h"
 #include "core/QLibraryEx.h"
 #include "model/DbItems.h"
+#include "model/IndexEngine.h"
 #include "settings/AppSettings.h"
 
 #include <QDate>
@@ -29,6 +31,25 @@ bool loadQsf5()
     if (g_xQsfDll.isLoaded() && g_xQsfDll.path() == sPath)
         return true;
     return g_xQsfDll.setLibrary(sPath, true);
+}
+
+bool initIndexing()
+{
+    static const bool s_bLoaded = [] {
+        auto fnList = [](const char* pszFile) {
+            const QString sPath = QStringLiteral(TARNEL_SOURCE_DIR "/settings/support/specs/") + QLatin1String(pszFile);
+            return _CAppSettings::loadFileTypeList(sPath).split(QLatin1Char(';'), Qt::SkipEmptyParts);
+        };
+        g_xOpt.m_vExtsIgnored = fnList("filetypes_ignore.txt");
+        g_xOpt.m_vExtsParseAsText = fnList("filetypes_parseastext.txt");
+        g_xOpt.m_vExtsWebHtml = QStringList{QStringLiteral("htm"), QStringLiteral("html"), QStringLiteral("qrich")};
+        g_xOpt.m_vExtsWebRtf = QStringList{QStringLiteral("rtf")};
+        g_xOpt.m_sAppPathDllIndexer = QStringLiteral(TARNEL_RUNTIME_DIR);
+        _CHtmlUtils::setEntitiesFilePath(QStringLiteral(TARNEL_RUNTIME_DIR "/specs/htmlentities.ini"));
+        g_xIndexEngine.init();
+        return g_xIndexEngine.indexerProc("idx_open") != nullptr;
+    }();
+    return s_bLoaded;
 }
 
 void resetSettings()
@@ -94,6 +115,13 @@ bool LogCapture::contains(const QString& sText) const
     return false;
 }
 
+void SearchDbTest::buildIndex()
+{
+    ASSERT_TRUE(initIndexing());
+    m_pDb->indexDb();
+    ASSERT_TRUE(m_pDb->m_xIndexDb.isOpen());
+}
+
 QString SearchDbTest::makeItem(const QString& sNames, const QString& sTitle)
 {
     const QString sPath = itemPath(sNames);
@@ -112,6 +140,7 @@ QString SearchDbTest::makeFile(const QString& sItem, const QString& sName, const
 void SearchDbTest::SetUp()
 {
     resetSettings();
+    ASSERT_TRUE(initIndexing()); // also the file-type lists the text extraction reads
     ASSERT_TRUE(loadQsf5());
     m_sDbPath = QString::fromStdString(m_xDir.file("search.kvx"));
     m_pDb = std::make_unique<_CDbItem>();

@@ -32,6 +32,10 @@ QString rowsText(const _CPredSet<_CQueryResult>& v);
 // A set of rows from that form.
 _CPredSet<_CQueryResult> rowsOf(const QString& sRows);
 
+// The file-type lists of the source tree and index.so of the run-time folder in
+// g_xIndexEngine (once per process); false when the library is missing.
+bool initIndexing();
+
 // Collects every log message while it lives.
 class LogCapture
 {
@@ -61,6 +65,8 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // Indexes the whole database (the index stays open).
+    void buildIndex();
     QString makeItem(const QString& sNames, const QString& sTitle);
     QString makeFile(const QString& sItem, const QString& sName, const QByteArray& xBytes);
 
