@@ -269,7 +269,7 @@ QAdvSearchForm::QAdvSearchForm(QWidget* pParent) : QFrame(pParent)
     connect(m_pBtnSearch, &QToolButton::clicked, this, &QAdvSearchForm::startSearch);
     connect(m_pBtnReset, &QToolButton::clicked, this, [this] { fillSearchFormWith(_CQueryItem(QString())); });
     connect(m_pBtnSave, &QToolButton::clicked, this, [this] {
-        _CQueryItem x(QString());
+        _CQueryItem x{QString()};
         retrieveQueryItem(x);
         emit saveSearch(x);
     });
@@ -365,7 +365,7 @@ void QAdvSearchForm::refreshInterface()
 
 void QAdvSearchForm::updateStateUI()
 {
-    _CQueryItem x(QString());
+    _CQueryItem x{QString()};
     retrieveQueryItem(x);
     if (x.m_bMatchRegExp)
         m_pRadRegExp->setChecked(true);
@@ -400,7 +400,7 @@ bool QAdvSearchForm::event(QEvent* pEvent)
 
 void QAdvSearchForm::startSearch()
 {
-    _CQueryItem x(QString());
+    _CQueryItem x{QString()};
     retrieveQueryItem(x);
     emit advancedSearch(x);
 }

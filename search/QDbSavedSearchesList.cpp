@@ -197,7 +197,7 @@ bool QDbSavedSearchesList::setItemIcon(QTreeWidgetItem* pRow, qint64 nIcon)
     if (i < 0 || pTable->m_vItems.at(i).m_nIcon == nIcon)
         return false;
     pTable->m_vItems[i].m_nIcon = nIcon;
-    pTable->m_bModified = true;
+    pTable->setModified();
     refreshItem(pRow);
     return true;
 }
@@ -241,7 +241,7 @@ bool QDbSavedSearchesList::moveItem(int nDelta)
     if (p < 0 || q < 0 || q >= pTable->m_vItems.size())
         return false;
     pTable->m_vItems.swapItemsAt(p, q);
-    pTable->m_bModified = true;
+    pTable->setModified();
     const int r = indexOfTopLevelItem(pRow);
     if (r + nDelta >= 0 && r + nDelta < topLevelItemCount()) {
         takeTopLevelItem(r);
@@ -329,7 +329,7 @@ void QDbSavedSearchesList::onRenameSaveSearch(QTreeWidgetItem* pRow, QString& sT
         return;
     }
     pTable->m_vItems[i].m_sName = sText;
-    pTable->m_bModified = true;
+    pTable->setModified();
 }
 
 void QDbSavedSearchesList::onHeaderSectionClicked(int nColumn)

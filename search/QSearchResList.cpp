@@ -5,6 +5,7 @@
 #include "core/FileSizeScale.h"
 #include "core/HtmlUtils.h"
 #include "core/LocalFile.h"
+#include "core/QLibraryEx.h"
 #include "core/NamedVar.h"
 #include "model/DbItem.h"
 #include "model/DbItems.h"

@@ -10,6 +10,7 @@
 #include "model/QueryItems.h"
 #include "search/QueryItemDrag.h"
 #include "settings/AppSettings.h"
+#include "widgets/LabelDispAttr.h"
 #include "widgets/QMsgBox.h"
 #include "widgets/UiChoices.h"
 #include "widgets/UiResponder.h"
@@ -53,7 +54,7 @@ protected:
         c.m_tCalendarEnd = c.m_tCalendarStart;
         for (const _CQueryItem* p : {&a, &b, &c})
             ASSERT_NE(_CDbTableOps::addQuery(*m_pDb, *p, false).m_nID, -1);
-        table()->m_bModified = false;
+        table()->setModified(false);
     }
     void TearDown() override
     {
@@ -163,7 +164,7 @@ TEST_F(QDbSavedSearchesListTest, RenameRulesAndWarnings)
     EXPECT_EQ(_CUiResponder::shown().at(0).vLines.at(0), QStringLiteral("The query item already exists."));
     EXPECT_EQ(_CUiResponder::shown().at(0).vLines.at(1), QStringLiteral("Alpha labels"));
     EXPECT_EQ(tableNames().at(0), QStringLiteral("renamed"));
-    EXPECT_TRUE(table()->m_bModified);
+    EXPECT_TRUE(table()->isModified());
 
     // A row whose search is gone cannot be renamed.
     ASSERT_TRUE(_CDbTableOps::removeQuery(*m_pDb, table()->m_vItems.at(2).m_nID));
@@ -227,7 +228,7 @@ TEST_F(QDbSavedSearchesListTest, DeleteMoveAndIcons)
                                          QStringLiteral("calendar")}));
     EXPECT_EQ(rowNames(x), tableNames());
     EXPECT_EQ(x.curSearch().m_sName, QStringLiteral("beta search"));
-    EXPECT_TRUE(table()->m_bModified);
+    EXPECT_TRUE(table()->isModified());
     EXPECT_TRUE(x.moveItemDown());
     EXPECT_FALSE(x.moveItemDown());
     EXPECT_TRUE(x.moveItemUp());
@@ -278,7 +279,7 @@ TEST_F(QDbSavedSearchesListTest, ReadonlyDatabaseRefusesChanges)
     x.saveSearch(_CQueryItem(QStringLiteral("new")));
     EXPECT_EQ(x.getCount(), 3);
     EXPECT_EQ(rowNames(x), tableNames());
-    EXPECT_FALSE(table()->m_bModified);
+    EXPECT_FALSE(table()->isModified());
 
     // Editable by mistake: renaming still refuses on the database.
     x.m_bEditable = true;

@@ -20,6 +20,7 @@
 #include <QHeaderView>
 #include <QMimeData>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTextCodec>
 
 namespace {

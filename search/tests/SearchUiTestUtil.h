@@ -4,6 +4,7 @@
 
 #include "widgets/QMainWndBase.h"
 
+#include <QCoreApplication>
 #include <QDropEvent>
 #include <QMimeData>
 #include <QWidget>
