@@ -1,11 +1,13 @@
 // Brief date-time display.
 #include "core/DateTimeSmart.h"
 
+#include "core/Clock.h"
+
 #include <QLocale>
 
 QString _CDateTimeSmart::smartString() const
 {
-    if (m_tTime.isValid() && m_tTime.date() == QDate::currentDate())
+    if (m_tTime.isValid() && m_tTime.date() == _CClock::currentDate())
         return m_tTime.time().toString(QStringLiteral("hh:mm"));
     return QLocale().toString(m_tTime.date(), QLocale::ShortFormat);
 }

@@ -301,10 +301,13 @@ int _CRtf2Html::_readFontTable(_CReader& xReader, const QByteArray& sText, int n
             continue;
         }
         if (sToken == "}") {
-            // An empty buffer names nothing: the group only held other groups.
+            // An empty buffer names nothing: the group only held other groups. Only the
+            // entry's ";" is cut: a name without one keeps its last byte (and so a name
+            // ending in a multi-byte character stays whole).
             QByteArray& sName = vNames.back();
             if (!sName.isEmpty()) {
-                sName.chop(1);
+                if (sName.endsWith(';'))
+                    sName.chop(1);
                 xReader.setLastFontName(sName);
             }
             bEnd = true;

@@ -96,9 +96,10 @@ QByteArray _CRtf2Html::_CHtmlElm::escape(const QByteArray& sText, bool bDropCont
     int nBlanks = 0;
     for (char c : sText) {
         const auto b = static_cast<unsigned char>(c);
-        if (b >= 0x01 && b <= 0x1F) {
+        if (b <= 0x1F) {
             // XML allows only TAB, LF and CR among the control characters (even as
-            // references), so the others are dropped and the page stays well-formed.
+            // references), so the others, a zero byte included, are dropped and the page
+            // stays well-formed.
             if (bDropControls || (b != 0x09 && b != 0x0A && b != 0x0D))
                 continue;
             if (b == 0x09)
@@ -130,7 +131,7 @@ QByteArray _CRtf2Html::_CHtmlElm::escapeAttribute(const QByteArray& sValue)
     sOut.reserve(sValue.size());
     for (char c : sValue) {
         const auto b = static_cast<unsigned char>(c);
-        if (b >= 0x01 && b <= 0x1F)
+        if (b <= 0x1F)
             continue;
         appendEscapedChar(sOut, c);
     }

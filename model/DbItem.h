@@ -393,7 +393,8 @@ public:
     // of info-item folders. Changes refuse on a read-only database and log one line with
     // the outcome ("[OK]", "[Unchanged]", "[Failed]", "[Invalid Label]", "[Invalid Qsf
     // Path]", "[Done: n]"); queries answer the same in either mode.
-    enum _TSortLabelBy
+    // Fixed underlying type: a key out of range (a script passes plain numbers) is refused, not undefined.
+    enum _TSortLabelBy : int
     {
         SortLabelByName = 0,
         SortLabelByMembers = 1,

@@ -59,6 +59,10 @@ bool _CDbItem::removeFolder(const QString& sPath, bool bCleanRefs)
 
 bool _CDbItem::trashEntry(const QString& sPath)
 {
+    // The library renames entries of a read-only container in memory all the same; refused
+    // here first, so that the callers' clean-up never drops what the file still holds.
+    if (isReadonly())
+        return false;
     qsf5_entry* h = getEntry(sPath);
     if (!h)
         return false;

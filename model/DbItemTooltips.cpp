@@ -1,6 +1,5 @@
 // The rich-text tooltips of info items and attachments: title, text preview with the
 // searched words marked, image preview, dates, sizes and symbolic-link locations.
-// Texts are read through parseQsfEntry of the index binding.
 #include "model/DbItem.h"
 
 #include "core/DateTimeSmart.h"

@@ -10,13 +10,8 @@
 #include "model/IndexerAbi_p.h"
 #include "settings/AppSettings.h"
 
-#ifdef TARNEL_MODEL_WITH_WIDGETS
-#include "widgets/QMainWndBase.h"
-#endif
-
 #include <QDebug>
 #include <QRegularExpression>
-#include <QVariantMap>
 
 #include <cerrno>
 #include <climits>
@@ -435,27 +430,4 @@ _CDocParserAnswer _CIndexEngine::runBuiltInParser(const _CDocParserArgs& xArgs) 
     if (sGroup == QLatin1String("txt"))
         return answer(_CTextFile::load(vData, QStringLiteral("auto")));
     return answer(QString());
-}
-
-_CDocParserAnswer _CIndexEngine::runDocParserPlugin(const _CDocParserArgs& xArgs)
-{
-#ifdef TARNEL_MODEL_WITH_WIDGETS
-    QMainWndBase* pMainWnd = QMainWndBase::s_pMainWnd;
-    if (!pMainWnd)
-        return _CDocParserAnswer();
-    const QVariantMap mArg = {
-        {QStringLiteral("data"), xArgs.m_vData},
-        {QStringLiteral("src"), xArgs.m_sSrc},
-        {QStringLiteral("ext"), xArgs.m_sExt},
-        {QStringLiteral("info"), xArgs.m_sInfo},
-        {QStringLiteral("limit"), double(xArgs.m_nLimit)},
-    };
-    const QVariant v = pMainWnd->runPluginScriptByID(QString::fromLatin1(kDocParser), mArg, false);
-    if (!v.isValid())
-        return _CDocParserAnswer();
-    return answer(v.isNull() ? QString() : v.toString());
-#else
-    Q_UNUSED(xArgs);
-    return _CDocParserAnswer();
-#endif
 }

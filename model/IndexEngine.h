@@ -112,17 +112,13 @@ public:
 
     // ---- the document parser ----
     // Replaces the runner parse hands its record to; an empty function restores the
-    // built-in one.
+    // built-in one. The program installs the plug-in runtime's document parser here.
     void setParserRunner(_TDocParserRunner fnRunner);
     // The built-in runner, by the extension's group: "htm" the bytes decoded as HTML, then
     // their text; "rtf" converted to HTML, then its text; "txt" decoded with detection; any
     // other extension no text. Empty data reads m_sSrc instead, only when it is an existing
     // regular file, at most m_nLimit bytes.
     _CDocParserAnswer runBuiltInParser(const _CDocParserArgs& xArgs) const;
-    // The runner the plug-in runtime installs: the plug-in "p.DocParser" run by the main
-    // window with the record as a map ("data", "src", "ext", "info", "limit"); a failure
-    // without a main window.
-    static _CDocParserAnswer runDocParserPlugin(const _CDocParserArgs& xArgs);
 
     // An entry point of the loaded indexer library, or null.
     void* indexerProc(const char* pszName) const;

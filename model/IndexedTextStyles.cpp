@@ -43,11 +43,12 @@ bool _CIndexedTextStyles::styleOf(qint64 nID, _CTextStyle& xStyle) const
 
 void _CIndexedTextStyles::unserialize(const QString& sText)
 {
+    m_mStyles.clear();
     if (sText.isEmpty())
         return;
     const _CKeyValEntries xEntries(sText);
-    int nCount = 0;
-    iniGet(xEntries, iniListCountKey(s_sListKey), nCount, 0);
+    // Bounded by the entries present: a damaged count must not make opening run for ever.
+    const int nCount = iniListCount(xEntries, s_sListKey);
     const _CTextStyle xDef;
     for (int i = 0; i < nCount; ++i) {
         const QString sPrefix = iniListItemKey(s_sListKey, i);
@@ -57,7 +58,8 @@ void _CIndexedTextStyles::unserialize(const QString& sText)
             continue;
         _CTextStyle xStyle;
         iniGet(xEntries, sPrefix, xStyle, xDef);
-        if (!xStyle.isEmpty())
+        // The first item of an id wins.
+        if (!xStyle.isEmpty() && !m_mStyles.contains(nID))
             m_mStyles.insert(nID, xStyle);
     }
 }

@@ -25,17 +25,21 @@ bool _CInfoItemTextFormatting::setStyleId(qint64 nItemId, qint64 nStyleId)
 
 void _CInfoItemTextFormatting::unserialize(const QString& sText)
 {
+    m_mStyleIds.clear();
     const QStringList vLines = sText.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     for (const QString& sRaw : vLines) {
         const QString sLine = sRaw.trimmed();
         const int iTab = sLine.indexOf(QLatin1Char('\t'));
         if (iTab <= 0)
             continue;
-        const qint64 nItemId = sLine.left(iTab).toInt();
-        const qint64 nStyleId = sLine.mid(iTab + 1).toInt();
-        if (nItemId != -1 && nStyleId != -1)
+        // Read as written, 64 bits; text that is no number reads as 0.
+        const qint64 nItemId = sLine.left(iTab).toLongLong();
+        const qint64 nStyleId = sLine.mid(iTab + 1).toLongLong();
+        // The first line of an item wins.
+        if (nItemId != -1 && nStyleId != -1 && !m_mStyleIds.contains(nItemId))
             m_mStyleIds.insert(nItemId, nStyleId);
     }
+    setModified(false);
 }
 
 QString _CInfoItemTextFormatting::serialize() const

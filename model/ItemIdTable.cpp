@@ -104,9 +104,16 @@ int _CItemIdTable::changeRoot(const QString& sOldFolder, const QString& sNewFold
 {
     if (sOldFolder.isEmpty() || _CLocalFile::isEquivalent(sOldFolder, sNewFolder))
         return 0;
+    // A path inside the folder holds the folder's components, joined by "/", as text: a
+    // cheap test that spares the component-wise comparison for almost every id.
+    QString sInner = _CLocalFile::qualifyFilePath(sOldFolder, QLatin1Char('/'));
+    while (sInner.startsWith(QLatin1Char('/')))
+        sInner.remove(0, 1);
+    while (sInner.endsWith(QLatin1Char('/')))
+        sInner.chop(1);
     QVector<qint64> vIds;
     for (auto it = m_mIdToPath.cbegin(); it != m_mIdToPath.cend(); ++it)
-        if (_CLocalFile::contains(sOldFolder, it.value()))
+        if (it.value().contains(sInner) && _CLocalFile::contains(sOldFolder, it.value()))
             vIds.append(it.key());
     for (qint64 nId : vIds) {
         if (sNewFolder.isEmpty()) {

@@ -31,9 +31,10 @@ public:
     QString serializeItemIds() const;
 
     // Reads the line vLines[i] as a new child and its sub-labels, as many as its child count
-    // says; returns the index after the subtree.
+    // says; returns the index after the subtree. Depth costs no stack.
     int unserializeSubtree(const QStringList& vLines, int i);
-    // Appends one line per child (with sIndent) and recursively their subtrees.
+    // Appends one line per child (with sIndent) and their subtrees below each, deeper lines
+    // indented by one more TAB.
     void serializeChildren(QStringList& vLines, const QString& sIndent) const;
 
     // Removes nItemId from the member lists of this node and its whole subtree; returns the
@@ -80,6 +81,11 @@ public:
     QString m_sName;
     qint64 m_nIconId = -1;
     QVector<qint64> m_vItemIds;
+
+private:
+    // Appends the label of one table line as a new last child; nChildren receives its
+    // child count (-1 when the field is empty).
+    _CLabelItem* unserializeLine(const QString& sLine, int& nChildren);
 };
 
 // The cleaned form of a label name: runs of CR, LF, TAB and /'`\,+; become "_", "." and

@@ -15,8 +15,9 @@ PACKAGES=(
   xvfb xauth fonts-dejavu-core
   media-types
   adwaita-icon-theme
-  libjs-highlight.js
+  libjs-marked libjs-highlight.js libjs-mathjax
   qt5-image-formats-plugins
+  poppler-utils
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs the whole test suite, then the
-# storage library and the capture host once more under AddressSanitizer and
-# UndefinedBehaviorSanitizer.
+# Installs what is missing, builds everything and runs the whole test suite, then builds
+# the tests of the folders named in TARNEL_SANITIZED_FOLDERS (CMakeLists.txt: the storage
+# library, the capture host, the indexer, core, settings and the model) once more under
+# AddressSanitizer and UndefinedBehaviorSanitizer and runs them again.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
@@ -11,10 +12,14 @@ jobs=$(nproc)
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j"$jobs"
 
+# The sanitizer build: every folder is configured, only the sanitized folders' tests
+# (and what they load) are built. Leaks are reported; cmake/run-test.sh hands every test
+# cmake/lsan.supp, which silences only what outside libraries keep until exit.
+export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DTARNEL_STORAGE_ONLY=ON -DTARNEL_SANITIZE=ON -DTARNEL_BENCH=OFF >/dev/null
-cmake --build build-asan -j"$jobs"
-ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
-  ctest --test-dir build-asan --output-on-failure -j"$jobs" --timeout 900
+  -DTARNEL_STORAGE_ONLY=OFF -DTARNEL_SANITIZE=ON -DTARNEL_BENCH=OFF >/dev/null
+cmake --build build-asan -j"$jobs" --target sanitized_tests
+ctest --test-dir build-asan -L "$(cat build-asan/sanitized-labels.txt)" --output-on-failure -j"$jobs" --timeout 900
+unset ASAN_OPTIONS UBSAN_OPTIONS
 
 ctest --test-dir build --output-on-failure -j"$jobs" --timeout 900

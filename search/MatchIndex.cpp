@@ -20,9 +20,10 @@ namespace {
 // The index words of a text, as the indexer cuts them.
 QStringList indexWordsOf(const QString& sText)
 {
+    // The tokenizer ends its output with a 0, which is no part of the last word.
     std::vector<wchar_t> vTokens;
-    g_xIndexEngine.tokenize(sText, vTokens);
-    const QString s = QString::fromWCharArray(vTokens.data(), int(vTokens.size()));
+    const int n = g_xIndexEngine.tokenize(sText, vTokens);
+    const QString s = QString::fromWCharArray(vTokens.data(), std::max(0, std::min(n, int(vTokens.size()))));
     return s.split(QLatin1Char('|'), Qt::SkipEmptyParts, Qt::CaseSensitive);
 }
 

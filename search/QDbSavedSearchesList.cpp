@@ -274,14 +274,20 @@ void QDbSavedSearchesList::saveSearch(const _CQueryItem& xQuery)
 {
     if (!m_pDb)
         return;
+    // The rows of a search of the same name, which the save replaces. Found before the
+    // save: the new search may take the freed id.
+    QList<QTreeWidgetItem*> vReplaced;
+    if (const _CQueryItems* pTable = _CDbTableOps::queries(*m_pDb)) {
+        for (int i = 0; i < topLevelItemCount(); ++i) {
+            const int k = pTable->indexOf(idOf(topLevelItem(i)));
+            if (k >= 0 && pTable->m_vItems.at(k).m_sName == xQuery.m_sName)
+                vReplaced << topLevelItem(i);
+        }
+    }
     const _CQueryItem xStored = _CDbTableOps::addQuery(*m_pDb, xQuery, true);
     if (xStored.m_nID == -1)
         return;
-    // A search of the same name was replaced: its row goes.
-    for (int i = topLevelItemCount() - 1; i >= 0; --i) {
-        if (_CDbTableOps::queries(*m_pDb)->indexOf(idOf(topLevelItem(i))) < 0)
-            delete takeTopLevelItem(i);
-    }
+    qDeleteAll(vReplaced);
     setCurrentItem(addSavedSearch(xStored));
 }
 

@@ -21,7 +21,11 @@
 #include <QStringList>
 #include <QVector>
 
+class QAbstractButton;
+class QAction;
+class QIcon;
 class QNetworkProxy;
+class QPixmap;
 class QWidget;
 
 // Members bound to settings keys are named mechanically from the key: "m_", a type
@@ -128,6 +132,9 @@ public:
     QString msgOf(const QString& sKey, const QString& sDef) const;
     QString capOf(const QString& sKey, const QString& sDef) const;
     QString hintOf(const QString& sKey, const QString& sDefHint) const;
+    // Puts the predefined named styles (ids 0-8 and 30-34) into m_xTextStyle, each
+    // replacing the entry of its id and so moving after the user's styles.
+    void createDefTextStyles();
     QString getLanguageIniFilePath() const;
     void loadAppLocale();
 
@@ -150,16 +157,34 @@ public:
     static QString passcodeDigest(const QString& sPasscode);
     QNetworkProxy networkProxy() const;
 
+    // --- UI resources: one-line entry points over _CUiIcons, _CCommonIcons, _CAppActions
+    // and _CUiMacros, where the work and its contracts are (AppSettingsUi.cpp). Actions go
+    // to the program's registry (appActions(), over g_xOpt), macros to its one table. ---
+    QString getImgFilePathByName(const QString& sName) const;
+    QPixmap pixmapByName(const QString& sName, const QSize& xSize) const;
+    QIcon iconByName(const QString& sName, const QSize& xSize) const;
+    static QString svgWithColor(const QString& sSvg, const QString& sColor);
+    QString svgWithIconColor(const QString& sSvg) const;
+    QString getImgFilePathByKey(const QString& sKey) const;
+    QPixmap pixmapByKey(const QString& sKey, const QSize& xSize) const;
+    QIcon iconByKey(const QString& sKey, const QSize& xSize) const;
+    void loadCommonIcons();
+    QAction* createActionSimply(const QString& sId, const QString& sText, const QString& sHint, QWidget* pParent,
+                                bool bRegister);
+    QAction* createAction(const QString& sId, const QString& sDefText, QWidget* pParent, bool bRegister = true);
+    QAction* createActionForPopup(const QString& sId, const QString& sDefText, bool bCheckable, QWidget* pParent);
+    void setButtonDispInfo(const QString& sKey, const QString& sDefText, QAbstractButton* pButton) const;
+    int resizeDynamicActions(const QString& sPrefix, int nMax);
+    QString idOfAppAction(const QAction* pAction) const;
+    int updateAppUiMacros();
+    QString applyAppUiMacros(const QString& sText, bool bCleanUp) const;
+
     // --- records ---
     // Copies the first recent-database record of the same file into xEntry.
     bool getRecentDbInfo(const QString& sDbPath, _CMruDbEntry& xEntry) const;
 
     // --- run-time state (never written to the settings file) ---
     bool m_bPortableIni = false; // settings and shortcuts files beside the program
-    // The widget that last got the keyboard focus among those that report it (the database
-    // views set and clear it, the search results list sets itself on focus-in); readers
-    // compare it with their own widgets. Null once that widget is gone.
-    QPointer<QWidget> m_pFocusWidget;
     QString m_sProductName;
     QString m_sEditionName;
     int m_nVerMajor = -1;
@@ -204,6 +229,10 @@ public:
     int m_nFormatBrushMode = 0;
     _CTextCharFormat m_xFormatBrush;
     bool m_bStorageCanEncrypt = false;
+    // The navigation list or calendar that took the keyboard focus last; null once it
+    // lost it (or was destroyed). Panes set it on focus-in and clear it on focus-out; the
+    // search results list sets it on focus-in.
+    QPointer<QWidget> m_pFocusWidget;
     // Folder of the document-parser libraries ("./" the program folder, "~/" home); no
     // settings key sets it. Parsers are never loaded from the program folder itself.
     QString m_sPathParserDll = QStringLiteral("./parsers/");

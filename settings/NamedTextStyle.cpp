@@ -3,6 +3,17 @@
 
 #include "core/IniValues.h"
 #include "core/KeyValEntries.h"
+#include "settings/NamedTextStyles.h"
+
+QString _CNamedTextStyle::makeLocaleID() const
+{
+    return QStringLiteral("Menu.StyleSheet.Item") + QString::number(m_nID);
+}
+
+QString _CNamedTextStyle::shownName() const
+{
+    return (m_nID == -1 || m_nID >= 300) ? m_sName : _CNamedTextStyles::nameOfDefStyleItem(*this);
+}
 
 void iniPut(_CKeyValEntries& xEntries, const QString& sPrefix, const _CNamedTextStyle& xStyle)
 {

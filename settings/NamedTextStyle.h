@@ -11,6 +11,11 @@ class _CNamedTextStyle : public _CTextStyle
 public:
     _CNamedTextStyle() = default;
 
+    // "Menu.StyleSheet.Item" and the id: the style's menu command and shortcut key.
+    QString makeLocaleID() const;
+    // The name, or for a predefined id the translated name of that id.
+    QString shownName() const;
+
     qint64 m_nID = -1;
     QString m_sName; // empty for predefined styles
 };

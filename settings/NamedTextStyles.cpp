@@ -4,6 +4,8 @@
 #include "core/IniValues.h"
 #include "core/KeyValEntries.h"
 
+#include <algorithm>
+
 int _CNamedTextStyles::indexOf(qint64 nID) const
 {
     for (int i = 0; i < m_vStyles.size(); ++i)
@@ -38,4 +40,82 @@ void iniGet(const _CKeyValEntries& xEntries, const QString& sPrefix, _CNamedText
         iniGet(xEntries, iniListItemKey(sPrefix, i), xStyle, _CNamedTextStyle());
         xStyles.m_vStyles.append(xStyle);
     }
+}
+
+qint64 _CNamedTextStyles::idOfName(const QString& sName) const
+{
+    const int i = indexOf(sName);
+    return i < 0 ? -1 : m_vStyles.at(i).m_nID;
+}
+
+qint64 _CNamedTextStyles::add(const _CNamedTextStyle& xStyle, bool bReplace)
+{
+    _CNamedTextStyle x(xStyle);
+    if (bReplace && x.m_nID != -1) {
+        const int i = x.m_nID >= 300 ? indexOf(x.m_sName) : indexOf(x.m_nID);
+        if (i >= 0)
+            m_vStyles.remove(i);
+    }
+    if (x.m_nID == -1) {
+        qint64 nID = 300;
+        while (indexOf(nID) >= 0)
+            ++nID;
+        x.m_nID = nID;
+    }
+    m_vStyles.append(x);
+    return x.m_nID;
+}
+
+bool _CNamedTextStyles::moveUp(qint64 nID)
+{
+    const int i = indexOf(nID);
+    if (i <= 0)
+        return false;
+    std::swap(m_vStyles[i], m_vStyles[i - 1]);
+    return true;
+}
+
+bool _CNamedTextStyles::moveDown(qint64 nID)
+{
+    const int i = indexOf(nID);
+    if (i < 0 || i + 1 >= m_vStyles.size())
+        return false;
+    std::swap(m_vStyles[i], m_vStyles[i + 1]);
+    return true;
+}
+
+int _CNamedTextStyles::remove(qint64 nID)
+{
+    const int nBefore = m_vStyles.size();
+    m_vStyles.erase(std::remove_if(m_vStyles.begin(), m_vStyles.end(),
+                                   [nID](const _CNamedTextStyle& x) { return x.m_nID == nID; }),
+                    m_vStyles.end());
+    return nBefore - m_vStyles.size();
+}
+
+bool _CNamedTextStyles::rename(qint64 nID, const QString& sName)
+{
+    const int i = indexOf(nID);
+    if (i < 0 || m_vStyles.at(i).m_sName == sName)
+        return false;
+    m_vStyles[i].m_sName = sName;
+    return true;
+}
+
+bool _CNamedTextStyles::getStyleSheetItem(qint64 nID, _CNamedTextStyle& xStyle) const
+{
+    const int i = indexOf(nID);
+    if (i < 0)
+        return false;
+    xStyle = m_vStyles.at(i);
+    return true;
+}
+
+bool _CNamedTextStyles::setStyleSheetItem(qint64 nID, const _CNamedTextStyle& xStyle)
+{
+    const int i = indexOf(nID);
+    if (i < 0)
+        return false;
+    m_vStyles[i] = xStyle;
+    return true;
 }

@@ -82,6 +82,14 @@ QString _CTextCharFormat::toQssString() const
     return vDecl.join(QStringLiteral("; "));
 }
 
+bool _CTextCharFormat::setFamily(const QString& sFamily)
+{
+    if (sFamily.isEmpty() || sFamily.size() > 127)
+        return false;
+    m_sFontFamily = sFamily;
+    return true;
+}
+
 void _CTextCharFormat::initWithQFont(const QFont& xFont)
 {
     m_sFontFamily = xFont.family();

@@ -31,6 +31,9 @@ public:
     // Fills an empty family and a size below 1 from the font.
     _CTextCharFormat& applyDefaults(const QFont& xFont);
 
+    // Sets the family only when it has 1 to 127 characters; whether it did.
+    bool setFamily(const QString& sFamily);
+
     bool isFamilySet() const { return !m_sFontFamily.isEmpty(); }
     bool isSizeSet() const { return m_dFontSize >= 1.0; }
 

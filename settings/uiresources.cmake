@@ -12,6 +12,7 @@ target_sources(settings PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/DefTextStyles.cpp
   ${CMAKE_CURRENT_LIST_DIR}/EditorCss.cpp
   ${CMAKE_CURRENT_LIST_DIR}/NamedColors.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/AppSettingsUi.cpp
 )
 target_link_libraries(settings PUBLIC Qt5::Svg Qt5::Widgets Qt5::Xml)
 

@@ -73,6 +73,8 @@ int _CFolderTree::_openStage3(_CStorage* pStorage)
 {
     m_xRoot.assignRecord(m_xDescriptor.m_xRoot);
     m_xRoot.setStatInfo(m_xDescriptor.m_vStatInfo);
+    if (pStorage)
+        pStorage->checkRecordExtents(m_xRoot.m_vExtents);
     if (m_xRoot.m_vExtents.empty()) {
         m_xRoot.setLoaded(true);
         return 0;
@@ -263,6 +265,14 @@ bool _CFolderTree::_loadFolder(_CStorage* pStorage, _CFolderEntry* pFolder)
     }
     if (!pFolder->_load(pStorage, m_xKey))
         return false;
+    // The records just read are checked against the data area as they come in: the tree
+    // is read lazily, so this is where a damaged data end or record shows.
+    if (pStorage) {
+        for (const auto& p : pFolder->files())
+            pStorage->checkRecordExtents(p->m_vExtents);
+        for (const auto& p : pFolder->folders())
+            pStorage->checkRecordExtents(p->m_vExtents);
+    }
     if (bStored) {
         m_setLoadedChains.insert(nPosition);
         m_nLoadedTableBytes += nBytes;

@@ -63,6 +63,13 @@ bool _CStorage::isInsideData(const _CExtent& xExtent) const
            xExtent.m_nLength <= nEnd - xExtent.m_nPosition;
 }
 
+void _CStorage::checkRecordExtents(const _CExtents& vExtents)
+{
+    for (const _CExtent& x : vExtents)
+        if (x.m_nPosition >= 0 && x.m_nLength > 0 && !isInsideData(x))
+            m_bDamaged = true;
+}
+
 // --- the free list -------------------------------------------------------------------
 
 bool _CStorage::_loadRecycle()
@@ -116,7 +123,7 @@ bool _CStorage::_loadRecycle()
 
 bool _CStorage::_alloc(int nSize, _CExtent& xOut)
 {
-    if (nSize < 1 || !_loadRecycle())
+    if (nSize < 1 || m_bDamaged || !_loadRecycle())
         return false;
     if (m_pRecycle->alloc(nSize, xOut, m_xHeader.m_xRecycleExtent)) {
         m_xHeader.addParam(_CStgDescriptor::paramExtentCount, 1);
@@ -130,7 +137,7 @@ int _CStorage::_alloc(long long nSize, _CExtents& vOut)
 {
     if (nSize < 0)
         return -1;
-    if (nSize == 0 || !_loadRecycle())
+    if (nSize == 0 || m_bDamaged || !_loadRecycle())
         return 0;
     const size_t nBefore = vOut.size();
     const long long nCovered = m_pRecycle->alloc(nSize, vOut, m_xHeader.m_xRecycleExtent);
@@ -153,7 +160,7 @@ int _CStorage::_alloc(long long nSize, _CExtents& vOut)
 bool _CStorage::_allocAtEnd(int nSize, _CExtent& xOut)
 {
     const int T = getTagSize();
-    if (nSize < 1 || nSize > INT_MAX - 2 * T || !_loadRecycle())
+    if (nSize < 1 || nSize > INT_MAX - 2 * T || m_bDamaged || !_loadRecycle())
         return false;
     long long P = m_xHeader.getParam(_CStgDescriptor::paramDataEnd);
     const int nLength = nSize + 2 * T;

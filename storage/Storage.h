@@ -42,6 +42,13 @@ public:
     // True when the extent is valid and lies wholly within the data area (parameter 1 to
     // parameter 2), computed without overflow.
     bool isInsideData(const _CExtent& xExtent) const;
+    // Damaged: a record read from the container claims space outside its data area (a data
+    // end recorded too low, or a broken record). Reading goes on; allocation and commits
+    // are refused, so that nothing is written over bytes a live entry may own.
+    bool isDamaged() const { return m_bDamaged; }
+    // Marks the storage damaged when one of the extents, as read from a record, claims
+    // space (a position of 0 or more, a length above 0) outside the data area.
+    void checkRecordExtents(const _CExtents& vExtents);
 
     // --- tags, super blocks and positional data ---
     static bool _writeExtentTag(_CStream& stream, int8_t nKind, int64_t nValue);
@@ -111,6 +118,7 @@ private:
     long long m_nBase;
     bool m_bReadOnly;
     bool m_bChanged = true;
+    bool m_bDamaged = false;
     _CStgDescriptor m_xHeader;
     std::unique_ptr<_CRecycle> m_pRecycle;
 };

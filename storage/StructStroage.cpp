@@ -73,8 +73,20 @@ int _CStructStroage::open(_CRandomAccessStream* pStream, bool bReadOnly, long lo
         if (!pStream->seek(nBase, whenceBegin))
             return -80;
         _CLimitedReadStream xHeader(pStream, _CStgDescriptor::kHeaderSize);
-        if (!pStorage->getHeader().loadFromStream(xHeader))
+        _CStgDescriptor& xHead = pStorage->getHeader();
+        if (!xHead.loadFromStream(xHeader))
             return -30;
+        // A data area that starts past the stream's end is damage no library writes.
+        const long long nHeld = nSize - nBase;
+        if (xHead.getParam(_CStgDescriptor::paramDataStart) > nHeld)
+            return -30;
+        // A data end past the stream's end is lowered to the bytes held (in memory only;
+        // the header on disk changes with the next commit). A sound file can be left so:
+        // freeing space at the end cuts the stream before a commit records the smaller
+        // end. Space past the stream's end holds nothing live, and new space taken from
+        // the data end must never grow the file by more than what is stored there.
+        if (xHead.getParam(_CStgDescriptor::paramDataEnd) > nHeld)
+            xHead.setParam(_CStgDescriptor::paramDataEnd, nHeld);
         pStorage->setChanged(false);
     }
     auto pTree = std::make_unique<_CFolderTree>();
@@ -95,6 +107,10 @@ int _CStructStroage::commit()
 {
     if (!m_pStorage || !m_pTree)
         return -1;
+    // A record met so far claims space outside the data area: a commit could write its
+    // tables over a live entry, so the container is only read.
+    if (m_pStorage->isDamaged())
+        return -33;
     const int iTree = m_pTree->_commitChanges();
     if (iTree < 0)
         return iTree;

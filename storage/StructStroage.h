@@ -45,8 +45,9 @@ public:
     // callbacks) is used through an adapter that forwards every operation to it.
     int open(_CStream* pStream, bool bReadOnly, long long nBase, _TPasswordCallback pCallback,
              void* pUserData);
-    // 1 nothing written, 0 committed, negative on failure; a folder table that cannot be
-    // stored throws (the C interface turns that into -1).
+    // 1 nothing written, 0 committed, negative on failure (-33 when the container is
+    // damaged, see _CStorage::isDamaged); a folder table that cannot be stored throws (the
+    // C interface turns that into -1).
     int commit();
     // Moves the entries owning the last data extents into free space lower down, one per
     // pass, committing between passes; returns the status of the final commit.

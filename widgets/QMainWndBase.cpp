@@ -7,6 +7,7 @@
 #include <QJSValue>
 #include <QKeyEvent>
 #include <QStatusBar>
+#include <QTimer>
 
 QMainWndBase* QMainWndBase::s_pMainWnd = nullptr;
 
@@ -90,4 +91,17 @@ bool QMainWndBase::runPluginScriptByID(const QString& sID, const QJSValue& vArg,
 {
     QJSEngine xEngine;
     return runPluginScriptByID(xEngine, sID, vArg, bQuiet);
+}
+
+bool QMainWndBase::isLockScreenVisible() const
+{
+    return false;
+}
+
+void QMainWndBase::closeAndExit(int nRetCode)
+{
+    QTimer::singleShot(0, this, [this, nRetCode]() {
+        if (close())
+            QCoreApplication::exit(nRetCode);
+    });
 }

@@ -6,7 +6,6 @@
 #include <QMainWindow>
 #include <QString>
 #include <QStringList>
-#include <QVariant>
 
 class QJSEngine;
 class QJSValue;
@@ -54,14 +53,12 @@ public:
     virtual bool runPluginScriptByID(QJSEngine& xEngine, const QString& sID, const QJSValue& vArg, bool bQuiet);
     // The same on a fresh engine made for this run and destroyed afterwards.
     virtual bool runPluginScriptByID(const QString& sID, const QJSValue& vArg, bool bQuiet);
-
-    // Runs the plug-in script with the identifier on vArg and gives its answer: an invalid
-    // QVariant when there is no such plug-in or it failed (this base has no plug-ins), a
-    // valid null one when the script left no answer. bQuiet: failures are only logged.
-    virtual QVariant runPluginScriptByID(const QString& sID, const QVariant& vArg = QVariant(), bool bQuiet = false)
-    {
-        return QVariant();
-    }
+    // Whether the lock screen covers the window (plug-in runs from menus are refused then).
+    virtual bool isLockScreenVisible() const;
+    // A script asked to leave the program: from the event loop, the window closes through
+    // its close handling; when the close is accepted the program exits with the code, when
+    // it is cancelled the program goes on.
+    virtual void closeAndExit(int nRetCode);
 
     void setBusy(bool bBusy) { m_bBusy = bBusy; }
     bool isBusy() const { return m_bBusy; }

@@ -47,7 +47,7 @@ void QStyledItemDelegateCalendarCell::paint(QPainter* pPainter, const QStyleOpti
 
     const QDate d = m_pTable->dateOfItem(pItem);
     const bool bSelected = d.isValid() && m_pTable->isDateSelected(d);
-    const QDate dHover = m_pTable->dragHoverDate();
+    const QDate dHover = m_pTable->dragOverDate();
     const bool bDragHover = dHover.isValid() && dHover == d;
     const bool bToday = d.isValid() && d == _CClock::currentDate();
 

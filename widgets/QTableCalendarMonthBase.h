@@ -11,7 +11,13 @@ class QTableCalendarMonthBase : public QTableWidget {
 
 public:
     // Types of the grid's items.
-    enum TItemType { TypeWeekdayHeader = 1001, TypeWeekNumber = 1002, TypeDayCell = 1003 };
+    enum TItemType {
+        TypeWeekdayHeader = 1001, // row 0: the short day names
+        TypeWeekNumber = 1002,    // column 0: the week numbers
+        TypeDayCell = 1003,       // a day of the shown month
+        TypeBlankDay = 1004,      // a cell before the 1st or after the last day
+        TypeCorner = 1005         // row 0, column 0
+    };
 
     explicit QTableCalendarMonthBase(QWidget* pParent = nullptr)
         : QTableWidget(pParent)
@@ -25,5 +31,5 @@ public:
     // The date has calendar entries and lies in the shown year and month.
     virtual bool isDateMarked(const QDate& d) const = 0;
     // The day under a drag of info items; invalid otherwise.
-    virtual QDate dragHoverDate() const = 0;
+    virtual QDate dragOverDate() const = 0;
 };

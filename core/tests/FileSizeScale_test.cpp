@@ -1,5 +1,6 @@
 // Size and date display texts. The size table's expected texts were produced with
 // Python's "%.*f" formatting; both agree on every band edge.
+#include "core/Clock.h"
 #include "core/DateTimeSmart.h"
 #include "core/FileSizeScale.h"
 
@@ -88,6 +89,11 @@ TEST(DateTimeSmart, TodayShowsTimeOtherDaysTheShortDate)
     EXPECT_EQ(_CDateTimeSmart(QDateTime(xYesterday, QTime(9, 5))).smartString(),
               QLocale().toString(xYesterday, QLocale::ShortFormat));
     EXPECT_TRUE(_CDateTimeSmart(QDateTime()).smartString().isEmpty());
+    // "Today" is the program clock's.
+    _CClock::_CFixed xClock(QDateTime(QDate(2020, 2, 3), QTime(8, 0)));
+    EXPECT_EQ(_CDateTimeSmart(QDateTime(QDate(2020, 2, 3), QTime(9, 5))).smartString(), QStringLiteral("09:05"));
+    EXPECT_EQ(_CDateTimeSmart(QDateTime(xToday, QTime(9, 5))).smartString(),
+              QLocale().toString(xToday, QLocale::ShortFormat));
 }
 
 } // namespace

@@ -115,6 +115,11 @@ const _CFragmentCase c_vReaderCases[] = {
     {"{\\rtf1{\\fonttbl{\\f0 \\u23435\\'3f\\u20307?;}}\\f0 a}",
      "font-family: &apos;\xe5\xae\x8b\xe4\xbd\x93&apos;", "?"},
     {"{\\rtf1{\\fonttbl{\\f0 x}", "\r\n<div><br /></div>", nullptr},
+    // Only the entry's ";" is cut from a name: a last entry without one keeps its name
+    // whole, multi-byte last characters included.
+    {"{\\rtf1{\\fonttbl{\\f0 Arial}}\\f0 a}", "font-family: &apos;Arial&apos;\">a", nullptr},
+    {"{\\rtf1{\\fonttbl{\\f0 Caf\xc3\xa9}}\\f0 a}", "font-family: &apos;Caf\xc3\xa9&apos;\">a", nullptr},
+    {"{\\rtf1{\\fonttbl{\\f0 \\u23435?}}\\f0 a}", "font-family: &apos;\xe5\xae\x8b&apos;\">a", nullptr},
     // Colour table: only complete entries, 1-based.
     {"{\\rtf1{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}\\cf2 x\\cf1 y\\cf0 z\\cf3 w}",
      "<span style=\"color: #0000ff\">x</span><span style=\"color: #ff0000\">y</span><span>z</span>"
@@ -501,6 +506,19 @@ TEST(Rtf2Html, PlainTextPath)
         _CRtf2Html xConv;
         xConv.m_bInner = true;
         EXPECT_EQ(xConv.convert(xCase.pszInput), QByteArray(xCase.pszInner)) << xCase.pszInput;
+    }
+    {
+        // A zero byte in plain text is dropped like the other control bytes, so the page
+        // holds no raw NUL and stays well-formed.
+        _CRtf2Html xConv;
+        xConv.m_bInner = true;
+        EXPECT_EQ(xConv.convert(QByteArray("a\0b\0\n\0c", 7)), QByteArray("\r\n<div>ab</div>\r\n<div>c</div>"));
+        const QByteArray sPage = _CRtf2Html().convert(QByteArray("x\0y", 3));
+        EXPECT_FALSE(sPage.contains('\0'));
+        QXmlStreamReader xXml(sPage);
+        while (!xXml.atEnd())
+            xXml.readNext();
+        EXPECT_FALSE(xXml.hasError()) << xXml.errorString().toStdString();
     }
 
     _CRtf2Html xConv;

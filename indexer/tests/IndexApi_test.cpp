@@ -3,6 +3,7 @@
 // handle checks and the library's exports.
 #include "IndexApi_p.h"
 
+#include "testsupport/CommandOutput.h"
 #include "testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -333,27 +334,13 @@ TEST_F(IndexApiTest, NullAndClosedHandlesFailSoft)
     }
 }
 
-namespace {
-std::string outputOf(const std::string& sCommand)
-{
-    FILE* p = ::popen(sCommand.c_str(), "r");
-    if (!p)
-        return "<failed>";
-    std::string s;
-    char a[4096];
-    size_t n;
-    while ((n = std::fread(a, 1, sizeof(a), p)) > 0)
-        s.append(a, n);
-    return ::pclose(p) == 0 ? s : "<failed>";
-}
-} // namespace
-
 // The library as the program loads it: exactly the fourteen functions are exported, and
 // it needs SQLite but no Qt.
 TEST_F(IndexApiTest, TheLibraryExportsExactlyItsFourteenFunctions)
 {
     const std::string sLib = TARNEL_RUNTIME_DIR "/index.so";
-    const std::string sSymbols = outputOf("nm -D --defined-only '" + sLib + "' 2>/dev/null");
+    const std::string sSymbols =
+        tarnel_test::commandOutput("nm -D --defined-only '" + sLib + "' 2>/dev/null");
     if (sSymbols == "<failed>")
         GTEST_SKIP() << "nm is not available";
     std::set<std::string> vNames;
@@ -371,7 +358,7 @@ TEST_F(IndexApiTest, TheLibraryExportsExactlyItsFourteenFunctions)
                                              "idx_id_of", "idx_path_of", "idx_time_of", "idx_count_of",
                                              "idx_get_modify", "idx_adjust_cache", "idx_query",
                                              "idx_enum_path", "_get_err_msg"}));
-    const std::string sNeeded = outputOf("ldd '" + sLib + "' 2>/dev/null");
+    const std::string sNeeded = tarnel_test::commandOutput("ldd '" + sLib + "' 2>/dev/null");
     if (sNeeded != "<failed>") {
         EXPECT_EQ(sNeeded.find("Qt"), std::string::npos) << sNeeded;
         EXPECT_NE(sNeeded.find("libsqlite3"), std::string::npos) << sNeeded;

@@ -194,7 +194,6 @@ TEST_F(Labels, SortsRecursivelyByMembersAndRefusesBadKeys)
     root().setModified(false);
     m_pDb->sortChildLabels(QString(), _CDbItem::_TSortLabelBy(2), Qt::AscendingOrder, Qt::CaseSensitive, true);
     m_pDb->sortChildLabels(QStringLiteral("nope"), _CDbItem::SortLabelByName, Qt::AscendingOrder, Qt::CaseSensitive, true);
-    m_pDb->sortChildLabels(QString(), _CDbItem::SortLabelByName, Qt::SortOrder(5), Qt::CaseSensitive, true);
     EXPECT_FALSE(root().isModified());
     m_pDb->sortChildLabels(QString(), _CDbItem::SortLabelByMembers, Qt::DescendingOrder, Qt::CaseSensitive, false);
     EXPECT_EQ(childNames(&root()), (QStringList{QStringLiteral("q"), QStringLiteral("p")}));

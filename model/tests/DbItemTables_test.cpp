@@ -4,6 +4,8 @@
 
 #include "ModelTestEnv.h"
 #include "core/QLibraryEx.h"
+#include "model/IndexedTextStyles.h"
+#include "model/LabelRoot.h"
 #include "testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -102,4 +104,54 @@ TEST(DbItemTables, TablesOfOtherLayersAreLoadedAndNeverLost)
     ASSERT_TRUE(p->commitChanges(nErr));
     EXPECT_EQ(fileBytes(*p, _CDbItem::TblRelaPaths), xRaw); // read and written back unchanged
     EXPECT_EQ(p->m_xItemIds.pathOf(0), QStringLiteral("/Viduruvid/data/a/"));
+}
+
+// Tables written as a hostile file would hold them. A label chain 60,000 levels deep used
+// to exhaust the stack while opening (the reader recursed per level); a style count of two
+// billion kept opening busy for minutes. Both now open at once with what the files hold.
+TEST(DbItemTables, HostileTablesOpenWithWhatTheyHold)
+{
+    ASSERT_TRUE(loadQsf5());
+    tarnel_test::TempDir xDir;
+    const QString s = qs(xDir.file("t.kvx"));
+    constexpr int nDepth = 60000;
+    {
+        auto p = createDb(s);
+        ASSERT_TRUE(p);
+        QByteArray xLabels("\xEF\xBB\xBF");
+        for (int i = 0; i < nDepth; ++i)
+            xLabels += (i + 1 < nDepth ? "1" : "0") + QByteArray("\t-1\tL") + QByteArray::number(i) + "\t0\t\r\n";
+        // One sound style under a count of two billion.
+        _CIndexedTextStyles xOne;
+        _CTextStyle xBold;
+        xBold.m_bStyleSet = true;
+        xBold.m_bBold = true;
+        ASSERT_EQ(xOne.idOf(xBold, true), 300);
+        QByteArray xStyles = xOne.serialize().toUtf8();
+        ASSERT_TRUE(xStyles.startsWith("Style.Count=1\n"));
+        xStyles.replace("Style.Count=1\n", "Style.Count=2000000000\n");
+        for (const auto& t : {std::make_pair(int(_CDbItem::TblLabels), xLabels),
+                              std::make_pair(int(_CDbItem::TblTextStyles), xStyles)}) {
+            ASSERT_GE(p->importFileFromMem(_CDbItem::linkTablePath(t.first), t.second.constData(), t.second.size(),
+                                           false),
+                      0);
+        }
+        int nErr = 0;
+        ASSERT_TRUE(p->commitChanges(nErr));
+    }
+    auto p = openDb(s, false);
+    ASSERT_TRUE(p);
+    const auto* pLabels = dynamic_cast<const _CLabelItem*>(p->linkEntryTable(_CDbItem::TblLabels));
+    ASSERT_NE(pLabels, nullptr);
+    int nLevels = 0;
+    for (const _CLabelItem* pNode = pLabels; !pNode->empty(); pNode = pNode->at(0))
+        ++nLevels;
+    EXPECT_EQ(nLevels, nDepth);
+    EXPECT_EQ(p->linkEntryTable(_CDbItem::TblLabels)->isModified(), false);
+    const auto* pStyles = dynamic_cast<const _CIndexedTextStyles*>(p->linkEntryTable(_CDbItem::TblTextStyles));
+    ASSERT_NE(pStyles, nullptr);
+    ASSERT_EQ(pStyles->m_mStyles.size(), 1);
+    EXPECT_TRUE(pStyles->m_mStyles.first().m_bBold);
+    // Closing takes the deep tree apart without recursing either.
+    p.reset();
 }

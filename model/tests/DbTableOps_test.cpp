@@ -192,6 +192,36 @@ TEST_F(DbTableOps, ReadOnlyRefusesEveryChangeAndAnswersTheSame)
     EXPECT_TRUE(_CDbTableOps::styleOfInfoItem(x, item("a"), xStyle));
 }
 
+// Trashing on a read-only database used to rename the entry in memory, report success and
+// drop the item's id, links and bookmarks; it is refused before anything is touched.
+TEST_F(DbTableOps, TrashingOnAReadOnlyDatabaseTouchesNothing)
+{
+    const qint64 nA = makeItem("a");
+    populate("a", nA);
+    const QString sFile = item("a") + QStringLiteral("a.txt");
+    ASSERT_GE(m_pDb->saveUtf8(sFile, QStringLiteral("x"), false, true), 0);
+    reopen(true);
+    _CDbItem& x = *m_pDb;
+    model_test::_CLogCapture xLog;
+    EXPECT_FALSE(x.trashFile(sFile, true));
+    EXPECT_FALSE(x.trashFolder(item("a"), true));
+    EXPECT_FALSE(x.trashEntry(item("a")));
+    EXPECT_TRUE(xLog.contains(QStringLiteral("Failed to trash qsf file:")));
+    EXPECT_TRUE(xLog.contains(QStringLiteral("Failed to trash qsf folder:")));
+    EXPECT_TRUE(x.isFile(sFile));
+    EXPECT_TRUE(x.isFolder(item("a")));
+    EXPECT_FALSE(x.exists(s_sRoot + QStringLiteral("a.~.1/")));
+    EXPECT_EQ(x.idOfQsfPathReadonly(item("a")), nA);
+    EXPECT_EQ(_CDbTableOps::countOfBookmarks(x), 1);
+    EXPECT_EQ(x.m_xItemLinks.count(), 1);
+    EXPECT_EQ(_CDbTableOps::labels(x)->at(0)->m_vItemIds, QVector<qint64>{nA});
+    for (int i = 0; i < _CDbItem::TblCount; ++i) {
+        if (const _CLinkEntryTable* p = x.linkEntryTable(i)) {
+            EXPECT_FALSE(p->isModified()) << i;
+        }
+    }
+}
+
 TEST_F(DbTableOps, RemovalCleansEveryTableAndAReusedIdCarriesNothing)
 {
     const qint64 nKeep = makeItem("keep");

@@ -1,18 +1,16 @@
 // The indexer binding: the tokenizer and the invisible-character clean-up, cache keys, the
 // parsed-text cache around the runner, the built-in runner on real documents and shortcut
-// targets, the plug-in runner through the main window, parser libraries, and loading.
+// targets, parser libraries, and loading.
 #include "model/IndexEngine.h"
 
 #include "ModelTestEnv.h"
 #include "core/QLibraryEx.h"
 #include "settings/AppSettings.h"
 #include "testsupport/TempDir.h"
-#include "widgets/QMainWndBase.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
-#include <QVariantMap>
 
 #include <gtest/gtest.h>
 
@@ -226,61 +224,6 @@ TEST_F(IndexEngineTest, AShortcutTargetIsReadOnlyWhenItIsARegularFile)
         x.m_sSrc = s;
         EXPECT_EQ(m_xEngine.runBuiltInParser(x).m_nKind, _CDocParserAnswer::Failure) << qPrintable(s);
     }
-}
-
-namespace {
-// A main window whose plug-in run answers what the test sets.
-class _CPluginWnd : public QMainWndBase
-{
-public:
-    QVariant runPluginScriptByID(const QString& sID, const QVariant& vArg, bool bQuiet) override
-    {
-        m_sID = sID;
-        m_vArg = vArg;
-        return m_vAnswer;
-    }
-    QString m_sID;
-    QVariant m_vArg;
-    QVariant m_vAnswer;
-};
-} // namespace
-
-TEST_F(IndexEngineTest, ThePluginRunnerGoesThroughTheMainWindow)
-{
-    _CDocParserArgs x;
-    x.m_vData = QByteArray("data");
-    x.m_sSrc = QStringLiteral("/v/d/1/a.pdf");
-    x.m_sExt = QStringLiteral("pdf");
-    x.m_sInfo = QStringLiteral("A/a.pdf");
-    x.m_nLimit = 99;
-    EXPECT_EQ(_CIndexEngine::runDocParserPlugin(x).m_nKind, _CDocParserAnswer::Failure);
-    {
-        QMainWndBase xBase;
-        EXPECT_EQ(_CIndexEngine::runDocParserPlugin(x).m_nKind, _CDocParserAnswer::Failure);
-    }
-    _CPluginWnd xWnd;
-    xWnd.m_vAnswer = QStringLiteral("plug-in text");
-    const _CDocParserAnswer a = _CIndexEngine::runDocParserPlugin(x);
-    EXPECT_EQ(a.m_nKind, _CDocParserAnswer::Text);
-    EXPECT_EQ(a.m_sText, QStringLiteral("plug-in text"));
-    EXPECT_EQ(xWnd.m_sID, QStringLiteral("p.DocParser"));
-    const QVariantMap m = xWnd.m_vArg.toMap();
-    EXPECT_EQ(m.value(QStringLiteral("data")).toByteArray(), QByteArray("data"));
-    EXPECT_EQ(m.value(QStringLiteral("src")).toString(), x.m_sSrc);
-    EXPECT_EQ(m.value(QStringLiteral("ext")).toString(), x.m_sExt);
-    EXPECT_EQ(m.value(QStringLiteral("info")).toString(), x.m_sInfo);
-    EXPECT_EQ(m.value(QStringLiteral("limit")).toDouble(), 99.0);
-    xWnd.m_vAnswer = QVariant(QString());
-    EXPECT_EQ(_CIndexEngine::runDocParserPlugin(x).m_nKind, _CDocParserAnswer::NoText);
-
-    m_xEngine.setParserRunner(&_CIndexEngine::runDocParserPlugin);
-    xWnd.m_vAnswer = QStringLiteral("through parse");
-    EXPECT_EQ(m_xEngine.parse(x.m_vData, QString(), x.m_sSrc, x.m_sExt, 1, QString()),
-              QStringLiteral("through parse"));
-    m_xEngine.setParserRunner(nullptr); // the built-in one again
-    EXPECT_EQ(m_xEngine.parse("<b>x</b>", QString(), QStringLiteral("/v/b.html"), QStringLiteral("html"), 0,
-                              QString()),
-              QStringLiteral("x"));
 }
 
 TEST_F(IndexEngineTest, ParserLibrariesComeOnlyFromTheParserFolder)

@@ -8,10 +8,26 @@
 
 #include <gtest/gtest.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+#endif
+
 using namespace model_test;
 
 namespace
 {
+// A container that a library without close_storage opened can never be freed: the model
+// leaves it (and what hangs off it) on purpose, so the leak checker is told so.
+void leftOpenOnPurpose(const void* pHandle)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    if (pHandle)
+        __lsan_ignore_object(pHandle);
+#else
+    (void)pHandle;
+#endif
+}
+
 class MissingExports : public ::testing::Test
 {
 protected:
@@ -65,8 +81,10 @@ TEST_F(MissingExports, FailedCloseKeepsTheStreamAndAPasswordThatCannotBeSetFails
     EXPECT_FALSE(otherProcessCanLock(s, "r"));
     // The object goes; the container and its stream are left as they are rather than
     // freed in the wrong order.
+    leftOpenOnPurpose(p->storageHandle());
     delete p;
 
     _CDbItem y;
     EXPECT_FALSE(y.create(qs(m_xDir.file("pw.kvx")), 0, QStringLiteral("pw"), true, nErr));
+    leftOpenOnPurpose(y.storageHandle());
 }

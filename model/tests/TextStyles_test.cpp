@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 _CTextStyle bold(const QString& sFamily = QString())
@@ -94,4 +96,76 @@ TEST(InfoItemTextFormatting, AssignmentsAndFile)
     _CInfoItemTextFormatting xRead;
     xRead.unserialize(QStringLiteral("  7\t300\r\n\n\t5\n-1\t300\n8\t-1\n9\t302 \n"));
     EXPECT_EQ(xRead.serialize(), QStringLiteral("7\t300\r\n9\t302"));
+}
+
+TEST(IndexedTextStyles, ItemsInIdOrderKeysInStringOrderFirstIdWins)
+{
+    _CIndexedTextStyles xStyles;
+    EXPECT_EQ(xStyles.serialize(), QStringLiteral("Style.Count=0"));
+    for (qint64 n : {305, 300, 301})
+        xStyles.m_mStyles.insert(n, bold(QStringLiteral("F%1").arg(n)));
+    const QString sThree = xStyles.serialize();
+    EXPECT_TRUE(sThree.contains(QStringLiteral("Style.Item[0].ID=300\n")));
+    EXPECT_TRUE(sThree.contains(QStringLiteral("Style.Item[1].ID=301\n")));
+    EXPECT_TRUE(sThree.contains(QStringLiteral("Style.Item[2].ID=305\n")));
+    _CIndexedTextStyles xBack;
+    xBack.m_mStyles.insert(999, bold()); // replaced by what is read
+    xBack.unserialize(sThree);
+    EXPECT_EQ(xBack.m_mStyles.keys(), (QList<qint64>{300, 301, 305}));
+    EXPECT_TRUE(xBack.m_mStyles.value(305) == bold(QStringLiteral("F305")));
+
+    // Twelve: the lines sort as strings (item 10 and 11 before item 2).
+    xStyles.m_mStyles.clear();
+    for (int i = 0; i < 12; ++i)
+        xStyles.m_mStyles.insert(300 + i, bold(QStringLiteral("F%1").arg(i)));
+    const QString sTwelve = xStyles.serialize();
+    QStringList vItems;
+    for (const QString& sLine : sTwelve.split(QLatin1Char('\n')))
+        if (sLine.endsWith(QStringLiteral(".FontFamily=F") + sLine.section(QLatin1Char('F'), -1)) &&
+            sLine.contains(QStringLiteral(".FontFamily")))
+            vItems << sLine.section(QLatin1Char(']'), 0, 0).section(QLatin1Char('['), 1);
+    EXPECT_TRUE(sTwelve.startsWith(QStringLiteral("Style.Count=12\n")));
+    EXPECT_EQ(vItems.mid(0, 5), (QStringList{"0", "1", "10", "11", "2"}));
+    // Reading does not depend on the line order.
+    QStringList vLines = sTwelve.split(QLatin1Char('\n'));
+    std::reverse(vLines.begin(), vLines.end());
+    xBack.unserialize(vLines.join(QStringLiteral("\r\n")));
+    EXPECT_EQ(xBack.m_mStyles.size(), 12);
+    EXPECT_EQ(xBack.serialize(), sTwelve);
+
+    const struct
+    {
+        const char* pszText;
+        QList<qint64> vIds;
+    } vCases[] = {
+        {"", {}},
+        {"Style.Item[0].ID=300\nStyle.Item[0].Bold=1", {}}, // no count
+        {"Style.Count=0\nStyle.Item[0].ID=300\nStyle.Item[0].Bold=1", {}},
+        {"Style.Count=x\nStyle.Item[0].ID=300\nStyle.Item[0].Bold=1", {}},
+        {"Style.Count=2\nStyle.Item[0].ID=300\nStyle.Item[0].Bold=1\nStyle.Item[1].ID=300\nStyle.Item[1].Italic=1",
+         {300}},
+        {"Style.Count=2000000000\nStyle.Item[0].ID=4294967296\nStyle.Item[0].Bold=1", {4294967296LL}},
+    };
+    for (const auto& c : vCases) {
+        xBack.unserialize(QLatin1String(c.pszText));
+        EXPECT_EQ(xBack.m_mStyles.keys(), c.vIds) << c.pszText;
+    }
+    EXPECT_FALSE(xBack.m_mStyles.first().m_bItalic) << "the first item of an id wins";
+}
+
+TEST(InfoItemTextFormatting, ReadingReplacesKeepsTheFirstAndClearsModified)
+{
+    _CInfoItemTextFormatting xRead;
+    xRead.setStyleId(99, 300);
+    ASSERT_TRUE(xRead.isModified());
+    xRead.unserialize(QStringLiteral("3\t301\n3\t302\r\n4294967297\t300\nx\t1\n5\t6\t7\n\t300"));
+    EXPECT_FALSE(xRead.isModified());
+    EXPECT_EQ(xRead.styleIdOf(99), -1) << "replaced by what is read";
+    EXPECT_EQ(xRead.styleIdOf(3), 301) << "the first line of an item wins";
+    EXPECT_EQ(xRead.styleIdOf(4294967297LL), 300) << "ids read back as written";
+    EXPECT_EQ(xRead.styleIdOf(0), 1) << "text that is no number reads as 0";
+    EXPECT_EQ(xRead.styleIdOf(5), 0) << "a third field spoils the style id";
+    EXPECT_EQ(xRead.m_mStyleIds.size(), 4);
+    xRead.unserialize(QString());
+    EXPECT_TRUE(xRead.m_mStyleIds.isEmpty());
 }

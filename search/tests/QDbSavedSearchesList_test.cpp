@@ -88,6 +88,7 @@ protected:
     void reopenReadonly()
     {
         int nErr = 0;
+        table()->setModified(true); // SetUp cleared the flag; the table must be written
         ASSERT_TRUE(m_pDb->commitChanges(nErr));
         g_vDbItems.take(m_pDb.get());
         m_pDb.reset(new _CDbItem);
@@ -162,7 +163,7 @@ TEST_F(QDbSavedSearchesListTest, RenameRulesAndWarnings)
         EXPECT_EQ(_CUiResponder::shown().size() - nShown, c.bWarning ? 1 : 0) << c.pszNew;
     }
     EXPECT_EQ(_CUiResponder::shown().at(0).vLines.at(0), QStringLiteral("The query item already exists."));
-    EXPECT_EQ(_CUiResponder::shown().at(0).vLines.at(1), QStringLiteral("Alpha labels"));
+    EXPECT_EQ(_CUiResponder::shown().at(0).vLines.last(), QStringLiteral("Alpha labels")); // the detail line
     EXPECT_EQ(tableNames().at(0), QStringLiteral("renamed"));
     EXPECT_TRUE(table()->isModified());
 
@@ -180,7 +181,8 @@ TEST_F(QDbSavedSearchesListTest, RenameRulesAndWarnings)
     auto* pEditor = x.viewport()->findChild<QLineEdit*>();
     ASSERT_TRUE(pEditor);
     pEditor->setText(QStringLiteral("edited"));
-    QTest::keyClick(pEditor, Qt::Key_Return);
+    QTest::keyClick(pEditor, Qt::Key_Return); // the delegate closes the editor queued
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !x.itemInEdit(); }, 2000));
     EXPECT_EQ(x.topLevelItem(1)->text(0), QStringLiteral("edited"));
     EXPECT_EQ(tableNames().at(1), QStringLiteral("edited"));
 

@@ -9,6 +9,7 @@
 #include "model/DbItems.h"
 #include "model/MainWndDb.h"
 #include "settings/AppSettings.h"
+#include "settings/CommonIcons.h"
 #include "widgets/CalendarItem.h"
 #include "widgets/ProgressHook.h"
 #include "widgets/ProgressIndicator.h"
@@ -19,6 +20,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QMimeData>
+#include <QPixmap>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextCodec>
@@ -83,6 +85,15 @@ protected:
 
 TEST_F(QSearchResListTest, ColumnsOfEachKindOfHit)
 {
+    // No theme is loaded here: the outline icons get a picture, as a theme gives them.
+    struct IconsKept
+    {
+        _CCommonIcons xKept = commonIcons();
+        ~IconsKept() { commonIcons() = xKept; }
+    } xIconsKept;
+    QPixmap xPix(16, 16);
+    xPix.fill(Qt::darkCyan);
+    commonIcons().m_icoOutlineRoot = commonIcons().m_icoOutlineBranch = commonIcons().m_icoOutlineLeaf = QIcon(xPix);
     const QString sEmpty = makeFile(itemPath(QStringLiteral("5")), QStringLiteral("empty.txt"), QByteArray());
     QSearchResList x;
     LogCapture xLog;
@@ -208,12 +219,14 @@ TEST_F(QSearchResListTest, HeaderSettingsRoundTrip)
         EXPECT_EQ(x.sortColumn(), int(QSearchResList::ColModified));
         EXPECT_EQ(x.header()->sortIndicatorOrder(), Qt::DescendingOrder);
     }
-    g_xOpt.m_sResultsListColWidth = QStringLiteral("10,0,x,40,50,60,70");
+    // Widths above the header's minimum section size; a hidden section shows size 0, so
+    // columns 3 and 5 are checked once they are shown again below.
+    g_xOpt.m_sResultsListColWidth = QStringLiteral("50,0,x,40,55,60,70");
     g_xOpt.m_sResultsListColPosition = QStringLiteral("1,0,2,3,4,5,6");
     g_xOpt.m_sResultsListHiddenCols = QStringLiteral("3,5");
     QSearchResList x;
-    const int vWidths[] = {10, 150, 150, 40, 50, 60};
-    for (int i = 0; i < 6; ++i)
+    const int vWidths[] = {50, 150, 150, 40, 55, 60};
+    for (int i : {0, 1, 2, 4})
         EXPECT_EQ(x.header()->sectionSize(i), vWidths[i]) << i;
     EXPECT_EQ(x.header()->logicalIndex(0), 1);
     EXPECT_EQ(x.header()->logicalIndex(1), 0);
@@ -238,6 +251,8 @@ TEST_F(QSearchResListTest, HeaderSettingsRoundTrip)
     _CUiResponder::push(_CUiResponder::_CAnswer::pick(QStringLiteral("Calendar")));
     x.onHeaderContextMenu();
     EXPECT_EQ(g_xOpt.m_sResultsListHiddenCols, QString());
+    EXPECT_EQ(x.header()->sectionSize(3), vWidths[3]); // the stored widths of the hidden columns
+    EXPECT_EQ(x.header()->sectionSize(5), vWidths[5]);
 }
 
 TEST_F(QSearchResListTest, DragDataByteForByte)

@@ -216,6 +216,15 @@ TEST_F(UiIcons, ImagesByKey)
     EXPECT_EQ(_CUiIcons::svgWithIconColor(*m_pOpt, sSvg), sSvg);
     m_pOpt->m_sAppUISvgIconColor = QStringLiteral("#123456");
     EXPECT_TRUE(_CUiIcons::svgWithIconColor(*m_pOpt, sSvg).contains(QStringLiteral("fill=\"#123456\"")));
+
+    // The settings object's own entry points answer the same.
+    EXPECT_EQ(m_pOpt->getImgFilePathByKey(QStringLiteral("Badge.NewItem")), sNew);
+    EXPECT_EQ(m_pOpt->getImgFilePathByName(QStringLiteral("new")), sNew);
+    EXPECT_FALSE(m_pOpt->iconByKey(QStringLiteral("Badge.NewItem"), QSize(8, 8)).isNull());
+    EXPECT_FALSE(m_pOpt->iconByName(QStringLiteral("new"), QSize(8, 8)).isNull());
+    EXPECT_TRUE(m_pOpt->pixmapByKey(QStringLiteral("Nope"), QSize(8, 8)).isNull());
+    EXPECT_EQ(m_pOpt->pixmapByName(QStringLiteral("new"), QSize(8, 8)).size(), QSize(8, 8));
+    EXPECT_TRUE(m_pOpt->svgWithIconColor(sSvg).contains(QStringLiteral("fill=\"#123456\"")));
 }
 
 TEST_F(UiIcons, CommonIconsFollowTheTable)

@@ -162,6 +162,18 @@ TEST_F(UiMacros, ExpansionOfBothFormsAtAnyPosition)
             << c.pszIn;
 }
 
+// The settings object's entry points rebuild and expand the program's one table.
+TEST_F(UiMacros, SettingsObjectEntryPointsUseTheProgramTable)
+{
+    m_pOpt->m_xAppUI.m_clrBackground = QColor(Qt::red);
+    m_pOpt->m_nAppUIBackgroundOpacity = 255;
+    EXPECT_EQ(m_pOpt->updateAppUiMacros(), 343);
+    EXPECT_EQ(uiMacros().macros().value(QStringLiteral("AppUIBackColor")), QStringLiteral("#ff0000"));
+    EXPECT_EQ(m_pOpt->applyAppUiMacros(QStringLiteral("a{b:%AppUIBackColor%;}"), false),
+              QStringLiteral("a{b:#ff0000;}"));
+    EXPECT_EQ(m_pOpt->applyAppUiMacros(QStringLiteral("/* x */a{}"), true), uiMacros().apply(QStringLiteral("/* x */a{}"), true));
+}
+
 TEST_F(UiMacros, CleanUpTable)
 {
     m_pOpt->m_xAppUI.m_clrForeground = QColor(Qt::blue);

@@ -2,6 +2,7 @@
 // table is freed, so the stored descriptor must follow it) and a folder whose table was
 // never read staying intact while its parent changes.
 #include "storage/tests/EngineTestUtil_p.h"
+#include "testsupport/CommandOutput.h"
 
 #include <gtest/gtest.h>
 
@@ -96,31 +97,14 @@ TEST(EngineCommit, UnreadFolderTablesSurviveCommitsOfTheirParent)
     EXPECT_EQ(c.stat("nCountOfFiles"), 3);
 }
 
-namespace {
-
-// The standard output of a command, or "<failed>".
-std::string outputOf(const std::string& sCommand)
-{
-    FILE* p = ::popen(sCommand.c_str(), "r");
-    if (!p)
-        return "<failed>";
-    std::string s;
-    char a[4096];
-    size_t n;
-    while ((n = std::fread(a, 1, sizeof(a), p)) > 0)
-        s.append(a, n);
-    return ::pclose(p) == 0 ? s : "<failed>";
-}
-
-} // namespace
-
 // The built library as the program loads it: every defined dynamic symbol is a plain C
 // name (no C++ mangling leaks out), the storage and stream exports are among them, and
 // it depends on no Qt library.
 TEST(EngineCommit, LibraryExportsOnlyCNamesAndNeedsNoQt)
 {
     const std::string sLib = TARNEL_RUNTIME_DIR "/qsf5.so";
-    const std::string sSymbols = outputOf("nm -D --defined-only '" + sLib + "' 2>/dev/null");
+    const std::string sSymbols =
+        tarnel_test::commandOutput("nm -D --defined-only '" + sLib + "' 2>/dev/null");
     if (sSymbols == "<failed>")
         GTEST_SKIP() << "nm is not available";
     std::set<std::string> setNames;
@@ -135,7 +119,7 @@ TEST(EngineCommit, LibraryExportsOnlyCNamesAndNeedsNoQt)
                             "enum_files", "export_file_to_memory", "create_stream_custom",
                             "create_ostream_zlib_deflate", "create_stream_digest_sha2"})
         EXPECT_EQ(setNames.count(psz), 1u) << psz;
-    const std::string sNeeded = outputOf("ldd '" + sLib + "' 2>/dev/null");
+    const std::string sNeeded = tarnel_test::commandOutput("ldd '" + sLib + "' 2>/dev/null");
     if (sNeeded != "<failed>") {
         EXPECT_EQ(sNeeded.find("Qt"), std::string::npos) << sNeeded;
         EXPECT_NE(sNeeded.find("libz"), std::string::npos) << sNeeded;

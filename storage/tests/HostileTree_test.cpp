@@ -4,6 +4,7 @@
 #include "storage/FolderTree.h"
 #include "storage/Storage.h"
 #include "storage/StructStroage.h"
+#include "storage/tests/MemContainer_p.h"
 
 #include <gtest/gtest.h>
 
@@ -11,55 +12,9 @@
 
 using namespace kestrow_qsf5;
 
-namespace {
-
-std::string bytesOf(const _CMemFile& x)
-{
-    return std::string(reinterpret_cast<const char*>(x.getData()), size_t(x.getStoredLength()));
-}
-
-// A container in memory: built, committed, then reopened from its bytes.
-struct MemContainer {
-    _CMemFile xStream;
-    _CStructStroage xStg;
-    int iOpen = -999;
-    MemContainer() { iOpen = xStg.open(&xStream, false, 0, nullptr, nullptr); }
-    explicit MemContainer(const std::string& sBytes)
-    {
-        EXPECT_EQ(xStream.write(sBytes.data(), int(sBytes.size())), int(sBytes.size()));
-        EXPECT_TRUE(xStream.setPosition(0));
-        iOpen = xStg.open(&xStream, false, 0, nullptr, nullptr);
-    }
-    _CFolderTree& tree() { return *xStg.tree(); }
-    long long put(const std::string& sPath, const std::string& s)
-    {
-        _CMemFile xView(s.data(), (long long)s.size());
-        return tree().streamIn(sPath, &xView, -1);
-    }
-    std::string get(const std::string& sPath)
-    {
-        _CMemFile x;
-        return tree().streamOut(sPath, &x) < 0 ? "<failed>" : bytesOf(x);
-    }
-};
-
-// Stores pFolder's table as a chain of the container (as a commit would) and returns
-// its record.
-_CEntry storeTable(MemContainer& c, _CFolderEntry* pFolder)
-{
-    _CMemFile xMem;
-    EXPECT_TRUE(pFolder->_saveToStream(xMem));
-    EXPECT_TRUE(xMem.setPosition(0));
-    const _CQsfPackOpt2 xOpt{c.tree().descriptor().m_xPackOpt, c.tree().key(),
-                             c.tree().descriptor().m_nAuthDigest};
-    const long long n = xMem.getSize();
-    EXPECT_EQ(pFolder->_streamIn(c.xStg.storage(), &xMem, n, false, "\\DIR", xOpt), n);
-    _CEntry x;
-    x.assignRecord(*pFolder);
-    return x;
-}
-
-} // namespace
+using container_test::bytesOf;
+using container_test::MemContainer;
+using container_test::storeTable;
 
 // Level i's table holds two sub-folders whose records both point at level i+1's table:
 // 40 tables describe 2^40 folders. Loading a branch reads each table once; a table met a
@@ -203,9 +158,10 @@ TEST(HostileTree, VeryDeepBranchesAreWalkedAndDeletedWithoutRecursion)
     EXPECT_EQ(c.tree().root().folders()[0]->getName(), "listed");
 }
 
-// A damaged record whose extents name the header, or space beyond the data end, must not
-// put that space into the free list when the entry is removed or rewritten: the next
-// stores would take it (lowest positions first) and overwrite the header.
+// A damaged record whose extents name the header, or space beyond the data end, marks the
+// container damaged as its table is read. Removing or rewriting the entry never puts that
+// space into the free list (the next stores would take it, lowest positions first, and
+// overwrite the header); stores and commits are refused, so the bytes stay as they are.
 TEST(HostileTree, ExtentsOutsideTheDataAreaAreNeverFreed)
 {
     std::string sBytes;
@@ -225,26 +181,19 @@ TEST(HostileTree, ExtentsOutsideTheDataAreaAreNeverFreed)
         ASSERT_EQ(c.xStg.commit(), 0);
         sBytes = bytesOf(c.xStream);
     }
-    std::string sAfter;
-    {
-        MemContainer c(sBytes);
-        ASSERT_EQ(c.iOpen, 0);
-        EXPECT_TRUE(c.tree().removeFile("victim"));
-        ASSERT_EQ(c.put("rewritten", std::string(300, 'n')), 300);
-        ASSERT_EQ(c.xStg.commit(), 0);
-        for (const _CExtent& x : c.xStg.storage()->getRecycle()->getReallocatable())
-            EXPECT_GE(x.m_nPosition, 512) << x.m_nLength;
-        for (int i = 0; i < 8; ++i)
-            ASSERT_EQ(c.put("new" + std::to_string(i), std::string(200, char('a' + i))), 200);
-        ASSERT_EQ(c.xStg.commit(), 0);
-        sAfter = bytesOf(c.xStream);
-    }
-    MemContainer c(sAfter);
+    MemContainer c(sBytes);
     ASSERT_EQ(c.iOpen, 0);
+    EXPECT_TRUE(c.xStg.storage()->isDamaged());
+    EXPECT_TRUE(c.tree().removeFile("victim"));
+    EXPECT_LT(c.put("rewritten", std::string(300, 'n')), 0);
+    if (const _CRecycle* pRecycle = c.xStg.storage()->getRecycle()) {
+        for (const _CExtent& x : pRecycle->getReallocatable())
+            EXPECT_GE(x.m_nPosition, 512) << x.m_nLength;
+    }
+    EXPECT_LT(c.put("new", std::string(200, 'a')), 0);
+    EXPECT_EQ(c.xStg.commit(), -33);
+    EXPECT_TRUE(bytesOf(c.xStream) == sBytes) << "the damaged container was written to";
     EXPECT_EQ(c.get("keep.txt"), std::string(4000, 'k'));
-    EXPECT_EQ(c.get("rewritten"), std::string(300, 'n'));
-    for (int i = 0; i < 8; ++i)
-        EXPECT_EQ(c.get("new" + std::to_string(i)), std::string(200, char('a' + i)));
 }
 
 // Opening reads the root table only; a damaged sub-folder table fails only the paths

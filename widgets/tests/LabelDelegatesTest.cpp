@@ -69,7 +69,7 @@ public:
     QDate dateOfItem(QTableWidgetItem* pItem) const override { return pItem->data(Qt::UserRole).toDate(); }
     bool isDateSelected(const QDate& d) const override { return m_vSelected.contains(d); }
     bool isDateMarked(const QDate& d) const override { return m_vMarked.contains(d); }
-    QDate dragHoverDate() const override { return m_dHover; }
+    QDate dragOverDate() const override { return m_dHover; }
 
     QSet<QDate> m_vSelected, m_vMarked;
     QDate m_dHover;

@@ -1,0 +1,27 @@
+// Markdown to HTML through the marked library and our tweak script (support files of the
+// "marked" scripts folder), run in a fresh script engine; optionally poured into the page
+// template whose optional sections stay or go by the settings.
+#pragma once
+
+#include <QString>
+
+class QMarkdownRenderer
+{
+public:
+    explicit QMarkdownRenderer(const QString& sMarkdown) : m_sMarkdown(sMarkdown) {}
+
+    // The HTML fragment (bBodyOnly) or the filled page; empty on every failure. Script
+    // errors are logged, and shown in the script error box unless bQuiet (a caller inside
+    // a network request). Each call reads the support files and builds its own engine,
+    // which holds no program objects.
+    QString toHtmlText(bool bBodyOnly, const QString& sTitle, bool bQuiet = false) const;
+
+    // The text with every section N (from "<!-- N begins -->" to "<!-- N ends -->", any
+    // letter case and spacing) removed.
+    static QString cutSection(const QString& sText, const QString& sName);
+    // Whether the Markdown holds mathematics: "$$...$$" over lines, or "$...$" within one.
+    static bool hasMath(const QString& sMarkdown);
+
+private:
+    QString m_sMarkdown;
+};

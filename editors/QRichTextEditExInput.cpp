@@ -1,0 +1,441 @@
+// The rich-text editor's keyboard, mouse, wheel, paste and drag-and-drop handling:
+// editing shortcuts for the view, Tab and Backtab in tables and lists, the thread chooser
+// after "[[", context requests, link clicks and hover, the format brush, Ctrl+wheel zoom
+// and links or images for dropped attachments and URLs.
+#include "editors/QRichTextEditEx.h"
+
+#include "core/HtmlUtils.h"
+#include "core/LocalFile.h"
+#include "core/Url.h"
+#include "editors/QTextCursorEx.h"
+#include "model/DbItem.h"
+#include "settings/AppSettings.h"
+#include "settings/CommonIcons.h"
+#include "widgets/QMainWndBase.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QFontMetrics>
+#include <QImage>
+#include <QJSValue>
+#include <QKeyEvent>
+#include <QMimeData>
+#include <QMouseEvent>
+#include <QRegularExpression>
+#include <QTextBlock>
+#include <QTextDocumentFragment>
+#include <QTextTable>
+#include <QWheelEvent>
+
+namespace {
+
+const char* const s_lpszMimeAttachments = "application/kvx-attachments";
+const char* const s_lpszReadonlyWarning = "Cannot modify the document opened in readonly mode.";
+
+bool isImageExtension(const QString& sExt)
+{
+    return g_xOpt.m_vExtsImages.contains(sExt, Qt::CaseInsensitive);
+}
+
+// Moves the cursor into the next (nStep 1) or previous (-1) cell of its table.
+void moveToCell(QTextCursor& c, int nStep)
+{
+    QTextTable* pTable = c.currentTable();
+    if (!pTable)
+        return;
+    const QTextTableCell xCell = pTable->cellAt(c);
+    int nIndex = xCell.row() * pTable->columns() + xCell.column() + nStep;
+    const int nCount = pTable->rows() * pTable->columns();
+    if (nIndex < 0 || nIndex >= nCount)
+        return;
+    const QTextTableCell xNext = pTable->cellAt(nIndex / pTable->columns(), nIndex % pTable->columns());
+    if (xNext.isValid())
+        c = xNext.firstCursorPosition();
+}
+
+} // namespace
+
+// --- keys ---
+
+bool QRichTextEditEx::event(QEvent* pEvent)
+{
+    if (pEvent->type() != QEvent::KeyPress)
+        return QTextEdit::event(pEvent);
+    auto* pKey = static_cast<QKeyEvent*>(pEvent);
+    const Qt::KeyboardModifiers nMods = pKey->modifiers() & ~Qt::KeypadModifier;
+    const int nKey = pKey->key();
+    if (nKey == Qt::Key_Escape && nMods == Qt::NoModifier) {
+        QWidget* pWindow = window();
+        if (pWindow && pWindow != this)
+            QCoreApplication::sendEvent(pWindow, pEvent);
+        return true;
+    }
+    if ((nMods == Qt::ControlModifier &&
+         (nKey == Qt::Key_C || nKey == Qt::Key_V || nKey == Qt::Key_X || nKey == Qt::Key_Z)) ||
+        (nMods == (Qt::ControlModifier | Qt::ShiftModifier) && nKey == Qt::Key_Z)) {
+        emit editorHotkeyPressed(nKey, nMods);
+        return true;
+    }
+    if (nKey == Qt::Key_Tab && nMods == Qt::NoModifier) {
+        QTextCursor c = textCursor();
+        if (c.currentTable()) {
+            moveToCell(c, 1);
+            setTextCursor(c);
+        } else if (isReadonly()) {
+            qWarning().noquote() << s_lpszReadonlyWarning;
+        } else if (c.hasSelection()) {
+            indent();
+        } else {
+            insertPlainText(QStringLiteral("\t"));
+        }
+        return true;
+    }
+    if (nKey == Qt::Key_Backtab) {
+        QTextCursor c = textCursor();
+        if (c.currentTable()) {
+            moveToCell(c, -1);
+            setTextCursor(c);
+        } else if (!c.hasSelection()) {
+            emit setFocusForBackTab();
+        } else if (isReadonly()) {
+            qWarning().noquote() << s_lpszReadonlyWarning;
+        } else {
+            outdent();
+        }
+        return true;
+    }
+    return QTextEdit::event(pEvent);
+}
+
+void QRichTextEditEx::keyPressEvent(QKeyEvent* pEvent)
+{
+    QTextEdit::keyPressEvent(pEvent);
+    const Qt::KeyboardModifiers nMods = pEvent->modifiers() & ~Qt::KeypadModifier;
+    const int nKey = pEvent->key();
+    switch (nKey) {
+    case Qt::Key_Home:
+    case Qt::Key_End:
+    case Qt::Key_Left:
+    case Qt::Key_Up:
+    case Qt::Key_Right:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        if (!(nMods & Qt::ShiftModifier))
+            emit selectionChanged();
+        break;
+    default:
+        break;
+    }
+    if (nMods & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return;
+
+    // Thread completion after two opening brackets.
+    static const QChar s_cFullWidth(0x3010);
+    const bool bBracket = nKey == Qt::Key_BracketLeft || pEvent->text() == QString(s_cFullWidth);
+    QTextCursor c = textCursor();
+    if (!bBracket || c.anchor() < 2)
+        return;
+    c.movePosition(QTextCursor::Left, QTextCursor::KeepAnchor, 2);
+    static const QRegularExpression s_reOpen(QStringLiteral("(\\[\\[|\\x{3010}\\x{3010})$"));
+    const QString sTyped = c.selectedText();
+    if (!s_reOpen.match(sTyped).hasMatch())
+        return;
+    const QRect rcCaret = cursorRect(c);
+    const QRect rcTyped = QFontMetrics(c.charFormat().font()).boundingRect(sTyped);
+    const QPoint pt = viewport()->mapToGlobal(
+        QPoint(rcCaret.right() + (rcTyped.right() - rcTyped.left()) + 4, rcCaret.top() + rcCaret.height() / 2));
+    emit focusOut();
+    QString sThread;
+    emit aboutToThread(sThread, pt);
+    if (sThread.isEmpty())
+        return;
+    setTextCursor(c);
+    insertPlainText(QStringLiteral("[[ ") + sThread + QStringLiteral(" ]] "));
+}
+
+void QRichTextEditEx::focusInEvent(QFocusEvent* pEvent)
+{
+    QTextEdit::focusInEvent(pEvent);
+    emit focusIn();
+}
+
+void QRichTextEditEx::focusOutEvent(QFocusEvent* pEvent)
+{
+    QTextEdit::focusOutEvent(pEvent);
+    emit focusOut();
+}
+
+// --- mouse and wheel ---
+
+void QRichTextEditEx::mousePressEvent(QMouseEvent* pEvent)
+{
+    QTextEdit::mousePressEvent(pEvent);
+    m_ptPress = pEvent->pos();
+    if (pEvent->button() == Qt::LeftButton) {
+        m_sCurrentLink = anchorAt(pEvent->pos());
+        return;
+    }
+    if (pEvent->button() != Qt::RightButton)
+        return;
+    emit focusOut();
+    _CContextMenuData xData;
+    const QTextCursor c = cursorForPosition(pEvent->pos());
+    if (!c.isNull()) {
+        const QString sLink = anchorAt(pEvent->pos());
+        if (!sLink.isEmpty()) {
+            // The run of characters around the click that carry the same link.
+            const QTextBlock b = c.block();
+            int nStart = c.position(), nEnd = c.position();
+            for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
+                const QTextFragment f = it.fragment();
+                if (!f.isValid())
+                    continue;
+                const bool bSame = f.charFormat().anchorHref() == sLink;
+                const int nFragEnd = f.position() + f.length();
+                if (bSame && f.position() <= nEnd && nFragEnd >= nStart) {
+                    nStart = qMin(nStart, f.position());
+                    nEnd = qMax(nEnd, nFragEnd);
+                }
+            }
+            QTextCursor xSel(document());
+            xSel.setPosition(nStart);
+            xSel.setPosition(nEnd, QTextCursor::KeepAnchor);
+            setTextCursor(xSel);
+            xData.sLinkInContext = sLink;
+            qDebug().noquote() << "Context/Anchor:" << sLink;
+        } else {
+            const auto xThread = QTextCursorEx(c).detectThread();
+            if (!xThread.first.isEmpty() && xThread.second.hasSelection()) {
+                setTextCursor(xThread.second);
+                xData.sThreadInContext = xThread.first;
+                qDebug().noquote() << "Context/Thread:" << xThread.first;
+            } else {
+                const auto xUrl = QTextCursorEx(c).detectUrl();
+                if (!xUrl.first.isEmpty() && xUrl.second.hasSelection()) {
+                    setTextCursor(xUrl.second);
+                    xData.sLinkInContext = xUrl.first;
+                    qDebug().noquote() << "Context/Url:" << xUrl.first;
+                }
+            }
+        }
+        if (!textCursor().hasSelection())
+            setTextCursor(c);
+    }
+    xData.bReadonly = isReadonly();
+    xData.bImageInContext = m_bImageInContext;
+    xData.bTableInContext = isTableInContext();
+    emit contextMenuRequest(pEvent->pos(), xData);
+    pEvent->accept();
+}
+
+void QRichTextEditEx::mouseReleaseEvent(QMouseEvent* pEvent)
+{
+    QTextEdit::mouseReleaseEvent(pEvent);
+    if (pEvent->button() == Qt::LeftButton) {
+        if (g_xOpt.m_nFormatBrushMode > 0) {
+            // Every left release uses one application of the brush.
+            const int nWas = g_xOpt.m_nFormatBrushMode--;
+            if (nWas == 1)
+                unsetFormatBrushCursor();
+            if (!isReadonly() && hasSelection())
+                applyTextFormatAtCursor(g_xOpt.m_xFormatBrush);
+        } else if (!m_sCurrentLink.isEmpty() && pEvent->pos() == m_ptPress &&
+                   anchorAt(pEvent->pos()) == m_sCurrentLink && pEvent->modifiers() == Qt::NoModifier) {
+            emit linkClicked(QUrl(m_sCurrentLink));
+        }
+    }
+    m_ptPress = QPoint(-1, -1);
+}
+
+void QRichTextEditEx::mouseMoveEvent(QMouseEvent* pEvent)
+{
+    QTextEdit::mouseMoveEvent(pEvent);
+    if (g_xOpt.m_nFormatBrushMode > 0 || pEvent->buttons() != Qt::NoButton)
+        return;
+    QString sText = anchorAt(pEvent->pos());
+    Qt::CursorShape nShape = Qt::PointingHandCursor;
+    if (sText.isEmpty()) {
+        const QTextCursor c = cursorForPosition(pEvent->pos());
+        if (!c.isNull()) {
+            const auto xThread = QTextCursorEx(c).detectThread();
+            if (!xThread.first.isEmpty())
+                sText = QStringLiteral("Thread: ") + xThread.first;
+            else if (g_xOpt.m_bRichEditDetectUrls && g_xOpt.m_bRichEditTrackUrls)
+                sText = QTextCursorEx(c).detectUrl().first;
+            nShape = Qt::ClosedHandCursor;
+        }
+    }
+    if (sText.isEmpty()) {
+        while (QGuiApplication::overrideCursor())
+            QGuiApplication::restoreOverrideCursor();
+        emit linkLeave();
+        return;
+    }
+    const QCursor* pCursor = QGuiApplication::overrideCursor();
+    if (!pCursor)
+        QGuiApplication::setOverrideCursor(nShape);
+    else if (pCursor->shape() != nShape)
+        QGuiApplication::changeOverrideCursor(nShape);
+    emit linkHover(QUrl(sText, QUrl::TolerantMode));
+}
+
+void QRichTextEditEx::mouseDoubleClickEvent(QMouseEvent* pEvent)
+{
+    QTextEdit::mouseDoubleClickEvent(pEvent);
+    if (pEvent->button() == Qt::LeftButton && m_bImageInContext && QMainWndBase::s_pMainWnd)
+        QMainWndBase::s_pMainWnd->runPluginScriptByID(QStringLiteral("p.Image.Resize"), QJSValue(), false);
+}
+
+void QRichTextEditEx::wheelEvent(QWheelEvent* pEvent)
+{
+    if ((pEvent->modifiers() & Qt::ControlModifier) && g_xOpt.m_bContentCtrlWheelToZoom) {
+        if (pEvent->angleDelta().y() < 0)
+            zoomOut();
+        else
+            zoomIn();
+        pEvent->accept();
+        return;
+    }
+    QTextEdit::wheelEvent(pEvent);
+}
+
+void QRichTextEditEx::enterEvent(QEvent* pEvent)
+{
+    QTextEdit::enterEvent(pEvent);
+    if (g_xOpt.m_nFormatBrushMode <= 0)
+        return;
+    if (QGuiApplication::overrideCursor())
+        QGuiApplication::changeOverrideCursor(commonIcons().m_curFormatBrush);
+    else
+        QGuiApplication::setOverrideCursor(commonIcons().m_curFormatBrush);
+}
+
+void QRichTextEditEx::leaveEvent(QEvent* pEvent)
+{
+    QTextEdit::leaveEvent(pEvent);
+    while (QGuiApplication::overrideCursor())
+        QGuiApplication::restoreOverrideCursor();
+}
+
+// --- paste ---
+
+bool QRichTextEditEx::canInsertFromMimeData(const QMimeData* pSource) const
+{
+    return pSource->hasImage() || QTextEdit::canInsertFromMimeData(pSource);
+}
+
+void QRichTextEditEx::insertFromMimeData(const QMimeData* pSource)
+{
+    if (pSource->hasHtml()) {
+        textCursor().insertFragment(QTextDocumentFragment::fromHtml(pSource->html(), document()));
+        return;
+    }
+    if (pSource->hasImage()) {
+        const QImage xImage = qvariant_cast<QImage>(pSource->imageData());
+        _insertImageData(QPixmap::fromImage(xImage), QString());
+        return;
+    }
+    QTextEdit::insertFromMimeData(pSource);
+}
+
+// --- drag and drop ---
+
+void QRichTextEditEx::dragEnterEvent(QDragEnterEvent* pEvent)
+{
+    QTextEdit::dragEnterEvent(pEvent);
+    if (isReadonly())
+        return;
+    const QMimeData* pData = pEvent->mimeData();
+    if (pData->hasHtml() || pData->hasText() || pData->hasUrls() || pData->hasImage() ||
+        pData->hasFormat(QLatin1String(s_lpszMimeAttachments))) {
+        pEvent->setDropAction(Qt::CopyAction);
+        pEvent->accept();
+    }
+    if (!pData->hasFormat(QStringLiteral("application/x-qt-mime-type-name")))
+        qDebug().noquote() << "RichEdit/DragEnter/MimeTypes:"
+                           << QStringLiteral("(") + pData->formats().join(QStringLiteral(", ")) + QStringLiteral(")");
+}
+
+void QRichTextEditEx::dragMoveEvent(QDragMoveEvent* pEvent)
+{
+    QTextEdit::dragMoveEvent(pEvent);
+}
+
+QStringList QRichTextEditEx::htmlOfDrop(const QMimeData* pData) const
+{
+    QStringList vHtml;
+    if (pData->hasFormat(QLatin1String(s_lpszMimeAttachments))) {
+        QByteArray xPayload = pData->data(QLatin1String(s_lpszMimeAttachments));
+        const int iNul = xPayload.indexOf('\0');
+        if (iNul >= 0)
+            xPayload.truncate(iNul);
+        for (const QString& sPath : QString::fromUtf8(xPayload).split(QLatin1Char('\n'))) {
+            if (sPath.isEmpty())
+                continue; // produces no HTML
+            const QString sFolder = _CLocalFile::dirOf(sPath, true);
+            const QString sName = _CLocalFile::leafOf(sPath);
+            if (isImageExtension(_CLocalFile::extOf(sName))) {
+                vHtml << _CHtmlUtils::imageLink(sName, sName, sName, false);
+            } else if (m_pDbItem) {
+                const QString sLink =
+                    m_pDbItem->makeHyperlinkOfQsfEntry(m_pDbItem->dbFilePath(), sFolder, sName, QString(), true);
+                if (!sLink.isEmpty())
+                    vHtml << _CHtmlUtils::anchorLink(sLink, sName, sName, false);
+            }
+        }
+        return vHtml;
+    }
+    if (!pData->hasUrls())
+        return vHtml;
+    static const QRegularExpression s_reFileUrl(QStringLiteral("^file://(.+?)/([^/]+)$"));
+    for (const QString& sUrl : _CUrl::urlsFromMimeData(pData)) {
+        QString s = sUrl;
+        s.replace(QLatin1Char(' '), QStringLiteral("%20"));
+        const QRegularExpressionMatch m = s_reFileUrl.match(s);
+        if (m.hasMatch()) {
+            const QString sName = _CUrl::unescape(m.captured(2));
+            if (isImageExtension(_CLocalFile::extOf(sName)))
+                vHtml << _CHtmlUtils::imageLink(s, sName, sName, false);
+            else
+                vHtml << _CHtmlUtils::anchorLink(s, sName, sName, false);
+            continue;
+        }
+        QString sLabel;
+        _CDbItem::_CKvxHyperlinkInfo xInfo;
+        if (m_pDbItem && m_pDbItem->parseKvxHyperlink(s, xInfo)) {
+            const QString vCandidates[] = {xInfo.m_sFileName, xInfo.itemText(m_pDbItem), xInfo.dbName(m_pDbItem),
+                                           xInfo.m_sDbFile};
+            for (const QString& sCandidate : vCandidates) {
+                if (!sCandidate.isEmpty()) {
+                    sLabel = sCandidate;
+                    break;
+                }
+            }
+        }
+        if (sLabel.isEmpty())
+            sLabel = sUrl;
+        vHtml << _CHtmlUtils::anchorLink(s, sLabel, sLabel, false);
+    }
+    return vHtml;
+}
+
+void QRichTextEditEx::dropEvent(QDropEvent* pEvent)
+{
+    const int nUndoBefore = document()->availableUndoSteps();
+    QTextEdit::dropEvent(pEvent);
+    QWidget::setFocus();
+    const QMimeData* pData = pEvent->mimeData();
+    if (!pData || isReadonly())
+        return;
+    const QStringList vHtml = htmlOfDrop(pData);
+    if (vHtml.isEmpty())
+        return;
+    // Only the step the widget's own drop added is taken back, never an earlier edit.
+    if ((pData->hasHtml() || pData->hasText()) && document()->availableUndoSteps() > nUndoBefore)
+        undo();
+    else if (document()->availableUndoSteps() == nUndoBefore)
+        setTextCursor(cursorForPosition(pEvent->pos()));
+    insertHtmlText(vHtml.join(QStringLiteral("\n")));
+    pEvent->acceptProposedAction();
+}

@@ -1,0 +1,146 @@
+// URL and thread-tag detection around a text cursor.
+#include "editors/QTextCursorEx.h"
+
+#include "editors/QCodeSyntaxHighlighter.h"
+
+#include <QDebug>
+#include <QJSEngine>
+#include <QTextBlock>
+
+namespace {
+
+QVector<QRegularExpression>& urlList()
+{
+    static QVector<QRegularExpression> s_v;
+    return s_v;
+}
+
+QVector<QRegularExpression>& threadList()
+{
+    static QVector<QRegularExpression> s_v;
+    return s_v;
+}
+
+bool loadPatterns(const QString& sLang, QVector<QRegularExpression>& vList, const char* pszLog)
+{
+    bool bOk = false;
+    QJSEngine xEngine;
+    if (QCodeSyntaxHighlighter::retrieveSyntaxPatterns(xEngine, sLang)) {
+        QCodeSyntaxHighlighter::_CKeywordRules vPairs;
+        bOk = QCodeSyntaxHighlighter::loadKeywordPatterns(xEngine, vPairs, sLang) > 0;
+        for (const auto& x : qAsConst(vPairs)) {
+            if (!vList.contains(x.second))
+                vList.append(x.second);
+        }
+    }
+    qDebug().noquote() << pszLog << vList.size();
+    return bOk;
+}
+
+// The block of the cursor and its text; false for a null cursor or an empty block.
+bool lineOf(const QTextCursor& c, QTextBlock& b, QString& sLine)
+{
+    if (c.isNull())
+        return false;
+    b = c.block();
+    sLine = b.text();
+    return !sLine.isEmpty();
+}
+
+} // namespace
+
+bool QTextCursorEx::loadUrlPatterns()
+{
+    return loadPatterns(QStringLiteral("url"), urlList(), "Url patterns:");
+}
+
+bool QTextCursorEx::loadThreadPatterns()
+{
+    return loadPatterns(QStringLiteral("thread"), threadList(), "Thread patterns:");
+}
+
+const QVector<QRegularExpression>& QTextCursorEx::urlPatterns()
+{
+    return urlList();
+}
+
+const QVector<QRegularExpression>& QTextCursorEx::threadPatterns()
+{
+    return threadList();
+}
+
+QRegularExpressionMatch QTextCursorEx::_matchUrl(const QString& sLine, int nPos) const
+{
+    if (isNull())
+        return QRegularExpressionMatch();
+    for (const QRegularExpression& re : urlList()) {
+        QRegularExpressionMatchIterator it = re.globalMatch(sLine);
+        while (it.hasNext()) {
+            const QRegularExpressionMatch m = it.next();
+            if (m.capturedLength() <= 0)
+                continue;
+            if (nPos < 0 || (m.capturedStart() <= nPos && m.capturedEnd() >= nPos))
+                return m;
+            if (m.capturedStart() > nPos)
+                break; // later matches start further right
+        }
+    }
+    return QRegularExpressionMatch();
+}
+
+QPair<QString, QTextCursor> QTextCursorEx::detectUrl() const
+{
+    QPair<QString, QTextCursor> xResult;
+    QTextBlock b;
+    QString sLine;
+    if (!lineOf(*this, b, sLine))
+        return xResult;
+    const QRegularExpressionMatch m = _matchUrl(sLine, positionInBlock());
+    if (!m.hasMatch() || m.captured().isEmpty())
+        return xResult;
+    QTextCursor c(b);
+    c.movePosition(QTextCursor::Right, QTextCursor::MoveAnchor, m.capturedStart());
+    c.movePosition(QTextCursor::Right, QTextCursor::KeepAnchor, m.capturedLength());
+    xResult.first = m.captured();
+    xResult.second = c;
+    return xResult;
+}
+
+QPair<QString, QTextCursor> QTextCursorEx::detectThread() const
+{
+    QPair<QString, QTextCursor> xResult;
+    QTextBlock b;
+    QString sLine;
+    if (!lineOf(*this, b, sLine))
+        return xResult;
+    const int nCol = positionInBlock();
+    static const QRegularExpression s_reSpace(QStringLiteral("\\s+"));
+    for (const QRegularExpression& re : threadList()) {
+        QRegularExpressionMatchIterator it = re.globalMatch(sLine);
+        while (it.hasNext()) {
+            const QRegularExpressionMatch m = it.next();
+            if (m.capturedStart() > nCol)
+                break;
+            if (m.capturedEnd() < nCol)
+                continue;
+            // The first match covering the column is the one examined.
+            const QString sGroup = m.captured(1);
+            const QString sName = sGroup.trimmed().replace(s_reSpace, QStringLiteral(" "));
+            if (!sName.isEmpty()) {
+                int nLead = 0;
+                while (nLead < sGroup.length() && sGroup.at(nLead).isSpace())
+                    ++nLead;
+                int nTrail = sGroup.length();
+                while (nTrail > nLead && sGroup.at(nTrail - 1).isSpace())
+                    --nTrail;
+                QTextCursor c(b);
+                c.setPosition(b.position() + m.capturedStart(1) + nLead);
+                c.setPosition(b.position() + m.capturedStart(1) + nTrail, QTextCursor::KeepAnchor);
+                xResult.first = sName;
+                xResult.second = c;
+            }
+            break;
+        }
+    }
+    return xResult;
+}

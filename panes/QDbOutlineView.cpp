@@ -1,0 +1,795 @@
+// The outline tree: construction, the mapping between rows and storage paths, lazy
+// loading, the row display with its tooltips and status text, and the reactions to the
+// tree widget's own notifications.
+#include "panes/QDbOutlineView.h"
+
+#include "core/DateTimeSmart.h"
+#include "core/HtmlUtils.h"
+#include "core/LocalFile.h"
+#include "core/ColorUtils.h"
+#include "model/DbItem.h"
+#include "model/DbLayout.h"
+#include "model/DbTableOps.h"
+#include "panes/NavPaneUtils_p.h"
+#include "settings/AppActions.h"
+#include "settings/AppSettings.h"
+#include "settings/TextStyle.h"
+#include "widgets/CalendarItem.h"
+#include "widgets/QStyledItemDelegateInfoItem.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDateTime>
+#include <QDebug>
+#include <QFocusEvent>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QResizeEvent>
+
+#include <functional>
+
+namespace
+{
+// Restores the cursor when a load ends, whichever way it ends.
+class _CWaitCursor
+{
+public:
+    _CWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~_CWaitCursor() { QApplication::restoreOverrideCursor(); }
+    _CWaitCursor(const _CWaitCursor&) = delete;
+    _CWaitCursor& operator=(const _CWaitCursor&) = delete;
+};
+
+const QString& untitled()
+{
+    static const QString s = QStringLiteral("....");
+    return s;
+}
+
+void registerMetaTypes()
+{
+    static const bool s_bDone = [] {
+        qRegisterMetaType<QDbOutlineView::_CItemData>("QDbOutlineView::_CItemData");
+        qRegisterMetaType<QDbOutlineView::_CItemLinkIndicatorData>("QDbOutlineView::_CItemLinkIndicatorData");
+        qRegisterMetaType<QDbOutlineView::_CAttachmentIndicatorData>("QDbOutlineView::_CAttachmentIndicatorData");
+        qRegisterMetaType<_TIconID>("_TIconID");
+        return true;
+    }();
+    Q_UNUSED(s_bDone);
+}
+
+// Sets a colour role, or clears it when there is no colour and it held one.
+void setColorRole(QTreeWidgetItem* pItem, int nRole, const QColor& clr)
+{
+    if (clr.isValid())
+        pItem->setData(0, nRole, clr);
+    else if (pItem->data(0, nRole).value<QColor>().isValid())
+        pItem->setData(0, nRole, QVariant());
+}
+} // namespace
+
+// ---- row item and delegate ----
+
+QVariant QDbOutlineView::_CTreeWidgetItem::data(int nColumn, int nRole) const
+{
+    if (nRole != Qt::ToolTipRole || nColumn < 0 || nColumn > 2)
+        return _CTreeWidgetItemBase::data(nColumn, nRole);
+    auto* pTree = qobject_cast<QDbOutlineView*>(treeWidget());
+    if (!pTree)
+        return QVariant();
+    auto* pThis = const_cast<_CTreeWidgetItem*>(this);
+    static const QString sWrap = QStringLiteral("<html><body style='margin: 6px;'>%1</body></html>");
+    if (nColumn == 0) {
+        if (g_xOpt.m_bNavOutlineTooltipDetailed)
+            return pTree->getInfoItemToolTipInfo(pThis);
+        if (_CTreeWidgetItemBase::data(0, QStyledItemDelegateInfoItem::RoleTitleElided).toBool())
+            // A title is plain text: escaped so that markup in it shows as typed.
+            return QStringLiteral("<html><body>%1</body></html>").arg(_CHtmlUtils::encode(pTree->titleOf(pThis)));
+        return QVariant();
+    }
+    const QVariant v = _CTreeWidgetItemBase::data(nColumn, Qt::UserRole);
+    if (nColumn == 1 && !v.isNull() && v.canConvert<_CAttachmentIndicatorData>())
+        return sWrap.arg(pTree->getTooltipForAttachments(pThis));
+    if (nColumn == 2 && !v.isNull() && v.canConvert<_CItemLinkIndicatorData>()) {
+        QString s = pTree->getTooltipForItemLinks(pThis);
+        if (s.isEmpty())
+            s = QStringLiteral("<div style='white-space:pre; font-weight: bold;'>%1</div>")
+                    .arg(g_xOpt.msgOf(QStringLiteral("Info.Hint.RelatedItemsCollapsed"),
+                                      QStringLiteral("[Related items collapsed within]")));
+        return sWrap.arg(s);
+    }
+    return QVariant();
+}
+
+QSize QDbOutlineView::_CItemDelegateOutlineTree::sizeHint(const QStyleOptionViewItem& xOption,
+                                                          const QModelIndex& xIndex) const
+{
+    QSize xSize = QStyledItemDelegate::sizeHint(xOption, xIndex);
+    if (xSize.height() % 2)
+        xSize.setHeight(xSize.height() + 1);
+    return xSize;
+}
+
+// ---- construction ----
+
+QDbOutlineView::QDbOutlineView(QWidget* pParent, _CDbItem* pDb, bool bInclTrashed)
+    : QTreeWidgetEx(pParent), m_pDb(pDb), m_bInclTrashed(bInclTrashed)
+{
+    registerMetaTypes();
+
+    panes_p::setUpPaneTree(this);
+    setMinimumWidth(50);
+    setHeaderHidden(true);
+    showLines(true);
+
+    m_nDblClickAction = g_xOpt.m_bNavOutlineDblClickToExpand ? 0 : 1;
+
+    setItemDelegate(new _CItemDelegateOutlineTree(this));
+    auto* pDelegate = new QStyledItemDelegateInfoItem(this);
+    setItemDelegateForColumn(0, pDelegate);
+    connect(pDelegate, &QAbstractItemDelegate::closeEditor, this, &QTreeWidgetEx::onCloseEditor);
+
+    m_bCurItemAlwaysSelected = true;
+    setAllColumnsShowFocus(true);
+    setSelectionMode(QAbstractItemView::SingleSelection);
+    header()->setSectionResizeMode(QHeaderView::ResizeToContents);
+
+    connect(this, &QTreeWidget::itemExpanded, this, &QDbOutlineView::onItemExpanded);
+    connect(this, &QTreeWidget::itemCollapsed, this, &QDbOutlineView::onItemCollapsed);
+    connect(this, &QTreeWidget::itemChanged, this, &QDbOutlineView::onItemChanged);
+    connect(this, &QTreeWidget::itemPressed, this, &QDbOutlineView::onItemPressed);
+    connect(this, &QTreeWidget::itemClicked, this, &QDbOutlineView::onItemSingleClicked);
+    connect(this, &QTreeWidget::itemDoubleClicked, this, &QDbOutlineView::onItemDoubleClicked);
+    connect(this, &QTreeWidgetEx::itemTrigger, this, &QDbOutlineView::onItemTrigger);
+    connect(this, &QTreeWidgetEx::itemEditBegin, this, &QDbOutlineView::onItemEditBegin);
+    connect(this, &QTreeWidgetEx::itemEditEnd, this, &QDbOutlineView::onItemEditEnd);
+
+    auto makeAction = [this](const char* pszKey, const char* pszText) { return panes_p::popupAction(this, pszKey, pszText); };
+    m_pActDropBefore = makeAction("Menu.Item.DropBefore", "Insert before");
+    m_pActDropAfter = makeAction("Menu.Item.DropAfter", "Insert after");
+    m_pActDropAsChild = makeAction("Menu.Item.DropAsChild", "Move as child item");
+    m_pActDropAsItemLink = makeAction("Menu.Item.DropAsItemLink", "Make item link");
+    m_pActDropAsSymLink = makeAction("Menu.Item.DropAsSymLink", "Make symbolic link");
+    m_pActDropAsAttachment = makeAction("Menu.Item.DropAsAttachment", "Move attachments");
+    m_pActDropCancel = makeAction("Menu.Action.Cancel", "Cancel|Cancel this menu");
+
+    applyIconSize();
+    refreshChildItems(nullptr, true, false);
+}
+
+QDbOutlineView::~QDbOutlineView() = default;
+
+void QDbOutlineView::applyIconSize()
+{
+    int nSide = 0;
+    if (g_xOpt.m_bNavOutlineShowCustomIcons)
+        nSide = int(g_xOpt.m_nAppUIIconSizeListItem * g_xOpt.m_nAppUIIconSizeZoomLevel / 100.0);
+    setIconSize(QSize(nSide, nSide));
+}
+
+void QDbOutlineView::refreshInterface()
+{
+    applyIconSize();
+    refreshChildItems(nullptr, true, false);
+}
+
+bool QDbOutlineView::isReadonly() const
+{
+    return !m_pDb || m_pDb->isReadonly();
+}
+
+// ---- rows and paths ----
+
+QDbOutlineView::_CItemData QDbOutlineView::itemDataOf(const QTreeWidgetItem* pItem)
+{
+    if (!pItem)
+        return _CItemData();
+    const QVariant v = pItem->data(0, Qt::UserRole);
+    return v.canConvert<_CItemData>() ? v.value<_CItemData>() : _CItemData();
+}
+
+QString QDbOutlineView::pathOf(QTreeWidgetItem* pItem) const
+{
+    if (!pItem)
+        return QString();
+    // Folder names hold no "/": the path is the names from the top down, each with "/"
+    // after it (a placeholder's empty name adds nothing, so it has its parent's path).
+    QString vNames[16];
+    QStringList vMore;
+    int nDepth = 0;
+    int nSize = _CDbLayout::sDataRoot.size();
+    for (QTreeWidgetItem* p = pItem; p; p = p->parent()) {
+        QString s = nameOf(p);
+        nSize += s.size() + 1;
+        if (nDepth < 16)
+            vNames[nDepth] = std::move(s);
+        else
+            vMore.prepend(std::move(s));
+        ++nDepth;
+    }
+    QString sPath;
+    sPath.reserve(nSize);
+    sPath += _CDbLayout::sDataRoot;
+    for (const QString& s : qAsConst(vMore)) {
+        if (!s.isEmpty())
+            sPath += s + QLatin1Char('/');
+    }
+    for (int i = qMin(nDepth, 16) - 1; i >= 0; --i) {
+        if (!vNames[i].isEmpty()) {
+            sPath += vNames[i];
+            sPath += QLatin1Char('/');
+        }
+    }
+    return sPath;
+}
+
+QString QDbOutlineView::curPath() const
+{
+    return pathOf(currentItem());
+}
+
+QTreeWidgetItem* QDbOutlineView::itemOf(const QString& sQsfPath, bool bLoad)
+{
+    const QString sRest = _CLocalFile::changeRoot(sQsfPath, _CDbLayout::sDataRoot, QString());
+    const QStringList vParts = sRest.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (vParts.isEmpty())
+        return nullptr;
+    QTreeWidgetItem* pCur = nullptr;
+    for (const QString& sPart : vParts) {
+        QTreeWidgetItem* pHit = nullptr;
+        if (!pCur) {
+            for (int i = 0, n = topLevelItemCount(); i < n && !pHit; ++i) {
+                if (nameOf(topLevelItem(i)) == sPart)
+                    pHit = topLevelItem(i);
+            }
+        } else {
+            if (!childrenLoaded(pCur) && bLoad)
+                ensureChildItems(pCur, false);
+            if (!childrenLoaded(pCur))
+                return nullptr;
+            for (int i = 0, n = pCur->childCount(); i < n && !pHit; ++i) {
+                if (nameOf(pCur->child(i)) == sPart)
+                    pHit = pCur->child(i);
+            }
+        }
+        // A part that names no row ends the walk: the path has no row.
+        if (!pHit)
+            return nullptr;
+        pCur = pHit;
+    }
+    return pCur;
+}
+
+QString QDbOutlineView::titleOf(QTreeWidgetItem* pItem) const
+{
+    if (!pItem)
+        return QString();
+    const QString s = pItem->text(0);
+    return s.isEmpty() ? untitled() : s;
+}
+
+QString QDbOutlineView::titleOf(const QString& sQsfPath)
+{
+    return titleOf(itemOf(sQsfPath, true));
+}
+
+QString QDbOutlineView::curTitle() const
+{
+    return titleOf(currentItem());
+}
+
+QIcon QDbOutlineView::iconOf(QTreeWidgetItem* pItem) const
+{
+    return pItem ? pItem->icon(0) : QIcon();
+}
+
+QIcon QDbOutlineView::iconOf(const QString& sQsfPath)
+{
+    return iconOf(itemOf(sQsfPath, true));
+}
+
+bool QDbOutlineView::childrenLoaded(QTreeWidgetItem* pItem) const
+{
+    if (!pItem || pItem->childCount() == 0)
+        return true;
+    return !nameOf(pItem->child(0)).isEmpty();
+}
+
+int QDbOutlineView::countOfChildren(QTreeWidgetItem* pItem, bool bRecursive)
+{
+    if (!pItem || !childrenLoaded(pItem))
+        return 0;
+    const int nCount = pItem->childCount();
+    int nTotal = nCount;
+    if (bRecursive) {
+        for (int i = 0; i < nCount; ++i)
+            nTotal += countOfChildren(pItem->child(i), true);
+    }
+    return nTotal;
+}
+
+void QDbOutlineView::ensureChildItems(QTreeWidgetItem* pItem, bool bRecursive)
+{
+    const QString sCurPath = curPath();
+    const QString sParentPath = pItem ? pathOf(pItem) : _CDbLayout::sDataRoot;
+    if (pItem) {
+        if (!sCurPath.isEmpty() && _CLocalFile::isAncestorOf(sParentPath, sCurPath))
+            setCurItem(nullptr, false);
+        const int n = countOfChildren(pItem, true);
+        if (pItem->childCount() == 1 && !childrenLoaded(pItem)) {
+            // The placeholder becomes the first child: removing rows makes Qt walk every
+            // persistent index, which would cost a full pass per branch expanded.
+            m_pReusedPlaceholder = pItem->child(0);
+        } else {
+            qDeleteAll(pItem->takeChildren());
+        }
+        emit infoItemsCountChanged(-n);
+    } else {
+        setCurItem(nullptr, false);
+        clearIndicatedItems();
+        clear();
+        emit infoItemsCountSet(0);
+    }
+    _CWaitCursor xWait;
+    qDebug().noquote() << "Load child info items:"
+                       << (pItem ? QStringLiteral("<%1>").arg(pItem->text(0)) : QStringLiteral("[Root]"));
+    loadChildItems(pItem, sParentPath, bRecursive, nullptr);
+    if (QTreeWidgetItem* p = m_pReusedPlaceholder) {
+        m_pReusedPlaceholder = nullptr; // no child came: the branch is empty now
+        delete p;
+    }
+}
+
+void QDbOutlineView::ensureChildItems(const QString& sQsfPath, bool bRecursive)
+{
+    ensureChildItems(itemOf(sQsfPath, true), bRecursive);
+}
+
+void QDbOutlineView::loadChildItems(QTreeWidgetItem* pParent, const QString& sParentPath, bool bRecursive,
+                                    _CProgressIndicator* pProgress)
+{
+    if (!m_pDb)
+        return;
+    std::vector<_CQsfEntryEx> vEntries;
+    m_pDb->listFolders(sParentPath, vEntries, m_bInclTrashed);
+    for (const _CQsfEntryEx& x : vEntries) {
+        QTreeWidgetItem* pItem = createItem(pParent, -1, _CItemData{x.sName});
+        if (!pItem)
+            continue;
+        const QString sChild =
+            _CLocalFile::ensureTrailingSlash(_CLocalFile::concatenate(sParentPath, x.sName, QStringLiteral("/")));
+        if (bRecursive) {
+            loadChildItems(pItem, sChild, true, pProgress);
+            continue;
+        }
+        if (m_pDb->hasChildFolders(sChild, m_bInclTrashed))
+            createItem(pItem, -1, _CItemData());
+        if (m_mExpandedBranches.contains(sChild))
+            pItem->setExpanded(true); // loads the branch (onItemExpanded)
+    }
+}
+
+QTreeWidgetItem* QDbOutlineView::createItem(QTreeWidgetItem* pParent, int nIndex, const _CItemData& xData)
+{
+    exitEditMode();
+    QTreeWidgetItem* pReused = m_pReusedPlaceholder;
+    if (pReused && (pReused->parent() != pParent || nIndex >= 0 || xData.m_sName.isEmpty()))
+        pReused = nullptr;
+    if (pReused) {
+        m_pReusedPlaceholder = nullptr;
+        pReused->setData(0, Qt::UserRole, QVariant::fromValue(xData));
+        refreshItem(pReused);
+        emit infoItemsCountChanged(1);
+        return pReused;
+    }
+    auto* pItem = new _CTreeWidgetItem(0);
+    pItem->m_pTreeWidgetEx = this;
+    pItem->setData(0, Qt::UserRole, QVariant::fromValue(xData));
+    if (pParent) {
+        if (nIndex < 0)
+            pParent->addChild(pItem);
+        else
+            pParent->insertChild(nIndex, pItem);
+    } else if (nIndex < 0 || nIndex > topLevelItemCount()) {
+        addTopLevelItem(pItem);
+    } else {
+        insertTopLevelItem(nIndex, pItem);
+    }
+    setUserCheckable(pItem, 0);
+    refreshItem(pItem);
+    if (!xData.m_sName.isEmpty())
+        emit infoItemsCountChanged(1);
+    return pItem;
+}
+
+void QDbOutlineView::selectAll()
+{
+    const QAbstractItemView::SelectionMode nMode = selectionMode();
+    if (nMode == QAbstractItemView::SingleSelection || nMode == QAbstractItemView::NoSelection)
+        return;
+    QItemSelection xSel;
+    // One range per shown branch; the tree has one column, so each range holds whole rows.
+    std::function<void(const QModelIndex&)> fnBranch = [&](const QModelIndex& xParent) {
+        const int n = model()->rowCount(xParent);
+        if (n == 0)
+            return;
+        xSel.append(QItemSelectionRange(model()->index(0, 0, xParent), model()->index(n - 1, 0, xParent)));
+        for (int i = 0; i < n; ++i) {
+            const QModelIndex x = model()->index(i, 0, xParent);
+            if (isExpanded(x))
+                fnBranch(x);
+        }
+    };
+    fnBranch(QModelIndex());
+    selectionModel()->select(xSel, QItemSelectionModel::ClearAndSelect);
+}
+
+int QDbOutlineView::selectedInfoItems(QStringList& vPaths) const
+{
+    int n = 0;
+    const QList<QTreeWidgetItem*> vSel = selectedItems();
+    for (QTreeWidgetItem* p : vSel) {
+        const QString s = pathOf(p);
+        if (!s.isEmpty()) {
+            vPaths << s;
+            ++n;
+        }
+    }
+    return n;
+}
+
+void QDbOutlineView::refreshChildItems(QTreeWidgetItem* pItem, bool bRecursive, bool bLoad)
+{
+    const int nCount = pItem ? pItem->childCount() : topLevelItemCount();
+    for (int i = 0; i < nCount; ++i) {
+        QTreeWidgetItem* pChild = pItem ? pItem->child(i) : topLevelItem(i);
+        refreshItem(pChild);
+        if (!bRecursive)
+            continue;
+        if (bLoad && !childrenLoaded(pChild))
+            ensureChildItems(pChild, false);
+        if (childrenLoaded(pChild))
+            refreshChildItems(pChild, true, bLoad);
+    }
+}
+
+QList<QTreeWidgetItem*> QDbOutlineView::itemsOf(const QStringList& vPaths)
+{
+    QList<QTreeWidgetItem*> v;
+    for (const QString& s : vPaths) {
+        if (QTreeWidgetItem* p = itemOf(s, true))
+            v << p;
+    }
+    return v;
+}
+
+QStringList QDbOutlineView::pathsOf(const QList<QTreeWidgetItem*>& vItems) const
+{
+    QStringList v;
+    for (QTreeWidgetItem* p : vItems) {
+        if (p)
+            v << pathOf(p);
+    }
+    return v;
+}
+
+QDbOutlineView::_CSelectionByPath QDbOutlineView::holdSelection() const
+{
+    _CSelectionByPath x;
+    x.sCurrent = curPath();
+    x.vSelected = pathsOf(getSelItems());
+    return x;
+}
+
+void QDbOutlineView::restoreSelection(const _CSelectionByPath& xHeld)
+{
+    QTreeWidgetItem* pCur = xHeld.sCurrent.isEmpty() ? nullptr : itemOf(xHeld.sCurrent, true);
+    setCurItem(pCur, false);
+    setSelectedItems(itemsOf(xHeld.vSelected));
+}
+
+void QDbOutlineView::takeOut(QTreeWidgetItem* pItem)
+{
+    if (QTreeWidgetItem* pParent = pItem->parent())
+        pParent->removeChild(pItem);
+    else
+        takeTopLevelItem(indexOfTopLevelItem(pItem));
+}
+
+void QDbOutlineView::expandedBranchAdded(const QString& sPath)
+{
+    m_vExpandedBranches << sPath;
+    ++m_mExpandedBranches[sPath];
+}
+
+void QDbOutlineView::expandedBranchRemoved(const QString& sPath)
+{
+    if (m_mExpandedBranches.remove(sPath) > 0)
+        m_vExpandedBranches.removeAll(sPath);
+}
+
+// ---- display ----
+
+bool QDbOutlineView::refreshItem(QTreeWidgetItem* pItem)
+{
+    if (!pItem || !m_pDb)
+        return false;
+    const QString sPath = pathOf(pItem);
+    if (!static_cast<const _CDbItem*>(m_pDb)->getFolder(sPath))
+        return false;
+
+    const QString sHint = m_pDb->getHint(sPath);
+    pItem->setData(0, Qt::DisplayRole, sHint.isEmpty() ? untitled() : sHint);
+
+    if (m_pDb->hasAttachment(sPath, m_bInclTrashed))
+        pItem->setData(0, QStyledItemDelegateInfoItem::RoleAttachments, 1);
+    else
+        pItem->setData(0, QStyledItemDelegateInfoItem::RoleAttachments, QVariant());
+
+    _CCalendarItem xCal;
+    if (m_pDb->selectCalendarByInfoItem(sPath, xCal) && xCal.m_dStart.isValid())
+        pItem->setData(0, QStyledItemDelegateInfoItem::RoleCalendar, QVariant::fromValue(xCal));
+    else
+        pItem->setData(0, QStyledItemDelegateInfoItem::RoleCalendar, QVariant());
+
+    const QFont xTreeFont = font();
+    QFont xFont = xTreeFont;
+    bool bFont = false;
+    QColor clrText, clrBack;
+    _CTextStyle xStyle;
+    if (_CDbTableOps::styleOfInfoItem(*m_pDb, sPath, xStyle)) {
+        if (xStyle.m_bFamilySet && !xStyle.m_sFontFamily.isEmpty()) {
+            xFont = QFont(xStyle.m_sFontFamily);
+            if (xTreeFont.pointSizeF() > 0)
+                xFont.setPointSizeF(xTreeFont.pointSizeF());
+            else
+                xFont.setPixelSize(xTreeFont.pixelSize());
+            bFont = true;
+        }
+        if (xStyle.m_bSizeSet && xStyle.m_dFontSize >= 1.0) {
+            xFont.setPointSizeF(xStyle.m_dFontSize);
+            bFont = true;
+        }
+        if (xStyle.m_bStyleSet) {
+            xFont.setWeight(xStyle.m_bBold ? QFont::Bold : QFont::Normal);
+            xFont.setItalic(xStyle.m_bItalic);
+            xFont.setUnderline(xStyle.m_bUnderline);
+            xFont.setStrikeOut(xStyle.m_bStrikeout);
+            bFont = true;
+        }
+        if (xStyle.m_bForegroundSet)
+            clrText = xStyle.m_clrForeground;
+        if (xStyle.m_bBackgroundSet)
+            clrBack = xStyle.m_clrBackground;
+    } else if (g_xOpt.m_bNavOutlineIconHueAsBackground) {
+        const qint64 nID = m_pDb->getAppDataAt(sPath, 0, -1);
+        const QIcon xIcon = nID >= 0 ? m_pDb->loadCustomIcon(nID, QIcon()) : QIcon();
+        if (!xIcon.isNull()) {
+            clrBack = _CColorUtils::hueForIcon(xIcon);
+            clrText = clrBack.lightness() < 101 ? QColor(Qt::white) : QColor(Qt::black);
+        }
+    }
+    pItem->setData(0, Qt::FontRole, bFont ? QVariant(xFont) : QVariant());
+    setColorRole(pItem, QStyledItemDelegateInfoItem::RoleTextColor, clrText);
+    setColorRole(pItem, QStyledItemDelegateInfoItem::RoleBackColor, clrBack);
+
+    const QIcon xIcon = g_xOpt.m_bNavOutlineShowCustomIcons
+                            ? m_pDb->getItemIconSmart(sPath, true, m_bIndicateNewItems, m_bInclTrashed)
+                            : QIcon();
+    pItem->setData(0, Qt::DecorationRole, xIcon);
+    return true;
+}
+
+void QDbOutlineView::refreshInfoItems(const QStringList& vQsfPaths)
+{
+    for (const QString& s : vQsfPaths) {
+        if (QTreeWidgetItem* p = itemOf(s, true)) {
+            refreshItem(p);
+            viewport()->update(visualItemRect(p));
+        }
+    }
+}
+
+int QDbOutlineView::clearIndicatedItems()
+{
+    if (columnCount() < 3)
+        return 0;
+    int n = 0;
+    for (const QString& s : qAsConst(m_vIndicatedItems)) {
+        if (QTreeWidgetItem* p = itemOf(s, true)) {
+            p->setData(2, Qt::UserRole, QVariant());
+            ++n;
+        }
+    }
+    m_vIndicatedItems.clear();
+    return n;
+}
+
+QString QDbOutlineView::getInfoItemToolTipInfo(QTreeWidgetItem* pItem) const
+{
+    const QString sPath = pathOf(pItem);
+    if (sPath.isEmpty() || !m_pDb || !m_pDb->exists(sPath))
+        return QString();
+    // TODO(subsystem 6, tooltips of info items): _CDbItem::getTooltipForInfoItem.
+    return QString();
+}
+
+QString QDbOutlineView::getTooltipForItemLinks(QTreeWidgetItem* pItem) const
+{
+    const QString sPath = pathOf(pItem);
+    if (sPath.isEmpty() || !m_pDb || !m_pDb->exists(sPath))
+        return QString();
+    return m_pDb->getTooltipForItemLinks(sPath);
+}
+
+QString QDbOutlineView::getTooltipForAttachments(QTreeWidgetItem* pItem) const
+{
+    const QString sPath = pathOf(pItem);
+    if (sPath.isEmpty() || !m_pDb || !m_pDb->exists(sPath))
+        return QString();
+    return m_pDb->getTooltipForAttachments(sPath);
+}
+
+void QDbOutlineView::updateStatusMsg()
+{
+    QString sMsg;
+    if (QTreeWidgetItem* pCur = currentItem()) {
+        const int n = pCur->parent() ? pCur->parent()->childCount() : topLevelItemCount();
+        const int m = childrenLoaded(pCur) ? pCur->childCount() : -1;
+        sMsg = g_xOpt.msgOf(QStringLiteral("Info.Status.Outline"), QStringLiteral("Outline"));
+        if (n > 0) {
+            sMsg += m > 0 ? QStringLiteral(": %1 / %2").arg(n).arg(m) : QStringLiteral(": %1").arg(n);
+            const QString sPath = pathOf(pCur);
+            if (m_pDb && m_pDb->exists(sPath))
+                sMsg += QStringLiteral(", ") +
+                        _CDateTimeSmart(QDateTime::fromSecsSinceEpoch(m_pDb->getModifyTime(sPath))).smartString();
+        }
+    }
+    emit statusMsgChanged(sMsg);
+}
+
+void QDbOutlineView::focusInEvent(QFocusEvent* pEvent)
+{
+    QTreeWidgetEx::focusInEvent(pEvent);
+    updateStatusMsg();
+}
+
+void QDbOutlineView::resizeEvent(QResizeEvent* pEvent)
+{
+    QTreeWidgetEx::resizeEvent(pEvent);
+}
+
+// ---- the tree widget's notifications ----
+
+void QDbOutlineView::onItemTrigger(QTreeWidgetItem* pCur, QTreeWidgetItem* pPrev)
+{
+    updateStatusMsg();
+    emit itemTrigger(pathOf(pCur), pathOf(pPrev));
+}
+
+void QDbOutlineView::onItemExpanded(QTreeWidgetItem* pItem)
+{
+    if (!pItem)
+        return;
+    if (!childrenLoaded(pItem))
+        ensureChildItems(pItem, false);
+    const QString sPath = pathOf(pItem);
+    expandedBranchAdded(_CLocalFile::ensureTrailingSlash(sPath));
+    updateStatusMsg();
+    emit itemExpanded(sPath);
+}
+
+void QDbOutlineView::onItemCollapsed(QTreeWidgetItem* pItem)
+{
+    if (!pItem)
+        return;
+    const QString sPath = pathOf(pItem);
+    expandedBranchRemoved(_CLocalFile::ensureTrailingSlash(sPath));
+    emit itemCollapsed(sPath);
+}
+
+void QDbOutlineView::onItemPressed(QTreeWidgetItem* pItem, int nCol)
+{
+    emit itemPressed(pathOf(pItem), nCol);
+}
+
+void QDbOutlineView::onItemChanged(QTreeWidgetItem* pItem, int nCol)
+{
+    if (!pItem)
+        return;
+    const int nState = pItem->data(0, Qt::CheckStateRole).toInt();
+    emit itemChanged(pathOf(pItem), nCol, Qt::CheckState(nState));
+}
+
+void QDbOutlineView::onItemSingleClicked(QTreeWidgetItem* pItem, int nCol)
+{
+    // Only the indicator columns react; this tree has none.
+    if (!pItem || nCol < 1 || nCol > 2 || columnCount() <= nCol)
+        return;
+    const QVariant v = pItem->data(nCol, Qt::UserRole);
+    if (nCol == 1 && !v.isNull() && v.canConvert<_CAttachmentIndicatorData>())
+        emit openAttachmentPane();
+}
+
+void QDbOutlineView::onItemDoubleClicked(QTreeWidgetItem* pItem, int nCol)
+{
+    emit itemDoubleClicked(pathOf(pItem), nCol);
+}
+
+void QDbOutlineView::onItemEditBegin(QTreeWidgetItem* pItem, int nCol, QString& sItemText, bool& bCancel)
+{
+    bCancel = true;
+    if (!pItem || nCol != 0 || isReadonly())
+        return;
+    const QString sPath = pathOf(pItem);
+    if (static_cast<const _CDbItem*>(m_pDb)->getFolder(sPath)) {
+        sItemText = m_pDb->getHint(sPath);
+        bCancel = false;
+    }
+}
+
+void QDbOutlineView::onItemEditEnd(QTreeWidgetItem* pItem, QString& sItemText)
+{
+    if (!pItem || !m_pDb)
+        return;
+    const QString sPath = pathOf(pItem);
+    setItemTitle(pItem, sItemText);
+    sItemText = m_pDb->getHint(sPath, untitled());
+}
+
+// ---- indicators, expansion, editing ----
+
+void QDbOutlineView::markLinkedItem(QTreeWidgetItem* pItem, bool bMark, const QString& sQsfPath)
+{
+    Q_UNUSED(bMark);
+    Q_UNUSED(sQsfPath);
+    // The marks live in an item-link column; this one-column tree has none.
+    if (!pItem || columnCount() < 3)
+        return;
+}
+
+void QDbOutlineView::indicateLinkedItems(QTreeWidgetItem* pItem)
+{
+    // As markLinkedItem: nothing to mark in a one-column tree.
+    if (!pItem || columnCount() < 3)
+        return;
+}
+
+void QDbOutlineView::indicateLinkedItems(const QString& sQsfPath)
+{
+    if (QTreeWidgetItem* p = itemOf(sQsfPath, true))
+        indicateLinkedItems(p);
+}
+
+bool QDbOutlineView::expandBranch(const QString& sQsfPath, bool bExpand, bool bRecursive)
+{
+    QTreeWidgetItem* p = itemOf(sQsfPath, true);
+    if (!p)
+        return false;
+    expandItem(p, bExpand, bRecursive);
+    return true;
+}
+
+void QDbOutlineView::expandCollapse(const QString& sQsfPath, bool bRecursive)
+{
+    QStringList vPaths;
+    if (sQsfPath.isEmpty())
+        selectedInfoItems(vPaths);
+    else
+        vPaths << sQsfPath;
+    for (const QString& s : qAsConst(vPaths)) {
+        if (QTreeWidgetItem* p = itemOf(s, true))
+            expandItem(p, !p->isExpanded(), bRecursive);
+    }
+}
+
+bool QDbOutlineView::goEditMode(const QString& sQsfPath)
+{
+    if (sQsfPath.isEmpty())
+        return false;
+    QTreeWidgetItem* p = itemOf(sQsfPath, true);
+    if (!p)
+        return false;
+    setCurItem(p, false);
+    return QTreeWidgetEx::goEditMode(currentItem(), 0);
+}

@@ -1,0 +1,145 @@
+// Shared helpers of the pane tests.
+#include "panes/tests/PanesTestEnv.h"
+
+#include "core/QLibraryEx.h"
+#include "widgets/UiChoices.h"
+#include "widgets/UiResponder.h"
+
+#include <QTest>
+
+namespace panes_test
+{
+bool loadQsf5()
+{
+    const QString sPath = QStringLiteral(TARNEL_RUNTIME_DIR "/qsf5.so");
+    if (g_xQsfDll.isLoaded() && g_xQsfDll.path() == sPath)
+        return true;
+    return g_xQsfDll.setLibrary(sPath, true);
+}
+
+bool loadHiddenQsf5()
+{
+#ifdef PANES_QSF5_HIDDEN_DIR
+    return g_xQsfDll.setLibrary(QStringLiteral(PANES_QSF5_HIDDEN_DIR "/qsf5_nopos.so"), true);
+#else
+    return false;
+#endif
+}
+
+QString qs(const std::string& s)
+{
+    return QString::fromStdString(s);
+}
+
+QString addItem(_CDbItem& xDb, const QString& sParent, const QString& sName, const QString& sTitle)
+{
+    const QString sPath = sParent + sName + QLatin1Char('/');
+    EXPECT_TRUE(xDb.getFolder(sPath, true)) << qPrintable(sPath);
+    if (!sTitle.isEmpty()) {
+        EXPECT_TRUE(xDb.setHint(sPath, sTitle));
+    }
+    return sPath;
+}
+
+QStringList storedNames(const _CDbItem& xDb, const QString& sFolder)
+{
+    std::vector<_CQsfEntryEx> v;
+    xDb.listFolders(sFolder, v, false);
+    QStringList vNames;
+    for (const _CQsfEntryEx& x : v)
+        vNames << x.sName;
+    return vNames;
+}
+
+QStringList rowNames(QDbOutlineView& xView, QTreeWidgetItem* pParent)
+{
+    QStringList v;
+    const int n = pParent ? pParent->childCount() : xView.topLevelItemCount();
+    for (int i = 0; i < n; ++i) {
+        QTreeWidgetItem* p = pParent ? pParent->child(i) : xView.topLevelItem(i);
+        v << p->data(0, Qt::UserRole).value<QDbOutlineView::_CItemData>().m_sName;
+    }
+    return v;
+}
+
+namespace
+{
+void handle(QtMsgType nType, const QMessageLogContext&, const QString& sMsg)
+{
+    const char c = nType == QtDebugMsg ? 'D' : nType == QtInfoMsg ? 'I' : nType == QtWarningMsg ? 'W' : 'C';
+    LogCapture::lines() << QString(QLatin1Char(c)) + QLatin1Char(' ') + sMsg;
+}
+} // namespace
+
+LogCapture::LogCapture() : m_pPrev(qInstallMessageHandler(handle))
+{
+    lines().clear();
+}
+
+LogCapture::~LogCapture()
+{
+    qInstallMessageHandler(m_pPrev);
+}
+
+QStringList& LogCapture::lines()
+{
+    static QStringList s_v;
+    return s_v;
+}
+
+int LogCapture::count(const QString& sText) const
+{
+    int n = 0;
+    for (const QString& s : lines())
+        n += s.contains(sText) ? 1 : 0;
+    return n;
+}
+
+QStringList LogCapture::starting(const QString& sStart) const
+{
+    QStringList v;
+    for (const QString& s : lines()) {
+        if (s.startsWith(sStart))
+            v << s;
+    }
+    return v;
+}
+
+void OutlineTest::SetUp()
+{
+    ASSERT_TRUE(loadQsf5());
+    _CDbItem::seedChildNameGenerator(7);
+    m_pDb = std::make_unique<_CDbItem>();
+    int nErr = 0;
+    ASSERT_TRUE(m_pDb->create(dbPath(), 0, QString(), true, nErr));
+    makeView();
+}
+
+void OutlineTest::TearDown()
+{
+    m_pView.reset();
+    m_pDb.reset();
+    _CUiChoices::setDragHandler(nullptr);
+    (void)loadQsf5();
+}
+
+void OutlineTest::makeView(bool bInclTrashed)
+{
+    m_pView = std::make_unique<QDbOutlineView>(nullptr, m_pDb.get(), bInclTrashed);
+    m_pView->resize(320, 480);
+    m_pView->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pView.get()));
+}
+
+void OutlineTest::reopen(bool bReadonly)
+{
+    m_pView.reset();
+    int nErr = 0;
+    if (!bReadonly) {
+        ASSERT_TRUE(m_pDb->commitChanges(nErr));
+    }
+    m_pDb = std::make_unique<_CDbItem>();
+    ASSERT_TRUE(m_pDb->open(dbPath(), bReadonly, 0, QString(), nErr)) << nErr;
+    makeView();
+}
+} // namespace panes_test

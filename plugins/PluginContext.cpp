@@ -1,0 +1,226 @@
+// Setting up a plug-in engine and releasing what its run left open.
+#include "plugins/PluginContext.h"
+
+#include "model/DbItem.h"
+#include "model/DbItems.h"
+#include "plugins/ByteArrayScriptable.h"
+#include "plugins/GlobalScriptable.h"
+#include "plugins/JSEngineUtils.h"
+#include "plugins/LocalDirScriptable.h"
+#include "plugins/LocalFileScriptable.h"
+#include "plugins/LocalStorageScriptable.h"
+#include "plugins/PlatformScriptable.h"
+#include "plugins/PluginScriptable.h"
+#include "plugins/SqlDatabaseScriptable.h"
+#include "plugins/XmlDocument.h"
+#include "plugins/ZipScriptable.h"
+#include "widgets/ProgressIndicator.h"
+
+#include <QDebug>
+#include <QFile>
+#include <QJSEngine>
+
+#include <utility>
+
+namespace {
+
+const QString& contextName()
+{
+    static const QString s_s = QStringLiteral("g_xPluginContext");
+    return s_s;
+}
+
+// Takes every occurrence of the database out of the open list and deletes it (no commit)
+// unless the user interface opened it; false when it is not open or has a tab.
+bool closeScriptDb(const QString& sDbPath, bool bLog)
+{
+    const int i = g_vDbItems.indexOf(sDbPath);
+    _CDbItem* pDb = i >= 0 ? g_vDbItems.at(i) : nullptr;
+    if (!pDb) {
+        if (bLog)
+            qDebug().noquote() << "Database has not yet been opened:" << sDbPath;
+        return false;
+    }
+    if (pDb->m_bMounted) {
+        if (bLog)
+            qDebug().noquote() << "Cannot close a database mounted with in user interface:" << sDbPath;
+        return false;
+    }
+    while (g_vDbItems.take(pDb)) {
+    }
+    delete pDb;
+    return true;
+}
+
+template <typename T> void addOnce(QVector<T>& v, T x)
+{
+    if (x && !v.contains(x))
+        v.append(x);
+}
+
+} // namespace
+
+_CPluginContext::_CPluginContext(const QJSValue& xArgument, const _CPluginItem* pItem)
+    : m_xArgument(xArgument), m_pPluginItem(pItem)
+{
+}
+
+_CPluginContext::~_CPluginContext()
+{
+    cleanUp();
+}
+
+void _CPluginContext::setContext(QJSEngine* pEngine, const QJSValue& xArgument, const _CPluginItem* pItem)
+{
+    if (!pEngine)
+        return;
+    const QJSValue xArg = (xArgument.isUndefined() || xArgument.isNull()) ? pEngine->newObject() : xArgument;
+
+    // The engine is the context's parent rather than its garbage collector: a script that
+    // overwrites the global must not have the context (and what it lists) released mid-run.
+    auto* pContext = new _CPluginContext(xArg, pItem);
+    pContext->setParent(pEngine);
+    _CJSEngineUtils::extend(pEngine, contextName(), pContext);
+
+    _CJSEngineUtils::extend(pEngine, new _CGlobalScriptable());
+    _CJSEngineUtils::extend(pEngine, QStringLiteral("platform,backend,sys"), new _CPlatformScriptable());
+    _CJSEngineUtils::extend(pEngine, QStringLiteral("plugin,ui,app"), new _CPluginScriptable());
+    _CJSEngineUtils::extend(pEngine, QStringLiteral("localStorage,config,prefs"),
+                            new _CLocalStorageScriptable());
+
+    _CJSEngineUtils::extend(pEngine, QStringLiteral("CByteArray"), &_CByteArrayScriptable::staticMetaObject);
+    _CJSEngineUtils::extend(pEngine, QStringLiteral("CLocalDir"), &_CLocalDirScriptable::staticMetaObject);
+    _CJSEngineUtils::extend(pEngine, QStringLiteral("CLocalFile"), &_CLocalFileScriptable::staticMetaObject);
+}
+
+_CPluginContext* _CPluginContext::context(QJSEngine* pEngine)
+{
+    if (!pEngine)
+        return nullptr;
+    const QJSValue x = pEngine->globalObject().property(contextName());
+    return x.isQObject() ? qobject_cast<_CPluginContext*>(x.toQObject()) : nullptr;
+}
+
+const _CPluginContext* _CPluginContext::contextConstant(QJSEngine* pEngine)
+{
+    return context(pEngine);
+}
+
+_CProgressIndicator* _CPluginContext::progressIndicator()
+{
+    if (!m_pProgressIndicator)
+        m_pProgressIndicator = new _CProgressIndicator(QString(), -1);
+    return m_pProgressIndicator;
+}
+
+bool _CPluginContext::destroyProgressBar()
+{
+    delete m_pProgressIndicator;
+    m_pProgressIndicator = nullptr;
+    return true;
+}
+
+void _CPluginContext::scheduleTmpFileToDeleteWhenDone(const QString& sPath)
+{
+    if (!m_vTmpFiles.contains(sPath))
+        m_vTmpFiles.append(sPath);
+}
+
+void _CPluginContext::scheduleTmpDbToCloseWhenDone(const QString& sDbPath)
+{
+    if (!sDbPath.isEmpty() && !m_vTmpDbs.contains(sDbPath))
+        m_vTmpDbs.append(sDbPath);
+}
+
+bool _CPluginContext::closeTmpDbImmediately(const QString& sDbPath)
+{
+    if (!m_vTmpDbs.removeAll(sDbPath))
+        return false;
+    return closeScriptDb(sDbPath, true);
+}
+
+void _CPluginContext::scheduleXmlDocToReleaseWhenDone(_CXmlDocument* pDoc)
+{
+    addOnce(m_vXmlDocs, pDoc);
+}
+
+bool _CPluginContext::deleteXmlDocImmediately(_CXmlDocument* pDoc)
+{
+    if (!pDoc || !m_vXmlDocs.removeAll(pDoc))
+        return false;
+    delete pDoc;
+    return true;
+}
+
+void _CPluginContext::scheduleZipFileToCloseWhenDone(void* hZip)
+{
+    addOnce(m_vZipFiles, hZip);
+}
+
+bool _CPluginContext::closeZipFileImmediately(void* hZip)
+{
+    if (!hZip || !m_vZipFiles.removeAll(hZip))
+        return false;
+    return _CZipScriptable::_closeZip(hZip);
+}
+
+void _CPluginContext::scheduleUnzipFileToCloseWhenDone(void* hUnzip)
+{
+    addOnce(m_vUnzipFiles, hUnzip);
+}
+
+bool _CPluginContext::closeUnzipFileImmediately(void* hUnzip)
+{
+    if (!hUnzip || !m_vUnzipFiles.removeAll(hUnzip))
+        return false;
+    return _CZipScriptable::_closeUnzip(hUnzip);
+}
+
+void _CPluginContext::scheduleSqlDbToRemoveWhenDone(const QString& sConnection)
+{
+    if (!sConnection.isEmpty() && !m_vSqlDbs.contains(sConnection))
+        m_vSqlDbs.append(sConnection);
+}
+
+bool _CPluginContext::removeSqlDbImmediately(const QString& sConnection)
+{
+    if (!m_vSqlDbs.removeAll(sConnection))
+        return false;
+    return _CSqlDatabaseScriptable::_removeDatabase(sConnection);
+}
+
+int _CPluginContext::pendingReleases() const
+{
+    return (m_pProgressIndicator ? 1 : 0) + m_vTmpDbs.size() + m_vTmpFiles.size() + m_vXmlDocs.size() +
+           m_vZipFiles.size() + m_vUnzipFiles.size() + m_vSqlDbs.size();
+}
+
+void _CPluginContext::cleanUp()
+{
+    destroyProgressBar();
+
+    const QStringList vDbs = std::exchange(m_vTmpDbs, QStringList());
+    for (const QString& s : vDbs)
+        closeScriptDb(s, false);
+
+    const QStringList vFiles = std::exchange(m_vTmpFiles, QStringList());
+    for (const QString& s : vFiles)
+        if (!s.isEmpty() && QFile::exists(s))
+            QFile::remove(s);
+
+    const QVector<_CXmlDocument*> vDocs = std::exchange(m_vXmlDocs, QVector<_CXmlDocument*>());
+    for (_CXmlDocument* p : vDocs)
+        delete p;
+
+    const QVector<void*> vZips = std::exchange(m_vZipFiles, QVector<void*>());
+    for (void* h : vZips)
+        _CZipScriptable::_closeZip(h);
+
+    const QVector<void*> vUnzips = std::exchange(m_vUnzipFiles, QVector<void*>());
+    for (void* h : vUnzips)
+        _CZipScriptable::_closeUnzip(h);
+
+    const QStringList vSql = std::exchange(m_vSqlDbs, QStringList());
+    for (const QString& s : vSql)
+        _CSqlDatabaseScriptable::_removeDatabase(s);
+}

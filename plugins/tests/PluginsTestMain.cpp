@@ -1,0 +1,29 @@
+// Entry point of the plug-in tests: one QApplication for all, the settings at their
+// defaults, the program's log handler (so every message reaches the event log), and the
+// storage and zip libraries loaded from where start-up takes them.
+#include "core/KeyValEntries.h"
+#include "core/QLibraryEx.h"
+#include "settings/AppSettings.h"
+#include "settings/EventLogItems.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QStyleFactory>
+
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication xApp(argc, argv);
+    QFont xFont(QStringLiteral("DejaVu Sans"));
+    xFont.setPixelSize(12);
+    QApplication::setFont(xFont);
+    _CKeyValEntries xNone;
+    g_xOpt._ddx_settings(xNone, true);
+    qInstallMessageHandler(&_CEventLogItems::messageHandler);
+    (void)g_xQsfDll.setLibrary(QStringLiteral(TARNEL_RUNTIME_DIR "/qsf5.so"), true);
+    (void)g_xZipDll.setLibrary(QStringLiteral("/usr/lib/x86_64-linux-gnu/libminizip.so.1"), true);
+    return RUN_ALL_TESTS();
+}

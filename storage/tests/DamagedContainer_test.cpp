@@ -1,0 +1,200 @@
+// Headers and records whose data end disagrees with the bytes and the entries of the
+// container. A commit must never write over bytes a live entry owns, nor grow the file by
+// more than it stores; sound files, including one left with its end cut off before a
+// commit, keep opening and keep their bytes.
+#include "storage/tests/MemContainer_p.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace kestrow_qsf5;
+using container_test::le;
+using container_test::MemContainer;
+
+namespace {
+
+// Offset of parameter 2 (the data end) in a header with its nine parameters.
+constexpr size_t kDataEndOffset = 29 + 8 * 2;
+
+long long dataEndOf(const std::string& sBytes)
+{
+    long long n = 0;
+    for (int i = 7; i >= 0; --i)
+        n = (n << 8) | static_cast<unsigned char>(sBytes[kDataEndOffset + size_t(i)]);
+    return n;
+}
+
+std::string withDataEnd(std::string sBytes, long long nEnd)
+{
+    sBytes.replace(kDataEndOffset, 8, le(static_cast<unsigned long long>(nEnd), 8));
+    return sBytes;
+}
+
+// Incompressible contents, different for each seed.
+std::string noise(size_t n, unsigned nSeed)
+{
+    std::string s(n, '\0');
+    unsigned x = nSeed * 2654435761u + 1u;
+    for (char& c : s) {
+        x = x * 1103515245u + 12345u;
+        c = char(x >> 16);
+    }
+    return s;
+}
+
+} // namespace
+
+// A 512-byte container whose header says its data runs on for 64 MiB: the first store
+// used to be placed there, so adding 3 KB and committing grew the stream to 64 MiB (a
+// file became sparse, a memory stream allocated it all). New space now starts at the
+// stream's end.
+TEST(DamagedContainer, DataEndPastTheStreamEndNeverGrowsTheFileBeyondTheStore)
+{
+    std::string sBytes;
+    {
+        MemContainer c;
+        ASSERT_EQ(c.iOpen, 0);
+        ASSERT_EQ(c.xStg.commit(), 0);
+        sBytes = c.bytes();
+    }
+    ASSERT_EQ(sBytes.size(), 512u);
+    const std::string sData = noise(3000, 1);
+    {
+        MemContainer c(withDataEnd(sBytes, 1ll << 26));
+        ASSERT_EQ(c.iOpen, 0);
+        ASSERT_EQ(c.put("a.bin", sData), 3000);
+        ASSERT_EQ(c.xStg.commit(), 0);
+        EXPECT_LT(c.xStream.getSize(), 512 + 3000 + 1024);
+        sBytes = c.bytes();
+    }
+    MemContainer c(sBytes);
+    ASSERT_EQ(c.iOpen, 0);
+    EXPECT_EQ(c.get("a.bin"), sData);
+    EXPECT_EQ(dataEndOf(sBytes), (long long)sBytes.size());
+}
+
+// A data area that starts past the stream's end cannot come from the library; it is
+// refused like any other bad header rather than allocated at.
+TEST(DamagedContainer, DataStartPastTheStreamEndIsRefused)
+{
+    MemContainer xNew;
+    ASSERT_EQ(xNew.xStg.commit(), 0);
+    std::string sBytes = xNew.bytes();
+    sBytes.replace(29 + 8, 8, le(1ull << 26, 8));        // data start
+    sBytes = withDataEnd(sBytes, 1ll << 26);
+    MemContainer c(sBytes);
+    EXPECT_EQ(c.iOpen, -30);
+}
+
+// Removing a file stored since the last commit frees its space and cuts the stream back
+// through the free space below it, before any commit records the smaller end. A file
+// closed then is sound: it opens, reads back, commits nothing when nothing changed, and
+// new contents go at its end without a gap.
+TEST(DamagedContainer, SoundFileCutBeforeACommitOpensAndKeepsItsBytes)
+{
+    std::string sBytes;
+    {
+        MemContainer c;
+        ASSERT_GT(c.put("keep", noise(400, 9)), 0);
+        ASSERT_GT(c.put("f1", noise(373, 1)), 0);
+        ASSERT_GT(c.put("f0", noise(1420, 2)), 0);
+        ASSERT_EQ(c.xStg.commit(), 0);
+        ASSERT_TRUE(c.tree().removeFile("f1"));
+        ASSERT_EQ(c.xStg.commit(), 0);
+        ASSERT_GT(c.put("f0", noise(1645, 3)), 0);
+        ASSERT_EQ(c.xStg.commit(), 0);
+        ASSERT_TRUE(c.tree().removeFile("f0"));
+        ASSERT_EQ(c.xStg.commit(), 0);
+        ASSERT_GT(c.put("f0", noise(5200, 4)), 0);
+        ASSERT_TRUE(c.tree().removeFile("f0"));
+        sBytes = c.bytes(); // closed without a commit
+    }
+    ASSERT_GT(dataEndOf(sBytes), (long long)sBytes.size()) << "the case this test is about";
+    {
+        MemContainer c(sBytes);
+        ASSERT_EQ(c.iOpen, 0);
+        EXPECT_EQ(c.get("keep"), noise(400, 9));
+        EXPECT_EQ(c.xStg.commit(), 1);
+        EXPECT_TRUE(c.bytes() == sBytes) << "a commit with nothing to write changed the file";
+        const long long nBefore = c.xStream.getSize();
+        ASSERT_EQ(c.put("new", noise(3000, 5)), 3000);
+        // No gap: the new contents start at the stream's end at the latest.
+        EXPECT_LE(c.tree().getFile("new", false)->m_vExtents.front().m_nPosition, nBefore);
+        ASSERT_EQ(c.xStg.commit(), 0);
+        EXPECT_LT(c.xStream.getSize(), nBefore + 3000 + 1024);
+        sBytes = c.bytes();
+    }
+    MemContainer c(sBytes);
+    ASSERT_EQ(c.iOpen, 0);
+    EXPECT_EQ(c.get("keep"), noise(400, 9));
+    EXPECT_EQ(c.get("new"), noise(3000, 5));
+}
+
+// A header whose data end lies below a live file's extent: the commit used to take the
+// space from that data end and wrote the new tables over the file, reporting success.
+// The root table's records are checked as it is read, so the container opens damaged:
+// everything reads, stores and commits are refused, and the bytes stay as they were.
+TEST(DamagedContainer, DataEndBelowALiveExtentRefusesStoresAndCommits)
+{
+    std::string sBytes;
+    long long nFirstEnd = -1;
+    {
+        MemContainer c;
+        ASSERT_GT(c.put("first.bin", noise(2000, 1)), 0);
+        ASSERT_GT(c.put("untouched.bin", noise(6000, 2)), 0);
+        ASSERT_EQ(c.xStg.commit(), 0);
+        nFirstEnd = c.tree().getFile("first.bin", false)->m_vExtents.back().getEnd();
+        ASSERT_LE(nFirstEnd, c.tree().getFile("untouched.bin", false)->m_vExtents.front().m_nPosition);
+        sBytes = c.bytes();
+    }
+    // Just past the first file: the second one now lies beyond the data end.
+    const std::string sDamaged = withDataEnd(sBytes, nFirstEnd);
+    MemContainer c(sDamaged);
+    ASSERT_EQ(c.iOpen, 0);
+    EXPECT_TRUE(c.xStg.storage()->isDamaged());
+    EXPECT_EQ(c.get("first.bin"), noise(2000, 1));
+    EXPECT_EQ(c.get("untouched.bin"), noise(6000, 2));
+    EXPECT_LT(c.put("added.bin", noise(3000, 3)), 0);
+    EXPECT_TRUE(c.tree().getFolder("more", true) != nullptr);
+    EXPECT_EQ(c.xStg.commit(), -33);
+    EXPECT_LT(c.xStg.optimizeForSize(nullptr, nullptr), 0);
+    EXPECT_TRUE(c.bytes() == sDamaged) << "the damaged container was written to";
+    EXPECT_EQ(c.get("untouched.bin"), noise(6000, 2));
+}
+
+// The tree is read lazily: a damaged record in a sub-folder's table shows when that table
+// is first read. Before that the container commits normally; afterwards it is damaged.
+TEST(DamagedContainer, DamagedRecordInALaterTableStopsCommitsOnceRead)
+{
+    std::string sBytes;
+    {
+        MemContainer c;
+        ASSERT_GT(c.put("keep.txt", noise(1000, 1)), 0);
+        ASSERT_GT(c.put("sub/deep.bin", noise(3000, 2)), 0);
+        ASSERT_EQ(c.xStg.commit(), 0);
+        // The stored record of deep.bin claims the space right past the data end, where
+        // the next store would go.
+        _CFileEntry* pDeep = c.tree().getFile("sub/deep.bin", false);
+        ASSERT_NE(pDeep, nullptr);
+        const long long nEnd = c.xStg.storage()->getHeader().getParam(_CStgDescriptor::paramDataEnd);
+        pDeep->m_vExtents = _CExtents{_CExtent(nEnd, 3000 + 28)};
+        pDeep->_setAncestorsDirty();
+        ASSERT_EQ(c.xStg.commit(), 0);
+        sBytes = c.bytes();
+    }
+    {
+        MemContainer c(sBytes);
+        ASSERT_EQ(c.iOpen, 0);
+        EXPECT_FALSE(c.xStg.storage()->isDamaged());
+        ASSERT_GT(c.put("other.txt", noise(100, 3)), 0);
+        EXPECT_EQ(c.xStg.commit(), 0);
+    }
+    MemContainer c(sBytes);
+    ASSERT_EQ(c.iOpen, 0);
+    ASSERT_NE(c.tree().getFolder("sub", false), nullptr);
+    EXPECT_TRUE(c.xStg.storage()->isDamaged());
+    EXPECT_LT(c.put("other.txt", noise(3000, 3)), 0);
+    EXPECT_EQ(c.xStg.commit(), -33);
+    EXPECT_EQ(c.get("keep.txt"), noise(1000, 1));
+}
