@@ -183,8 +183,16 @@ class _CRatioReporter : public benchmark::ConsoleReporter
 public:
     void ReportRuns(const std::vector<Run>& vRuns) override
     {
-        for (const Run& r : vRuns)
-            m_mTimes[r.benchmark_name()] = r.GetAdjustedRealTime();
+        for (const Run& r : vRuns) {
+            // The name without its run options ("/real_time", "/iterations:3").
+            std::string sName = r.benchmark_name();
+            for (const char* pszOpt : {"/real_time", "/iterations:"}) {
+                const std::string::size_type i = sName.find(pszOpt);
+                if (i != std::string::npos)
+                    sName.erase(i);
+            }
+            m_mTimes[sName] = r.GetAdjustedRealTime();
+        }
         ConsoleReporter::ReportRuns(vRuns);
     }
     // "<base>/1000" against "<base>/10000"; false when a pair takes more than 12x.
