@@ -23,7 +23,7 @@ const int kMaxDigits = 11;
 
 // Tries a numeric reference at p (just after "&#"); on success appends the character and
 // returns the position after the ";", else returns nullptr.
-const char* decodeNumeric(QByteArray& sOutput, const char* p, const char* pEnd)
+const char* decodeNumeric(QByteArray& sOutput, const char* p, const char* pEnd, bool bAllPlanes)
 {
     bool bHex = false;
     if (p < pEnd && *p == 'x') {
@@ -41,7 +41,9 @@ const char* decodeNumeric(QByteArray& sOutput, const char* p, const char* pEnd)
     quint64 nValue = 0;
     for (const char* q = pDigits; q < p; ++q)
         nValue = nValue * (bHex ? 16 : 10) + quint64(_CStrUtils::hexDigit(*q));
-    if (nValue < 1 || nValue > 0xFFFF)
+    if (nValue < 1 || nValue > (bAllPlanes ? 0x10FFFF : 0xFFFF))
+        return nullptr;
+    if (bAllPlanes && nValue >= 0xD800 && nValue <= 0xDFFF)
         return nullptr;
     const quint32 aCode[2] = {quint32(nValue), 0};
     appendUtf8(sOutput, aCode, false);
@@ -50,7 +52,8 @@ const char* decodeNumeric(QByteArray& sOutput, const char* p, const char* pEnd)
 
 } // namespace
 
-void decodeCharRefs(QByteArray& sOutput, const QByteArray& sInput, const char* const* pTable, int nStrings)
+void decodeCharRefs(QByteArray& sOutput, const QByteArray& sInput, const char* const* pTable, int nStrings,
+                    bool bAllPlanes)
 {
     if (sInput.isEmpty())
         return;
@@ -83,7 +86,7 @@ void decodeCharRefs(QByteArray& sOutput, const QByteArray& sInput, const char* c
         if (bDone)
             continue;
         if (*pAfter == '#') {
-            if (const char* pNext = decodeNumeric(sOutput, pAfter + 1, pEnd)) {
+            if (const char* pNext = decodeNumeric(sOutput, pAfter + 1, pEnd, bAllPlanes)) {
                 p = pNext;
                 continue;
             }

@@ -15,8 +15,10 @@ extern const int g_nHtmlCharRefs;
 
 // Appends sInput to sOutput with every recognised reference replaced. Numeric references
 // take 1 to 11 digits, a lower-case "x" for hexadecimal, a closing ";", and values 1 to
-// 65535; anything else starting with "&" is copied unchanged.
-void decodeCharRefs(QByteArray& sOutput, const QByteArray& sInput, const char* const* pTable, int nStrings);
+// 65535 (with bAllPlanes 1 to 0x10FFFF except the surrogates 0xD800-0xDFFF); anything
+// else starting with "&" is copied unchanged.
+void decodeCharRefs(QByteArray& sOutput, const QByteArray& sInput, const char* const* pTable, int nStrings,
+                    bool bAllPlanes = false);
 
 // Appends the UTF-8 form (RFC 2279, up to six bytes) of each code point in the zero-terminated
 // list; values above 2^31 - 1 are skipped. With bZeroTerminate a zero byte follows.

@@ -121,6 +121,15 @@ bool _CDigestAlgorithms::_digest(QIODevice& xDev, const QString& sAlgo, QByteArr
     return true;
 }
 
+bool _CDigestAlgorithms::_digestBytes(QIODevice& xDev, const QString& sAlgo, QByteArray& xDigest)
+{
+    QByteArray xOut;
+    if (!computeDigest(xDev, algoOf(sAlgo), xOut, true))
+        return false;
+    xDigest = xOut;
+    return true;
+}
+
 QString _CDigestAlgorithms::_digest(QIODevice& xDev, const QString& sAlgo)
 {
     const Algo xAlgo = algoOf(sAlgo);

@@ -25,4 +25,7 @@ public:
     // Standard lower-case hex ("0"-padded; Adler-32 as its 32-bit value). An empty device
     // has a digest here (that of no bytes). Empty only on failure.
     static QString _digestHex(QIODevice& xDev, const QString& sAlgo);
+    // The digest bytes as _digest(xDev, sAlgo, xDigest) gives them, except that an empty
+    // device has a digest here too (that of no bytes), as in _digestHex.
+    [[nodiscard]] static bool _digestBytes(QIODevice& xDev, const QString& sAlgo, QByteArray& xDigest);
 };

@@ -48,6 +48,16 @@ public:
     // or when the library cannot compute it.
     Q_INVOKABLE uint adler32(const QString& sTxt);
     Q_INVOKABLE void aboutQt();
+    // The text box, driven by the options of p (aliases per option): a box kept by its
+    // tag ("sTag"), shown modal ("sModality" words), window-modal or not modal; the text
+    // of an accepted editable box (or one with an OK caption), or of a shown box asked for
+    // its chat input or history; else undefined (GlobalScriptableTextbox.cpp).
+    Q_INVOKABLE QJSValue textbox(const QJSValue& p);
+    // A form of the fields described by xFields (an array of field objects); on OK an array
+    // of one value per input field, on Cancel an empty array; undefined when xFields is no
+    // array (GlobalScriptableInput.cpp).
+    Q_INVOKABLE QJSValue input(const QString& sTitle, const QJSValue& xFields, const QJSValue& xOpt = QJSValue());
+
     // Evaluates another script file in this engine's global scope (".js" added when the
     // name has no extension; a relative path is taken against the plug-in's folder).
     // False for a missing or empty file or an error (shown in the script error box).

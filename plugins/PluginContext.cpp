@@ -4,6 +4,7 @@
 #include "model/DbItem.h"
 #include "model/DbItems.h"
 #include "plugins/ByteArrayScriptable.h"
+#include "plugins/DbItemScriptable.h"
 #include "plugins/GlobalScriptable.h"
 #include "plugins/JSEngineUtils.h"
 #include "plugins/LocalDirScriptable.h"
@@ -12,6 +13,7 @@
 #include "plugins/PlatformScriptable.h"
 #include "plugins/PluginScriptable.h"
 #include "plugins/SqlDatabaseScriptable.h"
+#include "plugins/XmlDocScriptable.h"
 #include "plugins/XmlDocument.h"
 #include "plugins/ZipScriptable.h"
 #include "widgets/ProgressIndicator.h"
@@ -89,6 +91,8 @@ void _CPluginContext::setContext(QJSEngine* pEngine, const QJSValue& xArgument, 
                             new _CLocalStorageScriptable());
 
     _CJSEngineUtils::extend(pEngine, QStringLiteral("CByteArray"), &_CByteArrayScriptable::staticMetaObject);
+    _CJSEngineUtils::extend(pEngine, QStringLiteral("CDbItem,CKvxDb"), &_CDbItemScriptable::staticMetaObject);
+    _CJSEngineUtils::extend(pEngine, QStringLiteral("CXmlDocument,CXmlDoc"), &_CXmlDocScriptable::staticMetaObject);
     _CJSEngineUtils::extend(pEngine, QStringLiteral("CLocalDir"), &_CLocalDirScriptable::staticMetaObject);
     _CJSEngineUtils::extend(pEngine, QStringLiteral("CLocalFile"), &_CLocalFileScriptable::staticMetaObject);
 }

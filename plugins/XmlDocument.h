@@ -1,12 +1,12 @@
-// The document behind the script XML objects; so far only what the plug-in context needs
-// to release one (the tree comes with the script data objects).
+// An XML document of the script XML objects: the document node of the program's XML tree,
+// whose children are the top-level nodes. The plug-in run's context deletes it.
 #pragma once
 
-class _CXmlDocument
+#include "plugins/XmlElement.h"
+
+class _CXmlDocument : public _CXmlElement
 {
 public:
     _CXmlDocument() = default;
-    virtual ~_CXmlDocument();
-    _CXmlDocument(const _CXmlDocument&) = delete;
-    _CXmlDocument& operator=(const _CXmlDocument&) = delete;
+    ~_CXmlDocument() override;
 };

@@ -12,7 +12,7 @@ PACKAGES=(
   libqt5svg5-dev libqt5webkit5-dev qtdeclarative5-dev
   libqt5sql5-sqlite libqt5xmlpatterns5-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  xvfb xauth fonts-dejavu-core
+  xvfb xauth fonts-dejavu-core libxml2-utils
   media-types
   adwaita-icon-theme
   libjs-marked libjs-highlight.js libjs-mathjax

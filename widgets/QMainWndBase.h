@@ -59,6 +59,10 @@ public:
     // its close handling; when the close is accepted the program exits with the code, when
     // it is cancelled the program goes on.
     virtual void closeAndExit(int nRetCode);
+    // State of the search results pane, which the database view asks before its own panes.
+    virtual bool isSearchResPaneVisible() const { return false; }
+    virtual bool searchResPaneHasFocus() const { return false; }
+    virtual int countOfSelectedSearchResults() const { return 0; }
 
     void setBusy(bool bBusy) { m_bBusy = bBusy; }
     bool isBusy() const { return m_bBusy; }

@@ -105,16 +105,17 @@ TEST(IndexedTextStyles, ItemsInIdOrderKeysInStringOrderFirstIdWins)
     for (qint64 n : {305, 300, 301})
         xStyles.m_mStyles.insert(n, bold(QStringLiteral("F%1").arg(n)));
     const QString sThree = xStyles.serialize();
-    EXPECT_TRUE(sThree.contains(QStringLiteral("Style.Item[0].ID=300\n")));
-    EXPECT_TRUE(sThree.contains(QStringLiteral("Style.Item[1].ID=301\n")));
-    EXPECT_TRUE(sThree.contains(QStringLiteral("Style.Item[2].ID=305\n")));
+    const QStringList vThree = sThree.split(QLatin1Char('\n'));
+    EXPECT_TRUE(vThree.contains(QStringLiteral("Style.Item[0].ID=300")));
+    EXPECT_TRUE(vThree.contains(QStringLiteral("Style.Item[1].ID=301")));
+    EXPECT_TRUE(vThree.contains(QStringLiteral("Style.Item[2].ID=305")));
     _CIndexedTextStyles xBack;
     xBack.m_mStyles.insert(999, bold()); // replaced by what is read
     xBack.unserialize(sThree);
     EXPECT_EQ(xBack.m_mStyles.keys(), (QList<qint64>{300, 301, 305}));
     EXPECT_TRUE(xBack.m_mStyles.value(305) == bold(QStringLiteral("F305")));
 
-    // Twelve: the lines sort as strings (item 10 and 11 before item 2).
+    // Twelve: the lines sort as strings ("Item[10]" and "Item[11]" before "Item[1]").
     xStyles.m_mStyles.clear();
     for (int i = 0; i < 12; ++i)
         xStyles.m_mStyles.insert(300 + i, bold(QStringLiteral("F%1").arg(i)));
@@ -125,7 +126,7 @@ TEST(IndexedTextStyles, ItemsInIdOrderKeysInStringOrderFirstIdWins)
             sLine.contains(QStringLiteral(".FontFamily")))
             vItems << sLine.section(QLatin1Char(']'), 0, 0).section(QLatin1Char('['), 1);
     EXPECT_TRUE(sTwelve.startsWith(QStringLiteral("Style.Count=12\n")));
-    EXPECT_EQ(vItems.mid(0, 5), (QStringList{"0", "1", "10", "11", "2"}));
+    EXPECT_EQ(vItems.mid(0, 5), (QStringList{"0", "10", "11", "1", "2"}));
     // Reading does not depend on the line order.
     QStringList vLines = sTwelve.split(QLatin1Char('\n'));
     std::reverse(vLines.begin(), vLines.end());

@@ -1,0 +1,126 @@
+// Database view benchmarks over databases of 1,000 and 10,000 items made by code: opening
+// an item until its text shows in the plain-text editor, and saving plus committing one
+// edit. Each figure is the median of 15 runs; the time at 10,000 items is printed against
+// the time at 1,000 (the aim is at most 1.3 times).
+#include "core/KeyValEntries.h"
+#include "core/QLibraryEx.h"
+#include "dbview/QDbView.h"
+#include "editors/QPlainTextEditEx.h"
+#include "model/DbItem.h"
+#include "settings/AppSettings.h"
+#include "widgets/QMainWndBase.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QTextCursor>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+const QString kRoot = QStringLiteral("/Viduruvid/data/");
+
+class BenchWnd : public QMainWndBase
+{
+public:
+    int posOfDb(const QString& s) const override { return s == m_sDb ? 0 : -1; }
+    QString m_sDb;
+};
+
+// n / 100 top-level items of 99 children each; every item has a plain-text note.
+bool fill(_CDbItem& xDb, int n)
+{
+    const QByteArray xNote("\xEF\xBB\xBFSome text of a note.\n");
+    for (int t = 0; t < n / 100; ++t) {
+        const QString sTop = kRoot + QStringLiteral("t%1/").arg(t);
+        if (!xDb.getFolder(sTop, true))
+            return false;
+        for (int c = 0; c < 100; ++c) {
+            const QString sItem = c == 0 ? sTop : sTop + QStringLiteral("c%1/").arg(c);
+            if (c && !xDb.getFolder(sItem, true))
+                return false;
+            if (xDb.importFileFromMem(sItem + QStringLiteral("_~_~_notes.txt"), xNote.constData(), xNote.size(),
+                                      false) < 0)
+                return false;
+        }
+    }
+    int nErr = 0;
+    return xDb.commitChanges(nErr);
+}
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+
+struct Figures
+{
+    double dOpen = 0, dSave = 0;
+};
+
+Figures measure(int n, const QString& sDir)
+{
+    Figures f;
+    const QString sPath = sDir + QStringLiteral("/b%1.kvx").arg(n);
+    auto pDb = std::make_unique<_CDbItem>();
+    int nErr = 0;
+    if (!pDb->create(sPath, 0, QString(), true, nErr) || !fill(*pDb, n))
+        return f;
+    BenchWnd xWnd;
+    xWnd.m_sDb = sPath;
+    xWnd.resize(1200, 800);
+    auto* pView = new QDbView(&xWnd, pDb.get(), 0);
+    xWnd.setCentralWidget(pView);
+    pView->loadItemsInitially();
+    std::vector<double> vOpen, vSave;
+    const QString sA = kRoot + QStringLiteral("t%1/").arg(n / 100 - 1);
+    const QString sB = kRoot + QStringLiteral("t0/");
+    for (int i = 0; i < 15; ++i) {
+        QElapsedTimer t;
+        t.start();
+        (void)pView->setCurInfoItem(i % 2 ? sA : sB, QString(), false);
+        vOpen.push_back(double(t.nsecsElapsed()) / 1e6);
+        pView->plainEdit()->setReadonly(false);
+        pView->plainEdit()->moveCursor(QTextCursor::End);
+        pView->plainEdit()->insertPlainText(QStringLiteral("x"));
+        t.restart();
+        (void)pView->commitChanges();
+        vSave.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    delete pView;
+    f.dOpen = median(vOpen);
+    f.dSave = median(vSave);
+    return f;
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication xApp(argc, argv);
+    _CKeyValEntries xNone;
+    g_xOpt._ddx_settings(xNone, true);
+    g_xOpt.m_sAppPathSpecs = QStringLiteral(TARNEL_RUNTIME_DIR "/specs");
+    g_xOpt._validate_settings();
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    if (!g_xQsfDll.setLibrary(QStringLiteral(TARNEL_RUNTIME_DIR "/qsf5.so"), true)) {
+        std::fprintf(stderr, "qsf5.so not found\n");
+        return 2;
+    }
+    char aTemplate[] = "/tmp/bench_dbview.XXXXXX";
+    const QString sDir = QString::fromLocal8Bit(mkdtemp(aTemplate));
+    const Figures f1 = measure(1000, sDir);
+    const Figures f10 = measure(10000, sDir);
+    QDir(sDir).removeRecursively();
+    std::printf("open item (plain text):  1,000: %.3f ms  10,000: %.3f ms  ratio %.2f\n", f1.dOpen, f10.dOpen,
+                f1.dOpen > 0 ? f10.dOpen / f1.dOpen : 0.0);
+    std::printf("save + commit one edit:  1,000: %.3f ms  10,000: %.3f ms  ratio %.2f\n", f1.dSave, f10.dSave,
+                f1.dSave > 0 ? f10.dSave / f1.dSave : 0.0);
+    return 0;
+}

@@ -1,0 +1,337 @@
+// The view of one open database: the navigation panes in a tab widget, the tag-result
+// list, the content editors with their find panels and the relation pane, in one
+// horizontal splitter; it opens, loads, saves and commits the documents of that database.
+#pragma once
+
+#include "editors/FindOptions.h"
+#include "model/AlarmEntry.h"
+
+#include <QDate>
+#include <QList>
+#include <QMap>
+#include <QMetaType>
+#include <QPair>
+#include <QSplitter>
+#include <QString>
+#include <QStringList>
+#include <QUrl>
+
+#include <functional>
+#include <vector>
+
+class QMenu;
+class QToolBar;
+class QTreeWidgetItem;
+class QDbOutlineView;
+class QDbLabelView;
+class QDbThreadsView;
+class QDbCalendarView;
+class QDbSavedSearchesList;
+class QDbOverviewList;
+class QDbRelationList;
+class QDbTagResList;
+class QHtmlEditQwk;
+class QRichTextEditEx;
+class QPlainTextEditEx;
+class QPanelFindReplace;
+class QTabWidgetEx;
+class _CDbItem;
+class _CEditInterface;
+class _CMruDbEntry;
+
+Q_DECLARE_METATYPE(std::vector<_CAlarmEntry>)
+
+// Panes the view does not build yet stay null; every operation skips a null pane. The
+// database (m_pDb) is owned by the open-database list and outlives the view.
+class QDbView : public QSplitter
+{
+    Q_OBJECT
+
+public:
+    // The visited items of the History menu: storage paths of item folders, most recently
+    // left first, each at most once, none ending in a separator.
+    class _CNavHistoryEntries
+    {
+    public:
+        void add(const QString& sPath);
+        std::vector<QString> m_vEntries;
+    };
+
+    // One remembered scroll position of a document in one editor kind.
+    struct _CScrollPos
+    {
+        QString sQsfFn;
+        int nEditor = 0;
+        qlonglong nH = 0;
+        qlonglong nV = 0;
+    };
+
+    // The caption key and default of a navigation tab (0-5), with or without tab icons,
+    // and the icon key; empty strings for another number.
+    struct _CNavTabInfo
+    {
+        QString sIconKey;
+        QString sCaptionKey;
+        QString sDefault;
+    };
+    static _CNavTabInfo navTabInfo(int nTab, bool bWithIcons);
+
+    QDbView(QWidget* pParent, _CDbItem* pDb, int nNavTab);
+    ~QDbView() override;
+
+    // ---- frame ----
+    QString dbFile() const;
+    _CDbItem* db() const { return m_pDb; }
+    // The storage reports read-only, else the view's lock.
+    bool isReadonly() const;
+    void loadItemsInitially();
+    void refreshInterface();
+    void detectReminder();
+    void refreshThreadView();
+    void refreshTagResList();
+    void cleanUpExternalOpens();
+    void prepareToClose() {}
+
+    // ---- visibility, focus, counts, current items, requests ----
+    void showNavigationPane(bool bShow);
+    void showNavigationPaneTabs(bool bShow);
+    void showNavFindPanel(bool bShow);
+    void showTextFindPanel(bool bShow);
+    void showRelationPane(bool bShow);
+    void showRelationPaneToolBar(bool bShow);
+    void showTagResultsList(bool bShow);
+    void showAttachmentsPane(bool) { showRelationPane(true); }
+    void showItemLinksPane(bool) { showRelationPane(true); }
+    void showSymLinksPane(bool) { showRelationPane(true); }
+    void showCategoriesPane(bool) { showRelationPane(true); }
+    void showContentHeader(bool) {}
+    void showRelationPaneTabs(bool) {}
+    bool isContentHeaderVisible() const { return false; }
+    bool isNavigationPaneVisible() const;
+    bool isNavigationPaneTabsVisible() const;
+    bool isNavigationPaneToolBarVisible() const;
+    bool isRelationPaneVisible() const;
+    bool isRelationPaneToolBarVisible() const;
+    bool isNavFindPanelVisible() const;
+    bool isTextFindPanelVisible() const;
+    bool isHtmlEditorVisible() const;
+    bool isRichEditorVisible() const;
+    bool isPlainEditorVisible() const;
+    bool isTagResListVisible() const;
+
+    void showOutlinePane() { selectNavigationTab(0); }
+    void showLabelPane() { selectNavigationTab(1); }
+    void showThreadPane() { selectNavigationTab(2); }
+    void showCalendarPane() { selectNavigationTab(3); }
+    void showSavedSearchesPane() { selectNavigationTab(4); }
+    void showOverviewPane() { selectNavigationTab(5); }
+    int curNavTab() const;
+    bool isOutlinePaneVisible() const { return curNavTab() == 0; }
+    bool isLabelPaneVisible() const { return curNavTab() == 1; }
+    bool isThreadPaneVisible() const { return curNavTab() == 2; }
+    bool isCalendarPaneVisible() const { return curNavTab() == 3; }
+    bool isSavedSearchesPaneVisible() const { return curNavTab() == 4; }
+    bool isOverviewPaneVisible() const { return curNavTab() == 5; }
+
+    bool outlinePaneHasFocus() const;
+    bool labelPaneHasFocus() const;
+    bool threadPaneHasFocus() const;
+    bool calendarViewHasFocus() const;
+    bool overviewListHasFocus() const;
+    bool savedSearchesListHasFocus() const;
+    bool tagResListHasFocus() const;
+    bool relationPaneHasFocus() const;
+    bool htmlEditHasFocus() const;
+    bool richEditHasFocus() const;
+    bool plainEditHasFocus() const;
+    QString getFocusPane() const;
+
+    int countOfSelectedInfoItems() const;
+    QString curDocFile() const;
+    int getSelectedInfoItems(QStringList& vPaths) const;
+    bool hasCurInfoItem() const;
+    bool canGoBack() const;
+    bool canGoForward() const;
+    int getWatchListLength() const;
+    void refreshInfoItems(const QStringList& vPaths);
+    bool reloadChildInfoItems(const QString& sPath);
+    void expandBranch(const QString& sPath, bool bExpand, bool bRecursive);
+    void tabStopWidthChanged();
+    void onUI_DbView();
+    void updateRelationHintInfo() {}
+
+    // ---- navigation tabs, pane tool bars, splitter layouts ----
+    void selectNavigationTab(int nTab) const;
+    void setToolbarForOutlineView(QToolBar* pBar) { setNavToolBar(0, pBar); }
+    void setToolbarForLabelView(QToolBar* pBar) { setNavToolBar(1, pBar); }
+    void setToolbarForThreadView(QToolBar* pBar) { setNavToolBar(2, pBar); }
+    void setToolbarForCalendar(QToolBar* pBar) { setNavToolBar(3, pBar); }
+    void setToolbarForSavedSearches(QToolBar* pBar) { setNavToolBar(4, pBar); }
+    void setToolbarForOverview(QToolBar* pBar) { setNavToolBar(5, pBar); }
+    void setToolbarForRelationPane(QToolBar* pBar);
+    void showNavigationPaneToolBar(int nTab, bool bShow) const;
+    const QList<int>& sizesOneList() const { return m_vSizesOneList; }
+    const QList<int>& sizesTwoLists() const { return m_vSizesTwoLists; }
+    const QList<int>& movedSizesOneList() const { return m_vMovedSizesOneList; }
+    const QList<int>& movedSizesTwoLists() const { return m_vMovedSizesTwoLists; }
+    // The initial sizes of both layouts from a recent-database entry and the parent's width.
+    static void initialSizes(const _CMruDbEntry& xEntry, int nWidth, QList<int>& vOneList, QList<int>& vTwoLists);
+
+    // ---- opening an item, loading documents, new content ----
+    bool openInfoItemSmart(const QString& sQsfPath);
+    bool setCurInfoItem(const QString& sQsfPath, const QString& sQsfFn, bool bShowOutline);
+    void selectItemInitially(const QString& sQsfPath);
+    void refreshDocView(const QString& sQsfPath);
+    QString curInfoItem() const;
+    QString curDocPath() const;
+    QString curDocName() const;
+    void refreshRelationPane(const QString& sQsfPath);
+    bool isRelationPaneEmpty() const;
+    bool openQsfFileInplace(const QString& sQsfFn, int nKind, const QString& sAnchor);
+    bool openQsfFileWithPlainEditor(const QString& sQsfFn, const QString& sAnchor);
+    bool openQsfFileAuto(const QString& sQsfFn, const QString& sAnchor);
+    bool selectContentEditor(int nKind);
+    _CEditInterface* curContentEditor() const;
+    QString curContentTitle() const;
+    void clearContentEditors(bool bAll);
+    // The editor kind openQsfFileInplace chooses for a file when asked for kind 0.
+    int editorKindOf(const QString& sQsfFn) const;
+    bool openDefNote(const QString& sQsfPath);
+    bool prepareForNewItemContent(const QString& sQsfPath, const QString& sFormat);
+    bool openQsfFileExternally(const QString& sQsfFn);
+
+    // ---- saving, committing ----
+    bool saveCurrentChanges();
+    QString defaultTextEncoding() const { return QString(); }
+    void setFormatBrushCursor();
+    void unsetFormatBrushCursor();
+    bool isDirty() const;
+    bool commitChanges();
+    bool saveExternalChanges();
+
+    // ---- status line, scroll memory, highlighting ----
+    void saveScrollBarValue();
+    QPair<qlonglong, qlonglong> scrollBarValueOf(const QString& sQsfFn, int nEditor) const;
+    const std::vector<_CScrollPos>& scrollPositions() const { return m_vScrollPositions; }
+    void showContentEditorStatsMsg();
+    // The text showContentEditorStatsMsg sends.
+    QString contentEditorStatsMsg() const;
+    bool updateThreadList();
+    void highlightMatchOccurrences(const QString& sPhrase, const _CFindOptions& xOpts, bool bAllViews);
+    void clearMacthOccurrences(bool bAllViews);
+    void updateContentFacilities();
+
+    // ---- navigation history, recent entry ----
+    void getHistoryItems(std::vector<QString>& v) const;
+    void setHistoryItems(const std::vector<QString>& v);
+    bool goBackForward(int nStep);
+    int goBackForwardPos() const { return m_nGoBackForwardPos; }
+    const std::vector<QString>& goBackForwardList() const { return m_vGoBackForward; }
+    void addToMruList() const;
+
+    QDbOutlineView* outlineView() const { return m_pOutlineView; }
+    QPlainTextEditEx* plainEdit() const { return m_pPlainEdit; }
+    QPanelFindReplace* textFindPanel() const { return m_pTextFindPanel; }
+    QPanelFindReplace* navFindPanel() const { return m_pNavFindPanel; }
+    QTabWidgetEx* navTabs() const { return m_pNavTabs; }
+    QWidget* navArea() const { return m_pNavArea; }
+    QWidget* tagResArea() const { return m_pTagResArea; }
+    QWidget* relationPane() const { return m_pRelationPane; }
+    QSplitter* contentSplitter() const;
+
+    // The one-shot request of the next open (consumed by openInfoItemSmart).
+    QString m_sFileToOpen;
+    QString m_sAnchorToJump;
+
+signals:
+    void reminderDetected(std::vector<_CAlarmEntry> vAlarmEntries);
+    void statusMsgChanged(QString sMsg);
+    void docOpenedInplace(bool bDone);
+    void contentEditorChanged();
+    void linkHover(QUrl xUrl);
+    void linkLeave();
+    void editSelectionChanged();
+
+protected:
+    bool eventFilter(QObject* pObj, QEvent* pEvent) override;
+    void dragEnterEvent(QDragEnterEvent* pEvent) override;
+
+protected slots:
+    void onOpenInfoItem(const QString& sCurrentPath, const QString& sPreviousPath);
+    void onEditModeChanged();
+    void onEditorSelectionChanged();
+    void onEditorContentsChanged();
+    void onLinkHover(const QUrl& xUrl) { emit linkHover(xUrl); }
+    void onLinkLeave() { emit linkLeave(); }
+    void onEditorFocusIn();
+    void onEditorFocusOut();
+    void onSwitchNavTabs(int nTab);
+    void onSwitchQueryTabs(int);
+    void onSwitchRelaTabs(int) {}
+    void onGoHistoryItem();
+    void onGoBackForward();
+    void onStatusMsgChanged(const QString& sMsg) { emit statusMsgChanged(sMsg); }
+    void onReminder();
+    void onSplitterMoved(int nPos, int nIndex);
+
+public:
+    // For the History, Go Back and Go Forward menus; the number of item entries added.
+    int prepareMenuGoBack(QMenu* pMenu);
+    int prepareMenuGoForward(QMenu* pMenu);
+    int prepareMenuHistory(QMenu* pMenu);
+
+private:
+    void setNavToolBar(int nTab, QToolBar* pBar);
+    QWidget* paneOfTab(int nTab) const;
+    // Runs fn after nMs on the event loop, bound to pContext, only while the main window
+    // still has this database open.
+    void afterDelayIfOpen(QObject* pContext, int nMs, std::function<void()> fn) const;
+    _CEditInterface* editorOf(int nKind) const;
+    void clearAllEditors();
+    void setAllEditorsClean();
+    void recordOpening(const QString& sCurrentPath, const QString& sPreviousPath);
+    bool isMainText(const QString& sFolder, const QString& sName) const;
+    void refreshThreadsAfterSave(const QString& sFolder, const QString& sPlainText);
+    // Writes the bytes as the new version of sDocFile (see saveCurrentChanges).
+    bool storeNewVersion(const QString& sDocFile, const QByteArray& xBytes);
+    int prepareMenuGoBackForward(QMenu* pMenu, bool bForward);
+    // The recent-database record this view would write, from xPrev (the one kept so far).
+    void fillMruEntry(_CMruDbEntry& xEntry) const;
+
+    _CDbItem* m_pDb;
+    int m_nCurEditor = -1;
+    QHtmlEditQwk* m_pHtmlEdit = nullptr;
+    QRichTextEditEx* m_pRichEdit = nullptr;
+    QPlainTextEditEx* m_pPlainEdit = nullptr;
+    QPanelFindReplace* m_pTextFindPanel = nullptr;
+    QPanelFindReplace* m_pNavFindPanel = nullptr;
+    QTabWidgetEx* m_pNavTabs = nullptr;
+    QDbOutlineView* m_pOutlineView = nullptr;
+    QDbLabelView* m_pLabelView = nullptr;
+    QDbThreadsView* m_pThreadsView = nullptr;
+    QDbCalendarView* m_pCalendarView = nullptr;
+    QDbSavedSearchesList* m_pSavedSearchesList = nullptr;
+    QDbOverviewList* m_pOverviewList = nullptr;
+    QWidget* m_pRelationPane = nullptr;
+    QDbRelationList* m_pRelationList = nullptr;
+    QDbTagResList* m_pTagResList = nullptr;
+    QWidget* m_pNavArea = nullptr;
+    QWidget* m_pTagResArea = nullptr;
+    QWidget* m_pEditorArea = nullptr;
+    QMap<int, QToolBar*> m_mNavToolBars;
+    QToolBar* m_pRelationToolBar = nullptr;
+    bool m_bRecordGoBackForward = true;
+    _CNavHistoryEntries m_xHistory;
+    bool m_bFollowSymLinks = true;
+    int m_nGoBackForwardPos = -1;
+    std::vector<QString> m_vGoBackForward;
+    int m_nPrevNavTab = 0;
+    QList<int> m_vSizesOneList;
+    QList<int> m_vSizesTwoLists;
+    QList<int> m_vMovedSizesOneList;
+    QList<int> m_vMovedSizesTwoLists;
+    bool m_bLockedReadonly = false;
+    std::vector<_CScrollPos> m_vScrollPositions;
+    QStringList m_vPendingExternChanges;
+    QString m_sDbFile; // taken at construction, for the deferred actions
+};

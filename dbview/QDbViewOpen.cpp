@@ -1,0 +1,443 @@
+// The road from an item to its document on screen: which document of the item is shown,
+// which editor shows it, the loaders, the default note and new documents.
+//
+// Every road saves the current document first and stops, changing nothing, when that
+// save fails.
+#include "dbview/QDbView.h"
+
+#include "core/LocalFile.h"
+#include "core/NamedVar.h"
+#include "core/TextFile.h"
+#include "editors/EditInterface.h"
+#include "editors/QPlainTextEditEx.h"
+#include "model/DbItem.h"
+#include "model/DbLayout.h"
+#include "model/DbTableOps.h"
+#include "panes/QDbOutlineView.h"
+#include "settings/AppSettings.h"
+#include "widgets/QMainWndBase.h"
+#include "widgets/QTabWidgetEx.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QDir>
+#include <QJSEngine>
+#include <QJSValue>
+#include <QScopeGuard>
+
+namespace
+{
+bool isDefNoteName(const QString& sLeaf)
+{
+    return isDefNoteFn(sLeaf, true);
+}
+
+bool in(const QStringList& v, const QString& sExt)
+{
+    return v.contains(sExt);
+}
+
+// Shows the wait cursor for the life of the guard.
+class _CWaitCursor
+{
+public:
+    _CWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~_CWaitCursor() { QApplication::restoreOverrideCursor(); }
+    _CWaitCursor(const _CWaitCursor&) = delete;
+    _CWaitCursor& operator=(const _CWaitCursor&) = delete;
+};
+} // namespace
+
+// ---- opening an item ----
+
+void QDbView::onOpenInfoItem(const QString& sCurrentPath, const QString& sPreviousPath)
+{
+    if (sCurrentPath.isEmpty()) {
+        (void)saveCurrentChanges();
+        clearAllEditors();
+        showContentEditorStatsMsg();
+        return;
+    }
+    if (m_pDb)
+        qDebug() << "openInfoItem:"
+                 << QStringLiteral("<%1>").arg(_CDbTableOps::getDisplayTitle(
+                        *m_pDb, sCurrentPath, int(g_xOpt.m_uNavOutlineCalDatePosition)))
+                 << _CNamedVar<QString>("sQsfPath", sCurrentPath) << _CNamedVar<QString>("sPrevPath", sPreviousPath);
+    const bool bOutlineFocus = outlinePaneHasFocus();
+    const QString sPath = (m_bFollowSymLinks && m_pDb) ? m_pDb->seekDstPath(sCurrentPath, true) : sCurrentPath;
+    if (sPath == sCurrentPath || !g_xOpt.m_bNavOutlineJumpToRealItem)
+        (void)openInfoItemSmart(sPath);
+    // Jumping from a symbolic link to its target comes with the symbolic-link commands.
+    recordOpening(sCurrentPath, sPreviousPath);
+    if (bOutlineFocus && m_pOutlineView) {
+        m_pOutlineView->setFocus(Qt::OtherFocusReason);
+        QDbOutlineView* pOutline = m_pOutlineView;
+        afterDelayIfOpen(pOutline, 1500, [pOutline] { pOutline->updateStatusMsg(); });
+    }
+}
+
+bool QDbView::openInfoItemSmart(const QString& sQsfPath)
+{
+    if (!saveCurrentChanges())
+        return false;
+    clearAllEditors();
+    refreshRelationPane(sQsfPath);
+    const QString sFile = m_sFileToOpen;
+    const QString sAnchor = m_sAnchorToJump;
+    m_sFileToOpen.clear();
+    m_sAnchorToJump.clear();
+
+    QString sName = sFile;
+    bool bShown = false;
+    if (sName.isEmpty() && m_pDb) {
+        sName = m_pDb->getDefNoteFn(sQsfPath, g_xOpt.m_bAppTweakLegacyRtfNotes);
+        // The image gallery of an item that holds only images joins with the HTML editor.
+        if (sName.isEmpty())
+            sName = _CDbTableOps::detectPreferredFile(*m_pDb, sQsfPath, g_xOpt.m_sFileTypesContentAutoLoad);
+    }
+    if (!sName.isEmpty()) {
+        bShown = openQsfFileInplace(_CLocalFile::concatenate(sQsfPath, sName), 0, sAnchor);
+        if (!bShown && !isDefNoteName(sName))
+            m_pRelationPane->show(); // the relation list highlights the file once it is built
+    }
+    if (!bShown)
+        bShown = openDefNote(sQsfPath);
+    setAllEditorsClean();
+    return bShown;
+}
+
+bool QDbView::setCurInfoItem(const QString& sQsfPath, const QString& sQsfFn, bool bShowOutline)
+{
+    if (bShowOutline && m_pNavTabs) {
+        if (m_pNavTabs->currentIndex() != 0) {
+            m_pNavTabs->setCurrentIndex(0);
+            if (m_pOutlineView)
+                m_pOutlineView->setFocus(Qt::OtherFocusReason);
+        }
+        m_pNavArea->show();
+    }
+    if (sQsfPath.isEmpty() || !m_pOutlineView || !m_pDb)
+        return false;
+    bool bOk = false;
+    if (_CLocalFile::isEquivalent(sQsfPath, m_pOutlineView->curPath())) {
+        const QString sName = sQsfFn.isEmpty() ? m_pDb->getDefNoteFn(sQsfPath, true) : sQsfFn;
+        const QString sFull = sName.isEmpty() ? QString() : _CLocalFile::concatenate(sQsfPath, sName);
+        _CEditInterface* p = curContentEditor();
+        if (p && _CLocalFile::isEquivalent(sFull, p->docFile()))
+            return true;
+        m_sFileToOpen = sQsfFn;
+        return openInfoItemSmart(sQsfPath);
+    }
+    m_sFileToOpen = sQsfFn;
+    QTreeWidgetItem* pItem = m_pOutlineView->itemOf(sQsfPath, true);
+    if (!pItem)
+        return false; // an item that is gone: nothing becomes current
+    bOk = m_pOutlineView->setCurItem(pItem, true);
+    if (bOk)
+        m_pOutlineView->centerInfoItem(sQsfPath);
+    return bOk;
+}
+
+void QDbView::selectItemInitially(const QString& sQsfPath)
+{
+    if (!m_pOutlineView)
+        return;
+    m_pOutlineView->selectInitially(m_pOutlineView->itemOf(sQsfPath, true));
+    // The label pane loses its current row and the calendar its day once they are built.
+}
+
+void QDbView::refreshDocView(const QString& sQsfPath)
+{
+    if (!m_pDb)
+        return;
+    QString sFolder, sName;
+    if (!sQsfPath.isEmpty()) {
+        if (m_pDb->isFile(sQsfPath)) {
+            sFolder = _CLocalFile::dirOf(sQsfPath);
+            sName = _CLocalFile::leafOf(sQsfPath);
+        } else if (m_pDb->isFolder(sQsfPath)) {
+            sFolder = sQsfPath;
+        }
+    } else {
+        sFolder = curDocPath();
+        if (sFolder.isEmpty())
+            sFolder = curInfoItem();
+        sName = curDocName();
+    }
+    if (sFolder.isEmpty())
+        return;
+    m_sFileToOpen = sName;
+    m_sAnchorToJump.clear();
+    (void)openInfoItemSmart(sFolder);
+}
+
+QString QDbView::curInfoItem() const
+{
+    return m_pOutlineView ? m_pOutlineView->curPath() : QString();
+}
+
+QString QDbView::curDocPath() const
+{
+    _CEditInterface* p = curContentEditor();
+    return p ? p->m_sCurDocPath : QString();
+}
+
+QString QDbView::curDocName() const
+{
+    _CEditInterface* p = curContentEditor();
+    return p ? p->m_sCurDocName : QString();
+}
+
+void QDbView::refreshRelationPane(const QString& sQsfPath)
+{
+    QString sItem = sQsfPath;
+    if (sItem.isEmpty())
+        sItem = curDocPath();
+    if (sItem.isEmpty())
+        sItem = curInfoItem();
+    if (sItem.isEmpty())
+        return;
+    // The relation list reloads its groups for sItem here once it is part of the view.
+    switch (g_xOpt.m_nViewRelationPaneDisplayMode) {
+    case 0:
+        m_pRelationPane->hide();
+        break;
+    case 1:
+        m_pRelationPane->show();
+        break;
+    case 2:
+        m_pRelationPane->setVisible(!isRelationPaneEmpty());
+        break;
+    default:
+        break;
+    }
+}
+
+bool QDbView::isRelationPaneEmpty() const
+{
+    return true; // no relation list yet, so no rows
+}
+
+// ---- loading ----
+
+int QDbView::editorKindOf(const QString& sQsfFn) const
+{
+    const QString sLeaf = _CLocalFile::leafOf(sQsfFn);
+    const QString sExt = _CLocalFile::extOf(sQsfFn).toLower();
+    const int nMarkdown = (g_xOpt.m_bContentOpenInEditModeMarkdownDocs && !isReadonly())
+                              ? 3
+                              : g_xOpt.m_nContentDefViewerForMarkdown;
+    if (isDefNoteName(sLeaf)) {
+        if (sExt == QLatin1String("html") || sExt == QLatin1String("rtf"))
+            return g_xOpt.m_nContentDefViewerForHtml;
+        if (sExt == QLatin1String("qrich"))
+            return 2;
+        if (sExt == QLatin1String("md"))
+            return nMarkdown;
+        return 3;
+    }
+    if (in(g_xOpt.m_vExtsImages, sExt))
+        return 1;
+    if (sExt == QLatin1String("qrich"))
+        return 2;
+    if (sExt == QLatin1String("md"))
+        return nMarkdown;
+    if (in(g_xOpt.m_vExtsHtmlEditable, sExt) || sExt == QLatin1String("rtf"))
+        return g_xOpt.m_nContentDefViewerForHtml;
+    if (in(g_xOpt.m_vExtsSourceCode, sExt))
+        return g_xOpt.m_nContentDefViewerForSourceCode;
+    if (in(g_xOpt.m_vExtsTextDocs, sExt))
+        return 3;
+    return 0;
+}
+
+bool QDbView::openQsfFileInplace(const QString& sQsfFn, int nKind, const QString& sAnchor)
+{
+    if (nKind == 0) {
+        nKind = editorKindOf(sQsfFn);
+        if (!saveCurrentChanges())
+            return false;
+        clearAllEditors();
+    }
+    switch (nKind) {
+    case 3:
+        return openQsfFileWithPlainEditor(sQsfFn, sAnchor);
+    default:
+        // The HTML (1) and rich-text (2) loaders join here with their editors.
+        return false;
+    }
+}
+
+bool QDbView::openQsfFileWithPlainEditor(const QString& sQsfFn, const QString& sAnchor)
+{
+    bool bOk = false;
+    auto xEmit = qScopeGuard([&] { emit docOpenedInplace(bOk); });
+    if (!m_pPlainEdit || !m_pDb || !saveCurrentChanges())
+        return false;
+    _CDbItem::_CShortcutInfo xInfo;
+    (void)m_pDb->retrieveShortcutInfo(sQsfFn, xInfo);
+    if (xInfo.m_bShortcut && xInfo.m_bUrl)
+        return false;
+    const QUrl xUrl = m_pDb->makeUrlForQsfFileToOpenInplace(sQsfFn);
+    if (xUrl.isEmpty())
+        return false;
+    _CWaitCursor xWait;
+    if (!sAnchor.isEmpty())
+        m_pPlainEdit->m_sAnchorToScroll = sAnchor;
+    else
+        m_pPlainEdit->m_xPosToScroll = scrollBarValueOf(sQsfFn, 3);
+    QString sText;
+    if (xInfo.m_bShortcut) {
+        if (QFileInfo::exists(xInfo.m_sEvalPath))
+            sText = _CTextFile::load(xInfo.m_sEvalPath, QStringLiteral("auto"));
+        else
+            qWarning() << "File not found:" << xInfo.m_sEvalPath;
+    } else {
+        sText = m_pDb->loadText(sQsfFn, QStringLiteral("auto"));
+    }
+    m_pPlainEdit->setPlainText(sText, xUrl);
+    const QString sExt = xInfo.m_sExt.toLower();
+    bool bReadonly = isReadonly() || !in(g_xOpt.m_vExtsPlainEditable, sExt);
+    if (!bReadonly)
+        bReadonly = isDefNoteName(_CLocalFile::leafOf(sQsfFn)) ? !g_xOpt.m_bContentOpenInEditModeDefContents
+                                                               : !g_xOpt.m_bContentOpenInEditModeAttachments;
+    m_pPlainEdit->setReadonly(bReadonly);
+    m_pPlainEdit->setCurDocFile(sQsfFn);
+    m_pPlainEdit->setDirty(false);
+    selectContentEditor(3);
+    updateContentFacilities();
+    bOk = true;
+    return true;
+}
+
+bool QDbView::openQsfFileAuto(const QString& sQsfFn, const QString& sAnchor)
+{
+    if (!m_pDb)
+        return false;
+    _CDbItem::_CShortcutInfo xInfo;
+    (void)m_pDb->retrieveShortcutInfo(sQsfFn, xInfo);
+    if (xInfo.m_bShortcut && xInfo.m_bUrl)
+        return false; // web shortcuts open in the HTML editor, which joins the view later
+    const QString sExt = xInfo.m_sExt.toLower();
+    if (in(g_xOpt.m_vExtsHtmlViewable, sExt) || in(g_xOpt.m_vExtsRichViewable, sExt)
+        || in(g_xOpt.m_vExtsTextDocs, sExt))
+        return openQsfFileInplace(sQsfFn, 0, sAnchor);
+    return openQsfFileExternally(sQsfFn);
+}
+
+bool QDbView::selectContentEditor(int nKind)
+{
+    _CEditInterface* pPrev = curContentEditor();
+    const int nPrev = pPrev ? pPrev->m_nEditorType : -1;
+    const QString sPhrase = pPrev ? pPrev->m_sMatchPhrase : QString();
+    const _CFindOptions xOpts = pPrev ? pPrev->m_xMatchOptions : _CFindOptions();
+    if (nKind == nPrev)
+        return false;
+    // A document that cannot be saved keeps its editor.
+    if (!saveCurrentChanges())
+        return false;
+    bool bOk = false;
+    if (nKind >= 1 && nKind <= 3) {
+        for (int n = 1; n <= 3; ++n) {
+            if (_CEditInterface* p = editorOf(n))
+                p->editorWidget()->setVisible(n == nKind);
+        }
+        m_nCurEditor = nKind;
+        bOk = true;
+        if (_CEditInterface* p = editorOf(nKind)) {
+            const QString sDoc = p->docFile();
+            if (!sDoc.isEmpty() && !p->isSynced())
+                (void)openQsfFileInplace(sDoc, nKind, QString());
+            if (!sPhrase.isEmpty())
+                highlightMatchOccurrences(sPhrase, xOpts, false);
+            else if (!p->isEmpty())
+                p->clearMatchOccurrences();
+        }
+    }
+    updateContentFacilities();
+    showContentEditorStatsMsg();
+    return bOk;
+}
+
+QString QDbView::curContentTitle() const
+{
+    _CEditInterface* p = curContentEditor();
+    if (!p || !m_pDb)
+        return QString();
+    QString sFolder = p->m_sCurDocPath;
+    QString sName = p->m_sCurDocName;
+    if (sFolder.isEmpty()) {
+        sFolder = curInfoItem();
+        sName.clear();
+    }
+    if (sFolder.isEmpty())
+        return QString();
+    const QString sSep = QStringLiteral(" %1 ").arg(QChar(0x00BB));
+    const bool bFull = g_xOpt.m_bAppTweakShowFullLocationInTitleBar;
+    if (!sName.isEmpty() && !isDefNoteName(sName))
+        return bFull ? m_pDb->getLocationText(sFolder, sSep) + sSep + sName : sName;
+    return bFull ? m_pDb->getLocationText(sFolder, sSep)
+                 : m_pDb->getHint(sFolder, g_xOpt.msgOf(QStringLiteral("Info.Misc.Untitled"), QStringLiteral("Untitled")));
+}
+
+// ---- default note and new content ----
+
+bool QDbView::openDefNote(const QString& sQsfPath)
+{
+    const QString sItem = sQsfPath.isEmpty() ? curInfoItem() : sQsfPath;
+    if (sItem.isEmpty() || !m_pDb)
+        return false;
+    const QString sName = _CDbTableOps::detectPreferredFile(*m_pDb, sItem, g_xOpt.m_sFileTypesContentAutoLoad);
+    const QString sPath = _CLocalFile::concatenate(sItem, sName);
+    if (isDefNoteName(sName) && m_pDb->exists(sPath) && openQsfFileInplace(sPath, 0, QString()))
+        return true;
+    (void)prepareForNewItemContent(sItem, QString());
+    return true;
+}
+
+bool QDbView::prepareForNewItemContent(const QString& sQsfPath, const QString& sFormat)
+{
+    if (sQsfPath.isEmpty() || !m_pDb)
+        return false; // no item to bind the new document to
+    const QString sFmt = sFormat.isEmpty() ? g_xOpt.m_sContentDefContentType : sFormat;
+    bool bReadonly = isReadonly();
+    const QString sName = g_xOpt.getDefNoteFn(sFmt);
+    QString sDoc = sName.isEmpty() ? QString() : _CLocalFile::concatenate(sQsfPath, sName);
+    const QUrl xUrl = m_pDb->makeUrlForQsfFileToOpenInplace(sDoc);
+    const QString sTemplates = g_xOpt.getPathToNewFiles();
+    int nKind = 1;
+    if (sFmt == QLatin1String("txt") || sFmt == QLatin1String("md")) {
+        const QString sText = _CTextFile::load(QDir(sTemplates).filePath(QStringLiteral("new-infoitem.") + sFmt),
+                                               QStringLiteral("auto"));
+        if (m_pPlainEdit)
+            m_pPlainEdit->setPlainText(sText, xUrl);
+        nKind = 3;
+    } else {
+        // "html" and "qrich" are prepared in their editors, and any other format shows
+        // the document-format picker in the HTML editor, once those editors are built.
+        sDoc.clear();
+        bReadonly = true;
+    }
+    selectContentEditor(nKind);
+    if (_CEditInterface* p = curContentEditor()) {
+        p->setReadonly(bReadonly);
+        p->setCurDocFile(sDoc);
+        p->setDirty(false);
+    }
+    updateContentFacilities();
+    showContentEditorStatsMsg();
+    return true;
+}
+
+bool QDbView::openQsfFileExternally(const QString& sQsfFn)
+{
+    bool bOk = false;
+    if (QMainWndBase::s_pMainWnd) {
+        QJSEngine xEngine;
+        QJSValue xArg = xEngine.newObject();
+        xArg.setProperty(QStringLiteral("sQsfFn"), sQsfFn);
+        bOk = QMainWndBase::s_pMainWnd->runPluginScriptByID(xEngine, QStringLiteral("p.OpenExternally"), xArg, false);
+    }
+    emit statusMsgChanged(QString());
+    return bOk;
+}

@@ -1,0 +1,263 @@
+// Writing the current document back into the database, and committing the database.
+//
+// A save stores the new bytes under a free name in the item folder first, then trashes
+// the old version and renames the new one into place, so that a failure at any step
+// leaves the old file as it was. A read-only view never writes.
+#include "dbview/QDbView.h"
+
+#include "core/Html2Text.h"
+#include "core/HtmlUtils.h"
+#include "core/LocalFile.h"
+#include "core/TextFile.h"
+#include "dbview/DbViewQsf_p.h"
+#include "editors/EditInterface.h"
+#include "model/DbItem.h"
+#include "model/DbLayout.h"
+#include "model/DbTableOps.h"
+#include "panes/QDbOutlineView.h"
+#include "settings/AppSettings.h"
+#include "settings/EditorCss.h"
+#include "widgets/QMsgBox.h"
+
+#include <QDebug>
+
+#include <exception>
+
+namespace
+{
+bool isHtmlBodied(const QString& sExt)
+{
+    return sExt == QLatin1String("html") || sExt == QLatin1String("htm") || sExt == QLatin1String("qrich");
+}
+
+void criticalBox(const QString& sMsg, const QStringList& vLines)
+{
+    QMsgBox xBox(sMsg);
+    for (const QString& s : vLines)
+        xBox.m_vMsgLines << s;
+    xBox.critical();
+}
+
+void failedSaveBox(const QString& sDocFile)
+{
+    criticalBox(g_xOpt.msgOf(QStringLiteral("Prompt.Failure.SaveChanges"),
+                             QStringLiteral("Failed to save changes to the document.")),
+                {sDocFile});
+}
+} // namespace
+
+bool QDbView::storeNewVersion(const QString& sDocFile, const QByteArray& xBytes)
+{
+    const QString sFolder = _CLocalFile::dirOf(sDocFile);
+    const QString sName = _CLocalFile::leafOf(sDocFile);
+    const bool bHadOld = m_pDb->isFile(sDocFile);
+    const QString sTemp = _CLocalFile::concatenate(sFolder, m_pDb->getUniqueQsfFileName(sFolder, sName));
+    if (sTemp == sFolder + QLatin1Char('/') || (bHadOld && sTemp == sDocFile))
+        return false;
+    const QString sHint = bHadOld ? m_pDb->getHint(sDocFile) : QString();
+    if (m_pDb->importFileFromMem(sTemp, xBytes.constData(), xBytes.size(), false) < 0) {
+        if (m_pDb->isFile(sTemp))
+            (void)m_pDb->removeFile(sTemp, false);
+        return false;
+    }
+    if (!bHadOld)
+        return true;
+    // The name the old version gets in the recycle bin (as the trash step picks it).
+    QString sTrashed;
+    for (qint64 n = 1;; ++n) {
+        sTrashed = _CLocalFile::concatenate(sFolder, sName + QStringLiteral(".~.") + QString::number(n));
+        if (!m_pDb->exists(sTrashed))
+            break;
+    }
+    if (!m_pDb->trashFile(sDocFile, false)) {
+        (void)m_pDb->removeFile(sTemp, false);
+        return false;
+    }
+    int nErr = 0;
+    if (!m_pDb->setName(sTemp, sName, nErr)) {
+        (void)m_pDb->undeleteEntry(sTrashed);
+        (void)m_pDb->removeFile(sTemp, false);
+        qCritical() << "saveDocument: cannot rename" << sTemp << "to" << sName << nErr;
+        return false;
+    }
+    if (!sHint.isEmpty())
+        (void)m_pDb->setHint(sDocFile, sHint);
+    m_pDb->pushToAutoIndex(sDocFile);
+    return true;
+}
+
+void QDbView::refreshThreadsAfterSave(const QString& sFolder, const QString& sPlainText)
+{
+    const int n = _CDbTableOps::updateThreadListWith(*m_pDb, sFolder, sPlainText);
+    if (n > 0) {
+        qDebug() << "Threads updated:" << n;
+        refreshThreadView();
+    }
+    // The relation list shows the item's threads once it is part of the view.
+}
+
+bool QDbView::saveCurrentChanges()
+{
+    _CEditInterface* p = curContentEditor();
+    if (!p || !m_pDb)
+        return true;
+    const QString sDocFile = p->docFile();
+    if (sDocFile.isEmpty())
+        return true;
+    saveScrollBarValue();
+    if (!p->isDirty())
+        return true;
+    if (isReadonly()) {
+        failedSaveBox(sDocFile);
+        return false;
+    }
+
+    const QString sFolder = _CLocalFile::dirOf(sDocFile);
+    const QString sName = _CLocalFile::leafOf(sDocFile);
+    _CDbItem::_CShortcutInfo xInfo;
+    (void)m_pDb->retrieveShortcutInfo(sDocFile, xInfo);
+    const bool bExisted = m_pDb->exists(sDocFile);
+    const bool bMainText = isMainText(sFolder, sName);
+
+    bool bOk = true;
+    try {
+        if (p->isEmpty()) {
+            // The user emptied the document: only the old version goes to the recycle bin.
+            if (!xInfo.m_bShortcut && m_pDb->isFile(sDocFile) && !m_pDb->trashFile(sDocFile, false)) {
+                failedSaveBox(sDocFile);
+                bOk = false;
+            }
+        } else {
+            QString sContent, sPlain;
+            if ((p->isHtmlEdit() || p->isRichEdit()) && isHtmlBodied(xInfo.m_sExt.toLower())) {
+                sContent = p->toHtmlText(QString());
+                if (bMainText)
+                    sPlain = _CHtmlUtils::decode(QString::fromUtf8(html2Text(sContent.toUtf8(), HTML2TEXT_TEXT)));
+            } else {
+                sContent = p->toPlainText(QString());
+                sPlain = sContent;
+            }
+            if (sContent.isEmpty()) {
+                // A document with text that yields no content must not replace the stored one.
+                failedSaveBox(sDocFile);
+                bOk = false;
+            } else if (xInfo.m_bShortcut) {
+                const QString sTarget = xInfo.m_sEvalPath;
+                if (!sTarget.isEmpty()) {
+                    int nAnswer = QMsgBox::BtnYes;
+                    if (g_xOpt.m_bAppPromptOnSaveShortcut) {
+                        QMsgBox xBox(g_xOpt.msgOf(QStringLiteral("Prompt.Confirm.SaveForShortcut"),
+                                                  QStringLiteral("Saving changes to the original document referred "
+                                                                 "by the shortcut; Are you sure?")));
+                        xBox.m_vMsgLines << sTarget;
+                        xBox.defaultToYes();
+                        nAnswer = xBox.confirm();
+                    }
+                    if (QMsgBox::isCancel(nAnswer))
+                        return false; // the edits stay for another try
+                    if (QMsgBox::isYes(nAnswer) && _CTextFile::saveUtf8(sTarget, sContent, true) < 0) {
+                        criticalBox(g_xOpt.msgOf(QStringLiteral("Prompt.Failure.SaveChangesByShortcut"),
+                                                 QStringLiteral("Failed to save changes to the original file "
+                                                                "referred by the shortcut.")),
+                                    {sDocFile, QStringLiteral("-> "), sTarget});
+                        bOk = false;
+                    }
+                }
+            } else if (!m_pDb->isFolder(sFolder)) {
+                // The item was removed meanwhile; its folder is never made again by a save.
+                failedSaveBox(sDocFile);
+                bOk = false;
+            } else {
+                QByteArray xBytes("\xEF\xBB\xBF", 3);
+                xBytes += sContent.toUtf8();
+                if (!storeNewVersion(sDocFile, xBytes)) {
+                    failedSaveBox(sDocFile);
+                    bOk = false;
+                } else {
+                    if (!bExisted)
+                        _CEditorCss::countNewNotesByFormat(g_xOpt, _CLocalFile::extOf(sName).toLower());
+                    if (bMainText)
+                        refreshThreadsAfterSave(sFolder, sPlain);
+                }
+            }
+        }
+    } catch (const std::exception& e) {
+        criticalBox(QStringLiteral("Fatal error: ") + QString::fromUtf8(e.what()), {});
+        bOk = false;
+    } catch (...) {
+        criticalBox(QStringLiteral("Fatal error: unknown exception thrown!"), {});
+        bOk = false;
+    }
+
+    if (bOk) {
+        p->setDirty(false);
+        // The HTML editor also empties its undo stack here once it is part of the view.
+    }
+    if (m_pOutlineView) {
+        _CEditInterface* pCur = curContentEditor();
+        m_pOutlineView->refreshInfoItems({pCur ? _CLocalFile::eliminateTrailingSlashes(pCur->m_sCurDocPath)
+                                               : QString()});
+    }
+    return bOk;
+}
+
+bool QDbView::isDirty() const
+{
+    if (!m_pDb)
+        return false;
+    if (dbview_qsf::getDirty(m_pDb))
+        return true;
+    // Every table, the threads included: a thread-only change would be lost at close.
+    for (int n = 0; n < _CDbItem::TblCount; ++n) {
+        const _CLinkEntryTable* pTable = m_pDb->linkEntryTable(n);
+        if (pTable && pTable->isModified())
+            return true;
+    }
+    for (int nKind = 1; nKind <= 3; ++nKind) {
+        const _CEditInterface* p = editorOf(nKind);
+        if (p && p->isDirty())
+            return true;
+    }
+    return false;
+}
+
+bool QDbView::commitChanges()
+{
+    if (!m_pDb)
+        return false;
+    if (isReadonly()) {
+        if (!isDirty())
+            return true;
+        QMsgBox(g_xOpt.msgOf(QStringLiteral("Prompt.Warn.CommitOnLocked"),
+                             QStringLiteral("The database is locked as readonly; its changes cannot be saved.")))
+            .warning();
+        return false;
+    }
+    if (!isDirty())
+        return true;
+    const bool bSaved = saveCurrentChanges();
+    if (bSaved)
+        (void)m_pDb->saveExternalChanges();
+    const bool bIndex = g_xOpt.m_bIndexAutoExecOnSave;
+    if (bIndex)
+        m_pDb->prepareForAutoIndex();
+    int nErr = 0;
+    if (m_pDb->commitChanges(nErr)) {
+        if (bIndex)
+            m_pDb->updateIndexes();
+        // The overview pane reloads here once it is part of the view.
+        return bSaved;
+    }
+    QMsgBox(QStringLiteral("Failed to commit changes to the storage; Please double check if storage devices are "
+                           "surely ready; #ErrCode=%ErrCode%")
+                .replace(QStringLiteral("%ErrCode%"), QString::number(nErr)))
+        .critical();
+    return false;
+}
+
+bool QDbView::saveExternalChanges()
+{
+    if (m_pDb)
+        (void)m_pDb->saveExternalChanges();
+    return true;
+}

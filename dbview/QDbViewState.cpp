@@ -1,0 +1,278 @@
+// What the main window and the plug-in layer read off a database view: visible and
+// focused panes, current and selected items, and a few show, hide and reload requests.
+#include "dbview/QDbView.h"
+
+#include "editors/EditInterface.h"
+#include "editors/QPanelFindReplace.h"
+#include "editors/QPlainTextEditEx.h"
+#include "model/DbItem.h"
+#include "panes/QDbOutlineView.h"
+#include "settings/AppSettings.h"
+#include "widgets/QMainWndBase.h"
+#include "widgets/QTabWidgetEx.h"
+
+#include <QFileSystemWatcher>
+#include <QTabBar>
+#include <QToolBar>
+
+void QDbView::showNavigationPane(bool bShow)
+{
+    m_pNavArea->setVisible(bShow);
+}
+
+void QDbView::showNavigationPaneTabs(bool bShow)
+{
+    m_pNavTabs->tabBar()->setVisible(bShow);
+}
+
+void QDbView::showNavFindPanel(bool bShow)
+{
+    m_pNavFindPanel->setVisible(bShow);
+    if (bShow) {
+        m_pNavFindPanel->setFocusOnFindInput();
+        m_pNavFindPanel->selectAll();
+    }
+}
+
+void QDbView::showTextFindPanel(bool bShow)
+{
+    m_pTextFindPanel->setVisible(bShow);
+    if (bShow) {
+        m_pTextFindPanel->setFocusOnFindInput();
+        m_pTextFindPanel->selectAll();
+    }
+}
+
+void QDbView::showRelationPane(bool bShow)
+{
+    m_pRelationPane->setVisible(bShow);
+}
+
+void QDbView::showRelationPaneToolBar(bool bShow)
+{
+    if (m_pRelationToolBar)
+        m_pRelationToolBar->setVisible(bShow);
+}
+
+void QDbView::showTagResultsList(bool bShow)
+{
+    m_pTagResArea->setVisible(bShow);
+}
+
+bool QDbView::isNavigationPaneVisible() const
+{
+    return m_pNavArea->isVisible();
+}
+
+bool QDbView::isNavigationPaneTabsVisible() const
+{
+    return m_pNavTabs->tabBar()->isVisible();
+}
+
+bool QDbView::isNavigationPaneToolBarVisible() const
+{
+    QToolBar* pBar = m_mNavToolBars.value(curNavTab(), nullptr);
+    return pBar && pBar->isVisible();
+}
+
+bool QDbView::isRelationPaneVisible() const
+{
+    return m_pRelationPane->isVisible();
+}
+
+bool QDbView::isRelationPaneToolBarVisible() const
+{
+    return m_pRelationToolBar && m_pRelationToolBar->isVisible();
+}
+
+bool QDbView::isNavFindPanelVisible() const
+{
+    return m_pNavFindPanel->isVisible();
+}
+
+bool QDbView::isTextFindPanelVisible() const
+{
+    return m_pTextFindPanel->isVisible();
+}
+
+bool QDbView::isHtmlEditorVisible() const
+{
+    _CEditInterface* p = editorOf(1);
+    return p && p->editorWidget()->isVisible();
+}
+
+bool QDbView::isRichEditorVisible() const
+{
+    _CEditInterface* p = editorOf(2);
+    return p && p->editorWidget()->isVisible();
+}
+
+bool QDbView::isPlainEditorVisible() const
+{
+    return m_pPlainEdit && m_pPlainEdit->isVisible();
+}
+
+bool QDbView::isTagResListVisible() const
+{
+    return m_pTagResArea->isVisible();
+}
+
+int QDbView::curNavTab() const
+{
+    return m_pNavTabs ? m_pNavTabs->currentIndex() : -1;
+}
+
+bool QDbView::outlinePaneHasFocus() const
+{
+    return m_pOutlineView && m_pOutlineView->hasFocus();
+}
+
+bool QDbView::labelPaneHasFocus() const
+{
+    return false; // the label pane is not part of the view yet
+}
+
+bool QDbView::threadPaneHasFocus() const
+{
+    return false;
+}
+
+bool QDbView::calendarViewHasFocus() const
+{
+    return false;
+}
+
+bool QDbView::overviewListHasFocus() const
+{
+    return false;
+}
+
+bool QDbView::savedSearchesListHasFocus() const
+{
+    return false;
+}
+
+bool QDbView::tagResListHasFocus() const
+{
+    return false;
+}
+
+bool QDbView::relationPaneHasFocus() const
+{
+    return m_pRelationPane->hasFocus();
+}
+
+bool QDbView::htmlEditHasFocus() const
+{
+    _CEditInterface* p = editorOf(1);
+    return p && p->hasFocus();
+}
+
+bool QDbView::richEditHasFocus() const
+{
+    _CEditInterface* p = editorOf(2);
+    return p && p->hasFocus();
+}
+
+bool QDbView::plainEditHasFocus() const
+{
+    return m_pPlainEdit && m_pPlainEdit->hasFocus();
+}
+
+QString QDbView::getFocusPane() const
+{
+    if (QMainWndBase::s_pMainWnd && QMainWndBase::s_pMainWnd->searchResPaneHasFocus())
+        return QStringLiteral("SearchResults");
+    if (outlinePaneHasFocus())
+        return QStringLiteral("Outline");
+    if (labelPaneHasFocus())
+        return QStringLiteral("Labels");
+    if (calendarViewHasFocus())
+        return QStringLiteral("Calendar");
+    if (savedSearchesListHasFocus())
+        return QStringLiteral("SavedSearches");
+    if (overviewListHasFocus())
+        return QStringLiteral("Overview");
+    if (tagResListHasFocus())
+        return QStringLiteral("TagResults");
+    if (relationPaneHasFocus())
+        return QStringLiteral("Relation");
+    static const char* const s_vNames[][2] = {
+        {"HtmlView", "HtmlEdit"}, {"RichView", "RichEdit"}, {"PlainView", "PlainEdit"}};
+    for (int nKind = 1; nKind <= 3; ++nKind) {
+        _CEditInterface* p = editorOf(nKind);
+        if (p && p->hasFocus())
+            return QLatin1String(s_vNames[nKind - 1][p->isReadonly() ? 0 : 1]);
+    }
+    return QString();
+}
+
+int QDbView::countOfSelectedInfoItems() const
+{
+    return m_pOutlineView ? m_pOutlineView->selectedItems().size() : 0;
+}
+
+QString QDbView::curDocFile() const
+{
+    _CEditInterface* p = curContentEditor();
+    return p ? p->docFile() : QString();
+}
+
+int QDbView::getSelectedInfoItems(QStringList& vPaths) const
+{
+    return m_pOutlineView ? m_pOutlineView->selectedInfoItems(vPaths) : 0;
+}
+
+bool QDbView::hasCurInfoItem() const
+{
+    return m_pOutlineView && m_pOutlineView->currentItem();
+}
+
+bool QDbView::canGoBack() const
+{
+    return m_nGoBackForwardPos > 0 && m_nGoBackForwardPos <= int(m_vGoBackForward.size());
+}
+
+bool QDbView::canGoForward() const
+{
+    return m_nGoBackForwardPos >= 0 && m_nGoBackForwardPos + 1 < int(m_vGoBackForward.size());
+}
+
+int QDbView::getWatchListLength() const
+{
+    return m_pDb ? m_pDb->m_xExternOpens.watcher().files().size() : 0;
+}
+
+void QDbView::refreshInfoItems(const QStringList& vPaths)
+{
+    if (m_pOutlineView)
+        m_pOutlineView->refreshInfoItems(vPaths);
+}
+
+bool QDbView::reloadChildInfoItems(const QString& sPath)
+{
+    if (m_pOutlineView)
+        m_pOutlineView->ensureChildItems(sPath, true);
+    return true;
+}
+
+void QDbView::expandBranch(const QString& sPath, bool bExpand, bool bRecursive)
+{
+    if (m_pOutlineView)
+        m_pOutlineView->expandBranch(sPath, bExpand, bRecursive);
+}
+
+void QDbView::tabStopWidthChanged()
+{
+    if (m_pPlainEdit)
+        m_pPlainEdit->setTabWidth(g_xOpt.m_nPlainEditTabStopWidth);
+}
+
+void QDbView::onUI_DbView()
+{
+    const bool bEnable = hasCurInfoItem();
+    for (int nKind = 1; nKind <= 3; ++nKind) {
+        if (_CEditInterface* p = editorOf(nKind))
+            p->editorWidget()->setEnabled(bEnable);
+    }
+}

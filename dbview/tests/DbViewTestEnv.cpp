@@ -1,0 +1,91 @@
+// Shared helpers of the view tests.
+#include "dbview/tests/DbViewTestEnv.h"
+
+#include "core/QLibraryEx.h"
+
+#include <QJSValue>
+#include <QTest>
+#include <QVBoxLayout>
+
+namespace dbview_test
+{
+bool loadQsf5()
+{
+    const QString sPath = QStringLiteral(TARNEL_RUNTIME_DIR "/qsf5.so");
+    if (g_xQsfDll.isLoaded() && g_xQsfDll.path() == sPath)
+        return true;
+    return g_xQsfDll.setLibrary(sPath, true);
+}
+
+QString qs(const std::string& s)
+{
+    return QString::fromStdString(s);
+}
+
+bool TestMainWnd::runPluginScriptByID(QJSEngine&, const QString& sID, const QJSValue& vArg, bool)
+{
+    m_vPluginRuns << sID + QLatin1Char(' ') + vArg.property(QStringLiteral("sQsfFn")).toString();
+    return m_bPluginResult;
+}
+
+void ViewTest::SetUp()
+{
+    ASSERT_TRUE(loadQsf5());
+    _CDbItem::seedChildNameGenerator(7);
+    m_pDb = std::make_unique<_CDbItem>();
+    int nErr = 0;
+    ASSERT_TRUE(m_pDb->create(dbPath(), 0, QString(), true, nErr));
+    for (const char* psz : {"A", "B", "C"}) {
+        const QString sPath = root() + QLatin1String(psz) + QLatin1Char('/');
+        ASSERT_TRUE(m_pDb->getFolder(sPath, true));
+        ASSERT_TRUE(m_pDb->setHint(sPath, QLatin1String(psz)));
+    }
+    m_pWnd = std::make_unique<TestMainWnd>();
+    m_pWnd->m_vOpen << dbPath();
+    m_pWnd->resize(1200, 800);
+}
+
+void ViewTest::TearDown()
+{
+    delete m_pView;
+    m_pView = nullptr;
+    m_pWnd.reset();
+    m_pDb.reset();
+    (void)loadQsf5();
+}
+
+void ViewTest::makeView(int nNavTab, bool bShow)
+{
+    auto* pHost = new QWidget(m_pWnd.get());
+    pHost->resize(1200, 800);
+    m_pWnd->setCentralWidget(pHost);
+    m_pView = new QDbView(pHost, m_pDb.get(), nNavTab);
+    auto* pLayout = new QVBoxLayout(pHost);
+    pLayout->setContentsMargins(0, 0, 0, 0);
+    pLayout->addWidget(m_pView);
+    if (bShow) {
+        m_pWnd->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pWnd.get()));
+    }
+    m_pView->loadItemsInitially();
+}
+
+void ViewTest::reopen(bool bReadonly)
+{
+    delete m_pView;
+    m_pView = nullptr;
+    int nErr = 0;
+    if (!m_pDb->isReadonly()) {
+        ASSERT_TRUE(m_pDb->commitChanges(nErr));
+    }
+    m_pDb = std::make_unique<_CDbItem>();
+    ASSERT_TRUE(m_pDb->open(dbPath(), bReadonly, 0, QString(), nErr)) << nErr;
+    makeView();
+}
+
+void ViewTest::writeNote(const QString& sItem, const QString& sName, const QString& sText)
+{
+    const QByteArray x = QByteArray("\xEF\xBB\xBF", 3) + sText.toUtf8();
+    ASSERT_GE(m_pDb->importFileFromMem(sItem + QLatin1Char('/') + sName, x.constData(), x.size(), false), 0);
+}
+} // namespace dbview_test

@@ -1,0 +1,62 @@
+// Shared helpers of the view tests: a main window that lists the open databases and
+// records plug-in runs, a scratch database filled by code, and a view over it.
+#pragma once
+
+#include "dbview/QDbView.h"
+#include "model/DbItem.h"
+#include "testsupport/TempDir.h"
+#include "widgets/QMainWndBase.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace dbview_test
+{
+bool loadQsf5();
+QString qs(const std::string& s);
+inline QString root()
+{
+    return QStringLiteral("/Viduruvid/data/");
+}
+
+// The main window of the tests: posOfDb finds the files listed in m_vOpen, plug-in runs
+// are recorded (and answered with m_bPluginResult).
+class TestMainWnd : public QMainWndBase
+{
+public:
+    int posOfDb(const QString& sDbPath) const override { return m_vOpen.indexOf(sDbPath); }
+    bool runPluginScriptByID(QJSEngine& xEngine, const QString& sID, const QJSValue& vArg, bool bQuiet) override;
+    bool searchResPaneHasFocus() const override { return m_bSearchResFocus; }
+
+    QStringList m_vOpen;
+    QStringList m_vPluginRuns; // "id sQsfFn"
+    bool m_bPluginResult = true;
+    bool m_bSearchResFocus = false;
+};
+
+// A fresh database "t.kvx" with items A, B, C (titled so) at the top level, a main window
+// 1200 pixels wide that has it open, and a view in it.
+class ViewTest : public ::testing::Test
+{
+protected:
+    void SetUp() override;
+    void TearDown() override;
+    // Builds the view (after the database and the window exist).
+    void makeView(int nNavTab = 0, bool bShow = true);
+    // Commits, closes and opens the database again (read-only when asked), with a new view.
+    void reopen(bool bReadonly = false);
+    QString dbPath() const { return qs(m_xDir.file("t.kvx")); }
+    // The item folder path without its trailing "/".
+    QString item(const QString& sName) const { return root() + sName; }
+    void writeNote(const QString& sItem, const QString& sName, const QString& sText);
+
+    tarnel_test::TempDir m_xDir;
+    std::unique_ptr<TestMainWnd> m_pWnd;
+    std::unique_ptr<_CDbItem> m_pDb;
+    QDbView* m_pView = nullptr; // owned by the window's central widget
+};
+} // namespace dbview_test

@@ -1,0 +1,30 @@
+// Entry point of the view tests: one QApplication (Fusion style, a fixed font), every
+// setting at its default (extension lists included), the storage library of the run-time
+// folder.
+#include "core/KeyValEntries.h"
+#include "settings/AppSettings.h"
+
+#include "dbview/tests/DbViewTestEnv.h"
+
+#include <QApplication>
+#include <QFont>
+#include <QStyleFactory>
+
+#include <gtest/gtest.h>
+
+int main(int argc, char** argv)
+{
+    ::testing::InitGoogleTest(&argc, argv);
+    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
+    QApplication xApp(argc, argv);
+    QFont xFont(QStringLiteral("DejaVu Sans"));
+    xFont.setPixelSize(12);
+    QApplication::setFont(xFont);
+    _CKeyValEntries xNone;
+    g_xOpt._ddx_settings(xNone, true);
+    g_xOpt.m_sAppPathSpecs = QStringLiteral(TARNEL_RUNTIME_DIR "/specs");
+    g_xOpt._validate_settings();
+    if (!dbview_test::loadQsf5())
+        return 2;
+    return RUN_ALL_TESTS();
+}

@@ -1,0 +1,24 @@
+// script_runner against Python's own libraries (zlib, struct, hashlib, urllib.parse,
+// xml.etree) and xmllint: the checks are in script_runner_check.py, run here.
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+TEST(ScriptRunner, CrossChecksWithPython)
+{
+    QTemporaryDir xDir;
+    ASSERT_TRUE(xDir.isValid());
+    // The Debian interpreter when there is one.
+    const QString sPython = QFileInfo(QStringLiteral("/usr/bin/python3")).isExecutable() ? QStringLiteral("/usr/bin/python3")
+                                                                                          : QStringLiteral("python3");
+    QProcess x;
+    x.setProcessChannelMode(QProcess::MergedChannels);
+    x.start(sPython, {QStringLiteral(PLUGINS_TESTS_DIR "/script_runner_check.py"), QStringLiteral(PLUGINS_SCRIPT_RUNNER),
+                      xDir.path()});
+    ASSERT_TRUE(x.waitForFinished(600000));
+    const QString sOut = QString::fromUtf8(x.readAll());
+    EXPECT_EQ(x.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(x.exitCode(), 0) << sOut.toStdString();
+}
