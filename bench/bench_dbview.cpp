@@ -7,6 +7,7 @@
 #include "dbview/QDbView.h"
 #include "editors/QPlainTextEditEx.h"
 #include "model/DbItem.h"
+#include "model/IndexEngine.h"
 #include "settings/AppSettings.h"
 #include "widgets/QMainWndBase.h"
 
@@ -50,7 +51,12 @@ bool fill(_CDbItem& xDb, int n)
         }
     }
     int nErr = 0;
-    return xDb.commitChanges(nErr);
+    if (!xDb.commitChanges(nErr))
+        return false;
+    // The notes of the fill are indexed once, as the first commit in the program does, so
+    // that the measured commits index only what they changed.
+    xDb.updateIndexes();
+    return xDb.autoIndexQueue().isEmpty();
 }
 
 double median(std::vector<double> v)
@@ -61,7 +67,7 @@ double median(std::vector<double> v)
 
 struct Figures
 {
-    double dOpen = 0, dSave = 0;
+    double dOpen = 0, dSave = 0, dStorage = 0;
 };
 
 Figures measure(int n, const QString& sDir)
@@ -70,8 +76,10 @@ Figures measure(int n, const QString& sDir)
     const QString sPath = sDir + QStringLiteral("/b%1.kvx").arg(n);
     auto pDb = std::make_unique<_CDbItem>();
     int nErr = 0;
-    if (!pDb->create(sPath, 0, QString(), true, nErr) || !fill(*pDb, n))
+    if (!pDb->create(sPath, 0, QString(), true, nErr) || !fill(*pDb, n)) {
+        std::fprintf(stderr, "the database of %d items could not be made and indexed\n", n);
         return f;
+    }
     BenchWnd xWnd;
     xWnd.m_sDb = sPath;
     xWnd.resize(1200, 800);
@@ -94,8 +102,20 @@ Figures measure(int n, const QString& sDir)
         vSave.push_back(double(t.nsecsElapsed()) / 1e6);
     }
     delete pView;
+    // The same write and commit straight on the database, without the view: the share of
+    // the storage in the figure above.
+    std::vector<double> vStorage;
+    const QByteArray xEdit("\xEF\xBB\xBFSome text of a note, edited.\n");
+    for (int i = 0; i < 15; ++i) {
+        QElapsedTimer t;
+        t.start();
+        (void)pDb->importFileFromMem(sB + QStringLiteral("_~_~_notes.txt"), xEdit.constData(), xEdit.size(), true);
+        (void)pDb->commitChanges(nErr);
+        vStorage.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
     f.dOpen = median(vOpen);
     f.dSave = median(vSave);
+    f.dStorage = median(vStorage);
     return f;
 }
 } // namespace
@@ -107,12 +127,14 @@ int main(int argc, char** argv)
     _CKeyValEntries xNone;
     g_xOpt._ddx_settings(xNone, true);
     g_xOpt.m_sAppPathSpecs = QStringLiteral(TARNEL_RUNTIME_DIR "/specs");
+    g_xOpt.m_sAppPathDllIndexer = QStringLiteral(TARNEL_RUNTIME_DIR);
     g_xOpt._validate_settings();
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     if (!g_xQsfDll.setLibrary(QStringLiteral(TARNEL_RUNTIME_DIR "/qsf5.so"), true)) {
         std::fprintf(stderr, "qsf5.so not found\n");
         return 2;
     }
+    g_xIndexEngine.init();
     char aTemplate[] = "/tmp/bench_dbview.XXXXXX";
     const QString sDir = QString::fromLocal8Bit(mkdtemp(aTemplate));
     const Figures f1 = measure(1000, sDir);
@@ -122,5 +144,7 @@ int main(int argc, char** argv)
                 f1.dOpen > 0 ? f10.dOpen / f1.dOpen : 0.0);
     std::printf("save + commit one edit:  1,000: %.3f ms  10,000: %.3f ms  ratio %.2f\n", f1.dSave, f10.dSave,
                 f1.dSave > 0 ? f10.dSave / f1.dSave : 0.0);
+    std::printf("storage write + commit:  1,000: %.3f ms  10,000: %.3f ms  ratio %.2f\n", f1.dStorage,
+                f10.dStorage, f1.dStorage > 0 ? f10.dStorage / f1.dStorage : 0.0);
     return 0;
 }

@@ -7,7 +7,11 @@
 #include "editors/QPanelFindReplace.h"
 #include "editors/QPlainTextEditEx.h"
 #include "model/DbItem.h"
+#include "editors/QRichTextEditEx.h"
+#include "panes/QDbCalendarView.h"
+#include "panes/QDbLabelView.h"
 #include "panes/QDbOutlineView.h"
+#include "panes/QDbThreadsView.h"
 #include "settings/AppSettings.h"
 #include "settings/MruDbEntry.h"
 #include "widgets/QMainWndBase.h"
@@ -20,6 +24,8 @@
 #include <QToolBar>
 #include <QTimer>
 #include <QVBoxLayout>
+
+#include <type_traits>
 
 namespace
 {
@@ -96,6 +102,27 @@ QDbView::QDbView(QWidget* pParent, _CDbItem* pDb, int nNavTab)
     connect(m_pOutlineView, &QDbOutlineView::itemTrigger, this, &QDbView::onOpenInfoItem);
     connect(m_pOutlineView, &QDbOutlineView::statusMsgChanged, this, &QDbView::onStatusMsgChanged);
 
+    m_pLabelView = new QDbLabelView(this, m_pDb);
+    m_pLabelView->setObjectName(QStringLiteral("NavLabelTree"));
+    m_pLabelView->installEventFilter(this);
+    m_pLabelView->m_bEditable = !isReadonly();
+    m_pLabelView->setDragDropEnabled(true);
+    connect(m_pLabelView, &QDbLabelView::statusMsgChanged, this, &QDbView::onStatusMsgChanged);
+
+    m_pThreadsView = new QDbThreadsView(this, m_pDb);
+    m_pThreadsView->setObjectName(QStringLiteral("NavThreadTree"));
+    m_pThreadsView->installEventFilter(this);
+    m_pThreadsView->m_bEditable = false;
+    m_pThreadsView->setDragDropEnabled(true);
+    connect(m_pThreadsView, &QDbThreadsView::statusMsgChanged, this, &QDbView::onStatusMsgChanged);
+    connect(m_pThreadsView, &QDbThreadsView::itemContextMenuRequest, this,
+            [this](const QString&) { emit threadItemContextMenu(); });
+
+    m_pCalendarView = new QDbCalendarView(this, m_pDb);
+    m_pCalendarView->setObjectName(QStringLiteral("NavCalendar"));
+    m_pCalendarView->installEventFilter(this);
+    connect(m_pCalendarView, &QDbCalendarView::statusMsgChanged, this, &QDbView::onStatusMsgChanged);
+
     m_pNavTabs = new QTabWidgetEx(this);
     m_pNavTabs->_init(false, QStringLiteral("DbView"));
     m_pNavTabs->setTabPosition(QTabWidget::West);
@@ -127,26 +154,36 @@ QDbView::QDbView(QWidget* pParent, _CDbItem* pDb, int nNavTab)
     m_pTagResArea = makeArea(this, QStringLiteral("BlankArea"), {});
     m_pTagResArea->hide();
 
+    // The rich-text and plain-text editors: writable, no frame, the view's context menu,
+    // the same signals to the same slots.
+    const auto fnSetUpTextEditor = [this](auto* p, const QString& sName) {
+        using TEdit = std::remove_pointer_t<decltype(p)>;
+        p->setObjectName(sName);
+        p->setReadonly(false);
+        p->setFrameShape(QFrame::NoFrame);
+        p->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(p, &TEdit::focusIn, this, &QDbView::onEditorFocusIn);
+        connect(p, &TEdit::focusOut, this, &QDbView::onEditorFocusOut);
+        connect(p, &TEdit::selectionChanged, this, &QDbView::onEditorSelectionChanged);
+        connect(p, &TEdit::readOnlyChanged, this, &QDbView::onEditModeChanged);
+        connect(p, &TEdit::textChanged, this, &QDbView::onEditorContentsChanged);
+        connect(p, &TEdit::linkHover, this, &QDbView::onLinkHover);
+        connect(p, &TEdit::linkLeave, this, &QDbView::onLinkLeave);
+    };
+    // The HTML editor (kind 1) takes the first place in the editor area once it is built.
+    m_pRichEdit = new QRichTextEditEx(this, m_pDb, 2);
+    fnSetUpTextEditor(m_pRichEdit, QStringLiteral("RichEdit"));
+    m_pRichEdit->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     m_pPlainEdit = new QPlainTextEditEx(this, m_pDb, 3);
-    m_pPlainEdit->setObjectName(QStringLiteral("PlainEdit"));
-    m_pPlainEdit->setReadonly(false);
-    m_pPlainEdit->setFrameShape(QFrame::NoFrame);
-    m_pPlainEdit->setContextMenuPolicy(Qt::CustomContextMenu);
+    fnSetUpTextEditor(m_pPlainEdit, QStringLiteral("PlainEdit"));
     m_pPlainEdit->setLineWrapMode(QPlainTextEdit::NoWrap);
-    connect(m_pPlainEdit, &QPlainTextEditEx::focusIn, this, &QDbView::onEditorFocusIn);
-    connect(m_pPlainEdit, &QPlainTextEditEx::focusOut, this, &QDbView::onEditorFocusOut);
-    connect(m_pPlainEdit, &QPlainTextEdit::selectionChanged, this, &QDbView::onEditorSelectionChanged);
-    connect(m_pPlainEdit, &QPlainTextEditEx::readOnlyChanged, this, &QDbView::onEditModeChanged);
-    connect(m_pPlainEdit, &QPlainTextEdit::textChanged, this, &QDbView::onEditorContentsChanged);
-    connect(m_pPlainEdit, &QPlainTextEditEx::linkHover, this, &QDbView::onLinkHover);
-    connect(m_pPlainEdit, &QPlainTextEditEx::linkLeave, this, &QDbView::onLinkLeave);
 
     m_pTextFindPanel = new QPanelFindReplace(this);
     m_pTextFindPanel->setObjectName(QStringLiteral("PanelTextFindReplace"));
     m_pTextFindPanel->showOptions(true);
     m_pTextFindPanel->enableReplace(true);
     m_pTextFindPanel->hide();
-    m_pEditorArea = makeArea(this, QStringLiteral("BlankArea"), {m_pPlainEdit, m_pTextFindPanel});
+    m_pEditorArea = makeArea(this, QStringLiteral("BlankArea"), {m_pRichEdit, m_pPlainEdit, m_pTextFindPanel});
 
     m_pRelationPane = makeArea(this, QStringLiteral("RelationPane"), {});
 
@@ -201,7 +238,9 @@ QDbView::~QDbView()
 {
     cleanUpExternalOpens();
     // The children go after this body; their last signals must not reach the view.
-    for (QObject* p : {static_cast<QObject*>(m_pPlainEdit), static_cast<QObject*>(m_pOutlineView)})
+    const QList<QObject*> vChildren{m_pRichEdit, m_pPlainEdit, m_pOutlineView, m_pLabelView, m_pThreadsView,
+                                    m_pCalendarView};
+    for (QObject* p : vChildren)
         if (p)
             p->disconnect(this);
     m_nCurEditor = -1;
@@ -213,9 +252,14 @@ QWidget* QDbView::paneOfTab(int nTab) const
     switch (nTab) {
     case 0:
         return m_pOutlineView;
+    case 1:
+        return m_pLabelView;
+    case 2:
+        return m_pThreadsView;
+    case 3:
+        return m_pCalendarView;
     default:
-        // The label, thread, calendar, saved-search and overview panes join here as they
-        // are built.
+        // The saved-search and overview panes join here as they are built.
         return nullptr;
     }
 }
@@ -248,6 +292,13 @@ void QDbView::loadItemsInitially()
 {
     if (m_pOutlineView)
         m_pOutlineView->ensureChildItems(static_cast<QTreeWidgetItem*>(nullptr), false);
+    if (m_pLabelView) {
+        m_pLabelView->ensureChildLabels(static_cast<QTreeWidgetItem*>(nullptr));
+        m_pLabelView->expandItem(nullptr, true, true);
+    }
+    if (m_pThreadsView)
+        m_pThreadsView->loadThreadItems();
+    // The saved-search and overview panes load here once they are part of the view.
 }
 
 void QDbView::refreshInterface()
@@ -257,12 +308,25 @@ void QDbView::refreshInterface()
         m_pOutlineView->m_bIndicateAttachments = g_xOpt.m_bNavOutlineIndicateAttachments;
         m_pOutlineView->m_bIndicateNewItems = g_xOpt.m_bNavOutlineIndicateNewItems;
         m_pOutlineView->refreshInterface();
-        m_pOutlineView->setDragDropEnabled(g_xOpt.m_bNavOutlineDragDrop);
     }
-    if (m_pPlainEdit) {
+    if (m_pLabelView)
+        m_pLabelView->refreshInterface();
+    if (m_pThreadsView)
+        m_pThreadsView->refreshInterface();
+    if (m_pCalendarView)
+        m_pCalendarView->refreshInterface();
+    if (m_pRichEdit)
+        m_pRichEdit->refreshInterface();
+    if (m_pPlainEdit)
         m_pPlainEdit->refreshInterface();
+    if (m_pOutlineView)
+        m_pOutlineView->setDragDropEnabled(g_xOpt.m_bNavOutlineDragDrop);
+    if (m_pLabelView)
+        m_pLabelView->setDragDropEnabled(g_xOpt.m_bNavLabelDragDrop);
+    if (m_pRichEdit)
+        m_pRichEdit->applySettings();
+    if (m_pPlainEdit)
         m_pPlainEdit->applySettings();
-    }
     m_pTextFindPanel->refreshInterface();
     m_pNavFindPanel->refreshInterface();
     detectReminder();
@@ -285,7 +349,8 @@ void QDbView::onReminder()
 
 void QDbView::refreshThreadView()
 {
-    // Reloads the threads pane once it is part of the view.
+    if (m_pThreadsView)
+        m_pThreadsView->reloadThreadItems();
 }
 
 void QDbView::refreshTagResList()
@@ -306,7 +371,11 @@ void QDbView::dragEnterEvent(QDragEnterEvent* pEvent)
 
 bool QDbView::eventFilter(QObject* pObj, QEvent* pEvent)
 {
-    if (pEvent->type() == QEvent::MouseButtonRelease) {
+    if (pEvent->type() == QEvent::FocusIn) {
+        g_xOpt.m_pFocusWidget = qobject_cast<QWidget*>(pObj);
+    } else if (pEvent->type() == QEvent::FocusOut) {
+        g_xOpt.m_pFocusWidget = nullptr;
+    } else if (pEvent->type() == QEvent::MouseButtonRelease) {
         auto* pMouse = static_cast<QMouseEvent*>(pEvent);
         if (pMouse->modifiers() == Qt::NoModifier) {
             if (pMouse->button() == Qt::ForwardButton)

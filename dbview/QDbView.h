@@ -150,6 +150,16 @@ public:
     QString curDocFile() const;
     int getSelectedInfoItems(QStringList& vPaths) const;
     bool hasCurInfoItem() const;
+    int countOfSelectedCalendarDays() const;
+    int countOfSelectedCalendarMonths() const;
+    QString curLabelItem() const;
+    QString curThreadItem() const;
+    QDate curCalendarDate() const;
+    bool hasCurLabelItem() const;
+    bool setCurLabelItem(const QString& sLabelPath, bool bShowTab);
+    bool setCurThreadItem(const QString& sThread, bool bShowTab);
+    bool reloadLabelTree();
+    bool reloadCalendar();
     bool canGoBack() const;
     bool canGoForward() const;
     int getWatchListLength() const;
@@ -188,6 +198,7 @@ public:
     void refreshRelationPane(const QString& sQsfPath);
     bool isRelationPaneEmpty() const;
     bool openQsfFileInplace(const QString& sQsfFn, int nKind, const QString& sAnchor);
+    bool openQsfFileWithRichEditor(const QString& sQsfFn, const QString& sAnchor);
     bool openQsfFileWithPlainEditor(const QString& sQsfFn, const QString& sAnchor);
     bool openQsfFileAuto(const QString& sQsfFn, const QString& sAnchor);
     bool selectContentEditor(int nKind);
@@ -230,6 +241,10 @@ public:
     void addToMruList() const;
 
     QDbOutlineView* outlineView() const { return m_pOutlineView; }
+    QDbLabelView* labelView() const { return m_pLabelView; }
+    QDbThreadsView* threadsView() const { return m_pThreadsView; }
+    QDbCalendarView* calendarView() const { return m_pCalendarView; }
+    QRichTextEditEx* richEdit() const { return m_pRichEdit; }
     QPlainTextEditEx* plainEdit() const { return m_pPlainEdit; }
     QPanelFindReplace* textFindPanel() const { return m_pTextFindPanel; }
     QPanelFindReplace* navFindPanel() const { return m_pNavFindPanel; }
@@ -244,6 +259,7 @@ public:
     QString m_sAnchorToJump;
 
 signals:
+    void threadItemContextMenu();
     void reminderDetected(std::vector<_CAlarmEntry> vAlarmEntries);
     void statusMsgChanged(QString sMsg);
     void docOpenedInplace(bool bDone);
@@ -287,6 +303,11 @@ private:
     // still has this database open.
     void afterDelayIfOpen(QObject* pContext, int nMs, std::function<void()> fn) const;
     _CEditInterface* editorOf(int nKind) const;
+    // Whether a document the editor may edit opens for editing (the HTML editor counts
+    // only the HTML default note as the default note).
+    bool editableByDefault(const QString& sQsfFn, bool bHtmlEditor) const;
+    // The common end of the loaders: mode, binding, unmodified, editor switch.
+    void finishLoad(_CEditInterface* p, const QString& sQsfFn, bool bReadonly, int nKind);
     void clearAllEditors();
     void setAllEditorsClean();
     void recordOpening(const QString& sCurrentPath, const QString& sPreviousPath);

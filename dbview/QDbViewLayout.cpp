@@ -3,7 +3,10 @@
 // threads, calendar) with the tag-result list beside the navigation pane.
 #include "dbview/QDbView.h"
 
+#include "panes/QDbCalendarView.h"
+#include "panes/QDbLabelView.h"
 #include "panes/QDbOutlineView.h"
+#include "panes/QDbThreadsView.h"
 #include "settings/AppSettings.h"
 #include "settings/MruDbEntry.h"
 #include "widgets/QTabWidgetEx.h"
@@ -87,9 +90,32 @@ void QDbView::showNavigationPaneToolBar(int nTab, bool bShow) const
 void QDbView::onSwitchNavTabs(int nTab)
 {
     showNavigationPaneToolBar(nTab, g_xOpt.m_bViewNavigationPaneToolBarVisible);
-    if (nTab == 0 && m_pOutlineView)
-        m_pOutlineView->setFocus(Qt::OtherFocusReason);
-    // Tabs 1-5 focus and fill their panes once those panes are part of the view.
+    switch (nTab) {
+    case 0:
+        if (m_pOutlineView)
+            m_pOutlineView->setFocus(Qt::OtherFocusReason);
+        break;
+    case 1:
+        if (m_pLabelView) {
+            m_pLabelView->selectInitially(m_pLabelView->itemOf(QString()));
+            m_pLabelView->setFocus(Qt::OtherFocusReason);
+            // The tag-result list then lists the items of the current label.
+        }
+        break;
+    case 2:
+        if (m_pThreadsView)
+            m_pThreadsView->setFocus(Qt::OtherFocusReason);
+        break;
+    case 3:
+        if (m_pCalendarView)
+            m_pCalendarView->setFocus(Qt::OtherFocusReason);
+        // The tag-result list then lists the items dated in the selected periods.
+        break;
+    default:
+        // The saved-search (4) and overview (5) panes are focused and filled here once
+        // they are part of the view.
+        break;
+    }
 
     if (isTwoListTab(nTab)) {
         // Shown before the sizes are applied: a hidden widget would get no width.

@@ -7,20 +7,26 @@
 
 #include "core/LocalFile.h"
 #include "core/NamedVar.h"
+#include "core/Rtf2Html.h"
 #include "core/TextFile.h"
 #include "editors/EditInterface.h"
 #include "editors/QPlainTextEditEx.h"
+#include "editors/QRichTextEditEx.h"
 #include "model/DbItem.h"
 #include "model/DbLayout.h"
 #include "model/DbTableOps.h"
+#include "panes/QDbCalendarView.h"
+#include "panes/QDbLabelView.h"
 #include "panes/QDbOutlineView.h"
 #include "settings/AppSettings.h"
 #include "widgets/QMainWndBase.h"
+#include "widgets/QMsgBox.h"
 #include "widgets/QTabWidgetEx.h"
 
 #include <QApplication>
 #include <QDebug>
 #include <QDir>
+#include <QFile>
 #include <QJSEngine>
 #include <QJSValue>
 #include <QScopeGuard>
@@ -140,10 +146,11 @@ bool QDbView::setCurInfoItem(const QString& sQsfPath, const QString& sQsfFn, boo
 
 void QDbView::selectItemInitially(const QString& sQsfPath)
 {
-    if (!m_pOutlineView)
+    if (!m_pOutlineView || !m_pLabelView || !m_pCalendarView)
         return;
     m_pOutlineView->selectInitially(m_pOutlineView->itemOf(sQsfPath, true));
-    // The label pane loses its current row and the calendar its day once they are built.
+    m_pLabelView->setCurItem(m_pLabelView->itemOf(QString()), false);
+    m_pCalendarView->setCurrentDay(QDate());
 }
 
 void QDbView::refreshDocView(const QString& sQsfPath)
@@ -260,52 +267,165 @@ bool QDbView::openQsfFileInplace(const QString& sQsfFn, int nKind, const QString
         clearAllEditors();
     }
     switch (nKind) {
+    case 2:
+        return openQsfFileWithRichEditor(sQsfFn, sAnchor);
     case 3:
         return openQsfFileWithPlainEditor(sQsfFn, sAnchor);
     default:
-        // The HTML (1) and rich-text (2) loaders join here with their editors.
+        // The HTML loader (1) joins here with its editor.
         return false;
     }
+}
+
+namespace
+{
+// The pending bookmark of the next load, else the remembered scroll position.
+void setPendingPosition(_CEditInterface* p, const QString& sAnchor, const QPair<qlonglong, qlonglong>& xPos)
+{
+    if (!sAnchor.isEmpty())
+        p->m_sAnchorToScroll = sAnchor;
+    else
+        p->m_xPosToScroll = xPos;
+}
+
+// The text of a document: from the local target of a shortcut, else from the storage.
+QString loadDocText(const _CDbItem& xDb, const QString& sQsfFn, const _CDbItem::_CShortcutInfo& xInfo,
+                    const QString& sCodec, bool bLogMissing)
+{
+    if (!xInfo.m_bShortcut)
+        return xDb.loadText(sQsfFn, sCodec);
+    if (QFileInfo::exists(xInfo.m_sEvalPath))
+        return _CTextFile::load(xInfo.m_sEvalPath, sCodec);
+    if (bLogMissing)
+        qWarning() << "File not found:" << xInfo.m_sEvalPath;
+    return QString();
+}
+
+// The bytes of a document as stored (or of a shortcut's local target), for readers that
+// take bytes: nothing is decoded, so nothing is lost.
+QByteArray loadDocBytes(_CDbItem& xDb, const QString& sQsfFn, const _CDbItem::_CShortcutInfo& xInfo)
+{
+    QByteArray x;
+    if (!xInfo.m_bShortcut) {
+        (void)xDb.catchFileToMem(sQsfFn, x);
+    } else {
+        QFile f(xInfo.m_sEvalPath);
+        if (f.open(QIODevice::ReadOnly))
+            x = f.readAll();
+    }
+    return x;
+}
+
+// The start of the rich and plain loaders: the current document saved, the shortcut
+// description filled; false also for a web address, which only the HTML editor shows.
+bool startTextLoad(QDbView& xView, _CDbItem* pDb, bool bHasEditor, const QString& sQsfFn,
+                   _CDbItem::_CShortcutInfo& xInfo)
+{
+    if (!bHasEditor || !pDb || !xView.saveCurrentChanges())
+        return false;
+    (void)pDb->retrieveShortcutInfo(sQsfFn, xInfo);
+    return !(xInfo.m_bShortcut && xInfo.m_bUrl);
+}
+
+// Asks whether a file of a type the editor is not made for is opened anyway; false when
+// the question is switched off or the answer is not Yes.
+bool confirmRandomFile(const QString& sQsfFn, const _CDbItem::_CShortcutInfo& xInfo, const QString& sKey,
+                       const QString& sMsg, const QString& sInfoKey, const QString& sInfo)
+{
+    if (!g_xOpt.m_bAppPromptOnOpenRandomFiles)
+        return false;
+    QMsgBox xBox(g_xOpt.msgOf(sKey, sMsg));
+    xBox.m_vMsgLines << QFileInfo(sQsfFn).fileName();
+    if (xInfo.m_bShortcut)
+        xBox.m_vMsgLines << QStringLiteral("-> ") + xInfo.m_sLink;
+    xBox.m_vMsgLines << QString() << g_xOpt.msgOf(sInfoKey, sInfo);
+    return QMsgBox::isYes(xBox.confirm());
+}
+} // namespace
+
+bool QDbView::editableByDefault(const QString& sQsfFn, bool bHtmlEditor) const
+{
+    const QString sLeaf = _CLocalFile::leafOf(sQsfFn);
+    const bool bDefNote = bHtmlEditor ? sLeaf == QLatin1String("_~_~_notes.html") : isDefNoteName(sLeaf);
+    return bDefNote ? g_xOpt.m_bContentOpenInEditModeDefContents : g_xOpt.m_bContentOpenInEditModeAttachments;
+}
+
+void QDbView::finishLoad(_CEditInterface* p, const QString& sQsfFn, bool bReadonly, int nKind)
+{
+    p->setReadonly(bReadonly);
+    p->setCurDocFile(sQsfFn);
+    p->setDirty(false);
+    selectContentEditor(nKind);
+    updateContentFacilities();
+}
+
+bool QDbView::openQsfFileWithRichEditor(const QString& sQsfFn, const QString& sAnchor)
+{
+    bool bOk = false;
+    auto xEmit = qScopeGuard([&] { emit docOpenedInplace(bOk); });
+    _CDbItem::_CShortcutInfo xInfo;
+    if (!startTextLoad(*this, m_pDb, m_pRichEdit != nullptr, sQsfFn, xInfo))
+        return false;
+    const QString sExt = xInfo.m_sExt.toLower();
+    if (!in(g_xOpt.m_vExtsRichViewable, sExt)
+        && !confirmRandomFile(sQsfFn, xInfo, QStringLiteral("Prompt.Confirm.OpenFileAsRich"),
+                              QStringLiteral("Opening the selected attachment file within the integarted rich text "
+                                             "editor; Proceed?"),
+                              QStringLiteral("Prompt.Info.OpenFileAsRich"),
+                              QStringLiteral("Note that the integrated rich text editor can only be used to view/edit "
+                                             "rich text documents. Editing a random file within the rich text editor "
+                                             "may result in file corruption.")))
+        return false;
+    _CWaitCursor xWait;
+    setPendingPosition(m_pRichEdit, sAnchor, scrollBarValueOf(sQsfFn, 2));
+    const QUrl xUrl = m_pDb->makeUrlForQsfFileToOpenInplace(sQsfFn);
+    bool bReadonly = isReadonly();
+    if (in(g_xOpt.m_vExtsImages, sExt)) {
+        m_pRichEdit->setPlainText(QStringLiteral("Image file"), xUrl);
+        bReadonly = true;
+    } else if (sExt == QLatin1String("rtf")) {
+        // The converter reads the 8-bit bytes of the file itself; they are handed over
+        // undecoded, so that no code page of this system changes them.
+        _CRtf2Html xRtf;
+        xRtf.m_sRtf = loadDocBytes(*m_pDb, sQsfFn, xInfo);
+        xRtf.m_sStyle = "\r\nspan{margin: 0px; padding: 0px;}\r\ntr,td{border: 1px sold gray;}\r\n";
+        m_pRichEdit->setHtmlText(QString::fromUtf8(xRtf.convert(xRtf.m_sRtf)), xUrl);
+        bReadonly = true;
+    } else if (sExt == QLatin1String("md") || in(g_xOpt.m_vExtsSourceCode, sExt)) {
+        m_pRichEdit->setPlainText(loadDocText(*m_pDb, sQsfFn, xInfo, QStringLiteral("auto"), false), xUrl);
+    } else {
+        const QString sText = loadDocText(*m_pDb, sQsfFn, xInfo, QStringLiteral("auto"), false);
+        if (in(g_xOpt.m_vExtsHtmlEditable, sExt)) {
+            m_pRichEdit->setHtmlText(sText, xUrl);
+        } else {
+            m_pRichEdit->setPlainText(sText, xUrl);
+            bReadonly = true;
+        }
+    }
+    if (!bReadonly)
+        bReadonly = !editableByDefault(sQsfFn, false);
+    finishLoad(m_pRichEdit, sQsfFn, bReadonly, 2);
+    bOk = true;
+    return true;
 }
 
 bool QDbView::openQsfFileWithPlainEditor(const QString& sQsfFn, const QString& sAnchor)
 {
     bool bOk = false;
     auto xEmit = qScopeGuard([&] { emit docOpenedInplace(bOk); });
-    if (!m_pPlainEdit || !m_pDb || !saveCurrentChanges())
-        return false;
     _CDbItem::_CShortcutInfo xInfo;
-    (void)m_pDb->retrieveShortcutInfo(sQsfFn, xInfo);
-    if (xInfo.m_bShortcut && xInfo.m_bUrl)
+    if (!startTextLoad(*this, m_pDb, m_pPlainEdit != nullptr, sQsfFn, xInfo))
         return false;
     const QUrl xUrl = m_pDb->makeUrlForQsfFileToOpenInplace(sQsfFn);
     if (xUrl.isEmpty())
         return false;
     _CWaitCursor xWait;
-    if (!sAnchor.isEmpty())
-        m_pPlainEdit->m_sAnchorToScroll = sAnchor;
-    else
-        m_pPlainEdit->m_xPosToScroll = scrollBarValueOf(sQsfFn, 3);
-    QString sText;
-    if (xInfo.m_bShortcut) {
-        if (QFileInfo::exists(xInfo.m_sEvalPath))
-            sText = _CTextFile::load(xInfo.m_sEvalPath, QStringLiteral("auto"));
-        else
-            qWarning() << "File not found:" << xInfo.m_sEvalPath;
-    } else {
-        sText = m_pDb->loadText(sQsfFn, QStringLiteral("auto"));
-    }
-    m_pPlainEdit->setPlainText(sText, xUrl);
-    const QString sExt = xInfo.m_sExt.toLower();
-    bool bReadonly = isReadonly() || !in(g_xOpt.m_vExtsPlainEditable, sExt);
+    setPendingPosition(m_pPlainEdit, sAnchor, scrollBarValueOf(sQsfFn, 3));
+    m_pPlainEdit->setPlainText(loadDocText(*m_pDb, sQsfFn, xInfo, QStringLiteral("auto"), true), xUrl);
+    bool bReadonly = isReadonly() || !in(g_xOpt.m_vExtsPlainEditable, xInfo.m_sExt.toLower());
     if (!bReadonly)
-        bReadonly = isDefNoteName(_CLocalFile::leafOf(sQsfFn)) ? !g_xOpt.m_bContentOpenInEditModeDefContents
-                                                               : !g_xOpt.m_bContentOpenInEditModeAttachments;
-    m_pPlainEdit->setReadonly(bReadonly);
-    m_pPlainEdit->setCurDocFile(sQsfFn);
-    m_pPlainEdit->setDirty(false);
-    selectContentEditor(3);
-    updateContentFacilities();
+        bReadonly = !editableByDefault(sQsfFn, false);
+    finishLoad(m_pPlainEdit, sQsfFn, bReadonly, 3);
     bOk = true;
     return true;
 }
@@ -405,16 +525,22 @@ bool QDbView::prepareForNewItemContent(const QString& sQsfPath, const QString& s
     QString sDoc = sName.isEmpty() ? QString() : _CLocalFile::concatenate(sQsfPath, sName);
     const QUrl xUrl = m_pDb->makeUrlForQsfFileToOpenInplace(sDoc);
     const QString sTemplates = g_xOpt.getPathToNewFiles();
+    const auto fnTemplate = [&sTemplates](const QString& sExt) {
+        return _CTextFile::load(QDir(sTemplates).filePath(QStringLiteral("new-infoitem.") + sExt),
+                                QStringLiteral("auto"));
+    };
     int nKind = 1;
-    if (sFmt == QLatin1String("txt") || sFmt == QLatin1String("md")) {
-        const QString sText = _CTextFile::load(QDir(sTemplates).filePath(QStringLiteral("new-infoitem.") + sFmt),
-                                               QStringLiteral("auto"));
+    if (sFmt == QLatin1String("qrich")) {
+        if (m_pRichEdit)
+            m_pRichEdit->setHtmlText(fnTemplate(sFmt), xUrl);
+        nKind = 2;
+    } else if (sFmt == QLatin1String("txt") || sFmt == QLatin1String("md")) {
         if (m_pPlainEdit)
-            m_pPlainEdit->setPlainText(sText, xUrl);
+            m_pPlainEdit->setPlainText(fnTemplate(sFmt), xUrl);
         nKind = 3;
     } else {
-        // "html" and "qrich" are prepared in their editors, and any other format shows
-        // the document-format picker in the HTML editor, once those editors are built.
+        // "html" is prepared in the HTML editor, and any other format shows the
+        // document-format picker there, once that editor is built.
         sDoc.clear();
         bReadonly = true;
     }

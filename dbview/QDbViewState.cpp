@@ -6,11 +6,16 @@
 #include "editors/QPanelFindReplace.h"
 #include "editors/QPlainTextEditEx.h"
 #include "model/DbItem.h"
+#include "editors/QRichTextEditEx.h"
+#include "panes/QDbCalendarView.h"
+#include "panes/QDbLabelView.h"
 #include "panes/QDbOutlineView.h"
+#include "panes/QDbThreadsView.h"
 #include "settings/AppSettings.h"
 #include "widgets/QMainWndBase.h"
 #include "widgets/QTabWidgetEx.h"
 
+#include <QApplication>
 #include <QFileSystemWatcher>
 #include <QTabBar>
 #include <QToolBar>
@@ -129,17 +134,19 @@ bool QDbView::outlinePaneHasFocus() const
 
 bool QDbView::labelPaneHasFocus() const
 {
-    return false; // the label pane is not part of the view yet
+    return m_pLabelView && m_pLabelView->hasFocus();
 }
 
 bool QDbView::threadPaneHasFocus() const
 {
-    return false;
+    return m_pThreadsView && m_pThreadsView->hasFocus();
 }
 
 bool QDbView::calendarViewHasFocus() const
 {
-    return false;
+    // The focus sits on one of the calendar's month or year widgets, not on the pane.
+    return m_pCalendarView
+           && (m_pCalendarView->hasFocus() || m_pCalendarView->isAncestorOf(QApplication::focusWidget()));
 }
 
 bool QDbView::overviewListHasFocus() const
@@ -228,6 +235,68 @@ bool QDbView::hasCurInfoItem() const
     return m_pOutlineView && m_pOutlineView->currentItem();
 }
 
+int QDbView::countOfSelectedCalendarDays() const
+{
+    return m_pCalendarView ? m_pCalendarView->countOfSelectedDays() : 0;
+}
+
+int QDbView::countOfSelectedCalendarMonths() const
+{
+    return m_pCalendarView ? m_pCalendarView->countOfSelectedMonths() : 0;
+}
+
+QString QDbView::curLabelItem() const
+{
+    return m_pLabelView ? m_pLabelView->curLabelPath() : QString();
+}
+
+QString QDbView::curThreadItem() const
+{
+    return m_pThreadsView ? m_pThreadsView->curThreadName() : QString();
+}
+
+QDate QDbView::curCalendarDate() const
+{
+    return m_pCalendarView ? m_pCalendarView->currentDay() : QDate();
+}
+
+bool QDbView::hasCurLabelItem() const
+{
+    return m_pLabelView && m_pLabelView->currentItem();
+}
+
+bool QDbView::setCurLabelItem(const QString& sLabelPath, bool bShowTab)
+{
+    if (bShowTab && m_pNavTabs)
+        selectNavigationTab(1);
+    if (sLabelPath.isEmpty() || !m_pLabelView)
+        return false;
+    return m_pLabelView->setCurItem(m_pLabelView->itemOf(sLabelPath), true);
+}
+
+bool QDbView::setCurThreadItem(const QString& sThread, bool bShowTab)
+{
+    if (bShowTab && m_pNavTabs)
+        selectNavigationTab(2);
+    if (sThread.isEmpty() || !m_pThreadsView)
+        return false;
+    return m_pThreadsView->setCurThreadName(sThread, true);
+}
+
+bool QDbView::reloadLabelTree()
+{
+    if (m_pLabelView)
+        m_pLabelView->ensureChildLabels(static_cast<QTreeWidgetItem*>(nullptr));
+    return true;
+}
+
+bool QDbView::reloadCalendar()
+{
+    if (m_pCalendarView)
+        m_pCalendarView->refreshAll();
+    return true;
+}
+
 bool QDbView::canGoBack() const
 {
     return m_nGoBackForwardPos > 0 && m_nGoBackForwardPos <= int(m_vGoBackForward.size());
@@ -264,6 +333,8 @@ void QDbView::expandBranch(const QString& sPath, bool bExpand, bool bRecursive)
 
 void QDbView::tabStopWidthChanged()
 {
+    if (m_pRichEdit)
+        m_pRichEdit->setTabWidth(g_xOpt.m_nRichEditTabStopWidth);
     if (m_pPlainEdit)
         m_pPlainEdit->setTabWidth(g_xOpt.m_nPlainEditTabStopWidth);
 }

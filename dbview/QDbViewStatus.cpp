@@ -11,6 +11,7 @@
 #include "editors/EditInterface.h"
 #include "editors/QPanelFindReplace.h"
 #include "editors/QPlainTextEditEx.h"
+#include "editors/QRichTextEditEx.h"
 #include "model/DbItem.h"
 #include "model/DbLayout.h"
 #include "model/DbTableOps.h"
@@ -21,6 +22,7 @@
 #include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextCursor>
+#include <QTextTable>
 #include <QTimer>
 
 #include <algorithm>
@@ -28,10 +30,12 @@
 _CEditInterface* QDbView::editorOf(int nKind) const
 {
     switch (nKind) {
+    case 2:
+        return m_pRichEdit;
     case 3:
         return m_pPlainEdit;
     default:
-        // The HTML (1) and rich-text (2) editors join here as they are built.
+        // The HTML editor (1) joins here once it is built.
         return nullptr;
     }
 }
@@ -102,6 +106,22 @@ QPair<qlonglong, qlonglong> QDbView::scrollBarValueOf(const QString& sQsfFn, int
 
 // ---- status text ----
 
+namespace
+{
+// "anchor+distance" or "anchor-distance" with a selection, else "line, column".
+QString cursorPositionText(const QTextCursor& c)
+{
+    if (c.hasSelection()) {
+        const int nAnchor = c.anchor(), nPos = c.position();
+        return QStringLiteral("%1%2%3")
+            .arg(nAnchor)
+            .arg(nPos > nAnchor ? QStringLiteral("+") : QStringLiteral("-"))
+            .arg(qAbs(nPos - nAnchor));
+    }
+    return QStringLiteral("%1, %2").arg(c.blockNumber() + 1).arg(c.columnNumber() + 1);
+}
+} // namespace
+
 QString QDbView::contentEditorStatsMsg() const
 {
     QString sMsg = QStringLiteral("N/A");
@@ -129,19 +149,20 @@ QString QDbView::contentEditorStatsMsg() const
                 sMsg = g_xOpt.msgOf(QLatin1String(x[1]), QLatin1String(x[2]));
         }
         if (p->m_nEditorType == 3 && m_pPlainEdit) {
-            const QTextCursor c = m_pPlainEdit->textCursor();
-            QString sPos;
-            if (c.hasSelection()) {
-                const int nAnchor = c.anchor(), nPos = c.position();
-                sPos = QStringLiteral("%1%2%3").arg(nAnchor).arg(nPos > nAnchor ? QStringLiteral("+")
-                                                                                : QStringLiteral("-"))
-                           .arg(qAbs(nPos - nAnchor));
-            } else {
-                sPos = QStringLiteral("%1, %2").arg(c.blockNumber() + 1).arg(c.columnNumber() + 1);
+            sMsg += QStringLiteral(" (PlainEdit: %1)").arg(cursorPositionText(m_pPlainEdit->textCursor()));
+        } else if (p->m_nEditorType == 2 && m_pRichEdit) {
+            const QTextCursor c = m_pRichEdit->textCursor();
+            QString sPart = cursorPositionText(c);
+            if (const QTextTable* pTable = c.currentTable())
+                sPart += QStringLiteral(" Table: %1x%2").arg(pTable->rows()).arg(pTable->columns());
+            if (m_pRichEdit->isImageInContext()) {
+                const QSize xSize = m_pRichEdit->getImageDimension(false);
+                if (xSize.width() > 0 && xSize.height() > 0)
+                    sPart += QStringLiteral(" Image: %1x%2").arg(xSize.width()).arg(xSize.height());
             }
-            sMsg += QStringLiteral(" (PlainEdit: %1)").arg(sPos);
+            sMsg += QStringLiteral(" (RichEdit: %1)").arg(sPart);
         }
-        // The rich-text and HTML editors add their cursor parts once they are built.
+        // The HTML editor adds its name, zoom and loading parts once it is built.
         if (!sTime.isEmpty())
             sMsg += QStringLiteral("  ") + sTime;
     } else if (!sFolder.isEmpty() && m_pDb->exists(sFolder)) {
@@ -273,9 +294,13 @@ void QDbView::updateContentFacilities()
 
 void QDbView::setFormatBrushCursor()
 {
-    // The HTML and rich-text editors carry the format-brush cursor; they join the view later.
+    // The HTML editor carries the format brush as well once it is part of the view.
+    if (m_pRichEdit)
+        m_pRichEdit->setFormatBrushCursor();
 }
 
 void QDbView::unsetFormatBrushCursor()
 {
+    if (m_pRichEdit)
+        m_pRichEdit->unsetFormatBrushCursor();
 }

@@ -473,6 +473,7 @@ public:
     bool m_bHtmlEditDragDrop{};                          // HtmlEdit.DragDrop
     double m_dHtmlEditZoomFactor{};                      // HtmlEdit.ZoomFactor
     QString m_sHtmlEditExternalCssFile;                // HtmlEdit.ExternalCssFile
+    QString m_sHtmlEditWebsiteHostPattern;             // HtmlEdit.WebsiteHostPattern
     bool m_bHtmlEditConstrainImgMaxWidth{};              // HtmlEdit.ConstrainImgMaxWidth
     bool m_bHtmlEditDblClickCodeToCopy{};                // HtmlEdit.DblClickCodeToCopy
     bool m_bMarkdownUseTocJs{};                          // Markdown.UseTocJs

@@ -589,6 +589,7 @@ const _TSettingKeyTable& appSettingKeys()
         key("HtmlEdit.DragDrop", &S::m_bHtmlEditDragDrop, true),
         key("HtmlEdit.ZoomFactor", &S::m_dHtmlEditZoomFactor, 1.0),
         key("HtmlEdit.ExternalCssFile", &S::m_sHtmlEditExternalCssFile, QString()),
+        key("HtmlEdit.WebsiteHostPattern", &S::m_sHtmlEditWebsiteHostPattern, QString()),
         key("HtmlEdit.ConstrainImgMaxWidth", &S::m_bHtmlEditConstrainImgMaxWidth, true),
         key("HtmlEdit.DblClickCodeToCopy", &S::m_bHtmlEditDblClickCodeToCopy, true),
         key("Markdown.UseTocJs", &S::m_bMarkdownUseTocJs, true),

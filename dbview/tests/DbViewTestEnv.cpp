@@ -22,6 +22,13 @@ QString qs(const std::string& s)
     return QString::fromStdString(s);
 }
 
+QByteArray stored(_CDbItem& xDb, const QString& sPath)
+{
+    QByteArray x;
+    (void)xDb.catchFileToMem(sPath, x);
+    return x;
+}
+
 bool TestMainWnd::runPluginScriptByID(QJSEngine&, const QString& sID, const QJSValue& vArg, bool)
 {
     m_vPluginRuns << sID + QLatin1Char(' ') + vArg.property(QStringLiteral("sQsfFn")).toString();

@@ -23,6 +23,9 @@ inline QString root()
     return QStringLiteral("/Viduruvid/data/");
 }
 
+// The stored bytes of a file of the database.
+QByteArray stored(_CDbItem& xDb, const QString& sPath);
+
 // The main window of the tests: posOfDb finds the files listed in m_vOpen, plug-in runs
 // are recorded (and answered with m_bPluginResult).
 class TestMainWnd : public QMainWndBase

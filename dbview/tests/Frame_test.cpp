@@ -4,6 +4,7 @@
 
 #include "editors/QPanelFindReplace.h"
 #include "editors/QPlainTextEditEx.h"
+#include "panes/QDbLabelView.h"
 #include "panes/QDbOutlineView.h"
 #include "settings/AppSettings.h"
 #include "widgets/QTabWidgetEx.h"
@@ -88,6 +89,7 @@ TEST_F(ViewTest, ReadonlyStorageStartsLocked)
     reopen(true);
     EXPECT_TRUE(m_pView->isReadonly());
     EXPECT_FALSE(m_pView->outlineView()->m_bEditable);
+    EXPECT_FALSE(m_pView->labelView()->m_bEditable);
 }
 
 TEST_F(ViewTest, MouseBackForwardWalkTheListButNotWithShift)
@@ -161,8 +163,9 @@ TEST_F(ViewTest, FocusPaneAndBackForwardState)
         bool bBack, bForward;
     };
     for (const Case& c : {Case{0, true, false}, Case{-1, true, true}, Case{-1, false, true}, Case{2, true, false}}) {
-        if (c.nStep)
+        if (c.nStep) {
             EXPECT_TRUE(m_pView->goBackForward(c.nStep));
+        }
         EXPECT_EQ(m_pView->canGoBack(), c.bBack) << m_pView->goBackForwardPos();
         EXPECT_EQ(m_pView->canGoForward(), c.bForward) << m_pView->goBackForwardPos();
     }

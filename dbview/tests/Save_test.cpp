@@ -22,12 +22,6 @@ QString note(const QString& sItem)
     return sItem + QStringLiteral("/_~_~_notes.txt");
 }
 
-QByteArray stored(_CDbItem& xDb, const QString& sPath)
-{
-    QByteArray x;
-    (void)xDb.catchFileToMem(sPath, x);
-    return x;
-}
 
 void typeText(QPlainTextEditEx* p, const QString& s)
 {

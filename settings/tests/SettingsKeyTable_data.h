@@ -237,6 +237,7 @@ static const _CKeyRow s_vKeyTable[] = {
     {"HtmlEdit.DragDrop", "bool", "1"},
     {"HtmlEdit.ZoomFactor", "double", "1"},
     {"HtmlEdit.ExternalCssFile", "string", ""},
+    {"HtmlEdit.WebsiteHostPattern", "string", ""},
     {"HtmlEdit.ConstrainImgMaxWidth", "bool", "1"},
     {"HtmlEdit.DblClickCodeToCopy", "bool", "1"},
     {"Markdown.UseTocJs", "bool", "1"},

@@ -1,0 +1,211 @@
+// The HTML editor and its web resources: opening a stored 1 MB HTML note in the editor by
+// its entry URL until post-initialisation (page scripts run, body shown), beside setHtml of
+// the same text into a bare page (at most half again as much); notes with 20 and 200 image
+// attachments opened in the editor until every image has arrived (ten times the images
+// within twelve times the time). The plain page-load road through the network access
+// manager is measured beside them.
+#include <benchmark/benchmark.h>
+
+#include "core/QLibraryEx.h"
+#include "htmledit/QHtmlEditQwk.h"
+#include "htmledit/QNetAccManEx.h"
+#include "model/DbItem.h"
+#include "model/DbItems.h"
+#include "model/DbLayout.h"
+#include "settings/AppSettings.h"
+
+#include <QApplication>
+#include <QBuffer>
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWebFrame>
+#include <QWebPage>
+#include <QWebSettings>
+
+#include <memory>
+
+namespace {
+
+QTemporaryDir* s_pDir = nullptr;
+
+_CDbItem* openBenchDb()
+{
+    static _CDbItem* s_pDb = nullptr;
+    if (s_pDb)
+        return s_pDb;
+    s_pDb = new _CDbItem();
+    int nErr = 0;
+    if (!s_pDb->create(s_pDir->filePath(QStringLiteral("bench.kvx")), 0, QString(), true, nErr))
+        return nullptr;
+    g_vDbItems.append(s_pDb);
+    return s_pDb;
+}
+
+QString bigNote()
+{
+    QString s = QStringLiteral("<html><head><title>Big</title></head><body>");
+    int i = 0;
+    while (s.size() < 1000 * 1000)
+        s += QStringLiteral("<p>Paragraph %1 with <b>bold</b>, <i>italic</i> and a <a href='#x'>link</a>.</p>\n").arg(i++);
+    return s + QStringLiteral("</body></html>");
+}
+
+bool loadInto(QWebPage& xPage, const QUrl& xUrl)
+{
+    QSignalSpy xSpy(&xPage, &QWebPage::loadFinished);
+    xPage.setProperty(QNetAccManEx::s_pszPropNavUrl, xUrl);
+    xPage.mainFrame()->load(xUrl);
+    return xSpy.wait(30000);
+}
+
+QUrl storeNote(_CDbItem& xDb, const QString& sItem, const QString& sHtml)
+{
+    const QString sPath = _CDbLayout::sDataRoot + sItem;
+    xDb.getFolder(sPath, false);
+    const QByteArray x = sHtml.toUtf8();
+    xDb.importFileFromMem(sPath + QStringLiteral("/_~_~_notes.html"), x.constData(), x.size(), false);
+    return xDb.makeUrlForQsfFileToOpenInplace(sPath + QStringLiteral("/_~_~_notes.html"));
+}
+
+void BM_OpenStoredNote1MB(benchmark::State& state)
+{
+    _CDbItem* pDb = openBenchDb();
+    const QUrl xUrl = storeNote(*pDb, QStringLiteral("big"), bigNote());
+    for (auto _ : state) {
+        QWebPage xPage;
+        xPage.setNetworkAccessManager(QNetAccManEx::getNetAccManCustom());
+        if (!loadInto(xPage, xUrl))
+            state.SkipWithError("load timed out");
+    }
+}
+BENCHMARK(BM_OpenStoredNote1MB)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SetHtmlBarePage1MB(benchmark::State& state)
+{
+    const QString sHtml = bigNote();
+    for (auto _ : state) {
+        QWebPage xPage;
+        QSignalSpy xSpy(&xPage, &QWebPage::loadFinished);
+        xPage.mainFrame()->setHtml(sHtml);
+        if (xSpy.isEmpty() && !xSpy.wait(30000))
+            state.SkipWithError("load timed out");
+    }
+}
+BENCHMARK(BM_SetHtmlBarePage1MB)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Opens the note in a fresh editor until post-initialisation and until every image is in.
+bool openInEditor(_CDbItem& xDb, const QUrl& xUrl, int nImages)
+{
+    QHtmlEditQwk xEdit(nullptr, &xDb, _CEditInterface::HtmlEdit);
+    xEdit.resize(1024, 768);
+    xEdit.show();
+    xEdit.loadUrl(xUrl);
+    if (!QTest::qWaitFor([&]() { return xEdit._property(QStringLiteral("bInitCompleted")).toBool(); }, 30000))
+        return false;
+    if (nImages == 0)
+        return true;
+    return QTest::qWaitFor([&]() {
+        return xEdit.page()->mainFrame()->evaluateJavaScript(
+            QStringLiteral("Array.prototype.filter.call(document.images, function(i){return i.naturalWidth > 0;}).length"))
+                   .toInt() == nImages;
+    }, 30000);
+}
+
+void BM_EditorOpensStoredNote1MB(benchmark::State& state)
+{
+    _CDbItem* pDb = openBenchDb();
+    const QUrl xUrl = storeNote(*pDb, QStringLiteral("bigEd"), bigNote());
+    for (auto _ : state)
+        if (!openInEditor(*pDb, xUrl, 0))
+            state.SkipWithError("post-initialisation timed out");
+}
+BENCHMARK(BM_EditorOpensStoredNote1MB)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A note of nImages small PNG attachments in the item sPrefix + nImages.
+QUrl storeImageNote(_CDbItem& xDb, const QString& sPrefix, int nImages)
+{
+    const QString sItem = sPrefix + QString::number(nImages);
+    const QString sPath = _CDbLayout::sDataRoot + sItem;
+    xDb.getFolder(sPath, false);
+    QImage xImg(64, 48, QImage::Format_RGB32);
+    xImg.fill(Qt::blue);
+    QByteArray xPng;
+    QBuffer xBuf(&xPng);
+    xBuf.open(QIODevice::WriteOnly);
+    xImg.save(&xBuf, "PNG");
+    QString sHtml = QStringLiteral("<html><body>");
+    for (int i = 0; i < nImages; ++i) {
+        const QString sName = QStringLiteral("pic%1.png").arg(i);
+        xDb.importFileFromMem(sPath + QLatin1Char('/') + sName, xPng.constData(), xPng.size(), false);
+        sHtml += QStringLiteral("<p><img src='%1'></p>").arg(sName);
+    }
+    return storeNote(xDb, sItem, sHtml + QStringLiteral("</body></html>"));
+}
+
+void BM_EditorOpensNoteWithImages(benchmark::State& state)
+{
+    _CDbItem* pDb = openBenchDb();
+    const int nImages = int(state.range(0));
+    const QUrl xUrl = storeImageNote(*pDb, QStringLiteral("edimg"), nImages);
+    for (auto _ : state) {
+        // Each round fetches the images again (the engine's memory cache would serve them).
+        state.PauseTiming();
+        QWebSettings::clearMemoryCaches();
+        state.ResumeTiming();
+        if (!openInEditor(*pDb, xUrl, nImages))
+            state.SkipWithError("images did not arrive");
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * nImages);
+}
+BENCHMARK(BM_EditorOpensNoteWithImages)->Arg(20)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_NoteWithImageAttachments(benchmark::State& state)
+{
+    _CDbItem* pDb = openBenchDb();
+    const int nImages = int(state.range(0));
+    const QUrl xUrl = storeImageNote(*pDb, QStringLiteral("img"), nImages);
+    for (auto _ : state) {
+        state.PauseTiming();
+        QWebSettings::clearMemoryCaches();
+        state.ResumeTiming();
+        QWebPage xPage;
+        xPage.setNetworkAccessManager(QNetAccManEx::getNetAccManCustom());
+        if (!loadInto(xPage, xUrl))
+            state.SkipWithError("load timed out");
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * nImages);
+}
+BENCHMARK(BM_NoteWithImageAttachments)->Arg(20)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication xApp(argc, argv);
+    QTemporaryDir xDir;
+    s_pDir = &xDir;
+    const QString sRun = QStringLiteral(TARNEL_RUNTIME_DIR);
+    const QString sIni = xDir.filePath(QStringLiteral("bench.ini"));
+    QFile f(sIni);
+    if (f.open(QIODevice::WriteOnly)) {
+        f.write(QStringLiteral("App.Path.Specs=%1/specs/\nApp.Path.Scripts=%1/scripts/\nApp.Path.Themes=%1/themes/\n"
+                               "App.Path.NewFiles=%1/newfiles/\nApp.UI.CurTheme=light\nApp.UI.BaseTheme=common\n")
+                    .arg(sRun)
+                    .toUtf8());
+        f.close();
+    }
+    g_xOpt.loadAppSettings(sIni);
+    if (!g_xQsfDll.setLibrary(sRun + QStringLiteral("/qsf5.so"), true))
+        return 1;
+    // Quiet: the request log would dominate the figures.
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    g_vDbItems.clear();
+    return 0;
+}

@@ -1,0 +1,514 @@
+// The built-in resources and local files of the program's URLs, and the content processing
+// every served document passes (decoding, rendering, hidden body).
+#include "htmledit/AppWebResource.h"
+
+#include "core/CssUtils.h"
+#include "core/HtmlUtils.h"
+#include "core/LocalFile.h"
+#include "core/Rtf2Html.h"
+#include "core/StrUtils.h"
+#include "core/TextFile.h"
+#include "core/Url.h"
+#include "editors/QMarkdownRenderer.h"
+#include "model/DbItem.h"
+#include "model/MainWndDb.h"
+#include "settings/AppSettings.h"
+#include "settings/EditorCss.h"
+
+#include <QBuffer>
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
+#include <QPixmap>
+#include <QRegularExpression>
+#include <QUrlQuery>
+
+const QString CAppWebResource::s_sKvxScheme = QStringLiteral("kvx");
+const QString CAppWebResource::s_sQsfScheme = QStringLiteral("qsf");
+const QString CAppWebResource::s_sFileScheme = QStringLiteral("file");
+const QString CAppWebResource::s_sLocalHost = QStringLiteral("localhost");
+const QString CAppWebResource::s_sAppRes = QStringLiteral("appres");
+const QString CAppWebResource::s_sDocFmtPicker = QStringLiteral("document-format-picker");
+const QString CAppWebResource::s_sDocBlankPage = QStringLiteral("document-blank-page");
+const QString CAppWebResource::s_sInternalCommand = QStringLiteral("internal-command");
+const QString CAppWebResource::s_sDefParaCssForHtml = QStringLiteral("default-paragraph-css-for-html");
+const QString CAppWebResource::s_sDefTextCssForHtml = QStringLiteral("default-charformat-css-for-html");
+const QString CAppWebResource::s_sDefTextCssForRich = QStringLiteral("default-charformat-css-for-rich");
+const QString CAppWebResource::s_sDefTextCssForPlain = QStringLiteral("default-charformat-css-for-plain");
+const QString CAppWebResource::s_sIconByKey = QStringLiteral("icon-by-key");
+
+namespace
+{
+QByteArray utf8WithBom(const QString& sText)
+{
+    return QByteArray("\xEF\xBB\xBF") + sText.toUtf8();
+}
+
+QString lowerExt(const QString& sPath)
+{
+    return _CLocalFile::extOf(sPath).toLower();
+}
+
+const QRegularExpression& reFirstBody()
+{
+    static const QRegularExpression re(QStringLiteral("(<body\\s+[^>]*>)"));
+    return re;
+}
+
+const QRegularExpression& reHidden()
+{
+    static const QRegularExpression re(QStringLiteral("\\b(visibility:\\s*hidden|display:\\s*none);"));
+    return re;
+}
+} // namespace
+
+_CWebRequestContext _CWebRequestContext::noPage()
+{
+    _CWebRequestContext x;
+    x.m_pDb = _CMainWndDb::db(-1);
+    return x;
+}
+
+QString CAppWebResource::appResLink(const QString& sTag)
+{
+    return QStringLiteral("%1://%2?id=%3").arg(s_sKvxScheme, s_sAppRes, sTag);
+}
+
+QString CAppWebResource::appResTag(const QUrl& xUrl)
+{
+    if (xUrl.host().toLower() != s_sAppRes || !xUrl.hasQuery())
+        return QString();
+    const QUrlQuery xQuery(xUrl);
+    const QString sId = xQuery.queryItemValue(QStringLiteral("id"), QUrl::FullyDecoded);
+    return sId.isEmpty() ? xQuery.queryItemValue(QStringLiteral("tag"), QUrl::FullyDecoded) : sId;
+}
+
+bool CAppWebResource::setRawFile(QUrl& xUrl, bool bRaw)
+{
+    if (!xUrl.isValid())
+        return false;
+    QUrlQuery xQuery(xUrl);
+    xQuery.removeQueryItem(QStringLiteral("rawfile"));
+    if (bRaw)
+        xQuery.addQueryItem(QStringLiteral("rawfile"), QStringLiteral("1"));
+    xUrl.setQuery(xQuery);
+    return true;
+}
+
+QString CAppWebResource::setRawFile(const QString& sUrl, bool bRaw)
+{
+    static const QRegularExpression re(QStringLiteral("^([^?]+?)\\?([^?]*)$"));
+    const QRegularExpressionMatch m = re.match(sUrl);
+    const QString sBase = m.hasMatch() ? m.captured(1) : sUrl;
+    QUrlQuery xQuery(m.hasMatch() ? m.captured(2) : QString());
+    xQuery.removeQueryItem(QStringLiteral("rawfile"));
+    if (bRaw)
+        xQuery.addQueryItem(QStringLiteral("rawfile"), QStringLiteral("1"));
+    const QString sQuery = xQuery.query();
+    return sQuery.isEmpty() ? sBase : sBase + QLatin1Char('?') + sQuery;
+}
+
+bool CAppWebResource::isRawFile(const QUrl& xUrl)
+{
+    const QUrlQuery xQuery(xUrl);
+    if (xQuery.isEmpty())
+        return false;
+    static const QRegularExpression re(QStringLiteral("^(1|true|yes)$"), QRegularExpression::CaseInsensitiveOption);
+    return re.match(xQuery.queryItemValue(QStringLiteral("rawfile"), QUrl::FullyDecoded).trimmed()).hasMatch();
+}
+
+bool CAppWebResource::noHljs(const QString& sPath)
+{
+    const QString sFile = _CLocalFile::qualifyFilePath(sPath);
+    const QString vFolders[] = {_CLocalFile::qualifyFilePath(g_xOpt.getPathToScripts()),
+                                _CLocalFile::qualifyFilePath(g_xOpt.getPathToApp()),
+                                g_xOpt.getPathToMathjax().trimmed(), g_xOpt.m_sHtmlEditExternalCssFile,
+                                g_xOpt.getPathToUIThemes()};
+    for (const QString& sFolder : vFolders) {
+        if (!sFolder.isEmpty() && sFile.startsWith(sFolder, Qt::CaseInsensitive))
+            return true;
+    }
+    return false;
+}
+
+QString CAppWebResource::localFileOfMathjax(const QString& sUrl)
+{
+    static const QRegularExpression reQuery(QStringLiteral("([^?]+)\\?(.*)"));
+    QString s = sUrl.trimmed();
+    s.replace(reQuery, QStringLiteral("\\1"));
+    if (s.isEmpty())
+        return QString();
+    // Without a folder setting the copy linked into the scripts folder stands in.
+    QString sFolder = g_xOpt.getPathToMathjax();
+    if (sFolder.isEmpty())
+        sFolder = g_xOpt.getScriptFilePath(QStringLiteral("mathjax"));
+    if (sFolder.isEmpty() || !QFileInfo(sFolder).isDir())
+        return QString();
+    static const QRegularExpression re3(QStringLiteral("^http[s]?://.+?/mathjax@3(/es5/.+)$"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression re2(QStringLiteral("^http[s]?://.+?/mathjax/(latest|\\d\\.\\d\\.\\d)/(.+)$"),
+                                        QRegularExpression::CaseInsensitiveOption);
+    QRegularExpressionMatch m = re3.match(s);
+    QString sRel;
+    if (m.hasMatch()) {
+        sRel = m.captured(1);
+    } else {
+        m = re2.match(s);
+        if (!m.hasMatch())
+            return QString();
+        sRel = m.captured(2);
+    }
+    const QString sFile = _CLocalFile::concatenate(sFolder, sRel, QStringLiteral("/"));
+    // A "../" in the address must not leave the MathJax folder.
+    if (sRel.contains(QLatin1String("..")) || !QFileInfo(sFile).isFile())
+        return QString();
+    return sFile;
+}
+
+QString CAppWebResource::escapeForJsString(const QString& sText)
+{
+    QString s;
+    s.reserve(sText.size() + 8);
+    for (const QChar c : sText) {
+        switch (c.unicode()) {
+        case '\\': s += QLatin1String("\\\\"); break;
+        case '\'': s += QLatin1String("\\'"); break;
+        case '"': s += QLatin1String("\\\""); break;
+        case '\r': s += QLatin1String("\\r"); break;
+        case '\n': s += QLatin1String("\\n"); break;
+        case 0x2028: s += QLatin1String("\\u2028"); break;
+        case 0x2029: s += QLatin1String("\\u2029"); break;
+        default: s += c;
+        }
+    }
+    return s;
+}
+
+QString CAppWebResource::jsonAvailDocFormatsList()
+{
+    struct Fmt
+    {
+        const char* pszExt;
+        const char* pszKey;
+        const char* pszDef;
+    };
+    static const Fmt vFmts[] = {
+        {"html", "Info.Hint.HtmlDoc", "HTML|HTML document|To save web contents with full support of HTML/CSS layouts"},
+        {"qrich", "Info.Hint.RichText", "RICH|Rich text document|To take notes or write articles, like a word processor"},
+        {"txt", "Info.Hint.PlainText", "PLAIN|Plain text document|Only plain text with no formatting data preserved"},
+        {"md", "Info.Hint.Markdown", "MD|Markdown document|To write in an easy-to-read format"},
+    };
+    QStringList vOut;
+    for (const Fmt& x : vFmts) {
+        const QString sText = g_xOpt.msgOf(QLatin1String(x.pszKey), QLatin1String(x.pszDef)).trimmed();
+        const int nBar = sText.indexOf(QLatin1Char('|'));
+        QString sAlias = sText, sName = sText, sHint = sText;
+        if (nBar > 0) {
+            sAlias = sName = sText.left(nBar);
+            sHint = sText.mid(nBar + 1);
+            const int nBar2 = sHint.indexOf(QLatin1Char('|'), 1);
+            if (!sHint.isEmpty() && nBar2 > 0) {
+                sName = sHint.left(nBar2);
+                sHint = sHint.mid(nBar2 + 1);
+            }
+        }
+        const QString sExt = QLatin1String(x.pszExt);
+        if (sAlias.isEmpty() || sName.isEmpty())
+            continue;
+        QString sEntry = QStringLiteral("{ext: '%EXT%', alias: '%ALIAS%', name: '%NAME%', hint: '%HINT%'}");
+        sEntry.replace(QLatin1String("%EXT%"), escapeForJsString(sExt));
+        sEntry.replace(QLatin1String("%ALIAS%"), escapeForJsString(sAlias));
+        sEntry.replace(QLatin1String("%NAME%"), escapeForJsString(sName));
+        sEntry.replace(QLatin1String("%HINT%"), escapeForJsString(sHint));
+        vOut << sEntry;
+    }
+    return vOut.join(QStringLiteral("\n\t, "));
+}
+
+QString CAppWebResource::makeHtmlBodyInvisible(const QString& sHtml)
+{
+    const QRegularExpressionMatch m = reFirstBody().match(sHtml);
+    if (m.hasMatch() && reHidden().match(m.captured(1)).hasMatch())
+        return sHtml;
+    // The body keeps its attributes: the hiding is merged into its style attribute, and
+    // makeHtmlBodyVisible takes exactly that back out.
+    static const QRegularExpression reBody(QStringLiteral("<body(\\s+[^>]*)?>"));
+    static const QRegularExpression reStyle(QStringLiteral("\\bstyle\\s*=\\s*(\"([^\"]*)\"|'([^']*)')"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    QString sOut;
+    int nLast = 0;
+    bool bChanged = false;
+    auto it = reBody.globalMatch(sHtml);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch mb = it.next();
+        QString sAttrs = mb.captured(1);
+        const QRegularExpressionMatch ms = reStyle.match(sAttrs);
+        if (ms.hasMatch()) {
+            const bool bDouble = !ms.captured(2).isNull();
+            const QString sStyle = bDouble ? ms.captured(2) : ms.captured(3);
+            const QChar q = bDouble ? QLatin1Char('"') : QLatin1Char('\'');
+            sAttrs.replace(ms.capturedStart(), ms.capturedLength(),
+                           QStringLiteral("style=") + q + QStringLiteral("display: none; ") + sStyle + q);
+        } else {
+            sAttrs = QStringLiteral(" style='display: none;'") + sAttrs;
+        }
+        sOut += sHtml.midRef(nLast, mb.capturedStart() - nLast);
+        sOut += QStringLiteral("<body") + sAttrs + QLatin1Char('>');
+        nLast = mb.capturedEnd();
+        bChanged = true;
+    }
+    if (!bChanged) {
+        qWarning() << "Failed to temporarily set <body> invisible.";
+        return sHtml;
+    }
+    sOut += sHtml.midRef(nLast);
+    return sOut;
+}
+
+QString CAppWebResource::makeHtmlBodyVisible(const QString& sHtml)
+{
+    const QRegularExpressionMatch m = reFirstBody().match(sHtml);
+    if (!m.hasMatch() || !reHidden().match(m.captured(1)).hasMatch())
+        return sHtml;
+    // Only the hiding goes; the body's other attributes and style stay.
+    static const QRegularExpression reBody(QStringLiteral("<body\\s+[^>]*>"));
+    static const QRegularExpression reDecl(QStringLiteral("\\b(visibility:\\s*hidden|display:\\s*none);\\s?"));
+    static const QRegularExpression reEmptyStyle(QStringLiteral("\\s+style=(''|\"\")"));
+    QString sOut;
+    int nLast = 0;
+    auto it = reBody.globalMatch(sHtml);
+    while (it.hasNext()) {
+        const QRegularExpressionMatch mb = it.next();
+        QString sTag = mb.captured(0);
+        sTag.remove(reDecl);
+        sTag.remove(reEmptyStyle);
+        sOut += sHtml.midRef(nLast, mb.capturedStart() - nLast);
+        sOut += sTag;
+        nLast = mb.capturedEnd();
+    }
+    sOut += sHtml.midRef(nLast);
+    if (sOut == sHtml)
+        qWarning() << "Failed to set <body> visible.";
+    return sOut;
+}
+
+QString CAppWebResource::presetBackgroundColor(const QString& sHtml)
+{
+    QString sCss = _CTextFile::load(_CLocalFile::concatenate(g_xOpt.getPathToBaseUITheme(), QStringLiteral("htmldoc.css")),
+                                    QStringLiteral("auto"))
+                   + QLatin1Char('\n')
+                   + _CTextFile::load(_CLocalFile::concatenate(g_xOpt.getPathToCurUITheme(), QStringLiteral("htmldoc.css")),
+                                      QStringLiteral("auto"));
+    sCss = _CCssUtils::eliminateRedundant(g_xOpt.applyAppUiMacros(sCss, true));
+    QString sOut = sHtml;
+    if (!sCss.trimmed().isEmpty()) {
+        const QString sStyle = QStringLiteral("<style id='ID_KVX_PRESET_CSS'>");
+        sOut.replace(QLatin1String("</head>"), QStringLiteral("\n\n") + sStyle + sCss + QStringLiteral("\n\n</style></head>"));
+        if (sOut == sHtml) {
+            static const QRegularExpression reBody(QStringLiteral("(<body>|<body\\s+[^>]*>)"));
+            sOut.replace(reBody, QStringLiteral("\n\n<head>") + sStyle + QLatin1Char('\n') + sCss
+                                     + QStringLiteral("\n</style></head>\n\n\\1"));
+        }
+    }
+    if (sOut == sHtml) {
+        qWarning() << "Failed to inject css for background-color to be preset.";
+    } else {
+        static const QRegularExpression reBlank(QStringLiteral("[\\r\\n\\s]+"));
+        qDebug() << "cssPreset:" << _CStrUtils::ellipsis(QString(sCss).replace(reBlank, QStringLiteral(" ")), 200);
+    }
+    return sOut;
+}
+
+void CAppWebResource::applyUIMacrosToCss(QByteArray& xData, QString& sMimeType, const QString& sPath)
+{
+    if (lowerExt(sPath) != QLatin1String("css"))
+        return;
+    const QString sText = _CTextFile::load(xData, _CTextFile::codecName(xData, false));
+    if (sText.isEmpty())
+        return;
+    xData = utf8WithBom(g_xOpt.applyAppUiMacros(sText, true));
+    sMimeType = g_xOpt.mimeTypeOf(QStringLiteral("css"));
+}
+
+void CAppWebResource::processContent(QByteArray& xData, QString& sMimeType, const QString& sTitle, const QString& sPath)
+{
+    const QString sExt = lowerExt(sPath);
+    if (!sExt.isEmpty())
+        sMimeType = g_xOpt.mimeTypeOf(sExt);
+    const bool bHtmlLike = g_xOpt.m_vExtsHtmlDocs.contains(sExt);
+    const bool bRtf = g_xOpt.m_vExtsRtf.contains(sExt);
+    if (!bHtmlLike && !bRtf && !g_xOpt.m_vExtsParseAsText.contains(sExt))
+        return;
+    QString sText = _CTextFile::load(xData, _CTextFile::codecName(xData, bHtmlLike));
+    const QString sOrig = sText;
+    bool bAsHtml = bHtmlLike;
+    if (bHtmlLike) {
+        for (const QString& sAttr :
+             {QStringLiteral("href=\"file:///${exe}/scripts/highlight.styles/${SyntaxHighlightStyleName}.css\""),
+              QStringLiteral("href=\"file:///${scripts}/highlight.styles/${SyntaxHighlightStyleName}.css\"")}) {
+            if (!sText.contains(sAttr))
+                continue;
+            sText.remove(sAttr);
+            qDebug() << "Resolve back-compatibility issue:" << sAttr
+                     << (sText.contains(sAttr) ? "[Failed]" : "[OK]");
+        }
+    } else if (!sText.isEmpty()) {
+        if (g_xOpt.m_bHtmlEditRenderRtf && bRtf) {
+            _CRtf2Html xConverter;
+            xConverter.m_bPicture = true;
+            xConverter.m_bInner = false;
+            xConverter.m_sStyle = "\r\nspan{margin: 0px; padding: 0px;}\r\ntr, td{border: 1px solid gray;}\r\n";
+            sText = QString::fromUtf8(xConverter.convert(sText.toUtf8()));
+            bAsHtml = true;
+        } else if (g_xOpt.m_bHtmlEditRenderMarkdown && g_xOpt.m_vExtsMarkdown.contains(sExt)) {
+            sText = QMarkdownRenderer(sText).toHtmlText(false, sTitle, true);
+            bAsHtml = true;
+        } else if (g_xOpt.m_bContentAutoSyntaxHighlight && g_xOpt.m_vExtsSourceCode.contains(sExt) && !noHljs(sPath)) {
+            QString sPage = _CTextFile::load(g_xOpt.getScriptFilePath(QStringLiteral("hljs/highlight.html")),
+                                             QStringLiteral("auto"));
+            if (!sPage.isEmpty()) {
+                QString sCode = sText;
+                sCode.replace(QLatin1Char('&'), QLatin1String("&amp;"));
+                sCode.replace(QLatin1Char('<'), QLatin1String("&lt;"));
+                sCode.replace(QLatin1Char('>'), QLatin1String("&gt;"));
+                sPage.replace(QLatin1String("%DOCUMENT_TITLE%"), _CHtmlUtils::encode(sTitle.trimmed()));
+                sPage.replace(QLatin1String("%LANG_TAG%"), QStringLiteral("lang-") + sExt);
+                // The code goes in last, so placeholders written in it stay text.
+                sPage.replace(QLatin1String("%SOURCE_CODE_CONTENT%"), sCode);
+                sText = sPage;
+                qDebug() << "hljs:" << sPath;
+                bAsHtml = true;
+            }
+        }
+    }
+    if (bAsHtml)
+        sText = makeHtmlBodyInvisible(sText);
+    if (sText != sOrig) {
+        xData = utf8WithBom(sText);
+        sMimeType = g_xOpt.mimeTypeOf(QStringLiteral("html"));
+    }
+}
+
+void CAppWebResource::handleRequestOfAppResource(const QUrl& xUrl, QByteArray& xData, QString& sMimeType)
+{
+    const QString sTag = appResTag(xUrl);
+    if (sTag == s_sDocBlankPage) {
+        xData.clear();
+        sMimeType = g_xOpt.mimeTypeOf(QStringLiteral("txt"));
+    } else if (sTag == s_sDocFmtPicker) {
+        QString sPage = _CTextFile::load(g_xOpt.getScriptFilePath(QStringLiteral("misc/docfmtpicker.html")),
+                                         QStringLiteral("auto"));
+        if (sPage.isEmpty()) {
+            sPage = QStringLiteral(
+                "<html><body><h1>Software components missing</h1><p>The plain text format automatically applied; Or "
+                "you may want to make a complete re-install of the software for customization of document "
+                "formats.</p></body></html>");
+        } else {
+            sPage.replace(QLatin1String("%FORM_TITLE%"),
+                          escapeForJsString(g_xOpt.msgOf(QStringLiteral("Info.Hint.DocFormat1"),
+                                                         QStringLiteral("Custom Content Type"))));
+            sPage.replace(QLatin1String("%FORM_SUBTITLE%"),
+                          escapeForJsString(g_xOpt.msgOf(QStringLiteral("Info.Hint.DocFormat2"),
+                                                         QStringLiteral("Please choose content type for the new info item"))));
+            sPage.replace(QLatin1String("%SAVE_AS_DEF%"),
+                          escapeForJsString(g_xOpt.msgOf(QStringLiteral("Info.Hint.SaveAsDef"),
+                                                         QStringLiteral("Don't ask me again, save my choice as defaults."))));
+            sPage.replace(QLatin1String("%AVAILABLE_FORMATS%"), jsonAvailDocFormatsList());
+        }
+        xData = utf8WithBom(makeHtmlBodyInvisible(sPage));
+        sMimeType = g_xOpt.mimeTypeOf(QStringLiteral("html"));
+    } else if (sTag == s_sIconByKey) {
+        const QUrlQuery xQuery(xUrl);
+        QString sType = xQuery.queryItemValue(QStringLiteral("type"), QUrl::FullyDecoded).toLower();
+        if (sType.isEmpty())
+            sType = QStringLiteral("png");
+        const QString sKey = xQuery.queryItemValue(QStringLiteral("icon"), QUrl::FullyDecoded);
+        QByteArray xIcon;
+        bool bSvg = false;
+        if (!sKey.isEmpty() && sType != QLatin1String("svg")) {
+            int nW = xQuery.queryItemValue(QStringLiteral("width")).toInt();
+            int nH = xQuery.queryItemValue(QStringLiteral("height")).toInt();
+            if (nW < 1)
+                nW = g_xOpt.m_nAppUIIconSizeCommon;
+            if (nH < 1)
+                nH = g_xOpt.m_nAppUIIconSizeCommon;
+            const QPixmap xPix = g_xOpt.pixmapByKey(sKey, QSize(nW, nH));
+            if (!xPix.isNull()) {
+                QBuffer xBuf(&xIcon);
+                xBuf.open(QIODevice::WriteOnly);
+                xPix.save(&xBuf, "PNG");
+            }
+        } else if (!sKey.isEmpty()) {
+            const QString sFile = g_xOpt.getImgFilePathByKey(sKey);
+            if (lowerExt(sFile) == QLatin1String("svg")) {
+                QString sSvg = _CTextFile::load(sFile, QStringLiteral("auto"));
+                if (!g_xOpt.m_sAppUISvgIconColor.trimmed().isEmpty())
+                    sSvg = g_xOpt.svgWithIconColor(sSvg);
+                xIcon = sSvg.toUtf8();
+                bSvg = true;
+            }
+        }
+        if (xIcon.isEmpty()) {
+            qWarning() << "Icon resource not found:" << xUrl.query();
+        } else {
+            xData = xIcon;
+            sMimeType = g_xOpt.mimeTypeOf(bSvg ? QStringLiteral("svg") : QStringLiteral("png"));
+        }
+    } else if (sTag == s_sDefParaCssForHtml || sTag == s_sDefTextCssForHtml || sTag == s_sDefTextCssForRich
+               || sTag == s_sDefTextCssForPlain) {
+        const QString sCss = sTag == s_sDefParaCssForHtml   ? _CEditorCss::cssForParaAttr_HtmlEdit(g_xOpt)
+                             : sTag == s_sDefTextCssForHtml ? _CEditorCss::cssForCharFmt_HtmlEdit(g_xOpt)
+                             : sTag == s_sDefTextCssForRich ? _CEditorCss::cssForCharFmt_RichEdit(g_xOpt)
+                                                            : _CEditorCss::cssForCharFmt_PlainEdit(g_xOpt);
+        xData = utf8WithBom(sCss.trimmed());
+        sMimeType = g_xOpt.mimeTypeOf(QStringLiteral("css"));
+    } else {
+        qWarning() << "CAppWebResource::handleRequestOfAppResource: Unknown resource tag:" << sTag;
+        xData = utf8WithBom(QString());
+        sMimeType = g_xOpt.mimeTypeOf(QStringLiteral("css"));
+    }
+}
+
+void CAppWebResource::handleRequestOfLocalFile(const QUrl& xUrl, QByteArray& xData, QString& sMimeType)
+{
+    handleRequestOfLocalFile(xUrl, xData, sMimeType, _CWebRequestContext::noPage());
+}
+
+void CAppWebResource::handleRequestOfLocalFile(const QUrl& xUrl, QByteArray& xData, QString& sMimeType,
+                                               const _CWebRequestContext& xCtx)
+{
+    static const QRegularExpression reKvx(QStringLiteral("^kvx://"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression reDrive(QStringLiteral("^[A-Z]$"), QRegularExpression::CaseInsensitiveOption);
+    QString sUrl = xUrl.toString();
+    sUrl.replace(reKvx, QStringLiteral("file://"));
+    QString sPath;
+    if (reDrive.match(xUrl.scheme()).hasMatch()) {
+        sPath = _CUrl::unescape(sUrl);
+        qDebug() << "localFile:" << urlForLog(xUrl) << "-->" << sPath;
+    } else {
+        sPath = localFileOfMathjax(sUrl);
+        if (sPath.isEmpty())
+            sPath = _CUrl::toLocalFile(sUrl, true);
+    }
+    const int nQuery = sPath.indexOf(QLatin1Char('?'));
+    if (nQuery >= 0)
+        sPath.truncate(nQuery);
+    // The requesting page's database resolves variables, not whichever tab is current.
+    // Without one the program's folders still resolve ("${scripts}").
+    static const _CDbItem s_xNoDb;
+    if (!sPath.isEmpty())
+        sPath = (xCtx.m_pDb ? xCtx.m_pDb : &s_xNoDb)->evalRelativePath(sPath);
+    QFile xFile(sPath);
+    if (sPath.isEmpty() || !QFileInfo(sPath).isFile() || !isLocalFileAllowed(sPath, xCtx)
+        || !xFile.open(QIODevice::ReadOnly)) {
+        qWarning() << "Local file not found:" << urlForLog(xUrl) << "-->" << sPath;
+        return;
+    }
+    xData = xFile.readAll();
+    if (!isRawFile(xUrl)) {
+        processContent(xData, sMimeType, QString(), sPath);
+    } else {
+        sMimeType = g_xOpt.mimeTypeOf(lowerExt(sPath));
+        applyUIMacrosToCss(xData, sMimeType, sPath);
+    }
+}

@@ -1,0 +1,101 @@
+// The content provider behind the program's own URLs: built-in resources, local files and
+// entries of open databases become bytes and a MIME type for the web views. Static only.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QUrl>
+
+class _CDbItem;
+
+// Who asks: filled by the network access manager from the requesting page. Without a page
+// (a script's request) the current tab's database stands in.
+struct _CWebRequestContext
+{
+    bool m_bFromPage = false;  // the request came from a web page
+    QUrl m_xPageUrl;           // the page's main-frame URL (or the navigation target it loads)
+    _CDbItem* m_pDb = nullptr; // the page's database (not owned; open while the request runs)
+    QString m_sPageFolder;     // folder of a local file the program opened as the page
+
+    // The context of a request without a page: the current tab's database.
+    static _CWebRequestContext noPage();
+};
+
+class CAppWebResource
+{
+public:
+    static const QString s_sKvxScheme;           // "kvx"
+    static const QString s_sQsfScheme;           // "qsf"
+    static const QString s_sFileScheme;          // "file"
+    static const QString s_sLocalHost;           // "localhost"
+    static const QString s_sAppRes;              // "appres"
+    static const QString s_sDocFmtPicker;        // "document-format-picker"
+    static const QString s_sDocBlankPage;        // "document-blank-page"
+    static const QString s_sInternalCommand;     // "internal-command"
+    static const QString s_sDefParaCssForHtml;   // "default-paragraph-css-for-html"
+    static const QString s_sDefTextCssForHtml;   // "default-charformat-css-for-html"
+    static const QString s_sDefTextCssForRich;   // "default-charformat-css-for-rich"
+    static const QString s_sDefTextCssForPlain;  // "default-charformat-css-for-plain"
+    static const QString s_sIconByKey;           // "icon-by-key"
+
+    // "kvx://appres?id=<tag>" (the tag as given).
+    static QString appResLink(const QString& sTag);
+    // The "id" (else "tag") query item of an "appres" URL; empty for any other URL.
+    static QString appResTag(const QUrl& xUrl);
+
+    // The raw-file flag ("rawfile=1"): such URLs are served exactly as stored. False (and
+    // nothing changed) for an invalid URL.
+    static bool setRawFile(QUrl& xUrl, bool bRaw);
+    static QString setRawFile(const QString& sUrl, bool bRaw);
+    static bool isRawFile(const QUrl& xUrl);
+
+    // Whether the file is one of the program's own support files (never wrapped in the
+    // highlighting page).
+    static bool noHljs(const QString& sPath);
+    // The local MathJax file standing for a public MathJax address; empty when none.
+    static QString localFileOfMathjax(const QString& sUrl);
+    // The inside of a script array literal listing the formats of new documents.
+    static QString jsonAvailDocFormatsList();
+
+    // Decodes and renders a document for display (RTF and Markdown to HTML, source code in
+    // the highlighting page, HTML with its body hidden).
+    static void processContent(QByteArray& xData, QString& sMimeType, const QString& sTitle, const QString& sPath);
+    static void applyUIMacrosToCss(QByteArray& xData, QString& sMimeType, const QString& sPath);
+
+    static QString makeHtmlBodyInvisible(const QString& sHtml);
+    static QString makeHtmlBodyVisible(const QString& sHtml);
+    static QString presetBackgroundColor(const QString& sHtml);
+
+    // The request handlers: they fill xData and sMimeType (which arrive empty and
+    // "application/octet-stream"); a failure leaves them and writes a warning.
+    static void handleRequestOfAppResource(const QUrl& xUrl, QByteArray& xData, QString& sMimeType);
+    static void handleRequestOfLocalFile(const QUrl& xUrl, QByteArray& xData, QString& sMimeType);
+    static void handleRequestOfLocalFile(const QUrl& xUrl, QByteArray& xData, QString& sMimeType,
+                                         const _CWebRequestContext& xCtx);
+    static void handleRequestOfQsfEntry(const QUrl& xUrl, QByteArray& xData, QString& sMimeType);
+    static void handleRequestOfQsfEntry(const QUrl& xUrl, QByteArray& xData, QString& sMimeType,
+                                        const _CWebRequestContext& xCtx);
+
+    // The gallery page of a folder's images; empty when the template is missing.
+    static QString composeImageGalleryHtml(const _CDbItem* pDb, const QString& sFolder);
+    // The page of a new, empty HTML note.
+    static QString composeNewItemContentHtml();
+    // Scales an image to the URL's "width"/"height" and converts SVG and WebP to PNG.
+    static void transformImage(QByteArray& xData, QString& sMimeType, const QUrl& xUrl);
+
+    // Whether a local file may be served to the requester: the program's own folders, the
+    // new-files folder, the database's folder and the folders of its own relative-path
+    // variables, and the folder of a local page the program opened. The path is cleaned of
+    // "." and ".." first.
+    static bool isLocalFileAllowed(const QString& sPath, const _CWebRequestContext& xCtx);
+    // A URL for the log: user info and query removed.
+    static QString urlForLog(const QUrl& xUrl);
+    // A single-quoted script string's inside: backslash, quotes, CR, LF, U+2028/9 escaped.
+    static QString escapeForJsString(const QString& sText);
+
+    // Limits of converted images: larger targets keep their bytes.
+    static constexpr int s_nMaxImageSide = 16384;
+    static constexpr qint64 s_nMaxImagePixels = 50LL * 1000 * 1000;
+
+    CAppWebResource() = delete;
+};

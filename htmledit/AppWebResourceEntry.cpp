@@ -1,0 +1,317 @@
+// The database road of the program's URLs: stored documents and attachments, the image
+// gallery of an item, the page of a new note, image conversion, and which local files a
+// requester may read.
+#include "htmledit/AppWebResource.h"
+
+#include "core/FileSizeScale.h"
+#include "core/HtmlUtils.h"
+#include "core/LocalFile.h"
+#include "core/NamedVar.h"
+#include "core/PredCollectors.h"
+#include "core/TextFile.h"
+#include "model/DbItem.h"
+#include "model/DbLayout.h"
+#include "model/QsfEntryEx.h"
+#include "model/RelaPathVar.h"
+#include "settings/AppSettings.h"
+
+#include <QBuffer>
+#include <QDateTime>
+#include <QDebug>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QImageReader>
+#include <QLocale>
+#include <QRegularExpression>
+#include <QUrlQuery>
+
+#include <vector>
+
+namespace
+{
+QByteArray utf8WithBom(const QString& sText)
+{
+    return QByteArray("\xEF\xBB\xBF") + sText.toUtf8();
+}
+
+bool readWhole(const QString& sPath, QByteArray& xData)
+{
+    QFile f(sPath);
+    if (!QFileInfo(sPath).isFile() || !f.open(QIODevice::ReadOnly))
+        return false;
+    xData = f.readAll();
+    return true;
+}
+
+// An absolute path with "." and ".." resolved, "/"-separated; links are not resolved, so
+// a link the user made inside an allowed folder is followed.
+QString cleaned(const QString& sPath)
+{
+    return sPath.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(sPath).absoluteFilePath());
+}
+
+bool isBelow(const QString& sFile, const QString& sFolder)
+{
+    const QString sDir = cleaned(sFolder);
+    if (sDir.isEmpty())
+        return false;
+    return sFile == sDir || sFile.startsWith(sDir == QLatin1String("/") ? sDir : sDir + QLatin1Char('/'));
+}
+} // namespace
+
+bool CAppWebResource::isLocalFileAllowed(const QString& sPath, const _CWebRequestContext& xCtx)
+{
+    const QString sFile = cleaned(sPath);
+    if (sFile.isEmpty())
+        return false;
+    QStringList vFolders{g_xOpt.getPathToScripts(), g_xOpt.getPathToApp(), g_xOpt.getPathToMathjax(),
+                         g_xOpt.getPathToUIThemes(), g_xOpt.getPathToNewFiles()};
+    const QString sCss = g_xOpt.m_sHtmlEditExternalCssFile.trimmed();
+    if (!sCss.isEmpty() && sFile == cleaned(sCss))
+        return true;
+    if (xCtx.m_pDb) {
+        vFolders << QFileInfo(xCtx.m_pDb->dbFilePath()).absolutePath();
+        // The database's own variables only: HOME, TEMP and the like open too much.
+        _CPredVector<_CRelaPathVar> vVars;
+        xCtx.m_pDb->_listRelativePaths(vVars, 2);
+        for (const _CRelaPathVar& x : vVars) {
+            if (x.isValid())
+                vFolders << xCtx.m_pDb->evalRelativePath(x.m_sVal);
+        }
+    }
+    if (!xCtx.m_sPageFolder.isEmpty())
+        vFolders << xCtx.m_sPageFolder;
+    for (const QString& sFolder : vFolders) {
+        if (isBelow(sFile, sFolder))
+            return true;
+    }
+    return false;
+}
+
+QString CAppWebResource::urlForLog(const QUrl& xUrl)
+{
+    return xUrl.toString(QUrl::RemoveUserInfo | QUrl::RemoveQuery);
+}
+
+QString CAppWebResource::composeNewItemContentHtml()
+{
+    const QString sFile = _CLocalFile::concatenate(g_xOpt.getPathToNewFiles(), QStringLiteral("new-infoitem.html"));
+    const QString sText = _CTextFile::load(sFile, QStringLiteral("html"));
+    if (!sText.isEmpty()) {
+        qDebug() << "New info item initialized with template:" << sFile;
+        return sText;
+    }
+    return QStringLiteral(
+        "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
+        "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">\n"
+        "<html xmlns=\"http://www.w3.org/1999/xhtml\">\n"
+        "<head></head>\n<body><div><br /><br /></div></body></html>\n");
+}
+
+QString CAppWebResource::composeImageGalleryHtml(const _CDbItem* pDb, const QString& sFolder)
+{
+    QStringList vRecords, vMissing;
+    if (pDb && !sFolder.isEmpty()) {
+        std::vector<_CQsfEntryEx> vFiles;
+        pDb->listFiles(sFolder, vFiles, false);
+        for (const _CQsfEntryEx& x : vFiles) {
+            if (!g_xOpt.m_vExtsImages.contains(_CLocalFile::extOf(x.sName).toLower()))
+                continue;
+            const QString sPath = _CLocalFile::concatenate(sFolder, x.sName, QStringLiteral("/"));
+            QString sFn = x.sName;
+            qint64 nSize = 0;
+            _CDbItem::_CShortcutInfo xInfo;
+            if (pDb->retrieveShortcutInfo(sPath, xInfo)) {
+                const QString sTarget = QFileInfo(xInfo.m_sEvalPath).absoluteFilePath();
+                QUrl xUrl = QUrl::fromLocalFile(sTarget);
+                xUrl.setScheme(s_sKvxScheme);
+                xUrl.setHost(s_sLocalHost);
+                sFn = xUrl.toString();
+                nSize = QFileInfo(sTarget).size();
+            } else {
+                nSize = pDb->getFileSize(sPath);
+            }
+            if (nSize < 1) {
+                vMissing << x.sName;
+                continue;
+            }
+            QString sHint = pDb->getHint(sPath, QString());
+            static const QRegularExpression reSep(QStringLiteral("[\\t|\\r\\n]"));
+            sHint.replace(reSep, QStringLiteral("_"));
+            const qint64 tModify = pDb->getModifyTime(sPath);
+            QString sRec = QStringLiteral("{sFn: '%sFn%', sHint: '%sHint%', nSize: %nSize%, sSize: '%sSize%', "
+                                          "tModify: %tModify%, sModify: '%sModify%'}");
+            const QString sModify =
+                QLocale::system().toString(QDateTime::fromSecsSinceEpoch(tModify).toLocalTime().date(), QLocale::ShortFormat);
+            // The placeholder values are escaped before they go in, and the placeholders are
+            // replaced in an order in which no value can hold a later one's name.
+            sRec.replace(QLatin1String("%nSize%"), QString::number(nSize));
+            sRec.replace(QLatin1String("%tModify%"), QString::number(tModify));
+            sRec.replace(QLatin1String("%sSize%"), escapeForJsString(_CFileSizeScale(nSize)._format()));
+            sRec.replace(QLatin1String("%sModify%"), escapeForJsString(sModify));
+            const int nFn = sRec.indexOf(QLatin1String("%sFn%"));
+            sRec.replace(nFn, 5, escapeForJsString(sFn));
+            const int nHint = sRec.indexOf(QLatin1String("%sHint%"));
+            sRec.replace(nHint, 7, escapeForJsString(sHint));
+            vRecords << sRec;
+        }
+    }
+    if (vRecords.isEmpty()) {
+        QStringList vEncoded;
+        for (const QString& s : vMissing)
+            vEncoded << _CHtmlUtils::encode(s);
+        return QStringLiteral("<html><body><h3>%1</h3><ul><li>%2</li></ul></body></html>")
+            .arg(QStringLiteral("Could not find the following image files"), vEncoded.join(QStringLiteral("</li><li>")));
+    }
+    const QString sTemplate = g_xOpt.getScriptFilePath(QStringLiteral("misc/imagegallery.html"));
+    if (!QFileInfo(sTemplate).isFile())
+        return QString();
+    QString sPage = _CTextFile::load(sTemplate, QStringLiteral("html"));
+    sPage.replace(QLatin1String("%vImageEntries%"), QLatin1Char('[') + vRecords.join(QLatin1Char(',')) + QLatin1Char(']'));
+    return sPage;
+}
+
+void CAppWebResource::transformImage(QByteArray& xData, QString& sMimeType, const QUrl& xUrl)
+{
+    const QUrlQuery xQuery(xUrl);
+    const int nW = xQuery.queryItemValue(QStringLiteral("width")).toInt();
+    const int nH = xQuery.queryItemValue(QStringLiteral("height")).toInt();
+    static const QRegularExpression reConv(QStringLiteral("^(webp|svg)$"), QRegularExpression::CaseInsensitiveOption);
+    const bool bConvert = reConv.match(_CLocalFile::extOf(xUrl.path())).hasMatch();
+    QSize xTarget;
+    auto finish = [&](bool bDone) {
+        qDebug() << "transformImage:" << urlForLog(xUrl) << _CNamedVar<qint64>("nDataSize", xData.size())
+                 << (bDone ? QStringLiteral("--> %1 @ %2x%3").arg(QStringLiteral("PNG")).arg(xTarget.width()).arg(xTarget.height())
+                           : QStringLiteral("[Raw]"));
+    };
+    if (nW < 1 && nH < 1 && !bConvert)
+        return finish(false);
+    QImage xImg;
+    if (!xImg.loadFromData(xData)) {
+        qWarning() << "Failed to load image data:" << urlForLog(xUrl) << _CNamedVar<qint64>("nBytes", xData.size());
+        return finish(false);
+    }
+    if (xImg.width() < 1 || xImg.height() < 1)
+        return finish(false);
+    xTarget = xImg.size();
+    if (nW >= 1 && nH < 1)
+        xTarget = QSize(nW, int(double(nW) * xImg.height() / xImg.width()));
+    else if (nH >= 1 && nW < 1)
+        xTarget = QSize(int(double(nH) * xImg.width() / xImg.height()), nH);
+    // A query can ask for any size; a huge target would take all memory.
+    if (xTarget.width() < 1 || xTarget.height() < 1 || xTarget.width() > s_nMaxImageSide
+        || xTarget.height() > s_nMaxImageSide || qint64(xTarget.width()) * xTarget.height() > s_nMaxImagePixels) {
+        qWarning() << "transformImage: target size refused:" << urlForLog(xUrl)
+                   << QStringLiteral("%1x%2").arg(xTarget.width()).arg(xTarget.height());
+        return finish(false);
+    }
+    const QImage xScaled = xImg.scaled(xTarget, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    if (xScaled.isNull())
+        return finish(false);
+    QByteArray xPng;
+    QBuffer xBuf(&xPng);
+    xBuf.open(QIODevice::WriteOnly);
+    if (!xScaled.save(&xBuf, "PNG"))
+        return finish(false);
+    sMimeType = g_xOpt.mimeTypeOf(QStringLiteral("PNG"));
+    xData = xPng;
+    finish(true);
+}
+
+void CAppWebResource::handleRequestOfQsfEntry(const QUrl& xUrl, QByteArray& xData, QString& sMimeType)
+{
+    handleRequestOfQsfEntry(xUrl, xData, sMimeType, _CWebRequestContext::noPage());
+}
+
+void CAppWebResource::handleRequestOfQsfEntry(const QUrl& xUrl, QByteArray& xData, QString& sMimeType,
+                                              const _CWebRequestContext& xCtx)
+{
+    QPair<_CDbItem*, QString> xRef;
+    if (!_CDbItem::parseQsfFileUrl(xUrl, xRef))
+        return;
+    auto fail = [&]() { qWarning() << "QSF entry not found:" << urlForLog(xUrl); };
+    _CDbItem* pDb = xRef.first;
+    // The parser has decoded the path once, which is how the maker encoded it; decoding
+    // again would turn a stored "%41" into "A".
+    const QString sPath = xRef.second;
+    if (!pDb || sPath.isEmpty())
+        return fail();
+    // A page reads entries of its own database only (or anything, as the program's page).
+    if (xCtx.m_bFromPage) {
+        QPair<QString, QString> xPageRef, xReqRef;
+        const bool bAppRes = !appResTag(xCtx.m_xPageUrl).isEmpty() || xCtx.m_xPageUrl.host().toLower() == s_sAppRes;
+        const bool bSame = _CDbItem::parseQsfFileUrl(xCtx.m_xPageUrl, xPageRef)
+                           && _CDbItem::parseQsfFileUrl(xUrl, xReqRef)
+                           && xPageRef.first.toLower() == xReqRef.first.toLower();
+        if (!bAppRes && !bSame) {
+            qWarning() << "QSF entry refused to a page of another origin:" << urlForLog(xUrl) << "from"
+                       << urlForLog(xCtx.m_xPageUrl);
+            return;
+        }
+    }
+    if (pDb->isFolder(sPath)) {
+        const QString sPage = composeImageGalleryHtml(pDb, sPath);
+        if (sPage.isEmpty())
+            return fail();
+        xData = utf8WithBom(sPage);
+        sMimeType = g_xOpt.mimeTypeOf(QStringLiteral("html"));
+        return;
+    }
+    const QString sName = _CLocalFile::leafOf(sPath);
+    const QString sExt = _CLocalFile::extOf(sPath);
+    const QString sItem = _CLocalFile::parentOf(sPath);
+    const QString sTitle = isDefNoteFn(sName, true) ? pDb->getHint(sItem, QStringLiteral("....")) : sName;
+    if (!pDb->isFile(sPath)) {
+        if (!sName.isEmpty() && sName == g_xOpt.getDefNoteFn(QStringLiteral("html"))) {
+            const QString sPage = composeNewItemContentHtml();
+            if (sPage.isEmpty())
+                return fail();
+            xData = utf8WithBom(sPage);
+            sMimeType = g_xOpt.mimeTypeOf(QStringLiteral("html"));
+            return;
+        }
+        const QString sDbDir = QFileInfo(pDb->dbFilePath()).absolutePath();
+        const QString vTries[] = {pDb->evalRelativePath(sPath), _CLocalFile::concatenate(sDbDir, sPath),
+                                  _CLocalFile::concatenate(sDbDir, sName)};
+        _CWebRequestContext xLocal = xCtx;
+        xLocal.m_pDb = pDb;
+        QString sTried;
+        bool bFound = false;
+        for (const QString& sTry : vTries) {
+            sTried = sTry;
+            if (QFileInfo(sTry).isFile() && isLocalFileAllowed(sTry, xLocal)) {
+                bFound = true;
+                break;
+            }
+        }
+        qDebug() << "localRedirect:" << sTried << (bFound ? "[OK]" : "[Not found]");
+        QByteArray xFile;
+        if (!bFound || !readWhole(sTried, xFile))
+            return fail();
+        xData = xFile;
+        sMimeType = g_xOpt.mimeTypeOf(sExt.toLower());
+        if (g_xOpt.m_vExtsImages.contains(sExt.toLower()))
+            transformImage(xData, sMimeType, xUrl);
+        return;
+    }
+    QByteArray xBytes;
+    _CDbItem::_CShortcutInfo xInfo;
+    if (pDb->retrieveShortcutInfo(sPath, xInfo)) {
+        if (!xInfo.m_sEvalPath.isEmpty())
+            readWhole(xInfo.m_sEvalPath, xBytes);
+    } else {
+        pDb->catchFileToMem(sPath, xBytes);
+    }
+    if (xBytes.isEmpty())
+        return fail();
+    xData = xBytes;
+    sMimeType = g_xOpt.mimeTypeOf(sExt.toLower());
+    if (isRawFile(xUrl))
+        return;
+    if (g_xOpt.m_vExtsImages.contains(sExt.toLower()))
+        transformImage(xData, sMimeType, xUrl);
+    else
+        processContent(xData, sMimeType, sTitle, sPath);
+}

@@ -1,0 +1,171 @@
+#include "htmledit/WindowObjectDomScriptable.h"
+
+#include "htmledit/AppWebResource.h"
+#include "htmledit/QHtmlEditQwk.h"
+#include "widgets/QMainWndBase.h"
+
+#include <QApplication>
+#include <QDebug>
+#include <QKeyEvent>
+#include <QRegularExpression>
+#include <QUrl>
+
+_CWindowObjectDomScriptable::_CWindowObjectDomScriptable(QHtmlEditQwk* pHtmlEdit)
+    : QObject(pHtmlEdit), m_pHtmlEdit(pHtmlEdit)
+{
+}
+
+QString _CWindowObjectDomScriptable::logText(const QString& s)
+{
+    QString t = s;
+    t.replace(QLatin1String("\r\n"), QLatin1String("\\n"));
+    t.replace(QLatin1Char('\r'), QLatin1String("\\n"));
+    t.replace(QLatin1Char('\n'), QLatin1String("\\n"));
+    return t;
+}
+
+QString _CWindowObjectDomScriptable::arg(const QString& k) const
+{
+    return m_mArgs.value(k.toUpper());
+}
+
+void _CWindowObjectDomScriptable::logd(const QString& s)
+{
+    qDebug().noquote() << logText(s);
+}
+
+void _CWindowObjectDomScriptable::logw(const QString& s)
+{
+    qWarning().noquote() << logText(s);
+}
+
+void _CWindowObjectDomScriptable::logc(const QString& s)
+{
+    qCritical().noquote() << logText(s);
+}
+
+void _CWindowObjectDomScriptable::logi(const QString& s)
+{
+    qInfo().noquote() << logText(s);
+}
+
+void _CWindowObjectDomScriptable::showTemporaryStatus(const QString& sHint, int tMsec)
+{
+    if (QMainWndBase::s_pMainWnd)
+        QMainWndBase::s_pMainWnd->showTemporaryStatus(sHint, tMsec);
+}
+
+void _CWindowObjectDomScriptable::setFocus()
+{
+    m_pHtmlEdit->setFocus();
+}
+
+void _CWindowObjectDomScriptable::notifyDomDirty(bool b)
+{
+    if (m_pHtmlEdit->isDirty() || b)
+        m_pHtmlEdit->m_bContentsChanged = true;
+    m_pHtmlEdit->setDirty(b);
+}
+
+void _CWindowObjectDomScriptable::notifyDomEmpty(bool b)
+{
+    m_pHtmlEdit->_setProperty(QStringLiteral("bDomEmpty"), b);
+}
+
+void _CWindowObjectDomScriptable::notifyCanRedo(bool b)
+{
+    m_pHtmlEdit->_setProperty(QStringLiteral("bCanRedo"), b);
+}
+
+void _CWindowObjectDomScriptable::notifyCanUndo(bool b)
+{
+    m_pHtmlEdit->_setProperty(QStringLiteral("bCanUndo"), b);
+}
+
+void _CWindowObjectDomScriptable::notifyCaretMoved()
+{
+    m_pHtmlEdit->onCaretMoved();
+}
+
+void _CWindowObjectDomScriptable::notifyKeyDown(int nKey, bool bCtrl, bool bShift, bool bAlt, bool bMeta)
+{
+    if (!QMainWndBase::s_pMainWnd)
+        return;
+    Qt::KeyboardModifiers m = Qt::NoModifier;
+    if (bCtrl)
+        m |= Qt::ControlModifier;
+    if (bShift)
+        m |= Qt::ShiftModifier;
+    if (bAlt)
+        m |= Qt::AltModifier;
+    if (bMeta)
+        m |= Qt::MetaModifier;
+    QKeyEvent xEvent(QEvent::KeyPress, nKey == 27 ? int(Qt::Key_Escape) : nKey, m, QString(), false, 1);
+    QApplication::sendEvent(QMainWndBase::s_pMainWnd, &xEvent);
+}
+
+void _CWindowObjectDomScriptable::notifyThreadInput(int x, int y, int w, int h)
+{
+    m_pHtmlEdit->onAboutToThread(QPoint(x + w, y + h / 2));
+}
+
+void _CWindowObjectDomScriptable::setProperty(const QString& k, const QVariant& v)
+{
+    m_pHtmlEdit->_setProperty(k, v);
+}
+
+void _CWindowObjectDomScriptable::runViewCommand(int nCmd) const
+{
+    QWidget* pView = QMainWndBase::s_pMainWnd ? QMainWndBase::s_pMainWnd->dbView(-1) : nullptr;
+    if (pView)
+        QMetaObject::invokeMethod(pView, "execCommand", Q_ARG(int, nCmd));
+}
+
+void _CWindowObjectDomScriptable::cut()
+{
+    runViewCommand(13);
+}
+
+void _CWindowObjectDomScriptable::copy()
+{
+    runViewCommand(14);
+}
+
+void _CWindowObjectDomScriptable::paste()
+{
+    runViewCommand(15);
+}
+
+void _CWindowObjectDomScriptable::insertTabChar()
+{
+    m_pHtmlEdit->insertTabChar();
+}
+
+void _CWindowObjectDomScriptable::resizeImage()
+{
+    m_pHtmlEdit->resizeImage();
+}
+
+bool _CWindowObjectDomScriptable::isDomReadonly() const
+{
+    return m_pHtmlEdit->isReadonly();
+}
+
+bool _CWindowObjectDomScriptable::isAppResLink(const QString& sHref) const
+{
+    const QUrl xUrl(sHref);
+    if (sHref.isEmpty() || !xUrl.isValid())
+        return false;
+    static const QRegularExpression reScheme(QStringLiteral("^(file|kvx)$"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    return reScheme.match(xUrl.scheme()).hasMatch()
+           && xUrl.host(QUrl::FullyDecoded).toLower() == CAppWebResource::s_sAppRes;
+}
+
+bool _CWindowObjectDomScriptable::isQsfEntryLink(const QString& sHref) const
+{
+    const QRegularExpression re(QStringLiteral("^(%1|%2)://[0-9a-f]+.dbptr(?=/)(.+)$")
+                                    .arg(CAppWebResource::s_sKvxScheme, CAppWebResource::s_sFileScheme),
+                                QRegularExpression::CaseInsensitiveOption);
+    return re.match(sHref).hasMatch();
+}

@@ -1,0 +1,183 @@
+// Entry pages of open databases: stored documents, galleries, the new-note page, the local
+// redirect and image conversion.
+#include "htmledit/AppWebResource.h"
+
+#include "HtmlEditTestEnv.h"
+#include "settings/AppSettings.h"
+
+#include <QDir>
+#include <QFile>
+#include <QImage>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+using namespace htmledit_test;
+
+namespace
+{
+const QByteArray kBom("\xEF\xBB\xBF");
+
+class EntryPages : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_xDir.isValid());
+        m_pDb = createDb(m_xDir.filePath(QStringLiteral("notes.kvx")));
+        ASSERT_TRUE(m_pDb);
+        m_sItem = makeItem(*m_pDb, QStringLiteral("item1"), QStringLiteral("My <Item>"));
+    }
+    void TearDown() override
+    {
+        m_pDb.reset();
+        resetSettings();
+    }
+    QUrl urlOf(const QString& sPath, const QString& sQuery = QString()) const
+    {
+        QUrl x = m_pDb->makeUrlForQsfFileToOpenInplace(sPath);
+        if (!sQuery.isEmpty())
+            x.setQuery(sQuery);
+        return x;
+    }
+    QByteArray get(const QUrl& xUrl, QString* psMime = nullptr) const
+    {
+        QByteArray x;
+        QString sMime = QStringLiteral("application/octet-stream");
+        CAppWebResource::handleRequestOfQsfEntry(xUrl, x, sMime, _CWebRequestContext());
+        if (psMime)
+            *psMime = sMime;
+        return x;
+    }
+
+    QTemporaryDir m_xDir;
+    _CDbPtr m_pDb;
+    QString m_sItem;
+};
+} // namespace
+
+TEST_F(EntryPages, StoredDocumentsAndNotes)
+{
+    ASSERT_TRUE(putFile(*m_pDb, m_sItem + QStringLiteral("/_~_~_notes.md"), "# Hi"));
+    ASSERT_TRUE(putFile(*m_pDb, m_sItem + QStringLiteral("/page.html"), "<html><body>p</body></html>"));
+    ASSERT_TRUE(putFile(*m_pDb, m_sItem + QStringLiteral("/50%41 #x.txt"), "odd name"));
+    QString sMime;
+    // A default note's title is the item's title.
+    const QString sMd = QString::fromUtf8(get(urlOf(m_sItem + QStringLiteral("/_~_~_notes.md")), &sMime));
+    EXPECT_TRUE(sMd.contains(QStringLiteral("<title>My &lt;Item&gt;</title>")) || sMd.contains(QStringLiteral("My &lt;Item&gt;")))
+        << sMd.left(400).toStdString();
+    EXPECT_EQ(sMime, g_xOpt.mimeTypeOf(QStringLiteral("html")));
+    const QByteArray xPage = get(urlOf(m_sItem + QStringLiteral("/page.html")));
+    EXPECT_EQ(xPage, kBom + "<html><body style='display: none;'>p</body></html>");
+    // A stored "%41" stays "%41": the path is decoded once, as it was encoded.
+    EXPECT_EQ(get(urlOf(m_sItem + QStringLiteral("/50%41 #x.txt"))), QByteArray("odd name"));
+    // Raw: exactly as stored.
+    EXPECT_EQ(get(urlOf(m_sItem + QStringLiteral("/page.html"), QStringLiteral("rawfile=1"))),
+              QByteArray("<html><body>p</body></html>"));
+    // A missing HTML note gives the new-note page, a missing text note does not.
+    const QString sNew = QString::fromUtf8(get(urlOf(m_sItem + QStringLiteral("/_~_~_notes.html"))));
+    EXPECT_TRUE(sNew.contains(QStringLiteral("<body"))) << sNew.toStdString();
+    _CLogLines xLog;
+    EXPECT_TRUE(get(urlOf(m_sItem + QStringLiteral("/_~_~_notes.txt"))).isEmpty());
+    EXPECT_TRUE(xLog.contains(QStringLiteral("QSF entry not found:")));
+    EXPECT_TRUE(xLog.contains(QStringLiteral("localRedirect:")));
+}
+
+TEST_F(EntryPages, GalleryOfAFolder)
+{
+    // No images: the list page with one empty item.
+    EXPECT_EQ(QString::fromUtf8(get(urlOf(m_sItem))),
+              QStringLiteral("<html><body><h3>Could not find the following image files</h3><ul><li></li></ul></body></html>"));
+    ASSERT_TRUE(putFile(*m_pDb, m_sItem + QStringLiteral("/a'b.png"), QByteArray(10, 'x')));
+    ASSERT_TRUE(putFile(*m_pDb, m_sItem + QStringLiteral("/empty.jpg"), QByteArray()));
+    m_pDb->setHint(m_sItem + QStringLiteral("/a'b.png"), QStringLiteral("hint\twith|bars\\'"));
+    const QString sPage = QString::fromUtf8(get(urlOf(m_sItem)));
+    EXPECT_TRUE(sPage.contains(QStringLiteral("[{sFn: 'a\\'b.png', sHint: 'hint_with_bars\\\\\\'', nSize: 10, sSize: '10 Bytes'")))
+        << sPage.toStdString();
+    EXPECT_FALSE(sPage.contains(QStringLiteral("empty.jpg")));
+    // Only empty images: their names, HTML-encoded, on the list page.
+    QString sEmpty = CAppWebResource::composeImageGalleryHtml(m_pDb.get(), m_sItem + QStringLiteral("/none"));
+    const QString sItem2 = makeItem(*m_pDb, QStringLiteral("item2"), QString());
+    ASSERT_TRUE(putFile(*m_pDb, sItem2 + QStringLiteral("/a&b.png"), QByteArray()));
+    sEmpty = CAppWebResource::composeImageGalleryHtml(m_pDb.get(), sItem2);
+    EXPECT_TRUE(sEmpty.contains(QStringLiteral("<li>a&amp;b.png</li>"))) << sEmpty.toStdString();
+    // A missing template: empty page, empty reply.
+    g_xOpt.m_sAppPathScripts = m_xDir.filePath(QStringLiteral("noscripts"));
+    _CLogLines xLog;
+    EXPECT_TRUE(get(urlOf(m_sItem)).isEmpty());
+    EXPECT_TRUE(xLog.contains(QStringLiteral("QSF entry not found:")));
+}
+
+TEST_F(EntryPages, ImageConversion)
+{
+    ASSERT_TRUE(putFile(*m_pDb, m_sItem + QStringLiteral("/p.jpg"), imageBytes(400, 100, "JPG")));
+    ASSERT_TRUE(putFile(*m_pDb, m_sItem + QStringLiteral("/p.webp"), imageBytes(30, 20, "WEBP")));
+    ASSERT_TRUE(putFile(*m_pDb, m_sItem + QStringLiteral("/p.svg"),
+                        "<svg xmlns='http://www.w3.org/2000/svg' width='40' height='10'><rect width='40' height='10'/></svg>"));
+    const struct
+    {
+        const char* pszName;
+        const char* pszQuery;
+        int nW, nH; // 0: not converted
+    } vCases[] = {
+        {"p.jpg", "width=200", 200, 50},   {"p.jpg", "height=50", 200, 50},
+        {"p.jpg", "width=200&height=100", 400, 100}, {"p.jpg", "", 0, 0},
+        {"p.webp", "", 30, 20},            {"p.svg", "", 40, 10},
+        {"p.jpg", "width=200&rawfile=1", 0, 0},
+        {"p.jpg", "width=100000", 0, 0},   // refused: too large
+    };
+    for (const auto& c : vCases) {
+        QString sMime;
+        const QByteArray x = get(urlOf(m_sItem + QLatin1Char('/') + QLatin1String(c.pszName), QLatin1String(c.pszQuery)), &sMime);
+        const QImage xImg = QImage::fromData(x);
+        if (c.nW) {
+            EXPECT_TRUE(x.startsWith("\x89PNG")) << c.pszName << "?" << c.pszQuery;
+            EXPECT_EQ(xImg.size(), QSize(c.nW, c.nH)) << c.pszName << "?" << c.pszQuery;
+            EXPECT_EQ(sMime, g_xOpt.mimeTypeOf(QStringLiteral("png")));
+        } else {
+            EXPECT_FALSE(x.startsWith("\x89PNG")) << c.pszName << "?" << c.pszQuery;
+            EXPECT_EQ(sMime, g_xOpt.mimeTypeOf(QStringLiteral("jpg")));
+        }
+    }
+}
+
+TEST_F(EntryPages, LocalRedirectBesideTheDatabase)
+{
+    writeBytes(m_xDir.filePath(QStringLiteral("beside.png")), imageBytes(100, 50));
+    QString sMime;
+    const QByteArray x = get(urlOf(m_sItem + QStringLiteral("/beside.png"), QStringLiteral("width=50&rawfile=1")), &sMime);
+    EXPECT_EQ(QImage::fromData(x).size(), QSize(50, 25));
+    // A path cannot climb out of the database's folder.
+    QTemporaryDir xOther;
+    writeBytes(xOther.filePath(QStringLiteral("secret.txt")), "secret");
+    const QString sRel = QDir(m_xDir.path()).relativeFilePath(xOther.filePath(QStringLiteral("secret.txt")));
+    EXPECT_TRUE(get(urlOf(m_sItem + QStringLiteral("/../../../") + sRel)).isEmpty());
+    EXPECT_TRUE(get(urlOf(QStringLiteral("/") + sRel)).isEmpty());
+}
+
+TEST_F(EntryPages, PagesReadOnlyTheirOwnDatabase)
+{
+    ASSERT_TRUE(putFile(*m_pDb, m_sItem + QStringLiteral("/a.txt"), "mine"));
+    _CDbPtr pOther = createDb(m_xDir.filePath(QStringLiteral("other.kvx")));
+    ASSERT_TRUE(pOther);
+    const QString sOtherItem = makeItem(*pOther, QStringLiteral("x"), QString());
+    ASSERT_TRUE(putFile(*pOther, sOtherItem + QStringLiteral("/b.txt"), "theirs"));
+
+    _CWebRequestContext xCtx;
+    xCtx.m_bFromPage = true;
+    xCtx.m_xPageUrl = urlOf(m_sItem + QStringLiteral("/_~_~_notes.html"));
+    auto fetch = [&](const QUrl& xUrl) {
+        QByteArray x;
+        QString sMime;
+        CAppWebResource::handleRequestOfQsfEntry(xUrl, x, sMime, xCtx);
+        return x;
+    };
+    EXPECT_EQ(fetch(urlOf(m_sItem + QStringLiteral("/a.txt"))), QByteArray("mine"));
+    EXPECT_TRUE(fetch(pOther->makeUrlForQsfFileToOpenInplace(sOtherItem + QStringLiteral("/b.txt"))).isEmpty());
+    xCtx.m_xPageUrl = QUrl(QStringLiteral("kvx://appres?id=document-format-picker"));
+    EXPECT_EQ(fetch(pOther->makeUrlForQsfFileToOpenInplace(sOtherItem + QStringLiteral("/b.txt"))), QByteArray("theirs"));
+    // A token of no open database.
+    _CLogLines xLog;
+    EXPECT_TRUE(fetch(QUrl(QStringLiteral("kvx://123abc.dbptr/Viduruvid/data/x/a.txt"))).isEmpty());
+    EXPECT_TRUE(xLog.contains(QStringLiteral("Invalid DB reference:")));
+}
