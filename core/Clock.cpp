@@ -2,26 +2,32 @@
 #include "core/Clock.h"
 
 namespace {
-QDateTime g_tFixedNow; // invalid: the system clock
+// A function-local value, so that objects built during static initialisation (the settings
+// object's query item) can read the clock before this file's globals exist.
+QDateTime& fixedNow()
+{
+    static QDateTime tFixedNow; // invalid: the system clock
+    return tFixedNow;
+}
 }
 
 QDateTime _CClock::now()
 {
-    return g_tFixedNow.isValid() ? g_tFixedNow : QDateTime::currentDateTime();
+    return fixedNow().isValid() ? fixedNow() : QDateTime::currentDateTime();
 }
 
 void _CClock::setFixedNow(const QDateTime& tNow)
 {
-    g_tFixedNow = tNow;
+    fixedNow() = tNow;
 }
 
 void _CClock::advance(qint64 nMsecs)
 {
-    if (g_tFixedNow.isValid())
-        g_tFixedNow = g_tFixedNow.addMSecs(nMsecs);
+    if (fixedNow().isValid())
+        fixedNow() = fixedNow().addMSecs(nMsecs);
 }
 
 bool _CClock::isFixed()
 {
-    return g_tFixedNow.isValid();
+    return fixedNow().isValid();
 }

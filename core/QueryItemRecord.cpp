@@ -129,7 +129,7 @@ void iniGet(const _CKeyValEntries& x, const QString& p, _CQueryItem& q, const _C
 
     QString sPhrase;
     iniGet(x, p + QLatin1String(".Find.Phrase"), sPhrase, d.findPhrase(false));
-    q.findPhrase(sPhrase, -1);
+    q.findPhrase(sPhrase, -1, false); // as stored: the flags below say how to match it
 
     getFlags(x, p, q, d, c_vScopeFlags);
 

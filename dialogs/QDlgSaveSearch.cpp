@@ -2,7 +2,6 @@
 #include "dialogs/QDlgSaveSearch.h"
 
 #include "core/QueryItem.h"
-#include "model/QueryItems.h"
 #include "settings/AppSettings.h"
 #include "widgets/GuiUtils.h"
 #include "widgets/QPushButtonEx.h"
@@ -41,12 +40,12 @@ QDlgSaveSearch::QDlgSaveSearch(QWidget* pParent, _CDbItem* /*pDb*/, const _CQuer
     const QString sNone = QStringLiteral("--");
     auto bracketed = [](const QString& s) { return QStringLiteral("[%1]").arg(s); };
     QLabel* pPhrase = line("FindPhrase", "Dlg.SaveSearch.FindPhrase", "Find phrase", cut(xQuery.findPhrase(true), 80));
-    QLabel* pMatch = line("Match", "Dlg.SaveSearch.Match", "Match type", bracketed(toString(xQuery, 0, QString())));
-    QLabel* pScope = line("Scope", "Dlg.SaveSearch.Scope", "Find scope", bracketed(toString(xQuery, 1, QStringLiteral(", "))));
+    QLabel* pMatch = line("Match", "Dlg.SaveSearch.Match", "Match type", bracketed(xQuery.toString(0, QString())));
+    QLabel* pScope = line("Scope", "Dlg.SaveSearch.Scope", "Find scope", bracketed(xQuery.toString(1, QStringLiteral(", "))));
     QLabel* pModified = line("LastModified", "Dlg.SaveSearch.LastModified", "Last modified",
-                             xQuery.m_bLastModified ? bracketed(toString(xQuery, 3, QStringLiteral(" - "))) : sNone);
+                             xQuery.m_bLastModified ? bracketed(xQuery.toString(3, QStringLiteral(" - "))) : sNone);
     QLabel* pCalendar = line("Calendar", "Dlg.SaveSearch.Calendar", "Calendar",
-                             xQuery.m_bCalendar ? bracketed(toString(xQuery, 4, QStringLiteral(" - "))) : sNone);
+                             xQuery.m_bCalendar ? bracketed(xQuery.toString(4, QStringLiteral(" - "))) : sNone);
     QLabel* pLabels = line("Labels", "Dlg.SaveSearch.Labels", "Labels",
                            xQuery.m_vLabels.isEmpty() ? sNone : xQuery.m_vLabels.join(QStringLiteral("; ")));
     pLabels->setWordWrap(true);

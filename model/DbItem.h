@@ -512,6 +512,12 @@ public:
     // an empty leaf) and, in trash mode, trashed badges.
     QIcon getItemIconSmart(const QString& sItemPath, bool bSymLinkBadge, bool bNewItemBadge, bool bTrashMode) const;
 
+    // ---- tooltips (model/DbItemTooltips.cpp) ----
+    // HTML tooltips; empty when the entry does not exist. sWords: the words to mark.
+    QString getTooltipForInfoItem(const QString& sPath, const QString& sWords) const;
+    // Plain text (the display name) when no preview comes out.
+    QString getTooltipForAttachment(const QString& sPath, const QString& sWords) const;
+
     // ---- tooltip lists (model/DbItemTooltipLists.cpp) ----
     // HTML tooltips; empty when there is nothing to list.
     // The file-type icon, with the shortcut badge for a shortcut; null for no file.
@@ -522,11 +528,6 @@ public:
     QString getTooltipForLabelItem(const QString& sLabelPath, bool bInclSub) const;
     // The item's attachments (the default note only with "App.Tweak.RevealDefNoteFn").
     void _listAttachmentIcons(const QString& sItemPath, QList<QPair<QString, QIcon>>& vIcons) const;
-    // HTML tooltips (model/DbItemTooltips.cpp); empty when the entry does not exist. sWords:
-    // the words to mark.
-    QString getTooltipForInfoItem(const QString& sPath, const QString& sWords) const;
-    // Plain text (the display name) when no preview comes out.
-    QString getTooltipForAttachment(const QString& sPath, const QString& sWords) const;
 
     // ---- database hyperlinks (model/DbItemHyperlinks.cpp) ----
     // A parsed "kvx://" link. The accessors resolve it against a current database (may be
@@ -611,8 +612,6 @@ private:
     // Members in the order the database object keeps them.
     QString m_sDbFilePath;
     _CStgStreamOverQFile* m_pFileStream = nullptr; // owned; outlives the container handle
-    // The full-text index binding belongs to the metadata layer and is not part of this
-    // build; close() has nothing to close there yet.
     bool m_bUtf8Paths = false;
     bool m_bOpenedReadonly = false;
     QByteArray m_xPasswdSalt;

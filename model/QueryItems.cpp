@@ -6,8 +6,6 @@
 #include "core/QueryItemRecord.h"
 #include "settings/AppSettings.h"
 
-#include <QDateTime>
-#include <QLocale>
 
 namespace {
 const QString s_sListKey = QStringLiteral("Query");
@@ -80,58 +78,4 @@ QString _CQueryItems::serialize() const
     _CKeyValEntries xEntries;
     iniPut(xEntries, s_sListKey, m_vItems);
     return xEntries.serialize();
-}
-
-QString toString(const _CQueryItem& xQuery, int nCriterion, const QString& sSep)
-{
-    auto text = [](const char* pszKey, const char* pszDef) {
-        return g_xOpt.msgOf(QString::fromLatin1(pszKey), QString::fromLatin1(pszDef));
-    };
-    auto dateOf = [](qint64 t) {
-        return QLocale().toString(QDateTime::fromSecsSinceEpoch(static_cast<quint32>(t)).date(), QLocale::ShortFormat);
-    };
-    QStringList v;
-    switch (nCriterion) {
-    case 0:
-        if (xQuery.m_bMatchRegExp)
-            v << text("Info.Query.RegExp", "RegExp");
-        else if (xQuery.m_bMatchPartialWords)
-            v << text("Info.Query.PartialWords", "Partial Words");
-        else
-            v << text("Info.Query.Indexes", "Indexes");
-        break;
-    case 1:
-        if (xQuery.m_bScopeTitles)
-            v << text("Info.Query.Titles", "Titles");
-        if (xQuery.m_bScopeNotes)
-            v << text("Info.Query.Contents", "Contents");
-        if (xQuery.m_bScopeAttachments)
-            v << text("Info.Query.Attachments", "Attachments");
-        if (xQuery.m_bRangeCurBranch)
-            v << text("Info.Query.Branches", "Branches");
-        if (xQuery.m_bRangeAllDbs)
-            v << text("Info.Query.AllDBs", "AllDBs");
-        break;
-    case 2:
-        if (!xQuery.m_bLabels)
-            break;
-        if (xQuery.m_nLabelsLogicOpr == 1)
-            v << text("Info.Query.Or", "Any");
-        else if (xQuery.m_nLabelsLogicOpr == 0)
-            v << text("Info.Query.And", "All");
-        if (xQuery.m_bLabelsInclSub)
-            v << text("Info.Query.SubLabels", "Sub");
-        break;
-    case 3:
-        if (xQuery.m_bLastModified)
-            v << dateOf(xQuery.m_tLastModifiedStart) << dateOf(xQuery.m_tLastModifiedEnd);
-        break;
-    case 4:
-        if (xQuery.m_bCalendar)
-            v << dateOf(xQuery.m_tCalendarStart) << dateOf(xQuery.m_tCalendarEnd);
-        break;
-    default:
-        break;
-    }
-    return v.join(sSep);
 }

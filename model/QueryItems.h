@@ -30,8 +30,3 @@ public:
 
     QList<_CQueryItem> m_vItems;
 };
-
-// The caption of one criterion of a search, its items joined by sSep: 0 the match kind,
-// 1 the scope, 2 the label logic, 3 the last-modified range, 4 the calendar range (dates in
-// the default locale's short format); empty for a criterion that is off or unknown.
-QString toString(const _CQueryItem& xQuery, int nCriterion, const QString& sSep);

@@ -47,6 +47,8 @@ _CAppSettings::_CAppSettings()
 
 void _CAppSettings::_ddx_settings(_CKeyValEntries& xEntries, bool bLoad)
 {
+    if (bLoad && this == &g_xOpt)
+        installQueryItemLookup();
     for (const auto& pKey : appSettingKeys())
         pKey->exchange(*this, xEntries, bLoad);
     _ddx_uitheme_settings(xEntries, bLoad);
@@ -56,6 +58,15 @@ void _CAppSettings::_ddx_uitheme_settings(_CKeyValEntries& xEntries, bool bLoad)
 {
     for (const auto& pKey : themeSettingKeys())
         pKey->exchange(*this, xEntries, bLoad);
+}
+
+void _CAppSettings::installQueryItemLookup()
+{
+    _CQueryItem::_CSettingsLookup x;
+    x.fnDeepScanPolicy = [] { return g_xOpt.m_nQueryDeepScanPolicy; };
+    x.fnAutoDetectRegExp = [] { return g_xOpt.m_bQueryAutoDetectRegExp; };
+    x.fnMsgOf = [](const QString& sKey, const QString& sDef) { return g_xOpt.msgOf(sKey, sDef); };
+    _CQueryItem::installSettingsLookup(x);
 }
 
 QStringList _CAppSettings::settingsKeyNames()

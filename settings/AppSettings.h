@@ -42,7 +42,12 @@ public:
     _CAppSettings& operator=(const _CAppSettings&) = delete;
 
     // --- key tables (true loads every key, a missing one taking its default; false saves) ---
+    // Loading g_xOpt also installs the lookup through which queries read their settings
+    // and texts (installQueryItemLookup).
     void _ddx_settings(_CKeyValEntries& xEntries, bool bLoad);
+    // Points _CQueryItem at the live values of g_xOpt ("Query.DeepScanPolicy",
+    // "Query.AutoDetectRegExp", msgOf).
+    static void installQueryItemLookup();
     void _ddx_uitheme_settings(_CKeyValEntries& xEntries, bool bLoad);
     // Every key name of both tables, in table order (record keys are prefixes).
     static QStringList settingsKeyNames();
@@ -225,7 +230,8 @@ public:
     _CTextCharFormat m_xFormatBrush;
     bool m_bStorageCanEncrypt = false;
     // The navigation list or calendar that took the keyboard focus last; null once it
-    // lost it (or was destroyed). Panes set it on focus-in and clear it on focus-out.
+    // lost it (or was destroyed). Panes set it on focus-in and clear it on focus-out; the
+    // search results list sets it on focus-in.
     QPointer<QWidget> m_pFocusWidget;
     // Folder of the document-parser libraries ("./" the program folder, "~/" home); no
     // settings key sets it. Parsers are never loaded from the program folder itself.

@@ -206,7 +206,7 @@ TEST(QueryItemRecord, ListWithMissingRecordGivesDefaults)
     EXPECT_TRUE(v.isEmpty());
 }
 
-TEST(QueryItem, PhraseSetterPolicies)
+TEST(QueryItemPhrase, SetterPolicies)
 {
     _CQueryItem q(QString(), 0);
     q.findPhrase(QStringLiteral("a\u00e9\u00e8"), 0);

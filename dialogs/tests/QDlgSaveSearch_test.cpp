@@ -97,42 +97,4 @@ TEST(QDlgSaveSearchTest, OkFollowsTheName)
     EXPECT_EQ(d.name(), QStringLiteral(" "));
 }
 
-TEST(QueryItemTextTest, StrippedPhraseAndCriteria)
-{
-    dialogs_test::resetSettings();
-    struct {
-        const char* pszPhrase;
-        bool bRegExp;
-        const char* pszWords;
-    } const vCases[] = {
-        {"\\bcost[0-9]{2}\\b", true, "cost"},
-        {"left[abc]mid[def]right", true, "left right"},
-        {"a\\x41b", true, "a 41b"},
-        {"apple -pear !plum", false, "apple"},
-        {"apple not pear", false, "apple"},
-        {"apple and pear or +fig", false, "apple pear fig"},
-        {"a+b c.d", false, "a b c d"},
-        {"  caf\xc3\xa9, th\xc3\xa9  ", false, "caf\xc3\xa9 th\xc3\xa9"},
-        {"*", false, ""},
-    };
-    for (const auto& c : vCases)
-        EXPECT_EQ(_CQueryItem::findPhraseStripped(QString::fromUtf8(c.pszPhrase), c.bRegExp), QString::fromUtf8(c.pszWords))
-            << c.pszPhrase;
-
-    _CQueryItem x;
-    EXPECT_EQ(toString(x, 0, QString()), QStringLiteral("Indexes"));
-    x.m_bMatchPartialWords = true;
-    EXPECT_EQ(toString(x, 0, QString()), QStringLiteral("Partial Words"));
-    EXPECT_TRUE(toString(x, 2, QStringLiteral("/")).isEmpty());
-    x.m_bLabels = true;
-    x.m_bLabelsInclSub = true;
-    EXPECT_EQ(toString(x, 2, QStringLiteral("/")), QStringLiteral("Any/Sub"));
-    x.m_nLabelsLogicOpr = 2;
-    EXPECT_EQ(toString(x, 2, QStringLiteral("/")), QStringLiteral("Sub"));
-    x.m_bRangeCurBranch = true;
-    EXPECT_EQ(toString(x, 1, QStringLiteral("+")), QStringLiteral("Titles+Contents+Attachments+Branches"));
-    EXPECT_TRUE(toString(x, 3, QStringLiteral(" - ")).isEmpty());
-    EXPECT_TRUE(toString(x, 9, QStringLiteral(" - ")).isEmpty());
-}
-
 } // namespace

@@ -26,6 +26,7 @@ protected:
         MetaDbTest::SetUp();
         // Text previews come through the index engine's parser (settings at their defaults).
         ASSERT_TRUE(initIndexing());
+        g_xOpt.m_nIndexParseMaxFileSize = 52428800; // the parser skips larger files ("Index.Parse.MaxFileSize")
         _CFileIconUtils::g_mFileIconsCache.clear();
         _CFileIconUtils::setIconProvider(&m_xProvider);
         g_xOpt.m_nAppTweakTooltipTextMaxLen = 800;

@@ -1,0 +1,807 @@
+// The search results list.
+#include "search/QSearchResList.h"
+
+#include "core/DateTimeSmart.h"
+#include "core/FileSizeScale.h"
+#include "core/HtmlUtils.h"
+#include "core/LocalFile.h"
+#include "core/QLibraryEx.h"
+#include "core/NamedVar.h"
+#include "model/DbItem.h"
+#include "model/DbItems.h"
+#include "model/DbLayout.h"
+#include "model/DbTableOps.h"
+#include "model/LabelRoot.h"
+#include "model/MainWndDb.h"
+#include "search/QueryItemDrag.h"
+#include "search/SearchUtils_p.h"
+#include "settings/AppSettings.h"
+#include "settings/CommonIcons.h"
+#include "widgets/CalendarItem.h"
+#include "widgets/ProgressIndicator.h"
+#include "widgets/QMainWndBase.h"
+#include "widgets/StandardPixmapMaker.h"
+#include "widgets/UiChoices.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QDateTime>
+#include <QDebug>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QMenu>
+#include <QMimeData>
+#include <QSet>
+
+namespace {
+
+const QString c_sMimeInfoItems = QStringLiteral("application/kvx-infoitems");
+const QString c_sMimeAttachments = QStringLiteral("application/kvx-attachments");
+
+int listIconSide()
+{
+    return int(g_xOpt.m_nAppUIIconSizeListItem * g_xOpt.m_nAppUIIconSizeZoomLevel / 100.0);
+}
+
+bool hasOurFormat(const QMimeData* p)
+{
+    return p && (p->hasFormat(c_sMimeQueryItem) || p->hasFormat(c_sMimeInfoItems) || p->hasFormat(c_sMimeAttachments));
+}
+
+QString formatsText(const QMimeData* p)
+{
+    return QLatin1Char('(') + p->formats().join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+// The entry's attribute word has the trashed bit (read through the storage library).
+bool isTrashedEntry(const _CDbItem* pDb, const QString& sPath)
+{
+    auto fn = g_xQsfDll.resolveAs<decltype(&::get_attr)>("get_attr");
+    qsf5_entry* h = pDb->getEntry(sPath);
+    return fn && h && (quint64(fn(h)) & _CDbLayout::nTrashedBit);
+}
+
+} // namespace
+
+// --- rows ---
+
+QVariant QSearchResList::_CTreeWidgetItem::data(int nColumn, int nRole) const
+{
+    if (nRole != Qt::ToolTipRole)
+        return _CTreeWidgetItemBase::data(nColumn, nRole);
+    QString sText;
+    const auto* pList = qobject_cast<const QSearchResList*>(treeWidget());
+    if (pList && g_xOpt.m_bResultsListTooltipDetailed)
+        sText = pList->getTooltipForResultEntry(this, nColumn);
+    if (sText.isEmpty())
+        sText = _CHtmlUtils::encode(text(nColumn));
+    return sText.isEmpty() ? QVariant() : QVariant(sText);
+}
+
+bool QSearchResList::_CTreeWidgetItem::operator<(const QTreeWidgetItem& xOther) const
+{
+    const int nCol = treeWidget() ? treeWidget()->sortColumn() : 0;
+    switch (nCol) {
+    case ColModified:
+        return data(nCol, Qt::UserRole).toULongLong() < xOther.data(nCol, Qt::UserRole).toULongLong();
+    case ColSize:
+        return data(nCol, Qt::UserRole).toLongLong() < xOther.data(nCol, Qt::UserRole).toLongLong();
+    case ColCalendar: {
+        const QDate a = data(nCol, Qt::UserRole).toDate(), b = xOther.data(nCol, Qt::UserRole).toDate();
+        const qint64 ja = a.isValid() ? a.toJulianDay() : std::numeric_limits<qint64>::min();
+        const qint64 jb = b.isValid() ? b.toJulianDay() : std::numeric_limits<qint64>::min();
+        return ja < jb;
+    }
+    default:
+        return qstrcmp(text(nCol).toLocal8Bit(), xOther.text(nCol).toLocal8Bit()) < 0;
+    }
+}
+
+// --- construction ---
+
+QSearchResList::QSearchResList(QWidget* pParent) : QTreeWidgetEx(pParent)
+{
+    qRegisterMetaType<_CQueryResult>("_CQueryResult");
+    qRegisterMetaType<_CQueryResult2>("_CQueryResult2");
+    qRegisterMetaType<_TQueryID>("_TQueryID");
+
+    m_vHeaderTexts = searchMsg("List.Header.SearchResults", "Info Item|Occurrence|Date Modified|Size|Label|Calendar|Location")
+                         .split(QLatin1Char('|'), Qt::KeepEmptyParts);
+    m_sDefaultWidths = QStringLiteral("300,150,150,100,300,150,450");
+
+    setFocusPolicy(Qt::WheelFocus);
+    setAllColumnsShowFocus(true);
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
+    setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+    setSelectionBehavior(QAbstractItemView::SelectRows);
+    setSelectionMode(QAbstractItemView::ExtendedSelection);
+    setFrameShape(QFrame::NoFrame);
+    setAlternatingRowColors(false);
+    setContextMenuPolicy(Qt::CustomContextMenu);
+    setSortingEnabled(true);
+    setIconSize(QSize(listIconSide(), listIconSide()));
+
+    const QStringList vDefWidths = m_sDefaultWidths.split(QLatin1Char(','), Qt::KeepEmptyParts);
+    QStringList vWidths = g_xOpt.m_sResultsListColWidth.split(QLatin1Char(','), Qt::KeepEmptyParts);
+    if (vWidths.size() != vDefWidths.size())
+        vWidths = vDefWidths;
+    const QStringList vPositions = g_xOpt.m_sResultsListColPosition.split(QLatin1Char(','), Qt::KeepEmptyParts);
+    const QStringList vHidden = g_xOpt.m_sResultsListHiddenCols.split(QLatin1Char(','), Qt::KeepEmptyParts);
+
+    setColumnCount(m_vHeaderTexts.size());
+    QHeaderView* pHeader = header();
+    for (int i = 0; i < pHeader->count(); ++i) {
+        if (i < m_vHeaderTexts.size())
+            headerItem()->setText(i, m_vHeaderTexts.at(i));
+        if (i < vWidths.size() - 1) {
+            const int n = vWidths.at(i).toInt();
+            pHeader->resizeSection(i, n >= 1 ? n : vDefWidths.value(i).toInt());
+        }
+        const int k = vPositions.indexOf(QString::number(i));
+        if (k >= 0 && k < pHeader->count())
+            pHeader->moveSection(pHeader->visualIndex(i), k);
+        pHeader->setSectionHidden(i, vHidden.contains(QString::number(i)));
+    }
+    sortByColumn(ColModified, Qt::DescendingOrder);
+
+    connect(this, &QTreeWidget::itemClicked, this, &QSearchResList::onItemClicked);
+    connect(this, &QTreeWidget::itemDoubleClicked, this, &QSearchResList::onItemDoubleClicked);
+    connect(this, &QTreeWidget::itemSelectionChanged, this, &QSearchResList::onItemSelectionChanged);
+    pHeader->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(pHeader, &QHeaderView::sectionResized, this, &QSearchResList::onHeaderSectionResized);
+    connect(pHeader, &QHeaderView::sectionMoved, this, &QSearchResList::onHeaderSectionMoved);
+    connect(pHeader, &QWidget::customContextMenuRequested, this, &QSearchResList::onHeaderContextMenu);
+}
+
+// --- listing and removing ---
+
+int QSearchResList::listOut(const _CDbItem* pDb, const _CPredSet<_CQueryResult>& vResults,
+                            _CProgressIndicator* pProgress)
+{
+    if (!pDb || vResults.empty())
+        return 0;
+    const QString sDbFile = pDb->dbFilePath();
+    QTreeWidgetItem* pDbRow = addDbItem(sDbFile);
+    if (!pDbRow)
+        return 0;
+    // One sort at the end instead of one sorted insert per row.
+    const bool bSorting = isSortingEnabled();
+    setSortingEnabled(false);
+    int n = 0, i = 0;
+    const int nTotal = int(vResults.size());
+    for (const _CQueryResult& r : vResults) {
+        ++i;
+        const QString sText = QStringLiteral("(%1/%2) %3 [ listOut ]")
+                                  .arg(i)
+                                  .arg(nTotal)
+                                  .arg(_CLocalFile::concatenate(r.m_sItemPath, r.m_sEntryName));
+        if (pProgress && !pProgress->stepIt(sText, true, 1))
+            break;
+        // The step let events run: take the row again, in case the list was cleared.
+        pDbRow = dbItemOf(sDbFile);
+        if (!pDbRow)
+            break;
+        if (addResultItem(pDb, r, pDbRow))
+            ++n;
+    }
+    if (n > 0 && (pDbRow = dbItemOf(sDbFile)))
+        pDbRow->setExpanded(true);
+    setSortingEnabled(bSorting);
+    return n;
+}
+
+bool QSearchResList::listOut(const _CDbItem* pDb, const _CQueryResult& xResult)
+{
+    if (!pDb)
+        return false;
+    if (hasEntry(pDb, xResult)) {
+        const QString sPath = _CLocalFile::concatenate(xResult.m_sItemPath, xResult.m_sEntryName);
+        const QString sHint = xResult.m_sEntryName.isEmpty() || isDefNoteFn(xResult.m_sEntryName, true)
+                                  ? pDb->getLocationText(xResult.m_sItemPath, QStringLiteral("/"))
+                                  : xResult.m_sEntryName;
+        qDebug() << "Entry already listed:" << _CNamedVar<QString>("sQsfPath", sPath)
+                 << _CNamedVar<QString>("sHint", sHint);
+        return false;
+    }
+    QTreeWidgetItem* pDbRow = addDbItem(pDb->dbFilePath());
+    if (!pDbRow || !addResultItem(pDb, xResult, pDbRow))
+        return false;
+    pDbRow->setExpanded(true);
+    return true;
+}
+
+QTreeWidgetItem* QSearchResList::addDbItem(const QString& sDbFile)
+{
+    if (QTreeWidgetItem* p = dbItemOf(sDbFile))
+        return p;
+    auto* p = new QTreeWidgetEx::_CTreeWidgetItemBase(ItemTypeDb);
+    p->setText(0, QFileInfo(sDbFile).fileName().section(QLatin1Char('.'), 0, 0));
+    p->setIcon(0, commonIcons().m_icoListKvxDb);
+    p->setData(0, Qt::UserRole, sDbFile);
+    p->setFlags(p->flags() & ~Qt::ItemIsSelectable);
+    addTopLevelItem(p);
+    p->setFirstColumnSpanned(true);
+    return p;
+}
+
+bool QSearchResList::addResultItem(const _CDbItem* pDb, const _CQueryResult& xResult, QTreeWidgetItem* pDbRow)
+{
+    if (!pDb || !pDbRow)
+        return false;
+    auto* p = new _CTreeWidgetItem;
+    storeResult(p, xResult);
+    if (!refreshResultItem(p, pDb)) {
+        delete p;
+        return false;
+    }
+    pDbRow->addChild(p);
+    return true;
+}
+
+bool QSearchResList::hasEntry(const _CDbItem* pDb, const _CQueryResult& xResult) const
+{
+    const QTreeWidgetItem* pDbRow = dbItemOf(pDb);
+    if (!pDbRow)
+        return false;
+    _CQueryResult x;
+    for (int i = 0; i < pDbRow->childCount(); ++i) {
+        if (getResultData(pDbRow->child(i), x) && x == xResult)
+            return true;
+    }
+    return false;
+}
+
+int QSearchResList::delist(const _CDbItem* pDb, const _CPredSet<_CQueryResult>& vResults)
+{
+    return delist(pDb, std::vector<_CQueryResult>(vResults.begin(), vResults.end()));
+}
+
+int QSearchResList::delist(const _CDbItem* pDb, const std::vector<_CQueryResult>& vResults)
+{
+    QTreeWidgetItem* pDbRow = dbItemOf(pDb);
+    if (!pDbRow || vResults.empty())
+        return 0;
+    int n = 0;
+    _CQueryResult x;
+    for (int i = 0; i < pDbRow->childCount();) {
+        QTreeWidgetItem* pRow = pDbRow->child(i);
+        bool bRemove = false;
+        if (getResultData(pRow, x)) {
+            for (const _CQueryResult& e : vResults) {
+                if (e == x || (e.m_sEntryName.isEmpty() && _CLocalFile::isDescendantOf(x.m_sItemPath, e.m_sItemPath))) {
+                    bRemove = true;
+                    break;
+                }
+            }
+        }
+        if (bRemove) {
+            delete pDbRow->takeChild(i);
+            ++n;
+        } else {
+            ++i;
+        }
+    }
+    return n;
+}
+
+bool QSearchResList::refreshResultItem(QTreeWidgetItem* pRow, const _CDbItem* pDb)
+{
+    if (!pDb) {
+        QTreeWidgetItem* pParent = pRow ? pRow->parent() : nullptr;
+        if (!isDbItem(pParent))
+            return false;
+        pDb = openDbOf(pParent->data(0, Qt::UserRole).toString());
+        if (!pDb)
+            return false;
+    }
+    _CQueryResult x;
+    if (!getResultData(pRow, x))
+        return false;
+    const QString sPath = _CLocalFile::concatenate(x.m_sItemPath, x.m_sEntryName);
+    if (!pDb->exists(sPath) || isTrashedEntry(pDb, sPath)) {
+        qWarning().noquote() << "Entry no longer existing:" << sPath;
+        return false;
+    }
+    const bool bFile = !x.m_sEntryName.isEmpty() && pDb->getFile(sPath, false);
+    if (!pDb->getFolder(x.m_sItemPath))
+        return false;
+
+    QString sTitle = pDb->getHint(x.m_sItemPath);
+    if (sTitle.isEmpty())
+        sTitle = QStringLiteral("....");
+    const QString sLocation = pDb->getLocationText(x.m_sItemPath, QStringLiteral("/"));
+    QString sOccur = searchMsg("Info.Results.Occur.Title", "<Title>");
+    const QIcon xItemIcon = pDb->getItemIconSmart(x.m_sItemPath, true, g_xOpt.m_bNavOutlineIndicateNewItems, false);
+    QIcon xFileIcon;
+    quint64 tTime = 0;
+    qint64 nSize = -1;
+    QString sTime = QStringLiteral("--"), sSize = QStringLiteral("--");
+    bool bTimeAndSize = true;
+    if (bFile) {
+        _CDbItem::_CShortcutInfo xShortcut;
+        const bool bShortcut = pDb->retrieveShortcutInfo(sPath, xShortcut);
+        if (isDefNoteFn(x.m_sEntryName, true)) {
+            sOccur = searchMsg("Info.Results.Occur.DefContent", "<Default Content>");
+        } else {
+            sOccur = x.m_sEntryName;
+            xFileIcon = pDb->getAttachmentFileIcon(sPath);
+        }
+        if (bShortcut) {
+            if (xShortcut.m_sEvalPath.isEmpty()) {
+                bTimeAndSize = false;
+            } else {
+                const QFileInfo fi(xShortcut.m_sEvalPath);
+                if (fi.isFile()) {
+                    tTime = quint64(fi.lastModified().toSecsSinceEpoch());
+                    nSize = fi.size();
+                }
+            }
+        } else {
+            tTime = quint64(pDb->getModifyTime(sPath));
+            nSize = pDb->getFileSize(sPath);
+        }
+    } else {
+        tTime = quint64(pDb->getModifyTime(x.m_sItemPath));
+    }
+    if (bTimeAndSize) {
+        if (tTime != 0)
+            sTime = _CDateTimeSmart(QDateTime::fromSecsSinceEpoch(qint64(tTime))).smartString();
+        if (nSize > 0)
+            sSize = _CFileSizeScale(nSize, QString(), true)._format();
+    }
+
+    QStringList vLabels;
+    const qint64 nId = pDb->idOfQsfPathReadonly(x.m_sItemPath);
+    const _CLabelRoot* pLabels = _CDbTableOps::labels(*pDb);
+    if (nId != -1 && pLabels)
+        pLabels->listLabelsOfItem(nId, vLabels);
+    _CCalendarItem xCal;
+    const bool bCal = pDb->selectCalendarByInfoItem(x.m_sItemPath, xCal);
+
+    pRow->setText(ColTitle, sTitle);
+    pRow->setText(ColOccurrence, sOccur);
+    pRow->setText(ColModified, sTime);
+    pRow->setText(ColSize, sSize);
+    pRow->setText(ColLabels, vLabels.join(QStringLiteral("; ")));
+    pRow->setText(ColCalendar, bCal ? xCal.displayText() : QStringLiteral("--"));
+    pRow->setText(ColLocation, sLocation);
+    pRow->setTextAlignment(ColSize, Qt::AlignRight | Qt::AlignVCenter);
+    pRow->setTextAlignment(ColModified, Qt::AlignCenter);
+    pRow->setTextAlignment(ColLabels, Qt::AlignLeft | Qt::AlignVCenter);
+    pRow->setData(ColModified, Qt::UserRole, QVariant::fromValue<quint64>(tTime));
+    pRow->setData(ColSize, Qt::UserRole, QVariant::fromValue<qint64>(nSize));
+    pRow->setData(ColCalendar, Qt::UserRole, bCal ? xCal.m_dStart : QDate());
+    pRow->setIcon(ColTitle, xItemIcon);
+    pRow->setIcon(ColOccurrence, xFileIcon);
+    return true;
+}
+
+int QSearchResList::refreshResultItems(const _CDbItem* pDb, const QStringList& vQsfPath)
+{
+    int nDbRows = 0;
+    for (int i = 0; i < topLevelItemCount(); ++i) {
+        QTreeWidgetItem* pDbRow = topLevelItem(i);
+        const _CDbItem* pRowDb = openDbOf(pDbRow->data(0, Qt::UserRole).toString());
+        if (!pRowDb || (pDb && pDb != pRowDb))
+            continue;
+        ++nDbRows;
+        _CQueryResult x;
+        for (int k = 0; k < pDbRow->childCount(); ++k) {
+            QTreeWidgetItem* pRow = pDbRow->child(k);
+            if (getResultData(pRow, x) && (vQsfPath.isEmpty() || vQsfPath.contains(x.m_sItemPath)))
+                refreshResultItem(pRow, pRowDb);
+        }
+    }
+    return nDbRows;
+}
+
+// --- reading ---
+
+int QSearchResList::posOf(const QString& sDbFile) const
+{
+    for (int i = 0; i < topLevelItemCount(); ++i) {
+        if (topLevelItem(i)->data(0, Qt::UserRole).toString() == sDbFile)
+            return i;
+    }
+    return -1;
+}
+
+QTreeWidgetItem* QSearchResList::dbItemOf(const QString& sDbFile) const
+{
+    const int i = sDbFile.isEmpty() ? -1 : posOf(sDbFile);
+    return i < 0 ? nullptr : topLevelItem(i);
+}
+
+QTreeWidgetItem* QSearchResList::dbItemOf(const _CDbItem* pDb) const
+{
+    return pDb ? dbItemOf(pDb->dbFilePath()) : nullptr;
+}
+
+bool QSearchResList::isDbItem(const QTreeWidgetItem* pItem)
+{
+    return pItem && pItem->type() == ItemTypeDb;
+}
+
+bool QSearchResList::isResultItem(const QTreeWidgetItem* pItem)
+{
+    return pItem && pItem->type() == ItemTypeResult;
+}
+
+bool QSearchResList::getResultData(const QTreeWidgetItem* pRow, _CQueryResult& xOut)
+{
+    if (!isResultItem(pRow))
+        return false;
+    const QVariant v = pRow->data(0, Qt::UserRole);
+    if (!v.canConvert<_CQueryResult>())
+        return false;
+    xOut = v.value<_CQueryResult>();
+    return true;
+}
+
+bool QSearchResList::getResultData(const QTreeWidgetItem* pRow, _CQueryResult2& xOut)
+{
+    _CQueryResult x;
+    if (!getResultData(pRow, x) || (x.m_sItemPath.isEmpty() && x.m_sEntryName.isEmpty()))
+        return false;
+    const QString sDb = pRow->parent() ? pRow->parent()->data(0, Qt::UserRole).toString() : QString();
+    if (sDb.isEmpty())
+        return false;
+    xOut = _CQueryResult2(x.m_sItemPath, x.m_sEntryName, sDb);
+    return true;
+}
+
+int QSearchResList::getCount(bool bInclDbItems) const
+{
+    int n = 0;
+    for (int i = 0; i < topLevelItemCount(); ++i)
+        n += topLevelItem(i)->childCount();
+    return bInclDbItems ? n + topLevelItemCount() : n;
+}
+
+bool QSearchResList::getCurrentSearchResult(_CQueryResult2& xOut) const
+{
+    return getResultData(currentItem(), xOut);
+}
+
+int QSearchResList::getSelectedSearchResults(std::vector<_CQueryResult2>& vOut) const
+{
+    int n = 0;
+    _CQueryResult2 x;
+    for (const QTreeWidgetItem* p : selectedItems()) {
+        if (getResultData(p, x)) {
+            vOut.push_back(x);
+            ++n;
+        }
+    }
+    return n;
+}
+
+int QSearchResList::getSearchResults(const _CDbItem* pDb, std::vector<_CQueryResult2>& vOut) const
+{
+    int n = 0;
+    _CQueryResult2 x;
+    for (int i = 0; i < topLevelItemCount(); ++i) {
+        const QTreeWidgetItem* pDbRow = topLevelItem(i);
+        if (pDb && pDbRow != dbItemOf(pDb))
+            continue;
+        for (int k = 0; k < pDbRow->childCount(); ++k) {
+            if (getResultData(pDbRow->child(k), x)) {
+                vOut.push_back(x);
+                ++n;
+            }
+        }
+    }
+    return n;
+}
+
+bool QSearchResList::stepQueryResult(int nDir)
+{
+    QTreeWidgetItem* p = currentItem();
+    if (!p)
+        return false;
+    do
+        p = nDir < 0 ? itemAbove(p) : itemBelow(p);
+    while (p && isDbItem(p));
+    if (!p)
+        return false;
+    setCurrentItem(p);
+    _CQueryResult x;
+    return getResultData(p, x);
+}
+
+bool QSearchResList::previousQueryResult()
+{
+    return stepQueryResult(-1);
+}
+
+bool QSearchResList::nextQueryResult()
+{
+    return stepQueryResult(+1);
+}
+
+QString QSearchResList::getTooltipForResultEntry(const QTreeWidgetItem* pRow, int nColumn) const
+{
+    _CQueryResult2 x;
+    if (!pRow || !getResultData(pRow, x))
+        return QString();
+    const _CDbItem* pDb = openDbOf(x.m_sDbPath);
+    if (!pDb)
+        return QString();
+    switch (nColumn) {
+    case ColTitle:
+        return pDb->getTooltipForInfoItem(x.m_sItemPath, m_sHighlight);
+    case ColOccurrence:
+        return pDb->getTooltipForAttachment(_CLocalFile::concatenate(x.m_sItemPath, x.m_sEntryName), m_sHighlight);
+    case ColModified: {
+        const quint32 t = quint32(pRow->data(ColModified, Qt::UserRole).toULongLong());
+        return QLocale().toString(QDateTime::fromSecsSinceEpoch(t), QLocale::LongFormat);
+    }
+    case ColSize: {
+        const qint64 n = pRow->data(ColSize, Qt::UserRole).toLongLong();
+        if (n < 0)
+            return QString();
+        return _CFileSizeScale::thousandths(n, QString()) + QLatin1Char(' ') + searchMsg("Info.Hint.Bytes", "Bytes");
+    }
+    default:
+        return pRow->text(nColumn);
+    }
+}
+
+void QSearchResList::updateStatusMsg()
+{
+    const int nTotal = getCount(false);
+    const int nSel = selectedItems().size();
+    QString s = searchMsg("Info.Status.QueryResults", "Query Results");
+    if (nTotal > 0)
+        s += nSel == 0 ? QStringLiteral(": %1").arg(nTotal) : QStringLiteral(": %1 / %2").arg(nSel).arg(nTotal);
+    emit statusMsgChanged(s);
+}
+
+// --- follow-ups ---
+
+QList<QTreeWidgetItem*> QSearchResList::resultRowsOf(const QString& sDbFile) const
+{
+    QList<QTreeWidgetItem*> v;
+    if (const QTreeWidgetItem* pDbRow = dbItemOf(sDbFile)) {
+        for (int i = 0; i < pDbRow->childCount(); ++i)
+            v << pDbRow->child(i);
+    }
+    return v;
+}
+
+void QSearchResList::storeResult(QTreeWidgetItem* pRow, const _CQueryResult& x)
+{
+    pRow->setData(0, Qt::UserRole, QVariant::fromValue(x));
+}
+
+void QSearchResList::onInfoItemMoved(const QString& sDbFile, const QString& sFrom, const QString& sTo)
+{
+    const QString f = _CLocalFile::ensureTrailingSlash(sFrom), t = _CLocalFile::ensureTrailingSlash(sTo);
+    _CQueryResult x;
+    for (QTreeWidgetItem* pRow : resultRowsOf(sDbFile)) {
+        if (!getResultData(pRow, x))
+            continue;
+        const QString p = _CLocalFile::ensureTrailingSlash(x.m_sItemPath);
+        if (!p.startsWith(f))
+            continue;
+        x.m_sItemPath = t + p.mid(f.size());
+        storeResult(pRow, x);
+        refreshResultItem(pRow, nullptr);
+    }
+}
+
+void QSearchResList::onAttachmentMoved(const QString& sDbFile, const QString& sFnOld, const QString& sFnNew)
+{
+    _CQueryResult x;
+    for (QTreeWidgetItem* pRow : resultRowsOf(sDbFile)) {
+        if (!getResultData(pRow, x) || x.m_sEntryName.isEmpty() ||
+            !_CLocalFile::isEquivalent(_CLocalFile::concatenate(x.m_sItemPath, x.m_sEntryName), sFnOld))
+            continue;
+        if (sFnNew.isEmpty()) {
+            delete pRow;
+            continue;
+        }
+        if (sFnNew.contains(QLatin1Char('/'))) {
+            x.m_sItemPath = _CLocalFile::dirOf(sFnNew, true);
+            x.m_sEntryName = _CLocalFile::leafOf(sFnNew);
+        } else {
+            x.m_sEntryName = sFnNew;
+        }
+        storeResult(pRow, x);
+        refreshResultItem(pRow, nullptr);
+    }
+}
+
+// --- clicks, status, header ---
+
+void QSearchResList::onItemClicked(QTreeWidgetItem* pItem, int)
+{
+    if (g_xOpt.m_bResultsListSingleClickToTrigger)
+        onTriggerSearchResultItem(pItem);
+}
+
+void QSearchResList::onItemDoubleClicked(QTreeWidgetItem* pItem, int)
+{
+    onTriggerSearchResultItem(pItem);
+}
+
+void QSearchResList::onItemSelectionChanged()
+{
+    updateStatusMsg();
+}
+
+void QSearchResList::onTriggerSearchResultItem(QTreeWidgetItem* pItem)
+{
+    if (!pItem || pItem->childCount() > 0)
+        return;
+    _CQueryResult2 x;
+    if (getResultData(pItem, x))
+        emit triggerSearchResultItem(x);
+}
+
+void QSearchResList::onHeaderSectionResized()
+{
+    QStringList v;
+    for (int i = 0; i < header()->count(); ++i)
+        v << QString::number(header()->sectionSize(i));
+    g_xOpt.m_sResultsListColWidth = v.join(QLatin1Char(','));
+}
+
+void QSearchResList::onHeaderSectionMoved()
+{
+    QStringList v;
+    for (int i = 0; i < header()->count(); ++i)
+        v << QString::number(header()->logicalIndex(i));
+    g_xOpt.m_sResultsListColPosition = v.join(QLatin1Char(','));
+}
+
+void QSearchResList::onHeaderContextMenu()
+{
+    QMenu xMenu(this);
+    xMenu.setAttribute(Qt::WA_ShowWithoutActivating);
+    for (int i = 1; i < header()->count(); ++i) {
+        QAction* p = xMenu.addAction(headerItem()->text(i));
+        p->setCheckable(true);
+        p->setChecked(!header()->isSectionHidden(i));
+        p->setData(i);
+        connect(p, &QAction::triggered, this, &QSearchResList::onToggleHeaderSection);
+    }
+    _CUiChoices::execMenu(&xMenu, QCursor::pos());
+}
+
+void QSearchResList::onToggleHeaderSection()
+{
+    const auto* pAction = qobject_cast<QAction*>(sender());
+    if (!pAction)
+        return;
+    const int nCol = pAction->data().toInt();
+    header()->setSectionHidden(nCol, !header()->isSectionHidden(nCol));
+    QStringList v;
+    for (int i = 0; i < header()->count(); ++i) {
+        if (header()->isSectionHidden(i))
+            v << QString::number(i);
+    }
+    g_xOpt.m_sResultsListHiddenCols = v.join(QLatin1Char(','));
+}
+
+void QSearchResList::focusInEvent(QFocusEvent* pEvent)
+{
+    QTreeWidgetEx::focusInEvent(pEvent);
+    g_xOpt.m_pFocusWidget = this;
+    updateStatusMsg();
+}
+
+// --- drag and drop ---
+
+QMimeData* QSearchResList::makeDragData(const QList<QTreeWidgetItem*>& vRows, QList<QPair<QString, QIcon>>& vPicture) const
+{
+    vPicture.clear();
+    _CDbItem* pDb = _CMainWndDb::db(-1);
+    if (!QMainWndBase::s_pMainWnd || !QMainWndBase::s_pMainWnd->dbView(-1) || !pDb || !g_xOpt.m_bResultsListDragDrop)
+        return nullptr;
+    QStringList vItems, vFiles;
+    QString sHtml;
+    _CQueryResult2 x;
+    for (const QTreeWidgetItem* pRow : vRows) {
+        if (!getResultData(pRow, x) || !_CLocalFile::isEquivalent(x.m_sDbPath, pDb->dbFilePath()) ||
+            !pDb->exists(x.m_sItemPath))
+            continue;
+        if (!vItems.contains(x.m_sItemPath))
+            vItems << x.m_sItemPath;
+        const QString sName = isDefNoteFn(x.m_sEntryName, true) ? QString() : x.m_sEntryName;
+        if (!sName.isEmpty()) {
+            const QString sFile = _CLocalFile::concatenate(x.m_sItemPath, sName);
+            if (!vFiles.contains(sFile))
+                vFiles << sFile;
+        }
+        QString sLabel = !sName.isEmpty() ? sName : pRow->text(ColTitle);
+        if (sLabel.isEmpty())
+            sLabel = QStringLiteral("....");
+        vPicture << qMakePair(sLabel, pRow->icon(ColTitle));
+        const QString sLink = pDb->makeHyperlinkOfQsfEntry(x.m_sDbPath, x.m_sItemPath, sName, sLabel, false);
+        if (!sLink.isEmpty()) {
+            const QString sAnchor = QStringLiteral("<a href='%1'>%2</a>").arg(sLink, _CHtmlUtils::encode(sLabel));
+            sHtml += vRows.size() >= 2 ? QStringLiteral("<div>") + sAnchor + QStringLiteral("</div>") : sAnchor;
+        }
+    }
+    if (vItems.isEmpty())
+        return nullptr;
+    auto* pData = new QMimeData;
+    pData->setData(c_sMimeInfoItems, vItems.join(QLatin1Char('\n')).toUtf8());
+    if (!sHtml.isEmpty())
+        pData->setHtml(sHtml);
+    if (!vFiles.isEmpty())
+        pData->setData(c_sMimeAttachments, vFiles.join(QLatin1Char('\n')).toUtf8());
+    return pData;
+}
+
+void QSearchResList::performDrag()
+{
+    QList<QPair<QString, QIcon>> vPicture;
+    QMimeData* pData = makeDragData(m_vDragItems, vPicture);
+    if (!pData)
+        return;
+    auto* pDrag = new QDrag(this);
+    pDrag->setMimeData(pData);
+    pDrag->setPixmap(_CStandardPixmapMaker::makeItemsImg(
+        vPicture, font(), searchMsg("Info.Hint.InfoItemsToDrag", "Info items:") + QString::number(m_vDragItems.size()),
+        iconSize(), 10, 0.7));
+    pDrag->setHotSpot(QPoint(0, 0));
+    qDebug().noquote() << "SearchResults/DragStart/MimeTypes:" << formatsText(pData);
+    _CUiChoices::execDrag(pDrag, Qt::CopyAction | Qt::MoveAction | Qt::LinkAction);
+}
+
+void QSearchResList::dragEnterEvent(QDragEnterEvent* pEvent)
+{
+    const QMimeData* pData = pEvent->mimeData();
+    if (hasOurFormat(pData))
+        pEvent->acceptProposedAction();
+    if (pData && !pData->hasFormat(QStringLiteral("application/x-qt-mime-type-name")))
+        qDebug().noquote() << "SearchResults/DragEnter/MimeTypes:" << formatsText(pData);
+    QTreeWidgetEx::dragEnterEvent(pEvent);
+}
+
+void QSearchResList::dragMoveEvent(QDragMoveEvent* pEvent)
+{
+    QTreeWidgetEx::dragMoveEvent(pEvent);
+    if (hasOurFormat(pEvent->mimeData())) {
+        pEvent->setDropAction(Qt::CopyAction);
+        pEvent->accept();
+    }
+}
+
+void QSearchResList::dropEvent(QDropEvent* pEvent)
+{
+    stopAutoScrolling();
+    const QMimeData* pData = pEvent->mimeData();
+    const bool bFiles = pData && pData->hasFormat(c_sMimeAttachments);
+    if (pData && (bFiles || pData->hasFormat(c_sMimeInfoItems))) {
+        if (const _CDbItem* pDb = _CMainWndDb::db(-1)) {
+            const QStringList vLines =
+                QString::fromUtf8(pData->data(bFiles ? c_sMimeAttachments : c_sMimeInfoItems)).split(QLatin1Char('\n'));
+            for (const QString& s : vLines) {
+                if (s.isEmpty())
+                    continue;
+                // Item paths end with "/", as every row's does.
+                if (bFiles)
+                    listOut(pDb, _CQueryResult(_CLocalFile::dirOf(s, true), _CLocalFile::leafOf(s)));
+                else
+                    listOut(pDb, _CQueryResult(_CLocalFile::ensureTrailingSlash(s), QString()));
+            }
+            pEvent->acceptProposedAction();
+        }
+    } else if (pData && pData->hasFormat(c_sMimeQueryItem)) {
+        QList<QPair<_TQueryID, QString>> vSearches;
+        if (parseQueryItemDragData(pData->data(c_sMimeQueryItem), vSearches)) {
+            for (const auto& x : vSearches)
+                emit dragDropSearch(x.first, x.second);
+            pEvent->acceptProposedAction();
+        }
+    }
+    QTreeWidgetEx::dropEvent(pEvent);
+}

@@ -1,0 +1,144 @@
+// The list of search hits inside the results pane: one row per database, under it one row
+// per hit (an item's title, its default note or an attachment) with seven columns read
+// from the open database. Sorts, keeps its header layout in the settings, shows rich
+// tooltips, drags hits out, takes dropped items and saved searches, and follows moves.
+#pragma once
+
+#include "core/PredCollectors.h"
+#include "search/QueryResult.h"
+#include "widgets/QTreeWidgetEx.h"
+
+#include <QIcon>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <QStringList>
+
+#include <vector>
+
+class QMimeData;
+class _CDbItem;
+class _CProgressIndicator;
+
+class QSearchResList : public QTreeWidgetEx
+{
+    Q_OBJECT
+
+public:
+    enum
+    {
+        ItemTypeDb = 1000,
+        ItemTypeResult = 1001,
+    };
+    // Columns by logical index.
+    enum
+    {
+        ColTitle = 0,
+        ColOccurrence,
+        ColModified,
+        ColSize,
+        ColLabels,
+        ColCalendar,
+        ColLocation,
+    };
+
+    // A hit row: column 0 holds the _CQueryResult; tooltips and sorting by column.
+    class _CTreeWidgetItem : public QTreeWidgetEx::_CTreeWidgetItemBase
+    {
+    public:
+        _CTreeWidgetItem() : _CTreeWidgetItemBase(ItemTypeResult) {}
+        QVariant data(int nColumn, int nRole) const override;
+        // Column 2 by time, 3 by size, 5 by calendar date; any other column by the display
+        // texts in the local 8-bit encoding, byte by byte.
+        bool operator<(const QTreeWidgetItem& xOther) const override;
+    };
+
+    explicit QSearchResList(QWidget* pParent = nullptr);
+
+    // --- listing and removing ---
+    // Every hit of one database's set, in the set's order, under its database row; sorting
+    // is off while listing and applied once at the end. A progress step per hit ("(n/N)
+    // <entry path> [ listOut ]"); a confirmed cancel stops after the current row. The rows
+    // added (rows already listed are not checked).
+    int listOut(const _CDbItem* pDb, const _CPredSet<_CQueryResult>& vResults, _CProgressIndicator* pProgress);
+    // One hit unless it is listed already ("Entry already listed:" logged); true when added.
+    bool listOut(const _CDbItem* pDb, const _CQueryResult& xResult);
+    QTreeWidgetItem* addDbItem(const QString& sDbFile);
+    bool addResultItem(const _CDbItem* pDb, const _CQueryResult& xResult, QTreeWidgetItem* pDbRow);
+    bool hasEntry(const _CDbItem* pDb, const _CQueryResult& xResult) const;
+    // Removes the rows of the entries, and for an entry without a name every row of the
+    // items below its item; database rows stay. The number removed.
+    int delist(const _CDbItem* pDb, const _CPredSet<_CQueryResult>& vResults);
+    int delist(const _CDbItem* pDb, const std::vector<_CQueryResult>& vResults);
+    // Fills every cell of a hit row anew (pDb null: the open database of its parent row);
+    // false, with the old cells kept, for an entry gone or trashed ("Entry no longer
+    // existing:"), a database not open, or a row without a hit.
+    bool refreshResultItem(QTreeWidgetItem* pRow, const _CDbItem* pDb);
+    // Refills the rows of the open databases (only pDb's when given) whose item path is in
+    // vQsfPath (all when it is empty); the number of database rows visited.
+    int refreshResultItems(const _CDbItem* pDb, const QStringList& vQsfPath);
+
+    // --- reading ---
+    int posOf(const QString& sDbFile) const;
+    QTreeWidgetItem* dbItemOf(const QString& sDbFile) const;
+    QTreeWidgetItem* dbItemOf(const _CDbItem* pDb) const;
+    static bool isDbItem(const QTreeWidgetItem* pItem);
+    static bool isResultItem(const QTreeWidgetItem* pItem);
+    static bool getResultData(const QTreeWidgetItem* pRow, _CQueryResult& xOut);
+    static bool getResultData(const QTreeWidgetItem* pRow, _CQueryResult2& xOut);
+    int getCount(bool bInclDbItems) const;
+    bool getCurrentSearchResult(_CQueryResult2& xOut) const;
+    int getSelectedSearchResults(std::vector<_CQueryResult2>& vOut) const;
+    // pDb null: every database row in list order.
+    int getSearchResults(const _CDbItem* pDb, std::vector<_CQueryResult2>& vOut) const;
+    bool previousQueryResult();
+    bool nextQueryResult();
+    QString getTooltipForResultEntry(const QTreeWidgetItem* pRow, int nColumn) const;
+    void updateStatusMsg();
+
+    // The words tooltips mark ("alpha|beta"), set by the pane at the end of an update.
+    const QString& highlightText() const { return m_sHighlight; }
+    void setHighlightText(const QString& s) { m_sHighlight = s; }
+    const QStringList& headerTexts() const { return m_vHeaderTexts; }
+
+    // The drag data of rows of the current view's database: "application/kvx-infoitems"
+    // (item paths), the HTML anchors and "application/kvx-attachments" (file paths); the
+    // labels and icons of the picture go to vPicture. Null when no drag may start (no
+    // current view, "Results.List.DragDrop" off, no row of that database).
+    QMimeData* makeDragData(const QList<QTreeWidgetItem*>& vRows, QList<QPair<QString, QIcon>>& vPicture) const;
+
+signals:
+    void dragDropSearch(_TQueryID nID, const QString& sDbFile);
+    void triggerSearchResultItem(const _CQueryResult2& xResult);
+    void statusMsgChanged(const QString& sText);
+
+public slots:
+    void onInfoItemMoved(const QString& sDbFile, const QString& sFrom, const QString& sTo);
+    void onAttachmentMoved(const QString& sDbFile, const QString& sFnOld, const QString& sFnNew);
+    void onItemClicked(QTreeWidgetItem* pItem, int nColumn);
+    void onItemDoubleClicked(QTreeWidgetItem* pItem, int nColumn);
+    void onItemSelectionChanged();
+    void onTriggerSearchResultItem(QTreeWidgetItem* pItem);
+    void onHeaderSectionResized();
+    void onHeaderSectionMoved();
+    void onHeaderContextMenu();
+    void onToggleHeaderSection();
+
+protected:
+    void performDrag() override;
+    void dragEnterEvent(QDragEnterEvent* pEvent) override;
+    void dragMoveEvent(QDragMoveEvent* pEvent) override;
+    void dropEvent(QDropEvent* pEvent) override;
+    void focusInEvent(QFocusEvent* pEvent) override;
+
+private:
+    // Moves to the nearest result row above (-1) or below (+1).
+    bool stepQueryResult(int nDir);
+    // The rows of one database row (visited by the follow-ups).
+    QList<QTreeWidgetItem*> resultRowsOf(const QString& sDbFile) const;
+    void storeResult(QTreeWidgetItem* pRow, const _CQueryResult& x);
+
+    QString m_sHighlight;
+    QStringList m_vHeaderTexts;
+    QString m_sDefaultWidths;
+};

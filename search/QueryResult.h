@@ -1,0 +1,50 @@
+// One search hit, with and without the database it belongs to, and the id type of a saved
+// search. Rows live in result sets (_CPredSet<_CQueryResult>) and in list items.
+#pragma once
+
+#include <QMetaType>
+#include <QString>
+#include <QtGlobal>
+
+// An info item (m_sEntryName empty: its title matched) or one file of it (its default note
+// or an attachment). Ordered by item path, then entry name (UTF-16 code units), so the rows
+// of one item lie together, the title row first.
+struct _CQueryResult
+{
+    _CQueryResult() = default;
+    _CQueryResult(const QString& sItemPath, const QString& sEntryName)
+        : m_sItemPath(sItemPath), m_sEntryName(sEntryName)
+    {
+    }
+
+    bool isTitle() const { return m_sEntryName.isEmpty(); }
+    bool operator<(const _CQueryResult& x) const
+    {
+        return m_sItemPath < x.m_sItemPath || (m_sItemPath == x.m_sItemPath && m_sEntryName < x.m_sEntryName);
+    }
+    bool operator==(const _CQueryResult& x) const
+    {
+        return m_sItemPath == x.m_sItemPath && m_sEntryName == x.m_sEntryName;
+    }
+
+    QString m_sItemPath;  // storage path of the item folder, ending with "/"
+    QString m_sEntryName; // a file in that folder; empty for the title
+};
+
+// A hit as the results list hands it out: the row plus the database's file path.
+struct _CQueryResult2 : public _CQueryResult
+{
+    _CQueryResult2() = default;
+    _CQueryResult2(const QString& sItemPath, const QString& sEntryName, const QString& sDbPath)
+        : _CQueryResult(sItemPath, sEntryName), m_sDbPath(sDbPath)
+    {
+    }
+
+    QString m_sDbPath;
+};
+
+// The id of a saved search.
+using _TQueryID = qint64;
+
+Q_DECLARE_METATYPE(_CQueryResult)
+Q_DECLARE_METATYPE(_CQueryResult2)
