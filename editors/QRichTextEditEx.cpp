@@ -382,20 +382,7 @@ void QRichTextEditEx::_highlightMatchOccurrences()
                                                                 : QRegularExpression::CaseInsensitiveOption));
     m_pHighlighter->rehighlight();
 
-    _CFindOptions xOpts = m_xMatchOptions;
-    xOpts.bWrapAround = true;
-    QTextCursor c = QTextDocumentEx::find(m_sMatchPhrase, xOpts, document(), textCursor());
-    if (c.isNull() && !xOpts.bRegExp) {
-        // Any of the phrase's plain words.
-        xOpts.bRegExp = true;
-        static const QRegularExpression s_reSpace(QStringLiteral("[\\s]+"));
-        QStringList vWords =
-            _CQueryItem::findPhraseStripped(m_sMatchPhrase, false).trimmed().split(s_reSpace, Qt::SkipEmptyParts);
-        for (QString& s : vWords)
-            s = QRegularExpression::escape(s);
-        if (!vWords.isEmpty())
-            c = QTextDocumentEx::find(vWords.join(QLatin1Char('|')), xOpts, document(), textCursor());
-    }
+    QTextCursor c = QTextDocumentEx::findMatchOccurrence(m_sMatchPhrase, m_xMatchOptions, document(), textCursor());
     if (c.isNull()) {
         qWarning().noquote() << "Failed to locate the first occurrence of:" << m_sMatchPhrase;
         return;

@@ -3,6 +3,7 @@
 #include "editors/QTextDocumentEx.h"
 
 #include "core/LocalFile.h"
+#include "core/QueryItem.h"
 #include "core/Url.h"
 #include "model/DbItem.h"
 #include "settings/AppSettings.h"
@@ -173,6 +174,24 @@ int QTextDocumentEx::adjustHyperlinkColor(const QColor& xColor)
         clearUndoRedoStacks();
     }
     return vFragments.size();
+}
+
+QTextCursor QTextDocumentEx::findMatchOccurrence(const QString& sPhrase, _CFindOptions xOpts,
+                                                 const QTextDocument* pDoc, const QTextCursor& xCursor)
+{
+    xOpts.bWrapAround = true;
+    QTextCursor c = find(sPhrase, xOpts, pDoc, xCursor);
+    if (c.isNull() && !xOpts.bRegExp) {
+        xOpts.bRegExp = true;
+        static const QRegularExpression s_reSpace(QStringLiteral("[\\s]+"));
+        QStringList vWords =
+            _CQueryItem::findPhraseStripped(sPhrase, false).trimmed().split(s_reSpace, Qt::SkipEmptyParts);
+        for (QString& s : vWords)
+            s = QRegularExpression::escape(s);
+        if (!vWords.isEmpty())
+            c = find(vWords.join(QLatin1Char('|')), xOpts, pDoc, xCursor);
+    }
+    return c;
 }
 
 QTextCursor QTextDocumentEx::find(const QString& sPhrase, const _CFindOptions& xOpts, const QTextDocument* pDoc,

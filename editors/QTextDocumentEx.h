@@ -50,6 +50,11 @@ public:
     // cursor's selection, so repeated searches walk from match to match.
     static QTextCursor find(const QString& sPhrase, const _CFindOptions& xOpts, const QTextDocument* pDoc,
                             const QTextCursor& xCursor);
+    // Where the editors put the cursor when they mark a phrase's occurrences: its first
+    // match from the cursor on, wrapping around; failing that (a plain phrase), the first
+    // match of any of its plain words.
+    static QTextCursor findMatchOccurrence(const QString& sPhrase, _CFindOptions xOpts, const QTextDocument* pDoc,
+                                           const QTextCursor& xCursor);
     // Whether a selection is a match of sFind (for a regular expression: a match starting
     // at its first character) and the replacement with "\n" and "\nn" group references
     // filled in.
