@@ -178,6 +178,15 @@ void QDlgCustomForm::appendToWidgetList(QWidget* pWidget)
 
 // ---- fields ----
 
+void QDlgCustomForm::placeField(const QString& sLabel, QWidget* p, bool bRequired)
+{
+    if (bRequired)
+        m_vRequired.append(p);
+    addToLayout(sLabel, p);
+    onUpdateButton();
+    appendToWidgetList(p);
+}
+
 void QDlgCustomForm::addStaticText(const QString& sText, bool bWordWrap, bool bSelectable)
 {
     auto* p = new QLabel(sText, this);
@@ -197,11 +206,7 @@ void QDlgCustomForm::addLineEdit(const QString& sLabel, const QString& sText, bo
     p->setFocusPolicy(Qt::StrongFocus);
     p->setReadOnly(bReadonly);
     connect(p, &QLineEdit::textChanged, this, &QDlgCustomForm::onUpdateButton);
-    if (bRequired)
-        m_vRequired.append(p);
-    addToLayout(sLabel, p);
-    onUpdateButton();
-    appendToWidgetList(p);
+    placeField(sLabel, p, bRequired);
 }
 
 void QDlgCustomForm::addButtonGroup(const QString& sLabel, const QStringList& vItems, bool bRadio)
@@ -263,11 +268,7 @@ void QDlgCustomForm::addComboList(const QString& sLabel, const QStringList& vIte
         p->setMaxVisibleItems(nVisibleRows);
     p->setSizePolicy(kFieldPolicy);
     connect(p, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &QDlgCustomForm::onUpdateButton);
-    if (bRequired)
-        m_vRequired.append(p);
-    addToLayout(sLabel, p);
-    onUpdateButton();
-    appendToWidgetList(p);
+    placeField(sLabel, p, bRequired);
 }
 
 void QDlgCustomForm::addComboEdit(const QString& sLabel, const QStringList& vItems, const QString& sText,
@@ -292,11 +293,7 @@ void QDlgCustomForm::addComboEdit(const QString& sLabel, const QStringList& vIte
         p->setMaxVisibleItems(nVisibleRows);
     connect(p, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &QDlgCustomForm::onUpdateButton);
     connect(p, &QComboBox::editTextChanged, this, &QDlgCustomForm::onUpdateButton);
-    if (bRequired)
-        m_vRequired.append(p);
-    addToLayout(sLabel, p);
-    onUpdateButton();
-    appendToWidgetList(p);
+    placeField(sLabel, p, bRequired);
 }
 
 void QDlgCustomForm::addDateEdit(const QString& sLabel, const QDate& dInit, bool bCalendarPopup, const QDate& dMin,
@@ -324,11 +321,7 @@ void QDlgCustomForm::addDateEdit(const QString& sLabel, const QDate& dInit, bool
     }
     p->setSizePolicy(kFieldPolicy);
     connect(p, &QDateEdit::dateChanged, this, &QDlgCustomForm::onUpdateButton);
-    if (bRequired)
-        m_vRequired.append(p);
-    addToLayout(sLabel, p);
-    onUpdateButton();
-    appendToWidgetList(p);
+    placeField(sLabel, p, bRequired);
 }
 
 void QDlgCustomForm::addTimeEdit(const QString& sLabel, const QTime& tInit, const QTime& tMin, const QTime& tMax,
@@ -345,11 +338,7 @@ void QDlgCustomForm::addTimeEdit(const QString& sLabel, const QTime& tInit, cons
         p->setTime(tInit);
     p->setSizePolicy(kFieldPolicy);
     connect(p, &QTimeEdit::timeChanged, this, &QDlgCustomForm::onUpdateButton);
-    if (bRequired)
-        m_vRequired.append(p);
-    addToLayout(sLabel, p);
-    onUpdateButton();
-    appendToWidgetList(p);
+    placeField(sLabel, p, bRequired);
 }
 
 void QDlgCustomForm::addDateTimeEdit(const QString& sLabel, const QDateTime& tInit, const QDateTime& tMin,
@@ -366,11 +355,7 @@ void QDlgCustomForm::addDateTimeEdit(const QString& sLabel, const QDateTime& tIn
         p->setDateTime(tInit);
     p->setSizePolicy(kFieldPolicy);
     connect(p, &QDateTimeEdit::dateTimeChanged, this, &QDlgCustomForm::onUpdateButton);
-    if (bRequired)
-        m_vRequired.append(p);
-    addToLayout(sLabel, p);
-    onUpdateButton();
-    appendToWidgetList(p);
+    placeField(sLabel, p, bRequired);
 }
 
 void QDlgCustomForm::addColorPicker(const QString& sLabel, const QColor& clrInit, int nVisibleRows, bool bRequired)
@@ -386,11 +371,7 @@ void QDlgCustomForm::addColorPicker(const QString& sLabel, const QColor& clrInit
         p->setMaxVisibleItems(nVisibleRows);
     p->setSizePolicy(kFieldPolicy);
     connect(p, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &QDlgCustomForm::onUpdateButton);
-    if (bRequired)
-        m_vRequired.append(p);
-    addToLayout(sLabel, p);
-    onUpdateButton();
-    appendToWidgetList(p);
+    placeField(sLabel, p, bRequired);
 }
 
 void QDlgCustomForm::addTextArea(const QString& sLabel, const QString& sText, bool bReadonly, bool bWordWrap,

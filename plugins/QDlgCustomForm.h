@@ -106,6 +106,8 @@ private:
     _CPicker* pickerOf(QObject* pSender);
     void afterBrowse();
     static bool holdsValue(const QWidget* pField);
+    // A field in its row: required if asked, then focus order and the OK state.
+    void placeField(const QString& sLabel, QWidget* p, bool bRequired);
 
     bool m_bVertical = false;
     QFormLayout* m_pFormLayout = nullptr;
