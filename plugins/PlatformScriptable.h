@@ -80,6 +80,9 @@ public:
     Q_INVOKABLE QStringList getFileTypesParsingAsText() const;
     // The plain text of HTML bytes (UTF-8) with script and style dropped and entities decoded.
     static QString textOfHtml(const QByteArray& sHtml);
+    // The Markdown features a dialect name selects: CommonMark for "commonmark" or "common"
+    // (any case), else the GitHub dialect.
+    static int markdownDialectOf(const QString& sName);
 
     // ---- HTML to PDF (PlatformScriptablePdf.cpp) ----
     // A PDF of the HTML (or of the page at the options' URL): true when written to the

@@ -117,13 +117,17 @@ QString _CPlatformScriptable::convertHtmlToMarkdown(const QString& sHtml, const 
 {
     if (sHtml.trimmed().isEmpty())
         return QString();
-    static const QRegularExpression s_reCommon(QStringLiteral("^(commonmark|common)$"),
-                                               QRegularExpression::CaseInsensitiveOption);
-    const auto nDialect = s_reCommon.match(xOpt.toString()).hasMatch() ? QTextDocument::MarkdownDialectCommonMark
-                                                                       : QTextDocument::MarkdownDialectGitHub;
     QTextDocumentEx xDoc(nullptr, nullptr);
     xDoc.setHtml(sHtml);
-    return xDoc.toMarkdown(nDialect);
+    return xDoc.toMarkdown(QTextDocument::MarkdownFeatures(markdownDialectOf(xOpt.toString())));
+}
+
+int _CPlatformScriptable::markdownDialectOf(const QString& sName)
+{
+    static const QRegularExpression s_reCommon(QStringLiteral("^(commonmark|common)$"),
+                                               QRegularExpression::CaseInsensitiveOption);
+    return s_reCommon.match(sName).hasMatch() ? int(QTextDocument::MarkdownDialectCommonMark)
+                                              : int(QTextDocument::MarkdownDialectGitHub);
 }
 
 QString _CPlatformScriptable::htmlEncode(const QString& s) const

@@ -28,7 +28,6 @@
 #include <QWebFrame>
 #include <QWebPage>
 #include <QWebSettings>
-#include <QWindow>
 
 #include <memory>
 
@@ -226,7 +225,7 @@ QJSValue _CPlatformScriptable::renderPdf(QWebPage& xPage, int nWidth, int nHeigh
 
     QPrinter xPrinter(QPrinter::ScreenResolution);
     QMainWndBase* pWnd = QMainWndBase::s_pMainWnd;
-    if (QScreen* pScreen = (pWnd && pWnd->windowHandle()) ? pWnd->windowHandle()->screen() : nullptr)
+    if (QScreen* pScreen = pWnd ? pWnd->screen() : nullptr)
         xPrinter.setResolution(int(pScreen->logicalDotsPerInch() * pScreen->devicePixelRatio()));
     xPrinter.setPageSize(QPageSize(QPageSize::PageSizeId(nPageSize)));
     xPrinter.setPageMargins(QMarginsF(20, 20, 20, 20));

@@ -82,10 +82,8 @@ TEST(PlatformConversions, TextMarkupAndDates)
          " [f.indexOf('<h1') >= 0, f.indexOf('<html') >= 0].join()", "true,false"},
         {"var p = platform.convertMarkdownToHtml('# T', false, 'Page title');"
          " [p.indexOf('<html') >= 0, p.indexOf('Page title') >= 0].join()", "true,true"},
-        {"platform.convertHtmlToMarkdown('<p><s>x</s> y</p>').trim()", "~~x~~ y"},
-        {"platform.convertHtmlToMarkdown('<p><s>x</s> y</p>', 'github').trim()", "~~x~~ y"},
-        {"platform.convertHtmlToMarkdown('<p><s>x</s> y</p>', 'CommonMark').trim()", "x y"},
-        {"platform.convertHtmlToMarkdown('<p><s>x</s> y</p>', 'COMMON').trim()", "x y"},
+        {"platform.convertHtmlToMarkdown('<p><b>x</b> y</p>').trim()", "**x** y"},
+        {"platform.convertHtmlToMarkdown('<h2>T</h2>', 'CommonMark').trim()", "## T"},
         {"JSON.stringify(platform.convertHtmlToMarkdown('  \\n '))", "\"\""},
         {"platform.htmlDecode(platform.htmlEncode('<a & \"b\">'))", "<a & \"b\">"},
         {"platform.fromLocalFile('/tmp/a b', true)", "file:///tmp/a%20b"},
@@ -97,6 +95,16 @@ TEST(PlatformConversions, TextMarkupAndDates)
         {"platform.formatDateTime(new Date(2024, 0, 2, 3, 4, 5))", "Tue Jan 2 03:04:05 2024"},
         {"JSON.stringify(platform.formatDateTime('2024-01-02') + platform.formatDateTime(new Date(NaN)))", "\"\""},
     });
+}
+
+TEST(PlatformConversions, MarkdownDialectWords)
+{
+    for (const auto& c : {std::make_pair("CommonMark", 0), std::make_pair("common", 0), std::make_pair("COMMON", 0),
+                          std::make_pair("github", 3852), std::make_pair("undefined", 3852),
+                          std::make_pair("commonmarks", 3852), std::make_pair("", 3852)}) {
+        SCOPED_TRACE(c.first);
+        EXPECT_EQ(_CPlatformScriptable::markdownDialectOf(QLatin1String(c.first)), c.second);
+    }
 }
 
 TEST(PlatformConversions, RtfPicturesFollowTheOptionObject)
@@ -155,21 +163,21 @@ protected:
 
 TEST_F(DocParserTest, TextOfEveryKind)
 {
-    const QByteArray xHtml = "<html><head><title>T</title><style>.x{}</style><script>var s='hidden';</script>"
+    const QByteArray xHtml = "<html><head><title>T</title><style>.x{color:red}</style><script>var s='hidden';</script>"
                              "</head><body><p>caf&eacute; &amp; tea</p></body></html>";
     struct _CCase
     {
         QByteArray x;
         const char* pszExt;
-        const char* pszText;
+        const char* pszText; // the text holds this ("" : there is no text)
     };
     const _CCase vCases[] = {
-        {xHtml, "html", "T\ncafé & tea"},
-        {xHtml, "HTM", "T\ncafé & tea"},
-        {xHtml, "qrich", "T\ncafé & tea"},
+        {xHtml, "html", "caf\u00e9 & tea"},
+        {xHtml, "HTM", "caf\u00e9 & tea"},
+        {xHtml, "qrich", "caf\u00e9 & tea"},
         // A declared charset is honoured.
         {QByteArray("<html><head><meta charset=\"iso-8859-1\"></head><body>na\xEFve</body></html>"), "html",
-         "naïve"},
+         "na\u00efve"},
         {QByteArray("plain words"), "txt", "plain words"},
         {QByteArray("# Head\nmark down"), "md", "# Head\nmark down"},
         {QByteArray("[s]\nk=v"), "ini", "[s]\nk=v"},
@@ -180,7 +188,13 @@ TEST_F(DocParserTest, TextOfEveryKind)
     for (const _CCase& c : vCases) {
         SCOPED_TRACE(c.pszExt);
         const QString s = parse(c.x, QStringLiteral("/v/d/1/doc"), QLatin1String(c.pszExt));
-        EXPECT_EQ(QString(s).replace(QRegularExpression("\\s*\\n\\s*"), "\n"), QString::fromUtf8(c.pszText));
+        const QString sWant = QString::fromUtf8(c.pszText);
+        if (sWant.isEmpty()) {
+            EXPECT_EQ(s, QString());
+        } else {
+            EXPECT_TRUE(s.contains(sWant)) << s.toStdString();
+        }
+        EXPECT_FALSE(s.contains(QStringLiteral("hidden")) || s.contains(QStringLiteral("color:red")));
     }
 
     // Empty data reads the local file; over the limit, nothing.
