@@ -191,15 +191,20 @@ QJSValue _CPlatformScriptable::convertHtmlToPdf(const QString& sHtmlArg, const Q
         QElapsedTimer tElapsed;
         tElapsed.start();
         const int nTimeout = opt("nTimeout;nMsecTimeout;timeout").toInt();
+        bool bStopped = false;
         while (!bLoaded) {
             if (nTimeout > 0 && tElapsed.elapsed() >= nTimeout) {
+                // Stopping reports the load as finished; a stopped page is not rendered.
+                bStopped = true;
                 pPage->triggerAction(QWebPage::Stop);
                 break;
             }
-            if (!xProgress.stepIt(QString(), true))
+            if (!xProgress.stepIt(QString(), true)) {
+                bStopped = true;
                 break;
+            }
         }
-        if (bLoaded)
+        if (bLoaded && !bStopped)
             xResult = renderPdf(*pPage, nWidth, nHeight, nPageSize, sOutFn, xProgress);
     }
     pPage.reset();

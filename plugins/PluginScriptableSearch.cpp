@@ -7,6 +7,7 @@
 #include "core/BooleanSearchEntries.h"
 #include "core/QueryItem.h"
 #include "model/DbItem.h"
+#include "model/DbItems.h"
 #include "model/MainWndDb.h"
 #include "plugins/JSEngineUtils.h"
 #include "search/QDbSearchResPane.h"
@@ -268,9 +269,16 @@ bool _CPluginScriptable::appendToResults(const QString& sDbFn, const QString& sQ
     QDbSearchResPane* pPane = resultsPane();
     if (sDbFn.isEmpty() || sQsfPath.isEmpty() || !pPane)
         return false;
-    // Rows name the item folder with its closing "/".
+    // Rows name the item folder with its closing "/"; a row listed already is not added.
     const QString sPath = sQsfPath.endsWith(QLatin1Char('/')) ? sQsfPath : sQsfPath + QLatin1Char('/');
-    return pPane->listOut({_CQueryResult2(sPath, sQsfName, sDbFn)}, nullptr) > 0;
+    const _CQueryResult2 xRow(sPath, sQsfName, sDbFn);
+    std::vector<_CQueryResult2> vListed;
+    pPane->getSearchResults(nullptr, vListed);
+    const QString sId = _CDbItems::identityOf(sDbFn);
+    for (const _CQueryResult2& x : vListed)
+        if (x == xRow && _CDbItems::identityOf(x.m_sDbPath) == sId)
+            return false;
+    return pPane->listOut(std::vector<_CQueryResult2>{xRow}, nullptr) > 0;
 }
 
 int _CPluginScriptable::endUpdateResultsList(const QString& sToHilite, bool bCache) const

@@ -1,7 +1,6 @@
 // The plugin object and the shipped editor plug-ins on the HTML editor's real web page.
 #include "ScriptFixture.h"
 
-#include "core/KeyValEntries.h"
 #include "htmledit/QHtmlEditQwk.h"
 #include "model/DbItem.h"
 #include "model/DbItems.h"
@@ -10,6 +9,7 @@
 #include "plugins/PluginScriptable.h"
 #include "settings/AppSettings.h"
 
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWebFrame>
@@ -27,15 +27,6 @@ class PluginHtmlEdit : public ::testing::Test
 protected:
     void SetUp() override
     {
-        const QString sRun = QStringLiteral(TARNEL_RUNTIME_DIR);
-        _CKeyValEntries x(QStringList{QStringLiteral("App.Path.Specs=") + sRun + QStringLiteral("/specs/"),
-                                      QStringLiteral("App.Path.Scripts=") + sRun + QStringLiteral("/scripts/"),
-                                      QStringLiteral("App.Path.Themes=") + sRun + QStringLiteral("/themes/"),
-                                      QStringLiteral("App.Path.NewFiles=") + sRun + QStringLiteral("/newfiles/"),
-                                      QStringLiteral("App.Path.Languages=") + sRun + QStringLiteral("/lang/"),
-                                      QStringLiteral("App.UI.CurTheme=light"), QStringLiteral("App.UI.BaseTheme=common")}
-                                .join(QLatin1Char('\n')));
-        g_xOpt._ddx_settings(x, true);
         m_pDb = std::make_unique<_CDbItem>();
         int nErr = 0;
         ASSERT_TRUE(m_pDb->create(m_xDir.filePath("h.kvx"), 0, QString(), true, nErr)) << nErr;
@@ -57,8 +48,6 @@ protected:
         while (g_vDbItems.take(m_pDb.get())) {
         }
         m_pDb.reset();
-        _CKeyValEntries xNone;
-        g_xOpt._ddx_settings(xNone, true);
     }
     bool open(const QString& sHtml)
     {
@@ -80,6 +69,7 @@ protected:
                .arg(QLatin1String(pszSelector)));
     }
 
+    _CRunFolderSettings m_xSettings;
     QTemporaryDir m_xDir;
     std::unique_ptr<_CDbItem> m_pDb;
     QString m_sItem;
@@ -116,13 +106,18 @@ TEST_F(PluginHtmlEdit, PageScriptsInsertionsAndShippedPlugins)
         EXPECT_EQ(js("document.getElementById('p').style.lineHeight").toString(), QLatin1String(c.second));
     }
 
-    // A visible tab of the asked width.
+    // The editor's Tab: a visible tab of the configured width (5 rounds down to 4).
     caretIn("#p");
-    QJSEngine e;
-    QJSValue xArg = e.newObject();
-    xArg.setProperty(QStringLiteral("nTabWidth"), 4);
-    EXPECT_TRUE(_CScriptFixture::runById(QStringLiteral("p.Ins.TabChar"), xArg).bRan);
-    EXPECT_TRUE(QTest::qWaitFor([this]() { return js("document.body.innerHTML.indexOf('\\t') >= 0").toBool(); }));
-    EXPECT_TRUE(js("document.body.innerHTML").toString().contains(QStringLiteral("tab-size:4")))
-        << js("document.body.innerHTML").toString().toStdString();
+    _CTestMainWnd xWnd;
+    const int nKept = g_xOpt.m_nHtmlEditTabWidth;
+    g_xOpt.m_nHtmlEditTabWidth = 5;
+    m_pEdit->insertTabChar();
+    g_xOpt.m_nHtmlEditTabWidth = nKept;
+    const QString sTab = js("var t = Array.prototype.filter.call(document.querySelectorAll('span'),"
+                            " function (x) { return x.textContent === '\\t'; })[0]; t ? t.outerHTML : ''")
+                             .toString();
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^<span style=\"white-space: pre; tab-size: 4;\">\t</span>$"))
+                    .match(sTab)
+                    .hasMatch())
+        << sTab.toStdString() << " in " << js("document.body.innerHTML").toString().toStdString();
 }

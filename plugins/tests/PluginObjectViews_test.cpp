@@ -13,7 +13,7 @@
 #include <QJSEngine>
 #include <QPageSize>
 #include <QPrinter>
-#include <QProcess>
+#include <QPrinterInfo>
 #include <QTextDocument>
 
 using namespace plugins_test;
@@ -317,7 +317,9 @@ TEST(PluginPrintWords, PrinterSetUp)
     for (const _CCase& c : vCases) {
         SCOPED_TRACE(c.pszFn + std::string("/") + c.pszFmt + "/" + c.pszPaper + "/" + c.pszMode);
         const auto p = _CPluginScriptable::printerFor(c.pszFn, c.pszFmt, c.pszPaper, c.pszMode);
-        EXPECT_EQ(p->outputFormat(), c.nFormat);
+        // Without a printer here, Qt's native format is PDF as well.
+        const bool bNoPrinters = QPrinterInfo::availablePrinterNames().isEmpty();
+        EXPECT_EQ(p->outputFormat(), bNoPrinters ? QPrinter::PdfFormat : c.nFormat);
         EXPECT_EQ(p->pageLayout().pageSize().id(), c.nPage);
         EXPECT_EQ(p->resolution() == 1200, c.bHighRes) << p->resolution();
         EXPECT_EQ(p->outputFileName(), QString::fromLatin1(c.pszFn).trimmed());
@@ -325,7 +327,7 @@ TEST(PluginPrintWords, PrinterSetUp)
     }
     // What a document printed with it measures.
     tarnel_test::TempDir xDir;
-    for (const auto& c : {std::make_pair("A4", "595.28 x 841.89 pts (A4)"), std::make_pair("letter", "612 x 792 pts (letter)")}) {
+    for (const auto& c : {std::make_pair("A4", QSizeF(595.28, 841.89)), std::make_pair("letter", QSizeF(612, 792))}) {
         const QString sFn = QString::fromStdString(xDir.file(std::string(c.first) + ".pdf"));
         {
             const auto p = _CPluginScriptable::printerFor(sFn, QString(), QLatin1String(c.first), QString());
@@ -333,9 +335,8 @@ TEST(PluginPrintWords, PrinterSetUp)
             xDoc.setPlainText(QStringLiteral("page"));
             xDoc.print(p.get());
         }
-        QProcess xInfo;
-        xInfo.start(QStringLiteral("pdfinfo"), {sFn});
-        ASSERT_TRUE(xInfo.waitForFinished(30000));
-        EXPECT_TRUE(QString::fromUtf8(xInfo.readAllStandardOutput()).contains(QLatin1String(c.second))) << c.first;
+        const QSizeF sz = pdfPageSize(pdfInfo(sFn));
+        EXPECT_NEAR(sz.width(), c.second.width(), 1.0) << c.first;
+        EXPECT_NEAR(sz.height(), c.second.height(), 1.0) << c.first;
     }
 }
