@@ -15,15 +15,6 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 
-namespace {
-
-bool matches(const char* pszPattern, const QString& s)
-{
-    return QRegularExpression(QLatin1String(pszPattern), QRegularExpression::CaseInsensitiveOption).match(s).hasMatch();
-}
-
-} // namespace
-
 _CSqlDatabaseScriptable::_CSqlDatabaseScriptable() = default;
 
 _CSqlDatabaseScriptable::_CSqlDatabaseScriptable(const QString& sConnectionName) : m_sConnectionName(sConnectionName)
@@ -76,13 +67,13 @@ QString _CSqlDatabaseScriptable::numericalPrecisionPolicyToString(QSql::Numerica
 QSql::NumericalPrecisionPolicy _CSqlDatabaseScriptable::numericalPrecisionPolicyFromString(
     const QString& s, QSql::NumericalPrecisionPolicy nCurrent)
 {
-    if (matches("^(int32|LowPrecisionInt32)$", s))
+    if (matchesNoCase("^(int32|LowPrecisionInt32)$", s))
         return QSql::LowPrecisionInt32;
-    if (matches("^(int64|LowPrecisionInt64)$", s))
+    if (matchesNoCase("^(int64|LowPrecisionInt64)$", s))
         return QSql::LowPrecisionInt64;
-    if (matches("^(double|LowPrecisionDouble)$", s))
+    if (matchesNoCase("^(double|LowPrecisionDouble)$", s))
         return QSql::LowPrecisionDouble;
-    if (matches("^(high|string|HighPrecision)$", s))
+    if (matchesNoCase("^(high|string|HighPrecision)$", s))
         return QSql::HighPrecision;
     qWarning().noquote() << "Bad parameter for numericalPrecisionPolicy:" << s;
     return nCurrent;
@@ -123,6 +114,11 @@ QJSValue _CSqlDatabaseScriptable::JSValueFromVariant(QJSEngine* pEngine, const Q
     if (v.type() == QVariant::ByteArray)
         return _CByteArrayScriptable::_makeJSValue(*pEngine, v.toByteArray());
     return pEngine->toScriptValue(v);
+}
+
+bool _CSqlDatabaseScriptable::matchesNoCase(const char* pszPattern, const QString& s)
+{
+    return QRegularExpression(QLatin1String(pszPattern), QRegularExpression::CaseInsensitiveOption).match(s).hasMatch();
 }
 
 QString _CSqlDatabaseScriptable::resolvedName(const QString& sName)

@@ -40,6 +40,8 @@ public:
     static QVariant variantFromJSValue(QJSEngine* pEngine, const QJSValue& v);
     // QByteArray becomes a new CByteArray; an invalid value undefined.
     static QJSValue JSValueFromVariant(QJSEngine* pEngine, const QVariant& v);
+    // Whether the case-insensitive pattern matches the text (the keyword tables).
+    static bool matchesNoCase(const char* pszPattern, const QString& s);
     // A connection name empty after trimming is Qt's default connection.
     static QString resolvedName(const QString& sName);
 

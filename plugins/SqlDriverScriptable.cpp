@@ -10,19 +10,14 @@
 
 namespace {
 
-bool matches(const char* pszPattern, const QString& s)
-{
-    return QRegularExpression(QLatin1String(pszPattern), QRegularExpression::CaseInsensitiveOption).match(s).hasMatch();
-}
-
 // The identifier type of a text; false when it names neither.
 bool identifierType(const QString& s, QSqlDriver::IdentifierType& n)
 {
-    if (matches("^(FieldName|Field)$", s)) {
+    if (_CSqlDatabaseScriptable::matchesNoCase("^(FieldName|Field)$", s)) {
         n = QSqlDriver::FieldName;
         return true;
     }
-    if (matches("^(TableName|Table)$", s)) {
+    if (_CSqlDatabaseScriptable::matchesNoCase("^(TableName|Table)$", s)) {
         n = QSqlDriver::TableName;
         return true;
     }

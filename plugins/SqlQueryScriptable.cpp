@@ -9,28 +9,19 @@
 #include <QRegularExpression>
 #include <QSqlRecord>
 
-namespace {
-
-bool matches(const char* pszPattern, const QString& s)
-{
-    return QRegularExpression(QLatin1String(pszPattern), QRegularExpression::CaseInsensitiveOption).match(s).hasMatch();
-}
-
-} // namespace
-
 _CSqlQueryScriptable::_CSqlQueryScriptable() : m_xQuery(QString(), QSqlDatabase()) {}
 
 _CSqlQueryScriptable::_CSqlQueryScriptable(const QSqlQuery& q) : m_xQuery(q) {}
 
 QSql::ParamType _CSqlQueryScriptable::paramTypeFromString(const QString& s)
 {
-    if (matches("^(In)$", s))
+    if (_CSqlDatabaseScriptable::matchesNoCase("^(In)$", s))
         return QSql::In;
-    if (matches("^(Out)$", s))
+    if (_CSqlDatabaseScriptable::matchesNoCase("^(Out)$", s))
         return QSql::Out;
-    if (matches("^(In[+,;&\\-]?Out|Out[+,;&\\-]?In)$", s))
+    if (_CSqlDatabaseScriptable::matchesNoCase("^(In[+,;&\\-]?Out|Out[+,;&\\-]?In)$", s))
         return QSql::InOut;
-    if (matches("^(Binary)$", s))
+    if (_CSqlDatabaseScriptable::matchesNoCase("^(Binary)$", s))
         return QSql::Binary;
     return QSql::In;
 }
@@ -132,9 +123,9 @@ bool _CSqlQueryScriptable::exec()
 bool _CSqlQueryScriptable::execBatch(const QString& mode)
 {
     QSqlQuery::BatchExecutionMode n = QSqlQuery::ValuesAsRows;
-    if (matches("^(ValuesAsRows|Rows?)$", mode))
+    if (_CSqlDatabaseScriptable::matchesNoCase("^(ValuesAsRows|Rows?)$", mode))
         n = QSqlQuery::ValuesAsRows;
-    else if (matches("^(ValuesAsColumns|Columns?|Cols?)$", mode))
+    else if (_CSqlDatabaseScriptable::matchesNoCase("^(ValuesAsColumns|Columns?|Cols?)$", mode))
         n = QSqlQuery::ValuesAsColumns;
     return m_xQuery.execBatch(n);
 }

@@ -19,11 +19,6 @@ QVariant inOf(const QObject* p, const QJSValue& v)
     return _CSqlDatabaseScriptable::variantFromJSValue(qjsEngine(p), v);
 }
 
-bool found(const char* pszPattern, const QString& s)
-{
-    return QRegularExpression(QLatin1String(pszPattern), QRegularExpression::CaseInsensitiveOption).match(s).hasMatch();
-}
-
 } // namespace
 
 // ---- field ----
@@ -117,9 +112,9 @@ QString _CSqlFieldScriptable::requiredStatus() const
 
 void _CSqlFieldScriptable::setRequiredStatus(const QString& required)
 {
-    if (found("required|require|req", required))
+    if (_CSqlDatabaseScriptable::matchesNoCase("required|require|req", required))
         m_xField.setRequiredStatus(QSqlField::Required);
-    else if (found("optional|option|opt", required))
+    else if (_CSqlDatabaseScriptable::matchesNoCase("optional|option|opt", required))
         m_xField.setRequiredStatus(QSqlField::Optional);
     else
         qWarning().noquote() << "CSqlFieldScriptable::setRequiredStatus(): Bad parameter:" << required;

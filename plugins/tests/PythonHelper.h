@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QFileInfo>
+#include <QJsonDocument>
+#include <QVariantList>
 #include <QProcess>
 #include <QString>
 #include <QStringList>
@@ -39,6 +41,12 @@ inline _CPythonResult runPython(const QString& sCode, const QStringList& vArgs =
     r.sOut = QString::fromUtf8(x.readAllStandardOutput());
     r.sErr = QString::fromUtf8(x.readAllStandardError());
     return r;
+}
+
+// A script string literal of the text (for paths put into script code).
+inline QString jsString(const QString& s)
+{
+    return QString::fromUtf8(QJsonDocument::fromVariant(QVariantList{s}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
 }
 
 } // namespace plugins_test

@@ -18,9 +18,10 @@ using plugins_test::_CScriptRun;
 using plugins_test::runPython;
 
 namespace {
+using plugins_test::jsString;
 QString js(const QString& s)
 {
-    return QString::fromUtf8(QJsonDocument::fromVariant(QVariantList{s}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
+    return jsString(s);
 }
 } // namespace
 

@@ -23,10 +23,9 @@ using plugins_test::runPython;
 
 namespace {
 
-// A script string literal.
 QString js(const QString& s)
 {
-    return QString::fromUtf8(QJsonDocument::fromVariant(QVariantList{s}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
+    return plugins_test::jsString(s);
 }
 
 bool writeBytes(const QString& sPath, const QByteArray& x)
