@@ -4,6 +4,7 @@
 #include "core/NamedVar.h"
 #include "core/StrUtils.h"
 #include "core/TextFile.h"
+#include "plugins/BigIntScriptable.h"
 
 #include <QDebug>
 #include <QJSEngine>
@@ -95,6 +96,10 @@ QByteArray _CByteArrayScriptable::_parseParamArray(const QJSValue& xObj, const Q
         }
         if (const _CByteArrayScriptable* pOther = fromJSValue(xObj))
             return pOther->m_xBytes;
+        if (const _CBigIntScriptable* pBig = _CBigIntScriptable::fromJSValue(xObj)) {
+            QByteArray v;
+            return pBig->value().toByteArray(v) > 0 ? v : QByteArray();
+        }
         sText = xObj.toString();
     } else {
         sText = xObj.toString();

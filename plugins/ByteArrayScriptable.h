@@ -95,7 +95,15 @@ public:
     Q_INVOKABLE QJSValue aesEncrypt(const QString& sAesKey) const;
     Q_INVOKABLE QJSValue aesDecrypt(const QString& sAesKey) const;
 
-    // The bytes a script argument stands for (see init).
+    // ---- big integers (ByteArrayScriptableBigInt.cpp) ----
+    // The bytes as one unsigned big-endian number.
+    Q_INVOKABLE QJSValue toBigInt() const;
+    // Plain RSA in the program's block layout with the big integers n0 (modulus) and ed0
+    // (exponent); an empty array on any failure.
+    Q_INVOKABLE QJSValue rsaEncrypt(const QJSValue& n0, const QJSValue& ed0) const;
+    Q_INVOKABLE QJSValue rsaDecrypt(const QJSValue& n0, const QJSValue& ed0) const;
+
+    // The bytes a script argument stands for (see init; a big integer gives its magnitude).
     QByteArray _parseParamArray(const QJSValue& xObj, const QJSValue& xOpt) const;
 
 private:

@@ -3,9 +3,13 @@
 
 #include "model/DbItem.h"
 #include "model/DbItems.h"
+#include "plugins/BigIntScriptable.h"
 #include "plugins/ByteArrayScriptable.h"
+#include "plugins/CanvasScriptable.h"
 #include "plugins/DbItemScriptable.h"
 #include "plugins/GlobalScriptable.h"
+#include "plugins/HttpRequestScriptable.h"
+#include "plugins/ImageScriptable.h"
 #include "plugins/JSEngineUtils.h"
 #include "plugins/LocalDirScriptable.h"
 #include "plugins/LocalFileScriptable.h"
@@ -13,6 +17,9 @@
 #include "plugins/PlatformScriptable.h"
 #include "plugins/PluginScriptable.h"
 #include "plugins/SqlDatabaseScriptable.h"
+#include "plugins/SqlDriverScriptable.h"
+#include "plugins/SqlQueryScriptable.h"
+#include "plugins/SqlRecordScriptable.h"
 #include "plugins/XmlDocScriptable.h"
 #include "plugins/XmlDocument.h"
 #include "plugins/ZipScriptable.h"
@@ -63,6 +70,16 @@ void endOpenResultsUpdate()
     auto* pPane = pWnd ? qobject_cast<QDbSearchResPane*>(pWnd->searchResPane()) : nullptr;
     if (pPane && pPane->isUpdating())
         pPane->endUpdate(pPane->txtToHilite(), false);
+}
+
+// A class's set-up snippet, evaluated in the run's engine (no file name, line 1); an error
+// is logged and the run goes on.
+void runSetUpScript(QJSEngine& xEngine, const QString& sCode, const char* pszClass)
+{
+    const QJSValue x = xEngine.evaluate(sCode, QString(), 1);
+    if (x.isError())
+        qCritical().noquote() << QStringLiteral("Uncaught exception initializing %1:").arg(QLatin1String(pszClass))
+                              << x.toString();
 }
 
 template <typename T> void addOnce(QVector<T>& v, T x)
@@ -119,10 +136,24 @@ void _CPluginContext::setContext(QJSEngine* pEngine, const QJSValue& xArgument, 
                             new _CLocalStorageScriptable());
 
     _CJSEngineUtils::extend(pEngine, QStringLiteral("CByteArray"), &_CByteArrayScriptable::staticMetaObject);
+    _CJSEngineUtils::extend(pEngine, QStringLiteral("CCanvas"), &_CCanvasScriptable::staticMetaObject);
     _CJSEngineUtils::extend(pEngine, QStringLiteral("CDbItem,CKvxDb"), &_CDbItemScriptable::staticMetaObject);
     _CJSEngineUtils::extend(pEngine, QStringLiteral("CXmlDocument,CXmlDoc"), &_CXmlDocScriptable::staticMetaObject);
     _CJSEngineUtils::extend(pEngine, QStringLiteral("CLocalDir"), &_CLocalDirScriptable::staticMetaObject);
     _CJSEngineUtils::extend(pEngine, QStringLiteral("CLocalFile"), &_CLocalFileScriptable::staticMetaObject);
+    _CJSEngineUtils::extend(pEngine, QStringLiteral("CBigInt"), &_CBigIntScriptable::staticMetaObject);
+    _CJSEngineUtils::extend(pEngine, QStringLiteral("CZip,CZipFile"), &_CZipScriptable::staticMetaObject);
+    _CJSEngineUtils::extend(pEngine, QStringLiteral("CImage"), &_CImageScriptable::staticMetaObject);
+    _CJSEngineUtils::extend(pEngine, QStringLiteral("CHttpRequest,XMLHttpRequest"),
+                            &_CHttpRequestScriptable::staticMetaObject);
+    _CJSEngineUtils::extend(pEngine, QStringLiteral("CSqlDatabase"), &_CSqlDatabaseScriptable::staticMetaObject);
+    _CJSEngineUtils::extend(pEngine, QStringLiteral("CSqlDriver"), &_CSqlDriverScriptable::staticMetaObject);
+    _CJSEngineUtils::extend(pEngine, QStringLiteral("CSqlQuery"), &_CSqlQueryScriptable::staticMetaObject);
+    _CJSEngineUtils::extend(pEngine, QStringLiteral("CSqlRecord"), &_CSqlRecordScriptable::staticMetaObject);
+    _CJSEngineUtils::extend(pEngine, QStringLiteral("CSqlField"), &_CSqlFieldScriptable::staticMetaObject);
+
+    runSetUpScript(*pEngine, QString::fromLatin1(_CBigIntScriptable::setUpScript()), "CBigInt");
+    runSetUpScript(*pEngine, QString::fromLatin1(_CSqlDatabaseScriptable::setUpScript()), "CSqlDatabase");
 }
 
 _CPluginContext* _CPluginContext::context(QJSEngine* pEngine)

@@ -4,10 +4,12 @@
 #include "core/HtmlUtils.h"
 #include "core/KeyValEntries.h"
 #include "core/QLibraryEx.h"
+#include "plugins/Mpz.h"
 #include "settings/AppSettings.h"
 #include "settings/EventLogItems.h"
 
 #include <QApplication>
+#include <QFileInfo>
 #include <QFont>
 #include <QStyleFactory>
 
@@ -27,5 +29,10 @@ int main(int argc, char** argv)
     qInstallMessageHandler(&_CEventLogItems::messageHandler);
     (void)g_xQsfDll.setLibrary(QStringLiteral(TARNEL_RUNTIME_DIR "/qsf5.so"), true);
     (void)g_xZipDll.setLibrary(QStringLiteral("/usr/lib/x86_64-linux-gnu/libminizip.so.1"), true);
+    // GMP through the run folder's link when the program's build made it, as start-up does.
+    const QString sGmp = QStringLiteral(TARNEL_RUNTIME_DIR "/libgmp.so");
+    (void)g_xGmpDll.setLibrary(QFileInfo::exists(sGmp) ? sGmp : QStringLiteral("/usr/lib/x86_64-linux-gnu/libgmp.so.10"),
+                               true);
+    _CMpz::hookMemoryFunctions();
     return RUN_ALL_TESTS();
 }
