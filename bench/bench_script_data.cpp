@@ -19,6 +19,8 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cstdio>
 #include <vector>
@@ -50,11 +52,25 @@ double msOf(const QElapsedTimer& t)
     return double(t.nsecsElapsed()) / 1e6;
 }
 
+long minorFaults()
+{
+    rusage x{};
+    getrusage(RUSAGE_SELF, &x);
+    return x.ru_minflt;
+}
+
+// The first round of the last timeOurs call and its page faults: later rounds of a small
+// text reuse the memory the previous round freed, while buffers above the allocator's
+// mapping threshold (32 MB) come fresh from the kernel in every round.
+double s_dFirstRound = 0;
+long s_nFirstFaults = 0, s_nLastFaults = 0;
+
 // The script objects' road: UTF-8, read into the tree, write, back to a string.
 double timeOurs(const QString& sXml, int nRounds)
 {
     std::vector<double> v;
     for (int r = 0; r < nRounds; ++r) {
+        const long nFaults = minorFaults();
         QElapsedTimer t;
         t.start();
         _CXmlDocument xDoc;
@@ -62,6 +78,11 @@ double timeOurs(const QString& sXml, int nRounds)
             std::printf("reading stopped early\n");
         const QString sOut = QString::fromUtf8(writeDocument(xDoc, QByteArray(), "\n", true));
         v.push_back(msOf(t));
+        s_nLastFaults = minorFaults() - nFaults;
+        if (r == 0) {
+            s_dFirstRound = v.back();
+            s_nFirstFaults = s_nLastFaults;
+        }
         if (sOut.size() < sXml.size() / 2)
             std::printf("short output\n");
     }
@@ -146,8 +167,14 @@ int main(int argc, char** argv)
     const QString s10 = makeXml(10 * 1024 * 1024);
     const QString s100 = makeXml(100 * 1024 * 1024);
     const double dOurs10 = timeOurs(s10, 5);
+    const double dFirst10 = s_dFirstRound;
+    const long nFaults10[2] = {s_nFirstFaults, s_nLastFaults};
     const double dQt10 = timeQt(s10, 5);
     const double dOurs100 = timeOurs(s100, 3);
+    std::printf("first rounds (fresh memory), 10 MB: %.1f ms, %ld page faults (last round %ld)\n", dFirst10,
+                nFaults10[0], nFaults10[1]);
+    std::printf("first rounds (fresh memory), 100 MB: %.1f ms, %ld page faults (last round %ld); ratio %.2f\n",
+                s_dFirstRound, s_nFirstFaults, s_nLastFaults, s_dFirstRound / dFirst10);
     std::printf("XML 10 MB, read and write (script objects' road): %.1f ms\n", dOurs10);
     std::printf("XML 10 MB, QXmlStreamReader + QXmlStreamWriter:   %.1f ms\n", dQt10);
     std::printf("ratio ours/Qt:                                    %.2f (limit 3.00)\n", dOurs10 / dQt10);

@@ -18,6 +18,7 @@
 #include <QGuiApplication>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QAbstractTextDocumentLayout>
 #include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocumentFragment>
@@ -245,6 +246,11 @@ void QRichTextEditEx::restoreReadingPosition()
         }
         return;
     }
+    if (m_xPosToScroll.first > 0 || m_xPosToScroll.second > 0) {
+        // A load lays the document out step by step; the scroll ranges are whole only
+        // once the layout has reached the end.
+        document()->documentLayout()->blockBoundingRect(document()->lastBlock());
+    }
     if (m_xPosToScroll.first > 0)
         horizontalScrollBar()->setValue(int(m_xPosToScroll.first));
     if (m_xPosToScroll.second > 0)
@@ -345,7 +351,10 @@ void QRichTextEditEx::deselect()
 
 void QRichTextEditEx::moveToStartOfDoc()
 {
-    moveCursor(QTextCursor::Start);
+    // A fresh cursor at 0 rather than moveCursor(Start): moving measures the block the
+    // cursor leaves, which after a load is the last one, and that lays the whole document
+    // out at once instead of step by step while the start is already shown.
+    setTextCursor(QTextCursor(document()));
 }
 
 void QRichTextEditEx::moveToEndOfDoc()

@@ -17,6 +17,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QTimer>
+#include <QtMath>
 #include <QWebFrame>
 #include <QWebHistory>
 #include <QWebSettings>
@@ -452,7 +453,10 @@ void QHtmlEditQwk::onWindowObjectCleared()
 
 void QHtmlEditQwk::onContextMenuRequested(const QPoint& pt)
 {
-    jsEval(QStringLiteral("dom.cacheContextMenuData(%1, %2);").arg(pt.x()).arg(pt.y()));
+    // The page measures in its own (zoomed) pixels, the widget in device-independent ones.
+    const double dZoom = page()->mainFrame()->zoomFactor();
+    const QPoint ptPage = dZoom > 0 ? QPoint(qFloor(pt.x() / dZoom), qFloor(pt.y() / dZoom)) : pt;
+    jsEval(QStringLiteral("dom.cacheContextMenuData(%1, %2);").arg(ptPage.x()).arg(ptPage.y()));
     const QWebHitTestResult xHit = page()->mainFrame()->hitTestContent(pt);
     _setProperty(QStringLiteral("sLinkInContext"), xHit.linkUrl().isEmpty() ? QString() : xHit.linkUrl().toString());
     // The engine does not let a page read the pixels of a local image: the program hands

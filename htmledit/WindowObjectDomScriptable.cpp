@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QRegularExpression>
 #include <QUrl>
+#include <QWebFrame>
 
 _CWindowObjectDomScriptable::_CWindowObjectDomScriptable(QHtmlEditQwk* pHtmlEdit)
     : QObject(pHtmlEdit), m_pHtmlEdit(pHtmlEdit)
@@ -106,7 +107,10 @@ void _CWindowObjectDomScriptable::notifyKeyDown(int nKey, bool bCtrl, bool bShif
 
 void _CWindowObjectDomScriptable::notifyThreadInput(int x, int y, int w, int h)
 {
-    m_pHtmlEdit->onAboutToThread(QPoint(x + w, y + h / 2));
+    // The page reports its own pixels; the widget's are those times the zoom factor.
+    const QPoint pt(x + w, y + h / 2);
+    const double dZoom = m_pHtmlEdit->page()->mainFrame()->zoomFactor();
+    m_pHtmlEdit->onAboutToThread(dZoom > 0 && dZoom != 1.0 ? QPoint(qRound(pt.x() * dZoom), qRound(pt.y() * dZoom)) : pt);
 }
 
 void _CWindowObjectDomScriptable::setProperty(const QString& k, const QVariant& v)

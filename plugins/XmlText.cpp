@@ -5,6 +5,8 @@
 #include "core/CharRefDecoder.h"
 #include "plugins/XmlElement.h"
 
+#include <QSet>
+
 #include <cstring>
 #include <vector>
 
@@ -52,8 +54,32 @@ void decodeInto(QByteArray& sOut, const char* a, const char* b)
     decodeCharRefs(sOut, QByteArray::fromRawData(a, int(b - a)), s_aXmlRefs, s_nXmlRefs, true);
 }
 
+// Tag and attribute names seen while reading one text. A document repeats a few names
+// many times: every node of a name shares one copy instead of allocating its own.
+class _CNameCache
+{
+public:
+    QByteArray nameOf(const char* p, int n)
+    {
+        const auto it = m_vNames.constFind(QByteArray::fromRawData(p, n));
+        if (it != m_vNames.cend())
+            return *it;
+        QByteArray s(p, n);
+        if (m_vNames.size() < kMaxNames)
+            m_vNames.insert(s);
+        return s;
+    }
+
+private:
+    static const int kMaxNames = 4096; // a text of ever new names gains nothing from keeping them
+    QSet<QByteArray> m_vNames;
+};
+
+bool readAttributes(const char* p, const char* pEnd, _CXmlElement& xNode, _CNameCache* pNames);
+
 // Step 4 for the node just appended with its tag; the cursor stands after the tag.
-int readNodeBody(const char** pp, const char* pEnd, _CXmlElement* pNode, _CXmlElement** ppDescend)
+int readNodeBody(const char** pp, const char* pEnd, _CXmlElement* pNode, _CXmlElement** ppDescend,
+                 _CNameCache& xNames)
 {
     const QByteArray& sTag = pNode->tag();
     const char* p = *pp;
@@ -80,7 +106,7 @@ int readNodeBody(const char** pp, const char* pEnd, _CXmlElement* pNode, _CXmlEl
         if (!f)
             return XmlStepError;
         if (sTag == "?xml")
-            readAttributeList(QByteArray::fromRawData(p, int(f - p)), *pNode);
+            readAttributes(p, f, *pNode, &xNames);
         else
             pNode->setText(QByteArray(p, int(f - p)));
         *pp = f + 2;
@@ -96,7 +122,7 @@ int readNodeBody(const char** pp, const char* pEnd, _CXmlElement* pNode, _CXmlEl
     }
     if (c >= pEnd)
         return XmlStepError;
-    const bool bSelfClosing = readAttributeList(QByteArray::fromRawData(p, int(c - p)), *pNode);
+    const bool bSelfClosing = readAttributes(p, c, *pNode, &xNames);
     *pp = c + 1;
     if (bSelfClosing)
         return XmlStepElement;
@@ -107,7 +133,7 @@ int readNodeBody(const char** pp, const char* pEnd, _CXmlElement* pNode, _CXmlEl
 }
 
 // One step without descending: steps 1 to 4 of reading below pParent.
-int readStep(const char** pp, const char* pEnd, _CXmlElement* pParent, _CXmlElement** ppDescend)
+int readStep(const char** pp, const char* pEnd, _CXmlElement* pParent, _CXmlElement** ppDescend, _CNameCache& xNames)
 {
     const char* const p0 = *pp;
     // 1. The parent's closing tag: "<", "/", the name, ">" (blanks allowed before the name).
@@ -146,19 +172,22 @@ int readStep(const char** pp, const char* pEnd, _CXmlElement* pParent, _CXmlElem
                 break;
         }
         if (c > pTag) {
-            _CXmlElement* pNode = pParent->appendChild(QByteArray(pTag, int(c - pTag)), QByteArray());
+            _CXmlElement* pNode = pParent->appendChild(xNames.nameOf(pTag, int(c - pTag)), QByteArray());
             *pp = c;
-            return readNodeBody(pp, pEnd, pNode, ppDescend);
+            return readNodeBody(pp, pEnd, pNode, ppDescend, xNames);
         }
     }
     // 3. Character data of the parent, up to its closing tag.
-    const QByteArray sClose = "</" + pParent->tag() + '>';
-    const char* f = findBytes(p0, pEnd, sClose.constData(), sClose.size());
-    if (!f)
-        return XmlStepError;
-    decodeInto(pParent->textRef(), p0, f);
-    *pp = f + sClose.size();
-    return XmlStepCharData;
+    const QByteArray& sTag = pParent->tag();
+    const int nTag = sTag.size();
+    for (const char* f = p0; (f = findBytes(f, pEnd, "</", 2)) != nullptr; f += 2) {
+        if (pEnd - f >= nTag + 3 && std::memcmp(f + 2, sTag.constData(), size_t(nTag)) == 0 && f[nTag + 2] == '>') {
+            decodeInto(pParent->textRef(), p0, f);
+            *pp = f + nTag + 3;
+            return XmlStepCharData;
+        }
+    }
+    return XmlStepError;
 }
 
 void appendEscaped(QByteArray& sOut, const QByteArray& s)
@@ -230,10 +259,11 @@ int parseNode(const char** ppCursor, const char* pEnd, _CXmlElement* pParent)
 {
     // The elements whose content is being read, innermost last.
     std::vector<_CXmlElement*> vOpen;
+    _CNameCache xNames;
     _CXmlElement* pCur = pParent;
     for (;;) {
         _CXmlElement* pDescend = nullptr;
-        int r = readStep(ppCursor, pEnd, pCur, &pDescend);
+        int r = readStep(ppCursor, pEnd, pCur, &pDescend, xNames);
         if (r == kStepDescend) {
             vOpen.push_back(pDescend);
             pCur = pDescend;
@@ -273,8 +303,12 @@ bool readDocument(_CXmlElement& xDoc, const QByteArray& sText)
 
 bool readAttributeList(const QByteArray& sText, _CXmlElement& xNode)
 {
-    const char* p = sText.constData();
-    const char* const pEnd = p + sText.size();
+    return readAttributes(sText.constData(), sText.constData() + sText.size(), xNode, nullptr);
+}
+
+namespace {
+bool readAttributes(const char* p, const char* pEnd, _CXmlElement& xNode, _CNameCache* pNames)
+{
     QByteArray sValue;
     for (;;) {
         p = skipBlanks(p, pEnd);
@@ -283,11 +317,11 @@ bool readAttributeList(const QByteArray& sText, _CXmlElement& xNode)
             ++p;
         if (p < pEnd && *p == '/')
             ++p; // a "/" ends the name and belongs to it
-        const QByteArray sName(pName, int(p - pName));
-        if (sName.isEmpty())
+        if (p == pName)
             return false;
-        if (sName == "/")
+        if (p - pName == 1 && *pName == '/')
             return true;
+        const QByteArray sName = pNames ? pNames->nameOf(pName, int(p - pName)) : QByteArray(pName, int(p - pName));
         const char* pValue = p;
         const char* pValueEnd = p;
         p = skipBlanks(p, pEnd);
@@ -314,6 +348,7 @@ bool readAttributeList(const QByteArray& sText, _CXmlElement& xNode)
         xNode.setAttribute(sName, sValue);
     }
 }
+} // namespace
 
 void writeChildren(const _CXmlElement& xNode, const QByteArray& sDelimiter, const QByteArray& sIndent,
                    bool bSelfClosing, QByteArray& sOut)

@@ -27,6 +27,17 @@ QStringList indexWordsOf(const QString& sText)
     return s.split(QLatin1Char('|'), Qt::SkipEmptyParts, Qt::CaseSensitive);
 }
 
+// Sorts the paths and adds them to the set, each after the previous one; the number the
+// set did not hold yet.
+int insertSorted(std::vector<QString>& v, _CPredSet<QString>& vSet)
+{
+    std::sort(v.begin(), v.end());
+    const size_t nBefore = vSet.size();
+    for (QString& s : v)
+        vSet.insert(vSet.end(), std::move(s));
+    return int(vSet.size() - nBefore);
+}
+
 _CQueryResult rowOfPath(const QString& sPath)
 {
     return _CQueryResult(_CLocalFile::dirOf(sPath, true), _CLocalFile::leafOf(sPath));
@@ -87,9 +98,9 @@ void _CMatchIndex::runStage(const _CDbItem* pDb, _CQueryResults& xResults) const
     // Combine: (the intersection of the AND terms) united with the OR terms, less the NOT
     // terms; NOT terms alone start from every entry of the index.
     _CPredSet<QString> vR;
-    for (const _CBooleanSearchEntry& t : vAnd) {
+    for (_CBooleanSearchEntry& t : vAnd) {
         if (vR.empty())
-            vR = t.m_vHits;
+            vR.swap(t.m_vHits); // the term is not looked at again
         else
             t(vR, t.m_vHits);
         if (m_bDeepScan && _CQueryItem::needDeepScan(t.m_sText))
@@ -115,7 +126,7 @@ void _CMatchIndex::runStage(const _CDbItem* pDb, _CQueryResults& xResults) const
     }
 
     for (const QString& sPath : vR)
-        xResults(rowOfPath(sPath));
+        xResults.insert(xResults.end(), rowOfPath(sPath)); // mostly in order already
     qDebug().noquote() << "matchIndex:" << nBefore << "-->" << xResults.size()
                        << _CNamedVar<qint64>("nMsecs", tAll.elapsed());
 }
@@ -124,13 +135,16 @@ int _CMatchIndex::collectIndexPaths(const _CIndexDb* pIndex, const QString& sWor
 {
     _CIndexDb::_COccurs xOccurs;
     pIndex->query(sWord, xOccurs);
-    int n = 0;
+    // Sorted first and then added in order: inserting in id order would place every path
+    // at a random spot of the tree.
+    std::vector<QString> v;
+    v.reserve(xOccurs.size());
     for (const auto& x : xOccurs) {
-        const QString sIdxPath = pIndex->pathOf(x.first);
-        if (!sIdxPath.isEmpty() && vIdxPaths(sIdxPath))
-            ++n;
+        QString sIdxPath = pIndex->pathOf(x.first);
+        if (!sIdxPath.isEmpty())
+            v.push_back(std::move(sIdxPath));
     }
-    return n;
+    return insertSorted(v, vIdxPaths);
 }
 
 void _CMatchIndex::lookUpWord(const _CDbItem* pDb, const QString& sWord, _CPredSet<QString>& vPaths)
@@ -139,11 +153,14 @@ void _CMatchIndex::lookUpWord(const _CDbItem* pDb, const QString& sWord, _CPredS
         return;
     _CPredSet<QString> vIdxPaths;
     collectIndexPaths(&pDb->m_xIndexDb, sWord, vIdxPaths);
+    std::vector<QString> v;
+    v.reserve(vIdxPaths.size());
     for (const QString& s : vIdxPaths) {
-        const QString sPath = pDb->_restoreQsfPathFromIndex(s, false);
+        QString sPath = pDb->_restoreQsfPathFromIndex(s, false);
         if (!sPath.isEmpty())
-            vPaths(sPath);
+            v.push_back(std::move(sPath));
     }
+    insertSorted(v, vPaths);
 }
 
 _CPredSet<QString> _CMatchIndex::deepScan(const _CDbItem* pDb, const _CPredSet<QString>& vPaths,

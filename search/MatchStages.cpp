@@ -251,12 +251,15 @@ void _CMatchLastResults::runStage(const _CDbItem*, _CQueryResults& xResults) con
 void _CMatchMergeTitles::runStage(const _CDbItem*, _CQueryResults& xResults) const
 {
     _CStageLog xLog("mergeTitles:", xResults);
-    QSet<QString> vWithFiles;
-    for (const _CQueryResult& r : xResults) {
-        if (!r.isTitle())
-            vWithFiles.insert(r.m_sItemPath);
+    // Rows are ordered by item path, the title row (empty entry name) first: a title goes
+    // when the next row belongs to the same item.
+    for (auto it = xResults.begin(); it != xResults.end();) {
+        const auto itNext = std::next(it);
+        if (it->isTitle() && itNext != xResults.end() && itNext->m_sItemPath == it->m_sItemPath)
+            it = xResults.erase(it);
+        else
+            it = itNext;
     }
-    keepRows(xResults, [&](const _CQueryResult& r) { return !r.isTitle() || !vWithFiles.contains(r.m_sItemPath); });
 }
 
 void _CMatchScope::runStage(const _CDbItem*, _CQueryResults& xResults) const

@@ -173,6 +173,19 @@ TEST_F(RichEditTest, PendingAnchorOrScrollPositionIsRestored)
     m_pEdit->m_xPosToScroll = qMakePair(0LL, 40LL);
     loadHtml(sHtml);
     EXPECT_EQ(m_pEdit->verticalScrollBar()->value(), 40);
+
+    // A long note opens at its start without being laid out at once, and a reading
+    // position far down is still reached.
+    QString sLonger;
+    for (int i = 0; i < 10000; ++i)
+        sLonger += QStringLiteral("<p>line %1</p>").arg(i);
+    m_pEdit->m_xPosToScroll = qMakePair(0LL, 0LL);
+    loadHtml(sLonger);
+    EXPECT_EQ(m_pEdit->textCursor().position(), 0);
+    EXPECT_EQ(m_pEdit->verticalScrollBar()->value(), 0);
+    m_pEdit->m_xPosToScroll = qMakePair(0LL, 100000LL);
+    loadHtml(sLonger);
+    EXPECT_EQ(m_pEdit->verticalScrollBar()->value(), 100000);
 }
 
 TEST_F(RichEditTest, FindAndReplace)

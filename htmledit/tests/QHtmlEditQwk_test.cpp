@@ -414,6 +414,63 @@ TEST_F(HtmlEdit, TablesImagesLinksAndBookmarks)
     EXPECT_TRUE(body().contains(QStringLiteral("[[Plans]]")));
 }
 
+// The context menu's point and the thread menu's position cross between widget pixels and
+// the page's own pixels, which differ by the zoom factor.
+TEST_F(HtmlEdit, ContextAndThreadPointsFollowTheZoom)
+{
+    ASSERT_TRUE(putFile(*pDb, sItem + QStringLiteral("/pic.png"), imageBytes(64, 32)));
+    ASSERT_TRUE(open(QStringLiteral("<html><body style='margin: 40px'><p id='t'>see [[Plans]] here</p>"
+                                    "<p><img id='i' src='pic.png' style='margin-left: 120px'></p>"
+                                    "<p id='p'>ab</p></body></html>")));
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return js(QStringLiteral("document.getElementById('i').naturalWidth")).toInt() == 64; }));
+    QObject::connect(pEdit.get(), &QHtmlEditQwk::aboutToThread, [](QString& s, const QPoint&) { s = QStringLiteral("Next"); });
+    for (const double dZoom : {1.0, 2.0, 0.5}) {
+        SCOPED_TRACE(dZoom);
+        pEdit->setZoomFactor(dZoom);
+        // Centres in widget pixels from the page's own rectangles.
+        const auto widgetCentreOf = [&](const QString& sExpr) {
+            const QStringList v =
+                js(QStringLiteral("var q=%1.getBoundingClientRect(); (q.left+q.width/2)+','+(q.top+q.height/2)").arg(sExpr))
+                    .toString()
+                    .split(QLatin1Char(','));
+            return v.size() == 2 ? QPoint(qRound(v[0].toDouble() * dZoom), qRound(v[1].toDouble() * dZoom)) : QPoint();
+        };
+        const QPoint ptImg = widgetCentreOf(QStringLiteral("document.getElementById('i')"));
+        ASSERT_EQ(pEdit->_getElmPathAt(ptImg), QStringLiteral("HTML/BODY/P/IMG"));
+        const QPoint ptTag = widgetCentreOf(
+            QStringLiteral("(function(){var r=document.createRange(),n=document.getElementById('t').firstChild;"
+                           "r.setStart(n,6);r.setEnd(n,11);return r;})()"));
+        _CContextMenuData d;
+        auto xConn = QObject::connect(pEdit.get(), &QHtmlEditQwk::contextMenuRequest,
+                                      [&](const QPoint&, const _CContextMenuData& x) { d = x; });
+        emit pEdit->customContextMenuRequested(ptImg);
+        EXPECT_TRUE(d.bImageInContext);
+        d = _CContextMenuData();
+        emit pEdit->customContextMenuRequested(ptTag);
+        EXPECT_FALSE(d.bImageInContext);
+        EXPECT_EQ(d.sThreadInContext, QStringLiteral("Plans"));
+        QObject::disconnect(xConn);
+
+        // Typing "[[" opens the thread menu beside the caret, where the widget shows it.
+        caretIn("#p");
+        js(QStringLiteral("(function(){var r=document.createRange();r.setStart(document.getElementById('p').firstChild,2);"
+                          "var s=getSelection();s.removeAllRanges();s.addRange(r);})()"));
+        QPoint ptMenu, ptCaret;
+        auto xThread = QObject::connect(pEdit.get(), &QHtmlEditQwk::aboutToThread, [&](QString&, const QPoint& pt) {
+            ptMenu = pt;
+            const QRect r = pEdit->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+            ptCaret = pEdit->mapToGlobal(QPoint(r.x(), r.center().y()));
+        });
+        QTest::keyClicks(pEdit.get(), QStringLiteral("[["));
+        ASSERT_TRUE(QTest::qWaitFor([&]() { return !ptMenu.isNull(); }));
+        QObject::disconnect(xThread);
+        EXPECT_LE((ptMenu - ptCaret).manhattanLength(), 4) << ptMenu.x() << "," << ptMenu.y() << " caret "
+                                                           << ptCaret.x() << "," << ptCaret.y();
+        EXPECT_TRUE(QTest::qWaitFor([&]() { return body().contains(QStringLiteral("ab[[Next]]")); }));
+        js(QStringLiteral("document.getElementById('p').textContent='ab';"));
+    }
+}
+
 TEST_F(HtmlEdit, KeysDropsAndDialogs)
 {
     _CRecordingMainWnd xMain;

@@ -274,7 +274,12 @@
     };
     dom.onTyped = function () {
         if (!/\[\[$/.test(dom.textBeforeCaret()) || !window.kvx) return;
-        var r = window.getSelection().getRangeAt(0).getBoundingClientRect();
+        // A collapsed range has no box in this engine: measure the "[" before the caret,
+        // whose right edge is where the caret stands.
+        var q = window.getSelection().getRangeAt(0).cloneRange();
+        if (q.collapsed && q.startContainer.nodeType === 3 && q.startOffset > 0)
+            q.setStart(q.startContainer, q.startOffset - 1);
+        var r = q.getBoundingClientRect();
         setTimeout(function () {
             window.kvx.notifyThreadInput(Math.round(r.left), Math.round(r.top), Math.round(r.width), Math.round(r.height));
         }, 0);
