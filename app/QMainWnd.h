@@ -6,6 +6,7 @@
 #pragma once
 
 #include "dbview/QDbView.h"
+#include "search/QDbSearchResPane.h" // the covariant searchResPane()
 #include "widgets/QMainWndBase.h"
 
 #include <QFileSystemWatcher>
@@ -60,17 +61,17 @@ public:
     QDbView* dbView(int iPos = -1) const override;
     QDbView* dbView(const QString& sDbPath) const;
     _CDbItem* db(int iPos = -1) const;
-    int countOfDbViews() const;
-    int posOfDb() const;
+    int countOfDbViews() const override;
+    int posOfDb() const override;
     int posOfDb(const QString& sDbPath) const override;
     QStringList getMountedDbs() const override;
     int getMountedDbs(std::vector<_CDbItem*>& vOut) const;
-    bool closeDb(int nIndex, bool bNoConfirm);
+    bool closeDb(int nIndex, bool bNoConfirm) override;
     bool removeDbTab(int nIndex);
     void removeAllDbTabs();
 
     // ---- opening ----
-    QDbView* openMountDb(const QString& sPath, bool bReadonly);
+    QDbView* openMountDb(const QString& sPath, bool bReadonly) override;
     QDbView* createDbView(_CDbItem* pDb, const QString& sLastQsfPath, int nNavTab);
     QDbView* reopenMountDb(QDbView* pView, bool bNoConfirm);
     int handleCommandLine();
@@ -80,7 +81,7 @@ public:
     // ---- saving and closing ----
     bool confirmSaveAllDbs();
     bool confirmSaveDb(int nIndex);
-    void closeAllDbs();
+    void closeAllDbs() override;
     // After a signal ended the event loop: the steps of an accepted close without any
     // question (nothing is committed).
     void closeWithoutQuestions();
@@ -97,12 +98,12 @@ public:
     static QStringList relaunchArguments();
 
     // ---- capture folder ----
-    int watchClipnestCacheDir(bool bCreate);
+    int watchClipnestCacheDir(bool bCreate) override;
     int unwatchClipnestCacheDir();
     QStringList watchedClipnestDirs() const;
 
     // ---- frame ----
-    void setBusy(bool bBusy);
+    void setBusy(bool bBusy) override;
     void showTemporaryStatus(const QString& sText, int nMilliseconds) override;
     void showCurContentStatus(const QString& sText);
     void repositionAuxiliaryPanes();
@@ -126,6 +127,10 @@ public:
     int countOfSelectedSearchResults() const override;
     bool searchResPaneHasFocus() const override;
     bool isSearchResPaneVisible() const override;
+    // The floating panes as scripts show and hide them.
+    void showEventLogView(bool bShow) override;
+    void showRemindPane(bool bShow) override;
+    void showSearchForm(bool bShow) override;
     // The editor-mode button's text for the current view's editor (empty without one).
     QString editorModeText() const;
     void createTrayIcon();
@@ -150,7 +155,7 @@ public:
     QTabWidgetEx* dbTabs() const { return m_pDbTabs; }
     QReminderPane* reminderPane() const { return m_pReminderPane; }
     QBtnReminder* reminderButton() const { return m_pBtnReminder; }
-    QDbSearchResPane* searchResPane() const { return m_pSearchResPane; }
+    QDbSearchResPane* searchResPane() const override { return m_pSearchResPane; }
     QAdvSearchForm* searchForm() const { return m_pSearchForm; }
     QEventLogViewer* eventViewer() const { return m_pEventViewer; }
     QMenuMruDbList* mruDbList() const { return m_pMenuMruDbList; }

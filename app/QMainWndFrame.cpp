@@ -250,6 +250,24 @@ void QMainWnd::onToggleEventViewer()
         m_pEventViewer->setVisible(!m_pEventViewer->isVisible());
 }
 
+void QMainWnd::showEventLogView(bool bShow)
+{
+    if (m_pEventViewer)
+        m_pEventViewer->setVisible(bShow);
+}
+
+void QMainWnd::showRemindPane(bool bShow)
+{
+    if (m_pReminderPane)
+        m_pReminderPane->setVisible(bShow);
+}
+
+void QMainWnd::showSearchForm(bool bShow)
+{
+    if (m_pSearchForm)
+        m_pSearchForm->setVisible(bShow);
+}
+
 void QMainWnd::onToggleReminderPane()
 {
     if (m_pReminderPane)
