@@ -542,8 +542,9 @@ TEST_F(Frame, RunTimeStatusWords)
     m_pWnd->getRunTimeStatus(v);
     ASSERT_GE(v.size(), 3);
     EXPECT_EQ(v.mid(0, 3), (QStringList{QStringLiteral("CURDB"), QStringLiteral("DBRW"), QStringLiteral("OUTLINE")}));
-    if (!pView->curInfoItem().isEmpty())
+    if (!pView->curInfoItem().isEmpty()) {
         EXPECT_TRUE(v.contains(QStringLiteral("CURINFOITEM")));
+    }
     pView->showLabelPane();
     v.clear();
     m_pWnd->getRunTimeStatus(v);
