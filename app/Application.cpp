@@ -1,24 +1,34 @@
 #include "app/Application.h"
 
+#include "core/Clock.h"
 #include "widgets/QMainWndBase.h"
 #include "widgets/UiChoices.h"
 
 #include <QDebug>
 #include <QEvent>
 
+namespace
+{
+// Whole seconds since the epoch on the program's clock (tests move it).
+qint64 nowSecs()
+{
+    return _CClock::now().toSecsSinceEpoch();
+}
+} // namespace
+
 _CApplication::_CApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
-    m_tLastInput = time(nullptr);
+    m_tLastInput = nowSecs();
 }
 
 qint32 _CApplication::secondsInIdle() const
 {
-    return static_cast<qint32>(static_cast<quint32>(time(nullptr)) - static_cast<quint32>(m_tLastInput));
+    return static_cast<qint32>(static_cast<quint32>(nowSecs()) - static_cast<quint32>(m_tLastInput));
 }
 
 void _CApplication::resetIdleTimer()
 {
-    m_tLastInput = time(nullptr);
+    m_tLastInput = nowSecs();
 }
 
 bool _CApplication::notify(QObject* pReceiver, QEvent* pEvent)
@@ -29,7 +39,7 @@ bool _CApplication::notify(QObject* pReceiver, QEvent* pEvent)
     case QEvent::KeyRelease:
     case QEvent::TabletMove:
     case QEvent::TabletPress:
-        m_tLastInput = time(nullptr);
+        m_tLastInput = nowSecs();
         break;
     default:
         break;

@@ -4,7 +4,6 @@
 
 #include <QApplication>
 
-#include <ctime>
 
 class _CApplication : public QApplication
 {
@@ -27,5 +26,5 @@ protected:
     bool event(QEvent* pEvent) override;
 
 private:
-    time_t m_tLastInput = 0;
+    qint64 m_tLastInput = 0; // s since the epoch
 };

@@ -2,7 +2,11 @@
 
 #include "app/Application.h"
 #include "app/QDashboard.h"
+#include "app/QMenuMruDbList.h"
 #include "app/StartUp.h"
+#include "panes/QReminderPane.h"
+#include "search/QAdvSearchForm.h"
+#include "search/QDbSearchResPane.h"
 #include "core/LocalFile.h"
 #include "editors/EditInterface.h"
 #include "model/MainWndDb.h"
@@ -48,6 +52,8 @@ QMainWnd::QMainWnd(_CApplication* pApp, QWidget* pParent) : QMainWndBase(pParent
     createToolbars();
     createStatusBar();
     createCentralWidgets();
+    createReminderPane();
+    createSearchForm();
     createEventViewer();
     createTimers();
     // 6.-7.
@@ -180,8 +186,12 @@ void QMainWnd::createStatusBar()
         return p;
     };
     m_pBtnEventViewer = fnButton("EventLogViewer", QStringLiteral("Menu.View.EventViewer"));
-    // The reminder button with its badge comes with the reminder pane.
-    m_pBtnReminder = fnButton("Reminder", QStringLiteral("Menu.View.ReminderPane"));
+    m_pBtnReminder = new QBtnReminder(pBar);
+    m_pBtnReminder->setObjectName(QStringLiteral("Reminder"));
+    m_pBtnReminder->setToolButtonStyle(Qt::ToolButtonIconOnly);
+    m_pBtnReminder->setCheckable(true);
+    m_pBtnReminder->setAutoRaise(true);
+    m_pBtnReminder->setDefaultAction(action(QStringLiteral("Menu.View.ReminderPane")));
     m_pBtnSearchForm = fnButton("SearchForm", QStringLiteral("Menu.View.SearchForm"));
     m_pBtnSearchResPane = fnButton("SearchForm", QStringLiteral("Menu.View.SearchResPane"));
     m_pBtnNavPane = fnButton("CornerBtnNavPane", QString());
@@ -209,6 +219,7 @@ void QMainWnd::createCentralWidgets()
     createDbTabs();
     createDashboard();
     createLockScreen();
+    createSearchResPane();
     m_pCentralLayout = new QStackedLayout;
     m_pCentralLayout->setContentsMargins(0, 0, 0, 0);
     m_pCentralLayout->setAlignment(Qt::AlignCenter);
@@ -222,7 +233,7 @@ void QMainWnd::createCentralWidgets()
     m_pSplitter = new QSplitter(Qt::Vertical, this);
     m_pSplitter->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     m_pSplitter->addWidget(pHolder);
-    // The search-results pane joins the splitter with the search subsystem.
+    m_pSplitter->addWidget(m_pSearchResPane);
     connect(m_pSplitter, &QSplitter::splitterMoved, this, &QMainWnd::onSplitterMoved);
     setCentralWidget(m_pSplitter);
 }
@@ -259,14 +270,67 @@ void QMainWnd::createLockScreen()
     connect(m_pLockScreen, &QLockScreen::unlockScreen, this, &QMainWnd::onUnlockScreen);
 }
 
+void QMainWnd::createSearchResPane()
+{
+    m_pSearchResPane = new QDbSearchResPane(this);
+    m_pSearchResPane->setObjectName(QStringLiteral("SearchResPane"));
+    m_pSearchResPane->hide();
+    onClearSearchResPane();
+    connect(m_pSearchResPane, &QDbSearchResPane::visibilityChanged, this, [this](bool b) {
+        if (QAction* p = action(QStringLiteral("Menu.View.SearchResPane")))
+            p->setChecked(b);
+    });
+    connect(m_pSearchResPane, &QDbSearchResPane::statusMsgChanged, this, &QMainWnd::onShowStatusMsgOnFocus);
+    connect(m_pSearchResPane, &QDbSearchResPane::triggerSearchResultItem, this, &QMainWnd::onOpenSearchResultEntry);
+}
+
+// The floating panes: at most one shows at a time, bottom right above the status bar.
+void QMainWnd::createReminderPane()
+{
+    m_pReminderPane = new QReminderPane(this);
+    m_pReminderPane->setObjectName(QStringLiteral("ReminderPane"));
+    m_pReminderPane->installEventFilter(this);
+    m_pReminderPane->hide();
+    connect(m_pReminderPane, &QReminderPane::refresh, this, &QMainWnd::onReminderRefresh);
+    connect(m_pReminderPane, &QReminderPane::openReminder, this, &QMainWnd::onReminderOpenInfoItem);
+    connect(m_pReminderPane, &QReminderPane::reminderItemsCountChanged, m_pBtnReminder, &QBtnReminder::setBadgeNumber);
+    connect(m_pReminderPane, &QReminderPane::visibilityChanged, m_pReminderPane, [this](bool b) {
+        onAuxiliaryPaneVisibility(m_pReminderPane, QStringLiteral("Menu.View.ReminderPane"), b);
+    });
+}
+
+void QMainWnd::createSearchForm()
+{
+    m_pSearchForm = new QAdvSearchForm(this);
+    m_pSearchForm->setObjectName(QStringLiteral("SearchForm"));
+    m_pSearchForm->installEventFilter(this);
+    m_pSearchForm->hide();
+    connect(m_pSearchForm, &QAdvSearchForm::visibilityChanged, m_pSearchForm, [this](bool b) {
+        onAuxiliaryPaneVisibility(m_pSearchForm, QStringLiteral("Menu.View.SearchForm"), b);
+    });
+}
+
 void QMainWnd::createEventViewer()
 {
-    // The one auxiliary pane built so far; the reminder pane and the search form join it
-    // with their subsystems, and at most one of them shows at a time.
     m_pEventViewer = new QEventLogViewer(this);
     m_pEventViewer->setObjectName(QStringLiteral("EventLogViewer"));
     m_pEventViewer->installEventFilter(this);
     m_pEventViewer->hide();
+    connect(m_pEventViewer, &QEventLogViewer::visibilityChanged, m_pEventViewer, [this](bool b) {
+        onAuxiliaryPaneVisibility(m_pEventViewer, QStringLiteral("Menu.View.EventViewer"), b);
+    });
+}
+
+void QMainWnd::onAuxiliaryPaneVisibility(QWidget* pPane, const QString& sActionKey, bool bVisible)
+{
+    if (QAction* p = action(sActionKey))
+        p->setChecked(bVisible);
+    if (!bVisible)
+        return;
+    for (QWidget* p : std::initializer_list<QWidget*>{m_pReminderPane, m_pSearchForm, m_pEventViewer}) {
+        if (p && p != pPane && p->isVisible())
+            p->setVisible(false);
+    }
 }
 
 void QMainWnd::createTimers()
@@ -366,6 +430,12 @@ void QMainWnd::connectSignalSlots()
     fnOn("Menu.View.StatusBar", &QMainWnd::onToggleStatusBar);
     fnOn("Menu.View.NavigationPane", &QMainWnd::onToggleNavPane);
     fnOn("Menu.Results.Clear", &QMainWnd::onClearSearchResPane);
+    fnOn("Menu.View.ReminderPane", &QMainWnd::onToggleReminderPane);
+    fnOn("Menu.View.SearchForm", &QMainWnd::onToggleSearchForm);
+    fnOn("Menu.View.SearchResPane", &QMainWnd::onToggleSearchResPane);
+    fnOn("Menu.App.About", &QMainWnd::onAbout);
+    for (QAction* p : m_vDbViewActions)
+        connect(p, &QAction::triggered, this, &QMainWnd::onDbViewAction);
     if (m_pFontFamilyBox) {
         connect(m_pFontFamilyBox, QOverload<int>::of(&QComboBox::currentIndexChanged), m_pFontFamilyBox,
                 [this](int n) { onFontFamilyChosen(n); });
@@ -375,7 +445,6 @@ void QMainWnd::connectSignalSlots()
     if (m_pFontSizeBox)
         connect(m_pFontSizeBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
                 [this](int n) { onFontSizeChosen(n); });
-    // The event log viewer: its action shows it, and showing it hides the other panes.
     connect(&m_xCaptureWatcher, &QFileSystemWatcher::directoryChanged, this, &QMainWnd::onClipnestRequest);
 }
 
@@ -429,79 +498,6 @@ void QMainWnd::setBusy(bool bBusy)
         QApplication::restoreOverrideCursor();
 }
 
-void QMainWnd::showTemporaryStatus(const QString& sText, int nMilliseconds)
-{
-    statusBar()->showMessage(sText, nMilliseconds);
-}
-
-void QMainWnd::showCurContentStatus(const QString& sText)
-{
-    if (m_pCurContentStatus)
-        m_pCurContentStatus->setText(sText);
-}
-
-void QMainWnd::onShowStatusMsgOnFocus(const QString& sMsg)
-{
-    showCurContentStatus(sMsg);
-}
-
-void QMainWnd::onLinkHover(const QUrl& xUrl)
-{
-    statusBar()->showMessage(xUrl.toDisplayString());
-}
-
-void QMainWnd::onLinkLeave()
-{
-    statusBar()->clearMessage();
-}
-
-void QMainWnd::onClearSearchResPane()
-{
-    // The search-results pane comes with the search subsystem.
-}
-
-void QMainWnd::repositionAuxiliaryPanes()
-{
-    // A floating pane sits at the bottom right of the window, above the status bar.
-    for (QWidget* p : std::initializer_list<QWidget*>{m_pEventViewer}) {
-        if (!p || !p->isVisible())
-            continue;
-        const QRect rc = rect();
-        const int nBottom = rc.bottom() - (statusBar()->isVisible() ? statusBar()->height() : 0);
-        const QSize sz = p->size().boundedTo(QSize(rc.width(), qMax(50, nBottom - 40)));
-        p->setGeometry(rc.right() - sz.width() + 1, nBottom - sz.height() + 1, sz.width(), sz.height());
-        p->raise();
-    }
-}
-
-bool QMainWnd::isLockScreenVisible() const
-{
-    return m_pCentralLayout && m_pCentralLayout->currentWidget() == m_pLockScreen;
-}
-
-void QMainWnd::onUnlockScreen()
-{
-    if (m_pApp)
-        m_pApp->resetIdleTimer();
-    if (m_pCentralLayout)
-        m_pCentralLayout->setCurrentWidget(m_pDbTabs);
-    autoSelectCentralWidget();
-}
-
-void QMainWnd::onToggleEventViewer()
-{
-    if (!m_pEventViewer)
-        return;
-    m_pEventViewer->setVisible(!m_pEventViewer->isVisible());
-    if (QAction* p = action(QStringLiteral("Menu.View.EventViewer")))
-        p->setChecked(m_pEventViewer->isVisible());
-    if (m_pEventViewer->isVisible()) {
-        if (m_pEventViewer->width() < 200)
-            m_pEventViewer->resize(qMin(width() / 2, 600), qMin(height() / 2, 400));
-        repositionAuxiliaryPanes();
-    }
-}
-
 void QMainWnd::onToggleStatusBar()
 {
     statusBar()->setVisible(!statusBar()->isVisible());
@@ -509,79 +505,6 @@ void QMainWnd::onToggleStatusBar()
     repositionAuxiliaryPanes();
 }
 
-void QMainWnd::onToggleNavPane()
-{
-    if (QDbView* pView = dbView(-1))
-        pView->showNavigationPane(!pView->isNavigationPaneVisible());
-}
-
-void QMainWnd::onSplitterMoved(int, int)
-{
-}
-
-void QMainWnd::onUI_UpdateState()
-{
-    if (m_bInitializing || m_bClosing)
-        return;
-    const int nMinutes = g_xOpt.m_nAppUIIdleMinutesToLock;
-    if (nMinutes > 0 && m_pApp && !isLockScreenVisible()) {
-        const int nIdle = m_pApp->secondsInIdle();
-        const int nLeft = nMinutes * 60 - nIdle;
-        if (nLeft <= 0) {
-            m_pCentralLayout->setCurrentWidget(m_pLockScreen);
-            m_pAppIdleStatus->clear();
-        } else if (nIdle > 3) {
-            QString s = QStringLiteral("%1:%2:%3")
-                            .arg(nLeft / 3600, 2, 10, QLatin1Char('0'))
-                            .arg(nLeft / 60 % 60, 2, 10, QLatin1Char('0'))
-                            .arg(nLeft % 60, 2, 10, QLatin1Char('0'));
-            if (s.startsWith(QLatin1String("00:")))
-                s.remove(0, 3);
-            m_pAppIdleStatus->setText(s);
-        } else {
-            m_pAppIdleStatus->clear();
-        }
-    }
-}
-
-void QMainWnd::onContentEditorChanged()
-{
-}
-
-void QMainWnd::onUI_TextFontSizeList()
-{
-}
-
-void QMainWnd::onReloadQss()
-{
-    reloadQss();
-}
-
 void QMainWnd::onCommandNotYetAvailable()
 {
-}
-
-void QMainWnd::onDetectReminder(const std::vector<_CAlarmEntry>&)
-{
-    // The reminder pane comes with its own subsystem.
-}
-
-bool QMainWnd::eventFilter(QObject* pObj, QEvent* pEvent)
-{
-    if (pObj == m_pEventViewer && (pEvent->type() == QEvent::Show || pEvent->type() == QEvent::Hide)) {
-        if (QAction* p = action(QStringLiteral("Menu.View.EventViewer")))
-            p->setChecked(pEvent->type() == QEvent::Show);
-    }
-    return QMainWndBase::eventFilter(pObj, pEvent);
-}
-
-void QMainWnd::resizeEvent(QResizeEvent* pEvent)
-{
-    QMainWndBase::resizeEvent(pEvent);
-    repositionAuxiliaryPanes();
-}
-
-void QMainWnd::moveEvent(QMoveEvent* pEvent)
-{
-    QMainWndBase::moveEvent(pEvent);
 }

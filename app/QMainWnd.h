@@ -6,6 +6,7 @@
 #pragma once
 
 #include "dbview/QDbView.h"
+#include "search/QDbSearchResPane.h" // the covariant searchResPane()
 #include "widgets/QMainWndBase.h"
 
 #include <QFileSystemWatcher>
@@ -15,9 +16,17 @@
 #include <QStringList>
 #include <QUrl>
 
+#include <functional>
 #include <vector>
 
 class QAction;
+class QAdvSearchForm;
+class QBtnReminder;
+class QDbSearchResPane;
+class QMenuMruDbList;
+class QReminderPane;
+class _CQueryResult;
+class _CQueryResult2;
 class QComboBoxFontFamily;
 class QComboBoxFontSize;
 class QDashboard;
@@ -52,17 +61,17 @@ public:
     QDbView* dbView(int iPos = -1) const override;
     QDbView* dbView(const QString& sDbPath) const;
     _CDbItem* db(int iPos = -1) const;
-    int countOfDbViews() const;
-    int posOfDb() const;
+    int countOfDbViews() const override;
+    int posOfDb() const override;
     int posOfDb(const QString& sDbPath) const override;
     QStringList getMountedDbs() const override;
     int getMountedDbs(std::vector<_CDbItem*>& vOut) const;
-    bool closeDb(int nIndex, bool bNoConfirm);
+    bool closeDb(int nIndex, bool bNoConfirm) override;
     bool removeDbTab(int nIndex);
     void removeAllDbTabs();
 
     // ---- opening ----
-    QDbView* openMountDb(const QString& sPath, bool bReadonly);
+    QDbView* openMountDb(const QString& sPath, bool bReadonly) override;
     QDbView* createDbView(_CDbItem* pDb, const QString& sLastQsfPath, int nNavTab);
     QDbView* reopenMountDb(QDbView* pView, bool bNoConfirm);
     int handleCommandLine();
@@ -72,23 +81,58 @@ public:
     // ---- saving and closing ----
     bool confirmSaveAllDbs();
     bool confirmSaveDb(int nIndex);
-    void closeAllDbs();
+    void closeAllDbs() override;
     // After a signal ended the event loop: the steps of an accepted close without any
     // question (nothing is committed).
     void closeWithoutQuestions();
     void saveSettings();
+    // Closes every window; when the close was accepted, starts a new instance with this
+    // one's settings-file and log-file switches.
+    void relaunch();
+    // Starts a detached program (tests replace it to record or end the child); true when
+    // it started, with its process id in *pPid.
+    using _TStarter = std::function<bool(const QString& sProgram, const QStringList& vArgs, qint64* pPid)>;
+    static _TStarter s_fnStarter;
+    static bool startDetached(const QString& sProgram, const QStringList& vArgs, qint64* pPid);
+    // The arguments a relaunched instance gets.
+    static QStringList relaunchArguments();
 
     // ---- capture folder ----
-    int watchClipnestCacheDir(bool bCreate);
+    int watchClipnestCacheDir(bool bCreate) override;
     int unwatchClipnestCacheDir();
     QStringList watchedClipnestDirs() const;
 
     // ---- frame ----
-    void setBusy(bool bBusy);
+    void setBusy(bool bBusy) override;
     void showTemporaryStatus(const QString& sText, int nMilliseconds) override;
     void showCurContentStatus(const QString& sText);
     void repositionAuxiliaryPanes();
     bool isLockScreenVisible() const override;
+    bool isDashboardVisible() const;
+    bool isWorkspaceVisible() const;
+    void lockScreen();
+    void reloadQss() override;
+    void reloadQssFiles(const QStringList& vFiles);
+    // The joined style-sheet text of the files before macro expansion: comments removed,
+    // line ends made LF, one "\n" after each non-empty file.
+    static QString joinQssFiles(const QStringList& vFiles);
+
+    // ---- search results ----
+    bool getCurrentSearchResult(_CQueryResult2& xOut) const;
+    int getSelectedSearchResults(std::vector<_CQueryResult2>& vOut) const;
+    int getSelectedSearchResults(std::vector<_CQueryResult>& vOut, const QString& sDbPath) const;
+    int getSearchResults(const _CDbItem* pDb, std::vector<_CQueryResult2>& vOut) const;
+    int delistSearchResults(const QString& sDbPath, const QStringList& vQsfPaths);
+    int countOfSearchResults(bool bInclDbItems) const;
+    int countOfSelectedSearchResults() const override;
+    bool searchResPaneHasFocus() const override;
+    bool isSearchResPaneVisible() const override;
+    // The floating panes as scripts show and hide them.
+    void showEventLogView(bool bShow) override;
+    void showRemindPane(bool bShow) override;
+    void showSearchForm(bool bShow) override;
+    // The editor-mode button's text for the current view's editor (empty without one).
+    QString editorModeText() const;
     void createTrayIcon();
     void initTimerAutoSave();
     void refreshInterface();
@@ -109,6 +153,17 @@ public:
     // Read by tests and the dashboard.
     QDashboard* dashboard() const { return m_pDashboard; }
     QTabWidgetEx* dbTabs() const { return m_pDbTabs; }
+    QReminderPane* reminderPane() const { return m_pReminderPane; }
+    QBtnReminder* reminderButton() const { return m_pBtnReminder; }
+    QDbSearchResPane* searchResPane() const override { return m_pSearchResPane; }
+    QAdvSearchForm* searchForm() const { return m_pSearchForm; }
+    QEventLogViewer* eventViewer() const { return m_pEventViewer; }
+    QMenuMruDbList* mruDbList() const { return m_pMenuMruDbList; }
+    QMenu* recentDbsMenu() const { return m_pMenuRecentDbs; }
+    QSplitter* splitter() const { return m_pSplitter; }
+    QLabel* curContentStatus() const { return m_pCurContentStatus; }
+    QLabel* appIdleStatus() const { return m_pAppIdleStatus; }
+    QToolButtonTransparent* editorModeButton() const { return m_pBtnEditorMode; }
     QStackedLayout* centralLayout() const { return m_pCentralLayout; }
     QAction* action(const QString& sKey) const { return m_mActions.value(sKey); }
     bool isClosing() const { return m_bClosing; }
@@ -125,6 +180,25 @@ public slots:
     void onCloseAllDbs();
     void onCloseOtherDbs();
     void onClearMru();
+    void onUI_ClearMru();
+    void onPrepareMenuDbMru();
+    void onOpenMru();
+    void onAbout();
+    void onReminderOpenInfoItem(const QString& sDbPath, const QString& sQsfPath);
+    void onReminderRefresh();
+    void onToggleReminderPane();
+    void onToggleSearchForm();
+    void onToggleSearchResPane();
+    void onDbViewAction();
+    void onOpenSearchResultEntry(const _CQueryResult2& xResult);
+    void onOpenHyperlinkCrossDb(const QString& sDbPath, const QString& sLink);
+    void onDocOpenedInplace(bool bDone);
+    void onUI_TextFontFamilyValue();
+    void onUI_TextFontSizeValue();
+    void getRunTimeStatus(QStringList& vStatus) const;
+    void onPrepareMenuStylesheet1();
+    void onForeColorChanged(const QColor& clr);
+    void onBackColorChanged(const QColor& clr);
     void onUI_DbTabs();
     void onDbTabDoubleClick(int nIndex);
     void onDbTabChanged(int nIndex);
@@ -153,6 +227,14 @@ protected:
     void closeEvent(QCloseEvent* pEvent) override;
     void resizeEvent(QResizeEvent* pEvent) override;
     void moveEvent(QMoveEvent* pEvent) override;
+    void changeEvent(QEvent* pEvent) override;
+    void showEvent(QShowEvent* pEvent) override;
+    void hideEvent(QHideEvent* pEvent) override;
+    void keyPressEvent(QKeyEvent* pEvent) override;
+    void keyReleaseEvent(QKeyEvent* pEvent) override;
+    void dragEnterEvent(QDragEnterEvent* pEvent) override;
+    void dragMoveEvent(QDragMoveEvent* pEvent) override;
+    void dropEvent(QDropEvent* pEvent) override;
 
 private:
     // ---- command half ----
@@ -170,6 +252,16 @@ private:
     void createDashboard();
     void createLockScreen();
     void createEventViewer();
+    void createSearchResPane();
+    void createReminderPane();
+    void createSearchForm();
+    void positionAuxiliaryPane(QWidget* pPane, double dWidth, double dHeight);
+    // Showing one auxiliary pane hides the other two; its action follows it.
+    void onAuxiliaryPaneVisibility(QWidget* pPane, const QString& sActionKey, bool bVisible);
+    // Tells the reminder pane and deletes every database object (the tabs are gone).
+    void forgetDb(_CDbItem* pDb);
+    void setActionsLockedOut(bool bLocked);
+    void paintColorBar(const QString& sActionKey, QToolButton* pButton, const QColor& clr);
     void createTimers();
     void connectSignalSlots();
     void applyFirstGeometry();
@@ -188,7 +280,14 @@ private:
     QLabel* m_pDefStatus = nullptr;
     QLabel* m_pCurContentStatus = nullptr;
     QLabel* m_pAppIdleStatus = nullptr;
-    QToolButtonTransparent* m_pBtnReminder = nullptr;
+    QBtnReminder* m_pBtnReminder = nullptr;
+    QReminderPane* m_pReminderPane = nullptr;
+    QAdvSearchForm* m_pSearchForm = nullptr;
+    QDbSearchResPane* m_pSearchResPane = nullptr;
+    QMenuMruDbList* m_pMenuMruDbList = nullptr;
+    QToolButton* m_pBtnOpenDb = nullptr;
+    // Enabled states of the actions while the lock screen holds them disabled.
+    QHash<QAction*, bool> m_mLockedActions;
     QToolButtonTransparent* m_pBtnSearchForm = nullptr;
     QToolButtonTransparent* m_pBtnEventViewer = nullptr;
     QEventLogViewer* m_pEventViewer = nullptr;

@@ -1,7 +1,9 @@
 // The main window's command half, in the least form the frame needs: the actions the
 // frame connects, the menus that hold them, the tool-bar widgets and the tool bars. The
 // commands of later subsystems get their slots there.
+#include "app/QDashboard.h"
 #include "app/QMainWnd.h"
+#include "app/QMenuMruDbList.h"
 #include "settings/AppSettings.h"
 #include "widgets/QComboBoxFontFamily.h"
 #include "widgets/QComboBoxFontSize.h"
@@ -9,6 +11,7 @@
 #include "widgets/QToolButtonTransparent.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
 #include <QToolBar>
@@ -21,6 +24,7 @@ struct _CActionDef
     const char* pszKey;
     const char* pszText; // "caption|hint"
     bool bCheckable;
+    uint nID = 0; // command id of a view command, 0 for the window's own
 };
 
 // The actions the frame uses, with their built-in texts.
@@ -53,6 +57,14 @@ const _CActionDef s_vActions[] = {
     {"Menu.Item.NewAfter", "New item after|Add an item after the current one", false},
     {"Menu.Item.MoveUp", "Move up|Move the item up", false},
     {"Menu.Item.MoveDown", "Move down|Move the item down", false},
+    {"Menu.Edit.SelectAll", "Select all|Select all items or contents", false, 21},
+    {"Menu.Edit.InvertSelection", "Invert selection|Invert the selection", false, 22},
+    {"Menu.Edit.Deselect", "Deselect|Clear the selection", false, 23},
+    {"Menu.Results.Open", "Open result|Open the current search result", false, 102},
+    {"Menu.Text.ForeColor", "Text color|Text color", false},
+    {"Menu.Text.BackColor", "Background color|Background color", false},
+    {"Menu.Stylesheet.Define", "Define text style ...|Define a text style", false},
+    {"Menu.Stylesheet.Manage", "Manage text styles ...|Manage the text styles", false},
 };
 } // namespace
 
@@ -72,16 +84,21 @@ void QMainWnd::createPluginActions()
 
 void QMainWnd::createActions()
 {
-    for (const _CActionDef& x : s_vActions)
-        makeAction(QLatin1String(x.pszKey), QString::fromUtf8(x.pszText), x.bCheckable);
+    for (const _CActionDef& x : s_vActions) {
+        QAction* p = makeAction(QLatin1String(x.pszKey), QString::fromUtf8(x.pszText), x.bCheckable);
+        if (x.nID > 0) {
+            p->setData(x.nID);
+            m_vDbViewActions << p;
+        }
+    }
     action(QStringLiteral("Menu.View.StatusBar"))->setChecked(g_xOpt.m_bViewStatusBarVisible);
     action(QStringLiteral("Menu.View.NavigationPane"))->setChecked(true);
     // Commands that come with later subsystems are shown disabled until then.
-    for (const char* pszKey : {"Menu.Database.New", "Menu.App.Manual", "Menu.App.Faq", "Menu.App.Contact",
-                               "Menu.App.Website", "Menu.App.About", "Menu.View.ReminderPane",
-                               "Menu.View.SearchForm", "Menu.View.SearchResPane", "Menu.View.RelationPane",
-                               "Menu.Results.Clear", "Menu.Item.NewChild", "Menu.Item.NewBefore",
-                               "Menu.Item.NewAfter", "Menu.Item.MoveUp", "Menu.Item.MoveDown"})
+    for (const char* pszKey : {"Menu.App.Manual", "Menu.App.Faq", "Menu.App.Contact", "Menu.App.Website",
+                               "Menu.View.RelationPane", "Menu.Item.NewChild", "Menu.Item.NewBefore",
+                               "Menu.Item.NewAfter", "Menu.Item.MoveUp", "Menu.Item.MoveDown",
+                               "Menu.Text.ForeColor", "Menu.Text.BackColor", "Menu.Stylesheet.Define",
+                               "Menu.Stylesheet.Manage"})
         action(QLatin1String(pszKey))->setEnabled(false);
 }
 
@@ -102,23 +119,19 @@ void QMainWnd::createMenus()
     m_pMenuRecentDbs = pDb->addMenu(g_xOpt.msgOf(QStringLiteral("Menu.Popup.RecentDbs"),
                                                  QStringLiteral("Recently used databases")));
     m_pMenuRecentDbs->setObjectName(QStringLiteral("Menu.Popup.RecentDbs"));
-    connect(m_pMenuRecentDbs, &QMenu::aboutToShow, this, [this] {
-        m_pMenuRecentDbs->clear();
-        for (const auto& x : g_xOpt.m_vMRUDBs) {
-            const QString sPath = x.m_sDbFilePath;
-            m_pMenuRecentDbs->addAction(sPath, this, [this, sPath] { onOpenMruFromDashboard(sPath); });
-        }
-        m_pMenuRecentDbs->addSeparator();
-        m_pMenuRecentDbs->addAction(action(QStringLiteral("Menu.Mru.Clear")));
-    });
+    connect(m_pMenuRecentDbs, &QMenu::aboutToShow, this, &QMainWnd::onPrepareMenuDbMru);
     pDb->addSeparator();
     fnAdd(pDb, {"Menu.App.Exit"});
+
+    QMenu* pEdit = menuBar()->addMenu(g_xOpt.msgOf(QStringLiteral("Menu.Popup.Edit"), QStringLiteral("&Edit")));
+    pEdit->setObjectName(QStringLiteral("Menu.Popup.Edit"));
+    fnAdd(pEdit, {"Menu.Edit.SelectAll", "Menu.Edit.InvertSelection", "Menu.Edit.Deselect"});
 
     QMenu* pView = menuBar()->addMenu(g_xOpt.msgOf(QStringLiteral("Menu.Popup.View"), QStringLiteral("&View")));
     pView->setObjectName(QStringLiteral("Menu.Popup.View"));
     fnAdd(pView, {"Menu.View.NavigationPane", "Menu.View.RelationPane", nullptr, "Menu.View.SearchForm",
                   "Menu.View.SearchResPane", "Menu.View.ReminderPane", "Menu.View.EventViewer", nullptr,
-                  "Menu.View.StatusBar"});
+                  "Menu.Results.Open", "Menu.Results.Clear", nullptr, "Menu.View.StatusBar"});
 
     QMenu* pHelp = menuBar()->addMenu(g_xOpt.msgOf(QStringLiteral("Menu.Popup.Help"), QStringLiteral("&Help")));
     pHelp->setObjectName(QStringLiteral("Menu.Popup.Help"));
@@ -127,6 +140,7 @@ void QMainWnd::createMenus()
 
     m_pMenuStylesheet = new QMenu(g_xOpt.msgOf(QStringLiteral("Menu.Popup.Stylesheet"), QStringLiteral("Stylesheet")), this);
     m_pMenuStylesheet->setObjectName(QStringLiteral("Menu.Popup.Stylesheet"));
+    connect(m_pMenuStylesheet, &QMenu::aboutToShow, this, &QMainWnd::onPrepareMenuStylesheet1);
     m_pMenuRelation = new QMenu(g_xOpt.msgOf(QStringLiteral("Menu.Popup.Relation"), QStringLiteral("Relation")), this);
     m_pMenuRelation->setObjectName(QStringLiteral("Menu.Popup.Relation"));
 }
@@ -139,6 +153,35 @@ void QMainWnd::createWidgetsOnToolbar()
     m_pFontSizeBox->setObjectName(QStringLiteral("FontSize"));
     m_pSearchAsYouType = new QLineEditQueryInput(this);
     m_pSearchAsYouType->setObjectName(QStringLiteral("SearchAsYouType"));
+    m_pBtnForeColor = new QToolButton(this);
+    m_pBtnForeColor->setDefaultAction(action(QStringLiteral("Menu.Text.ForeColor")));
+    m_pBtnBackColor = new QToolButton(this);
+    m_pBtnBackColor->setDefaultAction(action(QStringLiteral("Menu.Text.BackColor")));
+    onForeColorChanged(Qt::black);
+    onBackColorChanged(Qt::white);
+    m_pBtnEditorMode = new QToolButtonTransparent(this);
+    m_pBtnEditorMode->setText(g_xOpt.msgOf(QStringLiteral("Info.Editor.Caption"), QStringLiteral("Editor")));
+    m_pBtnEditorMode->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+
+    // The open-database button: its own action, and the recent databases as its pop-up.
+    m_pBtnOpenDb = new QToolButton(this);
+    m_pBtnOpenDb->setDefaultAction(action(QStringLiteral("Menu.Database.Open")));
+    m_pBtnOpenDb->setPopupMode(QToolButton::MenuButtonPopup);
+    m_pMenuMruDbList = new QMenuMruDbList(this);
+    m_pMenuMruDbList->setObjectName(QStringLiteral("MruDbList"));
+    m_pBtnOpenDb->setMenu(m_pMenuMruDbList);
+    connect(m_pMenuMruDbList, &QMenu::aboutToShow, m_pMenuMruDbList, &QMenuMruDbList::prepareMenuItems);
+    connect(m_pMenuMruDbList, &QMenu::aboutToHide, this, [this] {
+        if (m_pDashboard)
+            m_pDashboard->refreshInterface();
+    });
+    connect(m_pMenuMruDbList, &QMenuMruDbList::openMruItems, this, [this](const QStringList& vPaths) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        m_pMenuMruDbList->closeSafely();
+        for (const QString& s : vPaths)
+            openMountDb(s, false);
+        QApplication::restoreOverrideCursor();
+    });
 }
 
 QToolBar* QMainWnd::createToolbar(const QString& sName, bool bAddToWindow)
@@ -157,11 +200,14 @@ QToolBar* QMainWnd::createToolbar(const QString& sName, bool bAddToWindow)
 void QMainWnd::createToolbars()
 {
     QToolBar* pDb = createToolbar(QStringLiteral("database"), true);
-    for (const char* psz : {"Menu.Database.Open", "Menu.Database.Save"})
-        pDb->addAction(action(QLatin1String(psz)));
+    pDb->addWidget(m_pBtnOpenDb);
+    pDb->addAction(action(QStringLiteral("Menu.Database.Save")));
+    pDb->addWidget(m_pBtnEditorMode);
     QToolBar* pFont = createToolbar(QStringLiteral("font"), true);
     pFont->addWidget(m_pFontFamilyBox);
     pFont->addWidget(m_pFontSizeBox);
+    pFont->addWidget(m_pBtnForeColor);
+    pFont->addWidget(m_pBtnBackColor);
     QToolBar* pFind = createToolbar(QStringLiteral("find"), true);
     pFind->addWidget(m_pSearchAsYouType);
     for (QToolBar* p : m_vToolBars)

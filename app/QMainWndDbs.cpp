@@ -10,6 +10,9 @@
 #include "model/DbItem.h"
 #include "model/DbItems.h"
 #include "model/DbLayout.h"
+#include "model/DbTableOps.h"
+#include "dialogs/QDlgCreateDb.h"
+#include "panes/QReminderPane.h"
 #include "plugins/PlatformScriptable.h"
 #include "settings/AppSettings.h"
 #include "settings/MruDbEntry.h"
@@ -160,11 +163,7 @@ bool QMainWnd::closeDb(int nIndex, bool bNoConfirm)
         pView->prepareToClose();
         _CDbItem* pDb = pView->db();
         removeDbTab(m_pDbTabs->indexOf(pView));
-        if (pDb) {
-            while (g_vDbItems.take(pDb)) {
-            }
-            delete pDb;
-        }
+        forgetDb(pDb);
         if (m_pDbTabs->count() == 0)
             autoSelectCentralWidget();
     }
@@ -470,6 +469,8 @@ QDbView* QMainWnd::createDbView(_CDbItem* pDb, const QString& sLastQsfPath, int 
     connect(pView, &QDbView::contentEditorChanged, this, &QMainWnd::onContentEditorChanged);
     connect(pView, &QDbView::linkHover, this, &QMainWnd::onLinkHover);
     connect(pView, &QDbView::linkLeave, this, &QMainWnd::onLinkLeave);
+    connect(pView, &QDbView::openHyperlinkCrossDb, this, &QMainWnd::onOpenHyperlinkCrossDb);
+    connect(pView, &QDbView::docOpenedInplace, this, &QMainWnd::onDocOpenedInplace);
     return pView;
 }
 
@@ -587,18 +588,52 @@ void QMainWnd::autoSelectCentralWidget()
     }
 }
 
-void QMainWnd::onOpenMruFromDashboard(const QString& sPath)
-{
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    openMountDb(sPath, _CKeyModifiers::current() & Qt::ControlModifier);
-    QApplication::restoreOverrideCursor();
-}
-
 // ---- database commands ----
 
 void QMainWnd::onNewDb()
 {
-    onCommandNotYetAvailable();
+    QDlgCreateDb xDlg(this, g_xOpt.msgOf(QStringLiteral("Dlg.NewDb.Caption"), QStringLiteral("Create new database")));
+    if (xDlg.exec() != QDialog::Accepted)
+        return;
+    const QString sPath = xDlg.dbFn();
+    if (g_vDbItems.indexOf(sPath) >= 0) {
+        QMsgBox xBox(g_xOpt.msgOf(QStringLiteral("Prompt.Warn.DbFileLocked"),
+                                  QStringLiteral("The database cannot be accessed because it is being used by another "
+                                                 "process.")),
+                     QString(), false, 0, this);
+        xBox.m_vMsgLines << sPath << QString()
+                         << g_xOpt.msgOf(QStringLiteral("Prompt.Info.DbFileLocked"),
+                                         QStringLiteral("Please press Alt+Tab or Command+Tab to switch over to the "
+                                                        "process."));
+        xBox.warning();
+        return;
+    }
+    int nErr = -1;
+    _CDbItem* pDb = g_vDbItems.create(sPath, xDlg.passwd(), xDlg.isUtf8(), nErr);
+    if (!pDb) {
+        QMsgBox xBox(g_xOpt.msgOf(QStringLiteral("Prompt.Failure.NewDb"), QStringLiteral("Failed to create the new database.")),
+                     QString(), false, 0, this);
+        xBox.m_vMsgLines << sPath;
+        xBox.critical();
+        return;
+    }
+    pDb->importDefCustomIcons();
+    _CDbTableOps::importDefSearches(*pDb);
+    _CDbTableOps::importDefInfoItems(*pDb);
+    // A failed first commit is told, and the tab still comes: its tables stay modified,
+    // so a later save or the exit question tries again.
+    int nCommitErr = 0;
+    if (!pDb->commitChanges(nCommitErr)) {
+        QMsgBox xBox(g_xOpt.msgOf(QStringLiteral("Prompt.Failure.NewDb"), QStringLiteral("Failed to create the new database.")) +
+                         QStringLiteral(" (ErrCode: %1)").arg(nCommitErr),
+                     QString(), false, 0, this);
+        xBox.m_vMsgLines << sPath;
+        xBox.critical();
+    }
+    QDbView* pView = createDbView(pDb, QStringLiteral("/Viduruvid/data/"), -1);
+    pView->addToMruList();
+    pDb->m_bMounted = true;
+    autoSelectCentralWidget();
 }
 
 void QMainWnd::onOpenDb()
@@ -644,6 +679,18 @@ void QMainWnd::onCloseAllDbs()
     autoSelectCentralWidget();
 }
 
+void QMainWnd::forgetDb(_CDbItem* pDb)
+{
+    if (!pDb)
+        return;
+    // The pane lets go of its rows before the database they point to goes.
+    if (m_pReminderPane)
+        m_pReminderPane->closeDatabase(pDb);
+    while (g_vDbItems.take(pDb)) {
+    }
+    delete pDb;
+}
+
 void QMainWnd::onCloseOtherDbs()
 {
     if (!m_pDbTabs || m_pDbTabs->count() < 2 || isBusy())
@@ -665,19 +712,8 @@ void QMainWnd::onCloseOtherDbs()
             continue;
         _CDbItem* pDb = p->db();
         removeDbTab(m_pDbTabs->indexOf(p));
-        if (pDb) {
-            while (g_vDbItems.take(pDb)) {
-            }
-            delete pDb;
-        }
+        forgetDb(pDb);
     }
-}
-
-void QMainWnd::onClearMru()
-{
-    g_xOpt.m_vMRUDBs.clear();
-    if (m_pDashboard)
-        m_pDashboard->refreshInterface();
 }
 
 void QMainWnd::onDbTabContextMenu(int nIndex)
@@ -746,6 +782,10 @@ bool QMainWnd::onCommitAllDbs()
 
 void QMainWnd::deleteAllDbs()
 {
+    for (int i = 0; m_pReminderPane && i < g_vDbItems.size(); ++i) {
+        if (_CDbItem* p = g_vDbItems.at(i))
+            m_pReminderPane->closeDatabase(p);
+    }
     g_vDbItems.clear();
 }
 
@@ -756,11 +796,9 @@ void QMainWnd::saveSettings()
         if (QDbView* p = dbView(i))
             p->addToMruList();
     }
-    if (!isMaximized() && !isFullScreen()) {
-        const QRect rc = geometry();
-        g_xOpt.m_rcAppUIFrameGeometry = QRect(rc.topLeft(), rc.size());
-    }
-    g_xOpt.m_bAppUIFrameMaximized = isMaximized();
+    // The start-up opening reopens that many records, oldest first: the tabs come back in
+    // their order. (The window's geometry is kept up to date by its move and resize.)
+    g_xOpt.m_nMRUDBsAutoLoadMaxNum = m_pDbTabs ? m_pDbTabs->count() : -1;
     QString sError;
     if (!g_xOpt.saveAppSettings(g_xOpt.getAppIniConfigFilePath(g_xOpt.m_bPortableIni), &sError))
         qWarning().noquote() << "Settings:" << sError;

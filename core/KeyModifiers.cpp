@@ -13,6 +13,11 @@ Qt::KeyboardModifiers _CKeyModifiers::current()
     return g_bOverridden ? g_nOverride : QGuiApplication::keyboardModifiers();
 }
 
+Qt::KeyboardModifiers _CKeyModifiers::query()
+{
+    return g_bOverridden ? g_nOverride : QGuiApplication::queryKeyboardModifiers();
+}
+
 void _CKeyModifiers::setOverride(Qt::KeyboardModifiers nMods)
 {
     g_bOverridden = true;

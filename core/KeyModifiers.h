@@ -9,6 +9,9 @@ class _CKeyModifiers
 public:
     // QGuiApplication::keyboardModifiers(), or the modifiers a test has set.
     static Qt::KeyboardModifiers current();
+    // QGuiApplication::queryKeyboardModifiers() (asked of the system now), or the
+    // modifiers a test has set.
+    static Qt::KeyboardModifiers query();
 
     // Tests: the modifiers to report until clearOverride().
     static void setOverride(Qt::KeyboardModifiers nMods);

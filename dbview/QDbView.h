@@ -240,6 +240,18 @@ public:
     const std::vector<QString>& goBackForwardList() const { return m_vGoBackForward; }
     void addToMruList() const;
 
+    // ---- commands the main window hands on (least forms until the view's command
+    // dispatcher exists: logged, nothing carried out) ----
+    // Carries out the view command with that id; true when one ran.
+    bool execCommand(uint nCmdID);
+    // Opens a link of this database's items; true when it was followed.
+    bool openHyperlink(const QString& sLink);
+    // Shows a search hit: the item of the storage path (an item folder and entry name
+    // joined) with the phrase to highlight; true when the item became current.
+    bool openSearchResultEntry(const QString& sQsfPath, const QString& sTxtToHilite);
+    // Attachments selected in the relation pane.
+    int countOfSelectedAttachments() const { return 0; }
+
     QDbOutlineView* outlineView() const { return m_pOutlineView; }
     QDbLabelView* labelView() const { return m_pLabelView; }
     QDbThreadsView* threadsView() const { return m_pThreadsView; }
@@ -263,6 +275,8 @@ signals:
     void reminderDetected(std::vector<_CAlarmEntry> vAlarmEntries);
     void statusMsgChanged(QString sMsg);
     void docOpenedInplace(bool bDone);
+    // A link into another database file: the main window opens it there.
+    void openHyperlinkCrossDb(QString sDbFn, QString sUrl);
     void contentEditorChanged();
     void linkHover(QUrl xUrl);
     void linkLeave();

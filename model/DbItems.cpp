@@ -69,6 +69,19 @@ _CDbItem* _CDbItems::open(const QString& sPath, bool bReadonly, qint64 nOffset, 
     return p;
 }
 
+_CDbItem* _CDbItems::create(const QString& sPath, const QString& sPasswd, bool bUtf8, int& nErr)
+{
+    if (indexOf(sPath) >= 0)
+        return nullptr;
+    auto* p = new _CDbItem();
+    if (!p->create(sPath, 0, sPasswd, bUtf8, nErr)) {
+        delete p;
+        return nullptr;
+    }
+    m_vItems.append(p);
+    return p;
+}
+
 bool _CDbItems::take(_CDbItem* pDb)
 {
     const int i = m_vItems.indexOf(pDb);

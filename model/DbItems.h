@@ -28,6 +28,11 @@ public:
     // arguments and appended; null on failure (nErr as the open left it).
     _CDbItem* open(const QString& sPath, bool bReadonly, qint64 nOffset, const QString& sPasswd, int& nErr);
 
+    // A new database at the path (the UTF-8 marker when bUtf8, the password when not
+    // empty), committed and appended; null when the list holds the path already (nothing
+    // touched) or the creation failed (nErr as the storage left it).
+    _CDbItem* create(const QString& sPath, const QString& sPasswd, bool bUtf8, int& nErr);
+
     // Appends an object the caller opened or created; the list owns it then.
     void append(_CDbItem* pDb) { m_vItems.append(pDb); }
     // Takes the object out of the list without deleting it; true when it was there.

@@ -43,10 +43,8 @@ QString QMainWndBase::progressStatusText(const QString& sCaption, const QString&
 void QMainWndBase::showProgressStatus(const QString& sCaption, const QString& sText, int nPercent,
                                       int nSeconds)
 {
-    if (sCaption.isEmpty())
-        statusBar()->clearMessage();
-    else
-        statusBar()->showMessage(progressStatusText(sCaption, sText, nPercent, nSeconds));
+    // The same road as every temporary message, so that long lines are cut alike.
+    showTemporaryStatus(progressStatusText(sCaption, sText, nPercent, nSeconds), 0);
 }
 
 void QMainWndBase::keyPressEvent(QKeyEvent* pEvent)
@@ -76,7 +74,10 @@ QStringList QMainWndBase::getMountedDbs() const
 
 void QMainWndBase::showTemporaryStatus(const QString& sText, int nMilliseconds)
 {
-    statusBar()->showMessage(sText, nMilliseconds > 0 ? nMilliseconds : 0);
+    if (sText.isEmpty())
+        statusBar()->clearMessage();
+    else
+        statusBar()->showMessage(sText.left(s_nMaxStatusLength), nMilliseconds > 0 ? nMilliseconds : 0);
 }
 
 void QMainWndBase::reloadQss() {}

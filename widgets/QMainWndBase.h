@@ -44,8 +44,10 @@ public:
     virtual int posOfDb(const QString& sDbPath) const;
     // The paths of the databases with a tab, in tab order.
     virtual QStringList getMountedDbs() const;
-    // Shows the text in the status bar for that many milliseconds.
+    // Shows the text, cut to s_nMaxStatusLength characters, in the status bar for that many
+    // milliseconds (0: until replaced); an empty text clears the message.
     virtual void showTemporaryStatus(const QString& sText, int nMilliseconds);
+    static constexpr int s_nMaxStatusLength = 256;
     // Reloads the style sheets of the current UI theme with the current UI macros.
     virtual void reloadQss();
     // Runs the plug-in with that id on the given engine with the argument; true when it

@@ -125,8 +125,8 @@ TEST_F(MainWnd, FrameStatusBarAndAuxiliaryPane)
     auto* pPane = m_pWnd->findChild<QEventLogViewer*>(QStringLiteral("EventLogViewer"));
     ASSERT_TRUE(pPane && pPane->isVisible());
     m_pWnd->repositionAuxiliaryPanes();
-    EXPECT_EQ(pPane->geometry().right(), m_pWnd->rect().right());
-    EXPECT_LE(pPane->geometry().bottom(), m_pWnd->rect().bottom() - m_pWnd->statusBar()->height());
+    EXPECT_EQ(pPane->geometry().right(), m_pWnd->rect().right() - 1);
+    EXPECT_EQ(pPane->geometry().bottom(), m_pWnd->rect().bottom() - m_pWnd->statusBar()->height() - 1);
     EXPECT_TRUE(m_pWnd->action(QStringLiteral("Menu.View.EventViewer"))->isChecked());
 }
 

@@ -1,0 +1,761 @@
+// The main window as a window: geometry kept while it moves and resizes, the floating
+// panes in the bottom-right corner, the tray, the lock screen, window-level keys, dropped
+// database files, the status line with its run-time status words, the theme's style
+// sheets, the idle lock and the relaunch.
+#include "app/Application.h"
+#include "app/QDashboard.h"
+#include "app/QMainWnd.h"
+#include "core/Clock.h"
+#include "core/CssUtils.h"
+#include "core/LocalFile.h"
+#include "core/TextFile.h"
+#include "core/Url.h"
+#include "editors/EditInterface.h"
+#include "model/DbItem.h"
+#include "model/DbLayout.h"
+#include "panes/QReminderPane.h"
+#include "plugins/PluginItems.h"
+#include "search/QAdvSearchForm.h"
+#include "search/QDbSearchResPane.h"
+#include "settings/AppSettings.h"
+#include "settings/EventLogItems.h"
+#include "settings/EventLogViewer.h"
+#include "widgets/GuiUtils.h"
+#include "widgets/QComboBoxFontFamily.h"
+#include "widgets/QComboBoxFontSize.h"
+#include "widgets/QLockScreen.h"
+#include "widgets/QTabWidgetEx.h"
+#include "widgets/TitleBarColor.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDebug>
+#include <QDesktopWidget>
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QPainter>
+#include <QProcess>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QSplitter>
+#include <QStackedLayout>
+#include <QStatusBar>
+#include <QToolButton>
+
+namespace
+{
+// Every URL names an existing regular local file with the extension "kvx" (any case).
+bool isKvxFile(const QUrl& xUrl)
+{
+    const QString s = xUrl.toLocalFile();
+    return !s.isEmpty() && QFileInfo(s).isFile() && _CLocalFile::extOf(s, false).toLower() == QLatin1String("kvx");
+}
+
+// When the last reload through reloadQss ran (ms) and when onReloadQss last saw a change (s).
+qint64 s_nLastQssReload = 0;
+qint64 s_nLastQssChange = 0;
+} // namespace
+
+// ---- geometry and the floating panes ----
+
+void QMainWnd::positionAuxiliaryPane(QWidget* pPane, double dWidth, double dHeight)
+{
+    if (!pPane)
+        return;
+    pPane->setFixedSize(_CGuiUtils::sizeOfWidget(pPane, dWidth, dHeight, true));
+    const int nBar = statusBar()->isVisible() ? statusBar()->height() : 0;
+    pPane->move(width() - pPane->frameGeometry().width() - 1, height() - pPane->frameGeometry().height() - nBar - 1);
+}
+
+void QMainWnd::repositionAuxiliaryPanes()
+{
+    positionAuxiliaryPane(m_pReminderPane, g_xOpt.m_dViewReminderPaneWidth, g_xOpt.m_dViewReminderPaneHeight);
+    positionAuxiliaryPane(m_pSearchForm, g_xOpt.m_dViewAdvSearchFormWidth, g_xOpt.m_dViewAdvSearchFormHeight);
+    positionAuxiliaryPane(m_pEventViewer, g_xOpt.m_dViewEventLogWidth, g_xOpt.m_dViewEventLogHeight);
+}
+
+void QMainWnd::moveEvent(QMoveEvent* pEvent)
+{
+    QMainWndBase::moveEvent(pEvent);
+    repositionAuxiliaryPanes();
+    if (!g_xOpt.m_bAppUIFullScreen && !g_xOpt.m_bAppUIFrameMaximized) {
+        const QPoint pt = frameGeometry().topLeft();
+        if (pt.x() >= 0 && pt.y() >= 0)
+            g_xOpt.m_rcAppUIFrameGeometry.moveTopLeft(pt);
+    }
+    g_xOpt.m_nAppUIScreenIndex = QApplication::desktop()->screenNumber(static_cast<QWidget*>(nullptr));
+}
+
+void QMainWnd::resizeEvent(QResizeEvent* pEvent)
+{
+    QMainWndBase::resizeEvent(pEvent);
+    repositionAuxiliaryPanes();
+    if (!m_bInitializing) {
+        const int nScreen = QApplication::desktop()->screenNumber(this);
+        const auto vScreens = QGuiApplication::screens();
+        if (nScreen >= 0 && nScreen < vScreens.size()) {
+            const QSize szAvail = vScreens[nScreen]->availableSize();
+            const QSize szFrame = frameGeometry().size();
+            if (szFrame.width() < szAvail.width() || szFrame.height() < szAvail.height()) {
+                g_xOpt.m_bAppUIFrameMaximized = false;
+                if (!g_xOpt.m_bAppUIFullScreen && szFrame.width() > 0 && szFrame.height() > 0)
+                    g_xOpt.m_rcAppUIFrameGeometry.setSize(szFrame);
+            } else {
+                g_xOpt.m_bAppUIFrameMaximized = true;
+            }
+        }
+    }
+    onSplitterMoved(0, 0);
+}
+
+void QMainWnd::onSplitterMoved(int, int)
+{
+    if (!m_pSplitter)
+        return;
+    const QList<int> v = m_pSplitter->sizes();
+    // A hidden results pane has no size: its share stays as it was.
+    if (v.size() == 2 && v[0] > 0 && v[1] > 0)
+        g_xOpt.m_dAppUISearchResPaneSize = double(v[1]) / double(v[0] + v[1]);
+}
+
+void QMainWnd::changeEvent(QEvent* pEvent)
+{
+    QMainWndBase::changeEvent(pEvent);
+    if (pEvent->type() != QEvent::WindowStateChange)
+        return;
+    g_xOpt.m_bAppUIFrameMaximized = windowState() == Qt::WindowMaximized || isMaximized();
+    if (g_xOpt.m_bAppUITrayIcon && isMinimized() && m_pTrayIcon) {
+        hide();
+        pEvent->ignore();
+        qDebug().noquote() << "Main window has minimized to the system tray.";
+    }
+}
+
+void QMainWnd::showEvent(QShowEvent* pEvent)
+{
+    QMainWndBase::showEvent(pEvent);
+    if (isLockScreenVisible())
+        m_pLockScreen->onShow();
+}
+
+void QMainWnd::hideEvent(QHideEvent* pEvent)
+{
+    QMainWndBase::hideEvent(pEvent);
+    if (g_xOpt.m_bAppUILockOnMinimized)
+        lockScreen();
+}
+
+bool QMainWnd::eventFilter(QObject* pObj, QEvent* pEvent)
+{
+    if (pObj == m_pReminderPane && pEvent->type() == QEvent::Show)
+        repositionAuxiliaryPanes();
+    return QMainWndBase::eventFilter(pObj, pEvent);
+}
+
+// ---- the central pages and the lock screen ----
+
+bool QMainWnd::isLockScreenVisible() const
+{
+    return m_pCentralLayout && m_pCentralLayout->currentWidget() == m_pLockScreen;
+}
+
+bool QMainWnd::isDashboardVisible() const
+{
+    return m_pCentralLayout && m_pCentralLayout->currentWidget() == m_pDashboard;
+}
+
+bool QMainWnd::isWorkspaceVisible() const
+{
+    return m_pCentralLayout && m_pCentralLayout->currentWidget() == m_pDbTabs;
+}
+
+void QMainWnd::lockScreen()
+{
+    if (!isLockScreenVisible() && m_pCentralLayout) {
+        for (QWidget* p : std::initializer_list<QWidget*>{m_pSearchResPane, m_pReminderPane, m_pSearchForm,
+                                                          m_pEventViewer}) {
+            if (p && p->isVisible())
+                p->setVisible(false);
+        }
+        m_pCentralLayout->setCurrentWidget(m_pLockScreen);
+        m_pLockScreen->onPasscodeChanged(QString());
+        setActionsLockedOut(true);
+    }
+    if (m_pApp)
+        m_pApp->resetIdleTimer();
+}
+
+void QMainWnd::onUnlockScreen()
+{
+    if (isLockScreenVisible()) {
+        m_pCentralLayout->setCurrentWidget(m_pDbTabs && m_pDbTabs->count() > 0 ? static_cast<QWidget*>(m_pDbTabs)
+                                                                               : m_pDashboard);
+        setActionsLockedOut(false);
+    }
+    if (m_pApp)
+        m_pApp->resetIdleTimer();
+}
+
+void QMainWnd::setActionsLockedOut(bool bLocked)
+{
+    // Nothing runs behind the lock screen but leaving the program.
+    if (bLocked) {
+        for (QAction* p : m_mActions) {
+            if (p->objectName() == QLatin1String("Menu.App.Exit") || m_mLockedActions.contains(p))
+                continue;
+            m_mLockedActions.insert(p, p->isEnabled());
+            p->setEnabled(false);
+        }
+    } else {
+        for (auto it = m_mLockedActions.cbegin(); it != m_mLockedActions.cend(); ++it)
+            it.key()->setEnabled(it.value());
+        m_mLockedActions.clear();
+    }
+}
+
+void QMainWnd::onToggleNavPane()
+{
+    QDbView* pCur = dbView(-1);
+    if (!pCur)
+        return;
+    const bool bShow = !pCur->isNavigationPaneVisible();
+    for (int i = 0; i < m_pDbTabs->count(); ++i) {
+        if (QDbView* p = qobject_cast<QDbView*>(m_pDbTabs->widget(i)))
+            p->showNavigationPane(bShow);
+    }
+    g_xOpt.m_bViewNavigationPaneVisible = bShow;
+}
+
+void QMainWnd::onClearSearchResPane()
+{
+    if (m_pSearchResPane) {
+        m_pSearchResPane->beginUpdate(QString(), true);
+        m_pSearchResPane->endUpdate(QString(), false);
+    }
+    for (int i = 0; m_pDbTabs && i < m_pDbTabs->count(); ++i) {
+        if (QDbView* p = qobject_cast<QDbView*>(m_pDbTabs->widget(i)))
+            p->clearMacthOccurrences(true);
+    }
+}
+
+void QMainWnd::onToggleEventViewer()
+{
+    if (m_pEventViewer)
+        m_pEventViewer->setVisible(!m_pEventViewer->isVisible());
+}
+
+void QMainWnd::showEventLogView(bool bShow)
+{
+    if (m_pEventViewer)
+        m_pEventViewer->setVisible(bShow);
+}
+
+void QMainWnd::showRemindPane(bool bShow)
+{
+    if (m_pReminderPane)
+        m_pReminderPane->setVisible(bShow);
+}
+
+void QMainWnd::showSearchForm(bool bShow)
+{
+    if (m_pSearchForm)
+        m_pSearchForm->setVisible(bShow);
+}
+
+void QMainWnd::onToggleReminderPane()
+{
+    if (m_pReminderPane)
+        m_pReminderPane->setVisible(!m_pReminderPane->isVisible());
+}
+
+void QMainWnd::onToggleSearchForm()
+{
+    if (m_pSearchForm)
+        m_pSearchForm->setVisible(!m_pSearchForm->isVisible());
+}
+
+void QMainWnd::onToggleSearchResPane()
+{
+    if (m_pSearchResPane)
+        m_pSearchResPane->setVisible(!m_pSearchResPane->isVisible());
+}
+
+// ---- window-level keys and drops ----
+
+void QMainWnd::keyPressEvent(QKeyEvent* pEvent)
+{
+    const int k = pEvent->key();
+    const Qt::KeyboardModifiers m = pEvent->modifiers() & ~Qt::KeypadModifier;
+    QDbView* pView = dbView(-1);
+    auto fnAccept = [pEvent] { pEvent->accept(); };
+    auto fnPass = [this, pEvent] { QMainWndBase::keyPressEvent(pEvent); };
+    // Behind the lock screen the window keys do nothing (Esc while busy still counts).
+    const bool bLocked = isLockScreenVisible();
+
+    if (k == Qt::Key_Delete && m == Qt::ShiftModifier) {
+        // A permanent deletion never starts under a long operation.
+        if (!bLocked && !isBusy() && pView && !pView->isReadonly()) {
+            pView->execCommand(20);
+            return fnAccept();
+        }
+        return fnPass();
+    }
+    if (k != Qt::Key_Escape || (m != Qt::NoModifier && m != Qt::ShiftModifier))
+        return fnPass();
+    if (m == Qt::NoModifier && isBusy()) {
+        m_bEscPressed = true;
+        return fnAccept();
+    }
+    if (bLocked)
+        return fnPass();
+    auto fnShowNav = [pView] {
+        pView->showNavigationPane(true);
+        if (pView->isLabelPaneVisible() || pView->isThreadPaneVisible() || pView->isCalendarPaneVisible())
+            pView->showTagResultsList(true);
+    };
+    auto fnVisible = [](QWidget* p) { return p && p->isVisible(); };
+
+    if (m == Qt::ShiftModifier) {
+        if (!pView) {
+            if (m_pEventViewer && !m_pEventViewer->isVisible()) {
+                m_pEventViewer->setVisible(true);
+                return fnAccept();
+            }
+            return fnPass();
+        }
+        if (!pView->isNavigationPaneVisible()) {
+            fnShowNav();
+            return fnAccept();
+        }
+        if (!pView->isRelationPaneVisible()) {
+            pView->showRelationPane(true);
+            return fnAccept();
+        }
+        if (m_pSearchResPane && !m_pSearchResPane->isVisible()) {
+            m_pSearchResPane->setVisible(true);
+            return fnAccept();
+        }
+        if (fnVisible(m_pSearchForm))
+            m_pReminderPane->setVisible(true);
+        else if (!fnVisible(m_pReminderPane))
+            m_pSearchForm->setVisible(true);
+        else
+            m_pEventViewer->setVisible(true);
+        return fnPass();
+    }
+
+    if (!pView) {
+        if (fnVisible(m_pEventViewer)) {
+            m_pEventViewer->setVisible(false);
+            return fnAccept();
+        }
+        return fnPass();
+    }
+    if (g_xOpt.m_nFormatBrushMode > 0) {
+        g_xOpt.m_nFormatBrushMode = 0;
+        pView->unsetFormatBrushCursor();
+        return fnAccept();
+    }
+    if (fnVisible(m_pEventViewer))
+        m_pEventViewer->setVisible(false);
+    else if (fnVisible(m_pReminderPane))
+        m_pReminderPane->setVisible(false);
+    else if (fnVisible(m_pSearchForm))
+        m_pSearchForm->setVisible(false);
+    else if (pView->isTextFindPanelVisible())
+        pView->showTextFindPanel(false);
+    else if (pView->isNavFindPanelVisible())
+        pView->showNavFindPanel(false);
+    else if (fnVisible(m_pSearchResPane))
+        m_pSearchResPane->setVisible(false);
+    else if (pView->isRelationPaneVisible())
+        pView->showRelationPane(false);
+    else if (pView->isNavigationPaneVisible()) {
+        pView->showNavigationPane(false);
+        pView->showTagResultsList(false);
+    } else
+        fnShowNav();
+    fnAccept();
+}
+
+void QMainWnd::keyReleaseEvent(QKeyEvent* pEvent)
+{
+    QMainWndBase::keyReleaseEvent(pEvent);
+}
+
+void QMainWnd::dragEnterEvent(QDragEnterEvent* pEvent)
+{
+    const QMimeData* pData = pEvent->mimeData();
+    if (pData && pData->hasUrls() && !isLockScreenVisible()) {
+        const QList<QUrl> vUrls = pData->urls();
+        if (std::all_of(vUrls.begin(), vUrls.end(), isKvxFile))
+            pEvent->acceptProposedAction();
+    }
+    if (pData && !pData->hasFormat(QStringLiteral("application/x-qt-mime-type-name")))
+        qDebug().noquote() << "MainWnd/DragEnter/MimeTypes:"
+                           << QStringLiteral("(") + pData->formats().join(QStringLiteral(", ")) + QStringLiteral(")");
+}
+
+void QMainWnd::dragMoveEvent(QDragMoveEvent* pEvent)
+{
+    if (pEvent && pEvent->mimeData() && pEvent->mimeData()->hasUrls() && !isLockScreenVisible()) {
+        pEvent->setDropAction(Qt::CopyAction);
+        pEvent->accept();
+    }
+}
+
+void QMainWnd::dropEvent(QDropEvent* pEvent)
+{
+    if (!pEvent || !pEvent->mimeData() || !pEvent->mimeData()->hasUrls())
+        return;
+    // Nothing opens behind the lock screen.
+    if (isLockScreenVisible()) {
+        pEvent->ignore();
+        return;
+    }
+    QStringList vPaths;
+    for (const QUrl& x : pEvent->mimeData()->urls()) {
+        if (isKvxFile(x))
+            vPaths << x.toLocalFile();
+    }
+    for (const QString& s : vPaths)
+        openMountDb(s, false);
+    pEvent->accept();
+}
+
+// ---- the status line ----
+
+void QMainWnd::showTemporaryStatus(const QString& sText, int nMilliseconds)
+{
+    QMainWndBase::showTemporaryStatus(sText, nMilliseconds);
+}
+
+void QMainWnd::onLinkHover(const QUrl& xUrl)
+{
+    showTemporaryStatus(_CUrl::unescape(xUrl.toString()), 5000);
+}
+
+void QMainWnd::onLinkLeave()
+{
+    showTemporaryStatus(QString(), 0);
+}
+
+void QMainWnd::showCurContentStatus(const QString& sText)
+{
+    QString s = sText;
+    if (QDbView* pView = dbView(-1)) {
+        const size_t n = pView->db() ? pView->db()->m_xExternOpens.entries().size() : 0;
+        if (n > 0) {
+            if (!s.isEmpty())
+                s += QStringLiteral("  ");
+            s += QStringLiteral("[ ") +
+                 g_xOpt.msgOf(QStringLiteral("Info.Status.ExternOpens"), QStringLiteral("External Opens")) +
+                 QStringLiteral(": %1").arg(n) + QStringLiteral(" ]");
+        }
+    }
+    if (m_pCurContentStatus)
+        m_pCurContentStatus->setText(s);
+    onUI_TextFontFamilyValue();
+    onUI_TextFontSizeValue();
+}
+
+void QMainWnd::onShowStatusMsgOnFocus(const QString& sMsg)
+{
+    showCurContentStatus(sMsg);
+}
+
+void QMainWnd::onUI_TextFontFamilyValue()
+{
+    QDbView* pView = dbView(-1);
+    _CEditInterface* pEditor = pView ? pView->curContentEditor() : nullptr;
+    if (!pEditor || isBusy() || !m_pFontFamilyBox)
+        return;
+    int nIndex = -1;
+    for (const QString& s : pEditor->fontFamily().split(QLatin1Char(','))) {
+        nIndex = m_pFontFamilyBox->findData(s.trimmed(), Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        if (nIndex >= 0)
+            break;
+    }
+    const bool bWasBusy = m_bBusy;
+    m_bBusy = true;
+    m_pFontFamilyBox->setCurrentIndex(nIndex);
+    m_bBusy = bWasBusy;
+}
+
+void QMainWnd::onUI_TextFontSizeValue()
+{
+    QDbView* pView = dbView(-1);
+    _CEditInterface* pEditor = pView ? pView->curContentEditor() : nullptr;
+    if (!pEditor || isBusy() || !m_pFontSizeBox)
+        return;
+    const double dSize = pEditor->fontSize();
+    const double dShown = m_pFontSizeBox->currentText().toDouble();
+    if (qAbs(dSize - dShown) <= 0.00001)
+        return;
+    const int nIndex = m_pFontSizeBox->findText(QString::number(dSize, 'g', 6), Qt::MatchExactly | Qt::MatchCaseSensitive);
+    if (nIndex == m_pFontSizeBox->currentIndex())
+        return;
+    const bool bWasBusy = m_bBusy;
+    m_bBusy = true;
+    m_pFontSizeBox->setCurrentIndex(nIndex);
+    m_bBusy = bWasBusy;
+}
+
+void QMainWnd::getRunTimeStatus(QStringList& vStatus) const
+{
+    QDbView* pView = m_pDbTabs ? dbView(-1) : nullptr;
+    if (!pView || isBusy())
+        return;
+    if (g_xOpt.m_bStorageCanEncrypt)
+        vStatus << QStringLiteral("E");
+    vStatus << QStringLiteral("CURDB");
+    vStatus << (pView->isReadonly() ? QStringLiteral("DBRO") : QStringLiteral("DBRW"));
+    if (pView->isOutlinePaneVisible())
+        vStatus << QStringLiteral("OUTLINE");
+    else if (pView->isLabelPaneVisible())
+        vStatus << QStringLiteral("LABELTREE");
+    else if (pView->isThreadPaneVisible())
+        vStatus << QStringLiteral("THREADLIST");
+    else if (pView->isCalendarPaneVisible())
+        vStatus << QStringLiteral("CALENDAR");
+    else if (pView->isSavedSearchesPaneVisible())
+        vStatus << QStringLiteral("SEARCHES");
+    else if (pView->isOverviewPaneVisible())
+        vStatus << QStringLiteral("OVERVIEW");
+    if (!pView->curInfoItem().isEmpty()) {
+        vStatus << QStringLiteral("CURINFOITEM");
+        const QString sDoc = pView->curDocName();
+        if (isDefNoteFn(sDoc, true)) {
+            vStatus << QStringLiteral("DEFNOTE");
+            static const char* const s_vKinds[][2] = {{"_~_~_notes.html", "DEFHTMLNOTE"},
+                                                      {"_~_~_notes.qrich", "DEFRICHNOTE"},
+                                                      {"_~_~_notes.txt", "DEFTEXTNOTE"},
+                                                      {"_~_~_notes.md", "DEFMDNOTE"},
+                                                      {"_~_~_notes.rtf", "DEFRTFNOTE"}};
+            for (const auto& x : s_vKinds) {
+                if (sDoc == QLatin1String(x[0])) {
+                    vStatus << QLatin1String(x[1]);
+                    break;
+                }
+            }
+        }
+        if (_CEditInterface* pEditor = pView->curContentEditor()) {
+            const bool bRo = pEditor->isReadonly();
+            const bool bSel = pEditor->hasSelection();
+            if (pEditor->isHtmlEdit()) {
+                vStatus << (bRo ? QStringList{QStringLiteral("HTMLVIEW")}
+                                : QStringList{QStringLiteral("HTMLEDIT"), QStringLiteral("EDITING")});
+                if (bSel)
+                    vStatus << QStringLiteral("HTMLSELECTED") << QStringLiteral("CONTENTSELECTED");
+                if (pEditor->isMarkdown())
+                    vStatus << QStringLiteral("MARKDOWNVIEW");
+                vStatus << QStringLiteral("FORMATTED");
+            } else if (pEditor->isRichEdit()) {
+                vStatus << (bRo ? QStringList{QStringLiteral("RICHVIEW")}
+                                : QStringList{QStringLiteral("RICHEDIT"), QStringLiteral("EDITING")});
+                if (bSel)
+                    vStatus << QStringLiteral("RICHSELECTED") << QStringLiteral("CONTENTSELECTED");
+                vStatus << QStringLiteral("FORMATTED");
+            } else if (pEditor->isPlainEdit()) {
+                vStatus << (bRo ? QStringList{QStringLiteral("PLAINVIEW")}
+                                : QStringList{QStringLiteral("PLAINEDIT"), QStringLiteral("EDITING")});
+                if (bSel)
+                    vStatus << QStringLiteral("PLAINTEXTSELECTED") << QStringLiteral("CONTENTSELECTED");
+                if (pEditor->isMarkdown())
+                    vStatus << QStringLiteral("MARKDOWNEDIT");
+                vStatus << QStringLiteral("PLAINTEXT");
+            }
+            if (pView->countOfSelectedAttachments() > 0)
+                vStatus << QStringLiteral("FILESELECTED");
+            if (pEditor->isTableInContext())
+                vStatus << QStringLiteral("TABLE");
+            if (pEditor->isImageInContext())
+                vStatus << QStringLiteral("IMAGE");
+            if (pEditor->isLinkInContext())
+                vStatus << QStringLiteral("URL");
+            if (!pEditor->docFile().isEmpty())
+                vStatus << QStringLiteral("CURDOC");
+        }
+    }
+    if (!pView->curLabelItem().isEmpty())
+        vStatus << QStringLiteral("CURLABELITEM");
+    if (m_pSearchResPane && m_pSearchResPane->getSelCount() > 0)
+        vStatus << QStringLiteral("RESULTSELECTED");
+}
+
+// ---- state refresh: the idle lock ----
+
+void QMainWnd::onUI_UpdateState()
+{
+    if (m_bInitializing || m_bClosing)
+        return;
+    onUI_ClearMru();
+    if (isLockScreenVisible())
+        setActionsLockedOut(true);
+    const int nMinutes = g_xOpt.m_nAppUIIdleMinutesToLock;
+    if (nMinutes <= 0 || !m_pApp || isLockScreenVisible())
+        return;
+    const int nIdle = m_pApp->secondsInIdle();
+    const int nLeft = nMinutes * 60 - nIdle;
+    if (nLeft <= 0) {
+        lockScreen();
+        m_pAppIdleStatus->clear();
+    } else if (nIdle > 3) {
+        QString s = QString::asprintf("%02d:%02d:%02d", nLeft / 3600, nLeft / 60 % 60, nLeft % 60);
+        if (s.startsWith(QLatin1String("00:")))
+            s.remove(0, 3);
+        m_pAppIdleStatus->setText(s);
+    } else {
+        m_pAppIdleStatus->clear();
+    }
+}
+
+// ---- style sheets ----
+
+void QMainWnd::reloadQss()
+{
+    const qint64 nNow = _CClock::now().toMSecsSinceEpoch();
+    if (s_nLastQssReload != 0 && nNow - s_nLastQssReload <= 2000) {
+        qDebug().noquote() << "Consecutive reloads of qss ignored;" << "nMSecsSinceLast" << (nNow - s_nLastQssReload);
+        return;
+    }
+    reloadQssFiles(g_xOpt.getQssFiles());
+    s_nLastQssReload = _CClock::now().toMSecsSinceEpoch();
+}
+
+QString QMainWnd::joinQssFiles(const QStringList& vFiles)
+{
+    static const QRegularExpression reComment(QStringLiteral("/\\*([\\s\\S]*?)\\*/"));
+    QString sAll;
+    for (const QString& sPath : vFiles) {
+        if (!QFileInfo(sPath).isFile())
+            continue;
+        QString s = _CTextFile::load(sPath, QStringLiteral("auto"));
+        s.remove(reComment);
+        s.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+        s.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        if (!s.isEmpty())
+            sAll += s + QLatin1Char('\n');
+    }
+    return sAll;
+}
+
+void QMainWnd::reloadQssFiles(const QStringList& vFiles)
+{
+    QElapsedTimer xTimer;
+    xTimer.start();
+    if (vFiles.isEmpty())
+        return;
+    const QString sQss = _CCssUtils::eliminateRedundant(g_xOpt.applyAppUiMacros(joinQssFiles(vFiles), true));
+    if (!sQss.isEmpty()) {
+        qApp->setStyleSheet(sQss);
+        if (g_xOpt.m_bAppTweakDumpAppQssToFile) {
+            const QString sName = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() +
+                                  QString::number(g_xOpt.m_nVerMajor) + QStringLiteral("_ui") + QStringLiteral(".qss");
+            (void)_CTextFile::saveUtf8(_CLocalFile::concatenate(QDir::homePath(), sName, QStringLiteral("/")), sQss,
+                                       true);
+        }
+    }
+    adjustTitleBarColor(this);
+    qDebug().noquote() << "Qss loaded:" << vFiles.join(QLatin1Char(';')) << "nMsecs" << xTimer.elapsed();
+}
+
+void QMainWnd::onReloadQss()
+{
+    const QStringList vFiles = g_xOpt.getQssFiles();
+    bool bDue = false;
+    for (const QString& s : vFiles) {
+        const QFileInfo x(s);
+        if (x.isFile() && x.lastModified().toSecsSinceEpoch() > s_nLastQssChange) {
+            s_nLastQssChange = _CClock::now().toSecsSinceEpoch();
+            bDue = true;
+            break;
+        }
+    }
+    if (bDue)
+        reloadQssFiles(vFiles);
+}
+
+void QMainWnd::onPrepareMenuStylesheet1()
+{
+    if (!m_pMenuStylesheet)
+        return;
+    m_pMenuStylesheet->clear();
+    m_pMenuStylesheet->addAction(action(QStringLiteral("Menu.Stylesheet.Define")));
+    m_pMenuStylesheet->addAction(action(QStringLiteral("Menu.Stylesheet.Manage")));
+    m_pMenuStylesheet->addSeparator();
+    // The named text styles come with the commands' style menu.
+    _CPluginItems::s_vItems._addToMenu(m_pMenuStylesheet, QStringLiteral("MainMenu.Stylesheet"));
+}
+
+void QMainWnd::paintColorBar(const QString& sActionKey, QToolButton* pButton, const QColor& clr)
+{
+    QAction* pAct = action(sActionKey);
+    if (!pAct)
+        return;
+    const int z = g_xOpt.m_nAppUIIconSizeZoomLevel;
+    const int nSide = qMax(1, static_cast<int>(g_xOpt.m_nAppUIIconSizeButton * z / 100.0));
+    QPixmap xPix = pAct->icon().pixmap(QSize(nSide, nSide), QIcon::Normal, QIcon::Off);
+    if (xPix.isNull()) {
+        xPix = QPixmap(nSide, nSide);
+        xPix.fill(Qt::transparent);
+    }
+    const int w = xPix.width(), h = xPix.height();
+    const int b = static_cast<int>(z / 100.0 * 3);
+    QPainter xPainter(&xPix);
+    xPainter.setPen(Qt::NoPen);
+    const QColor clrBar = clr.alpha() != 0 || !pButton ? clr : pButton->palette().color(QPalette::Window);
+    xPainter.fillRect(QRect(QPoint(0, h - b), QPoint(w - 1, h - 1)), clrBar);
+    xPainter.end();
+    pAct->setIcon(QIcon(xPix));
+    pAct->setData(clr);
+}
+
+void QMainWnd::onForeColorChanged(const QColor& clr)
+{
+    paintColorBar(QStringLiteral("Menu.Text.ForeColor"), m_pBtnForeColor, clr);
+}
+
+void QMainWnd::onBackColorChanged(const QColor& clr)
+{
+    paintColorBar(QStringLiteral("Menu.Text.BackColor"), m_pBtnBackColor, clr);
+}
+
+// ---- relaunch ----
+
+QMainWnd::_TStarter QMainWnd::s_fnStarter = &QMainWnd::startDetached;
+
+bool QMainWnd::startDetached(const QString& sProgram, const QStringList& vArgs, qint64* pPid)
+{
+    return QProcess::startDetached(sProgram, vArgs, QString(), pPid);
+}
+
+QStringList QMainWnd::relaunchArguments()
+{
+    QStringList v{g_xOpt.m_bPortableIni ? QStringLiteral("--portable") : QStringLiteral("--userIni")};
+    if (!_CEventLogItems::s_sAppEventsLogFile.isEmpty())
+        v << QStringLiteral("--logfile=") + _CEventLogItems::s_sAppEventsLogFile;
+    return v;
+}
+
+void QMainWnd::relaunch()
+{
+    QApplication::closeAllWindows();
+    // Only an accepted close starts the new instance (a cancelled save question keeps
+    // this one running alone).
+    if (!m_bClosing)
+        return;
+    const QString sProgram = QCoreApplication::applicationFilePath();
+    const QStringList vArgs = relaunchArguments();
+    qint64 nPid = 0;
+    if (!s_fnStarter || !s_fnStarter(sProgram, vArgs, &nPid))
+        qCritical().noquote() << "Failed to relaunch:" << sProgram << vArgs.join(QLatin1Char(' '));
+    else
+        qDebug().noquote() << "Relaunched:" << sProgram << "pid" << nPid;
+}

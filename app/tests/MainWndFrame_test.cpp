@@ -1,0 +1,867 @@
+// The main window's second half: the reminder road, new databases, the geometry rules, the
+// window keys, drops, the lock screen, the status line and run-time words, style sheets,
+// the recent-database menu and panel, the About box, view commands and the relaunch.
+#include "app/Application.h"
+#include "app/QDashboard.h"
+#include "app/QDlgAbout.h"
+#include "app/QMainWnd.h"
+#include "app/QMenuMruDbList.h"
+#include "core/Clock.h"
+#include "core/KeyModifiers.h"
+#include "model/DbItem.h"
+#include "model/DbItems.h"
+#include "model/DbTableOps.h"
+#include "model/QueryItems.h"
+#include "panes/QReminderPane.h"
+#include "search/QAdvSearchForm.h"
+#include "search/QDbSearchResPane.h"
+#include "search/QueryResult.h"
+#include "settings/AppSettings.h"
+#include "settings/EventLogViewer.h"
+#include "settings/MruDbEntry.h"
+#include "widgets/QLockScreen.h"
+#include "widgets/QTabWidgetEx.h"
+#include "widgets/QToolButtonTransparent.h"
+#include "widgets/QTreeWidgetEx.h"
+#include "widgets/UiResponder.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QMimeData>
+#include <QScreen>
+#include <QStackedLayout>
+#include <QStatusBar>
+#include <QTest>
+#include <QToolBox>
+#include <QTreeWidget>
+
+#include <csignal>
+
+using _CAnswer = _CUiResponder::_CAnswer;
+
+namespace
+{
+QString tmp(const QString& sName)
+{
+    return QDir::tempPath() + QLatin1Char('/') + sName;
+}
+
+QString sampleCopy(const QString& sName)
+{
+    QFile::remove(tmp(sName));
+    QFile::copy(QStringLiteral(TARNEL_RUNTIME_DIR "/samples/sample0.kvx"), tmp(sName));
+    QFile(tmp(sName)).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    return tmp(sName);
+}
+
+// The log lines written while it lives (the previous handler still gets them).
+class LogLines
+{
+public:
+    LogLines() { s_pPrev = qInstallMessageHandler(&LogLines::handler); s_vLines.clear(); }
+    ~LogLines() { qInstallMessageHandler(s_pPrev); }
+    int count(const QString& sStart) const
+    {
+        return int(std::count_if(s_vLines.begin(), s_vLines.end(), [&](const QString& s) { return s.startsWith(sStart); }));
+    }
+
+private:
+    static void handler(QtMsgType n, const QMessageLogContext& c, const QString& s)
+    {
+        s_vLines << s;
+        if (s_pPrev)
+            s_pPrev(n, c, s);
+    }
+    static inline QtMessageHandler s_pPrev = nullptr;
+    static inline QStringList s_vLines;
+};
+
+class Frame : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        g_xOpt.m_nLaunchCount = 5;
+        g_xOpt.m_vMRUDBs.clear();
+        g_xOpt.m_nMRUDBsAutoLoadMaxNum = 0;
+        g_xOpt.m_bAppUIFrameMaximized = false;
+        g_xOpt.m_nAppTweakDelayRemindingAfterOpenDb = 3000;
+        m_pWnd = std::make_unique<QMainWnd>(app(), nullptr);
+        QTest::qWait(350);
+    }
+    void TearDown() override
+    {
+        m_pWnd.reset();
+        EXPECT_EQ(g_vDbItems.size(), 0);
+        g_xOpt.m_nFormatBrushMode = 0;
+    }
+    static _CApplication* app() { return static_cast<_CApplication*>(QCoreApplication::instance()); }
+    QDbView* open(const QString& sName, bool bReadonly = false)
+    {
+        _CUiResponder::_CScope xUi;
+        return m_pWnd->openMountDb(sampleCopy(sName), bReadonly);
+    }
+    void key(int k, Qt::KeyboardModifiers m = Qt::NoModifier)
+    {
+        QKeyEvent x(QEvent::KeyPress, k, m);
+        QCoreApplication::sendEvent(m_pWnd.get(), &x);
+    }
+    std::unique_ptr<QMainWnd> m_pWnd;
+};
+} // namespace
+
+TEST_F(Frame, ReminderOfTheSampleReachesThePaneAndGoesWithItsDatabase)
+{
+    g_xOpt.m_nAppTweakDelayRemindingAfterOpenDb = 10;
+    QDbView* pView = open("sample0.kvx");
+    ASSERT_TRUE(pView);
+    QReminderPane* pPane = m_pWnd->reminderPane();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pPane->isVisible(); }, 5000));
+    EXPECT_EQ(pPane->objectName(), QStringLiteral("ReminderPane"));
+    ASSERT_EQ(pPane->toolBox()->count(), 1);
+    EXPECT_EQ(pPane->toolBox()->itemText(0), QStringLiteral("sample0"));
+    const int n = pPane->count();
+    EXPECT_GE(n, 1);
+    EXPECT_EQ(m_pWnd->reminderButton()->badgeNumber(), n);
+    EXPECT_TRUE(m_pWnd->action(QStringLiteral("Menu.View.ReminderPane"))->isChecked());
+    // At most one floating pane: the event log viewer pushes the reminder pane away.
+    m_pWnd->action(QStringLiteral("Menu.View.EventViewer"))->trigger();
+    EXPECT_FALSE(pPane->isVisible());
+    EXPECT_FALSE(m_pWnd->action(QStringLiteral("Menu.View.ReminderPane"))->isChecked());
+
+    // Opening a reminder makes its item current; one of a closed database warns.
+    QTest::qWait(500); // the outline is loaded
+    const QString sItem = pPane->items(pView->dbFile()).first()->qsfPath();
+    _CUiResponder::_CScope xUi;
+    m_pWnd->onReminderOpenInfoItem(pView->dbFile(), sItem);
+    EXPECT_TRUE(_CUiResponder::shown().isEmpty());
+    m_pWnd->onReminderOpenInfoItem(tmp("closed.kvx"), sItem);
+    ASSERT_EQ(_CUiResponder::shown().size(), 1);
+    EXPECT_TRUE(_CUiResponder::shown()[0].text().startsWith(QStringLiteral("The target database might have been closed.")));
+
+    // Refresh asks every view again: the rows come back.
+    pPane->onRefresh();
+    EXPECT_EQ(pPane->count(), n);
+    // Closing the tab takes its rows away.
+    EXPECT_TRUE(m_pWnd->closeDb(0, true));
+    EXPECT_EQ(pPane->count(), 0);
+    EXPECT_EQ(m_pWnd->reminderButton()->badgeNumber(), 0);
+}
+
+TEST_F(Frame, ClosingAllOrOthersLeavesNoReminderOfAClosedDatabase)
+{
+    QDbView* pA = open("a.kvx");
+    QDbView* pB = open("b.kvx");
+    QDbView* pC = open("c.kvx");
+    ASSERT_TRUE(pA && pB && pC);
+    QReminderPane* pPane = m_pWnd->reminderPane();
+    for (QDbView* p : {pA, pB, pC}) {
+        std::vector<_CAlarmEntry> v;
+        p->db()->selectAlarmEntries(g_xOpt.m_nAppTweakAdvanceAlarm, g_xOpt.m_nAppTweakExpiredAlarm, v);
+        ASSERT_FALSE(v.empty());
+        for (const auto& x : v)
+            pPane->addReminder(p->db(), x);
+    }
+    EXPECT_EQ(pPane->toolBox()->count(), 3);
+    // Close others from the context menu of the background tab b: only b stays.
+    _CUiResponder::_CScope xUi;
+    _CUiResponder::push(_CAnswer::pick(QStringLiteral("Menu.Database.CloseOthers")));
+    m_pWnd->onDbTabContextMenu(1);
+    ASSERT_EQ(m_pWnd->countOfDbViews(), 1);
+    EXPECT_EQ(m_pWnd->dbView(0), pB);
+    EXPECT_EQ(pPane->toolBox()->count(), 1);
+    EXPECT_GT(pPane->count(pB->dbFile()), 0);
+    // Busy: close-all does nothing.
+    m_pWnd->setBusy(true);
+    m_pWnd->onCloseAllDbs();
+    EXPECT_EQ(m_pWnd->countOfDbViews(), 1);
+    m_pWnd->setBusy(false);
+    m_pWnd->onCloseAllDbs();
+    EXPECT_EQ(m_pWnd->countOfDbViews(), 0);
+    EXPECT_EQ(pPane->count(), 0);
+    EXPECT_EQ(m_pWnd->centralLayout()->currentWidget(), m_pWnd->dashboard());
+}
+
+TEST_F(Frame, NewDatabaseGetsItsDefaultsAndATab)
+{
+    const QString sPath = tmp("fresh.kvx");
+    QFile::remove(sPath);
+    _CUiResponder::_CScope xUi;
+    _CUiResponder::push(_CAnswer::accept({{QStringLiteral("DbPath"), sPath}}));
+    m_pWnd->onNewDb();
+    QDbView* pView = m_pWnd->dbView(sPath);
+    ASSERT_TRUE(pView);
+    EXPECT_EQ(_CUiResponder::shown().size(), 1); // only the dialog
+    _CDbItem* pDb = pView->db();
+    EXPECT_EQ(pDb->getHint(QStringLiteral("/Viduruvid/data/0/")), QStringLiteral("Add your info items here"));
+    EXPECT_FALSE(_CDbTableOps::queries(*pDb)->m_vItems.empty());
+    ASSERT_FALSE(g_xOpt.m_vMRUDBs.isEmpty());
+    EXPECT_EQ(g_xOpt.m_vMRUDBs[0].m_sDbFilePath, sPath);
+    EXPECT_EQ(m_pWnd->centralLayout()->currentWidget(), m_pWnd->dbTabs());
+
+    // The same path again: the lock warning, nothing created.
+    _CUiResponder::push(_CAnswer::accept({{QStringLiteral("DbPath"), sPath}}));
+    m_pWnd->onNewDb();
+    ASSERT_EQ(_CUiResponder::shown().size(), 3);
+    EXPECT_EQ(_CUiResponder::shown()[2].sKind, QStringLiteral("Warning"));
+    EXPECT_EQ(_CUiResponder::shown()[2].vLines.mid(0, 3),
+              (QStringList{QStringLiteral("The database cannot be accessed because it is being used by another process."),
+                           QString(), sPath}));
+    // A folder that does not exist: the failure box with the path.
+    const QString sBad = tmp("no/such/folder/x.kvx");
+    _CUiResponder::push(_CAnswer::accept({{QStringLiteral("DbPath"), sBad}}));
+    m_pWnd->onNewDb();
+    ASSERT_EQ(_CUiResponder::shown().size(), 5);
+    EXPECT_EQ(_CUiResponder::shown()[4].sKind, QStringLiteral("Critical"));
+    EXPECT_EQ(_CUiResponder::shown()[4].vLines,
+              (QStringList{QStringLiteral("Failed to create the new database."), QString(), sBad}));
+    EXPECT_EQ(m_pWnd->countOfDbViews(), 1);
+    // Cancelled: nothing.
+    _CUiResponder::push(_CAnswer::cancel());
+    m_pWnd->onNewDb();
+    EXPECT_EQ(m_pWnd->countOfDbViews(), 1);
+}
+
+TEST_F(Frame, OpenDialogReadOnlyWithShiftControlAndCommitOnlyWhenWritable)
+{
+    const QString a = sampleCopy("a.kvx"), b = sampleCopy("b.kvx"), c = sampleCopy("c.kvx");
+    _CUiResponder::_CScope xUi;
+    {
+        _CKeyModifiers::_CHeld xHeld(Qt::ShiftModifier | Qt::ControlModifier);
+        _CUiResponder::push(_CAnswer::files({a, b}));
+        m_pWnd->onOpenDb();
+    }
+    {
+        _CKeyModifiers::_CHeld xHeld(Qt::ControlModifier);
+        _CUiResponder::push(_CAnswer::files({c}));
+        m_pWnd->onOpenDb();
+    }
+    ASSERT_EQ(m_pWnd->countOfDbViews(), 3);
+    EXPECT_TRUE(m_pWnd->dbView(0)->isReadonly());
+    EXPECT_TRUE(m_pWnd->dbView(1)->isReadonly());
+    EXPECT_FALSE(m_pWnd->dbView(2)->isReadonly());
+    EXPECT_EQ(g_xOpt.m_sAppPathDbFiles, QDir::tempPath());
+    // Commit on a read-only or unchanged database shows nothing.
+    m_pWnd->dbTabs()->setCurrentIndex(0);
+    m_pWnd->onCommitDb();
+    m_pWnd->dbTabs()->setCurrentIndex(2);
+    m_pWnd->onCommitDb();
+    EXPECT_EQ(_CUiResponder::shown().size(), 2); // the two choosers
+    // Close from the context menu of a background tab closes that tab.
+    _CUiResponder::push(_CAnswer::pick(QStringLiteral("Menu.Database.Close")));
+    m_pWnd->onDbTabContextMenu(0);
+    EXPECT_EQ(m_pWnd->countOfDbViews(), 2);
+    EXPECT_EQ(m_pWnd->posOfDb(a), -1);
+    EXPECT_GE(m_pWnd->posOfDb(c), 0);
+}
+
+TEST_F(Frame, GeometryRulesAndTheResultsShare)
+{
+    m_pWnd->showNormal();
+    const QSize szAvail = m_pWnd->screen()->availableSize();
+    m_pWnd->resize(szAvail.width() - 100, szAvail.height() - 100);
+    m_pWnd->move(40, 50);
+    QTest::qWait(20);
+    EXPECT_FALSE(g_xOpt.m_bAppUIFrameMaximized);
+    const QRect rcAfterMove = g_xOpt.m_rcAppUIFrameGeometry;
+    EXPECT_EQ(rcAfterMove.size(), m_pWnd->frameGeometry().size());
+    EXPECT_EQ(rcAfterMove.topLeft(), m_pWnd->frameGeometry().topLeft());
+    // Nothing stored at x = -5.
+    m_pWnd->move(-5, 50);
+    QTest::qWait(20);
+    EXPECT_EQ(g_xOpt.m_rcAppUIFrameGeometry, rcAfterMove);
+    // Covering the available area sets maximized; then moves store nothing.
+    m_pWnd->move(0, 0);
+    m_pWnd->resize(szAvail);
+    QTest::qWait(20);
+    EXPECT_TRUE(g_xOpt.m_bAppUIFrameMaximized);
+    const QRect rcMax = g_xOpt.m_rcAppUIFrameGeometry;
+    m_pWnd->move(30, 30);
+    QTest::qWait(20);
+    EXPECT_EQ(g_xOpt.m_rcAppUIFrameGeometry, rcMax);
+    // Smaller again: the new size, the old top-left corner.
+    m_pWnd->resize(szAvail.width() - 150, szAvail.height() - 150);
+    QTest::qWait(20);
+    EXPECT_FALSE(g_xOpt.m_bAppUIFrameMaximized);
+    EXPECT_EQ(g_xOpt.m_rcAppUIFrameGeometry.size(), m_pWnd->frameGeometry().size());
+    EXPECT_EQ(g_xOpt.m_rcAppUIFrameGeometry.topLeft(), rcMax.topLeft());
+
+    // The results share follows the splitter only while the pane shows.
+    g_xOpt.m_dAppUISearchResPaneSize = 0.25;
+    m_pWnd->splitter()->setSizes({300, 100});
+    m_pWnd->onSplitterMoved(0, 0);
+    EXPECT_DOUBLE_EQ(g_xOpt.m_dAppUISearchResPaneSize, 0.25); // hidden
+    m_pWnd->searchResPane()->setVisible(true);
+    m_pWnd->splitter()->setSizes({300, 100});
+    m_pWnd->onSplitterMoved(0, 0);
+    const QList<int> vSizes = m_pWnd->splitter()->sizes();
+    EXPECT_DOUBLE_EQ(g_xOpt.m_dAppUISearchResPaneSize, double(vSizes[1]) / (vSizes[0] + vSizes[1]));
+    EXPECT_NE(g_xOpt.m_dAppUISearchResPaneSize, 0.25);
+    EXPECT_TRUE(m_pWnd->action(QStringLiteral("Menu.View.SearchResPane"))->isChecked());
+    m_pWnd->searchResPane()->setVisible(false);
+    const double d = g_xOpt.m_dAppUISearchResPaneSize;
+    m_pWnd->resize(szAvail.width() - 120, szAvail.height() - 120);
+    QTest::qWait(20);
+    EXPECT_DOUBLE_EQ(g_xOpt.m_dAppUISearchResPaneSize, d);
+
+    // The floating panes sit in the bottom-right corner above the status bar.
+    m_pWnd->reminderPane()->setVisible(true);
+    const QRect rc = m_pWnd->reminderPane()->frameGeometry();
+    EXPECT_EQ(rc.right(), m_pWnd->width() - 2);
+    EXPECT_EQ(rc.bottom(), m_pWnd->height() - m_pWnd->statusBar()->height() - 2);
+}
+
+TEST_F(Frame, EscapeAndShiftEscapeSequences)
+{
+    QDbView* pView = open("a.kvx");
+    ASSERT_TRUE(pView);
+    m_pWnd->show();
+    QTest::qWait(400); // the view's deferred loading
+    auto fnState = [&] {
+        QString s;
+        s += pView->isNavigationPaneVisible() ? QLatin1Char('N') : QLatin1Char('-');
+        s += pView->isRelationPaneVisible() ? QLatin1Char('R') : QLatin1Char('-');
+        s += m_pWnd->searchResPane()->isVisible() ? QLatin1Char('S') : QLatin1Char('-');
+        s += m_pWnd->searchForm()->isVisible() ? QLatin1Char('F') : QLatin1Char('-');
+        s += m_pWnd->reminderPane()->isVisible() ? QLatin1Char('M') : QLatin1Char('-');
+        s += m_pWnd->eventViewer()->isVisible() ? QLatin1Char('E') : QLatin1Char('-');
+        return s;
+    };
+    pView->showNavigationPane(true);
+    pView->showRelationPane(true);
+    m_pWnd->searchResPane()->setVisible(true);
+    m_pWnd->eventViewer()->setVisible(true);
+    EXPECT_EQ(fnState(), QStringLiteral("NRS--E"));
+    struct C
+    {
+        Qt::KeyboardModifiers m;
+        const char* pszAfter;
+    };
+    const C vSteps[] = {
+        {Qt::NoModifier, "NRS---"},    // the event viewer goes first
+        {Qt::NoModifier, "NR----"},    // then the results pane
+        {Qt::NoModifier, "N-----"},    // the relation pane
+        {Qt::NoModifier, "------"},    // the navigation pane
+        {Qt::NoModifier, "N-----"},    // nothing left: the navigation pane comes back
+        {Qt::NoModifier, "------"},
+        {Qt::ShiftModifier, "N-----"}, // reveal step by step
+        {Qt::ShiftModifier, "NR----"},
+        {Qt::ShiftModifier, "NRS---"},
+        {Qt::ShiftModifier, "NRSF--"}, // then the floating panes in turn
+        {Qt::ShiftModifier, "NRS-M-"},
+        {Qt::ShiftModifier, "NRS--E"},
+        {Qt::ShiftModifier, "NRSF--"},
+    };
+    int i = 0;
+    for (const C& c : vSteps) {
+        key(Qt::Key_Escape, c.m);
+        EXPECT_EQ(fnState(), QLatin1String(c.pszAfter)) << "step " << i;
+        ++i;
+    }
+    // Busy: Esc only sets the flag.
+    m_pWnd->setBusy(true);
+    key(Qt::Key_Escape);
+    EXPECT_TRUE(m_pWnd->isEscPressed());
+    EXPECT_EQ(fnState(), QStringLiteral("NRSF--"));
+    m_pWnd->setBusy(false);
+    m_pWnd->clearEscPressed();
+    // The format brush armed: Esc only disarms it.
+    g_xOpt.m_nFormatBrushMode = 1;
+    key(Qt::Key_Escape);
+    EXPECT_EQ(g_xOpt.m_nFormatBrushMode, 0);
+    EXPECT_EQ(fnState(), QStringLiteral("NRSF--"));
+    key(Qt::Key_Escape);
+    EXPECT_EQ(fnState(), QStringLiteral("NRS---"));
+}
+
+TEST_F(Frame, ShiftDeleteOnlyWhenWritableAndNotBusy)
+{
+    QDbView* pRw = open("a.kvx");
+    ASSERT_TRUE(pRw);
+    LogLines xLog;
+    key(Qt::Key_Delete, Qt::ShiftModifier);
+    EXPECT_EQ(xLog.count(QStringLiteral("DbView/execCommand: 20")), 1);
+    m_pWnd->setBusy(true);
+    key(Qt::Key_Delete, Qt::ShiftModifier);
+    m_pWnd->setBusy(false);
+    key(Qt::Key_Delete, Qt::ControlModifier);
+    EXPECT_EQ(xLog.count(QStringLiteral("DbView/execCommand:")), 1);
+    ASSERT_TRUE(open("b.kvx", true));
+    key(Qt::Key_Delete, Qt::ShiftModifier);
+    EXPECT_EQ(xLog.count(QStringLiteral("DbView/execCommand:")), 1);
+    m_pWnd->dbTabs()->setCurrentIndex(0);
+    m_pWnd->lockScreen();
+    key(Qt::Key_Delete, Qt::ShiftModifier);
+    EXPECT_EQ(xLog.count(QStringLiteral("DbView/execCommand:")), 1);
+}
+
+TEST_F(Frame, DroppedDatabaseFilesOpenAndOthersAreRefused)
+{
+    const QString sUpper = sampleCopy("drop.KVX");
+    QFile(tmp("note.txt")).open(QIODevice::WriteOnly);
+    auto fnDrag = [&](const QStringList& vPaths, bool bDrop) {
+        QMimeData xData;
+        QList<QUrl> v;
+        for (const QString& s : vPaths)
+            v << QUrl::fromLocalFile(s);
+        xData.setUrls(v);
+        QDragEnterEvent xEnter(QPoint(10, 10), Qt::CopyAction, &xData, Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(m_pWnd.get(), &xEnter);
+        if (bDrop && xEnter.isAccepted()) {
+            QDropEvent xDrop(QPointF(10, 10), Qt::CopyAction, &xData, Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(m_pWnd.get(), &xDrop);
+        }
+        return xEnter.isAccepted();
+    };
+    _CUiResponder::_CScope xUi;
+    EXPECT_FALSE(fnDrag({sUpper, tmp("note.txt")}, true));
+    EXPECT_EQ(m_pWnd->countOfDbViews(), 0);
+    m_pWnd->lockScreen();
+    EXPECT_FALSE(fnDrag({sUpper}, true));
+    m_pWnd->onUnlockScreen();
+    EXPECT_TRUE(fnDrag({sUpper}, true));
+    ASSERT_EQ(m_pWnd->countOfDbViews(), 1);
+    EXPECT_FALSE(m_pWnd->dbView(0)->isReadonly());
+}
+
+TEST_F(Frame, LockAndUnlockHidePanesAndHoldTheActions)
+{
+    _CClock::_CFixed xClock(QDateTime(QDate(2026, 3, 10), QTime(9, 0)));
+    app()->resetIdleTimer();
+    m_pWnd->show();
+    m_pWnd->eventViewer()->setVisible(true);
+    QAction* pOpen = m_pWnd->action(QStringLiteral("Menu.Database.Open"));
+    QAction* pResults = m_pWnd->action(QStringLiteral("Menu.Item.NewChild"));
+    ASSERT_TRUE(pOpen->isEnabled());
+    ASSERT_FALSE(pResults->isEnabled());
+    m_pWnd->lockScreen();
+    EXPECT_TRUE(m_pWnd->isLockScreenVisible());
+    EXPECT_FALSE(m_pWnd->eventViewer()->isVisible());
+    EXPECT_FALSE(pOpen->isEnabled());
+    EXPECT_TRUE(m_pWnd->action(QStringLiteral("Menu.App.Exit"))->isEnabled());
+    // Reminders found meanwhile are listed but the pane stays hidden.
+    m_pWnd->onUnlockScreen();
+    EXPECT_TRUE(m_pWnd->isDashboardVisible());
+    EXPECT_FALSE(m_pWnd->eventViewer()->isVisible()); // not brought back
+    EXPECT_TRUE(pOpen->isEnabled());
+    EXPECT_FALSE(pResults->isEnabled());
+
+    // Hiding with LockOnMinimized locks.
+    g_xOpt.m_bAppUILockOnMinimized = true;
+    m_pWnd->hide();
+    g_xOpt.m_bAppUILockOnMinimized = false;
+    EXPECT_TRUE(m_pWnd->isLockScreenVisible());
+    m_pWnd->onUnlockScreen();
+
+    // The idle lock from the state refresh, with the countdown before it.
+    g_xOpt.m_nAppUIIdleMinutesToLock = 1;
+    app()->resetIdleTimer();
+    _CClock::advance(10 * 1000);
+    m_pWnd->onUI_UpdateState();
+    EXPECT_EQ(m_pWnd->appIdleStatus()->text(), QStringLiteral("00:50"));
+    _CClock::advance(50 * 1000);
+    m_pWnd->onUI_UpdateState();
+    g_xOpt.m_nAppUIIdleMinutesToLock = 0;
+    EXPECT_TRUE(m_pWnd->isLockScreenVisible());
+    EXPECT_EQ(app()->secondsInIdle(), 0);
+    m_pWnd->onUnlockScreen();
+}
+
+TEST_F(Frame, AllViewsFollowTheNavigationToggle)
+{
+    QDbView* pA = open("a.kvx");
+    QDbView* pB = open("b.kvx");
+    QDbView* pC = open("c.kvx");
+    ASSERT_TRUE(pA && pB && pC);
+    m_pWnd->show();
+    pA->showNavigationPane(false);
+    pB->showNavigationPane(true);
+    pC->showNavigationPane(true);
+    m_pWnd->onToggleNavPane(); // the current tab c shows it: all hide
+    // (Background tabs are not visible: their panes are asked whether they are hidden.)
+    for (QDbView* p : {pA, pB, pC})
+        EXPECT_TRUE(p->navArea()->isHidden());
+    EXPECT_FALSE(g_xOpt.m_bViewNavigationPaneVisible);
+    m_pWnd->onToggleNavPane();
+    for (QDbView* p : {pA, pB, pC})
+        EXPECT_FALSE(p->navArea()->isHidden());
+    g_xOpt.m_bViewNavigationPaneVisible = true;
+}
+
+TEST_F(Frame, StatusLineFormsCutsAndLinks)
+{
+    struct C
+    {
+        const char* pszCaption;
+        const char* pszText;
+        int nPercent, nSeconds;
+        const char* pszLine;
+    };
+    for (const C& c : {C{"Indexing", "", 0, 0, "Indexing"}, C{"Indexing", "a.txt", 45, 12, "Indexing [ 45%, 12s ]: a.txt"},
+                       C{"Indexing", "", -1, 3, "Indexing [ 3s ]"}}) {
+        m_pWnd->showProgressStatus(QLatin1String(c.pszCaption), QLatin1String(c.pszText), c.nPercent, c.nSeconds);
+        EXPECT_EQ(m_pWnd->statusBar()->currentMessage(), QLatin1String(c.pszLine));
+    }
+    m_pWnd->showProgressStatus(QString(1000, QLatin1Char('p')), QString(), 0, 0);
+    EXPECT_EQ(m_pWnd->statusBar()->currentMessage().size(), 256);
+    m_pWnd->showProgressStatus(QString(), QString(), 0, 0);
+    EXPECT_TRUE(m_pWnd->statusBar()->currentMessage().isEmpty());
+    m_pWnd->showTemporaryStatus(QString(300, QLatin1Char('x')), 0);
+    EXPECT_EQ(m_pWnd->statusBar()->currentMessage(), QString(256, QLatin1Char('x')));
+    m_pWnd->onLinkHover(QUrl(QStringLiteral("kvx://item/a%20b%C3%A9")));
+    EXPECT_EQ(m_pWnd->statusBar()->currentMessage(), QString::fromUtf8("kvx://item/a b\xC3\xA9"));
+    m_pWnd->onLinkLeave();
+    EXPECT_TRUE(m_pWnd->statusBar()->currentMessage().isEmpty());
+
+    // The count of outside opens joins the content status.
+    QDbView* pView = open("a.kvx");
+    ASSERT_TRUE(pView);
+    pView->db()->m_xExternOpens.add(QStringLiteral("/Viduruvid/data/0/x.txt"), tmp("x.txt"), false);
+    pView->db()->m_xExternOpens.add(QStringLiteral("/Viduruvid/data/0/y.txt"), tmp("y.txt"), false);
+    m_pWnd->showCurContentStatus(QString());
+    EXPECT_EQ(m_pWnd->curContentStatus()->text(), QStringLiteral("[ External Opens: 2 ]"));
+    m_pWnd->showCurContentStatus(QStringLiteral("Outline"));
+    EXPECT_EQ(m_pWnd->curContentStatus()->text(), QStringLiteral("Outline  [ External Opens: 2 ]"));
+}
+
+TEST_F(Frame, RunTimeStatusWords)
+{
+    QStringList v{QStringLiteral("keep")};
+    m_pWnd->getRunTimeStatus(v);
+    EXPECT_EQ(v, QStringList{QStringLiteral("keep")}); // no view
+    QDbView* pView = open("a.kvx");
+    ASSERT_TRUE(pView);
+    m_pWnd->show();
+    QTest::qWait(450); // the first item and its note are loaded
+    v.clear();
+    m_pWnd->getRunTimeStatus(v);
+    ASSERT_GE(v.size(), 3);
+    EXPECT_EQ(v.mid(0, 3), (QStringList{QStringLiteral("CURDB"), QStringLiteral("DBRW"), QStringLiteral("OUTLINE")}));
+    if (!pView->curInfoItem().isEmpty()) {
+        EXPECT_TRUE(v.contains(QStringLiteral("CURINFOITEM")));
+    }
+    pView->showLabelPane();
+    v.clear();
+    m_pWnd->getRunTimeStatus(v);
+    EXPECT_EQ(v.value(2), QStringLiteral("LABELTREE"));
+    EXPECT_FALSE(v.contains(QStringLiteral("OUTLINE")));
+    // Busy: nothing.
+    m_pWnd->setBusy(true);
+    v.clear();
+    m_pWnd->getRunTimeStatus(v);
+    EXPECT_TRUE(v.isEmpty());
+    m_pWnd->setBusy(false);
+    ASSERT_TRUE(open("b.kvx", true));
+    v.clear();
+    m_pWnd->getRunTimeStatus(v);
+    EXPECT_EQ(v.value(1), QStringLiteral("DBRO"));
+}
+
+TEST_F(Frame, StyleSheetsJoinedGuardedDumpedAndPolled)
+{
+    const QString sA = tmp("a.qss"), sB = tmp("b.qss");
+    {
+        QFile f(sA);
+        f.open(QIODevice::WriteOnly);
+        f.write("/* head */QLabel { color: red; }/* one */ /* two */\r\n/* across\nlines */QMenu{}\r");
+    }
+    {
+        QFile f(sB);
+        f.open(QIODevice::WriteOnly);
+        f.write("QTreeView { border: 0; }");
+    }
+    EXPECT_EQ(QMainWnd::joinQssFiles({sA, tmp("missing.qss"), sB}),
+              QStringLiteral("QLabel { color: red; } \nQMenu{}\n\nQTreeView { border: 0; }\n"));
+
+    // The 2 s guard on reloadQss.
+    _CClock::_CFixed xClock(QDateTime::currentDateTime().addDays(1));
+    LogLines xLog;
+    m_pWnd->reloadQss();
+    const QString sIgnored = QStringLiteral("Consecutive reloads of qss ignored;");
+    EXPECT_EQ(xLog.count(sIgnored), 0);
+    _CClock::advance(1500);
+    m_pWnd->reloadQss();
+    EXPECT_EQ(xLog.count(QStringLiteral("Consecutive reloads of qss ignored; nMSecsSinceLast 1500")), 1);
+    _CClock::advance(1000);
+    m_pWnd->reloadQss();
+    EXPECT_EQ(xLog.count(sIgnored), 1);
+
+    // The dump: in the home folder, with a byte-order mark.
+    g_xOpt.m_bAppTweakDumpAppQssToFile = true;
+    m_pWnd->reloadQssFiles({sB});
+    EXPECT_EQ(xLog.count(QStringLiteral("Qss loaded:")), 1);
+    g_xOpt.m_bAppTweakDumpAppQssToFile = false;
+    const QString sDump = QDir::homePath() + QLatin1Char('/') + QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() +
+                          QString::number(g_xOpt.m_nVerMajor) + QStringLiteral("_ui.qss");
+    QFile f(sDump);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(f.readAll().startsWith("\xEF\xBB\xBF"));
+    EXPECT_TRUE(qApp->styleSheet().contains(QLatin1String("QTreeView")));
+    qApp->setStyleSheet(QString());
+}
+
+TEST_F(Frame, ColourBarsAtTheBottomOfTheTextColourIcons)
+{
+    QAction* pFore = m_pWnd->action(QStringLiteral("Menu.Text.ForeColor"));
+    EXPECT_EQ(pFore->data().value<QColor>(), QColor(Qt::black));
+    EXPECT_EQ(m_pWnd->action(QStringLiteral("Menu.Text.BackColor"))->data().value<QColor>(), QColor(Qt::white));
+    m_pWnd->onForeColorChanged(Qt::red);
+    const QImage x = pFore->icon().pixmap(64, 64).toImage();
+    ASSERT_FALSE(x.isNull());
+    EXPECT_EQ(x.pixelColor(x.width() / 2, x.height() - 1), QColor(Qt::red));
+    EXPECT_EQ(x.pixelColor(x.width() / 2, x.height() - 3), QColor(Qt::red));
+    EXPECT_EQ(pFore->data().value<QColor>(), QColor(Qt::red));
+    m_pWnd->onForeColorChanged(QColor(0, 0, 255, 0));
+    const QImage y = pFore->icon().pixmap(64, 64).toImage();
+    EXPECT_NE(y.pixelColor(y.width() / 2, y.height() - 1), QColor(Qt::red));
+    EXPECT_EQ(pFore->data().value<QColor>().alpha(), 0);
+}
+
+TEST_F(Frame, RecentDatabasesSubMenu)
+{
+    QMenu* pMenu = m_pWnd->recentDbsMenu();
+    m_pWnd->onPrepareMenuDbMru();
+    ASSERT_EQ(pMenu->actions().size(), 1); // the clear entry alone, disabled
+    EXPECT_FALSE(pMenu->actions()[0]->isEnabled());
+    const QString sSample = sampleCopy("m&m.kvx");
+    for (int i = 0; i < 39; ++i) {
+        _CMruDbEntry x;
+        x.m_sDbFilePath = tmp(QStringLiteral("gone%1.kvx").arg(i));
+        g_xOpt.m_vMRUDBs.append(x);
+    }
+    _CMruDbEntry xFirst;
+    xFirst.m_sDbFilePath = sSample;
+    g_xOpt.m_vMRUDBs.prepend(xFirst);
+    m_pWnd->onPrepareMenuDbMru();
+    const QList<QAction*> v = pMenu->actions();
+    ASSERT_EQ(v.size(), 32 + 2);
+    EXPECT_TRUE(v[0]->text().startsWith(QStringLiteral("1. ") + tmp("m&&m.kvx") + QStringLiteral(" [")));
+    EXPECT_EQ(v[1]->text(), QStringLiteral("2. ") + tmp("gone0.kvx"));
+    EXPECT_EQ(v[0]->statusTip(), QStringLiteral("Open: ") + sSample);
+    EXPECT_TRUE(v[32]->isSeparator());
+    EXPECT_EQ(v[33], m_pWnd->action(QStringLiteral("Menu.Mru.Clear")));
+    EXPECT_TRUE(v[33]->isEnabled());
+    // Control held: read-only.
+    {
+        _CKeyModifiers::_CHeld xHeld(Qt::ControlModifier);
+        v[0]->trigger();
+    }
+    ASSERT_EQ(m_pWnd->countOfDbViews(), 1);
+    EXPECT_TRUE(m_pWnd->dbView(0)->isReadonly());
+    // While locked only the clear entry.
+    m_pWnd->lockScreen();
+    m_pWnd->onPrepareMenuDbMru();
+    EXPECT_EQ(pMenu->actions().size(), 1);
+    m_pWnd->onUnlockScreen();
+}
+
+TEST_F(Frame, RecentDatabasesPanel)
+{
+    const QString sOpen = sampleCopy("open.kvx"), sClosed = sampleCopy("closed.kvx");
+    ASSERT_TRUE(open("open.kvx"));
+    g_xOpt.m_vMRUDBs.clear();
+    for (const QString& s : {sOpen, sClosed, tmp("gone.kvx"), QStringLiteral("//server/share/u.kvx")}) {
+        _CMruDbEntry x;
+        x.m_sDbFilePath = s;
+        g_xOpt.m_vMRUDBs.append(x);
+    }
+    QMenuMruDbList* pList = m_pWnd->mruDbList();
+    EXPECT_EQ(pList->objectName(), QStringLiteral("MruDbList"));
+    ASSERT_EQ(pList->prepareMenuItems(), 4);
+    QTreeWidget* pTree = pList->list();
+    EXPECT_EQ(pTree->topLevelItem(0)->text(3), QStringLiteral("Running..."));
+    EXPECT_EQ(pTree->topLevelItem(0)->flags(), Qt::NoItemFlags);
+    EXPECT_EQ(pTree->topLevelItem(1)->text(0), QStringLiteral("closed.kvx"));
+    EXPECT_EQ(pTree->topLevelItem(1)->text(3), QString());
+    EXPECT_NE(pTree->topLevelItem(1)->text(2), QStringLiteral("-"));
+    EXPECT_EQ(pTree->topLevelItem(2)->text(3), QStringLiteral("N/A"));
+    EXPECT_EQ(pTree->topLevelItem(2)->text(1), QStringLiteral("-"));
+    EXPECT_EQ(pTree->topLevelItem(3)->text(3), QStringLiteral("UNC"));
+    EXPECT_EQ(pTree->headerItem()->text(4), QStringLiteral("Folder location"));
+
+    // The window's own answer (opening) is left out here.
+    QObject::disconnect(pList, &QMenuMruDbList::openMruItems, m_pWnd.get(), nullptr);
+    QStringList vAsked;
+    QObject::connect(pList, &QMenuMruDbList::openMruItems, pList, [&](const QStringList& v) { vAsked << v; });
+    // Double click with two rows selected: nothing; Return: both.
+    pTree->topLevelItem(1)->setSelected(true);
+    pTree->topLevelItem(2)->setSelected(true);
+    emit pTree->itemDoubleClicked(pTree->topLevelItem(1), 0);
+    EXPECT_TRUE(vAsked.isEmpty());
+    QKeyEvent xReturn(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QCoreApplication::sendEvent(pTree, &xReturn);
+    EXPECT_EQ(vAsked, (QStringList{sClosed, tmp("gone.kvx")}));
+    // Delist: their records go at once.
+    pList->delistButton()->setEnabled(true); // (the panel itself is not shown here)
+    pList->delistButton()->click();
+    ASSERT_EQ(g_xOpt.m_vMRUDBs.size(), 2);
+    EXPECT_EQ(g_xOpt.m_vMRUDBs[1].m_sDbFilePath, QStringLiteral("//server/share/u.kvx"));
+    EXPECT_EQ(pTree->topLevelItemCount(), 2);
+}
+
+TEST_F(Frame, DashboardOpeningRefusesReentryAndClearingAsks)
+{
+    const QString sGone = tmp("gone.kvx");
+    QFile::remove(sGone);
+    _CMruDbEntry x;
+    x.m_sDbFilePath = sGone;
+    g_xOpt.m_vMRUDBs.append(x);
+    LogLines xLog;
+    _CUiResponder::_CScope xUi;
+    // The "File not found." box runs events: a second click in it is turned away.
+    _CUiResponder::push(_CAnswer::interact([&](QDialog* pDlg) {
+        m_pWnd->onOpenMruFromDashboard(sGone);
+        pDlg->accept();
+    }));
+    m_pWnd->onOpenMruFromDashboard(sGone);
+    EXPECT_EQ(xLog.count(QStringLiteral("No re-entering of process loading database")), 1);
+    EXPECT_EQ(_CUiResponder::shown().size(), 1);
+    // Not in the list: nothing at all.
+    m_pWnd->onOpenMruFromDashboard(tmp("other.kvx"));
+    EXPECT_EQ(_CUiResponder::shown().size(), 1);
+
+    g_xOpt.m_bAppPromptOnClearMruList = true;
+    _CUiResponder::push(_CAnswer::button(0x10000)); // No
+    m_pWnd->onClearMru();
+    EXPECT_EQ(g_xOpt.m_vMRUDBs.size(), 1);
+    _CUiResponder::push(_CAnswer::button(0x4000)); // Yes
+    m_pWnd->onClearMru();
+    EXPECT_TRUE(g_xOpt.m_vMRUDBs.isEmpty());
+    g_xOpt.m_vMRUDBs.append(x);
+    g_xOpt.m_bAppPromptOnClearMruList = false;
+    m_pWnd->onClearMru();
+    EXPECT_TRUE(g_xOpt.m_vMRUDBs.isEmpty());
+    EXPECT_EQ(_CUiResponder::shown().size(), 3);
+    g_xOpt.m_bAppPromptOnClearMruList = true;
+}
+
+TEST_F(Frame, AboutBox)
+{
+    EXPECT_EQ(QDlgAbout::logoSide(150), 120);
+    EXPECT_EQ(QDlgAbout::logoSide(99), 79);
+    EXPECT_EQ(QDlgAbout::logoSide(100), 80);
+    const int nZoom = g_xOpt.m_nAppUIIconSizeZoomLevel;
+    g_xOpt.m_nAppUIIconSizeZoomLevel = 150;
+    QDlgAbout xDlg(nullptr);
+    g_xOpt.m_nAppUIIconSizeZoomLevel = nZoom;
+    ASSERT_FALSE(xDlg.logoLabel()->pixmap(Qt::ReturnByValue).isNull());
+    EXPECT_EQ(xDlg.logoLabel()->pixmap(Qt::ReturnByValue).size(), QSize(120, 120));
+    int nSelectable = 0;
+    for (QLabel* p : xDlg.findChildren<QLabel*>()) {
+        if (p != xDlg.logoLabel()) {
+            EXPECT_TRUE(p->textInteractionFlags() & Qt::TextSelectableByMouse) << p->text().toStdString();
+            ++nSelectable;
+        }
+    }
+    EXPECT_EQ(nSelectable, QDlgAbout::textLines().size() - 1);
+    _CUiResponder::_CScope xUi;
+    _CUiResponder::push(_CAnswer::interact([](QDialog* pDlg) { QTest::keyClick(pDlg, Qt::Key_Return); }));
+    EXPECT_EQ(xDlg.exec(), QDialog::Accepted);
+}
+
+TEST_F(Frame, ViewCommandsResultsAndCrossDatabaseLinks)
+{
+    LogLines xLog;
+    QAction* pSelectAll = m_pWnd->action(QStringLiteral("Menu.Edit.SelectAll"));
+    ASSERT_EQ(pSelectAll->data().toUInt(), 21u);
+    pSelectAll->trigger(); // no view: nothing
+    EXPECT_EQ(xLog.count(QStringLiteral("DbView/execCommand:")), 0);
+    EXPECT_TRUE(m_pWnd->editorModeText().isEmpty());
+    QDbView* pView = open("a.kvx");
+    ASSERT_TRUE(pView);
+    pSelectAll->trigger();
+    m_pWnd->action(QStringLiteral("Menu.Results.Open"))->trigger();
+    EXPECT_EQ(xLog.count(QStringLiteral("DbView/execCommand: 21")), 1);
+    EXPECT_EQ(xLog.count(QStringLiteral("DbView/execCommand: 102")), 1);
+
+    // The accessors answer through the base class too.
+    QMainWndBase* pBase = m_pWnd.get();
+    EXPECT_FALSE(pBase->isSearchResPaneVisible());
+    m_pWnd->searchResPane()->setVisible(true);
+    EXPECT_TRUE(pBase->isSearchResPaneVisible());
+    EXPECT_EQ(pBase->countOfSelectedSearchResults(), 0);
+
+    // A result of a database that is not open warns with its path.
+    _CUiResponder::_CScope xUi;
+    m_pWnd->onOpenSearchResultEntry(_CQueryResult2(QStringLiteral("/Viduruvid/data/0"), QString(), tmp("closed.kvx")));
+    ASSERT_EQ(_CUiResponder::shown().size(), 1);
+    EXPECT_EQ(_CUiResponder::shown()[0].vLines.value(2), tmp("closed.kvx"));
+
+    // A link never creates a database: an empty file is refused.
+    QFile(tmp("empty.kvx")).open(QIODevice::WriteOnly);
+    m_pWnd->onOpenHyperlinkCrossDb(tmp("empty.kvx"), QStringLiteral("kvx://x"));
+    ASSERT_EQ(_CUiResponder::shown().size(), 2);
+    EXPECT_EQ(_CUiResponder::shown()[1].vLines.value(0), QStringLiteral("Invalid file identifier detected."));
+    EXPECT_EQ(m_pWnd->countOfDbViews(), 1);
+    EXPECT_EQ(QFileInfo(tmp("empty.kvx")).size(), 0);
+    // An existing database opens; the link follows 500 ms later.
+    const QString sOther = sampleCopy("other.kvx");
+    m_pWnd->onOpenHyperlinkCrossDb(sOther, QStringLiteral("kvx://item"));
+    EXPECT_EQ(m_pWnd->countOfDbViews(), 2);
+    EXPECT_EQ(xLog.count(QStringLiteral("DbView/openHyperlink:")), 0);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return xLog.count(QStringLiteral("DbView/openHyperlink: kvx://item")) == 1; }, 3000));
+}
+
+TEST_F(Frame, RelaunchStartsOnlyAfterAnAcceptedClose)
+{
+    struct Start
+    {
+        QString sProgram;
+        QStringList vArgs;
+    };
+    std::vector<Start> vStarts;
+    const QMainWnd::_TStarter fnOld = QMainWnd::s_fnStarter;
+    QMainWnd::s_fnStarter = [&](const QString& sProgram, const QStringList& vArgs, qint64* pPid) {
+        vStarts.push_back({sProgram, vArgs});
+        // The real child: the program itself, ended by its process id.
+        const bool b = QMainWnd::startDetached(QStringLiteral(TARNEL_RUNTIME_DIR "/kvx8edit"), vArgs, pPid);
+        EXPECT_TRUE(b);
+        EXPECT_GT(*pPid, 0);
+        if (*pPid > 0)
+            ::kill(pid_t(*pPid), SIGKILL);
+        return b;
+    };
+    m_pWnd->show();
+    m_pWnd->setBusy(true); // the close is refused
+    m_pWnd->relaunch();
+    EXPECT_TRUE(vStarts.empty());
+    m_pWnd->setBusy(false);
+    m_pWnd->relaunch();
+    QMainWnd::s_fnStarter = fnOld;
+    ASSERT_EQ(vStarts.size(), 1u);
+    EXPECT_EQ(vStarts[0].sProgram, QCoreApplication::applicationFilePath());
+    EXPECT_EQ(vStarts[0].vArgs.value(0), g_xOpt.m_bPortableIni ? QStringLiteral("--portable") : QStringLiteral("--userIni"));
+    EXPECT_TRUE(m_pWnd->isClosing());
+}
+
+TEST(Application, IdleClockAndActivation)
+{
+    _CClock::_CFixed xClock(QDateTime(QDate(2026, 3, 10), QTime(9, 0)));
+    auto* pApp = static_cast<_CApplication*>(QCoreApplication::instance());
+    pApp->resetIdleTimer();
+    EXPECT_EQ(pApp->secondsInIdle(), 0);
+    QWidget xTarget;
+    _CClock::advance(5000);
+    QTest::mouseClick(&xTarget, Qt::LeftButton); // clicks do not count
+    EXPECT_EQ(pApp->secondsInIdle(), 5);
+    QTest::keyClick(&xTarget, Qt::Key_A);
+    EXPECT_EQ(pApp->secondsInIdle(), 0);
+    _CClock::advance(7000);
+    QMouseEvent xMove(QEvent::MouseMove, QPointF(3, 3), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(&xTarget, &xMove);
+    EXPECT_EQ(pApp->secondsInIdle(), 0);
+
+    // Activation restores a minimized main window.
+    g_xOpt.m_bAppUIFrameMaximized = false;
+    QMainWnd xWnd(pApp, nullptr);
+    xWnd.showMinimized();
+    QEvent xActivate(QEvent::ApplicationActivate);
+    QCoreApplication::sendEvent(pApp, &xActivate);
+    EXPECT_FALSE(xWnd.windowState() & Qt::WindowMinimized);
+    EXPECT_TRUE(xWnd.isVisible());
+}
