@@ -14,6 +14,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QSet>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 QString QDlgBrowseLabel::s_sLastPattern;
@@ -121,7 +122,13 @@ QDlgBrowseLabel::QDlgBrowseLabel(QWidget* pParent, _CDbItem* pDb, const QString&
     pMain->addLayout(pRight);
 
     m_pTree->ensureChildLabels(static_cast<QTreeWidgetItem*>(nullptr));
-    m_pTree->expandItem(nullptr, true, true);
+    {
+        // The pane fits its column to the rows on every expansion (it holds the whole label
+        // tree already); once for the whole tree keeps opening linear in the labels.
+        const QSignalBlocker xQuiet(m_pTree);
+        m_pTree->expandItem(nullptr, true, true);
+    }
+    m_pTree->resizeColumnToContents(0);
     if (!sLabel.isEmpty()) {
         if (QTreeWidgetItem* p = m_pTree->itemOf(sLabel))
             m_pTree->setCurItem(p, true);
