@@ -72,6 +72,11 @@ QStringList QMainWndBase::getMountedDbs() const
     return QStringList();
 }
 
+QString QMainWndBase::curInfoItemOfView(int) const
+{
+    return QString();
+}
+
 void QMainWndBase::showTemporaryStatus(const QString& sText, int nMilliseconds)
 {
     if (sText.isEmpty())

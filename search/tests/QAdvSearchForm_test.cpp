@@ -6,6 +6,7 @@
 #include "SearchFixture.h"
 #include "core/Clock.h"
 #include "model/MainWndDb.h"
+#include "panes/QDbLabelView.h"
 #include "settings/AppSettings.h"
 #include "widgets/UiResponder.h"
 
@@ -247,6 +248,16 @@ TEST_F(QAdvSearchFormTest, NamedPeriodsOnFixedDates)
 
 using QAdvSearchFormDbTest = SearchDbTest;
 
+// Checks or unchecks a row of the label browser's tree, as a click on its box does.
+void markLabel(QDialog* pDlg, const char* pszPath, Qt::CheckState nState)
+{
+    QDbLabelView* pTree = pDlg->findChild<QDbLabelView*>();
+    ASSERT_NE(pTree, nullptr);
+    QTreeWidgetItem* pRow = pTree->exactItemOf(QString::fromLatin1(pszPath));
+    ASSERT_NE(pRow, nullptr) << pszPath;
+    pRow->setCheckState(0, nState);
+}
+
 TEST_F(QAdvSearchFormDbTest, LabelBrowserThroughTheResponder)
 {
     QAdvSearchForm f;
@@ -260,8 +271,8 @@ TEST_F(QAdvSearchFormDbTest, LabelBrowserThroughTheResponder)
     QString sDuring;
     _CUiResponder::push(_CUiResponder::_CAnswer::interact([&sDuring](QDialog* pDlg) {
         sDuring = g_xOpt.m_xNavLabel.m_sBackgroundImgFn;
-        pDlg->findChild<QCheckBox*>(QStringLiteral("Home"))->setChecked(true);
-        pDlg->findChild<QCheckBox*>(QStringLiteral("Work"))->setChecked(false);
+        markLabel(pDlg, "Home", Qt::Checked);
+        markLabel(pDlg, "Work", Qt::Unchecked);
         pDlg->accept();
     }));
     child<QLineEdit>(f, "EditLabels")->setText(QStringLiteral("Work"));
@@ -275,7 +286,10 @@ TEST_F(QAdvSearchFormDbTest, LabelBrowserThroughTheResponder)
 
     // Accepted with nothing checked: the field empties and the filter goes off; Cancel
     // changes nothing.
-    _CUiResponder::push(_CUiResponder::_CAnswer::accept({{QStringLiteral("Home"), false}}));
+    _CUiResponder::push(_CUiResponder::_CAnswer::interact([](QDialog* pDlg) {
+        markLabel(pDlg, "Home", Qt::Unchecked);
+        pDlg->accept();
+    }));
     child<QAbstractButton>(f, "BrowseLabels")->click();
     EXPECT_TRUE(child<QLineEdit>(f, "EditLabels")->text().isEmpty());
     EXPECT_FALSE(checked(f, "Labels"));
