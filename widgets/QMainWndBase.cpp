@@ -74,6 +74,11 @@ QStringList QMainWndBase::getMountedDbs() const
     return QStringList();
 }
 
+QString QMainWndBase::curInfoItemOfView(int) const
+{
+    return QString();
+}
+
 void QMainWndBase::showTemporaryStatus(const QString& sText, int nMilliseconds)
 {
     statusBar()->showMessage(sText, nMilliseconds > 0 ? nMilliseconds : 0);

@@ -44,6 +44,9 @@ public:
     virtual int posOfDb(const QString& sDbPath) const;
     // The paths of the databases with a tab, in tab order.
     virtual QStringList getMountedDbs() const;
+    // The storage path of the current info item of a tab's view (-1: the current tab's);
+    // empty when there is no such view or no current item.
+    virtual QString curInfoItemOfView(int iPos = -1) const;
     // Shows the text in the status bar for that many milliseconds.
     virtual void showTemporaryStatus(const QString& sText, int nMilliseconds);
     // Reloads the style sheets of the current UI theme with the current UI macros.

@@ -3,6 +3,9 @@
 #pragma once
 
 #include "model/DbItem.h"
+#include "widgets/QMainWndBase.h"
+
+#include <QList>
 
 #include <QString>
 
@@ -18,4 +21,25 @@ std::unique_ptr<_CDbItem> createDb(const QString& sPath);
 void resetSettings();
 // Writes bytes to a new file; false on failure.
 bool writeFile(const QString& sPath, const QByteArray& xBytes);
+
+// A bare main window over open databases: one tab per database, in order, a current tab,
+// and per tab the current item of its (stand-in) view. Installs the tab lookup while it
+// lives.
+class TestMainWnd : public QMainWndBase
+{
+public:
+    explicit TestMainWnd(const QList<_CDbItem*>& vDbs, int iCurrent = 0);
+    ~TestMainWnd() override;
+    QWidget* dbView(int iPos = -1) const override;
+    int posOfDb(const QString& sDbPath) const override;
+    QStringList getMountedDbs() const override;
+    QString curInfoItemOfView(int iPos = -1) const override;
+
+    QList<_CDbItem*> m_vDbs;
+    QStringList m_vCurItems; // per tab
+    int m_iCurrent;
+
+private:
+    QWidget* m_pView;
+};
 } // namespace dialogs_test
