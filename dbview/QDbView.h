@@ -299,6 +299,7 @@ public:
     bool autoBackupDb();
     void updateIndexData();
     void clearIndexData();
+    void undeleteItems();
     void emptyRecycleBin();
     void optimizeForSize();
 

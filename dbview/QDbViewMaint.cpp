@@ -7,13 +7,17 @@
 #include "core/LocalFile.h"
 #include "core/NamedVar.h"
 #include "dialogs/QDlgBackupDb.h"
+#include "dialogs/QDlgUndelete.h"
 #include "model/DbItem.h"
 #include "model/DbTableOps.h"
+#include "panes/QDbOutlineView.h"
 #include "panes/QDbOverviewList.h"
+#include "panes/QDbRelationList.h"
 #include "settings/AppSettings.h"
 #include "widgets/ProgressIndicator.h"
 #include "widgets/QMainWndBase.h"
 #include "widgets/QMsgBox.h"
+#include "widgets/TempValueChange.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -219,6 +223,38 @@ void QDbView::clearIndexData()
 }
 
 // ---- recycle bin and optimization ----
+
+void QDbView::undeleteItems()
+{
+    if (!m_pDb || refuseWhenLocked())
+        return;
+    // The browser shows its trees in the plain look.
+    _CTempValueChange<_CTreeViewDispAttr> xOutlineLook(&g_xOpt.m_xNavOutline, _CTreeViewDispAttr());
+    _CTempValueChange<_CTreeViewDispAttr> xAttachLook(&g_xOpt.m_xRelationAttachment, _CTreeViewDispAttr());
+    const QString sCur = curInfoItem();
+    QStringList vFolders;
+    bool bRestored = false;
+    {
+        QDlgUndelete xDlg(QMainWndBase::s_pMainWnd, m_pDb, sCur);
+        (void)xDlg.exec();
+        vFolders = xDlg.undeletedFolders();
+        bRestored = !vFolders.isEmpty() || !xDlg.undeletedFiles().isEmpty();
+    }
+    // Whatever closed the browser, what it put back is shown.
+    if (!bRestored)
+        return;
+    if (m_pOutlineView) {
+        for (const QString& sFolder : vFolders)
+            m_pOutlineView->ensureChildItems(_CLocalFile::parentOf(sFolder), false);
+    }
+    if (m_pRelationList) {
+        m_pRelationList->reloadAttachments(g_xOpt.m_bAppTweakRevealDefNoteFn);
+        m_pRelationList->autoResizeColumns();
+    }
+    if (!sCur.isEmpty() && m_pOutlineView)
+        (void)m_pOutlineView->setCurItem(m_pOutlineView->itemOf(sCur, true), true);
+    showRelationPane(true);
+}
 
 void QDbView::emptyRecycleBin()
 {

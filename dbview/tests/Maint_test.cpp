@@ -3,6 +3,8 @@
 #include "dbview/tests/DbViewTestEnv.h"
 
 #include "core/Clock.h"
+#include "dialogs/QDlgUndelete.h"
+#include "panes/QDbOutlineView.h"
 #include "model/DbItems.h"
 #include "model/IndexEngine.h"
 #include "settings/AppSettings.h"
@@ -14,6 +16,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QPushButton>
 
 using namespace dbview_test;
 
@@ -296,5 +299,32 @@ TEST_F(ViewTest, IndexMaintenanceAsksWithThePathAndKeepsTheSetting)
     m_pView->clearIndexData();
     EXPECT_TRUE(_CUiResponder::shown().back().text().contains(QStringLiteral("The index data file not found.")));
     EXPECT_TRUE(g_xOpt.m_bIndexAutoExecOnSave);
+    EXPECT_EQ(_CUiResponder::unanswered(), 0);
+}
+
+TEST_F(ViewTest, UndeleteRefreshesUnderEachRestoredFolderAlsoAfterEsc)
+{
+    const QString sSub = item("A") + QStringLiteral("/Sub/");
+    ASSERT_TRUE(m_pDb->getFolder(sSub, true));
+    ASSERT_TRUE(m_pDb->setHint(sSub, QStringLiteral("Sub")));
+    ASSERT_TRUE(m_pDb->trashFolder(sSub, false));
+    makeView();
+    ASSERT_TRUE(m_pView->setCurInfoItem(item("B"), QString(), false));
+    m_pView->outlineView()->ensureChildItems(item("A") + QLatin1Char('/'), false);
+    EXPECT_EQ(m_pView->outlineView()->itemOf(sSub, false), nullptr);
+    _CUiResponder::_CScope xScope;
+    _CUiResponder::push(_CAnswer::interact([&](QDialog* pDlg) {
+        auto& d = *static_cast<QDlgUndelete*>(pDlg);
+        QTreeWidgetItem* p = d.outline()->itemOf(item("A") + QStringLiteral("/Sub.~.1/"), true);
+        ASSERT_NE(p, nullptr);
+        d.outline()->setCurItem(p, true);
+        d.findChild<QPushButton*>(QStringLiteral("UndeleteFolders"))->click();
+        d.reject();
+    }));
+    m_pView->undeleteItems();
+    EXPECT_TRUE(m_pDb->isFolder(sSub));
+    EXPECT_NE(m_pView->outlineView()->itemOf(sSub, false), nullptr);
+    EXPECT_EQ(m_pView->curInfoItem(), item("B") + QLatin1Char('/'));
+    EXPECT_TRUE(m_pView->isRelationPaneVisible());
     EXPECT_EQ(_CUiResponder::unanswered(), 0);
 }
