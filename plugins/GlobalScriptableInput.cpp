@@ -1,6 +1,7 @@
 // The global script function input: builds the custom form from field descriptions, runs
 // it and converts the values for the script.
 #include "plugins/GlobalScriptable.h"
+#include "plugins/JSEngineUtils.h"
 
 #include "core/Clock.h"
 #include "plugins/QDlgCustomForm.h"
@@ -97,10 +98,7 @@ QJSValue toScript(QJSEngine& xEngine, const QVariant& v)
         const QStringList vList = v.toStringList();
         if (vList.isEmpty())
             return QJSValue();
-        QJSValue a = xEngine.newArray(uint(vList.size()));
-        for (int i = 0; i < vList.size(); ++i)
-            a.setProperty(quint32(i), vList.at(i));
-        return a;
+        return _CJSEngineUtils::stringArray(xEngine, vList);
     }
     case QMetaType::QDate:
         return xEngine.toScriptValue(QDateTime(v.toDate(), QTime(0, 0)));

@@ -128,9 +128,9 @@ QJSValue _CGlobalScriptable::textbox(const QJSValue& p)
 
     if (pBox->isVisible()) {
         if (bFetchChatInput) {
-            // A box without chat input has nothing typed: the empty text.
+            // A box that never had a chat input has nothing to fetch.
             if (!pBox->m_pChatInput)
-                return QJSValue(QString());
+                return QJSValue();
             const QString s = pBox->m_pChatInput->toPlainText();
             pBox->m_pChatInput->clear();
             return QJSValue(s);

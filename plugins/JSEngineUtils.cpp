@@ -57,3 +57,11 @@ int _CJSEngineUtils::extend(QJSEngine* pEngine, QObject* pObject)
     }
     return 0;
 }
+
+QJSValue _CJSEngineUtils::stringArray(QJSEngine& xEngine, const QStringList& v)
+{
+    QJSValue a = xEngine.newArray(uint(v.size()));
+    for (int i = 0; i < v.size(); ++i)
+        a.setProperty(quint32(i), v.at(i));
+    return a;
+}

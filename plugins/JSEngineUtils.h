@@ -2,7 +2,9 @@
 // one object or class may stand under several names at once ("plugin,ui,app").
 #pragma once
 
+#include <QJSValue>
 #include <QString>
+#include <QStringList>
 
 class QJSEngine;
 class QObject;
@@ -20,4 +22,6 @@ public:
     // The object as the global "g_xGlobal" and each of its invokable methods as a global
     // function of the same name; 0, or -1 for a null engine or object.
     static int extend(QJSEngine* pEngine, QObject* pObject);
+    // A script array of the strings (a real Array, unlike the engine's list conversion).
+    static QJSValue stringArray(QJSEngine& xEngine, const QStringList& v);
 };

@@ -16,7 +16,9 @@
 #include "plugins/XmlDocScriptable.h"
 #include "plugins/XmlDocument.h"
 #include "plugins/ZipScriptable.h"
+#include "search/QDbSearchResPane.h"
 #include "widgets/ProgressIndicator.h"
+#include "widgets/QMainWndBase.h"
 
 #include <QDebug>
 #include <QFile>
@@ -54,6 +56,15 @@ bool closeScriptDb(const QString& sDbPath, bool bLog)
     return true;
 }
 
+// Ends a results-list update that a script opened and left open (no history entry).
+void endOpenResultsUpdate()
+{
+    QMainWndBase* pWnd = QMainWndBase::s_pMainWnd;
+    auto* pPane = pWnd ? qobject_cast<QDbSearchResPane*>(pWnd->searchResPane()) : nullptr;
+    if (pPane && pPane->isUpdating())
+        pPane->endUpdate(pPane->txtToHilite(), false);
+}
+
 template <typename T> void addOnce(QVector<T>& v, T x)
 {
     if (x && !v.contains(x))
@@ -65,6 +76,23 @@ template <typename T> void addOnce(QVector<T>& v, T x)
 _CPluginContext::_CPluginContext(const QJSValue& xArgument, const _CPluginItem* pItem)
     : m_xArgument(xArgument), m_pPluginItem(pItem)
 {
+    if (QMainWndBase* pWnd = QMainWndBase::s_pMainWnd)
+        m_bBusyAtStart = pWnd->isBusy();
+}
+
+_CPluginContext::_CRunBusyPause::_CRunBusyPause(const _CPluginContext* pContext)
+{
+    QMainWndBase* pWnd = QMainWndBase::s_pMainWnd;
+    if (pContext && pWnd && pContext->m_pProgressIndicator && !pContext->m_bBusyBeforeProgress && pWnd->isBusy()) {
+        pWnd->setBusy(false);
+        m_bPaused = true;
+    }
+}
+
+_CPluginContext::_CRunBusyPause::~_CRunBusyPause()
+{
+    if (m_bPaused && QMainWndBase::s_pMainWnd)
+        QMainWndBase::s_pMainWnd->setBusy(true);
 }
 
 _CPluginContext::~_CPluginContext()
@@ -112,8 +140,10 @@ const _CPluginContext* _CPluginContext::contextConstant(QJSEngine* pEngine)
 
 _CProgressIndicator* _CPluginContext::progressIndicator()
 {
-    if (!m_pProgressIndicator)
+    if (!m_pProgressIndicator) {
+        m_bBusyBeforeProgress = QMainWndBase::s_pMainWnd && QMainWndBase::s_pMainWnd->isBusy();
         m_pProgressIndicator = new _CProgressIndicator(QString(), -1);
+    }
     return m_pProgressIndicator;
 }
 
@@ -202,6 +232,17 @@ int _CPluginContext::pendingReleases() const
 void _CPluginContext::cleanUp()
 {
     destroyProgressBar();
+    if (m_bResultsUpdateOpen) {
+        m_bResultsUpdateOpen = false;
+        endOpenResultsUpdate();
+    }
+    // A script that marked the window busy (or idle) does not leave it so.
+    if (!m_bBusyRestored) {
+        m_bBusyRestored = true;
+        if (QMainWndBase* pWnd = QMainWndBase::s_pMainWnd)
+            if (pWnd->isBusy() != m_bBusyAtStart)
+                pWnd->setBusy(m_bBusyAtStart);
+    }
 
     const QStringList vDbs = std::exchange(m_vTmpDbs, QStringList());
     for (const QString& s : vDbs)

@@ -37,6 +37,24 @@ public:
     _CProgressIndicator* progressIndicator();
     bool destroyProgressBar();
 
+    // For the length of a call that the main window refuses while busy: clears the busy
+    // state that only the run's own progress display set, and sets it again afterwards.
+    class _CRunBusyPause
+    {
+    public:
+        explicit _CRunBusyPause(const _CPluginContext* pContext);
+        ~_CRunBusyPause();
+        _CRunBusyPause(const _CRunBusyPause&) = delete;
+        _CRunBusyPause& operator=(const _CRunBusyPause&) = delete;
+
+    private:
+        bool m_bPaused = false;
+    };
+
+    // A results-list update the script opened and has not ended yet (cleanUp ends it).
+    void setResultsUpdateOpen(bool bOpen) { m_bResultsUpdateOpen = bOpen; }
+    bool isResultsUpdateOpen() const { return m_bResultsUpdateOpen; }
+
     void scheduleTmpFileToDeleteWhenDone(const QString& sPath);
     void scheduleTmpDbToCloseWhenDone(const QString& sDbPath);
     // Closes a listed database now unless it has a tab; false when it is not listed, not
@@ -72,4 +90,8 @@ private:
     QVector<void*> m_vZipFiles;
     QVector<void*> m_vUnzipFiles;
     QStringList m_vSqlDbs;
+    bool m_bBusyAtStart = false;      // the main window's busy state when the run began
+    bool m_bBusyBeforeProgress = false; // ... when the run's progress display was made
+    bool m_bBusyRestored = false;
+    bool m_bResultsUpdateOpen = false;
 };

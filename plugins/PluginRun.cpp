@@ -246,7 +246,8 @@ _CDocParserAnswer _CPluginRun::runDocParser(const _CDocParserArgs& xArgs)
     xArg.setProperty(QStringLiteral("ext"), xArgs.m_sExt);
     xArg.setProperty(QStringLiteral("info"), xArgs.m_sInfo);
     xArg.setProperty(QStringLiteral("limit"), double(xArgs.m_nLimit));
-    if (!pMainWnd->runPluginScriptByID(xEngine, QStringLiteral("p.DocParser"), xArg, false))
+    // Quiet: indexing runs over many documents and must not stop at a box for each failure.
+    if (!pMainWnd->runPluginScriptByID(xEngine, QStringLiteral("p.DocParser"), xArg, true))
         return xAnswer;
     const QJSValue v = xEngine.globalObject().property(QStringLiteral("returnValue"));
     xAnswer.m_sText = v.isUndefined() || v.isNull() ? QString() : v.toString();

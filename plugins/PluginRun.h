@@ -40,7 +40,7 @@ public:
     static QJSValue pasteArgument(QJSEngine& xEngine, QJSValue xArg, const QMimeData* pData);
 
     // The document parser the program installs with g_xIndexEngine.setParserRunner:
-    // "p.DocParser" run by the main window on an engine made for the document, with an
+    // "p.DocParser" run quietly by the main window on an engine made for the document, with an
     // argument object ("data" a CByteArray of the bytes, "src", "ext", "info", "limit");
     // the text is the engine's global "returnValue" (undefined or null: no text). A failure
     // without a main window or when the run fails.

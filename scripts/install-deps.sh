@@ -18,6 +18,7 @@ PACKAGES=(
   libjs-marked libjs-highlight.js libjs-mathjax
   qt5-image-formats-plugins
   poppler-utils
+  xclip
 )
 missing=()
 for p in "${PACKAGES[@]}"; do

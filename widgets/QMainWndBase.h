@@ -66,8 +66,27 @@ public:
     virtual bool isSearchResPaneVisible() const { return false; }
     virtual bool searchResPaneHasFocus() const { return false; }
     virtual int countOfSelectedSearchResults() const { return 0; }
+    // Tabs and databases as scripts drive them; the base has no tabs. openMountDb opens a
+    // file in a new tab (or makes its tab current) and gives its view; closeDb closes the
+    // tab at that position (asking about unsaved changes unless bNoConfirm), refused while
+    // busy; closeAllDbs closes every tab without questions.
+    virtual int countOfDbViews() const { return 0; }
+    virtual int posOfDb() const { return -1; }
+    virtual QWidget* openMountDb(const QString&, bool) { return nullptr; }
+    virtual bool closeDb(int, bool) { return false; }
+    virtual void closeAllDbs() {}
+    // Auxiliary panes of the window; the base has none.
+    virtual void showEventLogView(bool) {}
+    virtual void showRemindPane(bool) {}
+    virtual void showSearchForm(bool) {}
+    // The search results pane (a QDbSearchResPane), null when the window has none; and
+    // whether it is shown.
+    virtual QWidget* searchResPane() const { return nullptr; }
+    virtual void showResultsPane(bool, bool) {}
+    // Adds the capture drop folder to the window's folder watch: the folders newly watched.
+    virtual int watchClipnestCacheDir(bool) { return 0; }
 
-    void setBusy(bool bBusy) { m_bBusy = bBusy; }
+    virtual void setBusy(bool bBusy) { m_bBusy = bBusy; }
     bool isBusy() const { return m_bBusy; }
     void clearEscPressed() { m_bEscPressed = false; }
     bool isEscPressed() const { return m_bEscPressed; }

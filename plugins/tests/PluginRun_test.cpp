@@ -190,8 +190,8 @@ TEST_F(PluginRuns, TheDocumentParserRunsThroughTheMainWindow)
         const _CDocParserAnswer a = _CPluginRun::runDocParser(x);
         EXPECT_EQ(a.m_nKind, c.nKind);
         EXPECT_EQ(a.m_sText, QString::fromUtf8(c.pszText));
-        // The run is not quiet: a failing parser says so in a box.
-        EXPECT_EQ(_CUiResponder::shown().isEmpty(), c.nKind != _CDocParserAnswer::Failure);
+        // The run is quiet: a failing parser shows no box.
+        EXPECT_TRUE(_CUiResponder::shown().isEmpty());
     }
 
     // Installed as the index engine's runner, parse answers with the plug-in's text.

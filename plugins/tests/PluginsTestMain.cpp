@@ -1,6 +1,7 @@
 // Entry point of the plug-in tests: one QApplication for all, the settings at their
 // defaults, the program's log handler (so every message reaches the event log), and the
 // storage and zip libraries loaded from where start-up takes them.
+#include "core/HtmlUtils.h"
 #include "core/KeyValEntries.h"
 #include "core/QLibraryEx.h"
 #include "settings/AppSettings.h"
@@ -22,6 +23,7 @@ int main(int argc, char** argv)
     QApplication::setFont(xFont);
     _CKeyValEntries xNone;
     g_xOpt._ddx_settings(xNone, true);
+    _CHtmlUtils::setEntitiesFilePath(QStringLiteral(TARNEL_RUNTIME_DIR "/specs/htmlentities.ini"));
     qInstallMessageHandler(&_CEventLogItems::messageHandler);
     (void)g_xQsfDll.setLibrary(QStringLiteral(TARNEL_RUNTIME_DIR "/qsf5.so"), true);
     (void)g_xZipDll.setLibrary(QStringLiteral("/usr/lib/x86_64-linux-gnu/libminizip.so.1"), true);

@@ -1,12 +1,17 @@
 // The script test fixture.
 #include "ScriptFixture.h"
 
+#include "core/HtmlUtils.h"
+#include "core/KeyValEntries.h"
 #include "plugins/PluginContext.h"
 #include "plugins/PluginItems.h"
 #include "plugins/PluginRun.h"
+#include "settings/AppSettings.h"
 #include "settings/EventLogItems.h"
 
 #include <QFile>
+#include <QProcess>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -138,6 +143,52 @@ bool _CScriptFixture::writeFile(const QString& sPath, const QString& sText)
         return false;
     const QByteArray x = sText.toUtf8();
     return xFile.write(x) == x.size();
+}
+
+_CRunFolderSettings::_CRunFolderSettings()
+{
+    const QString sRun = QStringLiteral(TARNEL_RUNTIME_DIR);
+    QStringList v;
+    for (const char* psz : {"Specs=/specs/", "Scripts=/scripts/", "Themes=/themes/", "NewFiles=/newfiles/",
+                            "Languages=/lang/"}) {
+        const QString s = QLatin1String(psz);
+        const int n = s.indexOf(QLatin1Char('='));
+        v << QStringLiteral("App.Path.") + s.left(n + 1) + sRun + s.mid(n + 1);
+    }
+    v << QStringLiteral("App.UI.CurTheme=light") << QStringLiteral("App.UI.BaseTheme=common");
+    _CKeyValEntries x(v.join(QLatin1Char('\n')));
+    g_xOpt._ddx_settings(x, true);
+}
+
+_CRunFolderSettings::~_CRunFolderSettings()
+{
+    _CKeyValEntries xNone;
+    g_xOpt._ddx_settings(xNone, true);
+    // The defaults point the entity table elsewhere; the tests' own start-up took this one.
+    _CHtmlUtils::setEntitiesFilePath(QStringLiteral(TARNEL_RUNTIME_DIR "/specs/htmlentities.ini"));
+}
+
+QString pdfInfo(const QString& sPath)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdfinfo"), {sPath});
+    if (!p.waitForFinished(30000))
+        return QString();
+    return QString::fromUtf8(p.readAllStandardOutput());
+}
+
+QSizeF pdfPageSize(const QString& sInfo)
+{
+    static const QRegularExpression s_re(QStringLiteral("Page size:\\s+([0-9.]+) x ([0-9.]+) pts"));
+    const QRegularExpressionMatch m = s_re.match(sInfo);
+    return m.hasMatch() ? QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()) : QSizeF();
+}
+
+QString pdfVersion(const QString& sInfo)
+{
+    static const QRegularExpression s_re(QStringLiteral("PDF version:\\s+(\\S+)"));
+    const QRegularExpressionMatch m = s_re.match(sInfo);
+    return m.hasMatch() ? m.captured(1) : QString();
 }
 
 _CTestMainWnd::_CTestMainWnd(int nTabs)

@@ -10,6 +10,7 @@
 #include <QJSEngine>
 #include <QJSValue>
 #include <QList>
+#include <QSizeF>
 #include <QString>
 #include <QStringList>
 
@@ -79,6 +80,20 @@ public:
     // Writes a file (UTF-8, no mark); false on failure.
     static bool writeFile(const QString& sPath, const QString& sText);
 };
+
+// Settings whose folders (specs, scripts, themes, new files, languages) are the run-time
+// folder's, as the installed program has them; restore() goes back to the defaults.
+struct _CRunFolderSettings
+{
+    _CRunFolderSettings();
+    ~_CRunFolderSettings();
+};
+
+// pdfinfo's report of a PDF file ("" when it cannot run), and the page size and version
+// read from such a report (an empty size and "" when missing).
+QString pdfInfo(const QString& sPath);
+QSizeF pdfPageSize(const QString& sInfo);
+QString pdfVersion(const QString& sInfo);
 
 // A main window for plug-in tests: a number of database tabs (plain widgets named
 // "view0", "view1", ...), a current tab, and plug-in runs by id through the real runner.

@@ -197,10 +197,10 @@ TEST(TextboxFunction, ModelessChatFedByLaterRuns)
     EXPECT_EQ(_CScriptFixture::evaluate(pszFetch).sResult, "");
     EXPECT_EQ(_CScriptFixture::evaluate("textbox({sTag: 'chat', bFetchChatHistory: true})").sResult, "hello\nsecond");
     EXPECT_TRUE(x.vBoxes.isEmpty()); // a shown box is not shown again
-    // A shown box that never had a chat input gives an empty text.
+    // A shown box that never had a chat input gives undefined.
     _CScriptFixture::evaluate("textbox({sTag: 'plain', sModality: 'none'})");
-    EXPECT_EQ(_CScriptFixture::evaluate("JSON.stringify(textbox({sTag: 'plain', bFetchChatInput: true}))").sResult,
-              "\"\"");
+    EXPECT_EQ(_CScriptFixture::evaluate("String(textbox({sTag: 'plain', bFetchChatInput: true}))").sResult,
+              "undefined");
     EXPECT_FALSE(boxOf("plain")->m_pChatInput);
     // bDestroy closes the tagged box.
     _CScriptFixture::evaluate("textbox({sTag: 'chat', bDestroy: true, sDefTxt: 'ignored'})");
