@@ -1,12 +1,14 @@
 // Database view benchmarks over databases of 1,000 and 10,000 items made by code: opening
-// an item until its text shows in the plain-text editor, and saving plus committing one
-// edit. Each figure is the median of 15 runs; the time at 10,000 items is printed against
+// an item until its text shows in the plain-text editor, opening one until the HTML
+// editor's page finished loading, and saving plus committing one edit. Each figure is the median of 15 runs; the time at 10,000 items is printed against
 // the time at 1,000 (the aim is at most 1.3 times).
 #include "core/KeyValEntries.h"
 #include "core/QLibraryEx.h"
 #include "dbview/QDbView.h"
 #include "editors/QPlainTextEditEx.h"
+#include "htmledit/QHtmlEditQwk.h"
 #include "model/DbItem.h"
+#include "model/DbItems.h"
 #include "model/IndexEngine.h"
 #include "settings/AppSettings.h"
 #include "widgets/QMainWndBase.h"
@@ -14,6 +16,8 @@
 #include <QApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 #include <QTextCursor>
 
 #include <algorithm>
@@ -33,10 +37,12 @@ public:
     QString m_sDb;
 };
 
-// n / 100 top-level items of 99 children each; every item has a plain-text note.
+// n / 100 top-level items of 99 children each; every item has a plain-text note, but the
+// first child of each top-level item has an HTML note.
 bool fill(_CDbItem& xDb, int n)
 {
     const QByteArray xNote("\xEF\xBB\xBFSome text of a note.\n");
+    const QByteArray xHtml("\xEF\xBB\xBF<html><body><p>Some text of a note.</p></body></html>");
     for (int t = 0; t < n / 100; ++t) {
         const QString sTop = kRoot + QStringLiteral("t%1/").arg(t);
         if (!xDb.getFolder(sTop, true))
@@ -45,8 +51,10 @@ bool fill(_CDbItem& xDb, int n)
             const QString sItem = c == 0 ? sTop : sTop + QStringLiteral("c%1/").arg(c);
             if (c && !xDb.getFolder(sItem, true))
                 return false;
-            if (xDb.importFileFromMem(sItem + QStringLiteral("_~_~_notes.txt"), xNote.constData(), xNote.size(),
-                                      false) < 0)
+            const bool bHtml = c == 1;
+            const QByteArray& x = bHtml ? xHtml : xNote;
+            if (xDb.importFileFromMem(sItem + (bHtml ? QStringLiteral("_~_~_notes.html") : QStringLiteral("_~_~_notes.txt")),
+                                      x.constData(), x.size(), false) < 0)
                 return false;
         }
     }
@@ -67,7 +75,7 @@ double median(std::vector<double> v)
 
 struct Figures
 {
-    double dOpen = 0, dSave = 0, dStorage = 0;
+    double dOpen = 0, dOpenHtml = 0, dSave = 0, dStorage = 0;
 };
 
 Figures measure(int n, const QString& sDir)
@@ -80,6 +88,7 @@ Figures measure(int n, const QString& sDir)
         std::fprintf(stderr, "the database of %d items could not be made and indexed\n", n);
         return f;
     }
+    g_vDbItems.append(pDb.get()); // the HTML editor's in-place URLs resolve through the list
     BenchWnd xWnd;
     xWnd.m_sDb = sPath;
     xWnd.resize(1200, 800);
@@ -101,7 +110,22 @@ Figures measure(int n, const QString& sDir)
         (void)pView->commitChanges();
         vSave.push_back(double(t.nsecsElapsed()) / 1e6);
     }
+    // Opening an item of an HTML note until the editor's page finished loading.
+    std::vector<double> vOpenHtml;
+    const QString sHtmlA = sA + QStringLiteral("c1/");
+    const QString sHtmlB = sB + QStringLiteral("c1/");
+    for (int i = 0; i < 15; ++i) {
+        QEventLoop xLoop;
+        QObject::connect(pView->htmlEdit(), &QWebView::loadFinished, &xLoop, &QEventLoop::quit);
+        QTimer::singleShot(30000, &xLoop, &QEventLoop::quit);
+        QElapsedTimer t;
+        t.start();
+        (void)pView->setCurInfoItem(i % 2 ? sHtmlA : sHtmlB, QString(), false);
+        xLoop.exec();
+        vOpenHtml.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
     delete pView;
+    (void)g_vDbItems.take(pDb.get());
     // The same write and commit straight on the database, without the view: the share of
     // the storage in the figure above.
     std::vector<double> vStorage;
@@ -114,6 +138,7 @@ Figures measure(int n, const QString& sDir)
         vStorage.push_back(double(t.nsecsElapsed()) / 1e6);
     }
     f.dOpen = median(vOpen);
+    f.dOpenHtml = median(vOpenHtml);
     f.dSave = median(vSave);
     f.dStorage = median(vStorage);
     return f;
@@ -128,6 +153,9 @@ int main(int argc, char** argv)
     g_xOpt._ddx_settings(xNone, true);
     g_xOpt.m_sAppPathSpecs = QStringLiteral(TARNEL_RUNTIME_DIR "/specs");
     g_xOpt.m_sAppPathDllIndexer = QStringLiteral(TARNEL_RUNTIME_DIR);
+    g_xOpt.m_sAppPathScripts = QStringLiteral(TARNEL_RUNTIME_DIR "/scripts/");
+    g_xOpt.m_sAppPathNewFiles = QStringLiteral(TARNEL_RUNTIME_DIR "/newfiles/");
+    g_xOpt.m_sAppPathThemes = QStringLiteral(TARNEL_RUNTIME_DIR "/themes/");
     g_xOpt._validate_settings();
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     if (!g_xQsfDll.setLibrary(QStringLiteral(TARNEL_RUNTIME_DIR "/qsf5.so"), true)) {
@@ -142,6 +170,8 @@ int main(int argc, char** argv)
     QDir(sDir).removeRecursively();
     std::printf("open item (plain text):  1,000: %.3f ms  10,000: %.3f ms  ratio %.2f\n", f1.dOpen, f10.dOpen,
                 f1.dOpen > 0 ? f10.dOpen / f1.dOpen : 0.0);
+    std::printf("open item (HTML page):   1,000: %.3f ms  10,000: %.3f ms  ratio %.2f\n", f1.dOpenHtml,
+                f10.dOpenHtml, f1.dOpenHtml > 0 ? f10.dOpenHtml / f1.dOpenHtml : 0.0);
     std::printf("save + commit one edit:  1,000: %.3f ms  10,000: %.3f ms  ratio %.2f\n", f1.dSave, f10.dSave,
                 f1.dSave > 0 ? f10.dSave / f1.dSave : 0.0);
     std::printf("storage write + commit:  1,000: %.3f ms  10,000: %.3f ms  ratio %.2f\n", f1.dStorage,

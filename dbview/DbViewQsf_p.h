@@ -21,4 +21,10 @@ inline bool getDirty(const _CDbItem* pDb)
     auto fn = g_xQsfDll.resolveAs<decltype(&::get_dirty)>("get_dirty");
     return fn && pDb && pDb->storageHandle() && fn(pDb->storageHandle());
 }
+// The digest of the storage's password; 0 (no password) without a database or the export.
+inline uint32_t getDefaultAuthDigest(const _CDbItem* pDb)
+{
+    auto fn = g_xQsfDll.resolveAs<decltype(&::get_default_auth_digest)>("get_default_auth_digest");
+    return (fn && pDb && pDb->storageHandle()) ? fn(pDb->storageHandle()) : 0;
+}
 } // namespace dbview_qsf

@@ -8,10 +8,15 @@
 #include "editors/QPlainTextEditEx.h"
 #include "model/DbItem.h"
 #include "editors/QRichTextEditEx.h"
+#include "htmledit/QHtmlEditQwk.h"
 #include "panes/QDbCalendarView.h"
 #include "panes/QDbLabelView.h"
 #include "panes/QDbOutlineView.h"
+#include "panes/QDbOverviewList.h"
+#include "panes/QDbRelationList.h"
+#include "panes/QDbTagResList.h"
 #include "panes/QDbThreadsView.h"
+#include "search/QDbSavedSearchesList.h"
 #include "settings/AppSettings.h"
 #include "settings/MruDbEntry.h"
 #include "widgets/QMainWndBase.h"
@@ -19,6 +24,7 @@
 
 #include <QDragEnterEvent>
 #include <QFileInfo>
+#include <QFileSystemWatcher>
 #include <QMouseEvent>
 #include <QTabBar>
 #include <QToolBar>
@@ -123,6 +129,21 @@ QDbView::QDbView(QWidget* pParent, _CDbItem* pDb, int nNavTab)
     m_pCalendarView->installEventFilter(this);
     connect(m_pCalendarView, &QDbCalendarView::statusMsgChanged, this, &QDbView::onStatusMsgChanged);
 
+    m_pSavedSearchesList = new QDbSavedSearchesList(this, m_pDb, !isReadonly());
+    m_pSavedSearchesList->setObjectName(QStringLiteral("NavSavedSearches"));
+    m_pSavedSearchesList->installEventFilter(this);
+    m_pSavedSearchesList->setDragDropEnabled(true);
+    connect(m_pSavedSearchesList, &QDbSavedSearchesList::statusMsgChanged, this, &QDbView::onStatusMsgChanged);
+    connect(m_pSavedSearchesList, &QDbSavedSearchesList::runSavedSearch, this,
+            [this](const _CQueryItem& xQuery) { emit advancedSearch(xQuery); });
+    connect(m_pSavedSearchesList, &QDbSavedSearchesList::itemSelected, this,
+            [this](const _CQueryItem& xCur, const _CQueryItem& xPre) { emit savedSearchSelected(xCur, xPre); });
+
+    m_pOverviewList = new QDbOverviewList(this, m_pDb);
+    m_pOverviewList->setObjectName(QStringLiteral("NavOverview"));
+    m_pOverviewList->installEventFilter(this);
+    connect(m_pOverviewList, &QDbOverviewList::statusMsgChanged, this, &QDbView::onStatusMsgChanged);
+
     m_pNavTabs = new QTabWidgetEx(this);
     m_pNavTabs->_init(false, QStringLiteral("DbView"));
     m_pNavTabs->setTabPosition(QTabWidget::West);
@@ -151,7 +172,12 @@ QDbView::QDbView(QWidget* pParent, _CDbItem* pDb, int nNavTab)
     m_pNavFindPanel->hide();
     m_pNavArea = makeArea(this, QStringLiteral("NavArea"), {m_pNavTabs, m_pNavFindPanel});
 
-    m_pTagResArea = makeArea(this, QStringLiteral("BlankArea"), {});
+    m_pTagResList = new QDbTagResList(this, m_pDb, true);
+    m_pTagResList->setObjectName(QStringLiteral("TagResList"));
+    m_pTagResList->installEventFilter(this);
+    m_pTagResList->setDragDropEnabled(true);
+    connect(m_pTagResList, &QDbTagResList::statusMsgChanged, this, &QDbView::onStatusMsgChanged);
+    m_pTagResArea = makeArea(this, QStringLiteral("BlankArea"), {m_pTagResList});
     m_pTagResArea->hide();
 
     // The rich-text and plain-text editors: writable, no frame, the view's context menu,
@@ -170,7 +196,22 @@ QDbView::QDbView(QWidget* pParent, _CDbItem* pDb, int nNavTab)
         connect(p, &TEdit::linkHover, this, &QDbView::onLinkHover);
         connect(p, &TEdit::linkLeave, this, &QDbView::onLinkLeave);
     };
-    // The HTML editor (kind 1) takes the first place in the editor area once it is built.
+    m_pHtmlEdit = new QHtmlEditQwk(this, m_pDb, 1);
+    m_pHtmlEdit->setObjectName(QStringLiteral("HtmlEdit"));
+    m_pHtmlEdit->installEventFilter(this);
+    m_pHtmlEdit->setDragDropEnabled(g_xOpt.m_bHtmlEditDragDrop);
+    m_pHtmlEdit->setContextMenuPolicy(Qt::CustomContextMenu);
+    m_pHtmlEdit->settings()->setDefaultTextEncoding(g_xOpt.m_sAppTweakCharset.trimmed());
+    m_pHtmlEdit->refreshInterface();
+    if (g_xOpt.m_dHtmlEditZoomFactor > 0.01 && g_xOpt.m_dHtmlEditZoomFactor < 100)
+        m_pHtmlEdit->setZoomFactor(g_xOpt.m_dHtmlEditZoomFactor);
+    connect(m_pHtmlEdit, &QHtmlEditQwk::focusIn, this, &QDbView::onEditorFocusIn);
+    connect(m_pHtmlEdit, &QHtmlEditQwk::focusOut, this, &QDbView::onEditorFocusOut);
+    connect(m_pHtmlEdit, &QHtmlEditQwk::contentsChanged, this, &QDbView::onEditorContentsChanged);
+    connect(m_pHtmlEdit, &QHtmlEditQwk::selectionChanged, this, &QDbView::onEditorSelectionChanged);
+    connect(m_pHtmlEdit, &QHtmlEditQwk::readOnlyChanged, this, &QDbView::onEditModeChanged);
+    connect(m_pHtmlEdit, &QHtmlEditQwk::modifiedChanged, this, &QDbView::onHtmlEditModifiedChanged);
+    connect(m_pHtmlEdit, &QHtmlEditQwk::loadFinished, this, &QDbView::onHtmlEditLoadFinished);
     m_pRichEdit = new QRichTextEditEx(this, m_pDb, 2);
     fnSetUpTextEditor(m_pRichEdit, QStringLiteral("RichEdit"));
     m_pRichEdit->setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
@@ -183,9 +224,15 @@ QDbView::QDbView(QWidget* pParent, _CDbItem* pDb, int nNavTab)
     m_pTextFindPanel->showOptions(true);
     m_pTextFindPanel->enableReplace(true);
     m_pTextFindPanel->hide();
-    m_pEditorArea = makeArea(this, QStringLiteral("BlankArea"), {m_pRichEdit, m_pPlainEdit, m_pTextFindPanel});
+    m_pEditorArea =
+        makeArea(this, QStringLiteral("BlankArea"), {m_pHtmlEdit, m_pRichEdit, m_pPlainEdit, m_pTextFindPanel});
 
-    m_pRelationPane = makeArea(this, QStringLiteral("RelationPane"), {});
+    m_pRelationList = new QDbRelationList(this, m_pDb);
+    m_pRelationList->setObjectName(QStringLiteral("RelationList"));
+    m_pRelationList->setDragDropEnabled(true);
+    connect(m_pRelationList, &QDbRelationList::statusMsgChanged, this, &QDbView::onStatusMsgChanged);
+    connect(m_pRelationList, &QDbRelationList::attachmentDoubleClicked, this, &QDbView::onOpenAttachment);
+    m_pRelationPane = makeArea(this, QStringLiteral("RelationPane"), {m_pRelationList});
 
     auto* pContent = new QSplitter(Qt::Horizontal, this);
     pContent->setObjectName(QStringLiteral("ContentArea"));
@@ -230,7 +277,9 @@ QDbView::QDbView(QWidget* pParent, _CDbItem* pDb, int nNavTab)
     // Reminder timer.
     afterDelayIfOpen(this, g_xOpt.m_nAppTweakDelayRemindingAfterOpenDb, [this] { detectReminder(); });
 
-    // The file watcher of outside copies is connected with the external-editing road.
+    if (m_pDb)
+        connect(&m_pDb->m_xExternOpens.watcher(), &QFileSystemWatcher::fileChanged, this,
+                &QDbView::onExternalDocumentChanged);
     setAcceptDrops(true);
 }
 
@@ -238,11 +287,14 @@ QDbView::~QDbView()
 {
     cleanUpExternalOpens();
     // The children go after this body; their last signals must not reach the view.
-    const QList<QObject*> vChildren{m_pRichEdit, m_pPlainEdit, m_pOutlineView, m_pLabelView, m_pThreadsView,
-                                    m_pCalendarView};
+    const QList<QObject*> vChildren{m_pHtmlEdit,     m_pRichEdit,          m_pPlainEdit,    m_pOutlineView,
+                                    m_pLabelView,    m_pThreadsView,       m_pCalendarView, m_pSavedSearchesList,
+                                    m_pOverviewList, m_pTagResList,        m_pRelationList};
     for (QObject* p : vChildren)
         if (p)
             p->disconnect(this);
+    if (m_pDb)
+        m_pDb->m_xExternOpens.watcher().disconnect(this);
     m_nCurEditor = -1;
     m_pDb = nullptr;
 }
@@ -258,8 +310,11 @@ QWidget* QDbView::paneOfTab(int nTab) const
         return m_pThreadsView;
     case 3:
         return m_pCalendarView;
+    case 4:
+        return m_pSavedSearchesList;
+    case 5:
+        return m_pOverviewList;
     default:
-        // The saved-search and overview panes join here as they are built.
         return nullptr;
     }
 }
@@ -298,7 +353,10 @@ void QDbView::loadItemsInitially()
     }
     if (m_pThreadsView)
         m_pThreadsView->loadThreadItems();
-    // The saved-search and overview panes load here once they are part of the view.
+    if (m_pSavedSearchesList)
+        m_pSavedSearchesList->loadSavedSearches();
+    if (m_pOverviewList)
+        m_pOverviewList->loadOverview();
 }
 
 void QDbView::refreshInterface()
@@ -315,6 +373,14 @@ void QDbView::refreshInterface()
         m_pThreadsView->refreshInterface();
     if (m_pCalendarView)
         m_pCalendarView->refreshInterface();
+    if (m_pSavedSearchesList)
+        m_pSavedSearchesList->refreshInterface();
+    if (m_pOverviewList)
+        m_pOverviewList->refreshInterface();
+    if (m_pTagResList)
+        m_pTagResList->refreshInterface();
+    if (m_pHtmlEdit)
+        m_pHtmlEdit->refreshInterface();
     if (m_pRichEdit)
         m_pRichEdit->refreshInterface();
     if (m_pPlainEdit)
@@ -323,6 +389,10 @@ void QDbView::refreshInterface()
         m_pOutlineView->setDragDropEnabled(g_xOpt.m_bNavOutlineDragDrop);
     if (m_pLabelView)
         m_pLabelView->setDragDropEnabled(g_xOpt.m_bNavLabelDragDrop);
+    if (m_pHtmlEdit)
+        m_pHtmlEdit->setDragDropEnabled(g_xOpt.m_bHtmlEditDragDrop);
+    if (m_pRelationList)
+        m_pRelationList->setDragDropEnabled(g_xOpt.m_bRelationListDragDrop);
     if (m_pRichEdit)
         m_pRichEdit->applySettings();
     if (m_pPlainEdit)
@@ -355,7 +425,8 @@ void QDbView::refreshThreadView()
 
 void QDbView::refreshTagResList()
 {
-    // Reloads the tag-result list once it is part of the view.
+    if (m_pTagResList)
+        m_pTagResList->reloadItems();
 }
 
 void QDbView::cleanUpExternalOpens()

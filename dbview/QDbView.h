@@ -3,6 +3,7 @@
 // horizontal splitter; it opens, loads, saves and commits the documents of that database.
 #pragma once
 
+#include "core/QueryItem.h"
 #include "editors/FindOptions.h"
 #include "model/AlarmEntry.h"
 
@@ -20,6 +21,8 @@
 #include <vector>
 
 class QMenu;
+class QMimeData;
+class QPrinter;
 class QToolBar;
 class QTreeWidgetItem;
 class QDbOutlineView;
@@ -147,6 +150,28 @@ public:
     QString getFocusPane() const;
 
     int countOfSelectedInfoItems() const;
+    int countOfSelectedSearches() const;
+    int countOfSelectedAttachments() const;
+    int countOfSelectedItemLinks() const;
+    int countOfSelectedSymLinks() const;
+    int countOfSelectedCategories() const;
+    int countOfSelectedRelationItems() const;
+    int countOfSelectedOverviewItems() const;
+    int countOfSelectedTagResults() const;
+    QString curRelatedInfoItem() const;
+    QString curTagResult() const;
+    int getSelectedTagResults(QStringList& vPaths) const;
+    int getSelectedAttachments(QStringList& vList, bool bFullPath) const;
+    int getSelectedItemLinks(QStringList& v) const;
+    int getSelectedSymbolicLinks(QStringList& v) const;
+    int getSelectedLabels(QStringList& v) const;
+    int getSelectedLabeledItems(QStringList& v) const;
+    int getSelectedThreads(QStringList& v) const;
+    int getSelectedThreadedItems(QStringList& v) const;
+    int getSelectedOverviewItems(QStringList& v) const;
+    bool hasCurTagResult() const;
+    bool reloadOverview();
+    void htmlEditDragDropEnabled(bool bEnable);
     QString curDocFile() const;
     int getSelectedInfoItems(QStringList& vPaths) const;
     bool hasCurInfoItem() const;
@@ -198,6 +223,7 @@ public:
     void refreshRelationPane(const QString& sQsfPath);
     bool isRelationPaneEmpty() const;
     bool openQsfFileInplace(const QString& sQsfFn, int nKind, const QString& sAnchor);
+    bool openQsfFileWithHtmlEditor(const QString& sQsfFn, const QString& sAnchor);
     bool openQsfFileWithRichEditor(const QString& sQsfFn, const QString& sAnchor);
     bool openQsfFileWithPlainEditor(const QString& sQsfFn, const QString& sAnchor);
     bool openQsfFileAuto(const QString& sQsfFn, const QString& sAnchor);
@@ -209,11 +235,13 @@ public:
     int editorKindOf(const QString& sQsfFn) const;
     bool openDefNote(const QString& sQsfPath);
     bool prepareForNewItemContent(const QString& sQsfPath, const QString& sFormat);
+    bool openImageGallery(const QString& sQsfPath, bool bImagesOnly);
     bool openQsfFileExternally(const QString& sQsfFn);
 
     // ---- saving, committing ----
     bool saveCurrentChanges();
     QString defaultTextEncoding() const { return QString(); }
+    void setDefaultTextEncoding(const QString& sEncoding);
     void setFormatBrushCursor();
     void unsetFormatBrushCursor();
     bool isDirty() const;
@@ -231,6 +259,54 @@ public:
     void highlightMatchOccurrences(const QString& sPhrase, const _CFindOptions& xOpts, bool bAllViews);
     void clearMacthOccurrences(bool bAllViews);
     void updateContentFacilities();
+
+    // ---- outside programs ----
+    bool openQsfFileWith(const QString& sQsfFn, const QString& sProgram);
+    bool watchPeerFile(const QString& sQsfFn, const QString& sTmpFn, bool bAutoDelete);
+    bool addToFsWatchList(const QString& sDskFn);
+    qint64 captureExternalChanges(const QString& sDskFn);
+    // The folder of this user's outside copies below the temporary-files folder (mode
+    // 0700); empty when it cannot be made or is not a folder of this user.
+    static QString privateCopyFolder();
+    // Creates a new empty file for a copy of sName in sFolder under a name not taken yet;
+    // its path, or empty.
+    static QString createCopyFile(const QString& sFolder, const QString& sName);
+
+    // ---- opening attachments ----
+    void openAttachmentInplace();
+    void openAttachmentWith();
+    int prepareOpenWithMenu(QMenu* pMenu);
+    bool openAutoSelect(const QString& sQsfPath);
+    bool openImageGallery(const QString& sQsfPath);
+    void openAttachmentExternally();
+
+    // ---- branch copies, captured data ----
+    bool importKvxFile(const QString& sDbSrc, const QString& sPathSrc, bool bChildren, bool bAsSub);
+    bool exportKvxFile(const QString& sDbDst, const QString& sPathDst);
+    void captureMimeData(const QMimeData* pMime, const QString& sKind, bool bNewItem, const QString& sTitle);
+
+    // ---- printing ----
+    // Straight to a printer with an output file, else through the preview; false only
+    // without a current editor. The printer stays the caller's.
+    bool print(QPrinter* pPrinter);
+    // The document's name in the preview's title: the file name, or for a default note
+    // the item's title (the outline's current item's, else "....").
+    QString printJobTitle() const;
+
+    // ---- backups, index, recycle bin, optimization ----
+    void backupDbManually();
+    // True only when a backup file was written.
+    bool autoBackupDb();
+    void updateIndexData();
+    void clearIndexData();
+    void undeleteItems();
+    void emptyRecycleBin();
+    void optimizeForSize();
+
+    // ---- password and read-only lock ----
+    void setPasswd();
+    void lockDb();
+    bool isLockedReadonly() const { return m_bLockedReadonly; }
 
     // ---- navigation history, recent entry ----
     void getHistoryItems(std::vector<QString>& v) const;
@@ -256,6 +332,11 @@ public:
     QDbLabelView* labelView() const { return m_pLabelView; }
     QDbThreadsView* threadsView() const { return m_pThreadsView; }
     QDbCalendarView* calendarView() const { return m_pCalendarView; }
+    QHtmlEditQwk* htmlEdit() const { return m_pHtmlEdit; }
+    QDbSavedSearchesList* savedSearchesList() const { return m_pSavedSearchesList; }
+    QDbOverviewList* overviewList() const { return m_pOverviewList; }
+    QDbRelationList* relationList() const { return m_pRelationList; }
+    QDbTagResList* tagResList() const { return m_pTagResList; }
     QRichTextEditEx* richEdit() const { return m_pRichEdit; }
     QPlainTextEditEx* plainEdit() const { return m_pPlainEdit; }
     QPanelFindReplace* textFindPanel() const { return m_pTextFindPanel; }
@@ -281,18 +362,23 @@ signals:
     void linkHover(QUrl xUrl);
     void linkLeave();
     void editSelectionChanged();
+    void advancedSearch(_CQueryItem xQI);
+    void savedSearchSelected(_CQueryItem xCur, _CQueryItem xPre);
 
 protected:
     bool eventFilter(QObject* pObj, QEvent* pEvent) override;
     void dragEnterEvent(QDragEnterEvent* pEvent) override;
 
 protected slots:
+    void onPrintPaintRequested(QPrinter* pPrinter);
     void onOpenInfoItem(const QString& sCurrentPath, const QString& sPreviousPath);
     void onEditModeChanged();
     void onEditorSelectionChanged();
     void onEditorContentsChanged();
     void onLinkHover(const QUrl& xUrl) { emit linkHover(xUrl); }
     void onLinkLeave() { emit linkLeave(); }
+    void onHtmlEditModifiedChanged();
+    void onHtmlEditLoadFinished();
     void onEditorFocusIn();
     void onEditorFocusOut();
     void onSwitchNavTabs(int nTab);
@@ -303,6 +389,10 @@ protected slots:
     void onStatusMsgChanged(const QString& sMsg) { emit statusMsgChanged(sMsg); }
     void onReminder();
     void onSplitterMoved(int nPos, int nIndex);
+    void onExternalDocumentChanged(const QString& sDskFn);
+    void onOpenAttachment(const QString& sQsfFn);
+    void onOpenAttachmentWith();
+    void onDelayCaptureExternalChanges();
 
 public:
     // For the History, Go Back and Go Forward menus; the number of item entries added.
@@ -312,6 +402,16 @@ public:
 
 private:
     void setNavToolBar(int nTab, QToolBar* pBar);
+    // The outcome of an automatic backup, for the maintenance commands: a skipped backup
+    // (declined, or today's exists) lets them go on, a failed one stops them.
+    enum _TBackupResult { BackupWritten, BackupSkipped, BackupFailed };
+    _TBackupResult autoBackup();
+    // The database path with its size: "path [size]".
+    QString dbFileLine() const;
+    // A read-only view changes nothing: shows the locked warning and answers true.
+    bool refuseWhenLocked() const;
+    // The storage path of the relation list's current attachment row; empty for none.
+    QString curAttachment() const;
     QWidget* paneOfTab(int nTab) const;
     // Runs fn after nMs on the event loop, bound to pContext, only while the main window
     // still has this database open.
@@ -366,6 +466,14 @@ private:
     QList<int> m_vMovedSizesOneList;
     QList<int> m_vMovedSizesTwoLists;
     bool m_bLockedReadonly = false;
+    // The mode of each editor (HTML, rich, plain) when the lock went on.
+    struct _CEditorModeBeforeLock
+    {
+        QString sDocFile;
+        bool bReadonly = false;
+        bool bKept = false;
+    };
+    _CEditorModeBeforeLock m_vModeBeforeLock[3];
     std::vector<_CScrollPos> m_vScrollPositions;
     QStringList m_vPendingExternChanges;
     QString m_sDbFile; // taken at construction, for the deferred actions

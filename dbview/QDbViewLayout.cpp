@@ -6,7 +6,10 @@
 #include "panes/QDbCalendarView.h"
 #include "panes/QDbLabelView.h"
 #include "panes/QDbOutlineView.h"
+#include "panes/QDbOverviewList.h"
+#include "panes/QDbTagResList.h"
 #include "panes/QDbThreadsView.h"
+#include "search/QDbSavedSearchesList.h"
 #include "settings/AppSettings.h"
 #include "settings/MruDbEntry.h"
 #include "widgets/QTabWidgetEx.h"
@@ -99,7 +102,8 @@ void QDbView::onSwitchNavTabs(int nTab)
         if (m_pLabelView) {
             m_pLabelView->selectInitially(m_pLabelView->itemOf(QString()));
             m_pLabelView->setFocus(Qt::OtherFocusReason);
-            // The tag-result list then lists the items of the current label.
+            if (m_pTagResList)
+                m_pTagResList->loadLabelledItems(m_pLabelView->curLabelPath());
         }
         break;
     case 2:
@@ -107,13 +111,23 @@ void QDbView::onSwitchNavTabs(int nTab)
             m_pThreadsView->setFocus(Qt::OtherFocusReason);
         break;
     case 3:
-        if (m_pCalendarView)
+        if (m_pCalendarView) {
             m_pCalendarView->setFocus(Qt::OtherFocusReason);
-        // The tag-result list then lists the items dated in the selected periods.
+            if (m_pTagResList)
+                m_pTagResList->loadDatedItems(m_pCalendarView->selectedPeriods());
+        }
+        break;
+    case 4:
+        if (m_pSavedSearchesList)
+            m_pSavedSearchesList->setFocus(Qt::OtherFocusReason);
+        break;
+    case 5:
+        if (m_pOverviewList) {
+            m_pOverviewList->loadOverview();
+            m_pOverviewList->setFocus(Qt::OtherFocusReason);
+        }
         break;
     default:
-        // The saved-search (4) and overview (5) panes are focused and filled here once
-        // they are part of the view.
         break;
     }
 
@@ -135,6 +149,8 @@ void QDbView::onSwitchNavTabs(int nTab)
                 if (!v.isEmpty() && v.first() > 0)
                     m_vSizesTwoLists = v;
             }
+            // Hidden first: a visible list would keep its minimum width.
+            m_pTagResArea->hide();
             setSizes(m_vSizesOneList);
         }
         m_pTagResArea->hide();

@@ -12,12 +12,15 @@
 #include "editors/EditInterface.h"
 #include "editors/QPlainTextEditEx.h"
 #include "editors/QRichTextEditEx.h"
+#include "htmledit/AppWebResource.h"
+#include "htmledit/QHtmlEditQwk.h"
 #include "model/DbItem.h"
 #include "model/DbLayout.h"
 #include "model/DbTableOps.h"
 #include "panes/QDbCalendarView.h"
 #include "panes/QDbLabelView.h"
 #include "panes/QDbOutlineView.h"
+#include "panes/QDbRelationList.h"
 #include "settings/AppSettings.h"
 #include "widgets/QMainWndBase.h"
 #include "widgets/QMsgBox.h"
@@ -97,14 +100,21 @@ bool QDbView::openInfoItemSmart(const QString& sQsfPath)
     bool bShown = false;
     if (sName.isEmpty() && m_pDb) {
         sName = m_pDb->getDefNoteFn(sQsfPath, g_xOpt.m_bAppTweakLegacyRtfNotes);
-        // The image gallery of an item that holds only images joins with the HTML editor.
+        if (sName.isEmpty() && g_xOpt.m_bHtmlEditImageGallery && openImageGallery(sQsfPath, true)) {
+            setAllEditorsClean();
+            return true;
+        }
         if (sName.isEmpty())
             sName = _CDbTableOps::detectPreferredFile(*m_pDb, sQsfPath, g_xOpt.m_sFileTypesContentAutoLoad);
     }
     if (!sName.isEmpty()) {
         bShown = openQsfFileInplace(_CLocalFile::concatenate(sQsfPath, sName), 0, sAnchor);
-        if (!bShown && !isDefNoteName(sName))
-            m_pRelationPane->show(); // the relation list highlights the file once it is built
+        if (!bShown && !isDefNoteName(sName)) {
+            // The attachment that could not be shown, pointed out in the relation pane.
+            m_pRelationPane->show();
+            if (m_pRelationList)
+                m_pRelationList->highlightFile(sName);
+        }
     }
     if (!bShown)
         bShown = openDefNote(sQsfPath);
@@ -204,7 +214,16 @@ void QDbView::refreshRelationPane(const QString& sQsfPath)
         sItem = curInfoItem();
     if (sItem.isEmpty())
         return;
-    // The relation list reloads its groups for sItem here once it is part of the view.
+    if (m_pRelationList) {
+        m_pRelationList->m_sQsfPath = sItem;
+        m_pRelationList->reloadProperties();
+        m_pRelationList->reloadAttachments(g_xOpt.m_bAppTweakRevealDefNoteFn);
+        m_pRelationList->reloadLabels();
+        m_pRelationList->reloadItemLinks();
+        m_pRelationList->reloadSymbolicLinks();
+        m_pRelationList->reloadThreads();
+        m_pRelationList->autoResizeColumns();
+    }
     switch (g_xOpt.m_nViewRelationPaneDisplayMode) {
     case 0:
         m_pRelationPane->hide();
@@ -222,7 +241,7 @@ void QDbView::refreshRelationPane(const QString& sQsfPath)
 
 bool QDbView::isRelationPaneEmpty() const
 {
-    return true; // no relation list yet, so no rows
+    return !m_pRelationList || m_pRelationList->countOfSubItemsAtLevel1(QList<int>()) <= 0;
 }
 
 // ---- loading ----
@@ -267,12 +286,13 @@ bool QDbView::openQsfFileInplace(const QString& sQsfFn, int nKind, const QString
         clearAllEditors();
     }
     switch (nKind) {
+    case 1:
+        return openQsfFileWithHtmlEditor(sQsfFn, sAnchor);
     case 2:
         return openQsfFileWithRichEditor(sQsfFn, sAnchor);
     case 3:
         return openQsfFileWithPlainEditor(sQsfFn, sAnchor);
     default:
-        // The HTML loader (1) joins here with its editor.
         return false;
     }
 }
@@ -316,15 +336,22 @@ QByteArray loadDocBytes(_CDbItem& xDb, const QString& sQsfFn, const _CDbItem::_C
     return x;
 }
 
-// The start of the rich and plain loaders: the current document saved, the shortcut
-// description filled; false also for a web address, which only the HTML editor shows.
-bool startTextLoad(QDbView& xView, _CDbItem* pDb, bool bHasEditor, const QString& sQsfFn,
-                   _CDbItem::_CShortcutInfo& xInfo)
+// The start of every loader: the current document saved, the shortcut description filled.
+bool startLoad(QDbView& xView, _CDbItem* pDb, bool bHasEditor, const QString& sQsfFn,
+               _CDbItem::_CShortcutInfo& xInfo)
 {
     if (!bHasEditor || !pDb || !xView.saveCurrentChanges())
         return false;
     (void)pDb->retrieveShortcutInfo(sQsfFn, xInfo);
-    return !(xInfo.m_bShortcut && xInfo.m_bUrl);
+    return true;
+}
+
+// The start of the rich and plain loaders; false also for a web address, which only the
+// HTML editor shows.
+bool startTextLoad(QDbView& xView, _CDbItem* pDb, bool bHasEditor, const QString& sQsfFn,
+                   _CDbItem::_CShortcutInfo& xInfo)
+{
+    return startLoad(xView, pDb, bHasEditor, sQsfFn, xInfo) && !(xInfo.m_bShortcut && xInfo.m_bUrl);
 }
 
 // Asks whether a file of a type the editor is not made for is opened anyway; false when
@@ -357,6 +384,48 @@ void QDbView::finishLoad(_CEditInterface* p, const QString& sQsfFn, bool bReadon
     p->setDirty(false);
     selectContentEditor(nKind);
     updateContentFacilities();
+}
+
+bool QDbView::openQsfFileWithHtmlEditor(const QString& sQsfFn, const QString& sAnchor)
+{
+    bool bOk = false;
+    auto xEmit = qScopeGuard([&] { emit docOpenedInplace(bOk); });
+    _CDbItem::_CShortcutInfo xInfo;
+    if (!startLoad(*this, m_pDb, m_pHtmlEdit != nullptr, sQsfFn, xInfo))
+        return false;
+    const bool bWeb = xInfo.m_bShortcut && xInfo.m_bUrl;
+    const QString sExt = xInfo.m_sExt.toLower();
+    // Markdown is rendered by this editor (its default viewer): no question for it.
+    const bool bInPlace = in(g_xOpt.m_vExtsHtmlViewable, sExt) || sExt == QLatin1String("md");
+    if (!bWeb && !bInPlace
+        && !confirmRandomFile(sQsfFn, xInfo, QStringLiteral("Prompt.Confirm.OpenFileAsHtml"),
+                              QStringLiteral("Opening the selected attachment file within the integarted HTML "
+                                             "editor; Proceed?"),
+                              QStringLiteral("Prompt.Info.OpenFileAsHtml"),
+                              QStringLiteral("Note that the integrated HTML editor can only be used to view/edit "
+                                             "HTML documents. Editing a random file within the HTML editor may "
+                                             "result in file corruption.")))
+        return false;
+    const QUrl xUrl = m_pDb->makeUrlForQsfFileToOpenInplace(sQsfFn);
+    if (xUrl.isEmpty())
+        return false;
+    bool bReadonly = isReadonly() || bWeb || !in(g_xOpt.m_vExtsHtmlEditable, sExt);
+    if (!bReadonly)
+        bReadonly = !editableByDefault(sQsfFn, true);
+    if (!bWeb && in(g_xOpt.m_vExtsImages, sExt)) {
+        // The URL goes into an HTML attribute: escaped, it cannot end the attribute early.
+        m_pHtmlEdit->setHtmlText(QStringLiteral("<html><body><center><img src='%1' style='border: 0px; width: "
+                                                "100%;'></center></body></html>")
+                                     .arg(xUrl.toString(QUrl::FullyEncoded).toHtmlEscaped()),
+                                 xUrl);
+        bReadonly = true;
+    } else {
+        setPendingPosition(m_pHtmlEdit, sAnchor, scrollBarValueOf(sQsfFn, 1));
+        m_pHtmlEdit->loadUrl(xUrl);
+    }
+    finishLoad(m_pHtmlEdit, sQsfFn, bReadonly, 1);
+    bOk = true;
+    return true;
 }
 
 bool QDbView::openQsfFileWithRichEditor(const QString& sQsfFn, const QString& sAnchor)
@@ -437,7 +506,7 @@ bool QDbView::openQsfFileAuto(const QString& sQsfFn, const QString& sAnchor)
     _CDbItem::_CShortcutInfo xInfo;
     (void)m_pDb->retrieveShortcutInfo(sQsfFn, xInfo);
     if (xInfo.m_bShortcut && xInfo.m_bUrl)
-        return false; // web shortcuts open in the HTML editor, which joins the view later
+        return openQsfFileWithHtmlEditor(sQsfFn, sAnchor);
     const QString sExt = xInfo.m_sExt.toLower();
     if (in(g_xOpt.m_vExtsHtmlViewable, sExt) || in(g_xOpt.m_vExtsRichViewable, sExt)
         || in(g_xOpt.m_vExtsTextDocs, sExt))
@@ -530,7 +599,10 @@ bool QDbView::prepareForNewItemContent(const QString& sQsfPath, const QString& s
                                 QStringLiteral("auto"));
     };
     int nKind = 1;
-    if (sFmt == QLatin1String("qrich")) {
+    if (sFmt == QLatin1String("html")) {
+        if (m_pHtmlEdit)
+            m_pHtmlEdit->loadUrl(xUrl);
+    } else if (sFmt == QLatin1String("qrich")) {
         if (m_pRichEdit)
             m_pRichEdit->setHtmlText(fnTemplate(sFmt), xUrl);
         nKind = 2;
@@ -539,9 +611,10 @@ bool QDbView::prepareForNewItemContent(const QString& sQsfPath, const QString& s
             m_pPlainEdit->setPlainText(fnTemplate(sFmt), xUrl);
         nKind = 3;
     } else {
-        // "html" is prepared in the HTML editor, and any other format shows the
-        // document-format picker there, once that editor is built.
+        // Any other format: the page on which the user picks one.
         sDoc.clear();
+        if (m_pHtmlEdit)
+            m_pHtmlEdit->loadUrl(QUrl(CAppWebResource::appResLink(CAppWebResource::s_sDocFmtPicker)));
         bReadonly = true;
     }
     selectContentEditor(nKind);
@@ -552,6 +625,31 @@ bool QDbView::prepareForNewItemContent(const QString& sQsfPath, const QString& s
     }
     updateContentFacilities();
     showContentEditorStatsMsg();
+    return true;
+}
+
+bool QDbView::openImageGallery(const QString& sQsfPath, bool bImagesOnly)
+{
+    if (!m_pDb || !m_pHtmlEdit)
+        return false;
+    _CWaitCursor xWait;
+    int nImages = 0;
+    std::vector<_CQsfEntryEx> vFiles;
+    m_pDb->listFiles(sQsfPath, vFiles, false);
+    for (const _CQsfEntryEx& x : vFiles) {
+        if (in(g_xOpt.m_vExtsImages, _CLocalFile::extOf(x.sName).toLower()))
+            ++nImages;
+        else if (bImagesOnly)
+            return false;
+    }
+    if (nImages == 0)
+        return false;
+    const QString sFolder = _CLocalFile::eliminateTrailingSlashes(sQsfPath) + QLatin1Char('/');
+    m_pHtmlEdit->loadUrl(m_pDb->makeUrlForQsfFileToOpenInplace(sFolder));
+    m_pHtmlEdit->setReadonly(true);
+    m_pHtmlEdit->setCurDocPath(sFolder, QString());
+    selectContentEditor(1);
+    m_pRelationPane->hide();
     return true;
 }
 

@@ -11,15 +11,20 @@
 #include "core/TextFile.h"
 #include "dbview/DbViewQsf_p.h"
 #include "editors/EditInterface.h"
+#include "htmledit/QHtmlEditQwk.h"
 #include "model/DbItem.h"
 #include "model/DbLayout.h"
 #include "model/DbTableOps.h"
 #include "panes/QDbOutlineView.h"
+#include "panes/QDbOverviewList.h"
+#include "panes/QDbRelationList.h"
 #include "settings/AppSettings.h"
 #include "settings/EditorCss.h"
 #include "widgets/QMsgBox.h"
 
 #include <QDebug>
+#include <QWebFrame>
+#include <QWebSettings>
 
 #include <exception>
 
@@ -93,7 +98,13 @@ void QDbView::refreshThreadsAfterSave(const QString& sFolder, const QString& sPl
         qDebug() << "Threads updated:" << n;
         refreshThreadView();
     }
-    // The relation list shows the item's threads once it is part of the view.
+    if (m_pRelationList) {
+        if (g_xOpt.m_nViewRelationPaneDisplayMode != 0 && !m_pRelationList->isVisible()
+            && m_pRelationList->countOfSubItemsAtLevel1(QDbRelationList::_GroupThreads) > 0)
+            m_pRelationPane->show();
+        m_pRelationList->reloadThreads();
+        m_pRelationList->autoResizeColumns();
+    }
 }
 
 bool QDbView::saveCurrentChanges()
@@ -191,7 +202,8 @@ bool QDbView::saveCurrentChanges()
 
     if (bOk) {
         p->setDirty(false);
-        // The HTML editor also empties its undo stack here once it is part of the view.
+        if (p->isHtmlEdit() && m_pHtmlEdit)
+            m_pHtmlEdit->clearUndoStack();
     }
     if (m_pOutlineView) {
         _CEditInterface* pCur = curContentEditor();
@@ -199,6 +211,21 @@ bool QDbView::saveCurrentChanges()
                                                : QString()});
     }
     return bOk;
+}
+
+void QDbView::setDefaultTextEncoding(const QString& sEncoding)
+{
+    if (!m_pHtmlEdit)
+        return;
+    QWebSettings* pSettings = m_pHtmlEdit->page()->settings();
+    if (pSettings->defaultTextEncoding() == sEncoding)
+        return;
+    if (!m_pHtmlEdit->page()->mainFrame()->url().isValid())
+        return;
+    if (!saveCurrentChanges())
+        return;
+    pSettings->setDefaultTextEncoding(sEncoding);
+    m_pHtmlEdit->reload();
 }
 
 bool QDbView::isDirty() const
@@ -245,7 +272,8 @@ bool QDbView::commitChanges()
     if (m_pDb->commitChanges(nErr)) {
         if (bIndex)
             m_pDb->updateIndexes();
-        // The overview pane reloads here once it is part of the view.
+        if (m_pOverviewList)
+            m_pOverviewList->loadOverview();
         return bSaved;
     }
     QMsgBox(QStringLiteral("Failed to commit changes to the storage; Please double check if storage devices are "

@@ -7,10 +7,15 @@
 #include "editors/QPlainTextEditEx.h"
 #include "model/DbItem.h"
 #include "editors/QRichTextEditEx.h"
+#include "htmledit/QHtmlEditQwk.h"
 #include "panes/QDbCalendarView.h"
 #include "panes/QDbLabelView.h"
 #include "panes/QDbOutlineView.h"
+#include "panes/QDbOverviewList.h"
+#include "panes/QDbRelationList.h"
+#include "panes/QDbTagResList.h"
 #include "panes/QDbThreadsView.h"
+#include "search/QDbSavedSearchesList.h"
 #include "settings/AppSettings.h"
 #include "widgets/QMainWndBase.h"
 #include "widgets/QTabWidgetEx.h"
@@ -151,22 +156,22 @@ bool QDbView::calendarViewHasFocus() const
 
 bool QDbView::overviewListHasFocus() const
 {
-    return false;
+    return m_pOverviewList && m_pOverviewList->hasFocus();
 }
 
 bool QDbView::savedSearchesListHasFocus() const
 {
-    return false;
+    return m_pSavedSearchesList && m_pSavedSearchesList->hasFocus();
 }
 
 bool QDbView::tagResListHasFocus() const
 {
-    return false;
+    return m_pTagResList && m_pTagResList->hasFocus();
 }
 
 bool QDbView::relationPaneHasFocus() const
 {
-    return m_pRelationPane->hasFocus();
+    return (m_pRelationList && m_pRelationList->hasFocus()) || m_pRelationPane->hasFocus();
 }
 
 bool QDbView::htmlEditHasFocus() const
@@ -217,6 +222,135 @@ QString QDbView::getFocusPane() const
 int QDbView::countOfSelectedInfoItems() const
 {
     return m_pOutlineView ? m_pOutlineView->selectedItems().size() : 0;
+}
+
+int QDbView::countOfSelectedSearches() const
+{
+    return m_pSavedSearchesList ? m_pSavedSearchesList->getSelCount() : 0;
+}
+
+int QDbView::countOfSelectedAttachments() const
+{
+    return m_pRelationList ? m_pRelationList->countOfSelectedItems(QDbRelationList::_Attachment) : 0;
+}
+
+int QDbView::countOfSelectedItemLinks() const
+{
+    return m_pRelationList ? m_pRelationList->countOfSelectedItems(QDbRelationList::_ItemLink) : 0;
+}
+
+int QDbView::countOfSelectedSymLinks() const
+{
+    return m_pRelationList ? m_pRelationList->countOfSelectedItems(QDbRelationList::_SymLink) : 0;
+}
+
+int QDbView::countOfSelectedCategories() const
+{
+    return m_pRelationList ? m_pRelationList->countOfSelectedItems(QDbRelationList::_Label) : 0;
+}
+
+int QDbView::countOfSelectedRelationItems() const
+{
+    return m_pRelationList ? m_pRelationList->selectedItems().size() : 0;
+}
+
+int QDbView::countOfSelectedOverviewItems() const
+{
+    return m_pOverviewList ? m_pOverviewList->selectedItems().size() : 0;
+}
+
+int QDbView::countOfSelectedTagResults() const
+{
+    return m_pTagResList ? m_pTagResList->selectedItems().size() : 0;
+}
+
+QString QDbView::curRelatedInfoItem() const
+{
+    if (!m_pRelationList)
+        return QString();
+    for (int nKind : {int(QDbRelationList::_LabeledItem), int(QDbRelationList::_ItemLink),
+                      int(QDbRelationList::_SymLink), int(QDbRelationList::_ThreadedItem)}) {
+        const QString s = m_pRelationList->curItemData(nKind).sName;
+        if (!s.isEmpty())
+            return s;
+    }
+    return QString();
+}
+
+QString QDbView::curTagResult() const
+{
+    return m_pTagResList ? m_pTagResList->curInfoItem() : QString();
+}
+
+int QDbView::getSelectedTagResults(QStringList& vPaths) const
+{
+    return m_pTagResList ? m_pTagResList->getSelectedInfoItems(vPaths) : 0;
+}
+
+int QDbView::getSelectedAttachments(QStringList& vList, bool bFullPath) const
+{
+    return m_pRelationList ? m_pRelationList->getSelectedAttachments(vList, bFullPath) : 0;
+}
+
+namespace
+{
+int selectedRelationRows(QDbRelationList* p, QStringList& v, int nKind)
+{
+    return p ? p->getSelectedItems(v, nKind) : 0;
+}
+} // namespace
+
+int QDbView::getSelectedItemLinks(QStringList& v) const
+{
+    return selectedRelationRows(m_pRelationList, v, QDbRelationList::_ItemLink);
+}
+
+int QDbView::getSelectedSymbolicLinks(QStringList& v) const
+{
+    return selectedRelationRows(m_pRelationList, v, QDbRelationList::_SymLink);
+}
+
+int QDbView::getSelectedLabels(QStringList& v) const
+{
+    return selectedRelationRows(m_pRelationList, v, QDbRelationList::_Label);
+}
+
+int QDbView::getSelectedLabeledItems(QStringList& v) const
+{
+    return selectedRelationRows(m_pRelationList, v, QDbRelationList::_LabeledItem);
+}
+
+int QDbView::getSelectedThreads(QStringList& v) const
+{
+    return selectedRelationRows(m_pRelationList, v, QDbRelationList::_Thread);
+}
+
+int QDbView::getSelectedThreadedItems(QStringList& v) const
+{
+    return selectedRelationRows(m_pRelationList, v, QDbRelationList::_ThreadedItem);
+}
+
+int QDbView::getSelectedOverviewItems(QStringList& v) const
+{
+    return m_pOverviewList ? m_pOverviewList->getSelectedOverviewItems(v) : 0;
+}
+
+bool QDbView::hasCurTagResult() const
+{
+    return m_pTagResList && m_pTagResList->currentItem() && !m_pTagResList->selectedItems().isEmpty();
+}
+
+bool QDbView::reloadOverview()
+{
+    if (m_pOverviewList)
+        m_pOverviewList->loadOverview();
+    return true;
+}
+
+void QDbView::htmlEditDragDropEnabled(bool bEnable)
+{
+    if (m_pHtmlEdit)
+        m_pHtmlEdit->setDragDropEnabled(bEnable);
 }
 
 QString QDbView::curDocFile() const
@@ -346,4 +480,6 @@ void QDbView::onUI_DbView()
         if (_CEditInterface* p = editorOf(nKind))
             p->editorWidget()->setEnabled(bEnable);
     }
+    if (m_pRelationList)
+        m_pRelationList->setEnabled(bEnable);
 }

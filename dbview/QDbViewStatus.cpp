@@ -12,9 +12,11 @@
 #include "editors/QPanelFindReplace.h"
 #include "editors/QPlainTextEditEx.h"
 #include "editors/QRichTextEditEx.h"
+#include "htmledit/QHtmlEditQwk.h"
 #include "model/DbItem.h"
 #include "model/DbLayout.h"
 #include "model/DbTableOps.h"
+#include "panes/QDbRelationList.h"
 #include "settings/AppSettings.h"
 
 #include <QDateTime>
@@ -30,12 +32,13 @@
 _CEditInterface* QDbView::editorOf(int nKind) const
 {
     switch (nKind) {
+    case 1:
+        return m_pHtmlEdit;
     case 2:
         return m_pRichEdit;
     case 3:
         return m_pPlainEdit;
     default:
-        // The HTML editor (1) joins here once it is built.
         return nullptr;
     }
 }
@@ -161,8 +164,13 @@ QString QDbView::contentEditorStatsMsg() const
                     sPart += QStringLiteral(" Image: %1x%2").arg(xSize.width()).arg(xSize.height());
             }
             sMsg += QStringLiteral(" (RichEdit: %1)").arg(sPart);
+        } else if (p->m_nEditorType == 1 && m_pHtmlEdit) {
+            const QString sName = m_pHtmlEdit->isReadonly() ? QStringLiteral("HtmlView") : QStringLiteral("HtmlEdit");
+            const QString sZoom = QStringLiteral("%1x").arg(m_pHtmlEdit->zoomFactor());
+            sMsg += QStringLiteral(" (%1 %2)").arg(sName, sZoom);
+            if (!m_pHtmlEdit->isDomLoaded())
+                sMsg += QStringLiteral(" ") + QStringLiteral(" Loading ...");
         }
-        // The HTML editor adds its name, zoom and loading parts once it is built.
         if (!sTime.isEmpty())
             sMsg += QStringLiteral("  ") + sTime;
     } else if (!sFolder.isEmpty() && m_pDb->exists(sFolder)) {
@@ -249,7 +257,13 @@ bool QDbView::updateThreadList()
         qDebug() << "Threads updated:" << n;
         refreshThreadView();
     }
-    // The relation list shows the item's threads once it is part of the view.
+    if (m_pRelationList) {
+        if (g_xOpt.m_nViewRelationPaneDisplayMode != 0 && !m_pRelationList->isVisible()
+            && !_CDbTableOps::listThreadsByInfoItem(*m_pDb, sFolder, true, true).isEmpty())
+            m_pRelationPane->show();
+        m_pRelationList->reloadThreads();
+        m_pRelationList->autoResizeColumns();
+    }
     return true;
 }
 
@@ -294,13 +308,28 @@ void QDbView::updateContentFacilities()
 
 void QDbView::setFormatBrushCursor()
 {
-    // The HTML editor carries the format brush as well once it is part of the view.
+    if (m_pHtmlEdit)
+        m_pHtmlEdit->setFormatBrushCursor();
     if (m_pRichEdit)
         m_pRichEdit->setFormatBrushCursor();
 }
 
 void QDbView::unsetFormatBrushCursor()
 {
+    if (m_pHtmlEdit)
+        m_pHtmlEdit->unsetFormatBrushCursor();
     if (m_pRichEdit)
         m_pRichEdit->unsetFormatBrushCursor();
+}
+
+void QDbView::onHtmlEditModifiedChanged()
+{
+    showContentEditorStatsMsg();
+    updateContentFacilities();
+}
+
+void QDbView::onHtmlEditLoadFinished()
+{
+    showContentEditorStatsMsg();
+    updateContentFacilities();
 }

@@ -26,6 +26,22 @@ void _CExternFileOpens::add(const QString& sQsfPath, const QString& sLocalPath, 
     qDebug() << "ExternalOpen/addEntry:" << sQsfPath << "-->" << sLocalPath;
 }
 
+int _CExternFileOpens::replace(const QString& sQsfPath, const QString& sLocalPath, bool bTemporary)
+{
+    const auto nBefore = m_vEntries.size();
+    m_vEntries.erase(std::remove_if(m_vEntries.begin(), m_vEntries.end(),
+                                    [&](const _CExternFileOpen& x) {
+                                        if (x.m_sQsfPath != sQsfPath)
+                                            return false;
+                                        if (!x.m_sLocalPath.isEmpty())
+                                            (void)m_xWatcher.removePath(x.m_sLocalPath);
+                                        return true;
+                                    }),
+                     m_vEntries.end());
+    add(sQsfPath, sLocalPath, bTemporary);
+    return int(nBefore + 1 - m_vEntries.size());
+}
+
 QString _CExternFileOpens::peerOf(const QString& sPath) const
 {
     for (const _CExternFileOpen& x : m_vEntries) {

@@ -29,6 +29,10 @@ public:
 
     // Appends a record (duplicates allowed); both times are the copy's modification time.
     void add(const QString& sQsfPath, const QString& sLocalPath, bool bTemporary);
+    // The storage file's records give way to one of the new copy: their copies leave the
+    // watcher (nothing is deleted; a stale copy is gone already), then the new record is
+    // appended as add() does. The number of records dropped.
+    int replace(const QString& sQsfPath, const QString& sLocalPath, bool bTemporary);
     // The other path of the first record holding sPath exactly (local path tested first),
     // else empty.
     QString peerOf(const QString& sPath) const;

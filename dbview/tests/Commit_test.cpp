@@ -2,6 +2,8 @@
 // storage that cannot commit, and a read-only view.
 #include "dbview/tests/DbViewTestEnv.h"
 
+#include "model/DbItems.h"
+
 #include "core/QLibraryEx.h"
 #include "editors/QPlainTextEditEx.h"
 #include "model/DbTableOps.h"
@@ -26,6 +28,7 @@ TEST_F(ViewTest, CommitWritesTheEditedDocumentIntoTheFile)
     // A database object of its own, as another run of the program opens the file.
     delete m_pView;
     m_pView = nullptr;
+    (void)g_vDbItems.take(m_pDb.get());
     m_pDb.reset();
     m_pDb = std::make_unique<_CDbItem>();
     int nErr = 0;

@@ -2,6 +2,7 @@
 #include "dbview/tests/DbViewTestEnv.h"
 
 #include "core/QLibraryEx.h"
+#include "model/DbItems.h"
 
 #include <QJSValue>
 #include <QTest>
@@ -42,6 +43,7 @@ void ViewTest::SetUp()
     m_pDb = std::make_unique<_CDbItem>();
     int nErr = 0;
     ASSERT_TRUE(m_pDb->create(dbPath(), 0, QString(), true, nErr));
+    g_vDbItems.append(m_pDb.get()); // in-place URLs of the HTML editor resolve through the list
     for (const char* psz : {"A", "B", "C"}) {
         const QString sPath = root() + QLatin1String(psz) + QLatin1Char('/');
         ASSERT_TRUE(m_pDb->getFolder(sPath, true));
@@ -57,6 +59,7 @@ void ViewTest::TearDown()
     delete m_pView;
     m_pView = nullptr;
     m_pWnd.reset();
+    (void)g_vDbItems.take(m_pDb.get());
     m_pDb.reset();
     (void)loadQsf5();
 }
@@ -85,8 +88,10 @@ void ViewTest::reopen(bool bReadonly)
     if (!m_pDb->isReadonly()) {
         ASSERT_TRUE(m_pDb->commitChanges(nErr));
     }
+    (void)g_vDbItems.take(m_pDb.get());
     m_pDb = std::make_unique<_CDbItem>();
     ASSERT_TRUE(m_pDb->open(dbPath(), bReadonly, 0, QString(), nErr)) << nErr;
+    g_vDbItems.append(m_pDb.get());
     makeView();
 }
 

@@ -23,6 +23,10 @@ int main(int argc, char** argv)
     _CKeyValEntries xNone;
     g_xOpt._ddx_settings(xNone, true);
     g_xOpt.m_sAppPathSpecs = QStringLiteral(TARNEL_RUNTIME_DIR "/specs");
+    // The HTML editor's page scripts and templates, from the run-time folder.
+    g_xOpt.m_sAppPathScripts = QStringLiteral(TARNEL_RUNTIME_DIR "/scripts/");
+    g_xOpt.m_sAppPathNewFiles = QStringLiteral(TARNEL_RUNTIME_DIR "/newfiles/");
+    g_xOpt.m_sAppPathThemes = QStringLiteral(TARNEL_RUNTIME_DIR "/themes/");
     g_xOpt._validate_settings();
     if (!dbview_test::loadQsf5())
         return 2;

@@ -73,6 +73,29 @@ TEST(ExternFileOpens, RegistryFollowsAndForgetsItsFiles)
     EXPECT_TRUE(x.watcher().files().isEmpty());
 }
 
+TEST(ExternFileOpens, ReplaceGivesTheFileOneRecordOfItsNewCopy)
+{
+    tarnel_test::TempDir xDir;
+    const QString sOld = touchedFile(xDir, "old.tmp");
+    const QString sOther = touchedFile(xDir, "other.tmp");
+    const QString sNew = touchedFile(xDir, "new.tmp");
+    _CExternFileOpens x;
+    x.add(QStringLiteral("/d/1/a.txt"), sOld, true);
+    x.add(QStringLiteral("/d/2/b.txt"), sOther, true);
+    ASSERT_TRUE(x.watcher().addPath(sOld));
+    EXPECT_EQ(x.replace(QStringLiteral("/d/1/a.txt"), sNew, true), 1);
+    EXPECT_EQ(x.peerOf(QStringLiteral("/d/1/a.txt")), sNew);
+    EXPECT_TRUE(x.peerOf(sOld).isEmpty());
+    EXPECT_EQ(x.peerOf(sOther), QStringLiteral("/d/2/b.txt"));
+    EXPECT_EQ(x.entries().size(), 2u);
+    EXPECT_FALSE(x.watcher().files().contains(sOld));
+    // Nothing is deleted by a replacement.
+    EXPECT_TRUE(QFileInfo::exists(sOld));
+    // A file without records simply gains one.
+    EXPECT_EQ(x.replace(QStringLiteral("/d/3/c.txt"), sOld, false), 0);
+    EXPECT_EQ(x.peerOf(sOld), QStringLiteral("/d/3/c.txt"));
+}
+
 TEST(ExternFileOpens, CleanUpDeletesTemporaryCopiesOnly)
 {
     tarnel_test::TempDir xDir;

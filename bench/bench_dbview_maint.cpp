@@ -1,0 +1,170 @@
+// Database view maintenance benchmarks: an automatic backup of a database of about 64 MiB
+// against QFile::copy of the same file in the same run (the aim is at most 1.5 times), and
+// emptying the recycle bin of 1,000 and 10,000 trashed items (10 times the items in at
+// most 12 times the time). Each figure is the median of its runs.
+#include "core/KeyValEntries.h"
+#include "core/QLibraryEx.h"
+#include "dbview/QDbView.h"
+#include "model/DbItem.h"
+#include "settings/AppSettings.h"
+#include "widgets/QMainWndBase.h"
+#include "widgets/QMsgBox.h"
+#include "widgets/UiResponder.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <random>
+#include <unistd.h>
+#include <vector>
+
+namespace
+{
+const QString kRoot = QStringLiteral("/Viduruvid/data/");
+
+class BenchWnd : public QMainWndBase
+{
+public:
+    int posOfDb(const QString& s) const override { return m_vOpen.contains(s) ? 0 : -1; }
+    QStringList m_vOpen;
+};
+
+double median(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+std::unique_ptr<_CDbItem> createDb(const QString& sPath)
+{
+    auto p = std::make_unique<_CDbItem>();
+    int nErr = 0;
+    if (!p->create(sPath, 0, QString(), true, nErr))
+        return nullptr;
+    return p;
+}
+
+// About 64 MiB of attachments that do not compress, committed.
+bool fillLarge(_CDbItem& xDb)
+{
+    std::mt19937 xRand(7);
+    QByteArray x(1 << 20, Qt::Uninitialized);
+    for (int i = 0; i < 64; ++i) {
+        for (char& c : x)
+            c = char(xRand() & 0xFF);
+        const QString sItem = kRoot + QStringLiteral("i%1/").arg(i);
+        if (!xDb.getFolder(sItem, true) || xDb.importFileFromMem(sItem + QStringLiteral("blob.bin"), x.constData(), x.size(), false) < 0)
+            return false;
+    }
+    int nErr = 0;
+    return xDb.commitChanges(nErr);
+}
+
+// n items, each with one small file that is trashed; committed.
+bool fillTrash(_CDbItem& xDb, int n)
+{
+    const QByteArray x("some text of a trashed file\n");
+    for (int i = 0; i < n; ++i) {
+        const QString sItem = kRoot + QStringLiteral("i%1/").arg(i);
+        const QString sFile = sItem + QStringLiteral("old.txt");
+        if (!xDb.getFolder(sItem, true) || xDb.importFileFromMem(sFile, x.constData(), x.size(), false) < 0
+            || !xDb.trashFile(sFile, false))
+            return false;
+    }
+    int nErr = 0;
+    return xDb.commitChanges(nErr);
+}
+
+void backupFigures(const QString& sDir, BenchWnd& xWnd, double& dBackup, double& dCopy)
+{
+    const QString sPath = sDir + QStringLiteral("/large.kvx");
+    auto pDb = createDb(sPath);
+    if (!pDb || !fillLarge(*pDb)) {
+        std::fprintf(stderr, "the large database could not be made\n");
+        return;
+    }
+    xWnd.m_vOpen << sPath;
+    auto* pView = new QDbView(&xWnd, pDb.get(), 0);
+    g_xOpt.m_sBackupCustomPath = sDir + QStringLiteral("/bak");
+    QDir().mkpath(g_xOpt.m_sBackupCustomPath);
+    g_xOpt.m_bAppPromptOnDbBackup = false;
+    g_xOpt.m_bBackupOnceADay = false;
+    std::vector<double> vBackup, vCopy;
+    const QString sCopy = sDir + QStringLiteral("/copy.kvx");
+    for (int i = 0; i < 7; ++i) {
+        QElapsedTimer t;
+        t.start();
+        (void)pView->autoBackupDb();
+        vBackup.push_back(double(t.nsecsElapsed()) / 1e6);
+        QFile::remove(sCopy);
+        t.restart();
+        (void)QFile::copy(sPath, sCopy);
+        vCopy.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    delete pView;
+    dBackup = median(vBackup);
+    dCopy = median(vCopy);
+}
+
+double purgeFigure(const QString& sDir, BenchWnd& xWnd, int n)
+{
+    std::vector<double> v;
+    for (int r = 0; r < 3; ++r) {
+        const QString sPath = sDir + QStringLiteral("/trash%1_%2.kvx").arg(n).arg(r);
+        auto pDb = createDb(sPath);
+        if (!pDb || !fillTrash(*pDb, n)) {
+            std::fprintf(stderr, "the database of %d trashed items could not be made\n", n);
+            return 0;
+        }
+        xWnd.m_vOpen << sPath;
+        auto* pView = new QDbView(&xWnd, pDb.get(), 0);
+        // The completion box asks about compacting: answered No, as a user would who
+        // only empties the bin.
+        _CUiResponder::push(_CUiResponder::_CAnswer::button(QMsgBox::BtnNo));
+        QElapsedTimer t;
+        t.start();
+        pView->emptyRecycleBin();
+        v.push_back(double(t.nsecsElapsed()) / 1e6);
+        delete pView;
+    }
+    return median(v);
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication xApp(argc, argv);
+    _CKeyValEntries xNone;
+    g_xOpt._ddx_settings(xNone, true);
+    g_xOpt.m_sAppPathSpecs = QStringLiteral(TARNEL_RUNTIME_DIR "/specs");
+    g_xOpt._validate_settings();
+    // No questions and no backup around the purge; the one box left is answered through
+    // the program's responder.
+    g_xOpt.m_bAppPromptOnDbMaintenance = false;
+    g_xOpt.m_bBackupOnDbMaintenance = false;
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    if (!g_xQsfDll.setLibrary(QStringLiteral(TARNEL_RUNTIME_DIR "/qsf5.so"), true)) {
+        std::fprintf(stderr, "qsf5.so not found\n");
+        return 2;
+    }
+    char aTemplate[] = "/tmp/bench_dbview_maint.XXXXXX";
+    const QString sDir = QString::fromLocal8Bit(mkdtemp(aTemplate));
+    _CUiResponder::_CScope xResponder;
+    BenchWnd xWnd;
+    double dBackup = 0, dCopy = 0;
+    backupFigures(sDir, xWnd, dBackup, dCopy);
+    const double d1 = purgeFigure(sDir, xWnd, 1000);
+    const double d10 = purgeFigure(sDir, xWnd, 10000);
+    QDir(sDir).removeRecursively();
+    std::printf("backup of 64 MiB:        dump_storage %.1f ms  QFile::copy %.1f ms  ratio %.2f\n", dBackup, dCopy,
+                dCopy > 0 ? dBackup / dCopy : 0.0);
+    std::printf("empty recycle bin:       1,000: %.1f ms  10,000: %.1f ms  ratio %.2f\n", d1, d10,
+                d1 > 0 ? d10 / d1 : 0.0);
+    return 0;
+}

@@ -1,0 +1,101 @@
+// The database password and the view's read-only lock.
+#include "dbview/QDbView.h"
+
+#include "dbview/DbViewQsf_p.h"
+#include "dialogs/QDlgSetPasswd.h"
+#include "editors/EditInterface.h"
+#include "htmledit/QHtmlEditQwk.h"
+#include "panes/QDbLabelView.h"
+#include "panes/QDbOutlineView.h"
+#include "panes/QDbOverviewList.h"
+#include "panes/QDbRelationList.h"
+#include "search/QDbSavedSearchesList.h"
+#include "settings/AppSettings.h"
+#include "widgets/QMainWndBase.h"
+#include "widgets/QMsgBox.h"
+
+namespace
+{
+void infoWithDbPath(const QString& sMsg, const QString& sDbFile)
+{
+    QMsgBox xBox(sMsg);
+    xBox.m_vMsgLines << sDbFile;
+    (void)xBox.info();
+}
+} // namespace
+
+void QDbView::setPasswd()
+{
+    if (!m_pDb)
+        return;
+    if (dbview_qsf::getDefaultAuthDigest(m_pDb) != 0) {
+        infoWithDbPath(g_xOpt.msgOf(QStringLiteral("Prompt.Info.ChgDbPasswdForQsf5"),
+                                    QStringLiteral("The database is already password protected. In order to change or "
+                                                   "remove the password, please try to replicate the database by "
+                                                   "selecting [File - Maintenance - Replicate database ...] menu item.")),
+                       dbFile());
+        return;
+    }
+    if (refuseWhenLocked())
+        return;
+    QDlgSetPasswd xDlg(QMainWndBase::s_pMainWnd);
+    if (xDlg.exec() != QDialog::Accepted)
+        return;
+    QString sMsg;
+    if (m_pDb->setDbPasswd(xDlg.passwd())) {
+        sMsg = g_xOpt.msgOf(QStringLiteral("Prompt.Info.SetDbPasswdDone"),
+                            QStringLiteral("Successfully set the database password."));
+        if (m_pOverviewList)
+            m_pOverviewList->loadOverview();
+    } else {
+        sMsg = g_xOpt.msgOf(QStringLiteral("Prompt.Failure.ChgDbPasswd"),
+                            QStringLiteral("Failed to change the database password."));
+    }
+    infoWithDbPath(sMsg, dbFile());
+}
+
+void QDbView::lockDb()
+{
+    if (dbview_qsf::getReadonly(m_pDb))
+        return;
+    if (!m_bLockedReadonly && isDirty()) {
+        QMsgBox(g_xOpt.msgOf(QStringLiteral("Prompt.Warn.LockOnModified"),
+                             QStringLiteral("Please be sure to save all changes before locking the database as "
+                                            "readonly.")))
+            .warning();
+        return;
+    }
+    m_bLockedReadonly = !m_bLockedReadonly;
+    const bool bLock = m_bLockedReadonly;
+    if (m_pOutlineView)
+        m_pOutlineView->m_bEditable = !bLock;
+    if (m_pLabelView)
+        m_pLabelView->m_bEditable = !bLock;
+    if (m_pSavedSearchesList)
+        m_pSavedSearchesList->m_bEditable = !bLock;
+    if (m_pRelationList)
+        m_pRelationList->m_bEditable = !bLock;
+    // Every editor goes read-only, so that no locked edit can be written; on unlock each
+    // returns to the mode it had, while it still shows the same document.
+    for (int nKind = 1; nKind <= 3; ++nKind) {
+        _CEditInterface* p = editorOf(nKind);
+        if (!p)
+            continue;
+        _CEditorModeBeforeLock& x = m_vModeBeforeLock[nKind - 1];
+        if (bLock) {
+            x.sDocFile = p->docFile();
+            x.bReadonly = p->isReadonly();
+            x.bKept = true;
+            p->setReadonly(true);
+        } else if (x.bKept) {
+            if (x.sDocFile == p->docFile())
+                p->setReadonly(x.bReadonly);
+            x = _CEditorModeBeforeLock();
+        }
+    }
+    (void)QMsgBox(bLock ? g_xOpt.msgOf(QStringLiteral("Prompt.Info.DbLocked"),
+                                       QStringLiteral("The current database has been locked as readonly"))
+                        : g_xOpt.msgOf(QStringLiteral("Prompt.Info.DbUnlocked"),
+                                       QStringLiteral("The current database has been unlocked for read/write")))
+        .info();
+}

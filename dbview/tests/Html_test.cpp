@@ -1,0 +1,201 @@
+// The HTML editor road in the view: each kind of file in the real web page, shortcuts to
+// a local file and to a page of a local web server, the format picker and a new HTML
+// note, the image gallery, saving from the page, and the status text.
+#include "dbview/tests/DbViewTestEnv.h"
+
+#include "core/LocalFile.h"
+#include "htmledit/AppWebResource.h"
+#include "htmledit/QHtmlEditQwk.h"
+#include "settings/AppSettings.h"
+#include "widgets/QMsgBox.h"
+#include "widgets/UiResponder.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <QSignalSpy>
+#include <QTest>
+#include <QWebFrame>
+
+using namespace dbview_test;
+
+namespace
+{
+QByteArray pngBytes()
+{
+    QImage xImg(8, 6, QImage::Format_RGB32);
+    xImg.fill(Qt::red);
+    QByteArray x;
+    QBuffer xBuf(&x);
+    xBuf.open(QIODevice::WriteOnly);
+    xImg.save(&xBuf, "PNG");
+    return x;
+}
+
+// Waits for the page of the HTML editor to finish loading and its scripts to be set up.
+bool pageReady(QHtmlEditQwk* p)
+{
+    return QTest::qWaitFor([p] { return p->_property(QStringLiteral("bInitCompleted")).toBool(); }, 30000);
+}
+
+QString js(QHtmlEditQwk* p, const QString& sScript)
+{
+    return p->page()->mainFrame()->evaluateJavaScript(sScript).toString();
+}
+} // namespace
+
+TEST_F(ViewTest, HtmlEditorShowsEachTypeAsItShould)
+{
+    writeNote(item("A"), QStringLiteral("_~_~_notes.html"), QStringLiteral("<html><body><p id='p'>Hello</p></body></html>"));
+    const QByteArray xPng = pngBytes();
+    ASSERT_GE(m_pDb->importFileFromMem(item("B") + QStringLiteral("/it's.png"), xPng.constData(), xPng.size(), false), 0);
+    writeNote(item("C"), QStringLiteral("_~_~_notes.qrich"), QStringLiteral("<html><body>rich</body></html>"));
+    makeView();
+    QHtmlEditQwk* pHtml = m_pView->htmlEdit();
+    ASSERT_NE(pHtml, nullptr);
+    EXPECT_EQ(pHtml->objectName(), QStringLiteral("HtmlEdit"));
+    QSignalSpy xSpy(m_pView, &QDbView::docOpenedInplace);
+
+    // The default HTML note: in place by its URL, editable, unmodified once loaded.
+    ASSERT_TRUE(m_pView->openQsfFileInplace(item("A") + QStringLiteral("/_~_~_notes.html"), 0, QString()));
+    EXPECT_EQ(xSpy.count(), 1);
+    EXPECT_TRUE(m_pView->isHtmlEditorVisible());
+    EXPECT_FALSE(m_pView->isPlainEditorVisible());
+    ASSERT_TRUE(pageReady(pHtml));
+    EXPECT_EQ(js(pHtml, QStringLiteral("document.getElementById('p').textContent")), QStringLiteral("Hello"));
+    EXPECT_FALSE(pHtml->isReadonly());
+    EXPECT_FALSE(pHtml->isDirty());
+    EXPECT_EQ(m_pView->curDocFile(), item("A") + QStringLiteral("/_~_~_notes.html"));
+    EXPECT_TRUE(m_pView->contentEditorStatsMsg().startsWith(QStringLiteral("Html Document (HtmlEdit 1x)  ")))
+        << m_pView->contentEditorStatsMsg().toStdString();
+
+    // An image: the centred image page, read-only, its URL kept whole inside the attribute.
+    const QString sImage = item("B") + QStringLiteral("/it's.png");
+    ASSERT_TRUE(m_pView->openQsfFileInplace(sImage, 0, QString()));
+    ASSERT_TRUE(pageReady(pHtml));
+    EXPECT_TRUE(pHtml->isReadonly());
+    EXPECT_EQ(js(pHtml, QStringLiteral("document.images[0].getAttribute('src')")),
+              m_pDb->makeUrlForQsfFileToOpenInplace(sImage).toString(QUrl::FullyEncoded));
+    EXPECT_FALSE(pHtml->isDirty());
+
+    // A rich note asked for in the HTML editor is not its default note: read-only while
+    // attachments open for viewing.
+    ASSERT_TRUE(m_pView->openQsfFileInplace(item("C") + QStringLiteral("/_~_~_notes.qrich"), 1, QString()));
+    ASSERT_TRUE(pageReady(pHtml));
+    EXPECT_TRUE(pHtml->isReadonly());
+    EXPECT_TRUE(m_pView->contentEditorStatsMsg().startsWith(QStringLiteral("Rich Text Document (HtmlView 1x)")))
+        << m_pView->contentEditorStatsMsg().toStdString();
+
+    // A file of another type: asked first; No and a disabled question refuse.
+    writeNote(item("C"), QStringLiteral("data.zz9"), QStringLiteral("x"));
+    _CUiResponder::_CScope xScope;
+    _CUiResponder::push(_CUiResponder::_CAnswer::button(QMsgBox::BtnNo));
+    EXPECT_FALSE(m_pView->openQsfFileInplace(item("C") + QStringLiteral("/data.zz9"), 1, QString()));
+    ASSERT_EQ(_CUiResponder::shown().size(), 1);
+    EXPECT_TRUE(_CUiResponder::shown().at(0).text().contains(QStringLiteral("integarted HTML editor")));
+    EXPECT_TRUE(_CUiResponder::shown().at(0).text().contains(QStringLiteral("data.zz9")));
+    g_xOpt.m_bAppPromptOnOpenRandomFiles = false;
+    EXPECT_FALSE(m_pView->openQsfFileInplace(item("C") + QStringLiteral("/data.zz9"), 1, QString()));
+    g_xOpt.m_bAppPromptOnOpenRandomFiles = true;
+    EXPECT_EQ(_CUiResponder::shown().size(), 1);
+    ASSERT_EQ(xSpy.count(), 5);
+    EXPECT_FALSE(xSpy.at(3).at(0).toBool());
+    EXPECT_FALSE(xSpy.at(4).at(0).toBool());
+}
+
+TEST_F(ViewTest, ShortcutsToALocalFileAndToAWebPage)
+{
+    tarnel_test::TempDir xOut;
+    ASSERT_TRUE(tarnel_test::writeFileBytes(xOut.file("local.html"), "<html><body><p id='p'>local</p></body></html>"));
+    const QString sLocal = item("A") + QStringLiteral("/local.html");
+    ASSERT_GE(m_pDb->createFileShortcut(sLocal, qs(xOut.file("local.html")), false), 0);
+    const QString sWeb = item("A") + QStringLiteral("/web.url");
+    const QString sUrl = QStringLiteral("http://127.0.0.1:9/page.html");
+    ASSERT_GT(m_pDb->createShortcut(sWeb, sUrl), 0);
+    makeView();
+    QHtmlEditQwk* pHtml = m_pView->htmlEdit();
+
+    // The local target opens by its own URL.
+    ASSERT_TRUE(m_pView->openQsfFileInplace(sLocal, 1, QString()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return js(pHtml, QStringLiteral("document.getElementById('p') ? 'y' : ''")) == QLatin1String("y"); }, 30000));
+    EXPECT_EQ(pHtml->url(), QUrl::fromLocalFile(qs(xOut.file("local.html"))));
+    EXPECT_EQ(js(pHtml, QStringLiteral("document.getElementById('p').textContent")), QStringLiteral("local"));
+
+    // The web address: only the HTML editor takes it, by its URL, read-only; the text
+    // editors refuse.
+    EXPECT_FALSE(m_pView->openQsfFileInplace(sWeb, 2, QString()));
+    EXPECT_FALSE(m_pView->openQsfFileInplace(sWeb, 3, QString()));
+    ASSERT_TRUE(m_pView->openQsfFileAuto(sWeb, QString()));
+    EXPECT_TRUE(m_pView->isHtmlEditorVisible());
+    EXPECT_TRUE(pHtml->isReadonly());
+    EXPECT_EQ(m_pView->curDocFile(), sWeb);
+}
+
+TEST_F(ViewTest, FormatPickerAndANewHtmlNote)
+{
+    makeView();
+    QHtmlEditQwk* pHtml = m_pView->htmlEdit();
+    const QString sKeep = g_xOpt.m_sContentDefContentType;
+    g_xOpt.m_sContentDefContentType.clear();
+    ASSERT_TRUE(m_pView->openDefNote(item("A")));
+    EXPECT_TRUE(m_pView->isHtmlEditorVisible());
+    EXPECT_EQ(m_pView->curContentEditor(), static_cast<_CEditInterface*>(pHtml));
+    EXPECT_TRUE(pHtml->isReadonly());
+    EXPECT_TRUE(m_pView->curDocFile().isEmpty());
+
+    // "html": the new-note page for the item's future default note, editable, not stored.
+    ASSERT_TRUE(m_pView->prepareForNewItemContent(item("B"), QStringLiteral("html")));
+    ASSERT_TRUE(pageReady(pHtml));
+    EXPECT_EQ(m_pView->curDocFile(), item("B") + QStringLiteral("/_~_~_notes.html"));
+    EXPECT_FALSE(pHtml->isReadonly());
+    EXPECT_FALSE(pHtml->isDirty());
+    EXPECT_FALSE(m_pDb->exists(item("B") + QStringLiteral("/_~_~_notes.html")));
+    g_xOpt.m_sContentDefContentType = sKeep;
+}
+
+TEST_F(ViewTest, ImageGalleryForAnItemOfImagesOnly)
+{
+    const QByteArray xPng = pngBytes();
+    for (const char* psz : {"/one.png", "/two.png"})
+        ASSERT_GE(m_pDb->importFileFromMem(item("A") + QLatin1String(psz), xPng.constData(), xPng.size(), false), 0);
+    ASSERT_GE(m_pDb->importFileFromMem(item("B") + QStringLiteral("/one.png"), xPng.constData(), xPng.size(), false), 0);
+    writeNote(item("B"), QStringLiteral("plan.txt"), QStringLiteral("plan"));
+    makeView();
+    QHtmlEditQwk* pHtml = m_pView->htmlEdit();
+
+    ASSERT_TRUE(m_pView->setCurInfoItem(item("A"), QString(), false));
+    EXPECT_TRUE(m_pView->isHtmlEditorVisible());
+    EXPECT_EQ(m_pView->curDocPath(), item("A") + QLatin1Char('/'));
+    EXPECT_TRUE(m_pView->curDocName().isEmpty());
+    EXPECT_TRUE(pHtml->isReadonly());
+    EXPECT_EQ(m_pView->contentEditorStatsMsg(), QStringLiteral("Image gallery"));
+    EXPECT_FALSE(m_pView->isRelationPaneVisible());
+
+    // An image beside a text file: the text is the preferred document; the gallery only on request.
+    ASSERT_TRUE(m_pView->setCurInfoItem(item("B"), QString(), false));
+    EXPECT_TRUE(m_pView->isPlainEditorVisible());
+    EXPECT_EQ(m_pView->curDocName(), QStringLiteral("plan.txt"));
+    EXPECT_FALSE(m_pView->openImageGallery(item("B"), true));
+    EXPECT_TRUE(m_pView->openImageGallery(item("B"), false));
+    EXPECT_FALSE(m_pView->openImageGallery(item("C"), false));
+}
+
+TEST_F(ViewTest, SavingFromTheHtmlEditor)
+{
+    writeNote(item("A"), QStringLiteral("_~_~_notes.html"), QStringLiteral("<html><body><p id='p'>Hello</p></body></html>"));
+    makeView();
+    QHtmlEditQwk* pHtml = m_pView->htmlEdit();
+    ASSERT_TRUE(m_pView->setCurInfoItem(item("A"), QString(), false));
+    ASSERT_TRUE(pageReady(pHtml));
+    pHtml->setFocus();
+    js(pHtml, QStringLiteral("(function(){var r=document.createRange();r.selectNodeContents(document.getElementById('p'));"
+                             "r.collapse(false);var s=getSelection();s.removeAllRanges();s.addRange(r);})()"));
+    ASSERT_TRUE(pHtml->insertPlainText(QStringLiteral(" world")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pHtml->isDirty(); }));
+    EXPECT_TRUE(m_pView->isDirty());
+    ASSERT_TRUE(m_pView->saveCurrentChanges());
+    EXPECT_FALSE(pHtml->isDirty());
+    EXPECT_FALSE(pHtml->canUndo());
+    const QByteArray x = stored(*m_pDb, item("A") + QStringLiteral("/_~_~_notes.html"));
+    EXPECT_TRUE(x.startsWith("\xEF\xBB\xBF"));
+    EXPECT_TRUE(x.contains("Hello world")) << x.toStdString();
+}
