@@ -588,6 +588,9 @@ bool QDbView::prepareForNewItemContent(const QString& sQsfPath, const QString& s
 {
     if (sQsfPath.isEmpty() || !m_pDb)
         return false; // no item to bind the new document to
+    // The editor about to take the new document may hold unsaved edits of the current one.
+    if (!saveCurrentChanges())
+        return false;
     const QString sFmt = sFormat.isEmpty() ? g_xOpt.m_sContentDefContentType : sFormat;
     bool bReadonly = isReadonly();
     const QString sName = g_xOpt.getDefNoteFn(sFmt);
@@ -631,6 +634,9 @@ bool QDbView::prepareForNewItemContent(const QString& sQsfPath, const QString& s
 bool QDbView::openImageGallery(const QString& sQsfPath, bool bImagesOnly)
 {
     if (!m_pDb || !m_pHtmlEdit)
+        return false;
+    // The gallery replaces what the HTML editor shows: its edits are saved first.
+    if (!saveCurrentChanges())
         return false;
     _CWaitCursor xWait;
     int nImages = 0;

@@ -46,7 +46,6 @@ namespace plugins_dbview {
         return optional_##NAME##_(0, p, std::forward<A>(a)...);                                               \
     }
 
-PLUGINS_OPTIONAL_VIEW_CALL(isLocked)
 PLUGINS_OPTIONAL_VIEW_CALL(autoBackupDb)
 PLUGINS_OPTIONAL_VIEW_CALL(watchPeerFile)
 PLUGINS_OPTIONAL_VOID_VIEW_CALL(reloadOverview)

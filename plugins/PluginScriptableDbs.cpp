@@ -110,7 +110,7 @@ int _CPluginScriptable::getCurDbIndex() const
 bool _CPluginScriptable::getDbLock(int iDbPos) const
 {
     QDbView* pView = viewAt(iDbPos);
-    return pView && plugins_dbview::optional_isLocked(false, pView);
+    return pView && pView->isLockedReadonly();
 }
 
 bool _CPluginScriptable::isLocked(int iDbPos) const

@@ -11,7 +11,8 @@ jobs=$(nproc)
 
 # Optimized as the program runs, but without debug information: with the precompiled Qt
 # headers every object file would carry their records, which doubles the compile time. The
-# sanitizer build keeps line tables (-g1), enough for its reports' file and line.
+# sanitizer build keeps full debug information: with line tables only (-g1) the leak
+# checker's tracer crashed at exit in the index tests.
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" >/dev/null
 cmake --build build -j"$jobs"
@@ -21,7 +22,7 @@ cmake --build build -j"$jobs"
 # cmake/lsan.supp, which silences only what outside libraries keep until exit.
 export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DCMAKE_CXX_FLAGS_DEBUG="-g1" -DCMAKE_C_FLAGS_DEBUG="-g1" -DTARNEL_STORAGE_ONLY=OFF -DTARNEL_SANITIZE=ON -DTARNEL_BENCH=OFF >/dev/null
+  -DTARNEL_STORAGE_ONLY=OFF -DTARNEL_SANITIZE=ON -DTARNEL_BENCH=OFF >/dev/null
 cmake --build build-asan -j"$jobs" --target sanitized_tests
 ctest --test-dir build-asan -L "$(cat build-asan/sanitized-labels.txt)" --output-on-failure -j"$jobs" --timeout 900
 unset ASAN_OPTIONS UBSAN_OPTIONS

@@ -143,6 +143,25 @@ TEST_F(ViewTest, RefusedSavesKeepTheEdits)
     EXPECT_FALSE(m_pView->openInfoItemSmart(item("B")));
     EXPECT_EQ(m_pView->curDocFile(), note(item("A")));
     EXPECT_TRUE(m_pView->plainEdit()->isDirty());
+    // So does new content in the same editor.
+    _CUiResponder::push(_CUiResponder::_CAnswer::button(QMsgBox::BtnOK));
+    EXPECT_FALSE(m_pView->prepareForNewItemContent(item("B"), QStringLiteral("txt")));
+    EXPECT_EQ(m_pView->curDocFile(), note(item("A")));
+    EXPECT_TRUE(m_pView->plainEdit()->isDirty());
+    EXPECT_TRUE(m_pView->plainEdit()->toPlainText().endsWith(QStringLiteral(" edit")));
+}
+
+// New content for another item in the editor that holds unsaved edits: they are stored
+// before the editor takes the new document.
+TEST_F(ViewTest, NewContentSavesTheEditsOfTheSameEditorFirst)
+{
+    writeNote(item("A"), QStringLiteral("_~_~_notes.txt"), QStringLiteral("first"));
+    makeView();
+    ASSERT_TRUE(m_pView->setCurInfoItem(item("A"), QString(), false));
+    typeText(m_pView->plainEdit(), QStringLiteral(" typed"));
+    ASSERT_TRUE(m_pView->prepareForNewItemContent(item("B"), QStringLiteral("txt")));
+    EXPECT_EQ(m_pView->curDocFile(), note(item("B")));
+    EXPECT_EQ(QString::fromUtf8(stored(*m_pDb, note(item("A"))).mid(3)), QStringLiteral("first typed"));
 }
 
 TEST_F(ViewTest, ReadonlyViewNeverWrites)
