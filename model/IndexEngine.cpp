@@ -14,7 +14,6 @@
 #include <QRegularExpression>
 
 #include <cerrno>
-#include <dlfcn.h>
 #include <climits>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -108,7 +107,7 @@ void* _CIndexEngine::indexerProc(const char* pszName) const
 
 void* _CIndexEngine::optionalIndexerProc(const char* pszName) const
 {
-    return m_pIndexerLib && m_pIndexerLib->isLoaded() ? dlsym(m_pIndexerLib->handle(), pszName) : nullptr;
+    return m_pIndexerLib ? m_pIndexerLib->resolveOptional(pszName) : nullptr;
 }
 
 QLibraryEx* _CIndexEngine::parserOf(const QString& sExtIn)
