@@ -11,10 +11,10 @@ dir=$(mktemp -d)
 trap 'rm -rf "$dir"' EXIT
 count() {
     # shellcheck disable=SC2086
-    QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} valgrind --tool=callgrind --collect-atstart=no \
+    QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} valgrind --tool=callgrind --instr-atstart=no --collect-atstart=no \
         --callgrind-out-file="$dir/out.$2" "$bin" $1 >"$dir/log.$2" 2>&1 || {
         echo "run failed: $bin $1" >&2; tail -5 "$dir/log.$2" >&2; exit 1; }
-    sed -n 's/^totals: *\([0-9]*\).*/\1/p; s/^summary: *\([0-9]*\).*/\1/p' "$dir/out.$2" | head -1
+    sed -n 's/^totals: *\([0-9]*\).*/\1/p' "$dir/out.$2" | head -1
 }
 a=$(count "$2" small)
 b=$(count "$3" large)
