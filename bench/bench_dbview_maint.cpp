@@ -1,7 +1,13 @@
 // Database view maintenance benchmarks: an automatic backup of a database of about 64 MiB
 // against QFile::copy of the same file in the same run (the aim is at most 1.5 times), and
 // emptying the recycle bin of 1,000 and 10,000 trashed items (10 times the items in at
-// most 12 times the time). Each figure is the median of its runs.
+// most 12 times the time). Each figure is the median of its runs; the runs of the two
+// sizes and of backup and copy alternate, so a change in the machine's load falls on both
+// sides of a ratio. The backup and the copy are also given in processor time (user and
+// system), which other processes' load disturbs less than the wall clock.
+// "--count purge ITEMS" empties one bin inside the counted scope and exits: for
+// instruction counts under callgrind (bench/count-ratio.sh).
+#include "bench/InstrCount.h"
 #include "core/KeyValEntries.h"
 #include "core/QLibraryEx.h"
 #include "dbview/QDbView.h"
@@ -18,8 +24,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <random>
+#include <string>
+#include <ctime>
 #include <unistd.h>
 #include <vector>
 
@@ -38,6 +47,14 @@ double median(std::vector<double> v)
 {
     std::sort(v.begin(), v.end());
     return v.empty() ? 0.0 : v[v.size() / 2];
+}
+
+// The process's processor time (user and system) in milliseconds.
+double cpuMs()
+{
+    timespec x{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &x);
+    return double(x.tv_sec) * 1e3 + double(x.tv_nsec) / 1e6;
 }
 
 std::unique_ptr<_CDbItem> createDb(const QString& sPath)
@@ -80,7 +97,8 @@ bool fillTrash(_CDbItem& xDb, int n)
     return xDb.commitChanges(nErr);
 }
 
-void backupFigures(const QString& sDir, BenchWnd& xWnd, double& dBackup, double& dCopy)
+void backupFigures(const QString& sDir, BenchWnd& xWnd, double& dBackup, double& dCopy, double& dBackupCpu,
+                   double& dCopyCpu)
 {
     const QString sPath = sDir + QStringLiteral("/large.kvx");
     auto pDb = createDb(sPath);
@@ -94,45 +112,66 @@ void backupFigures(const QString& sDir, BenchWnd& xWnd, double& dBackup, double&
     QDir().mkpath(g_xOpt.m_sBackupCustomPath);
     g_xOpt.m_bAppPromptOnDbBackup = false;
     g_xOpt.m_bBackupOnceADay = false;
-    std::vector<double> vBackup, vCopy;
+    std::vector<double> vBackup, vCopy, vBackupCpu, vCopyCpu;
     const QString sCopy = sDir + QStringLiteral("/copy.kvx");
     for (int i = 0; i < 7; ++i) {
         QElapsedTimer t;
         t.start();
+        double c = cpuMs();
         (void)pView->autoBackupDb();
         vBackup.push_back(double(t.nsecsElapsed()) / 1e6);
+        vBackupCpu.push_back(cpuMs() - c);
         QFile::remove(sCopy);
         t.restart();
+        c = cpuMs();
         (void)QFile::copy(sPath, sCopy);
         vCopy.push_back(double(t.nsecsElapsed()) / 1e6);
+        vCopyCpu.push_back(cpuMs() - c);
     }
     delete pView;
     dBackup = median(vBackup);
     dCopy = median(vCopy);
+    dBackupCpu = median(vBackupCpu);
+    dCopyCpu = median(vCopyCpu);
 }
 
-double purgeFigure(const QString& sDir, BenchWnd& xWnd, int n)
+// One purge of a fresh database of n trashed items; its time in ms (negative on failure).
+double purgeOnce(const QString& sDir, BenchWnd& xWnd, int n, int r, bool bCounted)
 {
-    std::vector<double> v;
-    for (int r = 0; r < 3; ++r) {
-        const QString sPath = sDir + QStringLiteral("/trash%1_%2.kvx").arg(n).arg(r);
-        auto pDb = createDb(sPath);
-        if (!pDb || !fillTrash(*pDb, n)) {
-            std::fprintf(stderr, "the database of %d trashed items could not be made\n", n);
-            return 0;
-        }
-        xWnd.m_vOpen << sPath;
-        auto* pView = new QDbView(&xWnd, pDb.get(), 0);
-        // The completion box asks about compacting: answered No, as a user would who
-        // only empties the bin.
-        _CUiResponder::push(_CUiResponder::_CAnswer::button(QMsgBox::BtnNo));
-        QElapsedTimer t;
-        t.start();
-        pView->emptyRecycleBin();
-        v.push_back(double(t.nsecsElapsed()) / 1e6);
-        delete pView;
+    const QString sPath = sDir + QStringLiteral("/trash%1_%2.kvx").arg(n).arg(r);
+    auto pDb = createDb(sPath);
+    if (!pDb || !fillTrash(*pDb, n)) {
+        std::fprintf(stderr, "the database of %d trashed items could not be made\n", n);
+        return -1;
     }
-    return median(v);
+    xWnd.m_vOpen << sPath;
+    auto* pView = new QDbView(&xWnd, pDb.get(), 0);
+    // The completion box asks about compacting: answered No, as a user would who
+    // only empties the bin.
+    _CUiResponder::push(_CUiResponder::_CAnswer::button(QMsgBox::BtnNo));
+    QElapsedTimer t;
+    t.start();
+    {
+        std::unique_ptr<_CCountedScope> pCount(bCounted ? new _CCountedScope : nullptr);
+        pView->emptyRecycleBin();
+    }
+    const double d = double(t.nsecsElapsed()) / 1e6;
+    delete pView;
+    pDb.reset();
+    QFile::remove(sPath);
+    return d;
+}
+
+// Medians of three purges at each size, the sizes alternating.
+void purgeFigures(const QString& sDir, BenchWnd& xWnd, double& d1, double& d10)
+{
+    std::vector<double> v1, v10;
+    for (int r = 0; r < 3; ++r) {
+        v1.push_back(purgeOnce(sDir, xWnd, 1000, r, false));
+        v10.push_back(purgeOnce(sDir, xWnd, 10000, r, false));
+    }
+    d1 = median(v1);
+    d10 = median(v10);
 }
 } // namespace
 
@@ -157,13 +196,20 @@ int main(int argc, char** argv)
     const QString sDir = QString::fromLocal8Bit(mkdtemp(aTemplate));
     _CUiResponder::_CScope xResponder;
     BenchWnd xWnd;
-    double dBackup = 0, dCopy = 0;
-    backupFigures(sDir, xWnd, dBackup, dCopy);
-    const double d1 = purgeFigure(sDir, xWnd, 1000);
-    const double d10 = purgeFigure(sDir, xWnd, 10000);
+    if (argc == 4 && std::string(argv[1]) == "--count" && std::string(argv[2]) == "purge") {
+        const double d = purgeOnce(sDir, xWnd, std::atoi(argv[3]), 0, true);
+        QDir(sDir).removeRecursively();
+        return d < 0 ? 1 : 0;
+    }
+    double dBackup = 0, dCopy = 0, dBackupCpu = 0, dCopyCpu = 0;
+    backupFigures(sDir, xWnd, dBackup, dCopy, dBackupCpu, dCopyCpu);
+    double d1 = 0, d10 = 0;
+    purgeFigures(sDir, xWnd, d1, d10);
     QDir(sDir).removeRecursively();
     std::printf("backup of 64 MiB:        dump_storage %.1f ms  QFile::copy %.1f ms  ratio %.2f\n", dBackup, dCopy,
                 dCopy > 0 ? dBackup / dCopy : 0.0);
+    std::printf("  processor time:        dump_storage %.1f ms  QFile::copy %.1f ms  ratio %.2f\n", dBackupCpu,
+                dCopyCpu, dCopyCpu > 0 ? dBackupCpu / dCopyCpu : 0.0);
     std::printf("empty recycle bin:       1,000: %.1f ms  10,000: %.1f ms  ratio %.2f\n", d1, d10,
                 d1 > 0 ? d10 / d1 : 0.0);
     return 0;

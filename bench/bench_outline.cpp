@@ -5,6 +5,10 @@
 // getHint. At the end each operation's time at 10,000 items is printed against its time
 // at 1,000 (the aim is at most 12 times), and the expand-all time against the reference
 // walk.
+// "--count CASE ITEMS" (CASE: expand-all, select-all, move-100, find-last) sets up as the
+// benchmark does, runs the operation once inside the counted scope and exits: for
+// instruction counts under callgrind (bench/count-ratio.sh).
+#include "bench/InstrCount.h"
 #include "bench/PaneBenchMain.h"
 #include "editors/FindOptions.h"
 #include "model/DbItem.h"
@@ -14,6 +18,8 @@
 #include <QFile>
 
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 #include <memory>
 #include <unistd.h>
 
@@ -210,6 +216,56 @@ void BM_FindLastRowOfCollapsedTree(benchmark::State& state)
     }
 }
 
+// One operation counted (see the head of the file); 0 when it ran as it should.
+int countOnce(const std::string& sCase, int nItems)
+{
+    auto pDb = openCopy(nItems);
+    auto pView = std::make_unique<QDbOutlineView>(nullptr, pDb.get(), false);
+    pView->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    if (sCase == "expand-all") {
+        _CCountedScope xCount;
+        pView->ensureChildItems(nullptr, false);
+        pView->expandItem(nullptr, true, true);
+        return 0;
+    }
+    pView->ensureChildItems(nullptr, false);
+    if (sCase == "select-all") {
+        pView->expandItem(nullptr, true, true);
+        pView->selectAll(); // once uncounted: Qt's first layout of the selection
+        pView->clearSelection();
+        QStringList v;
+        {
+            _CCountedScope xCount;
+            pView->selectAll();
+            benchmark::DoNotOptimize(pView->selectedInfoItems(v));
+        }
+        return v.size() == nItems + nItems / 100 ? 0 : 1;
+    }
+    if (sCase == "move-100") {
+        QStringList vPaths;
+        const int nTop = nItems / 100;
+        for (int i = 0; i < 100; ++i)
+            vPaths << kRoot + QStringLiteral("t%1/c%2/l%3/").arg((i * 7) % nTop).arg(i % 10).arg(i % 9);
+        vPaths.removeDuplicates();
+        for (const QString& s : qAsConst(vPaths))
+            pView->itemOf(s, true);
+        {
+            _CCountedScope xCount;
+            pView->moveItemsTo(vPaths, kRoot + QStringLiteral("t0/"));
+        }
+        return pView->itemOf(kRoot + QStringLiteral("t0/"), false)->childCount() == 10 + vPaths.size() ? 0 : 1;
+    }
+    if (sCase == "find-last") {
+        _CFindOptions xOptions;
+        {
+            _CCountedScope xCount;
+            pView->seekToNextMatch(QStringLiteral("the very last"), xOptions);
+        }
+        return pView->curTitle() == QStringLiteral("the very last") ? 0 : 1;
+    }
+    return 2;
+}
+
 BENCHMARK(BM_ReferenceWalk)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RootLoadAndExpandAll)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_SelectAll)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
@@ -221,6 +277,16 @@ BENCHMARK(BM_FindLastRowOfCollapsedTree)->Arg(1000)->Arg(10000)->Unit(benchmark:
 
 int main(int argc, char** argv)
 {
+    if (argc == 4 && std::string(argv[1]) == "--count") {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        QApplication xApp(argc, argv);
+        _CKeyValEntries xNone;
+        g_xOpt._ddx_settings(xNone, true);
+        if (!g_xQsfDll.setLibrary(QStringLiteral(TARNEL_RUNTIME_DIR "/qsf5.so"), true))
+            return 2;
+        qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+        return countOnce(argv[2], std::atoi(argv[3]));
+    }
     _CTimesReporter xReporter;
     return runPaneBenchmarks(argc, argv, xReporter, [&] {
         std::printf("\n10,000 against 1,000 items (aim: at most 12x):\n");

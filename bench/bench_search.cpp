@@ -4,6 +4,10 @@
 // phrase (the direct scan, texts read afresh), and listing the notes' rows in
 // QSearchResList. At the end each pair is checked: 10x the notes within 12x the time.
 // Runs under the offscreen platform unless another is set.
+// "--count KIND NOTES" (KIND 0-4 for the queries above in that order, 5 for the listing)
+// builds the database, runs the operation once, then once more inside the counted scope
+// and exits: for instruction counts under callgrind (bench/count-ratio.sh).
+#include "bench/InstrCount.h"
 #include "core/HtmlUtils.h"
 #include "core/KeyValEntries.h"
 #include "core/QLibraryEx.h"
@@ -221,6 +225,41 @@ private:
     std::map<std::string, double> m_mTimes;
 };
 
+// One operation counted (see the head of the file); 0 when it ran.
+int countOnce(int nKind, int nNotes)
+{
+    const _CDbItem* pDb = noteDb(nNotes);
+    if (nKind == 5) {
+        _CQueryItem q;
+        q.m_bScopeTitles = q.m_bScopeAttachments = false;
+        _CQueryResults v;
+        runQuery(*pDb, q, v, QStringList(), _CQueryResults(), nullptr);
+        for (int nRound = 0; nRound < 2; ++nRound) {
+            QSearchResList xList;
+            std::unique_ptr<_CCountedScope> pCount(nRound ? new _CCountedScope : nullptr);
+            if (xList.listOut(pDb, v, nullptr) != nNotes)
+                return 1;
+        }
+        std::printf("%s %d: listed\n", "list", nNotes);
+        return 0;
+    }
+    const _CQueryItem q = queryOf(nKind);
+    size_t nRows = 0;
+    for (int nRound = 0; nRound < 2; ++nRound) {
+        _CQueryResults v;
+        {
+            std::unique_ptr<_CCountedScope> pCount(nRound ? new _CCountedScope : nullptr);
+            if (runQuery(*pDb, q, v, QStringList(), _CQueryResults(), nullptr) != _TQueryRun::Completed)
+                return 1;
+        }
+        nRows = v.size();
+        if (nKind == 4)
+            g_xIndexEngine.clearCache();
+    }
+    std::printf("%s %d: %zu rows\n", c_vKinds[nKind], nNotes, nRows);
+    return 0;
+}
+
 void quietHandler(QtMsgType nType, const QMessageLogContext&, const QString& sMsg)
 {
     if (nType >= QtCriticalMsg)
@@ -244,6 +283,12 @@ int main(int argc, char** argv)
     if (!g_xQsfDll.setLibrary(QStringLiteral(TARNEL_RUNTIME_DIR "/qsf5.so"), true))
         return 1;
     g_xIndexEngine.init();
+    if (argc == 4 && std::string(argv[1]) == "--count") {
+        const int nKind = std::atoi(argv[2]), nNotes = std::atoi(argv[3]);
+        const int nRc = nKind >= 0 && nKind <= 5 && nNotes > 0 ? countOnce(nKind, nNotes) : 2;
+        dbs().clear();
+        return nRc;
+    }
     benchmark::Initialize(&argc, argv);
     _CRatioReporter xReporter;
     benchmark::RunSpecifiedBenchmarks(&xReporter);

@@ -10,6 +10,11 @@ QLibraryEx g_xQsfDll(QString(), true);
 QLibraryEx g_xZipDll(QString(), true);
 QLibraryEx g_xGmpDll(QString(), true);
 
+void* QLibraryEx::resolveOptional(const char* pszName) const
+{
+    return pszName && *pszName && isLoaded() ? dlsym(handle(), pszName) : nullptr;
+}
+
 void* QLibraryEx::resolve(const char* pszName)
 {
     if (!pszName || !*pszName || !isLoaded())

@@ -22,6 +22,8 @@ public:
     // a name the library lacks gives null and logs the warning
     // "Symbol not found: <name>[<path>]errno=<errno> <loader error>".
     void* resolve(const char* pszName) override;
+    // The same for an export that older builds of the library lack: null without a warning.
+    void* resolveOptional(const char* pszName) const;
 
     // Resolves and casts in one step: resolveAs<decltype(&stream_read)>("stream_read").
     template <typename Fn> Fn resolveAs(const char* pszName)

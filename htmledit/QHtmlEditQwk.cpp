@@ -35,6 +35,17 @@ public:
 
     QUrl m_xAllowed; // the program's navigation target
 
+    // A URL as the engine requests it: without its fragment, and with the "/" the engine
+    // gives a URL with a host but no path ("file://appres?id=..." is asked for as
+    // "file://appres/?id=..."), so the program's own target is recognised.
+    static QUrl navigationTarget(const QUrl& xUrlIn)
+    {
+        QUrl xUrl = xUrlIn.adjusted(QUrl::RemoveFragment);
+        if (!xUrl.host().isEmpty() && xUrl.path().isEmpty())
+            xUrl.setPath(QStringLiteral("/"));
+        return xUrl;
+    }
+
 protected:
     bool acceptNavigationRequest(QWebFrame* pFrame, const QNetworkRequest& xReq, NavigationType nType) override
     {
@@ -42,9 +53,9 @@ protected:
             return QWebPage::acceptNavigationRequest(pFrame, xReq, nType);
         // about:blank only as the program's own target (or before it loaded anything), so a
         // page script cannot empty the view of an unsaved note.
-        const QUrl xUrl = xReq.url().adjusted(QUrl::RemoveFragment);
+        const QUrl xUrl = navigationTarget(xReq.url());
         const bool bBlankAllowed = m_xAllowed.isEmpty() || _isBlankPageUrl(m_xAllowed.toString());
-        if ((bBlankAllowed && _isBlankPageUrl(xUrl.toString())) || xUrl == m_xAllowed.adjusted(QUrl::RemoveFragment))
+        if ((bBlankAllowed && _isBlankPageUrl(xUrl.toString())) || xUrl == navigationTarget(m_xAllowed))
             return QWebPage::acceptNavigationRequest(pFrame, xReq, nType);
         qWarning().noquote() << "QHtmlEditQwk: main-frame navigation refused:"
                              << CAppWebResource::urlForLog(xReq.url());

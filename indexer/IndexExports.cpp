@@ -124,6 +124,11 @@ IDX_API int idx_enum_path(idx_db* db, idx_enum_cb callback, void* user)
     return guarded(db, -1, [&](_CIndexFile& x) { return x.enumPaths(callback, user); });
 }
 
+IDX_API int idx_paths_of(idx_db* db, const int* ids, int count, idx_enum_cb callback, void* user)
+{
+    return guarded(db, -1, [&](_CIndexFile& x) { return x.pathsOf(ids, count, callback, user); });
+}
+
 IDX_API const char* _get_err_msg(void)
 {
     return tarnel_index::lastError();

@@ -47,6 +47,8 @@ const char* const kStmtSql[] = {
     "INSERT INTO idx_words(rowid, body) VALUES(?1, ?2)",
     "SELECT idx_answer(idx_words, ?2) FROM idx_words WHERE idx_words MATCH ?1 LIMIT 1",
     "DELETE FROM idx_paths WHERE id=?1",
+    "SELECT path, time FROM idx_paths WHERE id=?1",
+    "SELECT id, path, time FROM idx_paths WHERE id BETWEEN ?1 AND ?2 ORDER BY id",
 };
 
 // Resets a statement (and its bindings) when the scope ends.
@@ -511,6 +513,65 @@ int _CIndexFile::enumPaths(idx_enum_cb fnCallback, void* pUser)
     for (const auto& x : vRows) {
         ++nCalls;
         if (!fnCallback(std::get<0>(x), std::get<1>(x).c_str(), std::get<2>(x), pUser))
+            break;
+    }
+    return nCalls;
+}
+
+int _CIndexFile::pathsOf(const int* pIds, int nCount, idx_enum_cb fnCallback, void* pUser)
+{
+    if (!fnCallback || nCount < 0 || (nCount > 0 && !pIds)) {
+        setLastError("idx_paths_of: no callback, no ids or a negative count");
+        return -1;
+    }
+    // Read first, call back after: a callback may use the handle.
+    std::vector<std::pair<std::string, int64_t>> vRows(static_cast<size_t>(nCount));
+    const bool bAscending = std::is_sorted(pIds, pIds + nCount);
+    // A hit list of a common word covers most of its id range: one walk over the range is
+    // cheaper than a tree look-up per id. Sparse or unordered lists look up each id.
+    const int64_t nSpan = nCount ? int64_t(pIds[nCount - 1]) - pIds[0] + 1 : 0;
+    int rc = SQLITE_DONE;
+    if (bAscending && nCount >= 16 && nSpan <= 4 * int64_t(nCount)) {
+        sqlite3_stmt* p = stmt(StmtPathsInRange);
+        _CReset x(p);
+        sqlite3_bind_int(p, 1, pIds[0]);
+        sqlite3_bind_int(p, 2, pIds[nCount - 1]);
+        int i = 0;
+        while (i < nCount && (rc = sqlite3_step(p)) == SQLITE_ROW) {
+            const int nId = sqlite3_column_int(p, 0);
+            while (i < nCount && pIds[i] < nId)
+                ++i; // ids the index does not hold keep their empty row
+            if (i < nCount && pIds[i] == nId) {
+                const unsigned char* psz = sqlite3_column_text(p, 1);
+                std::pair<std::string, int64_t> xRow(psz ? reinterpret_cast<const char*>(psz) : "",
+                                                     sqlite3_column_int64(p, 2));
+                for (; i < nCount && pIds[i] == nId; ++i)
+                    vRows[size_t(i)] = xRow;
+            }
+        }
+        if (rc == SQLITE_ROW)
+            rc = SQLITE_DONE; // stopped early: every id was answered
+    } else {
+        sqlite3_stmt* p = stmt(StmtPathTimeOfId);
+        for (int i = 0; i < nCount && rc == SQLITE_DONE; ++i) {
+            _CReset x(p);
+            sqlite3_bind_int(p, 1, pIds[i]);
+            rc = sqlite3_step(p);
+            if (rc == SQLITE_ROW) {
+                const unsigned char* psz = sqlite3_column_text(p, 0);
+                vRows[size_t(i)] = {psz ? reinterpret_cast<const char*>(psz) : "", sqlite3_column_int64(p, 1)};
+                rc = SQLITE_DONE;
+            }
+        }
+    }
+    if (rc != SQLITE_DONE) {
+        fail("idx_paths_of");
+        return -1;
+    }
+    int nCalls = 0;
+    for (int i = 0; i < nCount; ++i) {
+        ++nCalls;
+        if (!fnCallback(pIds[i], vRows[size_t(i)].first.c_str(), vRows[size_t(i)].second, pUser))
             break;
     }
     return nCalls;

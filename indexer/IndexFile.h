@@ -38,6 +38,7 @@ public:
     bool adjustCache(int nEntries, int nPaths);
     const char* query(const char* pszWord, const char* pszSep);
     int enumPaths(idx_enum_cb fnCallback, void* pUser);
+    int pathsOf(const int* pIds, int nCount, idx_enum_cb fnCallback, void* pUser);
 
 private:
     enum _TStmt {
@@ -50,6 +51,8 @@ private:
         StmtInsertWords,
         StmtQuery,
         StmtDeletePath,
+        StmtPathTimeOfId,
+        StmtPathsInRange,
         StmtCount
     };
 

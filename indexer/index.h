@@ -76,6 +76,13 @@ IDX_API const char* idx_query(idx_db* db, const char* word, const char* sep);
 /* Calls back once per stored path in ascending id order; the number of calls made, or
  * -1 on failure. */
 IDX_API int idx_enum_path(idx_db* db, idx_enum_cb callback, void* user);
+/* Looks up the paths of count ids in one call: calls back once per id, in the order given
+ * (repeats included), with the id, its path and the time it was last indexed; an id the
+ * index does not hold gets an empty path and time 0. False from the callback stops the
+ * walk. The number of calls made (0 for count 0), or -1 for a null callback, null ids with
+ * a positive count, a negative count, or on failure. Added after the first fourteen
+ * functions: callers resolve it optionally and fall back to idx_path_of per id. */
+IDX_API int idx_paths_of(idx_db* db, const int* ids, int count, idx_enum_cb callback, void* user);
 /* The last error of the calling thread, or null when there was none. */
 IDX_API const char* _get_err_msg(void);
 

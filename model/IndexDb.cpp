@@ -70,6 +70,11 @@ QString _CIndexDb::pathOf(int nId) const
     return g_xIndexEngine.pathOf(m_pHandle, nId);
 }
 
+bool _CIndexDb::pathsOf(const std::vector<int>& vIds, std::vector<QString>& vPaths) const
+{
+    return g_xIndexEngine.pathsOf(m_pHandle, vIds, vPaths);
+}
+
 qint64 _CIndexDb::timeOf(int nId) const
 {
     return g_xIndexEngine.timeOf(m_pHandle, nId);

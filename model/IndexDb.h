@@ -33,6 +33,8 @@ public:
     int discard(int nId) const;
     int idOf(const QString& sIdxPath, bool bCreate) const;
     QString pathOf(int nId) const;
+    // The paths of a whole hit list in one call (see _CIndexEngine::pathsOf).
+    bool pathsOf(const std::vector<int>& vIds, std::vector<QString>& vPaths) const;
     qint64 timeOf(int nId) const;
     bool getModify() const;
     bool adjustCache(int nEntries, int nPaths) const;

@@ -105,6 +105,11 @@ void* _CIndexEngine::indexerProc(const char* pszName) const
     return m_pIndexerLib ? m_pIndexerLib->resolve(pszName) : nullptr;
 }
 
+void* _CIndexEngine::optionalIndexerProc(const char* pszName) const
+{
+    return m_pIndexerLib ? m_pIndexerLib->resolveOptional(pszName) : nullptr;
+}
+
 QLibraryEx* _CIndexEngine::parserOf(const QString& sExtIn)
 {
     const QString sExt = sExtIn.toLower().remove(QLatin1Char('.'));
@@ -323,6 +328,28 @@ QString _CIndexEngine::pathOf(void* pHandle, int nId) const
     return psz ? QString::fromUtf8(psz) : QString();
 }
 
+bool _CIndexEngine::pathsOf(void* pHandle, const std::vector<int>& vIds, std::vector<QString>& vPaths) const
+{
+    vPaths.clear();
+    if (!pHandle || vIds.size() > size_t(INT_MAX))
+        return false;
+    vPaths.reserve(vIds.size());
+    if (auto fnBatch = reinterpret_cast<_CIndexerAbi::_TPathsOf>(optionalIndexerProc("idx_paths_of"))) {
+        if (fnBatch(pHandle, vIds.data(), int(vIds.size()), pathsOfCallback, &vPaths) == int(vIds.size()))
+            return true;
+        vPaths.clear();
+        return false;
+    }
+    auto fn = INDEXER_FN(_TPathOf, "idx_path_of");
+    if (!fn)
+        return false;
+    for (int nId : vIds) {
+        const char* psz = fn(pHandle, nId);
+        vPaths.push_back(psz ? QString::fromUtf8(psz) : QString());
+    }
+    return true;
+}
+
 qint64 _CIndexEngine::timeOf(void* pHandle, int nId) const
 {
     auto fn = pHandle ? INDEXER_FN(_TTimeOf, "idx_time_of") : nullptr;
@@ -381,6 +408,12 @@ bool _CIndexEngine::listPathCallback(int, const char* pszPath, qint64, void* pUs
 {
     if (auto* p = static_cast<std::vector<QString>*>(pUser))
         p->push_back(QString::fromUtf8(pszPath ? pszPath : ""));
+    return true;
+}
+
+bool _CIndexEngine::pathsOfCallback(int, const char* pszPath, qint64, void* pUser)
+{
+    static_cast<std::vector<QString>*>(pUser)->push_back(QString::fromUtf8(pszPath ? pszPath : ""));
     return true;
 }
 

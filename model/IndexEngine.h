@@ -92,6 +92,10 @@ public:
     int discard(void* pHandle, int nId) const;
     int idOf(void* pHandle, const QString& sPath, bool bCreate) const;
     QString pathOf(void* pHandle, int nId) const;
+    // The paths of the ids in one library call, in the order given (empty for an id the
+    // index does not hold); false on failure, vPaths then empty. A library without the
+    // batch entry point is asked once per id.
+    bool pathsOf(void* pHandle, const std::vector<int>& vIds, std::vector<QString>& vPaths) const;
     qint64 timeOf(void* pHandle, int nId) const;
     int countOf(void* pHandle, int nId) const;
     bool getModify(void* pHandle) const;
@@ -107,6 +111,7 @@ public:
     // Callbacks: the enumeration of stored paths (user data: std::vector<QString>*), and the
     // two text collectors of the parser interface (append the text; the second adds "|").
     static bool listPathCallback(int nId, const char* pszPath, qint64 tTime, void* pUser);
+    static bool pathsOfCallback(int nId, const char* pszPath, qint64 tTime, void* pUser);
     static bool s_xCallbackFileParser(const wchar_t* pText, std::vector<wchar_t>* pOut);
     static bool tokenizeCallback(const wchar_t* pText, std::vector<wchar_t>* pOut);
 
@@ -122,6 +127,8 @@ public:
 
     // An entry point of the loaded indexer library, or null.
     void* indexerProc(const char* pszName) const;
+    // The same for an entry point older libraries lack: null without a warning.
+    void* optionalIndexerProc(const char* pszName) const;
 
 private:
     QMap<QString, QString> m_mParserGroupOfExt;       // extension -> "htm", "rtf" or "txt"

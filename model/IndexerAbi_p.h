@@ -20,5 +20,7 @@ using _TAdjustCache = bool (*)(void* pHandle, int nEntries, int nPaths);
 using _TQuery = const char* (*)(void* pHandle, const char* pszWord, const char* pszSep);
 using _TEnumCallback = bool (*)(int nId, const char* pszPath, qint64 tTime, void* pUser);
 using _TEnumPath = int (*)(void* pHandle, _TEnumCallback fnCallback, void* pUser);
+// Added later than the others: resolved optionally, without a warning when missing.
+using _TPathsOf = int (*)(void* pHandle, const int* pIds, int nCount, _TEnumCallback fnCallback, void* pUser);
 using _TGetErrMsg = const char* (*)();
 } // namespace _CIndexerAbi

@@ -137,13 +137,15 @@ int _CMatchIndex::collectIndexPaths(const _CIndexDb* pIndex, const QString& sWor
     pIndex->query(sWord, xOccurs);
     // Sorted first and then added in order: inserting in id order would place every path
     // at a random spot of the tree.
+    std::vector<int> vIds;
+    vIds.reserve(xOccurs.size());
+    for (const auto& x : xOccurs)
+        vIds.push_back(x.first);
+    // One library call for the whole hit list (ascending ids).
     std::vector<QString> v;
-    v.reserve(xOccurs.size());
-    for (const auto& x : xOccurs) {
-        QString sIdxPath = pIndex->pathOf(x.first);
-        if (!sIdxPath.isEmpty())
-            v.push_back(std::move(sIdxPath));
-    }
+    if (!pIndex->pathsOf(vIds, v))
+        return 0;
+    v.erase(std::remove_if(v.begin(), v.end(), [](const QString& s) { return s.isEmpty(); }), v.end());
     return insertSorted(v, vIdxPaths);
 }
 

@@ -4,6 +4,7 @@
 #include "HtmlEditTestEnv.h"
 
 #include "core/HtmlUtils.h"
+#include "htmledit/AppWebResource.h"
 #include "htmledit/QHtmlEditQwk.h"
 #include "htmledit/WindowObjectDomScriptable.h"
 #include "settings/AppSettings.h"
@@ -24,6 +25,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QUrlQuery>
 #include <QWebElement>
 #include <QWebFrame>
 
@@ -549,6 +551,38 @@ TEST_F(HtmlEdit, PagesStayWhereTheProgramSentThem)
     EXPECT_TRUE(pEdit->toPlainText().contains(QStringLiteral("a<b")));
 }
 
+// The picker the view shows for an item without a document: its app-resource link is
+// asked for by the engine with a "/" path and must still count as the program's own
+// target; each choice is a link the view receives as an internal command, with the check
+// box read at the click.
+TEST_F(HtmlEdit, FormatPickerOpensAndItsChoicesAreInternalCommandLinks)
+{
+    _CLogLines xLog;
+    QSignalSpy xLinks(pEdit->page(), &QWebPage::linkClicked);
+    pEdit->loadUrl(QUrl(CAppWebResource::appResLink(CAppWebResource::s_sDocFmtPicker)));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&]() { return js(QStringLiteral("document.querySelectorAll('a.fmt').length")).toInt() == 4; }, 30000))
+        << _CLogLines::lines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(xLog.contains(QStringLiteral("navigation refused")));
+    EXPECT_EQ(pEdit->url().host(), CAppWebResource::s_sAppRes);
+    EXPECT_EQ(js(QStringLiteral("document.body.style.display")).toString(), QString());
+
+    auto click = [&](int nIndex) {
+        const QWebElement x = pEdit->page()->mainFrame()->findAllElements(QStringLiteral("a.fmt")).at(nIndex);
+        QTest::mouseClick(pEdit.get(), Qt::LeftButton, Qt::NoModifier, x.geometry().center());
+        return QTest::qWaitFor([&]() { return !xLinks.isEmpty(); }, 5000);
+    };
+    ASSERT_TRUE(click(1));
+    QUrl xUrl = xLinks.takeFirst().at(0).toUrl();
+    EXPECT_EQ(xUrl.host(), CAppWebResource::s_sInternalCommand);
+    EXPECT_EQ(QUrlQuery(xUrl).query(), QStringLiteral("cmd=newnote&ext=qrich&def=0"));
+    js(QStringLiteral("document.getElementById('savedef').checked = true;"));
+    ASSERT_TRUE(click(3));
+    xUrl = xLinks.takeFirst().at(0).toUrl();
+    EXPECT_EQ(QUrlQuery(xUrl).query(), QStringLiteral("cmd=newnote&ext=md&def=1"));
+    EXPECT_EQ(pEdit->url().host(), CAppWebResource::s_sAppRes); // the page stays
+}
+
 TEST(PageProbe, PrintsTheOpenedNoteAsJson)
 {
     QTemporaryDir xDir;
@@ -608,3 +642,4 @@ TEST_F(HtmlEdit, PastedRemoteImagesAreDownloadedAfterThePrompt)
         10000));
     EXPECT_TRUE(QTest::qWaitFor([&]() { return js(QStringLiteral("document.querySelector('#d img').naturalWidth")).toInt() == 7; }));
 }
+

@@ -12,6 +12,8 @@
 #include <QPointer>
 #include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QTcpServer>
+#include <QTcpSocket>
 #include <QTest>
 #include <QWebFrame>
 #include <QWebPage>
@@ -157,6 +159,40 @@ TEST_F(NetAccMan, OfflineInvalidAndNetworkReplies)
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_FALSE(xGuard.isNull());
     delete pData;
+}
+
+// A real page asking a web server on the loopback address for its main document: with
+// online contents off (the default) the manager answers locally and nothing reaches the
+// server; switched on, the request goes out and the page shows the server's text. So the
+// offscreen platform does reach the network; staying local is the routing rule.
+TEST_F(NetAccMan, WebPagesReachTheNetworkOnlyWithOnlineContentsOn)
+{
+    int nConnections = 0;
+    QTcpServer xServer;
+    ASSERT_TRUE(xServer.listen(QHostAddress::LocalHost));
+    QObject::connect(&xServer, &QTcpServer::newConnection, [&]() {
+        ++nConnections;
+        QTcpSocket* pSock = xServer.nextPendingConnection();
+        QObject::connect(pSock, &QTcpSocket::readyRead, pSock, [pSock]() {
+            pSock->readAll();
+            pSock->write("HTTP/1.0 200 OK\r\nContent-Type: text/html\r\nContent-Length: 33\r\n\r\n"
+                         "<html><body>served</body></html>\n");
+            pSock->disconnectFromHost();
+        });
+    });
+    const QUrl xUrl(QStringLiteral("http://127.0.0.1:%1/page.html").arg(xServer.serverPort()));
+    for (const bool bOnline : {false, true}) {
+        SCOPED_TRACE(bOnline);
+        g_xOpt.m_bHtmlEditEnableOnlineContents = bOnline;
+        nConnections = 0;
+        QWebPage xPage;
+        xPage.setNetworkAccessManager(QNetAccManEx::getNetAccManCustom());
+        QSignalSpy xDone(&xPage, &QWebPage::loadFinished);
+        xPage.mainFrame()->load(xUrl);
+        ASSERT_TRUE(QTest::qWaitFor([&]() { return !xDone.isEmpty(); }, 10000));
+        EXPECT_EQ(nConnections, bOnline ? 1 : 0);
+        EXPECT_EQ(xPage.mainFrame()->toPlainText().trimmed(), bOnline ? QStringLiteral("served") : QString());
+    }
 }
 
 TEST_F(NetAccMan, ProxySettingNoneKeepsTheManagersProxy)

@@ -1,5 +1,5 @@
 // Test helper: loads the built index.so from the run-time folder with dlopen and resolves
-// its fourteen exports by name, as the program does; plus small file helpers.
+// its exports by name, as the program does; plus small file helpers.
 #pragma once
 
 #include "indexer/index.h"
@@ -11,7 +11,7 @@
 #define INDEX_TEST_EXPORTS(X)                                                                                \
     X(idx_open)                                                                                              \
     X(idx_save) X(idx_close) X(idx_index) X(idx_discard) X(idx_id_of) X(idx_path_of) X(idx_time_of)          \
-        X(idx_count_of) X(idx_get_modify) X(idx_adjust_cache) X(idx_query) X(idx_enum_path) X(_get_err_msg)
+        X(idx_count_of) X(idx_get_modify) X(idx_adjust_cache) X(idx_query) X(idx_enum_path) X(idx_paths_of) X(_get_err_msg)
 
 struct IndexApi
 {

@@ -306,6 +306,7 @@ TEST_F(IndexApiTest, EnumerationGivesIdPathTimeAndUserData)
 
     _CEnumSeen xStop;
     xStop.pDb = x.get();
+    xStop.pDb = x.get();
     xStop.nStopAfter = 1;
     EXPECT_EQ(api().idx_enum_path(x.get(), enumCallback, &xStop), 1);
     EXPECT_EQ(api().idx_enum_path(x.get(), nullptr, nullptr), -1);
@@ -330,13 +331,95 @@ TEST_F(IndexApiTest, NullAndClosedHandlesFailSoft)
         EXPECT_FALSE(api().idx_adjust_cache(q, 1, 1));
         EXPECT_STREQ(api().idx_query(q, "A", "|"), "");
         EXPECT_EQ(api().idx_enum_path(q, enumCallback, nullptr), -1);
+        const int nId = 1;
+        EXPECT_EQ(api().idx_paths_of(q, &nId, 1, enumCallback, nullptr), -1);
         EXPECT_NE(api().err().find("not an open index handle"), std::string::npos);
     }
 }
 
-// The library as the program loads it: exactly the fourteen functions are exported, and
+// The batch look-up answers as one idx_path_of and idx_time_of per id would, for every
+// kind of list: dense and ascending (read as one walk over the id range), sparse,
+// unordered, with repeats and with ids the index does not hold.
+TEST_F(IndexApiTest, BatchPathLookUpAgreesWithSingleLookUps)
+{
+    const std::string s = emptyIndex(m_xDir);
+    _CHandle x(s, false);
+    std::vector<int> vAll;
+    for (int i = 0; i < 300; ++i) {
+        const std::string sPath = std::to_string(i) + "|" + (i % 3 ? "<HTML>" : "a b.txt");
+        vAll.push_back(api().idx_id_of(x.get(), sPath.c_str(), true));
+        if (i % 2) {
+            ASSERT_EQ(api().idx_index(x.get(), vAll.back(), "W|", "|"), 1);
+        }
+    }
+    const int nLast = vAll.back();
+    std::vector<int> vDense; // ascending, a few ids missing, one beyond the last
+    for (int n : vAll)
+        if (n % 7)
+            vDense.push_back(n);
+    vDense.push_back(nLast + 1);
+    std::vector<int> vSparse; // ascending over a wide range
+    for (int n : vAll)
+        if (n % 29 == 0)
+            vSparse.push_back(n);
+    vSparse.push_back(nLast + 5000);
+    std::vector<int> vMixed = {vAll[5], -3, vAll[0], 0, vAll[5], nLast + 1, vAll[299], vAll[1]};
+    std::vector<int> vRepeats(40, vAll[10]); // ascending and dense, one id over and over
+    vRepeats.insert(vRepeats.begin(), vAll[9]);
+
+    for (const std::vector<int>* pList : {&vAll, &vDense, &vSparse, &vMixed, &vRepeats}) {
+        _CEnumSeen xSeen;
+        xSeen.pDb = x.get();
+        xSeen.nStopAfter = 1 << 20;
+        ASSERT_EQ(api().idx_paths_of(x.get(), pList->data(), int(pList->size()), enumCallback, &xSeen),
+                  int(pList->size()));
+        ASSERT_EQ(xSeen.vRows.size(), pList->size());
+        for (size_t i = 0; i < pList->size(); ++i) {
+            const int nId = (*pList)[i];
+            SCOPED_TRACE(nId);
+            EXPECT_EQ(std::get<0>(xSeen.vRows[i]), nId);
+            EXPECT_EQ(std::get<1>(xSeen.vRows[i]), api().idx_path_of(x.get(), nId));
+            EXPECT_EQ(std::get<2>(xSeen.vRows[i]), api().idx_time_of(x.get(), nId));
+        }
+    }
+    // Missing ids: an empty path and time 0, never a neighbour's path.
+    _CEnumSeen xMissing;
+    xMissing.pDb = x.get();
+    const int vGone[] = {nLast + 1, nLast + 2, 0, -1};
+    ASSERT_EQ(api().idx_paths_of(x.get(), vGone, 4, enumCallback, &xMissing), 4);
+    for (const auto& r : xMissing.vRows) {
+        EXPECT_EQ(std::get<1>(r), "");
+        EXPECT_EQ(std::get<2>(r), 0);
+    }
+    // An empty list calls nothing, also without an id array; the callback can stop the walk.
+    _CEnumSeen xEmpty;
+    xEmpty.pDb = x.get();
+    EXPECT_EQ(api().idx_paths_of(x.get(), nullptr, 0, enumCallback, &xEmpty), 0);
+    EXPECT_EQ(api().idx_paths_of(x.get(), vAll.data(), 0, enumCallback, &xEmpty), 0);
+    EXPECT_TRUE(xEmpty.vRows.empty());
+    _CEnumSeen xStop;
+    xStop.nStopAfter = 2;
+    EXPECT_EQ(api().idx_paths_of(x.get(), vAll.data(), int(vAll.size()), enumCallback, &xStop), 2);
+    // Bad arguments fail with a message.
+    EXPECT_EQ(api().idx_paths_of(x.get(), vAll.data(), 3, nullptr, nullptr), -1);
+    EXPECT_EQ(api().idx_paths_of(x.get(), nullptr, 3, enumCallback, &xEmpty), -1);
+    EXPECT_EQ(api().idx_paths_of(x.get(), vAll.data(), -1, enumCallback, &xEmpty), -1);
+    EXPECT_NE(api().err().find("idx_paths_of"), std::string::npos);
+    // Unsaved paths are answered, and saved ones again after reopening read-only.
+    ASSERT_TRUE(api().idx_save(x.get()));
+    ASSERT_TRUE(x.close());
+    _CHandle y(s, true);
+    _CEnumSeen xAgain;
+    xAgain.pDb = y.get();
+    ASSERT_EQ(api().idx_paths_of(y.get(), vMixed.data(), int(vMixed.size()), enumCallback, &xAgain),
+              int(vMixed.size()));
+    EXPECT_EQ(std::get<1>(xAgain.vRows[2]), "0|a b.txt");
+    EXPECT_EQ(std::get<1>(xAgain.vRows[7]), "1|<HTML>");
+}
+
+// The library as the program loads it: exactly its fifteen functions are exported, and
 // it needs SQLite but no Qt.
-TEST_F(IndexApiTest, TheLibraryExportsExactlyItsFourteenFunctions)
+TEST_F(IndexApiTest, TheLibraryExportsExactlyItsFunctions)
 {
     const std::string sLib = TARNEL_RUNTIME_DIR "/index.so";
     const std::string sSymbols =
@@ -357,7 +440,7 @@ TEST_F(IndexApiTest, TheLibraryExportsExactlyItsFourteenFunctions)
     EXPECT_EQ(vNames, (std::set<std::string>{"idx_open", "idx_save", "idx_close", "idx_index", "idx_discard",
                                              "idx_id_of", "idx_path_of", "idx_time_of", "idx_count_of",
                                              "idx_get_modify", "idx_adjust_cache", "idx_query",
-                                             "idx_enum_path", "_get_err_msg"}));
+                                             "idx_enum_path", "idx_paths_of", "_get_err_msg"}));
     const std::string sNeeded = tarnel_test::commandOutput("ldd '" + sLib + "' 2>/dev/null");
     if (sNeeded != "<failed>") {
         EXPECT_EQ(sNeeded.find("Qt"), std::string::npos) << sNeeded;

@@ -191,6 +191,57 @@ TEST_F(DbItemEntries, OptimizeSavesTablesAndShrinksTheFile)
     EXPECT_EQ(m_pDb->catchFileToMem(R + "tail.bin", y), 1000);
 }
 
+// As the view runs it: files trashed and committed, the bin emptied and committed, then
+// optimized. The file on disk should get shorter by about the purged bytes, and every kept
+// file read back as it was, also after reopening. Disabled while the storage library's
+// single-extent allocation hands out a whole free extent however small the request: the
+// tables rewritten by the optimizer's commits each take one of the freed 20,000-byte
+// holes, so no free space is left at the end to cut off.
+TEST_F(DbItemEntries, DISABLED_OptimizingAfterEmptyingTheBinShortensTheFileOnDisk)
+{
+    auto bytes = [](int nSeed, int nSize) {
+        QByteArray x(nSize, Qt::Uninitialized);
+        quint32 n = 2654435761u * quint32(nSeed + 1);
+        for (char& c : x) {
+            n = n * 1664525u + 1013904223u; // bytes that do not compress
+            c = char(n >> 24);
+        }
+        return x;
+    };
+    folder(R + "a/");
+    folder(R + "b/");
+    for (int i = 0; i < 3; ++i)
+        put(R + QStringLiteral("a/f%1.txt").arg(i), bytes(i, 20000));
+    put(R + "b/keep.bin", bytes(7, 5000));
+    int nErr = 0;
+    ASSERT_TRUE(m_pDb->commitChanges(nErr));
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(m_pDb->trashFile(R + QStringLiteral("a/f%1.txt").arg(i), false));
+    ASSERT_TRUE(m_pDb->commitChanges(nErr));
+    // Kept data written after the trashed files, so the freed space lies inside the file.
+    put(R + "b/late.bin", bytes(8, 3000));
+    ASSERT_TRUE(m_pDb->commitChanges(nErr));
+    ASSERT_EQ(m_pDb->emptyRecycleBin(nullptr), 3);
+    ASSERT_TRUE(m_pDb->commitChanges(nErr));
+    const qint64 nBefore = QFileInfo(m_sPath).size();
+    EXPECT_GE(m_pDb->optimizeForSize(nullptr), 0);
+    const qint64 nAfter = QFileInfo(m_sPath).size();
+    EXPECT_LT(nAfter, nBefore - 50000) << nBefore << " -> " << nAfter;
+    auto check = [&](_CDbItem& xDb) {
+        QByteArray y;
+        EXPECT_EQ(xDb.catchFileToMem(R + "b/keep.bin", y), 5000);
+        EXPECT_EQ(y, bytes(7, 5000));
+        EXPECT_EQ(xDb.catchFileToMem(R + "b/late.bin", y), 3000);
+        EXPECT_EQ(y, bytes(8, 3000));
+        EXPECT_FALSE(xDb.isFile(R + "a/f0.txt"));
+    };
+    check(*m_pDb);
+    m_pDb.reset();
+    auto pAgain = std::make_unique<_CDbItem>();
+    ASSERT_TRUE(pAgain->open(m_sPath, false, 0, QString(), nErr)) << nErr;
+    check(*pAgain);
+}
+
 TEST_F(DbItemEntries, ChildNamesWithASeededGenerator)
 {
     _CDbItem::seedChildNameGenerator(42);
