@@ -136,6 +136,7 @@ TEST_F(ViewTest, MovingTheEditedDocumentSavesItFirst)
     const QString sOld = item("A") + QStringLiteral("/d.txt");
     ASSERT_TRUE(m_pView->setCurInfoItem(item("A") + QLatin1Char('/'), QStringLiteral("d.txt"), false));
     ASSERT_EQ(m_pView->curDocFile(), sOld);
+    m_pView->plainEdit()->setReadonly(false);
     m_pView->plainEdit()->moveCursor(QTextCursor::End);
     m_pView->plainEdit()->insertPlainText(QStringLiteral(" edited"));
     m_pView->onDragDropMoveAttachments({sOld}, item("B") + QLatin1Char('/'));

@@ -19,6 +19,7 @@
 #include "widgets/UiResponder.h"
 
 #include <QCheckBox>
+#include <QFontInfo>
 #include <QPushButton>
 #include <QTest>
 
@@ -145,17 +146,21 @@ TEST_F(ViewTest, StyleStartsFromTheFirstItemAndGoesToAll)
     const QString sA = item("A/");
     const QString sB = item("B/");
     _CTextStyle xFirst;
-    xFirst.m_sFontFamily = QStringLiteral("Serif");
+    // A family as the dialog's font box names it.
+    const QString sFamily = QFontInfo(QFont(QStringLiteral("Serif"))).family();
+    xFirst.m_sFontFamily = sFamily;
     xFirst.m_bBold = true;
+    xFirst.m_bFamilySet = true;
+    xFirst.m_bStyleSet = true;
     ASSERT_TRUE(_CDbTableOps::setInfoItemStyle(*m_pDb, sA, xFirst));
     makeView();
     QDbOutlineView* p = m_pView->outlineView();
     (void)p->setCurItem(p->itemOf(sA, true), true);
     p->itemOf(sB, true)->setSelected(true);
     _CUiResponder::_CScope xUi;
-    _CUiResponder::push(_CUiResponder::_CAnswer::interact([](QDialog* pDlg) {
+    _CUiResponder::push(_CUiResponder::_CAnswer::interact([sFamily](QDialog* pDlg) {
         auto& d = *static_cast<QDlgTextCharFormat*>(pDlg);
-        EXPECT_EQ(d.m_xStyle.m_sFontFamily, QStringLiteral("Serif"));
+        EXPECT_EQ(d.m_xStyle.m_sFontFamily, sFamily);
         EXPECT_TRUE(d.m_xStyle.m_bBold);
         d.accept();
     }));
@@ -163,9 +168,12 @@ TEST_F(ViewTest, StyleStartsFromTheFirstItemAndGoesToAll)
     for (const QString& s : {sA, sB}) {
         _CTextStyle x;
         ASSERT_TRUE(_CDbTableOps::styleOfInfoItem(*m_pDb, s, x)) << s.toStdString();
-        EXPECT_EQ(x.m_sFontFamily, QStringLiteral("Serif")) << s.toStdString();
+        EXPECT_EQ(x.m_sFontFamily, sFamily) << s.toStdString();
         EXPECT_TRUE(x.m_bBold) << s.toStdString();
     }
-    EXPECT_EQ(m_pView->applyStyleToInfoItems(_CTextStyle(), {item("C/")}), 1);
+    // An empty style takes the item's style away.
+    EXPECT_EQ(m_pView->applyStyleToInfoItems(_CTextStyle(), {sB}), 1);
+    _CTextStyle x;
+    EXPECT_FALSE(_CDbTableOps::styleOfInfoItem(*m_pDb, sB, x));
     EXPECT_EQ(_CUiResponder::unanswered(), 0);
 }

@@ -178,26 +178,32 @@ TEST_F(LinkTest, UnlinkingFromTheRelationListWarnsAboutIndirectRows)
 {
     ASSERT_TRUE(m_pDb->makeItemLink(a(), b()));
     ASSERT_TRUE(m_pDb->makeItemLink(b(), c()));
+    ASSERT_TRUE(m_pDb->getFolder(item("D/"), true));
+    ASSERT_TRUE(m_pDb->setHint(item("D/"), QStringLiteral("D")));
+    ASSERT_TRUE(m_pDb->makeItemLink(a(), item("D/")));
     _CTempValueChange<bool> xIndirect(&g_xOpt.m_bRelationListShowIndirectLinks, true);
     _CTempValueChange<bool> xPrompt(&g_xOpt.m_bAppPromptOnInfoItemUnlink, false);
     makeView();
     ASSERT_TRUE(m_pView->setCurInfoItem(a(), QString(), false));
     m_pView->showRelationPane(true);
     QDbRelationList* pList = m_pView->relationList();
-    ASSERT_EQ(pList->listItemsByType(QDbRelationList::_ItemLink).size(), 2);
-    for (QTreeWidgetItem* p : pList->listItemsByType(QDbRelationList::_ItemLink))
-        p->setSelected(true);
+    ASSERT_EQ(pList->listItemsByType(QDbRelationList::_ItemLink).size(), 3);
     pList->setFocus();
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_pView->relationPaneHasFocus(); }, 5000));
+    pList->clearSelection();
+    // The direct row D and the indirect row C.
+    for (QTreeWidgetItem* p : pList->listItemsByType(QDbRelationList::_ItemLink))
+        p->setSelected(!_CLocalFile::isEquivalent(pList->itemDataOf(p).sName, b()));
     _CUiResponder::_CScope xUi;
     _CUiResponder::push(_CUiResponder::_CAnswer::button(QMsgBox::BtnOK));
     m_pView->unlinkInfoItems();
-    EXPECT_FALSE(linked(a(), b()));
+    EXPECT_FALSE(linked(a(), item("D/")));
+    EXPECT_TRUE(linked(a(), b()));
     EXPECT_TRUE(linked(b(), c()));
     ASSERT_EQ(_CUiResponder::shown().size(), 1); // no question with the prompt off
     EXPECT_TRUE(_CUiResponder::shown().at(0).text().contains(QStringLiteral("indirectly linked")));
     EXPECT_TRUE(_CUiResponder::shown().at(0).vLines.contains(QStringLiteral("C")));
-    EXPECT_FALSE(_CUiResponder::shown().at(0).vLines.contains(QStringLiteral("B")));
+    EXPECT_FALSE(_CUiResponder::shown().at(0).vLines.contains(QStringLiteral("D")));
 
     // Nothing selected: the fixed information.
     pList->clearSelection();
@@ -304,7 +310,10 @@ TEST_F(LinkTest, CancellingAndJumpingNameOnlyRealLinks)
     EXPECT_TRUE(_CLocalFile::isEquivalent(m_pView->curInfoItem(), a()));
     ASSERT_TRUE(m_pDb->getFolder(item("E/"), true));
     ASSERT_TRUE(m_pDb->makeSymLink(c(), item("E/")));
+    // The real item goes without its references: the link's entry is left dangling.
+    const qint64 nE = m_pDb->idOfQsfPathEnsure(item("E/"));
     ASSERT_TRUE(m_pDb->removeFolder(item("E/"), false));
+    (void)m_pDb->m_xItemIds.remove(nE);
     ASSERT_TRUE(m_pDb->seekDstPath(c(), true).isEmpty());
     EXPECT_TRUE(fnJump(c()).contains(QStringLiteral("It is not a symbolic link.")));
     // A real link jumps to its item, without a box.
