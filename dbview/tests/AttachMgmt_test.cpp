@@ -96,6 +96,25 @@ TEST_F(ViewTest, DroppedFilesAskAtEachClashAndRefreshOnlyTheShownItem)
     EXPECT_EQ(_CUiResponder::unanswered(), 0);
 }
 
+TEST_F(ViewTest, ImportCommandsRunThePluginOrAddShortcuts)
+{
+    makeView();
+    ASSERT_TRUE(m_pView->setCurInfoItem(item("A") + QLatin1Char('/'), QString(), false));
+    m_pView->importFilesAsAttachments();
+    ASSERT_EQ(m_pWnd->m_vPluginRuns.size(), 1);
+    EXPECT_TRUE(m_pWnd->m_vPluginRuns.at(0).startsWith(QStringLiteral("p.ImportFilesAsAttachments ")));
+    tarnel_test::TempDir xLocal;
+    const QString sF = qs(xLocal.file("x.pdf"));
+    writeFile(sF, "x");
+    _CTempValueChange<QString> xUserFiles(&g_xOpt.m_sAppPathUserFiles, QString());
+    _CUiResponder::_CScope xUi;
+    _CUiResponder::push(_CUiResponder::_CAnswer::files({sF}));
+    m_pView->importFilesAsShortcuts();
+    EXPECT_TRUE(m_pDb->isShortcut(item("A") + QStringLiteral("/x.pdf")));
+    EXPECT_TRUE(_CLocalFile::isEquivalent(g_xOpt.m_sAppPathUserFiles, qs(xLocal.path())));
+    EXPECT_EQ(_CUiResponder::unanswered(), 0);
+}
+
 TEST_F(ViewTest, LinkDropsMakeShortcutsAndRememberTheFolder)
 {
     makeView();

@@ -16,6 +16,7 @@
 #include "widgets/QTabWidgetEx.h"
 #include "widgets/UiResponder.h"
 
+#include <QPushButton>
 #include <QTest>
 
 using namespace dbview_test;
@@ -101,9 +102,19 @@ TEST_F(LinkTest, LinkingReportsExistingPairsAndSkipsSelfPairs)
     EXPECT_TRUE(sameLook(g_xOpt.m_xNavOutline, xLook));
     EXPECT_EQ(g_xOpt.m_bNavOutlineTooltipDetailed, bTooltip);
 
-    // One source: only new links, so no report at all; a cancelled dialog changes nothing.
+    // One source: the dialog refuses the source itself; only new links, so no report at
+    // all; a cancelled dialog changes nothing.
     selectOutline({c()});
-    _CUiResponder::push(browse({a()}));
+    _CUiResponder::push(_CUiResponder::_CAnswer::interact([this](QDialog* pDlg) {
+        auto& d = *static_cast<QDlgBrowseOutline*>(pDlg);
+        auto* pOk = d.findChild<QPushButton*>(QStringLiteral("OK"));
+        ASSERT_NE(pOk, nullptr);
+        (void)d.curOutline()->setCurItem(d.curOutline()->itemOf(c(), true), true);
+        EXPECT_FALSE(pOk->isEnabled());
+        (void)d.curOutline()->setCurItem(d.curOutline()->itemOf(a(), true), true);
+        EXPECT_TRUE(pOk->isEnabled());
+        d.accept();
+    }));
     m_pView->linkInfoItems();
     EXPECT_TRUE(linked(c(), a()));
     _CUiResponder::push(_CUiResponder::_CAnswer::cancel());
