@@ -126,6 +126,7 @@ public:
     int countOfSearchResults(bool bInclDbItems) const;
     int countOfSelectedSearchResults() const override;
     bool searchResPaneHasFocus() const override;
+    QStringList selectedSearchResultItems(const QString& sDbPath) const override;
     bool isSearchResPaneVisible() const override;
     // The floating panes as scripts show and hide them.
     void showEventLogView(bool bShow) override;

@@ -241,6 +241,16 @@ int QMainWnd::countOfSelectedSearchResults() const
     return m_pSearchResPane ? m_pSearchResPane->getSelCount() : 0;
 }
 
+QStringList QMainWnd::selectedSearchResultItems(const QString& sDbPath) const
+{
+    std::vector<_CQueryResult> v;
+    (void)getSelectedSearchResults(v, sDbPath);
+    QStringList vOut;
+    for (const _CQueryResult& x : v)
+        vOut << x.m_sItemPath;
+    return vOut;
+}
+
 bool QMainWnd::searchResPaneHasFocus() const
 {
     return m_pSearchResPane && m_pSearchResPane->hasFocus();

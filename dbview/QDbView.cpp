@@ -280,6 +280,7 @@ QDbView::QDbView(QWidget* pParent, _CDbItem* pDb, int nNavTab)
     if (m_pDb)
         connect(&m_pDb->m_xExternOpens.watcher(), &QFileSystemWatcher::fileChanged, this,
                 &QDbView::onExternalDocumentChanged);
+    connectPaneEvents();
     setAcceptDrops(true);
 }
 

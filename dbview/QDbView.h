@@ -6,6 +6,8 @@
 #include "core/QueryItem.h"
 #include "editors/FindOptions.h"
 #include "model/AlarmEntry.h"
+#include "panes/CalendarPeriod.h"
+#include "widgets/CalendarItem.h"
 
 #include <QDate>
 #include <QList>
@@ -41,6 +43,8 @@ class QTabWidgetEx;
 class _CDbItem;
 class _CEditInterface;
 class _CMruDbEntry;
+class _CTextStyle;
+using _TIconID = qint64;
 
 Q_DECLARE_METATYPE(std::vector<_CAlarmEntry>)
 
@@ -344,6 +348,149 @@ public:
     QWidget* tagResArea() const { return m_pTagResArea; }
     QWidget* relationPane() const { return m_pRelationPane; }
     QSplitter* contentSplitter() const;
+
+    // ---- Pane events, attachments, links, labels, calendar ----
+public:
+    // Shows a search hit (an item folder, or a file of one, and the phrase to highlight);
+    // false for an empty, missing or trashed item.
+    bool showSearchHit(const QString& sQsfPath, const QString& sPhrase);
+    // Attachments: commands, new files from templates, drops.
+    void importFilesAsAttachments();
+    void importFilesAsShortcuts();
+    void exportAttachmentFiles();
+    void commentOnAttachment();
+    // Item links and symbolic links.
+    void linkInfoItems();
+    void unlinkInfoItems();
+    void symLinkToInfoItem();
+    void cancelSymLink();
+    void jumpToRealItem();
+    // Moving and sorting in the pane of the current tab.
+    void moveItemsUp();
+    void moveItemsDown();
+    void moveItemsTo();
+    void promoteItemsToTopLevel();
+    void sortChildItems();
+    void expandToLevel(int nDepth);
+    // Icons and styles.
+    void customizeItemIcon();
+    void revertToDefIcon() { applyCustomIcon(-1); }
+    void applyCustomIcon(_TIconID nID);
+    void customItemStyle();
+    int applyStyleToInfoItems(const _CTextStyle& xStyle, const QStringList& vQsfPaths);
+    // Labels.
+    void labelInfoItems();
+    void labelInfoItems(const QStringList& vQsfPath);
+    void labelInfoItems(const QStringList& vQsfPath, const QStringList& vLabelPath);
+    void unlabelInfoItems();
+    void unlabelInfoItems(const QStringList& vQsfPath, const QStringList& vLabelPath);
+    void applyLabelToInfoItems();
+    void listUnlabelledItems();
+    // Calendar links and reminders.
+    void linkCalendar(const QStringList& vQsfPath, const _CCalendarItem& xCI);
+    void linkInfoItemsWithCalendar();
+    void linkInfoItemsWithCalendar(const QStringList& vQsfPath, const _CCalendarItem& xCI);
+    void unlinkCalendar();
+    void unlinkCalendar(const QStringList& vQsfPath);
+    void setAsReminder();
+    void setReminder(const QStringList& vQsfPath, bool bReminder);
+    void linkCalendarWithInfoItems();
+    void seekCalendar();
+    // The calendar entry a period dropped on the calendar or the tag results stands for.
+    static _CCalendarItem calendarItemOfPeriod(const _CCalendarPeriod& xCP);
+
+signals:
+    void infoItemMoved(QString sDbFn, QString sFrom, QString sTo);
+    void attachmentMoved(QString sDbFn, QString sFnOld, QString sFnNew);
+    void infoItemsLabelled(QString sDbFn, QStringList vQsfPath, QStringList vLabelPath);
+    void infoItemsUnlabelled(QString sDbFn, QStringList vQsfPath, QStringList vLabelPath);
+    void infoItemContextMenu();
+    void labelItemContextMenu();
+    void calendarContextMenu();
+    void savedSearchContextMenu();
+    void overviewContextMenu();
+    void relationListContextMenu(int iType);
+    void infoItemListContextMenu();
+
+public slots:
+    void onInfoItemRenamed(const QString& sQsfPath, const QString& sNewName);
+    void onTagResultRenamed(const QString& sQsfPath, const QString& sNewName);
+    void onInfoItemTrashed(const QString& sQsfPath);
+    void onInfoItemMoved(const QString& sFrom, const QString& sTo);
+    void onInfoItemExpanded(const QString& sQsfPath);
+    void onInfoItemCollapsed(const QString& sQsfPath);
+    void onInfoItemIconChanged(const QString& sQsfPath, _TIconID nID);
+    void onInfoItemsCountChanged(int nChange);
+    void onInfoItemsCountSet(int nChange);
+    void onLabelItemRenamed(const QString& sOldPath, const QString& sNewPath);
+    void onLabelItemTrashed(const QString& sLabelPath);
+    void onLabelItemMoved(const QString& sSrcPath, const QString& sNewPath);
+    void onUnlabelDone(const QString& sLabel, const QString& sQsfPath);
+    void onUnlinkDone(const QString& sSrc, const QString& sDst);
+    void onUnsymlinkDone(const QString& sSrc, const QString& sDst);
+    void onTextFound(bool bFound);
+    void onDragDropCalendarInfoItems(const QStringList& vQsfPath, const _CCalendarPeriod& xCP);
+    void onInfoItemContextMenuRequest(QTreeWidgetItem* pItem);
+    void onLabelItemContextMenuRequest(QTreeWidgetItem* pItem);
+    void onCalendarContextMenuRequest();
+    void onSavedSearchContextMenuRequest();
+    void onOverviewContextMenuRequest();
+    void onRelationContextMenuRequest(int iType);
+    void onInfoItemListContextMenuRequest();
+    void onOpenLabelItem(const QString& sLabelPath);
+    void onOpenThreadItem(const QString& sThreadName);
+    void onCalendarSelectionChanged(const QList<_CCalendarPeriod>& vPeriods);
+    void onOpenTagResultItem(const QString& sQsfPath);
+    void onOpenItemLink(const QString& sQsfPath);
+    void onOpenSymLink(const QString& sQsfPath);
+    void onOpenCategory(const QString& sLabelPath);
+    void onSearchForThreadAlias(const QString& sKeyword);
+    void onNewAttachment();
+    void onAttachmentAboutToTrash(const QString& sFn, bool& bCancel);
+    void onAttachmentTrashed(const QString& sFn);
+    void onAttachmentRenamed(const QString& sFnOld, const QString& sFnNew);
+    void onDragDropAddAttachments(const QString& sQsfPath, const QStringList& vFiles);
+    void onDragDropAddShortcuts(const QString& sQsfPath, const QStringList& vFiles);
+    void onDragDropMoveAttachments(const QStringList& vAttachments, const QString& sQsfPath);
+    void onDragDropKeepImageDataAsAttachment(const QStringList& vImgData);
+    void onDragDropLinkInfoItems(const QStringList& vSrcQsfPath, const QString& sDstQsfPath);
+    void onDragDropSymlinkInfoItem(const QStringList& vSrcQsfPath, const QString& sDstQsfPath);
+    void onDragDropLabelInfoItems(const QStringList& vQsfPath, const QStringList& vLabelPath)
+    {
+        labelInfoItems(vQsfPath, vLabelPath);
+    }
+    void onCancelSymLinkFinished();
+    void onCustomIconDeleted(const std::vector<_TIconID>& vIds);
+    void onCustomIconReplaced(_TIconID nID, const QString& sImageFile);
+    void onPrepareMenuQuickIcon();
+    void onApplyQuickIcon(_TIconID nID) { applyCustomIcon(nID); }
+    void onPrepareMenuQuickLabel();
+    void onApplyQuickLabel(const QString& sLabelPath);
+    void onCancelQuickLabel(const QString& sLabelPath);
+    void onPrepareMenuQuickCalendar();
+    void onLinkQuickCalendar(const _CCalendarItem& xCI);
+    void onToggleReminder(bool bReminder);
+    void onUnlinkCalendar() { unlinkCalendar(); }
+    void onCalendarListAll();
+
+private:
+    // The connections of the pane signals above (made once by the constructor).
+    void connectPaneEvents();
+    // A read-only view refuses a change silently: true when refused.
+    bool refuseChange() const { return !m_pDb || isReadonly(); }
+    // The item a new file goes to: the current editor's item, else the outline's.
+    QString targetItemOfNewFile() const;
+    // The items a link, label or calendar command works on and the name of the pane they
+    // came from ("N/A" when none); nOrder picks the command's order of panes.
+    enum _TFocusOrder { FocusLink, FocusLabel, FocusCalendar };
+    QStringList itemsOfFocus(_TFocusOrder nOrder, QString& sFocusName) const;
+    // The items the calendar unlink and reminder commands work on.
+    QStringList itemsForCalendarCommand() const;
+    QStringList selectedOutlineItems() const;
+    QString relationListItem() const;
+    // ---- end of pane events, attachments, links, labels, calendar ----
+
+public:
 
     // The one-shot request of the next open (consumed by openInfoItemSmart).
     QString m_sFileToOpen;

@@ -76,7 +76,8 @@ void QDbView::onOpenInfoItem(const QString& sCurrentPath, const QString& sPrevio
     const QString sPath = (m_bFollowSymLinks && m_pDb) ? m_pDb->seekDstPath(sCurrentPath, true) : sCurrentPath;
     if (sPath == sCurrentPath || !g_xOpt.m_bNavOutlineJumpToRealItem)
         (void)openInfoItemSmart(sPath);
-    // Jumping from a symbolic link to its target comes with the symbolic-link commands.
+    else if (m_pOutlineView)
+        afterDelayIfOpen(m_pOutlineView, 400, [this] { jumpToRealItem(); });
     recordOpening(sCurrentPath, sPreviousPath);
     if (bOutlineFocus && m_pOutlineView) {
         m_pOutlineView->setFocus(Qt::OtherFocusReason);

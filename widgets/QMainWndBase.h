@@ -68,6 +68,12 @@ public:
     virtual bool isSearchResPaneVisible() const { return false; }
     virtual bool searchResPaneHasFocus() const { return false; }
     virtual int countOfSelectedSearchResults() const { return 0; }
+    // The item paths of the selected search results of that database file, in order.
+    virtual QStringList selectedSearchResultItems(const QString& sDbPath) const
+    {
+        Q_UNUSED(sDbPath)
+        return QStringList();
+    }
     // Tabs and databases as scripts drive them; the base has no tabs. openMountDb opens a
     // file in a new tab (or makes its tab current) and gives its view; closeDb closes the
     // tab at that position (asking about unsaved changes unless bNoConfirm), refused while

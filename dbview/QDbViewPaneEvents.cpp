@@ -1,0 +1,504 @@
+// What the panes report: renames, moves, trashing and counts keep the other panes and the
+// editors in step; double clicks open what they ask for; context-menu requests go on to
+// the main window. Also the focus rules shared by the link, label and calendar commands.
+#include "dbview/QDbView.h"
+
+#include "core/LocalFile.h"
+#include "core/QLibraryEx.h"
+#include "editors/EditInterface.h"
+#include "editors/QPanelFindReplace.h"
+#include "model/DbItem.h"
+#include "model/DbLayout.h"
+#include "panes/QDbCalendarView.h"
+#include "panes/QDbLabelView.h"
+#include "panes/QDbOutlineView.h"
+#include "panes/QDbOverviewList.h"
+#include "panes/QDbRelationList.h"
+#include "panes/QDbTagResList.h"
+#include "panes/QDbThreadsView.h"
+#include "search/QDbSavedSearchesList.h"
+#include "settings/AppSettings.h"
+#include "storage/qsf5.h"
+#include "widgets/QMainWndBase.h"
+#include "widgets/QTabWidgetEx.h"
+
+#include <QApplication>
+#include <QRegularExpression>
+
+namespace
+{
+class _CWaitCursorScope
+{
+public:
+    _CWaitCursorScope() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+    ~_CWaitCursorScope() { QApplication::restoreOverrideCursor(); }
+    _CWaitCursorScope(const _CWaitCursorScope&) = delete;
+    _CWaitCursorScope& operator=(const _CWaitCursorScope&) = delete;
+};
+
+// The entry carries the storage's trashed attribute; false when it cannot be told.
+bool isTrashedEntry(const _CDbItem& xDb, const QString& sPath)
+{
+    qsf5_entry* h = xDb.getEntry(sPath);
+    auto fn = g_xQsfDll.resolveAs<decltype(&::get_attr)>("get_attr");
+    return h && fn && (quint64(fn(h)) & _CDbLayout::nTrashedBit);
+}
+} // namespace
+
+void QDbView::connectPaneEvents()
+{
+    if (QDbOutlineView* p = m_pOutlineView) {
+        connect(p, &QDbOutlineView::infoItemRenamed, this, &QDbView::onInfoItemRenamed);
+        connect(p, &QDbOutlineView::infoItemTrashed, this, &QDbView::onInfoItemTrashed);
+        connect(p, &QDbOutlineView::infoItemMoved, this, &QDbView::onInfoItemMoved);
+        connect(p, &QDbOutlineView::itemExpanded, this, &QDbView::onInfoItemExpanded);
+        connect(p, &QDbOutlineView::itemCollapsed, this, &QDbView::onInfoItemCollapsed);
+        connect(p, &QDbOutlineView::infoItemIconChanged, this, &QDbView::onInfoItemIconChanged);
+        connect(p, &QDbOutlineView::infoItemsCountChanged, this, &QDbView::onInfoItemsCountChanged);
+        connect(p, &QDbOutlineView::infoItemsCountSet, this, &QDbView::onInfoItemsCountSet);
+        connect(p, &QTreeWidgetEx::itemContextMenuRequest, this, &QDbView::onInfoItemContextMenuRequest);
+        connect(p, &QDbOutlineView::addAttachments, this, &QDbView::onDragDropAddAttachments);
+        connect(p, &QDbOutlineView::addShortcuts, this, &QDbView::onDragDropAddShortcuts);
+        connect(p, &QDbOutlineView::moveAttachments, this, &QDbView::onDragDropMoveAttachments);
+        connect(p, &QDbOutlineView::linkInfoItems, this, &QDbView::onDragDropLinkInfoItems);
+        connect(p, &QDbOutlineView::symlinkInfoItem, this, &QDbView::onDragDropSymlinkInfoItem);
+        connect(p, &QDbOutlineView::labelInfoItems, this, &QDbView::onDragDropLabelInfoItems);
+    }
+    if (QDbLabelView* p = m_pLabelView) {
+        connect(p, &QDbLabelView::labelItemRenamed, this, &QDbView::onLabelItemRenamed);
+        connect(p, &QDbLabelView::labelItemRemoved, this, &QDbView::onLabelItemTrashed);
+        connect(p, &QDbLabelView::labelItemMoved, this, &QDbView::onLabelItemMoved);
+        connect(p, &QTreeWidgetEx::itemContextMenuRequest, this, &QDbView::onLabelItemContextMenuRequest);
+        connect(p, &QDbLabelView::itemTrigger, this, [this](const QString& sCur, const QString&) { onOpenLabelItem(sCur); });
+        connect(p, &QDbLabelView::labelInfoItems, this, &QDbView::onDragDropLabelInfoItems);
+    }
+    if (QDbThreadsView* p = m_pThreadsView) {
+        connect(p, &QDbThreadsView::itemTrigger, this, [this](const QString& sCur, const QString&) { onOpenThreadItem(sCur); });
+        connect(p, &QDbThreadsView::threadDoubleClicked, this, &QDbView::onSearchForThreadAlias);
+    }
+    if (QDbCalendarView* p = m_pCalendarView) {
+        connect(p, &QDbCalendarView::selectionChanged, this, &QDbView::onCalendarSelectionChanged);
+        connect(p, &QDbCalendarView::listAll, this, &QDbView::onCalendarListAll);
+        connect(p, &QDbCalendarView::calendarInfoItems, this, &QDbView::onDragDropCalendarInfoItems);
+        connect(p, &QDbCalendarView::contextMenuRequested, this, [this](QPoint) { onCalendarContextMenuRequest(); });
+    }
+    if (m_pSavedSearchesList)
+        connect(m_pSavedSearchesList, &QTreeWidgetEx::itemContextMenuRequest, this,
+                [this](QTreeWidgetItem*) { onSavedSearchContextMenuRequest(); });
+    if (m_pOverviewList)
+        connect(m_pOverviewList, &QTreeWidgetEx::itemContextMenuRequest, this,
+                [this](QTreeWidgetItem*) { onOverviewContextMenuRequest(); });
+    if (QDbTagResList* p = m_pTagResList) {
+        connect(p, &QDbTagResList::infoItemRenamed, this, &QDbView::onTagResultRenamed);
+        connect(p, &QDbTagResList::itemTrigger, this, &QDbView::onOpenTagResultItem);
+        connect(p, &QDbTagResList::labelInfoItems, this, &QDbView::onDragDropLabelInfoItems);
+        connect(p, &QDbTagResList::calendarInfoItems, this, &QDbView::onDragDropCalendarInfoItems);
+        connect(p, &QDbTagResList::linkInfoItems, this, &QDbView::onDragDropLinkInfoItems);
+        connect(p, &QTreeWidgetEx::itemContextMenuRequest, this,
+                [this](QTreeWidgetItem*) { onInfoItemListContextMenuRequest(); });
+    }
+    if (QDbRelationList* p = m_pRelationList) {
+        connect(p, &QDbRelationList::itemContextMenuRequest, this, &QDbView::onRelationContextMenuRequest);
+        connect(p, &QDbRelationList::labelDoubleClicked, this, &QDbView::onOpenCategory);
+        connect(p, &QDbRelationList::itemLinkDoubleClicked, this, &QDbView::onOpenItemLink);
+        connect(p, &QDbRelationList::symLinkDoubleClicked, this, &QDbView::onOpenSymLink);
+        connect(p, &QDbRelationList::threadDoubleClicked, this, &QDbView::onSearchForThreadAlias);
+        connect(p, &QDbRelationList::addAttachments, this, &QDbView::onDragDropAddAttachments);
+        connect(p, &QDbRelationList::addShortcuts, this, &QDbView::onDragDropAddShortcuts);
+        connect(p, &QDbRelationList::keepImageDataAsAttachment, this, &QDbView::onDragDropKeepImageDataAsAttachment);
+        // Direct: the list honours the veto right after the signal returns.
+        connect(p, &QDbRelationList::attachmentAboutToTrash, this, &QDbView::onAttachmentAboutToTrash,
+                Qt::DirectConnection);
+        connect(p, &QDbRelationList::attachmentTrashed, this, &QDbView::onAttachmentTrashed);
+        connect(p, &QDbRelationList::attachmentRenamed, this, &QDbView::onAttachmentRenamed);
+        connect(p, &QDbRelationList::unlabelDone, this, &QDbView::onUnlabelDone);
+        connect(p, &QDbRelationList::unlinkDone, this, &QDbView::onUnlinkDone);
+        connect(p, &QDbRelationList::unsymlinkDone, this, &QDbView::onUnsymlinkDone);
+    }
+}
+
+// ---- refreshing other panes ----
+
+void QDbView::onInfoItemRenamed(const QString& sQsfPath, const QString& sNewName)
+{
+    Q_UNUSED(sNewName)
+    if (m_pRelationList) {
+        m_pRelationList->reloadItemLinks();
+        m_pRelationList->reloadSymbolicLinks();
+        m_pRelationList->reloadThreads();
+        m_pRelationList->autoResizeColumns();
+    }
+    if (m_pTagResList)
+        m_pTagResList->refreshItems(QStringList{sQsfPath});
+    emit infoItemMoved(dbFile(), sQsfPath, sQsfPath);
+}
+
+void QDbView::onTagResultRenamed(const QString& sQsfPath, const QString& sNewName)
+{
+    if (m_pOutlineView)
+        if (QTreeWidgetItem* p = m_pOutlineView->itemOf(sQsfPath, true))
+            (void)m_pOutlineView->setItemTitle(p, sNewName);
+}
+
+void QDbView::onInfoItemTrashed(const QString& sQsfPath)
+{
+    // An editor still bound to a document of the trashed branch would write into the
+    // recycle bin at its next save: it lets the document go, unsaved.
+    bool bCleared = false;
+    for (int nKind = 1; nKind <= 3; ++nKind) {
+        _CEditInterface* p = editorOf(nKind);
+        if (!p || p->m_sCurDocPath.isEmpty())
+            continue;
+        const QString sDoc = p->m_sCurDocPath;
+        if (_CLocalFile::contains(sQsfPath, sDoc)) {
+            p->setDirty(false);
+            p->clearContents();
+            bCleared = true;
+        }
+    }
+    if (bCleared)
+        showContentEditorStatsMsg();
+    if (m_pLabelView) {
+        const QString sLabel = m_pLabelView->curLabelPath();
+        if (!sLabel.isEmpty())
+            (void)m_pLabelView->setCurItem(m_pLabelView->itemOf(sLabel), true);
+        m_pLabelView->refreshChildItems(nullptr, true);
+    }
+    if (m_pCalendarView)
+        m_pCalendarView->refreshAll();
+    if (m_pTagResList)
+        (void)m_pTagResList->takeItem(sQsfPath);
+    if (m_pThreadsView)
+        m_pThreadsView->refreshInterface();
+}
+
+void QDbView::onInfoItemMoved(const QString& sFrom, const QString& sTo)
+{
+    for (int nKind = 1; nKind <= 3; ++nKind)
+        if (_CEditInterface* p = editorOf(nKind))
+            p->onInfoItemMoved(sFrom, sTo);
+    emit infoItemMoved(dbFile(), sFrom, sTo);
+    refreshDocView(QString());
+}
+
+void QDbView::onInfoItemExpanded(const QString& sQsfPath)
+{
+    Q_UNUSED(sQsfPath)
+    if (m_pOutlineView)
+        m_pOutlineView->indicateLinkedItems(m_pOutlineView->curPath());
+}
+
+void QDbView::onInfoItemCollapsed(const QString& sQsfPath)
+{
+    onInfoItemExpanded(sQsfPath);
+}
+
+void QDbView::onInfoItemIconChanged(const QString& sQsfPath, _TIconID nID)
+{
+    Q_UNUSED(nID)
+    if (m_pTagResList)
+        m_pTagResList->refreshItems(QStringList{sQsfPath});
+}
+
+void QDbView::onInfoItemsCountChanged(int nChange)
+{
+    if (m_pDb)
+        m_pDb->m_nInfoItems += nChange;
+}
+
+void QDbView::onInfoItemsCountSet(int nChange)
+{
+    if (m_pDb)
+        m_pDb->m_nInfoItems = nChange;
+}
+
+void QDbView::onLabelItemRenamed(const QString& sOldPath, const QString& sNewPath)
+{
+    Q_UNUSED(sOldPath)
+    Q_UNUSED(sNewPath)
+    if (m_pTagResList)
+        m_pTagResList->refreshItems();
+    if (m_pRelationList) {
+        m_pRelationList->reloadLabels();
+        m_pRelationList->autoResizeColumns();
+    }
+}
+
+void QDbView::onLabelItemTrashed(const QString& sLabelPath)
+{
+    Q_UNUSED(sLabelPath)
+    if (m_pRelationList) {
+        m_pRelationList->reloadLabels();
+        m_pRelationList->autoResizeColumns();
+    }
+}
+
+void QDbView::onLabelItemMoved(const QString& sSrcPath, const QString& sNewPath)
+{
+    onLabelItemTrashed(sSrcPath);
+    Q_UNUSED(sNewPath)
+}
+
+void QDbView::onUnlabelDone(const QString& sLabel, const QString& sQsfPath)
+{
+    Q_UNUSED(sLabel)
+    Q_UNUSED(sQsfPath)
+    if (m_pTagResList)
+        m_pTagResList->reloadItems();
+    if (m_pLabelView)
+        m_pLabelView->refreshChildItems(nullptr, true);
+}
+
+void QDbView::onUnlinkDone(const QString& sSrc, const QString& sDst)
+{
+    Q_UNUSED(sSrc)
+    Q_UNUSED(sDst)
+}
+
+void QDbView::onUnsymlinkDone(const QString& sSrc, const QString& sDst)
+{
+    if (m_pOutlineView)
+        m_pOutlineView->refreshInfoItems(QStringList{sSrc, sDst});
+}
+
+void QDbView::onTextFound(bool bFound)
+{
+    if (m_pTextFindPanel)
+        m_pTextFindPanel->setFound(bFound);
+}
+
+_CCalendarItem QDbView::calendarItemOfPeriod(const _CCalendarPeriod& xCP)
+{
+    _CCalendarItem x;
+    QDate dFirst = xCP.m_dFirst;
+    QDate dLast = xCP.m_dLast;
+    if (dFirst == dLast) {
+        x.m_nRepeat = 0;
+        x.m_dStart = dFirst;
+        x.m_dEnd = QDate();
+    } else {
+        x.m_nRepeat = 1;
+        if (dLast.isValid() && dLast < dFirst)
+            std::swap(dFirst, dLast);
+        x.m_dStart = dFirst;
+        x.m_dEnd = dLast;
+    }
+    x.m_nReminder = 0;
+    x.m_dLastReminded = QDate();
+    return x;
+}
+
+void QDbView::onDragDropCalendarInfoItems(const QStringList& vQsfPath, const _CCalendarPeriod& xCP)
+{
+    if (refuseChange())
+        return;
+    linkCalendar(vQsfPath, calendarItemOfPeriod(xCP));
+}
+
+// ---- requests for the main window's menus ----
+
+void QDbView::onInfoItemContextMenuRequest(QTreeWidgetItem* pItem)
+{
+    if (pItem)
+        emit infoItemContextMenu();
+}
+
+void QDbView::onLabelItemContextMenuRequest(QTreeWidgetItem* pItem)
+{
+    if (pItem)
+        emit labelItemContextMenu();
+}
+
+void QDbView::onCalendarContextMenuRequest()
+{
+    emit calendarContextMenu();
+}
+
+void QDbView::onSavedSearchContextMenuRequest()
+{
+    emit savedSearchContextMenu();
+}
+
+void QDbView::onOverviewContextMenuRequest()
+{
+    emit overviewContextMenu();
+}
+
+void QDbView::onRelationContextMenuRequest(int iType)
+{
+    emit relationListContextMenu(iType);
+}
+
+void QDbView::onInfoItemListContextMenuRequest()
+{
+    emit infoItemListContextMenu();
+}
+
+// ---- opening ----
+
+void QDbView::onOpenLabelItem(const QString& sLabelPath)
+{
+    if (curNavTab() == 1 && m_pTagResArea)
+        m_pTagResArea->show();
+    if (m_pTagResList)
+        m_pTagResList->loadLabelledItems(sLabelPath);
+}
+
+void QDbView::onOpenThreadItem(const QString& sThreadName)
+{
+    if (curNavTab() == 2 && m_pTagResArea)
+        m_pTagResArea->show();
+    if (m_pTagResList)
+        m_pTagResList->loadThreadedItems(sThreadName);
+}
+
+void QDbView::onCalendarSelectionChanged(const QList<_CCalendarPeriod>& vPeriods)
+{
+    if (curNavTab() == 3 && m_pTagResArea)
+        m_pTagResArea->show();
+    if (m_pTagResList)
+        m_pTagResList->loadDatedItems(vPeriods);
+}
+
+void QDbView::onOpenTagResultItem(const QString& sQsfPath)
+{
+    if (!sQsfPath.isEmpty())
+        (void)setCurInfoItem(sQsfPath, QString(), false);
+}
+
+void QDbView::onOpenItemLink(const QString& sQsfPath)
+{
+    _CWaitCursorScope xWait;
+    (void)setCurInfoItem(sQsfPath, QString(), false);
+}
+
+void QDbView::onOpenSymLink(const QString& sQsfPath)
+{
+    _CWaitCursorScope xWait;
+    const bool bFollow = m_bFollowSymLinks;
+    m_bFollowSymLinks = false;
+    (void)setCurInfoItem(sQsfPath, QString(), false);
+    m_bFollowSymLinks = bFollow;
+}
+
+void QDbView::onOpenCategory(const QString& sLabelPath)
+{
+    _CWaitCursorScope xWait;
+    (void)setCurLabelItem(sLabelPath, true);
+}
+
+void QDbView::onSearchForThreadAlias(const QString& sKeyword)
+{
+    _CWaitCursorScope xWait;
+    const _CQueryItem xQI(sKeyword.trimmed());
+    // The main window runs it on the current database and lists the hits.
+    emit advancedSearch(xQI);
+}
+
+bool QDbView::showSearchHit(const QString& sQsfPath, const QString& sPhrase)
+{
+    if (!m_pDb)
+        return false;
+    QString sItem = sQsfPath;
+    QString sFile;
+    if (m_pDb->isFile(sQsfPath)) {
+        sItem = _CLocalFile::dirOf(sQsfPath);
+        sFile = _CLocalFile::leafOf(sQsfPath);
+    }
+    if (sItem.isEmpty())
+        return false;
+    showTextFindPanel(false);
+    // The phrase is a regular expression; one that does not compile highlights nothing.
+    if (!sPhrase.isEmpty() && QRegularExpression(sPhrase).isValid()) {
+        _CFindOptions xOpts;
+        xOpts.bRegExp = true;
+        xOpts.bCaseSensitive = false;
+        xOpts.bWholeWords = false;
+        xOpts.bBackward = false;
+        xOpts.bWrapAround = true;
+        xOpts.bAllOccurrences = true;
+        highlightMatchOccurrences(sPhrase, xOpts, false);
+    }
+    if (!m_pDb->exists(sItem) || isTrashedEntry(*m_pDb, sItem))
+        return false;
+    return setCurInfoItem(sItem, sFile, true);
+}
+
+// ---- focus rules shared by the commands ----
+
+QStringList QDbView::selectedOutlineItems() const
+{
+    QStringList v;
+    if (m_pOutlineView)
+        (void)m_pOutlineView->selectedInfoItems(v);
+    return v;
+}
+
+QString QDbView::relationListItem() const
+{
+    return m_pRelationList ? m_pRelationList->m_sQsfPath : QString();
+}
+
+QStringList QDbView::itemsOfFocus(_TFocusOrder nOrder, QString& sFocusName) const
+{
+    sFocusName = QStringLiteral("N/A");
+    QStringList v;
+    QMainWndBase* pWnd = QMainWndBase::s_pMainWnd;
+    if (pWnd && pWnd->searchResPaneHasFocus()) {
+        sFocusName = QStringLiteral("Search results list view");
+        if (pWnd->countOfSelectedSearchResults() > 0)
+            for (const QString& s : pWnd->selectedSearchResultItems(dbFile()))
+                if (!v.contains(s))
+                    v << s;
+        return v;
+    }
+    _CEditInterface* pEdit = curContentEditor();
+    const auto fnRelation = [&]() -> bool {
+        if (!(isRelationPaneVisible() && relationPaneHasFocus()))
+            return false;
+        const QString s = relationListItem();
+        if (!s.isEmpty())
+            v << s;
+        // The label command names the pane only when it gave an item.
+        if (nOrder != FocusLabel || !s.isEmpty())
+            sFocusName = QStringLiteral("Relation list view");
+        return true;
+    };
+    const auto fnEditor = [&]() -> bool {
+        if (!pEdit || !pEdit->hasFocus())
+            return false;
+        const QString s = curDocPath();
+        if (!s.isEmpty())
+            v << s;
+        sFocusName = nOrder == FocusLabel ? QStringLiteral("Content view") : QStringLiteral("Text content view");
+        return true;
+    };
+    const bool bDone = nOrder == FocusLabel ? (fnEditor() || fnRelation()) : (fnRelation() || fnEditor());
+    if (bDone)
+        return v;
+    if (curNavTab() == 0) {
+        v = selectedOutlineItems();
+        switch (nOrder) {
+        case FocusLink:
+            sFocusName = QStringLiteral("Outline Tree View");
+            break;
+        case FocusLabel:
+            sFocusName = QStringLiteral("Outline tree view");
+            break;
+        case FocusCalendar:
+            sFocusName = QStringLiteral("Outine tree view");
+            break;
+        }
+    }
+    return v;
+}
+
+QStringList QDbView::itemsForCalendarCommand() const
+{
+    QStringList v;
+    if (isTagResListVisible() && tagResListHasFocus() && m_pTagResList)
+        (void)m_pTagResList->getSelectedInfoItems(v);
+    else if (curNavTab() == 0)
+        v = selectedOutlineItems();
+    return v;
+}
