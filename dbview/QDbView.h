@@ -325,8 +325,6 @@ public:
     // Shows a search hit: the item of the storage path (an item folder and entry name
     // joined) with the phrase to highlight; true when the item became current.
     bool openSearchResultEntry(const QString& sQsfPath, const QString& sTxtToHilite);
-    // Attachments selected in the relation pane.
-    int countOfSelectedAttachments() const { return 0; }
 
     QDbOutlineView* outlineView() const { return m_pOutlineView; }
     QDbLabelView* labelView() const { return m_pLabelView; }
