@@ -104,6 +104,16 @@ protected:
             v << x.vLines.value(0);
         return v;
     }
+    // Opens a sample copy and waits for its first item (the boxes its note may raise are
+    // then behind; the tests count what comes after).
+    QDbView* openSample(const QString& sName)
+    {
+        QDbView* p = m_pWnd->openMountDb(sampleCopy(sName), false);
+        if (p)
+            QTest::qWaitFor([p] { return !p->curInfoItem().isEmpty(); }, 5000);
+        QTest::qWait(500);
+        return p;
+    }
     // A folder of this user's only (the capture folder's rule).
     QString privateFolder(const QString& sName) const
     {
@@ -153,7 +163,7 @@ TEST_F(MainWndPlugins, ConditionsFollowTheRunTimeStatusAndTheLockRefusesRuns)
     EXPECT_TRUE(pMenu->isEnabled());
 
     _CUiResponder::_CScope xUi;
-    ASSERT_TRUE(m_pWnd->openMountDb(sampleCopy("pl1.kvx"), false));
+    ASSERT_TRUE(openSample("pl1.kvx"));
     m_pWnd->onUI_UpdateStateForPlugins();
     EXPECT_TRUE(pCond->isEnabled());
 
@@ -164,7 +174,7 @@ TEST_F(MainWndPlugins, ConditionsFollowTheRunTimeStatusAndTheLockRefusesRuns)
     // An action without a condition stays enabled, but its run is refused while locked.
     EXPECT_TRUE(pMenu->isEnabled());
     pMenu->trigger();
-    EXPECT_TRUE(alerts().isEmpty());
+    EXPECT_FALSE(alerts().contains("menu ran"));
 }
 
 TEST_F(MainWndPlugins, RunsThroughTheBaseReachTheRuntime)
@@ -248,7 +258,8 @@ TEST_F(MainWndPlugins, TheWindowStaysWhileAPluginRunsAndTheCaptureWaitsForIt)
 {
     const QString sDir = privateFolder(QStringLiteral("drop2"));
     _CUiResponder::_CScope xUi;
-    ASSERT_TRUE(m_pWnd->openMountDb(sampleCopy("pl2.kvx"), false));
+    ASSERT_TRUE(openSample("pl2.kvx"));
+    const int n0 = _CUiResponder::shown().size();
     bool bClosed = true;
     int nPendingInRun = -1;
     _CUiResponder::push(_CAnswer::interact([&](QDialog* pDlg) {
@@ -265,15 +276,15 @@ TEST_F(MainWndPlugins, TheWindowStaysWhileAPluginRunsAndTheCaptureWaitsForIt)
     EXPECT_EQ(m_pWnd->countOfDbViews(), 1);
     // The capture did not run inside the other run; it runs once afterwards.
     EXPECT_EQ(nPendingInRun, 1);
-    ASSERT_TRUE(QTest::qWaitFor([] { return _CUiResponder::shown().size() == 2; }, 5000));
-    EXPECT_EQ(alerts().value(1), "capture:" + sDir);
+    ASSERT_TRUE(QTest::qWaitFor([n0] { return _CUiResponder::shown().size() == n0 + 2; }, 5000));
+    EXPECT_EQ(alerts().mid(n0), (QStringList{"menu ran", "capture:" + sDir}));
 }
 
 TEST_F(MainWndPlugins, CurrentItemOfViewsAndTheResultsPane)
 {
     EXPECT_TRUE(m_pWnd->curInfoItemOfView(-1).isEmpty());
     _CUiResponder::_CScope xUi;
-    QDbView* pView = m_pWnd->openMountDb(sampleCopy("pl3.kvx"), false);
+    QDbView* pView = openSample("pl3.kvx");
     ASSERT_TRUE(pView);
     const QString sCur = pView->curInfoItem();
     ASSERT_FALSE(sCur.isEmpty());
@@ -296,8 +307,9 @@ TEST_F(MainWndPlugins, TheOutlineBrowserIsTheOutlineDialog)
     _CProgramHooks::install();
     ASSERT_TRUE(_COutlineBrowserHook::isInstalled());
     _CUiResponder::_CScope xUi;
-    QDbView* pView = m_pWnd->openMountDb(sampleCopy("pl4.kvx"), false);
+    QDbView* pView = openSample("pl4.kvx");
     ASSERT_TRUE(pView);
+    const int n0 = _CUiResponder::shown().size();
     _COutlineBrowserHook::_CRequest x;
     x.pParent = m_pWnd.get();
     x.pDb = m_pWnd->db(0);
@@ -308,8 +320,8 @@ TEST_F(MainWndPlugins, TheOutlineBrowserIsTheOutlineDialog)
     _CUiResponder::push(_CAnswer::accept());
     EXPECT_TRUE(_COutlineBrowserHook::browse(x, sPath));
     EXPECT_EQ(sPath, x.sInitPath);
-    ASSERT_EQ(_CUiResponder::shown().size(), 1);
-    EXPECT_EQ(_CUiResponder::shown()[0].sClass, "QDlgBrowseOutline");
+    ASSERT_EQ(_CUiResponder::shown().size(), n0 + 1);
+    EXPECT_EQ(_CUiResponder::shown()[n0].sClass, "QDlgBrowseOutline");
     // Cancelled: false, the path untouched.
     sPath = QStringLiteral("kept");
     _CUiResponder::push(_CAnswer::cancel());
