@@ -870,7 +870,9 @@ TEST(Application, IdleClockAndActivation)
 
 TEST_F(Frame, FontSizeListFollowsTheEditorKind)
 {
-    QDbView* pView = open("fs.kvx");
+    // Boxes the views raise while they load are answered (rejected) by the responder.
+    _CUiResponder::_CScope xUi;
+    QDbView* pView = m_pWnd->openMountDb(sampleCopy("fs.kvx"), false);
     ASSERT_TRUE(pView);
     m_pWnd->show();
     auto* pBox = m_pWnd->findChild<QComboBoxFontSize*>(QStringLiteral("FontSize"));
