@@ -88,6 +88,7 @@ QMainWnd::~QMainWnd()
 {
     removeAllDbTabs();
     deleteAllDbs();
+    releasePluginActions();
     _CMainWndDb::install(nullptr);
     s_pMainWnd = nullptr;
 }

@@ -45,6 +45,10 @@ class QToolButton;
 class QToolButtonTransparent;
 class _CApplication;
 class _CDbItem;
+class _CPluginItem;
+class QJSEngine;
+class QJSValue;
+class QMimeData;
 
 class QMainWnd : public QMainWndBase
 {
@@ -169,6 +173,21 @@ public:
     QAction* action(const QString& sKey) const { return m_mActions.value(sKey); }
     bool isClosing() const { return m_bClosing; }
 
+    // ---- plug-in runs, paste and capture (QMainWndPlugins.cpp) ----
+    bool runPluginScriptCode(QJSEngine& xEngine, const QString& sCode, const QJSValue& xArg, bool bQuiet,
+                             const _CPluginItem* pItem);
+    bool runPluginScriptByID(QJSEngine& xEngine, const QString& sID, const QJSValue& xArg, bool bQuiet) override;
+    bool runPluginScriptByID(const QString& sID, const QJSValue& xArg, bool bQuiet) override;
+    bool pasteMimeData(QJSEngine& xEngine, QJSValue xArg, const QMimeData* pData) override;
+    // On a fresh engine with an undefined argument (so without the paste settings).
+    bool pasteMimeData(const QMimeData* pData);
+    QString curInfoItemOfView(int iPos = -1) const override;
+    void showResultsPane(bool bVisible, bool bClear) override;
+    // A real folder of this user's that neither group nor others may write to.
+    static bool isPrivateFolder(const QString& sDir);
+    // Capture folders whose change waits for its plug-in run.
+    QStringList pendingCaptures() const { return m_vPendingCaptures; }
+
 public slots:
     void onPostProcessAtStartup();
     void onSampleDb();
@@ -222,6 +241,9 @@ public slots:
     void onReloadQss();
     // Slots of commands that come with their own subsystem; they do nothing yet.
     void onCommandNotYetAvailable();
+    // ---- plug-in actions (QMainWndPlugins.cpp) ----
+    void onEvaluatePluginScript();
+    void onUI_UpdateStateForPlugins();
 
 protected:
     bool eventFilter(QObject* pObj, QEvent* pEvent) override;
@@ -315,4 +337,11 @@ private:
     bool m_bInitializing = true;
     bool m_bClosing = false;
     QFileSystemWatcher m_xCaptureWatcher;
+
+    // ---- plug-in runs and capture (QMainWndPlugins.cpp) ----
+    void releasePluginActions();
+    void runPendingCaptures();
+    QStringList m_vPendingCaptures;
+    QTimer* m_pTimerCapture = nullptr;
+    bool m_bCapturing = false;
 };

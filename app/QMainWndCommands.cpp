@@ -77,11 +77,6 @@ QAction* QMainWnd::makeAction(const QString& sKey, const QString& sText, bool bC
     return p;
 }
 
-void QMainWnd::createPluginActions()
-{
-    // The plug-in actions come with the plug-in commands.
-}
-
 void QMainWnd::createActions()
 {
     for (const _CActionDef& x : s_vActions) {

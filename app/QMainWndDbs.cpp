@@ -14,6 +14,7 @@
 #include "dialogs/QDlgCreateDb.h"
 #include "panes/QReminderPane.h"
 #include "plugins/PlatformScriptable.h"
+#include "plugins/PluginRun.h"
 #include "settings/AppSettings.h"
 #include "settings/MruDbEntry.h"
 #include "widgets/ProgressIndicator.h"
@@ -321,8 +322,8 @@ QDbView* QMainWnd::openMountDb(const QString& sPath, bool bReadonly)
             }
             pResult = createDbView(pDb, sLastQsfPath, nNavTab);
             pResult->addToMruList();
-            // The automatic backup on opening ("Backup.OnDbOpen") comes with the view's
-            // maintenance commands.
+            if (g_xOpt.m_bBackupOnDbOpen && !pResult->isReadonly())
+                pResult->autoBackupDb();
             autoSelectCentralWidget();
             pDb->m_bMounted = true;
         } else if (!bCancelled) {
@@ -827,6 +828,13 @@ void QMainWnd::closeWithoutQuestions()
 
 void QMainWnd::closeEvent(QCloseEvent* pEvent)
 {
+    // A running plug-in holds databases and views: the window stays until it has returned
+    // (a script's own exit closes the window afterwards).
+    if (_CPluginRun::runDepth() > 0) {
+        qDebug().noquote() << "Close refused while a plugin runs";
+        pEvent->ignore();
+        return;
+    }
     if (isBusy() || QApplication::activePopupWidget() || !confirmSaveAllDbs()) {
         pEvent->ignore();
         return;
@@ -886,10 +894,7 @@ int QMainWnd::watchClipnestCacheDir(bool bCreate)
         }
         // Captures arrive from another program: only a real folder of the user's own that
         // nobody else may write to is watched.
-        struct stat xSt = {};
-        const QByteArray xPath = QFile::encodeName(s);
-        if (::lstat(xPath.constData(), &xSt) != 0 || !S_ISDIR(xSt.st_mode) || xSt.st_uid != ::getuid() ||
-            (xSt.st_mode & (S_IWGRP | S_IWOTH))) {
+        if (!isPrivateFolder(s)) {
             qWarning().noquote() << "Clipnest:" << s << "(Not watched: a link, another user's or writable by others)";
             continue;
         }
@@ -920,9 +925,4 @@ int QMainWnd::unwatchClipnestCacheDir()
 QStringList QMainWnd::watchedClipnestDirs() const
 {
     return m_xCaptureWatcher.directories();
-}
-
-void QMainWnd::onClipnestRequest(const QString&)
-{
-    // The capture plug-in runs with the main window's command half.
 }

@@ -596,6 +596,7 @@ void QMainWnd::onUI_UpdateState()
     if (m_bInitializing || m_bClosing)
         return;
     onUI_ClearMru();
+    onUI_UpdateStateForPlugins();
     if (isLockScreenVisible())
         setActionsLockedOut(true);
     const int nMinutes = g_xOpt.m_nAppUIIdleMinutesToLock;

@@ -4,6 +4,7 @@
 #include "app/QDashboard.h"
 #include "app/QDlgAbout.h"
 #include "app/QMainWnd.h"
+#include "widgets/QComboBoxFontSize.h"
 #include "core/FileSizeScale.h"
 #include "core/DateTimeSmart.h"
 #include "core/KeyModifiers.h"
@@ -141,7 +142,22 @@ void QMainWnd::onContentEditorChanged()
 
 void QMainWnd::onUI_TextFontSizeList()
 {
-    // The size list suits every editor kind as it is.
+    QDbView* pView = dbView(-1);
+    _CEditInterface* pEditor = pView ? pView->curContentEditor() : nullptr;
+    if (!pEditor || !m_pFontSizeBox)
+        return;
+    // The HTML editor takes HTML font sizes, the rich and plain-text editors point sizes.
+    const int nMode = pEditor->isHtmlEdit() ? QComboBoxFontSize::ModeHtml
+                      : (pEditor->isRichEdit() || pEditor->isPlainEdit()) ? QComboBoxFontSize::ModePreset
+                                                                          : QComboBoxFontSize::ModeNone;
+    if (nMode == m_pFontSizeBox->mode())
+        return;
+    // Refilling moves the current entry; that is no size the user chose.
+    const bool bWasBusy = m_bBusy;
+    m_bBusy = true;
+    m_pFontSizeBox->initSizeList(nMode);
+    m_bBusy = bWasBusy;
+    onUI_TextFontSizeValue();
 }
 
 void QMainWnd::onDocOpenedInplace(bool)

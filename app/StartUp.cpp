@@ -4,6 +4,7 @@
 #include "core/PrivateText.h"
 #include "core/QLibraryEx.h"
 #include "editors/QTextCursorEx.h"
+#include "htmledit/QHtmlEditQwk.h"
 #include "widgets/OsVersionInfo.h"
 #include "model/IndexEngine.h"
 #include "plugins/Mpz.h"
@@ -21,6 +22,7 @@
 #include <QRegularExpression>
 #include <QScreen>
 #include <QTextCodec>
+#include <QWebSettings>
 
 // The resources of this static library register themselves only when asked to.
 static void initAppResources()
@@ -370,6 +372,14 @@ void applyProcessSettings()
     } else if (QTextCodec* pDef = QTextCodec::codecForLocale()) {
         qDebug().noquote() << "charset:" << pDef->name() << "(Default)";
     }
+
+    // WebKit: the editor's attribute table, and nothing kept between pages or on disk.
+    QWebSettings* pWeb = QWebSettings::globalSettings();
+    QHtmlEditQwk::initWebKitSettings(pWeb);
+    QWebSettings::setMaximumPagesInCache(0);
+    QWebSettings::setObjectCacheCapacities(0, 0, 0);
+    QWebSettings::setOfflineStorageDefaultQuota(0);
+    QWebSettings::setOfflineWebApplicationCacheQuota(0);
 
     QNetworkProxy::setApplicationProxy(g_xOpt.networkProxy());
 

@@ -1,14 +1,10 @@
 // kvx8edit: start-up, the event loop and the orderly end.
 #include "app/Application.h"
+#include "app/ProgramHooks.h"
 #include "app/QMainWnd.h"
 #include "app/StartUp.h"
 #include "app/TermSignals.h"
 #include "core/QLibraryEx.h"
-#include "dialogs/QDlgOptions.h"
-#include "editors/OptionsDlgHook.h"
-#include "model/IndexEngine.h"
-#include "plugins/PluginRun.h"
-#include "plugins/QDlgTextBox.h"
 #include "settings/AppSettings.h"
 #include "settings/EventLogItems.h"
 
@@ -20,20 +16,6 @@
 
 #include <cstdlib>
 #include <ctime>
-
-namespace
-{
-// The hooks through which lower folders reach the program's own parts.
-void installHooks()
-{
-    g_xIndexEngine.setParserRunner(&_CPluginRun::runDocParser);
-    _COptionsDlgHook::install([](QWidget* pParent, const QString& sPrefix, const QString& sId) {
-        QDlgOptions xDlg(pParent, sPrefix, sId);
-        return xDlg.exec() == QDialog::Accepted;
-    });
-    QDlgTextBox::installAsDialogsTextBox();
-}
-} // namespace
 
 int main(int argc, char** argv)
 {
@@ -71,7 +53,7 @@ int main(int argc, char** argv)
     _CStartUp::logScreensAndHookSignals();
     _CStartUp::loadRuntimeLibraries();
     _CStartUp::applyProcessSettings();
-    installHooks();
+    _CProgramHooks::install();
 
     int nResult = 0;
     {

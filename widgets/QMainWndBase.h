@@ -10,6 +10,7 @@
 class QJSEngine;
 class QJSValue;
 class QKeyEvent;
+class QMimeData;
 
 class QMainWndBase : public QMainWindow
 {
@@ -58,6 +59,10 @@ public:
     virtual bool runPluginScriptByID(QJSEngine& xEngine, const QString& sID, const QJSValue& vArg, bool bQuiet);
     // The same on a fresh engine made for this run and destroyed afterwards.
     virtual bool runPluginScriptByID(const QString& sID, const QJSValue& vArg, bool bQuiet);
+    // Pastes clipboard data through the paste plug-in with the argument (the paste
+    // settings and the data by MIME format are added to it); true when the plug-in ran.
+    // The base has no plug-ins: false.
+    virtual bool pasteMimeData(QJSEngine& xEngine, QJSValue xArg, const QMimeData* pData);
     // Whether the lock screen covers the window (plug-in runs from menus are refused then).
     virtual bool isLockScreenVisible() const;
     // A script asked to leave the program: from the event loop, the window closes through

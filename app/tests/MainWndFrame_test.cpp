@@ -19,6 +19,8 @@
 #include "settings/AppSettings.h"
 #include "settings/EventLogViewer.h"
 #include "settings/MruDbEntry.h"
+#include "editors/EditInterface.h"
+#include "widgets/QComboBoxFontSize.h"
 #include "widgets/QLockScreen.h"
 #include "widgets/QTabWidgetEx.h"
 #include "widgets/QToolButtonTransparent.h"
@@ -864,4 +866,27 @@ TEST(Application, IdleClockAndActivation)
     QCoreApplication::sendEvent(pApp, &xActivate);
     EXPECT_FALSE(xWnd.windowState() & Qt::WindowMinimized);
     EXPECT_TRUE(xWnd.isVisible());
+}
+
+TEST_F(Frame, FontSizeListFollowsTheEditorKind)
+{
+    // Boxes the views raise while they load are answered (rejected) by the responder.
+    _CUiResponder::_CScope xUi;
+    QDbView* pView = m_pWnd->openMountDb(sampleCopy("fs.kvx"), false);
+    ASSERT_TRUE(pView);
+    m_pWnd->show();
+    auto* pBox = m_pWnd->findChild<QComboBoxFontSize*>(QStringLiteral("FontSize"));
+    ASSERT_TRUE(pBox);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pView->curContentEditor() != nullptr; }, 5000));
+    for (int nKind : {_CEditInterface::HtmlEdit, _CEditInterface::RichEdit, _CEditInterface::PlainEdit}) {
+        SCOPED_TRACE(nKind);
+        pView->selectContentEditor(nKind);
+        ASSERT_TRUE(pView->curContentEditor());
+        m_pWnd->onUI_TextFontSizeList();
+        const int nMode = nKind == _CEditInterface::HtmlEdit ? QComboBoxFontSize::ModeHtml : QComboBoxFontSize::ModePreset;
+        EXPECT_EQ(pBox->mode(), nMode);
+        EXPECT_EQ(pBox->count(), nMode == QComboBoxFontSize::ModeHtml ? QComboBoxFontSize::htmlFontSizes().size()
+                                                                      : QComboBoxFontSize::presetFontSizes().size());
+    }
+    EXPECT_FALSE(pView->isDirty());
 }

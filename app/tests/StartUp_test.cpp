@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QWebSettings>
+
 #include <QDir>
 #include <QFile>
 #include <QPixmap>
@@ -156,4 +158,19 @@ TEST(Application, ThrowingSlotEndsTheLoopWithMinusTwo)
     QTimer::singleShot(0, pApp, [] { throw std::runtime_error("escaped"); });
     _CUiResponder::_CScope xUi; // the beep is only counted
     EXPECT_EQ(QCoreApplication::exec(), -2);
+}
+
+TEST(StartUp, WebKitKeepsNoPagesCachesOrOfflineStorage)
+{
+    QWebSettings::setMaximumPagesInCache(5);
+    QWebSettings::setOfflineStorageDefaultQuota(1000);
+    QWebSettings::setOfflineWebApplicationCacheQuota(1000);
+    QWebSettings::globalSettings()->setAttribute(QWebSettings::PrivateBrowsingEnabled, false);
+    _CStartUp::applyProcessSettings();
+    EXPECT_EQ(QWebSettings::maximumPagesInCache(), 0);
+    EXPECT_EQ(QWebSettings::offlineStorageDefaultQuota(), 0);
+    EXPECT_EQ(QWebSettings::offlineWebApplicationCacheQuota(), 0);
+    // The editor's attribute table reached the global settings.
+    EXPECT_TRUE(QWebSettings::globalSettings()->testAttribute(QWebSettings::PrivateBrowsingEnabled));
+    EXPECT_FALSE(QWebSettings::globalSettings()->testAttribute(QWebSettings::LocalContentCanAccessFileUrls));
 }

@@ -1,0 +1,39 @@
+#include "app/ProgramHooks.h"
+
+#include "dialogs/QDlgBrowseOutline.h"
+#include "dialogs/QDlgOptions.h"
+#include "editors/OptionsDlgHook.h"
+#include "model/IndexEngine.h"
+#include "plugins/OutlineBrowserHook.h"
+#include "plugins/PluginRun.h"
+#include "plugins/QDlgTextBox.h"
+
+namespace
+{
+// The script database object's item picker: the outline dialog over that one database.
+bool browseOutline(const _COutlineBrowserHook::_CRequest& x, QString& sPath)
+{
+    QDlgBrowseOutline xDlg(x.pParent, x.pDb, x.sFirstText, x.sCaption, x.sDescr);
+    xDlg.setAllowSelf(x.bAllowSelf);
+    xDlg.setAllowChildren(x.bAllowChildren);
+    xDlg.setMultiSelect(x.bMultiSelect);
+    xDlg.setReadonly(x.bReadonly);
+    if (!x.sInitPath.isEmpty())
+        xDlg.setInitPath(x.pDb, x.sInitPath);
+    if (xDlg.exec() != QDialog::Accepted)
+        return false;
+    sPath = xDlg.chosenInfoItem();
+    return true;
+}
+} // namespace
+
+void _CProgramHooks::install()
+{
+    g_xIndexEngine.setParserRunner(&_CPluginRun::runDocParser);
+    _COptionsDlgHook::install([](QWidget* pParent, const QString& sPrefix, const QString& sId) {
+        QDlgOptions xDlg(pParent, sPrefix, sId);
+        return xDlg.exec() == QDialog::Accepted;
+    });
+    QDlgTextBox::installAsDialogsTextBox();
+    _COutlineBrowserHook::install(&browseOutline);
+}

@@ -1,0 +1,167 @@
+// The main window's side of plug-ins: the catalogue's actions and their enabled state,
+// runs by code or id (the runtime in plugins/ does the work), the paste argument, and the
+// capture plug-in run when the browser's capture host drops a page into the capture folder.
+#include "app/QMainWnd.h"
+
+#include "plugins/PluginItems.h"
+#include "plugins/PluginRun.h"
+#include "settings/AppSettings.h"
+#include "widgets/QLockScreen.h"
+
+#include <QAction>
+#include <QDebug>
+#include <QFile>
+#include <QJSEngine>
+#include <QKeySequence>
+#include <QMimeData>
+#include <QTimer>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace
+{
+// A capture host writes several entries per drop (message, marker, rename); the folder's
+// change signals within this span make one run.
+constexpr int kCaptureSettleMs = 300;
+// While a capture has to wait (busy, locked, another run), it is tried again this often.
+constexpr int kCaptureRetryMs = 500;
+} // namespace
+
+void QMainWnd::createPluginActions()
+{
+    for (size_t i = 0; i < _CPluginItems::s_vItems.size(); ++i) {
+        _CPluginItem& x = _CPluginItems::s_vItems[i];
+        if (x.m_pAction || x.m_vCategories.isEmpty())
+            continue;
+        // A language file may translate a plug-in's caption and hint under its id.
+        const QString sCaption = g_xOpt.capOf(x.m_sID, x.m_sCaption);
+        const QString sHint = g_xOpt.hintOf(x.m_sID, x.m_sHint) + QStringLiteral(" (Plugin)");
+        QAction* p = g_xOpt.createActionSimply(x.m_sID, sCaption, sHint, this, true);
+        if (p->shortcut().isEmpty() && !x.m_sShortcutKey.isEmpty())
+            p->setShortcut(QKeySequence(x.m_sShortcutKey, QKeySequence::NativeText));
+        p->setData(qlonglong(i));
+        connect(p, &QAction::triggered, this, &QMainWnd::onEvaluatePluginScript);
+        x.m_pAction = p;
+    }
+}
+
+void QMainWnd::releasePluginActions()
+{
+    // The actions die with this window; a later window loads the catalogue afresh.
+    _CPluginItems::s_vItems.clear();
+}
+
+void QMainWnd::onEvaluatePluginScript()
+{
+    auto* pAction = qobject_cast<QAction*>(sender());
+    if (!pAction)
+        return;
+    bool bOk = false;
+    const int iIndex = pAction->data().toInt(&bOk);
+    _CPluginRun::evaluatePluginByIndex(bOk ? iIndex : 0);
+}
+
+void QMainWnd::onUI_UpdateStateForPlugins()
+{
+    QStringList vStatus;
+    if (!isLockScreenVisible())
+        getRunTimeStatus(vStatus);
+    _CPluginItems::s_vItems._setEnabled(vStatus);
+}
+
+bool QMainWnd::runPluginScriptCode(QJSEngine& xEngine, const QString& sCode, const QJSValue& xArg, bool bQuiet,
+                                   const _CPluginItem* pItem)
+{
+    return _CPluginRun::runPluginScriptCode(xEngine, sCode, xArg, bQuiet, pItem);
+}
+
+bool QMainWnd::runPluginScriptByID(QJSEngine& xEngine, const QString& sID, const QJSValue& xArg, bool bQuiet)
+{
+    return _CPluginRun::runPluginScriptByID(xEngine, sID, xArg, bQuiet);
+}
+
+bool QMainWnd::runPluginScriptByID(const QString& sID, const QJSValue& xArg, bool bQuiet)
+{
+    return _CPluginRun::runPluginScriptByID(sID, xArg, bQuiet);
+}
+
+bool QMainWnd::pasteMimeData(QJSEngine& xEngine, QJSValue xArg, const QMimeData* pData)
+{
+    return _CPluginRun::pasteMimeData(xEngine, xArg, pData);
+}
+
+bool QMainWnd::pasteMimeData(const QMimeData* pData)
+{
+    QJSEngine xEngine;
+    return pasteMimeData(xEngine, QJSValue(), pData);
+}
+
+QString QMainWnd::curInfoItemOfView(int iPos) const
+{
+    const QDbView* p = dbView(iPos);
+    return p ? p->curInfoItem() : QString();
+}
+
+void QMainWnd::showResultsPane(bool bVisible, bool bClear)
+{
+    if (!m_pSearchResPane)
+        return;
+    m_pSearchResPane->setVisible(bVisible);
+    if (bClear) {
+        m_pSearchResPane->beginUpdate(QString(), true);
+        m_pSearchResPane->endUpdate(QString(), false);
+    }
+}
+
+// ---- the capture folder ----
+
+bool QMainWnd::isPrivateFolder(const QString& sDir)
+{
+    struct stat xSt = {};
+    const QByteArray xPath = QFile::encodeName(sDir);
+    return !sDir.isEmpty() && ::lstat(xPath.constData(), &xSt) == 0 && S_ISDIR(xSt.st_mode) &&
+           xSt.st_uid == ::getuid() && !(xSt.st_mode & (S_IWGRP | S_IWOTH));
+}
+
+void QMainWnd::onClipnestRequest(const QString& sDir)
+{
+    // What lands in the folder comes from another program: only a folder of the user's own
+    // that nobody else may write to leads to a run.
+    if (!isPrivateFolder(sDir)) {
+        qWarning().noquote() << "Clipnest:" << sDir << "(Ignored: a link, another user's or writable by others)";
+        return;
+    }
+    if (!m_vPendingCaptures.contains(sDir))
+        m_vPendingCaptures << sDir;
+    if (!m_pTimerCapture) {
+        m_pTimerCapture = new QTimer(this);
+        m_pTimerCapture->setSingleShot(true);
+        connect(m_pTimerCapture, &QTimer::timeout, this, &QMainWnd::runPendingCaptures);
+    }
+    if (!m_bCapturing)
+        m_pTimerCapture->start(kCaptureSettleMs);
+}
+
+void QMainWnd::runPendingCaptures()
+{
+    if (m_bClosing || m_vPendingCaptures.isEmpty())
+        return;
+    // Never nested, never under a long operation or the lock screen: the run waits.
+    if (m_bCapturing || isBusy() || isLockScreenVisible() || _CPluginRun::runDepth() > 0) {
+        m_pTimerCapture->start(kCaptureRetryMs);
+        return;
+    }
+    m_bCapturing = true;
+    const QStringList vDirs = m_vPendingCaptures;
+    m_vPendingCaptures.clear();
+    for (const QString& sDir : vDirs) {
+        if (m_bClosing)
+            break;
+        runPluginScriptByID(QStringLiteral("p.CaptureWebpages"), QJSValue(sDir), false);
+    }
+    m_bCapturing = false;
+    // Changes that arrived during the run (the plug-in's own among them) make one more run.
+    if (!m_vPendingCaptures.isEmpty() && !m_bClosing)
+        m_pTimerCapture->start(kCaptureSettleMs);
+}

@@ -1,0 +1,196 @@
+// Opening and closing with their questions: the save question before exit with each
+// answer, a database another process holds, the backup on opening, and the box for bad
+// command-line arguments in the built program.
+#include "app/Application.h"
+#include "app/QMainWnd.h"
+#include "app/tests/ProgramRun.h"
+#include "core/LocalFile.h"
+#include "model/DbItem.h"
+#include "model/DbItems.h"
+#include "settings/AppSettings.h"
+#include "widgets/QMsgBox.h"
+#include "widgets/TempValueChange.h"
+#include "widgets/UiResponder.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+using _CAnswer = _CUiResponder::_CAnswer;
+using app_test::_CProgramRun;
+
+namespace
+{
+QString tmp(const QString& sName)
+{
+    return QDir::tempPath() + QLatin1Char('/') + sName;
+}
+
+QString sampleCopy(const QString& sName)
+{
+    QFile::remove(tmp(sName));
+    QFile::copy(QStringLiteral(TARNEL_RUNTIME_DIR "/samples/sample0.kvx"), tmp(sName));
+    QFile(tmp(sName)).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    return tmp(sName);
+}
+
+class MainWndOpenClose : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        g_xOpt.m_nLaunchCount = 5;
+        g_xOpt.m_vMRUDBs.clear();
+        g_xOpt.m_nMRUDBsAutoLoadMaxNum = 0;
+        m_pWnd = std::make_unique<QMainWnd>(static_cast<_CApplication*>(QCoreApplication::instance()));
+        QTest::qWait(350);
+    }
+    void TearDown() override
+    {
+        m_pWnd.reset();
+        EXPECT_EQ(g_vDbItems.size(), 0);
+    }
+    // Opens a copy and writes one new file into its current item, uncommitted.
+    QString openModified(const QString& sName, QString& sEntry)
+    {
+        QDbView* pView = m_pWnd->openMountDb(sampleCopy(sName), false);
+        if (!pView)
+            return QString();
+        sEntry = _CLocalFile::concatenate(pView->curInfoItem(), QStringLiteral("unsaved.txt"));
+        m_pWnd->db(0)->saveUtf8(sEntry, QStringLiteral("new text"), false, false);
+        return tmp(sName);
+    }
+    // Whether the entry is in the file as stored (opened afresh after the window let go).
+    static bool storedHas(const QString& sFile, const QString& sEntry)
+    {
+        int nErr = 0;
+        _CDbItem* p = g_vDbItems.open(sFile, true, 0, QString(), nErr);
+        if (!p)
+            return false;
+        const bool b = !p->loadText(sEntry, QString()).isEmpty();
+        g_vDbItems.clear();
+        return b;
+    }
+
+    std::unique_ptr<QMainWnd> m_pWnd;
+};
+} // namespace
+
+TEST_F(MainWndOpenClose, TheSaveQuestionBeforeExitFollowsItsAnswer)
+{
+    _CUiResponder::_CScope xUi;
+    QString sEntry;
+    const QString sFile = openModified(QStringLiteral("oc1.kvx"), sEntry);
+    ASSERT_FALSE(sFile.isEmpty());
+    ASSERT_TRUE(m_pWnd->dbView(0)->isDirty());
+
+    // Cancel: the window stays with its tab and the change.
+    _CUiResponder::push(_CAnswer::button(QMsgBox::BtnCancel));
+    EXPECT_FALSE(m_pWnd->close());
+    EXPECT_FALSE(m_pWnd->isClosing());
+    EXPECT_EQ(m_pWnd->countOfDbViews(), 1);
+    ASSERT_EQ(_CUiResponder::shown().size(), 1);
+    EXPECT_EQ(_CUiResponder::shown()[0].sKind, "Question");
+    EXPECT_EQ(_CUiResponder::shown()[0].vLines.value(0),
+              "The following database(s) have been modified; Do you want to save the modifications?");
+    EXPECT_TRUE(_CUiResponder::shown()[0].text().contains(sFile));
+
+    // No: leaving is allowed, nothing is committed.
+    _CUiResponder::push(_CAnswer::button(QMsgBox::BtnNo));
+    EXPECT_TRUE(m_pWnd->confirmSaveAllDbs());
+    EXPECT_TRUE(m_pWnd->dbView(0)->isDirty());
+
+    // Yes: committed, then allowed; no question the next time.
+    _CUiResponder::push(_CAnswer::button(QMsgBox::BtnYes));
+    EXPECT_TRUE(m_pWnd->confirmSaveAllDbs());
+    EXPECT_FALSE(m_pWnd->dbView(0)->isDirty());
+    EXPECT_TRUE(m_pWnd->confirmSaveAllDbs());
+    EXPECT_EQ(_CUiResponder::shown().size(), 3);
+    m_pWnd->closeAllDbs();
+    EXPECT_TRUE(storedHas(sFile, sEntry));
+}
+
+TEST_F(MainWndOpenClose, NoMeansTheChangeIsNotStored)
+{
+    _CUiResponder::_CScope xUi;
+    QString sEntry;
+    const QString sFile = openModified(QStringLiteral("oc2.kvx"), sEntry);
+    ASSERT_FALSE(sFile.isEmpty());
+    _CUiResponder::push(_CAnswer::button(QMsgBox::BtnNo));
+    EXPECT_TRUE(m_pWnd->confirmSaveAllDbs());
+    m_pWnd->closeAllDbs();
+    EXPECT_FALSE(storedHas(sFile, sEntry));
+}
+
+TEST_F(MainWndOpenClose, ADatabaseAnotherProcessHoldsIsRefusedWithTheLockWarning)
+{
+    const QString sFile = sampleCopy(QStringLiteral("oc-locked.kvx"));
+    const QString sHome = tmp(QStringLiteral("ochome"));
+    QDir().mkpath(sHome);
+    {
+        QFile w(sHome + QStringLiteral("/.kvx8edit8.ini"));
+        ASSERT_TRUE(w.open(QIODevice::WriteOnly));
+        w.write("Stats.LaunchCount=1\n");
+    }
+    const QString sLog = tmp(QStringLiteral("oc-locked.log"));
+    _CProgramRun xRun(sHome, QDir::tempPath(), false);
+    ASSERT_TRUE(xRun.start({QStringLiteral("--logfile=") + sLog, sFile}));
+    ASSERT_TRUE(xRun.waitForText(sLog, QStringLiteral("[OK] [R/W]"))) << xRun.output().toStdString();
+
+    _CUiResponder::_CScope xUi;
+    EXPECT_EQ(m_pWnd->openMountDb(sFile, false), nullptr);
+    EXPECT_EQ(m_pWnd->countOfDbViews(), 0);
+    ASSERT_EQ(_CUiResponder::shown().size(), 1);
+    const QStringList v = _CUiResponder::shown()[0].vLines;
+    EXPECT_EQ(v.value(0), "The database cannot be accessed because it is being used by another process.");
+    EXPECT_TRUE(v.contains(sFile));
+    EXPECT_TRUE(v.contains("Please press Alt+Tab or Command+Tab to switch over to the process."));
+    EXPECT_EQ(xRun.terminate(), 0);
+
+    // Once the other process has let go, the file opens.
+    EXPECT_NE(m_pWnd->openMountDb(sFile, false), nullptr);
+}
+
+TEST_F(MainWndOpenClose, BackupOnOpeningOnlyForWritableDatabases)
+{
+    const QString sBackups = tmp(QStringLiteral("oc-backups"));
+    QDir(sBackups).removeRecursively();
+    QDir().mkpath(sBackups);
+    _CTempValueChange<bool> xOn(&g_xOpt.m_bBackupOnDbOpen, true);
+    _CTempValueChange<bool> xNoPrompt(&g_xOpt.m_bAppPromptOnDbBackup, false);
+    _CTempValueChange<QString> xDir(&g_xOpt.m_sBackupCustomPath, sBackups);
+    _CUiResponder::_CScope xUi;
+    ASSERT_TRUE(m_pWnd->openMountDb(sampleCopy(QStringLiteral("oc-ro.kvx")), true));
+    EXPECT_TRUE(QDir(sBackups).entryList(QDir::Files).isEmpty());
+    ASSERT_TRUE(m_pWnd->openMountDb(sampleCopy(QStringLiteral("oc-rw.kvx")), false));
+    const QStringList vFiles = QDir(sBackups).entryList(QDir::Files);
+    ASSERT_EQ(vFiles.size(), 1);
+    EXPECT_TRUE(vFiles[0].contains(QLatin1String("oc-rw")));
+    EXPECT_GT(QFileInfo(sBackups + QLatin1Char('/') + vFiles[0]).size(), 0);
+    EXPECT_TRUE(_CUiResponder::shown().isEmpty());
+}
+
+TEST(ProgramArguments, BadArgumentsAreNamedInOneBox)
+{
+    const QString sHome = tmp(QStringLiteral("badarghome"));
+    QDir().mkpath(sHome);
+    {
+        QFile w(sHome + QStringLiteral("/.kvx8edit8.ini"));
+        ASSERT_TRUE(w.open(QIODevice::WriteOnly));
+        w.write("Stats.LaunchCount=1\n");
+    }
+    const QString sLog = tmp(QStringLiteral("badarg.log"));
+    const QString sDb = sampleCopy(QStringLiteral("badarg.kvx"));
+    _CProgramRun xRun(sHome, QDir::tempPath(), false);
+    ASSERT_TRUE(xRun.start({QStringLiteral("--logfile=") + sLog, QStringLiteral("no-such.kvx"), sDb,
+                            QStringLiteral("a\\b.kvx")}));
+    ASSERT_TRUE(xRun.waitForText(sLog, QStringLiteral("Prompt/Warning: Bad arguments or file not found.")))
+        << xRun.output().toStdString();
+    EXPECT_EQ(xRun.terminate(), 0);
+    const QString sText = _CProgramRun::readText(sLog);
+    EXPECT_TRUE(sText.contains(QLatin1String("Bad argument or file not found: no-such.kvx")));
+    EXPECT_TRUE(sText.contains(QLatin1String("Bad argument or file not found: a/b.kvx")));
+    EXPECT_FALSE(sText.contains(QLatin1String("Bad argument or file not found: ") + sDb));
+}

@@ -1,0 +1,332 @@
+// The main window's plug-in side on a real window: catalogue actions, runs through the
+// window, the paste argument, capture requests, the refused close during a run, the
+// current item of a view, the results pane, and the outline browser the program installs.
+#include "app/Application.h"
+#include "app/ProgramHooks.h"
+#include "app/QMainWnd.h"
+#include "dialogs/QDlgBrowseOutline.h"
+#include "model/DbItems.h"
+#include "plugins/OutlineBrowserHook.h"
+#include "plugins/PluginItems.h"
+#include "plugins/PluginRun.h"
+#include "search/QDbSearchResPane.h"
+#include "settings/AppSettings.h"
+#include "widgets/UiResponder.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QDialog>
+#include <QDir>
+#include <QFile>
+#include <QJSEngine>
+#include <QMimeData>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+
+using _CAnswer = _CUiResponder::_CAnswer;
+
+namespace
+{
+QString tmp(const QString& sName)
+{
+    return QDir::tempPath() + QLatin1Char('/') + sName;
+}
+
+QString sampleCopy(const QString& sName)
+{
+    QFile::remove(tmp(sName));
+    QFile::copy(QStringLiteral(TARNEL_RUNTIME_DIR "/samples/sample0.kvx"), tmp(sName));
+    QFile(tmp(sName)).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    return tmp(sName);
+}
+
+// Every plug-in of the fixture tells that it ran through an alert box, which the UI
+// responder records.
+class MainWndPlugins : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_xDir.isValid());
+        // An accepted close in an earlier test quit the application, after which every modal
+        // loop returns at once; one turn of the application's own loop clears that.
+        QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+        QCoreApplication::exec();
+        write("menu.js", "//sID=t.Menu\n//sCaption=Menu run\n//sHint=Runs from the menu\n"
+                         "//sCategory=Tools\n//sShortcutKey=Ctrl+Alt+M\n",
+              "alert('menu ran');\n");
+        write("cond.js", "//sID=t.Cond\n//sCaption=Needs a database\n//sCategory=Tools\n//sCondition=CURDB\n",
+              "alert('cond ran');\n");
+        write("nocat.js", "//sID=t.NoCategory\n//sCaption=No category\n", "alert('arg:' + plugin.argument());\n");
+        write("paste.js", "//sID=p.PasteMimeData\n//sCaption=Paste\n",
+              "var a = plugin.argument(); var m = a.xMimeData || {};\n"
+              "alert([typeof a.bPromptOnPasteToApplyLabels, a.bPasteSpecial, m['text/plain'], m['text/html']]"
+              ".join('|'));\n");
+        write("capture.js", "//sID=p.CaptureWebpages\n//sCaption=Capture\n",
+              "alert('capture:' + plugin.argument());\n");
+        write("throws.js", "//sID=t.Throws\n//sCaption=Throws\n", "\nnoSuchFunction();\n");
+        g_xOpt.m_nLaunchCount = 5;
+        g_xOpt.m_vMRUDBs.clear();
+        g_xOpt.m_nMRUDBsAutoLoadMaxNum = 0;
+        m_sOldPlugins = g_xOpt.m_sAppPathPluginFiles;
+        g_xOpt.m_sAppPathPluginFiles = m_xDir.path();
+        _CPluginItems::s_vItems.clear();
+        m_pWnd = std::make_unique<QMainWnd>(static_cast<_CApplication*>(QCoreApplication::instance()));
+        QTest::qWait(350);
+    }
+    void TearDown() override
+    {
+        m_pWnd.reset();
+        g_xOpt.m_sAppPathPluginFiles = m_sOldPlugins;
+        EXPECT_TRUE(_CPluginItems::s_vItems.empty());
+        EXPECT_EQ(g_vDbItems.size(), 0);
+    }
+    void write(const QString& sName, const QString& sHeader, const QString& sCode)
+    {
+        QFile f(m_xDir.filePath(sName));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(("//sValidation=kvxjs\n" + sHeader + sCode).toUtf8());
+    }
+    QAction* pluginAction(const QString& sID) const
+    {
+        for (const _CPluginItem& x : _CPluginItems::s_vItems)
+            if (x.m_sID == sID)
+                return x.m_pAction;
+        return nullptr;
+    }
+    // The texts of the alert boxes shown so far.
+    static QStringList alerts()
+    {
+        QStringList v;
+        for (const auto& x : _CUiResponder::shown())
+            v << x.vLines.value(0);
+        return v;
+    }
+    // Opens a sample copy and waits for its first item (the boxes its note may raise are
+    // then behind; the tests count what comes after).
+    QDbView* openSample(const QString& sName)
+    {
+        QDbView* p = m_pWnd->openMountDb(sampleCopy(sName), false);
+        if (p)
+            QTest::qWaitFor([p] { return !p->curInfoItem().isEmpty(); }, 5000);
+        QTest::qWait(500);
+        return p;
+    }
+    // A folder of this user's only (the capture folder's rule).
+    QString privateFolder(const QString& sName) const
+    {
+        const QString s = m_xDir.filePath(sName);
+        QDir().mkpath(s);
+        QFile::setPermissions(s, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        return s;
+    }
+
+    QTemporaryDir m_xDir;
+    QString m_sOldPlugins;
+    std::unique_ptr<QMainWnd> m_pWnd;
+};
+} // namespace
+
+TEST_F(MainWndPlugins, CatalogueEntriesWithACategoryBecomeActionsThatRun)
+{
+    QAction* pMenu = pluginAction(QStringLiteral("t.Menu"));
+    ASSERT_TRUE(pMenu);
+    EXPECT_EQ(pMenu->parent(), m_pWnd.get());
+    EXPECT_EQ(pMenu->text(), "Menu run");
+    EXPECT_EQ(pMenu->statusTip(), "Runs from the menu (Plugin)");
+    EXPECT_EQ(pMenu->shortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+M")));
+    EXPECT_FALSE(pluginAction(QStringLiteral("t.NoCategory")));
+    EXPECT_FALSE(pluginAction(QStringLiteral("p.PasteMimeData")));
+
+    _CUiResponder::_CScope xUi;
+    pMenu->trigger();
+    EXPECT_EQ(alerts(), QStringList{"menu ran"});
+
+    // The file went away after start-up: the warning names it; nothing runs.
+    ASSERT_TRUE(QFile::remove(m_xDir.filePath("menu.js")));
+    pMenu->trigger();
+    ASSERT_EQ(_CUiResponder::shown().size(), 2);
+    EXPECT_EQ(_CUiResponder::shown()[1].sKind, "Warning");
+    EXPECT_EQ(_CUiResponder::shown()[1].vLines.value(0), "File not found.");
+    EXPECT_TRUE(_CUiResponder::shown()[1].vLines.contains(m_xDir.filePath("menu.js")));
+}
+
+TEST_F(MainWndPlugins, ConditionsFollowTheRunTimeStatusAndTheLockRefusesRuns)
+{
+    QAction* pCond = pluginAction(QStringLiteral("t.Cond"));
+    QAction* pMenu = pluginAction(QStringLiteral("t.Menu"));
+    ASSERT_TRUE(pCond && pMenu);
+    m_pWnd->onUI_UpdateStateForPlugins();
+    EXPECT_FALSE(pCond->isEnabled());
+    EXPECT_TRUE(pMenu->isEnabled());
+
+    _CUiResponder::_CScope xUi;
+    ASSERT_TRUE(openSample("pl1.kvx"));
+    m_pWnd->onUI_UpdateStateForPlugins();
+    EXPECT_TRUE(pCond->isEnabled());
+
+    m_pWnd->lockScreen();
+    ASSERT_TRUE(m_pWnd->isLockScreenVisible());
+    m_pWnd->onUI_UpdateStateForPlugins();
+    EXPECT_FALSE(pCond->isEnabled());
+    // An action without a condition stays enabled, but its run is refused while locked.
+    EXPECT_TRUE(pMenu->isEnabled());
+    pMenu->trigger();
+    EXPECT_FALSE(alerts().contains("menu ran"));
+}
+
+TEST_F(MainWndPlugins, RunsThroughTheBaseReachTheRuntime)
+{
+    _CUiResponder::_CScope xUi;
+    QMainWndBase* pBase = QMainWndBase::s_pMainWnd;
+    ASSERT_EQ(pBase, m_pWnd.get());
+    EXPECT_TRUE(pBase->runPluginScriptByID(QStringLiteral("T.NOCATEGORY"), QJSValue(QStringLiteral("x")), false));
+    QJSEngine xEngine;
+    EXPECT_TRUE(pBase->runPluginScriptByID(xEngine, QStringLiteral("t.NoCategory"), QJSValue(7), false));
+    EXPECT_EQ(alerts(), (QStringList{"arg:x", "arg:7"}));
+
+    // An unknown id warns; a quiet run shows nothing; a throwing one shows its error first.
+    EXPECT_FALSE(pBase->runPluginScriptByID(QStringLiteral("t.Unknown"), QJSValue(), false));
+    EXPECT_FALSE(pBase->runPluginScriptByID(QStringLiteral("t.Unknown"), QJSValue(), true));
+    EXPECT_FALSE(pBase->runPluginScriptByID(QStringLiteral("t.Throws"), QJSValue(), false));
+    const auto& v = _CUiResponder::shown();
+    ASSERT_EQ(v.size(), 5);
+    EXPECT_EQ(v[2].vLines.value(0), "Failed to run the plugin utility.");
+    EXPECT_TRUE(v[2].vLines.contains("t.Unknown"));
+    EXPECT_EQ(v[3].sKind, "Critical");
+    EXPECT_TRUE(v[3].vLines.contains("Line: 5")); // after the four header lines
+    EXPECT_EQ(v[4].vLines.value(0), "Failed to run the plugin utility.");
+
+    // Empty code: false, nothing shown.
+    EXPECT_FALSE(m_pWnd->runPluginScriptCode(xEngine, QString(), QJSValue(), false, nullptr));
+    EXPECT_EQ(_CUiResponder::shown().size(), 5);
+}
+
+TEST_F(MainWndPlugins, PasteFormsFillTheArgument)
+{
+    _CUiResponder::_CScope xUi;
+    QMimeData xData;
+    xData.setText(QStringLiteral("plain"));
+    xData.setHtml(QStringLiteral("<b>h</b>"));
+    // The fresh-engine form: no object from the caller, so no paste settings.
+    EXPECT_TRUE(m_pWnd->pasteMimeData(&xData));
+    // The engine form through the base, as the view's paste command calls it.
+    QJSEngine xEngine;
+    QJSValue xArg = xEngine.newObject();
+    xArg.setProperty(QStringLiteral("bPasteSpecial"), true);
+    EXPECT_TRUE(QMainWndBase::s_pMainWnd->pasteMimeData(xEngine, xArg, &xData));
+    EXPECT_TRUE(m_pWnd->pasteMimeData(nullptr));
+    EXPECT_EQ(alerts(), (QStringList{"undefined||plain|<b>h</b>", "boolean|true|plain|<b>h</b>", "undefined|||"}));
+}
+
+TEST_F(MainWndPlugins, CaptureRequestsRunOnceAndWaitWhileBusy)
+{
+    _CUiResponder::_CScope xUi;
+    const QString sDir = privateFolder(QStringLiteral("drop"));
+    // Several change signals of one drop make one run.
+    m_pWnd->onClipnestRequest(sDir);
+    m_pWnd->onClipnestRequest(sDir);
+    ASSERT_TRUE(QTest::qWaitFor([] { return !_CUiResponder::shown().isEmpty(); }, 5000));
+    QTest::qWait(400);
+    EXPECT_EQ(alerts(), QStringList{"capture:" + sDir});
+
+    // Busy: the request waits and runs once the window is free again.
+    m_pWnd->setBusy(true);
+    m_pWnd->onClipnestRequest(sDir);
+    QTest::qWait(900);
+    EXPECT_EQ(alerts().size(), 1);
+    EXPECT_EQ(m_pWnd->pendingCaptures(), QStringList{sDir});
+    m_pWnd->setBusy(false);
+    ASSERT_TRUE(QTest::qWaitFor([] { return _CUiResponder::shown().size() == 2; }, 5000));
+    EXPECT_TRUE(m_pWnd->pendingCaptures().isEmpty());
+
+    // A folder others may write to, or a link to the private one, never leads to a run.
+    const QString sOpen = privateFolder(QStringLiteral("open"));
+    QFile::setPermissions(sOpen, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::WriteGroup |
+                                     QFile::ReadGroup | QFile::ExeGroup);
+    const QString sLink = m_xDir.filePath(QStringLiteral("link"));
+    ASSERT_TRUE(QFile::link(sDir, sLink));
+    m_pWnd->onClipnestRequest(sOpen);
+    m_pWnd->onClipnestRequest(sLink);
+    EXPECT_TRUE(m_pWnd->pendingCaptures().isEmpty());
+    QTest::qWait(500);
+    EXPECT_EQ(alerts().size(), 2);
+}
+
+TEST_F(MainWndPlugins, TheWindowStaysWhileAPluginRunsAndTheCaptureWaitsForIt)
+{
+    const QString sDir = privateFolder(QStringLiteral("drop2"));
+    _CUiResponder::_CScope xUi;
+    ASSERT_TRUE(openSample("pl2.kvx"));
+    const int n0 = _CUiResponder::shown().size();
+    bool bClosed = true;
+    int nPendingInRun = -1;
+    _CUiResponder::push(_CAnswer::interact([&](QDialog* pDlg) {
+        // The user closes the window while the plug-in shows its box; a capture arrives.
+        bClosed = m_pWnd->close();
+        m_pWnd->onClipnestRequest(sDir);
+        QTest::qWait(600);
+        nPendingInRun = m_pWnd->pendingCaptures().size();
+        pDlg->accept();
+    }));
+    EXPECT_TRUE(m_pWnd->runPluginScriptByID(QStringLiteral("t.Menu"), QJSValue(), false));
+    EXPECT_FALSE(bClosed);
+    EXPECT_FALSE(m_pWnd->isClosing());
+    EXPECT_EQ(m_pWnd->countOfDbViews(), 1);
+    // The capture did not run inside the other run; it runs once afterwards.
+    EXPECT_EQ(nPendingInRun, 1);
+    ASSERT_TRUE(QTest::qWaitFor([n0] { return _CUiResponder::shown().size() == n0 + 2; }, 5000));
+    EXPECT_EQ(alerts().mid(n0), (QStringList{"menu ran", "capture:" + sDir}));
+}
+
+TEST_F(MainWndPlugins, CurrentItemOfViewsAndTheResultsPane)
+{
+    EXPECT_TRUE(m_pWnd->curInfoItemOfView(-1).isEmpty());
+    _CUiResponder::_CScope xUi;
+    QDbView* pView = openSample("pl3.kvx");
+    ASSERT_TRUE(pView);
+    const QString sCur = pView->curInfoItem();
+    ASSERT_FALSE(sCur.isEmpty());
+    EXPECT_EQ(QMainWndBase::s_pMainWnd->curInfoItemOfView(-1), sCur);
+    EXPECT_EQ(m_pWnd->curInfoItemOfView(0), sCur);
+
+    QDbSearchResPane* pPane = m_pWnd->searchResPane();
+    ASSERT_TRUE(pPane);
+    QMainWndBase::s_pMainWnd->showResultsPane(true, false);
+    EXPECT_TRUE(m_pWnd->isSearchResPaneVisible());
+    QMainWndBase::s_pMainWnd->showResultsPane(false, true);
+    EXPECT_FALSE(m_pWnd->isSearchResPaneVisible());
+    // Cleared means the pane takes a new update at once (none is left open).
+    EXPECT_TRUE(pPane->beginUpdate(QStringLiteral("u"), true));
+    pPane->endUpdate(QString(), false);
+}
+
+TEST_F(MainWndPlugins, TheOutlineBrowserIsTheOutlineDialog)
+{
+    _CProgramHooks::install();
+    ASSERT_TRUE(_COutlineBrowserHook::isInstalled());
+    _CUiResponder::_CScope xUi;
+    QDbView* pView = openSample("pl4.kvx");
+    ASSERT_TRUE(pView);
+    const int n0 = _CUiResponder::shown().size();
+    _COutlineBrowserHook::_CRequest x;
+    x.pParent = m_pWnd.get();
+    x.pDb = m_pWnd->db(0);
+    x.sDescr = QStringLiteral("Pick one");
+    x.sInitPath = pView->curInfoItem();
+    ASSERT_FALSE(x.sInitPath.isEmpty());
+    QString sPath;
+    _CUiResponder::push(_CAnswer::accept());
+    EXPECT_TRUE(_COutlineBrowserHook::browse(x, sPath));
+    EXPECT_EQ(sPath, x.sInitPath);
+    ASSERT_EQ(_CUiResponder::shown().size(), n0 + 1);
+    EXPECT_EQ(_CUiResponder::shown()[n0].sClass, "QDlgBrowseOutline");
+    // Cancelled: false, the path untouched.
+    sPath = QStringLiteral("kept");
+    _CUiResponder::push(_CAnswer::cancel());
+    EXPECT_FALSE(_COutlineBrowserHook::browse(x, sPath));
+    EXPECT_EQ(sPath, "kept");
+    _COutlineBrowserHook::install(nullptr);
+}
