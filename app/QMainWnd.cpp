@@ -446,6 +446,7 @@ void QMainWnd::connectSignalSlots()
         connect(m_pFontSizeBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
                 [this](int n) { onFontSizeChosen(n); });
     connect(&m_xCaptureWatcher, &QFileSystemWatcher::directoryChanged, this, &QMainWnd::onClipnestRequest);
+    connectCommandSlots();
 }
 
 void QMainWnd::onFontFamilyChosen(int nIndex)

@@ -589,33 +589,6 @@ void QMainWnd::getRunTimeStatus(QStringList& vStatus) const
         vStatus << QStringLiteral("RESULTSELECTED");
 }
 
-// ---- state refresh: the idle lock ----
-
-void QMainWnd::onUI_UpdateState()
-{
-    if (m_bInitializing || m_bClosing)
-        return;
-    onUI_ClearMru();
-    if (isLockScreenVisible())
-        setActionsLockedOut(true);
-    const int nMinutes = g_xOpt.m_nAppUIIdleMinutesToLock;
-    if (nMinutes <= 0 || !m_pApp || isLockScreenVisible())
-        return;
-    const int nIdle = m_pApp->secondsInIdle();
-    const int nLeft = nMinutes * 60 - nIdle;
-    if (nLeft <= 0) {
-        lockScreen();
-        m_pAppIdleStatus->clear();
-    } else if (nIdle > 3) {
-        QString s = QString::asprintf("%02d:%02d:%02d", nLeft / 3600, nLeft / 60 % 60, nLeft % 60);
-        if (s.startsWith(QLatin1String("00:")))
-            s.remove(0, 3);
-        m_pAppIdleStatus->setText(s);
-    } else {
-        m_pAppIdleStatus->clear();
-    }
-}
-
 // ---- style sheets ----
 
 void QMainWnd::reloadQss()
@@ -680,18 +653,6 @@ void QMainWnd::onReloadQss()
     }
     if (bDue)
         reloadQssFiles(vFiles);
-}
-
-void QMainWnd::onPrepareMenuStylesheet1()
-{
-    if (!m_pMenuStylesheet)
-        return;
-    m_pMenuStylesheet->clear();
-    m_pMenuStylesheet->addAction(action(QStringLiteral("Menu.Stylesheet.Define")));
-    m_pMenuStylesheet->addAction(action(QStringLiteral("Menu.Stylesheet.Manage")));
-    m_pMenuStylesheet->addSeparator();
-    // The named text styles come with the commands' style menu.
-    _CPluginItems::s_vItems._addToMenu(m_pMenuStylesheet, QStringLiteral("MainMenu.Stylesheet"));
 }
 
 void QMainWnd::paintColorBar(const QString& sActionKey, QToolButton* pButton, const QColor& clr)
