@@ -390,6 +390,7 @@ public slots:
     void onPrepareMenuEditor();
     void onPrepareMenuThemes();
     void onThreadHowToUse();
+    void onThreadSearchFor();
     void onTriggerSearchAsType(const QString& sFindStr);
     void onSearchAsYouType();
     void onAdvancedSearch(const _CQueryItem& xQI);

@@ -5,6 +5,7 @@
 #include "app/QMainWnd.h"
 
 #include "core/KeyValEntries.h"
+#include "core/QueryItem.h"
 #include "core/TextFile.h"
 #include "search/QAdvSearchForm.h"
 #include "search/QDbSearchResPane.h"
@@ -15,6 +16,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QMenu>
@@ -478,6 +480,7 @@ void QMainWnd::connectCommandSlots()
     fnOn("Menu.View.ShowIndirectLinks", &QMainWnd::onShowIndirectLinks);
     fnOn("Menu.App.DefLang", &QMainWnd::onDefLang);
     fnOn("Menu.Thread.HowToUse", &QMainWnd::onThreadHowToUse);
+    fnOn("Menu.Thread.SearchFor", &QMainWnd::onThreadSearchFor);
     fnOn("Menu.Text.ForeColor", &QMainWnd::onSetForeColor);
     fnOn("Menu.Text.BackColor", &QMainWnd::onSetBackColor);
     fnOn("Menu.Text.ChooseForeColor", &QMainWnd::onChooseForeColor);
@@ -515,4 +518,18 @@ void QMainWnd::onThreadHowToUse()
                                               "will also be updated accordingly.")),
             QString(), false, 0, nullptr)
         .info();
+}
+
+void QMainWnd::onThreadSearchFor()
+{
+    QDbView* pView = currentDbView();
+    if (!pView || isLockScreenVisible())
+        return;
+    const QString sThread = pView->curThreadItem();
+    if (sThread.isEmpty())
+        return;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    std::vector<_CQueryResult2> v;
+    runQuery(-1, _CQueryItem(sThread), v, true);
+    QApplication::restoreOverrideCursor();
 }

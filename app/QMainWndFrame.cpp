@@ -186,6 +186,7 @@ void QMainWnd::lockScreen()
         m_pCentralLayout->setCurrentWidget(m_pLockScreen);
         m_pLockScreen->onPasscodeChanged(QString());
         setActionsLockedOut(true);
+        onUI_UpdateState();
     }
     if (m_pApp)
         m_pApp->resetIdleTimer();
@@ -206,10 +207,13 @@ void QMainWnd::setActionsLockedOut(bool bLocked)
 {
     // Nothing runs behind the lock screen but leaving the program.
     if (bLocked) {
+        // Called again on every tick while locked: what the refresh enabled is disabled again,
+        // and the state from before the lock is kept.
         for (QAction* p : m_mActions) {
-            if (p->objectName() == QLatin1String("Menu.App.Exit") || m_mLockedActions.contains(p))
+            if (p->objectName() == QLatin1String("Menu.App.Exit"))
                 continue;
-            m_mLockedActions.insert(p, p->isEnabled());
+            if (!m_mLockedActions.contains(p))
+                m_mLockedActions.insert(p, p->isEnabled());
             p->setEnabled(false);
         }
     } else {
@@ -246,7 +250,7 @@ void QMainWnd::onClearSearchResPane()
 
 void QMainWnd::onToggleEventViewer()
 {
-    if (m_pEventViewer)
+    if (m_pEventViewer && !isLockScreenVisible())
         m_pEventViewer->setVisible(!m_pEventViewer->isVisible());
 }
 

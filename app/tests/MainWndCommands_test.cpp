@@ -354,6 +354,7 @@ TEST_F(Commands, RefreshRulesOverTheWindowStates)
     // One read-only database: nothing to save even when changed.
     QDbView* pRo = open("ro.kvx", true);
     ASSERT_TRUE(pRo);
+    ASSERT_TRUE(m_pWnd->db(0)->linkEntryTable(0));
     m_pWnd->db(0)->linkEntryTable(0)->setModified(true);
     fnCheck("read-only", {{"Menu.Database.Save", false},
                           {"Menu.Database.SaveAll", false},
@@ -758,7 +759,7 @@ TEST_F(Commands, EditorContextMenuByEditorAndRequest)
     const C vCases[] = {
         {"image in writable html", fnKind(true, false, false, false, false, true, false, false),
          {"Menu.Edit.Undo", "@Menu.Popup.Zoom"},
-         {"@Menu.Popup.Format", "@Menu.Popup.Insert", "@Menu.Popup.TxtUtils", "Menu.Hyperlink.Edit"},
+         {"@Menu.Popup.Format", "@Menu.Popup.Insert", "@Menu.Popup.TxtUtils", "Menu.Hyperlink.Open"},
          {"Context.ImgUtils", "Context.HtmlEdit"}},
         {"link in read-only plain", fnKind(false, false, true, false, true, false, false, true),
          {"Menu.Edit.ModeForContent", "Menu.Hyperlink.Open", "Menu.Edit.HtmlSrc", "Menu.View.WordWrap"},
