@@ -227,6 +227,8 @@ void QMainWnd::onDbTabChanged(int)
 {
     g_xOpt.resizeDynamicActions(QStringLiteral("Menu.Bookmark.Item"), 0);
     onContentEditorChanged();
+    if (m_pMenuBookmarks)
+        onPrepareMenuBookmarks1();
 }
 
 // ---- opening ----

@@ -706,9 +706,13 @@ TEST_F(Commands, RunQuerySelectorsAndTheResultsProtocol)
         EXPECT_FALSE(m_pWnd->runQuery(-1, xQuery, v, true));
     }
     // Rows added by a script: a second identical row is refused, as is a closed database.
-    EXPECT_TRUE(m_pWnd->appendToResults(sA, QStringLiteral("/Viduruvid/data/x/"), QString()));
-    EXPECT_FALSE(m_pWnd->appendToResults(sA, QStringLiteral("/Viduruvid/data/x/"), QString()));
-    EXPECT_FALSE(m_pWnd->appendToResults(tmp("closed.kvx"), QStringLiteral("/Viduruvid/data/x/"), QString()));
+    v.clear();
+    ASSERT_TRUE(m_pWnd->runQuery(0, xQuery, v, false));
+    ASSERT_FALSE(v.empty());
+    const _CQueryResult2 xHit = v.front();
+    EXPECT_TRUE(m_pWnd->appendToResults(sA, xHit.m_sItemPath, xHit.m_sEntryName));
+    EXPECT_FALSE(m_pWnd->appendToResults(sA, xHit.m_sItemPath, xHit.m_sEntryName));
+    EXPECT_FALSE(m_pWnd->appendToResults(tmp("closed.kvx"), xHit.m_sItemPath, xHit.m_sEntryName));
     EXPECT_EQ(m_pWnd->endUpdateResultsList(QStringLiteral("x"), true), 1);
 }
 
