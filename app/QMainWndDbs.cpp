@@ -182,6 +182,7 @@ bool QMainWnd::removeDbTab(int nIndex)
         m_pDbTabs->removeTab(n);
     delete pView;
     QTimer::singleShot(50, this, &QMainWnd::onUI_DbTabs);
+    onUI_UpdateState();
     return true;
 }
 
@@ -476,6 +477,8 @@ QDbView* QMainWnd::createDbView(_CDbItem* pDb, const QString& sLastQsfPath, int 
     connect(pView, &QDbView::advancedSearch, this, &QMainWnd::onAdvancedSearch);
     connect(pView, &QDbView::editSelectionChanged, this, &QMainWnd::onEditSelectionChanged);
     connect(pView, &QDbView::threadItemContextMenu, this, &QMainWnd::onThreadItemContextMenu);
+    // The commands follow the new tab at once rather than at the next tick.
+    onUI_UpdateState();
     return pView;
 }
 

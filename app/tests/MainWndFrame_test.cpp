@@ -774,7 +774,6 @@ TEST_F(Frame, ViewCommandsResultsAndCrossDatabaseLinks)
     EXPECT_TRUE(m_pWnd->editorModeText().isEmpty());
     QDbView* pView = open("a.kvx");
     ASSERT_TRUE(pView);
-    m_pWnd->onUI_UpdateState(); // the refresh enables the view's commands
     pSelectAll->trigger();
     m_pWnd->action(QStringLiteral("Menu.Results.Open"))->trigger();
     EXPECT_EQ(xLog.count(QStringLiteral("DbView/execCommand: 21")), 1);
