@@ -117,6 +117,12 @@ QDlgPluginsManage::QDlgPluginsManage(QWidget* pParent) : QDialogEx(pParent)
     onUpdateButtons();
 }
 
+QDlgPluginsManage::~QDlgPluginsManage()
+{
+    // The list clears its selection while it is destroyed; the buttons may be gone by then.
+    disconnect(m_pList, nullptr, this, nullptr);
+}
+
 void QDlgPluginsManage::loadPluginsItems()
 {
     static const QRegularExpression s_rePlugin(QStringLiteral("\\s*\\(Plugin\\)$"));

@@ -20,6 +20,7 @@ class QDlgPluginsManage : public QDialogEx
 
 public:
     explicit QDlgPluginsManage(QWidget* pParent);
+    ~QDlgPluginsManage() override;
 
     // The row item: sorted by the row number in column 0, else by the column's text as
     // local 8-bit bytes.

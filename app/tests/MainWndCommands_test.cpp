@@ -8,6 +8,7 @@
 #include "search/QueryResult.h"
 #include "model/DbItem.h"
 #include "model/DbItems.h"
+#include "dbview/QDbView.h"
 #include "model/LinkEntryTable.h"
 #include "search/QDbSearchResPane.h"
 #include "settings/AppSettings.h"
@@ -925,4 +926,46 @@ TEST_F(Commands, AfterOptionsStep)
     EXPECT_EQ(nStarts, 0);
     QMainWnd::s_fnStarter = fnOld;
     g_xOpt.m_sAppTweakCharset = sCharset;
+}
+
+TEST_F(Commands, AdvancedSearchAsksOnceAboutOutdatedIndexes)
+{
+    make();
+    const bool bPrompt = g_xOpt.m_bAppPromptOnDbIndexOutdated, bAuto = g_xOpt.m_bIndexAutoExecOnSave;
+    g_xOpt.m_bAppPromptOnDbIndexOutdated = true;
+    g_xOpt.m_bIndexAutoExecOnSave = false;
+    QDbView* pA = open("ia.kvx");
+    QDbView* pB = open("ib.kvx");
+    ASSERT_TRUE(pA && pB);
+    for (QDbView* p : {pA, pB})
+        QFile::remove(p->db()->makeIndexFileName());
+    _CQueryItem xQuery(QStringLiteral("sample"));
+    xQuery.m_bRangeAllDbs = true;
+    ASSERT_TRUE(xQuery.needIndexData());
+    _CUiResponder::_CScope xUi;
+
+    // Cancel: one question naming both index files; an empty list titled by the query.
+    _CUiResponder::push(_CAnswer::button(QMsgBox::BtnCancel));
+    m_pWnd->onAdvancedSearch(xQuery);
+    ASSERT_EQ(_CUiResponder::shown().size(), 1u);
+    const QStringList vLines = _CUiResponder::shown()[0].vLines;
+    EXPECT_TRUE(vLines.contains(pA->db()->makeIndexFileName()));
+    EXPECT_TRUE(vLines.contains(pB->db()->makeIndexFileName()));
+    EXPECT_EQ(m_pWnd->searchResPane()->getCount(false), 0);
+    EXPECT_TRUE(m_pWnd->searchResPane()->titleBar()->title().contains(xQuery.toString()));
+    EXPECT_FALSE(m_pWnd->searchResPane()->isUpdating());
+
+    // No: each index then fails to load (skipped with No); missing indexes are asked about again.
+    _CUiResponder::push(_CAnswer::button(QMsgBox::BtnNo));
+    _CUiResponder::push(_CAnswer::button(QMsgBox::BtnNo));
+    _CUiResponder::push(_CAnswer::button(QMsgBox::BtnNo));
+    m_pWnd->onAdvancedSearch(xQuery);
+    EXPECT_EQ(_CUiResponder::shown().size(), 4u);
+    EXPECT_TRUE(pA->db()->m_bAskOnOutdatedIndex);
+    _CUiResponder::push(_CAnswer::button(QMsgBox::BtnCancel));
+    m_pWnd->onAdvancedSearch(xQuery);
+    EXPECT_EQ(_CUiResponder::shown().size(), 5u);
+    EXPECT_EQ(_CUiResponder::unanswered(), 0);
+    g_xOpt.m_bAppPromptOnDbIndexOutdated = bPrompt;
+    g_xOpt.m_bIndexAutoExecOnSave = bAuto;
 }
