@@ -82,6 +82,8 @@ QMainWnd::QMainWnd(_CApplication* pApp, QWidget* pParent) : QMainWndBase(pParent
         reloadQss();
     refreshInterface();
     m_bInitializing = false;
+    // The actions show their states from the start, not only from the first tick.
+    onUI_UpdateState();
 }
 
 QMainWnd::~QMainWnd()
@@ -447,6 +449,7 @@ void QMainWnd::connectSignalSlots()
         connect(m_pFontSizeBox, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
                 [this](int n) { onFontSizeChosen(n); });
     connect(&m_xCaptureWatcher, &QFileSystemWatcher::directoryChanged, this, &QMainWnd::onClipnestRequest);
+    connectCommandSlots();
 }
 
 void QMainWnd::onFontFamilyChosen(int nIndex)
@@ -501,8 +504,10 @@ void QMainWnd::setBusy(bool bBusy)
 
 void QMainWnd::onToggleStatusBar()
 {
-    statusBar()->setVisible(!statusBar()->isVisible());
-    g_xOpt.m_bViewStatusBarVisible = statusBar()->isVisible();
+    // isHidden, not isVisible: the toggle also holds while the window itself is hidden.
+    const bool bShow = statusBar()->isHidden();
+    statusBar()->setVisible(bShow);
+    g_xOpt.m_bViewStatusBarVisible = bShow;
     repositionAuxiliaryPanes();
 }
 

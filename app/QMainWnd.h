@@ -2,12 +2,14 @@
 // status bar, the central area (database tabs, dashboard, lock screen), the floating event
 // log viewer, the timers and the wiring; it opens databases into tabs, closes them, asks
 // before unsaved work is lost and watches the capture folder while tabs are shown. The
-// command half (QMainWndCommands.cpp) makes the actions, menus and tool bars.
+// command half (QMainWndActions.cpp, QMainWndMenus.cpp, QMainWndToolbars.cpp) makes the actions, menus and tool bars.
 #pragma once
 
 #include "dbview/QDbView.h"
+#include "editors/EditInterface.h"
 #include "search/QDbSearchResPane.h" // the covariant searchResPane()
 #include "widgets/QMainWndBase.h"
+#include "widgets/QToolBarEx.h"
 
 #include <QFileSystemWatcher>
 #include <QHash>
@@ -15,11 +17,17 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <QVector>
+#include <QPair>
 
 #include <functional>
+#include <initializer_list>
 #include <vector>
 
 class QAction;
+class QActionGroup;
+class QMenuNamedColors;
+class QToolBarEx;
 class QAdvSearchForm;
 class QBtnReminder;
 class QDbSearchResPane;
@@ -27,6 +35,7 @@ class QMenuMruDbList;
 class QReminderPane;
 class _CQueryResult;
 class _CQueryResult2;
+class _CQueryItem;
 class QComboBoxFontFamily;
 class QComboBoxFontSize;
 class QDashboard;
@@ -141,7 +150,7 @@ public:
     void createTrayIcon();
     void initTimerAutoSave();
     void refreshInterface();
-    QToolBar* createToolbar(const QString& sName, bool bAddToWindow);
+    QToolBarEx* createToolbar(const QString& sName, bool bTracked);
     QString getLayoutOfToolbars() const;
 
     // The first geometry rule: the rectangle to apply to the window, or a null rectangle
@@ -187,6 +196,78 @@ public:
     static bool isPrivateFolder(const QString& sDir);
     // Capture folders whose change waits for its plug-in run.
     QStringList pendingCaptures() const { return m_vPendingCaptures; }
+    // ---- commands: action table, state refresh, menus, tool bars ----
+    // The eighteen tool-bar bands: band name and display name, in table order.
+    static const QVector<QPair<QString, QString>>& toolbarBands();
+    // Makes an action by key (text, shortcut and icon by key); the id overload keeps the id
+    // as data and lists the action among the command actions unless the id is -1.
+    QAction* createAction(int nID, const QString& sKey, const QString& sDefText, bool bCheckable = false);
+    QAction* createAction(const QString& sKey, const QString& sDefText, bool bCheckable = false);
+    const QList<QAction*>& dbViewActions() const { return m_vDbViewActions; }
+    const QList<QAction*>& toolBarActions() const { return m_vToolBarActions; }
+    const QList<QAction*>& langActions() const { return m_vLangActions; }
+    QMenu* editorMenu() const { return m_pMenuEditor; }
+    QMenu* menuByKey(const QString& sTitleKey) const { return m_mMenus.value(sTitleKey); }
+    const QList<QToolBarEx*>& toolBars() const { return m_vToolBars; }
+    QToolBarEx* getToolbar(const QString& sName) const;
+    // The current tab's view; null while another page (or none) is current.
+    QDbView* currentDbView() const;
+    void layoutToolbars();
+    QLineEditQueryInput* searchInput() const { return m_pSearchAsYouType; }
+    QComboBoxFontFamily* fontFamilyBox() const { return m_pFontFamilyBox; }
+    QComboBoxFontSize* fontSizeBox() const { return m_pFontSizeBox; }
+    QToolButton* openDbButton() const { return m_pBtnOpenDb; }
+    // Sets the idle label when its text differs.
+    void showAppIdleStatus(const QString& sText);
+    // The window's application title: product, edition and version words.
+    static QString appTitle();
+    // Recolours the SVG icons of the current theme; the number of icons recoloured.
+    int changeColorForSvgIcons();
+    // Appends the named-style entries to the menu; the number added.
+    int prepareMenuStylesheetEntries(QMenu* pMenu);
+
+    // ---- options ----
+    // The settings compared before and after the options dialog.
+    struct _COptionsBefore
+    {
+        int nAutoSave = 0;
+        QString sTheme, sSvgColor, sCharset;
+    };
+    static _COptionsBefore optionsBefore();
+    // What the window re-applies after an accepted options dialog; asks about a restart
+    // when vRelaunchItems (captions of restart-only changes) is not empty.
+    void afterOptions(const _COptionsBefore& xBefore, const QStringList& vRelaunchItems);
+
+    // ---- context menus ----
+    // What an editor menu depends on: the editor kind, Markdown, and the request's flags.
+    struct _CEditorKind
+    {
+        bool bHtml = false, bRich = false, bPlain = false, bMarkdown = false;
+        bool bReadonly = false, bImage = false, bTable = false, bLink = false;
+    };
+    // Fill a context menu; pCategories (when given) receives the plug-in categories asked.
+    // Panes: "outline", "labels", "threads", "calendar", "searches", "overview",
+    // "tagresults", "searchresults".
+    void fillPaneContextMenu(QMenu* pMenu, const QString& sPane, QStringList* pCategories);
+    void fillRelationContextMenu(QMenu* pMenu, int nItemType, QStringList* pCategories);
+    void fillEditContextMenu(QMenu* pMenu, const _CEditorKind& xKind, QStringList* pCategories);
+    int dbTabOfContextMenu() const { return m_nDbTabOfContextMenu; }
+
+    // ---- search entry ----
+    // Runs a query without questions: iDb a tab index (beyond the last: the current tab),
+    // -1 the current view, -2 every view, other negatives none. With bListOut the results
+    // go to the results pane, else they are appended to vOut. True when a target ran.
+    bool runQuery(int iDb, const _CQueryItem& xQuery, std::vector<_CQueryResult2>& vOut, bool bListOut);
+    // Scripts filling the results pane: a row for an open database (false when it is not
+    // open or the row is listed already), showing, and the update bracket.
+    bool appendToResults(const QString& sDbPath, const QString& sQsfPath, const QString& sEntryName) const;
+    bool beginUpdateResultsList(const QString& sTitle, bool bClear);
+    int endUpdateResultsList(const QString& sPhrase, bool bAddToHistory);
+
+    // The web pages of the Help menu: "<base>/<topic>" on the program's website.
+    static const char* const s_pszWebBase;
+    static QUrl webPageUrl(const QString& sPage);
+    void visitWebsite(const QString& sPage);
 
 public slots:
     void onPostProcessAtStartup();
@@ -245,6 +326,132 @@ public slots:
     void onEvaluatePluginScript();
     void onUI_UpdateStateForPlugins();
 
+    // ---- commands: state refresh ----
+    void onUI_UpdateStateForDbView();
+    void onUI_UpdateStateForMainWnd();
+    void onUI_MainWnd();
+    void onUI_FindPhraseLineEdit();
+    void onEditSelectionChanged();
+    void onUI_NewDb();
+    void onUI_OpenDb();
+    void onUI_CommitDb();
+    void onUI_CommitAllDbs();
+    void onUI_CloseDb();
+    void onUI_CloseAllDbs();
+    void onUI_CloseOtherDbs();
+    void onUI_BtnEditor();
+    void onUI_SearchAsType();
+    void onUI_AdvSearchForm();
+    void onUI_TextFontFamilyState();
+    void onUI_TextFontSizeState();
+    void onUI_TextForeColor();
+    void onUI_TextBackColor();
+    void onUI_DefineStylesheet();
+    void onUI_ManageStylesheet();
+    void onUI_StylesheetItems();
+    void onUI_ManagePlugins();
+    void onUI_FullScreen();
+    void onUI_ToggleSearchResPane();
+    void onUI_ToggleStatusBar();
+    void onUI_ShowAllToolBars();
+    void onUI_ShowNoneToolBars();
+    void onUI_ShowDefToolBars();
+    void onUI_ToggleToolBar();
+    void onUI_DbTabNext();
+    void onUI_Options();
+    void onUI_ToggleNavPane();
+    void onUI_ToggleNavPaneTabs();
+    void onUI_ToggleNavPaneToolBar();
+    void onUI_ShowTabOutline();
+    void onUI_ShowTabLabel();
+    void onUI_ShowTabThread();
+    void onUI_ShowTabCalendar();
+    void onUI_ShowTabSearch();
+    void onUI_ShowTabOverview();
+    void onUI_ToggleRelationPane();
+    void onUI_ToggleRelationPaneToolBar();
+    void onUI_ShowRelationPane();
+    void onUI_HideRelationPane();
+    void onUI_ShowRelationPaneAuto();
+    void onUI_ShowIndirectLinks();
+    void onUI_DefLang();
+    void onUI_ChangeUiLanguage();
+    void onUI_ClearSearchResPane();
+    void onUI_ToggleReminderPane();
+    void onUI_ToggleSearchForm();
+
+    // ---- commands: tool bars, window, panes, tabs, language, help ----
+    void onShowAllToolBars();
+    void onShowNoneToolBars();
+    void onShowDefToolbars();
+    void onToggleToolBar();
+    void onToolbarContextMenu();
+    void onFullScreen();
+    void onDbTabNext();
+    void onPrepareMenuDbList();
+    void onOpenDbTab();
+    void onPrepareMenuItemLinking();
+    void onToggleNavPaneTabs();
+    void onToggleNavPaneToolBar();
+    void onToggleRelationPaneToolBar();
+    void onShowTabOutline();
+    void onShowTabLabel();
+    void onShowTabThread();
+    void onShowTabCalendar();
+    void onShowTabSearch();
+    void onShowTabOverview();
+    void onToggleRelationPane();
+    void onShowRelationPane();
+    void onHideRelationPane();
+    void onShowRelationPaneAuto();
+    void onShowIndirectLinks();
+    void onDefLang();
+    void onChangeUiLanguage();
+    void onViewWebPage();
+    void onPrepareMenuEditor();
+    void onPrepareMenuThemes();
+    void onThreadHowToUse();
+    void onThreadSearchFor();
+    void onTriggerSearchAsType(const QString& sFindStr);
+    void onSearchAsYouType();
+    void onAdvancedSearch(const _CQueryItem& xQI);
+    void onDragDropSearch(qint64 nID, const QString& sDbFile);
+    void onSearchResPaneVisibilityChanged(bool bVisible);
+    void onInfoItemContextMenu();
+    void onLabelItemContextMenu();
+    void onThreadItemContextMenu();
+    void onCalendarContextMenu();
+    void onSavedSearchContextMenu();
+    void onOverviewContextMenu();
+    void onTagResultsContextMenu();
+    void onSearchResContextMenu();
+    void onRelationListContextMenu(int nItemType);
+    void onEditContextMenu(const QPoint& pt, const _CContextMenuData& xData);
+    void onPrepareMenuNewAttachment();
+    void onPrepareMenuHistory();
+    void onPrepareMenuSearch();
+    void onPrepareMenuGoBack();
+    void onPrepareMenuGoForward();
+    void onPrepareMenuBookmarks1();
+    void onPrepareMenuSyntaxHighlight();
+    void onPrepareMenuExpandToLevel();
+    void onSyntaxHighlight();
+    // Fills the expand-to-level and stylesheet menus ahead of time, so that shortcuts on
+    // their entries work before they are first opened (3 s after start-up).
+    void activateDynamicPopupActions();
+    void onOptions();
+    void onApplyStylesheet();
+    void onDefineStylesheet();
+    void onManageStylesheet();
+    void onUpdateMenusStylesheet();
+    void onManagePlugins();
+    void onSetForeColor();
+    void onSetBackColor();
+    void onApplyForeColor(const QColor& clr);
+    void onApplyBackColor(const QColor& clr);
+    void onChooseForeColor();
+    void onChooseBackColor();
+
 protected:
     bool eventFilter(QObject* pObj, QEvent* pEvent) override;
     void closeEvent(QCloseEvent* pEvent) override;
@@ -267,6 +474,39 @@ private:
     void createWidgetsOnToolbar();
     void createToolbars();
     QAction* makeAction(const QString& sKey, const QString& sText, bool bCheckable = false);
+
+    // ---- commands: builders ----
+    void createLanguageActions();
+    void connectCommandSlots();
+    void connectDemandMenus();
+    void onPaneContextMenu(const QString& sPane);
+    // Entries: an action key, "" a separator, "@key" a main-menu sub-menu, "+category" plug-ins.
+    void addEntries(QMenu* pMenu, std::initializer_list<const char*> vEntries, QStringList* pCategories);
+    void addPluginCategory(QMenu* pMenu, const QString& sCategory, QStringList* pCategories);
+    QMenu* createMenu(const QString& sTitleKey, const QString& sDefTitle, QMenu* pParent);
+    void createMenuCapture(QMenu* pHost);
+    void createMenuShare(QMenu* pHost);
+    void createMenuSearch(QMenu* pHost);
+    void createMenuInsert(QMenu* pHost);
+    void createMenuTable(QMenu* pHost);
+    void createMenuAttachments(QMenu* pHost);
+    void createMenuParagraph(QMenu* pHost);
+    void createMenuStylesheet(QMenu* pHost);
+    void createMenuBookmarks(QMenu* pHost);
+    void createMenuHistory(QMenu* pHost);
+    void addActions(QMenu* pMenu, std::initializer_list<const char*> vKeys);
+    void applyTheme(const QString& sTheme, const QString& sThemeFile);
+    void onIconColorPicked(const QColor& clr);
+    // Rule E: text formatting allowed; rule S: named text styles allowed.
+    bool isTextFormattingAllowed() const;
+    bool isTextStyleAllowed() const;
+    // A style entry: rule S, and a selection when the editor rather than the outline has the focus.
+    bool isStyleEntryAllowed() const;
+    // Sets the enabled state of an action by key (null actions skipped).
+    void setActionEnabled(const char* pszKey, bool bEnabled);
+    void setActionChecked(const char* pszKey, bool bChecked);
+    // Layout toggles of every view.
+    void forEachView(const std::function<void(QDbView*)>& fn) const;
 
     // ---- frame half ----
     void createStatusBar();
@@ -332,7 +572,7 @@ private:
     QTimer* m_pTimerUpdateUI = nullptr;
     QTimer* m_pTimerAutoSave = nullptr;
     QTimer* m_pTimerReloadQss = nullptr;
-    QList<QToolBar*> m_vToolBars;
+    QList<QToolBarEx*> m_vToolBars; // tracked tool bars, in creation order
     int m_nDbTabOfContextMenu = -1;
     bool m_bInitializing = true;
     bool m_bClosing = false;
@@ -344,4 +584,28 @@ private:
     QStringList m_vPendingCaptures;
     QTimer* m_pTimerCapture = nullptr;
     bool m_bCapturing = false;
+    // ---- commands ----
+    QList<QAction*> m_vLangActions;
+    QActionGroup* m_pLangGroup = nullptr;
+    QMenu* m_pMenuEditor = nullptr;
+    QHash<QString, QMenu*> m_mMenus; // by title key
+    QMenu* m_pMenuThemes = nullptr;
+    QMenuNamedColors* m_pMenuIconColors = nullptr;
+    QMenu* m_pMenuItemLinking = nullptr;
+    QMenu* m_pMenuNewAttachment = nullptr;
+    QMenu* m_pMenuBookmarks = nullptr;
+    QMenu* m_pMenuHistory = nullptr;
+    QMenu* m_pMenuGoBack = nullptr;
+    QMenu* m_pMenuGoForward = nullptr;
+    QMenu* m_pMenuDatabases = nullptr;
+    QActionGroup* m_pDbListGroup = nullptr;
+    QList<QPointer<QAction>> m_vStylesheetActions;
+    QToolButtonTransparent* m_pBtnGoBack = nullptr;
+    QToolButtonTransparent* m_pBtnGoForward = nullptr;
+    QToolButtonTransparent* m_pBtnRelation = nullptr;
+    QToolButtonTransparent* m_pBtnNewAttachment = nullptr;
+    QToolButtonTransparent* m_pBtnStylesheet = nullptr;
+    QToolButtonTransparent* m_pBtnBookmarks = nullptr;
+    QMenuNamedColors* m_pMenuForeColor = nullptr;
+    QMenuNamedColors* m_pMenuBackColor = nullptr;
 };

@@ -183,6 +183,7 @@ bool QMainWnd::removeDbTab(int nIndex)
         m_pDbTabs->removeTab(n);
     delete pView;
     QTimer::singleShot(50, this, &QMainWnd::onUI_DbTabs);
+    onUI_UpdateState();
     return true;
 }
 
@@ -228,6 +229,8 @@ void QMainWnd::onDbTabChanged(int)
 {
     g_xOpt.resizeDynamicActions(QStringLiteral("Menu.Bookmark.Item"), 0);
     onContentEditorChanged();
+    if (m_pMenuBookmarks)
+        onPrepareMenuBookmarks1();
 }
 
 // ---- opening ----
@@ -472,6 +475,11 @@ QDbView* QMainWnd::createDbView(_CDbItem* pDb, const QString& sLastQsfPath, int 
     connect(pView, &QDbView::linkLeave, this, &QMainWnd::onLinkLeave);
     connect(pView, &QDbView::openHyperlinkCrossDb, this, &QMainWnd::onOpenHyperlinkCrossDb);
     connect(pView, &QDbView::docOpenedInplace, this, &QMainWnd::onDocOpenedInplace);
+    connect(pView, &QDbView::advancedSearch, this, &QMainWnd::onAdvancedSearch);
+    connect(pView, &QDbView::editSelectionChanged, this, &QMainWnd::onEditSelectionChanged);
+    connect(pView, &QDbView::threadItemContextMenu, this, &QMainWnd::onThreadItemContextMenu);
+    // The commands follow the new tab at once rather than at the next tick.
+    onUI_UpdateState();
     return pView;
 }
 
@@ -720,14 +728,19 @@ void QMainWnd::onCloseOtherDbs()
 void QMainWnd::onDbTabContextMenu(int nIndex)
 {
     QMenu xMenu(this);
-    for (const char* pszKey : {"Menu.Database.Close", "Menu.Database.CloseAll", "Menu.Database.CloseOthers"}) {
-        if (QAction* p = action(QLatin1String(pszKey)))
-            xMenu.addAction(p);
-    }
-    const int nOld = m_nDbTabOfContextMenu;
+    xMenu.setFocusPolicy(Qt::NoFocus);
+    addEntries(&xMenu, {"Menu.Database.New", "Menu.Database.Open", "", "Menu.Database.Close",
+                        "Menu.Database.CloseAll", "Menu.Database.CloseOthers", ""},
+               nullptr);
+    // Closing acts on the clicked tab while the menu runs; the old index comes back however it ends.
+    struct _CRestore
+    {
+        int& n;
+        int nOld;
+        ~_CRestore() { n = nOld; }
+    } xRestore{m_nDbTabOfContextMenu, m_nDbTabOfContextMenu};
     m_nDbTabOfContextMenu = nIndex;
     _CUiChoices::execMenu(&xMenu, QCursor::pos());
-    m_nDbTabOfContextMenu = nOld;
 }
 
 // ---- saving before exit ----

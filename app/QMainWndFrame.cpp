@@ -186,6 +186,7 @@ void QMainWnd::lockScreen()
         m_pCentralLayout->setCurrentWidget(m_pLockScreen);
         m_pLockScreen->onPasscodeChanged(QString());
         setActionsLockedOut(true);
+        onUI_UpdateState();
     }
     if (m_pApp)
         m_pApp->resetIdleTimer();
@@ -206,10 +207,13 @@ void QMainWnd::setActionsLockedOut(bool bLocked)
 {
     // Nothing runs behind the lock screen but leaving the program.
     if (bLocked) {
+        // Called again on every tick while locked: what the refresh enabled is disabled again,
+        // and the state from before the lock is kept.
         for (QAction* p : m_mActions) {
-            if (p->objectName() == QLatin1String("Menu.App.Exit") || m_mLockedActions.contains(p))
+            if (p->objectName() == QLatin1String("Menu.App.Exit"))
                 continue;
-            m_mLockedActions.insert(p, p->isEnabled());
+            if (!m_mLockedActions.contains(p))
+                m_mLockedActions.insert(p, p->isEnabled());
             p->setEnabled(false);
         }
     } else {
@@ -246,7 +250,7 @@ void QMainWnd::onClearSearchResPane()
 
 void QMainWnd::onToggleEventViewer()
 {
-    if (m_pEventViewer)
+    if (m_pEventViewer && !isLockScreenVisible())
         m_pEventViewer->setVisible(!m_pEventViewer->isVisible());
 }
 
@@ -589,34 +593,6 @@ void QMainWnd::getRunTimeStatus(QStringList& vStatus) const
         vStatus << QStringLiteral("RESULTSELECTED");
 }
 
-// ---- state refresh: the idle lock ----
-
-void QMainWnd::onUI_UpdateState()
-{
-    if (m_bInitializing || m_bClosing)
-        return;
-    onUI_ClearMru();
-    onUI_UpdateStateForPlugins();
-    if (isLockScreenVisible())
-        setActionsLockedOut(true);
-    const int nMinutes = g_xOpt.m_nAppUIIdleMinutesToLock;
-    if (nMinutes <= 0 || !m_pApp || isLockScreenVisible())
-        return;
-    const int nIdle = m_pApp->secondsInIdle();
-    const int nLeft = nMinutes * 60 - nIdle;
-    if (nLeft <= 0) {
-        lockScreen();
-        m_pAppIdleStatus->clear();
-    } else if (nIdle > 3) {
-        QString s = QString::asprintf("%02d:%02d:%02d", nLeft / 3600, nLeft / 60 % 60, nLeft % 60);
-        if (s.startsWith(QLatin1String("00:")))
-            s.remove(0, 3);
-        m_pAppIdleStatus->setText(s);
-    } else {
-        m_pAppIdleStatus->clear();
-    }
-}
-
 // ---- style sheets ----
 
 void QMainWnd::reloadQss()
@@ -681,18 +657,6 @@ void QMainWnd::onReloadQss()
     }
     if (bDue)
         reloadQssFiles(vFiles);
-}
-
-void QMainWnd::onPrepareMenuStylesheet1()
-{
-    if (!m_pMenuStylesheet)
-        return;
-    m_pMenuStylesheet->clear();
-    m_pMenuStylesheet->addAction(action(QStringLiteral("Menu.Stylesheet.Define")));
-    m_pMenuStylesheet->addAction(action(QStringLiteral("Menu.Stylesheet.Manage")));
-    m_pMenuStylesheet->addSeparator();
-    // The named text styles come with the commands' style menu.
-    _CPluginItems::s_vItems._addToMenu(m_pMenuStylesheet, QStringLiteral("MainMenu.Stylesheet"));
 }
 
 void QMainWnd::paintColorBar(const QString& sActionKey, QToolButton* pButton, const QColor& clr)

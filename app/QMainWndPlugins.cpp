@@ -103,17 +103,6 @@ QString QMainWnd::curInfoItemOfView(int iPos) const
     return p ? p->curInfoItem() : QString();
 }
 
-void QMainWnd::showResultsPane(bool bVisible, bool bClear)
-{
-    if (!m_pSearchResPane)
-        return;
-    m_pSearchResPane->setVisible(bVisible);
-    if (bClear) {
-        m_pSearchResPane->beginUpdate(QString(), true);
-        m_pSearchResPane->endUpdate(QString(), false);
-    }
-}
-
 // ---- the capture folder ----
 
 bool QMainWnd::isPrivateFolder(const QString& sDir)

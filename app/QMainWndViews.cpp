@@ -60,7 +60,9 @@ const QString s_sTargetDbClosed = QStringLiteral("The target database might have
 void QMainWnd::onDbViewAction()
 {
     auto* pAct = qobject_cast<QAction*>(sender());
-    const uint nID = pAct ? pAct->data().toUInt() : 0;
+    if (!pAct || isLockScreenVisible())
+        return;
+    const uint nID = pAct->data().toUInt();
     if (m_pSearchResPane && m_pSearchResPane->hasFocus()) {
         switch (nID) {
         case 21:

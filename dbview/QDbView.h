@@ -324,6 +324,12 @@ public:
     // dispatcher exists: logged, nothing carried out) ----
     // Carries out the view command with that id; true when one ran.
     bool execCommand(uint nCmdID);
+    // The state of the view command with that id: whether it is enabled (the result), checked
+    // and shown, and optionally its caption.
+    bool queryCommandState(uint nCmdID, bool& bChecked, bool& bVisible, QString* pCaption) const;
+    // Expands the branches of the outline (or label) tree, whichever is shown, up to that
+    // level; 0 collapses them.
+    void expandToLevel(int nLevel);
     // Opens a link of this database's items; true when it was followed.
     bool openHyperlink(const QString& sLink);
     // Shows a search hit: the item of the storage path (an item folder and entry name

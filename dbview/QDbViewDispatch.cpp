@@ -2,6 +2,9 @@
 // built they are logged and report that nothing ran, except that a search hit selects
 // its item.
 #include "dbview/QDbView.h"
+#include "panes/QDbLabelView.h"
+#include "panes/QDbOutlineView.h"
+#include "widgets/QMainWndBase.h"
 
 #include <QDebug>
 
@@ -9,6 +12,25 @@ bool QDbView::execCommand(uint nCmdID)
 {
     qDebug().noquote() << "DbView/execCommand:" << nCmdID << "(not available)";
     return false;
+}
+
+bool QDbView::queryCommandState(uint nCmdID, bool& bChecked, bool& bVisible, QString* pCaption) const
+{
+    // Until the dispatcher exists every command is offered while the window is idle;
+    // execCommand then logs it as not available.
+    Q_UNUSED(nCmdID)
+    Q_UNUSED(pCaption)
+    bChecked = false;
+    bVisible = true;
+    return !(QMainWndBase::s_pMainWnd && QMainWndBase::s_pMainWnd->isBusy());
+}
+
+void QDbView::expandToLevel(int nLevel)
+{
+    if (isOutlinePaneVisible() && m_pOutlineView)
+        m_pOutlineView->expandToLevel(nLevel);
+    else if (isLabelPaneVisible() && m_pLabelView)
+        m_pLabelView->expandToLevel(nLevel);
 }
 
 bool QDbView::openHyperlink(const QString& sLink)

@@ -598,7 +598,8 @@ public:
 
     // ---- members read by the view and the main window ----
     qint64 m_nInfoItems = 0;
-    bool m_bCheckIndexOnSearch = true;
+    // Whether a search asks about an outdated index of this database (cleared by a No).
+    bool m_bAskOnOutdatedIndex = true;
     bool m_bMounted = false;
     // Loaded custom icons; loadCustomIcon fills it also through a const database object.
     mutable QMap<qint64, QIcon> m_mIconCache;

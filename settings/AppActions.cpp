@@ -78,6 +78,9 @@ QAction* _CAppActions::createAction(const QString& sId, const QString& sDefText,
 {
     QString sText;
     iniGet(m_xOpt.m_xLangEntries, sId, sText, sDefText);
+    // A blank language entry keeps the built-in text.
+    if (sText.trimmed().isEmpty())
+        sText = sDefText;
     auto xParts = splitCaption(sText);
     if (xParts.second.isEmpty())
         xParts.second = xParts.first;

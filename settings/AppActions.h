@@ -28,7 +28,8 @@ public:
     // duplicate left after that is warned about, "Duplicate action ID:", and not added).
     QAction* createActionSimply(const QString& sId, const QString& sText, const QString& sHint,
                                 QWidget* pParent, bool bRegister);
-    // Caption and hint from the language text of the id ("caption|hint"), else sDefText.
+    // Caption and hint from the language text of the id ("caption|hint"), else (also for a
+    // blank entry) sDefText.
     QAction* createAction(const QString& sId, const QString& sDefText, QWidget* pParent,
                           bool bRegister = true);
     // Never registered.

@@ -18,8 +18,9 @@ int main(int argc, char** argv)
     g_xOpt.loadAppVerInfo();
     _CKeyValEntries xNone;
     g_xOpt._ddx_settings(xNone, true);
-    // The lists derived from the defaults (viewable extensions and the like), as loading the
-    // settings file makes them in the program.
+    // The file-type lists and the other repairs of a real start (the views read them when
+    // they open a note).
+    g_xOpt.m_sAppPathSpecs = QStringLiteral(TARNEL_RUNTIME_DIR "/specs");
     g_xOpt._validate_settings();
     g_xOpt.m_sAppPathDllIndexer = QStringLiteral(TARNEL_RUNTIME_DIR);
     g_xQsfDll.setLibrary(QStringLiteral(TARNEL_RUNTIME_DIR "/qsf5.so"), true);

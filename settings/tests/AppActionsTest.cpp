@@ -83,7 +83,7 @@ TEST_F(AppActions, CaptionsHintsAndShortcuts)
     } vCases[] = {
         {"Menu.NoBar", "d", "Plain", "Plain"},
         {"Menu.LeadingBar", "d", "", "Only hint"},
-        {"Menu.Empty", "Default|hint", "", "???"},
+        {"Menu.Empty", "Default|hint", "Default", "hint"}, // a blank entry keeps the built-in text
         {"Menu.Missing", "Default|Its hint", "Default", "Its hint"},
         {"Menu.Missing", "", "", "???"},
         {"Btn.Two", "", "Go", "Run it|now"},

@@ -1,0 +1,971 @@
+// The main window's command half: the action table with its texts from the language and
+// shortcut files, the state refresh with the idle lock, the menu bar, the Themes menu, the
+// tool bars and their layout, the View commands, the language and web-page commands.
+#include "app/Application.h"
+#include "app/QMainWnd.h"
+#include "core/Clock.h"
+#include "core/QueryItem.h"
+#include "search/QueryResult.h"
+#include "model/DbItem.h"
+#include "model/DbItems.h"
+#include "dbview/QDbView.h"
+#include "model/LinkEntryTable.h"
+#include "search/QDbSearchResPane.h"
+#include "settings/AppSettings.h"
+#include "widgets/QComboBoxFontFamily.h"
+#include "widgets/QLineEditQueryInput.h"
+#include "widgets/QMsgBox.h"
+#include "widgets/QTabWidgetEx.h"
+#include "widgets/UiResponder.h"
+#include "widgets/tests/UrlRecorder.h"
+
+#include <gtest/gtest.h>
+
+#include <QAction>
+#include <QActionGroup>
+#include <QDir>
+#include <QFileInfo>
+#include <QFile>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWebSettings>
+
+#include <set>
+
+using _CAnswer = _CUiResponder::_CAnswer;
+
+namespace
+{
+QString tmp(const QString& sName)
+{
+    return QDir::tempPath() + QLatin1Char('/') + sName;
+}
+
+QString sampleCopy(const QString& sName)
+{
+    QFile::remove(tmp(sName));
+    QFile::copy(QStringLiteral(TARNEL_RUNTIME_DIR "/samples/sample0.kvx"), tmp(sName));
+    QFile(tmp(sName)).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    return tmp(sName);
+}
+
+void writeFile(const QString& sPath, const QByteArray& x)
+{
+    QDir().mkpath(QFileInfo(sPath).absolutePath());
+    QFile f(sPath);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(x);
+}
+
+// The log lines written while it lives (the previous handler still gets them).
+class LogLines
+{
+public:
+    LogLines() { s_pPrev = qInstallMessageHandler(&LogLines::handler); s_vLines.clear(); }
+    ~LogLines() { qInstallMessageHandler(s_pPrev); }
+    int count(const QString& sStart) const
+    {
+        return int(std::count_if(s_vLines.begin(), s_vLines.end(), [&](const QString& s) { return s.startsWith(sStart); }));
+    }
+
+private:
+    static void handler(QtMsgType n, const QMessageLogContext& c, const QString& s)
+    {
+        s_vLines << s;
+        if (s_pPrev)
+            s_pPrev(n, c, s);
+    }
+    static inline QtMessageHandler s_pPrev = nullptr;
+    static inline QStringList s_vLines;
+};
+
+// Settings the tests change, put back afterwards.
+struct _CSavedOptions
+{
+    QString sToolBars = g_xOpt.m_sAppUIToolBars;
+    QString sLangPath = g_xOpt.m_sAppPathLanguages;
+    QString sThemesPath = g_xOpt.m_sAppPathThemes;
+    QString sCurTheme = g_xOpt.m_sAppUICurTheme;
+    QString sLanguage = g_xOpt.m_sAppUILanguage;
+    int nIdle = g_xOpt.m_nAppUIIdleMinutesToLock;
+    int nRelMode = g_xOpt.m_nViewRelationPaneDisplayMode;
+    bool bFull = g_xOpt.m_bAppUIFullScreen;
+    bool bStatus = g_xOpt.m_bViewStatusBarVisible;
+    int nIconButton = g_xOpt.m_nAppUIIconSizeButton;
+    int nZoom = g_xOpt.m_nAppUIIconSizeZoomLevel;
+    bool vMenuBar[10] = {g_xOpt.m_bAppUIMenuBarCapture,     g_xOpt.m_bAppUIMenuBarShare,
+                         g_xOpt.m_bAppUIMenuBarSearch,      g_xOpt.m_bAppUIMenuBarAttachments,
+                         g_xOpt.m_bAppUIMenuBarParagraph,   g_xOpt.m_bAppUIMenuBarStylesheet,
+                         g_xOpt.m_bAppUIMenuBarBookmarks,   g_xOpt.m_bAppUIMenuBarInsert,
+                         g_xOpt.m_bAppUIMenuBarTable,       g_xOpt.m_bAppUIMenuBarHistory};
+    _CKeyValEntries xLang = g_xOpt.m_xLangEntries;
+    _CKeyValEntries xKeys = g_xOpt.m_xShortcutEntries;
+    ~_CSavedOptions()
+    {
+        g_xOpt.m_sAppUIToolBars = sToolBars;
+        g_xOpt.m_sAppPathLanguages = sLangPath;
+        g_xOpt.m_sAppPathThemes = sThemesPath;
+        g_xOpt.m_sAppUICurTheme = sCurTheme;
+        g_xOpt.m_sAppUILanguage = sLanguage;
+        g_xOpt.m_nAppUIIdleMinutesToLock = nIdle;
+        g_xOpt.m_nViewRelationPaneDisplayMode = nRelMode;
+        g_xOpt.m_bAppUIFullScreen = bFull;
+        g_xOpt.m_bViewStatusBarVisible = bStatus;
+        g_xOpt.m_nAppUIIconSizeButton = nIconButton;
+        g_xOpt.m_nAppUIIconSizeZoomLevel = nZoom;
+        setMenuBar(vMenuBar);
+        g_xOpt.m_xLangEntries = xLang;
+        g_xOpt.m_xShortcutEntries = xKeys;
+    }
+    static void setMenuBar(const bool* v)
+    {
+        g_xOpt.m_bAppUIMenuBarCapture = v[0];
+        g_xOpt.m_bAppUIMenuBarShare = v[1];
+        g_xOpt.m_bAppUIMenuBarSearch = v[2];
+        g_xOpt.m_bAppUIMenuBarAttachments = v[3];
+        g_xOpt.m_bAppUIMenuBarParagraph = v[4];
+        g_xOpt.m_bAppUIMenuBarStylesheet = v[5];
+        g_xOpt.m_bAppUIMenuBarBookmarks = v[6];
+        g_xOpt.m_bAppUIMenuBarInsert = v[7];
+        g_xOpt.m_bAppUIMenuBarTable = v[8];
+        g_xOpt.m_bAppUIMenuBarHistory = v[9];
+    }
+};
+
+class Commands : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        g_xOpt.m_nLaunchCount = 5;
+        g_xOpt.m_vMRUDBs.clear();
+        g_xOpt.m_nMRUDBsAutoLoadMaxNum = 0;
+        g_xOpt.m_bAppUIFrameMaximized = false;
+        g_xOpt.m_bAppUIFullScreen = false;
+        g_xOpt.m_nAppUIIdleMinutesToLock = 0;
+    }
+    void TearDown() override
+    {
+        m_pWnd.reset();
+        EXPECT_EQ(g_vDbItems.size(), 0);
+    }
+    void make()
+    {
+        m_pWnd = std::make_unique<QMainWnd>(app(), nullptr);
+        QTest::qWait(350);
+    }
+    static _CApplication* app() { return static_cast<_CApplication*>(QCoreApplication::instance()); }
+    QDbView* open(const QString& sName, bool bReadonly = false)
+    {
+        _CUiResponder::_CScope xUi;
+        return m_pWnd->openMountDb(sampleCopy(sName), bReadonly);
+    }
+    QAction* act(const char* psz) const { return m_pWnd->action(QLatin1String(psz)); }
+    QStringList menuBarTitles() const
+    {
+        QStringList v;
+        for (QAction* p : m_pWnd->menuBar()->actions())
+            v << p->menu()->objectName().mid(QStringLiteral("Menu.Popup.").size());
+        return v;
+    }
+    static QStringList subMenus(QMenu* pMenu)
+    {
+        QStringList v;
+        for (QAction* p : pMenu->actions()) {
+            if (p->menu())
+                v << p->menu()->objectName().mid(QStringLiteral("Menu.Popup.").size());
+        }
+        return v;
+    }
+    _CSavedOptions m_xSaved;
+    std::unique_ptr<QMainWnd> m_pWnd;
+};
+} // namespace
+
+TEST_F(Commands, CommandIdsInCreationOrderWithTheirTexts)
+{
+    make();
+    const QList<QAction*>& v = m_pWnd->dbViewActions();
+    ASSERT_EQ(v.size(), 120);
+    std::set<uint> sIds;
+    for (QAction* p : v) {
+        sIds.insert(p->data().toUInt());
+        // Every command has a caption and a hint of its own (or its caption as hint).
+        EXPECT_FALSE(p->text().isEmpty()) << p->objectName().toStdString();
+        EXPECT_FALSE(p->statusTip().isEmpty()) << p->objectName().toStdString();
+        EXPECT_EQ(p->data().userType(), int(QMetaType::UInt));
+    }
+    EXPECT_EQ(sIds.size(), 120u);
+    for (uint n = 0; n <= 122; ++n)
+        EXPECT_EQ(sIds.count(n), (n == 20 || n == 28 || n == 85) ? 0u : 1u) << n;
+    // The order of creation, at its seams.
+    const uint vFirst[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 17, 16, 19, 21, 22, 23, 29, 31, 30, 18,
+                           24, 101, 25, 26, 27, 32};
+    for (size_t i = 0; i < sizeof(vFirst) / sizeof(vFirst[0]); ++i)
+        EXPECT_EQ(v[int(i)]->data().toUInt(), vFirst[i]) << i;
+    EXPECT_EQ(v.last()->data().toUInt(), 102u);
+    EXPECT_EQ(v[v.size() - 2]->data().toUInt(), 122u);
+
+    // Telling default texts, the misspelt ones as they are.
+    EXPECT_EQ(act("Menu.Text.JustifyRight")->statusTip(), QStringLiteral("Rigth justify the paragraph"));
+    EXPECT_EQ(act("Menu.Label.ListUnlablled")->text(), QStringLiteral("List unlabelled items"));
+    EXPECT_EQ(act("Menu.Text.Indent")->statusTip(), QStringLiteral("Indent"));
+    EXPECT_EQ(act("Menu.App.TroubleShooting")->text(), QStringLiteral("Troubeshooting ..."));
+    EXPECT_EQ(act("Menu.App.Options")->text(), QStringLiteral("Options ..."));
+    EXPECT_EQ(act("Menu.App.Options")->statusTip(), QStringLiteral("Preferences, configurations & settings"));
+    // Menu roles.
+    EXPECT_EQ(act("Menu.App.Exit")->menuRole(), QAction::QuitRole);
+    EXPECT_EQ(act("Menu.App.Options")->menuRole(), QAction::PreferencesRole);
+    EXPECT_EQ(act("Menu.App.About")->menuRole(), QAction::AboutRole);
+    // Tool-bar toggles: 18 in band order, data the lower-case band name.
+    const QList<QAction*>& vTb = m_pWnd->toolBarActions();
+    ASSERT_EQ(vTb.size(), 18);
+    EXPECT_EQ(vTb[15]->objectName(), QStringLiteral("Menu.View.TB.LineSpacing"));
+    EXPECT_EQ(vTb[15]->text(), QStringLiteral("Line Spacing"));
+    EXPECT_EQ(vTb[15]->statusTip(), QStringLiteral("Toggle the [LineSpacing] toolbar"));
+    EXPECT_EQ(vTb[15]->data().toString(), QStringLiteral("linespacing"));
+    // Exclusive groups.
+    ASSERT_TRUE(act("Menu.Text.JustifyLeft")->actionGroup());
+    EXPECT_EQ(act("Menu.Text.JustifyLeft")->actionGroup(), act("Menu.Text.JustifyCenter")->actionGroup());
+    EXPECT_TRUE(act("Menu.Text.JustifyLeft")->actionGroup()->isExclusive());
+    EXPECT_EQ(act("Menu.View.Outline")->actionGroup(), act("Menu.View.Overview")->actionGroup());
+    EXPECT_EQ(act("Menu.View.RelationPaneAuto")->actionGroup(), act("Menu.View.RelationPaneHidden")->actionGroup());
+    EXPECT_FALSE(act("Menu.Text.Bold")->actionGroup());
+    // Web topics.
+    EXPECT_EQ(act("Menu.App.Manual")->data().toString(), QStringLiteral("docs"));
+    EXPECT_EQ(act("Menu.App.MoreUIThemes")->data().toString(), QStringLiteral("uithemes"));
+}
+
+TEST_F(Commands, LanguageAndShortcutFilesGiveTextsAndLanguageActions)
+{
+    g_xOpt.m_xLangEntries.unserialize(QStringLiteral("Menu.Edit.Undo=Take back\n"
+                                                     "Menu.Edit.Redo=\n"
+                                                     "Menu.Edit.Cut=Cut & keep|Cut it\n"));
+    g_xOpt.m_xShortcutEntries.unserialize(QStringLiteral("Menu.Edit.Cut=Ctrl+K\n"));
+    QTemporaryDir xDir;
+    writeFile(xDir.filePath("b.INI"), "App.Language.DisplayName=Beta & Co\nApp.Language.Translator=Tom\n");
+    writeFile(xDir.filePath("a.ini"), "Menu.Edit.Undo=x\n");
+    writeFile(xDir.filePath("C.ini"), "App.Language.DisplayName=Gamma\n");
+    writeFile(xDir.filePath("d.txt"), "App.Language.DisplayName=Delta\n");
+    g_xOpt.m_sAppPathLanguages = xDir.path();
+    g_xOpt.m_sAppUILanguage = QStringLiteral("C");
+    make();
+
+    QAction* pUndo = act("Menu.Edit.Undo");
+    EXPECT_EQ(pUndo->text(), QStringLiteral("Take back"));
+    EXPECT_EQ(pUndo->statusTip(), QStringLiteral("Take back")); // no bar: the caption is the hint
+    EXPECT_TRUE(pUndo->shortcut().isEmpty());
+    EXPECT_EQ(pUndo->toolTip(), QStringLiteral("Take back")); // no tool tip of its own
+    // A blank entry keeps the built-in text.
+    EXPECT_EQ(act("Menu.Edit.Redo")->text(), QStringLiteral("Redo"));
+    QAction* pCut = act("Menu.Edit.Cut");
+    EXPECT_EQ(pCut->text(), QStringLiteral("Cut && keep"));
+    EXPECT_EQ(pCut->iconText(), QStringLiteral("Cut & keep"));
+    EXPECT_EQ(pCut->shortcut(), QKeySequence(QStringLiteral("Ctrl+K")));
+    EXPECT_EQ(pCut->toolTip(), QStringLiteral("Cut & keep ( ") +
+                                   QKeySequence(QStringLiteral("Ctrl+K")).toString(QKeySequence::NativeText) +
+                                   QStringLiteral(" )"));
+
+    const QList<QAction*>& v = m_pWnd->langActions();
+    ASSERT_EQ(v.size(), 3);
+    EXPECT_EQ(v[0]->data().toString(), QStringLiteral("a"));
+    EXPECT_EQ(v[0]->text(), QStringLiteral("a"));
+    EXPECT_EQ(v[1]->text(), QStringLiteral("Beta && Co"));
+    EXPECT_EQ(v[1]->statusTip(), QStringLiteral("Change language to Beta & Co (by Tom)"));
+    EXPECT_EQ(v[2]->data().toString(), QStringLiteral("C"));
+    EXPECT_EQ(v[0]->actionGroup(), act("Menu.App.DefLang")->actionGroup());
+    // The refresh checks the current language; the default entry stays unchecked.
+    m_pWnd->onUI_UpdateState();
+    EXPECT_TRUE(v[2]->isChecked());
+    EXPECT_FALSE(act("Menu.App.DefLang")->isChecked());
+    // The Languages menu lists them between the default entry and the language packs.
+    QMenu* pLang = m_pWnd->menuByKey(QStringLiteral("Menu.Popup.Languages"));
+    ASSERT_TRUE(pLang);
+    QStringList vTexts;
+    for (QAction* p : pLang->actions())
+        vTexts << (p->isSeparator() ? QStringLiteral("-") : p->objectName().isEmpty() ? p->text() : p->objectName());
+    EXPECT_EQ(vTexts, (QStringList{"Menu.App.DefLang", "-", "a", "Beta && Co", "Gamma", "-", "Menu.App.MoreLangPacks"}));
+
+    // Choosing a language asks about a restart; No keeps the program running.
+    _CUiResponder::_CScope xUi;
+    _CUiResponder::push(_CAnswer::button(QMsgBox::BtnNo));
+    v[0]->trigger();
+    EXPECT_EQ(g_xOpt.m_sAppUILanguage, QStringLiteral("a"));
+    _CUiResponder::push(_CAnswer::button(QMsgBox::BtnNo));
+    act("Menu.App.DefLang")->trigger();
+    EXPECT_TRUE(g_xOpt.m_sAppUILanguage.isEmpty());
+    EXPECT_EQ(_CUiResponder::shown().size(), 2u);
+}
+
+TEST_F(Commands, CommandActionsReachTheCurrentView)
+{
+    make();
+    LogLines xLog;
+    ASSERT_TRUE(open("cmd.kvx"));
+    m_pWnd->onUI_UpdateState();
+    for (const char* psz : {"Menu.Edit.Undo", "Menu.Text.Bold", "Menu.Overview.Refresh"}) {
+        QAction* p = act(psz);
+        ASSERT_TRUE(p->isEnabled()) << psz;
+        p->trigger();
+        EXPECT_EQ(xLog.count(QStringLiteral("DbView/execCommand: %1 ").arg(p->data().toUInt())), 1) << psz;
+    }
+    // Behind the lock screen the handler refuses too.
+    m_pWnd->lockScreen();
+    EXPECT_FALSE(act("Menu.Edit.Undo")->isEnabled());
+    emit act("Menu.Edit.Undo")->triggered();
+    EXPECT_EQ(xLog.count(QStringLiteral("DbView/execCommand: 11 ")), 1);
+    m_pWnd->onUnlockScreen();
+}
+
+TEST_F(Commands, RefreshRulesOverTheWindowStates)
+{
+    make();
+    struct _CExpect
+    {
+        const char* pszKey;
+        bool bEnabled;
+    };
+    auto fnCheck = [this](const char* pszState, std::initializer_list<_CExpect> v) {
+        m_pWnd->onUI_UpdateState();
+        for (const _CExpect& x : v)
+            EXPECT_EQ(act(x.pszKey)->isEnabled(), x.bEnabled) << pszState << ": " << x.pszKey;
+    };
+    // No database.
+    fnCheck("none", {{"Menu.Database.New", true},
+                     {"Menu.Database.Save", false},
+                     {"Menu.Database.Close", false},
+                     {"Menu.Database.CloseOthers", false},
+                     {"Menu.Search.AsYouType", false},
+                     {"Menu.View.SearchForm", false},
+                     {"Menu.View.SearchResPane", false},
+                     {"Menu.View.ReminderPane", false},
+                     {"Menu.View.Outline", false},
+                     {"Menu.Edit.Undo", false},
+                     {"Menu.App.Options", true},
+                     {"Menu.Plugins.Manage", true},
+                     {"Menu.View.DbTabNext", false}});
+    EXPECT_EQ(m_pWnd->windowTitle(), QMainWnd::appTitle());
+    EXPECT_FALSE(m_pWnd->searchInput()->isEnabled());
+    EXPECT_EQ(m_pWnd->searchInput()->placeholderText(), QStringLiteral("Search as you type ..."));
+
+    // One read-only database: nothing to save even when changed.
+    QDbView* pRo = open("ro.kvx", true);
+    ASSERT_TRUE(pRo);
+    ASSERT_TRUE(m_pWnd->db(0)->linkEntryTable(0));
+    m_pWnd->db(0)->linkEntryTable(0)->setModified(true);
+    fnCheck("read-only", {{"Menu.Database.Save", false},
+                          {"Menu.Database.SaveAll", false},
+                          {"Menu.Database.Close", true},
+                          {"Menu.Database.CloseOthers", false},
+                          {"Menu.View.SearchForm", true},
+                          {"Menu.View.ReminderPane", true},
+                          {"Menu.View.Outline", true},
+                          {"Menu.Edit.Undo", true},
+                          {"Menu.View.DbTabNext", false}});
+    EXPECT_TRUE(act("Menu.View.Outline")->isChecked());
+    EXPECT_TRUE(m_pWnd->windowTitle().endsWith(QStringLiteral(" @ ro.kvx - ") + QMainWnd::appTitle()));
+    m_pWnd->db(0)->linkEntryTable(0)->setModified(false);
+
+    // A changed database in a background tab: only Save all.
+    ASSERT_TRUE(open("rw.kvx"));
+    m_pWnd->db(1)->linkEntryTable(0)->setModified(true);
+    m_pWnd->dbTabs()->setCurrentIndex(0);
+    fnCheck("dirty background", {{"Menu.Database.Save", false},
+                                 {"Menu.Database.SaveAll", true},
+                                 {"Menu.Database.CloseOthers", true},
+                                 {"Menu.View.DbTabNext", true}});
+    m_pWnd->dbTabs()->setCurrentIndex(1);
+    fnCheck("dirty current", {{"Menu.Database.Save", true}});
+    m_pWnd->db(1)->linkEntryTable(0)->setModified(false);
+
+    // Busy: commands, closing, styles and the plug-in manager are held.
+    m_pWnd->setBusy(true);
+    fnCheck("busy", {{"Menu.Edit.Undo", false},
+                     {"Menu.Database.Close", false},
+                     {"Menu.Database.CloseAll", false},
+                     {"Menu.Stylesheet.Define", false},
+                     {"Menu.Plugins.Manage", false},
+                     {"Menu.Database.Open", true}});
+    m_pWnd->setBusy(false);
+
+    // Locked: everything but leaving, refreshed at once.
+    m_pWnd->lockScreen();
+    for (QAction* p : m_pWnd->dbViewActions())
+        EXPECT_FALSE(p->isEnabled());
+    fnCheck("locked", {{"Menu.Database.Open", false},
+                       {"Menu.App.Options", false},
+                       {"Menu.View.Outline", false},
+                       {"Menu.App.Exit", true}});
+    m_pWnd->onUnlockScreen();
+    fnCheck("unlocked", {{"Menu.Database.Open", true}, {"Menu.Edit.Undo", true}});
+
+    // The results pane with focus answers its four commands itself.
+    m_pWnd->show();
+    QDbSearchResPane* pPane = m_pWnd->searchResPane();
+    pPane->setVisible(true);
+    pPane->setFocus();
+    QApplication::setActiveWindow(m_pWnd.get());
+    if (pPane->hasFocus()) {
+        fnCheck("results, none listed", {{"Menu.Edit.SelectAll", false},
+                                         {"Menu.Edit.Deselect", false},
+                                         {"Menu.Results.Open", false},
+                                         {"Menu.Edit.Undo", true}});
+    }
+}
+
+TEST_F(Commands, IdleCountdownAndLock)
+{
+    _CClock::_CFixed xClock(QDateTime(QDate(2026, 3, 10), QTime(9, 0)));
+    make();
+    struct C
+    {
+        int nMinutes;
+        int nIdleSeconds;
+        const char* pszLabel;
+    };
+    const C vCases[] = {{5, 4, "04:56"}, {65, 4, "01:04:56"}, {5, 3, ""}, {0, 100, ""}};
+    for (const C& c : vCases) {
+        g_xOpt.m_nAppUIIdleMinutesToLock = c.nMinutes;
+        app()->resetIdleTimer();
+        _CClock::advance(c.nIdleSeconds * 1000);
+        m_pWnd->onUI_UpdateState();
+        EXPECT_EQ(m_pWnd->appIdleStatus()->text(), QLatin1String(c.pszLabel)) << c.nMinutes << " " << c.nIdleSeconds;
+        EXPECT_FALSE(m_pWnd->isLockScreenVisible());
+    }
+    g_xOpt.m_nAppUIIdleMinutesToLock = 5;
+    app()->resetIdleTimer();
+    _CClock::advance(5 * 60 * 1000);
+    m_pWnd->onUI_UpdateState();
+    EXPECT_TRUE(m_pWnd->isLockScreenVisible());
+    EXPECT_TRUE(m_pWnd->appIdleStatus()->text().isEmpty());
+    m_pWnd->onUnlockScreen();
+}
+
+TEST_F(Commands, MenuBarByTheMenuBarSettings)
+{
+    make();
+    EXPECT_EQ(menuBarTitles(),
+              (QStringList{"File", "Edit", "Organize", "Search", "Format", "Bookmarks", "Tools", "View", "Help"}));
+    QMenu* pEdit = m_pWnd->menuByKey(QStringLiteral("Menu.Popup.Edit"));
+    EXPECT_TRUE(pEdit->actions().contains(act("Menu.Edit.FindNext")));
+    EXPECT_FALSE(subMenus(pEdit).contains(QStringLiteral("Search")));
+    // Expand to level shows once in Organize, right after the expand entry.
+    QMenu* pOrg = m_pWnd->menuByKey(QStringLiteral("Menu.Popup.Organize"));
+    const QList<QAction*> vOrg = pOrg->actions();
+    const int iExpand = vOrg.indexOf(act("Menu.Item.Expand"));
+    ASSERT_GE(iExpand, 0);
+    EXPECT_EQ(vOrg[iExpand + 1]->menu(), m_pWnd->menuByKey(QStringLiteral("Menu.Popup.ExpandToLevel")));
+    EXPECT_EQ(subMenus(pOrg).count(QStringLiteral("ExpandToLevel")), 1);
+    m_pWnd.reset();
+
+    const bool vAllOn[10] = {true, true, true, true, true, true, true, true, true, true};
+    _CSavedOptions::setMenuBar(vAllOn);
+    make();
+    EXPECT_EQ(menuBarTitles(), (QStringList{"File", "Edit", "Capture", "Organize", "Share", "Search", "Attachments",
+                                            "Format", "Paragraph", "Stylesheet", "Insert", "Table", "Bookmarks",
+                                            "History", "Tools", "View", "Help"}));
+    EXPECT_EQ(subMenus(m_pWnd->menuByKey(QStringLiteral("Menu.Popup.File"))),
+              (QStringList{"RecentDbs", "Maintenance", "RelativePath"}));
+    m_pWnd.reset();
+
+    const bool vAllOff[10] = {};
+    _CSavedOptions::setMenuBar(vAllOff);
+    make();
+    EXPECT_EQ(menuBarTitles(), (QStringList{"File", "Edit", "Organize", "Format", "Tools", "View", "Help"}));
+    auto fnSubs = [this](const char* psz) { return subMenus(m_pWnd->menuByKey(QLatin1String(psz))); };
+    EXPECT_EQ(fnSubs("Menu.Popup.File"), (QStringList{"RecentDbs", "Capture", "Share", "Maintenance", "RelativePath"}));
+    EXPECT_EQ(fnSubs("Menu.Popup.Edit"), (QStringList{"Search", "Insert", "Table", "TxtUtils", "SyntaxHighlight"}));
+    EXPECT_TRUE(fnSubs("Menu.Popup.Organize").contains(QStringLiteral("Attachments")));
+    EXPECT_EQ(fnSubs("Menu.Popup.Format"), (QStringList{"Paragraph", "Stylesheet"}));
+    EXPECT_EQ(fnSubs("Menu.Popup.Tools"), (QStringList{"Bookmarks"}));
+    const QStringList vView = fnSubs("Menu.Popup.View");
+    EXPECT_EQ(vView.indexOf(QStringLiteral("History")), vView.indexOf(QStringLiteral("Databases")) + 1);
+    // Capture and Share follow Print in File.
+    const QList<QAction*> vFile = m_pWnd->menuByKey(QStringLiteral("Menu.Popup.File"))->actions();
+    const int iPrint = vFile.indexOf(act("Menu.Database.Print"));
+    ASSERT_GE(iPrint, 0);
+    EXPECT_TRUE(vFile[iPrint + 1]->isSeparator());
+    EXPECT_EQ(vFile[iPrint + 2]->menu(), m_pWnd->menuByKey(QStringLiteral("Menu.Popup.Capture")));
+}
+
+TEST_F(Commands, ThemesMenuFromTheThemeFolders)
+{
+    QTemporaryDir xDir;
+    for (const char* psz : {"dark", "light", "Ocean", "aqua", "legacy", "My Theme"})
+        writeFile(xDir.filePath(QLatin1String(psz) + QStringLiteral("/appui.ini")),
+                  QByteArray("Theme.Title=") + (QByteArray(psz) == "Ocean" ? "" : psz) + "\n");
+    QDir().mkpath(xDir.filePath("empty")); // no theme file: no entry
+    g_xOpt.m_sAppPathThemes = xDir.path();
+    g_xOpt.m_sAppUICurTheme.clear();
+    make();
+    QMenu* pMenu = m_pWnd->menuByKey(QStringLiteral("Menu.Popup.Themes"));
+    ASSERT_TRUE(pMenu);
+    auto fnEntries = [pMenu] {
+        QStringList v;
+        for (QAction* p : pMenu->actions())
+            v << (p->isSeparator() ? QStringLiteral("-") : p->text() + (p->isChecked() ? QStringLiteral("*") : QString()));
+        return v;
+    };
+    for (int i = 0; i < 2; ++i) { // a second opening rebuilds the same list
+        emit pMenu->aboutToShow();
+        EXPECT_EQ(fnEntries(), (QStringList{"light*", "dark", "legacy", "-", "aqua", "My Theme", "Ocean", "-",
+                                            "More themes ..."}));
+    }
+    QAction* pMine = nullptr;
+    for (QAction* p : pMenu->actions())
+        if (p->data().toString() == QStringLiteral("My Theme"))
+            pMine = p;
+    ASSERT_TRUE(pMine);
+    EXPECT_EQ(pMine->objectName(), QStringLiteral("Menu.UITheme.MyTheme"));
+    EXPECT_EQ(pMine->statusTip(), QStringLiteral("Switch over to UI theme: My Theme"));
+}
+
+TEST_F(Commands, ToolBarsAndTheirLayout)
+{
+    g_xOpt.m_nAppUIIconSizeButton = 24;
+    g_xOpt.m_nAppUIIconSizeZoomLevel = 150;
+    g_xOpt.m_sAppUIToolBars = QStringLiteral("database|history||edit|find");
+    make();
+    const QList<QToolBarEx*>& v = m_pWnd->toolBars();
+    ASSERT_EQ(v.size(), 18);
+    EXPECT_EQ(v[0]->objectName(), QStringLiteral("TB_database"));
+    EXPECT_EQ(v[12]->objectName(), QStringLiteral("TB_linespacing"));
+    EXPECT_EQ(v[17]->objectName(), QStringLiteral("TB_find"));
+    EXPECT_EQ(v[0]->iconSize(), QSize(36, 36));
+    QStringList vShown;
+    for (QToolBarEx* p : v)
+        if (!p->isHidden())
+            vShown << p->windowTitle();
+    EXPECT_EQ(vShown, (QStringList{"database", "history", "edit", "find"}));
+    m_pWnd->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pWnd.get()));
+    QToolBarEx* pDb = m_pWnd->getToolbar(QStringLiteral("DATABASE"));
+    QToolBarEx* pEdit = m_pWnd->getToolbar(QStringLiteral("edit"));
+    ASSERT_TRUE(pDb && pEdit);
+    EXPECT_LT(pDb->y(), pEdit->y());
+    EXPECT_EQ(m_pWnd->getLayoutOfToolbars(), QStringLiteral("database|history||edit|find"));
+
+    // Toggle, all, none, default: visibility and the text, no re-docking.
+    QAction* pContent = act("Menu.View.TB.Content");
+    pContent->trigger();
+    EXPECT_FALSE(m_pWnd->getToolbar(QStringLiteral("content"))->isHidden());
+    EXPECT_EQ(g_xOpt.m_sAppUIToolBars, QStringLiteral("database|history|edit|find|content"));
+    m_pWnd->onUI_UpdateState();
+    EXPECT_TRUE(pContent->isChecked());
+    EXPECT_FALSE(act("Menu.View.TB.Default")->isChecked());
+    act("Menu.View.TB.None")->trigger();
+    EXPECT_TRUE(g_xOpt.m_sAppUIToolBars.isEmpty());
+    m_pWnd->onUI_UpdateState();
+    EXPECT_TRUE(act("Menu.View.TB.None")->isChecked());
+    EXPECT_FALSE(act("Menu.View.TB.None")->isEnabled());
+    EXPECT_TRUE(v[0]->isHidden());
+    act("Menu.View.TB.All")->trigger();
+    EXPECT_EQ(g_xOpt.m_sAppUIToolBars.split(QLatin1Char('|')).size(), 18);
+    m_pWnd->onUI_UpdateState();
+    EXPECT_TRUE(act("Menu.View.TB.All")->isChecked());
+    act("Menu.View.TB.Default")->trigger();
+    EXPECT_EQ(g_xOpt.m_sAppUIToolBars, QStringLiteral("database|history|pane|edit|font|color|format|find"));
+    g_xOpt.m_sAppUIToolBars = QStringLiteral("FIND|Format|color|font|edit|pane|history|database");
+    m_pWnd->onUI_UpdateState();
+    EXPECT_TRUE(act("Menu.View.TB.Default")->isChecked());
+    EXPECT_FALSE(act("Menu.View.TB.Default")->isEnabled());
+    g_xOpt.m_sAppUIToolBars += QStringLiteral("|misc");
+    m_pWnd->onUI_UpdateState();
+    EXPECT_FALSE(act("Menu.View.TB.Default")->isChecked());
+    EXPECT_TRUE(act("Menu.View.TB.Default")->isEnabled());
+    m_pWnd.reset();
+
+    // A name of no tool bar is skipped: the ones after it keep their place.
+    g_xOpt.m_sAppUIToolBars = QStringLiteral("bogus|find");
+    make();
+    m_pWnd->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pWnd.get()));
+    EXPECT_FALSE(m_pWnd->getToolbar(QStringLiteral("find"))->isHidden());
+    EXPECT_EQ(m_pWnd->getLayoutOfToolbars(), QStringLiteral("find"));
+}
+
+TEST_F(Commands, ViewCommandsPersistAndReachEveryView)
+{
+    make();
+    // Status bar.
+    const bool bStatus = g_xOpt.m_bViewStatusBarVisible;
+    act("Menu.View.StatusBar")->trigger();
+    EXPECT_EQ(g_xOpt.m_bViewStatusBarVisible, !bStatus);
+    act("Menu.View.StatusBar")->trigger();
+    EXPECT_EQ(g_xOpt.m_bViewStatusBarVisible, bStatus);
+
+    QDbView* pA = open("a&b.kvx");
+    QDbView* pB = open("two.kvx");
+    ASSERT_TRUE(pA && pB);
+    // Relation modes reach every view and are stored.
+    act("Menu.View.RelationPaneVisible")->trigger();
+    EXPECT_EQ(g_xOpt.m_nViewRelationPaneDisplayMode, 1);
+    EXPECT_TRUE(pA->isRelationPaneVisible() || !pA->isVisible());
+    act("Menu.View.RelationPaneHidden")->trigger();
+    EXPECT_EQ(g_xOpt.m_nViewRelationPaneDisplayMode, 0);
+    EXPECT_FALSE(pA->isRelationPaneVisible());
+    EXPECT_FALSE(pB->isRelationPaneVisible());
+    m_pWnd->onUI_UpdateState();
+    EXPECT_TRUE(act("Menu.View.RelationPaneHidden")->isChecked());
+
+    // Next tab wraps to the first.
+    ASSERT_EQ(m_pWnd->dbTabs()->currentIndex(), 1);
+    act("Menu.View.DbTabNext")->trigger();
+    EXPECT_EQ(m_pWnd->dbTabs()->currentIndex(), 0);
+    act("Menu.View.DbTabNext")->trigger();
+    EXPECT_EQ(m_pWnd->dbTabs()->currentIndex(), 1);
+
+    // The databases menu: one "&" shows, the current tab is checked, entries switch tabs.
+    QMenu* pDbs = m_pWnd->menuByKey(QStringLiteral("Menu.Popup.Databases"));
+    emit pDbs->aboutToShow();
+    const QList<QAction*> v = pDbs->actions();
+    ASSERT_EQ(v.size(), 4);
+    EXPECT_EQ(v[0], act("Menu.View.DbTabNext"));
+    EXPECT_TRUE(v[2]->text().startsWith(tmp("a&&b.kvx") + QStringLiteral(" (")));
+    EXPECT_TRUE(v[3]->isChecked());
+    v[2]->trigger();
+    EXPECT_EQ(m_pWnd->dbTabs()->currentIndex(), 0);
+    m_pWnd->lockScreen();
+    emit pDbs->aboutToShow();
+    EXPECT_EQ(pDbs->actions().size(), 1);
+    m_pWnd->onUnlockScreen();
+
+    // Full screen is stored.
+    m_pWnd->show();
+    act("Menu.View.FullScreen")->trigger();
+    EXPECT_TRUE(g_xOpt.m_bAppUIFullScreen);
+    act("Menu.View.FullScreen")->trigger();
+    EXPECT_FALSE(g_xOpt.m_bAppUIFullScreen);
+}
+
+TEST_F(Commands, WebTopicsOpenPagesOfTheWebsite)
+{
+    make();
+    UrlRecorder xUrls({QStringLiteral("https"), QStringLiteral("http")});
+    act("Menu.App.Faq")->trigger();
+    act("Menu.App.MorePlugins")->trigger();
+    ASSERT_EQ(xUrls.m_vUrls.size(), 2);
+    EXPECT_EQ(xUrls.m_vUrls[0], QUrl(QLatin1String(QMainWnd::s_pszWebBase) + QStringLiteral("/faq")));
+    EXPECT_EQ(xUrls.m_vUrls[1].path(), QStringLiteral("/plugins"));
+}
+
+TEST_F(Commands, RunQuerySelectorsAndTheResultsProtocol)
+{
+    make();
+    _CQueryItem xQuery = g_xOpt.m_xQueryItemDef;
+    xQuery.findPhrase(QStringLiteral("*"), 0);
+    ASSERT_FALSE(xQuery.needIndexData());
+    std::vector<_CQueryResult2> v;
+    EXPECT_FALSE(m_pWnd->runQuery(-1, xQuery, v, false)); // no database
+    const QString sA = sampleCopy("qa.kvx");
+    const QString sB = sampleCopy("qb.kvx");
+    {
+        _CUiResponder::_CScope xUi;
+        ASSERT_TRUE(m_pWnd->openMountDb(sA, false));
+        ASSERT_TRUE(m_pWnd->openMountDb(sB, false));
+    }
+    auto fnDbs = [&v] {
+        std::set<QString> s;
+        for (const _CQueryResult2& x : v)
+            s.insert(QFileInfo(x.m_sDbPath).fileName());
+        return s;
+    };
+    struct C
+    {
+        int iDb;
+        bool bRan;
+        std::set<QString> sDbs;
+    };
+    const C vCases[] = {{-1, true, {"qb.kvx"}},
+                        {0, true, {"qa.kvx"}},
+                        {7, true, {"qb.kvx"}}, // beyond the tabs: the current one
+                        {-2, true, {"qa.kvx", "qb.kvx"}},
+                        {-3, false, {}}};
+    for (const C& c : vCases) {
+        v.clear();
+        EXPECT_EQ(m_pWnd->runQuery(c.iDb, xQuery, v, false), c.bRan) << c.iDb;
+        EXPECT_EQ(fnDbs(), c.sDbs) << c.iDb;
+        EXPECT_EQ(v.empty(), !c.bRan) << c.iDb;
+    }
+
+    // Listing: one title and one history entry over both databases.
+    const size_t nHistory = m_pWnd->searchResPane()->history().size();
+    EXPECT_TRUE(m_pWnd->runQuery(-2, xQuery, v, true));
+    EXPECT_EQ(m_pWnd->searchResPane()->history().size(), nHistory + 1);
+    EXPECT_GT(m_pWnd->searchResPane()->getCount(false), 0);
+
+    // A search started during another is refused with a logged warning.
+    ASSERT_TRUE(m_pWnd->beginUpdateResultsList(QStringLiteral("script"), true));
+    {
+        LogLines xLog;
+        m_pWnd->onAdvancedSearch(xQuery);
+        EXPECT_EQ(xLog.count(QStringLiteral("It is still in process of a search")), 1);
+        EXPECT_FALSE(m_pWnd->runQuery(-1, xQuery, v, true));
+    }
+    // Rows added by a script: a second identical row is refused, as is a closed database.
+    v.clear();
+    ASSERT_TRUE(m_pWnd->runQuery(0, xQuery, v, false));
+    ASSERT_FALSE(v.empty());
+    const _CQueryResult2 xHit = v.front();
+    EXPECT_TRUE(m_pWnd->appendToResults(sA, xHit.m_sItemPath, xHit.m_sEntryName));
+    EXPECT_FALSE(m_pWnd->appendToResults(sA, xHit.m_sItemPath, xHit.m_sEntryName));
+    EXPECT_FALSE(m_pWnd->appendToResults(tmp("closed.kvx"), xHit.m_sItemPath, xHit.m_sEntryName));
+    EXPECT_EQ(m_pWnd->endUpdateResultsList(QStringLiteral("x"), true), 1);
+}
+
+TEST_F(Commands, SearchAsYouTypeIgnoresBlanksAndFollowsTheDelaySetting)
+{
+    make();
+    ASSERT_TRUE(open("sy.kvx"));
+    const int nDelay = g_xOpt.m_nAppTweakDelaySearchAsType;
+    g_xOpt.m_nAppTweakDelaySearchAsType = -1;
+    m_pWnd->onUI_UpdateState();
+    EXPECT_EQ(m_pWnd->searchInput()->m_nSearchDelay, -1);
+    EXPECT_EQ(m_pWnd->searchInput()->placeholderText(), QStringLiteral("Quick search ..."));
+    g_xOpt.m_nAppTweakDelaySearchAsType = nDelay;
+    const size_t nHistory = m_pWnd->searchResPane()->history().size();
+    m_pWnd->onTriggerSearchAsType(QStringLiteral("   "));
+    EXPECT_EQ(m_pWnd->searchResPane()->history().size(), nHistory);
+}
+
+namespace
+{
+// A menu as words: action keys, "@" and the key of a sub-menu, "-" for a separator.
+QStringList entriesOf(QMenu* pMenu)
+{
+    QStringList v;
+    for (QAction* p : pMenu->actions())
+        v << (p->isSeparator() ? QStringLiteral("-")
+                               : p->menu() ? QLatin1Char('@') + p->menu()->objectName() : p->objectName());
+    return v;
+}
+} // namespace
+
+TEST_F(Commands, EditorContextMenuByEditorAndRequest)
+{
+    make();
+    using K = QMainWnd::_CEditorKind;
+    struct C
+    {
+        const char* pszName;
+        K k;
+        std::vector<const char*> vHas, vHasNot, vCategories;
+    };
+    auto fnKind = [](bool bHtml, bool bRich, bool bPlain, bool bMd, bool bRo, bool bImage, bool bTable, bool bLink) {
+        K k;
+        k.bHtml = bHtml, k.bRich = bRich, k.bPlain = bPlain, k.bMarkdown = bMd;
+        k.bReadonly = bRo, k.bImage = bImage, k.bTable = bTable, k.bLink = bLink;
+        return k;
+    };
+    const C vCases[] = {
+        {"image in writable html", fnKind(true, false, false, false, false, true, false, false),
+         {"Menu.Edit.Undo", "@Menu.Popup.Zoom"},
+         {"@Menu.Popup.Format", "@Menu.Popup.Insert", "@Menu.Popup.TxtUtils", "Menu.Hyperlink.Open"},
+         {"Context.ImgUtils", "Context.HtmlEdit"}},
+        {"link in read-only plain", fnKind(false, false, true, false, true, false, false, true),
+         {"Menu.Edit.ModeForContent", "Menu.Hyperlink.Open", "Menu.Edit.HtmlSrc", "Menu.View.WordWrap"},
+         {"Menu.Edit.Undo"},
+         {"Context.Hyperlink"}},
+        {"link in writable plain", fnKind(false, false, true, false, false, false, false, true),
+         {"Menu.Hyperlink.Open", "Menu.Hyperlink.Cancel", "@Menu.Popup.Insert"},
+         {"Menu.Edit.HtmlSrc", "@Menu.Popup.Format"},
+         {"Context.Hyperlink", "Context.PlainEdit"}},
+        {"table in writable rich", fnKind(false, true, false, false, false, false, true, false),
+         {"@Menu.Popup.Format", "@Menu.Popup.Table", "Menu.Edit.HtmlSrc", "Menu.Hyperlink.Edit"},
+         {"Menu.Edit.RenderMarkdown"},
+         {"MainMenu.Format", "Context.RichEdit"}},
+        {"markdown in writable plain", fnKind(false, false, true, true, false, false, false, false),
+         {"Menu.Edit.RenderMarkdown", "Menu.View.WordWrap"},
+         {"@Menu.Popup.Format"},
+         {"Context.PlainEdit", "Context.PlainEdit.Markdown", "Context.Markdown"}},
+        {"markdown in read-only plain", fnKind(false, false, true, true, true, false, false, false),
+         {"Menu.Edit.RenderMarkdown", "Menu.Edit.TextToTitle"},
+         {"Menu.Edit.HtmlSrc"},
+         {"Context.TextView", "Context.TextView.Markdown", "Context.Markdown"}},
+    };
+    for (const C& c : vCases) {
+        SCOPED_TRACE(c.pszName);
+        QMenu xMenu;
+        QStringList vCats;
+        m_pWnd->fillEditContextMenu(&xMenu, c.k, &vCats);
+        const QStringList v = entriesOf(&xMenu);
+        for (const char* psz : c.vHas)
+            EXPECT_TRUE(v.contains(QLatin1String(psz))) << psz;
+        for (const char* psz : c.vHasNot)
+            EXPECT_FALSE(v.contains(QLatin1String(psz))) << psz;
+        for (const char* psz : c.vCategories)
+            EXPECT_TRUE(vCats.contains(QLatin1String(psz))) << psz;
+    }
+    // The table sub-menu follows the paragraph and stylesheet sub-menus.
+    QMenu xMenu;
+    m_pWnd->fillEditContextMenu(&xMenu, vCases[3].k, nullptr);
+    const QStringList v = entriesOf(&xMenu);
+    EXPECT_GT(v.indexOf(QStringLiteral("@Menu.Popup.Table")), v.indexOf(QStringLiteral("@Menu.Popup.Stylesheet")));
+    EXPECT_GT(v.indexOf(QStringLiteral("@Menu.Popup.Stylesheet")), v.indexOf(QStringLiteral("@Menu.Popup.Paragraph")));
+}
+
+TEST_F(Commands, RelationContextMenuByItemType)
+{
+    make();
+    struct C
+    {
+        int nType;
+        const char* pszFirst;
+        QStringList vCategories;
+    };
+    const C vCases[] = {
+        {1002, "Menu.Attach.Files", {"Context.Attachments", "Context.Relation.Attachments"}},
+        {1003, "Menu.Attach.Files", {"Context.Attachment", "Context.Relation.Attachment"}},
+        {1004, "Menu.Outline.Label", {"Context.Categories", "Context.Relation.Labels"}},
+        {1005, "Menu.Outline.Label", {"Context.Relation.Label"}},
+        {1006, "Menu.Results.Open", {"Context.Relation.LabelledItem", "Context.Relation.InfoItem"}},
+        {1007, "Menu.Outline.Link", {"Context.Relation.ItemLinks"}},
+        {1008, "Menu.Results.Open", {"Context.Relation.ItemLink", "Context.Relation.InfoItem"}},
+        {1009, "Menu.Edit.SelectAll", {"Context.Relation.Symlinks"}},
+        {1010, "Menu.Results.Open", {"Context.Relation.Symlink", "Context.Relation.InfoItem"}},
+        {1011, "Menu.Edit.SelectAll", {"Context.Relation.Threads"}},
+        {1012, "Menu.Edit.SelectAll", {"Context.Relation.Thread"}},
+        {1013, "Menu.Results.Open", {"Context.Relation.ThreadedItem", "Context.Relation.InfoItem"}},
+        {1001, "Menu.Attach.Files", {"Context.Relation"}},
+    };
+    for (const C& c : vCases) {
+        QMenu xMenu;
+        QStringList vCats;
+        m_pWnd->fillRelationContextMenu(&xMenu, c.nType, &vCats);
+        const QStringList v = entriesOf(&xMenu);
+        ASSERT_FALSE(v.isEmpty()) << c.nType;
+        EXPECT_EQ(v[0], QLatin1String(c.pszFirst)) << c.nType;
+        EXPECT_EQ(vCats, c.vCategories) << c.nType;
+    }
+    // An attachment row: the comment entry opens the one-row selection group.
+    QMenu xMenu;
+    m_pWnd->fillRelationContextMenu(&xMenu, 1003, nullptr);
+    const QStringList v = entriesOf(&xMenu);
+    const int i = v.indexOf(QStringLiteral("Menu.Attach.Comment"));
+    ASSERT_GE(i, 0);
+    EXPECT_EQ(v.mid(i, 5), (QStringList{"Menu.Attach.Comment", "-", "Menu.Edit.SelectAll", "Menu.Edit.InvertSelection",
+                                        "Menu.Edit.Deselect"}));
+    EXPECT_TRUE(v.contains(QStringLiteral("@Menu.Popup.NewAttachment")));
+}
+
+TEST_F(Commands, OnDemandMenusFollowTheViewAndTheFolders)
+{
+    QTemporaryDir xDir;
+    for (const char* psz : {"note.html", "A&B.txt", "readme.md"})
+        writeFile(xDir.filePath(QLatin1String(psz)), "x");
+    const QString sNewFiles = g_xOpt.m_sAppPathNewFiles;
+    g_xOpt.m_sAppPathNewFiles = xDir.path();
+    g_xOpt.m_xShortcutEntries.unserialize(QStringLiteral("Menu.ExpandToLevel.Level_3=Ctrl+Alt+3\n"));
+    make();
+    QMenu* pNew = m_pWnd->menuByKey(QStringLiteral("Menu.Popup.NewAttachment"));
+    emit pNew->aboutToShow();
+    EXPECT_TRUE(pNew->actions().isEmpty()); // no database
+    ASSERT_TRUE(open("nd.kvx", true));
+    emit pNew->aboutToShow();
+    QStringList vTexts;
+    for (QAction* p : pNew->actions()) {
+        vTexts << p->text();
+        EXPECT_FALSE(p->isEnabled()) << p->text().toStdString();
+    }
+    EXPECT_EQ(vTexts, (QStringList{"A&&B.txt", "note.html", "readme.md"}));
+    EXPECT_EQ(pNew->actions()[0]->data().toString(), xDir.filePath("A&B.txt"));
+    QPointer<QAction> pOld = pNew->actions()[0];
+    emit pNew->aboutToShow(); // the old entries go with the rebuild
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(pOld.isNull());
+    g_xOpt.m_sAppPathNewFiles = sNewFiles;
+
+    // The level entries exist with their shortcuts once the preset ran.
+    m_pWnd->currentDbView()->showOutlinePane();
+    m_pWnd->activateDynamicPopupActions();
+    QMenu* pLevel = m_pWnd->menuByKey(QStringLiteral("Menu.Popup.ExpandToLevel"));
+    const QStringList v = entriesOf(pLevel);
+    ASSERT_EQ(v.size(), 13);
+    EXPECT_EQ(v[0], QStringLiteral("Menu.ExpandToLevel.Level_0"));
+    EXPECT_EQ(v[12], QStringLiteral("Menu.ExpandToLevel.LevelMax"));
+    QAction* p3 = pLevel->actions()[4];
+    EXPECT_EQ(p3->text(), QStringLiteral("Level: 3"));
+    EXPECT_EQ(p3->statusTip(), QStringLiteral("Expand branches up to level 3"));
+    EXPECT_EQ(p3->shortcut(), QKeySequence(QStringLiteral("Ctrl+Alt+3")));
+    // The calendar tab leaves the menu empty.
+    m_pWnd->currentDbView()->showCalendarPane();
+    emit pLevel->aboutToShow();
+    EXPECT_TRUE(pLevel->actions().isEmpty());
+}
+
+TEST_F(Commands, AfterOptionsStep)
+{
+    make();
+    const QString sCharset = g_xOpt.m_sAppTweakCharset;
+    QWebSettings::globalSettings()->setDefaultTextEncoding(QStringLiteral("marker"));
+    _CUiResponder::_CScope xUi;
+    // A charset changed only in letter case is no change; nothing to restart, no question.
+    g_xOpt.m_sAppTweakCharset = QStringLiteral("utf-8");
+    QMainWnd::_COptionsBefore xBefore = QMainWnd::optionsBefore();
+    g_xOpt.m_sAppTweakCharset = QStringLiteral(" UTF-8 ");
+    m_pWnd->afterOptions(xBefore, {});
+    EXPECT_EQ(QWebSettings::globalSettings()->defaultTextEncoding(), QStringLiteral("marker"));
+    EXPECT_TRUE(_CUiResponder::shown().empty());
+    // A real change reaches the web settings.
+    g_xOpt.m_sAppTweakCharset = QStringLiteral("GB18030");
+    m_pWnd->afterOptions(xBefore, {});
+    EXPECT_EQ(QWebSettings::globalSettings()->defaultTextEncoding(), QStringLiteral("GB18030"));
+    // Restart-only changes: one question listing them; No keeps running.
+    int nStarts = 0;
+    const QMainWnd::_TStarter fnOld = QMainWnd::s_fnStarter;
+    QMainWnd::s_fnStarter = [&nStarts](const QString&, const QStringList&, qint64*) { return ++nStarts > 0; };
+    _CUiResponder::push(_CAnswer::button(QMsgBox::BtnNo));
+    m_pWnd->afterOptions(QMainWnd::optionsBefore(), {QStringLiteral("Storage")});
+    ASSERT_EQ(_CUiResponder::shown().size(), 1u);
+    EXPECT_TRUE(_CUiResponder::shown()[0].vLines.contains(QStringLiteral("[ Storage ]")));
+    EXPECT_EQ(_CUiResponder::shown()[0].vBtnIds, (QList<int>{QMsgBox::BtnYes, QMsgBox::BtnNo}));
+    EXPECT_EQ(nStarts, 0);
+    QMainWnd::s_fnStarter = fnOld;
+    g_xOpt.m_sAppTweakCharset = sCharset;
+}
+
+TEST_F(Commands, AdvancedSearchAsksOnceAboutOutdatedIndexes)
+{
+    make();
+    const bool bPrompt = g_xOpt.m_bAppPromptOnDbIndexOutdated, bAuto = g_xOpt.m_bIndexAutoExecOnSave;
+    g_xOpt.m_bAppPromptOnDbIndexOutdated = true;
+    g_xOpt.m_bIndexAutoExecOnSave = false;
+    QDbView* pA = open("ia.kvx");
+    QDbView* pB = open("ib.kvx");
+    ASSERT_TRUE(pA && pB);
+    for (QDbView* p : {pA, pB})
+        QFile::remove(p->db()->makeIndexFileName());
+    _CQueryItem xQuery(QStringLiteral("sample"));
+    xQuery.m_bRangeAllDbs = true;
+    ASSERT_TRUE(xQuery.needIndexData());
+    _CUiResponder::_CScope xUi;
+
+    // Cancel: one question naming both index files; an empty list titled by the query.
+    _CUiResponder::push(_CAnswer::button(QMsgBox::BtnCancel));
+    m_pWnd->onAdvancedSearch(xQuery);
+    ASSERT_EQ(_CUiResponder::shown().size(), 1u);
+    const QStringList vLines = _CUiResponder::shown()[0].vLines;
+    EXPECT_TRUE(vLines.contains(pA->db()->makeIndexFileName()));
+    EXPECT_TRUE(vLines.contains(pB->db()->makeIndexFileName()));
+    EXPECT_EQ(m_pWnd->searchResPane()->getCount(false), 0);
+    EXPECT_TRUE(m_pWnd->searchResPane()->titleBar()->title().contains(xQuery.toString()));
+    EXPECT_FALSE(m_pWnd->searchResPane()->isUpdating());
+
+    // No: each index then fails to load (skipped with No); missing indexes are asked about again.
+    _CUiResponder::push(_CAnswer::button(QMsgBox::BtnNo));
+    _CUiResponder::push(_CAnswer::button(QMsgBox::BtnNo));
+    _CUiResponder::push(_CAnswer::button(QMsgBox::BtnNo));
+    m_pWnd->onAdvancedSearch(xQuery);
+    EXPECT_EQ(_CUiResponder::shown().size(), 4u);
+    EXPECT_TRUE(pA->db()->m_bAskOnOutdatedIndex);
+    _CUiResponder::push(_CAnswer::button(QMsgBox::BtnCancel));
+    m_pWnd->onAdvancedSearch(xQuery);
+    EXPECT_EQ(_CUiResponder::shown().size(), 5u);
+    EXPECT_EQ(_CUiResponder::unanswered(), 0);
+    g_xOpt.m_bAppPromptOnDbIndexOutdated = bPrompt;
+    g_xOpt.m_bIndexAutoExecOnSave = bAuto;
+}
