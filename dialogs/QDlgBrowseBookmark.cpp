@@ -16,6 +16,7 @@
 #include <QAbstractItemDelegate>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace {
@@ -99,7 +100,10 @@ QDlgBrowseBookmark::QDlgBrowseBookmark(QWidget* pParent, _CDbItem* pDb, const QS
         connect(pClose, &QPushButton::clicked, this, &QDialog::reject);
     }
 
-    connect(m_pList->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, &QDlgBrowseBookmark::onCompleteRename);
+    // Queued: the list is rebuilt afterwards, which must wait until the view has closed
+    // the editor.
+    connect(m_pList->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
+            [this]() { QMetaObject::invokeMethod(this, &QDlgBrowseBookmark::onCompleteRename, Qt::QueuedConnection); });
     connect(m_pList, &QTreeWidget::itemClicked, this, &QDlgBrowseBookmark::onBookmarkItemClicked);
     connect(m_pList, &QTreeWidget::itemSelectionChanged, this, &QDlgBrowseBookmark::onBookmarksSelectionChanged);
     connect(m_pList, &QTreeWidget::itemSelectionChanged, this, &QDlgBrowseBookmark::onUpdateButtons);
@@ -113,6 +117,12 @@ QDlgBrowseBookmark::QDlgBrowseBookmark(QWidget* pParent, _CDbItem* pDb, const QS
     pMain->addLayout(pBtns);
     onUpdateButtons();
     resize(_CGuiUtils::sizeOfWidget(this, 2.0 / 3, 2.0 / 3, true));
+}
+
+QDlgBrowseBookmark::~QDlgBrowseBookmark()
+{
+    m_pList->disconnect(this);
+    m_pList->itemDelegate()->disconnect(this);
 }
 
 void QDlgBrowseBookmark::reloadBookmarks()
@@ -267,8 +277,14 @@ void QDlgBrowseBookmark::onBookmarkItemClicked(QTreeWidgetItem* pItem, int nCol)
 
 void QDlgBrowseBookmark::onBookmarksSelectionChanged()
 {
-    if (m_pList->selectedItems().isEmpty())
-        m_pLastClicked = nullptr;
+    // The list's own click handling empties the selection for a moment before selecting
+    // the clicked row; only a selection still empty once that is done forgets the click.
+    if (m_pList->selectedItems().isEmpty()) {
+        QTimer::singleShot(0, this, [this]() {
+            if (m_pList->selectedItems().isEmpty())
+                m_pLastClicked = nullptr;
+        });
+    }
 }
 
 void QDlgBrowseBookmark::onCompleteRename()

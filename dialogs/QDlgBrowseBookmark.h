@@ -20,6 +20,8 @@ public:
     // pDb: not owned, must outlive the dialog; sTitle applied when not empty; bPickMode:
     // OK and Cancel with a chosen bookmark as result, otherwise Close only.
     QDlgBrowseBookmark(QWidget* pParent, _CDbItem* pDb, const QString& sTitle, bool bPickMode);
+    // The list dies after the buttons: its last signals must not reach the dialog.
+    ~QDlgBrowseBookmark() override;
 
     // Rebuilds the list from the database's bookmarks, in table order.
     void reloadBookmarks();

@@ -188,6 +188,8 @@ void QDlgEditHyperlink::initWithHyperlink(const QString& sHyperlink)
     }
     showUrlDispInfo(m_sUrl, sDisp, m_nKind);
     m_pUrl->setReadOnly(bKvx);
+    // The field's text may not have changed: the variables list follows the kind anyway.
+    onUpdateBtns();
     m_pBtnOk->setEnabled(true);
 }
 
