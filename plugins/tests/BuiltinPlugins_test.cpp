@@ -1,0 +1,276 @@
+// The plug-ins the program ships for its built-in commands, each run by id through the
+// plug-in runtime on a real database shown in a real view: defining a relative-path
+// variable (also from the hyperlink editor), opening a stored file externally, importing
+// files as attachments, copy and paste, and storing web pages dropped by the built
+// capture host.
+#include "ScriptViewsFixture.h"
+
+#include "dialogs/QDlgEditHyperlink.h"
+#include "model/RelaPathVar.h"
+#include "plugins/PluginItems.h"
+#include "plugins/PluginRun.h"
+#include "widgets/UiResponder.h"
+#include "widgets/tests/UrlRecorder.h"
+
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QGuiApplication>
+#include <QJSEngine>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QtEndian>
+
+#include <gtest/gtest.h>
+
+namespace plugins_test {
+namespace {
+
+using Answer = _CUiResponder::_CAnswer;
+
+class BuiltinPluginsTest : public ScriptViewsTest
+{
+protected:
+    void SetUp() override
+    {
+        ScriptViewsTest::SetUp();
+        _CPluginItems::s_vItems.clear();
+        _CPluginItems::s_vItems._loadEntries(QStringLiteral(PLUGINS_BUILTIN_DIR));
+        m_sDb = makeItemsDb("p.kvx");
+        ASSERT_TRUE(m_pWnd->openMountDb(m_sDb, false));
+        m_pDb = m_pWnd->m_vViews.at(0)->db();
+        ASSERT_TRUE(m_pDb);
+    }
+    void TearDown() override
+    {
+        _CPluginItems::s_vItems.clear();
+        ScriptViewsTest::TearDown();
+    }
+    static QString item(const char* psz) { return _CDbLayout::sDataRoot + QLatin1String(psz); }
+    void selectItem(const QString& sPath)
+    {
+        ASSERT_EQ(eval(QStringLiteral("plugin.selectInfoItem(-1, %1)").arg(quoted(sPath))), "true");
+        ASSERT_EQ(eval("plugin.getCurInfoItem(-1)"), sPath);
+    }
+    // A run by id on an engine of the test's, with an argument made on it; the boxes shown.
+    struct _CRun
+    {
+        bool bRan = false;
+        QList<_CUiResponder::_CShown> vBoxes;
+        int nUnanswered = 0;
+    };
+    static _CRun runWith(const QString& sID, const std::function<QJSValue(QJSEngine&)>& fnArg,
+                         const QList<Answer>& vAnswers = {})
+    {
+        _CRun x;
+        QJSEngine xEngine;
+        const QJSValue vArg = fnArg ? fnArg(xEngine) : QJSValue();
+        _CUiResponder::_CScope xUi;
+        for (const Answer& a : vAnswers)
+            _CUiResponder::push(a);
+        x.bRan = _CPluginRun::runPluginScriptByID(xEngine, sID, vArg, false);
+        x.vBoxes = _CUiResponder::shown();
+        x.nUnanswered = _CUiResponder::unanswered();
+        return x;
+    }
+    QByteArray bytesOf(const QString& sPath) const
+    {
+        QByteArray x;
+        m_pDb->catchFileToMem(sPath, x);
+        return x;
+    }
+    static bool writeLocal(const QString& sPath, const QByteArray& x)
+    {
+        QDir().mkpath(QFileInfo(sPath).absolutePath());
+        QFile f(sPath);
+        return f.open(QIODevice::WriteOnly) && f.write(x) == x.size();
+    }
+
+    QString lastChild(const QString& sItem) const
+    {
+        std::vector<_CQsfEntryEx> v;
+        m_pDb->listFolders(sItem, v, false);
+        return v.empty() ? QString() : sItem + v.back().sName + QLatin1Char('/');
+    }
+
+    QString m_sDb;
+    _CDbItem* m_pDb = nullptr;
+};
+
+TEST_F(BuiltinPluginsTest, DefineRelativePathFromTheHyperlinkEditor)
+{
+    const QString sDir = path("projects");
+    ASSERT_TRUE(QDir().mkpath(sDir));
+    {
+        QDlgEditHyperlink d(nullptr, QString(), m_pDb, item("A/"));
+        _CUiResponder::_CScope xUi;
+        _CUiResponder::push(Answer::text(QStringLiteral(" my-proj ")));
+        _CUiResponder::push(Answer::files({sDir}));
+        d.findChild<QPushButton*>(QStringLiteral("NewVariable"))->click();
+        EXPECT_EQ(_CUiResponder::unanswered(), 0);
+        EXPECT_TRUE(d.variablesList()->toPlainText().contains(QStringLiteral("${MYPROJ}\t") + sDir))
+            << d.variablesList()->toPlainText().toStdString();
+    }
+    EXPECT_EQ(m_pDb->evalRelativePath(QStringLiteral("${MYPROJ}/x.txt")), sDir + QStringLiteral("/x.txt"));
+
+    // Cancelled, or a name with nothing usable: nothing is defined.
+    const int nBefore = m_pDb->listRelativePaths(1).count(QLatin1Char('\n'));
+    EXPECT_TRUE(runWith(QStringLiteral("p.DefineRelativePath"), nullptr, {Answer::cancel()}).bRan);
+    const _CRun x = runWith(QStringLiteral("p.DefineRelativePath"), nullptr, {Answer::text(QStringLiteral("$%!")),
+                                                                              Answer::accept()});
+    ASSERT_EQ(x.vBoxes.size(), 2);
+    EXPECT_TRUE(x.vBoxes.at(1).text().contains(QStringLiteral("Invalid variable name")));
+    EXPECT_EQ(m_pDb->listRelativePaths(1).count(QLatin1Char('\n')), nBefore);
+}
+
+TEST_F(BuiltinPluginsTest, OpenExternallyHandsACopyOrTheShortcutTargetToTheSystem)
+{
+    ASSERT_GE(m_pDb->importFileFromMem(item("A/report.txt"), "report", 6, false), 0);
+    ASSERT_GT(m_pDb->createShortcut(item("A/site.url"), QStringLiteral("https://example.org/page")), 0);
+    UrlRecorder xUrls({QStringLiteral("file"), QStringLiteral("https")});
+    auto arg = [](const QString& s) {
+        return [s](QJSEngine& e) {
+            QJSValue v = e.newObject();
+            v.setProperty(QStringLiteral("sQsfFn"), s);
+            return v;
+        };
+    };
+    EXPECT_TRUE(runWith(QStringLiteral("p.OpenExternally"), arg(item("A/report.txt"))).bRan);
+    ASSERT_EQ(xUrls.m_vUrls.size(), 1);
+    const QString sCopy = xUrls.m_vUrls.at(0).toLocalFile();
+    EXPECT_EQ(QFileInfo(sCopy).fileName(), QStringLiteral("report.txt"));
+    QFile f(sCopy);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("report"));
+
+    runWith(QStringLiteral("p.OpenExternally"), arg(item("A/site.url")));
+    ASSERT_EQ(xUrls.m_vUrls.size(), 2);
+    EXPECT_EQ(xUrls.m_vUrls.at(1), QUrl(QStringLiteral("https://example.org/page")));
+    // A file that is not stored opens nothing.
+    runWith(QStringLiteral("p.OpenExternally"), arg(item("A/none.txt")));
+    EXPECT_EQ(xUrls.m_vUrls.size(), 2);
+}
+
+TEST_F(BuiltinPluginsTest, ImportFilesAsAttachmentsKeepsExistingOnes)
+{
+    ASSERT_GE(m_pDb->importFileFromMem(item("A/a.txt"), "old", 3, false), 0);
+    const QString sA = path("in/a.txt"), sB = path("in/b.bin");
+    ASSERT_TRUE(writeLocal(sA, "new a") && writeLocal(sB, QByteArray("\0\1\2", 3)));
+    selectItem(item("A/"));
+    const _CRun x = runWith(QStringLiteral("p.ImportFilesAsAttachments"), nullptr, {Answer::files({sA, sB})});
+    EXPECT_TRUE(x.bRan);
+    EXPECT_EQ(x.nUnanswered, 0);
+    EXPECT_EQ(bytesOf(item("A/a.txt")), QByteArray("old"));
+    EXPECT_EQ(bytesOf(item("A/a_1.txt")), QByteArray("new a"));
+    EXPECT_EQ(bytesOf(item("A/b.bin")), QByteArray("\0\1\2", 3));
+    // Cancelled: nothing more.
+    runWith(QStringLiteral("p.ImportFilesAsAttachments"), nullptr, {Answer::cancel()});
+    EXPECT_FALSE(m_pDb->exists(item("A/a_2.txt")));
+}
+
+TEST_F(BuiltinPluginsTest, CopyAndPasteAgreeOnFormats)
+{
+    selectItem(item("B/"));
+    EXPECT_TRUE(runWith(QStringLiteral("p.CopyCurSel"), nullptr).bRan);
+    const QMimeData* pData = QGuiApplication::clipboard()->mimeData();
+    ASSERT_TRUE(pData);
+    const QString sLink = m_pDb->makeHyperlinkOfQsfEntry(QString(), item("B/"), QString(), QStringLiteral("B"), true);
+    EXPECT_EQ(pData->text(), QStringLiteral("B\t") + sLink);
+    EXPECT_TRUE(pData->html().contains(QStringLiteral(">B</a>")));
+    _CDbItem::_CKvxHyperlinkInfo xInfo;
+    ASSERT_TRUE(m_pDb->parseKvxHyperlink(sLink, xInfo));
+    EXPECT_EQ(xInfo.qsfPath(m_pDb), item("B/"));
+
+    // Pasting into the current item (no editor focused): the HTML as a new attachment,
+    // named as answered; text only, unformatted or prompt off; local files imported.
+    selectItem(item("A/"));
+    auto mime = [](const QString& sHtml, const QString& sText, const QStringList& vUrls, bool bPrompt,
+                   bool bUnformatted) {
+        return [=](QJSEngine& e) {
+            QJSValue v = e.newObject(), x = e.newObject();
+            if (!sHtml.isEmpty())
+                x.setProperty(QStringLiteral("text/html"), sHtml);
+            if (!sText.isEmpty())
+                x.setProperty(QStringLiteral("text/plain"), sText);
+            if (!vUrls.isEmpty()) {
+                QJSValue a = e.newArray(uint(vUrls.size()));
+                for (int i = 0; i < vUrls.size(); ++i)
+                    a.setProperty(quint32(i), vUrls.at(i));
+                x.setProperty(QStringLiteral("text/uri-list"), a);
+            }
+            v.setProperty(QStringLiteral("xMimeData"), x);
+            v.setProperty(QStringLiteral("bPromptOnPasteToNewAttachment"), bPrompt);
+            v.setProperty(QStringLiteral("bPasteUnformatted"), bUnformatted);
+            return v;
+        };
+    };
+    _CRun x = runWith(QStringLiteral("p.PasteMimeData"), mime(QStringLiteral("<b>x</b>"), QStringLiteral("x"), {}, true, false),
+                      {Answer::text(QStringLiteral("../../evil.html"))});
+    EXPECT_EQ(x.nUnanswered, 0);
+    EXPECT_EQ(bytesOf(item("A/.._.._evil.html")), QByteArray("<b>x</b>"));
+    runWith(QStringLiteral("p.PasteMimeData"), mime(QStringLiteral("<b>x</b>"), QStringLiteral("plain"), {}, false, true));
+    EXPECT_EQ(bytesOf(item("A/clip.txt")), QByteArray("plain"));
+    const QString sLocal = path("in/photo.jpg");
+    ASSERT_TRUE(writeLocal(sLocal, "jpeg"));
+    runWith(QStringLiteral("p.PasteMimeData"),
+            mime(QString(), QString(), {QUrl::fromLocalFile(sLocal).toString()}, true, false));
+    EXPECT_EQ(bytesOf(item("A/photo.jpg")), QByteArray("jpeg"));
+    // Cancelling the name prompt pastes nothing.
+    runWith(QStringLiteral("p.PasteMimeData"), mime(QString(), QStringLiteral("t"), {}, true, false), {Answer::cancel()});
+    EXPECT_FALSE(m_pDb->exists(item("A/clip_1.txt")));
+}
+
+// One run of the built capture host with the message on its standard input and HOME
+// pointing at the test's folder; the capture folder.
+QString runCaptureHost(const QString& sHome, const QByteArray& xMessage)
+{
+    QProcess p;
+    QProcessEnvironment xEnv = QProcessEnvironment::systemEnvironment();
+    xEnv.insert(QStringLiteral("HOME"), sHome);
+    p.setProcessEnvironment(xEnv);
+    p.start(QStringLiteral(PLUGINS_CLIPNEST_HOST), QStringList());
+    if (!p.waitForStarted())
+        return QString();
+    QByteArray xLen(4, '\0');
+    qToLittleEndian<qint32>(xMessage.size(), xLen.data());
+    p.write(xLen + xMessage);
+    p.closeWriteChannel();
+    p.waitForFinished();
+    EXPECT_TRUE(p.readAllStandardError().contains("{'err': 'OK'}"));
+    return sHome + QStringLiteral("/.clipnest");
+}
+
+TEST_F(BuiltinPluginsTest, CaptureWebpagesStoresTheDroppedPage)
+{
+    const QString sHome = path("home");
+    ASSERT_TRUE(QDir().mkpath(sHome));
+    selectItem(item("B/"));
+    const QString sDir = runCaptureHost(
+        sHome, QByteArrayLiteral("{\"title\": \"Caf\\u00e9 page\", \"url\": \"https://example.org/\", "
+                                 "\"html\": \"<html><body><p>Hello</p></body></html>\"}"));
+    ASSERT_FALSE(sDir.isEmpty());
+    ASSERT_EQ(QDir(sDir).entryList(QDir::Files).size(), 2);
+    const int nBefore = int(m_pDb->getFolderCount(item("B/")));
+    EXPECT_TRUE(_CScriptFixture::runById(QStringLiteral("p.CaptureWebpages"), QJSValue(sDir)).bRan);
+    ASSERT_EQ(int(m_pDb->getFolderCount(item("B/"))), nBefore + 1);
+    const QString sNew = lastChild(item("B/"));
+    EXPECT_EQ(m_pDb->getHint(sNew), QString::fromUtf8("Caf\xC3\xA9 page"));
+    EXPECT_EQ(bytesOf(sNew + QStringLiteral("_~_~_notes.html")), QByteArray("<html><body><p>Hello</p></body></html>"));
+    EXPECT_TRUE(QDir(sDir).entryList(QDir::Files).isEmpty()); // message and marker removed
+
+    // No title: the URL titles it. A damaged message stays, with its marker, and makes nothing.
+    runCaptureHost(sHome, QByteArrayLiteral("{\"url\": \"https://example.org/x\", \"html\": \"<p>x</p>\"}"));
+    _CScriptFixture::runById(QStringLiteral("p.CaptureWebpages"), QJSValue(sDir));
+    ASSERT_EQ(int(m_pDb->getFolderCount(item("B/"))), nBefore + 2);
+    EXPECT_EQ(m_pDb->getHint(lastChild(item("B/"))), QStringLiteral("https://example.org/x"));
+    runCaptureHost(sHome, QByteArrayLiteral("{\"title\": \"cut"));
+    const _CScriptRun x = _CScriptFixture::runById(QStringLiteral("p.CaptureWebpages"), QJSValue(sDir));
+    EXPECT_FALSE(x.logLines(QStringLiteral("damaged message")).isEmpty());
+    EXPECT_EQ(QDir(sDir).entryList(QDir::Files).size(), 2);
+    EXPECT_EQ(int(m_pDb->getFolderCount(item("B/"))), nBefore + 2);
+}
+
+} // namespace
+} // namespace plugins_test
