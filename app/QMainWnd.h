@@ -122,7 +122,9 @@ public:
     int getSelectedSearchResults(std::vector<_CQueryResult2>& vOut) const;
     int getSelectedSearchResults(std::vector<_CQueryResult>& vOut, const QString& sDbPath) const;
     int getSearchResults(const _CDbItem* pDb, std::vector<_CQueryResult2>& vOut) const;
-    int delistSearchResults(const QString& sDbPath, const QStringList& vQsfPaths);
+    int delistSearchResults(const QString& sDbPath, const QStringList& vQsfPaths) override;
+    int getSelectedSearchResultsOfDb(QList<QPair<QString, QString>>& vOut, const QString& sDbPath) const override;
+    bool pasteMimeData(QJSEngine& xEngine, const QJSValue& xArg, const QMimeData* pData) override;
     int countOfSearchResults(bool bInclDbItems) const;
     int countOfSelectedSearchResults() const override;
     bool searchResPaneHasFocus() const override;

@@ -13,6 +13,7 @@
 #include "model/DbItems.h"
 #include "model/DbLayout.h"
 #include "panes/QReminderPane.h"
+#include "plugins/PluginRun.h"
 #include "search/QDbSearchResPane.h"
 #include "search/QSearchResList.h"
 #include "search/QueryResult.h"
@@ -211,6 +212,20 @@ int QMainWnd::getSelectedSearchResults(std::vector<_CQueryResult>& vOut, const Q
         }
     }
     return n;
+}
+
+int QMainWnd::getSelectedSearchResultsOfDb(QList<QPair<QString, QString>>& vOut, const QString& sDbPath) const
+{
+    std::vector<_CQueryResult> v;
+    const int n = getSelectedSearchResults(v, sDbPath);
+    for (const _CQueryResult& x : v)
+        vOut.append(qMakePair(x.m_sItemPath, x.m_sEntryName));
+    return n;
+}
+
+bool QMainWnd::pasteMimeData(QJSEngine& xEngine, const QJSValue& xArg, const QMimeData* pData)
+{
+    return _CPluginRun::pasteMimeData(xEngine, xArg, pData);
 }
 
 int QMainWnd::getSearchResults(const _CDbItem* pDb, std::vector<_CQueryResult2>& vOut) const

@@ -99,6 +99,12 @@ bool QMainWndBase::runPluginScriptByID(const QString& sID, const QJSValue& vArg,
     return runPluginScriptByID(xEngine, sID, vArg, bQuiet);
 }
 
+bool QMainWndBase::pasteMimeData(QJSEngine&, const QJSValue&, const QMimeData*)
+{
+    qWarning() << "Failed to run the plugin utility." << "p.PasteMimeData";
+    return false;
+}
+
 bool QMainWndBase::isLockScreenVisible() const
 {
     return false;

@@ -5,11 +5,14 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <QList>
+#include <QPair>
 #include <QStringList>
 
 class QJSEngine;
 class QJSValue;
 class QKeyEvent;
+class QMimeData;
 
 class QMainWndBase : public QMainWindow
 {
@@ -68,6 +71,15 @@ public:
     virtual bool isSearchResPaneVisible() const { return false; }
     virtual bool searchResPaneHasFocus() const { return false; }
     virtual int countOfSelectedSearchResults() const { return 0; }
+    // The selected search results of one database as (item folder path, entry name; empty
+    // for a title hit); the number appended.
+    virtual int getSelectedSearchResultsOfDb(QList<QPair<QString, QString>>&, const QString&) const { return 0; }
+    // Drops these results (item folder and entry joined by "/") of the database from the
+    // results pane; the number dropped.
+    virtual int delistSearchResults(const QString&, const QStringList&) { return 0; }
+    // Hands clipboard data with the option object to the paste plug-in; true when it ran.
+    // The base has no plug-ins: it logs a warning and returns false.
+    virtual bool pasteMimeData(QJSEngine& xEngine, const QJSValue& xArg, const QMimeData* pData);
     // Tabs and databases as scripts drive them; the base has no tabs. openMountDb opens a
     // file in a new tab (or makes its tab current) and gives its view; closeDb closes the
     // tab at that position (asking about unsaved changes unless bNoConfirm), refused while
