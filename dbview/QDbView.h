@@ -465,9 +465,9 @@ public:
     // full-width separators made ",", parts trimmed and joined by ", ".
     static QString normalizeThreadName(const QString& sThread);
 
-    // Dialogs not in this program yet: the hyperlink editor and the bookmark-name prompt.
-    // Until they exist these ask through the common text prompt; the tests answer them.
-    static QString askHyperlink(QWidget* pParent, const QString& sUrl, bool* pOk);
+    // The hyperlink editor on sUrl (the document's item sDocPath) and the bookmark-name
+    // dialog: the accepted link or name; *pOk false when cancelled.
+    QString askHyperlink(const QString& sUrl, const QString& sDocPath, bool* pOk);
     static QString askBookmarkName(QWidget* pParent, const QString& sProposed, bool* pOk);
     // The name addBookmark proposes: on the anchor road the first selected line of 3-128
     // characters (else the first non-empty line), else the file name; the item's title

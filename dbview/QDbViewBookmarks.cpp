@@ -4,6 +4,8 @@
 #include "dbview/QDbView.h"
 
 #include "core/LocalFile.h"
+#include "dialogs/QDlgAddBookmark.h"
+#include "dialogs/QDlgBrowseBookmark.h"
 #include "model/BookmarkItem.h"
 #include "model/DbItem.h"
 #include "model/DbLayout.h"
@@ -17,7 +19,6 @@
 
 #include <QAction>
 #include <QDebug>
-#include <QLineEdit>
 #include <QMenu>
 #include <QRegularExpression>
 
@@ -43,10 +44,11 @@ void deleteActions(QList<QPointer<QAction>>& v)
 
 QString QDbView::askBookmarkName(QWidget* pParent, const QString& sProposed, bool* pOk)
 {
-    return _CUiChoices::getText(pParent, g_xOpt.msgOf(QStringLiteral("Dlg.AddBookmark.Caption"), QStringLiteral("Add bookmark")),
-                                g_xOpt.msgOf(QStringLiteral("Dlg.AddBookmark.Descr"), QStringLiteral("Bookmark name:")),
-                                QLineEdit::Normal, sProposed, pOk)
-        .trimmed();
+    QDlgAddBookmark xDlg(pParent, sProposed);
+    const bool bOk = xDlg.exec() == QDialog::Accepted;
+    if (pOk)
+        *pOk = bOk;
+    return bOk ? xDlg.name() : QString();
 }
 
 QString QDbView::bookmarkNameProposal(const QString& sSelText, bool bAnchorRoad, const QString& sFile,
@@ -121,8 +123,10 @@ void QDbView::addBookmark()
 
 void QDbView::manageBookmarks()
 {
-    // The bookmark manager comes with the bookmark browser dialog.
-    qDebug().noquote() << "DbView/manageBookmarks: (dialog not available)";
+    if (!m_pDb)
+        return;
+    QDlgBookmarkManage xDlg(QMainWndBase::s_pMainWnd, m_pDb);
+    xDlg.exec();
 }
 
 int QDbView::prepareMenuBookmark(QMenu* pMenu)

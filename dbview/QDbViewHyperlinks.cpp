@@ -8,6 +8,7 @@
 #include "core/Url.h"
 #include "dialogs/QDlgBrowseOutline.h"
 #include "dialogs/QDlgCustomTimeStamp.h"
+#include "dialogs/QDlgEditHyperlink.h"
 #include "dialogs/QDlgInsSymbol.h"
 #include "dialogs/QDlgPickEntries.h"
 #include "htmledit/AppWebResource.h"
@@ -240,11 +241,13 @@ void QDbView::onOpenHyperlink(const QUrl& xUrl)
 
 // ---- hyperlink commands ----
 
-QString QDbView::askHyperlink(QWidget* pParent, const QString& sUrl, bool* pOk)
+QString QDbView::askHyperlink(const QString& sUrl, const QString& sDocPath, bool* pOk)
 {
-    return _CUiChoices::getText(pParent, g_xOpt.msgOf(QStringLiteral("Dlg.EditHyperlink.Caption"), QStringLiteral("Hyperlink")),
-                                g_xOpt.msgOf(QStringLiteral("Dlg.EditHyperlink.Descr"), QStringLiteral("Hyperlink:")),
-                                QLineEdit::Normal, sUrl, pOk);
+    QDlgEditHyperlink xDlg(QMainWndBase::s_pMainWnd, sUrl, m_pDb, sDocPath);
+    const bool bOk = xDlg.exec() == QDialog::Accepted;
+    if (pOk)
+        *pOk = bOk;
+    return bOk ? xDlg.url() : QString();
 }
 
 QString QDbView::curHyperlink() const
@@ -274,7 +277,7 @@ void QDbView::editCurHyperlink()
             return;
     }
     bool bOk = false;
-    const QString sNew = askHyperlink(QMainWndBase::s_pMainWnd, sUrl, &bOk).trimmed();
+    const QString sNew = askHyperlink(sUrl, E->m_sCurDocPath, &bOk).trimmed();
     if (!bOk || sNew == sUrl)
         return;
     if (sNew.isEmpty())

@@ -5,6 +5,8 @@
 #include "core/Clock.h"
 #include "core/KeyModifiers.h"
 #include "core/LocalFile.h"
+#include "dialogs/QDlgAddBookmark.h"
+#include "dialogs/QDlgEditHyperlink.h"
 #include "editors/QPanelFindReplace.h"
 #include "editors/QPlainTextEditEx.h"
 #include "editors/QRichTextEditEx.h"
@@ -27,6 +29,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QJSValue>
+#include <QLineEdit>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMimeData>
@@ -742,18 +745,23 @@ TEST_F(CommandTest, BookmarksAddListAndJump)
     _CUiResponder::_CScope xScope;
 
     // Added with an anchor; the default note proposes the item's title.
-    _CUiResponder::push(A::text(QStringLiteral("First")));
+    _CUiResponder::push(A::interact([](QDialog* p) {
+        auto* pDlg = qobject_cast<QDlgAddBookmark*>(p);
+        ASSERT_NE(pDlg, nullptr);
+        EXPECT_EQ(pDlg->nameField()->text(), QStringLiteral("A")); // the item's title
+        pDlg->nameField()->setText(QStringLiteral("First"));
+        pDlg->accept();
+    }));
     m_pView->addBookmark();
     ASSERT_EQ(_CUiResponder::shown().size(), 1);
-    EXPECT_EQ(_CUiResponder::shown().back().sPicked, QStringLiteral("First"));
-    EXPECT_TRUE(_CUiResponder::shown().back().vLines.contains(QStringLiteral("A")));
+    EXPECT_EQ(_CUiResponder::shown().back().sClass, QStringLiteral("QDlgAddBookmark"));
     ASSERT_TRUE(m_pDb->bookmarkExists(QStringLiteral("First")));
     QList<_CBookmarkItem> v;
     ASSERT_EQ(m_pDb->bookmarks(v), 1);
     const QString sText = m_pView->plainEdit()->toPlainText();
 
     // The same name answered No: nothing stored, no anchor inserted.
-    _CUiResponder::push(A::text(QStringLiteral("First")));
+    _CUiResponder::push(A::accept({{"Name", "First"}}));
     _CUiResponder::push(A::button(QMsgBox::BtnNo));
     m_pView->addBookmark();
     EXPECT_EQ(m_pDb->bookmarks(v), 1);
@@ -996,5 +1004,43 @@ TEST_F(CommandTest, SavedSearchesSavedAndListed)
     _CUiResponder::push(A::button(QMsgBox::BtnNo));
     m_pView->onSaveSearch(q);
     EXPECT_EQ(pQueries->m_vItems.size(), nCount);
+    EXPECT_EQ(_CUiResponder::unanswered(), 0);
+}
+
+TEST_F(CommandTest, EditHyperlinkMakesAndRemovesLinks)
+{
+    writeNote(item("A"), QStringLiteral("_~_~_notes.qrich"), QStringLiteral("<html><body>word</body></html>"));
+    g_xOpt.m_bContentOpenInEditModeDefContents = true;
+    makeView();
+    ASSERT_TRUE(m_pView->setCurInfoItem(item("A"), QString(), false));
+    QRichTextEditEx* pRich = m_pView->richEdit();
+    ASSERT_FALSE(pRich->isReadonly());
+    auto fnType = [](const QString& sUrl) {
+        return A::interact([sUrl](QDialog* p) {
+            auto* pDlg = qobject_cast<QDlgEditHyperlink*>(p);
+            ASSERT_NE(pDlg, nullptr);
+            pDlg->urlField()->setText(sUrl);
+            emit pDlg->urlField()->textEdited(sUrl);
+            pDlg->accept();
+        });
+    };
+    _CUiResponder::_CScope xScope;
+    // A selection without a link becomes one.
+    pRich->selectAll();
+    _CUiResponder::push(fnType(QStringLiteral("http://example.org/")));
+    m_pView->editCurHyperlink();
+    ASSERT_EQ(_CUiResponder::shown().size(), 1);
+    EXPECT_EQ(_CUiResponder::shown().back().sClass, QStringLiteral("QDlgEditHyperlink"));
+    pRich->selectAll();
+    EXPECT_EQ(pRich->getSelectedHyperlink(false), QStringLiteral("http://example.org/"));
+    // Emptied: the link goes.
+    _CUiResponder::push(fnType(QString()));
+    m_pView->editCurHyperlink();
+    pRich->selectAll();
+    EXPECT_TRUE(pRich->getSelectedHyperlink(true).isEmpty());
+    // No selection and no link under the caret: no dialog.
+    pRich->moveCursor(QTextCursor::End);
+    m_pView->editCurHyperlink();
+    EXPECT_EQ(_CUiResponder::shown().size(), 2);
     EXPECT_EQ(_CUiResponder::unanswered(), 0);
 }
