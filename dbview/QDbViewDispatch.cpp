@@ -37,6 +37,7 @@ QDateTime s_tFormatBrushLastUse;
 
 bool QDbView::execCommand(uint nCmdID)
 {
+    qDebug().noquote() << "DbView/execCommand:" << nCmdID;
     _CEditInterface* E = curContentEditor();
     if (!E)
         return false;
@@ -382,7 +383,7 @@ bool QDbView::execCommand(uint nCmdID)
 
 void QDbView::runPaneCommandNotBuilt(uint nCmdID)
 {
-    qDebug().noquote() << "DbView/execCommand:" << nCmdID << commandKeyOf(nCmdID) << "(handler not available)";
+    qDebug().noquote() << "DbView/paneCommand:" << nCmdID << commandKeyOf(nCmdID) << "(handler not available)";
 }
 
 void QDbView::newItemAt(int nPos)
