@@ -135,11 +135,11 @@ public:
     int getSelectedSearchResults(std::vector<_CQueryResult2>& vOut) const;
     int getSelectedSearchResults(std::vector<_CQueryResult>& vOut, const QString& sDbPath) const;
     int getSearchResults(const _CDbItem* pDb, std::vector<_CQueryResult2>& vOut) const;
-    int delistSearchResults(const QString& sDbPath, const QStringList& vQsfPaths);
+    int delistSearchResults(const QString& sDbPath, const QStringList& vQsfPaths) override;
+    int getSelectedSearchResultsOfDb(QList<QPair<QString, QString>>& vOut, const QString& sDbPath) const override;
     int countOfSearchResults(bool bInclDbItems) const;
     int countOfSelectedSearchResults() const override;
     bool searchResPaneHasFocus() const override;
-    QStringList selectedSearchResultItems(const QString& sDbPath) const override;
     bool isSearchResPaneVisible() const override;
     // The floating panes as scripts show and hide them.
     void showEventLogView(bool bShow) override;

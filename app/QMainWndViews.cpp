@@ -14,6 +14,7 @@
 #include "model/DbItems.h"
 #include "model/DbLayout.h"
 #include "panes/QReminderPane.h"
+#include "plugins/PluginRun.h"
 #include "search/QDbSearchResPane.h"
 #include "search/QSearchResList.h"
 #include "search/QueryResult.h"
@@ -231,6 +232,15 @@ int QMainWnd::getSelectedSearchResults(std::vector<_CQueryResult>& vOut, const Q
     return n;
 }
 
+int QMainWnd::getSelectedSearchResultsOfDb(QList<QPair<QString, QString>>& vOut, const QString& sDbPath) const
+{
+    std::vector<_CQueryResult> v;
+    const int n = getSelectedSearchResults(v, sDbPath);
+    for (const _CQueryResult& x : v)
+        vOut.append(qMakePair(x.m_sItemPath, x.m_sEntryName));
+    return n;
+}
+
 int QMainWnd::getSearchResults(const _CDbItem* pDb, std::vector<_CQueryResult2>& vOut) const
 {
     return m_pSearchResPane ? m_pSearchResPane->getSearchResults(pDb, vOut) : 0;
@@ -257,16 +267,6 @@ int QMainWnd::countOfSearchResults(bool bInclDbItems) const
 int QMainWnd::countOfSelectedSearchResults() const
 {
     return m_pSearchResPane ? m_pSearchResPane->getSelCount() : 0;
-}
-
-QStringList QMainWnd::selectedSearchResultItems(const QString& sDbPath) const
-{
-    std::vector<_CQueryResult> v;
-    (void)getSelectedSearchResults(v, sDbPath);
-    QStringList vOut;
-    for (const _CQueryResult& x : v)
-        vOut << x.m_sItemPath;
-    return vOut;
 }
 
 bool QMainWnd::searchResPaneHasFocus() const

@@ -3,8 +3,7 @@
 // selected items with one label through the view against the model's own labelInfoItem
 // loop over the same items in the same run (the aim is at most 1.5 times). Each figure is
 // the median of its runs.
-#include "core/KeyValEntries.h"
-#include "core/QLibraryEx.h"
+#include "bench/DbViewBenchMain.h"
 #include "dbview/QDbView.h"
 #include "model/DbItem.h"
 #include "panes/QDbTagResList.h"
@@ -21,23 +20,10 @@
 #include <unistd.h>
 #include <vector>
 
+using namespace dbview_bench;
+
 namespace
 {
-const QString kRoot = QStringLiteral("/Viduruvid/data/");
-
-class BenchWnd : public QMainWndBase
-{
-public:
-    int posOfDb(const QString& s) const override { return m_vOpen.contains(s) ? 0 : -1; }
-    QStringList m_vOpen;
-};
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0.0 : v[v.size() / 2];
-}
-
 // n items in folders of 100, every third one labelled "L"; the item paths.
 std::unique_ptr<_CDbItem> createDb(const QString& sPath, int n, QStringList& vItems)
 {
@@ -119,15 +105,8 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication xApp(argc, argv);
-    _CKeyValEntries xNone;
-    g_xOpt._ddx_settings(xNone, true);
-    g_xOpt.m_sAppPathSpecs = QStringLiteral(TARNEL_RUNTIME_DIR "/specs");
-    g_xOpt._validate_settings();
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-    if (!g_xQsfDll.setLibrary(QStringLiteral(TARNEL_RUNTIME_DIR "/qsf5.so"), true)) {
-        std::fprintf(stderr, "qsf5.so not found\n");
+    if (!startDbViewBench())
         return 2;
-    }
     char aTemplate[] = "/tmp/bench_dbview_labels.XXXXXX";
     const QString sDir = QString::fromLocal8Bit(mkdtemp(aTemplate));
     BenchWnd xWnd;

@@ -8,8 +8,7 @@
 // "--count purge ITEMS" empties one bin inside the counted scope and exits: for
 // instruction counts under callgrind (bench/count-ratio.sh).
 #include "bench/InstrCount.h"
-#include "core/KeyValEntries.h"
-#include "core/QLibraryEx.h"
+#include "bench/DbViewBenchMain.h"
 #include "dbview/QDbView.h"
 #include "model/DbItem.h"
 #include "settings/AppSettings.h"
@@ -32,23 +31,10 @@
 #include <unistd.h>
 #include <vector>
 
+using namespace dbview_bench;
+
 namespace
 {
-const QString kRoot = QStringLiteral("/Viduruvid/data/");
-
-class BenchWnd : public QMainWndBase
-{
-public:
-    int posOfDb(const QString& s) const override { return m_vOpen.contains(s) ? 0 : -1; }
-    QStringList m_vOpen;
-};
-
-double median(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    return v.empty() ? 0.0 : v[v.size() / 2];
-}
-
 // The process's processor time (user and system) in milliseconds.
 double cpuMs()
 {
@@ -179,19 +165,12 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication xApp(argc, argv);
-    _CKeyValEntries xNone;
-    g_xOpt._ddx_settings(xNone, true);
-    g_xOpt.m_sAppPathSpecs = QStringLiteral(TARNEL_RUNTIME_DIR "/specs");
-    g_xOpt._validate_settings();
+    if (!startDbViewBench())
+        return 2;
     // No questions and no backup around the purge; the one box left is answered through
     // the program's responder.
     g_xOpt.m_bAppPromptOnDbMaintenance = false;
     g_xOpt.m_bBackupOnDbMaintenance = false;
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-    if (!g_xQsfDll.setLibrary(QStringLiteral(TARNEL_RUNTIME_DIR "/qsf5.so"), true)) {
-        std::fprintf(stderr, "qsf5.so not found\n");
-        return 2;
-    }
     char aTemplate[] = "/tmp/bench_dbview_maint.XXXXXX";
     const QString sDir = QString::fromLocal8Bit(mkdtemp(aTemplate));
     _CUiResponder::_CScope xResponder;

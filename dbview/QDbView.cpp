@@ -247,6 +247,7 @@ QDbView::QDbView(QWidget* pParent, _CDbItem* pDb, int nNavTab)
     addWidget(m_pTagResArea);
     addWidget(pContent);
     connect(this, &QSplitter::splitterMoved, this, &QDbView::onSplitterMoved);
+    connectCommandSignals();
 
     // Initial sizes and the first navigation tab.
     _CMruDbEntry xEntry;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/QueryItem.h"
+#include "editors/EditInterface.h"
 #include "editors/FindOptions.h"
 #include "model/AlarmEntry.h"
 #include "panes/CalendarPeriod.h"
@@ -18,10 +19,13 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <QPointer>
+#include <QPoint>
 
 #include <functional>
 #include <vector>
 
+class QAction;
 class QMenu;
 class QMimeData;
 class QPrinter;
@@ -320,17 +324,10 @@ public:
     const std::vector<QString>& goBackForwardList() const { return m_vGoBackForward; }
     void addToMruList() const;
 
-    // ---- commands the main window hands on (least forms until the view's command
-    // dispatcher exists: logged, nothing carried out) ----
-    // Carries out the view command with that id; true when one ran.
+    // ---- commands the main window hands on ----
+    // Carries out the view command with that id (0-122); true when one ran.
     bool execCommand(uint nCmdID);
-    // The state of the view command with that id: whether it is enabled (the result), checked
-    // and shown, and optionally its caption.
-    bool queryCommandState(uint nCmdID, bool& bChecked, bool& bVisible, QString* pCaption) const;
-    // Expands the branches of the outline (or label) tree, whichever is shown, up to that
-    // level; 0 collapses them.
-    void expandToLevel(int nLevel);
-    // Opens a link of this database's items; true when it was followed.
+    // Resolves and opens a link; true when something was opened (or handed on).
     bool openHyperlink(const QString& sLink);
     // Shows a search hit: the item of the storage path (an item folder and entry name
     // joined) with the phrase to highlight; true when the item became current.
@@ -550,6 +547,128 @@ public:
     int prepareMenuGoBack(QMenu* pMenu);
     int prepareMenuGoForward(QMenu* pMenu);
     int prepareMenuHistory(QMenu* pMenu);
+
+
+    // ---- command dispatcher, command state, edit, find, editor events, hyperlinks,
+    // bookmarks, saved-search menus ----
+public:
+    // Enabled state of a command id; writes bChecked only for the ids that have a checked
+    // state and bVisible only for the calendar ids 109-117. False while the main window is
+    // missing or busy, without a current editor, and for ids above 122.
+    bool queryCommandState(uint nCmdID, bool& bChecked, bool& bVisible, QString* pText = nullptr) const;
+    // One refresh of a range of ids: the pane counts and focus are taken once for all.
+    struct _CCommandState
+    {
+        bool bEnabled = false;
+        bool bChecked = false;
+        bool bVisible = true;
+    };
+    void queryCommandStates(uint nFirst, uint nLast, std::vector<_CCommandState>& vOut) const;
+    // Every command id with its action key (empty for ids without an action: 20, 28, 85).
+    static QString commandKeyOf(uint nCmdID);
+    static constexpr uint s_nLastCmdID = 122;
+
+    void toggleEditModeByFocus();
+    void toggleEditModeForItemContents();
+    void toggleHtmlEditMode();
+    void toggleRichEditMode();
+    void togglePlainEditMode();
+    // Runs the copy plug-in; true when it reported success.
+    bool copy() const;
+    void paste(int nCmdID) const;
+    void deleteSelectedContent();
+    void delPermanently();
+    void selectAll();
+    void invertSelect();
+    void deselect();
+    void setTextFont();
+
+    void findReplaceText();
+
+    void editHtmlSrcInplace();
+    void renderMarkdownInplace();
+    void editCurHyperlink();
+    void cancelCurHyperlink();
+    void openCurHyperlink();
+    void copyCurHyperlink();
+    void insertSymbol();
+    void insertCustomTimeStamp();
+    void insertItemLink();
+    void insertAttachmentLink();
+    // The links to attachments (URL, stored name): one between two non-breaking spaces when
+    // one attachment was chosen, else one "<div>" line each, joined by "\n".
+    static QString attachmentLinksHtml(const QList<QPair<QString, QString>>& vLinks, bool bSingle);
+    // True when sUrl is an internal-command link (run only from the format picker page).
+    bool _executeInternalCommands(const QString& sUrl);
+
+    void addBookmark();
+    void manageBookmarks();
+    int prepareMenuBookmark(QMenu* pMenu);
+    bool triggerBookmarkItem(long nID);
+
+    int prepareMenuSearch(QMenu* pMenu);
+
+    // The thread text typed or chosen for a new thread mark, normalised: blanks collapsed,
+    // full-width separators made ",", parts trimmed and joined by ", ".
+    static QString normalizeThreadName(const QString& sThread);
+
+    // The hyperlink editor on sUrl (the document's item sDocPath) and the bookmark-name
+    // dialog: the accepted link or name; *pOk false when cancelled.
+    QString askHyperlink(const QString& sUrl, const QString& sDocPath, bool* pOk);
+    static QString askBookmarkName(QWidget* pParent, const QString& sProposed, bool* pOk);
+    // The name addBookmark proposes: on the anchor road the first selected line of 3-128
+    // characters (else the first non-empty line), else the file name; the item's title
+    // for none or a default note.
+    static QString bookmarkNameProposal(const QString& sSelText, bool bAnchorRoad, const QString& sFile,
+                                        const QString& sTitle);
+
+signals:
+    void editContextMenu(QPoint pt, _CContextMenuData xData);
+
+public slots:
+    void onSaveSearch(const _CQueryItem& xQI);
+
+protected slots:
+    void onNavFindNext(const QString& sExp, const _CFindOptions& xOpts);
+    void onNavFindPanelVisibilityChanged(bool bVisible);
+    void onTextHighlightMatchOccurrences(const QString& sExp, const _CFindOptions& xOpts);
+    void onTextFindNext(const QString& sExp, const _CFindOptions& xOpts);
+    void onTextReplace(const QString& sExp, const QString& sRepl, const _CFindOptions& xOpts);
+    void onTextReplaceAll(const QString& sExp, const QString& sRepl, const _CFindOptions& xOpts);
+    void onTextFindPanelVisibilityChanged(bool bVisible);
+    void onEditorSetFocusBackTab();
+    void onEditorHotkeyPressed(int nKey, const Qt::KeyboardModifiers& nModifiers);
+    void onEditorContextMenuRequest(const QPoint& pt, const _CContextMenuData& xData);
+    void onAboutToThread(QString& sThread, const QPoint& pt);
+    void onOpenHyperlink(const QUrl& xUrl);
+    void onTriggerBookmarkItem();
+    void onTriggerQueryItem();
+
+private:
+    struct _CCmdContext;
+    bool commandState(_CCmdContext& c, uint nCmdID, bool& bChecked, bool& bVisible) const;
+    // The connections of the find panels and the editor events (called by the constructor).
+    void connectCommandSignals();
+    // Before a delete or trash road: saves the current document; false stops the road.
+    bool saveBeforeTrash();
+    // Clears the editors whose document is gone (after a trash or delete).
+    void clearEditorsOfGoneDocuments();
+    // The phrase and options with "/pattern/i" detection for the rich and plain editors.
+    void detectRegExp(QString& sExp, _CFindOptions& xOpts) const;
+    void searchResultDeletion();
+    void newItemAt(int nPos);
+    void formatBrush();
+    void lineSpacing(int nCmdID);
+    QString curHyperlink() const;
+    QString askNewThreadName();
+    // The save-search dialog and the overwrite question; false when cancelled. sName is
+    // left empty when the user declined to overwrite.
+    bool askSaveSearchName(const _CQueryItem& xQI, QString& sName);
+    // The actions of the previous fill of the bookmark and search menus (deleted at the
+    // next fill so that refilled menus keep nothing old).
+    QList<QPointer<QAction>> m_vBookmarkActions;
+    QList<QPointer<QAction>> m_vSearchActions;
+    // ---- end of the command block ----
 
 private:
     void setNavToolBar(int nTab, QToolBar* pBar);

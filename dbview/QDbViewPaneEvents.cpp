@@ -446,10 +446,12 @@ QStringList QDbView::itemsOfFocus(_TFocusOrder nOrder, QString& sFocusName) cons
     QMainWndBase* pWnd = QMainWndBase::s_pMainWnd;
     if (pWnd && pWnd->searchResPaneHasFocus()) {
         sFocusName = QStringLiteral("Search results list view");
+        QList<QPair<QString, QString>> vRes;
         if (pWnd->countOfSelectedSearchResults() > 0)
-            for (const QString& s : pWnd->selectedSearchResultItems(dbFile()))
-                if (!v.contains(s))
-                    v << s;
+            (void)pWnd->getSelectedSearchResultsOfDb(vRes, dbFile());
+        for (const auto& x : vRes)
+            if (!v.contains(x.first))
+                v << x.first;
         return v;
     }
     _CEditInterface* pEdit = curContentEditor();

@@ -5,6 +5,8 @@
 
 #include <QMainWindow>
 #include <QString>
+#include <QList>
+#include <QPair>
 #include <QStringList>
 
 class QJSEngine;
@@ -73,12 +75,12 @@ public:
     virtual bool isSearchResPaneVisible() const { return false; }
     virtual bool searchResPaneHasFocus() const { return false; }
     virtual int countOfSelectedSearchResults() const { return 0; }
-    // The item paths of the selected search results of that database file, in order.
-    virtual QStringList selectedSearchResultItems(const QString& sDbPath) const
-    {
-        Q_UNUSED(sDbPath)
-        return QStringList();
-    }
+    // The selected search results of one database as (item folder path, entry name; empty
+    // for a title hit); the number appended.
+    virtual int getSelectedSearchResultsOfDb(QList<QPair<QString, QString>>&, const QString&) const { return 0; }
+    // Drops these results (item folder and entry joined by "/") of the database from the
+    // results pane; the number dropped.
+    virtual int delistSearchResults(const QString&, const QStringList&) { return 0; }
     // Tabs and databases as scripts drive them; the base has no tabs. openMountDb opens a
     // file in a new tab (or makes its tab current) and gives its view; closeDb closes the
     // tab at that position (asking about unsaved changes unless bNoConfirm), refused while

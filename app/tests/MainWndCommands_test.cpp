@@ -305,9 +305,12 @@ TEST_F(Commands, CommandActionsReachTheCurrentView)
 {
     make();
     LogLines xLog;
-    ASSERT_TRUE(open("cmd.kvx"));
+    QDbView* pView = open("cmd.kvx");
+    ASSERT_TRUE(pView);
+    ASSERT_TRUE(QTest::qWaitFor([pView] { return pView->curContentEditor() != nullptr; }, 5000));
     m_pWnd->onUI_UpdateState();
-    for (const char* psz : {"Menu.Edit.Undo", "Menu.Text.Bold", "Menu.Overview.Refresh"}) {
+    // Commands the view offers with its first note shown, whatever has the focus.
+    for (const char* psz : {"Menu.ExpandToLevel.LevelMax", "Menu.View.ZoomIn", "Menu.View.ZoomReset"}) {
         QAction* p = act(psz);
         ASSERT_TRUE(p->isEnabled()) << psz;
         p->trigger();
@@ -315,9 +318,9 @@ TEST_F(Commands, CommandActionsReachTheCurrentView)
     }
     // Behind the lock screen the handler refuses too.
     m_pWnd->lockScreen();
-    EXPECT_FALSE(act("Menu.Edit.Undo")->isEnabled());
-    emit act("Menu.Edit.Undo")->triggered();
-    EXPECT_EQ(xLog.count(QStringLiteral("DbView/execCommand: 11 ")), 1);
+    EXPECT_FALSE(act("Menu.View.ZoomIn")->isEnabled());
+    emit act("Menu.View.ZoomIn")->triggered();
+    EXPECT_EQ(xLog.count(QStringLiteral("DbView/execCommand: 97 ")), 1);
     m_pWnd->onUnlockScreen();
 }
 
@@ -344,7 +347,7 @@ TEST_F(Commands, RefreshRulesOverTheWindowStates)
                      {"Menu.View.SearchResPane", false},
                      {"Menu.View.ReminderPane", false},
                      {"Menu.View.Outline", false},
-                     {"Menu.Edit.Undo", false},
+                     {"Menu.View.ZoomIn", false},
                      {"Menu.App.Options", true},
                      {"Menu.Plugins.Manage", true},
                      {"Menu.View.DbTabNext", false}});
@@ -355,6 +358,8 @@ TEST_F(Commands, RefreshRulesOverTheWindowStates)
     // One read-only database: nothing to save even when changed.
     QDbView* pRo = open("ro.kvx", true);
     ASSERT_TRUE(pRo);
+    // The view's own commands are offered once its first note shows.
+    ASSERT_TRUE(QTest::qWaitFor([pRo] { return pRo->curContentEditor() != nullptr; }, 5000));
     ASSERT_TRUE(m_pWnd->db(0)->linkEntryTable(0));
     m_pWnd->db(0)->linkEntryTable(0)->setModified(true);
     fnCheck("read-only", {{"Menu.Database.Save", false},
@@ -364,14 +369,16 @@ TEST_F(Commands, RefreshRulesOverTheWindowStates)
                           {"Menu.View.SearchForm", true},
                           {"Menu.View.ReminderPane", true},
                           {"Menu.View.Outline", true},
-                          {"Menu.Edit.Undo", true},
+                          {"Menu.View.ZoomIn", true},
                           {"Menu.View.DbTabNext", false}});
     EXPECT_TRUE(act("Menu.View.Outline")->isChecked());
     EXPECT_TRUE(m_pWnd->windowTitle().endsWith(QStringLiteral(" @ ro.kvx - ") + QMainWnd::appTitle()));
     m_pWnd->db(0)->linkEntryTable(0)->setModified(false);
 
     // A changed database in a background tab: only Save all.
-    ASSERT_TRUE(open("rw.kvx"));
+    QDbView* pRw = open("rw.kvx");
+    ASSERT_TRUE(pRw);
+    ASSERT_TRUE(QTest::qWaitFor([pRw] { return pRw->curContentEditor() != nullptr; }, 5000));
     m_pWnd->db(1)->linkEntryTable(0)->setModified(true);
     m_pWnd->dbTabs()->setCurrentIndex(0);
     fnCheck("dirty background", {{"Menu.Database.Save", false},
@@ -384,7 +391,7 @@ TEST_F(Commands, RefreshRulesOverTheWindowStates)
 
     // Busy: commands, closing, styles and the plug-in manager are held.
     m_pWnd->setBusy(true);
-    fnCheck("busy", {{"Menu.Edit.Undo", false},
+    fnCheck("busy", {{"Menu.View.ZoomIn", false},
                      {"Menu.Database.Close", false},
                      {"Menu.Database.CloseAll", false},
                      {"Menu.Stylesheet.Define", false},
@@ -401,7 +408,7 @@ TEST_F(Commands, RefreshRulesOverTheWindowStates)
                        {"Menu.View.Outline", false},
                        {"Menu.App.Exit", true}});
     m_pWnd->onUnlockScreen();
-    fnCheck("unlocked", {{"Menu.Database.Open", true}, {"Menu.Edit.Undo", true}});
+    fnCheck("unlocked", {{"Menu.Database.Open", true}, {"Menu.View.ZoomIn", true}});
 
     // The results pane with focus answers its four commands itself.
     m_pWnd->show();
@@ -413,7 +420,7 @@ TEST_F(Commands, RefreshRulesOverTheWindowStates)
         fnCheck("results, none listed", {{"Menu.Edit.SelectAll", false},
                                          {"Menu.Edit.Deselect", false},
                                          {"Menu.Results.Open", false},
-                                         {"Menu.Edit.Undo", true}});
+                                         {"Menu.View.ZoomIn", true}});
     }
 }
 

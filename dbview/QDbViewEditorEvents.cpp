@@ -1,0 +1,207 @@
+// What the content editors report to the view: Shift+Tab out of an editor, the editor
+// shortcuts that are view commands, the thread menu over a thread mark, and the choice of
+// the thread name an editor is about to insert.
+#include "dbview/QDbView.h"
+
+#include "core/LocalFile.h"
+#include "editors/QPanelFindReplace.h"
+#include "editors/QPlainTextEditEx.h"
+#include "editors/QRichTextEditEx.h"
+#include "htmledit/QHtmlEditQwk.h"
+#include "model/DbItem.h"
+#include "model/DbTableOps.h"
+#include "panes/QDbOutlineView.h"
+#include "panes/QDbOverviewList.h"
+#include "panes/QDbTagResList.h"
+#include "search/QDbSavedSearchesList.h"
+#include "settings/AppSettings.h"
+#include "widgets/UiChoices.h"
+
+#include <QAction>
+#include <QCursor>
+#include <QDebug>
+#include <QLineEdit>
+#include <QMenu>
+#include <QRegularExpression>
+#include <QWebPage>
+
+#include <memory>
+#include <type_traits>
+
+void QDbView::connectCommandSignals()
+{
+    connect(m_pNavFindPanel, &QPanelFindReplace::findNext, this, &QDbView::onNavFindNext);
+    connect(m_pNavFindPanel, &QPanelFindReplace::visibilityChanged, this, &QDbView::onNavFindPanelVisibilityChanged);
+    connect(m_pTextFindPanel, &QPanelFindReplace::highlightMatchOccurrences, this,
+            &QDbView::onTextHighlightMatchOccurrences);
+    connect(m_pTextFindPanel, &QPanelFindReplace::findNext, this, &QDbView::onTextFindNext);
+    connect(m_pTextFindPanel, &QPanelFindReplace::replace, this, &QDbView::onTextReplace);
+    connect(m_pTextFindPanel, &QPanelFindReplace::replaceAll, this, &QDbView::onTextReplaceAll);
+    connect(m_pTextFindPanel, &QPanelFindReplace::visibilityChanged, this, &QDbView::onTextFindPanelVisibilityChanged);
+
+    auto fnEditor = [this](auto* p) {
+        using TEdit = std::remove_pointer_t<decltype(p)>;
+        if (!p)
+            return;
+        connect(p, &TEdit::setFocusForBackTab, this, &QDbView::onEditorSetFocusBackTab);
+        connect(p, &TEdit::editorHotkeyPressed, this, &QDbView::onEditorHotkeyPressed);
+        connect(p, &TEdit::contextMenuRequest, this, &QDbView::onEditorContextMenuRequest);
+        connect(p, &TEdit::aboutToThread, this, &QDbView::onAboutToThread);
+    };
+    fnEditor(m_pHtmlEdit);
+    fnEditor(m_pRichEdit);
+    fnEditor(m_pPlainEdit);
+    if (m_pHtmlEdit && m_pHtmlEdit->page())
+        connect(m_pHtmlEdit->page(), &QWebPage::linkClicked, this, &QDbView::onOpenHyperlink);
+    if (m_pRichEdit)
+        connect(m_pRichEdit, &QRichTextEditEx::linkClicked, this, &QDbView::onOpenHyperlink);
+}
+
+void QDbView::onEditorSetFocusBackTab()
+{
+    QWidget* pTarget = nullptr;
+    switch (curNavTab()) {
+    case 0:
+        pTarget = m_pOutlineView;
+        break;
+    case 1:
+    case 2:
+    case 3:
+        if (m_pTagResArea->isVisible())
+            pTarget = m_pTagResList;
+        break;
+    case 4:
+        pTarget = m_pSavedSearchesList;
+        break;
+    case 5:
+        pTarget = m_pOverviewList;
+        break;
+    default:
+        break;
+    }
+    if (pTarget)
+        pTarget->setFocus(Qt::OtherFocusReason);
+}
+
+void QDbView::onEditorHotkeyPressed(int nKey, const Qt::KeyboardModifiers& nModifiers)
+{
+    const Qt::KeyboardModifiers nCtrl = Qt::ControlModifier;
+    const Qt::KeyboardModifiers nCtrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+    int nCmd = -1;
+    if (nModifiers == nCtrl) {
+        switch (nKey) {
+        case Qt::Key_C:
+            nCmd = 14;
+            break;
+        case Qt::Key_V:
+            nCmd = 15;
+            break;
+        case Qt::Key_X:
+            nCmd = 13;
+            break;
+        case Qt::Key_Z:
+            nCmd = 11;
+            break;
+        default:
+            break;
+        }
+    } else if (nModifiers == nCtrlShift && nKey == Qt::Key_Z) {
+        nCmd = 12;
+    }
+    if (nCmd >= 0)
+        execCommand(uint(nCmd));
+}
+
+void QDbView::onEditorContextMenuRequest(const QPoint& pt, const _CContextMenuData& xData)
+{
+    const QString sThread = xData.sThreadInContext.trimmed();
+    if (sThread.isEmpty()) {
+        emit editContextMenu(pt, xData);
+        return;
+    }
+    static const QRegularExpression s_reComma(QStringLiteral("\\s*,\\s*"));
+    QString sAliases = sThread;
+    sAliases.replace(s_reComma, QStringLiteral(" | "));
+    QMenu xMenu;
+    QString sCaption = g_xOpt.msgOf(QStringLiteral("Info.Editor.SearchForThread"),
+                                    QStringLiteral("Search for [[ %sThread% ]]"));
+    QString sShown = sAliases.trimmed();
+    sShown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+    sCaption.replace(QStringLiteral("%sThread%"), sShown, Qt::CaseInsensitive);
+    QAction* pSearch = xMenu.addAction(sCaption);
+    pSearch->setData(sAliases);
+    connect(pSearch, &QAction::triggered, this, [sAliases]() {
+        // The search for a thread's aliases comes with the pane events.
+        qDebug().noquote() << "DbView/searchForThreadAlias:" << sAliases << "(handler not available)";
+    });
+    if (m_pDb) {
+        const QStringList vPaths = _CDbTableOps::listInfoItemsByThread(*m_pDb, sThread);
+        const QString sCur = m_pOutlineView ? m_pOutlineView->curPath() : QString();
+        if (!vPaths.isEmpty())
+            xMenu.addSeparator();
+        for (const QString& sPath : vPaths) {
+            if (sPath.isEmpty() || (!sCur.isEmpty() && _CLocalFile::isEquivalent(sPath, sCur)))
+                continue;
+            QAction* p = xMenu.addAction(
+                _CDbTableOps::getDisplayTitle(*m_pDb, sPath, int(g_xOpt.m_uNavOutlineCalDatePosition)));
+            p->setData(sPath);
+            connect(p, &QAction::triggered, this, [this, sPath]() { setCurInfoItem(sPath, QString(), false); });
+        }
+    }
+    xMenu.setFocusPolicy(Qt::NoFocus);
+    _CUiChoices::execMenu(&xMenu, QCursor::pos());
+}
+
+QString QDbView::askNewThreadName()
+{
+    bool bOk = false;
+    const QString s = _CUiChoices::getText(
+        this, g_xOpt.msgOf(QStringLiteral("Dlg.NewThread.Caption"), QStringLiteral("New thread")),
+        g_xOpt.msgOf(QStringLiteral("Dlg.NewThread.Descr"),
+                     QStringLiteral("Enter a thread name for current info item to join:")),
+        QLineEdit::Normal, QString(), &bOk);
+    return bOk ? s.trimmed() : QString();
+}
+
+QString QDbView::normalizeThreadName(const QString& sThread)
+{
+    static const QRegularExpression s_reBlanks(QStringLiteral("\\s+"));
+    static const QRegularExpression s_reWide(QStringLiteral("[\\x{FF0C}\\x{3001}\\x{FF1B}]+"));
+    QString s = sThread.trimmed();
+    s.replace(s_reBlanks, QStringLiteral(" "));
+    s.replace(s_reWide, QStringLiteral(","));
+    QStringList vParts;
+    for (const QString& sPart : s.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QString t = sPart.trimmed();
+        if (!t.isEmpty())
+            vParts << t;
+    }
+    return vParts.join(QStringLiteral(", "));
+}
+
+void QDbView::onAboutToThread(QString& sThread, const QPoint& pt)
+{
+    const QStringList vThreads = m_pDb ? _CDbTableOps::listThreads(*m_pDb, true) : QStringList();
+    if (vThreads.isEmpty()) {
+        sThread = askNewThreadName();
+    } else {
+        QMenu xMenu;
+        QAction* pNew =
+            xMenu.addAction(g_xOpt.msgOf(QStringLiteral("Menu.Thread.NewName"), QStringLiteral("New thread name ...")));
+        xMenu.addSeparator();
+        for (const QString& sEntry : vThreads) {
+            const QString t = sEntry.trimmed();
+            if (t.isEmpty())
+                continue;
+            QString sText = t;
+            sText.replace(QLatin1Char('&'), QStringLiteral("&&"));
+            xMenu.addAction(QStringLiteral("[[ %1 ]]").arg(sText))->setData(t);
+        }
+        QAction* pChosen = _CUiChoices::execMenu(&xMenu, pt);
+        if (pChosen == pNew)
+            sThread = askNewThreadName();
+        else if (pChosen)
+            sThread = pChosen->data().toString();
+    }
+    sThread = normalizeThreadName(sThread);
+}
