@@ -11,8 +11,7 @@ jobs=$(nproc)
 
 # Optimized as the program runs, but without debug information: with the precompiled Qt
 # headers every object file would carry their records, which doubles the compile time. The
-# sanitizer build keeps full debug information: with line tables only (-g1) the leak
-# checker's tracer crashed at exit in the index tests.
+# sanitizer build keeps full debug information.
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
   -DCMAKE_CXX_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" -DCMAKE_C_FLAGS_RELWITHDEBINFO="-O2 -DNDEBUG" >/dev/null
 cmake --build build -j"$jobs"
@@ -20,7 +19,9 @@ cmake --build build -j"$jobs"
 # The sanitizer build: every folder is configured, only the sanitized folders' tests
 # (and what they load) are built. Leaks are reported; cmake/run-test.sh hands every test
 # cmake/lsan.supp, which silences only what outside libraries keep until exit.
-export ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1
+# The leak checker does not follow the dynamic thread-local blocks of loaded libraries:
+# one of a library loaded and unloaded again made its tracer crash at exit.
+export ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
   -DTARNEL_STORAGE_ONLY=OFF -DTARNEL_SANITIZE=ON -DTARNEL_BENCH=OFF >/dev/null
 cmake --build build-asan -j"$jobs" --target sanitized_tests
