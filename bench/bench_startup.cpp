@@ -44,6 +44,10 @@ void initProcess()
 {
     _CKeyValEntries xNone;
     g_xOpt._ddx_settings(xNone, true);
+    // The lists derived from the defaults (file types the editors show), as a real start
+    // makes them; without them the sample's note asks a question nobody answers.
+    g_xOpt.m_sAppPathSpecs = QStringLiteral(TARNEL_RUNTIME_DIR "/specs");
+    g_xOpt._validate_settings();
     g_xOpt.loadAppVerInfo();
     g_xOpt.m_nLaunchCount = 5; // no first-use question
     g_xOpt.m_vMRUDBs.clear();
