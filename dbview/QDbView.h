@@ -490,6 +490,11 @@ private:
     // The items the calendar unlink and reminder commands work on.
     QStringList itemsForCalendarCommand() const;
     QStringList selectedOutlineItems() const;
+    // Picks info items of this database in the browse-outline dialog (several, editable,
+    // starting from the current item) under the dialog's own look; true when accepted.
+    // bOutlineChanged tells whether the dialog changed the outline meanwhile.
+    bool pickInfoItemsFor(const QString& sKey, const QString& sCaption, const QString& sDescr, QStringList& vChosen,
+                          bool& bOutlineChanged);
     QString relationListItem() const;
     // ---- end of pane events, attachments, links, labels, calendar ----
 

@@ -5,7 +5,6 @@
 
 #include "core/Clock.h"
 #include "core/LocalFile.h"
-#include "dialogs/QDlgBrowseOutline.h"
 #include "model/CalendarItems.h"
 #include "model/DbItem.h"
 #include "model/DbTableOps.h"
@@ -18,7 +17,6 @@
 #include "settings/AppSettings.h"
 #include "widgets/QMainWndBase.h"
 #include "widgets/QMsgBox.h"
-#include "widgets/TempValueChange.h"
 
 namespace
 {
@@ -194,32 +192,15 @@ void QDbView::linkCalendarWithInfoItems()
         m_pCalendarView->currentMonth(&nYear, &nMonth);
         sDate = QDate(nYear, nMonth, 1).toString(QStringLiteral("yyyy/M"));
     }
-    QString sInit = curInfoItem();
-    if (sInit.isEmpty())
-        sInit = curDocPath();
-    bool bAccepted = false;
-    bool bOutlineChanged = false;
     QStringList vChosen;
-    {
-        // The tooltip flag goes back before the look (declared after it).
-        _CTempValueChange<_CTreeViewDispAttr> xLook(&g_xOpt.m_xNavOutline, _CTreeViewDispAttr());
-        _CTempValueChange<bool> xTooltip(&g_xOpt.m_bNavOutlineTooltipDetailed, true);
-        QDlgBrowseOutline xDlg(
-            QMainWndBase::s_pMainWnd, m_pDb, QStringLiteral("Dlg.BrowseOutline.LinkCalendar"),
-            g_xOpt.msgOf(QStringLiteral("Dlg.BrowseOutline.LinkCalendar.Caption"), QStringLiteral("Link calendar date with ...")),
-            g_xOpt.msgOf(QStringLiteral("Dlg.BrowseOutline.LinkCalendar.Descr"),
-                         QStringLiteral("Please select info items to link with the calendar date"))
-                + QStringLiteral(": ") + sDate);
-        xDlg.setAllowSelf(true);
-        xDlg.setAllowParent(true);
-        xDlg.setAllowChildren(true);
-        xDlg.setMultiSelect(true);
-        xDlg.setReadonly(false);
-        xDlg.setInitPath(sInit);
-        bAccepted = xDlg.exec() == QDialog::Accepted;
-        vChosen = xDlg.chosenInfoItems();
-        bOutlineChanged = xDlg.modifiedDbFiles().contains(dbFile());
-    }
+    bool bOutlineChanged = false;
+    const bool bAccepted = pickInfoItemsFor(
+        QStringLiteral("Dlg.BrowseOutline.LinkCalendar"),
+        g_xOpt.msgOf(QStringLiteral("Dlg.BrowseOutline.LinkCalendar.Caption"), QStringLiteral("Link calendar date with ...")),
+        g_xOpt.msgOf(QStringLiteral("Dlg.BrowseOutline.LinkCalendar.Descr"),
+                     QStringLiteral("Please select info items to link with the calendar date"))
+            + QStringLiteral(": ") + sDate,
+        vChosen, bOutlineChanged);
     if (bAccepted) {
         QStringList vFailed;
         for (const QString& s : vChosen) {

@@ -213,31 +213,14 @@ void QDbView::applyLabelToInfoItems()
     const QString sLabel = m_pLabelView->curLabelPath();
     if (sLabel.isEmpty())
         return;
-    QString sInit = curInfoItem();
-    if (sInit.isEmpty())
-        sInit = curDocPath();
     QStringList vChosen;
-    bool bAccepted = false;
     bool bOutlineChanged = false;
-    {
-        _CTempValueChange<_CTreeViewDispAttr> xLook(&g_xOpt.m_xNavOutline, _CTreeViewDispAttr());
-        _CTempValueChange<bool> xTooltip(&g_xOpt.m_bNavOutlineTooltipDetailed, true);
-        QDlgBrowseOutline xDlg(
-            QMainWndBase::s_pMainWnd, m_pDb, QStringLiteral("Dlg.BrowseOutline.ApplyLabel"),
-            g_xOpt.msgOf(QStringLiteral("Dlg.BrowseOutline.ApplyLabel.Caption"), QStringLiteral("Apply label to info items ...")),
-            g_xOpt.msgOf(QStringLiteral("Dlg.BrowseOutline.ApplyLabel.Descr"),
-                         QStringLiteral("Please select info items to apply the label"))
-                + QStringLiteral(": ") + sLabel);
-        xDlg.setAllowSelf(true);
-        xDlg.setAllowParent(true);
-        xDlg.setAllowChildren(true);
-        xDlg.setMultiSelect(true);
-        xDlg.setReadonly(false);
-        xDlg.setInitPath(sInit);
-        bAccepted = xDlg.exec() == QDialog::Accepted;
-        vChosen = xDlg.chosenInfoItems();
-        bOutlineChanged = xDlg.modifiedDbFiles().contains(dbFile());
-    }
+    const bool bAccepted = pickInfoItemsFor(
+        QStringLiteral("Dlg.BrowseOutline.ApplyLabel"),
+        g_xOpt.msgOf(QStringLiteral("Dlg.BrowseOutline.ApplyLabel.Caption"), QStringLiteral("Apply label to info items ...")),
+        g_xOpt.msgOf(QStringLiteral("Dlg.BrowseOutline.ApplyLabel.Descr"), QStringLiteral("Please select info items to apply the label"))
+            + QStringLiteral(": ") + sLabel,
+        vChosen, bOutlineChanged);
     if (bAccepted)
         labelInfoItems(vChosen, QStringList{sLabel});
     if (bOutlineChanged && m_pOutlineView)
@@ -279,4 +262,26 @@ void QDbView::onCancelQuickLabel(const QString& sLabelPath)
     const QStringList vItems = selectedOutlineItems();
     _CTempValueChange<bool> xQuiet(&g_xOpt.m_bAppPromptOnInfoItemUnlabel, false);
     unlabelInfoItems(vItems, QStringList{sLabelPath});
+}
+
+bool QDbView::pickInfoItemsFor(const QString& sKey, const QString& sCaption, const QString& sDescr,
+                               QStringList& vChosen, bool& bOutlineChanged)
+{
+    QString sInit = curInfoItem();
+    if (sInit.isEmpty())
+        sInit = curDocPath();
+    // The tooltip flag goes back before the look (declared after it).
+    _CTempValueChange<_CTreeViewDispAttr> xLook(&g_xOpt.m_xNavOutline, _CTreeViewDispAttr());
+    _CTempValueChange<bool> xTooltip(&g_xOpt.m_bNavOutlineTooltipDetailed, true);
+    QDlgBrowseOutline xDlg(QMainWndBase::s_pMainWnd, m_pDb, sKey, sCaption, sDescr);
+    xDlg.setAllowSelf(true);
+    xDlg.setAllowParent(true);
+    xDlg.setAllowChildren(true);
+    xDlg.setMultiSelect(true);
+    xDlg.setReadonly(false);
+    xDlg.setInitPath(sInit);
+    const bool bAccepted = xDlg.exec() == QDialog::Accepted;
+    vChosen = xDlg.chosenInfoItems();
+    bOutlineChanged = xDlg.modifiedDbFiles().contains(dbFile());
+    return bAccepted;
 }
