@@ -282,12 +282,8 @@ bool QDbView::execCommand(uint nCmdID)
         onCalendarListAll();
         break;
     case 59:
-        if (refuseWhenLocked())
-            break;
-        if (nTab == 0 && m_pOutlineView)
-            m_pOutlineView->promoteItemsToTopLevel();
-        else if (nTab == 1 && m_pLabelView)
-            m_pLabelView->promoteItemsToTopLevel();
+        if (!refuseWhenLocked())
+            promoteItemsToTopLevel();
         break;
     case 61:
         setTextFont();
