@@ -2,6 +2,7 @@
 // shortcut files, the state refresh with the idle lock, the menu bar, the Themes menu, the
 // tool bars and their layout, the View commands, the language and web-page commands.
 #include "app/Application.h"
+#include "app/tests/LogLines.h"
 #include "app/QMainWnd.h"
 #include "core/Clock.h"
 #include "core/QueryItem.h"
@@ -60,28 +61,6 @@ void writeFile(const QString& sPath, const QByteArray& x)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
     f.write(x);
 }
-
-// The log lines written while it lives (the previous handler still gets them).
-class LogLines
-{
-public:
-    LogLines() { s_pPrev = qInstallMessageHandler(&LogLines::handler); s_vLines.clear(); }
-    ~LogLines() { qInstallMessageHandler(s_pPrev); }
-    int count(const QString& sStart) const
-    {
-        return int(std::count_if(s_vLines.begin(), s_vLines.end(), [&](const QString& s) { return s.startsWith(sStart); }));
-    }
-
-private:
-    static void handler(QtMsgType n, const QMessageLogContext& c, const QString& s)
-    {
-        s_vLines << s;
-        if (s_pPrev)
-            s_pPrev(n, c, s);
-    }
-    static inline QtMessageHandler s_pPrev = nullptr;
-    static inline QStringList s_vLines;
-};
 
 // Settings the tests change, put back afterwards.
 struct _CSavedOptions

@@ -2,6 +2,7 @@
 // window keys, drops, the lock screen, the status line and run-time words, style sheets,
 // the recent-database menu and panel, the About box, view commands and the relaunch.
 #include "app/Application.h"
+#include "app/tests/LogLines.h"
 #include "app/QDashboard.h"
 #include "app/QDlgAbout.h"
 #include "app/QMainWnd.h"
@@ -60,28 +61,6 @@ QString sampleCopy(const QString& sName)
     QFile(tmp(sName)).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     return tmp(sName);
 }
-
-// The log lines written while it lives (the previous handler still gets them).
-class LogLines
-{
-public:
-    LogLines() { s_pPrev = qInstallMessageHandler(&LogLines::handler); s_vLines.clear(); }
-    ~LogLines() { qInstallMessageHandler(s_pPrev); }
-    int count(const QString& sStart) const
-    {
-        return int(std::count_if(s_vLines.begin(), s_vLines.end(), [&](const QString& s) { return s.startsWith(sStart); }));
-    }
-
-private:
-    static void handler(QtMsgType n, const QMessageLogContext& c, const QString& s)
-    {
-        s_vLines << s;
-        if (s_pPrev)
-            s_pPrev(n, c, s);
-    }
-    static inline QtMessageHandler s_pPrev = nullptr;
-    static inline QStringList s_vLines;
-};
 
 class Frame : public ::testing::Test
 {
