@@ -17,7 +17,7 @@ PACKAGES=(
   adwaita-icon-theme
   libjs-marked libjs-highlight.js libjs-mathjax
   qt5-image-formats-plugins
-  poppler-utils
+  poppler-utils valgrind
   xclip
 )
 missing=()
