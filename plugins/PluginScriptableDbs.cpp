@@ -1,9 +1,9 @@
 // The plugin object's databases and views: opening, committing and closing tabs, the state
 // of an open database, refreshing panes and reading or setting what is current.
-#include "plugins/DbViewCalls_p.h"
 #include "plugins/PluginContext.h"
 #include "plugins/PluginScriptable.h"
 
+#include "dbview/QDbView.h"
 #include "model/DbItem.h"
 #include "widgets/CalendarItem.h"
 #include "widgets/QMainWndBase.h"
@@ -164,7 +164,7 @@ bool _CPluginScriptable::saveDb(int iDbPos) const
 bool _CPluginScriptable::backupOnDbMaintenance(int iDbPos) const
 {
     QDbView* pView = viewAt(iDbPos);
-    return pView && plugins_dbview::optional_autoBackupDb(false, pView);
+    return pView && pView->autoBackupDb();
 }
 
 bool _CPluginScriptable::watchPeerFile(int iDbPos, const QString& sQsfFn, const QString& sTmpFn,
@@ -173,7 +173,7 @@ bool _CPluginScriptable::watchPeerFile(int iDbPos, const QString& sQsfFn, const 
     QDbView* pView = viewAt(iDbPos);
     if (!pView || sQsfFn.isEmpty() || sTmpFn.isEmpty())
         return false;
-    return plugins_dbview::optional_watchPeerFile(false, pView, sQsfFn, sTmpFn, bAutoDelete);
+    return pView->watchPeerFile(sQsfFn, sTmpFn, bAutoDelete);
 }
 
 int _CPluginScriptable::getWatchListLength(int iDbPos) const
@@ -233,7 +233,7 @@ int _CPluginScriptable::refreshOverview(int iDbPos) const
     QDbView* pView = viewAt(iDbPos);
     if (!pView)
         return -1;
-    plugins_dbview::optional_reloadOverview(pView);
+    pView->reloadOverview();
     return 0;
 }
 

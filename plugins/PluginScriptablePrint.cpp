@@ -1,10 +1,10 @@
 // The plugin object's larger jobs: printing the current document into a file, the
 // new-database form, branch copies between database files, opening a storage file in
 // place and the capture drop folder.
-#include "plugins/DbViewCalls_p.h"
 #include "plugins/PluginContext.h"
 #include "plugins/PluginScriptable.h"
 
+#include "dbview/QDbView.h"
 #include "dialogs/QDlgCreateDb.h"
 #include "settings/AppSettings.h"
 #include "widgets/QMainWndBase.h"
@@ -75,7 +75,7 @@ bool _CPluginScriptable::print(int iDbPos, const QString& sFn, const QString& sF
     if (!pView || sFile.isEmpty())
         return false;
     const std::unique_ptr<QPrinter> pPrinter = printerFor(sFile, sFmt, sPaper, sMode);
-    return plugins_dbview::optional_print(false, pView, pPrinter.get());
+    return pView->print(pPrinter.get());
 }
 
 std::unique_ptr<QPrinter> _CPluginScriptable::printerFor(const QString& sFn, const QString& sFmt,
@@ -118,7 +118,7 @@ bool _CPluginScriptable::importKvxFile(int iDbPos, const QString& sDbSrc, const 
     if (!pView || sDbSrc.isEmpty() || sPathSrc.isEmpty())
         return false;
     _CPluginContext::_CRunBusyPause xPause(context());
-    return plugins_dbview::optional_importKvxFile(false, pView, sDbSrc, sPathSrc, bChildren, bAsSub);
+    return pView->importKvxFile(sDbSrc, sPathSrc, bChildren, bAsSub);
 }
 
 bool _CPluginScriptable::exportKvxFile(int iDbPos, const QString& sDbDst, const QString& sPathDst) const
@@ -127,7 +127,7 @@ bool _CPluginScriptable::exportKvxFile(int iDbPos, const QString& sDbDst, const 
     if (!pView || sDbDst.isEmpty() || sPathDst.isEmpty())
         return false;
     _CPluginContext::_CRunBusyPause xPause(context());
-    return plugins_dbview::optional_exportKvxFile(false, pView, sDbDst, sPathDst);
+    return pView->exportKvxFile(sDbDst, sPathDst);
 }
 
 bool _CPluginScriptable::openQsfFileInplace(int iDbPos, const QString& sQsfFn, const QString& sEditor,

@@ -1,11 +1,11 @@
 // The plugin object's selections, search results, searches, the results list a script
 // fills itself, and the run's progress display.
-#include "plugins/DbViewCalls_p.h"
 #include "plugins/PluginContext.h"
 #include "plugins/PluginScriptable.h"
 
 #include "core/BooleanSearchEntries.h"
 #include "core/QueryItem.h"
+#include "dbview/QDbView.h"
 #include "model/DbItem.h"
 #include "model/DbItems.h"
 #include "model/MainWndDb.h"
@@ -90,14 +90,14 @@ qint64 secondsOf(const QJSValue& v)
     }
 
 PLUGINS_SELECTION(getSelectedInfoItems, pView->getSelectedInfoItems(v))
-PLUGINS_SELECTION(getSelectedTagResults, plugins_dbview::optional_getSelectedTagResults(pView, v))
-PLUGINS_SELECTION(getSelectedItemLinks, plugins_dbview::optional_getSelectedItemLinks(pView, v))
-PLUGINS_SELECTION(getSelectedSymbolicLinks, plugins_dbview::optional_getSelectedSymbolicLinks(pView, v))
-PLUGINS_SELECTION(getSelectedLabels, plugins_dbview::optional_getSelectedLabels(pView, v))
-PLUGINS_SELECTION(getSelectedLabeledItems, plugins_dbview::optional_getSelectedLabeledItems(pView, v))
-PLUGINS_SELECTION(getSelectedThreads, plugins_dbview::optional_getSelectedThreads(pView, v))
-PLUGINS_SELECTION(getSelectedThreadedItems, plugins_dbview::optional_getSelectedThreadedItems(pView, v))
-PLUGINS_SELECTION(getSelectedOverviewItems, plugins_dbview::optional_getSelectedOverviewItems(pView, v))
+PLUGINS_SELECTION(getSelectedTagResults, pView->getSelectedTagResults(v))
+PLUGINS_SELECTION(getSelectedItemLinks, pView->getSelectedItemLinks(v))
+PLUGINS_SELECTION(getSelectedSymbolicLinks, pView->getSelectedSymbolicLinks(v))
+PLUGINS_SELECTION(getSelectedLabels, pView->getSelectedLabels(v))
+PLUGINS_SELECTION(getSelectedLabeledItems, pView->getSelectedLabeledItems(v))
+PLUGINS_SELECTION(getSelectedThreads, pView->getSelectedThreads(v))
+PLUGINS_SELECTION(getSelectedThreadedItems, pView->getSelectedThreadedItems(v))
+PLUGINS_SELECTION(getSelectedOverviewItems, pView->getSelectedOverviewItems(v))
 #undef PLUGINS_SELECTION
 
 QJSValue _CPluginScriptable::getSelectedAttachments(int iDbPos, bool bFullPath, const QString& sDelimiter) const
@@ -106,7 +106,7 @@ QJSValue _CPluginScriptable::getSelectedAttachments(int iDbPos, bool bFullPath, 
     if (!pView)
         return QJSValue();
     QStringList v;
-    plugins_dbview::optional_getSelectedAttachments(pView, v, bFullPath);
+    pView->getSelectedAttachments(v, bFullPath);
     return listValue(qjsEngine(this), v, sDelimiter);
 }
 

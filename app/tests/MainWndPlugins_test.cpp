@@ -5,7 +5,9 @@
 #include "app/ProgramHooks.h"
 #include "app/QMainWnd.h"
 #include "dialogs/QDlgBrowseOutline.h"
+#include "model/DbItem.h"
 #include "model/DbItems.h"
+#include "model/QsfEntryEx.h"
 #include "plugins/OutlineBrowserHook.h"
 #include "plugins/PluginItems.h"
 #include "plugins/PluginRun.h"
@@ -21,9 +23,14 @@
 #include <QFile>
 #include <QJSEngine>
 #include <QMimeData>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QtEndian>
+
+#include <vector>
 
 using _CAnswer = _CUiResponder::_CAnswer;
 
@@ -71,7 +78,7 @@ protected:
         g_xOpt.m_vMRUDBs.clear();
         g_xOpt.m_nMRUDBsAutoLoadMaxNum = 0;
         m_sOldPlugins = g_xOpt.m_sAppPathPluginFiles;
-        g_xOpt.m_sAppPathPluginFiles = m_xDir.path();
+        g_xOpt.m_sAppPathPluginFiles = pluginFolders();
         _CPluginItems::s_vItems.clear();
         m_pWnd = std::make_unique<QMainWnd>(static_cast<_CApplication*>(QCoreApplication::instance()));
         QTest::qWait(350);
@@ -83,6 +90,7 @@ protected:
         EXPECT_TRUE(_CPluginItems::s_vItems.empty());
         EXPECT_EQ(g_vDbItems.size(), 0);
     }
+    virtual QString pluginFolders() const { return m_xDir.path(); }
     void write(const QString& sName, const QString& sHeader, const QString& sCode)
     {
         QFile f(m_xDir.filePath(sName));
@@ -329,4 +337,88 @@ TEST_F(MainWndPlugins, TheOutlineBrowserIsTheOutlineDialog)
     EXPECT_FALSE(_COutlineBrowserHook::browse(x, sPath));
     EXPECT_EQ(sPath, "kept");
     _COutlineBrowserHook::install(nullptr);
+}
+
+namespace
+{
+// The window over the plug-ins the program ships.
+class MainWndShippedPlugins : public MainWndPlugins
+{
+protected:
+    QString pluginFolders() const override { return QStringLiteral(TARNEL_RUNTIME_DIR "/plugins"); }
+};
+
+// One run of the built capture host under this process's home: the message on its input.
+bool dropCapture(const QByteArray& xJson)
+{
+    QProcess xHost;
+    QProcessEnvironment xEnv = QProcessEnvironment::systemEnvironment();
+    xEnv.insert(QStringLiteral("HOME"), QDir::homePath());
+    xHost.setProcessEnvironment(xEnv);
+    xHost.start(QStringLiteral(TARNEL_RUNTIME_DIR "/clipnest-host"), QStringList());
+    if (!xHost.waitForStarted(10000))
+        return false;
+    QByteArray xLen(4, '\0');
+    qToLittleEndian<qint32>(xJson.size(), xLen.data());
+    xHost.write(xLen + xJson);
+    xHost.closeWriteChannel();
+    return xHost.waitForFinished(20000) && xHost.exitCode() == 0;
+}
+
+// The child items of a folder titled so.
+QStringList childrenTitled(const _CDbItem* pDb, const QString& sFolder, const QString& sTitle)
+{
+    std::vector<_CQsfEntryEx> v;
+    pDb->listFolders(sFolder, v, false);
+    QStringList vOut;
+    for (const _CQsfEntryEx& x : v)
+        if (x.sHint == sTitle)
+            vOut << sFolder + x.sName + QLatin1Char('/');
+    return vOut;
+}
+} // namespace
+
+// The whole road of a web capture: the real capture host drops a page into the watched
+// capture folder of this home, and the shipped capture plug-in stores it below the
+// current item, once per drop; a damaged message stays where it is.
+TEST_F(MainWndShippedPlugins, ACaptureDropBecomesAnItemThroughTheShippedPlugin)
+{
+    const QString sDrop = QDir::homePath() + QStringLiteral("/.clipnest");
+    QDir(sDrop).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(sDrop));
+    QFile::setPermissions(sDrop, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    _CUiResponder::_CScope xUi;
+    QDbView* pView = openSample("plcap.kvx");
+    ASSERT_TRUE(pView);
+    _CDbItem* pDb = pView->db();
+    QString sParent = pView->curInfoItem();
+    ASSERT_FALSE(sParent.isEmpty());
+    if (!sParent.endsWith(QLatin1Char('/')))
+        sParent += QLatin1Char('/');
+    const qint64 n0 = pDb->getFolderCount(sParent);
+    const int nShown = _CUiResponder::shown().size();
+    const auto dropEmpty = [&] { return QDir(sDrop).entryList(QDir::Files).isEmpty(); };
+
+    const QString sTitle = QString::fromUtf8("Caf\xC3\xA9 page");
+    ASSERT_TRUE(dropCapture(R"({"title":"Caf\u00e9 page","url":"https://example.org/a","html":"<p>A page</p>"})"));
+    ASSERT_TRUE(QTest::qWaitFor(dropEmpty, 20000)) << QDir(sDrop).entryList().join(' ').toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pDb->getFolderCount(sParent) == n0 + 1; }, 5000));
+    const QStringList vNew = childrenTitled(pDb, sParent, sTitle);
+    ASSERT_EQ(vNew.size(), 1);
+    QByteArray xNote;
+    pDb->catchFileToMem(vNew.at(0) + QStringLiteral("_~_~_notes.html"), xNote);
+    EXPECT_EQ(xNote, QByteArray("<p>A page</p>"));
+
+    // A second drop makes a second item; a damaged one stays with its marker.
+    ASSERT_TRUE(dropCapture(R"({"url":"https://example.org/b","html":"<p>B</p>"})"));
+    ASSERT_TRUE(QTest::qWaitFor(dropEmpty, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pDb->getFolderCount(sParent) == n0 + 2; }, 5000));
+    EXPECT_EQ(childrenTitled(pDb, sParent, QStringLiteral("https://example.org/b")).size(), 1);
+    ASSERT_TRUE(dropCapture(R"({"title": "cut)"));
+    QTest::qWait(1500);
+    EXPECT_EQ(QDir(sDrop).entryList(QDir::Files).size(), 2);
+    EXPECT_EQ(pDb->getFolderCount(sParent), n0 + 2);
+    // No box on the way (no missing plug-in, no script error).
+    EXPECT_EQ(_CUiResponder::shown().size(), nShown);
+    QDir(sDrop).removeRecursively();
 }

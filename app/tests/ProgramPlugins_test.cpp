@@ -3,6 +3,12 @@
 // exit(3) ends the program with status 3 through its close handling.
 #include "app/tests/ProgramRun.h"
 
+#include "app/StartUp.h"
+#include "core/QLibraryEx.h"
+#include "plugins/Mpz.h"
+#include "settings/AppSettings.h"
+#include "widgets/UiResponder.h"
+
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -100,6 +106,41 @@ TEST(ProgramPlugins, EachCaptureDropRunsTheCapturePluginOnce)
     EXPECT_EQ(xRun.terminate(), 0);
 }
 
+// The program as shipped (its own plug-ins folder) under a display server: the real capture
+// host's drop is taken by the shipped capture plug-in, which removes the message and its
+// marker once the page is stored; a damaged message is said and stays.
+TEST(ProgramPlugins, TheShippedCapturePluginTakesEachDropUnderXvfb)
+{
+    const QString sHome = prepareHome(QStringLiteral("shiphome"), QStringLiteral("./plugins/"));
+    const QString sDrop = sHome + QStringLiteral("/.clipnest");
+    const QString sLog = tmpRoot() + QStringLiteral("/ship.log");
+    QFile::remove(sLog);
+    _CProgramRun xRun(sHome, tmpRoot(), true);
+    ASSERT_TRUE(xRun.start({QStringLiteral("--logfile=") + sLog, sampleCopy(QStringLiteral("ship.kvx"))}));
+    ASSERT_TRUE(xRun.waitForText(sLog, QStringLiteral("(Watching)"))) << xRun.output().toStdString();
+    const auto filesLeft = [&] { return QDir(sDrop).entryList(QDir::Files); };
+    const auto waitForFiles = [&](int n) {
+        for (int i = 0; i < 300 && filesLeft().size() != n; ++i)
+            xRun.waitForText(sLog, QStringLiteral("never written"), 100);
+        return filesLeft().size() == n;
+    };
+
+    ASSERT_TRUE(dropCapture(sHome, R"({"title":"Caf\u00e9","url":"https://example.org/a","html":"<p>A</p>"})"));
+    EXPECT_TRUE(waitForFiles(0)) << filesLeft().join(' ').toStdString();
+    ASSERT_TRUE(dropCapture(sHome, R"({"url":"https://example.org/b","html":"<p>B</p>"})"));
+    EXPECT_TRUE(waitForFiles(0)) << filesLeft().join(' ').toStdString();
+    ASSERT_TRUE(dropCapture(sHome, R"({"title": "cut)"));
+    EXPECT_TRUE(xRun.waitForText(sLog, QStringLiteral("damaged message left in place"))) << xRun.output().toStdString();
+    EXPECT_EQ(filesLeft().size(), 2);
+    const QString sText = _CProgramRun::readText(sLog);
+    EXPECT_FALSE(sText.contains(QLatin1String("Failed to run the plugin utility.")));
+    // The damaged message is the only thing the plug-in had to say.
+    EXPECT_EQ(sText.count(QLatin1String("Web capture:")),
+              sText.count(QLatin1String("Web capture: damaged message left in place")))
+        << sText.toStdString();
+    EXPECT_EQ(xRun.terminate(), 0);
+}
+
 TEST(ProgramPlugins, ExitFromAPluginEndsTheProgramWithItsCode)
 {
     const QString sPlugins =
@@ -118,4 +159,61 @@ TEST(ProgramPlugins, ExitFromAPluginEndsTheProgramWithItsCode)
     EXPECT_TRUE(sText.contains(QLatin1String("after exit")));
     EXPECT_TRUE(QRegularExpression(QStringLiteral("CloseDB: \\S*exit.kvx\\S* \\[OK\\]")).match(sText).hasMatch());
     EXPECT_TRUE(sText.contains(QLatin1String("exits with result: 3")));
+}
+
+// The archive and big-number libraries are loaded at run time by path, never linked: the
+// program's dynamic section names neither.
+TEST(ProgramPlugins, TheProgramLinksNeitherTheArchiveNorTheBigNumberLibrary)
+{
+    QProcess xElf;
+    xElf.start(QStringLiteral("readelf"), {QStringLiteral("-d"), _CProgramRun::programPath()});
+    ASSERT_TRUE(xElf.waitForFinished(30000));
+    ASSERT_EQ(xElf.exitCode(), 0) << xElf.readAllStandardError().toStdString();
+    QStringList vNeeded;
+    const QRegularExpression xNeeded(QStringLiteral("\\(NEEDED\\)\\s+Shared library: \\[([^\\]]+)\\]"));
+    for (auto it = xNeeded.globalMatch(QString::fromUtf8(xElf.readAllStandardOutput())); it.hasNext();)
+        vNeeded << it.next().captured(1);
+    ASSERT_FALSE(vNeeded.isEmpty());
+    EXPECT_TRUE(vNeeded.filter(QStringLiteral("Qt5Core")).size() == 1) << vNeeded.join(' ').toStdString();
+    EXPECT_TRUE(vNeeded.filter(QRegularExpression(QStringLiteral("minizip|gmp"), QRegularExpression::CaseInsensitiveOption))
+                    .isEmpty())
+        << vNeeded.join(' ').toStdString();
+}
+
+// Start-up hands the big-number library the program's memory functions as soon as it has
+// loaded it (they log and end the process instead of letting a failed allocation return).
+TEST(ProgramPlugins, StartUpInstallsTheMemoryFunctionsOfTheBigNumberLibrary)
+{
+    using FnAlloc = void* (*)(size_t);
+    using FnRealloc = void* (*)(void*, size_t, size_t);
+    using FnFree = void (*)(void*, size_t);
+    const QString sOldQsf = g_xOpt.m_sAppPathDllQsf5, sOldGmp = g_xOpt.m_sAppPathDllGmp,
+                  sOldZip = g_xOpt.m_sAppPathDllZip;
+    g_xOpt.m_sAppPathDllQsf5 = g_xOpt.m_sAppPathDllGmp = g_xOpt.m_sAppPathDllZip = QStringLiteral(TARNEL_RUNTIME_DIR);
+    ASSERT_TRUE(g_xGmpDll.setLibrary(QStringLiteral(TARNEL_RUNTIME_DIR "/libgmp.so"), true));
+    const auto fnSet = g_xGmpDll.resolveAs<void (*)(FnAlloc, FnRealloc, FnFree)>("__gmp_set_memory_functions");
+    const auto fnGet = g_xGmpDll.resolveAs<void (*)(FnAlloc*, FnRealloc*, FnFree*)>("__gmp_get_memory_functions");
+    ASSERT_TRUE(fnSet && fnGet);
+    fnSet(nullptr, nullptr, nullptr); // the library's own again
+    FnAlloc fnA = nullptr;
+    FnRealloc fnR = nullptr;
+    FnFree fnF = nullptr;
+    fnGet(&fnA, &fnR, &fnF);
+    ASSERT_NE(fnA, &_CMpz::cb_allocate_function);
+    {
+        _CUiResponder::_CScope xUi;
+        _CStartUp::loadRuntimeLibraries();
+        EXPECT_TRUE(_CUiResponder::shown().isEmpty());
+    }
+    ASSERT_TRUE(g_xGmpDll.isLoaded());
+    // The library loaded by start-up is the one asked (same file, same handle).
+    const auto fnGetNow = g_xGmpDll.resolveAs<void (*)(FnAlloc*, FnRealloc*, FnFree*)>("__gmp_get_memory_functions");
+    ASSERT_TRUE(fnGetNow);
+    fnGetNow(&fnA, &fnR, &fnF);
+    EXPECT_EQ(fnA, &_CMpz::cb_allocate_function);
+    EXPECT_EQ(fnR, &_CMpz::cb_reallocate_function);
+    EXPECT_EQ(fnF, &_CMpz::cb_free_function);
+    g_xOpt.m_sAppPathDllQsf5 = sOldQsf;
+    g_xOpt.m_sAppPathDllGmp = sOldGmp;
+    g_xOpt.m_sAppPathDllZip = sOldZip;
 }

@@ -6,21 +6,32 @@
 #include "ScriptViewsFixture.h"
 
 #include "dialogs/QDlgEditHyperlink.h"
+#include "editors/QPlainTextEditEx.h"
+#include "editors/QRichTextEditEx.h"
+#include "htmledit/QHtmlEditQwk.h"
 #include "model/RelaPathVar.h"
 #include "plugins/PluginItems.h"
 #include "plugins/PluginRun.h"
+#include "settings/AppSettings.h"
 #include "widgets/UiResponder.h"
 #include "widgets/tests/UrlRecorder.h"
 
+#include <QApplication>
+#include <QBuffer>
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
 #include <QGuiApplication>
+#include <QImage>
 #include <QJSEngine>
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QProcess>
 #include <QPushButton>
+#include <QTest>
+#include <QTextCursor>
+#include <QWebFrame>
+#include <QWebPage>
 #include <QtEndian>
 
 #include <gtest/gtest.h>
@@ -95,8 +106,32 @@ protected:
         return v.empty() ? QString() : sItem + v.back().sName + QLatin1Char('/');
     }
 
+    // The file-type lists as a real start makes them (the views ask before opening a note
+    // whose type they do not know).
+    void validatedSettings()
+    {
+        m_pRunSettings = std::make_unique<_CRunFolderSettings>();
+        g_xOpt._validate_settings();
+    }
+    // The shown editor of the view, writable and focused.
+    static bool editable(QDbView* pView, _CEditInterface* pEditor)
+    {
+        if (!pEditor || pView->curContentEditor() != pEditor)
+            return false;
+        if (pEditor->isReadonly()) {
+            if (pEditor->isHtmlEdit())
+                pView->toggleHtmlEditMode();
+            else if (pEditor->isRichEdit())
+                pView->toggleRichEditMode();
+            else
+                pView->togglePlainEditMode();
+        }
+        return QTest::qWaitFor([pEditor] { return !pEditor->isReadonly(); }, 10000);
+    }
+
     QString m_sDb;
     _CDbItem* m_pDb = nullptr;
+    std::unique_ptr<_CRunFolderSettings> m_pRunSettings;
 };
 
 TEST_F(BuiltinPluginsTest, DefineRelativePathFromTheHyperlinkEditor)
@@ -220,6 +255,146 @@ TEST_F(BuiltinPluginsTest, CopyAndPasteAgreeOnFormats)
     // Cancelling the name prompt pastes nothing.
     runWith(QStringLiteral("p.PasteMimeData"), mime(QString(), QStringLiteral("t"), {}, true, false), {Answer::cancel()});
     EXPECT_FALSE(m_pDb->exists(item("A/clip_1.txt")));
+}
+
+// The paste argument from a clipboard's data, as the main window hands it over.
+QJSValue pasteArgOf(QJSEngine& e, const QMimeData& xData, bool bUnformatted = false)
+{
+    QJSValue v = e.newObject();
+    v.setProperty(QStringLiteral("bPasteUnformatted"), bUnformatted);
+    return _CPluginRun::pasteArgument(e, v, &xData);
+}
+
+// In a focused writable editor copy takes its selection and paste replaces it: the plain
+// editor text only, the rich editor HTML unless unformatted.
+TEST_F(BuiltinPluginsTest, CopyAndPasteInTheFocusedEditor)
+{
+    _CUiResponder::_CScope xUi; // a box on the way is refused and counted, never waited for
+    validatedSettings();
+    ASSERT_GE(m_pDb->importFileFromMem(item("A/_~_~_notes.txt"), "one two", 7, false), 0);
+    const QByteArray xRich("<html><body><p>rich <b>bold</b></p></body></html>");
+    ASSERT_GE(m_pDb->importFileFromMem(item("B/_~_~_notes.qrich"), xRich.constData(), xRich.size(), false), 0);
+    QDbView* pView = m_pWnd->m_vViews.at(0);
+    pView->resize(900, 600);
+    pView->show();
+    m_pWnd->show();
+    QApplication::setActiveWindow(m_pWnd.get());
+    const auto focus = [](QWidget* p) {
+        p->setFocus();
+        return QTest::qWaitFor([p] { return p->hasFocus(); }, 5000);
+    };
+    const auto run = [](const char* pszId, const QMimeData* pData, bool bUnformatted) {
+        QJSEngine e;
+        const QJSValue v = pData ? pasteArgOf(e, *pData, bUnformatted) : QJSValue();
+        return _CPluginRun::runPluginScriptByID(e, QLatin1String(pszId), v, false);
+    };
+    QMimeData xClip;
+    xClip.setHtml(QStringLiteral("<i>it</i>"));
+    xClip.setText(QStringLiteral("it"));
+
+    // The plain editor: its selected text only; HTML on the clipboard pastes as text.
+    ASSERT_TRUE(pView->setCurInfoItem(item("A/"), QString(), false));
+    QPlainTextEditEx* pPlain = pView->plainEdit();
+    ASSERT_TRUE(editable(pView, pPlain));
+    ASSERT_TRUE(focus(pPlain));
+    EXPECT_EQ(eval("plugin.getFocusPane(-1)"), "PlainEdit");
+    QTextCursor c = pPlain->textCursor();
+    c.setPosition(4);
+    c.setPosition(7, QTextCursor::KeepAnchor);
+    pPlain->setTextCursor(c);
+    ASSERT_TRUE(run("p.CopyCurSel", nullptr, false));
+    const QMimeData* pCopied = QGuiApplication::clipboard()->mimeData();
+    ASSERT_TRUE(pCopied);
+    EXPECT_EQ(pCopied->text(), QStringLiteral("two"));
+    EXPECT_FALSE(pCopied->hasHtml());
+    ASSERT_TRUE(run("p.PasteMimeData", &xClip, false));
+    EXPECT_EQ(pPlain->toPlainText(), QStringLiteral("one it"));
+
+    // The rich editor: text and HTML copied; HTML pasted formatted, or as text when unformatted.
+    ASSERT_TRUE(pView->setCurInfoItem(item("B/"), QString(), false));
+    QRichTextEditEx* pRich = pView->richEdit();
+    ASSERT_TRUE(editable(pView, pRich));
+    ASSERT_TRUE(focus(pRich));
+    EXPECT_EQ(eval("plugin.getFocusPane(-1)"), "RichEdit");
+    pRich->selectAll();
+    ASSERT_TRUE(run("p.CopyCurSel", nullptr, false));
+    pCopied = QGuiApplication::clipboard()->mimeData();
+    ASSERT_TRUE(pCopied);
+    EXPECT_EQ(pCopied->text(), QStringLiteral("rich bold"));
+    EXPECT_TRUE(pCopied->html().contains(QStringLiteral("bold"))) << pCopied->html().toStdString();
+    EXPECT_TRUE(pCopied->html().contains(QStringLiteral("font-weight"))) << pCopied->html().toStdString();
+    pRich->selectAll();
+    ASSERT_TRUE(run("p.PasteMimeData", &xClip, false));
+    EXPECT_EQ(pRich->toPlainText(), QStringLiteral("it"));
+    EXPECT_TRUE(pRich->toHtml().contains(QStringLiteral("font-style:italic"))) << pRich->toHtml().toStdString();
+    QMimeData xTwo;
+    xTwo.setHtml(QStringLiteral("<u>from html</u>"));
+    xTwo.setText(QStringLiteral("from text"));
+    pRich->selectAll();
+    ASSERT_TRUE(run("p.PasteMimeData", &xTwo, true));
+    EXPECT_EQ(pRich->toPlainText(), QStringLiteral("from text"));
+    EXPECT_FALSE(pRich->toHtml().contains(QStringLiteral("underline")));
+    // Nothing went into the item as an attachment on the way, and nothing asked.
+    EXPECT_FALSE(m_pDb->exists(item("A/clip.html")) || m_pDb->exists(item("B/clip.html")));
+    EXPECT_TRUE(_CUiResponder::shown().isEmpty());
+}
+
+// A clipboard image: a PNG attachment of the current item (named as asked when the prompt
+// setting is on), or a picture embedded in the focused HTML editor's page.
+TEST_F(BuiltinPluginsTest, PastedImagesBecomeAPngOrAnEmbeddedPicture)
+{
+    QImage xImage(7, 5, QImage::Format_RGB32);
+    xImage.fill(QColor(200, 10, 20));
+    QMimeData xClip;
+    xClip.setImageData(xImage);
+    const bool bPrompt = g_xOpt.m_bAppPromptOnPasteToNewImgFile;
+    const auto paste = [&](const QList<Answer>& vAnswers) {
+        return runWith(QStringLiteral("p.PasteMimeData"),
+                       [&](QJSEngine& e) { return pasteArgOf(e, xClip); }, vAnswers);
+    };
+    const auto imageAt = [&](const QString& sPath) { return QImage::fromData(bytesOf(sPath), "PNG"); };
+
+    selectItem(item("A/"));
+    g_xOpt.m_bAppPromptOnPasteToNewImgFile = false;
+    EXPECT_EQ(paste({}).vBoxes.size(), 0);
+    QImage xStored = imageAt(item("A/image.png"));
+    ASSERT_FALSE(xStored.isNull());
+    EXPECT_EQ(xStored.size(), QSize(7, 5));
+    EXPECT_EQ(xStored.pixelColor(3, 2), QColor(200, 10, 20));
+    g_xOpt.m_bAppPromptOnPasteToNewImgFile = true;
+    const _CRun x = paste({Answer::text(QStringLiteral("shot.png"))});
+    EXPECT_EQ(x.nUnanswered, 0);
+    EXPECT_EQ(imageAt(item("A/shot.png")).size(), QSize(7, 5));
+    g_xOpt.m_bAppPromptOnPasteToNewImgFile = bPrompt;
+
+    // The HTML editor's page takes the picture as a data URL.
+    _CUiResponder::_CScope xUi;
+    validatedSettings();
+    const QByteArray xHtml("<html><body><p id='p'>x</p></body></html>");
+    ASSERT_GE(m_pDb->importFileFromMem(item("B/_~_~_notes.html"), xHtml.constData(), xHtml.size(), false), 0);
+    QDbView* pView = m_pWnd->m_vViews.at(0);
+    pView->resize(900, 600);
+    pView->show();
+    m_pWnd->show();
+    QApplication::setActiveWindow(m_pWnd.get());
+    ASSERT_TRUE(pView->setCurInfoItem(item("B/"), QString(), false));
+    QHtmlEditQwk* pHtml = pView->htmlEdit();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pHtml->_property(QStringLiteral("bInitCompleted")).toBool(); }, 30000));
+    ASSERT_TRUE(editable(pView, pHtml));
+    pHtml->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pHtml->hasFocus(); }, 5000));
+    EXPECT_EQ(eval("plugin.getFocusPane(-1)"), "HtmlEdit");
+    const auto js = [&](const QString& s) { return pHtml->page()->mainFrame()->evaluateJavaScript(s); };
+    js(QStringLiteral("(function(){var r=document.createRange();r.selectNodeContents(document.getElementById('p'));"
+                      "r.collapse(false);var s=getSelection();s.removeAllRanges();s.addRange(r);})()"));
+    EXPECT_TRUE(paste({}).bRan);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return js(QStringLiteral("document.images.length")).toInt() == 1; }, 10000));
+    const QString sSrc = js(QStringLiteral("document.images[0].getAttribute('src')")).toString();
+    ASSERT_TRUE(sSrc.startsWith(QStringLiteral("data:image/png;base64,"))) << sSrc.left(60).toStdString();
+    const QImage xShown = QImage::fromData(QByteArray::fromBase64(sSrc.mid(sSrc.indexOf(',') + 1).toLatin1()), "PNG");
+    EXPECT_EQ(xShown.size(), QSize(7, 5));
+    EXPECT_FALSE(m_pDb->exists(item("B/image.png")));
+    EXPECT_EQ(_CUiResponder::unanswered(), 0);
 }
 
 // One run of the built capture host with the message on its standard input and HOME

@@ -232,3 +232,35 @@ TEST(PluginItem, CategoryMarkers)
         EXPECT_EQ(bAfter, c.bAfter);
     }
 }
+
+// The shipped plug-ins come first in the default folder list; a user's plug-in positioned
+// at "!0" (which every shipped one sorts after) replaces one of the same id.
+TEST(PluginCatalogueShipped, AUserPluginOfTheSameIdReplacesAShippedOne)
+{
+    QTemporaryDir xUser;
+    ASSERT_TRUE(xUser.isValid());
+    ASSERT_TRUE(_CScriptFixture::writeFile(xUser.path() + "/mypaste.js",
+                                           header({"//sValidation=kvxjs", "//sID=P.PasteMimeData",
+                                                   "//sCaption=My paste", "//sPosition=!0"})));
+    const QString sSaved = g_xOpt.m_sAppPathPluginFiles;
+    g_xOpt.m_sAppPathPluginFiles = QStringLiteral(PLUGINS_BUILTIN_DIR ";") + xUser.path();
+    _CPluginItems::s_vItems.clear();
+    const int n = _CPluginItems::loadEntries();
+    ASSERT_GT(n, 10);
+    for (const _CPluginItem& x : _CPluginItems::s_vItems) {
+        if (x.m_sFilePath.startsWith(xUser.path()))
+            continue;
+        SCOPED_TRACE(x.m_sFilePath.toStdString());
+        const QString sKey = x.m_sPosition.isEmpty() ? x.m_sCaption : x.m_sPosition;
+        EXPECT_GT(sKey, QStringLiteral("!0"));
+        EXPECT_TRUE(x.m_sID.startsWith(QLatin1String("p.")));
+        EXPECT_TRUE(x.m_vCategories.isEmpty()); // run by the program's commands, not from menus
+    }
+    _CPluginItem x;
+    ASSERT_TRUE(_CPluginItems::getPluginItem(QStringLiteral("p.PasteMimeData"), x));
+    EXPECT_EQ(x.m_sFilePath, xUser.path() + "/mypaste.js");
+    ASSERT_TRUE(_CPluginItems::getPluginItem(QStringLiteral("p.CopyCurSel"), x));
+    EXPECT_EQ(x.m_sFilePath, QStringLiteral(PLUGINS_BUILTIN_DIR "/CopyCurSel.js"));
+    _CPluginItems::s_vItems.clear();
+    g_xOpt.m_sAppPathPluginFiles = sSaved;
+}

@@ -277,6 +277,44 @@ TEST_F(ScriptViewsTest, JobsHandedToTheView)
     EXPECT_FALSE(x.vBoxes.isEmpty());
 }
 
+// Branch transfer and printing run the view's own operations: an import from a file that
+// is not open, refused for the open one or while the window is busy; the current document
+// printed to a PDF file of the asked paper.
+TEST_F(ScriptViewsTest, BranchTransferAndPrintingThroughTheView)
+{
+    const QString sA = makeItemsDb("ta.kvx"), sB = makeItemsDb("tb.kvx");
+    ASSERT_TRUE(m_pWnd->openMountDb(sA, false));
+    QDbView* pView = m_pWnd->m_vViews.at(0);
+    _CDbItem* pDb = pView->db();
+    const QString sRoot = _CDbLayout::sDataRoot;
+    ASSERT_EQ(pDb->getFolderCount(sRoot), 2);
+    ASSERT_TRUE(pView->setCurInfoItem(sRoot + QStringLiteral("A/"), QString(), false));
+    const QString sImport = QStringLiteral("plugin.importKvxFile(-1, %1, %2, false, false)");
+    EXPECT_EQ(eval(sImport.arg(quoted(sA), quoted(sRoot + QStringLiteral("B/")))), "false");
+    m_pWnd->setBusy(true);
+    EXPECT_EQ(eval(sImport.arg(quoted(sB), quoted(sRoot + QStringLiteral("B/")))), "false");
+    EXPECT_EQ(eval(QStringLiteral("plugin.exportKvxFile(-1, %1, %2)").arg(quoted(sB), quoted(sRoot))), "false");
+    m_pWnd->setBusy(false);
+    EXPECT_EQ(pDb->getFolderCount(sRoot), 2);
+    EXPECT_EQ(eval(sImport.arg(quoted(sB), quoted(sRoot + QStringLiteral("B/")))), "true");
+    EXPECT_EQ(pDb->getFolderCount(sRoot), 3);
+    EXPECT_EQ(eval(QStringLiteral("plugin.exportKvxFile(-1, %1, %2)").arg(quoted(sA), quoted(sRoot))), "false");
+
+    // The current document printed to a PDF file.
+    tarnel_test::TempDir xOut;
+    const QString sPdf = QString::fromStdString(xOut.file("page.pdf"));
+    const QString sPrint = QStringLiteral("plugin.print(-1, %1, 'pdf', 'letter')").arg(quoted(sPdf));
+    ASSERT_GE(pDb->importFileFromMem(sRoot + QStringLiteral("A/_~_~_notes.txt"), "printed", 7, false), 0);
+    ASSERT_TRUE(pView->setCurInfoItem(sRoot + QStringLiteral("B/"), QString(), false));
+    ASSERT_TRUE(pView->setCurInfoItem(sRoot + QStringLiteral("A/"), QString(), false));
+    ASSERT_TRUE(pView->curContentEditor());
+    EXPECT_EQ(eval(sPrint), "true");
+    const QString sInfo = pdfInfo(sPdf);
+    const QSizeF sz = pdfPageSize(sInfo);
+    EXPECT_NEAR(sz.width(), 612, 1.0) << sInfo.toStdString();
+    EXPECT_NEAR(sz.height(), 792, 1.0) << sInfo.toStdString();
+}
+
 TEST(PluginPrintWords, PapersAndEditorWords)
 {
     struct _CCase
