@@ -161,9 +161,9 @@ TEST(ProgramPlugins, ExitFromAPluginEndsTheProgramWithItsCode)
     EXPECT_TRUE(sText.contains(QLatin1String("exits with result: 3")));
 }
 
-// The archive and big-number libraries are loaded at run time by path, never linked: the
-// program's dynamic section names neither.
-TEST(ProgramPlugins, TheProgramLinksNeitherTheArchiveNorTheBigNumberLibrary)
+// The storage, archive and big-number libraries are loaded at run time by path, never
+// linked: the program's dynamic section names none of them.
+TEST(ProgramPlugins, TheRunTimeLibrariesAreLoadedNotLinked)
 {
     QProcess xElf;
     xElf.start(QStringLiteral("readelf"), {QStringLiteral("-d"), _CProgramRun::programPath()});
@@ -175,7 +175,7 @@ TEST(ProgramPlugins, TheProgramLinksNeitherTheArchiveNorTheBigNumberLibrary)
         vNeeded << it.next().captured(1);
     ASSERT_FALSE(vNeeded.isEmpty());
     EXPECT_TRUE(vNeeded.filter(QStringLiteral("Qt5Core")).size() == 1) << vNeeded.join(' ').toStdString();
-    EXPECT_TRUE(vNeeded.filter(QRegularExpression(QStringLiteral("minizip|gmp"), QRegularExpression::CaseInsensitiveOption))
+    EXPECT_TRUE(vNeeded.filter(QRegularExpression(QStringLiteral("minizip|gmp|qsf5"), QRegularExpression::CaseInsensitiveOption))
                     .isEmpty())
         << vNeeded.join(' ').toStdString();
 }

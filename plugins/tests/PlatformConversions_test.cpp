@@ -2,6 +2,8 @@
 // parser reached through the full-text index's text extraction.
 #include "ScriptFixture.h"
 
+#include "model/DbItem.h"
+#include "model/DbLayout.h"
 #include "model/IndexEngine.h"
 #include "plugins/PlatformScriptable.h"
 #include "plugins/PluginItems.h"
@@ -214,6 +216,71 @@ TEST_F(DocParserTest, ParseFileReachesTheShippedParser)
                   .sResult,
               "");
     g_xIndexEngine.setParserRunner(_TDocParserRunner());
+}
+
+// The full-text index of a database with a default note of each kind, its text taken by
+// the shipped parser: each note's word is found in that note, a script's text is not.
+TEST_F(DocParserTest, IndexingANoteOfEachKindFindsItsWord)
+{
+    g_xOpt.m_sAppPathDllIndexer = QStringLiteral(TARNEL_RUNTIME_DIR);
+    g_xIndexEngine.init();
+    ASSERT_TRUE(g_xIndexEngine.indexerProc("idx_open"));
+    const QStringList vWebHtml = g_xOpt.m_vExtsWebHtml, vWebRtf = g_xOpt.m_vExtsWebRtf;
+    const bool bCache = g_xOpt.m_bParserCacheParsedDocuments;
+    g_xOpt.m_vExtsWebHtml = QStringList{"htm", "html", "qrich"};
+    g_xOpt.m_vExtsWebRtf = QStringList{"rtf"};
+    g_xOpt.m_bParserCacheParsedDocuments = false;
+    int nRuns = 0;
+    g_xIndexEngine.setParserRunner([&nRuns](const _CDocParserArgs& x) {
+        ++nRuns;
+        return _CPluginRun::runDocParser(x);
+    });
+
+    _CDbItem xDb;
+    int nErr = 0;
+    ASSERT_TRUE(xDb.create(m_xDir.filePath("idx.kvx"), 0, QString(), true, nErr)) << nErr;
+    const struct
+    {
+        const char *pszName, *pszWord;
+        QByteArray x;
+    } vNotes[] = {
+        {"_~_~_notes.html", "htmlword",
+         "<html><head><script>var scriptword;</script></head><body><p>htmlword &amp; more</p></body></html>"},
+        {"_~_~_notes.qrich", "qrichword", "<html><body><p>qrichword</p></body></html>"},
+        {"_~_~_notes.txt", "txtword", "plain txtword"},
+        {"_~_~_notes.md", "mdword", "# mdword"},
+        {"_~_~_notes.rtf", "rtfword", "{\\rtf1\\ansi rtfword\\par}"},
+    };
+    int i = 0;
+    for (const auto& c : vNotes) {
+        const QString sItem = _CDbLayout::sDataRoot + QStringLiteral("n%1/").arg(i++);
+        ASSERT_TRUE(xDb.getFolder(sItem, true));
+        ASSERT_GE(xDb.importFileFromMem(sItem + QLatin1String(c.pszName), c.x.constData(), c.x.size(), false), 0);
+    }
+    ASSERT_TRUE(xDb.commitChanges(nErr)) << nErr;
+    xDb.indexDb();
+    const auto found = [&](const char* pszWord) {
+        _CIndexDb::_COccurs m;
+        xDb.m_xIndexDb.query(QLatin1String(pszWord), m);
+        QStringList v;
+        for (const auto& x : m)
+            v << xDb._restoreQsfPathFromIndex(xDb.m_xIndexDb.pathOf(x.first), false);
+        return v;
+    };
+    i = 0;
+    for (const auto& c : vNotes) {
+        SCOPED_TRACE(c.pszName);
+        EXPECT_EQ(found(c.pszWord),
+                  QStringList{_CDbLayout::sDataRoot + QStringLiteral("n%1/").arg(i++) + QLatin1String(c.pszName)});
+    }
+    EXPECT_TRUE(found("scriptword").isEmpty());
+    EXPECT_GE(nRuns, 5);
+    xDb.close();
+
+    g_xIndexEngine.setParserRunner(_TDocParserRunner());
+    g_xOpt.m_vExtsWebHtml = vWebHtml;
+    g_xOpt.m_vExtsWebRtf = vWebRtf;
+    g_xOpt.m_bParserCacheParsedDocuments = bCache;
 }
 
 TEST(HtmlToPdf, FileBytesAndTimeout)
