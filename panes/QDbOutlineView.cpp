@@ -26,7 +26,9 @@
 #include <QItemSelectionModel>
 #include <QResizeEvent>
 
+#include <algorithm>
 #include <functional>
+#include <vector>
 
 namespace
 {
@@ -66,9 +68,50 @@ void setColorRole(QTreeWidgetItem* pItem, int nRole, const QColor& clr)
     else if (pItem->data(0, nRole).value<QColor>().isValid())
         pItem->setData(0, nRole, QVariant());
 }
+
+// The path of a child folder in one block of the exact size. Built piece by piece, each
+// path would take a block grown to the next power of two; on a large selection those
+// blocks, freed and taken again, scatter the heap and slow every allocation after them.
+QString childPath(const QString& sParentPath, const QString& sName)
+{
+    QString s;
+    s.reserve(sParentPath.size() + sName.size() + 1);
+    s += sParentPath;
+    s += sName;
+    s += QLatin1Char('/');
+    return s;
+}
+
+// Appends the non-empty paths; the number appended.
+int appendPaths(const QStringList& vFrom, QStringList& vTo)
+{
+    int n = 0;
+    for (const QString& s : vFrom) {
+        if (!s.isEmpty()) {
+            vTo << s;
+            ++n;
+        }
+    }
+    return n;
+}
 } // namespace
 
 // ---- row item and delegate ----
+
+void QDbOutlineView::_CTreeWidgetItem::setData(int nColumn, int nRole, const QVariant& xValue)
+{
+    if (nColumn != 0 || nRole != Qt::UserRole || !xValue.canConvert<_CItemData>()) {
+        if (nColumn == 0 && nRole == Qt::UserRole)
+            m_sName.clear();
+        _CTreeWidgetItemBase::setData(nColumn, nRole, xValue);
+        return;
+    }
+    // A copy of its own, made now, lies beside the row in memory (a name shared with the
+    // listing stays wherever the listing put it); the payload shares that copy.
+    const QString s = xValue.value<_CItemData>().m_sName;
+    m_sName = s.isEmpty() ? QString() : QString(s.constData(), s.size());
+    _CTreeWidgetItemBase::setData(nColumn, nRole, QVariant::fromValue(_CItemData{m_sName}));
+}
 
 QVariant QDbOutlineView::_CTreeWidgetItem::data(int nColumn, int nRole) const
 {
@@ -184,6 +227,8 @@ QDbOutlineView::_CItemData QDbOutlineView::itemDataOf(const QTreeWidgetItem* pIt
 {
     if (!pItem)
         return _CItemData();
+    if (const auto* pRow = dynamic_cast<const _CTreeWidgetItem*>(pItem))
+        return _CItemData{pRow->folderName()};
     const QVariant v = pItem->data(0, Qt::UserRole);
     return v.canConvert<_CItemData>() ? v.value<_CItemData>() : _CItemData();
 }
@@ -428,10 +473,51 @@ void QDbOutlineView::selectAll()
 
 int QDbOutlineView::selectedInfoItems(QStringList& vPaths) const
 {
+    // Read straight from the selection's ranges, each a run of sibling rows: the parent's
+    // path is built once per range, and neither a list of indexes nor a set of rows is made
+    // (on a large selection those cost more than the paths themselves). The rows come in
+    // the order selectedItems() gives them. The outline hides no rows.
+    struct _CRun
+    {
+        QTreeWidgetItem* pParent;
+        int nTop;
+        int nBottom;
+    };
+    const QItemSelection xSel = selectionModel()->selection();
+    std::vector<_CRun> vRuns;
+    vRuns.reserve(size_t(xSel.size()));
+    int nRows = 0;
+    for (const QItemSelectionRange& x : xSel) {
+        if (!x.isValid() || x.model() != model())
+            continue;
+        QTreeWidgetItem* pParent = itemFromIndex(x.parent());
+        const int nCount = pParent ? pParent->childCount() : topLevelItemCount();
+        const int nTop = qMax(x.top(), 0), nBottom = qMin(x.bottom(), nCount - 1);
+        if (nTop > nBottom)
+            continue;
+        vRuns.push_back({pParent, nTop, nBottom});
+        nRows += nBottom - nTop + 1;
+    }
+    // Ranges of one parent that overlap would list a row twice: the general way then.
+    std::vector<_CRun> vSorted(vRuns);
+    std::sort(vSorted.begin(), vSorted.end(), [](const _CRun& a, const _CRun& b) {
+        return a.pParent != b.pParent ? std::less<QTreeWidgetItem*>()(a.pParent, b.pParent) : a.nTop < b.nTop;
+    });
+    for (size_t i = 1; i < vSorted.size(); ++i) {
+        if (vSorted[i].pParent == vSorted[i - 1].pParent && vSorted[i].nTop <= vSorted[i - 1].nBottom)
+            return appendPaths(pathsOf(selectedItems()), vPaths);
+    }
+    vPaths.reserve(vPaths.size() + nRows);
     int n = 0;
-    for (const QString& s : pathsOf(selectedItems())) {
-        if (!s.isEmpty()) {
-            vPaths << s;
+    for (const _CRun& x : vRuns) {
+        const QString sParentPath = x.pParent ? pathOf(x.pParent) : _CDbLayout::sDataRoot;
+        for (int i = x.nTop; i <= x.nBottom; ++i) {
+            const QTreeWidgetItem* p = x.pParent ? x.pParent->child(i) : topLevelItem(i);
+            const Qt::ItemFlags nFlags = p->flags();
+            if (!(nFlags & Qt::ItemIsSelectable) || !(nFlags & Qt::ItemIsEnabled))
+                continue;
+            const QString sName = nameOf(p);
+            vPaths << (sName.isEmpty() ? sParentPath : childPath(sParentPath, sName));
             ++n;
         }
     }
@@ -482,7 +568,7 @@ QStringList QDbOutlineView::pathsOf(const QList<QTreeWidgetItem*>& vItems) const
             bParentKnown = true;
         }
         const QString sName = nameOf(p);
-        v << (sName.isEmpty() ? sParentPath : sParentPath + sName + QLatin1Char('/'));
+        v << (sName.isEmpty() ? sParentPath : childPath(sParentPath, sName));
     }
     return v;
 }

@@ -62,6 +62,14 @@ public:
     public:
         using _CTreeWidgetItemBase::_CTreeWidgetItemBase;
         QVariant data(int nColumn, int nRole) const override;
+        void setData(int nColumn, int nRole, const QVariant& xValue) override;
+        // The folder name of the payload, also kept in the row itself: walks over many rows
+        // (the paths of a large selection) read it there, not from Qt's role table, which
+        // lies in blocks of its own and hands out copies of its values.
+        const QString& folderName() const { return m_sName; }
+
+    private:
+        QString m_sName;
     };
 
     // Delegate of the columns after the first: the base painting, even row heights.

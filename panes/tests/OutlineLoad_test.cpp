@@ -12,6 +12,7 @@
 #include "widgets/TempValueChange.h"
 
 #include <QImage>
+#include <QItemSelectionModel>
 #include <QLineEdit>
 #include <QTest>
 
@@ -144,6 +145,49 @@ TEST_F(OutlineLoad, SelectAllTakesTheShownRowsBranchByBranch)
     EXPECT_EQ(v, (QStringList{m_sA, sRoot + "b/", sRoot + "c/", sRoot + "d/", sRoot + "e/", m_sA1, m_sA2}));
     for (QTreeWidgetItem* p : m_pView->selectedItems())
         EXPECT_TRUE(v.contains(m_pView->pathOf(p))) << m_pView->pathOf(p).toStdString();
+}
+
+// The paths of a selection come in the order of Qt's own list of the selected rows, each
+// row once, however its ranges lie.
+TEST_F(OutlineLoad, SelectedPathsFollowTheSelectedRowsInOrderOnceEach)
+{
+    fill();
+    m_pView->ensureChildItems(nullptr, false);
+    m_pView->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_pView->topLevelItem(0)->setExpanded(true);
+    QAbstractItemModel* pModel = m_pView->model();
+    const QModelIndex xA = pModel->index(0, 0);
+    // Rows top..bottom under the parent (invalid: the top level).
+    auto range = [pModel](const QModelIndex& xParent, int nTop, int nBottom) {
+        return QItemSelectionRange(pModel->index(nTop, 0, xParent), pModel->index(nBottom, 0, xParent));
+    };
+    const QString sRoot = root();
+    const struct
+    {
+        const char* pszCase;
+        QList<QItemSelectionRange> vRanges;
+        QStringList vExpected;
+    } vCases[] = {
+        {"runs of several parents",
+         {range({}, 2, 3), range(xA, 1, 1), range({}, 0, 0), range(xA, 0, 0)},
+         {sRoot + "c/", sRoot + "d/", m_sA2, m_sA, m_sA1}},
+        {"overlapping runs of one parent",
+         {range({}, 1, 3), range({}, 0, 2), range(xA, 0, 1), range(xA, 1, 1)},
+         {sRoot + "b/", sRoot + "c/", sRoot + "d/", m_sA, m_sA1, m_sA2}},
+    };
+    for (const auto& x : vCases) {
+        QItemSelection xSel;
+        for (const QItemSelectionRange& r : x.vRanges)
+            xSel.append(r);
+        m_pView->selectionModel()->select(xSel, QItemSelectionModel::ClearAndSelect);
+        QStringList vQt;
+        for (QTreeWidgetItem* p : m_pView->selectedItems())
+            vQt << m_pView->pathOf(p);
+        QStringList v{QStringLiteral("kept")};
+        EXPECT_EQ(m_pView->selectedInfoItems(v), x.vExpected.size()) << x.pszCase;
+        EXPECT_EQ(v, QStringList{QStringLiteral("kept")} + x.vExpected) << x.pszCase;
+        EXPECT_EQ(vQt, x.vExpected) << x.pszCase;
+    }
 }
 
 TEST_F(OutlineLoad, BranchReloadKeepsTheCounterAndReexpandsExpandedChildren)
