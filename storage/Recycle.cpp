@@ -216,6 +216,17 @@ bool _CRecycle::alloc(int nSize, _CExtent& xOut, const _CExtent& xExclude)
     if (bRunnerUp && xChosen.m_nPosition == m_setRealloc.rbegin()->m_nPosition)
         xChosen = xRunnerUp;
     reallocErase(m_setRealloc.find(xChosen));
+    // Split to size, as a chain allocation does. Handed out whole, the unused tail would
+    // stay taken as long as the extent lives: a small table (the recycle table, the root's
+    // table) written into a large hole would keep the hole from being reused, and from
+    // being cut off the end when optimizing. A rest too short to carry payload goes along.
+    const long long nRest = xChosen.m_nLength - nNeed;
+    if (nRest > 2 * m_nTagSize) {
+        const _CExtent xRemainder(xChosen.m_nPosition + nNeed, int(nRest));
+        xChosen.m_nLength = int(nNeed);
+        reallocInsert(xRemainder);
+        _insertToRewrite(xRemainder);
+    }
     _insertToRewrite(xChosen);
     m_bChanged = true;
     xOut = xChosen;

@@ -40,7 +40,8 @@ public:
     // Coalesces neighbouring reallocatable extents up to kMergeLimit bytes, holding out the
     // extent at xExclude; returns the number of joins.
     int merge(const _CExtent& xExclude);
-    // One extent for nSize payload bytes (best fit with limits; never split).
+    // One extent for nSize payload bytes (best fit with limits); the chosen extent is split
+    // when the rest can still carry payload.
     bool alloc(int nSize, _CExtent& xOut, const _CExtent& xExclude);
     // A chain for nSize payload bytes, first fit in position order with splitting; appends
     // to vOut and returns the payload covered.

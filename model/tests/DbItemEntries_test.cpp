@@ -10,6 +10,7 @@
 #include "widgets/ProgressIndicator.h"
 
 #include <QFileInfo>
+#include <QMap>
 
 #include <gtest/gtest.h>
 
@@ -192,12 +193,11 @@ TEST_F(DbItemEntries, OptimizeSavesTablesAndShrinksTheFile)
 }
 
 // As the view runs it: files trashed and committed, the bin emptied and committed, then
-// optimized. The file on disk should get shorter by about the purged bytes, and every kept
-// file read back as it was, also after reopening. Disabled while the storage library's
-// single-extent allocation hands out a whole free extent however small the request: the
-// tables rewritten by the optimizer's commits each take one of the freed 20,000-byte
-// holes, so no free space is left at the end to cut off.
-TEST_F(DbItemEntries, DISABLED_OptimizingAfterEmptyingTheBinShortensTheFileOnDisk)
+// optimized. The file on disk gets shorter by about the purged bytes, and every stream it
+// holds reads back byte for byte as before, also after reopening; a database with a
+// password still asks for it. (The tables that the optimizer's commits rewrite used to
+// take the freed holes whole, so nothing was left at the end to cut off.)
+TEST_F(DbItemEntries, OptimizingAfterEmptyingTheBinShortensTheFileOnDisk)
 {
     auto bytes = [](int nSeed, int nSize) {
         QByteArray x(nSize, Qt::Uninitialized);
@@ -208,38 +208,61 @@ TEST_F(DbItemEntries, DISABLED_OptimizingAfterEmptyingTheBinShortensTheFileOnDis
         }
         return x;
     };
-    folder(R + "a/");
-    folder(R + "b/");
-    for (int i = 0; i < 3; ++i)
-        put(R + QStringLiteral("a/f%1.txt").arg(i), bytes(i, 20000));
-    put(R + "b/keep.bin", bytes(7, 5000));
-    int nErr = 0;
-    ASSERT_TRUE(m_pDb->commitChanges(nErr));
-    for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(m_pDb->trashFile(R + QStringLiteral("a/f%1.txt").arg(i), false));
-    ASSERT_TRUE(m_pDb->commitChanges(nErr));
-    // Kept data written after the trashed files, so the freed space lies inside the file.
-    put(R + "b/late.bin", bytes(8, 3000));
-    ASSERT_TRUE(m_pDb->commitChanges(nErr));
-    ASSERT_EQ(m_pDb->emptyRecycleBin(nullptr), 3);
-    ASSERT_TRUE(m_pDb->commitChanges(nErr));
-    const qint64 nBefore = QFileInfo(m_sPath).size();
-    EXPECT_GE(m_pDb->optimizeForSize(nullptr), 0);
-    const qint64 nAfter = QFileInfo(m_sPath).size();
-    EXPECT_LT(nAfter, nBefore - 50000) << nBefore << " -> " << nAfter;
-    auto check = [&](_CDbItem& xDb) {
-        QByteArray y;
-        EXPECT_EQ(xDb.catchFileToMem(R + "b/keep.bin", y), 5000);
-        EXPECT_EQ(y, bytes(7, 5000));
-        EXPECT_EQ(xDb.catchFileToMem(R + "b/late.bin", y), 3000);
-        EXPECT_EQ(y, bytes(8, 3000));
-        EXPECT_FALSE(xDb.isFile(R + "a/f0.txt"));
+    // Every entry of the container, each file with its size and bytes.
+    auto snapshot = [](_CDbItem& xDb) {
+        QStringList vPaths;
+        EXPECT_TRUE(xDb.listEntriesRecursively(QStringLiteral("/"), true, true, vPaths));
+        QMap<QString, QByteArray> m;
+        for (const QString& s : vPaths) {
+            QByteArray y;
+            if (!s.endsWith(QLatin1Char('/')) && xDb.getFileSize(s) > 0)
+                EXPECT_EQ(xDb.catchFileToMem(s, y), xDb.getFileSize(s)) << s.toStdString();
+            m.insert(s, QByteArray::number(xDb.getFileSize(s)) + ':' + y);
+        }
+        return m;
     };
-    check(*m_pDb);
-    m_pDb.reset();
-    auto pAgain = std::make_unique<_CDbItem>();
-    ASSERT_TRUE(pAgain->open(m_sPath, false, 0, QString(), nErr)) << nErr;
-    check(*pAgain);
+    for (const QString& sPasswd : {QString(), QStringLiteral("s3cret")}) {
+        SCOPED_TRACE(sPasswd.isEmpty() ? "no password" : "with a password");
+        m_pDb.reset();
+        m_sPath = qs(m_xDir.file(sPasswd.isEmpty() ? "plain.kvx" : "locked.kvx"));
+        m_pDb = createDb(m_sPath, sPasswd);
+        ASSERT_TRUE(m_pDb);
+        folder(R + "a/");
+        folder(R + "b/");
+        for (int i = 0; i < 3; ++i)
+            put(R + QStringLiteral("a/f%1.txt").arg(i), bytes(i, 20000));
+        put(R + "b/keep.bin", bytes(7, 5000));
+        put(R + "b/small.txt", QByteArray("compressible text ").repeated(200));
+        int nErr = 0;
+        ASSERT_TRUE(m_pDb->commitChanges(nErr));
+        for (int i = 0; i < 3; ++i)
+            ASSERT_TRUE(m_pDb->trashFile(R + QStringLiteral("a/f%1.txt").arg(i), false));
+        ASSERT_TRUE(m_pDb->commitChanges(nErr));
+        // Kept data written after the trashed files, so the freed space lies inside the file.
+        put(R + "b/late.bin", bytes(8, 3000));
+        ASSERT_TRUE(m_pDb->commitChanges(nErr));
+        ASSERT_EQ(m_pDb->emptyRecycleBin(nullptr), 3);
+        ASSERT_TRUE(m_pDb->commitChanges(nErr));
+        const QMap<QString, QByteArray> mBefore = snapshot(*m_pDb);
+        ASSERT_TRUE(mBefore.value(R + "b/late.bin") == "3000:" + bytes(8, 3000));
+        EXPECT_FALSE(mBefore.contains(R + "a/f0.txt"));
+        const qint64 nBefore = QFileInfo(m_sPath).size();
+        EXPECT_GE(m_pDb->optimizeForSize(nullptr), 0);
+        const qint64 nAfter = QFileInfo(m_sPath).size();
+        EXPECT_LT(nAfter, nBefore - 50000) << nBefore << " -> " << nAfter;
+        EXPECT_EQ(m_pDb->getStatInfo(QStringLiteral("nPosOfDataEnd"), -1), nAfter);
+        EXPECT_TRUE(snapshot(*m_pDb) == mBefore);
+        m_pDb.reset();
+        if (!sPasswd.isEmpty()) {
+            int nWrong = 0;
+            EXPECT_EQ(openDb(m_sPath, false, &nWrong, QStringLiteral("wrong")), nullptr);
+            EXPECT_EQ(nWrong, -20);
+        }
+        std::unique_ptr<_CDbItem> pAgain = openDb(m_sPath, false, &nErr, sPasswd);
+        ASSERT_TRUE(pAgain) << nErr;
+        EXPECT_EQ(pAgain->isPasswordProtected(), !sPasswd.isEmpty());
+        EXPECT_TRUE(snapshot(*pAgain) == mBefore);
+    }
 }
 
 TEST_F(DbItemEntries, ChildNamesWithASeededGenerator)

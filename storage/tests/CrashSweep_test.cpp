@@ -1,6 +1,7 @@
 // Crash consistency of commits: a custom stream (made with create_stream_custom) forwards
 // to a real file and fails one chosen write of a commit that adds, rewrites and removes
-// files; the failing write is swept across every write the commit makes. After each run
+// files (or of an optimization for size); the failing write is swept across every write
+// the commit makes. After each run
 // the file reopened from disk shows the whole previous committed state, or the whole new
 // one when the commit got its header out.
 #include "storage/tests/EngineTestUtil_p.h"
@@ -153,8 +154,12 @@ struct SweepRun {
     bool bFailed = false;
 };
 
-// One run on a copy of the base file: changes, then a commit whose nFailAt-th write fails.
-SweepRun runOnce(const std::string& sBase, const std::string& sWork, long long nFailAt)
+enum class Sweep { Commit, Optimize };
+
+// One run on a copy of the base file: changes, then a commit whose nFailAt-th write fails;
+// or an optimization for size whose nFailAt-th write fails.
+SweepRun runOnce(const std::string& sBase, const std::string& sWork, long long nFailAt,
+                 Sweep eWhat = Sweep::Commit)
 {
     SweepRun r;
     tarnel_test::writeFileBytes(sWork, tarnel_test::readFileBytes(sBase));
@@ -171,10 +176,14 @@ SweepRun runOnce(const std::string& sBase, const std::string& sWork, long long n
     if (h) {
         Container c; // only for its helpers; the handle is closed here
         c.pStorage = h;
-        applyChanges(c);
+        if (eWhat == Sweep::Commit)
+            applyChanges(c);
         f.bArmed = true;
         f.nFailAt = nFailAt;
-        api().commit_changes(h, &r.iStatus);
+        if (eWhat == Sweep::Commit)
+            api().commit_changes(h, &r.iStatus);
+        else
+            r.iStatus = api().optimize_for_size(h, nullptr, nullptr);
         c.pStorage = nullptr;
         api().close_storage(h);
     }
@@ -230,6 +239,53 @@ TEST(CrashSweep, EveryFailingWriteOfACommitLeavesAWholeCommittedState)
         xAfter.erase("after/check.txt");
         xAfter.erase("after/");
         EXPECT_TRUE(xAfter == x) << "write " << n << ": a later commit damaged the state";
+    }
+}
+
+// Optimizing moves entries down and commits after each move; what it writes before a
+// header lies in space that the last header does not reference. Whichever write fails,
+// the file reopened from disk holds every entry with its contents, and takes changes.
+TEST(CrashSweep, EveryFailingWriteOfAnOptimizationKeepsTheContents)
+{
+    TempDir dir;
+    const std::string sBase = engine_test::newContainerFile(dir, "opt.kvx");
+    {
+        Container c(sBase);
+        ASSERT_TRUE(c.pStorage);
+        for (int i = 0; i < 10; ++i)
+            ASSERT_GT(c.put((i % 2 ? "a/f" : "b/c/f") + std::to_string(i),
+                            makeContents(size_t(2000 + i * 900), uint32_t(i), i != 5)), 0);
+        ASSERT_EQ(c.commit(), 0);
+        for (int i = 0; i < 8; i += 2) // 2,000 + 3,800 + 5,600 + 7,400 bytes, near the start
+            ASSERT_TRUE(api().remove_file(c.pStorage, ("b/c/f" + std::to_string(i)).c_str()));
+        ASSERT_GT(c.put("z/late", makeContents(2000, 40)), 0);
+        ASSERT_EQ(c.commit(), 0);
+    }
+    const State xOld = stateOf(sBase);
+    ASSERT_EQ(xOld.count("<open failed>"), 0u);
+    const long long nBaseSize = (long long)tarnel_test::readFileBytes(sBase).size();
+
+    const std::string sWork = dir.file("work.kvx");
+    const SweepRun xClean = runOnce(sBase, sWork, -1, Sweep::Optimize);
+    ASSERT_GE(xClean.iStatus, 0); // 1: the last commit found nothing left to write
+    ASSERT_GT(xClean.nWrites, 3);
+    EXPECT_LT((long long)tarnel_test::readFileBytes(sWork).size(), nBaseSize - 10000);
+    ASSERT_TRUE(stateOf(sWork) == xOld);
+
+    for (long long n = 1; n <= xClean.nWrites + 1; ++n) {
+        const SweepRun r = runOnce(sBase, sWork, n, Sweep::Optimize);
+        EXPECT_TRUE(stateOf(sWork) == xOld) << "write " << n << " (status " << r.iStatus << ")";
+        {
+            Container c(sWork);
+            ASSERT_TRUE(c.pStorage) << "write " << n;
+            ASSERT_GT(c.put("after/check.txt", makeContents(9000, 5)), 0);
+            ASSERT_EQ(c.commit(), 0) << "write " << n;
+        }
+        State xAfter = stateOf(sWork);
+        EXPECT_EQ(xAfter["after/check.txt"], makeContents(9000, 5)) << "write " << n;
+        xAfter.erase("after/check.txt");
+        xAfter.erase("after/");
+        EXPECT_TRUE(xAfter == xOld) << "write " << n << ": a later commit damaged the state";
     }
 }
 

@@ -1,5 +1,5 @@
 // The free list: the three sets and when each becomes reusable, the best-fit walk with its
-// runner-up rule, chain allocation with splitting, coalescing limits and the stored table.
+// runner-up rule and split, chain allocation with splitting, coalescing limits and the stored table.
 #include "storage/Recycle.h"
 
 #include <gtest/gtest.h>
@@ -129,12 +129,17 @@ TEST(Recycle, SingleExtentBestFit)
     _CExtent x;
     ASSERT_TRUE(r.alloc(100, x, kNone));
     EXPECT_EQ(x.m_nPosition, 6000000);
-    // The exclude position is never handed out; the whole extent is taken, not split.
+    // The exclude position is never handed out. The chosen extent is split to size: its
+    // rest stays free (and rewritable, since the committed state does not reference it),
+    // unless the rest is too short to carry payload (28 bytes or less with tags).
     _CRecycle r2(14);
     makeFree(r2, {{1000, 300}, {5000, 200}, {9000, 5000}});
     ASSERT_TRUE(r2.alloc(100, x, _CExtent(1000, 300)));
-    EXPECT_EQ(x.m_nPosition, 5000);
-    EXPECT_EQ(x.m_nLength, 200);
+    EXPECT_EQ(std::make_pair(x.m_nPosition, x.m_nLength), std::make_pair(5000ll, 128));
+    EXPECT_EQ(pairsOf(r2.getReallocatable()), Pairs({{1000, 300}, {5128, 72}, {9000, 5000}}));
+    EXPECT_TRUE(r2.isRewritable(5128));
+    ASSERT_TRUE(r2.alloc(30, x, _CExtent(1000, 300))); // needs 58 of the 72: a rest of 14
+    EXPECT_EQ(std::make_pair(x.m_nPosition, x.m_nLength), std::make_pair(5128ll, 72));
     EXPECT_FALSE(r2.alloc(0, x, kNone));
 }
 
@@ -416,7 +421,7 @@ TEST(Recycle, LoadingDropsExtentsOutsideTheDataArea)
         EXPECT_EQ(r.merge(kNone), 1);
         EXPECT_EQ(pairsOf(r.getReallocatable()), Pairs({{1000, 200}}));
         _CExtent x;
-        EXPECT_TRUE(r.alloc(100, x, kNone));
+        EXPECT_TRUE(r.alloc(200 - 28, x, kNone)); // the whole sound extent
         EXPECT_EQ(x.m_nPosition, 1000);
         EXPECT_FALSE(r.alloc(10, x, kNone)) << "nothing else may be handed out";
     }
