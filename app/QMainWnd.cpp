@@ -88,6 +88,10 @@ QMainWnd::QMainWnd(_CApplication* pApp, QWidget* pParent) : QMainWndBase(pParent
 
 QMainWnd::~QMainWnd()
 {
+    // The results list reports its selection while it is destroyed with the window's
+    // children, when this object is no main window any more.
+    if (m_pSearchResPane)
+        disconnect(m_pSearchResPane, nullptr, this, nullptr);
     removeAllDbTabs();
     deleteAllDbs();
     releasePluginActions();

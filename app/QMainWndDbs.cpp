@@ -477,7 +477,15 @@ QDbView* QMainWnd::createDbView(_CDbItem* pDb, const QString& sLastQsfPath, int 
     connect(pView, &QDbView::docOpenedInplace, this, &QMainWnd::onDocOpenedInplace);
     connect(pView, &QDbView::advancedSearch, this, &QMainWnd::onAdvancedSearch);
     connect(pView, &QDbView::editSelectionChanged, this, &QMainWnd::onEditSelectionChanged);
+    connect(pView, &QDbView::infoItemContextMenu, this, &QMainWnd::onInfoItemContextMenu);
+    connect(pView, &QDbView::labelItemContextMenu, this, &QMainWnd::onLabelItemContextMenu);
     connect(pView, &QDbView::threadItemContextMenu, this, &QMainWnd::onThreadItemContextMenu);
+    connect(pView, &QDbView::calendarContextMenu, this, &QMainWnd::onCalendarContextMenu);
+    connect(pView, &QDbView::savedSearchContextMenu, this, &QMainWnd::onSavedSearchContextMenu);
+    connect(pView, &QDbView::overviewContextMenu, this, &QMainWnd::onOverviewContextMenu);
+    connect(pView, &QDbView::relationListContextMenu, this, &QMainWnd::onRelationListContextMenu);
+    connect(pView, &QDbView::infoItemListContextMenu, this, &QMainWnd::onTagResultsContextMenu);
+    connect(pView, &QDbView::editContextMenu, this, &QMainWnd::onEditContextMenu);
     // The commands follow the new tab at once rather than at the next tick.
     onUI_UpdateState();
     return pView;

@@ -73,6 +73,8 @@ void QMainWnd::activateDynamicPopupActions()
 void QMainWnd::onPrepareMenuNewAttachment()
 {
     QMenu* pMenu = m_pMenuNewAttachment;
+    if (!pMenu)
+        return;
     clearDynamic(pMenu);
     QDbView* pView = currentDbView();
     if (!pView || isLockScreenVisible())
@@ -101,12 +103,16 @@ void QMainWnd::onPrepareMenuNewAttachment()
             p->setIcon(_CFileIconUtils::getFileIconByLocalPath(x.absoluteFilePath()));
         p->setEnabled(!pView->isReadonly());
         p->setData(x.absoluteFilePath());
+        // The view reads the template's path from the sending entry.
+        connect(p, &QAction::triggered, pView, &QDbView::onNewAttachment);
         pMenu->addAction(p);
     }
 }
 
 void QMainWnd::onPrepareMenuHistory()
 {
+    if (!m_pMenuHistory)
+        return;
     clearDynamic(m_pMenuHistory);
     addActions(m_pMenuHistory, {"Menu.Item.Goback", "Menu.Item.Forward"});
     _CPluginItems::s_vItems._addToMenu(m_pMenuHistory, QStringLiteral("MainMenu.History"));
@@ -117,10 +123,14 @@ void QMainWnd::onPrepareMenuHistory()
 void QMainWnd::onPrepareMenuSearch()
 {
     QMenu* pMenu = menuByKey(QStringLiteral("Menu.Popup.Search"));
+    if (!pMenu)
+        return;
     clearDynamic(pMenu);
     addActions(pMenu, {"Menu.Edit.Find", "Menu.Edit.FindPrevious", "Menu.Edit.FindNext", nullptr,
                        "Menu.Search.AsYouType", "Menu.Search.Advanced"});
     _CPluginItems::s_vItems._addToMenu(pMenu, QStringLiteral("MainMenu.Search"));
+    if (QDbView* p = currentDbView(); p && !isLockScreenVisible())
+        p->prepareMenuSearch(pMenu);
 }
 
 void QMainWnd::onPrepareMenuGoBack()
@@ -141,14 +151,22 @@ void QMainWnd::onPrepareMenuGoForward()
 
 void QMainWnd::onPrepareMenuBookmarks1()
 {
+    if (!m_pMenuBookmarks)
+        return;
     clearDynamic(m_pMenuBookmarks);
     addActions(m_pMenuBookmarks, {"Menu.Bookmark.Add", "Menu.Bookmark.Manage"});
     _CPluginItems::s_vItems._addToMenu(m_pMenuBookmarks, QStringLiteral("MainMenu.Bookmarks"));
+    if (QDbView* p = currentDbView(); p && !isLockScreenVisible()) {
+        m_pMenuBookmarks->addSeparator();
+        p->prepareMenuBookmark(m_pMenuBookmarks);
+    }
 }
 
 void QMainWnd::onPrepareMenuSyntaxHighlight()
 {
     QMenu* pMenu = menuByKey(QStringLiteral("Menu.Popup.SyntaxHighlight"));
+    if (!pMenu)
+        return;
     clearDynamic(pMenu);
     QDbView* pView = currentDbView();
     _CEditInterface* pEditor = pView ? pView->curContentEditor() : nullptr;
@@ -226,6 +244,8 @@ void QMainWnd::onSyntaxHighlight()
 void QMainWnd::onPrepareMenuExpandToLevel()
 {
     QMenu* pMenu = menuByKey(QStringLiteral("Menu.Popup.ExpandToLevel"));
+    if (!pMenu)
+        return;
     clearDynamic(pMenu);
     QDbView* pView = currentDbView();
     if (!pView || !(pView->isOutlinePaneVisible() || pView->isLabelPaneVisible()))

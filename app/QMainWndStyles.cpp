@@ -6,6 +6,8 @@
 #include "editors/NamedTextStyleIcon.h"
 #include "editors/QDlgStylesheetManage.h"
 #include "editors/QDlgTextCharFormat.h"
+#include "model/DbTableOps.h"
+#include "panes/QDbOutlineView.h"
 #include "plugins/PluginItems.h"
 #include "settings/AppActions.h"
 #include "settings/AppSettings.h"
@@ -82,9 +84,12 @@ void QMainWnd::onApplyStylesheet()
     const int i = g_xOpt.m_xTextStyle.indexOf(bOk ? nID : 0);
     if (i < 0 || g_xOpt.m_xTextStyle.m_vStyles[i].m_nID == -1)
         return;
-    // Styling the outline's selected items comes with the view's item styles.
-    if (pEditor->hasFocus() && !pEditor->isReadonly())
-        pEditor->setTextStyle(g_xOpt.m_xTextStyle.m_vStyles[i]);
+    const _CNamedTextStyle& xStyle = g_xOpt.m_xTextStyle.m_vStyles[i];
+    // An empty list stands for the outline's selection.
+    if (pView->outlinePaneHasFocus())
+        pView->applyStyleToInfoItems(xStyle, QStringList());
+    else if (pEditor->hasFocus() && !pEditor->isReadonly())
+        pEditor->setTextStyle(xStyle);
 }
 
 void QMainWnd::onDefineStylesheet()
@@ -95,8 +100,22 @@ void QMainWnd::onDefineStylesheet()
     bool bHtml = true;
     QDbView* pView = currentDbView();
     if (_CEditInterface* pEditor = pView ? pView->curContentEditor() : nullptr) {
+        // The first selected item with a style of its own gives the start; else the caret's format.
+        bool bFromItem = false;
+        if (pView->outlinePaneHasFocus() && pView->outlineView() && pView->db()) {
+            QStringList vItems;
+            pView->outlineView()->selectedInfoItems(vItems);
+            for (const QString& sItem : vItems) {
+                _CTextStyle xItemStyle;
+                if (!sItem.isEmpty() && _CDbTableOps::styleOfInfoItem(*pView->db(), sItem, xItemStyle)) {
+                    static_cast<_CTextStyle&>(xStyle) = xItemStyle;
+                    bFromItem = true;
+                    break;
+                }
+            }
+        }
         _CTextCharFormat xFmt;
-        if (pEditor->getTextFormatAtCursor(xFmt))
+        if (!bFromItem && pEditor->getTextFormatAtCursor(xFmt))
             static_cast<_CTextCharFormat&>(xStyle) = xFmt;
         xStyle.m_bFamilySet = xStyle.m_bFamilySet || !xStyle.m_sFontFamily.isEmpty();
         xStyle.m_bSizeSet = xStyle.m_bSizeSet || xStyle.m_dFontSize > 1.0;
@@ -115,13 +134,16 @@ void QMainWnd::onDefineStylesheet()
     _CNamedTextStyle xNew;
     static_cast<_CTextStyle&>(xNew) = xDlg.m_xStyle;
     xNew.m_sName = xDlg.m_sName;
-    if (g_xOpt.m_xTextStyle.exists(xNew.m_sName)) {
+    const int iOld = g_xOpt.m_xTextStyle.indexOf(xNew.m_sName);
+    if (iOld >= 0) {
         QMsgBox xBox(g_xOpt.msgOf(QStringLiteral("Prompt.Confirm.OverwriteStylesheet"),
                                   QStringLiteral("The stylesheet name already exists; Overwrite it?")),
                      QString(), false, 0, this);
         xBox.m_vMsgLines << xNew.m_sName;
         if (!QMsgBox::isYes(xBox.confirm()))
             return;
+        // Under the old id the replacing add removes the old entry instead of adding a second one.
+        xNew.m_nID = g_xOpt.m_xTextStyle.m_vStyles[iOld].m_nID;
     }
     g_xOpt.m_xTextStyle.add(xNew, true);
 }

@@ -136,6 +136,10 @@ void QMainWnd::onUI_UpdateStateForDbView()
     const bool bLocked = isLockScreenVisible();
     const bool bPaneFocus = m_pSearchResPane && m_pSearchResPane->isVisible() && !bLocked &&
                             m_pSearchResPane->hasFocus();
+    // One batch per tick: the view takes its pane counts and focus once for every id.
+    std::vector<QDbView::_CCommandState> vStates;
+    if (pView && !bLocked)
+        pView->queryCommandStates(0, QDbView::s_nLastCmdID, vStates);
     for (QAction* p : m_vDbViewActions) {
         if (!p)
             continue;
@@ -149,8 +153,11 @@ void QMainWnd::onUI_UpdateStateForDbView()
                 bEnabled = nSel == 1;
             else
                 bEnabled = nSel > 0;
-        } else if (pView && !bLocked) {
-            bEnabled = pView->queryCommandState(nID, bChecked, bVisible, nullptr);
+        } else if (nID < vStates.size()) {
+            const QDbView::_CCommandState& x = vStates[nID];
+            bEnabled = x.bEnabled;
+            bChecked = x.bChecked;
+            bVisible = x.bVisible;
         }
         p->setEnabled(bEnabled);
         p->setChecked(bChecked);

@@ -9,6 +9,7 @@
 #include "widgets/ComDlg.h"
 #include "widgets/QMsgBox.h"
 #include "widgets/QTabWidgetEx.h"
+#include "widgets/UiChoices.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -224,6 +225,13 @@ _CEditInterface* currentEditor(const QMainWnd* pWnd)
     QDbView* p = pWnd->dbTabs() ? pWnd->dbView(-1) : nullptr;
     return p ? p->curContentEditor() : nullptr;
 }
+
+// A colour button's drop-down, opened below the button through the pop-up seam.
+void showColorMenu(QToolButton* pBtn)
+{
+    if (pBtn && pBtn->menu())
+        _CUiChoices::execMenu(pBtn->menu(), pBtn->mapToGlobal(QPoint(0, pBtn->height())));
+}
 } // namespace
 
 void QMainWnd::onSetForeColor()
@@ -234,8 +242,7 @@ void QMainWnd::onSetForeColor()
     const QVariant v = action(QStringLiteral("Menu.Text.ForeColor"))->data();
     QColor clr = v.canConvert<QColor>() ? v.value<QColor>() : QColor();
     if (!clr.isValid()) {
-        if (m_pBtnForeColor)
-            m_pBtnForeColor->showMenu();
+        showColorMenu(m_pBtnForeColor);
         return;
     }
     if (clr.alpha() == 0)
@@ -251,8 +258,7 @@ void QMainWnd::onSetBackColor()
     const QVariant v = action(QStringLiteral("Menu.Text.BackColor"))->data();
     const QColor clr = v.canConvert<QColor>() ? v.value<QColor>() : QColor();
     if (!clr.isValid()) {
-        if (m_pBtnBackColor)
-            m_pBtnBackColor->showMenu();
+        showColorMenu(m_pBtnBackColor);
         return;
     }
     pEditor->setBackColor(clr);

@@ -11,12 +11,19 @@
 #include "model/DbItems.h"
 #include "dbview/QDbView.h"
 #include "model/LinkEntryTable.h"
+#include "model/DbTableOps.h"
+#include "model/QueryItems.h"
+#include "core/LocalFile.h"
+#include "panes/QDbOutlineView.h"
+#include "search/QSearchResList.h"
+#include "settings/NamedTextStyles.h"
 #include "search/QDbSearchResPane.h"
 #include "settings/AppSettings.h"
 #include "widgets/QComboBoxFontFamily.h"
 #include "widgets/QLineEditQueryInput.h"
 #include "widgets/QMsgBox.h"
 #include "widgets/QTabWidgetEx.h"
+#include "widgets/UiChoices.h"
 #include "widgets/UiResponder.h"
 #include "widgets/tests/UrlRecorder.h"
 
@@ -24,6 +31,7 @@
 
 #include <QAction>
 #include <QActionGroup>
+#include <QApplication>
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
@@ -31,10 +39,13 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QWebSettings>
 
+#include <functional>
 #include <set>
 
 using _CAnswer = _CUiResponder::_CAnswer;
@@ -389,18 +400,6 @@ TEST_F(Commands, RefreshRulesOverTheWindowStates)
     m_pWnd->onUnlockScreen();
     fnCheck("unlocked", {{"Menu.Database.Open", true}, {"Menu.View.ZoomIn", true}});
 
-    // The results pane with focus answers its four commands itself.
-    m_pWnd->show();
-    QDbSearchResPane* pPane = m_pWnd->searchResPane();
-    pPane->setVisible(true);
-    pPane->setFocus();
-    QApplication::setActiveWindow(m_pWnd.get());
-    if (pPane->hasFocus()) {
-        fnCheck("results, none listed", {{"Menu.Edit.SelectAll", false},
-                                         {"Menu.Edit.Deselect", false},
-                                         {"Menu.Results.Open", false},
-                                         {"Menu.View.ZoomIn", true}});
-    }
 }
 
 TEST_F(Commands, IdleCountdownAndLock)
@@ -954,4 +953,395 @@ TEST_F(Commands, AdvancedSearchAsksOnceAboutOutdatedIndexes)
     EXPECT_EQ(_CUiResponder::unanswered(), 0);
     g_xOpt.m_bAppPromptOnDbIndexOutdated = bPrompt;
     g_xOpt.m_bIndexAutoExecOnSave = bAuto;
+}
+
+namespace
+{
+// Waits until the view shows its first note in an editor.
+bool waitForEditor(QDbView* pView)
+{
+    return pView && QTest::qWaitFor([pView] { return pView->curContentEditor() != nullptr; }, 5000);
+}
+
+// Shows the window and makes it the active one, so that widgets can take the focus.
+bool showActive(QMainWnd* pWnd)
+{
+    pWnd->show();
+    QApplication::setActiveWindow(pWnd);
+    return QTest::qWaitForWindowActive(pWnd);
+}
+
+// A menu's entries as texts, "-" for a separator.
+QStringList textsOf(QMenu* pMenu)
+{
+    QStringList v;
+    for (QAction* p : pMenu->actions())
+        v << (p->isSeparator() ? QStringLiteral("-") : p->text());
+    return v;
+}
+} // namespace
+
+TEST_F(Commands, ViewSignalsPopTheirContextMenus)
+{
+    make();
+    QDbView* pView = open("cm.kvx");
+    ASSERT_TRUE(waitForEditor(pView));
+    ASSERT_TRUE(pView->curContentEditor()->isHtmlEdit());
+    m_pWnd->onUI_UpdateState();
+    _CContextMenuData xReadonly;
+    xReadonly.bReadonly = true;
+    struct C
+    {
+        const char* pszName;
+        std::function<void()> fnEmit;
+        std::vector<const char*> vKeys; // the menu's own entries, sub-menus left out
+    };
+    const C vCases[] = {
+        {"outline", [pView] { emit pView->infoItemContextMenu(); },
+         {"Menu.Item.NewChild", "Menu.Item.NewBefore", "Menu.Item.NewAfter", "Menu.Edit.ModeByFocus",
+          "Menu.Edit.Delete", "Menu.Edit.Copy", "Menu.Edit.Paste", "Menu.Edit.PasteSpecial", "Menu.Icon.Custom",
+          "Menu.Icon.Default", "Menu.Item.CustomStyles", "Menu.View.ImageGallery", "Menu.Item.Sort",
+          "Menu.Item.Expand"}},
+        {"labels", [pView] { emit pView->labelItemContextMenu(); },
+         {"Menu.Item.NewChild", "Menu.Item.NewBefore", "Menu.Item.NewAfter", "Menu.Edit.ModeByFocus",
+          "Menu.Edit.Delete", "Menu.Edit.Copy", "Menu.Edit.Paste", "Menu.Icon.Custom", "Menu.Icon.Default",
+          "Menu.Item.Sort", "Menu.Item.Expand", "Menu.Item.LinkWithInfoItems", "Menu.Label.ListUnlablled",
+          "Menu.Label.SearchSubLabels"}},
+        {"threads", [pView] { emit pView->threadItemContextMenu(); },
+         {"Menu.Thread.SearchFor", "Menu.Thread.HowToUse"}},
+        {"calendar", [pView] { emit pView->calendarContextMenu(); },
+         {"Menu.Calendar.MonthlyView", "Menu.Calendar.YearlyView", "Menu.Calendar.SeekCalendar",
+          "Menu.Calendar.GoToToday", "Menu.Calendar.GoToThisMonth", "Menu.Item.LinkWithInfoItems",
+          "Menu.Calendar.ListAll"}},
+        {"saved searches", [pView] { emit pView->savedSearchContextMenu(); },
+         {"Menu.Query.RunSavedSearch", "Menu.Query.RunSavedSearchInResults", "Menu.View.SearchForm",
+          "Menu.Edit.ModeByFocus", "Menu.Edit.Delete", "Menu.Icon.Custom", "Menu.Icon.Default", "Menu.Item.MoveUp",
+          "Menu.Item.MoveDown"}},
+        {"overview", [pView] { emit pView->overviewContextMenu(); },
+         {"Menu.Overview.Refresh", "Menu.Overview.ShowDetails", "Menu.Edit.SelectAll", "Menu.Edit.InvertSelection",
+          "Menu.Edit.Deselect", "Menu.Edit.Copy", "Menu.Database.ClearIndexes", "Menu.Database.UpdateIndexes",
+          "Menu.Database.EmptyTrash", "Menu.Database.OptimizeForSize"}},
+        {"tag results", [pView] { emit pView->infoItemListContextMenu(); },
+         {"Menu.Results.Open", "Menu.Item.NewInfoItemLinked", "Menu.Edit.SelectAll", "Menu.Edit.InvertSelection",
+          "Menu.Edit.Deselect", "Menu.Edit.ModeByFocus", "Menu.Edit.Delete", "Menu.Edit.Copy", "Menu.Icon.Custom",
+          "Menu.Icon.Default", "Menu.Outline.Label", "Menu.Outline.Unlabel", "Menu.Outline.Calendar",
+          "Menu.Outline.Uncalendar", "Menu.Outline.SetReminder"}},
+        {"search results", [this] { emit m_pWnd->searchResPane()->searchResContextMenuRequest(); },
+         {"Menu.Results.Open", "Menu.Outline.Link", "Menu.Outline.Label", "Menu.Outline.Calendar",
+          "Menu.Results.Clear", "Menu.Edit.SelectAll", "Menu.Edit.InvertSelection", "Menu.Edit.Deselect",
+          "Menu.Edit.Copy", "Menu.Edit.Paste", "Menu.Edit.Delete"}},
+        {"relation, symbolic link", [pView] { emit pView->relationListContextMenu(1010); },
+         {"Menu.Results.Open", "Menu.Edit.SelectAll", "Menu.Edit.InvertSelection", "Menu.Edit.Deselect",
+          "Menu.Edit.Copy", "Menu.Edit.Paste", "Menu.Edit.PasteSpecial", "Menu.Edit.PasteUnformatted",
+          "Menu.Edit.Delete"}},
+        {"read-only HTML editor", [pView, xReadonly] { emit pView->editContextMenu(QPoint(1, 1), xReadonly); },
+         {"Menu.Edit.ModeForContent", "Menu.Edit.Copy", "Menu.Edit.SelectAll", "Menu.Edit.TextToTitle",
+          "Menu.Edit.HtmlSrc"}},
+    };
+    // Entries of the sub-menus these menus hold are recorded as "Title/Entry".
+    QSet<QString> sSubTitles;
+    for (const char* psz : {"Menu.Popup.Link", "Menu.Popup.Move", "Menu.Popup.ExpandToLevel", "Menu.Popup.Zoom"}) {
+        QMenu* p = m_pWnd->menuByKey(QLatin1String(psz));
+        ASSERT_TRUE(p) << psz;
+        sSubTitles.insert(p->title());
+    }
+    _CUiResponder::_CScope xUi;
+    for (const C& c : vCases) {
+        SCOPED_TRACE(c.pszName);
+        _CUiResponder::push(_CAnswer::pick(QString()));
+        const int n = _CUiResponder::shown().size();
+        c.fnEmit();
+        ASSERT_EQ(_CUiResponder::shown().size(), n + 1);
+        const _CUiResponder::_CShown& x = _CUiResponder::shown().last();
+        EXPECT_EQ(x.sClass, QStringLiteral("QMenu"));
+        QStringList vOwn;
+        for (const QString& s : x.vLines) {
+            const int i = s.indexOf(QLatin1Char('/'));
+            if (i < 0 || !sSubTitles.contains(s.left(i)))
+                vOwn << s;
+        }
+        QStringList vExpected;
+        for (const char* psz : c.vKeys) {
+            QAction* p = act(psz);
+            ASSERT_TRUE(p) << psz;
+            vExpected << p->text();
+        }
+        // Plug-in entries may follow.
+        EXPECT_EQ(vOwn.mid(0, vExpected.size()).join(QStringLiteral(" | ")).toStdString(),
+                  vExpected.join(QStringLiteral(" | ")).toStdString());
+    }
+    // An entry picked from such a menu runs the shared action: the thread how-to box.
+    _CUiResponder::push(_CAnswer::pick(QStringLiteral("Menu.Thread.HowToUse")));
+    _CUiResponder::push(_CAnswer::button(QMsgBox::BtnOK));
+    const int nBefore = _CUiResponder::shown().size();
+    emit pView->threadItemContextMenu();
+    ASSERT_EQ(_CUiResponder::shown().size(), nBefore + 2);
+    EXPECT_EQ(_CUiResponder::shown().last().sClass, QStringLiteral("QMsgBox"));
+    // Behind the lock screen no menu opens.
+    m_pWnd->lockScreen();
+    emit pView->infoItemContextMenu();
+    emit pView->relationListContextMenu(1003);
+    EXPECT_EQ(_CUiResponder::shown().size(), nBefore + 2);
+    m_pWnd->onUnlockScreen();
+    EXPECT_EQ(_CUiResponder::unanswered(), 0);
+}
+
+TEST_F(Commands, SearchBookmarksAndNewAttachmentMenusReachTheView)
+{
+    QTemporaryDir xDir;
+    writeFile(xDir.filePath(QStringLiteral("memo.txt")), "memo");
+    const QString sNewFiles = g_xOpt.m_sAppPathNewFiles;
+    g_xOpt.m_sAppPathNewFiles = xDir.path();
+    make();
+    QDbView* pView = open("od.kvx");
+    ASSERT_TRUE(waitForEditor(pView));
+    _CDbItem* pDb = pView->db();
+    const QString sItem = pView->curInfoItem();
+    ASSERT_FALSE(sItem.isEmpty());
+    _CQueryItem xQuery = g_xOpt.m_xQueryItemDef;
+    xQuery.findPhrase(QStringLiteral("memo"), 0);
+    xQuery.m_sName = QStringLiteral("Memo search");
+    ASSERT_TRUE(_CDbTableOps::queries(*pDb));
+    _CDbTableOps::queries(*pDb)->add(xQuery, false);
+    ASSERT_GE(_CDbTableOps::addBookmark(*pDb, QStringLiteral("Memo mark"), sItem, QString(), QString()), 0);
+
+    // The fixed entries first, the database's own after a separator; a second opening repeats nothing.
+    QMenu* pSearch = m_pWnd->menuByKey(QStringLiteral("Menu.Popup.Search"));
+    QMenu* pMarks = m_pWnd->menuByKey(QStringLiteral("Menu.Popup.Bookmarks"));
+    ASSERT_TRUE(pSearch && pMarks);
+    for (int i = 0; i < 2; ++i) {
+        emit pSearch->aboutToShow();
+        QStringList v = textsOf(pSearch);
+        EXPECT_EQ(v.mid(0, 3), (QStringList{act("Menu.Edit.Find")->text(), act("Menu.Edit.FindPrevious")->text(),
+                                            act("Menu.Edit.FindNext")->text()}));
+        // The saved searches, the new one last, after a separator of their own.
+        const int nQueries = std::min(_CDbTableOps::queries(*pDb)->m_vItems.size(), g_xOpt.m_nQueryMenuMaxSavedSearches);
+        ASSERT_GT(v.size(), nQueries + 6);
+        EXPECT_EQ(v[v.size() - nQueries - 1], QStringLiteral("-"));
+        EXPECT_EQ(v.last(), QStringLiteral("Memo search"));
+        EXPECT_EQ(v.count(QStringLiteral("Memo search")), 1);
+        emit pMarks->aboutToShow();
+        v = textsOf(pMarks);
+        EXPECT_EQ(v.mid(0, 2), (QStringList{act("Menu.Bookmark.Add")->text(), act("Menu.Bookmark.Manage")->text()}));
+        const int nMarks = _CDbTableOps::countOfBookmarks(*pDb);
+        ASSERT_GT(v.size(), nMarks + 2);
+        EXPECT_EQ(v[v.size() - nMarks - 1], QStringLiteral("-"));
+        EXPECT_EQ(v.last(), QStringLiteral("Memo mark"));
+        EXPECT_EQ(v.count(QStringLiteral("Memo mark")), 1);
+    }
+    // Behind the lock screen only the fixed entries.
+    m_pWnd->lockScreen();
+    emit pSearch->aboutToShow();
+    emit pMarks->aboutToShow();
+    EXPECT_FALSE(textsOf(pSearch).contains(QStringLiteral("Memo search")));
+    EXPECT_FALSE(textsOf(pMarks).contains(QStringLiteral("Memo mark")));
+    m_pWnd->onUnlockScreen();
+
+    // A template entry makes a new attachment of the current item.
+    QMenu* pNew = m_pWnd->menuByKey(QStringLiteral("Menu.Popup.NewAttachment"));
+    ASSERT_TRUE(pNew);
+    {
+        _CUiResponder::_CScope xUi;
+        _CUiResponder::push(_CAnswer::pick(QStringLiteral("memo.txt")));
+        _CUiChoices::execMenu(pNew, QPoint());
+        EXPECT_EQ(_CUiResponder::shown().last().sPicked, QStringLiteral("memo.txt"));
+        EXPECT_EQ(_CUiResponder::unanswered(), 0);
+    }
+    EXPECT_TRUE(pDb->exists(_CLocalFile::concatenate(sItem, QStringLiteral("memo.txt"))));
+    g_xOpt.m_sAppPathNewFiles = sNewFiles;
+}
+
+TEST_F(Commands, StyleEntriesStyleTheSelectedOutlineItems)
+{
+    const _CNamedTextStyles xStyles = g_xOpt.m_xTextStyle;
+    _CNamedTextStyle xBold;
+    xBold.m_sName = QStringLiteral("Bold mark");
+    xBold.m_bBold = true;
+    xBold.m_bStyleSet = true;
+    const qint64 nID = g_xOpt.m_xTextStyle.add(xBold, true);
+    make();
+    ASSERT_TRUE(showActive(m_pWnd.get()));
+    QDbView* pView = open("st.kvx");
+    ASSERT_TRUE(waitForEditor(pView));
+    const QString sItem = pView->curInfoItem();
+    QStringList vSelected;
+    pView->outlineView()->selectedInfoItems(vSelected);
+    ASSERT_EQ(vSelected, QStringList{sItem});
+    pView->outlineView()->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([pView] { return pView->outlinePaneHasFocus(); }, 2000));
+
+    // The entry of the style, enabled by the outline's focus, styles the selected item.
+    QMenu* pMenu = m_pWnd->menuByKey(QStringLiteral("Menu.Popup.Stylesheet"));
+    ASSERT_TRUE(pMenu);
+    emit pMenu->aboutToShow();
+    QAction* pEntry = nullptr;
+    for (QAction* p : pMenu->actions())
+        if (p->objectName() == QLatin1String("Menu.Stylesheet.Item") && p->data().toLongLong() == nID)
+            pEntry = p;
+    ASSERT_TRUE(pEntry);
+    ASSERT_TRUE(pEntry->isEnabled());
+    _CTextStyle xItemStyle;
+    EXPECT_FALSE(_CDbTableOps::styleOfInfoItem(*pView->db(), sItem, xItemStyle));
+    pEntry->trigger();
+    ASSERT_TRUE(_CDbTableOps::styleOfInfoItem(*pView->db(), sItem, xItemStyle));
+    EXPECT_TRUE(xItemStyle.m_bBold);
+    EXPECT_TRUE(xItemStyle.m_bStyleSet);
+    EXPECT_FALSE(xItemStyle.m_bSizeSet);
+
+    // Defining a style with the outline focused starts from that item's style.
+    {
+        _CUiResponder::_CScope xUi;
+        _CUiResponder::push(_CAnswer::accept({{QStringLiteral("Name"), QStringLiteral("From item")}}));
+        m_pWnd->onDefineStylesheet();
+        EXPECT_EQ(_CUiResponder::unanswered(), 0);
+    }
+    const int i = g_xOpt.m_xTextStyle.indexOf(QStringLiteral("From item"));
+    ASSERT_GE(i, 0);
+    EXPECT_TRUE(g_xOpt.m_xTextStyle.m_vStyles[i].m_bBold);
+    EXPECT_TRUE(g_xOpt.m_xTextStyle.m_vStyles[i].m_bStyleSet);
+    g_xOpt.m_xTextStyle = xStyles;
+}
+
+TEST_F(Commands, ColourCommandsAndStyleDefinitionEdgeCases)
+{
+    const _CWidgetDispAttr xPlainFmt = g_xOpt.m_xPlainEditDefTxtFmt;
+    const _CNamedTextStyles xStyles = g_xOpt.m_xTextStyle;
+    make();
+    QDbView* pView = open("co.kvx");
+    ASSERT_TRUE(waitForEditor(pView));
+    _CUiResponder::_CScope xUi;
+    ASSERT_TRUE(pView->openQsfFileWithPlainEditor(pView->curContentEditor()->docFile(), QString()));
+    ASSERT_TRUE(pView->curContentEditor() && pView->curContentEditor()->isPlainEdit());
+    ASSERT_TRUE(_CUiResponder::shown().isEmpty());
+
+    // Transparent text is written black; a transparent background stays transparent.
+    act("Menu.Text.ForeColor")->setData(QColor(Qt::transparent));
+    m_pWnd->onSetForeColor();
+    EXPECT_EQ(g_xOpt.m_xPlainEditDefTxtFmt.m_clrForeground, QColor(Qt::black));
+    act("Menu.Text.BackColor")->setData(QColor(Qt::transparent));
+    m_pWnd->onSetBackColor();
+    EXPECT_EQ(g_xOpt.m_xPlainEditDefTxtFmt.m_clrBackground, QColor(Qt::transparent));
+    // A colour picked from the named colours becomes the current one and is applied.
+    m_pWnd->onApplyForeColor(QColor(Qt::red));
+    EXPECT_EQ(g_xOpt.m_xPlainEditDefTxtFmt.m_clrForeground, QColor(Qt::red));
+    EXPECT_EQ(act("Menu.Text.ForeColor")->data().value<QColor>(), QColor(Qt::red));
+    // No current colour: the button's colour menu opens and nothing is applied.
+    act("Menu.Text.ForeColor")->setData(QVariant());
+    _CUiResponder::push(_CAnswer::pick(QString()));
+    m_pWnd->onSetForeColor();
+    ASSERT_EQ(_CUiResponder::shown().size(), 1);
+    EXPECT_EQ(_CUiResponder::shown().last().sClass, QStringLiteral("QMenu"));
+    EXPECT_EQ(g_xOpt.m_xPlainEditDefTxtFmt.m_clrForeground, QColor(Qt::red));
+
+    // A caret font of exactly 1.0 pt sets no size; 12 pt does.
+    auto fnDefine = [this](double dSize, const QString& sName, std::initializer_list<_CAnswer> vMore) {
+        g_xOpt.m_xPlainEditDefTxtFmt.m_dFontSize = dSize;
+        _CUiResponder::push(_CAnswer::accept({{QStringLiteral("Name"), sName}}));
+        for (const _CAnswer& x : vMore)
+            _CUiResponder::push(x);
+        m_pWnd->onDefineStylesheet();
+        const int i = g_xOpt.m_xTextStyle.indexOf(sName);
+        return i < 0 ? -1 : int(g_xOpt.m_xTextStyle.m_vStyles[i].m_bSizeSet);
+    };
+    EXPECT_EQ(fnDefine(1.0, QStringLiteral("Tiny"), {}), 0);
+    EXPECT_EQ(fnDefine(12.0, QStringLiteral("Sized"), {}), 1);
+    // The same name again: only Yes to the overwrite question replaces the style.
+    EXPECT_EQ(fnDefine(12.0, QStringLiteral("Tiny"), {_CAnswer::button(QMsgBox::BtnNo)}), 0);
+    EXPECT_EQ(fnDefine(12.0, QStringLiteral("Tiny"), {_CAnswer::button(QMsgBox::BtnCancel)}), 0);
+    EXPECT_EQ(_CUiResponder::shown().last().vBtnIds,
+              (QList<int>{QMsgBox::BtnYes, QMsgBox::BtnNo, QMsgBox::BtnCancel}));
+    EXPECT_EQ(fnDefine(12.0, QStringLiteral("Tiny"), {_CAnswer::button(QMsgBox::BtnYes)}), 1);
+    int nTiny = 0;
+    for (const _CNamedTextStyle& x : g_xOpt.m_xTextStyle.m_vStyles)
+        nTiny += x.m_sName == QLatin1String("Tiny");
+    EXPECT_EQ(nTiny, 1);
+    EXPECT_EQ(_CUiResponder::unanswered(), 0);
+    g_xOpt.m_xPlainEditDefTxtFmt = xPlainFmt;
+    g_xOpt.m_xTextStyle = xStyles;
+}
+
+TEST_F(Commands, SearchBoxWaitsForThePauseOrEnter)
+{
+    const int nDelay = g_xOpt.m_nAppTweakDelaySearchAsType;
+    const bool bPartial = g_xOpt.m_xQueryItemDef.m_bMatchPartialWords;
+    g_xOpt.m_xQueryItemDef.m_bMatchPartialWords = true; // needs no index
+    make();
+    ASSERT_TRUE(open("kd.kvx"));
+    QLineEditQueryInput* pBox = m_pWnd->searchInput();
+    auto fnSearches = [this] { return m_pWnd->searchResPane()->history().size(); };
+    _CUiResponder::_CScope xUi;
+
+    // Three quick keystrokes: one search once the pause ran out.
+    g_xOpt.m_nAppTweakDelaySearchAsType = 500;
+    m_pWnd->onUI_UpdateState();
+    ASSERT_TRUE(pBox->isEnabled());
+    size_t n = fnSearches();
+    QTest::keyClicks(pBox, QStringLiteral("abc"));
+    EXPECT_EQ(fnSearches(), n);
+    ASSERT_TRUE(pBox->delayTimer()->isActive());
+    EXPECT_EQ(pBox->delayTimer()->interval(), 500);
+    // The timer's end, without waiting for it.
+    QMetaObject::invokeMethod(pBox->delayTimer(), "timeout");
+    EXPECT_EQ(fnSearches(), n + 1);
+    EXPECT_FALSE(pBox->delayTimer()->isActive());
+
+    // A negative delay: only Enter searches.
+    g_xOpt.m_nAppTweakDelaySearchAsType = -1;
+    m_pWnd->onUI_UpdateState();
+    pBox->clear();
+    n = fnSearches();
+    QTest::keyClicks(pBox, QStringLiteral("de"));
+    EXPECT_FALSE(pBox->delayTimer()->isActive());
+    EXPECT_EQ(fnSearches(), n);
+    QTest::keyClick(pBox, Qt::Key_Return);
+    EXPECT_EQ(fnSearches(), n + 1);
+    EXPECT_EQ(_CUiResponder::unanswered(), 0);
+    g_xOpt.m_nAppTweakDelaySearchAsType = nDelay;
+    g_xOpt.m_xQueryItemDef.m_bMatchPartialWords = bPartial;
+}
+
+TEST_F(Commands, FocusedResultsPaneAnswersItsCommands)
+{
+    make();
+    ASSERT_TRUE(showActive(m_pWnd.get()));
+    QDbView* pView = open("rp.kvx");
+    ASSERT_TRUE(waitForEditor(pView));
+    _CQueryItem xQuery = g_xOpt.m_xQueryItemDef;
+    xQuery.findPhrase(QStringLiteral("*"), 0);
+    std::vector<_CQueryResult2> v;
+    ASSERT_TRUE(m_pWnd->runQuery(-1, xQuery, v, true));
+    QDbSearchResPane* pPane = m_pWnd->searchResPane();
+    ASSERT_TRUE(pPane->isVisible());
+    QList<QTreeWidgetItem*> vHits;
+    for (int i = 0; i < pPane->list()->topLevelItemCount(); ++i)
+        for (int j = 0; j < pPane->list()->topLevelItem(i)->childCount(); ++j)
+            vHits << pPane->list()->topLevelItem(i)->child(j);
+    ASSERT_GE(vHits.size(), 2);
+    pPane->list()->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([pPane] { return pPane->hasFocus(); }, 2000));
+
+    struct C
+    {
+        int nSelected;
+        bool bSelectAll, bInvert, bDeselect, bOpen;
+    };
+    const C vCases[] = {{0, true, false, false, false}, {1, true, true, true, true}, {2, true, true, true, false}};
+    for (const C& c : vCases) {
+        pPane->list()->clearSelection();
+        for (int i = 0; i < c.nSelected; ++i)
+            vHits[i]->setSelected(true);
+        m_pWnd->onUI_UpdateState();
+        EXPECT_EQ(act("Menu.Edit.SelectAll")->isEnabled(), c.bSelectAll) << c.nSelected;
+        EXPECT_EQ(act("Menu.Edit.InvertSelection")->isEnabled(), c.bInvert) << c.nSelected;
+        EXPECT_EQ(act("Menu.Edit.Deselect")->isEnabled(), c.bDeselect) << c.nSelected;
+        EXPECT_EQ(act("Menu.Results.Open")->isEnabled(), c.bOpen) << c.nSelected;
+        EXPECT_TRUE(act("Menu.Results.Clear")->isEnabled()) << c.nSelected;
+    }
+    // Without the focus the view answers again, and the pane's clear command is off. The
+    // selection stays: closing the window with selected results must not reach the window
+    // while it is being destroyed.
+    pView->outlineView()->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([pPane] { return !pPane->hasFocus(); }, 2000));
+    m_pWnd->onUI_UpdateState();
+    EXPECT_FALSE(act("Menu.Results.Clear")->isEnabled());
 }
