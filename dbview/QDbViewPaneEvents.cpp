@@ -416,7 +416,6 @@ void QDbView::onSearchForThreadAlias(const QString& sKeyword)
     (void)::runQuery(*m_pDb, xQuery, xResults, QStringList(), _CQueryResults(), &xProgress);
     pPane->listOut(m_pDb, xResults, &xProgress);
     pPane->endUpdate(xQuery.findPhraseStripped(), true);
-    pPane->setVisible(true);
 }
 
 bool QDbView::showSearchHit(const QString& sQsfPath, const QString& sPhrase)

@@ -37,8 +37,7 @@
 using namespace dbview_test;
 using A = _CUiResponder::_CAnswer;
 
-namespace
-{
+namespace {
 // QObject::receivers is protected; named through a derived class, its pointer applies to
 // any QObject.
 struct _CPeek : QObject
@@ -113,12 +112,11 @@ protected:
     // Item A's plain note shown for editing.
     bool showA()
     {
-        return m_pView->setCurInfoItem(item("A"), QString(), false)
-               && m_pView->curContentEditor() == static_cast<_CEditInterface*>(m_pView->plainEdit());
+        return m_pView->setCurInfoItem(item("A"), QString(), false) &&
+               m_pView->curContentEditor() == static_cast<_CEditInterface*>(m_pView->plainEdit());
     }
     // A spy on a view signal while fn runs: how often it came.
-    template <typename TSignal>
-    int viewEmits(TSignal pSignal, const std::function<void()>& fn)
+    template <typename TSignal> int viewEmits(TSignal pSignal, const std::function<void()>& fn)
     {
         QSignalSpy xSpy(m_pView, pSignal);
         fn();
@@ -199,7 +197,8 @@ TEST_F(ConnectionTest, EverySignalOfThePanesAndEditorsReachesItsHandler)
     };
     const auto fnStatusFrom = [&](QObject* p, const char* pszSignal) {
         QSignalSpy xSpy(m_pView, &QDbView::statusMsgChanged);
-        QMetaObject::invokeMethod(p, pszSignal, Qt::DirectConnection, Q_ARG(QString, QStringLiteral("probe")));
+        QMetaObject::invokeMethod(p, pszSignal, Qt::DirectConnection,
+                                  Q_ARG(QString, QStringLiteral("probe")));
         return !xSpy.isEmpty() && xSpy.last().at(0).toString() == QLatin1String("probe");
     };
     const auto fnLabelled = [&](const std::function<void(const QStringList&, const QStringList&)>& fnEmit) {
@@ -251,7 +250,8 @@ TEST_F(ConnectionTest, EverySignalOfThePanesAndEditorsReachesItsHandler)
         pe->selectAll();
         m_pWnd->m_vPluginRuns.clear();
         fnEmit();
-        return m_pWnd->m_vPluginRuns.size() == 1 && m_pWnd->m_vPluginRuns.at(0).startsWith(QLatin1String("p.CopyCurSel"));
+        return m_pWnd->m_vPluginRuns.size() == 1 &&
+               m_pWnd->m_vPluginRuns.at(0).startsWith(QLatin1String("p.CopyCurSel"));
     };
     const auto fnEditMenu = [&](const std::function<void()>& fnEmit) {
         return viewEmits(&QDbView::editContextMenu, fnEmit) == 1;
@@ -286,8 +286,8 @@ TEST_F(ConnectionTest, EverySignalOfThePanesAndEditorsReachesItsHandler)
         m_pSearchWnd->m_pPane->updateResultsPaneTitle(QString(), false);
         const int n = m_pSearchWnd->m_nShown;
         fnEmit();
-        return m_pSearchWnd->m_nShown == n + 1 && !m_pSearchWnd->m_pPane->isUpdating()
-               && m_pSearchWnd->m_pPane->titleBar()->title().contains(QLatin1String("T1"));
+        return m_pSearchWnd->m_nShown == n + 1 && !m_pSearchWnd->m_pPane->isUpdating() &&
+               m_pSearchWnd->m_pPane->titleBar()->title().contains(QLatin1String("T1"));
     };
     const auto fnAttached = [&](const std::function<void(const QString&, const QStringList&)>& fnEmit) {
         static int s_nFile = 0;
@@ -350,9 +350,13 @@ TEST_F(ConnectionTest, EverySignalOfThePanesAndEditorsReachesItsHandler)
              return m_pDb->m_nInfoItems == 7;
          }},
         {"outline addAttachments", o, SIGNAL(addAttachments(QString, QStringList)),
-         [&] { return fnAttached([&](const QString& s, const QStringList& v) { emit o->addAttachments(s, v); }); }},
+         [&] {
+             return fnAttached([&](const QString& s, const QStringList& v) { emit o->addAttachments(s, v); });
+         }},
         {"outline addShortcuts", o, SIGNAL(addShortcuts(QString, QStringList)),
-         [&] { return fnAttached([&](const QString& s, const QStringList& v) { emit o->addShortcuts(s, v); }); }},
+         [&] {
+             return fnAttached([&](const QString& s, const QStringList& v) { emit o->addShortcuts(s, v); });
+         }},
         {"outline moveAttachments", o, SIGNAL(moveAttachments(QStringList, QString)),
          [&] {
              emit o->moveAttachments({c() + QStringLiteral("c.txt")}, b());
@@ -370,16 +374,23 @@ TEST_F(ConnectionTest, EverySignalOfThePanesAndEditorsReachesItsHandler)
              return o->itemOf(c(), true)->childCount() == n + 1;
          }},
         {"outline labelInfoItems", o, SIGNAL(labelInfoItems(QStringList, QStringList)),
-         [&] { return fnLabelled([&](const QStringList& v, const QStringList& w) { emit o->labelInfoItems(v, w); }); }},
+         [&] {
+             return fnLabelled(
+                 [&](const QStringList& v, const QStringList& w) { emit o->labelInfoItems(v, w); });
+         }},
         // ---- status texts of every pane ----
-        {"outline statusMsgChanged", o, SIGNAL(statusMsgChanged(QString)), [&] { return fnStatusFrom(o, "statusMsgChanged"); }},
-        {"labels statusMsgChanged", l, SIGNAL(statusMsgChanged(QString)), [&] { return fnStatusFrom(l, "statusMsgChanged"); }},
-        {"threads statusMsgChanged", t, SIGNAL(statusMsgChanged(QString)), [&] { return fnStatusFrom(t, "statusMsgChanged"); }},
+        {"outline statusMsgChanged", o, SIGNAL(statusMsgChanged(QString)),
+         [&] { return fnStatusFrom(o, "statusMsgChanged"); }},
+        {"labels statusMsgChanged", l, SIGNAL(statusMsgChanged(QString)),
+         [&] { return fnStatusFrom(l, "statusMsgChanged"); }},
+        {"threads statusMsgChanged", t, SIGNAL(statusMsgChanged(QString)),
+         [&] { return fnStatusFrom(t, "statusMsgChanged"); }},
         {"calendar statusMsgChanged", cal, SIGNAL(statusMsgChanged(QString)),
          [&] { return fnStatusFrom(cal, "statusMsgChanged"); }},
         {"saved searches statusMsgChanged", ss, SIGNAL(statusMsgChanged(QString)),
          [&] { return fnStatusFrom(ss, "statusMsgChanged"); }},
-        {"overview statusMsgChanged", ov, SIGNAL(statusMsgChanged(QString)), [&] { return fnStatusFrom(ov, "statusMsgChanged"); }},
+        {"overview statusMsgChanged", ov, SIGNAL(statusMsgChanged(QString)),
+         [&] { return fnStatusFrom(ov, "statusMsgChanged"); }},
         {"tag results statusMsgChanged", tr, SIGNAL(statusMsgChanged(QString)),
          [&] { return fnStatusFrom(tr, "statusMsgChanged"); }},
         {"relation list statusMsgChanged", rl, SIGNAL(statusMsgChanged(QString)),
@@ -392,18 +403,25 @@ TEST_F(ConnectionTest, EverySignalOfThePanesAndEditorsReachesItsHandler)
              return fnListed({a()});
          }},
         {"labels labelItemRenamed", l, SIGNAL(labelItemRenamed(QString, QString)),
-         [&] { return fnLabelRows([&] { emit l->labelItemRenamed(QStringLiteral("L"), QStringLiteral("L")); }); }},
+         [&] {
+             return fnLabelRows([&] { emit l->labelItemRenamed(QStringLiteral("L"), QStringLiteral("L")); });
+         }},
         {"labels labelItemRemoved", l, SIGNAL(labelItemRemoved(QString)),
          [&] { return fnLabelRows([&] { emit l->labelItemRemoved(QStringLiteral("X")); }); }},
         {"labels labelItemMoved", l, SIGNAL(labelItemMoved(QString, QString)),
-         [&] { return fnLabelRows([&] { emit l->labelItemMoved(QStringLiteral("X"), QStringLiteral("Y")); }); }},
+         [&] {
+             return fnLabelRows([&] { emit l->labelItemMoved(QStringLiteral("X"), QStringLiteral("Y")); });
+         }},
         {"labels itemContextMenuRequest", l, SIGNAL(itemContextMenuRequest(QTreeWidgetItem*)),
          [&] {
              return viewEmits(&QDbView::labelItemContextMenu,
                               [&] { emit l->itemContextMenuRequest(l->itemOf(QStringLiteral("L"))); }) == 1;
          }},
         {"labels labelInfoItems", l, SIGNAL(labelInfoItems(QStringList, QStringList)),
-         [&] { return fnLabelled([&](const QStringList& v, const QStringList& w) { emit l->labelInfoItems(v, w); }); }},
+         [&] {
+             return fnLabelled(
+                 [&](const QStringList& v, const QStringList& w) { emit l->labelInfoItems(v, w); });
+         }},
         // ---- threads ----
         {"threads itemTrigger", t, SIGNAL(itemTrigger(QString, QString)),
          [&] {
@@ -437,23 +455,34 @@ TEST_F(ConnectionTest, EverySignalOfThePanesAndEditorsReachesItsHandler)
              return fnListed({b()});
          }},
         {"calendar contextMenuRequested", cal, SIGNAL(contextMenuRequested(QPoint)),
-         [&] { return viewEmits(&QDbView::calendarContextMenu, [&] { emit cal->contextMenuRequested(QPoint(1, 1)); }) == 1; }},
+         [&] {
+             return viewEmits(&QDbView::calendarContextMenu,
+                              [&] { emit cal->contextMenuRequested(QPoint(1, 1)); }) == 1;
+         }},
         // ---- saved searches and overview ----
         {"saved searches itemContextMenuRequest", ss, SIGNAL(itemContextMenuRequest(QTreeWidgetItem*)),
-         [&] { return viewEmits(&QDbView::savedSearchContextMenu, [&] { emit ss->itemContextMenuRequest(nullptr); }) == 1; }},
+         [&] {
+             return viewEmits(&QDbView::savedSearchContextMenu,
+                              [&] { emit ss->itemContextMenuRequest(nullptr); }) == 1;
+         }},
         {"saved searches runSavedSearch", ss, SIGNAL(runSavedSearch(_CQueryItem)),
          [&] {
              QSignalSpy x(m_pView, &QDbView::advancedSearch);
              emit ss->runSavedSearch(_CQueryItem(QStringLiteral("q1")));
-             return x.size() == 1 && x.at(0).at(0).value<_CQueryItem>().findPhrase(false) == QLatin1String("q1");
+             return x.size() == 1 &&
+                    x.at(0).at(0).value<_CQueryItem>().findPhrase(false) == QLatin1String("q1");
          }},
         {"saved searches itemSelected", ss, SIGNAL(itemSelected(_CQueryItem, _CQueryItem)),
          [&] {
-             return viewEmits(&QDbView::savedSearchSelected,
-                              [&] { emit ss->itemSelected(_CQueryItem(QStringLiteral("a")), _CQueryItem()); }) == 1;
+             return viewEmits(&QDbView::savedSearchSelected, [&] {
+                        emit ss->itemSelected(_CQueryItem(QStringLiteral("a")), _CQueryItem());
+                    }) == 1;
          }},
         {"overview itemContextMenuRequest", ov, SIGNAL(itemContextMenuRequest(QTreeWidgetItem*)),
-         [&] { return viewEmits(&QDbView::overviewContextMenu, [&] { emit ov->itemContextMenuRequest(nullptr); }) == 1; }},
+         [&] {
+             return viewEmits(&QDbView::overviewContextMenu,
+                              [&] { emit ov->itemContextMenuRequest(nullptr); }) == 1;
+         }},
         // ---- tabs and the navigation find panel ----
         {"navigation tabs currentChanged", tabs, SIGNAL(currentChanged(int)),
          [&] {
@@ -489,9 +518,15 @@ TEST_F(ConnectionTest, EverySignalOfThePanesAndEditorsReachesItsHandler)
              return o->itemOf(b(), true)->text(0).contains(QLatin1String("B new"));
          }},
         {"tag results itemContextMenuRequest", tr, SIGNAL(itemContextMenuRequest(QTreeWidgetItem*)),
-         [&] { return viewEmits(&QDbView::infoItemListContextMenu, [&] { emit tr->itemContextMenuRequest(nullptr); }) == 1; }},
+         [&] {
+             return viewEmits(&QDbView::infoItemListContextMenu,
+                              [&] { emit tr->itemContextMenuRequest(nullptr); }) == 1;
+         }},
         {"tag results labelInfoItems", tr, SIGNAL(labelInfoItems(QStringList, QStringList)),
-         [&] { return fnLabelled([&](const QStringList& v, const QStringList& w) { emit tr->labelInfoItems(v, w); }); }},
+         [&] {
+             return fnLabelled(
+                 [&](const QStringList& v, const QStringList& w) { emit tr->labelInfoItems(v, w); });
+         }},
         {"tag results calendarInfoItems", tr, SIGNAL(calendarInfoItems(QStringList, _CCalendarPeriod)),
          [&] {
              emit tr->calendarInfoItems({c()}, xDay);
@@ -505,20 +540,29 @@ TEST_F(ConnectionTest, EverySignalOfThePanesAndEditorsReachesItsHandler)
         // ---- editors ----
         {"HTML editor focusIn", he, SIGNAL(focusIn()), [&] { return fnStatus([&] { emit he->focusIn(); }); }},
         {"rich editor focusIn", re, SIGNAL(focusIn()), [&] { return fnStatus([&] { emit re->focusIn(); }); }},
-        {"plain editor focusIn", pe, SIGNAL(focusIn()), [&] { return fnStatus([&] { emit pe->focusIn(); }); }},
+        {"plain editor focusIn", pe, SIGNAL(focusIn()),
+         [&] { return fnStatus([&] { emit pe->focusIn(); }); }},
         {"HTML editor focusOut", he, SIGNAL(focusOut()), [&] { return fnFocusOut(he); }},
         {"rich editor focusOut", re, SIGNAL(focusOut()), [&] { return fnFocusOut(re); }},
         {"plain editor focusOut", pe, SIGNAL(focusOut()), [&] { return fnFocusOut(pe); }},
         {"HTML editor contentsChanged", he, SIGNAL(contentsChanged()),
          [&] { return fnContents([&] { emit he->contentsChanged(); }); }},
-        {"rich editor textChanged", re, SIGNAL(textChanged()), [&] { return fnContents([&] { emit re->textChanged(); }); }},
-        {"plain editor textChanged", pe, SIGNAL(textChanged()), [&] { return fnContents([&] { emit pe->textChanged(); }); }},
+        {"rich editor textChanged", re, SIGNAL(textChanged()),
+         [&] { return fnContents([&] { emit re->textChanged(); }); }},
+        {"plain editor textChanged", pe, SIGNAL(textChanged()),
+         [&] { return fnContents([&] { emit pe->textChanged(); }); }},
         {"HTML editor selectionChanged", he, SIGNAL(selectionChanged()),
-         [&] { return viewEmits(&QDbView::editSelectionChanged, [&] { emit he->selectionChanged(); }) == 1; }},
+         [&] {
+             return viewEmits(&QDbView::editSelectionChanged, [&] { emit he->selectionChanged(); }) == 1;
+         }},
         {"rich editor selectionChanged", re, SIGNAL(selectionChanged()),
-         [&] { return viewEmits(&QDbView::editSelectionChanged, [&] { emit re->selectionChanged(); }) == 1; }},
+         [&] {
+             return viewEmits(&QDbView::editSelectionChanged, [&] { emit re->selectionChanged(); }) == 1;
+         }},
         {"plain editor selectionChanged", pe, SIGNAL(selectionChanged()),
-         [&] { return viewEmits(&QDbView::editSelectionChanged, [&] { emit pe->selectionChanged(); }) == 1; }},
+         [&] {
+             return viewEmits(&QDbView::editSelectionChanged, [&] { emit pe->selectionChanged(); }) == 1;
+         }},
         {"HTML editor setFocusForBackTab", he, SIGNAL(setFocusForBackTab()), [&] { return fnBackTab(he); }},
         {"rich editor setFocusForBackTab", re, SIGNAL(setFocusForBackTab()), [&] { return fnBackTab(re); }},
         {"plain editor setFocusForBackTab", pe, SIGNAL(setFocusForBackTab()), [&] { return fnBackTab(pe); }},
@@ -534,14 +578,21 @@ TEST_F(ConnectionTest, EverySignalOfThePanesAndEditorsReachesItsHandler)
          [&] { return fnEditMenu([&] { emit re->contextMenuRequest(QPoint(1, 1), _CContextMenuData()); }); }},
         {"plain editor contextMenuRequest", pe, SIGNAL(contextMenuRequest(QPoint, _CContextMenuData)),
          [&] { return fnEditMenu([&] { emit pe->contextMenuRequest(QPoint(1, 1), _CContextMenuData()); }); }},
-        {"HTML editor readOnlyChanged", he, SIGNAL(readOnlyChanged(bool)), [&] { return fnStatus([&] { emit he->readOnlyChanged(false); }); }},
-        {"rich editor readOnlyChanged", re, SIGNAL(readOnlyChanged(bool)), [&] { return fnStatus([&] { emit re->readOnlyChanged(false); }); }},
-        {"plain editor readOnlyChanged", pe, SIGNAL(readOnlyChanged(bool)), [&] { return fnStatus([&] { emit pe->readOnlyChanged(false); }); }},
+        {"HTML editor readOnlyChanged", he, SIGNAL(readOnlyChanged(bool)),
+         [&] { return fnStatus([&] { emit he->readOnlyChanged(false); }); }},
+        {"rich editor readOnlyChanged", re, SIGNAL(readOnlyChanged(bool)),
+         [&] { return fnStatus([&] { emit re->readOnlyChanged(false); }); }},
+        {"plain editor readOnlyChanged", pe, SIGNAL(readOnlyChanged(bool)),
+         [&] { return fnStatus([&] { emit pe->readOnlyChanged(false); }); }},
         {"HTML editor modifiedChanged", he, SIGNAL(modifiedChanged(bool)),
          [&] { return fnStatus([&] { emit he->modifiedChanged(true); }); }},
-        {"HTML editor loadFinished", he, SIGNAL(loadFinished(bool)), [&] { return fnStatus([&] { emit he->loadFinished(true); }); }},
+        {"HTML editor loadFinished", he, SIGNAL(loadFinished(bool)),
+         [&] { return fnStatus([&] { emit he->loadFinished(true); }); }},
         {"HTML page linkClicked", he->page(), SIGNAL(linkClicked(QUrl)),
-         [&] { return fnMail([&] { emit he->page()->linkClicked(QUrl(QStringLiteral("mailto:x@example.org"))); }); }},
+         [&] {
+             return fnMail(
+                 [&] { emit he->page()->linkClicked(QUrl(QStringLiteral("mailto:x@example.org"))); });
+         }},
         {"rich editor linkClicked", re, SIGNAL(linkClicked(QUrl)),
          [&] { return fnMail([&] { emit re->linkClicked(QUrl(QStringLiteral("mailto:x@example.org"))); }); }},
         {"HTML editor aboutToThread", he, SIGNAL(aboutToThread(QString&, QPoint)),
@@ -551,11 +602,19 @@ TEST_F(ConnectionTest, EverySignalOfThePanesAndEditorsReachesItsHandler)
         {"plain editor aboutToThread", pe, SIGNAL(aboutToThread(QString&, QPoint)),
          [&] { return fnThread([&](QString& s) { emit pe->aboutToThread(s, QPoint(1, 1)); }); }},
         {"rich editor linkHover", re, SIGNAL(linkHover(QUrl)),
-         [&] { return viewEmits(&QDbView::linkHover, [&] { emit re->linkHover(QUrl(QStringLiteral("http://h/"))); }) == 1; }},
+         [&] {
+             return viewEmits(&QDbView::linkHover,
+                              [&] { emit re->linkHover(QUrl(QStringLiteral("http://h/"))); }) == 1;
+         }},
         {"plain editor linkHover", pe, SIGNAL(linkHover(QUrl)),
-         [&] { return viewEmits(&QDbView::linkHover, [&] { emit pe->linkHover(QUrl(QStringLiteral("http://h/"))); }) == 1; }},
-        {"rich editor linkLeave", re, SIGNAL(linkLeave()), [&] { return viewEmits(&QDbView::linkLeave, [&] { emit re->linkLeave(); }) == 1; }},
-        {"plain editor linkLeave", pe, SIGNAL(linkLeave()), [&] { return viewEmits(&QDbView::linkLeave, [&] { emit pe->linkLeave(); }) == 1; }},
+         [&] {
+             return viewEmits(&QDbView::linkHover,
+                              [&] { emit pe->linkHover(QUrl(QStringLiteral("http://h/"))); }) == 1;
+         }},
+        {"rich editor linkLeave", re, SIGNAL(linkLeave()),
+         [&] { return viewEmits(&QDbView::linkLeave, [&] { emit re->linkLeave(); }) == 1; }},
+        {"plain editor linkLeave", pe, SIGNAL(linkLeave()),
+         [&] { return viewEmits(&QDbView::linkLeave, [&] { emit pe->linkLeave(); }) == 1; }},
         // ---- the text find panel, on the plain note ----
         {"text find highlightMatchOccurrences", tf, SIGNAL(highlightMatchOccurrences(QString, _CFindOptions)),
          [&] {
@@ -587,9 +646,14 @@ TEST_F(ConnectionTest, EverySignalOfThePanesAndEditorsReachesItsHandler)
          }},
         // ---- relation list ----
         {"relation list addAttachments", rl, SIGNAL(addAttachments(QString, QStringList)),
-         [&] { return fnAttached([&](const QString& s, const QStringList& v) { emit rl->addAttachments(s, v); }); }},
+         [&] {
+             return fnAttached(
+                 [&](const QString& s, const QStringList& v) { emit rl->addAttachments(s, v); });
+         }},
         {"relation list addShortcuts", rl, SIGNAL(addShortcuts(QString, QStringList)),
-         [&] { return fnAttached([&](const QString& s, const QStringList& v) { emit rl->addShortcuts(s, v); }); }},
+         [&] {
+             return fnAttached([&](const QString& s, const QStringList& v) { emit rl->addShortcuts(s, v); });
+         }},
         {"relation list unlabelDone", rl, SIGNAL(unlabelDone(QString, QString)),
          [&] {
              tr->loadLabelledItems(QStringLiteral("L"));
@@ -655,7 +719,8 @@ TEST_F(ConnectionTest, EverySignalOfThePanesAndEditorsReachesItsHandler)
         {"relation list threadDoubleClicked", rl, SIGNAL(threadDoubleClicked(QString)),
          [&] { return fnSearched([&] { emit rl->threadDoubleClicked(QStringLiteral("T1")); }); }},
         // Takes pasted image data of the HTML editor's page (covered with the HTML editor).
-        {"relation list keepImageDataAsAttachment", rl, SIGNAL(keepImageDataAsAttachment(QStringList)), nullptr},
+        {"relation list keepImageDataAsAttachment", rl, SIGNAL(keepImageDataAsAttachment(QStringList)),
+         nullptr},
         {"relation list itemContextMenuRequest", rl, SIGNAL(itemContextMenuRequest(int)),
          [&] {
              QSignalSpy x(m_pView, &QDbView::relationListContextMenu);
@@ -710,7 +775,8 @@ TEST_F(ConnectionTest, ThreadMenuSearchListsTheAliasesHitsInTheResultsPane)
     _CUiResponder::push(A::button(QMsgBox::BtnOK));
     emit m_pView->plainEdit()->contextMenuRequest(QPoint(1, 1), d);
     ASSERT_EQ(_CUiResponder::shown().size(), 2);
-    EXPECT_TRUE(_CUiResponder::shown().back().text().contains(QStringLiteral("Failed to load index data file.")));
+    EXPECT_TRUE(
+        _CUiResponder::shown().back().text().contains(QStringLiteral("Failed to load index data file.")));
     EXPECT_EQ(m_pSearchWnd->m_nShown, 0);
 
     ASSERT_TRUE(initIndexing());
