@@ -130,10 +130,7 @@ void QDbView::onEditorContextMenuRequest(const QPoint& pt, const _CContextMenuDa
     sCaption.replace(QStringLiteral("%sThread%"), sShown, Qt::CaseInsensitive);
     QAction* pSearch = xMenu.addAction(sCaption);
     pSearch->setData(sAliases);
-    connect(pSearch, &QAction::triggered, this, [sAliases]() {
-        // The search for a thread's aliases comes with the pane events.
-        qDebug().noquote() << "DbView/searchForThreadAlias:" << sAliases << "(handler not available)";
-    });
+    connect(pSearch, &QAction::triggered, this, [this, sAliases]() { onSearchForThreadAlias(sAliases); });
     if (m_pDb) {
         const QStringList vPaths = _CDbTableOps::listInfoItemsByThread(*m_pDb, sThread);
         const QString sCur = m_pOutlineView ? m_pOutlineView->curPath() : QString();

@@ -17,9 +17,13 @@
 #include "panes/QDbTagResList.h"
 #include "panes/QDbThreadsView.h"
 #include "search/QDbSavedSearchesList.h"
+#include "search/QDbSearchResPane.h"
+#include "search/QueryRunner.h"
 #include "settings/AppSettings.h"
 #include "storage/qsf5.h"
+#include "widgets/ProgressIndicator.h"
 #include "widgets/QMainWndBase.h"
+#include "widgets/QMsgBox.h"
 #include "widgets/QTabWidgetEx.h"
 
 #include <QApplication>
@@ -389,10 +393,29 @@ void QDbView::onOpenCategory(const QString& sLabelPath)
 
 void QDbView::onSearchForThreadAlias(const QString& sKeyword)
 {
+    // The hits go to the main window's search results pane; without one nothing runs.
+    QMainWndBase* pWnd = QMainWndBase::s_pMainWnd;
+    auto* pPane = pWnd ? qobject_cast<QDbSearchResPane*>(pWnd->searchResPane()) : nullptr;
+    if (!m_pDb || !pPane || pPane->isUpdating())
+        return;
     _CWaitCursorScope xWait;
-    const _CQueryItem xQI(sKeyword.trimmed());
-    // The main window runs it on the current database and lists the hits.
-    emit advancedSearch(xQI);
+    const _CQueryItem xQuery(sKeyword.trimmed());
+    if (xQuery.needIndexData() && !m_pDb->openIndex(true)) {
+        QMsgBox xBox(g_xOpt.msgOf(QStringLiteral("Prompt.Failure.LoadIndexes"),
+                                  QStringLiteral("Failed to load index data file.")),
+                     QString(), false, 0, this);
+        xBox.m_vMsgLines << m_pDb->makeIndexFileName();
+        xBox.warning();
+        return;
+    }
+    if (!pPane->beginUpdate(xQuery.toString(), true))
+        return;
+    pWnd->showResultsPane(true, false);
+    _CProgressIndicator xProgress(QStringLiteral("runQuery"), 0);
+    _CQueryResults xResults;
+    (void)::runQuery(*m_pDb, xQuery, xResults, QStringList(), _CQueryResults(), &xProgress);
+    pPane->listOut(m_pDb, xResults, &xProgress);
+    pPane->endUpdate(xQuery.findPhraseStripped(), true);
 }
 
 bool QDbView::showSearchHit(const QString& sQsfPath, const QString& sPhrase)

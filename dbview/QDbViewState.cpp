@@ -405,7 +405,9 @@ bool QDbView::setCurLabelItem(const QString& sLabelPath, bool bShowTab)
         selectNavigationTab(1);
     if (sLabelPath.isEmpty() || !m_pLabelView)
         return false;
-    return m_pLabelView->setCurItem(m_pLabelView->itemOf(sLabelPath), true);
+    // A label without a row (removed meanwhile) shows nothing: not a success.
+    QTreeWidgetItem* pRow = m_pLabelView->itemOf(sLabelPath);
+    return pRow && m_pLabelView->setCurItem(pRow, true);
 }
 
 bool QDbView::setCurThreadItem(const QString& sThread, bool bShowTab)

@@ -6,12 +6,15 @@
 #include "core/KeyModifiers.h"
 #include "core/LocalFile.h"
 #include "dialogs/QDlgAddBookmark.h"
+#include "dialogs/QDlgBrowseOutline.h"
 #include "dialogs/QDlgEditHyperlink.h"
 #include "editors/QPanelFindReplace.h"
 #include "editors/QPlainTextEditEx.h"
 #include "editors/QRichTextEditEx.h"
 #include "htmledit/QHtmlEditQwk.h"
 #include "model/BookmarkItem.h"
+#include "model/DbItems.h"
+#include "model/MainWndDb.h"
 #include "model/DbTableOps.h"
 #include "model/QueryItems.h"
 #include "panes/QDbCalendarView.h"
@@ -28,6 +31,7 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QJSValue>
 #include <QLineEdit>
 #include <QLineEdit>
@@ -56,6 +60,7 @@ public:
         return true;
     }
     bool isSearchResPaneVisible() const override { return m_bSearchResFocus; }
+    QStringList getMountedDbs() const override { return m_vOpen; }
     int countOfSelectedSearchResults() const override { return m_vResults.size(); }
     int getSelectedSearchResultsOfDb(QList<QPair<QString, QString>>& v, const QString& sDb) const override
     {
@@ -142,6 +147,34 @@ protected:
         p->setCurrentItem(p->itemOf(vItems.value(0), true), 0, QItemSelectionModel::NoUpdate);
     }
 
+    // The batch refresh gives every id the single answer, for the whole table and for a
+    // range that runs past its end (those ids stay disabled).
+    void expectBatchAgrees(const char* pszState) const
+    {
+        std::vector<QDbView::_CCommandState> v;
+        m_pView->queryCommandStates(0, QDbView::s_nLastCmdID, v);
+        ASSERT_EQ(v.size(), size_t(QDbView::s_nLastCmdID) + 1) << pszState;
+        for (uint i = 0; i <= QDbView::s_nLastCmdID; ++i) {
+            bool bChecked = false, bVisible = true;
+            const bool b = m_pView->queryCommandState(i, bChecked, bVisible, nullptr);
+            EXPECT_EQ(v[i].bEnabled, b) << pszState << " id " << i;
+            EXPECT_EQ(v[i].bChecked, bChecked) << pszState << " id " << i;
+            EXPECT_EQ(v[i].bVisible, bVisible) << pszState << " id " << i;
+        }
+        std::vector<QDbView::_CCommandState> w;
+        m_pView->queryCommandStates(110, QDbView::s_nLastCmdID + 5, w);
+        ASSERT_EQ(w.size(), size_t(QDbView::s_nLastCmdID) - 110 + 6) << pszState;
+        for (size_t i = 0; i < w.size(); ++i) {
+            const uint nId = uint(110 + i);
+            if (nId <= QDbView::s_nLastCmdID) {
+                EXPECT_EQ(w[i].bEnabled, v[nId].bEnabled) << pszState << " id " << nId;
+                EXPECT_EQ(w[i].bVisible, v[nId].bVisible) << pszState << " id " << nId;
+            } else {
+                EXPECT_FALSE(w[i].bEnabled) << pszState << " id " << nId;
+            }
+        }
+    }
+
     CmdMainWnd* m_pCmdWnd = nullptr;
     QLineEdit* m_pElsewhere = nullptr;
     bool m_bKeepDef = false;
@@ -165,6 +198,7 @@ TEST_F(CommandTest, CommandStateByFocusSelectionAndStorage)
     auto fnCheck = [&](const char* pszState, std::initializer_list<std::pair<uint, bool>> v) {
         for (const auto& x : v)
             EXPECT_EQ(enabled(x.first), x.second) << pszState << " id " << x.first;
+        expectBatchAgrees(pszState);
     };
 
     // Writable, the editable plain editor focused, nothing selected.
@@ -246,9 +280,11 @@ TEST_F(CommandTest, ReadOnlyLockedAndBusyStates)
              {0, true}, {3, true}, {4, true}, {8, true}, {29, true}, {43, true}, {44, true}, {1, false}, {2, false},
              {15, false}, {19, false}, {37, false}, {46, false}, {89, false}, {20, true}, {58, true}, {59, true}})
         EXPECT_EQ(enabled(x.first), x.second) << x.first;
+    expectBatchAgrees("read-only");
     m_pCmdWnd->m_bSearchResFocus = true;
     focusElsewhere();
     EXPECT_TRUE(enabled(15));
+    expectBatchAgrees("read-only, results focused");
     m_pCmdWnd->m_bSearchResFocus = false;
 
     // Promote and Shift+Delete are refused by their handlers while read-only.
@@ -1055,4 +1091,142 @@ TEST_F(CommandTest, EditHyperlinkMakesAndRemovesLinks)
     m_pView->editCurHyperlink();
     EXPECT_EQ(_CUiResponder::shown().size(), 2);
     EXPECT_EQ(_CUiResponder::unanswered(), 0);
+}
+
+// ---- links to labels, relative paths, other open databases; shortcut documents ----
+
+TEST_F(CommandTest, LabelLinksBringTheLabelsTabAndRelativePathsResolve)
+{
+    ASSERT_EQ(m_pDb->createLabel(QStringLiteral("/"), QStringLiteral("L"), -1), QStringLiteral("L"));
+    ASSERT_TRUE(m_pDb->labelInfoItem(QStringLiteral("L"), item("B") + QLatin1Char('/')));
+    openPlainNote(QStringLiteral("x"));
+    UrlRecorder xUrls({QStringLiteral("file")});
+    _CUiResponder::_CScope xScope;
+
+    const QString sToLabel = m_pDb->makeHyperlinkOfLabelItem(QString(), QStringLiteral("L"), false);
+    ASSERT_FALSE(sToLabel.isEmpty());
+    m_pView->selectNavigationTab(0);
+    EXPECT_TRUE(m_pView->openHyperlink(sToLabel));
+    EXPECT_EQ(m_pView->curNavTab(), 1);
+    EXPECT_EQ(m_pView->curLabelItem(), QStringLiteral("L"));
+    // A link naming an item and a label goes to the label.
+    m_pView->selectNavigationTab(0);
+    const QString sBoth = m_pDb->makeHyperlinkOfQsfEntry(QString(), item("C") + QLatin1Char('/'), QString(), QString(), false)
+                          + QStringLiteral("&labelpath=L");
+    EXPECT_TRUE(m_pView->openHyperlink(sBoth));
+    EXPECT_EQ(m_pView->curNavTab(), 1);
+    // A label that is not there: the failure is reported, not a success.
+    _CUiResponder::push(A::button(QMsgBox::BtnOK));
+    EXPECT_FALSE(m_pView->openHyperlink(m_pDb->makeHyperlinkOfLabelItem(QString(), QStringLiteral("Gone"), false)));
+    ASSERT_EQ(_CUiResponder::shown().size(), 1);
+    EXPECT_EQ(_CUiResponder::shown().back().vLines.value(0), QStringLiteral("Failed to open the link."));
+
+    // A relative-path variable of the database resolves to its folder.
+    const QString sFolder = qs(m_xDir.path());
+    ASSERT_TRUE(m_pDb->setRelaPathVar(QStringLiteral("MYDOCS"), sFolder, QString()));
+    EXPECT_TRUE(m_pView->openHyperlink(QStringLiteral("file:///${MYDOCS}/a%20b.txt")));
+    ASSERT_EQ(xUrls.m_vUrls.size(), 1);
+    EXPECT_EQ(xUrls.m_vUrls.at(0), QUrl::fromLocalFile(sFolder + QStringLiteral("/a b.txt")));
+    EXPECT_EQ(_CUiResponder::shown().size(), 1);
+    EXPECT_EQ(_CUiResponder::unanswered(), 0);
+}
+
+TEST_F(CommandTest, ItemLinksIntoThisAndAnotherOpenDatabase)
+{
+    openPlainNote(QStringLiteral("x"));
+    const QString sOther = qs(m_xDir.file("other.kvx"));
+    _CDbItem xOther;
+    int nErr = 0;
+    ASSERT_TRUE(xOther.create(sOther, 0, QString(), true, nErr));
+    ASSERT_TRUE(xOther.getFolder(root() + QStringLiteral("Z/"), true));
+    ASSERT_TRUE(xOther.setHint(root() + QStringLiteral("Z/"), QStringLiteral("Zed")));
+    // Both databases open in the window, the other one in the second tab.
+    g_vDbItems.append(&xOther);
+    m_pWnd->m_vOpen << sOther;
+    _CMainWndDb::install([this](int iPos) -> _CDbItem* {
+        const int i = g_vDbItems.indexOf(m_pWnd->m_vOpen.value(iPos < 0 ? 0 : iPos));
+        return i >= 0 ? g_vDbItems.at(i) : nullptr;
+    });
+    struct _CTake
+    {
+        _CDbItem* p;
+        ~_CTake()
+        {
+            _CMainWndDb::install(nullptr);
+            (void)g_vDbItems.take(p);
+        }
+    } xTake{&xOther};
+
+    // Picks the item in the dialog's outline of that database.
+    const auto fnPick = [](const QString& sDb, const QString& sItem) {
+        return A::interact([sDb, sItem](QDialog* pDlg) {
+            auto& d = *static_cast<QDlgBrowseOutline*>(pDlg);
+            QDbOutlineView* p = d.setCurDb(sDb) >= 0 ? d.curOutline() : nullptr;
+            QTreeWidgetItem* pRow = p ? p->itemOf(sItem, true) : nullptr;
+            if (!pRow) {
+                ADD_FAILURE() << "no row " << sItem.toStdString() << " in " << sDb.toStdString();
+                d.reject();
+                return;
+            }
+            (void)p->setCurItem(pRow, true);
+            d.accept();
+        });
+    };
+    const auto fnInserted = [this](const QString& sBefore) {
+        QString s = m_pView->plainEdit()->toPlainText();
+        s.remove(0, sBefore.size());
+        return s.trimmed();
+    };
+    _CUiResponder::_CScope xScope;
+    m_pView->plainEdit()->moveCursor(QTextCursor::End);
+    QString sBefore = m_pView->plainEdit()->toPlainText();
+    _CUiResponder::push(fnPick(sOther, root() + QStringLiteral("Z/")));
+    m_pView->insertItemLink();
+    const QString sToOther = fnInserted(sBefore);
+    _CDbItem::_CKvxHyperlinkInfo I;
+    ASSERT_TRUE(m_pDb->parseKvxHyperlink(sToOther, I)) << sToOther.toStdString();
+    EXPECT_TRUE(_CLocalFile::isEquivalent(I.dbPathSmart(m_pDb.get()), sOther)) << sToOther.toStdString();
+    EXPECT_FALSE(I.isSameDb(m_pDb.get(), true));
+
+    m_pView->plainEdit()->moveCursor(QTextCursor::End);
+    sBefore = m_pView->plainEdit()->toPlainText();
+    _CUiResponder::push(fnPick(dbPath(), item("B") + QLatin1Char('/')));
+    m_pView->insertItemLink();
+    const QString sToSame = fnInserted(sBefore);
+    _CDbItem::_CKvxHyperlinkInfo J;
+    ASSERT_TRUE(m_pDb->parseKvxHyperlink(sToSame, J)) << sToSame.toStdString();
+    EXPECT_TRUE(J.isSameDb(m_pDb.get(), true));
+    EXPECT_TRUE(J.m_sDbFile.isEmpty() && J.m_sDbName.isEmpty() && J.m_nDbId == -1) << sToSame.toStdString();
+    EXPECT_TRUE(_CLocalFile::isEquivalent(J.qsfPath(m_pDb.get()), item("B"))) << sToSame.toStdString();
+    EXPECT_EQ(_CUiResponder::unanswered(), 0);
+}
+
+TEST_F(CommandTest, ShortcutToALocalHtmlFileBecomesEditableInTheHtmlEditor)
+{
+    const QString sPage = qs(m_xDir.file("page.html"));
+    {
+        QFile f(sPage);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("<html><body><p>page</p></body></html>");
+    }
+    const QString sLink = item("A") + QStringLiteral("/page.xyz");
+    ASSERT_GT(m_pDb->createFileShortcut(sLink, sPage, true), 0);
+    g_xOpt.m_bContentOpenInEditModeAttachments = false;
+    makeView();
+    _CUiResponder::_CScope xScope;
+    ASSERT_TRUE(m_pView->openQsfFileWithHtmlEditor(sLink, QString()));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return m_pView->htmlEdit()->isDomLoaded(); }, 10000));
+    ASSERT_TRUE(m_pView->htmlEdit()->isReadonly());
+    m_pView->toggleHtmlEditMode();
+    EXPECT_FALSE(m_pView->htmlEdit()->isReadonly());
+    EXPECT_TRUE(_CUiResponder::shown().empty());
+    // The same shortcut to a file that is gone: refused, the target named.
+    m_pView->toggleHtmlEditMode();
+    ASSERT_TRUE(m_pView->htmlEdit()->isReadonly());
+    ASSERT_TRUE(QFile::remove(sPage));
+    _CUiResponder::push(A::button(QMsgBox::BtnOK));
+    m_pView->toggleHtmlEditMode();
+    EXPECT_TRUE(m_pView->htmlEdit()->isReadonly());
+    ASSERT_EQ(_CUiResponder::shown().size(), 1);
+    EXPECT_TRUE(_CUiResponder::shown().back().vLines.contains(QStringLiteral("-> ") + sPage));
 }

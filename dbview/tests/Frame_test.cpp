@@ -114,19 +114,22 @@ TEST_F(ViewTest, TimersActOnlyWhileTheDatabaseIsOpen)
 {
     ASSERT_TRUE(m_pDb->linkWithCalendar(item("A") + QLatin1Char('/'), QDate::currentDate(), QDate(), 0, 1));
     const int nDelay = g_xOpt.m_nAppTweakDelayRemindingAfterOpenDb;
-    g_xOpt.m_nAppTweakDelayRemindingAfterOpenDb = 50;
+    // Well inside the 2 s the test waits, and longer than showing the view takes.
+    g_xOpt.m_nAppTweakDelayRemindingAfterOpenDb = 1000;
     for (const bool bOpen : {true, false}) {
         SCOPED_TRACE(bOpen);
         delete m_pView;
         m_pView = nullptr;
+        // Closed before any timer can fire: the reminder delay is short, and showing the
+        // window may take longer on a loaded machine.
+        if (!bOpen)
+            m_pWnd->m_vOpen.clear();
         makeView();
         QSignalSpy xReminders(m_pView, &QDbView::reminderDetected);
         QSignalSpy xEditor(m_pView, &QDbView::contentEditorChanged);
         ASSERT_TRUE(QTest::qWaitFor([&] { return m_pView->contentSplitter()->sizes().at(0) > 0; }, 5000));
         const QList<int> vBefore = m_pView->contentSplitter()->sizes();
         const bool bTabsBefore = !m_pView->navTabs()->tabBar()->isHidden();
-        if (!bOpen)
-            m_pWnd->m_vOpen.clear();
         g_xOpt.m_bViewNavigationPaneTabsVisible = !bTabsBefore;
         m_pView->updateContentFacilities();
         waitPast(2100);
