@@ -62,14 +62,6 @@ QString modifiedDbLine(const QString& sPath)
            _CFileSizeScale(QFileInfo(sPath).size(), QStringLiteral("-- Byte"), true)._format() + QLatin1Char(']');
 }
 
-QMsgBox* newBox(const QString& sMsg, const QStringList& vDetails, QWidget* pParent)
-{
-    auto* p = new QMsgBox(sMsg, QString(), false, 0, pParent);
-    p->setAttribute(Qt::WA_DeleteOnClose, false);
-    p->m_vMsgLines << vDetails;
-    return p;
-}
-
 // The database's name as a tab shows it: the file name up to its first dot.
 QString tabTextOf(const QString& sPath)
 {

@@ -6,6 +6,7 @@
 #include "panes/QCalendarYearlyView.h"
 #include "widgets/QToolButtonTransparent.h"
 
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
