@@ -1060,3 +1060,105 @@ TEST_F(Frame, ThemeFileSavedAgainReloadsAtTheNextTickOnce)
     EXPECT_EQ(xLog.count(QStringLiteral("Qss loaded:")), 2);
     qApp->setStyleSheet(QString());
 }
+
+// The run-time words over the editor kinds, read-only and a selection, each row a whole list.
+TEST_F(Frame, RunTimeStatusWordsOverEditorsReadOnlyAndSelection)
+{
+    _CUiResponder::_CScope xUi;
+    QDbView* pRw = m_pWnd->openMountDb(sampleCopy("words-rw.kvx"), false);
+    QDbView* pRo = m_pWnd->openMountDb(sampleCopy("words-ro.kvx"), true);
+    ASSERT_TRUE(pRw && pRo);
+    m_pWnd->show();
+    auto fnItem = [](QDbView* p, const QString& sTitle) {
+        QStringList v;
+        p->db()->listEntriesRecursively(QStringLiteral("/Viduruvid/data/"), false, false, v);
+        for (const QString& s : v) {
+            if (p->db()->getHint(s) == sTitle)
+                return s;
+        }
+        return QString();
+    };
+    struct C
+    {
+        QDbView* pView;
+        const char* pszTitle;
+        const char* pszDoc;
+        bool bSelectAll;
+        QStringList vWords;
+    };
+    const QStringList vHead{"CURDB", "DBRW", "OUTLINE", "CURINFOITEM", "DEFNOTE"};
+    const QStringList vHeadRo{"CURDB", "DBRO", "OUTLINE", "CURINFOITEM", "DEFNOTE"};
+    const C vCases[] = {
+        {pRw, "Four kinds of documents", "_~_~_notes.qrich", false,
+         vHead + QStringList{"DEFRICHNOTE", "RICHEDIT", "EDITING", "FORMATTED", "CURDOC"}},
+        {pRw, "Four kinds of documents", "_~_~_notes.qrich", true,
+         vHead + QStringList{"DEFRICHNOTE", "RICHEDIT", "EDITING", "RICHSELECTED", "CONTENTSELECTED", "FORMATTED",
+                             "CURDOC"}},
+        {pRw, "Calendar and reminders", "_~_~_notes.txt", true,
+         vHead + QStringList{"DEFTEXTNOTE", "PLAINEDIT", "EDITING", "PLAINTEXTSELECTED", "CONTENTSELECTED",
+                             "PLAINTEXT", "CURDOC"}},
+        {pRo, "Calendar and reminders", "_~_~_notes.txt", false,
+         vHeadRo + QStringList{"DEFTEXTNOTE", "PLAINVIEW", "PLAINTEXT", "CURDOC"}},
+    };
+    for (const C& c : vCases) {
+        SCOPED_TRACE(std::string(c.pszTitle) + (c.pView == pRo ? " read-only" : "") + (c.bSelectAll ? " selected" : ""));
+        m_pWnd->dbTabs()->setCurrentWidget(c.pView);
+        const QString sItem = fnItem(c.pView, QLatin1String(c.pszTitle));
+        ASSERT_FALSE(sItem.isEmpty());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return c.pView->curContentEditor() != nullptr; }, 5000));
+        c.pView->setCurInfoItem(sItem, QString(), true);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return c.pView->curDocName() == QLatin1String(c.pszDoc); }, 5000));
+        _CEditInterface* pEditor = c.pView->curContentEditor();
+        ASSERT_TRUE(pEditor);
+        if (c.bSelectAll)
+            pEditor->selectAll();
+        QStringList v;
+        m_pWnd->getRunTimeStatus(v);
+        EXPECT_EQ(v.join(QLatin1Char(' ')).toStdString(), c.vWords.join(QLatin1Char(' ')).toStdString());
+    }
+}
+
+// Behind the lock screen Esc and Shift+Esc change nothing; close-others waits while busy; a
+// relaunch whose start fails says so at critical level.
+TEST_F(Frame, LockedKeysBusyCloseOthersAndAFailedRelaunch)
+{
+    QDbView* pA = open("lk-a.kvx");
+    ASSERT_TRUE(pA && open("lk-b.kvx"));
+    m_pWnd->show();
+    QTest::qWait(400);
+    pA->showNavigationPane(true);
+    m_pWnd->dbTabs()->setCurrentWidget(pA);
+    pA->showRelationPane(true);
+    auto fnState = [&] {
+        return QString::fromLatin1("%1%2%3%4")
+            .arg(pA->navArea()->isHidden() ? '-' : 'N')
+            .arg(pA->isRelationPaneVisible() ? 'R' : '-')
+            .arg(m_pWnd->searchResPane()->isHidden() ? '-' : 'S')
+            .arg(m_pWnd->searchForm()->isHidden() ? '-' : 'F');
+    };
+    const QString sBefore = fnState();
+    m_pWnd->lockScreen();
+    // Unlocked, this sequence would leave the navigation pane alone ("N---").
+    key(Qt::Key_Escape);
+    key(Qt::Key_Escape);
+    key(Qt::Key_Escape, Qt::ShiftModifier);
+    EXPECT_TRUE(m_pWnd->isLockScreenVisible());
+    m_pWnd->onUnlockScreen();
+    EXPECT_EQ(fnState(), sBefore); // (the panes cannot be asked while the lock screen covers them)
+    key(Qt::Key_Escape); // unlocked, Esc acts again
+    EXPECT_NE(fnState(), sBefore);
+
+    m_pWnd->setBusy(true);
+    m_pWnd->onCloseOtherDbs();
+    m_pWnd->setBusy(false);
+    EXPECT_EQ(m_pWnd->countOfDbViews(), 2);
+
+    const QMainWnd::_TStarter fnOld = QMainWnd::s_fnStarter;
+    QMainWnd::s_fnStarter = [](const QString&, const QStringList&, qint64*) { return false; };
+    _CUiResponder::_CScope xUi;
+    LogLines xLog;
+    m_pWnd->relaunch();
+    QMainWnd::s_fnStarter = fnOld;
+    EXPECT_TRUE(m_pWnd->isClosing());
+    EXPECT_EQ(xLog.count(QStringLiteral("Failed to relaunch:")), 1);
+}
