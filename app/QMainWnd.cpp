@@ -88,10 +88,10 @@ QMainWnd::QMainWnd(_CApplication* pApp, QWidget* pParent) : QMainWndBase(pParent
 
 QMainWnd::~QMainWnd()
 {
-    // The results list reports its selection while it is destroyed with the window's
-    // children, when this object is no main window any more.
-    if (m_pSearchResPane)
-        disconnect(m_pSearchResPane, nullptr, this, nullptr);
+    // The child widgets go after this body: what they signal on their way out (the results
+    // list clearing its selection, for one) must not reach the half-destroyed window.
+    for (QObject* p : findChildren<QObject*>())
+        p->disconnect(this);
     removeAllDbTabs();
     deleteAllDbs();
     releasePluginActions();
@@ -370,9 +370,11 @@ void QMainWnd::initTimerAutoSave()
         m_pTimerAutoSave->start(g_xOpt.m_nAppTweakIntervalAutoSave * 60000);
 }
 
+std::function<bool()> QMainWnd::s_fnTrayAvailable = [] { return QSystemTrayIcon::isSystemTrayAvailable(); };
+
 void QMainWnd::createTrayIcon()
 {
-    if (!QSystemTrayIcon::isSystemTrayAvailable() || m_pTrayIcon)
+    if (m_pTrayIcon || !s_fnTrayAvailable || !s_fnTrayAvailable())
         return;
     m_pTrayIcon = new QSystemTrayIcon(this);
     m_pTrayIcon->setToolTip(_CStartUp::applicationName());

@@ -109,6 +109,8 @@ public:
     static bool startDetached(const QString& sProgram, const QStringList& vArgs, qint64* pPid);
     // The arguments a relaunched instance gets.
     static QStringList relaunchArguments();
+    // Whether the desktop has a system tray (tests replace it; offscreen has none).
+    static std::function<bool()> s_fnTrayAvailable;
 
     // ---- capture folder ----
     int watchClipnestCacheDir(bool bCreate) override;
@@ -147,6 +149,9 @@ public:
     void showSearchForm(bool bShow) override;
     // The editor-mode button's text for the current view's editor (empty without one).
     QString editorModeText() const;
+    // The same text for an editor of that kind (1 HTML, 2 rich text, 3 plain text) showing
+    // sDocFile; an empty document with bHasFolder is an item shown as an image gallery.
+    static QString editorModeTextOf(int nKind, const QString& sDocFile, bool bHasFolder, bool bReadonly);
     void createTrayIcon();
     void initTimerAutoSave();
     void refreshInterface();
@@ -178,6 +183,7 @@ public:
     QLabel* curContentStatus() const { return m_pCurContentStatus; }
     QLabel* appIdleStatus() const { return m_pAppIdleStatus; }
     QToolButtonTransparent* editorModeButton() const { return m_pBtnEditorMode; }
+    QSystemTrayIcon* trayIcon() const { return m_pTrayIcon; }
     QStackedLayout* centralLayout() const { return m_pCentralLayout; }
     QAction* action(const QString& sKey) const { return m_mActions.value(sKey); }
     bool isClosing() const { return m_bClosing; }

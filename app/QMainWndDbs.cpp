@@ -12,7 +12,13 @@
 #include "model/DbLayout.h"
 #include "model/DbTableOps.h"
 #include "dialogs/QDlgCreateDb.h"
+#include "panes/QMenuCustomIcons.h"
+#include "panes/QMenuQuickCalendar.h"
+#include "panes/QMenuQuickLabel.h"
 #include "panes/QReminderPane.h"
+#include "search/QAdvSearchForm.h"
+#include "search/QDbSearchResPane.h"
+#include "search/QSearchResList.h"
 #include "plugins/PlatformScriptable.h"
 #include "plugins/PluginRun.h"
 #include "settings/AppSettings.h"
@@ -411,55 +417,167 @@ QDbView* QMainWnd::createDbView(_CDbItem* pDb, const QString& sLastQsfPath, int 
         });
     });
 
-    // The navigation panes' tool bars, each opened by its context button.
+    // The tab's quick menus. They hold the database, so they go with the view.
+    auto* pQuickIcon = new QMenuCustomIcons(
+        g_xOpt.msgOf(QStringLiteral("Menu.Popup.QuickIcon"), QStringLiteral("Quick icons")), pDb, pView);
+    pQuickIcon->setObjectName(QStringLiteral("QuickIcon"));
+    connect(pQuickIcon, &QMenu::aboutToShow, pView, &QDbView::onPrepareMenuQuickIcon);
+    connect(pQuickIcon, &QMenuCustomIcons::applyIcon, pView, &QDbView::onApplyQuickIcon);
+    connect(pQuickIcon, &QMenuCustomIcons::customIcons, this, [this] {
+        if (QAction* p = action(QStringLiteral("Menu.Icon.Custom")))
+            p->trigger();
+    });
+    auto* pQuickLabel = new QMenuQuickLabel(
+        g_xOpt.msgOf(QStringLiteral("Menu.Popup.QuickLabel"), QStringLiteral("Quick labels")), pDb, pView);
+    pQuickLabel->setObjectName(QStringLiteral("QuickLabel"));
+    connect(pQuickLabel, &QMenu::aboutToShow, pView, &QDbView::onPrepareMenuQuickLabel);
+    connect(pQuickLabel, &QMenuQuickLabel::applyLabel, pView, &QDbView::onApplyQuickLabel);
+    connect(pQuickLabel, &QMenuQuickLabel::cancelLabel, pView, &QDbView::onCancelQuickLabel);
+    connect(pQuickLabel, &QMenuQuickLabel::requestToAddLabels, this, [this] {
+        if (QAction* p = action(QStringLiteral("Menu.Outline.Label")))
+            p->trigger();
+    });
+    auto* pQuickCalendar = new QMenuQuickCalendar(
+        g_xOpt.msgOf(QStringLiteral("Menu.Popup.QuickCalendar"), QStringLiteral("Quick calendars")), pDb, pView);
+    pQuickCalendar->setObjectName(QStringLiteral("QuickCalendar"));
+    connect(pQuickCalendar, &QMenu::aboutToShow, pView, &QDbView::onPrepareMenuQuickCalendar);
+    connect(pQuickCalendar, &QMenuQuickCalendar::linkCalendar, pView, &QDbView::onLinkQuickCalendar);
+    connect(pQuickCalendar, &QMenuQuickCalendar::toggleReminder, pView, &QDbView::onToggleReminder);
+    connect(pQuickCalendar, &QMenuQuickCalendar::unlinkCalendar, pView, &QDbView::onUnlinkCalendar);
+
+    // The navigation panes' tool bars, each opened by its context button. Entries: an
+    // action key; "" a separator; "@key" a main-window sub-menu; "+category" the plug-ins
+    // of that category; "#..." a button of the tab (icon, link, label, calendar), the
+    // spacer or the search-form button; "|" a tool-bar separator.
     struct _CBar
     {
         const char* pszName;
         const char* pszObject;
         const char* pszContextKey;
         const char* pszContextText;
+        std::initializer_list<const char*> vContext; // empty for the outline: its organize menu
+        std::initializer_list<const char*> vBar;
         void (QDbView::*fnSet)(QToolBar*);
     };
     static const _CBar vBars[] = {
-        {"outline", "TbNavOutlineTree", "Menu.Action.Outline", "|Outline specific actions & options",
+        {"outline", "TbNavOutlineTree", "Menu.Action.Outline", "|Outline specific actions & options", {},
+         {"Menu.Item.NewChild", "Menu.Item.NewBefore", "Menu.Item.NewAfter", "Menu.Item.MoveUp", "Menu.Item.MoveDown",
+          "#icon", "#link", "#label", "#calendar"},
          &QDbView::setToolbarForOutlineView},
-        {"labels", "TbNavLabelTree", "Menu.Action.Label", "|Label specific actions & options",
+        {"label", "TbNavLabelTree", "Menu.Action.Label", "|Label specific actions & options",
+         {"Menu.Item.NewChild", "Menu.Item.NewBefore", "Menu.Item.NewAfter", "", "Menu.Icon.Custom", "Menu.Icon.Default",
+          "", "@Menu.Popup.Move", "", "Menu.Item.Sort", "Menu.Item.Expand", "@Menu.Popup.ExpandToLevel", "",
+          "Menu.Item.LinkWithInfoItems", "Menu.Label.ListUnlablled", "", "Menu.Label.SearchSubLabels"},
+         {"Menu.Item.NewChild", "Menu.Item.NewBefore", "Menu.Item.NewAfter", "Menu.Item.MoveUp", "Menu.Item.MoveDown",
+          "#icon", "Menu.Item.LinkWithInfoItems"},
          &QDbView::setToolbarForLabelView},
-        {"threads", "TbNavThreadList", "Menu.Action.Thread", "|Thread specific actions & options",
-         &QDbView::setToolbarForThreadView},
+        {"thread", "TbNavThreadList", "Menu.Action.Thread", "|Thread specific actions & options",
+         {"Menu.Thread.SearchFor", "", "Menu.Thread.HowToUse"}, {}, &QDbView::setToolbarForThreadView},
         {"calendar", "TbNavCalendar", "Menu.Action.Calendar", "|Calendar specific actions & options",
+         {"Menu.Calendar.MonthlyView", "Menu.Calendar.YearlyView", "", "Menu.Calendar.SeekCalendar",
+          "Menu.Calendar.GoToToday", "Menu.Calendar.GoToThisMonth", "", "Menu.Calendar.StartOfYear",
+          "Menu.Calendar.EndOfYear", "", "Menu.Calendar.Quarter1", "Menu.Calendar.Quarter2", "Menu.Calendar.Quarter3",
+          "Menu.Calendar.Quarter4", "", "Menu.Item.LinkWithInfoItems", "Menu.Calendar.ListAll"},
+         {"Menu.Item.LinkWithInfoItems", "Menu.Calendar.MonthlyView", "Menu.Calendar.YearlyView"},
          &QDbView::setToolbarForCalendar},
-        {"searches", "TbNavSavedSearches", "Menu.Action.SavedSearch", "|Saved search specific actions & options",
+        {"savedsearches", "TbNavSavedSearches", "Menu.Action.SearchPane", "|Search specific actions & options",
+         {"Menu.Query.RunSavedSearch", "Menu.Query.RunSavedSearchInResults", "", "Menu.View.SearchForm", "",
+          "Menu.Edit.ModeByFocus", "", "Menu.Icon.Custom", "Menu.Icon.Default", "", "Menu.Item.MoveUp",
+          "Menu.Item.MoveDown"},
+         {"Menu.Query.RunSavedSearch", "Menu.Query.RunSavedSearchInResults", "Menu.Item.MoveUp", "Menu.Item.MoveDown",
+          "#icon", "#spacer", "#searchform"},
          &QDbView::setToolbarForSavedSearches},
         {"overview", "TbNavOverview", "Menu.Action.Overview", "|Overview specific actions & options",
+         {"Menu.Overview.Refresh", "Menu.Overview.ShowDetails", "", "Menu.Database.SetPasswd", "",
+          "Menu.Database.UpdateIndexes", "Menu.Database.ClearIndexes", "", "Menu.Database.EmptyTrash",
+          "Menu.Database.OptimizeForSize", "", "Menu.Database.Undelete", "", "Menu.Database.BackupDb"},
+         {"Menu.Overview.ShowDetails", "Menu.Database.UpdateIndexes", "Menu.Database.EmptyTrash",
+          "Menu.Database.Undelete", "Menu.Database.BackupDb"},
          &QDbView::setToolbarForOverview},
-        {"relation", "TbRelationPane", "Menu.Action.Relation", "|Relation specific actions & options",
+        {"relation", "TbNavRelationList", "Menu.Action.Relation",
+         "|Attachments, labels & related items specific actions & options",
+         {"Menu.Attach.Files", "Menu.Attach.Shortcuts", "@Menu.Popup.NewAttachment", "", "Menu.Attach.Export", "",
+          "Menu.View.DefItemContent", "Menu.View.AutoDetect", "Menu.View.ImageGallery", "", "Menu.Database.Undelete", "",
+          "Menu.View.ShowIndirectLinks", "+Context.Relation"},
+         {"Menu.Attach.Files", "Menu.Attach.Shortcuts", "|", "Menu.View.DefItemContent", "Menu.View.AutoDetect",
+          "Menu.View.ImageGallery"},
          &QDbView::setToolbarForRelationPane},
+    };
+    auto fnButton = [](QToolBar* pBar, QAction* pDefault, QMenu* pMenu) {
+        auto* pBtn = new QToolButtonTransparent(pBar);
+        pBtn->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        pBtn->setPopupMode(QToolButton::MenuButtonPopup);
+        if (pDefault)
+            pBtn->setDefaultAction(pDefault);
+        if (pMenu)
+            pBtn->setMenu(pMenu);
+        pBar->addWidget(pBtn);
+        return pBtn;
     };
     for (const _CBar& x : vBars) {
         QToolBar* pBar = createToolbar(QLatin1String(x.pszName), false);
         pBar->setObjectName(QLatin1String(x.pszObject));
-        auto* pBtn = new QToolButtonTransparent(pBar);
-        pBtn->setObjectName(QStringLiteral("ContextButton"));
-        pBtn->setToolButtonStyle(Qt::ToolButtonIconOnly);
-        pBtn->setPopupMode(QToolButton::MenuButtonPopup);
+        auto* pMenu = new QMenu(pView);
+        if (x.vContext.size() == 0) {
+            if (QMenu* pOrganize = menuByKey(QStringLiteral("Menu.Popup.Organize")))
+                pMenu->addActions(pOrganize->actions());
+        } else {
+            addEntries(pMenu, x.vContext, nullptr);
+        }
         QAction* pAct = g_xOpt.createActionForPopup(QLatin1String(x.pszContextKey), QLatin1String(x.pszContextText),
                                                     false, this);
-        pBtn->setDefaultAction(pAct);
-        pBtn->setMenu(new QMenu(this));
-        connect(pAct, &QAction::triggered, pBtn, &QToolButton::showMenu);
-        pBar->addWidget(pBtn);
-        if (x.fnSet == &QDbView::setToolbarForOutlineView) {
-            for (const char* pszKey : {"Menu.Item.NewChild", "Menu.Item.NewBefore", "Menu.Item.NewAfter",
-                                       "Menu.Item.MoveUp", "Menu.Item.MoveDown"}) {
-                if (QAction* p = action(QLatin1String(pszKey)))
-                    pBar->addAction(p);
+        QToolButtonTransparent* pContext = fnButton(pBar, pAct, pMenu);
+        pContext->setObjectName(QStringLiteral("ContextButton"));
+        connect(pAct, &QAction::triggered, pContext, &QToolButton::showMenu);
+        for (const char* psz : x.vBar) {
+            const QLatin1String s(psz);
+            if (s == QLatin1String("#icon")) {
+                fnButton(pBar, action(QStringLiteral("Menu.Icon.Custom")), pQuickIcon);
+            } else if (s == QLatin1String("#link")) {
+                fnButton(pBar, action(QStringLiteral("Menu.Outline.Link")), m_pMenuItemLinking);
+            } else if (s == QLatin1String("#label")) {
+                fnButton(pBar, action(QStringLiteral("Menu.Outline.Label")), pQuickLabel);
+            } else if (s == QLatin1String("#calendar")) {
+                fnButton(pBar, action(QStringLiteral("Menu.Outline.Calendar")), pQuickCalendar);
+            } else if (s == QLatin1String("#spacer")) {
+                auto* pSpacer = new QWidget(pBar);
+                pSpacer->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+                pSpacer->setMinimumWidth(0);
+                pBar->addWidget(pSpacer);
+            } else if (s == QLatin1String("#searchform")) {
+                auto* pBtn = new QToolButtonTransparent(pBar);
+                if (QAction* p = action(QStringLiteral("Menu.View.SearchForm")))
+                    pBtn->setDefaultAction(p);
+                pBar->addWidget(pBtn);
+            } else if (s == QLatin1String("|")) {
+                pBar->addSeparator();
+            } else if (QAction* p = action(s)) {
+                pBar->addAction(p);
             }
         }
         (pView->*x.fnSet)(pBar);
     }
     pView->showRelationPaneToolBar(g_xOpt.m_bViewRelationPaneToolBarVisible);
 
+    // The search panes follow what the view moves, labels and selects.
+    connect(pView, &QDbView::infoItemMoved, this, [this](QString sDb, QString sFrom, QString sTo) {
+        if (m_pSearchResPane)
+            m_pSearchResPane->list()->onInfoItemMoved(sDb, sFrom, sTo);
+    });
+    connect(pView, &QDbView::attachmentMoved, this, [this](QString sDb, QString sOld, QString sNew) {
+        if (m_pSearchResPane)
+            m_pSearchResPane->list()->onAttachmentMoved(sDb, sOld, sNew);
+    });
+    connect(pView, &QDbView::savedSearchSelected, this, [this](_CQueryItem xCur, _CQueryItem) {
+        if (!m_bClosing && m_pSearchForm && m_pSearchForm->isVisible())
+            m_pSearchForm->fillSearchFormWith(xCur);
+    });
+    for (auto fnSignal : {&QDbView::infoItemsLabelled, &QDbView::infoItemsUnlabelled}) {
+        connect(pView, fnSignal, this, [this](QString sDb, QStringList vItems, QStringList) {
+            if (m_pSearchResPane)
+                m_pSearchResPane->refreshResultItems(sDb, vItems);
+        });
+    }
     connect(pView, &QDbView::statusMsgChanged, this, &QMainWnd::onShowStatusMsgOnFocus);
     connect(pView, &QDbView::reminderDetected, this, &QMainWnd::onDetectReminder);
     connect(pView, &QDbView::contentEditorChanged, this, &QMainWnd::onContentEditorChanged);

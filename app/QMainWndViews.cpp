@@ -95,9 +95,17 @@ QString QMainWnd::editorModeText() const
     _CEditInterface* pEditor = pView ? pView->curContentEditor() : nullptr;
     if (!pEditor)
         return QString();
-    const QString sDoc = pEditor->docFile();
-    if (!pEditor->m_sCurDocPath.isEmpty() && sDoc.isEmpty())
+    const int nKind = pEditor->isHtmlEdit()   ? int(_CEditInterface::HtmlEdit)
+                      : pEditor->isRichEdit() ? int(_CEditInterface::RichEdit)
+                                              : int(_CEditInterface::PlainEdit);
+    return editorModeTextOf(nKind, pEditor->docFile(), !pEditor->m_sCurDocPath.isEmpty(), pEditor->isReadonly());
+}
+
+QString QMainWnd::editorModeTextOf(int nKind, const QString& sDoc, bool bHasFolder, bool bReadonly)
+{
+    if (bHasFolder && sDoc.isEmpty())
         return g_xOpt.msgOf(QStringLiteral("Info.Editor.ImageGallery"), QStringLiteral("Image Gallery"));
+    const bool bPlain = nKind == _CEditInterface::PlainEdit, bRich = nKind == _CEditInterface::RichEdit;
     const QString sExtAsIs = _CLocalFile::extOf(sDoc, false);
     const QString sExt = sExtAsIs.toLower();
     auto fnIn = [&sExt](const QStringList& v) { return !sExt.isEmpty() && v.contains(sExt, Qt::CaseInsensitive); };
@@ -108,14 +116,14 @@ QString QMainWnd::editorModeText() const
     if (fnIn(g_xOpt.m_vExtsMarkdown))
         sLabel = g_xOpt.msgOf(QStringLiteral("Info.Editor.Markdown"), QStringLiteral("Markdown"));
     else if (fnIn(g_xOpt.m_vExtsImages))
-        sLabel = pEditor->isPlainEdit() && sExt == QLatin1String("svg")
+        sLabel = bPlain && sExt == QLatin1String("svg")
                      ? QStringLiteral("SvgXml")
                      : g_xOpt.msgOf(QStringLiteral("Info.Editor.Image"), QStringLiteral("Image"));
-    else if (pEditor->isPlainEdit())
+    else if (bPlain)
         sLabel = bHtmlOrRich || fnIn(g_xOpt.m_vExtsSourceCode)
                      ? sSource
                      : g_xOpt.msgOf(QStringLiteral("Info.Editor.Text"), QStringLiteral("Text"));
-    else if (pEditor->isRichEdit())
+    else if (bRich)
         sLabel = !bHtmlOrRich && fnIn(g_xOpt.m_vExtsSourceCode)
                      ? sSource
                      : g_xOpt.msgOf(QStringLiteral("Info.Editor.Rich"), QStringLiteral("Rich"));
@@ -124,8 +132,8 @@ QString QMainWnd::editorModeText() const
                      ? sSource
                      : g_xOpt.msgOf(QStringLiteral("Info.Editor.Html"), QStringLiteral("Html"));
     return sLabel + QLatin1Char(' ') +
-           (pEditor->isReadonly() ? g_xOpt.msgOf(QStringLiteral("Info.Editor.Viewing"), QStringLiteral("View"))
-                                  : g_xOpt.msgOf(QStringLiteral("Info.Editor.Editing"), QStringLiteral("Edit")));
+           (bReadonly ? g_xOpt.msgOf(QStringLiteral("Info.Editor.Viewing"), QStringLiteral("View"))
+                      : g_xOpt.msgOf(QStringLiteral("Info.Editor.Editing"), QStringLiteral("Edit")));
 }
 
 void QMainWnd::onContentEditorChanged()

@@ -13,6 +13,7 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
@@ -316,5 +317,19 @@ bool _CSampleDbMaker::make(const QString& sDescription, const QString& sDbPath)
         if (!xDb.commitChanges(nErr))
             return fail(0, QStringLiteral("cannot commit after indexing (error %1)").arg(nErr));
     }
-    return xDb.close() ? true : fail(0, QStringLiteral("cannot close the database"));
+    // The commits wrote the tables with the time of the build: stamp them as well.
+    stampTimes(xDb);
+    if (!xDb.commitChanges(nErr))
+        return fail(0, QStringLiteral("cannot commit the fixed times (error %1)").arg(nErr));
+    const QString sIndex = m_bIndex ? xDb.makeIndexFileName() : QString();
+    if (!xDb.close())
+        return fail(0, QStringLiteral("cannot close the database"));
+    // The index was saved before the last commit; it must not look older than its database.
+    if (!sIndex.isEmpty()) {
+        QFile f(sIndex);
+        if (!f.open(QIODevice::ReadWrite) ||
+            !f.setFileTime(QFileInfo(sDbPath).lastModified().addSecs(1), QFileDevice::FileModificationTime))
+            return fail(0, QStringLiteral("cannot date the full-text index"));
+    }
+    return true;
 }

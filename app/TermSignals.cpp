@@ -30,7 +30,11 @@ _CTermSignals::_CTermSignals(std::function<bool()> fnBusy, QObject* pParent)
     connect(m_pNotifier, &QSocketNotifier::activated, this, &_CTermSignals::onSignal);
     struct sigaction xAct = {};
     xAct.sa_handler = &_CTermSignals::handler;
+    // The other ending signals wait while the handler runs, so two signals arriving together
+    // are always a first and a second one.
     sigemptyset(&xAct.sa_mask);
+    for (int nSig : kSignals)
+        sigaddset(&xAct.sa_mask, nSig);
     xAct.sa_flags = SA_RESTART;
     for (int nSig : kSignals)
         sigaction(nSig, &xAct, nullptr);

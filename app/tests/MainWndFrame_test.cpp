@@ -16,12 +16,16 @@
 #include "panes/QReminderPane.h"
 #include "search/QAdvSearchForm.h"
 #include "search/QDbSearchResPane.h"
+#include "search/QSearchResList.h"
 #include "search/QueryResult.h"
 #include "settings/AppSettings.h"
+#include "settings/EventLogItems.h"
 #include "settings/EventLogViewer.h"
 #include "settings/MruDbEntry.h"
 #include "editors/EditInterface.h"
+#include "settings/UiMacros.h"
 #include "widgets/QComboBoxFontSize.h"
+#include "widgets/TempValueChange.h"
 #include "widgets/QLockScreen.h"
 #include "widgets/QTabWidgetEx.h"
 #include "widgets/QToolButtonTransparent.h"
@@ -36,7 +40,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QScreen>
+#include <QSystemTrayIcon>
 #include <QStackedLayout>
 #include <QStatusBar>
 #include <QTest>
@@ -818,6 +824,11 @@ TEST_F(Frame, RelaunchStartsOnlyAfterAnAcceptedClose)
     EXPECT_EQ(vStarts[0].sProgram, QCoreApplication::applicationFilePath());
     EXPECT_EQ(vStarts[0].vArgs.value(0), g_xOpt.m_bPortableIni ? QStringLiteral("--portable") : QStringLiteral("--userIni"));
     EXPECT_TRUE(m_pWnd->isClosing());
+    // The log-file switch of this instance goes along.
+    const QString sOldLog = _CEventLogItems::s_sAppEventsLogFile;
+    _CEventLogItems::s_sAppEventsLogFile = tmp("relaunch.log");
+    EXPECT_TRUE(QMainWnd::relaunchArguments().contains(QStringLiteral("--logfile=") + tmp("relaunch.log")));
+    _CEventLogItems::s_sAppEventsLogFile = sOldLog;
 }
 
 TEST(Application, IdleClockAndActivation)
@@ -868,4 +879,286 @@ TEST_F(Frame, FontSizeListFollowsTheEditorKind)
                                                                       : QComboBoxFontSize::presetFontSizes().size());
     }
     EXPECT_FALSE(pView->isDirty());
+}
+
+TEST_F(Frame, EditorModeTexts)
+{
+    for (const char* psz : {"cpp", "svg", "png"})
+        ASSERT_TRUE(g_xOpt.m_vExtsSourceCode.contains(QLatin1String(psz)) || g_xOpt.m_vExtsImages.contains(QLatin1String(psz)))
+            << psz;
+    ASSERT_TRUE(g_xOpt.m_vExtsMarkdown.contains(QStringLiteral("md")));
+    ASSERT_TRUE(g_xOpt.m_vExtsHtmlDocs.contains(QStringLiteral("html")));
+    const int H = _CEditInterface::HtmlEdit, R = _CEditInterface::RichEdit, P = _CEditInterface::PlainEdit;
+    struct C
+    {
+        int nKind;
+        const char* pszDoc;
+        bool bReadonly;
+        const char* pszText;
+    };
+    const C vCases[] = {
+        {R, "/d/0/hello.cpp", false, "Source (.cpp) Edit"},
+        {R, "/d/0/Hello.CPP", true, "Source (.CPP) View"},
+        {H, "/d/0/hello.cpp", false, "Source (.cpp) Edit"},
+        {P, "/d/0/hello.cpp", false, "Source (.cpp) Edit"},
+        {P, "/d/0/_~_~_notes.html", false, "Source (.html) Edit"},
+        {H, "/d/0/_~_~_notes.html", true, "Html View"},
+        {R, "/d/0/_~_~_notes.qrich", false, "Rich Edit"},
+        {P, "/d/0/_~_~_notes.txt", true, "Text View"},
+        {P, "/d/0/x.md", false, "Markdown Edit"},
+        {H, "/d/0/x.md", false, "Markdown Edit"},
+        {P, "/d/0/diagram.svg", false, "SvgXml Edit"},
+        {H, "/d/0/diagram.svg", false, "Image Edit"},
+        {R, "/d/0/a.png", true, "Image View"},
+    };
+    for (const C& c : vCases)
+        EXPECT_EQ(QMainWnd::editorModeTextOf(c.nKind, QLatin1String(c.pszDoc), true, c.bReadonly), QLatin1String(c.pszText))
+            << c.pszDoc << " kind " << c.nKind;
+    // An item without a document is shown as a gallery: no mode.
+    EXPECT_EQ(QMainWnd::editorModeTextOf(H, QString(), true, false), QStringLiteral("Image Gallery"));
+
+    // The button of a real view follows its editor; without a tab it has no text.
+    m_pWnd->onContentEditorChanged();
+    EXPECT_TRUE(m_pWnd->editorModeButton()->text().isEmpty());
+    QDbView* pView = open("mode.kvx");
+    ASSERT_TRUE(pView);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pView->curContentEditor() != nullptr; }, 5000));
+    m_pWnd->onContentEditorChanged();
+    EXPECT_FALSE(m_pWnd->editorModeButton()->text().isEmpty());
+    EXPECT_EQ(m_pWnd->editorModeButton()->text(), m_pWnd->editorModeText());
+}
+
+// Behind the lock screen new reminders are listed and counted, but the pane stays hidden.
+TEST_F(Frame, RemindersFoundWhileLockedWaitBehindTheLockScreen)
+{
+    g_xOpt.m_nAppTweakDelayRemindingAfterOpenDb = 600000; // the view's own detection waits
+    QDbView* pView = open("locked-rem.kvx");
+    ASSERT_TRUE(pView);
+    m_pWnd->show();
+    std::vector<_CAlarmEntry> v;
+    pView->db()->selectAlarmEntries(g_xOpt.m_nAppTweakAdvanceAlarm, g_xOpt.m_nAppTweakExpiredAlarm, v);
+    ASSERT_FALSE(v.empty());
+    m_pWnd->lockScreen();
+    emit pView->reminderDetected(v);
+    EXPECT_FALSE(m_pWnd->reminderPane()->isVisible());
+    EXPECT_EQ(m_pWnd->reminderButton()->badgeNumber(), int(v.size()));
+    m_pWnd->onUnlockScreen();
+    emit pView->reminderDetected(v);
+    EXPECT_TRUE(m_pWnd->reminderPane()->isVisible());
+    EXPECT_EQ(m_pWnd->reminderButton()->badgeNumber(), int(v.size())); // the same rows once
+}
+
+// With a tray, minimizing hides the window and the tray icon brings it back; with
+// LockOnMinimized it comes back behind the lock screen.
+TEST_F(Frame, MinimizingHidesToTheTray)
+{
+    const auto fnOld = QMainWnd::s_fnTrayAvailable;
+    QMainWnd::s_fnTrayAvailable = [] { return true; };
+    g_xOpt.m_bAppUITrayIcon = true;
+    g_xOpt.m_bAppUILockOnMinimized = true;
+    m_pWnd->createTrayIcon();
+    m_pWnd->createTrayIcon();
+    QMainWnd::s_fnTrayAvailable = fnOld;
+    ASSERT_TRUE(m_pWnd->trayIcon());
+    EXPECT_EQ(m_pWnd->findChildren<QSystemTrayIcon*>().size(), 1);
+    m_pWnd->showNormal();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_pWnd->isVisible(); }, 2000));
+    LogLines xLog;
+    // As the window manager minimizes it (showMinimized would show it again at once).
+    m_pWnd->setWindowState(Qt::WindowMinimized);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !m_pWnd->isVisible(); }, 2000));
+    EXPECT_EQ(xLog.count(QStringLiteral("Main window has minimized to the system tray.")), 1);
+    EXPECT_TRUE(m_pWnd->isLockScreenVisible());
+    emit m_pWnd->trayIcon()->activated(QSystemTrayIcon::Trigger);
+    EXPECT_TRUE(m_pWnd->isVisible());
+    EXPECT_FALSE(m_pWnd->isMinimized());
+    EXPECT_TRUE(m_pWnd->isLockScreenVisible());
+    m_pWnd->onUnlockScreen();
+    g_xOpt.m_bAppUITrayIcon = false;
+    g_xOpt.m_bAppUILockOnMinimized = false;
+}
+
+// Select all, invert, deselect and open go to the results pane while it has the focus.
+TEST_F(Frame, SelectionCommandsGoToTheResultsPaneWhileItHasTheFocus)
+{
+    QDbView* pView = open("focus.kvx");
+    ASSERT_TRUE(pView);
+    QDbSearchResPane* pPane = m_pWnd->searchResPane();
+    QStringList vItems;
+    pView->db()->listEntriesRecursively(QStringLiteral("/Viduruvid/data/"), false, false, vItems);
+    ASSERT_GE(vItems.size(), 2);
+    std::vector<_CQueryResult2> vHits{{vItems[0], QString(), pView->dbFile()}, {vItems[1], QString(), pView->dbFile()}};
+    ASSERT_TRUE(pPane->beginUpdate(QStringLiteral("Results"), true));
+    pPane->listOut(vHits, nullptr);
+    pPane->endUpdate(QString(), false);
+    ASSERT_GE(pPane->getCount(false), 2);
+    m_pWnd->show();
+    pPane->setVisible(true);
+    QApplication::setActiveWindow(m_pWnd.get());
+    pPane->list()->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pPane->hasFocus(); }, 2000));
+    LogLines xLog;
+    m_pWnd->action(QStringLiteral("Menu.Edit.SelectAll"))->trigger();
+    EXPECT_EQ(pPane->getSelCount(), pPane->getCount(false));
+    m_pWnd->action(QStringLiteral("Menu.Edit.Deselect"))->trigger();
+    EXPECT_EQ(pPane->getSelCount(), 0);
+    m_pWnd->action(QStringLiteral("Menu.Edit.InvertSelection"))->trigger();
+    EXPECT_EQ(pPane->getSelCount(), pPane->getCount(false));
+    EXPECT_EQ(xLog.count(QStringLiteral("DbView/execCommand:")), 0);
+    // Elsewhere the view gets them.
+    pView->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pPane->hasFocus(); }, 2000));
+    m_pWnd->action(QStringLiteral("Menu.Edit.SelectAll"))->trigger();
+    EXPECT_EQ(xLog.count(QStringLiteral("DbView/execCommand: 21")), 1);
+    // The window then goes with results still selected: the list's last status message on
+    // its way out must not reach the half-destroyed window.
+    EXPECT_GT(pPane->getSelCount(), 0);
+}
+
+// The reload tick: a theme file saved after the last change seen reloads once; macros are
+// expanded in what is applied.
+TEST_F(Frame, ThemeFileSavedAgainReloadsAtTheNextTickOnce)
+{
+    g_xOpt.updateAppUiMacros();
+    QString sMacro, sValue;
+    for (auto it = uiMacros().macros().cbegin(); it != uiMacros().macros().cend(); ++it) {
+        if (QRegularExpression(QStringLiteral("^#[0-9a-fA-F]{6}$")).match(it.value()).hasMatch()) { // a colour
+            sMacro = it.key();
+            sValue = it.value();
+            break;
+        }
+    }
+    ASSERT_FALSE(sMacro.isEmpty());
+    const QString sThemes = tmp("themes");
+    QDir().mkpath(sThemes + QStringLiteral("/t"));
+    const QString sFile = sThemes + QStringLiteral("/t/appui.qss");
+    const QDateTime tNow = QDateTime::currentDateTime().addDays(1);
+    auto fnSave = [&](const QDateTime& tFile) {
+        QFile f(sFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(QStringLiteral("QToolTip { border: 1px solid %%1%; }\n").arg(sMacro).toUtf8());
+        ASSERT_TRUE(f.flush());
+        ASSERT_TRUE(f.setFileTime(tFile, QFileDevice::FileModificationTime));
+    };
+    _CTempValueChange<QString> xThemes(&g_xOpt.m_sAppPathThemes, sThemes);
+    _CTempValueChange<QString> xCur(&g_xOpt.m_sAppUICurTheme, QStringLiteral("t"));
+    _CTempValueChange<QString> xBase(&g_xOpt.m_sAppUIBaseTheme, QString());
+    _CClock::_CFixed xClock(tNow);
+    fnSave(tNow.addSecs(-10));
+    ASSERT_EQ(g_xOpt.getQssFiles(), QStringList{sFile});
+    LogLines xLog;
+    m_pWnd->onReloadQss(); // newer than any change seen before
+    EXPECT_EQ(xLog.count(QStringLiteral("Qss loaded:")), 1);
+    EXPECT_TRUE(qApp->styleSheet().contains(sValue));
+    EXPECT_FALSE(qApp->styleSheet().contains(QLatin1Char('%') + sMacro));
+    m_pWnd->onReloadQss();
+    EXPECT_EQ(xLog.count(QStringLiteral("Qss loaded:")), 1);
+    _CClock::advance(60 * 1000);
+    fnSave(tNow.addSecs(30)); // saved again after the change was seen
+    m_pWnd->onReloadQss();
+    m_pWnd->onReloadQss();
+    EXPECT_EQ(xLog.count(QStringLiteral("Qss loaded:")), 2);
+    qApp->setStyleSheet(QString());
+}
+
+// The run-time words over the editor kinds, read-only and a selection, each row a whole list.
+TEST_F(Frame, RunTimeStatusWordsOverEditorsReadOnlyAndSelection)
+{
+    _CUiResponder::_CScope xUi;
+    QDbView* pRw = m_pWnd->openMountDb(sampleCopy("words-rw.kvx"), false);
+    QDbView* pRo = m_pWnd->openMountDb(sampleCopy("words-ro.kvx"), true);
+    ASSERT_TRUE(pRw && pRo);
+    m_pWnd->show();
+    auto fnItem = [](QDbView* p, const QString& sTitle) {
+        QStringList v;
+        p->db()->listEntriesRecursively(QStringLiteral("/Viduruvid/data/"), false, false, v);
+        for (const QString& s : v) {
+            if (p->db()->getHint(s) == sTitle)
+                return s;
+        }
+        return QString();
+    };
+    struct C
+    {
+        QDbView* pView;
+        const char* pszTitle;
+        const char* pszDoc;
+        bool bSelectAll;
+        QStringList vWords;
+    };
+    const QStringList vHead{"CURDB", "DBRW", "OUTLINE", "CURINFOITEM", "DEFNOTE"};
+    const QStringList vHeadRo{"CURDB", "DBRO", "OUTLINE", "CURINFOITEM", "DEFNOTE"};
+    const C vCases[] = {
+        {pRw, "Four kinds of documents", "_~_~_notes.qrich", false,
+         vHead + QStringList{"DEFRICHNOTE", "RICHEDIT", "EDITING", "FORMATTED", "CURDOC"}},
+        {pRw, "Four kinds of documents", "_~_~_notes.qrich", true,
+         vHead + QStringList{"DEFRICHNOTE", "RICHEDIT", "EDITING", "RICHSELECTED", "CONTENTSELECTED", "FORMATTED",
+                             "CURDOC"}},
+        {pRw, "Calendar and reminders", "_~_~_notes.txt", true,
+         vHead + QStringList{"DEFTEXTNOTE", "PLAINEDIT", "EDITING", "PLAINTEXTSELECTED", "CONTENTSELECTED",
+                             "PLAINTEXT", "CURDOC"}},
+        {pRo, "Calendar and reminders", "_~_~_notes.txt", false,
+         vHeadRo + QStringList{"DEFTEXTNOTE", "PLAINVIEW", "PLAINTEXT", "CURDOC"}},
+    };
+    for (const C& c : vCases) {
+        SCOPED_TRACE(std::string(c.pszTitle) + (c.pView == pRo ? " read-only" : "") + (c.bSelectAll ? " selected" : ""));
+        m_pWnd->dbTabs()->setCurrentWidget(c.pView);
+        const QString sItem = fnItem(c.pView, QLatin1String(c.pszTitle));
+        ASSERT_FALSE(sItem.isEmpty());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return c.pView->curContentEditor() != nullptr; }, 5000));
+        c.pView->setCurInfoItem(sItem, QString(), true);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return c.pView->curDocName() == QLatin1String(c.pszDoc); }, 5000));
+        _CEditInterface* pEditor = c.pView->curContentEditor();
+        ASSERT_TRUE(pEditor);
+        if (c.bSelectAll)
+            pEditor->selectAll();
+        QStringList v;
+        m_pWnd->getRunTimeStatus(v);
+        EXPECT_EQ(v.join(QLatin1Char(' ')).toStdString(), c.vWords.join(QLatin1Char(' ')).toStdString());
+    }
+}
+
+// Behind the lock screen Esc and Shift+Esc change nothing; close-others waits while busy; a
+// relaunch whose start fails says so at critical level.
+TEST_F(Frame, LockedKeysBusyCloseOthersAndAFailedRelaunch)
+{
+    QDbView* pA = open("lk-a.kvx");
+    ASSERT_TRUE(pA && open("lk-b.kvx"));
+    m_pWnd->show();
+    QTest::qWait(400);
+    pA->showNavigationPane(true);
+    m_pWnd->dbTabs()->setCurrentWidget(pA);
+    pA->showRelationPane(true);
+    auto fnState = [&] {
+        return QString::fromLatin1("%1%2%3%4")
+            .arg(pA->navArea()->isHidden() ? '-' : 'N')
+            .arg(pA->isRelationPaneVisible() ? 'R' : '-')
+            .arg(m_pWnd->searchResPane()->isHidden() ? '-' : 'S')
+            .arg(m_pWnd->searchForm()->isHidden() ? '-' : 'F');
+    };
+    const QString sBefore = fnState();
+    m_pWnd->lockScreen();
+    // Unlocked, this sequence would leave the navigation pane alone ("N---").
+    key(Qt::Key_Escape);
+    key(Qt::Key_Escape);
+    key(Qt::Key_Escape, Qt::ShiftModifier);
+    EXPECT_TRUE(m_pWnd->isLockScreenVisible());
+    m_pWnd->onUnlockScreen();
+    EXPECT_EQ(fnState(), sBefore); // (the panes cannot be asked while the lock screen covers them)
+    key(Qt::Key_Escape); // unlocked, Esc acts again
+    EXPECT_NE(fnState(), sBefore);
+
+    m_pWnd->setBusy(true);
+    m_pWnd->onCloseOtherDbs();
+    m_pWnd->setBusy(false);
+    EXPECT_EQ(m_pWnd->countOfDbViews(), 2);
+
+    const QMainWnd::_TStarter fnOld = QMainWnd::s_fnStarter;
+    QMainWnd::s_fnStarter = [](const QString&, const QStringList&, qint64*) { return false; };
+    _CUiResponder::_CScope xUi;
+    LogLines xLog;
+    m_pWnd->relaunch();
+    QMainWnd::s_fnStarter = fnOld;
+    EXPECT_TRUE(m_pWnd->isClosing());
+    EXPECT_EQ(xLog.count(QStringLiteral("Failed to relaunch:")), 1);
 }

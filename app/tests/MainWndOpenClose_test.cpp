@@ -2,13 +2,16 @@
 // answer, a database another process holds, the backup on opening, and the box for bad
 // command-line arguments in the built program.
 #include "app/Application.h"
+#include "app/QDashboard.h"
 #include "app/QMainWnd.h"
 #include "app/tests/ProgramRun.h"
+#include "core/FileSizeScale.h"
 #include "core/LocalFile.h"
 #include "model/DbItem.h"
 #include "model/DbItems.h"
 #include "settings/AppSettings.h"
 #include "widgets/QMsgBox.h"
+#include "widgets/QTabWidgetEx.h"
 #include "widgets/TempValueChange.h"
 #include "widgets/UiResponder.h"
 
@@ -16,7 +19,14 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+#include <QStackedLayout>
 #include <QTest>
+
+#include <csignal>
+#include <functional>
+#include <sys/resource.h>
 
 using _CAnswer = _CUiResponder::_CAnswer;
 using app_test::_CProgramRun;
@@ -74,6 +84,20 @@ protected:
         return b;
     }
 
+    // Runs fn while no file of this process may grow beyond nBytes (writes past it fail).
+    static void withoutGrowth(rlim_t nBytes, const std::function<void()>& fn)
+    {
+        struct rlimit xOld = {};
+        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &xOld), 0);
+        auto* fnOldHandler = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit xLow = xOld;
+        xLow.rlim_cur = nBytes;
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &xLow), 0);
+        fn();
+        ::setrlimit(RLIMIT_FSIZE, &xOld);
+        std::signal(SIGXFSZ, fnOldHandler);
+    }
+
     std::unique_ptr<QMainWnd> m_pWnd;
 };
 } // namespace
@@ -95,7 +119,9 @@ TEST_F(MainWndOpenClose, TheSaveQuestionBeforeExitFollowsItsAnswer)
     EXPECT_EQ(_CUiResponder::shown()[0].sKind, "Question");
     EXPECT_EQ(_CUiResponder::shown()[0].vLines.value(0),
               "The following database(s) have been modified; Do you want to save the modifications?");
-    EXPECT_TRUE(_CUiResponder::shown()[0].text().contains(sFile));
+    EXPECT_TRUE(_CUiResponder::shown()[0].vLines.contains(
+        sFile + QStringLiteral(" [") + _CFileSizeScale(QFileInfo(sFile).size(), QStringLiteral("-- Byte"), true)._format() +
+        QLatin1Char(']')));
 
     // No: leaving is allowed, nothing is committed.
     _CUiResponder::push(_CAnswer::button(QMsgBox::BtnNo));
@@ -169,6 +195,128 @@ TEST_F(MainWndOpenClose, BackupOnOpeningOnlyForWritableDatabases)
     ASSERT_EQ(vFiles.size(), 1);
     EXPECT_TRUE(vFiles[0].contains(QLatin1String("oc-rw")));
     EXPECT_GT(QFileInfo(sBackups + QLatin1Char('/') + vFiles[0]).size(), 0);
+    EXPECT_TRUE(_CUiResponder::shown().isEmpty());
+}
+
+// The end asked for by a signal: no question, nothing committed, the settings and the
+// records of the open databases stored, every database let go.
+TEST_F(MainWndOpenClose, EndedBySignalClosesWithoutQuestionsAndCommitsNothing)
+{
+    _CUiResponder::_CScope xUi;
+    QString sEntry;
+    const QString sFile = openModified(QStringLiteral("oc-sig.kvx"), sEntry);
+    ASSERT_FALSE(sFile.isEmpty());
+    ASSERT_TRUE(m_pWnd->openMountDb(sampleCopy(QStringLiteral("oc-sig-ro.kvx")), true));
+    const QString sIni = g_xOpt.getAppIniConfigFilePath(g_xOpt.m_bPortableIni);
+    QFile::remove(sIni);
+    m_pWnd->closeWithoutQuestions();
+    EXPECT_TRUE(_CUiResponder::shown().isEmpty());
+    EXPECT_EQ(m_pWnd->countOfDbViews(), 0);
+    EXPECT_EQ(g_vDbItems.size(), 0);
+    EXPECT_FALSE(storedHas(sFile, sEntry));
+    const QString sText = _CProgramRun::readText(sIni);
+    EXPECT_TRUE(sText.contains(QLatin1String("MRU.DBs.AutoLoad.MaxNum=2")));
+    EXPECT_TRUE(sText.contains(sFile));
+    EXPECT_TRUE(sText.contains(tmp(QStringLiteral("oc-sig-ro.kvx"))));
+    g_xOpt.m_nMRUDBsAutoLoadMaxNum = 0;
+}
+
+// A commit that fails after Yes keeps the window, the tab and the change; the same question
+// later stores it. Read-only databases are never listed.
+TEST_F(MainWndOpenClose, AFailedCommitKeepsTheWindowAndTheChange)
+{
+    _CUiResponder::_CScope xUi;
+    QString sEntry;
+    const QString sFile = openModified(QStringLiteral("oc-fail.kvx"), sEntry);
+    ASSERT_FALSE(sFile.isEmpty());
+    ASSERT_TRUE(m_pWnd->openMountDb(sampleCopy(QStringLiteral("oc-fail-ro.kvx")), true));
+    m_pWnd->dbTabs()->setCurrentIndex(0);
+    _CUiResponder::push(_CAnswer::button(QMsgBox::BtnYes));
+    bool bLeave = true;
+    withoutGrowth(0, [&] { bLeave = m_pWnd->close(); });
+    EXPECT_FALSE(bLeave);
+    ASSERT_GE(_CUiResponder::shown().size(), 1);
+    EXPECT_EQ(_CUiResponder::shown()[0].sKind, "Question");
+    EXPECT_TRUE(_CUiResponder::shown()[0].text().contains(sFile));
+    EXPECT_FALSE(_CUiResponder::shown()[0].text().contains(QLatin1String("oc-fail-ro.kvx")));
+    EXPECT_FALSE(m_pWnd->isClosing());
+    EXPECT_EQ(m_pWnd->countOfDbViews(), 2);
+    EXPECT_TRUE(m_pWnd->dbView(0)->isDirty());
+
+    // Busy: the window does not close and asks nothing.
+    const int nShown = _CUiResponder::shown().size();
+    m_pWnd->setBusy(true);
+    EXPECT_FALSE(m_pWnd->close());
+    m_pWnd->setBusy(false);
+    EXPECT_EQ(_CUiResponder::shown().size(), nShown);
+
+    // Close-all stops at the failed commit too.
+    _CUiResponder::push(_CAnswer::button(QMsgBox::BtnYes));
+    withoutGrowth(0, [&] { m_pWnd->onCloseAllDbs(); });
+    EXPECT_EQ(m_pWnd->countOfDbViews(), 2);
+
+    _CUiResponder::push(_CAnswer::button(QMsgBox::BtnYes));
+    EXPECT_TRUE(m_pWnd->confirmSaveAllDbs());
+    m_pWnd->closeAllDbs();
+    EXPECT_TRUE(storedHas(sFile, sEntry));
+}
+
+// A new database whose first commit fails says so with the error code and still gets its
+// tab; its changes stay, so a later commit stores them.
+TEST_F(MainWndOpenClose, ANewDatabaseWhoseFirstCommitFailsKeepsItsTab)
+{
+    const QString sPath = tmp(QStringLiteral("oc-new.kvx"));
+    QFile::remove(sPath);
+    _CUiResponder::_CScope xUi;
+    _CUiResponder::push(_CAnswer::accept({{QStringLiteral("DbPath"), sPath}}));
+    _CUiResponder::push(_CAnswer::button(QMsgBox::BtnOK));
+    // Room for the empty container, not for its first tables: the first commit fails
+    // while writing them.
+    withoutGrowth(1200, [&] { m_pWnd->onNewDb(); });
+    ASSERT_EQ(_CUiResponder::shown().size(), 2);
+    EXPECT_EQ(_CUiResponder::shown()[1].sKind, "Critical");
+    EXPECT_TRUE(_CUiResponder::shown()[1].vLines.value(0).startsWith(
+        QLatin1String("Failed to create the new database. (ErrCode: ")));
+    QDbView* pView = m_pWnd->dbView(sPath);
+    ASSERT_TRUE(pView);
+    EXPECT_TRUE(pView->isDirty());
+    m_pWnd->onCommitDb();
+    EXPECT_FALSE(pView->isDirty());
+    m_pWnd->closeAllDbs();
+    int nErr = 0;
+    _CDbItem* p = g_vDbItems.open(sPath, true, 0, QString(), nErr);
+    ASSERT_TRUE(p) << nErr;
+    EXPECT_EQ(p->getHint(QStringLiteral("/Viduruvid/data/0/")), QStringLiteral("Add your info items here"));
+    g_vDbItems.clear();
+}
+
+// No commit runs under a long operation: the auto-save tick waits for the next one.
+TEST_F(MainWndOpenClose, TheAutoSaveTickCommitsOnlyWhenNotBusy)
+{
+    _CUiResponder::_CScope xUi;
+    QString sEntry;
+    const QString sFile = openModified(QStringLiteral("oc-auto.kvx"), sEntry);
+    ASSERT_FALSE(sFile.isEmpty());
+    _CTempValueChange<int> xMinutes(&g_xOpt.m_nAppTweakIntervalAutoSave, 1);
+    m_pWnd->initTimerAutoSave();
+    QTimer* pTick = nullptr;
+    for (QTimer* p : m_pWnd->findChildren<QTimer*>()) {
+        if (p->isActive() && p->interval() == 60000)
+            pTick = p;
+    }
+    ASSERT_TRUE(pTick);
+    m_pWnd->setBusy(true);
+    QMetaObject::invokeMethod(pTick, "timeout");
+    // Nor does anything close meanwhile.
+    m_pWnd->closeAllDbs();
+    m_pWnd->setBusy(false);
+    EXPECT_EQ(m_pWnd->countOfDbViews(), 1);
+    EXPECT_TRUE(m_pWnd->dbView(0)->isDirty());
+    QMetaObject::invokeMethod(pTick, "timeout");
+    EXPECT_FALSE(m_pWnd->dbView(0)->isDirty());
+    m_pWnd->closeAllDbs();
+    EXPECT_EQ(m_pWnd->centralLayout()->currentWidget(), m_pWnd->dashboard());
+    EXPECT_TRUE(storedHas(sFile, sEntry));
     EXPECT_TRUE(_CUiResponder::shown().isEmpty());
 }
 

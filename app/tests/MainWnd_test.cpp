@@ -3,7 +3,12 @@
 #include "app/Application.h"
 #include "app/QDashboard.h"
 #include "app/QMainWnd.h"
+#include "app/StartUp.h"
+#include "core/FileSizeScale.h"
 #include "model/DbItem.h"
+#include "panes/QMenuCustomIcons.h"
+#include "panes/QMenuQuickCalendar.h"
+#include "panes/QMenuQuickLabel.h"
 #include "model/DbItems.h"
 #include "settings/AppSettings.h"
 #include "settings/EventLogViewer.h"
@@ -16,14 +21,24 @@
 
 #include <QAction>
 #include <QCommandLinkButton>
+#include <QDialog>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
+#include <QLineEdit>
 #include <QTabBar>
+#include <QToolBar>
+#include <QToolButton>
 #include <QStackedLayout>
 #include <QStatusBar>
+#include <QScreen>
 #include <QTest>
+
+#include <functional>
+
+#include <sys/stat.h>
+#include <unistd.h>
 
 using _CAnswer = _CUiResponder::_CAnswer;
 
@@ -106,6 +121,29 @@ TEST(MainWndGeometry, FirstGeometryTable)
     EXPECT_FALSE(x.bMove);
 }
 
+TEST(MainWndGeometry, WithoutSettingsMaximizedOverTheCentredMinimum)
+{
+    const bool bOldMax = g_xOpt.m_bAppUIFrameMaximized;
+    const QRect rcOld = g_xOpt.m_rcAppUIFrameGeometry;
+    g_xOpt.m_bAppUIFrameMaximized = true; // the defaults of a missing settings file
+    g_xOpt.m_rcAppUIFrameGeometry = QRect(-1, -1, 0, 0);
+    g_xOpt.m_nLaunchCount = 5;
+    _CUiResponder::_CScope xUi;
+    {
+        QMainWnd xWnd(static_cast<_CApplication*>(QCoreApplication::instance()));
+        EXPECT_TRUE(xWnd.isMaximized());
+        const QRect rcAvail = xWnd.screen()->availableGeometry();
+        const QRect rcNormal = xWnd.normalGeometry();
+        EXPECT_EQ(rcNormal.size(), QSize(600, 400));
+        EXPECT_EQ(rcNormal.left() - rcAvail.left(), (rcAvail.width() - 600) / 2);
+        xWnd.showNormal();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !xWnd.isMaximized(); }, 2000));
+        EXPECT_EQ(xWnd.size(), QSize(600, 400));
+    }
+    g_xOpt.m_bAppUIFrameMaximized = bOldMax;
+    g_xOpt.m_rcAppUIFrameGeometry = rcOld;
+}
+
 TEST_F(MainWnd, FrameStatusBarAndAuxiliaryPane)
 {
     for (const char* psz : {"DefStatus", "CurContentStatus", "AppIdleStatus", "EventLogViewer", "Reminder",
@@ -145,7 +183,7 @@ TEST_F(MainWnd, OpeningRefusesBadFilesWithTheirMessages)
         {"missing", tmp("missing.kvx"), "Info", "File not found."},
         {"one byte", writeBytes("b1.kvx", "\\"), "Critical", "Invalid file identifier detected."},
         {"three bytes", writeBytes("b3.kvx", "\\QS"), "Critical", "Invalid file identifier detected."},
-        {"legacy", writeBytes("old.kvx", QByteArray("\x75\x54\x31\x01rest", 8)), "Info", "6.5.1"},
+        {"legacy", writeBytes("old.kvx", QByteArray("\x75\x54\x31\x01rest", 8)), "Info", "from within "},
         {"other signature", writeBytes("zip.kvx", "PK\x03\x04"), "Critical", "Invalid file identifier detected."},
     };
     for (const C& c : vCases) {
@@ -157,7 +195,17 @@ TEST_F(MainWnd, OpeningRefusesBadFilesWithTheirMessages)
         EXPECT_EQ(_CUiResponder::shown()[0].sKind, QLatin1String(c.pszKind));
         EXPECT_TRUE(_CUiResponder::shown()[0].text().contains(QLatin1String(c.pszText)));
         EXPECT_TRUE(_CUiResponder::shown()[0].text().contains(c.sPath));
+        EXPECT_FALSE(_CUiResponder::shown()[0].text().contains(QLatin1Char('%'))) << "a placeholder left";
         EXPECT_EQ(m_pWnd->countOfDbViews(), 0);
+    }
+    // The legacy box names the program and the last version that can upgrade the file.
+    {
+        _CUiResponder::_CScope xUi;
+        _CUiResponder::push(_CAnswer::button(0x400));
+        m_pWnd->openMountDb(tmp("old.kvx"), false);
+        ASSERT_EQ(_CUiResponder::shown().size(), 1);
+        EXPECT_TRUE(_CUiResponder::shown()[0].text().contains(_CStartUp::applicationName() +
+                                                               QStringLiteral(" 6.5.1+ for Windows")));
     }
     // An empty file opened writable becomes a new database.
     const QString sEmpty = writeBytes("empty.kvx", QByteArray());
@@ -200,6 +248,34 @@ TEST_F(MainWnd, PasswordAskedOnceAndCancelIsSilent)
     }
 }
 
+// While the password box is open, the same file may be opened by another road (a timer, a
+// link): the database that comes back already mounted keeps its one tab.
+TEST_F(MainWnd, ADatabaseMountedWhileThePasswordBoxIsOpenKeepsItsOneTab)
+{
+    const QString sPath = tmp("locked2.kvx");
+    QFile::remove(sPath);
+    {
+        _CDbItem xDb;
+        int nErr = -1;
+        ASSERT_TRUE(xDb.create(sPath, 0, QStringLiteral("right"), true, nErr)) << nErr;
+        ASSERT_TRUE(xDb.close());
+    }
+    _CUiResponder::_CScope xUi;
+    QDbView* pInner = nullptr;
+    _CUiResponder::push(_CAnswer::interact([&](QDialog* pDlg) {
+        pInner = m_pWnd->openMountDb(sPath, false);
+        for (QLineEdit* p : pDlg->findChildren<QLineEdit*>())
+            p->setText(QStringLiteral("right"));
+        pDlg->accept();
+    }));
+    _CUiResponder::push(_CAnswer::accept({{QStringLiteral("Passwd"), QStringLiteral("right")}}));
+    QDbView* pOuter = m_pWnd->openMountDb(sPath, false);
+    ASSERT_TRUE(pInner);
+    EXPECT_EQ(pOuter, pInner);
+    EXPECT_EQ(m_pWnd->countOfDbViews(), 1);
+    EXPECT_EQ(g_vDbItems.size(), 1);
+}
+
 TEST_F(MainWnd, TabsDashboardAndCaptureWatch)
 {
     QDir().mkpath(QDir::homePath() + QStringLiteral("/.clipnest"));
@@ -240,16 +316,90 @@ TEST_F(MainWnd, TabsDashboardAndCaptureWatch)
     EXPECT_TRUE(_CUiResponder::shown().isEmpty());
 }
 
-TEST_F(MainWnd, CaptureFolderWritableByOthersIsNotWatched)
+TEST_F(MainWnd, OnlyAPrivateCaptureFolderIsWatched)
 {
     const QString sDir = QDir::homePath() + QStringLiteral("/.clipnest");
-    QDir().mkpath(sDir);
-    QFile::setPermissions(sDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::WriteOther |
-                                    QFile::ReadOther | QFile::ExeOther);
-    EXPECT_EQ(m_pWnd->watchClipnestCacheDir(false), 0);
-    QFile::setPermissions(sDir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-    EXPECT_EQ(m_pWnd->watchClipnestCacheDir(false), 1);
-    EXPECT_EQ(m_pWnd->unwatchClipnestCacheDir(), 1);
+    const QString sReal = tmp(QStringLiteral("clipnest-real"));
+    const auto nPrivate = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
+    struct C
+    {
+        const char* pszName;
+        std::function<bool()> fnMake; // false: the case cannot be made here
+        int nWatched;
+    };
+    auto fnFolder = [&](QFile::Permissions n) {
+        QFile::remove(sDir);
+        QDir(sDir).removeRecursively();
+        return QDir().mkpath(sDir) && QFile::setPermissions(sDir, n);
+    };
+    const C vCases[] = {
+        {"private", [&] { return fnFolder(nPrivate); }, 1},
+        {"writable by others", [&] { return fnFolder(nPrivate | QFile::WriteOther | QFile::ReadOther | QFile::ExeOther); }, 0},
+        {"writable by the group", [&] { return fnFolder(nPrivate | QFile::WriteGroup | QFile::ReadGroup | QFile::ExeGroup); }, 0},
+        {"a link to a private folder",
+         [&] {
+             QDir(sDir).removeRecursively();
+             QDir().mkpath(sReal);
+             QFile::setPermissions(sReal, nPrivate);
+             return QFile::link(sReal, sDir);
+         },
+         0},
+        {"another user's",
+         [&] {
+             // Only the superuser can hand a folder to someone else.
+             return ::geteuid() == 0 && fnFolder(nPrivate) &&
+                    ::chown(QFile::encodeName(sDir).constData(), 65534, 65534) == 0;
+         },
+         0},
+    };
+    for (const C& c : vCases) {
+        SCOPED_TRACE(c.pszName);
+        if (!c.fnMake())
+            continue;
+        EXPECT_EQ(m_pWnd->watchClipnestCacheDir(false), c.nWatched);
+        EXPECT_EQ(m_pWnd->unwatchClipnestCacheDir(), c.nWatched);
+    }
+    QFile::remove(sDir);
+    QDir(sDir).removeRecursively();
+}
+
+TEST_F(MainWnd, FirstUseQuestionYesOpensTheSampleNoShowsTheDashboard)
+{
+    g_xOpt.m_nLaunchCount = 1;
+    {
+        _CUiResponder::_CScope xUi;
+        _CUiResponder::push(_CAnswer::button(0x10000)); // No
+        m_pWnd->onPostProcessAtStartup();
+        ASSERT_EQ(_CUiResponder::shown().size(), 1);
+        EXPECT_EQ(_CUiResponder::shown()[0].sKind, QStringLiteral("Question"));
+        EXPECT_TRUE(_CUiResponder::shown()[0].text().startsWith(QLatin1String("This is the first time you use ")));
+        EXPECT_EQ(m_pWnd->countOfDbViews(), 0);
+        EXPECT_EQ(m_pWnd->centralLayout()->currentWidget(), m_pWnd->dashboard());
+    }
+    {
+        // Return takes the default answer, Yes: the sample of the program's folder is opened
+        // (the test program's folder has none, so that box follows).
+        _CUiResponder::_CScope xUi;
+        _CUiResponder::push(_CAnswer::interact([](QDialog* pDlg) { QTest::keyClick(pDlg, Qt::Key_Return); }));
+        _CUiResponder::push(_CAnswer::button(0x400));
+        m_pWnd->onPostProcessAtStartup();
+        ASSERT_EQ(_CUiResponder::shown().size(), 2);
+        EXPECT_TRUE(_CUiResponder::shown()[1].text().contains(QCoreApplication::applicationDirPath() +
+                                                               QStringLiteral("/samples/sample0.kvx")));
+    }
+    g_xOpt.m_nLaunchCount = 5;
+}
+
+TEST_F(MainWnd, ClosingTheLastTabDisarmsTheFormatBrush)
+{
+    _CUiResponder::_CScope xUi;
+    ASSERT_TRUE(m_pWnd->openMountDb(sampleCopy("brush-a.kvx"), false));
+    ASSERT_TRUE(m_pWnd->openMountDb(sampleCopy("brush-b.kvx"), false));
+    g_xOpt.m_nFormatBrushMode = 1;
+    EXPECT_TRUE(m_pWnd->closeDb(1, true));
+    EXPECT_EQ(g_xOpt.m_nFormatBrushMode, 1);
+    EXPECT_TRUE(m_pWnd->closeDb(0, true));
+    EXPECT_EQ(g_xOpt.m_nFormatBrushMode, 0);
 }
 
 TEST_F(MainWnd, RecentDatabasesReopenOldestFirst)
@@ -286,6 +436,11 @@ TEST_F(MainWnd, LargeFileWarningAtTheLimitWhenWritable)
         ASSERT_EQ(_CUiResponder::shown().size(), 1);
         EXPECT_EQ(_CUiResponder::shown()[0].sKind, QStringLiteral("Warning"));
         EXPECT_TRUE(_CUiResponder::shown()[0].text().contains(sPath));
+        // The limit and the file's size are written in, nothing of the placeholder is left.
+        const QString sSize = _CFileSizeScale(nSize, QStringLiteral("-- Byte"), true)._format();
+        EXPECT_TRUE(_CUiResponder::shown()[0].text().contains(QStringLiteral("limit (%1)").arg(sSize)));
+        EXPECT_TRUE(_CUiResponder::shown()[0].vLines.contains(QStringLiteral("%1 (%2)").arg(sPath, sSize)));
+        EXPECT_FALSE(_CUiResponder::shown()[0].text().contains(QLatin1String("%nLargeFileSize%")));
     }
     EXPECT_TRUE(m_pWnd->closeDb(0, true));
     {
@@ -294,4 +449,60 @@ TEST_F(MainWnd, LargeFileWarningAtTheLimitWhenWritable)
         EXPECT_TRUE(_CUiResponder::shown().isEmpty());
     }
     g_xOpt.m_bAppPromptOnLoadLargeKvxFiles = false;
+}
+
+TEST_F(MainWnd, EveryTabGetsItsPaneToolBarsQuickMenusAndConnections)
+{
+    _CUiResponder::_CScope xUi;
+    QDbView* pView = m_pWnd->openMountDb(sampleCopy("bars.kvx"), false);
+    ASSERT_TRUE(pView);
+    auto* pIcons = pView->findChild<QMenuCustomIcons*>(QStringLiteral("QuickIcon"));
+    auto* pLabels = pView->findChild<QMenuQuickLabel*>(QStringLiteral("QuickLabel"));
+    auto* pCalendar = pView->findChild<QMenuQuickCalendar*>(QStringLiteral("QuickCalendar"));
+    ASSERT_TRUE(pIcons && pLabels && pCalendar);
+    struct C
+    {
+        const char* pszBar;
+        const char* pszInContext; // an entry of the context menu
+        QList<QMenu*> vButtonMenus; // the menus of the buttons after the context button
+        const char* pszOnBar;     // an action on the bar
+    };
+    QMenu* pLinking = m_pWnd->findChild<QMenu*>(QStringLiteral("ItemLinking"));
+    ASSERT_TRUE(pLinking);
+    const C vCases[] = {
+        {"TbNavOutlineTree", "Menu.Item.Sort", {pIcons, pLinking, pLabels, pCalendar}, "Menu.Item.NewChild"},
+        {"TbNavLabelTree", "Menu.Label.SearchSubLabels", {pIcons}, "Menu.Item.LinkWithInfoItems"},
+        {"TbNavThreadList", "Menu.Thread.HowToUse", {}, nullptr},
+        {"TbNavCalendar", "Menu.Calendar.Quarter4", {}, "Menu.Calendar.YearlyView"},
+        {"TbNavSavedSearches", "Menu.Edit.ModeByFocus", {pIcons}, "Menu.Query.RunSavedSearch"},
+        {"TbNavOverview", "Menu.Database.BackupDb", {}, "Menu.Database.EmptyTrash"},
+        {"TbNavRelationList", "Menu.View.ShowIndirectLinks", {}, "Menu.View.ImageGallery"},
+    };
+    for (const C& c : vCases) {
+        SCOPED_TRACE(c.pszBar);
+        auto* pBar = pView->findChild<QToolBar*>(QLatin1String(c.pszBar));
+        ASSERT_TRUE(pBar);
+        auto* pContext = pBar->findChild<QToolButton*>(QStringLiteral("ContextButton"));
+        ASSERT_TRUE(pContext && pContext->menu());
+        EXPECT_EQ(pContext->popupMode(), QToolButton::MenuButtonPopup);
+        EXPECT_TRUE(pContext->menu()->actions().contains(m_pWnd->action(QLatin1String(c.pszInContext))));
+        QList<QMenu*> vMenus;
+        for (QToolButton* p : pBar->findChildren<QToolButton*>()) {
+            // (The tool bar's own extension button is not one of the tab's.)
+            if (p != pContext && p->menu() && p->objectName() != QLatin1String("qt_toolbar_ext_button"))
+                vMenus << p->menu();
+        }
+        EXPECT_EQ(vMenus, c.vButtonMenus);
+        if (c.pszOnBar) {
+            EXPECT_TRUE(pBar->actions().contains(m_pWnd->action(QLatin1String(c.pszOnBar))));
+        }
+    }
+    // The view's status and link hovers reach the status bar.
+    emit pView->statusMsgChanged(QStringLiteral("Outline: 3 items"));
+    EXPECT_TRUE(m_pWnd->statusBar()->findChild<QLabel*>(QStringLiteral("CurContentStatus"))->text().startsWith(
+        QLatin1String("Outline: 3 items")));
+    emit pView->linkHover(QUrl(QStringLiteral("https://example.org/a%20b")));
+    EXPECT_EQ(m_pWnd->statusBar()->currentMessage(), QStringLiteral("https://example.org/a b"));
+    emit pView->linkLeave();
+    EXPECT_TRUE(m_pWnd->statusBar()->currentMessage().isEmpty());
 }

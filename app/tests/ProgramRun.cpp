@@ -128,6 +128,12 @@ int _CProgramRun::terminate(int nMs)
     return waitForExit(nMs);
 }
 
+void _CProgramRun::sendSignal(int nSignal)
+{
+    if (m_nPid > 0)
+        ::kill(static_cast<pid_t>(m_nPid), nSignal);
+}
+
 int _CProgramRun::waitForExit(int nMs)
 {
     if (!m_xProc.waitForFinished(nMs))

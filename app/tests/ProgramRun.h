@@ -25,6 +25,8 @@ public:
     bool isAlive() const;
     // Sends SIGTERM and waits for the end; the exit code, or -1000 when it did not end.
     int terminate(int nMs = 60000);
+    // Sends the signal to the program itself (not to the display wrapper).
+    void sendSignal(int nSignal);
     // Waits for the program to end by itself; the exit code, or -1000.
     int waitForExit(int nMs = 60000);
     QString output() const { return m_sOutput; }

@@ -10,6 +10,8 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 
+#include <csignal>
+
 using app_test::_CProgramRun;
 
 namespace
@@ -52,7 +54,10 @@ TEST(Program, FirstRunThenSampleCopyUnderXvfb)
     for (const char* psz : {"qsf5:", "idx:", "zip:", "gmp:"})
         expectLibraryLine(sText1, psz);
     EXPECT_FALSE(sText1.contains(QLatin1String("[FAILED]")));
-    EXPECT_TRUE(sText1.contains(QLatin1String("TARNEL_PLANTED_SECRET")));
+    // The environment block names the planted variable on a line of its own, without its value.
+    const int nEnv = sText1.indexOf(QRegularExpression(QStringLiteral("Env: \\d+\\n")));
+    EXPECT_GE(nEnv, 0);
+    EXPECT_GT(sText1.indexOf(QRegularExpression(QStringLiteral("\\n\\S*\\s+TARNEL_PLANTED_SECRET\\r?\\n"))), nEnv);
     EXPECT_FALSE(sText1.contains(QLatin1String("never-in-the-log")));
     EXPECT_TRUE(sText1.contains(QLatin1String("exits with result: 0")));
     ASSERT_TRUE(QFileInfo(settingsFile(sHome)).isFile());
@@ -179,4 +184,21 @@ TEST(Program, CommandLineDatabasesAndReadonlySwitch)
     const int nA = sText.indexOf(QStringLiteral("OpenDB: \"%1\" [OK] [R/W]").arg(sA));
     EXPECT_GE(nA, 0);
     EXPECT_GT(sText.indexOf(sOpenB), nA);
+}
+
+// A second signal while the first one is being handled ends the program at once.
+TEST(Program, ASecondSignalEndsAtOnce)
+{
+    const QString sHome = tmpRoot() + QStringLiteral("/sig2home");
+    const QString sLog = tmpRoot() + QStringLiteral("/sig2.log");
+    _CProgramRun xRun(sHome, tmpRoot(), false);
+    ASSERT_TRUE(xRun.start({QStringLiteral("--logfile=") + sLog}));
+    ASSERT_TRUE(xRun.waitForText(sLog, QStringLiteral("Prompt/Confirm:")));
+    xRun.sendSignal(SIGTERM);
+    xRun.sendSignal(SIGINT);
+    // Whichever of the two is taken first, the other one kills the program; the shell that
+    // started it reports that as 128 + the signal.
+    const int nExit = xRun.waitForExit();
+    EXPECT_TRUE(nExit == 128 + SIGINT || nExit == 128 + SIGTERM) << nExit << xRun.output().toStdString();
+    EXPECT_FALSE(_CProgramRun::readText(sLog).contains(QLatin1String("exits with result:")));
 }

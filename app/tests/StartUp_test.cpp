@@ -1,8 +1,14 @@
 // Start-up texts and switches, the run-time library loading and the application object.
 #include "app/Application.h"
+#include "app/QDashboard.h"
+#include "app/QMainWnd.h"
 #include "app/StartUp.h"
+#include "app/TermSignals.h"
+#include "app/tests/LogLines.h"
 #include "core/QLibraryEx.h"
+#include "plugins/Mpz.h"
 #include "settings/AppSettings.h"
+#include "widgets/UiChoices.h"
 #include "widgets/UiResponder.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +18,12 @@
 #include <QDir>
 #include <QFile>
 #include <QPixmap>
+#include <QDialog>
+#include <QStackedLayout>
+#include <QTest>
 #include <QTimer>
+
+#include <csignal>
 
 #include <stdexcept>
 
@@ -130,6 +141,19 @@ TEST_F(RuntimeLibs, EncryptingNameFirstAndGmpCandidatesInOrder)
     EXPECT_EQ(g_xQsfDll.path(), m_sDir + QStringLiteral("/qsf5e"));
     EXPECT_TRUE(g_xQsfDll.isLoaded());
     EXPECT_EQ(g_xGmpDll.path(), m_sDir + QStringLiteral("/libgmp.10"));
+    // GMP allocates through the program's functions.
+    using FnAlloc = void* (*)(size_t);
+    using FnRealloc = void* (*)(void*, size_t, size_t);
+    using FnFree = void (*)(void*, size_t);
+    auto fnGet = g_xGmpDll.resolveAs<void (*)(FnAlloc*, FnRealloc*, FnFree*)>("__gmp_get_memory_functions");
+    ASSERT_TRUE(fnGet);
+    FnAlloc fnA = nullptr;
+    FnRealloc fnR = nullptr;
+    FnFree fnF = nullptr;
+    fnGet(&fnA, &fnR, &fnF);
+    EXPECT_EQ(fnA, &_CMpz::cb_allocate_function);
+    EXPECT_EQ(fnR, &_CMpz::cb_reallocate_function);
+    EXPECT_EQ(fnF, &_CMpz::cb_free_function);
     // Our storage library builds no encrypting stream: no "e" in the version.
     EXPECT_FALSE(g_xOpt.m_bStorageCanEncrypt);
     EXPECT_FALSE(QCoreApplication::applicationVersion().endsWith(QLatin1Char('e')));
@@ -148,6 +172,33 @@ TEST_F(RuntimeLibs, MissingStorageLibraryIsReportedAndStartUpGoesOn)
     EXPECT_TRUE(_CUiResponder::shown()[0].text().contains(m_sDir + QStringLiteral("/missing/qsf5")));
     EXPECT_TRUE(g_xZipDll.isLoaded());
     EXPECT_TRUE(g_xGmpDll.isLoaded());
+    // The main window still comes up, with the dashboard in front.
+    g_xOpt.m_nLaunchCount = 5;
+    QMainWnd xWnd(static_cast<_CApplication*>(QCoreApplication::instance()), nullptr);
+    QTest::qWait(350);
+    EXPECT_TRUE(xWnd.isVisible());
+    EXPECT_EQ(xWnd.centralLayout()->currentWidget(), xWnd.dashboard());
+}
+
+TEST_F(RuntimeLibs, AnEncryptingLibraryIsProbedAndEveryProbeStreamDestroyed)
+{
+    g_xOpt.m_sAppPathDllQsf5 = QStringLiteral(APP_TEST_PROBE_LIB_DIR);
+    const QString sVersion = QCoreApplication::applicationVersion();
+    LogLines xLog;
+    _CUiResponder::_CScope xUi;
+    _CStartUp::loadRuntimeLibraries();
+    EXPECT_EQ(g_xQsfDll.path(), QStringLiteral(APP_TEST_PROBE_LIB_DIR "/qsf5e"));
+    ASSERT_TRUE(g_xQsfDll.isLoaded());
+    auto fnAlive = g_xQsfDll.resolveAs<int (*)()>("probe_streams_alive");
+    auto fnKey = g_xQsfDll.resolveAs<int (*)()>("probe_last_key_length");
+    ASSERT_TRUE(fnAlive && fnKey);
+    EXPECT_EQ(fnAlive(), 0);
+    EXPECT_EQ(fnKey(), 32);
+    EXPECT_TRUE(g_xOpt.m_bStorageCanEncrypt);
+    EXPECT_TRUE(QCoreApplication::applicationVersion().endsWith(QLatin1Char('e')));
+    EXPECT_EQ(xLog.count(QStringLiteral("qsf5: " APP_TEST_PROBE_LIB_DIR "/qsf5e [Encryption]")), 1);
+    EXPECT_TRUE(_CUiResponder::shown().isEmpty());
+    QCoreApplication::setApplicationVersion(sVersion);
 }
 
 TEST(Application, ThrowingSlotEndsTheLoopWithMinusTwo)
@@ -157,7 +208,11 @@ TEST(Application, ThrowingSlotEndsTheLoopWithMinusTwo)
     EXPECT_EQ(pApp->secondsInIdle(), 0);
     QTimer::singleShot(0, pApp, [] { throw std::runtime_error("escaped"); });
     _CUiResponder::_CScope xUi; // the beep is only counted
+    LogLines xLog;
+    const int nBeeps = _CUiChoices::beepCount();
     EXPECT_EQ(QCoreApplication::exec(), -2);
+    EXPECT_EQ(xLog.count(QStringLiteral("Unhandled exception caught.")), 1);
+    EXPECT_EQ(_CUiChoices::beepCount(), nBeeps + 1);
 }
 
 TEST(StartUp, WebKitKeepsNoPagesCachesOrOfflineStorage)
@@ -173,4 +228,27 @@ TEST(StartUp, WebKitKeepsNoPagesCachesOrOfflineStorage)
     // The editor's attribute table reached the global settings.
     EXPECT_TRUE(QWebSettings::globalSettings()->testAttribute(QWebSettings::PrivateBrowsingEnabled));
     EXPECT_FALSE(QWebSettings::globalSettings()->testAttribute(QWebSettings::LocalContentCanAccessFileUrls));
+}
+
+// A signal while a box is open and a long operation runs: the end waits for the operation,
+// then the box returns cancelled and the loop ends with 0.
+TEST(TermSignals, TheEndWaitsForTheLongOperationThenCancelsTheBox)
+{
+    bool bBusy = true;
+    _CTermSignals xSignals([&bBusy] { return bBusy; });
+    QDialog xBox;
+    int nBox = -1;
+    bool bOpenWhileBusy = false;
+    QTimer::singleShot(0, &xBox, [&] {
+        QTimer::singleShot(0, [] { ::raise(SIGTERM); });
+        QTimer::singleShot(300, [&] {
+            bOpenWhileBusy = xBox.isVisible();
+            bBusy = false;
+        });
+        nBox = xBox.exec();
+    });
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+    EXPECT_TRUE(bOpenWhileBusy);
+    EXPECT_EQ(nBox, QDialog::Rejected);
+    EXPECT_EQ(_CTermSignals::signalNumber(), SIGTERM);
 }
