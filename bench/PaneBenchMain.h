@@ -21,8 +21,21 @@ public:
     void ReportRuns(const std::vector<Run>& vRuns) override
     {
         ConsoleReporter::ReportRuns(vRuns);
-        for (const Run& x : vRuns)
+        for (const Run& x : vRuns) {
             m_mTimes[x.benchmark_name()] = x.GetAdjustedRealTime();
+            for (const auto& c : x.counters)
+                m_mCounters[x.benchmark_name() + ":" + c.first] = c.second.value;
+        }
+    }
+    // A user counter of the first run whose name starts with sName (0 when absent).
+    double counter(const std::string& sName, const std::string& sKey) const
+    {
+        for (const auto& x : m_mCounters) {
+            if (x.first.rfind(sName, 0) == 0 && x.first.size() > sKey.size() &&
+                x.first.compare(x.first.size() - sKey.size() - 1, std::string::npos, ":" + sKey) == 0)
+                return x.second;
+        }
+        return 0;
     }
     // The time of the first run whose name starts with "name/arg/" (or is "name/arg").
     double time(const std::string& sName, const std::string& sArg) const
@@ -44,6 +57,7 @@ public:
 
 private:
     std::map<std::string, double> m_mTimes;
+    std::map<std::string, double> m_mCounters;
 };
 
 // Runs the registered benchmarks with the reporter, then fnAfter (the ratios).

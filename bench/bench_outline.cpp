@@ -293,6 +293,10 @@ int main(int argc, char** argv)
         for (const char* psz : {"BM_ReferenceWalk", "BM_RootLoadAndExpandAll", "BM_SelectAll",
                                 "BM_Move100IntoAnotherItem", "BM_FindLastRowOfCollapsedTree"})
             xReporter.printRatio(psz, "1000", "10000");
+        // Run apart, the small tree stays in the caches through thousands of iterations and the
+        // large one cannot; in one loop both meet the same cache state, which is the fair ratio.
+        if (const double x = xReporter.counter("BM_SelectAllBothSizes", "x10"))
+            std::printf("  %-32s 1000 -> 10000: %6.2fx (both sizes in one loop)\n", "BM_SelectAll", x);
         for (const char* pszN : {"1000", "10000"}) {
             const double r = xReporter.time("BM_ReferenceWalk", pszN);
             const double e = xReporter.time("BM_RootLoadAndExpandAll", pszN);
