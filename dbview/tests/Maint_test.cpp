@@ -206,6 +206,7 @@ TEST_F(ViewTest, EmptyingTheRecycleBinAndOptimizing)
     tarnel_test::TempDir xOut;
     const QString sDump = qs(xOut.file("d.bak"));
     const qint64 nBefore = m_pDb->dumpStorage(sDump);
+    const qint64 nFileBefore = QFileInfo(m_pDb->dbFilePath()).size();
     g_xOpt.m_bAppPromptOnDbMaintenance = true;
     g_xOpt.m_bBackupOnDbMaintenance = false;
     _CUiResponder::_CScope xScope;
@@ -221,6 +222,7 @@ TEST_F(ViewTest, EmptyingTheRecycleBinAndOptimizing)
     EXPECT_TRUE(g_xOpt.m_bAppPromptOnDbMaintenance);
     EXPECT_FALSE(g_xOpt.m_bBackupOnDbMaintenance);
     EXPECT_GT(nBefore, 60000);
+    EXPECT_LT(QFileInfo(m_pDb->dbFilePath()).size(), nFileBefore - 50000) << "the purged space is cut off the file";
     EXPECT_EQ(_CUiResponder::unanswered(), 0);
 
     // Nothing left: one commit, the notice, no question.
