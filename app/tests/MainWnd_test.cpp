@@ -65,6 +65,15 @@ QString sampleCopy(const QString& sName)
     return tmp(sName);
 }
 
+// A new database file protected by sPasswd, closed again.
+bool createProtectedDb(const QString& sPath, const QString& sPasswd)
+{
+    QFile::remove(sPath);
+    _CDbItem xDb;
+    int nErr = -1;
+    return xDb.create(sPath, 0, sPasswd, true, nErr) && xDb.close();
+}
+
 class MainWnd : public ::testing::Test
 {
 protected:
@@ -218,13 +227,7 @@ TEST_F(MainWnd, OpeningRefusesBadFilesWithTheirMessages)
 TEST_F(MainWnd, PasswordAskedOnceAndCancelIsSilent)
 {
     const QString sPath = tmp("locked.kvx");
-    QFile::remove(sPath);
-    {
-        _CDbItem xDb;
-        int nErr = -1;
-        ASSERT_TRUE(xDb.create(sPath, 0, QStringLiteral("right"), true, nErr)) << nErr;
-        ASSERT_TRUE(xDb.close());
-    }
+    ASSERT_TRUE(createProtectedDb(sPath, QStringLiteral("right")));
     {
         _CUiResponder::_CScope xUi;
         _CUiResponder::push(_CAnswer::cancel());
@@ -253,13 +256,7 @@ TEST_F(MainWnd, PasswordAskedOnceAndCancelIsSilent)
 TEST_F(MainWnd, ADatabaseMountedWhileThePasswordBoxIsOpenKeepsItsOneTab)
 {
     const QString sPath = tmp("locked2.kvx");
-    QFile::remove(sPath);
-    {
-        _CDbItem xDb;
-        int nErr = -1;
-        ASSERT_TRUE(xDb.create(sPath, 0, QStringLiteral("right"), true, nErr)) << nErr;
-        ASSERT_TRUE(xDb.close());
-    }
+    ASSERT_TRUE(createProtectedDb(sPath, QStringLiteral("right")));
     _CUiResponder::_CScope xUi;
     QDbView* pInner = nullptr;
     _CUiResponder::push(_CAnswer::interact([&](QDialog* pDlg) {
