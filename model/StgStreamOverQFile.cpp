@@ -68,7 +68,11 @@ _CStgStreamOverQFile::_CStgStreamOverQFile(const QString& sPath, bool bReadonly)
     if (!xInfo.exists() || !xInfo.isFile())
         return;
     m_xFile.setFileName(sPath);
-    if (!m_xFile.open(bReadonly ? QIODevice::ReadOnly : QIODevice::ReadWrite)) {
+    // Unbuffered: a write reports success only once its bytes are in the file. A buffered
+    // write that failed later, when the buffer went out (a full disk), would leave the
+    // library sure of bytes that were never stored, and the rest of that buffer could still
+    // land later at another position.
+    if (!m_xFile.open((bReadonly ? QIODevice::ReadOnly : QIODevice::ReadWrite) | QIODevice::Unbuffered)) {
         const QString sErr = lastErrText();
         qCritical() << "Failed to open file:" << sPath << _CNamedVar<bool>("bRO", bReadonly)
                     << _CNamedVar<QString>("nLastErr", sErr);

@@ -272,7 +272,7 @@ TEST_F(MainWndOpenClose, ANewDatabaseWhoseFirstCommitFailsKeepsItsTab)
     _CUiResponder::push(_CAnswer::button(QMsgBox::BtnOK));
     // Room for the empty container, not for its first tables: the first commit fails
     // while writing them.
-    withoutGrowth(1200, [&] { m_pWnd->onNewDb(); });
+    withoutGrowth(1500, [&] { m_pWnd->onNewDb(); });
     ASSERT_EQ(_CUiResponder::shown().size(), 2);
     EXPECT_EQ(_CUiResponder::shown()[1].sKind, "Critical");
     EXPECT_TRUE(_CUiResponder::shown()[1].vLines.value(0).startsWith(

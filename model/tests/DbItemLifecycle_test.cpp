@@ -10,6 +10,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <sys/resource.h>
+
 using namespace model_test;
 
 namespace
@@ -68,6 +71,85 @@ TEST_F(DbItemLifecycle, AttachmentsCommitCloseAndReopenByteExact)
         EXPECT_EQ(x, QByteArray::number(i).repeated(i % 17 + 1));
     }
     EXPECT_FALSE(p->exists(QStringLiteral("/Viduruvid/data/0/late.txt")));
+}
+
+// A disk that fills up during a commit (a file-size limit here) fails the commit at some
+// write; once there is room again, the next commit of the same open database stores every
+// change, and a fresh open reads them all. Swept over limits that fail the commit early,
+// in its middle and at its end.
+TEST_F(DbItemLifecycle, ACommitAfterOneThatRanOutOfSpaceStoresEverything)
+{
+    const QString sBase = path("base.kvx");
+    {
+        auto p = createDb(sBase);
+        ASSERT_TRUE(p);
+        int nErr = 0;
+        ASSERT_TRUE(p->commitChanges(nErr)) << nErr;
+    }
+    const qint64 nBase = QFileInfo(sBase).size();
+    auto change = [](_CDbItem& x) {
+        for (int i = 0; i < 6; ++i) {
+            const QByteArray a = QByteArray::number(i * 7919).repeated(40 + i * 90);
+            ASSERT_GE(x.importFileFromMem(QStringLiteral("/Viduruvid/data/0/f%1.bin").arg(i), a.constData(),
+                                          a.size(), false), 0);
+        }
+        ASSERT_GE(x.saveUtf8(QStringLiteral("/Viduruvid/data/0/note.txt"), QStringLiteral("kept"), false, true), 0);
+    };
+    auto check = [](const QString& sFile, const QString& sWhat) {
+        int nErr = 0;
+        auto p = openDb(sFile, true, &nErr);
+        ASSERT_TRUE(p) << qPrintable(sWhat) << " open " << nErr;
+        for (int i = 0; i < 6; ++i) {
+            QByteArray a;
+            EXPECT_GT(p->catchFileToMem(QStringLiteral("/Viduruvid/data/0/f%1.bin").arg(i), a), 0) << qPrintable(sWhat);
+            EXPECT_TRUE(a == QByteArray::number(i * 7919).repeated(40 + i * 90)) << qPrintable(sWhat) << " f" << i;
+        }
+        EXPECT_EQ(p->loadText(QStringLiteral("/Viduruvid/data/0/note.txt"), QString()), QStringLiteral("kept"))
+            << qPrintable(sWhat);
+    };
+    const QString sWork = path("work.kvx");
+    auto copyBase = [&] {
+        QFile::remove(sWork);
+        ASSERT_TRUE(QFile::copy(sBase, sWork));
+    };
+    // The size a commit that does not fail reaches.
+    copyBase();
+    qint64 nFull = 0;
+    {
+        auto p = openDb(sWork, false);
+        ASSERT_TRUE(p);
+        change(*p);
+        int nErr = 0;
+        ASSERT_TRUE(p->commitChanges(nErr)) << nErr;
+        nFull = QFileInfo(sWork).size();
+    }
+    check(sWork, QStringLiteral("clean"));
+    ASSERT_GT(nFull, nBase + 1000);
+
+    struct rlimit xOld = {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &xOld), 0);
+    auto* fnOldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    for (qint64 nLimit = nBase; nLimit < nFull; nLimit += 16) {
+        const QString sWhat = QStringLiteral("limit %1").arg(nLimit);
+        copyBase();
+        auto p = openDb(sWork, false);
+        ASSERT_TRUE(p) << qPrintable(sWhat);
+        change(*p);
+        struct rlimit xLow = xOld;
+        xLow.rlim_cur = rlim_t(nLimit);
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &xLow), 0);
+        int nErr = 0;
+        const bool bFirst = p->commitChanges(nErr);
+        ::setrlimit(RLIMIT_FSIZE, &xOld);
+        EXPECT_FALSE(bFirst) << qPrintable(sWhat) << ": a commit that could not be written reported success";
+        nErr = 0;
+        EXPECT_TRUE(p->commitChanges(nErr)) << qPrintable(sWhat) << " retry " << nErr;
+        EXPECT_TRUE(p->close()) << qPrintable(sWhat);
+        p.reset();
+        check(sWork, sWhat);
+    }
+    ::setrlimit(RLIMIT_FSIZE, &xOld);
+    std::signal(SIGXFSZ, fnOldHandler);
 }
 
 TEST_F(DbItemLifecycle, OpenRules)

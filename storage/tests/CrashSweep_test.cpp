@@ -9,8 +9,11 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <map>
 
@@ -150,11 +153,12 @@ void applyChanges(Container& c)
 
 struct SweepRun {
     int iStatus = -999;
+    int iRetryStatus = -999;
     long long nWrites = 0;
     bool bFailed = false;
 };
 
-enum class Sweep { Commit, Optimize };
+enum class Sweep { Commit, Optimize, CommitThenRetry };
 
 // One run on a copy of the base file: changes, then a commit whose nFailAt-th write fails;
 // or an optimization for size whose nFailAt-th write fails.
@@ -176,14 +180,19 @@ SweepRun runOnce(const std::string& sBase, const std::string& sWork, long long n
     if (h) {
         Container c; // only for its helpers; the handle is closed here
         c.pStorage = h;
-        if (eWhat == Sweep::Commit)
+        if (eWhat != Sweep::Optimize)
             applyChanges(c);
         f.bArmed = true;
         f.nFailAt = nFailAt;
-        if (eWhat == Sweep::Commit)
+        if (eWhat != Sweep::Optimize)
             api().commit_changes(h, &r.iStatus);
         else
             r.iStatus = api().optimize_for_size(h, nullptr, nullptr);
+        if (eWhat == Sweep::CommitThenRetry) {
+            // The fault is gone (room was made on the disk): the same handle commits again.
+            f.bArmed = false;
+            api().commit_changes(h, &r.iRetryStatus);
+        }
         c.pStorage = nullptr;
         api().close_storage(h);
     }
@@ -240,6 +249,93 @@ TEST(CrashSweep, EveryFailingWriteOfACommitLeavesAWholeCommittedState)
         xAfter.erase("after/");
         EXPECT_TRUE(xAfter == x) << "write " << n << ": a later commit damaged the state";
     }
+}
+
+// A commit that failed at any of its writes keeps every change pending: the next commit
+// of the same handle stores them all, and the file reopened from disk shows the whole new
+// state.
+TEST(CrashSweep, ACommitAfterAFailedOneStoresEveryChange)
+{
+    TempDir dir;
+    const std::string sBase = engine_test::newContainerFile(dir, "retry.kvx");
+    buildBase(sBase);
+    const std::string sWork = dir.file("work.kvx");
+    const SweepRun xClean = runOnce(sBase, sWork, -1);
+    ASSERT_EQ(xClean.iStatus, 0);
+    const State xNew = stateOf(sWork);
+    ASSERT_EQ(xNew.count("<open failed>"), 0u);
+
+    for (long long n = 1; n <= xClean.nWrites; ++n) {
+        const SweepRun r = runOnce(sBase, sWork, n, Sweep::CommitThenRetry);
+        ASSERT_TRUE(r.bFailed) << "write " << n;
+        if (r.iStatus < 0)
+            EXPECT_EQ(r.iRetryStatus, 0) << "write " << n << " (status " << r.iStatus << ")";
+        else
+            EXPECT_GE(r.iRetryStatus, 0) << "write " << n;
+        EXPECT_TRUE(stateOf(sWork) == xNew) << "write " << n << " (status " << r.iStatus << ", retry "
+                                            << r.iRetryStatus << "): the retry lost changes";
+        // And the file takes further commits.
+        Container c(sWork);
+        ASSERT_TRUE(c.pStorage) << "write " << n;
+        ASSERT_GT(c.put("after/check.txt", makeContents(7000, 6)), 0);
+        ASSERT_EQ(c.commit(), 0) << "write " << n;
+    }
+}
+
+// The same over a local file whose disk fills up: a file-size limit fails the writes that
+// would grow the file past it, whether the bytes waited in a buffer or not. A commit under
+// a limit below the size it needs fails; once the limit is lifted the next commit of the same handle stores every
+// change. Swept over limits from the size before the changes to the size after them.
+TEST(CrashSweep, ACommitAfterRunningOutOfSpaceStoresEveryChange)
+{
+    TempDir dir;
+    const std::string sBase = engine_test::newContainerFile(dir, "full.kvx");
+    buildBase(sBase);
+    const long long nBase = (long long)tarnel_test::readFileBytes(sBase).size();
+    const std::string sWork = dir.file("work.kvx");
+    tarnel_test::writeFileBytes(sWork, tarnel_test::readFileBytes(sBase));
+    {
+        Container c(sWork);
+        ASSERT_TRUE(c.pStorage);
+        applyChanges(c);
+        ASSERT_EQ(c.commit(), 0);
+    }
+    const State xNew = stateOf(sWork);
+    const long long nFull = (long long)tarnel_test::readFileBytes(sWork).size();
+    ASSERT_GT(nFull, nBase + 100000);
+
+    struct rlimit xOld = {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &xOld), 0);
+    auto* fnOldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    // Dense near the end, where the last tables and the header are written.
+    std::vector<long long> vLimits;
+    for (long long n = nBase; n < nFull - 4096; n += (nFull - nBase) / 24)
+        vLimits.push_back(n);
+    for (long long n = std::max(nBase, nFull - 4096); n < nFull; n += 211)
+        vLimits.push_back(n);
+    for (long long nLimit : vLimits) {
+        tarnel_test::writeFileBytes(sWork, tarnel_test::readFileBytes(sBase));
+        int iFirst = -999, iRetry = -999;
+        {
+            Container c(sWork);
+            ASSERT_TRUE(c.pStorage) << "limit " << nLimit;
+            // The last bytes of the changes may still wait in a buffer when the limit
+            // comes: the commit is the first to push them out.
+            applyChanges(c);
+            struct rlimit xLow = xOld;
+            xLow.rlim_cur = rlim_t(nLimit);
+            ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &xLow), 0);
+            iFirst = c.commit();
+            ::setrlimit(RLIMIT_FSIZE, &xOld);
+            iRetry = c.commit();
+        }
+        EXPECT_LT(iFirst, 0) << "limit " << nLimit << ": a commit that could not be written reported success";
+        EXPECT_EQ(iRetry, 0) << "limit " << nLimit;
+        EXPECT_TRUE(stateOf(sWork) == xNew) << "limit " << nLimit << " (status " << iFirst << ", retry "
+                                            << iRetry << "): the retry lost changes";
+    }
+    ::setrlimit(RLIMIT_FSIZE, &xOld);
+    std::signal(SIGXFSZ, fnOldHandler);
 }
 
 // Optimizing moves entries down and commits after each move; what it writes before a
