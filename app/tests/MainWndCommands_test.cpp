@@ -3,6 +3,7 @@
 // tool bars and their layout, the View commands, the language and web-page commands.
 #include "app/Application.h"
 #include "app/tests/LogLines.h"
+#include "app/tests/TestFiles.h"
 #include "app/QMainWnd.h"
 #include "core/Clock.h"
 #include "core/QueryItem.h"
@@ -52,18 +53,8 @@ using _CAnswer = _CUiResponder::_CAnswer;
 
 namespace
 {
-QString tmp(const QString& sName)
-{
-    return QDir::tempPath() + QLatin1Char('/') + sName;
-}
-
-QString sampleCopy(const QString& sName)
-{
-    QFile::remove(tmp(sName));
-    QFile::copy(QStringLiteral(TARNEL_RUNTIME_DIR "/samples/sample0.kvx"), tmp(sName));
-    QFile(tmp(sName)).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    return tmp(sName);
-}
+using app_test::tmp;
+using app_test::sampleCopy;
 
 void writeFile(const QString& sPath, const QByteArray& x)
 {

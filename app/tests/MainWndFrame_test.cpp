@@ -3,6 +3,7 @@
 // the recent-database menu and panel, the About box, view commands and the relaunch.
 #include "app/Application.h"
 #include "app/tests/LogLines.h"
+#include "app/tests/TestFiles.h"
 #include "app/QDashboard.h"
 #include "app/QDlgAbout.h"
 #include "app/QMainWnd.h"
@@ -55,18 +56,8 @@ using _CAnswer = _CUiResponder::_CAnswer;
 
 namespace
 {
-QString tmp(const QString& sName)
-{
-    return QDir::tempPath() + QLatin1Char('/') + sName;
-}
-
-QString sampleCopy(const QString& sName)
-{
-    QFile::remove(tmp(sName));
-    QFile::copy(QStringLiteral(TARNEL_RUNTIME_DIR "/samples/sample0.kvx"), tmp(sName));
-    QFile(tmp(sName)).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    return tmp(sName);
-}
+using app_test::tmp;
+using app_test::sampleCopy;
 
 class Frame : public ::testing::Test
 {

@@ -5,6 +5,7 @@
 #include "app/QDashboard.h"
 #include "app/QMainWnd.h"
 #include "app/tests/ProgramRun.h"
+#include "app/tests/TestFiles.h"
 #include "core/FileSizeScale.h"
 #include "core/LocalFile.h"
 #include "model/DbItem.h"
@@ -33,18 +34,8 @@ using app_test::_CProgramRun;
 
 namespace
 {
-QString tmp(const QString& sName)
-{
-    return QDir::tempPath() + QLatin1Char('/') + sName;
-}
-
-QString sampleCopy(const QString& sName)
-{
-    QFile::remove(tmp(sName));
-    QFile::copy(QStringLiteral(TARNEL_RUNTIME_DIR "/samples/sample0.kvx"), tmp(sName));
-    QFile(tmp(sName)).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    return tmp(sName);
-}
+using app_test::tmp;
+using app_test::sampleCopy;
 
 class MainWndOpenClose : public ::testing::Test
 {

@@ -14,6 +14,7 @@
 #include "search/QDbSearchResPane.h"
 #include "settings/AppSettings.h"
 #include "widgets/UiResponder.h"
+#include "app/tests/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -36,18 +37,8 @@ using _CAnswer = _CUiResponder::_CAnswer;
 
 namespace
 {
-QString tmp(const QString& sName)
-{
-    return QDir::tempPath() + QLatin1Char('/') + sName;
-}
-
-QString sampleCopy(const QString& sName)
-{
-    QFile::remove(tmp(sName));
-    QFile::copy(QStringLiteral(TARNEL_RUNTIME_DIR "/samples/sample0.kvx"), tmp(sName));
-    QFile(tmp(sName)).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    return tmp(sName);
-}
+using app_test::tmp;
+using app_test::sampleCopy;
 
 // Every plug-in of the fixture tells that it ran through an alert box, which the UI
 // responder records.

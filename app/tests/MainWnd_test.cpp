@@ -16,6 +16,7 @@
 #include "widgets/QLockScreen.h"
 #include "widgets/QTabWidgetEx.h"
 #include "widgets/UiResponder.h"
+#include "app/tests/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -44,24 +45,14 @@ using _CAnswer = _CUiResponder::_CAnswer;
 
 namespace
 {
-QString tmp(const QString& sName)
-{
-    return QDir::tempPath() + QLatin1Char('/') + sName;
-}
+using app_test::tmp;
+using app_test::sampleCopy;
 
 QString writeBytes(const QString& sName, const QByteArray& x)
 {
     QFile f(tmp(sName));
     f.open(QIODevice::WriteOnly | QIODevice::Truncate);
     f.write(x);
-    return tmp(sName);
-}
-
-QString sampleCopy(const QString& sName)
-{
-    QFile::remove(tmp(sName));
-    QFile::copy(QStringLiteral(TARNEL_RUNTIME_DIR "/samples/sample0.kvx"), tmp(sName));
-    QFile(tmp(sName)).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     return tmp(sName);
 }
 

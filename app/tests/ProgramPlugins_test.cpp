@@ -2,6 +2,7 @@
 // capture folder and the program runs the capture plug-in once per drop; a plug-in's
 // exit(3) ends the program with status 3 through its close handling.
 #include "app/tests/ProgramRun.h"
+#include "app/tests/TestFiles.h"
 
 #include "app/StartUp.h"
 #include "core/QLibraryEx.h"
@@ -24,6 +25,8 @@ using app_test::_CProgramRun;
 
 namespace
 {
+using app_test::sampleCopy;
+
 QString tmpRoot()
 {
     return QDir::tempPath();
@@ -71,15 +74,6 @@ bool dropCapture(const QString& sHome, const QByteArray& xJson)
     xHost.write(xJson);
     xHost.closeWriteChannel();
     return xHost.waitForFinished(20000) && xHost.exitCode() == 0;
-}
-
-QString sampleCopy(const QString& sName)
-{
-    const QString s = tmpRoot() + QLatin1Char('/') + sName;
-    QFile::remove(s);
-    QFile::copy(QStringLiteral(TARNEL_RUNTIME_DIR "/samples/sample0.kvx"), s);
-    QFile(s).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    return s;
 }
 } // namespace
 

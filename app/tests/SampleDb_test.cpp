@@ -13,6 +13,7 @@
 #include "model/LabelRoot.h"
 #include "model/QueryItems.h"
 #include "widgets/CalendarItem.h"
+#include "app/tests/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -25,12 +26,9 @@
 
 namespace
 {
-const QString kRoot = QStringLiteral("/Viduruvid/data/");
+using app_test::tmp;
 
-QString tmp(const QString& sName)
-{
-    return QDir::tempPath() + QLatin1Char('/') + sName;
-}
+const QString kRoot = QStringLiteral("/Viduruvid/data/");
 
 // A copy of the built sample with its index file.
 QString builtSampleCopy(const QString& sName)

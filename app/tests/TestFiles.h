@@ -1,0 +1,24 @@
+// Files the app tests work on: names in the test's own temporary folder and private copies
+// of the built sample database (the sample itself opens in place and is never written).
+#pragma once
+
+#include <QDir>
+#include <QFile>
+#include <QString>
+
+namespace app_test
+{
+inline QString tmp(const QString& sName)
+{
+    return QDir::tempPath() + QLatin1Char('/') + sName;
+}
+
+// A writable copy of the built sample under sName in the temporary folder.
+inline QString sampleCopy(const QString& sName)
+{
+    QFile::remove(tmp(sName));
+    QFile::copy(QStringLiteral(TARNEL_RUNTIME_DIR "/samples/sample0.kvx"), tmp(sName));
+    QFile(tmp(sName)).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    return tmp(sName);
+}
+} // namespace app_test
