@@ -227,7 +227,7 @@ QDbOutlineView::_CItemData QDbOutlineView::itemDataOf(const QTreeWidgetItem* pIt
 {
     if (!pItem)
         return _CItemData();
-    if (const auto* pRow = dynamic_cast<const _CTreeWidgetItem*>(pItem))
+    if (const _CTreeWidgetItem* pRow = _CTreeWidgetItem::of(pItem))
         return _CItemData{pRow->folderName()};
     const QVariant v = pItem->data(0, Qt::UserRole);
     return v.canConvert<_CItemData>() ? v.value<_CItemData>() : _CItemData();
@@ -427,7 +427,7 @@ QTreeWidgetItem* QDbOutlineView::createItem(QTreeWidgetItem* pParent, int nIndex
         emit infoItemsCountChanged(1);
         return pReused;
     }
-    auto* pItem = new _CTreeWidgetItem(0);
+    auto* pItem = new _CTreeWidgetItem();
     pItem->m_pTreeWidgetEx = this;
     pItem->setData(0, Qt::UserRole, QVariant::fromValue(xData));
     if (pParent) {
@@ -516,7 +516,10 @@ int QDbOutlineView::selectedInfoItems(QStringList& vPaths) const
             const Qt::ItemFlags nFlags = p->flags();
             if (!(nFlags & Qt::ItemIsSelectable) || !(nFlags & Qt::ItemIsEnabled))
                 continue;
-            const QString sName = nameOf(p);
+            // the row's own name, read in place (a copy would write to the shared string)
+            const _CTreeWidgetItem* pRow = _CTreeWidgetItem::of(p);
+            const QString sOther = pRow ? QString() : nameOf(p);
+            const QString& sName = pRow ? pRow->folderName() : sOther;
             vPaths << (sName.isEmpty() ? sParentPath : childPath(sParentPath, sName));
             ++n;
         }

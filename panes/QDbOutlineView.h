@@ -60,7 +60,14 @@ public:
     class _CTreeWidgetItem : public QTreeWidgetEx::_CTreeWidgetItemBase
     {
     public:
-        using _CTreeWidgetItemBase::_CTreeWidgetItemBase;
+        // Rows carry a type of their own, so that telling a row from another item reads the
+        // item itself (no run-time type lookup per row in walks over large selections).
+        static constexpr int s_nType = QTreeWidgetItem::UserType + 1;
+        _CTreeWidgetItem() : _CTreeWidgetItemBase(s_nType) {}
+        static const _CTreeWidgetItem* of(const QTreeWidgetItem* pItem)
+        {
+            return pItem && pItem->type() == s_nType ? static_cast<const _CTreeWidgetItem*>(pItem) : nullptr;
+        }
         QVariant data(int nColumn, int nRole) const override;
         void setData(int nColumn, int nRole, const QVariant& xValue) override;
         // The folder name of the payload, also kept in the row itself: walks over many rows

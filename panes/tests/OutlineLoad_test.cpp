@@ -330,7 +330,7 @@ TEST_F(OutlineLoad, PlainTooltipOnlyForAnElidedTitleAndEscaped)
               QStringLiteral("<html><body>&lt;b&gt;bold&lt;/b&gt; &amp; co</body></html>"));
     // Not in an outline: no tooltip at all.
     QTreeWidget xOther;
-    auto* pForeign = new QDbOutlineView::_CTreeWidgetItem(0);
+    auto* pForeign = new QDbOutlineView::_CTreeWidgetItem();
     xOther.addTopLevelItem(pForeign);
     EXPECT_FALSE(pForeign->data(0, Qt::ToolTipRole).isValid());
 }
