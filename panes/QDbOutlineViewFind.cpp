@@ -39,9 +39,11 @@ bool QDbOutlineView::seekToNextMatch(const QString& sFindText, const _CFindOptio
                 const QString sText = pItem->text(0);
                 if (!xProgress.stepIt(sText.isEmpty() ? QStringLiteral("Untitled") : sText, true))
                     break;
-                pItem = itemOf(sPath, false);
+                // A reload meanwhile may have left the row's branch unloaded: load it
+                // again, as the walk does anyway.
+                pItem = itemOf(sPath, true);
                 if (!pItem)
-                    break; // the row went while events ran
+                    break; // the item went while events ran
             }
             // The stored title: an untitled row is never found.
             const QString sTitle = m_pDb->getHint(pathOf(pItem));

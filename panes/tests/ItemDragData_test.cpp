@@ -7,6 +7,7 @@
 #include "settings/AppSettings.h"
 #include "widgets/TempValueChange.h"
 
+#include <QFont>
 #include <QMimeData>
 #include <QUrl>
 
@@ -63,12 +64,14 @@ TEST_F(ItemDragData, OutlineDataHoldsPathsTitlesAnchorsAndHyperlinksInThatOrder)
     EXPECT_EQ(_CItemDragData::readList(p2.get(), _CDragStamp::infoItemsFormat()), (QStringList{m_sA, m_sB}));
     EXPECT_EQ(_CItemDragData::readList(p2.get(), QStringLiteral("application/none")), QStringList{QString()});
 
-    // A title holding a line feed would split the list: it is left out and logged.
+    // A title holding a line feed or a carriage return would split the list: it is left
+    // out and logged.
     LogCapture xLog;
     std::unique_ptr<QMimeData> p3(_CItemDragData::makeOutlineData(
-        *m_pDb, {Row{m_sA, QStringLiteral("two\nlines"), QIcon()}, Row{m_sB, QStringLiteral("B"), QIcon()}}));
+        *m_pDb, {Row{m_sA, QStringLiteral("two\nlines"), QIcon()}, Row{m_sB, QStringLiteral("B"), QIcon()},
+                 Row{m_sA, QStringLiteral("car\rriage"), QIcon()}}));
     EXPECT_EQ(p3->text(), QStringLiteral("B"));
-    EXPECT_EQ(xLog.starting(QStringLiteral("W Drag data: entry with a line break left out: text/plain")).size(), 1);
+    EXPECT_EQ(xLog.starting(QStringLiteral("W Drag data: entry with a line break left out: text/plain")).size(), 2);
     EXPECT_EQ(_CItemDragData::infoItemsCaption(3), QStringLiteral("Info items:3"));
 }
 
@@ -109,4 +112,22 @@ TEST_F(ItemDragData, TagResultsAttachmentAndRelationListsWriteTheirOwnForms)
     EXPECT_EQ(pRel2->html(), "<div>" + sImg + "</div>\n<div>" + sDocA + "</div>\n");
     EXPECT_EQ(pRel2->text(), QStringLiteral("Pic.PNG\ndoc.txt"));
     EXPECT_EQ(_CItemDragData::attachmentsCaption(3), QStringLiteral("Attachment(s): 3"));
+}
+
+TEST_F(ItemDragData, DragImageShowsAtMostTenRowsAtTheListIconSize)
+{
+    QList<QPair<QString, QIcon>> vRows;
+    for (int i = 0; i < 30; ++i)
+        vRows << qMakePair(QStringLiteral("Row %1").arg(i), QIcon());
+    const QFont xFont;
+    auto heightOf = [&](int nRows) {
+        return _CItemDragData::dragImage(vRows.mid(0, nRows), xFont, _CItemDragData::infoItemsCaption(nRows)).height();
+    };
+    const int n3 = heightOf(3);
+    EXPECT_LT(n3, heightOf(9));
+    EXPECT_EQ(heightOf(12), heightOf(30)); // the rows past the limit are not drawn
+    EXPECT_TRUE(_CItemDragData::dragImage({}, xFont, QStringLiteral("x")).isNull());
+    // Icon edge: the list icon size times the zoom level in percent.
+    _CTempValueChange<int> xZoom(&g_xOpt.m_nAppUIIconSizeZoomLevel, 400);
+    EXPECT_GT(heightOf(3), n3 + 3 * 30);
 }

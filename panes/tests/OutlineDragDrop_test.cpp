@@ -9,6 +9,7 @@
 #include "widgets/UiChoices.h"
 #include "widgets/UiResponder.h"
 
+#include <QAction>
 #include <QApplication>
 #include <QDir>
 #include <QDrag>
@@ -171,7 +172,13 @@ TEST_F(OutlineDragDrop, ADragCarriesTheRowsDataImageAndActionsAndIsLogged)
     EXPECT_EQ(vFormats, (QStringList{"application/kvx-infoitems", "text/plain", "text/html", "text/uri-list"}));
     EXPECT_EQ(sPaths.split('\n').size(), 3);
     EXPECT_TRUE(sHtml.startsWith(QStringLiteral("<div><a href='kvx://")));
-    EXPECT_FALSE(xImage.isNull());
+    // The image shows the dragged rows' titles and icons in the pane's font under the caption.
+    QList<QPair<QString, QIcon>> vPairs;
+    for (const QString& s : sPaths.split('\n'))
+        vPairs << qMakePair(m_pView->titleOf(s), m_pView->iconOf(s));
+    ASSERT_FALSE(xImage.isNull());
+    EXPECT_EQ(xImage.toImage(),
+              _CItemDragData::dragImage(vPairs, m_pView->font(), QStringLiteral("Info items:3")).toImage());
     EXPECT_EQ(nActions, Qt::CopyAction | Qt::MoveAction | Qt::LinkAction);
     EXPECT_EQ(xLog.count(QStringLiteral("D Outline/DragStart/MimeTypes: (application/kvx-infoitems, text/plain, "
                                         "text/html, text/uri-list)")),
@@ -207,9 +214,11 @@ TEST_F(OutlineDragDrop, MovesAreJudgedByFormatModifiersAndTarget)
     auto pBoth = own(_CDragStamp::infoItemsFormat(), m_sA);
     pBoth->setData(_CDragStamp::attachmentsFormat(), (m_sC + "f.txt").toUtf8());
 
+    // Alt counts only alone: with Shift it is as no modifier (desktops may take Alt-drags).
     const Qt::KeyboardModifiers vMods[] = {Qt::NoModifier, Qt::ShiftModifier, Qt::ControlModifier, Qt::AltModifier,
-                                           Qt::ControlModifier | Qt::ShiftModifier};
-    const char* vModNames[] = {"none", "Shift", "Control", "Alt", "Control+Shift"};
+                                           Qt::ControlModifier | Qt::ShiftModifier,
+                                           Qt::AltModifier | Qt::ShiftModifier};
+    const char* vModNames[] = {"none", "Shift", "Control", "Alt", "Control+Shift", "Alt+Shift"};
     const Qt::DropAction X = Qt::IgnoreAction, M = Qt::MoveAction, L = Qt::LinkAction, C = Qt::CopyAction;
     // For each format: the source row ("own"), a row below it, another row; per modifier
     // the outcome on those three (X: refused).
@@ -218,20 +227,25 @@ TEST_F(OutlineDragDrop, MovesAreJudgedByFormatModifiersAndTarget)
         const char* pszName;
         QMimeData* pData;
         QString sOwn, sBelow, sOther;
-        Qt::DropAction vOut[5][3];
+        Qt::DropAction vOut[6][3];
     } vCases[] = {
-        {"items", pItems.get(), m_sA, m_sA1, m_sB, {{X, M, M}, {X, M, M}, {X, X, X}, {X, L, L}, {X, M, M}}},
-        {"two items", pTwo.get(), m_sA, m_sA1, m_sC, {{X, M, M}, {X, M, M}, {X, X, X}, {X, X, X}, {X, M, M}}},
-        {"attachments", pAtt.get(), m_sC, m_sC1, m_sA, {{X, M, M}, {X, M, M}, {X, M, M}, {X, M, M}, {X, M, M}}},
+        {"items", pItems.get(), m_sA, m_sA1, m_sB,
+         {{X, M, M}, {X, M, M}, {X, X, X}, {X, L, L}, {X, M, M}, {X, M, M}}},
+        {"two items", pTwo.get(), m_sA, m_sA1, m_sC,
+         {{X, M, M}, {X, M, M}, {X, X, X}, {X, X, X}, {X, M, M}, {X, M, M}}},
+        {"attachments", pAtt.get(), m_sC, m_sC1, m_sA,
+         {{X, M, M}, {X, M, M}, {X, M, M}, {X, M, M}, {X, M, M}, {X, M, M}}},
         {"items and attachments", pBoth.get(), m_sA, m_sA1, m_sB,
-         {{X, M, M}, {X, M, M}, {X, X, X}, {X, L, L}, {X, M, M}}},
-        {"label", pLabel.get(), m_sA, m_sA1, m_sB, {{C, C, C}, {C, C, C}, {C, C, C}, {C, C, C}, {C, C, C}}},
+         {{X, M, M}, {X, M, M}, {X, X, X}, {X, L, L}, {X, M, M}, {X, M, M}}},
+        {"label", pLabel.get(), m_sA, m_sA1, m_sB,
+         {{C, C, C}, {C, C, C}, {C, C, C}, {C, C, C}, {C, C, C}, {C, C, C}}},
         {"empty label", pEmptyLabel.get(), m_sA, m_sA1, m_sB,
-         {{X, X, X}, {X, X, X}, {X, X, X}, {X, X, X}, {X, X, X}}},
-        {"files", pFiles.get(), m_sA, m_sA1, m_sB, {{C, C, C}, {X, X, X}, {C, C, C}, {L, L, L}, {C, C, C}}},
+         {{X, X, X}, {X, X, X}, {X, X, X}, {X, X, X}, {X, X, X}, {X, X, X}}},
+        {"files", pFiles.get(), m_sA, m_sA1, m_sB,
+         {{C, C, C}, {X, X, X}, {C, C, C}, {L, L, L}, {C, C, C}, {C, C, C}}},
     };
     for (const auto& x : vCases) {
-        for (int m = 0; m < 5; ++m) {
+        for (int m = 0; m < 6; ++m) {
             const QString vTargets[] = {x.sOwn, x.sBelow, x.sOther};
             for (int t = 0; t < 3; ++t) {
                 const Outcome o = m_pDrive->move(x.pData, row(vTargets[t]), vMods[m]);
@@ -318,6 +332,14 @@ TEST_F(OutlineDragDrop, ItemDropMenuStatesAndChoices)
     EXPECT_EQ(xLink.count(), 2);
     EXPECT_EQ(xSym.count(), 1);
 
+    // Cancel: nothing moves.
+    _CUiResponder::push(Answer::pick(QStringLiteral("Cancel")));
+    const QStringList vTop = rowNames(*m_pView);
+    m_pDrive->drop(pItems.get(), row(m_sB));
+    EXPECT_EQ(rowNames(*m_pView), vTop);
+    EXPECT_EQ(storedNames(*m_pDb, root()), vTop);
+    EXPECT_EQ(rowNames(*m_pView, row(m_sA)), QStringList{"a1"});
+
     // "Move as child item": moved, current row and selection kept.
     m_pView->setCurItem(nullptr, false);
     m_pView->setCurItem(row(m_sA), false);
@@ -333,6 +355,29 @@ TEST_F(OutlineDragDrop, ItemDropMenuStatesAndChoices)
     const int nShown = _CUiResponder::shown().size();
     EXPECT_TRUE(m_pDrive->drop(pGone.get(), row(m_sC)).bAccepted);
     EXPECT_EQ(_CUiResponder::shown().size(), nShown);
+}
+
+TEST_F(OutlineDragDrop, ATreeReloadedWhileTheDropMenuRunsStillMovesTheItemsByPath)
+{
+    _CUiResponder::_CScope xUi;
+    QAction* pAsChild = nullptr;
+    for (QAction* p : m_pView->findChildren<QAction*>()) {
+        if (p->text() == QStringLiteral("Move as child item"))
+            pAsChild = p;
+    }
+    ASSERT_NE(pAsChild, nullptr);
+    // The whole tree is made anew before the menu returns, as a timer of its loop may do.
+    QObject::connect(pAsChild, &QAction::triggered, m_pView.get(), [this] { m_pView->ensureChildItems(nullptr, false); });
+    m_pView->setCurItem(nullptr, false);
+    m_pView->setCurItem(row(m_sA1), false);
+    auto pItems = own(_CDragStamp::infoItemsFormat(), m_sA1);
+    _CUiResponder::push(Answer::pick(QStringLiteral("Move as child item")));
+    const Outcome o = m_pDrive->drop(pItems.get(), row(m_sB));
+    EXPECT_EQ(o.nAction, Qt::MoveAction);
+    EXPECT_EQ(rowNames(*m_pView, row(m_sB)), QStringList{"a1"});
+    EXPECT_EQ(storedNames(*m_pDb, m_sB), QStringList{"a1"});
+    EXPECT_TRUE(storedNames(*m_pDb, m_sA).isEmpty());
+    EXPECT_EQ(m_pView->curPath(), m_sB + "a1/");
 }
 
 TEST_F(OutlineDragDrop, TweakMovesAtOnceAndKeepsCurrentRowAndSelection)

@@ -6,6 +6,8 @@
 #include "widgets/UiChoices.h"
 #include "widgets/UiResponder.h"
 
+#include <QTimer>
+
 using namespace panes_test;
 
 namespace
@@ -103,6 +105,16 @@ TEST_F(OutlineFind, WithoutACurrentRowTheFirstRowIsExaminedAndUntitledRowsNeverM
     EXPECT_EQ(find(QStringLiteral("last")), m_sD); // the only match is the current row
     EXPECT_TRUE(beeped());
 
+    // Backward without a current row the walk begins with the deepest last row of the
+    // loaded rows, collapsed ones included, and examines it: the last top-level row comes
+    // after its descendants.
+    const QString sDz = addItem(*m_pDb, m_sD, QStringLiteral("dz"), QStringLiteral("later"));
+    const QString sDzz = addItem(*m_pDb, sDz, QStringLiteral("dzz"), QStringLiteral("last of all"));
+    m_pView->ensureChildItems(nullptr, false);
+    ASSERT_NE(m_pView->itemOf(sDzz, true), nullptr);
+    m_pView->setCurItem(nullptr, false);
+    EXPECT_EQ(find(QStringLiteral("last"), true), sDzz);
+
     // An empty tree beeps.
     m_pView->clear();
     EXPECT_EQ(find(QStringLiteral("x")), QString());
@@ -116,4 +128,32 @@ TEST_F(OutlineFind, EscAtAProgressStepEndsTheWalk)
     EXPECT_EQ(find(QStringLiteral("last")), m_sA);
     EXPECT_TRUE(beeped());
     EXPECT_GE(_CProgressHook::stepsSeen(), 1);
+}
+
+// Each progress step lets events run; a timer that reloads the whole tree meanwhile leaves
+// the walk going from the same paths, loading again what the reload left unloaded.
+TEST_F(OutlineFind, EventsRunAtTheStepsAndATreeReloadedMeanwhileIsWalkedOn)
+{
+    const struct
+    {
+        const char* pszCase;
+        QString sFrom;
+        const char* pszText;
+        QString sWant;
+    } vCases[] = {
+        {"top-level rows", m_sB, "last", m_sD},
+        {"rows of an unloaded branch", m_sA, "Target", m_sX},
+    };
+    for (const auto& x : vCases) {
+        m_pView->ensureChildItems(nullptr, false);
+        m_pView->setCurItem(m_pView->itemOf(x.sFrom, false), false);
+        bool bRan = false;
+        QTimer::singleShot(0, m_pView.get(), [&] {
+            bRan = true;
+            m_pView->ensureChildItems(nullptr, false);
+        });
+        EXPECT_EQ(find(QLatin1String(x.pszText)), x.sWant) << x.pszCase;
+        EXPECT_TRUE(bRan) << x.pszCase;
+        EXPECT_FALSE(beeped()) << x.pszCase;
+    }
 }

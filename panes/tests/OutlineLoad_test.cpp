@@ -20,14 +20,6 @@ using namespace panes_test;
 
 namespace
 {
-int sumOf(const QSignalSpy& xSpy)
-{
-    int n = 0;
-    for (const QList<QVariant>& v : xSpy)
-        n += v.at(0).toInt();
-    return n;
-}
-
 // The loaded-items counter as the database view keeps it.
 struct Counter
 {
@@ -61,15 +53,17 @@ protected:
 TEST_F(OutlineLoad, RootLoadSetsTheCounterAndGivesBranchesOnePlaceholder)
 {
     fill();
-    QSignalSpy xSet(m_pView.get(), &QDbOutlineView::infoItemsCountSet);
-    QSignalSpy xChanged(m_pView.get(), &QDbOutlineView::infoItemsCountChanged);
+    // Both counter signals in the order they come.
+    QStringList vCounter;
+    QObject::connect(m_pView.get(), &QDbOutlineView::infoItemsCountSet,
+                     [&](int n) { vCounter << QStringLiteral("set %1").arg(n); });
+    QObject::connect(m_pView.get(), &QDbOutlineView::infoItemsCountChanged,
+                     [&](int n) { vCounter << QStringLiteral("+%1").arg(n); });
     LogCapture xLog;
     m_pView->ensureChildItems(nullptr, false);
 
-    ASSERT_EQ(xSet.count(), 1);
-    EXPECT_EQ(xSet.at(0).at(0).toInt(), 0);
-    ASSERT_EQ(xChanged.count(), 5); // placeholders are never counted
-    EXPECT_EQ(sumOf(xChanged), 5);
+    // Placeholders are never counted.
+    EXPECT_EQ(vCounter, (QStringList{"set 0", "+1", "+1", "+1", "+1", "+1"}));
     EXPECT_EQ(rowNames(*m_pView), (QStringList{"a", "b", "c", "d", "e"}));
     EXPECT_EQ(xLog.count(QStringLiteral("D Load child info items: [Root]")), 1);
 
@@ -83,6 +77,12 @@ TEST_F(OutlineLoad, RootLoadSetsTheCounterAndGivesBranchesOnePlaceholder)
     // The placeholder carries the parent's path and title while hidden.
     EXPECT_EQ(m_pView->pathOf(pA->child(0)), m_sA);
     EXPECT_EQ(pA->child(0)->text(0), QStringLiteral("Alpha"));
+
+    // The payload is registered under its qualified name.
+    EXPECT_STREQ(pA->data(0, Qt::UserRole).typeName(), "QDbOutlineView::_CItemData");
+    for (const char* psz : {"QDbOutlineView::_CItemData", "QDbOutlineView::_CItemLinkIndicatorData",
+                            "QDbOutlineView::_CAttachmentIndicatorData"})
+        EXPECT_NE(QMetaType::type(psz), int(QMetaType::UnknownType)) << psz;
 }
 
 TEST_F(OutlineLoad, TrashedFoldersShowOnlyInAnOutlineThatIncludesThem)
@@ -264,12 +264,16 @@ TEST_F(OutlineLoad, RowsShowTitleAttachmentsStyleAndColours)
     _CTextStyle xColour;
     xColour.m_bForegroundSet = true;
     xColour.m_clrForeground = QColor(200, 0, 0);
+    xColour.m_bBackgroundSet = true;
+    xColour.m_clrBackground = QColor(0, 0, 90);
     ASSERT_TRUE(_CDbTableOps::setInfoItemStyle(*m_pDb, m_sA1, xBold));
     ASSERT_TRUE(_CDbTableOps::setInfoItemStyle(*m_pDb, m_sA2, xColour));
     m_pView->refreshInfoItems({m_sA1, m_sA2});
     EXPECT_EQ(row(m_sA1)->data(0, Qt::FontRole).value<QFont>().weight(), QFont::Bold);
     EXPECT_FALSE(row(m_sA2)->data(0, Qt::FontRole).isValid());
     EXPECT_EQ(row(m_sA2)->data(0, QStyledItemDelegateInfoItem::RoleTextColor).value<QColor>(), QColor(200, 0, 0));
+    EXPECT_EQ(row(m_sA2)->data(0, QStyledItemDelegateInfoItem::RoleBackColor).value<QColor>(), QColor(0, 0, 90));
+    EXPECT_FALSE(row(m_sA1)->data(0, QStyledItemDelegateInfoItem::RoleBackColor).isValid());
 
     // Styles removed: the tree's font and no colour again.
     ASSERT_TRUE(_CDbTableOps::setInfoItemStyle(*m_pDb, m_sA1, _CTextStyle()));
@@ -278,6 +282,7 @@ TEST_F(OutlineLoad, RowsShowTitleAttachmentsStyleAndColours)
     m_pView->refreshInfoItems({m_sA1, m_sA2});
     EXPECT_FALSE(row(m_sA1)->data(0, Qt::FontRole).isValid());
     EXPECT_FALSE(row(m_sA2)->data(0, QStyledItemDelegateInfoItem::RoleTextColor).isValid());
+    EXPECT_FALSE(row(m_sA2)->data(0, QStyledItemDelegateInfoItem::RoleBackColor).isValid());
     EXPECT_FALSE(row(m_sA2)->data(0, QStyledItemDelegateInfoItem::RoleAttachments).isValid());
 
     // A row whose folder is gone keeps what it showed.

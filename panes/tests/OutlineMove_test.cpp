@@ -123,6 +123,9 @@ TEST_F(OutlineMove, IntoAnItemHoldingTheSameNameRenamesAndReRootsIdsAndCopies)
 {
     fill();
     const QString sDeep = addItem(*m_pDb, m_vN[0], QStringLiteral("deep"), QStringLiteral("Deep"));
+    addItem(*m_pDb, sDeep, QStringLiteral("deeper"));
+    addItem(*m_pDb, m_vN[0], QStringLiteral("shut"));
+    addItem(*m_pDb, m_vN[0] + "shut/", QStringLiteral("inside"));
     const QString sLabel = m_pDb->createLabel(QString(), QStringLiteral("L"), -1);
     ASSERT_FALSE(sLabel.isEmpty());
     ASSERT_TRUE(m_pDb->labelInfoItem(sLabel, m_vN[0]));
@@ -135,7 +138,9 @@ TEST_F(OutlineMove, IntoAnItemHoldingTheSameNameRenamesAndReRootsIdsAndCopies)
     m_pView->expandBranch(m_sP, true, false);
     QTreeWidgetItem* pN0 = row(m_vN[0]);
     pN0->setExpanded(true);
-    row(sDeep)->setExpanded(false);
+    QTreeWidgetItem* pDeep = row(sDeep);
+    pDeep->setExpanded(true);
+    row(m_vN[0] + "shut/")->setExpanded(false);
     m_pView->setCurItem(pN0, false);
     QSignalSpy xMoved(m_pView.get(), &QDbOutlineView::infoItemMoved);
     QSignalSpy xTrigger(m_pView.get(), &QDbOutlineView::itemTrigger);
@@ -152,6 +157,11 @@ TEST_F(OutlineMove, IntoAnItemHoldingTheSameNameRenamesAndReRootsIdsAndCopies)
     // The same row object, still expanded and current; the view was not sent elsewhere.
     EXPECT_EQ(row(sTo + "/"), pN0);
     EXPECT_TRUE(pN0->isExpanded());
+    // Its expanded sub-branch stays expanded, the collapsed one collapsed.
+    EXPECT_EQ(row(sTo + "/deep/"), pDeep);
+    EXPECT_TRUE(pDeep->isExpanded());
+    EXPECT_FALSE(row(sTo + "/shut/")->isExpanded());
+    EXPECT_EQ(rowNames(*m_pView, pDeep), QStringList{"deeper"});
     EXPECT_EQ(m_pView->currentItem(), pN0);
     EXPECT_EQ(xTrigger.count(), 0);
     EXPECT_EQ(m_pDb->m_xExternOpens.peerOf(sTo + "/file.txt"), sCopy);
@@ -201,6 +211,40 @@ TEST_F(OutlineMove, RefusedMovesChangeNothingAndTheSelectionCommandNamesThem)
     EXPECT_EQ(vSel.size(), 2);
 }
 
+// The storage move fails for an item whose folder went while its row still shows: its row,
+// the stored order and the ids stay, and the other listed items still go.
+TEST_F(OutlineMove, AFailedMoveChangesNothingAndTheOtherItemsStillGo)
+{
+    fill();
+    const qint64 nIdN2 = m_pDb->idOfQsfPathEnsure(m_vN[2]);
+    const qint64 nIdQ0 = m_pDb->idOfQsfPathEnsure(m_sQ0);
+    ASSERT_GE(nIdN2, 0);
+    ASSERT_TRUE(m_pDb->removeFolder(m_vN[1], false));
+    QSignalSpy xMoved(m_pView.get(), &QDbOutlineView::infoItemMoved);
+
+    m_pView->moveItemsTo({m_vN[1]}, m_sQ);
+    EXPECT_EQ(xMoved.count(), 0);
+    EXPECT_EQ(pRows(), (QStringList{"n0", "n1", "n2", "n3", "n4"}));
+    EXPECT_EQ(rowNames(*m_pView, row(m_sQ)), QStringList{"n0"});
+    EXPECT_EQ(storedNames(*m_pDb, m_sQ), QStringList{"n0"});
+
+    // Not re-parented, it is not placed among its old siblings either.
+    m_pView->moveItemsAfter({m_vN[1], m_vN[2]}, m_sX);
+    EXPECT_EQ(pRows(), (QStringList{"n0", "n1", "n3", "n4"}));
+    EXPECT_EQ(storedNames(*m_pDb, m_sP), (QStringList{"n0", "n3", "n4"}));
+    EXPECT_EQ(rowNames(*m_pView), (QStringList{"p", "q", "x", "n2", "y"}));
+    EXPECT_EQ(storedNames(*m_pDb, root()), rowNames(*m_pView));
+    EXPECT_EQ(m_pDb->idOfQsfPathReadonly(root() + "n2/"), nIdN2);
+    ASSERT_EQ(xMoved.count(), 1);
+
+    // The top level is an empty path or the data root.
+    m_pView->moveItemsTo({m_sQ0}, QString());
+    m_pView->moveItemsTo({m_vN[4]}, root());
+    EXPECT_EQ(rowNames(*m_pView), (QStringList{"p", "q", "x", "n2", "y", "n0", "n4"}));
+    EXPECT_EQ(storedNames(*m_pDb, root()), rowNames(*m_pView));
+    EXPECT_EQ(m_pDb->idOfQsfPathReadonly(root() + "n0/"), nIdQ0);
+}
+
 TEST_F(OutlineMove, PromoteConfirmsNestedItemsAndNamesTopLevelOnes)
 {
     fill();
@@ -240,6 +284,7 @@ TEST_F(OutlineMove, ReadonlyDatabaseMovesNothing)
     m_pView->moveItemsDown();
     m_pView->moveItem(row(m_vN[1]), 3);
     m_pView->moveItemsAfter({m_vN[0]}, m_sX);
+    m_pView->moveItemsBefore({m_vN[0]}, m_sX);
     m_pView->moveItemsTo({m_sX}, m_sY);
     m_pView->moveSelItemsTo(m_sY);
     m_pView->promoteItemsToTopLevel();
