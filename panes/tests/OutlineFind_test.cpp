@@ -114,6 +114,12 @@ TEST_F(OutlineFind, WithoutACurrentRowTheFirstRowIsExaminedAndUntitledRowsNeverM
     ASSERT_NE(m_pView->itemOf(sDzz, true), nullptr);
     m_pView->setCurItem(nullptr, false);
     EXPECT_EQ(find(QStringLiteral("last"), true), sDzz);
+    // The same with the last branch not loaded yet: it is loaded and walked.
+    m_pView->expandItem(nullptr, false, true);
+    m_pView->clear();
+    m_pView->ensureChildItems(nullptr, false);
+    ASSERT_EQ(m_pView->itemOf(sDzz, false), nullptr);
+    EXPECT_EQ(find(QStringLiteral("last"), true), sDzz);
 
     // An empty tree beeps.
     m_pView->clear();
