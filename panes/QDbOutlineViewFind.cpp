@@ -25,18 +25,8 @@ bool QDbOutlineView::seekToNextMatch(const QString& sFindText, const _CFindOptio
         // Without a current row the walk begins with the first (backward: the deepest
         // last) row, and that row is examined too.
         bool bExamineThis = !pItem;
-        if (!pItem && bBackward) {
-            // The last branch is loaded first, as the walk loads every branch it steps
-            // into from below, and left collapsed.
-            QTreeWidgetItem* pLast = topLevelItem(topLevelItemCount() - 1);
-            if (!pLast->isExpanded()) {
-                expandItem(pLast, true, true);
-                pLast->setExpanded(false);
-            }
-            pItem = lastChildOfBranch(pLast);
-        } else if (!pItem) {
-            pItem = topLevelItem(0);
-        }
+        if (!pItem) // the last branch is loaded first, as the walk loads those it steps into
+            pItem = bBackward ? lastChildOfLoadedBranch(topLevelItem(topLevelItemCount() - 1)) : topLevelItem(0);
         while (pItem) {
             if (!bExamineThis) {
                 pItem = bBackward ? adjacentItemAbove(pItem) : adjacentItemBelow(pItem);

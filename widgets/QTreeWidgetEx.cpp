@@ -417,11 +417,16 @@ QTreeWidgetItem* QTreeWidgetEx::adjacentItemAbove(QTreeWidgetItem* pItem)
     QTreeWidgetItem* pPrev = previousSibling(pItem);
     if (!pPrev)
         return pItem->parent();
-    if (!pPrev->isExpanded()) {
-        expandItem(pPrev, true, true);
-        pPrev->setExpanded(false);
+    return lastChildOfLoadedBranch(pPrev);
+}
+
+QTreeWidgetItem* QTreeWidgetEx::lastChildOfLoadedBranch(QTreeWidgetItem* pItem)
+{
+    if (pItem && !pItem->isExpanded()) {
+        expandItem(pItem, true, true);
+        pItem->setExpanded(false);
     }
-    return lastChildOfBranch(pPrev);
+    return lastChildOfBranch(pItem);
 }
 
 QTreeWidgetItem* QTreeWidgetEx::adjacentItemBelow(QTreeWidgetItem* pItem)

@@ -88,6 +88,8 @@ public:
     // collapsed once on the way so that lazily filled panes load them.
     QTreeWidgetItem* adjacentItemAbove(QTreeWidgetItem* pItem);
     QTreeWidgetItem* adjacentItemBelow(QTreeWidgetItem* pItem);
+    // The deepest last row of the branch, loading it first the same way when collapsed.
+    QTreeWidgetItem* lastChildOfLoadedBranch(QTreeWidgetItem* pItem);
 
     // --- in-place editing ---
     bool goEditMode(QTreeWidgetItem* pItem, int nColumn);

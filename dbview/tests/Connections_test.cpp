@@ -130,15 +130,6 @@ protected:
             f.write(xBytes);
         return s;
     }
-    bool linked(const QString& s1, const QString& s2) const
-    {
-        QStringList v;
-        (void)m_pDb->selectItemLinks(s1, v, false);
-        for (const QString& s : v)
-            if (_CLocalFile::isEquivalent(s, s2))
-                return true;
-        return false;
-    }
     int calendarEntries(const QString& sItem) const
     {
         _CCalendarItem x;

@@ -1,6 +1,7 @@
 // Shared helpers of the view tests.
 #include "dbview/tests/DbViewTestEnv.h"
 
+#include "core/LocalFile.h"
 #include "core/QLibraryEx.h"
 #include "model/DbItems.h"
 
@@ -99,5 +100,16 @@ void ViewTest::writeNote(const QString& sItem, const QString& sName, const QStri
 {
     const QByteArray x = QByteArray("\xEF\xBB\xBF", 3) + sText.toUtf8();
     ASSERT_GE(m_pDb->importFileFromMem(sItem + QLatin1Char('/') + sName, x.constData(), x.size(), false), 0);
+}
+
+bool ViewTest::linked(const QString& s1, const QString& s2) const
+{
+    QStringList v;
+    (void)m_pDb->selectItemLinks(s1, v, false);
+    for (const QString& s : v) {
+        if (_CLocalFile::isEquivalent(s, s2))
+            return true;
+    }
+    return false;
 }
 } // namespace dbview_test

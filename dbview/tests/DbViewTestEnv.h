@@ -56,6 +56,8 @@ protected:
     // The item folder path without its trailing "/".
     QString item(const QString& sName) const { return root() + sName; }
     void writeNote(const QString& sItem, const QString& sName, const QString& sText);
+    // Whether item s1 holds a link to s2 (paths compared component by component).
+    bool linked(const QString& s1, const QString& s2) const;
 
     tarnel_test::TempDir m_xDir;
     std::unique_ptr<TestMainWnd> m_pWnd;

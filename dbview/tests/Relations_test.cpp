@@ -68,15 +68,6 @@ protected:
             p->itemOf(v.at(i), true)->setSelected(true);
         }
     }
-    bool linked(const QString& s1, const QString& s2) const
-    {
-        QStringList v;
-        (void)m_pDb->selectItemLinks(s1, v, false);
-        for (const QString& s : v)
-            if (_CLocalFile::isEquivalent(s, s2))
-                return true;
-        return false;
-    }
 };
 
 TEST_F(LinkTest, LinkingReportsExistingPairsAndSkipsSelfPairs)

@@ -203,6 +203,23 @@ SweepRun runOnce(const std::string& sBase, const std::string& sWork, long long n
     return r;
 }
 
+// After a failed write the reopened container takes a further commit, and that commit
+// leaves everything else as xExpected holds it.
+void expectALaterCommitKeeps(const std::string& sWork, const State& xExpected, long long n, size_t nSize)
+{
+    {
+        Container c(sWork);
+        ASSERT_TRUE(c.pStorage) << "write " << n;
+        ASSERT_GT(c.put("after/check.txt", makeContents(nSize, 5)), 0);
+        ASSERT_EQ(c.commit(), 0) << "write " << n;
+    }
+    State xAfter = stateOf(sWork);
+    EXPECT_EQ(xAfter["after/check.txt"], makeContents(nSize, 5)) << "write " << n;
+    xAfter.erase("after/check.txt");
+    xAfter.erase("after/");
+    EXPECT_TRUE(xAfter == xExpected) << "write " << n << ": a later commit damaged the state";
+}
+
 } // namespace
 
 TEST(CrashSweep, EveryFailingWriteOfACommitLeavesAWholeCommittedState)
@@ -237,17 +254,7 @@ TEST(CrashSweep, EveryFailingWriteOfACommitLeavesAWholeCommittedState)
                                                 << ") left neither committed state";
         }
         // The reopened container takes further changes without harm to what it holds.
-        {
-            Container c(sWork);
-            ASSERT_TRUE(c.pStorage) << "write " << n;
-            ASSERT_GT(c.put("after/check.txt", makeContents(70000, 5)), 0);
-            ASSERT_EQ(c.commit(), 0) << "write " << n;
-        }
-        State xAfter = stateOf(sWork);
-        EXPECT_EQ(xAfter["after/check.txt"], makeContents(70000, 5)) << "write " << n;
-        xAfter.erase("after/check.txt");
-        xAfter.erase("after/");
-        EXPECT_TRUE(xAfter == x) << "write " << n << ": a later commit damaged the state";
+        ASSERT_NO_FATAL_FAILURE(expectALaterCommitKeeps(sWork, x, n, 70000));
     }
 }
 
@@ -371,17 +378,7 @@ TEST(CrashSweep, EveryFailingWriteOfAnOptimizationKeepsTheContents)
     for (long long n = 1; n <= xClean.nWrites + 1; ++n) {
         const SweepRun r = runOnce(sBase, sWork, n, Sweep::Optimize);
         EXPECT_TRUE(stateOf(sWork) == xOld) << "write " << n << " (status " << r.iStatus << ")";
-        {
-            Container c(sWork);
-            ASSERT_TRUE(c.pStorage) << "write " << n;
-            ASSERT_GT(c.put("after/check.txt", makeContents(9000, 5)), 0);
-            ASSERT_EQ(c.commit(), 0) << "write " << n;
-        }
-        State xAfter = stateOf(sWork);
-        EXPECT_EQ(xAfter["after/check.txt"], makeContents(9000, 5)) << "write " << n;
-        xAfter.erase("after/check.txt");
-        xAfter.erase("after/");
-        EXPECT_TRUE(xAfter == xOld) << "write " << n << ": a later commit damaged the state";
+        ASSERT_NO_FATAL_FAILURE(expectALaterCommitKeeps(sWork, xOld, n, 9000));
     }
 }
 
