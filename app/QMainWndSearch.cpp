@@ -250,19 +250,8 @@ bool QMainWnd::runQuery(int iDb, const _CQueryItem& xQuery, std::vector<_CQueryR
     bool bDone = false;
     for (QDbView* p : vTargets) {
         _CDbItem* pDb = p->db();
-        if (xQuery.needIndexData()) {
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-            const bool bOpen = pDb->openIndex(true);
-            QApplication::restoreOverrideCursor();
-            if (!bOpen) {
-                QMsgBox xBox(g_xOpt.msgOf(QStringLiteral("Prompt.Failure.LoadIndexes"),
-                                          QStringLiteral("Failed to load index data file.")),
-                             QString(), false, 0, this);
-                xBox.m_vMsgLines << pDb->makeIndexFileName();
-                xBox.warning();
-                continue;
-            }
-        }
+        if (!openIndexForQuery(*pDb, xQuery, this))
+            continue;
         QStringList vBranches;
         if (xQuery.m_bRangeCurBranch)
             p->getSelectedInfoItems(vBranches);

@@ -23,7 +23,6 @@
 #include "storage/qsf5.h"
 #include "widgets/ProgressIndicator.h"
 #include "widgets/QMainWndBase.h"
-#include "widgets/QMsgBox.h"
 #include "widgets/QTabWidgetEx.h"
 
 #include <QApplication>
@@ -400,14 +399,8 @@ void QDbView::onSearchForThreadAlias(const QString& sKeyword)
         return;
     _CWaitCursorScope xWait;
     const _CQueryItem xQuery(sKeyword.trimmed());
-    if (xQuery.needIndexData() && !m_pDb->openIndex(true)) {
-        QMsgBox xBox(g_xOpt.msgOf(QStringLiteral("Prompt.Failure.LoadIndexes"),
-                                  QStringLiteral("Failed to load index data file.")),
-                     QString(), false, 0, this);
-        xBox.m_vMsgLines << m_pDb->makeIndexFileName();
-        xBox.warning();
+    if (!openIndexForQuery(*m_pDb, xQuery, this))
         return;
-    }
     if (!pPane->beginUpdate(xQuery.toString(), true))
         return;
     pWnd->showResultsPane(true, false);

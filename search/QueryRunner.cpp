@@ -10,6 +10,10 @@
 #include "search/MatchIndex.h"
 #include "search/PredScanQsfEntry.h"
 #include "search/SearchStep_p.h"
+#include "settings/AppSettings.h"
+#include "widgets/QMsgBox.h"
+
+#include <QApplication>
 
 #include <QDebug>
 
@@ -158,4 +162,20 @@ void scanFor(const _CDbItem& xDb, const _CQueryItem& q, _CQueryResults& xResults
         searchStep(pProgress, QStringLiteral("Merge titles"));
         _CMatchMergeTitles().runStage(&xDb, xResults);
     }
+}
+
+bool openIndexForQuery(_CDbItem& xDb, const _CQueryItem& xQuery, QWidget* pParent)
+{
+    if (!xQuery.needIndexData())
+        return true;
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const bool bOpen = xDb.openIndex(true);
+    QApplication::restoreOverrideCursor();
+    if (bOpen)
+        return true;
+    QMsgBox xBox(g_xOpt.msgOf(QStringLiteral("Prompt.Failure.LoadIndexes"), QStringLiteral("Failed to load index data file.")),
+                 QString(), false, 0, pParent);
+    xBox.m_vMsgLines << xDb.makeIndexFileName();
+    xBox.warning();
+    return false;
 }

@@ -7,6 +7,7 @@
 
 #include <QStringList>
 
+class QWidget;
 class _CDbItem;
 class _CProgressIndicator;
 class _CQueryItem;
@@ -29,6 +30,11 @@ enum class _TQueryRun
 // xLastResults meanwhile.
 _TQueryRun runQuery(const _CDbItem& xDb, const _CQueryItem& xQuery, _CQueryResults& xResults,
                     const QStringList& vBranches, const _CQueryResults& xLastResults, _CProgressIndicator* pProgress);
+
+// Opens the database's full-text index when the query needs it (under the wait cursor).
+// When it cannot be opened, warns "Failed to load index data file." with the index file's
+// name over pParent and answers false.
+bool openIndexForQuery(_CDbItem& xDb, const _CQueryItem& xQuery, QWidget* pParent);
 
 // The index route: the index stage, then labels, calendar, scope, last modified, branches,
 // last results and merged titles as the query asks, stopping at the first stage that
