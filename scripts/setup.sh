@@ -5,7 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/install-deps.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
+bash scripts/configure.sh
 cmake --build build -j"$(nproc)"
 if [ ! -x build/run/kvx8edit ]; then
   echo "The build did not produce build/run/kvx8edit." >&2
