@@ -11,6 +11,7 @@
 #include "storage/StgAppendStream.h"
 #include "storage/Storage.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace kestrow_qsf5 {
@@ -24,6 +25,15 @@ constexpr int kCopyBuffer = 1048576;
 int copyBufferFor(long long nCount)
 {
     return nCount > 0 && nCount < kCopyBuffer ? int(nCount) : kCopyBuffer;
+}
+
+// The deflate or inflate buffer for an entry of nCount bytes (unknown: -1). Folder tables
+// are a few hundred bytes, and a zero-filled 64 KiB buffer for each would cost more than
+// the table; any size works, a smaller one is only drained more often.
+unsigned filterBufferFor(long long nCount)
+{
+    constexpr long long kLeast = 512;
+    return nCount >= 0 && nCount < kFilterBuffer ? unsigned(std::max(nCount, kLeast)) : kFilterBuffer;
 }
 
 bool supported(const _CQsfPackOpt& x)
@@ -214,7 +224,7 @@ long long _CFileEntry::_streamIn(_CStorage* pStorage, _CStream* pSource, const l
         if (xOpt.nEncryptAlgorithm == _CQsfPackOpt::algorithmAuth)
             pPack = xFilters.append(new _CBitXorWriteStream(pPack, kScrambleByte));
         if (xOpt.nCompressMethod == _CQsfPackOpt::methodDeflate)
-            pPack = xFilters.append(new _CDeflateWriteStream(pPack, xOpt.nCompressLevel, kFilterBuffer));
+            pPack = xFilters.append(new _CDeflateWriteStream(pPack, xOpt.nCompressLevel, filterBufferFor(nSize)));
         _CMultipleWriteStream xTop(&xAdler, pPack);
         if (nSize != 0) {
             nCopied = _CStream::copy(*pSource, xTop, nSize, copyBufferFor(nSize), kFlushComplete);
@@ -285,7 +295,7 @@ long long _CFileEntry::_streamOut(_CStorage* pStorage, _CStream* pTarget, const 
     _CStream* pTop = &xLimit;
     _CInflateWriteStream* pInflate = nullptr;
     if (m_xPackOpt.nCompressMethod == _CQsfPackOpt::methodDeflate) {
-        pInflate = new _CInflateWriteStream(pTop, kFilterBuffer);
+        pInflate = new _CInflateWriteStream(pTop, filterBufferFor(m_nFileSize));
         pTop = xFilters.append(pInflate);
     }
     if (m_xPackOpt.nEncryptAlgorithm == _CQsfPackOpt::algorithmAuth)

@@ -8,18 +8,41 @@
 #include "storage/Storage.h"
 #include "storage/TextSplitter.h"
 
+#include <algorithm>
+
 namespace kestrow_qsf5 {
 
 namespace {
 
-// The path's components after normalisation.
-std::vector<std::string> componentsOf(const std::string& sPath)
+bool isBlankChar(char c)
 {
-    const std::string sNorm = _CFolderTree::_normalizePath(sPath);
-    if (sNorm.empty())
-        return {};
-    _CTextSplitter xSplit(sNorm, '/');
-    return xSplit.parts();
+    const unsigned char u = static_cast<unsigned char>(c);
+    return u >= 1 && u <= 32;
+}
+
+// True for a path that normalisation returns unchanged: '/'-separated, no backslash, no
+// leading or trailing '/', and no blank, "." or ".." component. Checked in one pass, so
+// that the usual clean path is not split and joined again.
+bool isNormalPath(const std::string& sPath)
+{
+    size_t iStart = 0;
+    for (;;) {
+        const size_t iEnd = std::min(sPath.find('/', iStart), sPath.size());
+        const size_t nLen = iEnd - iStart;
+        bool bBlank = true;
+        for (size_t i = iStart; i < iEnd; ++i) {
+            if (sPath[i] == '\\')
+                return false;
+            if (!isBlankChar(sPath[i]))
+                bBlank = false;
+        }
+        if (bBlank || (nLen == 1 && sPath[iStart] == '.') ||
+            (nLen == 2 && sPath[iStart] == '.' && sPath[iStart + 1] == '.'))
+            return false;
+        if (iEnd == sPath.size())
+            return true;
+        iStart = iEnd + 1;
+    }
 }
 
 // A name for a new entry: valid, and not "." or "..", which paths can never reach.
@@ -71,6 +94,7 @@ int _CFolderTree::_openStage2(_TPasswordCallback pCallback, void* pUserData)
 
 int _CFolderTree::_openStage3(_CStorage* pStorage)
 {
+    forgetLastFolder();
     m_xRoot.assignRecord(m_xDescriptor.m_xRoot);
     m_xRoot.setStatInfo(m_xDescriptor.m_vStatInfo);
     if (pStorage)
@@ -95,6 +119,7 @@ int _CFolderTree::_openStage3(_CStorage* pStorage)
 
 void _CFolderTree::close()
 {
+    forgetLastFolder();
     m_bDescriptorDirty = false;
     m_pStorage = nullptr;
     m_xDescriptor = _CFtDescriptor();
@@ -133,6 +158,19 @@ bool _CFolderTree::_commitDescriptor(_CStorage* pStorage, const _CFtDescriptor& 
 
 std::string _CFolderTree::_normalizePath(const std::string& sPath)
 {
+    // Separators around a clean path are all that most callers add ("/a/b/").
+    const size_t iFirst = sPath.find_first_not_of('/');
+    if (iFirst == std::string::npos)
+        return std::string();
+    const size_t iLast = sPath.find_last_not_of('/');
+    if (iFirst == 0 && iLast + 1 == sPath.size()) {
+        if (isNormalPath(sPath))
+            return sPath;
+    } else {
+        std::string sInner = sPath.substr(iFirst, iLast + 1 - iFirst);
+        if (isNormalPath(sInner))
+            return sInner;
+    }
     _CTextSplitter xSplit(_CPathBase::__replace(sPath, '\\', '/'), '/');
     xSplit.pack();
     std::vector<std::string> vKept;
@@ -172,8 +210,23 @@ _CFolderEntry* _CFolderTree::getFolder(const std::string& sPath, bool bCreate)
 {
     if (!m_pStorage)
         return nullptr;
+    const std::string sNorm = _normalizePath(sPath);
+    // A walk down a branch asks for a folder below the one it asked for last: that one is
+    // remembered, so the walk goes on from it rather than from the root.
     _CFolderEntry* pCur = &m_xRoot;
-    for (const std::string& sName : componentsOf(sPath)) {
+    size_t iStart = 0;
+    if (m_pLastFolder && sNorm.compare(0, m_sLastFolderPath.size(), m_sLastFolderPath) == 0) {
+        if (sNorm.size() == m_sLastFolderPath.size())
+            return m_pLastFolder;
+        if (sNorm[m_sLastFolderPath.size()] == '/') {
+            pCur = m_pLastFolder;
+            iStart = m_sLastFolderPath.size() + 1;
+        }
+    }
+    while (iStart < sNorm.size()) {
+        const size_t iEnd = std::min(sNorm.find('/', iStart), sNorm.size());
+        const std::string sName = sNorm.substr(iStart, iEnd - iStart);
+        iStart = iEnd + 1;
         _CFolderEntry* pNext = pCur->findFolder(sName);
         if (pNext) {
             if (!_loadFolder(m_pStorage, pNext))
@@ -188,7 +241,17 @@ _CFolderEntry* _CFolderTree::getFolder(const std::string& sPath, bool bCreate)
         }
         pCur = pNext;
     }
+    if (!sNorm.empty()) {
+        m_pLastFolder = pCur;
+        m_sLastFolderPath = sNorm;
+    }
     return pCur;
+}
+
+void _CFolderTree::forgetLastFolder()
+{
+    m_pLastFolder = nullptr;
+    m_sLastFolderPath.clear();
 }
 
 _CFileEntry* _CFolderTree::getFile(const std::string& sPath, bool bCreate)
@@ -303,6 +366,7 @@ bool _CFolderTree::removeFolder(const std::string& sPath)
     _CFolderEntry::_CPredStatInfo xStat;
     _CFolderEntry::_CPredDummy xDummy;
     pFolder->_traverse_branch(0, xDummy, xStat);
+    forgetLastFolder();
     if (!pFolder->getParent()->_removeFolder(pFolder))
         return false;
     const _CExtents vExtents = _extentsInside(m_pStorage, xStat.vExtents);
@@ -328,6 +392,7 @@ _CFileEntry* _CFolderTree::moveEntry(const std::string& sPath, const std::string
     _CFolderEntry* pFolder = pSource->findFolder(sLeaf);
     if (!pFolder)
         return nullptr;
+    forgetLastFolder();
     if (pDest != pSource) {
         // The branch counters of the moved folder are known only once it is loaded.
         try {
@@ -357,6 +422,7 @@ int _CFolderTree::setName(const std::string& sPath, const std::string& sNewName)
         return -3;
     if (pEntry->getName() == sNewName)
         return 1;
+    forgetLastFolder();
     int iResult;
     if (_equalsNoCase(pEntry->getName(), sNewName))
         iResult = pEntry->_setName(sNewName);

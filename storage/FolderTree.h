@@ -92,8 +92,15 @@ private:
     _CQsfPackOpt2 packOpt2() const;
     bool isReadOnly() const;
 
+    // Forgets the folder getFolder found last; called before anything that removes,
+    // moves or renames a folder.
+    void forgetLastFolder();
+
     _CStorage* m_pStorage = nullptr;
     _CFolderEntry m_xRoot;
+    // The folder getFolder found last and its normalised path.
+    _CFolderEntry* m_pLastFolder = nullptr;
+    std::string m_sLastFolderPath;
     _CFtDescriptor m_xDescriptor;
     _CHashVal m_xKey;
     bool m_bDescriptorDirty = false;

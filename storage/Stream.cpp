@@ -52,7 +52,8 @@ long long _CStream::copy(_CStream& source, _CStream& target, long long nCount, i
     // A copy of fewer bytes than the buffer holds never uses the rest of it.
     const int nAlloc =
         nCount >= 0 ? int(std::min<long long>(nBuffer, std::max<long long>(nCount, 1))) : nBuffer;
-    std::unique_ptr<unsigned char[]> pBuf(new (std::nothrow) unsigned char[size_t(nAlloc)]());
+    // Not zero-filled: only the bytes a read delivered are ever written on.
+    std::unique_ptr<unsigned char[]> pBuf(new (std::nothrow) unsigned char[size_t(nAlloc)]);
     if (!pBuf)
         return -1;
 

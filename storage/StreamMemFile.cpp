@@ -80,7 +80,9 @@ int _CMemFile::write(const void* pData, int nCount)
             if (!reserve(std::max(nDouble, nEnd)) && !reserve(nEnd))
                 return -1;
         }
-        std::memset(m_pBuf + m_nStored, 0, size_t(nEnd - m_nStored));
+        // Only a gap left by a seek past the end is zero-filled; the rest is written below.
+        if (m_nPosition > m_nStored)
+            std::memset(m_pBuf + m_nStored, 0, size_t(m_nPosition - m_nStored));
         m_nStored = nEnd;
         m_nSize = std::max(m_nSize, m_nStored);
     }

@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <stdexcept>
 
 namespace tarnel_test {
@@ -33,8 +32,16 @@ bool writeFileBytes(const std::string& sPath, const std::string& sBytes)
 
 std::string readFileBytes(const std::string& sPath)
 {
-    std::ifstream f(sPath, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+    // In one read: the crash sweeps read whole containers thousands of times.
+    std::ifstream f(sPath, std::ios::binary | std::ios::ate);
+    if (!f)
+        return std::string();
+    const std::streamoff n = f.tellg();
+    std::string s(n > 0 ? size_t(n) : 0, '\0');
+    f.seekg(0);
+    f.read(s.data(), std::streamsize(s.size()));
+    s.resize(size_t(f.gcount()));
+    return s;
 }
 
 } // namespace tarnel_test

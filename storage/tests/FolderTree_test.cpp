@@ -64,9 +64,45 @@ TEST(FolderTree, NormalisePath)
         {"a/b/..", "a"},
         {"./.", ""},
         {"a\\..\\..\\b", "b"},
+        {"/a/b/", "a/b"},
+        {"//a/b//", "a/b"},
+        {"/a/./b/", "a/b"},
+        {"/a/../", ""},
+        {"/a\\b/", "a/b"},
+        {"/ /a/", "a"},
+        {"a/.b/..c", "a/.b/..c"},
+        {"/...", "..."},
     };
     for (const auto& [pszIn, pszOut] : kCases)
         EXPECT_EQ(_CFolderTree::_normalizePath(pszIn), pszOut) << '"' << pszIn << '"';
+}
+
+// getFolder goes on from the folder it found last when the next path lies below it; a
+// rename, move or removal on the way there must never leave it pointing at the old place.
+TEST(FolderTree, TheFolderFoundLastNeverOutlivesItsPath)
+{
+    MemContainer c;
+    ASSERT_NE(c.tree().getFolder("/a/b/c/", true), nullptr);
+    ASSERT_NE(c.tree().getFolder("x", true), nullptr);
+    _CFolderEntry* pC = c.tree().getFolder("a/b/c", false);
+    ASSERT_NE(pC, nullptr);
+    EXPECT_EQ(c.tree().getFolder("/a/b/c/", false), pC);
+    EXPECT_EQ(c.tree().getFolder("a/b/c/../c", false), pC);
+    ASSERT_NE(c.tree().getFolder("a/b/c/d", true), nullptr);
+    EXPECT_EQ(c.tree().getFolder("a/b/c/d", false)->getParent(), pC);
+    // A prefix of a name is not a parent.
+    EXPECT_EQ(c.tree().getFolder("a/b/cd", false), nullptr);
+
+    EXPECT_EQ(c.tree().setName("a/b", "B2"), 0);
+    EXPECT_EQ(c.tree().getFolder("a/b/c", false), nullptr);
+    EXPECT_EQ(c.tree().getFolder("a/B2/c", false), pC);
+    ASSERT_NE(c.tree().moveEntry("a/B2", "x", -1), nullptr);
+    EXPECT_EQ(c.tree().getFolder("a/B2/c/d", false), nullptr);
+    EXPECT_EQ(c.tree().getFolder("x/B2/c", false), pC);
+    ASSERT_TRUE(c.tree().removeFolder("x/B2"));
+    EXPECT_EQ(c.tree().getFolder("x/B2/c", false), nullptr);
+    EXPECT_EQ(c.tree().getFolder("x/B2/c/d", false), nullptr);
+    EXPECT_NE(c.tree().getFolder("x", false), nullptr);
 }
 
 TEST(FolderTree, CreateFoldersOnThePathAndCountThem)
