@@ -79,7 +79,13 @@ QString _CLocalFile::ensureTrailingSlash(const QString& sPath, QChar c)
 
 QString _CLocalFile::concatenate(const QString& sA, const QString& sB, const QString& sSep)
 {
-    return eliminateTrailingSlashes(sA) + sSep + eliminateBeginingSlashes(sB);
+    // Built in one buffer: deep outlines join long paths once per level.
+    const int nA = sA.size() - trailingSeps(sA);
+    const int iB = leadingSeps(sB);
+    QString s;
+    s.reserve(nA + sSep.size() + sB.size() - iB);
+    s.append(sA.constData(), nA).append(sSep).append(sB.constData() + iB, sB.size() - iB);
+    return s;
 }
 
 QString _CLocalFile::dirOf(const QString& sPath, bool bWithSlash)

@@ -210,18 +210,22 @@ _CFolderEntry* _CFolderTree::getFolder(const std::string& sPath, bool bCreate)
 {
     if (!m_pStorage)
         return nullptr;
-    const std::string sNorm = _normalizePath(sPath);
     // A walk down a branch asks for a folder below the one it asked for last: that one is
-    // remembered, so the walk goes on from it rather than from the root.
+    // remembered, so the walk goes on from it rather than from the root, and only the
+    // part of the path below it is checked and split.
     _CFolderEntry* pCur = &m_xRoot;
+    std::string sNorm;
     size_t iStart = 0;
-    if (m_pLastFolder && sNorm.compare(0, m_sLastFolderPath.size(), m_sLastFolderPath) == 0) {
-        if (sNorm.size() == m_sLastFolderPath.size())
+    size_t iRest = 0, nRest = 0;
+    if (continuesLastFolder(sPath, iRest, nRest)) {
+        if (nRest == 0)
             return m_pLastFolder;
-        if (sNorm[m_sLastFolderPath.size()] == '/') {
-            pCur = m_pLastFolder;
-            iStart = m_sLastFolderPath.size() + 1;
-        }
+        pCur = m_pLastFolder;
+        sNorm.reserve(m_sLastFolderPath.size() + 1 + nRest);
+        sNorm.append(m_sLastFolderPath).append(1, '/').append(sPath, iRest, nRest);
+        iStart = m_sLastFolderPath.size() + 1;
+    } else {
+        sNorm = _normalizePath(sPath);
     }
     while (iStart < sNorm.size()) {
         const size_t iEnd = std::min(sNorm.find('/', iStart), sNorm.size());
@@ -243,9 +247,31 @@ _CFolderEntry* _CFolderTree::getFolder(const std::string& sPath, bool bCreate)
     }
     if (!sNorm.empty()) {
         m_pLastFolder = pCur;
-        m_sLastFolderPath = sNorm;
+        m_sLastFolderPath = std::move(sNorm);
     }
     return pCur;
+}
+
+bool _CFolderTree::continuesLastFolder(const std::string& sPath, size_t& iRest, size_t& nRest) const
+{
+    if (!m_pLastFolder)
+        return false;
+    const size_t iFirst = sPath.find_first_not_of('/');
+    if (iFirst == std::string::npos)
+        return false;
+    const size_t iEnd = sPath.find_last_not_of('/') + 1;
+    const size_t n = m_sLastFolderPath.size();
+    if (iEnd - iFirst < n || sPath.compare(iFirst, n, m_sLastFolderPath) != 0)
+        return false;
+    if (iEnd - iFirst == n) {
+        nRest = 0;
+        return true;
+    }
+    if (sPath[iFirst + n] != '/')
+        return false;
+    iRest = iFirst + n + 1;
+    nRest = iEnd - iRest;
+    return isNormalPath(sPath.substr(iRest, nRest));
 }
 
 void _CFolderTree::forgetLastFolder()

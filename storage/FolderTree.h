@@ -95,6 +95,9 @@ private:
     // Forgets the folder getFolder found last; called before anything that removes,
     // moves or renames a folder.
     void forgetLastFolder();
+    // True when sPath without its outer '/' is the folder found last or a clean path below
+    // it; the part below starts at iRest and is nRest long (0: the folder itself).
+    bool continuesLastFolder(const std::string& sPath, size_t& iRest, size_t& nRest) const;
 
     _CStorage* m_pStorage = nullptr;
     _CFolderEntry m_xRoot;

@@ -9,6 +9,7 @@
 #include "settings/AppSettings.h"
 #include "widgets/QMsgBox.h"
 #include "widgets/UiResponder.h"
+#include "testsupport/Python.h"
 
 #include <QFileInfo>
 #include <QMimeData>
@@ -156,7 +157,7 @@ TEST_F(BranchTest, OpenFailuresExplainThemselves)
         ASSERT_TRUE(xHeld.commitChanges(nErr));
     }
     QProcess xHolder;
-    xHolder.start(QStringLiteral("python3"),
+    xHolder.start(QString::fromLatin1(tarnel_test::python3Program()),
                   {QStringLiteral("-c"), QStringLiteral("import fcntl,sys,time\nf=open(sys.argv[1],'r+b')\n"
                                                         "fcntl.lockf(f,fcntl.LOCK_EX)\nprint('held',flush=True)\n"
                                                         "time.sleep(60)\n"),

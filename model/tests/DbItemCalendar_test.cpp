@@ -6,8 +6,8 @@
 #include "model/CalendarItems.h"
 #include "model/DbTableOps.h"
 #include "model/tests/MetaDbFixture.h"
+#include "testsupport/Python.h"
 
-#include <QFileInfo>
 #include <QProcess>
 
 #include <random>
@@ -51,8 +51,7 @@ QStringList referenceAnswers(const std::vector<_COccurCase>& vCases)
         xInput += iso(c.dStart) + ' ' + iso(c.dEnd) + ' ' + QByteArray::number(c.nRepeat) + ' ' + iso(c.dFirst) + ' '
                   + iso(c.dLast) + '\n';
     // The Debian interpreter, where python3-dateutil is installed.
-    const QString sPython =
-        QFileInfo(QStringLiteral("/usr/bin/python3")).isExecutable() ? QStringLiteral("/usr/bin/python3") : QStringLiteral("python3");
+    const QString sPython = QString::fromLatin1(tarnel_test::python3Program());
     QProcess xProc;
     xProc.start(sPython, {QStringLiteral("-c"), QString::fromLatin1(kReference)});
     if (!xProc.waitForStarted(30000))

@@ -9,6 +9,7 @@
 #include "core/Url.h"
 #include "model/DbLayout.h"
 #include "testsupport/TempDir.h"
+#include "testsupport/Python.h"
 
 #include <QDir>
 #include <QProcess>
@@ -194,7 +195,7 @@ TEST_F(DbItemShortcuts, AStoredShortcutIsAnIniFileWithItsUrl)
     ASSERT_GT(m_pDb->exportFile(s, sLocal), 0);
 
     QProcess xPy;
-    xPy.start(QStringLiteral("python3"), {QStringLiteral("-c"),
+    xPy.start(QString::fromLatin1(tarnel_test::python3Program()), {QStringLiteral("-c"),
                                           QStringLiteral("import configparser,sys\n"
                                                          "c = configparser.ConfigParser(interpolation=None)\n"
                                                          "c.read(sys.argv[1], encoding='utf-8-sig')\n"

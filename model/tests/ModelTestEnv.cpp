@@ -5,6 +5,7 @@
 #include "core/QLibraryEx.h"
 #include "model/IndexEngine.h"
 #include "settings/AppSettings.h"
+#include "testsupport/Python.h"
 
 namespace model_test
 {
@@ -79,7 +80,7 @@ static QString helperScript()
 
 _CLockHolder::_CLockHolder(const QString& sPath, const char* pszMode)
 {
-    m_xProc.start(QStringLiteral("python3"),
+    m_xProc.start(QString::fromLatin1(tarnel_test::python3Program()),
                   {helperScript(), sPath, QLatin1String(pszMode), QStringLiteral("hold")});
     if (m_xProc.waitForStarted(30000) && m_xProc.waitForReadyRead(30000))
         m_sState = QString::fromLatin1(m_xProc.readLine()).trimmed();
@@ -98,7 +99,7 @@ _CLockHolder::~_CLockHolder()
 bool otherProcessCanLock(const QString& sPath, const char* pszMode)
 {
     QProcess x;
-    x.start(QStringLiteral("python3"), {helperScript(), sPath, QLatin1String(pszMode), QStringLiteral("probe")});
+    x.start(QString::fromLatin1(tarnel_test::python3Program()), {helperScript(), sPath, QLatin1String(pszMode), QStringLiteral("probe")});
     x.waitForFinished(30000);
     return QString::fromLatin1(x.readAllStandardOutput()).trimmed() == QLatin1String("locked");
 }

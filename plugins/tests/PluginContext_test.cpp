@@ -7,6 +7,7 @@
 #include "model/DbItems.h"
 #include "plugins/PluginContext.h"
 #include "plugins/XmlDocument.h"
+#include "testsupport/Python.h"
 
 #include <QFile>
 #include <QProcess>
@@ -176,7 +177,7 @@ TEST(PluginContext, CleanUpReleasesWhatTheRunLeftOpen)
         EXPECT_FALSE(xAgain.exists("/uncommitted.txt"));
     }
     QProcess xPy;
-    xPy.start("python3", {"-c",
+    xPy.start(QString::fromLatin1(tarnel_test::python3Program()), {"-c",
                           "import sys,zipfile; z=zipfile.ZipFile(sys.argv[1]); "
                           "print(z.testzip(), z.read('note.txt').decode())",
                           sZip});

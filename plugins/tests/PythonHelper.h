@@ -2,7 +2,8 @@
 // a program text in, its standard output and exit code back.
 #pragma once
 
-#include <QFileInfo>
+#include "testsupport/Python.h"
+
 #include <QJsonDocument>
 #include <QVariantList>
 #include <QProcess>
@@ -21,8 +22,7 @@ struct _CPythonResult
 
 inline QString pythonProgram()
 {
-    return QFileInfo(QStringLiteral("/usr/bin/python3")).isExecutable() ? QStringLiteral("/usr/bin/python3")
-                                                                         : QStringLiteral("python3");
+    return QString::fromLatin1(tarnel_test::python3Program());
 }
 
 // Runs the code with the arguments; waits at most nTimeoutMs.

@@ -1,6 +1,7 @@
 // script_runner against Python's own libraries (zlib, struct, hashlib, urllib.parse,
 // xml.etree) and xmllint: the checks are in script_runner_check.py, run here.
-#include <QFileInfo>
+#include "testsupport/Python.h"
+
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -10,9 +11,7 @@ TEST(ScriptRunner, CrossChecksWithPython)
 {
     QTemporaryDir xDir;
     ASSERT_TRUE(xDir.isValid());
-    // The Debian interpreter when there is one.
-    const QString sPython = QFileInfo(QStringLiteral("/usr/bin/python3")).isExecutable() ? QStringLiteral("/usr/bin/python3")
-                                                                                          : QStringLiteral("python3");
+    const QString sPython = QString::fromLatin1(tarnel_test::python3Program());
     QProcess x;
     x.setProcessChannelMode(QProcess::MergedChannels);
     x.start(sPython, {QStringLiteral(PLUGINS_TESTS_DIR "/script_runner_check.py"), QStringLiteral(PLUGINS_SCRIPT_RUNNER),
