@@ -1,17 +1,26 @@
 #!/usr/bin/env bash
 # Runs one test command with its own HOME and TMPDIR, the C.UTF-8 locale, UTC and
-# the offscreen Qt platform; the folders are removed afterwards.
+# the offscreen Qt platform; the folders are removed afterwards. CTest starts this once per
+# test case, so it starts as few processes as it can.
 set -u
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/tarnel-test.XXXXXX") || exit 1
-mkdir -p "$scratch/home" "$scratch/tmp"
+for _ in 1 2 3 4 5; do
+  scratch="${TMPDIR:-/tmp}/tarnel-test.$$.$RANDOM"
+  mkdir -m 700 "$scratch" "$scratch/home" "$scratch/tmp" 2>/dev/null && break
+  scratch=""
+done
+[ -n "$scratch" ] || { echo "run-test.sh: cannot make a scratch folder" >&2; exit 1; }
 export HOME="$scratch/home" TMPDIR="$scratch/tmp"
 export LC_ALL=C.UTF-8 TZ=UTC
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 # Sanitizer builds: leak reports of outside libraries are silenced by one list (no effect
 # on other builds).
-export LSAN_OPTIONS="suppressions=$(cd "$(dirname "$0")" && pwd)/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+case "$0" in
+  /*) here="${0%/*}" ;;
+  *) here="$PWD/${0%/*}" ;;
+esac
+export LSAN_OPTIONS="suppressions=$here/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 "$@"
 rc=$?
-chmod -R u+rwx "$scratch" 2>/dev/null
-rm -rf "$scratch"
+# A test may leave folders without write access behind.
+rm -rf "$scratch" 2>/dev/null || { chmod -R u+rwx "$scratch" 2>/dev/null; rm -rf "$scratch"; }
 exit $rc
