@@ -44,8 +44,10 @@ phase_done build
 # cmake/lsan.supp, which silences only what outside libraries keep until exit.
 # The leak checker does not follow the dynamic thread-local blocks of loaded libraries:
 # one of a library loaded and unloaded again made its tracer crash at exit.
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug \
-  -DTARNEL_STORAGE_ONLY=OFF -DTARNEL_SANITIZE=ON -DTARNEL_BENCH=OFF >/dev/null
+# -O1, as the sanitizers advise: their checks stay, the tests run several times faster
+# than unoptimized.
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
+  -DCMAKE_C_FLAGS_DEBUG="-O1 -g" -DTARNEL_STORAGE_ONLY=OFF -DTARNEL_SANITIZE=ON -DTARNEL_BENCH=OFF >/dev/null
 cmake --build build-asan -j"$jobs" --target sanitized_tests
 phase_done "sanitizer build"
 export ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1

@@ -78,8 +78,8 @@ TEST(Program, FirstRunThenSampleCopyUnderXvfb)
         _CProgramRun xRun(sHome, tmpRoot(), true);
         ASSERT_TRUE(xRun.start({QStringLiteral("--logfile=") + sLog2, sCopy}));
         ASSERT_TRUE(xRun.waitForText(sLog2, QStringLiteral("OpenDB:"))) << xRun.output().toStdString();
-        // Alive five seconds later: the first item has been shown by then.
-        xRun.waitForText(sLog2, QStringLiteral("never written"), 5000);
+        // Still alive once the first item's note has been shown in the editor.
+        EXPECT_TRUE(xRun.waitForText(sLog2, QStringLiteral("htmlEdit::initCompleted:"), 60000)) << xRun.output().toStdString();
         EXPECT_TRUE(xRun.isAlive());
         EXPECT_EQ(xRun.terminate(), 0) << xRun.output().toStdString();
     }
