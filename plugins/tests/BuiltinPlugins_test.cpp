@@ -447,5 +447,44 @@ TEST_F(BuiltinPluginsTest, CaptureWebpagesStoresTheDroppedPage)
     EXPECT_EQ(int(m_pDb->getFolderCount(item("B/"))), nBefore + 2);
 }
 
+// Captures that waited while nothing took them: every message of the folder is taken, the
+// marker's and those it does not name, oldest first by the time in the name, each once.
+TEST_F(BuiltinPluginsTest, CaptureWebpagesTakesEveryWaitingMessageOldestFirstOnce)
+{
+    const QString sDir = path("waiting/.clipnest");
+    ASSERT_TRUE(QDir().mkpath(sDir));
+    const auto name = [](const char* pszHex) {
+        return QStringLiteral("__kestrow_clipnest_chrome_%1.json").arg(QLatin1String(pszHex));
+    };
+    const auto put = [&](const QString& sName, const QByteArray& x) {
+        QFile f(sDir + QLatin1Char('/') + sName);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(x);
+    };
+    put(name("00000030"), R"({"title": "Third", "html": "<p>3</p>"})");
+    put(name("0000000f"), R"({"title": "First", "html": "<p>1</p>"})");
+    put(name("00000020"), R"({"title": "Second", "html": "<p>2</p>"})"); // not in the marker
+    put(QStringLiteral("__kestrow_clipnest.ready"),
+        (QStringLiteral("Fn[0]=%1\nFn[1]=%2\nFn[2]=%3\nFn.Count=3")
+             .arg(name("00000030"), name("0000000f"), name("00000010")))
+            .toUtf8()); // the last one was taken already
+    selectItem(item("B/"));
+    const int nBefore = int(m_pDb->getFolderCount(item("B/")));
+    const _CScriptRun x = _CScriptFixture::runById(QStringLiteral("p.CaptureWebpages"), QJSValue(sDir));
+    EXPECT_TRUE(x.bRan);
+    std::vector<_CQsfEntryEx> v;
+    m_pDb->listFolders(item("B/"), v, false);
+    ASSERT_EQ(int(v.size()), nBefore + 3);
+    QStringList vTitles;
+    for (std::size_t i = v.size() - 3; i < v.size(); ++i)
+        vTitles << m_pDb->getHint(item("B/") + v[i].sName + QLatin1Char('/'));
+    EXPECT_EQ(vTitles, (QStringList{"First", "Second", "Third"}));
+    EXPECT_TRUE(QDir(sDir).entryList(QDir::Files).isEmpty());
+
+    // Taken once: another run (the folder changed again) makes nothing.
+    _CScriptFixture::runById(QStringLiteral("p.CaptureWebpages"), QJSValue(sDir));
+    EXPECT_EQ(int(m_pDb->getFolderCount(item("B/"))), nBefore + 3);
+}
+
 } // namespace
 } // namespace plugins_test
