@@ -172,6 +172,7 @@ TEST_F(BuiltinPluginsTest, OpenExternallyHandsACopyOrTheShortcutTargetToTheSyste
             return v;
         };
     };
+    const QStringList vTempBefore = QDir(g_xOpt.getPathToTempFiles()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     EXPECT_TRUE(runWith(QStringLiteral("p.OpenExternally"), arg(item("A/report.txt"))).bRan);
     ASSERT_EQ(xUrls.m_vUrls.size(), 1);
     const QString sCopy = xUrls.m_vUrls.at(0).toLocalFile();
@@ -179,6 +180,22 @@ TEST_F(BuiltinPluginsTest, OpenExternallyHandsACopyOrTheShortcutTargetToTheSyste
     QFile f(sCopy);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("report"));
+    f.close();
+    // The copy is the program's own: in the user's private folder (no folder of its own in
+    // the shared temporary folder), recorded with its stored file, and made once.
+    EXPECT_EQ(QFileInfo(sCopy).absolutePath(), QDbView::privateCopyFolder());
+    EXPECT_EQ(QFileInfo(QDbView::privateCopyFolder()).permissions() &
+                  (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther |
+                   QFile::ExeOther),
+              QFile::Permissions());
+    EXPECT_EQ(m_pDb->m_xExternOpens.peerOf(item("A/report.txt")), sCopy);
+    QStringList vTempAfter = QDir(g_xOpt.getPathToTempFiles()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    vTempAfter.removeAll(QFileInfo(QDbView::privateCopyFolder()).fileName());
+    EXPECT_EQ(vTempAfter, vTempBefore);
+    EXPECT_TRUE(runWith(QStringLiteral("p.OpenExternally"), arg(item("A/report.txt"))).bRan);
+    ASSERT_EQ(xUrls.m_vUrls.size(), 2);
+    EXPECT_EQ(xUrls.m_vUrls.at(1).toLocalFile(), sCopy);
+    xUrls.m_vUrls.removeLast();
 
     runWith(QStringLiteral("p.OpenExternally"), arg(item("A/site.url")));
     ASSERT_EQ(xUrls.m_vUrls.size(), 2);
@@ -186,6 +203,9 @@ TEST_F(BuiltinPluginsTest, OpenExternallyHandsACopyOrTheShortcutTargetToTheSyste
     // A file that is not stored opens nothing.
     runWith(QStringLiteral("p.OpenExternally"), arg(item("A/none.txt")));
     EXPECT_EQ(xUrls.m_vUrls.size(), 2);
+    // The copy goes with the view's other temporary copies.
+    m_pWnd->m_vViews.at(0)->cleanUpExternalOpens();
+    EXPECT_FALSE(QFileInfo::exists(sCopy));
 }
 
 TEST_F(BuiltinPluginsTest, ImportFilesAsAttachmentsKeepsExistingOnes)
