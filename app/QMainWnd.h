@@ -200,6 +200,8 @@ public:
     void showResultsPane(bool bVisible, bool bClear) override;
     // A real folder of this user's that neither group nor others may write to.
     static bool isPrivateFolder(const QString& sDir);
+    // Whether the capture folder holds a message file or a ready marker not yet taken.
+    static bool hasWaitingCaptures(const QString& sDir);
     // Capture folders whose change waits for its plug-in run.
     QStringList pendingCaptures() const { return m_vPendingCaptures; }
     // ---- commands: action table, state refresh, menus, tool bars ----

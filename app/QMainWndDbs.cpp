@@ -707,6 +707,11 @@ void QMainWnd::autoSelectCentralWidget()
         m_pCentralLayout->setCurrentWidget(m_pDbTabs);
         showCurContentStatus(QString());
         watchClipnestCacheDir(g_xOpt.m_bAppTweakCreateClipnestCacheDir);
+        // Captures made while no database was open (or the program was not running) wait
+        // in the folder: a database to take them is here now.
+        for (const QString& sDir : m_xCaptureWatcher.directories())
+            if (hasWaitingCaptures(sDir))
+                onClipnestRequest(sDir);
     } else {
         m_pDashboard->refreshInterface();
         m_pCentralLayout->setCurrentWidget(m_pDashboard);

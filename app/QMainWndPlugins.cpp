@@ -10,6 +10,7 @@
 
 #include <QAction>
 #include <QDebug>
+#include <QDir>
 #include <QFile>
 #include <QJSEngine>
 #include <QKeySequence>
@@ -111,6 +112,13 @@ bool QMainWnd::isPrivateFolder(const QString& sDir)
     const QByteArray xPath = QFile::encodeName(sDir);
     return !sDir.isEmpty() && ::lstat(xPath.constData(), &xSt) == 0 && S_ISDIR(xSt.st_mode) &&
            xSt.st_uid == ::getuid() && !(xSt.st_mode & (S_IWGRP | S_IWOTH));
+}
+
+bool QMainWnd::hasWaitingCaptures(const QString& sDir)
+{
+    static const QStringList s_vPatterns{QStringLiteral("__kestrow_clipnest_chrome_*.json"),
+                                         QStringLiteral("__kestrow_clipnest.ready")};
+    return !sDir.isEmpty() && !QDir(sDir).entryList(s_vPatterns, QDir::Files).isEmpty();
 }
 
 void QMainWnd::onClipnestRequest(const QString& sDir)

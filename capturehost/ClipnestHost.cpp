@@ -13,6 +13,7 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -122,12 +123,20 @@ void _CClipnestHost::prepareProcess()
 
 _CClipnestHost::_CClipnestHost(_CSeams xSeams) : m_xSeams(std::move(xSeams)) {}
 
+_CClipnestHost::~_CClipnestHost()
+{
+    if (m_fdDir >= 0)
+        ::close(m_fdDir);
+}
+
 _CClipnestHost::Status _CClipnestHost::run()
 {
     _writeLine("Invoking clipnest host (Unix) ...");
-    std::string sDir;
-    const bool bUsable = _prepareDropFolder(sDir);
+    std::string sDir, sRefusal;
+    const bool bUsable = _prepareDropFolder(sDir, sRefusal);
     _writeLine("sDir=" + sDir + " bOK=" + (bUsable ? "1" : "0"));
+    if (!sRefusal.empty())
+        _writeLine(sRefusal);
 
     Status eStatus = Status::InvalidDirectory;
     if (bUsable) {
@@ -174,7 +183,47 @@ std::string _CClipnestHost::messageFileName(std::uint32_t nNumber)
 
 std::string _CClipnestHost::readyMarkerText(const std::string& sMessageFile)
 {
-    return "Fn[0]=" + sMessageFile + "\nFn.Count=1";
+    return readyMarkerText(std::vector<std::string>{sMessageFile});
+}
+
+std::string _CClipnestHost::readyMarkerText(const std::vector<std::string>& vMessageFiles)
+{
+    std::string sText;
+    for (std::size_t i = 0; i < vMessageFiles.size(); ++i)
+        sText += "Fn[" + std::to_string(i) + "]=" + vMessageFiles[i] + "\n";
+    return sText + "Fn.Count=" + std::to_string(vMessageFiles.size());
+}
+
+std::vector<std::string> _CClipnestHost::markerEntries(const std::string& sMarkerText)
+{
+    std::vector<std::string> vNames;
+    std::size_t nStart = 0;
+    while (nStart <= sMarkerText.size()) {
+        std::size_t nEnd = sMarkerText.find('\n', nStart);
+        if (nEnd == std::string::npos)
+            nEnd = sMarkerText.size();
+        std::string sLine = sMarkerText.substr(nStart, nEnd - nStart);
+        nStart = nEnd + 1;
+        if (!sLine.empty() && sLine.back() == '\r')
+            sLine.pop_back();
+        // "Fn[<digits>]=<name>"
+        if (sLine.compare(0, 3, "Fn[") != 0)
+            continue;
+        const std::size_t nClose = sLine.find("]=", 3);
+        if (nClose == std::string::npos || nClose == 3 ||
+            sLine.find_first_not_of("0123456789", 3) != nClose)
+            continue;
+        const std::string sName = sLine.substr(nClose + 2);
+        if (sName.empty() || sName == "." || sName == ".." || sName.find('/') != std::string::npos ||
+            sName.find('\0') != std::string::npos)
+            continue;
+        bool bSeen = false;
+        for (const std::string& s : vNames)
+            bSeen = bSeen || s == sName;
+        if (!bSeen)
+            vNames.push_back(sName);
+    }
+    return vNames;
 }
 
 std::string _CClipnestHost::_homeFolder() const
@@ -185,7 +234,7 @@ std::string _CClipnestHost::_homeFolder() const
     return m_xSeams.passwdHome ? m_xSeams.passwdHome() : std::string();
 }
 
-bool _CClipnestHost::_prepareDropFolder(std::string& sDir) const
+bool _CClipnestHost::_prepareDropFolder(std::string& sDir, std::string& sRefusal)
 {
     // An unreadable or unwritable home is never touched; the path stays the home.
     sDir = _homeFolder();
@@ -194,12 +243,39 @@ bool _CClipnestHost::_prepareDropFolder(std::string& sDir) const
     // A trailing separator in the home is kept; the doubled one does no harm.
     sDir += "/";
     sDir += c_szDropFolder;
-    if (::access(sDir.c_str(), F_OK) == 0)
-        return true;
-    // The folder holds what the user captured: owner only. A failed creation shows in
-    // the test that follows.
-    ::mkdir(sDir.c_str(), 0700);
-    return ::access(sDir.c_str(), R_OK | W_OK) == 0;
+    struct stat xBefore = {};
+    if (::lstat(sDir.c_str(), &xBefore) != 0) {
+        // The folder holds what the user captured: owner only. A failed creation shows in
+        // the tests that follow.
+        ::mkdir(sDir.c_str(), 0700);
+        if (::lstat(sDir.c_str(), &xBefore) != 0 || ::access(sDir.c_str(), R_OK | W_OK) != 0)
+            return false;
+    }
+    // What lands here becomes notes of the user's database: a link, someone else's folder
+    // or one that others may write to would let them put captures there or take ours.
+    const std::string sWhy = !S_ISDIR(xBefore.st_mode)                    ? "is a link or no folder"
+                             : xBefore.st_uid != ::getuid()               ? "belongs to another user"
+                             : (xBefore.st_mode & (S_IWGRP | S_IWOTH)) != 0 ? "is writable by group or others"
+                                                                          : "";
+    if (!sWhy.empty()) {
+        sRefusal = "Refused the capture folder " + sDir + ": it " + sWhy;
+        return false;
+    }
+    // The folder is opened once, without following a link, and must still be the one
+    // examined; every file is then made inside this very folder.
+    const int fd = ::open(sDir.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    struct stat xOpened = {};
+    if (fd < 0 || ::fstat(fd, &xOpened) != 0 || xOpened.st_dev != xBefore.st_dev ||
+        xOpened.st_ino != xBefore.st_ino) {
+        if (fd >= 0)
+            ::close(fd);
+        sRefusal = "Refused the capture folder " + sDir + ": it changed while it was examined";
+        return false;
+    }
+    if (m_fdDir >= 0)
+        ::close(m_fdDir);
+    m_fdDir = fd;
+    return true;
 }
 
 _CClipnestHost::Status _CClipnestHost::_capture(const std::string& sDir)
@@ -239,7 +315,8 @@ bool _CClipnestHost::_writeMessageFile(const std::string& sDir, const char* pDat
     for (unsigned i = 0; i < c_nMaxNameTries && fd < 0; ++i) {
         sName = messageFileName(nFirst + i); // wraps past 0xffffffff like the clock's low bits
         sPath = sDir + "/" + sName;
-        fd = ::open(sPath.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        // Captured pages are the user's own reading: owner only.
+        fd = ::openat(m_fdDir, sName.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0 && errno != EEXIST)
             break;
     }
@@ -252,23 +329,54 @@ bool _CClipnestHost::_writeMessageFile(const std::string& sDir, const char* pDat
     _writeLine("Write fnJson: " + sPath + " nLen=" + std::to_string(nWritten));
     if (!bOK) {
         // A cut-short file would pass for a capture; it is no use to anyone.
-        ::unlink(sPath.c_str());
+        ::unlinkat(m_fdDir, sName.c_str(), 0);
         return false;
     }
     return true;
 }
 
+std::vector<std::string> _CClipnestHost::_waitingEntries() const
+{
+    // The marker is read without following a link or waiting on a pipe, and only when it
+    // is a plain file of a size a list of names can have.
+    const int fd = ::openat(m_fdDir, c_szReadyMarker, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return {};
+    FdOwner xFile(fd);
+    struct stat xStat = {};
+    if (::fstat(fd, &xStat) != 0 || !S_ISREG(xStat.st_mode) || xStat.st_size < 0 ||
+        static_cast<std::uint64_t>(xStat.st_size) > c_nMaxMarkerBytes)
+        return {};
+    std::string sText(static_cast<std::size_t>(xStat.st_size), '\0');
+    sText.resize(readFully(fd, &sText[0], sText.size()));
+    std::vector<std::string> vWaiting;
+    for (const std::string& sName : markerEntries(sText)) {
+        // A message the program took is gone; only those still waiting stay listed.
+        struct stat xMsg = {};
+        if (::fstatat(m_fdDir, sName.c_str(), &xMsg, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(xMsg.st_mode))
+            vWaiting.push_back(sName);
+    }
+    return vWaiting;
+}
+
 bool _CClipnestHost::_writeReadyMarker(const std::string& sDir, const std::string& sMessageFile)
 {
+    // Runs that overlap take turns here, so that none drops the entry another just added.
+    // The lock goes with the folder's descriptor at the end of the run.
+    while (::flock(m_fdDir, LOCK_EX) != 0 && errno == EINTR) {
+    }
+    std::vector<std::string> vNames = _waitingEntries();
+    vNames.push_back(sMessageFile);
+
     // The watching program must never see half a marker: write a hidden temporary file
     // and rename it over the old marker in one step.
     const std::string sMarker = sDir + "/" + c_szReadyMarker;
-    const std::string sTempBase = sDir + "/." + c_szReadyMarker + "." + std::to_string(::getpid()) + ".";
+    const std::string sTempBase = std::string(".") + c_szReadyMarker + "." + std::to_string(::getpid()) + ".";
     std::string sTemp;
     int fd = -1;
     for (unsigned i = 0; i < c_nMaxNameTries && fd < 0; ++i) {
         sTemp = sTempBase + std::to_string(i);
-        fd = ::open(sTemp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        fd = ::openat(m_fdDir, sTemp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
         if (fd < 0 && errno != EEXIST)
             break;
     }
@@ -276,11 +384,11 @@ bool _CClipnestHost::_writeReadyMarker(const std::string& sDir, const std::strin
         return false;
 
     FdOwner xFile(fd);
-    const std::string sText = readyMarkerText(sMessageFile);
+    const std::string sText = readyMarkerText(vNames);
     std::size_t nWritten = 0;
     if (!writeAndClose(xFile, sText.data(), sText.size(), nWritten) ||
-        ::rename(sTemp.c_str(), sMarker.c_str()) != 0) {
-        ::unlink(sTemp.c_str());
+        ::renameat(m_fdDir, sTemp.c_str(), m_fdDir, c_szReadyMarker) != 0) {
+        ::unlinkat(m_fdDir, sTemp.c_str(), 0);
         return false;
     }
     _writeLine("Write fnReady: " + sMarker);

@@ -6,17 +6,23 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 // The capture folder protocol, shared with the program's capture plug-in:
 // - input: a 32-bit signed length n in native byte order, then n bytes of JSON, with
 //   1 <= n <= c_nMaxMessageLength; nothing after the message is read;
-// - folder: "<home>/.clipnest", created with mode 0700 when missing;
-// - message file "__kestrow_clipnest_chrome_%08x.json": exactly the n bytes; the number
-//   is the low 32 bits of the Unix time in seconds, or the next free number when a run
-//   in the same second already took it (files are created exclusively);
-// - ready marker "__kestrow_clipnest.ready": "Fn[0]=<message file name>\nFn.Count=1",
-//   no final line feed, written only after the message file is complete and put in
-//   place by renaming a temporary file over the old marker.
+// - folder: "<home>/.clipnest", created with mode 0700 when missing; an existing one is
+//   used only when it is a real folder (no link) of the user's own that neither group nor
+//   others may write to, since what lands there becomes notes of the user's database;
+// - message file "__kestrow_clipnest_chrome_%08x.json", mode 0600: exactly the n bytes;
+//   the number is the low 32 bits of the Unix time in seconds, or the next free number
+//   when a run in the same second already took it (files are created exclusively);
+// - ready marker "__kestrow_clipnest.ready", mode 0600: "Fn[i]=<message file name>" lines
+//   for i = 0.., then "Fn.Count=<n>", no final line feed. It lists, oldest first, every
+//   message file an earlier marker named that is still waiting in the folder, then this
+//   run's; so captures made while nothing takes them all stay announced. It is written only
+//   after the message file is complete, under a lock on the folder against overlapping
+//   runs, and put in place by renaming a temporary file over the old marker.
 // Diagnostics go to the error stream, one flushed line each; the last line states the
 // outcome. Nothing is ever written to standard output.
 class _CClipnestHost
@@ -44,6 +50,8 @@ public:
     static constexpr unsigned c_nMaxNameTries = 1024;
     static constexpr const char* c_szDropFolder = ".clipnest";
     static constexpr const char* c_szReadyMarker = "__kestrow_clipnest.ready";
+    // A longer marker is no marker of ours: its entries are not carried over.
+    static constexpr std::size_t c_nMaxMarkerBytes = 1 << 20;
 
     // The real process: file descriptors 0 and 2, getenv, getpwuid(getuid()) and time().
     [[nodiscard]] static _CSeams systemSeams();
@@ -53,6 +61,9 @@ public:
     static void prepareProcess();
 
     explicit _CClipnestHost(_CSeams xSeams);
+    ~_CClipnestHost();
+    _CClipnestHost(const _CClipnestHost&) = delete;
+    _CClipnestHost& operator=(const _CClipnestHost&) = delete;
 
     // Performs one run and returns the outcome its last diagnostic line reports. The
     // caller ends the process with status 0 whatever the result.
@@ -66,15 +77,25 @@ public:
     [[nodiscard]] static std::string messageFileName(std::uint32_t nNumber);
     // The marker text naming a message file.
     [[nodiscard]] static std::string readyMarkerText(const std::string& sMessageFile);
+    // The marker text naming the message files in this order.
+    [[nodiscard]] static std::string readyMarkerText(const std::vector<std::string>& vMessageFiles);
+    // The message file names a marker text lists, in its order, each once; names that are
+    // not a plain file name of the folder are left out.
+    [[nodiscard]] static std::vector<std::string> markerEntries(const std::string& sMarkerText);
 
 private:
-    [[nodiscard]] bool _prepareDropFolder(std::string& sDir) const;
+    // Finds or creates the drop folder and opens it (m_fdDir); false when it is not
+    // usable, with a line saying why when the folder itself was refused.
+    [[nodiscard]] bool _prepareDropFolder(std::string& sDir, std::string& sRefusal);
     [[nodiscard]] std::string _homeFolder() const;
     [[nodiscard]] Status _capture(const std::string& sDir);
     [[nodiscard]] bool _writeMessageFile(const std::string& sDir, const char* pData, std::size_t nLen,
                                          std::string& sName);
     [[nodiscard]] bool _writeReadyMarker(const std::string& sDir, const std::string& sMessageFile);
+    // The entries of the marker in place that still name a waiting message file.
+    [[nodiscard]] std::vector<std::string> _waitingEntries() const;
     void _writeLine(const std::string& sLine) const;
 
     _CSeams m_xSeams;
+    int m_fdDir = -1; // the drop folder, once checked; every file is made relative to it
 };

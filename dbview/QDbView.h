@@ -270,6 +270,11 @@ public:
 
     // ---- outside programs ----
     bool openQsfFileWith(const QString& sQsfFn, const QString& sProgram);
+    // The local copy of a stored file for an outside program: the recorded one (brought up
+    // to date), else a new one in privateCopyFolder(), registered so that its changes are
+    // written back and it is deleted with the view's other temporary copies. Empty on
+    // failure, which a box has reported.
+    QString prepareLocalCopy(const QString& sQsfFn);
     bool watchPeerFile(const QString& sQsfFn, const QString& sTmpFn, bool bAutoDelete);
     bool addToFsWatchList(const QString& sDskFn);
     qint64 captureExternalChanges(const QString& sDskFn);

@@ -66,6 +66,46 @@ QString QDbView::createCopyFile(const QString& sFolder, const QString& sName)
     return QString();
 }
 
+QString QDbView::prepareLocalCopy(const QString& sQsfFn)
+{
+    if (!m_pDb)
+        return QString();
+    const QString sLocal = m_pDb->m_xExternOpens.peerOf(sQsfFn);
+    QString sCopy;
+    bool bNew = false;
+    bool bOk = true;
+    if (!sLocal.isEmpty() && QFileInfo(sLocal).isFile()) {
+        sCopy = sLocal;
+        if (QFileInfo(sLocal).lastModified().toSecsSinceEpoch() < m_pDb->getModifyTime(sQsfFn))
+            bOk = m_pDb->catchFile(sQsfFn, sCopy, false) >= 0;
+    } else {
+        const QString sFolder = privateCopyFolder();
+        sCopy = sFolder.isEmpty() ? QString() : createCopyFile(sFolder, _CLocalFile::leafOf(sQsfFn));
+        bOk = !sCopy.isEmpty() && m_pDb->catchFile(sQsfFn, sCopy, false) >= 0;
+        bNew = bOk;
+        if (!bOk && !sCopy.isEmpty())
+            (void)QFile::remove(sCopy);
+    }
+    if (!bOk) {
+        QMsgBox xBox(g_xOpt.msgOf(QStringLiteral("Prompt.Failure.ExtractAttachment"),
+                                  QStringLiteral("Failed to extract data from the attachment.")));
+        xBox.m_vMsgLines << _CLocalFile::leafOf(sQsfFn) << QStringLiteral("-> ") + sCopy;
+        xBox.critical();
+        return QString();
+    }
+    if (bNew) {
+        // A copy made because the recorded one is gone takes that record's place, so
+        // that its edits are captured.
+        if (!sLocal.isEmpty()) {
+            m_pDb->m_xExternOpens.replace(sQsfFn, sCopy, true);
+            (void)addToFsWatchList(sCopy);
+        } else {
+            (void)watchPeerFile(sQsfFn, sCopy, true);
+        }
+    }
+    return sCopy;
+}
+
 bool QDbView::openQsfFileWith(const QString& sQsfFn, const QString& sProgram)
 {
     if (!m_pDb)
@@ -80,40 +120,7 @@ bool QDbView::openQsfFileWith(const QString& sQsfFn, const QString& sProgram)
         if (!QFileInfo(sTarget).isFile())
             return false;
     } else {
-        const QString sLocal = m_pDb->m_xExternOpens.peerOf(sQsfFn);
-        QString sCopy;
-        bool bNew = false;
-        bool bOk = true;
-        if (!sLocal.isEmpty() && QFileInfo(sLocal).isFile()) {
-            sCopy = sLocal;
-            if (QFileInfo(sLocal).lastModified().toSecsSinceEpoch() < m_pDb->getModifyTime(sQsfFn))
-                bOk = m_pDb->catchFile(sQsfFn, sCopy, false) >= 0;
-        } else {
-            const QString sFolder = privateCopyFolder();
-            sCopy = sFolder.isEmpty() ? QString() : createCopyFile(sFolder, _CLocalFile::leafOf(sQsfFn));
-            bOk = !sCopy.isEmpty() && m_pDb->catchFile(sQsfFn, sCopy, false) >= 0;
-            bNew = bOk;
-            if (!bOk && !sCopy.isEmpty())
-                (void)QFile::remove(sCopy);
-        }
-        if (!bOk) {
-            QMsgBox xBox(g_xOpt.msgOf(QStringLiteral("Prompt.Failure.ExtractAttachment"),
-                                      QStringLiteral("Failed to extract data from the attachment.")));
-            xBox.m_vMsgLines << _CLocalFile::leafOf(sQsfFn) << QStringLiteral("-> ") + sCopy;
-            xBox.critical();
-            return false;
-        }
-        if (bNew) {
-            // A copy made because the recorded one is gone takes that record's place, so
-            // that its edits are captured.
-            if (!sLocal.isEmpty()) {
-                m_pDb->m_xExternOpens.replace(sQsfFn, sCopy, true);
-                (void)addToFsWatchList(sCopy);
-            } else {
-                (void)watchPeerFile(sQsfFn, sCopy, true);
-            }
-        }
-        sTarget = sCopy;
+        sTarget = prepareLocalCopy(sQsfFn);
     }
     if (sTarget.isEmpty())
         return false;

@@ -178,6 +178,11 @@ QString CAppWebResource::escapeForJsString(const QString& sText)
         case '\n': s += QLatin1String("\\n"); break;
         case 0x2028: s += QLatin1String("\\u2028"); break;
         case 0x2029: s += QLatin1String("\\u2029"); break;
+        // The string may sit inside a <script> block of a page: no "</script>", "<!--" or
+        // markup can come out of it.
+        case '<': s += QLatin1String("\\u003c"); break;
+        case '>': s += QLatin1String("\\u003e"); break;
+        case '&': s += QLatin1String("\\u0026"); break;
         default: s += c;
         }
     }

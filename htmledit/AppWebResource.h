@@ -90,7 +90,8 @@ public:
     static bool isLocalFileAllowed(const QString& sPath, const _CWebRequestContext& xCtx);
     // A URL for the log: user info and query removed.
     static QString urlForLog(const QUrl& xUrl);
-    // A single-quoted script string's inside: backslash, quotes, CR, LF, U+2028/9 escaped.
+    // A single-quoted script string's inside: backslash, quotes, CR, LF, U+2028/9 escaped,
+    // and "<", ">", "&" as \u escapes, so that it is safe inside a <script> block too.
     static QString escapeForJsString(const QString& sText);
 
     // Limits of converted images: larger targets keep their bytes.

@@ -103,6 +103,9 @@ public:
     Q_INVOKABLE bool watchPeerFile(int iDbPos = -1, const QString& sQsfFn = QString(),
                                    const QString& sTmpFn = QString(), bool bAutoDelete = false) const;
     Q_INVOKABLE int getWatchListLength(int iDbPos = -1) const;
+    // The program's own local copy of a stored file for an outside program (owner-only
+    // folder, changes written back, deleted with the view's copies); "" on failure.
+    Q_INVOKABLE QString prepareLocalCopy(int iDbPos = -1, const QString& sQsfFn = QString()) const;
     Q_INVOKABLE int refreshDocViews(int iDbPos = -1, const QString& sQsfPath = QString()) const;
     Q_INVOKABLE int refreshRelationPane(int iDbPos = -1, const QString& sQsfPath = QString()) const;
     Q_INVOKABLE int refreshOutline(int iDbPos = -1, const QString& sQsfPath = QString()) const;

@@ -176,6 +176,14 @@ bool _CPluginScriptable::watchPeerFile(int iDbPos, const QString& sQsfFn, const 
     return pView->watchPeerFile(sQsfFn, sTmpFn, bAutoDelete);
 }
 
+QString _CPluginScriptable::prepareLocalCopy(int iDbPos, const QString& sQsfFn) const
+{
+    QDbView* pView = viewAt(iDbPos);
+    if (!pView || !pView->db() || sQsfFn.isEmpty() || !pView->db()->isFile(sQsfFn))
+        return QString();
+    return pView->prepareLocalCopy(sQsfFn);
+}
+
 int _CPluginScriptable::getWatchListLength(int iDbPos) const
 {
     QDbView* pView = viewAt(iDbPos);

@@ -32,6 +32,22 @@ const char* _CSqlDatabaseScriptable::setUpScript()
 
 // ---- shared ----
 
+QString _CSqlDatabaseScriptable::statementForLog(const QString& sQuery)
+{
+    static const char* const s_vKinds[] = {
+        "SELECT", "INSERT", "UPDATE", "DELETE",  "REPLACE", "UPSERT",   "MERGE",   "CREATE", "DROP",
+        "ALTER",  "PRAGMA", "BEGIN",  "COMMIT",  "END",     "ROLLBACK", "SAVEPOINT", "RELEASE", "WITH",
+        "VALUES", "VACUUM", "ATTACH", "DETACH",  "ANALYZE", "REINDEX",  "EXPLAIN", "GRANT",  "REVOKE",
+        "TRUNCATE", "SET",  "SHOW",   "USE",     "CALL",    "EXEC",     "EXECUTE", "DECLARE", "LOCK"};
+    static const QRegularExpression s_reWord(QStringLiteral("^\\s*\\(*\\s*([A-Za-z]+)"));
+    const QString sWord = s_reWord.match(sQuery).captured(1).toUpper();
+    QString sKind = QStringLiteral("other");
+    for (const char* psz : s_vKinds)
+        if (sWord == QLatin1String(psz))
+            sKind = sWord;
+    return QStringLiteral("%1, %2 characters").arg(sKind).arg(sQuery.size());
+}
+
 QJSValue _CSqlDatabaseScriptable::lastError(QJSEngine* pEngine, const QSqlError& xErr)
 {
     if (!pEngine || !xErr.isValid())
@@ -298,11 +314,13 @@ QJSValue _CSqlDatabaseScriptable::exec(const QString& query) const
         return QJSValue();
     QSqlQuery q = x.exec(query);
     if (q.lastError().isValid()) {
-        qCritical().noquote() << "execSqlQuery:" << query << "[Failed]";
-        qCritical().noquote() << q.lastError().text();
+        qCritical().noquote() << "execSqlQuery:" << statementForLog(query) << "[Failed]";
+        // The database's own text can quote the statement; the script reads it through
+        // lastError(). The log keeps the driver's words and the error number.
+        qCritical().noquote() << q.lastError().driverText() << _CNamedVar<QString>("nativeErrorCode", q.lastError().nativeErrorCode());
         return QJSValue();
     }
-    qDebug().noquote() << "execSqlQuery:" << query << "[OK]";
+    qDebug().noquote() << "execSqlQuery:" << statementForLog(query) << "[OK]";
     return wrap(new _CSqlQueryScriptable(q));
 }
 
@@ -315,7 +333,7 @@ QJSValue _CSqlDatabaseScriptable::prepare(const QString& query) const
     if (query.trimmed().isEmpty())
         return QJSValue();
     if (!q.prepare(query)) {
-        qCritical().noquote() << "prepareSqlQuery:" << query << "[Failed]";
+        qCritical().noquote() << "prepareSqlQuery:" << statementForLog(query) << "[Failed]";
         return QJSValue();
     }
     return wrap(new _CSqlQueryScriptable(q));

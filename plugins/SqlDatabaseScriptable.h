@@ -44,6 +44,9 @@ public:
     static bool matchesNoCase(const char* pszPattern, const QString& s);
     // A connection name empty after trimming is Qt's default connection.
     static QString resolvedName(const QString& sName);
+    // What the log says of a statement: its kind (its first keyword when it is a known SQL
+    // one, else "other") and its length, never its text, which may hold data or passwords.
+    static QString statementForLog(const QString& sQuery);
 
     // ---- the registry (also callable on the constructor) ----
     Q_INVOKABLE QJSValue addDatabase(const QString& driverType,

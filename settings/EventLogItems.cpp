@@ -3,7 +3,6 @@
 
 #include <QDateTime>
 #include <QFile>
-#include <QFileInfo>
 
 #include <cstdio>
 #include <fcntl.h>
@@ -40,6 +39,22 @@ void createLogFile(const QByteArray& xPath)
     const QByteArray xHead = QByteArray("\xEF\xBB\xBF") + timestamp() + " Runtime events log file created.\n";
     const ssize_t n = ::write(fd, xHead.constData(), size_t(xHead.size()));
     (void)n; // a short write is not reported: reporting would be a log message itself
+    ::close(fd);
+}
+
+// Appends one line to the log file. A link put at the path after the file was made is not
+// followed, and anything but a regular file (a folder, a pipe, a device) gets nothing; the
+// pipe is not waited on.
+void appendToLogFile(const QByteArray& xPath, const QByteArray& xLine)
+{
+    const int fd = ::open(xPath.constData(), O_WRONLY | O_APPEND | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return;
+    struct stat st;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode)) {
+        const ssize_t n = ::write(fd, xLine.constData(), size_t(xLine.size()));
+        (void)n; // as above: a failed write cannot be reported through the log
+    }
     ::close(fd);
 }
 
@@ -80,13 +95,7 @@ void _CEventLogItems::push(const QString& sText)
         return;
     const QByteArray xPath = QFile::encodeName(s_sAppEventsLogFile);
     createLogFile(xPath);
-    if (!QFileInfo(s_sAppEventsLogFile).isFile())
-        return;
-    QFile xFile(s_sAppEventsLogFile);
-    if (!xFile.open(QIODevice::WriteOnly | QIODevice::Append))
-        return;
-    xFile.write(timestamp() + ' ' + xText + '\n');
-    xFile.close();
+    appendToLogFile(xPath, timestamp() + ' ' + xText + '\n');
 }
 
 void _CEventLogItems::messageHandler(QtMsgType eType, const QMessageLogContext&, const QString& sMsg)

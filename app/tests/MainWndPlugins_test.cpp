@@ -413,3 +413,56 @@ TEST_F(MainWndShippedPlugins, ACaptureDropBecomesAnItemThroughTheShippedPlugin)
     EXPECT_EQ(_CUiResponder::shown().size(), nShown);
     QDir(sDrop).removeRecursively();
 }
+
+// Captures made while no database is open are not lost: the host keeps announcing every
+// one, and the first database that opens takes them all, oldest first, each once.
+TEST_F(MainWndShippedPlugins, CapturesMadeWithNoDatabaseOpenArriveWhenOneOpens)
+{
+    const QString sDrop = QDir::homePath() + QStringLiteral("/.clipnest");
+    QDir(sDrop).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(sDrop));
+    QFile::setPermissions(sDrop, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    _CUiResponder::_CScope xUi;
+    ASSERT_TRUE(m_pWnd->watchedClipnestDirs().isEmpty());
+    ASSERT_TRUE(dropCapture(R"({"title":"First page","html":"<p>1</p>"})"));
+    ASSERT_TRUE(dropCapture(R"({"title":"Second page","html":"<p>2</p>"})"));
+    // Nothing took them; both messages wait, both announced.
+    EXPECT_EQ(QDir(sDrop).entryList(QDir::Files).size(), 3);
+    QFile xMarker(sDrop + QStringLiteral("/__kestrow_clipnest.ready"));
+    ASSERT_TRUE(xMarker.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(xMarker.readAll().endsWith("Fn.Count=2"));
+    xMarker.close();
+
+    QDbView* pView = openSample("plwait.kvx");
+    ASSERT_TRUE(pView);
+    _CDbItem* pDb = pView->db();
+    const auto dropEmpty = [&] { return QDir(sDrop).entryList(QDir::Files).isEmpty(); };
+    ASSERT_TRUE(QTest::qWaitFor(dropEmpty, 20000)) << QDir(sDrop).entryList().join(' ').toStdString();
+    // Where they went: below the item current at the run, else at the top level.
+    QString sParent;
+    for (QString s : {pView->curInfoItem(), QStringLiteral("/Viduruvid/data/")}) {
+        if (!s.endsWith(QLatin1Char('/')))
+            s += QLatin1Char('/');
+        if (!childrenTitled(pDb, s, QStringLiteral("First page")).isEmpty())
+            sParent = s;
+    }
+    ASSERT_FALSE(sParent.isEmpty());
+    const auto order = [&] {
+        std::vector<_CQsfEntryEx> v;
+        pDb->listFolders(sParent, v, false);
+        QStringList vTitles;
+        for (const _CQsfEntryEx& x : v)
+            if (x.sHint.endsWith(QLatin1String(" page")))
+                vTitles << x.sHint;
+        return vTitles;
+    };
+    EXPECT_EQ(order(), (QStringList{"First page", "Second page"}));
+
+    // Each once: a second database opening looks at the folder again, finds nothing waiting
+    // and runs nothing.
+    ASSERT_TRUE(openSample("plwait2.kvx"));
+    EXPECT_TRUE(m_pWnd->pendingCaptures().isEmpty());
+    EXPECT_EQ(order(), (QStringList{"First page", "Second page"}));
+    EXPECT_EQ(_CUiResponder::unanswered(), 0);
+    QDir(sDrop).removeRecursively();
+}

@@ -135,6 +135,30 @@ TEST(ProgramPlugins, TheShippedCapturePluginTakesEachDropUnderXvfb)
     EXPECT_EQ(xRun.terminate(), 0);
 }
 
+// Captures made while the program was not running wait in the folder; the program started
+// with a database takes them all (the shipped plug-in removes each message it stored).
+TEST(ProgramPlugins, CapturesMadeWhileTheProgramWasNotRunningAreTakenAtStartUp)
+{
+    const QString sHome = prepareHome(QStringLiteral("waithome"), QStringLiteral("./plugins/"));
+    const QString sDrop = sHome + QStringLiteral("/.clipnest");
+    QDir(sDrop).removeRecursively();
+    const QString sLog = tmpRoot() + QStringLiteral("/wait.log");
+    QFile::remove(sLog);
+    ASSERT_TRUE(dropCapture(sHome, R"({"title":"First","html":"<p>1</p>"})"));
+    ASSERT_TRUE(dropCapture(sHome, R"({"title":"Second","html":"<p>2</p>"})"));
+    ASSERT_EQ(QDir(sDrop).entryList(QDir::Files).size(), 3);
+
+    _CProgramRun xRun(sHome, tmpRoot(), true);
+    ASSERT_TRUE(xRun.start({QStringLiteral("--logfile=") + sLog, sampleCopy(QStringLiteral("wait.kvx"))}));
+    ASSERT_TRUE(xRun.waitForText(sLog, QStringLiteral("(Watching)"))) << xRun.output().toStdString();
+    const auto filesLeft = [&] { return QDir(sDrop).entryList(QDir::Files); };
+    for (int i = 0; i < 300 && !filesLeft().isEmpty(); ++i)
+        xRun.waitForText(sLog, QStringLiteral("never written"), 100);
+    EXPECT_TRUE(filesLeft().isEmpty()) << filesLeft().join(' ').toStdString();
+    EXPECT_FALSE(_CProgramRun::readText(sLog).contains(QLatin1String("Web capture:")));
+    EXPECT_EQ(xRun.terminate(), 0);
+}
+
 TEST(ProgramPlugins, ExitFromAPluginEndsTheProgramWithItsCode)
 {
     const QString sPlugins =

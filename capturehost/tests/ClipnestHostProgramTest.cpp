@@ -12,6 +12,7 @@
 #include <cstring>
 #include <map>
 #include <optional>
+#include <thread>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -259,11 +260,11 @@ const ProgramCase c_aProgramCases[] = {
      std::nullopt, lines({c_vStart, {"sDir=${home} bOK=0", "{'err': 'Invalid directory'}"}})},
     {"HomeIsRegularFile", HomeSetup::RegularFile, DropSetup::Missing, 022, message("{}"), 0, std::nullopt,
      lines({c_vStart, {"sDir=${dir} bOK=0", "{'err': 'Invalid directory'}"}})},
-    {"DropFolderIsRegularFile", HomeSetup::Folder, DropSetup::RegularFile, 022, message("{}"), 6,
+    {"DropFolderIsRegularFile", HomeSetup::Folder, DropSetup::RegularFile, 022, message("{}"), 0,
      std::nullopt,
      lines({c_vStart,
-            c_vDirOK,
-            {"Num nLen=2 nRead=4", "Dat nLen=2 nRead=2", "{'err': 'Failed to create json file'}"}})},
+            {"sDir=${dir} bOK=0", "Refused the capture folder ${dir}: it is a link or no folder",
+             "{'err': 'Invalid directory'}"}})},
 };
 
 class ClipnestHostProgramTest : public ::testing::TestWithParam<ProgramCase>
@@ -348,8 +349,9 @@ TEST_P(ClipnestHostProgramTest, RunLeavesExpectedStreamsAndFiles)
         EXPECT_EQ(vAfter, vExpected) << "no temporary file may be left behind";
         EXPECT_EQ(readFileBytes(sDrop + "/" + sJson), *xCase.oMessage);
         EXPECT_EQ(readFileBytes(sDrop + "/" + c_sMarker), "Fn[0]=" + sJson + "\nFn.Count=1");
-        EXPECT_EQ(modeOf(sDrop + "/" + sJson), 0666 & ~xCase.nUmask);
-        EXPECT_EQ(modeOf(sDrop + "/" + c_sMarker), 0666 & ~xCase.nUmask);
+        // Owner only, whatever the file-creation mask allows.
+        EXPECT_EQ(modeOf(sDrop + "/" + sJson), 0600u);
+        EXPECT_EQ(modeOf(sDrop + "/" + c_sMarker), 0600u);
     } else {
         EXPECT_EQ(vAfter, vBefore) << "nothing may be written into the drop folder";
     }
@@ -382,6 +384,115 @@ TEST_P(ClipnestHostProgramTest, RunLeavesExpectedStreamsAndFiles)
 
 INSTANTIATE_TEST_SUITE_P(EdgeCases, ClipnestHostProgramTest, ::testing::ValuesIn(c_aProgramCases),
                          [](const ::testing::TestParamInfo<ProgramCase>& xInfo) {
+                             return xInfo.param.szName;
+                         });
+
+// ---------------------------------------------------------------------------------
+// An existing drop folder is used only when it is a real folder of the user's own that
+// neither group nor others may write to; any other is refused, with the reason said on
+// standard error, and nothing is written anywhere.
+
+enum class FolderSetup {
+    Private,       // mode 0700
+    ReadableByAll, // mode 0755: others may look, not write
+    GroupWritable, // mode 0770
+    WorldWritable, // mode 0777
+    StickyWorldWritable, // mode 1777, as a shared temporary folder
+    LinkToPrivate, // a link to a folder of mode 0700
+    OtherOwner,    // a folder of mode 0700 that belongs to "nobody" (needs root)
+};
+
+struct FolderCase
+{
+    const char* szName;
+    FolderSetup eSetup;
+    const char* szRefusal; // nullptr: the folder is used
+};
+
+std::ostream& operator<<(std::ostream& xOut, const FolderCase& xCase)
+{
+    return xOut << xCase.szName;
+}
+
+const FolderCase c_aFolderCases[] = {
+    {"PrivateFolderUsed", FolderSetup::Private, nullptr},
+    {"FolderReadableByAllUsed", FolderSetup::ReadableByAll, nullptr},
+    {"GroupWritableRefused", FolderSetup::GroupWritable, "is writable by group or others"},
+    {"WorldWritableRefused", FolderSetup::WorldWritable, "is writable by group or others"},
+    {"StickyWorldWritableRefused", FolderSetup::StickyWorldWritable, "is writable by group or others"},
+    {"LinkRefused", FolderSetup::LinkToPrivate, "is a link or no folder"},
+    {"OtherOwnerRefused", FolderSetup::OtherOwner, "belongs to another user"},
+};
+
+class ClipnestHostFolderTest : public ::testing::TestWithParam<FolderCase>
+{
+};
+
+TEST_P(ClipnestHostFolderTest, OnlyAPrivateFolderTakesCaptures)
+{
+    const FolderCase& xCase = GetParam();
+    TempDir xHome;
+    const std::string sDrop = xHome.file(".clipnest");
+    const std::string sTarget = xHome.file("real");
+    std::string sFolder = sDrop; // where files would land
+    switch (xCase.eSetup) {
+    case FolderSetup::Private:
+    case FolderSetup::ReadableByAll:
+    case FolderSetup::GroupWritable:
+    case FolderSetup::WorldWritable:
+    case FolderSetup::StickyWorldWritable:
+    case FolderSetup::OtherOwner: {
+        const mode_t nMode = xCase.eSetup == FolderSetup::ReadableByAll         ? 0755
+                             : xCase.eSetup == FolderSetup::GroupWritable       ? 0770
+                             : xCase.eSetup == FolderSetup::WorldWritable       ? 0777
+                             : xCase.eSetup == FolderSetup::StickyWorldWritable ? 01777
+                                                                                 : 0700;
+        ASSERT_EQ(::mkdir(sDrop.c_str(), 0700), 0);
+        ASSERT_EQ(::chmod(sDrop.c_str(), nMode), 0);
+        break;
+    }
+    case FolderSetup::LinkToPrivate:
+        ASSERT_EQ(::mkdir(sTarget.c_str(), 0700), 0);
+        ASSERT_EQ(::symlink(sTarget.c_str(), sDrop.c_str()), 0);
+        sFolder = sTarget;
+        break;
+    }
+    if (xCase.eSetup == FolderSetup::OtherOwner) {
+        const passwd* pNobody = ::getpwnam("nobody");
+        if (::geteuid() != 0 || !pNobody)
+            GTEST_SKIP() << "needs root and a user nobody to make a folder of another user";
+        ASSERT_EQ(::chown(sDrop.c_str(), pNobody->pw_uid, pNobody->pw_gid), 0);
+    }
+    struct stat xBefore = {};
+    ASSERT_EQ(::lstat(sDrop.c_str(), &xBefore), 0);
+
+    HostRunOptions xOptions;
+    xOptions.sHome = xHome.path();
+    xOptions.sInput = message("{}");
+    const HostRunResult xRun = runHost(xOptions);
+    expectCleanExit(xRun);
+
+    const std::vector<std::string> vAfter = listFolder(sFolder).value_or(std::vector<std::string>());
+    if (!xCase.szRefusal) {
+        EXPECT_EQ(xRun.vStderrLines.back(), "{'err': 'OK'}") << xRun.sStderr;
+        EXPECT_EQ(vAfter.size(), 2u);
+        return;
+    }
+    EXPECT_EQ(xRun.vStderrLines,
+              (std::vector<std::string>{"Invoking clipnest host (Unix) ...", "sDir=" + sDrop + " bOK=0",
+                                        "Refused the capture folder " + sDrop + ": it " + xCase.szRefusal,
+                                        "{'err': 'Invalid directory'}"}));
+    EXPECT_EQ(xRun.nInputConsumed, 0);
+    EXPECT_EQ(vAfter, std::vector<std::string>()) << "nothing may be written into a refused folder";
+    // The refused folder is left as it was: the host does not repair it.
+    struct stat xAfter = {};
+    ASSERT_EQ(::lstat(sDrop.c_str(), &xAfter), 0);
+    EXPECT_EQ(xAfter.st_mode, xBefore.st_mode);
+    EXPECT_EQ(xAfter.st_uid, xBefore.st_uid);
+}
+
+INSTANTIATE_TEST_SUITE_P(Folders, ClipnestHostFolderTest, ::testing::ValuesIn(c_aFolderCases),
+                         [](const ::testing::TestParamInfo<FolderCase>& xInfo) {
                              return xInfo.param.szName;
                          });
 
@@ -629,13 +740,47 @@ TEST(ClipnestHostProgram, TwoRunsInOneSecondKeepBothMessages)
                   std::max(_CClipnestHost::fileNumberOf(t0 + 6 + static_cast<std::int64_t>(vSeen.size())),
                            _CClipnestHost::fileNumberOf(xRun.tAfter)));
         EXPECT_EQ(readFileBytes(sDrop + "/" + vNew.front()), sJson);
-        EXPECT_EQ(readFileBytes(sDrop + "/" + c_sMarker), "Fn[0]=" + vNew.front() + "\nFn.Count=1");
+        // Nothing takes the captures: the second run's marker still names the first one's
+        // message, before its own (the files that stood there before were never listed).
         vSeen.push_back(vNew.front());
+        EXPECT_EQ(readFileBytes(sDrop + "/" + c_sMarker), _CClipnestHost::readyMarkerText(vSeen));
         mTaken[vNew.front()] = sJson;
     }
     for (const auto& [sName, sContent] : mTaken)
         EXPECT_EQ(readFileBytes(sDrop + "/" + sName), sContent) << sName;
     EXPECT_EQ(listFolder(sDrop)->size(), mTaken.size() + 1);
+}
+
+// Runs that overlap, as when the user captures several pages at once, while nothing takes
+// the captures: every message is stored and every one stays announced by the marker.
+TEST(ClipnestHostProgram, OverlappingRunsAllStayListed)
+{
+    TempDir xHome;
+    const std::string sDrop = xHome.file(".clipnest");
+    ASSERT_EQ(::mkdir(sDrop.c_str(), 0700), 0);
+    constexpr int c_nRuns = 8;
+    std::vector<HostRunResult> vRuns(c_nRuns);
+    std::vector<std::thread> vThreads;
+    for (int i = 0; i < c_nRuns; ++i) {
+        vThreads.emplace_back([&vRuns, &xHome, i] {
+            HostRunOptions xOptions;
+            xOptions.sHome = xHome.path();
+            xOptions.sInput = message("{\"run\":" + std::to_string(i) + "}");
+            vRuns[static_cast<std::size_t>(i)] = runHost(xOptions);
+        });
+    }
+    for (std::thread& x : vThreads)
+        x.join();
+    for (const HostRunResult& xRun : vRuns) {
+        expectCleanExit(xRun);
+        EXPECT_EQ(xRun.vStderrLines.back(), "{'err': 'OK'}") << xRun.sStderr;
+    }
+    const std::vector<std::string> vFiles = newMessageFiles(*listFolder(sDrop), {});
+    EXPECT_EQ(vFiles.size(), static_cast<std::size_t>(c_nRuns));
+    std::vector<std::string> vListed = _CClipnestHost::markerEntries(readFileBytes(sDrop + "/" + c_sMarker));
+    std::sort(vListed.begin(), vListed.end());
+    EXPECT_EQ(vListed, vFiles);
+    EXPECT_EQ(listFolder(sDrop)->size(), vFiles.size() + 1) << "no temporary marker may be left";
 }
 
 TEST(ClipnestHostProgram, MessageBufferOutOfMemory)

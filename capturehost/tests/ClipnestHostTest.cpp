@@ -152,7 +152,12 @@ TEST_P(ClipnestHostCollisionTest, SameSecondTakesNextNumber)
         ASSERT_GE(xRun.vErr.size(), 5u);
         EXPECT_EQ(xRun.vErr[4],
                   "Write fnJson: " + sDrop + "/" + sName + " nLen=" + std::to_string(sJson.size()));
-        EXPECT_EQ(readFileBytes(sDrop + "/" + c_sMarker), "Fn[0]=" + sName + "\nFn.Count=1");
+        // Nothing takes the captures here: the marker lists every run's message so far,
+        // oldest first (the files that were there before were never announced).
+        std::vector<std::string> vListed;
+        for (int j = 0; j <= i; ++j)
+            vListed.push_back(jsonName(xCase.vExpected[static_cast<std::size_t>(j)]));
+        EXPECT_EQ(readFileBytes(sDrop + "/" + c_sMarker), _CClipnestHost::readyMarkerText(vListed)) << "run " << i;
     }
     for (std::uint32_t n : xCase.vTaken)
         EXPECT_EQ(readFileBytes(sDrop + "/" + jsonName(n)), "taken " + std::to_string(n));
@@ -203,6 +208,92 @@ TEST(ClipnestHost, AllNumbersTakenFailsWithoutMarker)
     struct stat xStat;
     EXPECT_NE(::lstat((sDrop + "/" + c_sMarker).c_str(), &xStat), 0);
     EXPECT_NE(::lstat((sDrop + "/" + jsonName(nClock + _CClipnestHost::c_nMaxNameTries)).c_str(), &xStat), 0);
+}
+
+// ---------------------------------------------------------------------------------
+// The marker: what a run reads of an earlier one, and what it carries over.
+
+struct MarkerTextCase
+{
+    const char* szName;
+    std::string sText;
+    std::vector<std::string> vEntries;
+};
+
+std::ostream& operator<<(std::ostream& xOut, const MarkerTextCase& xCase)
+{
+    return xOut << xCase.szName;
+}
+
+class ClipnestHostMarkerTextTest : public ::testing::TestWithParam<MarkerTextCase>
+{
+};
+
+TEST_P(ClipnestHostMarkerTextTest, EntriesRead)
+{
+    EXPECT_EQ(_CClipnestHost::markerEntries(GetParam().sText), GetParam().vEntries);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, ClipnestHostMarkerTextTest,
+    ::testing::Values(MarkerTextCase{"OneEntry", "Fn[0]=a.json\nFn.Count=1", {"a.json"}},
+                      MarkerTextCase{"TwoInOrder", "Fn[0]=b.json\nFn[1]=a.json\nFn.Count=2", {"b.json", "a.json"}},
+                      MarkerTextCase{"CrLfAndFinalLineFeed", "Fn[0]=a.json\r\nFn[1]=b.json\r\n", {"a.json", "b.json"}},
+                      MarkerTextCase{"DuplicateOnce", "Fn[0]=a.json\nFn[1]=a.json\nFn[2]=b.json", {"a.json", "b.json"}},
+                      MarkerTextCase{"NoPlainNames",
+                                     "Fn[0]=../x.json\nFn[1]=d/x.json\nFn[2]=\nFn[3]=.\nFn[4]=..\nFn[5]=/etc/x",
+                                     {}},
+                      MarkerTextCase{"NotEntries", "Fn[]=a\nFn[x]=b\nfn[0]=c\n Fn[0]=d\nFn.Count=1\n", {}},
+                      MarkerTextCase{"Empty", "", {}}),
+    [](const ::testing::TestParamInfo<MarkerTextCase>& xInfo) { return xInfo.param.szName; });
+
+TEST(ClipnestHost, MarkerTextListsEveryEntryThenTheCount)
+{
+    EXPECT_EQ(_CClipnestHost::readyMarkerText(std::vector<std::string>{"a", "b"}), "Fn[0]=a\nFn[1]=b\nFn.Count=2");
+    EXPECT_EQ(_CClipnestHost::readyMarkerText("a"), "Fn[0]=a\nFn.Count=1");
+}
+
+// A run keeps the entries of captures still waiting, drops those already taken (or no
+// longer plain files), and adds its own last.
+TEST(ClipnestHost, MarkerKeepsWaitingCapturesAndDropsTakenOnes)
+{
+    TempDir xHome;
+    const std::string sDrop = xHome.path() + "/.clipnest";
+    ASSERT_EQ(::mkdir(sDrop.c_str(), 0700), 0);
+    ASSERT_TRUE(writeFileBytes(sDrop + "/" + jsonName(0x10), "{\"waiting\":1}"));
+    ASSERT_TRUE(writeFileBytes(sDrop + "/" + jsonName(0x30), "{\"waiting\":2}"));
+    ASSERT_EQ(::symlink((xHome.path() + "/elsewhere").c_str(), (sDrop + "/" + jsonName(0x40)).c_str()), 0);
+    ASSERT_EQ(::mkdir((sDrop + "/" + jsonName(0x50)).c_str(), 0700), 0);
+    ASSERT_TRUE(writeFileBytes(sDrop + "/" + c_sMarker,
+                               _CClipnestHost::readyMarkerText(std::vector<std::string>{
+                                   jsonName(0x30), jsonName(0x20), jsonName(0x40), jsonName(0x50), jsonName(0x10)})));
+
+    const LibraryRun xRun = runWithHome(xHome.path(), message("{}"), 0x60);
+    ASSERT_EQ(xRun.eStatus, _CClipnestHost::Status::Ok);
+    EXPECT_EQ(readFileBytes(sDrop + "/" + c_sMarker),
+              _CClipnestHost::readyMarkerText(std::vector<std::string>{jsonName(0x30), jsonName(0x10), jsonName(0x60)}));
+}
+
+// A marker that is a link is not read through (its target may be anything) and is
+// replaced by a marker of this run alone; the target stays as it was.
+TEST(ClipnestHost, MarkerLinkNotReadAndReplaced)
+{
+    TempDir xHome;
+    const std::string sDrop = xHome.path() + "/.clipnest";
+    ASSERT_EQ(::mkdir(sDrop.c_str(), 0700), 0);
+    ASSERT_TRUE(writeFileBytes(sDrop + "/" + jsonName(0x10), "{}"));
+    const std::string sOutside = xHome.path() + "/outside";
+    const std::string sOutsideText = _CClipnestHost::readyMarkerText(jsonName(0x10));
+    ASSERT_TRUE(writeFileBytes(sOutside, sOutsideText));
+    ASSERT_EQ(::symlink(sOutside.c_str(), (sDrop + "/" + c_sMarker).c_str()), 0);
+
+    const LibraryRun xRun = runWithHome(xHome.path(), message("{}"), 0x20);
+    ASSERT_EQ(xRun.eStatus, _CClipnestHost::Status::Ok);
+    struct stat xStat;
+    ASSERT_EQ(::lstat((sDrop + "/" + c_sMarker).c_str(), &xStat), 0);
+    EXPECT_TRUE(S_ISREG(xStat.st_mode));
+    EXPECT_EQ(readFileBytes(sDrop + "/" + c_sMarker), _CClipnestHost::readyMarkerText(jsonName(0x20)));
+    EXPECT_EQ(readFileBytes(sOutside), sOutsideText);
 }
 
 // ---------------------------------------------------------------------------------

@@ -3,12 +3,17 @@
 #include "htmledit/AppWebResource.h"
 
 #include "HtmlEditTestEnv.h"
+#include "htmledit/QNetAccManEx.h"
 #include "settings/AppSettings.h"
 
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTemporaryDir>
+#include <QWebFrame>
+#include <QWebPage>
 
 #include <gtest/gtest.h>
 
@@ -106,6 +111,47 @@ TEST_F(EntryPages, GalleryOfAFolder)
     _CLogLines xLog;
     EXPECT_TRUE(get(urlOf(m_sItem)).isEmpty());
     EXPECT_TRUE(xLog.contains(QStringLiteral("QSF entry not found:")));
+}
+
+// A comment of a stored image lands in a string of the gallery's script block: whatever
+// it holds stays a string there, shown as text, and never ends the block or adds markup.
+TEST_F(EntryPages, GalleryCommentsCannotLeaveTheScriptBlock)
+{
+    const QString vHints[] = {
+        QStringLiteral("</script><script>window.bInjected = 1;</script><p id='x'>"),
+        QStringLiteral("</SCRIPT ><img src=x onerror='window.bInjected=1'>"),
+        QStringLiteral("<!--<script>window.bInjected = 1;//"),
+        QStringLiteral("a & b > c ]]> \\u003c"),
+    };
+    const QRegularExpression reEnd(QStringLiteral("</script"), QRegularExpression::CaseInsensitiveOption);
+    for (const QString& sHint : vHints) {
+        const QString sItem = makeItem(*m_pDb, QStringLiteral("g%1").arg(qHash(sHint)), QString());
+        ASSERT_TRUE(putFile(*m_pDb, sItem + QStringLiteral("/pic.png"), imageBytes(8, 8)));
+        m_pDb->setHint(sItem + QStringLiteral("/pic.png"), sHint);
+        const QString sPage = QString::fromUtf8(get(urlOf(sItem)));
+        // Only the template's own end of the block, no comment opened inside it.
+        EXPECT_EQ(sPage.count(reEnd), 1) << sHint.toStdString();
+        EXPECT_FALSE(sPage.contains(QLatin1String("<!--"))) << sHint.toStdString();
+
+        // The page as a web view shows it: the script ran, nothing of the comment did.
+        QWebPage xPage;
+        xPage.setNetworkAccessManager(QNetAccManEx::getNetAccManCustom());
+        const QUrl xUrl = m_pDb->makeUrlForQsfFileToOpenInplace(sItem + QLatin1Char('/'));
+        xPage.setProperty(QNetAccManEx::s_pszPropNavUrl, xUrl);
+        QSignalSpy xLoaded(&xPage, &QWebPage::loadFinished);
+        xPage.mainFrame()->load(xUrl);
+        ASSERT_TRUE(xLoaded.wait(30000)) << sHint.toStdString();
+        QWebFrame* pFrame = xPage.mainFrame();
+        EXPECT_EQ(pFrame->evaluateJavaScript(QStringLiteral("typeof window.bInjected")).toString(),
+                  QStringLiteral("undefined"))
+            << sHint.toStdString();
+        EXPECT_EQ(pFrame->evaluateJavaScript(QStringLiteral("document.querySelectorAll('.cell').length")).toInt(), 1)
+            << sHint.toStdString();
+        EXPECT_EQ(pFrame->evaluateJavaScript(QStringLiteral("document.querySelector('.cell .name').textContent")).toString(),
+                  sHint);
+        EXPECT_EQ(pFrame->evaluateJavaScript(QStringLiteral("document.querySelectorAll('script, #x').length")).toInt(), 1)
+            << sHint.toStdString();
+    }
 }
 
 TEST_F(EntryPages, ImageConversion)

@@ -4,9 +4,10 @@
 //sHint=Opens a stored file with the program the system associates with it
 
 // The argument: sQsfFn, the storage path of the file in the current database. A shortcut
-// opens its target; any other file is copied to a folder of its own under the temporary
-// folder (keeping its name, so the program shows it) and opened from there. Returns
-// whether the file was handed to a program.
+// opens its target; any other file is opened from the program's own local copy, the one
+// its "open with" command makes: in a folder of the user's alone, keeping the file's name
+// (so the program shows it), with changes made outside written back and the copy deleted
+// when the database view goes away. Returns whether the file was handed to a program.
 (function (arg) {
     var sQsfFn = String((arg && arg.sQsfFn) || '');
     var db = new CDbItem(-1);
@@ -21,24 +22,10 @@
         var sLink = db.getShortcutLink(sQsfFn, false);
         return !!sLink && platform.openUrl(sLink);
     }
-    // Only the leaf name is used: the name may not lead the copy out of its folder.
-    var sName = sQsfFn.replace(/\/+$/, '').split('/').pop().replace(/[\\\/]/g, '_');
-    if (!sName || sName === '.' || sName === '..')
-        sName = 'attachment';
-    var sStub = platform.getTempFile('', '~kvxopen', 'dir');
-    if (!sStub)
-        return false;
-    var xStub = new CLocalFile(sStub);
-    xStub.remove();
-    var xDir = new CLocalDir(sStub);
-    if (!xDir.mkdir()) {
-        logw('Cannot make a temporary folder: ' + sStub);
+    var sCopy = plugin.prepareLocalCopy(-1, sQsfFn);
+    if (!sCopy) {
+        logw('Cannot make a local copy of the stored file: ' + sQsfFn);
         return false;
     }
-    var xCopy = new CLocalFile(sStub, sName);
-    if (db.exportFile(sQsfFn, xCopy.toStr()) < 0) {
-        logw('Failed to export the file: ' + sQsfFn);
-        return false;
-    }
-    return xCopy.launch();
+    return new CLocalFile(sCopy).launch();
 })(plugin.argument());

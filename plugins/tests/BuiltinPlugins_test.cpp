@@ -172,6 +172,7 @@ TEST_F(BuiltinPluginsTest, OpenExternallyHandsACopyOrTheShortcutTargetToTheSyste
             return v;
         };
     };
+    const QStringList vTempBefore = QDir(g_xOpt.getPathToTempFiles()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     EXPECT_TRUE(runWith(QStringLiteral("p.OpenExternally"), arg(item("A/report.txt"))).bRan);
     ASSERT_EQ(xUrls.m_vUrls.size(), 1);
     const QString sCopy = xUrls.m_vUrls.at(0).toLocalFile();
@@ -179,6 +180,22 @@ TEST_F(BuiltinPluginsTest, OpenExternallyHandsACopyOrTheShortcutTargetToTheSyste
     QFile f(sCopy);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
     EXPECT_EQ(f.readAll(), QByteArray("report"));
+    f.close();
+    // The copy is the program's own: in the user's private folder (no folder of its own in
+    // the shared temporary folder), recorded with its stored file, and made once.
+    EXPECT_EQ(QFileInfo(sCopy).absolutePath(), QDbView::privateCopyFolder());
+    EXPECT_EQ(QFileInfo(QDbView::privateCopyFolder()).permissions() &
+                  (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther |
+                   QFile::ExeOther),
+              QFile::Permissions());
+    EXPECT_EQ(m_pDb->m_xExternOpens.peerOf(item("A/report.txt")), sCopy);
+    QStringList vTempAfter = QDir(g_xOpt.getPathToTempFiles()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    vTempAfter.removeAll(QFileInfo(QDbView::privateCopyFolder()).fileName());
+    EXPECT_EQ(vTempAfter, vTempBefore);
+    EXPECT_TRUE(runWith(QStringLiteral("p.OpenExternally"), arg(item("A/report.txt"))).bRan);
+    ASSERT_EQ(xUrls.m_vUrls.size(), 2);
+    EXPECT_EQ(xUrls.m_vUrls.at(1).toLocalFile(), sCopy);
+    xUrls.m_vUrls.removeLast();
 
     runWith(QStringLiteral("p.OpenExternally"), arg(item("A/site.url")));
     ASSERT_EQ(xUrls.m_vUrls.size(), 2);
@@ -186,6 +203,9 @@ TEST_F(BuiltinPluginsTest, OpenExternallyHandsACopyOrTheShortcutTargetToTheSyste
     // A file that is not stored opens nothing.
     runWith(QStringLiteral("p.OpenExternally"), arg(item("A/none.txt")));
     EXPECT_EQ(xUrls.m_vUrls.size(), 2);
+    // The copy goes with the view's other temporary copies.
+    m_pWnd->m_vViews.at(0)->cleanUpExternalOpens();
+    EXPECT_FALSE(QFileInfo::exists(sCopy));
 }
 
 TEST_F(BuiltinPluginsTest, ImportFilesAsAttachmentsKeepsExistingOnes)
@@ -445,6 +465,45 @@ TEST_F(BuiltinPluginsTest, CaptureWebpagesStoresTheDroppedPage)
     EXPECT_FALSE(x.logLines(QStringLiteral("damaged message")).isEmpty());
     EXPECT_EQ(QDir(sDir).entryList(QDir::Files).size(), 2);
     EXPECT_EQ(int(m_pDb->getFolderCount(item("B/"))), nBefore + 2);
+}
+
+// Captures that waited while nothing took them: every message of the folder is taken, the
+// marker's and those it does not name, oldest first by the time in the name, each once.
+TEST_F(BuiltinPluginsTest, CaptureWebpagesTakesEveryWaitingMessageOldestFirstOnce)
+{
+    const QString sDir = path("waiting/.clipnest");
+    ASSERT_TRUE(QDir().mkpath(sDir));
+    const auto name = [](const char* pszHex) {
+        return QStringLiteral("__kestrow_clipnest_chrome_%1.json").arg(QLatin1String(pszHex));
+    };
+    const auto put = [&](const QString& sName, const QByteArray& x) {
+        QFile f(sDir + QLatin1Char('/') + sName);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(x);
+    };
+    put(name("00000030"), R"({"title": "Third", "html": "<p>3</p>"})");
+    put(name("0000000f"), R"({"title": "First", "html": "<p>1</p>"})");
+    put(name("00000020"), R"({"title": "Second", "html": "<p>2</p>"})"); // not in the marker
+    put(QStringLiteral("__kestrow_clipnest.ready"),
+        (QStringLiteral("Fn[0]=%1\nFn[1]=%2\nFn[2]=%3\nFn.Count=3")
+             .arg(name("00000030"), name("0000000f"), name("00000010")))
+            .toUtf8()); // the last one was taken already
+    selectItem(item("B/"));
+    const int nBefore = int(m_pDb->getFolderCount(item("B/")));
+    const _CScriptRun x = _CScriptFixture::runById(QStringLiteral("p.CaptureWebpages"), QJSValue(sDir));
+    EXPECT_TRUE(x.bRan);
+    std::vector<_CQsfEntryEx> v;
+    m_pDb->listFolders(item("B/"), v, false);
+    ASSERT_EQ(int(v.size()), nBefore + 3);
+    QStringList vTitles;
+    for (std::size_t i = v.size() - 3; i < v.size(); ++i)
+        vTitles << m_pDb->getHint(item("B/") + v[i].sName + QLatin1Char('/'));
+    EXPECT_EQ(vTitles, (QStringList{"First", "Second", "Third"}));
+    EXPECT_TRUE(QDir(sDir).entryList(QDir::Files).isEmpty());
+
+    // Taken once: another run (the folder changed again) makes nothing.
+    _CScriptFixture::runById(QStringLiteral("p.CaptureWebpages"), QJSValue(sDir));
+    EXPECT_EQ(int(m_pDb->getFolderCount(item("B/"))), nBefore + 3);
 }
 
 } // namespace

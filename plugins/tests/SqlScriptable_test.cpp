@@ -53,7 +53,7 @@ TEST(SqlObjects, StatementsBindingAndValuesAgreeWithPython)
                               "changed", "it's \"quoted\"; DROP TABLE t; --", "3", "b", "true", "second", "false", "-1",
                               "false", "2", "undefined", "undefined", "Sql statement syntax error", "t", "0", "undefined"}))
         << x.sResult.toStdString();
-    EXPECT_EQ(x.logLines("execSqlQuery: SELEKT 1 [Failed]").size(), 1);
+    EXPECT_EQ(x.logLines("execSqlQuery: other, 8 characters [Failed]").size(), 1);
     EXPECT_FALSE(QSqlDatabase::contains(QStringLiteral("c1")));
 
     const auto r = runPython(QStringLiteral("import sys, sqlite3\nc=sqlite3.connect(sys.argv[1])\n"
@@ -61,6 +61,34 @@ TEST(SqlObjects, StatementsBindingAndValuesAgreeWithPython)
                              {sDb});
     EXPECT_EQ(r.sOut.toStdString(), "('it\\'s \"quoted\"; DROP TABLE t; --', b'\\x00\\xff\\x10\\x80ab')\n('second', None)\n")
         << r.sErr.toStdString();
+}
+
+// Statements hold data (values, passwords of attached databases): the log names each
+// statement's kind and length only, on success and on failure.
+TEST(SqlObjects, TheLogNamesTheStatementsKindAndLengthNotItsText)
+{
+    QTemporaryDir xDir;
+    const QString sDb = xDir.path() + "/t.sqlite";
+    const QString sInsert = QStringLiteral("INSERT INTO t (s) VALUES ('secret-one')");
+    const QString sBadSelect = QStringLiteral("  select nothere FROM t WHERE s = 'secret-two'");
+    const QString sBad = QStringLiteral("secret-three");
+    const _CScriptRun x = _CScriptFixture::evaluate(
+        QStringLiteral("var db=CSqlDatabase.addDatabase('QSQLITE', 'logc'); db.setDatabaseName(%1); db.open();"
+                       "db.exec('CREATE TABLE t (s TEXT)'); db.exec(%2); db.prepare(%3); db.exec(%4); 'done'")
+            .arg(js(sDb), js(sInsert), js(sBadSelect), js(sBad)));
+    ASSERT_FALSE(x.bError) << x.sResult.toStdString();
+    const struct
+    {
+        QString sLine;
+    } vExpected[] = {
+        {QStringLiteral("execSqlQuery: CREATE, 23 characters [OK]")}, // CREATE TABLE t (s TEXT)
+        {QStringLiteral("execSqlQuery: INSERT, %1 characters [OK]").arg(sInsert.size())},
+        {QStringLiteral("prepareSqlQuery: SELECT, %1 characters [Failed]").arg(sBadSelect.size())},
+        {QStringLiteral("execSqlQuery: other, %1 characters [Failed]").arg(sBad.size())},
+    };
+    for (const auto& c : vExpected)
+        EXPECT_EQ(x.logLines(c.sLine).size(), 1) << c.sLine.toStdString();
+    EXPECT_TRUE(x.logLines(QStringLiteral("secret")).isEmpty()) << x.logLines(QStringLiteral("secret")).join('\n').toStdString();
 }
 
 TEST(SqlObjects, ConnectionsGoWithTheRun)

@@ -14,6 +14,7 @@
 
 #include <cstdio>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -147,6 +148,37 @@ TEST_F(EventLog, FolderOrDanglingLinkAsLogFileWritesNothing)
     _CEventLogItems(0).push(QStringLiteral("through a link"));
     EXPECT_FALSE(QFileInfo::exists(sTarget)) << "the log is never created through a link";
     EXPECT_EQ(_CEventLogItems::s_vEventLogs.size(), 2);
+}
+
+// Something put at the log path after the log was made: a link to another file of the
+// user's, or a pipe that nobody reads. The link is not followed and the pipe is neither
+// written nor waited on; the entries still reach the list and standard error.
+TEST_F(EventLog, LinkOrPipePutAtTheLogPathLaterGetsNothing)
+{
+    const QString sLog = q(m_xDir.file("events.log"));
+    const QString sOther = q(m_xDir.file("other.txt"));
+    ASSERT_TRUE(QFile(sOther).open(QIODevice::WriteOnly));
+    _CEventLogItems::s_sAppEventsLogFile = sLog;
+    StderrCapture xErr(q(m_xDir.file("stderr.txt")));
+    _CEventLogItems(0).push(QStringLiteral("into the log"));
+    ASSERT_EQ(textsOfLines(readBytes(sLog)).value(1), QStringLiteral("into the log"));
+
+    ASSERT_TRUE(QFile::remove(sLog));
+    ASSERT_TRUE(QFile::link(sOther, sLog));
+    _CEventLogItems(0).push(QStringLiteral("through the link"));
+    EXPECT_EQ(readBytes(sOther), QByteArray()) << "the log is never written through a link";
+
+    ASSERT_TRUE(QFile::remove(sLog));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(sLog).constData(), 0600), 0);
+    _CEventLogItems(0).push(QStringLiteral("into a pipe")); // returns: nothing waits for a reader
+    const int fdRead = ::open(QFile::encodeName(sLog).constData(), O_RDONLY | O_NONBLOCK);
+    ASSERT_GE(fdRead, 0);
+    _CEventLogItems(0).push(QStringLiteral("into a read pipe"));
+    char aBuf[64];
+    EXPECT_LE(::read(fdRead, aBuf, sizeof aBuf), 0) << "nothing is written into a pipe";
+    ::close(fdRead);
+    EXPECT_EQ(xErr.text(), QByteArray("into the log\nthrough the link\ninto a pipe\ninto a read pipe\n"));
+    EXPECT_EQ(_CEventLogItems::s_vEventLogs.size(), 4);
 }
 
 TEST_F(EventLog, TypeMarksPartsAndMessageHandler)
