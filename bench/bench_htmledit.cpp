@@ -1,6 +1,7 @@
 // The HTML editor and its web resources: opening a stored 1 MB HTML note in the editor by
 // its entry URL until post-initialisation (page scripts run, body shown), beside setHtml of
-// the same text into a bare page (at most half again as much); notes with 20 and 200 image
+// the same text into a bare page (at most half again as much); opening and editing it (type,
+// bold, find, saved form) under the page's content policy; notes with 20 and 200 image
 // attachments opened in the editor until every image has arrived (ten times the images
 // within twelve times the time). The plain page-load road through the network access
 // manager is measured beside them.
@@ -124,6 +125,34 @@ void BM_EditorOpensStoredNote1MB(benchmark::State& state)
             state.SkipWithError("post-initialisation timed out");
 }
 BENCHMARK(BM_EditorOpensStoredNote1MB)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Opening the 1 MB note in a fresh editor and editing it as a user does: a word typed
+// into the first paragraph, a paragraph made bold, a find, and the saved form taken.
+void BM_EditorOpensAndEditsStoredNote1MB(benchmark::State& state)
+{
+    _CDbItem* pDb = openBenchDb();
+    const QUrl xUrl = storeNote(*pDb, QStringLiteral("bigEdit"), bigNote());
+    for (auto _ : state) {
+        QHtmlEditQwk xEdit(nullptr, pDb, _CEditInterface::HtmlEdit);
+        xEdit.resize(1024, 768);
+        xEdit.show();
+        xEdit.loadUrl(xUrl);
+        if (!QTest::qWaitFor([&]() { return xEdit._property(QStringLiteral("bInitCompleted")).toBool(); }, 30000)) {
+            state.SkipWithError("post-initialisation timed out");
+            break;
+        }
+        xEdit.page()->mainFrame()->evaluateJavaScript(
+            QStringLiteral("(function(){var r=document.createRange();r.selectNodeContents(document.querySelector('p'));"
+                           "var s=getSelection();s.removeAllRanges();s.addRange(r);})()"));
+        xEdit.setBold(true);
+        xEdit.moveToStartOfDoc();
+        xEdit.insertPlainText(QStringLiteral("Typed "));
+        xEdit.findText(QStringLiteral("Paragraph 4000 "), _CFindOptions());
+        if (!xEdit.toHtmlText().contains(QStringLiteral("Typed ")))
+            state.SkipWithError("the edit is not in the saved form");
+    }
+}
+BENCHMARK(BM_EditorOpensAndEditsStoredNote1MB)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A note of nImages small PNG attachments in the item sPrefix + nImages.
 QUrl storeImageNote(_CDbItem& xDb, const QString& sPrefix, int nImages)

@@ -38,7 +38,8 @@ bool QMarkdownRenderer::hasMath(const QString& sMarkdown)
     return s_reMath.match(sMarkdown).hasMatch();
 }
 
-QString QMarkdownRenderer::toHtmlText(bool bBodyOnly, const QString& sTitle, bool bQuiet) const
+QString QMarkdownRenderer::toHtmlText(bool bBodyOnly, const QString& sTitle, bool bQuiet,
+                                      const QString& sScriptNonce) const
 {
     QString sScript = supportFile("marked/marked.js", "");
     if (sScript.isEmpty())
@@ -134,6 +135,11 @@ QString QMarkdownRenderer::toHtmlText(bool bBodyOnly, const QString& sTitle, boo
         }
         if (!vRenderers.contains(QStringLiteral("katex")))
             sPage = cutSection(sPage, QStringLiteral("Katex"));
+    }
+    if (!sScriptNonce.isEmpty()) {
+        // Before the document goes in: only the template's own script elements are marked.
+        static const QRegularExpression s_reScript(QStringLiteral("<script\\b"), QRegularExpression::CaseInsensitiveOption);
+        sPage.replace(s_reScript, QStringLiteral("<script nonce=\"%1\"").arg(sScriptNonce));
     }
     sPage.replace(QStringLiteral("%DOCUMENT_TITLE%"), _CHtmlUtils::encode(sTitle.trimmed()));
     sPage.replace(QStringLiteral("%MARKDOWN_CONTENT%"), sHtml);

@@ -14,7 +14,11 @@ public:
     // errors are logged, and shown in the script error box unless bQuiet (a caller inside
     // a network request). Each call reads the support files and builds its own engine,
     // which holds no program objects.
-    QString toHtmlText(bool bBodyOnly, const QString& sTitle, bool bQuiet = false) const;
+    // With a script nonce every script element of the page template carries it, so that a
+    // content-security policy naming the nonce lets the template's scripts run and none of
+    // the document's.
+    QString toHtmlText(bool bBodyOnly, const QString& sTitle, bool bQuiet = false,
+                       const QString& sScriptNonce = QString()) const;
 
     // The text with every section N (from "<!-- N begins -->" to "<!-- N ends -->", any
     // letter case and spacing) removed.

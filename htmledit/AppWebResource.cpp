@@ -20,6 +20,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QPixmap>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QUrlQuery>
 
@@ -230,6 +231,60 @@ QString CAppWebResource::jsonAvailDocFormatsList()
     return vOut.join(QStringLiteral("\n\t, "));
 }
 
+QString CAppWebResource::contentPolicy(const QString& sNonce)
+{
+    const QString sScripts = sNonce.isEmpty() ? QStringLiteral("'none'") : QStringLiteral("'nonce-%1'").arg(sNonce);
+    return QStringLiteral("script-src %1; object-src 'none'; frame-src 'none'").arg(sScripts);
+}
+
+QString CAppWebResource::newScriptNonce()
+{
+    quint32 v[4];
+    QRandomGenerator::system()->fillRange(v);
+    return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(v), sizeof(v)).toHex());
+}
+
+QString CAppWebResource::withScriptNonce(const QString& sTemplate, const QString& sNonce)
+{
+    static const QRegularExpression reScript(QStringLiteral("<script\\b"), QRegularExpression::CaseInsensitiveOption);
+    QString s = sTemplate;
+    s.replace(reScript, QStringLiteral("<script nonce=\"%1\"").arg(sNonce));
+    return s;
+}
+
+QString CAppWebResource::withContentPolicy(const QString& sHtml, const QString& sNonce)
+{
+    // Whatever may stand before the first element: blanks, a byte-order mark, comments, the
+    // document type and processing instructions.
+    static const QRegularExpression rePrologue(
+        QStringLiteral("^(?:[\\s\\x{FEFF}]+|<!--[\\s\\S]*?-->|<!(?!--)[^>]*>|<\\?[^>]*>)*"));
+    const int nAt = rePrologue.match(sHtml).capturedEnd();
+    QString sMeta = QStringLiteral("<meta http-equiv=\"Content-Security-Policy\" content=\"%1\" data-kvx-temp=\"1\" />")
+                        .arg(contentPolicy(sNonce));
+    if (!sNonce.isEmpty()) {
+        // The program's scripts of such a page load further scripts of their own (MathJax
+        // its parts): script elements made by a running script get the nonce too. Only the
+        // program's scripts run, so only they can make one.
+        sMeta += QStringLiteral("<script nonce=\"%1\" data-kvx-temp=\"1\">(function(n){var f=document.createElement;"
+                                "document.createElement=function(t){var e=f.apply(document,arguments);"
+                                "if(String(t).toLowerCase()==='script')e.setAttribute('nonce',n);return e;};})('%1');"
+                                "</script>")
+                     .arg(sNonce);
+    }
+    return sHtml.left(nAt) + sMeta + sHtml.mid(nAt);
+}
+
+QString CAppWebResource::withoutContentPolicy(const QString& sHtml)
+{
+    static const QRegularExpression reMeta(
+        QStringLiteral("<meta\\s+http-equiv=\"Content-Security-Policy\"[^>]*\\sdata-kvx-temp=\"1\"[^>]*>"
+                       "(<script nonce=\"[0-9a-f]+\" data-kvx-temp=\"1\">[^<]*</script>)?"),
+        QRegularExpression::CaseInsensitiveOption);
+    QString s = sHtml;
+    s.remove(reMeta);
+    return s;
+}
+
 QString CAppWebResource::makeHtmlBodyInvisible(const QString& sHtml)
 {
     const QRegularExpressionMatch m = reFirstBody().match(sHtml);
@@ -347,6 +402,7 @@ void CAppWebResource::processContent(QByteArray& xData, QString& sMimeType, cons
     QString sText = _CTextFile::load(xData, _CTextFile::codecName(xData, bHtmlLike));
     const QString sOrig = sText;
     bool bAsHtml = bHtmlLike;
+    QString sNonce; // set where the page is a program template whose scripts must run
     if (bHtmlLike) {
         for (const QString& sAttr :
              {QStringLiteral("href=\"file:///${exe}/scripts/highlight.styles/${SyntaxHighlightStyleName}.css\""),
@@ -366,12 +422,15 @@ void CAppWebResource::processContent(QByteArray& xData, QString& sMimeType, cons
             sText = QString::fromUtf8(xConverter.convert(sText.toUtf8()));
             bAsHtml = true;
         } else if (g_xOpt.m_bHtmlEditRenderMarkdown && g_xOpt.m_vExtsMarkdown.contains(sExt)) {
-            sText = QMarkdownRenderer(sText).toHtmlText(false, sTitle, true);
+            sNonce = newScriptNonce();
+            sText = QMarkdownRenderer(sText).toHtmlText(false, sTitle, true, sNonce);
             bAsHtml = true;
         } else if (g_xOpt.m_bContentAutoSyntaxHighlight && g_xOpt.m_vExtsSourceCode.contains(sExt) && !noHljs(sPath)) {
             QString sPage = _CTextFile::load(g_xOpt.getScriptFilePath(QStringLiteral("hljs/highlight.html")),
                                              QStringLiteral("auto"));
             if (!sPage.isEmpty()) {
+                sNonce = newScriptNonce();
+                sPage = withScriptNonce(sPage, sNonce);
                 QString sCode = sText;
                 sCode.replace(QLatin1Char('&'), QLatin1String("&amp;"));
                 sCode.replace(QLatin1Char('<'), QLatin1String("&lt;"));
@@ -387,7 +446,7 @@ void CAppWebResource::processContent(QByteArray& xData, QString& sMimeType, cons
         }
     }
     if (bAsHtml)
-        sText = makeHtmlBodyInvisible(sText);
+        sText = withContentPolicy(makeHtmlBodyInvisible(sText), sNonce);
     if (sText != sOrig) {
         xData = utf8WithBom(sText);
         sMimeType = g_xOpt.mimeTypeOf(QStringLiteral("html"));
@@ -510,6 +569,10 @@ void CAppWebResource::handleRequestOfLocalFile(const QUrl& xUrl, QByteArray& xDa
         return;
     }
     xData = xFile.readAll();
+    if (g_xOpt.m_vExtsImages.contains(lowerExt(sPath)) && !isImageServable(xData, xUrl)) {
+        xData.clear();
+        return;
+    }
     if (!isRawFile(xUrl)) {
         processContent(xData, sMimeType, QString(), sPath);
     } else {

@@ -62,6 +62,21 @@ public:
     static void processContent(QByteArray& xData, QString& sMimeType, const QString& sTitle, const QString& sPath);
     static void applyUIMacrosToCss(QByteArray& xData, QString& sMimeType, const QString& sPath);
 
+    // The content-security policy of every document served to a page: none of the
+    // document's scripts, objects or frames run. With a nonce, script elements that carry
+    // it (the program's own, in its page templates) still run.
+    static QString contentPolicy(const QString& sNonce = QString());
+    // The HTML with the policy as a meta element before its first element (after a
+    // byte-order mark, comments and the document type), so that it holds before any of the
+    // document's scripts. The element is marked as the program's own: saving drops it.
+    static QString withContentPolicy(const QString& sHtml, const QString& sNonce = QString());
+    // The HTML without the meta element withContentPolicy put in.
+    static QString withoutContentPolicy(const QString& sHtml);
+    // A fresh random nonce for one served page.
+    static QString newScriptNonce();
+    // Every script start tag of a program template marked with the nonce.
+    static QString withScriptNonce(const QString& sTemplate, const QString& sNonce);
+
     static QString makeHtmlBodyInvisible(const QString& sHtml);
     static QString makeHtmlBodyVisible(const QString& sHtml);
     static QString presetBackgroundColor(const QString& sHtml);
@@ -84,10 +99,13 @@ public:
     static void transformImage(QByteArray& xData, QString& sMimeType, const QUrl& xUrl);
 
     // Whether a local file may be served to the requester: the program's own folders, the
-    // new-files folder, the database's folder and the folders of its own relative-path
-    // variables, and the folder of a local page the program opened. The path is cleaned of
-    // "." and ".." first.
+    // new-files folder, the external style sheet, and the folder of a local page the program
+    // opened. No folder named by the database (its own folder, its relative-path variables)
+    // counts. The path is cleaned of "." and ".." first.
     static bool isLocalFileAllowed(const QString& sPath, const _CWebRequestContext& xCtx);
+    // Whether image bytes may go to a page: false (with a warning) when their declared size
+    // is past the pixel limit below; true when within it or when no size can be read.
+    static bool isImageServable(const QByteArray& xData, const QUrl& xUrl);
     // A URL for the log: user info and query removed.
     static QString urlForLog(const QUrl& xUrl);
     // A single-quoted script string's inside: backslash, quotes, CR, LF, U+2028/9 escaped,

@@ -5,14 +5,13 @@
 
 #include "core/FileSizeScale.h"
 #include "core/HtmlUtils.h"
+#include "core/ImageBounds.h"
 #include "core/LocalFile.h"
 #include "core/NamedVar.h"
-#include "core/PredCollectors.h"
 #include "core/TextFile.h"
 #include "model/DbItem.h"
 #include "model/DbLayout.h"
 #include "model/QsfEntryEx.h"
-#include "model/RelaPathVar.h"
 #include "settings/AppSettings.h"
 
 #include <QBuffer>
@@ -61,6 +60,16 @@ bool isBelow(const QString& sFile, const QString& sFolder)
 }
 } // namespace
 
+bool CAppWebResource::isImageServable(const QByteArray& xData, const QUrl& xUrl)
+{
+    QSize xSize;
+    if (_CImageBounds::isWithin(xData, s_nMaxImageSide, s_nMaxImagePixels, &xSize) || !xSize.isValid())
+        return true; // within the limit, or no size this reader knows (nor would it decode)
+    qWarning() << "Image refused, its declared size is past the limit:" << urlForLog(xUrl)
+               << QStringLiteral("%1x%2").arg(xSize.width()).arg(xSize.height());
+    return false;
+}
+
 bool CAppWebResource::isLocalFileAllowed(const QString& sPath, const _CWebRequestContext& xCtx)
 {
     const QString sFile = cleaned(sPath);
@@ -71,16 +80,9 @@ bool CAppWebResource::isLocalFileAllowed(const QString& sPath, const _CWebReques
     const QString sCss = g_xOpt.m_sHtmlEditExternalCssFile.trimmed();
     if (!sCss.isEmpty() && sFile == cleaned(sCss))
         return true;
-    if (xCtx.m_pDb) {
-        vFolders << QFileInfo(xCtx.m_pDb->dbFilePath()).absolutePath();
-        // The database's own variables only: HOME, TEMP and the like open too much.
-        _CPredVector<_CRelaPathVar> vVars;
-        xCtx.m_pDb->_listRelativePaths(vVars, 2);
-        for (const _CRelaPathVar& x : vVars) {
-            if (x.isValid())
-                vFolders << xCtx.m_pDb->evalRelativePath(x.m_sVal);
-        }
-    }
+    // Nothing the database itself says grants a folder: its relative-path variables are
+    // its own data (a variable "/" would open everything), and its folder is often the home
+    // folder. A page reads its database's entries through the entry road instead.
     if (!xCtx.m_sPageFolder.isEmpty())
         vFolders << xCtx.m_sPageFolder;
     for (const QString& sFolder : vFolders) {
@@ -268,7 +270,7 @@ void CAppWebResource::handleRequestOfQsfEntry(const QUrl& xUrl, QByteArray& xDat
             const QString sPage = composeNewItemContentHtml();
             if (sPage.isEmpty())
                 return fail();
-            xData = utf8WithBom(sPage);
+            xData = utf8WithBom(withContentPolicy(sPage));
             sMimeType = g_xOpt.mimeTypeOf(QStringLiteral("html"));
             return;
         }
@@ -290,10 +292,14 @@ void CAppWebResource::handleRequestOfQsfEntry(const QUrl& xUrl, QByteArray& xDat
         QByteArray xFile;
         if (!bFound || !readWhole(sTried, xFile))
             return fail();
+        if (g_xOpt.m_vExtsImages.contains(sExt.toLower()) && !isImageServable(xFile, xUrl))
+            return;
         xData = xFile;
         sMimeType = g_xOpt.mimeTypeOf(sExt.toLower());
         if (g_xOpt.m_vExtsImages.contains(sExt.toLower()))
             transformImage(xData, sMimeType, xUrl);
+        else if (g_xOpt.m_vExtsHtmlDocs.contains(sExt.toLower()))
+            processContent(xData, sMimeType, sName, sTried); // a page: served under the policy
         return;
     }
     QByteArray xBytes;
@@ -306,6 +312,9 @@ void CAppWebResource::handleRequestOfQsfEntry(const QUrl& xUrl, QByteArray& xDat
     }
     if (xBytes.isEmpty())
         return fail();
+    // The engine decodes an image whole: one that declares too many pixels is not served.
+    if (g_xOpt.m_vExtsImages.contains(sExt.toLower()) && !isImageServable(xBytes, xUrl))
+        return;
     xData = xBytes;
     sMimeType = g_xOpt.mimeTypeOf(sExt.toLower());
     if (isRawFile(xUrl))

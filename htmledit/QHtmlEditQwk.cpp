@@ -16,6 +16,7 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QtMath>
 #include <QWebFrame>
@@ -166,6 +167,7 @@ QHtmlEditQwk::QHtmlEditQwk(QWidget* pParent, _CDbItem* pDbItem, int nEditorType)
     pPage->setLinkDelegationPolicy(QWebPage::DelegateAllLinks);
     // Local pages read files only through the program's handlers, which check the folder.
     pPage->settings()->setAttribute(QWebSettings::LocalContentCanAccessFileUrls, false);
+    pPage->settings()->setAttribute(QWebSettings::JavascriptCanAccessClipboard, false);
 
     connect(this, &QWebView::loadStarted, this, &QHtmlEditQwk::onLoadStarted);
     connect(this, &QWebView::loadFinished, this, &QHtmlEditQwk::onLoadFinished);
@@ -201,7 +203,9 @@ void QHtmlEditQwk::initWebKitSettings(QWebSettings* p)
         {QWebSettings::PrivateBrowsingEnabled, true},
         {QWebSettings::JavascriptCanOpenWindows, false},
         {QWebSettings::JavascriptCanCloseWindows, false},
-        {QWebSettings::JavascriptCanAccessClipboard, true},
+        // Off: a page's script never reads the clipboard; copying a code block on a double
+        // click still works, as the user's own gesture.
+        {QWebSettings::JavascriptCanAccessClipboard, false},
         {QWebSettings::DeveloperExtrasEnabled, false},
         {QWebSettings::SpatialNavigationEnabled, false},
         {QWebSettings::LinksIncludedInFocusChain, false},
@@ -389,7 +393,7 @@ QString QHtmlEditQwk::toHtmlText(const QString&) const
             return v.toString();
     }
     // The engine's own form, without the hiding the page was served with.
-    return CAppWebResource::makeHtmlBodyVisible(page()->mainFrame()->toHtml());
+    return CAppWebResource::makeHtmlBodyVisible(CAppWebResource::withoutContentPolicy(page()->mainFrame()->toHtml()));
 }
 
 QString QHtmlEditQwk::toPlainText(const QString&) const
@@ -410,23 +414,48 @@ void QHtmlEditQwk::setDragDropEnabled(bool bEnable)
     m_bDragDropEnabled = bEnable;
 }
 
-bool QHtmlEditQwk::isProgramPageUrl(const QUrl& xUrl) const
+bool QHtmlEditQwk::isProgramPageUrl(const QUrl& xUrl)
 {
     if (!xUrl.isValid() || xUrl.isEmpty())
         return false;
+    static const QRegularExpression reScheme(QStringLiteral("^(file|kvx)$"), QRegularExpression::CaseInsensitiveOption);
+    return reScheme.match(xUrl.scheme()).hasMatch()
+           && xUrl.host(QUrl::FullyDecoded).toLower() == CAppWebResource::s_sAppRes;
+}
+
+bool QHtmlEditQwk::isBridgedPageUrl(const QUrl& xUrl) const
+{
+    if (!xUrl.isValid() || xUrl.isEmpty())
+        return false;
+    if (isProgramPageUrl(xUrl))
+        return true;
     QPair<QString, QString> xForm;
     if (_CDbItem::parseQsfFileUrl(xUrl, xForm)) {
         QPair<_CDbItem*, QString> xRef;
         return _CDbItem::parseQsfFileUrl(xUrl, xRef) && xRef.first;
     }
-    if (m_pWindowObject->isAppResLink(xUrl.toString()))
-        return true;
     if (xUrl.scheme() == CAppWebResource::s_sFileScheme && xUrl.host().isEmpty()) {
         const QString sFolder = page()->property(QNetAccManEx::s_pszPropPageFolder).toString();
         return !sFolder.isEmpty()
                && QDir::cleanPath(QFileInfo(xUrl.toLocalFile()).absolutePath()) == QDir::cleanPath(sFolder);
     }
     return false;
+}
+
+bool QHtmlEditQwk::hasUserInput(int nMs) const
+{
+    return hasFocus() && m_tUserInput.isValid() && m_tUserInput.elapsed() <= nMs;
+}
+
+bool QHtmlEditQwk::takeUserLinkGesture(const QUrl& xLink, int nMs)
+{
+    if (!m_tLinkGesture.isValid() || m_tLinkGesture.elapsed() > nMs)
+        return false;
+    // The page may rewrite the query of the link being clicked (the format picker does).
+    const auto base = [](const QUrl& x) { return x.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment); };
+    const bool bMine = m_bGestureByKey || (!m_xGestureLink.isEmpty() && base(m_xGestureLink) == base(xLink));
+    m_tLinkGesture.invalidate();
+    return bMine;
 }
 
 void QHtmlEditQwk::allowNavigation(const QUrl& xUrl)
@@ -458,7 +487,7 @@ void QHtmlEditQwk::onWindowObjectCleared()
     const QUrl xNav = page()->property(QNetAccManEx::s_pszPropNavUrl).toUrl();
     if ((xUrl.isEmpty() || _isBlankPageUrl(xUrl.toString())) && xNav.isValid())
         xUrl = xNav;
-    if (isProgramPageUrl(xUrl))
+    if (isBridgedPageUrl(xUrl))
         pMain->addToJavaScriptWindowObject(QStringLiteral("kvx"), m_pWindowObject, QWebFrame::QtOwnership);
 }
 

@@ -6,6 +6,7 @@
 
 #include "editors/EditInterface.h"
 
+#include <QElapsedTimer>
 #include <QMap>
 #include <QPair>
 #include <QVariant>
@@ -244,9 +245,23 @@ public:
 
     void setVisible(bool bVisible) override;
 
-    // Whether the main-frame URL may see the window object "kvx": an open database's entry,
-    // an app resource or the local file the program opened.
-    bool isProgramPageUrl(const QUrl& xUrl) const;
+    // Whether the URL is one of the program's own pages: an app resource ("appres" host under
+    // the "file" or "kvx" scheme), such as the format picker. Only such a page may run the
+    // program's internal commands; a stored document never is one.
+    static bool isProgramPageUrl(const QUrl& xUrl);
+    // Whether the main-frame URL gets the window object "kvx" for the page scripts the program
+    // injects: a program page, an open database's entry, or the local file the program opened.
+    // The document's own scripts do not run there (its content-security policy).
+    bool isBridgedPageUrl(const QUrl& xUrl) const;
+
+    // The user's hand: whether a key or mouse input reached the editor within nMs, while
+    // it has the focus. The page's own events never count (they do not reach the widget).
+    static constexpr int s_nUserInputMs = 1000;
+    bool hasUserInput(int nMs = s_nUserInputMs) const;
+    // Whether a link the page reports now is the user's: the link under the mouse button
+    // released over the editor, or any link right after Enter in it, within nMs. Each such
+    // input is good for one link: the call uses it up.
+    bool takeUserLinkGesture(const QUrl& xLink, int nMs = s_nUserInputMs);
 
 public slots:
     void onAboutToThread(const QPoint& pt);
@@ -295,4 +310,8 @@ private:
     bool m_bDragDropEnabled = false;
     _CWindowObjectDomScriptable* m_pWindowObject = nullptr;
     mutable int m_nEvalDepth = 0;
+    QElapsedTimer m_tUserInput;   // the last key or mouse input of the widget
+    QElapsedTimer m_tLinkGesture; // the last mouse release or Enter of the widget
+    QUrl m_xGestureLink;          // the link under that mouse release (none for Enter)
+    bool m_bGestureByKey = false;
 };

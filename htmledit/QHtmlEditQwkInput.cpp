@@ -11,6 +11,7 @@
 #include <QDragEnterEvent>
 #include <QKeyEvent>
 #include <QMimeData>
+#include <QMouseEvent>
 #include <QWebFrame>
 #include <QWheelEvent>
 
@@ -24,6 +25,31 @@ bool QHtmlEditQwk::refuseEditKey() const
 
 bool QHtmlEditQwk::event(QEvent* pEvent)
 {
+    // The user's input, for the bridge's clipboard commands and for following links.
+    switch (pEvent->type()) {
+    case QEvent::MouseButtonRelease:
+        m_xGestureLink = page()->mainFrame()->hitTestContent(static_cast<QMouseEvent*>(pEvent)->pos()).linkUrl();
+        m_bGestureByKey = false;
+        m_tLinkGesture.start();
+        m_tUserInput.start();
+        break;
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::KeyRelease:
+        m_tUserInput.start();
+        break;
+    case QEvent::KeyPress: {
+        const int k = static_cast<QKeyEvent*>(pEvent)->key();
+        if (k == Qt::Key_Return || k == Qt::Key_Enter) {
+            m_bGestureByKey = true;
+            m_tLinkGesture.start();
+        }
+        m_tUserInput.start();
+        break;
+    }
+    default:
+        break;
+    }
     if (pEvent->type() != QEvent::KeyPress)
         return QWebView::event(pEvent);
     auto* pKey = static_cast<QKeyEvent*>(pEvent);

@@ -92,16 +92,13 @@ void _CWindowObjectDomScriptable::notifyKeyDown(int nKey, bool bCtrl, bool bShif
 {
     if (!QMainWndBase::s_pMainWnd)
         return;
-    Qt::KeyboardModifiers m = Qt::NoModifier;
-    if (bCtrl)
-        m |= Qt::ControlModifier;
-    if (bShift)
-        m |= Qt::ShiftModifier;
-    if (bAlt)
-        m |= Qt::AltModifier;
-    if (bMeta)
-        m |= Qt::MetaModifier;
-    QKeyEvent xEvent(QEvent::KeyPress, nKey == 27 ? int(Qt::Key_Escape) : nKey, m, QString(), false, 1);
+    // Only the key the page scripts hand on, Escape alone (it leaves the editor); a page
+    // never triggers one of the main window's shortcuts.
+    if (nKey != 27 || bCtrl || bShift || bAlt || bMeta) {
+        qDebug().noquote() << "notifyKeyDown: key not forwarded:" << nKey;
+        return;
+    }
+    QKeyEvent xEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier, QString(), false, 1);
     QApplication::sendEvent(QMainWndBase::s_pMainWnd, &xEvent);
 }
 
@@ -120,6 +117,12 @@ void _CWindowObjectDomScriptable::setProperty(const QString& k, const QVariant& 
 
 void _CWindowObjectDomScriptable::runViewCommand(int nCmd) const
 {
+    // The clipboard is the user's: only while the user works in the editor, never from a
+    // page on its own (while loading, from a timer).
+    if (!m_pHtmlEdit->hasUserInput()) {
+        qWarning().noquote() << "Clipboard command refused without the user's input in the editor:" << nCmd;
+        return;
+    }
     QWidget* pView = QMainWndBase::s_pMainWnd ? QMainWndBase::s_pMainWnd->dbView(-1) : nullptr;
     if (pView)
         QMetaObject::invokeMethod(pView, "execCommand", Q_ARG(int, nCmd));
@@ -157,13 +160,7 @@ bool _CWindowObjectDomScriptable::isDomReadonly() const
 
 bool _CWindowObjectDomScriptable::isAppResLink(const QString& sHref) const
 {
-    const QUrl xUrl(sHref);
-    if (sHref.isEmpty() || !xUrl.isValid())
-        return false;
-    static const QRegularExpression reScheme(QStringLiteral("^(file|kvx)$"),
-                                             QRegularExpression::CaseInsensitiveOption);
-    return reScheme.match(xUrl.scheme()).hasMatch()
-           && xUrl.host(QUrl::FullyDecoded).toLower() == CAppWebResource::s_sAppRes;
+    return !sHref.isEmpty() && QHtmlEditQwk::isProgramPageUrl(QUrl(sHref));
 }
 
 bool _CWindowObjectDomScriptable::isQsfEntryLink(const QString& sHref) const

@@ -603,6 +603,9 @@ public:
     bool m_bMounted = false;
     // Loaded custom icons; loadCustomIcon fills it also through a const database object.
     mutable QMap<qint64, QIcon> m_mIconCache;
+    // Ids of custom icons refused without decoding (no size declared, or too large), so
+    // repaints do not read them again; replacing or removing an icon forgets its id.
+    mutable QSet<qint64> m_vRefusedIcons;
     _CExternFileOpens m_xExternOpens;
 
 private:

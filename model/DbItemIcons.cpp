@@ -5,6 +5,7 @@
 #include "core/LocalFile.h"
 #include "core/NamedVar.h"
 #include "core/ColorUtils.h"
+#include "core/ImageBounds.h"
 #include "model/DbLabelDispAttr.h"
 #include "model/DbLayout.h"
 #include "model/DbProgress_p.h"
@@ -30,6 +31,9 @@ namespace
 {
 const qint64 kMaxIconId = 2147483646;
 const int kMaxIconSide = 96;
+// What a stored icon may declare before it is decoded: a few times the largest the program
+// writes; a shared database can hold any file under an icon's name.
+const int kMaxDeclaredIconSide = 4 * kMaxIconSide;
 
 // The id of a data-root file that is an icon file, else -1.
 qint64 iconIdOfName(const QString& sName)
@@ -148,6 +152,7 @@ qint64 _CDbItem::replaceCustomIcon(qint64 nID, const QString& sImageFile)
     if (bNew && !setHint(sPath, QFileInfo(sImageFile).completeBaseName()))
         return fail();
     m_mIconCache.remove(nID);
+    m_vRefusedIcons.remove(nID);
     qDebug() << pszLabel << sImageFile << _CNamedVar<qint64>("nID", nID) << "[OK]";
     return nID;
 }
@@ -174,6 +179,8 @@ QIcon _CDbItem::loadCustomIcon(qint64 nID, const QIcon& xDefault) const
     const auto it = m_mIconCache.constFind(nID);
     if (it != m_mIconCache.constEnd())
         return it.value();
+    if (m_vRefusedIcons.contains(nID))
+        return xDefault;
     const QString sPath = getCustomIconPath(nID, true);
     if (!exists(sPath))
         return xDefault;
@@ -181,6 +188,13 @@ QIcon _CDbItem::loadCustomIcon(qint64 nID, const QIcon& xDefault) const
     const qint64 nSize = catchFileToMem(sPath, xBytes);
     if (nSize <= 0) {
         qWarning() << "Failed to load custom icon:" << getCustomIconPath(nID, false) << _CNamedVar<qint64>("nSize", nSize);
+        return xDefault;
+    }
+    QSize xDeclared;
+    if (!_CImageBounds::isWithin(xBytes, kMaxDeclaredIconSide, qint64(kMaxDeclaredIconSide) * kMaxDeclaredIconSide,
+                                 &xDeclared)) {
+        qWarning() << "Custom icon refused, its declared size:" << getCustomIconPath(nID, false) << xDeclared;
+        m_vRefusedIcons.insert(nID);
         return xDefault;
     }
     QPixmap xPixmap;
@@ -206,6 +220,7 @@ void _CDbItem::removeCustomIcons(const std::vector<qint64>& vIDs)
         if (!removeFile(getCustomIconPath(nId, true), false))
             continue;
         m_mIconCache.remove(nId);
+        m_vRefusedIcons.remove(nId);
         (void)xProgress.step(QStringLiteral("In label tree"), false);
         int nLabels = 0;
         if (pLabels) {

@@ -581,8 +581,12 @@ TEST_F(ConnectionTest, EverySignalOfThePanesAndEditorsReachesItsHandler)
          [&] { return fnStatus([&] { emit he->loadFinished(true); }); }},
         {"HTML page linkClicked", he->page(), SIGNAL(linkClicked(QUrl)),
          [&] {
-             return fnMail(
-                 [&] { emit he->page()->linkClicked(QUrl(QStringLiteral("mailto:x@example.org"))); });
+             // The page reports the link right after the user's Enter, as it does for a link
+             // the user activates with the key.
+             return fnMail([&] {
+                 QTest::keyClick(he, Qt::Key_Return);
+                 emit he->page()->linkClicked(QUrl(QStringLiteral("mailto:x@example.org")));
+             });
          }},
         {"rich editor linkClicked", re, SIGNAL(linkClicked(QUrl)),
          [&] { return fnMail([&] { emit re->linkClicked(QUrl(QStringLiteral("mailto:x@example.org"))); }); }},

@@ -3,17 +3,20 @@
 // note, the image gallery, saving from the page, and the status text.
 #include "dbview/tests/DbViewTestEnv.h"
 
+#include "core/IniValues.h"
 #include "core/LocalFile.h"
 #include "htmledit/AppWebResource.h"
 #include "htmledit/QHtmlEditQwk.h"
 #include "settings/AppSettings.h"
 #include "widgets/QMsgBox.h"
 #include "widgets/UiResponder.h"
+#include "widgets/tests/UrlRecorder.h"
 
 #include <QBuffer>
 #include <QImage>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWebElement>
 #include <QWebFrame>
 
 using namespace dbview_test;
@@ -150,6 +153,84 @@ TEST_F(ViewTest, FormatPickerAndANewHtmlNote)
     EXPECT_FALSE(pHtml->isDirty());
     EXPECT_FALSE(m_pDb->exists(item("B") + QStringLiteral("/_~_~_notes.html")));
     g_xOpt.m_sContentDefContentType = sKeep;
+}
+
+// The first note of an item: each choice of the picker, clicked as the user clicks it, makes
+// a note of that kind (the page is shown under the "file" scheme, the link names "kvx").
+TEST_F(ViewTest, FormatPickerClicksMakeANoteOfEachKind)
+{
+    // The view tests run without the MIME table; the engine needs the picker page's type.
+    const _CKeyValEntries xKeepMime = g_xOpt.m_xMimeTypeEntries;
+    iniPut(g_xOpt.m_xMimeTypeEntries, QStringLiteral("html"), QStringLiteral("text/html"));
+    makeView();
+    QHtmlEditQwk* pHtml = m_pView->htmlEdit();
+    const QString sKeep = g_xOpt.m_sContentDefContentType;
+    const struct
+    {
+        const char* pszItem;
+        int nChoice; // HTML, RICH, PLAIN, MD
+        const char* pszExt;
+    } vCases[] = {{"A", 0, "html"}, {"B", 1, "qrich"}, {"C", 2, "txt"}, {"A", 3, "md"}};
+    for (const auto& c : vCases) {
+        SCOPED_TRACE(c.pszExt);
+        g_xOpt.m_sContentDefContentType.clear();
+        ASSERT_TRUE(m_pView->setCurInfoItem(item(QLatin1String(c.pszItem)), QString(), true));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return js(pHtml, QStringLiteral("String(document.querySelectorAll('a.fmt').length)")) == QLatin1String("4"); },
+            30000));
+        ASSERT_TRUE(m_pView->curDocFile().isEmpty());
+        const QWebElement x = pHtml->page()->mainFrame()->findAllElements(QStringLiteral("a.fmt")).at(c.nChoice);
+        QTest::mouseClick(pHtml, Qt::LeftButton, Qt::NoModifier, x.geometry().center());
+        const QString sDoc = item(QLatin1String(c.pszItem)) + QLatin1Char('/') + g_xOpt.getDefNoteFn(QLatin1String(c.pszExt));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return m_pView->curDocFile() == sDoc; }, 5000)) << m_pView->curDocFile().toStdString();
+        _CEditInterface* E = m_pView->curContentEditor();
+        ASSERT_NE(E, nullptr);
+        EXPECT_TRUE(c.nChoice == 0 ? E->isHtmlEdit() : c.nChoice == 1 ? E->isRichEdit() : E->isPlainEdit());
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !E->isReadonly(); }, 30000)); // once its page is ready
+    }
+    EXPECT_TRUE(g_xOpt.m_sContentDefContentType.isEmpty()); // "save as default" was not ticked
+    g_xOpt.m_sContentDefContentType = sKeep;
+    g_xOpt.m_xMimeTypeEntries = xKeepMime;
+}
+
+// The same command link in a stored note is refused even when the user clicks it; and a
+// link the page clicks by itself (a script, a frame) is not followed at all.
+TEST_F(ViewTest, CommandAndScriptLinksOfANoteAreNotFollowed)
+{
+    UrlRecorder xUrls({QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("file")});
+    writeNote(item("A"), QStringLiteral("_~_~_notes.html"),
+              QStringLiteral("<html><body><p><a id='c' href='kvx://internal-command?cmd=newnote&amp;ext=qrich&amp;def=1'>"
+                             "new</a></p><p><a id='w' href='http://127.0.0.1:9/web'>web</a></p></body></html>"));
+    makeView();
+    QHtmlEditQwk* pHtml = m_pView->htmlEdit();
+    const QString sKeep = g_xOpt.m_sContentDefContentType;
+    ASSERT_TRUE(m_pView->setCurInfoItem(item("A"), QString(), false));
+    ASSERT_TRUE(pageReady(pHtml));
+    pHtml->setReadonly(true); // links are followed from a page being viewed
+    const QString sNote = m_pView->curDocFile();
+    const auto centreOf = [&](const char* pszId) {
+        return pHtml->page()->mainFrame()->findFirstElement(QLatin1String(pszId)).geometry().center();
+    };
+    QSignalSpy xLinks(pHtml->page(), &QWebPage::linkClicked);
+    QTest::mouseClick(pHtml, Qt::LeftButton, Qt::NoModifier, centreOf("#c"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return xLinks.count() == 1; }, 5000));
+    EXPECT_EQ(m_pView->curDocFile(), sNote);
+    EXPECT_EQ(g_xOpt.m_sContentDefContentType, sKeep);
+
+    // A script's click right after the user's (whose click went to the first link): the page
+    // reports the link, the view does not open it.
+    js(pHtml, QStringLiteral("document.getElementById('w').click();"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return xLinks.count() == 2; }, 5000));
+    EXPECT_TRUE(xUrls.m_vUrls.isEmpty());
+    // A click elsewhere, then the script's: one click is good for one link only if it made it.
+    QTest::mouseClick(pHtml, Qt::LeftButton, Qt::NoModifier, QPoint(pHtml->width() - 5, pHtml->height() - 5));
+    js(pHtml, QStringLiteral("setTimeout(function(){document.getElementById('w').click();}, 0);"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return xLinks.count() == 3; }, 5000));
+    EXPECT_TRUE(xUrls.m_vUrls.isEmpty());
+    // The user's own click opens it.
+    QTest::mouseClick(pHtml, Qt::LeftButton, Qt::NoModifier, centreOf("#w"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return xUrls.m_vUrls.size() == 1; }, 5000));
+    EXPECT_EQ(xUrls.m_vUrls.value(0), QUrl(QStringLiteral("http://127.0.0.1:9/web")));
 }
 
 TEST_F(ViewTest, ImageGalleryForAnItemOfImagesOnly)

@@ -5,6 +5,7 @@
 #include "HtmlEditTestEnv.h"
 #include "htmledit/QNetAccManEx.h"
 #include "settings/AppSettings.h"
+#include "testsupport/CraftedImages.h"
 
 #include <QDir>
 #include <QFile>
@@ -73,7 +74,9 @@ TEST_F(EntryPages, StoredDocumentsAndNotes)
         << sMd.left(400).toStdString();
     EXPECT_EQ(sMime, g_xOpt.mimeTypeOf(QStringLiteral("html")));
     const QByteArray xPage = get(urlOf(m_sItem + QStringLiteral("/page.html")));
-    EXPECT_EQ(xPage, kBom + "<html><body style='display: none;'>p</body></html>");
+    EXPECT_EQ(xPage, kBom + CAppWebResource::withContentPolicy(QStringLiteral("<html><body style='display: none;'>p</body></html>"))
+                               .toUtf8());
+    EXPECT_TRUE(xPage.contains("script-src 'none'; object-src 'none'; frame-src 'none'"));
     // A stored "%41" stays "%41": the path is decoded once, as it was encoded.
     EXPECT_EQ(get(urlOf(m_sItem + QStringLiteral("/50%41 #x.txt"))), QByteArray("odd name"));
     // Raw: exactly as stored.
@@ -189,10 +192,14 @@ TEST_F(EntryPages, ImageConversion)
 
 TEST_F(EntryPages, LocalRedirectBesideTheDatabase)
 {
+    // The database's folder (often the home folder) grants nothing: a missing entry is not
+    // read from beside the database file.
     writeBytes(m_xDir.filePath(QStringLiteral("beside.png")), imageBytes(100, 50));
     QString sMime;
+    _CLogLines xRedirect;
     const QByteArray x = get(urlOf(m_sItem + QStringLiteral("/beside.png"), QStringLiteral("width=50&rawfile=1")), &sMime);
-    EXPECT_EQ(QImage::fromData(x).size(), QSize(50, 25));
+    EXPECT_TRUE(x.isEmpty());
+    EXPECT_TRUE(xRedirect.contains(QStringLiteral("[Not found]")));
     // A path cannot climb out of the database's folder.
     QTemporaryDir xOther;
     writeBytes(xOther.filePath(QStringLiteral("secret.txt")), "secret");
@@ -226,4 +233,42 @@ TEST_F(EntryPages, PagesReadOnlyTheirOwnDatabase)
     _CLogLines xLog;
     EXPECT_TRUE(fetch(QUrl(QStringLiteral("kvx://123abc.dbptr/Viduruvid/data/x/a.txt"))).isEmpty());
     EXPECT_TRUE(xLog.contains(QStringLiteral("Invalid DB reference:")));
+}
+
+// Attachments that declare a huge picture (a 1.5 MB PNG declaring 20000x20000 took 3 GB) are
+// not served to a page, by either road; ordinary images are.
+TEST_F(EntryPages, ImagesPastThePixelLimitAreRefused)
+{
+    const auto bytes = [](const std::string& s) { return QByteArray(s.data(), int(s.size())); };
+    ASSERT_TRUE(putFile(*m_pDb, m_sItem + QStringLiteral("/bomb.png"), bytes(tarnel_test::pngDeclaring(20000, 20000))));
+    ASSERT_TRUE(putFile(*m_pDb, m_sItem + QStringLiteral("/bomb.bmp"), bytes(tarnel_test::bmpDeclaring(12000, 12000))));
+    ASSERT_TRUE(putFile(*m_pDb, m_sItem + QStringLiteral("/tall.png"), bytes(tarnel_test::pngDeclaring(10, 20000))));
+    ASSERT_TRUE(putFile(*m_pDb, m_sItem + QStringLiteral("/ok.png"), imageBytes(30, 20)));
+    QTemporaryDir xPageDir;
+    writeBytes(xPageDir.filePath(QStringLiteral("bomb.png")), bytes(tarnel_test::pngDeclaring(20000, 20000)));
+    const struct
+    {
+        const char* pszName;
+        const char* pszQuery;
+        bool bServed;
+    } vCases[] = {
+        {"bomb.png", "", false}, {"bomb.png", "rawfile=1", false}, {"bomb.png", "width=10", false},
+        {"bomb.bmp", "", false}, {"tall.png", "", false},          {"ok.png", "", true},
+    };
+    for (const auto& c : vCases) {
+        _CLogLines xLog;
+        const QByteArray x = get(urlOf(m_sItem + QLatin1Char('/') + QLatin1String(c.pszName), QLatin1String(c.pszQuery)));
+        EXPECT_EQ(!x.isEmpty(), c.bServed) << c.pszName << "?" << c.pszQuery;
+        EXPECT_EQ(xLog.contains(QStringLiteral("Image refused, its declared size is past the limit:")), !c.bServed)
+            << c.pszName;
+    }
+    _CWebRequestContext xCtx;
+    xCtx.m_bFromPage = true;
+    xCtx.m_sPageFolder = xPageDir.path();
+    QByteArray x;
+    QString sMime;
+    _CLogLines xLog;
+    CAppWebResource::handleRequestOfLocalFile(QUrl::fromLocalFile(xPageDir.filePath(QStringLiteral("bomb.png"))), x, sMime, xCtx);
+    EXPECT_TRUE(x.isEmpty());
+    EXPECT_TRUE(xLog.contains(QStringLiteral("Image refused")));
 }

@@ -230,6 +230,45 @@ TEST_F(WebResource, ContentProcessingByExtension)
     EXPECT_EQ(sMime, g_xOpt.mimeTypeOf(QStringLiteral("md")));
 }
 
+// The policy goes before the document's first element, whatever comes before it, so that it
+// holds for a script that opens the document; the saved form loses it again.
+TEST_F(WebResource, ThePolicyStandsBeforeTheFirstElement)
+{
+    const QString sMeta = QStringLiteral("<meta http-equiv=\"Content-Security-Policy\" content=\"script-src 'none'; "
+                                         "object-src 'none'; frame-src 'none'\" data-kvx-temp=\"1\" />");
+    const struct
+    {
+        QString sIn;
+        int nAt; // where the meta element goes
+    } vCases[] = {
+        {QStringLiteral("<script>x()</script><html></html>"), 0},
+        {QStringLiteral("<!DOCTYPE html>\n<html><body>a</body></html>"), 16},
+        {QStringLiteral("\xFEFF  <!-- a -->\n<!doctype html><!--b--><p>"), 37},
+        {QStringLiteral("<?xml version='1.0'?><html/>"), 21},
+        {QStringLiteral("<!-- open comment <script>x()</script>"), 0},
+        {QString(), 0},
+    };
+    for (const auto& c : vCases) {
+        const QString sOut = CAppWebResource::withContentPolicy(c.sIn);
+        EXPECT_EQ(sOut, c.sIn.left(c.nAt) + sMeta + c.sIn.mid(c.nAt)) << c.sIn.toStdString();
+        EXPECT_EQ(CAppWebResource::withoutContentPolicy(sOut), c.sIn) << c.sIn.toStdString();
+    }
+    // With a nonce: the template's scripts carry it, the policy names it, nothing else runs.
+    const QString sNonce = CAppWebResource::newScriptNonce();
+    EXPECT_EQ(sNonce.size(), 32);
+    EXPECT_NE(sNonce, CAppWebResource::newScriptNonce());
+    EXPECT_EQ(CAppWebResource::withScriptNonce(QStringLiteral("<SCRIPT src='a.js'></script><scripts>"), QStringLiteral("n1")),
+              QStringLiteral("<script nonce=\"n1\" src='a.js'></script><scripts>"));
+    const QString sPage = CAppWebResource::withContentPolicy(QStringLiteral("<html></html>"), sNonce);
+    EXPECT_TRUE(sPage.contains(QStringLiteral("script-src 'nonce-%1'; object-src 'none'").arg(sNonce)));
+    EXPECT_EQ(CAppWebResource::withoutContentPolicy(sPage), QStringLiteral("<html></html>"));
+    // The engine's own serialisation of the element is recognised too.
+    EXPECT_EQ(CAppWebResource::withoutContentPolicy(
+                  QStringLiteral("<html><head><meta http-equiv=\"Content-Security-Policy\" content=\"x\" data-kvx-temp=\"1\">"
+                                 "</head></html>")),
+              QStringLiteral("<html><head></head></html>"));
+}
+
 TEST_F(WebResource, LocalFilesOnlyFromAllowedFolders)
 {
     QTemporaryDir xDir;
@@ -260,6 +299,26 @@ TEST_F(WebResource, LocalFilesOnlyFromAllowedFolders)
         CAppWebResource::handleRequestOfLocalFile(QUrl(c.sUrl), x, sMime, xCtx);
         EXPECT_EQ(x, c.xOut) << c.sUrl.toStdString();
         EXPECT_EQ(xLog.contains(QStringLiteral("Local file not found:")), c.xOut.isEmpty()) << c.sUrl.toStdString();
+    }
+    // A page of a database whose variable ROOT is "/" and whose folder holds files: neither
+    // grants anything.
+    {
+        _CDbPtr pDb = createDb(xDir.filePath(QStringLiteral("vars.kvx")));
+        ASSERT_TRUE(pDb);
+        ASSERT_TRUE(pDb->setRelaPathVar(QStringLiteral("ROOT"), QStringLiteral("/"), QString()));
+        ASSERT_TRUE(pDb->setRelaPathVar(QStringLiteral("HERE"), xDir.path(), QString()));
+        _CWebRequestContext xDbCtx;
+        xDbCtx.m_bFromPage = true;
+        xDbCtx.m_pDb = pDb.get();
+        for (const QString& sUrl : {QStringLiteral("file:///${ROOT}") + xDir.filePath(QStringLiteral("secret.txt")),
+                                    QStringLiteral("file:///${HERE}/secret.txt"),
+                                    QUrl::fromLocalFile(xDir.filePath(QStringLiteral("secret.txt"))).toString()}) {
+            QByteArray x;
+            QString sMime;
+            CAppWebResource::handleRequestOfLocalFile(QUrl(sUrl), x, sMime, xDbCtx);
+            EXPECT_TRUE(x.isEmpty()) << sUrl.toStdString();
+            EXPECT_FALSE(CAppWebResource::isLocalFileAllowed(xDir.filePath(QStringLiteral("secret.txt")), xDbCtx));
+        }
     }
     // Without a page folder the same file is refused.
     QByteArray x;

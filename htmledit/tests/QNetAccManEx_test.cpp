@@ -244,7 +244,7 @@ TEST_F(NetAccMan, RealPageLoadsItsNoteAndOnlyItsOwnFiles)
     EXPECT_EQ(width("a"), 37);
     EXPECT_EQ(width("b"), 0); // another database's entry
     EXPECT_EQ(width("c"), 0); // a file outside the allowed folders
-    EXPECT_EQ(width("d"), 9); // beside the database file
+    EXPECT_EQ(width("d"), 0); // beside the database file: its folder grants nothing
     // Served hidden; showing it is the page scripts' part.
     EXPECT_EQ(xPage.mainFrame()->evaluateJavaScript(QStringLiteral("document.body.style.display")).toString(),
               QStringLiteral("none"));

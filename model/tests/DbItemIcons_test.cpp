@@ -10,6 +10,7 @@
 #include "model/tests/MetaDbFixture.h"
 #include "settings/AppSettings.h"
 #include "settings/CommonIcons.h"
+#include "testsupport/CraftedImages.h"
 
 #include <QDir>
 #include <QImage>
@@ -116,6 +117,41 @@ TEST_F(Icons, LoadingIsCachedAndReplacingDropsTheEntry)
     makeFile(_CDbLayout::sDataRoot, QStringLiteral("9.bmp"), "garbage");
     EXPECT_EQ(m_pDb->loadCustomIcon(9, xDef).cacheKey(), xDef.cacheKey());
     EXPECT_FALSE(m_pDb->m_mIconCache.contains(9));
+}
+
+// Icon files of a shared database that declare a huge picture (a BMP of 4 kB declaring
+// 12000x12000 froze the GUI for seconds at each row) or none at all: never decoded, the
+// default icon instead, and the refusal kept so that repaints do not read them again.
+TEST_F(Icons, IconsDeclaringHugeOrNoSizesAreNotDecoded)
+{
+    const auto bytes = [](const std::string& s) { return QByteArray(s.data(), int(s.size())); };
+    const struct
+    {
+        qint64 nId;
+        const char* pszName;
+        QByteArray xData;
+    } vCases[] = {
+        {0x21, "21.bmp", bytes(tarnel_test::bmpDeclaring(12000, 12000))},
+        {0x22, "22.bmp", bytes(tarnel_test::pngDeclaring(20000, 20000))}, // any bytes under the name
+        {0x23, "23.bmp", bytes(tarnel_test::bmpDeclaring(400, 400))},
+        {0x24, "24.bmp", QByteArray(4150, 'x')},
+    };
+    const QIcon xDef = QIcon(QPixmap(4, 4));
+    for (const auto& c : vCases) {
+        makeFile(_CDbLayout::sDataRoot, QLatin1String(c.pszName), c.xData);
+        model_test::_CLogCapture xLog;
+        EXPECT_EQ(m_pDb->loadCustomIcon(c.nId, xDef).cacheKey(), xDef.cacheKey()) << c.pszName;
+        EXPECT_EQ(m_pDb->loadCustomIcon(c.nId, xDef).cacheKey(), xDef.cacheKey()) << c.pszName;
+        EXPECT_EQ(xLog.count(QStringLiteral("Custom icon refused")), 1) << c.pszName; // once, then cached
+        EXPECT_TRUE(m_pDb->m_vRefusedIcons.contains(c.nId)) << c.pszName;
+        EXPECT_FALSE(m_pDb->m_mIconCache.contains(c.nId)) << c.pszName;
+    }
+    // An icon of the program's own size still loads; replacing a refused one loads the new one.
+    const qint64 nOk = m_pDb->replaceCustomIcon(-1, writeImage(local("ok.png"), 96, 96, Qt::red));
+    EXPECT_NE(m_pDb->loadCustomIcon(nOk, xDef).cacheKey(), xDef.cacheKey());
+    ASSERT_EQ(m_pDb->replaceCustomIcon(0x21, writeImage(local("g.png"), 32, 32, Qt::green)), 0x21);
+    EXPECT_FALSE(m_pDb->m_vRefusedIcons.contains(0x21));
+    EXPECT_EQ(m_pDb->loadCustomIcon(0x21, xDef).pixmap(16, 16).toImage().pixelColor(8, 8), QColor(Qt::green));
 }
 
 TEST_F(Icons, RemovalResetsLabelsItemsTrashedItemsAndSearches)
