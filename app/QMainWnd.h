@@ -551,6 +551,7 @@ private:
     QLabel* m_pAppIdleStatus = nullptr;
     QBtnReminder* m_pBtnReminder = nullptr;
     QReminderPane* m_pReminderPane = nullptr;
+    bool m_bRemindersUnseen = false; // listed behind the lock screen, not shown yet
     QAdvSearchForm* m_pSearchForm = nullptr;
     QDbSearchResPane* m_pSearchResPane = nullptr;
     QMenuMruDbList* m_pMenuMruDbList = nullptr;
