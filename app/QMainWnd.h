@@ -155,6 +155,8 @@ public:
     void createTrayIcon();
     void initTimerAutoSave();
     void refreshInterface();
+    // Gives the bar's overflow button the themed chevron.
+    static void setToolbarExtensionIcon(QToolBar* pBar);
     QToolBarEx* createToolbar(const QString& sName, bool bTracked);
     QString getLayoutOfToolbars() const;
 

@@ -327,7 +327,8 @@ void QHtmlEditQwk::printOut(QPrinter* pPrinter) const
         "})(%1, dom.arg('sPrintCss'));");
     (void)jsEval(s_sSwap.arg(QStringLiteral("true")), qMakePair(QStringLiteral("sPrintCss"), sCss), true);
     print(pPrinter);
-    (void)jsEval(s_sSwap.arg(QStringLiteral("false")), qMakePair(QStringLiteral("sPrintCss"), QString()), true);
+    (void)jsEval(s_sSwap.arg(QStringLiteral("false")), qMakePair(QStringLiteral("sPrintCss"), QString()),
+                 true);
 }
 
 // --- links, tables, images, bookmarks ---

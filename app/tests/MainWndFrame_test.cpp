@@ -1181,7 +1181,7 @@ TEST_F(Frame, AReminderPaneClosedWithTheCrossStaysClosedUntilANewReminderIsDue)
     QTest::mouseClick(pBar, Qt::LeftButton, Qt::NoModifier, pBar->actionGeometry(pFile).center());
     EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activePopupWidget() == pFile->menu(); }, 3000));
     pFile->menu()->hide();
-    QTRY_VERIFY(!QApplication::activePopupWidget());
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QApplication::activePopupWidget(); }, 5000));
 
     QToolButton* pClose = nullptr;
     for (QToolButton* p : pPane->findChildren<QToolButton*>())

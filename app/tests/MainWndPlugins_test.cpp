@@ -466,7 +466,8 @@ TEST_F(MainWndShippedPlugins, HandRunPluginsSitInTheirMenusAndInTheManager)
     }
 
     // Run by the program: no entry, still found by id.
-    for (const char* psz : {"p.DocParser", "p.PasteMimeData", "p.CopyCurSel", "p.OpenExternally", "p.CaptureWebpages"}) {
+    for (const char* psz :
+         {"p.DocParser", "p.PasteMimeData", "p.CopyCurSel", "p.OpenExternally", "p.CaptureWebpages"}) {
         EXPECT_FALSE(pluginAction(QLatin1String(psz))) << psz;
         _CPluginItem x;
         EXPECT_TRUE(_CPluginItems::getPluginItem(QLatin1String(psz), x)) << psz;
@@ -485,6 +486,7 @@ TEST_F(MainWndShippedPlugins, HandRunPluginsSitInTheirMenusAndInTheManager)
     ASSERT_TRUE(m_pWnd->action(QStringLiteral("Menu.Plugins.Manage")));
     m_pWnd->action(QStringLiteral("Menu.Plugins.Manage"))->trigger();
     vListed.sort();
-    EXPECT_EQ(vListed, QStringList({"p.DefineRelativePath", "p.Image.Resize", "p.ImportFilesAsAttachments",
-                                    "p.Ins.TabChar", "p.LineSpacing15x", "p.LineSpacing1x", "p.LineSpacing2x"}));
+    EXPECT_EQ(vListed,
+              QStringList({"p.DefineRelativePath", "p.Image.Resize", "p.ImportFilesAsAttachments",
+                           "p.Ins.TabChar", "p.LineSpacing15x", "p.LineSpacing1x", "p.LineSpacing2x"}));
 }

@@ -207,7 +207,8 @@ TEST_F(ViewTest, SavingFromTheHtmlEditor)
 // comes out black, as from the light theme, while the screen keeps the theme.
 TEST_F(ViewTest, PrintingFromTheDarkThemeUsesTheDocumentsColours)
 {
-    const QString sDark = _CLocalFile::concatenate(g_xOpt.getPathToUIThemes(), QStringLiteral("dark/appui.ini"));
+    const QString sDark =
+        _CLocalFile::concatenate(g_xOpt.getPathToUIThemes(), QStringLiteral("dark/appui.ini"));
     ASSERT_TRUE(QFileInfo(sDark).isFile()) << sDark.toStdString();
     const _CWidgetDispAttr xKeepUi = g_xOpt.m_xAppUI;
     const QString sKeepTheme = g_xOpt.m_sAppUICurTheme, sKeepBase = g_xOpt.m_sAppUIBaseTheme;
@@ -221,7 +222,9 @@ TEST_F(ViewTest, PrintingFromTheDarkThemeUsesTheDocumentsColours)
     ASSERT_TRUE(m_pView->openQsfFileInplace(item("A") + QStringLiteral("/_~_~_notes.html"), 0, QString()));
     ASSERT_TRUE(pageReady(pHtml));
     // The theme's sheets load after the page.
-    const auto fnColor = [pHtml] { return js(pHtml, QStringLiteral("getComputedStyle(document.body).color")); };
+    const auto fnColor = [pHtml] {
+        return js(pHtml, QStringLiteral("getComputedStyle(document.body).color"));
+    };
     ASSERT_TRUE(QTest::qWaitFor([&] { return fnColor() != QStringLiteral("rgb(0, 0, 0)"); }, 10000));
     const QString sScreen = fnColor();
 
@@ -231,9 +234,11 @@ TEST_F(ViewTest, PrintingFromTheDarkThemeUsesTheDocumentsColours)
     xPrinter.setOutputFileName(sPdf);
     ASSERT_TRUE(m_pView->print(&xPrinter));
     QProcess xRaster;
-    xRaster.start(QStringLiteral("pdftoppm"), {QStringLiteral("-r"), QStringLiteral("40"), QStringLiteral("-png"),
-                                                QStringLiteral("-singlefile"), sPdf, qs(m_xDir.file("page"))});
-    ASSERT_TRUE(xRaster.waitForFinished(60000) && xRaster.exitCode() == 0) << xRaster.readAllStandardError().toStdString();
+    xRaster.start(QStringLiteral("pdftoppm"),
+                  {QStringLiteral("-r"), QStringLiteral("40"), QStringLiteral("-png"),
+                   QStringLiteral("-singlefile"), sPdf, qs(m_xDir.file("page"))});
+    ASSERT_TRUE(xRaster.waitForFinished(60000) && xRaster.exitCode() == 0)
+        << xRaster.readAllStandardError().toStdString();
     const QImage xPage(qs(m_xDir.file("page.png")));
     ASSERT_FALSE(xPage.isNull());
     // Black letters on white paper: the darkest pixel is black, and dark pixels are few
@@ -250,7 +255,8 @@ TEST_F(ViewTest, PrintingFromTheDarkThemeUsesTheDocumentsColours)
     EXPECT_LT(nDark, xPage.width() * xPage.height() / 20);
     // The screen keeps the theme, and the document gained nothing.
     EXPECT_EQ(fnColor(), sScreen);
-    EXPECT_EQ(js(pHtml, QStringLiteral("String(document.getElementById('ID_KVX_PRINT_CSS'))")), QStringLiteral("null"));
+    EXPECT_EQ(js(pHtml, QStringLiteral("String(document.getElementById('ID_KVX_PRINT_CSS'))")),
+              QStringLiteral("null"));
     EXPECT_FALSE(pHtml->isDirty());
 
     g_xOpt.m_xAppUI = xKeepUi;
