@@ -155,6 +155,8 @@ public:
     void createTrayIcon();
     void initTimerAutoSave();
     void refreshInterface();
+    // Gives the bar's overflow button the themed chevron.
+    static void setToolbarExtensionIcon(QToolBar* pBar);
     QToolBarEx* createToolbar(const QString& sName, bool bTracked);
     QString getLayoutOfToolbars() const;
 
@@ -553,6 +555,7 @@ private:
     QLabel* m_pAppIdleStatus = nullptr;
     QBtnReminder* m_pBtnReminder = nullptr;
     QReminderPane* m_pReminderPane = nullptr;
+    bool m_bRemindersUnseen = false; // listed behind the lock screen, not shown yet
     QAdvSearchForm* m_pSearchForm = nullptr;
     QDbSearchResPane* m_pSearchResPane = nullptr;
     QMenuMruDbList* m_pMenuMruDbList = nullptr;

@@ -35,6 +35,7 @@
 #include <QDragEnterEvent>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QFontInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
@@ -46,6 +47,8 @@
 #include <QSplitter>
 #include <QStackedLayout>
 #include <QStatusBar>
+#include <QTextDocument>
+#include <QTextEdit>
 #include <QToolButton>
 
 namespace
@@ -481,7 +484,13 @@ void QMainWnd::onUI_TextFontFamilyValue()
     if (!pEditor || isBusy() || !m_pFontFamilyBox)
         return;
     int nIndex = -1;
-    for (const QString& s : pEditor->fontFamily().split(QLatin1Char(','))) {
+    QString sFamily = pEditor->fontFamily();
+    // Text without a family of its own shows in the document's default font: the box
+    // names that font rather than nothing.
+    if (sFamily.trimmed().isEmpty())
+        if (auto* pText = dynamic_cast<QTextEdit*>(pEditor))
+            sFamily = QFontInfo(pText->document()->defaultFont()).family();
+    for (const QString& s : sFamily.split(QLatin1Char(','))) {
         nIndex = m_pFontFamilyBox->findData(s.trimmed(), Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive);
         if (nIndex >= 0)
             break;

@@ -22,13 +22,38 @@
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
 
+namespace {
+// A menu-bar title without "&" gets a mnemonic: its first letter that no title before it
+// on the bar uses, so that Alt with that letter opens the menu. A title a language file
+// gives with "&" is taken as written.
+QString withMnemonic(const QString& sTitle, const QList<QAction*>& vBefore)
+{
+    if (sTitle.contains(QLatin1Char('&')))
+        return sTitle;
+    QString sUsed;
+    for (const QAction* p : vBefore) {
+        const QKeySequence x = QKeySequence::mnemonic(p->text());
+        if (!x.isEmpty())
+            sUsed += x.toString(QKeySequence::PortableText).right(1).toLower();
+    }
+    for (int i = 0; i < sTitle.size(); ++i) {
+        const QChar c = sTitle.at(i);
+        if (c.isLetter() && !sUsed.contains(c.toLower()))
+            return QString(sTitle).insert(i, QLatin1Char('&'));
+    }
+    return sTitle;
+}
+} // namespace
+
 QMenu* QMainWnd::createMenu(const QString& sTitleKey, const QString& sDefTitle, QMenu* pParent)
 {
-    const QString sTitle = g_xOpt.msgOf(sTitleKey, sDefTitle);
+    const QString sTitle = pParent ? g_xOpt.msgOf(sTitleKey, sDefTitle)
+                                   : withMnemonic(g_xOpt.msgOf(sTitleKey, sDefTitle), menuBar()->actions());
     QMenu* pMenu = nullptr;
     if (pParent) {
         pMenu = new QMenu(sTitle, this);
@@ -444,6 +469,8 @@ int QMainWnd::changeColorForSvgIcons()
             ++nCount;
         }
     }
+    for (QToolBarEx* p : qAsConst(m_vToolBars))
+        setToolbarExtensionIcon(p);
     onContentEditorChanged();
     if (m_pBtnNavPane)
         if (QAction* p = action(QStringLiteral("Menu.View.NavigationPane")))

@@ -19,10 +19,24 @@
 #include <QApplication>
 #include <QMap>
 #include <QMenu>
+#include <QToolButton>
 
 namespace
 {
 const char* const s_pszDefToolBars = "database|history|pane|edit|font|color|format|find";
+
+// A button whose command has no icon of its own (only the blank one that keeps the menus
+// aligned, or none) shows the command's text instead of an empty square.
+void showTextWithoutIcon(QToolBar* pBar)
+{
+    for (QAction* p : pBar->actions()) {
+        auto* pButton = qobject_cast<QToolButton*>(pBar->widgetForAction(p));
+        QAction* pCmd = pButton ? pButton->defaultAction() : nullptr;
+        if (pCmd && pButton->toolButtonStyle() == Qt::ToolButtonIconOnly &&
+            g_xOpt.idOfAppAction(pCmd).isEmpty())
+            pButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
+    }
+}
 } // namespace
 
 void QMainWnd::createWidgetsOnToolbar()
@@ -99,6 +113,18 @@ void QMainWnd::createWidgetsOnToolbar()
     m_pSearchAsYouType->setMaximumWidth(_CGuiUtils::sizeOfWidget(m_pSearchAsYouType, 0.35, 0, true).width());
 }
 
+void QMainWnd::setToolbarExtensionIcon(QToolBar* pBar)
+{
+    // The style's own chevron is drawn in one fixed dark colour; the themed icon follows
+    // the icon colour, so the button stays visible on dark tool bars.
+    const int n = g_xOpt.m_nAppUIIconSizeCommon;
+    const QIcon xIcon = g_xOpt.iconByKey(QStringLiteral("Toolbar.Extension"), QSize(n, n));
+    if (xIcon.isNull())
+        return;
+    for (QToolButton* p : pBar->findChildren<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
+        p->setIcon(xIcon);
+}
+
 QToolBarEx* QMainWnd::createToolbar(const QString& sName, bool bTracked)
 {
     auto* p = new QToolBarEx(sName, this);
@@ -110,6 +136,7 @@ QToolBarEx* QMainWnd::createToolbar(const QString& sName, bool bTracked)
     p->setMovable(false);
     p->setFloatable(false);
     p->setStyle(new QStyledWidgetColor(p->style()));
+    setToolbarExtensionIcon(p);
     if (!bTracked)
         return p;
     p->setVisible(g_xOpt.isToolbarEnabled(sName));
@@ -180,6 +207,7 @@ void QMainWnd::createToolbars()
                 sBand = b.first;
         }
         _CPluginItems::s_vItems._addToToolBar(pBar, QStringLiteral("ToolBar.") + sBand);
+        showTextWithoutIcon(pBar);
     }
     layoutToolbars();
 }

@@ -295,12 +295,21 @@ void QMainWnd::onDetectReminder(const std::vector<_CAlarmEntry>& vEntries)
     if (!pView || !m_pReminderPane)
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    for (const _CAlarmEntry& x : vEntries)
+    // The view reports every due reminder at each check; only one the pane does not list
+    // yet brings it back, so a pane closed by the user stays closed until then.
+    bool bNew = false;
+    const QString sDbPath = pView->db() ? pView->db()->dbFilePath() : QString();
+    for (const _CAlarmEntry& x : vEntries) {
+        bNew = bNew || !m_pReminderPane->hasReminder(sDbPath, x.m_sItemPath);
         m_pReminderPane->addReminder(pView->db(), x);
+    }
     // Behind the lock screen the reminders are listed (the badge counts them) but the
-    // pane stays hidden.
-    if (!isLockScreenVisible())
+    // pane stays hidden; it shows them at the first check after the unlock.
+    m_bRemindersUnseen = m_bRemindersUnseen || bNew;
+    if (m_bRemindersUnseen && !isLockScreenVisible()) {
+        m_bRemindersUnseen = false;
         m_pReminderPane->setVisible(true);
+    }
     QApplication::restoreOverrideCursor();
 }
 

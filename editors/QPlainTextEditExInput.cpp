@@ -7,6 +7,7 @@
 #include "core/HtmlUtils.h"
 #include "core/LocalFile.h"
 #include "core/Url.h"
+#include "editors/KeyInput_p.h"
 #include "editors/QTextCursorEx.h"
 #include "model/DbItem.h"
 #include "settings/AppSettings.h"
@@ -75,6 +76,10 @@ bool QPlainTextEditEx::event(QEvent* pEvent)
 
 void QPlainTextEditEx::keyPressEvent(QKeyEvent* pEvent)
 {
+    if (isAltCharacterKey(pEvent)) {
+        pEvent->ignore();
+        return;
+    }
     QPlainTextEdit::keyPressEvent(pEvent);
     const Qt::KeyboardModifiers nMods = pEvent->modifiers() & ~Qt::KeypadModifier;
     const int nKey = pEvent->key();

@@ -7,6 +7,7 @@
 #include "core/HtmlUtils.h"
 #include "core/LocalFile.h"
 #include "core/Url.h"
+#include "editors/KeyInput_p.h"
 #include "editors/QTextCursorEx.h"
 #include "model/DbItem.h"
 #include "settings/AppSettings.h"
@@ -109,6 +110,10 @@ bool QRichTextEditEx::event(QEvent* pEvent)
 
 void QRichTextEditEx::keyPressEvent(QKeyEvent* pEvent)
 {
+    if (isAltCharacterKey(pEvent)) {
+        pEvent->ignore();
+        return;
+    }
     QTextEdit::keyPressEvent(pEvent);
     const Qt::KeyboardModifiers nMods = pEvent->modifiers() & ~Qt::KeypadModifier;
     const int nKey = pEvent->key();

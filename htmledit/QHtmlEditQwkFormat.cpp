@@ -6,6 +6,7 @@
 
 #include "settings/AppSettings.h"
 #include "settings/CommonIcons.h"
+#include "settings/TextCharFormat.h"
 #include "widgets/FontUtils.h"
 #include "widgets/QMainWndBase.h"
 
@@ -298,8 +299,36 @@ bool QHtmlEditQwk::_scrollTo(const QPair<qlonglong, qlonglong>& xPos)
 
 void QHtmlEditQwk::printOut(QPrinter* pPrinter) const
 {
-    if (pPrinter)
-        print(pPrinter);
+    if (!pPrinter)
+        return;
+    // On screen the page wears the theme's colours: the preset style, the theme's own
+    // copies of the document style sheets and the application colours in the default text
+    // format. Paper gets the document's colours: those sheets are off while the page
+    // prints, and the default text format stands in without the application colours.
+    _CTextCharFormat xUi = g_xOpt.m_xAppUI;
+    xUi.m_clrForeground = QColor();
+    xUi.m_clrBackground = QColor();
+    _CTextCharFormat xFmt = g_xOpt.m_xHtmlEditDefTxtFmt;
+    xFmt.applyDefaults(xUi);
+    xFmt.applyDefaults(g_xOpt.m_xUIFont);
+    const QString sDecl = xFmt._CTextCharFormat::toQssString();
+    const QString sCss = sDecl.isEmpty() ? QString() : QStringLiteral("body, table{%1}").arg(sDecl);
+    static const QString s_sSwap = QStringLiteral(
+        "(function (bPrint, sCss) {"
+        " var v = document.querySelectorAll('style#ID_KVX_PRESET_CSS, link[data-kvx-temp]');"
+        " for (var i = 0; i < v.length; ++i) {"
+        "  var e = v[i], h = e.getAttribute('href') || '';"
+        "  if (e.tagName === 'STYLE' || /curtheme|default-charformat-css-for-html/i.test(h)) {"
+        "   e.disabled = bPrint; if (e.sheet) e.sheet.disabled = bPrint; } }"
+        " var p = document.getElementById('ID_KVX_PRINT_CSS'); if (p) p.parentNode.removeChild(p);"
+        " if (bPrint && sCss) { p = document.createElement('style'); p.id = 'ID_KVX_PRINT_CSS';"
+        "  p.setAttribute('data-kvx-temp', '1'); p.textContent = sCss;"
+        "  (document.head || document.documentElement).appendChild(p); }"
+        "})(%1, dom.arg('sPrintCss'));");
+    (void)jsEval(s_sSwap.arg(QStringLiteral("true")), qMakePair(QStringLiteral("sPrintCss"), sCss), true);
+    print(pPrinter);
+    (void)jsEval(s_sSwap.arg(QStringLiteral("false")), qMakePair(QStringLiteral("sPrintCss"), QString()),
+                 true);
 }
 
 // --- links, tables, images, bookmarks ---

@@ -171,13 +171,22 @@ bool _CDbItem::setName(const QString& sPath, const QString& sNewName, int& nErr)
         return false;
     const QString sOld = bFolder ? _CLocalFile::ensureTrailingSlash(sPath) : sPath;
     const QString sNew = _CLocalFile::concatenate(_CLocalFile::parentOf(sPath), sNewName);
-    const bool bOldMarked = isTrashedName(sOld);
+    // The mark sits on the entry's name: a folder's trailing "/" must not hide it.
+    const bool bOldMarked = isTrashedName(_CLocalFile::eliminateTrailingSlashes(sPath));
     const bool bNewMarked = isTrashedName(sNewName);
     if (bOldMarked && bNewMarked) {
         qDebug() << "_CDbItem::setName() for qsf folder:" << _CNamedVar<QString>("sEntrySrc", sOld)
                  << _CNamedVar<QString>("sNewName", sNewName) << "[indexSkipped]";
     } else if (bOldMarked) {
-        pushToAutoIndex(sNew);
+        // Back from the recycle bin: the item and everything below it are indexed again.
+        if (bFolder) {
+            pushToAutoIndex(_CLocalFile::ensureTrailingSlash(sNew));
+            QStringList vBelow;
+            (void)listEntriesRecursively(sNew, true, false, vBelow);
+            pushToAutoIndex(vBelow);
+        } else {
+            pushToAutoIndex(sNew);
+        }
     } else if (bNewMarked) {
         pushToAutoIndex(sOld);
     } else if (bFile) {

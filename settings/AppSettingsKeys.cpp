@@ -223,6 +223,24 @@ void ddxSave(_CKeyValEntries& e, const QString& k, const QMap<QString, QString>&
     iniPut(e, k, v);
 }
 
+// What a theme change takes back to its default: the whole value, but of display
+// attributes only the look a theme gives (colours and background image), not the fonts
+// the user chose.
+template <typename T> void resetThemeLook(T& xTo, const T& xFrom)
+{
+    xTo = xFrom;
+}
+void resetThemeLook(_CWidgetDispAttr& xTo, const _CWidgetDispAttr& xFrom)
+{
+    xTo.m_clrForeground = xFrom.m_clrForeground;
+    xTo.m_clrBackground = xFrom.m_clrBackground;
+    xTo.m_sBackgroundImgFn = xFrom.m_sBackgroundImgFn;
+}
+void resetThemeLook(_CTreeViewDispAttr& xTo, const _CTreeViewDispAttr& xFrom)
+{
+    resetThemeLook(static_cast<_CWidgetDispAttr&>(xTo), static_cast<const _CWidgetDispAttr&>(xFrom));
+}
+
 template <typename T> class _TSettingKey : public _CSettingKey
 {
 public:
@@ -242,6 +260,10 @@ public:
         } else {
             ddxSave(xEntries, key(), xVal);
         }
+    }
+    void resetThemeValue(_CAppSettings& xTo, const _CAppSettings& xFrom) const override
+    {
+        resetThemeLook(xTo.*m_pMember, xFrom.*m_pMember);
     }
 
 private:

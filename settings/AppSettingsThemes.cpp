@@ -4,10 +4,12 @@
 
 #include "core/LocalFile.h"
 #include "core/TextFile.h"
+#include "settings/SettingKey_p.h"
 
 #include <QDebug>
 #include <QDir>
 #include <QFileInfo>
+#include <QRegularExpression>
 
 namespace {
 
@@ -108,6 +110,18 @@ void _CAppSettings::injectUIThemeSettings(const QString& sPath)
     _CKeyValEntries xEntries;
     if (!sText.isEmpty())
         xEntries.unserialize(sText);
+    // What the file leaves out takes its default, not the value an earlier theme gave it:
+    // the rows that keep a member's value start again from a fresh settings object. What
+    // the user chose rather than the theme stays: the icon sizes, the tree lines' width
+    // and pen, and the fonts of the display attributes.
+    {
+        static const QRegularExpression s_reUserChoice(
+            QStringLiteral("^App\\.UI\\.(IconSize\\..*|TreeLineWidth|TreeLinePenStyle)$"));
+        const _CAppSettings xFresh;
+        for (const auto& pKey : themeSettingKeys())
+            if (!s_reUserChoice.match(pKey->key()).hasMatch())
+                pKey->resetThemeValue(*this, xFresh);
+    }
     _ddx_uitheme_settings(xEntries, true);
     _validate_uitheme_settings();
     qDebug().noquote() << "applyUISettings:" << sPath;

@@ -19,6 +19,13 @@ public:
     const QString& key() const { return m_sKey; }
     // Loads the member from the entries (bLoad) or stores it into them.
     virtual void exchange(_CAppSettings& xOpt, _CKeyValEntries& xEntries, bool bLoad) const = 0;
+    // Gives xTo's member the look it has in xFrom: the whole value, of display attributes
+    // their colours and background image (rows without a member do nothing).
+    virtual void resetThemeValue(_CAppSettings& xTo, const _CAppSettings& xFrom) const
+    {
+        (void)xTo;
+        (void)xFrom;
+    }
 
 private:
     QString m_sKey;

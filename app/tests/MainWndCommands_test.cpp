@@ -6,11 +6,16 @@
 #include "app/tests/TestFiles.h"
 #include "app/QMainWnd.h"
 #include "core/Clock.h"
+#include "core/KeyValEntries.h"
 #include "core/QueryItem.h"
+#include "core/TextFile.h"
 #include "search/QueryResult.h"
 #include "model/DbItem.h"
 #include "model/DbItems.h"
 #include "dbview/QDbView.h"
+#include "editors/EditInterface.h"
+#include "editors/QPlainTextEditEx.h"
+#include "editors/QRichTextEditEx.h"
 #include "model/LinkEntryTable.h"
 #include "model/DbTableOps.h"
 #include "model/QueryItems.h"
@@ -24,26 +29,37 @@
 #include "widgets/QLineEditQueryInput.h"
 #include "widgets/QMsgBox.h"
 #include "widgets/QTabWidgetEx.h"
+#include "widgets/QToolBarEx.h"
+#include "widgets/TempValueChange.h"
 #include "widgets/UiChoices.h"
 #include "widgets/UiResponder.h"
 #include "widgets/tests/UrlRecorder.h"
 
 #include <gtest/gtest.h>
 
+#include <QAbstractScrollArea>
 #include <QAction>
 #include <QActionGroup>
 #include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
 #include <QDir>
 #include <QFileInfo>
 #include <QFile>
+#include <QFontInfo>
+#include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QSet>
+#include <QStyleOptionButton>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolButton>
+#include <QTreeWidget>
 #include <QWebSettings>
 
 #include <functional>
@@ -1335,4 +1351,313 @@ TEST_F(Commands, FocusedResultsPaneAnswersItsCommands)
     ASSERT_TRUE(QTest::qWaitFor([pPane] { return !pPane->hasFocus(); }, 2000));
     m_pWnd->onUI_UpdateState();
     EXPECT_FALSE(act("Menu.Results.Clear")->isEnabled());
+}
+
+namespace {
+// The themes and the icon map the build puts in the run folder, in the light theme as at
+// a first start.
+void useRuntimeThemes()
+{
+    g_xOpt.m_sAppPathThemes = QStringLiteral(TARNEL_RUNTIME_DIR "/themes");
+    g_xOpt.m_xBtnIconEntries.unserialize(_CTextFile::load(g_xOpt.getBtnIconIniFilePath(), QString()));
+    g_xOpt.switchToUiTheme(QString());
+    g_xOpt.loadCommonIcons();
+}
+
+// The theme keys as the settings file stores them.
+QMap<QString, QString> themeKeys()
+{
+    _CKeyValEntries x;
+    g_xOpt._ddx_uitheme_settings(x, false);
+    return x.entries();
+}
+
+// The darkest pixel of the outline's first title, as gray level (0 black).
+int darkestOfFirstTitle(QDbView* pView)
+{
+    QTreeWidget* pTree = pView->outlineView();
+    QTreeWidgetItem* pItem = pTree->topLevelItem(0);
+    if (!pItem)
+        return -1;
+    const QImage x = pTree->viewport()->grab(pTree->visualItemRect(pItem)).toImage();
+    int nMin = 256;
+    for (int y = 0; y < x.height(); ++y)
+        for (int i = 0; i < x.width(); ++i)
+            nMin = std::min(nMin, qGray(x.pixel(i, y)));
+    return nMin;
+}
+} // namespace
+
+// View › Themes: Dark, Light, Dark, Light ends as a fresh light start (the keys the light
+// theme's file leaves out at their defaults, those it names at its values) and the
+// outline's titles are drawn as before, not with the dark theme's light grey.
+TEST_F(Commands, DarkThenLightGivesTheColoursOfAFreshLightStart)
+{
+    useRuntimeThemes();
+    const QString sThemes = g_xOpt.getPathToUIThemes();
+    ASSERT_TRUE(QFileInfo(sThemes + QStringLiteral("/dark/appui.ini")).isFile()) << sThemes.toStdString();
+    const QMap<QString, QString> mFresh = themeKeys();
+    _CKeyValEntries xLight;
+    xLight.unserialize(_CTextFile::load(sThemes + QStringLiteral("/light/appui.ini"), QString()));
+    make();
+    QDbView* pView = open("th.kvx");
+    ASSERT_TRUE(waitForEditor(pView));
+    ASSERT_TRUE(showActive(m_pWnd.get()));
+    const int nFreshGray = darkestOfFirstTitle(pView);
+    ASSERT_GE(nFreshGray, 0);
+    ASSERT_LT(nFreshGray, 100);
+
+    QMenu* pMenu = m_pWnd->menuByKey(QStringLiteral("Menu.Popup.Themes"));
+    ASSERT_TRUE(pMenu);
+    auto fnChoose = [pMenu](const char* pszTheme) {
+        emit pMenu->aboutToShow();
+        for (QAction* p : pMenu->actions())
+            if (p->data().toString() == QLatin1String(pszTheme)) {
+                p->trigger();
+                return true;
+            }
+        return false;
+    };
+    ASSERT_TRUE(fnChoose("dark"));
+    EXPECT_EQ(g_xOpt.m_xNavOutline.m_clrForeground, QColor(0xde, 0xdd, 0xda));
+    for (const char* psz : {"light", "dark", "light"})
+        ASSERT_TRUE(fnChoose(psz)) << psz;
+    EXPECT_EQ(g_xOpt.m_sAppUICurTheme, QStringLiteral("light"));
+
+    const QMap<QString, QString> mNow = themeKeys();
+    QSet<QString> vKeys;
+    for (const QString& s : mFresh.keys() + mNow.keys())
+        vKeys.insert(s);
+    for (const QString& s : vKeys) {
+        const QString sWanted = xLight.entries().contains(s) ? xLight.entries().value(s) : mFresh.value(s);
+        EXPECT_EQ(mNow.value(s), sWanted) << s.toStdString();
+    }
+    EXPECT_TRUE(QTest::qWaitFor([&] { return darkestOfFirstTitle(pView) == nFreshGray; }, 5000))
+        << darkestOfFirstTitle(pView) << " vs " << nFreshGray;
+}
+
+// The menu-bar titles carry mnemonics; in the plain and the rich editor Alt+F opens File,
+// and no Alt+letter, a menu's or not, puts its letter into the note.
+TEST_F(Commands, AltWithALetterOpensItsMenuAndNeverTypesIntoTheEditor)
+{
+    _CTempValueChange<bool> xEditMode(&g_xOpt.m_bContentOpenInEditModeDefContents, true);
+    make();
+    QStringList vTitles;
+    for (QAction* p : m_pWnd->menuBar()->actions())
+        vTitles << p->text();
+    EXPECT_EQ(vTitles, (QStringList{"&File", "&Edit", "&Organize", "&Search", "Fo&rmat", "&Bookmarks",
+                                    "&Tools", "&View", "&Help"}));
+    // Two items with a plain and a rich note.
+    const QString sFile = sampleCopy(QStringLiteral("alt.kvx"));
+    const struct
+    {
+        const char* pszItem;
+        const char* pszNote;
+        const char* pszText;
+    } vCases[] = {
+        {"/Viduruvid/data/alt1/", "_~_~_notes.txt", "plain words"},
+        {"/Viduruvid/data/alt2/", "_~_~_notes.qrich", "<html><body><p>rich words</p></body></html>"},
+    };
+    {
+        _CDbItem xDb;
+        int nErr = 0;
+        ASSERT_TRUE(xDb.open(sFile, false, 0, QString(), nErr)) << nErr;
+        for (const auto& c : vCases) {
+            const QString sItem = QLatin1String(c.pszItem);
+            ASSERT_TRUE(xDb.getFolder(sItem, true));
+            ASSERT_TRUE(xDb.setHint(sItem, QStringLiteral("Alt")));
+            ASSERT_GT(xDb.saveUtf8(sItem + QLatin1String(c.pszNote), QLatin1String(c.pszText), false, false),
+                      0);
+        }
+        ASSERT_TRUE(xDb.commitChanges(nErr)) << nErr;
+        ASSERT_TRUE(xDb.close());
+    }
+    QDbView* pView = nullptr;
+    {
+        _CUiResponder::_CScope xUi;
+        pView = m_pWnd->openMountDb(sFile, false);
+    }
+    ASSERT_TRUE(waitForEditor(pView));
+    ASSERT_TRUE(showActive(m_pWnd.get()));
+    QMenu* pFile = m_pWnd->menuByKey(QStringLiteral("Menu.Popup.File"));
+    ASSERT_TRUE(pFile);
+    QWidget* vEdits[] = {pView->plainEdit(), pView->richEdit()};
+    for (int i = 0; i < 2; ++i) {
+        const auto& c = vCases[i];
+        QWidget* pEdit = vEdits[i];
+        SCOPED_TRACE(c.pszNote);
+        ASSERT_TRUE(pView->setCurInfoItem(QLatin1String(c.pszItem), QString(), false));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return pView->curContentEditor() && !pView->curContentEditor()->isReadonly(); }, 5000));
+        ASSERT_EQ(dynamic_cast<QWidget*>(pView->curContentEditor()), pEdit);
+        ASSERT_TRUE(showActive(m_pWnd.get()));
+        // Into the text with the mouse, as a user goes.
+        QWidget* pArea = static_cast<QAbstractScrollArea*>(pEdit)->viewport();
+        QTest::mouseClick(pArea, Qt::LeftButton, Qt::NoModifier,
+                          QPoint(pArea->width() - 5, pArea->height() - 5));
+        const QString sBefore = pView->curContentEditor()->toPlainText();
+        // Letters no menu title claims type nothing (the editors' own tests show that plain
+        // keys do).
+        for (Qt::Key k : {Qt::Key_Q, Qt::Key_Z, Qt::Key_2})
+            QTest::keyClick(pEdit, k, Qt::AltModifier);
+        EXPECT_EQ(pView->curContentEditor()->toPlainText(), sBefore);
+        // Alt+F opens File and types nothing either.
+        QTest::keyClick(pEdit, Qt::Key_F, Qt::AltModifier);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activePopupWidget() == pFile; }, 5000));
+        QTest::keyClick(pFile, Qt::Key_Escape);
+        EXPECT_TRUE(QTest::qWaitFor([] { return !QApplication::activePopupWidget(); }, 5000));
+        QTest::keyClick(m_pWnd->menuBar(), Qt::Key_Escape);
+        EXPECT_EQ(pView->curContentEditor()->toPlainText(), sBefore);
+    }
+}
+
+// With menu icons on: every command the default tool bars show has an icon from the icon
+// map, a command without one shows its text rather than an empty square, and a menu
+// draws the icons of its commands.
+TEST_F(Commands, ToolBarCommandsShowMappedIconsOrTheirTextAndMenusShowIcons)
+{
+    _CTempValueChange<bool> xIcons(&g_xOpt.m_bAppUIShowMenuIcons, true);
+    useRuntimeThemes();
+    make();
+    int nButtons = 0;
+    for (const char* psz : {"database", "history", "pane", "edit", "font", "color", "format", "find"}) {
+        QToolBarEx* pBar = m_pWnd->getToolbar(QLatin1String(psz));
+        ASSERT_TRUE(pBar) << psz;
+        for (QAction* p : pBar->actions()) {
+            auto* pButton = qobject_cast<QToolButton*>(pBar->widgetForAction(p));
+            QAction* pCmd = pButton ? pButton->defaultAction() : nullptr;
+            if (!pCmd)
+                continue; // the editor button and the boxes carry their own texts
+            ++nButtons;
+            EXPECT_FALSE(g_xOpt.idOfAppAction(pCmd).isEmpty()) << psz << ": " << pCmd->text().toStdString();
+            EXPECT_FALSE(pCmd->icon().isNull()) << pCmd->text().toStdString();
+            EXPECT_EQ(pButton->toolButtonStyle(), Qt::ToolButtonIconOnly) << pCmd->text().toStdString();
+        }
+    }
+    EXPECT_EQ(nButtons, 21);
+    // On every bar, a command without an icon of its own (the zoom of the content bar and
+    // others) shows its text.
+    int nTexts = 0;
+    for (QToolBarEx* pBar : m_pWnd->toolBars())
+        for (QAction* p : pBar->actions()) {
+            auto* pButton = qobject_cast<QToolButton*>(pBar->widgetForAction(p));
+            QAction* pCmd = pButton ? pButton->defaultAction() : nullptr;
+            if (!pCmd || !g_xOpt.idOfAppAction(pCmd).isEmpty())
+                continue;
+            ++nTexts;
+            EXPECT_NE(pButton->toolButtonStyle(), Qt::ToolButtonIconOnly) << pCmd->text().toStdString();
+        }
+    EXPECT_GT(nTexts, 5);
+
+    // The File menu draws the icon of "New": its row's icon column is not blank.
+    ASSERT_TRUE(showActive(m_pWnd.get()));
+    QMenu* pFile = m_pWnd->menuByKey(QStringLiteral("Menu.Popup.File"));
+    ASSERT_TRUE(pFile);
+    pFile->popup(m_pWnd->mapToGlobal(QPoint(10, 10)));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(pFile));
+    auto fnInk = [pFile](QAction* p) {
+        const QRect r = pFile->actionGeometry(p);
+        const QImage x = pFile->grab(QRect(r.left(), r.top(), r.height() + 4, r.height())).toImage();
+        const QRgb c0 = x.pixel(0, 0);
+        int n = 0;
+        for (int y = 0; y < x.height(); ++y)
+            for (int i = 0; i < x.width(); ++i)
+                n += x.pixel(i, y) != c0 ? 1 : 0;
+        return n;
+    };
+    EXPECT_GT(fnInk(act("Menu.Database.New")), 10);
+    pFile->hide();
+}
+
+// In the dark theme the tool bars' overflow chevron and the check marks of lists and check
+// boxes are drawn light on the dark background.
+TEST_F(Commands, DarkThemeDrawsChevronsAndCheckMarksLight)
+{
+    useRuntimeThemes();
+    make();
+    ASSERT_TRUE(showActive(m_pWnd.get()));
+    QMenu* pMenu = m_pWnd->menuByKey(QStringLiteral("Menu.Popup.Themes"));
+    ASSERT_TRUE(pMenu);
+    emit pMenu->aboutToShow();
+    QAction* pDark = nullptr;
+    for (QAction* p : pMenu->actions())
+        if (p->data().toString() == QStringLiteral("dark"))
+            pDark = p;
+    ASSERT_TRUE(pDark);
+    pDark->trigger();
+    ASSERT_TRUE(g_xOpt.isDarkMode());
+    auto fnLightest = [](const QImage& x) {
+        int n = 0;
+        for (int y = 0; y < x.height(); ++y)
+            for (int i = 0; i < x.width(); ++i)
+                if (qAlpha(x.pixel(i, y)) > 128)
+                    n = std::max(n, qGray(x.pixel(i, y)));
+        return n;
+    };
+    // The chevron of a tool bar too narrow for its buttons.
+    QToolBarEx* pBar = m_pWnd->getToolbar(QStringLiteral("edit"));
+    ASSERT_TRUE(pBar);
+    QToolButton* pExt = pBar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+    ASSERT_TRUE(pExt);
+    EXPECT_GT(fnLightest(pExt->icon().pixmap(16, 16).toImage()), 150);
+
+    // A checked item of a list and a checked box, as the options dialog shows them.
+    QDialog xDlg(m_pWnd.get());
+    auto* pTree = new QTreeWidget(&xDlg);
+    auto* pItem = new QTreeWidgetItem(pTree, QStringList{QStringLiteral("Item")});
+    pItem->setCheckState(0, Qt::Checked);
+    auto* pCheck = new QCheckBox(QStringLiteral("Box"), &xDlg);
+    pCheck->setChecked(true);
+    pTree->setGeometry(0, 0, 200, 100);
+    pCheck->setGeometry(0, 110, 200, 30);
+    xDlg.resize(220, 160);
+    xDlg.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&xDlg));
+    const QRect rItem = pTree->visualItemRect(pItem);
+    EXPECT_GT(fnLightest(pTree->viewport()
+                             ->grab(QRect(rItem.left(), rItem.top(), rItem.height() + 8, rItem.height()))
+                             .toImage()),
+              150);
+    QStyleOptionButton xOpt;
+    xOpt.initFrom(pCheck);
+    const QRect rBox = pCheck->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &xOpt, pCheck);
+    EXPECT_GT(fnLightest(pCheck->grab(rBox).toImage()), 150);
+}
+
+// A rich note whose text names no font: the tool bar's font box shows the font the text is
+// drawn in, not nothing.
+TEST_F(Commands, FontBoxNamesTheRichEditorsFont)
+{
+    make();
+    const QString sFile = sampleCopy(QStringLiteral("fontbox.kvx"));
+    const QString sItem = QStringLiteral("/Viduruvid/data/rich1/");
+    {
+        _CDbItem xDb;
+        int nErr = 0;
+        ASSERT_TRUE(xDb.open(sFile, false, 0, QString(), nErr)) << nErr;
+        ASSERT_TRUE(xDb.getFolder(sItem, true));
+        ASSERT_TRUE(xDb.setHint(sItem, QStringLiteral("Rich")));
+        ASSERT_GT(xDb.saveUtf8(sItem + QStringLiteral("_~_~_notes.qrich"),
+                               QStringLiteral("<html><body><p>rich words</p></body></html>"), false, false),
+                  0);
+        ASSERT_TRUE(xDb.commitChanges(nErr)) << nErr;
+        ASSERT_TRUE(xDb.close());
+    }
+    QDbView* pView = nullptr;
+    {
+        _CUiResponder::_CScope xUi;
+        pView = m_pWnd->openMountDb(sFile, false);
+    }
+    ASSERT_TRUE(waitForEditor(pView));
+    ASSERT_TRUE(showActive(m_pWnd.get()));
+    ASSERT_TRUE(pView->setCurInfoItem(sItem, QString(), false));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pView->curContentEditor() == pView->richEdit(); }, 5000));
+    ASSERT_TRUE(pView->richEdit()->fontFamily().isEmpty());
+    auto* pBox = m_pWnd->findChild<QComboBox*>(QStringLiteral("FontFamily"));
+    ASSERT_TRUE(pBox);
+    // A click into the text moves the caret; the box follows.
+    QTest::mouseClick(pView->richEdit()->viewport(), Qt::LeftButton, Qt::NoModifier, QPoint(20, 10));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pBox->currentIndex() >= 0; }, 5000));
+    EXPECT_EQ(pBox->currentData(Qt::UserRole).toString(),
+              QFontInfo(pView->richEdit()->document()->defaultFont()).family());
 }

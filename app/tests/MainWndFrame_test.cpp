@@ -36,10 +36,12 @@
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QRegularExpression>
 #include <QScreen>
@@ -48,6 +50,7 @@
 #include <QStatusBar>
 #include <QTest>
 #include <QToolBox>
+#include <QToolButton>
 #include <QTreeWidget>
 
 #include <csignal>
@@ -1152,4 +1155,54 @@ TEST_F(Frame, LockedKeysBusyCloseOthersAndAFailedRelaunch)
     QMainWnd::s_fnStarter = fnOld;
     EXPECT_TRUE(m_pWnd->isClosing());
     EXPECT_EQ(xLog.count(QStringLiteral("Failed to relaunch:")), 1);
+}
+
+// A reminder pane closed with × stays closed while the view keeps reporting the reminders
+// it showed (five checks in a row); one not shown yet brings it back. While it shows, the
+// first click on the menu bar opens the menu.
+TEST_F(Frame, AReminderPaneClosedWithTheCrossStaysClosedUntilANewReminderIsDue)
+{
+    g_xOpt.m_nAppTweakDelayRemindingAfterOpenDb = 600000; // the view's own detection waits
+    QDbView* pView = open("closed-rem.kvx");
+    ASSERT_TRUE(pView);
+    m_pWnd->show();
+    QApplication::setActiveWindow(m_pWnd.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_pWnd.get()));
+    std::vector<_CAlarmEntry> v;
+    pView->db()->selectAlarmEntries(g_xOpt.m_nAppTweakAdvanceAlarm, g_xOpt.m_nAppTweakExpiredAlarm, v);
+    ASSERT_FALSE(v.empty());
+    QReminderPane* pPane = m_pWnd->reminderPane();
+    emit pView->reminderDetected(v);
+    ASSERT_TRUE(pPane->isVisible());
+
+    QMenuBar* pBar = m_pWnd->menuBar();
+    QAction* pFile = pBar->actions().value(0);
+    ASSERT_TRUE(pFile && pFile->menu());
+    QTest::mouseClick(pBar, Qt::LeftButton, Qt::NoModifier, pBar->actionGeometry(pFile).center());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activePopupWidget() == pFile->menu(); }, 3000));
+    pFile->menu()->hide();
+    EXPECT_TRUE(QTest::qWaitFor([] { return !QApplication::activePopupWidget(); }, 5000));
+
+    QToolButton* pClose = nullptr;
+    for (QToolButton* p : pPane->findChildren<QToolButton*>())
+        if (p->toolTip() == QStringLiteral("Close"))
+            pClose = p;
+    ASSERT_TRUE(pClose);
+    for (int i = 0; i < 5; ++i) {
+        SCOPED_TRACE(i);
+        if (!pPane->isVisible())
+            break;
+        QTest::mouseClick(pClose, Qt::LeftButton);
+        EXPECT_FALSE(pPane->isVisible());
+        emit pView->reminderDetected(v); // the next check finds the same reminders
+        EXPECT_FALSE(pPane->isVisible());
+    }
+    EXPECT_EQ(m_pWnd->reminderButton()->badgeNumber(), int(v.size()));
+    // A reminder the pane has not shown yet.
+    _CAlarmEntry xNew = v.front();
+    xNew.m_sItemPath = QStringLiteral("/Viduruvid/data/new-reminder/");
+    v.push_back(xNew);
+    emit pView->reminderDetected(v);
+    EXPECT_TRUE(pPane->isVisible());
+    EXPECT_EQ(m_pWnd->reminderButton()->badgeNumber(), int(v.size()));
 }

@@ -23,12 +23,14 @@
 #include <QDir>
 #include <QFile>
 #include <QJSEngine>
+#include <QMenu>
 #include <QMimeData>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QTreeWidget>
 #include <QtEndian>
 
 #include <vector>
@@ -465,4 +467,79 @@ TEST_F(MainWndShippedPlugins, CapturesMadeWithNoDatabaseOpenArriveWhenOneOpens)
     EXPECT_EQ(order(), (QStringList{"First page", "Second page"}));
     EXPECT_EQ(_CUiResponder::unanswered(), 0);
     QDir(sDrop).removeRecursively();
+}
+
+// The shipped plug-ins a user runs by hand sit in the menus of their kind and in the
+// plug-in manager; those the program runs itself get no entry and still run by id.
+TEST_F(MainWndShippedPlugins, HandRunPluginsSitInTheirMenusAndInTheManager)
+{
+    const struct
+    {
+        const char* pszID;
+        const char* pszMenu;
+    } vMainMenus[] = {
+        {"p.ImportFilesAsAttachments", "Menu.Popup.Capture"},
+        {"p.DefineRelativePath", "Menu.Popup.RelativePath"},
+        {"p.DefineRelativePath", "Menu.Popup.Maintenance"},
+        {"p.Ins.TabChar", "Menu.Popup.TxtUtils"},
+    };
+    for (const auto& x : vMainMenus) {
+        QAction* p = pluginAction(QLatin1String(x.pszID));
+        ASSERT_TRUE(p) << x.pszID;
+        QMenu* pMenu = m_pWnd->menuByKey(QLatin1String(x.pszMenu));
+        ASSERT_TRUE(pMenu) << x.pszMenu;
+        EXPECT_TRUE(pMenu->actions().contains(p)) << x.pszID << " in " << x.pszMenu;
+    }
+
+    // The editors' context menus: line spacing in both formatted editors, the tab in the
+    // HTML editor, the image size on an image.
+    using K = QMainWnd::_CEditorKind;
+    K kHtml, kRich, kImage;
+    kHtml.bHtml = true;
+    kRich.bRich = true;
+    kImage.bHtml = kImage.bImage = true;
+    const struct
+    {
+        const char* pszName;
+        K k;
+        std::vector<const char*> vIDs;
+    } vContext[] = {
+        {"html", kHtml, {"p.LineSpacing1x", "p.LineSpacing15x", "p.LineSpacing2x", "p.Ins.TabChar"}},
+        {"rich", kRich, {"p.LineSpacing1x", "p.LineSpacing15x", "p.LineSpacing2x"}},
+        {"image", kImage, {"p.Image.Resize"}},
+    };
+    for (const auto& c : vContext) {
+        QMenu xMenu;
+        m_pWnd->fillEditContextMenu(&xMenu, c.k, nullptr);
+        for (const char* psz : c.vIDs) {
+            QAction* p = pluginAction(QLatin1String(psz));
+            ASSERT_TRUE(p) << psz;
+            EXPECT_TRUE(xMenu.actions().contains(p)) << psz << " in " << c.pszName;
+        }
+    }
+
+    // Run by the program: no entry, still found by id.
+    for (const char* psz :
+         {"p.DocParser", "p.PasteMimeData", "p.CopyCurSel", "p.OpenExternally", "p.CaptureWebpages"}) {
+        EXPECT_FALSE(pluginAction(QLatin1String(psz))) << psz;
+        _CPluginItem x;
+        EXPECT_TRUE(_CPluginItems::getPluginItem(QLatin1String(psz), x)) << psz;
+    }
+
+    // The manager lists every plug-in that has an entry, by its id.
+    QStringList vListed;
+    _CUiResponder::_CScope xUi;
+    _CUiResponder::push(_CAnswer::interact([&](QDialog* pDlg) {
+        QTreeWidget* pList = pDlg->findChild<QTreeWidget*>();
+        ASSERT_TRUE(pList);
+        for (int i = 0; i < pList->topLevelItemCount(); ++i)
+            vListed << pList->topLevelItem(i)->text(8);
+        pDlg->reject();
+    }));
+    ASSERT_TRUE(m_pWnd->action(QStringLiteral("Menu.Plugins.Manage")));
+    m_pWnd->action(QStringLiteral("Menu.Plugins.Manage"))->trigger();
+    vListed.sort();
+    EXPECT_EQ(vListed,
+              QStringList({"p.DefineRelativePath", "p.Image.Resize", "p.ImportFilesAsAttachments",
+                           "p.Ins.TabChar", "p.LineSpacing15x", "p.LineSpacing1x", "p.LineSpacing2x"}));
 }

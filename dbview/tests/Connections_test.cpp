@@ -65,17 +65,6 @@ public:
     int m_nShown = 0;
 };
 
-// The full-text indexer library of the run-time folder, loaded once.
-bool initIndexing()
-{
-    static const bool s_bLoaded = [] {
-        g_xOpt.m_sAppPathDllIndexer = QStringLiteral(TARNEL_RUNTIME_DIR);
-        g_xIndexEngine.init();
-        return g_xIndexEngine.indexerProc("idx_open") != nullptr;
-    }();
-    return s_bLoaded;
-}
-
 struct _CRow
 {
     const char* pszName;

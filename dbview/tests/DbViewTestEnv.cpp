@@ -4,6 +4,8 @@
 #include "core/LocalFile.h"
 #include "core/QLibraryEx.h"
 #include "model/DbItems.h"
+#include "model/IndexEngine.h"
+#include "settings/AppSettings.h"
 
 #include <QJSValue>
 #include <QTest>
@@ -29,6 +31,16 @@ QByteArray stored(_CDbItem& xDb, const QString& sPath)
     QByteArray x;
     (void)xDb.catchFileToMem(sPath, x);
     return x;
+}
+
+bool initIndexing()
+{
+    static const bool s_bLoaded = [] {
+        g_xOpt.m_sAppPathDllIndexer = QStringLiteral(TARNEL_RUNTIME_DIR);
+        g_xIndexEngine.init();
+        return g_xIndexEngine.indexerProc("idx_open") != nullptr;
+    }();
+    return s_bLoaded;
 }
 
 bool TestMainWnd::runPluginScriptByID(QJSEngine&, const QString& sID, const QJSValue& vArg, bool)

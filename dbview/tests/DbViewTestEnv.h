@@ -23,6 +23,9 @@ inline QString root()
     return QStringLiteral("/Viduruvid/data/");
 }
 
+// The full-text indexer library of the run-time folder, loaded once; whether it loaded.
+bool initIndexing();
+
 // The stored bytes of a file of the database.
 QByteArray stored(_CDbItem& xDb, const QString& sPath);
 

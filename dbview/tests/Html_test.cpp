@@ -13,7 +13,10 @@
 #include "widgets/tests/UrlRecorder.h"
 
 #include <QBuffer>
+#include <QFileInfo>
 #include <QImage>
+#include <QPrinter>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTest>
 #include <QWebElement>
@@ -279,4 +282,65 @@ TEST_F(ViewTest, SavingFromTheHtmlEditor)
     const QByteArray x = stored(*m_pDb, item("A") + QStringLiteral("/_~_~_notes.html"));
     EXPECT_TRUE(x.startsWith("\xEF\xBB\xBF"));
     EXPECT_TRUE(x.contains("Hello world")) << x.toStdString();
+}
+
+// Printing from the dark theme puts the document's own colours on white paper: the text
+// comes out black, as from the light theme, while the screen keeps the theme.
+TEST_F(ViewTest, PrintingFromTheDarkThemeUsesTheDocumentsColours)
+{
+    const QString sDark =
+        _CLocalFile::concatenate(g_xOpt.getPathToUIThemes(), QStringLiteral("dark/appui.ini"));
+    ASSERT_TRUE(QFileInfo(sDark).isFile()) << sDark.toStdString();
+    const _CWidgetDispAttr xKeepUi = g_xOpt.m_xAppUI;
+    const QString sKeepTheme = g_xOpt.m_sAppUICurTheme, sKeepBase = g_xOpt.m_sAppUIBaseTheme;
+    g_xOpt.injectUIThemeSettings(sDark);
+    g_xOpt.switchToUiTheme(QStringLiteral("dark"));
+    g_xOpt.updateAppUiMacros();
+    writeNote(item("A"), QStringLiteral("_~_~_notes.html"),
+              QStringLiteral("<html><body><p style='font-size:48pt'>XXXX</p></body></html>"));
+    makeView();
+    QHtmlEditQwk* pHtml = m_pView->htmlEdit();
+    ASSERT_TRUE(m_pView->openQsfFileInplace(item("A") + QStringLiteral("/_~_~_notes.html"), 0, QString()));
+    ASSERT_TRUE(pageReady(pHtml));
+    // The theme's sheets load after the page.
+    const auto fnColor = [pHtml] {
+        return js(pHtml, QStringLiteral("getComputedStyle(document.body).color"));
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fnColor() != QStringLiteral("rgb(0, 0, 0)"); }, 10000));
+    const QString sScreen = fnColor();
+
+    const QString sPdf = qs(m_xDir.file("out.pdf"));
+    QPrinter xPrinter(QPrinter::HighResolution);
+    xPrinter.setOutputFormat(QPrinter::PdfFormat);
+    xPrinter.setOutputFileName(sPdf);
+    ASSERT_TRUE(m_pView->print(&xPrinter));
+    QProcess xRaster;
+    xRaster.start(QStringLiteral("pdftoppm"),
+                  {QStringLiteral("-r"), QStringLiteral("40"), QStringLiteral("-png"),
+                   QStringLiteral("-singlefile"), sPdf, qs(m_xDir.file("page"))});
+    ASSERT_TRUE(xRaster.waitForFinished(60000) && xRaster.exitCode() == 0)
+        << xRaster.readAllStandardError().toStdString();
+    const QImage xPage(qs(m_xDir.file("page.png")));
+    ASSERT_FALSE(xPage.isNull());
+    // Black letters on white paper: the darkest pixel is black, and dark pixels are few
+    // (a dark page background would cover it).
+    int nDarkest = 255, nDark = 0;
+    for (int y = 0; y < xPage.height(); ++y)
+        for (int x = 0; x < xPage.width(); ++x) {
+            const int n = qGray(xPage.pixel(x, y));
+            nDarkest = std::min(nDarkest, n);
+            nDark += n < 128 ? 1 : 0;
+        }
+    EXPECT_LT(nDarkest, 40);
+    EXPECT_GT(nDark, 0);
+    EXPECT_LT(nDark, xPage.width() * xPage.height() / 20);
+    // The screen keeps the theme, and the document gained nothing.
+    EXPECT_EQ(fnColor(), sScreen);
+    EXPECT_EQ(js(pHtml, QStringLiteral("String(document.getElementById('ID_KVX_PRINT_CSS'))")),
+              QStringLiteral("null"));
+    EXPECT_FALSE(pHtml->isDirty());
+
+    g_xOpt.m_xAppUI = xKeepUi;
+    g_xOpt.m_sAppUICurTheme = sKeepTheme;
+    g_xOpt.m_sAppUIBaseTheme = sKeepBase;
 }

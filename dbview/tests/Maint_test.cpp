@@ -6,6 +6,7 @@
 #include "dialogs/QDlgUndelete.h"
 #include "panes/QDbOutlineView.h"
 #include "model/DbItems.h"
+#include "model/IndexDb.h"
 #include "model/IndexEngine.h"
 #include "settings/AppSettings.h"
 #include "widgets/ProgressHook.h"
@@ -328,5 +329,58 @@ TEST_F(ViewTest, UndeleteRefreshesUnderEachRestoredFolderAlsoAfterEsc)
     EXPECT_NE(m_pView->outlineView()->itemOf(sSub, false), nullptr);
     EXPECT_EQ(m_pView->curInfoItem(), item("B") + QLatin1Char('/'));
     EXPECT_TRUE(m_pView->isRelationPaneVisible());
+    EXPECT_EQ(_CUiResponder::unanswered(), 0);
+}
+
+// An item deleted and put back from the recycle bin is found again after the next save,
+// with everything below it, without rebuilding the index by hand.
+TEST_F(ViewTest, AnItemPutBackFromTheRecycleBinIsFoundAfterTheSave)
+{
+    _CKeepSettings xKeep;
+    ASSERT_TRUE(initIndexing());
+    g_xOpt.m_bIndexAutoExecOnSave = true;
+    const QString sA = item("A") + QLatin1Char('/');
+    const QString sSub = sA + QStringLiteral("Sub/");
+    ASSERT_TRUE(m_pDb->getFolder(sSub, true));
+    ASSERT_TRUE(m_pDb->setHint(sSub, QStringLiteral("subtitlew")));
+    writeNote(item("A"), QStringLiteral("_~_~_notes.txt"), QStringLiteral("topnotew"));
+    writeNote(item("A/Sub"), QStringLiteral("_~_~_notes.txt"), QStringLiteral("subnotew"));
+    writeNote(item("A/Sub"), QStringLiteral("att.txt"), QStringLiteral("subattw"));
+    m_pDb->indexDb();
+    makeView();
+    auto fnFound = [this](const char* pszWord) {
+        QStringList v;
+        _CIndexDb::_COccurs m;
+        (void)m_pDb->m_xIndexDb.query(QLatin1String(pszWord), m);
+        for (const auto& x : m)
+            v << m_pDb->_restoreQsfPathFromIndex(m_pDb->m_xIndexDb.pathOf(x.first), false);
+        return v;
+    };
+    const char* vWords[] = {"topnotew", "subtitlew", "subnotew", "subattw"};
+    for (const char* psz : vWords)
+        ASSERT_EQ(fnFound(psz).size(), 1) << psz;
+
+    m_pView->outlineView()->trashItem(m_pView->outlineView()->itemOf(sA, true));
+    ASSERT_FALSE(m_pDb->isFolder(sA));
+    ASSERT_TRUE(m_pView->commitChanges());
+    for (const char* psz : vWords)
+        EXPECT_TRUE(fnFound(psz).isEmpty()) << psz;
+
+    _CUiResponder::_CScope xScope;
+    _CUiResponder::push(_CAnswer::interact([&](QDialog* pDlg) {
+        auto& d = *static_cast<QDlgUndelete*>(pDlg);
+        QTreeWidgetItem* p = d.outline()->itemOf(item("A") + QStringLiteral(".~.1/"), true);
+        ASSERT_NE(p, nullptr);
+        d.outline()->setCurItem(p, true);
+        d.findChild<QPushButton*>(QStringLiteral("UndeleteFolders"))->click();
+        d.accept();
+    }));
+    m_pView->undeleteItems();
+    ASSERT_TRUE(m_pDb->isFolder(sSub));
+    ASSERT_TRUE(m_pView->commitChanges());
+    EXPECT_EQ(fnFound("topnotew"), QStringList{sA + QStringLiteral("_~_~_notes.txt")});
+    EXPECT_EQ(fnFound("subtitlew"), QStringList{sSub});
+    EXPECT_EQ(fnFound("subnotew"), QStringList{sSub + QStringLiteral("_~_~_notes.txt")});
+    EXPECT_EQ(fnFound("subattw"), QStringList{sSub + QStringLiteral("att.txt")});
     EXPECT_EQ(_CUiResponder::unanswered(), 0);
 }

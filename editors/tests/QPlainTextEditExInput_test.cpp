@@ -2,6 +2,7 @@
 // chooser after "[[", context requests, hover tracking, Ctrl+wheel and Markdown drops.
 #include "EditorsTestEnv.h"
 #include "editors/QPlainTextEditEx.h"
+#include "editors/QRichTextEditEx.h"
 #include "editors/QTextCursorEx.h"
 #include "settings/AppSettings.h"
 
@@ -288,3 +289,34 @@ TEST(InputDrops, MarkdownDocumentsTakeDropsAsLinks)
 }
 
 } // namespace
+
+// Alt with a letter is a menu key: it never puts its letter into the text, in the plain
+// or the rich editor, while the plain letter still types.
+TEST(AltKeys, AltWithALetterNeverTypesIntoTheEditors)
+{
+    editors_test::resetSettings();
+    QPlainTextEditEx xPlain(nullptr, nullptr, 3);
+    QRichTextEditEx xRich(nullptr, nullptr, 2);
+    QWidget* vEdits[] = {&xPlain, &xRich};
+    for (QWidget* p : vEdits) {
+        SCOPED_TRACE(p->metaObject()->className());
+        p->resize(300, 200);
+        p->show();
+        QApplication::setActiveWindow(p);
+        ASSERT_TRUE(QTest::qWaitForWindowActive(p));
+        p->setFocus();
+        auto fnText = [p] {
+            if (auto* e = qobject_cast<QPlainTextEdit*>(p))
+                return e->toPlainText();
+            return static_cast<QTextEdit*>(p)->toPlainText();
+        };
+        QTest::keyClick(p, Qt::Key_A);
+        EXPECT_EQ(fnText(), QStringLiteral("a"));
+        for (Qt::Key k : {Qt::Key_F, Qt::Key_Q, Qt::Key_2})
+            QTest::keyClick(p, k, Qt::AltModifier);
+        EXPECT_EQ(fnText(), QStringLiteral("a"));
+        QTest::keyClick(p, Qt::Key_C);
+        EXPECT_EQ(fnText(), QStringLiteral("ac"));
+        p->hide();
+    }
+}

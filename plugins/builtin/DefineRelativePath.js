@@ -2,6 +2,8 @@
 //sID=p.DefineRelativePath
 //sCaption=Define relative path variable
 //sHint=Defines a relative path variable of the current database for local file links
+//sCategory=MainMenu.File.RelativePath; MainMenu.File.Maintenance
+//sCondition=CURDB DBRW
 
 // Asks for a variable name and its folder and stores them in the current database, so that
 // file links below that folder can be written as "${NAME}/...". The name is kept to the

@@ -2,6 +2,8 @@
 //sID=p.Image.Resize
 //sCaption=Resize image
 //sHint=Changes the size of the image at the cursor
+//sCategory=Context.ImgUtils
+//sCondition=IMAGE EDITING
 
 (function () {
     var cur = plugin.getImageDimension(-1, false);

@@ -2,6 +2,8 @@
 //sID=p.ImportFilesAsAttachments
 //sCaption=Import files as attachments
 //sHint=Adds local files as attachments of the current info item
+//sCategory=MainMenu.Capture; Context.Attachments
+//sCondition=CURINFOITEM DBRW
 
 // Asks for local files and stores a copy of each in the current info item, under a name the
 // item does not use yet (an existing attachment is never replaced). Returns the number of

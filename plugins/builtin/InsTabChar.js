@@ -2,6 +2,8 @@
 //sID=p.Ins.TabChar
 //sCaption=Insert a tab character
 //sHint=Inserts a visible tab character at the cursor of the HTML editor
+//sCategory=MainMenu.Edit.TxtUtils; Context.HtmlEdit
+//sCondition=HTMLEDIT
 
 // The argument: nTabWidth, the tab's width in characters (0: the page's own width). The
 // tab goes in as a node of the page (one undo step): the page's HTML insertion would turn

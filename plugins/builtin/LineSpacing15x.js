@@ -2,6 +2,8 @@
 //sID=p.LineSpacing15x
 //sCaption=Line spacing 1.5
 //sHint=Sets one-and-a-half line spacing on the selected paragraphs
+//sCategory=Context.HtmlEdit; Context.RichEdit
+//sCondition=EDITING FORMATTED
 
 // The HTML page takes a CSS line height; the rich-text editor a proportional one.
 plugin.setLineHeight(-1, plugin.getCurEditorType() === 'RichEdit' ? '150%' : '1.5');

@@ -254,7 +254,10 @@ TEST(PluginCatalogueShipped, AUserPluginOfTheSameIdReplacesAShippedOne)
         const QString sKey = x.m_sPosition.isEmpty() ? x.m_sCaption : x.m_sPosition;
         EXPECT_GT(sKey, QStringLiteral("!0"));
         EXPECT_TRUE(x.m_sID.startsWith(QLatin1String("p.")));
-        EXPECT_TRUE(x.m_vCategories.isEmpty()); // run by the program's commands, not from menus
+        // Those the program runs itself have no menu entry; those a user runs by hand have one.
+        static const QStringList s_vByProgram = {"p.DocParser", "p.PasteMimeData", "p.CopyCurSel",
+                                                 "p.OpenExternally", "p.CaptureWebpages"};
+        EXPECT_EQ(x.m_vCategories.isEmpty(), s_vByProgram.contains(x.m_sID));
     }
     _CPluginItem x;
     ASSERT_TRUE(_CPluginItems::getPluginItem(QStringLiteral("p.PasteMimeData"), x));

@@ -159,7 +159,10 @@ TEST(SettingsFile, LoadClampsTheOpacities)
     EXPECT_EQ(xOpt.m_nAppUIBackgroundOpacity, 255);
 }
 
-TEST(SettingsFile, ThemeFileChangesNamedKeysResetsFixedOnesKeepsCurrentOnes)
+// A theme file changes what it names and takes every other theme colour back to its
+// default, not to what an earlier theme left; what the user chose (icon sizes, tree-line
+// width, the fonts of the panes) stays.
+TEST(SettingsFile, ThemeFileChangesNamedKeysResetsTheOtherColoursKeepsTheUsersChoices)
 {
     tarnel_test::TempDir xDir;
     const QString sTheme = q(xDir.file("appui.ini"));
@@ -171,16 +174,24 @@ TEST(SettingsFile, ThemeFileChangesNamedKeysResetsFixedOnesKeepsCurrentOnes)
     pOpt->m_sAppUITreeLineColor = "blue";
     pOpt->m_nAppUIIconSizeButton = 24;
     pOpt->m_xNavOutline.m_sFontFamily = "Serif";
+    pOpt->m_xNavOutline.m_clrForeground = QColor(0xde, 0xdd, 0xda);
+    pOpt->m_xRelationPane.m_clrBackground = QColor(0x1e, 0x1e, 0x1e);
+    pOpt->m_sNavCalendarCellBackColor = "#303030";
+    pOpt->m_sAppUITabNormalBackground = "#303030";
     pOpt->injectUIThemeSettings(sTheme);
     EXPECT_EQ(pOpt->m_nAppUITreeLineWidth, 5);
     EXPECT_EQ(pOpt->m_sAppUISelectionForeColor, QString());
     EXPECT_EQ(pOpt->m_nAppUILighterColorFactor1, 33);
     EXPECT_TRUE(pOpt->m_bNavLabelShowBackColor);
-    EXPECT_EQ(pOpt->m_sAppUITreeLineColor, "blue");
+    EXPECT_EQ(pOpt->m_sAppUITreeLineColor, "gray");
     EXPECT_EQ(pOpt->m_nAppUIIconSizeButton, 24);
     EXPECT_EQ(pOpt->m_xNavOutline.m_sFontFamily, "Serif");
+    EXPECT_FALSE(pOpt->m_xNavOutline.m_clrForeground.isValid());
+    EXPECT_FALSE(pOpt->m_xRelationPane.m_clrBackground.isValid());
+    EXPECT_EQ(pOpt->m_sNavCalendarCellBackColor, "#eeeeee");
+    EXPECT_EQ(pOpt->m_sAppUITabNormalBackground, QString());
 
-    // A missing theme file resets only the fixed-default keys too.
+    // A missing theme file resets them too.
     pOpt->m_sAppUIErrMsgColor = "red";
     pOpt->injectUIThemeSettings(q(xDir.file("none.ini")));
     EXPECT_EQ(pOpt->m_sAppUIErrMsgColor, QString());
