@@ -397,13 +397,17 @@ public:
     qint64 dumpStorage(const QString& sLocalFile) const;
 
     // ---- files opened in outside applications (model/DbItemExternOpens.cpp) ----
-    // Imports a local copy that is newer than its stored file over it (the old version to
-    // the recycle bin); the bytes stored, or -1 ("File not found:", "Unchanged:", "Busy:").
-    qint64 saveExternalChanges(const _CExternFileOpen& xEntry);
-    // Every record of m_xExternOpens in order; the number written back.
+    // Imports a local copy that changed since it was written out or last stored back (its
+    // size or its full-precision modification time differ) over its stored file (the old
+    // version to the recycle bin); the bytes stored, or -1 ("File not found:", "Unchanged:",
+    // "Busy:"), or -2 when the copy is empty but was not when it was opened and bForceEmpty
+    // is off ("Emptied:"): the caller asks the user first.
+    qint64 saveExternalChanges(const _CExternFileOpen& xEntry, bool bForceEmpty = false);
+    // Every record of m_xExternOpens in order; the number written back (an emptied copy is
+    // left as it is).
     int saveExternalChanges();
     // The first record whose local or storage path is sPath; -1 when none.
-    qint64 saveExternalChanges(const QString& sPath);
+    qint64 saveExternalChanges(const QString& sPath, bool bForceEmpty = false);
 
     // ---- labels on info items (model/DbItemLabels.cpp) ----
     // Label paths are "/"-separated names from the top level; item paths are storage paths
