@@ -217,13 +217,15 @@ TEST(DamagedTree, StoredRecycleTableNeverListsLiveSpaceAsFree)
         ASSERT_TRUE(readStoredTable(c, xStored)) << "round " << nRound;
         for (const _CExtentSet* pSet : {&xStored.getReallocatable(), &xStored.getProtected()}) {
             for (const _CExtent& x : *pSet) {
-                for (const auto& y : setLive)
+                for (const auto& y : setLive) {
                     EXPECT_FALSE(overlaps(x, y.nPosition, y.nLength))
                         << "round " << nRound << ": free " << x.m_nPosition << "+" << x.m_nLength
                         << " overlaps " << y.sPath << " at " << y.nPosition << "+" << y.nLength;
-                if (pSet == &xStored.getReallocatable())
+                }
+                if (pSet == &xStored.getReallocatable()) {
                     EXPECT_FALSE(overlaps(x, xTable.m_nPosition, xTable.m_nLength))
                         << "round " << nRound << ": the table lists its own bytes as free";
+                }
             }
         }
     }
