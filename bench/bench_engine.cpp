@@ -1,6 +1,6 @@
 // Engine benchmarks: importing text into a container against plain deflated files,
 // reading it back against plain inflate, the cost of a one-file commit at two container
-// sizes, and opening a container and listing its root at two sizes (lazy loading).
+// sizes (also with the file synced, as the program commits), and opening a container and listing its root at two sizes (lazy loading).
 #include "storage/FolderTree.h"
 #include "storage/Storage.h"
 #include "storage/StructStroage.h"
@@ -9,6 +9,7 @@
 #include <zlib.h>
 
 #include <cstdio>
+#include <fcntl.h>
 #include <cstdlib>
 #include <string>
 #include <unistd.h>
@@ -217,6 +218,28 @@ void BM_CommitOneChange(benchmark::State& state)
     }
 }
 
+// The commit as the program makes it: the library's commit, then an fsync of the file
+// (the program's sync once the commit returned). The library itself puts the tables on
+// the medium before it writes the header, and the header after.
+void BM_CommitOneChangeSynced(benchmark::State& state)
+{
+    const int nFiles = int(state.range(0));
+    const bool bTree = state.range(1) != 0;
+    const std::string sFile = containerOf(nFiles, bTree);
+    Open c(sFile, false);
+    const int fd = ::open(sFile.c_str(), O_RDONLY);
+    if (fd < 0)
+        std::abort();
+    const std::string sPath = folderOf(357, bTree) + "/n7";
+    int i = 0;
+    for (auto _ : state) {
+        (void)c.put(sPath, makeText(500, uint32_t(++i)));
+        if (c.xStg.commit() != 0 || !c.xStream.flush(kFlushSystem) || ::fsync(fd) != 0)
+            std::abort();
+    }
+    ::close(fd);
+}
+
 void BM_OpenAndListRoot(benchmark::State& state)
 {
     const int nFiles = int(state.range(0));
@@ -239,6 +262,7 @@ BENCHMARK(BM_InflatePlainFiles)->Unit(benchmark::kMillisecond)->Iterations(3);
 // Args: number of files, layout (0 flat, 1 tree).
 BENCHMARK(BM_CommitOneChange)->Args({1000, 0})->Args({10000, 0})->Args({1000, 1})->Args({10000, 1})
     ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CommitOneChangeSynced)->Args({1000, 1})->Args({10000, 1})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OpenAndListRoot)->Args({1000, 0})->Args({10000, 0})->Args({1000, 1})->Args({10000, 1})
     ->Unit(benchmark::kMicrosecond);
 

@@ -51,11 +51,13 @@ void openFailureText(int nErr, QString& sMsg, QString& sInfo)
                              QStringLiteral("If you forgot your database password, please try first to list out all "
                                             "your passwords ever used on the computer and then try them one by one."));
         break;
-    default:
+    default: {
+        const QString sWhy = _CDbItem::openErrorText(nErr);
         sMsg = g_xOpt.msgOf(QStringLiteral("Prompt.Failure.OpenDb"), QStringLiteral("Failed to open the database."))
-               + QStringLiteral(" (ErrCode: %1)").arg(nErr);
+               + (sWhy.isEmpty() ? QString() : QLatin1Char(' ') + sWhy) + QStringLiteral(" (ErrCode: %1)").arg(nErr);
         sInfo = sTrouble;
         break;
+    }
     }
 }
 

@@ -6,6 +6,7 @@
 #include "core/NamedVar.h"
 #include "editors/EditInterface.h"
 #include "model/DbItem.h"
+#include "model/ExternFileOpens.h"
 #include "settings/AppSettings.h"
 #include "widgets/ProgressIndicator.h"
 #include "widgets/QMsgBox.h"
@@ -16,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QFileSystemWatcher>
+#include <QPair>
 #include <QProcess>
 #include <QTimer>
 
@@ -154,13 +156,39 @@ bool QDbView::addToFsWatchList(const QString& sDskFn)
     return bOk;
 }
 
+namespace
+{
+// How long an outside copy must keep its size and time before it is stored back: a save in
+// place truncates the file and writes it anew, and only the end of that is worth storing.
+constexpr int kStableCheckMs = 300;
+
+QPair<qint64, qint64> stampOf(const QString& sPath)
+{
+    qint64 nSize = -1, nStamp = -1;
+    (void)localFileStamp(sPath, nSize, nStamp);
+    return qMakePair(nSize, nStamp);
+}
+} // namespace
+
 void QDbView::onExternalDocumentChanged(const QString& sDskFn)
 {
     if (sDskFn.isEmpty())
         return;
     if (QFileInfo(sDskFn).isFile()) {
-        (void)captureExternalChanges(sDskFn);
-        qDebug() << "Re-watch:" << sDskFn;
+        // Stored back once two checks in a row find the same size and time; a copy still
+        // changing starts the wait again.
+        const QPair<qint64, qint64> xBefore = stampOf(sDskFn);
+        QTimer::singleShot(kStableCheckMs, this, [this, sDskFn, xBefore] {
+            if (!QFileInfo(sDskFn).isFile() || stampOf(sDskFn) != xBefore) {
+                qDebug() << "Still changing:" << sDskFn;
+                onExternalDocumentChanged(sDskFn);
+                return;
+            }
+            (void)captureExternalChanges(sDskFn);
+            qDebug() << "Re-watch:" << sDskFn;
+            (void)addToFsWatchList(sDskFn);
+        });
+        // Some programs replace the file: the watcher may have let go of the path.
         (void)addToFsWatchList(sDskFn);
         return;
     }
@@ -194,7 +222,15 @@ qint64 QDbView::captureExternalChanges(const QString& sDskFn)
 {
     if (!m_pDb || !QFileInfo(sDskFn).isFile())
         return -1;
-    const qint64 n = m_pDb->saveExternalChanges(sDskFn);
+    qint64 n = m_pDb->saveExternalChanges(sDskFn);
+    if (n == -2) {
+        // The copy was emptied (an outside program saving in place, or the user's will).
+        QMsgBox xBox(g_xOpt.msgOf(QStringLiteral("Prompt.Confirm.StoreEmptiedCopy"),
+                                  QStringLiteral("The outside copy of the file is now empty. Replace the stored file "
+                                                 "with an empty one?")));
+        xBox.m_vMsgLines << sDskFn;
+        n = QMsgBox::isYes(xBox.confirm()) ? m_pDb->saveExternalChanges(sDskFn, true) : -1;
+    }
     if (n >= 0) {
         const QString sQsfFn = m_pDb->m_xExternOpens.peerOf(sDskFn);
         _CEditInterface* p = curContentEditor();

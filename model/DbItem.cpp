@@ -16,6 +16,8 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
+#include <cerrno>
+
 namespace
 {
 const _CDbItem::_CLinkTableInfo s_vTables[_CDbItem::TblCount] = {
@@ -265,11 +267,20 @@ bool _CDbItem::open(const QString& sPath, bool bReadonly, qint64 nOffset, const 
         qCritical() << "OpenDB:" << sPath << "[Failed]; Invalid file name supplied;";
         return false;
     }
-    if (xInfo.isFile() && xInfo.size() == 0 && !bReadonly)
-        return create(sPath, nOffset, QString(), true, nErr);
+    if (xInfo.isFile() && xInfo.size() == 0) {
+        if (!bReadonly)
+            return create(sPath, nOffset, QString(), true, nErr);
+        // Read-only, an empty file is no database (nothing may be created in it).
+        nErr = -30;
+        qInfo() << "OpenDB:" << sPath << "[Failed]; Empty file opened read-only;";
+        return false;
+    }
 
     auto* pStream = new _CStgStreamOverQFile(sPath, bReadonly);
     if (!pStream->stream()) {
+        const int nErrno = pStream->openErrno();
+        if (nErrno == EACCES || nErrno == EPERM || nErrno == EROFS)
+            nErr = bReadonly ? -7 : -6;
         delete pStream;
         return false;
     }
@@ -298,6 +309,14 @@ bool _CDbItem::open(const QString& sPath, bool bReadonly, qint64 nOffset, const 
             m_xPasswdDigest = saltedDigest(m_xPasswdSalt, sPasswd);
         }
         m_bUtf8Paths = hasUtf8Marker();
+        m_sDamagedFolder = _findUnreadableFolder();
+        if (!m_sDamagedFolder.isEmpty()) {
+            // Whatever the unreadable table lists would be lost at the next commit: the
+            // database is only read (copies and backups elsewhere still work).
+            m_bOpenedReadonly = true;
+            qCritical() << "OpenDB:" << sPath << "[Damaged]; Unreadable folder table:" << m_sDamagedFolder
+                        << "; opened read-only";
+        }
         loadLinkEntries();
         bOk = true;
     } while (false);
@@ -308,6 +327,73 @@ bool _CDbItem::open(const QString& sPath, bool bReadonly, qint64 nOffset, const 
     else
         qInfo() << "OpenDB:" << sPath << "[Failed]" << QStringLiteral("nErr=%1").arg(nErr);
     return bOk;
+}
+
+namespace
+{
+bool collectFolderName(const char* pszName, const char*, int64_t, void* pUser)
+{
+    if (pszName)
+        static_cast<QList<QByteArray>*>(pUser)->append(QByteArray(pszName));
+    return true;
+}
+} // namespace
+
+QString _CDbItem::_findUnreadableFolder() const
+{
+    auto fnFolders = QSF_FN(enum_folders);
+    if (!fnFolders || !m_hStg)
+        return QString();
+    // Breadth first over the stored names; listing a folder reads its table, and a table
+    // that cannot be read makes the listing fail. Names that a path could not reach as
+    // themselves (".", "..", a separator inside) are not followed.
+    QList<QByteArray> vQueue{QByteArray()};
+    for (int i = 0; i < vQueue.size(); ++i) {
+        const QByteArray xFolder = vQueue[i];
+        QList<QByteArray> vNames;
+        if (fnFolders(m_hStg, xFolder.constData(), collectFolderName, &vNames) < 0)
+            return xFolder.isEmpty() ? QStringLiteral("/")
+                                     : QLatin1Char('/') + decodeQsfName(xFolder.constData()) + QLatin1Char('/');
+        for (const QByteArray& xName : vNames) {
+            if (xName.isEmpty() || xName == "." || xName == ".." || xName.contains('/') || xName.contains('\\'))
+                continue;
+            vQueue.append(xFolder.isEmpty() ? xName : xFolder + '/' + xName);
+        }
+        vQueue[i].clear(); // visited paths are not needed again
+    }
+    return QString();
+}
+
+QString _CDbItem::openErrorText(int nErr)
+{
+    switch (nErr) {
+    case -6:
+        return g_xOpt.msgOf(QStringLiteral("Prompt.Failure.DbPermissionWrite"),
+                            QStringLiteral("Permission denied: the database file may not be written."));
+    case -7:
+        return g_xOpt.msgOf(QStringLiteral("Prompt.Failure.DbPermissionRead"),
+                            QStringLiteral("Permission denied: the database file may not be read."));
+    case -30:
+        return g_xOpt.msgOf(QStringLiteral("Prompt.Failure.DbBadHeader"),
+                            QStringLiteral("The file holds no valid database header (it is empty, cut short or "
+                                           "damaged at its start)."));
+    case -31:
+        return g_xOpt.msgOf(QStringLiteral("Prompt.Failure.DbBadDescriptor"),
+                            QStringLiteral("The folder directory in the database header cannot be read: the "
+                                           "header is damaged."));
+    case -32:
+        return g_xOpt.msgOf(QStringLiteral("Prompt.Failure.DbBadRootTable"),
+                            QStringLiteral("The table of the top folder cannot be read: the database is damaged."));
+    case -33:
+        return g_xOpt.msgOf(QStringLiteral("Prompt.Failure.DbDamaged"),
+                            QStringLiteral("The database is damaged: an entry claims space outside its data."));
+    case -80:
+        return g_xOpt.msgOf(QStringLiteral("Prompt.Failure.DbSeek"),
+                            QStringLiteral("The size of the database file cannot be read or its start cannot be "
+                                           "reached."));
+    default:
+        return QString();
+    }
 }
 
 bool _CDbItem::commitChanges(int& nErr)
@@ -355,6 +441,7 @@ bool _CDbItem::close()
         qInfo() << "CloseDB:" << m_sDbFilePath << "[OK]";
     }
     m_sDbFilePath.clear();
+    m_sDamagedFolder.clear();
     m_nInplaceToken = 0; // in-place URLs of the closed database name nothing any more
     return true;
 }

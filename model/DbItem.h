@@ -87,12 +87,18 @@ public:
     // be set makes creation fail.
     [[nodiscard]] bool create(const QString& sPath, qint64 nOffset, const QString& sPasswd, bool bUtf8, int& nErr);
     // Opens an existing database (a 0-byte file opened read-write becomes a new one).
-    // Refuses folders and links. nErr: -5 locked, -20 wrong password, other library codes.
+    // Refuses folders and links. nErr: -5 locked, -6 the file may not be written (permission
+    // denied or a read-only file system; a read-only open may still work), -7 the file may
+    // not be read, -20 wrong password, -30 an empty file opened read-only, other library
+    // codes. A database with a folder table that cannot be read opens read-only
+    // (damagedFolder() names the folder).
     [[nodiscard]] bool open(const QString& sPath, bool bReadonly, qint64 nOffset, const QString& sPasswd, int& nErr);
     // Writes the modified tables, commits the container, flushes and syncs the file. False
     // (with "Failed to commit changes:") when any of them fails; a table whose write failed
     // stays modified.
     [[nodiscard]] bool commitChanges(int& nErr);
+    // What an open status of open() means, in words; empty for codes without a text.
+    static QString openErrorText(int nErr);
     // Closes the index binding and the container and releases the file stream; never
     // commits. False when the container could not be closed: the stream then stays, since
     // the still-open container reads from it.
@@ -104,8 +110,14 @@ public:
     const QString& dbFilePath() const { return m_sDbFilePath; }
     bool isUtf8Paths() const { return m_bUtf8Paths; }
     bool isOpenedReadonly() const { return m_bOpenedReadonly; }
+    // The storage path of the first folder found at opening whose table cannot be read
+    // ("/" for the root); empty for a sound database.
+    const QString& damagedFolder() const { return m_sDamagedFolder; }
     // Opened read-only, read-only lock set, or the library reports it read-only.
     bool isReadonly() const;
+    // The file itself cannot be written: opened read-only (a damaged database is), or the
+    // library reports the container read-only. The read-only lock of a view is not counted.
+    bool isStorageReadonly() const;
     _CStgStreamOverQFile* fileStream() const { return m_pFileStream; }
     // Whether the container asked for a password when it was opened, and whether sPasswd
     // is the one it was opened with.
@@ -366,6 +378,11 @@ public:
                                 bool bInclTrashed, _CProgressIndicator& xProgress);
 
     qint64 importFile(const QString& sPath, const QString& sLocalFile, bool bTrashOld);
+    // With bTrashOld an existing file is replaced so that a failure changes nothing: the
+    // new contents are stored under a free name, then the old file goes into the recycle
+    // bin and the new one takes its name. Without it an existing file is overwritten (a
+    // failed store keeps its contents); a failed store of a new file leaves no entry.
+    // Refused (-1) on a read-only database.
     qint64 importFileFromStrm(const QString& sPath, qsf5_stream* pStream, qint64 nSize, bool bTrashOld);
     qint64 importFileFromMem(const QString& sPath, const void* pData, qint64 nSize, bool bTrashOld);
     // Writes a temporary file in the target folder and renames it over the target only
@@ -380,13 +397,17 @@ public:
     qint64 dumpStorage(const QString& sLocalFile) const;
 
     // ---- files opened in outside applications (model/DbItemExternOpens.cpp) ----
-    // Imports a local copy that is newer than its stored file over it (the old version to
-    // the recycle bin); the bytes stored, or -1 ("File not found:", "Unchanged:", "Busy:").
-    qint64 saveExternalChanges(const _CExternFileOpen& xEntry);
-    // Every record of m_xExternOpens in order; the number written back.
+    // Imports a local copy that changed since it was written out or last stored back (its
+    // size or its full-precision modification time differ) over its stored file (the old
+    // version to the recycle bin); the bytes stored, or -1 ("File not found:", "Unchanged:",
+    // "Busy:"), or -2 when the copy is empty but was not when it was opened and bForceEmpty
+    // is off ("Emptied:"): the caller asks the user first.
+    qint64 saveExternalChanges(const _CExternFileOpen& xEntry, bool bForceEmpty = false);
+    // Every record of m_xExternOpens in order; the number written back (an emptied copy is
+    // left as it is).
     int saveExternalChanges();
     // The first record whose local or storage path is sPath; -1 when none.
-    qint64 saveExternalChanges(const QString& sPath);
+    qint64 saveExternalChanges(const QString& sPath, bool bForceEmpty = false);
 
     // ---- labels on info items (model/DbItemLabels.cpp) ----
     // Label paths are "/"-separated names from the top level; item paths are storage paths
@@ -610,7 +631,15 @@ public:
 
 private:
     bool _stepOrAbort(_CProgressIndicator* pProgress, const QString& sText) const;
+    // trashEntry without the view's read-only lock (the storage's own state still counts).
+    bool _moveToRecycleBin(const QString& sPath);
+    // The replacing store behind the imports: fnStore stores the contents at the encoded
+    // path it is given and returns the bytes stored or a negative value.
+    qint64 _storeNewVersion(const QString& sPath, bool bTrashOld,
+                            const std::function<qint64(const QByteArray&)>& fnStore);
     void _releaseOpenState();
+    // Lists every folder once; the path of the first whose table cannot be read.
+    QString _findUnreadableFolder() const;
     static std::unique_ptr<_CLinkEntryTable> _makeModelTable(int nTable);
 
     // Members in the order the database object keeps them.
@@ -618,6 +647,7 @@ private:
     _CStgStreamOverQFile* m_pFileStream = nullptr; // owned; outlives the container handle
     bool m_bUtf8Paths = false;
     bool m_bOpenedReadonly = false;
+    QString m_sDamagedFolder;
     QByteArray m_xPasswdSalt;
     QByteArray m_xPasswdDigest; // salted digest of the password that opened a protected db
 

@@ -106,13 +106,65 @@ QString _CDbItem::loadText(const QString& sPath, const QString& sCodec) const
 
 // ---- imports ----
 
+qint64 _CDbItem::_storeNewVersion(const QString& sPath, bool bTrashOld, const std::function<qint64(const QByteArray&)>& fnStore)
+{
+    // A script may write to a database a view shows locked: only the file's own state counts.
+    if (sPath.isEmpty() || isStorageReadonly())
+        return -1;
+    const bool bHadOld = isFile(sPath);
+    if (!bTrashOld || !bHadOld) {
+        const qint64 n = fnStore(encodeQsfPath(sPath));
+        // The library creates the entry before it stores: a failed store of a new file
+        // leaves no empty file behind. (An existing file keeps its old contents.)
+        if (n < 0 && !bHadOld && isFile(sPath))
+            (void)removeFile(sPath, false);
+        return n;
+    }
+    // The new version goes under a free name first; only once it is stored does the old one
+    // go into the recycle bin and the new one take its name. A failure at any step leaves
+    // the old file as it was.
+    const QString sFolder = _CLocalFile::parentOf(sPath);
+    const QString sName = getName(getFile(sPath, false));
+    const QString sFree = getUniqueQsfFileName(sFolder, sName);
+    const QString sTemp = _CLocalFile::concatenate(sFolder, sFree);
+    if (sFree.isEmpty() || sName.isEmpty() || isFile(sTemp))
+        return -1;
+    const qint64 n = fnStore(encodeQsfPath(sTemp));
+    if (n < 0) {
+        if (isFile(sTemp))
+            (void)removeFile(sTemp, false);
+        return n;
+    }
+    // The name the old version gets in the recycle bin (as the trash step picks it).
+    QString sTrashed;
+    for (qint64 i = 1;; ++i) {
+        sTrashed = _CLocalFile::concatenate(sFolder, sName + QStringLiteral(".~.") + QString::number(i));
+        if (!exists(sTrashed))
+            break;
+    }
+    _recordRemovedIndexPaths(sPath);
+    if (!_moveToRecycleBin(sPath)) {
+        (void)removeFile(sTemp, false);
+        return -1;
+    }
+    int nErr = 0;
+    if (!setName(sTemp, sName, nErr)) {
+        (void)undeleteEntry(sTrashed);
+        (void)removeFile(sTemp, false);
+        qCritical() << "Failed to rename the new version into place:" << sTemp << "-->" << sName << nErr;
+        return -1;
+    }
+    return n;
+}
+
 qint64 _CDbItem::importFileFromStrm(const QString& sPath, qsf5_stream* pStream, qint64 nSize, bool bTrashOld)
 {
-    if (bTrashOld && isFile(sPath))
-        (void)trashFile(sPath, false);
     auto fn = QSF_FN(import_file_from_stream);
-    const QByteArray x = encodeQsfPath(sPath);
-    const qint64 n = fn ? fn(m_hStg, x.constData(), pStream, nSize) : -1;
+    if (!fn || !pStream)
+        return -1;
+    const qint64 n = _storeNewVersion(sPath, bTrashOld, [&](const QByteArray& xPath) {
+        return qint64(fn(m_hStg, xPath.constData(), pStream, nSize));
+    });
     if (n >= 0)
         pushToAutoIndex(sPath);
     return n;
@@ -120,11 +172,12 @@ qint64 _CDbItem::importFileFromStrm(const QString& sPath, qsf5_stream* pStream, 
 
 qint64 _CDbItem::importFileFromMem(const QString& sPath, const void* pData, qint64 nSize, bool bTrashOld)
 {
-    if (bTrashOld && isFile(sPath))
-        (void)trashFile(sPath, false);
     auto fn = QSF_FN(import_file_from_memory);
-    const QByteArray x = encodeQsfPath(sPath);
-    const qint64 n = (fn && pData) ? fn(m_hStg, x.constData(), pData, nSize) : -1;
+    const qint64 n = (fn && pData) ? _storeNewVersion(sPath, bTrashOld,
+                                                      [&](const QByteArray& xPath) {
+                                                          return qint64(fn(m_hStg, xPath.constData(), pData, nSize));
+                                                      })
+                                   : -1;
     if (n >= 0) {
         pushToAutoIndex(sPath);
         qDebug() << "saveBytes:" << sPath << _CNamedVar<qint64>("nBytes", n) << "[OK]";

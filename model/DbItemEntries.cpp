@@ -63,6 +63,21 @@ bool _CDbItem::trashEntry(const QString& sPath)
     // here first, so that the callers' clean-up never drops what the file still holds.
     if (isReadonly())
         return false;
+    return _moveToRecycleBin(sPath);
+}
+
+bool _CDbItem::isStorageReadonly() const
+{
+    if (m_bOpenedReadonly)
+        return true;
+    auto fn = QSF_FN(get_readonly);
+    return fn && m_hStg && fn(m_hStg);
+}
+
+bool _CDbItem::_moveToRecycleBin(const QString& sPath)
+{
+    if (isStorageReadonly())
+        return false;
     qsf5_entry* h = getEntry(sPath);
     if (!h)
         return false;
@@ -160,6 +175,12 @@ bool _CDbItem::undeleteEntry(const QString& sPath, QString* psNewName)
 
 bool _CDbItem::setName(const QString& sPath, const QString& sNewName, int& nErr)
 {
+    // The library renames entries of a read-only container in memory, where no commit can
+    // store it: the outline would show a name the file does not hold.
+    if (isStorageReadonly()) {
+        nErr = -2;
+        return false;
+    }
     const bool bFolder = isFolder(sPath);
     const bool bFile = isFile(sPath);
     auto fn = QSF_FN(set_name);
@@ -204,6 +225,11 @@ bool _CDbItem::setName(const QString& sPath, const QString& sNewName, int& nErr)
 
 qsf5_entry* _CDbItem::moveEntry(const QString& sPath, const QString& sDstFolder, int nPos)
 {
+    // As setName: a move the file cannot take is refused before anything changes.
+    if (isStorageReadonly()) {
+        qWarning() << "Failed to move qsf entry:" << sPath << "[Read-only database]";
+        return nullptr;
+    }
     const bool bFolder = isFolder(sPath);
     const bool bLegacy = g_xOpt.m_bIndexUseLegacyIndexPath;
     QStringList vBefore;

@@ -5,10 +5,13 @@
 #include "core/LocalFile.h"
 
 #include <QDateTime>
+#include <QFile>
 #include <QDebug>
 #include <QFileInfo>
 
 #include <algorithm>
+
+#include <sys/stat.h>
 
 namespace
 {
@@ -19,10 +22,27 @@ qint64 modifyTimeOf(const QString& sPath)
 }
 } // namespace
 
+bool localFileStamp(const QString& sPath, qint64& nSize, qint64& nStamp)
+{
+    struct stat st;
+    if (sPath.isEmpty() || ::stat(QFile::encodeName(sPath).constData(), &st) != 0)
+        return false;
+    nSize = qint64(st.st_size);
+    nStamp = qint64(st.st_mtim.tv_sec) * 1000000000 + qint64(st.st_mtim.tv_nsec);
+    return true;
+}
+
 void _CExternFileOpens::add(const QString& sQsfPath, const QString& sLocalPath, bool bTemporary)
 {
     const qint64 t = modifyTimeOf(sLocalPath);
-    m_vEntries.push_back({sQsfPath, sLocalPath, bTemporary, t, t});
+    _CExternFileOpen x{sQsfPath, sLocalPath, bTemporary, t, t};
+    qint64 nSize = -1, nStamp = -1;
+    if (localFileStamp(sLocalPath, nSize, nStamp)) {
+        // The copy as written out: what the outside program changes is told from this.
+        x.m_nOpenedSize = x.m_nStoredSize = nSize;
+        x.m_nStoredStamp = nStamp;
+    }
+    m_vEntries.push_back(x);
     qDebug() << "ExternalOpen/addEntry:" << sQsfPath << "-->" << sLocalPath;
 }
 
@@ -40,6 +60,15 @@ int _CExternFileOpens::replace(const QString& sQsfPath, const QString& sLocalPat
                      m_vEntries.end());
     add(sQsfPath, sLocalPath, bTemporary);
     return int(nBefore + 1 - m_vEntries.size());
+}
+
+void _CExternFileOpens::noteStored(const QString& sLocalPath, qint64 nSize, qint64 nStamp)
+{
+    for (_CExternFileOpen& x : m_vEntries)
+        if (x.m_sLocalPath == sLocalPath) {
+            x.m_nStoredSize = nSize;
+            x.m_nStoredStamp = nStamp;
+        }
 }
 
 QString _CExternFileOpens::peerOf(const QString& sPath) const

@@ -17,7 +17,16 @@ public:
     bool m_bTemporary = false; // a temporary copy: cleanUp and the removals delete it
     qint64 m_tOpened = 0;      // the copy's modification time at registration (s since epoch)
     qint64 m_tLastSeen = 0;
+    // The copy as it was when registered, and as it was when last stored back: its size and
+    // its modification time at the file system's full precision (ns since epoch; -1 unknown).
+    qint64 m_nOpenedSize = -1;
+    qint64 m_nStoredStamp = -1;
+    qint64 m_nStoredSize = -1;
 };
+
+// The size and the full-precision modification time (ns since epoch) of a local file;
+// false when it cannot be read.
+bool localFileStamp(const QString& sPath, qint64& nSize, qint64& nStamp);
 
 // GUI thread only. Nothing is saved: a record lives at most as long as its database object.
 class _CExternFileOpens
@@ -47,6 +56,9 @@ public:
     int deleteFolder(const QString& sQsfFolder);
     // Deletes the temporary copies and empties the registry; the watcher is left alone.
     void cleanUp();
+
+    // The records of the local copy now hold the copy's state as stored back.
+    void noteStored(const QString& sLocalPath, qint64 nSize, qint64 nStamp);
 
     const std::vector<_CExternFileOpen>& entries() const { return m_vEntries; }
     QFileSystemWatcher& watcher() { return m_xWatcher; }

@@ -72,7 +72,9 @@ _CStgStreamOverQFile::_CStgStreamOverQFile(const QString& sPath, bool bReadonly)
     // write that failed later, when the buffer went out (a full disk), would leave the
     // library sure of bytes that were never stored, and the rest of that buffer could still
     // land later at another position.
+    errno = 0;
     if (!m_xFile.open((bReadonly ? QIODevice::ReadOnly : QIODevice::ReadWrite) | QIODevice::Unbuffered)) {
+        m_nOpenErrno = errno;
         const QString sErr = lastErrText();
         qCritical() << "Failed to open file:" << sPath << _CNamedVar<bool>("bRO", bReadonly)
                     << _CNamedVar<QString>("nLastErr", sErr);
@@ -197,7 +199,18 @@ bool _CStgStreamOverQFile::s_pCallbackStreamFlush(int nMode, void* pUser)
     QFile* p = fileOf(pUser);
     if (!p)
         return false;
-    return nMode == 1 ? p->flush() : true;
+    if (nMode == 1)
+        return p->flush();
+    if (nMode == 2) {
+        // The storage asks for this before and after it writes a header: what the header
+        // points to must be on the disk before it.
+        if (!p->flush())
+            return false;
+        if (!(p->openMode() & QIODevice::WriteOnly))
+            return true;
+        return ::fdatasync(p->handle()) == 0 || errno == EINVAL;
+    }
+    return true;
 }
 
 bool _CStgStreamOverQFile::s_pCallbackStreamSeek(long long nOffset, int nWhence, void* pUser)

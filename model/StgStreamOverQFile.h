@@ -26,6 +26,8 @@ public:
     _CStgStreamOverQFile& operator=(const _CStgStreamOverQFile&) = delete;
 
     qsf5_stream* stream() const { return m_pStream; }
+    // The errno of a failed open of the file (0 when it opened or was never tried).
+    int openErrno() const { return m_nOpenErrno; }
     bool isLocked() const { return m_bLocked; }
     QFile& file() { return m_xFile; }
 
@@ -61,6 +63,7 @@ private:
     QFile m_xFile;
     qsf5_stream* m_pStream = nullptr;
     bool m_bLocked = false;
+    int m_nOpenErrno = 0;
 };
 
 // The C library's text for the current errno, line breaks removed.

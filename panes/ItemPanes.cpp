@@ -176,7 +176,7 @@ QString attachmentTooltip(const _CDbItem&, const QString&)
     return QString();
 }
 
-bool acceptNewAttachmentName(const _CDbItem& xDb, const QString& sNew, const QString& sNewFn)
+bool acceptNewAttachmentName(const _CDbItem& xDb, const QString& sNew, const QString& sNewFn, const QString& sOldName)
 {
     if (sNew.isEmpty()) {
         QMsgBox(g_xOpt.msgOf(QStringLiteral("Prompt.Failure.EmptyAttachmentName"),
@@ -195,7 +195,17 @@ bool acceptNewAttachmentName(const _CDbItem& xDb, const QString& sNew, const QSt
         xBox.warning();
         return false;
     }
-    if (xDb.exists(sNewFn)) {
+    // Names compare without regard to ASCII case: a new name that differs from the old one
+    // only so finds the attachment itself, which is no other file in the way.
+    auto foldAscii = [](const QString& s) {
+        QString sOut = s;
+        for (QChar& c : sOut)
+            if (c >= QLatin1Char('A') && c <= QLatin1Char('Z'))
+                c = QChar(c.unicode() + 32);
+        return sOut;
+    };
+    const bool bCaseOnly = !sOldName.isEmpty() && foldAscii(sNew) == foldAscii(sOldName);
+    if (!bCaseOnly && xDb.exists(sNewFn)) {
         QMsgBox xBox(g_xOpt.msgOf(QStringLiteral("Prompt.Warn.AttachmentNameExists"),
                                   QStringLiteral("The attachment file name already exists.")));
         xBox.m_vMsgLines << sNew;

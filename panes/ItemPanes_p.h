@@ -84,7 +84,8 @@ QString infoItemTooltip(const _CDbItem& xDb, const QString& sPath, const QString
 QString attachmentTooltip(const _CDbItem& xDb, const QString& sPath);
 
 // The checks of a new attachment name, in order: not empty, none of the characters
-// \/:*?"<>|, no file or folder at sNewFn. The first that fails shows its warning and
-// gives false.
-bool acceptNewAttachmentName(const _CDbItem& xDb, const QString& sNew, const QString& sNewFn);
+// \/:*?"<>|, no file or folder at sNewFn other than the attachment sOldName itself (a
+// change of letter case only). The first that fails shows its warning and gives false.
+bool acceptNewAttachmentName(const _CDbItem& xDb, const QString& sNew, const QString& sNewFn,
+                             const QString& sOldName);
 } // namespace item_panes

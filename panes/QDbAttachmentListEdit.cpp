@@ -61,7 +61,7 @@ void QDbAttachmentList::onRenameAttachment(QTreeWidgetItem* pItem, QString& sTex
     }
     const QString sOldFn = _CLocalFile::concatenate(m_sQsfPath, sOldName, QStringLiteral("/"));
     const QString sNewFn = _CLocalFile::concatenate(m_sQsfPath, sText, QStringLiteral("/"));
-    if (!acceptNewAttachmentName(*m_pDb, sText, sNewFn)) {
+    if (!acceptNewAttachmentName(*m_pDb, sText, sNewFn, sOldName)) {
         sText = sOldName;
         return;
     }

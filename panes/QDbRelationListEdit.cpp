@@ -179,7 +179,7 @@ void QDbRelationList::onRenameAttachment(QTreeWidgetItem* pItem, QString& sText)
     }
     const QString sOldFn = attachmentPathOf(sOldName);
     const QString sNewFn = attachmentPathOf(sNew);
-    if (!acceptNewAttachmentName(*m_pDbItem, sNew, sNewFn)) {
+    if (!acceptNewAttachmentName(*m_pDbItem, sNew, sNewFn, sOldName)) {
         sText = sOldName;
         return;
     }

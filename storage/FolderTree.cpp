@@ -74,8 +74,28 @@ int _CFolderTree::_openStage1(_CStorage* pStorage)
     _CFtDescriptor xDesc;
     if (!_loadDescriptor(pStorage, xDesc))
         return -31;
+    // Every commit stores the descriptor, so a container that holds data but no descriptor
+    // (its app-data length damaged, say) is not new: taken as an empty tree, its next
+    // commit would drop every entry it holds.
+    if (!_hasAppData(pStorage) && _holdsData(pStorage))
+        return -31;
     m_xDescriptor = xDesc;
     return 0;
+}
+
+bool _CFolderTree::_hasAppData(_CStorage* pStorage)
+{
+    std::vector<uint8_t> vData;
+    return pStorage && pStorage->getHeader().getAppData(vData) != 0;
+}
+
+bool _CFolderTree::_holdsData(_CStorage* pStorage)
+{
+    if (!pStorage)
+        return false;
+    const _CStgDescriptor& h = pStorage->getHeader();
+    return h.getParam(_CStgDescriptor::paramDataEnd) != h.getParam(_CStgDescriptor::paramDataStart) ||
+           h.getParam(_CStgDescriptor::paramExtentCount) != 0 || h.m_xRecycleExtent.m_nLength > 0;
 }
 
 int _CFolderTree::_openStage2(_TPasswordCallback pCallback, void* pUserData)

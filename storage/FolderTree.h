@@ -35,6 +35,11 @@ public:
     void close();
 
     [[nodiscard]] static bool _loadDescriptor(_CStorage* pStorage, _CFtDescriptor& xDesc);
+    // The header holds app data (readable or not).
+    static bool _hasAppData(_CStorage* pStorage);
+    // The header describes a container with data in it: a data end past the data start,
+    // extents counted, or a recycle table.
+    static bool _holdsData(_CStorage* pStorage);
     [[nodiscard]] static bool _commitDescriptor(_CStorage* pStorage, const _CFtDescriptor& xDesc);
 
     // Backslashes become '/', blank components and "." are dropped, ".." removes the last

@@ -64,8 +64,14 @@ bool _CRecycle::remove(const _CExtent& xExtent)
 bool _CRecycle::protectExtent(const _CExtent& xExtent)
 {
     const auto it = m_setRealloc.find(xExtent);
-    if (it != m_setRealloc.end())
+    if (it != m_setRealloc.end()) {
+        // A longer free extent at that position (a table listed as free the extent it was
+        // cut from) keeps its rest free: only the protected bytes leave the free list.
+        const _CExtent xFree = *it;
         reallocErase(it);
+        if (isValid(xExtent) && xFree.m_nLength > xExtent.m_nLength)
+            reallocInsert(_CExtent(xExtent.getEnd(), xFree.m_nLength - xExtent.m_nLength));
+    }
     return m_setProtected.insert(xExtent).second;
 }
 

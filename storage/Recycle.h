@@ -32,7 +32,8 @@ public:
     bool insert(const _CExtent& xExtent);
     // Takes an extent out of reallocatable (and rewritable); false when not reallocatable.
     bool remove(const _CExtent& xExtent);
-    // Moves an extent from reallocatable (if there) into protected; true when newly inserted.
+    // Moves an extent from reallocatable (if there) into protected; a longer reallocatable
+    // extent at its position keeps the rest beyond it reallocatable. True when newly inserted.
     bool protectExtent(const _CExtent& xExtent);
     // Makes protected extents reallocatable and empties rewritable; false (nothing changed)
     // when a protected position is already reallocatable.

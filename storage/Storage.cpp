@@ -300,34 +300,63 @@ int _CStorage::_writeRecycleTable()
     }
     m_pRecycle->merge(xPrevious);
 
-    _CMemFile table;
-    try {
-        if (m_xHeader.hasFlag(_CStgDescriptor::flagPackTableData)) {
-            _CMemFile plain;
-            m_pRecycle->saveToStream(plain);
-            _CDeflateWriteStream deflater(&table, 9, kZBuffer);
-            const long long n = plain.getStoredLength();
-            if (n > INT_MAX || deflater.write(plain.getData(), int(n)) != int(n) ||
-                !deflater.flush(kFlushComplete) || !deflater.isStreamEnd())
-                return -43;
-        } else {
-            m_pRecycle->saveToStream(table);
+    // The stored form of the free list as it is now; empty when it cannot be made.
+    auto serialise = [this]() {
+        std::vector<uint8_t> vOut;
+        _CMemFile table;
+        try {
+            if (m_xHeader.hasFlag(_CStgDescriptor::flagPackTableData)) {
+                _CMemFile plain;
+                m_pRecycle->saveToStream(plain);
+                _CDeflateWriteStream deflater(&table, 9, kZBuffer);
+                const long long n = plain.getStoredLength();
+                if (n > INT_MAX || deflater.write(plain.getData(), int(n)) != int(n) ||
+                    !deflater.flush(kFlushComplete) || !deflater.isStreamEnd())
+                    return vOut;
+            } else {
+                m_pRecycle->saveToStream(table);
+            }
+        } catch (const std::exception&) {
+            return vOut;
         }
-    } catch (const std::exception&) {
-        return -43;
-    }
-    const long long nStored = table.getStoredLength();
-    if (nStored <= 0 || nStored > INT_MAX - 2 * kTagSize)
+        const long long n = table.getStoredLength();
+        if (n > 0 && n <= INT_MAX - 2 * kTagSize - kTableSlack)
+            vOut.assign(table.getData(), table.getData() + n);
+        return vOut;
+    };
+    std::vector<uint8_t> vTable = serialise();
+    if (vTable.empty())
         return -43;
 
+    // The table lists the free space as it is once its own extent was cut out of it, so
+    // that no extent it calls free overlaps it. Cutting may add a free extent (the rest of
+    // the one split), so the list is stored again after the allocation; when it then no
+    // longer fits, the extent is given back and a larger one taken.
     _CExtent xTable;
-    if (!_alloc(int(nStored), xTable))
-        return -44;
+    long long nCapacity = static_cast<long long>(vTable.size());
+    for (int nTry = 0;; ++nTry) {
+        if (!_alloc(int(nCapacity), xTable))
+            return -44;
+        vTable = serialise();
+        if (vTable.empty())
+            return -43;
+        if (static_cast<long long>(vTable.size()) <= nCapacity)
+            break;
+        (void)trashExtents(_CExtents{xTable}, false);
+        if (nTry == 3)
+            return -44;
+        nCapacity = static_cast<long long>(vTable.size()) + kTableSlack;
+    }
+    const long long nStored = static_cast<long long>(vTable.size());
+    // The rest of the extent is zero: readers stop at the table's end (the stored count
+    // bounds a packed table, the set counts a plain one).
+    vTable.resize(size_t(nCapacity), 0);
+    _CMemFile table(vTable.data(), nCapacity);
     _CExtentTag xTag;
     xTag.nHeadKind = xTag.nTailKind = tagRecycle;
     xTag.nHeadValue = 0;
     xTag.nTailValue = -1;
-    if (!table.setPosition(0) || _writeDataAt(table, int(nStored), xTable, xTag) != nStored)
+    if (_writeDataAt(table, int(nCapacity), xTable, xTag) != nCapacity)
         return -45;
     if (isValid(xPrevious)) {
         // The previous table stays protected (and is listed so in the new table) until a
@@ -377,11 +406,17 @@ int _CStorage::_commit()
     _CMemFile xImage;
     if (!m_xHeader.saveToStream(xImage) || xImage.getStoredLength() != _CStgDescriptor::kHeaderSize)
         return -42;
+    // Everything the new header points to reaches the medium before the header does: a
+    // power loss in between then leaves the old header over the old, untouched state.
+    if (!m_pStream->flush(kFlushMedium))
+        return -42;
     if (!m_pStream->seek(m_nBase, whenceBegin))
         return -80;
     if (m_pStream->write(xImage.getData(), _CStgDescriptor::kHeaderSize) != _CStgDescriptor::kHeaderSize)
         return -42;
-    (void)m_pStream->flush(kFlushComplete);
+    // And the header itself, before the space it no longer references is reused.
+    if (!m_pStream->flush(kFlushMedium))
+        return -42;
     m_bChanged = false;
     _commitRecycle();
     return 0;

@@ -20,6 +20,7 @@ public:
     static constexpr int kTagSize = 14;
     static constexpr int kSuperBlockSize = 44;
     static constexpr int kMaxEndExtentPayload = 4194304; // chain growth at the end, per extent
+    static constexpr int kTableSlack = 64; // room a recycle table is given when it grew on storing
 
     // The stream is not owned and must outlive the storage. A new storage carries the
     // default header and is marked changed (a new container is written on its first commit).

@@ -25,6 +25,7 @@ enum _TWhence : int {
 constexpr int kFlushNone = -1;    // do nothing, report success
 constexpr int kFlushComplete = 0; // finish the logical stream, do not force data out
 constexpr int kFlushSystem = 1;   // as kFlushComplete; files also push their buffers to the OS
+constexpr int kFlushMedium = 2;   // as kFlushSystem; files also have the OS put their data on the medium
 
 // Conventions: read/write return the bytes moved (0..count) or -1 for an error or an
 // operation the stream does not offer; truth-valued operations return false then;
@@ -125,7 +126,8 @@ public:
     // Flushes the stdio buffer, then truncates or extends the file.
     bool setSize(long long nSize) override;
     long long getPosition() override;
-    // -1 and 0: true at once; 1: flush the stdio buffer; anything else: false.
+    // -1 and 0: true at once; 1: flush the stdio buffer; 2: that, then fdatasync;
+    // anything else: false.
     bool flush(int iMode) override;
     const char* getName() override;
 

@@ -1,6 +1,7 @@
 // File streams over C stdio handles.
 #include "storage/Stream.h"
 
+#include <cerrno>
 #include <sys/types.h>
 #include <unistd.h>
 
@@ -116,6 +117,12 @@ bool _CFileStream::flush(int iMode)
         return true;
     if (iMode == kFlushSystem)
         return std::fflush(m_pFile) == 0;
+    if (iMode == kFlushMedium) {
+        if (std::fflush(m_pFile) != 0)
+            return false;
+        // File systems without a sync of their own report EINVAL: nothing is lost there.
+        return fdatasync(fileno(m_pFile)) == 0 || errno == EINVAL;
+    }
     return false;
 }
 

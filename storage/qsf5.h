@@ -11,7 +11,10 @@
  *   for truth values. A null handle or required pointer gives that value at once.
  * - read/write functions return the bytes moved (0..count); a short count is not an error.
  * - Flush modes: -1 do nothing, 0 complete the logical stream (filters finish, digests are
- *   finalised), 1 as 0 and files also push their buffers to the operating system.
+ *   finalised), 1 as 0 and files also push their buffers to the operating system, 2 as 1
+ *   and files also have the system put their data on the medium (fdatasync). A commit
+ *   flushes its container stream with 2 before and after it writes the header; a stream
+ *   that fails that flush fails the commit.
  * - SHA contexts are allocated by the caller with the layouts below; digests are big-endian.
  */
 #ifndef QSF5_H
@@ -168,9 +171,10 @@ QSF5_API int sha2(unsigned char hval[], unsigned long size, const unsigned char*
  * - Status codes (open_storage, commit_changes): 1 nothing to commit, 0 success, -1 bad
  *   argument or internal failure, -2 read-only, -20 wrong password, -21 the password
  *   callback returned null, -22 a password is needed and no callback was given, -23 bad
- *   access-check settings, -30 no container header, -31 unreadable tree descriptor, -32
- *   unreadable root table, -33 the container is damaged (a record read so far claims
- *   space outside the data area: it stays readable, but stores and commits are refused),
+ *   access-check settings, -30 no container header, -31 unreadable tree descriptor (also
+ *   when a header describing data holds none), -32 unreadable root table, -33 the
+ *   container is damaged (a record read so far claims space outside the data area: it
+ *   stays readable, but stores and commits are refused),
  *   -41..-45 the commit could not write its descriptor, header or free-space table, -80
  *   the stream size or position could not be used.
  * - The password is an access check on opening; contents are scrambled, not encrypted.

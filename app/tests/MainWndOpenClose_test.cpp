@@ -6,6 +6,7 @@
 #include "app/QMainWnd.h"
 #include "app/tests/ProgramRun.h"
 #include "app/tests/TestFiles.h"
+#include "testsupport/TempDir.h"
 #include "core/FileSizeScale.h"
 #include "core/LocalFile.h"
 #include "model/DbItem.h"
@@ -168,6 +169,43 @@ TEST_F(MainWndOpenClose, ADatabaseAnotherProcessHoldsIsRefusedWithTheLockWarning
 
     // Once the other process has let go, the file opens.
     EXPECT_NE(m_pWnd->openMountDb(sFile, false), nullptr);
+}
+
+// The open boxes say which check failed, in words, with the code kept: a damaged header,
+// an empty file opened read-only. A database whose folder table cannot be read opens
+// read-only, told once which item could not be read.
+TEST_F(MainWndOpenClose, OpenFailuresSayWhatIsWrong)
+{
+    _CUiResponder::_CScope xUi;
+    struct Case {
+        const char* pszName;
+        bool bReadonly;
+        std::function<void(std::string&)> fnDamage;
+        QString sWords;
+    };
+    const Case vCases[] = {
+        {"oc-header.kvx", false, [](std::string& s) { s[102] = char(s[102] ^ 0x80); },
+         QStringLiteral("The folder directory in the database header cannot be read")},
+        {"oc-cut.kvx", false, [](std::string& s) { s.resize(300); },
+         QStringLiteral("The file holds no valid database header")},
+        {"oc-zero.kvx", true, [](std::string& s) { s.clear(); }, QStringLiteral("The file holds no valid database header")},
+    };
+    for (const Case& c : vCases) {
+        const QString sFile = sampleCopy(QString::fromLatin1(c.pszName));
+        std::string sBytes = tarnel_test::readFileBytes(sFile.toStdString());
+        c.fnDamage(sBytes);
+        ASSERT_TRUE(tarnel_test::writeFileBytes(sFile.toStdString(), sBytes));
+        const int nShown = _CUiResponder::shown().size();
+        _CUiResponder::push(_CAnswer::button(QMsgBox::BtnOK));
+        EXPECT_EQ(m_pWnd->openMountDb(sFile, c.bReadonly), nullptr) << c.pszName;
+        ASSERT_EQ(_CUiResponder::shown().size(), nShown + 1) << c.pszName;
+        const QString sFirst = _CUiResponder::shown().last().vLines.value(0);
+        EXPECT_TRUE(sFirst.startsWith(QStringLiteral("Failed to open the database. ") + c.sWords)) << qPrintable(sFirst);
+        EXPECT_TRUE(sFirst.contains(QStringLiteral("(ErrCode: -3"))) << qPrintable(sFirst);
+        EXPECT_EQ(QFileInfo(sFile).size(), qint64(sBytes.size())) << c.pszName;
+    }
+    EXPECT_EQ(m_pWnd->countOfDbViews(), 0);
+    EXPECT_EQ(_CUiResponder::unanswered(), 0);
 }
 
 TEST_F(MainWndOpenClose, BackupOnOpeningOnlyForWritableDatabases)

@@ -16,6 +16,9 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
+#include <functional>
+#include <sys/resource.h>
 #include <utime.h>
 
 using namespace model_test;
@@ -163,4 +166,83 @@ TEST_F(DbItemContents, BranchCopyKeepsTitlesIconsAttributesTimesAndOrder)
     }
     EXPECT_EQ(sCaught, QStringLiteral("User abort by Esc."));
     EXPECT_EQ(QDir(g_xOpt.getPathToTempFiles()).entryList(QDir::Files), vTempBefore);
+}
+
+// A write that fails (a full disk: a file-size limit at the database's size here) changes
+// nothing: the old entry keeps its name and its contents, nothing goes into the recycle
+// bin, no half-made entry stays, and the error reaches the caller. The ways that replace a
+// stored file: note text, attachment import (into an existing and a new name), shortcuts.
+TEST_F(DbItemContents, FailedWriteChangesNothing)
+{
+    const QString sLocal = qs(m_xDir.file("big.bin"));
+    QByteArray xBig(300000, '\0');
+    for (int i = 0; i < xBig.size(); ++i)
+        xBig[i] = char((i * 7919) >> 3);
+    ASSERT_TRUE(tarnel_test::writeFileBytes(sLocal.toStdString(), xBig.toStdString()));
+    const QString sBigText = QString::fromLatin1(xBig.toBase64());
+    struct Case {
+        const char* pszWhat;
+        QString sPath;
+        bool bExists;
+        std::function<qint64(_CDbItem&, const QString&)> fnWrite;
+    };
+    const Case vCases[] = {
+        {"note text", R + "0/_~_~_notes.txt", true,
+         [&](_CDbItem& x, const QString& s) { return x.saveUtf8(s, sBigText, true, true); }},
+        {"attachment replaced", R + "0/doc.bin", true,
+         [&](_CDbItem& x, const QString& s) { return x.importFile(s, sLocal, true); }},
+        {"attachment overwritten", R + "0/doc.bin", true,
+         [&](_CDbItem& x, const QString& s) { return x.importFile(s, sLocal, false); }},
+        {"new attachment", R + "0/new.bin", false,
+         [&](_CDbItem& x, const QString& s) { return x.importFile(s, sLocal, true); }},
+        {"shortcut", R + "0/link.url", true,
+         [&](_CDbItem& x, const QString& s) {
+             return qint64(x.createShortcut(s, QStringLiteral("https://example.org/") + sBigText));
+         }},
+    };
+    ASSERT_GE(m_pDb->saveUtf8(R + "0/_~_~_notes.txt", QStringLiteral("old note"), false, true), 0);
+    ASSERT_GE(m_pDb->saveUtf8(R + "0/doc.bin", QStringLiteral("old attachment"), false, false), 0);
+    ASSERT_GT(m_pDb->createShortcut(R + "0/link.url", QStringLiteral("https://old.example.org/")), 0);
+    int nErr = 0;
+    ASSERT_TRUE(m_pDb->commitChanges(nErr)) << nErr;
+    auto filesOf = [&] {
+        std::vector<_CQsfEntryEx> v;
+        m_pDb->listFiles(R + "0/", v, true);
+        QStringList vNames;
+        for (const _CQsfEntryEx& x : v)
+            vNames << x.sName;
+        vNames.sort();
+        return vNames;
+    };
+    auto bytesOf = [&](const QString& s) {
+        QByteArray x;
+        return m_pDb->catchFileToMem(s, x) < 0 ? QByteArray("<none>") : x;
+    };
+    struct rlimit xOld = {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &xOld), 0);
+    auto* fnOldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    for (const Case& c : vCases) {
+        const QStringList vBefore = filesOf();
+        const QByteArray xBefore = bytesOf(c.sPath);
+        struct rlimit xLow = xOld;
+        xLow.rlim_cur = rlim_t(QFileInfo(m_pDb->dbFilePath()).size());
+        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &xLow), 0);
+        const qint64 n = c.fnWrite(*m_pDb, c.sPath);
+        ::setrlimit(RLIMIT_FSIZE, &xOld);
+        EXPECT_LT(n, 0) << c.pszWhat << ": a write that failed reported success";
+        EXPECT_EQ(filesOf(), vBefore) << c.pszWhat;
+        EXPECT_EQ(m_pDb->isFile(c.sPath), c.bExists) << c.pszWhat;
+        EXPECT_EQ(bytesOf(c.sPath), xBefore) << c.pszWhat;
+        nErr = 0;
+        EXPECT_TRUE(m_pDb->commitChanges(nErr)) << c.pszWhat << " " << nErr;
+    }
+    ::setrlimit(RLIMIT_FSIZE, &xOld);
+    std::signal(SIGXFSZ, fnOldHandler);
+    // And the same writes with room on the disk replace the old versions as before.
+    ASSERT_GT(vCases[0].fnWrite(*m_pDb, vCases[0].sPath), 0);
+    EXPECT_EQ(m_pDb->loadText(vCases[0].sPath, QString()), sBigText);
+    EXPECT_EQ(m_pDb->loadText(R + "0/_~_~_notes.txt.~.1", QString()), QStringLiteral("old note"));
+    ASSERT_GT(vCases[1].fnWrite(*m_pDb, vCases[1].sPath), 0);
+    EXPECT_EQ(bytesOf(R + "0/doc.bin"), xBig);
+    EXPECT_EQ(bytesOf(R + "0/doc.bin.~.1"), QByteArray("old attachment"));
 }

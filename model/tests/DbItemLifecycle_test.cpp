@@ -3,6 +3,7 @@
 
 #include "ModelTestEnv.h"
 #include "model/DbLayout.h"
+#include "model/QsfCall_p.h"
 #include "testsupport/TempDir.h"
 
 #include <QFile>
@@ -11,12 +12,36 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <linux/capability.h>
+#include <sys/syscall.h>
+#include <unistd.h>
 #include <sys/resource.h>
 
 using namespace model_test;
 
 namespace
 {
+// Drops the capabilities that pass file permission checks from the calling thread's
+// effective set while it lives (a root test process then meets permissions as users do).
+class _CNoPermissionOverride
+{
+public:
+    _CNoPermissionOverride()
+    {
+        m_bOk = ::syscall(SYS_capget, &m_xHead, m_aOld) == 0;
+        __user_cap_data_struct aNew[2] = {m_aOld[0], m_aOld[1]};
+        aNew[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER));
+        m_bOk = m_bOk && ::syscall(SYS_capset, &m_xHead, aNew) == 0;
+    }
+    ~_CNoPermissionOverride() { (void)::syscall(SYS_capset, &m_xHead, m_aOld); }
+    bool ok() const { return m_bOk; }
+
+private:
+    __user_cap_header_struct m_xHead{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct m_aOld[2] = {};
+    bool m_bOk = false;
+};
+
 class DbItemLifecycle : public ::testing::Test
 {
 protected:
@@ -254,4 +279,135 @@ TEST_F(DbItemLifecycle, ItemIdsAreDenseKeptAndNeverMadeReadOnly)
     ASSERT_TRUE(p->removeFolder(QStringLiteral("/Viduruvid/data/i3/"), true));
     EXPECT_EQ(p->idOfQsfPathEnsure(QStringLiteral("/Viduruvid/data/x/")), 1000); // count 999: 999 taken
     EXPECT_EQ(p->idOfQsfPathEnsure(QStringLiteral("/Viduruvid/data/y/")), 1001);
+}
+
+// An empty file is a new database only when it may be written: read-only it is no
+// database at all, and nothing is written into it.
+TEST_F(DbItemLifecycle, EmptyFileOpenedReadOnlyFails)
+{
+    const QString s = path("zero.kvx");
+    ASSERT_TRUE(tarnel_test::writeFileBytes(s.toStdString(), ""));
+    int nErr = 0;
+    EXPECT_FALSE(openDb(s, true, &nErr));
+    EXPECT_EQ(nErr, -30);
+    EXPECT_FALSE(_CDbItem::openErrorText(nErr).isEmpty());
+    EXPECT_EQ(QFileInfo(s).size(), 0);
+}
+
+// A file the user may not write: the open says so (not just "-1"), and a read-only open
+// of it works. Root passes every permission check: the test's thread drops the right to
+// override file permissions around the opens.
+TEST_F(DbItemLifecycle, PermissionDeniedIsToldAndReadOnlyStillOpens)
+{
+    const QString s = path("ro.kvx");
+    ASSERT_TRUE(createDb(s));
+    ASSERT_TRUE(QFile::setPermissions(s, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    int nErr = 0;
+    bool bWritable = true;
+    int nWriteErr = 0;
+    std::unique_ptr<_CDbItem> p;
+    {
+        const _CNoPermissionOverride xGuard;
+        ASSERT_TRUE(xGuard.ok());
+        bWritable = bool(openDb(s, false, &nErr));
+        nWriteErr = nErr;
+        nErr = 0;
+        p = openDb(s, true, &nErr);
+    }
+    EXPECT_FALSE(bWritable);
+    EXPECT_EQ(nWriteErr, -6);
+    EXPECT_TRUE(_CDbItem::openErrorText(nWriteErr).contains(QStringLiteral("Permission denied")));
+    ASSERT_TRUE(p) << nErr;
+    EXPECT_TRUE(p->isReadonly());
+}
+
+// On a database opened read-only the library would rename and move entries in memory,
+// where no commit can store them: the database refuses first, and nothing changes.
+TEST_F(DbItemLifecycle, RenameAndMoveOnAReadOnlyDatabaseAreRefused)
+{
+    const QString s = path("r.kvx");
+    const QString R = QStringLiteral("/Viduruvid/data/");
+    {
+        auto p = createDb(s);
+        ASSERT_TRUE(p);
+        ASSERT_NE(p->getFolder(R + "a/", true), nullptr);
+        ASSERT_NE(p->getFolder(R + "b/", true), nullptr);
+        ASSERT_GE(p->saveUtf8(R + "a/file.txt", QStringLiteral("x"), false, false), 0);
+        int nErr = 0;
+        ASSERT_TRUE(p->commitChanges(nErr));
+    }
+    auto p = openDb(s, true);
+    ASSERT_TRUE(p);
+    int nErr = 0;
+    EXPECT_FALSE(p->setName(R + "a/file.txt", QStringLiteral("other.txt"), nErr));
+    EXPECT_FALSE(p->setName(R + "a/", QStringLiteral("c"), nErr));
+    EXPECT_EQ(p->moveEntry(R + "a/file.txt", R + "b/", 0), nullptr);
+    EXPECT_EQ(p->moveEntry(R + "a/", R + "b/", 0), nullptr);
+    EXPECT_TRUE(p->isFile(R + "a/file.txt"));
+    EXPECT_TRUE(p->isFolder(R + "a/"));
+    EXPECT_FALSE(p->isFile(R + "a/other.txt"));
+    EXPECT_FALSE(p->exists(R + "b/file.txt"));
+    EXPECT_FALSE(p->exists(R + "b/a"));
+    EXPECT_FALSE(p->exists(R + "c"));
+}
+
+// A folder table that cannot be read hid the items it lists without a word, and the next
+// commit dropped them for good. The database now opens read-only and names the folder.
+TEST_F(DbItemLifecycle, UnreadableFolderTableOpensReadOnlyAndNamesTheFolder)
+{
+    const QString s = path("d.kvx");
+    const QString R = QStringLiteral("/Viduruvid/data/");
+    std::vector<std::pair<long long, int>> vExtents;
+    {
+        auto p = createDb(s);
+        ASSERT_TRUE(p);
+        for (int i = 0; i < 3; ++i) {
+            ASSERT_NE(p->getFolder(R + QStringLiteral("i%1/").arg(i), true), nullptr);
+            for (int j = 0; j < 5; ++j)
+                ASSERT_GE(p->saveUtf8(R + QStringLiteral("i%1/f%2.txt").arg(i).arg(j), QStringLiteral("text"), false,
+                                      false), 0);
+        }
+        int nErr = 0;
+        ASSERT_TRUE(p->commitChanges(nErr));
+        auto fnFolder = g_xQsfDll.resolveAs<decltype(&::get_folder)>("get_folder");
+        auto fnExtents = g_xQsfDll.resolveAs<decltype(&::enum_extents)>("enum_extents");
+        ASSERT_TRUE(fnFolder && fnExtents);
+        qsf5_entry* h = fnFolder(p->storageHandle(), "Viduruvid/data/i1", false);
+        ASSERT_NE(h, nullptr);
+        fnExtents(
+            h,
+            [](long long nPos, int nLen, void* pUser) {
+                static_cast<std::vector<std::pair<long long, int>>*>(pUser)->push_back({nPos, nLen});
+                return true;
+            },
+            &vExtents);
+    }
+    ASSERT_FALSE(vExtents.empty());
+    {
+        // Bytes in the middle of the table's first extent are overwritten.
+        std::string sBytes = tarnel_test::readFileBytes(s.toStdString());
+        const long long nMid = vExtents[0].first + vExtents[0].second / 2;
+        for (long long i = nMid - 4; i < nMid + 4; ++i)
+            sBytes[size_t(i)] = char(sBytes[size_t(i)] ^ 0x5A);
+        ASSERT_TRUE(tarnel_test::writeFileBytes(s.toStdString(), sBytes));
+    }
+    const std::string sDamaged = tarnel_test::readFileBytes(s.toStdString());
+    int nErr = 0;
+    auto p = openDb(s, false, &nErr);
+    ASSERT_TRUE(p) << nErr;
+    EXPECT_EQ(p->damagedFolder(), R + "i1/");
+    EXPECT_TRUE(p->isOpenedReadonly());
+    EXPECT_TRUE(p->isReadonly());
+    EXPECT_LT(p->saveUtf8(R + "i0/f0.txt", QStringLiteral("new"), true, false), 0);
+    EXPECT_EQ(p->loadText(R + "i2/f4.txt", QString()), QStringLiteral("text"));
+    (void)p->commitChanges(nErr);
+    EXPECT_TRUE(p->close());
+    EXPECT_TRUE(tarnel_test::readFileBytes(s.toStdString()) == sDamaged) << "the damaged file was written to";
+    // A sound database names none.
+    const QString sSound = path("sound.kvx");
+    ASSERT_TRUE(createDb(sSound));
+    auto q = openDb(sSound, false);
+    ASSERT_TRUE(q);
+    EXPECT_TRUE(q->damagedFolder().isEmpty());
+    EXPECT_FALSE(q->isReadonly());
 }

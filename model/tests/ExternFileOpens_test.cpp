@@ -8,6 +8,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 using model_test::itemPath;
 using model_test::qs;
 
@@ -179,4 +182,47 @@ TEST_F(ExternOpensDb, TouchedCopyIsWrittenBackOnce)
     xLog.m_vLines.clear();
     EXPECT_EQ(m_pDb->saveExternalChanges(sFile), -1);
     EXPECT_TRUE(xLog.contains(QStringLiteral("File not found:")));
+}
+
+// An outside program that saves in place truncates the copy and writes it anew, all within
+// one second of the last write-back. The empty moment is never stored without the user's
+// word, and the whole new copy is taken although its time differs only below the second.
+TEST_F(ExternOpensDb, InPlaceSaveWithinOneSecondIsTakenWhole)
+{
+    const QString sA = makeItem(QStringLiteral("a"));
+    const QByteArray xOld(92000, 'o');
+    const QString sFile = makeFile(sA, QStringLiteral("pic.bin"), xOld);
+    const QString sCopy = local("pic.bin");
+    ASSERT_GE(m_pDb->exportFile(sFile, sCopy), 0);
+    m_pDb->m_xExternOpens.add(sFile, sCopy, true);
+    const qint64 tStored = m_pDb->getModifyTime(sFile);
+    auto writeSameSecond = [&](const QByteArray& x, int nNs) {
+        ASSERT_TRUE(tarnel_test::writeFileBytes(sCopy.toStdString(), x.toStdString()));
+        // Times the outside program leaves within one second of the stored time.
+        const struct timespec t[2] = {{time_t(tStored), nNs}, {time_t(tStored), nNs}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(sCopy).constData(), t, 0), 0);
+    };
+    model_test::_CLogCapture xLog;
+    writeSameSecond(QByteArray(), 100);
+    EXPECT_EQ(m_pDb->saveExternalChanges(sCopy), -2);
+    EXPECT_TRUE(xLog.contains(QStringLiteral("Emptied:")));
+    QByteArray x;
+    ASSERT_EQ(m_pDb->catchFileToMem(sFile, x), xOld.size()) << "the stored file was replaced by the empty copy";
+
+    const QByteArray xNew(91000, 'n');
+    writeSameSecond(xNew, 200);
+    EXPECT_EQ(m_pDb->saveExternalChanges(sCopy), xNew.size());
+    ASSERT_EQ(m_pDb->catchFileToMem(sFile, x), xNew.size());
+    EXPECT_TRUE(x == xNew);
+    // Stored once: the same copy again is unchanged; a later save in the same second is not.
+    xLog.m_vLines.clear();
+    EXPECT_EQ(m_pDb->saveExternalChanges(sCopy), -1);
+    EXPECT_TRUE(xLog.contains(QStringLiteral("Unchanged:")));
+    const QByteArray xThird(91000, 't');
+    writeSameSecond(xThird, 300);
+    EXPECT_EQ(m_pDb->saveExternalChanges(sCopy), xThird.size());
+    // An emptied copy the user agreed to store is stored.
+    writeSameSecond(QByteArray(), 400);
+    EXPECT_EQ(m_pDb->saveExternalChanges(sCopy, true), 0);
+    EXPECT_EQ(m_pDb->getFileSize(sFile), 0);
 }

@@ -259,6 +259,7 @@ TEST_F(AttachmentList, RenameChecksTheNameThenRenamesStorageRowAndRegister)
                  "The attachment file name does not accept the following characters:",
                  "\\ / : * ? \" < > |"}},
         {"other.txt", {"The attachment file name already exists.", "", "other.txt"}},
+        {"Other.TXT", {"The attachment file name already exists.", "", "Other.TXT"}},
         {"sub", {"The attachment file name already exists.", "", "sub"}},
     };
     for (const auto& c : vRefused) {
@@ -288,14 +289,6 @@ TEST_F(AttachmentList, RenameChecksTheNameThenRenamesStorageRowAndRegister)
         EXPECT_EQ(pList->itemOf(QStringLiteral("doc.txt"))->text(0), QStringLiteral("doc.txt"));
     }
 
-    // Another letter case is not "unchanged": it goes through the checks, and the storage,
-    // whose names ignore ASCII case, already holds it.
-    _CUiResponder::push(_CAnswer::button(0x400));
-    ASSERT_TRUE(renameInPlace(*pList, pList->itemOf(QStringLiteral("doc.txt")), QStringLiteral("Doc.txt")));
-    EXPECT_EQ(_CUiResponder::shown().last().vLines,
-              (QStringList{"The attachment file name already exists.", "", "Doc.txt"}));
-    EXPECT_EQ(xRenamed.count(), 0);
-
     ASSERT_TRUE(renameInPlace(*pList, pList->itemOf(QStringLiteral("doc.txt")), QStringLiteral("new.txt")));
     ASSERT_EQ(xRenamed.count(), 1);
     EXPECT_EQ(xRenamed.at(0).at(0).toString(), m_sItem + QStringLiteral("doc.txt"));
@@ -305,6 +298,17 @@ TEST_F(AttachmentList, RenameChecksTheNameThenRenamesStorageRowAndRegister)
     ASSERT_TRUE(pList->itemOf(QStringLiteral("new.txt")));
     EXPECT_EQ(pList->itemOf(QStringLiteral("new.txt"))->text(0), QStringLiteral("new.txt"));
     EXPECT_EQ(m_pDb->m_xExternOpens.peerOf(qs(m_xDir.file("copy.txt"))), m_sItem + QStringLiteral("new.txt"));
+
+    // Another letter case only: the name the storage finds is the attachment's own, so it
+    // is no name taken; the attachment is renamed.
+    const int nShownBefore = _CUiResponder::shown().size();
+    ASSERT_TRUE(renameInPlace(*pList, pList->itemOf(QStringLiteral("new.txt")), QStringLiteral("New.txt")));
+    EXPECT_EQ(_CUiResponder::shown().size(), nShownBefore);
+    ASSERT_EQ(xRenamed.count(), 2);
+    EXPECT_EQ(xRenamed.at(1).at(1).toString(), m_sItem + QStringLiteral("New.txt"));
+    EXPECT_EQ(m_pDb->getName(m_sItem + QStringLiteral("new.txt")), QStringLiteral("New.txt"));
+    ASSERT_TRUE(pList->itemOf(QStringLiteral("New.txt")));
+    EXPECT_EQ(pList->itemOf(QStringLiteral("New.txt"))->text(0), QStringLiteral("New.txt"));
     EXPECT_EQ(_CUiResponder::unanswered(), 0);
 
     // Another column never opens an editor; neither does an unmodifiable list.

@@ -482,6 +482,7 @@ TEST_F(RelationList, RenameTableAndSuccess)
                             "The attachment file name does not accept the following characters:",
                             "\\ / : * ? \" < > |"}},
         {"b.png", "Warning", {"The attachment file name already exists.", "", "b.png"}},
+        {"B.PNG", "Warning", {"The attachment file name already exists.", "", "B.PNG"}},
     };
     for (const auto& c : vRefused) {
         const int nShown = _CUiResponder::shown().size();
@@ -519,13 +520,22 @@ TEST_F(RelationList, RenameTableAndSuccess)
     EXPECT_GE(xStatus.count(), 1);
     EXPECT_EQ(m_pDb->m_xExternOpens.peerOf(qs(m_xDir.file("copy.txt"))), m_sX + QStringLiteral("n.txt"));
 
+    // A change of letter case only renames the attachment (the name found is its own).
+    const int nShownBefore = _CUiResponder::shown().size();
+    ASSERT_TRUE(renameInPlace(*m_pList, pN, QStringLiteral("N.txt")));
+    EXPECT_EQ(_CUiResponder::shown().size(), nShownBefore);
+    ASSERT_EQ(xRenamed.count(), 2);
+    EXPECT_EQ(m_pDb->getName(m_sX + QStringLiteral("n.txt")), QStringLiteral("N.txt"));
+    pN = row(R::_Attachment, "N.txt");
+    ASSERT_TRUE(pN);
+
     // Other columns and other rows never open an editor.
     EXPECT_FALSE(m_pList->QTreeWidgetEx::goEditMode(pN, 1));
     EXPECT_FALSE(m_pList->QTreeWidgetEx::goEditMode(row(R::_Label, "Work"), 0));
     LogCapture xLog;
     m_pList->delAttachmentsPermanently();
     EXPECT_EQ(xLog.count(QStringLiteral("delAttachmentsPermanently: <Unsupported>")), 1);
-    EXPECT_TRUE(m_pDb->isFile(m_sX + QStringLiteral("n.txt")));
+    EXPECT_TRUE(m_pDb->isFile(m_sX + QStringLiteral("N.txt")));
 }
 
 TEST_F(RelationList, DragOutTakesExistingAttachmentRowsOnly)

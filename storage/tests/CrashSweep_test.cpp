@@ -450,3 +450,185 @@ TEST(CrashSweep, FailedStoreKeepsThePreviousContents)
             FAIL() << "too many writes for one store";
     }
 }
+
+namespace {
+
+// A file as the system caches it: every write and size change lands in the file at once
+// (what later reads see), and is also queued; a flush of mode 2 (to the medium) applies the
+// queue to a second file, the disk. A power loss keeps the disk plus whatever part of the
+// queue the system happened to write out, in any order.
+struct CachedFile
+{
+    struct Op
+    {
+        long long nPos = 0; // a write's position; -1 for a size change
+        std::string sBytes;
+        long long nSize = 0;
+    };
+    FaultyFile xCache;
+    std::string sDisk;
+    std::vector<Op> vQueue;
+    long long nOps = 0;
+    long long nCrashAfter = -1; // the ops that still happen; -1: all
+    bool bCrashed = false;
+    long long nMediumFlushes = 0;
+
+    bool step()
+    {
+        if (nCrashAfter >= 0 && nOps >= nCrashAfter) {
+            bCrashed = true;
+            return false;
+        }
+        ++nOps;
+        return true;
+    }
+    static int write(const void* p, int n, void* u)
+    {
+        auto* f = static_cast<CachedFile*>(u);
+        if (!f->step())
+            return -1;
+        const long long nPos = f->xCache.nPos;
+        const int r = FaultyFile::write(p, n, &f->xCache);
+        if (r > 0)
+            f->vQueue.push_back(Op{nPos, std::string(static_cast<const char*>(p), size_t(r)), 0});
+        return r;
+    }
+    static bool setSize(long long n, void* u)
+    {
+        auto* f = static_cast<CachedFile*>(u);
+        if (!f->step())
+            return false;
+        const bool b = FaultyFile::setSize(n, &f->xCache);
+        if (b)
+            f->vQueue.push_back(Op{-1, std::string(), n});
+        return b;
+    }
+    static bool flush(int iMode, void* u)
+    {
+        auto* f = static_cast<CachedFile*>(u);
+        if (iMode != 2)
+            return true;
+        if (!f->step())
+            return false;
+        ++f->nMediumFlushes;
+        for (const Op& x : f->vQueue)
+            apply(f->sDisk, x);
+        f->vQueue.clear();
+        return true;
+    }
+    static void apply(std::string& sImage, const Op& x)
+    {
+        if (x.nPos < 0) {
+            sImage.resize(size_t(x.nSize), '\0');
+            return;
+        }
+        if (sImage.size() < size_t(x.nPos) + x.sBytes.size())
+            sImage.resize(size_t(x.nPos) + x.sBytes.size(), '\0');
+        sImage.replace(size_t(x.nPos), x.sBytes.size(), x.sBytes);
+    }
+    static int read(void* p, int n, void* u)
+    {
+        return FaultyFile::read(p, n, &static_cast<CachedFile*>(u)->xCache);
+    }
+    static bool seek(long long n, int i, void* u)
+    {
+        return FaultyFile::seek(n, i, &static_cast<CachedFile*>(u)->xCache);
+    }
+    static long long getSize(void* u) { return FaultyFile::getSize(&static_cast<CachedFile*>(u)->xCache); }
+    static long long getPosition(void* u) { return static_cast<CachedFile*>(u)->xCache.nPos; }
+};
+
+struct PowerLossRun
+{
+    long long nOps = 0;
+    long long nMediumFlushes = 0;
+    int iStatus = -999;
+    std::string sDisk;
+    std::vector<CachedFile::Op> vQueue;
+};
+
+// Changes, then a commit during which the power fails after nCrashAfter operations (-1:
+// never).
+PowerLossRun runPowerLoss(const std::string& sBase, const std::string& sWork, long long nCrashAfter)
+{
+    PowerLossRun r;
+    const std::string sBaseBytes = tarnel_test::readFileBytes(sBase);
+    tarnel_test::writeFileBytes(sWork, sBaseBytes);
+    CachedFile f;
+    f.sDisk = sBaseBytes;
+    f.xCache.fd = ::open(sWork.c_str(), O_RDWR);
+    EXPECT_GE(f.xCache.fd, 0);
+    qsf5_stream* s = api().create_stream_custom(&CachedFile::read, &CachedFile::write, &CachedFile::flush,
+                                                &CachedFile::seek, &CachedFile::getSize, &CachedFile::setSize,
+                                                &CachedFile::getPosition, &f);
+    int iOpen = -999;
+    qsf5_storage* h = api().open_storage(s, false, 0, nullptr, nullptr, &iOpen);
+    EXPECT_EQ(iOpen, 0);
+    if (h) {
+        Container c;
+        c.pStorage = h;
+        applyChanges(c);
+        // What the changes wrote before the commit is on the disk already (as if the
+        // system had written it out meanwhile): the commit alone is swept.
+        for (const CachedFile::Op& x : f.vQueue)
+            CachedFile::apply(f.sDisk, x);
+        f.vQueue.clear();
+        f.nOps = 0;
+        f.nCrashAfter = nCrashAfter;
+        api().commit_changes(h, &r.iStatus);
+        c.pStorage = nullptr;
+        api().close_storage(h);
+    }
+    api().destroy_stream(s);
+    ::close(f.xCache.fd);
+    r.nOps = f.nOps;
+    r.nMediumFlushes = f.nMediumFlushes;
+    r.sDisk = f.sDisk;
+    r.vQueue = f.vQueue;
+    return r;
+}
+
+} // namespace
+
+// A commit puts on the medium everything its new header points to before it writes that
+// header, and the header before anything else: after a power loss at any point of it,
+// whatever the system wrote out of its cache (nothing, the header alone, or all), the
+// file holds the previous committed state or the new one.
+TEST(CrashSweep, PowerLossAtAnyPointOfACommitLeavesTheOldOrTheNewState)
+{
+    TempDir dir;
+    const std::string sBase = engine_test::newContainerFile(dir, "power.kvx");
+    buildBase(sBase);
+    const State xOld = stateOf(sBase);
+    const std::string sWork = dir.file("work.kvx");
+    const std::string sImage = dir.file("image.kvx");
+    const PowerLossRun xClean = runPowerLoss(sBase, sWork, -1);
+    ASSERT_EQ(xClean.iStatus, 0);
+    EXPECT_GE(xClean.nMediumFlushes, 2);
+    EXPECT_TRUE(xClean.vQueue.empty()) << "a commit ended with writes not yet on the medium";
+    const State xNew = stateOf(sWork);
+    ASSERT_NE(xNew, xOld);
+
+    for (long long n = 0; n <= xClean.nOps; ++n) {
+        const PowerLossRun r = runPowerLoss(sBase, sWork, n);
+        struct Written
+        {
+            const char* pszWhat;
+            bool bHeaderOnly;
+            bool bAll;
+        };
+        for (const Written& w : {Written{"nothing written out", false, false},
+                                 Written{"the header alone written out", true, false},
+                                 Written{"everything written out", false, true}}) {
+            std::string sBytes = r.sDisk;
+            for (const CachedFile::Op& x : r.vQueue)
+                if (w.bAll || (w.bHeaderOnly && x.nPos >= 0 && x.nPos < 512))
+                    CachedFile::apply(sBytes, x);
+            tarnel_test::writeFileBytes(sImage, sBytes);
+            const State x = stateOf(sImage);
+            EXPECT_TRUE(x == xOld || x == xNew)
+                << "power lost after " << n << " operations (status " << r.iStatus << "), " << w.pszWhat
+                << ": neither committed state";
+        }
+    }
+}

@@ -378,7 +378,8 @@ TEST(StreamExports, LocalFiles)
         // Switching from reading to writing on one handle works.
         EXPECT_EQ(QSF(stream_write)(w.get(), "xyz", 3), 3);
         EXPECT_EQ(QSF(stream_get_position)(w.get()), 6);
-        EXPECT_FALSE(QSF(stream_flush)(w.get(), 2));
+        EXPECT_FALSE(QSF(stream_flush)(w.get(), 3));
+        EXPECT_TRUE(QSF(stream_flush)(w.get(), 2)); // to the medium
         EXPECT_TRUE(QSF(stream_flush)(w.get(), 0));
         EXPECT_TRUE(QSF(stream_flush)(w.get(), -1));
         EXPECT_TRUE(QSF(stream_flush)(w.get(), 1));
