@@ -3,10 +3,14 @@
 #include "dialogs/QDlgBrowseOutline.h"
 #include "dialogs/QDlgOptions.h"
 #include "editors/OptionsDlgHook.h"
+#include "editors/QCodeSyntaxHighlighter.h"
 #include "model/IndexEngine.h"
 #include "plugins/OutlineBrowserHook.h"
 #include "plugins/PluginRun.h"
 #include "plugins/QDlgTextBox.h"
+#include "widgets/EventLogViewer.h"
+
+#include <QTextDocument>
 
 namespace
 {
@@ -25,6 +29,17 @@ bool browseOutline(const _COutlineBrowserHook::_CRequest& x, QString& sPath)
     sPath = xDlg.chosenInfoItem();
     return true;
 }
+// The event log viewer's colouring: one highlighter per document, given the syntax again
+// (the theme may have changed its styles) and run over the whole text.
+void highlightLog(QTextDocument* pDoc, const QString& sSyntaxTag)
+{
+    auto* p = pDoc->findChild<QCodeSyntaxHighlighter*>(QString(), Qt::FindDirectChildrenOnly);
+    if (!p)
+        p = new QCodeSyntaxHighlighter(pDoc, sSyntaxTag);
+    else
+        (void)p->setFileType(sSyntaxTag, QString(), 0);
+    p->rehighlight();
+}
 } // namespace
 
 void _CProgramHooks::install()
@@ -36,4 +51,5 @@ void _CProgramHooks::install()
     });
     QDlgTextBox::installAsDialogsTextBox();
     _COutlineBrowserHook::install(&browseOutline);
+    QEventLogViewer::setHighlighterHook(&highlightLog);
 }

@@ -12,7 +12,7 @@
 #include "model/MainWndDb.h"
 #include "plugins/PluginItems.h"
 #include "settings/AppSettings.h"
-#include "settings/EventLogViewer.h"
+#include "widgets/EventLogViewer.h"
 #include "widgets/QComboBoxFontFamily.h"
 #include "widgets/QComboBoxFontSize.h"
 #include "widgets/QLockScreen.h"

@@ -19,7 +19,7 @@
 #include "search/QDbSearchResPane.h"
 #include "settings/AppSettings.h"
 #include "settings/EventLogItems.h"
-#include "settings/EventLogViewer.h"
+#include "widgets/EventLogViewer.h"
 #include "widgets/GuiUtils.h"
 #include "widgets/QComboBoxFontFamily.h"
 #include "widgets/QComboBoxFontSize.h"

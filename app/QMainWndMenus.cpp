@@ -7,7 +7,7 @@
 #include "panes/QReminderPane.h"
 #include "search/QAdvSearchForm.h"
 #include "search/QDbSearchResPane.h"
-#include "settings/EventLogViewer.h"
+#include "widgets/EventLogViewer.h"
 #include "widgets/QLineEditQueryInput.h"
 
 #include "core/ColorUtils.h"

@@ -12,11 +12,18 @@ _CCssUtils::_CStyleMap _CCssUtils::parse(const QString& sCss)
     // so class and id selectors keep their marks.
     static const QRegularExpression s_reRule(QStringLiteral("([.#]?\\b[^{}]+?)\\{(.*?)\\}"),
                                              QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression s_reStart(QStringLiteral("[.#]?\\b"));
     static const QRegularExpression s_reComma(QStringLiteral("\\s*[,]\\s*"));
     static const QRegularExpression s_reSemicolon(QStringLiteral("\\s*[;]\\s*"));
 
+    // A comment reads as a blank, so that the text around it cannot join into a new "/*";
+    // one left open runs to the end. What remains holds no "/*", and neither does what
+    // eliminateRedundant writes from it: the two agree on every rule.
     QString sText = sCss;
-    sText.replace(s_reComment, QString());
+    sText.replace(s_reComment, QStringLiteral(" "));
+    const int iOpen = sText.indexOf(QLatin1String("/*"));
+    if (iOpen >= 0)
+        sText.truncate(iOpen);
     sText.replace(s_reBlanks, QStringLiteral(" "));
 
     _CStyleMap xMap;
@@ -27,7 +34,14 @@ _CCssUtils::_CStyleMap _CCssUtils::parse(const QString& sCss)
         const QString sBlock = m.captured(2).trimmed();
         if (sSelectors.isEmpty() || sBlock.isEmpty())
             continue;
-        const QStringList vSelectors = sSelectors.split(s_reComma, Qt::SkipEmptyParts);
+        // Each selector is cut to where a rule of its own would start (see s_reRule), so that
+        // the rewritten sheet files it under the same name: "*.x" is ".x", "*" none.
+        QStringList vSelectors;
+        for (const QString& sPart : sSelectors.split(s_reComma, Qt::SkipEmptyParts)) {
+            const QRegularExpressionMatch xStart = s_reStart.match(sPart);
+            if (xStart.hasMatch())
+                vSelectors << sPart.mid(xStart.capturedStart()).trimmed();
+        }
         const QStringList vDecls = sBlock.split(s_reSemicolon, Qt::SkipEmptyParts);
         for (const QString& sDecl : vDecls) {
             const int iColon = sDecl.indexOf(QLatin1Char(':'));

@@ -1,6 +1,8 @@
 // Parsing, serialising and the string lookup/store of key=value entries.
 #include "core/KeyValEntries.h"
 
+#include <algorithm>
+
 namespace {
 
 const QString& escapeMarker()
@@ -18,8 +20,13 @@ QString escapeValue(const QString& sVal)
 {
     QString sOut = escapeMarker();
     sOut.reserve(sOut.size() + sVal.size() + 8);
-    for (QChar c : sVal) {
-        if (c == QLatin1Char('\\'))
+    for (int i = 0; i < sVal.size(); ++i) {
+        const QChar c = sVal.at(i);
+        if (i + 1 == sVal.size() && c.isSpace() && c != QLatin1Char('\n'))
+            // Reading trims the line: a value's last white space is written as a code so
+            // that the blanks before it stay inside the line.
+            sOut += QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+        else if (c == QLatin1Char('\\'))
             sOut += QLatin1String("\\\\");
         else if (c == QLatin1Char('\r'))
             sOut += QLatin1String("\\r");
@@ -55,6 +62,19 @@ QString unescapeValue(const QString& sStored)
                 sOut += QLatin1Char('\n');
                 ++i;
                 continue;
+            }
+            if (n == QLatin1Char('u') && i + 5 < nLen) {
+                const QString sHex = sStored.mid(i + 2, 4);
+                bool bOk = std::all_of(sHex.begin(), sHex.end(), [](QChar h) {
+                    return h.isDigit() ||
+                           (h.toLower() >= QLatin1Char('a') && h.toLower() <= QLatin1Char('f'));
+                });
+                const ushort nCode = bOk ? sHex.toUShort(&bOk, 16) : 0;
+                if (bOk) {
+                    sOut += QChar(nCode);
+                    i += 5;
+                    continue;
+                }
             }
         }
         sOut += c;
@@ -131,8 +151,8 @@ bool iniPut(_CKeyValEntries& xEntries, const QString& sKey, const QString& sVal)
     QString sV = sVal;
     while (sV.endsWith(QLatin1Char('\r')))
         sV.chop(1);
-    const bool bEscape =
-        sV.startsWith(escapeMarker()) || sV.contains(QLatin1Char('\r')) || sV.contains(QLatin1Char('\n'));
+    const bool bEscape = sV.startsWith(escapeMarker()) || sV.contains(QLatin1Char('\r')) ||
+                         sV.contains(QLatin1Char('\n')) || (!sV.isEmpty() && sV.back().isSpace());
     xEntries.m_mEntries.insert(sK, bEscape ? escapeValue(sV) : sV);
     return true;
 }

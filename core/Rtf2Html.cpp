@@ -5,6 +5,8 @@
 #include "core/Rtf2HtmlReader_p.h"
 #include "core/StrUtils.h"
 
+#include <QTextCodec>
+
 #include <climits>
 #include <vector>
 
@@ -138,49 +140,80 @@ QByteArray _CRtf2Html::convert(const QByteArray& sText)
     return sOut;
 }
 
+namespace {
+// The number of \ansicpgN in the text (the document's code page), or 0 when none is given.
+int codePageOf(const QByteArray& sText)
+{
+    const int i = sText.indexOf("\\ansicpg");
+    if (i < 0)
+        return 0;
+    int n = 0;
+    for (int k = i + 8; k < sText.size() && k < i + 16 && sText[k] >= '0' && sText[k] <= '9'; ++k)
+        n = n * 10 + (sText[k] - '0');
+    return n;
+}
+
+// The length of the valid UTF-8 sequence at i (its code point in nCode), or 0 when the bytes
+// there are no valid UTF-8: a stray continuation byte, a lead byte UTF-8 does not use, a
+// sequence cut short or overlong, a surrogate or a code point above U+10FFFF.
+int validUtf8At(const QByteArray& sText, int i, char32_t& nCode)
+{
+    const auto b = static_cast<unsigned char>(sText[i]);
+    int nLen;
+    if (b < 0x80) {
+        nCode = b;
+        return 1;
+    }
+    if (b >= 0xC2 && b < 0xE0)
+        nLen = 2;
+    else if (b >= 0xE0 && b < 0xF0)
+        nLen = 3;
+    else if (b >= 0xF0 && b < 0xF5)
+        nLen = 4;
+    else
+        return 0;
+    if (i + nLen > sText.size())
+        return 0;
+    char32_t n = b & (0xFFu >> (nLen + 1));
+    for (int k = 1; k < nLen; ++k) {
+        const auto c = static_cast<unsigned char>(sText[i + k]);
+        if ((c & 0xC0) != 0x80)
+            return 0;
+        n = (n << 6) | (c & 0x3F);
+    }
+    static const char32_t c_vLeast[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (n < c_vLeast[nLen] || n > 0x10FFFF || (n >= 0xD800 && n <= 0xDFFF))
+        return 0;
+    nCode = n;
+    return nLen;
+}
+} // namespace
+
 QByteArray _CRtf2Html::_toLocalEncoding(const QByteArray& sText)
 {
-    // The program reads and writes its text as UTF-8 whatever the process locale, so the
-    // text is decoded and written back as UTF-8: cut at a stray continuation byte, at a
-    // sequence cut short, at a code point UTF-8 cannot carry, and at the first 0.
+    // The program reads and writes its text as UTF-8 whatever the process locale. Valid
+    // UTF-8 is kept; bytes that are not (an 8-bit RTF writer's raw text) are decoded in the
+    // document's code page, so no text after them is lost. The text ends at its first 0.
+    QTextCodec* pCodec = _CReader::codecOfCodePage(codePageOf(sText));
     QByteArray sOut;
     sOut.reserve(sText.size());
     const int nSize = sText.size();
     int i = 0;
-    while (i < nSize) {
-        const auto b = static_cast<unsigned char>(sText[i]);
-        int nLen;
-        if (b < 0x80)
-            nLen = 1;
-        else if (b < 0xC0)
-            break;
-        else if (b < 0xE0)
-            nLen = 2;
-        else if (b < 0xF0)
-            nLen = 3;
-        else if (b < 0xF8)
-            nLen = 4;
-        else if (b < 0xFC)
-            nLen = 5;
-        else
-            nLen = 6;
-        if (i + nLen > nSize)
-            break;
-        if (nLen == 1) {
-            if (b == 0)
-                break;
-            sOut += char(b);
-            ++i;
+    while (i < nSize && sText[i] != 0) {
+        char32_t nCode = 0;
+        const int nLen = validUtf8At(sText, i, nCode);
+        if (nLen > 0) {
+            sOut.append(sText.constData() + i, nLen);
+            i += nLen;
             continue;
         }
-        quint64 nCode = b & (0xFFu >> (nLen + 1));
-        for (int k = 1; k < nLen; ++k)
-            nCode = (nCode << 6) | (static_cast<unsigned char>(sText[i + k]) & 0x3F);
-        if (nCode == 0 || nCode > 0x10FFFF || (nCode >= 0xD800 && nCode <= 0xDFFF))
-            break;
-        const auto c = static_cast<char32_t>(nCode);
-        sOut += QString::fromUcs4(&c, 1).toUtf8();
-        i += nLen;
+        // A run of such bytes goes through the codec together, so that a double-byte code
+        // page sees its pairs.
+        int j = i + 1;
+        while (j < nSize && sText[j] != 0 && validUtf8At(sText, j, nCode) == 0)
+            ++j;
+        sOut += pCodec->toUnicode(sText.constData() + i, j - i).toUtf8();
+        i = j;
     }
     return sOut;
 }

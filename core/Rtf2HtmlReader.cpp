@@ -161,6 +161,11 @@ void _CRtf2Html::_CReader::setFallbackCount(int nCount)
 
 void _CRtf2Html::_CReader::setCodePage(int nCodePage)
 {
+    m_pCodec = codecOfCodePage(nCodePage);
+}
+
+QTextCodec* _CRtf2Html::_CReader::codecOfCodePage(int nCodePage)
+{
     QTextCodec* pCodec = nullptr;
     if (nCodePage == 65001) {
         pCodec = QTextCodec::codecForName("UTF-8");
@@ -170,7 +175,7 @@ void _CRtf2Html::_CReader::setCodePage(int nCodePage)
         if (!pCodec)
             pCodec = QTextCodec::codecForName("cp" + sNum);
     }
-    m_pCodec = pCodec ? pCodec : defaultCodec();
+    return pCodec ? pCodec : defaultCodec();
 }
 
 QByteArray _CRtf2Html::_CReader::decodeCodePage(const QByteArray& sBytes) const

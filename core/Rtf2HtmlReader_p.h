@@ -62,6 +62,8 @@ public:
     [[nodiscard]] static QByteArray utf8Of(unsigned int nCode);
     // \ansicpgN; unknown code pages keep Windows-1252.
     void setCodePage(int nCodePage);
+    // The codec of a code page number; Windows-1252 for an unknown one (never null).
+    static QTextCodec* codecOfCodePage(int nCodePage);
     // Bytes of \'hh escapes outside the text (font names): decoded to UTF-8.
     QByteArray decodeCodePage(const QByteArray& sBytes) const;
 

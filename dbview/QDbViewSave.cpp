@@ -132,15 +132,20 @@ bool QDbView::saveCurrentChanges()
 
     bool bOk = true;
     try {
-        if (p->isEmpty()) {
+        const bool bEmptied = p->isEmpty();
+        if (bEmptied && !xInfo.m_bShortcut) {
             // The user emptied the document: only the old version goes to the recycle bin.
-            if (!xInfo.m_bShortcut && m_pDb->isFile(sDocFile) && !m_pDb->trashFile(sDocFile, false)) {
+            if (m_pDb->isFile(sDocFile) && !m_pDb->trashFile(sDocFile, false)) {
                 failedSaveBox(sDocFile);
                 bOk = false;
             }
         } else {
+            // An emptied shortcut document empties the file it refers to, after the same
+            // question as any other change to that file.
             QString sContent, sPlain;
-            if ((p->isHtmlEdit() || p->isRichEdit()) && isHtmlBodied(xInfo.m_sExt.toLower())) {
+            if (bEmptied) {
+                // sContent stays empty
+            } else if ((p->isHtmlEdit() || p->isRichEdit()) && isHtmlBodied(xInfo.m_sExt.toLower())) {
                 sContent = p->toHtmlText(QString());
                 if (bMainText)
                     sPlain = _CHtmlUtils::decode(QString::fromUtf8(html2Text(sContent.toUtf8(), HTML2TEXT_TEXT)));
@@ -148,13 +153,17 @@ bool QDbView::saveCurrentChanges()
                 sContent = p->toPlainText(QString());
                 sPlain = sContent;
             }
-            if (sContent.isEmpty()) {
+            if (sContent.isEmpty() && !bEmptied) {
                 // A document with text that yields no content must not replace the stored one.
                 failedSaveBox(sDocFile);
                 bOk = false;
             } else if (xInfo.m_bShortcut) {
                 const QString sTarget = xInfo.m_sEvalPath;
-                if (!sTarget.isEmpty()) {
+                if (sTarget.isEmpty()) {
+                    // A shortcut that leads nowhere has no file to take the edits.
+                    failedSaveBox(sDocFile);
+                    bOk = false;
+                } else {
                     int nAnswer = QMsgBox::BtnYes;
                     if (g_xOpt.m_bAppPromptOnSaveShortcut) {
                         QMsgBox xBox(g_xOpt.msgOf(QStringLiteral("Prompt.Confirm.SaveForShortcut"),

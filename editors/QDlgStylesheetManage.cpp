@@ -371,7 +371,8 @@ void QDlgStylesheetManage::onDelete()
         x.m_nID = nID;
         const QString sCmdId = x.makeLocaleID();
         if (g_xOpt.m_xTextStyle.remove(nID) > 0) {
-            g_xOpt.resizeDynamicActions(sCmdId, 0);
+            // Exactly this style's command: the id of style 30 begins those of 300 to 309.
+            appActions().dropAction(sCmdId);
             dropShortcut(sCmdId);
             ++nCount;
         }

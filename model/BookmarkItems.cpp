@@ -145,12 +145,15 @@ void _CBookmarkItems::unserialize(const QString& sText)
 {
     m_vItems.clear();
     const QStringList vLines = sText.split(QStringLiteral("\r\n"));
-    for (const QString& sRaw : vLines) {
-        const QString sLine = sRaw.trimmed();
-        if (sLine.isEmpty())
+    for (const QString& sLine : vLines) {
+        if (sLine.trimmed().isEmpty())
             continue;
+        // Not trimmed: the name is the last field, and its blanks are part of it.
         _CBookmarkItem x;
         x.unserialize(sLine);
+        x.m_sFileName = cleanTableField(x.m_sFileName);
+        x.m_sAnchor = cleanTableField(x.m_sAnchor);
+        x.m_sName = cleanTableField(x.m_sName);
         m_vItems.push_back(x);
     }
 }

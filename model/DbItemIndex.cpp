@@ -526,6 +526,10 @@ bool _CDbItem::pushToAutoIndex(const QString& sPath)
 {
     if (sPath.isEmpty() || isInTrash(sPath))
         return false;
+    // Without the indexer library no index can take the paths: queued, they would only
+    // pile up and be walked at every commit. A later full update finds what changed.
+    if (!g_xIndexEngine.optionalIndexerProc("idx_open"))
+        return false;
     if (m_vAutoIndex.contains(sPath))
         return false;
     const QString sFolder = _CLocalFile::dirOf(sPath, true);

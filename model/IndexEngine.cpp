@@ -290,13 +290,13 @@ void* _CIndexEngine::open(const QString& sPath, bool bReadOnly) const
 bool _CIndexEngine::save(void* pHandle) const
 {
     auto fn = pHandle ? INDEXER_FN(_TSave, "idx_save") : nullptr;
-    return fn && fn(pHandle);
+    return fn && fn(_CIndexerAbi::handleOf(pHandle));
 }
 
 bool _CIndexEngine::close(void* pHandle) const
 {
     auto fn = pHandle ? INDEXER_FN(_TClose, "idx_close") : nullptr;
-    return fn && fn(pHandle);
+    return fn && fn(_CIndexerAbi::handleOf(pHandle));
 }
 
 int _CIndexEngine::index(void* pHandle, int nId, const wchar_t* pTokens) const
@@ -306,25 +306,25 @@ int _CIndexEngine::index(void* pHandle, int nId, const wchar_t* pTokens) const
         return -1;
     static_assert(sizeof(wchar_t) == sizeof(uint), "the words are UCS-4");
     const QString sText = pTokens ? QString::fromUcs4(reinterpret_cast<const uint*>(pTokens)) : QString();
-    return fn(pHandle, nId, sText.toUpper().toUtf8().constData(), "|");
+    return fn(_CIndexerAbi::handleOf(pHandle), nId, sText.toUpper().toUtf8().constData(), "|");
 }
 
 int _CIndexEngine::discard(void* pHandle, int nId) const
 {
     auto fn = pHandle ? INDEXER_FN(_TDiscard, "idx_discard") : nullptr;
-    return fn ? fn(pHandle, nId) : -1;
+    return fn ? fn(_CIndexerAbi::handleOf(pHandle), nId) : -1;
 }
 
 int _CIndexEngine::idOf(void* pHandle, const QString& sPath, bool bCreate) const
 {
     auto fn = pHandle ? INDEXER_FN(_TIdOf, "idx_id_of") : nullptr;
-    return fn ? fn(pHandle, sPath.toUtf8().constData(), bCreate) : -1;
+    return fn ? fn(_CIndexerAbi::handleOf(pHandle), sPath.toUtf8().constData(), bCreate) : -1;
 }
 
 QString _CIndexEngine::pathOf(void* pHandle, int nId) const
 {
     auto fn = pHandle ? INDEXER_FN(_TPathOf, "idx_path_of") : nullptr;
-    const char* psz = fn ? fn(pHandle, nId) : nullptr;
+    const char* psz = fn ? fn(_CIndexerAbi::handleOf(pHandle), nId) : nullptr;
     return psz ? QString::fromUtf8(psz) : QString();
 }
 
@@ -335,7 +335,8 @@ bool _CIndexEngine::pathsOf(void* pHandle, const std::vector<int>& vIds, std::ve
         return false;
     vPaths.reserve(vIds.size());
     if (auto fnBatch = reinterpret_cast<_CIndexerAbi::_TPathsOf>(optionalIndexerProc("idx_paths_of"))) {
-        if (fnBatch(pHandle, vIds.data(), int(vIds.size()), pathsOfCallback, &vPaths) == int(vIds.size()))
+        if (fnBatch(_CIndexerAbi::handleOf(pHandle), vIds.data(), int(vIds.size()), pathsOfCallback,
+                    &vPaths) == int(vIds.size()))
             return true;
         vPaths.clear();
         return false;
@@ -344,7 +345,7 @@ bool _CIndexEngine::pathsOf(void* pHandle, const std::vector<int>& vIds, std::ve
     if (!fn)
         return false;
     for (int nId : vIds) {
-        const char* psz = fn(pHandle, nId);
+        const char* psz = fn(_CIndexerAbi::handleOf(pHandle), nId);
         vPaths.push_back(psz ? QString::fromUtf8(psz) : QString());
     }
     return true;
@@ -353,46 +354,48 @@ bool _CIndexEngine::pathsOf(void* pHandle, const std::vector<int>& vIds, std::ve
 qint64 _CIndexEngine::timeOf(void* pHandle, int nId) const
 {
     auto fn = pHandle ? INDEXER_FN(_TTimeOf, "idx_time_of") : nullptr;
-    return fn ? fn(pHandle, nId) : 0;
+    return fn ? fn(_CIndexerAbi::handleOf(pHandle), nId) : 0;
 }
 
 int _CIndexEngine::countOf(void* pHandle, int nId) const
 {
     auto fn = pHandle ? INDEXER_FN(_TCountOf, "idx_count_of") : nullptr;
-    return fn ? fn(pHandle, nId) : -1;
+    return fn ? fn(_CIndexerAbi::handleOf(pHandle), nId) : -1;
 }
 
 bool _CIndexEngine::getModify(void* pHandle) const
 {
     auto fn = pHandle ? INDEXER_FN(_TGetModify, "idx_get_modify") : nullptr;
-    return fn && fn(pHandle);
+    return fn && fn(_CIndexerAbi::handleOf(pHandle));
 }
 
 bool _CIndexEngine::adjustCache(void* pHandle, int nEntries, int nPaths) const
 {
     auto fn = pHandle ? INDEXER_FN(_TAdjustCache, "idx_adjust_cache") : nullptr;
-    return fn && fn(pHandle, nEntries, nPaths);
+    return fn && fn(_CIndexerAbi::handleOf(pHandle), nEntries, nPaths);
 }
 
 QString _CIndexEngine::query(void* pHandle, const QString& sWord, const QString& sSep) const
 {
     auto fn = pHandle ? INDEXER_FN(_TQuery, "idx_query") : nullptr;
-    const char* psz =
-        fn ? fn(pHandle, sWord.toUpper().toUtf8().constData(), sSep.toUtf8().constData()) : nullptr;
+    const char* psz = fn ? fn(_CIndexerAbi::handleOf(pHandle), sWord.toUpper().toUtf8().constData(),
+                              sSep.toUtf8().constData())
+                         : nullptr;
     return psz ? QString::fromUtf8(psz) : QString();
 }
 
 const char* _CIndexEngine::queryText(void* pHandle, const QString& sWord, const char* pszSep) const
 {
     auto fn = pHandle ? INDEXER_FN(_TQuery, "idx_query") : nullptr;
-    const char* psz = fn ? fn(pHandle, sWord.toUpper().toUtf8().constData(), pszSep) : nullptr;
+    const char* psz =
+        fn ? fn(_CIndexerAbi::handleOf(pHandle), sWord.toUpper().toUtf8().constData(), pszSep) : nullptr;
     return psz ? psz : "";
 }
 
 int _CIndexEngine::listPath(void* pHandle, std::vector<QString>& vPaths) const
 {
     auto fn = pHandle ? INDEXER_FN(_TEnumPath, "idx_enum_path") : nullptr;
-    return fn ? fn(pHandle, listPathCallback, &vPaths) : -1;
+    return fn ? fn(_CIndexerAbi::handleOf(pHandle), listPathCallback, &vPaths) : -1;
 }
 
 QString _CIndexEngine::getErrMsg() const
@@ -404,14 +407,14 @@ QString _CIndexEngine::getErrMsg() const
 
 #undef INDEXER_FN
 
-bool _CIndexEngine::listPathCallback(int, const char* pszPath, qint64, void* pUser)
+bool _CIndexEngine::listPathCallback(int, const char* pszPath, int64_t, void* pUser)
 {
     if (auto* p = static_cast<std::vector<QString>*>(pUser))
         p->push_back(QString::fromUtf8(pszPath ? pszPath : ""));
     return true;
 }
 
-bool _CIndexEngine::pathsOfCallback(int, const char* pszPath, qint64, void* pUser)
+bool _CIndexEngine::pathsOfCallback(int, const char* pszPath, int64_t, void* pUser)
 {
     static_cast<std::vector<QString>*>(pUser)->push_back(QString::fromUtf8(pszPath ? pszPath : ""));
     return true;

@@ -10,6 +10,7 @@
 #include <QMap>
 #include <QString>
 
+#include <cstdint>
 #include <functional>
 #include <vector>
 
@@ -110,8 +111,8 @@ public:
 
     // Callbacks: the enumeration of stored paths (user data: std::vector<QString>*), and the
     // two text collectors of the parser interface (append the text; the second adds "|").
-    static bool listPathCallback(int nId, const char* pszPath, qint64 tTime, void* pUser);
-    static bool pathsOfCallback(int nId, const char* pszPath, qint64 tTime, void* pUser);
+    static bool listPathCallback(int nId, const char* pszPath, int64_t tTime, void* pUser);
+    static bool pathsOfCallback(int nId, const char* pszPath, int64_t tTime, void* pUser);
     static bool s_xCallbackFileParser(const wchar_t* pText, std::vector<wchar_t>* pOut);
     static bool tokenizeCallback(const wchar_t* pText, std::vector<wchar_t>* pOut);
 

@@ -87,7 +87,20 @@ _CLabelItem* _CLabelItem::unserializeLine(const QString& sLine, int& nChildren)
     return pChild;
 }
 
-int _CLabelItem::unserializeSubtree(const QStringList& vLines, int i)
+namespace {
+// Skips the line at i and every line its child counts claim below it; the index after them.
+int skipSubtree(const QStringList& vLines, int i)
+{
+    qint64 nPending = 1;
+    while (nPending > 0 && i < vLines.size()) {
+        const QString sCount = vLines.at(i++).trimmed().section(QLatin1Char('\t'), 0, 0);
+        nPending += qMax(0, sCount.toInt()) - 1;
+    }
+    return i;
+}
+} // namespace
+
+int _CLabelItem::unserializeSubtree(const QStringList& vLines, int i, int nDepth)
 {
     // Read with a list of open nodes rather than one call per level: a table may describe
     // a chain of labels deep enough to exhaust the stack.
@@ -96,6 +109,10 @@ int _CLabelItem::unserializeSubtree(const QStringList& vLines, int i)
         _CLabelItem* pNode;
         int nLeft; // sub-labels still to read
     };
+    if (nDepth + 1 > kMaxDepth) {
+        qWarning() << "Label nested too deeply; dropped with its sub-labels:" << vLines.at(i).left(256);
+        return skipSubtree(vLines, i);
+    }
     std::vector<_COpen> vOpen;
     int nChildren = 0;
     _CLabelItem* pNode = unserializeLine(vLines.at(i++), nChildren);
@@ -107,6 +124,12 @@ int _CLabelItem::unserializeSubtree(const QStringList& vLines, int i)
             continue;
         }
         --xTop.nLeft;
+        // The child's depth is that of this node plus the open levels.
+        if (nDepth + int(vOpen.size()) + 1 > kMaxDepth) {
+            qWarning() << "Label nested too deeply; dropped with its sub-labels:" << vLines.at(i).left(256);
+            i = skipSubtree(vLines, i);
+            continue;
+        }
         pNode = xTop.pNode->unserializeLine(vLines.at(i++), nChildren);
         vOpen.push_back(_COpen{pNode, nChildren});
     }
@@ -181,6 +204,20 @@ qint64 _CLabelItem::countOfLabels() const
         vStack.insert(vStack.end(), p->begin(), p->end());
     }
     return n;
+}
+
+int _CLabelItem::height() const
+{
+    int nMax = 1;
+    std::vector<std::pair<const _CLabelItem*, int>> vTodo{{this, 1}};
+    while (!vTodo.empty()) {
+        const auto x = vTodo.back();
+        vTodo.pop_back();
+        nMax = qMax(nMax, x.second);
+        for (const _CLabelItem* p : *x.first)
+            vTodo.emplace_back(p, x.second + 1);
+    }
+    return nMax;
 }
 
 void _CLabelItem::forEachDescendant(const std::function<void(const _CLabelItem&, const QString&)>& fn) const

@@ -30,9 +30,14 @@ public:
     int unserializeItemIds(const QString& sText);
     QString serializeItemIds() const;
 
+    // The deepest label a tree holds: a top-level label is at depth 1. Nothing makes a label
+    // deeper, and the reader takes a deeper line as damage (docs/label-table.md).
+    static constexpr int kMaxDepth = 64;
+
     // Reads the line vLines[i] as a new child and its sub-labels, as many as its child count
-    // says; returns the index after the subtree. Depth costs no stack.
-    int unserializeSubtree(const QStringList& vLines, int i);
+    // says; returns the index after the subtree. Depth costs no stack. nDepth is the depth
+    // of this node; a line below kMaxDepth is skipped with its whole subtree and a warning.
+    int unserializeSubtree(const QStringList& vLines, int i, int nDepth = 0);
     // Appends one line per child (with sIndent) and their subtrees below each, deeper lines
     // indented by one more TAB.
     void serializeChildren(QStringList& vLines, const QString& sIndent) const;
@@ -44,6 +49,8 @@ public:
     // ---- queries (walks are iterative: a hand-made table may nest deeply) ----
     // The number of labels below this node at every depth (the node itself not counted).
     qint64 countOfLabels() const;
+    // The number of levels of the subtree: 1 for a node without children.
+    int height() const;
     // Inserts the member ids, with bRecursive also those of every label below.
     void collectItemIds(std::set<qint64>& vIds, bool bRecursive) const;
     // Reports, in pre-order, the path (from this node on: "child", "child/grandchild")

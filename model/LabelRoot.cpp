@@ -23,6 +23,16 @@ const _CLabelItem* _CLabelRoot::itemOf(const QString& sPath) const
     return p;
 }
 
+namespace {
+// The depth of the label at the path (0: the root).
+int depthOf(const QString& sPath)
+{
+    return _CLocalFile::qualifyFilePath(sPath, QLatin1Char('/'))
+        .split(QLatin1Char('/'), Qt::SkipEmptyParts)
+        .size();
+}
+} // namespace
+
 void _CLabelRoot::unserialize(const QString& sText)
 {
     static const QRegularExpression reLineEnds(QStringLiteral("[\\r\\n]+"));
@@ -57,7 +67,7 @@ void _CLabelRoot::clear()
 QString _CLabelRoot::createLabel(const QString& sParent, const QString& sName, int nPos)
 {
     _CLabelItem* pParent = itemOf(sParent);
-    if (!pParent)
+    if (!pParent || depthOf(sParent) + 1 > kMaxDepth)
         return QString();
     QString s = sName;
     if (s.isEmpty())
@@ -105,6 +115,8 @@ QString _CLabelRoot::moveLabel(const QString& sPath, const QString& sDstParent, 
         return sName;
     }
     _CLabelItem* pItem = pParent->at(size_t(i));
+    if (depthOf(sDstParent) + pItem->height() > kMaxDepth)
+        return QString();
     if (pDst->indexOfChild(sName) >= 0) {
         sName = pDst->uniqueChildName(sName);
         pItem->m_sName = sName;

@@ -27,14 +27,15 @@ public:
 
     // ---- editing the tree by label path (each change sets the modified flag) ----
     // The new (or already present) label's name under the parent ("" or "/": the top
-    // level); an empty name becomes "label_<n>". Empty text for a missing parent or a name
-    // validateLabelName would change.
+    // level); an empty name becomes "label_<n>". Empty text for a missing parent, a parent
+    // at kMaxDepth or a name validateLabelName would change.
     QString createLabel(const QString& sParent, const QString& sName, int nPos);
     // 1 renamed, 2 the same name, -997 invalid name, -998 no such label, -999 taken.
     int renameLabel(const QString& sPath, const QString& sNewName);
     // Moves the label (with its sub-labels, members and icon) under sDstParent ("/": the
     // top level) at nPos, or reorders it among its siblings; its name afterwards ("_<n>"
-    // added when the destination has one of that name), empty text on failure.
+    // added when the destination has one of that name), empty text on failure (also when
+    // the move would put a sub-label below kMaxDepth).
     QString moveLabel(const QString& sPath, const QString& sDstParent, int nPos);
     // Deletes the first label of that path with its whole subtree.
     bool deleteLabel(const QString& sPath);

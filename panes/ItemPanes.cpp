@@ -164,18 +164,6 @@ void setDropActionByModifiers(QDragMoveEvent& xEvent)
     }
 }
 
-// TODO(tooltips of info items and attachments, waiting for the index binding's text
-// extraction): _CDbItem::getTooltipForInfoItem and _CDbItem::getTooltipForAttachment.
-QString infoItemTooltip(const _CDbItem&, const QString&, const QString&)
-{
-    return QString();
-}
-
-QString attachmentTooltip(const _CDbItem&, const QString&)
-{
-    return QString();
-}
-
 bool acceptNewAttachmentName(const _CDbItem& xDb, const QString& sNew, const QString& sNewFn, const QString& sOldName)
 {
     if (sNew.isEmpty()) {

@@ -78,11 +78,6 @@ void setDropActionByModifiers(QDragMoveEvent& xEvent);
 // needed (per item vertically, per pixel horizontally), extended selection of whole rows,
 // no frame, a custom context menu, and the list-item icon size.
 void setUpFlatList(QTreeWidget& xList);
-// The database's HTML tooltips of an info item (sWords marked in its preview) and of an
-// attachment file; empty when the database has none to give.
-QString infoItemTooltip(const _CDbItem& xDb, const QString& sPath, const QString& sWords);
-QString attachmentTooltip(const _CDbItem& xDb, const QString& sPath);
-
 // The checks of a new attachment name, in order: not empty, none of the characters
 // \/:*?"<>|, no file or folder at sNewFn other than the attachment sOldName itself (a
 // change of letter case only). The first that fails shows its warning and gives false.

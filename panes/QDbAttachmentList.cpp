@@ -282,7 +282,7 @@ QString QDbAttachmentList::getTooltipForAttachment(const QTreeWidgetItem* pItem,
         return QString();
     switch (nColumn) {
     case ColName:
-        return attachmentTooltip(*m_pDb, sPath);
+        return m_pDb->getTooltipForAttachment(sPath, QString());
     case ColSize:
     case ColPacked:
         return _CFileSizeScale::thousandths(pItem->data(nColumn, Qt::UserRole).toLongLong(), QStringLiteral("--"));

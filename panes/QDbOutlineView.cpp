@@ -713,8 +713,7 @@ QString QDbOutlineView::getInfoItemToolTipInfo(QTreeWidgetItem* pItem) const
     const QString sPath = pathOf(pItem);
     if (sPath.isEmpty() || !m_pDb || !m_pDb->exists(sPath))
         return QString();
-    // TODO(subsystem 6, tooltips of info items): _CDbItem::getTooltipForInfoItem.
-    return QString();
+    return m_pDb->getTooltipForInfoItem(sPath, QString());
 }
 
 QString QDbOutlineView::getTooltipForItemLinks(QTreeWidgetItem* pItem) const

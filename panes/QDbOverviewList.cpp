@@ -178,7 +178,7 @@ void QDbOverviewList::loadOverview()
         return;
     qsf5_storage* hStg = m_pDb->storageHandle();
     setFileRow(m_pDbFile, m_pDb->dbFilePath());
-    // TODO(full-text index binding): the index file row from _CDbItem::makeIndexFileName.
+    setFileRow(m_pIndexFile, m_pDb->makeIndexFileName());
 
     setCell(m_pOpenMode, ColValue,
             m_pDb->isReadonly() ? msg("Info.Overview.Readonly", "Readonly") : msg("Info.Overview.Writable", "Read/Write"));

@@ -197,7 +197,7 @@ QString QDbRelationList::getTooltipForRelationItem(const QTreeWidgetItem* pItem,
     case _Attachment: {
         const QString sPath = attachmentPathOf(sName);
         if (nColumn == ColText)
-            return attachmentTooltip(*m_pDbItem, sPath);
+            return m_pDbItem->getTooltipForAttachment(sPath, QString());
         _CDbItem::_CShortcutInfo xInfo;
         if (m_pDbItem->retrieveShortcutInfo(sPath, xInfo)) {
             const QFileInfo xFile(xInfo.m_sEvalPath);
@@ -236,7 +236,7 @@ QString QDbRelationList::getTooltipForRelationItem(const QTreeWidgetItem* pItem,
     case _SymLink:
         if (nColumn == ColText) {
             const bool bWords = pItem->type() == _LabeledItem || pItem->type() == _ThreadedItem;
-            return infoItemTooltip(*m_pDbItem, sName, bWords ? wordsOfParent(pItem) : QString());
+            return m_pDbItem->getTooltipForInfoItem(sName, bWords ? wordsOfParent(pItem) : QString());
         }
         if (nColumn == ColDate)
             return longDate(timeOfSecs(m_pDbItem->getModifyTime(sName)));

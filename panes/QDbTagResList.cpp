@@ -320,7 +320,7 @@ QString QDbTagResList::getTooltipForResultEntry(const QTreeWidgetItem* pItem) co
     const QString sPath = pathOf(pItem);
     if (sPath.isEmpty() || !m_pDb)
         return QString();
-    return infoItemTooltip(*m_pDb, sPath, QString());
+    return m_pDb->getTooltipForInfoItem(sPath, QString());
 }
 
 void QDbTagResList::updateStatusMsg()

@@ -129,6 +129,16 @@ int _CAppActions::resizeDynamicActions(const QString& sPrefix, int nMax)
     return m_vAppActions.size() - nOld;
 }
 
+int _CAppActions::dropAction(const QString& sId)
+{
+    const int nOld = m_vAppActions.size();
+    m_vAppActions.erase(
+        std::remove_if(m_vAppActions.begin(), m_vAppActions.end(),
+                       [&sId](const QPair<QString, QPointer<QAction>>& x) { return x.first == sId; }),
+        m_vAppActions.end());
+    return nOld - m_vAppActions.size();
+}
+
 QString _CAppActions::idOfAppAction(const QAction* pAction) const
 {
     return m_mAppActionIds.value(pAction);

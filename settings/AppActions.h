@@ -40,6 +40,8 @@ public:
     // Keeps at most nMax registered actions whose id starts with sPrefix (any letter case);
     // returns the change in the registry's size (zero or negative). Actions stay as they are.
     int resizeDynamicActions(const QString& sPrefix, int nMax);
+    // Drops the registration of exactly this id (not of the ids it begins); how many went.
+    int dropAction(const QString& sId);
     // The id of an action that got its icon from the button-icon table; empty otherwise.
     QString idOfAppAction(const QAction* pAction) const;
 

@@ -365,11 +365,15 @@ _CQueryItem newQueryItem(const _CAppSettings& xOpt)
     return _CQueryItem(QString(), xOpt.m_nQueryDeepScanPolicy);
 }
 
+// The rows go through an array rather than a fold over push_back: a fold of some hundred
+// rows nests deeper than compilers allow by default.
 template <typename... R> _TSettingKeyTable makeTable(R&&... vRows)
 {
+    std::unique_ptr<_CSettingKey> vRowArray[] = {std::forward<R>(vRows)...};
     _TSettingKeyTable vTable;
     vTable.reserve(sizeof...(vRows));
-    (vTable.push_back(std::forward<R>(vRows)), ...);
+    for (std::unique_ptr<_CSettingKey>& p : vRowArray)
+        vTable.push_back(std::move(p));
     return vTable;
 }
 

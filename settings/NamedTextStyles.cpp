@@ -51,8 +51,19 @@ qint64 _CNamedTextStyles::idOfName(const QString& sName) const
 qint64 _CNamedTextStyles::add(const _CNamedTextStyle& xStyle, bool bReplace)
 {
     _CNamedTextStyle x(xStyle);
-    if (bReplace && x.m_nID != -1) {
-        const int i = x.m_nID >= 300 ? indexOf(x.m_sName) : indexOf(x.m_nID);
+    if (bReplace) {
+        int i = -1;
+        if (x.m_nID != -1) {
+            i = x.m_nID >= 300 ? indexOf(x.m_sName) : indexOf(x.m_nID);
+        } else if (!x.m_sName.isEmpty()) {
+            // A new user style of a name already taken replaces that style under its id,
+            // so that one entry per name stays and what refers to the id still finds it.
+            i = indexOf(x.m_sName);
+            if (i >= 0 && m_vStyles.at(i).m_nID != -1 && m_vStyles.at(i).m_nID < 300)
+                i = -1;
+            if (i >= 0)
+                x.m_nID = m_vStyles.at(i).m_nID;
+        }
         if (i >= 0)
             m_vStyles.remove(i);
     }

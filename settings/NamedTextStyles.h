@@ -17,6 +17,7 @@ public:
     bool exists(const QString& sName) const { return indexOf(sName) >= 0; }
     // Appends the style and returns its id. With bReplace, a user style (id 300 and up)
     // replaces the entry of its name and a predefined one the entry of its id; id -1
+    // takes over the id of the user style of its name, if there is one, and otherwise
     // gets the smallest free id from 300.
     qint64 add(const _CNamedTextStyle& xStyle, bool bReplace);
     // Swap with the neighbour; false for a missing entry or one already at that end.

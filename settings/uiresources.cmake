@@ -1,6 +1,6 @@
 # UI resources of the settings library: themes and their images, icons by key, SVG
 # recolouring, actions and shortcuts, default text styles and editor CSS, UI macros and
-# the event log with its viewer. Included at the end of settings/CMakeLists.txt.
+# the event log. Included at the end of settings/CMakeLists.txt.
 
 target_sources(settings PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/EventLogItems.cpp
@@ -8,7 +8,6 @@ target_sources(settings PRIVATE
   ${CMAKE_CURRENT_LIST_DIR}/CommonIcons.cpp
   ${CMAKE_CURRENT_LIST_DIR}/UiMacros.cpp
   ${CMAKE_CURRENT_LIST_DIR}/AppActions.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/EventLogViewer.cpp
   ${CMAKE_CURRENT_LIST_DIR}/DefTextStyles.cpp
   ${CMAKE_CURRENT_LIST_DIR}/EditorCss.cpp
   ${CMAKE_CURRENT_LIST_DIR}/NamedColors.cpp
@@ -29,7 +28,6 @@ target_link_libraries(settings_tests PRIVATE Qt5::Svg Qt5::Widgets Qt5::Xml)
 add_executable(settings_ui_tests
   ${CMAKE_CURRENT_LIST_DIR}/tests/UiMain.cpp
   ${CMAKE_CURRENT_LIST_DIR}/tests/AppActionsTest.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/tests/EventLogViewerTest.cpp
 )
 target_link_libraries(settings_ui_tests PRIVATE settings testsupport GTest::gtest Qt5::Widgets Qt5::Svg Qt5::Test)
 target_precompile_headers(settings_ui_tests REUSE_FROM core)

@@ -21,7 +21,7 @@
 #include "search/QueryResult.h"
 #include "settings/AppSettings.h"
 #include "settings/EventLogItems.h"
-#include "settings/EventLogViewer.h"
+#include "widgets/EventLogViewer.h"
 #include "settings/MruDbEntry.h"
 #include "editors/EditInterface.h"
 #include "settings/UiMacros.h"

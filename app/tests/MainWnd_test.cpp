@@ -1,20 +1,24 @@
 // The main window frame: status bar, first geometry, auxiliary pane, opening databases
 // into tabs with their refusals, the dashboard, saving questions and the capture watch.
 #include "app/Application.h"
+#include "app/ProgramHooks.h"
 #include "app/QDashboard.h"
 #include "app/QMainWnd.h"
 #include "app/StartUp.h"
 #include "core/FileSizeScale.h"
+#include "editors/QCodeSyntaxHighlighter.h"
 #include "model/DbItem.h"
 #include "panes/QMenuCustomIcons.h"
 #include "panes/QMenuQuickCalendar.h"
 #include "panes/QMenuQuickLabel.h"
 #include "model/DbItems.h"
 #include "settings/AppSettings.h"
-#include "settings/EventLogViewer.h"
+#include "settings/EventLogItems.h"
+#include "widgets/EventLogViewer.h"
 #include "settings/MruDbEntry.h"
 #include "widgets/QLockScreen.h"
 #include "widgets/QTabWidgetEx.h"
+#include "widgets/TempValueChange.h"
 #include "widgets/UiResponder.h"
 #include "app/tests/TestFiles.h"
 
@@ -28,6 +32,7 @@
 #include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPlainTextEdit>
 #include <QTabBar>
 #include <QToolBar>
 #include <QToolButton>
@@ -35,6 +40,8 @@
 #include <QStatusBar>
 #include <QScreen>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextLayout>
 
 #include <functional>
 
@@ -166,6 +173,33 @@ TEST_F(MainWnd, FrameStatusBarAndAuxiliaryPane)
     EXPECT_EQ(pPane->geometry().right(), m_pWnd->rect().right() - 1);
     EXPECT_EQ(pPane->geometry().bottom(), m_pWnd->rect().bottom() - m_pWnd->statusBar()->height() - 1);
     EXPECT_TRUE(m_pWnd->action(QStringLiteral("Menu.View.EventViewer"))->isChecked());
+}
+
+// With the program's hooks installed, the event log viewer colours its lines with the log
+// syntax, and a refresh of the interface keeps the one highlighter.
+TEST_F(MainWnd, EventLogViewerIsHighlightedWithTheLogSyntax)
+{
+    _CProgramHooks::install();
+    // The syntax definitions and highlight styles as installed.
+    _CTempValueChange<QString> xScripts(&g_xOpt.m_sAppPathScripts, QStringLiteral(TARNEL_RUNTIME_DIR "/scripts"));
+    _CTempValueChange<QString> xThemes(&g_xOpt.m_sAppPathThemes, QStringLiteral(TARNEL_RUNTIME_DIR "/themes"));
+    const auto vBefore = _CEventLogItems::s_vEventLogs;
+    _CEventLogItems::s_vEventLogs.clear();
+    _CEventLogItems::s_vEventLogs.append(_CEventLogItem(2, QStringLiteral("Failed to open the file [OK]")));
+    _CEventLogItems::s_vEventLogs.append(_CEventLogItem(1, QStringLiteral("Warning: key=1")));
+    QEventLogViewer xViewer(nullptr);
+    xViewer.refreshInterface();
+    xViewer.show();
+    xViewer.refreshLogs();
+    _CEventLogItems::s_vEventLogs = vBefore;
+    QTextDocument* pDoc = xViewer.findChild<QPlainTextEdit*>(QStringLiteral("Text"))->document();
+    const auto vHighlighters = pDoc->findChildren<QCodeSyntaxHighlighter*>();
+    ASSERT_EQ(vHighlighters.size(), 1);
+    EXPECT_EQ(vHighlighters[0]->syntaxNames(), QStringList{QStringLiteral("kvxlog")});
+    int nFormatted = 0;
+    for (QTextBlock b = pDoc->begin(); b.isValid(); b = b.next())
+        nFormatted += b.layout()->formats().isEmpty() ? 0 : 1;
+    EXPECT_GE(nFormatted, 2) << pDoc->toPlainText().toStdString();
 }
 
 TEST_F(MainWnd, OpeningRefusesBadFilesWithTheirMessages)

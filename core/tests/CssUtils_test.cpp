@@ -36,6 +36,12 @@ const RewriteCase s_vRewriteCases[] = {
     {"empty block skipped", "a{ } b{c:d}", "b\n{\n\tc: d;\n}"},
     {"no rules", "just text", ""},
     {"upper-case selectors sort first", "b{x:1} A{x:2}", "A\n{\n\tx: 2;\n}\nb\n{\n\tx: 1;\n}"},
+    // What the rewrite writes must read back as the same rules.
+    {"open comment runs to the end", "b{q:*/}a{p:/*}", "b\n{\n\tq: */;\n}"},
+    {"comment reads as a blank", "a{x:1//**/*2} c{d:e}", "a\n{\n\tx: 1/ *2;\n}\nc\n{\n\td: e;\n}"},
+    {"selectors cut as rules of their own", "a, *, *.x, > p {c:d}",
+     ".x\n{\n\tc: d;\n}\na\n{\n\tc: d;\n}\np\n{\n\tc: d;\n}"},
+    {"brace inside a value", "a{p:x{y} b{q:1}", "a\n{\n\tp: x{y;\n}\nb\n{\n\tq: 1;\n}"},
 };
 
 class CssRewriteTest : public ::testing::TestWithParam<RewriteCase>
@@ -50,6 +56,29 @@ TEST_P(CssRewriteTest, Rewrites)
 }
 
 INSTANTIATE_TEST_SUITE_P(Table, CssRewriteTest, ::testing::ValuesIn(s_vRewriteCases));
+
+// The merged sheet reads back as the rules it merges, for any text: a sweep over short
+// texts of the characters that matter to the grammar (fixed seed, so failures repeat).
+TEST(CssUtilsTest, RewriteReadsBackAsTheSameRules)
+{
+    const QString sAlphabet = QStringLiteral("ab*/{}:;,.# \n");
+    quint32 nState = 49;
+    auto next = [&nState] {
+        nState = nState * 1664525u + 1013904223u;
+        return nState >> 8;
+    };
+    for (int nCase = 0; nCase < 20000; ++nCase) {
+        QString sCss;
+        const int nLen = int(next() % 16);
+        for (int i = 0; i < nLen; ++i)
+            sCss += sAlphabet.at(int(next() % quint32(sAlphabet.size())));
+        const _CCssUtils::_CStyleMap xFirst = _CCssUtils::parse(sCss);
+        const QString sMerged = _CCssUtils::eliminateRedundant(sCss);
+        ASSERT_EQ(_CCssUtils::parse(sMerged), xFirst)
+            << sCss.toStdString() << " -> " << sMerged.toStdString();
+        ASSERT_EQ(_CCssUtils::eliminateRedundant(sMerged), sMerged) << sCss.toStdString();
+    }
+}
 
 TEST(CssUtilsTest, ParseMap)
 {

@@ -112,7 +112,9 @@ TEST(KeyValEntries, TrailingCarriageReturnsDropped)
     EXPECT_EQ(xEntries.serialize(), QStringLiteral("k=v"));
 }
 
-TEST(KeyValEntries, TrailingBlanksStoredButLostByReparse)
+// A folder setting ending in a blank used to lose the blank at the next start, since
+// reading trims each line: the last white space is now written in the escape form.
+TEST(KeyValEntries, TrailingBlanksSurviveAReparse)
 {
     _CKeyValEntries xEntries;
     ASSERT_TRUE(iniPut(xEntries, QStringLiteral("k"), QStringLiteral(" v  ")));
@@ -121,7 +123,7 @@ TEST(KeyValEntries, TrailingBlanksStoredButLostByReparse)
     EXPECT_EQ(sVal, QStringLiteral(" v  "));
     _CKeyValEntries xReread(xEntries.serialize());
     ASSERT_TRUE(iniGet(xReread, QStringLiteral("k"), sVal, QString()));
-    EXPECT_EQ(sVal, QStringLiteral(" v"));
+    EXPECT_EQ(sVal, QStringLiteral(" v  "));
 }
 
 TEST(KeyValEntries, KeyWithInnerEqualsSplitsOnReparse)
@@ -152,7 +154,14 @@ const RoundTripCase s_vRoundTrips[] = {
     {"leading LF", "\nv", "\\:\\nv"},
     {"value that looks escaped", "\\:abc", "\\:\\\\:abc"},
     {"plain backslashes untouched", "C:\\new\\r", "C:\\new\\r"},
-    {"plain value untouched", " a=b ", " a=b "},
+    {"plain value untouched", " a=b", " a=b"},
+    {"blank inside and at the end", " a=b ", "\\: a=b\\u0020"},
+    {"trailing blank", "/home/me/My Notes ", "\\:/home/me/My Notes\\u0020"},
+    {"trailing blanks and tab", "x \t", "\\:x \\u0009"},
+    {"trailing no-break space", "x\xc2\xa0", "\\:x\\u00a0"},
+    {"only a blank", " ", "\\:\\u0020"},
+    {"break then blank", "a\n ", "\\:a\\n\\u0020"},
+    {"code-like text kept", "\\:\\u00zz", "\\:\\\\:\\\\u00zz"},
 };
 
 class RoundTripTest : public ::testing::TestWithParam<RoundTripCase>
@@ -174,10 +183,7 @@ TEST_P(RoundTripTest, ValueSurvivesSaveAndLoad)
     EXPECT_EQ(xReread.count(), 2) << c.pszName;
     QString sVal;
     ASSERT_TRUE(iniGet(xReread, QStringLiteral("k"), sVal, QString())) << c.pszName;
-    if (sValue.endsWith(QLatin1Char(' ')))
-        EXPECT_EQ(sVal, sValue.left(sValue.size() - 1)) << c.pszName; // the reparse trims the line
-    else
-        EXPECT_EQ(sVal, sValue) << c.pszName;
+    EXPECT_EQ(sVal, sValue) << c.pszName;
 }
 
 INSTANTIATE_TEST_SUITE_P(KeyValEntries, RoundTripTest, ::testing::ValuesIn(s_vRoundTrips));

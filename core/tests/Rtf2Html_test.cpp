@@ -564,14 +564,28 @@ TEST(Rtf2Html, DocumentShape)
     EXPECT_FALSE(xXml.hasError()) << xXml.errorString().toStdString();
 }
 
-// Input bytes: UTF-8 text is read as it is, and cut where it stops being UTF-8.
+// Input bytes: UTF-8 text is read as it is; bytes that are no UTF-8 (raw 8-bit text) are
+// decoded in the document's code page (Windows-1252 without one) and the text after them is
+// kept; the text still ends at its first 0.
 TEST(Rtf2Html, InputEncoding)
 {
-    EXPECT_TRUE(
-        convertInner("{\\rtf1 caf\xc3\xa9 \xe2\x82\xac}").contains("<span>caf\xc3\xa9 \xe2\x82\xac</span>"));
-    EXPECT_EQ(convertInner("{\\rtf1 ab\x80 cd}"), QByteArray("\r\n<div><span>ab</span></div>"));
-    EXPECT_EQ(convertInner("{\\rtf1 ab\xe2\x82"), QByteArray("\r\n<div><span>ab</span></div>"));
-    EXPECT_EQ(convertInner(QByteArray("{\\rtf1 ab\0cd}", 13)), QByteArray("\r\n<div><span>ab</span></div>"));
+    const struct
+    {
+        QByteArray sInput;
+        const char* pszExpected; // the inner result
+    } vCases[] = {
+        {"{\\rtf1 caf\xc3\xa9 \xe2\x82\xac}", "\r\n<div><span>caf\xc3\xa9 \xe2\x82\xac</span></div>"},
+        {"{\\rtf1 ab\x80 cd}", "\r\n<div><span>ab\xe2\x82\xac cd</span></div>"},
+        {"{\\rtf1 caf\xe9 au lait}", "\r\n<div><span>caf\xc3\xa9 au lait</span></div>"},
+        {"{\\rtf1 ab\xe2\x82", "\r\n<div><span>ab\xc3\xa2\xe2\x80\x9a</span></div>"},
+        {"{\\rtf1 a\xc3(b}", "\r\n<div><span>a\xc3\x83(b</span></div>"},
+        {"{\\rtf1 over\xc0\xaflong}", "\r\n<div><span>over\xc3\x80\xc2\xaflong</span></div>"},
+        {"{\\rtf1\\ansicpg1251 \xcf\xf0\xe8 ok}", "\r\n<div><span>\xd0\x9f\xd1\x80\xd0\xb8 ok</span></div>"},
+        {"{\\rtf1\\ansicpg932 \x82\xa0!}", "\r\n<div><span>\xe3\x81\x82!</span></div>"},
+        {QByteArray("{\\rtf1 ab\0cd}", 13), "\r\n<div><span>ab</span></div>"},
+    };
+    for (const auto& c : vCases)
+        EXPECT_EQ(convertInner(c.sInput), QByteArray(c.pszExpected)) << show(c.sInput);
 }
 
 // Deep nesting in every reader: none of them may recurse per level.

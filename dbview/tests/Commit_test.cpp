@@ -7,6 +7,7 @@
 #include "core/QLibraryEx.h"
 #include "editors/QPlainTextEditEx.h"
 #include "model/DbTableOps.h"
+#include "model/IndexEngine.h"
 #include "settings/AppSettings.h"
 #include "widgets/QMsgBox.h"
 #include "widgets/UiResponder.h"
@@ -100,6 +101,11 @@ TEST_F(ViewTest, ReadonlyViewCommitsOnlyWhenNothingIsDirty)
 
 TEST_F(ViewTest, IndexStepsFollowTheSetting)
 {
+    // Paths are queued only while an index can take them: the indexer library, once.
+    g_xOpt.m_sAppPathDllIndexer = QStringLiteral(TARNEL_RUNTIME_DIR);
+    if (!g_xIndexEngine.indexerProc("idx_open"))
+        g_xIndexEngine.init();
+    ASSERT_TRUE(g_xIndexEngine.indexerProc("idx_open"));
     makeView();
     const bool bKeep = g_xOpt.m_bIndexAutoExecOnSave;
     g_xOpt.m_bIndexAutoExecOnSave = false;

@@ -209,3 +209,33 @@ TEST_F(ViewTest, ShortcutWriteThroughAsksFirst)
     EXPECT_EQ(trashedCount(*m_pDb, item("A"), QStringLiteral("link.txt")), 0);
     EXPECT_TRUE(_CUiResponder::shown().at(0).text().contains(sTarget));
 }
+
+// Emptying a shortcut's document is a change to the file it refers to like any other: asked
+// first, written as an empty document on Yes, kept for another try on Cancel.
+TEST_F(ViewTest, EmptiedShortcutDocumentEmptiesItsTargetOrRefuses)
+{
+    tarnel_test::TempDir xOut;
+    const QString sTarget = qs(xOut.file("target.txt"));
+    ASSERT_TRUE(tarnel_test::writeFileBytes(xOut.file("target.txt"), "outside"));
+    const QString sShortcut = item("A") + QStringLiteral("/link.txt");
+    ASSERT_GE(m_pDb->createFileShortcut(sShortcut, sTarget, false), 0);
+    makeView();
+    ASSERT_TRUE(m_pView->openQsfFileInplace(sShortcut, 3, QString()));
+    QPlainTextEditEx* p = m_pView->plainEdit();
+    ASSERT_EQ(p->toPlainText(), QStringLiteral("outside"));
+    p->setReadonly(false);
+    _CUiResponder::_CScope xScope;
+    p->selectAll();
+    p->textCursor().removeSelectedText();
+    ASSERT_TRUE(p->isDirty());
+    _CUiResponder::push(_CUiResponder::_CAnswer::button(QMsgBox::BtnCancel));
+    EXPECT_FALSE(m_pView->saveCurrentChanges());
+    EXPECT_TRUE(p->isDirty());
+    EXPECT_EQ(tarnel_test::readFileBytes(xOut.file("target.txt")), "outside");
+    _CUiResponder::push(_CUiResponder::_CAnswer::button(QMsgBox::BtnYes));
+    EXPECT_TRUE(m_pView->saveCurrentChanges());
+    EXPECT_FALSE(p->isDirty());
+    EXPECT_EQ(tarnel_test::readFileBytes(xOut.file("target.txt")), "\xEF\xBB\xBF");
+    EXPECT_EQ(_CUiResponder::shown().size(), 2);
+    EXPECT_TRUE(m_pDb->exists(sShortcut)) << "the shortcut itself stays";
+}

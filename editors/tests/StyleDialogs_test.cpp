@@ -5,6 +5,7 @@
 #include "editors/OptionsDlgHook.h"
 #include "editors/QDlgStylesheetManage.h"
 #include "editors/QDlgTextCharFormat.h"
+#include "settings/AppActions.h"
 #include "settings/AppSettings.h"
 #include "widgets/QComboBoxColor.h"
 #include "widgets/QComboBoxFontSize.h"
@@ -362,6 +363,37 @@ TEST_F(ManagerTest, DeleteDropsCommandsAndShortcuts)
     EXPECT_EQ(_CUiResponder::shown().size(), nShown);
     EXPECT_EQ(names()[0], QStringLiteral("Title"));
     EXPECT_EQ(m_pSpy->count(), 2);
+}
+
+// Deleting a style drops the menu command of that style only, never those whose ids it
+// begins (style 30 and styles 300 to 309).
+TEST_F(ManagerTest, DeleteDropsOnlyTheCommandOfTheDeletedStyle)
+{
+    QWidget xOwner;
+    const QStringList vIds{
+        QStringLiteral("Menu.StyleSheet.Item30"), QStringLiteral("Menu.StyleSheet.Item300"),
+        QStringLiteral("Menu.StyleSheet.Item301"), QStringLiteral("Menu.StyleSheet.Item3")};
+    for (const QString& s : vIds)
+        (void)appActions().createActionSimply(s, s, s, &xOwner, true);
+    auto registered = [] {
+        QStringList v;
+        for (const auto& x : appActions().registry())
+            if (x.first.startsWith(QStringLiteral("Menu.StyleSheet.Item")))
+                v << x.first;
+        return v;
+    };
+    ASSERT_EQ(registered(), vIds);
+    g_xOpt.m_bAppPromptOnStylesheetDeletion = false;
+    int nRow = -1;
+    for (int i = 0; i < list()->topLevelItemCount(); ++i)
+        if (row(i)->data(0, Qt::UserRole).toLongLong() == 30)
+            nRow = i;
+    ASSERT_GE(nRow, 0);
+    current(nRow);
+    click("Delete");
+    EXPECT_EQ(g_xOpt.m_xTextStyle.indexOf(qint64(30)), -1);
+    EXPECT_EQ(registered(), vIds.mid(1));
+    (void)appActions().resizeDynamicActions(QStringLiteral("Menu.StyleSheet.Item"), 0);
 }
 
 TEST_F(ManagerTest, LoadDefaultsBringsBackADeletedHeadingAtTheEnd)

@@ -104,7 +104,7 @@ TEST(BookmarkItems, LineFormAndReader)
                                       "301\t5\ta.txt\t\tSame id\r\n"
                                       "x\t-3\tf\ta\tn\textra"));
     ASSERT_EQ(xTable.m_vItems.size(), 4);
-    EXPECT_EQ(xTable.m_vItems.at(0).m_sName, QStringLiteral("Trailing"));
+    EXPECT_EQ(xTable.m_vItems.at(0).m_sName, QStringLiteral("Trailing   "));
     EXPECT_EQ(xTable.m_vItems.at(1).m_nItemId, 0);
     EXPECT_TRUE(xTable.m_vItems.at(1).m_sFileName.isEmpty());
     EXPECT_TRUE(xTable.m_vItems.at(1).m_sName.isEmpty());
@@ -112,11 +112,11 @@ TEST(BookmarkItems, LineFormAndReader)
     EXPECT_EQ(xTable.m_vItems.at(3).m_nItemId, 0);
     EXPECT_EQ(xTable.m_vItems.at(3).m_sName, QStringLiteral("n"));
 
-    EXPECT_EQ(xTable.m_vItems.at(0).serialize(), QStringLiteral("300\t4\tnote.html\tsec1\tTrailing"));
+    EXPECT_EQ(xTable.m_vItems.at(0).serialize(), QStringLiteral("300\t4\tnote.html\tsec1\tTrailing   "));
     // Two bookmarks with one id go together.
     EXPECT_TRUE(xTable.remove(301));
     EXPECT_EQ(xTable.m_vItems.size(), 2);
-    EXPECT_EQ(xTable.serialize(), QStringLiteral("300\t4\tnote.html\tsec1\tTrailing\r\n0\t0\tf\ta\tn"));
+    EXPECT_EQ(xTable.serialize(), QStringLiteral("300\t4\tnote.html\tsec1\tTrailing   \r\n0\t0\tf\ta\tn"));
 }
 
 TEST(BookmarkItems, FieldsNeverCarryTabOrLineBreaks)
@@ -133,6 +133,40 @@ TEST(BookmarkItems, FieldsNeverCarryTabOrLineBreaks)
     _CBookmarkItems xBack;
     xBack.unserialize(xTable.serialize());
     EXPECT_EQ(xBack.serialize(), xTable.serialize());
+}
+
+// A name is the last field of its line: reading used to trim the whole line, so trailing
+// blanks and stray line breaks of a name were lost at the next open and for good at the
+// next commit. The name reads as written, with breaks made blanks as the writer makes them.
+TEST(BookmarkItems, NamesReadBackAsWritten)
+{
+    const struct
+    {
+        const char* pszName;   // as the table line holds it
+        const char* pszLoaded; // after the open, and after a save and another open
+    } vCases[] = {
+        {"plain", "plain"},
+        {"two blanks  ", "two blanks  "},
+        {"  leading", "  leading"},
+        {"tab at end\t", "tab at end"}, // a TAB ends the field
+        {"stray CR\r", "stray CR "},
+        {"stray LF\n", "stray LF "},
+        {"inner\rCR and\nLF", "inner CR and LF"},
+        {" ", " "},
+    };
+    for (const auto& c : vCases) {
+        _CBookmarkItems xTable;
+        xTable.unserialize(QStringLiteral("300\t4\tnote.html\tsec1\t") + QString::fromUtf8(c.pszName) +
+                           QStringLiteral("\r\n301\t5\tb.html\t\tnext"));
+        ASSERT_EQ(xTable.m_vItems.size(), 2) << c.pszName;
+        const QString sLoaded = xTable.m_vItems.at(0).m_sName;
+        _CBookmarkItems xBack;
+        xBack.unserialize(xTable.serialize());
+        ASSERT_EQ(xBack.m_vItems.size(), 2) << c.pszName;
+        for (const QString& s : {sLoaded, xBack.m_vItems.at(0).m_sName})
+            EXPECT_EQ(s.toStdString(), c.pszLoaded) << c.pszName;
+        EXPECT_EQ(xBack.m_vItems.at(1).m_sName, QStringLiteral("next")) << c.pszName;
+    }
 }
 
 TEST(BookmarkItems, RemovingAnItemOrOneOfItsFiles)

@@ -4,6 +4,7 @@
 
 #include "ModelTestEnv.h"
 #include "model/DbLayout.h"
+#include "model/IndexEngine.h"
 #include "testsupport/TempDir.h"
 #include "widgets/ProgressHook.h"
 #include "settings/AppSettings.h"
@@ -310,6 +311,7 @@ TEST_F(DbItemEntries, HintsAppDataLocationAndSorting)
 
 TEST_F(DbItemEntries, MovesAndRenamesQueueReindexingAsSpecified)
 {
+    ASSERT_TRUE(initIndexing()); // paths are queued only while an index can take them
     folder(R + "p/");
     folder(R + "q/");
     folder(R + "p/f1/");
@@ -340,6 +342,21 @@ TEST_F(DbItemEntries, MovesAndRenamesQueueReindexingAsSpecified)
     EXPECT_EQ(nErr, -61);
     EXPECT_FALSE(m_pDb->setName(R + "q/a.txt", m_pDb->getName(h).toUpper(), nErr)); // taken, in any case
     EXPECT_EQ(nErr, -4);
+}
+
+// With no indexer library every change used to queue its paths, and every commit walked
+// the growing queue: nothing is queued while no index can take it.
+TEST_F(DbItemEntries, NothingIsQueuedForReindexingWithoutTheIndexer)
+{
+    if (g_xIndexEngine.optionalIndexerProc("idx_open"))
+        GTEST_SKIP() << "the indexer library was loaded by an earlier test of this process";
+    folder(R + "p/");
+    put(R + "p/a.txt");
+    int nErr = 0;
+    ASSERT_TRUE(m_pDb->setName(R + "p/a.txt", QStringLiteral("b.txt"), nErr));
+    ASSERT_TRUE(m_pDb->setHint(R + "p/", QStringLiteral("title")));
+    EXPECT_FALSE(m_pDb->pushToAutoIndex(R + "p/b.txt"));
+    EXPECT_TRUE(m_pDb->autoIndexQueue().isEmpty());
 }
 
 TEST_F(DbItemEntries, ImagesOnlyAndEnsuredFolderIds)

@@ -146,7 +146,8 @@ TEST(DbItemTables, HostileTablesOpenWithWhatTheyHold)
     int nLevels = 0;
     for (const _CLabelItem* pNode = pLabels; !pNode->empty(); pNode = pNode->at(0))
         ++nLevels;
-    EXPECT_EQ(nLevels, nDepth);
+    // Lines below the depth bound are damage: the chain opens as deep as the bound.
+    EXPECT_EQ(nLevels, _CLabelItem::kMaxDepth);
     EXPECT_EQ(p->linkEntryTable(_CDbItem::TblLabels)->isModified(), false);
     const auto* pStyles = dynamic_cast<const _CIndexedTextStyles*>(p->linkEntryTable(_CDbItem::TblTextStyles));
     ASSERT_NE(pStyles, nullptr);

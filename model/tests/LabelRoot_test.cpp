@@ -157,3 +157,65 @@ TEST(LabelRoot, EmptyTableWritesEmptyText)
     xRoot.appendChild(QStringLiteral("One"));
     EXPECT_EQ(xRoot.serialize(), QStringLiteral("0\t-1\tOne\t0\t"));
 }
+
+// A hand-made chain far deeper than the program makes used to load whole and then write one
+// TAB per level per line (gigabytes for 300,000 levels): lines below the depth bound are
+// damage, skipped with what their counts claim, and the rest of the file still loads.
+TEST(LabelRoot, LinesBelowTheDepthBoundAreDroppedAndTheSaveStaysSmall)
+{
+    const int nMax = _CLabelItem::kMaxDepth;
+    struct
+    {
+        const char* pszName;
+        int nChain;  // a chain this deep ...
+        int nBranch; // ... whose deepest label has this many children
+        int nDepth;  // expected height of the first top-level label
+        int nWarnings;
+    } const vCases[] = {
+        {"at the bound", nMax, 0, nMax, 0},
+        {"one below", nMax + 1, 0, nMax, 1},
+        {"far below", 300000, 0, nMax, 1},
+        {"two children below", nMax, 2, nMax, 2},
+    };
+    for (const auto& c : vCases) {
+        QStringList vLines;
+        for (int n = 1; n <= c.nChain; ++n)
+            vLines << QStringLiteral("%1\t-1\tL%2\t0\t").arg(n < c.nChain ? 1 : c.nBranch).arg(n);
+        for (int n = 0; n < c.nBranch; ++n)
+            vLines << QStringLiteral("1\t-1\tB%1\t0\t\r\n0\t-1\tBB\t0\t").arg(n);
+        vLines << QStringLiteral("0\t-1\tAfter\t0\t");
+        _CWarningSpy xSpy;
+        _CLabelRoot xRoot;
+        xRoot.unserialize(vLines.join(QStringLiteral("\r\n")));
+        ASSERT_EQ(xRoot.size(), 2u) << c.pszName;
+        EXPECT_EQ(xRoot.front()->height(), c.nDepth) << c.pszName;
+        EXPECT_EQ(xRoot.back()->m_sName, QStringLiteral("After")) << c.pszName;
+        EXPECT_EQ(xSpy.count(QStringLiteral("Label nested too deeply")), c.nWarnings) << c.pszName;
+        const QString sSaved = xRoot.serialize();
+        EXPECT_LE(sSaved.count(QLatin1Char('\n')), nMax) << c.pszName;
+        EXPECT_LT(sSaved.size(), nMax * (nMax + 16)) << c.pszName;
+        _CLabelRoot xBack;
+        xBack.unserialize(sSaved);
+        EXPECT_EQ(shape(xBack), shape(xRoot)) << c.pszName;
+    }
+}
+
+TEST(LabelRoot, NoEditMakesALabelBelowTheDepthBound)
+{
+    _CLabelRoot xRoot;
+    QString sPath;
+    for (int n = 1; n <= _CLabelItem::kMaxDepth; ++n) {
+        const QString sName = xRoot.createLabel(sPath, QStringLiteral("L%1").arg(n), -1);
+        ASSERT_FALSE(sName.isEmpty()) << n;
+        sPath += (sPath.isEmpty() ? QString() : QStringLiteral("/")) + sName;
+    }
+    EXPECT_TRUE(xRoot.createLabel(sPath, QStringLiteral("deeper"), -1).isEmpty());
+    // A two-level branch fits under level 62, not under level 63.
+    ASSERT_FALSE(xRoot.createLabel(QStringLiteral("/"), QStringLiteral("B"), -1).isEmpty());
+    ASSERT_FALSE(xRoot.createLabel(QStringLiteral("B"), QStringLiteral("C"), -1).isEmpty());
+    const QString sAbove = sPath.section(QLatin1Char('/'), 0, -3);
+    const QString sLast = sPath.section(QLatin1Char('/'), 0, -2);
+    EXPECT_TRUE(xRoot.moveLabel(QStringLiteral("B"), sLast, -1).isEmpty());
+    EXPECT_EQ(xRoot.moveLabel(QStringLiteral("B"), sAbove, -1), QStringLiteral("B"));
+    EXPECT_EQ(xRoot.front()->height(), _CLabelItem::kMaxDepth);
+}

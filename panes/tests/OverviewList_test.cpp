@@ -6,6 +6,7 @@
 #include "panes/QDbOverviewList.h"
 #include "settings/AppSettings.h"
 
+#include <QFile>
 #include <QSignalSpy>
 
 using namespace panes_test;
@@ -82,6 +83,28 @@ TEST_F(OverviewList, ShowsFilesAttributesCountsAndTwentySixStatistics)
     QSignalSpy xStatus(&xList, &QDbOverviewList::statusMsgChanged);
     xList.updateStatusMsg();
     EXPECT_EQ(xStatus.takeLast().at(0).toString(), QStringLiteral("Overview Info"));
+}
+
+// The index file row names the database's index file with its size, or "N/A" until the
+// file exists.
+TEST_F(OverviewList, IndexFileRowShowsTheIndexFileAndItsSize)
+{
+    const QString sIndex = m_pDb->makeIndexFileName();
+    ASSERT_TRUE(sIndex.endsWith(QStringLiteral("t.dbindex"))) << qPrintable(sIndex);
+    QDbOverviewList xList(nullptr, m_pDb.get());
+    xList.loadOverview();
+    EXPECT_EQ(value(xList, "Index File"), QStringLiteral("t.dbindex"));
+    EXPECT_EQ(row(xList, QStringLiteral("Index File"))->toolTip(1), sIndex);
+    EXPECT_EQ(value(xList, "Index File", 2), QStringLiteral("N/A"));
+
+    QFile f(sIndex);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    ASSERT_EQ(f.write(QByteArray(2048, 'x')), 2048);
+    f.close();
+    xList.loadOverview();
+    const QString sRemark = value(xList, "Index File", 2);
+    EXPECT_TRUE(sRemark.contains(QStringLiteral(", 2.0 KiB ( "))) << qPrintable(sRemark);
+    EXPECT_TRUE(sRemark.endsWith(" ( " + sIndex + " )")) << qPrintable(sRemark);
 }
 
 TEST_F(OverviewList, ReadOnlyOpenAndPasswordAuthentication)

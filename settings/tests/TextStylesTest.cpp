@@ -118,6 +118,20 @@ TEST(NamedTextStyles, AddGivesIdsAndReplaces)
     EXPECT_FALSE(x.exists(QStringLiteral("zz")));
 }
 
+// A new style (id -1) of a name already taken replaces that style under its id instead of
+// appending a second style of the name; a predefined style is never taken over by name.
+TEST(NamedTextStyles, NewStyleOfATakenNameReplacesItUnderItsId)
+{
+    _CNamedTextStyles x;
+    x.m_vStyles << named(300, QStringLiteral("a")) << named(301, QStringLiteral("b")) << named(3, QString());
+    EXPECT_EQ(x.add(named(-1, QStringLiteral("a"), 20), true), 300);
+    EXPECT_EQ(idsOf(x), (QList<qint64>{301, 3, 300}));
+    EXPECT_EQ(x.m_vStyles.last().m_dFontSize, 20);
+    EXPECT_EQ(x.add(named(-1, QString()), true), 302) << "no name: a new style";
+    EXPECT_EQ(idsOf(x), (QList<qint64>{301, 3, 300, 302}));
+    EXPECT_EQ(x.add(named(-1, QStringLiteral("a")), false), 303) << "without replace: twice";
+}
+
 TEST(NamedTextStyles, MovesRenamesAndItemCopies)
 {
     _CNamedTextStyles x;

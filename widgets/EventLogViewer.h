@@ -31,15 +31,10 @@ public:
     void onClear();
     void onSave();
 
-    // Seams for the parts that other folders provide later: the yes/no question of the
-    // program's message box, the save-file dialog and the log syntax highlighter. Each has
-    // a plain Qt default; a null function restores it.
-    using ConfirmHook = std::function<bool(QWidget* pParent, const QString& sQuestion)>;
-    using SaveFileHook = std::function<QString(QWidget* pParent, const QString& sTitle,
-                                               const QString& sProposed, const QString& sFilter)>;
+    // The log syntax highlighter lives with the text editors, above this folder: the program
+    // installs at start-up the function that puts one on the document (or selects the
+    // syntax again on the one there) and re-highlights it. Unset, the text stays plain.
     using HighlighterHook = std::function<void(QTextDocument* pDoc, const QString& sSyntaxTag)>;
-    static void setConfirmHook(ConfirmHook fn);
-    static void setSaveFileHook(SaveFileHook fn);
     static void setHighlighterHook(HighlighterHook fn);
 
     static constexpr int kRefreshInterval = 1500;   // ms

@@ -1,20 +1,22 @@
 // The event log viewer.
-#include "settings/EventLogViewer.h"
+#include "widgets/EventLogViewer.h"
 
 #include "core/TextFile.h"
 #include "settings/AppActions.h"
 #include "settings/AppSettings.h"
 #include "settings/CommonIcons.h"
 #include "settings/EventLogItems.h"
+#include "widgets/GuiUtils.h"
+#include "widgets/QMsgBox.h"
+#include "widgets/QToolButtonTransparent.h"
+#include "widgets/UiChoices.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QDateTime>
-#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLocale>
-#include <QMessageBox>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QTextBlock>
@@ -27,67 +29,10 @@ const char* const QEventLogViewer::s_lpszSyntaxTag = "kvxlog";
 
 namespace {
 
-// Stand-ins for the common tool buttons and the blank overlay until the widget kit
-// provides them: plain tool buttons and a margin-free container.
-class QToolButtonWhite : public QToolButton
-{
-public:
-    explicit QToolButtonWhite(QWidget* pParent) : QToolButton(pParent)
-    {
-        setToolButtonStyle(Qt::ToolButtonTextOnly);
-    }
-};
-
-class QToolButtonTransparent : public QToolButton
-{
-public:
-    explicit QToolButtonTransparent(QWidget* pParent) : QToolButton(pParent)
-    {
-        setAutoRaise(true);
-        setToolButtonStyle(Qt::ToolButtonIconOnly);
-    }
-};
-
-QWidget* blankOverlaid(QWidget* pWidget, QWidget* pParent)
-{
-    auto* pBox = new QWidget(pParent);
-    auto* pLayout = new QVBoxLayout(pBox);
-    pLayout->setContentsMargins(0, 0, 0, 0);
-    pLayout->addWidget(pWidget);
-    return pBox;
-}
-
-QEventLogViewer::ConfirmHook& confirmHook()
-{
-    static QEventLogViewer::ConfirmHook s_fn;
-    return s_fn;
-}
-
-QEventLogViewer::SaveFileHook& saveFileHook()
-{
-    static QEventLogViewer::SaveFileHook s_fn;
-    return s_fn;
-}
-
 QEventLogViewer::HighlighterHook& highlighterHook()
 {
     static QEventLogViewer::HighlighterHook s_fn;
     return s_fn;
-}
-
-bool confirm(QWidget* pParent, const QString& sQuestion)
-{
-    if (confirmHook())
-        return confirmHook()(pParent, sQuestion);
-    return QMessageBox::question(pParent, QString(), sQuestion, QMessageBox::Yes | QMessageBox::No) ==
-           QMessageBox::Yes;
-}
-
-QString askSaveFile(QWidget* pParent, const QString& sTitle, const QString& sProposed, const QString& sFilter)
-{
-    if (saveFileHook())
-        return saveFileHook()(pParent, sTitle, sProposed, sFilter);
-    return QFileDialog::getSaveFileName(pParent, sTitle, sProposed, sFilter);
 }
 
 // True when some part of the filter setting, taken whole, is one of the names.
@@ -110,16 +55,6 @@ QCheckBox* makeBox(QWidget* pParent, const char* pszName, const char* pszKey, co
 }
 
 } // namespace
-
-void QEventLogViewer::setConfirmHook(ConfirmHook fn)
-{
-    confirmHook() = std::move(fn);
-}
-
-void QEventLogViewer::setSaveFileHook(SaveFileHook fn)
-{
-    saveFileHook() = std::move(fn);
-}
 
 void QEventLogViewer::setHighlighterHook(HighlighterHook fn)
 {
@@ -187,7 +122,7 @@ QEventLogViewer::QEventLogViewer(QWidget* pParent) : QFrame(pParent)
     pFrame->setSpacing(6);
     pFrame->setContentsMargins(6, 6, 6, 6);
     pFrame->addLayout(pHeader);
-    pFrame->addWidget(blankOverlaid(m_pText, this));
+    pFrame->addWidget(_CGuiUtils::blankOverlaid(m_pText, this));
 
     for (QCheckBox* pBox : {m_pGeneral, m_pWarnings, m_pCritical, m_pDebug})
         connect(pBox, &QCheckBox::stateChanged, this, &QEventLogViewer::onFilterChanged);
@@ -281,7 +216,9 @@ void QEventLogViewer::onClear()
 {
     const QString sQuestion = g_xOpt.msgOf(QStringLiteral("Prompt.Confirm.ClearEventLogs"),
                                            QStringLiteral("Clearing all the logged events; Proceed?"));
-    if (!confirm(this, sQuestion))
+    QMsgBox xBox(sQuestion, QString(), false, 0, this);
+    xBox.withoutCancel();
+    if (!QMsgBox::isYes(xBox.confirm()))
         return;
     _CEventLogItems::s_vEventLogs.clear();
     m_pText->clear();
@@ -295,11 +232,11 @@ void QEventLogViewer::onSave()
     const QTime t = tNow.time();
     const QString sProposed = QString::asprintf("Tarnel_%04d%02d%02d_%02d%02d%02d.log", d.year(), d.month(),
                                                 d.day(), t.hour(), t.minute(), t.second());
-    const QString sPath =
-        askSaveFile(this,
-                    g_xOpt.msgOf(QStringLiteral("Info.EventLogViewer.GetSaveFileName"),
-                                 QStringLiteral("Save event logs")),
-                    sProposed, QStringLiteral("Log files (*.log);;Text files (*.txt);;All files (*.*)"));
+    const QString sPath = _CUiChoices::getSaveFileName(
+        this,
+        g_xOpt.msgOf(QStringLiteral("Info.EventLogViewer.GetSaveFileName"),
+                     QStringLiteral("Save event logs")),
+        sProposed, QStringLiteral("Log files (*.log);;Text files (*.txt);;All files (*.*)"));
     if (sPath.isEmpty())
         return;
     static const QRegularExpression s_reBreaks(QStringLiteral("[\\r\\n]+"));

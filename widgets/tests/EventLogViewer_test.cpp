@@ -1,24 +1,40 @@
 // The event log viewer offscreen, its refresh called directly: filters from the setting,
-// date lines, the count label, filter changes, clearing through the question and saving.
-#include "settings/EventLogViewer.h"
+// date lines, the count label, filter changes, clearing through the question, saving, and
+// the highlighter the program puts on its text.
+#include "widgets/EventLogViewer.h"
 
 #include "settings/AppSettings.h"
 #include "settings/EventLogItems.h"
-#include "settings/tests/SettingsTestUtil.h"
 #include "testsupport/TempDir.h"
+#include "widgets/QMsgBox.h"
+#include "widgets/QToolButtonTransparent.h"
+#include "widgets/UiResponder.h"
 
 #include <gtest/gtest.h>
 
 #include <QCheckBox>
+#include <QFile>
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QRegularExpression>
 #include <QSignalSpy>
+#include <QSyntaxHighlighter>
+#include <QTextDocument>
 #include <QToolButton>
 
 namespace {
 
-using settings_test::q;
+// A highlighter that colours nothing, standing for the program's.
+class PlainHighlighter : public QSyntaxHighlighter
+{
+public:
+    explicit PlainHighlighter(QTextDocument* pDoc) : QSyntaxHighlighter(pDoc) {}
+
+protected:
+    void highlightBlock(const QString&) override {}
+};
+
+using _CAnswer = _CUiResponder::_CAnswer;
 
 class EventLogViewer : public ::testing::Test
 {
@@ -28,11 +44,7 @@ protected:
         _CEventLogItems::s_vEventLogs.clear();
         g_xOpt.m_sViewEventLogFilter = QStringLiteral("warning,critical,info,debug");
     }
-    void TearDown() override
-    {
-        QEventLogViewer::setConfirmHook(nullptr);
-        QEventLogViewer::setSaveFileHook(nullptr);
-    }
+    void TearDown() override { QEventLogViewer::setHighlighterHook(nullptr); }
     static void add(int nType, const QString& sText, qint64 tTime = 1700000000)
     {
         _CEventLogItem x(nType, sText);
@@ -143,36 +155,37 @@ TEST_F(EventLogViewer, ClearAsksFirstAndSaveWritesThePane)
     v.refreshLogs();
     const QString sShown = paneText(v);
 
-    QString sAsked;
-    bool bAnswer = false;
-    QEventLogViewer::setConfirmHook([&](QWidget* pParent, const QString& s) {
-        EXPECT_EQ(pParent, &v);
-        sAsked = s;
-        return bAnswer;
-    });
+    _CUiResponder::_CScope xResponder;
+    _CUiResponder::push(_CAnswer::button(QMsgBox::BtnNo));
     v.findChild<QToolButton*>(QStringLiteral("Clear"))->click();
-    EXPECT_EQ(sAsked, QStringLiteral("Clearing all the logged events; Proceed?"));
+    ASSERT_EQ(_CUiResponder::shown().size(), 1);
+    EXPECT_EQ(_CUiResponder::shown()[0].sKind, QStringLiteral("Question"));
+    EXPECT_EQ(_CUiResponder::shown()[0].vLines.value(0),
+              QStringLiteral("Clearing all the logged events; Proceed?"));
+    EXPECT_FALSE(_CUiResponder::shown()[0].vBtnIds.contains(QMsgBox::BtnCancel));
     EXPECT_EQ(_CEventLogItems::s_vEventLogs.size(), 2) << "No keeps everything";
     EXPECT_EQ(paneText(v), sShown);
 
     tarnel_test::TempDir xDir;
-    const QString sFile = q(xDir.file("saved.log"));
-    QString sProposed;
-    QEventLogViewer::setSaveFileHook(
-        [&](QWidget*, const QString& sTitle, const QString& sName, const QString& sFilter) {
-            EXPECT_EQ(sTitle, QStringLiteral("Save event logs"));
-            EXPECT_EQ(sFilter, QStringLiteral("Log files (*.log);;Text files (*.txt);;All files (*.*)"));
-            sProposed = sName;
-            return sFile;
-        });
+    const QString sFile = QString::fromStdString(xDir.file("saved.log"));
+    _CUiResponder::push(_CAnswer::files({sFile}));
     v.findChild<QToolButton*>(QStringLiteral("Save"))->click();
-    EXPECT_TRUE(
-        QRegularExpression(QStringLiteral("^Tarnel_\\d{8}_\\d{6}\\.log$")).match(sProposed).hasMatch())
-        << sProposed.toStdString();
-    EXPECT_EQ(settings_test::readBytes(sFile), QByteArray("\xEF\xBB\xBF") + sShown.toUtf8());
+    ASSERT_EQ(_CUiResponder::shown().size(), 2);
+    const _CUiResponder::_CShown& xChooser = _CUiResponder::shown()[1];
+    EXPECT_EQ(xChooser.sTitle, QStringLiteral("Save event logs"));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^Tarnel_\\d{8}_\\d{6}\\.log$"))
+                    .match(xChooser.vLines.value(0))
+                    .hasMatch())
+        << xChooser.vLines.join(QLatin1Char('|')).toStdString();
+    EXPECT_EQ(xChooser.vLines.value(1),
+              QStringLiteral("Log files (*.log);;Text files (*.txt);;All files (*.*)"));
+    QFile f(sFile);
+    ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+    EXPECT_EQ(f.readAll(), QByteArray("\xEF\xBB\xBF") + sShown.toUtf8());
 
-    bAnswer = true;
-    v.onClear();
+    _CUiResponder::push(_CAnswer::button(QMsgBox::BtnYes));
+    v.findChild<QToolButton*>(QStringLiteral("Clear"))->click();
+    EXPECT_EQ(_CUiResponder::unanswered(), 0);
     EXPECT_TRUE(_CEventLogItems::s_vEventLogs.isEmpty());
     EXPECT_EQ(paneText(v), QString());
     add(4, QStringLiteral("fresh"));
@@ -198,6 +211,37 @@ TEST_F(EventLogViewer, VisibilitySignalAndCatchingUp)
     v.refreshLogs();
     EXPECT_EQ(paneText(v).split(QLatin1Char('\n')).mid(1),
               (QStringList{QStringLiteral("> a"), QStringLiteral("> b")}));
+}
+
+// The buttons are the program's own tool buttons, and the highlighter the program installs
+// goes on the text once and is asked for the log syntax again at every refresh.
+TEST_F(EventLogViewer, ProgramButtonsAndTheInstalledHighlighter)
+{
+    {
+        QEventLogViewer v(nullptr);
+        EXPECT_TRUE(qobject_cast<QToolButtonWhite*>(v.findChild<QToolButton*>(QStringLiteral("Clear"))));
+        EXPECT_TRUE(qobject_cast<QToolButtonWhite*>(v.findChild<QToolButton*>(QStringLiteral("Save"))));
+        EXPECT_TRUE(
+            qobject_cast<QToolButtonTransparent*>(v.findChild<QToolButton*>(QStringLiteral("Close"))));
+        EXPECT_FALSE(v.findChild<QPlainTextEdit*>(QStringLiteral("Text"))
+                         ->document()
+                         ->findChild<QSyntaxHighlighter*>())
+            << "nothing installed: plain text";
+    }
+    QStringList vCalls;
+    QEventLogViewer::setHighlighterHook([&](QTextDocument* pDoc, const QString& sTag) {
+        vCalls << sTag;
+        if (!pDoc->findChild<QSyntaxHighlighter*>())
+            new PlainHighlighter(pDoc);
+    });
+    QEventLogViewer v(nullptr);
+    v.refreshInterface();
+    EXPECT_EQ(vCalls, (QStringList{QStringLiteral("kvxlog"), QStringLiteral("kvxlog")}));
+    EXPECT_EQ(v.findChild<QPlainTextEdit*>(QStringLiteral("Text"))
+                  ->document()
+                  ->findChildren<QSyntaxHighlighter*>()
+                  .size(),
+              1);
 }
 
 } // namespace
