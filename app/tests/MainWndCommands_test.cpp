@@ -978,6 +978,31 @@ bool showActive(QMainWnd* pWnd)
     return QTest::qWaitForWindowActive(pWnd);
 }
 
+// One titled item with one note, for writeNotes.
+struct _CNoteItem
+{
+    const char* pszItem;
+    const char* pszHint;
+    const char* pszNote;
+    const char* pszText;
+};
+
+// Adds the items with their notes to a database file and commits them.
+bool writeNotes(const QString& sFile, std::initializer_list<_CNoteItem> vItems)
+{
+    _CDbItem xDb;
+    int nErr = 0;
+    if (!xDb.open(sFile, false, 0, QString(), nErr))
+        return false;
+    for (const _CNoteItem& c : vItems) {
+        const QString sItem = QLatin1String(c.pszItem);
+        if (!xDb.getFolder(sItem, true) || !xDb.setHint(sItem, QLatin1String(c.pszHint)) ||
+            xDb.saveUtf8(sItem + QLatin1String(c.pszNote), QLatin1String(c.pszText), false, false) <= 0)
+            return false;
+    }
+    return xDb.commitChanges(nErr) && xDb.close();
+}
+
 // A menu's entries as texts, "-" for a separator.
 QStringList textsOf(QMenu* pMenu)
 {
@@ -1449,29 +1474,11 @@ TEST_F(Commands, AltWithALetterOpensItsMenuAndNeverTypesIntoTheEditor)
                                     "&Tools", "&View", "&Help"}));
     // Two items with a plain and a rich note.
     const QString sFile = sampleCopy(QStringLiteral("alt.kvx"));
-    const struct
-    {
-        const char* pszItem;
-        const char* pszNote;
-        const char* pszText;
-    } vCases[] = {
-        {"/Viduruvid/data/alt1/", "_~_~_notes.txt", "plain words"},
-        {"/Viduruvid/data/alt2/", "_~_~_notes.qrich", "<html><body><p>rich words</p></body></html>"},
+    const _CNoteItem vCases[] = {
+        {"/Viduruvid/data/alt1/", "Alt", "_~_~_notes.txt", "plain words"},
+        {"/Viduruvid/data/alt2/", "Alt", "_~_~_notes.qrich", "<html><body><p>rich words</p></body></html>"},
     };
-    {
-        _CDbItem xDb;
-        int nErr = 0;
-        ASSERT_TRUE(xDb.open(sFile, false, 0, QString(), nErr)) << nErr;
-        for (const auto& c : vCases) {
-            const QString sItem = QLatin1String(c.pszItem);
-            ASSERT_TRUE(xDb.getFolder(sItem, true));
-            ASSERT_TRUE(xDb.setHint(sItem, QStringLiteral("Alt")));
-            ASSERT_GT(xDb.saveUtf8(sItem + QLatin1String(c.pszNote), QLatin1String(c.pszText), false, false),
-                      0);
-        }
-        ASSERT_TRUE(xDb.commitChanges(nErr)) << nErr;
-        ASSERT_TRUE(xDb.close());
-    }
+    ASSERT_TRUE(writeNotes(sFile, {vCases[0], vCases[1]}));
     QDbView* pView = nullptr;
     {
         _CUiResponder::_CScope xUi;
@@ -1631,18 +1638,8 @@ TEST_F(Commands, FontBoxNamesTheRichEditorsFont)
     make();
     const QString sFile = sampleCopy(QStringLiteral("fontbox.kvx"));
     const QString sItem = QStringLiteral("/Viduruvid/data/rich1/");
-    {
-        _CDbItem xDb;
-        int nErr = 0;
-        ASSERT_TRUE(xDb.open(sFile, false, 0, QString(), nErr)) << nErr;
-        ASSERT_TRUE(xDb.getFolder(sItem, true));
-        ASSERT_TRUE(xDb.setHint(sItem, QStringLiteral("Rich")));
-        ASSERT_GT(xDb.saveUtf8(sItem + QStringLiteral("_~_~_notes.qrich"),
-                               QStringLiteral("<html><body><p>rich words</p></body></html>"), false, false),
-                  0);
-        ASSERT_TRUE(xDb.commitChanges(nErr)) << nErr;
-        ASSERT_TRUE(xDb.close());
-    }
+    ASSERT_TRUE(writeNotes(sFile, {{"/Viduruvid/data/rich1/", "Rich", "_~_~_notes.qrich",
+                                    "<html><body><p>rich words</p></body></html>"}}));
     QDbView* pView = nullptr;
     {
         _CUiResponder::_CScope xUi;
