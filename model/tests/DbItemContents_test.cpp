@@ -177,7 +177,7 @@ TEST_F(DbItemContents, FailedWriteChangesNothing)
     const QString sLocal = qs(m_xDir.file("big.bin"));
     QByteArray xBig(300000, '\0');
     for (int i = 0; i < xBig.size(); ++i)
-        xBig[i] = char((i * 7919) >> 3);
+        xBig[i] = char((unsigned(i) * 7919u) >> 3);
     ASSERT_TRUE(tarnel_test::writeFileBytes(sLocal.toStdString(), xBig.toStdString()));
     const QString sBigText = QString::fromLatin1(xBig.toBase64());
     struct Case {
