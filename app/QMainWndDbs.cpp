@@ -309,8 +309,8 @@ QDbView* QMainWnd::openMountDb(const QString& sPath, bool bReadonly)
         bool bCancelled = false;
         if (!pDb && nErr == -6 && !bReadonly) {
             // A file the user may not write can still be read: offered, never assumed.
-            QMsgBox xBox(_CDbItem::openErrorText(nErr) + QStringLiteral(" (ErrCode: %1)").arg(nErr), QString(),
-                         false, 0, this);
+            QMsgBox xBox(_CDbItem::openErrorText(nErr) + QStringLiteral(" (ErrCode: %1)").arg(nErr),
+                         QString(), false, 0, this);
             xBox.m_vMsgLines << sPath << QString()
                              << g_xOpt.msgOf(QStringLiteral("Prompt.Confirm.OpenDbReadonly"),
                                              QStringLiteral("Open the database read-only?"));
@@ -339,16 +339,18 @@ QDbView* QMainWnd::openMountDb(const QString& sPath, bool bReadonly)
             pResult->addToMruList();
             if (!pDb->damagedFolder().isEmpty()) {
                 // Told once, here: the rest of the session shows a read-only database.
-                QMsgBox xBox(g_xOpt.msgOf(QStringLiteral("Prompt.Warn.DbFolderUnreadable"),
-                                          QStringLiteral("The database is damaged: the table of a folder cannot be "
-                                                         "read, so the items it holds are not shown. The database "
-                                                         "has been opened read-only; back it up or copy its items "
-                                                         "into another database.")),
-                             QString(), false, 0, this);
+                QMsgBox xBox(
+                    g_xOpt.msgOf(QStringLiteral("Prompt.Warn.DbFolderUnreadable"),
+                                 QStringLiteral("The database is damaged: the table of a folder cannot be "
+                                                "read, so the items it holds are not shown. The database "
+                                                "has been opened read-only; back it up or copy its items "
+                                                "into another database.")),
+                    QString(), false, 0, this);
                 const QString sTitle = pDb->getHint(pDb->damagedFolder());
                 xBox.m_vMsgLines << sPath << QString()
-                                 << (sTitle.isEmpty() ? pDb->damagedFolder()
-                                                      : QStringLiteral("%1 (%2)").arg(sTitle, pDb->damagedFolder()));
+                                 << (sTitle.isEmpty()
+                                         ? pDb->damagedFolder()
+                                         : QStringLiteral("%1 (%2)").arg(sTitle, pDb->damagedFolder()));
                 xBox.warning();
             }
             if (g_xOpt.m_bBackupOnDbOpen && !pResult->isReadonly())
@@ -377,8 +379,10 @@ QDbView* QMainWnd::openMountDb(const QString& sPath, bool bReadonly)
             default: {
                 // The words say which check failed; the code stays for the manual.
                 const QString sWhy = _CDbItem::openErrorText(nErr);
-                sMsg = g_xOpt.msgOf(QStringLiteral("Prompt.Failure.OpenDb"), QStringLiteral("Failed to open the database.")) +
-                       (sWhy.isEmpty() ? QString() : QLatin1Char(' ') + sWhy) + QStringLiteral(" (ErrCode: %1)").arg(nErr);
+                sMsg = g_xOpt.msgOf(QStringLiteral("Prompt.Failure.OpenDb"),
+                                    QStringLiteral("Failed to open the database.")) +
+                       (sWhy.isEmpty() ? QString() : QLatin1Char(' ') + sWhy) +
+                       QStringLiteral(" (ErrCode: %1)").arg(nErr);
                 sMore = fnTroubleshoot();
                 break;
             }

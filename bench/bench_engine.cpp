@@ -1,6 +1,7 @@
 // Engine benchmarks: importing text into a container against plain deflated files,
 // reading it back against plain inflate, the cost of a one-file commit at two container
-// sizes (also with the file synced, as the program commits), and opening a container and listing its root at two sizes (lazy loading).
+// sizes (also with the file synced, as the program commits), and opening a container and listing its root at
+// two sizes (lazy loading).
 #include "storage/FolderTree.h"
 #include "storage/Storage.h"
 #include "storage/StructStroage.h"

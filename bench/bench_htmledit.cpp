@@ -137,13 +137,14 @@ void BM_EditorOpensAndEditsStoredNote1MB(benchmark::State& state)
         xEdit.resize(1024, 768);
         xEdit.show();
         xEdit.loadUrl(xUrl);
-        if (!QTest::qWaitFor([&]() { return xEdit._property(QStringLiteral("bInitCompleted")).toBool(); }, 30000)) {
+        if (!QTest::qWaitFor([&]() { return xEdit._property(QStringLiteral("bInitCompleted")).toBool(); },
+                             30000)) {
             state.SkipWithError("post-initialisation timed out");
             break;
         }
-        xEdit.page()->mainFrame()->evaluateJavaScript(
-            QStringLiteral("(function(){var r=document.createRange();r.selectNodeContents(document.querySelector('p'));"
-                           "var s=getSelection();s.removeAllRanges();s.addRange(r);})()"));
+        xEdit.page()->mainFrame()->evaluateJavaScript(QStringLiteral(
+            "(function(){var r=document.createRange();r.selectNodeContents(document.querySelector('p'));"
+            "var s=getSelection();s.removeAllRanges();s.addRange(r);})()"));
         xEdit.setBold(true);
         xEdit.moveToStartOfDoc();
         xEdit.insertPlainText(QStringLiteral("Typed "));

@@ -21,7 +21,8 @@ namespace {
 
 // A container on a scratch file holding a chain "a/a/…" nLevels deep and a folder "b"
 // beside its top.
-struct DeepChain {
+struct DeepChain
+{
     std::string sFile;
     _CFileStream xStream;
     _CStructStroage xStg;
@@ -35,7 +36,8 @@ struct DeepChain {
             std::abort();
         close(fd);
         sFile = aTemplate;
-        if (!xStream.open(sFile.c_str(), _CFileStream::openWrite) || xStg.open(&xStream, false, 0, nullptr, nullptr) != 0)
+        if (!xStream.open(sFile.c_str(), _CFileStream::openWrite) ||
+            xStg.open(&xStream, false, 0, nullptr, nullptr) != 0)
             std::abort();
         for (int i = 0; i < nLevels; ++i) {
             sDeepest += i ? "/a" : "a";

@@ -210,8 +210,7 @@ std::vector<std::string> _CClipnestHost::markerEntries(const std::string& sMarke
         if (sLine.compare(0, 3, "Fn[") != 0)
             continue;
         const std::size_t nClose = sLine.find("]=", 3);
-        if (nClose == std::string::npos || nClose == 3 ||
-            sLine.find_first_not_of("0123456789", 3) != nClose)
+        if (nClose == std::string::npos || nClose == 3 || sLine.find_first_not_of("0123456789", 3) != nClose)
             continue;
         const std::string sName = sLine.substr(nClose + 2);
         if (sName.empty() || sName == "." || sName == ".." || sName.find('/') != std::string::npos ||
@@ -253,10 +252,10 @@ bool _CClipnestHost::_prepareDropFolder(std::string& sDir, std::string& sRefusal
     }
     // What lands here becomes notes of the user's database: a link, someone else's folder
     // or one that others may write to would let them put captures there or take ours.
-    const std::string sWhy = !S_ISDIR(xBefore.st_mode)                    ? "is a link or no folder"
-                             : xBefore.st_uid != ::getuid()               ? "belongs to another user"
+    const std::string sWhy = !S_ISDIR(xBefore.st_mode)                      ? "is a link or no folder"
+                             : xBefore.st_uid != ::getuid()                 ? "belongs to another user"
                              : (xBefore.st_mode & (S_IWGRP | S_IWOTH)) != 0 ? "is writable by group or others"
-                                                                          : "";
+                                                                            : "";
     if (!sWhy.empty()) {
         sRefusal = "Refused the capture folder " + sDir + ": it " + sWhy;
         return false;

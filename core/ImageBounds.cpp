@@ -20,8 +20,8 @@ QSize _CImageBounds::declaredSize(const QByteArray& xData)
 
 bool _CImageBounds::isWithin(const QSize& xSize, int nMaxSide, qint64 nMaxPixels)
 {
-    return xSize.isValid() && !xSize.isEmpty() && xSize.width() <= nMaxSide && xSize.height() <= nMaxSide
-           && qint64(xSize.width()) * xSize.height() <= nMaxPixels;
+    return xSize.isValid() && !xSize.isEmpty() && xSize.width() <= nMaxSide && xSize.height() <= nMaxSide &&
+           qint64(xSize.width()) * xSize.height() <= nMaxPixels;
 }
 
 bool _CImageBounds::isWithin(const QByteArray& xData, int nMaxSide, qint64 nMaxPixels, QSize* pSize)

@@ -53,8 +53,10 @@ void openFailureText(int nErr, QString& sMsg, QString& sInfo)
         break;
     default: {
         const QString sWhy = _CDbItem::openErrorText(nErr);
-        sMsg = g_xOpt.msgOf(QStringLiteral("Prompt.Failure.OpenDb"), QStringLiteral("Failed to open the database."))
-               + (sWhy.isEmpty() ? QString() : QLatin1Char(' ') + sWhy) + QStringLiteral(" (ErrCode: %1)").arg(nErr);
+        sMsg = g_xOpt.msgOf(QStringLiteral("Prompt.Failure.OpenDb"),
+                            QStringLiteral("Failed to open the database.")) +
+               (sWhy.isEmpty() ? QString() : QLatin1Char(' ') + sWhy) +
+               QStringLiteral(" (ErrCode: %1)").arg(nErr);
         sInfo = sTrouble;
         break;
     }

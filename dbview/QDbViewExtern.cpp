@@ -156,8 +156,7 @@ bool QDbView::addToFsWatchList(const QString& sDskFn)
     return bOk;
 }
 
-namespace
-{
+namespace {
 // How long an outside copy must keep its size and time before it is stored back: a save in
 // place truncates the file and writes it anew, and only the end of that is worth storing.
 constexpr int kStableCheckMs = 300;
@@ -225,9 +224,10 @@ qint64 QDbView::captureExternalChanges(const QString& sDskFn)
     qint64 n = m_pDb->saveExternalChanges(sDskFn);
     if (n == -2) {
         // The copy was emptied (an outside program saving in place, or the user's will).
-        QMsgBox xBox(g_xOpt.msgOf(QStringLiteral("Prompt.Confirm.StoreEmptiedCopy"),
-                                  QStringLiteral("The outside copy of the file is now empty. Replace the stored file "
-                                                 "with an empty one?")));
+        QMsgBox xBox(
+            g_xOpt.msgOf(QStringLiteral("Prompt.Confirm.StoreEmptiedCopy"),
+                         QStringLiteral("The outside copy of the file is now empty. Replace the stored file "
+                                        "with an empty one?")));
         xBox.m_vMsgLines << sDskFn;
         n = QMsgBox::isYes(xBox.confirm()) ? m_pDb->saveExternalChanges(sDskFn, true) : -1;
     }

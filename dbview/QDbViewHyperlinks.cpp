@@ -57,8 +57,9 @@ bool QDbView::_executeInternalCommands(const QString& sUrl)
     // The editor shows the picker under the "file" scheme (as it loads every page), so the
     // page is recognised by what it is: a program page whose resource tag is the picker's.
     _CEditInterface* E = curContentEditor();
-    const bool bFromPicker = E && E->isHtmlEdit() && m_pHtmlEdit && QHtmlEditQwk::isProgramPageUrl(m_pHtmlEdit->url())
-                             && CAppWebResource::appResTag(m_pHtmlEdit->url()) == CAppWebResource::s_sDocFmtPicker;
+    const bool bFromPicker =
+        E && E->isHtmlEdit() && m_pHtmlEdit && QHtmlEditQwk::isProgramPageUrl(m_pHtmlEdit->url()) &&
+        CAppWebResource::appResTag(m_pHtmlEdit->url()) == CAppWebResource::s_sDocFmtPicker;
     if (!bFromPicker) {
         qWarning().noquote() << "Internal command ignored outside the format picker:" << _CUrl::redactedForLog(sUrl);
         return true;
@@ -232,7 +233,8 @@ void QDbView::onOpenHyperlink(const QUrl& xUrl)
     // A page's script can click its own links (or a frame's); a link of the HTML editor is
     // followed only as the user's click or Enter in the editor.
     if (m_pHtmlEdit && sender() == m_pHtmlEdit->page() && !m_pHtmlEdit->takeUserLinkGesture(xUrl)) {
-        qWarning().noquote() << "Link ignored without the user's click or key:" << _CUrl::redactedForLog(xUrl.toString());
+        qWarning().noquote() << "Link ignored without the user's click or key:"
+                             << _CUrl::redactedForLog(xUrl.toString());
         return;
     }
     QUrl u = xUrl;

@@ -138,7 +138,8 @@ QString QMarkdownRenderer::toHtmlText(bool bBodyOnly, const QString& sTitle, boo
     }
     if (!sScriptNonce.isEmpty()) {
         // Before the document goes in: only the template's own script elements are marked.
-        static const QRegularExpression s_reScript(QStringLiteral("<script\\b"), QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression s_reScript(QStringLiteral("<script\\b"),
+                                                   QRegularExpression::CaseInsensitiveOption);
         sPage.replace(s_reScript, QStringLiteral("<script nonce=\"%1\"").arg(sScriptNonce));
     }
     sPage.replace(QStringLiteral("%DOCUMENT_TITLE%"), _CHtmlUtils::encode(sTitle.trimmed()));

@@ -181,9 +181,15 @@ QString CAppWebResource::escapeForJsString(const QString& sText)
         case 0x2029: s += QLatin1String("\\u2029"); break;
         // The string may sit inside a <script> block of a page: no "</script>", "<!--" or
         // markup can come out of it.
-        case '<': s += QLatin1String("\\u003c"); break;
-        case '>': s += QLatin1String("\\u003e"); break;
-        case '&': s += QLatin1String("\\u0026"); break;
+        case '<':
+            s += QLatin1String("\\u003c");
+            break;
+        case '>':
+            s += QLatin1String("\\u003e");
+            break;
+        case '&':
+            s += QLatin1String("\\u0026");
+            break;
         default: s += c;
         }
     }
@@ -233,7 +239,8 @@ QString CAppWebResource::jsonAvailDocFormatsList()
 
 QString CAppWebResource::contentPolicy(const QString& sNonce)
 {
-    const QString sScripts = sNonce.isEmpty() ? QStringLiteral("'none'") : QStringLiteral("'nonce-%1'").arg(sNonce);
+    const QString sScripts =
+        sNonce.isEmpty() ? QStringLiteral("'none'") : QStringLiteral("'nonce-%1'").arg(sNonce);
     return QStringLiteral("script-src %1; object-src 'none'; frame-src 'none'").arg(sScripts);
 }
 
@@ -246,7 +253,8 @@ QString CAppWebResource::newScriptNonce()
 
 QString CAppWebResource::withScriptNonce(const QString& sTemplate, const QString& sNonce)
 {
-    static const QRegularExpression reScript(QStringLiteral("<script\\b"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression reScript(QStringLiteral("<script\\b"),
+                                             QRegularExpression::CaseInsensitiveOption);
     QString s = sTemplate;
     s.replace(reScript, QStringLiteral("<script nonce=\"%1\"").arg(sNonce));
     return s;
@@ -259,16 +267,18 @@ QString CAppWebResource::withContentPolicy(const QString& sHtml, const QString& 
     static const QRegularExpression rePrologue(
         QStringLiteral("^(?:[\\s\\x{FEFF}]+|<!--[\\s\\S]*?-->|<!(?!--)[^>]*>|<\\?[^>]*>)*"));
     const int nAt = rePrologue.match(sHtml).capturedEnd();
-    QString sMeta = QStringLiteral("<meta http-equiv=\"Content-Security-Policy\" content=\"%1\" data-kvx-temp=\"1\" />")
-                        .arg(contentPolicy(sNonce));
+    QString sMeta =
+        QStringLiteral("<meta http-equiv=\"Content-Security-Policy\" content=\"%1\" data-kvx-temp=\"1\" />")
+            .arg(contentPolicy(sNonce));
     if (!sNonce.isEmpty()) {
         // The program's scripts of such a page load further scripts of their own (MathJax
         // its parts): script elements made by a running script get the nonce too. Only the
         // program's scripts run, so only they can make one.
-        sMeta += QStringLiteral("<script nonce=\"%1\" data-kvx-temp=\"1\">(function(n){var f=document.createElement;"
-                                "document.createElement=function(t){var e=f.apply(document,arguments);"
-                                "if(String(t).toLowerCase()==='script')e.setAttribute('nonce',n);return e;};})('%1');"
-                                "</script>")
+        sMeta += QStringLiteral(
+                     "<script nonce=\"%1\" data-kvx-temp=\"1\">(function(n){var f=document.createElement;"
+                     "document.createElement=function(t){var e=f.apply(document,arguments);"
+                     "if(String(t).toLowerCase()==='script')e.setAttribute('nonce',n);return e;};})('%1');"
+                     "</script>")
                      .arg(sNonce);
     }
     return sHtml.left(nAt) + sMeta + sHtml.mid(nAt);

@@ -393,7 +393,8 @@ QString QHtmlEditQwk::toHtmlText(const QString&) const
             return v.toString();
     }
     // The engine's own form, without the hiding the page was served with.
-    return CAppWebResource::makeHtmlBodyVisible(CAppWebResource::withoutContentPolicy(page()->mainFrame()->toHtml()));
+    return CAppWebResource::makeHtmlBodyVisible(
+        CAppWebResource::withoutContentPolicy(page()->mainFrame()->toHtml()));
 }
 
 QString QHtmlEditQwk::toPlainText(const QString&) const
@@ -418,9 +419,10 @@ bool QHtmlEditQwk::isProgramPageUrl(const QUrl& xUrl)
 {
     if (!xUrl.isValid() || xUrl.isEmpty())
         return false;
-    static const QRegularExpression reScheme(QStringLiteral("^(file|kvx)$"), QRegularExpression::CaseInsensitiveOption);
-    return reScheme.match(xUrl.scheme()).hasMatch()
-           && xUrl.host(QUrl::FullyDecoded).toLower() == CAppWebResource::s_sAppRes;
+    static const QRegularExpression reScheme(QStringLiteral("^(file|kvx)$"),
+                                             QRegularExpression::CaseInsensitiveOption);
+    return reScheme.match(xUrl.scheme()).hasMatch() &&
+           xUrl.host(QUrl::FullyDecoded).toLower() == CAppWebResource::s_sAppRes;
 }
 
 bool QHtmlEditQwk::isBridgedPageUrl(const QUrl& xUrl) const

@@ -28,7 +28,8 @@ bool QHtmlEditQwk::event(QEvent* pEvent)
     // The user's input, for the bridge's clipboard commands and for following links.
     switch (pEvent->type()) {
     case QEvent::MouseButtonRelease:
-        m_xGestureLink = page()->mainFrame()->hitTestContent(static_cast<QMouseEvent*>(pEvent)->pos()).linkUrl();
+        m_xGestureLink =
+            page()->mainFrame()->hitTestContent(static_cast<QMouseEvent*>(pEvent)->pos()).linkUrl();
         m_bGestureByKey = false;
         m_tLinkGesture.start();
         m_tUserInput.start();

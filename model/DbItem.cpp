@@ -329,8 +329,7 @@ bool _CDbItem::open(const QString& sPath, bool bReadonly, qint64 nOffset, const 
     return bOk;
 }
 
-namespace
-{
+namespace {
 bool collectFolderName(const char* pszName, const char*, int64_t, void* pUser)
 {
     if (pszName)
@@ -352,10 +351,12 @@ QString _CDbItem::_findUnreadableFolder() const
         const QByteArray xFolder = vQueue[i];
         QList<QByteArray> vNames;
         if (fnFolders(m_hStg, xFolder.constData(), collectFolderName, &vNames) < 0)
-            return xFolder.isEmpty() ? QStringLiteral("/")
-                                     : QLatin1Char('/') + decodeQsfName(xFolder.constData()) + QLatin1Char('/');
+            return xFolder.isEmpty()
+                       ? QStringLiteral("/")
+                       : QLatin1Char('/') + decodeQsfName(xFolder.constData()) + QLatin1Char('/');
         for (const QByteArray& xName : vNames) {
-            if (xName.isEmpty() || xName == "." || xName == ".." || xName.contains('/') || xName.contains('\\'))
+            if (xName.isEmpty() || xName == "." || xName == ".." || xName.contains('/') ||
+                xName.contains('\\'))
                 continue;
             vQueue.append(xFolder.isEmpty() ? xName : xFolder + '/' + xName);
         }
@@ -374,23 +375,27 @@ QString _CDbItem::openErrorText(int nErr)
         return g_xOpt.msgOf(QStringLiteral("Prompt.Failure.DbPermissionRead"),
                             QStringLiteral("Permission denied: the database file may not be read."));
     case -30:
-        return g_xOpt.msgOf(QStringLiteral("Prompt.Failure.DbBadHeader"),
-                            QStringLiteral("The file holds no valid database header (it is empty, cut short or "
-                                           "damaged at its start)."));
+        return g_xOpt.msgOf(
+            QStringLiteral("Prompt.Failure.DbBadHeader"),
+            QStringLiteral("The file holds no valid database header (it is empty, cut short or "
+                           "damaged at its start)."));
     case -31:
         return g_xOpt.msgOf(QStringLiteral("Prompt.Failure.DbBadDescriptor"),
                             QStringLiteral("The folder directory in the database header cannot be read: the "
                                            "header is damaged."));
     case -32:
-        return g_xOpt.msgOf(QStringLiteral("Prompt.Failure.DbBadRootTable"),
-                            QStringLiteral("The table of the top folder cannot be read: the database is damaged."));
+        return g_xOpt.msgOf(
+            QStringLiteral("Prompt.Failure.DbBadRootTable"),
+            QStringLiteral("The table of the top folder cannot be read: the database is damaged."));
     case -33:
-        return g_xOpt.msgOf(QStringLiteral("Prompt.Failure.DbDamaged"),
-                            QStringLiteral("The database is damaged: an entry claims space outside its data."));
+        return g_xOpt.msgOf(
+            QStringLiteral("Prompt.Failure.DbDamaged"),
+            QStringLiteral("The database is damaged: an entry claims space outside its data."));
     case -80:
-        return g_xOpt.msgOf(QStringLiteral("Prompt.Failure.DbSeek"),
-                            QStringLiteral("The size of the database file cannot be read or its start cannot be "
-                                           "reached."));
+        return g_xOpt.msgOf(
+            QStringLiteral("Prompt.Failure.DbSeek"),
+            QStringLiteral("The size of the database file cannot be read or its start cannot be "
+                           "reached."));
     default:
         return QString();
     }

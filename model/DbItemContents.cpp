@@ -106,7 +106,8 @@ QString _CDbItem::loadText(const QString& sPath, const QString& sCodec) const
 
 // ---- imports ----
 
-qint64 _CDbItem::_storeNewVersion(const QString& sPath, bool bTrashOld, const std::function<qint64(const QByteArray&)>& fnStore)
+qint64 _CDbItem::_storeNewVersion(const QString& sPath, bool bTrashOld,
+                                  const std::function<qint64(const QByteArray&)>& fnStore)
 {
     // A script may write to a database a view shows locked: only the file's own state counts.
     if (sPath.isEmpty() || isStorageReadonly())
@@ -173,11 +174,12 @@ qint64 _CDbItem::importFileFromStrm(const QString& sPath, qsf5_stream* pStream, 
 qint64 _CDbItem::importFileFromMem(const QString& sPath, const void* pData, qint64 nSize, bool bTrashOld)
 {
     auto fn = QSF_FN(import_file_from_memory);
-    const qint64 n = (fn && pData) ? _storeNewVersion(sPath, bTrashOld,
-                                                      [&](const QByteArray& xPath) {
-                                                          return qint64(fn(m_hStg, xPath.constData(), pData, nSize));
-                                                      })
-                                   : -1;
+    const qint64 n = (fn && pData)
+                         ? _storeNewVersion(sPath, bTrashOld,
+                                            [&](const QByteArray& xPath) {
+                                                return qint64(fn(m_hStg, xPath.constData(), pData, nSize));
+                                            })
+                         : -1;
     if (n >= 0) {
         pushToAutoIndex(sPath);
         qDebug() << "saveBytes:" << sPath << _CNamedVar<qint64>("nBytes", n) << "[OK]";

@@ -191,8 +191,8 @@ QIcon _CDbItem::loadCustomIcon(qint64 nID, const QIcon& xDefault) const
         return xDefault;
     }
     QSize xDeclared;
-    if (!_CImageBounds::isWithin(xBytes, kMaxDeclaredIconSide, qint64(kMaxDeclaredIconSide) * kMaxDeclaredIconSide,
-                                 &xDeclared)) {
+    if (!_CImageBounds::isWithin(xBytes, kMaxDeclaredIconSide,
+                                 qint64(kMaxDeclaredIconSide) * kMaxDeclaredIconSide, &xDeclared)) {
         qWarning() << "Custom icon refused, its declared size:" << getCustomIconPath(nID, false) << xDeclared;
         m_vRefusedIcons.insert(nID);
         return xDefault;

@@ -164,7 +164,8 @@ void setDropActionByModifiers(QDragMoveEvent& xEvent)
     }
 }
 
-bool acceptNewAttachmentName(const _CDbItem& xDb, const QString& sNew, const QString& sNewFn, const QString& sOldName)
+bool acceptNewAttachmentName(const _CDbItem& xDb, const QString& sNew, const QString& sNewFn,
+                             const QString& sOldName)
 {
     if (sNew.isEmpty()) {
         QMsgBox(g_xOpt.msgOf(QStringLiteral("Prompt.Failure.EmptyAttachmentName"),

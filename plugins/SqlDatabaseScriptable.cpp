@@ -35,10 +35,10 @@ const char* _CSqlDatabaseScriptable::setUpScript()
 QString _CSqlDatabaseScriptable::statementForLog(const QString& sQuery)
 {
     static const char* const s_vKinds[] = {
-        "SELECT", "INSERT", "UPDATE", "DELETE",  "REPLACE", "UPSERT",   "MERGE",   "CREATE", "DROP",
-        "ALTER",  "PRAGMA", "BEGIN",  "COMMIT",  "END",     "ROLLBACK", "SAVEPOINT", "RELEASE", "WITH",
-        "VALUES", "VACUUM", "ATTACH", "DETACH",  "ANALYZE", "REINDEX",  "EXPLAIN", "GRANT",  "REVOKE",
-        "TRUNCATE", "SET",  "SHOW",   "USE",     "CALL",    "EXEC",     "EXECUTE", "DECLARE", "LOCK"};
+        "SELECT",   "INSERT", "UPDATE", "DELETE", "REPLACE", "UPSERT",   "MERGE",     "CREATE",  "DROP",
+        "ALTER",    "PRAGMA", "BEGIN",  "COMMIT", "END",     "ROLLBACK", "SAVEPOINT", "RELEASE", "WITH",
+        "VALUES",   "VACUUM", "ATTACH", "DETACH", "ANALYZE", "REINDEX",  "EXPLAIN",   "GRANT",   "REVOKE",
+        "TRUNCATE", "SET",    "SHOW",   "USE",    "CALL",    "EXEC",     "EXECUTE",   "DECLARE", "LOCK"};
     static const QRegularExpression s_reWord(QStringLiteral("^\\s*\\(*\\s*([A-Za-z]+)"));
     const QString sWord = s_reWord.match(sQuery).captured(1).toUpper();
     QString sKind = QStringLiteral("other");
@@ -317,7 +317,8 @@ QJSValue _CSqlDatabaseScriptable::exec(const QString& query) const
         qCritical().noquote() << "execSqlQuery:" << statementForLog(query) << "[Failed]";
         // The database's own text can quote the statement; the script reads it through
         // lastError(). The log keeps the driver's words and the error number.
-        qCritical().noquote() << q.lastError().driverText() << _CNamedVar<QString>("nativeErrorCode", q.lastError().nativeErrorCode());
+        qCritical().noquote() << q.lastError().driverText()
+                              << _CNamedVar<QString>("nativeErrorCode", q.lastError().nativeErrorCode());
         return QJSValue();
     }
     qDebug().noquote() << "execSqlQuery:" << statementForLog(query) << "[OK]";

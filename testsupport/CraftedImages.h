@@ -5,10 +5,8 @@
 #include <cstdint>
 #include <string>
 
-namespace tarnel_test
-{
-namespace crafted_detail
-{
+namespace tarnel_test {
+namespace crafted_detail {
 inline void putBE(std::string& s, uint32_t v)
 {
     for (int i = 3; i >= 0; --i)

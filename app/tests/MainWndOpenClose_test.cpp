@@ -177,7 +177,8 @@ TEST_F(MainWndOpenClose, ADatabaseAnotherProcessHoldsIsRefusedWithTheLockWarning
 TEST_F(MainWndOpenClose, OpenFailuresSayWhatIsWrong)
 {
     _CUiResponder::_CScope xUi;
-    struct Case {
+    struct Case
+    {
         const char* pszName;
         bool bReadonly;
         std::function<void(std::string&)> fnDamage;
@@ -188,7 +189,8 @@ TEST_F(MainWndOpenClose, OpenFailuresSayWhatIsWrong)
          QStringLiteral("The folder directory in the database header cannot be read")},
         {"oc-cut.kvx", false, [](std::string& s) { s.resize(300); },
          QStringLiteral("The file holds no valid database header")},
-        {"oc-zero.kvx", true, [](std::string& s) { s.clear(); }, QStringLiteral("The file holds no valid database header")},
+        {"oc-zero.kvx", true, [](std::string& s) { s.clear(); },
+         QStringLiteral("The file holds no valid database header")},
     };
     for (const Case& c : vCases) {
         const QString sFile = sampleCopy(QString::fromLatin1(c.pszName));
@@ -200,7 +202,8 @@ TEST_F(MainWndOpenClose, OpenFailuresSayWhatIsWrong)
         EXPECT_EQ(m_pWnd->openMountDb(sFile, c.bReadonly), nullptr) << c.pszName;
         ASSERT_EQ(_CUiResponder::shown().size(), nShown + 1) << c.pszName;
         const QString sFirst = _CUiResponder::shown().last().vLines.value(0);
-        EXPECT_TRUE(sFirst.startsWith(QStringLiteral("Failed to open the database. ") + c.sWords)) << qPrintable(sFirst);
+        EXPECT_TRUE(sFirst.startsWith(QStringLiteral("Failed to open the database. ") + c.sWords))
+            << qPrintable(sFirst);
         EXPECT_TRUE(sFirst.contains(QStringLiteral("(ErrCode: -3"))) << qPrintable(sFirst);
         EXPECT_EQ(QFileInfo(sFile).size(), qint64(sBytes.size())) << c.pszName;
     }

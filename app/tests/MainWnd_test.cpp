@@ -181,8 +181,10 @@ TEST_F(MainWnd, EventLogViewerIsHighlightedWithTheLogSyntax)
 {
     _CProgramHooks::install();
     // The syntax definitions and highlight styles as installed.
-    _CTempValueChange<QString> xScripts(&g_xOpt.m_sAppPathScripts, QStringLiteral(TARNEL_RUNTIME_DIR "/scripts"));
-    _CTempValueChange<QString> xThemes(&g_xOpt.m_sAppPathThemes, QStringLiteral(TARNEL_RUNTIME_DIR "/themes"));
+    _CTempValueChange<QString> xScripts(&g_xOpt.m_sAppPathScripts,
+                                        QStringLiteral(TARNEL_RUNTIME_DIR "/scripts"));
+    _CTempValueChange<QString> xThemes(&g_xOpt.m_sAppPathThemes,
+                                       QStringLiteral(TARNEL_RUNTIME_DIR "/themes"));
     const auto vBefore = _CEventLogItems::s_vEventLogs;
     _CEventLogItems::s_vEventLogs.clear();
     _CEventLogItems::s_vEventLogs.append(_CEventLogItem(2, QStringLiteral("Failed to open the file [OK]")));

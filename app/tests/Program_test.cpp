@@ -79,7 +79,8 @@ TEST(Program, FirstRunThenSampleCopyUnderXvfb)
         ASSERT_TRUE(xRun.start({QStringLiteral("--logfile=") + sLog2, sCopy}));
         ASSERT_TRUE(xRun.waitForText(sLog2, QStringLiteral("OpenDB:"))) << xRun.output().toStdString();
         // Still alive once the first item's note has been shown in the editor.
-        EXPECT_TRUE(xRun.waitForText(sLog2, QStringLiteral("htmlEdit::initCompleted:"), 60000)) << xRun.output().toStdString();
+        EXPECT_TRUE(xRun.waitForText(sLog2, QStringLiteral("htmlEdit::initCompleted:"), 60000))
+            << xRun.output().toStdString();
         EXPECT_TRUE(xRun.isAlive());
         EXPECT_EQ(xRun.terminate(), 0) << xRun.output().toStdString();
     }

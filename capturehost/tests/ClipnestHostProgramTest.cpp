@@ -393,13 +393,13 @@ INSTANTIATE_TEST_SUITE_P(EdgeCases, ClipnestHostProgramTest, ::testing::ValuesIn
 // standard error, and nothing is written anywhere.
 
 enum class FolderSetup {
-    Private,       // mode 0700
-    ReadableByAll, // mode 0755: others may look, not write
-    GroupWritable, // mode 0770
-    WorldWritable, // mode 0777
+    Private,             // mode 0700
+    ReadableByAll,       // mode 0755: others may look, not write
+    GroupWritable,       // mode 0770
+    WorldWritable,       // mode 0777
     StickyWorldWritable, // mode 1777, as a shared temporary folder
-    LinkToPrivate, // a link to a folder of mode 0700
-    OtherOwner,    // a folder of mode 0700 that belongs to "nobody" (needs root)
+    LinkToPrivate,       // a link to a folder of mode 0700
+    OtherOwner,          // a folder of mode 0700 that belongs to "nobody" (needs root)
 };
 
 struct FolderCase
@@ -446,7 +446,7 @@ TEST_P(ClipnestHostFolderTest, OnlyAPrivateFolderTakesCaptures)
                              : xCase.eSetup == FolderSetup::GroupWritable       ? 0770
                              : xCase.eSetup == FolderSetup::WorldWritable       ? 0777
                              : xCase.eSetup == FolderSetup::StickyWorldWritable ? 01777
-                                                                                 : 0700;
+                                                                                : 0700;
         ASSERT_EQ(::mkdir(sDrop.c_str(), 0700), 0);
         ASSERT_EQ(::chmod(sDrop.c_str(), nMode), 0);
         break;

@@ -157,7 +157,8 @@ TEST_P(ClipnestHostCollisionTest, SameSecondTakesNextNumber)
         std::vector<std::string> vListed;
         for (int j = 0; j <= i; ++j)
             vListed.push_back(jsonName(xCase.vExpected[static_cast<std::size_t>(j)]));
-        EXPECT_EQ(readFileBytes(sDrop + "/" + c_sMarker), _CClipnestHost::readyMarkerText(vListed)) << "run " << i;
+        EXPECT_EQ(readFileBytes(sDrop + "/" + c_sMarker), _CClipnestHost::readyMarkerText(vListed))
+            << "run " << i;
     }
     for (std::uint32_t n : xCase.vTaken)
         EXPECT_EQ(readFileBytes(sDrop + "/" + jsonName(n)), "taken " + std::to_string(n));
@@ -236,20 +237,21 @@ TEST_P(ClipnestHostMarkerTextTest, EntriesRead)
 
 INSTANTIATE_TEST_SUITE_P(
     Texts, ClipnestHostMarkerTextTest,
-    ::testing::Values(MarkerTextCase{"OneEntry", "Fn[0]=a.json\nFn.Count=1", {"a.json"}},
-                      MarkerTextCase{"TwoInOrder", "Fn[0]=b.json\nFn[1]=a.json\nFn.Count=2", {"b.json", "a.json"}},
-                      MarkerTextCase{"CrLfAndFinalLineFeed", "Fn[0]=a.json\r\nFn[1]=b.json\r\n", {"a.json", "b.json"}},
-                      MarkerTextCase{"DuplicateOnce", "Fn[0]=a.json\nFn[1]=a.json\nFn[2]=b.json", {"a.json", "b.json"}},
-                      MarkerTextCase{"NoPlainNames",
-                                     "Fn[0]=../x.json\nFn[1]=d/x.json\nFn[2]=\nFn[3]=.\nFn[4]=..\nFn[5]=/etc/x",
-                                     {}},
-                      MarkerTextCase{"NotEntries", "Fn[]=a\nFn[x]=b\nfn[0]=c\n Fn[0]=d\nFn.Count=1\n", {}},
-                      MarkerTextCase{"Empty", "", {}}),
+    ::testing::Values(
+        MarkerTextCase{"OneEntry", "Fn[0]=a.json\nFn.Count=1", {"a.json"}},
+        MarkerTextCase{"TwoInOrder", "Fn[0]=b.json\nFn[1]=a.json\nFn.Count=2", {"b.json", "a.json"}},
+        MarkerTextCase{"CrLfAndFinalLineFeed", "Fn[0]=a.json\r\nFn[1]=b.json\r\n", {"a.json", "b.json"}},
+        MarkerTextCase{"DuplicateOnce", "Fn[0]=a.json\nFn[1]=a.json\nFn[2]=b.json", {"a.json", "b.json"}},
+        MarkerTextCase{
+            "NoPlainNames", "Fn[0]=../x.json\nFn[1]=d/x.json\nFn[2]=\nFn[3]=.\nFn[4]=..\nFn[5]=/etc/x", {}},
+        MarkerTextCase{"NotEntries", "Fn[]=a\nFn[x]=b\nfn[0]=c\n Fn[0]=d\nFn.Count=1\n", {}},
+        MarkerTextCase{"Empty", "", {}}),
     [](const ::testing::TestParamInfo<MarkerTextCase>& xInfo) { return xInfo.param.szName; });
 
 TEST(ClipnestHost, MarkerTextListsEveryEntryThenTheCount)
 {
-    EXPECT_EQ(_CClipnestHost::readyMarkerText(std::vector<std::string>{"a", "b"}), "Fn[0]=a\nFn[1]=b\nFn.Count=2");
+    EXPECT_EQ(_CClipnestHost::readyMarkerText(std::vector<std::string>{"a", "b"}),
+              "Fn[0]=a\nFn[1]=b\nFn.Count=2");
     EXPECT_EQ(_CClipnestHost::readyMarkerText("a"), "Fn[0]=a\nFn.Count=1");
 }
 
@@ -264,14 +266,16 @@ TEST(ClipnestHost, MarkerKeepsWaitingCapturesAndDropsTakenOnes)
     ASSERT_TRUE(writeFileBytes(sDrop + "/" + jsonName(0x30), "{\"waiting\":2}"));
     ASSERT_EQ(::symlink((xHome.path() + "/elsewhere").c_str(), (sDrop + "/" + jsonName(0x40)).c_str()), 0);
     ASSERT_EQ(::mkdir((sDrop + "/" + jsonName(0x50)).c_str(), 0700), 0);
-    ASSERT_TRUE(writeFileBytes(sDrop + "/" + c_sMarker,
-                               _CClipnestHost::readyMarkerText(std::vector<std::string>{
-                                   jsonName(0x30), jsonName(0x20), jsonName(0x40), jsonName(0x50), jsonName(0x10)})));
+    ASSERT_TRUE(
+        writeFileBytes(sDrop + "/" + c_sMarker,
+                       _CClipnestHost::readyMarkerText(std::vector<std::string>{
+                           jsonName(0x30), jsonName(0x20), jsonName(0x40), jsonName(0x50), jsonName(0x10)})));
 
     const LibraryRun xRun = runWithHome(xHome.path(), message("{}"), 0x60);
     ASSERT_EQ(xRun.eStatus, _CClipnestHost::Status::Ok);
     EXPECT_EQ(readFileBytes(sDrop + "/" + c_sMarker),
-              _CClipnestHost::readyMarkerText(std::vector<std::string>{jsonName(0x30), jsonName(0x10), jsonName(0x60)}));
+              _CClipnestHost::readyMarkerText(
+                  std::vector<std::string>{jsonName(0x30), jsonName(0x10), jsonName(0x60)}));
 }
 
 // A marker that is a link is not read through (its target may be anything) and is

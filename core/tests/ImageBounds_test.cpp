@@ -8,8 +8,7 @@
 
 #include <gtest/gtest.h>
 
-namespace
-{
+namespace {
 QByteArray bytes(const std::string& s)
 {
     return QByteArray(s.data(), int(s.size()));

@@ -179,13 +179,19 @@ TEST_F(ViewTest, FormatPickerClicksMakeANoteOfEachKind)
         g_xOpt.m_sContentDefContentType.clear();
         ASSERT_TRUE(m_pView->setCurInfoItem(item(QLatin1String(c.pszItem)), QString(), true));
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return js(pHtml, QStringLiteral("String(document.querySelectorAll('a.fmt').length)")) == QLatin1String("4"); },
+            [&] {
+                return js(pHtml, QStringLiteral("String(document.querySelectorAll('a.fmt').length)")) ==
+                       QLatin1String("4");
+            },
             30000));
         ASSERT_TRUE(m_pView->curDocFile().isEmpty());
-        const QWebElement x = pHtml->page()->mainFrame()->findAllElements(QStringLiteral("a.fmt")).at(c.nChoice);
+        const QWebElement x =
+            pHtml->page()->mainFrame()->findAllElements(QStringLiteral("a.fmt")).at(c.nChoice);
         QTest::mouseClick(pHtml, Qt::LeftButton, Qt::NoModifier, x.geometry().center());
-        const QString sDoc = item(QLatin1String(c.pszItem)) + QLatin1Char('/') + g_xOpt.getDefNoteFn(QLatin1String(c.pszExt));
-        EXPECT_TRUE(QTest::qWaitFor([&] { return m_pView->curDocFile() == sDoc; }, 5000)) << m_pView->curDocFile().toStdString();
+        const QString sDoc =
+            item(QLatin1String(c.pszItem)) + QLatin1Char('/') + g_xOpt.getDefNoteFn(QLatin1String(c.pszExt));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return m_pView->curDocFile() == sDoc; }, 5000))
+            << m_pView->curDocFile().toStdString();
         _CEditInterface* E = m_pView->curContentEditor();
         ASSERT_NE(E, nullptr);
         EXPECT_TRUE(c.nChoice == 0 ? E->isHtmlEdit() : c.nChoice == 1 ? E->isRichEdit() : E->isPlainEdit());
@@ -201,9 +207,11 @@ TEST_F(ViewTest, FormatPickerClicksMakeANoteOfEachKind)
 TEST_F(ViewTest, CommandAndScriptLinksOfANoteAreNotFollowed)
 {
     UrlRecorder xUrls({QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("file")});
-    writeNote(item("A"), QStringLiteral("_~_~_notes.html"),
-              QStringLiteral("<html><body><p><a id='c' href='kvx://internal-command?cmd=newnote&amp;ext=qrich&amp;def=1'>"
-                             "new</a></p><p><a id='w' href='http://127.0.0.1:9/web'>web</a></p></body></html>"));
+    writeNote(
+        item("A"), QStringLiteral("_~_~_notes.html"),
+        QStringLiteral(
+            "<html><body><p><a id='c' href='kvx://internal-command?cmd=newnote&amp;ext=qrich&amp;def=1'>"
+            "new</a></p><p><a id='w' href='http://127.0.0.1:9/web'>web</a></p></body></html>"));
     makeView();
     QHtmlEditQwk* pHtml = m_pView->htmlEdit();
     const QString sKeep = g_xOpt.m_sContentDefContentType;

@@ -158,9 +158,10 @@ TEST_F(BranchTest, OpenFailuresExplainThemselves)
     }
     QProcess xHolder;
     xHolder.start(QString::fromLatin1(tarnel_test::python3Program()),
-                  {QStringLiteral("-c"), QStringLiteral("import fcntl,sys,time\nf=open(sys.argv[1],'r+b')\n"
-                                                        "fcntl.lockf(f,fcntl.LOCK_EX)\nprint('held',flush=True)\n"
-                                                        "time.sleep(60)\n"),
+                  {QStringLiteral("-c"),
+                   QStringLiteral("import fcntl,sys,time\nf=open(sys.argv[1],'r+b')\n"
+                                  "fcntl.lockf(f,fcntl.LOCK_EX)\nprint('held',flush=True)\n"
+                                  "time.sleep(60)\n"),
                    sOther});
     ASSERT_TRUE(xHolder.waitForReadyRead(10000));
     _CUiResponder::push(_CAnswer::button(QMsgBox::BtnOK));

@@ -61,7 +61,8 @@ TEST_F(QDlgInsSymbolTest, TableMatchesTheHtmlEntities)
         EXPECT_EQ(vPerGroup[g], vWant[g]) << "group " << g;
     ASSERT_TRUE(dialogs_test::writeFile(sDump, xDump));
     QProcess x;
-    x.start(QString::fromLatin1(tarnel_test::python3Program()), {QStringLiteral(DIALOGS_TESTS_DIR "/check_symbols.py"), sDump});
+    x.start(QString::fromLatin1(tarnel_test::python3Program()),
+            {QStringLiteral(DIALOGS_TESTS_DIR "/check_symbols.py"), sDump});
     ASSERT_TRUE(x.waitForFinished(60000));
     EXPECT_EQ(x.exitCode(), 0) << x.readAllStandardOutput().toStdString();
     // Order samples: the runs come by group, the lozenge between technical and suits.

@@ -74,8 +74,9 @@ TEST_F(EntryPages, StoredDocumentsAndNotes)
         << sMd.left(400).toStdString();
     EXPECT_EQ(sMime, g_xOpt.mimeTypeOf(QStringLiteral("html")));
     const QByteArray xPage = get(urlOf(m_sItem + QStringLiteral("/page.html")));
-    EXPECT_EQ(xPage, kBom + CAppWebResource::withContentPolicy(QStringLiteral("<html><body style='display: none;'>p</body></html>"))
-                               .toUtf8());
+    EXPECT_EQ(xPage, kBom + CAppWebResource::withContentPolicy(
+                                QStringLiteral("<html><body style='display: none;'>p</body></html>"))
+                                .toUtf8());
     EXPECT_TRUE(xPage.contains("script-src 'none'; object-src 'none'; frame-src 'none'"));
     // A stored "%41" stays "%41": the path is decoded once, as it was encoded.
     EXPECT_EQ(get(urlOf(m_sItem + QStringLiteral("/50%41 #x.txt"))), QByteArray("odd name"));
@@ -148,11 +149,17 @@ TEST_F(EntryPages, GalleryCommentsCannotLeaveTheScriptBlock)
         EXPECT_EQ(pFrame->evaluateJavaScript(QStringLiteral("typeof window.bInjected")).toString(),
                   QStringLiteral("undefined"))
             << sHint.toStdString();
-        EXPECT_EQ(pFrame->evaluateJavaScript(QStringLiteral("document.querySelectorAll('.cell').length")).toInt(), 1)
+        EXPECT_EQ(
+            pFrame->evaluateJavaScript(QStringLiteral("document.querySelectorAll('.cell').length")).toInt(),
+            1)
             << sHint.toStdString();
-        EXPECT_EQ(pFrame->evaluateJavaScript(QStringLiteral("document.querySelector('.cell .name').textContent")).toString(),
-                  sHint);
-        EXPECT_EQ(pFrame->evaluateJavaScript(QStringLiteral("document.querySelectorAll('script, #x').length")).toInt(), 1)
+        EXPECT_EQ(
+            pFrame->evaluateJavaScript(QStringLiteral("document.querySelector('.cell .name').textContent"))
+                .toString(),
+            sHint);
+        EXPECT_EQ(pFrame->evaluateJavaScript(QStringLiteral("document.querySelectorAll('script, #x').length"))
+                      .toInt(),
+                  1)
             << sHint.toStdString();
     }
 }
@@ -240,9 +247,12 @@ TEST_F(EntryPages, PagesReadOnlyTheirOwnDatabase)
 TEST_F(EntryPages, ImagesPastThePixelLimitAreRefused)
 {
     const auto bytes = [](const std::string& s) { return QByteArray(s.data(), int(s.size())); };
-    ASSERT_TRUE(putFile(*m_pDb, m_sItem + QStringLiteral("/bomb.png"), bytes(tarnel_test::pngDeclaring(20000, 20000))));
-    ASSERT_TRUE(putFile(*m_pDb, m_sItem + QStringLiteral("/bomb.bmp"), bytes(tarnel_test::bmpDeclaring(12000, 12000))));
-    ASSERT_TRUE(putFile(*m_pDb, m_sItem + QStringLiteral("/tall.png"), bytes(tarnel_test::pngDeclaring(10, 20000))));
+    ASSERT_TRUE(putFile(*m_pDb, m_sItem + QStringLiteral("/bomb.png"),
+                        bytes(tarnel_test::pngDeclaring(20000, 20000))));
+    ASSERT_TRUE(putFile(*m_pDb, m_sItem + QStringLiteral("/bomb.bmp"),
+                        bytes(tarnel_test::bmpDeclaring(12000, 12000))));
+    ASSERT_TRUE(
+        putFile(*m_pDb, m_sItem + QStringLiteral("/tall.png"), bytes(tarnel_test::pngDeclaring(10, 20000))));
     ASSERT_TRUE(putFile(*m_pDb, m_sItem + QStringLiteral("/ok.png"), imageBytes(30, 20)));
     QTemporaryDir xPageDir;
     writeBytes(xPageDir.filePath(QStringLiteral("bomb.png")), bytes(tarnel_test::pngDeclaring(20000, 20000)));
@@ -257,9 +267,11 @@ TEST_F(EntryPages, ImagesPastThePixelLimitAreRefused)
     };
     for (const auto& c : vCases) {
         _CLogLines xLog;
-        const QByteArray x = get(urlOf(m_sItem + QLatin1Char('/') + QLatin1String(c.pszName), QLatin1String(c.pszQuery)));
+        const QByteArray x =
+            get(urlOf(m_sItem + QLatin1Char('/') + QLatin1String(c.pszName), QLatin1String(c.pszQuery)));
         EXPECT_EQ(!x.isEmpty(), c.bServed) << c.pszName << "?" << c.pszQuery;
-        EXPECT_EQ(xLog.contains(QStringLiteral("Image refused, its declared size is past the limit:")), !c.bServed)
+        EXPECT_EQ(xLog.contains(QStringLiteral("Image refused, its declared size is past the limit:")),
+                  !c.bServed)
             << c.pszName;
     }
     _CWebRequestContext xCtx;
@@ -268,7 +280,8 @@ TEST_F(EntryPages, ImagesPastThePixelLimitAreRefused)
     QByteArray x;
     QString sMime;
     _CLogLines xLog;
-    CAppWebResource::handleRequestOfLocalFile(QUrl::fromLocalFile(xPageDir.filePath(QStringLiteral("bomb.png"))), x, sMime, xCtx);
+    CAppWebResource::handleRequestOfLocalFile(
+        QUrl::fromLocalFile(xPageDir.filePath(QStringLiteral("bomb.png"))), x, sMime, xCtx);
     EXPECT_TRUE(x.isEmpty());
     EXPECT_TRUE(xLog.contains(QStringLiteral("Image refused")));
 }

@@ -234,8 +234,9 @@ TEST_F(WebResource, ContentProcessingByExtension)
 // holds for a script that opens the document; the saved form loses it again.
 TEST_F(WebResource, ThePolicyStandsBeforeTheFirstElement)
 {
-    const QString sMeta = QStringLiteral("<meta http-equiv=\"Content-Security-Policy\" content=\"script-src 'none'; "
-                                         "object-src 'none'; frame-src 'none'\" data-kvx-temp=\"1\" />");
+    const QString sMeta =
+        QStringLiteral("<meta http-equiv=\"Content-Security-Policy\" content=\"script-src 'none'; "
+                       "object-src 'none'; frame-src 'none'\" data-kvx-temp=\"1\" />");
     const struct
     {
         QString sIn;
@@ -257,16 +258,18 @@ TEST_F(WebResource, ThePolicyStandsBeforeTheFirstElement)
     const QString sNonce = CAppWebResource::newScriptNonce();
     EXPECT_EQ(sNonce.size(), 32);
     EXPECT_NE(sNonce, CAppWebResource::newScriptNonce());
-    EXPECT_EQ(CAppWebResource::withScriptNonce(QStringLiteral("<SCRIPT src='a.js'></script><scripts>"), QStringLiteral("n1")),
+    EXPECT_EQ(CAppWebResource::withScriptNonce(QStringLiteral("<SCRIPT src='a.js'></script><scripts>"),
+                                               QStringLiteral("n1")),
               QStringLiteral("<script nonce=\"n1\" src='a.js'></script><scripts>"));
     const QString sPage = CAppWebResource::withContentPolicy(QStringLiteral("<html></html>"), sNonce);
     EXPECT_TRUE(sPage.contains(QStringLiteral("script-src 'nonce-%1'; object-src 'none'").arg(sNonce)));
     EXPECT_EQ(CAppWebResource::withoutContentPolicy(sPage), QStringLiteral("<html></html>"));
     // The engine's own serialisation of the element is recognised too.
-    EXPECT_EQ(CAppWebResource::withoutContentPolicy(
-                  QStringLiteral("<html><head><meta http-equiv=\"Content-Security-Policy\" content=\"x\" data-kvx-temp=\"1\">"
-                                 "</head></html>")),
-              QStringLiteral("<html><head></head></html>"));
+    EXPECT_EQ(
+        CAppWebResource::withoutContentPolicy(QStringLiteral(
+            "<html><head><meta http-equiv=\"Content-Security-Policy\" content=\"x\" data-kvx-temp=\"1\">"
+            "</head></html>")),
+        QStringLiteral("<html><head></head></html>"));
 }
 
 TEST_F(WebResource, LocalFilesOnlyFromAllowedFolders)
@@ -310,14 +313,16 @@ TEST_F(WebResource, LocalFilesOnlyFromAllowedFolders)
         _CWebRequestContext xDbCtx;
         xDbCtx.m_bFromPage = true;
         xDbCtx.m_pDb = pDb.get();
-        for (const QString& sUrl : {QStringLiteral("file:///${ROOT}") + xDir.filePath(QStringLiteral("secret.txt")),
-                                    QStringLiteral("file:///${HERE}/secret.txt"),
-                                    QUrl::fromLocalFile(xDir.filePath(QStringLiteral("secret.txt"))).toString()}) {
+        for (const QString& sUrl :
+             {QStringLiteral("file:///${ROOT}") + xDir.filePath(QStringLiteral("secret.txt")),
+              QStringLiteral("file:///${HERE}/secret.txt"),
+              QUrl::fromLocalFile(xDir.filePath(QStringLiteral("secret.txt"))).toString()}) {
             QByteArray x;
             QString sMime;
             CAppWebResource::handleRequestOfLocalFile(QUrl(sUrl), x, sMime, xDbCtx);
             EXPECT_TRUE(x.isEmpty()) << sUrl.toStdString();
-            EXPECT_FALSE(CAppWebResource::isLocalFileAllowed(xDir.filePath(QStringLiteral("secret.txt")), xDbCtx));
+            EXPECT_FALSE(
+                CAppWebResource::isLocalFileAllowed(xDir.filePath(QStringLiteral("secret.txt")), xDbCtx));
         }
     }
     // Without a page folder the same file is refused.

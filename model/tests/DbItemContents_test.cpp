@@ -180,7 +180,8 @@ TEST_F(DbItemContents, FailedWriteChangesNothing)
         xBig[i] = char((unsigned(i) * 7919u) >> 3);
     ASSERT_TRUE(tarnel_test::writeFileBytes(sLocal.toStdString(), xBig.toStdString()));
     const QString sBigText = QString::fromLatin1(xBig.toBase64());
-    struct Case {
+    struct Case
+    {
         const char* pszWhat;
         QString sPath;
         bool bExists;

@@ -301,7 +301,8 @@ TEST_F(DbItemLifecycle, PermissionDeniedIsToldAndReadOnlyStillOpens)
 {
     const QString s = path("ro.kvx");
     ASSERT_TRUE(createDb(s));
-    ASSERT_TRUE(QFile::setPermissions(s, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    ASSERT_TRUE(
+        QFile::setPermissions(s, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther));
     int nErr = 0;
     bool bWritable = true;
     int nWriteErr = 0;
@@ -364,8 +365,9 @@ TEST_F(DbItemLifecycle, UnreadableFolderTableOpensReadOnlyAndNamesTheFolder)
         for (int i = 0; i < 3; ++i) {
             ASSERT_NE(p->getFolder(R + QStringLiteral("i%1/").arg(i), true), nullptr);
             for (int j = 0; j < 5; ++j)
-                ASSERT_GE(p->saveUtf8(R + QStringLiteral("i%1/f%2.txt").arg(i).arg(j), QStringLiteral("text"), false,
-                                      false), 0);
+                ASSERT_GE(p->saveUtf8(R + QStringLiteral("i%1/f%2.txt").arg(i).arg(j), QStringLiteral("text"),
+                                      false, false),
+                          0);
         }
         int nErr = 0;
         ASSERT_TRUE(p->commitChanges(nErr));

@@ -195,12 +195,13 @@ TEST_F(DbItemShortcuts, AStoredShortcutIsAnIniFileWithItsUrl)
     ASSERT_GT(m_pDb->exportFile(s, sLocal), 0);
 
     QProcess xPy;
-    xPy.start(QString::fromLatin1(tarnel_test::python3Program()), {QStringLiteral("-c"),
-                                          QStringLiteral("import configparser,sys\n"
-                                                         "c = configparser.ConfigParser(interpolation=None)\n"
-                                                         "c.read(sys.argv[1], encoding='utf-8-sig')\n"
-                                                         "sys.stdout.write(c['InternetShortcut']['URL'])\n"),
-                                          sLocal});
+    xPy.start(QString::fromLatin1(tarnel_test::python3Program()),
+              {QStringLiteral("-c"),
+               QStringLiteral("import configparser,sys\n"
+                              "c = configparser.ConfigParser(interpolation=None)\n"
+                              "c.read(sys.argv[1], encoding='utf-8-sig')\n"
+                              "sys.stdout.write(c['InternetShortcut']['URL'])\n"),
+               sLocal});
     ASSERT_TRUE(xPy.waitForFinished(30000));
     EXPECT_EQ(xPy.exitCode(), 0) << xPy.readAllStandardError().constData();
     EXPECT_EQ(QString::fromUtf8(xPy.readAllStandardOutput()),

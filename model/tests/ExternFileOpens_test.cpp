@@ -207,7 +207,8 @@ TEST_F(ExternOpensDb, InPlaceSaveWithinOneSecondIsTakenWhole)
     EXPECT_EQ(m_pDb->saveExternalChanges(sCopy), -2);
     EXPECT_TRUE(xLog.contains(QStringLiteral("Emptied:")));
     QByteArray x;
-    ASSERT_EQ(m_pDb->catchFileToMem(sFile, x), xOld.size()) << "the stored file was replaced by the empty copy";
+    ASSERT_EQ(m_pDb->catchFileToMem(sFile, x), xOld.size())
+        << "the stored file was replaced by the empty copy";
 
     const QByteArray xNew(91000, 'n');
     writeSameSecond(xNew, 200);

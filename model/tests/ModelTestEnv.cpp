@@ -99,7 +99,8 @@ _CLockHolder::~_CLockHolder()
 bool otherProcessCanLock(const QString& sPath, const char* pszMode)
 {
     QProcess x;
-    x.start(QString::fromLatin1(tarnel_test::python3Program()), {helperScript(), sPath, QLatin1String(pszMode), QStringLiteral("probe")});
+    x.start(QString::fromLatin1(tarnel_test::python3Program()),
+            {helperScript(), sPath, QLatin1String(pszMode), QStringLiteral("probe")});
     x.waitForFinished(30000);
     return QString::fromLatin1(x.readAllStandardOutput()).trimmed() == QLatin1String("locked");
 }

@@ -255,9 +255,9 @@ TEST_F(AttachmentList, RenameChecksTheNameThenRenamesStorageRowAndRegister)
     } vRefused[] = {
         {"doc.txt", {}},
         {"", {"Attachment file name can not be empty.", ""}},
-        {"a/b", {"Invalid attachment name input.", "", "a/b", "",
-                 "The attachment file name does not accept the following characters:",
-                 "\\ / : * ? \" < > |"}},
+        {"a/b",
+         {"Invalid attachment name input.", "", "a/b", "",
+          "The attachment file name does not accept the following characters:", "\\ / : * ? \" < > |"}},
         {"other.txt", {"The attachment file name already exists.", "", "other.txt"}},
         {"Other.TXT", {"The attachment file name already exists.", "", "Other.TXT"}},
         {"sub", {"The attachment file name already exists.", "", "sub"}},

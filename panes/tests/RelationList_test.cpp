@@ -478,9 +478,10 @@ TEST_F(RelationList, RenameTableAndSuccess)
     } vRefused[] = {
         {"  a.txt  ", "", {}},
         {"   ", "Warning", {"Attachment file name can not be empty.", ""}},
-        {"x:y", "Warning", {"Invalid attachment name input.", "", "x:y", "",
-                            "The attachment file name does not accept the following characters:",
-                            "\\ / : * ? \" < > |"}},
+        {"x:y",
+         "Warning",
+         {"Invalid attachment name input.", "", "x:y", "",
+          "The attachment file name does not accept the following characters:", "\\ / : * ? \" < > |"}},
         {"b.png", "Warning", {"The attachment file name already exists.", "", "b.png"}},
         {"B.PNG", "Warning", {"The attachment file name already exists.", "", "B.PNG"}},
     };

@@ -172,7 +172,8 @@ TEST_F(BuiltinPluginsTest, OpenExternallyHandsACopyOrTheShortcutTargetToTheSyste
             return v;
         };
     };
-    const QStringList vTempBefore = QDir(g_xOpt.getPathToTempFiles()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    const QStringList vTempBefore =
+        QDir(g_xOpt.getPathToTempFiles()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     EXPECT_TRUE(runWith(QStringLiteral("p.OpenExternally"), arg(item("A/report.txt"))).bRan);
     ASSERT_EQ(xUrls.m_vUrls.size(), 1);
     const QString sCopy = xUrls.m_vUrls.at(0).toLocalFile();
@@ -185,11 +186,12 @@ TEST_F(BuiltinPluginsTest, OpenExternallyHandsACopyOrTheShortcutTargetToTheSyste
     // the shared temporary folder), recorded with its stored file, and made once.
     EXPECT_EQ(QFileInfo(sCopy).absolutePath(), QDbView::privateCopyFolder());
     EXPECT_EQ(QFileInfo(QDbView::privateCopyFolder()).permissions() &
-                  (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther | QFile::WriteOther |
-                   QFile::ExeOther),
+                  (QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup | QFile::ReadOther |
+                   QFile::WriteOther | QFile::ExeOther),
               QFile::Permissions());
     EXPECT_EQ(m_pDb->m_xExternOpens.peerOf(item("A/report.txt")), sCopy);
-    QStringList vTempAfter = QDir(g_xOpt.getPathToTempFiles()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
+    QStringList vTempAfter =
+        QDir(g_xOpt.getPathToTempFiles()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot);
     vTempAfter.removeAll(QFileInfo(QDbView::privateCopyFolder()).fileName());
     EXPECT_EQ(vTempAfter, vTempBefore);
     EXPECT_TRUE(runWith(QStringLiteral("p.OpenExternally"), arg(item("A/report.txt"))).bRan);

@@ -231,7 +231,10 @@ TEST_F(LocalFile, DigestsMatchPython)
     for (const auto& c : vCases)
         sScript += QStringLiteral("print(hashlib.%1(d).hexdigest())\n").arg(c.pszPython);
     sScript += QStringLiteral("print('%08x' % zlib.adler32(d))\n");
-    const QStringList vRef = QString::fromLatin1(pipeThrough(QString::fromLatin1(tarnel_test::python3Program()), {"-c", sScript}, xData)).split('\n');
+    const QStringList vRef =
+        QString::fromLatin1(
+            pipeThrough(QString::fromLatin1(tarnel_test::python3Program()), {"-c", sScript}, xData))
+            .split('\n');
     ASSERT_GE(vRef.size(), static_cast<int>(std::size(vCases)) + 1);
     for (size_t i = 0; i < std::size(vCases); ++i) {
         const auto& c = vCases[i];

@@ -177,10 +177,11 @@ TEST(PluginContext, CleanUpReleasesWhatTheRunLeftOpen)
         EXPECT_FALSE(xAgain.exists("/uncommitted.txt"));
     }
     QProcess xPy;
-    xPy.start(QString::fromLatin1(tarnel_test::python3Program()), {"-c",
-                          "import sys,zipfile; z=zipfile.ZipFile(sys.argv[1]); "
-                          "print(z.testzip(), z.read('note.txt').decode())",
-                          sZip});
+    xPy.start(QString::fromLatin1(tarnel_test::python3Program()),
+              {"-c",
+               "import sys,zipfile; z=zipfile.ZipFile(sys.argv[1]); "
+               "print(z.testzip(), z.read('note.txt').decode())",
+               sZip});
     ASSERT_TRUE(xPy.waitForFinished(30000));
     EXPECT_EQ(QString::fromUtf8(xPy.readAllStandardOutput()).trimmed(), "None left open by a script")
         << xPy.readAllStandardError().toStdString();

@@ -73,8 +73,9 @@ TEST(SqlObjects, TheLogNamesTheStatementsKindAndLengthNotItsText)
     const QString sBadSelect = QStringLiteral("  select nothere FROM t WHERE s = 'secret-two'");
     const QString sBad = QStringLiteral("secret-three");
     const _CScriptRun x = _CScriptFixture::evaluate(
-        QStringLiteral("var db=CSqlDatabase.addDatabase('QSQLITE', 'logc'); db.setDatabaseName(%1); db.open();"
-                       "db.exec('CREATE TABLE t (s TEXT)'); db.exec(%2); db.prepare(%3); db.exec(%4); 'done'")
+        QStringLiteral(
+            "var db=CSqlDatabase.addDatabase('QSQLITE', 'logc'); db.setDatabaseName(%1); db.open();"
+            "db.exec('CREATE TABLE t (s TEXT)'); db.exec(%2); db.prepare(%3); db.exec(%4); 'done'")
             .arg(js(sDb), js(sInsert), js(sBadSelect), js(sBad)));
     ASSERT_FALSE(x.bError) << x.sResult.toStdString();
     const struct
@@ -88,7 +89,8 @@ TEST(SqlObjects, TheLogNamesTheStatementsKindAndLengthNotItsText)
     };
     for (const auto& c : vExpected)
         EXPECT_EQ(x.logLines(c.sLine).size(), 1) << c.sLine.toStdString();
-    EXPECT_TRUE(x.logLines(QStringLiteral("secret")).isEmpty()) << x.logLines(QStringLiteral("secret")).join('\n').toStdString();
+    EXPECT_TRUE(x.logLines(QStringLiteral("secret")).isEmpty())
+        << x.logLines(QStringLiteral("secret")).join('\n').toStdString();
 }
 
 TEST(SqlObjects, ConnectionsGoWithTheRun)

@@ -61,7 +61,8 @@ TEST(SupportFiles, MimeTypesScriptFailsClearlyWithoutItsSource)
     tarnel_test::TempDir xDir;
     const QString sCmd =
         QStringLiteral("%3 '%1/settings/support/make_mimetypes.py' '%2/none' '%2/out.ini' 2>'%2/err'")
-            .arg(QStringLiteral(TARNEL_SOURCE_DIR), q(xDir.path()), QString::fromLatin1(tarnel_test::python3Program()));
+            .arg(QStringLiteral(TARNEL_SOURCE_DIR), q(xDir.path()),
+                 QString::fromLatin1(tarnel_test::python3Program()));
     EXPECT_NE(std::system(sCmd.toLocal8Bit().constData()), 0);
     EXPECT_TRUE(QString::fromUtf8(readBytes(q(xDir.file("err")))).contains("media-types"));
     EXPECT_FALSE(QFile::exists(q(xDir.file("out.ini"))));
