@@ -1,7 +1,7 @@
 // What the database view benchmarks share: the storage root of a new database, a bare main
 // window that counts the benchmark's databases as open, the median of a sample, and the
 // start with validated default settings and the storage library of the run-time folder.
-// TARNEL_RUNTIME_DIR comes from CMake.
+// The run-time folder is a build path (testsupport/BuildPaths.h).
 #pragma once
 
 #include "core/KeyValEntries.h"
@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <vector>
+#include "testsupport/BuildPaths.h"
 
 namespace dbview_bench
 {
@@ -39,10 +40,10 @@ inline bool startDbViewBench()
 {
     _CKeyValEntries xNone;
     g_xOpt._ddx_settings(xNone, true);
-    g_xOpt.m_sAppPathSpecs = QStringLiteral(TARNEL_RUNTIME_DIR "/specs");
+    g_xOpt.m_sAppPathSpecs = tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/specs");
     g_xOpt._validate_settings();
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-    if (!g_xQsfDll.setLibrary(QStringLiteral(TARNEL_RUNTIME_DIR "/qsf5.so"), true)) {
+    if (!g_xQsfDll.setLibrary(tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/qsf5.so"), true)) {
         std::fprintf(stderr, "qsf5.so not found\n");
         return false;
     }

@@ -1,6 +1,7 @@
 // What the pane benchmarks share: a console reporter that keeps each run's time per
 // iteration by name, and a main that starts an offscreen application with default settings
-// and the storage library of the run-time folder. TARNEL_RUNTIME_DIR comes from CMake.
+// and the storage library of the run-time folder. The run-time folder is a build path
+// (testsupport/BuildPaths.h).
 #pragma once
 
 #include "core/KeyValEntries.h"
@@ -14,6 +15,7 @@
 #include <cstdio>
 #include <map>
 #include <string>
+#include "testsupport/BuildPaths.h"
 
 class _CTimesReporter : public benchmark::ConsoleReporter
 {
@@ -68,8 +70,9 @@ int runPaneBenchmarks(int argc, char** argv, _CTimesReporter& xReporter, Fn fnAf
     QApplication xApp(argc, argv);
     _CKeyValEntries xNone;
     g_xOpt._ddx_settings(xNone, true);
-    if (!g_xQsfDll.setLibrary(QStringLiteral(TARNEL_RUNTIME_DIR "/qsf5.so"), true)) {
-        std::fprintf(stderr, "qsf5.so not found in %s\n", TARNEL_RUNTIME_DIR);
+    if (!g_xQsfDll.setLibrary(tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/qsf5.so"), true)) {
+        std::fprintf(stderr, "qsf5.so not found in %s\n",
+                     tarnel_test::buildPath("TARNEL_RUNTIME_DIR").c_str());
         return 2;
     }
     // The log would dominate the timings.

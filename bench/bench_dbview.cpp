@@ -25,6 +25,7 @@
 #include <memory>
 #include <unistd.h>
 #include <vector>
+#include "testsupport/BuildPaths.h"
 
 namespace
 {
@@ -151,14 +152,14 @@ int main(int argc, char** argv)
     QApplication xApp(argc, argv);
     _CKeyValEntries xNone;
     g_xOpt._ddx_settings(xNone, true);
-    g_xOpt.m_sAppPathSpecs = QStringLiteral(TARNEL_RUNTIME_DIR "/specs");
-    g_xOpt.m_sAppPathDllIndexer = QStringLiteral(TARNEL_RUNTIME_DIR);
-    g_xOpt.m_sAppPathScripts = QStringLiteral(TARNEL_RUNTIME_DIR "/scripts/");
-    g_xOpt.m_sAppPathNewFiles = QStringLiteral(TARNEL_RUNTIME_DIR "/newfiles/");
-    g_xOpt.m_sAppPathThemes = QStringLiteral(TARNEL_RUNTIME_DIR "/themes/");
+    g_xOpt.m_sAppPathSpecs = tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/specs");
+    g_xOpt.m_sAppPathDllIndexer = tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR");
+    g_xOpt.m_sAppPathScripts = tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/scripts/");
+    g_xOpt.m_sAppPathNewFiles = tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/newfiles/");
+    g_xOpt.m_sAppPathThemes = tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/themes/");
     g_xOpt._validate_settings();
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-    if (!g_xQsfDll.setLibrary(QStringLiteral(TARNEL_RUNTIME_DIR "/qsf5.so"), true)) {
+    if (!g_xQsfDll.setLibrary(tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/qsf5.so"), true)) {
         std::fprintf(stderr, "qsf5.so not found\n");
         return 2;
     }

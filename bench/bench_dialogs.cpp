@@ -20,6 +20,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
+#include "testsupport/BuildPaths.h"
 
 namespace
 {
@@ -128,7 +129,7 @@ int main(int argc, char** argv)
     QApplication::setFont(xFont);
     _CKeyValEntries xNone;
     g_xOpt._ddx_settings(xNone, true);
-    (void)g_xQsfDll.setLibrary(QStringLiteral(TARNEL_RUNTIME_DIR "/qsf5.so"), true);
+    (void)g_xQsfDll.setLibrary(tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/qsf5.so"), true);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

@@ -17,6 +17,7 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include "testsupport/BuildPaths.h"
 
 namespace {
 // Plug-in runs by id as the program's main window does them.
@@ -40,14 +41,16 @@ int main(int argc, char** argv)
     _CKeyValEntries xNone;
     g_xOpt._ddx_settings(xNone, true);
     g_xOpt.m_bParserCacheParsedDocuments = false;
-    _CHtmlUtils::setEntitiesFilePath(QStringLiteral(TARNEL_RUNTIME_DIR "/specs/htmlentities.ini"));
+    _CHtmlUtils::setEntitiesFilePath(
+        tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/specs/htmlentities.ini"));
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
     BenchMainWnd xWnd;
 
-    _CPluginItems::s_vItems._loadEntries(QStringLiteral(TARNEL_RUNTIME_DIR "/plugins"));
+    _CPluginItems::s_vItems._loadEntries(tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/plugins"));
     _CPluginItem xParser;
     if (!_CPluginItems::getPluginItem(QStringLiteral("p.DocParser"), xParser)) {
-        std::fprintf(stderr, "p.DocParser not found in %s/plugins\n", TARNEL_RUNTIME_DIR);
+        std::fprintf(stderr, "p.DocParser not found in %s/plugins\n",
+                     tarnel_test::buildPath("TARNEL_RUNTIME_DIR").c_str());
         return 1;
     }
     QTemporaryDir xDir;

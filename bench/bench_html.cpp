@@ -7,6 +7,7 @@
 
 #include "core/Html2Text.h"
 #include "core/HtmlUtils.h"
+#include "testsupport/BuildPaths.h"
 
 namespace {
 
@@ -49,7 +50,8 @@ BENCHMARK(BM_Html2Text)
 // One text of the given kilobytes through the whole named-reference table.
 void BM_HtmlDecode(benchmark::State& state)
 {
-    _CHtmlUtils::setEntitiesFilePath(QStringLiteral(TARNEL_RUNTIME_DIR "/specs/htmlentities.ini"));
+    _CHtmlUtils::setEntitiesFilePath(
+        tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/specs/htmlentities.ini"));
     const QByteArray sPage = makePage(1).left(int(state.range(0)) * 1024);
     const QString sText = QString::fromUtf8(html2Text(sPage, 7));
     for (auto _ : state) {

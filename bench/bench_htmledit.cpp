@@ -28,6 +28,7 @@
 #include <QWebSettings>
 
 #include <memory>
+#include "testsupport/BuildPaths.h"
 
 namespace {
 
@@ -219,7 +220,7 @@ int main(int argc, char** argv)
     QApplication xApp(argc, argv);
     QTemporaryDir xDir;
     s_pDir = &xDir;
-    const QString sRun = QStringLiteral(TARNEL_RUNTIME_DIR);
+    const QString sRun = tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR");
     const QString sIni = xDir.filePath(QStringLiteral("bench.ini"));
     QFile f(sIni);
     if (f.open(QIODevice::WriteOnly)) {

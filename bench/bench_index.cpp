@@ -31,6 +31,7 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
+#include "testsupport/BuildPaths.h"
 
 namespace {
 constexpr int kNotes = 10000;
@@ -118,7 +119,8 @@ std::string queryWord(int nKind)
 // index.so as the program loads it.
 struct _CIndexLib
 {
-    void* pLib = dlopen(TARNEL_RUNTIME_DIR "/index.so", RTLD_NOW | RTLD_LOCAL);
+    void* pLib =
+        dlopen(tarnel_test::buildPath("TARNEL_RUNTIME_DIR", "/index.so").c_str(), RTLD_NOW | RTLD_LOCAL);
     template <typename F> F fn(const char* psz) const { return reinterpret_cast<F>(dlsym(pLib, psz)); }
 };
 
@@ -361,9 +363,10 @@ int main(int argc, char** argv)
         QStringList{QStringLiteral("htm"), QStringLiteral("html"), QStringLiteral("qrich")};
     g_xOpt.m_vExtsWebRtf = QStringList{QStringLiteral("rtf")};
     g_xOpt.m_vExtsParseAsText = QStringList{QStringLiteral("txt"), QStringLiteral("md")};
-    g_xOpt.m_sAppPathDllIndexer = QStringLiteral(TARNEL_RUNTIME_DIR);
-    _CHtmlUtils::setEntitiesFilePath(QStringLiteral(TARNEL_RUNTIME_DIR "/specs/htmlentities.ini"));
-    if (!g_xQsfDll.setLibrary(QStringLiteral(TARNEL_RUNTIME_DIR "/qsf5.so"), true))
+    g_xOpt.m_sAppPathDllIndexer = tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR");
+    _CHtmlUtils::setEntitiesFilePath(
+        tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/specs/htmlentities.ini"));
+    if (!g_xQsfDll.setLibrary(tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/qsf5.so"), true))
         return 1;
     g_xIndexEngine.init();
     for (int n = 0; n < 3; ++n)

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <vector>
+#include "testsupport/BuildPaths.h"
 
 namespace
 {
@@ -42,7 +43,7 @@ bool openCopies(QMainWnd& xWnd, int nFrom, int nTo)
     for (int i = nFrom; i < nTo; ++i) {
         const QString sPath = QDir::tempPath() + QStringLiteral("/bench_mainwnd_%1.kvx").arg(i);
         QFile::remove(sPath);
-        QFile::copy(QStringLiteral(TARNEL_RUNTIME_DIR "/samples/sample0.kvx"), sPath);
+        QFile::copy(tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/samples/sample0.kvx"), sPath);
         QFile(sPath).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
         if (!xWnd.openMountDb(sPath, false))
             return false;
@@ -60,11 +61,12 @@ int main(int argc, char** argv)
     g_xOpt._ddx_settings(xNone, true);
     // The file-type lists and the other repairs of a real start (the views read them when
     // they open a note).
-    g_xOpt.m_sAppPathSpecs = QStringLiteral(TARNEL_RUNTIME_DIR "/specs");
+    g_xOpt.m_sAppPathSpecs = tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/specs");
     g_xOpt._validate_settings();
-    g_xOpt.m_sAppPathDllIndexer = QStringLiteral(TARNEL_RUNTIME_DIR);
-    g_xQsfDll.setLibrary(QStringLiteral(TARNEL_RUNTIME_DIR "/qsf5.so"), true);
-    _CHtmlUtils::setEntitiesFilePath(QStringLiteral(TARNEL_RUNTIME_DIR "/specs/htmlentities.ini"));
+    g_xOpt.m_sAppPathDllIndexer = tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR");
+    g_xQsfDll.setLibrary(tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/qsf5.so"), true);
+    _CHtmlUtils::setEntitiesFilePath(
+        tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/specs/htmlentities.ini"));
     g_xIndexEngine.init();
     g_xOpt.m_nLaunchCount = 5;
     g_xOpt.m_vMRUDBs.clear();

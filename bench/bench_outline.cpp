@@ -22,6 +22,7 @@
 #include <string>
 #include <memory>
 #include <unistd.h>
+#include "testsupport/BuildPaths.h"
 
 namespace
 {
@@ -282,7 +283,7 @@ int main(int argc, char** argv)
         QApplication xApp(argc, argv);
         _CKeyValEntries xNone;
         g_xOpt._ddx_settings(xNone, true);
-        if (!g_xQsfDll.setLibrary(QStringLiteral(TARNEL_RUNTIME_DIR "/qsf5.so"), true))
+        if (!g_xQsfDll.setLibrary(tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/qsf5.so"), true))
             return 2;
         qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
         return countOnce(argv[2], std::atoi(argv[3]));

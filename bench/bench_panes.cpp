@@ -24,6 +24,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include "testsupport/BuildPaths.h"
 
 namespace
 {
@@ -196,7 +197,7 @@ int main(int argc, char** argv)
     QApplication::setFont(xFont);
     _CKeyValEntries xNone;
     g_xOpt._ddx_settings(xNone, true);
-    (void)g_xQsfDll.setLibrary(QStringLiteral(TARNEL_RUNTIME_DIR "/qsf5.so"), true);
+    (void)g_xQsfDll.setLibrary(tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/qsf5.so"), true);
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();

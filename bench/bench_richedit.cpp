@@ -10,6 +10,7 @@
 
 #include <QApplication>
 #include <QTextDocument>
+#include "testsupport/BuildPaths.h"
 
 namespace {
 
@@ -85,8 +86,8 @@ int main(int argc, char** argv)
     _CKeyValEntries xNone;
     g_xOpt._ddx_settings(xNone, true);
     g_xOpt._ddx_uitheme_settings(xNone, true);
-    g_xOpt.m_sAppPathScripts = QStringLiteral(TARNEL_RUNTIME_DIR "/scripts");
-    g_xOpt.m_sAppPathThemes = QStringLiteral(TARNEL_RUNTIME_DIR "/themes");
+    g_xOpt.m_sAppPathScripts = tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/scripts");
+    g_xOpt.m_sAppPathThemes = tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/themes");
     g_xOpt.m_sAppUICurTheme = QStringLiteral("light");
     g_xOpt.m_sAppUIBaseTheme = QStringLiteral("common");
     uiMacros().update(g_xOpt);

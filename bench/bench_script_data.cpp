@@ -40,6 +40,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "testsupport/BuildPaths.h"
 
 namespace {
 
@@ -213,7 +214,7 @@ int main(int argc, char** argv)
     _CKeyValEntries xNone;
     g_xOpt._ddx_settings(xNone, true);
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-    if (!g_xQsfDll.setLibrary(QStringLiteral(TARNEL_RUNTIME_DIR "/qsf5.so"), true))
+    if (!g_xQsfDll.setLibrary(tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/qsf5.so"), true))
         return 1;
 
     if (argc == 4 && std::string(argv[1]) == "--xml")

@@ -20,6 +20,7 @@
 #include <zlib.h>
 
 #include <cstdio>
+#include "testsupport/BuildPaths.h"
 
 namespace {
 
@@ -90,7 +91,9 @@ int main(int argc, char** argv)
 
     // ---- HTTP ----
     QProcess xServer;
-    xServer.start(QStringLiteral("python3"), {QStringLiteral(BENCH_PLUGINS_TESTS_DIR "/http_test_server.py"), d + "/req.log"});
+    xServer.start(
+        QStringLiteral("python3"),
+        {tarnel_test::qBuildPath("BENCH_PLUGINS_TESTS_DIR", "/http_test_server.py"), d + "/req.log"});
     xServer.waitForReadyRead(30000);
     const int nPort = xServer.readLine().trimmed().toInt();
     const QString sUrl = QStringLiteral("http://127.0.0.1:%1/big?n=%2").arg(nPort).arg(64 * 1048576);

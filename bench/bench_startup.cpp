@@ -27,6 +27,7 @@
 #include <vector>
 
 #include <unistd.h>
+#include "testsupport/BuildPaths.h"
 
 namespace
 {
@@ -46,15 +47,16 @@ void initProcess()
     g_xOpt._ddx_settings(xNone, true);
     // The lists derived from the defaults (file types the editors show), as a real start
     // makes them; without them the sample's note asks a question nobody answers.
-    g_xOpt.m_sAppPathSpecs = QStringLiteral(TARNEL_RUNTIME_DIR "/specs");
+    g_xOpt.m_sAppPathSpecs = tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/specs");
     g_xOpt._validate_settings();
     g_xOpt.loadAppVerInfo();
     g_xOpt.m_nLaunchCount = 5; // no first-use question
     g_xOpt.m_vMRUDBs.clear();
     g_xOpt.m_nMRUDBsAutoLoadMaxNum = 0;
-    g_xOpt.m_sAppPathDllIndexer = QStringLiteral(TARNEL_RUNTIME_DIR);
-    g_xQsfDll.setLibrary(QStringLiteral(TARNEL_RUNTIME_DIR "/qsf5.so"), true);
-    _CHtmlUtils::setEntitiesFilePath(QStringLiteral(TARNEL_RUNTIME_DIR "/specs/htmlentities.ini"));
+    g_xOpt.m_sAppPathDllIndexer = tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR");
+    g_xQsfDll.setLibrary(tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/qsf5.so"), true);
+    _CHtmlUtils::setEntitiesFilePath(
+        tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/specs/htmlentities.ini"));
     g_xIndexEngine.init();
 }
 
@@ -173,7 +175,7 @@ int main(int argc, char** argv)
     int nResult = 0;
 
     const QString sSample = scratchDir() + QStringLiteral("/sample.kvx");
-    QFile::copy(QStringLiteral(TARNEL_RUNTIME_DIR "/samples/sample0.kvx"), sSample);
+    QFile::copy(tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/samples/sample0.kvx"), sSample);
     std::vector<qint64> vDash, vSample;
     for (int i = 0; i < 3; ++i) {
         vDash.push_back(childRun({QStringLiteral("--child-dash")}));

@@ -9,6 +9,7 @@
 #include "settings/EventLogItems.h"
 
 #include <gtest/gtest.h>
+#include "testsupport/BuildPaths.h"
 
 int main(int argc, char** argv)
 {
@@ -20,11 +21,12 @@ int main(int argc, char** argv)
     g_xOpt._ddx_settings(xNone, true);
     // The file-type lists and the other repairs of a real start (the views read them when
     // they open a note).
-    g_xOpt.m_sAppPathSpecs = QStringLiteral(TARNEL_RUNTIME_DIR "/specs");
+    g_xOpt.m_sAppPathSpecs = tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/specs");
     g_xOpt._validate_settings();
-    g_xOpt.m_sAppPathDllIndexer = QStringLiteral(TARNEL_RUNTIME_DIR);
-    g_xQsfDll.setLibrary(QStringLiteral(TARNEL_RUNTIME_DIR "/qsf5.so"), true);
-    _CHtmlUtils::setEntitiesFilePath(QStringLiteral(TARNEL_RUNTIME_DIR "/specs/htmlentities.ini"));
+    g_xOpt.m_sAppPathDllIndexer = tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR");
+    g_xQsfDll.setLibrary(tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/qsf5.so"), true);
+    _CHtmlUtils::setEntitiesFilePath(
+        tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/specs/htmlentities.ini"));
     g_xIndexEngine.init();
     return RUN_ALL_TESTS();
 }

@@ -64,6 +64,7 @@
 
 #include <functional>
 #include <set>
+#include "testsupport/BuildPaths.h"
 
 using _CAnswer = _CUiResponder::_CAnswer;
 
@@ -1383,7 +1384,7 @@ namespace {
 // a first start.
 void useRuntimeThemes()
 {
-    g_xOpt.m_sAppPathThemes = QStringLiteral(TARNEL_RUNTIME_DIR "/themes");
+    g_xOpt.m_sAppPathThemes = tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/themes");
     g_xOpt.m_xBtnIconEntries.unserialize(_CTextFile::load(g_xOpt.getBtnIconIniFilePath(), QString()));
     g_xOpt.switchToUiTheme(QString());
     g_xOpt.loadCommonIcons();

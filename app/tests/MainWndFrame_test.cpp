@@ -54,6 +54,7 @@
 #include <QTreeWidget>
 
 #include <csignal>
+#include "testsupport/BuildPaths.h"
 
 using _CAnswer = _CUiResponder::_CAnswer;
 
@@ -800,7 +801,8 @@ TEST_F(Frame, RelaunchStartsOnlyAfterAnAcceptedClose)
     QMainWnd::s_fnStarter = [&](const QString& sProgram, const QStringList& vArgs, qint64* pPid) {
         vStarts.push_back({sProgram, vArgs});
         // The real child: the program itself, ended by its process id.
-        const bool b = QMainWnd::startDetached(QStringLiteral(TARNEL_RUNTIME_DIR "/kvx8edit"), vArgs, pPid);
+        const bool b =
+            QMainWnd::startDetached(tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/kvx8edit"), vArgs, pPid);
         EXPECT_TRUE(b);
         EXPECT_GT(*pPid, 0);
         if (*pPid > 0)

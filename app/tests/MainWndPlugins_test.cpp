@@ -34,6 +34,7 @@
 #include <QtEndian>
 
 #include <vector>
+#include "testsupport/BuildPaths.h"
 
 using _CAnswer = _CUiResponder::_CAnswer;
 
@@ -338,7 +339,10 @@ namespace
 class MainWndShippedPlugins : public MainWndPlugins
 {
 protected:
-    QString pluginFolders() const override { return QStringLiteral(TARNEL_RUNTIME_DIR "/plugins"); }
+    QString pluginFolders() const override
+    {
+        return tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/plugins");
+    }
 };
 
 // One run of the built capture host under this process's home: the message on its input.
@@ -348,7 +352,7 @@ bool dropCapture(const QByteArray& xJson)
     QProcessEnvironment xEnv = QProcessEnvironment::systemEnvironment();
     xEnv.insert(QStringLiteral("HOME"), QDir::homePath());
     xHost.setProcessEnvironment(xEnv);
-    xHost.start(QStringLiteral(TARNEL_RUNTIME_DIR "/clipnest-host"), QStringList());
+    xHost.start(tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/clipnest-host"), QStringList());
     if (!xHost.waitForStarted(10000))
         return false;
     QByteArray xLen(4, '\0');

@@ -47,6 +47,7 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
+#include "testsupport/BuildPaths.h"
 
 using _CAnswer = _CUiResponder::_CAnswer;
 
@@ -182,9 +183,9 @@ TEST_F(MainWnd, EventLogViewerIsHighlightedWithTheLogSyntax)
     _CProgramHooks::install();
     // The syntax definitions and highlight styles as installed.
     _CTempValueChange<QString> xScripts(&g_xOpt.m_sAppPathScripts,
-                                        QStringLiteral(TARNEL_RUNTIME_DIR "/scripts"));
+                                        tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/scripts"));
     _CTempValueChange<QString> xThemes(&g_xOpt.m_sAppPathThemes,
-                                       QStringLiteral(TARNEL_RUNTIME_DIR "/themes"));
+                                       tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/themes"));
     const auto vBefore = _CEventLogItems::s_vEventLogs;
     _CEventLogItems::s_vEventLogs.clear();
     _CEventLogItems::s_vEventLogs.append(_CEventLogItem(2, QStringLiteral("Failed to open the file [OK]")));

@@ -20,6 +20,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include "testsupport/BuildPaths.h"
 
 using app_test::_CProgramRun;
 
@@ -64,7 +65,7 @@ bool dropCapture(const QString& sHome, const QByteArray& xJson)
     QProcessEnvironment xEnv = QProcessEnvironment::systemEnvironment();
     xEnv.insert(QStringLiteral("HOME"), sHome);
     xHost.setProcessEnvironment(xEnv);
-    xHost.start(QStringLiteral(TARNEL_RUNTIME_DIR "/clipnest-host"), QStringList());
+    xHost.start(tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/clipnest-host"), QStringList());
     if (!xHost.waitForStarted(10000))
         return false;
     const std::int32_t n = static_cast<std::int32_t>(xJson.size());
@@ -207,8 +208,9 @@ TEST(ProgramPlugins, StartUpInstallsTheMemoryFunctionsOfTheBigNumberLibrary)
     using FnFree = void (*)(void*, size_t);
     const QString sOldQsf = g_xOpt.m_sAppPathDllQsf5, sOldGmp = g_xOpt.m_sAppPathDllGmp,
                   sOldZip = g_xOpt.m_sAppPathDllZip;
-    g_xOpt.m_sAppPathDllQsf5 = g_xOpt.m_sAppPathDllGmp = g_xOpt.m_sAppPathDllZip = QStringLiteral(TARNEL_RUNTIME_DIR);
-    ASSERT_TRUE(g_xGmpDll.setLibrary(QStringLiteral(TARNEL_RUNTIME_DIR "/libgmp.so"), true));
+    g_xOpt.m_sAppPathDllQsf5 = g_xOpt.m_sAppPathDllGmp = g_xOpt.m_sAppPathDllZip =
+        tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR");
+    ASSERT_TRUE(g_xGmpDll.setLibrary(tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/libgmp.so"), true));
     const auto fnSet = g_xGmpDll.resolveAs<void (*)(FnAlloc, FnRealloc, FnFree)>("__gmp_set_memory_functions");
     const auto fnGet = g_xGmpDll.resolveAs<void (*)(FnAlloc*, FnRealloc*, FnFree*)>("__gmp_get_memory_functions");
     ASSERT_TRUE(fnSet && fnGet);

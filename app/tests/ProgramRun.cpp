@@ -8,6 +8,7 @@
 
 #include <csignal>
 #include <sys/types.h>
+#include "testsupport/BuildPaths.h"
 
 namespace app_test
 {
@@ -47,7 +48,7 @@ _CProgramRun::~_CProgramRun()
 
 QString _CProgramRun::programPath()
 {
-    return QStringLiteral(TARNEL_RUNTIME_DIR "/kvx8edit");
+    return tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/kvx8edit");
 }
 
 QString _CProgramRun::readText(const QString& sFile)

@@ -11,6 +11,7 @@
 #include <QRegularExpression>
 
 #include <csignal>
+#include "testsupport/BuildPaths.h"
 
 using app_test::_CProgramRun;
 
@@ -72,7 +73,7 @@ TEST(Program, FirstRunThenSampleCopyUnderXvfb)
         w.write(sIni.toUtf8());
     }
     const QString sCopy = tmpRoot() + QStringLiteral("/copy.kvx");
-    ASSERT_TRUE(QFile::copy(QStringLiteral(TARNEL_RUNTIME_DIR "/samples/sample0.kvx"), sCopy));
+    ASSERT_TRUE(QFile::copy(tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/samples/sample0.kvx"), sCopy));
     const QString sLog2 = tmpRoot() + QStringLiteral("/run2.log");
     {
         _CProgramRun xRun(sHome, tmpRoot(), true);
@@ -173,8 +174,8 @@ TEST(Program, CommandLineDatabasesAndReadonlySwitch)
         w.write("Stats.LaunchCount=1\n");
     }
     const QString sA = tmpRoot() + QStringLiteral("/cla.kvx"), sB = tmpRoot() + QStringLiteral("/clb.kvx");
-    ASSERT_TRUE(QFile::copy(QStringLiteral(TARNEL_RUNTIME_DIR "/samples/sample0.kvx"), sA));
-    ASSERT_TRUE(QFile::copy(QStringLiteral(TARNEL_RUNTIME_DIR "/samples/sample0.kvx"), sB));
+    ASSERT_TRUE(QFile::copy(tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/samples/sample0.kvx"), sA));
+    ASSERT_TRUE(QFile::copy(tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/samples/sample0.kvx"), sB));
     const QString sLog = tmpRoot() + QStringLiteral("/cl.log");
     _CProgramRun xRun(sHome, tmpRoot(), false);
     ASSERT_TRUE(xRun.start({QStringLiteral("--logfile=") + sLog, sA, QStringLiteral("-RO"), sB}));

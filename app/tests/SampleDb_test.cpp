@@ -23,6 +23,7 @@
 #include <QImage>
 #include <QSet>
 #include <QTemporaryDir>
+#include "testsupport/BuildPaths.h"
 
 namespace
 {
@@ -36,14 +37,14 @@ QString builtSampleCopy(const QString& sName)
     const QString sIndex = QFileInfo(sName).completeBaseName() + QStringLiteral(".dbindex");
     QFile::remove(tmp(sName));
     QFile::remove(tmp(sIndex));
-    QFile::copy(QStringLiteral(TARNEL_RUNTIME_DIR "/samples/sample0.kvx"), tmp(sName));
-    QFile::copy(QStringLiteral(TARNEL_RUNTIME_DIR "/samples/sample0.dbindex"), tmp(sIndex));
+    QFile::copy(tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/samples/sample0.kvx"), tmp(sName));
+    QFile::copy(tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/samples/sample0.dbindex"), tmp(sIndex));
     return tmp(sName);
 }
 
 QString description()
 {
-    QFile f(QStringLiteral(TARNEL_SOURCE_DIR "/app/sample/sample0.txt"));
+    QFile f(tarnel_test::qBuildPath("TARNEL_SOURCE_DIR", "/app/sample/sample0.txt"));
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
 }
 
@@ -173,8 +174,9 @@ TEST(SampleDb, EveryPaneFindsSomething)
     EXPECT_EQ(nTrashed, 1);
 
     // The full-text index finds a word of a note, and is not older than its database.
-    EXPECT_GE(QFileInfo(QStringLiteral(TARNEL_RUNTIME_DIR "/samples/sample0.dbindex")).lastModified(),
-              QFileInfo(QStringLiteral(TARNEL_RUNTIME_DIR "/samples/sample0.kvx")).lastModified());
+    EXPECT_GE(
+        QFileInfo(tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/samples/sample0.dbindex")).lastModified(),
+        QFileInfo(tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/samples/sample0.kvx")).lastModified());
     ASSERT_TRUE(xDb.openIndex(true));
     _CIndexDb::_COccurs xOccurs;
     EXPECT_GT(xDb.m_xIndexDb.query(QStringLiteral("lighthouse"), xOccurs), 0);

@@ -26,6 +26,7 @@
 #include <csignal>
 
 #include <stdexcept>
+#include "testsupport/BuildPaths.h"
 
 TEST(StartUp, TitleVersionAndEnvironmentTexts)
 {
@@ -108,8 +109,8 @@ protected:
         m_sOldQsf = g_xOpt.m_sAppPathDllQsf5;
         m_sOldGmp = g_xOpt.m_sAppPathDllGmp;
         m_sOldZip = g_xOpt.m_sAppPathDllZip;
-        g_xOpt.m_sAppPathDllZip = QStringLiteral(TARNEL_RUNTIME_DIR);
-        g_xOpt.m_sAppPathDllGmp = QStringLiteral(TARNEL_RUNTIME_DIR);
+        g_xOpt.m_sAppPathDllZip = tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR");
+        g_xOpt.m_sAppPathDllGmp = tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR");
     }
     void TearDown() override
     {
@@ -117,7 +118,7 @@ protected:
         g_xOpt.m_sAppPathDllGmp = m_sOldGmp;
         g_xOpt.m_sAppPathDllZip = m_sOldZip;
         g_xOpt.m_bStorageCanEncrypt = false;
-        g_xQsfDll.setLibrary(QStringLiteral(TARNEL_RUNTIME_DIR "/qsf5.so"), true);
+        g_xQsfDll.setLibrary(tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/qsf5.so"), true);
         QDir(m_sDir).removeRecursively();
     }
     void link(const QString& sTarget, const QString& sName)
@@ -130,10 +131,10 @@ protected:
 
 TEST_F(RuntimeLibs, EncryptingNameFirstAndGmpCandidatesInOrder)
 {
-    link(QStringLiteral(TARNEL_RUNTIME_DIR "/qsf5.so"), QStringLiteral("qsf5e.so"));
-    link(QStringLiteral(TARNEL_RUNTIME_DIR "/qsf5.so"), QStringLiteral("qsf5.so"));
-    link(QStringLiteral(TARNEL_RUNTIME_DIR "/libgmp.so"), QStringLiteral("libgmp.10.so"));
-    link(QStringLiteral(TARNEL_RUNTIME_DIR "/libgmp.so"), QStringLiteral("libgmp.so"));
+    link(tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/qsf5.so"), QStringLiteral("qsf5e.so"));
+    link(tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/qsf5.so"), QStringLiteral("qsf5.so"));
+    link(tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/libgmp.so"), QStringLiteral("libgmp.10.so"));
+    link(tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/libgmp.so"), QStringLiteral("libgmp.so"));
     g_xOpt.m_sAppPathDllQsf5 = m_sDir;
     g_xOpt.m_sAppPathDllGmp = m_sDir;
     _CUiResponder::_CScope xUi;
@@ -182,12 +183,12 @@ TEST_F(RuntimeLibs, MissingStorageLibraryIsReportedAndStartUpGoesOn)
 
 TEST_F(RuntimeLibs, AnEncryptingLibraryIsProbedAndEveryProbeStreamDestroyed)
 {
-    g_xOpt.m_sAppPathDllQsf5 = QStringLiteral(APP_TEST_PROBE_LIB_DIR);
+    g_xOpt.m_sAppPathDllQsf5 = tarnel_test::qBuildPath("APP_TEST_PROBE_LIB_DIR");
     const QString sVersion = QCoreApplication::applicationVersion();
     LogLines xLog;
     _CUiResponder::_CScope xUi;
     _CStartUp::loadRuntimeLibraries();
-    EXPECT_EQ(g_xQsfDll.path(), QStringLiteral(APP_TEST_PROBE_LIB_DIR "/qsf5e"));
+    EXPECT_EQ(g_xQsfDll.path(), tarnel_test::qBuildPath("APP_TEST_PROBE_LIB_DIR", "/qsf5e"));
     ASSERT_TRUE(g_xQsfDll.isLoaded());
     auto fnAlive = g_xQsfDll.resolveAs<int (*)()>("probe_streams_alive");
     auto fnKey = g_xQsfDll.resolveAs<int (*)()>("probe_last_key_length");
@@ -196,7 +197,9 @@ TEST_F(RuntimeLibs, AnEncryptingLibraryIsProbedAndEveryProbeStreamDestroyed)
     EXPECT_EQ(fnKey(), 32);
     EXPECT_TRUE(g_xOpt.m_bStorageCanEncrypt);
     EXPECT_TRUE(QCoreApplication::applicationVersion().endsWith(QLatin1Char('e')));
-    EXPECT_EQ(xLog.count(QStringLiteral("qsf5: " APP_TEST_PROBE_LIB_DIR "/qsf5e [Encryption]")), 1);
+    EXPECT_EQ(xLog.count(QStringLiteral("qsf5: ") +
+                         tarnel_test::qBuildPath("APP_TEST_PROBE_LIB_DIR", "/qsf5e [Encryption]")),
+              1);
     EXPECT_TRUE(_CUiResponder::shown().isEmpty());
     QCoreApplication::setApplicationVersion(sVersion);
 }

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QString>
+#include "testsupport/BuildPaths.h"
 
 namespace app_test
 {
@@ -17,7 +18,7 @@ inline QString tmp(const QString& sName)
 inline QString sampleCopy(const QString& sName)
 {
     QFile::remove(tmp(sName));
-    QFile::copy(QStringLiteral(TARNEL_RUNTIME_DIR "/samples/sample0.kvx"), tmp(sName));
+    QFile::copy(tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/samples/sample0.kvx"), tmp(sName));
     QFile(tmp(sName)).setPermissions(QFile::ReadOwner | QFile::WriteOwner);
     return tmp(sName);
 }

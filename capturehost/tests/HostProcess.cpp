@@ -15,6 +15,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include "testsupport/BuildPaths.h"
 
 extern char** environ;
 
@@ -91,7 +92,7 @@ std::vector<std::string> splitLines(const std::string& sText)
 
 std::string hostProgramPath()
 {
-    return std::string(TARNEL_RUNTIME_DIR) + "/clipnest-host";
+    return tarnel_test::buildPath("TARNEL_RUNTIME_DIR") + "/clipnest-host";
 }
 
 std::string lengthField(std::int32_t nLen)

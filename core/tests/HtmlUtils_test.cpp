@@ -8,6 +8,7 @@
 
 #include "core/tests/MessageCapture.h"
 #include "testsupport/TempDir.h"
+#include "testsupport/BuildPaths.h"
 
 namespace {
 
@@ -134,7 +135,7 @@ TEST_F(EntityTableTest, TableIsKeptOnceLoaded)
 class GeneratedTableTest : public ::testing::Test
 {
 protected:
-    static QString path() { return QStringLiteral(TARNEL_RUNTIME_DIR "/specs/htmlentities.ini"); }
+    static QString path() { return tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/specs/htmlentities.ini"); }
 };
 
 TEST_F(GeneratedTableTest, DecodesNamedReferences)

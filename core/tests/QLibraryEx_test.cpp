@@ -14,10 +14,11 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
+#include "testsupport/BuildPaths.h"
 
 namespace {
 
-const QString kRunDir = QStringLiteral(TARNEL_RUNTIME_DIR);
+const QString kRunDir = tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR");
 const QString kQsf = kRunDir + QStringLiteral("/qsf5");
 
 QString qs(const std::string& s)

@@ -12,12 +12,14 @@
 #include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
+#include "testsupport/BuildPaths.h"
 
 namespace {
 
 QByteArray readFixture(const char* pszName)
 {
-    QFile xFile(QStringLiteral(TARNEL_SOURCE_DIR "/core/tests/data/") + QString::fromLatin1(pszName));
+    QFile xFile(tarnel_test::qBuildPath("TARNEL_SOURCE_DIR", "/core/tests/data/") +
+                QString::fromLatin1(pszName));
     if (!xFile.open(QIODevice::ReadOnly))
         return QByteArray();
     return xFile.readAll();

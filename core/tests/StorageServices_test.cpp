@@ -10,6 +10,7 @@
 #include <QBuffer>
 
 #include <gtest/gtest.h>
+#include "testsupport/BuildPaths.h"
 
 namespace {
 
@@ -18,7 +19,7 @@ class StorageServices : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(g_xQsfDll.setLibrary(QStringLiteral(TARNEL_RUNTIME_DIR "/qsf5"), true));
+        ASSERT_TRUE(g_xQsfDll.setLibrary(tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/qsf5"), true));
     }
     void TearDown() override { g_xQsfDll.unload(); }
 };

@@ -13,6 +13,7 @@
 #include "widgets/UiResponder.h"
 
 #include <QTextCursor>
+#include "testsupport/BuildPaths.h"
 
 using namespace dbview_test;
 
@@ -66,12 +67,11 @@ TEST_F(ViewTest, WhatCountsAsUncommitted)
 
 TEST_F(ViewTest, StorageWithoutCommitReportsTheErrorCode)
 {
-#ifndef DBVIEW_QSF5_NOCOMMIT
-    GTEST_SKIP() << "no test copy of the storage library";
-#else
+    if (!tarnel_test::findBuildPath("DBVIEW_QSF5_NOCOMMIT"))
+        GTEST_SKIP() << "no test copy of the storage library";
     makeView();
     ASSERT_TRUE(m_pDb->setHint(item("A") + QLatin1Char('/'), QStringLiteral("A2")));
-    ASSERT_TRUE(g_xQsfDll.setLibrary(QStringLiteral(DBVIEW_QSF5_NOCOMMIT), true));
+    ASSERT_TRUE(g_xQsfDll.setLibrary(tarnel_test::qBuildPath("DBVIEW_QSF5_NOCOMMIT"), true));
     _CUiResponder::_CScope xScope;
     _CUiResponder::push(_CUiResponder::_CAnswer::button(QMsgBox::BtnOK));
     EXPECT_FALSE(m_pView->commitChanges());
@@ -81,7 +81,6 @@ TEST_F(ViewTest, StorageWithoutCommitReportsTheErrorCode)
         << qPrintable(_CUiResponder::shown().at(0).text());
     EXPECT_TRUE(m_pView->isDirty());
     ASSERT_TRUE(loadQsf5());
-#endif
 }
 
 TEST_F(ViewTest, ReadonlyViewCommitsOnlyWhenNothingIsDirty)
@@ -102,7 +101,7 @@ TEST_F(ViewTest, ReadonlyViewCommitsOnlyWhenNothingIsDirty)
 TEST_F(ViewTest, IndexStepsFollowTheSetting)
 {
     // Paths are queued only while an index can take them: the indexer library, once.
-    g_xOpt.m_sAppPathDllIndexer = QStringLiteral(TARNEL_RUNTIME_DIR);
+    g_xOpt.m_sAppPathDllIndexer = tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR");
     if (!g_xIndexEngine.indexerProc("idx_open"))
         g_xIndexEngine.init();
     ASSERT_TRUE(g_xIndexEngine.indexerProc("idx_open"));

@@ -10,12 +10,13 @@
 #include <QJSValue>
 #include <QTest>
 #include <QVBoxLayout>
+#include "testsupport/BuildPaths.h"
 
 namespace dbview_test
 {
 bool loadQsf5()
 {
-    const QString sPath = QStringLiteral(TARNEL_RUNTIME_DIR "/qsf5.so");
+    const QString sPath = tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/qsf5.so");
     if (g_xQsfDll.isLoaded() && g_xQsfDll.path() == sPath)
         return true;
     return g_xQsfDll.setLibrary(sPath, true);
@@ -36,7 +37,7 @@ QByteArray stored(_CDbItem& xDb, const QString& sPath)
 bool initIndexing()
 {
     static const bool s_bLoaded = [] {
-        g_xOpt.m_sAppPathDllIndexer = QStringLiteral(TARNEL_RUNTIME_DIR);
+        g_xOpt.m_sAppPathDllIndexer = tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR");
         g_xIndexEngine.init();
         return g_xIndexEngine.indexerProc("idx_open") != nullptr;
     }();

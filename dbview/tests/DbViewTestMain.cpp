@@ -11,6 +11,7 @@
 #include <QStyleFactory>
 
 #include <gtest/gtest.h>
+#include "testsupport/BuildPaths.h"
 
 int main(int argc, char** argv)
 {
@@ -22,11 +23,11 @@ int main(int argc, char** argv)
     QApplication::setFont(xFont);
     _CKeyValEntries xNone;
     g_xOpt._ddx_settings(xNone, true);
-    g_xOpt.m_sAppPathSpecs = QStringLiteral(TARNEL_RUNTIME_DIR "/specs");
+    g_xOpt.m_sAppPathSpecs = tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/specs");
     // The HTML editor's page scripts and templates, from the run-time folder.
-    g_xOpt.m_sAppPathScripts = QStringLiteral(TARNEL_RUNTIME_DIR "/scripts/");
-    g_xOpt.m_sAppPathNewFiles = QStringLiteral(TARNEL_RUNTIME_DIR "/newfiles/");
-    g_xOpt.m_sAppPathThemes = QStringLiteral(TARNEL_RUNTIME_DIR "/themes/");
+    g_xOpt.m_sAppPathScripts = tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/scripts/");
+    g_xOpt.m_sAppPathNewFiles = tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/newfiles/");
+    g_xOpt.m_sAppPathThemes = tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/themes/");
     g_xOpt._validate_settings();
     if (!dbview_test::loadQsf5())
         return 2;

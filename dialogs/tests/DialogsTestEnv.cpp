@@ -8,12 +8,13 @@
 #include "settings/AppSettings.h"
 
 #include <QFile>
+#include "testsupport/BuildPaths.h"
 
 namespace dialogs_test
 {
 bool loadQsf5()
 {
-    const QString sPath = QStringLiteral(TARNEL_RUNTIME_DIR "/qsf5.so");
+    const QString sPath = tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/qsf5.so");
     if (g_xQsfDll.isLoaded() && g_xQsfDll.path() == sPath)
         return true;
     return g_xQsfDll.setLibrary(sPath, true);

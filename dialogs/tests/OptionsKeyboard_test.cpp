@@ -22,6 +22,7 @@
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+#include "testsupport/BuildPaths.h"
 
 using namespace options_test;
 
@@ -389,7 +390,7 @@ TEST(OptionsDefaultShortcuts, EveryIdIsACommandAndNoShortcutIsShared)
     for (const char* psz : c_vIds)
         vKnown << psz;
     const QString sText =
-        _CTextFile::load(QStringLiteral(TARNEL_RUNTIME_DIR "/keyboard_shortcuts.def"), "auto");
+        _CTextFile::load(tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/keyboard_shortcuts.def"), "auto");
     const _CKeyValEntries xDefaults(sText);
     ASSERT_GT(xDefaults.count(), 30);
     QMap<QString, QString> mByKeys;

@@ -26,6 +26,7 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include "testsupport/BuildPaths.h"
 
 using namespace options_test;
 
@@ -235,7 +236,7 @@ TEST(OptionsPages, HtmlPageParagraphValuesCodeStylesAndTabWidth)
 
     // The styles shipped from the highlighting library, by file name.
     QComboBox* pStyles = cmb(xDlg, "Dlg.Options.HtmlEdit.CodeStyle");
-    const QStringList vFiles = QDir(QStringLiteral(TARNEL_RUNTIME_DIR "/scripts/hljs/styles"))
+    const QStringList vFiles = QDir(tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/scripts/hljs/styles"))
                                    .entryList({"*.css"}, QDir::Files, QDir::Name);
     ASSERT_GT(vFiles.size(), 20);
     EXPECT_EQ(pStyles->count(), vFiles.size());

@@ -22,6 +22,7 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include "testsupport/BuildPaths.h"
 
 namespace options_test {
 
@@ -32,7 +33,7 @@ const char* const c_szDirVar = "TARNEL_OPTIONS_DIR";
 
 _CKeyValEntries baseEntries()
 {
-    const QString sRun = QStringLiteral(TARNEL_RUNTIME_DIR);
+    const QString sRun = tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR");
     _CKeyValEntries x;
     iniPut(x, "App.Path.Specs", sRun + "/specs/");
     iniPut(x, "App.Path.Scripts", sRun + "/scripts/");
@@ -64,7 +65,7 @@ void resetSettings(const QMap<QString, QString>& mFixture)
         QFile::remove(sPath);
     }
     if (!g_xQsfDll.isLoaded())
-        g_xQsfDll.setLibrary(QStringLiteral(TARNEL_RUNTIME_DIR "/qsf5"), true);
+        g_xQsfDll.setLibrary(tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/qsf5"), true);
     for (auto it = mFixture.cbegin(); it != mFixture.cend(); ++it)
         iniPut(xEntries, it.key(), it.value());
     _CCredentialStore::instance().clear();

@@ -21,6 +21,7 @@
 #include <QUrl>
 
 #include <gtest/gtest.h>
+#include "testsupport/BuildPaths.h"
 
 namespace {
 
@@ -206,7 +207,8 @@ TEST(ClipboardUnderXvfbTest, DataOwnedByAnotherProgramIsOffered)
     QProcessEnvironment xEnv = QProcessEnvironment::systemEnvironment();
     xEnv.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     x.setProcessEnvironment(xEnv);
-    x.start(sXvfbRun, {QStringLiteral("-a"), QStringLiteral(DIALOGS_CLIPBOARD_PROBE), QStringLiteral("read")});
+    x.start(sXvfbRun, {QStringLiteral("-a"), tarnel_test::qBuildPath("DIALOGS_CLIPBOARD_PROBE"),
+                       QStringLiteral("read")});
     ASSERT_TRUE(x.waitForFinished(120000));
     const QString sOut = QString::fromUtf8(x.readAllStandardOutput());
     EXPECT_EQ(x.exitCode(), 0) << sOut.toStdString() << x.readAllStandardError().toStdString();

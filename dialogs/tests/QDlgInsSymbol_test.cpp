@@ -18,6 +18,7 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include "testsupport/BuildPaths.h"
 
 namespace {
 
@@ -62,7 +63,7 @@ TEST_F(QDlgInsSymbolTest, TableMatchesTheHtmlEntities)
     ASSERT_TRUE(dialogs_test::writeFile(sDump, xDump));
     QProcess x;
     x.start(QString::fromLatin1(tarnel_test::python3Program()),
-            {QStringLiteral(DIALOGS_TESTS_DIR "/check_symbols.py"), sDump});
+            {tarnel_test::qBuildPath("DIALOGS_TESTS_DIR", "/check_symbols.py"), sDump});
     ASSERT_TRUE(x.waitForFinished(60000));
     EXPECT_EQ(x.exitCode(), 0) << x.readAllStandardOutput().toStdString();
     // Order samples: the runs come by group, the lozenge between technical and suits.

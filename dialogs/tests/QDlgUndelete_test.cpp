@@ -18,6 +18,7 @@
 #include <QPushButton>
 
 #include <gtest/gtest.h>
+#include "testsupport/BuildPaths.h"
 
 namespace {
 
@@ -183,24 +184,26 @@ TEST_F(QDlgUndeleteTest, DeletesForGoodInTheListThatLastHadTheFocus)
 
 TEST_F(QDlgUndeleteTest, NothingCountsAsTrashedWithoutGetAttrOrADatabase)
 {
-#ifdef DIALOGS_QSF5_HIDDEN_DIR
-    int nErr = 0;
-    ASSERT_TRUE(m_pDb->commitChanges(nErr));
-    m_pDb.reset();
-    ASSERT_TRUE(g_xQsfDll.setLibrary(QStringLiteral(DIALOGS_QSF5_HIDDEN_DIR "/qsf5_noattr.so"), true));
-    m_pDb = std::make_unique<_CDbItem>();
-    ASSERT_TRUE(m_pDb->open(dbPath(), false, 0, QString(), nErr));
-    {
-        QDlgUndelete d(nullptr, m_pDb.get(), live());
-        selectFiles(d, {QStringLiteral("notes.txt.~.2")});
-        EXPECT_FALSE(btn(d, "UndeleteFiles")->isEnabled());
-        btn(d, "UndeleteFiles")->click();
-        EXPECT_TRUE(d.undeletedFiles().isEmpty());
-        d.outline()->setCurItem(d.outline()->itemOf(s_sRoot + QStringLiteral("Plans.~.1/"), true), true);
-        EXPECT_FALSE(btn(d, "UndeleteFolders")->isEnabled());
+    // The test copy of the library without get_attr exists where the storage exports were built.
+    if (tarnel_test::findBuildPath("DIALOGS_QSF5_HIDDEN_DIR")) {
+        int nErr = 0;
+        ASSERT_TRUE(m_pDb->commitChanges(nErr));
+        m_pDb.reset();
+        ASSERT_TRUE(g_xQsfDll.setLibrary(
+            tarnel_test::qBuildPath("DIALOGS_QSF5_HIDDEN_DIR", "/qsf5_noattr.so"), true));
+        m_pDb = std::make_unique<_CDbItem>();
+        ASSERT_TRUE(m_pDb->open(dbPath(), false, 0, QString(), nErr));
+        {
+            QDlgUndelete d(nullptr, m_pDb.get(), live());
+            selectFiles(d, {QStringLiteral("notes.txt.~.2")});
+            EXPECT_FALSE(btn(d, "UndeleteFiles")->isEnabled());
+            btn(d, "UndeleteFiles")->click();
+            EXPECT_TRUE(d.undeletedFiles().isEmpty());
+            d.outline()->setCurItem(d.outline()->itemOf(s_sRoot + QStringLiteral("Plans.~.1/"), true), true);
+            EXPECT_FALSE(btn(d, "UndeleteFolders")->isEnabled());
+        }
+        m_pDb.reset();
     }
-    m_pDb.reset();
-#endif
     QDlgUndelete dNone(nullptr, nullptr, live());
     dNone.onUndeleteFld();
     dNone.onUndeleteFile();

@@ -11,12 +11,13 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include "testsupport/BuildPaths.h"
 
 namespace editors_test
 {
 QString runDir()
 {
-    return QStringLiteral(TARNEL_RUNTIME_DIR);
+    return tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR");
 }
 
 void resetSettings()

@@ -14,12 +14,13 @@
 #include <QNetworkReply>
 #include <QSignalSpy>
 #include <QTest>
+#include "testsupport/BuildPaths.h"
 
 namespace htmledit_test
 {
 QString runDir()
 {
-    return QStringLiteral(TARNEL_RUNTIME_DIR);
+    return tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR");
 }
 
 void resetSettings(const QStringList& vExtra)

@@ -8,6 +8,7 @@
 #include "htmledit/QHtmlEditQwk.h"
 #include "htmledit/WindowObjectDomScriptable.h"
 #include "settings/AppSettings.h"
+#include "testsupport/BuildPaths.h"
 #include "widgets/QMainWndBase.h"
 #include "widgets/QMsgBox.h"
 #include "widgets/UiResponder.h"
@@ -658,7 +659,8 @@ TEST(PageProbe, PrintsTheOpenedNoteAsJson)
     ASSERT_TRUE(writeBytes(sPic, imageBytes(25, 5)));
     QProcess xProc;
     xProc.setProcessChannelMode(QProcess::SeparateChannels);
-    xProc.start(QStringLiteral(TARNEL_PAGEPROBE), {QStringLiteral("--run"), runDir(), sNote, sPic});
+    xProc.start(tarnel_test::qBuildPath("TARNEL_PAGEPROBE"),
+                {QStringLiteral("--run"), runDir(), sNote, sPic});
     ASSERT_TRUE(xProc.waitForFinished(60000));
     ASSERT_EQ(xProc.exitCode(), 0) << xProc.readAllStandardError().right(2000).toStdString();
     const QJsonObject o = QJsonDocument::fromJson(xProc.readAllStandardOutput()).object();
@@ -670,7 +672,7 @@ TEST(PageProbe, PrintsTheOpenedNoteAsJson)
     EXPECT_TRUE(o.value(QStringLiteral("html")).toString().contains(QStringLiteral("<p>Hello probe</p>")));
 
     QProcess xBad;
-    xBad.start(QStringLiteral(TARNEL_PAGEPROBE), {QStringLiteral("--run")});
+    xBad.start(tarnel_test::qBuildPath("TARNEL_PAGEPROBE"), {QStringLiteral("--run")});
     ASSERT_TRUE(xBad.waitForFinished(30000));
     EXPECT_EQ(xBad.exitCode(), 2);
 }

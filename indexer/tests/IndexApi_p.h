@@ -7,6 +7,7 @@
 #include <dlfcn.h>
 #include <string>
 #include <vector>
+#include "testsupport/BuildPaths.h"
 
 #define INDEX_TEST_EXPORTS(X)                                                                                \
     X(idx_open)                                                                                              \
@@ -24,7 +25,8 @@ struct IndexApi
 
     IndexApi()
     {
-        pLib = dlopen(TARNEL_RUNTIME_DIR "/index.so", RTLD_NOW | RTLD_LOCAL);
+        pLib =
+            dlopen(tarnel_test::buildPath("TARNEL_RUNTIME_DIR", "/index.so").c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!pLib)
             return;
 #define INDEX_TEST_RESOLVE(name)                                                                             \

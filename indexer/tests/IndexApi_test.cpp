@@ -13,6 +13,7 @@
 #include <map>
 #include <set>
 #include <sstream>
+#include "testsupport/BuildPaths.h"
 
 using tarnel_test::TempDir;
 
@@ -421,7 +422,7 @@ TEST_F(IndexApiTest, BatchPathLookUpAgreesWithSingleLookUps)
 // it needs SQLite but no Qt.
 TEST_F(IndexApiTest, TheLibraryExportsExactlyItsFunctions)
 {
-    const std::string sLib = TARNEL_RUNTIME_DIR "/index.so";
+    const std::string sLib = tarnel_test::buildPath("TARNEL_RUNTIME_DIR", "/index.so");
     const std::string sSymbols =
         tarnel_test::commandOutput("nm -D --defined-only '" + sLib + "' 2>/dev/null");
     if (sSymbols == "<failed>")

@@ -16,6 +16,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QtEndian>
+#include "testsupport/BuildPaths.h"
 
 using model_test::itemPath;
 
@@ -217,7 +218,7 @@ TEST_F(Icons, DefaultIconsOfANewDatabase)
     // The set the build copies into the run-time folder.
     auto pNew = model_test::createDb(local("new.kvx"));
     ASSERT_TRUE(pNew);
-    g_xOpt.m_sAppPathIconsDef = QStringLiteral(TARNEL_RUNTIME_DIR "/icons/defaults/");
+    g_xOpt.m_sAppPathIconsDef = tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/icons/defaults/");
     EXPECT_EQ(pNew->importDefCustomIcons(), 13);
     g_xOpt.m_sAppPathIconsDef = sOld;
     EXPECT_EQ(pNew->getCustomIconHint(0, QString()), QStringLiteral("Address book"));

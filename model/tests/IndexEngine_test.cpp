@@ -16,6 +16,7 @@
 
 #include <cstdint>
 #include <sys/stat.h>
+#include "testsupport/BuildPaths.h"
 
 using namespace model_test;
 
@@ -232,8 +233,8 @@ TEST_F(IndexEngineTest, ParserLibrariesComeOnlyFromTheParserFolder)
               QDir::cleanPath(QCoreApplication::applicationDirPath() + QStringLiteral("/parsers")));
     const QString sFolder = qs(m_xDir.path());
     for (const char* psz : {"pdf.so", "htm.so"})
-        ASSERT_TRUE(
-            QFile::copy(QStringLiteral(MODEL_TEST_PARSER), sFolder + QLatin1Char('/') + QLatin1String(psz)));
+        ASSERT_TRUE(QFile::copy(tarnel_test::qBuildPath("MODEL_TEST_PARSER"),
+                                sFolder + QLatin1Char('/') + QLatin1String(psz)));
     g_xOpt.m_sPathParserDll = sFolder;
     g_xOpt.m_vExtsWebHtml << QStringLiteral("htmlpagexx"); // ten characters
     _CIndexEngine x;
@@ -287,13 +288,13 @@ TEST(IndexEngineLoading, AMissingLibraryFailsSoftAndLoadingHappensOnce)
     EXPECT_EQ(x.getErrMsg(), QString());
 
     // A second init does not load again, even where the library now is.
-    g_xOpt.m_sAppPathDllIndexer = QStringLiteral(TARNEL_RUNTIME_DIR);
+    g_xOpt.m_sAppPathDllIndexer = tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR");
     x.init();
     EXPECT_EQ(x.pathToIndexer(), qs(xDir.path()) + QStringLiteral("/index"));
     EXPECT_EQ(x.indexerProc("idx_open"), nullptr);
     g_xOpt.m_sAppPathDllIndexer = sSaved;
 
     // The program's engine found the real library by absolute path.
-    EXPECT_EQ(g_xIndexEngine.pathToIndexer(), QStringLiteral(TARNEL_RUNTIME_DIR "/index"));
+    EXPECT_EQ(g_xIndexEngine.pathToIndexer(), tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/index"));
     EXPECT_NE(g_xIndexEngine.indexerProc("idx_enum_path"), nullptr);
 }

@@ -6,12 +6,13 @@
 #include "model/IndexEngine.h"
 #include "settings/AppSettings.h"
 #include "testsupport/Python.h"
+#include "testsupport/BuildPaths.h"
 
 namespace model_test
 {
 bool loadQsf5()
 {
-    const QString sPath = QStringLiteral(TARNEL_RUNTIME_DIR "/qsf5.so");
+    const QString sPath = tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/qsf5.so");
     if (g_xQsfDll.isLoaded() && g_xQsfDll.path() == sPath)
         return true;
     return g_xQsfDll.setLibrary(sPath, true);
@@ -19,8 +20,8 @@ bool loadQsf5()
 
 bool loadHiddenQsf5(const char* pszVariant)
 {
-    return g_xQsfDll.setLibrary(QStringLiteral(MODEL_QSF5_HIDDEN_DIR "/qsf5_%1.so").arg(QLatin1String(pszVariant)),
-                                true);
+    return g_xQsfDll.setLibrary(
+        tarnel_test::qBuildPath("MODEL_QSF5_HIDDEN_DIR", "/qsf5_%1.so").arg(QLatin1String(pszVariant)), true);
 }
 
 void restoreQsf5()
@@ -34,15 +35,17 @@ bool initIndexing()
         _CKeyValEntries xNone;
         g_xOpt._ddx_settings(xNone, true);
         auto fnList = [](const char* pszFile) {
-            const QString sPath = QStringLiteral(TARNEL_SOURCE_DIR "/settings/support/specs/") + QLatin1String(pszFile);
+            const QString sPath = tarnel_test::qBuildPath("TARNEL_SOURCE_DIR", "/settings/support/specs/") +
+                                  QLatin1String(pszFile);
             return _CAppSettings::loadFileTypeList(sPath).split(QLatin1Char(';'), Qt::SkipEmptyParts);
         };
         g_xOpt.m_vExtsIgnored = fnList("filetypes_ignore.txt");
         g_xOpt.m_vExtsParseAsText = fnList("filetypes_parseastext.txt");
         g_xOpt.m_vExtsWebHtml = QStringList{QStringLiteral("htm"), QStringLiteral("html"), QStringLiteral("qrich")};
         g_xOpt.m_vExtsWebRtf = QStringList{QStringLiteral("rtf")};
-        g_xOpt.m_sAppPathDllIndexer = QStringLiteral(TARNEL_RUNTIME_DIR);
-        _CHtmlUtils::setEntitiesFilePath(QStringLiteral(TARNEL_RUNTIME_DIR "/specs/htmlentities.ini"));
+        g_xOpt.m_sAppPathDllIndexer = tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR");
+        _CHtmlUtils::setEntitiesFilePath(
+            tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/specs/htmlentities.ini"));
         g_xIndexEngine.init();
         return g_xIndexEngine.indexerProc("idx_open") != nullptr;
     }();
@@ -75,7 +78,7 @@ std::unique_ptr<_CDbItem> openDb(const QString& sPath, bool bReadonly, int* pnEr
 
 static QString helperScript()
 {
-    return QStringLiteral(MODEL_TESTS_DIR "/lock_helper.py");
+    return tarnel_test::qBuildPath("MODEL_TESTS_DIR", "/lock_helper.py");
 }
 
 _CLockHolder::_CLockHolder(const QString& sPath, const char* pszMode)

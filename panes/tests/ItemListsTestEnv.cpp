@@ -23,6 +23,7 @@
 #include <QTreeWidget>
 
 #include <dlfcn.h>
+#include "testsupport/BuildPaths.h"
 
 namespace panes_test
 {
@@ -30,18 +31,15 @@ namespace
 {
 QString fakeDir()
 {
-#ifdef PANES_QSF5_FAKE_DIR
-    return QStringLiteral(PANES_QSF5_FAKE_DIR);
-#else
-    return QString();
-#endif
+    return tarnel_test::findBuildPath("PANES_QSF5_FAKE_DIR") ? tarnel_test::qBuildPath("PANES_QSF5_FAKE_DIR")
+                                                             : QString();
 }
 
 // One more reference on the real library, so that exchanging the loader's library never
 // unloads it under open databases.
 void pinRealQsf5()
 {
-    static void* s_h = dlopen(TARNEL_RUNTIME_DIR "/qsf5.so", RTLD_LAZY);
+    static void* s_h = dlopen(tarnel_test::buildPath("TARNEL_RUNTIME_DIR", "/qsf5.so").c_str(), RTLD_LAZY);
     Q_UNUSED(s_h);
 }
 

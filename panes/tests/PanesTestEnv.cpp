@@ -6,12 +6,13 @@
 #include "widgets/UiResponder.h"
 
 #include <QTest>
+#include "testsupport/BuildPaths.h"
 
 namespace panes_test
 {
 bool loadQsf5()
 {
-    const QString sPath = QStringLiteral(TARNEL_RUNTIME_DIR "/qsf5.so");
+    const QString sPath = tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/qsf5.so");
     if (g_xQsfDll.isLoaded() && g_xQsfDll.path() == sPath)
         return true;
     return g_xQsfDll.setLibrary(sPath, true);
@@ -19,11 +20,8 @@ bool loadQsf5()
 
 bool loadHiddenQsf5()
 {
-#ifdef PANES_QSF5_HIDDEN_DIR
-    return g_xQsfDll.setLibrary(QStringLiteral(PANES_QSF5_HIDDEN_DIR "/qsf5_nopos.so"), true);
-#else
-    return false;
-#endif
+    return tarnel_test::findBuildPath("PANES_QSF5_HIDDEN_DIR") &&
+           g_xQsfDll.setLibrary(tarnel_test::qBuildPath("PANES_QSF5_HIDDEN_DIR", "/qsf5_nopos.so"), true);
 }
 
 QString qs(const std::string& s)

@@ -35,6 +35,7 @@
 #include <QtEndian>
 
 #include <gtest/gtest.h>
+#include "testsupport/BuildPaths.h"
 
 namespace plugins_test {
 namespace {
@@ -48,7 +49,7 @@ protected:
     {
         ScriptViewsTest::SetUp();
         _CPluginItems::s_vItems.clear();
-        _CPluginItems::s_vItems._loadEntries(QStringLiteral(PLUGINS_BUILTIN_DIR));
+        _CPluginItems::s_vItems._loadEntries(tarnel_test::qBuildPath("PLUGINS_BUILTIN_DIR"));
         m_sDb = makeItemsDb("p.kvx");
         ASSERT_TRUE(m_pWnd->openMountDb(m_sDb, false));
         m_pDb = m_pWnd->m_vViews.at(0)->db();
@@ -427,7 +428,7 @@ QString runCaptureHost(const QString& sHome, const QByteArray& xMessage)
     QProcessEnvironment xEnv = QProcessEnvironment::systemEnvironment();
     xEnv.insert(QStringLiteral("HOME"), sHome);
     p.setProcessEnvironment(xEnv);
-    p.start(QStringLiteral(PLUGINS_CLIPNEST_HOST), QStringList());
+    p.start(tarnel_test::qBuildPath("PLUGINS_CLIPNEST_HOST"), QStringList());
     if (!p.waitForStarted())
         return QString();
     QByteArray xLen(4, '\0');

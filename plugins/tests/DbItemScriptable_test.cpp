@@ -12,6 +12,7 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
+#include "testsupport/BuildPaths.h"
 
 using plugins_test::_CScriptFixture;
 using plugins_test::_CScriptRun;
@@ -124,9 +125,10 @@ TEST_F(ScriptDbTest, UnboundReadOnlyAndMissingExportsFailAlike)
     };
     runColumn("unbound", QStringLiteral("var x = new CDbItem();"), 0);
     runColumn("read-only", QStringLiteral("var x = new CKvxDb(); x.open(P, true);"), 1);
-    ASSERT_TRUE(g_xQsfDll.setLibrary(QStringLiteral(PLUGINS_QSF5_HIDDEN_DIR "/qsf5_noscript.so"), true));
+    ASSERT_TRUE(
+        g_xQsfDll.setLibrary(tarnel_test::qBuildPath("PLUGINS_QSF5_HIDDEN_DIR", "/qsf5_noscript.so"), true));
     runColumn("no exports", QStringLiteral("var x = new CDbItem(); x.open(P);"), 2);
-    ASSERT_TRUE(g_xQsfDll.setLibrary(QStringLiteral(TARNEL_RUNTIME_DIR "/qsf5.so"), true));
+    ASSERT_TRUE(g_xQsfDll.setLibrary(tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/qsf5.so"), true));
 }
 
 TEST_F(ScriptDbTest, ChangesSurviveSaveAndAreGoneWithoutIt)

@@ -11,6 +11,7 @@
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
+#include "testsupport/BuildPaths.h"
 
 namespace plugins_test {
 
@@ -20,7 +21,7 @@ public:
     explicit _CHttpTestServer(bool bTls = false)
     {
         m_sLogPath = m_xDir.path() + QStringLiteral("/requests.log");
-        QStringList vArgs{QStringLiteral(PLUGINS_TESTS_DIR "/http_test_server.py"), m_sLogPath};
+        QStringList vArgs{tarnel_test::qBuildPath("PLUGINS_TESTS_DIR", "/http_test_server.py"), m_sLogPath};
         if (bTls) {
             const QString sCert = m_xDir.path() + QStringLiteral("/cert.pem"), sKey = m_xDir.path() + QStringLiteral("/key.pem");
             QProcess x;

@@ -27,6 +27,7 @@
 #include <QTextCodec>
 
 #include <gtest/gtest.h>
+#include "testsupport/BuildPaths.h"
 
 using namespace plugins_test;
 
@@ -128,7 +129,7 @@ protected:
     void SetUp() override
     {
         _CPluginItems::s_vItems.clear();
-        _CPluginItems::s_vItems._loadEntries(QStringLiteral(PLUGINS_BUILTIN_DIR));
+        _CPluginItems::s_vItems._loadEntries(tarnel_test::qBuildPath("PLUGINS_BUILTIN_DIR"));
         m_vKeptAsText = g_xOpt.m_vExtsParseAsText;
         m_vKeptIgnored = g_xOpt.m_vExtsIgnored;
         g_xOpt.m_vExtsParseAsText = QStringList{"txt", "md", "ini", "csv"};
@@ -222,7 +223,7 @@ TEST_F(DocParserTest, ParseFileReachesTheShippedParser)
 // the shipped parser: each note's word is found in that note, a script's text is not.
 TEST_F(DocParserTest, IndexingANoteOfEachKindFindsItsWord)
 {
-    g_xOpt.m_sAppPathDllIndexer = QStringLiteral(TARNEL_RUNTIME_DIR);
+    g_xOpt.m_sAppPathDllIndexer = tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR");
     g_xIndexEngine.init();
     ASSERT_TRUE(g_xIndexEngine.indexerProc("idx_open"));
     const QStringList vWebHtml = g_xOpt.m_vExtsWebHtml, vWebRtf = g_xOpt.m_vExtsWebRtf;

@@ -13,6 +13,7 @@
 #include <QToolBar>
 
 #include <gtest/gtest.h>
+#include "testsupport/BuildPaths.h"
 
 using plugins_test::_CScriptFixture;
 
@@ -243,7 +244,7 @@ TEST(PluginCatalogueShipped, AUserPluginOfTheSameIdReplacesAShippedOne)
                                            header({"//sValidation=kvxjs", "//sID=P.PasteMimeData",
                                                    "//sCaption=My paste", "//sPosition=!0"})));
     const QString sSaved = g_xOpt.m_sAppPathPluginFiles;
-    g_xOpt.m_sAppPathPluginFiles = QStringLiteral(PLUGINS_BUILTIN_DIR ";") + xUser.path();
+    g_xOpt.m_sAppPathPluginFiles = tarnel_test::qBuildPath("PLUGINS_BUILTIN_DIR", ";") + xUser.path();
     _CPluginItems::s_vItems.clear();
     const int n = _CPluginItems::loadEntries();
     ASSERT_GT(n, 10);
@@ -263,7 +264,7 @@ TEST(PluginCatalogueShipped, AUserPluginOfTheSameIdReplacesAShippedOne)
     ASSERT_TRUE(_CPluginItems::getPluginItem(QStringLiteral("p.PasteMimeData"), x));
     EXPECT_EQ(x.m_sFilePath, xUser.path() + "/mypaste.js");
     ASSERT_TRUE(_CPluginItems::getPluginItem(QStringLiteral("p.CopyCurSel"), x));
-    EXPECT_EQ(x.m_sFilePath, QStringLiteral(PLUGINS_BUILTIN_DIR "/CopyCurSel.js"));
+    EXPECT_EQ(x.m_sFilePath, tarnel_test::qBuildPath("PLUGINS_BUILTIN_DIR", "/CopyCurSel.js"));
     _CPluginItems::s_vItems.clear();
     g_xOpt.m_sAppPathPluginFiles = sSaved;
 }

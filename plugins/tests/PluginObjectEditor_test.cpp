@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include <gtest/gtest.h>
+#include "testsupport/BuildPaths.h"
 
 using namespace plugins_test;
 
@@ -289,7 +290,7 @@ TEST(PluginEditorOps, RealPlainAndRichEditors)
               "RichEdit|undefined");
     // The shipped line-spacing plug-ins set the paragraph's line height.
     _CPluginItems::s_vItems.clear();
-    _CPluginItems::s_vItems._loadEntries(QStringLiteral(PLUGINS_BUILTIN_DIR));
+    _CPluginItems::s_vItems._loadEntries(tarnel_test::qBuildPath("PLUGINS_BUILTIN_DIR"));
     for (const auto& c : {std::make_pair("p.LineSpacing2x", 200.0), std::make_pair("p.LineSpacing15x", 150.0),
                           std::make_pair("p.LineSpacing1x", 100.0)}) {
         SCOPED_TRACE(c.first);
@@ -307,7 +308,7 @@ TEST(ShippedPlugins, ImageResizeAsksForTheSize)
     RecordingEditor xEd(_CEditInterface::RichEdit);
     _CEditorScope xScope(&xEd);
     _CPluginItems::s_vItems.clear();
-    _CPluginItems::s_vItems._loadEntries(QStringLiteral(PLUGINS_BUILTIN_DIR));
+    _CPluginItems::s_vItems._loadEntries(tarnel_test::qBuildPath("PLUGINS_BUILTIN_DIR"));
     struct _CCase
     {
         QList<Answer> vAnswers;

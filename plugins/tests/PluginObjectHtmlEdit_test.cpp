@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include "testsupport/BuildPaths.h"
 
 using namespace plugins_test;
 
@@ -38,7 +39,7 @@ protected:
         m_pEdit->show();
         _CPluginScriptable::installEditorLookup([this](int) { return m_pEdit.get(); });
         _CPluginItems::s_vItems.clear();
-        _CPluginItems::s_vItems._loadEntries(QStringLiteral(PLUGINS_BUILTIN_DIR));
+        _CPluginItems::s_vItems._loadEntries(tarnel_test::qBuildPath("PLUGINS_BUILTIN_DIR"));
     }
     void TearDown() override
     {

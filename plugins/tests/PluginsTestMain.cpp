@@ -14,6 +14,7 @@
 #include <QStyleFactory>
 
 #include <gtest/gtest.h>
+#include "testsupport/BuildPaths.h"
 
 int main(int argc, char** argv)
 {
@@ -25,12 +26,13 @@ int main(int argc, char** argv)
     QApplication::setFont(xFont);
     _CKeyValEntries xNone;
     g_xOpt._ddx_settings(xNone, true);
-    _CHtmlUtils::setEntitiesFilePath(QStringLiteral(TARNEL_RUNTIME_DIR "/specs/htmlentities.ini"));
+    _CHtmlUtils::setEntitiesFilePath(
+        tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/specs/htmlentities.ini"));
     qInstallMessageHandler(&_CEventLogItems::messageHandler);
-    (void)g_xQsfDll.setLibrary(QStringLiteral(TARNEL_RUNTIME_DIR "/qsf5.so"), true);
+    (void)g_xQsfDll.setLibrary(tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/qsf5.so"), true);
     (void)g_xZipDll.setLibrary(QStringLiteral("/usr/lib/x86_64-linux-gnu/libminizip.so.1"), true);
     // GMP through the run folder's link when the program's build made it, as start-up does.
-    const QString sGmp = QStringLiteral(TARNEL_RUNTIME_DIR "/libgmp.so");
+    const QString sGmp = tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/libgmp.so");
     (void)g_xGmpDll.setLibrary(QFileInfo::exists(sGmp) ? sGmp : QStringLiteral("/usr/lib/x86_64-linux-gnu/libgmp.so.10"),
                                true);
     _CMpz::hookMemoryFunctions();

@@ -14,6 +14,7 @@
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
+#include "testsupport/BuildPaths.h"
 
 namespace plugins_test {
 namespace {
@@ -147,7 +148,7 @@ bool _CScriptFixture::writeFile(const QString& sPath, const QString& sText)
 
 _CRunFolderSettings::_CRunFolderSettings()
 {
-    const QString sRun = QStringLiteral(TARNEL_RUNTIME_DIR);
+    const QString sRun = tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR");
     QStringList v;
     for (const char* psz : {"Specs=/specs/", "Scripts=/scripts/", "Themes=/themes/", "NewFiles=/newfiles/",
                             "Languages=/lang/"}) {
@@ -165,7 +166,8 @@ _CRunFolderSettings::~_CRunFolderSettings()
     _CKeyValEntries xNone;
     g_xOpt._ddx_settings(xNone, true);
     // The defaults point the entity table elsewhere; the tests' own start-up took this one.
-    _CHtmlUtils::setEntitiesFilePath(QStringLiteral(TARNEL_RUNTIME_DIR "/specs/htmlentities.ini"));
+    _CHtmlUtils::setEntitiesFilePath(
+        tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/specs/htmlentities.ini"));
 }
 
 QString pdfInfo(const QString& sPath)

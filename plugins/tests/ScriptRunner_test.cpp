@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
+#include "testsupport/BuildPaths.h"
 
 TEST(ScriptRunner, CrossChecksWithPython)
 {
@@ -14,8 +15,8 @@ TEST(ScriptRunner, CrossChecksWithPython)
     const QString sPython = QString::fromLatin1(tarnel_test::python3Program());
     QProcess x;
     x.setProcessChannelMode(QProcess::MergedChannels);
-    x.start(sPython, {QStringLiteral(PLUGINS_TESTS_DIR "/script_runner_check.py"), QStringLiteral(PLUGINS_SCRIPT_RUNNER),
-                      xDir.path()});
+    x.start(sPython, {tarnel_test::qBuildPath("PLUGINS_TESTS_DIR", "/script_runner_check.py"),
+                      tarnel_test::qBuildPath("PLUGINS_SCRIPT_RUNNER"), xDir.path()});
     ASSERT_TRUE(x.waitForFinished(600000));
     const QString sOut = QString::fromUtf8(x.readAll());
     EXPECT_EQ(x.exitStatus(), QProcess::NormalExit);

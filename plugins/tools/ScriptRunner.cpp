@@ -18,6 +18,7 @@
 #include <QStringList>
 
 #include <cstdio>
+#include "testsupport/BuildPaths.h"
 
 namespace {
 
@@ -32,7 +33,7 @@ bool loadFirst(QLibraryEx& xDll, const QStringList& vPaths)
 
 void loadLibraries()
 {
-    const QString sRun = QStringLiteral(TARNEL_RUNTIME_DIR);
+    const QString sRun = tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR");
     loadFirst(g_xQsfDll, {sRun + QStringLiteral("/qsf5e.so"), sRun + QStringLiteral("/qsf5.so")});
     const QString sSys = QStringLiteral("/usr/lib/x86_64-linux-gnu");
     loadFirst(g_xZipDll, {sRun + QStringLiteral("/libminizip.so"), sRun + QStringLiteral("/libminizip.so.1"),

@@ -11,6 +11,7 @@
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
+#include "testsupport/BuildPaths.h"
 
 namespace search_test
 {
@@ -27,7 +28,7 @@ void captureHandler(QtMsgType, const QMessageLogContext&, const QString& sMsg)
 
 bool loadQsf5()
 {
-    const QString sPath = QStringLiteral(TARNEL_RUNTIME_DIR "/qsf5.so");
+    const QString sPath = tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/qsf5.so");
     if (g_xQsfDll.isLoaded() && g_xQsfDll.path() == sPath)
         return true;
     return g_xQsfDll.setLibrary(sPath, true);
@@ -37,15 +38,17 @@ bool initIndexing()
 {
     static const bool s_bLoaded = [] {
         auto fnList = [](const char* pszFile) {
-            const QString sPath = QStringLiteral(TARNEL_SOURCE_DIR "/settings/support/specs/") + QLatin1String(pszFile);
+            const QString sPath = tarnel_test::qBuildPath("TARNEL_SOURCE_DIR", "/settings/support/specs/") +
+                                  QLatin1String(pszFile);
             return _CAppSettings::loadFileTypeList(sPath).split(QLatin1Char(';'), Qt::SkipEmptyParts);
         };
         g_xOpt.m_vExtsIgnored = fnList("filetypes_ignore.txt");
         g_xOpt.m_vExtsParseAsText = fnList("filetypes_parseastext.txt");
         g_xOpt.m_vExtsWebHtml = QStringList{QStringLiteral("htm"), QStringLiteral("html"), QStringLiteral("qrich")};
         g_xOpt.m_vExtsWebRtf = QStringList{QStringLiteral("rtf")};
-        g_xOpt.m_sAppPathDllIndexer = QStringLiteral(TARNEL_RUNTIME_DIR);
-        _CHtmlUtils::setEntitiesFilePath(QStringLiteral(TARNEL_RUNTIME_DIR "/specs/htmlentities.ini"));
+        g_xOpt.m_sAppPathDllIndexer = tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR");
+        _CHtmlUtils::setEntitiesFilePath(
+            tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/specs/htmlentities.ini"));
         g_xIndexEngine.init();
         return g_xIndexEngine.indexerProc("idx_open") != nullptr;
     }();

@@ -6,6 +6,7 @@
 #include <QNetworkProxy>
 
 #include <gtest/gtest.h>
+#include "testsupport/BuildPaths.h"
 
 namespace {
 
@@ -15,7 +16,7 @@ class SettingsPasscode : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(g_xQsfDll.setLibrary(QStringLiteral(TARNEL_RUNTIME_DIR "/qsf5"), true));
+        ASSERT_TRUE(g_xQsfDll.setLibrary(tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/qsf5"), true));
     }
     void TearDown() override { g_xQsfDll.unload(); }
 };

@@ -10,12 +10,13 @@
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
+#include "testsupport/BuildPaths.h"
 
 using namespace settings_test;
 
 namespace {
 
-const QString s_sRun = QStringLiteral(TARNEL_RUNTIME_DIR);
+const QString s_sRun = tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR");
 
 std::unique_ptr<_CAppSettings> loadedWithRuntimeFolder(tarnel_test::TempDir& xDir)
 {
@@ -61,7 +62,7 @@ TEST(SupportFiles, MimeTypesScriptFailsClearlyWithoutItsSource)
     tarnel_test::TempDir xDir;
     const QString sCmd =
         QStringLiteral("%3 '%1/settings/support/make_mimetypes.py' '%2/none' '%2/out.ini' 2>'%2/err'")
-            .arg(QStringLiteral(TARNEL_SOURCE_DIR), q(xDir.path()),
+            .arg(tarnel_test::qBuildPath("TARNEL_SOURCE_DIR"), q(xDir.path()),
                  QString::fromLatin1(tarnel_test::python3Program()));
     EXPECT_NE(std::system(sCmd.toLocal8Bit().constData()), 0);
     EXPECT_TRUE(QString::fromUtf8(readBytes(q(xDir.file("err")))).contains("media-types"));

@@ -12,12 +12,13 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QRegularExpression>
+#include "testsupport/BuildPaths.h"
 
 namespace {
 
 const QString& themesDir()
 {
-    static const QString s = QStringLiteral(TARNEL_RUNTIME_DIR "/themes");
+    static const QString s = tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/themes");
     return s;
 }
 

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <set>
 #include <sstream>
+#include "testsupport/BuildPaths.h"
 
 using engine_test::Container;
 using engine_test::makeContents;
@@ -102,7 +103,7 @@ TEST(EngineCommit, UnreadFolderTablesSurviveCommitsOfTheirParent)
 // it depends on no Qt library.
 TEST(EngineCommit, LibraryExportsOnlyCNamesAndNeedsNoQt)
 {
-    const std::string sLib = TARNEL_RUNTIME_DIR "/qsf5.so";
+    const std::string sLib = tarnel_test::buildPath("TARNEL_RUNTIME_DIR", "/qsf5.so");
     const std::string sSymbols =
         tarnel_test::commandOutput("nm -D --defined-only '" + sLib + "' 2>/dev/null");
     if (sSymbols == "<failed>")

@@ -7,6 +7,7 @@
 #include <dlfcn.h>
 #include <string>
 #include <vector>
+#include "testsupport/BuildPaths.h"
 
 // Every storage and entry export, plus the stream exports the storage tests drive.
 #define QSF5_TEST_STORAGE_EXPORTS(X)                                                              \
@@ -41,7 +42,8 @@ struct Qsf5Api {
 
     Qsf5Api()
     {
-        pLib = dlopen(TARNEL_RUNTIME_DIR "/qsf5.so", RTLD_NOW | RTLD_LOCAL);
+        pLib =
+            dlopen(tarnel_test::buildPath("TARNEL_RUNTIME_DIR", "/qsf5.so").c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!pLib)
             return;
 #define QSF5_TEST_RESOLVE(name)                                                                   \

@@ -16,6 +16,7 @@
 #include <memory>
 #include <string>
 #include <vector>
+#include "testsupport/BuildPaths.h"
 
 // Callers allocate SHA contexts from the exported layout: it must be the one inside.
 static_assert(sizeof(sha1_ctx) == 92, "sha1_ctx size");
@@ -49,7 +50,11 @@ public:
     }
 
 private:
-    Qsf5() { m_pHandle = dlopen(TARNEL_RUNTIME_DIR "/qsf5.so", RTLD_NOW | RTLD_LOCAL); }
+    Qsf5()
+    {
+        m_pHandle =
+            dlopen(tarnel_test::buildPath("TARNEL_RUNTIME_DIR", "/qsf5.so").c_str(), RTLD_NOW | RTLD_LOCAL);
+    }
     void* m_pHandle = nullptr;
 };
 

@@ -15,6 +15,7 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+#include "testsupport/BuildPaths.h"
 
 TEST(DialogEx, NoIconNoHelpButtonWithOrWithoutThemeColour)
 {
@@ -90,7 +91,8 @@ TEST(LockScreen, WithoutPasscodeUnlocksOnAnEmptyField)
 TEST(LockScreen, WithPasscodeReturnAndButtonVerifyAndClearTheField)
 {
     PasscodeGuard xGuard;
-    ASSERT_TRUE(g_xQsfDll.setLibrary(QStringLiteral(TARNEL_RUNTIME_DIR "/qsf5"), true)); // digests
+    ASSERT_TRUE(
+        g_xQsfDll.setLibrary(tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/qsf5"), true)); // digests
     ASSERT_TRUE(g_xOpt.setScreenLockPasscode(QStringLiteral("1234")));
     _CUiResponder::_CScope xResponder;
     QLockScreen xLock;
