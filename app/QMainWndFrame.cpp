@@ -35,10 +35,12 @@
 #include <QDragEnterEvent>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QFocusEvent>
 #include <QFontInfo>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QPainter>
 #include <QProcess>
@@ -158,6 +160,24 @@ bool QMainWnd::eventFilter(QObject* pObj, QEvent* pEvent)
 {
     if (pObj == m_pReminderPane && pEvent->type() == QEvent::Show)
         repositionAuxiliaryPanes();
+    if (pObj == menuBar() && m_pFocusBeforeMenuKey) {
+        // Opened by F10, the bar knows no widget to give the focus back to: Esc out of a
+        // menu leaves the focus on the bar, and the next Esc hands it back here.
+        if (pEvent->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(pEvent)->key() == Qt::Key_Escape &&
+            focusWidget() == menuBar()) {
+            QWidget* p = m_pFocusBeforeMenuKey;
+            m_pFocusBeforeMenuKey = nullptr;
+            static_cast<QObject*>(menuBar())->event(pEvent); // the bar's own Esc: out of its keyboard mode
+            p->setFocus(Qt::MenuBarFocusReason);
+            return true;
+        }
+        // Left for another widget (not for a menu or another window): nothing to give back.
+        const Qt::FocusReason nReason = pEvent->type() == QEvent::FocusOut
+                                            ? static_cast<QFocusEvent*>(pEvent)->reason()
+                                            : Qt::PopupFocusReason;
+        if (nReason != Qt::PopupFocusReason && nReason != Qt::ActiveWindowFocusReason)
+            m_pFocusBeforeMenuKey = nullptr;
+    }
     return QMainWndBase::eventFilter(pObj, pEvent);
 }
 
@@ -305,6 +325,20 @@ void QMainWnd::keyPressEvent(QKeyEvent* pEvent)
     // Behind the lock screen the window keys do nothing (Esc while busy still counts).
     const bool bLocked = isLockScreenVisible();
 
+    // F10 opens the first menu, the keyboard's other way into the menus beside Alt+letter.
+    // A command the user bound to F10 is a shortcut and takes the key before it gets here.
+    if (k == Qt::Key_F10 && m == Qt::NoModifier) {
+        QMenuBar* pBar = menuBar();
+        const QList<QAction*> vMenus = pBar && pBar->isVisible() ? pBar->actions() : QList<QAction*>();
+        const auto it = std::find_if(vMenus.begin(), vMenus.end(), [](QAction* p) {
+            return p->isVisible() && p->isEnabled() && p->menu();
+        });
+        if (it == vMenus.end())
+            return fnPass();
+        m_pFocusBeforeMenuKey = QApplication::focusWidget();
+        pBar->setActiveAction(*it);
+        return fnAccept();
+    }
     if (k == Qt::Key_Delete && m == Qt::ShiftModifier) {
         // A permanent deletion never starts under a long operation.
         if (!bLocked && !isBusy() && pView && !pView->isReadonly()) {

@@ -173,6 +173,8 @@ void QMainWnd::createMenuHistory(QMenu* pHost)
 void QMainWnd::createMenus()
 {
     menuBar()->setContextMenuPolicy(Qt::CustomContextMenu);
+    menuBar()->installEventFilter(this);
+    connect(menuBar(), &QMenuBar::triggered, this, [this] { m_pFocusBeforeMenuKey = nullptr; });
     const _CAppSettings& o = g_xOpt;
 
     // File

@@ -107,8 +107,13 @@ void QDbView::onSwitchNavTabs(int nTab)
         }
         break;
     case 2:
-        if (m_pThreadsView)
+        if (m_pThreadsView) {
             m_pThreadsView->setFocus(Qt::OtherFocusReason);
+            // The list below is shared with the label and calendar tabs: it shows the current
+            // thread's items here, nothing when there is no thread, not what they listed.
+            if (m_pTagResList)
+                m_pTagResList->loadThreadedItems(m_pThreadsView->curThreadName());
+        }
         break;
     case 3:
         if (m_pCalendarView) {

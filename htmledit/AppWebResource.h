@@ -91,8 +91,11 @@ public:
     static void handleRequestOfQsfEntry(const QUrl& xUrl, QByteArray& xData, QString& sMimeType,
                                         const _CWebRequestContext& xCtx);
 
-    // The gallery page of a folder's images; empty when the template is missing.
+    // The gallery page of a folder's images; empty when the template is missing. For a
+    // page's request, a shortcut whose target that page may not read counts as missing.
     static QString composeImageGalleryHtml(const _CDbItem* pDb, const QString& sFolder);
+    static QString composeImageGalleryHtml(const _CDbItem* pDb, const QString& sFolder,
+                                           const _CWebRequestContext& xCtx);
     // The page of a new, empty HTML note.
     static QString composeNewItemContentHtml();
     // Scales an image to the URL's "width"/"height" and converts SVG and WebP to PNG.

@@ -114,6 +114,12 @@ QString CAppWebResource::composeNewItemContentHtml()
 
 QString CAppWebResource::composeImageGalleryHtml(const _CDbItem* pDb, const QString& sFolder)
 {
+    return composeImageGalleryHtml(pDb, sFolder, _CWebRequestContext::noPage());
+}
+
+QString CAppWebResource::composeImageGalleryHtml(const _CDbItem* pDb, const QString& sFolder,
+                                                 const _CWebRequestContext& xCtx)
+{
     QStringList vRecords, vMissing;
     if (pDb && !sFolder.isEmpty()) {
         std::vector<_CQsfEntryEx> vFiles;
@@ -131,7 +137,10 @@ QString CAppWebResource::composeImageGalleryHtml(const _CDbItem* pDb, const QStr
                 xUrl.setScheme(s_sKvxScheme);
                 xUrl.setHost(s_sLocalHost);
                 sFn = xUrl.toString();
-                nSize = QFileInfo(sTarget).size();
+                // The page fetches the target through the local-file road, which serves
+                // only allowed files; of any other the page learns nothing, not even its size.
+                if (!xCtx.m_bFromPage || isLocalFileAllowed(sTarget, xCtx))
+                    nSize = QFileInfo(sTarget).size();
             } else {
                 nSize = pDb->getFileSize(sPath);
             }
@@ -253,8 +262,10 @@ void CAppWebResource::handleRequestOfQsfEntry(const QUrl& xUrl, QByteArray& xDat
             return;
         }
     }
+    _CWebRequestContext xLocal = xCtx;
+    xLocal.m_pDb = pDb;
     if (pDb->isFolder(sPath)) {
-        const QString sPage = composeImageGalleryHtml(pDb, sPath);
+        const QString sPage = composeImageGalleryHtml(pDb, sPath, xLocal);
         if (sPage.isEmpty())
             return fail();
         xData = utf8WithBom(sPage);
@@ -277,8 +288,6 @@ void CAppWebResource::handleRequestOfQsfEntry(const QUrl& xUrl, QByteArray& xDat
         const QString sDbDir = QFileInfo(pDb->dbFilePath()).absolutePath();
         const QString vTries[] = {pDb->evalRelativePath(sPath), _CLocalFile::concatenate(sDbDir, sPath),
                                   _CLocalFile::concatenate(sDbDir, sName)};
-        _CWebRequestContext xLocal = xCtx;
-        xLocal.m_pDb = pDb;
         QString sTried;
         bool bFound = false;
         for (const QString& sTry : vTries) {
@@ -305,6 +314,13 @@ void CAppWebResource::handleRequestOfQsfEntry(const QUrl& xUrl, QByteArray& xDat
     QByteArray xBytes;
     _CDbItem::_CShortcutInfo xInfo;
     if (pDb->retrieveShortcutInfo(sPath, xInfo)) {
+        // The target path is written in the database, which may be someone else's: a page
+        // gets it only where any local file would be served to it.
+        if (xCtx.m_bFromPage && !xInfo.m_sEvalPath.isEmpty() &&
+            !isLocalFileAllowed(xInfo.m_sEvalPath, xLocal)) {
+            qWarning() << "Shortcut target refused to a page:" << urlForLog(xUrl);
+            return;
+        }
         if (!xInfo.m_sEvalPath.isEmpty())
             readWhole(xInfo.m_sEvalPath, xBytes);
     } else {

@@ -25,6 +25,7 @@
 #include "settings/NamedTextStyles.h"
 #include "search/QDbSearchResPane.h"
 #include "settings/AppSettings.h"
+#include "widgets/EventLogViewer.h"
 #include "widgets/QComboBoxFontFamily.h"
 #include "widgets/QLineEditQueryInput.h"
 #include "widgets/QMsgBox.h"
@@ -1517,6 +1518,89 @@ TEST_F(Commands, AltWithALetterOpensItsMenuAndNeverTypesIntoTheEditor)
         QTest::keyClick(m_pWnd->menuBar(), Qt::Key_Escape);
         EXPECT_EQ(pView->curContentEditor()->toPlainText(), sBefore);
     }
+}
+
+// F10 opens the first menu wherever the focus is (the outline, the plain, the rich and the
+// HTML editor), the arrow keys go on from there and Esc closes it; typed into no note. A
+// command the user bound to F10 keeps the key.
+TEST_F(Commands, F10OpensTheFirstMenuFromEveryPane)
+{
+    _CTempValueChange<bool> xEditMode(&g_xOpt.m_bContentOpenInEditModeDefContents, true);
+    make();
+    const QString sFile = sampleCopy(QStringLiteral("f10.kvx"));
+    const _CNoteItem vCases[] = {
+        {"/Viduruvid/data/f1/", "F10", "_~_~_notes.txt", "plain words"},
+        {"/Viduruvid/data/f2/", "F10", "_~_~_notes.qrich", "<html><body><p>rich words</p></body></html>"},
+        {"/Viduruvid/data/f3/", "F10", "_~_~_notes.html", "<html><body><p>html words</p></body></html>"},
+    };
+    ASSERT_TRUE(writeNotes(sFile, {vCases[0], vCases[1], vCases[2]}));
+    QDbView* pView = nullptr;
+    {
+        _CUiResponder::_CScope xUi;
+        pView = m_pWnd->openMountDb(sFile, false);
+    }
+    ASSERT_TRUE(waitForEditor(pView));
+    ASSERT_TRUE(showActive(m_pWnd.get()));
+    QMenu* pFile = m_pWnd->menuByKey(QStringLiteral("Menu.Popup.File"));
+    QMenu* pEdit = m_pWnd->menuByKey(QStringLiteral("Menu.Popup.Edit"));
+    ASSERT_TRUE(pFile && pEdit);
+    ASSERT_EQ(m_pWnd->menuBar()->actions().value(0), pFile->menuAction());
+    const auto pressF10 = [&](QWidget* pFocus) {
+        QTest::keyClick(pFocus, Qt::Key_F10);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activePopupWidget() == pFile; }, 5000));
+        QTest::keyClick(pFile, Qt::Key_Right);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return QApplication::activePopupWidget() == pEdit; }, 5000));
+        QTest::keyClick(pEdit, Qt::Key_Escape);
+        EXPECT_TRUE(QTest::qWaitFor([] { return !QApplication::activePopupWidget(); }, 5000));
+        QTest::keyClick(m_pWnd->menuBar(), Qt::Key_Escape);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !m_pWnd->menuBar()->activeAction(); }, 5000));
+        // The focus is back where the user was (the window's, which the platform here may
+        // leave inactive after a pop-up).
+        EXPECT_TRUE(QTest::qWaitFor([&] { return m_pWnd->focusWidget() == pFocus; }, 5000));
+    };
+    for (const auto& c : vCases) {
+        SCOPED_TRACE(c.pszNote);
+        ASSERT_TRUE(pView->setCurInfoItem(QLatin1String(c.pszItem), QString(), false));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return pView->curContentEditor() && !pView->curContentEditor()->isReadonly(); }, 5000));
+        auto* pEditor = dynamic_cast<QWidget*>(pView->curContentEditor());
+        ASSERT_TRUE(pEditor);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return pEditor->isEnabled(); }, 5000));
+        ASSERT_TRUE(showActive(m_pWnd.get()));
+        // Into the text with the mouse, as a user goes.
+        auto* pScroll = qobject_cast<QAbstractScrollArea*>(pEditor);
+        QWidget* pArea = pScroll ? pScroll->viewport() : pEditor;
+        QTest::mouseClick(pArea, Qt::LeftButton, Qt::NoModifier, QPoint(pArea->width() / 2, 10));
+        const auto inEditor = [&] {
+            QWidget* p = m_pWnd->focusWidget();
+            return p && (p == pEditor || pEditor->isAncestorOf(p));
+        };
+        if (!inEditor())
+            pEditor->setFocus(Qt::MouseFocusReason); // the click came before the window was active
+        ASSERT_TRUE(QTest::qWaitFor(inEditor, 5000));
+        QWidget* pFocus = m_pWnd->focusWidget();
+        const QString sBefore = pView->curContentEditor()->toPlainText();
+        pressF10(pFocus);
+        EXPECT_EQ(pView->curContentEditor()->toPlainText(), sBefore);
+    }
+    {
+        SCOPED_TRACE("outline");
+        ASSERT_TRUE(showActive(m_pWnd.get()));
+        QWidget* pTree = pView->outlineView();
+        pTree->setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m_pWnd->focusWidget() == pTree; }, 5000));
+        pressF10(pTree);
+    }
+    // Bound to a command by the user, F10 runs that command and opens no menu.
+    QAction* pViewer = act("Menu.View.EventViewer");
+    ASSERT_TRUE(pViewer);
+    pViewer->setShortcut(QKeySequence(Qt::Key_F10));
+    const bool bShown = m_pWnd->eventViewer() && m_pWnd->eventViewer()->isVisible();
+    QTest::keyClick(m_pWnd->focusWidget(), Qt::Key_F10);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return m_pWnd->eventViewer() && m_pWnd->eventViewer()->isVisible() != bShown; }, 5000));
+    EXPECT_FALSE(QApplication::activePopupWidget());
+    pViewer->setShortcut(QKeySequence());
 }
 
 // With menu icons on: every command the default tool bars show has an icon from the icon

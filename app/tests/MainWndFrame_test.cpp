@@ -14,6 +14,10 @@
 #include "model/DbItems.h"
 #include "model/DbTableOps.h"
 #include "model/QueryItems.h"
+#include "panes/QDbLabelView.h"
+#include "panes/QDbOutlineView.h"
+#include "panes/QDbTagResList.h"
+#include "panes/QDbThreadsView.h"
 #include "panes/QReminderPane.h"
 #include "search/QAdvSearchForm.h"
 #include "search/QDbSearchResPane.h"
@@ -48,6 +52,7 @@
 #include <QSystemTrayIcon>
 #include <QStackedLayout>
 #include <QStatusBar>
+#include <QTabBar>
 #include <QTest>
 #include <QToolBox>
 #include <QToolButton>
@@ -207,6 +212,69 @@ TEST_F(Frame, NewDatabaseGetsItsDefaultsAndATab)
     _CUiResponder::push(_CAnswer::cancel());
     m_pWnd->onNewDb();
     EXPECT_EQ(m_pWnd->countOfDbViews(), 1);
+}
+
+// A new database with two new items and no thread: its Thread tab lists no thread and no
+// item, however the user comes to it (it once showed the items another tab had listed).
+TEST_F(Frame, TheThreadTabOfANewDatabaseListsNothing)
+{
+    const QString sPath = tmp("nothreads.kvx");
+    QFile::remove(sPath);
+    QDbView* pView = nullptr;
+    {
+        _CUiResponder::_CScope xUi;
+        _CUiResponder::push(_CAnswer::accept({{QStringLiteral("DbPath"), sPath}}));
+        m_pWnd->action(QStringLiteral("Menu.Database.New"))->trigger();
+        pView = m_pWnd->dbView(sPath);
+    }
+    ASSERT_TRUE(pView);
+    m_pWnd->show();
+    QApplication::setActiveWindow(m_pWnd.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_pWnd.get()));
+    // Two new items in the outline.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pView->outlineView()->topLevelItemCount() == 1; }, 5000));
+    QStringList vNew;
+    for (const char* psz : {"First note", "Second note"})
+        vNew << pView->outlineView()->newItem(QTreeWidgetEx::NewItemAfter, QLatin1String(psz));
+    ASSERT_EQ(pView->outlineView()->topLevelItemCount(), 3);
+    // The second one labelled: the Label tab lists it once its label is clicked.
+    ASSERT_EQ(pView->db()->createLabel(QStringLiteral("/"), QStringLiteral("Work"), -1),
+              QStringLiteral("Work"));
+    ASSERT_TRUE(pView->db()->labelInfoItem(QStringLiteral("Work"), vNew[1]));
+    QDbLabelView* pLabels = pView->labelView();
+    pLabels->clear();
+    pLabels->ensureChildLabels(static_cast<QTreeWidgetItem*>(nullptr));
+    ASSERT_TRUE(_CDbTableOps::listThreads(*pView->db(), true).isEmpty());
+
+    QTabBar* pTabs = pView->navTabs()->tabBar();
+    const auto clickTab = [&](int nTab) {
+        QTest::mouseClick(pTabs, Qt::LeftButton, Qt::NoModifier, pTabs->tabRect(nTab).center());
+        return QTest::qWaitFor([&] { return pView->curNavTab() == nTab; }, 5000);
+    };
+    const auto rows = [](QTreeWidget* p) {
+        QStringList v;
+        for (int i = 0; i < p->topLevelItemCount(); ++i)
+            v << p->topLevelItem(i)->text(0);
+        return v.join(QLatin1Char('|')).toStdString();
+    };
+    // Straight from the outline, and after the tabs that list items of their own.
+    for (int nBefore : {0, 1, 3}) {
+        SCOPED_TRACE(nBefore);
+        if (nBefore != 0)
+            ASSERT_TRUE(clickTab(nBefore));
+        if (nBefore == 1) {
+            QTreeWidgetItem* pWork = pLabels->itemOf(QStringLiteral("Work"));
+            ASSERT_TRUE(pWork);
+            QTest::mouseClick(pLabels->viewport(), Qt::LeftButton, Qt::NoModifier,
+                              pLabels->visualItemRect(pWork).center());
+            ASSERT_TRUE(QTest::qWaitFor([&] { return pView->tagResList()->topLevelItemCount() == 1; }, 5000));
+        }
+        ASSERT_TRUE(clickTab(2));
+        EXPECT_EQ(rows(pView->threadsView()), "");
+        EXPECT_EQ(rows(pView->tagResList()), "");
+        EXPECT_TRUE(pView->tagResList()->isVisible());
+    }
+    ASSERT_TRUE(clickTab(0));
 }
 
 TEST_F(Frame, OpenDialogReadOnlyWithShiftControlAndCommitOnlyWhenWritable)

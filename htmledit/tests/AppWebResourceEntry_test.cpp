@@ -285,3 +285,97 @@ TEST_F(EntryPages, ImagesPastThePixelLimitAreRefused)
     EXPECT_TRUE(x.isEmpty());
     EXPECT_TRUE(xLog.contains(QStringLiteral("Image refused")));
 }
+
+// A shortcut attachment names its target in the database, which may be someone else's: one
+// naming ~/.ssh/id_rsa made any page of that database read the file. A page gets a target
+// only where it could read the file itself; the program's own requests still get it.
+TEST_F(EntryPages, AShortcutsTargetReachesAPageOnlyFromAnAllowedFolder)
+{
+    const QString sAllowed = m_xDir.filePath(QStringLiteral("allowed"));
+    const QString sOutside = m_xDir.filePath(QStringLiteral("outside"));
+    ASSERT_TRUE(writeBytes(sOutside + QStringLiteral("/id_rsa.txt"), "secret key"));
+    ASSERT_TRUE(writeBytes(sOutside + QStringLiteral("/private.png"), imageBytes(20, 10)));
+    ASSERT_TRUE(writeBytes(sAllowed + QStringLiteral("/mine.txt"), "my text"));
+    ASSERT_TRUE(writeBytes(sAllowed + QStringLiteral("/mine.png"), imageBytes(30, 20)));
+    g_xOpt.m_sAppPathNewFiles = sAllowed; // one of the folders a page may read
+    const struct
+    {
+        const char* pszName;
+        QString sTarget;
+        QByteArray xToPage; // empty: refused to a page
+    } vCases[] = {
+        {"leak.txt", sOutside + QStringLiteral("/id_rsa.txt"), QByteArray()},
+        {"climb.txt", sAllowed + QStringLiteral("/../outside/id_rsa.txt"), QByteArray()},
+        {"mine.txt", sAllowed + QStringLiteral("/mine.txt"), "my text"},
+    };
+    // The note's page asks for its neighbours by name, as an <img> or a link of it would.
+    const QUrl xNote = urlOf(m_sItem + QStringLiteral("/_~_~_notes.html"));
+    _CWebRequestContext xPage;
+    xPage.m_bFromPage = true;
+    xPage.m_xPageUrl = xNote;
+    for (const auto& c : vCases) {
+        const QString sName = QLatin1String(c.pszName);
+        ASSERT_GT(m_pDb->createFileShortcut(m_sItem + QLatin1Char('/') + sName, c.sTarget, false), 0);
+        const QUrl xUrl = xNote.resolved(QUrl(sName));
+        ASSERT_TRUE(xUrl.toString().contains(QLatin1String(".dbptr/"))) << xUrl.toString().toStdString();
+        _CLogLines xLog;
+        QByteArray x;
+        QString sMime;
+        CAppWebResource::handleRequestOfQsfEntry(xUrl, x, sMime, xPage);
+        EXPECT_EQ(x, c.xToPage) << c.pszName;
+        EXPECT_EQ(xLog.contains(QStringLiteral("Shortcut target refused to a page:")), c.xToPage.isEmpty())
+            << c.pszName;
+        // Without a page (the program's own request) the target is read as before.
+        QFile xTarget(c.sTarget);
+        ASSERT_TRUE(xTarget.open(QIODevice::ReadOnly));
+        EXPECT_EQ(get(xUrl), xTarget.readAll()) << c.pszName;
+    }
+
+    // In a real page: the note shows the image it may show and not the other.
+    ASSERT_GT(m_pDb->createFileShortcut(m_sItem + QStringLiteral("/private.png"),
+                                        sOutside + QStringLiteral("/private.png"), false),
+              0);
+    ASSERT_GT(m_pDb->createFileShortcut(m_sItem + QStringLiteral("/mine.png"),
+                                        sAllowed + QStringLiteral("/mine.png"), false),
+              0);
+    ASSERT_TRUE(putFile(*m_pDb, m_sItem + QStringLiteral("/_~_~_notes.html"),
+                        "<html><body><img id='a' src='private.png'><img id='b' src='mine.png'>"
+                        "<link rel='stylesheet' href='leak.txt'></body></html>"));
+    const auto load = [](QWebPage& xWeb, const QUrl& xUrl) {
+        xWeb.setNetworkAccessManager(QNetAccManEx::getNetAccManCustom());
+        xWeb.setProperty(QNetAccManEx::s_pszPropNavUrl, xUrl);
+        QSignalSpy xLoaded(&xWeb, &QWebPage::loadFinished);
+        xWeb.mainFrame()->load(xUrl);
+        return xLoaded.wait(30000);
+    };
+    {
+        _CLogLines xLog;
+        QWebPage xWeb;
+        ASSERT_TRUE(load(xWeb, xNote));
+        QWebFrame* pFrame = xWeb.mainFrame();
+        EXPECT_EQ(
+            pFrame->evaluateJavaScript(QStringLiteral("document.getElementById('b').naturalWidth")).toInt(),
+            30);
+        EXPECT_EQ(
+            pFrame->evaluateJavaScript(QStringLiteral("document.getElementById('a').naturalWidth")).toInt(),
+            0);
+        EXPECT_TRUE(xLog.contains(QStringLiteral("Shortcut target refused to a page:")));
+    }
+
+    // The gallery of the item: the allowed image is a cell; of the other the page gets
+    // neither a cell nor its size.
+    {
+        QWebPage xWeb;
+        const QUrl xGallery = m_pDb->makeUrlForQsfFileToOpenInplace(m_sItem + QLatin1Char('/'));
+        ASSERT_TRUE(load(xWeb, xGallery));
+        QWebFrame* pFrame = xWeb.mainFrame();
+        EXPECT_EQ(
+            pFrame->evaluateJavaScript(QStringLiteral("document.querySelectorAll('.cell').length")).toInt(),
+            1);
+        EXPECT_FALSE(pFrame->toHtml().contains(QLatin1String("private.png")));
+        EXPECT_TRUE(pFrame->toHtml().contains(QLatin1String("mine.png")));
+        // The program's own gallery still lists both.
+        const QString sOwn = CAppWebResource::composeImageGalleryHtml(m_pDb.get(), m_sItem);
+        EXPECT_TRUE(sOwn.contains(QLatin1String("private.png")) && sOwn.contains(QLatin1String("mine.png")));
+    }
+}
