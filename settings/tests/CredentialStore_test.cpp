@@ -96,14 +96,16 @@ void runSteps(const QString& sSteps, const QString& sFile)
     }
 }
 
-// Runs every entry of vProcesses as one start of this test (its steps), in order, inside
-// a private session bus when sBus says so: "keyring" with an unlocked keyring daemon,
-// "empty" with a bus that offers no Secret Service, "" with no session bus at all.
+// The exit status of a run of starts (-1: it did not end) and what they all wrote.
 struct _CRun
 {
     int nExit = -1;
     QString sOutput;
 };
+
+// Runs every entry of vProcesses as one start of this test (its steps), in order, inside
+// a private session bus when sBus says so: "keyring" with an unlocked keyring daemon,
+// "empty" with a bus that offers no Secret Service, "" with no session bus at all.
 
 _CRun runStarts(const tarnel_test::TempDir& xDir, const QString& sBus, const QStringList& vProcesses)
 {
