@@ -5,11 +5,15 @@
 set -u
 for _ in 1 2 3 4 5; do
   scratch="${TMPDIR:-/tmp}/tarnel-test.$$.$RANDOM"
-  mkdir -m 700 "$scratch" "$scratch/home" "$scratch/tmp" 2>/dev/null && break
+  mkdir -m 700 "$scratch" "$scratch/home" "$scratch/tmp" "$scratch/run" 2>/dev/null && break
   scratch=""
 done
 [ -n "$scratch" ] || { echo "run-test.sh: cannot make a scratch folder" >&2; exit 1; }
 export HOME="$scratch/home" TMPDIR="$scratch/tmp"
+# No test reaches the desktop session the tests were started from (its keyring above all):
+# a test that needs a session bus starts its own.
+export XDG_RUNTIME_DIR="$scratch/run"
+unset DBUS_SESSION_BUS_ADDRESS
 export LC_ALL=C.UTF-8 TZ=UTC
 export QT_QPA_PLATFORM="${QT_QPA_PLATFORM:-offscreen}"
 # Sanitizer builds: leak reports of outside libraries are silenced by one list (no effect

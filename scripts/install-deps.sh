@@ -7,7 +7,7 @@ SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config python3 python3-dateutil
-  zlib1g-dev libgmp-dev libminizip-dev libsqlite3-dev
+  zlib1g-dev libgmp-dev libminizip-dev libsqlite3-dev libsecret-1-dev
   qtbase5-dev qtbase5-dev-tools qttools5-dev-tools
   libqt5svg5-dev libqt5webkit5-dev qtdeclarative5-dev
   libqt5sql5-sqlite libqt5xmlpatterns5-dev
@@ -19,6 +19,7 @@ PACKAGES=(
   qt5-image-formats-plugins
   poppler-utils valgrind
   xclip
+  gnome-keyring dbus-daemon dbus-bin
 )
 missing=()
 for p in "${PACKAGES[@]}"; do
