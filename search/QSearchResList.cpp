@@ -176,11 +176,15 @@ int QSearchResList::listOut(const _CDbItem* pDb, const _CPredSet<_CQueryResult>&
     const int nTotal = int(vResults.size());
     for (const _CQueryResult& r : vResults) {
         ++i;
-        const QString sText = QStringLiteral("(%1/%2) %3 [ listOut ]")
-                                  .arg(i)
-                                  .arg(nTotal)
-                                  .arg(_CLocalFile::concatenate(r.m_sItemPath, r.m_sEntryName));
-        if (pProgress && !pProgress->stepIt(sText, true, 1))
+        // The text is made only for the steps that show it.
+        if (pProgress && !pProgress->stepWith(
+                             [&] {
+                                 return QStringLiteral("(%1/%2) %3 [ listOut ]")
+                                     .arg(i)
+                                     .arg(nTotal)
+                                     .arg(_CLocalFile::concatenate(r.m_sItemPath, r.m_sEntryName));
+                             },
+                             true, 1))
             break;
         // The step let events run: take the row again, in case the list was cleared.
         pDbRow = dbItemOf(sDbFile);
