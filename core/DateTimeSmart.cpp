@@ -7,7 +7,12 @@
 
 QString _CDateTimeSmart::smartString() const
 {
-    if (m_tTime.isValid() && m_tTime.date() == _CClock::currentDate())
+    return smartString(_CClock::currentDate());
+}
+
+QString _CDateTimeSmart::smartString(const QDate& dToday) const
+{
+    if (m_tTime.isValid() && m_tTime.date() == dToday)
         return m_tTime.time().toString(QStringLiteral("hh:mm"));
     return QLocale().toString(m_tTime.date(), QLocale::ShortFormat);
 }

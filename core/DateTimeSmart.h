@@ -11,6 +11,8 @@ public:
 
     // "hh:mm" for today (local time), else the locale's short date; empty when invalid.
     QString smartString() const;
+    // The same against a given today (for callers that show many times at once).
+    QString smartString(const QDate& dToday) const;
 
     QDateTime m_tTime;
 };

@@ -552,6 +552,9 @@ int _CIndexFile::pathsOf(const int* pIds, int nCount, idx_enum_cb fnCallback, vo
         if (rc == SQLITE_ROW)
             rc = SQLITE_DONE; // stopped early: every id was answered
     } else {
+        // One read transaction for all the look-ups: on its own each one would take and
+        // drop the file lock and check the file again.
+        const bool bOwnRead = nCount > 1 && sqlite3_get_autocommit(m_pDb) != 0 && exec("BEGIN");
         sqlite3_stmt* p = stmt(StmtPathTimeOfId);
         for (int i = 0; i < nCount && rc == SQLITE_DONE; ++i) {
             _CReset x(p);
@@ -563,6 +566,12 @@ int _CIndexFile::pathsOf(const int* pIds, int nCount, idx_enum_cb fnCallback, vo
                 rc = SQLITE_DONE;
             }
         }
+        if (bOwnRead && rc != SQLITE_DONE)
+            fail("idx_paths_of"); // the error before the end of the transaction replaces it
+        if (bOwnRead)
+            sqlite3_exec(m_pDb, "COMMIT", nullptr, nullptr, nullptr);
+        if (bOwnRead && rc != SQLITE_DONE)
+            return -1;
     }
     if (rc != SQLITE_DONE) {
         fail("idx_paths_of");

@@ -48,6 +48,21 @@ QString idForm(qint64 nId, const QString& sName)
     return QStringLiteral("%1|%2").arg(nId).arg(sN);
 }
 
+// The default note's name of an index name "<EXT>" (EXT html, qrich, md, txt or rtf in any
+// case), else empty. Asked once per hit of a search: no pattern matching.
+QString defNoteOfIdxName(const QStringRef& sName)
+{
+    if (sName.size() < 4 || sName.size() > 7 || sName.front() != QLatin1Char('<') ||
+        sName.back() != QLatin1Char('>'))
+        return QString();
+    const QStringRef sExt = sName.mid(1, sName.size() - 2);
+    for (const char* psz : {"html", "qrich", "md", "txt", "rtf"}) {
+        if (sExt.compare(QLatin1String(psz), Qt::CaseInsensitive) == 0)
+            return QStringLiteral("_~_~_notes.") + QLatin1String(psz);
+    }
+    return QString();
+}
+
 // The item's folders below the data root and the name, joined by "/" without a leading
 // one ("a/b/x.txt"; "a/b/" for the item itself), so that it restores to its storage path.
 QString locationForm(const QString& sItemPath, const QString& sName)
@@ -216,13 +231,10 @@ QString _CDbItem::_restoreQsfPathFromIndex(const QString& sIdxPath, bool bLog) c
                        << _CNamedVar<QString>("sIdxPath", sIdxPath) << "[InvalidItemID]";
             return QString();
         }
-        QString sName = sIdxPath.mid(nBar + 1);
-        static const QRegularExpression s_reNote(QStringLiteral("^<(html|qrich|md|txt|rtf)>$"),
-                                                 QRegularExpression::CaseInsensitiveOption);
-        const QRegularExpressionMatch m = s_reNote.match(sName);
-        if (m.hasMatch())
-            sName = QStringLiteral("_~_~_notes.") + m.captured(1).toLower();
-        const QString sPath = _CLocalFile::concatenate(sItemPath, sName, kSep);
+        const QStringRef sName = sIdxPath.midRef(nBar + 1);
+        const QString sNote = defNoteOfIdxName(sName);
+        const QString sPath =
+            _CLocalFile::concatenate(sItemPath, sNote.isEmpty() ? sName.toString() : sNote, kSep);
         if (bLog)
             qDebug() << "fromIdxPath:" << _CNamedVar<QString>("sIdxPath", sIdxPath) << "-->"
                      << _CNamedVar<qint64>("nID", nId) << "-->" << _CNamedVar<QString>("sQsfPath", sPath)

@@ -131,21 +131,34 @@ void _CMatchIndex::runStage(const _CDbItem* pDb, _CQueryResults& xResults) const
                        << _CNamedVar<qint64>("nMsecs", tAll.elapsed());
 }
 
-int _CMatchIndex::collectIndexPaths(const _CIndexDb* pIndex, const QString& sWord, _CPredSet<QString>& vIdxPaths)
+namespace {
+
+// The index paths of the entries holding the word, in the index's order, empty ones left out.
+bool indexPathsOf(const _CIndexDb* pIndex, const QString& sWord, std::vector<QString>& v)
 {
     _CIndexDb::_COccurs xOccurs;
     pIndex->query(sWord, xOccurs);
-    // Sorted first and then added in order: inserting in id order would place every path
-    // at a random spot of the tree.
     std::vector<int> vIds;
     vIds.reserve(xOccurs.size());
     for (const auto& x : xOccurs)
         vIds.push_back(x.first);
     // One library call for the whole hit list (ascending ids).
-    std::vector<QString> v;
     if (!pIndex->pathsOf(vIds, v))
-        return 0;
+        return false;
     v.erase(std::remove_if(v.begin(), v.end(), [](const QString& s) { return s.isEmpty(); }), v.end());
+    return true;
+}
+
+} // namespace
+
+int _CMatchIndex::collectIndexPaths(const _CIndexDb* pIndex, const QString& sWord,
+                                    _CPredSet<QString>& vIdxPaths)
+{
+    // Sorted first and then added in order: inserting in id order would place every path
+    // at a random spot of the tree.
+    std::vector<QString> v;
+    if (!indexPathsOf(pIndex, sWord, v))
+        return 0;
     return insertSorted(v, vIdxPaths);
 }
 
@@ -153,15 +166,17 @@ void _CMatchIndex::lookUpWord(const _CDbItem* pDb, const QString& sWord, _CPredS
 {
     if (!pDb->m_xIndexDb.isOpen())
         return;
-    _CPredSet<QString> vIdxPaths;
-    collectIndexPaths(&pDb->m_xIndexDb, sWord, vIdxPaths);
+    // Translated straight from the library's list: the storage paths are sorted once.
     std::vector<QString> v;
-    v.reserve(vIdxPaths.size());
-    for (const QString& s : vIdxPaths) {
+    if (!indexPathsOf(&pDb->m_xIndexDb, sWord, v))
+        return;
+    size_t nKept = 0;
+    for (QString& s : v) {
         QString sPath = pDb->_restoreQsfPathFromIndex(s, false);
         if (!sPath.isEmpty())
-            v.push_back(std::move(sPath));
+            v[nKept++] = std::move(sPath);
     }
+    v.resize(nKept);
     insertSorted(v, vPaths);
 }
 

@@ -1,6 +1,7 @@
 // The search results list.
 #include "search/QSearchResList.h"
 
+#include "core/Clock.h"
 #include "core/DateTimeSmart.h"
 #include "core/FileSizeScale.h"
 #include "core/HtmlUtils.h"
@@ -34,6 +35,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QSet>
+#include <QTimeZone>
 
 namespace {
 
@@ -56,14 +58,43 @@ QString formatsText(const QMimeData* p)
 }
 
 // The entry's attribute word has the trashed bit (read through the storage library).
-bool isTrashedEntry(const _CDbItem* pDb, const QString& sPath)
+bool isTrashed(qsf5_entry* h)
 {
     auto fn = g_xQsfDll.resolveAs<decltype(&::get_attr)>("get_attr");
-    qsf5_entry* h = pDb->getEntry(sPath);
     return fn && h && (quint64(fn(h)) & _CDbLayout::nTrashedBit);
 }
 
+// As _CDbItem::getModifyTime and getFileSize, on an entry already looked up.
+qint64 modifyTimeOf(qsf5_entry* h)
+{
+    auto fn = g_xQsfDll.resolveAs<decltype(&::get_modify_time)>("get_modify_time");
+    return (fn && h) ? qMax<qint64>(0, fn(h)) : 0;
+}
+
+qint64 fileSizeOf(qsf5_entry* h)
+{
+    auto fn = g_xQsfDll.resolveAs<decltype(&::get_file_size)>("get_file_size");
+    return (fn && h) ? fn(h) : -1;
+}
+
 } // namespace
+
+// Read once per listing instead of once per row: today's date and the local time zone, so
+// that a row's time text costs no look-up of the clock and no call into the C library's
+// local time (which checks the zone file on every call).
+struct QSearchResList::_CListing
+{
+    QDate dToday = _CClock::currentDate();
+    QTimeZone xZone = QTimeZone::systemTimeZone();
+};
+
+QString QSearchResList::timeText(quint64 tTime) const
+{
+    if (!m_pListing || !m_pListing->xZone.isValid())
+        return _CDateTimeSmart(QDateTime::fromSecsSinceEpoch(qint64(tTime))).smartString();
+    const QDateTime t = QDateTime::fromSecsSinceEpoch(qint64(tTime), m_pListing->xZone);
+    return _CDateTimeSmart(t).smartString(m_pListing->dToday);
+}
 
 // --- rows ---
 
@@ -172,15 +203,22 @@ int QSearchResList::listOut(const _CDbItem* pDb, const _CPredSet<_CQueryResult>&
     // One sort at the end instead of one sorted insert per row.
     const bool bSorting = isSortingEnabled();
     setSortingEnabled(false);
+    const _CListing xListing;
+    const _CListing* pOuter = m_pListing;
+    m_pListing = &xListing;
     int n = 0, i = 0;
     const int nTotal = int(vResults.size());
     for (const _CQueryResult& r : vResults) {
         ++i;
-        const QString sText = QStringLiteral("(%1/%2) %3 [ listOut ]")
-                                  .arg(i)
-                                  .arg(nTotal)
-                                  .arg(_CLocalFile::concatenate(r.m_sItemPath, r.m_sEntryName));
-        if (pProgress && !pProgress->stepIt(sText, true, 1))
+        // The text is made only for the steps that show it.
+        if (pProgress && !pProgress->stepWith(
+                             [&] {
+                                 return QStringLiteral("(%1/%2) %3 [ listOut ]")
+                                     .arg(i)
+                                     .arg(nTotal)
+                                     .arg(_CLocalFile::concatenate(r.m_sItemPath, r.m_sEntryName));
+                             },
+                             true, 1))
             break;
         // The step let events run: take the row again, in case the list was cleared.
         pDbRow = dbItemOf(sDbFile);
@@ -189,6 +227,7 @@ int QSearchResList::listOut(const _CDbItem* pDb, const _CPredSet<_CQueryResult>&
         if (addResultItem(pDb, r, pDbRow))
             ++n;
     }
+    m_pListing = pOuter;
     if (n > 0 && (pDbRow = dbItemOf(sDbFile)))
         pDbRow->setExpanded(true);
     setSortingEnabled(bSorting);
@@ -303,11 +342,15 @@ bool QSearchResList::refreshResultItem(QTreeWidgetItem* pRow, const _CDbItem* pD
     if (!getResultData(pRow, x))
         return false;
     const QString sPath = _CLocalFile::concatenate(x.m_sItemPath, x.m_sEntryName);
-    if (!pDb->exists(sPath) || isTrashedEntry(pDb, sPath)) {
+    // The entry is looked up once (a file, else a folder, as getEntry does); its time,
+    // size and trashed bit are read from that handle.
+    qsf5_entry* hFile = pDb->getFile(sPath, false);
+    qsf5_entry* hEntry = hFile ? hFile : pDb->getFolder(sPath);
+    if (!hEntry || isTrashed(hEntry)) {
         qWarning().noquote() << "Entry no longer existing:" << sPath;
         return false;
     }
-    const bool bFile = !x.m_sEntryName.isEmpty() && pDb->getFile(sPath, false);
+    const bool bFile = !x.m_sEntryName.isEmpty() && hFile;
     if (!pDb->getFolder(x.m_sItemPath))
         return false;
 
@@ -342,15 +385,16 @@ bool QSearchResList::refreshResultItem(QTreeWidgetItem* pRow, const _CDbItem* pD
                 }
             }
         } else {
-            tTime = quint64(pDb->getModifyTime(sPath));
-            nSize = pDb->getFileSize(sPath);
+            tTime = quint64(modifyTimeOf(hFile));
+            nSize = fileSizeOf(hFile);
         }
     } else {
-        tTime = quint64(pDb->getModifyTime(x.m_sItemPath));
+        // The item's own entry: the one looked up above when the hit names no file of it.
+        tTime = quint64(x.m_sEntryName.isEmpty() ? modifyTimeOf(hEntry) : pDb->getModifyTime(x.m_sItemPath));
     }
     if (bTimeAndSize) {
         if (tTime != 0)
-            sTime = _CDateTimeSmart(QDateTime::fromSecsSinceEpoch(qint64(tTime))).smartString();
+            sTime = timeText(tTime);
         if (nSize > 0)
             sSize = _CFileSizeScale(nSize, QString(), true)._format();
     }

@@ -137,6 +137,11 @@ private:
     // The rows of one database row (visited by the follow-ups).
     QList<QTreeWidgetItem*> resultRowsOf(const QString& sDbFile) const;
     void storeResult(QTreeWidgetItem* pRow, const _CQueryResult& x);
+    // The modification-time text of a row.
+    QString timeText(quint64 tTime) const;
+
+    struct _CListing;                      // what one listing of a result set reads once
+    const _CListing* m_pListing = nullptr; // set while listOut lists a set
 
     QString m_sHighlight;
     QStringList m_vHeaderTexts;

@@ -6,7 +6,23 @@ long g_nEscStep = 0; // 0: disarmed
 bool g_bConfirmed = true;
 long g_nSteps = 0;
 bool g_bPending = false;
+int g_nInterval = 100;
 } // namespace
+
+int _CProgressHook::updateInterval()
+{
+    return g_nInterval;
+}
+
+_CProgressHook::_CInterval::_CInterval(int nMsecs) : m_nKept(g_nInterval)
+{
+    g_nInterval = nMsecs > 0 ? nMsecs : 0;
+}
+
+_CProgressHook::_CInterval::~_CInterval()
+{
+    g_nInterval = m_nKept;
+}
 
 void _CProgressHook::escAtStep(long nStep, bool bConfirmed)
 {

@@ -25,6 +25,24 @@ public:
         _CScope& operator=(const _CScope&) = delete;
     };
 
+    // The least time between two status texts and between two rounds of event processing
+    // of an indicator (100 ms; 0: every step shows and pumps).
+    static int updateInterval();
+    // Sets the interval for the life of the guard: 0 makes every step show its text and
+    // pump events, as tests that look at each step need; a long one makes only the steps
+    // that must show (the first of a phase, the one completing the total) show and pump.
+    class _CInterval
+    {
+    public:
+        explicit _CInterval(int nMsecs);
+        ~_CInterval();
+        _CInterval(const _CInterval&) = delete;
+        _CInterval& operator=(const _CInterval&) = delete;
+
+    private:
+        int m_nKept;
+    };
+
     // For _CProgressIndicator::stepIt: counts one step.
     static void countStep();
     // For _CProgressIndicator::stepIt at a pumping step: true once when the armed Esc is

@@ -57,6 +57,7 @@ void _CProgressIndicator::init(const QString& sCaption, long nTotal, long nDone)
 {
     m_nTotal = nTotal;
     m_nDone = nDone;
+    m_nShownAt = -1;
     m_sCaption = sCaption;
     if (!m_sCaption.isEmpty()) {
         m_sCaption = strippedCaption(m_sCaption);
@@ -64,7 +65,21 @@ void _CProgressIndicator::init(const QString& sCaption, long nTotal, long nDone)
     }
 }
 
+bool _CProgressIndicator::showsStep(long nDelta) const
+{
+    if (m_nShownAt < 0)
+        return true;
+    if (m_nTotal >= 1 && m_nDone < m_nTotal && m_nDone + nDelta >= m_nTotal)
+        return true; // the final state
+    return m_tElapsed.elapsed() - m_nShownAt >= _CProgressHook::updateInterval();
+}
+
 bool _CProgressIndicator::stepIt(const QString& sText, bool bPumpEvents, long nDelta)
+{
+    return step(showsStep(nDelta), sText, bPumpEvents, nDelta);
+}
+
+bool _CProgressIndicator::step(bool bShow, const QString& sText, bool bPumpEvents, long nDelta)
 {
     _CProgressHook::countStep();
     long nPercent = -1;
@@ -72,12 +87,20 @@ bool _CProgressIndicator::stepIt(const QString& sText, bool bPumpEvents, long nD
         m_nDone = qBound(0L, m_nDone + nDelta, m_nTotal);
         nPercent = long(m_nDone * 100.0 / m_nTotal);
     }
-    if (m_pMainWnd)
-        m_pMainWnd->showProgressStatus(m_sCaption, sText, int(nPercent), int(m_tElapsed.elapsed() / 1000));
+    // Showing and pumping per step would lay out and repaint the status bar once per item;
+    // once per interval keeps the display live and Esc answered within it.
+    if (bShow) {
+        m_nShownAt = m_tElapsed.elapsed();
+        if (m_pMainWnd)
+            m_pMainWnd->showProgressStatus(m_sCaption, sText, int(nPercent), int(m_nShownAt / 1000));
+    }
     if (!bPumpEvents)
         return true;
 
-    QCoreApplication::processEvents();
+    if (m_nPumpedAt < 0 || m_tElapsed.elapsed() - m_nPumpedAt >= _CProgressHook::updateInterval()) {
+        QCoreApplication::processEvents();
+        m_nPumpedAt = m_tElapsed.elapsed();
+    }
 
     bool bConfirmed = false;
     bool bEsc = _CProgressHook::takeEsc(bConfirmed);

@@ -21,18 +21,33 @@ public:
     // Starts a (new) phase; trailing dots and blanks leave the caption.
     void init(const QString& sCaption, long nTotal, long nDone = 0);
     // Advances by nDelta and shows the progress; with bPumpEvents processes pending events
-    // and handles Esc. False when the user confirmed the abort.
+    // and handles Esc. False when the user confirmed the abort. The status text is set,
+    // and events are processed, at most once per ~100 ms (the first step of a phase and
+    // the step that completes the total always show); an Esc is seen at the next round.
     [[nodiscard]] bool stepIt(const QString& sText = QString(), bool bPumpEvents = true, long nDelta = 1);
+    // stepIt with the text made by fnText() (returning a QString), called only when the
+    // step shows it.
+    template <class F> [[nodiscard]] bool stepWith(F&& fnText, bool bPumpEvents = true, long nDelta = 1)
+    {
+        const bool bShow = showsStep(nDelta);
+        return step(bShow, bShow ? QString(fnText()) : QString(), bPumpEvents, nDelta);
+    }
+    // Whether a step of nDelta made now would show its text.
+    bool showsStep(long nDelta = 1) const;
 
     const QString& caption() const { return m_sCaption; }
     long total() const { return m_nTotal; }
     long done() const { return m_nDone; }
 
 private:
+    bool step(bool bShow, const QString& sText, bool bPumpEvents, long nDelta);
+
     QString m_sCaption;
     long m_nTotal = 0;
     long m_nDone = 0;
     QPointer<QMainWndBase> m_pMainWnd; // null: no display, busy state or abort
     QElapsedTimer m_tElapsed;
     bool m_bWasBusy = false;
+    qint64 m_nShownAt = -1;  // m_tElapsed at the last text shown in this phase; -1: none yet
+    qint64 m_nPumpedAt = -1; // m_tElapsed at the last round of event processing; -1: none yet
 };

@@ -237,6 +237,12 @@ TEST_F(IndexedDb, IndexPathFormsRestoreToTheirStoragePaths)
         QString sIdxPath, sPath;
     } vRestore[] = {
         {sN + QStringLiteral("|<md>"), sI0 + QStringLiteral("_~_~_notes.md")},
+        {sN + QStringLiteral("|<QRich>"), sI0 + QStringLiteral("_~_~_notes.qrich")},
+        {sN + QStringLiteral("|<TXT>"), sI0 + QStringLiteral("_~_~_notes.txt")},
+        {sN + QStringLiteral("|<doc>"), sI0 + QStringLiteral("<doc>")},
+        {sN + QStringLiteral("|<html"), sI0 + QStringLiteral("<html")},
+        {sN + QStringLiteral("|<>"), sI0 + QStringLiteral("<>")},
+        {sN + QStringLiteral("|x<rtf>"), sI0 + QStringLiteral("x<rtf>")},
         {QStringLiteral("/Viduruvid/data/i0/a0.txt"), QStringLiteral("/Viduruvid/data/i0/a0.txt")},
         {QStringLiteral("\\old\\path"), QStringLiteral("\\old\\path")},
         {QStringLiteral("i0|x/a.txt"), kRoot + QStringLiteral("i0|x/a.txt")},

@@ -5,7 +5,9 @@
 
 #include "SearchFixture.h"
 #include "SearchUiTestUtil.h"
+#include "core/Clock.h"
 #include "core/DateTimeSmart.h"
+#include "core/LocalFile.h"
 #include "model/DbItems.h"
 #include "model/MainWndDb.h"
 #include "settings/AppSettings.h"
@@ -24,6 +26,8 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextCodec>
+
+#include <ctime>
 
 namespace {
 
@@ -158,6 +162,39 @@ TEST_F(QSearchResListTest, ColumnsOfEachKindOfHit)
     EXPECT_TRUE(x.listOut(m_pDb.get(), *rowsOf(QStringLiteral("4")).begin()));
     EXPECT_EQ(x.getCount(false), 7);
     EXPECT_EQ(x.getCount(true), 8);
+}
+
+// A listing reads the zone and today once: its time texts are those of the C library's
+// local time, also in a zone with summer time and on a day other than the entries'.
+TEST_F(QSearchResListTest, TimeTextsFollowTheLocalZone)
+{
+    const QByteArray xTz = qgetenv("TZ");
+    const QString sRows = QStringLiteral("1 1/_~_~_notes.html 1/plan.txt 2/3 4 5");
+    for (const char* pszZone : {"UTC", "Europe/Berlin", "America/St_Johns", "Asia/Kolkata"}) {
+        SCOPED_TRACE(pszZone);
+        qputenv("TZ", pszZone);
+        tzset();
+        for (int nDays : {0, 1}) {
+            const QDateTime tNow = QDateTime::currentDateTime().addDays(nDays);
+            _CClock::_CFixed xClock(tNow);
+            QSearchResList x;
+            ASSERT_EQ(x.listOut(m_pDb.get(), rowsOf(sRows), nullptr), 6);
+            for (const QString& sRow : sRows.split(QLatin1Char(' '))) {
+                const _CQueryResult r = *rowsOf(sRow).begin();
+                const qint64 t =
+                    m_pDb->getModifyTime(_CLocalFile::concatenate(r.m_sItemPath, r.m_sEntryName));
+                ASSERT_GT(t, 0) << qPrintable(sRow);
+                EXPECT_EQ(rowOf(x, sRow)->text(QSearchResList::ColModified),
+                          _CDateTimeSmart(QDateTime::fromSecsSinceEpoch(t)).smartString())
+                    << qPrintable(sRow);
+            }
+        }
+    }
+    if (xTz.isNull())
+        qunsetenv("TZ");
+    else
+        qputenv("TZ", xTz);
+    tzset();
 }
 
 TEST_F(QSearchResListTest, ProgressTextsAndCancel)

@@ -9,6 +9,7 @@
 #include "widgets/tests/TestPrinters.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QKeyEvent>
 #include <QStatusBar>
 
@@ -39,6 +40,7 @@ TEST(ProgressStatusText, Formats)
 
 TEST(ProgressIndicator, PercentagesClampAndStatusBar)
 {
+    _CProgressHook::_CInterval xEveryStep(0);
     QMainWndBase xMain;
     _CProgressIndicator xProg(QStringLiteral("Copying"), 10);
     EXPECT_EQ(xMain.statusBar()->currentMessage(), QStringLiteral("Copying..."));
@@ -78,6 +80,7 @@ TEST(ProgressIndicator, NestedIndicatorsRestoreTheBusyFlag)
 
 TEST(ProgressIndicator, EscAsksAndYesAborts)
 {
+    _CProgressHook::_CInterval xEveryStep(0);
     QMainWndBase xMain;
     _CUiResponder::_CScope xResponder;
     _CProgressIndicator xProg(QStringLiteral("Optimizing"), 100);
@@ -166,6 +169,72 @@ TEST(ProgressHook, AbortsAtTheChosenPumpingStep)
     _CProgressIndicator xProg(QStringLiteral("Loop"), 10);
     EXPECT_TRUE(xProg.stepIt());
     EXPECT_EQ(_CUiResponder::shown().size(), 1);
+}
+
+// Within the interval only the first step of a phase and the step completing the total show
+// their text and only the first pumps events; a text made per step is made only then.
+TEST(ProgressIndicator, StepsWithinTheIntervalNeitherShowNorPump)
+{
+    _CProgressHook::_CInterval xLong(3600 * 1000);
+    QMainWndBase xMain;
+    _CUiResponder::_CScope xResponder;
+    _CProgressIndicator xProg(QStringLiteral("Listing"), 4);
+    int nMade = 0;
+    QStringList vSeen;
+    for (int i = 1; i <= 4; ++i) {
+        EXPECT_TRUE(xProg.stepWith(
+            [&] {
+                ++nMade;
+                return QStringLiteral("row %1").arg(i);
+            },
+            true, 1));
+        vSeen << xMain.statusBar()->currentMessage();
+        if (i == 1) {
+            // Posted now, it waits for a pumping step: none comes within the interval.
+            QCoreApplication::postEvent(&xMain,
+                                        new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+        }
+    }
+    EXPECT_EQ(vSeen, (QStringList{"Listing [ 25% ]: row 1", "Listing [ 25% ]: row 1",
+                                  "Listing [ 25% ]: row 1", "Listing [ 100% ]: row 4"}));
+    EXPECT_EQ(nMade, 2);
+    EXPECT_TRUE(_CUiResponder::shown().isEmpty());
+    EXPECT_FALSE(xMain.isEscPressed());
+
+    // An Esc the window already saw is taken by the next pumping step, pumped or not.
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(xMain.isEscPressed());
+    _CUiResponder::push(_CUiResponder::_CAnswer::button(QMsgBox::BtnYes));
+    EXPECT_TRUE(xProg.stepIt(QStringLiteral("x"), false)); // not pumping: not seen
+    EXPECT_FALSE(xProg.stepIt());
+    EXPECT_EQ(_CUiResponder::shown().size(), 1);
+
+    // A new phase shows its first step again; without a total nothing completes.
+    xProg.init(QStringLiteral("Next"), 0);
+    EXPECT_TRUE(xProg.showsStep());
+    EXPECT_TRUE(xProg.stepIt(QStringLiteral("a"), false));
+    EXPECT_FALSE(xProg.showsStep());
+    EXPECT_TRUE(xProg.stepIt(QStringLiteral("b"), false));
+    EXPECT_EQ(xMain.statusBar()->currentMessage(), QStringLiteral("Next: a"));
+}
+
+// A queued Esc is delivered by the next round of event processing, one interval on.
+TEST(ProgressIndicator, EscIsSeenWithinTheInterval)
+{
+    _CProgressHook::_CInterval xShort(20);
+    QMainWndBase xMain;
+    _CUiResponder::_CScope xResponder;
+    _CUiResponder::push(_CUiResponder::_CAnswer::button(QMsgBox::BtnYes));
+    _CProgressIndicator xProg(QStringLiteral("Loop"), 0);
+    EXPECT_TRUE(xProg.stepIt());
+    QCoreApplication::postEvent(&xMain, new QKeyEvent(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier));
+    long nSteps = 0;
+    QElapsedTimer t;
+    t.start();
+    while (xProg.stepIt() && t.elapsed() < 5000)
+        ++nSteps;
+    EXPECT_EQ(_CUiResponder::shown().size(), 1);
+    EXPECT_GT(nSteps, 0); // the step right after the Esc did not pump
 }
 
 TEST(ProgressIndicator, LogsStartAndEndWithBareCaption)

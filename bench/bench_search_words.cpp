@@ -1,0 +1,452 @@
+// Searching one word as the program does, from the query to the last row listed: a
+// generated database of 1,000 or 10,000 notes of about 200 words (fixed seed), built once
+// per size through the model with its index; a common word (in about half of the notes),
+// a mid word (about 1.1 %) and a rare word (two notes), run through runQuery and listed in
+// a shown QSearchResList under one progress indicator of a shown main window, first after
+// a fresh open of the database and then again. Beside it, in the same run: the index stage
+// alone and a plain FTS5 table of the same texts (a fresh connection per query, and a
+// prepared statement kept open). At the end the ratios are checked:
+//   common word at 10,000 listed          <= 20x FTS5 cold
+//   listed, 1,000 -> 10,000 notes          <= 12x
+//   rare and mid word listed               <= 20 ms
+//   index stage, common word at 10,000     <= 10x FTS5 cold
+// Runs under the offscreen platform unless another is set.
+#include "core/BooleanSearchEntries.h"
+#include "core/HtmlUtils.h"
+#include "core/KeyValEntries.h"
+#include "core/QLibraryEx.h"
+#include "core/QueryItem.h"
+#include "model/DbItem.h"
+#include "model/DbLayout.h"
+#include "model/IndexEngine.h"
+#include "search/MatchIndex.h"
+#include "search/QSearchResList.h"
+#include "search/QueryRunner.h"
+#include "settings/AppSettings.h"
+#include "widgets/ProgressIndicator.h"
+#include "widgets/QMainWndBase.h"
+
+#include <QApplication>
+#include <QStatusBar>
+#include <QTemporaryDir>
+
+#include <benchmark/benchmark.h>
+#include <sqlite3.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+constexpr unsigned kSeed = 20261216;
+
+// The query words: ten letters, while the generated vocabulary has four to nine.
+const char* const c_vWords[] = {"singularly", "moderately", "frequently"};
+const char* const c_vKinds[] = {"rare", "mid", "common"};
+
+QTemporaryDir& scratch()
+{
+    static QTemporaryDir s_x;
+    return s_x;
+}
+
+QString dbPath(int nNotes)
+{
+    return scratch().filePath(QStringLiteral("words%1.kvx").arg(nNotes));
+}
+
+std::string ftsPath(int nNotes)
+{
+    return scratch().filePath(QStringLiteral("words%1.fts").arg(nNotes)).toStdString();
+}
+
+// Databases by note count, built once; closed by main before Qt goes.
+std::map<int, std::unique_ptr<_CDbItem>>& dbs()
+{
+    static std::map<int, std::unique_ptr<_CDbItem>> s_m;
+    return s_m;
+}
+
+// The note texts of a size, made once.
+std::vector<QString> notesOf(int nNotes)
+{
+    std::mt19937 xGen(kSeed);
+    std::uniform_int_distribution<int> xLetter(0, 25), xLen(4, 9), xCount(180, 220);
+    std::uniform_real_distribution<double> xU(0, 1);
+    std::vector<QString> vWords;
+    while (vWords.size() < 5000) {
+        QString w;
+        for (int n = xLen(xGen); n > 0; --n)
+            w += QChar('a' + xLetter(xGen));
+        vWords.push_back(w);
+    }
+    std::uniform_int_distribution<size_t> xWord(0, vWords.size() - 1);
+    std::vector<QString> vNotes;
+    for (int i = 0; i < nNotes; ++i) {
+        QStringList v;
+        for (int n = xCount(xGen); n > 0; --n)
+            v << vWords[xWord(xGen)];
+        if (xU(xGen) < 0.497)
+            v.insert(int(v.size() / 2), QString::fromLatin1(c_vWords[2]));
+        if (xU(xGen) < 0.011)
+            v.insert(int(v.size() / 3), QString::fromLatin1(c_vWords[1]));
+        if (i == 1 || i == nNotes / 2 + 1)
+            v.insert(int(v.size() / 4), QString::fromLatin1(c_vWords[0]));
+        vNotes.push_back(v.join(QLatin1Char(' ')));
+    }
+    return vNotes;
+}
+
+// Groups of 100 notes below the data root, each note an item with a title and an HTML
+// note; the index built; and an FTS5 table of the same texts beside it.
+_CDbItem* noteDb(int nNotes)
+{
+    auto& p = dbs()[nNotes];
+    if (p)
+        return p.get();
+    const std::vector<QString> vNotes = notesOf(nNotes);
+    p = std::make_unique<_CDbItem>();
+    int nErr = 0;
+    if (!p->create(dbPath(nNotes), 0, QString(), true, nErr))
+        std::abort();
+    for (int i = 0; i < nNotes; ++i) {
+        const QString sGroup = _CDbLayout::sDataRoot + QStringLiteral("g%1/").arg(i / 100);
+        if (i % 100 == 0 &&
+            (!p->getFolder(sGroup, true) || !p->setHint(sGroup, QStringLiteral("Group %1").arg(i / 100))))
+            std::abort();
+        const QString sItem = sGroup + QStringLiteral("n%1/").arg(i % 100);
+        if (!p->getFolder(sItem, true) || !p->setHint(sItem, QStringLiteral("Note %1").arg(i)))
+            std::abort();
+        if (p->saveUtf8(sItem + QStringLiteral("_~_~_notes.html"),
+                        QStringLiteral("<html><body><p>") + vNotes[size_t(i)] +
+                            QStringLiteral("</p></body></html>"),
+                        false, true) <= 0)
+            std::abort();
+    }
+    if (!p->commitChanges(nErr))
+        std::abort();
+    p->indexDb();
+    if (!p->m_xIndexDb.isOpen())
+        std::abort();
+
+    sqlite3* pFts = nullptr;
+    if (sqlite3_open(ftsPath(nNotes).c_str(), &pFts) != SQLITE_OK)
+        std::abort();
+    sqlite3_exec(pFts, "CREATE VIRTUAL TABLE t USING fts5(body); BEGIN", nullptr, nullptr, nullptr);
+    sqlite3_stmt* pIns = nullptr;
+    sqlite3_prepare_v2(pFts, "INSERT INTO t(rowid, body) VALUES(?, ?)", -1, &pIns, nullptr);
+    for (int i = 0; i < nNotes; ++i) {
+        const QByteArray x = (QStringLiteral("Note %1 ").arg(i) + vNotes[size_t(i)]).toUtf8();
+        sqlite3_bind_int(pIns, 1, i + 1);
+        sqlite3_bind_text(pIns, 2, x.constData(), x.size(), SQLITE_TRANSIENT);
+        if (sqlite3_step(pIns) != SQLITE_DONE)
+            std::abort();
+        sqlite3_reset(pIns);
+    }
+    sqlite3_finalize(pIns);
+    if (sqlite3_exec(pFts, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
+        std::abort();
+    sqlite3_close(pFts);
+    return p.get();
+}
+
+// Closes and opens the database again with its index, as after a start of the program.
+_CDbItem* reopened(int nNotes)
+{
+    auto& p = dbs()[nNotes];
+    p.reset();
+    p = std::make_unique<_CDbItem>();
+    int nErr = 0;
+    if (!p->open(dbPath(nNotes), false, 0, QString(), nErr) || !p->openIndex(true))
+        std::abort();
+    return p.get();
+}
+
+_CQueryItem queryOf(int nKind)
+{
+    _CQueryItem q;
+    q.findPhrase(QString::fromLatin1(c_vWords[nKind]), 2);
+    return q;
+}
+
+// The program's frame for a search: a shown main window (its status bar shows the
+// progress) and a shown results list.
+struct _CFrame
+{
+    QMainWndBase xMain;
+    QSearchResList* pList;
+    _CFrame() : pList(new QSearchResList(&xMain))
+    {
+        xMain.setCentralWidget(pList);
+        xMain.resize(1000, 700);
+        xMain.statusBar()->show();
+        xMain.show();
+        QApplication::processEvents();
+    }
+};
+
+_CFrame& frame()
+{
+    static _CFrame* s_p = new _CFrame; // lives to the end of the process
+    return *s_p;
+}
+
+// One search: the query run and its rows listed, under one progress indicator.
+int searchAndList(const _CDbItem* pDb, const _CQueryItem& q)
+{
+    QSearchResList* pList = frame().pList;
+    _CProgressIndicator xProgress(QStringLiteral("Searching"), 0);
+    _CQueryResults v;
+    if (runQuery(*pDb, q, v, QStringList(), _CQueryResults(), &xProgress) != _TQueryRun::Completed)
+        std::abort();
+    return pList->listOut(pDb, v, &xProgress);
+}
+
+size_t expectedRows(int nKind, int nNotes)
+{
+    static std::map<std::pair<int, int>, size_t> s_m;
+    auto& n = s_m[{nKind, nNotes}];
+    if (n == 0) {
+        _CQueryResults v;
+        runQuery(*noteDb(nNotes), queryOf(nKind), v, QStringList(), _CQueryResults(), nullptr);
+        n = v.size();
+    }
+    return n;
+}
+
+// From the query to the last row listed; "First" right after a fresh open.
+void searchBench(benchmark::State& state, bool bFirst)
+{
+    const int nKind = int(state.range(0)), nNotes = int(state.range(1));
+    const _CDbItem* pDb = noteDb(nNotes);
+    const _CQueryItem q = queryOf(nKind);
+    const size_t nRows = expectedRows(nKind, nNotes);
+    for (auto _ : state) {
+        state.PauseTiming();
+        frame().pList->clear();
+        QApplication::processEvents();
+        if (bFirst)
+            pDb = reopened(nNotes);
+        state.ResumeTiming();
+        if (size_t(searchAndList(pDb, q)) != nRows)
+            std::abort();
+    }
+    state.SetLabel(c_vKinds[nKind]);
+    state.counters["rows"] = double(nRows);
+}
+
+void BM_SearchListedFirst(benchmark::State& state)
+{
+    searchBench(state, true);
+}
+BENCHMARK(BM_SearchListedFirst)
+    ->ArgsProduct({{0, 1, 2}, {1000, 10000}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+void BM_SearchListed(benchmark::State& state)
+{
+    searchBench(state, false);
+}
+BENCHMARK(BM_SearchListed)
+    ->ArgsProduct({{0, 1, 2}, {1000, 10000}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+// The index stage alone: the word looked up and its rows made.
+void BM_IndexStage(benchmark::State& state)
+{
+    const int nKind = int(state.range(0)), nNotes = int(state.range(1));
+    const _CDbItem* pDb = noteDb(nNotes);
+    _CBooleanSearchEntries xTerms;
+    xTerms.init(QString::fromLatin1(c_vWords[nKind]));
+    const _CMatchIndex xStage(&xTerms, false, nullptr);
+    size_t nRows = 0;
+    for (auto _ : state) {
+        _CQueryResults v;
+        xStage.runStage(pDb, v);
+        nRows = v.size();
+    }
+    if (nRows == 0)
+        std::abort();
+    state.SetLabel(c_vKinds[nKind]);
+    state.counters["rows"] = double(nRows);
+}
+BENCHMARK(BM_IndexStage)
+    ->ArgsProduct({{0, 1, 2}, {1000, 10000}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+// The rowids of the word from the FTS5 table; cold: a fresh connection and statement.
+int ftsQuery(sqlite3* pFts, sqlite3_stmt* pStmt, const char* pszWord)
+{
+    sqlite3_bind_text(pStmt, 1, pszWord, -1, SQLITE_STATIC);
+    int n = 0;
+    while (sqlite3_step(pStmt) == SQLITE_ROW) {
+        benchmark::DoNotOptimize(sqlite3_column_int64(pStmt, 0));
+        ++n;
+    }
+    sqlite3_reset(pStmt);
+    (void)pFts;
+    return n;
+}
+
+void ftsBench(benchmark::State& state, bool bCold)
+{
+    const int nKind = int(state.range(0)), nNotes = int(state.range(1));
+    noteDb(nNotes);
+    const size_t nRows = expectedRows(nKind, nNotes);
+    const char* const pszSql = "SELECT rowid FROM t WHERE t MATCH ?";
+    sqlite3* pFts = nullptr;
+    sqlite3_stmt* pStmt = nullptr;
+    auto openIt = [&] {
+        if (sqlite3_open_v2(ftsPath(nNotes).c_str(), &pFts, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK ||
+            sqlite3_prepare_v2(pFts, pszSql, -1, &pStmt, nullptr) != SQLITE_OK)
+            std::abort();
+    };
+    auto closeIt = [&] {
+        sqlite3_finalize(pStmt);
+        sqlite3_close(pFts);
+    };
+    if (!bCold)
+        openIt();
+    int n = 0;
+    for (auto _ : state) {
+        if (bCold)
+            openIt();
+        n = ftsQuery(pFts, pStmt, c_vWords[nKind]);
+        if (bCold)
+            closeIt();
+    }
+    if (!bCold)
+        closeIt();
+    // The index also knows the title words; the texts hold the word once per note.
+    if (n == 0 || size_t(n) != nRows)
+        std::abort();
+    state.SetLabel(c_vKinds[nKind]);
+    state.counters["rows"] = double(n);
+}
+
+void BM_Fts5Cold(benchmark::State& state)
+{
+    ftsBench(state, true);
+}
+BENCHMARK(BM_Fts5Cold)
+    ->ArgsProduct({{0, 1, 2}, {1000, 10000}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+void BM_Fts5Warm(benchmark::State& state)
+{
+    ftsBench(state, false);
+}
+BENCHMARK(BM_Fts5Warm)
+    ->ArgsProduct({{0, 1, 2}, {1000, 10000}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
+// Keeps the median real time of every benchmark and checks the ratios at the end.
+class _CRatioReporter : public benchmark::ConsoleReporter
+{
+public:
+    void ReportRuns(const std::vector<Run>& vRuns) override
+    {
+        for (const Run& r : vRuns) {
+            if (r.run_type != Run::RT_Aggregate || r.aggregate_name != "median")
+                continue;
+            std::string sName = r.benchmark_name();
+            for (const char* pszOpt : {"/iterations:", "/repeats:", "/real_time", "_median"}) {
+                const std::string::size_type i = sName.find(pszOpt);
+                if (i != std::string::npos)
+                    sName.erase(i);
+            }
+            m_mTimes[sName] = r.GetAdjustedRealTime();
+        }
+        ConsoleReporter::ReportRuns(vRuns);
+    }
+    bool check() const
+    {
+        bool bOk = true;
+        std::printf("\nRatios (medians):\n");
+        auto ratio = [&](const char* pszWhat, const std::string& a, const std::string& b, double dMax) {
+            const auto ia = m_mTimes.find(a), ib = m_mTimes.find(b);
+            if (ia == m_mTimes.end() || ib == m_mTimes.end() || ib->second <= 0)
+                return;
+            const double d = ia->second / ib->second;
+            bOk = bOk && d <= dMax;
+            std::printf("  %-46s %9.3f ms / %9.3f ms = x%7.2f (aim <= %g) %s\n", pszWhat, ia->second,
+                        ib->second, d, dMax, d <= dMax ? "ok" : "MISSED");
+        };
+        auto limit = [&](const char* pszWhat, const std::string& a, double dMaxMs) {
+            const auto ia = m_mTimes.find(a);
+            if (ia == m_mTimes.end())
+                return;
+            bOk = bOk && ia->second <= dMaxMs;
+            std::printf("  %-46s %9.3f ms (aim <= %g ms) %s\n", pszWhat, ia->second, dMaxMs,
+                        ia->second <= dMaxMs ? "ok" : "MISSED");
+        };
+        for (const char* pszBench : {"BM_SearchListedFirst", "BM_SearchListed"}) {
+            const std::string s = pszBench;
+            ratio((s + " common 10000 / FTS5 cold").c_str(), s + "/2/10000", "BM_Fts5Cold/2/10000", 20);
+            for (int k = 0; k < 3; ++k)
+                ratio((s + " " + c_vKinds[k] + " 10000 / 1000").c_str(),
+                      s + "/" + std::to_string(k) + "/10000", s + "/" + std::to_string(k) + "/1000", 12);
+            limit((s + " rare 10000").c_str(), s + "/0/10000", 20);
+            limit((s + " mid 10000").c_str(), s + "/1/10000", 20);
+        }
+        ratio("BM_IndexStage common 10000 / FTS5 cold", "BM_IndexStage/2/10000", "BM_Fts5Cold/2/10000", 10);
+        ratio("BM_IndexStage common 10000 / FTS5 warm", "BM_IndexStage/2/10000", "BM_Fts5Warm/2/10000", 1e9);
+        return bOk;
+    }
+
+private:
+    std::map<std::string, double> m_mTimes;
+};
+
+void quietHandler(QtMsgType nType, const QMessageLogContext&, const QString& sMsg)
+{
+    if (nType >= QtCriticalMsg)
+        std::fprintf(stderr, "%s\n", sMsg.toLocal8Bit().constData());
+}
+} // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication xApp(argc, argv);
+    qInstallMessageHandler(quietHandler);
+    _CKeyValEntries xNone;
+    g_xOpt._ddx_settings(xNone, true);
+    g_xOpt.m_vExtsWebHtml =
+        QStringList{QStringLiteral("htm"), QStringLiteral("html"), QStringLiteral("qrich")};
+    g_xOpt.m_vExtsWebRtf = QStringList{QStringLiteral("rtf")};
+    g_xOpt.m_vExtsParseAsText = QStringList{QStringLiteral("txt"), QStringLiteral("md")};
+    g_xOpt.m_sAppPathDllIndexer = QStringLiteral(TARNEL_RUNTIME_DIR);
+    _CHtmlUtils::setEntitiesFilePath(QStringLiteral(TARNEL_RUNTIME_DIR "/specs/htmlentities.ini"));
+    if (!g_xQsfDll.setLibrary(QStringLiteral(TARNEL_RUNTIME_DIR "/qsf5.so"), true))
+        return 1;
+    g_xIndexEngine.init();
+    benchmark::Initialize(&argc, argv);
+    _CRatioReporter xReporter;
+    benchmark::RunSpecifiedBenchmarks(&xReporter);
+    const bool bOk = xReporter.check();
+    benchmark::Shutdown();
+    dbs().clear();
+    return bOk ? 0 : 2;
+}
