@@ -7,7 +7,8 @@
 // note shown in the HTML editor, with the resident memory at that moment (aims: at most
 // 0.35 s besides the program's own 650 ms of delays at 10,000 notes, and at most 1.5x from
 // 1,000 to 10,000 notes). Run under xvfb-run to measure with a real X display; without a
-// display the program runs offscreen. "--ready" runs the last part alone. Prints the
+// display the program runs offscreen. "--ready" runs the last part alone; the environment
+// variable BENCH_STARTUP_PROGRAM names another build of the program to measure. Prints the
 // figures; exits 2 when an aim is missed.
 #include "app/Application.h"
 #include "app/QMainWnd.h"
@@ -225,6 +226,14 @@ qint64 rssKbOf(qint64 nPid)
     return -1;
 }
 
+// The program measured: the one built beside this benchmark, or, to set two builds side by
+// side in one run, the one BENCH_STARTUP_PROGRAM names.
+QString programPath()
+{
+    const QString s = qEnvironmentVariable("BENCH_STARTUP_PROGRAM");
+    return s.isEmpty() ? QStringLiteral(TARNEL_RUNTIME_DIR "/kvx8edit") : s;
+}
+
 // Starts the program on the database with a home of its own (a settings file that skips the
 // first-use question and reopens nothing) and ends it once the editor is ready.
 _CReadyRun readyRun(const QString& sDb)
@@ -249,7 +258,7 @@ _CReadyRun readyRun(const QString& sDb)
     xOut.vMarks.assign(c_nReadyMarks, -1);
     QElapsedTimer t;
     t.start();
-    x.start(QStringLiteral(TARNEL_RUNTIME_DIR "/kvx8edit"), {sDb});
+    x.start(programPath(), {sDb});
     QByteArray xSeen;
     int iNext = 0;
     while (iNext < c_nReadyMarks && t.elapsed() < 120000 && x.state() != QProcess::NotRunning) {
