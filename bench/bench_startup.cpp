@@ -157,7 +157,8 @@ QString generatedDb(int nItems)
 }
 
 // Groups of 100 notes below the data root, each a title and an HTML note of about 200 words
-// from a fixed-seed vocabulary; every tenth note labelled, every twentieth dated.
+// from a fixed-seed vocabulary (a group has a note of its own too, so that the first item
+// shown is a note); every tenth note labelled, every twentieth dated.
 QString noteDb(int nNotes)
 {
     const QString sPath = scratchDir() + QStringLiteral("/notes%1.kvx").arg(nNotes);
@@ -179,17 +180,19 @@ QString noteDb(int nNotes)
         return QString();
     for (int i = 0; i < nNotes; ++i) {
         const QString sGroup = kRoot + QStringLiteral("g%1/").arg(i / 100);
-        if (i % 100 == 0 && (!x.getFolder(sGroup, true) || !x.setHint(sGroup, QStringLiteral("Group %1").arg(i / 100))))
+        auto fnNote = [&](const QString& sFolder) {
+            QStringList vText;
+            for (int n = xCount(xGen); n > 0; --n)
+                vText << vWords[xWord(xGen)];
+            const QString sHtml = QStringLiteral("<html><body><p>") + vText.join(QLatin1Char(' ')) +
+                                  QStringLiteral("</p></body></html>");
+            return x.saveUtf8(sFolder + QStringLiteral("_~_~_notes.html"), sHtml, false, true) > 0;
+        };
+        if (i % 100 == 0 && (!x.getFolder(sGroup, true) || !x.setHint(sGroup, QStringLiteral("Group %1").arg(i / 100)) ||
+                             !fnNote(sGroup)))
             return QString();
-        QStringList vText;
-        for (int n = xCount(xGen); n > 0; --n)
-            vText << vWords[xWord(xGen)];
         const QString sItem = sGroup + QStringLiteral("n%1/").arg(i % 100);
-        if (!x.getFolder(sItem, true) || !x.setHint(sItem, QStringLiteral("Note %1").arg(i)))
-            return QString();
-        const QString sHtml = QStringLiteral("<html><body><p>") + vText.join(QLatin1Char(' ')) +
-                              QStringLiteral("</p></body></html>");
-        if (x.saveUtf8(sItem + QStringLiteral("_~_~_notes.html"), sHtml, false, true) <= 0)
+        if (!x.getFolder(sItem, true) || !x.setHint(sItem, QStringLiteral("Note %1").arg(i)) || !fnNote(sItem))
             return QString();
         if (i % 10 == 0 && !x.labelInfoItem(QStringLiteral("Tagged"), sItem))
             return QString();
