@@ -8,7 +8,7 @@
 // 0.35 s besides the program's own 650 ms of delays at 10,000 notes, and at most 1.5x from
 // 1,000 to 10,000 notes). Run under xvfb-run to measure with a real X display; without a
 // display the program runs offscreen. "--ready" runs the last part alone; the environment
-// variable BENCH_STARTUP_PROGRAM names another build of the program to measure. Prints the
+// variable BENCH_STARTUP_PROGRAM names other builds of the program to measure (":" between). Prints the
 // figures; exits 2 when an aim is missed.
 #include "app/Application.h"
 #include "app/QMainWnd.h"
@@ -229,17 +229,17 @@ qint64 rssKbOf(qint64 nPid)
     return -1;
 }
 
-// The program measured: the one built beside this benchmark, or, to set two builds side by
-// side in one run, the one BENCH_STARTUP_PROGRAM names.
-QString programPath()
+// The programs measured: the one built beside this benchmark, or, to set builds side by
+// side in one run, the ones BENCH_STARTUP_PROGRAM names (paths separated by ":").
+QStringList programPaths()
 {
-    const QString s = qEnvironmentVariable("BENCH_STARTUP_PROGRAM");
-    return s.isEmpty() ? QStringLiteral(TARNEL_RUNTIME_DIR "/kvx8edit") : s;
+    const QStringList v = qEnvironmentVariable("BENCH_STARTUP_PROGRAM").split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    return v.isEmpty() ? QStringList{QStringLiteral(TARNEL_RUNTIME_DIR "/kvx8edit")} : v;
 }
 
 // Starts the program on the database with a home of its own (a settings file that skips the
 // first-use question and reopens nothing) and ends it once the editor is ready.
-_CReadyRun readyRun(const QString& sDb)
+_CReadyRun readyRun(const QString& sProgram, const QString& sDb)
 {
     const QString sHome = scratchDir() + QStringLiteral("/readyhome");
     QDir().mkpath(sHome);
@@ -261,7 +261,7 @@ _CReadyRun readyRun(const QString& sDb)
     xOut.vMarks.assign(c_nReadyMarks, -1);
     QElapsedTimer t;
     t.start();
-    x.start(programPath(), {sDb});
+    x.start(sProgram, {sDb});
     QByteArray xSeen;
     int iNext = 0;
     while (iNext < c_nReadyMarks && t.elapsed() < 120000 && x.state() != QProcess::NotRunning) {
@@ -374,14 +374,16 @@ int readyParts()
         std::fprintf(stderr, "could not make the note databases in %s\n", qPrintable(scratchDir()));
         return 2;
     }
-    // The runs of both sizes alternate, so that a change of the machine's load hits both.
-    std::vector<_CReadyRun> v1k, v10k;
+    // The runs of both sizes and all programs alternate, so that a change of the machine's
+    // load hits them all.
+    const QStringList vPrograms = programPaths();
+    std::vector<std::vector<_CReadyRun>> v1k(size_t(vPrograms.size())), v10k(size_t(vPrograms.size()));
     for (int i = 0; i < 3; ++i) {
-        v1k.push_back(readyRun(s1k));
-        v10k.push_back(readyRun(s10k));
+        for (int p = 0; p < vPrograms.size(); ++p) {
+            v1k[size_t(p)].push_back(readyRun(vPrograms[p], s1k));
+            v10k[size_t(p)].push_back(readyRun(vPrograms[p], s10k));
+        }
     }
-    std::printf("program start to editor ready, %s (median of 3, ms from the process start)\n",
-                qEnvironmentVariableIsSet("DISPLAY") ? "X display" : "offscreen");
     auto fnMedianMark = [](const std::vector<_CReadyRun>& v, int iMark) {
         std::vector<qint64> vMs;
         for (const _CReadyRun& x : v)
@@ -394,20 +396,28 @@ int readyParts()
             vKb.push_back(x.nRssKb);
         return median(vKb);
     };
-    std::printf("  %-26s %8s %8s\n", "step", "1,000", "10,000");
-    for (int i = 0; i < c_nReadyMarks; ++i)
-        std::printf("  %-26s %8lld %8lld\n", c_vReadyMarks[i], static_cast<long long>(fnMedianMark(v1k, i)),
-                    static_cast<long long>(fnMedianMark(v10k, i)));
-    const qint64 nDelays = 300 + 50 + 300;
-    const qint64 n1k = fnMedianMark(v1k, c_nReadyMarks - 1), n10k = fnMedianMark(v10k, c_nReadyMarks - 1);
-    const qint64 nWork1k = n1k - nDelays, nWork10k = n10k - nDelays;
-    const double dRatio = nWork1k > 0 ? double(nWork10k) / double(nWork1k) : 0;
-    std::printf("  besides the 650 ms delays %8lld %8lld (aim at 10,000: <= 350)\n",
-                static_cast<long long>(nWork1k), static_cast<long long>(nWork10k));
-    std::printf("  resident memory, MB       %8.1f %8.1f\n", double(fnMedianRss(v1k)) / 1024.0,
-                double(fnMedianRss(v10k)) / 1024.0);
-    const bool bOk = n1k > 0 && n10k > 0 && nWork10k <= 350 && dRatio <= 1.5;
-    std::printf("  ratio 1,000 -> 10,000     %7.2fx (aim <= 1.5x) %s\n", dRatio, bOk ? "ok" : "OVER");
-    return bOk ? 0 : 2;
+    bool bAllOk = true;
+    for (int p = 0; p < vPrograms.size(); ++p) {
+        const std::vector<_CReadyRun>& v1 = v1k[size_t(p)];
+        const std::vector<_CReadyRun>& v10 = v10k[size_t(p)];
+        std::printf("%s: start to editor ready, %s (median of 3, ms from the process start)\n",
+                    qPrintable(vPrograms[p]), qEnvironmentVariableIsSet("DISPLAY") ? "X display" : "offscreen");
+        std::printf("  %-26s %8s %8s\n", "step", "1,000", "10,000");
+        for (int i = 0; i < c_nReadyMarks; ++i)
+            std::printf("  %-26s %8lld %8lld\n", c_vReadyMarks[i], static_cast<long long>(fnMedianMark(v1, i)),
+                        static_cast<long long>(fnMedianMark(v10, i)));
+        const qint64 nDelays = 300 + 50 + 300;
+        const qint64 n1k = fnMedianMark(v1, c_nReadyMarks - 1), n10k = fnMedianMark(v10, c_nReadyMarks - 1);
+        const qint64 nWork1k = n1k - nDelays, nWork10k = n10k - nDelays;
+        const double dRatio = nWork1k > 0 ? double(nWork10k) / double(nWork1k) : 0;
+        std::printf("  besides the 650 ms delays %8lld %8lld (aim at 10,000: <= 350)\n",
+                    static_cast<long long>(nWork1k), static_cast<long long>(nWork10k));
+        std::printf("  resident memory, MB       %8.1f %8.1f\n", double(fnMedianRss(v1)) / 1024.0,
+                    double(fnMedianRss(v10)) / 1024.0);
+        const bool bOk = n1k > 0 && n10k > 0 && nWork10k <= 350 && dRatio <= 1.5;
+        std::printf("  ratio 1,000 -> 10,000     %7.2fx (aim <= 1.5x) %s\n", dRatio, bOk ? "ok" : "OVER");
+        bAllOk = bAllOk && bOk;
+    }
+    return bAllOk ? 0 : 2;
 }
 } // namespace
