@@ -27,8 +27,7 @@
 #include <random>
 #include <vector>
 
-namespace
-{
+namespace {
 const QString kRoot = QStringLiteral("/Viduruvid/data/");
 
 class BenchWnd : public QMainWndBase
@@ -66,7 +65,8 @@ std::unique_ptr<_CDbItem> noteDb(int nNotes)
         return nullptr;
     for (int i = 0; i < nNotes; ++i) {
         const QString sGroup = kRoot + QStringLiteral("g%1/").arg(i / 100);
-        if (i % 100 == 0 && (!p->getFolder(sGroup, true) || !p->setHint(sGroup, QStringLiteral("Group %1").arg(i / 100))))
+        if (i % 100 == 0 &&
+            (!p->getFolder(sGroup, true) || !p->setHint(sGroup, QStringLiteral("Group %1").arg(i / 100))))
             return nullptr;
         QStringList vText;
         for (int n = xCount(xGen); n > 0; --n)
@@ -80,7 +80,8 @@ std::unique_ptr<_CDbItem> noteDb(int nNotes)
             return nullptr;
         if (i % 10 == 0 && !p->labelInfoItem(QStringLiteral("Tagged"), sItem))
             return nullptr;
-        if (i % 20 == 0 && !p->linkWithCalendar(sItem, QDate(2024, 1, 1).addDays(i / 20 % 365), QDate(), 0, 0))
+        if (i % 20 == 0 &&
+            !p->linkWithCalendar(sItem, QDate(2024, 1, 1).addDays(i / 20 % 365), QDate(), 0, 0))
             return nullptr;
     }
     p->prepareForAutoIndex();
@@ -141,7 +142,13 @@ void BM_SaveOneChangedNote(benchmark::State& state)
     }
     (void)g_vDbItems.take(pDb.get());
 }
-BENCHMARK(BM_SaveOneChangedNote)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(15)->Repetitions(3)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SaveOneChangedNote)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(15)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
 } // namespace
 
 int main(int argc, char** argv)

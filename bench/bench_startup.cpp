@@ -188,11 +188,12 @@ QString noteDb(int nNotes)
                                   QStringLiteral("</p></body></html>");
             return x.saveUtf8(sFolder + QStringLiteral("_~_~_notes.html"), sHtml, false, true) > 0;
         };
-        if (i % 100 == 0 && (!x.getFolder(sGroup, true) || !x.setHint(sGroup, QStringLiteral("Group %1").arg(i / 100)) ||
-                             !fnNote(sGroup)))
+        if (i % 100 == 0 && (!x.getFolder(sGroup, true) ||
+                             !x.setHint(sGroup, QStringLiteral("Group %1").arg(i / 100)) || !fnNote(sGroup)))
             return QString();
         const QString sItem = sGroup + QStringLiteral("n%1/").arg(i % 100);
-        if (!x.getFolder(sItem, true) || !x.setHint(sItem, QStringLiteral("Note %1").arg(i)) || !fnNote(sItem))
+        if (!x.getFolder(sItem, true) || !x.setHint(sItem, QStringLiteral("Note %1").arg(i)) ||
+            !fnNote(sItem))
             return QString();
         if (i % 10 == 0 && !x.labelInfoItem(QStringLiteral("Tagged"), sItem))
             return QString();
@@ -213,8 +214,9 @@ struct _CReadyRun
 // The log lines marking the steps of a start with a database on the command line: the
 // window shown, the command line handled (after the first 300 ms delay), the database open,
 // the outline filled (after 50 ms), the note opened (after 300 ms), the editor ready.
-const char* const c_vReadyMarks[] = {"Env:", "Commandline/argc:", "OpenDB:", "Load child info items:",
-                                     "openInfoItem:", "htmlEdit::initCompleted:"};
+const char* const c_vReadyMarks[] = {
+    "Env:",          "Commandline/argc:",       "OpenDB:", "Load child info items:",
+    "openInfoItem:", "htmlEdit::initCompleted:"};
 constexpr int c_nReadyMarks = int(sizeof(c_vReadyMarks) / sizeof(c_vReadyMarks[0]));
 
 qint64 rssKbOf(qint64 nPid)
@@ -233,7 +235,8 @@ qint64 rssKbOf(qint64 nPid)
 // side in one run, the ones BENCH_STARTUP_PROGRAM names (paths separated by ":").
 QStringList programPaths()
 {
-    const QStringList v = qEnvironmentVariable("BENCH_STARTUP_PROGRAM").split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    const QStringList v =
+        qEnvironmentVariable("BENCH_STARTUP_PROGRAM").split(QLatin1Char(':'), Qt::SkipEmptyParts);
     return v.isEmpty() ? QStringList{QStringLiteral(TARNEL_RUNTIME_DIR "/kvx8edit")} : v;
 }
 
@@ -270,8 +273,8 @@ _CReadyRun readyRun(const QString& sProgram, const QString& sDb)
         const qint64 nNow = t.elapsed();
         xSeen += x.readAll();
         // Lines end with a line feed; the markers open a line.
-        while (iNext < c_nReadyMarks &&
-               (xSeen.startsWith(c_vReadyMarks[iNext]) || xSeen.contains(QByteArray("\n") + c_vReadyMarks[iNext])))
+        while (iNext < c_nReadyMarks && (xSeen.startsWith(c_vReadyMarks[iNext]) ||
+                                         xSeen.contains(QByteArray("\n") + c_vReadyMarks[iNext])))
             xOut.vMarks[iNext++] = nNow;
         if (iNext == c_nReadyMarks)
             xOut.nRssKb = rssKbOf(x.processId());
@@ -319,8 +322,7 @@ int main(int argc, char** argv)
     return nResult;
 }
 
-namespace
-{
+namespace {
 int earlierParts(_CApplication& xApp)
 {
     int nResult = 0;
@@ -401,10 +403,12 @@ int readyParts()
         const std::vector<_CReadyRun>& v1 = v1k[size_t(p)];
         const std::vector<_CReadyRun>& v10 = v10k[size_t(p)];
         std::printf("%s: start to editor ready, %s (median of 3, ms from the process start)\n",
-                    qPrintable(vPrograms[p]), qEnvironmentVariableIsSet("DISPLAY") ? "X display" : "offscreen");
+                    qPrintable(vPrograms[p]),
+                    qEnvironmentVariableIsSet("DISPLAY") ? "X display" : "offscreen");
         std::printf("  %-26s %8s %8s\n", "step", "1,000", "10,000");
         for (int i = 0; i < c_nReadyMarks; ++i)
-            std::printf("  %-26s %8lld %8lld\n", c_vReadyMarks[i], static_cast<long long>(fnMedianMark(v1, i)),
+            std::printf("  %-26s %8lld %8lld\n", c_vReadyMarks[i],
+                        static_cast<long long>(fnMedianMark(v1, i)),
                         static_cast<long long>(fnMedianMark(v10, i)));
         const qint64 nDelays = 300 + 50 + 300;
         const qint64 n1k = fnMedianMark(v1, c_nReadyMarks - 1), n10k = fnMedianMark(v10, c_nReadyMarks - 1);

@@ -1092,7 +1092,8 @@ TEST_F(Frame, StyleSheetAppliedOnceBeforeTheFirstShow)
     m_pWnd = std::make_unique<QMainWnd>(app(), nullptr);
     qApp->removeEventFilter(&xFirstShow);
     EXPECT_TRUE(xFirstShow.bSeen);
-    EXPECT_TRUE(xFirstShow.sStyleSheet.contains(QLatin1String("#123456"))) << xFirstShow.sStyleSheet.toStdString();
+    EXPECT_TRUE(xFirstShow.sStyleSheet.contains(QLatin1String("#123456")))
+        << xFirstShow.sStyleSheet.toStdString();
     EXPECT_EQ(xLog.count(QStringLiteral("Qss loaded:")), 1);
     qApp->setStyleSheet(QString());
 }

@@ -115,7 +115,8 @@ TEST(Program, NoGlStackWithTheFirstWindowUnderXvfb)
         ASSERT_TRUE(QFile::copy(QStringLiteral(TARNEL_RUNTIME_DIR "/samples/sample0.kvx"), sCopy));
         _CProgramRun xRun(sHome, tmpRoot(), true);
         ASSERT_TRUE(xRun.start(vSwitches + QStringList{sCopy}));
-        ASSERT_TRUE(xRun.waitForOutput(QStringLiteral("htmlEdit::initCompleted:"), 60000)) << xRun.output().toStdString();
+        ASSERT_TRUE(xRun.waitForOutput(QStringLiteral("htmlEdit::initCompleted:"), 60000))
+            << xRun.output().toStdString();
         const QString sMaps = _CProgramRun::readText(QStringLiteral("/proc/%1/maps").arg(xRun.pid()));
         ASSERT_FALSE(sMaps.isEmpty());
         *pbMapped = sMaps.contains(QLatin1String("xcbglintegrations"));

@@ -97,7 +97,8 @@ TEST(ItemIdTable, ReaderLineByLine)
         SCOPED_TRACE(c.pszLine);
         _CLogCapture xLog;
         _CItemIdTable t;
-        t.unserialize(QStringLiteral("1\t/first/\n") + QString::fromLatin1(c.pszLine) + QStringLiteral("\r\n"));
+        t.unserialize(QStringLiteral("1\t/first/\n") + QString::fromLatin1(c.pszLine) +
+                      QStringLiteral("\r\n"));
         EXPECT_EQ(t.count(), c.nId >= 0 ? 2 : 1);
         if (c.nId >= 0) {
             EXPECT_EQ(t.pathOf(c.nId), QString::fromLatin1(c.pszPath));
