@@ -67,6 +67,10 @@ QMainWnd::QMainWnd(_CApplication* pApp, QWidget* pParent) : QMainWndBase(pParent
     setAcceptDrops(true);
     const QSize szMin = g_xOpt.m_szAppUIFrameMinSize;
     setMinimumSize(szMin.width() >= 1 ? szMin.width() : 600, szMin.height() >= 1 ? szMin.height() : 400);
+    // The style sheet goes on before the first show: applied to a shown window it unpolishes
+    // and polishes every widget again and lays the window out a second time.
+    if (g_xOpt.m_nAppTweakIntervalReloadQss < 1)
+        reloadQss();
     // 13.-14.
     applyFirstGeometry();
     if (g_xOpt.m_bAppUIFullScreen)
@@ -78,8 +82,6 @@ QMainWnd::QMainWnd(_CApplication* pApp, QWidget* pParent) : QMainWndBase(pParent
     // 15.-19.
     QTimer::singleShot(100, this, &QMainWnd::setSplitterSizes);
     QTimer::singleShot(300, this, &QMainWnd::onPostProcessAtStartup);
-    if (g_xOpt.m_nAppTweakIntervalReloadQss < 1)
-        reloadQss();
     refreshInterface();
     m_bInitializing = false;
     // The actions show their states from the start, not only from the first tick.

@@ -36,6 +36,10 @@ int main(int argc, char** argv)
     QCoreApplication::setAttribute(Qt::AA_UseHighDpiPixmaps, true);
     QCoreApplication::setAttribute(Qt::AA_EnableHighDpiScaling, true);
     QGuiApplication::setHighDpiScaleFactorRoundingPolicy(Qt::HighDpiScaleFactorRoundingPolicy::Floor);
+    // Nothing draws widgets through OpenGL (the HTML editor paints in software), and a window
+    // that may hold GL content makes the X platform load the whole GL stack with the first
+    // window: about 50 MB and a tenth of a second. "--ForceRasterWidgets--" takes it back.
+    QCoreApplication::setAttribute(Qt::AA_ForceRasterWidgets, true);
     _CStartUp::applyAttributeSwitches(argc, argv);
     // 8.-14.
     _CApplication xApp(argc, argv);

@@ -40,6 +40,7 @@
 #include <random>
 #include <string>
 #include <vector>
+#include "testsupport/BuildPaths.h"
 
 namespace {
 constexpr unsigned kSeed = 20261216;
@@ -437,9 +438,10 @@ int main(int argc, char** argv)
         QStringList{QStringLiteral("htm"), QStringLiteral("html"), QStringLiteral("qrich")};
     g_xOpt.m_vExtsWebRtf = QStringList{QStringLiteral("rtf")};
     g_xOpt.m_vExtsParseAsText = QStringList{QStringLiteral("txt"), QStringLiteral("md")};
-    g_xOpt.m_sAppPathDllIndexer = QStringLiteral(TARNEL_RUNTIME_DIR);
-    _CHtmlUtils::setEntitiesFilePath(QStringLiteral(TARNEL_RUNTIME_DIR "/specs/htmlentities.ini"));
-    if (!g_xQsfDll.setLibrary(QStringLiteral(TARNEL_RUNTIME_DIR "/qsf5.so"), true))
+    g_xOpt.m_sAppPathDllIndexer = tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR");
+    _CHtmlUtils::setEntitiesFilePath(
+        tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/specs/htmlentities.ini"));
+    if (!g_xQsfDll.setLibrary(tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/qsf5.so"), true))
         return 1;
     g_xIndexEngine.init();
     benchmark::Initialize(&argc, argv);

@@ -2,7 +2,14 @@
 // (the sample as argument) against the start to the dashboard, each in fresh processes of
 // this program (aim: at most 1.5 s more; 0.65 s of it are the program's own delays). Then,
 // in this process, opening generated databases of 1,000 and 10,000 items until their first
-// item shows (aim: at most 12x). Prints the figures; exits 2 when an aim is missed.
+// item shows (aim: at most 12x). Last, the installed program itself with generated note
+// databases of 1,000 and 10,000 notes on its command line, from the process start to the
+// note shown in the HTML editor, with the resident memory at that moment (aims: at most
+// 0.35 s besides the program's own 650 ms of delays at 10,000 notes, and at most 1.5x from
+// 1,000 to 10,000 notes). Run under xvfb-run to measure with a real X display; without a
+// display the program runs offscreen. "--ready" runs the last part alone; the environment
+// variable BENCH_STARTUP_PROGRAM names other builds of the program to measure (":" between). Prints the
+// figures; exits 2 when an aim is missed.
 #include "app/Application.h"
 #include "app/QMainWnd.h"
 #include "core/HtmlUtils.h"
@@ -18,12 +25,14 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTextStream>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <random>
 #include <vector>
 
 #include <unistd.h>
@@ -149,6 +158,135 @@ QString generatedDb(int nItems)
     return x.commitChanges(nErr) ? sPath : QString();
 }
 
+// Groups of 100 notes below the data root, each a title and an HTML note of about 200 words
+// from a fixed-seed vocabulary (a group has a note of its own too, so that the first item
+// shown is a note); every tenth note labelled, every twentieth dated.
+QString noteDb(int nNotes)
+{
+    const QString sPath = scratchDir() + QStringLiteral("/notes%1.kvx").arg(nNotes);
+    _CDbItem x;
+    int nErr = 0;
+    if (!x.create(sPath, 0, QString(), true, nErr))
+        return QString();
+    std::mt19937 xGen(20261216);
+    std::uniform_int_distribution<int> xLetter(0, 25), xLen(3, 9), xCount(180, 220);
+    std::vector<QString> vWords;
+    while (vWords.size() < 5000) {
+        QString w;
+        for (int n = xLen(xGen); n > 0; --n)
+            w += QChar('a' + xLetter(xGen));
+        vWords.push_back(w);
+    }
+    std::uniform_int_distribution<size_t> xWord(0, vWords.size() - 1);
+    if (x.createLabel(QString(), QStringLiteral("Tagged"), -1).isEmpty())
+        return QString();
+    for (int i = 0; i < nNotes; ++i) {
+        const QString sGroup = kRoot + QStringLiteral("g%1/").arg(i / 100);
+        auto fnNote = [&](const QString& sFolder) {
+            QStringList vText;
+            for (int n = xCount(xGen); n > 0; --n)
+                vText << vWords[xWord(xGen)];
+            const QString sHtml = QStringLiteral("<html><body><p>") + vText.join(QLatin1Char(' ')) +
+                                  QStringLiteral("</p></body></html>");
+            return x.saveUtf8(sFolder + QStringLiteral("_~_~_notes.html"), sHtml, false, true) > 0;
+        };
+        if (i % 100 == 0 && (!x.getFolder(sGroup, true) ||
+                             !x.setHint(sGroup, QStringLiteral("Group %1").arg(i / 100)) || !fnNote(sGroup)))
+            return QString();
+        const QString sItem = sGroup + QStringLiteral("n%1/").arg(i % 100);
+        if (!x.getFolder(sItem, true) || !x.setHint(sItem, QStringLiteral("Note %1").arg(i)) ||
+            !fnNote(sItem))
+            return QString();
+        if (i % 10 == 0 && !x.labelInfoItem(QStringLiteral("Tagged"), sItem))
+            return QString();
+        if (i % 20 == 0 && !x.linkWithCalendar(sItem, QDate(2024, 1, 1).addDays(i / 20 % 365), QDate(), 0, 0))
+            return QString();
+    }
+    return x.commitChanges(nErr) ? sPath : QString();
+}
+
+// What one start of the program showed: the time from the process start to each marker
+// line of its log (-1 when it never came) and the resident memory at the last one.
+struct _CReadyRun
+{
+    std::vector<qint64> vMarks;
+    qint64 nRssKb = -1;
+};
+
+// The log lines marking the steps of a start with a database on the command line: the
+// window shown, the command line handled (after the first 300 ms delay), the database open,
+// the outline filled (after 50 ms), the note opened (after 300 ms), the editor ready.
+const char* const c_vReadyMarks[] = {
+    "Env:",          "Commandline/argc:",       "OpenDB:", "Load child info items:",
+    "openInfoItem:", "htmlEdit::initCompleted:"};
+constexpr int c_nReadyMarks = int(sizeof(c_vReadyMarks) / sizeof(c_vReadyMarks[0]));
+
+qint64 rssKbOf(qint64 nPid)
+{
+    QFile f(QStringLiteral("/proc/%1/status").arg(nPid));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& x : f.readAll().split('\n')) {
+        if (x.startsWith("VmRSS:"))
+            return x.mid(6).trimmed().split(' ').value(0).toLongLong();
+    }
+    return -1;
+}
+
+// The programs measured: the one built beside this benchmark, or, to set builds side by
+// side in one run, the ones BENCH_STARTUP_PROGRAM names (paths separated by ":").
+QStringList programPaths()
+{
+    const QStringList v =
+        qEnvironmentVariable("BENCH_STARTUP_PROGRAM").split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    return v.isEmpty() ? QStringList{tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/kvx8edit")} : v;
+}
+
+// Starts the program on the database with a home of its own (a settings file that skips the
+// first-use question and reopens nothing) and ends it once the editor is ready.
+_CReadyRun readyRun(const QString& sProgram, const QString& sDb)
+{
+    const QString sHome = scratchDir() + QStringLiteral("/readyhome");
+    QDir().mkpath(sHome);
+    {
+        QFile f(sHome + QStringLiteral("/.kvx8edit8.ini"));
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            f.write("[General]\nStats.LaunchCount=5\nMRU.DBs.AutoLoad.MaxNum=0\n");
+    }
+    QProcess x;
+    QProcessEnvironment xEnv = QProcessEnvironment::systemEnvironment();
+    if (!xEnv.contains(QStringLiteral("DISPLAY")))
+        xEnv.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+    else
+        xEnv.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    xEnv.insert(QStringLiteral("HOME"), sHome);
+    x.setProcessEnvironment(xEnv);
+    x.setProcessChannelMode(QProcess::MergedChannels);
+    _CReadyRun xOut;
+    xOut.vMarks.assign(c_nReadyMarks, -1);
+    QElapsedTimer t;
+    t.start();
+    x.start(sProgram, {sDb});
+    QByteArray xSeen;
+    int iNext = 0;
+    while (iNext < c_nReadyMarks && t.elapsed() < 120000 && x.state() != QProcess::NotRunning) {
+        if (!x.waitForReadyRead(2) && x.bytesAvailable() == 0)
+            continue;
+        const qint64 nNow = t.elapsed();
+        xSeen += x.readAll();
+        // Lines end with a line feed; the markers open a line.
+        while (iNext < c_nReadyMarks && (xSeen.startsWith(c_vReadyMarks[iNext]) ||
+                                         xSeen.contains(QByteArray("\n") + c_vReadyMarks[iNext])))
+            xOut.vMarks[iNext++] = nNow;
+        if (iNext == c_nReadyMarks)
+            xOut.nRssKb = rssKbOf(x.processId());
+    }
+    x.terminate();
+    if (!x.waitForFinished(60000))
+        x.kill();
+    return xOut;
+}
+
 qint64 openUntilFirstItem(QMainWnd& xWnd, const QString& sPath)
 {
     QElapsedTimer t;
@@ -159,6 +297,8 @@ qint64 openUntilFirstItem(QMainWnd& xWnd, const QString& sPath)
     xWnd.closeAllDbs();
     return n;
 }
+int earlierParts(_CApplication& xApp);
+int readyParts();
 } // namespace
 
 int main(int argc, char** argv)
@@ -168,10 +308,25 @@ int main(int argc, char** argv)
     if (argc >= 3 && std::strcmp(argv[1], "--child-sample") == 0)
         return childMain(argc, argv, true);
 
+    const bool bReadyOnly = argc >= 2 && std::strcmp(argv[1], "--ready") == 0;
+    const QByteArray xPlatform = qgetenv("QT_QPA_PLATFORM");
     qputenv("QT_QPA_PLATFORM", "offscreen");
     qInstallMessageHandler(&messageHandler);
     _CApplication xApp(argc, argv);
     initProcess();
+    int nResult = 0;
+    if (!bReadyOnly)
+        nResult = earlierParts(xApp);
+    qputenv("QT_QPA_PLATFORM", xPlatform);
+    if (readyParts() != 0)
+        nResult = 2;
+    QDir(scratchDir()).removeRecursively();
+    return nResult;
+}
+
+namespace {
+int earlierParts(_CApplication& xApp)
+{
     int nResult = 0;
 
     const QString sSample = scratchDir() + QStringLiteral("/sample.kvx");
@@ -213,6 +368,62 @@ int main(int argc, char** argv)
     std::printf("  ratio                 %6.2fx (aim <= 12x) %s\n", dRatio, bScaleOk ? "ok" : "OVER");
     if (!bScaleOk)
         nResult = 2;
-    QDir(scratchDir()).removeRecursively();
     return nResult;
 }
+
+int readyParts()
+{
+    const QString s1k = noteDb(1000), s10k = noteDb(10000);
+    if (s1k.isEmpty() || s10k.isEmpty()) {
+        std::fprintf(stderr, "could not make the note databases in %s\n", qPrintable(scratchDir()));
+        return 2;
+    }
+    // The runs of both sizes and all programs alternate, so that a change of the machine's
+    // load hits them all.
+    const QStringList vPrograms = programPaths();
+    std::vector<std::vector<_CReadyRun>> v1k(size_t(vPrograms.size())), v10k(size_t(vPrograms.size()));
+    for (int i = 0; i < 3; ++i) {
+        for (int p = 0; p < vPrograms.size(); ++p) {
+            v1k[size_t(p)].push_back(readyRun(vPrograms[p], s1k));
+            v10k[size_t(p)].push_back(readyRun(vPrograms[p], s10k));
+        }
+    }
+    auto fnMedianMark = [](const std::vector<_CReadyRun>& v, int iMark) {
+        std::vector<qint64> vMs;
+        for (const _CReadyRun& x : v)
+            vMs.push_back(x.vMarks[iMark]);
+        return median(vMs);
+    };
+    auto fnMedianRss = [](const std::vector<_CReadyRun>& v) {
+        std::vector<qint64> vKb;
+        for (const _CReadyRun& x : v)
+            vKb.push_back(x.nRssKb);
+        return median(vKb);
+    };
+    bool bAllOk = true;
+    for (int p = 0; p < vPrograms.size(); ++p) {
+        const std::vector<_CReadyRun>& v1 = v1k[size_t(p)];
+        const std::vector<_CReadyRun>& v10 = v10k[size_t(p)];
+        std::printf("%s: start to editor ready, %s (median of 3, ms from the process start)\n",
+                    qPrintable(vPrograms[p]),
+                    qEnvironmentVariableIsSet("DISPLAY") ? "X display" : "offscreen");
+        std::printf("  %-26s %8s %8s\n", "step", "1,000", "10,000");
+        for (int i = 0; i < c_nReadyMarks; ++i)
+            std::printf("  %-26s %8lld %8lld\n", c_vReadyMarks[i],
+                        static_cast<long long>(fnMedianMark(v1, i)),
+                        static_cast<long long>(fnMedianMark(v10, i)));
+        const qint64 nDelays = 300 + 50 + 300;
+        const qint64 n1k = fnMedianMark(v1, c_nReadyMarks - 1), n10k = fnMedianMark(v10, c_nReadyMarks - 1);
+        const qint64 nWork1k = n1k - nDelays, nWork10k = n10k - nDelays;
+        const double dRatio = nWork1k > 0 ? double(nWork10k) / double(nWork1k) : 0;
+        std::printf("  besides the 650 ms delays %8lld %8lld (aim at 10,000: <= 350)\n",
+                    static_cast<long long>(nWork1k), static_cast<long long>(nWork10k));
+        std::printf("  resident memory, MB       %8.1f %8.1f\n", double(fnMedianRss(v1)) / 1024.0,
+                    double(fnMedianRss(v10)) / 1024.0);
+        const bool bOk = n1k > 0 && n10k > 0 && nWork10k <= 350 && dRatio <= 1.5;
+        std::printf("  ratio 1,000 -> 10,000     %7.2fx (aim <= 1.5x) %s\n", dRatio, bOk ? "ok" : "OVER");
+        bAllOk = bAllOk && bOk;
+    }
+    return bAllOk ? 0 : 2;
+}
+} // namespace

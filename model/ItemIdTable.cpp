@@ -4,7 +4,6 @@
 #include "core/LocalFile.h"
 
 #include <QDebug>
-#include <QRegularExpression>
 
 QString _CItemIdTable::normalizeQsfPath(const QString& sPath)
 {
@@ -141,24 +140,44 @@ QString _CItemIdTable::serialize() const
 
 void _CItemIdTable::unserialize(const QString& sText)
 {
-    static const QRegularExpression reLines(QStringLiteral("[\\r\\n]+"));
-    const QStringList vLines = sText.split(reLines, Qt::SkipEmptyParts);
-    for (const QString& sLine : vLines) {
-        const QStringList v = sLine.split(QLatin1Char('\t'));
-        if (v.size() < 2)
-            continue;
+    // The table has a line per item and is read at every open: one pass over the text,
+    // without a list of lines and with each path normalised once.
+    const QChar* p = sText.constData();
+    const int n = sText.size();
+    auto fnLineEnd = [](QChar c) { return c == QLatin1Char('\r') || c == QLatin1Char('\n'); };
+    int i = 0;
+    while (i < n) {
+        while (i < n && fnLineEnd(p[i]))
+            ++i;
+        int nEnd = i;
+        while (nEnd < n && !fnLineEnd(p[nEnd]))
+            ++nEnd;
+        if (nEnd == i)
+            break;
+        const int nTab = sText.indexOf(QLatin1Char('\t'), i);
+        const int iLine = i;
+        i = nEnd;
+        if (nTab < 0 || nTab >= nEnd)
+            continue; // one field only
         bool bOk = false;
-        const qint64 nId = v[0].toInt(&bOk);
+        const qint64 nId = sText.midRef(iLine, nTab - iLine).toInt(&bOk);
+        const int nPathLen = nEnd - nTab - 1;
         // A third field means a path that broke the format: it would be cut wrongly.
-        if (!bOk || nId < 0 || v[1].isEmpty() || v.size() > 2) {
-            qWarning() << "Invalid path-ref:" << sLine;
+        const bool bThird = nPathLen > 0 && sText.midRef(nTab + 1, nPathLen).contains(QLatin1Char('\t'));
+        if (!bOk || nId < 0 || nPathLen == 0 || bThird) {
+            qWarning() << "Invalid path-ref:" << sText.mid(iLine, nEnd - iLine);
             continue;
         }
-        if (hasId(nId) || hasQsfPath(v[1])) {
-            qWarning() << "Duplicate entry detected;" << nId << ":" << v[1];
+        const QString sPath = sText.mid(nTab + 1, nPathLen);
+        const QString sKey = normalizeQsfPath(sPath); // the field holds no TAB, CR or LF
+        if (hasId(nId) || m_mPathToId.contains(sKey)) {
+            qWarning() << "Duplicate entry detected;" << nId << ":" << sPath;
             continue;
         }
-        setPair(nId, v[1]);
+        if (sKey.isEmpty())
+            continue;
+        m_mIdToPath.insert(nId, sKey);
+        m_mPathToId.insert(sKey, nId);
     }
 }
 

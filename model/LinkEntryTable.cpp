@@ -4,8 +4,11 @@
 QString _CLinkEntryTable::cleanTableField(const QString& sField)
 {
     QString s = sField;
-    for (QChar& c : s)
+    // Shared, not copied, when there is nothing to replace (the common case).
+    for (int i = 0; i < s.size(); ++i) {
+        const QChar c = s.at(i);
         if (c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n'))
-            c = QLatin1Char(' ');
+            s[i] = QLatin1Char(' ');
+    }
     return s;
 }

@@ -38,10 +38,29 @@ QToolButtonTransparent* commandButton(QWidget* pParent, const QString& sName, QA
 
 } // namespace
 
+QIcon QMenuNamedColors::swatchOf(const QColor& clr)
+{
+    return QIcon(_CStandardPixmapMaker::makeColorBlock(clr, QComboBoxColor::menuItemSwatchSize(),
+                                                       Qt::SolidPattern, false, Qt::black, Qt::SolidLine,
+                                                       true, 0));
+}
+
+void QMenuNamedColors::makeSwatches()
+{
+    if (m_bSwatchesMade)
+        return;
+    m_bSwatchesMade = true;
+    for (QAction* p : qAsConst(m_vColorActions))
+        p->setIcon(swatchOf(p->data().value<QColor>()));
+}
+
 QMenuNamedColors::QMenuNamedColors(bool bGrid, bool bTransparent, QWidget* pParent)
     : QMenu(pParent)
     , m_bGrid(bGrid)
 {
+    // The window builds several of these menus and most are never opened: the swatches are
+    // painted when the menu is about to show for the first time.
+    connect(this, &QMenu::aboutToShow, this, &QMenuNamedColors::makeSwatches);
     // A column count below 1 would leave the grid without a column; one column then.
     m_nColumns = std::max(1, g_xOpt.m_nAppUIColNumOfColorList);
 
@@ -98,8 +117,8 @@ void QMenuNamedColors::addColor(const QString& sName, const QColor& clr)
     pAction->setData(QVariant::fromValue(clr));
     connect(pAction, &QAction::triggered, this, &QMenuNamedColors::onColorBtnClicked);
     const QSize szSwatch = QComboBoxColor::menuItemSwatchSize();
-    pAction->setIcon(QIcon(_CStandardPixmapMaker::makeColorBlock(clr, szSwatch, Qt::SolidPattern, false, Qt::black,
-                                                                 Qt::SolidLine, true, 0)));
+    if (m_bSwatchesMade)
+        pAction->setIcon(swatchOf(clr));
 
     if (m_bGrid) {
         auto* pBtn = new QToolButtonTransparent(this);

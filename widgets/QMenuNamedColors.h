@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QColor>
+#include <QIcon>
 #include <QMenu>
 
 class QAction;
@@ -27,6 +28,11 @@ public:
     QGridLayout* gridLayout() const { return m_pGrid; }
     // The colour commands in menu or grid order.
     QList<QAction*> colorActions() const { return m_vColorActions; }
+    // Gives every colour command its swatch icon; run when the menu is first about to show
+    // (commands added later get theirs at once).
+    void makeSwatches();
+    // The swatch icon of a colour command.
+    static QIcon swatchOf(const QColor& clr);
 
 signals:
     // A named or custom colour, transparent for "Transparent", invalid for "System defaults".
@@ -40,6 +46,7 @@ public slots:
 
 private:
     bool m_bGrid;
+    bool m_bSwatchesMade = false;
     QGridLayout* m_pGrid = nullptr; // grid form only; owned through the menu's layout
     int m_nBtnsPlaced = 0;
     int m_nColumns = 12;

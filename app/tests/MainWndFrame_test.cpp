@@ -1125,6 +1125,49 @@ TEST_F(Frame, ThemeFileSavedAgainReloadsAtTheNextTickOnce)
     qApp->setStyleSheet(QString());
 }
 
+// The theme's style sheet is in force when the window shows for the first time, and the
+// construction applies it once.
+TEST_F(Frame, StyleSheetAppliedOnceBeforeTheFirstShow)
+{
+    m_pWnd.reset();
+    const QString sThemes = tmp("themes-first-show");
+    QDir().mkpath(sThemes + QStringLiteral("/t"));
+    {
+        QFile f(sThemes + QStringLiteral("/t/appui.qss"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write("QStatusBar { border: 3px solid #123456; }\n");
+    }
+    _CTempValueChange<QString> xThemes(&g_xOpt.m_sAppPathThemes, sThemes);
+    _CTempValueChange<QString> xCur(&g_xOpt.m_sAppUICurTheme, QStringLiteral("t"));
+    _CTempValueChange<QString> xBase(&g_xOpt.m_sAppUIBaseTheme, QString());
+    _CTempValueChange<int> xInterval(&g_xOpt.m_nAppTweakIntervalReloadQss, 0);
+    _CClock::_CFixed xClock(QDateTime::currentDateTime().addDays(2)); // past the guard of earlier reloads
+
+    class _CFirstShow : public QObject
+    {
+    public:
+        bool eventFilter(QObject* pObj, QEvent* pEvent) override
+        {
+            if (pEvent->type() == QEvent::Show && qobject_cast<QMainWnd*>(pObj) && !bSeen) {
+                bSeen = true;
+                sStyleSheet = qApp->styleSheet();
+            }
+            return false;
+        }
+        bool bSeen = false;
+        QString sStyleSheet;
+    } xFirstShow;
+    qApp->installEventFilter(&xFirstShow);
+    LogLines xLog;
+    m_pWnd = std::make_unique<QMainWnd>(app(), nullptr);
+    qApp->removeEventFilter(&xFirstShow);
+    EXPECT_TRUE(xFirstShow.bSeen);
+    EXPECT_TRUE(xFirstShow.sStyleSheet.contains(QLatin1String("#123456")))
+        << xFirstShow.sStyleSheet.toStdString();
+    EXPECT_EQ(xLog.count(QStringLiteral("Qss loaded:")), 1);
+    qApp->setStyleSheet(QString());
+}
+
 // The run-time words over the editor kinds, read-only and a selection, each row a whole list.
 TEST_F(Frame, RunTimeStatusWordsOverEditorsReadOnlyAndSelection)
 {

@@ -30,6 +30,8 @@ public:
     // Waits for the program to end by itself; the exit code, or -1000.
     int waitForExit(int nMs = 60000);
     QString output() const { return m_sOutput; }
+    // The program's own process id (not the display wrapper's); 0 before start.
+    qint64 pid() const { return m_nPid; }
 
     static QString programPath();
     static QString readText(const QString& sFile);

@@ -99,6 +99,39 @@ TEST(Program, FirstRunThenSampleCopyUnderXvfb)
                     .hasMatch());
 }
 
+// With the program's defaults the first window does not bring in the X display's GL
+// integration (and the GL drivers behind it); clearing the raster switch brings it back.
+TEST(Program, NoGlStackWithTheFirstWindowUnderXvfb)
+{
+    const QString sHome = tmpRoot() + QStringLiteral("/glhome");
+    QDir().mkpath(sHome);
+    {
+        QFile w(settingsFile(sHome));
+        ASSERT_TRUE(w.open(QIODevice::WriteOnly));
+        w.write("Stats.LaunchCount=1\nMRU.DBs.AutoLoad.MaxNum=0\n");
+    }
+    auto fnGlMapped = [&](const QStringList& vSwitches, bool* pbMapped) {
+        const QString sCopy = tmpRoot() + QStringLiteral("/gl.kvx");
+        QFile::remove(sCopy);
+        ASSERT_TRUE(
+            QFile::copy(tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/samples/sample0.kvx"), sCopy));
+        _CProgramRun xRun(sHome, tmpRoot(), true);
+        ASSERT_TRUE(xRun.start(vSwitches + QStringList{sCopy}));
+        ASSERT_TRUE(xRun.waitForOutput(QStringLiteral("htmlEdit::initCompleted:"), 60000))
+            << xRun.output().toStdString();
+        const QString sMaps = _CProgramRun::readText(QStringLiteral("/proc/%1/maps").arg(xRun.pid()));
+        ASSERT_FALSE(sMaps.isEmpty());
+        *pbMapped = sMaps.contains(QLatin1String("xcbglintegrations"));
+        EXPECT_EQ(xRun.terminate(), 0);
+    };
+    bool bControl = false, bDefault = true;
+    fnGlMapped({QStringLiteral("--ForceRasterWidgets--")}, &bControl);
+    if (!bControl)
+        GTEST_SKIP() << "this display brings in no GL integration at all";
+    fnGlMapped({}, &bDefault);
+    EXPECT_FALSE(bDefault);
+}
+
 // The switches read before the application exists, each in a child process that is ended
 // once the first-use question shows.
 TEST(Program, StartUpSwitches)

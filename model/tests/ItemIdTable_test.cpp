@@ -63,6 +63,60 @@ TEST(ItemIdTable, ReadsAnyLineEndsAndKeepsFirstOfDuplicates)
     EXPECT_FALSE(t.isModified());
 }
 
+// Each line alone: what the reader keeps (the id and the path it files it under, or -1) and
+// which warning it gives.
+TEST(ItemIdTable, ReaderLineByLine)
+{
+    const struct
+    {
+        const char* pszLine;
+        int nId;
+        const char* pszPath;
+        const char* pszWarning;
+    } v[] = {
+        {"7\t/Viduruvid/data/a/", 7, "/Viduruvid/data/a/", nullptr},
+        {"7\t/Viduruvid/data\\a", 7, "/Viduruvid/data/a/", nullptr},
+        {"7\t/Viduruvid/./data//a/.", 7, "/Viduruvid/data/a/", nullptr},
+        {" 7 \t/a/", 7, "/a/", nullptr},
+        {"+7\t/a/", 7, "/a/", nullptr},
+        {"007\t/a/", 7, "/a/", nullptr},
+        {"0\t/a b/", 0, "/a b/", nullptr},
+        {"7\t /a/ ", 7, " /a/ /", nullptr},
+        {"7", -1, nullptr, nullptr},
+        {"", -1, nullptr, nullptr},
+        {"\t/a/", -1, nullptr, "Invalid path-ref:"},
+        {"x\t/a/", -1, nullptr, "Invalid path-ref:"},
+        {"7x\t/a/", -1, nullptr, "Invalid path-ref:"},
+        {"-7\t/a/", -1, nullptr, "Invalid path-ref:"},
+        {"4294967303\t/a/", -1, nullptr, "Invalid path-ref:"},
+        {"7\t", -1, nullptr, "Invalid path-ref:"},
+        {"7\t/a/\t", -1, nullptr, "Invalid path-ref:"},
+        {"7\t/a/\tb", -1, nullptr, "Invalid path-ref:"},
+    };
+    for (const auto& c : v) {
+        SCOPED_TRACE(c.pszLine);
+        _CLogCapture xLog;
+        _CItemIdTable t;
+        t.unserialize(QStringLiteral("1\t/first/\n") + QString::fromLatin1(c.pszLine) +
+                      QStringLiteral("\r\n"));
+        EXPECT_EQ(t.count(), c.nId >= 0 ? 2 : 1);
+        if (c.nId >= 0) {
+            EXPECT_EQ(t.pathOf(c.nId), QString::fromLatin1(c.pszPath));
+            EXPECT_EQ(t.idOf(QString::fromLatin1(c.pszPath)), c.nId);
+        }
+        EXPECT_EQ(xLog.count(QStringLiteral("Invalid path-ref:")), c.pszWarning ? 1 : 0);
+        EXPECT_EQ(xLog.count(QStringLiteral("Duplicate entry detected;")), 0);
+        EXPECT_EQ(t.pathOf(1), QStringLiteral("/first/"));
+    }
+    // A path met again in another spelling is a duplicate, and the first line keeps it.
+    _CLogCapture xLog;
+    _CItemIdTable t;
+    t.unserialize(QStringLiteral("1\t/a/\n2\t/a\n3\t\\a\\\n1\t/b/"));
+    EXPECT_EQ(t.count(), 1);
+    EXPECT_EQ(t.pathOf(1), QStringLiteral("/a/"));
+    EXPECT_EQ(xLog.count(QStringLiteral("Duplicate entry detected;")), 3);
+}
+
 TEST(ItemIdTable, FieldsNeverCarryTabsOrLineBreaksAndReaderRejectsThem)
 {
     _CItemIdTable t;

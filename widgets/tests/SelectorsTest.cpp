@@ -4,6 +4,7 @@
 #include "widgets/QComboBoxFontFamily.h"
 #include "widgets/QComboBoxFontSize.h"
 #include "widgets/QMenuNamedColors.h"
+#include "widgets/StandardPixmapMaker.h"
 #include "widgets/UiResponder.h"
 #include "widgets/tests/ViewTestUtil.h"
 
@@ -11,6 +12,7 @@
 #include <QFontDatabase>
 #include <QGridLayout>
 #include <QSignalSpy>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -270,6 +272,33 @@ TEST_F(SelectorsTest, NamedColourMenuListAndGrid)
     ASSERT_EQ(xSpy.count(), 2);
     EXPECT_EQ(xSpy.at(0).at(0).value<QColor>(), QColor(10, 0, 0));
     EXPECT_FALSE(xSpy.at(1).at(0).value<QColor>().isValid());
+}
+
+// The swatches are painted when a menu first shows, as they were at construction before;
+// a colour added after that gets its swatch at once.
+TEST_F(SelectorsTest, ColourSwatchesPaintedWhenTheMenuFirstShows)
+{
+    const NamedColorsScope xTable(s_vTable);
+    for (bool bGrid : {false, true}) {
+        SCOPED_TRACE(bGrid ? "grid" : "list");
+        QMenuNamedColors xMenu(bGrid, true, nullptr);
+        ASSERT_FALSE(xMenu.colorActions().isEmpty());
+        for (QAction* p : xMenu.colorActions())
+            EXPECT_TRUE(p->icon().isNull());
+        xMenu.popup(QPoint(0, 0));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return xMenu.isVisible(); }, 5000));
+        xMenu.hide();
+        xMenu.addColor(QStringLiteral("Later"), QColor(1, 2, 3));
+        const QSize sz = QComboBoxColor::menuItemSwatchSize();
+        for (QAction* p : xMenu.colorActions()) {
+            const QColor clr = p->data().value<QColor>();
+            const QIcon xEager(_CStandardPixmapMaker::makeColorBlock(clr, sz, Qt::SolidPattern, false,
+                                                                     Qt::black, Qt::SolidLine, true, 0));
+            ASSERT_FALSE(p->icon().isNull()) << clr.name().toStdString();
+            EXPECT_EQ(p->icon().pixmap(sz).toImage(), xEager.pixmap(sz).toImage())
+                << clr.name().toStdString();
+        }
+    }
 }
 
 TEST_F(SelectorsTest, CustomColourFromTheMenuJoinsLaterLists)

@@ -1,0 +1,177 @@
+// Saving one changed note: an HTML note of a generated database of 1,000 and 10,000 notes of
+// about 200 words (fixed seed, indexed) is changed in the HTML editor of a database view and
+// committed through the view, as the save command does (the note, its index rows, the
+// tables that changed, the storage commit). Only the commit is timed.
+#include "core/KeyValEntries.h"
+#include "core/QLibraryEx.h"
+#include "dbview/QDbView.h"
+#include "htmledit/QHtmlEditQwk.h"
+#include "model/DbItem.h"
+#include "model/DbItems.h"
+#include "model/IndexEngine.h"
+#include "settings/AppSettings.h"
+#include "widgets/QMainWndBase.h"
+
+#include <QApplication>
+#include <QDate>
+#include <QDir>
+#include <QEventLoop>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <random>
+#include <vector>
+#include "testsupport/BuildPaths.h"
+
+namespace {
+const QString kRoot = QStringLiteral("/Viduruvid/data/");
+
+class BenchWnd : public QMainWndBase
+{
+public:
+    int posOfDb(const QString& s) const override { return s == m_sDb ? 0 : -1; }
+    QString m_sDb;
+};
+
+QTemporaryDir& scratch()
+{
+    static QTemporaryDir s_x;
+    return s_x;
+}
+
+// Groups of 100 notes below the data root, each a title and an HTML note of about 200
+// words; every tenth note labelled, every twentieth dated; indexed once.
+std::unique_ptr<_CDbItem> noteDb(int nNotes)
+{
+    auto p = std::make_unique<_CDbItem>();
+    int nErr = 0;
+    if (!p->create(scratch().filePath(QStringLiteral("save%1.kvx").arg(nNotes)), 0, QString(), true, nErr))
+        return nullptr;
+    std::mt19937 xGen(20261216);
+    std::uniform_int_distribution<int> xLetter(0, 25), xLen(3, 9), xCount(180, 220);
+    std::vector<QString> vWords;
+    while (vWords.size() < 5000) {
+        QString w;
+        for (int n = xLen(xGen); n > 0; --n)
+            w += QChar('a' + xLetter(xGen));
+        vWords.push_back(w);
+    }
+    std::uniform_int_distribution<size_t> xWord(0, vWords.size() - 1);
+    if (p->createLabel(QString(), QStringLiteral("Tagged"), -1).isEmpty())
+        return nullptr;
+    for (int i = 0; i < nNotes; ++i) {
+        const QString sGroup = kRoot + QStringLiteral("g%1/").arg(i / 100);
+        if (i % 100 == 0 &&
+            (!p->getFolder(sGroup, true) || !p->setHint(sGroup, QStringLiteral("Group %1").arg(i / 100))))
+            return nullptr;
+        QStringList vText;
+        for (int n = xCount(xGen); n > 0; --n)
+            vText << vWords[xWord(xGen)];
+        const QString sItem = sGroup + QStringLiteral("n%1/").arg(i % 100);
+        if (!p->getFolder(sItem, true) || !p->setHint(sItem, QStringLiteral("Note %1").arg(i)))
+            return nullptr;
+        const QString sHtml = QStringLiteral("<html><body><p>") + vText.join(QLatin1Char(' ')) +
+                              QStringLiteral("</p></body></html>");
+        if (p->saveUtf8(sItem + QStringLiteral("_~_~_notes.html"), sHtml, false, true) <= 0)
+            return nullptr;
+        if (i % 10 == 0 && !p->labelInfoItem(QStringLiteral("Tagged"), sItem))
+            return nullptr;
+        if (i % 20 == 0 &&
+            !p->linkWithCalendar(sItem, QDate(2024, 1, 1).addDays(i / 20 % 365), QDate(), 0, 0))
+            return nullptr;
+    }
+    p->prepareForAutoIndex();
+    if (!p->commitChanges(nErr))
+        return nullptr;
+    p->updateIndexes();
+    if (!p->autoIndexQueue().isEmpty())
+        return nullptr;
+    return p;
+}
+
+bool waitForLoad(QHtmlEditQwk* pEdit, const std::function<void()>& fnStart)
+{
+    QEventLoop xLoop;
+    bool bOk = false;
+    QObject::connect(pEdit, &QWebView::loadFinished, &xLoop, [&](bool b) {
+        bOk = b;
+        xLoop.quit();
+    });
+    QTimer::singleShot(30000, &xLoop, &QEventLoop::quit);
+    fnStart();
+    xLoop.exec();
+    return bOk;
+}
+
+void BM_SaveOneChangedNote(benchmark::State& state)
+{
+    const int nNotes = int(state.range(0));
+    std::unique_ptr<_CDbItem> pDb = noteDb(nNotes);
+    if (!pDb) {
+        state.SkipWithError("the database could not be made and indexed");
+        return;
+    }
+    g_vDbItems.append(pDb.get()); // the HTML editor's in-place URLs resolve through the list
+    {
+        BenchWnd xWnd;
+        xWnd.m_sDb = pDb->dbFilePath();
+        xWnd.resize(1200, 800);
+        auto* pView = new QDbView(&xWnd, pDb.get(), 0);
+        xWnd.setCentralWidget(pView);
+        pView->loadItemsInitially();
+        // A note in the middle of the tree.
+        const QString sItem = kRoot + QStringLiteral("g%1/n50/").arg(nNotes / 200);
+        QHtmlEditQwk* pEdit = pView->htmlEdit();
+        if (!waitForLoad(pEdit, [&] { (void)pView->setCurInfoItem(sItem, QString(), false); })) {
+            state.SkipWithError("the note did not load");
+        } else {
+            pEdit->setReadonly(false);
+            for (auto _ : state) {
+                state.PauseTiming();
+                (void)pEdit->insertHtmlText(QStringLiteral("x"));
+                state.ResumeTiming();
+                if (!pView->commitChanges())
+                    state.SkipWithError("the commit failed");
+            }
+        }
+        delete pView;
+    }
+    (void)g_vDbItems.take(pDb.get());
+}
+BENCHMARK(BM_SaveOneChangedNote)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(15)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication xApp(argc, argv);
+    _CKeyValEntries xNone;
+    g_xOpt._ddx_settings(xNone, true);
+    g_xOpt.m_sAppPathSpecs = tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/specs");
+    g_xOpt.m_sAppPathDllIndexer = tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR");
+    g_xOpt.m_sAppPathScripts = tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/scripts/");
+    g_xOpt.m_sAppPathNewFiles = tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/newfiles/");
+    g_xOpt.m_sAppPathThemes = tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/themes/");
+    g_xOpt._validate_settings();
+    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+    if (!g_xQsfDll.setLibrary(tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/qsf5.so"), true)) {
+        std::fprintf(stderr, "qsf5.so not found\n");
+        return 2;
+    }
+    g_xIndexEngine.init();
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
