@@ -15,6 +15,7 @@
 #include "widgets/QMsgBox.h"
 #include "widgets/UiResponder.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -401,6 +402,9 @@ TEST_F(ViewTest, AnIndexThatCannotBeSavedIsToldOnceAndMarkedOutdated)
     m_pDb->indexDb();
     makeView();
     ASSERT_FALSE(m_pDb->isIndexOutdated());
+    // Entries count as changed in whole seconds: the edits below come a second later.
+    const qint64 tIndexed = QDateTime::currentSecsSinceEpoch();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QDateTime::currentSecsSinceEpoch() > tIndexed; }, 3000));
     const QString sFolder = QFileInfo(dbPath()).absolutePath();
     const QFileDevice::Permissions xOld = QFile::permissions(sFolder);
     ASSERT_TRUE(QFile::setPermissions(sFolder, QFileDevice::ReadOwner | QFileDevice::ExeOwner |
