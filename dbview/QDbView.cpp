@@ -348,7 +348,8 @@ QString QDbView::dbFile() const
 
 bool QDbView::isReadonly() const
 {
-    return dbview_qsf::getReadonly(m_pDb) || m_bLockedReadonly;
+    // A database opened with a damaged folder is only read although its storage is not.
+    return dbview_qsf::getReadonly(m_pDb) || (m_pDb && m_pDb->isOpenedReadonly()) || m_bLockedReadonly;
 }
 
 void QDbView::loadItemsInitially()
