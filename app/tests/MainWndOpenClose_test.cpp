@@ -396,7 +396,8 @@ TEST_F(MainWndOpenClose, DamagedFolderAndUnwritableFileAreToldOnOpen)
             ASSERT_NE(x.getFolder(sItem, true), nullptr);
             ASSERT_TRUE(x.setHint(sItem, QStringLiteral("Item %1").arg(i)));
             for (int j = 0; j < 5; ++j)
-                ASSERT_GE(x.saveUtf8(sItem + QStringLiteral("f%1.txt").arg(j), QStringLiteral("text"), false, false),
+                ASSERT_GE(x.saveUtf8(sItem + QStringLiteral("f%1.txt").arg(j), QStringLiteral("text"), false,
+                                     false),
                           0);
         }
         ASSERT_TRUE(x.commitChanges(nErr)) << nErr;
@@ -430,7 +431,8 @@ TEST_F(MainWndOpenClose, DamagedFolderAndUnwritableFileAreToldOnOpen)
     EXPECT_EQ(xWarn.sKind, QStringLiteral("Warning"));
     EXPECT_TRUE(xWarn.text().contains(QStringLiteral("the table of a folder cannot be read")));
     // The folder by its path (its title lies in the table that cannot be read).
-    EXPECT_TRUE(xWarn.vLines.contains(R + QStringLiteral("i1/"))) << xWarn.vLines.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(xWarn.vLines.contains(R + QStringLiteral("i1/")))
+        << xWarn.vLines.join(QLatin1Char('|')).toStdString();
     EXPECT_TRUE(xWarn.vLines.contains(sDamaged));
     EXPECT_EQ(tarnel_test::readFileBytes(sDamaged.toStdString()), sBytes);
 

@@ -205,13 +205,14 @@ TEST_F(ScriptDbTest, SaveAfterAFailedWriteReturnsFalse)
 
     // Each write (text that does not compress) is larger than the whole file: none fits.
     const qint64 nFile = QFileInfo(sDb).size();
-    const QString sWrites = QStringLiteral("var x = new CDbItem(); x.open(P); var F = D + 'f/';"
-                                           "var s = '', v = 1;"
-                                           "for (var i = 0; i < %1; ++i) {"
-                                           " v = (v * 48271) % 2147483647; s += String.fromCharCode(33 + v % 90); }"
-                                           "[x.saveUtf8(F + 'a.txt', s), x.createTextFile(F + 'b.txt', s),"
-                                           " x.saveBytes(F + 'c.bin', new CByteArray(s))].join()")
-                                .arg(2 * nFile + 1000);
+    const QString sWrites =
+        QStringLiteral("var x = new CDbItem(); x.open(P); var F = D + 'f/';"
+                       "var s = '', v = 1;"
+                       "for (var i = 0; i < %1; ++i) {"
+                       " v = (v * 48271) % 2147483647; s += String.fromCharCode(33 + v % 90); }"
+                       "[x.saveUtf8(F + 'a.txt', s), x.createTextFile(F + 'b.txt', s),"
+                       " x.saveBytes(F + 'c.bin', new CByteArray(s))].join()")
+            .arg(2 * nFile + 1000);
     struct rlimit xOld = {};
     ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &xOld), 0);
     auto* fnOldHandler = std::signal(SIGXFSZ, SIG_IGN);
@@ -223,10 +224,11 @@ TEST_F(ScriptDbTest, SaveAfterAFailedWriteReturnsFalse)
     std::signal(SIGXFSZ, fnOldHandler);
     EXPECT_EQ(xFailed.sResult, "-1,-1,-1");
 
-    const _CScriptRun xSave = run(QStringLiteral("var x = new CDbItem(); x.open(P); var F = D + 'f/';"
-                                                 "[x.saveUtf8(F + 'd.txt', 'd') > 0, x.save(), x.isDirty(), x.save(),"
-                                                 " x.loadText(F + 'a.txt') === 'old', x.listFiles(F)].join()"),
-                                  sDb);
+    const _CScriptRun xSave =
+        run(QStringLiteral("var x = new CDbItem(); x.open(P); var F = D + 'f/';"
+                           "[x.saveUtf8(F + 'd.txt', 'd') > 0, x.save(), x.isDirty(), x.save(),"
+                           " x.loadText(F + 'a.txt') === 'old', x.listFiles(F)].join()"),
+            sDb);
     EXPECT_EQ(xSave.sResult, "true,false,false,true,true,a.txt,d.txt");
     EXPECT_FALSE(xSave.logLines(QStringLiteral("nFailedWrites")).isEmpty());
     // Nothing failed since: the save succeeds.
