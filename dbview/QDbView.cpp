@@ -329,10 +329,16 @@ QSplitter* QDbView::contentSplitter() const
 void QDbView::afterDelayIfOpen(QObject* pContext, int nMs, std::function<void()> fn) const
 {
     const QString sDb = m_sDbFile;
-    QTimer::singleShot(nMs, pContext, [sDb, fn] {
+    // A timer of the context's own: a view closed before the delay ends leaves no timer
+    // waiting behind it.
+    auto* pTimer = new QTimer(pContext);
+    pTimer->setSingleShot(true);
+    connect(pTimer, &QTimer::timeout, pContext, [pTimer, sDb, fn] {
+        pTimer->deleteLater();
         if (QMainWndBase::s_pMainWnd && QMainWndBase::s_pMainWnd->posOfDb(sDb) >= 0)
             fn();
     });
+    pTimer->start(nMs);
 }
 
 QString QDbView::dbFile() const
@@ -342,7 +348,8 @@ QString QDbView::dbFile() const
 
 bool QDbView::isReadonly() const
 {
-    return dbview_qsf::getReadonly(m_pDb) || m_bLockedReadonly;
+    // A database opened with a damaged folder is only read although its storage is not.
+    return dbview_qsf::getReadonly(m_pDb) || (m_pDb && m_pDb->isOpenedReadonly()) || m_bLockedReadonly;
 }
 
 void QDbView::loadItemsInitially()

@@ -482,6 +482,9 @@ public slots:
     void onCalendarListAll();
 
 private:
+    // Once per database after an index save failed: says that searches may miss recent
+    // changes and how to bring the index up to date.
+    void tellIndexNotSaved();
     // The connections of the pane signals above (made once by the constructor).
     void connectPaneEvents();
     // A read-only view refuses a change silently: true when refused.

@@ -190,6 +190,7 @@ void QDbView::updateIndexData()
             return;
     }
     m_pDb->indexDb();
+    tellIndexNotSaved();
     if (m_pOverviewList)
         m_pOverviewList->loadOverview();
 }

@@ -279,8 +279,10 @@ bool QDbView::commitChanges()
         m_pDb->prepareForAutoIndex();
     int nErr = 0;
     if (m_pDb->commitChanges(nErr)) {
-        if (bIndex)
+        if (bIndex) {
             m_pDb->updateIndexes();
+            tellIndexNotSaved();
+        }
         if (m_pOverviewList)
             m_pOverviewList->loadOverview();
         return bSaved;
@@ -290,6 +292,20 @@ bool QDbView::commitChanges()
                 .replace(QStringLiteral("%ErrCode%"), QString::number(nErr)))
         .critical();
     return false;
+}
+
+void QDbView::tellIndexNotSaved()
+{
+    if (!m_pDb || !m_pDb->takeIndexSaveNotice())
+        return;
+    QMsgBox xBox(g_xOpt.msgOf(QStringLiteral("Prompt.Warn.IndexNotSaved"),
+                              QStringLiteral("The search index could not be saved; searches may miss recent "
+                                             "changes. To bring it up to date, choose File - Maintenance - "
+                                             "Update search index.")));
+    xBox.m_vMsgLines << m_pDb->makeIndexFileName();
+    if (!m_pDb->indexSaveError().isEmpty())
+        xBox.m_vMsgLines << m_pDb->indexSaveError();
+    xBox.warning();
 }
 
 bool QDbView::saveExternalChanges()

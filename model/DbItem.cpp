@@ -425,8 +425,10 @@ bool _CDbItem::commitChanges(int& nErr)
         qDebug() << "commitChanges:" << m_sDbFilePath << "[OK]";
     else
         qCritical() << "Failed to commit changes:" << m_sDbFilePath;
-    if (bOk)
+    if (bOk) {
+        m_nFailedWrites = 0;
         _flushRemovedIndexPaths(); // the removals are committed: their words may go
+    }
     return bOk;
 }
 
@@ -447,6 +449,10 @@ bool _CDbItem::close()
     }
     m_sDbFilePath.clear();
     m_sDamagedFolder.clear();
+    m_nFailedWrites = 0;
+    m_bIndexSaveFailed = false;
+    m_bIndexSaveTold = false;
+    m_sIndexSaveError.clear();
     m_nInplaceToken = 0; // in-place URLs of the closed database name nothing any more
     return true;
 }

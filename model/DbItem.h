@@ -235,8 +235,15 @@ public:
     // Closes the index and deletes its file and journal; whether no index file is left.
     // Refused while the index is being updated.
     bool clearIndex();
-    // The index file is missing, empty or older than the database file.
+    // The index file is missing, empty or older than the database file, or a save of the
+    // index failed since the database was opened.
     bool isIndexOutdated() const;
+    // A save of the index (or its opening for writing) failed since the database was opened;
+    // the first reason given.
+    bool indexSaveFailed() const { return m_bIndexSaveFailed; }
+    const QString& indexSaveError() const { return m_sIndexSaveError; }
+    // True once per opened database after an index save failed: the user is to be told.
+    bool takeIndexSaveNotice();
 
     // ---- full-text indexing of entries (model/DbItemIndex.cpp) ----
     // An entry is an item (sName empty) or a file of it. Index paths: the id form
@@ -617,6 +624,10 @@ public:
     // and UI macros expanded.
     QString cssTextForDoc(const QString& sPath) const;
 
+    // Stores of contents (notes, attachments, shortcuts) tried since the last successful
+    // commit that failed and changed nothing: a commit then does not hold all that was asked.
+    int failedWritesSinceCommit() const { return m_nFailedWrites; }
+
     // ---- members read by the view and the main window ----
     qint64 m_nInfoItems = 0;
     // Whether a search asks about an outdated index of this database (cleared by a No).
@@ -637,6 +648,8 @@ private:
     // path it is given and returns the bytes stored or a negative value.
     qint64 _storeNewVersion(const QString& sPath, bool bTrashOld,
                             const std::function<qint64(const QByteArray&)>& fnStore);
+    // Counts a store that was tried and failed (see failedWritesSinceCommit).
+    void _noteFailedWrite(const QString& sPath);
     void _releaseOpenState();
     // Lists every folder once; the path of the first whose table cannot be read.
     QString _findUnreadableFolder() const;
@@ -687,9 +700,16 @@ private:
     bool _isLiveIndexPath(const QString& sIdxPath) const;
     // Saves the index once the ids it names are committed; closes it unsaved otherwise.
     void _saveIndexAfterIds(int nIdsBefore);
+    // Logs the failure, marks the index outdated (also in the file's time) for this open and
+    // the next one.
+    void _noteIndexSaveFailed(const QString& sWhy);
 
     QSet<QString> m_vUnindexPending;
     int m_nIndexWalks = 0; // running indexDb/updateIndexes: closing is refused meanwhile
+    int m_nFailedWrites = 0;
+    bool m_bIndexSaveFailed = false;
+    bool m_bIndexSaveTold = false;
+    QString m_sIndexSaveError;
 };
 
 // The link of a theme's document CSS file ("${curtheme}", or "${basetheme}" with a base

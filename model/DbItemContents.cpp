@@ -158,6 +158,13 @@ qint64 _CDbItem::_storeNewVersion(const QString& sPath, bool bTrashOld,
     return n;
 }
 
+void _CDbItem::_noteFailedWrite(const QString& sPath)
+{
+    // A refusal on a read-only database is no failed write: nothing was tried.
+    if (!sPath.isEmpty() && m_hStg && !isStorageReadonly())
+        ++m_nFailedWrites;
+}
+
 qint64 _CDbItem::importFileFromStrm(const QString& sPath, qsf5_stream* pStream, qint64 nSize, bool bTrashOld)
 {
     auto fn = QSF_FN(import_file_from_stream);
@@ -168,6 +175,8 @@ qint64 _CDbItem::importFileFromStrm(const QString& sPath, qsf5_stream* pStream, 
     });
     if (n >= 0)
         pushToAutoIndex(sPath);
+    else
+        _noteFailedWrite(sPath);
     return n;
 }
 
@@ -185,6 +194,7 @@ qint64 _CDbItem::importFileFromMem(const QString& sPath, const void* pData, qint
         qDebug() << "saveBytes:" << sPath << _CNamedVar<qint64>("nBytes", n) << "[OK]";
     } else {
         qCritical() << "saveBytes:" << sPath << _CNamedVar<qint64>("nBytes", n) << "[Failed]";
+        _noteFailedWrite(sPath);
     }
     return n;
 }

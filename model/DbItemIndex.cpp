@@ -21,6 +21,11 @@
 #include <QGuiApplication>
 #include <QRegularExpression>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+
 namespace {
 const QString kSep = QStringLiteral("/");
 
@@ -157,7 +162,39 @@ bool _CDbItem::openIndex(bool bReadOnly)
     }
     if (QFileInfo::exists(sName) && !m_xIndexDb.open(sName, bReadOnly))
         qWarning() << "Failed to open index file:" << sName << m_xIndexDb.getErrMsg();
+    // An index that cannot be made or opened for writing cannot take the changes either.
+    if (!bReadOnly && !m_xIndexDb.isOpen() && g_xIndexEngine.optionalIndexerProc("idx_open"))
+        _noteIndexSaveFailed(QFileInfo::exists(sName) ? m_xIndexDb.getErrMsg()
+                                                      : QStringLiteral("the index file cannot be created"));
     return m_xIndexDb.isOpen();
+}
+
+void _CDbItem::_noteIndexSaveFailed(const QString& sWhy)
+{
+    const QString sIndex = makeIndexFileName();
+    qWarning() << "Failed to save the index:" << sIndex << sWhy;
+    m_bIndexSaveFailed = true;
+    if (m_sIndexSaveError.isEmpty())
+        m_sIndexSaveError = sWhy;
+    // The file keeps what it held; dated before the database it also counts as outdated
+    // once the database is opened again (the time is the file's metadata: a full disk or a
+    // read-only folder still lets its owner set it).
+    const QFileInfo xDb(m_sDbFilePath);
+    const QFileInfo xIndex(sIndex);
+    if (xDb.isFile() && xIndex.isFile() && xIndex.lastModified() >= xDb.lastModified()) {
+        const qint64 tBefore = xDb.lastModified().toSecsSinceEpoch() - 2;
+        struct timespec aTimes[2] = {{tBefore, 0}, {tBefore, 0}};
+        if (::utimensat(AT_FDCWD, QFile::encodeName(sIndex).constData(), aTimes, 0) != 0)
+            qWarning() << "The outdated index could not be dated back:" << sIndex << ::strerror(errno);
+    }
+}
+
+bool _CDbItem::takeIndexSaveNotice()
+{
+    if (!m_bIndexSaveFailed || m_bIndexSaveTold)
+        return false;
+    m_bIndexSaveTold = true;
+    return true;
 }
 
 bool _CDbItem::clearIndex()
@@ -188,6 +225,8 @@ bool _CDbItem::isIndexOutdated() const
     const QFileInfo xDb(m_sDbFilePath);
     if (m_sDbFilePath.isEmpty() || !xDb.isFile())
         return false;
+    if (m_bIndexSaveFailed)
+        return true; // changes since the failed save are missing from the file
     const QFileInfo xIndex(makeIndexFileName());
     if (!xIndex.isFile() || xIndex.size() == 0)
         return true;
@@ -525,11 +564,12 @@ void _CDbItem::_saveIndexAfterIds(int nIdsBefore)
             qWarning() << "Index not saved: the new item ids could not be committed;"
                        << _CNamedVar<int>("nErr", nErr);
             (void)m_xIndexDb.close();
+            _noteIndexSaveFailed(QStringLiteral("the new item ids could not be committed (%1)").arg(nErr));
             return;
         }
     }
     if (!m_xIndexDb.save())
-        qWarning() << "Failed to save the index:" << makeIndexFileName() << m_xIndexDb.getErrMsg();
+        _noteIndexSaveFailed(m_xIndexDb.getErrMsg());
 }
 
 // ---- the re-indexing queue ----
@@ -660,6 +700,8 @@ void _CDbItem::_flushRemovedIndexPaths()
     }
     if (m_xIndexDb.save())
         m_vUnindexPending.clear();
+    else
+        _noteIndexSaveFailed(m_xIndexDb.getErrMsg());
 }
 
 void _CDbItem::_discardStaleIndexPaths()

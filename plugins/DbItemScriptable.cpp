@@ -151,8 +151,17 @@ bool _CDbItemScriptable::close()
 bool _CDbItemScriptable::save()
 {
     _CDbItem* p = _writableDb();
+    if (!p)
+        return false;
+    // What did get written is committed all the same; the script still learns that the
+    // database does not hold everything it asked for.
+    const int nFailed = p->failedWritesSinceCommit();
     int nErr = 0;
-    return p && p->commitChanges(nErr);
+    const bool bOk = p->commitChanges(nErr);
+    if (nFailed > 0)
+        qWarning().noquote() << "save:" << p->dbFilePath() << _CNamedVar<int>("nFailedWrites", nFailed)
+                             << "[Failed]";
+    return bOk && nFailed == 0;
 }
 
 bool _CDbItemScriptable::isOpen() const
@@ -453,7 +462,8 @@ double _CDbItemScriptable::createTextFile(const QString& sQsfFn, const QString& 
         return -1;
     }
     const qint64 n = p->importFileFromStrm(sQsfFn, pStream, -1, bRecycle);
-    qDebug().noquote() << "createTextQsfFile:" << sQsfFn << _CNamedVar<qint64>("nBytes", n) << "[OK]";
+    qDebug().noquote() << "createTextQsfFile:" << sQsfFn << _CNamedVar<qint64>("nBytes", n)
+                       << (n < 0 ? "[Failed]" : "[OK]");
     fnFree(pStream);
     return double(n);
 }

@@ -6,11 +6,13 @@
 #include "app/QMainWnd.h"
 #include "app/tests/ProgramRun.h"
 #include "app/tests/TestFiles.h"
+#include "testsupport/NoPermissionOverride.h"
 #include "testsupport/TempDir.h"
 #include "core/FileSizeScale.h"
 #include "core/LocalFile.h"
 #include "model/DbItem.h"
 #include "model/DbItems.h"
+#include "model/QsfCall_p.h"
 #include "settings/AppSettings.h"
 #include "widgets/QMsgBox.h"
 #include "widgets/QTabWidgetEx.h"
@@ -373,4 +375,88 @@ TEST(ProgramArguments, BadArgumentsAreNamedInOneBox)
     EXPECT_TRUE(sText.contains(QLatin1String("Bad argument or file not found: no-such.kvx")));
     EXPECT_TRUE(sText.contains(QLatin1String("Bad argument or file not found: a/b.kvx")));
     EXPECT_FALSE(sText.contains(QLatin1String("Bad argument or file not found: ") + sDb));
+}
+
+// Opened in the program: a database with a folder table that cannot be read opens
+// read-only with one warning naming the folder; a file the user may not write asks
+// whether to open it read-only, and opens it so only on Yes.
+TEST_F(MainWndOpenClose, DamagedFolderAndUnwritableFileAreToldOnOpen)
+{
+    _CUiResponder::_CScope xUi;
+    const QString sDamaged = tmp(QStringLiteral("oc-folder.kvx"));
+    const QString R = QStringLiteral("/Viduruvid/data/");
+    QFile::remove(sDamaged);
+    std::vector<std::pair<long long, int>> vExtents;
+    {
+        _CDbItem x;
+        int nErr = 0;
+        ASSERT_TRUE(x.create(sDamaged, 0, QString(), true, nErr)) << nErr;
+        for (int i = 0; i < 3; ++i) {
+            const QString sItem = R + QStringLiteral("i%1/").arg(i);
+            ASSERT_NE(x.getFolder(sItem, true), nullptr);
+            ASSERT_TRUE(x.setHint(sItem, QStringLiteral("Item %1").arg(i)));
+            for (int j = 0; j < 5; ++j)
+                ASSERT_GE(x.saveUtf8(sItem + QStringLiteral("f%1.txt").arg(j), QStringLiteral("text"), false,
+                                     false),
+                          0);
+        }
+        ASSERT_TRUE(x.commitChanges(nErr)) << nErr;
+        auto fnFolder = g_xQsfDll.resolveAs<decltype(&::get_folder)>("get_folder");
+        auto fnExtents = g_xQsfDll.resolveAs<decltype(&::enum_extents)>("enum_extents");
+        ASSERT_TRUE(fnFolder && fnExtents);
+        qsf5_entry* h = fnFolder(x.storageHandle(), "Viduruvid/data/i1", false);
+        ASSERT_NE(h, nullptr);
+        fnExtents(
+            h,
+            [](long long nPos, int nLen, void* pUser) {
+                static_cast<std::vector<std::pair<long long, int>>*>(pUser)->push_back({nPos, nLen});
+                return true;
+            },
+            &vExtents);
+        x.close();
+    }
+    ASSERT_FALSE(vExtents.empty());
+    std::string sBytes = tarnel_test::readFileBytes(sDamaged.toStdString());
+    const long long nMid = vExtents[0].first + vExtents[0].second / 2;
+    for (long long i = nMid - 4; i < nMid + 4; ++i)
+        sBytes[size_t(i)] = char(sBytes[size_t(i)] ^ 0x5A);
+    ASSERT_TRUE(tarnel_test::writeFileBytes(sDamaged.toStdString(), sBytes));
+
+    _CUiResponder::push(_CAnswer::button(QMsgBox::BtnOK));
+    QDbView* pView = m_pWnd->openMountDb(sDamaged, false);
+    ASSERT_NE(pView, nullptr);
+    EXPECT_TRUE(pView->isReadonly());
+    ASSERT_EQ(_CUiResponder::shown().size(), 1);
+    const _CUiResponder::_CShown& xWarn = _CUiResponder::shown().at(0);
+    EXPECT_EQ(xWarn.sKind, QStringLiteral("Warning"));
+    EXPECT_TRUE(xWarn.text().contains(QStringLiteral("the table of a folder cannot be read")));
+    // The folder by its path (its title lies in the table that cannot be read).
+    EXPECT_TRUE(xWarn.vLines.contains(R + QStringLiteral("i1/")))
+        << xWarn.vLines.join(QLatin1Char('|')).toStdString();
+    EXPECT_TRUE(xWarn.vLines.contains(sDamaged));
+    EXPECT_EQ(tarnel_test::readFileBytes(sDamaged.toStdString()), sBytes);
+
+    // A file the user may not write (root's permission override dropped for the test).
+    const QString sLocked = sampleCopy(QStringLiteral("oc-locked.kvx"));
+    ASSERT_TRUE(QFile::setPermissions(sLocked, QFileDevice::ReadOwner | QFileDevice::ReadGroup));
+    for (const bool bYes : {false, true}) {
+        const int nShown = _CUiResponder::shown().size();
+        _CUiResponder::push(_CAnswer::button(bYes ? QMsgBox::BtnYes : QMsgBox::BtnNo));
+        QDbView* p = nullptr;
+        {
+            tarnel_test::NoPermissionOverride xUser;
+            ASSERT_TRUE(xUser.ok());
+            p = m_pWnd->openMountDb(sLocked, false);
+        }
+        ASSERT_EQ(_CUiResponder::shown().size(), nShown + 1) << bYes;
+        const _CUiResponder::_CShown& x = _CUiResponder::shown().last();
+        EXPECT_EQ(x.sKind, QStringLiteral("Question"));
+        EXPECT_TRUE(x.text().contains(QStringLiteral("Permission denied"))) << x.text().toStdString();
+        EXPECT_TRUE(x.text().contains(QStringLiteral("(ErrCode: -6)")));
+        EXPECT_TRUE(x.vLines.contains(QStringLiteral("Open the database read-only?")));
+        EXPECT_EQ(p != nullptr, bYes);
+        if (p)
+            EXPECT_TRUE(p->isReadonly());
+    }
+    EXPECT_EQ(_CUiResponder::unanswered(), 0);
 }

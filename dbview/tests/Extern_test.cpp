@@ -195,3 +195,39 @@ TEST(ExternCopies, PrivateFolderAndNumberedNames)
     EXPECT_TRUE(QDbView::privateCopyFolder().isEmpty());
     g_xOpt.m_sAppPathTempFiles = sKeep;
 }
+
+// An outside program saving in place (truncate, then write in pieces) is stored back once,
+// whole, after the copy stopped changing; a copy left empty is stored only when the user
+// says so.
+TEST_F(ExternTest, InPlaceSavesAreTakenWholeAndAnEmptiedCopyIsAskedAbout)
+{
+    const QString sDoc = item("A") + QStringLiteral("/doc.txt");
+    ASSERT_GE(m_pDb->importFileFromMem(sDoc, "base", 4, false), 0);
+    makeView();
+    const QString sPieces = script(m_xBin, "pieces.sh",
+                                   ": > \"$1\"\nsleep 0.15\nprintf 'first' >> \"$1\"\nsleep 0.15\n"
+                                   "printf ' second' >> \"$1\"\nsleep 0.15\nprintf ' third' >> \"$1\"\n");
+    ASSERT_TRUE(m_pView->openQsfFileWith(sDoc, sPieces));
+    ASSERT_TRUE(storedBecomes(sDoc, "first second third"));
+    // Only the whole file went in: the old version is the one trashed, nothing between.
+    EXPECT_EQ(trashedVersions(*m_pDb, item("A"), QStringLiteral("doc.txt")), 1);
+
+    const QString sEmpty = script(m_xBin, "empty.sh", ": > \"$1\"\n");
+    _CUiResponder::_CScope xScope;
+    for (const bool bYes : {false, true}) {
+        const int nShown = _CUiResponder::shown().size();
+        _CUiResponder::push(_CUiResponder::_CAnswer::button(bYes ? QMsgBox::BtnYes : QMsgBox::BtnNo));
+        ASSERT_TRUE(m_pView->openQsfFileWith(sDoc, sEmpty));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return _CUiResponder::shown().size() > nShown; }, 10000)) << bYes;
+        const _CUiResponder::_CShown& x = _CUiResponder::shown().at(nShown);
+        EXPECT_EQ(x.sKind, QStringLiteral("Question"));
+        EXPECT_TRUE(x.text().contains(QStringLiteral("Replace the stored file with an empty one?")));
+        EXPECT_TRUE(x.vLines.contains(m_pDb->m_xExternOpens.peerOf(sDoc)));
+        EXPECT_EQ(stored(*m_pDb, sDoc), bYes ? QByteArray() : QByteArray("first second third")) << bYes;
+        if (!bYes) {
+            // The copy gets its contents back for the next run (refreshed: the database is newer).
+            setCopyTime(m_pDb->m_xExternOpens.peerOf(sDoc), -100);
+        }
+    }
+    EXPECT_EQ(_CUiResponder::unanswered(), 0);
+}

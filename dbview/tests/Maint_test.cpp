@@ -4,20 +4,25 @@
 
 #include "core/Clock.h"
 #include "dialogs/QDlgUndelete.h"
+#include "editors/QPlainTextEditEx.h"
 #include "panes/QDbOutlineView.h"
 #include "model/DbItems.h"
 #include "model/IndexDb.h"
 #include "model/IndexEngine.h"
 #include "settings/AppSettings.h"
+#include "testsupport/NoPermissionOverride.h"
 #include "widgets/ProgressHook.h"
 #include "widgets/QMsgBox.h"
 #include "widgets/UiResponder.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <QPushButton>
+#include <QTest>
+#include <QTextCursor>
 
 using namespace dbview_test;
 
@@ -383,4 +388,54 @@ TEST_F(ViewTest, AnItemPutBackFromTheRecycleBinIsFoundAfterTheSave)
     EXPECT_EQ(fnFound("subnotew"), QStringList{sSub + QStringLiteral("_~_~_notes.txt")});
     EXPECT_EQ(fnFound("subattw"), QStringList{sSub + QStringLiteral("att.txt")});
     EXPECT_EQ(_CUiResponder::unanswered(), 0);
+}
+
+// A note saved while the index cannot be written (its folder made read-only): the note is
+// stored, the user is told once that searches may miss recent changes and what to do, and
+// the index counts as outdated, also when the database is opened again.
+TEST_F(ViewTest, AnIndexThatCannotBeSavedIsToldOnceAndMarkedOutdated)
+{
+    _CKeepSettings xKeep;
+    ASSERT_TRUE(initIndexing());
+    g_xOpt.m_bIndexAutoExecOnSave = true;
+    writeNote(item("A"), QStringLiteral("_~_~_notes.txt"), QStringLiteral("firstword"));
+    m_pDb->indexDb();
+    makeView();
+    ASSERT_FALSE(m_pDb->isIndexOutdated());
+    // Entries count as changed in whole seconds: the edits below come a second later.
+    const qint64 tIndexed = QDateTime::currentSecsSinceEpoch();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QDateTime::currentSecsSinceEpoch() > tIndexed; }, 3000));
+    const QString sFolder = QFileInfo(dbPath()).absolutePath();
+    const QFileDevice::Permissions xOld = QFile::permissions(sFolder);
+    ASSERT_TRUE(QFile::setPermissions(sFolder, QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                                                   QFileDevice::ReadGroup | QFileDevice::ExeGroup));
+    _CUiResponder::_CScope xScope;
+    {
+        tarnel_test::NoPermissionOverride xUser;
+        ASSERT_TRUE(xUser.ok());
+        for (const char* psz : {" secondword", " thirdword"}) {
+            ASSERT_TRUE(m_pView->setCurInfoItem(item("A"), QString(), false));
+            m_pView->plainEdit()->setFocus();
+            m_pView->plainEdit()->moveCursor(QTextCursor::End);
+            QTest::keyClicks(m_pView->plainEdit(), QLatin1String(psz));
+            ASSERT_TRUE(m_pView->isDirty()) << psz;
+            _CUiResponder::push(_CAnswer::button(QMsgBox::BtnOK));
+            EXPECT_TRUE(m_pView->commitChanges()) << psz;
+        }
+    }
+    (void)QFile::setPermissions(sFolder, xOld);
+    EXPECT_EQ(m_pDb->loadText(item("A") + QStringLiteral("/_~_~_notes.txt"), QStringLiteral("auto")),
+              QStringLiteral("firstword secondword thirdword"));
+    ASSERT_EQ(countShown("could not be saved"), 1);
+    const _CUiResponder::_CShown& x = _CUiResponder::shown().at(0);
+    EXPECT_EQ(x.sKind, QStringLiteral("Warning"));
+    EXPECT_TRUE(x.text().contains(QStringLiteral("searches may miss recent changes")));
+    EXPECT_TRUE(x.text().contains(QStringLiteral("Maintenance - Update search index")));
+    EXPECT_TRUE(x.vLines.contains(m_pDb->makeIndexFileName()));
+    EXPECT_TRUE(x.text().contains(QStringLiteral("readonly"))) << x.text().toStdString();
+    EXPECT_TRUE(m_pDb->isIndexOutdated());
+    // Opened again (the folder writable once more): the index is still outdated.
+    reopen();
+    EXPECT_TRUE(m_pDb->isIndexOutdated());
+    EXPECT_EQ(countShown("could not be saved"), 1);
 }

@@ -4,11 +4,15 @@
 
 #include "editors/QPlainTextEditEx.h"
 #include "settings/AppSettings.h"
+#include "testsupport/LiveObjects.h"
 #include "widgets/QMsgBox.h"
 #include "widgets/UiResponder.h"
 
+#include <QCoreApplication>
+#include <QEvent>
 #include <QSignalSpy>
 #include <QScrollBar>
+#include <QTest>
 #include <QTextCursor>
 
 using namespace dbview_test;
@@ -119,4 +123,31 @@ TEST_F(ViewTest, ScrollPositionsPerKindAndPathForgottenAtTop)
     m_pView->plainEdit()->verticalScrollBar()->setValue(0);
     m_pView->saveScrollBarValue();
     EXPECT_TRUE(m_pView->scrollPositions().empty());
+}
+
+// A view opened and closed leaves no object behind: after a few rounds that fill what is
+// shared between views, fifty more end with as many live QObjects as they started with.
+TEST_F(ViewTest, AViewOpenedAndClosedLeavesNoObjectBehind)
+{
+    writeNote(item("A"), QStringLiteral("_~_~_notes.txt"), QStringLiteral("a note"));
+    auto fnRound = [this] {
+        makeView();
+        ASSERT_TRUE(m_pView->setCurInfoItem(item("A"), QString(), false));
+        QCoreApplication::processEvents();
+        delete m_pView;
+        m_pView = nullptr;
+        m_pWnd->setCentralWidget(new QWidget);
+        for (int i = 0; i < 3; ++i) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QCoreApplication::processEvents();
+        }
+    };
+    for (int i = 0; i < 3; ++i)
+        fnRound();
+    tarnel_test::LiveObjects xLive;
+    for (int i = 0; i < 50; ++i)
+        fnRound();
+    // Short timers of the last views may still be running: they end on their own.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return xLive.count() <= 0; }, 5000))
+        << "left behind by 50 views: " << xLive.survivors().toStdString();
 }

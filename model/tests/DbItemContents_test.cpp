@@ -234,8 +234,11 @@ TEST_F(DbItemContents, FailedWriteChangesNothing)
         EXPECT_EQ(filesOf(), vBefore) << c.pszWhat;
         EXPECT_EQ(m_pDb->isFile(c.sPath), c.bExists) << c.pszWhat;
         EXPECT_EQ(bytesOf(c.sPath), xBefore) << c.pszWhat;
+        // Counted, so that a later save can tell the caller; a commit starts the count anew.
+        EXPECT_EQ(m_pDb->failedWritesSinceCommit(), 1) << c.pszWhat;
         nErr = 0;
         EXPECT_TRUE(m_pDb->commitChanges(nErr)) << c.pszWhat << " " << nErr;
+        EXPECT_EQ(m_pDb->failedWritesSinceCommit(), 0) << c.pszWhat;
     }
     ::setrlimit(RLIMIT_FSIZE, &xOld);
     std::signal(SIGXFSZ, fnOldHandler);

@@ -7,12 +7,17 @@
 
 #include <QDialog>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QTimer>
 
 #include <gtest/gtest.h>
 #include "testsupport/BuildPaths.h"
+
+#include <sys/resource.h>
+
+#include <csignal>
 
 using plugins_test::_CScriptFixture;
 using plugins_test::_CScriptRun;
@@ -184,6 +189,52 @@ TEST_F(ScriptDbTest, ChangesSurviveSaveAndAreGoneWithoutIt)
     EXPECT_EQ(run(QStringLiteral("var x = new CDbItem(); x.open(P); x.createFolder(D + 'tmp/')"), sDb).sResult,
               "true");
     EXPECT_EQ(run(QLatin1String(pszCheck), sDb).sResult.toStdString(), sSaved);
+}
+
+// Writes that fail on a full disk (a file-size limit at the database's size) change
+// nothing, and the next save() says the database does not hold what was asked: false,
+// although what did get written is committed. The save after it has nothing failed to tell.
+TEST_F(ScriptDbTest, SaveAfterAFailedWriteReturnsFalse)
+{
+    const QString sDb = makeDb("full.kvx");
+    _CDbItem* pDb = openInView(sDb);
+    ASSERT_TRUE(pDb);
+    const QString sF = _CDbLayout::sDataRoot + QStringLiteral("f/");
+    ASSERT_TRUE(pDb->getFolder(sF, true));
+    ASSERT_GE(pDb->saveUtf8(sF + "a.txt", QStringLiteral("old"), false, true), 0);
+    int nErr = 0;
+    ASSERT_TRUE(pDb->commitChanges(nErr)) << nErr;
+
+    // Each write (text that does not compress) is larger than the whole file: none fits.
+    const qint64 nFile = QFileInfo(sDb).size();
+    const QString sWrites =
+        QStringLiteral("var x = new CDbItem(); x.open(P); var F = D + 'f/';"
+                       "var s = '', v = 1;"
+                       "for (var i = 0; i < %1; ++i) {"
+                       " v = (v * 48271) % 2147483647; s += String.fromCharCode(33 + v % 90); }"
+                       "[x.saveUtf8(F + 'a.txt', s), x.createTextFile(F + 'b.txt', s),"
+                       " x.saveBytes(F + 'c.bin', new CByteArray(s))].join()")
+            .arg(2 * nFile + 1000);
+    struct rlimit xOld = {};
+    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &xOld), 0);
+    auto* fnOldHandler = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit xLow = xOld;
+    xLow.rlim_cur = rlim_t(nFile);
+    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &xLow), 0);
+    const _CScriptRun xFailed = run(sWrites, sDb);
+    ::setrlimit(RLIMIT_FSIZE, &xOld);
+    std::signal(SIGXFSZ, fnOldHandler);
+    EXPECT_EQ(xFailed.sResult, "-1,-1,-1");
+
+    const _CScriptRun xSave =
+        run(QStringLiteral("var x = new CDbItem(); x.open(P); var F = D + 'f/';"
+                           "[x.saveUtf8(F + 'd.txt', 'd') > 0, x.save(), x.isDirty(), x.save(),"
+                           " x.loadText(F + 'a.txt') === 'old', x.listFiles(F)].join()"),
+            sDb);
+    EXPECT_EQ(xSave.sResult, "true,false,false,true,true,a.txt,d.txt");
+    EXPECT_FALSE(xSave.logLines(QStringLiteral("nFailedWrites")).isEmpty());
+    // Nothing failed since: the save succeeds.
+    EXPECT_EQ(run(QStringLiteral("var x = new CDbItem(); x.open(P); x.save()"), sDb).sResult, "true");
 }
 
 TEST_F(ScriptDbTest, ThrowingScriptLeavesNoDatabaseOpen)
