@@ -422,30 +422,6 @@ int _CStorage::_commit()
     return 0;
 }
 
-int _CStorage::_commitReleasedEnd()
-{
-    if (m_pStream == nullptr)
-        return -1;
-    if (m_bReadOnly)
-        return -2;
-    // The header points at nothing new: the stored free-space table still lists the
-    // released extents, which a reader drops as lying past the data end. So nothing is
-    // flushed for it. Lost to a power cut, it leaves the header just committed, whose
-    // larger end the open lowers to the bytes the stream holds.
-    _CMemFile xImage;
-    if (!m_xHeader.saveToStream(xImage) || xImage.getStoredLength() != _CStgDescriptor::kHeaderSize)
-        return -42;
-    if (!m_pStream->seek(m_nBase, whenceBegin))
-        return -80;
-    if (m_pStream->write(xImage.getData(), _CStgDescriptor::kHeaderSize) != _CStgDescriptor::kHeaderSize)
-        return -42;
-    m_bChanged = false;
-    // The free list in memory is what reading the stored table back gives now.
-    if (m_pRecycle)
-        m_pRecycle->setChanged(false);
-    return 0;
-}
-
 // --- chains --------------------------------------------------------------------------
 
 int _CStorage::_streamIn(_CStream& source, int nCount, _CExtent& xOut)

@@ -97,10 +97,6 @@ public:
     // Writes the recycle table and the header: 1 nothing to write, 0 done, -1 no stream,
     // -2 read-only, -43/-44/-45 table, -80 seek, -42 header. Does not shrink the stream.
     int _commit();
-    // After _shrinkToFit released the end of a committed state: the header alone records
-    // the smaller data end (and super block count) and keeps the free-space table it points
-    // to. 0 done, -1 no stream, -2 read-only, -80 seek, -42 header.
-    int _commitReleasedEnd();
 
     // --- chains ---
     // nCount bytes of the source into new extents (one when bSingle): nCount or -1.

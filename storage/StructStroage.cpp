@@ -117,13 +117,9 @@ int _CStructStroage::commit()
     const int iResult = _commitStorage();
     if (iResult < 0)
         return iResult;
-    // Space the committed state no longer references may now be cut off the end; the
-    // smaller end needs only the header, not a second table and flushes.
     const long long nReleased = m_pStorage->_shrinkToFit();
-    if (nReleased > 0)
-        return m_pStorage->_commitReleasedEnd();
     const _CRecycle* pRecycle = m_pStorage->getRecycle();
-    if (m_pStorage->isChanged() || (pRecycle && pRecycle->isChanged()))
+    if (nReleased > 0 || m_pStorage->isChanged() || (pRecycle && pRecycle->isChanged()))
         return _commitStorage();
     return iResult;
 }
