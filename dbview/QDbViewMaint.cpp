@@ -18,6 +18,7 @@
 #include "widgets/QMainWndBase.h"
 #include "widgets/QMsgBox.h"
 #include "widgets/TempValueChange.h"
+#include "widgets/WaitCursor.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -29,16 +30,6 @@ QString sizeText(qint64 n, const QString& sEmpty = QString())
 {
     return _CFileSizeScale(n, sEmpty)._format();
 }
-
-// Sets the wait cursor for the life of the guard.
-class _CWaitCursorScope
-{
-public:
-    _CWaitCursorScope() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~_CWaitCursorScope() { QApplication::restoreOverrideCursor(); }
-    _CWaitCursorScope(const _CWaitCursorScope&) = delete;
-    _CWaitCursorScope& operator=(const _CWaitCursorScope&) = delete;
-};
 
 // A setting switched to a value for the life of the guard.
 template <typename T> class _CSettingScope
@@ -101,7 +92,7 @@ void QDbView::backupDbManually()
             return;
         }
     }
-    _CWaitCursorScope xWait;
+    _CWaitCursor xWait;
     _CProgressIndicator xProgress(QStringLiteral("Backup database"), 0);
     const qint64 n = m_pDb->dumpStorage(sBackup);
     if (n < 1) {
@@ -141,7 +132,7 @@ QDbView::_TBackupResult QDbView::autoBackup()
     const QFileInfo xOld(sBackup);
     if (g_xOpt.m_bBackupOnceADay && xOld.isFile() && xOld.lastModified().date() == _CClock::currentDate())
         return BackupSkipped;
-    _CWaitCursorScope xWait;
+    _CWaitCursor xWait;
     _CProgressIndicator xProgress(QStringLiteral("Auto-backup"), 0);
     const QString sDbLine = dbFile() + QStringLiteral(" [") + sizeText(QFileInfo(dbFile()).size()) + QStringLiteral("]");
     if (g_xOpt.m_bAppPromptOnDbBackup) {
@@ -277,7 +268,7 @@ void QDbView::emptyRecycleBin()
         return;
     bool bOptimize = false;
     {
-        _CWaitCursorScope xWait;
+        _CWaitCursor xWait;
         _CProgressIndicator xProgress(QStringLiteral("Empty recycle bin"), 0);
         step(xProgress, QStringLiteral("Commit changes"));
         if (!commitChanges())
@@ -328,7 +319,7 @@ void QDbView::optimizeForSize()
     }
     if (g_xOpt.m_bBackupOnDbMaintenance && autoBackup() == BackupFailed)
         return;
-    _CWaitCursorScope xWait;
+    _CWaitCursor xWait;
     _CProgressIndicator xProgress(QStringLiteral("Optimize for size"), 0);
     step(xProgress, QStringLiteral("Commit changes"));
     if (!commitChanges())

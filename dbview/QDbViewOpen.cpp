@@ -25,6 +25,7 @@
 #include "widgets/QMainWndBase.h"
 #include "widgets/QMsgBox.h"
 #include "widgets/QTabWidgetEx.h"
+#include "widgets/WaitCursor.h"
 
 #include <QApplication>
 #include <QDebug>
@@ -46,15 +47,6 @@ bool in(const QStringList& v, const QString& sExt)
     return v.contains(sExt);
 }
 
-// Shows the wait cursor for the life of the guard.
-class _CWaitCursor
-{
-public:
-    _CWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~_CWaitCursor() { QApplication::restoreOverrideCursor(); }
-    _CWaitCursor(const _CWaitCursor&) = delete;
-    _CWaitCursor& operator=(const _CWaitCursor&) = delete;
-};
 } // namespace
 
 // ---- opening an item ----

@@ -24,21 +24,12 @@
 #include "widgets/ProgressIndicator.h"
 #include "widgets/QMainWndBase.h"
 #include "widgets/QTabWidgetEx.h"
+#include "widgets/WaitCursor.h"
 
 #include <QApplication>
 #include <QRegularExpression>
 
-namespace
-{
-class _CWaitCursorScope
-{
-public:
-    _CWaitCursorScope() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~_CWaitCursorScope() { QApplication::restoreOverrideCursor(); }
-    _CWaitCursorScope(const _CWaitCursorScope&) = delete;
-    _CWaitCursorScope& operator=(const _CWaitCursorScope&) = delete;
-};
-
+namespace {
 // The entry carries the storage's trashed attribute; false when it cannot be told.
 bool isTrashedEntry(const _CDbItem& xDb, const QString& sPath)
 {
@@ -371,13 +362,13 @@ void QDbView::onOpenTagResultItem(const QString& sQsfPath)
 
 void QDbView::onOpenItemLink(const QString& sQsfPath)
 {
-    _CWaitCursorScope xWait;
+    _CWaitCursor xWait;
     (void)setCurInfoItem(sQsfPath, QString(), false);
 }
 
 void QDbView::onOpenSymLink(const QString& sQsfPath)
 {
-    _CWaitCursorScope xWait;
+    _CWaitCursor xWait;
     const bool bFollow = m_bFollowSymLinks;
     m_bFollowSymLinks = false;
     (void)setCurInfoItem(sQsfPath, QString(), false);
@@ -386,7 +377,7 @@ void QDbView::onOpenSymLink(const QString& sQsfPath)
 
 void QDbView::onOpenCategory(const QString& sLabelPath)
 {
-    _CWaitCursorScope xWait;
+    _CWaitCursor xWait;
     (void)setCurLabelItem(sLabelPath, true);
 }
 
@@ -397,7 +388,7 @@ void QDbView::onSearchForThreadAlias(const QString& sKeyword)
     auto* pPane = pWnd ? qobject_cast<QDbSearchResPane*>(pWnd->searchResPane()) : nullptr;
     if (!m_pDb || !pPane || pPane->isUpdating())
         return;
-    _CWaitCursorScope xWait;
+    _CWaitCursor xWait;
     const _CQueryItem xQuery(sKeyword.trimmed());
     if (!openIndexForQuery(*m_pDb, xQuery, this))
         return;

@@ -13,6 +13,7 @@
 #include "settings/AppSettings.h"
 #include "settings/UiMacros.h"
 #include "widgets/QMainWndBase.h"
+#include "widgets/WaitCursor.h"
 
 #include <QDebug>
 #include <QGuiApplication>
@@ -24,16 +25,6 @@
 #include <QTimer>
 
 namespace {
-
-// Shows the wait cursor for the life of the guard.
-class _CWaitCursor
-{
-public:
-    _CWaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~_CWaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    _CWaitCursor(const _CWaitCursor&) = delete;
-    _CWaitCursor& operator=(const _CWaitCursor&) = delete;
-};
 
 // "PlainEdit.DefTxtFmt" completed from the theme's text format and the UI font.
 _CTextCharFormat effectiveFormat()

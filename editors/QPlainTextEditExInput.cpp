@@ -22,17 +22,6 @@
 #include <QTextBlock>
 #include <QWheelEvent>
 
-namespace {
-
-const char* const s_lpszMimeAttachments = "application/kvx-attachments";
-
-bool isImageExtension(const QString& sName)
-{
-    return g_xOpt.m_vExtsImages.contains(_CLocalFile::extOf(sName), Qt::CaseInsensitive);
-}
-
-} // namespace
-
 bool QPlainTextEditEx::isThreadDocument() const
 {
     const QString sExt = _CLocalFile::extOf(m_sCurDocName).toLower();
@@ -255,7 +244,7 @@ QStringList QPlainTextEditEx::markdownLinksOfDrop(const QMimeData* pData) const
         for (const QString& sPath : vPaths) {
             const QString sFolder = _CLocalFile::dirOf(sPath, true);
             const QString sName = _CLocalFile::leafOf(sPath);
-            if (isImageExtension(sName)) {
+            if (isImageFileName(sName)) {
                 vLinks << _CHtmlUtils::imageLink(markdownTarget(sName), sName, sName, true);
             } else if (m_pDbItem) {
                 const QString sLink = m_pDbItem->makeHyperlinkOfQsfEntry(m_pDbItem->dbFilePath(), sFolder, sName,
@@ -270,7 +259,7 @@ QStringList QPlainTextEditEx::markdownLinksOfDrop(const QMimeData* pData) const
         const QRegularExpressionMatch m = s_reFileUrl.match(sUrl);
         if (m.hasMatch()) {
             const QString sName = _CUrl::unescape(m.captured(2));
-            if (isImageExtension(sName))
+            if (isImageFileName(sName))
                 vLinks << _CHtmlUtils::imageLink(markdownTarget(sUrl), sName, sName, true);
             else
                 vLinks << _CHtmlUtils::anchorLink(markdownTarget(sUrl), sName, sName, true);

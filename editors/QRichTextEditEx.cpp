@@ -12,6 +12,7 @@
 #include "settings/CommonIcons.h"
 #include "settings/UiMacros.h"
 #include "widgets/QComboBoxFontSize.h"
+#include "widgets/WaitCursor.h"
 
 #include <QDebug>
 #include <QFontInfo>
@@ -27,16 +28,6 @@
 #include <QVector>
 
 namespace {
-
-// Shows the wait cursor for the life of the guard.
-class _CWaitCursor
-{
-public:
-    _CWaitCursor() { QGuiApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~_CWaitCursor() { QGuiApplication::restoreOverrideCursor(); }
-    _CWaitCursor(const _CWaitCursor&) = delete;
-    _CWaitCursor& operator=(const _CWaitCursor&) = delete;
-};
 
 unsigned int highlightFlags(bool bThread)
 {

@@ -30,13 +30,7 @@
 
 namespace {
 
-const char* const s_lpszMimeAttachments = "application/kvx-attachments";
 const char* const s_lpszReadonlyWarning = "Cannot modify the document opened in readonly mode.";
-
-bool isImageExtension(const QString& sExt)
-{
-    return g_xOpt.m_vExtsImages.contains(sExt, Qt::CaseInsensitive);
-}
 
 // Moves the cursor into the next (nStep 1) or previous (-1) cell of its table.
 void moveToCell(QTextCursor& c, int nStep)
@@ -380,7 +374,7 @@ QStringList QRichTextEditEx::htmlOfDrop(const QMimeData* pData) const
                 continue; // produces no HTML
             const QString sFolder = _CLocalFile::dirOf(sPath, true);
             const QString sName = _CLocalFile::leafOf(sPath);
-            if (isImageExtension(_CLocalFile::extOf(sName))) {
+            if (isImageFileName(sName)) {
                 vHtml << _CHtmlUtils::imageLink(sName, sName, sName, false);
             } else if (m_pDbItem) {
                 const QString sLink =
@@ -400,7 +394,7 @@ QStringList QRichTextEditEx::htmlOfDrop(const QMimeData* pData) const
         const QRegularExpressionMatch m = s_reFileUrl.match(s);
         if (m.hasMatch()) {
             const QString sName = _CUrl::unescape(m.captured(2));
-            if (isImageExtension(_CLocalFile::extOf(sName)))
+            if (isImageFileName(sName))
                 vHtml << _CHtmlUtils::imageLink(s, sName, sName, false);
             else
                 vHtml << _CHtmlUtils::anchorLink(s, sName, sName, false);

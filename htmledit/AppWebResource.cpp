@@ -38,13 +38,7 @@ const QString CAppWebResource::s_sDefTextCssForRich = QStringLiteral("default-ch
 const QString CAppWebResource::s_sDefTextCssForPlain = QStringLiteral("default-charformat-css-for-plain");
 const QString CAppWebResource::s_sIconByKey = QStringLiteral("icon-by-key");
 
-namespace
-{
-QByteArray utf8WithBom(const QString& sText)
-{
-    return QByteArray("\xEF\xBB\xBF") + sText.toUtf8();
-}
-
+namespace {
 QString lowerExt(const QString& sPath)
 {
     return _CLocalFile::extOf(sPath).toLower();
@@ -62,6 +56,11 @@ const QRegularExpression& reHidden()
     return re;
 }
 } // namespace
+
+QByteArray _utf8WithBom(const QString& sText)
+{
+    return QByteArray("\xEF\xBB\xBF") + sText.toUtf8();
+}
 
 _CWebRequestContext _CWebRequestContext::noPage()
 {
@@ -396,7 +395,7 @@ void CAppWebResource::applyUIMacrosToCss(QByteArray& xData, QString& sMimeType, 
     const QString sText = _CTextFile::load(xData, _CTextFile::codecName(xData, false));
     if (sText.isEmpty())
         return;
-    xData = utf8WithBom(g_xOpt.applyAppUiMacros(sText, true));
+    xData = _utf8WithBom(g_xOpt.applyAppUiMacros(sText, true));
     sMimeType = g_xOpt.mimeTypeOf(QStringLiteral("css"));
 }
 
@@ -458,7 +457,7 @@ void CAppWebResource::processContent(QByteArray& xData, QString& sMimeType, cons
     if (bAsHtml)
         sText = withContentPolicy(makeHtmlBodyInvisible(sText), sNonce);
     if (sText != sOrig) {
-        xData = utf8WithBom(sText);
+        xData = _utf8WithBom(sText);
         sMimeType = g_xOpt.mimeTypeOf(QStringLiteral("html"));
     }
 }
@@ -489,7 +488,7 @@ void CAppWebResource::handleRequestOfAppResource(const QUrl& xUrl, QByteArray& x
                                                          QStringLiteral("Don't ask me again, save my choice as defaults."))));
             sPage.replace(QLatin1String("%AVAILABLE_FORMATS%"), jsonAvailDocFormatsList());
         }
-        xData = utf8WithBom(makeHtmlBodyInvisible(sPage));
+        xData = _utf8WithBom(makeHtmlBodyInvisible(sPage));
         sMimeType = g_xOpt.mimeTypeOf(QStringLiteral("html"));
     } else if (sTag == s_sIconByKey) {
         const QUrlQuery xQuery(xUrl);
@@ -534,11 +533,11 @@ void CAppWebResource::handleRequestOfAppResource(const QUrl& xUrl, QByteArray& x
                              : sTag == s_sDefTextCssForHtml ? _CEditorCss::cssForCharFmt_HtmlEdit(g_xOpt)
                              : sTag == s_sDefTextCssForRich ? _CEditorCss::cssForCharFmt_RichEdit(g_xOpt)
                                                             : _CEditorCss::cssForCharFmt_PlainEdit(g_xOpt);
-        xData = utf8WithBom(sCss.trimmed());
+        xData = _utf8WithBom(sCss.trimmed());
         sMimeType = g_xOpt.mimeTypeOf(QStringLiteral("css"));
     } else {
         qWarning() << "CAppWebResource::handleRequestOfAppResource: Unknown resource tag:" << sTag;
-        xData = utf8WithBom(QString());
+        xData = _utf8WithBom(QString());
         sMimeType = g_xOpt.mimeTypeOf(QStringLiteral("css"));
     }
 }

@@ -121,3 +121,6 @@ public:
 
     CAppWebResource() = delete;
 };
+
+// The text as UTF-8 behind a byte-order mark, the form the generated pages are served in.
+QByteArray _utf8WithBom(const QString& sText);

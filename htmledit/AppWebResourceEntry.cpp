@@ -28,13 +28,7 @@
 
 #include <vector>
 
-namespace
-{
-QByteArray utf8WithBom(const QString& sText)
-{
-    return QByteArray("\xEF\xBB\xBF") + sText.toUtf8();
-}
-
+namespace {
 bool readWhole(const QString& sPath, QByteArray& xData)
 {
     QFile f(sPath);
@@ -268,7 +262,7 @@ void CAppWebResource::handleRequestOfQsfEntry(const QUrl& xUrl, QByteArray& xDat
         const QString sPage = composeImageGalleryHtml(pDb, sPath, xLocal);
         if (sPage.isEmpty())
             return fail();
-        xData = utf8WithBom(sPage);
+        xData = _utf8WithBom(sPage);
         sMimeType = g_xOpt.mimeTypeOf(QStringLiteral("html"));
         return;
     }
@@ -281,7 +275,7 @@ void CAppWebResource::handleRequestOfQsfEntry(const QUrl& xUrl, QByteArray& xDat
             const QString sPage = composeNewItemContentHtml();
             if (sPage.isEmpty())
                 return fail();
-            xData = utf8WithBom(withContentPolicy(sPage));
+            xData = _utf8WithBom(withContentPolicy(sPage));
             sMimeType = g_xOpt.mimeTypeOf(QStringLiteral("html"));
             return;
         }

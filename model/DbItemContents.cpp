@@ -21,9 +21,7 @@
 #include <sys/time.h>
 #include <utime.h>
 
-namespace
-{
-const char kAbortByEsc[] = "User abort by Esc.";
+namespace {
 
 qint64 localModifyTime(const QString& sPath)
 {

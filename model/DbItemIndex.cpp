@@ -11,6 +11,7 @@
 #include "model/IndexEngine.h"
 #include "model/QsfCall_p.h"
 #include "settings/AppSettings.h"
+#include "widgets/WaitCursor.h"
 
 #include <QCryptographicHash>
 #include <QCursor>
@@ -80,27 +81,6 @@ QString locationForm(const QString& sItemPath, const QString& sName)
         v = v.mid(vRoot.size());
     return v.join(kSep);
 }
-
-// Shows the wait cursor while it lives (when there is a GUI).
-class _CWaitCursor
-{
-public:
-    _CWaitCursor() : m_bSet(qobject_cast<QGuiApplication*>(QCoreApplication::instance()) != nullptr)
-    {
-        if (m_bSet)
-            QGuiApplication::setOverrideCursor(Qt::WaitCursor);
-    }
-    ~_CWaitCursor()
-    {
-        if (m_bSet)
-            QGuiApplication::restoreOverrideCursor();
-    }
-    _CWaitCursor(const _CWaitCursor&) = delete;
-    _CWaitCursor& operator=(const _CWaitCursor&) = delete;
-
-private:
-    bool m_bSet;
-};
 
 // Counts a running walk for its scope.
 class _CWalkGuard

@@ -32,7 +32,6 @@ bool enumEntry(const char* pszName, const char* pszHint, int64_t nAttr, void* pU
     return true;
 }
 
-const char kAbortByEsc[] = "User abort by Esc.";
 } // namespace
 
 qsf5_entry* _CDbItem::getFile(const QString& sPath, bool bCreate) const

@@ -21,19 +21,19 @@ namespace
 const int kMaxIconRows = 32;
 const int kMaxLabelTitles = 33;
 
-QString msg(const char* pszKey, const char* pszDefault)
+} // namespace
+
+// ---- HTML pieces ----
+
+QString _tooltipMsg(const char* pszKey, const char* pszDefault)
 {
     return g_xOpt.msgOf(QLatin1String(pszKey), QLatin1String(pszDefault));
 }
 
-QString esc(const QString& s)
+QString _tooltipEsc(const QString& s)
 {
     return _CHtmlUtils::encode(s);
 }
-
-} // namespace
-
-// ---- HTML pieces ----
 
 QString _pngBase64(const QPixmap& xPixmap)
 {
@@ -58,7 +58,7 @@ QString _htmlOfTextPreview(const QString& sText, const QString& sWords)
     if (sWords.trimmed().isEmpty()) {
         for (const QString& s : _cutTextPreview(sText).split(QLatin1Char('\n'), Qt::SkipEmptyParts))
             if (!s.trimmed().isEmpty())
-                sOut += QStringLiteral("<div>") + esc(s) + QStringLiteral("</div>");
+                sOut += QStringLiteral("<div>") + _tooltipEsc(s) + QStringLiteral("</div>");
         return sOut;
     }
     // The words are text, not patterns; "|" is the results pane's separator.
@@ -93,11 +93,11 @@ QString _htmlOfTextPreview(const QString& sText, const QString& sWords)
             const QRegularExpressionMatch m = it.next();
             if (m.capturedLength() == 0)
                 continue;
-            sHtml += esc(sLine.mid(nAt, m.capturedStart() - nAt));
-            sHtml += QString(sMark).replace(QLatin1String("\\1"), esc(m.captured()));
+            sHtml += _tooltipEsc(sLine.mid(nAt, m.capturedStart() - nAt));
+            sHtml += QString(sMark).replace(QLatin1String("\\1"), _tooltipEsc(m.captured()));
             nAt = m.capturedEnd();
         }
-        sHtml += esc(sLine.mid(nAt));
+        sHtml += _tooltipEsc(sLine.mid(nAt));
         if (!sHtml.isEmpty())
             sOut += QStringLiteral("<div>") + sHtml + QStringLiteral("</div>");
         if (sOut.size() > nCap) {
@@ -114,7 +114,7 @@ QString _htmlOfIconList(const QString& sCaption, const _CIconList& vIcons)
         return QString();
     QString sBody;
     if (!sCaption.isEmpty())
-        sBody += QStringLiteral("<div style=\"font-weight: bold;\">%1</div>").arg(esc(sCaption));
+        sBody += QStringLiteral("<div style=\"font-weight: bold;\">%1</div>").arg(_tooltipEsc(sCaption));
     const int L = _CDbItem::itemIconSize();
     int n = 0;
     for (const auto& x : vIcons) {
@@ -127,8 +127,8 @@ QString _htmlOfIconList(const QString& sCaption, const _CIconList& vIcons)
         if (x.first.isEmpty() || xPixmap.isNull())
             continue;
         sBody += QStringLiteral("<div><img src='data:image/%1;base64,%2' width=16 height=16 />")
-                     .arg(QStringLiteral("png"), _pngBase64(xPixmap))
-                 + QStringLiteral("<span>&nbsp;%1</span></div>").arg(esc(x.first));
+                     .arg(QStringLiteral("png"), _pngBase64(xPixmap)) +
+                 QStringLiteral("<span>&nbsp;%1</span></div>").arg(_tooltipEsc(x.first));
         ++n;
     }
     return sBody.isEmpty() ? QString() : QStringLiteral("<p style=\"white-space:pre;\">") + sBody + QStringLiteral("</p>");
@@ -169,7 +169,8 @@ QString _CDbItem::getTooltipForAttachments(const QString& sPath) const
     _listAttachmentIcons(sPath, v);
     if (v.isEmpty())
         return QString();
-    return _htmlOfIconList(msg("Info.Hint.Attachments", "Attachment(s)") + QStringLiteral(": ") + QString::number(v.size()),
+    return _htmlOfIconList(_tooltipMsg("Info.Hint.Attachments", "Attachment(s)") + QStringLiteral(": ") +
+                               QString::number(v.size()),
                            v);
 }
 
@@ -185,7 +186,8 @@ QString _CDbItem::getTooltipForItemLinks(const QString& sPath) const
                        getItemIconSmart(s, true, g_xOpt.m_bNavOutlineIndicateNewItems, true));
     if (v.isEmpty())
         return QString();
-    return _htmlOfIconList(msg("Info.Hint.RelatedItems", "Related items") + QStringLiteral(": ") + QString::number(v.size()),
+    return _htmlOfIconList(_tooltipMsg("Info.Hint.RelatedItems", "Related items") + QStringLiteral(": ") +
+                               QString::number(v.size()),
                            v);
 }
 
@@ -199,15 +201,17 @@ QString _CDbItem::getTooltipForLabelItem(const QString& sLabelPath, bool bInclSu
     QString sItems;
     int n = 0;
     for (const QString& s : qAsConst(vPaths)) {
-        sItems += QStringLiteral("\n<li>")
-                  + esc(_CDbTableOps::getDisplayTitle(*this, s, int(g_xOpt.m_uNavOutlineCalDatePosition)))
-                  + QStringLiteral("</li>");
+        sItems +=
+            QStringLiteral("\n<li>") +
+            _tooltipEsc(_CDbTableOps::getDisplayTitle(*this, s, int(g_xOpt.m_uNavOutlineCalDatePosition))) +
+            QStringLiteral("</li>");
         if (++n >= kMaxLabelTitles)
             break;
     }
     if (sItems.isEmpty())
         return QString();
-    return QStringLiteral("<html><body style='margin: 6px;'><div style='font-weight: bold;'>") + esc(sLabelPath)
-           + QStringLiteral("</div><hr /><ol>") + sItems + QStringLiteral("</ol><hr /></body></html>");
+    return QStringLiteral("<html><body style='margin: 6px;'><div style='font-weight: bold;'>") +
+           _tooltipEsc(sLabelPath) + QStringLiteral("</div><hr /><ol>") + sItems +
+           QStringLiteral("</ol><hr /></body></html>");
 }
 

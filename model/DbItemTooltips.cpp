@@ -24,16 +24,6 @@ namespace
 const qint64 kMaxPreviewImageBytes = 52428799;
 const QString kItalicPre = QStringLiteral("<div style='font-style: italic; white-space: pre;'>");
 
-QString msg(const char* pszKey, const char* pszDefault)
-{
-    return g_xOpt.msgOf(QLatin1String(pszKey), QLatin1String(pszDefault));
-}
-
-QString esc(const QString& s)
-{
-    return _CHtmlUtils::encode(s);
-}
-
 QString smartDate(qint64 tSecs)
 {
     return _CDateTimeSmart(QDateTime::fromSecsSinceEpoch(tSecs)).smartString();
@@ -53,9 +43,10 @@ QString joinedLines(const QString& sText)
 
 QString dateAndSizeBlocks(const QString& sDate, const QString& sSize)
 {
-    return QStringLiteral("<div>") + msg("Info.Hint.DateModified", "Date Modified") + QStringLiteral(": ") + esc(sDate)
-           + QStringLiteral("</div><div>") + msg("Info.Hint.FileSize", "File Size") + QStringLiteral(": ") + esc(sSize)
-           + QStringLiteral("</div>");
+    return QStringLiteral("<div>") + _tooltipMsg("Info.Hint.DateModified", "Date Modified") +
+           QStringLiteral(": ") + _tooltipEsc(sDate) + QStringLiteral("</div><div>") +
+           _tooltipMsg("Info.Hint.FileSize", "File Size") + QStringLiteral(": ") + _tooltipEsc(sSize) +
+           QStringLiteral("</div>");
 }
 } // namespace
 
@@ -91,22 +82,24 @@ QString _CDbItem::getTooltipForInfoItem(const QString& sPath, const QString& sWo
         sBody = _htmlOfIconList(QString(), v);
     }
     if (sBody.isEmpty())
-        sBody = QStringLiteral("<div>[%1]</div>").arg(esc(msg("Info.Hint.NoContents", "No contents")));
+        sBody = QStringLiteral("<div>[%1]</div>")
+                    .arg(_tooltipEsc(_tooltipMsg("Info.Hint.NoContents", "No contents")));
 
-    QString s = QStringLiteral("<html><body style='margin: 6px;'>")
-                + QStringLiteral("<div style='font-weight: bold; white-space: pre;'>") + esc(sTitle)
-                + QStringLiteral("</div><hr />") + QStringLiteral("<div>") + sBody + QStringLiteral("</div><hr />");
+    QString s = QStringLiteral("<html><body style='margin: 6px;'>") +
+                QStringLiteral("<div style='font-weight: bold; white-space: pre;'>") + _tooltipEsc(sTitle) +
+                QStringLiteral("</div><hr />") + QStringLiteral("<div>") + sBody +
+                QStringLiteral("</div><hr />");
     if (!sDate.isEmpty())
-        s += kItalicPre + msg("Info.Hint.DateModified", "Date Modified") + QStringLiteral(": ") + esc(sDate)
-             + QStringLiteral("</div>");
+        s += kItalicPre + _tooltipMsg("Info.Hint.DateModified", "Date Modified") + QStringLiteral(": ") +
+             _tooltipEsc(sDate) + QStringLiteral("</div>");
     if (bLink)
-        s += kItalicPre + msg("Info.Hint.SymbolicLink", "Symbolic Link") + QStringLiteral(": ")
-             + esc(getLocationText(sPath, QStringLiteral("/"))) + QStringLiteral("</div>")
-             + QStringLiteral("<div style='font-style: italic; white-space: pre; color: blue;'>&#x2794; ")
-             + esc(getLocationText(sTarget, QStringLiteral("/"))) + QStringLiteral("</div>");
+        s += kItalicPre + _tooltipMsg("Info.Hint.SymbolicLink", "Symbolic Link") + QStringLiteral(": ") +
+             _tooltipEsc(getLocationText(sPath, QStringLiteral("/"))) + QStringLiteral("</div>") +
+             QStringLiteral("<div style='font-style: italic; white-space: pre; color: blue;'>&#x2794; ") +
+             _tooltipEsc(getLocationText(sTarget, QStringLiteral("/"))) + QStringLiteral("</div>");
     if (!sSize.isEmpty())
-        s += kItalicPre + msg("Info.Hint.FileSize", "File Size") + QStringLiteral(": ") + esc(sSize)
-             + QStringLiteral("</div>");
+        s += kItalicPre + _tooltipMsg("Info.Hint.FileSize", "File Size") + QStringLiteral(": ") +
+             _tooltipEsc(sSize) + QStringLiteral("</div>");
     return s + QStringLiteral("</body></html>");
 }
 
@@ -124,7 +117,8 @@ QString _CDbItem::getTooltipForAttachment(const QString& sPath, const QString& s
     if (isDefNoteFn(sFileName, true))
         sDispName = getHint(sFolder, QStringLiteral("...."));
 
-    const QString sTooLarge = QStringLiteral("[%1]").arg(msg("Info.Hint.TooLargeToPreview", "Too large to preview"));
+    const QString sTooLarge =
+        QStringLiteral("[%1]").arg(_tooltipMsg("Info.Hint.TooLargeToPreview", "Too large to preview"));
     QString sMsg;
     QImage xImage;
     _CShortcutInfo xInfo;
@@ -144,7 +138,7 @@ QString _CDbItem::getTooltipForAttachment(const QString& sPath, const QString& s
         const QFileInfo xTarget(xInfo.m_sEvalPath);
         // Only an existing regular file is read (never a FIFO or a device).
         if (xInfo.m_sEvalPath.isEmpty() || !xTarget.isFile()) {
-            sMsg = QStringLiteral("[%1]").arg(msg("Info.Hint.FileNotFound", "File not found"));
+            sMsg = QStringLiteral("[%1]").arg(_tooltipMsg("Info.Hint.FileNotFound", "File not found"));
         } else {
             sSize += QStringLiteral(" ") + QChar(0x2794) + QStringLiteral(" ") + sizeText(xTarget.size());
             sDate = _CDateTimeSmart(xTarget.lastModified()).smartString();
@@ -166,8 +160,9 @@ QString _CDbItem::getTooltipForAttachment(const QString& sPath, const QString& s
     QString sText = sMsg;
     if (xImage.isNull() && sMsg.isEmpty())
         sText = parseQsfEntry(sFolder, sFileName, false);
-    sText = sText.isEmpty() ? QStringLiteral("[%1]").arg(msg("Info.Hint.NoPreview", "No contents to preview"))
-                            : joinedLines(sText.trimmed());
+    sText = sText.isEmpty()
+                ? QStringLiteral("[%1]").arg(_tooltipMsg("Info.Hint.NoPreview", "No contents to preview"))
+                : joinedLines(sText.trimmed());
 
     QString sBody;
     if (!xImage.isNull()) {
@@ -179,19 +174,21 @@ QString _CDbItem::getTooltipForAttachment(const QString& sPath, const QString& s
         else if (w >= h && w > S)
             xShown = xImage.scaled(S, int(double(S) / w * h), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         sBody = QStringLiteral("<div style=''><img src='data:image/%1;base64,%2'/></div>")
-                    .arg(QStringLiteral("png"), _pngBase64(QPixmap::fromImage(xShown)))
-                + QStringLiteral("<hr /><div style='font-style: italic;'><div>")
-                + msg("Info.Hint.ImageDim", "Dimension") + QStringLiteral(": %1 x %2</div>").arg(w).arg(h)
-                + dateAndSizeBlocks(sDate, sSize) + QStringLiteral("</div>");
+                    .arg(QStringLiteral("png"), _pngBase64(QPixmap::fromImage(xShown))) +
+                QStringLiteral("<hr /><div style='font-style: italic;'><div>") +
+                _tooltipMsg("Info.Hint.ImageDim", "Dimension") +
+                QStringLiteral(": %1 x %2</div>").arg(w).arg(h) + dateAndSizeBlocks(sDate, sSize) +
+                QStringLiteral("</div>");
     } else if (!sText.isEmpty()) {
         sBody = _htmlOfTextPreview(sText, sWords) + QStringLiteral("<hr /><div style='font-style: italic;'>")
                 + dateAndSizeBlocks(sDate, sSize) + QStringLiteral("</div>");
     }
     if (sBody.isEmpty())
         return sDispName;
-    QString s = QStringLiteral("<html><body style='margin: 6px;'><div style='font-weight: bold;'>") + esc(sDispName)
-                + QStringLiteral("</div>");
+    QString s = QStringLiteral("<html><body style='margin: 6px;'><div style='font-weight: bold;'>") +
+                _tooltipEsc(sDispName) + QStringLiteral("</div>");
     if (!sComment.isEmpty())
-        s += QStringLiteral("<div style='font-style: italic;'>") + esc(sComment) + QStringLiteral("</div>");
+        s += QStringLiteral("<div style='font-style: italic;'>") + _tooltipEsc(sComment) +
+             QStringLiteral("</div>");
     return s + QStringLiteral("<hr />") + sBody + QStringLiteral("</body></html>");
 }

@@ -5,7 +5,7 @@
 #include "core/KeyValEntries.h"
 
 namespace {
-const QString s_sListKey = QStringLiteral("Style");
+const QString s_sStyleListKey = QStringLiteral("Style");
 } // namespace
 
 qint64 _CIndexedTextStyles::idOf(const _CTextStyle& xStyle, bool bAdd)
@@ -48,10 +48,10 @@ void _CIndexedTextStyles::unserialize(const QString& sText)
         return;
     const _CKeyValEntries xEntries(sText);
     // Bounded by the entries present: a damaged count must not make opening run for ever.
-    const int nCount = iniListCount(xEntries, s_sListKey);
+    const int nCount = iniListCount(xEntries, s_sStyleListKey);
     const _CTextStyle xDef;
     for (int i = 0; i < nCount; ++i) {
-        const QString sPrefix = iniListItemKey(s_sListKey, i);
+        const QString sPrefix = iniListItemKey(s_sStyleListKey, i);
         long long nID = -1;
         iniGet(xEntries, sPrefix + QLatin1String(".ID"), nID, -1LL);
         if (nID == -1)
@@ -67,10 +67,10 @@ void _CIndexedTextStyles::unserialize(const QString& sText)
 QString _CIndexedTextStyles::serialize() const
 {
     _CKeyValEntries xEntries;
-    iniPut(xEntries, iniListCountKey(s_sListKey), static_cast<int>(m_mStyles.size()));
+    iniPut(xEntries, iniListCountKey(s_sStyleListKey), static_cast<int>(m_mStyles.size()));
     int i = 0;
     for (auto it = m_mStyles.constBegin(); it != m_mStyles.constEnd(); ++it, ++i) {
-        const QString sPrefix = iniListItemKey(s_sListKey, i);
+        const QString sPrefix = iniListItemKey(s_sStyleListKey, i);
         iniPut(xEntries, sPrefix + QLatin1String(".ID"), static_cast<long long>(it.key()));
         iniPut(xEntries, sPrefix, it.value());
     }

@@ -8,7 +8,7 @@
 
 
 namespace {
-const QString s_sListKey = QStringLiteral("Query");
+const QString s_sQueryListKey = QStringLiteral("Query");
 } // namespace
 
 _CQueryItem _CQueryItems::add(const _CQueryItem& xQuery, bool bReplaceSameName)
@@ -63,7 +63,7 @@ void _CQueryItems::unserialize(const QString& sText, int nDeepScanPolicy)
     QList<_CQueryItem> v;
     if (!sText.isEmpty()) {
         const _CKeyValEntries xEntries(sText);
-        iniGet(xEntries, s_sListKey, v, nDeepScanPolicy);
+        iniGet(xEntries, s_sQueryListKey, v, nDeepScanPolicy);
     }
     m_vItems = v;
 }
@@ -76,6 +76,6 @@ void _CQueryItems::readLinkEntryText(const QString& sText)
 QString _CQueryItems::serialize() const
 {
     _CKeyValEntries xEntries;
-    iniPut(xEntries, s_sListKey, m_vItems);
+    iniPut(xEntries, s_sQueryListKey, m_vItems);
     return xEntries.serialize();
 }

@@ -9,6 +9,10 @@
 // (text, icon) rows of a tooltip list, in order.
 using _CIconList = QList<QPair<QString, QIcon>>;
 
+// A text of the language file by key, with its built-in default.
+QString _tooltipMsg(const char* pszKey, const char* pszDefault);
+// The text with the HTML special characters escaped.
+QString _tooltipEsc(const QString& s);
 // The text cut to "App.Tweak.TooltipTextMaxLen" characters ("..." at the end when cut);
 // empty when that setting is below 6.
 QString _cutTextPreview(const QString& sText);

@@ -90,16 +90,6 @@ void clearFileCaches()
     fileIcons().clear();
 }
 
-_CWaitCursor::_CWaitCursor()
-{
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-}
-
-_CWaitCursor::~_CWaitCursor()
-{
-    QApplication::restoreOverrideCursor();
-}
-
 _CBulkFill::_CBulkFill(QTreeWidget* pTree) : m_pTree(pTree), m_bSorting(pTree->isSortingEnabled())
 {
     m_pTree->setAttribute(Qt::WA_OpaquePaintEvent, true);

@@ -2,6 +2,8 @@
 // types and icons per extension, and the modifier rule of drops.
 #pragma once
 
+#include "widgets/WaitCursor.h"
+
 #include <QDateTime>
 #include <QIcon>
 #include <QString>
@@ -39,16 +41,6 @@ QString fileTypeOf(const QString& sExt);
 QIcon fileIconOf(const QString& sExt);
 // Forgets both caches (tests that replace the icon provider).
 void clearFileCaches();
-
-// The wait cursor for the life of the guard, also when an exception passes.
-class _CWaitCursor
-{
-public:
-    _CWaitCursor();
-    ~_CWaitCursor();
-    _CWaitCursor(const _CWaitCursor&) = delete;
-    _CWaitCursor& operator=(const _CWaitCursor&) = delete;
-};
 
 // Updates and painting off and sorting paused while many rows are added; all back when
 // the guard goes (which sorts the list once), also when an exception passes. A list that

@@ -1,6 +1,8 @@
 // Small helpers shared by the navigation panes (outline, labels, calendars, threads).
 #pragma once
 
+#include "widgets/WaitCursor.h"
+
 #include <QApplication>
 #include <QString>
 
@@ -13,18 +15,7 @@ class QTreeWidgetEx;
 class QTreeWidgetItem;
 class _CFindOptions;
 
-namespace panes_p
-{
-// The wait cursor for the life of the guard.
-class _CWaitCursor
-{
-public:
-    _CWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~_CWaitCursor() { QApplication::restoreOverrideCursor(); }
-    _CWaitCursor(const _CWaitCursor&) = delete;
-    _CWaitCursor& operator=(const _CWaitCursor&) = delete;
-};
-
+namespace panes_p {
 // Sets a flag for the life of the guard and puts its earlier value back afterwards.
 class _CFlagGuard
 {

@@ -168,7 +168,7 @@ void QDbLabelView::ensureChildLabels(QTreeWidgetItem* pItem)
         clear();
         qDebug().noquote() << "Load label items:" << QStringLiteral("[Root]");
     }
-    panes_p::_CWaitCursor xWait;
+    _CWaitCursor xWait;
     setAttribute(Qt::WA_OpaquePaintEvent, true);
     setUpdatesEnabled(false);
     loadChildItems(pItem, sPath, nullptr);

@@ -16,6 +16,7 @@
 #include "settings/TextStyle.h"
 #include "widgets/CalendarItem.h"
 #include "widgets/QStyledItemDelegateInfoItem.h"
+#include "widgets/WaitCursor.h"
 
 #include <QAction>
 #include <QApplication>
@@ -30,18 +31,7 @@
 #include <functional>
 #include <vector>
 
-namespace
-{
-// Restores the cursor when a load ends, whichever way it ends.
-class _CWaitCursor
-{
-public:
-    _CWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~_CWaitCursor() { QApplication::restoreOverrideCursor(); }
-    _CWaitCursor(const _CWaitCursor&) = delete;
-    _CWaitCursor& operator=(const _CWaitCursor&) = delete;
-};
-
+namespace {
 const QString& untitled()
 {
     static const QString s = QStringLiteral("....");

@@ -52,7 +52,7 @@ void QMenuCustomIcons::prepareMenuItems()
 {
     if (!m_pDb)
         return;
-    panes_p::_CWaitCursor xWait;
+    _CWaitCursor xWait;
     if (m_pGridLayout->count() > 0)
         _CGuiUtils::clearLayout(m_pGridLayout, false);
     std::vector<qint64> vIds;

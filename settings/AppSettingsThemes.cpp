@@ -13,7 +13,7 @@
 
 namespace {
 
-QString joined(const QString& a, const QString& b)
+QString joinedThemePath(const QString& a, const QString& b)
 {
     return _CLocalFile::concatenate(a, b, QStringLiteral("/"));
 }
@@ -34,39 +34,39 @@ QString _CAppSettings::getPathToUIThemes() const
 QString _CAppSettings::getPathToCurUITheme() const
 {
     const QString sTheme = m_sAppUICurTheme.trimmed();
-    return joined(getPathToUIThemes(), sTheme.isEmpty() ? defaultTheme() : sTheme);
+    return joinedThemePath(getPathToUIThemes(), sTheme.isEmpty() ? defaultTheme() : sTheme);
 }
 
 QString _CAppSettings::getPathToDefaultUITheme() const
 {
-    return joined(getPathToUIThemes(), defaultTheme());
+    return joinedThemePath(getPathToUIThemes(), defaultTheme());
 }
 QString _CAppSettings::getPathToLegacyUITheme() const
 {
-    return joined(getPathToUIThemes(), QStringLiteral("legacy"));
+    return joinedThemePath(getPathToUIThemes(), QStringLiteral("legacy"));
 }
 QString _CAppSettings::getPathToCommonUITheme() const
 {
-    return joined(getPathToUIThemes(), QStringLiteral("common"));
+    return joinedThemePath(getPathToUIThemes(), QStringLiteral("common"));
 }
 
 QString _CAppSettings::getPathToBaseUITheme() const
 {
     const QString sBase = m_sAppUIBaseTheme.trimmed();
-    return sBase.isEmpty() ? QString() : joined(getPathToUIThemes(), sBase);
+    return sBase.isEmpty() ? QString() : joinedThemePath(getPathToUIThemes(), sBase);
 }
 
 QString _CAppSettings::getDefWallpaperImageFile() const
 {
-    const QString sInTheme = joined(getPathToCurUITheme(), QStringLiteral("bg_default.jpg"));
+    const QString sInTheme = joinedThemePath(getPathToCurUITheme(), QStringLiteral("bg_default.jpg"));
     if (QFileInfo(sInTheme).isFile())
         return sInTheme;
-    return joined(getPathToWallpapers(), QStringLiteral("bg_default.jpg"));
+    return joinedThemePath(getPathToWallpapers(), QStringLiteral("bg_default.jpg"));
 }
 
 QString _CAppSettings::getPathToHljsStyles() const
 {
-    return joined(getPathToScripts(), QStringLiteral("hljs/styles"));
+    return joinedThemePath(getPathToScripts(), QStringLiteral("hljs/styles"));
 }
 
 void _CAppSettings::switchToUiTheme(const QString& sTheme)
@@ -132,7 +132,7 @@ QStringList _CAppSettings::getQssFiles() const
     QStringList vFiles;
     if (!m_sAppUIBaseTheme.trimmed().isEmpty()) {
         for (const char* psz : {"appui.qss", "mac.qss"}) {
-            const QString sPath = joined(getPathToBaseUITheme(), QLatin1String(psz));
+            const QString sPath = joinedThemePath(getPathToBaseUITheme(), QLatin1String(psz));
             if (QFileInfo(sPath).isFile())
                 vFiles << sPath;
             else
@@ -140,7 +140,7 @@ QStringList _CAppSettings::getQssFiles() const
         }
     }
     for (const char* psz : {"appui.qss", "mac.qss"}) {
-        const QString sPath = joined(getPathToCurUITheme(), QLatin1String(psz));
+        const QString sPath = joinedThemePath(getPathToCurUITheme(), QLatin1String(psz));
         if (QFileInfo(sPath).isFile())
             vFiles << sPath;
     }

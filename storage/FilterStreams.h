@@ -10,6 +10,9 @@
 
 namespace kestrow_qsf5 {
 
+// The buffer of a filter stream over a table or a header whose size is not known first.
+constexpr unsigned kZBuffer = 65536;
+
 struct _TZState; // zlib state, kept out of this header
 
 // What deflating and inflating share: the zlib state, the output buffer drained into the

@@ -6,15 +6,6 @@
 
 namespace kestrow_qsf5 {
 
-namespace {
-
-bool isValid(const _CExtent& x)
-{
-    return x.m_nPosition >= 0 && x.m_nLength > 0;
-}
-
-} // namespace
-
 _CRecycle::_CRecycle(int nTagSize) : m_nTagSize(nTagSize) {}
 
 bool _CRecycle::isRewritable(long long nPosition) const

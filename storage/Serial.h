@@ -35,6 +35,12 @@ struct _CExtent
 using _CExtents = std::vector<_CExtent>;
 using _CExtentSet = std::set<_CExtent>;
 
+// An extent that names bytes: a position and a positive length.
+inline bool isValid(const _CExtent& x)
+{
+    return x.m_nPosition >= 0 && x.m_nLength > 0;
+}
+
 // Base of the storage library's exceptions: one message, returned by what().
 class _CException : public std::exception
 {

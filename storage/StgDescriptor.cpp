@@ -14,7 +14,6 @@ constexpr char kMagic[4] = {'\\', 'Q', 'S', 'F'};
 constexpr uint8_t kVersion = 1;
 // Magic, signature, version, table extent, parameter count.
 constexpr long long kFixedPart = 4 + 4 + 1 + 12 + 8;
-constexpr unsigned kZBuffer = 65536;
 
 } // namespace
 

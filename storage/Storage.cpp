@@ -11,14 +11,8 @@ namespace kestrow_qsf5 {
 
 namespace {
 
-constexpr unsigned kZBuffer = 65536;
 // Positions beyond this are refused, so that position arithmetic never overflows.
-constexpr long long kMaxPosition = 1ll << 62;
-
-bool isValid(const _CExtent& x)
-{
-    return x.m_nPosition >= 0 && x.m_nLength > 0;
-}
+constexpr long long kMaxPosition = _CRecycle::kMaxPosition;
 
 // A memory target that refuses to grow past a cap, for inflating a stored table whose
 // size is bounded by the container around it.

@@ -13,8 +13,6 @@ namespace {
 
 constexpr char kSuperMagic[4] = {'\\', 'S', 'U', 'P'};
 constexpr int kCopyBuffer = 1048576;
-// Highest addressable container position; an extent ending past it is never touched.
-constexpr long long kMaxPosition = 1ll << 62;
 
 void putLE(unsigned char* p, uint64_t n, int nWidth)
 {
@@ -30,15 +28,10 @@ uint64_t getLE(const unsigned char* p, int nWidth)
     return n;
 }
 
-bool isValid(const _CExtent& x)
-{
-    return x.m_nPosition >= 0 && x.m_nLength > 0;
-}
-
 // Valid, and its end is addressable: getEnd() cannot overflow.
 bool isAddressable(const _CExtent& x)
 {
-    return isValid(x) && x.m_nPosition <= kMaxPosition - x.m_nLength;
+    return isValid(x) && x.m_nPosition <= _CRecycle::kMaxPosition - x.m_nLength;
 }
 
 // Walks the payloads of a chain from logical position nPosition for up to nCount bytes.
