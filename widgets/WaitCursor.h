@@ -2,6 +2,7 @@
 // the model has no cursor to set).
 #pragma once
 
+#include <QCursor>
 #include <QGuiApplication>
 
 class _CWaitCursor
