@@ -2,6 +2,7 @@
 // an item until its text shows in the plain-text editor, opening one until the HTML
 // editor's page finished loading, and saving plus committing one edit. Each figure is the median of 15 runs; the time at 10,000 items is printed against
 // the time at 1,000 (the aim is at most 1.3 times).
+#include "bench/DbViewBenchMain.h"
 #include "core/KeyValEntries.h"
 #include "core/QLibraryEx.h"
 #include "dbview/QDbView.h"
@@ -150,19 +151,8 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication xApp(argc, argv);
-    _CKeyValEntries xNone;
-    g_xOpt._ddx_settings(xNone, true);
-    g_xOpt.m_sAppPathSpecs = tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/specs");
-    g_xOpt.m_sAppPathDllIndexer = tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR");
-    g_xOpt.m_sAppPathScripts = tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/scripts/");
-    g_xOpt.m_sAppPathNewFiles = tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/newfiles/");
-    g_xOpt.m_sAppPathThemes = tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/themes/");
-    g_xOpt._validate_settings();
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-    if (!g_xQsfDll.setLibrary(tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/qsf5.so"), true)) {
-        std::fprintf(stderr, "qsf5.so not found\n");
+    if (!dbview_bench::startDbViewBench())
         return 2;
-    }
     g_xIndexEngine.init();
     char aTemplate[] = "/tmp/bench_dbview.XXXXXX";
     const QString sDir = QString::fromLocal8Bit(mkdtemp(aTemplate));

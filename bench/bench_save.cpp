@@ -2,6 +2,8 @@
 // about 200 words (fixed seed, indexed) is changed in the HTML editor of a database view and
 // committed through the view, as the save command does (the note, its index rows, the
 // tables that changed, the storage commit). Only the commit is timed.
+#include "bench/DbViewBenchMain.h"
+#include "bench/Vocabulary.h"
 #include "core/KeyValEntries.h"
 #include "core/QLibraryEx.h"
 #include "dbview/QDbView.h"
@@ -53,14 +55,8 @@ std::unique_ptr<_CDbItem> noteDb(int nNotes)
     if (!p->create(scratch().filePath(QStringLiteral("save%1.kvx").arg(nNotes)), 0, QString(), true, nErr))
         return nullptr;
     std::mt19937 xGen(20261216);
-    std::uniform_int_distribution<int> xLetter(0, 25), xLen(3, 9), xCount(180, 220);
-    std::vector<QString> vWords;
-    while (vWords.size() < 5000) {
-        QString w;
-        for (int n = xLen(xGen); n > 0; --n)
-            w += QChar('a' + xLetter(xGen));
-        vWords.push_back(w);
-    }
+    std::uniform_int_distribution<int> xCount(180, 220);
+    const std::vector<QString> vWords = benchVocabulary(xGen, 3);
     std::uniform_int_distribution<size_t> xWord(0, vWords.size() - 1);
     if (p->createLabel(QString(), QStringLiteral("Tagged"), -1).isEmpty())
         return nullptr;
@@ -156,19 +152,8 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication xApp(argc, argv);
-    _CKeyValEntries xNone;
-    g_xOpt._ddx_settings(xNone, true);
-    g_xOpt.m_sAppPathSpecs = tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/specs");
-    g_xOpt.m_sAppPathDllIndexer = tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR");
-    g_xOpt.m_sAppPathScripts = tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/scripts/");
-    g_xOpt.m_sAppPathNewFiles = tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/newfiles/");
-    g_xOpt.m_sAppPathThemes = tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/themes/");
-    g_xOpt._validate_settings();
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
-    if (!g_xQsfDll.setLibrary(tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/qsf5.so"), true)) {
-        std::fprintf(stderr, "qsf5.so not found\n");
+    if (!dbview_bench::startDbViewBench())
         return 2;
-    }
     g_xIndexEngine.init();
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

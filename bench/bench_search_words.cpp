@@ -11,6 +11,7 @@
 //   rare and mid word listed               <= 20 ms
 //   index stage, common word at 10,000     <= 10x FTS5 cold
 // Runs under the offscreen platform unless another is set.
+#include "bench/Vocabulary.h"
 #include "core/BooleanSearchEntries.h"
 #include "core/HtmlUtils.h"
 #include "core/KeyValEntries.h"
@@ -76,15 +77,9 @@ std::map<int, std::unique_ptr<_CDbItem>>& dbs()
 std::vector<QString> notesOf(int nNotes)
 {
     std::mt19937 xGen(kSeed);
-    std::uniform_int_distribution<int> xLetter(0, 25), xLen(4, 9), xCount(180, 220);
+    std::uniform_int_distribution<int> xCount(180, 220);
     std::uniform_real_distribution<double> xU(0, 1);
-    std::vector<QString> vWords;
-    while (vWords.size() < 5000) {
-        QString w;
-        for (int n = xLen(xGen); n > 0; --n)
-            w += QChar('a' + xLetter(xGen));
-        vWords.push_back(w);
-    }
+    const std::vector<QString> vWords = benchVocabulary(xGen, 4);
     std::uniform_int_distribution<size_t> xWord(0, vWords.size() - 1);
     std::vector<QString> vNotes;
     for (int i = 0; i < nNotes; ++i) {

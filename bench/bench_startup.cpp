@@ -12,6 +12,7 @@
 // figures; exits 2 when an aim is missed.
 #include "app/Application.h"
 #include "app/QMainWnd.h"
+#include "bench/Vocabulary.h"
 #include "core/HtmlUtils.h"
 #include "core/KeyValEntries.h"
 #include "core/QLibraryEx.h"
@@ -169,14 +170,8 @@ QString noteDb(int nNotes)
     if (!x.create(sPath, 0, QString(), true, nErr))
         return QString();
     std::mt19937 xGen(20261216);
-    std::uniform_int_distribution<int> xLetter(0, 25), xLen(3, 9), xCount(180, 220);
-    std::vector<QString> vWords;
-    while (vWords.size() < 5000) {
-        QString w;
-        for (int n = xLen(xGen); n > 0; --n)
-            w += QChar('a' + xLetter(xGen));
-        vWords.push_back(w);
-    }
+    std::uniform_int_distribution<int> xCount(180, 220);
+    const std::vector<QString> vWords = benchVocabulary(xGen, 3);
     std::uniform_int_distribution<size_t> xWord(0, vWords.size() - 1);
     if (x.createLabel(QString(), QStringLiteral("Tagged"), -1).isEmpty())
         return QString();
