@@ -4,6 +4,7 @@
 #include "ModelTestEnv.h"
 #include "model/DbLayout.h"
 #include "model/QsfCall_p.h"
+#include "testsupport/NoPermissionOverride.h"
 #include "testsupport/TempDir.h"
 
 #include <QFile>
@@ -12,8 +13,6 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <linux/capability.h>
-#include <sys/syscall.h>
 #include <unistd.h>
 #include <sys/resource.h>
 
@@ -21,27 +20,6 @@ using namespace model_test;
 
 namespace
 {
-// Drops the capabilities that pass file permission checks from the calling thread's
-// effective set while it lives (a root test process then meets permissions as users do).
-class _CNoPermissionOverride
-{
-public:
-    _CNoPermissionOverride()
-    {
-        m_bOk = ::syscall(SYS_capget, &m_xHead, m_aOld) == 0;
-        __user_cap_data_struct aNew[2] = {m_aOld[0], m_aOld[1]};
-        aNew[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER));
-        m_bOk = m_bOk && ::syscall(SYS_capset, &m_xHead, aNew) == 0;
-    }
-    ~_CNoPermissionOverride() { (void)::syscall(SYS_capset, &m_xHead, m_aOld); }
-    bool ok() const { return m_bOk; }
-
-private:
-    __user_cap_header_struct m_xHead{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct m_aOld[2] = {};
-    bool m_bOk = false;
-};
-
 class DbItemLifecycle : public ::testing::Test
 {
 protected:
@@ -308,7 +286,7 @@ TEST_F(DbItemLifecycle, PermissionDeniedIsToldAndReadOnlyStillOpens)
     int nWriteErr = 0;
     std::unique_ptr<_CDbItem> p;
     {
-        const _CNoPermissionOverride xGuard;
+        const tarnel_test::NoPermissionOverride xGuard;
         ASSERT_TRUE(xGuard.ok());
         bWritable = bool(openDb(s, false, &nErr));
         nWriteErr = nErr;
