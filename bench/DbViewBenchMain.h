@@ -7,6 +7,7 @@
 #include "core/KeyValEntries.h"
 #include "core/QLibraryEx.h"
 #include "settings/AppSettings.h"
+#include "testsupport/BuildPaths.h"
 #include "widgets/QMainWndBase.h"
 
 #include <QString>
@@ -15,7 +16,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <vector>
-#include "testsupport/BuildPaths.h"
 
 namespace dbview_bench
 {

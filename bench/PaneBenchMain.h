@@ -7,6 +7,7 @@
 #include "core/KeyValEntries.h"
 #include "core/QLibraryEx.h"
 #include "settings/AppSettings.h"
+#include "testsupport/BuildPaths.h"
 
 #include <QApplication>
 
@@ -15,7 +16,6 @@
 #include <cstdio>
 #include <map>
 #include <string>
-#include "testsupport/BuildPaths.h"
 
 class _CTimesReporter : public benchmark::ConsoleReporter
 {

@@ -12,6 +12,7 @@
 #include "model/DbItems.h"
 #include "model/IndexEngine.h"
 #include "settings/AppSettings.h"
+#include "testsupport/BuildPaths.h"
 #include "widgets/QMainWndBase.h"
 
 #include <QApplication>
@@ -26,7 +27,6 @@
 #include <memory>
 #include <unistd.h>
 #include <vector>
-#include "testsupport/BuildPaths.h"
 
 namespace
 {

@@ -7,6 +7,7 @@
 #include "dialogs/QDlgCustomIcon.h"
 #include "dialogs/QDlgInsSymbol.h"
 #include "settings/AppSettings.h"
+#include "testsupport/BuildPaths.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -20,7 +21,6 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include "testsupport/BuildPaths.h"
 
 namespace
 {

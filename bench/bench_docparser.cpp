@@ -8,6 +8,7 @@
 #include "plugins/PluginItems.h"
 #include "plugins/PluginRun.h"
 #include "settings/AppSettings.h"
+#include "testsupport/BuildPaths.h"
 #include "widgets/QMainWndBase.h"
 
 #include <QApplication>
@@ -17,7 +18,6 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
-#include "testsupport/BuildPaths.h"
 
 namespace {
 // Plug-in runs by id as the program's main window does them.

@@ -11,12 +11,12 @@
 #include "editors/QPlainTextEditEx.h"
 #include "settings/AppSettings.h"
 #include "settings/UiMacros.h"
+#include "testsupport/BuildPaths.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QApplication>
 #include <QJSEngine>
 #include <QTextDocument>
-#include "testsupport/BuildPaths.h"
 
 namespace {
 

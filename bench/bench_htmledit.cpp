@@ -14,6 +14,7 @@
 #include "model/DbItems.h"
 #include "model/DbLayout.h"
 #include "settings/AppSettings.h"
+#include "testsupport/BuildPaths.h"
 
 #include <QApplication>
 #include <QBuffer>
@@ -28,7 +29,6 @@
 #include <QWebSettings>
 
 #include <memory>
-#include "testsupport/BuildPaths.h"
 
 namespace {
 

@@ -3,6 +3,7 @@
 // and a common word through _CIndexDb, each against a plain FTS5 table (tokenize='ascii')
 // of the same token texts used directly, built in the same run; and indexDb of real
 // databases of 1,000 and 10,000 notes (notes/s).
+#include "bench/IndexBenchMain.h"
 #include "core/HtmlUtils.h"
 #include "core/KeyValEntries.h"
 #include "core/LocalFile.h"
@@ -12,6 +13,7 @@
 #include "model/IndexDb.h"
 #include "model/IndexEngine.h"
 #include "settings/AppSettings.h"
+#include "testsupport/BuildPaths.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -31,7 +33,6 @@
 #include <string>
 #include <unistd.h>
 #include <vector>
-#include "testsupport/BuildPaths.h"
 
 namespace {
 constexpr int kNotes = 10000;
@@ -345,30 +346,13 @@ void BM_IndexDb(benchmark::State& state)
         benchmark::Counter(double(nNotes) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_IndexDb)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
-
-void quietHandler(QtMsgType nType, const QMessageLogContext&, const QString& sMsg)
-{
-    if (nType >= QtCriticalMsg)
-        std::fprintf(stderr, "%s\n", sMsg.toLocal8Bit().constData());
-}
 } // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication xApp(argc, argv);
-    qInstallMessageHandler(quietHandler);
-    _CKeyValEntries xNone;
-    g_xOpt._ddx_settings(xNone, true);
-    g_xOpt.m_vExtsWebHtml =
-        QStringList{QStringLiteral("htm"), QStringLiteral("html"), QStringLiteral("qrich")};
-    g_xOpt.m_vExtsWebRtf = QStringList{QStringLiteral("rtf")};
-    g_xOpt.m_vExtsParseAsText = QStringList{QStringLiteral("txt"), QStringLiteral("md")};
-    g_xOpt.m_sAppPathDllIndexer = tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR");
-    _CHtmlUtils::setEntitiesFilePath(
-        tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/specs/htmlentities.ini"));
-    if (!g_xQsfDll.setLibrary(tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/qsf5.so"), true))
+    if (!index_bench::startIndexBench())
         return 1;
-    g_xIndexEngine.init();
     for (int n = 0; n < 3; ++n)
         std::printf("query word %d: %s in %d notes\n", n, queryWord(n).c_str(),
                     corpus().mDocFreq.at(queryWord(n)));

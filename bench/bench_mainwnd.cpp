@@ -9,6 +9,7 @@
 #include "core/QLibraryEx.h"
 #include "model/IndexEngine.h"
 #include "settings/AppSettings.h"
+#include "testsupport/BuildPaths.h"
 #include "widgets/UiResponder.h"
 
 #include <QDir>
@@ -19,7 +20,6 @@
 #include <algorithm>
 #include <cstdio>
 #include <vector>
-#include "testsupport/BuildPaths.h"
 
 namespace
 {

@@ -13,6 +13,7 @@
 #include "editors/FindOptions.h"
 #include "model/DbItem.h"
 #include "panes/QDbOutlineView.h"
+#include "testsupport/BuildPaths.h"
 
 #include <QElapsedTimer>
 #include <QFile>
@@ -22,7 +23,6 @@
 #include <string>
 #include <memory>
 #include <unistd.h>
-#include "testsupport/BuildPaths.h"
 
 namespace
 {

@@ -11,6 +11,7 @@
 #include "panes/QDbRelationList.h"
 #include "panes/QDbTagResList.h"
 #include "settings/AppSettings.h"
+#include "testsupport/BuildPaths.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -24,7 +25,6 @@
 #include <functional>
 #include <map>
 #include <memory>
-#include "testsupport/BuildPaths.h"
 
 namespace
 {

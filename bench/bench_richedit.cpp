@@ -7,10 +7,10 @@
 #include "editors/QRichTextEditEx.h"
 #include "settings/AppSettings.h"
 #include "settings/UiMacros.h"
+#include "testsupport/BuildPaths.h"
 
 #include <QApplication>
 #include <QTextDocument>
-#include "testsupport/BuildPaths.h"
 
 namespace {
 

@@ -12,6 +12,7 @@
 #include "model/DbItems.h"
 #include "model/IndexEngine.h"
 #include "settings/AppSettings.h"
+#include "testsupport/BuildPaths.h"
 #include "widgets/QMainWndBase.h"
 
 #include <QApplication>
@@ -28,7 +29,6 @@
 #include <memory>
 #include <random>
 #include <vector>
-#include "testsupport/BuildPaths.h"
 
 namespace {
 const QString kRoot = QStringLiteral("/Viduruvid/data/");

@@ -23,6 +23,7 @@
 #include "plugins/XmlDocument.h"
 #include "plugins/XmlText.h"
 #include "settings/AppSettings.h"
+#include "testsupport/BuildPaths.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -40,7 +41,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-#include "testsupport/BuildPaths.h"
 
 namespace {
 

@@ -6,6 +6,7 @@
 #include "core/QLibraryEx.h"
 #include "plugins/PluginContext.h"
 #include "settings/AppSettings.h"
+#include "testsupport/BuildPaths.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -20,7 +21,6 @@
 #include <zlib.h>
 
 #include <cstdio>
-#include "testsupport/BuildPaths.h"
 
 namespace {
 

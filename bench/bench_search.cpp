@@ -7,6 +7,7 @@
 // "--count KIND NOTES" (KIND 0-4 for the queries above in that order, 5 for the listing)
 // builds the database, runs the operation once, then once more inside the counted scope
 // and exits: for instruction counts under callgrind (bench/count-ratio.sh).
+#include "bench/IndexBenchMain.h"
 #include "bench/InstrCount.h"
 #include "core/HtmlUtils.h"
 #include "core/KeyValEntries.h"
@@ -18,6 +19,7 @@
 #include "search/QSearchResList.h"
 #include "search/QueryRunner.h"
 #include "settings/AppSettings.h"
+#include "testsupport/BuildPaths.h"
 
 #include <QApplication>
 #include <QDateTime>
@@ -31,7 +33,6 @@
 #include <memory>
 #include <random>
 #include <string>
-#include "testsupport/BuildPaths.h"
 
 namespace {
 constexpr unsigned kSeed = 20241215;
@@ -260,12 +261,6 @@ int countOnce(int nKind, int nNotes)
     std::printf("%s %d: %zu rows\n", c_vKinds[nKind], nNotes, nRows);
     return 0;
 }
-
-void quietHandler(QtMsgType nType, const QMessageLogContext&, const QString& sMsg)
-{
-    if (nType >= QtCriticalMsg)
-        std::fprintf(stderr, "%s\n", sMsg.toLocal8Bit().constData());
-}
 } // namespace
 
 int main(int argc, char** argv)
@@ -273,18 +268,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication xApp(argc, argv);
-    qInstallMessageHandler(quietHandler);
-    _CKeyValEntries xNone;
-    g_xOpt._ddx_settings(xNone, true);
-    g_xOpt.m_vExtsWebHtml = QStringList{QStringLiteral("htm"), QStringLiteral("html"), QStringLiteral("qrich")};
-    g_xOpt.m_vExtsWebRtf = QStringList{QStringLiteral("rtf")};
-    g_xOpt.m_vExtsParseAsText = QStringList{QStringLiteral("txt"), QStringLiteral("md")};
-    g_xOpt.m_sAppPathDllIndexer = tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR");
-    _CHtmlUtils::setEntitiesFilePath(
-        tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/specs/htmlentities.ini"));
-    if (!g_xQsfDll.setLibrary(tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/qsf5.so"), true))
+    if (!index_bench::startIndexBench())
         return 1;
-    g_xIndexEngine.init();
     if (argc == 4 && std::string(argv[1]) == "--count") {
         const int nKind = std::atoi(argv[2]), nNotes = std::atoi(argv[3]);
         const int nRc = nKind >= 0 && nKind <= 5 && nNotes > 0 ? countOnce(nKind, nNotes) : 2;

@@ -11,6 +11,7 @@
 //   rare and mid word listed               <= 20 ms
 //   index stage, common word at 10,000     <= 10x FTS5 cold
 // Runs under the offscreen platform unless another is set.
+#include "bench/IndexBenchMain.h"
 #include "bench/Vocabulary.h"
 #include "core/BooleanSearchEntries.h"
 #include "core/HtmlUtils.h"
@@ -24,6 +25,7 @@
 #include "search/QSearchResList.h"
 #include "search/QueryRunner.h"
 #include "settings/AppSettings.h"
+#include "testsupport/BuildPaths.h"
 #include "widgets/ProgressIndicator.h"
 #include "widgets/QMainWndBase.h"
 
@@ -41,7 +43,6 @@
 #include <random>
 #include <string>
 #include <vector>
-#include "testsupport/BuildPaths.h"
 
 namespace {
 constexpr unsigned kSeed = 20261216;
@@ -413,12 +414,6 @@ public:
 private:
     std::map<std::string, double> m_mTimes;
 };
-
-void quietHandler(QtMsgType nType, const QMessageLogContext&, const QString& sMsg)
-{
-    if (nType >= QtCriticalMsg)
-        std::fprintf(stderr, "%s\n", sMsg.toLocal8Bit().constData());
-}
 } // namespace
 
 int main(int argc, char** argv)
@@ -426,19 +421,8 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication xApp(argc, argv);
-    qInstallMessageHandler(quietHandler);
-    _CKeyValEntries xNone;
-    g_xOpt._ddx_settings(xNone, true);
-    g_xOpt.m_vExtsWebHtml =
-        QStringList{QStringLiteral("htm"), QStringLiteral("html"), QStringLiteral("qrich")};
-    g_xOpt.m_vExtsWebRtf = QStringList{QStringLiteral("rtf")};
-    g_xOpt.m_vExtsParseAsText = QStringList{QStringLiteral("txt"), QStringLiteral("md")};
-    g_xOpt.m_sAppPathDllIndexer = tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR");
-    _CHtmlUtils::setEntitiesFilePath(
-        tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/specs/htmlentities.ini"));
-    if (!g_xQsfDll.setLibrary(tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/qsf5.so"), true))
+    if (!index_bench::startIndexBench())
         return 1;
-    g_xIndexEngine.init();
     benchmark::Initialize(&argc, argv);
     _CRatioReporter xReporter;
     benchmark::RunSpecifiedBenchmarks(&xReporter);

@@ -20,6 +20,7 @@
 #include "model/DbItems.h"
 #include "model/IndexEngine.h"
 #include "settings/AppSettings.h"
+#include "testsupport/BuildPaths.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -37,7 +38,6 @@
 #include <vector>
 
 #include <unistd.h>
-#include "testsupport/BuildPaths.h"
 
 namespace
 {

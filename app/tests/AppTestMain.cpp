@@ -7,9 +7,9 @@
 #include "model/IndexEngine.h"
 #include "settings/AppSettings.h"
 #include "settings/EventLogItems.h"
+#include "testsupport/BuildPaths.h"
 
 #include <gtest/gtest.h>
-#include "testsupport/BuildPaths.h"
 
 int main(int argc, char** argv)
 {

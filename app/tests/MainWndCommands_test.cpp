@@ -25,6 +25,7 @@
 #include "settings/NamedTextStyles.h"
 #include "search/QDbSearchResPane.h"
 #include "settings/AppSettings.h"
+#include "testsupport/BuildPaths.h"
 #include "widgets/EventLogViewer.h"
 #include "widgets/QComboBoxFontFamily.h"
 #include "widgets/QLineEditQueryInput.h"
@@ -65,7 +66,6 @@
 
 #include <functional>
 #include <set>
-#include "testsupport/BuildPaths.h"
 
 using _CAnswer = _CUiResponder::_CAnswer;
 

@@ -25,6 +25,7 @@
 #include "search/QueryResult.h"
 #include "settings/AppSettings.h"
 #include "settings/EventLogItems.h"
+#include "testsupport/BuildPaths.h"
 #include "widgets/EventLogViewer.h"
 #include "settings/MruDbEntry.h"
 #include "editors/EditInterface.h"
@@ -59,7 +60,6 @@
 #include <QTreeWidget>
 
 #include <csignal>
-#include "testsupport/BuildPaths.h"
 
 using _CAnswer = _CUiResponder::_CAnswer;
 

@@ -13,6 +13,7 @@
 #include "plugins/PluginRun.h"
 #include "search/QDbSearchResPane.h"
 #include "settings/AppSettings.h"
+#include "testsupport/BuildPaths.h"
 #include "widgets/UiResponder.h"
 #include "app/tests/TestFiles.h"
 
@@ -34,7 +35,6 @@
 #include <QtEndian>
 
 #include <vector>
-#include "testsupport/BuildPaths.h"
 
 using _CAnswer = _CUiResponder::_CAnswer;
 

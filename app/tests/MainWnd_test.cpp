@@ -14,6 +14,7 @@
 #include "model/DbItems.h"
 #include "settings/AppSettings.h"
 #include "settings/EventLogItems.h"
+#include "testsupport/BuildPaths.h"
 #include "widgets/EventLogViewer.h"
 #include "settings/MruDbEntry.h"
 #include "widgets/QLockScreen.h"
@@ -47,7 +48,6 @@
 
 #include <sys/stat.h>
 #include <unistd.h>
-#include "testsupport/BuildPaths.h"
 
 using _CAnswer = _CUiResponder::_CAnswer;
 

@@ -8,6 +8,7 @@
 #include "core/QLibraryEx.h"
 #include "plugins/Mpz.h"
 #include "settings/AppSettings.h"
+#include "testsupport/BuildPaths.h"
 #include "widgets/UiResponder.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +21,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include "testsupport/BuildPaths.h"
 
 using app_test::_CProgramRun;
 

@@ -1,4 +1,5 @@
 #include "app/tests/ProgramRun.h"
+#include "testsupport/BuildPaths.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -8,7 +9,6 @@
 
 #include <csignal>
 #include <sys/types.h>
-#include "testsupport/BuildPaths.h"
 
 namespace app_test
 {

@@ -1,6 +1,7 @@
 // The built program as users run it: a fresh home, the first-use question, the sample
 // copy on the command line, the end by SIGTERM, and the start-up switches.
 #include "app/tests/ProgramRun.h"
+#include "testsupport/BuildPaths.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +12,6 @@
 #include <QRegularExpression>
 
 #include <csignal>
-#include "testsupport/BuildPaths.h"
 
 using app_test::_CProgramRun;
 

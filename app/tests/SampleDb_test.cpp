@@ -12,6 +12,7 @@
 #include "model/LabelItem.h"
 #include "model/LabelRoot.h"
 #include "model/QueryItems.h"
+#include "testsupport/BuildPaths.h"
 #include "widgets/CalendarItem.h"
 #include "app/tests/TestFiles.h"
 
@@ -23,7 +24,6 @@
 #include <QImage>
 #include <QSet>
 #include <QTemporaryDir>
-#include "testsupport/BuildPaths.h"
 
 namespace
 {

@@ -8,6 +8,7 @@
 #include "core/QLibraryEx.h"
 #include "plugins/Mpz.h"
 #include "settings/AppSettings.h"
+#include "testsupport/BuildPaths.h"
 #include "widgets/UiChoices.h"
 #include "widgets/UiResponder.h"
 
@@ -26,7 +27,6 @@
 #include <csignal>
 
 #include <stdexcept>
-#include "testsupport/BuildPaths.h"
 
 TEST(StartUp, TitleVersionAndEnvironmentTexts)
 {

@@ -2,10 +2,11 @@
 // of the built sample database (the sample itself opens in place and is never written).
 #pragma once
 
+#include "testsupport/BuildPaths.h"
+
 #include <QDir>
 #include <QFile>
 #include <QString>
-#include "testsupport/BuildPaths.h"
 
 namespace app_test
 {

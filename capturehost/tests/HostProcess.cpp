@@ -1,6 +1,7 @@
 // Runs the built clipnest-host as a child process (fork and exec) for the program tests.
 #include "capturehost/tests/HostProcess.h"
 
+#include "testsupport/BuildPaths.h"
 #include "testsupport/TempDir.h"
 
 #include <cerrno>
@@ -15,7 +16,6 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include "testsupport/BuildPaths.h"
 
 extern char** environ;
 

@@ -7,8 +7,8 @@
 #include <QFile>
 
 #include "core/tests/MessageCapture.h"
-#include "testsupport/TempDir.h"
 #include "testsupport/BuildPaths.h"
+#include "testsupport/TempDir.h"
 
 namespace {
 

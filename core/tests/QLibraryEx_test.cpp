@@ -5,6 +5,7 @@
 #include "core/DeferCppObjDeletionList.h"
 #include "core/tests/MessageCapture.h"
 #include "storage/qsf5.h"
+#include "testsupport/BuildPaths.h"
 #include "testsupport/TempDir.h"
 
 #include <QFile>
@@ -14,7 +15,6 @@
 #include <gtest/gtest.h>
 
 #include <dlfcn.h>
-#include "testsupport/BuildPaths.h"
 
 namespace {
 

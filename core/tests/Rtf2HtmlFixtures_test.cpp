@@ -2,6 +2,7 @@
 // to XHTML: well-formed output, the words in order, formatting and the embedded PNG.
 #include "core/Rtf2Html.h"
 
+#include "testsupport/BuildPaths.h"
 #include "testsupport/TempDir.h"
 
 #include <QByteArrayList>
@@ -12,7 +13,6 @@
 #include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
-#include "testsupport/BuildPaths.h"
 
 namespace {
 

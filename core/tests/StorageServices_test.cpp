@@ -6,11 +6,11 @@
 #include "core/QsfStreamOverQIODevice.h"
 #include "core/tests/MessageCapture.h"
 #include "storage/qsf5.h"
+#include "testsupport/BuildPaths.h"
 
 #include <QBuffer>
 
 #include <gtest/gtest.h>
-#include "testsupport/BuildPaths.h"
 
 namespace {
 

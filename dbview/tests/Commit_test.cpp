@@ -9,11 +9,11 @@
 #include "model/DbTableOps.h"
 #include "model/IndexEngine.h"
 #include "settings/AppSettings.h"
+#include "testsupport/BuildPaths.h"
 #include "widgets/QMsgBox.h"
 #include "widgets/UiResponder.h"
 
 #include <QTextCursor>
-#include "testsupport/BuildPaths.h"
 
 using namespace dbview_test;
 

@@ -1,5 +1,6 @@
 // Shared helpers of the view tests.
 #include "dbview/tests/DbViewTestEnv.h"
+#include "testsupport/BuildPaths.h"
 
 #include "core/LocalFile.h"
 #include "core/QLibraryEx.h"
@@ -10,7 +11,6 @@
 #include <QJSValue>
 #include <QTest>
 #include <QVBoxLayout>
-#include "testsupport/BuildPaths.h"
 
 namespace dbview_test
 {

@@ -3,6 +3,7 @@
 // folder.
 #include "core/KeyValEntries.h"
 #include "settings/AppSettings.h"
+#include "testsupport/BuildPaths.h"
 
 #include "dbview/tests/DbViewTestEnv.h"
 
@@ -11,7 +12,6 @@
 #include <QStyleFactory>
 
 #include <gtest/gtest.h>
-#include "testsupport/BuildPaths.h"
 
 int main(int argc, char** argv)
 {

@@ -1,5 +1,6 @@
 // Shared helpers of the dialog tests.
 #include "DialogsTestEnv.h"
+#include "testsupport/BuildPaths.h"
 
 #include "core/KeyValEntries.h"
 #include "core/QLibraryEx.h"
@@ -8,7 +9,6 @@
 #include "settings/AppSettings.h"
 
 #include <QFile>
-#include "testsupport/BuildPaths.h"
 
 namespace dialogs_test
 {

@@ -7,6 +7,7 @@
 #include "core/KeyValEntries.h"
 #include "core/TextFile.h"
 #include "settings/AppSettings.h"
+#include "testsupport/BuildPaths.h"
 #include "testsupport/TempDir.h"
 #include "widgets/QLineEditQueryInput.h"
 #include "widgets/QMsgBox.h"
@@ -22,7 +23,6 @@
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
-#include "testsupport/BuildPaths.h"
 
 using namespace options_test;
 

@@ -6,6 +6,7 @@
 
 #include "core/KeyValEntries.h"
 #include "settings/AppSettings.h"
+#include "testsupport/BuildPaths.h"
 #include "testsupport/TempDir.h"
 #include "widgets/QComboBoxColor.h"
 #include "widgets/QPushButtonEx.h"
@@ -26,7 +27,6 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
-#include "testsupport/BuildPaths.h"
 
 using namespace options_test;
 

@@ -1,5 +1,6 @@
 // Shared set-up of the options dialog tests.
 #include "dialogs/tests/OptionsTestUtil.h"
+#include "testsupport/BuildPaths.h"
 
 #include "core/KeyValEntries.h"
 #include "core/QLibraryEx.h"
@@ -22,7 +23,6 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
-#include "testsupport/BuildPaths.h"
 
 namespace options_test {
 

@@ -2,6 +2,7 @@
 // suggested title, the target list and window title, the user-pick signal, Deactivate and
 // the settings written only on accept; and, under Xvfb, data owned by another program.
 #include "dialogs/QDlgClipboardMonitor.h"
+#include "testsupport/BuildPaths.h"
 
 #include "DialogsTestEnv.h"
 #include "settings/AppSettings.h"
@@ -21,7 +22,6 @@
 #include <QUrl>
 
 #include <gtest/gtest.h>
-#include "testsupport/BuildPaths.h"
 
 namespace {
 

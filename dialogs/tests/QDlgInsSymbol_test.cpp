@@ -6,6 +6,7 @@
 #include "DialogsTestEnv.h"
 #include "settings/AppSettings.h"
 #include "core/KeyValEntries.h"
+#include "testsupport/BuildPaths.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/Python.h"
 
@@ -18,7 +19,6 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
-#include "testsupport/BuildPaths.h"
 
 namespace {
 

@@ -9,6 +9,7 @@
 #include "panes/QDbAttachmentList.h"
 #include "panes/QDbOutlineView.h"
 #include "settings/AppSettings.h"
+#include "testsupport/BuildPaths.h"
 #include "testsupport/TempDir.h"
 
 #include <QCoreApplication>
@@ -18,7 +19,6 @@
 #include <QPushButton>
 
 #include <gtest/gtest.h>
-#include "testsupport/BuildPaths.h"
 
 namespace {
 

@@ -1,5 +1,6 @@
 // Shared helpers of the editor tests.
 #include "EditorsTestEnv.h"
+#include "testsupport/BuildPaths.h"
 
 #include "core/HtmlUtils.h"
 #include "core/KeyValEntries.h"
@@ -11,7 +12,6 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include "testsupport/BuildPaths.h"
 
 namespace editors_test
 {

@@ -1,5 +1,6 @@
 // Shared helpers of the HTML editor tests.
 #include "HtmlEditTestEnv.h"
+#include "testsupport/BuildPaths.h"
 
 #include "core/QLibraryEx.h"
 #include "model/DbItems.h"
@@ -14,7 +15,6 @@
 #include <QNetworkReply>
 #include <QSignalSpy>
 #include <QTest>
-#include "testsupport/BuildPaths.h"
 
 namespace htmledit_test
 {

@@ -3,11 +3,11 @@
 #pragma once
 
 #include "indexer/index.h"
+#include "testsupport/BuildPaths.h"
 
 #include <dlfcn.h>
 #include <string>
 #include <vector>
-#include "testsupport/BuildPaths.h"
 
 #define INDEX_TEST_EXPORTS(X)                                                                                \
     X(idx_open)                                                                                              \

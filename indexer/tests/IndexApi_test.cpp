@@ -3,6 +3,7 @@
 // handle checks and the library's exports.
 #include "IndexApi_p.h"
 
+#include "testsupport/BuildPaths.h"
 #include "testsupport/CommandOutput.h"
 #include "testsupport/TempDir.h"
 
@@ -13,7 +14,6 @@
 #include <map>
 #include <set>
 #include <sstream>
-#include "testsupport/BuildPaths.h"
 
 using tarnel_test::TempDir;
 

@@ -10,13 +10,13 @@
 #include "model/tests/MetaDbFixture.h"
 #include "settings/AppSettings.h"
 #include "settings/CommonIcons.h"
+#include "testsupport/BuildPaths.h"
 #include "testsupport/CraftedImages.h"
 
 #include <QDir>
 #include <QImage>
 #include <QPainter>
 #include <QtEndian>
-#include "testsupport/BuildPaths.h"
 
 using model_test::itemPath;
 

@@ -6,6 +6,7 @@
 #include "ModelTestEnv.h"
 #include "core/QLibraryEx.h"
 #include "settings/AppSettings.h"
+#include "testsupport/BuildPaths.h"
 #include "testsupport/TempDir.h"
 
 #include <QCoreApplication>
@@ -16,7 +17,6 @@
 
 #include <cstdint>
 #include <sys/stat.h>
-#include "testsupport/BuildPaths.h"
 
 using namespace model_test;
 

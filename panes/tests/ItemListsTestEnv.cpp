@@ -6,6 +6,7 @@
 #include "storage/qsf5.h"
 #include "panes/ItemPanes_p.h"
 #include "settings/AppSettings.h"
+#include "testsupport/BuildPaths.h"
 #include "widgets/FileIconUtils.h"
 #include "widgets/QTreeWidgetEx.h"
 #include "widgets/UiChoices.h"
@@ -23,7 +24,6 @@
 #include <QTreeWidget>
 
 #include <dlfcn.h>
-#include "testsupport/BuildPaths.h"
 
 namespace panes_test
 {

@@ -2,11 +2,11 @@
 #include "panes/tests/PanesTestEnv.h"
 
 #include "core/QLibraryEx.h"
+#include "testsupport/BuildPaths.h"
 #include "widgets/UiChoices.h"
 #include "widgets/UiResponder.h"
 
 #include <QTest>
-#include "testsupport/BuildPaths.h"
 
 namespace panes_test
 {

@@ -13,6 +13,7 @@
 #include "plugins/PluginItems.h"
 #include "plugins/PluginRun.h"
 #include "settings/AppSettings.h"
+#include "testsupport/BuildPaths.h"
 #include "widgets/UiResponder.h"
 #include "widgets/tests/UrlRecorder.h"
 
@@ -35,7 +36,6 @@
 #include <QtEndian>
 
 #include <gtest/gtest.h>
-#include "testsupport/BuildPaths.h"
 
 namespace plugins_test {
 namespace {

@@ -1,6 +1,7 @@
 // The script database object: binding by path and by position, the temporary databases of
 // a run, password prompts, saving, the failure results and the entry operations.
 #include "ScriptDbFixture.h"
+#include "testsupport/BuildPaths.h"
 
 #include "core/QLibraryEx.h"
 #include "model/MainWndDb.h"
@@ -13,7 +14,6 @@
 #include <QTimer>
 
 #include <gtest/gtest.h>
-#include "testsupport/BuildPaths.h"
 
 #include <sys/resource.h>
 

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "PythonHelper.h"
+#include "testsupport/BuildPaths.h"
 
 #include <QFile>
 #include <QJsonDocument>
@@ -11,7 +12,6 @@
 #include <QProcess>
 #include <QString>
 #include <QTemporaryDir>
-#include "testsupport/BuildPaths.h"
 
 namespace plugins_test {
 

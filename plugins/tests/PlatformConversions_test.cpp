@@ -1,6 +1,7 @@
 // The platform object's conversions, HTML to PDF and clipboard, and the shipped document
 // parser reached through the full-text index's text extraction.
 #include "ScriptFixture.h"
+#include "testsupport/BuildPaths.h"
 
 #include "model/DbItem.h"
 #include "model/DbLayout.h"
@@ -27,7 +28,6 @@
 #include <QTextCodec>
 
 #include <gtest/gtest.h>
-#include "testsupport/BuildPaths.h"
 
 using namespace plugins_test;
 

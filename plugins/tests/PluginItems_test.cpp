@@ -1,6 +1,7 @@
 // The plug-in catalogue: reading two folders, order, placement in menus and tool bars,
 // enabling by status words and look-ups.
 #include "ScriptFixture.h"
+#include "testsupport/BuildPaths.h"
 
 #include "plugins/PluginItems.h"
 #include "settings/AppSettings.h"
@@ -13,7 +14,6 @@
 #include <QToolBar>
 
 #include <gtest/gtest.h>
-#include "testsupport/BuildPaths.h"
 
 using plugins_test::_CScriptFixture;
 

@@ -2,6 +2,7 @@
 // the operation it receives, then the real editors (the HTML one on its web page) with the
 // shipped plug-ins that work on them.
 #include "ScriptFixture.h"
+#include "testsupport/BuildPaths.h"
 
 #include "editors/EditInterface.h"
 #include "editors/QPlainTextEditEx.h"
@@ -14,7 +15,6 @@
 #include <QWidget>
 
 #include <gtest/gtest.h>
-#include "testsupport/BuildPaths.h"
 
 using namespace plugins_test;
 

@@ -1,5 +1,6 @@
 // The plugin object and the shipped editor plug-ins on the HTML editor's real web page.
 #include "ScriptFixture.h"
+#include "testsupport/BuildPaths.h"
 
 #include "htmledit/QHtmlEditQwk.h"
 #include "model/DbItem.h"
@@ -18,7 +19,6 @@
 #include <gtest/gtest.h>
 
 #include <memory>
-#include "testsupport/BuildPaths.h"
 
 using namespace plugins_test;
 

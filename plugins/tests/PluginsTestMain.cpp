@@ -7,6 +7,7 @@
 #include "plugins/Mpz.h"
 #include "settings/AppSettings.h"
 #include "settings/EventLogItems.h"
+#include "testsupport/BuildPaths.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -14,7 +15,6 @@
 #include <QStyleFactory>
 
 #include <gtest/gtest.h>
-#include "testsupport/BuildPaths.h"
 
 int main(int argc, char** argv)
 {

@@ -1,5 +1,6 @@
 // The script test fixture.
 #include "ScriptFixture.h"
+#include "testsupport/BuildPaths.h"
 
 #include "core/HtmlUtils.h"
 #include "core/KeyValEntries.h"
@@ -14,7 +15,6 @@
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
-#include "testsupport/BuildPaths.h"
 
 namespace plugins_test {
 namespace {

@@ -1,12 +1,12 @@
 // script_runner against Python's own libraries (zlib, struct, hashlib, urllib.parse,
 // xml.etree) and xmllint: the checks are in script_runner_check.py, run here.
+#include "testsupport/BuildPaths.h"
 #include "testsupport/Python.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
-#include "testsupport/BuildPaths.h"
 
 TEST(ScriptRunner, CrossChecksWithPython)
 {

@@ -10,6 +10,7 @@
 #include "plugins/PluginItems.h"
 #include "settings/AppSettings.h"
 #include "settings/EventLogItems.h"
+#include "testsupport/BuildPaths.h"
 
 #include <QApplication>
 #include <QFile>
@@ -18,7 +19,6 @@
 #include <QStringList>
 
 #include <cstdio>
-#include "testsupport/BuildPaths.h"
 
 namespace {
 

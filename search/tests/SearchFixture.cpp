@@ -1,5 +1,6 @@
 // The search tests' database and helpers.
 #include "SearchFixture.h"
+#include "testsupport/BuildPaths.h"
 
 #include "core/HtmlUtils.h"
 #include "core/KeyValEntries.h"
@@ -11,7 +12,6 @@
 #include <QDate>
 #include <QDateTime>
 #include <QFile>
-#include "testsupport/BuildPaths.h"
 
 namespace search_test
 {

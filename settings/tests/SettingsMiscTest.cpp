@@ -1,12 +1,12 @@
 // Tool-bar arrangement, screen-lock passcode digests and the network proxy.
 #include "settings/AppSettings.h"
+#include "testsupport/BuildPaths.h"
 
 #include "core/QLibraryEx.h"
 
 #include <QNetworkProxy>
 
 #include <gtest/gtest.h>
-#include "testsupport/BuildPaths.h"
 
 namespace {
 

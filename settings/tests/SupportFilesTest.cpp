@@ -2,6 +2,7 @@
 // named colours and the English language file.
 #include "settings/AppSettings.h"
 #include "settings/tests/SettingsTestUtil.h"
+#include "testsupport/BuildPaths.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/Python.h"
 
@@ -10,7 +11,6 @@
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
-#include "testsupport/BuildPaths.h"
 
 using namespace settings_test;
 

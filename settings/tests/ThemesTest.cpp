@@ -3,6 +3,7 @@
 // style-sheet order, and style sheets that expand without undefined macros.
 #include "settings/UiIcons.h"
 #include "settings/UiMacros.h"
+#include "testsupport/BuildPaths.h"
 
 #include "settings/tests/SettingsTestUtil.h"
 
@@ -12,7 +13,6 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QRegularExpression>
-#include "testsupport/BuildPaths.h"
 
 namespace {
 

@@ -2,6 +2,7 @@
 // table is freed, so the stored descriptor must follow it) and a folder whose table was
 // never read staying intact while its parent changes.
 #include "storage/tests/EngineTestUtil_p.h"
+#include "testsupport/BuildPaths.h"
 #include "testsupport/CommandOutput.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,6 @@
 #include <cstdio>
 #include <set>
 #include <sstream>
-#include "testsupport/BuildPaths.h"
 
 using engine_test::Container;
 using engine_test::makeContents;

@@ -3,11 +3,11 @@
 #pragma once
 
 #include "storage/qsf5.h"
+#include "testsupport/BuildPaths.h"
 
 #include <dlfcn.h>
 #include <string>
 #include <vector>
-#include "testsupport/BuildPaths.h"
 
 // Every storage and entry export, plus the stream exports the storage tests drive.
 #define QSF5_TEST_STORAGE_EXPORTS(X)                                                              \

@@ -3,6 +3,7 @@
 #include "storage/qsf5.h"
 
 #include "storage/Sha.h"
+#include "testsupport/BuildPaths.h"
 #include "testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -16,7 +17,6 @@
 #include <memory>
 #include <string>
 #include <vector>
-#include "testsupport/BuildPaths.h"
 
 // Callers allocate SHA contexts from the exported layout: it must be the one inside.
 static_assert(sizeof(sha1_ctx) == 92, "sha1_ctx size");

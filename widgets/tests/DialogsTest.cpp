@@ -1,6 +1,7 @@
 // The dialog base, the password prompt, the lock screen and the title-bar colour layer.
 #include "core/QLibraryEx.h"
 #include "settings/AppSettings.h"
+#include "testsupport/BuildPaths.h"
 #include "widgets/QDialogEx.h"
 #include "widgets/QDlgGetPasswd.h"
 #include "widgets/QLockScreen.h"
@@ -15,7 +16,6 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
-#include "testsupport/BuildPaths.h"
 
 TEST(DialogEx, NoIconNoHelpButtonWithOrWithoutThemeColour)
 {
