@@ -18,8 +18,7 @@
 
 using namespace model_test;
 
-namespace
-{
+namespace {
 class DbItemLifecycle : public ::testing::Test
 {
 protected:
