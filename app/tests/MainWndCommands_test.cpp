@@ -972,6 +972,13 @@ bool waitForEditor(QDbView* pView)
     return pView && QTest::qWaitFor([pView] { return pView->curContentEditor() != nullptr; }, 5000);
 }
 
+// Opens the database with any box of the opening answered by the test seam.
+QDbView* openAnswered(QMainWnd* pWnd, const QString& sFile)
+{
+    _CUiResponder::_CScope xUi;
+    return pWnd->openMountDb(sFile, false);
+}
+
 // Shows the window and makes it the active one, so that widgets can take the focus.
 bool showActive(QMainWnd* pWnd)
 {
@@ -1481,11 +1488,7 @@ TEST_F(Commands, AltWithALetterOpensItsMenuAndNeverTypesIntoTheEditor)
         {"/Viduruvid/data/alt2/", "Alt", "_~_~_notes.qrich", "<html><body><p>rich words</p></body></html>"},
     };
     ASSERT_TRUE(writeNotes(sFile, {vCases[0], vCases[1]}));
-    QDbView* pView = nullptr;
-    {
-        _CUiResponder::_CScope xUi;
-        pView = m_pWnd->openMountDb(sFile, false);
-    }
+    QDbView* pView = openAnswered(m_pWnd.get(), sFile);
     ASSERT_TRUE(waitForEditor(pView));
     ASSERT_TRUE(showActive(m_pWnd.get()));
     QMenu* pFile = m_pWnd->menuByKey(QStringLiteral("Menu.Popup.File"));
@@ -1534,11 +1537,7 @@ TEST_F(Commands, F10OpensTheFirstMenuFromEveryPane)
         {"/Viduruvid/data/f3/", "F10", "_~_~_notes.html", "<html><body><p>html words</p></body></html>"},
     };
     ASSERT_TRUE(writeNotes(sFile, {vCases[0], vCases[1], vCases[2]}));
-    QDbView* pView = nullptr;
-    {
-        _CUiResponder::_CScope xUi;
-        pView = m_pWnd->openMountDb(sFile, false);
-    }
+    QDbView* pView = openAnswered(m_pWnd.get(), sFile);
     ASSERT_TRUE(waitForEditor(pView));
     ASSERT_TRUE(showActive(m_pWnd.get()));
     QMenu* pFile = m_pWnd->menuByKey(QStringLiteral("Menu.Popup.File"));
@@ -1725,11 +1724,7 @@ TEST_F(Commands, FontBoxNamesTheRichEditorsFont)
     const QString sItem = QStringLiteral("/Viduruvid/data/rich1/");
     ASSERT_TRUE(writeNotes(sFile, {{"/Viduruvid/data/rich1/", "Rich", "_~_~_notes.qrich",
                                     "<html><body><p>rich words</p></body></html>"}}));
-    QDbView* pView = nullptr;
-    {
-        _CUiResponder::_CScope xUi;
-        pView = m_pWnd->openMountDb(sFile, false);
-    }
+    QDbView* pView = openAnswered(m_pWnd.get(), sFile);
     ASSERT_TRUE(waitForEditor(pView));
     ASSERT_TRUE(showActive(m_pWnd.get()));
     ASSERT_TRUE(pView->setCurInfoItem(sItem, QString(), false));
