@@ -12,8 +12,7 @@
 
 #include <QTextDocument>
 
-namespace
-{
+namespace {
 // The script database object's item picker: the outline dialog over that one database.
 bool browseOutline(const _COutlineBrowserHook::_CRequest& x, QString& sPath)
 {

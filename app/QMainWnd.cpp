@@ -101,8 +101,8 @@ QMainWnd::~QMainWnd()
     s_pMainWnd = nullptr;
 }
 
-QMainWnd::_CFirstGeometry QMainWnd::firstGeometry(const QRect& rcStored, const QSize& szMin, const QSize& szAvail,
-                                                  bool bPrimary)
+QMainWnd::_CFirstGeometry QMainWnd::firstGeometry(const QRect& rcStored, const QSize& szMin,
+                                                  const QSize& szAvail, bool bPrimary)
 {
     // The stored rectangle holds inclusive corners.
     int x = rcStored.left(), y = rcStored.top();
@@ -143,8 +143,9 @@ void QMainWnd::applyFirstGeometry()
     }
     if (!pScreen)
         return;
-    const _CFirstGeometry x = firstGeometry(g_xOpt.m_rcAppUIFrameGeometry, minimumSize(), pScreen->availableSize(),
-                                            pScreen == QGuiApplication::primaryScreen());
+    const _CFirstGeometry x =
+        firstGeometry(g_xOpt.m_rcAppUIFrameGeometry, minimumSize(), pScreen->availableSize(),
+                      pScreen == QGuiApplication::primaryScreen());
     if (x.bResize)
         resize(x.w, x.h);
     if (x.bMove)
@@ -217,8 +218,8 @@ void QMainWnd::createStatusBar()
     pBar->addWidget(m_pBtnNavPane);
     pBar->addWidget(m_pDefStatus);
     for (QWidget* p : std::initializer_list<QWidget*>{m_pCurContentStatus, m_pBtnSearchForm, m_pBtnReminder,
-                                                      m_pBtnEventViewer, m_pBtnSearchResPane, m_pBtnRelationPane,
-                                                      m_pAppIdleStatus})
+                                                      m_pBtnEventViewer, m_pBtnSearchResPane,
+                                                      m_pBtnRelationPane, m_pAppIdleStatus})
         pBar->addPermanentWidget(p);
     pBar->setVisible(g_xOpt.m_bViewStatusBarVisible);
 }
@@ -266,10 +267,11 @@ void QMainWnd::createDashboard()
 {
     m_pDashboard = new QDashboard(this);
     m_pDashboard->setMinimumHeight(50);
-    m_pDashboard->setActions(action(QStringLiteral("Menu.App.Manual")), action(QStringLiteral("Menu.App.Sample")),
-                             action(QStringLiteral("Menu.App.Faq")), action(QStringLiteral("Menu.App.Contact")),
-                             action(QStringLiteral("Menu.App.Website")), action(QStringLiteral("Menu.Database.New")),
-                             action(QStringLiteral("Menu.Database.Open")));
+    m_pDashboard->setActions(
+        action(QStringLiteral("Menu.App.Manual")), action(QStringLiteral("Menu.App.Sample")),
+        action(QStringLiteral("Menu.App.Faq")), action(QStringLiteral("Menu.App.Contact")),
+        action(QStringLiteral("Menu.App.Website")), action(QStringLiteral("Menu.Database.New")),
+        action(QStringLiteral("Menu.Database.Open")));
     connect(m_pDashboard, &QDashboard::openMruDb, this, &QMainWnd::onOpenMruFromDashboard);
 }
 
@@ -290,7 +292,8 @@ void QMainWnd::createSearchResPane()
             p->setChecked(b);
     });
     connect(m_pSearchResPane, &QDbSearchResPane::statusMsgChanged, this, &QMainWnd::onShowStatusMsgOnFocus);
-    connect(m_pSearchResPane, &QDbSearchResPane::triggerSearchResultItem, this, &QMainWnd::onOpenSearchResultEntry);
+    connect(m_pSearchResPane, &QDbSearchResPane::triggerSearchResultItem, this,
+            &QMainWnd::onOpenSearchResultEntry);
 }
 
 // The floating panes: at most one shows at a time, bottom right above the status bar.
@@ -302,7 +305,8 @@ void QMainWnd::createReminderPane()
     m_pReminderPane->hide();
     connect(m_pReminderPane, &QReminderPane::refresh, this, &QMainWnd::onReminderRefresh);
     connect(m_pReminderPane, &QReminderPane::openReminder, this, &QMainWnd::onReminderOpenInfoItem);
-    connect(m_pReminderPane, &QReminderPane::reminderItemsCountChanged, m_pBtnReminder, &QBtnReminder::setBadgeNumber);
+    connect(m_pReminderPane, &QReminderPane::reminderItemsCountChanged, m_pBtnReminder,
+            &QBtnReminder::setBadgeNumber);
     connect(m_pReminderPane, &QReminderPane::visibilityChanged, m_pReminderPane, [this](bool b) {
         onAuxiliaryPaneVisibility(m_pReminderPane, QStringLiteral("Menu.View.ReminderPane"), b);
     });
@@ -381,21 +385,22 @@ void QMainWnd::createTrayIcon()
     m_pTrayIcon = new QSystemTrayIcon(this);
     m_pTrayIcon->setToolTip(_CStartUp::applicationName());
     m_pTrayIcon->setIcon(QIcon(QPixmap(_CStartUp::iconPath())));
-    connect(m_pTrayIcon, &QSystemTrayIcon::activated, m_pTrayIcon, [this](QSystemTrayIcon::ActivationReason n) {
-        if (n != QSystemTrayIcon::Trigger)
-            return;
-        if (isMinimized()) {
-            setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
-            show();
-            raise();
-            activateWindow();
-            qDebug().noquote() << "Main window has restored from the system tray.";
-        } else {
-            showMinimized();
-            hide();
-            qDebug().noquote() << "Main window has minimized to the system tray.";
-        }
-    });
+    connect(m_pTrayIcon, &QSystemTrayIcon::activated, m_pTrayIcon,
+            [this](QSystemTrayIcon::ActivationReason n) {
+                if (n != QSystemTrayIcon::Trigger)
+                    return;
+                if (isMinimized()) {
+                    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowActive);
+                    show();
+                    raise();
+                    activateWindow();
+                    qDebug().noquote() << "Main window has restored from the system tray.";
+                } else {
+                    showMinimized();
+                    hide();
+                    qDebug().noquote() << "Main window has minimized to the system tray.";
+                }
+            });
     m_pTrayIcon->show();
     qDebug().noquote() << "Application icon has added to the system tray.";
 }
@@ -476,8 +481,8 @@ void QMainWnd::onFontFamilyChosen(int nIndex)
         pEditor->setFontFamily(sFamily);
         m_pFontFamilyBox->addToMru(sFamily);
         m_pFontFamilyBox->loadFamilies();
-        m_pFontFamilyBox->setCurrentIndex(m_pFontFamilyBox->findData(sFamily, Qt::UserRole, Qt::MatchCaseSensitive |
-                                                                                                Qt::MatchExactly));
+        m_pFontFamilyBox->setCurrentIndex(
+            m_pFontFamilyBox->findData(sFamily, Qt::UserRole, Qt::MatchCaseSensitive | Qt::MatchExactly));
     }
     m_bBusy = bWasBusy;
 }
@@ -493,8 +498,7 @@ void QMainWnd::onFontSizeChosen(int nIndex)
         return;
     const bool bWasBusy = isBusy();
     m_bBusy = true;
-    if (pEditor->isPlainEdit() ||
-        (pEditor->isRichEdit() && !pEditor->isReadonly()))
+    if (pEditor->isPlainEdit() || (pEditor->isRichEdit() && !pEditor->isReadonly()))
         pEditor->setFontSize(dSize);
     m_bBusy = bWasBusy;
 }
@@ -519,6 +523,4 @@ void QMainWnd::onToggleStatusBar()
     repositionAuxiliaryPanes();
 }
 
-void QMainWnd::onCommandNotYetAvailable()
-{
-}
+void QMainWnd::onCommandNotYetAvailable() {}

@@ -2,7 +2,8 @@
 // status bar, the central area (database tabs, dashboard, lock screen), the floating event
 // log viewer, the timers and the wiring; it opens databases into tabs, closes them, asks
 // before unsaved work is lost and watches the capture folder while tabs are shown. The
-// command half (QMainWndActions.cpp, QMainWndMenus.cpp, QMainWndToolbars.cpp) makes the actions, menus and tool bars.
+// command half (QMainWndActions.cpp, QMainWndMenus.cpp, QMainWndToolbars.cpp) makes the actions, menus and
+// tool bars.
 #pragma once
 
 #include "dbview/QDbView.h"
@@ -138,7 +139,8 @@ public:
     int getSelectedSearchResults(std::vector<_CQueryResult>& vOut, const QString& sDbPath) const;
     int getSearchResults(const _CDbItem* pDb, std::vector<_CQueryResult2>& vOut) const;
     int delistSearchResults(const QString& sDbPath, const QStringList& vQsfPaths) override;
-    int getSelectedSearchResultsOfDb(QList<QPair<QString, QString>>& vOut, const QString& sDbPath) const override;
+    int getSelectedSearchResultsOfDb(QList<QPair<QString, QString>>& vOut,
+                                     const QString& sDbPath) const override;
     int countOfSearchResults(bool bInclDbItems) const;
     int countOfSelectedSearchResults() const override;
     bool searchResPaneHasFocus() const override;
@@ -193,7 +195,8 @@ public:
     // ---- plug-in runs, paste and capture (QMainWndPlugins.cpp) ----
     bool runPluginScriptCode(QJSEngine& xEngine, const QString& sCode, const QJSValue& xArg, bool bQuiet,
                              const _CPluginItem* pItem);
-    bool runPluginScriptByID(QJSEngine& xEngine, const QString& sID, const QJSValue& xArg, bool bQuiet) override;
+    bool runPluginScriptByID(QJSEngine& xEngine, const QString& sID, const QJSValue& xArg,
+                             bool bQuiet) override;
     bool runPluginScriptByID(const QString& sID, const QJSValue& xArg, bool bQuiet) override;
     bool pasteMimeData(QJSEngine& xEngine, QJSValue xArg, const QMimeData* pData) override;
     // On a fresh engine with an undefined argument (so without the paste settings).
@@ -556,7 +559,7 @@ private:
     QBtnReminder* m_pBtnReminder = nullptr;
     QReminderPane* m_pReminderPane = nullptr;
     QPointer<QWidget> m_pFocusBeforeMenuKey; // where F10 took the focus from into the menus
-    bool m_bRemindersUnseen = false; // listed behind the lock screen, not shown yet
+    bool m_bRemindersUnseen = false;         // listed behind the lock screen, not shown yet
     QAdvSearchForm* m_pSearchForm = nullptr;
     QDbSearchResPane* m_pSearchResPane = nullptr;
     QMenuMruDbList* m_pMenuMruDbList = nullptr;

@@ -48,8 +48,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 // Sets the flag for the scope and puts its old value back, also when an exception passes.
 class _CBusyGuard
 {
@@ -65,7 +64,8 @@ private:
 QString modifiedDbLine(const QString& sPath)
 {
     return sPath + QStringLiteral(" [") +
-           _CFileSizeScale(QFileInfo(sPath).size(), QStringLiteral("-- Byte"), true)._format() + QLatin1Char(']');
+           _CFileSizeScale(QFileInfo(sPath).size(), QStringLiteral("-- Byte"), true)._format() +
+           QLatin1Char(']');
 }
 
 // The database's name as a tab shows it: the file name up to its first dot.
@@ -81,7 +81,8 @@ QDbView* QMainWnd::dbView(int iPos) const
 {
     if (!m_pDbTabs)
         return nullptr;
-    QWidget* p = (iPos >= 0 && iPos < m_pDbTabs->count()) ? m_pDbTabs->widget(iPos) : m_pDbTabs->currentWidget();
+    QWidget* p =
+        (iPos >= 0 && iPos < m_pDbTabs->count()) ? m_pDbTabs->widget(iPos) : m_pDbTabs->currentWidget();
     return qobject_cast<QDbView*>(p);
 }
 
@@ -254,14 +255,17 @@ QDbView* QMainWnd::openMountDb(const QString& sPath, bool bReadonly)
     const qint64 nSize = xInfo.isFile() ? xInfo.size() : 0;
     QDbView* pResult = nullptr;
     auto fnTroubleshoot = [] {
-        return g_xOpt.msgOf(QStringLiteral("Prompt.Info.ForTroubleshooting"),
-                            QStringLiteral("Please consult the online User's Manual for troubleshooting solutions."));
+        return g_xOpt.msgOf(
+            QStringLiteral("Prompt.Info.ForTroubleshooting"),
+            QStringLiteral("Please consult the online User's Manual for troubleshooting solutions."));
     };
     auto fnLocked = [&] {
-        sMsg = g_xOpt.msgOf(QStringLiteral("Prompt.Warn.DbFileLocked"),
-                            QStringLiteral("The database cannot be accessed because it is being used by another process."));
-        sMore = g_xOpt.msgOf(QStringLiteral("Prompt.Info.DbFileLocked"),
-                             QStringLiteral("Please press Alt+Tab or Command+Tab to switch over to the process."));
+        sMsg = g_xOpt.msgOf(
+            QStringLiteral("Prompt.Warn.DbFileLocked"),
+            QStringLiteral("The database cannot be accessed because it is being used by another process."));
+        sMore = g_xOpt.msgOf(
+            QStringLiteral("Prompt.Info.DbFileLocked"),
+            QStringLiteral("Please press Alt+Tab or Command+Tab to switch over to the process."));
     };
 
     if (!xInfo.isFile()) {
@@ -270,14 +274,16 @@ QDbView* QMainWnd::openMountDb(const QString& sPath, bool bReadonly)
     } else if (nSize > 0) {
         QFile f(sPath);
         if (!f.open(QIODevice::ReadOnly)) {
-            sMsg = g_xOpt.msgOf(QStringLiteral("Prompt.Failure.OpenFile"),
-                                QStringLiteral("Failed to open the file that might be in use by another process."));
+            sMsg = g_xOpt.msgOf(
+                QStringLiteral("Prompt.Failure.OpenFile"),
+                QStringLiteral("Failed to open the file that might be in use by another process."));
         } else {
             const QByteArray xSig = f.read(4);
             f.close();
             quint32 nLe = 0;
             if (xSig.size() == 4)
-                nLe = quint8(xSig[0]) | (quint8(xSig[1]) << 8) | (quint8(xSig[2]) << 16) | (quint32(quint8(xSig[3])) << 24);
+                nLe = quint8(xSig[0]) | (quint8(xSig[1]) << 8) | (quint8(xSig[2]) << 16) |
+                      (quint32(quint8(xSig[3])) << 24);
             if (xSig.isEmpty()) {
                 fnLocked();
             } else if (xSig.size() < 4) {
@@ -287,11 +293,12 @@ QDbView* QMainWnd::openMountDb(const QString& sPath, bool bReadonly)
             } else if (nLe == 0x01315475u) {
                 sMsg = g_xOpt.msgOf(
                     QStringLiteral("Prompt.Warn.Qsf3NotSupported"),
-                    QStringLiteral("The database has a signature of the storage library (QSF-3) which is no longer "
-                                   "supported in the new cross-platform system. Please try to upgrade the database by "
-                                   "selecting [File - Maintenance - Replicate from RTF to HTML] menu item from within "
-                                   "%sAppTitle% %sAppVer6Latest%+ for Windows.\n\nFor detailed info, please consult the "
-                                   "online User's Manual."));
+                    QStringLiteral(
+                        "The database has a signature of the storage library (QSF-3) which is no longer "
+                        "supported in the new cross-platform system. Please try to upgrade the database by "
+                        "selecting [File - Maintenance - Replicate from RTF to HTML] menu item from within "
+                        "%sAppTitle% %sAppVer6Latest%+ for Windows.\n\nFor detailed info, please consult the "
+                        "online User's Manual."));
                 sMsg.replace(QStringLiteral("%sAppTitle%"), _CStartUp::applicationName());
                 sMsg.replace(QStringLiteral("%sAppVer6Latest%"), QStringLiteral("6.5.1"));
                 bInfo = true;
@@ -371,10 +378,11 @@ QDbView* QMainWnd::openMountDb(const QString& sPath, bool bReadonly)
             case -20:
                 sMsg = g_xOpt.msgOf(QStringLiteral("Prompt.Warn.IncorrectPasswd"),
                                     QStringLiteral("Incorrect database password."));
-                sMore = g_xOpt.msgOf(QStringLiteral("Prompt.Info.WrongPasswd"),
-                                     QStringLiteral("If you forgot your database password, please try first to list "
-                                                    "out all your passwords ever used on the computer and then try "
-                                                    "them one by one."));
+                sMore = g_xOpt.msgOf(
+                    QStringLiteral("Prompt.Info.WrongPasswd"),
+                    QStringLiteral("If you forgot your database password, please try first to list "
+                                   "out all your passwords ever used on the computer and then try "
+                                   "them one by one."));
                 break;
             default: {
                 // The words say which check failed; the code stays for the manual.
@@ -408,16 +416,18 @@ QDbView* QMainWnd::openMountDb(const QString& sPath, bool bReadonly)
     if (g_xOpt.m_bAppPromptOnLoadLargeKvxFiles && !bReadonly && nSize >= nLimit) {
         QString sWarn = g_xOpt.msgOf(
             QStringLiteral("Prompt.Warn.LargeDbFileSize"),
-            QStringLiteral("The database file is going beyond the recommended size limit (%nLargeFileSize%). For "
-                           "efficiency and stability, we suggest that you split the large database into smaller ones "
-                           "and always preserve backup files, especially when running from in USB drives or shared "
-                           "folders. For more info about data safety & stability, please consult the online User's "
-                           "Manual."));
-        sWarn.replace(QStringLiteral("%nLargeFileSize%"), _CFileSizeScale(nLimit, QStringLiteral("*ERR*"), true)._format());
+            QStringLiteral(
+                "The database file is going beyond the recommended size limit (%nLargeFileSize%). For "
+                "efficiency and stability, we suggest that you split the large database into smaller ones "
+                "and always preserve backup files, especially when running from in USB drives or shared "
+                "folders. For more info about data safety & stability, please consult the online User's "
+                "Manual."));
+        sWarn.replace(QStringLiteral("%nLargeFileSize%"),
+                      _CFileSizeScale(nLimit, QStringLiteral("*ERR*"), true)._format());
         QMsgBox xBox(sWarn, QString(), false, 0, this);
         xBox.m_vMsgLines << QString()
-                         << QStringLiteral("%1 (%2)").arg(sPath,
-                                                          _CFileSizeScale(nSize, QStringLiteral("-- Byte"), true)._format());
+                         << QStringLiteral("%1 (%2)").arg(
+                                sPath, _CFileSizeScale(nSize, QStringLiteral("-- Byte"), true)._format());
         xBox.warning();
     }
     return pResult;
@@ -473,7 +483,8 @@ QDbView* QMainWnd::createDbView(_CDbItem* pDb, const QString& sLastQsfPath, int 
             p->trigger();
     });
     auto* pQuickCalendar = new QMenuQuickCalendar(
-        g_xOpt.msgOf(QStringLiteral("Menu.Popup.QuickCalendar"), QStringLiteral("Quick calendars")), pDb, pView);
+        g_xOpt.msgOf(QStringLiteral("Menu.Popup.QuickCalendar"), QStringLiteral("Quick calendars")), pDb,
+        pView);
     pQuickCalendar->setObjectName(QStringLiteral("QuickCalendar"));
     connect(pQuickCalendar, &QMenu::aboutToShow, pView, &QDbView::onPrepareMenuQuickCalendar);
     connect(pQuickCalendar, &QMenuQuickCalendar::linkCalendar, pView, &QDbView::onLinkQuickCalendar);
@@ -495,47 +506,72 @@ QDbView* QMainWnd::createDbView(_CDbItem* pDb, const QString& sLastQsfPath, int 
         void (QDbView::*fnSet)(QToolBar*);
     };
     static const _CBar vBars[] = {
-        {"outline", "TbNavOutlineTree", "Menu.Action.Outline", "|Outline specific actions & options", {},
-         {"Menu.Item.NewChild", "Menu.Item.NewBefore", "Menu.Item.NewAfter", "Menu.Item.MoveUp", "Menu.Item.MoveDown",
-          "#icon", "#link", "#label", "#calendar"},
+        {"outline",
+         "TbNavOutlineTree",
+         "Menu.Action.Outline",
+         "|Outline specific actions & options",
+         {},
+         {"Menu.Item.NewChild", "Menu.Item.NewBefore", "Menu.Item.NewAfter", "Menu.Item.MoveUp",
+          "Menu.Item.MoveDown", "#icon", "#link", "#label", "#calendar"},
          &QDbView::setToolbarForOutlineView},
-        {"label", "TbNavLabelTree", "Menu.Action.Label", "|Label specific actions & options",
-         {"Menu.Item.NewChild", "Menu.Item.NewBefore", "Menu.Item.NewAfter", "", "Menu.Icon.Custom", "Menu.Icon.Default",
-          "", "@Menu.Popup.Move", "", "Menu.Item.Sort", "Menu.Item.Expand", "@Menu.Popup.ExpandToLevel", "",
-          "Menu.Item.LinkWithInfoItems", "Menu.Label.ListUnlablled", "", "Menu.Label.SearchSubLabels"},
-         {"Menu.Item.NewChild", "Menu.Item.NewBefore", "Menu.Item.NewAfter", "Menu.Item.MoveUp", "Menu.Item.MoveDown",
-          "#icon", "Menu.Item.LinkWithInfoItems"},
+        {"label",
+         "TbNavLabelTree",
+         "Menu.Action.Label",
+         "|Label specific actions & options",
+         {"Menu.Item.NewChild", "Menu.Item.NewBefore", "Menu.Item.NewAfter", "", "Menu.Icon.Custom",
+          "Menu.Icon.Default", "", "@Menu.Popup.Move", "", "Menu.Item.Sort", "Menu.Item.Expand",
+          "@Menu.Popup.ExpandToLevel", "", "Menu.Item.LinkWithInfoItems", "Menu.Label.ListUnlablled", "",
+          "Menu.Label.SearchSubLabels"},
+         {"Menu.Item.NewChild", "Menu.Item.NewBefore", "Menu.Item.NewAfter", "Menu.Item.MoveUp",
+          "Menu.Item.MoveDown", "#icon", "Menu.Item.LinkWithInfoItems"},
          &QDbView::setToolbarForLabelView},
-        {"thread", "TbNavThreadList", "Menu.Action.Thread", "|Thread specific actions & options",
-         {"Menu.Thread.SearchFor", "", "Menu.Thread.HowToUse"}, {}, &QDbView::setToolbarForThreadView},
-        {"calendar", "TbNavCalendar", "Menu.Action.Calendar", "|Calendar specific actions & options",
+        {"thread",
+         "TbNavThreadList",
+         "Menu.Action.Thread",
+         "|Thread specific actions & options",
+         {"Menu.Thread.SearchFor", "", "Menu.Thread.HowToUse"},
+         {},
+         &QDbView::setToolbarForThreadView},
+        {"calendar",
+         "TbNavCalendar",
+         "Menu.Action.Calendar",
+         "|Calendar specific actions & options",
          {"Menu.Calendar.MonthlyView", "Menu.Calendar.YearlyView", "", "Menu.Calendar.SeekCalendar",
           "Menu.Calendar.GoToToday", "Menu.Calendar.GoToThisMonth", "", "Menu.Calendar.StartOfYear",
-          "Menu.Calendar.EndOfYear", "", "Menu.Calendar.Quarter1", "Menu.Calendar.Quarter2", "Menu.Calendar.Quarter3",
-          "Menu.Calendar.Quarter4", "", "Menu.Item.LinkWithInfoItems", "Menu.Calendar.ListAll"},
+          "Menu.Calendar.EndOfYear", "", "Menu.Calendar.Quarter1", "Menu.Calendar.Quarter2",
+          "Menu.Calendar.Quarter3", "Menu.Calendar.Quarter4", "", "Menu.Item.LinkWithInfoItems",
+          "Menu.Calendar.ListAll"},
          {"Menu.Item.LinkWithInfoItems", "Menu.Calendar.MonthlyView", "Menu.Calendar.YearlyView"},
          &QDbView::setToolbarForCalendar},
-        {"savedsearches", "TbNavSavedSearches", "Menu.Action.SearchPane", "|Search specific actions & options",
+        {"savedsearches",
+         "TbNavSavedSearches",
+         "Menu.Action.SearchPane",
+         "|Search specific actions & options",
          {"Menu.Query.RunSavedSearch", "Menu.Query.RunSavedSearchInResults", "", "Menu.View.SearchForm", "",
           "Menu.Edit.ModeByFocus", "", "Menu.Icon.Custom", "Menu.Icon.Default", "", "Menu.Item.MoveUp",
           "Menu.Item.MoveDown"},
-         {"Menu.Query.RunSavedSearch", "Menu.Query.RunSavedSearchInResults", "Menu.Item.MoveUp", "Menu.Item.MoveDown",
-          "#icon", "#spacer", "#searchform"},
+         {"Menu.Query.RunSavedSearch", "Menu.Query.RunSavedSearchInResults", "Menu.Item.MoveUp",
+          "Menu.Item.MoveDown", "#icon", "#spacer", "#searchform"},
          &QDbView::setToolbarForSavedSearches},
-        {"overview", "TbNavOverview", "Menu.Action.Overview", "|Overview specific actions & options",
+        {"overview",
+         "TbNavOverview",
+         "Menu.Action.Overview",
+         "|Overview specific actions & options",
          {"Menu.Overview.Refresh", "Menu.Overview.ShowDetails", "", "Menu.Database.SetPasswd", "",
           "Menu.Database.UpdateIndexes", "Menu.Database.ClearIndexes", "", "Menu.Database.EmptyTrash",
           "Menu.Database.OptimizeForSize", "", "Menu.Database.Undelete", "", "Menu.Database.BackupDb"},
          {"Menu.Overview.ShowDetails", "Menu.Database.UpdateIndexes", "Menu.Database.EmptyTrash",
           "Menu.Database.Undelete", "Menu.Database.BackupDb"},
          &QDbView::setToolbarForOverview},
-        {"relation", "TbNavRelationList", "Menu.Action.Relation",
+        {"relation",
+         "TbNavRelationList",
+         "Menu.Action.Relation",
          "|Attachments, labels & related items specific actions & options",
-         {"Menu.Attach.Files", "Menu.Attach.Shortcuts", "@Menu.Popup.NewAttachment", "", "Menu.Attach.Export", "",
-          "Menu.View.DefItemContent", "Menu.View.AutoDetect", "Menu.View.ImageGallery", "", "Menu.Database.Undelete", "",
-          "Menu.View.ShowIndirectLinks", "+Context.Relation"},
-         {"Menu.Attach.Files", "Menu.Attach.Shortcuts", "|", "Menu.View.DefItemContent", "Menu.View.AutoDetect",
-          "Menu.View.ImageGallery"},
+         {"Menu.Attach.Files", "Menu.Attach.Shortcuts", "@Menu.Popup.NewAttachment", "", "Menu.Attach.Export",
+          "", "Menu.View.DefItemContent", "Menu.View.AutoDetect", "Menu.View.ImageGallery", "",
+          "Menu.Database.Undelete", "", "Menu.View.ShowIndirectLinks", "+Context.Relation"},
+         {"Menu.Attach.Files", "Menu.Attach.Shortcuts", "|", "Menu.View.DefItemContent",
+          "Menu.View.AutoDetect", "Menu.View.ImageGallery"},
          &QDbView::setToolbarForRelationPane},
     };
     auto fnButton = [](QToolBar* pBar, QAction* pDefault, QMenu* pMenu) {
@@ -559,8 +595,8 @@ QDbView* QMainWnd::createDbView(_CDbItem* pDb, const QString& sLastQsfPath, int 
         } else {
             addEntries(pMenu, x.vContext, nullptr);
         }
-        QAction* pAct = g_xOpt.createActionForPopup(QLatin1String(x.pszContextKey), QLatin1String(x.pszContextText),
-                                                    false, this);
+        QAction* pAct = g_xOpt.createActionForPopup(QLatin1String(x.pszContextKey),
+                                                    QLatin1String(x.pszContextText), false, this);
         QToolButtonTransparent* pContext = fnButton(pBar, pAct, pMenu);
         pContext->setObjectName(QStringLiteral("ContextButton"));
         connect(pAct, &QAction::triggered, pContext, &QToolButton::showMenu);
@@ -655,9 +691,10 @@ void QMainWnd::onPostProcessAtStartup()
         const QString sTitle =
             _CStartUp::applicationName() + QLatin1Char(' ') +
             _CStartUp::versionText(g_xOpt.m_nVerMajor, g_xOpt.m_nVerMinor, g_xOpt.m_nVerRevision, false);
-        QString sMsg = g_xOpt.msgOf(QStringLiteral("Prompt.Info.FirstUse"),
-                                    QStringLiteral("This is the first time you use %sAppTitle%. Would you like to "
-                                                   "open a sample database for demonstration?"));
+        QString sMsg =
+            g_xOpt.msgOf(QStringLiteral("Prompt.Info.FirstUse"),
+                         QStringLiteral("This is the first time you use %sAppTitle%. Would you like to "
+                                        "open a sample database for demonstration?"));
         sMsg.replace(QStringLiteral("%sAppTitle%"), sTitle);
         QMsgBox xBox(sMsg, QString(), false, 0, this);
         xBox.defaultToYes();
@@ -682,7 +719,8 @@ int QMainWnd::handleCommandLine()
     const QStringList vArgs = QCoreApplication::arguments();
     qDebug().noquote() << "Commandline/argc:" << vArgs.size();
     for (int i = 0; i < vArgs.size(); ++i)
-        qDebug().noquote() << QStringLiteral("argv[%1]:").arg(i) << QStringLiteral("[%1]").arg(vArgs[i].trimmed());
+        qDebug().noquote() << QStringLiteral("argv[%1]:").arg(i)
+                           << QStringLiteral("[%1]").arg(vArgs[i].trimmed());
     static const QRegularExpression reRo(QStringLiteral("^[-]+(view|readonly|b?ro)$"),
                                          QRegularExpression::CaseInsensitiveOption);
     static const QRegularExpression reSwitch(QStringLiteral("^[-]+"));
@@ -750,7 +788,8 @@ void QMainWnd::autoSelectCentralWidget()
     } else {
         m_pDashboard->refreshInterface();
         m_pCentralLayout->setCurrentWidget(m_pDashboard);
-        showCurContentStatus(g_xOpt.msgOf(QStringLiteral("Info.Status.NoDbOpen"), QStringLiteral("No database opened")));
+        showCurContentStatus(
+            g_xOpt.msgOf(QStringLiteral("Info.Status.NoDbOpen"), QStringLiteral("No database opened")));
         unwatchClipnestCacheDir();
     }
 }
@@ -759,26 +798,30 @@ void QMainWnd::autoSelectCentralWidget()
 
 void QMainWnd::onNewDb()
 {
-    QDlgCreateDb xDlg(this, g_xOpt.msgOf(QStringLiteral("Dlg.NewDb.Caption"), QStringLiteral("Create new database")));
+    QDlgCreateDb xDlg(
+        this, g_xOpt.msgOf(QStringLiteral("Dlg.NewDb.Caption"), QStringLiteral("Create new database")));
     if (xDlg.exec() != QDialog::Accepted)
         return;
     const QString sPath = xDlg.dbFn();
     if (g_vDbItems.indexOf(sPath) >= 0) {
-        QMsgBox xBox(g_xOpt.msgOf(QStringLiteral("Prompt.Warn.DbFileLocked"),
-                                  QStringLiteral("The database cannot be accessed because it is being used by another "
-                                                 "process.")),
-                     QString(), false, 0, this);
+        QMsgBox xBox(
+            g_xOpt.msgOf(QStringLiteral("Prompt.Warn.DbFileLocked"),
+                         QStringLiteral("The database cannot be accessed because it is being used by another "
+                                        "process.")),
+            QString(), false, 0, this);
         xBox.m_vMsgLines << sPath << QString()
-                         << g_xOpt.msgOf(QStringLiteral("Prompt.Info.DbFileLocked"),
-                                         QStringLiteral("Please press Alt+Tab or Command+Tab to switch over to the "
-                                                        "process."));
+                         << g_xOpt.msgOf(
+                                QStringLiteral("Prompt.Info.DbFileLocked"),
+                                QStringLiteral("Please press Alt+Tab or Command+Tab to switch over to the "
+                                               "process."));
         xBox.warning();
         return;
     }
     int nErr = -1;
     _CDbItem* pDb = g_vDbItems.create(sPath, xDlg.passwd(), xDlg.isUtf8(), nErr);
     if (!pDb) {
-        QMsgBox xBox(g_xOpt.msgOf(QStringLiteral("Prompt.Failure.NewDb"), QStringLiteral("Failed to create the new database.")),
+        QMsgBox xBox(g_xOpt.msgOf(QStringLiteral("Prompt.Failure.NewDb"),
+                                  QStringLiteral("Failed to create the new database.")),
                      QString(), false, 0, this);
         xBox.m_vMsgLines << sPath;
         xBox.critical();
@@ -791,7 +834,8 @@ void QMainWnd::onNewDb()
     // so a later save or the exit question tries again.
     int nCommitErr = 0;
     if (!pDb->commitChanges(nCommitErr)) {
-        QMsgBox xBox(g_xOpt.msgOf(QStringLiteral("Prompt.Failure.NewDb"), QStringLiteral("Failed to create the new database.")) +
+        QMsgBox xBox(g_xOpt.msgOf(QStringLiteral("Prompt.Failure.NewDb"),
+                                  QStringLiteral("Failed to create the new database.")) +
                          QStringLiteral(" (ErrCode: %1)").arg(nCommitErr),
                      QString(), false, 0, this);
         xBox.m_vMsgLines << sPath;
@@ -887,8 +931,9 @@ void QMainWnd::onDbTabContextMenu(int nIndex)
 {
     QMenu xMenu(this);
     xMenu.setFocusPolicy(Qt::NoFocus);
-    addEntries(&xMenu, {"Menu.Database.New", "Menu.Database.Open", "", "Menu.Database.Close",
-                        "Menu.Database.CloseAll", "Menu.Database.CloseOthers", ""},
+    addEntries(&xMenu,
+               {"Menu.Database.New", "Menu.Database.Open", "", "Menu.Database.Close",
+                "Menu.Database.CloseAll", "Menu.Database.CloseOthers", ""},
                nullptr);
     // Closing acts on the clicked tab while the menu runs; the old index comes back however it ends.
     struct _CRestore
@@ -913,10 +958,11 @@ bool QMainWnd::confirmSaveAllDbs()
     }
     if (vLines.isEmpty())
         return true;
-    QMsgBox xBox(g_xOpt.msgOf(QStringLiteral("Prompt.Confirm.SaveDbs"),
-                              QStringLiteral("The following database(s) have been modified; Do you want to save the "
-                                             "modifications?")),
-                 QString(), false, 0, this);
+    QMsgBox xBox(
+        g_xOpt.msgOf(QStringLiteral("Prompt.Confirm.SaveDbs"),
+                     QStringLiteral("The following database(s) have been modified; Do you want to save the "
+                                    "modifications?")),
+        QString(), false, 0, this);
     xBox.m_vMsgLines << vLines;
     xBox.defaultToYes();
     const int n = xBox.confirm();
@@ -931,7 +977,8 @@ bool QMainWnd::confirmSaveDb(int nIndex)
     if (!m_pDbTabs || !p || p->isReadonly() || !p->isDirty())
         return true;
     QMsgBox xBox(g_xOpt.msgOf(QStringLiteral("Prompt.Confirm.SaveDb"),
-                              QStringLiteral("The database has been modified; Do you want to save the modifications?")),
+                              QStringLiteral(
+                                  "The database has been modified; Do you want to save the modifications?")),
                  QString(), false, 0, this);
     xBox.m_vMsgLines << modifiedDbLine(p->dbFile());
     xBox.defaultToYes();
@@ -1023,10 +1070,11 @@ void QMainWnd::closeEvent(QCloseEvent* pEvent)
     deleteAllDbs();
     _CPlatformScriptable::cleanUp();
     if (!_CDeferFileDeletion::s_vFailed.isEmpty()) {
-        QMsgBox xBox(g_xOpt.msgOf(QStringLiteral("Prompt.Warn.TempFileRemains"),
-                                  QStringLiteral("The following temporary file(s) could not be removed. You may want "
-                                                 "to remove them manually.")),
-                     QString(), false, 0, this);
+        QMsgBox xBox(
+            g_xOpt.msgOf(QStringLiteral("Prompt.Warn.TempFileRemains"),
+                         QStringLiteral("The following temporary file(s) could not be removed. You may want "
+                                        "to remove them manually.")),
+            QString(), false, 0, this);
         for (const QString& s : _CDeferFileDeletion::s_vFailed)
             xBox.m_vMsgLines << s;
         xBox.warning();
@@ -1066,7 +1114,8 @@ int QMainWnd::watchClipnestCacheDir(bool bCreate)
         // Captures arrive from another program: only a real folder of the user's own that
         // nobody else may write to is watched.
         if (!isPrivateFolder(s)) {
-            qWarning().noquote() << "Clipnest:" << s << "(Not watched: a link, another user's or writable by others)";
+            qWarning().noquote() << "Clipnest:" << s
+                                 << "(Not watched: a link, another user's or writable by others)";
             continue;
         }
         m_xCaptureWatcher.addPath(s);

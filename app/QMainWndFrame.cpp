@@ -53,13 +53,13 @@
 #include <QTextEdit>
 #include <QToolButton>
 
-namespace
-{
+namespace {
 // Every URL names an existing regular local file with the extension "kvx" (any case).
 bool isKvxFile(const QUrl& xUrl)
 {
     const QString s = xUrl.toLocalFile();
-    return !s.isEmpty() && QFileInfo(s).isFile() && _CLocalFile::extOf(s, false).toLower() == QLatin1String("kvx");
+    return !s.isEmpty() && QFileInfo(s).isFile() &&
+           _CLocalFile::extOf(s, false).toLower() == QLatin1String("kvx");
 }
 
 // When the last reload through reloadQss ran (ms) and when onReloadQss last saw a change (s).
@@ -75,7 +75,8 @@ void QMainWnd::positionAuxiliaryPane(QWidget* pPane, double dWidth, double dHeig
         return;
     pPane->setFixedSize(_CGuiUtils::sizeOfWidget(pPane, dWidth, dHeight, true));
     const int nBar = statusBar()->isVisible() ? statusBar()->height() : 0;
-    pPane->move(width() - pPane->frameGeometry().width() - 1, height() - pPane->frameGeometry().height() - nBar - 1);
+    pPane->move(width() - pPane->frameGeometry().width() - 1,
+                height() - pPane->frameGeometry().height() - nBar - 1);
 }
 
 void QMainWnd::repositionAuxiliaryPanes()
@@ -218,8 +219,8 @@ void QMainWnd::lockScreen()
 void QMainWnd::onUnlockScreen()
 {
     if (isLockScreenVisible()) {
-        m_pCentralLayout->setCurrentWidget(m_pDbTabs && m_pDbTabs->count() > 0 ? static_cast<QWidget*>(m_pDbTabs)
-                                                                               : m_pDashboard);
+        m_pCentralLayout->setCurrentWidget(
+            m_pDbTabs && m_pDbTabs->count() > 0 ? static_cast<QWidget*>(m_pDbTabs) : m_pDashboard);
         setActionsLockedOut(false);
     }
     if (m_pApp)
@@ -440,7 +441,8 @@ void QMainWnd::dragEnterEvent(QDragEnterEvent* pEvent)
     }
     if (pData && !pData->hasFormat(QStringLiteral("application/x-qt-mime-type-name")))
         qDebug().noquote() << "MainWnd/DragEnter/MimeTypes:"
-                           << QStringLiteral("(") + pData->formats().join(QStringLiteral(", ")) + QStringLiteral(")");
+                           << QStringLiteral("(") + pData->formats().join(QStringLiteral(", ")) +
+                                  QStringLiteral(")");
 }
 
 void QMainWnd::dragMoveEvent(QDragMoveEvent* pEvent)
@@ -525,7 +527,8 @@ void QMainWnd::onUI_TextFontFamilyValue()
         if (auto* pText = dynamic_cast<QTextEdit*>(pEditor))
             sFamily = QFontInfo(pText->document()->defaultFont()).family();
     for (const QString& s : sFamily.split(QLatin1Char(','))) {
-        nIndex = m_pFontFamilyBox->findData(s.trimmed(), Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive);
+        nIndex =
+            m_pFontFamilyBox->findData(s.trimmed(), Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive);
         if (nIndex >= 0)
             break;
     }
@@ -545,7 +548,8 @@ void QMainWnd::onUI_TextFontSizeValue()
     const double dShown = m_pFontSizeBox->currentText().toDouble();
     if (qAbs(dSize - dShown) <= 0.00001)
         return;
-    const int nIndex = m_pFontSizeBox->findText(QString::number(dSize, 'g', 6), Qt::MatchExactly | Qt::MatchCaseSensitive);
+    const int nIndex =
+        m_pFontSizeBox->findText(QString::number(dSize, 'g', 6), Qt::MatchExactly | Qt::MatchCaseSensitive);
     if (nIndex == m_pFontSizeBox->currentIndex())
         return;
     const bool bWasBusy = m_bBusy;
@@ -642,7 +646,8 @@ void QMainWnd::reloadQss()
 {
     const qint64 nNow = _CClock::now().toMSecsSinceEpoch();
     if (s_nLastQssReload != 0 && nNow - s_nLastQssReload <= 2000) {
-        qDebug().noquote() << "Consecutive reloads of qss ignored;" << "nMSecsSinceLast" << (nNow - s_nLastQssReload);
+        qDebug().noquote() << "Consecutive reloads of qss ignored;"
+                           << "nMSecsSinceLast" << (nNow - s_nLastQssReload);
         return;
     }
     reloadQssFiles(g_xOpt.getQssFiles());
@@ -677,9 +682,10 @@ void QMainWnd::reloadQssFiles(const QStringList& vFiles)
         qApp->setStyleSheet(sQss);
         if (g_xOpt.m_bAppTweakDumpAppQssToFile) {
             const QString sName = QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() +
-                                  QString::number(g_xOpt.m_nVerMajor) + QStringLiteral("_ui") + QStringLiteral(".qss");
-            (void)_CTextFile::saveUtf8(_CLocalFile::concatenate(QDir::homePath(), sName, QStringLiteral("/")), sQss,
-                                       true);
+                                  QString::number(g_xOpt.m_nVerMajor) + QStringLiteral("_ui") +
+                                  QStringLiteral(".qss");
+            (void)_CTextFile::saveUtf8(_CLocalFile::concatenate(QDir::homePath(), sName, QStringLiteral("/")),
+                                       sQss, true);
         }
     }
     adjustTitleBarColor(this);

@@ -84,8 +84,7 @@ void QMainWnd::addActions(QMenu* pMenu, std::initializer_list<const char*> vKeys
     }
 }
 
-namespace
-{
+namespace {
 void addPlugins(QMenu* pMenu, const char* pszCategories)
 {
     _CPluginItems::s_vItems._addToMenu(pMenu, QLatin1String(pszCategories));
@@ -129,9 +128,10 @@ void QMainWnd::createMenuAttachments(QMenu* pHost)
 {
     QMenu* p = createMenu(QStringLiteral("Menu.Popup.Attachments"), QStringLiteral("Attachments"), pHost);
     addActions(p, {"Menu.Attach.Files", "Menu.Attach.Shortcuts"});
-    m_pMenuNewAttachment = createMenu(QStringLiteral("Menu.Popup.NewAttachment"), QStringLiteral("New attachment"), p);
-    addActions(p, {nullptr, "Menu.Attach.Export", "Menu.Attach.Comment", nullptr, "Menu.Attach.OpenInplace", nullptr,
-                   "Menu.View.DefItemContent", "Menu.View.AutoDetect", "Menu.View.ImageGallery"});
+    m_pMenuNewAttachment =
+        createMenu(QStringLiteral("Menu.Popup.NewAttachment"), QStringLiteral("New attachment"), p);
+    addActions(p, {nullptr, "Menu.Attach.Export", "Menu.Attach.Comment", nullptr, "Menu.Attach.OpenInplace",
+                   nullptr, "Menu.View.DefItemContent", "Menu.View.AutoDetect", "Menu.View.ImageGallery"});
     addPlugins(p, "MainMenu.Attachments");
 }
 
@@ -147,7 +147,8 @@ void QMainWnd::createMenuParagraph(QMenu* pHost)
 
 void QMainWnd::createMenuStylesheet(QMenu* pHost)
 {
-    m_pMenuStylesheet = createMenu(QStringLiteral("Menu.Popup.Stylesheet"), QStringLiteral("Stylesheet"), pHost);
+    m_pMenuStylesheet =
+        createMenu(QStringLiteral("Menu.Popup.Stylesheet"), QStringLiteral("Stylesheet"), pHost);
     connect(m_pMenuStylesheet, &QMenu::aboutToShow, this, &QMainWnd::onPrepareMenuStylesheet1);
     addPlugins(m_pMenuStylesheet, "MainMenu.Stylesheet");
 }
@@ -180,12 +181,12 @@ void QMainWnd::createMenus()
     // File
     QMenu* pFile = createMenu(QStringLiteral("Menu.Popup.File"), QStringLiteral("File"), nullptr);
     addActions(pFile, {"Menu.Database.New", "Menu.Database.Open"});
-    m_pMenuRecentDbs = createMenu(QStringLiteral("Menu.Popup.RecentDbs"), QStringLiteral("Recently used databases"),
-                                  pFile);
+    m_pMenuRecentDbs =
+        createMenu(QStringLiteral("Menu.Popup.RecentDbs"), QStringLiteral("Recently used databases"), pFile);
     connect(m_pMenuRecentDbs, &QMenu::aboutToShow, this, &QMainWnd::onPrepareMenuDbMru);
     addActions(pFile, {nullptr, "Menu.Database.Save", "Menu.Database.SaveAll", nullptr, "Menu.Database.Close",
-                       "Menu.Database.CloseAll", "Menu.Database.CloseOthers", nullptr, "Menu.Database.BackupDb",
-                       nullptr, "Menu.Database.Print"});
+                       "Menu.Database.CloseAll", "Menu.Database.CloseOthers", nullptr,
+                       "Menu.Database.BackupDb", nullptr, "Menu.Database.Print"});
     if (!o.m_bAppUIMenuBarCapture || !o.m_bAppUIMenuBarShare) {
         pFile->addSeparator();
         if (!o.m_bAppUIMenuBarCapture)
@@ -194,7 +195,8 @@ void QMainWnd::createMenus()
             createMenuShare(pFile);
     }
     pFile->addSeparator();
-    QMenu* pMaint = createMenu(QStringLiteral("Menu.Popup.Maintenance"), QStringLiteral("Maintenance"), pFile);
+    QMenu* pMaint =
+        createMenu(QStringLiteral("Menu.Popup.Maintenance"), QStringLiteral("Maintenance"), pFile);
     addActions(pMaint, {"Menu.Database.SetPasswd", nullptr, nullptr, "Menu.Database.UpdateIndexes",
                         "Menu.Database.ClearIndexes", nullptr, nullptr, "Menu.Database.EmptyTrash",
                         "Menu.Database.OptimizeForSize", nullptr, "Menu.Database.Undelete", nullptr,
@@ -207,10 +209,10 @@ void QMainWnd::createMenus()
 
     // Edit
     QMenu* pEdit = createMenu(QStringLiteral("Menu.Popup.Edit"), QStringLiteral("Edit"), nullptr);
-    addActions(pEdit, {"Menu.Edit.ModeByFocus", nullptr, "Menu.Edit.Undo", "Menu.Edit.Redo", nullptr, "Menu.Edit.Cut",
-                       "Menu.Edit.Copy", "Menu.Edit.Paste", "Menu.Edit.PasteSpecial", "Menu.Edit.PasteUnformatted",
-                       nullptr, "Menu.Edit.Delete", nullptr, "Menu.Edit.SelectAll", "Menu.Edit.InvertSelection",
-                       "Menu.Edit.Deselect", nullptr});
+    addActions(pEdit, {"Menu.Edit.ModeByFocus", nullptr, "Menu.Edit.Undo", "Menu.Edit.Redo", nullptr,
+                       "Menu.Edit.Cut", "Menu.Edit.Copy", "Menu.Edit.Paste", "Menu.Edit.PasteSpecial",
+                       "Menu.Edit.PasteUnformatted", nullptr, "Menu.Edit.Delete", nullptr,
+                       "Menu.Edit.SelectAll", "Menu.Edit.InvertSelection", "Menu.Edit.Deselect", nullptr});
     if (o.m_bAppUIMenuBarSearch)
         addActions(pEdit, {"Menu.Edit.Find", "Menu.Edit.FindPrevious", "Menu.Edit.FindNext"});
     else
@@ -223,8 +225,8 @@ void QMainWnd::createMenus()
     addPlugins(createMenu(QStringLiteral("Menu.Popup.TxtUtils"), QStringLiteral("Text utilities"), pEdit),
                "MainMenu.Edit.TxtUtils; MainMenu.TxtUtils");
     createMenu(QStringLiteral("Menu.Popup.SyntaxHighlight"), QStringLiteral("Syntax highlight"), pEdit);
-    addActions(pEdit, {nullptr, "Menu.Hyperlink.Edit", "Menu.Hyperlink.Cancel", nullptr, "Menu.Edit.TextToTitle",
-                       "Menu.Edit.HtmlSrc", "Menu.Edit.RenderMarkdown"});
+    addActions(pEdit, {nullptr, "Menu.Hyperlink.Edit", "Menu.Hyperlink.Cancel", nullptr,
+                       "Menu.Edit.TextToTitle", "Menu.Edit.HtmlSrc", "Menu.Edit.RenderMarkdown"});
     addPlugins(pEdit, "MainMenu.Edit");
 
     if (o.m_bAppUIMenuBarCapture)
@@ -232,8 +234,8 @@ void QMainWnd::createMenus()
 
     // Organize
     QMenu* pOrg = createMenu(QStringLiteral("Menu.Popup.Organize"), QStringLiteral("Organize"), nullptr);
-    addActions(pOrg, {"Menu.Item.NewChild", "Menu.Item.NewBefore", "Menu.Item.NewAfter", nullptr, "Menu.Icon.Custom",
-                      "Menu.Icon.Default", nullptr, "Menu.Item.CustomStyles", nullptr});
+    addActions(pOrg, {"Menu.Item.NewChild", "Menu.Item.NewBefore", "Menu.Item.NewAfter", nullptr,
+                      "Menu.Icon.Custom", "Menu.Icon.Default", nullptr, "Menu.Item.CustomStyles", nullptr});
     QMenu* pLink = createMenu(QStringLiteral("Menu.Popup.Link"), QStringLiteral("Link"), pOrg);
     addActions(pLink, {"Menu.Outline.Link", "Menu.Outline.Unlink", nullptr, "Menu.Outline.Symlink",
                        "Menu.Outline.SymUnlink", "Menu.Outline.SymlinkJump", nullptr, "Menu.Outline.Label",
@@ -246,7 +248,8 @@ void QMainWnd::createMenus()
     QMenu* pMove = createMenu(QStringLiteral("Menu.Popup.Move"), QStringLiteral("Move"), pOrg);
     addActions(pMove, {"Menu.Item.MoveUp", "Menu.Item.MoveDown", nullptr, "Menu.Item.MoveTo",
                        "Menu.Item.PromoteToTopLevel"});
-    QMenu* pLevel = createMenu(QStringLiteral("Menu.Popup.ExpandToLevel"), QStringLiteral("Expand to level"), pOrg);
+    QMenu* pLevel =
+        createMenu(QStringLiteral("Menu.Popup.ExpandToLevel"), QStringLiteral("Expand to level"), pOrg);
     if (!o.m_bAppUIMenuBarAttachments) {
         pOrg->addSeparator();
         createMenuAttachments(pOrg);
@@ -273,9 +276,10 @@ void QMainWnd::createMenus()
         if (!o.m_bAppUIMenuBarStylesheet)
             createMenuStylesheet(pFormat);
     }
-    addActions(pFormat, {nullptr, "Menu.Text.Bold", "Menu.Text.Italic", "Menu.Text.Underline", "Menu.Text.Strikeout",
-                         nullptr, "Menu.Text.Superscript", "Menu.Text.Subscript", nullptr, "Menu.Text.ChooseForeColor",
-                         "Menu.Text.ChooseBackColor", nullptr, "Menu.Text.FormatBrush", "Menu.Text.Highlight"});
+    addActions(pFormat,
+               {nullptr, "Menu.Text.Bold", "Menu.Text.Italic", "Menu.Text.Underline", "Menu.Text.Strikeout",
+                nullptr, "Menu.Text.Superscript", "Menu.Text.Subscript", nullptr, "Menu.Text.ChooseForeColor",
+                "Menu.Text.ChooseBackColor", nullptr, "Menu.Text.FormatBrush", "Menu.Text.Highlight"});
     addPlugins(pFormat, "MainMenu.Format");
 
     if (o.m_bAppUIMenuBarParagraph)
@@ -304,8 +308,9 @@ void QMainWnd::createMenus()
     QMenu* pView = createMenu(QStringLiteral("Menu.Popup.View"), QStringLiteral("View"), nullptr);
     QMenu* pToolbar = createMenu(QStringLiteral("Menu.Popup.Toolbar"), QStringLiteral("Toolbar"), pView);
     addActions(pToolbar, {"Menu.View.TB.All", "Menu.View.TB.None", "Menu.View.TB.Default", nullptr});
-    for (const char* psz : {"Database", "History", "Pane", "Attachment", "Content", "Edit", "Insert", "Table", "Row",
-                            "Font", "Color", "Format", "Justify", "Bullet", "Indent", "LineSpacing", "Find", "Misc"}) {
+    for (const char* psz :
+         {"Database", "History", "Pane", "Attachment", "Content", "Edit", "Insert", "Table", "Row", "Font",
+          "Color", "Format", "Justify", "Bullet", "Indent", "LineSpacing", "Find", "Misc"}) {
         if (QAction* p = action(QStringLiteral("Menu.View.TB.") + QLatin1String(psz)))
             pToolbar->addAction(p);
     }
@@ -316,27 +321,30 @@ void QMainWnd::createMenus()
         createMenuHistory(pView);
     pView->addSeparator();
     QMenu* pNav = createMenu(QStringLiteral("Menu.Popup.Navigation"), QStringLiteral("Navigation"), pView);
-    addActions(pNav, {"Menu.View.NavigationPane", "Menu.View.NavigationTabs", "Menu.View.NavigationToolbar", nullptr,
-                      "Menu.View.Outline", "Menu.View.LabelTree", "Menu.View.ThreadList", "Menu.View.Calendar",
-                      "Menu.View.Searches", "Menu.View.Overview"});
+    addActions(pNav, {"Menu.View.NavigationPane", "Menu.View.NavigationTabs", "Menu.View.NavigationToolbar",
+                      nullptr, "Menu.View.Outline", "Menu.View.LabelTree", "Menu.View.ThreadList",
+                      "Menu.View.Calendar", "Menu.View.Searches", "Menu.View.Overview"});
     QMenu* pContent = createMenu(QStringLiteral("Menu.Popup.Content"), QStringLiteral("Content"), pView);
-    addActions(pContent, {"Menu.View.DefItemContent", "Menu.View.AutoDetect", "Menu.View.ImageGallery", nullptr,
-                          "Menu.View.HtmlEditor", "Menu.View.RichEditor", "Menu.View.PlainEditor", nullptr,
-                          "Menu.View.WordWrap"});
+    addActions(pContent, {"Menu.View.DefItemContent", "Menu.View.AutoDetect", "Menu.View.ImageGallery",
+                          nullptr, "Menu.View.HtmlEditor", "Menu.View.RichEditor", "Menu.View.PlainEditor",
+                          nullptr, "Menu.View.WordWrap"});
     m_pMenuRelation = createMenu(QStringLiteral("Menu.Popup.Relation"), QStringLiteral("Relation"), pView);
-    addActions(m_pMenuRelation, {"Menu.View.RelationPane", "Menu.View.RelationToolBar", nullptr,
-                                 "Menu.View.RelationPaneVisible", "Menu.View.RelationPaneHidden",
-                                 "Menu.View.RelationPaneAuto", nullptr, "Menu.View.ShowIndirectLinks", nullptr,
-                                 "Menu.View.DefItemContent", "Menu.View.AutoDetect", "Menu.View.ImageGallery"});
+    addActions(m_pMenuRelation,
+               {"Menu.View.RelationPane", "Menu.View.RelationToolBar", nullptr,
+                "Menu.View.RelationPaneVisible", "Menu.View.RelationPaneHidden", "Menu.View.RelationPaneAuto",
+                nullptr, "Menu.View.ShowIndirectLinks", nullptr, "Menu.View.DefItemContent",
+                "Menu.View.AutoDetect", "Menu.View.ImageGallery"});
     pView->addSeparator();
     QMenu* pZoom = createMenu(QStringLiteral("Menu.Popup.Zoom"), QStringLiteral("Zoom"), pView);
     addActions(pZoom, {"Menu.View.ZoomIn", "Menu.View.ZoomOut", nullptr, "Menu.View.ZoomReset"});
-    addActions(pView, {nullptr, "Menu.View.SearchResPane", nullptr, "Menu.View.SearchForm", "Menu.View.ReminderPane",
-                       "Menu.View.EventViewer", nullptr, "Menu.View.StatusBar", nullptr});
+    addActions(pView,
+               {nullptr, "Menu.View.SearchResPane", nullptr, "Menu.View.SearchForm", "Menu.View.ReminderPane",
+                "Menu.View.EventViewer", nullptr, "Menu.View.StatusBar", nullptr});
     m_pMenuThemes = createMenu(QStringLiteral("Menu.Popup.Themes"), QStringLiteral("Themes"), pView);
     connect(m_pMenuThemes, &QMenu::aboutToShow, this, &QMainWnd::onPrepareMenuThemes);
     m_pMenuIconColors = new QMenuNamedColors(false, false, this);
-    m_pMenuIconColors->setTitle(g_xOpt.msgOf(QStringLiteral("Menu.Popup.IconColors"), QStringLiteral("Icon colors")));
+    m_pMenuIconColors->setTitle(
+        g_xOpt.msgOf(QStringLiteral("Menu.Popup.IconColors"), QStringLiteral("Icon colors")));
     m_pMenuIconColors->setObjectName(QStringLiteral("Menu.Popup.IconColors"));
     m_mMenus.insert(QStringLiteral("Menu.Popup.IconColors"), m_pMenuIconColors);
     pView->addMenu(m_pMenuIconColors);
@@ -357,10 +365,11 @@ void QMainWnd::createMenus()
 
     // Help
     QMenu* pHelp = createMenu(QStringLiteral("Menu.Popup.Help"), QStringLiteral("Help"), nullptr);
-    addActions(pHelp, {"Menu.App.Manual", "Menu.App.Sample", nullptr, "Menu.App.Chkupd", nullptr, "Menu.App.Faq",
-                       "Menu.App.TroubleShooting", nullptr, "Menu.App.MoreLangPacks", "Menu.App.MoreUIThemes",
-                       "Menu.App.PluginAPIs", nullptr, "Menu.App.Support", "Menu.App.Contact", "Menu.App.Website",
-                       nullptr, "Menu.App.EULA", nullptr, "Menu.App.About"});
+    addActions(pHelp,
+               {"Menu.App.Manual", "Menu.App.Sample", nullptr, "Menu.App.Chkupd", nullptr, "Menu.App.Faq",
+                "Menu.App.TroubleShooting", nullptr, "Menu.App.MoreLangPacks", "Menu.App.MoreUIThemes",
+                "Menu.App.PluginAPIs", nullptr, "Menu.App.Support", "Menu.App.Contact", "Menu.App.Website",
+                nullptr, "Menu.App.EULA", nullptr, "Menu.App.About"});
     addPlugins(pHelp, "MainMenu.Help");
     connectDemandMenus();
 }

@@ -20,8 +20,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 // A capture host writes several entries per drop (message, marker, rename); the folder's
 // change signals within this span make one run.
 constexpr int kCaptureSettleMs = 300;
@@ -71,8 +70,8 @@ void QMainWnd::onUI_UpdateStateForPlugins()
     _CPluginItems::s_vItems._setEnabled(vStatus);
 }
 
-bool QMainWnd::runPluginScriptCode(QJSEngine& xEngine, const QString& sCode, const QJSValue& xArg, bool bQuiet,
-                                   const _CPluginItem* pItem)
+bool QMainWnd::runPluginScriptCode(QJSEngine& xEngine, const QString& sCode, const QJSValue& xArg,
+                                   bool bQuiet, const _CPluginItem* pItem)
 {
     return _CPluginRun::runPluginScriptCode(xEngine, sCode, xArg, bQuiet, pItem);
 }
@@ -126,7 +125,8 @@ void QMainWnd::onClipnestRequest(const QString& sDir)
     // What lands in the folder comes from another program: only a folder of the user's own
     // that nobody else may write to leads to a run.
     if (!isPrivateFolder(sDir)) {
-        qWarning().noquote() << "Clipnest:" << sDir << "(Ignored: a link, another user's or writable by others)";
+        qWarning().noquote() << "Clipnest:" << sDir
+                             << "(Ignored: a link, another user's or writable by others)";
         return;
     }
     if (!m_vPendingCaptures.contains(sDir))

@@ -21,8 +21,7 @@
 #include <QMenu>
 #include <QToolButton>
 
-namespace
-{
+namespace {
 const char* const s_pszDefToolBars = "database|history|pane|edit|font|color|format|find";
 
 // A button whose command has no icon of its own (only the blank one that keeps the menus
@@ -52,7 +51,8 @@ void QMainWnd::createWidgetsOnToolbar()
         return p;
     };
     auto fnPopupButton = [this, &fnButton](const char* pszKey, const char* pszText, QMenu* pMenu) {
-        QAction* pAct = g_xOpt.createActionForPopup(QLatin1String(pszKey), QLatin1String(pszText), false, this);
+        QAction* pAct =
+            g_xOpt.createActionForPopup(QLatin1String(pszKey), QLatin1String(pszText), false, this);
         QToolButtonTransparent* p = fnButton(pAct, pMenu);
         if (pAct)
             connect(pAct, &QAction::triggered, p, &QToolButton::showMenu);
@@ -128,7 +128,8 @@ void QMainWnd::setToolbarExtensionIcon(QToolBar* pBar)
 QToolBarEx* QMainWnd::createToolbar(const QString& sName, bool bTracked)
 {
     auto* p = new QToolBarEx(sName, this);
-    const int nEdge = static_cast<int>(g_xOpt.m_nAppUIIconSizeButton * g_xOpt.m_nAppUIIconSizeZoomLevel / 100.0);
+    const int nEdge =
+        static_cast<int>(g_xOpt.m_nAppUIIconSizeButton * g_xOpt.m_nAppUIIconSizeZoomLevel / 100.0);
     p->setIconSize(QSize(nEdge, nEdge));
     p->setObjectName(QStringLiteral("TB_") + sName);
     p->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -154,9 +155,9 @@ void QMainWnd::createToolbars()
         std::initializer_list<const char*> vItems;
     };
     const QHash<QString, QWidget*> mWidgets = {
-        {"@open", m_pBtnOpenDb},         {"@back", m_pBtnGoBack},         {"@forward", m_pBtnGoForward},
-        {"@relation", m_pBtnRelation},   {"@editor", m_pBtnEditorMode},   {"@family", m_pFontFamilyBox},
-        {"@size", m_pFontSizeBox},       {"@fore", m_pBtnForeColor},      {"@back-color", m_pBtnBackColor},
+        {"@open", m_pBtnOpenDb},          {"@back", m_pBtnGoBack},       {"@forward", m_pBtnGoForward},
+        {"@relation", m_pBtnRelation},    {"@editor", m_pBtnEditorMode}, {"@family", m_pFontFamilyBox},
+        {"@size", m_pFontSizeBox},        {"@fore", m_pBtnForeColor},    {"@back-color", m_pBtnBackColor},
         {"@attach", m_pBtnNewAttachment}, {"@styles", m_pBtnStylesheet}, {"@bookmarks", m_pBtnBookmarks},
         {"@search", m_pSearchAsYouType}};
     const _CBar vBars[] = {
@@ -164,11 +165,11 @@ void QMainWnd::createToolbars()
         {"history", {"@back", "@forward"}},
         {"pane", {"Menu.View.NavigationPane", "@relation", "Menu.View.SearchResPane"}},
         {"content",
-         {"Menu.View.DefItemContent", "Menu.View.AutoDetect", "Menu.View.ImageGallery", nullptr, "Menu.View.ZoomIn",
-          "Menu.View.ZoomOut", "Menu.View.ZoomReset"}},
+         {"Menu.View.DefItemContent", "Menu.View.AutoDetect", "Menu.View.ImageGallery", nullptr,
+          "Menu.View.ZoomIn", "Menu.View.ZoomOut", "Menu.View.ZoomReset"}},
         {"edit",
-         {"Menu.Edit.Cut", "Menu.Edit.Copy", "Menu.Edit.Paste", nullptr, "Menu.Edit.Delete", nullptr, "Menu.Edit.Undo",
-          "Menu.Edit.Redo", nullptr, "@editor"}},
+         {"Menu.Edit.Cut", "Menu.Edit.Copy", "Menu.Edit.Paste", nullptr, "Menu.Edit.Delete", nullptr,
+          "Menu.Edit.Undo", "Menu.Edit.Redo", nullptr, "@editor"}},
         {"insert",
          {"Menu.Edit.Insert.Timestamp", "Menu.Edit.Insert.Symbol", "Menu.Edit.Insert.ItemLink",
           "Menu.Edit.Insert.AttachmentLink"}},
@@ -183,7 +184,8 @@ void QMainWnd::createToolbars()
         {"linespacing", {"Menu.Text.LineSpacing1x", "Menu.Text.LineSpacing15x", "Menu.Text.LineSpacing2x"}},
         {"table", {}},
         {"row", {}},
-        {"attachment", {"Menu.Attach.Files", "Menu.Attach.Shortcuts", "@attach", nullptr, "Menu.Attach.Comment"}},
+        {"attachment",
+         {"Menu.Attach.Files", "Menu.Attach.Shortcuts", "@attach", nullptr, "Menu.Attach.Comment"}},
         {"misc", {"@styles", "@bookmarks"}},
         {"find", {"@search"}},
     };

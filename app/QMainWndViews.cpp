@@ -36,8 +36,7 @@
 #include <QStackedLayout>
 #include <QTimer>
 
-namespace
-{
+namespace {
 void warn(QWidget* pParent, const QString& sKey, const QString& sDefault, const QStringList& vLines)
 {
     QMsgBox xBox(g_xOpt.msgOf(sKey, sDefault), QString(), false, 0, pParent);
@@ -52,8 +51,9 @@ bool isInRecycleBin(const QString& sPath)
     return std::any_of(v.begin(), v.end(), [](const QString& s) { return isTrashedName(s); });
 }
 
-const QString s_sTargetDbClosed = QStringLiteral("The target database might have been closed. You may want to "
-                                                 "reopen it from the [File - Recently used databases] menu.");
+const QString s_sTargetDbClosed =
+    QStringLiteral("The target database might have been closed. You may want to "
+                   "reopen it from the [File - Recently used databases] menu.");
 } // namespace
 
 // ---- command dispatch ----
@@ -98,7 +98,8 @@ QString QMainWnd::editorModeText() const
     const int nKind = pEditor->isHtmlEdit()   ? int(_CEditInterface::HtmlEdit)
                       : pEditor->isRichEdit() ? int(_CEditInterface::RichEdit)
                                               : int(_CEditInterface::PlainEdit);
-    return editorModeTextOf(nKind, pEditor->docFile(), !pEditor->m_sCurDocPath.isEmpty(), pEditor->isReadonly());
+    return editorModeTextOf(nKind, pEditor->docFile(), !pEditor->m_sCurDocPath.isEmpty(),
+                            pEditor->isReadonly());
 }
 
 QString QMainWnd::editorModeTextOf(int nKind, const QString& sDoc, bool bHasFolder, bool bReadonly)
@@ -108,9 +109,12 @@ QString QMainWnd::editorModeTextOf(int nKind, const QString& sDoc, bool bHasFold
     const bool bPlain = nKind == _CEditInterface::PlainEdit, bRich = nKind == _CEditInterface::RichEdit;
     const QString sExtAsIs = _CLocalFile::extOf(sDoc, false);
     const QString sExt = sExtAsIs.toLower();
-    auto fnIn = [&sExt](const QStringList& v) { return !sExt.isEmpty() && v.contains(sExt, Qt::CaseInsensitive); };
-    const QString sSource = g_xOpt.msgOf(QStringLiteral("Info.Editor.SourceCode"), QStringLiteral("Source (%sType%)"))
-                                .replace(QStringLiteral("%sType%"), QLatin1Char('.') + sExtAsIs);
+    auto fnIn = [&sExt](const QStringList& v) {
+        return !sExt.isEmpty() && v.contains(sExt, Qt::CaseInsensitive);
+    };
+    const QString sSource =
+        g_xOpt.msgOf(QStringLiteral("Info.Editor.SourceCode"), QStringLiteral("Source (%sType%)"))
+            .replace(QStringLiteral("%sType%"), QLatin1Char('.') + sExtAsIs);
     const bool bHtmlOrRich = fnIn(g_xOpt.m_vExtsHtmlDocs) || fnIn(g_xOpt.m_vExtsRichDocs);
     QString sLabel;
     if (fnIn(g_xOpt.m_vExtsMarkdown))
@@ -144,7 +148,7 @@ void QMainWnd::onContentEditorChanged()
     _CEditInterface* pEditor = pView ? pView->curContentEditor() : nullptr;
     const int n = QToolButtonTransparent::iconSide();
     const QString sIconKey = !pEditor || pEditor->isReadonly() ? QStringLiteral("Info.Editor.Viewing")
-                                                              : QStringLiteral("Info.Editor.Editing");
+                                                               : QStringLiteral("Info.Editor.Editing");
     m_pBtnEditorMode->setIcon(g_xOpt.iconByKey(sIconKey, QSize(n, n)));
     m_pBtnEditorMode->setText(editorModeText());
     onUI_TextFontSizeList();
@@ -158,7 +162,7 @@ void QMainWnd::onUI_TextFontSizeList()
     if (!pEditor || !m_pFontSizeBox)
         return;
     // The HTML editor takes HTML font sizes, the rich and plain-text editors point sizes.
-    const int nMode = pEditor->isHtmlEdit() ? QComboBoxFontSize::ModeHtml
+    const int nMode = pEditor->isHtmlEdit()                               ? QComboBoxFontSize::ModeHtml
                       : (pEditor->isRichEdit() || pEditor->isPlainEdit()) ? QComboBoxFontSize::ModePreset
                                                                           : QComboBoxFontSize::ModeNone;
     if (nMode == m_pFontSizeBox->mode())
@@ -187,9 +191,10 @@ void QMainWnd::onOpenSearchResultEntry(const _CQueryResult2& xResult)
     }
     m_pDbTabs->setCurrentWidget(pView);
     const QString sHilite = m_pSearchResPane ? m_pSearchResPane->txtToHilite() : QString();
-    if (!pView->openSearchResultEntry(_CLocalFile::concatenate(xResult.m_sItemPath, xResult.m_sEntryName), sHilite))
-        warn(this, QStringLiteral("Prompt.Warn.OpenResultEntry"), QStringLiteral("Failed to open the result item."),
-             {xResult.m_sItemPath, xResult.m_sEntryName});
+    if (!pView->openSearchResultEntry(_CLocalFile::concatenate(xResult.m_sItemPath, xResult.m_sEntryName),
+                                      sHilite))
+        warn(this, QStringLiteral("Prompt.Warn.OpenResultEntry"),
+             QStringLiteral("Failed to open the result item."), {xResult.m_sItemPath, xResult.m_sEntryName});
 }
 
 void QMainWnd::onOpenHyperlinkCrossDb(const QString& sDbPath, const QString& sLink)
@@ -325,8 +330,8 @@ void QMainWnd::onReminderOpenInfoItem(const QString& sDbPath, const QString& sQs
     const bool bOk = pDb && pDb->exists(sQsfPath) && !isInRecycleBin(sQsfPath) &&
                      pView->setCurInfoItem(sQsfPath, QString(), true);
     if (!bOk)
-        warn(this, QStringLiteral("Prompt.Warn.OpenReminderEntry"), QStringLiteral("Failed to open the info item."),
-             {});
+        warn(this, QStringLiteral("Prompt.Warn.OpenReminderEntry"),
+             QStringLiteral("Failed to open the info item."), {});
 }
 
 void QMainWnd::onReminderRefresh()

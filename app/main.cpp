@@ -22,8 +22,8 @@ int main(int argc, char** argv)
     // 1.-4.
     qInstallMessageHandler(&_CEventLogItems::messageHandler);
     const QString sTitle = _CStartUp::programTitle(argc > 0 ? argv[0] : nullptr);
-    const QString sLog = _CStartUp::logFileOf(argc, argv, sTitle, QDate::currentDate(), QDir::currentPath(),
-                                              QDir::homePath());
+    const QString sLog =
+        _CStartUp::logFileOf(argc, argv, sTitle, QDate::currentDate(), QDir::currentPath(), QDir::homePath());
     if (!sLog.isEmpty()) {
         _CEventLogItems::s_sAppEventsLogFile = sLog;
         qDebug().noquote() << "logFile:" << sLog;
@@ -45,8 +45,8 @@ int main(int argc, char** argv)
     _CApplication xApp(argc, argv);
     g_xOpt.loadAppVerInfo();
     QCoreApplication::setApplicationName(_CStartUp::applicationName());
-    QCoreApplication::setApplicationVersion(_CStartUp::versionText(g_xOpt.m_nVerMajor, g_xOpt.m_nVerMinor,
-                                                                   g_xOpt.m_nVerRevision, g_xOpt.m_bStorageCanEncrypt));
+    QCoreApplication::setApplicationVersion(_CStartUp::versionText(
+        g_xOpt.m_nVerMajor, g_xOpt.m_nVerMinor, g_xOpt.m_nVerRevision, g_xOpt.m_bStorageCanEncrypt));
     QApplication::setWindowIcon(QIcon(QPixmap(_CStartUp::iconPath())));
     QDir::setCurrent(QDir::homePath());
     for (const QString& s : _CStartUp::bannerLines())
@@ -64,7 +64,8 @@ int main(int argc, char** argv)
         // 26.-27.
         QMainWnd xWnd(&xApp, nullptr);
         xWnd.show();
-        for (const QString& s : _CStartUp::environmentLines(QProcessEnvironment::systemEnvironment().toStringList()))
+        for (const QString& s :
+             _CStartUp::environmentLines(QProcessEnvironment::systemEnvironment().toStringList()))
             qDebug().noquote() << (s.startsWith(QLatin1String("Env:")) ? s : QStringLiteral("  ") + s);
         _CTermSignals xSignals([&xWnd] { return xWnd.isBusy(); });
         // 28.
@@ -79,8 +80,8 @@ int main(int argc, char** argv)
         if (_CTermSignals::received())
             xWnd.closeWithoutQuestions();
         // 29.-30.
-        qDebug().noquote() << _CStartUp::applicationName() << _CStartUp::versionWithState() << "exits with result:"
-                           << nResult;
+        qDebug().noquote() << _CStartUp::applicationName() << _CStartUp::versionWithState()
+                           << "exits with result:" << nResult;
     }
     return nResult;
 }

@@ -17,8 +17,7 @@
 #include <cstdio>
 #include <vector>
 
-namespace dbview_bench
-{
+namespace dbview_bench {
 inline const QString kRoot = QStringLiteral("/Viduruvid/data/");
 
 class BenchWnd : public QMainWndBase

@@ -63,8 +63,7 @@ private:
 };
 
 // Runs the registered benchmarks with the reporter, then fnAfter (the ratios).
-template <class Fn>
-int runPaneBenchmarks(int argc, char** argv, _CTimesReporter& xReporter, Fn fnAfter)
+template <class Fn> int runPaneBenchmarks(int argc, char** argv, _CTimesReporter& xReporter, Fn fnAfter)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication xApp(argc, argv);

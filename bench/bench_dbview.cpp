@@ -1,7 +1,7 @@
 // Database view benchmarks over databases of 1,000 and 10,000 items made by code: opening
 // an item until its text shows in the plain-text editor, opening one until the HTML
-// editor's page finished loading, and saving plus committing one edit. Each figure is the median of 15 runs; the time at 10,000 items is printed against
-// the time at 1,000 (the aim is at most 1.3 times).
+// editor's page finished loading, and saving plus committing one edit. Each figure is the median of 15 runs;
+// the time at 10,000 items is printed against the time at 1,000 (the aim is at most 1.3 times).
 #include "bench/DbViewBenchMain.h"
 #include "core/KeyValEntries.h"
 #include "core/QLibraryEx.h"
@@ -28,8 +28,7 @@
 #include <unistd.h>
 #include <vector>
 
-namespace
-{
+namespace {
 const QString kRoot = QStringLiteral("/Viduruvid/data/");
 
 class BenchWnd : public QMainWndBase
@@ -55,8 +54,9 @@ bool fill(_CDbItem& xDb, int n)
                 return false;
             const bool bHtml = c == 1;
             const QByteArray& x = bHtml ? xHtml : xNote;
-            if (xDb.importFileFromMem(sItem + (bHtml ? QStringLiteral("_~_~_notes.html") : QStringLiteral("_~_~_notes.txt")),
-                                      x.constData(), x.size(), false) < 0)
+            if (xDb.importFileFromMem(
+                    sItem + (bHtml ? QStringLiteral("_~_~_notes.html") : QStringLiteral("_~_~_notes.txt")),
+                    x.constData(), x.size(), false) < 0)
                 return false;
         }
     }
@@ -135,7 +135,8 @@ Figures measure(int n, const QString& sDir)
     for (int i = 0; i < 15; ++i) {
         QElapsedTimer t;
         t.start();
-        (void)pDb->importFileFromMem(sB + QStringLiteral("_~_~_notes.txt"), xEdit.constData(), xEdit.size(), true);
+        (void)pDb->importFileFromMem(sB + QStringLiteral("_~_~_notes.txt"), xEdit.constData(), xEdit.size(),
+                                     true);
         (void)pDb->commitChanges(nErr);
         vStorage.push_back(double(t.nsecsElapsed()) / 1e6);
     }

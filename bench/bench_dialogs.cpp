@@ -22,8 +22,7 @@
 
 #include <cstdlib>
 
-namespace
-{
+namespace {
 // The 244 pixmaps alone: the records of the 122 symbols, each painting its two.
 void paintAllSymbols()
 {

@@ -24,7 +24,8 @@ namespace {
 class BenchMainWnd : public QMainWndBase
 {
 public:
-    bool runPluginScriptByID(QJSEngine& xEngine, const QString& sID, const QJSValue& vArg, bool bQuiet) override
+    bool runPluginScriptByID(QJSEngine& xEngine, const QString& sID, const QJSValue& vArg,
+                             bool bQuiet) override
     {
         return _CPluginRun::runPluginScriptByID(xEngine, sID, vArg, bQuiet);
     }
@@ -68,11 +69,12 @@ int main(int argc, char** argv)
     xEngine.setParserRunner(&_CPluginRun::runDocParser);
     std::vector<QByteArray> vNotes;
     for (int i = 0; i < kDocs; ++i)
-        vNotes.push_back(QStringLiteral("<html><head><title>Note %1</title><style>p{margin:0}</style></head>"
-                                        "<body><h1>Heading %1</h1><p>Some words &amp; more words in note %1.</p>"
-                                        "<ul><li>one</li><li>two</li></ul></body></html>")
-                             .arg(i)
-                             .toUtf8());
+        vNotes.push_back(
+            QStringLiteral("<html><head><title>Note %1</title><style>p{margin:0}</style></head>"
+                           "<body><h1>Heading %1</h1><p>Some words &amp; more words in note %1.</p>"
+                           "<ul><li>one</li><li>two</li></ul></body></html>")
+                .arg(i)
+                .toUtf8());
 
     // Both halves make a fresh engine per document and run one plug-in by id on it.
     const auto fnEmpty = [](int) {

@@ -68,7 +68,8 @@ QString markdownText(int nKilobytes)
 {
     const QString sBlock = QStringLiteral(
         "## Section\n\nSome *emphasis*, **strong** text, `code` and a [link](http://example.org/a).\n\n"
-        "- item one\n- item two with $x_1$\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\n```cpp\nint x = 1;\n```\n\n");
+        "- item one\n- item two with $x_1$\n\n| a | b |\n|---|---|\n| 1 | 2 |\n\n```cpp\nint x = "
+        "1;\n```\n\n");
     QString s;
     while (s.size() < nKilobytes * 1024)
         s += sBlock;
@@ -90,11 +91,14 @@ void BM_MarkedParseOnly(benchmark::State& state)
 {
     const QString sText = markdownText(200);
     QJSEngine xEngine;
-    xEngine.evaluate(_CTextFile::load(g_xOpt.getScriptFilePath(QStringLiteral("marked/marked.js")), QString()));
+    xEngine.evaluate(
+        _CTextFile::load(g_xOpt.getScriptFilePath(QStringLiteral("marked/marked.js")), QString()));
     // The library calls the older trim names, which the engine lacks (the tweaks add them).
-    xEngine.evaluate(QStringLiteral("String.prototype.trimRight = function () { return String(this).replace(/\\s+$/, ''); };"
-                                    "String.prototype.trimLeft = function () { return String(this).replace(/^\\s+/, ''); };"));
-    QJSValue vParse = xEngine.globalObject().property(QStringLiteral("marked")).property(QStringLiteral("parse"));
+    xEngine.evaluate(QStringLiteral(
+        "String.prototype.trimRight = function () { return String(this).replace(/\\s+$/, ''); };"
+        "String.prototype.trimLeft = function () { return String(this).replace(/^\\s+/, ''); };"));
+    QJSValue vParse =
+        xEngine.globalObject().property(QStringLiteral("marked")).property(QStringLiteral("parse"));
     if (!vParse.isCallable()) {
         state.SkipWithError("marked.parse is missing");
         return;
@@ -108,7 +112,6 @@ void BM_MarkedParseOnly(benchmark::State& state)
     state.SetBytesProcessed(int64_t(state.iterations()) * sText.size());
 }
 BENCHMARK(BM_MarkedParseOnly)->Unit(benchmark::kMillisecond);
-
 
 void BM_ReplaceAll(benchmark::State& state)
 {
@@ -136,7 +139,8 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication xApp(argc, argv);
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {}); // keep the output readable
+    qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString&) {}); // keep the output readable
     _CKeyValEntries xNone;
     g_xOpt._ddx_settings(xNone, true);
     g_xOpt._ddx_uitheme_settings(xNone, true);

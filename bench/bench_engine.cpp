@@ -90,14 +90,16 @@ std::string readFile(const std::string& sPath)
 }
 
 // An open container on a file; created empty when bNew.
-struct Open {
+struct Open
+{
     _CFileStream xStream;
     _CStructStroage xStg;
     Open(const std::string& sPath, bool bNew)
     {
         if (bNew)
             writeFile(sPath, std::string());
-        if (!xStream.open(sPath.c_str(), _CFileStream::openWrite) || xStg.open(&xStream, false, 0, nullptr, nullptr) != 0)
+        if (!xStream.open(sPath.c_str(), _CFileStream::openWrite) ||
+            xStg.open(&xStream, false, 0, nullptr, nullptr) != 0)
             std::abort();
     }
     long long put(const std::string& sPath, const std::string& s)
@@ -115,7 +117,8 @@ void BM_ImportTextAndCommit(benchmark::State& state)
         Open c(sFile, true);
         (void)c.xStg.tree()->setDefaultCompression(1, uint8_t(state.range(0)));
         for (int i = 0; i < kTextFiles; ++i)
-            if (c.put("docs/d" + std::to_string(i % 16) + "/t" + std::to_string(i) + ".txt", v[size_t(i)]) < 0)
+            if (c.put("docs/d" + std::to_string(i % 16) + "/t" + std::to_string(i) + ".txt", v[size_t(i)]) <
+                0)
                 std::abort();
         if (c.xStg.commit() != 0)
             std::abort();
@@ -130,8 +133,8 @@ void BM_DeflateToPlainFiles(benchmark::State& state)
         for (int i = 0; i < kTextFiles; ++i) {
             uLongf n = compressBound(uLong(v[size_t(i)].size()));
             std::string out(n, '\0');
-            compress2(reinterpret_cast<Bytef*>(&out[0]), &n, reinterpret_cast<const Bytef*>(v[size_t(i)].data()),
-                      uLong(v[size_t(i)].size()), 6);
+            compress2(reinterpret_cast<Bytef*>(&out[0]), &n,
+                      reinterpret_cast<const Bytef*>(v[size_t(i)].data()), uLong(v[size_t(i)].size()), 6);
             out.resize(n);
             writeFile(scratchDir() + "/plain" + std::to_string(i) + ".z", out);
         }
@@ -146,15 +149,17 @@ void BM_ReadBackFromContainer(benchmark::State& state)
         Open c(sFile, true);
         (void)c.xStg.tree()->setDefaultCompression(1, 6);
         for (int i = 0; i < kTextFiles; ++i)
-            (void)c.put("docs/d" + std::to_string(i % 16) + "/t" + std::to_string(i) + ".txt", texts()[size_t(i)]);
+            (void)c.put("docs/d" + std::to_string(i % 16) + "/t" + std::to_string(i) + ".txt",
+                        texts()[size_t(i)]);
         (void)c.xStg.commit();
     }
     for (auto _ : state) {
         Open c(sFile, false);
         for (int i = 0; i < kTextFiles; ++i) {
             _CMemFile x;
-            if (c.xStg.tree()->streamOut("docs/d" + std::to_string(i % 16) + "/t" + std::to_string(i) + ".txt", &x)
-                != (long long)kTextFileSize)
+            if (c.xStg.tree()->streamOut(
+                    "docs/d" + std::to_string(i % 16) + "/t" + std::to_string(i) + ".txt", &x) !=
+                (long long)kTextFileSize)
                 std::abort();
         }
     }
@@ -166,8 +171,8 @@ void BM_InflatePlainFiles(benchmark::State& state)
     for (int i = 0; i < kTextFiles; ++i) {
         uLongf n = compressBound(uLong(kTextFileSize));
         std::string out(n, '\0');
-        compress2(reinterpret_cast<Bytef*>(&out[0]), &n, reinterpret_cast<const Bytef*>(texts()[size_t(i)].data()),
-                  uLong(kTextFileSize), 6);
+        compress2(reinterpret_cast<Bytef*>(&out[0]), &n,
+                  reinterpret_cast<const Bytef*>(texts()[size_t(i)].data()), uLong(kTextFileSize), 6);
         out.resize(n);
         writeFile(scratchDir() + "/plain" + std::to_string(i) + ".z", out);
     }
@@ -176,7 +181,8 @@ void BM_InflatePlainFiles(benchmark::State& state)
         for (int i = 0; i < kTextFiles; ++i) {
             const std::string s = readFile(scratchDir() + "/plain" + std::to_string(i) + ".z");
             uLongf n = uLongf(kTextFileSize);
-            if (uncompress(reinterpret_cast<Bytef*>(&sOut[0]), &n, reinterpret_cast<const Bytef*>(s.data()), uLong(s.size())) != Z_OK)
+            if (uncompress(reinterpret_cast<Bytef*>(&sOut[0]), &n, reinterpret_cast<const Bytef*>(s.data()),
+                           uLong(s.size())) != Z_OK)
                 std::abort();
         }
     }
@@ -199,7 +205,8 @@ std::string containerOf(int nFiles, bool bTree)
         return sFile;
     Open c(sFile, true);
     for (int i = 0; i < nFiles; ++i)
-        (void)c.put(folderOf(i, bTree) + "/n" + std::to_string(i % 100), makeText(size_t(200 + i % 700), uint32_t(i)));
+        (void)c.put(folderOf(i, bTree) + "/n" + std::to_string(i % 100),
+                    makeText(size_t(200 + i % 700), uint32_t(i)));
     (void)c.xStg.commit();
     return sFile;
 }
@@ -261,10 +268,18 @@ BENCHMARK(BM_DeflateToPlainFiles)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_ReadBackFromContainer)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_InflatePlainFiles)->Unit(benchmark::kMillisecond)->Iterations(3);
 // Args: number of files, layout (0 flat, 1 tree).
-BENCHMARK(BM_CommitOneChange)->Args({1000, 0})->Args({10000, 0})->Args({1000, 1})->Args({10000, 1})
+BENCHMARK(BM_CommitOneChange)
+    ->Args({1000, 0})
+    ->Args({10000, 0})
+    ->Args({1000, 1})
+    ->Args({10000, 1})
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CommitOneChangeSynced)->Args({1000, 1})->Args({10000, 1})->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_OpenAndListRoot)->Args({1000, 0})->Args({10000, 0})->Args({1000, 1})->Args({10000, 1})
+BENCHMARK(BM_OpenAndListRoot)
+    ->Args({1000, 0})
+    ->Args({10000, 0})
+    ->Args({1000, 1})
+    ->Args({10000, 1})
     ->Unit(benchmark::kMicrosecond);
 
 int main(int argc, char** argv)

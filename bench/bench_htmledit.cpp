@@ -52,7 +52,9 @@ QString bigNote()
     QString s = QStringLiteral("<html><head><title>Big</title></head><body>");
     int i = 0;
     while (s.size() < 1000 * 1000)
-        s += QStringLiteral("<p>Paragraph %1 with <b>bold</b>, <i>italic</i> and a <a href='#x'>link</a>.</p>\n").arg(i++);
+        s += QStringLiteral(
+                 "<p>Paragraph %1 with <b>bold</b>, <i>italic</i> and a <a href='#x'>link</a>.</p>\n")
+                 .arg(i++);
     return s + QStringLiteral("</body></html>");
 }
 
@@ -110,11 +112,15 @@ bool openInEditor(_CDbItem& xDb, const QUrl& xUrl, int nImages)
         return false;
     if (nImages == 0)
         return true;
-    return QTest::qWaitFor([&]() {
-        return xEdit.page()->mainFrame()->evaluateJavaScript(
-            QStringLiteral("Array.prototype.filter.call(document.images, function(i){return i.naturalWidth > 0;}).length"))
-                   .toInt() == nImages;
-    }, 30000);
+    return QTest::qWaitFor(
+        [&]() {
+            return xEdit.page()
+                       ->mainFrame()
+                       ->evaluateJavaScript(QStringLiteral("Array.prototype.filter.call(document.images, "
+                                                           "function(i){return i.naturalWidth > 0;}).length"))
+                       .toInt() == nImages;
+        },
+        30000);
 }
 
 void BM_EditorOpensStoredNote1MB(benchmark::State& state)
@@ -224,8 +230,9 @@ int main(int argc, char** argv)
     const QString sIni = xDir.filePath(QStringLiteral("bench.ini"));
     QFile f(sIni);
     if (f.open(QIODevice::WriteOnly)) {
-        f.write(QStringLiteral("App.Path.Specs=%1/specs/\nApp.Path.Scripts=%1/scripts/\nApp.Path.Themes=%1/themes/\n"
-                               "App.Path.NewFiles=%1/newfiles/\nApp.UI.CurTheme=light\nApp.UI.BaseTheme=common\n")
+        f.write(QStringLiteral(
+                    "App.Path.Specs=%1/specs/\nApp.Path.Scripts=%1/scripts/\nApp.Path.Themes=%1/themes/\n"
+                    "App.Path.NewFiles=%1/newfiles/\nApp.UI.CurTheme=light\nApp.UI.BaseTheme=common\n")
                     .arg(sRun)
                     .toUtf8());
         f.close();

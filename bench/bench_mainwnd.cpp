@@ -21,8 +21,7 @@
 #include <cstdio>
 #include <vector>
 
-namespace
-{
+namespace {
 double perTickMicroseconds(QMainWnd& xWnd)
 {
     std::vector<double> v;
@@ -89,8 +88,9 @@ int main(int argc, char** argv)
         }
         QTest::qWait(300);
         const double d10 = perTickMicroseconds(xWnd);
-        std::printf("onUI_UpdateState per tick: 1 database %.1f us, 10 databases %.1f us, ratio %.2f (aim <= 2)\n",
-                    d1, d10, d10 / d1);
+        std::printf(
+            "onUI_UpdateState per tick: 1 database %.1f us, 10 databases %.1f us, ratio %.2f (aim <= 2)\n",
+            d1, d10, d10 / d1);
         nRc = d10 <= 2 * d1 ? 0 : 2;
     }
     for (int i = 0; i < 10; ++i)

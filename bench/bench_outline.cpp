@@ -24,8 +24,7 @@
 #include <memory>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 const QString kRoot = QStringLiteral("/Viduruvid/data/");
 
 QString scratchDir()
@@ -62,7 +61,8 @@ QString templateDb(int nItems)
                 const QString sLeaf = sChild + QStringLiteral("l%1/").arg(l);
                 xDb.getFolder(sLeaf, true);
                 const bool bLast = t == nTop - 1 && c == 9 && l == 8;
-                xDb.setHint(sLeaf, bLast ? QStringLiteral("the very last") : QStringLiteral("Note %1").arg(l));
+                xDb.setHint(sLeaf,
+                            bLast ? QStringLiteral("the very last") : QStringLiteral("Note %1").arg(l));
             }
         }
     }
@@ -254,7 +254,8 @@ int countOnce(const std::string& sCase, int nItems)
             _CCountedScope xCount;
             pView->moveItemsTo(vPaths, kRoot + QStringLiteral("t0/"));
         }
-        return pView->itemOf(kRoot + QStringLiteral("t0/"), false)->childCount() == 10 + vPaths.size() ? 0 : 1;
+        return pView->itemOf(kRoot + QStringLiteral("t0/"), false)->childCount() == 10 + vPaths.size() ? 0
+                                                                                                       : 1;
     }
     if (sCase == "find-last") {
         _CFindOptions xOptions;

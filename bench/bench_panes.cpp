@@ -26,8 +26,7 @@
 #include <map>
 #include <memory>
 
-namespace
-{
+namespace {
 const char* const kExts[] = {"txt", "png", "pdf", "dat", "html", "md", "zip"};
 
 // One database per row count: an item "files" with that many attachments, and that many
@@ -60,7 +59,8 @@ _CBenchDb* benchDb(int n)
     (void)x.pDb->getFolder(x.sFilesItem, true);
     for (int i = 0; i < n; ++i) {
         const QByteArray xData(1 + (i * 7919) % 4096, 'x');
-        const QString sName = QStringLiteral("f%1.%2").arg(i, 5, 10, QLatin1Char('0')).arg(QLatin1String(kExts[i % 7]));
+        const QString sName =
+            QStringLiteral("f%1.%2").arg(i, 5, 10, QLatin1Char('0')).arg(QLatin1String(kExts[i % 7]));
         (void)x.pDb->importFileFromMem(x.sFilesItem + sName, xData.constData(), xData.size(), false);
         const QString sItem = sRoot + QStringLiteral("i%1/").arg(i);
         (void)x.pDb->getFolder(sItem, true);
@@ -163,8 +163,10 @@ void BM_Scaling(benchmark::State& state)
         state.SkipWithError("no database");
         return;
     }
-    const std::pair<const char*, std::function<void(_CBenchDb&)>> vRuns[] = {
-        {"tags", tagResults}, {"attachments", attachmentList}, {"relation", relationList}, {"plain", plainTree}};
+    const std::pair<const char*, std::function<void(_CBenchDb&)>> vRuns[] = {{"tags", tagResults},
+                                                                             {"attachments", attachmentList},
+                                                                             {"relation", relationList},
+                                                                             {"plain", plainTree}};
     std::map<std::string, qint64> mSmall, mLarge;
     QElapsedTimer t;
     for (auto _ : state) {
@@ -181,7 +183,8 @@ void BM_Scaling(benchmark::State& state)
         const std::string s = r.first;
         state.counters[s + "_x10"] = mSmall[s] > 0 ? double(mLarge[s]) / double(mSmall[s]) : 0.0;
         if (s != "plain")
-            state.counters[s + "_vs_plain"] = mLarge["plain"] > 0 ? double(mLarge[s]) / double(mLarge["plain"]) : 0.0;
+            state.counters[s + "_vs_plain"] =
+                mLarge["plain"] > 0 ? double(mLarge[s]) / double(mLarge["plain"]) : 0.0;
     }
 }
 BENCHMARK(BM_Scaling)->Unit(benchmark::kMillisecond)->Iterations(3);

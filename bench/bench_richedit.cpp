@@ -20,8 +20,9 @@ QString noteHtml(int nBytes)
     QString s = QStringLiteral("<html><body>");
     int i = 0;
     while (s.size() < nBytes) {
-        s += QStringLiteral("<p>Paragraph %1 with <b>bold</b>, <i>italic</i>, <span style=\"color:#aa0000\">red</span> "
-                            "and a <a href=\"https://example.org/%1\">link %1</a> in the running text.</p>")
+        s += QStringLiteral(
+                 "<p>Paragraph %1 with <b>bold</b>, <i>italic</i>, <span style=\"color:#aa0000\">red</span> "
+                 "and a <a href=\"https://example.org/%1\">link %1</a> in the running text.</p>")
                  .arg(i++);
     }
     return s + QStringLiteral("</body></html>");
@@ -82,7 +83,8 @@ int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication xApp(argc, argv);
-    qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {}); // keep the output readable
+    qInstallMessageHandler(
+        [](QtMsgType, const QMessageLogContext&, const QString&) {}); // keep the output readable
     _CKeyValEntries xNone;
     g_xOpt._ddx_settings(xNone, true);
     g_xOpt._ddx_uitheme_settings(xNone, true);

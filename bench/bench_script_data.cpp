@@ -51,11 +51,12 @@ QString makeXml(int nBytes)
     s.reserve(nBytes + 4096);
     int i = 0;
     while (s.size() < nBytes) {
-        s += QStringLiteral("\t<item id=\"%1\" kind=\"k%2\" note=\"a &amp; b &lt; c\">\n"
-                            "\t\t<title>Item number %1 &#233;t&#233;</title>\n"
-                            "\t\t<body>Some text of the item, with &quot;quotes&quot; and more words to read.</body>\n"
-                            "\t\t<tags><tag>x</tag><tag>y%2</tag></tags>\n"
-                            "\t</item>\n")
+        s += QStringLiteral(
+                 "\t<item id=\"%1\" kind=\"k%2\" note=\"a &amp; b &lt; c\">\n"
+                 "\t\t<title>Item number %1 &#233;t&#233;</title>\n"
+                 "\t\t<body>Some text of the item, with &quot;quotes&quot; and more words to read.</body>\n"
+                 "\t\t<tags><tag>x</tag><tag>y%2</tag></tags>\n"
+                 "\t</item>\n")
                  .arg(i)
                  .arg(i % 7);
         ++i;
@@ -153,14 +154,14 @@ double timeWalk(const QString& sDb, int nExpected)
 {
     QJSEngine xEngine;
     _CPluginContext::setContext(&xEngine, QJSValue(), nullptr);
-    xEngine.evaluate(QStringLiteral("var n = 0; var x = new CDbItem(); x.open('%1'); function f(p, l) { ++n; }")
-                         .arg(sDb));
+    xEngine.evaluate(
+        QStringLiteral("var n = 0; var x = new CDbItem(); x.open('%1'); function f(p, l) { ++n; }").arg(sDb));
     std::vector<double> v;
     for (int r = 0; r < 5; ++r) {
         QElapsedTimer t;
         t.start();
-        const QJSValue x = xEngine.evaluate(QStringLiteral("n = 0; x.traverseOutline('%1', false, f) && n")
-                                                .arg(_CDbLayout::sDataRoot));
+        const QJSValue x = xEngine.evaluate(
+            QStringLiteral("n = 0; x.traverseOutline('%1', false, f) && n").arg(_CDbLayout::sDataRoot));
         v.push_back(msOf(t));
         if (x.toInt() != nExpected)
             std::printf("walk saw %d items, not %d\n", x.toInt(), nExpected);
@@ -187,8 +188,8 @@ _CXmlRun runXmlChild(int nMb, int nRounds)
     if (!xProc.waitForFinished(600000) || xProc.exitCode() != 0)
         return x;
     const QByteArray sLine = xProc.readAllStandardOutput().trimmed();
-    x.bOk = std::sscanf(sLine.constData(), "%lf %lf %lf %ld %ld", &x.dFirst, &x.dMedian, &x.dQt, &x.nFirstFaults,
-                        &x.nLastFaults) == 5;
+    x.bOk = std::sscanf(sLine.constData(), "%lf %lf %lf %ld %ld", &x.dFirst, &x.dMedian, &x.dQt,
+                        &x.nFirstFaults, &x.nLastFaults) == 5;
     return x;
 }
 
@@ -243,7 +244,8 @@ int main(int argc, char** argv)
                 "%ld page faults (last round %ld)\n",
                 x10.dFirst, x10.dMedian, x10.nFirstFaults, x10.nLastFaults);
     std::printf("XML 10 MB, QXmlStreamReader + QXmlStreamWriter:   %.1f ms (median)\n", x10.dQt);
-    std::printf("ratio ours/Qt (medians):                          %.2f (limit 3.00)\n", x10.dMedian / x10.dQt);
+    std::printf("ratio ours/Qt (medians):                          %.2f (limit 3.00)\n",
+                x10.dMedian / x10.dQt);
     std::printf("XML 100 MB, read and write:                       first round %.1f ms, median %.1f ms, "
                 "%ld page faults (last round %ld)\n",
                 x100.dFirst, x100.dMedian, x100.nFirstFaults, x100.nLastFaults);

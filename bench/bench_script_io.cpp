@@ -85,9 +85,11 @@ int main(int argc, char** argv)
     compress2(reinterpret_cast<Bytef*>(xOut.data()), &nOut, reinterpret_cast<const Bytef*>(xData.constData()),
               uLong(xData.size()), 9);
     const double dZlib = msOf(t);
-    const double dZip = timeScript(QStringLiteral("var z=new CZip(); z.open('%1/out.zip', false); z.addEntry('%1/src.bin'); z.close();").arg(d));
-    std::printf("zip addEntry 64 MiB: %.0f ms, compress2 level 9: %.0f ms, ratio %.2f (limit 1.2)\n", dZip, dZlib,
-                dZip / dZlib);
+    const double dZip = timeScript(
+        QStringLiteral("var z=new CZip(); z.open('%1/out.zip', false); z.addEntry('%1/src.bin'); z.close();")
+            .arg(d));
+    std::printf("zip addEntry 64 MiB: %.0f ms, compress2 level 9: %.0f ms, ratio %.2f (limit 1.2)\n", dZip,
+                dZlib, dZip / dZlib);
 
     // ---- HTTP ----
     QProcess xServer;
@@ -111,24 +113,31 @@ int main(int argc, char** argv)
         dPlain = msOf(t);
         p->deleteLater();
     }
-    const double dScript =
-        timeScript(QStringLiteral("var x=new XMLHttpRequest(); x.open('GET', '%1', false); x.send();").arg(sUrl));
-    std::printf("synchronous GET 64 MiB: %.0f ms, plain QNetworkAccessManager: %.0f ms, ratio %.2f (limit 2)\n", dScript,
-                dPlain, dScript / dPlain);
+    const double dScript = timeScript(
+        QStringLiteral("var x=new XMLHttpRequest(); x.open('GET', '%1', false); x.send();").arg(sUrl));
+    std::printf(
+        "synchronous GET 64 MiB: %.0f ms, plain QNetworkAccessManager: %.0f ms, ratio %.2f (limit 2)\n",
+        dScript, dPlain, dScript / dPlain);
     xServer.closeWriteChannel();
     xServer.waitForFinished(10000);
 
     // ---- SQL ----
     const auto sql = [&](int nRows, const QString& sName) {
-        return timeScript(QStringLiteral("var db=CSqlDatabase.addDatabase('QSQLITE','%2'); db.setDatabaseName('%3/%2.sqlite'); db.open();"
-                                         "db.exec('CREATE TABLE t (id INTEGER, s TEXT, b BLOB)'); db.transaction();"
-                                         "var q=db.prepare('INSERT INTO t VALUES (?, ?, ?)'); var b=new CByteArray('0123456789abcdef');"
-                                         "for (var i=0; i<%1; ++i) { q.addBindValue(i); q.addBindValue('row '+i); q.addBindValue(b); q.exec(); }"
-                                         "db.commit(); var s=db.exec('SELECT id, s, b FROM t'); var n=0; while (s.next()) { s.value(0); s.value(1); s.value(2); ++n; }")
-                              .arg(nRows)
-                              .arg(sName, d));
+        return timeScript(
+            QStringLiteral("var db=CSqlDatabase.addDatabase('QSQLITE','%2'); "
+                           "db.setDatabaseName('%3/%2.sqlite'); db.open();"
+                           "db.exec('CREATE TABLE t (id INTEGER, s TEXT, b BLOB)'); db.transaction();"
+                           "var q=db.prepare('INSERT INTO t VALUES (?, ?, ?)'); var b=new "
+                           "CByteArray('0123456789abcdef');"
+                           "for (var i=0; i<%1; ++i) { q.addBindValue(i); q.addBindValue('row '+i); "
+                           "q.addBindValue(b); q.exec(); }"
+                           "db.commit(); var s=db.exec('SELECT id, s, b FROM t'); var n=0; while (s.next()) "
+                           "{ s.value(0); s.value(1); s.value(2); ++n; }")
+                .arg(nRows)
+                .arg(sName, d));
     };
     const double d1 = sql(2000, "a"), d10 = sql(20000, "b");
-    std::printf("SQL insert and read 2,000 rows: %.0f ms, 20,000 rows: %.0f ms, ratio %.2f (limit 12)\n", d1, d10, d10 / d1);
+    std::printf("SQL insert and read 2,000 rows: %.0f ms, 20,000 rows: %.0f ms, ratio %.2f (limit 12)\n", d1,
+                d10, d10 / d1);
     return 0;
 }

@@ -78,7 +78,8 @@ _CDbItem* noteDb(int nNotes)
         std::abort();
     for (int i = 0; i < nNotes; ++i) {
         const QString sGroup = _CDbLayout::sDataRoot + QStringLiteral("g%1/").arg(i / 100);
-        if (i % 100 == 0 && (!p->getFolder(sGroup, true) || !p->setHint(sGroup, QStringLiteral("Group %1").arg(i / 100))))
+        if (i % 100 == 0 &&
+            (!p->getFolder(sGroup, true) || !p->setHint(sGroup, QStringLiteral("Group %1").arg(i / 100))))
             std::abort();
         QStringList vText;
         for (int n = xCount(xGen); n > 0; --n)
@@ -93,12 +94,14 @@ _CDbItem* noteDb(int nNotes)
         if (!p->getFolder(sItem, true) || !p->setHint(sItem, QStringLiteral("Note %1").arg(i)))
             std::abort();
         if (p->saveUtf8(sItem + QStringLiteral("_~_~_notes.html"),
-                        QStringLiteral("<html><body><p>") + vText.join(' ') + QStringLiteral("</p></body></html>"), false,
-                        true) <= 0)
+                        QStringLiteral("<html><body><p>") + vText.join(' ') +
+                            QStringLiteral("</p></body></html>"),
+                        false, true) <= 0)
             std::abort();
         if (i % 10 == 0 && !p->labelInfoItem(QStringLiteral("Tagged"), sItem))
             std::abort();
-        if (i % 20 == 0 && !p->linkWithCalendar(sItem, QDate(2024, 1, 1).addDays(i / 20 % 365), QDate(), 0, 0))
+        if (i % 20 == 0 &&
+            !p->linkWithCalendar(sItem, QDate(2024, 1, 1).addDays(i / 20 % 365), QDate(), 0, 0))
             std::abort();
     }
     if (!p->commitChanges(nErr))
@@ -217,8 +220,8 @@ public:
             const double dRatio = it->second / x.second;
             const bool b = dRatio <= 12.0;
             bOk = bOk && b;
-            std::printf("  %-28s %10.2f ms %10.2f ms  x%5.2f  %s\n", s.substr(0, i).c_str(), x.second, it->second,
-                        dRatio, b ? "ok" : "TOO SLOW");
+            std::printf("  %-28s %10.2f ms %10.2f ms  x%5.2f  %s\n", s.substr(0, i).c_str(), x.second,
+                        it->second, dRatio, b ? "ok" : "TOO SLOW");
         }
         return bOk;
     }

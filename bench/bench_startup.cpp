@@ -39,8 +39,7 @@
 
 #include <unistd.h>
 
-namespace
-{
+namespace {
 const QString kRoot = QStringLiteral("/Viduruvid/data/");
 bool s_bPostProcessed = false;
 
@@ -129,7 +128,10 @@ qint64 childRun(const QStringList& vArgs)
     x.start(QCoreApplication::applicationFilePath(), vArgs);
     if (!x.waitForFinished(120000) || x.exitCode() != 0)
         return -1;
-    return QString::fromLatin1(x.readAllStandardOutput()).trimmed().section(QLatin1Char('\n'), -1).toLongLong();
+    return QString::fromLatin1(x.readAllStandardOutput())
+        .trimmed()
+        .section(QLatin1Char('\n'), -1)
+        .toLongLong();
 }
 
 qint64 median(std::vector<qint64> v)
@@ -335,8 +337,8 @@ int earlierParts(_CApplication& xApp)
     std::printf("start to dashboard      %6lld ms (median of 3)\n", static_cast<long long>(nDash));
     std::printf("start to sample's item  %6lld ms (median of 3)\n", static_cast<long long>(nSample));
     const bool bStartOk = nDash > 0 && nSample > 0 && nSample - nDash <= 1500;
-    std::printf("  difference            %6lld ms (aim <= 1500) %s\n", static_cast<long long>(nSample - nDash),
-                bStartOk ? "ok" : "OVER");
+    std::printf("  difference            %6lld ms (aim <= 1500) %s\n",
+                static_cast<long long>(nSample - nDash), bStartOk ? "ok" : "OVER");
     if (!bStartOk)
         nResult = 2;
 

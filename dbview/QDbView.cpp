@@ -33,8 +33,7 @@
 
 #include <type_traits>
 
-namespace
-{
+namespace {
 QWidget* makeArea(QWidget* pParent, const QString& sName, const QList<QWidget*>& vChildren)
 {
     auto* pArea = new QWidget(pParent);
@@ -63,17 +62,21 @@ QDbView::_CNavTabInfo QDbView::navTabInfo(int nTab, bool bWithIcons)
 {
     switch (nTab) {
     case 0:
-        return {QStringLiteral("Tab.NavTab.Outline"), QStringLiteral("Info.NavTab.Outline"), QStringLiteral("Outline")};
+        return {QStringLiteral("Tab.NavTab.Outline"), QStringLiteral("Info.NavTab.Outline"),
+                QStringLiteral("Outline")};
     case 1:
-        return {QStringLiteral("Tab.NavTab.Label"), QStringLiteral("Info.NavTab.Label"), QStringLiteral("Label")};
+        return {QStringLiteral("Tab.NavTab.Label"), QStringLiteral("Info.NavTab.Label"),
+                QStringLiteral("Label")};
     case 2:
-        return {QStringLiteral("Tab.NavTab.Thread"), QStringLiteral("Info.NavTab.Thread"), QStringLiteral("Thread")};
+        return {QStringLiteral("Tab.NavTab.Thread"), QStringLiteral("Info.NavTab.Thread"),
+                QStringLiteral("Thread")};
     case 3:
         return {QStringLiteral("Tab.NavTab.Calendar"), QStringLiteral("Info.NavTab.Calendar"),
                 QStringLiteral("Calendar")};
     case 4:
         return {QStringLiteral("Tab.NavTab.Searches"),
-                bWithIcons ? QStringLiteral("Info.NavTab.Searches") : QStringLiteral("Info.NavTab.SearchPane"),
+                bWithIcons ? QStringLiteral("Info.NavTab.Searches")
+                           : QStringLiteral("Info.NavTab.SearchPane"),
                 QStringLiteral("Search")};
     case 5:
         return {QStringLiteral("Tab.NavTab.Overview"), QStringLiteral("Info.NavTab.Overview"),
@@ -101,7 +104,7 @@ QDbView::QDbView(QWidget* pParent, _CDbItem* pDb, int nNavTab)
     m_pOutlineView->m_bEditable = !isReadonly();
     m_pOutlineView->setDragDropEnabled(true);
     m_pOutlineView->setSelectionMode(g_xOpt.m_bNavOutlineMultiSelecting ? QAbstractItemView::ExtendedSelection
-                                                                       : QAbstractItemView::SingleSelection);
+                                                                        : QAbstractItemView::SingleSelection);
     m_pOutlineView->m_bIndicateItemLinks = g_xOpt.m_bNavOutlineIndicateItemLinks;
     m_pOutlineView->m_bIndicateAttachments = g_xOpt.m_bNavOutlineIndicateAttachments;
     m_pOutlineView->m_bIndicateNewItems = g_xOpt.m_bNavOutlineIndicateNewItems;
@@ -133,11 +136,13 @@ QDbView::QDbView(QWidget* pParent, _CDbItem* pDb, int nNavTab)
     m_pSavedSearchesList->setObjectName(QStringLiteral("NavSavedSearches"));
     m_pSavedSearchesList->installEventFilter(this);
     m_pSavedSearchesList->setDragDropEnabled(true);
-    connect(m_pSavedSearchesList, &QDbSavedSearchesList::statusMsgChanged, this, &QDbView::onStatusMsgChanged);
+    connect(m_pSavedSearchesList, &QDbSavedSearchesList::statusMsgChanged, this,
+            &QDbView::onStatusMsgChanged);
     connect(m_pSavedSearchesList, &QDbSavedSearchesList::runSavedSearch, this,
             [this](const _CQueryItem& xQuery) { emit advancedSearch(xQuery); });
-    connect(m_pSavedSearchesList, &QDbSavedSearchesList::itemSelected, this,
-            [this](const _CQueryItem& xCur, const _CQueryItem& xPre) { emit savedSearchSelected(xCur, xPre); });
+    connect(
+        m_pSavedSearchesList, &QDbSavedSearchesList::itemSelected, this,
+        [this](const _CQueryItem& xCur, const _CQueryItem& xPre) { emit savedSearchSelected(xCur, xPre); });
 
     m_pOverviewList = new QDbOverviewList(this, m_pDb);
     m_pOverviewList->setObjectName(QStringLiteral("NavOverview"));
@@ -224,8 +229,8 @@ QDbView::QDbView(QWidget* pParent, _CDbItem* pDb, int nNavTab)
     m_pTextFindPanel->showOptions(true);
     m_pTextFindPanel->enableReplace(true);
     m_pTextFindPanel->hide();
-    m_pEditorArea =
-        makeArea(this, QStringLiteral("BlankArea"), {m_pHtmlEdit, m_pRichEdit, m_pPlainEdit, m_pTextFindPanel});
+    m_pEditorArea = makeArea(this, QStringLiteral("BlankArea"),
+                             {m_pHtmlEdit, m_pRichEdit, m_pPlainEdit, m_pTextFindPanel});
 
     m_pRelationList = new QDbRelationList(this, m_pDb);
     m_pRelationList->setObjectName(QStringLiteral("RelationList"));
@@ -289,9 +294,9 @@ QDbView::~QDbView()
 {
     cleanUpExternalOpens();
     // The children go after this body; their last signals must not reach the view.
-    const QList<QObject*> vChildren{m_pHtmlEdit,     m_pRichEdit,          m_pPlainEdit,    m_pOutlineView,
-                                    m_pLabelView,    m_pThreadsView,       m_pCalendarView, m_pSavedSearchesList,
-                                    m_pOverviewList, m_pTagResList,        m_pRelationList};
+    const QList<QObject*> vChildren{m_pHtmlEdit,     m_pRichEdit,    m_pPlainEdit,    m_pOutlineView,
+                                    m_pLabelView,    m_pThreadsView, m_pCalendarView, m_pSavedSearchesList,
+                                    m_pOverviewList, m_pTagResList,  m_pRelationList};
     for (QObject* p : vChildren)
         if (p)
             p->disconnect(this);

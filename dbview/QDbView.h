@@ -218,7 +218,8 @@ public:
     const QList<int>& movedSizesOneList() const { return m_vMovedSizesOneList; }
     const QList<int>& movedSizesTwoLists() const { return m_vMovedSizesTwoLists; }
     // The initial sizes of both layouts from a recent-database entry and the parent's width.
-    static void initialSizes(const _CMruDbEntry& xEntry, int nWidth, QList<int>& vOneList, QList<int>& vTwoLists);
+    static void initialSizes(const _CMruDbEntry& xEntry, int nWidth, QList<int>& vOneList,
+                             QList<int>& vTwoLists);
 
     // ---- opening an item, loading documents, new content ----
     bool openInfoItemSmart(const QString& sQsfPath);
@@ -501,13 +502,12 @@ private:
     // Picks info items of this database in the browse-outline dialog (several, editable,
     // starting from the current item) under the dialog's own look; true when accepted.
     // bOutlineChanged tells whether the dialog changed the outline meanwhile.
-    bool pickInfoItemsFor(const QString& sKey, const QString& sCaption, const QString& sDescr, QStringList& vChosen,
-                          bool& bOutlineChanged);
+    bool pickInfoItemsFor(const QString& sKey, const QString& sCaption, const QString& sDescr,
+                          QStringList& vChosen, bool& bOutlineChanged);
     QString relationListItem() const;
     // ---- end of pane events, attachments, links, labels, calendar ----
 
 public:
-
     // The one-shot request of the next open (consumed by openInfoItemSmart).
     QString m_sFileToOpen;
     QString m_sAnchorToJump;
@@ -560,7 +560,6 @@ public:
     int prepareMenuGoBack(QMenu* pMenu);
     int prepareMenuGoForward(QMenu* pMenu);
     int prepareMenuHistory(QMenu* pMenu);
-
 
     // ---- command dispatcher, command state, edit, find, editor events, hyperlinks,
     // bookmarks, saved-search menus ----

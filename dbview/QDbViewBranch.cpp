@@ -19,8 +19,7 @@
 #include <exception>
 #include <functional>
 
-namespace
-{
+namespace {
 bool mainWndBusy()
 {
     return QMainWndBase::s_pMainWnd && QMainWndBase::s_pMainWnd->isBusy();
@@ -29,9 +28,10 @@ bool mainWndBusy()
 // The failure message of an open and its explanation, by the error code.
 void openFailureText(int nErr, QString& sMsg, QString& sInfo)
 {
-    const QString sTrouble = g_xOpt.msgOf(QStringLiteral("Prompt.Info.ForTroubleshooting"),
-                                          QStringLiteral("Please consult the online User's Manual for troubleshooting "
-                                                         "solutions."));
+    const QString sTrouble =
+        g_xOpt.msgOf(QStringLiteral("Prompt.Info.ForTroubleshooting"),
+                     QStringLiteral("Please consult the online User's Manual for troubleshooting "
+                                    "solutions."));
     switch (nErr) {
     case -23:
         sMsg = g_xOpt.msgOf(QStringLiteral("Prompt.Failure.AuthUnsupported"),
@@ -39,17 +39,21 @@ void openFailureText(int nErr, QString& sMsg, QString& sInfo)
         sInfo = sTrouble;
         break;
     case -5:
-        sMsg = g_xOpt.msgOf(QStringLiteral("Prompt.Warn.DbFileLocked"),
-                            QStringLiteral("The database cannot be accessed because it is being used by another "
-                                           "process."));
-        sInfo = g_xOpt.msgOf(QStringLiteral("Prompt.Info.DbFileLocked"),
-                             QStringLiteral("Please press Alt+Tab or Command+Tab to switch over to the process."));
+        sMsg =
+            g_xOpt.msgOf(QStringLiteral("Prompt.Warn.DbFileLocked"),
+                         QStringLiteral("The database cannot be accessed because it is being used by another "
+                                        "process."));
+        sInfo = g_xOpt.msgOf(
+            QStringLiteral("Prompt.Info.DbFileLocked"),
+            QStringLiteral("Please press Alt+Tab or Command+Tab to switch over to the process."));
         break;
     case -20:
-        sMsg = g_xOpt.msgOf(QStringLiteral("Prompt.Warn.IncorrectPasswd"), QStringLiteral("Incorrect database password."));
-        sInfo = g_xOpt.msgOf(QStringLiteral("Prompt.Info.WrongPasswd"),
-                             QStringLiteral("If you forgot your database password, please try first to list out all "
-                                            "your passwords ever used on the computer and then try them one by one."));
+        sMsg = g_xOpt.msgOf(QStringLiteral("Prompt.Warn.IncorrectPasswd"),
+                            QStringLiteral("Incorrect database password."));
+        sInfo = g_xOpt.msgOf(
+            QStringLiteral("Prompt.Info.WrongPasswd"),
+            QStringLiteral("If you forgot your database password, please try first to list out all "
+                           "your passwords ever used on the computer and then try them one by one."));
         break;
     default: {
         const QString sWhy = _CDbItem::openErrorText(nErr);
@@ -111,8 +115,8 @@ bool runCopy(const char* pszLabel, const std::function<void()>& fnCopy)
 
 bool QDbView::importKvxFile(const QString& sDbSrc, const QString& sPathSrc, bool bChildren, bool bAsSub)
 {
-    if (!m_pDb || isReadonly() || mainWndBusy() || sDbSrc.isEmpty() || sPathSrc.isEmpty()
-        || g_vDbItems.indexOf(sDbSrc) >= 0)
+    if (!m_pDb || isReadonly() || mainWndBusy() || sDbSrc.isEmpty() || sPathSrc.isEmpty() ||
+        g_vDbItems.indexOf(sDbSrc) >= 0)
         return false;
     _CDbItem* pSrc = openOtherDb(this, sDbSrc, true);
     if (!pSrc)
@@ -120,7 +124,8 @@ bool QDbView::importKvxFile(const QString& sDbSrc, const QString& sPathSrc, bool
     QString sDst = curInfoItem();
     if (!bAsSub && !sDst.isEmpty())
         sDst = _CLocalFile::parentOf(sDst);
-    sDst = sDst.isEmpty() ? _CDbLayout::sDataRoot : _CLocalFile::eliminateTrailingSlashes(sDst) + QLatin1Char('/');
+    sDst = sDst.isEmpty() ? _CDbLayout::sDataRoot
+                          : _CLocalFile::eliminateTrailingSlashes(sDst) + QLatin1Char('/');
     bool bOk = false;
     {
         _CProgressIndicator xProgress(QStringLiteral("Import branch"), 0);

@@ -49,8 +49,8 @@ QString QDbView::createCopyFile(const QString& sFolder, const QString& sName)
 {
     // A stored name is used only as one plain path component.
     QString sLeaf = sName;
-    if (sLeaf.isEmpty() || sLeaf == QLatin1String(".") || sLeaf == QLatin1String("..")
-        || sLeaf.contains(QLatin1Char('/')) || sLeaf.contains(QChar(0)))
+    if (sLeaf.isEmpty() || sLeaf == QLatin1String(".") || sLeaf == QLatin1String("..") ||
+        sLeaf.contains(QLatin1Char('/')) || sLeaf.contains(QChar(0)))
         sLeaf = QStringLiteral("attachment");
     const int nDot = sLeaf.indexOf(QLatin1Char('.'));
     const QString sStem = nDot < 0 ? sLeaf : sLeaf.left(nDot);
@@ -208,9 +208,10 @@ void QDbView::onDelayCaptureExternalChanges()
             qDebug() << "Re-watch:" << s;
             (void)addToFsWatchList(s);
         } else {
-            QMsgBox xBox(g_xOpt.msgOf(QStringLiteral("Prompt.Warn.PeerFileMissing"),
-                                      QStringLiteral("Stopped watching and capturing external changes for the missing "
-                                                     "file.")));
+            QMsgBox xBox(
+                g_xOpt.msgOf(QStringLiteral("Prompt.Warn.PeerFileMissing"),
+                             QStringLiteral("Stopped watching and capturing external changes for the missing "
+                                            "file.")));
             xBox.m_vMsgLines << s;
             xBox.warning();
         }

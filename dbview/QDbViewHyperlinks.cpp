@@ -34,8 +34,7 @@
 #include <QRegularExpression>
 #include <QUrlQuery>
 
-namespace
-{
+namespace {
 // Why a link failed, for the failure box.
 enum class _TLinkResult { Failed, Opened, Unresolved, CrossDb };
 
@@ -61,15 +60,16 @@ bool QDbView::_executeInternalCommands(const QString& sUrl)
         E && E->isHtmlEdit() && m_pHtmlEdit && QHtmlEditQwk::isProgramPageUrl(m_pHtmlEdit->url()) &&
         CAppWebResource::appResTag(m_pHtmlEdit->url()) == CAppWebResource::s_sDocFmtPicker;
     if (!bFromPicker) {
-        qWarning().noquote() << "Internal command ignored outside the format picker:" << _CUrl::redactedForLog(sUrl);
+        qWarning().noquote() << "Internal command ignored outside the format picker:"
+                             << _CUrl::redactedForLog(sUrl);
         return true;
     }
     const QUrlQuery xQuery(xUrl);
     const QString sCmd = xQuery.queryItemValue(QStringLiteral("cmd"), QUrl::FullyDecoded);
     const QString sExt = xQuery.queryItemValue(QStringLiteral("ext"), QUrl::FullyDecoded);
     const int nDef = xQuery.queryItemValue(QStringLiteral("def")).toInt();
-    static const QStringList s_vFormats{QStringLiteral("html"), QStringLiteral("qrich"), QStringLiteral("txt"),
-                                        QStringLiteral("md")};
+    static const QStringList s_vFormats{QStringLiteral("html"), QStringLiteral("qrich"),
+                                        QStringLiteral("txt"), QStringLiteral("md")};
     if (sCmd == QLatin1String("newnote") && s_vFormats.contains(sExt)) {
         prepareForNewItemContent(m_pOutlineView ? m_pOutlineView->curPath() : QString(), sExt);
         if (nDef != 0)
@@ -104,8 +104,9 @@ bool QDbView::openHyperlink(const QString& sUrl)
         const QString B = _CLocalFile::dirOf(U.toString(), true);
         const QString sLeaf = _CLocalFile::leafOf(s);
         if (!B.isEmpty() && s.startsWith(B) && !sLeaf.isEmpty()) {
-            const QString H = m_pDb->makeHyperlinkOfQsfEntry(QString(), _CLocalFile::ensureTrailingSlash(sFolder),
-                                                             _CUrl::unescape(sLeaf), QString(), true);
+            const QString H =
+                m_pDb->makeHyperlinkOfQsfEntry(QString(), _CLocalFile::ensureTrailingSlash(sFolder),
+                                               _CUrl::unescape(sLeaf), QString(), true);
             if (!H.isEmpty())
                 s = H;
         }
@@ -116,9 +117,9 @@ bool QDbView::openHyperlink(const QString& sUrl)
         s.replace(0, 3, QStringLiteral("kvx")); // the scheme in any letter case
         _CDbItem::_CKvxHyperlinkInfo I;
         const bool bParsed = m_pDb && m_pDb->parseKvxHyperlink(s, I);
-        const bool bNamesSomething = bParsed
-                                     && (I.m_nItemId != -1 || !I.m_sQsfPath.isEmpty() || !I.m_sFileName.isEmpty()
-                                         || I.m_nBkmkId != -1 || !I.m_sLabelPath.isEmpty());
+        const bool bNamesSomething =
+            bParsed && (I.m_nItemId != -1 || !I.m_sQsfPath.isEmpty() || !I.m_sFileName.isEmpty() ||
+                        I.m_nBkmkId != -1 || !I.m_sLabelPath.isEmpty());
         if (bNamesSomething) {
             const QString P = I.dbPath(m_pDb);
             const QString Q = I.dbPathSmart(m_pDb);
@@ -147,8 +148,10 @@ bool QDbView::openHyperlink(const QString& sUrl)
                 if (QMsgBox::isYes(xBox.confirm())) {
                     const QString N = _CUiChoices::getOpenFileName(
                         QMainWndBase::s_pMainWnd,
-                        g_xOpt.msgOf(QStringLiteral("Dlg.OpenFile.RelocateDb"), QStringLiteral("Relocate target database")),
-                        _CLocalFile::dirOf(P, false), QStringLiteral("Tarnel databases (*.kvx);;All files (*.*)"));
+                        g_xOpt.msgOf(QStringLiteral("Dlg.OpenFile.RelocateDb"),
+                                     QStringLiteral("Relocate target database")),
+                        _CLocalFile::dirOf(P, false),
+                        QStringLiteral("Tarnel databases (*.kvx);;All files (*.*)"));
                     if (!N.isEmpty() && N != P && !P.isEmpty() && m_pDb->m_xDbRefs.changePath(P, N) != -1)
                         (void)openHyperlink(s);
                 }
@@ -178,8 +181,8 @@ bool QDbView::openHyperlink(const QString& sUrl)
         qDebug().noquote() << "toLocalFile:" << p << "==>" << L;
         if (!L.isEmpty()) {
             bool bUnresolved = false;
-            if (L.startsWith(QLatin1String("/${")) || L.startsWith(QLatin1String("${"))
-                || L.startsWith(QLatin1String("./"))) {
+            if (L.startsWith(QLatin1String("/${")) || L.startsWith(QLatin1String("${")) ||
+                L.startsWith(QLatin1String("./"))) {
                 if (m_pDb)
                     L = m_pDb->evalRelativePath(L);
                 bUnresolved = L.startsWith(QLatin1String("/${")) || L.startsWith(QLatin1String("${"));
@@ -190,7 +193,8 @@ bool QDbView::openHyperlink(const QString& sUrl)
                 nRes = _TLinkResult::Unresolved;
             } else {
                 const QUrl xUrl = QUrl::fromLocalFile(L);
-                nRes = xUrl.isValid() && QDesktopServices::openUrl(xUrl) ? _TLinkResult::Opened : _TLinkResult::Failed;
+                nRes = xUrl.isValid() && QDesktopServices::openUrl(xUrl) ? _TLinkResult::Opened
+                                                                         : _TLinkResult::Failed;
             }
         }
     } else if (s.startsWith(QLatin1Char('#'))) {
@@ -201,7 +205,8 @@ bool QDbView::openHyperlink(const QString& sUrl)
         static const QRegularExpression s_reMail(
             QStringLiteral("^(mailto:)?[a-z0-9_+.-]{1,32}@([a-z0-9_-]+\\.){1,5}([a-z]{2,6})$"),
             QRegularExpression::CaseInsensitiveOption);
-        static const QRegularExpression s_reMailto(QStringLiteral("^mailto:"), QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression s_reMailto(QStringLiteral("^mailto:"),
+                                                   QRegularExpression::CaseInsensitiveOption);
         static const QRegularExpression s_reAnyScheme(QStringLiteral("^([a-z0-9-_]){1,16}://"),
                                                       QRegularExpression::CaseInsensitiveOption);
         const bool bMail = s_reMail.match(s).hasMatch();
@@ -210,20 +215,23 @@ bool QDbView::openHyperlink(const QString& sUrl)
         else if (!bMail && !s_reAnyScheme.match(s).hasMatch())
             s = QStringLiteral("http://%1").arg(s);
         qDebug().noquote() << "Open link:" << _CUrl::redactedForLog(s);
-        nRes = QDesktopServices::openUrl(QUrl(s, QUrl::TolerantMode)) ? _TLinkResult::Opened : _TLinkResult::Failed;
+        nRes = QDesktopServices::openUrl(QUrl(s, QUrl::TolerantMode)) ? _TLinkResult::Opened
+                                                                      : _TLinkResult::Failed;
     }
 
     if (nRes == _TLinkResult::Opened)
         return true;
-    QMsgBox xBox(g_xOpt.msgOf(QStringLiteral("Prompt.Failure.OpenHyperlink"), QStringLiteral("Failed to open the link.")),
+    QMsgBox xBox(g_xOpt.msgOf(QStringLiteral("Prompt.Failure.OpenHyperlink"),
+                              QStringLiteral("Failed to open the link.")),
                  QString(), false, 0, QMainWndBase::s_pMainWnd);
     xBox.m_vMsgLines << s;
     if (nRes == _TLinkResult::Unresolved)
         xBox.m_vMsgLines << QString()
-                         << g_xOpt.msgOf(QStringLiteral("Prompt.Info.UnresolvedRelativePath"),
-                                         QStringLiteral("You may want to define a variable to resolve the relative "
-                                                        "path by selecting [File - Maintenance - Define relative path "
-                                                        "variable] menu item."));
+                         << g_xOpt.msgOf(
+                                QStringLiteral("Prompt.Info.UnresolvedRelativePath"),
+                                QStringLiteral("You may want to define a variable to resolve the relative "
+                                               "path by selecting [File - Maintenance - Define relative path "
+                                               "variable] menu item."));
     xBox.warning();
     return false;
 }
@@ -240,7 +248,8 @@ void QDbView::onOpenHyperlink(const QUrl& xUrl)
     QUrl u = xUrl;
     _CEditInterface* E = curContentEditor();
     // A file link clicked in an HTML document being edited: the link at the cursor counts.
-    if (E && E->isHtmlEdit() && !u.isEmpty() && !E->isReadonly() && u.scheme().toLower() == QLatin1String("file"))
+    if (E && E->isHtmlEdit() && !u.isEmpty() && !E->isReadonly() &&
+        u.scheme().toLower() == QLatin1String("file"))
         u = QUrl();
     if (u.isEmpty())
         openCurHyperlink();
@@ -339,8 +348,8 @@ void QDbView::copyCurHyperlink()
     pData->setText(sUrl);
     // The URL is escaped in the attribute as well as in the text.
     const QString sEnc = _CHtmlUtils::encode(sUrl);
-    pData->setHtml(QStringLiteral("<a href='") + sEnc + QStringLiteral("' target='_blank'>") + sEnc
-                   + QStringLiteral("</a>"));
+    pData->setHtml(QStringLiteral("<a href='") + sEnc + QStringLiteral("' target='_blank'>") + sEnc +
+                   QStringLiteral("</a>"));
     pClip->setMimeData(pData, QClipboard::Clipboard);
 }
 
@@ -378,7 +387,8 @@ void QDbView::insertItemLink()
         _CTempValueChange<bool> xTooltip(&g_xOpt.m_bNavOutlineTooltipDetailed, true);
         QDlgBrowseOutline xDlg(
             QMainWndBase::s_pMainWnd, nullptr, QString(),
-            g_xOpt.msgOf(QStringLiteral("Dlg.BrowseOutline.Hyperlink.Caption"), QStringLiteral("Hyperlink to info item ...")),
+            g_xOpt.msgOf(QStringLiteral("Dlg.BrowseOutline.Hyperlink.Caption"),
+                         QStringLiteral("Hyperlink to info item ...")),
             g_xOpt.msgOf(QStringLiteral("Dlg.BrowseOutline.Hyperlink.Descr"),
                          QStringLiteral("Please select a target info item to make hyperlink")));
         xDlg.setAllowSelf(true);
@@ -412,13 +422,15 @@ QString QDbView::attachmentLinksHtml(const QList<QPair<QString, QString>>& vLink
     for (const auto& x : vLinks) {
         QString sPiece;
         if (bSingle) {
-            sPiece = QStringLiteral("<span>&nbsp;</span><a href='%sUrl%'>%sLabelText%</a><span>&nbsp;</span>");
+            sPiece =
+                QStringLiteral("<span>&nbsp;</span><a href='%sUrl%'>%sLabelText%</a><span>&nbsp;</span>");
         } else {
             if (!sHtml.isEmpty())
                 sHtml += QLatin1Char('\n');
             sPiece = QStringLiteral("<div><a href='%sUrl%'>%sLabelText%</a></div>");
         }
-        sPiece.replace(QStringLiteral("%sUrl%"), x.first).replace(QStringLiteral("%sLabelText%"), _CHtmlUtils::encode(x.second));
+        sPiece.replace(QStringLiteral("%sUrl%"), x.first)
+            .replace(QStringLiteral("%sLabelText%"), _CHtmlUtils::encode(x.second));
         sHtml += sPiece;
     }
     return sHtml;
@@ -435,7 +447,8 @@ void QDbView::insertAttachmentLink()
         _CTempValueChange<_CTreeViewDispAttr> xListLook(&g_xOpt.m_xRelationAttachment, _CTreeViewDispAttr());
         QDlgSelectAttachments xDlg(
             QMainWndBase::s_pMainWnd, m_pDb, QString(),
-            g_xOpt.msgOf(QStringLiteral("Dlg.SelectAttachment.InsHyperlink.Caption"), QStringLiteral("Hyperlink to attachment")),
+            g_xOpt.msgOf(QStringLiteral("Dlg.SelectAttachment.InsHyperlink.Caption"),
+                         QStringLiteral("Hyperlink to attachment")),
             g_xOpt.msgOf(QStringLiteral("Dlg.SelectAttachment.InsHyperlink.Descr"),
                          QStringLiteral("Please select a target attachment to make hyperlink")),
             E->m_sCurDocPath, true);

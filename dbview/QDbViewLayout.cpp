@@ -17,15 +17,15 @@
 #include <QLayout>
 #include <QToolBar>
 
-namespace
-{
+namespace {
 bool isTwoListTab(int nTab)
 {
     return nTab == 1 || nTab == 2 || nTab == 3;
 }
 } // namespace
 
-void QDbView::initialSizes(const _CMruDbEntry& xEntry, int nWidth, QList<int>& vOneList, QList<int>& vTwoLists)
+void QDbView::initialSizes(const _CMruDbEntry& xEntry, int nWidth, QList<int>& vOneList,
+                           QList<int>& vTwoLists)
 {
     vOneList.clear();
     vTwoLists.clear();

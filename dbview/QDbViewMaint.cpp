@@ -24,8 +24,7 @@
 #include <QDebug>
 #include <QFileInfo>
 
-namespace
-{
+namespace {
 QString sizeText(qint64 n, const QString& sEmpty = QString())
 {
     return _CFileSizeScale(n, sEmpty)._format();
@@ -104,8 +103,10 @@ void QDbView::backupDbManually()
     }
     QMsgBox xBox(g_xOpt.msgOf(QStringLiteral("Prompt.Info.DbBackupDone"),
                               QStringLiteral("Successfully created backup for the database.")));
-    xBox.m_vMsgLines << dbFile() + QStringLiteral(" [ ") + sizeText(QFileInfo(dbFile()).size()) + QStringLiteral(" ]")
-                     << QStringLiteral("-> ") + sBackup + QStringLiteral(" [ ") + sizeText(n) + QStringLiteral(" ]");
+    xBox.m_vMsgLines << dbFile() + QStringLiteral(" [ ") + sizeText(QFileInfo(dbFile()).size()) +
+                            QStringLiteral(" ]")
+                     << QStringLiteral("-> ") + sBackup + QStringLiteral(" [ ") + sizeText(n) +
+                            QStringLiteral(" ]");
     (void)xBox.info();
 }
 
@@ -120,9 +121,10 @@ QDbView::_TBackupResult QDbView::autoBackup()
         return BackupFailed;
     const QString sCustom = g_xOpt.m_sBackupCustomPath;
     if (!sCustom.isEmpty() && !QFileInfo(sCustom).isDir()) {
-        QMsgBox xBox(g_xOpt.msgOf(QStringLiteral("Prompt.Warn.BakDirNotExisting"),
-                                  QStringLiteral("The custom backup folder does not exist; You'll need to re-configure "
-                                                 "it to enable Auto-backup.")));
+        QMsgBox xBox(g_xOpt.msgOf(
+            QStringLiteral("Prompt.Warn.BakDirNotExisting"),
+            QStringLiteral("The custom backup folder does not exist; You'll need to re-configure "
+                           "it to enable Auto-backup.")));
         xBox.m_vMsgLines << sCustom;
         xBox.warning();
         return BackupFailed;
@@ -134,7 +136,8 @@ QDbView::_TBackupResult QDbView::autoBackup()
         return BackupSkipped;
     _CWaitCursor xWait;
     _CProgressIndicator xProgress(QStringLiteral("Auto-backup"), 0);
-    const QString sDbLine = dbFile() + QStringLiteral(" [") + sizeText(QFileInfo(dbFile()).size()) + QStringLiteral("]");
+    const QString sDbLine =
+        dbFile() + QStringLiteral(" [") + sizeText(QFileInfo(dbFile()).size()) + QStringLiteral("]");
     if (g_xOpt.m_bAppPromptOnDbBackup) {
         QMsgBox xBox(g_xOpt.msgOf(QStringLiteral("Prompt.Confirm.AutoBackup"),
                                   QStringLiteral("Auto-backup scheduled for the database; Perform it now?")));
@@ -149,7 +152,8 @@ QDbView::_TBackupResult QDbView::autoBackup()
     if (n < 1) {
         QMsgBox xBox(g_xOpt.msgOf(QStringLiteral("Prompt.Failure.AutoBackup"),
                                   QStringLiteral("Failed to perform auto-backup for the database.")));
-        xBox.m_vMsgLines << dbFile() + QStringLiteral(" [ ") + sizeText(QFileInfo(dbFile()).size()) + QStringLiteral(" ]")
+        xBox.m_vMsgLines << dbFile() + QStringLiteral(" [ ") + sizeText(QFileInfo(dbFile()).size()) +
+                                QStringLiteral(" ]")
                          << QStringLiteral("-> ") + sBackup;
         xBox.warning();
         return BackupFailed;
@@ -193,7 +197,8 @@ void QDbView::clearIndexData()
     const QString sIndex = m_pDb->makeIndexFileName();
     const QFileInfo x(sIndex);
     if (!x.isFile()) {
-        QMsgBox xBox(g_xOpt.msgOf(QStringLiteral("Prompt.Warn.IndexesNotFound"), QStringLiteral("The index data file not found.")));
+        QMsgBox xBox(g_xOpt.msgOf(QStringLiteral("Prompt.Warn.IndexesNotFound"),
+                                  QStringLiteral("The index data file not found.")));
         xBox.m_vMsgLines << sIndex;
         xBox.warning();
         return;
@@ -201,11 +206,13 @@ void QDbView::clearIndexData()
     if (g_xOpt.m_bAppPromptOnDbMaintenance) {
         QMsgBox xBox(g_xOpt.msgOf(QStringLiteral("Prompt.Confirm.PurgeIndexes"),
                                   QStringLiteral("Deleting the existing index data file; Proceed?")));
-        xBox.m_vMsgLines << sIndex + QStringLiteral(" [") + sizeText(x.size(), QStringLiteral("-- Byte")) + QStringLiteral("]")
+        xBox.m_vMsgLines << sIndex + QStringLiteral(" [") + sizeText(x.size(), QStringLiteral("-- Byte")) +
+                                QStringLiteral("]")
                          << QString()
-                         << g_xOpt.msgOf(QStringLiteral("Prompt.Info.PurgeIndexes"),
-                                         QStringLiteral("Note that you may want to rebuild index data in order for "
-                                                        "fast-search to function."));
+                         << g_xOpt.msgOf(
+                                QStringLiteral("Prompt.Info.PurgeIndexes"),
+                                QStringLiteral("Note that you may want to rebuild index data in order for "
+                                               "fast-search to function."));
         if (!QMsgBox::isYes(xBox.confirm()))
             return;
     }
@@ -253,13 +260,15 @@ void QDbView::emptyRecycleBin()
     if (!m_pDb || refuseWhenLocked())
         return;
     if (g_xOpt.m_bAppPromptOnDbMaintenance) {
-        QMsgBox xBox(g_xOpt.msgOf(QStringLiteral("Prompt.Confirm.PurgeTrash"),
-                                  QStringLiteral("Permanently deleting all trashed entries from within the database; "
-                                                 "Are you sure?")));
+        QMsgBox xBox(
+            g_xOpt.msgOf(QStringLiteral("Prompt.Confirm.PurgeTrash"),
+                         QStringLiteral("Permanently deleting all trashed entries from within the database; "
+                                        "Are you sure?")));
         xBox.m_vMsgLines << dbFileLine() << QString()
-                         << g_xOpt.msgOf(QStringLiteral("Prompt.Info.PurgeTrash"),
-                                         QStringLiteral("Note that this operation will also delete all existing "
-                                                        "history revisions."));
+                         << g_xOpt.msgOf(
+                                QStringLiteral("Prompt.Info.PurgeTrash"),
+                                QStringLiteral("Note that this operation will also delete all existing "
+                                               "history revisions."));
         if (!QMsgBox::isYes(xBox.confirm()))
             return;
     }
@@ -277,20 +286,24 @@ void QDbView::emptyRecycleBin()
         const int n = m_pDb->emptyRecycleBin(&xProgress);
         if (n < 1) {
             step(xProgress, QStringLiteral("Done"));
-            (void)QMsgBox(g_xOpt.msgOf(QStringLiteral("Prompt.Info.NoTrash"), QStringLiteral("No trashed entries found.")))
+            (void)QMsgBox(g_xOpt.msgOf(QStringLiteral("Prompt.Info.NoTrash"),
+                                       QStringLiteral("No trashed entries found.")))
                 .info();
             return;
         }
         step(xProgress, QStringLiteral("Commit changes"));
         (void)commitChanges();
         step(xProgress, QStringLiteral("Done"));
-        QMsgBox xBox(g_xOpt.msgOf(QStringLiteral("Prompt.Info.PurgeTrashDone"),
-                                  QStringLiteral("Total %nDone% item(s) have been permanently deleted from within the "
-                                                 "database."))
-                         .replace(QStringLiteral("%nDone%"), QString::number(n)));
-        xBox.m_vMsgLines << dbFileLine() << QString()
-                         << g_xOpt.msgOf(QStringLiteral("Prompt.Confirm.AutoOptimize"),
-                                         QStringLiteral("Do you also wish to perform an optimization for file size now?"));
+        QMsgBox xBox(
+            g_xOpt
+                .msgOf(QStringLiteral("Prompt.Info.PurgeTrashDone"),
+                       QStringLiteral("Total %nDone% item(s) have been permanently deleted from within the "
+                                      "database."))
+                .replace(QStringLiteral("%nDone%"), QString::number(n)));
+        xBox.m_vMsgLines
+            << dbFileLine() << QString()
+            << g_xOpt.msgOf(QStringLiteral("Prompt.Confirm.AutoOptimize"),
+                            QStringLiteral("Do you also wish to perform an optimization for file size now?"));
         bOptimize = QMsgBox::isYes(xBox.confirm());
     }
     if (bOptimize) {
@@ -309,11 +322,12 @@ void QDbView::optimizeForSize()
                                   QStringLiteral("Optimizing the database storage for file size; Proceed?")));
         xBox.m_vMsgLines
             << dbFileLine() << QString()
-            << g_xOpt.msgOf(QStringLiteral("Prompt.Info.OptimizeForSize"),
-                            QStringLiteral("Note that if any problems encountered during the process, you'd need to "
-                                           "recover the database from backup. So it's highly recommended to create a "
-                                           "backup by selecting the [File - Maintenance - Create backup] menu item "
-                                           "before this operation; Or simply enable the Auto-backup option."));
+            << g_xOpt.msgOf(
+                   QStringLiteral("Prompt.Info.OptimizeForSize"),
+                   QStringLiteral("Note that if any problems encountered during the process, you'd need to "
+                                  "recover the database from backup. So it's highly recommended to create a "
+                                  "backup by selecting the [File - Maintenance - Create backup] menu item "
+                                  "before this operation; Or simply enable the Auto-backup option."));
         if (!QMsgBox::isYes(xBox.confirm()))
             return;
     }

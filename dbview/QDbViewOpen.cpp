@@ -35,8 +35,7 @@
 #include <QJSValue>
 #include <QScopeGuard>
 
-namespace
-{
+namespace {
 bool isDefNoteName(const QString& sLeaf)
 {
     return isDefNoteFn(sLeaf, true);
@@ -63,9 +62,11 @@ void QDbView::onOpenInfoItem(const QString& sCurrentPath, const QString& sPrevio
         qDebug() << "openInfoItem:"
                  << QStringLiteral("<%1>").arg(_CDbTableOps::getDisplayTitle(
                         *m_pDb, sCurrentPath, int(g_xOpt.m_uNavOutlineCalDatePosition)))
-                 << _CNamedVar<QString>("sQsfPath", sCurrentPath) << _CNamedVar<QString>("sPrevPath", sPreviousPath);
+                 << _CNamedVar<QString>("sQsfPath", sCurrentPath)
+                 << _CNamedVar<QString>("sPrevPath", sPreviousPath);
     const bool bOutlineFocus = outlinePaneHasFocus();
-    const QString sPath = (m_bFollowSymLinks && m_pDb) ? m_pDb->seekDstPath(sCurrentPath, true) : sCurrentPath;
+    const QString sPath =
+        (m_bFollowSymLinks && m_pDb) ? m_pDb->seekDstPath(sCurrentPath, true) : sCurrentPath;
     if (sPath == sCurrentPath || !g_xOpt.m_bNavOutlineJumpToRealItem)
         (void)openInfoItemSmart(sPath);
     else if (m_pOutlineView)
@@ -290,8 +291,7 @@ bool QDbView::openQsfFileInplace(const QString& sQsfFn, int nKind, const QString
     }
 }
 
-namespace
-{
+namespace {
 // The pending bookmark of the next load, else the remembered scroll position.
 void setPendingPosition(_CEditInterface* p, const QString& sAnchor, const QPair<qlonglong, qlonglong>& xPos)
 {
@@ -390,14 +390,15 @@ bool QDbView::openQsfFileWithHtmlEditor(const QString& sQsfFn, const QString& sA
     const QString sExt = xInfo.m_sExt.toLower();
     // Markdown is rendered by this editor (its default viewer): no question for it.
     const bool bInPlace = in(g_xOpt.m_vExtsHtmlViewable, sExt) || sExt == QLatin1String("md");
-    if (!bWeb && !bInPlace
-        && !confirmRandomFile(sQsfFn, xInfo, QStringLiteral("Prompt.Confirm.OpenFileAsHtml"),
-                              QStringLiteral("Opening the selected attachment file within the integarted HTML "
-                                             "editor; Proceed?"),
-                              QStringLiteral("Prompt.Info.OpenFileAsHtml"),
-                              QStringLiteral("Note that the integrated HTML editor can only be used to view/edit "
-                                             "HTML documents. Editing a random file within the HTML editor may "
-                                             "result in file corruption.")))
+    if (!bWeb && !bInPlace &&
+        !confirmRandomFile(
+            sQsfFn, xInfo, QStringLiteral("Prompt.Confirm.OpenFileAsHtml"),
+            QStringLiteral("Opening the selected attachment file within the integarted HTML "
+                           "editor; Proceed?"),
+            QStringLiteral("Prompt.Info.OpenFileAsHtml"),
+            QStringLiteral("Note that the integrated HTML editor can only be used to view/edit "
+                           "HTML documents. Editing a random file within the HTML editor may "
+                           "result in file corruption.")))
         return false;
     const QUrl xUrl = m_pDb->makeUrlForQsfFileToOpenInplace(sQsfFn);
     if (xUrl.isEmpty())
@@ -407,10 +408,11 @@ bool QDbView::openQsfFileWithHtmlEditor(const QString& sQsfFn, const QString& sA
         bReadonly = !editableByDefault(sQsfFn, true);
     if (!bWeb && in(g_xOpt.m_vExtsImages, sExt)) {
         // The URL goes into an HTML attribute: escaped, it cannot end the attribute early.
-        m_pHtmlEdit->setHtmlText(QStringLiteral("<html><body><center><img src='%1' style='border: 0px; width: "
-                                                "100%;'></center></body></html>")
-                                     .arg(xUrl.toString(QUrl::FullyEncoded).toHtmlEscaped()),
-                                 xUrl);
+        m_pHtmlEdit->setHtmlText(
+            QStringLiteral("<html><body><center><img src='%1' style='border: 0px; width: "
+                           "100%;'></center></body></html>")
+                .arg(xUrl.toString(QUrl::FullyEncoded).toHtmlEscaped()),
+            xUrl);
         bReadonly = true;
     } else {
         setPendingPosition(m_pHtmlEdit, sAnchor, scrollBarValueOf(sQsfFn, 1));
@@ -429,14 +431,15 @@ bool QDbView::openQsfFileWithRichEditor(const QString& sQsfFn, const QString& sA
     if (!startTextLoad(*this, m_pDb, m_pRichEdit != nullptr, sQsfFn, xInfo))
         return false;
     const QString sExt = xInfo.m_sExt.toLower();
-    if (!in(g_xOpt.m_vExtsRichViewable, sExt)
-        && !confirmRandomFile(sQsfFn, xInfo, QStringLiteral("Prompt.Confirm.OpenFileAsRich"),
-                              QStringLiteral("Opening the selected attachment file within the integarted rich text "
-                                             "editor; Proceed?"),
-                              QStringLiteral("Prompt.Info.OpenFileAsRich"),
-                              QStringLiteral("Note that the integrated rich text editor can only be used to view/edit "
-                                             "rich text documents. Editing a random file within the rich text editor "
-                                             "may result in file corruption.")))
+    if (!in(g_xOpt.m_vExtsRichViewable, sExt) &&
+        !confirmRandomFile(
+            sQsfFn, xInfo, QStringLiteral("Prompt.Confirm.OpenFileAsRich"),
+            QStringLiteral("Opening the selected attachment file within the integarted rich text "
+                           "editor; Proceed?"),
+            QStringLiteral("Prompt.Info.OpenFileAsRich"),
+            QStringLiteral("Note that the integrated rich text editor can only be used to view/edit "
+                           "rich text documents. Editing a random file within the rich text editor "
+                           "may result in file corruption.")))
         return false;
     _CWaitCursor xWait;
     setPendingPosition(m_pRichEdit, sAnchor, scrollBarValueOf(sQsfFn, 2));
@@ -501,8 +504,8 @@ bool QDbView::openQsfFileAuto(const QString& sQsfFn, const QString& sAnchor)
     if (xInfo.m_bShortcut && xInfo.m_bUrl)
         return openQsfFileWithHtmlEditor(sQsfFn, sAnchor);
     const QString sExt = xInfo.m_sExt.toLower();
-    if (in(g_xOpt.m_vExtsHtmlViewable, sExt) || in(g_xOpt.m_vExtsRichViewable, sExt)
-        || in(g_xOpt.m_vExtsTextDocs, sExt))
+    if (in(g_xOpt.m_vExtsHtmlViewable, sExt) || in(g_xOpt.m_vExtsRichViewable, sExt) ||
+        in(g_xOpt.m_vExtsTextDocs, sExt))
         return openQsfFileInplace(sQsfFn, 0, sAnchor);
     return openQsfFileExternally(sQsfFn);
 }
@@ -559,7 +562,8 @@ QString QDbView::curContentTitle() const
     if (!sName.isEmpty() && !isDefNoteName(sName))
         return bFull ? m_pDb->getLocationText(sFolder, sSep) + sSep + sName : sName;
     return bFull ? m_pDb->getLocationText(sFolder, sSep)
-                 : m_pDb->getHint(sFolder, g_xOpt.msgOf(QStringLiteral("Info.Misc.Untitled"), QStringLiteral("Untitled")));
+                 : m_pDb->getHint(sFolder, g_xOpt.msgOf(QStringLiteral("Info.Misc.Untitled"),
+                                                        QStringLiteral("Untitled")));
 }
 
 // ---- default note and new content ----
@@ -569,7 +573,8 @@ bool QDbView::openDefNote(const QString& sQsfPath)
     const QString sItem = sQsfPath.isEmpty() ? curInfoItem() : sQsfPath;
     if (sItem.isEmpty() || !m_pDb)
         return false;
-    const QString sName = _CDbTableOps::detectPreferredFile(*m_pDb, sItem, g_xOpt.m_sFileTypesContentAutoLoad);
+    const QString sName =
+        _CDbTableOps::detectPreferredFile(*m_pDb, sItem, g_xOpt.m_sFileTypesContentAutoLoad);
     const QString sPath = _CLocalFile::concatenate(sItem, sName);
     if (isDefNoteName(sName) && m_pDb->exists(sPath) && openQsfFileInplace(sPath, 0, QString()))
         return true;
@@ -659,7 +664,8 @@ bool QDbView::openQsfFileExternally(const QString& sQsfFn)
         QJSEngine xEngine;
         QJSValue xArg = xEngine.newObject();
         xArg.setProperty(QStringLiteral("sQsfFn"), sQsfFn);
-        bOk = QMainWndBase::s_pMainWnd->runPluginScriptByID(xEngine, QStringLiteral("p.OpenExternally"), xArg, false);
+        bOk = QMainWndBase::s_pMainWnd->runPluginScriptByID(xEngine, QStringLiteral("p.OpenExternally"), xArg,
+                                                            false);
     }
     emit statusMsgChanged(QString());
     return bOk;

@@ -63,18 +63,21 @@ void QDbView::connectPaneEvents()
         connect(p, &QDbLabelView::labelItemRemoved, this, &QDbView::onLabelItemTrashed);
         connect(p, &QDbLabelView::labelItemMoved, this, &QDbView::onLabelItemMoved);
         connect(p, &QTreeWidgetEx::itemContextMenuRequest, this, &QDbView::onLabelItemContextMenuRequest);
-        connect(p, &QDbLabelView::itemTrigger, this, [this](const QString& sCur, const QString&) { onOpenLabelItem(sCur); });
+        connect(p, &QDbLabelView::itemTrigger, this,
+                [this](const QString& sCur, const QString&) { onOpenLabelItem(sCur); });
         connect(p, &QDbLabelView::labelInfoItems, this, &QDbView::onDragDropLabelInfoItems);
     }
     if (QDbThreadsView* p = m_pThreadsView) {
-        connect(p, &QDbThreadsView::itemTrigger, this, [this](const QString& sCur, const QString&) { onOpenThreadItem(sCur); });
+        connect(p, &QDbThreadsView::itemTrigger, this,
+                [this](const QString& sCur, const QString&) { onOpenThreadItem(sCur); });
         connect(p, &QDbThreadsView::threadDoubleClicked, this, &QDbView::onSearchForThreadAlias);
     }
     if (QDbCalendarView* p = m_pCalendarView) {
         connect(p, &QDbCalendarView::selectionChanged, this, &QDbView::onCalendarSelectionChanged);
         connect(p, &QDbCalendarView::listAll, this, &QDbView::onCalendarListAll);
         connect(p, &QDbCalendarView::calendarInfoItems, this, &QDbView::onDragDropCalendarInfoItems);
-        connect(p, &QDbCalendarView::contextMenuRequested, this, [this](QPoint) { onCalendarContextMenuRequest(); });
+        connect(p, &QDbCalendarView::contextMenuRequested, this,
+                [this](QPoint) { onCalendarContextMenuRequest(); });
     }
     if (m_pSavedSearchesList)
         connect(m_pSavedSearchesList, &QTreeWidgetEx::itemContextMenuRequest, this,
@@ -99,7 +102,8 @@ void QDbView::connectPaneEvents()
         connect(p, &QDbRelationList::threadDoubleClicked, this, &QDbView::onSearchForThreadAlias);
         connect(p, &QDbRelationList::addAttachments, this, &QDbView::onDragDropAddAttachments);
         connect(p, &QDbRelationList::addShortcuts, this, &QDbView::onDragDropAddShortcuts);
-        connect(p, &QDbRelationList::keepImageDataAsAttachment, this, &QDbView::onDragDropKeepImageDataAsAttachment);
+        connect(p, &QDbRelationList::keepImageDataAsAttachment, this,
+                &QDbView::onDragDropKeepImageDataAsAttachment);
         // Direct: the list honours the veto right after the signal returns.
         connect(p, &QDbRelationList::attachmentAboutToTrash, this, &QDbView::onAttachmentAboutToTrash,
                 Qt::DirectConnection);
@@ -479,7 +483,8 @@ QStringList QDbView::itemsOfFocus(_TFocusOrder nOrder, QString& sFocusName) cons
         const QString s = curDocPath();
         if (!s.isEmpty())
             v << s;
-        sFocusName = nOrder == FocusLabel ? QStringLiteral("Content view") : QStringLiteral("Text content view");
+        sFocusName =
+            nOrder == FocusLabel ? QStringLiteral("Content view") : QStringLiteral("Text content view");
         return true;
     };
     const bool bDone = nOrder == FocusLabel ? (fnEditor() || fnRelation()) : (fnRelation() || fnEditor());

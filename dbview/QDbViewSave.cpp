@@ -28,8 +28,7 @@
 
 #include <exception>
 
-namespace
-{
+namespace {
 bool isHtmlBodied(const QString& sExt)
 {
     return sExt == QLatin1String("html") || sExt == QLatin1String("htm") || sExt == QLatin1String("qrich");
@@ -99,8 +98,8 @@ void QDbView::refreshThreadsAfterSave(const QString& sFolder, const QString& sPl
         refreshThreadView();
     }
     if (m_pRelationList) {
-        if (g_xOpt.m_nViewRelationPaneDisplayMode != 0 && !m_pRelationList->isVisible()
-            && m_pRelationList->countOfSubItemsAtLevel1(QDbRelationList::_GroupThreads) > 0)
+        if (g_xOpt.m_nViewRelationPaneDisplayMode != 0 && !m_pRelationList->isVisible() &&
+            m_pRelationList->countOfSubItemsAtLevel1(QDbRelationList::_GroupThreads) > 0)
             m_pRelationPane->show();
         m_pRelationList->reloadThreads();
         m_pRelationList->autoResizeColumns();
@@ -148,7 +147,8 @@ bool QDbView::saveCurrentChanges()
             } else if ((p->isHtmlEdit() || p->isRichEdit()) && isHtmlBodied(xInfo.m_sExt.toLower())) {
                 sContent = p->toHtmlText(QString());
                 if (bMainText)
-                    sPlain = _CHtmlUtils::decode(QString::fromUtf8(html2Text(sContent.toUtf8(), HTML2TEXT_TEXT)));
+                    sPlain =
+                        _CHtmlUtils::decode(QString::fromUtf8(html2Text(sContent.toUtf8(), HTML2TEXT_TEXT)));
             } else {
                 sContent = p->toPlainText(QString());
                 sPlain = sContent;
@@ -166,9 +166,10 @@ bool QDbView::saveCurrentChanges()
                 } else {
                     int nAnswer = QMsgBox::BtnYes;
                     if (g_xOpt.m_bAppPromptOnSaveShortcut) {
-                        QMsgBox xBox(g_xOpt.msgOf(QStringLiteral("Prompt.Confirm.SaveForShortcut"),
-                                                  QStringLiteral("Saving changes to the original document referred "
-                                                                 "by the shortcut; Are you sure?")));
+                        QMsgBox xBox(
+                            g_xOpt.msgOf(QStringLiteral("Prompt.Confirm.SaveForShortcut"),
+                                         QStringLiteral("Saving changes to the original document referred "
+                                                        "by the shortcut; Are you sure?")));
                         xBox.m_vMsgLines << sTarget;
                         xBox.defaultToYes();
                         nAnswer = xBox.confirm();
@@ -216,8 +217,8 @@ bool QDbView::saveCurrentChanges()
     }
     if (m_pOutlineView) {
         _CEditInterface* pCur = curContentEditor();
-        m_pOutlineView->refreshInfoItems({pCur ? _CLocalFile::eliminateTrailingSlashes(pCur->m_sCurDocPath)
-                                               : QString()});
+        m_pOutlineView->refreshInfoItems(
+            {pCur ? _CLocalFile::eliminateTrailingSlashes(pCur->m_sCurDocPath) : QString()});
     }
     return bOk;
 }
@@ -264,8 +265,9 @@ bool QDbView::commitChanges()
     if (isReadonly()) {
         if (!isDirty())
             return true;
-        QMsgBox(g_xOpt.msgOf(QStringLiteral("Prompt.Warn.CommitOnLocked"),
-                             QStringLiteral("The database is locked as readonly; its changes cannot be saved.")))
+        QMsgBox(
+            g_xOpt.msgOf(QStringLiteral("Prompt.Warn.CommitOnLocked"),
+                         QStringLiteral("The database is locked as readonly; its changes cannot be saved.")))
             .warning();
         return false;
     }
@@ -287,9 +289,10 @@ bool QDbView::commitChanges()
             m_pOverviewList->loadOverview();
         return bSaved;
     }
-    QMsgBox(QStringLiteral("Failed to commit changes to the storage; Please double check if storage devices are "
-                           "surely ready; #ErrCode=%ErrCode%")
-                .replace(QStringLiteral("%ErrCode%"), QString::number(nErr)))
+    QMsgBox(
+        QStringLiteral("Failed to commit changes to the storage; Please double check if storage devices are "
+                       "surely ready; #ErrCode=%ErrCode%")
+            .replace(QStringLiteral("%ErrCode%"), QString::number(nErr)))
         .critical();
     return false;
 }

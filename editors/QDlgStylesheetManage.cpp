@@ -88,7 +88,8 @@ void dropShortcut(const QString& sKey)
 
 QDlgStylesheetManage::QDlgStylesheetManage(QWidget* pParent) : QDialogEx(pParent)
 {
-    setWindowTitle(g_xOpt.msgOf(QStringLiteral("Dlg.ManageTextStyle.Caption"), QStringLiteral("Manage stylesheet")));
+    setWindowTitle(
+        g_xOpt.msgOf(QStringLiteral("Dlg.ManageTextStyle.Caption"), QStringLiteral("Manage stylesheet")));
 
     m_pList = new QTreeWidgetEx(this);
     m_pList->setObjectName(QStringLiteral("StyleList"));
@@ -135,10 +136,10 @@ QDlgStylesheetManage::QDlgStylesheetManage(QWidget* pParent) : QDialogEx(pParent
     m_pBtnMoveDown = button("Dlg.ManageTextStyle.MoveDown", "Move down|Move current item down", "MoveDown");
     m_pBtnRename = button("Dlg.ManageTextStyle.Rename", "Rename|Rename the current item", "Rename");
     m_pBtnEdit = button("Dlg.ManageTextStyle.Edit", "Edit ...|Edit the current item", "Edit");
-    m_pBtnShortcut =
-        button("Dlg.ManageTextStyle.Shortcut", "Shortcut ...|Define a shortcut key for the current item", "Shortcut");
-    m_pBtnLoadDefaults =
-        button("Dlg.ManageTextStyle.LoadDefaults", "Load defaults|Load pre-defined stylesheet items", "LoadDefaults");
+    m_pBtnShortcut = button("Dlg.ManageTextStyle.Shortcut",
+                            "Shortcut ...|Define a shortcut key for the current item", "Shortcut");
+    m_pBtnLoadDefaults = button("Dlg.ManageTextStyle.LoadDefaults",
+                                "Load defaults|Load pre-defined stylesheet items", "LoadDefaults");
     QPushButtonEx* pBtnClose = QPushButtonEx::closeBtn(this);
     pBtnClose->setDefault(true);
 
@@ -147,7 +148,8 @@ QDlgStylesheetManage::QDlgStylesheetManage(QWidget* pParent) : QDialogEx(pParent
     connect(m_pList->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
             &QDlgStylesheetManage::onCompleteRename);
     connect(m_pList, &QTreeWidget::itemClicked, this, &QDlgStylesheetManage::onStylesheetItemClicked);
-    connect(m_pList, &QTreeWidget::itemSelectionChanged, this, &QDlgStylesheetManage::onStylesheetsSelectionChanged);
+    connect(m_pList, &QTreeWidget::itemSelectionChanged, this,
+            &QDlgStylesheetManage::onStylesheetsSelectionChanged);
     connect(m_pList, &QTreeWidget::itemSelectionChanged, this, &QDlgStylesheetManage::onUpdateButtons);
     connect(m_pBtnDelete, &QPushButton::clicked, this, &QDlgStylesheetManage::onDelete);
     connect(m_pBtnMoveUp, &QPushButton::clicked, this, &QDlgStylesheetManage::onMoveUp);
@@ -159,7 +161,8 @@ QDlgStylesheetManage::QDlgStylesheetManage(QWidget* pParent) : QDialogEx(pParent
     connect(pBtnClose, &QPushButton::clicked, this, &QDlgStylesheetManage::reject);
 
     auto* pButtons = new QHBoxLayout;
-    for (QPushButtonEx* p : {m_pBtnDelete, m_pBtnMoveUp, m_pBtnMoveDown, m_pBtnRename, m_pBtnEdit, m_pBtnShortcut})
+    for (QPushButtonEx* p :
+         {m_pBtnDelete, m_pBtnMoveUp, m_pBtnMoveDown, m_pBtnRename, m_pBtnEdit, m_pBtnShortcut})
         pButtons->addWidget(p);
     pButtons->addStretch();
     pButtons->addWidget(m_pBtnLoadDefaults);
@@ -195,7 +198,8 @@ void QDlgStylesheetManage::appendStyle(const _CNamedTextStyle& x)
     for (int nCol : {5, 6}) {
         const bool bSet = nCol == 5 ? x.m_bForegroundSet : x.m_bBackgroundSet;
         if (bSet)
-            m_pList->setItemWidget(pItem, nCol, swatchLabel(nCol == 5 ? x.m_clrForeground : x.m_clrBackground));
+            m_pList->setItemWidget(pItem, nCol,
+                                   swatchLabel(nCol == 5 ? x.m_clrForeground : x.m_clrBackground));
         else
             pItem->setText(nCol, s_sNone);
     }
@@ -322,8 +326,9 @@ void QDlgStylesheetManage::onEditStylesheet()
     _CNamedTextStyle x = curSytleItem();
     if (x.m_nID == -1)
         return;
-    QDlgTextCharFormat xDlg(this, QDlgTextCharFormat::EditStylesheet, false,
-                            g_xOpt.msgOf(QStringLiteral("Dlg.EditStylesheet.Caption"), QStringLiteral("Edit stylesheet")));
+    QDlgTextCharFormat xDlg(
+        this, QDlgTextCharFormat::EditStylesheet, false,
+        g_xOpt.msgOf(QStringLiteral("Dlg.EditStylesheet.Caption"), QStringLiteral("Edit stylesheet")));
     xDlg.initWith(x.m_sName, x);
     if (xDlg.exec() != QDialog::Accepted)
         return;

@@ -56,10 +56,12 @@ QString QMarkdownRenderer::toHtmlText(bool bBodyOnly, const QString& sTitle, boo
     QJSEngine xEngine;
     const QJSValue vEval = xEngine.evaluate(sScript, QString(), 1);
     if (vEval.isError()) {
-        qCritical().noquote() << "Uncaught exception at line" << vEval.property(QStringLiteral("lineNumber")).toInt()
+        qCritical().noquote() << "Uncaught exception at line"
+                              << vEval.property(QStringLiteral("lineNumber")).toInt()
                               << "in marked scripts:" << vEval.toString();
         if (!bQuiet)
-            _CJSValue(vEval).showErrMsg(QStringLiteral("Uncaught exception invoking markdown renderer."), QString());
+            _CJSValue(vEval).showErrMsg(QStringLiteral("Uncaught exception invoking markdown renderer."),
+                                        QString());
         return QString();
     }
     QJSValue vFunc = xEngine.globalObject().property(QLatin1String(s_lpszRenderFunc));

@@ -236,12 +236,12 @@ bool QPlainTextEditEx::insertHtmlText(const QString& sHtml)
         QTextDocumentEx xDoc(m_pDbItem, nullptr);
         xDoc.setHtml(sHtml);
         sText = xDoc.toMarkdown(QTextDocument::MarkdownDialectGitHub);
-        qDebug() << "Auto-conversion of text formatting from HTML to MD;" << _CNamedVar<int>("nHtml", sHtml.size())
-                 << _CNamedVar<int>("nMD", sText.size());
+        qDebug() << "Auto-conversion of text formatting from HTML to MD;"
+                 << _CNamedVar<int>("nHtml", sHtml.size()) << _CNamedVar<int>("nMD", sText.size());
     } else {
         sText = _CHtmlUtils::decode(QString::fromUtf8(html2Text(sHtml.toUtf8(), -1)));
-        qDebug() << "Auto-conversion of text formatting from HTML to TXT;" << _CNamedVar<int>("nHtml", sHtml.size())
-                 << _CNamedVar<int>("nMD", sText.size());
+        qDebug() << "Auto-conversion of text formatting from HTML to TXT;"
+                 << _CNamedVar<int>("nHtml", sHtml.size()) << _CNamedVar<int>("nMD", sText.size());
     }
     return insertPlainText(sText);
 }
@@ -369,7 +369,8 @@ void QPlainTextEditEx::_highlightMatchOccurrences()
                                                                 : QRegularExpression::CaseInsensitiveOption));
     m_pHighlighter->rehighlight();
 
-    QTextCursor c = QTextDocumentEx::findMatchOccurrence(m_sMatchPhrase, m_xMatchOptions, document(), textCursor());
+    QTextCursor c =
+        QTextDocumentEx::findMatchOccurrence(m_sMatchPhrase, m_xMatchOptions, document(), textCursor());
     if (c.isNull()) {
         qWarning().noquote() << "Failed to locate the first occurrence of:" << m_sMatchPhrase;
         return;
@@ -393,7 +394,8 @@ bool QPlainTextEditEx::findText(const QString& sPhrase, const _CFindOptions& xOp
     return true;
 }
 
-bool QPlainTextEditEx::replaceText(const QString& sPhrase, const QString& sReplaceWith, const _CFindOptions& xOpts)
+bool QPlainTextEditEx::replaceText(const QString& sPhrase, const QString& sReplaceWith,
+                                   const _CFindOptions& xOpts)
 {
     if (isReadonly())
         return false;
@@ -407,7 +409,8 @@ bool QPlainTextEditEx::replaceText(const QString& sPhrase, const QString& sRepla
     return findText(sPhrase, xOpts);
 }
 
-int QPlainTextEditEx::replaceAll(const QString& sPhrase, const QString& sReplaceWith, const _CFindOptions& xOpts)
+int QPlainTextEditEx::replaceAll(const QString& sPhrase, const QString& sReplaceWith,
+                                 const _CFindOptions& xOpts)
 {
     if (sPhrase.isEmpty() || isReadonly())
         return 0;
@@ -429,8 +432,8 @@ int QPlainTextEditEx::replaceAll(const QString& sPhrase, const QString& sReplace
                 break;
             continue;
         }
-        const auto xResult = QTextDocumentEx::applyCapturingGroups(c.selection().toPlainText(), sPhrase, xOnce,
-                                                                   sReplaceWith);
+        const auto xResult =
+            QTextDocumentEx::applyCapturingGroups(c.selection().toPlainText(), sPhrase, xOnce, sReplaceWith);
         if (xResult.first) {
             c.insertText(xResult.second);
             ++nCount;

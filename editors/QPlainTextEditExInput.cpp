@@ -103,8 +103,8 @@ void QPlainTextEditEx::keyPressEvent(QKeyEvent* pEvent)
         return;
     const QRect rcCaret = cursorRect();
     const QRect rcTyped = QFontMetrics(c.charFormat().font()).boundingRect(sTyped);
-    const QPoint pt = viewport()->mapToGlobal(
-        QPoint(rcCaret.right() + 4 + (rcTyped.right() - rcTyped.left()), rcCaret.top() + rcCaret.height() / 2));
+    const QPoint pt = viewport()->mapToGlobal(QPoint(rcCaret.right() + 4 + (rcTyped.right() - rcTyped.left()),
+                                                     rcCaret.top() + rcCaret.height() / 2));
     emit focusOut();
     QString sThread;
     emit aboutToThread(sThread, pt);
@@ -221,7 +221,8 @@ void QPlainTextEditEx::dragEnterEvent(QDragEnterEvent* pEvent)
     }
     if (!pData->hasFormat(QStringLiteral("application/x-qt-mime-type-name")))
         qDebug().noquote() << "TextEdit/DragEnter/MimeTypes:"
-                           << QStringLiteral("(") + pData->formats().join(QStringLiteral(", ")) + QStringLiteral(")");
+                           << QStringLiteral("(") + pData->formats().join(QStringLiteral(", ")) +
+                                  QStringLiteral(")");
 }
 
 void QPlainTextEditEx::dragMoveEvent(QDragMoveEvent* pEvent)
@@ -229,7 +230,8 @@ void QPlainTextEditEx::dragMoveEvent(QDragMoveEvent* pEvent)
     QPlainTextEdit::dragMoveEvent(pEvent);
     // Attachments carry no text the widget could take; a Markdown document takes them
     // as links.
-    if (!isReadonly() && isMarkdown() && pEvent->mimeData()->hasFormat(QLatin1String(s_lpszMimeAttachments))) {
+    if (!isReadonly() && isMarkdown() &&
+        pEvent->mimeData()->hasFormat(QLatin1String(s_lpszMimeAttachments))) {
         pEvent->setDropAction(Qt::CopyAction);
         pEvent->accept();
     }
@@ -247,8 +249,8 @@ QStringList QPlainTextEditEx::markdownLinksOfDrop(const QMimeData* pData) const
             if (isImageFileName(sName)) {
                 vLinks << _CHtmlUtils::imageLink(markdownTarget(sName), sName, sName, true);
             } else if (m_pDbItem) {
-                const QString sLink = m_pDbItem->makeHyperlinkOfQsfEntry(m_pDbItem->dbFilePath(), sFolder, sName,
-                                                                         QString(), true);
+                const QString sLink = m_pDbItem->makeHyperlinkOfQsfEntry(m_pDbItem->dbFilePath(), sFolder,
+                                                                         sName, QString(), true);
                 vLinks << _CHtmlUtils::anchorLink(markdownTarget(sLink), sName, sName, true);
             }
         }
@@ -268,8 +270,8 @@ QStringList QPlainTextEditEx::markdownLinksOfDrop(const QMimeData* pData) const
         QString sLabel;
         _CDbItem::_CKvxHyperlinkInfo xInfo;
         if (m_pDbItem && m_pDbItem->parseKvxHyperlink(sUrl, xInfo)) {
-            const QString vCandidates[] = {xInfo.m_sFileName, xInfo.itemText(m_pDbItem), xInfo.dbName(m_pDbItem),
-                                           xInfo.m_sDbFile};
+            const QString vCandidates[] = {xInfo.m_sFileName, xInfo.itemText(m_pDbItem),
+                                           xInfo.dbName(m_pDbItem), xInfo.m_sDbFile};
             for (const QString& s : vCandidates) {
                 if (!s.isEmpty()) {
                     sLabel = s;

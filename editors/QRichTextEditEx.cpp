@@ -201,8 +201,9 @@ void QRichTextEditEx::loadContent(const QString& sText, const QUrl& xUrl, bool b
     if (m_pHighlighter) {
         QString sExt = _CLocalFile::extOf(xUrl.toString()).toLower();
         if (bHtml) {
-            const QString sType =
-                (sExt == QLatin1String("qrich") || sExt == QLatin1String("html")) ? QStringLiteral("txt") : sExt;
+            const QString sType = (sExt == QLatin1String("qrich") || sExt == QLatin1String("html"))
+                                      ? QStringLiteral("txt")
+                                      : sExt;
             m_pHighlighter->setFileType(sType, QString(), highlightFlags(true));
         } else {
             if (sExt.isEmpty())
@@ -272,7 +273,8 @@ void QRichTextEditEx::onSelectionChanged()
     m_sCurrentLink = c.charFormat().anchorHref();
     emit linkHover(QUrl(m_sCurrentLink));
     const QTextCursor n = normalisedCursor();
-    m_bImageInContext = !document()->isEmpty() && n.position() - n.anchor() == 1 && n.charFormat().isImageFormat();
+    m_bImageInContext =
+        !document()->isEmpty() && n.position() - n.anchor() == 1 && n.charFormat().isImageFormat();
 }
 
 bool QRichTextEditEx::hasSelection() const
@@ -382,7 +384,8 @@ void QRichTextEditEx::_highlightMatchOccurrences()
                                                                 : QRegularExpression::CaseInsensitiveOption));
     m_pHighlighter->rehighlight();
 
-    QTextCursor c = QTextDocumentEx::findMatchOccurrence(m_sMatchPhrase, m_xMatchOptions, document(), textCursor());
+    QTextCursor c =
+        QTextDocumentEx::findMatchOccurrence(m_sMatchPhrase, m_xMatchOptions, document(), textCursor());
     if (c.isNull()) {
         qWarning().noquote() << "Failed to locate the first occurrence of:" << m_sMatchPhrase;
         return;
@@ -406,7 +409,8 @@ bool QRichTextEditEx::findText(const QString& sPhrase, const _CFindOptions& xOpt
     return true;
 }
 
-bool QRichTextEditEx::replaceText(const QString& sPhrase, const QString& sReplaceWith, const _CFindOptions& xOpts)
+bool QRichTextEditEx::replaceText(const QString& sPhrase, const QString& sReplaceWith,
+                                  const _CFindOptions& xOpts)
 {
     if (isReadonly())
         return false;
@@ -420,7 +424,8 @@ bool QRichTextEditEx::replaceText(const QString& sPhrase, const QString& sReplac
     return findText(sPhrase, xOpts);
 }
 
-int QRichTextEditEx::replaceAll(const QString& sPhrase, const QString& sReplaceWith, const _CFindOptions& xOpts)
+int QRichTextEditEx::replaceAll(const QString& sPhrase, const QString& sReplaceWith,
+                                const _CFindOptions& xOpts)
 {
     if (sPhrase.isEmpty() || isReadonly())
         return 0;
@@ -473,7 +478,8 @@ void QRichTextEditEx::stepFragmentSizes(int nDelta)
     const int nMax = vPresets.isEmpty() ? 288 : int(vPresets.last().toDouble());
     const QFont xDefault = document()->defaultFont();
     // A default font given in pixels has no point size of its own.
-    const int nDefault = int(xDefault.pointSizeF() > 0 ? xDefault.pointSizeF() : QFontInfo(xDefault).pointSizeF());
+    const int nDefault =
+        int(xDefault.pointSizeF() > 0 ? xDefault.pointSizeF() : QFontInfo(xDefault).pointSizeF());
 
     struct _CRange
     {
@@ -490,7 +496,7 @@ void QRichTextEditEx::stepFragmentSizes(int nDelta)
             int nSize = int(xFmt.fontPointSize());
             if (!xFmt.hasProperty(QTextFormat::FontPointSize)) {
                 if (nDelta < 0)
-                    continue; // zooming out leaves text of the default size alone
+                    continue;     // zooming out leaves text of the default size alone
                 nSize = nDefault; // shown at the document's default size
             }
             const int nNew = nSize + nDelta;

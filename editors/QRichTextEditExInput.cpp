@@ -142,8 +142,8 @@ void QRichTextEditEx::keyPressEvent(QKeyEvent* pEvent)
         return;
     const QRect rcCaret = cursorRect(c);
     const QRect rcTyped = QFontMetrics(c.charFormat().font()).boundingRect(sTyped);
-    const QPoint pt = viewport()->mapToGlobal(
-        QPoint(rcCaret.right() + (rcTyped.right() - rcTyped.left()) + 4, rcCaret.top() + rcCaret.height() / 2));
+    const QPoint pt = viewport()->mapToGlobal(QPoint(rcCaret.right() + (rcTyped.right() - rcTyped.left()) + 4,
+                                                     rcCaret.top() + rcCaret.height() / 2));
     emit focusOut();
     QString sThread;
     emit aboutToThread(sThread, pt);
@@ -353,7 +353,8 @@ void QRichTextEditEx::dragEnterEvent(QDragEnterEvent* pEvent)
     }
     if (!pData->hasFormat(QStringLiteral("application/x-qt-mime-type-name")))
         qDebug().noquote() << "RichEdit/DragEnter/MimeTypes:"
-                           << QStringLiteral("(") + pData->formats().join(QStringLiteral(", ")) + QStringLiteral(")");
+                           << QStringLiteral("(") + pData->formats().join(QStringLiteral(", ")) +
+                                  QStringLiteral(")");
 }
 
 void QRichTextEditEx::dragMoveEvent(QDragMoveEvent* pEvent)
@@ -377,8 +378,8 @@ QStringList QRichTextEditEx::htmlOfDrop(const QMimeData* pData) const
             if (isImageFileName(sName)) {
                 vHtml << _CHtmlUtils::imageLink(sName, sName, sName, false);
             } else if (m_pDbItem) {
-                const QString sLink =
-                    m_pDbItem->makeHyperlinkOfQsfEntry(m_pDbItem->dbFilePath(), sFolder, sName, QString(), true);
+                const QString sLink = m_pDbItem->makeHyperlinkOfQsfEntry(m_pDbItem->dbFilePath(), sFolder,
+                                                                         sName, QString(), true);
                 if (!sLink.isEmpty())
                     vHtml << _CHtmlUtils::anchorLink(sLink, sName, sName, false);
             }
@@ -403,8 +404,8 @@ QStringList QRichTextEditEx::htmlOfDrop(const QMimeData* pData) const
         QString sLabel;
         _CDbItem::_CKvxHyperlinkInfo xInfo;
         if (m_pDbItem && m_pDbItem->parseKvxHyperlink(s, xInfo)) {
-            const QString vCandidates[] = {xInfo.m_sFileName, xInfo.itemText(m_pDbItem), xInfo.dbName(m_pDbItem),
-                                           xInfo.m_sDbFile};
+            const QString vCandidates[] = {xInfo.m_sFileName, xInfo.itemText(m_pDbItem),
+                                           xInfo.dbName(m_pDbItem), xInfo.m_sDbFile};
             for (const QString& sCandidate : vCandidates) {
                 if (!sCandidate.isEmpty()) {
                     sLabel = sCandidate;

@@ -113,8 +113,10 @@ bool CAppWebResource::isRawFile(const QUrl& xUrl)
     const QUrlQuery xQuery(xUrl);
     if (xQuery.isEmpty())
         return false;
-    static const QRegularExpression re(QStringLiteral("^(1|true|yes)$"), QRegularExpression::CaseInsensitiveOption);
-    return re.match(xQuery.queryItemValue(QStringLiteral("rawfile"), QUrl::FullyDecoded).trimmed()).hasMatch();
+    static const QRegularExpression re(QStringLiteral("^(1|true|yes)$"),
+                                       QRegularExpression::CaseInsensitiveOption);
+    return re.match(xQuery.queryItemValue(QStringLiteral("rawfile"), QUrl::FullyDecoded).trimmed())
+        .hasMatch();
 }
 
 bool CAppWebResource::noHljs(const QString& sPath)
@@ -146,8 +148,9 @@ QString CAppWebResource::localFileOfMathjax(const QString& sUrl)
         return QString();
     static const QRegularExpression re3(QStringLiteral("^http[s]?://.+?/mathjax@3(/es5/.+)$"),
                                         QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression re2(QStringLiteral("^http[s]?://.+?/mathjax/(latest|\\d\\.\\d\\.\\d)/(.+)$"),
-                                        QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression re2(
+        QStringLiteral("^http[s]?://.+?/mathjax/(latest|\\d\\.\\d\\.\\d)/(.+)$"),
+        QRegularExpression::CaseInsensitiveOption);
     QRegularExpressionMatch m = re3.match(s);
     QString sRel;
     if (m.hasMatch()) {
@@ -171,13 +174,27 @@ QString CAppWebResource::escapeForJsString(const QString& sText)
     s.reserve(sText.size() + 8);
     for (const QChar c : sText) {
         switch (c.unicode()) {
-        case '\\': s += QLatin1String("\\\\"); break;
-        case '\'': s += QLatin1String("\\'"); break;
-        case '"': s += QLatin1String("\\\""); break;
-        case '\r': s += QLatin1String("\\r"); break;
-        case '\n': s += QLatin1String("\\n"); break;
-        case 0x2028: s += QLatin1String("\\u2028"); break;
-        case 0x2029: s += QLatin1String("\\u2029"); break;
+        case '\\':
+            s += QLatin1String("\\\\");
+            break;
+        case '\'':
+            s += QLatin1String("\\'");
+            break;
+        case '"':
+            s += QLatin1String("\\\"");
+            break;
+        case '\r':
+            s += QLatin1String("\\r");
+            break;
+        case '\n':
+            s += QLatin1String("\\n");
+            break;
+        case 0x2028:
+            s += QLatin1String("\\u2028");
+            break;
+        case 0x2029:
+            s += QLatin1String("\\u2029");
+            break;
         // The string may sit inside a <script> block of a page: no "</script>", "<!--" or
         // markup can come out of it.
         case '<':
@@ -189,7 +206,8 @@ QString CAppWebResource::escapeForJsString(const QString& sText)
         case '&':
             s += QLatin1String("\\u0026");
             break;
-        default: s += c;
+        default:
+            s += c;
         }
     }
     return s;
@@ -204,9 +222,12 @@ QString CAppWebResource::jsonAvailDocFormatsList()
         const char* pszDef;
     };
     static const Fmt vFmts[] = {
-        {"html", "Info.Hint.HtmlDoc", "HTML|HTML document|To save web contents with full support of HTML/CSS layouts"},
-        {"qrich", "Info.Hint.RichText", "RICH|Rich text document|To take notes or write articles, like a word processor"},
-        {"txt", "Info.Hint.PlainText", "PLAIN|Plain text document|Only plain text with no formatting data preserved"},
+        {"html", "Info.Hint.HtmlDoc",
+         "HTML|HTML document|To save web contents with full support of HTML/CSS layouts"},
+        {"qrich", "Info.Hint.RichText",
+         "RICH|Rich text document|To take notes or write articles, like a word processor"},
+        {"txt", "Info.Hint.PlainText",
+         "PLAIN|Plain text document|Only plain text with no formatting data preserved"},
         {"md", "Info.Hint.Markdown", "MD|Markdown document|To write in an easy-to-read format"},
     };
     QStringList vOut;
@@ -341,7 +362,8 @@ QString CAppWebResource::makeHtmlBodyVisible(const QString& sHtml)
         return sHtml;
     // Only the hiding goes; the body's other attributes and style stay.
     static const QRegularExpression reBody(QStringLiteral("<body\\s+[^>]*>"));
-    static const QRegularExpression reDecl(QStringLiteral("\\b(visibility:\\s*hidden|display:\\s*none);\\s?"));
+    static const QRegularExpression reDecl(
+        QStringLiteral("\\b(visibility:\\s*hidden|display:\\s*none);\\s?"));
     static const QRegularExpression reEmptyStyle(QStringLiteral("\\s+style=(''|\"\")"));
     QString sOut;
     int nLast = 0;
@@ -363,27 +385,31 @@ QString CAppWebResource::makeHtmlBodyVisible(const QString& sHtml)
 
 QString CAppWebResource::presetBackgroundColor(const QString& sHtml)
 {
-    QString sCss = _CTextFile::load(_CLocalFile::concatenate(g_xOpt.getPathToBaseUITheme(), QStringLiteral("htmldoc.css")),
-                                    QStringLiteral("auto"))
-                   + QLatin1Char('\n')
-                   + _CTextFile::load(_CLocalFile::concatenate(g_xOpt.getPathToCurUITheme(), QStringLiteral("htmldoc.css")),
-                                      QStringLiteral("auto"));
+    QString sCss = _CTextFile::load(
+                       _CLocalFile::concatenate(g_xOpt.getPathToBaseUITheme(), QStringLiteral("htmldoc.css")),
+                       QStringLiteral("auto")) +
+                   QLatin1Char('\n') +
+                   _CTextFile::load(
+                       _CLocalFile::concatenate(g_xOpt.getPathToCurUITheme(), QStringLiteral("htmldoc.css")),
+                       QStringLiteral("auto"));
     sCss = _CCssUtils::eliminateRedundant(g_xOpt.applyAppUiMacros(sCss, true));
     QString sOut = sHtml;
     if (!sCss.trimmed().isEmpty()) {
         const QString sStyle = QStringLiteral("<style id='ID_KVX_PRESET_CSS'>");
-        sOut.replace(QLatin1String("</head>"), QStringLiteral("\n\n") + sStyle + sCss + QStringLiteral("\n\n</style></head>"));
+        sOut.replace(QLatin1String("</head>"),
+                     QStringLiteral("\n\n") + sStyle + sCss + QStringLiteral("\n\n</style></head>"));
         if (sOut == sHtml) {
             static const QRegularExpression reBody(QStringLiteral("(<body>|<body\\s+[^>]*>)"));
-            sOut.replace(reBody, QStringLiteral("\n\n<head>") + sStyle + QLatin1Char('\n') + sCss
-                                     + QStringLiteral("\n</style></head>\n\n\\1"));
+            sOut.replace(reBody, QStringLiteral("\n\n<head>") + sStyle + QLatin1Char('\n') + sCss +
+                                     QStringLiteral("\n</style></head>\n\n\\1"));
         }
     }
     if (sOut == sHtml) {
         qWarning() << "Failed to inject css for background-color to be preset.";
     } else {
         static const QRegularExpression reBlank(QStringLiteral("[\\r\\n\\s]+"));
-        qDebug() << "cssPreset:" << _CStrUtils::ellipsis(QString(sCss).replace(reBlank, QStringLiteral(" ")), 200);
+        qDebug() << "cssPreset:"
+                 << _CStrUtils::ellipsis(QString(sCss).replace(reBlank, QStringLiteral(" ")), 200);
     }
     return sOut;
 }
@@ -399,7 +425,8 @@ void CAppWebResource::applyUIMacrosToCss(QByteArray& xData, QString& sMimeType, 
     sMimeType = g_xOpt.mimeTypeOf(QStringLiteral("css"));
 }
 
-void CAppWebResource::processContent(QByteArray& xData, QString& sMimeType, const QString& sTitle, const QString& sPath)
+void CAppWebResource::processContent(QByteArray& xData, QString& sMimeType, const QString& sTitle,
+                                     const QString& sPath)
 {
     const QString sExt = lowerExt(sPath);
     if (!sExt.isEmpty())
@@ -414,8 +441,10 @@ void CAppWebResource::processContent(QByteArray& xData, QString& sMimeType, cons
     QString sNonce; // set where the page is a program template whose scripts must run
     if (bHtmlLike) {
         for (const QString& sAttr :
-             {QStringLiteral("href=\"file:///${exe}/scripts/highlight.styles/${SyntaxHighlightStyleName}.css\""),
-              QStringLiteral("href=\"file:///${scripts}/highlight.styles/${SyntaxHighlightStyleName}.css\"")}) {
+             {QStringLiteral(
+                  "href=\"file:///${exe}/scripts/highlight.styles/${SyntaxHighlightStyleName}.css\""),
+              QStringLiteral(
+                  "href=\"file:///${scripts}/highlight.styles/${SyntaxHighlightStyleName}.css\"")}) {
             if (!sText.contains(sAttr))
                 continue;
             sText.remove(sAttr);
@@ -427,14 +456,16 @@ void CAppWebResource::processContent(QByteArray& xData, QString& sMimeType, cons
             _CRtf2Html xConverter;
             xConverter.m_bPicture = true;
             xConverter.m_bInner = false;
-            xConverter.m_sStyle = "\r\nspan{margin: 0px; padding: 0px;}\r\ntr, td{border: 1px solid gray;}\r\n";
+            xConverter.m_sStyle =
+                "\r\nspan{margin: 0px; padding: 0px;}\r\ntr, td{border: 1px solid gray;}\r\n";
             sText = QString::fromUtf8(xConverter.convert(sText.toUtf8()));
             bAsHtml = true;
         } else if (g_xOpt.m_bHtmlEditRenderMarkdown && g_xOpt.m_vExtsMarkdown.contains(sExt)) {
             sNonce = newScriptNonce();
             sText = QMarkdownRenderer(sText).toHtmlText(false, sTitle, true, sNonce);
             bAsHtml = true;
-        } else if (g_xOpt.m_bContentAutoSyntaxHighlight && g_xOpt.m_vExtsSourceCode.contains(sExt) && !noHljs(sPath)) {
+        } else if (g_xOpt.m_bContentAutoSyntaxHighlight && g_xOpt.m_vExtsSourceCode.contains(sExt) &&
+                   !noHljs(sPath)) {
             QString sPage = _CTextFile::load(g_xOpt.getScriptFilePath(QStringLiteral("hljs/highlight.html")),
                                              QStringLiteral("auto"));
             if (!sPage.isEmpty()) {
@@ -473,7 +504,8 @@ void CAppWebResource::handleRequestOfAppResource(const QUrl& xUrl, QByteArray& x
                                          QStringLiteral("auto"));
         if (sPage.isEmpty()) {
             sPage = QStringLiteral(
-                "<html><body><h1>Software components missing</h1><p>The plain text format automatically applied; Or "
+                "<html><body><h1>Software components missing</h1><p>The plain text format automatically "
+                "applied; Or "
                 "you may want to make a complete re-install of the software for customization of document "
                 "formats.</p></body></html>");
         } else {
@@ -481,11 +513,13 @@ void CAppWebResource::handleRequestOfAppResource(const QUrl& xUrl, QByteArray& x
                           escapeForJsString(g_xOpt.msgOf(QStringLiteral("Info.Hint.DocFormat1"),
                                                          QStringLiteral("Custom Content Type"))));
             sPage.replace(QLatin1String("%FORM_SUBTITLE%"),
-                          escapeForJsString(g_xOpt.msgOf(QStringLiteral("Info.Hint.DocFormat2"),
-                                                         QStringLiteral("Please choose content type for the new info item"))));
+                          escapeForJsString(g_xOpt.msgOf(
+                              QStringLiteral("Info.Hint.DocFormat2"),
+                              QStringLiteral("Please choose content type for the new info item"))));
             sPage.replace(QLatin1String("%SAVE_AS_DEF%"),
-                          escapeForJsString(g_xOpt.msgOf(QStringLiteral("Info.Hint.SaveAsDef"),
-                                                         QStringLiteral("Don't ask me again, save my choice as defaults."))));
+                          escapeForJsString(g_xOpt.msgOf(
+                              QStringLiteral("Info.Hint.SaveAsDef"),
+                              QStringLiteral("Don't ask me again, save my choice as defaults."))));
             sPage.replace(QLatin1String("%AVAILABLE_FORMATS%"), jsonAvailDocFormatsList());
         }
         xData = _utf8WithBom(makeHtmlBodyInvisible(sPage));
@@ -527,8 +561,8 @@ void CAppWebResource::handleRequestOfAppResource(const QUrl& xUrl, QByteArray& x
             xData = xIcon;
             sMimeType = g_xOpt.mimeTypeOf(bSvg ? QStringLiteral("svg") : QStringLiteral("png"));
         }
-    } else if (sTag == s_sDefParaCssForHtml || sTag == s_sDefTextCssForHtml || sTag == s_sDefTextCssForRich
-               || sTag == s_sDefTextCssForPlain) {
+    } else if (sTag == s_sDefParaCssForHtml || sTag == s_sDefTextCssForHtml || sTag == s_sDefTextCssForRich ||
+               sTag == s_sDefTextCssForPlain) {
         const QString sCss = sTag == s_sDefParaCssForHtml   ? _CEditorCss::cssForParaAttr_HtmlEdit(g_xOpt)
                              : sTag == s_sDefTextCssForHtml ? _CEditorCss::cssForCharFmt_HtmlEdit(g_xOpt)
                              : sTag == s_sDefTextCssForRich ? _CEditorCss::cssForCharFmt_RichEdit(g_xOpt)
@@ -550,8 +584,10 @@ void CAppWebResource::handleRequestOfLocalFile(const QUrl& xUrl, QByteArray& xDa
 void CAppWebResource::handleRequestOfLocalFile(const QUrl& xUrl, QByteArray& xData, QString& sMimeType,
                                                const _CWebRequestContext& xCtx)
 {
-    static const QRegularExpression reKvx(QStringLiteral("^kvx://"), QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression reDrive(QStringLiteral("^[A-Z]$"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression reKvx(QStringLiteral("^kvx://"),
+                                          QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression reDrive(QStringLiteral("^[A-Z]$"),
+                                            QRegularExpression::CaseInsensitiveOption);
     QString sUrl = xUrl.toString();
     sUrl.replace(reKvx, QStringLiteral("file://"));
     QString sPath;
@@ -572,8 +608,8 @@ void CAppWebResource::handleRequestOfLocalFile(const QUrl& xUrl, QByteArray& xDa
     if (!sPath.isEmpty())
         sPath = (xCtx.m_pDb ? xCtx.m_pDb : &s_xNoDb)->evalRelativePath(sPath);
     QFile xFile(sPath);
-    if (sPath.isEmpty() || !QFileInfo(sPath).isFile() || !isLocalFileAllowed(sPath, xCtx)
-        || !xFile.open(QIODevice::ReadOnly)) {
+    if (sPath.isEmpty() || !QFileInfo(sPath).isFile() || !isLocalFileAllowed(sPath, xCtx) ||
+        !xFile.open(QIODevice::ReadOnly)) {
         qWarning() << "Local file not found:" << urlForLog(xUrl) << "-->" << sPath;
         return;
     }

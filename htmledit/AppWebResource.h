@@ -24,19 +24,19 @@ struct _CWebRequestContext
 class CAppWebResource
 {
 public:
-    static const QString s_sKvxScheme;           // "kvx"
-    static const QString s_sQsfScheme;           // "qsf"
-    static const QString s_sFileScheme;          // "file"
-    static const QString s_sLocalHost;           // "localhost"
-    static const QString s_sAppRes;              // "appres"
-    static const QString s_sDocFmtPicker;        // "document-format-picker"
-    static const QString s_sDocBlankPage;        // "document-blank-page"
-    static const QString s_sInternalCommand;     // "internal-command"
-    static const QString s_sDefParaCssForHtml;   // "default-paragraph-css-for-html"
-    static const QString s_sDefTextCssForHtml;   // "default-charformat-css-for-html"
-    static const QString s_sDefTextCssForRich;   // "default-charformat-css-for-rich"
-    static const QString s_sDefTextCssForPlain;  // "default-charformat-css-for-plain"
-    static const QString s_sIconByKey;           // "icon-by-key"
+    static const QString s_sKvxScheme;          // "kvx"
+    static const QString s_sQsfScheme;          // "qsf"
+    static const QString s_sFileScheme;         // "file"
+    static const QString s_sLocalHost;          // "localhost"
+    static const QString s_sAppRes;             // "appres"
+    static const QString s_sDocFmtPicker;       // "document-format-picker"
+    static const QString s_sDocBlankPage;       // "document-blank-page"
+    static const QString s_sInternalCommand;    // "internal-command"
+    static const QString s_sDefParaCssForHtml;  // "default-paragraph-css-for-html"
+    static const QString s_sDefTextCssForHtml;  // "default-charformat-css-for-html"
+    static const QString s_sDefTextCssForRich;  // "default-charformat-css-for-rich"
+    static const QString s_sDefTextCssForPlain; // "default-charformat-css-for-plain"
+    static const QString s_sIconByKey;          // "icon-by-key"
 
     // "kvx://appres?id=<tag>" (the tag as given).
     static QString appResLink(const QString& sTag);
@@ -59,7 +59,8 @@ public:
 
     // Decodes and renders a document for display (RTF and Markdown to HTML, source code in
     // the highlighting page, HTML with its body hidden).
-    static void processContent(QByteArray& xData, QString& sMimeType, const QString& sTitle, const QString& sPath);
+    static void processContent(QByteArray& xData, QString& sMimeType, const QString& sTitle,
+                               const QString& sPath);
     static void applyUIMacrosToCss(QByteArray& xData, QString& sMimeType, const QString& sPath);
 
     // The content-security policy of every document served to a page: none of the

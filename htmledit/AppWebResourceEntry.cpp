@@ -93,17 +93,17 @@ QString CAppWebResource::urlForLog(const QUrl& xUrl)
 
 QString CAppWebResource::composeNewItemContentHtml()
 {
-    const QString sFile = _CLocalFile::concatenate(g_xOpt.getPathToNewFiles(), QStringLiteral("new-infoitem.html"));
+    const QString sFile =
+        _CLocalFile::concatenate(g_xOpt.getPathToNewFiles(), QStringLiteral("new-infoitem.html"));
     const QString sText = _CTextFile::load(sFile, QStringLiteral("html"));
     if (!sText.isEmpty()) {
         qDebug() << "New info item initialized with template:" << sFile;
         return sText;
     }
-    return QStringLiteral(
-        "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
-        "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">\n"
-        "<html xmlns=\"http://www.w3.org/1999/xhtml\">\n"
-        "<head></head>\n<body><div><br /><br /></div></body></html>\n");
+    return QStringLiteral("<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
+                          "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">\n"
+                          "<html xmlns=\"http://www.w3.org/1999/xhtml\">\n"
+                          "<head></head>\n<body><div><br /><br /></div></body></html>\n");
 }
 
 QString CAppWebResource::composeImageGalleryHtml(const _CDbItem* pDb, const QString& sFolder)
@@ -146,10 +146,11 @@ QString CAppWebResource::composeImageGalleryHtml(const _CDbItem* pDb, const QStr
             static const QRegularExpression reSep(QStringLiteral("[\\t|\\r\\n]"));
             sHint.replace(reSep, QStringLiteral("_"));
             const qint64 tModify = pDb->getModifyTime(sPath);
-            QString sRec = QStringLiteral("{sFn: '%sFn%', sHint: '%sHint%', nSize: %nSize%, sSize: '%sSize%', "
-                                          "tModify: %tModify%, sModify: '%sModify%'}");
-            const QString sModify =
-                QLocale::system().toString(QDateTime::fromSecsSinceEpoch(tModify).toLocalTime().date(), QLocale::ShortFormat);
+            QString sRec =
+                QStringLiteral("{sFn: '%sFn%', sHint: '%sHint%', nSize: %nSize%, sSize: '%sSize%', "
+                               "tModify: %tModify%, sModify: '%sModify%'}");
+            const QString sModify = QLocale::system().toString(
+                QDateTime::fromSecsSinceEpoch(tModify).toLocalTime().date(), QLocale::ShortFormat);
             // The placeholder values are escaped before they go in, and the placeholders are
             // replaced in an order in which no value can hold a later one's name.
             sRec.replace(QLatin1String("%nSize%"), QString::number(nSize));
@@ -168,13 +169,15 @@ QString CAppWebResource::composeImageGalleryHtml(const _CDbItem* pDb, const QStr
         for (const QString& s : vMissing)
             vEncoded << _CHtmlUtils::encode(s);
         return QStringLiteral("<html><body><h3>%1</h3><ul><li>%2</li></ul></body></html>")
-            .arg(QStringLiteral("Could not find the following image files"), vEncoded.join(QStringLiteral("</li><li>")));
+            .arg(QStringLiteral("Could not find the following image files"),
+                 vEncoded.join(QStringLiteral("</li><li>")));
     }
     const QString sTemplate = g_xOpt.getScriptFilePath(QStringLiteral("misc/imagegallery.html"));
     if (!QFileInfo(sTemplate).isFile())
         return QString();
     QString sPage = _CTextFile::load(sTemplate, QStringLiteral("html"));
-    sPage.replace(QLatin1String("%vImageEntries%"), QLatin1Char('[') + vRecords.join(QLatin1Char(',')) + QLatin1Char(']'));
+    sPage.replace(QLatin1String("%vImageEntries%"),
+                  QLatin1Char('[') + vRecords.join(QLatin1Char(',')) + QLatin1Char(']'));
     return sPage;
 }
 
@@ -183,19 +186,24 @@ void CAppWebResource::transformImage(QByteArray& xData, QString& sMimeType, cons
     const QUrlQuery xQuery(xUrl);
     const int nW = xQuery.queryItemValue(QStringLiteral("width")).toInt();
     const int nH = xQuery.queryItemValue(QStringLiteral("height")).toInt();
-    static const QRegularExpression reConv(QStringLiteral("^(webp|svg)$"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression reConv(QStringLiteral("^(webp|svg)$"),
+                                           QRegularExpression::CaseInsensitiveOption);
     const bool bConvert = reConv.match(_CLocalFile::extOf(xUrl.path())).hasMatch();
     QSize xTarget;
     auto finish = [&](bool bDone) {
         qDebug() << "transformImage:" << urlForLog(xUrl) << _CNamedVar<qint64>("nDataSize", xData.size())
-                 << (bDone ? QStringLiteral("--> %1 @ %2x%3").arg(QStringLiteral("PNG")).arg(xTarget.width()).arg(xTarget.height())
+                 << (bDone ? QStringLiteral("--> %1 @ %2x%3")
+                                 .arg(QStringLiteral("PNG"))
+                                 .arg(xTarget.width())
+                                 .arg(xTarget.height())
                            : QStringLiteral("[Raw]"));
     };
     if (nW < 1 && nH < 1 && !bConvert)
         return finish(false);
     QImage xImg;
     if (!xImg.loadFromData(xData)) {
-        qWarning() << "Failed to load image data:" << urlForLog(xUrl) << _CNamedVar<qint64>("nBytes", xData.size());
+        qWarning() << "Failed to load image data:" << urlForLog(xUrl)
+                   << _CNamedVar<qint64>("nBytes", xData.size());
         return finish(false);
     }
     if (xImg.width() < 1 || xImg.height() < 1)
@@ -206,8 +214,9 @@ void CAppWebResource::transformImage(QByteArray& xData, QString& sMimeType, cons
     else if (nH >= 1 && nW < 1)
         xTarget = QSize(int(double(nH) * xImg.width() / xImg.height()), nH);
     // A query can ask for any size; a huge target would take all memory.
-    if (xTarget.width() < 1 || xTarget.height() < 1 || xTarget.width() > s_nMaxImageSide
-        || xTarget.height() > s_nMaxImageSide || qint64(xTarget.width()) * xTarget.height() > s_nMaxImagePixels) {
+    if (xTarget.width() < 1 || xTarget.height() < 1 || xTarget.width() > s_nMaxImageSide ||
+        xTarget.height() > s_nMaxImageSide ||
+        qint64(xTarget.width()) * xTarget.height() > s_nMaxImagePixels) {
         qWarning() << "transformImage: target size refused:" << urlForLog(xUrl)
                    << QStringLiteral("%1x%2").arg(xTarget.width()).arg(xTarget.height());
         return finish(false);
@@ -246,10 +255,11 @@ void CAppWebResource::handleRequestOfQsfEntry(const QUrl& xUrl, QByteArray& xDat
     // A page reads entries of its own database only (or anything, as the program's page).
     if (xCtx.m_bFromPage) {
         QPair<QString, QString> xPageRef, xReqRef;
-        const bool bAppRes = !appResTag(xCtx.m_xPageUrl).isEmpty() || xCtx.m_xPageUrl.host().toLower() == s_sAppRes;
-        const bool bSame = _CDbItem::parseQsfFileUrl(xCtx.m_xPageUrl, xPageRef)
-                           && _CDbItem::parseQsfFileUrl(xUrl, xReqRef)
-                           && xPageRef.first.toLower() == xReqRef.first.toLower();
+        const bool bAppRes =
+            !appResTag(xCtx.m_xPageUrl).isEmpty() || xCtx.m_xPageUrl.host().toLower() == s_sAppRes;
+        const bool bSame = _CDbItem::parseQsfFileUrl(xCtx.m_xPageUrl, xPageRef) &&
+                           _CDbItem::parseQsfFileUrl(xUrl, xReqRef) &&
+                           xPageRef.first.toLower() == xReqRef.first.toLower();
         if (!bAppRes && !bSame) {
             qWarning() << "QSF entry refused to a page of another origin:" << urlForLog(xUrl) << "from"
                        << urlForLog(xCtx.m_xPageUrl);

@@ -25,8 +25,7 @@
 
 #include <exception>
 
-namespace
-{
+namespace {
 // The editor's page: JavaScript dialogs go through the program's boxes, and the main frame
 // only navigates where the program sent it.
 class _CHtmlEditPage : public QWebPage
@@ -48,7 +47,8 @@ public:
     }
 
 protected:
-    bool acceptNavigationRequest(QWebFrame* pFrame, const QNetworkRequest& xReq, NavigationType nType) override
+    bool acceptNavigationRequest(QWebFrame* pFrame, const QNetworkRequest& xReq,
+                                 NavigationType nType) override
     {
         if (pFrame != mainFrame() || nType == NavigationTypeLinkClicked)
             return QWebPage::acceptNavigationRequest(pFrame, xReq, nType);
@@ -296,18 +296,20 @@ bool QHtmlEditQwk::queryEnabled(const QString& sCmd) const
 {
     if (sCmd.isEmpty())
         return false;
-    return jsEval(QStringLiteral("document.queryCommandEnabled('%1');").arg(sCmd)).toString().toLower()
-           == QLatin1String("true");
+    return jsEval(QStringLiteral("document.queryCommandEnabled('%1');").arg(sCmd)).toString().toLower() ==
+           QLatin1String("true");
 }
 
 QVariant QHtmlEditQwk::queryState(const QString& sCmd) const
 {
-    return sCmd.isEmpty() ? QVariant() : jsEval(QStringLiteral("document.queryCommandState('%1');").arg(sCmd));
+    return sCmd.isEmpty() ? QVariant()
+                          : jsEval(QStringLiteral("document.queryCommandState('%1');").arg(sCmd));
 }
 
 QVariant QHtmlEditQwk::queryValue(const QString& sCmd) const
 {
-    return sCmd.isEmpty() ? QVariant() : jsEval(QStringLiteral("document.queryCommandValue('%1');").arg(sCmd));
+    return sCmd.isEmpty() ? QVariant()
+                          : jsEval(QStringLiteral("document.queryCommandValue('%1');").arg(sCmd));
 }
 
 bool QHtmlEditQwk::queryValue(const QString& sCmd, bool bDef) const
@@ -335,7 +337,8 @@ void QHtmlEditQwk::_checkIfEmpty()
 
 void QHtmlEditQwk::_styleWithCSS(bool bCss) const
 {
-    runCmd(QStringLiteral("useCSS"), QStringLiteral("null"), bCss ? QStringLiteral("false") : QStringLiteral("true"));
+    runCmd(QStringLiteral("useCSS"), QStringLiteral("null"),
+           bCss ? QStringLiteral("false") : QStringLiteral("true"));
     runCmd(QStringLiteral("styleWithCSS"), QStringLiteral("null"),
            bCss ? QStringLiteral("true") : QStringLiteral("false"));
 }
@@ -370,7 +373,8 @@ void QHtmlEditQwk::setReadonly(bool bReadonly)
     if (!isDomLoaded())
         return;
     page()->setContentEditable(!bReadonly);
-    jsEval(QStringLiteral("dom.setContentEditable(%1);").arg(bReadonly ? QLatin1String("false") : QLatin1String("true")));
+    jsEval(QStringLiteral("dom.setContentEditable(%1);")
+               .arg(bReadonly ? QLatin1String("false") : QLatin1String("true")));
     if (!bReadonly)
         _styleWithCSS(true);
     setDragDropEnabled(m_bDragDropEnabled);
@@ -438,8 +442,8 @@ bool QHtmlEditQwk::isBridgedPageUrl(const QUrl& xUrl) const
     }
     if (xUrl.scheme() == CAppWebResource::s_sFileScheme && xUrl.host().isEmpty()) {
         const QString sFolder = page()->property(QNetAccManEx::s_pszPropPageFolder).toString();
-        return !sFolder.isEmpty()
-               && QDir::cleanPath(QFileInfo(xUrl.toLocalFile()).absolutePath()) == QDir::cleanPath(sFolder);
+        return !sFolder.isEmpty() &&
+               QDir::cleanPath(QFileInfo(xUrl.toLocalFile()).absolutePath()) == QDir::cleanPath(sFolder);
     }
     return false;
 }
@@ -500,7 +504,8 @@ void QHtmlEditQwk::onContextMenuRequested(const QPoint& pt)
     const QPoint ptPage = dZoom > 0 ? QPoint(qFloor(pt.x() / dZoom), qFloor(pt.y() / dZoom)) : pt;
     jsEval(QStringLiteral("dom.cacheContextMenuData(%1, %2);").arg(ptPage.x()).arg(ptPage.y()));
     const QWebHitTestResult xHit = page()->mainFrame()->hitTestContent(pt);
-    _setProperty(QStringLiteral("sLinkInContext"), xHit.linkUrl().isEmpty() ? QString() : xHit.linkUrl().toString());
+    _setProperty(QStringLiteral("sLinkInContext"),
+                 xHit.linkUrl().isEmpty() ? QString() : xHit.linkUrl().toString());
     // The engine does not let a page read the pixels of a local image: the program hands
     // the page's image over as a data URL itself.
     if (isImageInContext() && getDataUrlOfImageInContext().isEmpty() && !xHit.pixmap().isNull()) {
@@ -518,7 +523,8 @@ void QHtmlEditQwk::onContextMenuRequested(const QPoint& pt)
     d.sThreadInContext = _property(QStringLiteral("sThreadInContext")).toString();
     emit focusOut();
     emit contextMenuRequest(pt, d);
-    for (const char* psz : {"sLinkInContext", "sDataUrlOfImgInContext", "sSrcAttrOfImgInContext", "sThreadInContext"})
+    for (const char* psz :
+         {"sLinkInContext", "sDataUrlOfImgInContext", "sSrcAttrOfImgInContext", "sThreadInContext"})
         _setProperty(QLatin1String(psz), QString());
     _setProperty(QStringLiteral("bImageInContext"), false);
     _setProperty(QStringLiteral("bTableInContext"), false);

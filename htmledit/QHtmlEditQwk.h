@@ -109,7 +109,10 @@ public:
     void setFocus() override;
     bool isTableInContext() const override { return _property(QStringLiteral("bTableInContext")).toBool(); }
     bool isImageInContext() const override { return _property(QStringLiteral("bImageInContext")).toBool(); }
-    bool isLinkInContext() const override { return !_property(QStringLiteral("sLinkInContext")).toString().isEmpty(); }
+    bool isLinkInContext() const override
+    {
+        return !_property(QStringLiteral("sLinkInContext")).toString().isEmpty();
+    }
     bool canUndo() const override { return _property(QStringLiteral("bCanUndo")).toBool(); }
     bool canRedo() const override { return _property(QStringLiteral("bCanRedo")).toBool(); }
     void _undo() override;
@@ -121,7 +124,8 @@ public:
     void selectAll() override;
     void deselect() override;
     bool findText(const QString& sPhrase, const _CFindOptions& xOpts) override;
-    bool replaceText(const QString& sPhrase, const QString& sReplaceWith, const _CFindOptions& xOpts) override;
+    bool replaceText(const QString& sPhrase, const QString& sReplaceWith,
+                     const _CFindOptions& xOpts) override;
     int replaceAll(const QString& sPhrase, const QString& sReplaceWith, const _CFindOptions& xOpts) override;
     void moveToStartOfDoc() override;
     void moveToEndOfDoc() override;

@@ -15,8 +15,7 @@
 #include <QJSValue>
 #include <QWebFrame>
 
-namespace
-{
+namespace {
 const char* const s_pszEditEnd = " dom.endEdit(300);";
 
 QString bracketed(const QString& sCall)
@@ -43,7 +42,8 @@ QString cssItems(const QList<QPair<const char*, QString>>& vItems)
     QStringList v;
     for (const auto& x : vItems)
         if (!x.second.isEmpty())
-            v << QStringLiteral("{key: '%1', val: '%2'}").arg(QLatin1String(x.first), _escapeJsString(x.second));
+            v << QStringLiteral("{key: '%1', val: '%2'}")
+                     .arg(QLatin1String(x.first), _escapeJsString(x.second));
     return v.join(QLatin1Char(','));
 }
 } // namespace
@@ -55,7 +55,8 @@ void QHtmlEditQwk::_setTextFormat(const QString& sCmd)
 
 void QHtmlEditQwk::_setTextFormat(const QString& sCmd, const QString& sValue)
 {
-    jsEval(QStringLiteral("dom.setTextFormat(%1, %2);").arg(_escapeJsString(sCmd, true), _escapeJsString(sValue, true)));
+    jsEval(QStringLiteral("dom.setTextFormat(%1, %2);")
+               .arg(_escapeJsString(sCmd, true), _escapeJsString(sValue, true)));
 }
 
 QString QHtmlEditQwk::fontFamily() const
@@ -96,15 +97,17 @@ QColor QHtmlEditQwk::backColor() const
 void QHtmlEditQwk::setForeColor(const QColor& c)
 {
     if (c.isValid())
-        _setTextFormat(QStringLiteral("ForeColor"),
-                       QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha()));
+        _setTextFormat(
+            QStringLiteral("ForeColor"),
+            QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha()));
 }
 
 void QHtmlEditQwk::setBackColor(const QColor& c)
 {
     if (c.isValid())
-        _setTextFormat(QStringLiteral("BackColor"),
-                       QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha()));
+        _setTextFormat(
+            QStringLiteral("BackColor"),
+            QStringLiteral("rgba(%1, %2, %3, %4)").arg(c.red()).arg(c.green()).arg(c.blue()).arg(c.alpha()));
 }
 
 QFont QHtmlEditQwk::textFont() const
@@ -132,22 +135,27 @@ void QHtmlEditQwk::setTextFont(const QFont& f)
                     jsBool(f.strikeOut())));
 }
 
-namespace
-{
+namespace {
 bool paragraphHas(const QHtmlEditQwk& x, const char* psz)
 {
     return x._property(QStringLiteral("paragraph")).toStringList().contains(QLatin1String(psz));
 }
 } // namespace
 
-#define KVX_TOGGLE_TRIPLE(Name, Getter, Cmd)                                                                           \
-    bool QHtmlEditQwk::is##Name() const { return Getter; }                                                             \
-    void QHtmlEditQwk::set##Name(bool b)                                                                               \
-    {                                                                                                                  \
-        if (is##Name() != b)                                                                                           \
-            toggle##Name();                                                                                            \
-    }                                                                                                                  \
-    void QHtmlEditQwk::toggle##Name() { _setTextFormat(QStringLiteral(Cmd)); }
+#define KVX_TOGGLE_TRIPLE(Name, Getter, Cmd)                                                                 \
+    bool QHtmlEditQwk::is##Name() const                                                                      \
+    {                                                                                                        \
+        return Getter;                                                                                       \
+    }                                                                                                        \
+    void QHtmlEditQwk::set##Name(bool b)                                                                     \
+    {                                                                                                        \
+        if (is##Name() != b)                                                                                 \
+            toggle##Name();                                                                                  \
+    }                                                                                                        \
+    void QHtmlEditQwk::toggle##Name()                                                                        \
+    {                                                                                                        \
+        _setTextFormat(QStringLiteral(Cmd));                                                                 \
+    }
 
 KVX_TOGGLE_TRIPLE(Bold, _property(QStringLiteral("bold")).toBool(), "Bold")
 KVX_TOGGLE_TRIPLE(Italic, _property(QStringLiteral("italic")).toBool(), "Italic")
@@ -157,18 +165,54 @@ KVX_TOGGLE_TRIPLE(Superscript, paragraphHas(*this, "super"), "SuperScript")
 KVX_TOGGLE_TRIPLE(Subscript, paragraphHas(*this, "sub"), "SubScript")
 #undef KVX_TOGGLE_TRIPLE
 
-bool QHtmlEditQwk::isAlignLeft() const { return paragraphHas(*this, "left"); }
-void QHtmlEditQwk::setAlignLeft() { _setTextFormat(QStringLiteral("JustifyLeft")); }
-bool QHtmlEditQwk::isAlignCenter() const { return paragraphHas(*this, "center"); }
-void QHtmlEditQwk::setAlignCenter() { _setTextFormat(QStringLiteral("JustifyCenter")); }
-bool QHtmlEditQwk::isAlignRight() const { return paragraphHas(*this, "right"); }
-void QHtmlEditQwk::setAlignRight() { _setTextFormat(QStringLiteral("JustifyRight")); }
-bool QHtmlEditQwk::isNumberedList() const { return paragraphHas(*this, "number"); }
-bool QHtmlEditQwk::isBulletedList() const { return paragraphHas(*this, "bullet"); }
-void QHtmlEditQwk::toggleNumberedList() { _setTextFormat(QStringLiteral("InsertOrderedList")); }
-void QHtmlEditQwk::toggleBulletedList() { _setTextFormat(QStringLiteral("InsertUnorderedList")); }
-void QHtmlEditQwk::indent() { _setTextFormat(QStringLiteral("Indent")); }
-void QHtmlEditQwk::outdent() { _setTextFormat(QStringLiteral("Outdent")); }
+bool QHtmlEditQwk::isAlignLeft() const
+{
+    return paragraphHas(*this, "left");
+}
+void QHtmlEditQwk::setAlignLeft()
+{
+    _setTextFormat(QStringLiteral("JustifyLeft"));
+}
+bool QHtmlEditQwk::isAlignCenter() const
+{
+    return paragraphHas(*this, "center");
+}
+void QHtmlEditQwk::setAlignCenter()
+{
+    _setTextFormat(QStringLiteral("JustifyCenter"));
+}
+bool QHtmlEditQwk::isAlignRight() const
+{
+    return paragraphHas(*this, "right");
+}
+void QHtmlEditQwk::setAlignRight()
+{
+    _setTextFormat(QStringLiteral("JustifyRight"));
+}
+bool QHtmlEditQwk::isNumberedList() const
+{
+    return paragraphHas(*this, "number");
+}
+bool QHtmlEditQwk::isBulletedList() const
+{
+    return paragraphHas(*this, "bullet");
+}
+void QHtmlEditQwk::toggleNumberedList()
+{
+    _setTextFormat(QStringLiteral("InsertOrderedList"));
+}
+void QHtmlEditQwk::toggleBulletedList()
+{
+    _setTextFormat(QStringLiteral("InsertUnorderedList"));
+}
+void QHtmlEditQwk::indent()
+{
+    _setTextFormat(QStringLiteral("Indent"));
+}
+void QHtmlEditQwk::outdent()
+{
+    _setTextFormat(QStringLiteral("Outdent"));
+}
 
 bool QHtmlEditQwk::removeFormatting()
 {
@@ -188,16 +232,15 @@ bool QHtmlEditQwk::setDocumentMargin(const QString& sTop, const QString& sRight,
 {
     if (isReadonly())
         return false;
-    const QString s =
-        cssItems({{"margin-top", sTop}, {"margin-right", sRight}, {"margin-bottom", sBottom}, {"margin-left", sLeft}});
+    const QString s = cssItems(
+        {{"margin-top", sTop}, {"margin-right", sRight}, {"margin-bottom", sBottom}, {"margin-left", sLeft}});
     if (s.isEmpty())
         return false;
     jsEval(bracketed(QStringLiteral("dom.cssUtil(document.body, [%1]);").arg(s)));
     return true;
 }
 
-namespace
-{
+namespace {
 bool sendParCss(QHtmlEditQwk& x, const QString& sItems)
 {
     if (x.isReadonly() || sItems.isEmpty())
@@ -209,8 +252,10 @@ bool sendParCss(QHtmlEditQwk& x, const QString& sItems)
 
 bool QHtmlEditQwk::setIndent(const QString& sTextIndent, const QString& sLeft, const QString& sRight)
 {
-    return !isReadonly()
-           && sendParCss(*this, cssItems({{"text-indent", sTextIndent}, {"margin-left", sLeft}, {"margin-right", sRight}}));
+    return !isReadonly() &&
+           sendParCss(
+               *this,
+               cssItems({{"text-indent", sTextIndent}, {"margin-left", sLeft}, {"margin-right", sRight}}));
 }
 
 bool QHtmlEditQwk::setLineHeight(const QString& sHeight)
@@ -234,8 +279,7 @@ void QHtmlEditQwk::unsetFormatBrushCursor()
         QGuiApplication::restoreOverrideCursor();
 }
 
-namespace
-{
+namespace {
 void applyZoom(QHtmlEditQwk& x, double dFactor, const char* pszLabel)
 {
     x.setZoomFactor(dFactor);
@@ -359,13 +403,34 @@ void QHtmlEditQwk::cancelHyperlink()
     jsEval(bracketed(QStringLiteral("dom.removeLink();")));
 }
 
-void QHtmlEditQwk::insertColumnBefore() { jsEval(bracketed(QStringLiteral("dom.insertColumnBefore();"))); }
-void QHtmlEditQwk::insertColumnAfter() { jsEval(bracketed(QStringLiteral("dom.insertColumnAfter();"))); }
-void QHtmlEditQwk::insertRowBefore() { jsEval(bracketed(QStringLiteral("dom.insertRowBefore();"))); }
-void QHtmlEditQwk::insertRowAfter() { jsEval(bracketed(QStringLiteral("dom.insertRowAfter();"))); }
-void QHtmlEditQwk::deleteColumn() { jsEval(bracketed(QStringLiteral("dom.deleteColumn();"))); }
-void QHtmlEditQwk::deleteRow() { jsEval(bracketed(QStringLiteral("dom.deleteRow();"))); }
-void QHtmlEditQwk::deleteTable() { jsEval(bracketed(QStringLiteral("dom.deleteTable();"))); }
+void QHtmlEditQwk::insertColumnBefore()
+{
+    jsEval(bracketed(QStringLiteral("dom.insertColumnBefore();")));
+}
+void QHtmlEditQwk::insertColumnAfter()
+{
+    jsEval(bracketed(QStringLiteral("dom.insertColumnAfter();")));
+}
+void QHtmlEditQwk::insertRowBefore()
+{
+    jsEval(bracketed(QStringLiteral("dom.insertRowBefore();")));
+}
+void QHtmlEditQwk::insertRowAfter()
+{
+    jsEval(bracketed(QStringLiteral("dom.insertRowAfter();")));
+}
+void QHtmlEditQwk::deleteColumn()
+{
+    jsEval(bracketed(QStringLiteral("dom.deleteColumn();")));
+}
+void QHtmlEditQwk::deleteRow()
+{
+    jsEval(bracketed(QStringLiteral("dom.deleteRow();")));
+}
+void QHtmlEditQwk::deleteTable()
+{
+    jsEval(bracketed(QStringLiteral("dom.deleteTable();")));
+}
 
 QString QHtmlEditQwk::getColumnWidth() const
 {
@@ -382,7 +447,8 @@ QColor QHtmlEditQwk::getCellBackColor() const
     if (!isTableInContext())
         return QColor();
     return colorOf(
-        jsEval(QStringLiteral("dom.cellCssUtil('background-color') || dom.tableCssUtil('background-color');")).toString());
+        jsEval(QStringLiteral("dom.cellCssUtil('background-color') || dom.tableCssUtil('background-color');"))
+            .toString());
 }
 
 void QHtmlEditQwk::setCellBackColor(const QColor& c)
@@ -390,7 +456,8 @@ void QHtmlEditQwk::setCellBackColor(const QColor& c)
     if (!isTableInContext())
         return;
     QString s = bracketed(QStringLiteral("dom.cellCssUtil('background-color', '%COLOR%');"));
-    s.replace(QLatin1String("%COLOR%"), c.isValid() && c.alpha() != 0 ? c.name() : QStringLiteral("transparent"));
+    s.replace(QLatin1String("%COLOR%"),
+              c.isValid() && c.alpha() != 0 ? c.name() : QStringLiteral("transparent"));
     jsEval(s);
 }
 
@@ -406,7 +473,8 @@ QSize QHtmlEditQwk::getImageDimension(bool bNatural) const
 {
     if (!isImageInContext())
         return QSize(-1, -1);
-    return sizeOfDimText(jsEval(QStringLiteral("dom.dimOfImage(null, %1);").arg(jsBool(bNatural))).toString());
+    return sizeOfDimText(
+        jsEval(QStringLiteral("dom.dimOfImage(null, %1);").arg(jsBool(bNatural))).toString());
 }
 
 void QHtmlEditQwk::setImageDimension(int nWidth, int nHeight)
@@ -457,7 +525,8 @@ bool QHtmlEditQwk::replaceImageSrc(const QString& sOldUrl, const QString& sNewSr
 
 QString QHtmlEditQwk::makeBookmarkAnchor()
 {
-    return jsEval(QStringLiteral("dom.beginEdit(); let sRes=dom.makeBookmarkAnchor(); dom.endEdit(300); sRes;"))
+    return jsEval(
+               QStringLiteral("dom.beginEdit(); let sRes=dom.makeBookmarkAnchor(); dom.endEdit(300); sRes;"))
         .toString();
 }
 

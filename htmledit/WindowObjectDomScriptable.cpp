@@ -107,7 +107,8 @@ void _CWindowObjectDomScriptable::notifyThreadInput(int x, int y, int w, int h)
     // The page reports its own pixels; the widget's are those times the zoom factor.
     const QPoint pt(x + w, y + h / 2);
     const double dZoom = m_pHtmlEdit->page()->mainFrame()->zoomFactor();
-    m_pHtmlEdit->onAboutToThread(dZoom > 0 && dZoom != 1.0 ? QPoint(qRound(pt.x() * dZoom), qRound(pt.y() * dZoom)) : pt);
+    m_pHtmlEdit->onAboutToThread(
+        dZoom > 0 && dZoom != 1.0 ? QPoint(qRound(pt.x() * dZoom), qRound(pt.y() * dZoom)) : pt);
 }
 
 void _CWindowObjectDomScriptable::setProperty(const QString& k, const QVariant& v)

@@ -562,7 +562,8 @@ int _CIndexFile::pathsOf(const int* pIds, int nCount, idx_enum_cb fnCallback, vo
             rc = sqlite3_step(p);
             if (rc == SQLITE_ROW) {
                 const unsigned char* psz = sqlite3_column_text(p, 0);
-                vRows[size_t(i)] = {psz ? reinterpret_cast<const char*>(psz) : "", sqlite3_column_int64(p, 1)};
+                vRows[size_t(i)] = {psz ? reinterpret_cast<const char*>(psz) : "",
+                                    sqlite3_column_int64(p, 1)};
                 rc = SQLITE_DONE;
             }
         }

@@ -18,8 +18,7 @@
 
 #include <cerrno>
 
-namespace
-{
+namespace {
 const _CDbItem::_CLinkTableInfo s_vTables[_CDbItem::TblCount] = {
     {"Info item refs", "__identifying.txt", true},
     {"Item links", "__itemlinking.txt", true},
@@ -55,8 +54,8 @@ const _CDbItem::_CLinkTableInfo& _CDbItem::linkTableInfo(int nTable)
 
 QString _CDbItem::linkTablePath(int nTable)
 {
-    return _CLocalFile::concatenate(_CDbLayout::sDataRoot, QString::fromLatin1(linkTableInfo(nTable).pszFileName),
-                                    QStringLiteral("/"));
+    return _CLocalFile::concatenate(
+        _CDbLayout::sDataRoot, QString::fromLatin1(linkTableInfo(nTable).pszFileName), QStringLiteral("/"));
 }
 
 _CDbItem::_CDbItem()
@@ -84,12 +83,18 @@ _CLinkEntryTable* _CDbItem::linkEntryTable(int nTable)
 const _CLinkEntryTable* _CDbItem::linkEntryTable(int nTable) const
 {
     switch (nTable) {
-    case TblItemIds: return &m_xItemIds;
-    case TblItemLinks: return &m_xItemLinks;
-    case TblSymLinks: return &m_xSymLinks;
-    case TblDbRefs: return &m_xDbRefs;
-    case TblRelaPaths: return &m_xRelaPaths;
-    default: return (nTable >= 0 && nTable < TblCount) ? m_vModelTables[nTable].get() : nullptr;
+    case TblItemIds:
+        return &m_xItemIds;
+    case TblItemLinks:
+        return &m_xItemLinks;
+    case TblSymLinks:
+        return &m_xSymLinks;
+    case TblDbRefs:
+        return &m_xDbRefs;
+    case TblRelaPaths:
+        return &m_xRelaPaths;
+    default:
+        return (nTable >= 0 && nTable < TblCount) ? m_vModelTables[nTable].get() : nullptr;
     }
 }
 
@@ -216,7 +221,8 @@ bool _CDbItem::create(const QString& sPath, qint64 nOffset, const QString& sPass
             break;
         }
         auto fnOpen = QSF_FN(open_storage);
-        m_hStg = fnOpen ? fnOpen(pStream->stream(), false, nOffset, func_callbackGetPassword, nullptr, &nErr) : nullptr;
+        m_hStg = fnOpen ? fnOpen(pStream->stream(), false, nOffset, func_callbackGetPassword, nullptr, &nErr)
+                        : nullptr;
         if (!m_hStg) {
             if (!fnOpen)
                 nErr = -1;
@@ -252,7 +258,8 @@ bool _CDbItem::create(const QString& sPath, qint64 nOffset, const QString& sPass
     if (!bOk && !bHandedOver)
         delete pStream;
     if (bOk)
-        qDebug() << "CreateDB:" << sPath << "[OK]" << "[R/W]";
+        qDebug() << "CreateDB:" << sPath << "[OK]"
+                 << "[R/W]";
     else
         qDebug() << "CreateDB:" << sPath << "[Failed]" << QStringLiteral("nErr=%1").arg(nErr);
     return bOk;
@@ -293,8 +300,9 @@ bool _CDbItem::open(const QString& sPath, bool bReadonly, qint64 nOffset, const 
         _CPasswdRequest xReq;
         xReq.xPasswd = sPasswd.toUtf8();
         auto fnOpen = QSF_FN(open_storage);
-        m_hStg = fnOpen ? fnOpen(pStream->stream(), bReadonly, nOffset, func_callbackGetPassword, &xReq, &nErr)
-                        : nullptr;
+        m_hStg = fnOpen
+                     ? fnOpen(pStream->stream(), bReadonly, nOffset, func_callbackGetPassword, &xReq, &nErr)
+                     : nullptr;
         if (!m_hStg) {
             if (!fnOpen)
                 nErr = -1;
@@ -510,8 +518,7 @@ qint64 _CDbItem::idOfDbPathEnsure(const QString& sDbFile)
     return m_xDbRefs.ensureIdOfQsfPath(sDbFile);
 }
 
-namespace
-{
+namespace {
 QRandomGenerator& childNameGenerator()
 {
     static QRandomGenerator s_xGen(QRandomGenerator::global()->generate());

@@ -47,20 +47,19 @@ class _CDbItem : public _CQsfDb
 {
 public:
     // The twelve link-entry tables, in load and save order.
-    enum _TLinkTable
-    {
-        TblItemIds = 0,   // "__identifying.txt"     m_xItemIds (_CItemIdTable)
-        TblItemLinks,     // "__itemlinking.txt"     m_xItemLinks (_CItemLinks)
-        TblSymLinks,      // "__symlinking.txt"      m_xSymLinks (_CSymLinks)
-        TblLabels,        // "__labelling.txt"       _CLabelRoot
-        TblCalendar,      // "__calendar.txt"        _CCalendarItems
-        TblQueries,       // "__queries.txt"         _CQueryItems
-        TblBookmarks,     // "__bookmarking.txt"     _CBookmarkItems
-        TblTextStyles,    // "__itemtextstyles.txt"  _CIndexedTextStyles
-        TblItemStyles,    // "__infoitemstyles.txt"  _CInfoItemTextFormatting
-        TblDbRefs,        // "__dbrefs.txt"          m_xDbRefs (_CItemIdTable, DbRefs kind)
-        TblRelaPaths,     // "__relativepaths.txt"   _CRelaPathVars
-        TblThreads,       // "__threads.txt"         _CThreadItems
+    enum _TLinkTable {
+        TblItemIds = 0, // "__identifying.txt"     m_xItemIds (_CItemIdTable)
+        TblItemLinks,   // "__itemlinking.txt"     m_xItemLinks (_CItemLinks)
+        TblSymLinks,    // "__symlinking.txt"      m_xSymLinks (_CSymLinks)
+        TblLabels,      // "__labelling.txt"       _CLabelRoot
+        TblCalendar,    // "__calendar.txt"        _CCalendarItems
+        TblQueries,     // "__queries.txt"         _CQueryItems
+        TblBookmarks,   // "__bookmarking.txt"     _CBookmarkItems
+        TblTextStyles,  // "__itemtextstyles.txt"  _CIndexedTextStyles
+        TblItemStyles,  // "__infoitemstyles.txt"  _CInfoItemTextFormatting
+        TblDbRefs,      // "__dbrefs.txt"          m_xDbRefs (_CItemIdTable, DbRefs kind)
+        TblRelaPaths,   // "__relativepaths.txt"   _CRelaPathVars
+        TblThreads,     // "__threads.txt"         _CThreadItems
         TblCount
     };
     struct _CLinkTableInfo
@@ -71,8 +70,7 @@ public:
     };
     static const _CLinkTableInfo& linkTableInfo(int nTable);
 
-    enum _TSortFolderBy
-    {
+    enum _TSortFolderBy {
         SortByTitle = 0,
         SortByTime = 1,
     };
@@ -85,14 +83,16 @@ public:
     // A new empty database at sPath, open read-write. A non-empty file there is renamed
     // aside to "<path>.ToDeleteByHand" (or "..._<n>"). A requested password that cannot
     // be set makes creation fail.
-    [[nodiscard]] bool create(const QString& sPath, qint64 nOffset, const QString& sPasswd, bool bUtf8, int& nErr);
+    [[nodiscard]] bool create(const QString& sPath, qint64 nOffset, const QString& sPasswd, bool bUtf8,
+                              int& nErr);
     // Opens an existing database (a 0-byte file opened read-write becomes a new one).
     // Refuses folders and links. nErr: -5 locked, -6 the file may not be written (permission
     // denied or a read-only file system; a read-only open may still work), -7 the file may
     // not be read, -20 wrong password, -30 an empty file opened read-only, other library
     // codes. A database with a folder table that cannot be read opens read-only
     // (damagedFolder() names the folder).
-    [[nodiscard]] bool open(const QString& sPath, bool bReadonly, qint64 nOffset, const QString& sPasswd, int& nErr);
+    [[nodiscard]] bool open(const QString& sPath, bool bReadonly, qint64 nOffset, const QString& sPasswd,
+                            int& nErr);
     // Writes the modified tables, commits the container, flushes and syncs the file. False
     // (with "Failed to commit changes:") when any of them fails; a table whose write failed
     // stays modified.
@@ -249,8 +249,8 @@ public:
     // An entry is an item (sName empty) or a file of it. Index paths: the id form
     // "<item id>|<name>" (a default note as "<EXT>") or, with "Index.UseLegacyIndexPath"
     // and for items without an id, the location form "a/b/x.txt" ("a/b/" for an item).
-    QString _shortenQsfPathForIndex(const QString& sItemPath, const QString& sName, bool bIdentify, bool bNoNewId,
-                                    bool bLog);
+    QString _shortenQsfPathForIndex(const QString& sItemPath, const QString& sName, bool bIdentify,
+                                    bool bNoNewId, bool bLog);
     // The storage path of an index path; empty for an id the id table lacks.
     QString _restoreQsfPathFromIndex(const QString& sIdxPath, bool bLog) const;
     // Tested under the form in use only: not indexed, or changed since.
@@ -325,9 +325,10 @@ public:
     void listEntries(const QString& sFolder, std::vector<_CQsfEntryEx>& vEntries, bool bInclTrashed) const;
     // Depth first, sub-folders with a trailing "/", files after their folder. False when
     // the user cancelled (the list then holds what was found so far).
-    bool listEntriesRecursively(const QString& sFolder, bool bWithFiles, bool bInclTrashed, QStringList& vOut) const;
-    void sortChildren(const QString& sFolder, _TSortFolderBy nBy, Qt::SortOrder nOrder, Qt::CaseSensitivity nCase,
-                      bool bRecursive);
+    bool listEntriesRecursively(const QString& sFolder, bool bWithFiles, bool bInclTrashed,
+                                QStringList& vOut) const;
+    void sortChildren(const QString& sFolder, _TSortFolderBy nBy, Qt::SortOrder nOrder,
+                      Qt::CaseSensitivity nCase, bool bRecursive);
     QString getLocationText(const QString& sPath, const QString& sSep) const;
 
     QString getHint(qsf5_entry* hEntry) const;
@@ -347,7 +348,10 @@ public:
     qint64 getStatInfo(const QString& sKey, qint64 nDefault) const;
 
     int getAppData(qsf5_entry* hEntry, std::vector<qint64>& vData) const;
-    int getAppData(const QString& sPath, std::vector<qint64>& vData) const { return getAppData(getEntry(sPath), vData); }
+    int getAppData(const QString& sPath, std::vector<qint64>& vData) const
+    {
+        return getAppData(getEntry(sPath), vData);
+    }
     qint64 getAppDataAt(qsf5_entry* hEntry, qint64 nIndex, qint64 nDefault) const;
     qint64 getAppDataAt(const QString& sPath, qint64 nIndex, qint64 nDefault) const
     {
@@ -373,16 +377,17 @@ public:
     QString loadText(const QString& sPath, const QString& sCodec) const;
 
     // ---- copy, import, export ----
-    static void copyQsfEntryAttr(_CDbItem& xSrc, _CDbItem& xDst, const QString& sSrcPath, const QString& sDstPath);
+    static void copyQsfEntryAttr(_CDbItem& xSrc, _CDbItem& xDst, const QString& sSrcPath,
+                                 const QString& sDstPath);
     static void copyQsfFile(_CDbItem& xSrc, _CDbItem& xDst, const QString& sSrcFile, const QString& sDstFile);
     // The three below throw the C string "User abort by Esc." when the user cancels at a
     // step of the (required) indicator; what was copied so far stays.
-    static void copyQsfFiles(_CDbItem& xSrc, _CDbItem& xDst, const QString& sSrcFolder, const QString& sDstFolder,
-                             bool bInclTrashed, _CProgressIndicator& xProgress);
-    static void copyQsfBranch(_CDbItem& xSrc, _CDbItem& xDst, const QString& sSrcItem, const QString& sDstParent,
-                              bool bInclTrashed, _CProgressIndicator& xProgress);
-    static void copyQsfChildren(_CDbItem& xSrc, _CDbItem& xDst, const QString& sSrcItem, const QString& sDstItem,
-                                bool bInclTrashed, _CProgressIndicator& xProgress);
+    static void copyQsfFiles(_CDbItem& xSrc, _CDbItem& xDst, const QString& sSrcFolder,
+                             const QString& sDstFolder, bool bInclTrashed, _CProgressIndicator& xProgress);
+    static void copyQsfBranch(_CDbItem& xSrc, _CDbItem& xDst, const QString& sSrcItem,
+                              const QString& sDstParent, bool bInclTrashed, _CProgressIndicator& xProgress);
+    static void copyQsfChildren(_CDbItem& xSrc, _CDbItem& xDst, const QString& sSrcItem,
+                                const QString& sDstItem, bool bInclTrashed, _CProgressIndicator& xProgress);
 
     qint64 importFile(const QString& sPath, const QString& sLocalFile, bool bTrashOld);
     // With bTrashOld an existing file is replaced so that a failure changes nothing: the
@@ -422,8 +427,7 @@ public:
     // the outcome ("[OK]", "[Unchanged]", "[Failed]", "[Invalid Label]", "[Invalid Qsf
     // Path]", "[Done: n]"); queries answer the same in either mode.
     // Fixed underlying type: a key out of range (a script passes plain numbers) is refused, not undefined.
-    enum _TSortLabelBy : int
-    {
+    enum _TSortLabelBy : int {
         SortLabelByName = 0,
         SortLabelByMembers = 1,
     };
@@ -444,7 +448,8 @@ public:
     template <typename TCollector>
     void listLabelledPaths(const QString& sLabelPath, TCollector& xOut, bool bInclSub) const
     {
-        listLabelledPaths(sLabelPath, std::function<void(const QString&)>([&xOut](const QString& s) { xOut(s); }),
+        listLabelledPaths(sLabelPath,
+                          std::function<void(const QString&)>([&xOut](const QString& s) { xOut(s); }),
                           bInclSub);
     }
     // Mode 0: the labels all the items carry; 1: those any of them carries. Appended in no
@@ -486,10 +491,11 @@ public:
     int selectInfoItemsInPeriod(const QDate& dFirst, const QDate& dLast,
                                 const std::function<void(const QString&)>& fnOut) const;
     int selectInfoItemsInPeriod(const QDate& dFirst, const QDate& dLast, QStringList& vOut) const;
-    template <typename TCollector> int selectInfoItemsInPeriod(const QDate& dFirst, const QDate& dLast, TCollector& xOut) const
+    template <typename TCollector>
+    int selectInfoItemsInPeriod(const QDate& dFirst, const QDate& dLast, TCollector& xOut) const
     {
-        return selectInfoItemsInPeriod(dFirst, dLast,
-                                       std::function<void(const QString&)>([&xOut](const QString& s) { xOut(s); }));
+        return selectInfoItemsInPeriod(
+            dFirst, dLast, std::function<void(const QString&)>([&xOut](const QString& s) { xOut(s); }));
     }
     // The due reminders from nDaysBack days before today to nDaysAhead days after it,
     // each with its latest occurrence in that window; the number appended.
@@ -538,7 +544,8 @@ public:
     // The icon the outline shows for an item: its custom icon, else the root, branch or
     // leaf icon, with the symbolic-link (bSymLinkBadge), new-item (bNewItemBadge, only for
     // an empty leaf) and, in trash mode, trashed badges.
-    QIcon getItemIconSmart(const QString& sItemPath, bool bSymLinkBadge, bool bNewItemBadge, bool bTrashMode) const;
+    QIcon getItemIconSmart(const QString& sItemPath, bool bSymLinkBadge, bool bNewItemBadge,
+                           bool bTrashMode) const;
 
     // ---- tooltips (model/DbItemTooltips.cpp) ----
     // HTML tooltips; empty when the entry does not exist. sWords: the words to mark.

@@ -36,7 +36,8 @@ public:
     {
         const QFileInfo x(sTarget);
         _CTemporaryFile xTmp(x.absolutePath());
-        m_sTemp = xTmp._getTempFile(QStringLiteral("~") + x.fileName() + QLatin1Char('.'), QStringLiteral("tmp"));
+        m_sTemp =
+            xTmp._getTempFile(QStringLiteral("~") + x.fileName() + QLatin1Char('.'), QStringLiteral("tmp"));
     }
     ~_CLocalTarget()
     {
@@ -96,8 +97,8 @@ QString _CDbItem::loadText(const QString& sPath, const QString& sCodec) const
     x.truncate(int(n));
     QString sCodecName = sCodec.trimmed().toLower();
     const QString sExt = _CLocalFile::extOf(sPath).toLower();
-    if ((sCodecName.isEmpty() || sCodecName == QLatin1String("auto"))
-        && (sExt == QLatin1String("html") || sExt == QLatin1String("htm")))
+    if ((sCodecName.isEmpty() || sCodecName == QLatin1String("auto")) &&
+        (sExt == QLatin1String("html") || sExt == QLatin1String("htm")))
         sCodecName = QStringLiteral("html");
     return _CTextFile::load(x, sCodecName);
 }
@@ -219,7 +220,8 @@ qint64 _CDbItem::importFile(const QString& sPath, const QString& sLocalFile, boo
     if (n >= 0)
         qDebug() << "saveFile:" << sLocalFile << "-->" << sPath << _CNamedVar<qint64>("nBytes", n) << "[OK]";
     else
-        qCritical() << "saveFile:" << sLocalFile << "-->" << sPath << _CNamedVar<qint64>("nBytes", n) << "[Failed]";
+        qCritical() << "saveFile:" << sLocalFile << "-->" << sPath << _CNamedVar<qint64>("nBytes", n)
+                    << "[Failed]";
     return n;
 }
 
@@ -271,7 +273,8 @@ qint64 _CDbItem::exportFile(const QString& sPath, const QString& sLocalFile) con
     if (n >= 0)
         qDebug() << "loadFile:" << sPath << "-->" << sLocalFile << _CNamedVar<qint64>("nBytes", n) << "[OK]";
     else
-        qCritical() << "loadFile:" << sPath << "-->" << sLocalFile << _CNamedVar<qint64>("nBytes", n) << "[Failed]";
+        qCritical() << "loadFile:" << sPath << "-->" << sLocalFile << _CNamedVar<qint64>("nBytes", n)
+                    << "[Failed]";
     return n;
 }
 
@@ -297,9 +300,10 @@ qint64 _CDbItem::dumpStorage(const QString& sLocalFile) const
 {
     // A backup over the database's own file would destroy it while it is being read.
     const QFileInfo xTarget(sLocalFile);
-    if (sLocalFile.isEmpty() || !m_hStg
-        || (xTarget.exists() && xTarget.canonicalFilePath() == QFileInfo(m_sDbFilePath).canonicalFilePath())) {
-        qCritical() << "dumpStorage:" << sLocalFile << "[Failed]" << "target refused";
+    if (sLocalFile.isEmpty() || !m_hStg ||
+        (xTarget.exists() && xTarget.canonicalFilePath() == QFileInfo(m_sDbFilePath).canonicalFilePath())) {
+        qCritical() << "dumpStorage:" << sLocalFile << "[Failed]"
+                    << "target refused";
         return -1;
     }
     _CLocalTarget xOut(sLocalFile);
@@ -320,7 +324,8 @@ qint64 _CDbItem::dumpStorage(const QString& sLocalFile) const
 
 // ---- copies between two databases ----
 
-void _CDbItem::copyQsfEntryAttr(_CDbItem& xSrc, _CDbItem& xDst, const QString& sSrcPath, const QString& sDstPath)
+void _CDbItem::copyQsfEntryAttr(_CDbItem& xSrc, _CDbItem& xDst, const QString& sSrcPath,
+                                const QString& sDstPath)
 {
     qsf5_entry* hSrc = xSrc.getEntry(sSrcPath);
     qsf5_entry* hDst = xDst.getEntry(sDstPath);
@@ -358,13 +363,14 @@ void _CDbItem::copyQsfFile(_CDbItem& xSrc, _CDbItem& xDst, const QString& sSrcFi
         copyQsfEntryAttr(xSrc, xDst, sSrcFile, sDstFile);
 }
 
-void _CDbItem::copyQsfFiles(_CDbItem& xSrc, _CDbItem& xDst, const QString& sSrcFolder, const QString& sDstFolder,
-                            bool bInclTrashed, _CProgressIndicator& xProgress)
+void _CDbItem::copyQsfFiles(_CDbItem& xSrc, _CDbItem& xDst, const QString& sSrcFolder,
+                            const QString& sDstFolder, bool bInclTrashed, _CProgressIndicator& xProgress)
 {
     std::vector<_CQsfEntryEx> v;
     xSrc.listFiles(sSrcFolder, v, bInclTrashed);
     for (const _CQsfEntryEx& x : v) {
-        const QString sText = isDefNoteFn(x.sName, true) ? xSrc.getHint(sSrcFolder, QStringLiteral("....")) : x.sName;
+        const QString sText =
+            isDefNoteFn(x.sName, true) ? xSrc.getHint(sSrcFolder, QStringLiteral("....")) : x.sName;
         if (!dbStepIt(&xProgress, sText))
             throw kAbortByEsc;
         copyQsfFile(xSrc, xDst, _CLocalFile::concatenate(sSrcFolder, x.sName),
@@ -372,8 +378,8 @@ void _CDbItem::copyQsfFiles(_CDbItem& xSrc, _CDbItem& xDst, const QString& sSrcF
     }
 }
 
-void _CDbItem::copyQsfBranch(_CDbItem& xSrc, _CDbItem& xDst, const QString& sSrcItem, const QString& sDstParent,
-                             bool bInclTrashed, _CProgressIndicator& xProgress)
+void _CDbItem::copyQsfBranch(_CDbItem& xSrc, _CDbItem& xDst, const QString& sSrcItem,
+                             const QString& sDstParent, bool bInclTrashed, _CProgressIndicator& xProgress)
 {
     if (!dbStepIt(&xProgress, xSrc.getHint(sSrcItem, QStringLiteral("...."))))
         throw kAbortByEsc;
@@ -395,8 +401,8 @@ void _CDbItem::copyQsfBranch(_CDbItem& xSrc, _CDbItem& xDst, const QString& sSrc
         fnSetTime(hDst, fnGetTime(hSrc));
 }
 
-void _CDbItem::copyQsfChildren(_CDbItem& xSrc, _CDbItem& xDst, const QString& sSrcItem, const QString& sDstItem,
-                               bool bInclTrashed, _CProgressIndicator& xProgress)
+void _CDbItem::copyQsfChildren(_CDbItem& xSrc, _CDbItem& xDst, const QString& sSrcItem,
+                               const QString& sDstItem, bool bInclTrashed, _CProgressIndicator& xProgress)
 {
     std::vector<_CQsfEntryEx> v;
     xSrc.listFolders(sSrcItem, v, bInclTrashed);

@@ -252,7 +252,8 @@ qsf5_entry* _CDbItem::moveEntry(const QString& sPath, const QString& sDstFolder,
     const QString sNew = _CLocalFile::concatenate(sDstFolder, getName(h));
     // Outside copies follow their files (the item ids are the caller's to re-root).
     if (bFolder)
-        m_xExternOpens.movePath(_CLocalFile::ensureTrailingSlash(sPath), _CLocalFile::ensureTrailingSlash(sNew));
+        m_xExternOpens.movePath(_CLocalFile::ensureTrailingSlash(sPath),
+                                _CLocalFile::ensureTrailingSlash(sNew));
     else
         m_xExternOpens.renameFile(sPath, sNew);
     if (bFolder) {
@@ -264,7 +265,8 @@ qsf5_entry* _CDbItem::moveEntry(const QString& sPath, const QString& sDstFolder,
             (void)listEntriesRecursively(sNew, true, false, vAfter);
             pushToAutoIndex(vAfter);
         }
-        qDebug() << "moveFolder:" << sOldLocation << "-->" << getLocationText(sNew, QStringLiteral("/")) << "[OK]";
+        qDebug() << "moveFolder:" << sOldLocation << "-->" << getLocationText(sNew, QStringLiteral("/"))
+                 << "[OK]";
     } else {
         if (bLegacy) {
             pushToAutoIndex(sPath);
@@ -291,8 +293,9 @@ QString _CDbItem::getUniqueQsfFileName(const QString& sFolder, const QString& sN
     const QString sBase = nDot < 0 ? sName : sName.left(nDot);
     const QString sSuffix = nDot < 0 ? QString() : sName.mid(nDot + 1);
     for (qint64 n = 1; n < 2147483646LL; ++n) {
-        const QString sCand = sBase + (sBase.isEmpty() ? QString() : QStringLiteral("_")) + QString::number(n)
-                              + (sSuffix.isEmpty() ? QString() : QLatin1Char('.') + sSuffix);
+        const QString sCand = sBase + (sBase.isEmpty() ? QString() : QStringLiteral("_")) +
+                              QString::number(n) +
+                              (sSuffix.isEmpty() ? QString() : QLatin1Char('.') + sSuffix);
         if (!exists(_CLocalFile::concatenate(sFolder, sCand)))
             return sCand;
     }
@@ -335,8 +338,7 @@ int _CDbItem::emptyRecycleBin(_CProgressIndicator* pProgress)
     return nFolders + nFiles;
 }
 
-namespace
-{
+namespace {
 struct _COptimizeData
 {
     _CProgressIndicator* pProgress;
@@ -361,7 +363,8 @@ int _CDbItem::optimizeForSize(_CProgressIndicator* pProgress)
 {
     // The library commits the container: the tables go with it, or nothing is done.
     if (!saveLinkEntries()) {
-        qCritical() << "optimizeForSize:" << m_sDbFilePath << "[Failed]" << "tables not saved";
+        qCritical() << "optimizeForSize:" << m_sDbFilePath << "[Failed]"
+                    << "tables not saved";
         return -1;
     }
     auto fn = QSF_FN(optimize_for_size);

@@ -27,8 +27,7 @@
 #include <algorithm>
 #include <set>
 
-namespace
-{
+namespace {
 const qint64 kMaxIconId = 2147483646;
 const int kMaxIconSide = 96;
 // What a stored icon may declare before it is decoded: a few times the largest the program
@@ -187,7 +186,8 @@ QIcon _CDbItem::loadCustomIcon(qint64 nID, const QIcon& xDefault) const
     QByteArray xBytes;
     const qint64 nSize = catchFileToMem(sPath, xBytes);
     if (nSize <= 0) {
-        qWarning() << "Failed to load custom icon:" << getCustomIconPath(nID, false) << _CNamedVar<qint64>("nSize", nSize);
+        qWarning() << "Failed to load custom icon:" << getCustomIconPath(nID, false)
+                   << _CNamedVar<qint64>("nSize", nSize);
         return xDefault;
     }
     QSize xDeclared;
@@ -319,10 +319,13 @@ QIcon _CDbItem::getItemIconSmart(const QString& sItemPath, bool bSymLinkBadge, b
     const QSize xSize(itemIconSize(), itemIconSize());
     const QSize xBadge(badgeIconSize(), badgeIconSize());
     if (bSymLinkBadge && bSymLink)
-        xIcon = _CFileIconUtils::pasteBadgeIcon(xIcon, commonIcons().m_icoBadgeShortcut, Qt::BottomLeftCorner, xSize, xBadge);
+        xIcon = _CFileIconUtils::pasteBadgeIcon(xIcon, commonIcons().m_icoBadgeShortcut, Qt::BottomLeftCorner,
+                                                xSize, xBadge);
     if (bNewItemBadge && !bSymLink && !bContent && !bRootOrBranch)
-        xIcon = _CFileIconUtils::pasteBadgeIcon(xIcon, commonIcons().m_icoBadgeNewItem, Qt::TopRightCorner, xSize, xBadge);
+        xIcon = _CFileIconUtils::pasteBadgeIcon(xIcon, commonIcons().m_icoBadgeNewItem, Qt::TopRightCorner,
+                                                xSize, xBadge);
     if (bTrashMode && bTrashed)
-        xIcon = _CFileIconUtils::pasteBadgeIcon(xIcon, commonIcons().m_icoBadgeTrashed, Qt::BottomRightCorner, xSize, xBadge);
+        xIcon = _CFileIconUtils::pasteBadgeIcon(xIcon, commonIcons().m_icoBadgeTrashed, Qt::BottomRightCorner,
+                                                xSize, xBadge);
     return xIcon;
 }

@@ -11,8 +11,7 @@
 #include <algorithm>
 #include <functional>
 
-namespace
-{
+namespace {
 // One entry as the library reports it, before decoding.
 struct _CRawEntry
 {
@@ -28,7 +27,8 @@ struct _CEnumData
 bool enumEntry(const char* pszName, const char* pszHint, int64_t nAttr, void* pUser)
 {
     auto* p = static_cast<_CEnumData*>(pUser);
-    p->pvEntries->push_back({QByteArray(pszName ? pszName : ""), QByteArray(pszHint ? pszHint : ""), quint64(nAttr)});
+    p->pvEntries->push_back(
+        {QByteArray(pszName ? pszName : ""), QByteArray(pszHint ? pszHint : ""), quint64(nAttr)});
     return true;
 }
 
@@ -95,7 +95,8 @@ static void appendDecoded(const _CDbItem& xDb, const std::vector<_CRawEntry>& vR
     for (const _CRawEntry& x : vRaw) {
         if ((x.nAttr & _CDbLayout::nTrashedBit) && !bInclTrashed)
             continue;
-        vOut.push_back({nType, xDb.decodeQsfName(x.xName.constData()), xDb.decodeQsfName(x.xHint.constData()), x.nAttr});
+        vOut.push_back(
+            {nType, xDb.decodeQsfName(x.xName.constData()), xDb.decodeQsfName(x.xHint.constData()), x.nAttr});
     }
 }
 
@@ -108,7 +109,8 @@ void _CDbItem::listFiles(const QString& sFolder, std::vector<_CQsfEntryEx>& vEnt
     appendDecoded(*this, v, 0, vEntries, bInclTrashed);
 }
 
-void _CDbItem::listFolders(const QString& sFolder, std::vector<_CQsfEntryEx>& vEntries, bool bInclTrashed) const
+void _CDbItem::listFolders(const QString& sFolder, std::vector<_CQsfEntryEx>& vEntries,
+                           bool bInclTrashed) const
 {
     if (!m_hStg)
         return;
@@ -117,7 +119,8 @@ void _CDbItem::listFolders(const QString& sFolder, std::vector<_CQsfEntryEx>& vE
     appendDecoded(*this, v, 1, vEntries, bInclTrashed);
 }
 
-void _CDbItem::listEntries(const QString& sFolder, std::vector<_CQsfEntryEx>& vEntries, bool bInclTrashed) const
+void _CDbItem::listEntries(const QString& sFolder, std::vector<_CQsfEntryEx>& vEntries,
+                           bool bInclTrashed) const
 {
     listFiles(sFolder, vEntries, bInclTrashed);
     listFolders(sFolder, vEntries, bInclTrashed);
@@ -164,8 +167,7 @@ bool _CDbItem::listEntriesRecursively(const QString& sFolder, bool bWithFiles, b
     return bDone;
 }
 
-namespace
-{
+namespace {
 quint64 itemTimeForSorting(const _CDbItem& xDb, const QString& sFolder)
 {
     auto fnTime = QSF_FN(get_modify_time);
@@ -240,12 +242,13 @@ void _CDbItem::sortChildren(const QString& sFolder, _TSortFolderBy nBy, Qt::Sort
 
 QString _CDbItem::getLocationText(const QString& sPath, const QString& sSep) const
 {
-    const QString sRel =
-        _CLocalFile::relativePath(_CLocalFile::qualifyFilePath(sPath, QLatin1Char('/')), _CDbLayout::sDataRoot);
+    const QString sRel = _CLocalFile::relativePath(_CLocalFile::qualifyFilePath(sPath, QLatin1Char('/')),
+                                                   _CDbLayout::sDataRoot);
     QStringList vParts = sRel.split(QLatin1Char('/'), Qt::SkipEmptyParts);
     QStringList vTitles;
     while (!vParts.isEmpty()) {
-        const QString sFolder = _CLocalFile::concatenate(_CDbLayout::sDataRoot, vParts.join(QLatin1Char('/')));
+        const QString sFolder =
+            _CLocalFile::concatenate(_CDbLayout::sDataRoot, vParts.join(QLatin1Char('/')));
         vTitles.prepend(getHint(sFolder, QStringLiteral("....")));
         vParts.removeLast();
     }

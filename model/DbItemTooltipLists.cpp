@@ -16,8 +16,7 @@
 
 #include <QRegularExpression>
 
-namespace
-{
+namespace {
 const int kMaxIconRows = 32;
 const int kMaxLabelTitles = 33;
 
@@ -66,7 +65,8 @@ QString _htmlOfTextPreview(const QString& sText, const QString& sWords)
     QStringList vWords;
     for (const QString& s : sWords.split(reSplit, Qt::SkipEmptyParts))
         vWords << QRegularExpression::escape(s);
-    const QRegularExpression reWords(QStringLiteral("(") + vWords.join(QLatin1Char('|')) + QStringLiteral(")"),
+    const QRegularExpression reWords(QStringLiteral("(") + vWords.join(QLatin1Char('|')) +
+                                         QStringLiteral(")"),
                                      QRegularExpression::CaseInsensitiveOption);
     QStringList vLines;
     for (const QString& s : sText.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
@@ -82,8 +82,10 @@ QString _htmlOfTextPreview(const QString& sText, const QString& sWords)
     const QColor clrFg = _CColorUtils::fromString(g_xOpt.m_sAppUITooltipHighlightedForeColor);
     const QColor clrBg = _CColorUtils::fromString(g_xOpt.m_sAppUITooltipHighlightedBackColor);
     QString sMark = QStringLiteral("<span style='color: %FgColor%; background-color: %BgColor%;'>\\1</span>");
-    sMark.replace(QLatin1String("%FgColor%"), clrFg.isValid() ? clrFg.name(QColor::HexArgb) : QStringLiteral("inherit"));
-    sMark.replace(QLatin1String("%BgColor%"), clrBg.isValid() ? clrBg.name(QColor::HexArgb) : QStringLiteral("lightblue"));
+    sMark.replace(QLatin1String("%FgColor%"),
+                  clrFg.isValid() ? clrFg.name(QColor::HexArgb) : QStringLiteral("inherit"));
+    sMark.replace(QLatin1String("%BgColor%"),
+                  clrBg.isValid() ? clrBg.name(QColor::HexArgb) : QStringLiteral("lightblue"));
     const int nCap = 2 * g_xOpt.m_nAppTweakTooltipTextMaxLen;
     for (const QString& sLine : qAsConst(vLines)) {
         QString sHtml;
@@ -131,7 +133,9 @@ QString _htmlOfIconList(const QString& sCaption, const _CIconList& vIcons)
                  QStringLiteral("<span>&nbsp;%1</span></div>").arg(_tooltipEsc(x.first));
         ++n;
     }
-    return sBody.isEmpty() ? QString() : QStringLiteral("<p style=\"white-space:pre;\">") + sBody + QStringLiteral("</p>");
+    return sBody.isEmpty()
+               ? QString()
+               : QStringLiteral("<p style=\"white-space:pre;\">") + sBody + QStringLiteral("</p>");
 }
 
 // ---- list tooltips ----
@@ -214,4 +218,3 @@ QString _CDbItem::getTooltipForLabelItem(const QString& sLabelPath, bool bInclSu
            _tooltipEsc(sLabelPath) + QStringLiteral("</div><hr /><ol>") + sItems +
            QStringLiteral("</ol><hr /></body></html>");
 }
-

@@ -18,8 +18,7 @@
 #include <QPixmap>
 #include <QRegularExpression>
 
-namespace
-{
+namespace {
 // Images of this size or more are not read for a preview.
 const qint64 kMaxPreviewImageBytes = 52428799;
 const QString kItalicPre = QStringLiteral("<div style='font-style: italic; white-space: pre;'>");
@@ -60,7 +59,8 @@ QString _CDbItem::getTooltipForInfoItem(const QString& sPath, const QString& sWo
         return QString();
     const QString sNoteName = getDefNoteFn(sTarget, true);
     const QString sNote = sNoteName.isEmpty() ? QString() : _CLocalFile::concatenate(sTarget, sNoteName);
-    const QString sTitle = _CDbTableOps::getDisplayTitle(*this, sPath, int(g_xOpt.m_uNavOutlineCalDatePosition));
+    const QString sTitle =
+        _CDbTableOps::getDisplayTitle(*this, sPath, int(g_xOpt.m_uNavOutlineCalDatePosition));
 
     QString sText;
     if (!sNote.isEmpty())
@@ -170,9 +170,11 @@ QString _CDbItem::getTooltipForAttachment(const QString& sPath, const QString& s
         const int S = g_xOpt.m_nAppTweakMaxImgSizeInTooltip;
         QImage xShown = xImage;
         if (w < h && h > S)
-            xShown = xImage.scaled(int(double(S) / h * w), S, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            xShown =
+                xImage.scaled(int(double(S) / h * w), S, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         else if (w >= h && w > S)
-            xShown = xImage.scaled(S, int(double(S) / w * h), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+            xShown =
+                xImage.scaled(S, int(double(S) / w * h), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
         sBody = QStringLiteral("<div style=''><img src='data:image/%1;base64,%2'/></div>")
                     .arg(QStringLiteral("png"), _pngBase64(QPixmap::fromImage(xShown))) +
                 QStringLiteral("<hr /><div style='font-style: italic;'><div>") +
@@ -180,8 +182,9 @@ QString _CDbItem::getTooltipForAttachment(const QString& sPath, const QString& s
                 QStringLiteral(": %1 x %2</div>").arg(w).arg(h) + dateAndSizeBlocks(sDate, sSize) +
                 QStringLiteral("</div>");
     } else if (!sText.isEmpty()) {
-        sBody = _htmlOfTextPreview(sText, sWords) + QStringLiteral("<hr /><div style='font-style: italic;'>")
-                + dateAndSizeBlocks(sDate, sSize) + QStringLiteral("</div>");
+        sBody = _htmlOfTextPreview(sText, sWords) +
+                QStringLiteral("<hr /><div style='font-style: italic;'>") + dateAndSizeBlocks(sDate, sSize) +
+                QStringLiteral("</div>");
     }
     if (sBody.isEmpty())
         return sDispName;

@@ -13,8 +13,7 @@
 
 #include <sys/stat.h>
 
-namespace
-{
+namespace {
 qint64 modifyTimeOf(const QString& sPath)
 {
     const QFileInfo x(sPath);
@@ -89,7 +88,8 @@ int _CExternFileOpens::movePath(const QString& sOldRoot, const QString& sNewRoot
         const QString sMoved = _CLocalFile::changeRoot(x.m_sQsfPath, sOldRoot, sNewRoot);
         if (sMoved.isEmpty())
             continue;
-        qDebug() << "ExternalOpen/movePath:" << x.m_sQsfPath << "-->" << x.m_sLocalPath << "Moved to:" << sMoved;
+        qDebug() << "ExternalOpen/movePath:" << x.m_sQsfPath << "-->" << x.m_sLocalPath
+                 << "Moved to:" << sMoved;
         x.m_sQsfPath = sMoved;
         ++n;
     }
@@ -151,8 +151,8 @@ int _CExternFileOpens::_deleteMatching(bool bFolder, const QString& sPath)
                          m_vEntries.end());
         const int nRemoved = int(nBefore - m_vEntries.size());
         if (nRemoved != n)
-            qCritical() << "_CExternFileOpens::" << (bFolder ? "deleteFolder" : "deleteFile") << "removed" << nRemoved
-                        << "of" << n;
+            qCritical() << "_CExternFileOpens::" << (bFolder ? "deleteFolder" : "deleteFile") << "removed"
+                        << nRemoved << "of" << n;
     }
     return n;
 }

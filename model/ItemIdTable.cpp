@@ -190,8 +190,8 @@ void _CItemIdTable::unserializeDbRefs(const QString& sText)
             continue;
         bool bOk = false;
         const qint64 nId = v[0].toInt(&bOk);
-        if (!bOk || nId < 0 || v[1].isEmpty() || v.size() > 2 || v[1].contains(QLatin1Char('\r'))
-            || v[1].contains(QLatin1Char('\n'))) {
+        if (!bOk || nId < 0 || v[1].isEmpty() || v.size() > 2 || v[1].contains(QLatin1Char('\r')) ||
+            v[1].contains(QLatin1Char('\n'))) {
             qWarning() << "Invalid db-ref: " << sLine;
             continue;
         }

@@ -258,7 +258,8 @@ int _CLabelItem::listLabelsOfItem(qint64 nItemId, const std::function<void(const
 
 int _CLabelItem::listLabelsOfItem(qint64 nItemId, QStringList& vPaths) const
 {
-    return listLabelsOfItem(nItemId, std::function<void(const QString&)>([&vPaths](const QString& s) { vPaths << s; }));
+    return listLabelsOfItem(
+        nItemId, std::function<void(const QString&)>([&vPaths](const QString& s) { vPaths << s; }));
 }
 
 int _CLabelItem::indexOfChild(const QString& sName) const

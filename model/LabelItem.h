@@ -60,7 +60,8 @@ public:
     // Any collector with a call operator taking a QString (_CPredSet, _CPredQSet, ...).
     template <typename TCollector> int listLabelsOfItem(qint64 nItemId, TCollector& xOut) const
     {
-        return listLabelsOfItem(nItemId, std::function<void(const QString&)>([&xOut](const QString& s) { xOut(s); }));
+        return listLabelsOfItem(nItemId,
+                                std::function<void(const QString&)>([&xOut](const QString& s) { xOut(s); }));
     }
     // Every node of the subtree below, in pre-order, with its path from this node.
     void forEachDescendant(const std::function<void(const _CLabelItem&, const QString&)>& fn) const;

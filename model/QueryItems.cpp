@@ -6,7 +6,6 @@
 #include "core/QueryItemRecord.h"
 #include "settings/AppSettings.h"
 
-
 namespace {
 const QString s_sQueryListKey = QStringLiteral("Query");
 } // namespace

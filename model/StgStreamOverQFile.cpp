@@ -21,8 +21,7 @@ QString textOfLastError()
     return s;
 }
 
-namespace
-{
+namespace {
 QString lastErrText()
 {
     const int n = errno;
@@ -51,11 +50,12 @@ bool setWholeFileLock(QIODevice* pDev, short nType, const char* pszLabel)
     const int nRet = ::fcntl(fd, F_OFD_SETLK, &x);
     const QString sErr = lastErrText();
     if (nRet != -1)
-        qDebug() << pszLabel << pFile->fileName() << _CNamedVar<int>("fd", fd) << _CNamedVar<int>("type", nType)
-                 << _CNamedVar<int>("fcntl", nRet) << "[OK]";
+        qDebug() << pszLabel << pFile->fileName() << _CNamedVar<int>("fd", fd)
+                 << _CNamedVar<int>("type", nType) << _CNamedVar<int>("fcntl", nRet) << "[OK]";
     else
-        qDebug() << pszLabel << pFile->fileName() << _CNamedVar<int>("fd", fd) << _CNamedVar<int>("type", nType)
-                 << _CNamedVar<int>("fcntl", nRet) << QStringLiteral("[FAILED] errno=%1").arg(sErr);
+        qDebug() << pszLabel << pFile->fileName() << _CNamedVar<int>("fd", fd)
+                 << _CNamedVar<int>("type", nType) << _CNamedVar<int>("fcntl", nRet)
+                 << QStringLiteral("[FAILED] errno=%1").arg(sErr);
     return nRet != -1;
 }
 } // namespace
@@ -82,7 +82,8 @@ _CStgStreamOverQFile::_CStgStreamOverQFile(const QString& sPath, bool bReadonly)
     }
     m_pStream = _create(&m_xFile);
     if (!m_pStream)
-        qCritical() << "Failed to create qsf-stream over file:" << sPath << _CNamedVar<bool>("bRO", bReadonly);
+        qCritical() << "Failed to create qsf-stream over file:" << sPath
+                    << _CNamedVar<bool>("bRO", bReadonly);
 }
 
 _CStgStreamOverQFile::~_CStgStreamOverQFile()
@@ -114,7 +115,8 @@ bool _CStgStreamOverQFile::lock()
     if (!m_xFile.isOpen() || !m_pStream || m_bLocked)
         return false;
     if (!lockWholeFile(&m_xFile)) {
-        qCritical() << "Failed to lock file:" << m_xFile.fileName() << _CNamedVar<QString>("nLastErr", lastErrText());
+        qCritical() << "Failed to lock file:" << m_xFile.fileName()
+                    << _CNamedVar<QString>("nLastErr", lastErrText());
         return false;
     }
     m_bLocked = true;

@@ -15,10 +15,8 @@
 
 #include <cstring>
 
-namespace item_panes
-{
-namespace
-{
+namespace item_panes {
+namespace {
 QHash<QString, QString>& fileTypes()
 {
     static QHash<QString, QString> s_m;
@@ -167,9 +165,10 @@ bool acceptNewAttachmentName(const _CDbItem& xDb, const QString& sNew, const QSt
         QMsgBox xBox(g_xOpt.msgOf(QStringLiteral("Prompt.Failure.InvalidAttachmentName"),
                                   QStringLiteral("Invalid attachment name input.")));
         xBox.m_vMsgLines << sNew << QString()
-                         << g_xOpt.msgOf(QStringLiteral("Prompt.Failure.InvalidAttachmentName2"),
-                                         QStringLiteral("The attachment file name does not accept the following "
-                                                        "characters:"))
+                         << g_xOpt.msgOf(
+                                QStringLiteral("Prompt.Failure.InvalidAttachmentName2"),
+                                QStringLiteral("The attachment file name does not accept the following "
+                                               "characters:"))
                          << QStringLiteral("\\ / : * ? \" < > |");
         xBox.warning();
         return false;

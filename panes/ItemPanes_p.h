@@ -12,8 +12,7 @@ class QDragMoveEvent;
 class QTreeWidget;
 class _CDbItem;
 
-namespace item_panes
-{
+namespace item_panes {
 // The title shown for an item without one.
 const QString& untitled();
 

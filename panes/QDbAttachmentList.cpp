@@ -22,8 +22,7 @@
 
 using namespace item_panes;
 
-namespace
-{
+namespace {
 const QString kDefWidths = QStringLiteral("200,80,120,200,80,80,200");
 constexpr int kAlignRight = Qt::AlignRight | Qt::AlignVCenter;    // 130
 constexpr int kAlignCenter = Qt::AlignHCenter | Qt::AlignVCenter; // 132
@@ -93,7 +92,8 @@ QDbAttachmentList::QDbAttachmentList(QWidget* pParent, _CDbItem* pDb, bool bIncl
     pHeader->setSectionsClickable(true);
     pHeader->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(pHeader, &QHeaderView::sectionClicked, this, &QDbAttachmentList::onHeaderSectionClicked);
-    connect(pHeader, &QHeaderView::sectionDoubleClicked, this, &QDbAttachmentList::onHeaderSectionDoubleClicked);
+    connect(pHeader, &QHeaderView::sectionDoubleClicked, this,
+            &QDbAttachmentList::onHeaderSectionDoubleClicked);
     connect(pHeader, &QHeaderView::sectionResized, this, &QDbAttachmentList::onHeaderSectionResized);
     connect(pHeader, &QHeaderView::sectionMoved, this, &QDbAttachmentList::onHeaderSectionMoved);
     connect(pHeader, &QWidget::customContextMenuRequested, this, &QDbAttachmentList::onHeaderContextMenu);
@@ -153,8 +153,8 @@ void QDbAttachmentList::updateRow(QTreeWidgetItem* pItem)
     const QSize szBadge(_CDbItem::badgeIconSize(), _CDbItem::badgeIconSize());
     QIcon xIcon = fileIconOf(sExt);
     if (bTrashed)
-        xIcon = _CFileIconUtils::pasteBadgeIcon(xIcon, commonIcons().m_icoBadgeTrashed, Qt::BottomRightCorner, szIcon,
-                                                szBadge);
+        xIcon = _CFileIconUtils::pasteBadgeIcon(xIcon, commonIcons().m_icoBadgeTrashed, Qt::BottomRightCorner,
+                                                szIcon, szBadge);
 
     _CDbItem::_CShortcutInfo xInfo;
     if (m_pDb->retrieveShortcutInfo(sPath, xInfo)) {
@@ -176,8 +176,8 @@ void QDbAttachmentList::updateRow(QTreeWidgetItem* pItem)
             sComment += QStringLiteral("(%1)").arg(sTarget);
         }
         if (!bTrashed)
-            xIcon = _CFileIconUtils::pasteBadgeIcon(xIcon, commonIcons().m_icoBadgeShortcut, Qt::BottomLeftCorner,
-                                                    szIcon, szBadge);
+            xIcon = _CFileIconUtils::pasteBadgeIcon(xIcon, commonIcons().m_icoBadgeShortcut,
+                                                    Qt::BottomLeftCorner, szIcon, szBadge);
     } else {
         const QString sPeer = m_pDb->m_xExternOpens.peerOf(sPath);
         if (!sPeer.isEmpty() && QFileInfo(sPeer).isFile())
@@ -285,7 +285,8 @@ QString QDbAttachmentList::getTooltipForAttachment(const QTreeWidgetItem* pItem,
         return m_pDb->getTooltipForAttachment(sPath, QString());
     case ColSize:
     case ColPacked:
-        return _CFileSizeScale::thousandths(pItem->data(nColumn, Qt::UserRole).toLongLong(), QStringLiteral("--"));
+        return _CFileSizeScale::thousandths(pItem->data(nColumn, Qt::UserRole).toLongLong(),
+                                            QStringLiteral("--"));
     case ColDate: {
         const QDateTime t = pItem->data(nColumn, Qt::UserRole).toDateTime();
         return t.isValid() ? t.toString(Qt::DefaultLocaleShortDate) : QString();
@@ -297,8 +298,9 @@ QString QDbAttachmentList::getTooltipForAttachment(const QTreeWidgetItem* pItem,
 
 void QDbAttachmentList::updateStatusMsg()
 {
-    emit statusMsgChanged(countStatus(g_xOpt.msgOf(QStringLiteral("Info.Status.Attachments"), QStringLiteral("Attachments")),
-                                      topLevelItemCount(), selectedItems().size()));
+    emit statusMsgChanged(
+        countStatus(g_xOpt.msgOf(QStringLiteral("Info.Status.Attachments"), QStringLiteral("Attachments")),
+                    topLevelItemCount(), selectedItems().size()));
 }
 
 // ---- notifications ----

@@ -20,8 +20,7 @@
 
 using namespace item_panes;
 
-namespace
-{
+namespace {
 const QString kLogDragStart = QStringLiteral("Attachments/DragStart/MimeTypes:");
 const QString kLogDragEnter = QStringLiteral("Attachments/DragEnter/MimeTypes:");
 const QString kLogFileRefused = QStringLiteral("Attachments/Drop/FileRefused:");
@@ -81,7 +80,8 @@ void QDbAttachmentList::onRenameAttachment(QTreeWidgetItem* pItem, QString& sTex
 
 // ---- trashing and deleting ----
 
-bool QDbAttachmentList::confirmSelected(const QString& sKey, const QString& sDefault, QStringList& vNames) const
+bool QDbAttachmentList::confirmSelected(const QString& sKey, const QString& sDefault,
+                                        QStringList& vNames) const
 {
     getSelectedItems(vNames, false);
     QMsgBox xBox(g_xOpt.msgOf(sKey, sDefault));
@@ -115,7 +115,8 @@ void QDbAttachmentList::delAttachmentsPermanently()
         return;
     QStringList vNames;
     if (confirmSelected(QStringLiteral("Prompt.Confirm.DeleteAttachments"),
-                        QStringLiteral("Permanently deleting the selected attachments; Are you sure?"), vNames))
+                        QStringLiteral("Permanently deleting the selected attachments; Are you sure?"),
+                        vNames))
         delAttachmentsPermanently(vNames);
 }
 
@@ -135,8 +136,9 @@ void QDbAttachmentList::removeAttachments(const QStringList& vNames, bool bPerma
             const QString sPath = _CLocalFile::concatenate(m_sQsfPath, sName, QStringLiteral("/"));
             bool bCancel = false;
             emit attachmentAboutToTrash(sPath, bCancel);
-            const bool bDone = !bCancel && m_pDb &&
-                               (bPermanently ? m_pDb->removeFile(sPath, true) : m_pDb->trashFile(sPath, true));
+            const bool bDone =
+                !bCancel && m_pDb &&
+                (bPermanently ? m_pDb->removeFile(sPath, true) : m_pDb->trashFile(sPath, true));
             if (bDone) {
                 // Looked up now: the steps let events run, which may have changed the rows.
                 delete itemOf(sName);

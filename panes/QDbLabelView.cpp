@@ -18,9 +18,7 @@
 #include <QFocusEvent>
 #include <QHeaderView>
 
-
-namespace
-{
+namespace {
 void registerLabelMetaType()
 {
     static const bool s_bDone = [] {
@@ -67,7 +65,9 @@ QDbLabelView::QDbLabelView(QWidget* pParent, _CDbItem* pDb) : QTreeWidgetEx(pPar
     connect(this, &QTreeWidgetEx::itemEditEnd, this, &QDbLabelView::onItemEditEnd);
     connect(this, &QTreeWidgetEx::itemEditFinished, this, &QDbLabelView::onItemEditFinished);
 
-    auto makeAction = [this](const char* pszKey, const char* pszText) { return panes_p::popupAction(this, pszKey, pszText); };
+    auto makeAction = [this](const char* pszKey, const char* pszText) {
+        return panes_p::popupAction(this, pszKey, pszText);
+    };
     m_pActDropBefore = makeAction("Menu.Item.DropBefore", "Insert before");
     m_pActDropAfter = makeAction("Menu.Item.DropAfter", "Insert after");
     m_pActDropAsChild = makeAction("Menu.Item.DropAsChild", "Move as child item");
@@ -183,7 +183,8 @@ void QDbLabelView::ensureChildLabels(const QString& sLabelPath)
         ensureChildLabels(p);
 }
 
-void QDbLabelView::loadChildItems(QTreeWidgetItem* pParent, const QString& sLabelPath, _CProgressIndicator* pProgress)
+void QDbLabelView::loadChildItems(QTreeWidgetItem* pParent, const QString& sLabelPath,
+                                  _CProgressIndicator* pProgress)
 {
     const _CLabelRoot* pRoot = m_pDb ? _CDbTableOps::labels(*m_pDb) : nullptr;
     if (const _CLabelItem* pLabel = pRoot ? pRoot->itemOf(sLabelPath) : nullptr)
@@ -193,10 +194,12 @@ void QDbLabelView::loadChildItems(QTreeWidgetItem* pParent, const QString& sLabe
 // The rows of a whole subtree from its label nodes: each row is filled from its node at
 // once, so a reload looks no path up (a lookup per row would scan the siblings of every
 // level again).
-void QDbLabelView::loadChildRows(QTreeWidgetItem* pParent, const _CLabelItem& xLabel, _CProgressIndicator* pProgress)
+void QDbLabelView::loadChildRows(QTreeWidgetItem* pParent, const _CLabelItem& xLabel,
+                                 _CProgressIndicator* pProgress)
 {
     for (const _CLabelItem* pChild : xLabel) {
-        if (pProgress && !pProgress->stepIt(pChild->m_sName.isEmpty() ? panes_p::untitledName() : pChild->m_sName))
+        if (pProgress &&
+            !pProgress->stepIt(pChild->m_sName.isEmpty() ? panes_p::untitledName() : pChild->m_sName))
             break;
         QTreeWidgetItem* pRow = createRow(pParent, pChild->m_sName, -1);
         showLabel(pRow, *pChild);

@@ -43,7 +43,8 @@ void registerMetaTypes()
     static const bool s_bDone = [] {
         qRegisterMetaType<QDbOutlineView::_CItemData>("QDbOutlineView::_CItemData");
         qRegisterMetaType<QDbOutlineView::_CItemLinkIndicatorData>("QDbOutlineView::_CItemLinkIndicatorData");
-        qRegisterMetaType<QDbOutlineView::_CAttachmentIndicatorData>("QDbOutlineView::_CAttachmentIndicatorData");
+        qRegisterMetaType<QDbOutlineView::_CAttachmentIndicatorData>(
+            "QDbOutlineView::_CAttachmentIndicatorData");
         qRegisterMetaType<_TIconID>("_TIconID");
         return true;
     }();
@@ -117,7 +118,8 @@ QVariant QDbOutlineView::_CTreeWidgetItem::data(int nColumn, int nRole) const
             return pTree->getInfoItemToolTipInfo(pThis);
         if (_CTreeWidgetItemBase::data(0, QStyledItemDelegateInfoItem::RoleTitleElided).toBool())
             // A title is plain text: escaped so that markup in it shows as typed.
-            return QStringLiteral("<html><body>%1</body></html>").arg(_CHtmlUtils::encode(pTree->titleOf(pThis)));
+            return QStringLiteral("<html><body>%1</body></html>")
+                .arg(_CHtmlUtils::encode(pTree->titleOf(pThis)));
         return QVariant();
     }
     const QVariant v = _CTreeWidgetItemBase::data(nColumn, Qt::UserRole);
@@ -177,7 +179,9 @@ QDbOutlineView::QDbOutlineView(QWidget* pParent, _CDbItem* pDb, bool bInclTrashe
     connect(this, &QTreeWidgetEx::itemEditBegin, this, &QDbOutlineView::onItemEditBegin);
     connect(this, &QTreeWidgetEx::itemEditEnd, this, &QDbOutlineView::onItemEditEnd);
 
-    auto makeAction = [this](const char* pszKey, const char* pszText) { return panes_p::popupAction(this, pszKey, pszText); };
+    auto makeAction = [this](const char* pszKey, const char* pszText) {
+        return panes_p::popupAction(this, pszKey, pszText);
+    };
     m_pActDropBefore = makeAction("Menu.Item.DropBefore", "Insert before");
     m_pActDropAfter = makeAction("Menu.Item.DropAfter", "Insert after");
     m_pActDropAsChild = makeAction("Menu.Item.DropAsChild", "Move as child item");
@@ -391,8 +395,8 @@ void QDbOutlineView::loadChildItems(QTreeWidgetItem* pParent, const QString& sPa
         QTreeWidgetItem* pItem = createItem(pParent, -1, _CItemData{x.sName});
         if (!pItem)
             continue;
-        const QString sChild =
-            _CLocalFile::ensureTrailingSlash(_CLocalFile::concatenate(sParentPath, x.sName, QStringLiteral("/")));
+        const QString sChild = _CLocalFile::ensureTrailingSlash(
+            _CLocalFile::concatenate(sParentPath, x.sName, QStringLiteral("/")));
         if (bRecursive) {
             loadChildItems(pItem, sChild, true, pProgress);
             continue;
@@ -733,8 +737,9 @@ void QDbOutlineView::updateStatusMsg()
             sMsg += m > 0 ? QStringLiteral(": %1 / %2").arg(n).arg(m) : QStringLiteral(": %1").arg(n);
             const QString sPath = pathOf(pCur);
             if (m_pDb && m_pDb->exists(sPath))
-                sMsg += QStringLiteral(", ") +
-                        _CDateTimeSmart(QDateTime::fromSecsSinceEpoch(m_pDb->getModifyTime(sPath))).smartString();
+                sMsg +=
+                    QStringLiteral(", ") +
+                    _CDateTimeSmart(QDateTime::fromSecsSinceEpoch(m_pDb->getModifyTime(sPath))).smartString();
         }
     }
     emit statusMsgChanged(sMsg);

@@ -15,8 +15,7 @@
 
 using namespace item_panes;
 
-namespace
-{
+namespace {
 bool isRemovable(int nKind)
 {
     return nKind == QDbRelationList::_Attachment || nKind == QDbRelationList::_Label ||
@@ -135,8 +134,9 @@ void QDbRelationList::trashItems()
     }
     if (vTitles.isEmpty())
         return;
-    QMsgBox xBox(g_xOpt.msgOf(QStringLiteral("Prompt.Warn.IndirectLinks"),
-                              QStringLiteral("Cannot unlink the following items that are indirectly linked.")));
+    QMsgBox xBox(
+        g_xOpt.msgOf(QStringLiteral("Prompt.Warn.IndirectLinks"),
+                     QStringLiteral("Cannot unlink the following items that are indirectly linked.")));
     xBox.m_vMsgLines << QString() << vTitles;
     xBox.warning();
 }
@@ -153,7 +153,8 @@ void QDbRelationList::delAttachmentsPermanently(const QStringList&)
 
 // ---- renaming ----
 
-void QDbRelationList::onAboutToRenameAttachment(QTreeWidgetItem* pItem, int nCol, QString& sText, bool& bCancel)
+void QDbRelationList::onAboutToRenameAttachment(QTreeWidgetItem* pItem, int nCol, QString& sText,
+                                                bool& bCancel)
 {
     if (!pItem || nCol != 0 || pItem->type() != _Attachment) {
         bCancel = true;

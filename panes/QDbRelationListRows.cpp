@@ -22,8 +22,7 @@
 
 using namespace item_panes;
 
-namespace
-{
+namespace {
 enum { ColText = 0, ColSize = 1, ColDate = 2 };
 
 const QChar kArrowRight(0x2192);
@@ -47,7 +46,8 @@ QString wordsOfParent(const QTreeWidgetItem* pItem)
 {
     if (!pItem || !pItem->parent())
         return QString();
-    static const QRegularExpression s_re(QStringLiteral("[\\x{01}-\\x{2f}\\x{3a}-\\x{40}\\x{5b}-\\x{60}\\x{7b}-\\x{7f}]+"));
+    static const QRegularExpression s_re(
+        QStringLiteral("[\\x{01}-\\x{2f}\\x{3a}-\\x{40}\\x{5b}-\\x{60}\\x{7b}-\\x{7f}]+"));
     return pItem->parent()->text(ColText).replace(s_re, QStringLiteral(" ")).trimmed();
 }
 } // namespace
@@ -96,8 +96,8 @@ void QDbRelationList::refreshItem(QTreeWidgetItem* pItem)
             setDate(timeOfSecs(nTime));
         } else {
             const int L = _CDbItem::itemIconSize(), B = _CDbItem::badgeIconSize();
-            setIcon(_CFileIconUtils::pasteBadgeIcon(xIcon, commonIcons().m_icoBadgeShortcut, Qt::BottomLeftCorner,
-                                                    QSize(L, L), QSize(B, B)));
+            setIcon(_CFileIconUtils::pasteBadgeIcon(xIcon, commonIcons().m_icoBadgeShortcut,
+                                                    Qt::BottomLeftCorner, QSize(L, L), QSize(B, B)));
             const QFileInfo xFile(xInfo.m_sEvalPath);
             if (!xInfo.m_sEvalPath.isEmpty() && xFile.isFile()) {
                 nSizeKey = quint64(xFile.size());
@@ -204,7 +204,8 @@ QString QDbRelationList::getTooltipForRelationItem(const QTreeWidgetItem* pItem,
             if (xInfo.m_sEvalPath.isEmpty() || !xFile.isFile())
                 return QString();
             if (nColumn == ColSize)
-                return _CFileSizeScale::thousandths(xFile.size(), QStringLiteral("--")) + QStringLiteral(" bytes");
+                return _CFileSizeScale::thousandths(xFile.size(), QStringLiteral("--")) +
+                       QStringLiteral(" bytes");
             return nColumn == ColDate ? longDate(xFile.lastModified()) : QString();
         }
         if (nColumn == ColDate)
@@ -214,12 +215,14 @@ QString QDbRelationList::getTooltipForRelationItem(const QTreeWidgetItem* pItem,
         const qint64 nSize = m_pDbItem->getFileSize(sPath);
         const qint64 nPacked = m_pDbItem->getPackSize(sPath);
         QStringList vParts;
-        vParts << _CFileSizeScale::thousandths(nSize, QStringLiteral("--")) << QStringLiteral(" %1 ").arg(kArrowRight)
+        vParts << _CFileSizeScale::thousandths(nSize, QStringLiteral("--"))
+               << QStringLiteral(" %1 ").arg(kArrowRight)
                << _CFileSizeScale::thousandths(nPacked, QStringLiteral("--")) + QLatin1Char(' ') +
                       g_xOpt.msgOf(QStringLiteral("Info.Hint.Bytes"), QStringLiteral("Bytes"));
-        const int nSaving = (nPacked > 0 && nPacked < nSize)
-                                ? int((double(quint64(nSize)) - double(quint64(nPacked))) * 100.0 / double(quint64(nSize)))
-                                : 0;
+        const int nSaving =
+            (nPacked > 0 && nPacked < nSize)
+                ? int((double(quint64(nSize)) - double(quint64(nPacked))) * 100.0 / double(quint64(nSize)))
+                : 0;
         if (nSaving > 0)
             vParts << QStringLiteral("(%1% %2)").arg(nSaving).arg(kArrowDown);
         return vParts.join(QLatin1Char(' '));
@@ -289,8 +292,8 @@ QList<QTreeWidgetItem*> QDbRelationList::listItemsByType(int nKind) const
 QList<QTreeWidgetItem*> QDbRelationList::getSelectedItems(int nKind) const
 {
     QList<QTreeWidgetItem*> v;
-    for (QTreeWidgetItemIterator it(const_cast<QDbRelationList*>(this), QTreeWidgetItemIterator::Selected); *it;
-         ++it) {
+    for (QTreeWidgetItemIterator it(const_cast<QDbRelationList*>(this), QTreeWidgetItemIterator::Selected);
+         *it; ++it) {
         if ((*it)->type() == nKind)
             v << *it;
     }
@@ -341,8 +344,7 @@ int QDbRelationList::countOfSubItemsAtLevel1(const QList<int>& vKinds) const
     return n;
 }
 
-namespace
-{
+namespace {
 // The kinds of the selected rows, a group standing for the kind of its rows.
 QSet<int> selectedKinds(const QList<QTreeWidgetItem*>& vSelected)
 {

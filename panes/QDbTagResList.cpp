@@ -23,8 +23,7 @@
 
 using namespace item_panes;
 
-namespace
-{
+namespace {
 constexpr int kAlignCenter = Qt::AlignHCenter | Qt::AlignVCenter; // 132
 
 void registerMetaTypes()
@@ -45,7 +44,8 @@ QString loggedPeriodText(const _CCalendarPeriod& x)
     if (x.m_dFirst == x.m_dLast)
         return QStringLiteral("[%1]").arg(xLocale.toString(x.m_dFirst, QLocale::ShortFormat));
     return QStringLiteral("[%1 ~ %2]")
-        .arg(xLocale.toString(x.m_dFirst, QLocale::ShortFormat), xLocale.toString(x.m_dLast, QLocale::ShortFormat));
+        .arg(xLocale.toString(x.m_dFirst, QLocale::ShortFormat),
+             xLocale.toString(x.m_dLast, QLocale::ShortFormat));
 }
 } // namespace
 
@@ -80,7 +80,8 @@ bool QDbTagResList::_CTreeWidgetItem::operator<(const QTreeWidgetItem& xOther) c
 
 // ---- construction ----
 
-QDbTagResList::QDbTagResList(QWidget* pParent, _CDbItem* pDb, bool bEditable) : QTreeWidgetEx(pParent), m_pDb(pDb)
+QDbTagResList::QDbTagResList(QWidget* pParent, _CDbItem* pDb, bool bEditable)
+    : QTreeWidgetEx(pParent), m_pDb(pDb)
 {
     registerMetaTypes();
     m_sCaptions = g_xOpt.msgOf(QStringLiteral("List.Header.InfoItems"),
@@ -325,8 +326,9 @@ QString QDbTagResList::getTooltipForResultEntry(const QTreeWidgetItem* pItem) co
 
 void QDbTagResList::updateStatusMsg()
 {
-    emit statusMsgChanged(countStatus(g_xOpt.msgOf(QStringLiteral("Info.Status.TaggedItems"), QStringLiteral("Tagged Items")),
-                                      topLevelItemCount(), selectedItems().size()));
+    emit statusMsgChanged(
+        countStatus(g_xOpt.msgOf(QStringLiteral("Info.Status.TaggedItems"), QStringLiteral("Tagged Items")),
+                    topLevelItemCount(), selectedItems().size()));
 }
 
 // ---- notifications ----

@@ -32,8 +32,9 @@ void QMenuCustomIcons::createGridLayout()
     pBtn->setToolButtonStyle(Qt::ToolButtonTextOnly);
     pBtn->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     pBtn->setAutoRaise(true);
-    QAction* pAct = appActions().createActionForPopup(QStringLiteral("Menu.Icon.Default"),
-                                                      QStringLiteral("Default icon|Revert to default icon for the item"), false, this);
+    QAction* pAct = appActions().createActionForPopup(
+        QStringLiteral("Menu.Icon.Default"),
+        QStringLiteral("Default icon|Revert to default icon for the item"), false, this);
     pAct->setData(QVariant::fromValue<long>(-1));
     connect(pAct, &QAction::triggered, this, &QMenuCustomIcons::onIconClicked);
     pBtn->setDefaultAction(pAct);

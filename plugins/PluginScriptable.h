@@ -146,12 +146,16 @@ public:
     Q_INVOKABLE QJSValue getSelectedAttachments(int iDbPos = -1, bool bFullPath = false,
                                                 const QString& sDelimiter = QString()) const;
     Q_INVOKABLE QJSValue getSelectedItemLinks(int iDbPos = -1, const QString& sDelimiter = QString()) const;
-    Q_INVOKABLE QJSValue getSelectedSymbolicLinks(int iDbPos = -1, const QString& sDelimiter = QString()) const;
+    Q_INVOKABLE QJSValue getSelectedSymbolicLinks(int iDbPos = -1,
+                                                  const QString& sDelimiter = QString()) const;
     Q_INVOKABLE QJSValue getSelectedLabels(int iDbPos = -1, const QString& sDelimiter = QString()) const;
-    Q_INVOKABLE QJSValue getSelectedLabeledItems(int iDbPos = -1, const QString& sDelimiter = QString()) const;
+    Q_INVOKABLE QJSValue getSelectedLabeledItems(int iDbPos = -1,
+                                                 const QString& sDelimiter = QString()) const;
     Q_INVOKABLE QJSValue getSelectedThreads(int iDbPos = -1, const QString& sDelimiter = QString()) const;
-    Q_INVOKABLE QJSValue getSelectedThreadedItems(int iDbPos = -1, const QString& sDelimiter = QString()) const;
-    Q_INVOKABLE QJSValue getSelectedOverviewItems(int iDbPos = -1, const QString& sDelimiter = QString()) const;
+    Q_INVOKABLE QJSValue getSelectedThreadedItems(int iDbPos = -1,
+                                                  const QString& sDelimiter = QString()) const;
+    Q_INVOKABLE QJSValue getSelectedOverviewItems(int iDbPos = -1,
+                                                  const QString& sDelimiter = QString()) const;
     // iFlag 0 the current row, 1 the selected rows, else every row of the results pane.
     Q_INVOKABLE QJSValue getSearchResults(int iFlag = -1, const QString& sDelimiter = QString()) const;
     Q_INVOKABLE QJSValue getQueryResults(int iFlag = -1, const QString& sDelimiter = QString()) const;
@@ -188,8 +192,8 @@ public:
     Q_INVOKABLE QString getCurEditorType(int iDbPos = -1) const;
     Q_INVOKABLE QJSValue getContentViewSize(int iDbPos = -1) const;
     Q_INVOKABLE bool isContentEditable(int iDbPos = -1) const;
-    Q_INVOKABLE bool replaceSelectedText(int iDbPos = -1, const QString& sNewTxt = QString(), bool bRich = false,
-                                         const QJSValue& xOpt = QJSValue()) const;
+    Q_INVOKABLE bool replaceSelectedText(int iDbPos = -1, const QString& sNewTxt = QString(),
+                                         bool bRich = false, const QJSValue& xOpt = QJSValue()) const;
     Q_INVOKABLE QJSValue runDomScript(int iDbPos = -1, const QString& sScript = QString(),
                                       const QJSValue& d = QJSValue()) const;
     Q_INVOKABLE bool selectAllText(int iDbPos = -1) const;
@@ -199,8 +203,8 @@ public:
                                        const QString& sRight = QString(), const QString& sBottom = QString(),
                                        const QString& sLeft = QString()) const;
     Q_INVOKABLE QString getIndent(int iDbPos = -1, const QString& sTag = QString()) const;
-    Q_INVOKABLE bool setIndent(int iDbPos = -1, const QString& sIndent = QString(), const QString& sLeft = QString(),
-                               const QString& sRight = QString()) const;
+    Q_INVOKABLE bool setIndent(int iDbPos = -1, const QString& sIndent = QString(),
+                               const QString& sLeft = QString(), const QString& sRight = QString()) const;
     Q_INVOKABLE QString getLineHeight(int iDbPos = -1) const;
     Q_INVOKABLE bool setLineHeight(int iDbPos = -1, const QString& sLineHeight = QString()) const;
     Q_INVOKABLE QString getParagraphSpacing(int iDbPos = -1, const QString& sTag = QString()) const;
@@ -238,7 +242,8 @@ public:
     Q_INVOKABLE bool exportKvxFile(int iDbPos = -1, const QString& sDbDst = QString(),
                                    const QString& sPathDst = QString()) const;
     Q_INVOKABLE bool openQsfFileInplace(int iDbPos = -1, const QString& sQsfFn = QString(),
-                                        const QString& sEditor = QString(), const QString& sAnchor = QString()) const;
+                                        const QString& sEditor = QString(),
+                                        const QString& sAnchor = QString()) const;
     Q_INVOKABLE int watchClipnestCacheDir(bool bCreateIfNotPresent = false) const;
     Q_INVOKABLE QString getClipnestCacheDir(bool bCreateIfNotPresent = false) const;
     // The page size a paper name selects (any case; A4 for another name); the editor kind of
@@ -246,8 +251,8 @@ public:
     static int pageSizeIdOf(const QString& sPaper);
     // The printer print sets up: resolution mode, output file, 10 mm margins, PDF or the
     // native format, paper.
-    static std::unique_ptr<QPrinter> printerFor(const QString& sFn, const QString& sFmt, const QString& sPaper,
-                                                const QString& sMode);
+    static std::unique_ptr<QPrinter> printerFor(const QString& sFn, const QString& sFmt,
+                                                const QString& sPaper, const QString& sMode);
     static int editorKindOfWord(const QString& sEditor);
 
 private:

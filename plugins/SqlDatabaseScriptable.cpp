@@ -17,17 +17,21 @@
 
 _CSqlDatabaseScriptable::_CSqlDatabaseScriptable() = default;
 
-_CSqlDatabaseScriptable::_CSqlDatabaseScriptable(const QString& sConnectionName) : m_sConnectionName(sConnectionName)
+_CSqlDatabaseScriptable::_CSqlDatabaseScriptable(const QString& sConnectionName)
+    : m_sConnectionName(sConnectionName)
 {
 }
 
 const char* _CSqlDatabaseScriptable::setUpScript()
 {
     return "var g_xSqlDb=new CSqlDatabase();CSqlDatabase.addDatabase=g_xSqlDb.addDatabase;"
-           "CSqlDatabase.cloneDatabase=g_xSqlDb.cloneDatabase;CSqlDatabase.removeDatabase=g_xSqlDb.removeDatabase;"
+           "CSqlDatabase.cloneDatabase=g_xSqlDb.cloneDatabase;CSqlDatabase.removeDatabase=g_xSqlDb."
+           "removeDatabase;"
            "CSqlDatabase.contains=g_xSqlDb.contains;CSqlDatabase.drivers=g_xSqlDb.drivers;"
-           "CSqlDatabase.connectionNames=g_xSqlDb.connectionNames;CSqlDatabase.isDriverAvailable=g_xSqlDb.isDriverAvailable;"
-           "CSqlDatabase.database=g_xSqlDb.database;CSqlDatabase.getDefaultConnectionName=g_xSqlDb.getDefaultConnectionName;";
+           "CSqlDatabase.connectionNames=g_xSqlDb.connectionNames;CSqlDatabase.isDriverAvailable=g_xSqlDb."
+           "isDriverAvailable;"
+           "CSqlDatabase.database=g_xSqlDb.database;CSqlDatabase.getDefaultConnectionName=g_xSqlDb."
+           "getDefaultConnectionName;";
 }
 
 // ---- shared ----
@@ -52,8 +56,9 @@ QJSValue _CSqlDatabaseScriptable::lastError(QJSEngine* pEngine, const QSqlError&
 {
     if (!pEngine || !xErr.isValid())
         return QJSValue();
-    static const char* const s_vTypes[] = {"No error occurred", "Connection error", "Sql statement syntax error",
-                                           "Transaction failed error", "Unknown error"};
+    static const char* const s_vTypes[] = {"No error occurred", "Connection error",
+                                           "Sql statement syntax error", "Transaction failed error",
+                                           "Unknown error"};
     const int n = int(xErr.type());
     QJSValue v = pEngine->newObject();
     v.setProperty(QStringLiteral("iType"), n);
@@ -80,8 +85,9 @@ QString _CSqlDatabaseScriptable::numericalPrecisionPolicyToString(QSql::Numerica
     return QString();
 }
 
-QSql::NumericalPrecisionPolicy _CSqlDatabaseScriptable::numericalPrecisionPolicyFromString(
-    const QString& s, QSql::NumericalPrecisionPolicy nCurrent)
+QSql::NumericalPrecisionPolicy
+_CSqlDatabaseScriptable::numericalPrecisionPolicyFromString(const QString& s,
+                                                            QSql::NumericalPrecisionPolicy nCurrent)
 {
     if (matchesNoCase("^(int32|LowPrecisionInt32)$", s))
         return QSql::LowPrecisionInt32;
@@ -134,7 +140,9 @@ QJSValue _CSqlDatabaseScriptable::JSValueFromVariant(QJSEngine* pEngine, const Q
 
 bool _CSqlDatabaseScriptable::matchesNoCase(const char* pszPattern, const QString& s)
 {
-    return QRegularExpression(QLatin1String(pszPattern), QRegularExpression::CaseInsensitiveOption).match(s).hasMatch();
+    return QRegularExpression(QLatin1String(pszPattern), QRegularExpression::CaseInsensitiveOption)
+        .match(s)
+        .hasMatch();
 }
 
 QString _CSqlDatabaseScriptable::resolvedName(const QString& sName)
@@ -171,7 +179,8 @@ QJSValue _CSqlDatabaseScriptable::addDatabase(const QString& driverType, const Q
         return QJSValue();
     }
     if (QSqlDatabase::contains(sName)) {
-        qWarning().noquote() << "Sql connection already exists." << _CNamedVar<QString>("driverType", driverType)
+        qWarning().noquote() << "Sql connection already exists."
+                             << _CNamedVar<QString>("driverType", driverType)
                              << _CNamedVar<QString>("connectionName", sName);
         return QJSValue();
     }
@@ -197,7 +206,8 @@ QJSValue _CSqlDatabaseScriptable::cloneDatabase(const QJSValue& other, const QSt
     else if (other.isString())
         x = QSqlDatabase::cloneDatabase(other.toString(), sName);
     if (!x.isValid()) {
-        qCritical().noquote() << "cloneSqlDatabase:" << _CNamedVar<QString>("connectionName", sName) << "[Failed]";
+        qCritical().noquote() << "cloneSqlDatabase:" << _CNamedVar<QString>("connectionName", sName)
+                              << "[Failed]";
         return QJSValue();
     }
     qDebug().noquote() << "cloneSqlDatabase:" << _CNamedVar<QString>("connectionName", sName) << "[OK]";
@@ -479,7 +489,8 @@ QString _CSqlDatabaseScriptable::numericalPrecisionPolicy() const
 void _CSqlDatabaseScriptable::setNumericalPrecisionPolicy(const QString& precisionPolicy)
 {
     QSqlDatabase x = db();
-    x.setNumericalPrecisionPolicy(numericalPrecisionPolicyFromString(precisionPolicy, x.numericalPrecisionPolicy()));
+    x.setNumericalPrecisionPolicy(
+        numericalPrecisionPolicyFromString(precisionPolicy, x.numericalPrecisionPolicy()));
 }
 
 QStringList _CSqlDatabaseScriptable::tables(const QString& sType) const

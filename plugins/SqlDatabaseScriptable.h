@@ -32,8 +32,8 @@ public:
     static QJSValue lastError(QJSEngine* pEngine, const QSqlError& xErr);
     static QString numericalPrecisionPolicyToString(QSql::NumericalPrecisionPolicy n);
     // An unknown text keeps nCurrent (after a warning).
-    static QSql::NumericalPrecisionPolicy numericalPrecisionPolicyFromString(const QString& s,
-                                                                             QSql::NumericalPrecisionPolicy nCurrent);
+    static QSql::NumericalPrecisionPolicy
+    numericalPrecisionPolicyFromString(const QString& s, QSql::NumericalPrecisionPolicy nCurrent);
     static QSql::TableType tableTypeFromString(const QString& s);
     // Byte arrays become QByteArray; other objects an invalid value; the rest as the
     // engine converts it.
@@ -49,8 +49,8 @@ public:
     static QString statementForLog(const QString& sQuery);
 
     // ---- the registry (also callable on the constructor) ----
-    Q_INVOKABLE QJSValue addDatabase(const QString& driverType,
-                                     const QString& connectionName = QLatin1String(QSqlDatabase::defaultConnection));
+    Q_INVOKABLE QJSValue addDatabase(const QString& driverType, const QString& connectionName = QLatin1String(
+                                                                    QSqlDatabase::defaultConnection));
     Q_INVOKABLE QJSValue cloneDatabase(const QJSValue& other, const QString& connectionName);
     // Removes a connection this run created; others stay.
     Q_INVOKABLE void removeDatabase(const QString& connectionName);
@@ -58,8 +58,9 @@ public:
     Q_INVOKABLE QStringList drivers() const;
     Q_INVOKABLE QStringList connectionNames() const;
     Q_INVOKABLE bool isDriverAvailable(const QString& driver) const;
-    Q_INVOKABLE QJSValue database(const QString& connectionName = QLatin1String(QSqlDatabase::defaultConnection),
-                                  bool bOpen = true) const;
+    Q_INVOKABLE QJSValue
+    database(const QString& connectionName = QLatin1String(QSqlDatabase::defaultConnection),
+             bool bOpen = true) const;
     Q_INVOKABLE QString getDefaultConnectionName() const;
 
     // ---- the connection ----

@@ -81,9 +81,10 @@ void _CMatchIndex::runStage(const _CDbItem* pDb, _CQueryResults& xResults) const
                            << _CNamedVar<qint64>("nMsecs", tTerm.elapsed());
         if (x.m_nLogicOpr == 0) {
             vAnd.push_back(x);
-            std::stable_sort(vAnd.begin(), vAnd.end(), [](const _CBooleanSearchEntry& a, const _CBooleanSearchEntry& b) {
-                return a.m_vHits.size() < b.m_vHits.size();
-            });
+            std::stable_sort(vAnd.begin(), vAnd.end(),
+                             [](const _CBooleanSearchEntry& a, const _CBooleanSearchEntry& b) {
+                                 return a.m_vHits.size() < b.m_vHits.size();
+                             });
         } else if (x.m_nLogicOpr == 1) {
             vOr.push_back(x);
         } else {
@@ -92,7 +93,8 @@ void _CMatchIndex::runStage(const _CDbItem* pDb, _CQueryResults& xResults) const
     }
 
     auto hitsOf = [&](const _CBooleanSearchEntry& t) {
-        return m_bDeepScan && _CQueryItem::needDeepScan(t.m_sText) ? deepScan(pDb, t.m_vHits, t.m_sText) : t.m_vHits;
+        return m_bDeepScan && _CQueryItem::needDeepScan(t.m_sText) ? deepScan(pDb, t.m_vHits, t.m_sText)
+                                                                   : t.m_vHits;
     };
 
     // Combine: (the intersection of the AND terms) united with the OR terms, less the NOT
@@ -194,7 +196,8 @@ _CPredSet<QString> _CMatchIndex::deepScan(const _CDbItem* pDb, const _CPredSet<Q
         ++i;
         searchStep(m_pProgress, QStringLiteral("( %1 / %2) ").arg(i).arg(n) + sPath +
                                     QStringLiteral(" [deepScan: %1]").arg(sPhrase));
-        const QString sText = pDb->parseQsfEntry(_CLocalFile::dirOf(sPath, true), _CLocalFile::leafOf(sPath), true);
+        const QString sText =
+            pDb->parseQsfEntry(_CLocalFile::dirOf(sPath, true), _CLocalFile::leafOf(sPath), true);
         if (sText.contains(sPhrase, Qt::CaseInsensitive))
             vKept.insert(vKept.end(), sPath);
     }

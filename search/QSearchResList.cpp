@@ -49,7 +49,8 @@ int listIconSide()
 
 bool hasOurFormat(const QMimeData* p)
 {
-    return p && (p->hasFormat(c_sMimeQueryItem) || p->hasFormat(c_sMimeInfoItems) || p->hasFormat(c_sMimeAttachments));
+    return p && (p->hasFormat(c_sMimeQueryItem) || p->hasFormat(c_sMimeInfoItems) ||
+                 p->hasFormat(c_sMimeAttachments));
 }
 
 QString formatsText(const QMimeData* p)
@@ -138,7 +139,8 @@ QSearchResList::QSearchResList(QWidget* pParent) : QTreeWidgetEx(pParent)
     qRegisterMetaType<_CQueryResult2>("_CQueryResult2");
     qRegisterMetaType<_TQueryID>("_TQueryID");
 
-    m_vHeaderTexts = searchMsg("List.Header.SearchResults", "Info Item|Occurrence|Date Modified|Size|Label|Calendar|Location")
+    m_vHeaderTexts = searchMsg("List.Header.SearchResults",
+                               "Info Item|Occurrence|Date Modified|Size|Label|Calendar|Location")
                          .split(QLatin1Char('|'), Qt::KeepEmptyParts);
     m_sDefaultWidths = QStringLiteral("300,150,150,100,300,150,450");
 
@@ -161,7 +163,8 @@ QSearchResList::QSearchResList(QWidget* pParent) : QTreeWidgetEx(pParent)
     QStringList vWidths = g_xOpt.m_sResultsListColWidth.split(QLatin1Char(','), Qt::KeepEmptyParts);
     if (vWidths.size() != vDefWidths.size())
         vWidths = vDefWidths;
-    const QStringList vPositions = g_xOpt.m_sResultsListColPosition.split(QLatin1Char(','), Qt::KeepEmptyParts);
+    const QStringList vPositions =
+        g_xOpt.m_sResultsListColPosition.split(QLatin1Char(','), Qt::KeepEmptyParts);
     const QStringList vHidden = g_xOpt.m_sResultsListHiddenCols.split(QLatin1Char(','), Qt::KeepEmptyParts);
 
     setColumnCount(m_vHeaderTexts.size());
@@ -312,7 +315,8 @@ int QSearchResList::delist(const _CDbItem* pDb, const std::vector<_CQueryResult>
         bool bRemove = false;
         if (getResultData(pRow, x)) {
             for (const _CQueryResult& e : vResults) {
-                if (e == x || (e.m_sEntryName.isEmpty() && _CLocalFile::isDescendantOf(x.m_sItemPath, e.m_sItemPath))) {
+                if (e == x ||
+                    (e.m_sEntryName.isEmpty() && _CLocalFile::isDescendantOf(x.m_sItemPath, e.m_sItemPath))) {
                     bRemove = true;
                     break;
                 }
@@ -359,7 +363,8 @@ bool QSearchResList::refreshResultItem(QTreeWidgetItem* pRow, const _CDbItem* pD
         sTitle = QStringLiteral("....");
     const QString sLocation = pDb->getLocationText(x.m_sItemPath, QStringLiteral("/"));
     QString sOccur = searchMsg("Info.Results.Occur.Title", "<Title>");
-    const QIcon xItemIcon = pDb->getItemIconSmart(x.m_sItemPath, true, g_xOpt.m_bNavOutlineIndicateNewItems, false);
+    const QIcon xItemIcon =
+        pDb->getItemIconSmart(x.m_sItemPath, true, g_xOpt.m_bNavOutlineIndicateNewItems, false);
     QIcon xFileIcon;
     quint64 tTime = 0;
     qint64 nSize = -1;
@@ -580,7 +585,8 @@ QString QSearchResList::getTooltipForResultEntry(const QTreeWidgetItem* pRow, in
     case ColTitle:
         return pDb->getTooltipForInfoItem(x.m_sItemPath, m_sHighlight);
     case ColOccurrence:
-        return pDb->getTooltipForAttachment(_CLocalFile::concatenate(x.m_sItemPath, x.m_sEntryName), m_sHighlight);
+        return pDb->getTooltipForAttachment(_CLocalFile::concatenate(x.m_sItemPath, x.m_sEntryName),
+                                            m_sHighlight);
     case ColModified: {
         const quint32 t = quint32(pRow->data(ColModified, Qt::UserRole).toULongLong());
         return QLocale().toString(QDateTime::fromSecsSinceEpoch(t), QLocale::LongFormat);
@@ -589,7 +595,8 @@ QString QSearchResList::getTooltipForResultEntry(const QTreeWidgetItem* pRow, in
         const qint64 n = pRow->data(ColSize, Qt::UserRole).toLongLong();
         if (n < 0)
             return QString();
-        return _CFileSizeScale::thousandths(n, QString()) + QLatin1Char(' ') + searchMsg("Info.Hint.Bytes", "Bytes");
+        return _CFileSizeScale::thousandths(n, QString()) + QLatin1Char(' ') +
+               searchMsg("Info.Hint.Bytes", "Bytes");
     }
     default:
         return pRow->text(nColumn);
@@ -602,7 +609,8 @@ void QSearchResList::updateStatusMsg()
     const int nSel = selectedItems().size();
     QString s = searchMsg("Info.Status.QueryResults", "Query Results");
     if (nTotal > 0)
-        s += nSel == 0 ? QStringLiteral(": %1").arg(nTotal) : QStringLiteral(": %1 / %2").arg(nSel).arg(nTotal);
+        s += nSel == 0 ? QStringLiteral(": %1").arg(nTotal)
+                       : QStringLiteral(": %1 / %2").arg(nSel).arg(nTotal);
     emit statusMsgChanged(s);
 }
 
@@ -742,11 +750,13 @@ void QSearchResList::focusInEvent(QFocusEvent* pEvent)
 
 // --- drag and drop ---
 
-QMimeData* QSearchResList::makeDragData(const QList<QTreeWidgetItem*>& vRows, QList<QPair<QString, QIcon>>& vPicture) const
+QMimeData* QSearchResList::makeDragData(const QList<QTreeWidgetItem*>& vRows,
+                                        QList<QPair<QString, QIcon>>& vPicture) const
 {
     vPicture.clear();
     _CDbItem* pDb = _CMainWndDb::db(-1);
-    if (!QMainWndBase::s_pMainWnd || !QMainWndBase::s_pMainWnd->dbView(-1) || !pDb || !g_xOpt.m_bResultsListDragDrop)
+    if (!QMainWndBase::s_pMainWnd || !QMainWndBase::s_pMainWnd->dbView(-1) || !pDb ||
+        !g_xOpt.m_bResultsListDragDrop)
         return nullptr;
     QStringList vItems, vFiles;
     QString sHtml;
@@ -769,8 +779,10 @@ QMimeData* QSearchResList::makeDragData(const QList<QTreeWidgetItem*>& vRows, QL
         vPicture << qMakePair(sLabel, pRow->icon(ColTitle));
         const QString sLink = pDb->makeHyperlinkOfQsfEntry(x.m_sDbPath, x.m_sItemPath, sName, sLabel, false);
         if (!sLink.isEmpty()) {
-            const QString sAnchor = QStringLiteral("<a href='%1'>%2</a>").arg(sLink, _CHtmlUtils::encode(sLabel));
-            sHtml += vRows.size() >= 2 ? QStringLiteral("<div>") + sAnchor + QStringLiteral("</div>") : sAnchor;
+            const QString sAnchor =
+                QStringLiteral("<a href='%1'>%2</a>").arg(sLink, _CHtmlUtils::encode(sLabel));
+            sHtml +=
+                vRows.size() >= 2 ? QStringLiteral("<div>") + sAnchor + QStringLiteral("</div>") : sAnchor;
         }
     }
     if (vItems.isEmpty())
@@ -793,7 +805,8 @@ void QSearchResList::performDrag()
     auto* pDrag = new QDrag(this);
     pDrag->setMimeData(pData);
     pDrag->setPixmap(_CStandardPixmapMaker::makeItemsImg(
-        vPicture, font(), searchMsg("Info.Hint.InfoItemsToDrag", "Info items:") + QString::number(m_vDragItems.size()),
+        vPicture, font(),
+        searchMsg("Info.Hint.InfoItemsToDrag", "Info items:") + QString::number(m_vDragItems.size()),
         iconSize(), 10, 0.7));
     pDrag->setHotSpot(QPoint(0, 0));
     qDebug().noquote() << "SearchResults/DragStart/MimeTypes:" << formatsText(pData);
@@ -827,7 +840,8 @@ void QSearchResList::dropEvent(QDropEvent* pEvent)
     if (pData && (bFiles || pData->hasFormat(c_sMimeInfoItems))) {
         if (const _CDbItem* pDb = _CMainWndDb::db(-1)) {
             const QStringList vLines =
-                QString::fromUtf8(pData->data(bFiles ? c_sMimeAttachments : c_sMimeInfoItems)).split(QLatin1Char('\n'));
+                QString::fromUtf8(pData->data(bFiles ? c_sMimeAttachments : c_sMimeInfoItems))
+                    .split(QLatin1Char('\n'));
             for (const QString& s : vLines) {
                 if (s.isEmpty())
                     continue;

@@ -25,14 +25,12 @@ class QSearchResList : public QTreeWidgetEx
     Q_OBJECT
 
 public:
-    enum
-    {
+    enum {
         ItemTypeDb = 1000,
         ItemTypeResult = 1001,
     };
     // Columns by logical index.
-    enum
-    {
+    enum {
         ColTitle = 0,
         ColOccurrence,
         ColModified,
@@ -60,7 +58,8 @@ public:
     // is off while listing and applied once at the end. A progress step per hit ("(n/N)
     // <entry path> [ listOut ]"); a confirmed cancel stops after the current row. The rows
     // added (rows already listed are not checked).
-    int listOut(const _CDbItem* pDb, const _CPredSet<_CQueryResult>& vResults, _CProgressIndicator* pProgress);
+    int listOut(const _CDbItem* pDb, const _CPredSet<_CQueryResult>& vResults,
+                _CProgressIndicator* pProgress);
     // One hit unless it is listed already ("Entry already listed:" logged); true when added.
     bool listOut(const _CDbItem* pDb, const _CQueryResult& xResult);
     QTreeWidgetItem* addDbItem(const QString& sDbFile);
@@ -105,7 +104,8 @@ public:
     // (item paths), the HTML anchors and "application/kvx-attachments" (file paths); the
     // labels and icons of the picture go to vPicture. Null when no drag may start (no
     // current view, "Results.List.DragDrop" off, no row of that database).
-    QMimeData* makeDragData(const QList<QTreeWidgetItem*>& vRows, QList<QPair<QString, QIcon>>& vPicture) const;
+    QMimeData* makeDragData(const QList<QTreeWidgetItem*>& vRows,
+                            QList<QPair<QString, QIcon>>& vPicture) const;
 
 signals:
     void dragDropSearch(_TQueryID nID, const QString& sDbFile);

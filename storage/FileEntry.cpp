@@ -38,12 +38,15 @@ unsigned filterBufferFor(long long nCount)
 
 bool supported(const _CQsfPackOpt& x)
 {
-    return (x.nCompressMethod == _CQsfPackOpt::methodStored || x.nCompressMethod == _CQsfPackOpt::methodDeflate)
-        && (x.nEncryptAlgorithm == _CQsfPackOpt::algorithmNone || x.nEncryptAlgorithm == _CQsfPackOpt::algorithmAuth);
+    return (x.nCompressMethod == _CQsfPackOpt::methodStored ||
+            x.nCompressMethod == _CQsfPackOpt::methodDeflate) &&
+           (x.nEncryptAlgorithm == _CQsfPackOpt::algorithmNone ||
+            x.nEncryptAlgorithm == _CQsfPackOpt::algorithmAuth);
 }
 
 // The fields of one content prefix.
-struct _CPrefix {
+struct _CPrefix
+{
     _CQsfPackOpt xOpt;
     uint32_t nDigest = 0;
     uint32_t nSalt = 0;
@@ -78,8 +81,8 @@ bool readPrefix(_CStream& stream, const char* pszTag, _CPrefix& x)
         if (std::strcmp(sBytes.substr(0, size_t(nTag)).c_str(), pszTag) != 0)
             return false;
         _CMemFile xView(sBytes.data() + nTag, 24);
-        xView >> x.xOpt.nCompressMethod >> x.xOpt.nCompressLevel >> x.xOpt.nEncryptAlgorithm
-            >> x.xOpt.nEncryptMode >> x.nDigest >> x.nSalt >> x.nChecksum >> x.nPackSize;
+        xView >> x.xOpt.nCompressMethod >> x.xOpt.nCompressLevel >> x.xOpt.nEncryptAlgorithm >>
+            x.xOpt.nEncryptMode >> x.nDigest >> x.nSalt >> x.nChecksum >> x.nPackSize;
         return true;
     } catch (...) {
         return false;
@@ -88,7 +91,8 @@ bool readPrefix(_CStream& stream, const char* pszTag, _CPrefix& x)
 
 // Passes at most nLimit bytes on and fails any write beyond them, so damaged contents
 // cannot inflate to more than their entry claims.
-class _CLimitedWriteStream : public _CSequentialWriteOnlyStream {
+class _CLimitedWriteStream : public _CSequentialWriteOnlyStream
+{
 public:
     _CLimitedWriteStream(_CStream* pTarget, long long nLimit) : m_pTarget(pTarget), m_nLimit(nLimit) {}
     int write(const void* pData, int nCount) override
@@ -119,8 +123,8 @@ _CExtents _extentsInside(const _CStorage* pStorage, const _CExtents& v)
     const long long nStart = h.getParam(_CStgDescriptor::paramDataStart);
     const long long nEnd = h.getParam(_CStgDescriptor::paramDataEnd);
     for (const _CExtent& x : v)
-        if (x.m_nLength > 0 && x.m_nPosition >= nStart && x.m_nPosition >= 0 && x.m_nPosition <= nEnd
-            && x.m_nLength <= nEnd - x.m_nPosition)
+        if (x.m_nLength > 0 && x.m_nPosition >= nStart && x.m_nPosition >= 0 && x.m_nPosition <= nEnd &&
+            x.m_nLength <= nEnd - x.m_nPosition)
             vOut.push_back(x);
     return vOut;
 }
@@ -249,12 +253,12 @@ long long _CFileEntry::_streamIn(_CStorage* pStorage, _CStream* pSource, const l
         xAccess.open(pStorage, vNew);
         _CMemFile xPrefix;
         _CPrefix xBack;
-        bPrefixOk = writePrefix(xPrefix, pszTag, xFinal) && xPrefix.setPosition(0)
-            && _CStream::copy(xPrefix, xAccess, kPrefixSize, kPrefixSize, kFlushNone) == kPrefixSize
-            && xAccess.setPosition(0) && readPrefix(xAccess, pszTag, xBack)
-            && std::memcmp(&xBack.xOpt, &xFinal.xOpt, sizeof(xFinal.xOpt)) == 0
-            && xBack.nDigest == xFinal.nDigest && xBack.nSalt == xFinal.nSalt
-            && xBack.nChecksum == xFinal.nChecksum && xBack.nPackSize == xFinal.nPackSize;
+        bPrefixOk = writePrefix(xPrefix, pszTag, xFinal) && xPrefix.setPosition(0) &&
+                    _CStream::copy(xPrefix, xAccess, kPrefixSize, kPrefixSize, kFlushNone) == kPrefixSize &&
+                    xAccess.setPosition(0) && readPrefix(xAccess, pszTag, xBack) &&
+                    std::memcmp(&xBack.xOpt, &xFinal.xOpt, sizeof(xFinal.xOpt)) == 0 &&
+                    xBack.nDigest == xFinal.nDigest && xBack.nSalt == xFinal.nSalt &&
+                    xBack.nChecksum == xFinal.nChecksum && xBack.nPackSize == xFinal.nPackSize;
     }
     if (!bPrefixOk) {
         (void)pStorage->trashExtents(vNew, true);
@@ -301,7 +305,8 @@ long long _CFileEntry::_streamOut(_CStorage* pStorage, _CStream* pTarget, const 
     }
     if (m_xPackOpt.nEncryptAlgorithm == _CQsfPackOpt::algorithmAuth)
         pTop = xFilters.append(new _CBitXorWriteStream(pTop, kScrambleByte));
-    const long long nCopied = _CStream::copy(xAccess, *pTop, m_nPackSize, copyBufferFor(m_nPackSize), kFlushComplete);
+    const long long nCopied =
+        _CStream::copy(xAccess, *pTop, m_nPackSize, copyBufferFor(m_nPackSize), kFlushComplete);
     if (nCopied != m_nPackSize)
         return -1;
     // The scrambler does not pass flushes on, so the inflater is finished here.

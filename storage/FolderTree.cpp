@@ -497,7 +497,8 @@ long long _CFolderTree::streamIn(const std::string& sPath, _CStream* pSource, lo
     if (n >= 0) {
         pFile->m_nModifyTime = _CEntry::_now();
         pFile->_addAncestorsStat(_CFolderEntry::statSizeOfFiles, _wrapSub(pFile->m_nFileSize, nOldSize));
-        pFile->_addAncestorsStat(_CFolderEntry::statSizeOfFilesPacked, _wrapSub(pFile->m_nPackSize, nOldPacked));
+        pFile->_addAncestorsStat(_CFolderEntry::statSizeOfFilesPacked,
+                                 _wrapSub(pFile->m_nPackSize, nOldPacked));
         pFile->_setAncestorsDirty();
     }
     return n;

@@ -18,7 +18,8 @@ class _CStorage;
 // The password callback of open: returns a zero-terminated password or null.
 using _TPasswordCallback = const char* (*)(void* pUserData);
 
-class _CFolderTree {
+class _CFolderTree
+{
 public:
     _CFolderTree();
     virtual ~_CFolderTree();
@@ -86,7 +87,8 @@ public:
     bool setAuthPasswd(const std::string& sPassword);
 
     // Walk visitor: loads each unloaded folder; throws _CExceptionLoadFolder.
-    struct _CPredLoadFolder {
+    struct _CPredLoadFolder
+    {
         _CPredLoadFolder(_CFolderTree* pTree, _CStorage* pStorage) : pTree(pTree), pStorage(pStorage) {}
         void operator()(_CFolderEntry* pFolder, int iDepth);
         _CFolderTree* pTree;

@@ -55,8 +55,7 @@ void QMenuNamedColors::makeSwatches()
 }
 
 QMenuNamedColors::QMenuNamedColors(bool bGrid, bool bTransparent, QWidget* pParent)
-    : QMenu(pParent)
-    , m_bGrid(bGrid)
+    : QMenu(pParent), m_bGrid(bGrid)
 {
     // The window builds several of these menus and most are never opened: the swatches are
     // painted when the menu is about to show for the first time.
@@ -64,13 +63,16 @@ QMenuNamedColors::QMenuNamedColors(bool bGrid, bool bTransparent, QWidget* pPare
     // A column count below 1 would leave the grid without a column; one column then.
     m_nColumns = std::max(1, g_xOpt.m_nAppUIColNumOfColorList);
 
-    QAction* pFirst = bTransparent ? popupAction(this, QStringLiteral("Info.Misc.Transparent"), QStringLiteral("Transparent"))
-                                   : popupAction(this, QStringLiteral("Info.Misc.SystemDefaults"), QStringLiteral("System defaults"));
+    QAction* pFirst = bTransparent ? popupAction(this, QStringLiteral("Info.Misc.Transparent"),
+                                                 QStringLiteral("Transparent"))
+                                   : popupAction(this, QStringLiteral("Info.Misc.SystemDefaults"),
+                                                 QStringLiteral("System defaults"));
     if (bTransparent)
         connect(pFirst, &QAction::triggered, this, &QMenuNamedColors::onTransparentColor);
     else
         connect(pFirst, &QAction::triggered, this, &QMenuNamedColors::onSysDefaultColor);
-    QAction* pMore = popupAction(this, QStringLiteral("Info.Misc.MoreColor"), QStringLiteral("More colors ..."));
+    QAction* pMore =
+        popupAction(this, QStringLiteral("Info.Misc.MoreColor"), QStringLiteral("More colors ..."));
     connect(pMore, &QAction::triggered, this, &QMenuNamedColors::onMoreColor);
 
     if (!m_bGrid) {
@@ -186,9 +188,10 @@ void QMenuNamedColors::onMoreColor()
 {
     close();
     bool bAccepted = false;
-    const QColor clr = _CComDlg::getColor(bAccepted, QMainWndBase::s_pMainWnd,
-                                          g_xOpt.msgOf(QStringLiteral("Dlg.MoreColor.Caption"), QStringLiteral("Pick a color")),
-                                          QColor(Qt::black));
+    const QColor clr = _CComDlg::getColor(
+        bAccepted, QMainWndBase::s_pMainWnd,
+        g_xOpt.msgOf(QStringLiteral("Dlg.MoreColor.Caption"), QStringLiteral("Pick a color")),
+        QColor(Qt::black));
     if (!bAccepted || !clr.isValid())
         return;
     for (const auto& xNamed : qAsConst(g_xOpt.m_vNamedColors)) {

@@ -9,7 +9,8 @@
 class QAction;
 class QGridLayout;
 
-class QMenuNamedColors : public QMenu {
+class QMenuNamedColors : public QMenu
+{
     Q_OBJECT
 
 public:

@@ -69,10 +69,9 @@
 
 using _CAnswer = _CUiResponder::_CAnswer;
 
-namespace
-{
-using app_test::tmp;
+namespace {
 using app_test::sampleCopy;
+using app_test::tmp;
 
 void writeFile(const QString& sPath, const QByteArray& x)
 {
@@ -96,11 +95,11 @@ struct _CSavedOptions
     bool bStatus = g_xOpt.m_bViewStatusBarVisible;
     int nIconButton = g_xOpt.m_nAppUIIconSizeButton;
     int nZoom = g_xOpt.m_nAppUIIconSizeZoomLevel;
-    bool vMenuBar[10] = {g_xOpt.m_bAppUIMenuBarCapture,     g_xOpt.m_bAppUIMenuBarShare,
-                         g_xOpt.m_bAppUIMenuBarSearch,      g_xOpt.m_bAppUIMenuBarAttachments,
-                         g_xOpt.m_bAppUIMenuBarParagraph,   g_xOpt.m_bAppUIMenuBarStylesheet,
-                         g_xOpt.m_bAppUIMenuBarBookmarks,   g_xOpt.m_bAppUIMenuBarInsert,
-                         g_xOpt.m_bAppUIMenuBarTable,       g_xOpt.m_bAppUIMenuBarHistory};
+    bool vMenuBar[10] = {g_xOpt.m_bAppUIMenuBarCapture,   g_xOpt.m_bAppUIMenuBarShare,
+                         g_xOpt.m_bAppUIMenuBarSearch,    g_xOpt.m_bAppUIMenuBarAttachments,
+                         g_xOpt.m_bAppUIMenuBarParagraph, g_xOpt.m_bAppUIMenuBarStylesheet,
+                         g_xOpt.m_bAppUIMenuBarBookmarks, g_xOpt.m_bAppUIMenuBarInsert,
+                         g_xOpt.m_bAppUIMenuBarTable,     g_xOpt.m_bAppUIMenuBarHistory};
     _CKeyValEntries xLang = g_xOpt.m_xLangEntries;
     _CKeyValEntries xKeys = g_xOpt.m_xShortcutEntries;
     ~_CSavedOptions()
@@ -202,8 +201,8 @@ TEST_F(Commands, CommandIdsInCreationOrderWithTheirTexts)
     for (uint n = 0; n <= 122; ++n)
         EXPECT_EQ(sIds.count(n), (n == 20 || n == 28 || n == 85) ? 0u : 1u) << n;
     // The order of creation, at its seams.
-    const uint vFirst[] = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 17, 16, 19, 21, 22, 23, 29, 31, 30, 18,
-                           24, 101, 25, 26, 27, 32};
+    const uint vFirst[] = {0,  1,  2,  3,  4,  5,  6,  7,  8,  9,  10, 11,  12, 13, 14, 15,
+                           17, 16, 19, 21, 22, 23, 29, 31, 30, 18, 24, 101, 25, 26, 27, 32};
     for (size_t i = 0; i < sizeof(vFirst) / sizeof(vFirst[0]); ++i)
         EXPECT_EQ(v[int(i)]->data().toUInt(), vFirst[i]) << i;
     EXPECT_EQ(v.last()->data().toUInt(), 102u);
@@ -232,7 +231,8 @@ TEST_F(Commands, CommandIdsInCreationOrderWithTheirTexts)
     EXPECT_EQ(act("Menu.Text.JustifyLeft")->actionGroup(), act("Menu.Text.JustifyCenter")->actionGroup());
     EXPECT_TRUE(act("Menu.Text.JustifyLeft")->actionGroup()->isExclusive());
     EXPECT_EQ(act("Menu.View.Outline")->actionGroup(), act("Menu.View.Overview")->actionGroup());
-    EXPECT_EQ(act("Menu.View.RelationPaneAuto")->actionGroup(), act("Menu.View.RelationPaneHidden")->actionGroup());
+    EXPECT_EQ(act("Menu.View.RelationPaneAuto")->actionGroup(),
+              act("Menu.View.RelationPaneHidden")->actionGroup());
     EXPECT_FALSE(act("Menu.Text.Bold")->actionGroup());
     // Web topics.
     EXPECT_EQ(act("Menu.App.Manual")->data().toString(), QStringLiteral("docs"));
@@ -286,8 +286,11 @@ TEST_F(Commands, LanguageAndShortcutFilesGiveTextsAndLanguageActions)
     ASSERT_TRUE(pLang);
     QStringList vTexts;
     for (QAction* p : pLang->actions())
-        vTexts << (p->isSeparator() ? QStringLiteral("-") : p->objectName().isEmpty() ? p->text() : p->objectName());
-    EXPECT_EQ(vTexts, (QStringList{"Menu.App.DefLang", "-", "a", "Beta && Co", "Gamma", "-", "Menu.App.MoreLangPacks"}));
+        vTexts << (p->isSeparator()            ? QStringLiteral("-")
+                   : p->objectName().isEmpty() ? p->text()
+                                               : p->objectName());
+    EXPECT_EQ(vTexts, (QStringList{"Menu.App.DefLang", "-", "a", "Beta && Co", "Gamma", "-",
+                                   "Menu.App.MoreLangPacks"}));
 
     // Choosing a language asks about a restart; No keeps the program running.
     _CUiResponder::_CScope xUi;
@@ -408,7 +411,6 @@ TEST_F(Commands, RefreshRulesOverTheWindowStates)
                        {"Menu.App.Exit", true}});
     m_pWnd->onUnlockScreen();
     fnCheck("unlocked", {{"Menu.Database.Open", true}, {"Menu.View.ZoomIn", true}});
-
 }
 
 TEST_F(Commands, IdleCountdownAndLock)
@@ -427,7 +429,8 @@ TEST_F(Commands, IdleCountdownAndLock)
         app()->resetIdleTimer();
         _CClock::advance(c.nIdleSeconds * 1000);
         m_pWnd->onUI_UpdateState();
-        EXPECT_EQ(m_pWnd->appIdleStatus()->text(), QLatin1String(c.pszLabel)) << c.nMinutes << " " << c.nIdleSeconds;
+        EXPECT_EQ(m_pWnd->appIdleStatus()->text(), QLatin1String(c.pszLabel))
+            << c.nMinutes << " " << c.nIdleSeconds;
         EXPECT_FALSE(m_pWnd->isLockScreenVisible());
     }
     g_xOpt.m_nAppUIIdleMinutesToLock = 5;
@@ -442,8 +445,8 @@ TEST_F(Commands, IdleCountdownAndLock)
 TEST_F(Commands, MenuBarByTheMenuBarSettings)
 {
     make();
-    EXPECT_EQ(menuBarTitles(),
-              (QStringList{"File", "Edit", "Organize", "Search", "Format", "Bookmarks", "Tools", "View", "Help"}));
+    EXPECT_EQ(menuBarTitles(), (QStringList{"File", "Edit", "Organize", "Search", "Format", "Bookmarks",
+                                            "Tools", "View", "Help"}));
     QMenu* pEdit = m_pWnd->menuByKey(QStringLiteral("Menu.Popup.Edit"));
     EXPECT_TRUE(pEdit->actions().contains(act("Menu.Edit.FindNext")));
     EXPECT_FALSE(subMenus(pEdit).contains(QStringLiteral("Search")));
@@ -459,9 +462,9 @@ TEST_F(Commands, MenuBarByTheMenuBarSettings)
     const bool vAllOn[10] = {true, true, true, true, true, true, true, true, true, true};
     _CSavedOptions::setMenuBar(vAllOn);
     make();
-    EXPECT_EQ(menuBarTitles(), (QStringList{"File", "Edit", "Capture", "Organize", "Share", "Search", "Attachments",
-                                            "Format", "Paragraph", "Stylesheet", "Insert", "Table", "Bookmarks",
-                                            "History", "Tools", "View", "Help"}));
+    EXPECT_EQ(menuBarTitles(), (QStringList{"File", "Edit", "Capture", "Organize", "Share", "Search",
+                                            "Attachments", "Format", "Paragraph", "Stylesheet", "Insert",
+                                            "Table", "Bookmarks", "History", "Tools", "View", "Help"}));
     EXPECT_EQ(subMenus(m_pWnd->menuByKey(QStringLiteral("Menu.Popup.File"))),
               (QStringList{"RecentDbs", "Maintenance", "RelativePath"}));
     m_pWnd.reset();
@@ -471,8 +474,10 @@ TEST_F(Commands, MenuBarByTheMenuBarSettings)
     make();
     EXPECT_EQ(menuBarTitles(), (QStringList{"File", "Edit", "Organize", "Format", "Tools", "View", "Help"}));
     auto fnSubs = [this](const char* psz) { return subMenus(m_pWnd->menuByKey(QLatin1String(psz))); };
-    EXPECT_EQ(fnSubs("Menu.Popup.File"), (QStringList{"RecentDbs", "Capture", "Share", "Maintenance", "RelativePath"}));
-    EXPECT_EQ(fnSubs("Menu.Popup.Edit"), (QStringList{"Search", "Insert", "Table", "TxtUtils", "SyntaxHighlight"}));
+    EXPECT_EQ(fnSubs("Menu.Popup.File"),
+              (QStringList{"RecentDbs", "Capture", "Share", "Maintenance", "RelativePath"}));
+    EXPECT_EQ(fnSubs("Menu.Popup.Edit"),
+              (QStringList{"Search", "Insert", "Table", "TxtUtils", "SyntaxHighlight"}));
     EXPECT_TRUE(fnSubs("Menu.Popup.Organize").contains(QStringLiteral("Attachments")));
     EXPECT_EQ(fnSubs("Menu.Popup.Format"), (QStringList{"Paragraph", "Stylesheet"}));
     EXPECT_EQ(fnSubs("Menu.Popup.Tools"), (QStringList{"Bookmarks"}));
@@ -501,7 +506,8 @@ TEST_F(Commands, ThemesMenuFromTheThemeFolders)
     auto fnEntries = [pMenu] {
         QStringList v;
         for (QAction* p : pMenu->actions())
-            v << (p->isSeparator() ? QStringLiteral("-") : p->text() + (p->isChecked() ? QStringLiteral("*") : QString()));
+            v << (p->isSeparator() ? QStringLiteral("-")
+                                   : p->text() + (p->isChecked() ? QStringLiteral("*") : QString()));
         return v;
     };
     for (int i = 0; i < 2; ++i) { // a second opening rebuilds the same list
@@ -726,15 +732,15 @@ TEST_F(Commands, SearchAsYouTypeIgnoresBlanksAndFollowsTheDelaySetting)
     EXPECT_EQ(m_pWnd->searchResPane()->history().size(), nHistory);
 }
 
-namespace
-{
+namespace {
 // A menu as words: action keys, "@" and the key of a sub-menu, "-" for a separator.
 QStringList entriesOf(QMenu* pMenu)
 {
     QStringList v;
     for (QAction* p : pMenu->actions())
         v << (p->isSeparator() ? QStringLiteral("-")
-                               : p->menu() ? QLatin1Char('@') + p->menu()->objectName() : p->objectName());
+              : p->menu()      ? QLatin1Char('@') + p->menu()->objectName()
+                               : p->objectName());
     return v;
 }
 } // namespace
@@ -749,34 +755,41 @@ TEST_F(Commands, EditorContextMenuByEditorAndRequest)
         K k;
         std::vector<const char*> vHas, vHasNot, vCategories;
     };
-    auto fnKind = [](bool bHtml, bool bRich, bool bPlain, bool bMd, bool bRo, bool bImage, bool bTable, bool bLink) {
+    auto fnKind = [](bool bHtml, bool bRich, bool bPlain, bool bMd, bool bRo, bool bImage, bool bTable,
+                     bool bLink) {
         K k;
         k.bHtml = bHtml, k.bRich = bRich, k.bPlain = bPlain, k.bMarkdown = bMd;
         k.bReadonly = bRo, k.bImage = bImage, k.bTable = bTable, k.bLink = bLink;
         return k;
     };
     const C vCases[] = {
-        {"image in writable html", fnKind(true, false, false, false, false, true, false, false),
+        {"image in writable html",
+         fnKind(true, false, false, false, false, true, false, false),
          {"Menu.Edit.Undo", "@Menu.Popup.Zoom"},
          {"@Menu.Popup.Format", "@Menu.Popup.Insert", "@Menu.Popup.TxtUtils", "Menu.Hyperlink.Open"},
          {"Context.ImgUtils", "Context.HtmlEdit"}},
-        {"link in read-only plain", fnKind(false, false, true, false, true, false, false, true),
+        {"link in read-only plain",
+         fnKind(false, false, true, false, true, false, false, true),
          {"Menu.Edit.ModeForContent", "Menu.Hyperlink.Open", "Menu.Edit.HtmlSrc", "Menu.View.WordWrap"},
          {"Menu.Edit.Undo"},
          {"Context.Hyperlink"}},
-        {"link in writable plain", fnKind(false, false, true, false, false, false, false, true),
+        {"link in writable plain",
+         fnKind(false, false, true, false, false, false, false, true),
          {"Menu.Hyperlink.Open", "Menu.Hyperlink.Cancel", "@Menu.Popup.Insert"},
          {"Menu.Edit.HtmlSrc", "@Menu.Popup.Format"},
          {"Context.Hyperlink", "Context.PlainEdit"}},
-        {"table in writable rich", fnKind(false, true, false, false, false, false, true, false),
+        {"table in writable rich",
+         fnKind(false, true, false, false, false, false, true, false),
          {"@Menu.Popup.Format", "@Menu.Popup.Table", "Menu.Edit.HtmlSrc", "Menu.Hyperlink.Edit"},
          {"Menu.Edit.RenderMarkdown"},
          {"MainMenu.Format", "Context.RichEdit"}},
-        {"markdown in writable plain", fnKind(false, false, true, true, false, false, false, false),
+        {"markdown in writable plain",
+         fnKind(false, false, true, true, false, false, false, false),
          {"Menu.Edit.RenderMarkdown", "Menu.View.WordWrap"},
          {"@Menu.Popup.Format"},
          {"Context.PlainEdit", "Context.PlainEdit.Markdown", "Context.Markdown"}},
-        {"markdown in read-only plain", fnKind(false, false, true, true, true, false, false, false),
+        {"markdown in read-only plain",
+         fnKind(false, false, true, true, true, false, false, false),
          {"Menu.Edit.RenderMarkdown", "Menu.Edit.TextToTitle"},
          {"Menu.Edit.HtmlSrc"},
          {"Context.TextView", "Context.TextView.Markdown", "Context.Markdown"}},
@@ -798,8 +811,10 @@ TEST_F(Commands, EditorContextMenuByEditorAndRequest)
     QMenu xMenu;
     m_pWnd->fillEditContextMenu(&xMenu, vCases[3].k, nullptr);
     const QStringList v = entriesOf(&xMenu);
-    EXPECT_GT(v.indexOf(QStringLiteral("@Menu.Popup.Table")), v.indexOf(QStringLiteral("@Menu.Popup.Stylesheet")));
-    EXPECT_GT(v.indexOf(QStringLiteral("@Menu.Popup.Stylesheet")), v.indexOf(QStringLiteral("@Menu.Popup.Paragraph")));
+    EXPECT_GT(v.indexOf(QStringLiteral("@Menu.Popup.Table")),
+              v.indexOf(QStringLiteral("@Menu.Popup.Stylesheet")));
+    EXPECT_GT(v.indexOf(QStringLiteral("@Menu.Popup.Stylesheet")),
+              v.indexOf(QStringLiteral("@Menu.Popup.Paragraph")));
 }
 
 TEST_F(Commands, RelationContextMenuByItemType)
@@ -841,8 +856,8 @@ TEST_F(Commands, RelationContextMenuByItemType)
     const QStringList v = entriesOf(&xMenu);
     const int i = v.indexOf(QStringLiteral("Menu.Attach.Comment"));
     ASSERT_GE(i, 0);
-    EXPECT_EQ(v.mid(i, 5), (QStringList{"Menu.Attach.Comment", "-", "Menu.Edit.SelectAll", "Menu.Edit.InvertSelection",
-                                        "Menu.Edit.Deselect"}));
+    EXPECT_EQ(v.mid(i, 5), (QStringList{"Menu.Attach.Comment", "-", "Menu.Edit.SelectAll",
+                                        "Menu.Edit.InvertSelection", "Menu.Edit.Deselect"}));
     EXPECT_TRUE(v.contains(QStringLiteral("@Menu.Popup.NewAttachment")));
 }
 
@@ -964,8 +979,7 @@ TEST_F(Commands, AdvancedSearchAsksOnceAboutOutdatedIndexes)
     g_xOpt.m_bIndexAutoExecOnSave = bAuto;
 }
 
-namespace
-{
+namespace {
 // Waits until the view shows its first note in an editor.
 bool waitForEditor(QDbView* pView)
 {
@@ -1038,50 +1052,62 @@ TEST_F(Commands, ViewSignalsPopTheirContextMenus)
         std::vector<const char*> vKeys; // the menu's own entries, sub-menus left out
     };
     const C vCases[] = {
-        {"outline", [pView] { emit pView->infoItemContextMenu(); },
+        {"outline",
+         [pView] { emit pView->infoItemContextMenu(); },
          {"Menu.Item.NewChild", "Menu.Item.NewBefore", "Menu.Item.NewAfter", "Menu.Edit.ModeByFocus",
-          "Menu.Edit.Delete", "Menu.Edit.Copy", "Menu.Edit.Paste", "Menu.Edit.PasteSpecial", "Menu.Icon.Custom",
-          "Menu.Icon.Default", "Menu.Item.CustomStyles", "Menu.View.ImageGallery", "Menu.Item.Sort",
-          "Menu.Item.Expand"}},
-        {"labels", [pView] { emit pView->labelItemContextMenu(); },
+          "Menu.Edit.Delete", "Menu.Edit.Copy", "Menu.Edit.Paste", "Menu.Edit.PasteSpecial",
+          "Menu.Icon.Custom", "Menu.Icon.Default", "Menu.Item.CustomStyles", "Menu.View.ImageGallery",
+          "Menu.Item.Sort", "Menu.Item.Expand"}},
+        {"labels",
+         [pView] { emit pView->labelItemContextMenu(); },
          {"Menu.Item.NewChild", "Menu.Item.NewBefore", "Menu.Item.NewAfter", "Menu.Edit.ModeByFocus",
           "Menu.Edit.Delete", "Menu.Edit.Copy", "Menu.Edit.Paste", "Menu.Icon.Custom", "Menu.Icon.Default",
           "Menu.Item.Sort", "Menu.Item.Expand", "Menu.Item.LinkWithInfoItems", "Menu.Label.ListUnlablled",
           "Menu.Label.SearchSubLabels"}},
-        {"threads", [pView] { emit pView->threadItemContextMenu(); },
+        {"threads",
+         [pView] { emit pView->threadItemContextMenu(); },
          {"Menu.Thread.SearchFor", "Menu.Thread.HowToUse"}},
-        {"calendar", [pView] { emit pView->calendarContextMenu(); },
+        {"calendar",
+         [pView] { emit pView->calendarContextMenu(); },
          {"Menu.Calendar.MonthlyView", "Menu.Calendar.YearlyView", "Menu.Calendar.SeekCalendar",
           "Menu.Calendar.GoToToday", "Menu.Calendar.GoToThisMonth", "Menu.Item.LinkWithInfoItems",
           "Menu.Calendar.ListAll"}},
-        {"saved searches", [pView] { emit pView->savedSearchContextMenu(); },
+        {"saved searches",
+         [pView] { emit pView->savedSearchContextMenu(); },
          {"Menu.Query.RunSavedSearch", "Menu.Query.RunSavedSearchInResults", "Menu.View.SearchForm",
-          "Menu.Edit.ModeByFocus", "Menu.Edit.Delete", "Menu.Icon.Custom", "Menu.Icon.Default", "Menu.Item.MoveUp",
-          "Menu.Item.MoveDown"}},
-        {"overview", [pView] { emit pView->overviewContextMenu(); },
-         {"Menu.Overview.Refresh", "Menu.Overview.ShowDetails", "Menu.Edit.SelectAll", "Menu.Edit.InvertSelection",
-          "Menu.Edit.Deselect", "Menu.Edit.Copy", "Menu.Database.ClearIndexes", "Menu.Database.UpdateIndexes",
-          "Menu.Database.EmptyTrash", "Menu.Database.OptimizeForSize"}},
-        {"tag results", [pView] { emit pView->infoItemListContextMenu(); },
-         {"Menu.Results.Open", "Menu.Item.NewInfoItemLinked", "Menu.Edit.SelectAll", "Menu.Edit.InvertSelection",
-          "Menu.Edit.Deselect", "Menu.Edit.ModeByFocus", "Menu.Edit.Delete", "Menu.Edit.Copy", "Menu.Icon.Custom",
-          "Menu.Icon.Default", "Menu.Outline.Label", "Menu.Outline.Unlabel", "Menu.Outline.Calendar",
-          "Menu.Outline.Uncalendar", "Menu.Outline.SetReminder"}},
-        {"search results", [this] { emit m_pWnd->searchResPane()->searchResContextMenuRequest(); },
+          "Menu.Edit.ModeByFocus", "Menu.Edit.Delete", "Menu.Icon.Custom", "Menu.Icon.Default",
+          "Menu.Item.MoveUp", "Menu.Item.MoveDown"}},
+        {"overview",
+         [pView] { emit pView->overviewContextMenu(); },
+         {"Menu.Overview.Refresh", "Menu.Overview.ShowDetails", "Menu.Edit.SelectAll",
+          "Menu.Edit.InvertSelection", "Menu.Edit.Deselect", "Menu.Edit.Copy", "Menu.Database.ClearIndexes",
+          "Menu.Database.UpdateIndexes", "Menu.Database.EmptyTrash", "Menu.Database.OptimizeForSize"}},
+        {"tag results",
+         [pView] { emit pView->infoItemListContextMenu(); },
+         {"Menu.Results.Open", "Menu.Item.NewInfoItemLinked", "Menu.Edit.SelectAll",
+          "Menu.Edit.InvertSelection", "Menu.Edit.Deselect", "Menu.Edit.ModeByFocus", "Menu.Edit.Delete",
+          "Menu.Edit.Copy", "Menu.Icon.Custom", "Menu.Icon.Default", "Menu.Outline.Label",
+          "Menu.Outline.Unlabel", "Menu.Outline.Calendar", "Menu.Outline.Uncalendar",
+          "Menu.Outline.SetReminder"}},
+        {"search results",
+         [this] { emit m_pWnd->searchResPane()->searchResContextMenuRequest(); },
          {"Menu.Results.Open", "Menu.Outline.Link", "Menu.Outline.Label", "Menu.Outline.Calendar",
           "Menu.Results.Clear", "Menu.Edit.SelectAll", "Menu.Edit.InvertSelection", "Menu.Edit.Deselect",
           "Menu.Edit.Copy", "Menu.Edit.Paste", "Menu.Edit.Delete"}},
-        {"relation, symbolic link", [pView] { emit pView->relationListContextMenu(1010); },
+        {"relation, symbolic link",
+         [pView] { emit pView->relationListContextMenu(1010); },
          {"Menu.Results.Open", "Menu.Edit.SelectAll", "Menu.Edit.InvertSelection", "Menu.Edit.Deselect",
           "Menu.Edit.Copy", "Menu.Edit.Paste", "Menu.Edit.PasteSpecial", "Menu.Edit.PasteUnformatted",
           "Menu.Edit.Delete"}},
-        {"read-only HTML editor", [pView, xReadonly] { emit pView->editContextMenu(QPoint(1, 1), xReadonly); },
+        {"read-only HTML editor",
+         [pView, xReadonly] { emit pView->editContextMenu(QPoint(1, 1), xReadonly); },
          {"Menu.Edit.ModeForContent", "Menu.Edit.Copy", "Menu.Edit.SelectAll", "Menu.Edit.TextToTitle",
           "Menu.Edit.HtmlSrc"}},
     };
     // Entries of the sub-menus these menus hold are recorded as "Title/Entry".
     QSet<QString> sSubTitles;
-    for (const char* psz : {"Menu.Popup.Link", "Menu.Popup.Move", "Menu.Popup.ExpandToLevel", "Menu.Popup.Zoom"}) {
+    for (const char* psz :
+         {"Menu.Popup.Link", "Menu.Popup.Move", "Menu.Popup.ExpandToLevel", "Menu.Popup.Zoom"}) {
         QMenu* p = m_pWnd->menuByKey(QLatin1String(psz));
         ASSERT_TRUE(p) << psz;
         sSubTitles.insert(p->title());
@@ -1153,17 +1179,20 @@ TEST_F(Commands, SearchBookmarksAndNewAttachmentMenusReachTheView)
     for (int i = 0; i < 2; ++i) {
         emit pSearch->aboutToShow();
         QStringList v = textsOf(pSearch);
-        EXPECT_EQ(v.mid(0, 3), (QStringList{act("Menu.Edit.Find")->text(), act("Menu.Edit.FindPrevious")->text(),
-                                            act("Menu.Edit.FindNext")->text()}));
+        EXPECT_EQ(v.mid(0, 3),
+                  (QStringList{act("Menu.Edit.Find")->text(), act("Menu.Edit.FindPrevious")->text(),
+                               act("Menu.Edit.FindNext")->text()}));
         // The saved searches, the new one last, after a separator of their own.
-        const int nQueries = std::min(_CDbTableOps::queries(*pDb)->m_vItems.size(), g_xOpt.m_nQueryMenuMaxSavedSearches);
+        const int nQueries =
+            std::min(_CDbTableOps::queries(*pDb)->m_vItems.size(), g_xOpt.m_nQueryMenuMaxSavedSearches);
         ASSERT_GT(v.size(), nQueries + 6);
         EXPECT_EQ(v[v.size() - nQueries - 1], QStringLiteral("-"));
         EXPECT_EQ(v.last(), QStringLiteral("Memo search"));
         EXPECT_EQ(v.count(QStringLiteral("Memo search")), 1);
         emit pMarks->aboutToShow();
         v = textsOf(pMarks);
-        EXPECT_EQ(v.mid(0, 2), (QStringList{act("Menu.Bookmark.Add")->text(), act("Menu.Bookmark.Manage")->text()}));
+        EXPECT_EQ(v.mid(0, 2),
+                  (QStringList{act("Menu.Bookmark.Add")->text(), act("Menu.Bookmark.Manage")->text()}));
         const int nMarks = _CDbTableOps::countOfBookmarks(*pDb);
         ASSERT_GT(v.size(), nMarks + 2);
         EXPECT_EQ(v[v.size() - nMarks - 1], QStringLiteral("-"));
@@ -1366,7 +1395,8 @@ TEST_F(Commands, FocusedResultsPaneAnswersItsCommands)
         int nSelected;
         bool bSelectAll, bInvert, bDeselect, bOpen;
     };
-    const C vCases[] = {{0, true, false, false, false}, {1, true, true, true, true}, {2, true, true, true, false}};
+    const C vCases[] = {
+        {0, true, false, false, false}, {1, true, true, true, true}, {2, true, true, true, false}};
     for (const C& c : vCases) {
         pPane->list()->clearSelection();
         for (int i = 0; i < c.nSelected; ++i)

@@ -63,10 +63,9 @@
 
 using _CAnswer = _CUiResponder::_CAnswer;
 
-namespace
-{
-using app_test::tmp;
+namespace {
 using app_test::sampleCopy;
+using app_test::tmp;
 
 class Frame : public ::testing::Test
 {
@@ -129,7 +128,8 @@ TEST_F(Frame, ReminderOfTheSampleReachesThePaneAndGoesWithItsDatabase)
     EXPECT_TRUE(_CUiResponder::shown().isEmpty());
     m_pWnd->onReminderOpenInfoItem(tmp("closed.kvx"), sItem);
     ASSERT_EQ(_CUiResponder::shown().size(), 1);
-    EXPECT_TRUE(_CUiResponder::shown()[0].text().startsWith(QStringLiteral("The target database might have been closed.")));
+    EXPECT_TRUE(_CUiResponder::shown()[0].text().startsWith(
+        QStringLiteral("The target database might have been closed.")));
 
     // Refresh asks every view again: the rows come back.
     pPane->onRefresh();
@@ -196,9 +196,11 @@ TEST_F(Frame, NewDatabaseGetsItsDefaultsAndATab)
     m_pWnd->onNewDb();
     ASSERT_EQ(_CUiResponder::shown().size(), 3);
     EXPECT_EQ(_CUiResponder::shown()[2].sKind, QStringLiteral("Warning"));
-    EXPECT_EQ(_CUiResponder::shown()[2].vLines.mid(0, 3),
-              (QStringList{QStringLiteral("The database cannot be accessed because it is being used by another process."),
-                           QString(), sPath}));
+    EXPECT_EQ(
+        _CUiResponder::shown()[2].vLines.mid(0, 3),
+        (QStringList{
+            QStringLiteral("The database cannot be accessed because it is being used by another process."),
+            QString(), sPath}));
     // A folder that does not exist: the failure box with the path.
     const QString sBad = tmp("no/such/folder/x.kvx");
     _CUiResponder::push(_CAnswer::accept({{QStringLiteral("DbPath"), sBad}}));
@@ -393,18 +395,15 @@ TEST_F(Frame, EscapeAndShiftEscapeSequences)
         const char* pszAfter;
     };
     const C vSteps[] = {
-        {Qt::NoModifier, "NRS---"},    // the event viewer goes first
-        {Qt::NoModifier, "NR----"},    // then the results pane
-        {Qt::NoModifier, "N-----"},    // the relation pane
-        {Qt::NoModifier, "------"},    // the navigation pane
-        {Qt::NoModifier, "N-----"},    // nothing left: the navigation pane comes back
-        {Qt::NoModifier, "------"},
-        {Qt::ShiftModifier, "N-----"}, // reveal step by step
-        {Qt::ShiftModifier, "NR----"},
-        {Qt::ShiftModifier, "NRS---"},
+        {Qt::NoModifier, "NRS---"}, // the event viewer goes first
+        {Qt::NoModifier, "NR----"}, // then the results pane
+        {Qt::NoModifier, "N-----"}, // the relation pane
+        {Qt::NoModifier, "------"}, // the navigation pane
+        {Qt::NoModifier, "N-----"}, // nothing left: the navigation pane comes back
+        {Qt::NoModifier, "------"},    {Qt::ShiftModifier, "N-----"}, // reveal step by step
+        {Qt::ShiftModifier, "NR----"}, {Qt::ShiftModifier, "NRS---"},
         {Qt::ShiftModifier, "NRSF--"}, // then the floating panes in turn
-        {Qt::ShiftModifier, "NRS-M-"},
-        {Qt::ShiftModifier, "NRS--E"},
+        {Qt::ShiftModifier, "NRS-M-"}, {Qt::ShiftModifier, "NRS--E"},
         {Qt::ShiftModifier, "NRSF--"},
     };
     int i = 0;
@@ -552,9 +551,11 @@ TEST_F(Frame, StatusLineFormsCutsAndLinks)
         int nPercent, nSeconds;
         const char* pszLine;
     };
-    for (const C& c : {C{"Indexing", "", 0, 0, "Indexing"}, C{"Indexing", "a.txt", 45, 12, "Indexing [ 45%, 12s ]: a.txt"},
-                       C{"Indexing", "", -1, 3, "Indexing [ 3s ]"}}) {
-        m_pWnd->showProgressStatus(QLatin1String(c.pszCaption), QLatin1String(c.pszText), c.nPercent, c.nSeconds);
+    for (const C& c :
+         {C{"Indexing", "", 0, 0, "Indexing"}, C{"Indexing", "a.txt", 45, 12, "Indexing [ 45%, 12s ]: a.txt"},
+          C{"Indexing", "", -1, 3, "Indexing [ 3s ]"}}) {
+        m_pWnd->showProgressStatus(QLatin1String(c.pszCaption), QLatin1String(c.pszText), c.nPercent,
+                                   c.nSeconds);
         EXPECT_EQ(m_pWnd->statusBar()->currentMessage(), QLatin1String(c.pszLine));
     }
     m_pWnd->showProgressStatus(QString(1000, QLatin1Char('p')), QString(), 0, 0);
@@ -591,7 +592,8 @@ TEST_F(Frame, RunTimeStatusWords)
     v.clear();
     m_pWnd->getRunTimeStatus(v);
     ASSERT_GE(v.size(), 3);
-    EXPECT_EQ(v.mid(0, 3), (QStringList{QStringLiteral("CURDB"), QStringLiteral("DBRW"), QStringLiteral("OUTLINE")}));
+    EXPECT_EQ(v.mid(0, 3),
+              (QStringList{QStringLiteral("CURDB"), QStringLiteral("DBRW"), QStringLiteral("OUTLINE")}));
     if (!pView->curInfoItem().isEmpty()) {
         EXPECT_TRUE(v.contains(QStringLiteral("CURINFOITEM")));
     }
@@ -646,7 +648,8 @@ TEST_F(Frame, StyleSheetsJoinedGuardedDumpedAndPolled)
     m_pWnd->reloadQssFiles({sB});
     EXPECT_EQ(xLog.count(QStringLiteral("Qss loaded:")), 1);
     g_xOpt.m_bAppTweakDumpAppQssToFile = false;
-    const QString sDump = QDir::homePath() + QLatin1Char('/') + QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() +
+    const QString sDump = QDir::homePath() + QLatin1Char('/') +
+                          QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() +
                           QString::number(g_xOpt.m_nVerMajor) + QStringLiteral("_ui.qss");
     QFile f(sDump);
     ASSERT_TRUE(f.open(QIODevice::ReadOnly));
@@ -659,7 +662,8 @@ TEST_F(Frame, ColourBarsAtTheBottomOfTheTextColourIcons)
 {
     QAction* pFore = m_pWnd->action(QStringLiteral("Menu.Text.ForeColor"));
     EXPECT_EQ(pFore->data().value<QColor>(), QColor(Qt::black));
-    EXPECT_EQ(m_pWnd->action(QStringLiteral("Menu.Text.BackColor"))->data().value<QColor>(), QColor(Qt::white));
+    EXPECT_EQ(m_pWnd->action(QStringLiteral("Menu.Text.BackColor"))->data().value<QColor>(),
+              QColor(Qt::white));
     m_pWnd->onForeColorChanged(Qt::red);
     const QImage x = pFore->icon().pixmap(64, 64).toImage();
     ASSERT_FALSE(x.isNull());
@@ -838,7 +842,8 @@ TEST_F(Frame, ViewCommandsResultsAndCrossDatabaseLinks)
 
     // A result of a database that is not open warns with its path.
     _CUiResponder::_CScope xUi;
-    m_pWnd->onOpenSearchResultEntry(_CQueryResult2(QStringLiteral("/Viduruvid/data/0"), QString(), tmp("closed.kvx")));
+    m_pWnd->onOpenSearchResultEntry(
+        _CQueryResult2(QStringLiteral("/Viduruvid/data/0"), QString(), tmp("closed.kvx")));
     ASSERT_EQ(_CUiResponder::shown().size(), 1);
     EXPECT_EQ(_CUiResponder::shown()[0].vLines.value(2), tmp("closed.kvx"));
 
@@ -854,7 +859,8 @@ TEST_F(Frame, ViewCommandsResultsAndCrossDatabaseLinks)
     m_pWnd->onOpenHyperlinkCrossDb(sOther, QStringLiteral("kvx://item"));
     EXPECT_EQ(m_pWnd->countOfDbViews(), 2);
     EXPECT_EQ(xLog.count(QStringLiteral("DbView/openHyperlink:")), 0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return xLog.count(QStringLiteral("DbView/openHyperlink: kvx://item")) == 1; }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return xLog.count(QStringLiteral("DbView/openHyperlink: kvx://item")) == 1; }, 3000));
 }
 
 TEST_F(Frame, RelaunchStartsOnlyAfterAnAcceptedClose)
@@ -886,7 +892,8 @@ TEST_F(Frame, RelaunchStartsOnlyAfterAnAcceptedClose)
     QMainWnd::s_fnStarter = fnOld;
     ASSERT_EQ(vStarts.size(), 1u);
     EXPECT_EQ(vStarts[0].sProgram, QCoreApplication::applicationFilePath());
-    EXPECT_EQ(vStarts[0].vArgs.value(0), g_xOpt.m_bPortableIni ? QStringLiteral("--portable") : QStringLiteral("--userIni"));
+    EXPECT_EQ(vStarts[0].vArgs.value(0),
+              g_xOpt.m_bPortableIni ? QStringLiteral("--portable") : QStringLiteral("--userIni"));
     EXPECT_TRUE(m_pWnd->isClosing());
     // The log-file switch of this instance goes along.
     const QString sOldLog = _CEventLogItems::s_sAppEventsLogFile;
@@ -937,10 +944,12 @@ TEST_F(Frame, FontSizeListFollowsTheEditorKind)
         pView->selectContentEditor(nKind);
         ASSERT_TRUE(pView->curContentEditor());
         m_pWnd->onUI_TextFontSizeList();
-        const int nMode = nKind == _CEditInterface::HtmlEdit ? QComboBoxFontSize::ModeHtml : QComboBoxFontSize::ModePreset;
+        const int nMode =
+            nKind == _CEditInterface::HtmlEdit ? QComboBoxFontSize::ModeHtml : QComboBoxFontSize::ModePreset;
         EXPECT_EQ(pBox->mode(), nMode);
-        EXPECT_EQ(pBox->count(), nMode == QComboBoxFontSize::ModeHtml ? QComboBoxFontSize::htmlFontSizes().size()
-                                                                      : QComboBoxFontSize::presetFontSizes().size());
+        EXPECT_EQ(pBox->count(), nMode == QComboBoxFontSize::ModeHtml
+                                     ? QComboBoxFontSize::htmlFontSizes().size()
+                                     : QComboBoxFontSize::presetFontSizes().size());
     }
     EXPECT_FALSE(pView->isDirty());
 }
@@ -948,7 +957,8 @@ TEST_F(Frame, FontSizeListFollowsTheEditorKind)
 TEST_F(Frame, EditorModeTexts)
 {
     for (const char* psz : {"cpp", "svg", "png"})
-        ASSERT_TRUE(g_xOpt.m_vExtsSourceCode.contains(QLatin1String(psz)) || g_xOpt.m_vExtsImages.contains(QLatin1String(psz)))
+        ASSERT_TRUE(g_xOpt.m_vExtsSourceCode.contains(QLatin1String(psz)) ||
+                    g_xOpt.m_vExtsImages.contains(QLatin1String(psz)))
             << psz;
     ASSERT_TRUE(g_xOpt.m_vExtsMarkdown.contains(QStringLiteral("md")));
     ASSERT_TRUE(g_xOpt.m_vExtsHtmlDocs.contains(QStringLiteral("html")));
@@ -976,7 +986,8 @@ TEST_F(Frame, EditorModeTexts)
         {R, "/d/0/a.png", true, "Image View"},
     };
     for (const C& c : vCases)
-        EXPECT_EQ(QMainWnd::editorModeTextOf(c.nKind, QLatin1String(c.pszDoc), true, c.bReadonly), QLatin1String(c.pszText))
+        EXPECT_EQ(QMainWnd::editorModeTextOf(c.nKind, QLatin1String(c.pszDoc), true, c.bReadonly),
+                  QLatin1String(c.pszText))
             << c.pszDoc << " kind " << c.nKind;
     // An item without a document is shown as a gallery: no mode.
     EXPECT_EQ(QMainWnd::editorModeTextOf(H, QString(), true, false), QStringLiteral("Image Gallery"));
@@ -1051,7 +1062,8 @@ TEST_F(Frame, SelectionCommandsGoToTheResultsPaneWhileItHasTheFocus)
     QStringList vItems;
     pView->db()->listEntriesRecursively(QStringLiteral("/Viduruvid/data/"), false, false, vItems);
     ASSERT_GE(vItems.size(), 2);
-    std::vector<_CQueryResult2> vHits{{vItems[0], QString(), pView->dbFile()}, {vItems[1], QString(), pView->dbFile()}};
+    std::vector<_CQueryResult2> vHits{{vItems[0], QString(), pView->dbFile()},
+                                      {vItems[1], QString(), pView->dbFile()}};
     ASSERT_TRUE(pPane->beginUpdate(QStringLiteral("Results"), true));
     pPane->listOut(vHits, nullptr);
     pPane->endUpdate(QString(), false);
@@ -1086,7 +1098,9 @@ TEST_F(Frame, ThemeFileSavedAgainReloadsAtTheNextTickOnce)
     g_xOpt.updateAppUiMacros();
     QString sMacro, sValue;
     for (auto it = uiMacros().macros().cbegin(); it != uiMacros().macros().cend(); ++it) {
-        if (QRegularExpression(QStringLiteral("^#[0-9a-fA-F]{6}$")).match(it.value()).hasMatch()) { // a colour
+        if (QRegularExpression(QStringLiteral("^#[0-9a-fA-F]{6}$"))
+                .match(it.value())
+                .hasMatch()) { // a colour
             sMacro = it.key();
             sValue = it.value();
             break;
@@ -1199,8 +1213,8 @@ TEST_F(Frame, RunTimeStatusWordsOverEditorsReadOnlyAndSelection)
         {pRw, "Four kinds of documents", "_~_~_notes.qrich", false,
          vHead + QStringList{"DEFRICHNOTE", "RICHEDIT", "EDITING", "FORMATTED", "CURDOC"}},
         {pRw, "Four kinds of documents", "_~_~_notes.qrich", true,
-         vHead + QStringList{"DEFRICHNOTE", "RICHEDIT", "EDITING", "RICHSELECTED", "CONTENTSELECTED", "FORMATTED",
-                             "CURDOC"}},
+         vHead + QStringList{"DEFRICHNOTE", "RICHEDIT", "EDITING", "RICHSELECTED", "CONTENTSELECTED",
+                             "FORMATTED", "CURDOC"}},
         {pRw, "Calendar and reminders", "_~_~_notes.txt", true,
          vHead + QStringList{"DEFTEXTNOTE", "PLAINEDIT", "EDITING", "PLAINTEXTSELECTED", "CONTENTSELECTED",
                              "PLAINTEXT", "CURDOC"}},
@@ -1208,7 +1222,8 @@ TEST_F(Frame, RunTimeStatusWordsOverEditorsReadOnlyAndSelection)
          vHeadRo + QStringList{"DEFTEXTNOTE", "PLAINVIEW", "PLAINTEXT", "CURDOC"}},
     };
     for (const C& c : vCases) {
-        SCOPED_TRACE(std::string(c.pszTitle) + (c.pView == pRo ? " read-only" : "") + (c.bSelectAll ? " selected" : ""));
+        SCOPED_TRACE(std::string(c.pszTitle) + (c.pView == pRo ? " read-only" : "") +
+                     (c.bSelectAll ? " selected" : ""));
         m_pWnd->dbTabs()->setCurrentWidget(c.pView);
         const QString sItem = fnItem(c.pView, QLatin1String(c.pszTitle));
         ASSERT_FALSE(sItem.isEmpty());
@@ -1252,7 +1267,7 @@ TEST_F(Frame, LockedKeysBusyCloseOthersAndAFailedRelaunch)
     EXPECT_TRUE(m_pWnd->isLockScreenVisible());
     m_pWnd->onUnlockScreen();
     EXPECT_EQ(fnState(), sBefore); // (the panes cannot be asked while the lock screen covers them)
-    key(Qt::Key_Escape); // unlocked, Esc acts again
+    key(Qt::Key_Escape);           // unlocked, Esc acts again
     EXPECT_NE(fnState(), sBefore);
 
     m_pWnd->setBusy(true);

@@ -35,10 +35,9 @@
 using _CAnswer = _CUiResponder::_CAnswer;
 using app_test::_CProgramRun;
 
-namespace
-{
-using app_test::tmp;
+namespace {
 using app_test::sampleCopy;
+using app_test::tmp;
 
 class MainWndOpenClose : public ::testing::Test
 {
@@ -114,7 +113,8 @@ TEST_F(MainWndOpenClose, TheSaveQuestionBeforeExitFollowsItsAnswer)
     EXPECT_EQ(_CUiResponder::shown()[0].vLines.value(0),
               "The following database(s) have been modified; Do you want to save the modifications?");
     EXPECT_TRUE(_CUiResponder::shown()[0].vLines.contains(
-        sFile + QStringLiteral(" [") + _CFileSizeScale(QFileInfo(sFile).size(), QStringLiteral("-- Byte"), true)._format() +
+        sFile + QStringLiteral(" [") +
+        _CFileSizeScale(QFileInfo(sFile).size(), QStringLiteral("-- Byte"), true)._format() +
         QLatin1Char(']')));
 
     // No: leaving is allowed, nothing is committed.

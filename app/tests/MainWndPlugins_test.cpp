@@ -38,10 +38,9 @@
 
 using _CAnswer = _CUiResponder::_CAnswer;
 
-namespace
-{
-using app_test::tmp;
+namespace {
 using app_test::sampleCopy;
+using app_test::tmp;
 
 // Every plug-in of the fixture tells that it ran through an alert box, which the UI
 // responder records.
@@ -55,12 +54,14 @@ protected:
         // loop returns at once; one turn of the application's own loop clears that.
         QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
         QCoreApplication::exec();
-        write("menu.js", "//sID=t.Menu\n//sCaption=Menu run\n//sHint=Runs from the menu\n"
-                         "//sCategory=Tools\n//sShortcutKey=Ctrl+Alt+M\n",
+        write("menu.js",
+              "//sID=t.Menu\n//sCaption=Menu run\n//sHint=Runs from the menu\n"
+              "//sCategory=Tools\n//sShortcutKey=Ctrl+Alt+M\n",
               "alert('menu ran');\n");
         write("cond.js", "//sID=t.Cond\n//sCaption=Needs a database\n//sCategory=Tools\n//sCondition=CURDB\n",
               "alert('cond ran');\n");
-        write("nocat.js", "//sID=t.NoCategory\n//sCaption=No category\n", "alert('arg:' + plugin.argument());\n");
+        write("nocat.js", "//sID=t.NoCategory\n//sCaption=No category\n",
+              "alert('arg:' + plugin.argument());\n");
         write("paste.js", "//sID=p.PasteMimeData\n//sCaption=Paste\n",
               "var a = plugin.argument(); var m = a.xMimeData || {};\n"
               "alert([typeof a.bPromptOnPasteToApplyLabels, a.bPasteSpecial, m['text/plain'], m['text/html']]"
@@ -184,7 +185,8 @@ TEST_F(MainWndPlugins, RunsThroughTheBaseReachTheRuntime)
     _CUiResponder::_CScope xUi;
     QMainWndBase* pBase = QMainWndBase::s_pMainWnd;
     ASSERT_EQ(pBase, m_pWnd.get());
-    EXPECT_TRUE(pBase->runPluginScriptByID(QStringLiteral("T.NOCATEGORY"), QJSValue(QStringLiteral("x")), false));
+    EXPECT_TRUE(
+        pBase->runPluginScriptByID(QStringLiteral("T.NOCATEGORY"), QJSValue(QStringLiteral("x")), false));
     QJSEngine xEngine;
     EXPECT_TRUE(pBase->runPluginScriptByID(xEngine, QStringLiteral("t.NoCategory"), QJSValue(7), false));
     EXPECT_EQ(alerts(), (QStringList{"arg:x", "arg:7"}));
@@ -220,7 +222,8 @@ TEST_F(MainWndPlugins, PasteFormsFillTheArgument)
     xArg.setProperty(QStringLiteral("bPasteSpecial"), true);
     EXPECT_TRUE(QMainWndBase::s_pMainWnd->pasteMimeData(xEngine, xArg, &xData));
     EXPECT_TRUE(m_pWnd->pasteMimeData(nullptr));
-    EXPECT_EQ(alerts(), (QStringList{"undefined||plain|<b>h</b>", "boolean|true|plain|<b>h</b>", "undefined|||"}));
+    EXPECT_EQ(alerts(),
+              (QStringList{"undefined||plain|<b>h</b>", "boolean|true|plain|<b>h</b>", "undefined|||"}));
 }
 
 TEST_F(MainWndPlugins, CaptureRequestsRunOnceAndWaitWhileBusy)
@@ -333,8 +336,7 @@ TEST_F(MainWndPlugins, TheOutlineBrowserIsTheOutlineDialog)
     _COutlineBrowserHook::install(nullptr);
 }
 
-namespace
-{
+namespace {
 // The window over the plug-ins the program ships.
 class MainWndShippedPlugins : public MainWndPlugins
 {
@@ -397,7 +399,8 @@ TEST_F(MainWndShippedPlugins, ACaptureDropBecomesAnItemThroughTheShippedPlugin)
     const auto dropEmpty = [&] { return QDir(sDrop).entryList(QDir::Files).isEmpty(); };
 
     const QString sTitle = QString::fromUtf8("Caf\xC3\xA9 page");
-    ASSERT_TRUE(dropCapture(R"({"title":"Caf\u00e9 page","url":"https://example.org/a","html":"<p>A page</p>"})"));
+    ASSERT_TRUE(
+        dropCapture(R"({"title":"Caf\u00e9 page","url":"https://example.org/a","html":"<p>A page</p>"})"));
     ASSERT_TRUE(QTest::qWaitFor(dropEmpty, 20000)) << QDir(sDrop).entryList().join(' ').toStdString();
     ASSERT_TRUE(QTest::qWaitFor([&] { return pDb->getFolderCount(sParent) == n0 + 1; }, 5000));
     const QStringList vNew = childrenTitled(pDb, sParent, sTitle);

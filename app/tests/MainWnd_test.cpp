@@ -51,10 +51,9 @@
 
 using _CAnswer = _CUiResponder::_CAnswer;
 
-namespace
-{
-using app_test::tmp;
+namespace {
 using app_test::sampleCopy;
+using app_test::tmp;
 
 QString writeBytes(const QString& sName, const QByteArray& x)
 {
@@ -108,8 +107,10 @@ TEST(MainWndGeometry, FirstGeometryTable)
     const C vCases[] = {
         {"no stored rectangle: centred minimum", QRect(-1, -1, 0, 0), true, true, true, 660, 320, 600, 400},
         {"valid rectangle kept", QRect(QPoint(10, 20), QPoint(809, 619)), true, true, true, 10, 20, 800, 600},
-        {"larger than the screen", QRect(QPoint(0, 0), QPoint(2999, 1999)), true, true, true, 660, 320, 600, 400},
-        {"secondary screen: as stored", QRect(QPoint(0, 0), QPoint(2999, 1999)), false, true, true, 0, 0, 3000, 2000},
+        {"larger than the screen", QRect(QPoint(0, 0), QPoint(2999, 1999)), true, true, true, 660, 320, 600,
+         400},
+        {"secondary screen: as stored", QRect(QPoint(0, 0), QPoint(2999, 1999)), false, true, true, 0, 0,
+         3000, 2000},
         {"secondary screen, empty: move only", QRect(-1, -1, 0, 0), false, false, true, -1, -1, 0, 0},
     };
     for (const C& c : vCases) {
@@ -157,8 +158,10 @@ TEST_F(MainWnd, FrameStatusBarAndAuxiliaryPane)
     for (const char* psz : {"DefStatus", "CurContentStatus", "AppIdleStatus", "EventLogViewer", "Reminder",
                             "SearchForm", "CornerBtnNavPane"})
         EXPECT_TRUE(m_pWnd->statusBar()->findChild<QWidget*>(QLatin1String(psz))) << psz;
-    EXPECT_TRUE(m_pWnd->statusBar()->findChild<QLabel*>(QStringLiteral("DefStatus"))->text().startsWith(
-        g_xOpt.m_sProductName));
+    EXPECT_TRUE(m_pWnd->statusBar()
+                    ->findChild<QLabel*>(QStringLiteral("DefStatus"))
+                    ->text()
+                    .startsWith(g_xOpt.m_sProductName));
     EXPECT_EQ(m_pWnd->dbTabs()->objectName(), QStringLiteral("OpenedDbs"));
     // No database: the dashboard is in front, the status says so, nothing is watched.
     EXPECT_EQ(m_pWnd->centralLayout()->currentWidget(), m_pWnd->dashboard());
@@ -221,7 +224,8 @@ TEST_F(MainWnd, OpeningRefusesBadFilesWithTheirMessages)
         {"one byte", writeBytes("b1.kvx", "\\"), "Critical", "Invalid file identifier detected."},
         {"three bytes", writeBytes("b3.kvx", "\\QS"), "Critical", "Invalid file identifier detected."},
         {"legacy", writeBytes("old.kvx", QByteArray("\x75\x54\x31\x01rest", 8)), "Info", "from within "},
-        {"other signature", writeBytes("zip.kvx", "PK\x03\x04"), "Critical", "Invalid file identifier detected."},
+        {"other signature", writeBytes("zip.kvx", "PK\x03\x04"), "Critical",
+         "Invalid file identifier detected."},
     };
     for (const C& c : vCases) {
         SCOPED_TRACE(c.pszName);
@@ -242,7 +246,7 @@ TEST_F(MainWnd, OpeningRefusesBadFilesWithTheirMessages)
         m_pWnd->openMountDb(tmp("old.kvx"), false);
         ASSERT_EQ(_CUiResponder::shown().size(), 1);
         EXPECT_TRUE(_CUiResponder::shown()[0].text().contains(_CStartUp::applicationName() +
-                                                               QStringLiteral(" 6.5.1+ for Windows")));
+                                                              QStringLiteral(" 6.5.1+ for Windows")));
     }
     // An empty file opened writable becomes a new database.
     const QString sEmpty = writeBytes("empty.kvx", QByteArray());
@@ -359,8 +363,10 @@ TEST_F(MainWnd, OnlyAPrivateCaptureFolderIsWatched)
     };
     const C vCases[] = {
         {"private", [&] { return fnFolder(nPrivate); }, 1},
-        {"writable by others", [&] { return fnFolder(nPrivate | QFile::WriteOther | QFile::ReadOther | QFile::ExeOther); }, 0},
-        {"writable by the group", [&] { return fnFolder(nPrivate | QFile::WriteGroup | QFile::ReadGroup | QFile::ExeGroup); }, 0},
+        {"writable by others",
+         [&] { return fnFolder(nPrivate | QFile::WriteOther | QFile::ReadOther | QFile::ExeOther); }, 0},
+        {"writable by the group",
+         [&] { return fnFolder(nPrivate | QFile::WriteGroup | QFile::ReadGroup | QFile::ExeGroup); }, 0},
         {"a link to a private folder",
          [&] {
              QDir(sDir).removeRecursively();
@@ -397,7 +403,8 @@ TEST_F(MainWnd, FirstUseQuestionYesOpensTheSampleNoShowsTheDashboard)
         m_pWnd->onPostProcessAtStartup();
         ASSERT_EQ(_CUiResponder::shown().size(), 1);
         EXPECT_EQ(_CUiResponder::shown()[0].sKind, QStringLiteral("Question"));
-        EXPECT_TRUE(_CUiResponder::shown()[0].text().startsWith(QLatin1String("This is the first time you use ")));
+        EXPECT_TRUE(
+            _CUiResponder::shown()[0].text().startsWith(QLatin1String("This is the first time you use ")));
         EXPECT_EQ(m_pWnd->countOfDbViews(), 0);
         EXPECT_EQ(m_pWnd->centralLayout()->currentWidget(), m_pWnd->dashboard());
     }
@@ -410,7 +417,7 @@ TEST_F(MainWnd, FirstUseQuestionYesOpensTheSampleNoShowsTheDashboard)
         m_pWnd->onPostProcessAtStartup();
         ASSERT_EQ(_CUiResponder::shown().size(), 2);
         EXPECT_TRUE(_CUiResponder::shown()[1].text().contains(QCoreApplication::applicationDirPath() +
-                                                               QStringLiteral("/samples/sample0.kvx")));
+                                                              QStringLiteral("/samples/sample0.kvx")));
     }
     g_xOpt.m_nLaunchCount = 5;
 }
@@ -488,9 +495,9 @@ TEST_F(MainWnd, EveryTabGetsItsPaneToolBarsQuickMenusAndConnections)
     struct C
     {
         const char* pszBar;
-        const char* pszInContext; // an entry of the context menu
+        const char* pszInContext;   // an entry of the context menu
         QList<QMenu*> vButtonMenus; // the menus of the buttons after the context button
-        const char* pszOnBar;     // an action on the bar
+        const char* pszOnBar;       // an action on the bar
     };
     QMenu* pLinking = m_pWnd->findChild<QMenu*>(QStringLiteral("ItemLinking"));
     ASSERT_TRUE(pLinking);
@@ -524,8 +531,10 @@ TEST_F(MainWnd, EveryTabGetsItsPaneToolBarsQuickMenusAndConnections)
     }
     // The view's status and link hovers reach the status bar.
     emit pView->statusMsgChanged(QStringLiteral("Outline: 3 items"));
-    EXPECT_TRUE(m_pWnd->statusBar()->findChild<QLabel*>(QStringLiteral("CurContentStatus"))->text().startsWith(
-        QLatin1String("Outline: 3 items")));
+    EXPECT_TRUE(m_pWnd->statusBar()
+                    ->findChild<QLabel*>(QStringLiteral("CurContentStatus"))
+                    ->text()
+                    .startsWith(QLatin1String("Outline: 3 items")));
     emit pView->linkHover(QUrl(QStringLiteral("https://example.org/a%20b")));
     EXPECT_EQ(m_pWnd->statusBar()->currentMessage(), QStringLiteral("https://example.org/a b"));
     emit pView->linkLeave();

@@ -24,8 +24,7 @@
 
 using app_test::_CProgramRun;
 
-namespace
-{
+namespace {
 using app_test::sampleCopy;
 
 QString tmpRoot()
@@ -54,7 +53,8 @@ QString pluginFolder(const QString& sName, const QString& sCaptureCode)
     const QString sDir = tmpRoot() + QLatin1Char('/') + sName;
     QDir().mkpath(sDir);
     writeText(sDir + QStringLiteral("/capture.js"),
-              QStringLiteral("//sValidation=kvxjs\n//sID=p.CaptureWebpages\n//sCaption=Capture\n") + sCaptureCode);
+              QStringLiteral("//sValidation=kvxjs\n//sID=p.CaptureWebpages\n//sCaption=Capture\n") +
+                  sCaptureCode);
     return sDir;
 }
 
@@ -80,7 +80,8 @@ bool dropCapture(const QString& sHome, const QByteArray& xJson)
 
 TEST(ProgramPlugins, EachCaptureDropRunsTheCapturePluginOnce)
 {
-    const QString sPlugins = pluginFolder(QStringLiteral("capplugins"), QStringLiteral("logi('capture:' + plugin.argument());\n"));
+    const QString sPlugins =
+        pluginFolder(QStringLiteral("capplugins"), QStringLiteral("logi('capture:' + plugin.argument());\n"));
     const QString sHome = prepareHome(QStringLiteral("caphome"), sPlugins);
     const QString sDrop = sHome + QStringLiteral("/.clipnest");
     const QString sLog = tmpRoot() + QStringLiteral("/cap.log");
@@ -120,12 +121,14 @@ TEST(ProgramPlugins, TheShippedCapturePluginTakesEachDropUnderXvfb)
         return filesLeft().size() == n;
     };
 
-    ASSERT_TRUE(dropCapture(sHome, R"({"title":"Caf\u00e9","url":"https://example.org/a","html":"<p>A</p>"})"));
+    ASSERT_TRUE(
+        dropCapture(sHome, R"({"title":"Caf\u00e9","url":"https://example.org/a","html":"<p>A</p>"})"));
     EXPECT_TRUE(waitForFiles(0)) << filesLeft().join(' ').toStdString();
     ASSERT_TRUE(dropCapture(sHome, R"({"url":"https://example.org/b","html":"<p>B</p>"})"));
     EXPECT_TRUE(waitForFiles(0)) << filesLeft().join(' ').toStdString();
     ASSERT_TRUE(dropCapture(sHome, R"({"title": "cut)"));
-    EXPECT_TRUE(xRun.waitForText(sLog, QStringLiteral("damaged message left in place"))) << xRun.output().toStdString();
+    EXPECT_TRUE(xRun.waitForText(sLog, QStringLiteral("damaged message left in place")))
+        << xRun.output().toStdString();
     EXPECT_EQ(filesLeft().size(), 2);
     const QString sText = _CProgramRun::readText(sLog);
     EXPECT_FALSE(sText.contains(QLatin1String("Failed to run the plugin utility.")));
@@ -162,8 +165,8 @@ TEST(ProgramPlugins, CapturesMadeWhileTheProgramWasNotRunningAreTakenAtStartUp)
 
 TEST(ProgramPlugins, ExitFromAPluginEndsTheProgramWithItsCode)
 {
-    const QString sPlugins =
-        pluginFolder(QStringLiteral("exitplugins"), QStringLiteral("logi('leaving'); exit(3); logi('after exit');\n"));
+    const QString sPlugins = pluginFolder(QStringLiteral("exitplugins"),
+                                          QStringLiteral("logi('leaving'); exit(3); logi('after exit');\n"));
     const QString sHome = prepareHome(QStringLiteral("exithome"), sPlugins);
     const QString sLog = tmpRoot() + QStringLiteral("/exit.log");
     _CProgramRun xRun(sHome, tmpRoot(), false);
@@ -176,7 +179,8 @@ TEST(ProgramPlugins, ExitFromAPluginEndsTheProgramWithItsCode)
     EXPECT_TRUE(sText.contains(QLatin1String("leaving")));
     // exit() ends the script only once it has returned; the rest of the script still runs.
     EXPECT_TRUE(sText.contains(QLatin1String("after exit")));
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("CloseDB: \\S*exit.kvx\\S* \\[OK\\]")).match(sText).hasMatch());
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("CloseDB: \\S*exit.kvx\\S* \\[OK\\]")).match(sText).hasMatch());
     EXPECT_TRUE(sText.contains(QLatin1String("exits with result: 3")));
 }
 
@@ -194,7 +198,9 @@ TEST(ProgramPlugins, TheRunTimeLibrariesAreLoadedNotLinked)
         vNeeded << it.next().captured(1);
     ASSERT_FALSE(vNeeded.isEmpty());
     EXPECT_TRUE(vNeeded.filter(QStringLiteral("Qt5Core")).size() == 1) << vNeeded.join(' ').toStdString();
-    EXPECT_TRUE(vNeeded.filter(QRegularExpression(QStringLiteral("minizip|gmp|qsf5"), QRegularExpression::CaseInsensitiveOption))
+    EXPECT_TRUE(vNeeded
+                    .filter(QRegularExpression(QStringLiteral("minizip|gmp|qsf5"),
+                                               QRegularExpression::CaseInsensitiveOption))
                     .isEmpty())
         << vNeeded.join(' ').toStdString();
 }
@@ -211,8 +217,10 @@ TEST(ProgramPlugins, StartUpInstallsTheMemoryFunctionsOfTheBigNumberLibrary)
     g_xOpt.m_sAppPathDllQsf5 = g_xOpt.m_sAppPathDllGmp = g_xOpt.m_sAppPathDllZip =
         tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR");
     ASSERT_TRUE(g_xGmpDll.setLibrary(tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/libgmp.so"), true));
-    const auto fnSet = g_xGmpDll.resolveAs<void (*)(FnAlloc, FnRealloc, FnFree)>("__gmp_set_memory_functions");
-    const auto fnGet = g_xGmpDll.resolveAs<void (*)(FnAlloc*, FnRealloc*, FnFree*)>("__gmp_get_memory_functions");
+    const auto fnSet =
+        g_xGmpDll.resolveAs<void (*)(FnAlloc, FnRealloc, FnFree)>("__gmp_set_memory_functions");
+    const auto fnGet =
+        g_xGmpDll.resolveAs<void (*)(FnAlloc*, FnRealloc*, FnFree*)>("__gmp_get_memory_functions");
     ASSERT_TRUE(fnSet && fnGet);
     fnSet(nullptr, nullptr, nullptr); // the library's own again
     FnAlloc fnA = nullptr;
@@ -227,7 +235,8 @@ TEST(ProgramPlugins, StartUpInstallsTheMemoryFunctionsOfTheBigNumberLibrary)
     }
     ASSERT_TRUE(g_xGmpDll.isLoaded());
     // The library loaded by start-up is the one asked (same file, same handle).
-    const auto fnGetNow = g_xGmpDll.resolveAs<void (*)(FnAlloc*, FnRealloc*, FnFree*)>("__gmp_get_memory_functions");
+    const auto fnGetNow =
+        g_xGmpDll.resolveAs<void (*)(FnAlloc*, FnRealloc*, FnFree*)>("__gmp_get_memory_functions");
     ASSERT_TRUE(fnGetNow);
     fnGetNow(&fnA, &fnR, &fnF);
     EXPECT_EQ(fnA, &_CMpz::cb_allocate_function);

@@ -10,10 +10,8 @@
 #include <csignal>
 #include <sys/types.h>
 
-namespace app_test
-{
-namespace
-{
+namespace app_test {
+namespace {
 // Polls a condition, letting the child run, until it holds or the time is up.
 template <typename Fn> bool pollFor(Fn fn, int nMs)
 {
@@ -89,30 +87,31 @@ bool _CProgramRun::start(const QStringList& vArgs)
 
 bool _CProgramRun::isAlive() const
 {
-    return m_nPid > 0 && ::kill(static_cast<pid_t>(m_nPid), 0) == 0 && m_xProc.state() != QProcess::NotRunning;
+    return m_nPid > 0 && ::kill(static_cast<pid_t>(m_nPid), 0) == 0 &&
+           m_xProc.state() != QProcess::NotRunning;
 }
 
 bool _CProgramRun::waitForText(const QString& sFile, const QString& sText, int nMs)
 {
     return pollFor(
-        [&] {
-            m_xProc.waitForReadyRead(0);
-            m_sOutput += QString::fromUtf8(m_xProc.readAll());
-            return readText(sFile).contains(sText) || m_xProc.state() == QProcess::NotRunning;
-        },
-        nMs) &&
+               [&] {
+                   m_xProc.waitForReadyRead(0);
+                   m_sOutput += QString::fromUtf8(m_xProc.readAll());
+                   return readText(sFile).contains(sText) || m_xProc.state() == QProcess::NotRunning;
+               },
+               nMs) &&
            readText(sFile).contains(sText);
 }
 
 bool _CProgramRun::waitForOutput(const QString& sText, int nMs)
 {
     return pollFor(
-        [&] {
-            m_xProc.waitForReadyRead(0);
-            m_sOutput += QString::fromUtf8(m_xProc.readAll());
-            return m_sOutput.contains(sText) || m_xProc.state() == QProcess::NotRunning;
-        },
-        nMs) &&
+               [&] {
+                   m_xProc.waitForReadyRead(0);
+                   m_sOutput += QString::fromUtf8(m_xProc.readAll());
+                   return m_sOutput.contains(sText) || m_xProc.state() == QProcess::NotRunning;
+               },
+               nMs) &&
            m_sOutput.contains(sText);
 }
 

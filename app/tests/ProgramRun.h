@@ -6,8 +6,7 @@
 #include <QString>
 #include <QStringList>
 
-namespace app_test
-{
+namespace app_test {
 class _CProgramRun
 {
 public:

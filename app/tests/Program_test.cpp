@@ -15,8 +15,7 @@
 
 using app_test::_CProgramRun;
 
-namespace
-{
+namespace {
 QString tmpRoot()
 {
     return QDir::tempPath();
@@ -30,7 +29,8 @@ QString settingsFile(const QString& sHome)
 // The lines of a library that carry an absolute path and no failure.
 void expectLibraryLine(const QString& sLog, const char* pszLabel)
 {
-    const QRegularExpression re(QStringLiteral("\\s%1 \"?(/[^\\s\"]+)").arg(QRegularExpression::escape(QLatin1String(pszLabel))));
+    const QRegularExpression re(
+        QStringLiteral("\\s%1 \"?(/[^\\s\"]+)").arg(QRegularExpression::escape(QLatin1String(pszLabel))));
     EXPECT_TRUE(re.match(sLog).hasMatch()) << pszLabel;
 }
 } // namespace
@@ -43,7 +43,8 @@ TEST(Program, FirstRunThenSampleCopyUnderXvfb)
         _CProgramRun xRun(sHome, tmpRoot(), true);
         xRun.addEnv(QStringLiteral("TARNEL_PLANTED_SECRET=never-in-the-log"));
         ASSERT_TRUE(xRun.start({QStringLiteral("--logfile=") + sLog1}));
-        ASSERT_TRUE(xRun.waitForText(sLog1, QStringLiteral("Prompt/Confirm:"))) << xRun.output().toStdString();
+        ASSERT_TRUE(xRun.waitForText(sLog1, QStringLiteral("Prompt/Confirm:")))
+            << xRun.output().toStdString();
         EXPECT_EQ(xRun.terminate(), 0) << xRun.output().toStdString();
     }
     const QString sText1 = _CProgramRun::readText(sLog1);
@@ -58,7 +59,8 @@ TEST(Program, FirstRunThenSampleCopyUnderXvfb)
     // The environment block names the planted variable on a line of its own, without its value.
     const int nEnv = sText1.indexOf(QRegularExpression(QStringLiteral("Env: \\d+\\n")));
     EXPECT_GE(nEnv, 0);
-    EXPECT_GT(sText1.indexOf(QRegularExpression(QStringLiteral("\\n\\S*\\s+TARNEL_PLANTED_SECRET\\r?\\n"))), nEnv);
+    EXPECT_GT(sText1.indexOf(QRegularExpression(QStringLiteral("\\n\\S*\\s+TARNEL_PLANTED_SECRET\\r?\\n"))),
+              nEnv);
     EXPECT_FALSE(sText1.contains(QLatin1String("never-in-the-log")));
     EXPECT_TRUE(sText1.contains(QLatin1String("exits with result: 0")));
     ASSERT_TRUE(QFileInfo(settingsFile(sHome)).isFile());
@@ -86,12 +88,15 @@ TEST(Program, FirstRunThenSampleCopyUnderXvfb)
         EXPECT_EQ(xRun.terminate(), 0) << xRun.output().toStdString();
     }
     const QString sText2 = _CProgramRun::readText(sLog2);
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("OpenDB: \\S*copy.kvx\\S* \\[OK\\]")).match(sText2).hasMatch());
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("CloseDB: \\S*copy.kvx\\S* \\[OK\\]")).match(sText2).hasMatch());
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("OpenDB: \\S*copy.kvx\\S* \\[OK\\]")).match(sText2).hasMatch());
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("CloseDB: \\S*copy.kvx\\S* \\[OK\\]")).match(sText2).hasMatch());
     EXPECT_FALSE(sText2.contains(QLatin1String("[FAILED]")));
     const QString sIni2 = _CProgramRun::readText(settingsFile(sHome));
     EXPECT_TRUE(sIni2.contains(QLatin1String("MRU.DBs.AutoLoad.MaxNum=1")));
-    const auto m = QRegularExpression(QStringLiteral("MRU\\.DBs\\.Item\\[0\\]\\.DbFilePath=(.*)\\n")).match(sIni2);
+    const auto m =
+        QRegularExpression(QStringLiteral("MRU\\.DBs\\.Item\\[0\\]\\.DbFilePath=(.*)\\n")).match(sIni2);
     ASSERT_TRUE(m.hasMatch());
     EXPECT_EQ(m.captured(1), sCopy);
     EXPECT_TRUE(QRegularExpression(QStringLiteral("MRU\\.DBs\\.Item\\[0\\]\\.LastQsfPath=/Viduruvid/data/.+"))
@@ -150,9 +155,15 @@ TEST(Program, StartUpSwitches)
         {"extra equals dropped", {"--LOGFILE==x.log"}, "x.log", QString(), QString()},
         {"equals alone: default name", {"--logfile="}, "~/kvx8edit_" + sToday + ".log", QString(), QString()},
         {"no name: default name", {"-logging"}, "~/kvx8edit_" + sToday + ".log", QString(), QString()},
-        {"attribute set", {"--logfile=attr.log", "--UseOpenGLES"}, "attr.log", QString(),
+        {"attribute set",
+         {"--logfile=attr.log", "--UseOpenGLES"},
+         "attr.log",
+         QString(),
          "chgAppAttr: UseOpenGLES=true"},
-        {"attribute cleared", {"--logfile=attr2.log", "--useopengles--"}, "attr2.log", QString(),
+        {"attribute cleared",
+         {"--logfile=attr2.log", "--useopengles--"},
+         "attr2.log",
+         QString(),
          "chgAppAttr: useopengles=false"},
     };
     int n = 0;
@@ -160,8 +171,9 @@ TEST(Program, StartUpSwitches)
         SCOPED_TRACE(c.pszName);
         const QString sWork = tmpRoot() + QStringLiteral("/sw%1").arg(n);
         const QString sHome = tmpRoot() + QStringLiteral("/swhome%1").arg(n++);
-        const QString sExpect = c.sExpectFile.startsWith(QLatin1String("~/")) ? sHome + c.sExpectFile.mid(1)
-                                                                              : sWork + QLatin1Char('/') + c.sExpectFile;
+        const QString sExpect = c.sExpectFile.startsWith(QLatin1String("~/"))
+                                    ? sHome + c.sExpectFile.mid(1)
+                                    : sWork + QLatin1Char('/') + c.sExpectFile;
         _CProgramRun xRun(sHome, sWork, false);
         ASSERT_TRUE(xRun.start(c.vArgs));
         ASSERT_TRUE(xRun.waitForText(sExpect, QStringLiteral("Prompt/Confirm:")));

@@ -25,8 +25,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 
-namespace
-{
+namespace {
 using app_test::tmp;
 
 const QString kRoot = QStringLiteral("/Viduruvid/data/");
@@ -66,7 +65,10 @@ QStringList entryLines(const _CDbItem& xDb)
     QStringList v, vOut;
     xDb.listEntriesRecursively(kRoot, true, true, v);
     for (const QString& s : v)
-        vOut << QStringLiteral("%1|%2|%3|%4").arg(s, xDb.getHint(s)).arg(xDb.getCreateTime(s)).arg(xDb.getModifyTime(s));
+        vOut << QStringLiteral("%1|%2|%3|%4")
+                    .arg(s, xDb.getHint(s))
+                    .arg(xDb.getCreateTime(s))
+                    .arg(xDb.getModifyTime(s));
     return vOut;
 }
 } // namespace
@@ -119,7 +121,8 @@ TEST(SampleDb, EveryPaneFindsSomething)
     const QString sAttach = itemTitled(xDb, QStringLiteral("Attachments"));
     for (const char* psz : {"diagram.svg", "readme.txt", "hello.cpp", "letter.rtf"})
         EXPECT_TRUE(xDb.isFile(sAttach + QLatin1String(psz))) << psz;
-    EXPECT_TRUE(xDb.loadText(sAttach + QStringLiteral("letter.rtf"), QString()).startsWith(QLatin1String("{\\rtf1")));
+    EXPECT_TRUE(
+        xDb.loadText(sAttach + QStringLiteral("letter.rtf"), QString()).startsWith(QLatin1String("{\\rtf1")));
 
     // Item links.
     QStringList vLinked;
@@ -205,7 +208,8 @@ TEST(SampleDb, TheSameDescriptionGivesTheSameItemsAndTimes)
     _CDbItem xBuilt;
     int nErr = -1;
     ASSERT_TRUE(xBuilt.open(builtSampleCopy(QStringLiteral("built.kvx")), true, 0, QString(), nErr));
-    EXPECT_EQ(entryLines(xBuilt).join(QLatin1Char('\n')).toStdString(), vRuns[0].join(QLatin1Char('\n')).toStdString());
+    EXPECT_EQ(entryLines(xBuilt).join(QLatin1Char('\n')).toStdString(),
+              vRuns[0].join(QLatin1Char('\n')).toStdString());
     // The fixed time of the description, a minute apart in path order, not the time of the build.
     const qint64 t0 = QDateTime(QDate(2026, 1, 15), QTime(9, 30), Qt::UTC).toSecsSinceEpoch();
     const qint64 t = xBuilt.getCreateTime(itemTitled(xBuilt, QStringLiteral("Welcome to Tarnel")));

@@ -96,8 +96,7 @@ TEST(StartUp, AttributeSwitchesSetAndClear)
     QCoreApplication::setAttribute(Qt::AA_Use96Dpi, false);
 }
 
-namespace
-{
+namespace {
 // Loads the libraries from a folder of the test's own, with the given files linked in.
 class RuntimeLibs : public ::testing::Test
 {

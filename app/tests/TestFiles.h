@@ -8,8 +8,7 @@
 #include <QFile>
 #include <QString>
 
-namespace app_test
-{
+namespace app_test {
 inline QString tmp(const QString& sName)
 {
     return QDir::tempPath() + QLatin1Char('/') + sName;

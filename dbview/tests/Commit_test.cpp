@@ -52,7 +52,10 @@ TEST_F(ViewTest, WhatCountsAsUncommitted)
     const std::vector<Case> vCases = {
         {"storage", [&] { ASSERT_TRUE(m_pDb->setHint(item("A") + QLatin1Char('/'), QStringLiteral("A2"))); }},
         {"threads only",
-         [&] { ASSERT_GT(_CDbTableOps::updateThreadListWith(*m_pDb, item("B") + QLatin1Char('/'), "[[ T ]]"), 0); }},
+         [&] {
+             ASSERT_GT(_CDbTableOps::updateThreadListWith(*m_pDb, item("B") + QLatin1Char('/'), "[[ T ]]"),
+                       0);
+         }},
         {"a label table", [&] { m_pDb->linkEntryTable(_CDbItem::TblLabels)->setModified(); }},
         {"an editor", [&] { m_pView->plainEdit()->setDirty(true); }},
     };

@@ -12,8 +12,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
-namespace dbview_test
-{
+namespace dbview_test {
 bool loadQsf5()
 {
     const QString sPath = tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/qsf5.so");

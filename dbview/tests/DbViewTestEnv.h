@@ -14,8 +14,7 @@
 
 #include <memory>
 
-namespace dbview_test
-{
+namespace dbview_test {
 bool loadQsf5();
 QString qs(const std::string& s);
 inline QString root()
@@ -35,7 +34,8 @@ class TestMainWnd : public QMainWndBase
 {
 public:
     int posOfDb(const QString& sDbPath) const override { return m_vOpen.indexOf(sDbPath); }
-    bool runPluginScriptByID(QJSEngine& xEngine, const QString& sID, const QJSValue& vArg, bool bQuiet) override;
+    bool runPluginScriptByID(QJSEngine& xEngine, const QString& sID, const QJSValue& vArg,
+                             bool bQuiet) override;
     bool searchResPaneHasFocus() const override { return m_bSearchResFocus; }
 
     QStringList m_vOpen;

@@ -18,8 +18,7 @@
 
 using namespace dbview_test;
 
-namespace
-{
+namespace {
 // An executable shell script in the folder; its path.
 QString script(const tarnel_test::TempDir& xDir, const char* pszName, const std::string& sBody)
 {
@@ -43,7 +42,8 @@ void setCopyTime(const QString& sPath, qint64 nSecsFromNow)
 {
     QFile f(sPath);
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(nSecsFromNow), QFileDevice::FileModificationTime));
+    ASSERT_TRUE(
+        f.setFileTime(QDateTime::currentDateTime().addSecs(nSecsFromNow), QFileDevice::FileModificationTime));
 }
 } // namespace
 
@@ -57,20 +57,26 @@ protected:
         g_xOpt.m_sAppPathTempFiles = qs(m_xTemp.path());
         // Each stand-in dates its edit a few seconds ahead (an edit within the second of
         // the copy would not count as newer); the offset grows with every run.
-        m_sAppend = script(m_xBin, "append.sh", "n=$(cat \"$0.n\" 2>/dev/null || echo 5); echo $((n+5)) > \"$0.n\"\n"
-                                                "printf ' appended' >> \"$1\"\n"
-                                                "touch -d \"@$(( $(date +%s) + n ))\" \"$1\"\n");
-        m_sReplace = script(m_xBin, "replace.sh", "t=\"$(dirname \"$1\")/.tmp.$$\"\nprintf 'replaced' > \"$t\"\n"
-                                                  "touch -d \"@$(( $(date +%s) + 100 ))\" \"$t\"\nmv \"$t\" \"$1\"\n");
+        m_sAppend = script(m_xBin, "append.sh",
+                           "n=$(cat \"$0.n\" 2>/dev/null || echo 5); echo $((n+5)) > \"$0.n\"\n"
+                           "printf ' appended' >> \"$1\"\n"
+                           "touch -d \"@$(( $(date +%s) + n ))\" \"$1\"\n");
+        m_sReplace = script(m_xBin, "replace.sh",
+                            "t=\"$(dirname \"$1\")/.tmp.$$\"\nprintf 'replaced' > \"$t\"\n"
+                            "touch -d \"@$(( $(date +%s) + 100 ))\" \"$t\"\nmv \"$t\" \"$1\"\n");
         m_sFail = script(m_xBin, "fail.sh", "exit 3\n");
-        m_sRecord = script(m_xBin, "record.sh", "printf '%s|' \"$1\" >> \"$0.log\"\ncat \"$1\" >> \"$0.log\"\n");
+        m_sRecord =
+            script(m_xBin, "record.sh", "printf '%s|' \"$1\" >> \"$0.log\"\ncat \"$1\" >> \"$0.log\"\n");
     }
     void TearDown() override
     {
         ViewTest::TearDown();
         g_xOpt.m_sAppPathTempFiles = m_sKeepTemp;
     }
-    QByteArray recorded() { return QByteArray::fromStdString(tarnel_test::readFileBytes(m_xBin.file("record.sh.log"))); }
+    QByteArray recorded()
+    {
+        return QByteArray::fromStdString(tarnel_test::readFileBytes(m_xBin.file("record.sh.log")));
+    }
     // Waits for the stored attachment to hold the text.
     bool storedBecomes(const QString& sPath, const QByteArray& x)
     {
@@ -107,7 +113,8 @@ TEST_F(ExternTest, BothEditingStylesAreWrittenBackAndWatchedAgain)
     EXPECT_EQ(m_pDb->m_xExternOpens.peerOf(sDoc), sCopy);
     ASSERT_TRUE(storedBecomes(sDoc, "replaced"));
     EXPECT_EQ(trashedVersions(*m_pDb, item("A"), QStringLiteral("doc.txt")), 2);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return m_pDb->m_xExternOpens.watcher().files().contains(sCopy); }, 5000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return m_pDb->m_xExternOpens.watcher().files().contains(sCopy); }, 5000));
 
     // A program that exits with an error still ran; a missing program did not.
     EXPECT_TRUE(m_pView->openQsfFileWith(sDoc, m_sFail));
@@ -181,8 +188,12 @@ TEST(ExternCopies, PrivateFolderAndNumberedNames)
         const char* pszLeaf;
     };
     const Case vCases[] = {
-        {"report.tar.gz", "report.tar.gz"}, {"report.tar.gz", "report_1.tar.gz"}, {"report.tar.gz", "report_2.tar.gz"},
-        {"plain", "plain"},                 {"plain", "plain_1."},               {"..", "attachment"},
+        {"report.tar.gz", "report.tar.gz"},
+        {"report.tar.gz", "report_1.tar.gz"},
+        {"report.tar.gz", "report_2.tar.gz"},
+        {"plain", "plain"},
+        {"plain", "plain_1."},
+        {"..", "attachment"},
         {"", "attachment_1."},
     };
     for (const Case& c : vCases)

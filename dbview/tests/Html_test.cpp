@@ -24,8 +24,7 @@
 
 using namespace dbview_test;
 
-namespace
-{
+namespace {
 QByteArray pngBytes()
 {
     QImage xImg(8, 6, QImage::Format_RGB32);
@@ -51,10 +50,14 @@ QString js(QHtmlEditQwk* p, const QString& sScript)
 
 TEST_F(ViewTest, HtmlEditorShowsEachTypeAsItShould)
 {
-    writeNote(item("A"), QStringLiteral("_~_~_notes.html"), QStringLiteral("<html><body><p id='p'>Hello</p></body></html>"));
+    writeNote(item("A"), QStringLiteral("_~_~_notes.html"),
+              QStringLiteral("<html><body><p id='p'>Hello</p></body></html>"));
     const QByteArray xPng = pngBytes();
-    ASSERT_GE(m_pDb->importFileFromMem(item("B") + QStringLiteral("/it's.png"), xPng.constData(), xPng.size(), false), 0);
-    writeNote(item("C"), QStringLiteral("_~_~_notes.qrich"), QStringLiteral("<html><body>rich</body></html>"));
+    ASSERT_GE(m_pDb->importFileFromMem(item("B") + QStringLiteral("/it's.png"), xPng.constData(), xPng.size(),
+                                       false),
+              0);
+    writeNote(item("C"), QStringLiteral("_~_~_notes.qrich"),
+              QStringLiteral("<html><body>rich</body></html>"));
     makeView();
     QHtmlEditQwk* pHtml = m_pView->htmlEdit();
     ASSERT_NE(pHtml, nullptr);
@@ -88,7 +91,8 @@ TEST_F(ViewTest, HtmlEditorShowsEachTypeAsItShould)
     ASSERT_TRUE(m_pView->openQsfFileInplace(item("C") + QStringLiteral("/_~_~_notes.qrich"), 1, QString()));
     ASSERT_TRUE(pageReady(pHtml));
     EXPECT_TRUE(pHtml->isReadonly());
-    EXPECT_TRUE(m_pView->contentEditorStatsMsg().startsWith(QStringLiteral("Rich Text Document (HtmlView 1x)")))
+    EXPECT_TRUE(
+        m_pView->contentEditorStatsMsg().startsWith(QStringLiteral("Rich Text Document (HtmlView 1x)")))
         << m_pView->contentEditorStatsMsg().toStdString();
 
     // A file of another type: asked first; No and a disabled question refuse.
@@ -111,7 +115,8 @@ TEST_F(ViewTest, HtmlEditorShowsEachTypeAsItShould)
 TEST_F(ViewTest, ShortcutsToALocalFileAndToAWebPage)
 {
     tarnel_test::TempDir xOut;
-    ASSERT_TRUE(tarnel_test::writeFileBytes(xOut.file("local.html"), "<html><body><p id='p'>local</p></body></html>"));
+    ASSERT_TRUE(tarnel_test::writeFileBytes(xOut.file("local.html"),
+                                            "<html><body><p id='p'>local</p></body></html>"));
     const QString sLocal = item("A") + QStringLiteral("/local.html");
     ASSERT_GE(m_pDb->createFileShortcut(sLocal, qs(xOut.file("local.html")), false), 0);
     const QString sWeb = item("A") + QStringLiteral("/web.url");
@@ -122,7 +127,11 @@ TEST_F(ViewTest, ShortcutsToALocalFileAndToAWebPage)
 
     // The local target opens by its own URL.
     ASSERT_TRUE(m_pView->openQsfFileInplace(sLocal, 1, QString()));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return js(pHtml, QStringLiteral("document.getElementById('p') ? 'y' : ''")) == QLatin1String("y"); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return js(pHtml, QStringLiteral("document.getElementById('p') ? 'y' : ''")) == QLatin1String("y");
+        },
+        30000));
     EXPECT_EQ(pHtml->url(), QUrl::fromLocalFile(qs(xOut.file("local.html"))));
     EXPECT_EQ(js(pHtml, QStringLiteral("document.getElementById('p').textContent")), QStringLiteral("local"));
 
@@ -248,8 +257,12 @@ TEST_F(ViewTest, ImageGalleryForAnItemOfImagesOnly)
 {
     const QByteArray xPng = pngBytes();
     for (const char* psz : {"/one.png", "/two.png"})
-        ASSERT_GE(m_pDb->importFileFromMem(item("A") + QLatin1String(psz), xPng.constData(), xPng.size(), false), 0);
-    ASSERT_GE(m_pDb->importFileFromMem(item("B") + QStringLiteral("/one.png"), xPng.constData(), xPng.size(), false), 0);
+        ASSERT_GE(
+            m_pDb->importFileFromMem(item("A") + QLatin1String(psz), xPng.constData(), xPng.size(), false),
+            0);
+    ASSERT_GE(m_pDb->importFileFromMem(item("B") + QStringLiteral("/one.png"), xPng.constData(), xPng.size(),
+                                       false),
+              0);
     writeNote(item("B"), QStringLiteral("plan.txt"), QStringLiteral("plan"));
     makeView();
     QHtmlEditQwk* pHtml = m_pView->htmlEdit();
@@ -273,14 +286,17 @@ TEST_F(ViewTest, ImageGalleryForAnItemOfImagesOnly)
 
 TEST_F(ViewTest, SavingFromTheHtmlEditor)
 {
-    writeNote(item("A"), QStringLiteral("_~_~_notes.html"), QStringLiteral("<html><body><p id='p'>Hello</p></body></html>"));
+    writeNote(item("A"), QStringLiteral("_~_~_notes.html"),
+              QStringLiteral("<html><body><p id='p'>Hello</p></body></html>"));
     makeView();
     QHtmlEditQwk* pHtml = m_pView->htmlEdit();
     ASSERT_TRUE(m_pView->setCurInfoItem(item("A"), QString(), false));
     ASSERT_TRUE(pageReady(pHtml));
     pHtml->setFocus();
-    js(pHtml, QStringLiteral("(function(){var r=document.createRange();r.selectNodeContents(document.getElementById('p'));"
-                             "r.collapse(false);var s=getSelection();s.removeAllRanges();s.addRange(r);})()"));
+    js(pHtml,
+       QStringLiteral(
+           "(function(){var r=document.createRange();r.selectNodeContents(document.getElementById('p'));"
+           "r.collapse(false);var s=getSelection();s.removeAllRanges();s.addRange(r);})()"));
     ASSERT_TRUE(pHtml->insertPlainText(QStringLiteral(" world")));
     ASSERT_TRUE(QTest::qWaitFor([&] { return pHtml->isDirty(); }));
     EXPECT_TRUE(m_pView->isDirty());

@@ -26,18 +26,17 @@
 
 using namespace dbview_test;
 
-namespace
-{
+namespace {
 using _CAnswer = _CUiResponder::_CAnswer;
 
 // Settings of the family restored after each test.
 struct _CKeepSettings
 {
     _CKeepSettings()
-        : sPath(g_xOpt.m_sBackupCustomPath), bOnce(g_xOpt.m_bBackupOnceADay), bStamp(g_xOpt.m_bBackupInsertDateStamp),
-          bKeep(g_xOpt.m_bBackupKeepKvxExt), bAsk(g_xOpt.m_bAppPromptOnDbBackup),
-          bMaint(g_xOpt.m_bAppPromptOnDbMaintenance), bBackupMaint(g_xOpt.m_bBackupOnDbMaintenance),
-          bIndex(g_xOpt.m_bIndexAutoExecOnSave)
+        : sPath(g_xOpt.m_sBackupCustomPath), bOnce(g_xOpt.m_bBackupOnceADay),
+          bStamp(g_xOpt.m_bBackupInsertDateStamp), bKeep(g_xOpt.m_bBackupKeepKvxExt),
+          bAsk(g_xOpt.m_bAppPromptOnDbBackup), bMaint(g_xOpt.m_bAppPromptOnDbMaintenance),
+          bBackupMaint(g_xOpt.m_bBackupOnDbMaintenance), bIndex(g_xOpt.m_bIndexAutoExecOnSave)
     {
     }
     ~_CKeepSettings()
@@ -95,8 +94,8 @@ TEST_F(ViewTest, AutomaticBackupsAreTheStoragesOwnCopy)
     const QString sBackup = qs(xOut.file("t.bak"));
     const QByteArray xBak = QByteArray::fromStdString(tarnel_test::readFileBytes(xOut.file("t.bak")));
     EXPECT_TRUE(xBak.startsWith("\\QSF"));
-    EXPECT_EQ(QProcess::execute(QStringLiteral("cmp"), {QStringLiteral("-n"), QString::number(xBak.size()), sBackup,
-                                                      dbPath()}),
+    EXPECT_EQ(QProcess::execute(QStringLiteral("cmp"),
+                                {QStringLiteral("-n"), QString::number(xBak.size()), sBackup, dbPath()}),
               0);
     {
         _CDbItem xCopy;
@@ -113,7 +112,8 @@ TEST_F(ViewTest, AutomaticBackupsAreTheStoragesOwnCopy)
     {
         QFile f(sBackup);
         ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-        ASSERT_TRUE(f.setFileTime(QDateTime(QDate(2025, 1, 1), QTime(8, 0)), QFileDevice::FileModificationTime));
+        ASSERT_TRUE(
+            f.setFileTime(QDateTime(QDate(2025, 1, 1), QTime(8, 0)), QFileDevice::FileModificationTime));
     }
     EXPECT_FALSE(m_pView->autoBackupDb());
     EXPECT_TRUE(_CUiResponder::shown().isEmpty());
@@ -180,12 +180,12 @@ TEST_F(ViewTest, ManualBackupAsksBeforeOverwriting)
     m_pView->backupDbManually();
     EXPECT_EQ(tarnel_test::readFileBytes(xOut.file("t.bak")).substr(0, 4), "\\QSF");
     EXPECT_TRUE(_CUiResponder::shown().back().text().contains(QStringLiteral("Successfully created backup")));
-    EXPECT_TRUE(_CUiResponder::shown().back().text().contains(QStringLiteral("-> ") + qs(xOut.file("t.bak"))));
+    EXPECT_TRUE(
+        _CUiResponder::shown().back().text().contains(QStringLiteral("-> ") + qs(xOut.file("t.bak"))));
     EXPECT_EQ(_CUiResponder::unanswered(), 0);
 }
 
-namespace
-{
+namespace {
 // Trashes n files of item A.
 void trashFiles(_CDbItem& xDb, const QString& sItem, int n)
 {
@@ -228,7 +228,8 @@ TEST_F(ViewTest, EmptyingTheRecycleBinAndOptimizing)
     EXPECT_TRUE(g_xOpt.m_bAppPromptOnDbMaintenance);
     EXPECT_FALSE(g_xOpt.m_bBackupOnDbMaintenance);
     EXPECT_GT(nBefore, 60000);
-    EXPECT_LT(QFileInfo(m_pDb->dbFilePath()).size(), nFileBefore - 50000) << "the purged space is cut off the file";
+    EXPECT_LT(QFileInfo(m_pDb->dbFilePath()).size(), nFileBefore - 50000)
+        << "the purged space is cut off the file";
     EXPECT_EQ(_CUiResponder::unanswered(), 0);
 
     // Nothing left: one commit, the notice, no question.
@@ -255,7 +256,8 @@ TEST_F(ViewTest, MaintenanceStopsAtAFailedBackupAndEscEndsThePurge)
     _CUiResponder::push(_CAnswer::button(QMsgBox::BtnOK));
     m_pView->emptyRecycleBin();
     ASSERT_EQ(_CUiResponder::shown().size(), 1);
-    EXPECT_TRUE(_CUiResponder::shown().at(0).text().contains(QStringLiteral("custom backup folder does not exist")));
+    EXPECT_TRUE(
+        _CUiResponder::shown().at(0).text().contains(QStringLiteral("custom backup folder does not exist")));
     std::vector<_CQsfEntryEx> v;
     m_pDb->listFiles(item("A"), v, true);
     EXPECT_EQ(v.size(), 3u);
@@ -305,7 +307,8 @@ TEST_F(ViewTest, IndexMaintenanceAsksWithThePathAndKeepsTheSetting)
     ASSERT_TRUE(QFile::remove(sIndex));
     _CUiResponder::push(_CAnswer::button(QMsgBox::BtnOK));
     m_pView->clearIndexData();
-    EXPECT_TRUE(_CUiResponder::shown().back().text().contains(QStringLiteral("The index data file not found.")));
+    EXPECT_TRUE(
+        _CUiResponder::shown().back().text().contains(QStringLiteral("The index data file not found.")));
     EXPECT_TRUE(g_xOpt.m_bIndexAutoExecOnSave);
     EXPECT_EQ(_CUiResponder::unanswered(), 0);
 }

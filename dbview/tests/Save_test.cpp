@@ -15,13 +15,11 @@
 
 using namespace dbview_test;
 
-namespace
-{
+namespace {
 QString note(const QString& sItem)
 {
     return sItem + QStringLiteral("/_~_~_notes.txt");
 }
-
 
 void typeText(QPlainTextEditEx* p, const QString& s)
 {
@@ -137,7 +135,8 @@ TEST_F(ViewTest, RefusedSavesKeepTheEdits)
     EXPECT_TRUE(m_pView->plainEdit()->isDirty());
     ASSERT_EQ(_CUiResponder::shown().size(), 1);
     EXPECT_EQ(_CUiResponder::shown().at(0).sKind, QStringLiteral("Critical"));
-    EXPECT_TRUE(_CUiResponder::shown().at(0).text().startsWith(QStringLiteral("Failed to save changes to the document.")));
+    EXPECT_TRUE(_CUiResponder::shown().at(0).text().startsWith(
+        QStringLiteral("Failed to save changes to the document.")));
     EXPECT_TRUE(_CUiResponder::shown().at(0).text().contains(note(item("A"))));
     // Every road away from the document stops: the editor keeps it.
     EXPECT_FALSE(m_pView->openInfoItemSmart(item("B")));

@@ -20,8 +20,7 @@
 
 using namespace dbview_test;
 
-namespace
-{
+namespace {
 using _CAnswer = _CUiResponder::_CAnswer;
 }
 
@@ -167,7 +166,8 @@ TEST_F(BranchTest, OpenFailuresExplainThemselves)
     _CUiResponder::push(_CAnswer::button(QMsgBox::BtnOK));
     EXPECT_FALSE(m_pView->exportKvxFile(sOther, root()));
     ASSERT_EQ(_CUiResponder::shown().size(), 3);
-    EXPECT_TRUE(_CUiResponder::shown().at(2).text().contains(QStringLiteral("being used by another process")));
+    EXPECT_TRUE(
+        _CUiResponder::shown().at(2).text().contains(QStringLiteral("being used by another process")));
     EXPECT_TRUE(_CUiResponder::shown().at(2).text().contains(QStringLiteral("Alt+Tab or Command+Tab")));
     xHolder.kill();
     xHolder.waitForFinished();
@@ -195,8 +195,9 @@ TEST_F(BranchTest, ExportCopiesTheSelectionAndCommitsIt)
     xDst.listFolders(root(), v, false);
     ASSERT_EQ(v.size(), 1u);
     EXPECT_EQ(v.at(0).sHint, QStringLiteral("B"));
-    EXPECT_EQ(xDst.loadText(root() + v.at(0).sName + QStringLiteral("/_~_~_notes.txt"), QStringLiteral("auto")),
-              QStringLiteral("bee"));
+    EXPECT_EQ(
+        xDst.loadText(root() + v.at(0).sName + QStringLiteral("/_~_~_notes.txt"), QStringLiteral("auto")),
+        QStringLiteral("bee"));
 }
 
 TEST_F(ViewTest, CapturedDataBecomesANewItemOrGoesToTheCaret)
@@ -226,12 +227,17 @@ TEST_F(ViewTest, CapturedDataBecomesANewItemOrGoesToTheCaret)
     QTreeWidgetItem* pNew = m_pView->outlineView()->itemOf(sNew, false);
     QTreeWidgetItem* pA = m_pView->outlineView()->itemOf(item("A") + QLatin1Char('/'), false);
     ASSERT_TRUE(pNew && pA);
-    EXPECT_EQ(m_pView->outlineView()->indexOfTopLevelItem(pNew), m_pView->outlineView()->indexOfTopLevelItem(pA) + 1);
+    EXPECT_EQ(m_pView->outlineView()->indexOfTopLevelItem(pNew),
+              m_pView->outlineView()->indexOfTopLevelItem(pA) + 1);
     EXPECT_EQ(m_pView->curDocFile(), sNew + QStringLiteral("_~_~_notes.html"));
     QHtmlEditQwk* pHtml = m_pView->htmlEdit();
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-        return pHtml->page()->mainFrame()->evaluateJavaScript(QStringLiteral("document.body ? document.body.innerText : ''"))
-            .toString()
-            .contains(QStringLiteral("captured words"));
-    }, 30000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return pHtml->page()
+                ->mainFrame()
+                ->evaluateJavaScript(QStringLiteral("document.body ? document.body.innerText : ''"))
+                .toString()
+                .contains(QStringLiteral("captured words"));
+        },
+        30000));
 }

@@ -10,8 +10,7 @@
 
 #include <QFile>
 
-namespace dialogs_test
-{
+namespace dialogs_test {
 bool loadQsf5()
 {
     const QString sPath = tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/qsf5.so");
@@ -51,9 +50,8 @@ bool writeFile(const QString& sPath, const QByteArray& xBytes)
 TestMainWnd::TestMainWnd(const QList<_CDbItem*>& vDbs, int iCurrent)
     : m_vDbs(vDbs), m_iCurrent(iCurrent), m_pView(new QWidget(this))
 {
-    _CMainWndDb::install([this](int iPos) -> _CDbItem* {
-        return m_vDbs.value(iPos < 0 ? m_iCurrent : iPos);
-    });
+    _CMainWndDb::install(
+        [this](int iPos) -> _CDbItem* { return m_vDbs.value(iPos < 0 ? m_iCurrent : iPos); });
 }
 
 TestMainWnd::~TestMainWnd()

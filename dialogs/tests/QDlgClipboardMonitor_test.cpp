@@ -25,7 +25,8 @@
 
 namespace {
 
-class QDlgClipboardMonitorTest : public ::testing::Test {
+class QDlgClipboardMonitorTest : public ::testing::Test
+{
 protected:
     void SetUp() override { dialogs_test::resetSettings(); }
     void TearDown() override { dialogs_test::resetSettings(); }
@@ -77,7 +78,8 @@ TEST_F(QDlgClipboardMonitorTest, OfferedTypesFollowTheStoredOne)
     QMimeData xData;
     xData.setHtml(QStringLiteral("<p>x</p>"));
     xData.setText(QStringLiteral("x"));
-    struct {
+    struct
+    {
         const char* pszStored;
         QStringList vWant;
     } const vCases[] = {
@@ -96,14 +98,15 @@ TEST_F(QDlgClipboardMonitorTest, OfferedTypesFollowTheStoredOne)
     xAll.setUrls({QUrl(QStringLiteral("https://example.org/a"))});
     QDlgClipboardMonitor d(nullptr, m_vDbs, 0, &xAll);
     // URLs also give text/uri-list text, so both are offered.
-    EXPECT_EQ(offered(d), QStringList({QStringLiteral("Plain text (TEXT)*"), QStringLiteral("Hyperlink (URL)"),
-                                       QStringLiteral("Image (PNG)")}));
+    EXPECT_EQ(offered(d), QStringList({QStringLiteral("Plain text (TEXT)*"),
+                                       QStringLiteral("Hyperlink (URL)"), QStringLiteral("Image (PNG)")}));
     EXPECT_EQ(d.m_sItemTitle, QStringLiteral("Image from clipboard"));
 }
 
 TEST_F(QDlgClipboardMonitorTest, SuggestedTitle)
 {
-    struct {
+    struct
+    {
         QString sText;
         QString sTitle;
     } const vCases[] = {
@@ -212,8 +215,10 @@ TEST(ClipboardUnderXvfbTest, DataOwnedByAnotherProgramIsOffered)
     ASSERT_TRUE(x.waitForFinished(120000));
     const QString sOut = QString::fromUtf8(x.readAllStandardOutput());
     EXPECT_EQ(x.exitCode(), 0) << sOut.toStdString() << x.readAllStandardError().toStdString();
-    EXPECT_TRUE(sOut.contains(QStringLiteral("monitor: Webpage/snippet (HTML)|Plain text (TEXT)\n"))) << sOut.toStdString();
-    EXPECT_TRUE(sOut.contains(QStringLiteral("paste: Web content (HTML)|Plain text (TEXT)\n"))) << sOut.toStdString();
+    EXPECT_TRUE(sOut.contains(QStringLiteral("monitor: Webpage/snippet (HTML)|Plain text (TEXT)\n")))
+        << sOut.toStdString();
+    EXPECT_TRUE(sOut.contains(QStringLiteral("paste: Web content (HTML)|Plain text (TEXT)\n")))
+        << sOut.toStdString();
     EXPECT_TRUE(sOut.contains(QStringLiteral("title: Owned text\n"))) << sOut.toStdString();
 }
 

@@ -22,12 +22,16 @@
 
 namespace {
 
-class QDlgInsSymbolTest : public ::testing::Test {
+class QDlgInsSymbolTest : public ::testing::Test
+{
 protected:
     void SetUp() override { dialogs_test::resetSettings(); }
     void TearDown() override { dialogs_test::resetSettings(); }
 
-    static QListWidget* list(QDlgInsSymbol& d) { return d.findChild<QListWidget*>(QStringLiteral("Symbols")); }
+    static QListWidget* list(QDlgInsSymbol& d)
+    {
+        return d.findChild<QListWidget*>(QStringLiteral("Symbols"));
+    }
     static QComboBox* filter(QDlgInsSymbol& d) { return d.findChild<QComboBox*>(QStringLiteral("Filter")); }
     static QDlgInsSymbol::_CSymbol symbolOf(const QListWidgetItem* p)
     {
@@ -81,7 +85,8 @@ TEST_F(QDlgInsSymbolTest, StartsOnTheFirstSymbolAndAcceptsIt)
     EXPECT_EQ(filter(d)->count(), 10);
     EXPECT_EQ(filter(d)->currentText(), QStringLiteral("Any"));
     EXPECT_EQ(list(d)->currentRow(), 0);
-    EXPECT_EQ(d.findChild<QLineEdit*>(QStringLiteral("Description"))->text(), QStringLiteral("Latin small f with hook"));
+    EXPECT_EQ(d.findChild<QLineEdit*>(QStringLiteral("Description"))->text(),
+              QStringLiteral("Latin small f with hook"));
     EXPECT_FALSE(d.findChild<QLabel*>(QStringLiteral("Preview"))->pixmap(Qt::ReturnByValue).isNull());
     EXPECT_TRUE(d.selectedEntity().isEmpty());
     d.accept();
@@ -148,8 +153,8 @@ TEST_F(QDlgInsSymbolTest, PixmapsInBothThemes)
     };
     for (bool bDark : {false, true}) {
         g_xOpt.m_sAppUICurTheme = bDark ? QStringLiteral("dark") : QStringLiteral("light");
-        const QDlgInsSymbol::_CSymbol x(0x2665, QStringLiteral("&hearts;"), QStringLiteral("hearts"), QStringLiteral("heart"),
-                                        QDlgInsSymbol::MiscellaneousSymbols);
+        const QDlgInsSymbol::_CSymbol x(0x2665, QStringLiteral("&hearts;"), QStringLiteral("hearts"),
+                                        QStringLiteral("heart"), QDlgInsSymbol::MiscellaneousSymbols);
         ASSERT_EQ(x.m_xIcon.size(), QSize(32, 32));
         ASSERT_EQ(x.m_xPreview.size(), QSize(96, 96));
         const QImage icon = x.m_xIcon.toImage();
@@ -175,7 +180,8 @@ TEST_F(QDlgInsSymbolTest, PixmapsInBothThemes)
 
 TEST_F(QDlgInsSymbolTest, LanguageTexts)
 {
-    iniPut(g_xOpt.m_xLangEntries, QStringLiteral("Dlg.InsSymbol.StatusTip.hellip"), QStringLiteral("three dots"));
+    iniPut(g_xOpt.m_xLangEntries, QStringLiteral("Dlg.InsSymbol.StatusTip.hellip"),
+           QStringLiteral("three dots"));
     // Two filter captions made equal: one entry at the first place, filtering by the later group.
     iniPut(g_xOpt.m_xLangEntries, QStringLiteral("Dlg.InsSymbol.Filter.Arrows"), QStringLiteral("Greek"));
     QDlgInsSymbol d(nullptr);

@@ -139,8 +139,9 @@ TEST_F(QDlgUndeleteTest, StatusShowsTheModificationTimeAndTheBadgeFollowsTheZoom
         QDlgUndelete d(nullptr, m_pDb.get(), live());
         EXPECT_EQ(d.findChild<QLabel*>(QStringLiteral("Status"))->text(),
                   QStringLiteral("Last modified: ") + tThen.toString(QStringLiteral("hh:mm")));
-        EXPECT_TRUE(d.findChild<QLabel*>(QStringLiteral("Descr"))->text().contains(
-            QStringLiteral("width:10px; height:10px;")));
+        EXPECT_TRUE(d.findChild<QLabel*>(QStringLiteral("Descr"))
+                        ->text()
+                        .contains(QStringLiteral("width:10px; height:10px;")));
     }
     _CClock::_CFixed xLater(tThen.addDays(3));
     g_xOpt.m_nAppUIIconSizeZoomLevel = 150;

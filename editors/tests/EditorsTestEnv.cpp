@@ -13,8 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-namespace editors_test
-{
+namespace editors_test {
 QString runDir()
 {
     return tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR");
@@ -90,8 +89,9 @@ bool putFile(_CDbItem& xDb, const QString& sPath, const QByteArray& xData)
 
 _CScratchSupport::_CScratchSupport()
 {
-    m_sRoot = QDir::tempPath() + QStringLiteral("/editors-support-") + QString::number(QCoreApplication::applicationPid()) +
-              QLatin1Char('-') + QString::number(quintptr(this), 16);
+    m_sRoot = QDir::tempPath() + QStringLiteral("/editors-support-") +
+              QString::number(QCoreApplication::applicationPid()) + QLatin1Char('-') +
+              QString::number(quintptr(this), 16);
     QDir(m_sRoot).removeRecursively();
     QDir().mkpath(hlqt());
     QDir().mkpath(curTheme());
@@ -124,8 +124,7 @@ bool _CScratchSupport::copyScript(const QString& sRelPath) const
     return QFile::copy(runDir() + QStringLiteral("/scripts/") + sRelPath, sTarget);
 }
 
-namespace
-{
+namespace {
 void collect(QtMsgType nType, const QMessageLogContext&, const QString& sMsg)
 {
     const char c = nType == QtDebugMsg ? 'D' : nType == QtInfoMsg ? 'I' : nType == QtWarningMsg ? 'W' : 'C';

@@ -69,7 +69,8 @@ TEST_F(InputTest, EditingShortcutsGoToTheView)
     QTest::keyClick(&m_xEdit, Qt::Key_C, Qt::ControlModifier | Qt::KeypadModifier);
     ASSERT_EQ(xSpy.count(), 6);
     EXPECT_EQ(xSpy.at(4).at(0).toInt(), int(Qt::Key_Z));
-    EXPECT_EQ(qvariant_cast<Qt::KeyboardModifiers>(xSpy.at(4).at(1)), Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(qvariant_cast<Qt::KeyboardModifiers>(xSpy.at(4).at(1)),
+              Qt::ControlModifier | Qt::ShiftModifier);
     EXPECT_EQ(xSpy.at(5).at(0).toInt(), int(Qt::Key_C)); // the keypad flag is ignored
 }
 
@@ -87,7 +88,8 @@ TEST_F(InputTest, TabAndBacktab)
     editors_test::_CLogLines xLog;
     QTest::keyClick(&m_xEdit, Qt::Key_Tab);
     EXPECT_EQ(m_xEdit.toPlainText(), QStringLiteral("\t"));
-    EXPECT_EQ(xLog.containing(QStringLiteral("Cannot modify the document opened in readonly mode.")).size(), 1);
+    EXPECT_EQ(xLog.containing(QStringLiteral("Cannot modify the document opened in readonly mode.")).size(),
+              1);
 }
 
 TEST_F(InputTest, TwoBracketsAskForAThread)
@@ -193,8 +195,8 @@ TEST_F(InputTest, CtrlWheelZooms)
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_xEdit));
     auto wheel = [&](int nDelta, Qt::KeyboardModifiers nMods) {
         const QPoint pt(20, 20);
-        QWheelEvent xEvent(pt, m_xEdit.viewport()->mapToGlobal(pt), QPoint(), QPoint(0, nDelta), Qt::NoButton, nMods,
-                           Qt::NoScrollPhase, false);
+        QWheelEvent xEvent(pt, m_xEdit.viewport()->mapToGlobal(pt), QPoint(), QPoint(0, nDelta), Qt::NoButton,
+                           nMods, Qt::NoScrollPhase, false);
         QApplication::sendEvent(m_xEdit.viewport(), &xEvent);
     };
     m_xEdit.setFontSize(12);
@@ -271,18 +273,19 @@ TEST(InputDrops, MarkdownDocumentsTakeDropsAsLinks)
     // URLs: the widget inserts their text first; only that step is taken back.
     load(QStringLiteral("doc.md"));
     QTest::keyClicks(&xEdit, QStringLiteral("typed "));
-    const QString sKvx = pDb->makeHyperlinkOfQsfEntry(pDb->dbFilePath(), QStringLiteral("/Viduruvid/data/a1/"),
-                                                      QStringLiteral("report.pdf"), QString(), true);
+    const QString sKvx =
+        pDb->makeHyperlinkOfQsfEntry(pDb->dbFilePath(), QStringLiteral("/Viduruvid/data/a1/"),
+                                     QStringLiteral("report.pdf"), QString(), true);
     ASSERT_FALSE(sKvx.isEmpty());
     QMimeData xUrls;
-    xUrls.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/a b.png")), QUrl(QStringLiteral("https://e.org/p")),
-                   QUrl(sKvx)});
+    xUrls.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/a b.png")),
+                   QUrl(QStringLiteral("https://e.org/p")), QUrl(sKvx)});
     dropOn(xEdit, &xUrls, ptEnd);
-    EXPECT_EQ(xEdit.toPlainText(), QStringLiteral("start typed ![a b.png](file:///tmp/a%20b.png \"a b.png\")<br>\n"
-                                                  "[https://e.org/p](https://e.org/p \"\")<br>\n"
-                                                  "[report.pdf](") +
-                                       QString(sKvx).replace(QLatin1Char(' '), QStringLiteral("%20")) +
-                                       QStringLiteral(" \"\")"))
+    EXPECT_EQ(xEdit.toPlainText(),
+              QStringLiteral("start typed ![a b.png](file:///tmp/a%20b.png \"a b.png\")<br>\n"
+                             "[https://e.org/p](https://e.org/p \"\")<br>\n"
+                             "[report.pdf](") +
+                  QString(sKvx).replace(QLatin1Char(' '), QStringLiteral("%20")) + QStringLiteral(" \"\")"))
         << qPrintable(xEdit.toPlainText());
     xEdit._undo(); // the links; the typed text was never taken back
     EXPECT_EQ(xEdit.toPlainText(), QStringLiteral("start typed "));

@@ -25,8 +25,7 @@
 
 namespace {
 
-template <class T>
-T* child(QWidget* p, const char* pszName)
+template <class T> T* child(QWidget* p, const char* pszName)
 {
     T* pChild = p->findChild<T*>(QLatin1String(pszName));
     EXPECT_NE(pChild, nullptr) << pszName;
@@ -87,8 +86,8 @@ TEST_F(StyleDialogTest, EachPartIsSetOnlyWhenItsBoxIsChecked)
     xEmpty.initWith(QString(), _CTextStyle());
     for (const char* psz : {"ChkFontFamily", "ChkFontSize", "ChkFontStyle", "ChkForeground", "ChkBackground"})
         EXPECT_FALSE(child<QCheckBox>(&xEmpty, psz)->isChecked()) << psz;
-    for (const char* psz : {"FontFamily", "FontSize", "Bold", "Italic", "Underline", "Strikeout", "Foreground",
-                            "Background"})
+    for (const char* psz :
+         {"FontFamily", "FontSize", "Bold", "Italic", "Underline", "Strikeout", "Foreground", "Background"})
         EXPECT_FALSE(child<QWidget>(&xEmpty, psz)->isEnabled()) << psz;
     xEmpty.accept();
     EXPECT_TRUE(_CTextStyle(xEmpty.m_xStyle).isEmpty());
@@ -192,7 +191,8 @@ protected:
         g_xOpt.createDefTextStyles();
         g_xOpt.m_xTextStyle.m_vStyles.prepend(userStyle(301, QStringLiteral("Beta")));
         g_xOpt.m_xTextStyle.m_vStyles.prepend(userStyle(300, QStringLiteral("Alpha")));
-        g_xOpt.m_xShortcutEntries = _CKeyValEntries(QStringLiteral("Menu.StyleSheet.Item300=Ctrl+1\nOther=Ctrl+2"));
+        g_xOpt.m_xShortcutEntries =
+            _CKeyValEntries(QStringLiteral("Menu.StyleSheet.Item300=Ctrl+1\nOther=Ctrl+2"));
         m_pDlg = std::make_unique<QDlgStylesheetManage>(nullptr);
         m_pDlg->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pDlg.get()));
@@ -212,7 +212,10 @@ protected:
         list()->clearSelection();
         row(i)->setSelected(true);
     }
-    bool enabled(const char* pszButton) const { return child<QPushButtonEx>(m_pDlg.get(), pszButton)->isEnabled(); }
+    bool enabled(const char* pszButton) const
+    {
+        return child<QPushButtonEx>(m_pDlg.get(), pszButton)->isEnabled();
+    }
     void click(const char* pszButton) { child<QPushButtonEx>(m_pDlg.get(), pszButton)->click(); }
     QStringList names() const
     {
@@ -295,7 +298,8 @@ TEST_F(ManagerTest, RenameByClickAndByButton)
     typeIntoEditor(QStringLiteral("Gamma"));
     ASSERT_FALSE(_CUiResponder::shown().isEmpty());
     EXPECT_EQ(_CUiResponder::shown().last().sKind, QStringLiteral("Warning"));
-    EXPECT_TRUE(_CUiResponder::shown().last().text().contains(QStringLiteral("The style item already exists.")));
+    EXPECT_TRUE(
+        _CUiResponder::shown().last().text().contains(QStringLiteral("The style item already exists.")));
     EXPECT_TRUE(_CUiResponder::shown().last().text().contains(QStringLiteral("Gamma")));
     EXPECT_EQ(row(0)->text(0), QStringLiteral("Alpha"));
     EXPECT_EQ(g_xOpt.m_xTextStyle.m_vStyles[0].m_sName, QStringLiteral("Alpha"));
@@ -417,7 +421,8 @@ TEST_F(ManagerTest, ShortcutOpensTheOptionsDialogOnTheStylesCommand)
     _COptionsDlgHook::install([&](QWidget* pParent, const QString& sPrefix, const QString& sId) {
         vCalls << sPrefix << sId;
         EXPECT_EQ(pParent, m_pDlg.get());
-        iniPut(g_xOpt.m_xShortcutEntries, QStringLiteral("Menu.StyleSheet.Item301"), QStringLiteral("Ctrl+3"));
+        iniPut(g_xOpt.m_xShortcutEntries, QStringLiteral("Menu.StyleSheet.Item301"),
+               QStringLiteral("Ctrl+3"));
         return true;
     });
     current(1);

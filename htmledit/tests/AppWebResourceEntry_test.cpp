@@ -20,8 +20,7 @@
 
 using namespace htmledit_test;
 
-namespace
-{
+namespace {
 const QByteArray kBom("\xEF\xBB\xBF");
 
 class EntryPages : public ::testing::Test
@@ -70,7 +69,8 @@ TEST_F(EntryPages, StoredDocumentsAndNotes)
     QString sMime;
     // A default note's title is the item's title.
     const QString sMd = QString::fromUtf8(get(urlOf(m_sItem + QStringLiteral("/_~_~_notes.md")), &sMime));
-    EXPECT_TRUE(sMd.contains(QStringLiteral("<title>My &lt;Item&gt;</title>")) || sMd.contains(QStringLiteral("My &lt;Item&gt;")))
+    EXPECT_TRUE(sMd.contains(QStringLiteral("<title>My &lt;Item&gt;</title>")) ||
+                sMd.contains(QStringLiteral("My &lt;Item&gt;")))
         << sMd.left(400).toStdString();
     EXPECT_EQ(sMime, g_xOpt.mimeTypeOf(QStringLiteral("html")));
     const QByteArray xPage = get(urlOf(m_sItem + QStringLiteral("/page.html")));
@@ -95,13 +95,16 @@ TEST_F(EntryPages, StoredDocumentsAndNotes)
 TEST_F(EntryPages, GalleryOfAFolder)
 {
     // No images: the list page with one empty item.
-    EXPECT_EQ(QString::fromUtf8(get(urlOf(m_sItem))),
-              QStringLiteral("<html><body><h3>Could not find the following image files</h3><ul><li></li></ul></body></html>"));
+    EXPECT_EQ(
+        QString::fromUtf8(get(urlOf(m_sItem))),
+        QStringLiteral(
+            "<html><body><h3>Could not find the following image files</h3><ul><li></li></ul></body></html>"));
     ASSERT_TRUE(putFile(*m_pDb, m_sItem + QStringLiteral("/a'b.png"), QByteArray(10, 'x')));
     ASSERT_TRUE(putFile(*m_pDb, m_sItem + QStringLiteral("/empty.jpg"), QByteArray()));
     m_pDb->setHint(m_sItem + QStringLiteral("/a'b.png"), QStringLiteral("hint\twith|bars\\'"));
     const QString sPage = QString::fromUtf8(get(urlOf(m_sItem)));
-    EXPECT_TRUE(sPage.contains(QStringLiteral("[{sFn: 'a\\'b.png', sHint: 'hint_with_bars\\\\\\'', nSize: 10, sSize: '10 Bytes'")))
+    EXPECT_TRUE(sPage.contains(
+        QStringLiteral("[{sFn: 'a\\'b.png', sHint: 'hint_with_bars\\\\\\'', nSize: 10, sSize: '10 Bytes'")))
         << sPage.toStdString();
     EXPECT_FALSE(sPage.contains(QStringLiteral("empty.jpg")));
     // Only empty images: their names, HTML-encoded, on the list page.
@@ -169,22 +172,27 @@ TEST_F(EntryPages, ImageConversion)
     ASSERT_TRUE(putFile(*m_pDb, m_sItem + QStringLiteral("/p.jpg"), imageBytes(400, 100, "JPG")));
     ASSERT_TRUE(putFile(*m_pDb, m_sItem + QStringLiteral("/p.webp"), imageBytes(30, 20, "WEBP")));
     ASSERT_TRUE(putFile(*m_pDb, m_sItem + QStringLiteral("/p.svg"),
-                        "<svg xmlns='http://www.w3.org/2000/svg' width='40' height='10'><rect width='40' height='10'/></svg>"));
+                        "<svg xmlns='http://www.w3.org/2000/svg' width='40' height='10'><rect width='40' "
+                        "height='10'/></svg>"));
     const struct
     {
         const char* pszName;
         const char* pszQuery;
         int nW, nH; // 0: not converted
     } vCases[] = {
-        {"p.jpg", "width=200", 200, 50},   {"p.jpg", "height=50", 200, 50},
-        {"p.jpg", "width=200&height=100", 400, 100}, {"p.jpg", "", 0, 0},
-        {"p.webp", "", 30, 20},            {"p.svg", "", 40, 10},
+        {"p.jpg", "width=200", 200, 50},
+        {"p.jpg", "height=50", 200, 50},
+        {"p.jpg", "width=200&height=100", 400, 100},
+        {"p.jpg", "", 0, 0},
+        {"p.webp", "", 30, 20},
+        {"p.svg", "", 40, 10},
         {"p.jpg", "width=200&rawfile=1", 0, 0},
-        {"p.jpg", "width=100000", 0, 0},   // refused: too large
+        {"p.jpg", "width=100000", 0, 0}, // refused: too large
     };
     for (const auto& c : vCases) {
         QString sMime;
-        const QByteArray x = get(urlOf(m_sItem + QLatin1Char('/') + QLatin1String(c.pszName), QLatin1String(c.pszQuery)), &sMime);
+        const QByteArray x = get(
+            urlOf(m_sItem + QLatin1Char('/') + QLatin1String(c.pszName), QLatin1String(c.pszQuery)), &sMime);
         const QImage xImg = QImage::fromData(x);
         if (c.nW) {
             EXPECT_TRUE(x.startsWith("\x89PNG")) << c.pszName << "?" << c.pszQuery;
@@ -204,7 +212,8 @@ TEST_F(EntryPages, LocalRedirectBesideTheDatabase)
     writeBytes(m_xDir.filePath(QStringLiteral("beside.png")), imageBytes(100, 50));
     QString sMime;
     _CLogLines xRedirect;
-    const QByteArray x = get(urlOf(m_sItem + QStringLiteral("/beside.png"), QStringLiteral("width=50&rawfile=1")), &sMime);
+    const QByteArray x =
+        get(urlOf(m_sItem + QStringLiteral("/beside.png"), QStringLiteral("width=50&rawfile=1")), &sMime);
     EXPECT_TRUE(x.isEmpty());
     EXPECT_TRUE(xRedirect.contains(QStringLiteral("[Not found]")));
     // A path cannot climb out of the database's folder.
@@ -233,9 +242,11 @@ TEST_F(EntryPages, PagesReadOnlyTheirOwnDatabase)
         return x;
     };
     EXPECT_EQ(fetch(urlOf(m_sItem + QStringLiteral("/a.txt"))), QByteArray("mine"));
-    EXPECT_TRUE(fetch(pOther->makeUrlForQsfFileToOpenInplace(sOtherItem + QStringLiteral("/b.txt"))).isEmpty());
+    EXPECT_TRUE(
+        fetch(pOther->makeUrlForQsfFileToOpenInplace(sOtherItem + QStringLiteral("/b.txt"))).isEmpty());
     xCtx.m_xPageUrl = QUrl(QStringLiteral("kvx://appres?id=document-format-picker"));
-    EXPECT_EQ(fetch(pOther->makeUrlForQsfFileToOpenInplace(sOtherItem + QStringLiteral("/b.txt"))), QByteArray("theirs"));
+    EXPECT_EQ(fetch(pOther->makeUrlForQsfFileToOpenInplace(sOtherItem + QStringLiteral("/b.txt"))),
+              QByteArray("theirs"));
     // A token of no open database.
     _CLogLines xLog;
     EXPECT_TRUE(fetch(QUrl(QStringLiteral("kvx://123abc.dbptr/Viduruvid/data/x/a.txt"))).isEmpty());

@@ -14,8 +14,7 @@
 
 using namespace htmledit_test;
 
-namespace
-{
+namespace {
 const QByteArray kBom("\xEF\xBB\xBF");
 
 QString text(const QByteArray& x)
@@ -39,12 +38,13 @@ TEST_F(WebResource, AppResourceTagsAndLinks)
         const char* pszUrl;
         const char* pszTag;
     } vCases[] = {
-        {"kvx://appres?id=a", "a"},        {"kvx://appres?tag=b", "b"},   {"kvx://appres?tag=b&id=a", "a"},
-        {"file://AppRes?id=c", "c"},       {"kvx://appres", ""},          {"kvx://other?id=a", ""},
+        {"kvx://appres?id=a", "a"},      {"kvx://appres?tag=b", "b"}, {"kvx://appres?tag=b&id=a", "a"},
+        {"file://AppRes?id=c", "c"},     {"kvx://appres", ""},        {"kvx://other?id=a", ""},
         {"qsf://appres?id=&tag=d", "d"},
     };
     for (const auto& c : vCases)
-        EXPECT_EQ(CAppWebResource::appResTag(QUrl(QLatin1String(c.pszUrl))), QLatin1String(c.pszTag)) << c.pszUrl;
+        EXPECT_EQ(CAppWebResource::appResTag(QUrl(QLatin1String(c.pszUrl))), QLatin1String(c.pszTag))
+            << c.pszUrl;
 }
 
 TEST_F(WebResource, RawFileFlag)
@@ -62,7 +62,8 @@ TEST_F(WebResource, RawFileFlag)
         {"a?b?c", true, "a?b?c?rawfile=1"}, // two "?" stay in the base
     };
     for (const auto& c : vText)
-        EXPECT_EQ(CAppWebResource::setRawFile(QLatin1String(c.pszIn), c.bRaw), QLatin1String(c.pszOut)) << c.pszIn;
+        EXPECT_EQ(CAppWebResource::setRawFile(QLatin1String(c.pszIn), c.bRaw), QLatin1String(c.pszOut))
+            << c.pszIn;
 
     const struct
     {
@@ -88,26 +89,31 @@ TEST_F(WebResource, AppResourcesByTag)
 {
     QByteArray x;
     QString sMime = QStringLiteral("application/octet-stream");
-    CAppWebResource::handleRequestOfAppResource(QUrl(QStringLiteral("kvx://appres?id=document-blank-page")), x, sMime);
+    CAppWebResource::handleRequestOfAppResource(QUrl(QStringLiteral("kvx://appres?id=document-blank-page")),
+                                                x, sMime);
     EXPECT_TRUE(x.isEmpty());
     EXPECT_EQ(sMime, g_xOpt.mimeTypeOf(QStringLiteral("txt")));
 
     // The picker: placeholders filled with script-safe texts, the body hidden.
-    iniPut(g_xOpt.m_xLangEntries, QStringLiteral("Info.Hint.DocFormat1"), QStringLiteral("It's \"new\"\nline"));
+    iniPut(g_xOpt.m_xLangEntries, QStringLiteral("Info.Hint.DocFormat1"),
+           QStringLiteral("It's \"new\"\nline"));
     x.clear();
-    CAppWebResource::handleRequestOfAppResource(QUrl(QStringLiteral("kvx://appres?tag=document-format-picker")), x, sMime);
+    CAppWebResource::handleRequestOfAppResource(
+        QUrl(QStringLiteral("kvx://appres?tag=document-format-picker")), x, sMime);
     ASSERT_TRUE(x.startsWith(kBom));
     const QString sPage = text(x);
     EXPECT_EQ(sMime, g_xOpt.mimeTypeOf(QStringLiteral("html")));
     EXPECT_TRUE(sPage.contains(QStringLiteral("'It\\'s \\\"new\\\"\\nline'"))) << sPage.toStdString();
-    EXPECT_TRUE(sPage.contains(QStringLiteral("{ext: 'md', alias: 'MD', name: 'Markdown document', hint: 'To write in an easy-to-read format'}")));
+    EXPECT_TRUE(sPage.contains(QStringLiteral(
+        "{ext: 'md', alias: 'MD', name: 'Markdown document', hint: 'To write in an easy-to-read format'}")));
     EXPECT_TRUE(sPage.contains(QStringLiteral("<body style='display: none;'>")));
     EXPECT_FALSE(sPage.contains(QLatin1Char('%') + QStringLiteral("AVAILABLE_FORMATS%")));
 
     for (const char* pszTag : {"default-paragraph-css-for-html", "default-charformat-css-for-html",
                                "default-charformat-css-for-rich", "default-charformat-css-for-plain"}) {
         x.clear();
-        CAppWebResource::handleRequestOfAppResource(QUrl(QStringLiteral("kvx://appres?id=") + QLatin1String(pszTag)), x, sMime);
+        CAppWebResource::handleRequestOfAppResource(
+            QUrl(QStringLiteral("kvx://appres?id=") + QLatin1String(pszTag)), x, sMime);
         EXPECT_TRUE(x.startsWith(kBom)) << pszTag;
         EXPECT_EQ(sMime, g_xOpt.mimeTypeOf(QStringLiteral("css"))) << pszTag;
     }
@@ -126,7 +132,8 @@ TEST_F(WebResource, IconsByKey)
     QByteArray x;
     QString sMime;
     CAppWebResource::handleRequestOfAppResource(
-        QUrl(QStringLiteral("kvx://appres?id=icon-by-key&icon=Btn.Clear.Text&type=jpg&width=24&height=0")), x, sMime);
+        QUrl(QStringLiteral("kvx://appres?id=icon-by-key&icon=Btn.Clear.Text&type=jpg&width=24&height=0")), x,
+        sMime);
     ASSERT_FALSE(x.isEmpty());
     EXPECT_TRUE(x.startsWith("\x89PNG"));
     EXPECT_EQ(sMime, g_xOpt.mimeTypeOf(QStringLiteral("png")));
@@ -140,8 +147,8 @@ TEST_F(WebResource, IconsByKey)
 
     _CLogLines xLog;
     x.clear();
-    CAppWebResource::handleRequestOfAppResource(QUrl(QStringLiteral("kvx://appres?id=icon-by-key&icon=No.Such.Key")), x,
-                                                sMime);
+    CAppWebResource::handleRequestOfAppResource(
+        QUrl(QStringLiteral("kvx://appres?id=icon-by-key&icon=No.Such.Key")), x, sMime);
     EXPECT_TRUE(x.isEmpty());
     EXPECT_TRUE(xLog.contains(QStringLiteral("Icon resource not found:")));
 }
@@ -155,28 +162,38 @@ TEST_F(WebResource, MathjaxAddressesMapOntoTheLocalCopy)
     EXPECT_EQ(CAppWebResource::localFileOfMathjax(
                   QStringLiteral("https://cdn.jsdelivr.net/npm/mathjax@3/es5/tex-chtml.js?config=x")),
               xDir.filePath(QStringLiteral("es5/tex-chtml.js")));
-    EXPECT_EQ(CAppWebResource::localFileOfMathjax(QStringLiteral("https://cdn.example.org/mathjax/2.7.9/MathJax.js")),
+    EXPECT_EQ(CAppWebResource::localFileOfMathjax(
+                  QStringLiteral("https://cdn.example.org/mathjax/2.7.9/MathJax.js")),
               xDir.filePath(QStringLiteral("MathJax.js")));
-    EXPECT_TRUE(CAppWebResource::localFileOfMathjax(QStringLiteral("https://cdn.example.org/mathjax/2.7.9/no.js")).isEmpty());
+    EXPECT_TRUE(
+        CAppWebResource::localFileOfMathjax(QStringLiteral("https://cdn.example.org/mathjax/2.7.9/no.js"))
+            .isEmpty());
     EXPECT_TRUE(CAppWebResource::localFileOfMathjax(
-                    QStringLiteral("https://cdn.example.org/mathjax/latest/../../etc/passwd")).isEmpty());
+                    QStringLiteral("https://cdn.example.org/mathjax/latest/../../etc/passwd"))
+                    .isEmpty());
     // Without the setting, the Debian copy linked into the scripts folder serves.
     g_xOpt.m_sAppPathMathjax.clear();
-    const QString sMapped = CAppWebResource::localFileOfMathjax(QStringLiteral("http://x.org/mathjax/latest/MathJax.js"));
+    const QString sMapped =
+        CAppWebResource::localFileOfMathjax(QStringLiteral("http://x.org/mathjax/latest/MathJax.js"));
     EXPECT_TRUE(sMapped.endsWith(QStringLiteral("/scripts/mathjax/MathJax.js"))) << sMapped.toStdString();
 }
 
 TEST_F(WebResource, BodyHidingKeepsTheBodysAttributes)
 {
-    const QString sPage = QStringLiteral("<html><body class=\"c\" style=\"color: red\"><p>x</p></body></html>");
+    const QString sPage =
+        QStringLiteral("<html><body class=\"c\" style=\"color: red\"><p>x</p></body></html>");
     const QString sHidden = CAppWebResource::makeHtmlBodyInvisible(sPage);
-    EXPECT_EQ(sHidden, QStringLiteral("<html><body class=\"c\" style=\"display: none; color: red\"><p>x</p></body></html>"));
+    EXPECT_EQ(
+        sHidden,
+        QStringLiteral("<html><body class=\"c\" style=\"display: none; color: red\"><p>x</p></body></html>"));
     EXPECT_EQ(CAppWebResource::makeHtmlBodyInvisible(sHidden), sHidden);
     EXPECT_EQ(CAppWebResource::makeHtmlBodyVisible(sHidden), sPage);
-    EXPECT_EQ(CAppWebResource::makeHtmlBodyVisible(CAppWebResource::makeHtmlBodyInvisible(QStringLiteral("<body>a</body>"))),
+    EXPECT_EQ(CAppWebResource::makeHtmlBodyVisible(
+                  CAppWebResource::makeHtmlBodyInvisible(QStringLiteral("<body>a</body>"))),
               QStringLiteral("<body>a</body>"));
     _CLogLines xLog;
-    EXPECT_EQ(CAppWebResource::makeHtmlBodyInvisible(QStringLiteral("<p>no body</p>")), QStringLiteral("<p>no body</p>"));
+    EXPECT_EQ(CAppWebResource::makeHtmlBodyInvisible(QStringLiteral("<p>no body</p>")),
+              QStringLiteral("<p>no body</p>"));
     EXPECT_TRUE(xLog.contains(QStringLiteral("Failed to temporarily set <body> invisible.")));
 }
 
@@ -187,12 +204,13 @@ TEST_F(WebResource, ContentProcessingByExtension)
     {
         const char* pszPath;
         QByteArray xIn;
-        bool bChanged;     // re-encoded with a byte-order mark as HTML
+        bool bChanged;      // re-encoded with a byte-order mark as HTML
         const char* pszHas; // in the result text
     };
     const QString sScriptsPy = g_xOpt.getScriptFilePath(QStringLiteral("hlqt/x.py"));
     const Case vCases[] = {
-        {"/d/a.html", "<html><body class='k'>x</body></html>", true, "<body style='display: none;' class='k'>"},
+        {"/d/a.html", "<html><body class='k'>x</body></html>", true,
+         "<body style='display: none;' class='k'>"},
         {"/d/a.txt", "plain \xC3\xA4 text", false, "plain"},
         {"/d/a.md", "# Head\n\ntext", true, "<h1"},
         {"/d/a.rtf", "{\\rtf1\\ansi hello}", true, "XHTML 1.1"},
@@ -208,7 +226,8 @@ TEST_F(WebResource, ContentProcessingByExtension)
             EXPECT_EQ(x, c.xIn) << c.pszPath;
         else
             EXPECT_EQ(sMime, g_xOpt.mimeTypeOf(QStringLiteral("html"))) << c.pszPath;
-        EXPECT_TRUE(text(x).contains(QLatin1String(c.pszHas))) << c.pszPath << " " << text(x).left(300).toStdString();
+        EXPECT_TRUE(text(x).contains(QLatin1String(c.pszHas)))
+            << c.pszPath << " " << text(x).left(300).toStdString();
     }
     // Highlighted code: escaped, in its language class, the placeholder in the code kept.
     QByteArray x = "if (a < b && c > d) {} // %SOURCE_CODE_CONTENT%";
@@ -301,7 +320,8 @@ TEST_F(WebResource, LocalFilesOnlyFromAllowedFolders)
         QString sMime = QStringLiteral("application/octet-stream");
         CAppWebResource::handleRequestOfLocalFile(QUrl(c.sUrl), x, sMime, xCtx);
         EXPECT_EQ(x, c.xOut) << c.sUrl.toStdString();
-        EXPECT_EQ(xLog.contains(QStringLiteral("Local file not found:")), c.xOut.isEmpty()) << c.sUrl.toStdString();
+        EXPECT_EQ(xLog.contains(QStringLiteral("Local file not found:")), c.xOut.isEmpty())
+            << c.sUrl.toStdString();
     }
     // A page of a database whose variable ROOT is "/" and whose folder holds files: neither
     // grants anything.
@@ -332,15 +352,18 @@ TEST_F(WebResource, LocalFilesOnlyFromAllowedFolders)
                                               _CWebRequestContext());
     EXPECT_TRUE(x.isEmpty());
     // The program's own files are served; "${scripts}" resolves without a database.
-    CAppWebResource::handleRequestOfLocalFile(QUrl(QStringLiteral("file:///${scripts}/misc/imagegallery.html?rawfile=1")),
-                                              x, sMime, _CWebRequestContext());
+    CAppWebResource::handleRequestOfLocalFile(
+        QUrl(QStringLiteral("file:///${scripts}/misc/imagegallery.html?rawfile=1")), x, sMime,
+        _CWebRequestContext());
     EXPECT_TRUE(x.contains("%vImageEntries%"));
     // A raw style sheet gets its UI macros expanded and a byte-order mark.
     x.clear();
-    CAppWebResource::handleRequestOfLocalFile(QUrl(QUrl::fromLocalFile(sPage + QStringLiteral("/s.css")).toString() + QStringLiteral("?rawfile=1")), x, sMime,
-                                              xCtx);
+    CAppWebResource::handleRequestOfLocalFile(
+        QUrl(QUrl::fromLocalFile(sPage + QStringLiteral("/s.css")).toString() + QStringLiteral("?rawfile=1")),
+        x, sMime, xCtx);
     EXPECT_TRUE(x.startsWith(kBom));
     EXPECT_EQ(sMime, g_xOpt.mimeTypeOf(QStringLiteral("css")));
     // User info and query never reach the log.
-    EXPECT_EQ(CAppWebResource::urlForLog(QUrl(QStringLiteral("http://u:pw@h.org/p?token=1"))), QStringLiteral("http://h.org/p"));
+    EXPECT_EQ(CAppWebResource::urlForLog(QUrl(QStringLiteral("http://u:pw@h.org/p?token=1"))),
+              QStringLiteral("http://h.org/p"));
 }

@@ -16,8 +16,7 @@
 #include <QSignalSpy>
 #include <QTest>
 
-namespace htmledit_test
-{
+namespace htmledit_test {
 QString runDir()
 {
     return tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR");
@@ -35,7 +34,8 @@ void resetSettingsFor(const QString& sRun, const QStringList& vExtra)
                   QStringLiteral("App.Path.Themes=") + sRun + QStringLiteral("/themes/"),
                   QStringLiteral("App.Path.NewFiles=") + sRun + QStringLiteral("/newfiles/"),
                   QStringLiteral("App.Path.Languages=") + sRun + QStringLiteral("/lang/"),
-                  QStringLiteral("App.UI.CurTheme=light"), QStringLiteral("App.UI.BaseTheme=common")};
+                  QStringLiteral("App.UI.CurTheme=light"),
+                  QStringLiteral("App.UI.BaseTheme=common")};
     v << vExtra;
     const QString sIni = QDir::tempPath() + QStringLiteral("/htmledit-test-settings.ini");
     writeBytes(sIni, v.join(QLatin1Char('\n')).toUtf8());
@@ -100,8 +100,7 @@ QByteArray imageBytes(int nW, int nH, const char* pszFormat)
     return b;
 }
 
-namespace
-{
+namespace {
 void collect(QtMsgType nType, const QMessageLogContext&, const QString& sMsg)
 {
     const char c = nType == QtDebugMsg ? 'D' : nType == QtInfoMsg ? 'I' : nType == QtWarningMsg ? 'W' : 'C';

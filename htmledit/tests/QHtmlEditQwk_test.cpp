@@ -38,8 +38,7 @@
 
 using namespace htmledit_test;
 
-namespace
-{
+namespace {
 // A main window that records plug-in runs and the arguments they got.
 class _CRecordingMainWnd : public QMainWndBase
 {
@@ -148,15 +147,16 @@ protected:
             return false;
         pEdit->setCurDocPath(sItem, sName);
         pEdit->loadUrl(pDb->makeUrlForQsfFileToOpenInplace(sItem + QLatin1Char('/') + sName));
-        return QTest::qWaitFor([this]() { return pEdit->_property(QStringLiteral("bInitCompleted")).toBool(); },
-                               30000);
+        return QTest::qWaitFor(
+            [this]() { return pEdit->_property(QStringLiteral("bInitCompleted")).toBool(); }, 30000);
     }
     QVariant js(const QString& s) { return pEdit->page()->mainFrame()->evaluateJavaScript(s); }
     // Puts the caret into the element with that id (at its start, or selecting its contents).
     void caretIn(const char* pszId, bool bSelect = false)
     {
-        js(QStringLiteral("(function(){var r=document.createRange();r.selectNodeContents(document.querySelector('%1'));"
-                          "%2var s=getSelection();s.removeAllRanges();s.addRange(r);dom.refreshCaretProps();})()")
+        js(QStringLiteral(
+               "(function(){var r=document.createRange();r.selectNodeContents(document.querySelector('%1'));"
+               "%2var s=getSelection();s.removeAllRanges();s.addRange(r);dom.refreshCaretProps();})()")
                .arg(QLatin1String(pszId), bSelect ? QString() : QStringLiteral("r.collapse(true);")));
     }
     QString body() { return js(QStringLiteral("document.body.innerHTML")).toString(); }
@@ -183,8 +183,9 @@ TEST(HtmlEditHelpers, EscapingNormalisingAndScriptLists)
     };
     for (const auto& x : vEsc)
         EXPECT_EQ(_escapeJsString(x.sIn, x.bQuote), x.sOut) << x.sIn.toStdString();
-    EXPECT_EQ(_normalizeWebText(QStringLiteral("a") + QChar(0x2003) + QChar(0x200C) + QChar(0xA0) + QChar(0x2028)),
-              QStringLiteral("a     \n"));
+    EXPECT_EQ(
+        _normalizeWebText(QStringLiteral("a") + QChar(0x2003) + QChar(0x200C) + QChar(0xA0) + QChar(0x2028)),
+        QStringLiteral("a     \n"));
     EXPECT_TRUE(_isBlankPageUrl(QStringLiteral("ABOUT:BLANK")));
 
     EXPECT_EQ(QHtmlEditQwk::scriptNamesOf(QStringLiteral("// c\r\n\r\na\n  # indented\nb.min\n;x\n")),
@@ -197,7 +198,8 @@ TEST(HtmlEditHelpers, EscapingNormalisingAndScriptLists)
     EXPECT_EQ(QHtmlEditQwk::sizeOfDimText(QStringLiteral("abcx20")), QSize(0, 20));
     EXPECT_EQ(QHtmlEditQwk::matchPartsOf(QStringLiteral("red|green  apple"), false),
               (QStringList{QStringLiteral("red"), QStringLiteral("green"), QStringLiteral("apple")}));
-    EXPECT_EQ(QHtmlEditQwk::matchPartsOf(QStringLiteral("red|green"), true), QStringList{QStringLiteral("red|green")});
+    EXPECT_EQ(QHtmlEditQwk::matchPartsOf(QStringLiteral("red|green"), true),
+              QStringList{QStringLiteral("red|green")});
     EXPECT_TRUE(QHtmlEditQwk::matchPartsOf(QStringLiteral(" | "), false).isEmpty());
     EXPECT_EQ(QHtmlEditQwk::tabWidthForPlugin(3), 2);
     EXPECT_EQ(QHtmlEditQwk::tabWidthForPlugin(8), 8);
@@ -207,10 +209,11 @@ TEST(HtmlEditHelpers, EscapingNormalisingAndScriptLists)
     EXPECT_EQ(QHtmlEditQwk::htmlOfPlainText(QStringLiteral("x<y\n")),
               QStringLiteral("<html><body><div><div>x&lt;y</div>\n<div><br /></div></div></body></html>"));
     EXPECT_EQ(QHtmlEditQwk::htmlOfPlainText(QStringLiteral("\ta\nb")),
-              QStringLiteral("<html><body><div><div>") + _CHtmlUtils::encode(QStringLiteral("        a"))
-                  + QStringLiteral("</div>\n<div>b</div></div></body></html>"));
+              QStringLiteral("<html><body><div><div>") + _CHtmlUtils::encode(QStringLiteral("        a")) +
+                  QStringLiteral("</div>\n<div>b</div></div></body></html>"));
     resetSettings({QStringLiteral("HtmlEdit.TabWidth=0")});
-    EXPECT_TRUE(QHtmlEditQwk::htmlOfPlainText(QStringLiteral("\ta\nb")).contains(QStringLiteral("<div>a</div>")));
+    EXPECT_TRUE(
+        QHtmlEditQwk::htmlOfPlainText(QStringLiteral("\ta\nb")).contains(QStringLiteral("<div>a</div>")));
     resetSettings();
     EXPECT_EQ(_CWindowObjectDomScriptable::logText(QStringLiteral("a\r\nb\nc")), QStringLiteral("a\\nb\\nc"));
 }
@@ -240,14 +243,16 @@ TEST_F(HtmlEdit, StoredNoteOpensWithThePageScripts)
     pEdit->setReadonly(false);
     pEdit->setReadonly(true); // the last request wins once the page is ready
     QSignalSpy xRo(pEdit.get(), &QHtmlEditQwk::readOnlyChanged);
-    ASSERT_TRUE(open(QStringLiteral("<html><body style='color: red'><p id='p'>Hello</p><img id='i' src='pic.png'>"
-                                    "<div style='height:3000px'></div><a name='far'>end</a></body></html>")));
+    ASSERT_TRUE(
+        open(QStringLiteral("<html><body style='color: red'><p id='p'>Hello</p><img id='i' src='pic.png'>"
+                            "<div style='height:3000px'></div><a name='far'>end</a></body></html>")));
     EXPECT_TRUE(pEdit->isDomLoaded());
     EXPECT_TRUE(pEdit->isReadonly());
     EXPECT_TRUE(js(QStringLiteral("window.g_bDoneInitScripts")).toBool());
     EXPECT_EQ(js(QStringLiteral("document.body.style.display")).toString(), QString());
     EXPECT_EQ(js(QStringLiteral("document.body.style.color")).toString(), QStringLiteral("red"));
-    EXPECT_TRUE(QTest::qWaitFor([&]() { return js(QStringLiteral("document.getElementById('i').naturalWidth")).toInt() == 37; }));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&]() { return js(QStringLiteral("document.getElementById('i').naturalWidth")).toInt() == 37; }));
     EXPECT_TRUE(pEdit->m_sAnchorToScroll.isEmpty()); // revealed and cleared
     EXPECT_GT(pEdit->page()->mainFrame()->scrollBarValue(Qt::Vertical), 0);
     EXPECT_EQ(xRo.count(), 0); // already read-only: nothing to change
@@ -267,7 +272,8 @@ TEST_F(HtmlEdit, StoredNoteOpensWithThePageScripts)
     EXPECT_FALSE(sSaved.contains(QStringLiteral("data-kvx")));
 
     // The bridge: arguments in any case during one evaluation only, nested ones restored.
-    EXPECT_EQ(pEdit->jsEval(QStringLiteral("kvx.arg('stext');"), qMakePair(QStringLiteral("sText"), QStringLiteral("T"))),
+    EXPECT_EQ(pEdit->jsEval(QStringLiteral("kvx.arg('stext');"),
+                            qMakePair(QStringLiteral("sText"), QStringLiteral("T"))),
               QVariant(QStringLiteral("T")));
     EXPECT_EQ(pEdit->jsEval(QStringLiteral("kvx.arg('stext');")).toString(), QString());
     EXPECT_TRUE(pEdit->windowObject()->args().isEmpty());
@@ -344,7 +350,8 @@ TEST_F(HtmlEdit, HtmlFragmentsAreCleanedAndTheSavedFormIsStable)
     EXPECT_FALSE(s.contains(QStringLiteral("javascript:")));
     const QString sSaved = pEdit->toHtmlText();
     pEdit->setHtmlText(sSaved, pEdit->url());
-    ASSERT_TRUE(QTest::qWaitFor([this]() { return pEdit->_property(QStringLiteral("bInitCompleted")).toBool(); }));
+    ASSERT_TRUE(
+        QTest::qWaitFor([this]() { return pEdit->_property(QStringLiteral("bInitCompleted")).toBool(); }));
     EXPECT_EQ(pEdit->toHtmlText(), sSaved); // saving does not grow the document
 }
 
@@ -369,14 +376,18 @@ TEST_F(HtmlEdit, FormattingAndLayout)
     EXPECT_TRUE(pEdit->isAlignCenter());
 
     EXPECT_FALSE(pEdit->setParagraphSpacing(QString(), QString()));
-    EXPECT_TRUE(pEdit->setDocumentMargin(QStringLiteral("10px"), QString(), QString(), QStringLiteral("2em")));
-    EXPECT_EQ(js(QStringLiteral("document.body.style.marginTop + ' ' + document.body.style.marginLeft")).toString(),
-              QStringLiteral("10px 2em"));
+    EXPECT_TRUE(
+        pEdit->setDocumentMargin(QStringLiteral("10px"), QString(), QString(), QStringLiteral("2em")));
+    EXPECT_EQ(
+        js(QStringLiteral("document.body.style.marginTop + ' ' + document.body.style.marginLeft")).toString(),
+        QStringLiteral("10px 2em"));
     caretIn("#p");
     EXPECT_TRUE(pEdit->setIndent(QStringLiteral("1em"), QStringLiteral("3px"), QString()));
-    EXPECT_EQ(js(QStringLiteral("document.getElementById('p').style.textIndent")).toString(), QStringLiteral("1em"));
+    EXPECT_EQ(js(QStringLiteral("document.getElementById('p').style.textIndent")).toString(),
+              QStringLiteral("1em"));
     EXPECT_TRUE(pEdit->setLineHeight(QStringLiteral("150%")));
-    EXPECT_EQ(js(QStringLiteral("document.getElementById('p').style.lineHeight")).toString(), QStringLiteral("150%"));
+    EXPECT_EQ(js(QStringLiteral("document.getElementById('p').style.lineHeight")).toString(),
+              QStringLiteral("150%"));
     pEdit->jsEval(QStringLiteral("dom.refreshCaretProps();"));
     EXPECT_EQ(pEdit->getDocumentMargin(QStringLiteral("top")), QStringLiteral("10px"));
     pEdit->setReadonly(true);
@@ -393,9 +404,10 @@ TEST_F(HtmlEdit, FormattingAndLayout)
 TEST_F(HtmlEdit, TablesImagesLinksAndBookmarks)
 {
     ASSERT_TRUE(putFile(*pDb, sItem + QStringLiteral("/pic.png"), imageBytes(64, 32)));
-    ASSERT_TRUE(open(QStringLiteral("<html><body><table style='background-color: #00ff00' id='t'>"
-                                    "<tr><td id='a'>1</td><td>2</td></tr><tr><td>3</td><td>4</td></tr></table>"
-                                    "<p id='p'>text</p><p><img id='i' src='pic.png' width='32'></p></body></html>")));
+    ASSERT_TRUE(
+        open(QStringLiteral("<html><body><table style='background-color: #00ff00' id='t'>"
+                            "<tr><td id='a'>1</td><td>2</td></tr><tr><td>3</td><td>4</td></tr></table>"
+                            "<p id='p'>text</p><p><img id='i' src='pic.png' width='32'></p></body></html>")));
     caretIn("#a");
     EXPECT_TRUE(pEdit->isTableInContext());
     pEdit->insertColumnAfter();
@@ -420,11 +432,12 @@ TEST_F(HtmlEdit, TablesImagesLinksAndBookmarks)
     EXPECT_FALSE(js(QStringLiteral("!!document.getElementById('t')")).toBool());
 
     // The image in context, as the context menu leaves it for its commands.
-    ASSERT_TRUE(QTest::qWaitFor([&]() { return js(QStringLiteral("document.getElementById('i').naturalWidth")).toInt() == 64; }));
-    const QStringList vAt =
-        js(QStringLiteral("var q=document.getElementById('i').getBoundingClientRect(); (q.left+q.width/2|0)+','+(q.top+q.height/2|0)"))
-            .toString()
-            .split(QLatin1Char(','));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&]() { return js(QStringLiteral("document.getElementById('i').naturalWidth")).toInt() == 64; }));
+    const QStringList vAt = js(QStringLiteral("var q=document.getElementById('i').getBoundingClientRect(); "
+                                              "(q.left+q.width/2|0)+','+(q.top+q.height/2|0)"))
+                                .toString()
+                                .split(QLatin1Char(','));
     ASSERT_EQ(vAt.size(), 2);
     const QPoint ptImg(vAt[0].toInt(), vAt[1].toInt());
     EXPECT_EQ(pEdit->_getElmPathAt(ptImg), QStringLiteral("HTML/BODY/P/IMG"));
@@ -451,11 +464,13 @@ TEST_F(HtmlEdit, TablesImagesLinksAndBookmarks)
     pEdit->setImageDimension(48, 0);
     EXPECT_EQ(pEdit->getImageDimension(false), QSize(48, 24));
     pEdit->setImageDimension(QStringLiteral("50%"), QString());
-    EXPECT_EQ(js(QStringLiteral("document.getElementById('i').style.width")).toString(), QStringLiteral("50%"));
+    EXPECT_EQ(js(QStringLiteral("document.getElementById('i').style.width")).toString(),
+              QStringLiteral("50%"));
     EXPECT_TRUE(pEdit->rotateImage(90));
     pEdit->rotateImage(-180);
     EXPECT_EQ(js(QStringLiteral("dom.rotationOf(document.getElementById('i'))")).toInt(), 270);
-    EXPECT_TRUE(pEdit->replaceImageSrc(QStringLiteral("pic.png"), QStringLiteral("data:image/png;base64,AA==")));
+    EXPECT_TRUE(
+        pEdit->replaceImageSrc(QStringLiteral("pic.png"), QStringLiteral("data:image/png;base64,AA==")));
     EXPECT_FALSE(pEdit->replaceImageSrc(QStringLiteral("none.png"), QStringLiteral("x.png")));
 
     caretIn("#p", true);
@@ -477,7 +492,8 @@ TEST_F(HtmlEdit, TablesImagesLinksAndBookmarks)
 
     // The thread menu: the chosen name completes the tag typed so far.
     caretIn("#p");
-    QObject::connect(pEdit.get(), &QHtmlEditQwk::aboutToThread, [](QString& s, const QPoint&) { s = QStringLiteral("Plans"); });
+    QObject::connect(pEdit.get(), &QHtmlEditQwk::aboutToThread,
+                     [](QString& s, const QPoint&) { s = QStringLiteral("Plans"); });
     pEdit->onAboutToThread(QPoint(1, 1));
     EXPECT_TRUE(body().contains(QStringLiteral("[[Plans]]")));
 }
@@ -490,24 +506,29 @@ TEST_F(HtmlEdit, ContextAndThreadPointsFollowTheZoom)
     ASSERT_TRUE(open(QStringLiteral("<html><body style='margin: 40px'><p id='t'>see [[Plans]] here</p>"
                                     "<p><img id='i' src='pic.png' style='margin-left: 120px'></p>"
                                     "<p id='p'>ab</p></body></html>")));
-    ASSERT_TRUE(QTest::qWaitFor([&]() { return js(QStringLiteral("document.getElementById('i').naturalWidth")).toInt() == 64; }));
-    QObject::connect(pEdit.get(), &QHtmlEditQwk::aboutToThread, [](QString& s, const QPoint&) { s = QStringLiteral("Next"); });
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&]() { return js(QStringLiteral("document.getElementById('i').naturalWidth")).toInt() == 64; }));
+    QObject::connect(pEdit.get(), &QHtmlEditQwk::aboutToThread,
+                     [](QString& s, const QPoint&) { s = QStringLiteral("Next"); });
     for (const double dZoom : {1.0, 2.0, 0.5}) {
         SCOPED_TRACE(dZoom);
         pEdit->setZoomFactor(dZoom);
         // Centres in widget pixels from the page's own rectangles.
         const auto widgetCentreOf = [&](const QString& sExpr) {
             const QStringList v =
-                js(QStringLiteral("var q=%1.getBoundingClientRect(); (q.left+q.width/2)+','+(q.top+q.height/2)").arg(sExpr))
+                js(QStringLiteral(
+                       "var q=%1.getBoundingClientRect(); (q.left+q.width/2)+','+(q.top+q.height/2)")
+                       .arg(sExpr))
                     .toString()
                     .split(QLatin1Char(','));
-            return v.size() == 2 ? QPoint(qRound(v[0].toDouble() * dZoom), qRound(v[1].toDouble() * dZoom)) : QPoint();
+            return v.size() == 2 ? QPoint(qRound(v[0].toDouble() * dZoom), qRound(v[1].toDouble() * dZoom))
+                                 : QPoint();
         };
         const QPoint ptImg = widgetCentreOf(QStringLiteral("document.getElementById('i')"));
         ASSERT_EQ(pEdit->_getElmPathAt(ptImg), QStringLiteral("HTML/BODY/P/IMG"));
-        const QPoint ptTag = widgetCentreOf(
-            QStringLiteral("(function(){var r=document.createRange(),n=document.getElementById('t').firstChild;"
-                           "r.setStart(n,6);r.setEnd(n,11);return r;})()"));
+        const QPoint ptTag = widgetCentreOf(QStringLiteral(
+            "(function(){var r=document.createRange(),n=document.getElementById('t').firstChild;"
+            "r.setStart(n,6);r.setEnd(n,11);return r;})()"));
         _CContextMenuData d;
         auto xConn = QObject::connect(pEdit.get(), &QHtmlEditQwk::contextMenuRequest,
                                       [&](const QPoint&, const _CContextMenuData& x) { d = x; });
@@ -521,19 +542,21 @@ TEST_F(HtmlEdit, ContextAndThreadPointsFollowTheZoom)
 
         // Typing "[[" opens the thread menu beside the caret, where the widget shows it.
         caretIn("#p");
-        js(QStringLiteral("(function(){var r=document.createRange();r.setStart(document.getElementById('p').firstChild,2);"
-                          "var s=getSelection();s.removeAllRanges();s.addRange(r);})()"));
+        js(QStringLiteral(
+            "(function(){var r=document.createRange();r.setStart(document.getElementById('p').firstChild,2);"
+            "var s=getSelection();s.removeAllRanges();s.addRange(r);})()"));
         QPoint ptMenu, ptCaret;
-        auto xThread = QObject::connect(pEdit.get(), &QHtmlEditQwk::aboutToThread, [&](QString&, const QPoint& pt) {
-            ptMenu = pt;
-            const QRect r = pEdit->inputMethodQuery(Qt::ImCursorRectangle).toRect();
-            ptCaret = pEdit->mapToGlobal(QPoint(r.x(), r.center().y()));
-        });
+        auto xThread =
+            QObject::connect(pEdit.get(), &QHtmlEditQwk::aboutToThread, [&](QString&, const QPoint& pt) {
+                ptMenu = pt;
+                const QRect r = pEdit->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+                ptCaret = pEdit->mapToGlobal(QPoint(r.x(), r.center().y()));
+            });
         QTest::keyClicks(pEdit.get(), QStringLiteral("[["));
         ASSERT_TRUE(QTest::qWaitFor([&]() { return !ptMenu.isNull(); }));
         QObject::disconnect(xThread);
-        EXPECT_LE((ptMenu - ptCaret).manhattanLength(), 4) << ptMenu.x() << "," << ptMenu.y() << " caret "
-                                                           << ptCaret.x() << "," << ptCaret.y();
+        EXPECT_LE((ptMenu - ptCaret).manhattanLength(), 4)
+            << ptMenu.x() << "," << ptMenu.y() << " caret " << ptCaret.x() << "," << ptCaret.y();
         EXPECT_TRUE(QTest::qWaitFor([&]() { return body().contains(QStringLiteral("ab[[Next]]")); }));
         js(QStringLiteral("document.getElementById('p').textContent='ab';"));
     }
@@ -543,7 +566,8 @@ TEST_F(HtmlEdit, KeysDropsAndDialogs)
 {
     _CRecordingMainWnd xMain;
     resetSettings({QStringLiteral("HtmlEdit.TabWidth=3")});
-    ASSERT_TRUE(open(QStringLiteral("<html><body><p id='p'>x</p><ul><li id='li'>item</li></ul></body></html>")));
+    ASSERT_TRUE(
+        open(QStringLiteral("<html><body><p id='p'>x</p><ul><li id='li'>item</li></ul></body></html>")));
     caretIn("#p");
     QSignalSpy xHot(pEdit.get(), &QHtmlEditQwk::editorHotkeyPressed);
     QTest::keyClick(pEdit.get(), Qt::Key_Z, Qt::ControlModifier);
@@ -562,7 +586,8 @@ TEST_F(HtmlEdit, KeysDropsAndDialogs)
     EXPECT_EQ(xMain.vRuns.size(), 1); // in a list: indent, not the plug-in
 
     // A drop runs inside the page's edit bracket with the short delay.
-    js(QStringLiteral("window.g_vCalls=[];var b=dom.beginEdit,e=dom.endEdit;dom.beginEdit=function(){g_vCalls.push('b');b();};"
+    js(QStringLiteral("window.g_vCalls=[];var "
+                      "b=dom.beginEdit,e=dom.endEdit;dom.beginEdit=function(){g_vCalls.push('b');b();};"
                       "dom.endEdit=function(n){g_vCalls.push('e'+n);e(n);};"));
     QMimeData xMime;
     xMime.setText(QStringLiteral("dropped"));
@@ -602,11 +627,12 @@ TEST_F(HtmlEdit, PagesStayWhereTheProgramSentThem)
     pEdit->jsEval(QStringLiteral("location.href='about:blank';"));
     QTest::qWait(300);
     EXPECT_EQ(pEdit->url(), xUrl); // a script cannot empty the view either
-    pEdit->clearContents();         // the program can
+    pEdit->clearContents();        // the program can
     EXPECT_TRUE(_isBlankPageUrl(pEdit->url().toString()));
 
     // A web address never sees the bridge; the channel still runs, the page scripts do not.
-    pEdit->setHtmlText(QStringLiteral("<html><body>web</body></html>"), QUrl(QStringLiteral("http://example.invalid/")));
+    pEdit->setHtmlText(QStringLiteral("<html><body>web</body></html>"),
+                       QUrl(QStringLiteral("http://example.invalid/")));
     EXPECT_FALSE(js(QStringLiteral("typeof window.kvx !== 'undefined'")).toBool());
 
     // Plain text on a hidden editor: static HTML without a URL, so no script can run.
@@ -627,7 +653,8 @@ TEST_F(HtmlEdit, FormatPickerOpensAndItsChoicesAreInternalCommandLinks)
     QSignalSpy xLinks(pEdit->page(), &QWebPage::linkClicked);
     pEdit->loadUrl(QUrl(CAppWebResource::appResLink(CAppWebResource::s_sDocFmtPicker)));
     ASSERT_TRUE(QTest::qWaitFor(
-        [&]() { return js(QStringLiteral("document.querySelectorAll('a.fmt').length")).toInt() == 4; }, 30000))
+        [&]() { return js(QStringLiteral("document.querySelectorAll('a.fmt').length")).toInt() == 4; },
+        30000))
         << _CLogLines::lines().join(QLatin1Char('\n')).toStdString();
     EXPECT_FALSE(xLog.contains(QStringLiteral("navigation refused")));
     EXPECT_EQ(pEdit->url().host(), CAppWebResource::s_sAppRes);
@@ -689,8 +716,8 @@ TEST_F(HtmlEdit, PastedRemoteImagesAreDownloadedAfterThePrompt)
         QObject::connect(pSock, &QTcpSocket::readyRead, pSock, [pSock, xPng]() {
             pSock->readAll();
             pSock->write("HTTP/1.0 200 OK\r\nContent-Type: image/png\r\nAccess-Control-Allow-Origin: *\r\n"
-                         "Content-Length: "
-                         + QByteArray::number(xPng.size()) + "\r\n\r\n" + xPng);
+                         "Content-Length: " +
+                         QByteArray::number(xPng.size()) + "\r\n\r\n" + xPng);
             pSock->disconnectFromHost();
         });
     });
@@ -704,10 +731,14 @@ TEST_F(HtmlEdit, PastedRemoteImagesAreDownloadedAfterThePrompt)
     ASSERT_EQ(_CUiResponder::shown().size(), 1);
     EXPECT_TRUE(_CUiResponder::shown().at(0).text().contains(QStringLiteral("Download 1 image")));
     EXPECT_TRUE(QTest::qWaitFor(
-        [&]() { return js(QStringLiteral("document.querySelector('#d img').getAttribute('src')")).toString().startsWith(
-                    QStringLiteral("data:image/png;base64,")); },
+        [&]() {
+            return js(QStringLiteral("document.querySelector('#d img').getAttribute('src')"))
+                .toString()
+                .startsWith(QStringLiteral("data:image/png;base64,"));
+        },
         10000));
-    EXPECT_TRUE(QTest::qWaitFor([&]() { return js(QStringLiteral("document.querySelector('#d img').naturalWidth")).toInt() == 7; }));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&]() { return js(QStringLiteral("document.querySelector('#d img').naturalWidth")).toInt() == 7; }));
 }
 
 // A stored page that tries everything a page of someone else's database could: a script as

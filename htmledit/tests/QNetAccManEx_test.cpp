@@ -23,8 +23,7 @@
 
 using namespace htmledit_test;
 
-namespace
-{
+namespace {
 class NetAccMan : public ::testing::Test
 {
 protected:
@@ -39,7 +38,8 @@ TEST_F(NetAccMan, RoutingRules)
     ASSERT_TRUE(pDb);
     g_xOpt.m_bHtmlEditEnableOnlineContents = false;
     QNetAccManEx::websiteHostPattern() = QStringLiteral("^(www\\.)?tarnel\\.example$");
-    const QString sEntry = pDb->makeUrlForQsfFileToOpenInplace(QStringLiteral("/Viduruvid/data/x/a.png")).toString();
+    const QString sEntry =
+        pDb->makeUrlForQsfFileToOpenInplace(QStringLiteral("/Viduruvid/data/x/a.png")).toString();
     const struct
     {
         QString sUrl;
@@ -67,10 +67,12 @@ TEST_F(NetAccMan, RoutingRules)
         EXPECT_EQ(pWebsite->routeOf(QUrl(c.sUrl)), QLatin1String(c.pszWebsite)) << c.sUrl.toStdString();
     }
     g_xOpt.m_bHtmlEditEnableOnlineContents = true;
-    EXPECT_EQ(pCustom->routeOf(QUrl(QStringLiteral("http://img.example.org/a.png"))), QStringLiteral("online"));
+    EXPECT_EQ(pCustom->routeOf(QUrl(QStringLiteral("http://img.example.org/a.png"))),
+              QStringLiteral("online"));
     // The default pattern names no host.
     QNetAccManEx::websiteHostPattern().clear();
-    EXPECT_EQ(pCustom->routeOf(QUrl(QStringLiteral("https://www.tarnel.example/"))), QStringLiteral("online"));
+    EXPECT_EQ(pCustom->routeOf(QUrl(QStringLiteral("https://www.tarnel.example/"))),
+              QStringLiteral("online"));
     EXPECT_EQ(QNetAccManEx::getNetAccManDefault(), QNetAccManEx::getNetAccManDefault());
 }
 
@@ -86,14 +88,14 @@ TEST_F(NetAccMan, LocalReplyHeadersSignalsAndReading)
     ASSERT_TRUE(putFile(*pDb, sItem + QStringLiteral("/data.zzz"), xBig));
 
     QNetAccManEx* pMan = QNetAccManEx::getNetAccManCustom();
-    QNetworkReply* pReply = pMan->get(QNetworkRequest(pDb->makeUrlForQsfFileToOpenInplace(sItem + QStringLiteral("/data.zzz"))));
+    QNetworkReply* pReply =
+        pMan->get(QNetworkRequest(pDb->makeUrlForQsfFileToOpenInplace(sItem + QStringLiteral("/data.zzz"))));
     ASSERT_TRUE(qobject_cast<QNetReplyQsfKvx*>(pReply));
     // Signals arrive after get() returned, in order.
     QStringList vOrder;
     QObject::connect(pReply, &QNetworkReply::metaDataChanged, [&] { vOrder << QStringLiteral("meta"); });
-    QObject::connect(pReply, &QNetworkReply::downloadProgress, [&](qint64 a, qint64 b) {
-        vOrder << QStringLiteral("progress %1/%2").arg(a).arg(b);
-    });
+    QObject::connect(pReply, &QNetworkReply::downloadProgress,
+                     [&](qint64 a, qint64 b) { vOrder << QStringLiteral("progress %1/%2").arg(a).arg(b); });
     QObject::connect(pReply, &QNetworkReply::readyRead, [&] { vOrder << QStringLiteral("ready"); });
     // The reply lives until the event loop runs after finished: read it there.
     QVariant vType, vLength, vModified, vStatus;
@@ -117,8 +119,9 @@ TEST_F(NetAccMan, LocalReplyHeadersSignalsAndReading)
     QPointer<QNetworkReply> xGuard(pReply);
     EXPECT_TRUE(QTest::qWaitFor([&] { return vOrder.contains(QStringLiteral("finished")); }, 5000));
     const QString sN = QString::number(xBig.size());
-    EXPECT_EQ(vOrder, (QStringList{QStringLiteral("meta"), QStringLiteral("progress ") + sN + QLatin1Char('/') + sN,
-                                   QStringLiteral("ready"), QStringLiteral("finished")}));
+    EXPECT_EQ(vOrder,
+              (QStringList{QStringLiteral("meta"), QStringLiteral("progress ") + sN + QLatin1Char('/') + sN,
+                           QStringLiteral("ready"), QStringLiteral("finished")}));
     // Headers: no content type for an unknown extension, the rest always.
     EXPECT_FALSE(vType.isValid());
     EXPECT_EQ(vLength.toLongLong(), xBig.size());
@@ -141,7 +144,8 @@ TEST_F(NetAccMan, OfflineInvalidAndNetworkReplies)
     QNetworkReply* pOff = pMan->get(QNetworkRequest(QUrl(QStringLiteral("http://img.example.org/a.png"))));
     ASSERT_TRUE(qobject_cast<QNetReplyWebOffline*>(pOff));
     EXPECT_TRUE(readAll(pOff).isEmpty());
-    EXPECT_EQ(pOff->header(QNetworkRequest::ContentTypeHeader).toString(), QStringLiteral("text/plain; charset=UTF-8"));
+    EXPECT_EQ(pOff->header(QNetworkRequest::ContentTypeHeader).toString(),
+              QStringLiteral("text/plain; charset=UTF-8"));
     EXPECT_EQ(pOff->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt(), 200);
 
     QNetworkReply* pBad = pMan->get(QNetworkRequest(QUrl(QStringLiteral("http://[bad"))));
@@ -221,10 +225,12 @@ TEST_F(NetAccMan, RealPageLoadsItsNoteAndOnlyItsOwnFiles)
     writeBytes(xDir.filePath(QStringLiteral("beside.png")), imageBytes(9, 3));
     QTemporaryDir xOutside;
     writeBytes(xOutside.filePath(QStringLiteral("out.png")), imageBytes(13, 3));
-    const QString sTheirs = pOther->makeUrlForQsfFileToOpenInplace(sOther + QStringLiteral("/theirs.png")).toString();
-    const QString sHtml = QStringLiteral("<html><body><img id='a' src='pic.png'><img id='b' src='%1'>"
-                                         "<img id='c' src='%2'><img id='d' src='beside.png'></body></html>")
-                              .arg(sTheirs, QUrl::fromLocalFile(xOutside.filePath(QStringLiteral("out.png"))).toString());
+    const QString sTheirs =
+        pOther->makeUrlForQsfFileToOpenInplace(sOther + QStringLiteral("/theirs.png")).toString();
+    const QString sHtml =
+        QStringLiteral("<html><body><img id='a' src='pic.png'><img id='b' src='%1'>"
+                       "<img id='c' src='%2'><img id='d' src='beside.png'></body></html>")
+            .arg(sTheirs, QUrl::fromLocalFile(xOutside.filePath(QStringLiteral("out.png"))).toString());
     ASSERT_TRUE(putFile(*pDb, sItem + QStringLiteral("/_~_~_notes.html"), sHtml.toUtf8()));
 
     QWebPage xPage;
@@ -238,7 +244,8 @@ TEST_F(NetAccMan, RealPageLoadsItsNoteAndOnlyItsOwnFiles)
     ASSERT_TRUE(xLoaded.wait(30000));
     auto width = [&](const char* pszId) {
         return xPage.mainFrame()
-            ->evaluateJavaScript(QStringLiteral("document.getElementById('%1').naturalWidth").arg(QLatin1String(pszId)))
+            ->evaluateJavaScript(
+                QStringLiteral("document.getElementById('%1').naturalWidth").arg(QLatin1String(pszId)))
             .toInt();
     };
     EXPECT_EQ(width("a"), 37);

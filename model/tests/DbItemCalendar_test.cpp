@@ -14,8 +14,7 @@
 
 using model_test::itemPath;
 
-namespace
-{
+namespace {
 struct _COccurCase
 {
     QDate dStart, dEnd;
@@ -46,10 +45,12 @@ for line in sys.stdin:
 QStringList referenceAnswers(const std::vector<_COccurCase>& vCases)
 {
     QByteArray xInput;
-    auto iso = [](const QDate& d) { return d.isValid() ? d.toString(Qt::ISODate).toLatin1() : QByteArray("-"); };
+    auto iso = [](const QDate& d) {
+        return d.isValid() ? d.toString(Qt::ISODate).toLatin1() : QByteArray("-");
+    };
     for (const _COccurCase& c : vCases)
-        xInput += iso(c.dStart) + ' ' + iso(c.dEnd) + ' ' + QByteArray::number(c.nRepeat) + ' ' + iso(c.dFirst) + ' '
-                  + iso(c.dLast) + '\n';
+        xInput += iso(c.dStart) + ' ' + iso(c.dEnd) + ' ' + QByteArray::number(c.nRepeat) + ' ' +
+                  iso(c.dFirst) + ' ' + iso(c.dLast) + '\n';
     // The Debian interpreter, where python3-dateutil is installed.
     const QString sPython = QString::fromLatin1(tarnel_test::python3Program());
     QProcess xProc;
@@ -68,7 +69,8 @@ QStringList referenceAnswers(const std::vector<_COccurCase>& vCases)
 void expectMatchesReference(const std::vector<_COccurCase>& vCases)
 {
     const QStringList vWant = referenceAnswers(vCases);
-    ASSERT_EQ(vWant.size(), int(vCases.size())) << "python3-dateutil (scripts/install-deps.sh) must be installed";
+    ASSERT_EQ(vWant.size(), int(vCases.size()))
+        << "python3-dateutil (scripts/install-deps.sh) must be installed";
     for (size_t i = 0; i < vCases.size(); ++i) {
         const _COccurCase& c = vCases[i];
         _CCalendarItem x;
@@ -78,7 +80,8 @@ void expectMatchesReference(const std::vector<_COccurCase>& vCases)
         EXPECT_EQ(x.occursWithin(c.dFirst, c.dLast), vWant.at(int(i)) == QLatin1String("1"))
             << "start " << c.dStart.toString(Qt::ISODate).toStdString() << " end "
             << c.dEnd.toString(Qt::ISODate).toStdString() << " repeat " << c.nRepeat << " period "
-            << c.dFirst.toString(Qt::ISODate).toStdString() << ".." << c.dLast.toString(Qt::ISODate).toStdString();
+            << c.dFirst.toString(Qt::ISODate).toStdString() << ".."
+            << c.dLast.toString(Qt::ISODate).toStdString();
     }
 }
 
@@ -142,8 +145,8 @@ TEST(CalendarOccurrence, DueForReminderByTheClock)
         int nDaysAgo; // -1: never dismissed
         bool bDue;
     } const vCases[] = {
-        {0, -1, true},  {0, 400, false}, {1, -1, true}, {1, 0, false},   {1, 1, true},
-        {2, 7, false},  {2, 8, true},    {3, 28, false}, {3, 29, true},  {4, 365, false},
+        {0, -1, true},  {0, 400, false}, {1, -1, true},  {1, 0, false}, {1, 1, true},
+        {2, 7, false},  {2, 8, true},    {3, 28, false}, {3, 29, true}, {4, 365, false},
         {4, 366, true}, {5, -1, false},  {2, -3, false},
     };
     for (const auto& c : vCases) {
@@ -154,8 +157,7 @@ TEST(CalendarOccurrence, DueForReminderByTheClock)
     }
 }
 
-namespace
-{
+namespace {
 class Calendar : public model_test::MetaDbTest
 {
 protected:

@@ -23,8 +23,7 @@
 
 using namespace model_test;
 
-namespace
-{
+namespace {
 const QString R = QStringLiteral("/Viduruvid/data/");
 
 class DbItemContents : public ::testing::Test
@@ -70,7 +69,10 @@ TEST_F(DbItemContents, ImportTrashesTheOldVersionAndKeepsTheComment)
     ASSERT_EQ(m_pDb->importFile(R + "0/doc.txt", sLocal, false), 2);
     ASSERT_TRUE(m_pDb->setHint(R + "0/doc.txt", QStringLiteral("comment")));
     ASSERT_TRUE(tarnel_test::writeFileBytes(sLocal.toStdString(), "version2"));
-    struct utimbuf t{1500000000, 1500000000};
+    struct utimbuf t
+    {
+        1500000000, 1500000000
+    };
     ASSERT_EQ(::utime(sLocal.toUtf8().constData(), &t), 0);
     ASSERT_EQ(m_pDb->importFile(R + "0/doc.txt", sLocal, true), 8);
     EXPECT_EQ(m_pDb->getHint(R + "0/doc.txt"), QStringLiteral("comment"));

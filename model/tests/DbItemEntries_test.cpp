@@ -17,8 +17,7 @@
 
 using namespace model_test;
 
-namespace
-{
+namespace {
 const QString R = QStringLiteral("/Viduruvid/data/");
 
 class DbItemEntries : public ::testing::Test
@@ -98,7 +97,8 @@ TEST_F(DbItemEntries, TrashAndUndeleteNames)
     // Free names.
     put(R + "x/a.tar.gz");
     put(R + "x/.profile");
-    EXPECT_EQ(m_pDb->getUniqueQsfFileName(R + "x/", QStringLiteral("a.tar.gz")), QStringLiteral("a_1.tar.gz"));
+    EXPECT_EQ(m_pDb->getUniqueQsfFileName(R + "x/", QStringLiteral("a.tar.gz")),
+              QStringLiteral("a_1.tar.gz"));
     EXPECT_EQ(m_pDb->getUniqueQsfFileName(R + "x/", QStringLiteral(".profile")), QStringLiteral("1.profile"));
     EXPECT_EQ(m_pDb->getUniqueQsfFileName(R + "missing/", QStringLiteral("a")), QString());
 }
@@ -364,7 +364,8 @@ TEST_F(DbItemEntries, ImagesOnlyAndEnsuredFolderIds)
     folder(R + "img/");
     put(R + "img/photo.PNG");
     put(R + "img/scan.jpg");
-    const bool bListed = g_xOpt.m_vExtsImages.contains(QStringLiteral("png")) && g_xOpt.m_vExtsImages.contains(QStringLiteral("jpg"));
+    const bool bListed = g_xOpt.m_vExtsImages.contains(QStringLiteral("png")) &&
+                         g_xOpt.m_vExtsImages.contains(QStringLiteral("jpg"));
     if (bListed)
         EXPECT_TRUE(m_pDb->hasImagesOnly(R + "img/", false));
     put(R + "img/_~_~_notes.html");

@@ -20,8 +20,7 @@
 
 using model_test::itemPath;
 
-namespace
-{
+namespace {
 // An image of the size filled with clr, its bottom-left pixel white (which loading makes
 // transparent).
 QString writeImage(const QString& sPath, int w, int h, const QColor& clr)
@@ -240,8 +239,7 @@ TEST_F(Icons, LabelChipColourIsTheIconHue)
     EXPECT_FALSE(getLabelDispAttr(nullptr, QStringLiteral("Green")).m_clr.isValid());
 }
 
-namespace
-{
+namespace {
 // The colour at a point of the icon drawn at 16 x 16.
 QColor at(const QIcon& x, int nX, int nY)
 {
@@ -275,9 +273,9 @@ TEST_F(Icons, ItemIconsWithTheirBadges)
     {
         QString sPath;
         bool bTrashMode;
-        QColor clrBase;       // top left, where no badge goes
-        QColor clrTopRight;   // new-item badge corner
-        QColor clrBottomLeft; // symbolic-link badge corner
+        QColor clrBase;        // top left, where no badge goes
+        QColor clrTopRight;    // new-item badge corner
+        QColor clrBottomLeft;  // symbolic-link badge corner
         QColor clrBottomRight; // trashed badge corner
     } const vCases[] = {
         {sRoot, false, Qt::black, Qt::black, Qt::black, Qt::black}, // never the new-item badge

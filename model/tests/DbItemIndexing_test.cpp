@@ -534,7 +534,8 @@ TEST(IndexEsc, EveryStepOfAWalkCancelsCleanly)
         const QString sItem = item(QStringLiteral("only"));
         ASSERT_TRUE(p->getFolder(sItem, true));
         ASSERT_TRUE(p->setHint(sItem, QStringLiteral("ownw")));
-        ASSERT_GT(p->saveUtf8(sItem + QStringLiteral("_~_~_notes.txt"), QStringLiteral("notew"), false, false), 0);
+        ASSERT_GT(
+            p->saveUtf8(sItem + QStringLiteral("_~_~_notes.txt"), QStringLiteral("notew"), false, false), 0);
         int nErr = 0;
         ASSERT_TRUE(p->commitChanges(nErr));
         {

@@ -55,13 +55,15 @@ TEST_F(DbItemLifecycle, AttachmentsCommitCloseAndReopenByteExact)
         ASSERT_TRUE(p);
         for (int i = 0; i < 1000; ++i) {
             const QByteArray x = QByteArray::number(i).repeated(i % 17 + 1);
-            ASSERT_GE(p->importFileFromMem(QStringLiteral("/Viduruvid/data/0/f%1.bin").arg(i), x.constData(), x.size(),
-                                           false), 0);
+            ASSERT_GE(p->importFileFromMem(QStringLiteral("/Viduruvid/data/0/f%1.bin").arg(i), x.constData(),
+                                           x.size(), false),
+                      0);
         }
         int nErr = 0;
         ASSERT_TRUE(p->commitChanges(nErr));
         // Uncommitted: discarded by close.
-        ASSERT_GE(p->saveUtf8(QStringLiteral("/Viduruvid/data/0/late.txt"), QStringLiteral("x"), false, true), 0);
+        ASSERT_GE(p->saveUtf8(QStringLiteral("/Viduruvid/data/0/late.txt"), QStringLiteral("x"), false, true),
+                  0);
         EXPECT_TRUE(p->close());
         EXPECT_TRUE(p->dbFilePath().isEmpty());
     }
@@ -93,9 +95,11 @@ TEST_F(DbItemLifecycle, ACommitAfterOneThatRanOutOfSpaceStoresEverything)
         for (int i = 0; i < 6; ++i) {
             const QByteArray a = QByteArray::number(i * 7919).repeated(40 + i * 90);
             ASSERT_GE(x.importFileFromMem(QStringLiteral("/Viduruvid/data/0/f%1.bin").arg(i), a.constData(),
-                                          a.size(), false), 0);
+                                          a.size(), false),
+                      0);
         }
-        ASSERT_GE(x.saveUtf8(QStringLiteral("/Viduruvid/data/0/note.txt"), QStringLiteral("kept"), false, true), 0);
+        ASSERT_GE(
+            x.saveUtf8(QStringLiteral("/Viduruvid/data/0/note.txt"), QStringLiteral("kept"), false, true), 0);
     };
     auto check = [](const QString& sFile, const QString& sWhat) {
         int nErr = 0;
@@ -103,10 +107,13 @@ TEST_F(DbItemLifecycle, ACommitAfterOneThatRanOutOfSpaceStoresEverything)
         ASSERT_TRUE(p) << qPrintable(sWhat) << " open " << nErr;
         for (int i = 0; i < 6; ++i) {
             QByteArray a;
-            EXPECT_GT(p->catchFileToMem(QStringLiteral("/Viduruvid/data/0/f%1.bin").arg(i), a), 0) << qPrintable(sWhat);
-            EXPECT_TRUE(a == QByteArray::number(i * 7919).repeated(40 + i * 90)) << qPrintable(sWhat) << " f" << i;
+            EXPECT_GT(p->catchFileToMem(QStringLiteral("/Viduruvid/data/0/f%1.bin").arg(i), a), 0)
+                << qPrintable(sWhat);
+            EXPECT_TRUE(a == QByteArray::number(i * 7919).repeated(40 + i * 90))
+                << qPrintable(sWhat) << " f" << i;
         }
-        EXPECT_EQ(p->loadText(QStringLiteral("/Viduruvid/data/0/note.txt"), QString()), QStringLiteral("kept"))
+        EXPECT_EQ(p->loadText(QStringLiteral("/Viduruvid/data/0/note.txt"), QString()),
+                  QStringLiteral("kept"))
             << qPrintable(sWhat);
     };
     const QString sWork = path("work.kvx");

@@ -12,8 +12,7 @@
 
 using namespace model_test;
 
-namespace
-{
+namespace {
 QByteArray fileBytes(_CDbItem& xDb, int nTable)
 {
     QByteArray x;
@@ -41,7 +40,8 @@ TEST(DbItemTables, OnlyModifiedTablesAreRewrittenWithTheirEncodings)
     p->m_xDbRefs.ensureIdOfQsfPath(QStringLiteral("/x/b.kvx"));
     ASSERT_TRUE(p->commitChanges(nErr));
     EXPECT_EQ(fileBytes(*p, _CDbItem::TblItemLinks), QByteArray("1\t2"));
-    EXPECT_EQ(fileBytes(*p, _CDbItem::TblDbRefs), QByteArray("\xEF\xBB\xBF" "0\t/x/b.kvx"));
+    EXPECT_EQ(fileBytes(*p, _CDbItem::TblDbRefs), QByteArray("\xEF\xBB\xBF"
+                                                             "0\t/x/b.kvx"));
     EXPECT_EQ(fileBytes(*p, _CDbItem::TblItemIds), QByteArray("<missing>"));
 
     // An old stamp on the links file shows whether the next commit rewrote it.
@@ -82,7 +82,8 @@ TEST(DbItemTables, TablesOfOtherLayersAreLoadedAndNeverLost)
     ASSERT_TRUE(loadQsf5());
     tarnel_test::TempDir xDir;
     const QString s = qs(xDir.file("t.kvx"));
-    const QByteArray xRaw("\xEF\xBB\xBF" "PICS\t/data/pics\tmine\r\nDOCS\t/data/docs\t");
+    const QByteArray xRaw("\xEF\xBB\xBF"
+                          "PICS\t/data/pics\tmine\r\nDOCS\t/data/docs\t");
     {
         auto p = createDb(s);
         ASSERT_TRUE(p);
@@ -120,7 +121,8 @@ TEST(DbItemTables, HostileTablesOpenWithWhatTheyHold)
         ASSERT_TRUE(p);
         QByteArray xLabels("\xEF\xBB\xBF");
         for (int i = 0; i < nDepth; ++i)
-            xLabels += (i + 1 < nDepth ? "1" : "0") + QByteArray("\t-1\tL") + QByteArray::number(i) + "\t0\t\r\n";
+            xLabels +=
+                (i + 1 < nDepth ? "1" : "0") + QByteArray("\t-1\tL") + QByteArray::number(i) + "\t0\t\r\n";
         // One sound style under a count of two billion.
         _CIndexedTextStyles xOne;
         _CTextStyle xBold;
@@ -132,8 +134,8 @@ TEST(DbItemTables, HostileTablesOpenWithWhatTheyHold)
         xStyles.replace("Style.Count=1\n", "Style.Count=2000000000\n");
         for (const auto& t : {std::make_pair(int(_CDbItem::TblLabels), xLabels),
                               std::make_pair(int(_CDbItem::TblTextStyles), xStyles)}) {
-            ASSERT_GE(p->importFileFromMem(_CDbItem::linkTablePath(t.first), t.second.constData(), t.second.size(),
-                                           false),
+            ASSERT_GE(p->importFileFromMem(_CDbItem::linkTablePath(t.first), t.second.constData(),
+                                           t.second.size(), false),
                       0);
         }
         int nErr = 0;
@@ -149,7 +151,8 @@ TEST(DbItemTables, HostileTablesOpenWithWhatTheyHold)
     // Lines below the depth bound are damage: the chain opens as deep as the bound.
     EXPECT_EQ(nLevels, _CLabelItem::kMaxDepth);
     EXPECT_EQ(p->linkEntryTable(_CDbItem::TblLabels)->isModified(), false);
-    const auto* pStyles = dynamic_cast<const _CIndexedTextStyles*>(p->linkEntryTable(_CDbItem::TblTextStyles));
+    const auto* pStyles =
+        dynamic_cast<const _CIndexedTextStyles*>(p->linkEntryTable(_CDbItem::TblTextStyles));
     ASSERT_NE(pStyles, nullptr);
     ASSERT_EQ(pStyles->m_mStyles.size(), 1);
     EXPECT_TRUE(pStyles->m_mStyles.first().m_bBold);

@@ -14,8 +14,7 @@
 using model_test::itemPath;
 using model_test::qs;
 
-namespace
-{
+namespace {
 QString touchedFile(const tarnel_test::TempDir& xDir, const char* pszName)
 {
     const QString s = qs(xDir.file(pszName));
@@ -28,7 +27,8 @@ void setModified(const QString& sPath, qint64 nSecs)
 {
     QFile f(sPath);
     ASSERT_TRUE(f.open(QIODevice::ReadWrite));
-    ASSERT_TRUE(f.setFileTime(QDateTime::currentDateTime().addSecs(nSecs), QFileDevice::FileModificationTime));
+    ASSERT_TRUE(
+        f.setFileTime(QDateTime::currentDateTime().addSecs(nSecs), QFileDevice::FileModificationTime));
 }
 } // namespace
 

@@ -17,13 +17,14 @@ TEST(ItemIdTable, NormalizesWholeDotSegmentsOnly)
         {"a\\b//c/./d", "a/b/c/d/"},
         {"", ""},
         {"/Viduruvid/data//a", "/Viduruvid/data/a/"},
-        {"/x./b", "/x./b/"},        // a name ending in "." keeps it
+        {"/x./b", "/x./b/"}, // a name ending in "." keeps it
         {"/a/b./c/", "/a/b./c/"},
         {"/a/./././b", "/a/b/"},
         {"/a/.", "/a/"},
     };
     for (const auto& c : v)
-        EXPECT_EQ(_CItemIdTable::normalizeQsfPath(QString::fromLatin1(c.in)), QString::fromLatin1(c.out)) << c.in;
+        EXPECT_EQ(_CItemIdTable::normalizeQsfPath(QString::fromLatin1(c.in)), QString::fromLatin1(c.out))
+            << c.in;
 }
 
 TEST(ItemIdTable, NextIdIsFirstFreeAtOrAboveCount)
@@ -55,7 +56,8 @@ TEST(ItemIdTable, ReadsAnyLineEndsAndKeepsFirstOfDuplicates)
     }
     _CLogCapture xLog;
     _CItemIdTable t;
-    t.unserialize(QStringLiteral("1\t/Viduruvid/data/a/\r\n2\t/Viduruvid/data//a\r\n1\t/x/\r\n-1\t/y/\r\n4\t\r\nbad"));
+    t.unserialize(
+        QStringLiteral("1\t/Viduruvid/data/a/\r\n2\t/Viduruvid/data//a\r\n1\t/x/\r\n-1\t/y/\r\n4\t\r\nbad"));
     EXPECT_EQ(t.count(), 1);
     EXPECT_EQ(t.idOfQsfPath(QStringLiteral("/Viduruvid/data/a")), 1);
     EXPECT_EQ(xLog.count(QStringLiteral("Duplicate entry detected;")), 2);
@@ -153,7 +155,8 @@ TEST(ItemIdTable, DbRefsAreExactAndReadAtCrLfOnly)
 {
     _CLogCapture xLog;
     _CItemIdTable t(_CItemIdTable::DbRefs);
-    t.readLinkEntryText(QStringLiteral("0\t/home/u/a.kvx\r\n1\t/home/u/a.kvx\r\n2\t/home/u//b.kvx\r\n-1\t/c\r\n3\t"));
+    t.readLinkEntryText(
+        QStringLiteral("0\t/home/u/a.kvx\r\n1\t/home/u/a.kvx\r\n2\t/home/u//b.kvx\r\n-1\t/c\r\n3\t"));
     EXPECT_EQ(t.count(), 2);
     EXPECT_EQ(t.idOf(QStringLiteral("/home/u//b.kvx")), 2);
     EXPECT_EQ(t.idOfQsfPath(QStringLiteral("/home/u/b.kvx")), -1);

@@ -8,8 +8,7 @@
 #include "testsupport/Python.h"
 #include "testsupport/BuildPaths.h"
 
-namespace model_test
-{
+namespace model_test {
 bool loadQsf5()
 {
     const QString sPath = tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/qsf5.so");
@@ -41,7 +40,8 @@ bool initIndexing()
         };
         g_xOpt.m_vExtsIgnored = fnList("filetypes_ignore.txt");
         g_xOpt.m_vExtsParseAsText = fnList("filetypes_parseastext.txt");
-        g_xOpt.m_vExtsWebHtml = QStringList{QStringLiteral("htm"), QStringLiteral("html"), QStringLiteral("qrich")};
+        g_xOpt.m_vExtsWebHtml =
+            QStringList{QStringLiteral("htm"), QStringLiteral("html"), QStringLiteral("qrich")};
         g_xOpt.m_vExtsWebRtf = QStringList{QStringLiteral("rtf")};
         g_xOpt.m_sAppPathDllIndexer = tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR");
         _CHtmlUtils::setEntitiesFilePath(
@@ -109,8 +109,7 @@ bool otherProcessCanLock(const QString& sPath, const char* pszMode)
 }
 } // namespace model_test
 
-namespace model_test
-{
+namespace model_test {
 static _CLogCapture* s_pCapture = nullptr;
 static QtMessageHandler s_pPrevHandler = nullptr;
 

@@ -21,8 +21,7 @@
 using namespace panes_test;
 using _CAnswer = _CUiResponder::_CAnswer;
 
-namespace
-{
+namespace {
 class AttachmentList : public ItemListTest
 {
 protected:
@@ -92,7 +91,8 @@ TEST_F(AttachmentList, RowsShowSizesRatiosTypesAndTheCaseSensitiveDefaultNoteRul
     for (const auto& r : vRows) {
         const QString s = QString::fromLatin1(r.pszName);
         EXPECT_EQ(cell(*pList, s, QDbAttachmentList::ColSize), QString::fromLatin1(r.pszSize)) << r.pszName;
-        EXPECT_EQ(cell(*pList, s, QDbAttachmentList::ColPacked), QString::fromLatin1(r.pszPacked)) << r.pszName;
+        EXPECT_EQ(cell(*pList, s, QDbAttachmentList::ColPacked), QString::fromLatin1(r.pszPacked))
+            << r.pszName;
         EXPECT_EQ(cell(*pList, s, QDbAttachmentList::ColRatio), QString::fromLatin1(r.pszRatio)) << r.pszName;
     }
     QTreeWidgetItem* pEmpty = pList->itemOf(QStringLiteral("empty.bin"));
@@ -130,13 +130,16 @@ TEST_F(AttachmentList, TooltipsShowBytesDatesAndEscapedCellTexts)
         EXPECT_EQ(p->data(QDbAttachmentList::ColComment, Qt::ToolTipRole).toString(), sEscaped) << bDetailed;
         EXPECT_EQ(p->data(QDbAttachmentList::ColSize, Qt::ToolTipRole).toString(),
                   bDetailed ? QStringLiteral("1,234") : QStringLiteral("<html><body>1.2 KiB</body></html>"));
-        EXPECT_EQ(p->data(QDbAttachmentList::ColDate, Qt::ToolTipRole).toString().isEmpty(), false) << bDetailed;
+        EXPECT_EQ(p->data(QDbAttachmentList::ColDate, Qt::ToolTipRole).toString().isEmpty(), false)
+            << bDetailed;
     }
     // an empty cell has no tooltip
     ASSERT_TRUE(pList->itemOf(QStringLiteral("m.txt")));
     addFile(m_sItem, QStringLiteral("n.txt"), "n");
     pList->reloadItems(false);
-    EXPECT_FALSE(pList->itemOf(QStringLiteral("n.txt"))->data(QDbAttachmentList::ColComment, Qt::ToolTipRole).isValid());
+    EXPECT_FALSE(pList->itemOf(QStringLiteral("n.txt"))
+                     ->data(QDbAttachmentList::ColComment, Qt::ToolTipRole)
+                     .isValid());
     g_xOpt.m_bRelationAttachmentTooltipDetailed = true;
 }
 
@@ -172,23 +175,28 @@ TEST_F(AttachmentList, ShortcutsShowTheirTargetAndTrashedFilesTheirBadge)
 {
     SquareIcons xIcons;
     _CTempValueChange<QIcon> xBadge(&commonIcons().m_icoBadgeTrashed, QIcon([] {
-                                        QPixmap x(16, 16);
-                                        x.fill(Qt::red);
-                                        return x;
-                                    }()));
+        QPixmap x(16, 16);
+        x.fill(Qt::red);
+        return x;
+    }()));
     const QString sLocal = localFile("target.bin", QByteArray(2048, 't'));
     ASSERT_GT(m_pDb->createFileShortcut(m_sItem + QStringLiteral("file.url"), sLocal, false), 0);
-    ASSERT_GT(m_pDb->createShortcut(m_sItem + QStringLiteral("web.url"), QStringLiteral("https://example.org/a%20b")), 0);
+    ASSERT_GT(m_pDb->createShortcut(m_sItem + QStringLiteral("web.url"),
+                                    QStringLiteral("https://example.org/a%20b")),
+              0);
     ASSERT_TRUE(m_pDb->setHint(m_sItem + QStringLiteral("web.url"), QStringLiteral("site")));
     addFile(m_sItem, QStringLiteral("plain.dat"), "p");
     const QString sGone = addFile(m_sItem, QStringLiteral("gone.dat"), "g");
     ASSERT_TRUE(m_pDb->trashFile(sGone, true));
 
     auto pList = makeList();
-    EXPECT_EQ(cell(*pList, QStringLiteral("file.url"), QDbAttachmentList::ColSize), QStringLiteral("2.0 KiB"));
+    EXPECT_EQ(cell(*pList, QStringLiteral("file.url"), QDbAttachmentList::ColSize),
+              QStringLiteral("2.0 KiB"));
     EXPECT_EQ(cell(*pList, QStringLiteral("file.url"), QDbAttachmentList::ColComment), "(" + sLocal + ")");
     EXPECT_EQ(cell(*pList, QStringLiteral("file.url"), QDbAttachmentList::ColRatio), QStringLiteral("--"));
-    EXPECT_EQ(pList->itemOf(QStringLiteral("file.url"))->data(QDbAttachmentList::ColDate, Qt::UserRole).toDateTime(),
+    EXPECT_EQ(pList->itemOf(QStringLiteral("file.url"))
+                  ->data(QDbAttachmentList::ColDate, Qt::UserRole)
+                  .toDateTime(),
               QFileInfo(sLocal).lastModified());
     EXPECT_EQ(cell(*pList, QStringLiteral("web.url"), QDbAttachmentList::ColComment),
               QStringLiteral("site (https://example.org/a%20b)"));
@@ -214,9 +222,12 @@ TEST_F(AttachmentList, StorageTimesAreSixtyFourBitAndZeroIsTheEpoch)
     setModifyTime(addFile(m_sItem, QStringLiteral("far.txt"), "f"), 4102444800LL); // 2100-01-01
     setModifyTime(addFile(m_sItem, QStringLiteral("zero.txt"), "z"), 0);
     auto pList = makeList();
-    EXPECT_EQ(pList->itemOf(QStringLiteral("far.txt"))->data(QDbAttachmentList::ColDate, Qt::UserRole).toDateTime(),
-              QDateTime(QDate(2100, 1, 1), QTime(0, 0), Qt::UTC));
-    EXPECT_EQ(pList->itemOf(QStringLiteral("zero.txt"))->data(QDbAttachmentList::ColDate, Qt::UserRole).toDateTime(),
+    EXPECT_EQ(
+        pList->itemOf(QStringLiteral("far.txt"))->data(QDbAttachmentList::ColDate, Qt::UserRole).toDateTime(),
+        QDateTime(QDate(2100, 1, 1), QTime(0, 0), Qt::UTC));
+    EXPECT_EQ(pList->itemOf(QStringLiteral("zero.txt"))
+                  ->data(QDbAttachmentList::ColDate, Qt::UserRole)
+                  .toDateTime(),
               QDateTime(QDate(1970, 1, 1), QTime(0, 0), Qt::UTC));
     pList->setSortingEnabled(true);
     pList->sortByColumn(QDbAttachmentList::ColDate, Qt::AscendingOrder);
@@ -266,7 +277,8 @@ TEST_F(AttachmentList, RenameChecksTheNameThenRenamesStorageRowAndRegister)
         const int nShown = _CUiResponder::shown().size();
         if (!c.vLines.isEmpty())
             _CUiResponder::push(_CAnswer::button(0x400));
-        ASSERT_TRUE(renameInPlace(*pList, pList->itemOf(QStringLiteral("doc.txt")), QString::fromUtf8(c.pszName)));
+        ASSERT_TRUE(
+            renameInPlace(*pList, pList->itemOf(QStringLiteral("doc.txt")), QString::fromUtf8(c.pszName)));
         EXPECT_TRUE(pList->itemOf(QStringLiteral("doc.txt"))) << c.pszName;
         EXPECT_EQ(pList->itemOf(QStringLiteral("doc.txt"))->text(0), QStringLiteral("doc.txt")) << c.pszName;
         if (c.vLines.isEmpty()) {
@@ -284,8 +296,10 @@ TEST_F(AttachmentList, RenameChecksTheNameThenRenamesStorageRowAndRegister)
         FakeQsf5 xFake(FakeQsf5::Fake);
         xFake.failRenames(true);
         _CUiResponder::push(_CAnswer::button(0x400));
-        ASSERT_TRUE(renameInPlace(*pList, pList->itemOf(QStringLiteral("doc.txt")), QStringLiteral("new.txt")));
-        EXPECT_EQ(_CUiResponder::shown().last().vLines, (QStringList{"Failed to rename the attachment file.", ""}));
+        ASSERT_TRUE(
+            renameInPlace(*pList, pList->itemOf(QStringLiteral("doc.txt")), QStringLiteral("new.txt")));
+        EXPECT_EQ(_CUiResponder::shown().last().vLines,
+                  (QStringList{"Failed to rename the attachment file.", ""}));
         EXPECT_EQ(pList->itemOf(QStringLiteral("doc.txt"))->text(0), QStringLiteral("doc.txt"));
     }
 
@@ -324,10 +338,11 @@ TEST_F(AttachmentList, TrashAndDeleteWithVetoEscAndTheQuestion)
     auto pList = makeList();
     QSignalSpy xAbout(pList.get(), &QDbAttachmentList::attachmentAboutToTrash);
     QSignalSpy xTrashed(pList.get(), &QDbAttachmentList::attachmentTrashed);
-    QObject::connect(pList.get(), &QDbAttachmentList::attachmentAboutToTrash, [](const QString& s, bool& bCancel) {
-        if (s.endsWith(QLatin1String("2.txt")))
-            bCancel = true;
-    });
+    QObject::connect(pList.get(), &QDbAttachmentList::attachmentAboutToTrash,
+                     [](const QString& s, bool& bCancel) {
+                         if (s.endsWith(QLatin1String("2.txt")))
+                             bCancel = true;
+                     });
     g_xOpt.m_bAppPromptOnAttachmentsDeletion = false;
     {
         _CProgressHook::_CScope xHook(1000);

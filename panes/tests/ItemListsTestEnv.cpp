@@ -25,10 +25,8 @@
 
 #include <dlfcn.h>
 
-namespace panes_test
-{
-namespace
-{
+namespace panes_test {
+namespace {
 QString fakeDir()
 {
     return tarnel_test::findBuildPath("PANES_QSF5_FAKE_DIR") ? tarnel_test::qBuildPath("PANES_QSF5_FAKE_DIR")
@@ -93,10 +91,12 @@ void ItemListTest::reopen(bool bReadonly)
     ASSERT_TRUE(m_pDb->open(dbPath(), bReadonly, 0, QString(), nErr)) << nErr;
 }
 
-QString ItemListTest::addFile(const QString& sItem, const QString& sName, const QByteArray& xData, const QString& sHint)
+QString ItemListTest::addFile(const QString& sItem, const QString& sName, const QByteArray& xData,
+                              const QString& sHint)
 {
     const QString sPath = sItem + sName;
-    EXPECT_GE(m_pDb->importFileFromMem(sPath, xData.constData(), xData.size(), false), 0) << qPrintable(sPath);
+    EXPECT_GE(m_pDb->importFileFromMem(sPath, xData.constData(), xData.size(), false), 0)
+        << qPrintable(sPath);
     if (!sHint.isEmpty()) {
         EXPECT_TRUE(m_pDb->setHint(sPath, sHint));
     }
@@ -202,15 +202,16 @@ CapturedDrag dragOut(QTreeWidget& xList, QTreeWidgetItem* pItem)
     const QPoint pt = centreOf(xList, pItem);
     QTest::mousePress(pPort, Qt::LeftButton, Qt::NoModifier, pt);
     const QPoint pt2 = pt + QPoint(QApplication::startDragDistance() + 5, 0);
-    QMouseEvent xMove(QEvent::MouseMove, pt2, pPort->mapToGlobal(pt2), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QMouseEvent xMove(QEvent::MouseMove, pt2, pPort->mapToGlobal(pt2), Qt::NoButton, Qt::LeftButton,
+                      Qt::NoModifier);
     QApplication::sendEvent(pPort, &xMove);
     QTest::mouseRelease(pPort, Qt::LeftButton, Qt::NoModifier, pt2);
     _CUiChoices::setDragHandler(nullptr);
     return x;
 }
 
-DropResult dragOver(QAbstractItemView& xView, const QMimeData& xData, const QPoint& pt, Qt::KeyboardModifiers nMods,
-                    bool bDrop, Qt::DropActions nActions)
+DropResult dragOver(QAbstractItemView& xView, const QMimeData& xData, const QPoint& pt,
+                    Qt::KeyboardModifiers nMods, bool bDrop, Qt::DropActions nActions)
 {
     DropResult r;
     QWidget* pPort = xView.viewport();

@@ -8,8 +8,7 @@
 
 #include <QTest>
 
-namespace panes_test
-{
+namespace panes_test {
 bool loadQsf5()
 {
     const QString sPath = tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/qsf5.so");
@@ -60,8 +59,7 @@ QStringList rowNames(QDbOutlineView& xView, QTreeWidgetItem* pParent)
     return v;
 }
 
-namespace
-{
+namespace {
 void handle(QtMsgType nType, const QMessageLogContext&, const QString& sMsg)
 {
     const char c = nType == QtDebugMsg ? 'D' : nType == QtInfoMsg ? 'I' : nType == QtWarningMsg ? 'W' : 'C';

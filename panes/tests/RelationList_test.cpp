@@ -22,8 +22,7 @@ using namespace panes_test;
 using _CAnswer = _CUiResponder::_CAnswer;
 using R = QDbRelationList;
 
-namespace
-{
+namespace {
 const QString kRight = QString(QChar(0x2192)) + QLatin1Char(' ');
 const QString kIndirect = QString(QChar(0x21B3)) + QLatin1Char(' ');
 const QString kSymLink = QString(QChar(0x21E4)) + QLatin1Char(' ');
@@ -221,7 +220,8 @@ TEST_F(RelationList, RowDataTooltipsAndSortingThatKeepsTheGroups)
               QStringLiteral("1,024  %1  512 Bytes (50% %2)").arg(QChar(0x2192)).arg(QChar(0x2193)));
     EXPECT_TRUE(pC->data(1, Qt::ToolTipRole).toString().startsWith(QStringLiteral("0 ")));
     EXPECT_EQ(pA->data(2, Qt::ToolTipRole).toString(),
-              QDateTime::fromSecsSinceEpoch(m_pDb->getModifyTime(m_sX + "a.txt")).toString(Qt::DefaultLocaleLongDate));
+              QDateTime::fromSecsSinceEpoch(m_pDb->getModifyTime(m_sX + "a.txt"))
+                  .toString(Qt::DefaultLocaleLongDate));
     EXPECT_TRUE(m_pList->getTooltipForRelationItem(m_pList->topLevelItem(0), 0).isEmpty()); // groups
     // Without detailed tooltips a cell shows its text; an empty cell none.
     g_xOpt.m_bRelationListTooltipDetailed = false;
@@ -244,7 +244,9 @@ TEST_F(RelationList, RowDataTooltipsAndSortingThatKeepsTheGroups)
     EXPECT_EQ(texts(R::_GroupAttachments), (QStringList{"a.txt", "b.png", "c.dat"}));
 
     // A shortcut to a missing local file shows "-" and has no size or date of its own.
-    ASSERT_GT(m_pDb->createFileShortcut(m_sX + QStringLiteral("gone.url"), qs(m_xDir.file("missing.bin")), false), 0);
+    ASSERT_GT(
+        m_pDb->createFileShortcut(m_sX + QStringLiteral("gone.url"), qs(m_xDir.file("missing.bin")), false),
+        0);
     m_pList->reloadAttachments(false);
     QTreeWidgetItem* pGone = row(R::_Attachment, QStringLiteral("gone.url"));
     ASSERT_TRUE(pGone);
@@ -304,7 +306,9 @@ TEST_F(RelationList, StatusTextsDescribeTheSelection)
 {
     addFile(m_sX, QStringLiteral("d.dat"), "d");
     addFile(m_sX, QStringLiteral("e.dat"), "e");
-    ASSERT_GT(m_pDb->createShortcut(m_sX + QStringLiteral("web.url"), QStringLiteral("https://example.org/a%20b")), 0);
+    ASSERT_GT(
+        m_pDb->createShortcut(m_sX + QStringLiteral("web.url"), QStringLiteral("https://example.org/a%20b")),
+        0);
     FakeQsf5 xFake(FakeQsf5::Fake);
     xFake.setPacked(2048, 1024);
     xFake.setPacked(1024, 512);
@@ -375,9 +379,8 @@ TEST_F(RelationList, TrashItemsAsksInBlocksHonoursVetoesAndWarnsOfIndirectLinks)
     QSignalSpy xTrashed(m_pList.get(), &R::attachmentTrashed);
     QSignalSpy xUnlabel(m_pList.get(), &R::unlabelDone);
     QSignalSpy xUnlink(m_pList.get(), &R::unlinkDone);
-    QObject::connect(m_pList.get(), &R::attachmentAboutToTrash, [](const QString& s, bool& bCancel) {
-        bCancel = s.endsWith(QLatin1String("b.png"));
-    });
+    QObject::connect(m_pList.get(), &R::attachmentAboutToTrash,
+                     [](const QString& s, bool& bCancel) { bCancel = s.endsWith(QLatin1String("b.png")); });
     _CUiResponder::_CScope xUi;
     m_pList->trashItems(); // nothing selected
     EXPECT_TRUE(_CUiResponder::shown().isEmpty());
@@ -387,7 +390,12 @@ TEST_F(RelationList, TrashItemsAsksInBlocksHonoursVetoesAndWarnsOfIndirectLinks)
     _CUiResponder::push(_CAnswer::button(0x400000));
     m_pList->trashItems();
     ASSERT_EQ(_CUiResponder::shown().size(), 1);
-    QStringList vExpected{"Removing the selected entries; Proceed?", "", "Attachments:", "    a.txt", "    b.png", "",
+    QStringList vExpected{"Removing the selected entries; Proceed?",
+                          "",
+                          "Attachments:",
+                          "    a.txt",
+                          "    b.png",
+                          "",
                           "Labels:"};
     for (const QTreeWidgetItem* p : m_pList->listItemsByType(R::_Label))
         vExpected << "    " + p->text(0); // in tree order
@@ -459,7 +467,8 @@ TEST_F(RelationList, ReadOnlyDatabaseIsNeverChanged)
     EXPECT_FALSE(dragOut(*m_pList, row(R::_Attachment, "a.txt")).bStarted);
     QMimeData xFile;
     xFile.setUrls({QUrl::fromLocalFile(localFile("f.txt", "f"))});
-    EXPECT_FALSE(dragOver(*m_pList, xFile, centreOf(*m_pList, m_pList->topLevelItem(0)), Qt::NoModifier).bEnterAccepted);
+    EXPECT_FALSE(dragOver(*m_pList, xFile, centreOf(*m_pList, m_pList->topLevelItem(0)), Qt::NoModifier)
+                     .bEnterAccepted);
 }
 
 TEST_F(RelationList, RenameTableAndSuccess)
@@ -549,8 +558,10 @@ TEST_F(RelationList, DragOutTakesExistingAttachmentRowsOnly)
     ASSERT_TRUE(m_pDb->removeFile(m_sX + QStringLiteral("b.png"), true)); // gone meanwhile
     const CapturedDrag x = dragOut(*m_pList, pA);
     ASSERT_TRUE(x.bStarted);
-    EXPECT_EQ(x.vFormats, (QStringList{"text/plain", "text/html", "text/uri-list", "application/kvx-attachments"}));
-    EXPECT_EQ(QString::fromUtf8(x.mData.value(_CDragStamp::attachmentsFormat())), m_sX + QStringLiteral("a.txt"));
+    EXPECT_EQ(x.vFormats,
+              (QStringList{"text/plain", "text/html", "text/uri-list", "application/kvx-attachments"}));
+    EXPECT_EQ(QString::fromUtf8(x.mData.value(_CDragStamp::attachmentsFormat())),
+              m_sX + QStringLiteral("a.txt"));
     EXPECT_EQ(x.sText, QStringLiteral("a.txt"));
     g_xOpt.m_bRelationListDragDrop = false;
     EXPECT_FALSE(dragOut(*m_pList, pA).bStarted);
@@ -591,7 +602,8 @@ TEST_F(RelationList, DropsTakeOutsideFilesAndImageDataByTheModifierRule)
     EXPECT_FALSE(dragOver(*m_pList, xFolder, pt, Qt::NoModifier, false).bMoveAccepted);
     QMimeData xItems;
     xItems.setData(_CDragStamp::infoItemsFormat(), m_sY.toUtf8());
-    xItems.setUrls({QUrl(m_pDb->makeHyperlinkOfQsfEntry(m_pDb->dbFilePath(), m_sY, QString(), "Why", false))});
+    xItems.setUrls(
+        {QUrl(m_pDb->makeHyperlinkOfQsfEntry(m_pDb->dbFilePath(), m_sY, QString(), "Why", false))});
     _CDragStamp::stamp(xItems, *m_pDb);
     r = dragOver(*m_pList, xItems, pt, Qt::NoModifier);
     EXPECT_FALSE(r.bMoveAccepted);

@@ -154,8 +154,8 @@ TEST_F(BuiltinPluginsTest, DefineRelativePathFromTheHyperlinkEditor)
     // Cancelled, or a name with nothing usable: nothing is defined.
     const int nBefore = m_pDb->listRelativePaths(1).count(QLatin1Char('\n'));
     EXPECT_TRUE(runWith(QStringLiteral("p.DefineRelativePath"), nullptr, {Answer::cancel()}).bRan);
-    const _CRun x = runWith(QStringLiteral("p.DefineRelativePath"), nullptr, {Answer::text(QStringLiteral("$%!")),
-                                                                              Answer::accept()});
+    const _CRun x = runWith(QStringLiteral("p.DefineRelativePath"), nullptr,
+                            {Answer::text(QStringLiteral("$%!")), Answer::accept()});
     ASSERT_EQ(x.vBoxes.size(), 2);
     EXPECT_TRUE(x.vBoxes.at(1).text().contains(QStringLiteral("Invalid variable name")));
     EXPECT_EQ(m_pDb->listRelativePaths(1).count(QLatin1Char('\n')), nBefore);
@@ -234,7 +234,8 @@ TEST_F(BuiltinPluginsTest, CopyAndPasteAgreeOnFormats)
     EXPECT_TRUE(runWith(QStringLiteral("p.CopyCurSel"), nullptr).bRan);
     const QMimeData* pData = QGuiApplication::clipboard()->mimeData();
     ASSERT_TRUE(pData);
-    const QString sLink = m_pDb->makeHyperlinkOfQsfEntry(QString(), item("B/"), QString(), QStringLiteral("B"), true);
+    const QString sLink =
+        m_pDb->makeHyperlinkOfQsfEntry(QString(), item("B/"), QString(), QStringLiteral("B"), true);
     EXPECT_EQ(pData->text(), QStringLiteral("B\t") + sLink);
     EXPECT_TRUE(pData->html().contains(QStringLiteral(">B</a>")));
     _CDbItem::_CKvxHyperlinkInfo xInfo;
@@ -264,11 +265,13 @@ TEST_F(BuiltinPluginsTest, CopyAndPasteAgreeOnFormats)
             return v;
         };
     };
-    _CRun x = runWith(QStringLiteral("p.PasteMimeData"), mime(QStringLiteral("<b>x</b>"), QStringLiteral("x"), {}, true, false),
+    _CRun x = runWith(QStringLiteral("p.PasteMimeData"),
+                      mime(QStringLiteral("<b>x</b>"), QStringLiteral("x"), {}, true, false),
                       {Answer::text(QStringLiteral("../../evil.html"))});
     EXPECT_EQ(x.nUnanswered, 0);
     EXPECT_EQ(bytesOf(item("A/.._.._evil.html")), QByteArray("<b>x</b>"));
-    runWith(QStringLiteral("p.PasteMimeData"), mime(QStringLiteral("<b>x</b>"), QStringLiteral("plain"), {}, false, true));
+    runWith(QStringLiteral("p.PasteMimeData"),
+            mime(QStringLiteral("<b>x</b>"), QStringLiteral("plain"), {}, false, true));
     EXPECT_EQ(bytesOf(item("A/clip.txt")), QByteArray("plain"));
     const QString sLocal = path("in/photo.jpg");
     ASSERT_TRUE(writeLocal(sLocal, "jpeg"));
@@ -276,7 +279,8 @@ TEST_F(BuiltinPluginsTest, CopyAndPasteAgreeOnFormats)
             mime(QString(), QString(), {QUrl::fromLocalFile(sLocal).toString()}, true, false));
     EXPECT_EQ(bytesOf(item("A/photo.jpg")), QByteArray("jpeg"));
     // Cancelling the name prompt pastes nothing.
-    runWith(QStringLiteral("p.PasteMimeData"), mime(QString(), QStringLiteral("t"), {}, true, false), {Answer::cancel()});
+    runWith(QStringLiteral("p.PasteMimeData"), mime(QString(), QStringLiteral("t"), {}, true, false),
+            {Answer::cancel()});
     EXPECT_FALSE(m_pDb->exists(item("A/clip_1.txt")));
 }
 
@@ -296,7 +300,8 @@ TEST_F(BuiltinPluginsTest, CopyAndPasteInTheFocusedEditor)
     validatedSettings();
     ASSERT_GE(m_pDb->importFileFromMem(item("A/_~_~_notes.txt"), "one two", 7, false), 0);
     const QByteArray xRich("<html><body><p>rich <b>bold</b></p></body></html>");
-    ASSERT_GE(m_pDb->importFileFromMem(item("B/_~_~_notes.qrich"), xRich.constData(), xRich.size(), false), 0);
+    ASSERT_GE(m_pDb->importFileFromMem(item("B/_~_~_notes.qrich"), xRich.constData(), xRich.size(), false),
+              0);
     QDbView* pView = m_pWnd->m_vViews.at(0);
     pView->resize(900, 600);
     pView->show();
@@ -349,7 +354,8 @@ TEST_F(BuiltinPluginsTest, CopyAndPasteInTheFocusedEditor)
     pRich->selectAll();
     ASSERT_TRUE(run("p.PasteMimeData", &xClip, false));
     EXPECT_EQ(pRich->toPlainText(), QStringLiteral("it"));
-    EXPECT_TRUE(pRich->toHtml().contains(QStringLiteral("font-style:italic"))) << pRich->toHtml().toStdString();
+    EXPECT_TRUE(pRich->toHtml().contains(QStringLiteral("font-style:italic")))
+        << pRich->toHtml().toStdString();
     QMimeData xTwo;
     xTwo.setHtml(QStringLiteral("<u>from html</u>"));
     xTwo.setText(QStringLiteral("from text"));
@@ -372,8 +378,8 @@ TEST_F(BuiltinPluginsTest, PastedImagesBecomeAPngOrAnEmbeddedPicture)
     xClip.setImageData(xImage);
     const bool bPrompt = g_xOpt.m_bAppPromptOnPasteToNewImgFile;
     const auto paste = [&](const QList<Answer>& vAnswers) {
-        return runWith(QStringLiteral("p.PasteMimeData"),
-                       [&](QJSEngine& e) { return pasteArgOf(e, xClip); }, vAnswers);
+        return runWith(
+            QStringLiteral("p.PasteMimeData"), [&](QJSEngine& e) { return pasteArgOf(e, xClip); }, vAnswers);
     };
     const auto imageAt = [&](const QString& sPath) { return QImage::fromData(bytesOf(sPath), "PNG"); };
 
@@ -402,19 +408,23 @@ TEST_F(BuiltinPluginsTest, PastedImagesBecomeAPngOrAnEmbeddedPicture)
     QApplication::setActiveWindow(m_pWnd.get());
     ASSERT_TRUE(pView->setCurInfoItem(item("B/"), QString(), false));
     QHtmlEditQwk* pHtml = pView->htmlEdit();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return pHtml->_property(QStringLiteral("bInitCompleted")).toBool(); }, 30000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return pHtml->_property(QStringLiteral("bInitCompleted")).toBool(); }, 30000));
     ASSERT_TRUE(editable(pView, pHtml));
     pHtml->setFocus();
     ASSERT_TRUE(QTest::qWaitFor([&] { return pHtml->hasFocus(); }, 5000));
     EXPECT_EQ(eval("plugin.getFocusPane(-1)"), "HtmlEdit");
     const auto js = [&](const QString& s) { return pHtml->page()->mainFrame()->evaluateJavaScript(s); };
-    js(QStringLiteral("(function(){var r=document.createRange();r.selectNodeContents(document.getElementById('p'));"
-                      "r.collapse(false);var s=getSelection();s.removeAllRanges();s.addRange(r);})()"));
+    js(QStringLiteral(
+        "(function(){var r=document.createRange();r.selectNodeContents(document.getElementById('p'));"
+        "r.collapse(false);var s=getSelection();s.removeAllRanges();s.addRange(r);})()"));
     EXPECT_TRUE(paste({}).bRan);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return js(QStringLiteral("document.images.length")).toInt() == 1; }, 10000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return js(QStringLiteral("document.images.length")).toInt() == 1; }, 10000));
     const QString sSrc = js(QStringLiteral("document.images[0].getAttribute('src')")).toString();
     ASSERT_TRUE(sSrc.startsWith(QStringLiteral("data:image/png;base64,"))) << sSrc.left(60).toStdString();
-    const QImage xShown = QImage::fromData(QByteArray::fromBase64(sSrc.mid(sSrc.indexOf(',') + 1).toLatin1()), "PNG");
+    const QImage xShown =
+        QImage::fromData(QByteArray::fromBase64(sSrc.mid(sSrc.indexOf(',') + 1).toLatin1()), "PNG");
     EXPECT_EQ(xShown.size(), QSize(7, 5));
     EXPECT_FALSE(m_pDb->exists(item("B/image.png")));
     EXPECT_EQ(_CUiResponder::unanswered(), 0);
@@ -455,7 +465,8 @@ TEST_F(BuiltinPluginsTest, CaptureWebpagesStoresTheDroppedPage)
     ASSERT_EQ(int(m_pDb->getFolderCount(item("B/"))), nBefore + 1);
     const QString sNew = lastChild(item("B/"));
     EXPECT_EQ(m_pDb->getHint(sNew), QString::fromUtf8("Caf\xC3\xA9 page"));
-    EXPECT_EQ(bytesOf(sNew + QStringLiteral("_~_~_notes.html")), QByteArray("<html><body><p>Hello</p></body></html>"));
+    EXPECT_EQ(bytesOf(sNew + QStringLiteral("_~_~_notes.html")),
+              QByteArray("<html><body><p>Hello</p></body></html>"));
     EXPECT_TRUE(QDir(sDir).entryList(QDir::Files).isEmpty()); // message and marker removed
 
     // No title: the URL titles it. A damaged message stays, with its marker, and makes nothing.

@@ -26,10 +26,9 @@ using Answer = _CUiResponder::_CAnswer;
 
 namespace {
 // Renders any result of a method as one comparable text.
-const char* const kShow =
-    "function S(v) { if (v === undefined) return 'undefined';"
-    " if (v instanceof Date) return isNaN(v.getTime()) ? 'InvalidDate' : 'Date';"
-    " return JSON.stringify(v); }\n";
+const char* const kShow = "function S(v) { if (v === undefined) return 'undefined';"
+                          " if (v instanceof Date) return isNaN(v.getTime()) ? 'InvalidDate' : 'Date';"
+                          " return JSON.stringify(v); }\n";
 } // namespace
 
 TEST_F(ScriptDbTest, UnboundReadOnlyAndMissingExportsFailAlike)
@@ -78,13 +77,14 @@ TEST_F(ScriptDbTest, UnboundReadOnlyAndMissingExportsFailAlike)
         {"x.getFolderCount(D)", "-1", "1", "-1"},
         {"x.hasChild(D)", "false", "true", "true"},
         {"x.hasFile(F)", "false", "true", "true"},
-        {"x.getUniqueChildName(D, 7) !== '' && x.getChildEntry(D) !== '' && !x.entryExists(D + x.getUniqueChildName(D))",
+        {"x.getUniqueChildName(D, 7) !== '' && x.getChildEntry(D) !== '' && !x.entryExists(D + "
+         "x.getUniqueChildName(D))",
          "false", "true", "true"},
         {"x.getUniqueChildName(D + 'none/') + x.getChildEntry(D + 'none/', 7)", "\"\"", "\"\"", "\"\""},
-        {"x.getUniqueQsfFileName(F, 'a.txt') !== 'a.txt' && x.getUniqueQsfFileName(F, 'a.txt') !== ''", "false",
-         "true", "true"},
-        {"[x.listFiles(F), x.listFolders(D), x.listEntries(F)]", "[[],[],[]]", "[[\"a.txt\"],[\"f\"],[\"a.txt\"]]",
-         "[[\"a.txt\"],[\"f\"],[\"a.txt\"]]"},
+        {"x.getUniqueQsfFileName(F, 'a.txt') !== 'a.txt' && x.getUniqueQsfFileName(F, 'a.txt') !== ''",
+         "false", "true", "true"},
+        {"[x.listFiles(F), x.listFolders(D), x.listEntries(F)]", "[[],[],[]]",
+         "[[\"a.txt\"],[\"f\"],[\"a.txt\"]]", "[[\"a.txt\"],[\"f\"],[\"a.txt\"]]"},
         {"[x.getFileHint(F + 'a.txt'), x.getFolderHint(F), x.getEntryHint(F)]", "[\"\",\"\",\"\"]",
          "[\"A\",\"F\",\"F\"]", "[\"A\",\"F\",\"F\"]"},
         {"x.setFolderHint(F + 'a.txt', 'B')", "false", "false", "true"},
@@ -115,14 +115,13 @@ TEST_F(ScriptDbTest, UnboundReadOnlyAndMissingExportsFailAlike)
         {"x.saveUtf8(F + 'n.txt', 'n')", "-1", "-1", "4"},
         {"x.loadText(F + 'a.txt')", "\"\"", "\"abc\"", "\"abc\""},
     };
-    const QString sPrefix = QString::fromLatin1(kShow) + QStringLiteral("var F = D + 'f/'; var OUT = %1;\n")
-                                                            .arg(quoted(sOut));
+    const QString sPrefix =
+        QString::fromLatin1(kShow) + QStringLiteral("var F = D + 'f/'; var OUT = %1;\n").arg(quoted(sOut));
     auto runColumn = [&](const char* pszColumn, const QString& sBind, int nColumn) {
         for (const auto& r : vRows) {
             SCOPED_TRACE(testing::Message() << pszColumn << ": " << r.pszExpr);
-            const _CScriptRun x = run(sPrefix + sBind + QStringLiteral("S(") + QLatin1String(r.pszExpr) +
-                                          QLatin1Char(')'),
-                                      sDb);
+            const _CScriptRun x = run(
+                sPrefix + sBind + QStringLiteral("S(") + QLatin1String(r.pszExpr) + QLatin1Char(')'), sDb);
             const char* psz = nColumn == 0 ? r.pszUnbound : nColumn == 1 ? r.pszReadonly : r.pszNoExports;
             EXPECT_EQ(x.sResult.toStdString(), std::string(psz));
             EXPECT_EQ(g_vDbItems.size(), 0) << "the run's database stays open";
@@ -139,28 +138,29 @@ TEST_F(ScriptDbTest, UnboundReadOnlyAndMissingExportsFailAlike)
 TEST_F(ScriptDbTest, ChangesSurviveSaveAndAreGoneWithoutIt)
 {
     const QString sDb = path("new.kvx"); // no file yet: open makes a new database
-    const _CScriptRun x1 = run(QStringLiteral(
-                                   "var x = new CDbItem(); var F = D + 'f/';"
-                                   "var r = [x.open(P), x.isVisible(), x.createFolder(F), x.setFolderHint(F, 'Title F'),"
-                                   " x.saveUtf8(F + 'a.txt', 'abc'), x.saveUtf8(F + 'p.txt', 'abc', true, false),"
-                                   " x.saveBytes(F + 'b.bin', new CByteArray('00ff10', 'hex')),"
-                                   " x.setFileHint(F + 'a.txt', 'hint a'),"
-                                   " x.setModifyTime(F + 'a.txt', new Date(2001, 1, 2, 3, 4, 5)),"
-                                   " x.setCreateTime(F + 'a.txt', new Date(2000, 0, 1, 0, 0, 1)),"
-                                   " x.createFolder(D + 'g/'), x.createFolder(D + 'h/'), x.moveEntry(D + 'h/', D + 'g/', 0),"
-                                   " x.createTextFile(F + 'c.txt', 'x'), x.renameFile(F + 'c.txt', 'd.txt'),"
-                                   " x.saveUtf8(F + 'e.txt', 'e'), x.trashEntry(F + 'e.txt'),"
-                                   " x.saveUtf8(F + 'w.txt', 'w'), x.trashEntry(F + 'w.txt'),"
-                                   " x.saveUtf8(F + 'z.txt', 'z'), x.deleteEntry(F + 'z.txt'),"
-                                   " x.setEntryPos(F + 'd.txt', 0), x.setEntryAppDataAt(F, 0, 42), x.setEntryAppDataAt(F, 5, 43),"
-                                   " x.setEntryAppAttr(F + 'b.bin', 8)];"
-                                   "var w = x.listFiles(F, true).filter(function(n) { return n.indexOf('w.txt.~.') === 0; })[0];"
-                                   "r.push(x.undeleteEntry(F, w), x.isDirty(), x.save(), x.isDirty());"
-                                   "JSON.stringify(r)"),
-                               sDb);
-    EXPECT_EQ(x1.sResult.toStdString(),
-              "[true,false,true,true,6,3,3,true,true,true,true,true,true,4,true,4,true,4,true,4,true,true,true,true,"
-              "true,\"w.txt\",true,true,false]");
+    const _CScriptRun x1 = run(
+        QStringLiteral(
+            "var x = new CDbItem(); var F = D + 'f/';"
+            "var r = [x.open(P), x.isVisible(), x.createFolder(F), x.setFolderHint(F, 'Title F'),"
+            " x.saveUtf8(F + 'a.txt', 'abc'), x.saveUtf8(F + 'p.txt', 'abc', true, false),"
+            " x.saveBytes(F + 'b.bin', new CByteArray('00ff10', 'hex')),"
+            " x.setFileHint(F + 'a.txt', 'hint a'),"
+            " x.setModifyTime(F + 'a.txt', new Date(2001, 1, 2, 3, 4, 5)),"
+            " x.setCreateTime(F + 'a.txt', new Date(2000, 0, 1, 0, 0, 1)),"
+            " x.createFolder(D + 'g/'), x.createFolder(D + 'h/'), x.moveEntry(D + 'h/', D + 'g/', 0),"
+            " x.createTextFile(F + 'c.txt', 'x'), x.renameFile(F + 'c.txt', 'd.txt'),"
+            " x.saveUtf8(F + 'e.txt', 'e'), x.trashEntry(F + 'e.txt'),"
+            " x.saveUtf8(F + 'w.txt', 'w'), x.trashEntry(F + 'w.txt'),"
+            " x.saveUtf8(F + 'z.txt', 'z'), x.deleteEntry(F + 'z.txt'),"
+            " x.setEntryPos(F + 'd.txt', 0), x.setEntryAppDataAt(F, 0, 42), x.setEntryAppDataAt(F, 5, 43),"
+            " x.setEntryAppAttr(F + 'b.bin', 8)];"
+            "var w = x.listFiles(F, true).filter(function(n) { return n.indexOf('w.txt.~.') === 0; })[0];"
+            "r.push(x.undeleteEntry(F, w), x.isDirty(), x.save(), x.isDirty());"
+            "JSON.stringify(r)"),
+        sDb);
+    EXPECT_EQ(x1.sResult.toStdString(), "[true,false,true,true,6,3,3,true,true,true,true,true,true,4,true,4,"
+                                        "true,4,true,4,true,true,true,true,"
+                                        "true,\"w.txt\",true,true,false]");
     EXPECT_EQ(g_vDbItems.size(), 0);
     ASSERT_TRUE(QFile::exists(sDb));
 
@@ -180,14 +180,16 @@ TEST_F(ScriptDbTest, ChangesSurviveSaveAndAreGoneWithoutIt)
     EXPECT_EQ(run(QLatin1String(pszCheck), sDb).sResult.toStdString(), sSaved);
 
     // Changed without save(): gone after close() and after the end of the run.
-    const _CScriptRun x3 = run(QStringLiteral("var x = new CDbItem(); x.open(P);"
-                                              "[x.createFolder(D + 'tmp/'), x.saveUtf8(D + 'f/a.txt', 'changed'),"
-                                              " x.close(), x.isOpen(), x.getDbFile()].join()"),
-                               sDb);
+    const _CScriptRun x3 =
+        run(QStringLiteral("var x = new CDbItem(); x.open(P);"
+                           "[x.createFolder(D + 'tmp/'), x.saveUtf8(D + 'f/a.txt', 'changed'),"
+                           " x.close(), x.isOpen(), x.getDbFile()].join()"),
+            sDb);
     EXPECT_EQ(x3.sResult, "true,10,true,false,");
     EXPECT_EQ(run(QLatin1String(pszCheck), sDb).sResult.toStdString(), sSaved);
-    EXPECT_EQ(run(QStringLiteral("var x = new CDbItem(); x.open(P); x.createFolder(D + 'tmp/')"), sDb).sResult,
-              "true");
+    EXPECT_EQ(
+        run(QStringLiteral("var x = new CDbItem(); x.open(P); x.createFolder(D + 'tmp/')"), sDb).sResult,
+        "true");
     EXPECT_EQ(run(QLatin1String(pszCheck), sDb).sResult.toStdString(), sSaved);
 }
 
@@ -245,8 +247,9 @@ TEST_F(ScriptDbTest, ThrowingScriptLeavesNoDatabaseOpen)
                               sDb);
     EXPECT_TRUE(x.bError);
     EXPECT_EQ(g_vDbItems.size(), 0);
-    EXPECT_EQ(run(QStringLiteral("var x = new CDbItem(); x.open(P); x.folderExists(D + 'tmp/')"), sDb).sResult,
-              "false");
+    EXPECT_EQ(
+        run(QStringLiteral("var x = new CDbItem(); x.open(P); x.folderExists(D + 'tmp/')"), sDb).sResult,
+        "false");
 }
 
 TEST_F(ScriptDbTest, OpenForms)
@@ -266,8 +269,9 @@ TEST_F(ScriptDbTest, OpenForms)
     // Letter case makes another file: a new database beside it, not the view's.
     QString sLower = sOther;
     sLower.replace(QStringLiteral("T2.kvx"), QStringLiteral("t2.kvx"));
-    EXPECT_EQ(run(QStringLiteral("var x = new CDbItem(); [x.open(%1), x.getDbFile() === %1, x.folderExists(D + 'v/'),"
-                                 " x.isVisible()].join()")
+    EXPECT_EQ(run(QStringLiteral(
+                      "var x = new CDbItem(); [x.open(%1), x.getDbFile() === %1, x.folderExists(D + 'v/'),"
+                      " x.isVisible()].join()")
                       .arg(quoted(sLower)),
                   sDb)
                   .sResult,
@@ -310,17 +314,19 @@ TEST_F(ScriptDbTest, BindingByPosition)
     _CDbItem* pA = openInView(sA);
     _CDbItem* pB = openInView(sB);
     ASSERT_TRUE(pA && pB);
-    EXPECT_EQ(run(QStringLiteral("[new CDbItem(-1).isOpen(), new CDbItem(1).getDbFile() === %1, new CDbItem(2).isOpen(),"
-                                 " new CDbItem(5).getDbFile()].join()")
+    EXPECT_EQ(run(QStringLiteral(
+                      "[new CDbItem(-1).isOpen(), new CDbItem(1).getDbFile() === %1, new CDbItem(2).isOpen(),"
+                      " new CDbItem(5).getDbFile()].join()")
                       .arg(quoted(sB)),
                   sA)
                   .sResult,
               "false,true,false,");
     _CMainWndDb::install([pB](int iPos) { return iPos < 0 ? pB : nullptr; });
-    const _CScriptRun x = run(QStringLiteral("var x = new CDbItem(-1);"
-                                             "[x.getDbFile() === %1, x.isOpen(), x.close(), x.isOpen()].join()")
-                                  .arg(quoted(sB)),
-                              sA);
+    const _CScriptRun x =
+        run(QStringLiteral("var x = new CDbItem(-1);"
+                           "[x.getDbFile() === %1, x.isOpen(), x.close(), x.isOpen()].join()")
+                .arg(quoted(sB)),
+            sA);
     _CMainWndDb::install(nullptr);
     EXPECT_EQ(x.sResult, "true,true,false,true");
     EXPECT_EQ(g_vDbItems.size(), 2);
@@ -372,54 +378,59 @@ TEST_F(ScriptDbTest, ProtectedDatabaseAsksOnce)
 TEST_F(ScriptDbTest, EntryOperations)
 {
     const QString sDb = makeDb("t.kvx");
-    expectCases(sDb,
-                {
-                    // Compression levels: low 8 bits below 10 deflate at that level, else none.
-                    {"var x = new CDbItem(); x.open(P); [x.setCompressLevel(3), x.getCompressLevel(),"
-                     " x.setCompressLevel(-1), x.getCompressLevel(), x.setCompressLevel(265), x.getCompressLevel(),"
-                     " x.setCompressLevel(10), x.getCompressLevel(), x.setCompressLevel(255)].join()",
-                     "true,3,true,0,true,9,true,0,true"},
-                    {"var x = new CDbItem(); x.open(P); [x.getUniqueChildName(D + 'none/'),"
-                     " x.getChildEntry(D + 'none/', 7)].join('|')",
-                     "|"},
-                    // Positions: to the front, a missing entry.
-                    {"var x = new CDbItem(); x.open(P); var E = D + 'e/'; x.createFolder(E);"
-                     "['a','b','c'].forEach(function(n) { x.saveUtf8(E + n, n); });"
-                     "[x.setEntryPos(E + 'c', 0), x.listFiles(E).join(''), x.getEntryPos(E + 'c'),"
-                     " x.setEntryPos(E + 'b', 99), x.listFiles(E).join(''), x.setEntryPos(E + 'q', 0)].join()",
-                     "true,cab,0,true,cab,false"},
-                    // Application data: replace in range, append otherwise; a default outside.
-                    {"var x = new CDbItem(); x.open(P); x.createFolder(D + 'f/'); var F = D + 'f/';"
-                     "[x.setEntryAppDataAt(F, 0, 1), x.setEntryAppDataAt(F, 1, 2), x.setEntryAppDataAt(F, 5, 42),"
-                     " x.getEntryAppDataCount(F), x.getEntryAppDataAt(F, 2), x.getEntryAppDataAt(F, 9, 7),"
-                     " x.setAppDataOfEntry(F, 0, 5), x.getEntryAppDataAt(F, 0), x.clearEntryAppData(F),"
-                     " x.getEntryAppDataCount(F)].join()",
-                     "true,true,true,3,42,7,true,5,true,0"},
-                    // Setters report whether the stored value changed.
-                    {"var x = new CDbItem(); x.open(P); x.saveUtf8(D + 'a', 'a'); var t = new Date(2010, 5, 6);"
-                     "[x.setEntryAttr(D + 'a', 256), x.setEntryAttr(D + 'a', 256), x.getEntryAttr(D + 'a'),"
-                     " x.setEntryAppAttr(D + 'a', 8), x.setEntryAppAttr(D + 'a', 8), x.getEntryAppAttr(D + 'a'),"
-                     " x.setModifyTime(D + 'a', t), x.setModifyTime(D + 'a', t), x.setCreateTime(D + 'a', t),"
-                     " x.setCreateTime(D + 'a', t), x.setFileHint(D + 'a', 'h'), x.setEntryHint(D + 'a', 'h')].join()",
-                     "true,false,256,true,false,8,true,false,true,false,true,false"},
-                    // Time 0 reads as an invalid date; an invalid date sets nothing.
-                    {"var x = new CDbItem(); x.open(P); x.saveUtf8(D + 'a', 'a');"
-                     "[x.setModifyTime(D + 'a', new Date(0)), isNaN(x.getModifyTime(D + 'a').getTime()),"
-                     " x.setModifyTime(D + 'a', new Date(NaN))].join()",
-                     "true,true,false"},
-                    // Trashed entries: counted, listed only with bTrash, restored under a free name.
-                    {"var x = new CDbItem(); x.open(P); x.createFolder(D + 'f/'); x.createFolder(D + 'g/');"
-                     "x.saveUtf8(D + 'f/a', 'a'); x.trashEntry(D + 'g/'); x.trashEntry(D + 'f/a'); x.saveUtf8(D + 'f/a', 'b');"
-                     "var t = x.listFiles(D + 'f/', true)[0];"
-                     "[x.getFileCount(D + 'f/'), x.listFiles(D + 'f/').length, x.hasChild(D), x.hasChild(D, true),"
-                     " x.listFolders(D).length, x.listFolders(D, true).length, x.hasFile(D + 'f/'),"
-                     " t.indexOf('a.~.') === 0, x.undeleteEntry(D + 'f/', t) !== 'a', x.listFiles(D + 'f/').length].join()",
-                     "2,1,true,true,1,2,true,true,true,2"},
-                    // Hints, sizes, export, the location text of nested items.
-                    {"var x = new CDbItem(); x.open(P); x.createFolder(D + 'f/'); x.createFolder(D + 'f/g/');"
-                     "x.setFolderHint(D + 'f/', 'F'); x.setFolderHint(D + 'f/g/', 'G');"
-                     "[x.getLocationText(D + 'f/g/'), x.getLocationText(D + 'f/g/', ' > '), x.getFileSize(D + 'none'),"
-                     " x.exportFile(D + 'none', ''), x.renameFile(D + 'none', 'b')].join('|')",
-                     "F/G|F > G|-1|-1|false"},
-                });
+    expectCases(
+        sDb,
+        {
+            // Compression levels: low 8 bits below 10 deflate at that level, else none.
+            {"var x = new CDbItem(); x.open(P); [x.setCompressLevel(3), x.getCompressLevel(),"
+             " x.setCompressLevel(-1), x.getCompressLevel(), x.setCompressLevel(265), x.getCompressLevel(),"
+             " x.setCompressLevel(10), x.getCompressLevel(), x.setCompressLevel(255)].join()",
+             "true,3,true,0,true,9,true,0,true"},
+            {"var x = new CDbItem(); x.open(P); [x.getUniqueChildName(D + 'none/'),"
+             " x.getChildEntry(D + 'none/', 7)].join('|')",
+             "|"},
+            // Positions: to the front, a missing entry.
+            {"var x = new CDbItem(); x.open(P); var E = D + 'e/'; x.createFolder(E);"
+             "['a','b','c'].forEach(function(n) { x.saveUtf8(E + n, n); });"
+             "[x.setEntryPos(E + 'c', 0), x.listFiles(E).join(''), x.getEntryPos(E + 'c'),"
+             " x.setEntryPos(E + 'b', 99), x.listFiles(E).join(''), x.setEntryPos(E + 'q', 0)].join()",
+             "true,cab,0,true,cab,false"},
+            // Application data: replace in range, append otherwise; a default outside.
+            {"var x = new CDbItem(); x.open(P); x.createFolder(D + 'f/'); var F = D + 'f/';"
+             "[x.setEntryAppDataAt(F, 0, 1), x.setEntryAppDataAt(F, 1, 2), x.setEntryAppDataAt(F, 5, 42),"
+             " x.getEntryAppDataCount(F), x.getEntryAppDataAt(F, 2), x.getEntryAppDataAt(F, 9, 7),"
+             " x.setAppDataOfEntry(F, 0, 5), x.getEntryAppDataAt(F, 0), x.clearEntryAppData(F),"
+             " x.getEntryAppDataCount(F)].join()",
+             "true,true,true,3,42,7,true,5,true,0"},
+            // Setters report whether the stored value changed.
+            {"var x = new CDbItem(); x.open(P); x.saveUtf8(D + 'a', 'a'); var t = new Date(2010, 5, 6);"
+             "[x.setEntryAttr(D + 'a', 256), x.setEntryAttr(D + 'a', 256), x.getEntryAttr(D + 'a'),"
+             " x.setEntryAppAttr(D + 'a', 8), x.setEntryAppAttr(D + 'a', 8), x.getEntryAppAttr(D + 'a'),"
+             " x.setModifyTime(D + 'a', t), x.setModifyTime(D + 'a', t), x.setCreateTime(D + 'a', t),"
+             " x.setCreateTime(D + 'a', t), x.setFileHint(D + 'a', 'h'), x.setEntryHint(D + 'a', "
+             "'h')].join()",
+             "true,false,256,true,false,8,true,false,true,false,true,false"},
+            // Time 0 reads as an invalid date; an invalid date sets nothing.
+            {"var x = new CDbItem(); x.open(P); x.saveUtf8(D + 'a', 'a');"
+             "[x.setModifyTime(D + 'a', new Date(0)), isNaN(x.getModifyTime(D + 'a').getTime()),"
+             " x.setModifyTime(D + 'a', new Date(NaN))].join()",
+             "true,true,false"},
+            // Trashed entries: counted, listed only with bTrash, restored under a free name.
+            {"var x = new CDbItem(); x.open(P); x.createFolder(D + 'f/'); x.createFolder(D + 'g/');"
+             "x.saveUtf8(D + 'f/a', 'a'); x.trashEntry(D + 'g/'); x.trashEntry(D + 'f/a'); x.saveUtf8(D + "
+             "'f/a', 'b');"
+             "var t = x.listFiles(D + 'f/', true)[0];"
+             "[x.getFileCount(D + 'f/'), x.listFiles(D + 'f/').length, x.hasChild(D), x.hasChild(D, true),"
+             " x.listFolders(D).length, x.listFolders(D, true).length, x.hasFile(D + 'f/'),"
+             " t.indexOf('a.~.') === 0, x.undeleteEntry(D + 'f/', t) !== 'a', x.listFiles(D + "
+             "'f/').length].join()",
+             "2,1,true,true,1,2,true,true,true,2"},
+            // Hints, sizes, export, the location text of nested items.
+            {"var x = new CDbItem(); x.open(P); x.createFolder(D + 'f/'); x.createFolder(D + 'f/g/');"
+             "x.setFolderHint(D + 'f/', 'F'); x.setFolderHint(D + 'f/g/', 'G');"
+             "[x.getLocationText(D + 'f/g/'), x.getLocationText(D + 'f/g/', ' > '), x.getFileSize(D + "
+             "'none'),"
+             " x.exportFile(D + 'none', ''), x.renameFile(D + 'none', 'b')].join('|')",
+             "F/G|F > G|-1|-1|false"},
+        });
 }

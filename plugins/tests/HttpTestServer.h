@@ -23,10 +23,11 @@ public:
         m_sLogPath = m_xDir.path() + QStringLiteral("/requests.log");
         QStringList vArgs{tarnel_test::qBuildPath("PLUGINS_TESTS_DIR", "/http_test_server.py"), m_sLogPath};
         if (bTls) {
-            const QString sCert = m_xDir.path() + QStringLiteral("/cert.pem"), sKey = m_xDir.path() + QStringLiteral("/key.pem");
+            const QString sCert = m_xDir.path() + QStringLiteral("/cert.pem"),
+                          sKey = m_xDir.path() + QStringLiteral("/key.pem");
             QProcess x;
-            x.start(QStringLiteral("openssl"), {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj",
-                                                "/CN=127.0.0.1", "-keyout", sKey, "-out", sCert});
+            x.start(QStringLiteral("openssl"), {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1",
+                                                "-subj", "/CN=127.0.0.1", "-keyout", sKey, "-out", sCert});
             x.waitForFinished(60000);
             vArgs << sCert << sKey;
         }

@@ -61,44 +61,55 @@ bool writeBytes(const QString& sPath, const QByteArray& x)
 TEST(PlatformConversions, TextMarkupAndDates)
 {
     _CRunFolderSettings xSettings; // the Markdown renderer's scripts
-    _CScriptFixture::expectResults(QString(), {
-        {"platform.tokenizeText('abc def', ', ')", "abc, def, "},
-        {"platform.tokenizeText('abc def')", "abc|def|"},
-        {"platform.tokenizeText('abc def', '|')", "abc|def|"},
-        {"JSON.stringify(platform.tokenizeText(''))", "\"\""},
-        {"platform.extractTextFromHtml('<html><head><style>p{color:red}</style><script>var hidden=1;</script>"
-         "</head><body><p>a &amp; b &lt;c&gt;</p></body></html>').trim()", "a & b <c>"},
-        {"JSON.stringify(platform.extractTextFromHtml(''))", "\"\""},
-        {"platform.extractTextFromRtf('{\\\\rtf1\\\\ansi Hello \\\\b world\\\\b0  again}').trim()", "Hello world again"},
-        {"platform.extractTextFromRTF('{\\\\rtf1 x}') === platform.extractTextFromRtf('{\\\\rtf1 x}')", "true"},
-        {"JSON.stringify(platform.extractTextByIFilter('/etc/hostname'))", "\"\""},
-        {"platform.convertRtfToHtml('{\\\\rtf1 x}').indexOf('<!DOCTYPE')", "0"},
-        {"platform.convertRtfToHtml('{\\\\rtf1 x}', {bInner: true}).indexOf('<!DOCTYPE')", "-1"},
-        {"platform.convertRtfToHtml('')", ""},
-        {"var f = platform.convertMarkdownToHtml('# T\\n\\ntext', true);"
-         " [f.indexOf('<h1') >= 0, f.indexOf('<html') >= 0].join()", "true,false"},
-        {"var p = platform.convertMarkdownToHtml('# T', false, 'Page title');"
-         " [p.indexOf('<html') >= 0, p.indexOf('Page title') >= 0].join()", "true,true"},
-        {"platform.convertHtmlToMarkdown('<p><b>x</b> y</p>').trim()", "**x** y"},
-        {"platform.convertHtmlToMarkdown('<h2>T</h2>', 'CommonMark').trim()", "## T"},
-        {"JSON.stringify(platform.convertHtmlToMarkdown('  \\n '))", "\"\""},
-        {"platform.htmlDecode(platform.htmlEncode('<a & \"b\">'))", "<a & \"b\">"},
-        {"platform.fromLocalFile('/tmp/a b', true)", "file:///tmp/a%20b"},
-        {"platform.toLocalFile('file:///tmp/a%20b', true)", "/tmp/a b"},
-        {"platform.formatDateTime(new Date(2024, 0, 2, 3, 4, 5), 'ISODate')", "2024-01-02T03:04:05"},
-        {"platform.formatDateTime(new Date(2024, 0, 2, 3, 4, 5), 'isodateWithMs')", "2024-01-02T03:04:05"},
-        {"platform.formatDateTime(new Date(2024, 0, 2, 3, 4, 5), 'textdate')", "Tue Jan 2 03:04:05 2024"},
-        {"platform.formatDateTime(new Date(2024, 0, 2, 3, 4, 5), 'iso')", "Tue Jan 2 03:04:05 2024"},
-        {"platform.formatDateTime(new Date(2024, 0, 2, 3, 4, 5))", "Tue Jan 2 03:04:05 2024"},
-        {"JSON.stringify(platform.formatDateTime('2024-01-02') + platform.formatDateTime(new Date(NaN)))", "\"\""},
-    });
+    _CScriptFixture::expectResults(
+        QString(),
+        {
+            {"platform.tokenizeText('abc def', ', ')", "abc, def, "},
+            {"platform.tokenizeText('abc def')", "abc|def|"},
+            {"platform.tokenizeText('abc def', '|')", "abc|def|"},
+            {"JSON.stringify(platform.tokenizeText(''))", "\"\""},
+            {"platform.extractTextFromHtml('<html><head><style>p{color:red}</style><script>var "
+             "hidden=1;</script>"
+             "</head><body><p>a &amp; b &lt;c&gt;</p></body></html>').trim()",
+             "a & b <c>"},
+            {"JSON.stringify(platform.extractTextFromHtml(''))", "\"\""},
+            {"platform.extractTextFromRtf('{\\\\rtf1\\\\ansi Hello \\\\b world\\\\b0  again}').trim()",
+             "Hello world again"},
+            {"platform.extractTextFromRTF('{\\\\rtf1 x}') === platform.extractTextFromRtf('{\\\\rtf1 x}')",
+             "true"},
+            {"JSON.stringify(platform.extractTextByIFilter('/etc/hostname'))", "\"\""},
+            {"platform.convertRtfToHtml('{\\\\rtf1 x}').indexOf('<!DOCTYPE')", "0"},
+            {"platform.convertRtfToHtml('{\\\\rtf1 x}', {bInner: true}).indexOf('<!DOCTYPE')", "-1"},
+            {"platform.convertRtfToHtml('')", ""},
+            {"var f = platform.convertMarkdownToHtml('# T\\n\\ntext', true);"
+             " [f.indexOf('<h1') >= 0, f.indexOf('<html') >= 0].join()",
+             "true,false"},
+            {"var p = platform.convertMarkdownToHtml('# T', false, 'Page title');"
+             " [p.indexOf('<html') >= 0, p.indexOf('Page title') >= 0].join()",
+             "true,true"},
+            {"platform.convertHtmlToMarkdown('<p><b>x</b> y</p>').trim()", "**x** y"},
+            {"platform.convertHtmlToMarkdown('<h2>T</h2>', 'CommonMark').trim()", "## T"},
+            {"JSON.stringify(platform.convertHtmlToMarkdown('  \\n '))", "\"\""},
+            {"platform.htmlDecode(platform.htmlEncode('<a & \"b\">'))", "<a & \"b\">"},
+            {"platform.fromLocalFile('/tmp/a b', true)", "file:///tmp/a%20b"},
+            {"platform.toLocalFile('file:///tmp/a%20b', true)", "/tmp/a b"},
+            {"platform.formatDateTime(new Date(2024, 0, 2, 3, 4, 5), 'ISODate')", "2024-01-02T03:04:05"},
+            {"platform.formatDateTime(new Date(2024, 0, 2, 3, 4, 5), 'isodateWithMs')",
+             "2024-01-02T03:04:05"},
+            {"platform.formatDateTime(new Date(2024, 0, 2, 3, 4, 5), 'textdate')", "Tue Jan 2 03:04:05 2024"},
+            {"platform.formatDateTime(new Date(2024, 0, 2, 3, 4, 5), 'iso')", "Tue Jan 2 03:04:05 2024"},
+            {"platform.formatDateTime(new Date(2024, 0, 2, 3, 4, 5))", "Tue Jan 2 03:04:05 2024"},
+            {"JSON.stringify(platform.formatDateTime('2024-01-02') + platform.formatDateTime(new Date(NaN)))",
+             "\"\""},
+        });
 }
 
 TEST(PlatformConversions, MarkdownDialectWords)
 {
-    for (const auto& c : {std::make_pair("CommonMark", 0), std::make_pair("common", 0), std::make_pair("COMMON", 0),
-                          std::make_pair("github", 3852), std::make_pair("undefined", 3852),
-                          std::make_pair("commonmarks", 3852), std::make_pair("", 3852)}) {
+    for (const auto& c :
+         {std::make_pair("CommonMark", 0), std::make_pair("common", 0), std::make_pair("COMMON", 0),
+          std::make_pair("github", 3852), std::make_pair("undefined", 3852),
+          std::make_pair("commonmarks", 3852), std::make_pair("", 3852)}) {
         SCOPED_TRACE(c.first);
         EXPECT_EQ(_CPlatformScriptable::markdownDialectOf(QLatin1String(c.first)), c.second);
     }
@@ -108,9 +119,10 @@ TEST(PlatformConversions, RtfPicturesFollowTheOptionObject)
 {
     const QString sRtf = QStringLiteral("{\\rtf1 a{\\pict\\pngblip\\picw2\\pich2 %1}b}")
                              .arg(QString::fromLatin1(pngBytes(2, 2).toHex()));
-    const QString sCall = QStringLiteral("platform.convertRtfToHtml(%1%2).indexOf('<img') >= 0").arg(quoted(sRtf));
-    EXPECT_EQ(_CScriptFixture::evaluate(sCall.arg(QString())).sResult, "true");                        // no options
-    EXPECT_EQ(_CScriptFixture::evaluate(sCall.arg(QStringLiteral(", {}"))).sResult, "false");          // object
+    const QString sCall =
+        QStringLiteral("platform.convertRtfToHtml(%1%2).indexOf('<img') >= 0").arg(quoted(sRtf));
+    EXPECT_EQ(_CScriptFixture::evaluate(sCall.arg(QString())).sResult, "true");               // no options
+    EXPECT_EQ(_CScriptFixture::evaluate(sCall.arg(QStringLiteral(", {}"))).sResult, "false"); // object
     EXPECT_EQ(_CScriptFixture::evaluate(sCall.arg(QStringLiteral(", {bPicture: true}"))).sResult, "true");
 }
 
@@ -160,8 +172,9 @@ protected:
 
 TEST_F(DocParserTest, TextOfEveryKind)
 {
-    const QByteArray xHtml = "<html><head><title>T</title><style>.x{color:red}</style><script>var s='hidden';</script>"
-                             "</head><body><p>caf&eacute; &amp; tea</p></body></html>";
+    const QByteArray xHtml =
+        "<html><head><title>T</title><style>.x{color:red}</style><script>var s='hidden';</script>"
+        "</head><body><p>caf&eacute; &amp; tea</p></body></html>";
     struct _CCase
     {
         QByteArray x;
@@ -211,11 +224,12 @@ TEST_F(DocParserTest, ParseFileReachesTheShippedParser)
     // parseFile uses the program's index engine.
     g_xIndexEngine.setParserRunner(&_CPluginRun::runDocParser);
     EXPECT_EQ(_CScriptFixture::evaluate(sCode.arg("html")).sResult.trimmed(), "parsed page");
-    EXPECT_EQ(_CScriptFixture::evaluate(sCode.arg("EXE")).sResult, "");  // ignored type, file not read
-    EXPECT_EQ(_CScriptFixture::evaluate(QStringLiteral("platform.parseFile(%1, 'html')")
-                                            .arg(quoted(m_xDir.filePath("missing.html"))))
-                  .sResult,
-              "");
+    EXPECT_EQ(_CScriptFixture::evaluate(sCode.arg("EXE")).sResult, ""); // ignored type, file not read
+    EXPECT_EQ(
+        _CScriptFixture::evaluate(
+            QStringLiteral("platform.parseFile(%1, 'html')").arg(quoted(m_xDir.filePath("missing.html"))))
+            .sResult,
+        "");
     g_xIndexEngine.setParserRunner(_TDocParserRunner());
 }
 
@@ -256,7 +270,8 @@ TEST_F(DocParserTest, IndexingANoteOfEachKindFindsItsWord)
     for (const auto& c : vNotes) {
         const QString sItem = _CDbLayout::sDataRoot + QStringLiteral("n%1/").arg(i++);
         ASSERT_TRUE(xDb.getFolder(sItem, true));
-        ASSERT_GE(xDb.importFileFromMem(sItem + QLatin1String(c.pszName), c.x.constData(), c.x.size(), false), 0);
+        ASSERT_GE(xDb.importFileFromMem(sItem + QLatin1String(c.pszName), c.x.constData(), c.x.size(), false),
+                  0);
     }
     ASSERT_TRUE(xDb.commitChanges(nErr)) << nErr;
     xDb.indexDb();
@@ -271,8 +286,8 @@ TEST_F(DocParserTest, IndexingANoteOfEachKindFindsItsWord)
     i = 0;
     for (const auto& c : vNotes) {
         SCOPED_TRACE(c.pszName);
-        EXPECT_EQ(found(c.pszWord),
-                  QStringList{_CDbLayout::sDataRoot + QStringLiteral("n%1/").arg(i++) + QLatin1String(c.pszName)});
+        EXPECT_EQ(found(c.pszWord), QStringList{_CDbLayout::sDataRoot + QStringLiteral("n%1/").arg(i++) +
+                                                QLatin1String(c.pszName)});
     }
     EXPECT_TRUE(found("scriptword").isEmpty());
     EXPECT_GE(nRuns, 5);
@@ -289,7 +304,8 @@ TEST(HtmlToPdf, FileBytesAndTimeout)
     QTemporaryDir xDir;
     const QString sPdf = xDir.filePath("out.pdf");
     const auto x = _CScriptFixture::evaluate(
-        QStringLiteral("platform.convertHtmlToPdf('<p>Hello PDF</p>', {sOutputFileName: %1})").arg(quoted(sPdf)));
+        QStringLiteral("platform.convertHtmlToPdf('<p>Hello PDF</p>', {sOutputFileName: %1})")
+            .arg(quoted(sPdf)));
     EXPECT_EQ(x.sResult, "true");
     const QString sInfo = pdfInfo(sPdf);
     EXPECT_EQ(pdfVersion(sInfo), "1.4") << sInfo.toStdString();
@@ -333,22 +349,28 @@ TEST(Clipboard, TextHtmlUrlsAndImages)
     QTemporaryDir xDir;
     const QString sPng = xDir.filePath("a.png");
     ASSERT_TRUE(writeBytes(sPng, pngBytes(3, 2)));
-    _CScriptFixture::expectResults(QString(), {
-        {"JSON.stringify(platform.setClipboardData([{type: 'TEXT', value: 'abc'}])) + platform.getClipboardText()",
-         "[\"TEXT\"]abc"},
-        {"platform.setClipboardData([{type: 'html', val: '<b>h</b>'}, {type: 'txt', data: 't'}]).join();"
-         "var f = platform.getClipboardFormats(); [f.indexOf('text/html') >= 0, f.indexOf('text/plain') >= 0,"
-         " platform.getClipboardHtml(), platform.getClipboardText('html'), platform.getClipboardText()].join()",
-         "true,true,<b>h</b>,<b>h</b>,t"},
-        {"platform.setClipboardData([{type: 'url', value: ['/tmp/a b', 'http://x.example/y']}]);"
-         " platform.getClipboardUrls().join('|')", "file:///tmp/a b%09http://x.example/y"},
-        {"String(platform.setClipboardData([]))", "undefined"},
-        {"String(platform.setClipboardData('text'))", "undefined"},
-        {"String(platform.setClipboardData({type: 'txt', value: 'x'}))", "undefined"},
-        {"platform.setClipboardText('plain') + platform.getClipboardText()", "trueplain"},
-        {"String(platform.setClipboardData([{type: 'bitmap', value: 'x'}, {type: 'txt'}]))", "undefined"},
-        {"platform.getClipboardText()", "plain"}, // unchanged by a call that applied nothing
-    });
+    _CScriptFixture::expectResults(
+        QString(),
+        {
+            {"JSON.stringify(platform.setClipboardData([{type: 'TEXT', value: 'abc'}])) + "
+             "platform.getClipboardText()",
+             "[\"TEXT\"]abc"},
+            {"platform.setClipboardData([{type: 'html', val: '<b>h</b>'}, {type: 'txt', data: 't'}]).join();"
+             "var f = platform.getClipboardFormats(); [f.indexOf('text/html') >= 0, f.indexOf('text/plain') "
+             ">= 0,"
+             " platform.getClipboardHtml(), platform.getClipboardText('html'), "
+             "platform.getClipboardText()].join()",
+             "true,true,<b>h</b>,<b>h</b>,t"},
+            {"platform.setClipboardData([{type: 'url', value: ['/tmp/a b', 'http://x.example/y']}]);"
+             " platform.getClipboardUrls().join('|')",
+             "file:///tmp/a b%09http://x.example/y"},
+            {"String(platform.setClipboardData([]))", "undefined"},
+            {"String(platform.setClipboardData('text'))", "undefined"},
+            {"String(platform.setClipboardData({type: 'txt', value: 'x'}))", "undefined"},
+            {"platform.setClipboardText('plain') + platform.getClipboardText()", "trueplain"},
+            {"String(platform.setClipboardData([{type: 'bitmap', value: 'x'}, {type: 'txt'}]))", "undefined"},
+            {"platform.getClipboardText()", "plain"}, // unchanged by a call that applied nothing
+        });
     // A Base64 image and an image file; the image comes back as PNG bytes.
     const QString sB64 = QString::fromLatin1(pngBytes(4, 4).toBase64());
     EXPECT_EQ(_CScriptFixture::evaluate(
@@ -357,13 +379,16 @@ TEST(Clipboard, TextHtmlUrlsAndImages)
                       .arg(sB64))
                   .sResult,
               "img64:PNG");
-    EXPECT_EQ(_CScriptFixture::evaluate(QStringLiteral("platform.setClipboardData([{type: 'imgfile', value: new"
-                                                       " CLocalFile(%1)}]).join()")
-                                            .arg(quoted(sPng)))
-                  .sResult,
-              "imgfile");
-    EXPECT_EQ(qvariant_cast<QImage>(QGuiApplication::clipboard()->mimeData()->imageData()).size(), QSize(3, 2));
-    EXPECT_EQ(_CScriptFixture::evaluate("String(platform.getClipboardImage('nosuchformat'))").sResult, "undefined");
+    EXPECT_EQ(
+        _CScriptFixture::evaluate(QStringLiteral("platform.setClipboardData([{type: 'imgfile', value: new"
+                                                 " CLocalFile(%1)}]).join()")
+                                      .arg(quoted(sPng)))
+            .sResult,
+        "imgfile");
+    EXPECT_EQ(qvariant_cast<QImage>(QGuiApplication::clipboard()->mimeData()->imageData()).size(),
+              QSize(3, 2));
+    EXPECT_EQ(_CScriptFixture::evaluate("String(platform.getClipboardImage('nosuchformat'))").sResult,
+              "undefined");
 
     // The size limit: an image file of the limit's size is skipped, one byte less is taken.
     const QString sBig = xDir.filePath("big.png");
@@ -373,7 +398,8 @@ TEST(Clipboard, TextHtmlUrlsAndImages)
         ASSERT_EQ(f.write(pngBytes(5, 5)), pngBytes(5, 5).size());
         ASSERT_TRUE(f.resize(_CPlatformScriptable::s_nMaxClipImageFile));
     }
-    const QString sSet = QStringLiteral("String(platform.setClipboardData([{type: 'imgfn', value: %1}]))").arg(quoted(sBig));
+    const QString sSet =
+        QStringLiteral("String(platform.setClipboardData([{type: 'imgfn', value: %1}]))").arg(quoted(sBig));
     EXPECT_EQ(_CScriptFixture::evaluate(sSet).sResult, "undefined");
     ASSERT_TRUE(QFile(sBig).resize(_CPlatformScriptable::s_nMaxClipImageFile - 1));
     EXPECT_EQ(_CScriptFixture::evaluate(sSet).sResult, "imgfn");

@@ -240,9 +240,9 @@ TEST(PluginCatalogueShipped, AUserPluginOfTheSameIdReplacesAShippedOne)
 {
     QTemporaryDir xUser;
     ASSERT_TRUE(xUser.isValid());
-    ASSERT_TRUE(_CScriptFixture::writeFile(xUser.path() + "/mypaste.js",
-                                           header({"//sValidation=kvxjs", "//sID=P.PasteMimeData",
-                                                   "//sCaption=My paste", "//sPosition=!0"})));
+    ASSERT_TRUE(_CScriptFixture::writeFile(
+        xUser.path() + "/mypaste.js",
+        header({"//sValidation=kvxjs", "//sID=P.PasteMimeData", "//sCaption=My paste", "//sPosition=!0"})));
     const QString sSaved = g_xOpt.m_sAppPathPluginFiles;
     g_xOpt.m_sAppPathPluginFiles = tarnel_test::qBuildPath("PLUGINS_BUILTIN_DIR", ";") + xUser.path();
     _CPluginItems::s_vItems.clear();

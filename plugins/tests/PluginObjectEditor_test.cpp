@@ -148,7 +148,10 @@ public:
         rec(QStringLiteral("setImageDimension(%1,%2)").arg(w, h));
     }
     QString getImageUrl() const override { return QStringLiteral("img.png"); }
-    QString getDataUrlOfImageInContext() const override { return QStringLiteral("data:image/png;base64,AA=="); }
+    QString getDataUrlOfImageInContext() const override
+    {
+        return QStringLiteral("data:image/png;base64,AA==");
+    }
     bool rotateImage(double a) override
     {
         rec(QStringLiteral("rotateImage(%1)").arg(a));
@@ -178,7 +181,8 @@ void expectOps(RecordingEditor& xEd, std::initializer_list<_COpCase> vCases)
     for (const _COpCase& c : vCases) {
         SCOPED_TRACE(c.pszCode);
         xEd.m_vCalls.clear();
-        EXPECT_EQ(_CScriptFixture::evaluate(QString::fromUtf8(c.pszCode)).sResult, QString::fromUtf8(c.pszResult));
+        EXPECT_EQ(_CScriptFixture::evaluate(QString::fromUtf8(c.pszCode)).sResult,
+                  QString::fromUtf8(c.pszResult));
         EXPECT_EQ(xEd.m_vCalls.join(QLatin1Char(';')), QString::fromUtf8(c.pszCall));
     }
 }
@@ -188,57 +192,65 @@ TEST(PluginEditorOps, EveryFunctionReachesItsOperation)
 {
     RecordingEditor xEd;
     _CEditorScope xScope(&xEd);
-    expectOps(xEd, {
-        {"plugin.getSelText(-1, false) + plugin.getSelText(0, true)", "sel<b>sel</b>", ""},
-        {"plugin.getSelectedText() + plugin.getSelectedText(-1, true)", "sel<b>sel</b>", ""},
-        {"plugin.getTextContent() + plugin.getTextContent(-1, true)", "doc<p>doc</p>", ""},
-        {"plugin.getSelectedHyperlink() + plugin.getCurrentHyperlink(-1, true)", "sel-link:0cur-link:1", ""},
-        {"plugin.getCurDocUri() === plugin.getCurUrl() && plugin.getCurUrl()", "kvx://doc/a b", ""},
-        {"plugin.getCurEditorType()", "PlainEdit", ""},
-        {"JSON.stringify(plugin.getContentViewSize())", "{\"width\":640,\"height\":480}", ""},
-        {"plugin.isContentEditable()", "true", ""},
-        {"plugin.replaceSelectedText(-1, 'x')", "false", "insertPlainText(x)"},
-        {"plugin.replaceSelectedText(-1, '<i>x</i>', true, {bTweaks: true})", "true", "insertHtmlText(<i>x</i>)"},
-        {"String(plugin.runDomScript(-1, '1+1'))", "undefined", ""},
-        {"plugin.selectAllText()", "true", "selectAll()"},
-        {"plugin.removeFormatting()", "true", "removeFormatting()"},
-        {"plugin.getDocumentMargin(-1, 'top')", "4px", "getDocumentMargin(top)"},
-        {"plugin.setDocumentMargin(-1, '1', '2', '3', '4')", "true", "setDocumentMargin(1,2,3,4)"},
-        {"plugin.getIndent(-1, 'p')", "2em", "getIndent(p)"},
-        {"plugin.setIndent(-1, 'a', 'b', 'c')", "true", "setIndent(a,b,c)"},
-        {"plugin.getLineHeight()", "1.5", ""},
-        {"plugin.setLineHeight(-1, '2')", "false", "setLineHeight(2)"},
-        {"plugin.getParagraphSpacing(-1, 'p')", "6px", "getParagraphSpacing(p)"},
-        {"plugin.setParagraphSpacing(-1, '1px', '2px')", "true", "setParagraphSpacing(1px,2px)"},
-        {"plugin.getFontFamilay() + plugin.getFontPointSize()", "Serif11.5", ""},
-        {"[plugin.insertColumnBefore(), plugin.insertColumnAfter(), plugin.insertRowBefore(), plugin.insertRowAfter(),"
-         " plugin.deleteColumn(), plugin.deleteRow(), plugin.deleteTable()].join()",
-         "true,true,true,true,true,true,true",
-         "insertColumnBefore();insertColumnAfter();insertRowBefore();insertRowAfter();deleteColumn();deleteRow();"
-         "deleteTable()"},
-        {"plugin.getColumnWidth()", "10%;90%", ""},
-        {"plugin.setColumnWidth(-1, '1;2')", "true", "setColumnWidth(1;2)"},
-        {"plugin.getCellBackColor()", "#ff0000", ""},
-        {"plugin.setCellBackColor(-1, '#FF0000')", "true", "setCellBackColor(#ff0000)"},
-        {"plugin.setCellBackColor(-1, 'TransParent')", "true", "setCellBackColor(invalid)"},
-        {"plugin.setCellBackColor()", "true", "setCellBackColor(invalid)"},
-        {"plugin.getImageUrl() + ' ' + plugin.getDataUrlOfImageInContext()", "img.png data:image/png;base64,AA==", ""},
-        {"JSON.stringify(plugin.getImageDimension())", "{\"width\":40,\"height\":30}", "getImageDimension(1)"},
-        {"plugin.setImageDimension(-1, 0, 120)", "true", "setImageDimension(,120)"},
-        {"plugin.setImageDimension(-1, '50%')", "true", "setImageDimension(50%,)"},
-        {"plugin.rotateImage()", "true", "rotateImage(-1)"},
-        {"plugin.rotateImage(-1, 90)", "true", "rotateImage(90)"},
-    });
+    expectOps(xEd,
+              {
+                  {"plugin.getSelText(-1, false) + plugin.getSelText(0, true)", "sel<b>sel</b>", ""},
+                  {"plugin.getSelectedText() + plugin.getSelectedText(-1, true)", "sel<b>sel</b>", ""},
+                  {"plugin.getTextContent() + plugin.getTextContent(-1, true)", "doc<p>doc</p>", ""},
+                  {"plugin.getSelectedHyperlink() + plugin.getCurrentHyperlink(-1, true)",
+                   "sel-link:0cur-link:1", ""},
+                  {"plugin.getCurDocUri() === plugin.getCurUrl() && plugin.getCurUrl()", "kvx://doc/a b", ""},
+                  {"plugin.getCurEditorType()", "PlainEdit", ""},
+                  {"JSON.stringify(plugin.getContentViewSize())", "{\"width\":640,\"height\":480}", ""},
+                  {"plugin.isContentEditable()", "true", ""},
+                  {"plugin.replaceSelectedText(-1, 'x')", "false", "insertPlainText(x)"},
+                  {"plugin.replaceSelectedText(-1, '<i>x</i>', true, {bTweaks: true})", "true",
+                   "insertHtmlText(<i>x</i>)"},
+                  {"String(plugin.runDomScript(-1, '1+1'))", "undefined", ""},
+                  {"plugin.selectAllText()", "true", "selectAll()"},
+                  {"plugin.removeFormatting()", "true", "removeFormatting()"},
+                  {"plugin.getDocumentMargin(-1, 'top')", "4px", "getDocumentMargin(top)"},
+                  {"plugin.setDocumentMargin(-1, '1', '2', '3', '4')", "true", "setDocumentMargin(1,2,3,4)"},
+                  {"plugin.getIndent(-1, 'p')", "2em", "getIndent(p)"},
+                  {"plugin.setIndent(-1, 'a', 'b', 'c')", "true", "setIndent(a,b,c)"},
+                  {"plugin.getLineHeight()", "1.5", ""},
+                  {"plugin.setLineHeight(-1, '2')", "false", "setLineHeight(2)"},
+                  {"plugin.getParagraphSpacing(-1, 'p')", "6px", "getParagraphSpacing(p)"},
+                  {"plugin.setParagraphSpacing(-1, '1px', '2px')", "true", "setParagraphSpacing(1px,2px)"},
+                  {"plugin.getFontFamilay() + plugin.getFontPointSize()", "Serif11.5", ""},
+                  {"[plugin.insertColumnBefore(), plugin.insertColumnAfter(), plugin.insertRowBefore(), "
+                   "plugin.insertRowAfter(),"
+                   " plugin.deleteColumn(), plugin.deleteRow(), plugin.deleteTable()].join()",
+                   "true,true,true,true,true,true,true",
+                   "insertColumnBefore();insertColumnAfter();insertRowBefore();insertRowAfter();deleteColumn("
+                   ");deleteRow();"
+                   "deleteTable()"},
+                  {"plugin.getColumnWidth()", "10%;90%", ""},
+                  {"plugin.setColumnWidth(-1, '1;2')", "true", "setColumnWidth(1;2)"},
+                  {"plugin.getCellBackColor()", "#ff0000", ""},
+                  {"plugin.setCellBackColor(-1, '#FF0000')", "true", "setCellBackColor(#ff0000)"},
+                  {"plugin.setCellBackColor(-1, 'TransParent')", "true", "setCellBackColor(invalid)"},
+                  {"plugin.setCellBackColor()", "true", "setCellBackColor(invalid)"},
+                  {"plugin.getImageUrl() + ' ' + plugin.getDataUrlOfImageInContext()",
+                   "img.png data:image/png;base64,AA==", ""},
+                  {"JSON.stringify(plugin.getImageDimension())", "{\"width\":40,\"height\":30}",
+                   "getImageDimension(1)"},
+                  {"plugin.setImageDimension(-1, 0, 120)", "true", "setImageDimension(,120)"},
+                  {"plugin.setImageDimension(-1, '50%')", "true", "setImageDimension(50%,)"},
+                  {"plugin.rotateImage()", "true", "rotateImage(-1)"},
+                  {"plugin.rotateImage(-1, 90)", "true", "rotateImage(90)"},
+              });
 
     // Transparent and invalid cell colours read as empty; no image in context reads empty.
     xEd.m_cCell = QColor(Qt::transparent);
     xEd.m_bImage = false;
     xEd.m_szImage = QSize(-1, -1);
-    expectOps(xEd, {
-        {"JSON.stringify(plugin.getCellBackColor())", "\"\"", ""},
-        {"JSON.stringify(plugin.getImageUrl() + plugin.getDataUrlOfImageInContext())", "\"\"", ""},
-        {"String(plugin.getImageDimension(-1, false))", "undefined", "getImageDimension(0)"},
-    });
+    expectOps(xEd,
+              {
+                  {"JSON.stringify(plugin.getCellBackColor())", "\"\"", ""},
+                  {"JSON.stringify(plugin.getImageUrl() + plugin.getDataUrlOfImageInContext())", "\"\"", ""},
+                  {"String(plugin.getImageDimension(-1, false))", "undefined", "getImageDimension(0)"},
+              });
 }
 
 TEST(PluginEditorOps, ReadOnlyEditorsRefuseChanges)
@@ -247,27 +259,35 @@ TEST(PluginEditorOps, ReadOnlyEditorsRefuseChanges)
     xEd.m_bReadonly = true;
     _CEditorScope xScope(&xEd);
     expectOps(xEd, {
-        {"plugin.isContentEditable()", "false", ""},
-        {"plugin.replaceSelectedText(-1, 'x')", "false", ""},
-        {"plugin.setLineHeight(-1, '2') || plugin.setIndent() || plugin.setDocumentMargin() ||"
-         " plugin.setParagraphSpacing() || plugin.removeFormatting()", "false", ""},
-        {"plugin.insertRowAfter() || plugin.deleteTable() || plugin.setColumnWidth(-1, '1') ||"
-         " plugin.setCellBackColor(-1, 'red') || plugin.setImageDimension(-1, 3, 4) || plugin.rotateImage()",
-         "false", ""},
-        {"plugin.getSelectedText() + plugin.getLineHeight()", "sel1.5", ""},
-    });
+                       {"plugin.isContentEditable()", "false", ""},
+                       {"plugin.replaceSelectedText(-1, 'x')", "false", ""},
+                       {"plugin.setLineHeight(-1, '2') || plugin.setIndent() || plugin.setDocumentMargin() ||"
+                        " plugin.setParagraphSpacing() || plugin.removeFormatting()",
+                        "false", ""},
+                       {"plugin.insertRowAfter() || plugin.deleteTable() || plugin.setColumnWidth(-1, '1') ||"
+                        " plugin.setCellBackColor(-1, 'red') || plugin.setImageDimension(-1, 3, 4) || "
+                        "plugin.rotateImage()",
+                        "false", ""},
+                       {"plugin.getSelectedText() + plugin.getLineHeight()", "sel1.5", ""},
+                   });
 }
 
 TEST(PluginEditorOps, NoEditor)
 {
     _CPluginScriptable::installEditorLookup([](int) { return nullptr; });
-    _CScriptFixture::expectResults(QString(), {
-        {"plugin.selectAllText()", "true"},
-        {"plugin.getFontPointSize()", "-1"},
-        {"String(plugin.getContentViewSize()) + String(plugin.getImageDimension())", "undefinedundefined"},
-        {"JSON.stringify(plugin.getSelText(-1, true) + plugin.getTextContent() + plugin.getCurEditorType())", "\"\""},
-        {"plugin.replaceSelectedText(-1, 'x') || plugin.insertRowAfter() || plugin.isContentEditable()", "false"},
-    });
+    _CScriptFixture::expectResults(
+        QString(),
+        {
+            {"plugin.selectAllText()", "true"},
+            {"plugin.getFontPointSize()", "-1"},
+            {"String(plugin.getContentViewSize()) + String(plugin.getImageDimension())",
+             "undefinedundefined"},
+            {"JSON.stringify(plugin.getSelText(-1, true) + plugin.getTextContent() + "
+             "plugin.getCurEditorType())",
+             "\"\""},
+            {"plugin.replaceSelectedText(-1, 'x') || plugin.insertRowAfter() || plugin.isContentEditable()",
+             "false"},
+        });
     _CPluginScriptable::installEditorLookup(nullptr);
 }
 
@@ -277,17 +297,20 @@ TEST(PluginEditorOps, RealPlainAndRichEditors)
     xPlain.setPlainText(QStringLiteral("one two"), QUrl());
     {
         _CEditorScope xScope(&xPlain);
-        EXPECT_EQ(_CScriptFixture::evaluate("plugin.selectAllText(); plugin.replaceSelectedText(-1, 'new', true,"
-                                            " {sJsPost: 'ignored'}) + '|' + plugin.getTextContent()")
-                      .sResult,
-                  "true|new");
+        EXPECT_EQ(
+            _CScriptFixture::evaluate("plugin.selectAllText(); plugin.replaceSelectedText(-1, 'new', true,"
+                                      " {sJsPost: 'ignored'}) + '|' + plugin.getTextContent()")
+                .sResult,
+            "true|new");
         EXPECT_EQ(_CScriptFixture::evaluate("plugin.getCurEditorType()").sResult, "PlainEdit");
     }
     QRichTextEditEx xRich(nullptr, nullptr, _CEditInterface::RichEdit);
     xRich.setHtmlText(QStringLiteral("<p>para</p>"), QUrl());
     _CEditorScope xScope(&xRich);
-    EXPECT_EQ(_CScriptFixture::evaluate("plugin.getCurEditorType() + '|' + String(plugin.runDomScript(-1, '1'))").sResult,
-              "RichEdit|undefined");
+    EXPECT_EQ(
+        _CScriptFixture::evaluate("plugin.getCurEditorType() + '|' + String(plugin.runDomScript(-1, '1'))")
+            .sResult,
+        "RichEdit|undefined");
     // The shipped line-spacing plug-ins set the paragraph's line height.
     _CPluginItems::s_vItems.clear();
     _CPluginItems::s_vItems._loadEntries(tarnel_test::qBuildPath("PLUGINS_BUILTIN_DIR"));
@@ -327,7 +350,8 @@ TEST(ShippedPlugins, ImageResizeAsksForTheSize)
     for (const _CCase& c : vCases) {
         SCOPED_TRACE(c.pszCall);
         xEd.m_vCalls.clear();
-        const _CScriptRun x = _CScriptFixture::runById(QStringLiteral("p.Image.Resize"), QJSValue(), false, c.vAnswers);
+        const _CScriptRun x =
+            _CScriptFixture::runById(QStringLiteral("p.Image.Resize"), QJSValue(), false, c.vAnswers);
         EXPECT_TRUE(x.bRan);
         ASSERT_FALSE(x.vBoxes.isEmpty()); // the prompt
         QStringList vCalls = xEd.m_vCalls;
@@ -338,7 +362,8 @@ TEST(ShippedPlugins, ImageResizeAsksForTheSize)
     // No image at the cursor: said so, nothing changed.
     xEd.m_szImage = QSize(-1, -1);
     xEd.m_vCalls.clear();
-    const _CScriptRun x = _CScriptFixture::runById(QStringLiteral("p.Image.Resize"), QJSValue(), false, {Answer::accept()});
+    const _CScriptRun x =
+        _CScriptFixture::runById(QStringLiteral("p.Image.Resize"), QJSValue(), false, {Answer::accept()});
     EXPECT_EQ(x.vBoxes.size(), 1);
     EXPECT_EQ(xEd.m_vCalls, QStringList{QStringLiteral("getImageDimension(0)")});
     _CPluginItems::s_vItems.clear();

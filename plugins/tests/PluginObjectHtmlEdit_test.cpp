@@ -58,15 +58,16 @@ protected:
             return false;
         m_pEdit->setCurDocPath(m_sItem, sName);
         m_pEdit->loadUrl(m_pDb->makeUrlForQsfFileToOpenInplace(m_sItem + QLatin1Char('/') + sName));
-        return QTest::qWaitFor([this]() { return m_pEdit->_property(QStringLiteral("bInitCompleted")).toBool(); },
-                               30000);
+        return QTest::qWaitFor(
+            [this]() { return m_pEdit->_property(QStringLiteral("bInitCompleted")).toBool(); }, 30000);
     }
     QVariant js(const QString& s) { return m_pEdit->page()->mainFrame()->evaluateJavaScript(s); }
     void caretIn(const char* pszSelector)
     {
-        js(QStringLiteral("(function(){var r=document.createRange();r.selectNodeContents(document.querySelector('%1'));"
-                          "r.collapse(true);var s=getSelection();s.removeAllRanges();s.addRange(r);"
-                          "dom.refreshCaretProps();})()")
+        js(QStringLiteral(
+               "(function(){var r=document.createRange();r.selectNodeContents(document.querySelector('%1'));"
+               "r.collapse(true);var s=getSelection();s.removeAllRanges();s.addRange(r);"
+               "dom.refreshCaretProps();})()")
                .arg(QLatin1String(pszSelector)));
     }
 
@@ -84,16 +85,18 @@ TEST_F(PluginHtmlEdit, PageScriptsInsertionsAndShippedPlugins)
     m_pEdit->setReadonly(false);
     caretIn("#p");
     // A DOM script's value as text; an empty script or another editor gives undefined.
-    EXPECT_EQ(_CScriptFixture::evaluate("plugin.runDomScript(-1, 'document.getElementById(\"p\").tagName')").sResult,
+    EXPECT_EQ(_CScriptFixture::evaluate("plugin.runDomScript(-1, 'document.getElementById(\"p\").tagName')")
+                  .sResult,
               "P");
     EXPECT_EQ(_CScriptFixture::evaluate("String(plugin.runDomScript(-1, ''))").sResult, "undefined");
     EXPECT_EQ(_CScriptFixture::evaluate("plugin.getCurEditorType()").sResult, "HtmlEdit");
 
     // Script HTML is inserted as data: quotes and script-like text stay text of the page.
-    EXPECT_EQ(_CScriptFixture::evaluate("plugin.replaceSelectedText(-1, '<b id=\"b\">x\\'); bad(\\'</b>', true,"
-                                        " {sJsPost: 'document.body.setAttribute(\"data-post\", \"1\")'})")
-                  .sResult,
-              "true");
+    EXPECT_EQ(
+        _CScriptFixture::evaluate("plugin.replaceSelectedText(-1, '<b id=\"b\">x\\'); bad(\\'</b>', true,"
+                                  " {sJsPost: 'document.body.setAttribute(\"data-post\", \"1\")'})")
+            .sResult,
+        "true");
     EXPECT_TRUE(QTest::qWaitFor([this]() { return js("document.getElementById('b') !== null").toBool(); }));
     EXPECT_EQ(js("document.getElementById('b').textContent").toString(), "x'); bad('");
     EXPECT_EQ(js("document.body.getAttribute('data-post')").toString(), "1");
@@ -117,8 +120,9 @@ TEST_F(PluginHtmlEdit, PageScriptsInsertionsAndShippedPlugins)
     const QString sTab = js("var t = Array.prototype.filter.call(document.querySelectorAll('span'),"
                             " function (x) { return x.textContent === '\\t'; })[0]; t ? t.outerHTML : ''")
                              .toString();
-    EXPECT_TRUE(QRegularExpression(QStringLiteral("^<span style=\"white-space: pre; tab-size: 4;\">\t</span>$"))
-                    .match(sTab)
-                    .hasMatch())
+    EXPECT_TRUE(
+        QRegularExpression(QStringLiteral("^<span style=\"white-space: pre; tab-size: 4;\">\t</span>$"))
+            .match(sTab)
+            .hasMatch())
         << sTab.toStdString() << " in " << js("document.body.innerHTML").toString().toStdString();
 }

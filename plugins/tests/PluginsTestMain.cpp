@@ -33,8 +33,8 @@ int main(int argc, char** argv)
     (void)g_xZipDll.setLibrary(QStringLiteral("/usr/lib/x86_64-linux-gnu/libminizip.so.1"), true);
     // GMP through the run folder's link when the program's build made it, as start-up does.
     const QString sGmp = tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/libgmp.so");
-    (void)g_xGmpDll.setLibrary(QFileInfo::exists(sGmp) ? sGmp : QStringLiteral("/usr/lib/x86_64-linux-gnu/libgmp.so.10"),
-                               true);
+    (void)g_xGmpDll.setLibrary(
+        QFileInfo::exists(sGmp) ? sGmp : QStringLiteral("/usr/lib/x86_64-linux-gnu/libgmp.so.10"), true);
     _CMpz::hookMemoryFunctions();
     return RUN_ALL_TESTS();
 }

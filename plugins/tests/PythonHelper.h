@@ -46,7 +46,9 @@ inline _CPythonResult runPython(const QString& sCode, const QStringList& vArgs =
 // A script string literal of the text (for paths put into script code).
 inline QString jsString(const QString& s)
 {
-    return QString::fromUtf8(QJsonDocument::fromVariant(QVariantList{s}).toJson(QJsonDocument::Compact)).mid(1).chopped(1);
+    return QString::fromUtf8(QJsonDocument::fromVariant(QVariantList{s}).toJson(QJsonDocument::Compact))
+        .mid(1)
+        .chopped(1);
 }
 
 } // namespace plugins_test

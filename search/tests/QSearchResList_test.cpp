@@ -97,15 +97,18 @@ TEST_F(QSearchResListTest, ColumnsOfEachKindOfHit)
     } xIconsKept;
     QPixmap xPix(16, 16);
     xPix.fill(Qt::darkCyan);
-    commonIcons().m_icoOutlineRoot = commonIcons().m_icoOutlineBranch = commonIcons().m_icoOutlineLeaf = QIcon(xPix);
+    commonIcons().m_icoOutlineRoot = commonIcons().m_icoOutlineBranch = commonIcons().m_icoOutlineLeaf =
+        QIcon(xPix);
     const QString sEmpty = makeFile(itemPath(QStringLiteral("5")), QStringLiteral("empty.txt"), QByteArray());
     QSearchResList x;
     LogCapture xLog;
-    EXPECT_EQ(x.listOut(m_pDb.get(), rowsOf(QStringLiteral("1 1/_~_~_notes.html 1/plan.txt 1/link.url 5/empty.txt "
-                                                           "6 1/gone.txt 2/3")),
+    EXPECT_EQ(x.listOut(m_pDb.get(),
+                        rowsOf(QStringLiteral("1 1/_~_~_notes.html 1/plan.txt 1/link.url 5/empty.txt "
+                                              "6 1/gone.txt 2/3")),
                         nullptr),
               6);
-    EXPECT_TRUE(xLog.contains(QStringLiteral("Entry no longer existing:"))); // the trashed item, a missing file
+    EXPECT_TRUE(
+        xLog.contains(QStringLiteral("Entry no longer existing:"))); // the trashed item, a missing file
     ASSERT_EQ(x.topLevelItemCount(), 1);
     const QTreeWidgetItem* pDbRow = x.topLevelItem(0);
     EXPECT_EQ(pDbRow->text(0), QStringLiteral("search"));
@@ -120,9 +123,11 @@ TEST_F(QSearchResListTest, ColumnsOfEachKindOfHit)
     QTreeWidgetItem* pTitle = rowOf(x, QStringLiteral("1"));
     ASSERT_TRUE(pTitle);
     const QString sFolderTime =
-        _CDateTimeSmart(QDateTime::fromSecsSinceEpoch(m_pDb->getModifyTime(itemPath(QStringLiteral("1"))))).smartString();
-    EXPECT_EQ(cells(pTitle), (QStringList{QStringLiteral("Alpha project"), QStringLiteral("<Title>"), sFolderTime,
-                                          QStringLiteral("--"), QStringLiteral("Work"), sCal, QStringLiteral("Alpha project")}));
+        _CDateTimeSmart(QDateTime::fromSecsSinceEpoch(m_pDb->getModifyTime(itemPath(QStringLiteral("1")))))
+            .smartString();
+    EXPECT_EQ(cells(pTitle), (QStringList{QStringLiteral("Alpha project"), QStringLiteral("<Title>"),
+                                          sFolderTime, QStringLiteral("--"), QStringLiteral("Work"), sCal,
+                                          QStringLiteral("Alpha project")}));
     EXPECT_TRUE(pTitle->icon(1).isNull());
     EXPECT_FALSE(pTitle->icon(0).isNull());
     EXPECT_EQ(pTitle->data(3, Qt::UserRole).toLongLong(), -1);
@@ -217,20 +222,21 @@ TEST_F(QSearchResListTest, SortRules)
     EXPECT_EQ(v.mid(3), (QStringList{QStringLiteral("1/plan.txt"), QStringLiteral("4/big.txt")}));
     v = v.mid(0, 3);
     v.sort();
-    EXPECT_EQ(v, (QStringList{QStringLiteral("1"), QStringLiteral("2/3"), QStringLiteral("5")})); // no size first
+    EXPECT_EQ(
+        v, (QStringList{QStringLiteral("1"), QStringLiteral("2/3"), QStringLiteral("5")})); // no size first
     x.sortByColumn(QSearchResList::ColCalendar, Qt::AscendingOrder);
     v = shownInOrder(x);
     EXPECT_EQ(v.mid(0, 2), (QStringList{QStringLiteral("5"), QStringLiteral("4/big.txt")})); // no date first
     EXPECT_EQ(v.last(), QStringLiteral("2/3"));
     x.sortByColumn(QSearchResList::ColLabels, Qt::AscendingOrder);
-    EXPECT_EQ(shownInOrder(x).first(), QStringLiteral("5")); // no labels
+    EXPECT_EQ(shownInOrder(x).first(), QStringLiteral("5"));       // no labels
     EXPECT_EQ(shownInOrder(x).at(1), QStringLiteral("4/big.txt")); // "Home"
-    EXPECT_EQ(shownInOrder(x).last(), QStringLiteral("2/3")); // "Work/Plans"
+    EXPECT_EQ(shownInOrder(x).last(), QStringLiteral("2/3"));      // "Work/Plans"
 
     // Text columns compare in the local 8-bit encoding: under Latin-1 a title it cannot
     // write ("?") comes before one it can.
-    ASSERT_TRUE(m_pDb->setHint(itemPath(QStringLiteral("7")), QString::fromUtf8("\xc3\xbf")));  // U+00FF
-    ASSERT_TRUE(m_pDb->setHint(itemPath(QStringLiteral("8")), QString::fromUtf8("\xc4\x80")));  // U+0100
+    ASSERT_TRUE(m_pDb->setHint(itemPath(QStringLiteral("7")), QString::fromUtf8("\xc3\xbf"))); // U+00FF
+    ASSERT_TRUE(m_pDb->setHint(itemPath(QStringLiteral("8")), QString::fromUtf8("\xc4\x80"))); // U+0100
     QTextCodec* pOld = QTextCodec::codecForLocale();
     for (const char* pszCodec : {"UTF-8", "ISO-8859-1"}) {
         QTextCodec::setCodecForLocale(QTextCodec::codecForName(pszCodec));
@@ -251,7 +257,9 @@ TEST_F(QSearchResListTest, HeaderSettingsRoundTrip)
     {
         QSearchResList x;
         for (int i = 0; i < 6; ++i)
-            EXPECT_EQ(x.header()->sectionSize(i), QStringLiteral("300,150,150,100,300,150").split(',').at(i).toInt()) << i;
+            EXPECT_EQ(x.header()->sectionSize(i),
+                      QStringLiteral("300,150,150,100,300,150").split(',').at(i).toInt())
+                << i;
         EXPECT_TRUE(g_xOpt.m_sResultsListColWidth.isEmpty()); // restoring writes nothing back
         EXPECT_EQ(x.sortColumn(), int(QSearchResList::ColModified));
         EXPECT_EQ(x.header()->sortIndicatorOrder(), Qt::DescendingOrder);
@@ -302,31 +310,39 @@ TEST_F(QSearchResListTest, DragDataByteForByte)
     // A row of another database.
     auto* pOther = x.addDbItem(QStringLiteral("/elsewhere/other.kvx"));
     auto* pOtherRow = new QSearchResList::_CTreeWidgetItem;
-    pOtherRow->setData(0, Qt::UserRole, QVariant::fromValue(_CQueryResult(itemPath(QStringLiteral("4")), QString())));
+    pOtherRow->setData(0, Qt::UserRole,
+                       QVariant::fromValue(_CQueryResult(itemPath(QStringLiteral("4")), QString())));
     pOther->addChild(pOtherRow);
 
     const QString s1 = itemPath(QStringLiteral("1"));
     QList<QPair<QString, QIcon>> vPicture;
-    std::unique_ptr<QMimeData> pData(x.makeDragData({rowOf(x, QStringLiteral("1")), rowOf(x, QStringLiteral("1/plan.txt")),
-                                                     rowOf(x, QStringLiteral("1/_~_~_notes.html")), pOtherRow},
-                                                    vPicture));
+    std::unique_ptr<QMimeData> pData(
+        x.makeDragData({rowOf(x, QStringLiteral("1")), rowOf(x, QStringLiteral("1/plan.txt")),
+                        rowOf(x, QStringLiteral("1/_~_~_notes.html")), pOtherRow},
+                       vPicture));
     ASSERT_TRUE(pData);
-    EXPECT_EQ(pData->formats(), (QStringList{QStringLiteral("application/kvx-infoitems"), QStringLiteral("text/html"),
-                                             QStringLiteral("application/kvx-attachments")}));
+    EXPECT_EQ(pData->formats(),
+              (QStringList{QStringLiteral("application/kvx-infoitems"), QStringLiteral("text/html"),
+                           QStringLiteral("application/kvx-attachments")}));
     EXPECT_EQ(pData->data(QStringLiteral("application/kvx-infoitems")), s1.toUtf8());
-    EXPECT_EQ(pData->data(QStringLiteral("application/kvx-attachments")), (s1 + QStringLiteral("plan.txt")).toUtf8());
-    const QString sLinkTitle = m_pDb->makeHyperlinkOfQsfEntry(m_sDbPath, s1, QString(), QStringLiteral("Alpha project"), false);
-    const QString sLinkPlan = m_pDb->makeHyperlinkOfQsfEntry(m_sDbPath, s1, QStringLiteral("plan.txt"), QStringLiteral("plan.txt"), false);
-    EXPECT_EQ(pData->html(), QStringLiteral("<div><a href='%1'>Alpha project</a></div><div><a href='%2'>plan.txt</a></div>"
-                                            "<div><a href='%1'>Alpha project</a></div>")
-                                 .arg(sLinkTitle, sLinkPlan));
+    EXPECT_EQ(pData->data(QStringLiteral("application/kvx-attachments")),
+              (s1 + QStringLiteral("plan.txt")).toUtf8());
+    const QString sLinkTitle =
+        m_pDb->makeHyperlinkOfQsfEntry(m_sDbPath, s1, QString(), QStringLiteral("Alpha project"), false);
+    const QString sLinkPlan = m_pDb->makeHyperlinkOfQsfEntry(m_sDbPath, s1, QStringLiteral("plan.txt"),
+                                                             QStringLiteral("plan.txt"), false);
+    EXPECT_EQ(pData->html(),
+              QStringLiteral("<div><a href='%1'>Alpha project</a></div><div><a href='%2'>plan.txt</a></div>"
+                             "<div><a href='%1'>Alpha project</a></div>")
+                  .arg(sLinkTitle, sLinkPlan));
     ASSERT_EQ(vPicture.size(), 3);
     EXPECT_EQ(vPicture.at(1).first, QStringLiteral("plan.txt"));
 
     // One row: a bare anchor.
     pData.reset(x.makeDragData({rowOf(x, QStringLiteral("2"))}, vPicture));
     ASSERT_TRUE(pData);
-    EXPECT_EQ(pData->data(QStringLiteral("application/kvx-infoitems")), itemPath(QStringLiteral("2")).toUtf8());
+    EXPECT_EQ(pData->data(QStringLiteral("application/kvx-infoitems")),
+              itemPath(QStringLiteral("2")).toUtf8());
     EXPECT_FALSE(pData->hasFormat(QStringLiteral("application/kvx-attachments")));
     EXPECT_FALSE(pData->html().startsWith(QStringLiteral("<div>")));
     EXPECT_FALSE(pData->hasText());
@@ -361,8 +377,10 @@ TEST_F(QSearchResListTest, DragDataByteForByte)
     QCoreApplication::sendEvent(x.viewport(), &xMove);
     _CUiChoices::setDragHandler(nullptr);
     QTest::mouseRelease(x.viewport(), Qt::LeftButton, Qt::NoModifier, pt);
-    EXPECT_EQ(vFormats, (QStringList{QStringLiteral("application/kvx-infoitems"), QStringLiteral("text/html")}));
-    EXPECT_TRUE(xLog.contains(QStringLiteral("SearchResults/DragStart/MimeTypes: (application/kvx-infoitems, text/html)")));
+    EXPECT_EQ(vFormats,
+              (QStringList{QStringLiteral("application/kvx-infoitems"), QStringLiteral("text/html")}));
+    EXPECT_TRUE(xLog.contains(
+        QStringLiteral("SearchResults/DragStart/MimeTypes: (application/kvx-infoitems, text/html)")));
 }
 
 TEST_F(QSearchResListTest, Drops)
@@ -396,7 +414,8 @@ TEST_F(QSearchResListTest, Drops)
 
     // Items and attachments of the current database become rows.
     const QString s2 = itemPath(QStringLiteral("2"));
-    EXPECT_TRUE(drop(QStringLiteral("application/kvx-infoitems"), (s2.left(s2.size() - 1) + "\n\n/nothing/").toUtf8()));
+    EXPECT_TRUE(drop(QStringLiteral("application/kvx-infoitems"),
+                     (s2.left(s2.size() - 1) + "\n\n/nothing/").toUtf8()));
     EXPECT_TRUE(drop(QStringLiteral("application/kvx-attachments"), (s2 + "list.txt").toUtf8()));
     EXPECT_EQ(shown(x), (QStringList{QStringLiteral("2"), QStringLiteral("2/list.txt")}));
 }
@@ -409,7 +428,8 @@ TEST_F(QSearchResListTest, FollowingMovesAndDelist)
     // An entry without a name removes its item's title row and every row below the item,
     // not the item's own files; an entry with a name removes that row.
     EXPECT_EQ(x.delist(m_pDb.get(), rowsOf(QStringLiteral("2 1/plan.txt"))), 4);
-    EXPECT_EQ(shown(x), (QStringList{QStringLiteral("1"), QStringLiteral("2/list.txt"), QStringLiteral("4")}));
+    EXPECT_EQ(shown(x),
+              (QStringList{QStringLiteral("1"), QStringLiteral("2/list.txt"), QStringLiteral("4")}));
     EXPECT_EQ(x.delist(nullptr, rowsOf(QStringLiteral("1"))), 0);
     EXPECT_EQ(x.topLevelItemCount(), 1);
 
@@ -485,11 +505,13 @@ TEST_F(QSearchResListTest, DetailedTooltips)
     x.setHighlightText(QStringLiteral("alpha|beta"));
     QTreeWidgetItem* pNote = rowOf(x, QStringLiteral("1/_~_~_notes.html"));
     const QString sTip = pNote->data(0, Qt::ToolTipRole).toString();
-    EXPECT_EQ(sTip, m_pDb->getTooltipForInfoItem(itemPath(QStringLiteral("1")), QStringLiteral("alpha|beta")));
+    EXPECT_EQ(sTip,
+              m_pDb->getTooltipForInfoItem(itemPath(QStringLiteral("1")), QStringLiteral("alpha|beta")));
     EXPECT_GE(sTip.count(QStringLiteral("<span")), 2) << sTip.toStdString(); // both words marked
     const QTreeWidgetItem* pPlan = rowOf(x, QStringLiteral("1/plan.txt"));
     EXPECT_EQ(pPlan->data(1, Qt::ToolTipRole).toString(),
-              m_pDb->getTooltipForAttachment(itemPath(QStringLiteral("1")) + QStringLiteral("plan.txt"), QStringLiteral("alpha|beta")));
+              m_pDb->getTooltipForAttachment(itemPath(QStringLiteral("1")) + QStringLiteral("plan.txt"),
+                                             QStringLiteral("alpha|beta")));
     EXPECT_EQ(pPlan->data(3, Qt::ToolTipRole).toString(), QStringLiteral("11 Bytes"));
     EXPECT_EQ(pPlan->data(6, Qt::ToolTipRole).toString(), QStringLiteral("Alpha project"));
     g_xOpt.m_bResultsListTooltipDetailed = false;

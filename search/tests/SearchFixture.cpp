@@ -13,8 +13,7 @@
 #include <QDateTime>
 #include <QFile>
 
-namespace search_test
-{
+namespace search_test {
 namespace {
 QtMessageHandler s_pPrevHandler = nullptr;
 LogCapture* s_pCapture = nullptr;
@@ -44,7 +43,8 @@ bool initIndexing()
         };
         g_xOpt.m_vExtsIgnored = fnList("filetypes_ignore.txt");
         g_xOpt.m_vExtsParseAsText = fnList("filetypes_parseastext.txt");
-        g_xOpt.m_vExtsWebHtml = QStringList{QStringLiteral("htm"), QStringLiteral("html"), QStringLiteral("qrich")};
+        g_xOpt.m_vExtsWebHtml =
+            QStringList{QStringLiteral("htm"), QStringLiteral("html"), QStringLiteral("qrich")};
         g_xOpt.m_vExtsWebRtf = QStringList{QStringLiteral("rtf")};
         g_xOpt.m_sAppPathDllIndexer = tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR");
         _CHtmlUtils::setEntitiesFilePath(
@@ -136,7 +136,8 @@ QString SearchDbTest::makeItem(const QString& sNames, const QString& sTitle)
 QString SearchDbTest::makeFile(const QString& sItem, const QString& sName, const QByteArray& xBytes)
 {
     const QString sPath = _CLocalFile::concatenate(sItem, sName);
-    EXPECT_GE(m_pDb->importFileFromMem(sPath, xBytes.constData(), xBytes.size(), false), 0) << sName.toStdString();
+    EXPECT_GE(m_pDb->importFileFromMem(sPath, xBytes.constData(), xBytes.size(), false), 0)
+        << sName.toStdString();
     return sPath;
 }
 
@@ -160,7 +161,9 @@ void SearchDbTest::SetUp()
     const QString s1 = makeItem(QStringLiteral("1"), QStringLiteral("Alpha project"));
     makeFile(s1, QStringLiteral("_~_~_notes.html"), "<html><body><p>alpha beta report</p></body></html>");
     makeFile(s1, QStringLiteral("plan.txt"), "gamma delta");
-    ASSERT_GT(m_pDb->createFileShortcut(_CLocalFile::concatenate(s1, QStringLiteral("link.url")), m_sTarget, false), 0);
+    ASSERT_GT(
+        m_pDb->createFileShortcut(_CLocalFile::concatenate(s1, QStringLiteral("link.url")), m_sTarget, false),
+        0);
     const QString sOld = makeFile(s1, QStringLiteral("old.txt"), "alpha old");
     const QString s2 = makeItem(QStringLiteral("2"), QStringLiteral("Beta notes"));
     makeFile(s2, QStringLiteral("_~_~_notes.txt"), "beta gamma");
@@ -173,7 +176,8 @@ void SearchDbTest::SetUp()
     const QString s6 = makeItem(QStringLiteral("6"), QStringLiteral("Trash heap"));
     makeFile(s6, QStringLiteral("_~_~_notes.txt"), "alpha trash");
     const QString s7 = makeItem(QStringLiteral("7"), QStringLiteral("Script one"));
-    makeFile(s7, QStringLiteral("_~_~_notes.txt"), QString::fromUtf8("theta \xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e theta").toUtf8());
+    makeFile(s7, QStringLiteral("_~_~_notes.txt"),
+             QString::fromUtf8("theta \xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e theta").toUtf8());
     const QString s8 = makeItem(QStringLiteral("8"), QStringLiteral("Script two"));
     makeFile(s8, QStringLiteral("_~_~_notes.txt"),
              QString::fromUtf8("theta \xe6\x97\xa5\xe6\x9c\xac theta \xe8\xaa\x9e theta").toUtf8());

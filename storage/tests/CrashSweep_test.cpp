@@ -29,7 +29,8 @@ Qsf5Api& api()
 }
 
 // A file behind stream callbacks that fails the nFailAt-th write once armed.
-struct FaultyFile {
+struct FaultyFile
+{
     int fd = -1;
     long long nPos = 0;
     bool bArmed = false;
@@ -121,7 +122,8 @@ void buildBase(const std::string& sFile)
     for (int i = 0; i < 24; ++i) {
         const std::string sFolder = i % 3 == 0 ? "docs" : i % 3 == 1 ? "docs/old" : "media";
         ASSERT_GT(c.put(sFolder + "/item" + std::to_string(i) + ".txt",
-                        makeContents(size_t(500 + i * 900), uint32_t(i), i % 4 == 0)), 0);
+                        makeContents(size_t(500 + i * 900), uint32_t(i), i % 4 == 0)),
+                  0);
     }
     ASSERT_GT(c.put("media/big.bin", makeContents(3 * 1024 * 1024, 99, true)), 0);
     ASSERT_GT(c.put("gone/a.txt", "remove me"), 0);
@@ -136,22 +138,27 @@ void buildBase(const std::string& sFile)
 void applyChanges(Container& c)
 {
     for (int i = 0; i < 4; ++i)
-        ASSERT_GT(c.put("new/n" + std::to_string(i), makeContents(size_t(2000 + i * 3000), uint32_t(50 + i))), 0);
+        ASSERT_GT(c.put("new/n" + std::to_string(i), makeContents(size_t(2000 + i * 3000), uint32_t(50 + i))),
+                  0);
     ASSERT_GT(c.put("new/large.bin", makeContents(2500000, 77, true)), 0);
     for (int i : {1, 4, 7, 11})
         ASSERT_GT(c.put((i % 3 == 1 ? "docs/old/item" : "media/item") + std::to_string(i) + ".txt",
-                        makeContents(1234, uint32_t(1000 + i))), 0);
+                        makeContents(1234, uint32_t(1000 + i))),
+                  0);
     for (int i : {2, 5, 6})
-        ASSERT_TRUE(api().remove_file(c.pStorage,
-                                      ((i % 3 == 0 ? "docs/item" : i % 3 == 1 ? "docs/old/item" : "media/item")
-                                       + std::to_string(i) + ".txt").c_str()));
+        ASSERT_TRUE(api().remove_file(c.pStorage, ((i % 3 == 0   ? "docs/item"
+                                                    : i % 3 == 1 ? "docs/old/item"
+                                                                 : "media/item") +
+                                                   std::to_string(i) + ".txt")
+                                                      .c_str()));
     ASSERT_TRUE(api().remove_folder(c.pStorage, "gone"));
     int iStatus = 0;
     ASSERT_TRUE(api().set_name(c.pStorage, "docs/item9.txt", "renamed.txt", &iStatus));
     ASSERT_NE(api().move_entry(c.pStorage, "docs/old/item10.txt", "media", 0), nullptr);
 }
 
-struct SweepRun {
+struct SweepRun
+{
     int iStatus = -999;
     int iRetryStatus = -999;
     long long nWrites = 0;
@@ -171,8 +178,8 @@ SweepRun runOnce(const std::string& sBase, const std::string& sWork, long long n
     f.fd = ::open(sWork.c_str(), O_RDWR);
     EXPECT_GE(f.fd, 0);
     qsf5_stream* s = api().create_stream_custom(&FaultyFile::read, &FaultyFile::write, &FaultyFile::flush,
-                                                &FaultyFile::seek, &FaultyFile::getSize,
-                                                &FaultyFile::setSize, &FaultyFile::getPosition, &f);
+                                                &FaultyFile::seek, &FaultyFile::getSize, &FaultyFile::setSize,
+                                                &FaultyFile::getPosition, &f);
     EXPECT_NE(s, nullptr);
     int iOpen = -999;
     qsf5_storage* h = api().open_storage(s, false, 0, nullptr, nullptr, &iOpen);
@@ -250,8 +257,8 @@ TEST(CrashSweep, EveryFailingWriteOfACommitLeavesAWholeCommittedState)
         } else if (r.iStatus >= 0) {
             EXPECT_TRUE(x == xNew) << "write " << n << ": commit reported success";
         } else {
-            EXPECT_TRUE(x == xOld || x == xNew) << "write " << n << " (status " << r.iStatus
-                                                << ") left neither committed state";
+            EXPECT_TRUE(x == xOld || x == xNew)
+                << "write " << n << " (status " << r.iStatus << ") left neither committed state";
         }
         // The reopened container takes further changes without harm to what it holds.
         ASSERT_NO_FATAL_FAILURE(expectALaterCommitKeeps(sWork, x, n, 70000));
@@ -291,8 +298,8 @@ TEST(CrashSweep, ACommitAfterAFailedOneStoresEveryChange)
 
 // The same over a local file whose disk fills up: a file-size limit fails the writes that
 // would grow the file past it, whether the bytes waited in a buffer or not. A commit under
-// a limit below the size it needs fails; once the limit is lifted the next commit of the same handle stores every
-// change. Swept over limits from the size before the changes to the size after them.
+// a limit below the size it needs fails; once the limit is lifted the next commit of the same handle stores
+// every change. Swept over limits from the size before the changes to the size after them.
 TEST(CrashSweep, ACommitAfterRunningOutOfSpaceStoresEveryChange)
 {
     TempDir dir;
@@ -357,7 +364,8 @@ TEST(CrashSweep, EveryFailingWriteOfAnOptimizationKeepsTheContents)
         ASSERT_TRUE(c.pStorage);
         for (int i = 0; i < 10; ++i)
             ASSERT_GT(c.put((i % 2 ? "a/f" : "b/c/f") + std::to_string(i),
-                            makeContents(size_t(2000 + i * 900), uint32_t(i), i != 5)), 0);
+                            makeContents(size_t(2000 + i * 900), uint32_t(i), i != 5)),
+                      0);
         ASSERT_EQ(c.commit(), 0);
         for (int i = 0; i < 8; i += 2) // 2,000 + 3,800 + 5,600 + 7,400 bytes, near the start
             ASSERT_TRUE(api().remove_file(c.pStorage, ("b/c/f" + std::to_string(i)).c_str()));

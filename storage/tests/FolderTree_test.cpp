@@ -12,7 +12,8 @@ using namespace kestrow_qsf5;
 namespace {
 
 // An open, new container in memory.
-struct MemContainer {
+struct MemContainer
+{
     _CMemFile xStream;
     _CStructStroage xStg;
     MemContainer() { EXPECT_EQ(xStg.open(&xStream, false, 0, nullptr, nullptr), 0); }
@@ -149,7 +150,8 @@ TEST(FolderTree, SetName)
     MemContainer c;
     ASSERT_EQ(c.put("a/readme", "r"), 1);
     ASSERT_EQ(c.put("a/other", "o"), 1);
-    struct Case {
+    struct Case
+    {
         const char* pszPath;
         const char* pszName;
         int iResult;
@@ -239,8 +241,8 @@ TEST(FolderTree, LargeFoldersFindNamesAsSmallOnesDo)
 TEST(FolderTree, MoveGivesUniqueNames)
 {
     MemContainer c;
-    for (const char* psz : {"a/readme.txt", "a/readme", "a/.txt", "b/README.TXT", "b/README", "b/.TXT",
-                            "b/readme_0.txt"})
+    for (const char* psz :
+         {"a/readme.txt", "a/readme", "a/.txt", "b/README.TXT", "b/README", "b/.TXT", "b/readme_0.txt"})
         ASSERT_EQ(c.put(psz, psz), (long long)strlen(psz));
     ASSERT_NE(c.tree().moveEntry("a/readme.txt", "b", -1), nullptr);
     ASSERT_NE(c.tree().moveEntry("a/readme", "b", -1), nullptr);
@@ -276,13 +278,17 @@ TEST(FolderTree, MoveFolderIntoItselfOrBelowIsRefused)
 
 TEST(FolderTree, ReorderFilesAndFolders)
 {
-    struct Case {
+    struct Case
+    {
         long nPosition;
         std::vector<std::string> vExpected;
         int iIndex;
     };
-    const Case kCases[] = {{5, {"b", "c", "a"}, 2},  {1, {"b", "a", "c"}, 1}, {-1, {"b", "c", "a"}, 2},
-                           {0, {"a", "b", "c"}, 0},  {2, {"b", "c", "a"}, 2}};
+    const Case kCases[] = {{5, {"b", "c", "a"}, 2},
+                           {1, {"b", "a", "c"}, 1},
+                           {-1, {"b", "c", "a"}, 2},
+                           {0, {"a", "b", "c"}, 0},
+                           {2, {"b", "c", "a"}, 2}};
     for (const Case& k : kCases) {
         MemContainer c;
         for (const char* psz : {"a", "b", "c"})
@@ -322,7 +328,8 @@ TEST(FolderTree, CountersFollowAddRemoveAndMove)
     MemContainer c;
     for (int i = 0; i < 30; ++i)
         ASSERT_GT(c.put("t" + std::to_string(i % 3) + "/u" + std::to_string(i % 2) + "/f" + std::to_string(i),
-                        std::string(size_t(100 + i * 10), char('a' + i % 26))), 0);
+                        std::string(size_t(100 + i * 10), char('a' + i % 26))),
+                  0);
     check(c, "after adding");
     ASSERT_GE(c.xStg.commit(), 0);
     check(c, "after the first commit");
@@ -345,10 +352,13 @@ TEST(FolderTree, CommitOfAnUntouchedTreeWritesNothing)
     MemContainer c;
     ASSERT_EQ(c.put("a/b", "x"), 1);
     ASSERT_EQ(c.xStg.commit(), 0);
-    const std::string sBefore(reinterpret_cast<const char*>(c.xStream.getData()), size_t(c.xStream.getStoredLength()));
+    const std::string sBefore(reinterpret_cast<const char*>(c.xStream.getData()),
+                              size_t(c.xStream.getStoredLength()));
     EXPECT_EQ(c.tree()._commitChanges(), 1);
     EXPECT_EQ(c.xStg.commit(), 1);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(c.xStream.getData()), size_t(c.xStream.getStoredLength())), sBefore);
+    EXPECT_EQ(
+        std::string(reinterpret_cast<const char*>(c.xStream.getData()), size_t(c.xStream.getStoredLength())),
+        sBefore);
     // Emptying the root frees its table, and the descriptor still goes out.
     ASSERT_TRUE(c.tree().removeFolder("a"));
     ASSERT_EQ(c.xStg.commit(), 0);

@@ -10,28 +10,32 @@
 #include <vector>
 
 // Every storage and entry export, plus the stream exports the storage tests drive.
-#define QSF5_TEST_STORAGE_EXPORTS(X)                                                              \
-    X(open_storage) X(commit_changes) X(close_storage) X(dump_storage) X(optimize_for_size)       \
-    X(get_dirty) X(get_readonly) X(get_default_compress_method) X(get_default_compress_level)     \
-    X(get_default_encrypt_algorithm) X(get_default_encrypt_mode) X(get_default_auth_digest)       \
-    X(set_default_compression) X(set_encrypt_passwd) X(set_auth_passwd) X(get_app_signature)      \
-    X(set_app_signature) X(get_storage_stat) X(enum_recycle_reallocatable)                        \
-    X(enum_recycle_rewritable) X(enum_recycle_protected) X(get_file) X(get_folder)                \
-    X(remove_file) X(remove_folder) X(move_entry) X(set_name) X(enum_files) X(enum_folders)       \
-    X(import_file_from_stream) X(import_file_from_memory) X(export_file_to_stream)                \
-    X(export_file_to_memory) X(get_name) X(get_hint) X(get_file_size) X(get_pack_size)            \
-    X(get_extent_size) X(get_extent_count) X(enum_extents) X(get_create_time)                     \
-    X(get_modify_time) X(get_attr) X(get_appattr) X(get_appdata_count) X(get_appdata)             \
-    X(get_auth_digest) X(get_checksum) X(get_position) X(get_file_count) X(get_folder_count)      \
-    X(get_folder_stat) X(set_hint) X(set_create_time) X(set_modify_time) X(set_attr)              \
-    X(set_appattr) X(set_appdata) X(set_position)
+#define QSF5_TEST_STORAGE_EXPORTS(X)                                                                         \
+    X(open_storage)                                                                                          \
+    X(commit_changes) X(close_storage) X(dump_storage) X(optimize_for_size) X(get_dirty) X(get_readonly)     \
+        X(get_default_compress_method) X(get_default_compress_level) X(get_default_encrypt_algorithm)        \
+            X(get_default_encrypt_mode) X(get_default_auth_digest) X(set_default_compression)                \
+                X(set_encrypt_passwd) X(set_auth_passwd) X(get_app_signature) X(set_app_signature)           \
+                    X(get_storage_stat) X(enum_recycle_reallocatable) X(enum_recycle_rewritable) X(          \
+                        enum_recycle_protected) X(get_file) X(get_folder) X(remove_file) X(remove_folder)    \
+                        X(move_entry) X(set_name) X(enum_files) X(enum_folders) X(import_file_from_stream)   \
+                            X(import_file_from_memory) X(export_file_to_stream) X(export_file_to_memory)     \
+                                X(get_name) X(get_hint) X(get_file_size) X(get_pack_size) X(get_extent_size) \
+                                    X(get_extent_count) X(enum_extents) X(get_create_time)                   \
+                                        X(get_modify_time) X(get_attr) X(get_appattr) X(get_appdata_count)   \
+                                            X(get_appdata) X(get_auth_digest) X(get_checksum)                \
+                                                X(get_position) X(get_file_count) X(get_folder_count)        \
+                                                    X(get_folder_stat) X(set_hint) X(set_create_time)        \
+                                                        X(set_modify_time) X(set_attr) X(set_appattr)        \
+                                                            X(set_appdata) X(set_position)
 
-#define QSF5_TEST_STREAM_EXPORTS(X)                                                               \
-    X(create_stream_local_file_path) X(create_stream_memory_buffer) X(create_stream_custom)       \
-    X(destroy_stream) X(stream_read) X(stream_write) X(stream_get_size) X(stream_set_position)    \
-    X(stream_get_position) X(stream_set_size) X(copy_stream)
+#define QSF5_TEST_STREAM_EXPORTS(X)                                                                          \
+    X(create_stream_local_file_path)                                                                         \
+    X(create_stream_memory_buffer) X(create_stream_custom) X(destroy_stream) X(stream_read) X(stream_write)  \
+        X(stream_get_size) X(stream_set_position) X(stream_get_position) X(stream_set_size) X(copy_stream)
 
-struct Qsf5Api {
+struct Qsf5Api
+{
 #define QSF5_TEST_DECLARE(name) decltype(&::name) name = nullptr;
     QSF5_TEST_STORAGE_EXPORTS(QSF5_TEST_DECLARE)
     QSF5_TEST_STREAM_EXPORTS(QSF5_TEST_DECLARE)
@@ -46,9 +50,9 @@ struct Qsf5Api {
             dlopen(tarnel_test::buildPath("TARNEL_RUNTIME_DIR", "/qsf5.so").c_str(), RTLD_NOW | RTLD_LOCAL);
         if (!pLib)
             return;
-#define QSF5_TEST_RESOLVE(name)                                                                   \
-    name = reinterpret_cast<decltype(name)>(dlsym(pLib, #name));                                  \
-    if (!name)                                                                                    \
+#define QSF5_TEST_RESOLVE(name)                                                                              \
+    name = reinterpret_cast<decltype(name)>(dlsym(pLib, #name));                                             \
+    if (!name)                                                                                               \
         vMissing.push_back(#name);
         QSF5_TEST_STORAGE_EXPORTS(QSF5_TEST_RESOLVE)
         QSF5_TEST_STREAM_EXPORTS(QSF5_TEST_RESOLVE)
@@ -62,7 +66,10 @@ struct Qsf5Api {
     Qsf5Api(const Qsf5Api&) = delete;
     Qsf5Api& operator=(const Qsf5Api&) = delete;
 
-    bool ok() const { return pLib && vMissing.empty(); }
+    bool ok() const
+    {
+        return pLib && vMissing.empty();
+    }
 
     // One process-wide instance: the library stays loaded for all tests.
     static Qsf5Api& get()

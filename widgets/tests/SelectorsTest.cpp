@@ -29,7 +29,8 @@ QStringList itemTexts(const QComboBox& xBox)
 }
 
 // Puts a small named-colour table in place for the life of the guard.
-class NamedColorsScope {
+class NamedColorsScope
+{
 public:
     explicit NamedColorsScope(const QVector<QPair<QString, QColor>>& vColors)
         : m_vSaved(g_xOpt.m_vNamedColors)
@@ -51,7 +52,8 @@ const QVector<QPair<QString, QColor>> s_vTable{
     {QStringLiteral("Clear"), QColor(0, 0, 0, 0)},
 };
 
-class SelectorsTest : public ::testing::Test {
+class SelectorsTest : public ::testing::Test
+{
 protected:
     void SetUp() override { resetViewSettings(); }
 };
@@ -68,9 +70,10 @@ TEST_F(SelectorsTest, FontFamiliesInSectionsWithRecentlyUsedFirst)
     EXPECT_EQ(xBox.addToMru(QString()), 0);
     EXPECT_EQ(xBox.addToMru(QStringLiteral("DejaVu Sans Mono")), 1);
     EXPECT_EQ(xBox.addToMru(QStringLiteral("DejaVu Sans")), 1);
-    EXPECT_EQ(xBox.addToMru(QStringLiteral("DejaVu Sans")), 0); // already first
+    EXPECT_EQ(xBox.addToMru(QStringLiteral("DejaVu Sans")), 0);      // already first
     EXPECT_EQ(xBox.addToMru(QStringLiteral("DejaVu Sans Mono")), 0); // moved to the front
-    EXPECT_EQ(xBox.recentlyUsed(), QStringList({QStringLiteral("DejaVu Sans Mono"), QStringLiteral("DejaVu Sans")}));
+    EXPECT_EQ(xBox.recentlyUsed(),
+              QStringList({QStringLiteral("DejaVu Sans Mono"), QStringLiteral("DejaVu Sans")}));
 
     const int nEntries = xBox.loadFamilies();
     const QStringList v = itemTexts(xBox);
@@ -91,7 +94,9 @@ TEST_F(SelectorsTest, FontFamiliesInSectionsWithRecentlyUsedFirst)
     EXPECT_EQ(nEntries, xBox.count() - 3); // every entry but the three headers
 
     // re-selecting by value finds the entry under Recently Used
-    EXPECT_EQ(xBox.findData(QStringLiteral("DejaVu Sans"), Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive), 2);
+    EXPECT_EQ(
+        xBox.findData(QStringLiteral("DejaVu Sans"), Qt::UserRole, Qt::MatchExactly | Qt::MatchCaseSensitive),
+        2);
 
     QSignalSpy xSpy(&xBox, &QComboBoxFontFamily::fontFamilyHighlighted);
     xBox.onEntryEntered(xBox.model()->index(0, 0));
@@ -127,7 +132,8 @@ TEST_F(SelectorsTest, FontSizeModes)
 
     EXPECT_EQ(xBox.initSizeList(QComboBoxFontSize::ModeNone), 0);
     EXPECT_DOUBLE_EQ(xBox.currentSize(), 0);
-    EXPECT_EQ(QComboBoxFontSize::htmlFontSizes().join(QLatin1Char(',')), QStringLiteral("7,10,12,13.5,18,24,36"));
+    EXPECT_EQ(QComboBoxFontSize::htmlFontSizes().join(QLatin1Char(',')),
+              QStringLiteral("7,10,12,13.5,18,24,36"));
 }
 
 TEST_F(SelectorsTest, ColourBoxSkipsGrayNamesAndSplitsNames)
@@ -135,9 +141,10 @@ TEST_F(SelectorsTest, ColourBoxSkipsGrayNamesAndSplitsNames)
     const NamedColorsScope xTable(s_vTable);
     iniPut(g_xOpt.m_xLangEntries, QStringLiteral("Info.Color.Red"), QStringLiteral("Rot"));
     QComboBoxColor xBox(nullptr, QColor());
-    EXPECT_EQ(itemTexts(xBox), QStringList({QStringLiteral("System defaults"), QStringLiteral("Rot"),
-                                            QStringLiteral("Dark Slate Blue"), QStringLiteral("Light Slate Grey"),
-                                            QStringLiteral("Clear"), QStringLiteral("More colors ...")}));
+    EXPECT_EQ(itemTexts(xBox),
+              QStringList({QStringLiteral("System defaults"), QStringLiteral("Rot"),
+                           QStringLiteral("Dark Slate Blue"), QStringLiteral("Light Slate Grey"),
+                           QStringLiteral("Clear"), QStringLiteral("More colors ...")}));
     EXPECT_EQ(xBox.currentIndex(), 0);
     EXPECT_FALSE(xBox.currentColor().isValid());
     EXPECT_FALSE(xBox.itemData(xBox.count() - 1).isValid());
@@ -223,7 +230,8 @@ TEST_F(SelectorsTest, MoreColorsPicksThroughTheDialogOrReturns)
     EXPECT_EQ(xBox.currentIndex(), 2);
     EXPECT_EQ(xBox.count(), nCount);
 
-    _CUiResponder::push(_CUiResponder::_CAnswer::accept({{QStringLiteral("currentColor"), QColor(0xab, 0xcd, 0xef)}}));
+    _CUiResponder::push(
+        _CUiResponder::_CAnswer::accept({{QStringLiteral("currentColor"), QColor(0xab, 0xcd, 0xef)}}));
     xBox.setCurrentIndex(xBox.count() - 1);
     EXPECT_EQ(xBox.count(), nCount + 1);
     EXPECT_EQ(xBox.currentIndex(), xBox.count() - 2);
@@ -312,11 +320,13 @@ TEST_F(SelectorsTest, CustomColourFromTheMenuJoinsLaterLists)
     xMenu.onMoreColor();
     EXPECT_EQ(xSpy.count(), 0);
 
-    _CUiResponder::push(_CUiResponder::_CAnswer::accept({{QStringLiteral("currentColor"), QColor(255, 0, 0)}}));
+    _CUiResponder::push(
+        _CUiResponder::_CAnswer::accept({{QStringLiteral("currentColor"), QColor(255, 0, 0)}}));
     xMenu.onMoreColor(); // a colour of the table: emitted, the table unchanged
     EXPECT_EQ(g_xOpt.m_vNamedColors.size(), s_vTable.size());
 
-    _CUiResponder::push(_CUiResponder::_CAnswer::accept({{QStringLiteral("currentColor"), QColor(0x0a, 0x0b, 0x0c)}}));
+    _CUiResponder::push(
+        _CUiResponder::_CAnswer::accept({{QStringLiteral("currentColor"), QColor(0x0a, 0x0b, 0x0c)}}));
     xMenu.onMoreColor();
     ASSERT_EQ(xSpy.count(), 2);
     EXPECT_EQ(xSpy.at(1).at(0).value<QColor>(), QColor(0x0a, 0x0b, 0x0c));
