@@ -20,8 +20,7 @@
 #include <QFocusEvent>
 #include <QHeaderView>
 
-namespace
-{
+namespace {
 enum { ColName = 0, ColValue = 1, ColRemark = 2 };
 
 QString msg(const char* pszKey, const char* pszDefault)
@@ -45,19 +44,32 @@ QString lowerExt(const QString& sPath)
 const QStringList& QDbOverviewList::statisticKeys()
 {
     static const QStringList s_v = {
-        QStringLiteral("nSizeOfStorageHeader"),     QStringLiteral("nPosOfDataStart"),
-        QStringLiteral("nPosOfDataEnd"),            QStringLiteral("nSizeOfRecycleTable"),
-        QStringLiteral("nCountOfDataExtents"),      QStringLiteral("nSizeOfDataExtents"),
-        QStringLiteral("nCountOfSuperBlocks"),      QStringLiteral("nSizeOfSuperBlocks"),
-        QStringLiteral("nSuperBlockSpacing"),       QStringLiteral("bWriteExtentTag"),
-        QStringLiteral("bWriteSuperBlock"),         QStringLiteral("bPackTableData"),
-        QStringLiteral("bWipeTrashData"),           QStringLiteral("nDigestOfAuthKey"),
-        QStringLiteral("nCountOfFiles"),            QStringLiteral("nCountOfFolders"),
-        QStringLiteral("nSizeOfFiles"),             QStringLiteral("nSizeOfFilesPacked"),
-        QStringLiteral("nSizeOfFolders"),           QStringLiteral("nSizeOfFoldersPacked"),
-        QStringLiteral("nCountOfRecycleProtected"), QStringLiteral("nSizeOfRecycleProtected"),
-        QStringLiteral("nCountOfRecycleRealloc"),   QStringLiteral("nSizeOfRecycleRealloc"),
-        QStringLiteral("nCountOfRecycleRewrite"),   QStringLiteral("nSizeOfRecycleRewrite"),
+        QStringLiteral("nSizeOfStorageHeader"),
+        QStringLiteral("nPosOfDataStart"),
+        QStringLiteral("nPosOfDataEnd"),
+        QStringLiteral("nSizeOfRecycleTable"),
+        QStringLiteral("nCountOfDataExtents"),
+        QStringLiteral("nSizeOfDataExtents"),
+        QStringLiteral("nCountOfSuperBlocks"),
+        QStringLiteral("nSizeOfSuperBlocks"),
+        QStringLiteral("nSuperBlockSpacing"),
+        QStringLiteral("bWriteExtentTag"),
+        QStringLiteral("bWriteSuperBlock"),
+        QStringLiteral("bPackTableData"),
+        QStringLiteral("bWipeTrashData"),
+        QStringLiteral("nDigestOfAuthKey"),
+        QStringLiteral("nCountOfFiles"),
+        QStringLiteral("nCountOfFolders"),
+        QStringLiteral("nSizeOfFiles"),
+        QStringLiteral("nSizeOfFilesPacked"),
+        QStringLiteral("nSizeOfFolders"),
+        QStringLiteral("nSizeOfFoldersPacked"),
+        QStringLiteral("nCountOfRecycleProtected"),
+        QStringLiteral("nSizeOfRecycleProtected"),
+        QStringLiteral("nCountOfRecycleRealloc"),
+        QStringLiteral("nSizeOfRecycleRealloc"),
+        QStringLiteral("nCountOfRecycleRewrite"),
+        QStringLiteral("nSizeOfRecycleRewrite"),
     };
     return s_v;
 }
@@ -85,7 +97,8 @@ QDbOverviewList::QDbOverviewList(QWidget* pParent, _CDbItem* pDb) : QTreeWidgetE
     itemDelegate()->setParent(this);
     showLines(true);
 
-    const QStringList vCaptions = msg("List.Header.Overview", "Item/Name|Value|Remark").split(QLatin1Char('|'));
+    const QStringList vCaptions =
+        msg("List.Header.Overview", "Item/Name|Value|Remark").split(QLatin1Char('|'));
     setColumnCount(vCaptions.size());
     setHeaderLabels(vCaptions);
     const QStringList vWidths = QStringLiteral("180,180,250").split(QLatin1Char(','));
@@ -136,7 +149,8 @@ QTreeWidgetItem* QDbOverviewList::addGroup(const char* pszKey, const char* pszDe
     return p;
 }
 
-QTreeWidgetItem* QDbOverviewList::addValue(QTreeWidgetItem* pGroup, const char* pszKey, const char* pszDefault)
+QTreeWidgetItem* QDbOverviewList::addValue(QTreeWidgetItem* pGroup, const char* pszKey,
+                                           const char* pszDefault)
 {
     auto* p = new QTreeWidgetEx::_CTreeWidgetItemBase(pGroup, QTreeWidgetItem::Type);
     p->setText(ColName, msg(pszKey, pszDefault));
@@ -181,7 +195,8 @@ void QDbOverviewList::loadOverview()
     setFileRow(m_pIndexFile, m_pDb->makeIndexFileName());
 
     setCell(m_pOpenMode, ColValue,
-            m_pDb->isReadonly() ? msg("Info.Overview.Readonly", "Readonly") : msg("Info.Overview.Writable", "Read/Write"));
+            m_pDb->isReadonly() ? msg("Info.Overview.Readonly", "Readonly")
+                                : msg("Info.Overview.Writable", "Read/Write"));
     const quint32 nDigest = pane_qsf::getDefaultAuthDigest(hStg);
     const int nAlgorithm = pane_qsf::getDefaultEncryptAlgorithm(hStg);
     QString sSecurity = msg("Info.Overview.NoAuth", "N/A");
@@ -191,8 +206,7 @@ void QDbOverviewList::loadOverview()
     else if (nDigest != 0 && nAlgorithm == 127)
         sSecurity = msg("Info.Overview.PasswdAuth", "Authentication");
     setCell(m_pSecurity, ColValue, sSecurity);
-    setCell(m_pCompression, ColValue,
-            QStringLiteral("ZLIB/%1").arg(pane_qsf::getDefaultCompressLevel(hStg)));
+    setCell(m_pCompression, ColValue, QStringLiteral("ZLIB/%1").arg(pane_qsf::getDefaultCompressLevel(hStg)));
     setCell(m_pEncoding, ColValue, m_pDb->isUtf8Paths() ? QStringLiteral("UTF-8") : QStringLiteral("ANSI"));
 
     auto stat = [this](const char* pszKey) { return m_pDb->getStatInfo(QLatin1String(pszKey), -1); };
@@ -202,8 +216,9 @@ void QDbOverviewList::loadOverview()
     setSizeRow(m_pDataSize, stat("nSizeOfFilesPacked") + stat("nSizeOfFoldersPacked"));
     const qint64 nFragments = stat("nSizeOfRecycleProtected") + stat("nSizeOfRecycleRealloc");
     // Without a data end there is no share to give.
-    const QString sShare = nDataEnd > 0 ? QString::number(nFragments * 100.0 / nDataEnd, 'g', 2) + QLatin1Char('%')
-                                        : QStringLiteral("--");
+    const QString sShare = nDataEnd > 0
+                               ? QString::number(nFragments * 100.0 / nDataEnd, 'g', 2) + QLatin1Char('%')
+                               : QStringLiteral("--");
     setCell(m_pFragmentSize, ColValue, QStringLiteral("%1 (%2)").arg(nFragments).arg(sShare));
     setCell(m_pFragmentSize, ColRemark, sizeText(nFragments));
 

@@ -432,7 +432,10 @@ TEST(Rtf2Html, OutputIsWellFormedXml)
         {"{\\rtf1\\uc0 a\\u1 b\\u31 c}", nullptr, "<span>abc</span>"},
         {"{\\rtf1 a  \\'01 b}", nullptr, "<span>a &nbsp; b</span>"}, // the blank run goes on
         {"{\\rtf1 a\\'09b\\'0dc}", nullptr, "<span>a &nbsp; &nbsp; &nbsp; &nbsp;b&#13;c</span>"},
-        {"{\\rtf1\\uc0 a\\u65535 b\\u-2 c}", nullptr, "<span>a\xef\xbf\xbd" "b\xef\xbf\xbd" "c</span>"},
+        {"{\\rtf1\\uc0 a\\u65535 b\\u-2 c}", nullptr,
+         "<span>a\xef\xbf\xbd"
+         "b\xef\xbf\xbd"
+         "c</span>"},
         {"{\\rtf1 x}", "p{content: \"]]>\"}", "p{content: \"]]\\>\"}"},
         {"{\\rtf1 x}", "p{}</style><script>alert(1)</script>", "p{}<\\/style><script>alert(1)<\\/script>"},
     };
@@ -448,8 +451,8 @@ TEST(Rtf2Html, OutputIsWellFormedXml)
             if (xXml.readNext() == QXmlStreamReader::StartElement && xXml.name() == QLatin1String("script"))
                 ++nScripts;
         }
-        EXPECT_FALSE(xXml.hasError()) << c.pszRtf << ": " << xXml.errorString().toStdString() << " in "
-                                      << show(sOut);
+        EXPECT_FALSE(xXml.hasError())
+            << c.pszRtf << ": " << xXml.errorString().toStdString() << " in " << show(sOut);
         EXPECT_EQ(nScripts, 0) << show(sOut);
     }
 }
@@ -512,7 +515,8 @@ TEST(Rtf2Html, PlainTextPath)
         // holds no raw NUL and stays well-formed.
         _CRtf2Html xConv;
         xConv.m_bInner = true;
-        EXPECT_EQ(xConv.convert(QByteArray("a\0b\0\n\0c", 7)), QByteArray("\r\n<div>ab</div>\r\n<div>c</div>"));
+        EXPECT_EQ(xConv.convert(QByteArray("a\0b\0\n\0c", 7)),
+                  QByteArray("\r\n<div>ab</div>\r\n<div>c</div>"));
         const QByteArray sPage = _CRtf2Html().convert(QByteArray("x\0y", 3));
         EXPECT_FALSE(sPage.contains('\0'));
         QXmlStreamReader xXml(sPage);

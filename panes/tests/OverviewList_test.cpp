@@ -11,8 +11,7 @@
 
 using namespace panes_test;
 
-namespace
-{
+namespace {
 class OverviewList : public ItemListTest
 {
 protected:
@@ -63,7 +62,8 @@ TEST_F(OverviewList, ShowsFilesAttributesCountsAndTwentySixStatistics)
     EXPECT_EQ(value(xList, "Storage"), QStringLiteral("qsf5.so"));
     // the indexer row names the engine's library, and stays empty while it has none loaded
     EXPECT_EQ(value(xList, "Indexer"), g_xIndexEngine.pathToIndexer() == QStringLiteral("N/A")
-                                           ? QString() : QStringLiteral("index.so"));
+                                           ? QString()
+                                           : QStringLiteral("index.so"));
 
     QTreeWidgetItem* pStats = xList.topLevelItem(5);
     ASSERT_EQ(pStats->childCount(), 26);

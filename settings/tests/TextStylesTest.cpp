@@ -96,7 +96,8 @@ TEST(NamedTextStyles, AddGivesIdsAndReplaces)
     _CNamedTextStyles x;
     EXPECT_EQ(x.add(named(-1, QStringLiteral("a")), true), 300) << "the first free user id";
     x.m_vStyles.clear();
-    x.m_vStyles << named(300, QStringLiteral("a")) << named(301, QStringLiteral("b")) << named(303, QStringLiteral("c"));
+    x.m_vStyles << named(300, QStringLiteral("a")) << named(301, QStringLiteral("b"))
+                << named(303, QStringLiteral("c"));
     EXPECT_EQ(x.add(named(-1, QStringLiteral("d")), true), 302);
     EXPECT_EQ(x.add(named(-1, QStringLiteral("e")), true), 304);
 
@@ -135,7 +136,8 @@ TEST(NamedTextStyles, NewStyleOfATakenNameReplacesItUnderItsId)
 TEST(NamedTextStyles, MovesRenamesAndItemCopies)
 {
     _CNamedTextStyles x;
-    x.m_vStyles << named(300, QStringLiteral("a")) << named(301, QStringLiteral("b")) << named(0, QString(), 32);
+    x.m_vStyles << named(300, QStringLiteral("a")) << named(301, QStringLiteral("b"))
+                << named(0, QString(), 32);
     EXPECT_FALSE(x.moveUp(300));
     EXPECT_FALSE(x.moveDown(0));
     EXPECT_FALSE(x.moveUp(999));

@@ -12,7 +12,8 @@
 // Every storage and entry export, plus the stream exports the storage tests drive.
 #define QSF5_TEST_STORAGE_EXPORTS(X)                                                                         \
     X(open_storage)                                                                                          \
-    X(commit_changes) X(close_storage) X(dump_storage) X(optimize_for_size) X(get_dirty) X(get_readonly)     \
+    X(commit_changes)                                                                                        \
+    X(close_storage) X(dump_storage) X(optimize_for_size) X(get_dirty) X(get_readonly)                       \
         X(get_default_compress_method) X(get_default_compress_level) X(get_default_encrypt_algorithm)        \
             X(get_default_encrypt_mode) X(get_default_auth_digest) X(set_default_compression)                \
                 X(set_encrypt_passwd) X(set_auth_passwd) X(get_app_signature) X(set_app_signature)           \
@@ -31,8 +32,9 @@
 
 #define QSF5_TEST_STREAM_EXPORTS(X)                                                                          \
     X(create_stream_local_file_path)                                                                         \
-    X(create_stream_memory_buffer) X(create_stream_custom) X(destroy_stream) X(stream_read) X(stream_write)  \
-        X(stream_get_size) X(stream_set_position) X(stream_get_position) X(stream_set_size) X(copy_stream)
+    X(create_stream_memory_buffer)                                                                           \
+    X(create_stream_custom) X(destroy_stream) X(stream_read) X(stream_write) X(stream_get_size)              \
+        X(stream_set_position) X(stream_get_position) X(stream_set_size) X(copy_stream)
 
 struct Qsf5Api
 {
