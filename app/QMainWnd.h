@@ -212,6 +212,8 @@ public:
     // ---- commands: action table, state refresh, menus, tool bars ----
     // The eighteen tool-bar bands: band name and display name, in table order.
     static const QVector<QPair<QString, QString>>& toolbarBands();
+    // The bands a fresh start shows, in order.
+    static constexpr const char* kDefaultToolBars = "database|history|pane|edit|font|color|format|find";
     // Makes an action by key (text, shortcut and icon by key); the id overload keeps the id
     // as data and lists the action among the command actions unless the id is -1.
     QAction* createAction(int nID, const QString& sKey, const QString& sDefText, bool bCheckable = false);

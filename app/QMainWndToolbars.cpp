@@ -22,8 +22,6 @@
 #include <QToolButton>
 
 namespace {
-const char* const s_pszDefToolBars = "database|history|pane|edit|font|color|format|find";
-
 // A button whose command has no icon of its own (only the blank one that keeps the menus
 // aligned, or none) shows the command's text instead of an empty square.
 void showTextWithoutIcon(QToolBar* pBar)
@@ -294,10 +292,10 @@ void QMainWnd::onShowNoneToolBars()
 
 void QMainWnd::onShowDefToolbars()
 {
-    const QStringList vDef = QString::fromLatin1(s_pszDefToolBars).split(QLatin1Char('|'));
+    const QStringList vDef = QString::fromLatin1(QMainWnd::kDefaultToolBars).split(QLatin1Char('|'));
     for (QToolBarEx* p : m_vToolBars)
         p->setVisible(vDef.contains(p->windowTitle().toLower()));
-    g_xOpt.m_sAppUIToolBars = QLatin1String(s_pszDefToolBars);
+    g_xOpt.m_sAppUIToolBars = QLatin1String(QMainWnd::kDefaultToolBars);
 }
 
 void QMainWnd::onToggleToolBar()

@@ -24,10 +24,7 @@
 #include <QRegularExpression>
 #include <QStatusBar>
 
-namespace
-{
-const char* const s_pszDefToolBars = "database|history|pane|edit|font|color|format|find";
-
+namespace {
 QStringList bandList(const QString& sText)
 {
     return sText.toLower().split(QLatin1Char('|'), Qt::SkipEmptyParts);
@@ -364,7 +361,7 @@ void QMainWnd::onUI_ShowNoneToolBars()
 void QMainWnd::onUI_ShowDefToolBars()
 {
     const QStringList v = bandList(g_xOpt.m_sAppUIToolBars);
-    const QStringList vDef = bandList(QLatin1String(s_pszDefToolBars));
+    const QStringList vDef = bandList(QLatin1String(QMainWnd::kDefaultToolBars));
     bool bDef = v.size() == vDef.size();
     for (const QString& s : vDef)
         bDef = bDef && v.contains(s);

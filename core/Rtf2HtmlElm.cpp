@@ -184,7 +184,7 @@ static QByteArray styleText(const QByteArray& sText)
     return sOut;
 }
 
-static bool isBlockTag(const QByteArray& sTag)
+static bool breaksLineInRtfHtml(const QByteArray& sTag)
 {
     static const char* const s_vTags[] = {"p", "div", "ul", "ol", "li", "table", "tr", "td"};
     for (const char* psz : s_vTags) {
@@ -196,7 +196,7 @@ static bool isBlockTag(const QByteArray& sTag)
 
 void _CRtf2Html::_CHtmlElm::writeStart(QByteArray& sOut) const
 {
-    if (isBlockTag(m_sTag))
+    if (breaksLineInRtfHtml(m_sTag))
         sOut += "\r\n";
     sOut += '<';
     sOut += m_sTag;

@@ -1,6 +1,7 @@
 // Whether each view command is enabled, checked and visible in the current situation:
 // which pane has the focus and what is selected there. The pane counts are taken lazily
 // and at most once per refresh, however many ids are asked.
+#include "dbview/DbViewParts_p.h"
 #include "dbview/DbViewQsf_p.h"
 #include "dbview/QDbView.h"
 
@@ -82,10 +83,7 @@ private:
     mutable std::optional<T> m_x;
 };
 
-bool hasFocusIn(const QWidget* p)
-{
-    return p && p->hasFocus();
-}
+using dbview_parts::hasFocusIn;
 } // namespace
 
 QString QDbView::commandKeyOf(uint nCmdID)

@@ -1,5 +1,6 @@
 // Switching editors between viewing and editing, and the Edit menu's commands that act
 // on whatever part of the view has the focus: copy, paste, delete, select, fonts.
+#include "dbview/DbViewParts_p.h"
 #include "dbview/DbViewQsf_p.h"
 #include "dbview/QDbView.h"
 
@@ -33,10 +34,7 @@
 
 namespace
 {
-bool hasFocusIn(const QWidget* p)
-{
-    return p && p->hasFocus();
-}
+using dbview_parts::hasFocusIn;
 
 void warnWithLines(const QString& sMsg, const QStringList& vLines)
 {

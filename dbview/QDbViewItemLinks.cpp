@@ -3,6 +3,7 @@
 #include "dbview/QDbView.h"
 
 #include "core/LocalFile.h"
+#include "dbview/DbViewParts_p.h"
 #include "dialogs/QDlgBrowseOutline.h"
 #include "dialogs/QDlgPickEntries.h"
 #include "model/DbItem.h"
@@ -16,10 +17,7 @@
 
 namespace
 {
-QString titleOf(const _CDbItem& xDb, const QString& sPath)
-{
-    return xDb.getHint(sPath, QStringLiteral("...."));
-}
+using dbview_parts::titleOf;
 
 // "title1 ➔ title2".
 QString linkLine(const _CDbItem& xDb, const QString& s1, const QString& s2)

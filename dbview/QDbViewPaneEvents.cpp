@@ -31,7 +31,7 @@
 
 namespace {
 // The entry carries the storage's trashed attribute; false when it cannot be told.
-bool isTrashedEntry(const _CDbItem& xDb, const QString& sPath)
+bool isTrashedInStorage(const _CDbItem& xDb, const QString& sPath)
 {
     qsf5_entry* h = xDb.getEntry(sPath);
     auto fn = g_xQsfDll.resolveAs<decltype(&::get_attr)>("get_attr");
@@ -430,7 +430,7 @@ bool QDbView::showSearchHit(const QString& sQsfPath, const QString& sPhrase)
         xOpts.bAllOccurrences = true;
         highlightMatchOccurrences(sPhrase, xOpts, false);
     }
-    if (!m_pDb->exists(sItem) || isTrashedEntry(*m_pDb, sItem))
+    if (!m_pDb->exists(sItem) || isTrashedInStorage(*m_pDb, sItem))
         return false;
     return setCurInfoItem(sItem, sFile, true);
 }

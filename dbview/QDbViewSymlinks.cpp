@@ -3,6 +3,7 @@
 #include "dbview/QDbView.h"
 
 #include "core/LocalFile.h"
+#include "dbview/DbViewParts_p.h"
 #include "dialogs/QDlgBrowseOutline.h"
 #include "model/DbItem.h"
 #include "panes/QDbOutlineView.h"
@@ -15,10 +16,7 @@
 
 namespace
 {
-QString titleOf(const _CDbItem& xDb, const QString& sPath)
-{
-    return xDb.getHint(sPath, QStringLiteral("...."));
-}
+using dbview_parts::titleOf;
 
 void showBox(const QString& sKey, const QString& sDefault, const QStringList& vLines, bool bWarning)
 {

@@ -15,11 +15,6 @@
 
 namespace options_p {
 
-QString msg(const char* pszKey, const char* pszDef)
-{
-    return g_xOpt.msgOf(QString::fromLatin1(pszKey), QString::fromUtf8(pszDef));
-}
-
 QCheckBox* check(QWidget* pParent, const char* pszKey, const char* pszDef, bool bChecked)
 {
     auto* pChk = new QCheckBoxEx(QString::fromLatin1(pszKey), QString::fromUtf8(pszDef), pParent);

@@ -2,6 +2,8 @@
 // carries its caption key as object name, which is how accept() finds it again.
 #pragma once
 
+#include "dialogs/DialogParts_p.h"
+
 #include <QList>
 #include <QString>
 #include <QVector>
@@ -21,7 +23,7 @@ class _CWidgetDispAttr;
 namespace options_p {
 
 // The UI text of the key, else the default.
-QString msg(const char* pszKey, const char* pszDef);
+using dialog_parts::msg;
 
 // A check box captioned "caption|tool tip" from the key, checked as given.
 QCheckBox* check(QWidget* pParent, const char* pszKey, const char* pszDef, bool bChecked);

@@ -2,6 +2,7 @@
 #include "dialogs/QDlgBrowseBookmark.h"
 
 #include "core/LocalFile.h"
+#include "dialogs/DialogParts_p.h"
 #include "model/DbItem.h"
 #include "model/DbLayout.h"
 #include "settings/AppSettings.h"
@@ -21,17 +22,8 @@
 
 namespace {
 
-QString msg(const char* lpszKey, const char* lpszDef)
-{
-    return g_xOpt.msgOf(QString::fromLatin1(lpszKey), QString::fromUtf8(lpszDef));
-}
-
-QPushButtonEx* button(const char* lpszKey, const char* lpszDef, const char* lpszName, QWidget* pParent)
-{
-    auto* p = new QPushButtonEx(QString::fromLatin1(lpszKey), QString::fromUtf8(lpszDef), pParent);
-    p->setObjectName(QString::fromLatin1(lpszName));
-    return p;
-}
+using dialog_parts::button;
+using dialog_parts::msg;
 
 int zoomed(int n)
 {

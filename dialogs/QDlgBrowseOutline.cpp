@@ -2,6 +2,7 @@
 #include "dialogs/QDlgBrowseOutline.h"
 
 #include "core/LocalFile.h"
+#include "dialogs/DialogParts_p.h"
 #include "editors/FindOptions.h"
 #include "editors/QPanelFindReplace.h"
 #include "model/DbItem.h"
@@ -26,13 +27,7 @@
 
 QString QDlgBrowseOutline::s_sLastPattern;
 
-namespace
-{
-bool sameDbFile(const QString& sA, const QString& sB)
-{
-    return !sA.isEmpty() && _CDbItems::identityOf(sA) == _CDbItems::identityOf(sB);
-}
-} // namespace
+using dialog_parts::sameDbFile;
 
 QDlgBrowseOutline::QDlgBrowseOutline(QWidget* pParent, _CDbItem* pDb, const QString& /*sName*/,
                                      const QString& sCaption, const QString& sDescr)

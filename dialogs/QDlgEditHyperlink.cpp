@@ -5,6 +5,7 @@
 #include "core/LocalFile.h"
 #include "core/PredCollectors.h"
 #include "core/Url.h"
+#include "dialogs/DialogParts_p.h"
 #include "dialogs/QDlgBrowseBookmark.h"
 #include "dialogs/QDlgBrowseOutline.h"
 #include "dialogs/QDlgMakeUrl.h"
@@ -32,23 +33,9 @@
 
 namespace {
 
-// Database files compared as the open-database list compares them.
-bool sameDbFile(const QString& sA, const QString& sB)
-{
-    return !sA.isEmpty() && _CDbItems::identityOf(sA) == _CDbItems::identityOf(sB);
-}
-
-QString msg(const char* lpszKey, const char* lpszDef)
-{
-    return g_xOpt.msgOf(QString::fromLatin1(lpszKey), QString::fromUtf8(lpszDef));
-}
-
-QPushButtonEx* button(const char* lpszKey, const char* lpszDef, const char* lpszName, QWidget* pParent)
-{
-    auto* p = new QPushButtonEx(QString::fromLatin1(lpszKey), QString::fromUtf8(lpszDef), pParent);
-    p->setObjectName(QString::fromLatin1(lpszName));
-    return p;
-}
+using dialog_parts::button;
+using dialog_parts::msg;
+using dialog_parts::sameDbFile;
 
 // Replaces a flag for as long as the guard lives.
 class _CTempFlag

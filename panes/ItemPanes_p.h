@@ -13,6 +13,9 @@ class QTreeWidget;
 class _CDbItem;
 
 namespace item_panes {
+// Centred both ways (132), the alignment of the lists' date and size columns.
+constexpr int kAlignCenter = Qt::AlignHCenter | Qt::AlignVCenter;
+
 // The title shown for an item without one.
 const QString& untitled();
 

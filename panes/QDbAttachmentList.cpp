@@ -24,10 +24,9 @@ using namespace item_panes;
 
 namespace {
 const QString kDefWidths = QStringLiteral("200,80,120,200,80,80,200");
-constexpr int kAlignRight = Qt::AlignRight | Qt::AlignVCenter;    // 130
-constexpr int kAlignCenter = Qt::AlignHCenter | Qt::AlignVCenter; // 132
+constexpr int kAlignRight = Qt::AlignRight | Qt::AlignVCenter; // 130
 
-QString sizeText(qint64 n)
+QString attachSizeText(qint64 n)
 {
     return _CFileSizeScale(n, QStringLiteral("-"), true)._format();
 }
@@ -187,10 +186,10 @@ void QDbAttachmentList::updateRow(QTreeWidgetItem* pItem)
     pItem->setIcon(ColName, xIcon);
     pItem->setFlags(pItem->flags() & ~Qt::ItemIsEditable);
     pItem->setText(ColName, sName);
-    pItem->setText(ColSize, sizeText(nSize));
+    pItem->setText(ColSize, attachSizeText(nSize));
     pItem->setText(ColDate, _CDateTimeSmart(tTime).smartString());
     pItem->setText(ColComment, sComment);
-    pItem->setText(ColPacked, sizeText(nPacked));
+    pItem->setText(ColPacked, attachSizeText(nPacked));
     pItem->setText(ColRatio, dRatio > 0 ? QStringLiteral("%1%").arg(QString::number(dRatio, 'g', 3))
                                         : QStringLiteral("--"));
     pItem->setText(ColType, fileTypeOf(sExt));

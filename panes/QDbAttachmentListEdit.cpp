@@ -21,9 +21,9 @@
 using namespace item_panes;
 
 namespace {
-const QString kLogDragStart = QStringLiteral("Attachments/DragStart/MimeTypes:");
-const QString kLogDragEnter = QStringLiteral("Attachments/DragEnter/MimeTypes:");
-const QString kLogFileRefused = QStringLiteral("Attachments/Drop/FileRefused:");
+const QString kAttachLogDragStart = QStringLiteral("Attachments/DragStart/MimeTypes:");
+const QString kAttachLogDragEnter = QStringLiteral("Attachments/DragEnter/MimeTypes:");
+const QString kAttachLogFileRefused = QStringLiteral("Attachments/Drop/FileRefused:");
 } // namespace
 
 // ---- renaming ----
@@ -170,7 +170,7 @@ void QDbAttachmentList::performDrag()
     QMimeData* pData = _CItemDragData::makeAttachmentListData(*m_pDb, m_sQsfPath, vFiles);
     const QPixmap xImage =
         _CItemDragData::dragImage(vPairs, font(), _CItemDragData::attachmentsCaption(m_vDragItems.size()));
-    _CItemDragData::runDrag(this, pData, xImage, kLogDragStart);
+    _CItemDragData::runDrag(this, pData, xImage, kAttachLogDragStart);
 }
 
 // ---- dropping in ----
@@ -180,7 +180,7 @@ void QDbAttachmentList::dragEnterEvent(QDragEnterEvent* pEvent)
     const QMimeData* pData = pEvent->mimeData();
     if (!isReadonly() && pData && pData->hasUrls() && !pData->hasFormat(_CDragStamp::attachmentsFormat()))
         pEvent->acceptProposedAction();
-    _CItemDragData::logEntering(kLogDragEnter, pData);
+    _CItemDragData::logEntering(kAttachLogDragEnter, pData);
     QTreeWidgetEx::dragEnterEvent(pEvent);
 }
 
@@ -204,7 +204,7 @@ void QDbAttachmentList::dropEvent(QDropEvent* pEvent)
         for (const QUrl& x : pData->urls()) {
             if (x.isLocalFile()) {
                 const QString s = x.toLocalFile();
-                if (_CItemDragData::isRegularFileToAttach(s, kLogFileRefused))
+                if (_CItemDragData::isRegularFileToAttach(s, kAttachLogFileRefused))
                     vFiles << s;
             } else if (_CPixmap::isImageDataUrl(x.toString())) {
                 vImages << x.toString();

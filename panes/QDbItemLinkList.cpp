@@ -18,9 +18,9 @@ using namespace item_panes;
 
 namespace
 {
-enum { ColTitle = 0, ColDate = 1, ColLocation = 2 };
+enum { LinkColTitle = 0, LinkColDate = 1, LinkColLocation = 2 };
 
-void registerMetaTypes()
+void registerLinkListMetaTypes()
 {
     static const bool s_bDone = [] {
         qRegisterMetaType<QDbItemLinkList::_CItemData>("QDbItemLinkList::_CItemData");
@@ -33,14 +33,15 @@ void registerMetaTypes()
 bool QDbItemLinkList::_CTreeWidgetItem::operator<(const QTreeWidgetItem& xOther) const
 {
     const int nCol = treeWidget() ? treeWidget()->sortColumn() : 0;
-    if (nCol == ColDate)
-        return data(ColDate, Qt::UserRole).toDateTime() < xOther.data(ColDate, Qt::UserRole).toDateTime();
+    if (nCol == LinkColDate)
+        return data(LinkColDate, Qt::UserRole).toDateTime() <
+               xOther.data(LinkColDate, Qt::UserRole).toDateTime();
     return bytewiseLess(text(nCol), xOther.text(nCol));
 }
 
 QDbItemLinkList::QDbItemLinkList(QWidget* pParent, _CDbItem* pDb) : QTreeWidgetEx(pParent), m_pDb(pDb)
 {
-    registerMetaTypes();
+    registerLinkListMetaTypes();
     setUpFlatList(*this);
 
     _CItemListHeader::setCaptions(*this, _CItemListHeader::captionsOf(QStringLiteral("List.Header.ItemLinks"),
@@ -71,7 +72,7 @@ void QDbItemLinkList::loadItemLinks(const QStringList& vQsfPaths, bool bIndirect
     _CBulkFill xFill(this);
     for (const QString& sPath : vLinked) {
         auto* pItem = new _CTreeWidgetItem(this);
-        pItem->setData(ColTitle, Qt::UserRole, QVariant::fromValue(_CItemData{sPath}));
+        pItem->setData(LinkColTitle, Qt::UserRole, QVariant::fromValue(_CItemData{sPath}));
         updateRow(pItem);
     }
     setAlternatingRowColors(g_xOpt.m_xRelationItemLink.m_bAlternatingColors && topLevelItemCount() > 3);
@@ -89,12 +90,12 @@ void QDbItemLinkList::updateRow(QTreeWidgetItem* pItem)
     if (sTitle.isEmpty())
         sTitle = untitled();
     const QDateTime tTime = timeOfSecs(pane_qsf::getModifyTime(h));
-    pItem->setIcon(ColTitle, commonIcons().m_icoListItemLink);
+    pItem->setIcon(LinkColTitle, commonIcons().m_icoListItemLink);
     pItem->setFlags(pItem->flags() & ~Qt::ItemIsEditable);
-    pItem->setText(ColTitle, sTitle);
-    pItem->setText(ColDate, _CDateTimeSmart(tTime).smartString());
-    pItem->setText(ColLocation, m_pDb->getLocationText(sPath, QStringLiteral("/")));
-    pItem->setData(ColDate, Qt::UserRole, tTime);
+    pItem->setText(LinkColTitle, sTitle);
+    pItem->setText(LinkColDate, _CDateTimeSmart(tTime).smartString());
+    pItem->setText(LinkColLocation, m_pDb->getLocationText(sPath, QStringLiteral("/")));
+    pItem->setData(LinkColDate, Qt::UserRole, tTime);
 }
 
 int QDbItemLinkList::getSelectedItems(QStringList& vPaths) const
@@ -112,7 +113,7 @@ int QDbItemLinkList::getSelectedItems(QStringList& vPaths) const
 
 QString QDbItemLinkList::pathOf(QTreeWidgetItem* pItem) const
 {
-    return pItem ? pItem->data(ColTitle, Qt::UserRole).value<_CItemData>().sQsfPath : QString();
+    return pItem ? pItem->data(LinkColTitle, Qt::UserRole).value<_CItemData>().sQsfPath : QString();
 }
 
 QTreeWidgetItem* QDbItemLinkList::itemOf(const QString& sQsfPath) const

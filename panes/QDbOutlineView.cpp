@@ -10,6 +10,7 @@
 #include "model/DbItem.h"
 #include "model/DbLayout.h"
 #include "model/DbTableOps.h"
+#include "panes/ItemPanes_p.h"
 #include "panes/NavPaneUtils_p.h"
 #include "settings/AppActions.h"
 #include "settings/AppSettings.h"
@@ -32,13 +33,7 @@
 #include <vector>
 
 namespace {
-const QString& untitled()
-{
-    static const QString s = QStringLiteral("....");
-    return s;
-}
-
-void registerMetaTypes()
+void registerOutlineMetaTypes()
 {
     static const bool s_bDone = [] {
         qRegisterMetaType<QDbOutlineView::_CItemData>("QDbOutlineView::_CItemData");
@@ -150,7 +145,7 @@ QSize QDbOutlineView::_CItemDelegateOutlineTree::sizeHint(const QStyleOptionView
 QDbOutlineView::QDbOutlineView(QWidget* pParent, _CDbItem* pDb, bool bInclTrashed)
     : QTreeWidgetEx(pParent), m_pDb(pDb), m_bInclTrashed(bInclTrashed)
 {
-    registerMetaTypes();
+    registerOutlineMetaTypes();
 
     panes_p::setUpPaneTree(this);
     setMinimumWidth(50);
@@ -304,7 +299,7 @@ QString QDbOutlineView::titleOf(QTreeWidgetItem* pItem) const
     if (!pItem)
         return QString();
     const QString s = pItem->text(0);
-    return s.isEmpty() ? untitled() : s;
+    return s.isEmpty() ? item_panes::untitled() : s;
 }
 
 QString QDbOutlineView::titleOf(const QString& sQsfPath)
@@ -616,7 +611,7 @@ bool QDbOutlineView::refreshItem(QTreeWidgetItem* pItem)
         return false;
 
     const QString sHint = m_pDb->getHint(sPath);
-    pItem->setData(0, Qt::DisplayRole, sHint.isEmpty() ? untitled() : sHint);
+    pItem->setData(0, Qt::DisplayRole, sHint.isEmpty() ? item_panes::untitled() : sHint);
 
     if (m_pDb->hasAttachment(sPath, m_bInclTrashed))
         pItem->setData(0, QStyledItemDelegateInfoItem::RoleAttachments, 1);
@@ -831,7 +826,7 @@ void QDbOutlineView::onItemEditEnd(QTreeWidgetItem* pItem, QString& sItemText)
         return;
     const QString sPath = pathOf(pItem);
     setItemTitle(pItem, sItemText);
-    sItemText = m_pDb->getHint(sPath, untitled());
+    sItemText = m_pDb->getHint(sPath, item_panes::untitled());
 }
 
 // ---- indicators, expansion, editing ----

@@ -9,6 +9,7 @@
 #include "model/DbLayout.h"
 #include "model/DragStamp.h"
 #include "panes/ItemDragData.h"
+#include "panes/ItemPanes_p.h"
 #include "settings/AppSettings.h"
 #include "widgets/UiChoices.h"
 
@@ -25,19 +26,8 @@
 
 namespace
 {
-enum class _TMods { Shift, Control, Alt, Other };
-
-// The modifiers of a drag event compared as a whole.
-_TMods modsOf(Qt::KeyboardModifiers n)
-{
-    if (n == Qt::ShiftModifier)
-        return _TMods::Shift;
-    if (n == Qt::ControlModifier)
-        return _TMods::Control;
-    if (n == Qt::AltModifier)
-        return _TMods::Alt;
-    return _TMods::Other;
-}
+using item_panes::_TMods;
+using item_panes::modsOf;
 
 void acceptWith(QDropEvent* pEvent, Qt::DropAction nAction)
 {
@@ -54,8 +44,8 @@ bool containsEquivalent(const QStringList& vPaths, const QString& sPath)
     return false;
 }
 
-const QString kLogDragStart = QStringLiteral("Outline/DragStart/MimeTypes:");
-const QString kLogDragEnter = QStringLiteral("Outline/DragEnter/MimeTypes:");
+const QString kOutlineLogDragStart = QStringLiteral("Outline/DragStart/MimeTypes:");
+const QString kOutlineLogDragEnter = QStringLiteral("Outline/DragEnter/MimeTypes:");
 
 } // namespace
 
@@ -77,7 +67,7 @@ void QDbOutlineView::performDrag()
         return;
     QMimeData* pData = _CItemDragData::makeOutlineData(*m_pDb, vRows);
     const QPixmap xImage = _CItemDragData::dragImage(vPairs, font(), _CItemDragData::infoItemsCaption(vRows.size()));
-    _CItemDragData::runDrag(this, pData, xImage, kLogDragStart);
+    _CItemDragData::runDrag(this, pData, xImage, kOutlineLogDragStart);
 }
 
 // ---- drop target ----
@@ -135,7 +125,7 @@ void QDbOutlineView::dragEnterEvent(QDragEnterEvent* pEvent)
             pEvent->acceptProposedAction();
         }
     }
-    _CItemDragData::logEntering(kLogDragEnter, pData);
+    _CItemDragData::logEntering(kOutlineLogDragEnter, pData);
 }
 
 void QDbOutlineView::dragMoveEvent(QDragMoveEvent* pEvent)

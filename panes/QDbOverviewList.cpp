@@ -28,7 +28,7 @@ QString msg(const char* pszKey, const char* pszDefault)
     return g_xOpt.msgOf(QLatin1String(pszKey), QLatin1String(pszDefault));
 }
 
-QString sizeText(qint64 n)
+QString overviewSizeText(qint64 n)
 {
     return _CFileSizeScale(n, QString(), true)._format();
 }
@@ -183,7 +183,7 @@ void QDbOverviewList::setFileRow(QTreeWidgetItem* pItem, const QString& sPath)
 void QDbOverviewList::setSizeRow(QTreeWidgetItem* pItem, qint64 nSize)
 {
     setCell(pItem, ColValue, QString::number(nSize));
-    setCell(pItem, ColRemark, sizeText(nSize));
+    setCell(pItem, ColRemark, overviewSizeText(nSize));
 }
 
 void QDbOverviewList::loadOverview()
@@ -220,7 +220,7 @@ void QDbOverviewList::loadOverview()
                                ? QString::number(nFragments * 100.0 / nDataEnd, 'g', 2) + QLatin1Char('%')
                                : QStringLiteral("--");
     setCell(m_pFragmentSize, ColValue, QStringLiteral("%1 (%2)").arg(nFragments).arg(sShare));
-    setCell(m_pFragmentSize, ColRemark, sizeText(nFragments));
+    setCell(m_pFragmentSize, ColRemark, overviewSizeText(nFragments));
 
     const _CLabelRoot* pLabels = _CDbTableOps::labels(static_cast<const _CDbItem&>(*m_pDb));
     const _CCalendarItems* pCalendar = _CDbTableOps::calendar(static_cast<const _CDbItem&>(*m_pDb));
@@ -249,7 +249,7 @@ void QDbOverviewList::loadStatistics()
         p->setText(ColName, sKey);
         p->setText(ColValue, QString::number(n));
         if (n > 0 && sKey.contains(QLatin1String("sizeOf"), Qt::CaseInsensitive))
-            p->setText(ColRemark, sizeText(n));
+            p->setText(ColRemark, overviewSizeText(n));
     }
 }
 

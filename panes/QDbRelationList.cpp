@@ -30,7 +30,7 @@ _CRelationItemData relationItemDataOf(const QDbRelationList::_CItemData& x)
     return y;
 }
 
-void registerMetaTypes()
+void registerRelationMetaTypes()
 {
     static const bool s_bDone = [] {
         qRegisterMetaType<QDbRelationList::_CItemData>("QDbRelationList::_CItemData");
@@ -44,7 +44,7 @@ void registerMetaTypes()
 
 QDbRelationList::QDbRelationList(QWidget* pParent, _CDbItem* pDb) : QTreeWidgetEx(pParent), m_pDbItem(pDb)
 {
-    registerMetaTypes();
+    registerRelationMetaTypes();
 
     setFocusPolicy(Qt::WheelFocus);
     setMinimumWidth(50);

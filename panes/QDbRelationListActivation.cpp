@@ -30,11 +30,11 @@ using namespace item_panes;
 
 namespace
 {
-const QString kLogDragStart = QStringLiteral("Relation/DragStart/MimeTypes:");
-const QString kLogDragEnter = QStringLiteral("Relation/DragEnter/MimeTypes:");
-const QString kLogFileRefused = QStringLiteral("Relation/Drop/FileRefused:");
+const QString kRelationLogDragStart = QStringLiteral("Relation/DragStart/MimeTypes:");
+const QString kRelationLogDragEnter = QStringLiteral("Relation/DragEnter/MimeTypes:");
+const QString kRelationLogFileRefused = QStringLiteral("Relation/Drop/FileRefused:");
 
-QString sizeText(qint64 n)
+QString relationSizeText(qint64 n)
 {
     return _CFileSizeScale(n, QStringLiteral("-"), false)._format();
 }
@@ -75,7 +75,7 @@ void QDbRelationList::updateStatusMsg()
                 nPacked += m_pDbItem->getPackSize(s);
             }
             if (nSize > 0) {
-                sPart += QStringLiteral("  ") + sizeText(nSize);
+                sPart += QStringLiteral("  ") + relationSizeText(nSize);
                 const double dRatio = (nSize - nPacked) * 100.0 / nSize;
                 if (dRatio > 0)
                     sPart += QStringLiteral("  ") + QString::asprintf("%.1f", dRatio) + QLatin1Char('%');
@@ -123,7 +123,7 @@ void QDbRelationList::updateStatusMsg()
                 sMsg = sHint.isEmpty() ? _CStrUtils::ellipsis(x.sName, 128) : _CStrUtils::ellipsis(sHint, 256);
             }
             if (nSize > 0)
-                sMsg += QStringLiteral("  ") + sizeText(nSize);
+                sMsg += QStringLiteral("  ") + relationSizeText(nSize);
             if (tTime.isValid())
                 sMsg += QStringLiteral("  ") + _CDateTimeSmart(tTime).smartString();
             break;
@@ -282,7 +282,7 @@ void QDbRelationList::performDrag()
         return;
     QMimeData* pData = _CItemDragData::makeRelationListData(*m_pDbItem, m_sQsfPath, vFiles);
     const QPixmap xImage = _CItemDragData::dragImage(vPairs, font(), _CItemDragData::attachmentsCaption(nAttachments));
-    _CItemDragData::runDrag(this, pData, xImage, kLogDragStart);
+    _CItemDragData::runDrag(this, pData, xImage, kRelationLogDragStart);
 }
 
 // ---- dropping in ----
@@ -292,7 +292,8 @@ void QDbRelationList::sortDropped(const QMimeData* pData, QStringList& vFiles, Q
     for (const QString& s : _CUrl::urlsFromMimeData(pData)) {
         if (_CUrl::isLocalFile(s)) {
             const QString sPath = _CUrl::toLocalFile(s);
-            if (!sPath.isEmpty() && _CItemDragData::isRegularFileToAttach(sPath, bLog ? kLogFileRefused : QString()))
+            if (!sPath.isEmpty() &&
+                _CItemDragData::isRegularFileToAttach(sPath, bLog ? kRelationLogFileRefused : QString()))
                 vFiles << sPath;
         } else if (_CUrl::isImageDataUrl(s)) {
             vImages << s;
@@ -306,7 +307,7 @@ void QDbRelationList::dragEnterEvent(QDragEnterEvent* pEvent)
     if (!isReadonly()) {
         if (pData && pData->hasUrls())
             pEvent->acceptProposedAction();
-        _CItemDragData::logEntering(kLogDragEnter, pData);
+        _CItemDragData::logEntering(kRelationLogDragEnter, pData);
     }
     QTreeWidgetEx::dragEnterEvent(pEvent);
 }

@@ -24,9 +24,8 @@
 using namespace item_panes;
 
 namespace {
-constexpr int kAlignCenter = Qt::AlignHCenter | Qt::AlignVCenter; // 132
 
-void registerMetaTypes()
+void registerTagResMetaTypes()
 {
     static const bool s_bDone = [] {
         qRegisterMetaType<QDbTagResList::_CItemData>("QDbTagResList::_CItemData");
@@ -83,7 +82,7 @@ bool QDbTagResList::_CTreeWidgetItem::operator<(const QTreeWidgetItem& xOther) c
 QDbTagResList::QDbTagResList(QWidget* pParent, _CDbItem* pDb, bool bEditable)
     : QTreeWidgetEx(pParent), m_pDb(pDb)
 {
-    registerMetaTypes();
+    registerTagResMetaTypes();
     m_sCaptions = g_xOpt.msgOf(QStringLiteral("List.Header.InfoItems"),
                                QStringLiteral("Info Item|Date Modified|Labels|Calendar|Location"));
     m_sDefWidths = QStringLiteral("200,120,250,220,400");

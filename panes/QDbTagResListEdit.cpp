@@ -25,8 +25,8 @@ using namespace item_panes;
 
 namespace
 {
-const QString kLogDragStart = QStringLiteral("TagResults/DragStart/MimeTypes:");
-const QString kLogDragEnter = QStringLiteral("TagResults/DragEnter/MimeTypes:");
+const QString kTagResLogDragStart = QStringLiteral("TagResults/DragStart/MimeTypes:");
+const QString kTagResLogDragEnter = QStringLiteral("TagResults/DragEnter/MimeTypes:");
 } // namespace
 
 QString QDbTagResList::periodText(const _CCalendarPeriod& xPeriod)
@@ -98,7 +98,7 @@ void QDbTagResList::performDrag()
         return;
     QMimeData* pData = _CItemDragData::makeTagResultsData(*m_pDb, vRows);
     const QPixmap xImage = _CItemDragData::dragImage(vPairs, font(), _CItemDragData::infoItemsCaption(vRows.size()));
-    _CItemDragData::runDrag(this, pData, xImage, kLogDragStart);
+    _CItemDragData::runDrag(this, pData, xImage, kTagResLogDragStart);
 }
 
 // ---- dropping in ----
@@ -121,7 +121,7 @@ void QDbTagResList::dragEnterEvent(QDragEnterEvent* pEvent)
     if (!isReadonly()) {
         if (takesInfoItems(pData))
             pEvent->acceptProposedAction();
-        _CItemDragData::logEntering(kLogDragEnter, pData);
+        _CItemDragData::logEntering(kTagResLogDragEnter, pData);
     }
     QTreeWidgetEx::dragEnterEvent(pEvent);
 }

@@ -1,6 +1,7 @@
 // The plugin object: addressing of databases, application and script information.
 #include "plugins/PluginScriptable.h"
 
+#include "dbview/QDbView.h"
 #include "model/MainWndDb.h"
 #include "plugins/PluginContext.h"
 #include "plugins/PluginItem.h"
@@ -15,6 +16,11 @@ QWidget* _CPluginScriptable::dbViewAt(int iDbPos)
 {
     QMainWndBase* pMainWnd = QMainWndBase::s_pMainWnd;
     return pMainWnd ? pMainWnd->dbView(qMax(iDbPos, -1)) : nullptr;
+}
+
+QDbView* _CPluginScriptable::viewAt(int iDbPos)
+{
+    return qobject_cast<QDbView*>(dbViewAt(iDbPos));
 }
 
 _CDbItem* _CPluginScriptable::dbAt(int iDbPos)

@@ -15,6 +15,7 @@
 #include <vector>
 
 class QPrinter;
+class QDbView;
 class QWidget;
 class _CDbItem;
 class _CEditInterface;
@@ -39,6 +40,7 @@ public:
     // The view and the database at a position (positions below -1 count as -1); null when
     // there is no main window or no tab.
     static QWidget* dbViewAt(int iDbPos);
+    static QDbView* viewAt(int iDbPos);
     static _CDbItem* dbAt(int iDbPos);
     // "major.minor.revision" less one final ".0", "e" when the storage library encrypts,
     // then a blank and the state word; trimmed.

@@ -12,11 +12,6 @@
 #include <QJSEngine>
 
 namespace {
-QDbView* viewAt(int iDbPos)
-{
-    return qobject_cast<QDbView*>(_CPluginScriptable::dbViewAt(iDbPos));
-}
-
 // Commits the view's database when it is writable and has unsaved changes.
 void commitIfDirty(QDbView* pView)
 {

@@ -10,11 +10,6 @@
 #include <QJSEngine>
 
 namespace {
-QDbView* viewAt(int iDbPos)
-{
-    return qobject_cast<QDbView*>(_CPluginScriptable::dbViewAt(iDbPos));
-}
-
 _CPluginScriptable::EditorLookup& editorLookup()
 {
     static _CPluginScriptable::EditorLookup s_fn;

@@ -19,11 +19,6 @@
 #include <memory>
 
 namespace {
-QDbView* viewAt(int iDbPos)
-{
-    return qobject_cast<QDbView*>(_CPluginScriptable::dbViewAt(iDbPos));
-}
-
 bool matchesWhole(const char* pszPattern, const QString& s)
 {
     return QRegularExpression(QLatin1String(pszPattern), QRegularExpression::CaseInsensitiveOption).match(s).hasMatch();

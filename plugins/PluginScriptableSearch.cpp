@@ -23,11 +23,6 @@
 #include <vector>
 
 namespace {
-QDbView* viewAt(int iDbPos)
-{
-    return qobject_cast<QDbView*>(_CPluginScriptable::dbViewAt(iDbPos));
-}
-
 QDbSearchResPane* resultsPane()
 {
     QMainWndBase* pWnd = QMainWndBase::s_pMainWnd;

@@ -78,7 +78,7 @@ QString textOfKey(const _CAppSettings& x, const QString& sKey)
     return p ? *p : QString();
 }
 
-QString sizeText(double dSize)
+QString macroSizeText(double dSize)
 {
     return QString::number(dSize, 'g', 6);
 }
@@ -204,10 +204,10 @@ int _CUiMacros::update(const _CAppSettings& xOpt)
                 m.insert(sName, a.m_sFontFamily);
                 break;
             case FontSize:
-                m.insert(sName, sizeText(a.m_dFontSize) + QStringLiteral("pt"));
+                m.insert(sName, macroSizeText(a.m_dFontSize) + QStringLiteral("pt"));
                 break;
             case FontSizeMinor:
-                m.insert(sName, sizeText(a.m_dFontSize * 0.9) + QStringLiteral("pt"));
+                m.insert(sName, macroSizeText(a.m_dFontSize * 0.9) + QStringLiteral("pt"));
                 break;
             case FontWeight:
                 m.insert(sName, a.m_bBold ? QStringLiteral("bold") : QStringLiteral("normal"));
@@ -260,8 +260,8 @@ int _CUiMacros::update(const _CAppSettings& xOpt)
             m.insert(sName, QString());
             break;
         case TextBoxSize:
-            m.insert(sName,
-                     xOpt.m_dDlgTextBoxFontSize >= 1.0 ? sizeText(xOpt.m_dDlgTextBoxFontSize) : QString());
+            m.insert(sName, xOpt.m_dDlgTextBoxFontSize >= 1.0 ? macroSizeText(xOpt.m_dDlgTextBoxFontSize)
+                                                              : QString());
             break;
         case PlainText:
             m.insert(sName, textOfKey(xOpt, sSource));

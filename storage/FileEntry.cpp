@@ -19,13 +19,6 @@ namespace kestrow_qsf5 {
 namespace {
 
 constexpr unsigned kFilterBuffer = 65536;
-constexpr int kCopyBuffer = 1048576;
-
-// The copy buffer for nCount bytes: no larger than needed (copy zero-fills its buffer).
-int copyBufferFor(long long nCount)
-{
-    return nCount > 0 && nCount < kCopyBuffer ? int(nCount) : kCopyBuffer;
-}
 
 // The deflate or inflate buffer for an entry of nCount bytes (unknown: -1). Folder tables
 // are a few hundred bytes, and a zero-filled 64 KiB buffer for each would cost more than
@@ -232,7 +225,7 @@ long long _CFileEntry::_streamIn(_CStorage* pStorage, _CStream* pSource, const l
                 xFilters.append(new _CDeflateWriteStream(pPack, xOpt.nCompressLevel, filterBufferFor(nSize)));
         _CMultipleWriteStream xTop(&xAdler, pPack);
         if (nSize != 0) {
-            nCopied = _CStream::copy(*pSource, xTop, nSize, copyBufferFor(nSize), kFlushComplete);
+            nCopied = _CStream::copy(*pSource, xTop, nSize, _CStream::copyBufferFor(nSize), kFlushComplete);
             if (nCopied < 0)
                 return -1;
         }
@@ -306,7 +299,7 @@ long long _CFileEntry::_streamOut(_CStorage* pStorage, _CStream* pTarget, const 
     if (m_xPackOpt.nEncryptAlgorithm == _CQsfPackOpt::algorithmAuth)
         pTop = xFilters.append(new _CBitXorWriteStream(pTop, kScrambleByte));
     const long long nCopied =
-        _CStream::copy(xAccess, *pTop, m_nPackSize, copyBufferFor(m_nPackSize), kFlushComplete);
+        _CStream::copy(xAccess, *pTop, m_nPackSize, _CStream::copyBufferFor(m_nPackSize), kFlushComplete);
     if (nCopied != m_nPackSize)
         return -1;
     // The scrambler does not pass flushes on, so the inflater is finished here.
@@ -330,7 +323,8 @@ long long _CFileEntry::optimizeForSize(_CStorage* pStorage)
         return 0;
     _CStgAppendStream xAppend(pStorage, kAppendThreshold, m_pParent == nullptr);
     const long long nWanted = m_nPackSize + kPrefixSize;
-    const long long nCopied = _CStream::copy(xAccess, xAppend, nWanted, copyBufferFor(nWanted), kFlushNone);
+    const long long nCopied =
+        _CStream::copy(xAccess, xAppend, nWanted, _CStream::copyBufferFor(nWanted), kFlushNone);
     if (nCopied != nWanted)
         return nCopied < 0 ? 0 : nCopied;
     _CExtents vNew;

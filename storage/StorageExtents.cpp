@@ -12,7 +12,6 @@ namespace kestrow_qsf5 {
 namespace {
 
 constexpr char kSuperMagic[4] = {'\\', 'S', 'U', 'P'};
-constexpr int kCopyBuffer = 1048576;
 
 void putLE(unsigned char* p, uint64_t n, int nWidth)
 {
@@ -71,11 +70,6 @@ void encodeTag(unsigned char* p, int8_t nKind, int64_t nValue)
     putLE(p + 1, static_cast<uint64_t>(nValue), 8);
     putLE(p + 9, _CStorage::_checksumOfUint64(static_cast<uint64_t>(nValue)), 4);
     p[13] = static_cast<unsigned char>(nKind);
-}
-
-int copyBufferFor(long long n)
-{
-    return int(std::min<long long>(std::max<long long>(n, 1), kCopyBuffer));
 }
 
 } // namespace
@@ -161,7 +155,7 @@ int _CStorage::_writeDataAt(_CStream& source, int nCount, const _CExtent& xExten
         return -1;
     if (T > 0 && !_writeExtentTag(*m_pStream, xTag.nHeadKind, xTag.nHeadValue))
         return -1;
-    if (_CStream::copy(source, *m_pStream, nCount, copyBufferFor(nCount), kFlushComplete) != nCount)
+    if (_CStream::copy(source, *m_pStream, nCount, _CStream::copyBufferFor(nCount), kFlushComplete) != nCount)
         return -1;
     if (T > 0 && !_writeExtentTag(*m_pStream, xTag.nTailKind, xTag.nTailValue))
         return -1;
@@ -212,7 +206,7 @@ int _CStorage::_rewriteDataAt(_CStream& source, int nCount, const _CExtents& vCh
     return walkPayload(vChain, getTagSize(), nPosition, nCount, [&](long long nAt, int, int nTake) {
         if (!seekInside(nAt))
             return -1ll;
-        return _CStream::copy(source, *m_pStream, nTake, copyBufferFor(nTake), kFlushComplete);
+        return _CStream::copy(source, *m_pStream, nTake, _CStream::copyBufferFor(nTake), kFlushComplete);
     });
 }
 

@@ -57,6 +57,16 @@ public:
     // a failed flush gives -1. Returns the bytes copied.
     [[nodiscard]] static long long copy(_CStream& source, _CStream& target, long long nCount, int nBufferSize,
                                         int iFlushMode);
+
+    // The copy buffer for nCount bytes: no larger than needed (copy zero-fills its buffer),
+    // 1 MiB for a copy of everything (negative).
+    [[nodiscard]] static int copyBufferFor(long long nCount)
+    {
+        constexpr int kCopyBuffer = 1048576;
+        if (nCount < 0)
+            return kCopyBuffer;
+        return nCount < kCopyBuffer ? int(nCount > 0 ? nCount : 1) : kCopyBuffer;
+    }
 };
 
 // Streams with position, size and seek.

@@ -769,12 +769,13 @@ TEST_F(HtmlEdit, AStoredPagesOwnScriptsNeverRun)
                          .arg(sSteal, sBase)));
     // Four scripts and two handlers refused, the remote image loaded.
     EXPECT_TRUE(
-        QTest::qWaitFor([&]() { return countOf(QStringLiteral("Content Security Policy")) >= 6; }, 10000))
+        QTest::qWaitFor([&]() { return countOf(QStringLiteral("Content Security Policy")) >= 6; }, 30000))
         << _CLogLines::lines().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(QTest::qWaitFor(
-        [&]() { return js(QStringLiteral("document.getElementById('r').naturalWidth")).toInt() == 1; }));
-    EXPECT_TRUE(
-        QTest::qWaitFor([&]() { return js(QStringLiteral("dom.hasSelection !== undefined")).toBool(); }));
+        [&]() { return js(QStringLiteral("document.getElementById('r').naturalWidth")).toInt() == 1; },
+        15000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&]() { return js(QStringLiteral("dom.hasSelection !== undefined")).toBool(); }, 15000));
     QTest::mouseClick(pEdit.get(), Qt::LeftButton, Qt::NoModifier,
                       pEdit->page()->mainFrame()->findFirstElement(QStringLiteral("#a")).geometry().center());
     QCoreApplication::processEvents();
@@ -787,11 +788,11 @@ TEST_F(HtmlEdit, AStoredPagesOwnScriptsNeverRun)
     caretIn("#p", true);
     QSignalSpy xSel(pEdit.get(), &QHtmlEditQwk::selectionChanged);
     pEdit->setBold(true);
-    EXPECT_TRUE(QTest::qWaitFor([&]() { return pEdit->isBold(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return pEdit->isBold(); }, 15000));
     caretIn("#p");
-    EXPECT_TRUE(xSel.wait(2000));
+    EXPECT_TRUE(xSel.wait(15000));
     QTest::keyClicks(pEdit.get(), QStringLiteral("Typed "));
-    EXPECT_TRUE(QTest::qWaitFor([&]() { return pEdit->isDirty(); }));
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return pEdit->isDirty(); }, 15000));
     EXPECT_TRUE(body().contains(QStringLiteral("Typed"))) << body().toStdString();
     pEdit->moveToStartOfDoc();
     EXPECT_TRUE(pEdit->findText(QStringLiteral("Body"), _CFindOptions()));

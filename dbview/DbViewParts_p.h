@@ -1,0 +1,22 @@
+// Small helpers the view's files share.
+#pragma once
+
+#include "model/DbItem.h"
+
+#include <QString>
+#include <QWidget>
+
+namespace dbview_parts {
+
+inline bool hasFocusIn(const QWidget* p)
+{
+    return p && p->hasFocus();
+}
+
+// An item's title, "...." for an untitled one.
+inline QString titleOf(const _CDbItem& xDb, const QString& sPath)
+{
+    return xDb.getHint(sPath, QStringLiteral("...."));
+}
+
+} // namespace dbview_parts
