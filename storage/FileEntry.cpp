@@ -228,8 +228,8 @@ long long _CFileEntry::_streamIn(_CStorage* pStorage, _CStream* pSource, const l
         if (xOpt.nEncryptAlgorithm == _CQsfPackOpt::algorithmAuth)
             pPack = xFilters.append(new _CBitXorWriteStream(pPack, kScrambleByte));
         if (xOpt.nCompressMethod == _CQsfPackOpt::methodDeflate)
-            pPack = xFilters.append(new _CDeflateWriteStream(pPack, xOpt.nCompressLevel, filterBufferFor(nSize),
-                                                             &pStorage->deflaters()));
+            pPack = xFilters.append(new _CDeflateWriteStream(pPack, xOpt.nCompressLevel,
+                                                             filterBufferFor(nSize), &pStorage->deflaters()));
         _CMultipleWriteStream xTop(&xAdler, pPack);
         if (nSize != 0) {
             nCopied = _CStream::copy(*pSource, xTop, nSize, copyBufferFor(nSize), kFlushComplete);

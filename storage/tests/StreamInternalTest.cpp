@@ -401,9 +401,14 @@ TEST(StreamInternal, DeflaterFromTheCacheWritesWhatAFreshOneWrites)
     for (int i = 0; i < 4000; ++i)
         sText += "folder " + std::to_string(i * 7919 % 1000) + ";";
     const Case aCases[] = {
-        {sText, 9, 1 << 30, true},        {"tiny table", 9, 1 << 30, true}, {sText, 9, 20, true},
-        {sText.substr(0, 999), 9, 1 << 30, true}, {sText, 9, 1 << 30, false}, {sText, 1, 1 << 30, true},
-        {sText, 9, 1 << 30, true},        {std::string(), 9, 1 << 30, true},
+        {sText, 9, 1 << 30, true},
+        {"tiny table", 9, 1 << 30, true},
+        {sText, 9, 20, true},
+        {sText.substr(0, 999), 9, 1 << 30, true},
+        {sText, 9, 1 << 30, false},
+        {sText, 1, 1 << 30, true},
+        {sText, 9, 1 << 30, true},
+        {std::string(), 9, 1 << 30, true},
         {sText.substr(5, 3000), 9, 1 << 30, true},
     };
     _CDeflaterCache xCache;
