@@ -20,6 +20,8 @@ namespace {
 
 constexpr unsigned kFilterBuffer = 65536;
 constexpr int kCopyBuffer = 1048576;
+// Stored contents up to this size (with their prefix) are read in one piece.
+constexpr int kOneRead = 262144;
 
 // The copy buffer for nCount bytes: no larger than needed (copy zero-fills its buffer).
 int copyBufferFor(long long nCount)
@@ -286,7 +288,21 @@ long long _CFileEntry::_streamOut(_CStorage* pStorage, _CStream* pTarget, const 
         return -1;
     _CStgAccessStream xAccess;
     xAccess.open(pStorage, m_vExtents);
-    if (!_readRecoveryInfo(xAccess, pszTag))
+    // A folder table or a small note comes in one read: every read of the chain positions
+    // the file, and the prefix read apart would double that for each table.
+    std::unique_ptr<unsigned char[]> pWhole;
+    std::unique_ptr<_CMemFile> pWholeView;
+    _CStream* pStored = &xAccess;
+    if (m_nPackSize <= kOneRead - kPrefixSize) {
+        const int nWanted = kPrefixSize + int(m_nPackSize);
+        pWhole.reset(new unsigned char[size_t(nWanted)]);
+        const int nRead = xAccess.read(pWhole.get(), nWanted);
+        if (nRead < 0)
+            return -1;
+        pWholeView = std::make_unique<_CMemFile>(pWhole.get(), nRead);
+        pStored = pWholeView.get();
+    }
+    if (!_readRecoveryInfo(*pStored, pszTag))
         return -1;
     if (xAccess.getSize() - kPrefixSize < m_nPackSize)
         return -1; // the chain cannot hold what the record claims
@@ -300,13 +316,13 @@ long long _CFileEntry::_streamOut(_CStorage* pStorage, _CStream* pTarget, const 
     _CStream* pTop = &xLimit;
     _CInflateWriteStream* pInflate = nullptr;
     if (m_xPackOpt.nCompressMethod == _CQsfPackOpt::methodDeflate) {
-        pInflate = new _CInflateWriteStream(pTop, filterBufferFor(m_nFileSize));
+        pInflate = new _CInflateWriteStream(pTop, filterBufferFor(m_nFileSize), &pStorage->inflaters());
         pTop = xFilters.append(pInflate);
     }
     if (m_xPackOpt.nEncryptAlgorithm == _CQsfPackOpt::algorithmAuth)
         pTop = xFilters.append(new _CBitXorWriteStream(pTop, kScrambleByte));
     const long long nCopied =
-        _CStream::copy(xAccess, *pTop, m_nPackSize, copyBufferFor(m_nPackSize), kFlushComplete);
+        _CStream::copy(*pStored, *pTop, m_nPackSize, copyBufferFor(m_nPackSize), kFlushComplete);
     if (nCopied != m_nPackSize)
         return -1;
     // The scrambler does not pass flushes on, so the inflater is finished here.

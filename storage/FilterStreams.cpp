@@ -148,28 +148,28 @@ bool _CZlibWriteStream::flush(int iMode)
 
 // --- deflate ---
 
-_CDeflaterCache::_CDeflaterCache() = default;
+_CZlibStateCache::_CZlibStateCache(bool bInflate) : m_bInflate(bInflate) {}
 
-_CDeflaterCache::~_CDeflaterCache()
+_CZlibStateCache::~_CZlibStateCache()
 {
     clear();
 }
 
-void _CDeflaterCache::clear()
+void _CZlibStateCache::clear()
 {
     if (m_pKept)
-        deflateEnd(&m_pKept->z);
+        (void)(m_bInflate ? inflateEnd(&m_pKept->z) : deflateEnd(&m_pKept->z));
     m_pKept.reset();
 }
 
-std::unique_ptr<_TZState> _CDeflaterCache::take(int iLevel)
+std::unique_ptr<_TZState> _CZlibStateCache::take(int iLevel)
 {
     if (!m_pKept || m_iLevel != iLevel)
         return nullptr;
     return std::move(m_pKept);
 }
 
-void _CDeflaterCache::keep(std::unique_ptr<_TZState> pState, int iLevel)
+void _CZlibStateCache::keep(std::unique_ptr<_TZState> pState, int iLevel)
 {
     clear();
     // A reset leaves the buffer pointers of the last use; the next stream sets its own.
@@ -215,17 +215,24 @@ const char* _CDeflateWriteStream::getName()
 
 // --- inflate ---
 
-_CInflateWriteStream::_CInflateWriteStream(_CStream* pTarget, unsigned nBufferSize)
-    : _CZlibWriteStream(pTarget, nBufferSize, true)
+_CInflateWriteStream::_CInflateWriteStream(_CStream* pTarget, unsigned nBufferSize, _CInflaterCache* pCache)
+    : _CZlibWriteStream(pTarget, nBufferSize, true), m_pCache(pCache)
 {
-    (void)inflateInit(&state().z);
+    std::unique_ptr<_TZState> pKept = pCache ? pCache->take(0) : nullptr;
+    if (pKept)
+        adoptState(std::move(pKept));
+    else
+        (void)inflateInit(&state().z);
     resetOutput();
 }
 
 _CInflateWriteStream::~_CInflateWriteStream()
 {
     finishOnClose();
-    inflateEnd(&state().z);
+    if (m_pCache && inflateReset(&state().z) == Z_OK)
+        m_pCache->keep(releaseState(), 0);
+    else
+        inflateEnd(&state().z);
 }
 
 int _CInflateWriteStream::step(int iFlush)

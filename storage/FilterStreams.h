@@ -62,31 +62,47 @@ private:
     long long m_nAccepted = 0;
 };
 
-// A deflate state kept between streams. Making one takes a few hundred KiB of heap (and
-// freeing it lets the heap shrink, only to grow again for the next), which costs more than
-// compressing a folder table; a reset state compresses exactly as a new one. Not shared
-// between threads.
-class _CDeflaterCache
+// A zlib state kept between streams of one kind. Making a deflate state takes a few hundred
+// KiB of heap (and freeing it lets the heap shrink, only to grow again for the next), an
+// inflate state several KiB and its window: more than a folder table costs to pack or
+// unpack. A reset state works exactly as a new one. Not shared between threads.
+class _CZlibStateCache
 {
 public:
-    _CDeflaterCache();
-    _CDeflaterCache(const _CDeflaterCache&) = delete;
-    _CDeflaterCache& operator=(const _CDeflaterCache&) = delete;
-    ~_CDeflaterCache();
+    _CZlibStateCache(const _CZlibStateCache&) = delete;
+    _CZlibStateCache& operator=(const _CZlibStateCache&) = delete;
+    ~_CZlibStateCache();
 
     // Ends the kept state, giving its memory back.
     void clear();
     bool holdsState() const { return m_pKept != nullptr; }
 
+protected:
+    explicit _CZlibStateCache(bool bInflate);
+
 private:
     friend class _CDeflateWriteStream;
-    // The kept state for the level (reset, ready to compress), or null.
+    friend class _CInflateWriteStream;
+    // The kept state for the level (reset, ready for a new stream), or null.
     std::unique_ptr<_TZState> take(int iLevel);
     // Keeps a state that was reset; one kept already is ended.
     void keep(std::unique_ptr<_TZState> pState, int iLevel);
 
+    bool m_bInflate;
     std::unique_ptr<_TZState> m_pKept;
     int m_iLevel = 0;
+};
+
+class _CDeflaterCache : public _CZlibStateCache
+{
+public:
+    _CDeflaterCache() : _CZlibStateCache(false) {}
+};
+
+class _CInflaterCache : public _CZlibStateCache
+{
+public:
+    _CInflaterCache() : _CZlibStateCache(true) {}
 };
 
 // Compresses what is written into a zlib stream (RFC 1950) written to the target.
@@ -118,7 +134,9 @@ private:
 class _CInflateWriteStream : public _CZlibWriteStream
 {
 public:
-    _CInflateWriteStream(_CStream* pTarget, unsigned nBufferSize = 0);
+    // With a cache (which must outlive the stream), its state is used, and the state goes
+    // back to it reset.
+    _CInflateWriteStream(_CStream* pTarget, unsigned nBufferSize = 0, _CInflaterCache* pCache = nullptr);
     ~_CInflateWriteStream() override;
 
     const char* getName() override;
@@ -128,6 +146,9 @@ public:
 
 protected:
     int step(int iFlush) override;
+
+private:
+    _CInflaterCache* m_pCache;
 };
 
 // Writes the same data to up to four targets in order; the first short write fails the

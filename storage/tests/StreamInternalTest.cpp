@@ -450,3 +450,54 @@ TEST(StreamInternal, DeflaterFromTheCacheWritesWhatAFreshOneWrites)
     xCache.clear();
     EXPECT_FALSE(xCache.holdsState());
 }
+
+TEST(StreamInternal, InflaterFromTheCacheRestoresWhatAFreshOneRestores)
+{
+    // Tables read one after another through one cache, among them a damaged one, one cut
+    // short and one followed by surplus bytes: each gives the result of an inflater of its own.
+    auto fnPack = [](const std::string& s) {
+        Sink packed;
+        {
+            _CDeflateWriteStream d(&packed, 9, 512);
+            (void)d.write(s.data(), int(s.size()));
+        }
+        return packed.m_s;
+    };
+    std::string sText;
+    for (int i = 0; i < 3000; ++i)
+        sText += "entry " + std::to_string(i * 31 % 977) + "|";
+    const std::string sPacked = fnPack(sText);
+    std::string sDamaged = sPacked;
+    sDamaged[sDamaged.size() / 2] ^= 0x5a;
+    const std::string aInputs[] = {sPacked,
+                                   fnPack("short"),
+                                   sDamaged,
+                                   sPacked.substr(0, sPacked.size() / 3),
+                                   sPacked + "surplus",
+                                   fnPack(sText.substr(100, 5000)),
+                                   sPacked};
+    _CInflaterCache xCache;
+    int i = 0;
+    for (const std::string& sIn : aInputs) {
+        SCOPED_TRACE(i++);
+        Sink fresh, cached;
+        int nFresh = 0, nCached = 0;
+        bool bFresh = false, bCached = false, bEndFresh = false, bEndCached = false;
+        {
+            _CInflateWriteStream a(&fresh, 512);
+            _CInflateWriteStream b(&cached, 512, &xCache);
+            nFresh = a.write(sIn.data(), int(sIn.size()));
+            nCached = b.write(sIn.data(), int(sIn.size()));
+            bFresh = a.flush(kFlushComplete);
+            bCached = b.flush(kFlushComplete);
+            bEndFresh = a.isStreamEnd();
+            bEndCached = b.isStreamEnd();
+            EXPECT_EQ(b.getConsumedCount(), a.getConsumedCount());
+        }
+        EXPECT_EQ(nCached, nFresh);
+        EXPECT_EQ(bCached, bFresh);
+        EXPECT_EQ(bEndCached, bEndFresh);
+        EXPECT_TRUE(cached.m_s == fresh.m_s);
+        EXPECT_TRUE(xCache.holdsState());
+    }
+}
