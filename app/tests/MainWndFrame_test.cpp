@@ -40,6 +40,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -366,6 +367,31 @@ TEST_F(Frame, GeometryRulesAndTheResultsShare)
     const QRect rc = m_pWnd->reminderPane()->frameGeometry();
     EXPECT_EQ(rc.right(), m_pWnd->width() - 2);
     EXPECT_EQ(rc.bottom(), m_pWnd->height() - m_pWnd->statusBar()->height() - 2);
+}
+
+// Hidden at start, the search form is made when first asked for: it then sits in the
+// bottom-right corner above the status bar, and its Search button searches the open database.
+TEST_F(Frame, SearchFormMadeWhenFirstShownSitsInTheCornerAndSearches)
+{
+    EXPECT_FALSE(m_pWnd->findChild<QAdvSearchForm*>());
+    QDbView* pView = open("sample0.kvx");
+    ASSERT_TRUE(pView);
+    _CTempValueChange<bool> xNoAsk(&g_xOpt.m_bAppPromptOnDbIndexOutdated, false);
+    m_pWnd->action(QStringLiteral("Menu.View.SearchForm"))->trigger();
+    auto* pForm = m_pWnd->findChild<QAdvSearchForm*>(QStringLiteral("SearchForm"));
+    ASSERT_TRUE(pForm);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pForm->isVisible(); }, 5000));
+    EXPECT_TRUE(m_pWnd->action(QStringLiteral("Menu.View.SearchForm"))->isChecked());
+    const QRect rc = pForm->frameGeometry();
+    EXPECT_EQ(rc.right(), m_pWnd->width() - 2);
+    EXPECT_EQ(rc.bottom(), m_pWnd->height() - m_pWnd->statusBar()->height() - 2);
+
+    _CUiResponder::_CScope xUi;
+    QTest::keyClicks(pForm->findChild<QWidget*>(QStringLiteral("Phrase")), QStringLiteral("sample"));
+    QTest::mouseClick(pForm->findChild<QAbstractButton*>(QStringLiteral("Search")), Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return m_pWnd->searchResPane()->titleBar()->title().contains(QStringLiteral("sample")); },
+        5000));
 }
 
 TEST_F(Frame, EscapeAndShiftEscapeSequences)
