@@ -336,6 +336,11 @@ void QMainWnd::createSearchForm()
         onAuxiliaryPaneVisibility(m_pSearchForm, QStringLiteral("Menu.View.SearchForm"), b);
     });
     connect(m_pSearchForm, &QAdvSearchForm::advancedSearch, this, &QMainWnd::onAdvancedSearch);
+    // The form's Save stores the query with the current database, when it may be changed.
+    connect(m_pSearchForm, &QAdvSearchForm::saveSearch, this, [this](const _CQueryItem& xQuery) {
+        if (QDbView* pView = dbView(-1); pView && !pView->isReadonly())
+            pView->onSaveSearch(xQuery);
+    });
     positionAuxiliaryPane(m_pSearchForm, g_xOpt.m_dViewAdvSearchFormWidth, g_xOpt.m_dViewAdvSearchFormHeight);
 }
 

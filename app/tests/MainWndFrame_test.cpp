@@ -33,6 +33,7 @@
 #include "widgets/QComboBoxFontSize.h"
 #include "widgets/TempValueChange.h"
 #include "widgets/QLockScreen.h"
+#include "widgets/QMsgBox.h"
 #include "widgets/QTabWidgetEx.h"
 #include "widgets/QToolButtonTransparent.h"
 #include "widgets/QTreeWidgetEx.h"
@@ -60,6 +61,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <csignal>
 
 using _CAnswer = _CUiResponder::_CAnswer;
@@ -376,7 +378,6 @@ TEST_F(Frame, SearchFormMadeWhenFirstShownSitsInTheCornerAndSearches)
     EXPECT_FALSE(m_pWnd->findChild<QAdvSearchForm*>());
     QDbView* pView = open("sample0.kvx");
     ASSERT_TRUE(pView);
-    _CTempValueChange<bool> xNoAsk(&g_xOpt.m_bAppPromptOnDbIndexOutdated, false);
     m_pWnd->action(QStringLiteral("Menu.View.SearchForm"))->trigger();
     auto* pForm = m_pWnd->findChild<QAdvSearchForm*>(QStringLiteral("SearchForm"));
     ASSERT_TRUE(pForm);
@@ -387,11 +388,24 @@ TEST_F(Frame, SearchFormMadeWhenFirstShownSitsInTheCornerAndSearches)
     EXPECT_EQ(rc.bottom(), m_pWnd->height() - m_pWnd->statusBar()->height() - 2);
 
     _CUiResponder::_CScope xUi;
+    _CUiResponder::push(_CAnswer::button(QMsgBox::BtnYes)); // no index yet: the search scans
     QTest::keyClicks(pForm->findChild<QWidget*>(QStringLiteral("Phrase")), QStringLiteral("sample"));
     QTest::mouseClick(pForm->findChild<QAbstractButton*>(QStringLiteral("Search")), Qt::LeftButton);
     EXPECT_TRUE(QTest::qWaitFor(
         [&] { return m_pWnd->searchResPane()->titleBar()->title().contains(QStringLiteral("sample")); },
         5000));
+
+    // Its Save button stores the query, under the name given, with the open database.
+    _CUiResponder::push(_CAnswer::accept({{QStringLiteral("Name"), QStringLiteral("Kept query")}}));
+    QTest::mouseClick(pForm->findChild<QAbstractButton*>(QStringLiteral("Save")), Qt::LeftButton);
+    EXPECT_EQ(_CUiResponder::unanswered(), 0);
+    const _CQueryItems* pQueries = _CDbTableOps::queries(*pView->db());
+    ASSERT_TRUE(pQueries);
+    const auto it =
+        std::find_if(pQueries->m_vItems.begin(), pQueries->m_vItems.end(),
+                     [](const _CQueryItem& x) { return x.m_sName == QLatin1String("Kept query"); });
+    ASSERT_NE(it, pQueries->m_vItems.end());
+    EXPECT_EQ(it->findPhrase(false), QStringLiteral("sample"));
 }
 
 TEST_F(Frame, EscapeAndShiftEscapeSequences)
