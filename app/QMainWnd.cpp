@@ -53,8 +53,6 @@ QMainWnd::QMainWnd(_CApplication* pApp, QWidget* pParent) : QMainWndBase(pParent
     createStatusBar();
     createCentralWidgets();
     createReminderPane();
-    createSearchForm();
-    createEventViewer();
     createTimers();
     // 6.-7.
     if (g_xOpt.m_bAppUITrayIcon)
@@ -312,8 +310,24 @@ void QMainWnd::createReminderPane()
     });
 }
 
+QAdvSearchForm* QMainWnd::searchForm()
+{
+    createSearchForm();
+    return m_pSearchForm;
+}
+
+QEventLogViewer* QMainWnd::eventViewer()
+{
+    createEventViewer();
+    return m_pEventViewer;
+}
+
+// The search form and the event log are made when first shown, not with the window: both
+// are hidden at start and cost a good part of building it.
 void QMainWnd::createSearchForm()
 {
+    if (m_pSearchForm)
+        return;
     m_pSearchForm = new QAdvSearchForm(this);
     m_pSearchForm->setObjectName(QStringLiteral("SearchForm"));
     m_pSearchForm->installEventFilter(this);
@@ -321,10 +335,20 @@ void QMainWnd::createSearchForm()
     connect(m_pSearchForm, &QAdvSearchForm::visibilityChanged, m_pSearchForm, [this](bool b) {
         onAuxiliaryPaneVisibility(m_pSearchForm, QStringLiteral("Menu.View.SearchForm"), b);
     });
+    connect(m_pSearchForm, &QAdvSearchForm::advancedSearch, this, &QMainWnd::onAdvancedSearch);
+    // The form's Save stores the query with the current database, when it may be changed.
+    connect(m_pSearchForm, &QAdvSearchForm::saveSearch, this, [this](const _CQueryItem& xQuery) {
+        if (QDbView* pView = dbView(-1); pView && !pView->isReadonly())
+            pView->onSaveSearch(xQuery);
+    });
+    positionAuxiliaryPane(m_pSearchForm, g_xOpt.m_dViewAdvSearchFormWidth, g_xOpt.m_dViewAdvSearchFormHeight);
 }
 
 void QMainWnd::createEventViewer()
 {
+    if (m_pEventViewer)
+        return;
+    // The log is kept apart from the viewer, so one made late still shows it from the start.
     m_pEventViewer = new QEventLogViewer(this);
     m_pEventViewer->setObjectName(QStringLiteral("EventLogViewer"));
     m_pEventViewer->installEventFilter(this);
@@ -332,6 +356,7 @@ void QMainWnd::createEventViewer()
     connect(m_pEventViewer, &QEventLogViewer::visibilityChanged, m_pEventViewer, [this](bool b) {
         onAuxiliaryPaneVisibility(m_pEventViewer, QStringLiteral("Menu.View.EventViewer"), b);
     });
+    positionAuxiliaryPane(m_pEventViewer, g_xOpt.m_dViewEventLogWidth, g_xOpt.m_dViewEventLogHeight);
 }
 
 void QMainWnd::onAuxiliaryPaneVisibility(QWidget* pPane, const QString& sActionKey, bool bVisible)

@@ -179,8 +179,9 @@ public:
     QReminderPane* reminderPane() const { return m_pReminderPane; }
     QBtnReminder* reminderButton() const { return m_pBtnReminder; }
     QDbSearchResPane* searchResPane() const override { return m_pSearchResPane; }
-    QAdvSearchForm* searchForm() const { return m_pSearchForm; }
-    QEventLogViewer* eventViewer() const { return m_pEventViewer; }
+    // Made on first use: neither pane shows at start.
+    QAdvSearchForm* searchForm();
+    QEventLogViewer* eventViewer();
     QMenuMruDbList* mruDbList() const { return m_pMenuMruDbList; }
     QMenu* recentDbsMenu() const { return m_pMenuRecentDbs; }
     QSplitter* splitter() const { return m_pSplitter; }

@@ -488,8 +488,6 @@ void QMainWnd::connectCommandSlots()
     fnOn("Menu.Search.AsYouType", &QMainWnd::onSearchAsYouType);
     if (m_pSearchAsYouType)
         connect(m_pSearchAsYouType, &QLineEditQueryInput::search, this, &QMainWnd::onTriggerSearchAsType);
-    if (m_pSearchForm)
-        connect(m_pSearchForm, &QAdvSearchForm::advancedSearch, this, &QMainWnd::onAdvancedSearch);
     if (m_pSearchResPane) {
         connect(m_pSearchResPane, &QDbSearchResPane::dragDropSearch, this, &QMainWnd::onDragDropSearch);
         connect(m_pSearchResPane, &QDbSearchResPane::visibilityChanged, this,

@@ -274,14 +274,14 @@ void QMainWnd::onClearSearchResPane()
 
 void QMainWnd::onToggleEventViewer()
 {
-    if (m_pEventViewer && !isLockScreenVisible())
-        m_pEventViewer->setVisible(!m_pEventViewer->isVisible());
+    if (!isLockScreenVisible())
+        eventViewer()->setVisible(!eventViewer()->isVisible());
 }
 
 void QMainWnd::showEventLogView(bool bShow)
 {
-    if (m_pEventViewer)
-        m_pEventViewer->setVisible(bShow);
+    if (bShow || m_pEventViewer)
+        eventViewer()->setVisible(bShow);
 }
 
 void QMainWnd::showRemindPane(bool bShow)
@@ -292,8 +292,8 @@ void QMainWnd::showRemindPane(bool bShow)
 
 void QMainWnd::showSearchForm(bool bShow)
 {
-    if (m_pSearchForm)
-        m_pSearchForm->setVisible(bShow);
+    if (bShow || m_pSearchForm)
+        searchForm()->setVisible(bShow);
 }
 
 void QMainWnd::onToggleReminderPane()
@@ -304,8 +304,7 @@ void QMainWnd::onToggleReminderPane()
 
 void QMainWnd::onToggleSearchForm()
 {
-    if (m_pSearchForm)
-        m_pSearchForm->setVisible(!m_pSearchForm->isVisible());
+    searchForm()->setVisible(!searchForm()->isVisible());
 }
 
 void QMainWnd::onToggleSearchResPane()
@@ -365,7 +364,7 @@ void QMainWnd::keyPressEvent(QKeyEvent* pEvent)
 
     if (m == Qt::ShiftModifier) {
         if (!pView) {
-            if (m_pEventViewer && !m_pEventViewer->isVisible()) {
+            if (!eventViewer()->isVisible()) {
                 m_pEventViewer->setVisible(true);
                 return fnAccept();
             }
@@ -386,9 +385,9 @@ void QMainWnd::keyPressEvent(QKeyEvent* pEvent)
         if (fnVisible(m_pSearchForm))
             m_pReminderPane->setVisible(true);
         else if (!fnVisible(m_pReminderPane))
-            m_pSearchForm->setVisible(true);
+            searchForm()->setVisible(true);
         else
-            m_pEventViewer->setVisible(true);
+            eventViewer()->setVisible(true);
         return fnPass();
     }
 

@@ -19,6 +19,8 @@ namespace kestrow_qsf5 {
 namespace {
 
 constexpr unsigned kFilterBuffer = 65536;
+// Stored contents up to this size (with their prefix) are read in one piece.
+constexpr int kOneRead = 262144;
 
 // The deflate or inflate buffer for an entry of nCount bytes (unknown: -1). Folder tables
 // are a few hundred bytes, and a zero-filled 64 KiB buffer for each would cost more than
@@ -221,8 +223,8 @@ long long _CFileEntry::_streamIn(_CStorage* pStorage, _CStream* pSource, const l
         if (xOpt.nEncryptAlgorithm == _CQsfPackOpt::algorithmAuth)
             pPack = xFilters.append(new _CBitXorWriteStream(pPack, kScrambleByte));
         if (xOpt.nCompressMethod == _CQsfPackOpt::methodDeflate)
-            pPack =
-                xFilters.append(new _CDeflateWriteStream(pPack, xOpt.nCompressLevel, filterBufferFor(nSize)));
+            pPack = xFilters.append(new _CDeflateWriteStream(pPack, xOpt.nCompressLevel,
+                                                             filterBufferFor(nSize), &pStorage->deflaters()));
         _CMultipleWriteStream xTop(&xAdler, pPack);
         if (nSize != 0) {
             nCopied = _CStream::copy(*pSource, xTop, nSize, _CStream::copyBufferFor(nSize), kFlushComplete);
@@ -279,7 +281,21 @@ long long _CFileEntry::_streamOut(_CStorage* pStorage, _CStream* pTarget, const 
         return -1;
     _CStgAccessStream xAccess;
     xAccess.open(pStorage, m_vExtents);
-    if (!_readRecoveryInfo(xAccess, pszTag))
+    // A folder table or a small note comes in one read: every read of the chain positions
+    // the file, and the prefix read apart would double that for each table.
+    std::unique_ptr<unsigned char[]> pWhole;
+    std::unique_ptr<_CMemFile> pWholeView;
+    _CStream* pStored = &xAccess;
+    if (m_nPackSize <= kOneRead - kPrefixSize) {
+        const int nWanted = kPrefixSize + int(m_nPackSize);
+        pWhole.reset(new unsigned char[size_t(nWanted)]);
+        const int nRead = xAccess.read(pWhole.get(), nWanted);
+        if (nRead < 0)
+            return -1;
+        pWholeView = std::make_unique<_CMemFile>(pWhole.get(), nRead);
+        pStored = pWholeView.get();
+    }
+    if (!_readRecoveryInfo(*pStored, pszTag))
         return -1;
     if (xAccess.getSize() - kPrefixSize < m_nPackSize)
         return -1; // the chain cannot hold what the record claims
@@ -293,13 +309,13 @@ long long _CFileEntry::_streamOut(_CStorage* pStorage, _CStream* pTarget, const 
     _CStream* pTop = &xLimit;
     _CInflateWriteStream* pInflate = nullptr;
     if (m_xPackOpt.nCompressMethod == _CQsfPackOpt::methodDeflate) {
-        pInflate = new _CInflateWriteStream(pTop, filterBufferFor(m_nFileSize));
+        pInflate = new _CInflateWriteStream(pTop, filterBufferFor(m_nFileSize), &pStorage->inflaters());
         pTop = xFilters.append(pInflate);
     }
     if (m_xPackOpt.nEncryptAlgorithm == _CQsfPackOpt::algorithmAuth)
         pTop = xFilters.append(new _CBitXorWriteStream(pTop, kScrambleByte));
     const long long nCopied =
-        _CStream::copy(xAccess, *pTop, m_nPackSize, _CStream::copyBufferFor(m_nPackSize), kFlushComplete);
+        _CStream::copy(*pStored, *pTop, m_nPackSize, _CStream::copyBufferFor(m_nPackSize), kFlushComplete);
     if (nCopied != m_nPackSize)
         return -1;
     // The scrambler does not pass flushes on, so the inflater is finished here.

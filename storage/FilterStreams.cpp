@@ -50,6 +50,17 @@ _CZlibWriteStream::_CZlibWriteStream(_CStream* pTarget, unsigned nBufferSize, bo
 
 _CZlibWriteStream::~_CZlibWriteStream() = default;
 
+void _CZlibWriteStream::adoptState(std::unique_ptr<_TZState> pState)
+{
+    if (pState)
+        m_pZ = std::move(pState);
+}
+
+std::unique_ptr<_TZState> _CZlibWriteStream::releaseState()
+{
+    return std::move(m_pZ);
+}
+
 void _CZlibWriteStream::resetOutput()
 {
     m_pZ->z.next_out = m_vOut.data();
@@ -137,18 +148,59 @@ bool _CZlibWriteStream::flush(int iMode)
 
 // --- deflate ---
 
-_CDeflateWriteStream::_CDeflateWriteStream(_CStream* pTarget, int iLevel, unsigned nBufferSize)
-    : _CZlibWriteStream(pTarget, nBufferSize, false)
+_CZlibStateCache::_CZlibStateCache(bool bInflate) : m_bInflate(bInflate) {}
+
+_CZlibStateCache::~_CZlibStateCache()
 {
-    // A failed initialisation leaves zlib answering Z_STREAM_ERROR on the first step.
-    (void)deflateInit(&state().z, iLevel);
+    clear();
+}
+
+void _CZlibStateCache::clear()
+{
+    if (m_pKept)
+        (void)(m_bInflate ? inflateEnd(&m_pKept->z) : deflateEnd(&m_pKept->z));
+    m_pKept.reset();
+}
+
+std::unique_ptr<_TZState> _CZlibStateCache::take(int iLevel)
+{
+    if (!m_pKept || m_iLevel != iLevel)
+        return nullptr;
+    return std::move(m_pKept);
+}
+
+void _CZlibStateCache::keep(std::unique_ptr<_TZState> pState, int iLevel)
+{
+    clear();
+    // A reset leaves the buffer pointers of the last use; the next stream sets its own.
+    pState->z.next_in = nullptr;
+    pState->z.avail_in = 0;
+    pState->z.next_out = nullptr;
+    pState->z.avail_out = 0;
+    m_pKept = std::move(pState);
+    m_iLevel = iLevel;
+}
+
+_CDeflateWriteStream::_CDeflateWriteStream(_CStream* pTarget, int iLevel, unsigned nBufferSize,
+                                           _CDeflaterCache* pCache)
+    : _CZlibWriteStream(pTarget, nBufferSize, false), m_pCache(pCache), m_iLevel(iLevel)
+{
+    std::unique_ptr<_TZState> pKept = pCache ? pCache->take(iLevel) : nullptr;
+    if (pKept)
+        adoptState(std::move(pKept));
+    else
+        (void)deflateInit(&state().z, iLevel); // a failure answers Z_STREAM_ERROR on the first step
     resetOutput();
 }
 
 _CDeflateWriteStream::~_CDeflateWriteStream()
 {
     finishOnClose();
-    deflateEnd(&state().z);
+    // A state that cannot be reset (its initialisation failed) is not kept.
+    if (m_pCache && deflateReset(&state().z) == Z_OK)
+        m_pCache->keep(releaseState(), m_iLevel);
+    else
+        deflateEnd(&state().z);
 }
 
 int _CDeflateWriteStream::step(int iFlush)
@@ -163,17 +215,24 @@ const char* _CDeflateWriteStream::getName()
 
 // --- inflate ---
 
-_CInflateWriteStream::_CInflateWriteStream(_CStream* pTarget, unsigned nBufferSize)
-    : _CZlibWriteStream(pTarget, nBufferSize, true)
+_CInflateWriteStream::_CInflateWriteStream(_CStream* pTarget, unsigned nBufferSize, _CInflaterCache* pCache)
+    : _CZlibWriteStream(pTarget, nBufferSize, true), m_pCache(pCache)
 {
-    (void)inflateInit(&state().z);
+    std::unique_ptr<_TZState> pKept = pCache ? pCache->take(0) : nullptr;
+    if (pKept)
+        adoptState(std::move(pKept));
+    else
+        (void)inflateInit(&state().z);
     resetOutput();
 }
 
 _CInflateWriteStream::~_CInflateWriteStream()
 {
     finishOnClose();
-    inflateEnd(&state().z);
+    if (m_pCache && inflateReset(&state().z) == Z_OK)
+        m_pCache->keep(releaseState(), 0);
+    else
+        inflateEnd(&state().z);
 }
 
 int _CInflateWriteStream::step(int iFlush)

@@ -41,6 +41,10 @@ protected:
     virtual int step(int iFlush) = 0;
     _TZState& state() { return *m_pZ; }
     const _TZState& state() const { return *m_pZ; }
+    // Puts a state made earlier in place of the fresh one (before resetOutput), and takes
+    // the state back out (the stream is unusable after).
+    void adoptState(std::unique_ptr<_TZState> pState);
+    std::unique_ptr<_TZState> releaseState();
     void resetOutput();
     // For the subclass destructor: finishes the zlib stream when anything was accepted and
     // nothing failed, then flushes the target (mode 0).
@@ -58,14 +62,59 @@ private:
     long long m_nAccepted = 0;
 };
 
+// A zlib state kept between streams of one kind. Making a deflate state takes a few hundred
+// KiB of heap (and freeing it lets the heap shrink, only to grow again for the next), an
+// inflate state several KiB and its window: more than a folder table costs to pack or
+// unpack. A reset state works exactly as a new one. Not shared between threads.
+class _CZlibStateCache
+{
+public:
+    _CZlibStateCache(const _CZlibStateCache&) = delete;
+    _CZlibStateCache& operator=(const _CZlibStateCache&) = delete;
+    ~_CZlibStateCache();
+
+    // Ends the kept state, giving its memory back.
+    void clear();
+    bool holdsState() const { return m_pKept != nullptr; }
+
+protected:
+    explicit _CZlibStateCache(bool bInflate);
+
+private:
+    friend class _CDeflateWriteStream;
+    friend class _CInflateWriteStream;
+    // The kept state for the level (reset, ready for a new stream), or null.
+    std::unique_ptr<_TZState> take(int iLevel);
+    // Keeps a state that was reset; one kept already is ended.
+    void keep(std::unique_ptr<_TZState> pState, int iLevel);
+
+    bool m_bInflate;
+    std::unique_ptr<_TZState> m_pKept;
+    int m_iLevel = 0;
+};
+
+class _CDeflaterCache : public _CZlibStateCache
+{
+public:
+    _CDeflaterCache() : _CZlibStateCache(false) {}
+};
+
+class _CInflaterCache : public _CZlibStateCache
+{
+public:
+    _CInflaterCache() : _CZlibStateCache(true) {}
+};
+
 // Compresses what is written into a zlib stream (RFC 1950) written to the target.
 // `flush` finishes the zlib stream completely.
 class _CDeflateWriteStream : public _CZlibWriteStream
 {
 public:
     // nBufferSize 0 gives the default 64 KiB output buffer. An invalid level makes the
-    // first write with data fail and flush return false.
-    _CDeflateWriteStream(_CStream* pTarget, int iLevel, unsigned nBufferSize = 0);
+    // first write with data fail and flush return false. With a cache (which must outlive
+    // the stream), its state for the level is used, and the state goes back to it reset.
+    _CDeflateWriteStream(_CStream* pTarget, int iLevel, unsigned nBufferSize = 0,
+                         _CDeflaterCache* pCache = nullptr);
     // Finishes the zlib stream when anything was accepted, then flushes the target (mode 0).
     ~_CDeflateWriteStream() override;
 
@@ -73,6 +122,10 @@ public:
 
 protected:
     int step(int iFlush) override;
+
+private:
+    _CDeflaterCache* m_pCache;
+    int m_iLevel;
 };
 
 // Inflates a zlib stream written to it and writes the restored bytes to the target.
@@ -81,7 +134,9 @@ protected:
 class _CInflateWriteStream : public _CZlibWriteStream
 {
 public:
-    _CInflateWriteStream(_CStream* pTarget, unsigned nBufferSize = 0);
+    // With a cache (which must outlive the stream), its state is used, and the state goes
+    // back to it reset.
+    _CInflateWriteStream(_CStream* pTarget, unsigned nBufferSize = 0, _CInflaterCache* pCache = nullptr);
     ~_CInflateWriteStream() override;
 
     const char* getName() override;
@@ -91,6 +146,9 @@ public:
 
 protected:
     int step(int iFlush) override;
+
+private:
+    _CInflaterCache* m_pCache;
 };
 
 // Writes the same data to up to four targets in order; the first short write fails the

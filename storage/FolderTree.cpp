@@ -170,7 +170,7 @@ bool _CFolderTree::_commitDescriptor(_CStorage* pStorage, const _CFtDescriptor& 
     if (pStorage->isReadOnly())
         return false;
     std::vector<uint8_t> vData(xMem.getData(), xMem.getData() + xMem.getStoredLength());
-    const int n = pStorage->getHeader().setAppData(vData);
+    const int n = pStorage->getHeader().setAppData(vData, &pStorage->deflaters());
     if (n >= 0)
         pStorage->setChanged(true);
     return n > 0;

@@ -174,7 +174,7 @@ int _CStgDescriptor::getAppData(std::vector<uint8_t>& vOut) const
     return int(nOut);
 }
 
-int _CStgDescriptor::setAppData(const std::vector<uint8_t>& vData)
+int _CStgDescriptor::setAppData(const std::vector<uint8_t>& vData, _CDeflaterCache* pCache)
 {
     if (vData.empty()) {
         m_vAppData.clear();
@@ -185,7 +185,7 @@ int _CStgDescriptor::setAppData(const std::vector<uint8_t>& vData)
         if (vData.size() > 0x7fffffff)
             return -1;
         _CMemFile out;
-        _CDeflateWriteStream deflater(&out, 9, kZBuffer);
+        _CDeflateWriteStream deflater(&out, 9, kZBuffer, pCache);
         const int n = int(vData.size());
         if (deflater.write(vData.data(), n) != n || !deflater.flush(kFlushComplete) ||
             !deflater.isStreamEnd())

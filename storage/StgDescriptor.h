@@ -10,6 +10,8 @@
 
 namespace kestrow_qsf5 {
 
+class _CDeflaterCache;
+
 // A plain record; the storage object owns one from open to close. Parameters missing from
 // a short (loaded) list read as 0 and updates to them are skipped.
 class _CStgDescriptor
@@ -53,7 +55,8 @@ public:
     [[nodiscard]] int getAppData(std::vector<uint8_t>& vOut) const;
     // Stores new app data (deflated when flag bit 3 is set): the stored length, 0 for
     // empty input (area cleared), -1 when packing fails or it does not fit (old data kept).
-    [[nodiscard]] int setAppData(const std::vector<uint8_t>& vData);
+    // Packing uses the cache's deflate state when one is given.
+    [[nodiscard]] int setAppData(const std::vector<uint8_t>& vData, _CDeflaterCache* pCache = nullptr);
 
     bool hasParam(int i) const { return i >= 0 && size_t(i) < m_vParams.size(); }
     long long getParam(int i) const { return hasParam(i) ? m_vParams[size_t(i)] : 0; }

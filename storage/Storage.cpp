@@ -302,7 +302,7 @@ int _CStorage::_writeRecycleTable()
             if (m_xHeader.hasFlag(_CStgDescriptor::flagPackTableData)) {
                 _CMemFile plain;
                 m_pRecycle->saveToStream(plain);
-                _CDeflateWriteStream deflater(&table, 9, kZBuffer);
+                _CDeflateWriteStream deflater(&table, 9, kZBuffer, &m_xDeflaters);
                 const long long n = plain.getStoredLength();
                 if (n > INT_MAX || deflater.write(plain.getData(), int(n)) != int(n) ||
                     !deflater.flush(kFlushComplete) || !deflater.isStreamEnd())

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "storage/ExtentTag.h"
+#include "storage/FilterStreams.h"
 #include "storage/Recycle.h"
 #include "storage/StgDescriptor.h"
 
@@ -36,6 +37,10 @@ public:
     void setChanged(bool bChanged) { m_bChanged = bChanged; }
     _CStgDescriptor& getHeader() { return m_xHeader; }
     const _CStgDescriptor& getHeader() const { return m_xHeader; }
+    // The deflate state the writes until the next commit share (the commit ends it).
+    _CDeflaterCache& deflaters() { return m_xDeflaters; }
+    // The inflate state the reads of tables and contents share while the storage is open.
+    _CInflaterCache& inflaters() { return m_xInflaters; }
     // The free list; null until _loadRecycle created it.
     _CRecycle* getRecycle() const { return m_pRecycle.get(); }
     // 14 when header flag bit 0 is set, else 0.
@@ -122,6 +127,8 @@ private:
     bool m_bDamaged = false;
     _CStgDescriptor m_xHeader;
     std::unique_ptr<_CRecycle> m_pRecycle;
+    _CDeflaterCache m_xDeflaters;
+    _CInflaterCache m_xInflaters;
 };
 
 } // namespace kestrow_qsf5

@@ -111,6 +111,12 @@ int _CStructStroage::commit()
     // tables over a live entry, so the container is only read.
     if (m_pStorage->isDamaged())
         return -33;
+    // The tables of one commit share one deflate state; its memory goes with the commit.
+    struct _CEndDeflaters
+    {
+        _CStorage& x;
+        ~_CEndDeflaters() { x.deflaters().clear(); }
+    } xEnd{*m_pStorage};
     const int iTree = m_pTree->_commitChanges();
     if (iTree < 0)
         return iTree;

@@ -33,6 +33,7 @@
 #include "widgets/QComboBoxFontSize.h"
 #include "widgets/TempValueChange.h"
 #include "widgets/QLockScreen.h"
+#include "widgets/QMsgBox.h"
 #include "widgets/QTabWidgetEx.h"
 #include "widgets/QToolButtonTransparent.h"
 #include "widgets/QTreeWidgetEx.h"
@@ -40,6 +41,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QApplication>
 #include <QDir>
@@ -59,6 +61,7 @@
 #include <QToolButton>
 #include <QTreeWidget>
 
+#include <algorithm>
 #include <csignal>
 
 using _CAnswer = _CUiResponder::_CAnswer;
@@ -366,6 +369,43 @@ TEST_F(Frame, GeometryRulesAndTheResultsShare)
     const QRect rc = m_pWnd->reminderPane()->frameGeometry();
     EXPECT_EQ(rc.right(), m_pWnd->width() - 2);
     EXPECT_EQ(rc.bottom(), m_pWnd->height() - m_pWnd->statusBar()->height() - 2);
+}
+
+// Hidden at start, the search form is made when first asked for: it then sits in the
+// bottom-right corner above the status bar, and its Search button searches the open database.
+TEST_F(Frame, SearchFormMadeWhenFirstShownSitsInTheCornerAndSearches)
+{
+    EXPECT_FALSE(m_pWnd->findChild<QAdvSearchForm*>());
+    QDbView* pView = open("sample0.kvx");
+    ASSERT_TRUE(pView);
+    m_pWnd->action(QStringLiteral("Menu.View.SearchForm"))->trigger();
+    auto* pForm = m_pWnd->findChild<QAdvSearchForm*>(QStringLiteral("SearchForm"));
+    ASSERT_TRUE(pForm);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pForm->isVisible(); }, 5000));
+    EXPECT_TRUE(m_pWnd->action(QStringLiteral("Menu.View.SearchForm"))->isChecked());
+    const QRect rc = pForm->frameGeometry();
+    EXPECT_EQ(rc.right(), m_pWnd->width() - 2);
+    EXPECT_EQ(rc.bottom(), m_pWnd->height() - m_pWnd->statusBar()->height() - 2);
+
+    _CUiResponder::_CScope xUi;
+    _CUiResponder::push(_CAnswer::button(QMsgBox::BtnYes)); // no index yet: the search scans
+    QTest::keyClicks(pForm->findChild<QWidget*>(QStringLiteral("Phrase")), QStringLiteral("sample"));
+    QTest::mouseClick(pForm->findChild<QAbstractButton*>(QStringLiteral("Search")), Qt::LeftButton);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] { return m_pWnd->searchResPane()->titleBar()->title().contains(QStringLiteral("sample")); },
+        5000));
+
+    // Its Save button stores the query, under the name given, with the open database.
+    _CUiResponder::push(_CAnswer::accept({{QStringLiteral("Name"), QStringLiteral("Kept query")}}));
+    QTest::mouseClick(pForm->findChild<QAbstractButton*>(QStringLiteral("Save")), Qt::LeftButton);
+    EXPECT_EQ(_CUiResponder::unanswered(), 0);
+    const _CQueryItems* pQueries = _CDbTableOps::queries(*pView->db());
+    ASSERT_TRUE(pQueries);
+    const auto it =
+        std::find_if(pQueries->m_vItems.begin(), pQueries->m_vItems.end(),
+                     [](const _CQueryItem& x) { return x.m_sName == QLatin1String("Kept query"); });
+    ASSERT_NE(it, pQueries->m_vItems.end());
+    EXPECT_EQ(it->findPhrase(false), QStringLiteral("sample"));
 }
 
 TEST_F(Frame, EscapeAndShiftEscapeSequences)

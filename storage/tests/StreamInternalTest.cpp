@@ -384,3 +384,120 @@ TEST(StreamInternal, ZlibStreamsSkipZeroLengthTargetWrites)
         }
     }
 }
+
+TEST(StreamInternal, DeflaterFromTheCacheWritesWhatAFreshOneWrites)
+{
+    // A run of streams through one cache, as the tables of a commit are written: each must
+    // give the bytes a stream of its own gives, also after one that failed mid-write (its
+    // target full) or was never flushed, and after one of another level.
+    struct Case
+    {
+        std::string sData;
+        int iLevel;
+        int nRoom; // the target's room; smaller than the output makes the stream fail
+        bool bFlush;
+    };
+    std::string sText;
+    for (int i = 0; i < 4000; ++i)
+        sText += "folder " + std::to_string(i * 7919 % 1000) + ";";
+    const Case aCases[] = {
+        {sText, 9, 1 << 30, true},
+        {"tiny table", 9, 1 << 30, true},
+        {sText, 9, 20, true},
+        {sText.substr(0, 999), 9, 1 << 30, true},
+        {sText, 9, 1 << 30, false},
+        {sText, 1, 1 << 30, true},
+        {sText, 9, 1 << 30, true},
+        {std::string(), 9, 1 << 30, true},
+        {sText.substr(5, 3000), 9, 1 << 30, true},
+    };
+    _CDeflaterCache xCache;
+    int i = 0;
+    for (const Case& c : aCases) {
+        SCOPED_TRACE(i++);
+        Sink fresh(c.nRoom), cached(c.nRoom);
+        int nFresh = 0, nCached = 0;
+        bool bFresh = false, bCached = false;
+        {
+            _CDeflateWriteStream a(&fresh, c.iLevel, 512);
+            _CDeflateWriteStream b(&cached, c.iLevel, 512, &xCache);
+            nFresh = a.write(c.sData.data(), int(c.sData.size()));
+            nCached = b.write(c.sData.data(), int(c.sData.size()));
+            if (c.bFlush) {
+                bFresh = a.flush(kFlushComplete);
+                bCached = b.flush(kFlushComplete);
+            }
+        }
+        EXPECT_EQ(nCached, nFresh);
+        EXPECT_EQ(bCached, bFresh);
+        EXPECT_TRUE(cached.m_s == fresh.m_s);
+        EXPECT_TRUE(xCache.holdsState());
+    }
+    // What a cached stream wrote inflates to the input.
+    Sink packed;
+    {
+        _CDeflateWriteStream d(&packed, 9, 512, &xCache);
+        ASSERT_EQ(d.write(sText.data(), int(sText.size())), int(sText.size()));
+        ASSERT_TRUE(d.flush(kFlushComplete));
+    }
+    Sink restored;
+    {
+        _CInflateWriteStream inf(&restored);
+        ASSERT_EQ(inf.write(packed.m_s.data(), int(packed.m_s.size())), int(packed.m_s.size()));
+        EXPECT_TRUE(inf.flush(kFlushComplete));
+    }
+    EXPECT_TRUE(restored.m_s == sText);
+    xCache.clear();
+    EXPECT_FALSE(xCache.holdsState());
+}
+
+TEST(StreamInternal, InflaterFromTheCacheRestoresWhatAFreshOneRestores)
+{
+    // Tables read one after another through one cache, among them a damaged one, one cut
+    // short and one followed by surplus bytes: each gives the result of an inflater of its own.
+    auto fnPack = [](const std::string& s) {
+        Sink packed;
+        {
+            _CDeflateWriteStream d(&packed, 9, 512);
+            (void)d.write(s.data(), int(s.size()));
+        }
+        return packed.m_s;
+    };
+    std::string sText;
+    for (int i = 0; i < 3000; ++i)
+        sText += "entry " + std::to_string(i * 31 % 977) + "|";
+    const std::string sPacked = fnPack(sText);
+    std::string sDamaged = sPacked;
+    sDamaged[sDamaged.size() / 2] ^= 0x5a;
+    const std::string aInputs[] = {sPacked,
+                                   fnPack("short"),
+                                   sDamaged,
+                                   sPacked.substr(0, sPacked.size() / 3),
+                                   sPacked + "surplus",
+                                   fnPack(sText.substr(100, 5000)),
+                                   sPacked};
+    _CInflaterCache xCache;
+    int i = 0;
+    for (const std::string& sIn : aInputs) {
+        SCOPED_TRACE(i++);
+        Sink fresh, cached;
+        int nFresh = 0, nCached = 0;
+        bool bFresh = false, bCached = false, bEndFresh = false, bEndCached = false;
+        {
+            _CInflateWriteStream a(&fresh, 512);
+            _CInflateWriteStream b(&cached, 512, &xCache);
+            nFresh = a.write(sIn.data(), int(sIn.size()));
+            nCached = b.write(sIn.data(), int(sIn.size()));
+            bFresh = a.flush(kFlushComplete);
+            bCached = b.flush(kFlushComplete);
+            bEndFresh = a.isStreamEnd();
+            bEndCached = b.isStreamEnd();
+            EXPECT_EQ(b.getConsumedCount(), a.getConsumedCount());
+        }
+        EXPECT_EQ(nCached, nFresh);
+        EXPECT_EQ(bCached, bFresh);
+        EXPECT_EQ(bEndCached, bEndFresh);
+        EXPECT_TRUE(cached.m_s == fresh.m_s);
+        EXPECT_TRUE(xCache.holdsState());
+    }
+}
