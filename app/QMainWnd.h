@@ -546,6 +546,12 @@ private:
     void applyFirstGeometry();
     void setSplitterSizes();
     void deleteAllDbs();
+    // The window's part of exiting, whoever asked: timers and tray icon gone, settings
+    // and tool-bar layout saved, every tab and database closed, script objects cleaned up.
+    void tearDownForExit();
+    // After an open whose index misses changes because a save of it failed: asks once
+    // whether to update the search index now, and does so on Yes.
+    void offerIndexUpdate(QDbView* pView);
     void onFontFamilyChosen(int nIndex);
     void onFontSizeChosen(int nIndex);
 

@@ -27,6 +27,7 @@
 #include "widgets/QDlgGetPasswd.h"
 #include "widgets/QMsgBox.h"
 #include "widgets/QTabWidgetEx.h"
+#include "widgets/TempValueChange.h"
 #include "widgets/UiChoices.h"
 
 #include <QApplication>
@@ -364,6 +365,8 @@ QDbView* QMainWnd::openMountDb(const QString& sPath, bool bReadonly)
                 pResult->autoBackupDb();
             autoSelectCentralWidget();
             pDb->m_bMounted = true;
+            if (!pResult->isReadonly() && pDb->isIndexMarkedUnsaved())
+                offerIndexUpdate(pResult);
         } else if (!bCancelled) {
             bFailed = true;
             switch (nErr) {
@@ -431,6 +434,23 @@ QDbView* QMainWnd::openMountDb(const QString& sPath, bool bReadonly)
         xBox.warning();
     }
     return pResult;
+}
+
+void QMainWnd::offerIndexUpdate(QDbView* pView)
+{
+    QMsgBox xBox(g_xOpt.msgOf(QStringLiteral("Prompt.Confirm.UpdateUnsavedIndexes"),
+                              QStringLiteral("The search index of this database could not be saved when it "
+                                             "was last changed, so searches may miss those changes. "
+                                             "Update the search index now?")),
+                 QString(), false, 0, this);
+    xBox.m_vMsgLines << pView->db()->makeIndexFileName();
+    xBox.withoutCancel();
+    xBox.defaultToYes();
+    if (!QMsgBox::isYes(xBox.confirm()))
+        return;
+    // The user has just said yes: the update's own question would only ask again.
+    _CTempValueChange<bool> xAsked(&g_xOpt.m_bAppPromptOnDbMaintenance, false);
+    pView->updateIndexData();
 }
 
 QDbView* QMainWnd::createDbView(_CDbItem* pDb, const QString& sLastQsfPath, int nNavTab)
@@ -595,8 +615,9 @@ QDbView* QMainWnd::createDbView(_CDbItem* pDb, const QString& sLastQsfPath, int 
         } else {
             addEntries(pMenu, x.vContext, nullptr);
         }
+        // The button's action goes with the tab, as its menu does.
         QAction* pAct = g_xOpt.createActionForPopup(QLatin1String(x.pszContextKey),
-                                                    QLatin1String(x.pszContextText), false, this);
+                                                    QLatin1String(x.pszContextText), false, pView);
         QToolButtonTransparent* pContext = fnButton(pBar, pAct, pMenu);
         pContext->setObjectName(QStringLiteral("ContextButton"));
         connect(pAct, &QAction::triggered, pContext, &QToolButton::showMenu);
@@ -1023,11 +1044,8 @@ void QMainWnd::saveSettings()
         qWarning().noquote() << "Settings:" << sError;
 }
 
-void QMainWnd::closeWithoutQuestions()
+void QMainWnd::tearDownForExit()
 {
-    if (m_bClosing)
-        return;
-    m_bClosing = true;
     for (QTimer* p : {m_pTimerUpdateUI, m_pTimerAutoSave, m_pTimerReloadQss}) {
         if (p)
             p->stop();
@@ -1039,6 +1057,14 @@ void QMainWnd::closeWithoutQuestions()
     removeAllDbTabs();
     deleteAllDbs();
     _CPlatformScriptable::cleanUp();
+}
+
+void QMainWnd::closeWithoutQuestions()
+{
+    if (m_bClosing)
+        return;
+    m_bClosing = true;
+    tearDownForExit();
     for (const QString& s : _CDeferFileDeletion::s_vFailed)
         qWarning().noquote() << "Temporary file remains:" << s;
     m_bBusy = true;
@@ -1058,17 +1084,7 @@ void QMainWnd::closeEvent(QCloseEvent* pEvent)
         return;
     }
     m_bClosing = true;
-    for (QTimer* p : {m_pTimerUpdateUI, m_pTimerAutoSave, m_pTimerReloadQss}) {
-        if (p)
-            p->stop();
-    }
-    delete m_pTrayIcon;
-    m_pTrayIcon = nullptr;
-    g_xOpt.m_sAppUIToolBars = getLayoutOfToolbars();
-    saveSettings();
-    removeAllDbTabs();
-    deleteAllDbs();
-    _CPlatformScriptable::cleanUp();
+    tearDownForExit();
     if (!_CDeferFileDeletion::s_vFailed.isEmpty()) {
         QMsgBox xBox(
             g_xOpt.msgOf(QStringLiteral("Prompt.Warn.TempFileRemains"),

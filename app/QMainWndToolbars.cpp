@@ -19,6 +19,7 @@
 #include <QApplication>
 #include <QMap>
 #include <QMenu>
+#include <QPointer>
 #include <QToolButton>
 
 namespace {
@@ -134,7 +135,18 @@ QToolBarEx* QMainWnd::createToolbar(const QString& sName, bool bTracked)
     p->setAllowedAreas(Qt::AllToolBarAreas);
     p->setMovable(false);
     p->setFloatable(false);
-    p->setStyle(new QStyledWidgetColor(p->style()));
+    if (bTracked) {
+        p->setStyle(new QStyledWidgetColor(p->style()));
+    } else {
+        // A proxy made over the application style takes that style as its child and
+        // becomes its proxy, so it can never be deleted while the application style lives.
+        // The tool bars each tab makes anew therefore share one rather than leave seven
+        // behind per tab.
+        static QPointer<QStyledWidgetColor> s_pTabBarStyle;
+        if (!s_pTabBarStyle)
+            s_pTabBarStyle = new QStyledWidgetColor(p->style());
+        p->setStyle(s_pTabBarStyle);
+    }
     setToolbarExtensionIcon(p);
     if (!bTracked)
         return p;

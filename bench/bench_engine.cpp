@@ -1,7 +1,8 @@
 // Engine benchmarks: importing text into a container against plain deflated files,
 // reading it back against plain inflate, the cost of a one-file commit at two container
-// sizes (also with the file synced, as the program commits), and opening a container and listing its root at
-// two sizes (lazy loading).
+// sizes (also with its writes on the disk, as the program commits, against the one sync at
+// the end it made before), and opening a container and listing its root at two sizes (lazy
+// loading).
 #include "storage/FolderTree.h"
 #include "storage/Storage.h"
 #include "storage/StructStroage.h"
@@ -89,10 +90,21 @@ std::string readFile(const std::string& sPath)
     return s;
 }
 
+// A file stream whose flushes to the medium can be made plain flushes, as every flush was
+// before the commits put their tables and header on the disk in order.
+struct BenchFileStream : _CFileStream
+{
+    bool bToMedium = true;
+    bool flush(int iMode) override
+    {
+        return _CFileStream::flush(iMode == kFlushMedium && !bToMedium ? kFlushSystem : iMode);
+    }
+};
+
 // An open container on a file; created empty when bNew.
 struct Open
 {
-    _CFileStream xStream;
+    BenchFileStream xStream;
     _CStructStroage xStg;
     Open(const std::string& sPath, bool bNew)
     {
@@ -226,15 +238,33 @@ void BM_CommitOneChange(benchmark::State& state)
     }
 }
 
-// The commit as the program makes it: the library's commit, then an fsync of the file
-// (the program's sync once the commit returned). The library itself puts the tables on
-// the medium before it writes the header, and the header after.
+// The commit as the program makes it: the library's commit, which puts the tables on the
+// medium before it writes the header, and the header after; the program adds nothing.
 void BM_CommitOneChangeSynced(benchmark::State& state)
 {
     const int nFiles = int(state.range(0));
     const bool bTree = state.range(1) != 0;
     const std::string sFile = containerOf(nFiles, bTree);
     Open c(sFile, false);
+    const std::string sPath = folderOf(357, bTree) + "/n7";
+    int i = 0;
+    for (auto _ : state) {
+        (void)c.put(sPath, makeText(500, uint32_t(++i)));
+        if (c.xStg.commit() != 0)
+            std::abort();
+    }
+}
+
+// The reference for the one above: the commit as the program made it before its writes
+// reached the disk in order, the library flushing nothing to the medium and the program
+// syncing the file once at the end.
+void BM_CommitOneChangeOneSync(benchmark::State& state)
+{
+    const int nFiles = int(state.range(0));
+    const bool bTree = state.range(1) != 0;
+    const std::string sFile = containerOf(nFiles, bTree);
+    Open c(sFile, false);
+    c.xStream.bToMedium = false;
     const int fd = ::open(sFile.c_str(), O_RDONLY);
     if (fd < 0)
         std::abort();
@@ -275,6 +305,7 @@ BENCHMARK(BM_CommitOneChange)
     ->Args({10000, 1})
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CommitOneChangeSynced)->Args({1000, 1})->Args({10000, 1})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CommitOneChangeOneSync)->Args({1000, 1})->Args({10000, 1})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OpenAndListRoot)
     ->Args({1000, 0})
     ->Args({10000, 0})

@@ -419,8 +419,10 @@ bool _CDbItem::commitChanges(int& nErr)
         bOk = true;
         if (m_pFileStream) {
             (void)xProgress.step(QStringLiteral("Flushing cache ..."), false);
-            // The commit counts only once its bytes are on the disk.
-            bOk = m_pFileStream->sync();
+            // The library has already put the tables, and then the header, on the disk
+            // (its flushes to the medium are fdatasyncs of this file): a further fsync
+            // would only wait for the file's times.
+            bOk = m_pFileStream->flush();
         }
     } else if (!fn) {
         nErr = -1;

@@ -244,6 +244,9 @@ public:
     const QString& indexSaveError() const { return m_sIndexSaveError; }
     // True once per opened database after an index save failed: the user is to be told.
     bool takeIndexSaveNotice();
+    // The index file carries the mark of a failed save (also one of an earlier session) and
+    // is still outdated: it misses changes until the whole database is indexed again.
+    bool isIndexMarkedUnsaved() const;
 
     // ---- full-text indexing of entries (model/DbItemIndex.cpp) ----
     // An entry is an item (sName empty) or a file of it. Index paths: the id form
@@ -706,7 +709,10 @@ private:
     void _discardStaleIndexPaths();
     bool _isLiveIndexPath(const QString& sIdxPath) const;
     // Saves the index once the ids it names are committed; closes it unsaved otherwise.
-    void _saveIndexAfterIds(int nIdsBefore);
+    // bWhole: every entry was visited, so a good save clears the mark of a failed one.
+    void _saveIndexAfterIds(int nIdsBefore, bool bWhole);
+    // Saves the index; a mark of a failed save stays unless bWhole.
+    bool _saveIndexKeepingMark(bool bWhole);
     // Logs the failure, marks the index outdated (also in the file's time) for this open and
     // the next one.
     void _noteIndexSaveFailed(const QString& sWhy);

@@ -149,6 +149,33 @@ bool _CDbItem::openIndex(bool bReadOnly)
     return m_xIndexDb.isOpen();
 }
 
+namespace {
+// The nanoseconds of the time an index file gets when a save of it failed: together with a
+// time before the database's, the mark that the index misses changes. (An ordinary index
+// carries the time of its last write; one that lost those digits keeps only the outdated
+// test.)
+constexpr long kIndexUnsavedNanos = 707000000;
+
+bool hasUnsavedIndexTime(const QString& sIndex)
+{
+    struct stat x = {};
+    return ::stat(QFile::encodeName(sIndex).constData(), &x) == 0 && S_ISREG(x.st_mode) &&
+           x.st_mtim.tv_nsec == kIndexUnsavedNanos;
+}
+
+// Dates the index file 2 s before the database file, with the mark's nanoseconds.
+void dateIndexUnsaved(const QString& sIndex, const QString& sDb)
+{
+    struct stat xDb = {};
+    if (::stat(QFile::encodeName(sDb).constData(), &xDb) != 0 || !QFileInfo(sIndex).isFile())
+        return;
+    const struct timespec t = {xDb.st_mtim.tv_sec - 2, kIndexUnsavedNanos};
+    const struct timespec aTimes[2] = {t, t};
+    if (::utimensat(AT_FDCWD, QFile::encodeName(sIndex).constData(), aTimes, 0) != 0)
+        qWarning() << "The outdated index could not be dated back:" << sIndex << ::strerror(errno);
+}
+} // namespace
+
 void _CDbItem::_noteIndexSaveFailed(const QString& sWhy)
 {
     const QString sIndex = makeIndexFileName();
@@ -157,16 +184,37 @@ void _CDbItem::_noteIndexSaveFailed(const QString& sWhy)
     if (m_sIndexSaveError.isEmpty())
         m_sIndexSaveError = sWhy;
     // The file keeps what it held; dated before the database it also counts as outdated
-    // once the database is opened again (the time is the file's metadata: a full disk or a
-    // read-only folder still lets its owner set it).
-    const QFileInfo xDb(m_sDbFilePath);
-    const QFileInfo xIndex(sIndex);
-    if (xDb.isFile() && xIndex.isFile() && xIndex.lastModified() >= xDb.lastModified()) {
-        const qint64 tBefore = xDb.lastModified().toSecsSinceEpoch() - 2;
-        struct timespec aTimes[2] = {{tBefore, 0}, {tBefore, 0}};
-        if (::utimensat(AT_FDCWD, QFile::encodeName(sIndex).constData(), aTimes, 0) != 0)
-            qWarning() << "The outdated index could not be dated back:" << sIndex << ::strerror(errno);
+    // once the database is opened again, and the mark says why (the time is the file's
+    // metadata: a full disk or a read-only folder still lets its owner set it).
+    dateIndexUnsaved(sIndex, m_sDbFilePath);
+}
+
+bool _CDbItem::isIndexMarkedUnsaved() const
+{
+    if (m_sDbFilePath.isEmpty())
+        return false;
+    const QString sIndex = makeIndexFileName();
+    return !sIndex.isEmpty() && hasUnsavedIndexTime(sIndex) && isIndexOutdated();
+}
+
+bool _CDbItem::_saveIndexKeepingMark(bool bWhole)
+{
+    const QString sIndex = makeIndexFileName();
+    const bool bMarked = hasUnsavedIndexTime(sIndex);
+    if (!m_xIndexDb.save())
+        return false;
+    if (bMarked && bWhole) {
+        // Every entry has been visited: the index is whole again, whether or not the save
+        // had anything to write.
+        if (hasUnsavedIndexTime(sIndex)) {
+            const struct timespec aNow[2] = {{0, UTIME_NOW}, {0, UTIME_NOW}};
+            (void)::utimensat(AT_FDCWD, QFile::encodeName(sIndex).constData(), aNow, 0);
+        }
+    } else if (bMarked) {
+        // Saving a few entries does not bring back what an earlier failed save lost.
+        dateIndexUnsaved(sIndex, m_sDbFilePath);
     }
+    return true;
 }
 
 bool _CDbItem::takeIndexSaveNotice()
@@ -443,6 +491,10 @@ int _CDbItem::indexQsfEntry(const QString& sItemPath, const QString& sName, _CPr
     }
     qWarning() << "Index:" << sLabel << _CNamedVar<QString>("sQsfPath", sItemPath)
                << _CNamedVar<QString>("sIdxPath", sIdxPath) << "[Failed]";
+    // The index cannot take the entry (a full disk, a read-only folder): searches miss its
+    // text as surely as after a save that failed.
+    if (m_xIndexDb.isOpen())
+        _noteIndexSaveFailed(m_xIndexDb.getErrMsg());
     return -1;
 }
 
@@ -529,12 +581,12 @@ void _CDbItem::indexDb()
     const int nIdsBefore = m_xItemIds.count();
     _discardStaleIndexPaths();
     // A cancel keeps what was indexed so far: it is saved all the same.
-    (void)indexQsfChildren(_CDbLayout::sDataRoot, xProgress.indicator());
+    const bool bWhole = indexQsfChildren(_CDbLayout::sDataRoot, xProgress.indicator());
     (void)xProgress.step(QStringLiteral("Commit changes to index file"), false);
-    _saveIndexAfterIds(nIdsBefore);
+    _saveIndexAfterIds(nIdsBefore, bWhole);
 }
 
-void _CDbItem::_saveIndexAfterIds(int nIdsBefore)
+void _CDbItem::_saveIndexAfterIds(int nIdsBefore, bool bWhole)
 {
     if (m_xItemIds.count() > nIdsBefore) {
         // The index names the new ids: they must be in the database before it is saved, or
@@ -548,7 +600,7 @@ void _CDbItem::_saveIndexAfterIds(int nIdsBefore)
             return;
         }
     }
-    if (!m_xIndexDb.save())
+    if (!_saveIndexKeepingMark(bWhole))
         _noteIndexSaveFailed(m_xIndexDb.getErrMsg());
 }
 
@@ -617,7 +669,7 @@ void _CDbItem::updateIndexes()
         }
     }
     (void)xProgress.step(QStringLiteral("Commit changes to index data file"), false);
-    _saveIndexAfterIds(nIdsBefore);
+    _saveIndexAfterIds(nIdsBefore, false);
     if (!bCancelled)
         for (const QString& s : vQueue)
             m_vAutoIndex.remove(s);
@@ -678,7 +730,7 @@ void _CDbItem::_flushRemovedIndexPaths()
         if (nId != -1 && m_xIndexDb.timeOf(nId) != 0 && !_isLiveIndexPath(s))
             (void)m_xIndexDb.discard(nId);
     }
-    if (m_xIndexDb.save())
+    if (_saveIndexKeepingMark(false))
         m_vUnindexPending.clear();
     else
         _noteIndexSaveFailed(m_xIndexDb.getErrMsg());

@@ -50,9 +50,13 @@ QAction* _CAppActions::createActionSimply(const QString& sId, const QString& sTe
 
     const int n = m_xOpt.m_nAppUIIconSizeCommon;
     QIcon xIcon = _CUiIcons::iconByKey(m_xOpt, sId, QSize(n, n));
-    if (!xIcon.isNull())
+    if (!xIcon.isNull()) {
         m_mAppActionIds.insert(pAction, sId);
-    else if (m_xOpt.m_bAppUIShowMenuIcons)
+        // The entry goes with its action: the actions of every tab and menu made and deleted
+        // would pile up here, and a later action at the same address is another one.
+        QObject::connect(pAction, &QObject::destroyed, pAction,
+                         [this, pAction] { m_mAppActionIds.remove(pAction); });
+    } else if (m_xOpt.m_bAppUIShowMenuIcons)
         xIcon = commonIcons().m_icoBlank;
     if (!xIcon.isNull())
         pAction->setIcon(xIcon);

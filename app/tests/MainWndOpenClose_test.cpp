@@ -6,14 +6,18 @@
 #include "app/QMainWnd.h"
 #include "app/tests/ProgramRun.h"
 #include "app/tests/TestFiles.h"
+#include "testsupport/LiveObjects.h"
 #include "testsupport/NoPermissionOverride.h"
 #include "testsupport/TempDir.h"
 #include "core/FileSizeScale.h"
+#include "core/QueryItem.h"
 #include "core/LocalFile.h"
 #include "model/DbItem.h"
 #include "model/DbItems.h"
 #include "model/QsfCall_p.h"
+#include "search/QueryResult.h"
 #include "settings/AppSettings.h"
+#include "settings/EventLogItems.h"
 #include "widgets/QMsgBox.h"
 #include "widgets/QTabWidgetEx.h"
 #include "widgets/TempValueChange.h"
@@ -21,6 +25,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -30,6 +35,7 @@
 
 #include <csignal>
 #include <functional>
+#include <malloc.h>
 #include <sys/resource.h>
 
 using _CAnswer = _CUiResponder::_CAnswer;
@@ -459,4 +465,155 @@ TEST_F(MainWndOpenClose, DamagedFolderAndUnwritableFileAreToldOnOpen)
             EXPECT_TRUE(p->isReadonly());
     }
     EXPECT_EQ(_CUiResponder::unanswered(), 0);
+}
+
+// A tab opened with File > Open and closed with File > Close, fifty times, as a user
+// does it: the tabs leave no object behind and the heap does not grow with them.
+TEST_F(MainWndOpenClose, ATabOpenedAndClosedFiftyTimesLeavesNothingBehind)
+{
+    _CUiResponder::_CScope xUi;
+    const QString sFile = sampleCopy(QStringLiteral("oc-cycles.kvx"));
+    QAction* pOpen = m_pWnd->action(QStringLiteral("Menu.Database.Open"));
+    QAction* pClose = m_pWnd->action(QStringLiteral("Menu.Database.Close"));
+    ASSERT_TRUE(pOpen && pClose);
+    auto fnCycle = [&] {
+        _CUiResponder::push(_CAnswer::files({sFile}));
+        pOpen->trigger();
+        QDbView* pView = m_pWnd->dbView(0);
+        if (!pView || !QTest::qWaitFor([pView] { return pView->curContentEditor() != nullptr; }, 5000))
+            return false;
+        pClose->trigger();
+        // The event log keeps every line by design: cleared, as its viewer can, so that
+        // the heap shows what the tabs keep.
+        _CEventLogItems::s_vEventLogs.clear();
+        return m_pWnd->countOfDbViews() == 0;
+    };
+    // The first tabs fill the caches every later tab shares (icons, fonts, styles).
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(fnCycle()) << i;
+    tarnel_test::LiveObjects xLive;
+    long long nObjects10 = 0;
+    size_t nHeap10 = 0;
+    for (int i = 0; i < 50; ++i) {
+        ASSERT_TRUE(fnCycle()) << i;
+        if (i == 9) {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            nObjects10 = xLive.count();
+            nHeap10 = ::mallinfo2().uordblks;
+        }
+    }
+    // Whatever the first tabs made once stays; the forty tabs after them leave nothing.
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return xLive.count() <= nObjects10;
+        },
+        5000))
+        << xLive.count() - nObjects10 << " more, of those made: " << xLive.survivors().toStdString();
+    // A tab used to keep about 120 KB; what is left per tab now is the caches' filling.
+    const long long nPerTab =
+        (static_cast<long long>(::mallinfo2().uordblks) - static_cast<long long>(nHeap10)) / 40;
+    EXPECT_LT(nPerTab, 32 * 1024);
+    EXPECT_EQ(_CUiResponder::unanswered(), 0);
+}
+
+// A save whose index cannot be written (its folder made read-only) is told at once; the
+// next open in the program asks whether to update the index. No opens as ever and asks
+// again next time; Yes brings the index up to date, so the search finds the new text, and
+// the open after that asks nothing.
+TEST_F(MainWndOpenClose, AnIndexThatCouldNotBeSavedIsOfferedForUpdateAtTheNextOpen)
+{
+    _CTempValueChange<bool> xAuto(&g_xOpt.m_bIndexAutoExecOnSave, true);
+    _CTempValueChange<bool> xMaint(&g_xOpt.m_bAppPromptOnDbMaintenance, true);
+    const QString sFolder = tmp(QStringLiteral("oc-index"));
+    QDir(sFolder).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(sFolder));
+    const QString sFile = sFolder + QStringLiteral("/indexed.kvx");
+    ASSERT_TRUE(QFile::rename(sampleCopy(QStringLiteral("oc-index.kvx")), sFile));
+    QAction* pOpen = m_pWnd->action(QStringLiteral("Menu.Database.Open"));
+    QAction* pSave = m_pWnd->action(QStringLiteral("Menu.Database.Save"));
+    QAction* pClose = m_pWnd->action(QStringLiteral("Menu.Database.Close"));
+    ASSERT_TRUE(pOpen && pSave && pClose);
+    _CUiResponder::_CScope xUi;
+    // The message boxes shown since the n-th thing shown (the file dialogs are listed too).
+    auto fnBoxes = [](int nFrom) {
+        QList<_CUiResponder::_CShown> v;
+        for (int i = nFrom; i < _CUiResponder::shown().size(); ++i)
+            if (!_CUiResponder::shown().at(i).sKind.isEmpty())
+                v << _CUiResponder::shown().at(i);
+        return v;
+    };
+    // Opens through File > Open; nAnswer answers the box the opening may show.
+    auto fnOpen = [&](int nAnswer = 0) {
+        _CUiResponder::push(_CAnswer::files({sFile}));
+        if (nAnswer)
+            _CUiResponder::push(_CAnswer::button(nAnswer));
+        pOpen->trigger();
+        QDbView* p = m_pWnd->dbView(0);
+        return p && QTest::qWaitFor([p] { return p->curContentEditor() != nullptr; }, 5000) ? p : nullptr;
+    };
+    const QString sWord = QStringLiteral("quillwortunsaved");
+    auto fnFound = [&] {
+        _CQueryItem xQuery(sWord);
+        std::vector<_CQueryResult2> v;
+        return m_pWnd->runQuery(-1, xQuery, v, false) && !v.empty();
+    };
+
+    QDbView* pView = fnOpen();
+    ASSERT_NE(pView, nullptr);
+    pView->db()->indexDb();
+    ASSERT_FALSE(pView->db()->isIndexOutdated());
+    pClose->trigger(); // the save below opens the index afresh
+    pView = fnOpen();
+    ASSERT_NE(pView, nullptr);
+    ASSERT_TRUE(fnBoxes(0).isEmpty());
+    // Entries count as changed in whole seconds: the note below comes a second later.
+    const qint64 tIndexed = QDateTime::currentSecsSinceEpoch();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QDateTime::currentSecsSinceEpoch() > tIndexed; }, 3000));
+    const QString sEntry = _CLocalFile::concatenate(pView->curInfoItem(), QStringLiteral("found.txt"));
+    ASSERT_GE(pView->db()->saveUtf8(sEntry, QStringLiteral("a note with ") + sWord, false, false), 0);
+    const QFileDevice::Permissions xOld = QFile::permissions(sFolder);
+    ASSERT_TRUE(QFile::setPermissions(sFolder, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    {
+        tarnel_test::NoPermissionOverride xUser;
+        ASSERT_TRUE(xUser.ok());
+        _CUiResponder::push(_CAnswer::button(QMsgBox::BtnOK));
+        pSave->trigger();
+    }
+    ASSERT_TRUE(QFile::setPermissions(sFolder, xOld));
+    ASSERT_EQ(fnBoxes(0).size(), 1);
+    EXPECT_TRUE(fnBoxes(0).at(0).text().contains(QStringLiteral("could not be saved")));
+    EXPECT_FALSE(pView->isDirty());
+    EXPECT_FALSE(fnFound());
+    pClose->trigger();
+    ASSERT_EQ(m_pWnd->countOfDbViews(), 0);
+
+    // No: the database opens as ever; the index stays as it was.
+    int nShown = _CUiResponder::shown().size();
+    ASSERT_NE(fnOpen(QMsgBox::BtnNo), nullptr);
+    QList<_CUiResponder::_CShown> vBoxes = fnBoxes(nShown);
+    ASSERT_EQ(vBoxes.size(), 1);
+    EXPECT_EQ(vBoxes.at(0).sKind, QStringLiteral("Question"));
+    EXPECT_TRUE(vBoxes.at(0).text().contains(QStringLiteral("Update the search index now?")));
+    EXPECT_TRUE(vBoxes.at(0).vLines.contains(m_pWnd->db(0)->makeIndexFileName()));
+    EXPECT_EQ(vBoxes.at(0).vBtnIds, (QList<int>{QMsgBox::BtnYes, QMsgBox::BtnNo}));
+    EXPECT_FALSE(fnFound());
+    pClose->trigger();
+
+    // Yes: asked again, and the update runs without a question of its own.
+    nShown = _CUiResponder::shown().size();
+    ASSERT_NE(fnOpen(QMsgBox::BtnYes), nullptr);
+    vBoxes = fnBoxes(nShown);
+    ASSERT_EQ(vBoxes.size(), 1);
+    EXPECT_TRUE(vBoxes.at(0).text().contains(QStringLiteral("Update the search index now?")));
+    EXPECT_TRUE(fnFound());
+    EXPECT_FALSE(m_pWnd->db(0)->isIndexOutdated());
+    pClose->trigger();
+
+    // Whole again: the next open asks nothing.
+    nShown = _CUiResponder::shown().size();
+    ASSERT_NE(fnOpen(), nullptr);
+    EXPECT_TRUE(fnBoxes(nShown).isEmpty());
+    EXPECT_EQ(_CUiResponder::unanswered(), 0);
+    pClose->trigger();
 }

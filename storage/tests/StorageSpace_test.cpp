@@ -1,6 +1,8 @@
 // Allocation at the end with super blocks, trashing into the three sets, wiping, releasing
 // the end of the stream, and the stored recycle table across commits and reloads.
+#include "storage/FolderTree.h"
 #include "storage/Storage.h"
+#include "storage/StructStroage.h"
 #include "storage/tests/ContainerBytes_p.h"
 
 #include <gtest/gtest.h>
@@ -487,4 +489,60 @@ TEST(StorageSpace, ATableExtentOutsideTheDataAreaIsNeverFreed)
         ASSERT_TRUE(stg->_alloc(100, x));
         EXPECT_GE(x.m_nPosition, 512);
     }
+}
+
+// One-change commits, as a user saving one note after another makes them: each puts its
+// writes on the medium before its header and the header after (a second header, flushed
+// the same way, only when it released the file's end); nothing is left dirty, the file
+// does not grow with them, and the container opened afresh holds the last text and
+// nothing to commit.
+TEST(StorageSpace, OneChangeCommitsFlushAroundTheirHeaderAndReuseTheirSpace)
+{
+    struct CountingMemFile : _CMemFile
+    {
+        int nToMedium = 0;
+        bool flush(int iMode) override
+        {
+            nToMedium += iMode == kFlushMedium;
+            return _CMemFile::flush(iMode);
+        }
+    } xStream;
+    auto fnText = [](int i) { return std::string(size_t(300 + i % 7 * 40), char('a' + i % 26)); };
+    std::string sBytes;
+    {
+        _CStructStroage xStg;
+        ASSERT_EQ(xStg.open(&xStream, false, 0, nullptr, nullptr), 0);
+        auto fnPut = [&](const std::string& sPath, const std::string& s) {
+            _CMemFile xView(s.data(), (long long)s.size());
+            return xStg.tree()->streamIn(sPath, &xView, -1);
+        };
+        for (int i = 0; i < 60; ++i)
+            ASSERT_GT(fnPut("f" + std::to_string(i / 20) + "/n" + std::to_string(i), fnText(i)), 0);
+        ASSERT_EQ(xStg.commit(), 0);
+        long long nSize20 = 0;
+        int nTwice = 0;
+        for (int i = 0; i < 120; ++i) {
+            ASSERT_GT(fnPut("f1/n27", fnText(i)), 0);
+            const int nBefore = xStream.nToMedium;
+            ASSERT_EQ(xStg.commit(), 0) << i;
+            const int nFlushes = xStream.nToMedium - nBefore;
+            EXPECT_TRUE(nFlushes == 2 || nFlushes == 4) << i << ": " << nFlushes;
+            nTwice += nFlushes == 2;
+            EXPECT_FALSE(xStg.isDirty()) << i;
+            if (i == 19)
+                nSize20 = xStream.getSize();
+        }
+        EXPECT_GT(nTwice, 60);
+        EXPECT_LE(xStream.getSize(), nSize20 + 2048);
+        sBytes = bytesOf(xStream);
+    }
+    _CMemFile xCopy;
+    ASSERT_EQ(xCopy.write(sBytes.data(), int(sBytes.size())), int(sBytes.size()));
+    ASSERT_TRUE(xCopy.setPosition(0));
+    _CStructStroage xStg;
+    ASSERT_EQ(xStg.open(&xCopy, false, 0, nullptr, nullptr), 0);
+    _CMemFile xOut;
+    ASSERT_EQ(xStg.tree()->streamOut("f1/n27", &xOut), (long long)fnText(119).size());
+    EXPECT_EQ(bytesOf(xOut), fnText(119));
+    EXPECT_EQ(xStg.commit(), 1);
 }
