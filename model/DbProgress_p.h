@@ -25,8 +25,5 @@ private:
     std::unique_ptr<_CProgressIndicator> m_pIndicator;
 };
 
-// What the model's long walks throw when the user cancels at a progress step.
-inline constexpr char kAbortByEsc[] = "User abort by Esc.";
-
 // Steps a caller's indicator (pumping events); true for a null one.
 bool dbStepIt(_CProgressIndicator* pProgress, const QString& sText);
