@@ -1,5 +1,4 @@
-// The progress display of the database operations, over the widgets' indicator when the
-// build has it (a build without widgets shows nothing and never aborts).
+// The progress display of the database operations, over the widgets' indicator.
 #pragma once
 
 #include <QString>
