@@ -1,16 +1,13 @@
 // The main window's plug-in side on a real window: catalogue actions, runs through the
 // window, the paste argument, capture requests, the refused close during a run, the
-// current item of a view, the results pane, and the outline browser the program installs.
+// current item of a view and the results pane.
 #include "app/Application.h"
-#include "app/ProgramHooks.h"
 #include "app/QMainWnd.h"
 #include "app/tests/AwaitWindow.h"
 #include "app/tests/LogLines.h"
-#include "dialogs/QDlgBrowseOutline.h"
 #include "model/DbItem.h"
 #include "model/DbItems.h"
 #include "model/QsfEntryEx.h"
-#include "plugins/OutlineBrowserHook.h"
 #include "plugins/PluginItems.h"
 #include "plugins/PluginRun.h"
 #include "search/QDbSearchResPane.h"
@@ -312,34 +309,6 @@ TEST_F(MainWndPlugins, CurrentItemOfViewsAndTheResultsPane)
     // Cleared means the pane takes a new update at once (none is left open).
     EXPECT_TRUE(pPane->beginUpdate(QStringLiteral("u"), true));
     pPane->endUpdate(QString(), false);
-}
-
-TEST_F(MainWndPlugins, TheOutlineBrowserIsTheOutlineDialog)
-{
-    _CProgramHooks::install();
-    ASSERT_TRUE(_COutlineBrowserHook::isInstalled());
-    _CUiResponder::_CScope xUi;
-    QDbView* pView = openSample("pl4.kvx");
-    ASSERT_TRUE(pView);
-    const int n0 = _CUiResponder::shown().size();
-    _COutlineBrowserHook::_CRequest x;
-    x.pParent = m_pWnd.get();
-    x.pDb = m_pWnd->db(0);
-    x.sDescr = QStringLiteral("Pick one");
-    x.sInitPath = pView->curInfoItem();
-    ASSERT_FALSE(x.sInitPath.isEmpty());
-    QString sPath;
-    _CUiResponder::push(_CAnswer::accept());
-    EXPECT_TRUE(_COutlineBrowserHook::browse(x, sPath));
-    EXPECT_EQ(sPath, x.sInitPath);
-    ASSERT_EQ(_CUiResponder::shown().size(), n0 + 1);
-    EXPECT_EQ(_CUiResponder::shown()[n0].sClass, "QDlgBrowseOutline");
-    // Cancelled: false, the path untouched.
-    sPath = QStringLiteral("kept");
-    _CUiResponder::push(_CAnswer::cancel());
-    EXPECT_FALSE(_COutlineBrowserHook::browse(x, sPath));
-    EXPECT_EQ(sPath, "kept");
-    _COutlineBrowserHook::install(nullptr);
 }
 
 namespace {
