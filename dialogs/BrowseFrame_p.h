@@ -60,6 +60,26 @@ struct _CBrowseFrame
         pBtnCancel->setObjectName(QStringLiteral("Cancel"));
     }
 
+    // Ctrl+G and Ctrl+Shift+G find the next and the previous match, Ctrl+F goes to the
+    // search's input; whether the key was one of them.
+    static bool takeFindKey(QPanelFindReplace* pFind, int nKey, Qt::KeyboardModifiers nMods)
+    {
+        if (nKey == Qt::Key_G && nMods == Qt::ControlModifier) {
+            pFind->onFindNext();
+            return true;
+        }
+        if (nKey == Qt::Key_G && nMods == (Qt::ControlModifier | Qt::ShiftModifier)) {
+            pFind->onFindPrevious();
+            return true;
+        }
+        if (nKey == Qt::Key_F && nMods == Qt::ControlModifier) {
+            pFind->setFocusOnFindInput();
+            pFind->selectAll();
+            return true;
+        }
+        return false;
+    }
+
     // The right column: the editing buttons when bWithEditing (else they stay out of it,
     // hidden), a stretch, OK and Cancel, then nBottomSpacing pixels.
     QVBoxLayout* rightColumn(bool bWithEditing, int nBottomSpacing) const

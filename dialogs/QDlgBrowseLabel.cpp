@@ -224,19 +224,8 @@ bool QDlgBrowseLabel::event(QEvent* pEvent)
     if (pEvent->type() == QEvent::KeyPress) {
         auto* pKey = static_cast<QKeyEvent*>(pEvent);
         const Qt::KeyboardModifiers nMods = pKey->modifiers() & ~Qt::KeypadModifier;
-        if (pKey->key() == Qt::Key_G && nMods == Qt::ControlModifier) {
-            m_pFind->onFindNext();
+        if (_CBrowseFrame::takeFindKey(m_pFind, pKey->key(), nMods))
             return true;
-        }
-        if (pKey->key() == Qt::Key_G && nMods == (Qt::ControlModifier | Qt::ShiftModifier)) {
-            m_pFind->onFindPrevious();
-            return true;
-        }
-        if (pKey->key() == Qt::Key_F && nMods == Qt::ControlModifier) {
-            m_pFind->setFocusOnFindInput();
-            m_pFind->selectAll();
-            return true;
-        }
         if ((pKey->key() == Qt::Key_Return || pKey->key() == Qt::Key_Enter) && nMods == Qt::NoModifier) {
             // The find input keeps its own Return (next match); elsewhere OK, when enabled.
             if (m_pBtnOk->isEnabled())
