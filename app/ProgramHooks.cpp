@@ -1,11 +1,9 @@
 #include "app/ProgramHooks.h"
 
-#include "dialogs/QDlgBrowseOutline.h"
 #include "dialogs/QDlgOptions.h"
 #include "editors/OptionsDlgHook.h"
 #include "editors/QCodeSyntaxHighlighter.h"
 #include "model/IndexEngine.h"
-#include "plugins/OutlineBrowserHook.h"
 #include "plugins/PluginRun.h"
 #include "plugins/QDlgTextBox.h"
 #include "widgets/EventLogViewer.h"
@@ -13,21 +11,6 @@
 #include <QTextDocument>
 
 namespace {
-// The script database object's item picker: the outline dialog over that one database.
-bool browseOutline(const _COutlineBrowserHook::_CRequest& x, QString& sPath)
-{
-    QDlgBrowseOutline xDlg(x.pParent, x.pDb, x.sFirstText, x.sCaption, x.sDescr);
-    xDlg.setAllowSelf(x.bAllowSelf);
-    xDlg.setAllowChildren(x.bAllowChildren);
-    xDlg.setMultiSelect(x.bMultiSelect);
-    xDlg.setReadonly(x.bReadonly);
-    if (!x.sInitPath.isEmpty())
-        xDlg.setInitPath(x.pDb, x.sInitPath);
-    if (xDlg.exec() != QDialog::Accepted)
-        return false;
-    sPath = xDlg.chosenInfoItem();
-    return true;
-}
 // The event log viewer's colouring: one highlighter per document, given the syntax again
 // (the theme may have changed its styles) and run over the whole text.
 void highlightLog(QTextDocument* pDoc, const QString& sSyntaxTag)
@@ -49,6 +32,5 @@ void _CProgramHooks::install()
         return xDlg.exec() == QDialog::Accepted;
     });
     QDlgTextBox::installAsDialogsTextBox();
-    _COutlineBrowserHook::install(&browseOutline);
     QEventLogViewer::setHighlighterHook(&highlightLog);
 }

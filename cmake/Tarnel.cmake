@@ -38,6 +38,12 @@ $<JOIN:$<TARGET_GENEX_EVAL:${target},$<TARGET_PROPERTY:${target},TARNEL_BUILD_PA
   endwhile()
 endfunction()
 
+# Gives a test program that drives widgets the shared main (testsupport/WidgetTestMain.cpp);
+# the program defines tarnel_test::widgetTestSetUp.
+function(tarnel_use_widget_test_main target)
+  target_sources(${target} PRIVATE "${PROJECT_SOURCE_DIR}/testsupport/WidgetTestMain.cpp")
+endfunction()
+
 # Registers a GoogleTest executable with CTest. Every test case runs through
 # cmake/run-test.sh, which gives it its own HOME and TMPDIR and the fixed locale,
 # time zone and offscreen Qt platform. Each case carries the label of its top folder

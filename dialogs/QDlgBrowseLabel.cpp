@@ -2,6 +2,7 @@
 #include "dialogs/QDlgBrowseLabel.h"
 
 #include "core/LocalFile.h"
+#include "dialogs/BrowseFrame_p.h"
 #include "editors/FindOptions.h"
 #include "editors/QPanelFindReplace.h"
 #include "panes/QDbLabelView.h"
@@ -58,9 +59,7 @@ QDlgBrowseLabel::QDlgBrowseLabel(QWidget* pParent, _CDbItem* pDb, const QString&
     setWindowTitle(sCaption.isEmpty()
                        ? g_xOpt.msgOf(QStringLiteral("Dlg.BrowseLabel.Caption"), QStringLiteral("Browse label tree"))
                        : sCaption);
-    auto* pDescr = new QLabel(sDescr, this);
-    pDescr->setObjectName(QStringLiteral("Descr"));
-    pDescr->setWordWrap(true);
+    _CBrowseFrame xFrame(this, sDescr);
 
     m_pTree = new QDbLabelView(this, pDb);
     m_pTree->setObjectName(QStringLiteral("Labels"));
@@ -70,56 +69,33 @@ QDlgBrowseLabel::QDlgBrowseLabel(QWidget* pParent, _CDbItem* pDb, const QString&
     m_pTree->m_bUserCheckable = bCheckBoxes;
     m_pTree->m_bAutoTristate = false;
 
-    m_pFind = new QPanelFindReplace(this);
-    m_pFind->setObjectName(QStringLiteral("PanelLabelTreeFind"));
-    m_pFind->setVisible(true);
-    m_pFind->showOptions(true);
-    m_pFind->enableReplace(false);
-    m_pFind->showCloseButton(false);
-    m_pFind->setPattern(s_sLastPattern);
+    const char* const vEditTexts[] = {
+        "New child|Create a child label item", "New before|Create a sibling label item above",
+        "New after|Create a sibling label item below", "Delete|Delete selected label item"};
+    xFrame.addSearchAndButtons(this, QStringLiteral("PanelLabelTreeFind"), s_sLastPattern, "Dlg.BrowseLabel",
+                               vEditTexts);
+    m_pFind = xFrame.pFind;
+    m_pBtnNewChild = xFrame.pBtnNewChild;
+    m_pBtnNewBefore = xFrame.pBtnNewBefore;
+    m_pBtnNewAfter = xFrame.pBtnNewAfter;
+    m_pBtnDelete = xFrame.pBtnDelete;
+    m_pBtnOk = xFrame.pBtnOk;
+    m_pBtnCancel = xFrame.pBtnCancel;
     connect(m_pFind, &QPanelFindReplace::findNext, this, &QDlgBrowseLabel::onFindNext);
-
-    auto button = [this](const char* pszObj, const char* pszKey, const char* pszDef) {
-        auto* p = new QPushButtonEx(QString::fromLatin1(pszKey), QString::fromUtf8(pszDef), this);
-        p->setObjectName(QString::fromLatin1(pszObj));
-        return p;
-    };
-    m_pBtnNewChild = button("NewChild", "Dlg.BrowseLabel.NewChild", "New child|Create a child label item");
-    m_pBtnNewBefore = button("NewBefore", "Dlg.BrowseLabel.NewBefore", "New before|Create a sibling label item above");
-    m_pBtnNewAfter = button("NewAfter", "Dlg.BrowseLabel.NewAfter", "New after|Create a sibling label item below");
-    m_pBtnDelete = button("Delete", "Dlg.BrowseLabel.Delete", "Delete|Delete selected label item");
     connect(m_pBtnNewChild, &QPushButton::clicked, this, &QDlgBrowseLabel::onNewChild);
     connect(m_pBtnNewBefore, &QPushButton::clicked, this, &QDlgBrowseLabel::onNewBefore);
     connect(m_pBtnNewAfter, &QPushButton::clicked, this, &QDlgBrowseLabel::onNewAfter);
     connect(m_pBtnDelete, &QPushButton::clicked, this, &QDlgBrowseLabel::onDeleteLabel);
-    m_pBtnOk = QPushButtonEx::okBtn(this);
-    m_pBtnOk->setObjectName(QStringLiteral("OK"));
-    m_pBtnOk->setDefault(true);
-    m_pBtnOk->setEnabled(false);
-    m_pBtnCancel = QPushButtonEx::cancelBtn(this);
-    m_pBtnCancel->setObjectName(QStringLiteral("Cancel"));
     connect(m_pBtnOk, &QPushButton::clicked, this, &QDlgBrowseLabel::accept);
     connect(m_pBtnCancel, &QPushButton::clicked, this, &QDlgBrowseLabel::reject);
 
     auto* pLeft = new QVBoxLayout;
-    pLeft->addWidget(pDescr);
+    pLeft->addWidget(xFrame.pDescr);
     pLeft->addWidget(_CGuiUtils::blankOverlaid(m_pTree, this), 1);
     pLeft->addWidget(m_pFind);
-    auto* pRight = new QVBoxLayout;
-    pRight->addSpacing(26);
-    for (QPushButtonEx* p : {m_pBtnNewChild, m_pBtnNewBefore, m_pBtnNewAfter, m_pBtnDelete}) {
-        if (bEditable)
-            pRight->addWidget(p);
-        else
-            p->setVisible(false);
-    }
-    pRight->addStretch();
-    pRight->addWidget(m_pBtnOk);
-    pRight->addWidget(m_pBtnCancel);
-    pRight->addSpacing(40);
     auto* pMain = new QHBoxLayout(this);
     pMain->addLayout(pLeft, 1);
-    pMain->addLayout(pRight);
+    pMain->addLayout(xFrame.rightColumn(bEditable, 40));
 
     m_pTree->ensureChildLabels(static_cast<QTreeWidgetItem*>(nullptr));
     {
@@ -248,19 +224,8 @@ bool QDlgBrowseLabel::event(QEvent* pEvent)
     if (pEvent->type() == QEvent::KeyPress) {
         auto* pKey = static_cast<QKeyEvent*>(pEvent);
         const Qt::KeyboardModifiers nMods = pKey->modifiers() & ~Qt::KeypadModifier;
-        if (pKey->key() == Qt::Key_G && nMods == Qt::ControlModifier) {
-            m_pFind->onFindNext();
+        if (_CBrowseFrame::takeFindKey(m_pFind, pKey->key(), nMods))
             return true;
-        }
-        if (pKey->key() == Qt::Key_G && nMods == (Qt::ControlModifier | Qt::ShiftModifier)) {
-            m_pFind->onFindPrevious();
-            return true;
-        }
-        if (pKey->key() == Qt::Key_F && nMods == Qt::ControlModifier) {
-            m_pFind->setFocusOnFindInput();
-            m_pFind->selectAll();
-            return true;
-        }
         if ((pKey->key() == Qt::Key_Return || pKey->key() == Qt::Key_Enter) && nMods == Qt::NoModifier) {
             // The find input keeps its own Return (next match); elsewhere OK, when enabled.
             if (m_pBtnOk->isEnabled())

@@ -2,6 +2,7 @@
 #include "dialogs/QDlgBrowseOutline.h"
 
 #include "core/LocalFile.h"
+#include "dialogs/BrowseFrame_p.h"
 #include "dialogs/DialogParts_p.h"
 #include "editors/FindOptions.h"
 #include "editors/QPanelFindReplace.h"
@@ -36,9 +37,7 @@ QDlgBrowseOutline::QDlgBrowseOutline(QWidget* pParent, _CDbItem* pDb, const QStr
     setWindowTitle(sCaption.isEmpty()
                        ? g_xOpt.msgOf(QStringLiteral("Dlg.BrowseOutline.Caption"), QStringLiteral("Browse outline"))
                        : sCaption);
-    auto* pDescr = new QLabel(sDescr, this);
-    pDescr->setObjectName(QStringLiteral("Descr"));
-    pDescr->setWordWrap(true);
+    _CBrowseFrame xFrame(this, sDescr);
 
     m_pSwitcher = new QListWidget(this);
     m_pSwitcher->setObjectName(QStringLiteral("Databases"));
@@ -50,39 +49,25 @@ QDlgBrowseOutline::QDlgBrowseOutline(QWidget* pParent, _CDbItem* pDb, const QStr
 
     m_pStack = new QStackedWidget(this);
     m_pStack->setObjectName(QStringLiteral("Outlines"));
-    m_pFind = new QPanelFindReplace(this);
-    m_pFind->setObjectName(QStringLiteral("PanelOutlineTreeFind"));
-    m_pFind->setVisible(true);
-    m_pFind->showOptions(true);
-    m_pFind->enableReplace(false);
-    m_pFind->showCloseButton(false);
-    m_pFind->setPattern(s_sLastPattern);
+    const char* const vEditTexts[] = {
+        "New child|Create a child info item", "New before|Create a sibling info item above",
+        "New after|Create a sibling info item below", "Delete|Delete selected info item(s)"};
+    xFrame.addSearchAndButtons(this, QStringLiteral("PanelOutlineTreeFind"), s_sLastPattern,
+                               "Dlg.BrowseOutline", vEditTexts);
+    m_pFind = xFrame.pFind;
+    m_pBtnNewChild = xFrame.pBtnNewChild;
+    m_pBtnNewBefore = xFrame.pBtnNewBefore;
+    m_pBtnNewAfter = xFrame.pBtnNewAfter;
+    m_pBtnDelete = xFrame.pBtnDelete;
+    m_pBtnOk = xFrame.pBtnOk;
+    m_pBtnCancel = xFrame.pBtnCancel;
     connect(m_pFind, &QPanelFindReplace::findNext, this, &QDlgBrowseOutline::onFindNext);
-
-    auto button = [this](const char* pszObj, const char* pszKey, const char* pszDef) {
-        auto* p = new QPushButtonEx(QString::fromLatin1(pszKey), QString::fromUtf8(pszDef), this);
-        p->setObjectName(QString::fromLatin1(pszObj));
-        return p;
-    };
-    m_pBtnNewChild = button("NewChild", "Dlg.BrowseOutline.NewChild", "New child|Create a child info item");
-    m_pBtnNewBefore = button("NewBefore", "Dlg.BrowseOutline.NewBefore", "New before|Create a sibling info item above");
-    m_pBtnNewAfter = button("NewAfter", "Dlg.BrowseOutline.NewAfter", "New after|Create a sibling info item below");
-    m_pBtnDelete = button("Delete", "Dlg.BrowseOutline.Delete", "Delete|Delete selected info item(s)");
     connect(m_pBtnNewChild, &QPushButton::clicked, this, &QDlgBrowseOutline::onNewChild);
     connect(m_pBtnNewBefore, &QPushButton::clicked, this, &QDlgBrowseOutline::onNewBefore);
     connect(m_pBtnNewAfter, &QPushButton::clicked, this, &QDlgBrowseOutline::onNewAfter);
     connect(m_pBtnDelete, &QPushButton::clicked, this, &QDlgBrowseOutline::onDeleteInfoItem);
-    m_pBtnOk = QPushButtonEx::okBtn(this);
-    m_pBtnOk->setObjectName(QStringLiteral("OK"));
-    m_pBtnOk->setDefault(true);
-    m_pBtnOk->setEnabled(false);
-    m_pBtnCancel = QPushButtonEx::cancelBtn(this);
-    m_pBtnCancel->setObjectName(QStringLiteral("Cancel"));
     connect(m_pBtnOk, &QPushButton::clicked, this, &QDlgBrowseOutline::accept);
     connect(m_pBtnCancel, &QPushButton::clicked, this, &QDlgBrowseOutline::reject);
-    // No outline is editable until setReadonly(false).
-    for (QPushButtonEx* p : {m_pBtnNewChild, m_pBtnNewBefore, m_pBtnNewAfter, m_pBtnDelete})
-        p->setVisible(false);
 
     QWidget* pSwitcherWrap = _CGuiUtils::blankOverlaid(m_pSwitcher, this);
     pSwitcherWrap->setVisible(pDb == nullptr);
@@ -93,16 +78,11 @@ QDlgBrowseOutline::QDlgBrowseOutline(QWidget* pParent, _CDbItem* pDb, const QStr
     pTrees->addWidget(pSwitcherWrap, 2);
     pTrees->addLayout(pTreeCol, 10);
     auto* pLeft = new QVBoxLayout;
-    pLeft->addWidget(pDescr);
+    pLeft->addWidget(xFrame.pDescr);
     pLeft->addLayout(pTrees, 1);
-    auto* pRight = new QVBoxLayout;
-    pRight->addSpacing(26);
+    QVBoxLayout* pRight = xFrame.rightColumn(true, 60);
     for (QPushButtonEx* p : {m_pBtnNewChild, m_pBtnNewBefore, m_pBtnNewAfter, m_pBtnDelete})
-        pRight->addWidget(p);
-    pRight->addStretch();
-    pRight->addWidget(m_pBtnOk);
-    pRight->addWidget(m_pBtnCancel);
-    pRight->addSpacing(60);
+        p->setVisible(false); // no outline is editable until setReadonly(false)
     auto* pMain = new QHBoxLayout(this);
     pMain->addLayout(pLeft, 1);
     pMain->addLayout(pRight);
@@ -364,19 +344,8 @@ bool QDlgBrowseOutline::event(QEvent* pEvent)
     if (pEvent->type() == QEvent::KeyPress) {
         auto* pKey = static_cast<QKeyEvent*>(pEvent);
         const Qt::KeyboardModifiers nMods = pKey->modifiers() & ~Qt::KeypadModifier;
-        if (pKey->key() == Qt::Key_G && nMods == Qt::ControlModifier) {
-            m_pFind->onFindNext();
+        if (_CBrowseFrame::takeFindKey(m_pFind, pKey->key(), nMods))
             return true;
-        }
-        if (pKey->key() == Qt::Key_G && nMods == (Qt::ControlModifier | Qt::ShiftModifier)) {
-            m_pFind->onFindPrevious();
-            return true;
-        }
-        if (pKey->key() == Qt::Key_F && nMods == Qt::ControlModifier) {
-            m_pFind->setFocusOnFindInput();
-            m_pFind->selectAll();
-            return true;
-        }
         if (pKey->key() == Qt::Key_Escape && nMods == Qt::NoModifier && m_bSearching) {
             qDebug() << "User abort by Esc.";
             if (QMainWndBase::s_pMainWnd)

@@ -10,6 +10,7 @@
 #include "editors/QCodeSyntaxHighlighter.h"
 #include "editors/QTextCursorEx.h"
 #include "editors/QTextDocumentEx.h"
+#include "editors/TextEditCore_p.h"
 #include "settings/AppSettings.h"
 #include "settings/UiMacros.h"
 #include "widgets/QMainWndBase.h"
@@ -20,9 +21,7 @@
 #include <QMimeData>
 #include <QPrinter>
 #include <QRegularExpression>
-#include <QScrollBar>
 #include <QTextDocumentFragment>
-#include <QTimer>
 
 namespace {
 
@@ -90,10 +89,7 @@ void QPlainTextEditEx::applySettings()
         setTabWidth(g_xOpt.m_nPlainEditTabStopWidth);
     document()->setModified(bModified);
 
-    QPalette xPalette = palette();
-    for (QPalette::ColorRole nRole : {QPalette::Highlight, QPalette::HighlightedText})
-        xPalette.setBrush(QPalette::Inactive, nRole, QBrush(xPalette.color(QPalette::Active, nRole)));
-    setPalette(xPalette);
+    textEditCore::keepSelectionColoursInactive(*this);
 }
 
 void QPlainTextEditEx::refreshInterface()
@@ -131,24 +127,17 @@ bool QPlainTextEditEx::isReadonly() const
 
 void QPlainTextEditEx::setReadonly(bool bReadonly)
 {
-    setReadOnly(bReadonly);
-    QTimer::singleShot(50, this, [this, bReadonly]() { emit readOnlyChanged(bReadonly); });
+    textEditCore::setReadonly(*this, bReadonly);
 }
 
 bool QPlainTextEditEx::isTextWrappable() const
 {
-    return wordWrapMode() != QTextOption::NoWrap;
+    return textEditCore::isTextWrappable(*this);
 }
 
 void QPlainTextEditEx::setTextWrappable(bool bWrap)
 {
-    if (bWrap) {
-        setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    } else {
-        setWordWrapMode(QTextOption::NoWrap);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    }
+    textEditCore::setTextWrappable(*this, bWrap);
 }
 
 QString QPlainTextEditEx::toHtmlText(const QString&) const
@@ -209,10 +198,7 @@ bool QPlainTextEditEx::_scrollDownAccordingly()
         m_xPosToScroll = qMakePair(0LL, 0LL);
         return true;
     }
-    if (m_xPosToScroll.first > 0)
-        horizontalScrollBar()->setValue(int(m_xPosToScroll.first));
-    if (m_xPosToScroll.second > 0)
-        verticalScrollBar()->setValue(int(m_xPosToScroll.second));
+    textEditCore::scrollTo(*this, m_xPosToScroll);
     return false;
 }
 
@@ -325,9 +311,7 @@ void QPlainTextEditEx::selectAll()
 
 void QPlainTextEditEx::deselect()
 {
-    QTextCursor c = textCursor();
-    c.clearSelection();
-    setTextCursor(c);
+    textEditCore::deselect(*this);
 }
 
 void QPlainTextEditEx::moveToStartOfDoc()
@@ -354,94 +338,25 @@ void QPlainTextEditEx::endContentEditing()
 
 void QPlainTextEditEx::_highlightMatchOccurrences()
 {
-    if (!m_pHighlighter || !isVisible() || m_xDocUrl.isEmpty())
-        return;
-    _CWaitCursor xWait;
-    if (m_sMatchPhrase.isEmpty()) {
-        m_pHighlighter->clearMatchOccurrences();
-        m_pHighlighter->rehighlight();
-        return;
-    }
-    const QString sPattern =
-        m_xMatchOptions.bRegExp ? m_sMatchPhrase : QRegularExpression::escape(m_sMatchPhrase);
-    m_pHighlighter->highlightMatchOccurrences(QRE(sPattern, m_xMatchOptions.bCaseSensitive
-                                                                ? QRegularExpression::NoPatternOption
-                                                                : QRegularExpression::CaseInsensitiveOption));
-    m_pHighlighter->rehighlight();
-
-    QTextCursor c =
-        QTextDocumentEx::findMatchOccurrence(m_sMatchPhrase, m_xMatchOptions, document(), textCursor());
-    if (c.isNull()) {
-        qWarning().noquote() << "Failed to locate the first occurrence of:" << m_sMatchPhrase;
-        return;
-    }
-    c.setPosition(c.selectionStart());
-    setTextCursor(c);
+    textEditCore::highlightMatchOccurrences(*this, m_pHighlighter, m_xDocUrl, m_sMatchPhrase,
+                                            m_xMatchOptions);
 }
 
 bool QPlainTextEditEx::findText(const QString& sPhrase, const _CFindOptions& xOpts)
 {
-    if (document()->isEmpty())
-        return false;
-    if (sPhrase.isEmpty()) {
-        deselect();
-        return true;
-    }
-    const QTextCursor c = QTextDocumentEx::find(sPhrase, xOpts, document(), textCursor());
-    if (c.isNull())
-        return false;
-    setTextCursor(c);
-    return true;
+    return textEditCore::findText(*this, sPhrase, xOpts);
 }
 
 bool QPlainTextEditEx::replaceText(const QString& sPhrase, const QString& sReplaceWith,
                                    const _CFindOptions& xOpts)
 {
-    if (isReadonly())
-        return false;
-    const QTextCursor c = textCursor();
-    if (c.hasSelection()) {
-        const auto xResult =
-            QTextDocumentEx::applyCapturingGroups(c.selection().toPlainText(), sPhrase, xOpts, sReplaceWith);
-        if (xResult.first)
-            insertPlainText(xResult.second);
-    }
-    return findText(sPhrase, xOpts);
+    return textEditCore::replaceText(*this, sPhrase, sReplaceWith, xOpts);
 }
 
 int QPlainTextEditEx::replaceAll(const QString& sPhrase, const QString& sReplaceWith,
                                  const _CFindOptions& xOpts)
 {
-    if (sPhrase.isEmpty() || isReadonly())
-        return 0;
-    _CFindOptions xOnce = xOpts;
-    xOnce.bWrapAround = false; // the run ends at the document end
-    // One cursor walks the document; the widget's caret follows once at the end, so a long
-    // run neither lays out nor scrolls at every match.
-    QTextCursor c(document());
-    c.beginEditBlock();
-    int nCount = 0;
-    while (true) {
-        const QTextCursor xFound = QTextDocumentEx::find(sPhrase, xOnce, document(), c);
-        if (xFound.isNull())
-            break;
-        c = xFound;
-        if (!c.hasSelection()) {
-            // A zero-length match replaces nothing; the search goes on one character on.
-            if (!c.movePosition(QTextCursor::NextCharacter))
-                break;
-            continue;
-        }
-        const auto xResult =
-            QTextDocumentEx::applyCapturingGroups(c.selection().toPlainText(), sPhrase, xOnce, sReplaceWith);
-        if (xResult.first) {
-            c.insertText(xResult.second);
-            ++nCount;
-        }
-    }
-    c.endEditBlock();
-    setTextCursor(c);
-    return nCount;
+    return textEditCore::replaceAll(*this, sPhrase, sReplaceWith, xOpts);
 }
 
 // --- fonts, margins, zoom ---
@@ -533,8 +448,7 @@ void QPlainTextEditEx::zoomReset()
 
 void QPlainTextEditEx::setTabWidth(int nPixels)
 {
-    if (nPixels > 0 && !qFuzzyCompare(tabStopDistance(), qreal(nPixels)))
-        setTabStopDistance(nPixels);
+    textEditCore::setTabWidth(*this, nPixels);
 }
 
 QSize QPlainTextEditEx::viewSize() const
@@ -566,7 +480,7 @@ bool QPlainTextEditEx::triggerBookmarkAnchor(const QString& sName)
 
 QPair<qlonglong, qlonglong> QPlainTextEditEx::scrollBarValue() const
 {
-    return qMakePair(qlonglong(horizontalScrollBar()->value()), qlonglong(verticalScrollBar()->value()));
+    return textEditCore::scrollBarValue(*this);
 }
 
 QString QPlainTextEditEx::getSelectedHyperlink(bool bDetect) const

@@ -6,19 +6,17 @@
 
 #include "core/HtmlUtils.h"
 #include "core/LocalFile.h"
-#include "core/Url.h"
 #include "editors/KeyInput_p.h"
 #include "editors/QTextCursorEx.h"
+#include "editors/TextEditCore_p.h"
 #include "model/DbItem.h"
 #include "settings/AppSettings.h"
 
 #include <QApplication>
 #include <QDebug>
-#include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QRegularExpression>
 #include <QTextBlock>
 #include <QWheelEvent>
 
@@ -37,14 +35,10 @@ bool QPlainTextEditEx::event(QEvent* pEvent)
         const Qt::KeyboardModifiers nMods = pKey->modifiers() & ~Qt::KeypadModifier;
         const int nKey = pKey->key();
         if (nKey == Qt::Key_Escape && nMods == Qt::NoModifier) {
-            QWidget* pWindow = window();
-            if (pWindow && pWindow != this)
-                QApplication::sendEvent(pWindow, pEvent);
+            textEditCore::passEscapeToWindow(*this, pEvent);
             return true;
         }
-        const bool bCtrl = nMods == Qt::ControlModifier;
-        if ((bCtrl && (nKey == Qt::Key_C || nKey == Qt::Key_V || nKey == Qt::Key_X || nKey == Qt::Key_Z)) ||
-            (nMods == (Qt::ControlModifier | Qt::ShiftModifier) && nKey == Qt::Key_Z)) {
+        if (textEditCore::isViewEditKey(nKey, nMods)) {
             emit editorHotkeyPressed(nKey, nMods);
             return true;
         }
@@ -70,48 +64,7 @@ void QPlainTextEditEx::keyPressEvent(QKeyEvent* pEvent)
         return;
     }
     QPlainTextEdit::keyPressEvent(pEvent);
-    const Qt::KeyboardModifiers nMods = pEvent->modifiers() & ~Qt::KeypadModifier;
-    const int nKey = pEvent->key();
-    switch (nKey) {
-    case Qt::Key_Home:
-    case Qt::Key_End:
-    case Qt::Key_Left:
-    case Qt::Key_Up:
-    case Qt::Key_Right:
-    case Qt::Key_Down:
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-        if (!(nMods & Qt::ShiftModifier))
-            emit selectionChanged();
-        break;
-    default:
-        break;
-    }
-    if (nMods & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
-        return;
-
-    // Thread completion after two opening brackets.
-    static const QChar s_cFullWidth(0x3010);
-    const bool bBracket = nKey == Qt::Key_BracketLeft || pEvent->text() == QString(s_cFullWidth);
-    QTextCursor c = textCursor();
-    if (!bBracket || c.anchor() < 2)
-        return;
-    c.movePosition(QTextCursor::Left, QTextCursor::KeepAnchor, 2);
-    static const QRegularExpression s_reOpen(QStringLiteral("(\\[\\[|\\x{3010}\\x{3010})$"));
-    const QString sTyped = c.selectedText();
-    if (!s_reOpen.match(sTyped).hasMatch())
-        return;
-    const QRect rcCaret = cursorRect();
-    const QRect rcTyped = QFontMetrics(c.charFormat().font()).boundingRect(sTyped);
-    const QPoint pt = viewport()->mapToGlobal(QPoint(rcCaret.right() + 4 + (rcTyped.right() - rcTyped.left()),
-                                                     rcCaret.top() + rcCaret.height() / 2));
-    emit focusOut();
-    QString sThread;
-    emit aboutToThread(sThread, pt);
-    if (sThread.isEmpty())
-        return;
-    setTextCursor(c);
-    insertPlainText(QStringLiteral("[[ ") + sThread + QStringLiteral(" ]] "));
+    textEditCore::afterKeyPress(*this, pEvent, [this](const QTextCursor&) { return cursorRect(); });
 }
 
 void QPlainTextEditEx::focusInEvent(QFocusEvent* pEvent)
@@ -219,10 +172,7 @@ void QPlainTextEditEx::dragEnterEvent(QDragEnterEvent* pEvent)
         pEvent->setDropAction(Qt::CopyAction);
         pEvent->accept();
     }
-    if (!pData->hasFormat(QStringLiteral("application/x-qt-mime-type-name")))
-        qDebug().noquote() << "TextEdit/DragEnter/MimeTypes:"
-                           << QStringLiteral("(") + pData->formats().join(QStringLiteral(", ")) +
-                                  QStringLiteral(")");
+    textEditCore::logDragFormats("TextEdit/DragEnter/MimeTypes:", pData);
 }
 
 void QPlainTextEditEx::dragMoveEvent(QDragMoveEvent* pEvent)
@@ -240,48 +190,12 @@ void QPlainTextEditEx::dragMoveEvent(QDragMoveEvent* pEvent)
 QStringList QPlainTextEditEx::markdownLinksOfDrop(const QMimeData* pData) const
 {
     QStringList vLinks;
-    if (pData->hasFormat(QLatin1String(s_lpszMimeAttachments))) {
-        const QStringList vPaths = QString::fromUtf8(pData->data(QLatin1String(s_lpszMimeAttachments)))
-                                       .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        for (const QString& sPath : vPaths) {
-            const QString sFolder = _CLocalFile::dirOf(sPath, true);
-            const QString sName = _CLocalFile::leafOf(sPath);
-            if (isImageFileName(sName)) {
-                vLinks << _CHtmlUtils::imageLink(markdownTarget(sName), sName, sName, true);
-            } else if (m_pDbItem) {
-                const QString sLink = m_pDbItem->makeHyperlinkOfQsfEntry(m_pDbItem->dbFilePath(), sFolder,
-                                                                         sName, QString(), true);
-                vLinks << _CHtmlUtils::anchorLink(markdownTarget(sLink), sName, sName, true);
-            }
-        }
-        return vLinks;
-    }
-    static const QRegularExpression s_reFileUrl(QStringLiteral("^file://(.+?)/([^/]+)$"));
-    for (const QString& sUrl : _CUrl::urlsFromMimeData(pData)) {
-        const QRegularExpressionMatch m = s_reFileUrl.match(sUrl);
-        if (m.hasMatch()) {
-            const QString sName = _CUrl::unescape(m.captured(2));
-            if (isImageFileName(sName))
-                vLinks << _CHtmlUtils::imageLink(markdownTarget(sUrl), sName, sName, true);
-            else
-                vLinks << _CHtmlUtils::anchorLink(markdownTarget(sUrl), sName, sName, true);
-            continue;
-        }
-        QString sLabel;
-        _CDbItem::_CKvxHyperlinkInfo xInfo;
-        if (m_pDbItem && m_pDbItem->parseKvxHyperlink(sUrl, xInfo)) {
-            const QString vCandidates[] = {xInfo.m_sFileName, xInfo.itemText(m_pDbItem),
-                                           xInfo.dbName(m_pDbItem), xInfo.m_sDbFile};
-            for (const QString& s : vCandidates) {
-                if (!s.isEmpty()) {
-                    sLabel = s;
-                    break;
-                }
-            }
-        }
-        if (sLabel.isEmpty())
-            sLabel = sUrl;
-        vLinks << _CHtmlUtils::anchorLink(markdownTarget(sUrl), sLabel, QString(), true);
+    for (const textEditCore::_CDroppedPiece& x : textEditCore::droppedPieces(pData, m_pDbItem, false)) {
+        const QString sTarget = markdownTarget(x.sTarget);
+        if (x.bImage)
+            vLinks << _CHtmlUtils::imageLink(sTarget, x.sText, x.sText, true);
+        else
+            vLinks << _CHtmlUtils::anchorLink(sTarget, x.sText, x.bFileName ? x.sText : QString(), true);
     }
     return vLinks;
 }

@@ -7,6 +7,7 @@
 #include "core/QueryItem.h"
 #include "editors/QCodeSyntaxHighlighter.h"
 #include "editors/QTextDocumentEx.h"
+#include "editors/TextEditCore_p.h"
 #include "model/DbItem.h"
 #include "settings/AppSettings.h"
 #include "settings/CommonIcons.h"
@@ -20,11 +21,9 @@
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QAbstractTextDocumentLayout>
-#include <QScrollBar>
 #include <QTextBlock>
 #include <QTextDocumentFragment>
 #include <QTextTable>
-#include <QTimer>
 #include <QVector>
 
 namespace {
@@ -82,10 +81,7 @@ QRichTextEditEx::~QRichTextEditEx()
 
 void QRichTextEditEx::applySelectionPalette()
 {
-    QPalette xPalette = palette();
-    for (QPalette::ColorRole nRole : {QPalette::Highlight, QPalette::HighlightedText})
-        xPalette.setBrush(QPalette::Inactive, nRole, QBrush(xPalette.color(QPalette::Active, nRole)));
-    setPalette(xPalette);
+    textEditCore::keepSelectionColoursInactive(*this);
 }
 
 void QRichTextEditEx::applySettings()
@@ -135,24 +131,17 @@ bool QRichTextEditEx::isReadonly() const
 
 void QRichTextEditEx::setReadonly(bool bReadonly)
 {
-    setReadOnly(bReadonly);
-    QTimer::singleShot(50, this, [this, bReadonly]() { emit readOnlyChanged(bReadonly); });
+    textEditCore::setReadonly(*this, bReadonly);
 }
 
 bool QRichTextEditEx::isTextWrappable() const
 {
-    return wordWrapMode() != QTextOption::NoWrap;
+    return textEditCore::isTextWrappable(*this);
 }
 
 void QRichTextEditEx::setTextWrappable(bool bWrap)
 {
-    if (bWrap) {
-        setWordWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    } else {
-        setWordWrapMode(QTextOption::NoWrap);
-        setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    }
+    textEditCore::setTextWrappable(*this, bWrap);
 }
 
 QString QRichTextEditEx::toHtmlText(const QString&) const
@@ -243,10 +232,7 @@ void QRichTextEditEx::restoreReadingPosition()
         // once the layout has reached the end.
         document()->documentLayout()->blockBoundingRect(document()->lastBlock());
     }
-    if (m_xPosToScroll.first > 0)
-        horizontalScrollBar()->setValue(int(m_xPosToScroll.first));
-    if (m_xPosToScroll.second > 0)
-        verticalScrollBar()->setValue(int(m_xPosToScroll.second));
+    textEditCore::scrollTo(*this, m_xPosToScroll);
 }
 
 bool QRichTextEditEx::insertHtmlText(const QString& sHtml)
@@ -337,9 +323,7 @@ void QRichTextEditEx::selectAll()
 
 void QRichTextEditEx::deselect()
 {
-    QTextCursor c = textCursor();
-    c.clearSelection();
-    setTextCursor(c);
+    textEditCore::deselect(*this);
 }
 
 void QRichTextEditEx::moveToStartOfDoc()
@@ -369,93 +353,25 @@ void QRichTextEditEx::endContentEditing()
 
 void QRichTextEditEx::_highlightMatchOccurrences()
 {
-    if (!m_pHighlighter || !isVisible() || m_xDocUrl.isEmpty())
-        return;
-    _CWaitCursor xWait;
-    if (m_sMatchPhrase.isEmpty()) {
-        m_pHighlighter->clearMatchOccurrences();
-        m_pHighlighter->rehighlight();
-        return;
-    }
-    const QString sPattern =
-        m_xMatchOptions.bRegExp ? m_sMatchPhrase : QRegularExpression::escape(m_sMatchPhrase);
-    m_pHighlighter->highlightMatchOccurrences(QRE(sPattern, m_xMatchOptions.bCaseSensitive
-                                                                ? QRegularExpression::NoPatternOption
-                                                                : QRegularExpression::CaseInsensitiveOption));
-    m_pHighlighter->rehighlight();
-
-    QTextCursor c =
-        QTextDocumentEx::findMatchOccurrence(m_sMatchPhrase, m_xMatchOptions, document(), textCursor());
-    if (c.isNull()) {
-        qWarning().noquote() << "Failed to locate the first occurrence of:" << m_sMatchPhrase;
-        return;
-    }
-    c.setPosition(c.selectionStart());
-    setTextCursor(c);
+    textEditCore::highlightMatchOccurrences(*this, m_pHighlighter, m_xDocUrl, m_sMatchPhrase,
+                                            m_xMatchOptions);
 }
 
 bool QRichTextEditEx::findText(const QString& sPhrase, const _CFindOptions& xOpts)
 {
-    if (document()->isEmpty())
-        return false;
-    if (sPhrase.isEmpty()) {
-        deselect();
-        return true;
-    }
-    const QTextCursor c = QTextDocumentEx::find(sPhrase, xOpts, document(), textCursor());
-    if (c.isNull())
-        return false;
-    setTextCursor(c);
-    return true;
+    return textEditCore::findText(*this, sPhrase, xOpts);
 }
 
 bool QRichTextEditEx::replaceText(const QString& sPhrase, const QString& sReplaceWith,
                                   const _CFindOptions& xOpts)
 {
-    if (isReadonly())
-        return false;
-    const QTextCursor c = textCursor();
-    const QString sSelected = c.selection().toPlainText();
-    if (!sSelected.isEmpty()) {
-        const auto xResult = QTextDocumentEx::applyCapturingGroups(sSelected, sPhrase, xOpts, sReplaceWith);
-        if (xResult.first)
-            insertPlainText(xResult.second);
-    }
-    return findText(sPhrase, xOpts);
+    return textEditCore::replaceText(*this, sPhrase, sReplaceWith, xOpts);
 }
 
 int QRichTextEditEx::replaceAll(const QString& sPhrase, const QString& sReplaceWith,
                                 const _CFindOptions& xOpts)
 {
-    if (sPhrase.isEmpty() || isReadonly())
-        return 0;
-    _CFindOptions xOnce = xOpts;
-    xOnce.bWrapAround = false; // the run ends at the document end
-    // One cursor walks the document; the widget's caret follows once at the end.
-    QTextCursor c(document());
-    c.beginEditBlock();
-    int nCount = 0;
-    while (true) {
-        const QTextCursor xFound = QTextDocumentEx::find(sPhrase, xOnce, document(), c);
-        if (xFound.isNull())
-            break;
-        c = xFound;
-        if (!c.hasSelection()) {
-            // A zero-length match replaces nothing; the search goes on one character on.
-            if (!c.movePosition(QTextCursor::NextCharacter))
-                break;
-            continue;
-        }
-        const auto xResult =
-            QTextDocumentEx::applyCapturingGroups(c.selection().toPlainText(), sPhrase, xOpts, sReplaceWith);
-        if (xResult.first) {
-            c.insertText(xResult.second);
-            ++nCount;
-        }
-    }
-    c.endEditBlock();
-    setTextCursor(c);
-    return nCount;
+    return textEditCore::replaceAll(*this, sPhrase, sReplaceWith, xOpts);
 }
 
 // --- format brush, zoom, view ---
@@ -536,7 +452,7 @@ QSize QRichTextEditEx::viewSize() const
 
 QPair<qlonglong, qlonglong> QRichTextEditEx::scrollBarValue() const
 {
-    return qMakePair(qlonglong(horizontalScrollBar()->value()), qlonglong(verticalScrollBar()->value()));
+    return textEditCore::scrollBarValue(*this);
 }
 
 void QRichTextEditEx::printOut(QPrinter* pPrinter) const
@@ -547,6 +463,5 @@ void QRichTextEditEx::printOut(QPrinter* pPrinter) const
 
 void QRichTextEditEx::setTabWidth(int nPixels)
 {
-    if (nPixels > 0 && !qFuzzyCompare(tabStopDistance(), qreal(nPixels)))
-        setTabStopDistance(nPixels);
+    textEditCore::setTabWidth(*this, nPixels);
 }

@@ -5,10 +5,9 @@
 #include "editors/QRichTextEditEx.h"
 
 #include "core/HtmlUtils.h"
-#include "core/LocalFile.h"
-#include "core/Url.h"
 #include "editors/KeyInput_p.h"
 #include "editors/QTextCursorEx.h"
+#include "editors/TextEditCore_p.h"
 #include "model/DbItem.h"
 #include "settings/AppSettings.h"
 #include "settings/CommonIcons.h"
@@ -16,13 +15,11 @@
 
 #include <QApplication>
 #include <QDebug>
-#include <QFontMetrics>
 #include <QImage>
 #include <QJSValue>
 #include <QKeyEvent>
 #include <QMimeData>
 #include <QMouseEvent>
-#include <QRegularExpression>
 #include <QTextBlock>
 #include <QTextDocumentFragment>
 #include <QTextTable>
@@ -60,14 +57,10 @@ bool QRichTextEditEx::event(QEvent* pEvent)
     const Qt::KeyboardModifiers nMods = pKey->modifiers() & ~Qt::KeypadModifier;
     const int nKey = pKey->key();
     if (nKey == Qt::Key_Escape && nMods == Qt::NoModifier) {
-        QWidget* pWindow = window();
-        if (pWindow && pWindow != this)
-            QCoreApplication::sendEvent(pWindow, pEvent);
+        textEditCore::passEscapeToWindow(*this, pEvent);
         return true;
     }
-    if ((nMods == Qt::ControlModifier &&
-         (nKey == Qt::Key_C || nKey == Qt::Key_V || nKey == Qt::Key_X || nKey == Qt::Key_Z)) ||
-        (nMods == (Qt::ControlModifier | Qt::ShiftModifier) && nKey == Qt::Key_Z)) {
+    if (textEditCore::isViewEditKey(nKey, nMods)) {
         emit editorHotkeyPressed(nKey, nMods);
         return true;
     }
@@ -109,48 +102,7 @@ void QRichTextEditEx::keyPressEvent(QKeyEvent* pEvent)
         return;
     }
     QTextEdit::keyPressEvent(pEvent);
-    const Qt::KeyboardModifiers nMods = pEvent->modifiers() & ~Qt::KeypadModifier;
-    const int nKey = pEvent->key();
-    switch (nKey) {
-    case Qt::Key_Home:
-    case Qt::Key_End:
-    case Qt::Key_Left:
-    case Qt::Key_Up:
-    case Qt::Key_Right:
-    case Qt::Key_Down:
-    case Qt::Key_PageUp:
-    case Qt::Key_PageDown:
-        if (!(nMods & Qt::ShiftModifier))
-            emit selectionChanged();
-        break;
-    default:
-        break;
-    }
-    if (nMods & (Qt::ShiftModifier | Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
-        return;
-
-    // Thread completion after two opening brackets.
-    static const QChar s_cFullWidth(0x3010);
-    const bool bBracket = nKey == Qt::Key_BracketLeft || pEvent->text() == QString(s_cFullWidth);
-    QTextCursor c = textCursor();
-    if (!bBracket || c.anchor() < 2)
-        return;
-    c.movePosition(QTextCursor::Left, QTextCursor::KeepAnchor, 2);
-    static const QRegularExpression s_reOpen(QStringLiteral("(\\[\\[|\\x{3010}\\x{3010})$"));
-    const QString sTyped = c.selectedText();
-    if (!s_reOpen.match(sTyped).hasMatch())
-        return;
-    const QRect rcCaret = cursorRect(c);
-    const QRect rcTyped = QFontMetrics(c.charFormat().font()).boundingRect(sTyped);
-    const QPoint pt = viewport()->mapToGlobal(QPoint(rcCaret.right() + (rcTyped.right() - rcTyped.left()) + 4,
-                                                     rcCaret.top() + rcCaret.height() / 2));
-    emit focusOut();
-    QString sThread;
-    emit aboutToThread(sThread, pt);
-    if (sThread.isEmpty())
-        return;
-    setTextCursor(c);
-    insertPlainText(QStringLiteral("[[ ") + sThread + QStringLiteral(" ]] "));
+    textEditCore::afterKeyPress(*this, pEvent, [this](const QTextCursor& c) { return cursorRect(c); });
 }
 
 void QRichTextEditEx::focusInEvent(QFocusEvent* pEvent)
@@ -351,10 +303,7 @@ void QRichTextEditEx::dragEnterEvent(QDragEnterEvent* pEvent)
         pEvent->setDropAction(Qt::CopyAction);
         pEvent->accept();
     }
-    if (!pData->hasFormat(QStringLiteral("application/x-qt-mime-type-name")))
-        qDebug().noquote() << "RichEdit/DragEnter/MimeTypes:"
-                           << QStringLiteral("(") + pData->formats().join(QStringLiteral(", ")) +
-                                  QStringLiteral(")");
+    textEditCore::logDragFormats("RichEdit/DragEnter/MimeTypes:", pData);
 }
 
 void QRichTextEditEx::dragMoveEvent(QDragMoveEvent* pEvent)
@@ -365,57 +314,11 @@ void QRichTextEditEx::dragMoveEvent(QDragMoveEvent* pEvent)
 QStringList QRichTextEditEx::htmlOfDrop(const QMimeData* pData) const
 {
     QStringList vHtml;
-    if (pData->hasFormat(QLatin1String(s_lpszMimeAttachments))) {
-        QByteArray xPayload = pData->data(QLatin1String(s_lpszMimeAttachments));
-        const int iNul = xPayload.indexOf('\0');
-        if (iNul >= 0)
-            xPayload.truncate(iNul);
-        for (const QString& sPath : QString::fromUtf8(xPayload).split(QLatin1Char('\n'))) {
-            if (sPath.isEmpty())
-                continue; // produces no HTML
-            const QString sFolder = _CLocalFile::dirOf(sPath, true);
-            const QString sName = _CLocalFile::leafOf(sPath);
-            if (isImageFileName(sName)) {
-                vHtml << _CHtmlUtils::imageLink(sName, sName, sName, false);
-            } else if (m_pDbItem) {
-                const QString sLink = m_pDbItem->makeHyperlinkOfQsfEntry(m_pDbItem->dbFilePath(), sFolder,
-                                                                         sName, QString(), true);
-                if (!sLink.isEmpty())
-                    vHtml << _CHtmlUtils::anchorLink(sLink, sName, sName, false);
-            }
-        }
-        return vHtml;
-    }
-    if (!pData->hasUrls())
-        return vHtml;
-    static const QRegularExpression s_reFileUrl(QStringLiteral("^file://(.+?)/([^/]+)$"));
-    for (const QString& sUrl : _CUrl::urlsFromMimeData(pData)) {
-        QString s = sUrl;
-        s.replace(QLatin1Char(' '), QStringLiteral("%20"));
-        const QRegularExpressionMatch m = s_reFileUrl.match(s);
-        if (m.hasMatch()) {
-            const QString sName = _CUrl::unescape(m.captured(2));
-            if (isImageFileName(sName))
-                vHtml << _CHtmlUtils::imageLink(s, sName, sName, false);
-            else
-                vHtml << _CHtmlUtils::anchorLink(s, sName, sName, false);
-            continue;
-        }
-        QString sLabel;
-        _CDbItem::_CKvxHyperlinkInfo xInfo;
-        if (m_pDbItem && m_pDbItem->parseKvxHyperlink(s, xInfo)) {
-            const QString vCandidates[] = {xInfo.m_sFileName, xInfo.itemText(m_pDbItem),
-                                           xInfo.dbName(m_pDbItem), xInfo.m_sDbFile};
-            for (const QString& sCandidate : vCandidates) {
-                if (!sCandidate.isEmpty()) {
-                    sLabel = sCandidate;
-                    break;
-                }
-            }
-        }
-        if (sLabel.isEmpty())
-            sLabel = sUrl;
-        vHtml << _CHtmlUtils::anchorLink(s, sLabel, sLabel, false);
+    for (const textEditCore::_CDroppedPiece& x : textEditCore::droppedPieces(pData, m_pDbItem, true)) {
+        if (x.bImage)
+            vHtml << _CHtmlUtils::imageLink(x.sTarget, x.sText, x.sText, false);
+        else
+            vHtml << _CHtmlUtils::anchorLink(x.sTarget, x.sText, x.sText, false);
     }
     return vHtml;
 }

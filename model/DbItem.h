@@ -383,7 +383,7 @@ public:
     static void copyQsfEntryAttr(_CDbItem& xSrc, _CDbItem& xDst, const QString& sSrcPath,
                                  const QString& sDstPath);
     static void copyQsfFile(_CDbItem& xSrc, _CDbItem& xDst, const QString& sSrcFile, const QString& sDstFile);
-    // The three below throw the C string "User abort by Esc." when the user cancels at a
+    // The three below throw _CUserAbort ("User abort by Esc.") when the user cancels at a
     // step of the (required) indicator; what was copied so far stays.
     static void copyQsfFiles(_CDbItem& xSrc, _CDbItem& xDst, const QString& sSrcFolder,
                              const QString& sDstFolder, bool bInclTrashed, _CProgressIndicator& xProgress);

@@ -11,6 +11,7 @@
 #include "model/DbProgress_p.h"
 #include "model/QsfCall_p.h"
 #include "model/StgStreamOverQFile.h"
+#include "model/UserAbort.h"
 #include "settings/AppSettings.h"
 
 #include <QDateTime>
@@ -372,7 +373,7 @@ void _CDbItem::copyQsfFiles(_CDbItem& xSrc, _CDbItem& xDst, const QString& sSrcF
         const QString sText =
             isDefNoteFn(x.sName, true) ? xSrc.getHint(sSrcFolder, QStringLiteral("....")) : x.sName;
         if (!dbStepIt(&xProgress, sText))
-            throw kAbortByEsc;
+            throw _CUserAbort();
         copyQsfFile(xSrc, xDst, _CLocalFile::concatenate(sSrcFolder, x.sName),
                     _CLocalFile::concatenate(sDstFolder, x.sName));
     }
@@ -382,7 +383,7 @@ void _CDbItem::copyQsfBranch(_CDbItem& xSrc, _CDbItem& xDst, const QString& sSrc
                              const QString& sDstParent, bool bInclTrashed, _CProgressIndicator& xProgress)
 {
     if (!dbStepIt(&xProgress, xSrc.getHint(sSrcItem, QStringLiteral("...."))))
-        throw kAbortByEsc;
+        throw _CUserAbort();
     const QString sName = xDst.getUniqueChildName(sDstParent);
     if (sName.isEmpty())
         return;

@@ -8,6 +8,7 @@
 #include "model/DbProgress_p.h"
 #include "model/QsfCall_p.h"
 #include "model/StgStreamOverQFile.h"
+#include "model/UserAbort.h"
 #include "settings/AppSettings.h"
 
 #include <QDebug>
@@ -312,7 +313,7 @@ int _CDbItem::emptyRecycleBin(_CProgressIndicator* pProgress)
         for (const _CQsfEntryEx& x : vSubs) {
             const QString sPath = _CLocalFile::concatenate(sFolder, x.sName) + QLatin1Char('/');
             if (!dbStepIt(pProgress, sPath))
-                throw "abort";
+                throw _CUserAbort("abort");
             qsf5_entry* h = getFolder(sPath);
             if (h && fnGetAttr && (quint64(fnGetAttr(h)) & _CDbLayout::nTrashedBit))
                 if (removeFolder(sPath, false))
@@ -323,7 +324,7 @@ int _CDbItem::emptyRecycleBin(_CProgressIndicator* pProgress)
             listFiles(sPath, vFiles, true);
             for (const _CQsfEntryEx& f : vFiles) {
                 if (!dbStepIt(pProgress, f.sName))
-                    throw "userabort";
+                    throw _CUserAbort("userabort");
                 if (f.isTrashed() && removeFile(_CLocalFile::concatenate(sPath, f.sName), false))
                     ++nFiles;
             }
@@ -332,8 +333,8 @@ int _CDbItem::emptyRecycleBin(_CProgressIndicator* pProgress)
     };
     try {
         fnWalk(_CDbLayout::sDataRoot);
-    } catch (const char* psz) {
-        qWarning() << "emptyRecycleBin:" << psz;
+    } catch (const _CUserAbort& x) {
+        qWarning() << "emptyRecycleBin:" << x.what();
     }
     return nFolders + nFiles;
 }

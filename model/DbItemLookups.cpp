@@ -6,6 +6,7 @@
 #include "model/DbLayout.h"
 #include "model/DbProgress_p.h"
 #include "model/QsfCall_p.h"
+#include "model/UserAbort.h"
 #include "settings/AppSettings.h"
 
 #include <algorithm>
@@ -140,7 +141,7 @@ bool _CDbItem::listEntriesRecursively(const QString& sFolder, bool bWithFiles, b
         listFiles(sDir, vFiles, bInclTrashed);
         for (const _CQsfEntryEx& x : vFiles) {
             if (!xProgress.step(x.sName, true))
-                throw kAbortByEsc;
+                throw _CUserAbort();
             v << _CLocalFile::concatenate(sDir, x.sName);
         }
     };
@@ -150,7 +151,7 @@ bool _CDbItem::listEntriesRecursively(const QString& sFolder, bool bWithFiles, b
         for (const _CQsfEntryEx& x : vSubs) {
             const QString sSub = _CLocalFile::concatenate(sDir, x.sName) + QLatin1Char('/');
             if (!xProgress.step(sSub, true))
-                throw kAbortByEsc;
+                throw _CUserAbort();
             v << sSub;
             fnFiles(sSub);
             fnFolders(sSub);
@@ -159,8 +160,8 @@ bool _CDbItem::listEntriesRecursively(const QString& sFolder, bool bWithFiles, b
     try {
         fnFiles(sFolder);
         fnFolders(sFolder);
-    } catch (const char* psz) {
-        qWarning() << psz;
+    } catch (const _CUserAbort& x) {
+        qWarning() << x.what();
         bDone = false;
     }
     vOut = v;

@@ -1,5 +1,4 @@
-// The progress display of the database operations, over the widgets' indicator when the
-// build has it (a build without widgets shows nothing and never aborts).
+// The progress display of the database operations, over the widgets' indicator.
 #pragma once
 
 #include <QString>
@@ -24,9 +23,6 @@ public:
 private:
     std::unique_ptr<_CProgressIndicator> m_pIndicator;
 };
-
-// What the model's long walks throw when the user cancels at a progress step.
-inline constexpr char kAbortByEsc[] = "User abort by Esc.";
 
 // Steps a caller's indicator (pumping events); true for a null one.
 bool dbStepIt(_CProgressIndicator* pProgress, const QString& sText);

@@ -5,8 +5,10 @@
 #include "widgets/WaitCursor.h"
 
 #include <QDateTime>
+#include <QDropEvent>
 #include <QIcon>
 #include <QString>
+#include <QStringList>
 
 class QDragMoveEvent;
 class QTreeWidget;
@@ -66,6 +68,36 @@ _TMods modsOf(Qt::KeyboardModifiers nMods);
 // Files and image data hovering over a list that takes them: exactly Shift drops nothing,
 // exactly Alt makes shortcuts (link), anything else attachments (copy); the last two accept.
 void setDropActionByModifiers(QDragMoveEvent& xEvent);
+// Takes a drop of files and image data on the list of the item sQsfPath by the same rule:
+// the files become shortcuts (addShortcuts) or attachments (addAttachments), the images
+// attachments (keepImageDataAsAttachment). Sets the event's action and acceptance.
+template <class TList>
+void takeDroppedFiles(TList& xList, QDropEvent& xEvent, const QString& sQsfPath, const QStringList& vFiles,
+                      const QStringList& vImages)
+{
+    Qt::DropAction nAction = Qt::IgnoreAction;
+    if (!vFiles.isEmpty()) {
+        switch (modsOf(xEvent.keyboardModifiers())) {
+        case _TMods::Shift:
+            break; // nothing is added
+        case _TMods::Alt:
+            emit xList.addShortcuts(sQsfPath, vFiles);
+            nAction = Qt::LinkAction;
+            break;
+        default:
+            emit xList.addAttachments(sQsfPath, vFiles);
+            nAction = Qt::CopyAction;
+            break;
+        }
+    }
+    if (!vImages.isEmpty()) {
+        emit xList.keepImageDataAsAttachment(vImages);
+        if (nAction == Qt::IgnoreAction)
+            nAction = Qt::CopyAction;
+    }
+    xEvent.setDropAction(nAction);
+    xEvent.setAccepted(nAction != Qt::IgnoreAction);
+}
 
 // The widget settings the flat item lists share: wheel focus, no animation or alternating
 // colours, focus across all columns, no root decoration or edit triggers, scroll bars as

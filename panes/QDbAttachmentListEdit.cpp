@@ -197,10 +197,9 @@ void QDbAttachmentList::dragMoveEvent(QDragMoveEvent* pEvent)
 void QDbAttachmentList::dropEvent(QDropEvent* pEvent)
 {
     stopAutoScrolling();
-    Qt::DropAction nAction = Qt::IgnoreAction;
+    QStringList vFiles, vImages;
     const QMimeData* pData = pEvent->mimeData();
     if (!isReadonly() && pData && pData->hasUrls()) {
-        QStringList vFiles, vImages;
         for (const QUrl& x : pData->urls()) {
             if (x.isLocalFile()) {
                 const QString s = x.toLocalFile();
@@ -210,27 +209,7 @@ void QDbAttachmentList::dropEvent(QDropEvent* pEvent)
                 vImages << x.toString();
             }
         }
-        if (!vFiles.isEmpty()) {
-            switch (modsOf(pEvent->keyboardModifiers())) {
-            case _TMods::Shift:
-                break; // nothing is added
-            case _TMods::Alt:
-                emit addShortcuts(m_sQsfPath, vFiles);
-                nAction = Qt::LinkAction;
-                break;
-            default:
-                emit addAttachments(m_sQsfPath, vFiles);
-                nAction = Qt::CopyAction;
-                break;
-            }
-        }
-        if (!vImages.isEmpty()) {
-            emit keepImageDataAsAttachment(vImages);
-            if (nAction == Qt::IgnoreAction)
-                nAction = Qt::CopyAction;
-        }
     }
-    pEvent->setDropAction(nAction);
-    pEvent->setAccepted(nAction != Qt::IgnoreAction);
+    takeDroppedFiles(*this, *pEvent, m_sQsfPath, vFiles, vImages);
     QTreeWidgetEx::dropEvent(pEvent);
 }

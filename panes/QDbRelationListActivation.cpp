@@ -328,32 +328,10 @@ void QDbRelationList::dragMoveEvent(QDragMoveEvent* pEvent)
 void QDbRelationList::dropEvent(QDropEvent* pEvent)
 {
     stopAutoScrolling();
-    Qt::DropAction nAction = Qt::IgnoreAction;
-    if (!isReadonly()) {
-        QStringList vFiles, vImages;
+    QStringList vFiles, vImages;
+    if (!isReadonly())
         sortDropped(pEvent->mimeData(), vFiles, vImages, true);
-        // The same rule as while hovering, whatever action the drag proposes.
-        if (!vFiles.isEmpty()) {
-            switch (modsOf(pEvent->keyboardModifiers())) {
-            case _TMods::Shift:
-                break;
-            case _TMods::Alt:
-                emit addShortcuts(m_sQsfPath, vFiles);
-                nAction = Qt::LinkAction;
-                break;
-            default:
-                emit addAttachments(m_sQsfPath, vFiles);
-                nAction = Qt::CopyAction;
-                break;
-            }
-        }
-        if (!vImages.isEmpty()) {
-            emit keepImageDataAsAttachment(vImages);
-            if (nAction == Qt::IgnoreAction)
-                nAction = Qt::CopyAction;
-        }
-    }
-    pEvent->setDropAction(nAction);
-    pEvent->setAccepted(nAction != Qt::IgnoreAction);
+    // The same rule as while hovering, whatever action the drag proposes.
+    takeDroppedFiles(*this, *pEvent, m_sQsfPath, vFiles, vImages);
     QTreeWidgetEx::dropEvent(pEvent);
 }

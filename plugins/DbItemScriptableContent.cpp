@@ -4,9 +4,9 @@
 
 #include "core/LocalFile.h"
 #include "core/NamedVar.h"
+#include "dialogs/QDlgBrowseOutline.h"
 #include "model/DbItem.h"
 #include "plugins/ByteArrayScriptable.h"
-#include "plugins/OutlineBrowserHook.h"
 #include "settings/AppSettings.h"
 #include "widgets/QMainWndBase.h"
 #include "widgets/TempValueChange.h"
@@ -98,15 +98,17 @@ QJSValue _CDbItemScriptable::browseOutline(const QString& sDescr, const QString&
         return QJSValue();
     // The browser's tree shows the plain look, not the user's outline attributes.
     const _CTempValueChange<_CTreeViewDispAttr> xPlainLook(&g_xOpt.m_xNavOutline, _CTreeViewDispAttr());
-    _COutlineBrowserHook::_CRequest x;
-    x.pParent = QMainWndBase::s_pMainWnd;
-    x.pDb = p;
-    x.sDescr = sDescr;
-    x.sInitPath = sQsfPath;
-    QString sPath;
-    if (!_COutlineBrowserHook::browse(x, sPath))
+    // The outline of this one database, read-only, any item confirmable.
+    QDlgBrowseOutline xDlg(QMainWndBase::s_pMainWnd, p, QString(), QString(), sDescr);
+    xDlg.setAllowSelf(true);
+    xDlg.setAllowChildren(true);
+    xDlg.setMultiSelect(false);
+    xDlg.setReadonly(true);
+    if (!sQsfPath.isEmpty())
+        xDlg.setInitPath(p, sQsfPath);
+    if (xDlg.exec() != QDialog::Accepted)
         return QJSValue();
-    return QJSValue(sPath);
+    return QJSValue(xDlg.chosenInfoItem());
 }
 
 QString _CDbItemScriptable::loadText(const QString& sQsfFn, const QString& sDefEncoding) const

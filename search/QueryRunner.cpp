@@ -7,6 +7,7 @@
 #include "core/QRE.h"
 #include "core/QueryItem.h"
 #include "model/DbItem.h"
+#include "model/UserAbort.h"
 #include "search/MatchIndex.h"
 #include "search/PredScanQsfEntry.h"
 #include "search/SearchStep_p.h"
@@ -64,8 +65,8 @@ _TQueryRun runQuery(const _CDbItem& xDb, const _CQueryItem& xQuery, _CQueryResul
                                                                                           : _TQueryRun::Failed;
         scanFor(xDb, xQuery, xResults, vBranches, xLastResults, pProgress);
         return _TQueryRun::Completed;
-    } catch (const char* psz) {
-        qWarning().noquote() << psz;
+    } catch (const _CUserAbort& x) {
+        qWarning().noquote() << x.what();
         return _TQueryRun::Cancelled;
     } catch (const std::exception& x) {
         qCritical().noquote() << x.what();

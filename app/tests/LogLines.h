@@ -17,6 +17,11 @@ public:
     {
         return int(std::count_if(s_vLines.begin(), s_vLines.end(), [&](const QString& s) { return s.startsWith(sStart); }));
     }
+    int countContaining(const QString& sPart) const
+    {
+        return int(std::count_if(s_vLines.begin(), s_vLines.end(),
+                                 [&](const QString& s) { return s.contains(sPart); }));
+    }
 
 private:
     static void handler(QtMsgType n, const QMessageLogContext& c, const QString& s)

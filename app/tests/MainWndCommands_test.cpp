@@ -2,6 +2,7 @@
 // shortcut files, the state refresh with the idle lock, the menu bar, the Themes menu, the
 // tool bars and their layout, the View commands, the language and web-page commands.
 #include "app/Application.h"
+#include "app/tests/AwaitWindow.h"
 #include "app/tests/LogLines.h"
 #include "app/tests/TestFiles.h"
 #include "app/QMainWnd.h"
@@ -153,8 +154,8 @@ protected:
     }
     void make()
     {
-        m_pWnd = std::make_unique<QMainWnd>(app(), nullptr);
-        QTest::qWait(350);
+        ASSERT_TRUE(
+            app_test::makeAndAwaitStartUp([this] { m_pWnd = std::make_unique<QMainWnd>(app(), nullptr); }));
     }
     static _CApplication* app() { return static_cast<_CApplication*>(QCoreApplication::instance()); }
     QDbView* open(const QString& sName, bool bReadonly = false)

@@ -2,6 +2,7 @@
 // window keys, drops, the lock screen, the status line and run-time words, style sheets,
 // the recent-database menu and panel, the About box, view commands and the relaunch.
 #include "app/Application.h"
+#include "app/tests/AwaitWindow.h"
 #include "app/tests/LogLines.h"
 #include "app/tests/TestFiles.h"
 #include "app/QDashboard.h"
@@ -80,8 +81,8 @@ protected:
         g_xOpt.m_nMRUDBsAutoLoadMaxNum = 0;
         g_xOpt.m_bAppUIFrameMaximized = false;
         g_xOpt.m_nAppTweakDelayRemindingAfterOpenDb = 3000;
-        m_pWnd = std::make_unique<QMainWnd>(app(), nullptr);
-        QTest::qWait(350);
+        ASSERT_TRUE(
+            app_test::makeAndAwaitStartUp([this] { m_pWnd = std::make_unique<QMainWnd>(app(), nullptr); }));
     }
     void TearDown() override
     {
@@ -124,7 +125,7 @@ TEST_F(Frame, ReminderOfTheSampleReachesThePaneAndGoesWithItsDatabase)
     EXPECT_FALSE(m_pWnd->action(QStringLiteral("Menu.View.ReminderPane"))->isChecked());
 
     // Opening a reminder makes its item current; one of a closed database warns.
-    QTest::qWait(500); // the outline is loaded
+    ASSERT_TRUE(app_test::awaitFirstItem(pView)); // the outline is loaded
     const QString sItem = pPane->items(pView->dbFile()).first()->qsfPath();
     _CUiResponder::_CScope xUi;
     m_pWnd->onReminderOpenInfoItem(pView->dbFile(), sItem);
@@ -319,29 +320,30 @@ TEST_F(Frame, GeometryRulesAndTheResultsShare)
 {
     m_pWnd->showNormal();
     const QSize szAvail = m_pWnd->screen()->availableSize();
-    m_pWnd->resize(szAvail.width() - 100, szAvail.height() - 100);
-    m_pWnd->move(40, 50);
-    QTest::qWait(20);
+    ASSERT_TRUE(app_test::changeAndAwait(m_pWnd.get(), {QEvent::Resize, QEvent::Move}, [&] {
+        m_pWnd->resize(szAvail.width() - 100, szAvail.height() - 100);
+        m_pWnd->move(40, 50);
+    }));
     EXPECT_FALSE(g_xOpt.m_bAppUIFrameMaximized);
     const QRect rcAfterMove = g_xOpt.m_rcAppUIFrameGeometry;
     EXPECT_EQ(rcAfterMove.size(), m_pWnd->frameGeometry().size());
     EXPECT_EQ(rcAfterMove.topLeft(), m_pWnd->frameGeometry().topLeft());
     // Nothing stored at x = -5.
-    m_pWnd->move(-5, 50);
-    QTest::qWait(20);
+    ASSERT_TRUE(app_test::changeAndAwait(m_pWnd.get(), {QEvent::Move}, [&] { m_pWnd->move(-5, 50); }));
     EXPECT_EQ(g_xOpt.m_rcAppUIFrameGeometry, rcAfterMove);
     // Covering the available area sets maximized; then moves store nothing.
-    m_pWnd->move(0, 0);
-    m_pWnd->resize(szAvail);
-    QTest::qWait(20);
+    ASSERT_TRUE(app_test::changeAndAwait(m_pWnd.get(), {QEvent::Move, QEvent::Resize}, [&] {
+        m_pWnd->move(0, 0);
+        m_pWnd->resize(szAvail);
+    }));
     EXPECT_TRUE(g_xOpt.m_bAppUIFrameMaximized);
     const QRect rcMax = g_xOpt.m_rcAppUIFrameGeometry;
-    m_pWnd->move(30, 30);
-    QTest::qWait(20);
+    ASSERT_TRUE(app_test::changeAndAwait(m_pWnd.get(), {QEvent::Move}, [&] { m_pWnd->move(30, 30); }));
     EXPECT_EQ(g_xOpt.m_rcAppUIFrameGeometry, rcMax);
     // Smaller again: the new size, the old top-left corner.
-    m_pWnd->resize(szAvail.width() - 150, szAvail.height() - 150);
-    QTest::qWait(20);
+    ASSERT_TRUE(app_test::changeAndAwait(m_pWnd.get(), {QEvent::Resize}, [&] {
+        m_pWnd->resize(szAvail.width() - 150, szAvail.height() - 150);
+    }));
     EXPECT_FALSE(g_xOpt.m_bAppUIFrameMaximized);
     EXPECT_EQ(g_xOpt.m_rcAppUIFrameGeometry.size(), m_pWnd->frameGeometry().size());
     EXPECT_EQ(g_xOpt.m_rcAppUIFrameGeometry.topLeft(), rcMax.topLeft());
@@ -360,8 +362,9 @@ TEST_F(Frame, GeometryRulesAndTheResultsShare)
     EXPECT_TRUE(m_pWnd->action(QStringLiteral("Menu.View.SearchResPane"))->isChecked());
     m_pWnd->searchResPane()->setVisible(false);
     const double d = g_xOpt.m_dAppUISearchResPaneSize;
-    m_pWnd->resize(szAvail.width() - 120, szAvail.height() - 120);
-    QTest::qWait(20);
+    ASSERT_TRUE(app_test::changeAndAwait(m_pWnd.get(), {QEvent::Resize}, [&] {
+        m_pWnd->resize(szAvail.width() - 120, szAvail.height() - 120);
+    }));
     EXPECT_DOUBLE_EQ(g_xOpt.m_dAppUISearchResPaneSize, d);
 
     // The floating panes sit in the bottom-right corner above the status bar.
@@ -413,7 +416,7 @@ TEST_F(Frame, EscapeAndShiftEscapeSequences)
     QDbView* pView = open("a.kvx");
     ASSERT_TRUE(pView);
     m_pWnd->show();
-    QTest::qWait(400); // the view's deferred loading
+    ASSERT_TRUE(app_test::awaitFirstItem(pView)); // the view's deferred loading
     auto fnState = [&] {
         QString s;
         s += pView->isNavigationPaneVisible() ? QLatin1Char('N') : QLatin1Char('-');
@@ -628,7 +631,7 @@ TEST_F(Frame, RunTimeStatusWords)
     QDbView* pView = open("a.kvx");
     ASSERT_TRUE(pView);
     m_pWnd->show();
-    QTest::qWait(450); // the first item and its note are loaded
+    ASSERT_TRUE(app_test::awaitFirstItem(pView));
     v.clear();
     m_pWnd->getRunTimeStatus(v);
     ASSERT_GE(v.size(), 3);
@@ -1285,9 +1288,10 @@ TEST_F(Frame, RunTimeStatusWordsOverEditorsReadOnlyAndSelection)
 TEST_F(Frame, LockedKeysBusyCloseOthersAndAFailedRelaunch)
 {
     QDbView* pA = open("lk-a.kvx");
-    ASSERT_TRUE(pA && open("lk-b.kvx"));
+    QDbView* pB = open("lk-b.kvx");
+    ASSERT_TRUE(pA && pB);
     m_pWnd->show();
-    QTest::qWait(400);
+    ASSERT_TRUE(app_test::awaitFirstItem(pA) && app_test::awaitFirstItem(pB));
     pA->showNavigationPane(true);
     m_pWnd->dbTabs()->setCurrentWidget(pA);
     pA->showRelationPane(true);

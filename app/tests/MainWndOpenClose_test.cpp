@@ -4,6 +4,7 @@
 #include "app/Application.h"
 #include "app/QDashboard.h"
 #include "app/QMainWnd.h"
+#include "app/tests/AwaitWindow.h"
 #include "app/tests/ProgramRun.h"
 #include "app/tests/TestFiles.h"
 #include "testsupport/LiveObjects.h"
@@ -53,8 +54,9 @@ protected:
         g_xOpt.m_nLaunchCount = 5;
         g_xOpt.m_vMRUDBs.clear();
         g_xOpt.m_nMRUDBsAutoLoadMaxNum = 0;
-        m_pWnd = std::make_unique<QMainWnd>(static_cast<_CApplication*>(QCoreApplication::instance()));
-        QTest::qWait(350);
+        ASSERT_TRUE(app_test::makeAndAwaitStartUp([this] {
+            m_pWnd = std::make_unique<QMainWnd>(static_cast<_CApplication*>(QCoreApplication::instance()));
+        }));
     }
     void TearDown() override
     {

@@ -1,14 +1,13 @@
 // The main window's plug-in side on a real window: catalogue actions, runs through the
 // window, the paste argument, capture requests, the refused close during a run, the
-// current item of a view, the results pane, and the outline browser the program installs.
+// current item of a view and the results pane.
 #include "app/Application.h"
-#include "app/ProgramHooks.h"
 #include "app/QMainWnd.h"
-#include "dialogs/QDlgBrowseOutline.h"
+#include "app/tests/AwaitWindow.h"
+#include "app/tests/LogLines.h"
 #include "model/DbItem.h"
 #include "model/DbItems.h"
 #include "model/QsfEntryEx.h"
-#include "plugins/OutlineBrowserHook.h"
 #include "plugins/PluginItems.h"
 #include "plugins/PluginRun.h"
 #include "search/QDbSearchResPane.h"
@@ -75,8 +74,9 @@ protected:
         m_sOldPlugins = g_xOpt.m_sAppPathPluginFiles;
         g_xOpt.m_sAppPathPluginFiles = pluginFolders();
         _CPluginItems::s_vItems.clear();
-        m_pWnd = std::make_unique<QMainWnd>(static_cast<_CApplication*>(QCoreApplication::instance()));
-        QTest::qWait(350);
+        ASSERT_TRUE(app_test::makeAndAwaitStartUp([this] {
+            m_pWnd = std::make_unique<QMainWnd>(static_cast<_CApplication*>(QCoreApplication::instance()));
+        }));
     }
     void TearDown() override
     {
@@ -112,10 +112,7 @@ protected:
     QDbView* openSample(const QString& sName)
     {
         QDbView* p = m_pWnd->openMountDb(sampleCopy(sName), false);
-        if (p)
-            QTest::qWaitFor([p] { return !p->curInfoItem().isEmpty(); }, 5000);
-        QTest::qWait(500);
-        return p;
+        return app_test::awaitFirstItem(p) ? p : nullptr;
     }
     // A folder of this user's only (the capture folder's rule).
     QString privateFolder(const QString& sName) const
@@ -234,12 +231,14 @@ TEST_F(MainWndPlugins, CaptureRequestsRunOnceAndWaitWhileBusy)
     m_pWnd->onClipnestRequest(sDir);
     m_pWnd->onClipnestRequest(sDir);
     ASSERT_TRUE(QTest::qWaitFor([] { return !_CUiResponder::shown().isEmpty(); }, 5000));
-    QTest::qWait(400);
     EXPECT_EQ(alerts(), QStringList{"capture:" + sDir});
+    // Nothing is left for a second run: a timer that still fired would find nothing to do.
+    EXPECT_TRUE(m_pWnd->pendingCaptures().isEmpty());
 
     // Busy: the request waits and runs once the window is free again.
     m_pWnd->setBusy(true);
     m_pWnd->onClipnestRequest(sDir);
+    // Time on purpose: past the settle time and a retry, the run must still wait.
     QTest::qWait(900);
     EXPECT_EQ(alerts().size(), 1);
     EXPECT_EQ(m_pWnd->pendingCaptures(), QStringList{sDir});
@@ -253,10 +252,13 @@ TEST_F(MainWndPlugins, CaptureRequestsRunOnceAndWaitWhileBusy)
                                      QFile::ReadGroup | QFile::ExeGroup);
     const QString sLink = m_xDir.filePath(QStringLiteral("link"));
     ASSERT_TRUE(QFile::link(sDir, sLink));
+    LogLines xLog;
     m_pWnd->onClipnestRequest(sOpen);
     m_pWnd->onClipnestRequest(sLink);
+    EXPECT_EQ(xLog.countContaining(QStringLiteral("(Ignored: a link, another user's or writable by others)")),
+              2);
+    // Nothing pending: no run can come of them.
     EXPECT_TRUE(m_pWnd->pendingCaptures().isEmpty());
-    QTest::qWait(500);
     EXPECT_EQ(alerts().size(), 2);
 }
 
@@ -272,6 +274,7 @@ TEST_F(MainWndPlugins, TheWindowStaysWhileAPluginRunsAndTheCaptureWaitsForIt)
         // The user closes the window while the plug-in shows its box; a capture arrives.
         bClosed = m_pWnd->close();
         m_pWnd->onClipnestRequest(sDir);
+        // Time on purpose: past the settle time, the capture must still wait for this run.
         QTest::qWait(600);
         nPendingInRun = m_pWnd->pendingCaptures().size();
         pDlg->accept();
@@ -306,34 +309,6 @@ TEST_F(MainWndPlugins, CurrentItemOfViewsAndTheResultsPane)
     // Cleared means the pane takes a new update at once (none is left open).
     EXPECT_TRUE(pPane->beginUpdate(QStringLiteral("u"), true));
     pPane->endUpdate(QString(), false);
-}
-
-TEST_F(MainWndPlugins, TheOutlineBrowserIsTheOutlineDialog)
-{
-    _CProgramHooks::install();
-    ASSERT_TRUE(_COutlineBrowserHook::isInstalled());
-    _CUiResponder::_CScope xUi;
-    QDbView* pView = openSample("pl4.kvx");
-    ASSERT_TRUE(pView);
-    const int n0 = _CUiResponder::shown().size();
-    _COutlineBrowserHook::_CRequest x;
-    x.pParent = m_pWnd.get();
-    x.pDb = m_pWnd->db(0);
-    x.sDescr = QStringLiteral("Pick one");
-    x.sInitPath = pView->curInfoItem();
-    ASSERT_FALSE(x.sInitPath.isEmpty());
-    QString sPath;
-    _CUiResponder::push(_CAnswer::accept());
-    EXPECT_TRUE(_COutlineBrowserHook::browse(x, sPath));
-    EXPECT_EQ(sPath, x.sInitPath);
-    ASSERT_EQ(_CUiResponder::shown().size(), n0 + 1);
-    EXPECT_EQ(_CUiResponder::shown()[n0].sClass, "QDlgBrowseOutline");
-    // Cancelled: false, the path untouched.
-    sPath = QStringLiteral("kept");
-    _CUiResponder::push(_CAnswer::cancel());
-    EXPECT_FALSE(_COutlineBrowserHook::browse(x, sPath));
-    EXPECT_EQ(sPath, "kept");
-    _COutlineBrowserHook::install(nullptr);
 }
 
 namespace {
@@ -414,8 +389,13 @@ TEST_F(MainWndShippedPlugins, ACaptureDropBecomesAnItemThroughTheShippedPlugin)
     ASSERT_TRUE(QTest::qWaitFor(dropEmpty, 20000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return pDb->getFolderCount(sParent) == n0 + 2; }, 5000));
     EXPECT_EQ(childrenTitled(pDb, sParent, QStringLiteral("https://example.org/b")).size(), 1);
+    LogLines xLog;
     ASSERT_TRUE(dropCapture(R"({"title": "cut)"));
-    QTest::qWait(1500);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            return xLog.countContaining(QStringLiteral("Web capture: damaged message left in place")) == 1;
+        },
+        20000));
     EXPECT_EQ(QDir(sDrop).entryList(QDir::Files).size(), 2);
     EXPECT_EQ(pDb->getFolderCount(sParent), n0 + 2);
     // No box on the way (no missing plug-in, no script error).

@@ -5,6 +5,7 @@
 #include "app/QDashboard.h"
 #include "app/QMainWnd.h"
 #include "app/StartUp.h"
+#include "app/tests/AwaitWindow.h"
 #include "core/FileSizeScale.h"
 #include "editors/QCodeSyntaxHighlighter.h"
 #include "model/DbItem.h"
@@ -80,9 +81,10 @@ protected:
         g_xOpt.m_nLaunchCount = 5; // not the first launch: no first-use question
         g_xOpt.m_vMRUDBs.clear();
         g_xOpt.m_nMRUDBsAutoLoadMaxNum = 0;
-        m_pWnd = std::make_unique<QMainWnd>(static_cast<_CApplication*>(QCoreApplication::instance()));
         // The deferred start-up step runs (the test's own arguments open nothing).
-        QTest::qWait(350);
+        ASSERT_TRUE(app_test::makeAndAwaitStartUp([this] {
+            m_pWnd = std::make_unique<QMainWnd>(static_cast<_CApplication*>(QCoreApplication::instance()));
+        }));
     }
     void TearDown() override
     {

@@ -4,6 +4,7 @@
 #include "app/QMainWnd.h"
 #include "app/StartUp.h"
 #include "app/TermSignals.h"
+#include "app/tests/AwaitWindow.h"
 #include "app/tests/LogLines.h"
 #include "core/QLibraryEx.h"
 #include "plugins/Mpz.h"
@@ -174,10 +175,12 @@ TEST_F(RuntimeLibs, MissingStorageLibraryIsReportedAndStartUpGoesOn)
     EXPECT_TRUE(g_xGmpDll.isLoaded());
     // The main window still comes up, with the dashboard in front.
     g_xOpt.m_nLaunchCount = 5;
-    QMainWnd xWnd(static_cast<_CApplication*>(QCoreApplication::instance()), nullptr);
-    QTest::qWait(350);
-    EXPECT_TRUE(xWnd.isVisible());
-    EXPECT_EQ(xWnd.centralLayout()->currentWidget(), xWnd.dashboard());
+    std::unique_ptr<QMainWnd> pWnd;
+    ASSERT_TRUE(app_test::makeAndAwaitStartUp([&pWnd] {
+        pWnd = std::make_unique<QMainWnd>(static_cast<_CApplication*>(QCoreApplication::instance()), nullptr);
+    }));
+    EXPECT_TRUE(pWnd->isVisible());
+    EXPECT_EQ(pWnd->centralLayout()->currentWidget(), pWnd->dashboard());
 }
 
 TEST_F(RuntimeLibs, AnEncryptingLibraryIsProbedAndEveryProbeStreamDestroyed)

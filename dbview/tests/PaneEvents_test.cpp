@@ -139,7 +139,7 @@ TEST_F(ViewTest, SymbolicLinksOpenThemselvesFromTheRelationListAndJumpFromTheOut
     // From the relation list the link item itself becomes current and stays so.
     m_pView->onOpenSymLink(slash(item("B")));
     EXPECT_TRUE(_CLocalFile::isEquivalent(m_pView->curInfoItem(), item("B")));
-    QTest::qWait(0);
+    QCoreApplication::processEvents(); // what the opening queued has run
     // Selected in the outline, the link hands over to its real item 400 ms later.
     ASSERT_TRUE(m_pView->setCurInfoItem(slash(item("A")), QString(), false));
     (void)m_pView->outlineView()->setCurItem(m_pView->outlineView()->itemOf(slash(item("B")), true), true);

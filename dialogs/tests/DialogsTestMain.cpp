@@ -1,24 +1,15 @@
-// Entry point of the dialog tests: one QApplication (Fusion style, a fixed font) for all,
-// and the settings object at its defaults.
+// Set-up of the dialog tests: the settings object at its defaults, as without a settings
+// file (the shared main gives the application and the fixed look).
 #include "core/KeyValEntries.h"
 #include "settings/AppSettings.h"
+#include "testsupport/WidgetTestMain.h"
 
-#include <QApplication>
-#include <QFont>
-#include <QStyleFactory>
-
-#include <gtest/gtest.h>
-
-int main(int argc, char** argv)
+tarnel_test::_CWidgetTestSetUp tarnel_test::widgetTestSetUp()
 {
-    ::testing::InitGoogleTest(&argc, argv);
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    QApplication xApp(argc, argv);
-    QFont xFont(QStringLiteral("DejaVu Sans"));
-    xFont.setPixelSize(12);
-    QApplication::setFont(xFont);
-    // Every setting at its default, as without a settings file.
-    _CKeyValEntries xNone;
-    g_xOpt._ddx_settings(xNone, true);
-    return RUN_ALL_TESTS();
+    const auto fnPrepare = [] {
+        _CKeyValEntries xNone;
+        g_xOpt._ddx_settings(xNone, true);
+        return true;
+    };
+    return {true, fnPrepare};
 }

@@ -1,21 +1,13 @@
-// Entry point of the editor tests: one QApplication (Fusion style, a fixed font), the
-// settings at their defaults with the support folders of the run-time folder.
+// Set-up of the editor tests: the settings at their defaults with the support folders of
+// the run-time folder (the shared main gives the application and the fixed look).
 #include "EditorsTestEnv.h"
+#include "testsupport/WidgetTestMain.h"
 
-#include <QApplication>
-#include <QFont>
-#include <QStyleFactory>
-
-#include <gtest/gtest.h>
-
-int main(int argc, char** argv)
+tarnel_test::_CWidgetTestSetUp tarnel_test::widgetTestSetUp()
 {
-    ::testing::InitGoogleTest(&argc, argv);
-    QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    QApplication xApp(argc, argv);
-    QFont xFont(QStringLiteral("DejaVu Sans"));
-    xFont.setPixelSize(12);
-    QApplication::setFont(xFont);
-    editors_test::resetSettings();
-    return RUN_ALL_TESTS();
+    const auto fnPrepare = [] {
+        editors_test::resetSettings();
+        return true;
+    };
+    return {true, fnPrepare};
 }

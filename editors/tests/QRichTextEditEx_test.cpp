@@ -118,7 +118,7 @@ TEST_F(RichEditTest, NoteWithAnImageRoundTripsAndPicksItsHighlighting)
     c.movePosition(QTextCursor::End);
     m_pEdit->setTextCursor(c);
     m_pEdit->ensureCursorVisible();
-    QTest::qWait(0);
+    QCoreApplication::processEvents(); // the posted repaint lays the image out
     const QVariant vImage = m_pEdit->document()->resource(QTextDocument::ImageResource, QUrl(QStringLiteral("pic.png")));
     EXPECT_EQ(qvariant_cast<QPixmap>(vImage).size(), QSize(7, 5)) << "the layout took it from the database";
 

@@ -1,15 +1,13 @@
-// Entry point of the HTML editor tests: one QApplication, the settings loaded over the
-// support folders of the run-time folder.
+// Set-up of the HTML editor tests: the settings loaded over the support folders of the
+// run-time folder, in the desktop's own look.
 #include "HtmlEditTestEnv.h"
+#include "testsupport/WidgetTestMain.h"
 
-#include <QApplication>
-
-#include <gtest/gtest.h>
-
-int main(int argc, char** argv)
+tarnel_test::_CWidgetTestSetUp tarnel_test::widgetTestSetUp()
 {
-    ::testing::InitGoogleTest(&argc, argv);
-    QApplication xApp(argc, argv);
-    htmledit_test::resetSettings();
-    return RUN_ALL_TESTS();
+    const auto fnPrepare = [] {
+        htmledit_test::resetSettings();
+        return true;
+    };
+    return {false, fnPrepare};
 }

@@ -620,12 +620,14 @@ TEST_F(HtmlEdit, PagesStayWhereTheProgramSentThem)
     ASSERT_TRUE(open(QStringLiteral("<html><body><p>x</p></body></html>")));
     const QUrl xUrl = pEdit->url();
     _CLogLines xLog;
+    const auto refusals = [] {
+        return _CLogLines::lines().filter(QStringLiteral("main-frame navigation refused")).size();
+    };
     pEdit->jsEval(QStringLiteral("location.href='file:///etc/hostname';"));
-    QTest::qWait(300);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return refusals() == 1; }, 5000));
     EXPECT_EQ(pEdit->url(), xUrl);
-    EXPECT_TRUE(xLog.contains(QStringLiteral("main-frame navigation refused")));
     pEdit->jsEval(QStringLiteral("location.href='about:blank';"));
-    QTest::qWait(300);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return refusals() == 2; }, 5000));
     EXPECT_EQ(pEdit->url(), xUrl); // a script cannot empty the view either
     pEdit->clearContents();        // the program can
     EXPECT_TRUE(_isBlankPageUrl(pEdit->url().toString()));

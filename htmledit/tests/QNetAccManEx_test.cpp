@@ -159,7 +159,8 @@ TEST_F(NetAccMan, OfflineInvalidAndNetworkReplies)
     ASSERT_FALSE(qobject_cast<QNetReplyEx*>(pData));
     QPointer<QNetworkReply> xGuard(pData);
     EXPECT_EQ(readAll(pData), QByteArray("hello"));
-    QTest::qWait(0);
+    // Whatever the finished reply queued has run; nothing deleted it.
+    QCoreApplication::processEvents();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     ASSERT_FALSE(xGuard.isNull());
     delete pData;

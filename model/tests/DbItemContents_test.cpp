@@ -3,6 +3,7 @@
 #include "model/DbItem.h"
 
 #include "ModelTestEnv.h"
+#include "model/UserAbort.h"
 #include "settings/AppSettings.h"
 #include "testsupport/TempDir.h"
 #include "widgets/ProgressHook.h"
@@ -163,8 +164,8 @@ TEST_F(DbItemContents, BranchCopyKeepsTitlesIconsAttributesTimesAndOrder)
         _CProgressIndicator xProgress(QStringLiteral("Copy"), 0);
         _CProgressHook::_CScope xEsc(3, true);
         _CDbItem::copyQsfBranch(*m_pDb, *pDst, sSrc, R, false, xProgress);
-    } catch (const char* psz) {
-        sCaught = QString::fromLatin1(psz);
+    } catch (const _CUserAbort& x) {
+        sCaught = QString::fromLatin1(x.what());
     }
     EXPECT_EQ(sCaught, QStringLiteral("User abort by Esc."));
     EXPECT_EQ(QDir(g_xOpt.getPathToTempFiles()).entryList(QDir::Files), vTempBefore);

@@ -191,8 +191,11 @@ TEST_F(CalendarMonthly, AtLeastOnePageFits)
     xStrip.relayoutCalendars();
     EXPECT_EQ(xStrip.visibleCalendarCount(), 1);
     xStrip.setGeometry(0, 0, 300, 3000);
-    QTest::qWait(0);
-    xStrip.relayoutCalendars();
-    EXPECT_EQ(xStrip.visibleCalendarCount(), 4);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            xStrip.relayoutCalendars();
+            return xStrip.visibleCalendarCount() == 4;
+        },
+        2000));
     EXPECT_TRUE(xStrip.todayButton()->text().startsWith(QStringLiteral("Today: ")));
 }

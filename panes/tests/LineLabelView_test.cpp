@@ -4,6 +4,7 @@
 
 #include "model/DbTableOps.h"
 #include "model/LabelRoot.h"
+#include "panes/QLineLabelItem.h"
 #include "panes/QLineLabelView.h"
 #include "settings/AppSettings.h"
 
@@ -84,7 +85,13 @@ TEST_F(LineLabels, ArrowsAppearWhenChipsOverflowAndScrollBy30)
     xLine.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&xLine));
     xLine.setLabels({QStringLiteral("short")});
-    QTest::qWait(0);
+    // The layout shows its new chip once it has run.
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            auto* pChip = xLine.findChild<QLineLabelItem*>();
+            return pChip && pChip->isVisible();
+        },
+        2000));
     EXPECT_FALSE(xLine.leftButton()->isVisible());
     QStringList v;
     for (int i = 0; i < 12; ++i)

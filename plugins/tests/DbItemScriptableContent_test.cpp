@@ -1,9 +1,14 @@
 // The script database object's outline walk, outline browser and whole-file text and bytes.
 #include "ScriptDbFixture.h"
 
-#include "plugins/OutlineBrowserHook.h"
+#include "dialogs/QDlgBrowseOutline.h"
+#include "model/DbLayout.h"
+#include "panes/QDbOutlineView.h"
 #include "settings/AppSettings.h"
 #include "widgets/TempValueChange.h"
+#include "widgets/UiResponder.h"
+
+#include <QLabel>
 
 #include <gtest/gtest.h>
 
@@ -105,43 +110,51 @@ TEST_F(ScriptDbContentTest, TraverseTenThousandLevels)
     EXPECT_EQ(r.sResult, "true,10000,9999");
 }
 
-TEST_F(ScriptDbContentTest, BrowseOutlineThroughTheHook)
+// browseOutline shows the outline dialog of the bound database, read-only and in the plain
+// look, starting at the given item; the item current at confirming is the result.
+TEST_F(ScriptDbContentTest, BrowseOutlineShowsTheOutlineDialogOfItsDatabase)
 {
     const QString sDb = makeTree();
     _CTreeViewDispAttr xLook;
     xLook.m_sFontFamily = QStringLiteral("DejaVu Serif");
     xLook.m_bAlternatingColors = true;
     const _CTempValueChange<_CTreeViewDispAttr> xUser(&g_xOpt.m_xNavOutline, xLook);
-    QList<_COutlineBrowserHook::_CRequest> vAsked;
-    QStringList vLookDuring;
-    int nAnswer = 0; // 0 cancel, 1 a path, 2 confirmed without a current item
-    _COutlineBrowserHook::install([&](const _COutlineBrowserHook::_CRequest& r, QString& sPath) {
-        vAsked << r;
-        vLookDuring << g_xOpt.m_xNavOutline.m_sFontFamily;
-        sPath = nAnswer == 1 ? r.sInitPath + QStringLiteral("B/") : QString();
-        return nAnswer != 0;
-    });
+    _CUiResponder::_CScope xUi;
+    QStringList vSeen; // the description, the starting item and the look, per dialog
+    enum _TPick { Cancel, PickB, AsItIs };
+    const auto answer = [&](_TPick nPick) {
+        _CUiResponder::push(_CUiResponder::_CAnswer::interact([&vSeen, nPick](QDialog* pDlg) {
+            auto* pBrowse = qobject_cast<QDlgBrowseOutline*>(pDlg);
+            ASSERT_TRUE(pBrowse && pBrowse->curOutline());
+            QDbOutlineView* pTree = pBrowse->curOutline();
+            vSeen << pDlg->findChild<QLabel*>(QStringLiteral("Descr"))->text() + QLatin1Char('|') +
+                         QString(pTree->curPath()).remove(_CDbLayout::sDataRoot) + QLatin1Char('|') +
+                         g_xOpt.m_xNavOutline.m_sFontFamily + QLatin1Char('|') +
+                         (pTree->selectionMode() == QAbstractItemView::ExtendedSelection ? "multi"
+                                                                                         : "single");
+            if (nPick == PickB)
+                pTree->setCurrentItem(pTree->itemOf(pTree->curPath() + QStringLiteral("B/"), true));
+            if (nPick == Cancel)
+                pDlg->reject();
+            else
+                pDlg->accept();
+        }));
+    };
     const QString sCall = QStringLiteral("var x = new CDbItem(); x.open(P); String(x.browseOutline('Pick one', D + 'A/'))");
+    answer(Cancel);
     EXPECT_EQ(run(sCall, sDb).sResult, "undefined");
-    nAnswer = 1;
+    answer(PickB);
     EXPECT_EQ(run(sCall, sDb).sResult.toStdString(), "/Viduruvid/data/A/B/");
-    nAnswer = 2;
-    EXPECT_EQ(run(QStringLiteral("var x = new CDbItem(); x.open(P, true); JSON.stringify(x.browseOutline('', ''))"), sDb)
-                  .sResult,
-              "\"\"");
+    answer(AsItIs);
+    EXPECT_EQ(run(sCall, sDb).sResult.toStdString(), "/Viduruvid/data/A/");
     EXPECT_EQ(run(QStringLiteral("String(new CDbItem().browseOutline('', ''))"), sDb).sResult, "undefined");
-    _COutlineBrowserHook::install(nullptr);
-    EXPECT_EQ(run(sCall, sDb).sResult, "undefined"); // no browser installed
 
-    ASSERT_EQ(vAsked.size(), 3);
-    const auto& r = vAsked[0];
-    EXPECT_EQ(r.sDescr, "Pick one");
-    EXPECT_EQ(r.sInitPath, _CDbLayout::sDataRoot + QStringLiteral("A/"));
-    EXPECT_TRUE(r.sCaption.isEmpty() && r.sFirstText.isEmpty());
-    EXPECT_TRUE(r.bAllowSelf && r.bAllowChildren && !r.bMultiSelect && r.bReadonly);
-    EXPECT_TRUE(r.pDb);
-    // The browser saw the plain look; the user's is back afterwards.
-    EXPECT_EQ(vLookDuring, QStringList({QString(), QString(), QString()}));
+    const QString sSeen = QStringLiteral("Pick one|A/||single");
+    EXPECT_EQ(vSeen, QStringList({sSeen, sSeen, sSeen}));
+    ASSERT_EQ(_CUiResponder::shown().size(), 3); // none for the object without a database
+    EXPECT_EQ(_CUiResponder::shown()[0].sClass, "QDlgBrowseOutline");
+    EXPECT_EQ(_CUiResponder::unanswered(), 0);
+    // The user's look is back afterwards.
     EXPECT_EQ(g_xOpt.m_xNavOutline.m_sFontFamily, "DejaVu Serif");
     EXPECT_TRUE(g_xOpt.m_xNavOutline.m_bAlternatingColors);
 }

@@ -5,6 +5,7 @@
 
 #include "SearchFixture.h"
 #include "core/QueryItem.h"
+#include "model/UserAbort.h"
 #include "widgets/ProgressHook.h"
 #include "widgets/ProgressIndicator.h"
 
@@ -136,8 +137,8 @@ TEST_F(MatchStagesTest, CancelledPreloadLeavesTheSet)
     const char* pszThrown = nullptr;
     try {
         _CMatchPreloadEntriesInRange(&q, nullptr, nullptr, &xProgress).runStage(m_pDb.get(), v);
-    } catch (const char* psz) {
-        pszThrown = psz;
+    } catch (const _CUserAbort& x) {
+        pszThrown = x.what();
     }
     ASSERT_NE(pszThrown, nullptr);
     EXPECT_STREQ(pszThrown, "User abort by Esc.");

@@ -1,11 +1,10 @@
-// Entry point of the widget tests of the settings folder: they need a QApplication.
-#include <QApplication>
+// Set-up of the widget tests of the settings folder: they need only the application of the
+// shared main, in the desktop's own look.
+#include "testsupport/WidgetTestMain.h"
 
-#include <gtest/gtest.h>
-
-int main(int argc, char** argv)
+tarnel_test::_CWidgetTestSetUp tarnel_test::widgetTestSetUp()
 {
-    ::testing::InitGoogleTest(&argc, argv);
-    QApplication xApp(argc, argv);
-    return RUN_ALL_TESTS();
+    tarnel_test::_CWidgetTestSetUp x;
+    x.bFixedLook = false;
+    return x;
 }
