@@ -1,6 +1,5 @@
 // Switching editors between viewing and editing, and the Edit menu's commands that act
 // on whatever part of the view has the focus: copy, paste, delete, select, fonts.
-#include "dbview/DbViewQsf_p.h"
 #include "dbview/QDbView.h"
 
 #include "core/LocalFile.h"
