@@ -3,7 +3,6 @@
 // for views and scripts, and the protocol by which scripts fill the results pane.
 #include "app/QMainWnd.h"
 
-#include "core/DeferCppObjDeletionList.h"
 #include "core/FileSizeScale.h"
 #include "core/LocalFile.h"
 #include "core/QueryItem.h"
@@ -14,14 +13,13 @@
 #include "model/QueryItems.h"
 #include "search/QDbSearchResPane.h"
 #include "search/QSearchResList.h"
-#include "search/QueryRunner.h"
+#include "search/SearchRun.h"
 #include "settings/AppSettings.h"
 #include "widgets/ProgressIndicator.h"
 #include "widgets/QLineEditQueryInput.h"
 #include "widgets/QMsgBox.h"
 #include "widgets/QTabWidgetEx.h"
 
-#include <QApplication>
 #include <QDebug>
 #include <QFileInfo>
 #include <QMap>
@@ -35,6 +33,100 @@ void step(_CProgressIndicator& xProgress, const QString& sText, bool bPumpEvents
     if (!xProgress.stepIt(sText, bPumpEvents)) {
         // The abort is looked at by the query run's own steps.
     }
+}
+
+// The view a search target came from (targets are taken from views).
+QDbView* viewOfTarget(const std::vector<QDbView*>& vViews, const _CDbItem& xDb)
+{
+    for (QDbView* p : vViews)
+        if (p->db() == &xDb)
+            return p;
+    return nullptr;
+}
+
+// Before an advanced search that needs the index: offers to update the outdated or missing
+// indexes of the views' databases (unless the index is updated at every save). Yes
+// updates them, No stops asking for those whose index file exists; false for Cancel (no
+// database is searched).
+bool askUpdateOutdatedIndexes(const std::vector<QDbView*>& vViews, const _CQueryItem& xQuery,
+                              QWidget* pParent)
+{
+    if (!xQuery.needIndexData() || !g_xOpt.m_bAppPromptOnDbIndexOutdated || g_xOpt.m_bIndexAutoExecOnSave)
+        return true;
+    QStringList vFiles;
+    std::vector<QDbView*> vOutdated;
+    for (QDbView* p : vViews) {
+        _CDbItem* pDb = p->db();
+        if (!pDb->m_bAskOnOutdatedIndex)
+            continue;
+        const QString sIndex = pDb->makeIndexFileName();
+        const QFileInfo xInfo(sIndex);
+        const bool bPresent = xInfo.isFile() && xInfo.size() > 8;
+        if (!bPresent || pDb->isIndexOutdated() || p->isDirty()) {
+            vFiles << sIndex;
+            vOutdated.push_back(p);
+        }
+    }
+    if (vFiles.isEmpty())
+        return true;
+    QMsgBox xBox(
+        g_xOpt.msgOf(QStringLiteral("Prompt.Warn.IndexesOutdated"),
+                     QStringLiteral("The index data file is outdated. Do you wish to update it now?")),
+        QString(), false, 0, pParent);
+    xBox.m_vMsgLines << vFiles;
+    xBox.defaultToYes();
+    const int n = xBox.confirm();
+    if (QMsgBox::isYes(n)) {
+        for (QDbView* p : vOutdated) {
+            const bool bWas = g_xOpt.m_bAppPromptOnDbMaintenance;
+            g_xOpt.m_bAppPromptOnDbMaintenance = false;
+            p->updateIndexData();
+            g_xOpt.m_bAppPromptOnDbMaintenance = bWas;
+        }
+        return true;
+    }
+    if (QMsgBox::isNo(n)) {
+        for (QDbView* p : vOutdated) {
+            const QFileInfo xInfo(p->db()->makeIndexFileName());
+            if (xInfo.isFile() && xInfo.size() > 8)
+                p->db()->m_bAskOnOutdatedIndex = false;
+        }
+        return true;
+    }
+    return false;
+}
+
+// A database whose index cannot be loaded in an advanced search: Yes scans it and every
+// later one instead (the working copy matches partial words), No skips it, Cancel ends
+// the search.
+_TIndexFailure askScanWithoutIndex(const _CDbItem& xDb, _CQueryItem& xQuery, QWidget* pParent)
+{
+    const QString sIndex = xDb.makeIndexFileName();
+    QMsgBox xBox(g_xOpt.msgOf(QStringLiteral("Prompt.Failure.LoadIndexes"),
+                              QStringLiteral("Failed to load index data file.")),
+                 QString(), false, 0, pParent);
+    xBox.m_vMsgLines
+        << sIndex + QStringLiteral(" [") +
+               _CFileSizeScale(QFileInfo(sIndex).size(), QStringLiteral("-- Byte"), true)._format() +
+               QLatin1Char(']')
+        << QString()
+        << g_xOpt.msgOf(QStringLiteral("Prompt.Info.RebuildIndex"),
+                        QStringLiteral("To build/update index data for fast searching, please select the "
+                                       "[File - Maintenance - Update indexes] menu item; Or simply enable "
+                                       "the Auto-Index option."))
+        << QString()
+        << g_xOpt.msgOf(QStringLiteral("Prompt.Confirm.BeforeScanning"),
+                        QStringLiteral("Without the index data, this operation will need to scan and go "
+                                       "through the whole database; Proceed?"));
+    const int n = xBox.confirm();
+    if (QMsgBox::isYes(n)) {
+        xQuery.m_bMatchPartialWords = true;
+        qDebug().noquote()
+            << "With no index data, searching for a phrase needs to go through the whole database:"
+            << xDb.dbFilePath();
+        return _TIndexFailure::Search;
+    }
+    return QMsgBox::isNo(n) ? _TIndexFailure::Skip : _TIndexFailure::End;
 }
 } // namespace
 
@@ -89,119 +181,37 @@ void QMainWnd::onAdvancedSearch(const _CQueryItem& xQI)
     } else {
         step(xProgress, QStringLiteral("Clean up"));
         m_pSearchResPane->setVisible(true);
-        m_pSearchResPane->beginUpdate(xQuery.toString(), true);
     }
 
-    step(xProgress, QStringLiteral("Prepare"));
-    bool bCancelled = false;
-    if (xQuery.needIndexData() && g_xOpt.m_bAppPromptOnDbIndexOutdated && !g_xOpt.m_bIndexAutoExecOnSave) {
-        QStringList vFiles;
-        std::vector<QDbView*> vOutdated;
-        for (QDbView* p : vTargets) {
-            _CDbItem* pDb = p->db();
-            if (!pDb->m_bAskOnOutdatedIndex)
-                continue;
-            const QString sIndex = pDb->makeIndexFileName();
-            const QFileInfo xInfo(sIndex);
-            const bool bPresent = xInfo.isFile() && xInfo.size() > 8;
-            if (!bPresent || pDb->isIndexOutdated() || p->isDirty()) {
-                vFiles << sIndex;
-                vOutdated.push_back(p);
-            }
-        }
-        if (!vFiles.isEmpty()) {
-            QMsgBox xBox(g_xOpt.msgOf(QStringLiteral("Prompt.Warn.IndexesOutdated"),
-                                      QStringLiteral("The index data file is outdated. Do you wish to update it now?")),
-                         QString(), false, 0, this);
-            xBox.m_vMsgLines << vFiles;
-            xBox.defaultToYes();
-            const int n = xBox.confirm();
-            if (QMsgBox::isYes(n)) {
-                for (QDbView* p : vOutdated) {
-                    const bool bWas = g_xOpt.m_bAppPromptOnDbMaintenance;
-                    g_xOpt.m_bAppPromptOnDbMaintenance = false;
-                    p->updateIndexData();
-                    g_xOpt.m_bAppPromptOnDbMaintenance = bWas;
-                }
-            } else if (QMsgBox::isNo(n)) {
-                for (QDbView* p : vOutdated) {
-                    const QFileInfo xInfo(p->db()->makeIndexFileName());
-                    if (xInfo.isFile() && xInfo.size() > 8)
-                        p->db()->m_bAskOnOutdatedIndex = false;
-                }
-            } else {
-                bCancelled = true;
-            }
-        }
-    }
-
-    _CDeferCppObjDeletionList<_CQueryResults> vSets;
-    QMap<const _CDbItem*, const _CQueryResults*> mKept;
-    int nTotal = 0;
-    for (QDbView* p : bCancelled ? std::vector<QDbView*>() : vTargets) {
-        _CDbItem* pDb = p->db();
-        if (xQuery.needIndexData()) {
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-            step(xProgress, QStringLiteral("Load indexes"));
-            bool bSkip = false, bEnd = false;
-            if (!pDb->openIndex(true)) {
-                const QString sIndex = pDb->makeIndexFileName();
-                QMsgBox xBox(g_xOpt.msgOf(QStringLiteral("Prompt.Failure.LoadIndexes"),
-                                          QStringLiteral("Failed to load index data file.")),
-                             QString(), false, 0, this);
-                xBox.m_vMsgLines
-                    << sIndex + QStringLiteral(" [") +
-                           _CFileSizeScale(QFileInfo(sIndex).size(), QStringLiteral("-- Byte"), true)._format() +
-                           QLatin1Char(']')
-                    << QString()
-                    << g_xOpt.msgOf(QStringLiteral("Prompt.Info.RebuildIndex"),
-                                    QStringLiteral("To build/update index data for fast searching, please select the "
-                                                   "[File - Maintenance - Update indexes] menu item; Or simply enable "
-                                                   "the Auto-Index option."))
-                    << QString()
-                    << g_xOpt.msgOf(QStringLiteral("Prompt.Confirm.BeforeScanning"),
-                                    QStringLiteral("Without the index data, this operation will need to scan and go "
-                                                   "through the whole database; Proceed?"));
-                const int n = xBox.confirm();
-                if (QMsgBox::isYes(n)) {
-                    xQuery.m_bMatchPartialWords = true;
-                    qDebug().noquote() << "With no index data, searching for a phrase needs to go through the whole "
-                                          "database:"
-                                       << pDb->dbFilePath();
-                } else if (QMsgBox::isNo(n)) {
-                    bSkip = true;
-                } else {
-                    bEnd = true;
-                }
-            }
-            QApplication::restoreOverrideCursor();
-            if (bEnd)
-                break;
-            if (bSkip)
-                continue;
-        }
-        QStringList vBranches;
+    _CSearchRun xRun;
+    for (QDbView* p : vTargets)
+        xRun.vTargets.push_back(p->db());
+    // Within results the pane keeps its rows until every database has answered.
+    xRun.pPane = bInResults ? nullptr : m_pSearchResPane;
+    xRun.pParent = this;
+    xRun.fnBeforeRuns = [this, &xProgress, &vTargets](_CQueryItem& q) {
+        step(xProgress, QStringLiteral("Prepare"));
+        return askUpdateOutdatedIndexes(vTargets, q, this);
+    };
+    xRun.fnIndexFailed = [this](_CDbItem& xDb, _CQueryItem& q) { return askScanWithoutIndex(xDb, q, this); };
+    xRun.fnScope = [&](_CDbItem& xDb, QStringList& vBranches, _CQueryResults& xLast) {
         if (xQuery.m_bRangeCurBranch)
-            p->getSelectedInfoItems(vBranches);
-        _CQueryResults xLast;
+            viewOfTarget(vTargets, xDb)->getSelectedInfoItems(vBranches);
         if (bInResults) {
             for (const _CQueryResult2& x : vLast) {
-                if (_CLocalFile::isEquivalent(x.m_sDbPath, pDb->dbFilePath()))
+                if (_CLocalFile::isEquivalent(x.m_sDbPath, xDb.dbFilePath()))
                     xLast.insert(_CQueryResult(x.m_sItemPath, x.m_sEntryName));
             }
         }
-        auto* pSet = new _CQueryResults;
-        vSets.push_back(pSet);
-        ::runQuery(*pDb, xQuery, *pSet, vBranches, xLast, &xProgress);
-        nTotal += int(pSet->size());
-        if (bInResults)
-            mKept.insert(pDb, pSet);
-        else
-            m_pSearchResPane->listOut(pDb, *pSet, &xProgress);
-    }
+    };
+    QMap<const _CDbItem*, _CQueryResults> mKept;
+    if (bInResults)
+        xRun.fnRows = [&mKept](_CDbItem& xDb, _CQueryResults& xSet, _TQueryRun) {
+            mKept[&xDb] = std::move(xSet);
+        };
+    const _CSearchOutcome xDone = runSearch(xRun, xQuery, &xProgress);
 
-    const QString sHilite = xQuery.findPhraseStripped();
-    if (bInResults && nTotal < 1) {
+    if (bInResults && xDone.nRows < 1) {
         step(xProgress, QStringLiteral("No matches found"));
         QMsgBox(g_xOpt.msgOf(QStringLiteral("Prompt.Info.NoMatchesInResults"),
                              QStringLiteral("No matches found within the last results.")),
@@ -212,11 +222,10 @@ void QMainWnd::onAdvancedSearch(const _CQueryItem& xQI)
         m_pSearchResPane->setVisible(true);
         m_pSearchResPane->beginUpdate(xQuery.toString(), true);
         for (auto it = mKept.cbegin(); it != mKept.cend(); ++it)
-            m_pSearchResPane->listOut(it.key(), *it.value(), &xProgress);
-        m_pSearchResPane->endUpdate(sHilite, true);
+            m_pSearchResPane->listOut(it.key(), it.value(), &xProgress);
+        m_pSearchResPane->endUpdate(xQuery.findPhraseStripped(), true);
         m_pSearchResPane->setVisible(true);
     } else {
-        m_pSearchResPane->endUpdate(sHilite, true);
         m_pSearchResPane->setVisible(true);
     }
 }
@@ -245,38 +254,32 @@ bool QMainWnd::runQuery(int iDb, const _CQueryItem& xQuery, std::vector<_CQueryR
     if (bList) {
         step(xProgress, QStringLiteral("Clear results"), false);
         m_pSearchResPane->setVisible(true);
-        m_pSearchResPane->beginUpdate(xQuery.toString(), true);
     }
-    bool bDone = false;
-    for (QDbView* p : vTargets) {
-        _CDbItem* pDb = p->db();
-        if (!openIndexForQuery(*pDb, xQuery, this))
-            continue;
-        QStringList vBranches;
+    _CSearchRun xRun;
+    for (QDbView* p : vTargets)
+        xRun.vTargets.push_back(p->db());
+    xRun.pPane = bList ? m_pSearchResPane : nullptr;
+    xRun.pParent = this;
+    xRun.fnScope = [&](_CDbItem& xDb, QStringList& vBranches, _CQueryResults& xLast) {
         if (xQuery.m_bRangeCurBranch)
-            p->getSelectedInfoItems(vBranches);
-        _CQueryResults xLast;
+            viewOfTarget(vTargets, xDb)->getSelectedInfoItems(vBranches);
         if (xQuery.m_bRangeWithinResults) {
             std::vector<_CQueryResult2> v;
-            m_pSearchResPane->getSearchResults(pDb, v);
+            m_pSearchResPane->getSearchResults(&xDb, v);
             for (const _CQueryResult2& x : v)
                 xLast.insert(_CQueryResult(x.m_sItemPath, x.m_sEntryName));
         }
-        _CQueryResults xSet;
-        ::runQuery(*pDb, xQuery, xSet, vBranches, xLast, &xProgress);
-        bDone = true;
-        if (bListOut) {
-            m_pSearchResPane->listOut(pDb, xSet, &xProgress);
-        } else {
+    };
+    if (!bListOut)
+        xRun.fnRows = [&vOut](_CDbItem& xDb, _CQueryResults& xSet, _TQueryRun) {
             for (const _CQueryResult& x : xSet)
-                vOut.push_back(_CQueryResult2(x.m_sItemPath, x.m_sEntryName, pDb->dbFilePath()));
-        }
-    }
-    if (bList) {
-        m_pSearchResPane->endUpdate(xQuery.findPhraseStripped(), true);
+                vOut.push_back(_CQueryResult2(x.m_sItemPath, x.m_sEntryName, xDb.dbFilePath()));
+        };
+    _CQueryItem xWork = xQuery;
+    const _CSearchOutcome xDone = runSearch(xRun, xWork, &xProgress);
+    if (bList)
         m_pSearchResPane->setVisible(true);
-    }
-    return bDone;
+    return xDone.nQueried > 0;
 }
 
 bool QMainWnd::appendToResults(const QString& sDbPath, const QString& sQsfPath, const QString& sEntryName) const

@@ -7,7 +7,6 @@
 #include "model/DbTableOps.h"
 #include "model/LabelItem.h"
 #include "model/LabelRoot.h"
-#include "model/QsfCall_p.h"
 #include "widgets/CalendarItem.h"
 
 #include <QBuffer>
@@ -253,9 +252,7 @@ bool _CSampleDbMaker::runLine(_CDbItem& xDb, int nLine, const QString& sLine, co
 
 bool _CSampleDbMaker::stampTimes(_CDbItem& xDb)
 {
-    auto fnCreate = QSF_FN(set_create_time);
-    auto fnModify = QSF_FN(set_modify_time);
-    if (!m_tStamp.isValid() || !fnCreate || !fnModify)
+    if (!m_tStamp.isValid())
         return true;
     // Every entry gets the fixed time, a minute apart in outline order, so the file does
     // not depend on when it was built.
@@ -266,8 +263,8 @@ bool _CSampleDbMaker::stampTimes(_CDbItem& xDb)
     vAll.sort();
     for (const QString& sPath : vAll) {
         if (qsf5_entry* h = xDb.getEntry(sPath)) {
-            fnCreate(h, t);
-            fnModify(h, t);
+            (void)xDb.setCreateTime(h, t);
+            (void)xDb.setModifyTime(h, t);
         }
         t += 60;
     }

@@ -174,8 +174,8 @@ void BM_ListOut(benchmark::State& state)
     _CQueryItem q;
     q.m_bScopeTitles = q.m_bScopeAttachments = false; // the notes' rows
     _CQueryResults v;
-    runQuery(*pDb, q, v, QStringList(), _CQueryResults(), nullptr);
-    if (int(v.size()) != nNotes)
+    if (runQuery(*pDb, q, v, QStringList(), _CQueryResults(), nullptr) != _TQueryRun::Completed ||
+        int(v.size()) != nNotes)
         std::abort();
     for (auto _ : state) {
         QSearchResList xList;
@@ -238,7 +238,8 @@ int countOnce(int nKind, int nNotes)
         _CQueryItem q;
         q.m_bScopeTitles = q.m_bScopeAttachments = false;
         _CQueryResults v;
-        runQuery(*pDb, q, v, QStringList(), _CQueryResults(), nullptr);
+        if (runQuery(*pDb, q, v, QStringList(), _CQueryResults(), nullptr) != _TQueryRun::Completed)
+            std::abort();
         for (int nRound = 0; nRound < 2; ++nRound) {
             QSearchResList xList;
             std::unique_ptr<_CCountedScope> pCount(nRound ? new _CCountedScope : nullptr);

@@ -1,4 +1,4 @@
-// Custom-stream callbacks over QIODevice, and the stream-handle owner.
+// Custom-stream callbacks over QIODevice, the stream-handle owner and memory streams.
 #include "core/QsfStreamOverQIODevice.h"
 
 #include "core/QLibraryEx.h"
@@ -9,6 +9,14 @@ void _CQsfStreamDeleter::operator()(qsf5_stream* pStream) const
 {
     if (auto fn = g_xQsfDll.resolveAs<decltype(&destroy_stream)>("destroy_stream"))
         fn(pStream);
+}
+
+_CQsfStreamPtr makeMemoryStream(const void* pData, long long nSize)
+{
+    auto fnMake = g_xQsfDll.resolveAs<decltype(&create_stream_memory_buffer)>("create_stream_memory_buffer");
+    if (!fnMake || !g_xQsfDll.resolveAs<decltype(&destroy_stream)>("destroy_stream"))
+        return _CQsfStreamPtr();
+    return _CQsfStreamPtr(fnMake(pData, nSize));
 }
 
 namespace {

@@ -12,3 +12,7 @@ struct _CQsfStreamDeleter
 };
 
 using _CQsfStreamPtr = std::unique_ptr<qsf5_stream, _CQsfStreamDeleter>;
+
+// A stream over the caller's bytes, which must stay alive and unchanged while it is used;
+// null when the library lacks create_stream_memory_buffer or destroy_stream.
+_CQsfStreamPtr makeMemoryStream(const void* pData, long long nSize);

@@ -3,7 +3,6 @@
 #include "dbview/QDbView.h"
 
 #include "core/LocalFile.h"
-#include "dbview/DbViewQsf_p.h"
 #include "editors/QPanelFindReplace.h"
 #include "editors/QPlainTextEditEx.h"
 #include "model/DbItem.h"
@@ -90,7 +89,7 @@ QDbView::QDbView(QWidget* pParent, _CDbItem* pDb, int nNavTab)
     : QSplitter(Qt::Horizontal, pParent), m_pDb(pDb), m_sDbFile(pDb ? pDb->dbFilePath() : QString())
 {
     registerViewTypes();
-    m_bLockedReadonly = dbview_qsf::getReadonly(m_pDb);
+    m_bLockedReadonly = m_pDb && m_pDb->reportsReadonly();
 
     setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     setFrameShadow(QFrame::Raised);
@@ -354,7 +353,7 @@ QString QDbView::dbFile() const
 bool QDbView::isReadonly() const
 {
     // A database opened with a damaged folder is only read although its storage is not.
-    return dbview_qsf::getReadonly(m_pDb) || (m_pDb && m_pDb->isOpenedReadonly()) || m_bLockedReadonly;
+    return (m_pDb && m_pDb->isStorageReadonly()) || m_bLockedReadonly;
 }
 
 void QDbView::loadItemsInitially()

@@ -5,7 +5,6 @@
 
 #include "core/Clock.h"
 #include "core/LocalFile.h"
-#include "core/QLibraryEx.h"
 #include "dialogs/QDlgComment.h"
 #include "editors/EditInterface.h"
 #include "htmledit/QHtmlEditQwk.h"
@@ -13,7 +12,6 @@
 #include "panes/QDbOutlineView.h"
 #include "panes/QDbRelationList.h"
 #include "settings/AppSettings.h"
-#include "storage/qsf5.h"
 #include "widgets/Pixmap.h"
 #include "widgets/ProgressIndicator.h"
 #include "widgets/QMainWndBase.h"
@@ -170,9 +168,7 @@ void QDbView::onNewAttachment()
     const QString sPath = _CLocalFile::concatenate(sItem, sName);
     if (m_pDb->importFile(sPath, sTemplate, true) < 0)
         return;
-    if (qsf5_entry* h = m_pDb->getFile(sPath, false))
-        if (auto fn = g_xQsfDll.resolveAs<decltype(&::set_modify_time)>("set_modify_time"))
-            (void)fn(h, _CClock::now().toSecsSinceEpoch());
+    (void)m_pDb->setModifyTime(m_pDb->getFile(sPath, false), _CClock::now().toSecsSinceEpoch());
     if (m_pRelationList) {
         m_pRelationList->reloadAttachments(g_xOpt.m_bAppTweakRevealDefNoteFn);
         (void)m_pRelationList->highlightFile(sName);
@@ -289,7 +285,6 @@ void QDbView::onDragDropMoveAttachments(const QStringList& vAttachments, const Q
     qsf5_entry* hTarget = m_pDb->getFolder(sQsfPath);
     if (!hTarget)
         return;
-    auto fnFileCount = g_xQsfDll.resolveAs<decltype(&::get_file_count)>("get_file_count");
     for (const QString& sOld : vAttachments) {
         if (sOld.isEmpty() || !m_pDb->exists(sOld))
             continue;
@@ -303,7 +298,7 @@ void QDbView::onDragDropMoveAttachments(const QStringList& vAttachments, const Q
         }
         if (bKeep)
             continue;
-        const int nPos = fnFileCount ? int(fnFileCount(hTarget)) : -1;
+        const int nPos = int(m_pDb->getFileCount(hTarget));
         qsf5_entry* hMoved = m_pDb->moveEntry(sOld, sQsfPath, nPos);
         if (!hMoved)
             continue;

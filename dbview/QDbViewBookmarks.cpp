@@ -1,6 +1,5 @@
 // Bookmarks: adding one for the document in the content editor, the entries of the
 // Bookmarks menus, jumping to a bookmark and the bookmark manager.
-#include "dbview/DbViewQsf_p.h"
 #include "dbview/QDbView.h"
 
 #include "core/LocalFile.h"
@@ -24,16 +23,7 @@
 
 #include <memory>
 
-namespace
-{
-// The storage marks an entry trashed with attribute bit 4; false when it cannot tell.
-bool isTrashedEntry(const _CDbItem& xDb, const QString& sPath)
-{
-    auto fn = g_xQsfDll.resolveAs<decltype(&::get_attr)>("get_attr");
-    qsf5_entry* h = xDb.getEntry(sPath);
-    return fn && h && (fn(h) & 4) != 0;
-}
-
+namespace {
 void deleteActions(QList<QPointer<QAction>>& v)
 {
     for (const QPointer<QAction>& p : v)
@@ -81,7 +71,7 @@ QString QDbView::bookmarkNameProposal(const QString& sSelText, bool bAnchorRoad,
 void QDbView::addBookmark()
 {
     _CEditInterface* E = curContentEditor();
-    if (!m_pDb || dbview_qsf::getReadonly(m_pDb) || m_bLockedReadonly || !E)
+    if (!m_pDb || m_pDb->reportsReadonly() || m_bLockedReadonly || !E)
         return;
     QString sFolder = E->m_sCurDocPath;
     if (sFolder.isEmpty() && m_pOutlineView)
@@ -196,11 +186,11 @@ bool QDbView::triggerBookmarkItem(long nID)
     if (sItem.isEmpty())
         return false;
     // An item in the recycle bin is not opened either.
-    if (!m_pDb->isFolder(sItem) || isTrashedEntry(*m_pDb, sItem))
+    if (!m_pDb->isFolder(sItem) || m_pDb->isTrashed(sItem))
         return false;
     const bool bFile = !B.m_sFileName.isEmpty() && !isDefNoteFn(B.m_sFileName, true);
     const QString sFn = _CLocalFile::concatenate(sItem, B.m_sFileName);
-    if (bFile && (!m_pDb->exists(sFn) || isTrashedEntry(*m_pDb, sFn)))
+    if (bFile && (!m_pDb->exists(sFn) || m_pDb->isTrashed(sFn)))
         return false;
     _CEditInterface* E = curContentEditor();
     if (E && !B.m_sFileName.isEmpty() && !E->m_sCurDocPath.isEmpty() && _CLocalFile::isEquivalent(E->m_sCurDocPath, sItem))

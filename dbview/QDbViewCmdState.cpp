@@ -1,14 +1,14 @@
 // Whether each view command is enabled, checked and visible in the current situation:
 // which pane has the focus and what is selected there. The pane counts are taken lazily
 // and at most once per refresh, however many ids are asked.
-#include "dbview/DbViewParts_p.h"
-#include "dbview/DbViewQsf_p.h"
 #include "dbview/QDbView.h"
 
 #include "core/LocalFile.h"
+#include "dbview/DbViewParts_p.h"
 #include "editors/QPanelFindReplace.h"
 #include "editors/QRichTextEditEx.h"
 #include "htmledit/QHtmlEditQwk.h"
+#include "model/DbItem.h"
 #include "model/DbLayout.h"
 #include "panes/QCalendarYearlyView.h"
 #include "panes/QDbCalendarView.h"
@@ -95,13 +95,10 @@ QString QDbView::commandKeyOf(uint nCmdID)
 struct QDbView::_CCmdContext
 {
     explicit _CCmdContext(const QDbView& v)
-        : E(v.curContentEditor()),
-          RO([&v] { return v.isReadonly(); }),
-          storageRO([&v] { return dbview_qsf::getReadonly(v.m_pDb); }),
-          tab([&v] { return v.curNavTab(); }),
-          eFocus([this] { return E && E->hasFocus(); }),
-          eReading([this] { return E && E->isReadonly(); }),
-          eSel([this] { return E && E->hasSelection(); }),
+        : E(v.curContentEditor()), RO([&v] { return v.isReadonly(); }),
+          storageRO([&v] { return v.m_pDb && v.m_pDb->reportsReadonly(); }),
+          tab([&v] { return v.curNavTab(); }), eFocus([this] { return E && E->hasFocus(); }),
+          eReading([this] { return E && E->isReadonly(); }), eSel([this] { return E && E->hasSelection(); }),
           eEmpty([this] { return !E || E->isEmpty(); }),
           docFile([this] { return E ? E->docFile() : QString(); }),
           outlineRows([&v] { return v.m_pOutlineView ? v.m_pOutlineView->selectedItems().size() : 0; }),
@@ -126,7 +123,8 @@ struct QDbView::_CCmdContext
           }),
           searchesSel([&v] { return v.m_pSavedSearchesList ? v.m_pSavedSearchesList->getSelCount() : 0; }),
           searchesCount([&v] { return v.m_pSavedSearchesList ? v.m_pSavedSearchesList->getCount() : 0; }),
-          curSearch([&v] { return v.m_pSavedSearchesList && v.m_pSavedSearchesList->curSearch().m_nID != -1; }),
+          curSearch(
+              [&v] { return v.m_pSavedSearchesList && v.m_pSavedSearchesList->curSearch().m_nID != -1; }),
           overviewRows([&v] { return v.m_pOverviewList ? v.m_pOverviewList->selectedItems().size() : 0; }),
           tagRows([&v] { return v.m_pTagResList ? v.m_pTagResList->selectedItems().size() : 0; }),
           tagCur([&v] { return v.m_pTagResList && v.m_pTagResList->currentItem(); }),

@@ -1,10 +1,9 @@
 // Switching editors between viewing and editing, and the Edit menu's commands that act
 // on whatever part of the view has the focus: copy, paste, delete, select, fonts.
-#include "dbview/DbViewParts_p.h"
-#include "dbview/DbViewQsf_p.h"
 #include "dbview/QDbView.h"
 
 #include "core/LocalFile.h"
+#include "dbview/DbViewParts_p.h"
 #include "editors/QPlainTextEditEx.h"
 #include "editors/QRichTextEditEx.h"
 #include "htmledit/QHtmlEditQwk.h"

@@ -1,10 +1,10 @@
 // The database password and the view's read-only lock.
 #include "dbview/QDbView.h"
 
-#include "dbview/DbViewQsf_p.h"
 #include "dialogs/QDlgSetPasswd.h"
 #include "editors/EditInterface.h"
 #include "htmledit/QHtmlEditQwk.h"
+#include "model/DbItem.h"
 #include "panes/QDbLabelView.h"
 #include "panes/QDbOutlineView.h"
 #include "panes/QDbOverviewList.h"
@@ -28,7 +28,7 @@ void QDbView::setPasswd()
 {
     if (!m_pDb)
         return;
-    if (dbview_qsf::getDefaultAuthDigest(m_pDb) != 0) {
+    if (m_pDb && m_pDb->defaultAuthDigest() != 0) {
         infoWithDbPath(g_xOpt.msgOf(QStringLiteral("Prompt.Info.ChgDbPasswdForQsf5"),
                                     QStringLiteral("The database is already password protected. In order to change or "
                                                    "remove the password, please try to replicate the database by "
@@ -56,7 +56,7 @@ void QDbView::setPasswd()
 
 void QDbView::lockDb()
 {
-    if (dbview_qsf::getReadonly(m_pDb))
+    if (m_pDb && m_pDb->reportsReadonly())
         return;
     if (!m_bLockedReadonly && isDirty()) {
         QMsgBox(g_xOpt.msgOf(QStringLiteral("Prompt.Warn.LockOnModified"),

@@ -4,7 +4,6 @@
 #include "dbview/QDbView.h"
 
 #include "core/LocalFile.h"
-#include "core/QLibraryEx.h"
 #include "editors/EditInterface.h"
 #include "editors/QPanelFindReplace.h"
 #include "model/DbItem.h"
@@ -18,9 +17,8 @@
 #include "panes/QDbThreadsView.h"
 #include "search/QDbSavedSearchesList.h"
 #include "search/QDbSearchResPane.h"
-#include "search/QueryRunner.h"
+#include "search/SearchRun.h"
 #include "settings/AppSettings.h"
-#include "storage/qsf5.h"
 #include "widgets/ProgressIndicator.h"
 #include "widgets/QMainWndBase.h"
 #include "widgets/QTabWidgetEx.h"
@@ -28,16 +26,6 @@
 
 #include <QApplication>
 #include <QRegularExpression>
-
-namespace {
-// The entry carries the storage's trashed attribute; false when it cannot be told.
-bool isTrashedInStorage(const _CDbItem& xDb, const QString& sPath)
-{
-    qsf5_entry* h = xDb.getEntry(sPath);
-    auto fn = g_xQsfDll.resolveAs<decltype(&::get_attr)>("get_attr");
-    return h && fn && (quint64(fn(h)) & _CDbLayout::nTrashedBit);
-}
-} // namespace
 
 void QDbView::connectPaneEvents()
 {
@@ -393,17 +381,20 @@ void QDbView::onSearchForThreadAlias(const QString& sKeyword)
     if (!m_pDb || !pPane || pPane->isUpdating())
         return;
     _CWaitCursor xWait;
-    const _CQueryItem xQuery(sKeyword.trimmed());
+    _CQueryItem xQuery(sKeyword.trimmed());
+    // Without the index nothing runs and the pane keeps what it shows.
     if (!openIndexForQuery(*m_pDb, xQuery, this))
         return;
-    if (!pPane->beginUpdate(xQuery.toString(), true))
-        return;
-    pWnd->showResultsPane(true, false);
+    _CSearchRun xRun;
+    xRun.vTargets = {m_pDb};
+    xRun.pPane = pPane;
+    xRun.pParent = this;
+    xRun.fnBeforeRuns = [pWnd](_CQueryItem&) {
+        pWnd->showResultsPane(true, false);
+        return true;
+    };
     _CProgressIndicator xProgress(QStringLiteral("runQuery"), 0);
-    _CQueryResults xResults;
-    (void)::runQuery(*m_pDb, xQuery, xResults, QStringList(), _CQueryResults(), &xProgress);
-    pPane->listOut(m_pDb, xResults, &xProgress);
-    pPane->endUpdate(xQuery.findPhraseStripped(), true);
+    runSearch(xRun, xQuery, &xProgress);
 }
 
 bool QDbView::showSearchHit(const QString& sQsfPath, const QString& sPhrase)
@@ -430,7 +421,7 @@ bool QDbView::showSearchHit(const QString& sQsfPath, const QString& sPhrase)
         xOpts.bAllOccurrences = true;
         highlightMatchOccurrences(sPhrase, xOpts, false);
     }
-    if (!m_pDb->exists(sItem) || isTrashedInStorage(*m_pDb, sItem))
+    if (!m_pDb->exists(sItem) || m_pDb->isTrashed(sItem))
         return false;
     return setCurInfoItem(sItem, sFile, true);
 }

@@ -1,15 +1,14 @@
 // Writing the current document back into the database, and committing the database.
 //
-// A save stores the new bytes under a free name in the item folder first, then trashes
-// the old version and renames the new one into place, so that a failure at any step
-// leaves the old file as it was. A read-only view never writes.
+// A save hands the new bytes to the database's storeNewVersion, which stores them under a
+// free name first, then trashes the old version and renames the new one into place, so that
+// a failure at any step leaves the old file as it was. A read-only view never writes.
 #include "dbview/QDbView.h"
 
 #include "core/Html2Text.h"
 #include "core/HtmlUtils.h"
 #include "core/LocalFile.h"
 #include "core/TextFile.h"
-#include "dbview/DbViewQsf_p.h"
 #include "editors/EditInterface.h"
 #include "htmledit/QHtmlEditQwk.h"
 #include "model/DbItem.h"
@@ -52,42 +51,7 @@ void failedSaveBox(const QString& sDocFile)
 
 bool QDbView::storeNewVersion(const QString& sDocFile, const QByteArray& xBytes)
 {
-    const QString sFolder = _CLocalFile::dirOf(sDocFile);
-    const QString sName = _CLocalFile::leafOf(sDocFile);
-    const bool bHadOld = m_pDb->isFile(sDocFile);
-    const QString sTemp = _CLocalFile::concatenate(sFolder, m_pDb->getUniqueQsfFileName(sFolder, sName));
-    if (sTemp == sFolder + QLatin1Char('/') || (bHadOld && sTemp == sDocFile))
-        return false;
-    const QString sHint = bHadOld ? m_pDb->getHint(sDocFile) : QString();
-    if (m_pDb->importFileFromMem(sTemp, xBytes.constData(), xBytes.size(), false) < 0) {
-        if (m_pDb->isFile(sTemp))
-            (void)m_pDb->removeFile(sTemp, false);
-        return false;
-    }
-    if (!bHadOld)
-        return true;
-    // The name the old version gets in the recycle bin (as the trash step picks it).
-    QString sTrashed;
-    for (qint64 n = 1;; ++n) {
-        sTrashed = _CLocalFile::concatenate(sFolder, sName + QStringLiteral(".~.") + QString::number(n));
-        if (!m_pDb->exists(sTrashed))
-            break;
-    }
-    if (!m_pDb->trashFile(sDocFile, false)) {
-        (void)m_pDb->removeFile(sTemp, false);
-        return false;
-    }
-    int nErr = 0;
-    if (!m_pDb->setName(sTemp, sName, nErr)) {
-        (void)m_pDb->undeleteEntry(sTrashed);
-        (void)m_pDb->removeFile(sTemp, false);
-        qCritical() << "saveDocument: cannot rename" << sTemp << "to" << sName << nErr;
-        return false;
-    }
-    if (!sHint.isEmpty())
-        (void)m_pDb->setHint(sDocFile, sHint);
-    m_pDb->pushToAutoIndex(sDocFile);
-    return true;
+    return m_pDb->storeNewVersion(sDocFile, xBytes);
 }
 
 void QDbView::refreshThreadsAfterSave(const QString& sFolder, const QString& sPlainText)
@@ -242,7 +206,7 @@ bool QDbView::isDirty() const
 {
     if (!m_pDb)
         return false;
-    if (dbview_qsf::getDirty(m_pDb))
+    if (m_pDb->reportsDirty())
         return true;
     // Every table, the threads included: a thread-only change would be lost at close.
     for (int n = 0; n < _CDbItem::TblCount; ++n) {

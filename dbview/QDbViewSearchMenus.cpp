@@ -1,6 +1,5 @@
 // The saved searches at the end of the Search menu, saving the advanced search form's
 // query under a name, and running a saved search chosen from the menu.
-#include "dbview/DbViewQsf_p.h"
 #include "dbview/QDbView.h"
 
 #include "dialogs/QDlgSaveSearch.h"
@@ -43,7 +42,7 @@ bool QDbView::askSaveSearchName(const _CQueryItem& xQI, QString& sName)
 
 void QDbView::onSaveSearch(const _CQueryItem& xQI)
 {
-    if (!m_pDb || dbview_qsf::getReadonly(m_pDb))
+    if (!m_pDb || m_pDb->reportsReadonly())
         return;
     QString sName = xQI.m_sName;
     if (sName.isEmpty()) {

@@ -3,7 +3,6 @@
 
 #include "core/DateTimeSmart.h"
 #include "core/LocalFile.h"
-#include "dialogs/DialogsQsf_p.h"
 #include "model/DbItem.h"
 #include "panes/QDbAttachmentList.h"
 #include "panes/QDbOutlineView.h"
@@ -115,12 +114,12 @@ void QDlgUndelete::onUpdateButtons()
 {
     if (!m_pDb)
         return;
-    m_pBtnFolders->setEnabled(dialogs_qsf::isTrashed(*m_pDb, m_pOutline->curPath()));
+    m_pBtnFolders->setEnabled(m_pDb->isTrashed(m_pOutline->curPath()));
     QStringList vFiles;
     m_pFiles->getSelectedItems(vFiles, true);
     bool bAny = false;
     for (const QString& s : qAsConst(vFiles)) {
-        if (dialogs_qsf::isTrashed(*m_pDb, s)) {
+        if (m_pDb->isTrashed(s)) {
             bAny = true;
             break;
         }
@@ -131,7 +130,7 @@ void QDlgUndelete::onUpdateButtons()
 void QDlgUndelete::onUndeleteFld()
 {
     const QString sPath = m_pOutline->curPath();
-    if (sPath.isEmpty() || !m_pDb || !dialogs_qsf::isTrashed(*m_pDb, sPath))
+    if (sPath.isEmpty() || !m_pDb || !m_pDb->isTrashed(sPath))
         return;
     QString sNewName;
     if (!m_pDb->undeleteEntry(sPath, &sNewName))

@@ -19,6 +19,7 @@
 #include <cerrno>
 
 namespace {
+// The link-entry table files; their formats: docs/link-entry-tables.md.
 const _CDbItem::_CLinkTableInfo s_vTables[_CDbItem::TblCount] = {
     {"Info item refs", "__identifying.txt", true},
     {"Item links", "__itemlinking.txt", true},

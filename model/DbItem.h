@@ -349,6 +349,28 @@ public:
     qint64 getEntryCount(const QString& sFolder) const;
     int getPosition(const QString& sPath) const;
     qint64 getStatInfo(const QString& sKey, qint64 nDefault) const;
+    // The entry exists and carries the trashed bit; false when that cannot be told.
+    bool isTrashed(const QString& sPath) const;
+
+    // The same read from and written to an entry handle (null: the failure value). A
+    // missing export gives the failure value: 0 for the attribute words and the time, -1
+    // for positions, counts and sizes, false for the setters.
+    quint64 getAttr(qsf5_entry* hEntry) const;
+    quint64 getAppAttr(qsf5_entry* hEntry) const;
+    bool setAttr(qsf5_entry* hEntry, quint64 nAttr);
+    bool setAppAttr(qsf5_entry* hEntry, quint64 nAttr);
+    // Index among the parent's sub-folders (files: among its files); the new index, or -1
+    // when refused.
+    long getPosition(qsf5_entry* hEntry) const;
+    long setPosition(qsf5_entry* hEntry, long nPos);
+    qint64 getFileCount(qsf5_entry* hFolder) const;
+    qint64 getFolderCount(qsf5_entry* hFolder) const;
+    qint64 getFileSize(qsf5_entry* hFile) const;
+    qint64 getPackSize(qsf5_entry* hFile) const;
+    // Seconds since 1970 as stored (not clamped at 0); -1 for a null handle.
+    qint64 getModifyTime(qsf5_entry* hEntry) const;
+    bool setCreateTime(qsf5_entry* hEntry, qint64 nSecs);
+    bool setModifyTime(qsf5_entry* hEntry, qint64 nSecs);
 
     int getAppData(qsf5_entry* hEntry, std::vector<qint64>& vData) const;
     int getAppData(const QString& sPath, std::vector<qint64>& vData) const
@@ -400,6 +422,10 @@ public:
     // Refused (-1) on a read-only database.
     qint64 importFileFromStrm(const QString& sPath, qsf5_stream* pStream, qint64 nSize, bool bTrashOld);
     qint64 importFileFromMem(const QString& sPath, const void* pData, qint64 nSize, bool bTrashOld);
+    // A document's new contents, stored as importFileFromMem does with bTrashOld (a
+    // failure changes nothing); the replaced file's comment goes over to the new one.
+    // False on failure, also on a read-only database.
+    [[nodiscard]] bool storeNewVersion(const QString& sPath, const QByteArray& xBytes);
     // Writes a temporary file in the target folder and renames it over the target only
     // when the export succeeded; the local file gets the stored modify time.
     qint64 exportFile(const QString& sPath, const QString& sLocalFile) const;

@@ -199,6 +199,16 @@ qint64 _CDbItem::importFileFromMem(const QString& sPath, const void* pData, qint
     return n;
 }
 
+bool _CDbItem::storeNewVersion(const QString& sPath, const QByteArray& xBytes)
+{
+    const QString sHint = isFile(sPath) ? getHint(sPath) : QString();
+    if (importFileFromMem(sPath, xBytes.constData(), xBytes.size(), true) < 0)
+        return false;
+    if (!sHint.isEmpty())
+        (void)setHint(sPath, sHint);
+    return true;
+}
+
 qint64 _CDbItem::importFile(const QString& sPath, const QString& sLocalFile, bool bTrashOld)
 {
     qint64 n = -1;

@@ -366,6 +366,92 @@ qint64 _CDbItem::getStatInfo(const QString& sKey, qint64 nDefault) const
     return fn(m_hStg, x.constData(), nDefault);
 }
 
+bool _CDbItem::isTrashed(const QString& sPath) const
+{
+    qsf5_entry* h = sPath.isEmpty() ? nullptr : getEntry(sPath);
+    return (getAttr(h) & _CDbLayout::nTrashedBit) != 0;
+}
+
+quint64 _CDbItem::getAttr(qsf5_entry* hEntry) const
+{
+    auto fn = QSF_FN(get_attr);
+    return (fn && hEntry) ? quint64(fn(hEntry)) : 0;
+}
+
+quint64 _CDbItem::getAppAttr(qsf5_entry* hEntry) const
+{
+    auto fn = QSF_FN(get_appattr);
+    return (fn && hEntry) ? quint64(fn(hEntry)) : 0;
+}
+
+bool _CDbItem::setAttr(qsf5_entry* hEntry, quint64 nAttr)
+{
+    auto fn = QSF_FN(set_attr);
+    return fn && hEntry && fn(hEntry, nAttr);
+}
+
+bool _CDbItem::setAppAttr(qsf5_entry* hEntry, quint64 nAttr)
+{
+    auto fn = QSF_FN(set_appattr);
+    return fn && hEntry && fn(hEntry, nAttr);
+}
+
+long _CDbItem::getPosition(qsf5_entry* hEntry) const
+{
+    auto fn = QSF_FN(get_position);
+    return (fn && hEntry) ? fn(hEntry) : -1;
+}
+
+long _CDbItem::setPosition(qsf5_entry* hEntry, long nPos)
+{
+    auto fn = QSF_FN(set_position);
+    return (fn && hEntry) ? fn(hEntry, nPos) : -1;
+}
+
+qint64 _CDbItem::getFileCount(qsf5_entry* hFolder) const
+{
+    auto fn = QSF_FN(get_file_count);
+    return (fn && hFolder) ? fn(hFolder) : -1;
+}
+
+qint64 _CDbItem::getFolderCount(qsf5_entry* hFolder) const
+{
+    auto fn = QSF_FN(get_folder_count);
+    return (fn && hFolder) ? fn(hFolder) : -1;
+}
+
+qint64 _CDbItem::getFileSize(qsf5_entry* hFile) const
+{
+    auto fn = QSF_FN(get_file_size);
+    return (fn && hFile) ? fn(hFile) : -1;
+}
+
+qint64 _CDbItem::getPackSize(qsf5_entry* hFile) const
+{
+    auto fn = QSF_FN(get_pack_size);
+    return (fn && hFile) ? fn(hFile) : -1;
+}
+
+qint64 _CDbItem::getModifyTime(qsf5_entry* hEntry) const
+{
+    auto fn = QSF_FN(get_modify_time);
+    if (!fn)
+        return 0;
+    return hEntry ? fn(hEntry) : -1;
+}
+
+bool _CDbItem::setCreateTime(qsf5_entry* hEntry, qint64 nSecs)
+{
+    auto fn = QSF_FN(set_create_time);
+    return fn && hEntry && fn(hEntry, nSecs);
+}
+
+bool _CDbItem::setModifyTime(qsf5_entry* hEntry, qint64 nSecs)
+{
+    auto fn = QSF_FN(set_modify_time);
+    return fn && hEntry && fn(hEntry, nSecs);
+}
+
 int _CDbItem::getAppData(qsf5_entry* hEntry, std::vector<qint64>& vData) const
 {
     auto fnCount = QSF_FN(get_appdata_count);

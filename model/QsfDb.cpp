@@ -26,10 +26,43 @@ bool _CQsfDb::close()
 
 bool _CQsfDb::isReadonly() const
 {
-    if (m_bReadonlyLock)
-        return true;
+    return m_bReadonlyLock || reportsReadonly();
+}
+
+bool _CQsfDb::reportsReadonly() const
+{
     auto fn = QSF_FN(get_readonly);
     return fn && m_hStg && fn(m_hStg);
+}
+
+bool _CQsfDb::reportsDirty() const
+{
+    auto fn = QSF_FN(get_dirty);
+    return fn && m_hStg && fn(m_hStg);
+}
+
+quint32 _CQsfDb::defaultAuthDigest() const
+{
+    auto fn = QSF_FN(get_default_auth_digest);
+    return (fn && m_hStg) ? fn(m_hStg) : 0;
+}
+
+int _CQsfDb::defaultEncryptAlgorithm() const
+{
+    auto fn = QSF_FN(get_default_encrypt_algorithm);
+    return (fn && m_hStg) ? fn(m_hStg) : -1;
+}
+
+int _CQsfDb::defaultCompressLevel() const
+{
+    auto fn = QSF_FN(get_default_compress_level);
+    return (fn && m_hStg) ? int(static_cast<qint8>(fn(m_hStg))) : -1;
+}
+
+bool _CQsfDb::setDefaultCompression(int nMethod, int nLevel)
+{
+    auto fn = QSF_FN(set_default_compression);
+    return fn && m_hStg && fn(m_hStg, nMethod, nLevel);
 }
 
 bool _CQsfDb::func_callbackDetectChild(const char*, const char*, int64_t nAttr, void* pUser)

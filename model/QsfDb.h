@@ -28,6 +28,21 @@ public:
     bool isReadonly() const;
     void setReadonlyLock(bool bLock) { m_bReadonlyLock = bLock; }
 
+    // What the library reports of the open container; each answers the fallback named when
+    // there is no handle or the export is missing.
+    // Read-only by the library's own state, the lock not counted (false).
+    bool reportsReadonly() const;
+    // Changes not committed in the container itself, the link-entry tables not counted (false).
+    bool reportsDirty() const;
+    // The digest of the container's password (0: none).
+    quint32 defaultAuthDigest() const;
+    // The cipher of a protected container: 1 scrambling, 127 authentication only (-1).
+    int defaultEncryptAlgorithm() const;
+    // The compression level new files get, read as a signed byte (-1).
+    int defaultCompressLevel() const;
+    // Method 1 with a level 0 ... 9, or 0 (stored) with level 0 (false).
+    bool setDefaultCompression(int nMethod, int nLevel);
+
     // Enumeration callbacks of enum_files/enum_folders.
     // User data: _CDetectChild. Skips trashed entries unless counted; stops at the first
     // other entry, setting the found flag.

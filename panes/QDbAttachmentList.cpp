@@ -6,9 +6,9 @@
 #include "core/FileSizeScale.h"
 #include "core/LocalFile.h"
 #include "model/DbItem.h"
+#include "model/DbLayout.h"
 #include "panes/ItemListHeader.h"
 #include "panes/ItemPanes_p.h"
-#include "panes/PaneQsf_p.h"
 #include "settings/AppSettings.h"
 #include "settings/CommonIcons.h"
 #include "widgets/FileIconUtils.h"
@@ -141,10 +141,10 @@ void QDbAttachmentList::updateRow(QTreeWidgetItem* pItem)
         return;
     const QString sName = m_pDb->getName(h);
     QString sComment = m_pDb->getHint(h);
-    qint64 nSize = pane_qsf::getFileSize(h);
-    const qint64 nPacked = pane_qsf::getPackSize(h);
-    QDateTime tTime = timeOfSecs(pane_qsf::getModifyTime(h));
-    const bool bTrashed = (pane_qsf::getAttr(h) & 4) != 0;
+    qint64 nSize = m_pDb->getFileSize(h);
+    const qint64 nPacked = m_pDb->getPackSize(h);
+    QDateTime tTime = timeOfSecs(m_pDb->getModifyTime(h));
+    const bool bTrashed = (m_pDb->getAttr(h) & _CDbLayout::nTrashedBit) != 0;
     double dRatio = nSize < 1 ? 0.0 : (nSize - nPacked) * 100.0 / nSize;
 
     const QString sExt = _CLocalFile::extOf(sName, false);

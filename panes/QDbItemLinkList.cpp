@@ -5,7 +5,6 @@
 #include "model/DbItem.h"
 #include "panes/ItemListHeader.h"
 #include "panes/ItemPanes_p.h"
-#include "panes/PaneQsf_p.h"
 #include "settings/AppSettings.h"
 #include "settings/CommonIcons.h"
 
@@ -89,7 +88,7 @@ void QDbItemLinkList::updateRow(QTreeWidgetItem* pItem)
     QString sTitle = m_pDb->getHint(h);
     if (sTitle.isEmpty())
         sTitle = untitled();
-    const QDateTime tTime = timeOfSecs(pane_qsf::getModifyTime(h));
+    const QDateTime tTime = timeOfSecs(m_pDb->getModifyTime(h));
     pItem->setIcon(LinkColTitle, commonIcons().m_icoListItemLink);
     pItem->setFlags(pItem->flags() & ~Qt::ItemIsEditable);
     pItem->setText(LinkColTitle, sTitle);

@@ -6,7 +6,6 @@
 #include "core/NamedVar.h"
 #include "model/DbItem.h"
 #include "model/DbLayout.h"
-#include "panes/PaneQsf_p.h"
 #include "settings/AppSettings.h"
 #include "widgets/QMsgBox.h"
 
@@ -67,7 +66,7 @@ QString QDbOutlineView::newItem(QTreeWidgetItem* pRef, QTreeWidgetEx::_TNewItemP
     long nRefPos = -1;
     int nRefIndex = -1;
     if (pRef && bSibling) {
-        nRefPos = pane_qsf::getPosition(hRef);
+        nRefPos = m_pDb->getPosition(hRef);
         nRefIndex = posOf(pRef);
     }
     const int nAfter = (nRefIndex != -1 && nPos == NewItemAfter) ? 1 : 0;
@@ -75,7 +74,7 @@ QString QDbOutlineView::newItem(QTreeWidgetItem* pRef, QTreeWidgetEx::_TNewItemP
     // Without a stored position of the reference the folder stays last rather than being
     // put at an index that stands for nothing.
     if (bSibling && nRowIndex != -1 && nRefPos >= 0)
-        pane_qsf::setPosition(hNew, nRefPos + nAfter);
+        (void)m_pDb->setPosition(hNew, nRefPos + nAfter);
 
     QTreeWidgetItem* pItem = createItem(pParentRow, nRowIndex, _CItemData{sName});
     if (!pItem)

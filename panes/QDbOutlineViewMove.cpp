@@ -6,7 +6,6 @@
 #include "core/LocalFile.h"
 #include "model/DbItem.h"
 #include "model/DbLayout.h"
-#include "panes/PaneQsf_p.h"
 #include "settings/AppSettings.h"
 #include "widgets/QMsgBox.h"
 
@@ -88,7 +87,7 @@ QString QDbOutlineView::moveItem(QTreeWidgetItem* pItem, QTreeWidgetItem* pDst)
         if (!childrenLoaded(pDst))
             ensureChildItems(pDst, false);
     }
-    const long long nPos = pane_qsf::getFolderCount(hDst);
+    const long long nPos = m_pDb->getFolderCount(hDst);
     qsf5_entry* hMoved = m_pDb->moveEntry(_CLocalFile::ensureTrailingSlash(sFrom), sDst, int(nPos));
     if (!hMoved)
         return QString();
@@ -146,7 +145,7 @@ void QDbOutlineView::moveItem(QTreeWidgetItem* pItem, int nNewIndex)
     if (!pRef || nOldIndex < 0)
         return;
     if (qsf5_entry* hRef = m_pDb->getFolder(pathOf(pRef)))
-        pane_qsf::setPosition(hItem, pane_qsf::getPosition(hRef));
+        (void)m_pDb->setPosition(hItem, m_pDb->getPosition(hRef));
 }
 
 // ---- up and down ----
@@ -164,7 +163,7 @@ bool QDbOutlineView::_sortSiblingsByPosition(const _CDbItem& xDb, QStringList& v
     QMap<long, QString> mByPos;
     for (const QString& s : qAsConst(vPaths)) {
         if (qsf5_entry* h = xDb.getFolder(s))
-            mByPos.insert(pane_qsf::getPosition(h), s);
+            mByPos.insert(xDb.getPosition(h), s);
     }
     vPaths = mByPos.values();
     return true;

@@ -11,7 +11,6 @@
 #include "model/DbTableOps.h"
 #include "model/IndexEngine.h"
 #include "model/LabelRoot.h"
-#include "panes/PaneQsf_p.h"
 #include "settings/AppSettings.h"
 #include "settings/UiIcons.h"
 #include "widgets/QStyledItemDelegateTreeWidget.h"
@@ -190,15 +189,14 @@ void QDbOverviewList::loadOverview()
 {
     if (!m_pDb)
         return;
-    qsf5_storage* hStg = m_pDb->storageHandle();
     setFileRow(m_pDbFile, m_pDb->dbFilePath());
     setFileRow(m_pIndexFile, m_pDb->makeIndexFileName());
 
     setCell(m_pOpenMode, ColValue,
             m_pDb->isReadonly() ? msg("Info.Overview.Readonly", "Readonly")
                                 : msg("Info.Overview.Writable", "Read/Write"));
-    const quint32 nDigest = pane_qsf::getDefaultAuthDigest(hStg);
-    const int nAlgorithm = pane_qsf::getDefaultEncryptAlgorithm(hStg);
+    const quint32 nDigest = m_pDb->defaultAuthDigest();
+    const int nAlgorithm = m_pDb->defaultEncryptAlgorithm();
     QString sSecurity = msg("Info.Overview.NoAuth", "N/A");
     // Algorithm 1 is XOR scrambling of the contents, not encryption.
     if (nDigest != 0 && nAlgorithm == 1)
@@ -206,7 +204,7 @@ void QDbOverviewList::loadOverview()
     else if (nDigest != 0 && nAlgorithm == 127)
         sSecurity = msg("Info.Overview.PasswdAuth", "Authentication");
     setCell(m_pSecurity, ColValue, sSecurity);
-    setCell(m_pCompression, ColValue, QStringLiteral("ZLIB/%1").arg(pane_qsf::getDefaultCompressLevel(hStg)));
+    setCell(m_pCompression, ColValue, QStringLiteral("ZLIB/%1").arg(m_pDb->defaultCompressLevel()));
     setCell(m_pEncoding, ColValue, m_pDb->isUtf8Paths() ? QStringLiteral("UTF-8") : QStringLiteral("ANSI"));
 
     auto stat = [this](const char* pszKey) { return m_pDb->getStatInfo(QLatin1String(pszKey), -1); };

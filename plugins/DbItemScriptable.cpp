@@ -4,10 +4,10 @@
 
 #include "core/LocalFile.h"
 #include "core/NamedVar.h"
+#include "core/QsfStreamPtr.h"
 #include "model/DbItem.h"
 #include "model/DbItems.h"
 #include "model/MainWndDb.h"
-#include "model/QsfCall_p.h"
 #include "plugins/LocalFileScriptable.h"
 #include "plugins/LocalPathScriptable_p.h"
 #include "plugins/PluginContext.h"
@@ -174,8 +174,7 @@ bool _CDbItemScriptable::isDirty() const
     const _CDbItem* p = _boundDb();
     if (!p)
         return false;
-    auto fn = QSF_FN(get_dirty);
-    if (fn && fn(p->storageHandle()))
+    if (p->reportsDirty())
         return true;
     for (int i = 0; i < _CDbItem::TblCount; ++i)
         if (const _CLinkEntryTable* pTable = p->linkEntryTable(i))
@@ -192,8 +191,7 @@ bool _CDbItemScriptable::isModified() const
 bool _CDbItemScriptable::isReadonly() const
 {
     const _CDbItem* p = _boundDb();
-    auto fn = QSF_FN(get_readonly);
-    return p && fn && fn(p->storageHandle());
+    return p && p->reportsReadonly();
 }
 
 bool _CDbItemScriptable::isUtf8() const
@@ -232,18 +230,16 @@ bool _CDbItemScriptable::setDbPassword(const QString& sPasswd)
 int _CDbItemScriptable::getCompressLevel() const
 {
     const _CDbItem* p = _boundDb();
-    auto fn = QSF_FN(get_default_compress_level);
-    return (p && fn) ? int(static_cast<signed char>(fn(p->storageHandle()))) : -1;
+    return p ? p->defaultCompressLevel() : -1;
 }
 
 bool _CDbItemScriptable::setCompressLevel(int iLevel)
 {
-    const _CDbItem* p = _writableDb();
-    auto fn = QSF_FN(set_default_compression);
-    if (!p || !fn)
+    _CDbItem* p = _writableDb();
+    if (!p)
         return false;
     const unsigned v = unsigned(iLevel) & 0xFFu;
-    return v < 10 ? fn(p->storageHandle(), 1, int(v)) : fn(p->storageHandle(), 0, 0);
+    return v < 10 ? p->setDefaultCompression(1, int(v)) : p->setDefaultCompression(0, 0);
 }
 
 // ---- entry tests, counts and listings ----
@@ -385,11 +381,13 @@ QDateTime timeOf(qint64 t)
     return t ? QDateTime::fromSecsSinceEpoch(t) : QDateTime();
 }
 
-// set_create_time or set_modify_time on the entry; false for an invalid time.
-template <typename TFn> bool setTime(const _CDbItem* p, TFn fn, const QString& sPath, const QDateTime& t)
+// The entry's create time (bCreate) or modify time; false for an invalid time.
+bool setTime(_CDbItem* p, bool bCreate, const QString& sPath, const QDateTime& t)
 {
-    qsf5_entry* h = (p && fn && t.isValid()) ? p->getEntry(sPath) : nullptr;
-    return h && fn(h, t.toSecsSinceEpoch());
+    qsf5_entry* h = (p && t.isValid()) ? p->getEntry(sPath) : nullptr;
+    if (!h)
+        return false;
+    return bCreate ? p->setCreateTime(h, t.toSecsSinceEpoch()) : p->setModifyTime(h, t.toSecsSinceEpoch());
 }
 } // namespace
 
@@ -407,12 +405,12 @@ QDateTime _CDbItemScriptable::getModifyTime(const QString& sQsfPath) const
 
 bool _CDbItemScriptable::setCreateTime(const QString& sQsfPath, const QDateTime& t)
 {
-    return setTime(_writableDb(), QSF_FN(set_create_time), sQsfPath, t);
+    return setTime(_writableDb(), true, sQsfPath, t);
 }
 
 bool _CDbItemScriptable::setModifyTime(const QString& sQsfPath, const QDateTime& t)
 {
-    return setTime(_writableDb(), QSF_FN(set_modify_time), sQsfPath, t);
+    return setTime(_writableDb(), false, sQsfPath, t);
 }
 
 double _CDbItemScriptable::getFileSize(const QString& sQsfFn, int iType) const
@@ -450,21 +448,18 @@ double _CDbItemScriptable::createFile(const QString& sQsfFn, const QJSValue& sDs
 double _CDbItemScriptable::createTextFile(const QString& sQsfFn, const QString& sTxtContent, bool bRecycle)
 {
     _CDbItem* p = _writableDb();
-    auto fnMake = QSF_FN(create_stream_memory_buffer);
-    auto fnFree = QSF_FN(destroy_stream);
     if (!p)
         return -1;
     const QByteArray x = QByteArray("\xEF\xBB\xBF") + sTxtContent.toUtf8();
-    qsf5_stream* pStream = (fnMake && fnFree) ? fnMake(x.constData(), x.size()) : nullptr;
+    const _CQsfStreamPtr pStream = makeMemoryStream(x.constData(), x.size());
     if (!pStream) {
         qCritical().noquote() << "Failed to create text qsf file:" << sQsfFn
                               << _CNamedVar<int>("nLen", sTxtContent.size());
         return -1;
     }
-    const qint64 n = p->importFileFromStrm(sQsfFn, pStream, -1, bRecycle);
+    const qint64 n = p->importFileFromStrm(sQsfFn, pStream.get(), -1, bRecycle);
     qDebug().noquote() << "createTextQsfFile:" << sQsfFn << _CNamedVar<qint64>("nBytes", n)
                        << (n < 0 ? "[Failed]" : "[OK]");
-    fnFree(pStream);
     return double(n);
 }
 
@@ -534,25 +529,27 @@ int _CDbItemScriptable::getEntryPos(const QString& sQsfPath) const
 
 bool _CDbItemScriptable::setEntryPos(const QString& sQsfPath, int iPosNew)
 {
-    const _CDbItem* p = _writableDb();
-    auto fn = QSF_FN(set_position);
-    qsf5_entry* h = (p && fn) ? p->getEntry(sQsfPath) : nullptr;
-    return h && fn(h, iPosNew) >= 0;
+    _CDbItem* p = _writableDb();
+    qsf5_entry* h = p ? p->getEntry(sQsfPath) : nullptr;
+    return h && p->setPosition(h, iPosNew) >= 0;
 }
 
 int _CDbItemScriptable::getEntryAppDataCount(const QString& sQsfPath) const
 {
     const _CDbItem* p = _boundDb();
-    auto fn = QSF_FN(get_appdata_count);
-    qsf5_entry* h = (p && fn) ? p->getEntry(sQsfPath) : nullptr;
-    return h ? int(fn(h)) : -1;
+    qsf5_entry* h = p ? p->getEntry(sQsfPath) : nullptr;
+    std::vector<qint64> v;
+    return h ? p->getAppData(h, v) : -1;
 }
 
 int _CDbItemScriptable::getEntryAppDataAt(const QString& sQsfPath, int iPos, int nDefVal) const
 {
     const _CDbItem* p = _boundDb();
-    qsf5_entry* h = (p && QSF_FN(get_appdata_count) && QSF_FN(get_appdata)) ? p->getEntry(sQsfPath) : nullptr;
-    return h ? int(quint32(p->getAppDataAt(h, iPos, nDefVal))) : -1;
+    qsf5_entry* h = p ? p->getEntry(sQsfPath) : nullptr;
+    std::vector<qint64> v;
+    if (!h || p->getAppData(h, v) < 0)
+        return -1;
+    return int(quint32(p->getAppDataAt(h, iPos, nDefVal)));
 }
 
 int _CDbItemScriptable::getAppDataOfEntryByPos(const QString& sQsfPath, int iPos, int nDefVal) const
@@ -581,17 +578,15 @@ bool _CDbItemScriptable::clearEntryAppData(const QString& sQsfPath)
 uint _CDbItemScriptable::getEntryAttr(const QString& sQsfPath) const
 {
     const _CDbItem* p = _boundDb();
-    auto fn = QSF_FN(get_attr);
-    qsf5_entry* h = (p && fn) ? p->getEntry(sQsfPath) : nullptr;
-    return h ? uint(quint64(fn(h)) & 0xFFFFFFFFu) : 0u;
+    qsf5_entry* h = p ? p->getEntry(sQsfPath) : nullptr;
+    return h ? uint(p->getAttr(h) & 0xFFFFFFFFu) : 0u;
 }
 
 bool _CDbItemScriptable::setEntryAttr(const QString& sQsfPath, uint nAttr)
 {
-    const _CDbItem* p = _writableDb();
-    auto fn = QSF_FN(set_attr);
-    qsf5_entry* h = (p && fn) ? p->getEntry(sQsfPath) : nullptr;
-    return h && fn(h, quint64(nAttr));
+    _CDbItem* p = _writableDb();
+    qsf5_entry* h = p ? p->getEntry(sQsfPath) : nullptr;
+    return h && p->setAttr(h, quint64(nAttr));
 }
 
 uint _CDbItemScriptable::getEntryAppAttr(const QString& sQsfPath) const
@@ -600,16 +595,14 @@ uint _CDbItemScriptable::getEntryAppAttr(const QString& sQsfPath) const
     qsf5_entry* h = p ? p->getEntry(sQsfPath) : nullptr;
     if (!h)
         return 0xFFFFFFFFu;
-    auto fn = QSF_FN(get_appattr);
-    return fn ? uint(quint64(fn(h)) & 0xFFFFFFFFu) : 0u;
+    return uint(p->getAppAttr(h) & 0xFFFFFFFFu);
 }
 
 bool _CDbItemScriptable::setEntryAppAttr(const QString& sQsfPath, uint nAttr)
 {
-    const _CDbItem* p = _writableDb();
-    auto fn = QSF_FN(set_appattr);
-    qsf5_entry* h = (p && fn) ? p->getEntry(sQsfPath) : nullptr;
-    return h && fn(h, quint64(nAttr));
+    _CDbItem* p = _writableDb();
+    qsf5_entry* h = p ? p->getEntry(sQsfPath) : nullptr;
+    return h && p->setAppAttr(h, quint64(nAttr));
 }
 
 QString _CDbItemScriptable::getPeerFile(const QString& sQsfFn) const

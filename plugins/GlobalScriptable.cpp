@@ -1,23 +1,24 @@
 // The global script functions.
 #include "plugins/GlobalScriptable.h"
 
+#include "core/DigestAlgorithms.h"
 #include "core/LocalFile.h"
-#include "core/QLibraryEx.h"
 #include "core/TextFile.h"
 #include "plugins/PluginRun.h"
 #include "settings/EventLogItems.h"
-#include "storage/qsf5.h"
 #include "widgets/JSValue.h"
 #include "widgets/QMainWndBase.h"
 #include "widgets/QMsgBox.h"
 #include "widgets/UiChoices.h"
 
 #include <QApplication>
+#include <QBuffer>
 #include <QDebug>
 #include <QDir>
 #include <QJSEngine>
 #include <QRegularExpression>
 #include <QThread>
+#include <QtEndian>
 
 const QString _CGlobalScriptable::m_sJsOriginTag = QStringLiteral("js:");
 
@@ -165,28 +166,17 @@ QJSValue _CGlobalScriptable::dropdown(const QString& sLabel, const QJSValue& vIn
 
 uint _CGlobalScriptable::adler32(const QString& sTxt)
 {
-    const auto fnCreate =
-        g_xQsfDll.resolveAs<decltype(&create_stream_digest_adler32)>("create_stream_digest_adler32");
-    qsf5_stream* pStream = fnCreate ? fnCreate(1) : nullptr;
-    if (!pStream)
-        return 0;
-    quint32 nValue = 0;
+    // No bytes give 0, as a missing digest does.
     const QByteArray xBytes = sTxt.toUtf8();
-    if (!xBytes.isEmpty()) {
-        const auto fnWrite = g_xQsfDll.resolveAs<decltype(&stream_write)>("stream_write");
-        const auto fnSeek = g_xQsfDll.resolveAs<decltype(&stream_set_position)>("stream_set_position");
-        const auto fnRead = g_xQsfDll.resolveAs<decltype(&stream_read)>("stream_read");
-        if (fnWrite && fnSeek && fnRead &&
-            fnWrite(pStream, xBytes.constData(), xBytes.size()) == xBytes.size()) {
-            fnSeek(pStream, 0);
-            quint32 n = 0;
-            if (fnRead(pStream, &n, sizeof(n)) == static_cast<int>(sizeof(n)))
-                nValue = n;
-        }
-    }
-    if (const auto fnDestroy = g_xQsfDll.resolveAs<decltype(&destroy_stream)>("destroy_stream"))
-        fnDestroy(pStream);
-    return nValue;
+    if (xBytes.isEmpty())
+        return 0;
+    QBuffer xBuf;
+    xBuf.setData(xBytes);
+    QByteArray xDigest;
+    if (!xBuf.open(QIODevice::ReadOnly) ||
+        !_CDigestAlgorithms::_digest(xBuf, QStringLiteral("adler32"), xDigest) || xDigest.size() != 4)
+        return 0;
+    return qFromLittleEndian<quint32>(xDigest.constData());
 }
 
 void _CGlobalScriptable::aboutQt()

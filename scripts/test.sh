@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds everything and runs the whole test suite, then builds
-# the tests of the folders named in TARNEL_SANITIZED_FOLDERS (CMakeLists.txt: the storage
-# library, the capture host, the indexer, core, settings and the model) once more under
-# AddressSanitizer and UndefinedBehaviorSanitizer and runs them again. build/ is configured
-# as the set-up command configures it (scripts/configure.sh). At the end it prints the
-# compiler cache's figures and the seconds each phase took.
+# Installs what is missing, checks the layering rules (scripts/check-architecture.sh),
+# builds everything and runs the whole test suite, then builds the tests of the folders
+# named in TARNEL_SANITIZED_FOLDERS (CMakeLists.txt: the storage library, the capture host,
+# the indexer, core, settings and the model) once more under AddressSanitizer and
+# UndefinedBehaviorSanitizer and runs them again. build/ is configured as the set-up
+# command configures it (scripts/configure.sh). At the end it prints the compiler cache's
+# figures and the seconds each phase took.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -30,6 +31,8 @@ trap print_phases EXIT
 
 bash scripts/install-deps.sh
 phase_done install
+bash scripts/check-architecture.sh
+phase_done architecture
 command -v ccache >/dev/null && ccache --zero-stats >/dev/null
 export LC_ALL=C.UTF-8 TZ=UTC QT_QPA_PLATFORM=offscreen
 jobs=$(nproc)

@@ -28,8 +28,9 @@ enum class _TQueryRun
 // only with m_bRangeWithinResults). pProgress: null shows nothing and cannot cancel.
 // Progress steps let pending events run: nothing may change the database, vBranches or
 // xLastResults meanwhile.
-_TQueryRun runQuery(const _CDbItem& xDb, const _CQueryItem& xQuery, _CQueryResults& xResults,
-                    const QStringList& vBranches, const _CQueryResults& xLastResults, _CProgressIndicator* pProgress);
+[[nodiscard]] _TQueryRun runQuery(const _CDbItem& xDb, const _CQueryItem& xQuery, _CQueryResults& xResults,
+                                  const QStringList& vBranches, const _CQueryResults& xLastResults,
+                                  _CProgressIndicator* pProgress);
 
 // Opens the database's full-text index when the query needs it (under the wait cursor).
 // When it cannot be opened, warns "Failed to load index data file." with the index file's

@@ -83,6 +83,23 @@ TEST_F(DbItemContents, ImportTrashesTheOldVersionAndKeepsTheComment)
     EXPECT_EQ(x, QByteArray("v1"));
 }
 
+// What a save of the document in an editor does: the new version takes the name, the old
+// one goes into the recycle bin, the comment stays with the document.
+TEST_F(DbItemContents, NewVersionOfADocumentTrashesTheOldAndKeepsTheComment)
+{
+    const QString sDoc = R + "0/_~_~_notes.txt";
+    ASSERT_TRUE(m_pDb->storeNewVersion(sDoc, QByteArray("v1")));
+    ASSERT_TRUE(m_pDb->setHint(sDoc, QStringLiteral("comment")));
+    ASSERT_TRUE(m_pDb->storeNewVersion(sDoc, QByteArray("version2")));
+    EXPECT_EQ(m_pDb->getHint(sDoc), QStringLiteral("comment"));
+    QByteArray x;
+    ASSERT_EQ(m_pDb->catchFileToMem(sDoc, x), 8);
+    EXPECT_EQ(x, QByteArray("version2"));
+    ASSERT_EQ(m_pDb->catchFileToMem(sDoc + ".~.1", x), 2);
+    EXPECT_EQ(x, QByteArray("v1"));
+    EXPECT_TRUE(m_pDb->isTrashed(sDoc + ".~.1"));
+}
+
 TEST_F(DbItemContents, ExportSetsTheTimeAndNeverTruncatesOnFailure)
 {
     ASSERT_GE(m_pDb->saveUtf8(R + "0/a.txt", QStringLiteral("abc"), false, false), 0);
@@ -199,6 +216,10 @@ TEST_F(DbItemContents, FailedWriteChangesNothing)
          [&](_CDbItem& x, const QString& s) { return x.importFile(s, sLocal, false); }},
         {"new attachment", R + "0/new.bin", false,
          [&](_CDbItem& x, const QString& s) { return x.importFile(s, sLocal, true); }},
+        {"document saved", R + "0/_~_~_notes.txt", true,
+         [&](_CDbItem& x, const QString& s) { return x.storeNewVersion(s, sBigText.toUtf8()) ? 0 : -1; }},
+        {"new document", R + "0/_~_~_notes.html", false,
+         [&](_CDbItem& x, const QString& s) { return x.storeNewVersion(s, sBigText.toUtf8()) ? 0 : -1; }},
         {"shortcut", R + "0/link.url", true,
          [&](_CDbItem& x, const QString& s) {
              return qint64(x.createShortcut(s, QStringLiteral("https://example.org/") + sBigText));

@@ -1,0 +1,40 @@
+#!/usr/bin/env bash
+# The layering rules the compiler does not enforce. The program reaches the storage library
+# only through core/ and model/: no other program source includes a storage header or names
+# one of the library's exports (in code or as a name to resolve). The one exception is the
+# loader check of app/StartUp.cpp. Tests and benchmarks drive the library directly and are
+# not checked. Prints "file:line: rule: text" for each breach and fails when there is one.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+# Every exported function of the C interface, as its header declares it.
+exports=$(perl -ne 'print "$1\n" if /^QSF5_API\b.*?(\w+)\s*\(/' storage/qsf5.h | sort -u)
+if [ -z "$exports" ]; then
+  echo "check-architecture: no exports found in storage/qsf5.h" >&2
+  exit 1
+fi
+
+allowed_export_users='^(storage|core|model)/|^app/StartUp\.cpp$'
+not_program='(^|/)tests/|^bench/|^testsupport/|^build'
+
+files=$(git ls-files --cached --others --exclude-standard -- '*.cpp' '*.h' '*.c' 2>/dev/null ||
+  find . -path ./build\* -prune -o \( -name '*.cpp' -o -name '*.h' -o -name '*.c' \) -print | sed 's|^\./||')
+files=$(printf '%s\n' "$files" | grep -Ev "$allowed_export_users" | grep -Ev "$not_program" || true)
+
+status=0
+if [ -n "$files" ]; then
+  if ! EXPORTS="$exports" perl -ne '
+      BEGIN { my $w = join "|", split /\n/, $ENV{EXPORTS}; $re = qr/\b($w)\b/; $bad = 0 }
+      my $code = $_;
+      $code =~ s/(^|\s)\/\/.*$//;   # a line comment names no export
+      if (/^\s*#\s*include\s*"(storage\/[^"]+|model\/QsfCall_p\.h)"/) {
+          print "$ARGV:$.: storage header outside core/ and model/: $1\n"; $bad = 1;
+      } elsif ($code =~ $re) {
+          print "$ARGV:$.: storage export outside core/ and model/: $1\n"; $bad = 1;
+      }
+      close ARGV if eof;
+      END { exit $bad }' $files; then
+    status=1
+  fi
+fi
+exit $status
