@@ -1,0 +1,35 @@
+// The entry of a search hit read for its row in one look-up: existence, trashed bit, time
+// and size from the one handle.
+#include "model/DbItem.h"
+
+#include "core/LocalFile.h"
+#include "model/DbLayout.h"
+#include "model/QsfCall_p.h"
+
+_CDbItem::_THitEntry _CDbItem::readHitEntry(const QString& sItemPath, const QString& sName,
+                                            _CHitEntry& xOut) const
+{
+    xOut = _CHitEntry();
+    const QString sPath = _CLocalFile::concatenate(sItemPath, sName);
+    qsf5_entry* hFile = getFile(sPath, false);
+    qsf5_entry* hEntry = hFile ? hFile : getFolder(sPath);
+    if (!hEntry)
+        return _THitEntry::Gone;
+    auto fnAttr = QSF_FN(get_attr);
+    if (fnAttr && (quint64(fnAttr(hEntry)) & _CDbLayout::nTrashedBit))
+        return _THitEntry::Gone;
+    if (!getFolder(sItemPath))
+        return _THitEntry::NoItem;
+    xOut.bFile = !sName.isEmpty() && hFile;
+    auto fnTime = QSF_FN(get_modify_time);
+    if (xOut.bFile) {
+        auto fnSize = QSF_FN(get_file_size);
+        xOut.tModify = fnTime ? qMax<qint64>(0, fnTime(hFile)) : 0;
+        xOut.nSize = fnSize ? fnSize(hFile) : -1;
+    } else if (sName.isEmpty()) {
+        xOut.tModify = fnTime ? qMax<qint64>(0, fnTime(hEntry)) : 0;
+    } else {
+        xOut.tModify = getModifyTime(sItemPath);
+    }
+    return _THitEntry::Found;
+}
