@@ -17,12 +17,18 @@ public:
     // QDateTime::fromSecsSinceEpoch(tSecs, zone) gives them.
     QDateTime localTime(qint64 tSecs)
     {
+        // Before 1970 and from 2038 on, Qt's own zone rules differ from the zone's offsets
+        // (summer time is left out there): such times take its own road.
+        if (tSecs < 0 || tSecs >= kEnd32)
+            return QDateTime::fromSecsSinceEpoch(tSecs, m_xZone);
         if (tSecs < m_tFrom || tSecs >= m_tTo)
             findSpan(tSecs);
         return QDateTime::fromSecsSinceEpoch(tSecs, Qt::OffsetFromUTC, m_nOffset);
     }
 
 private:
+    static constexpr qint64 kEnd32 = qint64(1) << 31;
+
     // The offset at tSecs, and the span around it without a transition (tSecs alone
     // where the zone tells no transitions).
     void findSpan(qint64 tSecs)
