@@ -336,9 +336,9 @@ public:
     // getEntry does.
     struct _CHitEntry
     {
-        bool bFile = false;  // sName is not empty and names a file
-        qint64 tModify = 0;  // of that file, else of the item's own entry; 0 when unknown
-        qint64 nSize = -1;   // of that file, else -1
+        bool bFile = false; // sName is not empty and names a file
+        qint64 tModify = 0; // of that file, else of the item's own entry; 0 when unknown
+        qint64 nSize = -1;  // of that file, else -1
     };
     enum class _THitEntry {
         Found,
