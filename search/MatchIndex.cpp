@@ -13,7 +13,6 @@
 #include <QElapsedTimer>
 
 #include <algorithm>
-#include <utility>
 #include <vector>
 
 namespace {
@@ -80,27 +79,22 @@ void _CMatchIndex::runStage(const _CDbItem* pDb, _CQueryResults& xResults) const
         qDebug().noquote() << "searchIndex:" << vWords.join(QLatin1Char(' '))
                            << _CNamedVar<qint64>("nRes", qint64(x.m_vHits.size()))
                            << _CNamedVar<qint64>("nMsecs", tTerm.elapsed());
-        // Moved, not copied: a common word's hits are thousands of paths.
         if (x.m_nLogicOpr == 0) {
-            vAnd.push_back(std::move(x));
+            vAnd.push_back(x);
             std::stable_sort(vAnd.begin(), vAnd.end(),
                              [](const _CBooleanSearchEntry& a, const _CBooleanSearchEntry& b) {
                                  return a.m_vHits.size() < b.m_vHits.size();
                              });
         } else if (x.m_nLogicOpr == 1) {
-            vOr.push_back(std::move(x));
+            vOr.push_back(x);
         } else {
-            vNot.push_back(std::move(x));
+            vNot.push_back(x);
         }
     }
 
-    // A term's hits combined into the result, checked by the deep scan where it applies
-    // (the hits themselves are not copied).
-    auto combine = [&](_CPredSet<QString>& vInto, const _CBooleanSearchEntry& t) {
-        if (m_bDeepScan && _CQueryItem::needDeepScan(t.m_sText))
-            t(vInto, deepScan(pDb, t.m_vHits, t.m_sText));
-        else
-            t(vInto, t.m_vHits);
+    auto hitsOf = [&](const _CBooleanSearchEntry& t) {
+        return m_bDeepScan && _CQueryItem::needDeepScan(t.m_sText) ? deepScan(pDb, t.m_vHits, t.m_sText)
+                                                                   : t.m_vHits;
     };
 
     // Combine: (the intersection of the AND terms) united with the OR terms, less the NOT
@@ -117,7 +111,7 @@ void _CMatchIndex::runStage(const _CDbItem* pDb, _CQueryResults& xResults) const
             break;
     }
     for (const _CBooleanSearchEntry& t : vOr)
-        combine(vR, t);
+        t(vR, hitsOf(t));
     if (vAnd.empty() && vOr.empty() && !vNot.empty() && pDb->m_xIndexDb.isOpen()) {
         std::vector<QString> vIdxPaths;
         pDb->m_xIndexDb.listPath(vIdxPaths);
@@ -130,7 +124,7 @@ void _CMatchIndex::runStage(const _CDbItem* pDb, _CQueryResults& xResults) const
     for (const _CBooleanSearchEntry& t : vNot) {
         if (vR.empty())
             break;
-        combine(vR, t);
+        t(vR, hitsOf(t));
     }
 
     for (const QString& sPath : vR)
