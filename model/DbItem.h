@@ -339,6 +339,7 @@ public:
         bool bFile = false; // sName is not empty and names a file
         qint64 tModify = 0; // of that file, else of the item's own entry; 0 when unknown
         qint64 nSize = -1;  // of that file, else -1
+        QString sTitle;     // the item's hint, as getHint(sItemPath) gives it
     };
     enum class _THitEntry {
         Found,

@@ -1,5 +1,5 @@
 // The entry of a search hit read for its row in one look-up: existence, trashed bit, time
-// and size from the one handle.
+// and size from the one handle, and the item's title.
 #include "model/DbItem.h"
 
 #include "core/LocalFile.h"
@@ -18,8 +18,12 @@ _CDbItem::_THitEntry _CDbItem::readHitEntry(const QString& sItemPath, const QStr
     auto fnAttr = QSF_FN(get_attr);
     if (fnAttr && (quint64(fnAttr(hEntry)) & _CDbLayout::nTrashedBit))
         return _THitEntry::Gone;
-    if (!getFolder(sItemPath))
+    qsf5_entry* hFolder = getFolder(sItemPath);
+    if (!hFolder)
         return _THitEntry::NoItem;
+    // The item's entry as getEntry finds it: for a title hit the one looked up above.
+    qsf5_entry* hItem = sName.isEmpty() ? hEntry : getFile(sItemPath, false);
+    xOut.sTitle = getHint(hItem ? hItem : hFolder);
     xOut.bFile = !sName.isEmpty() && hFile;
     auto fnTime = QSF_FN(get_modify_time);
     if (xOut.bFile) {

@@ -7,12 +7,20 @@
 
 #include <QStringList>
 
-const _CFolderTitles::_CTitle& _CFolderTitles::titleOf(const QString& sPath)
+namespace {
+// The storage drops separators at the ends of a path: "/a/b/" and "/a/b" are one entry.
+QString folderTitleKey(const QString& sPath)
 {
-    // The storage drops separators at the ends of a path: "/a/b/" and "/a/b" are one entry.
     QString sKey = sPath;
     while (sKey.size() > 1 && sKey.endsWith(QLatin1Char('/')))
         sKey.chop(1);
+    return sKey;
+}
+} // namespace
+
+const _CFolderTitles::_CTitle& _CFolderTitles::titleOf(const QString& sPath)
+{
+    const QString sKey = folderTitleKey(sPath);
     auto it = m_mTitles.find(sKey);
     if (it == m_mTitles.end()) {
         _CTitle x;
@@ -28,6 +36,13 @@ const _CFolderTitles::_CTitle& _CFolderTitles::titleOf(const QString& sPath)
 QString _CFolderTitles::hint(const QString& sPath)
 {
     return titleOf(sPath).sHint;
+}
+
+void _CFolderTitles::remember(const QString& sPath, const QString& sHint)
+{
+    const QString sKey = folderTitleKey(sPath);
+    if (!m_mTitles.contains(sKey))
+        m_mTitles.insert(sKey, _CTitle{true, sHint});
 }
 
 QString _CFolderTitles::locationText(const QString& sPath, const QString& sSep)

@@ -16,6 +16,9 @@ public:
 
     // As _CDbItem::getHint(sPath): empty for an entry not found.
     QString hint(const QString& sPath);
+    // Takes sHint as the title of the entry sPath, read by the caller as getHint does, unless
+    // the cache has one already.
+    void remember(const QString& sPath, const QString& sHint);
     // As _CDbItem::getLocationText(sPath, sSep).
     QString locationText(const QString& sPath, const QString& sSep);
 

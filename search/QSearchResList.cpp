@@ -353,7 +353,8 @@ bool QSearchResList::refreshResultItem(QTreeWidgetItem* pRow, const _CDbItem* pD
         pOwnTitles = std::make_unique<_CFolderTitles>(*pDb);
         pTitles = pOwnTitles.get();
     }
-    QString sTitle = pTitles->hint(x.m_sItemPath);
+    pTitles->remember(x.m_sItemPath, xEntry.sTitle);
+    QString sTitle = xEntry.sTitle;
     if (sTitle.isEmpty())
         sTitle = QStringLiteral("....");
     const QString sLocation = pTitles->locationText(x.m_sItemPath, QStringLiteral("/"));
