@@ -334,6 +334,23 @@ public:
                       Qt::CaseSensitivity nCase, bool bRecursive);
     QString getLocationText(const QString& sPath, const QString& sSep) const;
 
+    // What a search hit row reads of its entry (the item's file named by sName, or with an
+    // empty name the item itself), the entry looked up once, a file else a folder, as
+    // getEntry does.
+    struct _CHitEntry
+    {
+        bool bFile = false; // sName is not empty and names a file
+        qint64 tModify = 0; // of that file, else of the item's own entry; 0 when unknown
+        qint64 nSize = -1;  // of that file, else -1
+        QString sTitle;     // the item's hint, as getHint(sItemPath) gives it
+    };
+    enum class _THitEntry {
+        Found,
+        Gone,   // no such entry, or it is trashed
+        NoItem, // the item path names no folder
+    };
+    _THitEntry readHitEntry(const QString& sItemPath, const QString& sName, _CHitEntry& xOut) const;
+
     QString getHint(qsf5_entry* hEntry) const;
     QString getHint(const QString& sPath) const;
     QString getHint(const QString& sPath, const QString& sDefault) const;

@@ -290,7 +290,7 @@ QString _CDbItem::_restoreQsfPathFromIndex(const QString& sIdxPath, bool bLog) c
     const int nBar = sIdxPath.indexOf(QLatin1Char('|'));
     bool bNumber = false;
     // Only a number before the bar makes the id form: a location may hold a bar too.
-    const qint64 nId = nBar >= 0 ? sIdxPath.left(nBar).toLongLong(&bNumber) : -1;
+    const qint64 nId = nBar >= 0 ? sIdxPath.leftRef(nBar).toLongLong(&bNumber) : -1;
     if (bNumber && nId != -1) {
         const QString sItemPath = m_xItemIds.pathOf(nId);
         if (sItemPath.isEmpty()) {

@@ -6,14 +6,15 @@
 #include "core/FileSizeScale.h"
 #include "core/HtmlUtils.h"
 #include "core/LocalFile.h"
-#include "core/QLibraryEx.h"
 #include "core/NamedVar.h"
 #include "model/DbItem.h"
 #include "model/DbItems.h"
 #include "model/DbLayout.h"
 #include "model/DbTableOps.h"
+#include "model/FolderTitles.h"
 #include "model/LabelRoot.h"
 #include "model/MainWndDb.h"
+#include "search/QSearchResList_p.h"
 #include "search/QueryItemDrag.h"
 #include "search/SearchUtils_p.h"
 #include "settings/AppSettings.h"
@@ -37,6 +38,8 @@
 #include <QSet>
 #include <QTimeZone>
 
+#include <memory>
+
 namespace {
 
 const QString c_sMimeInfoItems = QStringLiteral("application/kvx-infoitems");
@@ -58,43 +61,26 @@ QString formatsText(const QMimeData* p)
     return QLatin1Char('(') + p->formats().join(QStringLiteral(", ")) + QLatin1Char(')');
 }
 
-// The entry's attribute word has the trashed bit (read through the storage library).
-bool isTrashed(qsf5_entry* h)
-{
-    auto fn = g_xQsfDll.resolveAs<decltype(&::get_attr)>("get_attr");
-    return fn && h && (quint64(fn(h)) & _CDbLayout::nTrashedBit);
-}
-
-// As _CDbItem::getModifyTime and getFileSize, on an entry already looked up.
-qint64 modifyTimeOf(qsf5_entry* h)
-{
-    auto fn = g_xQsfDll.resolveAs<decltype(&::get_modify_time)>("get_modify_time");
-    return (fn && h) ? qMax<qint64>(0, fn(h)) : 0;
-}
-
-qint64 fileSizeOf(qsf5_entry* h)
-{
-    auto fn = g_xQsfDll.resolveAs<decltype(&::get_file_size)>("get_file_size");
-    return (fn && h) ? fn(h) : -1;
-}
-
 } // namespace
 
-// Read once per listing instead of once per row: today's date and the local time zone, so
-// that a row's time text costs no look-up of the clock and no call into the C library's
-// local time (which checks the zone file on every call).
+// Read once per listing instead of once per row: today's date, the local time zone's
+// offsets and the titles of the folders, so that a row's texts cost no look-up of the
+// clock, no call into the C library's local time (which checks the zone file on every
+// call) and no look-up of an ancestor already met.
 struct QSearchResList::_CListing
 {
+    explicit _CListing(const _CDbItem& xDb) : pDb(&xDb), xTitles(xDb) {}
+    const _CDbItem* pDb; // the titles are this database's
     QDate dToday = _CClock::currentDate();
-    QTimeZone xZone = QTimeZone::systemTimeZone();
+    _CZoneOffsets xZone{QTimeZone::systemTimeZone()};
+    _CFolderTitles xTitles;
 };
 
 QString QSearchResList::timeText(quint64 tTime) const
 {
     if (!m_pListing || !m_pListing->xZone.isValid())
         return _CDateTimeSmart(QDateTime::fromSecsSinceEpoch(qint64(tTime))).smartString();
-    const QDateTime t = QDateTime::fromSecsSinceEpoch(qint64(tTime), m_pListing->xZone);
-    return _CDateTimeSmart(t).smartString(m_pListing->dToday);
+    return _CDateTimeSmart(m_pListing->xZone.localTime(qint64(tTime))).smartString(m_pListing->dToday);
 }
 
 // --- rows ---
@@ -206,8 +192,8 @@ int QSearchResList::listOut(const _CDbItem* pDb, const _CPredSet<_CQueryResult>&
     // One sort at the end instead of one sorted insert per row.
     const bool bSorting = isSortingEnabled();
     setSortingEnabled(false);
-    const _CListing xListing;
-    const _CListing* pOuter = m_pListing;
+    _CListing xListing(*pDb);
+    _CListing* pOuter = m_pListing;
     m_pListing = &xListing;
     int n = 0, i = 0;
     const int nTotal = int(vResults.size());
@@ -346,22 +332,32 @@ bool QSearchResList::refreshResultItem(QTreeWidgetItem* pRow, const _CDbItem* pD
     if (!getResultData(pRow, x))
         return false;
     const QString sPath = _CLocalFile::concatenate(x.m_sItemPath, x.m_sEntryName);
-    // The entry is looked up once (a file, else a folder, as getEntry does); its time,
-    // size and trashed bit are read from that handle.
-    qsf5_entry* hFile = pDb->getFile(sPath, false);
-    qsf5_entry* hEntry = hFile ? hFile : pDb->getFolder(sPath);
-    if (!hEntry || isTrashed(hEntry)) {
+    _CDbItem::_CHitEntry xEntry;
+    switch (pDb->readHitEntry(x.m_sItemPath, x.m_sEntryName, xEntry)) {
+    case _CDbItem::_THitEntry::Gone:
         qWarning().noquote() << "Entry no longer existing:" << sPath;
         return false;
-    }
-    const bool bFile = !x.m_sEntryName.isEmpty() && hFile;
-    if (!pDb->getFolder(x.m_sItemPath))
+    case _CDbItem::_THitEntry::NoItem:
         return false;
+    case _CDbItem::_THitEntry::Found:
+        break;
+    }
+    const bool bFile = xEntry.bFile;
 
-    QString sTitle = pDb->getHint(x.m_sItemPath);
+    // Outside a listing of this database the titles are read for this row alone.
+    std::unique_ptr<_CFolderTitles> pOwnTitles;
+    _CFolderTitles* pTitles = nullptr;
+    if (m_pListing && m_pListing->pDb == pDb) {
+        pTitles = &m_pListing->xTitles;
+    } else {
+        pOwnTitles = std::make_unique<_CFolderTitles>(*pDb);
+        pTitles = pOwnTitles.get();
+    }
+    pTitles->remember(x.m_sItemPath, xEntry.sTitle);
+    QString sTitle = xEntry.sTitle;
     if (sTitle.isEmpty())
         sTitle = QStringLiteral("....");
-    const QString sLocation = pDb->getLocationText(x.m_sItemPath, QStringLiteral("/"));
+    const QString sLocation = pTitles->locationText(x.m_sItemPath, QStringLiteral("/"));
     QString sOccur = searchMsg("Info.Results.Occur.Title", "<Title>");
     const QIcon xItemIcon =
         pDb->getItemIconSmart(x.m_sItemPath, true, g_xOpt.m_bNavOutlineIndicateNewItems, false);
@@ -390,12 +386,11 @@ bool QSearchResList::refreshResultItem(QTreeWidgetItem* pRow, const _CDbItem* pD
                 }
             }
         } else {
-            tTime = quint64(modifyTimeOf(hFile));
-            nSize = fileSizeOf(hFile);
+            tTime = quint64(xEntry.tModify);
+            nSize = xEntry.nSize;
         }
     } else {
-        // The item's own entry: the one looked up above when the hit names no file of it.
-        tTime = quint64(x.m_sEntryName.isEmpty() ? modifyTimeOf(hEntry) : pDb->getModifyTime(x.m_sItemPath));
+        tTime = quint64(xEntry.tModify);
     }
     if (bTimeAndSize) {
         if (tTime != 0)

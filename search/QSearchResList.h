@@ -141,7 +141,7 @@ private:
     QString timeText(quint64 tTime) const;
 
     struct _CListing;                      // what one listing of a result set reads once
-    const _CListing* m_pListing = nullptr; // set while listOut lists a set
+    _CListing* m_pListing = nullptr;       // set while listOut lists a set
 
     QString m_sHighlight;
     QStringList m_vHeaderTexts;

@@ -10,6 +10,7 @@
 #include "core/LocalFile.h"
 #include "model/DbItems.h"
 #include "model/MainWndDb.h"
+#include "search/QSearchResList_p.h"
 #include "settings/AppSettings.h"
 #include "settings/CommonIcons.h"
 #include "widgets/CalendarItem.h"
@@ -27,7 +28,10 @@
 #include <QTest>
 #include <QTextCodec>
 
+#include <algorithm>
 #include <ctime>
+#include <random>
+#include <vector>
 
 namespace {
 
@@ -200,6 +204,44 @@ TEST_F(QSearchResListTest, TimeTextsFollowTheLocalZone)
     else
         qputenv("TZ", xTz);
     tzset();
+}
+
+// The offsets a listing keeps between a zone's transitions give every time the wall clock
+// the zone itself gives, in any order of times: across summer-time changes, half-hour and
+// 45-minute zones, the zone's history before 1970 and its rules after the last transition.
+TEST(ZoneOffsets, WallClockAsTheZoneGivesIt)
+{
+    const qint64 t1900 = -2208988800, t2100 = 4102444800;
+    for (const char* pszZone : {"UTC", "Europe/Berlin", "America/St_Johns", "Asia/Kolkata",
+                                "Australia/Lord_Howe", "Pacific/Chatham", "America/Sao_Paulo"}) {
+        SCOPED_TRACE(pszZone);
+        const QTimeZone xZone(pszZone);
+        ASSERT_TRUE(xZone.isValid());
+        // Every transition and a second either side, then a sweep over two centuries.
+        std::vector<qint64> vTimes;
+        for (const QTimeZone::OffsetData& d :
+             xZone.transitions(QDateTime::fromSecsSinceEpoch(t1900, Qt::UTC),
+                               QDateTime::fromSecsSinceEpoch(t2100, Qt::UTC))) {
+            const qint64 t = d.atUtc.toSecsSinceEpoch();
+            vTimes.insert(vTimes.end(), {t - 1, t, t + 1});
+        }
+        for (qint64 t = t1900; t < t2100; t += 86400 * 5 + 3607)
+            vTimes.push_back(t);
+        std::vector<qint64> vShuffled = vTimes;
+        std::mt19937 xGen(7);
+        std::shuffle(vShuffled.begin(), vShuffled.end(), xGen);
+        for (const std::vector<qint64>* pOrder : {&vTimes, &vShuffled}) {
+            _CZoneOffsets xOffsets(xZone);
+            int nWrong = 0;
+            for (qint64 t : *pOrder) {
+                const QDateTime a = xOffsets.localTime(t), b = QDateTime::fromSecsSinceEpoch(t, xZone);
+                if ((a.date() != b.date() || a.time() != b.time()) && ++nWrong <= 3)
+                    ADD_FAILURE() << t << ": " << qPrintable(a.toString(Qt::ISODate)) << " instead of "
+                                  << qPrintable(b.toString(Qt::ISODate));
+            }
+            EXPECT_EQ(nWrong, 0);
+        }
+    }
 }
 
 TEST_F(QSearchResListTest, ProgressTextsAndCancel)

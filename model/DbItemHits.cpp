@@ -1,0 +1,39 @@
+// The entry of a search hit read for its row in one look-up: existence, trashed bit, time
+// and size from the one handle, and the item's title.
+#include "model/DbItem.h"
+
+#include "core/LocalFile.h"
+#include "model/DbLayout.h"
+#include "model/QsfCall_p.h"
+
+_CDbItem::_THitEntry _CDbItem::readHitEntry(const QString& sItemPath, const QString& sName,
+                                            _CHitEntry& xOut) const
+{
+    xOut = _CHitEntry();
+    const QString sPath = _CLocalFile::concatenate(sItemPath, sName);
+    qsf5_entry* hFile = getFile(sPath, false);
+    qsf5_entry* hEntry = hFile ? hFile : getFolder(sPath);
+    if (!hEntry)
+        return _THitEntry::Gone;
+    auto fnAttr = QSF_FN(get_attr);
+    if (fnAttr && (quint64(fnAttr(hEntry)) & _CDbLayout::nTrashedBit))
+        return _THitEntry::Gone;
+    qsf5_entry* hFolder = getFolder(sItemPath);
+    if (!hFolder)
+        return _THitEntry::NoItem;
+    // The item's entry as getEntry finds it: for a title hit the one looked up above.
+    qsf5_entry* hItem = sName.isEmpty() ? hEntry : getFile(sItemPath, false);
+    xOut.sTitle = getHint(hItem ? hItem : hFolder);
+    xOut.bFile = !sName.isEmpty() && hFile;
+    auto fnTime = QSF_FN(get_modify_time);
+    if (xOut.bFile) {
+        auto fnSize = QSF_FN(get_file_size);
+        xOut.tModify = fnTime ? qMax<qint64>(0, fnTime(hFile)) : 0;
+        xOut.nSize = fnSize ? fnSize(hFile) : -1;
+    } else if (sName.isEmpty()) {
+        xOut.tModify = fnTime ? qMax<qint64>(0, fnTime(hEntry)) : 0;
+    } else {
+        xOut.tModify = getModifyTime(sItemPath);
+    }
+    return _THitEntry::Found;
+}
