@@ -209,7 +209,9 @@ size_t expectedRows(int nKind, int nNotes)
     auto& n = s_m[{nKind, nNotes}];
     if (n == 0) {
         _CQueryResults v;
-        runQuery(*noteDb(nNotes), queryOf(nKind), v, QStringList(), _CQueryResults(), nullptr);
+        if (runQuery(*noteDb(nNotes), queryOf(nKind), v, QStringList(), _CQueryResults(), nullptr) !=
+            _TQueryRun::Completed)
+            std::abort();
         n = v.size();
     }
     return n;
