@@ -16,18 +16,18 @@ target_sources(settings PRIVATE
 target_link_libraries(settings PUBLIC Qt5::Svg Qt5::Widgets Qt5::Xml)
 
 target_sources(settings_tests PRIVATE
-  ${CMAKE_CURRENT_LIST_DIR}/tests/EventLogTest.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/tests/UiIconsTest.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/tests/UiMacrosTest.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/tests/TextStylesTest.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/tests/ThemesTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/EventLog_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/UiIcons_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/UiMacros_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/TextStyles_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/Themes_test.cpp
 )
 target_link_libraries(settings_tests PRIVATE Qt5::Svg Qt5::Widgets Qt5::Xml)
 
 # Widget tests need a QApplication, which the settings test main does not create.
 add_executable(settings_ui_tests
   ${CMAKE_CURRENT_LIST_DIR}/tests/UiMain.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/tests/AppActionsTest.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/tests/AppActions_test.cpp
 )
 target_link_libraries(settings_ui_tests PRIVATE settings testsupport GTest::gtest Qt5::Widgets Qt5::Svg Qt5::Test)
 target_precompile_headers(settings_ui_tests REUSE_FROM core)
