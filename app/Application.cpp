@@ -7,8 +7,7 @@
 #include <QDebug>
 #include <QEvent>
 
-namespace
-{
+namespace {
 // Whole seconds since the epoch on the program's clock (tests move it).
 qint64 nowSecs()
 {

@@ -4,7 +4,6 @@
 
 #include <QApplication>
 
-
 class _CApplication : public QApplication
 {
     Q_OBJECT

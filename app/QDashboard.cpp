@@ -35,8 +35,8 @@ QDashboard::QDashboard(QWidget* pParent) : QWidget(pParent)
     pMain->addStretch(1);
 }
 
-void QDashboard::setActions(QAction* pManual, QAction* pSample, QAction* pFaq, QAction* pContact, QAction* pWebsite,
-                            QAction* pNewDb, QAction* pOpenDb)
+void QDashboard::setActions(QAction* pManual, QAction* pSample, QAction* pFaq, QAction* pContact,
+                            QAction* pWebsite, QAction* pNewDb, QAction* pOpenDb)
 {
     m_pManual = pManual;
     m_pSample = pSample;
@@ -76,10 +76,12 @@ QCommandLinkButton* QDashboard::createStdButton(QAction* pAction)
 QCommandLinkButton* QDashboard::createMruDbButton(const QString& sPath)
 {
     auto* p = new QCommandLinkButton(_CLocalFile::titleOf(sPath), this);
-    const QString sNotFound = g_xOpt.msgOf(QStringLiteral("Info.Mru.NotFound"), QStringLiteral("[Not found]"));
+    const QString sNotFound =
+        g_xOpt.msgOf(QStringLiteral("Info.Mru.NotFound"), QStringLiteral("[Not found]"));
     QString sDescr = sPath + QLatin1Char('\n') + sNotFound;
     if (sPath.startsWith(QLatin1String("//"))) {
-        sDescr = sPath + QLatin1Char('\n') + g_xOpt.msgOf(QStringLiteral("Info.Mru.UNC"), QStringLiteral("[Shared via UNC]"));
+        sDescr = sPath + QLatin1Char('\n') +
+                 g_xOpt.msgOf(QStringLiteral("Info.Mru.UNC"), QStringLiteral("[Shared via UNC]"));
     } else {
         const QFileInfo xInfo(sPath);
         if (xInfo.isFile() && xInfo.size() >= 1)

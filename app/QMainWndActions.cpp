@@ -22,8 +22,7 @@
 #include <QMenu>
 #include <QTimer>
 
-namespace
-{
+namespace {
 // A command action: its id, key, default "caption|hint" and whether it is checkable.
 struct _CCmdDef
 {
@@ -43,23 +42,31 @@ struct _CWndDef
 
 const _CCmdDef s_vCommands[] = {
     {0, "Menu.Database.Print", "Print ...|Print text contents with HTML formatting", false},
-    {1, "Menu.Database.SetPasswd", "Set password ...|Set or change the password of the current database", false},
-    {2, "Menu.Database.LockReadonly", "Lock as read-only|Toggle the read-only lock of the current database", true},
-    {3, "Menu.Database.UpdateIndexes", "Update search index|Update the full-text search index of the current database", false},
-    {4, "Menu.Database.ClearIndexes", "Clear search index|Remove the full-text search index of the current database", false},
+    {1, "Menu.Database.SetPasswd", "Set password ...|Set or change the password of the current database",
+     false},
+    {2, "Menu.Database.LockReadonly", "Lock as read-only|Toggle the read-only lock of the current database",
+     true},
+    {3, "Menu.Database.UpdateIndexes",
+     "Update search index|Update the full-text search index of the current database", false},
+    {4, "Menu.Database.ClearIndexes",
+     "Clear search index|Remove the full-text search index of the current database", false},
     {5, "Menu.Database.Undelete", "Recycle bin ...|Restore deleted info items from the recycle bin", false},
     {6, "Menu.Database.EmptyTrash", "Empty recycle bin|Permanently remove the deleted info items", false},
-    {7, "Menu.Database.OptimizeForSize", "Optimize for size|Reclaim unused space in the current database", false},
+    {7, "Menu.Database.OptimizeForSize", "Optimize for size|Reclaim unused space in the current database",
+     false},
     {8, "Menu.Database.BackupDb", "Backup database ...|Save a backup copy of the current database", false},
-    {9, "Menu.Edit.ModeByFocus", "Edit/rename|Toggle edit mode for the currently focused item or content", true},
+    {9, "Menu.Edit.ModeByFocus", "Edit/rename|Toggle edit mode for the currently focused item or content",
+     true},
     {10, "Menu.Edit.ModeForContent", "Edit mode|Toggle edit mode for the current content", true},
     {11, "Menu.Edit.Undo", "Undo|Undo the last change", false},
     {12, "Menu.Edit.Redo", "Redo|Redo the last undone change", false},
     {13, "Menu.Edit.Cut", "Cut|Cut the selection to the clipboard", false},
     {14, "Menu.Edit.Copy", "Copy|Copy the selection to the clipboard", false},
     {15, "Menu.Edit.Paste", "Paste|Paste from the clipboard", false},
-    {17, "Menu.Edit.PasteUnformatted", "Paste as plain text|Paste the clipboard text without formatting", false},
-    {16, "Menu.Edit.PasteSpecial", "Paste special ...|Paste the clipboard contents in a chosen format", false},
+    {17, "Menu.Edit.PasteUnformatted", "Paste as plain text|Paste the clipboard text without formatting",
+     false},
+    {16, "Menu.Edit.PasteSpecial", "Paste special ...|Paste the clipboard contents in a chosen format",
+     false},
     {19, "Menu.Edit.Delete", "Delete|Delete the selected items or text", false},
     {21, "Menu.Edit.SelectAll", "Select all|Select all items or contents", false},
     {22, "Menu.Edit.InvertSelection", "Invert selection|Invert the selection of items", false},
@@ -69,15 +76,18 @@ const _CCmdDef s_vCommands[] = {
     {30, "Menu.Edit.FindNext", "Find next|Find the next occurrence", false},
     {18, "Menu.Edit.TextToTitle", "Text to title|Use the selected text as the title of the info item", false},
     {24, "Menu.Edit.HtmlSrc", "Edit HTML source|Edit HTML source within the plain text editor", false},
-    {101, "Menu.Edit.RenderMarkdown", "Render Markdown|Render Markdown contents in HTML editor for viewing only", false},
+    {101, "Menu.Edit.RenderMarkdown",
+     "Render Markdown|Render Markdown contents in HTML editor for viewing only", false},
     {25, "Menu.Hyperlink.Edit", "Edit hyperlink ...|Insert or edit a hyperlink at the cursor", false},
     {26, "Menu.Hyperlink.Cancel", "Remove hyperlink|Remove the hyperlink at the cursor", false},
     {27, "Menu.Hyperlink.Open", "Open hyperlink|Open the hyperlink at the cursor", false},
     {32, "Menu.Edit.Insert.Symbol", "Insert symbol ...|Insert a special character or symbol", false},
     {33, "Menu.Edit.Insert.Timestamp", "Insert timestamp|Insert the current date and time", false},
-    {34, "Menu.Edit.Insert.CustomTimestamp", "Insert custom timestamp ...|Insert the date and time in a chosen format", false},
+    {34, "Menu.Edit.Insert.CustomTimestamp",
+     "Insert custom timestamp ...|Insert the date and time in a chosen format", false},
     {35, "Menu.Edit.Insert.ItemLink", "Insert item link ...|Insert a text link to an info item", false},
-    {36, "Menu.Edit.Insert.AttachmentLink", "Insert attachment link ...|Insert a text link to a attachment", false},
+    {36, "Menu.Edit.Insert.AttachmentLink", "Insert attachment link ...|Insert a text link to a attachment",
+     false},
     {37, "Menu.Item.NewChild", "New child item|Add a new info item as a child of the current one", false},
     {38, "Menu.Item.NewBefore", "New item before|Add a new info item before the current one", false},
     {39, "Menu.Item.NewAfter", "New item after|Add a new info item after the current one", false},
@@ -87,7 +97,8 @@ const _CCmdDef s_vCommands[] = {
     {43, "Menu.Item.Expand", "Expand/collapse|Expand or collapse the current branch", false},
     {44, "Menu.ExpandToLevel.Level_0", "Collapse fully|Collapse the branch fully", false},
     {45, "Menu.ExpandToLevel.LevelMax", "Expand fully|Expand the branch fully", false},
-    {60, "Menu.Item.CustomStyles", "Custom styles ...|Set the display styles of the selected info items", false},
+    {60, "Menu.Item.CustomStyles", "Custom styles ...|Set the display styles of the selected info items",
+     false},
     {56, "Menu.Item.MoveUp", "Move up|Move the info item up", false},
     {57, "Menu.Item.MoveDown", "Move down|Move the info item down", false},
     {58, "Menu.Item.MoveTo", "Move to ...|Move the selected info items to another branch", false},
@@ -95,15 +106,20 @@ const _CCmdDef s_vCommands[] = {
     {87, "Menu.Item.Goback", "Go back|Go back to the previous info item", false},
     {88, "Menu.Item.Forward", "Go forward|Go forward to the next info item", false},
     {46, "Menu.Outline.Link", "Link info items ...|Associate the selected info items with others", false},
-    {47, "Menu.Outline.Unlink", "Unlink info items ...|Remove associations of the selected info items", false},
-    {48, "Menu.Outline.Symlink", "Make symbolic link ...|Place a shortcut of the info item in another branch", false},
+    {47, "Menu.Outline.Unlink", "Unlink info items ...|Remove associations of the selected info items",
+     false},
+    {48, "Menu.Outline.Symlink", "Make symbolic link ...|Place a shortcut of the info item in another branch",
+     false},
     {49, "Menu.Outline.SymUnlink", "Remove symbolic link|Remove the selected shortcut", false},
     {50, "Menu.Outline.SymlinkJump", "Jump to original|Jump to the info item the shortcut refers to", false},
-    {51, "Menu.Outline.Calendar", "Add to calendar ...|Put the selected info items on a calendar date", false},
-    {52, "Menu.Outline.Uncalendar", "Remove from calendar ...|Remove the selected info items from calendar dates", false},
+    {51, "Menu.Outline.Calendar", "Add to calendar ...|Put the selected info items on a calendar date",
+     false},
+    {52, "Menu.Outline.Uncalendar",
+     "Remove from calendar ...|Remove the selected info items from calendar dates", false},
     {53, "Menu.Outline.SetReminder", "Set reminder ...|Set a reminder for the info item", false},
     {54, "Menu.Outline.Label", "Label info item ...|Apply labels to the selected info item(s)", false},
-    {55, "Menu.Outline.Unlabel", "Unlabel info item ...|Remove labels from on the selected info item(s)", false},
+    {55, "Menu.Outline.Unlabel", "Unlabel info item ...|Remove labels from on the selected info item(s)",
+     false},
 };
 
 // The commands made after the search and colour actions, up to the stylesheet actions.
@@ -125,7 +141,8 @@ const _CCmdDef s_vFormatCommands[] = {
     {77, "Menu.Text.LineSpacing1x", "Single line spacing", true},
     {78, "Menu.Text.LineSpacing15x", "One and half line spacing", true},
     {79, "Menu.Text.LineSpacing2x", "Double line spacing", true},
-    {69, "Menu.Text.FormatBrush", "Format brush|Apply text style from current selection to another (Double-click to keep active)", true},
+    {69, "Menu.Text.FormatBrush",
+     "Format brush|Apply text style from current selection to another (Double-click to keep active)", true},
     {68, "Menu.Text.Highlight", "Highlight|Highlight the selected text", false},
 };
 
@@ -134,7 +151,8 @@ const _CCmdDef s_vAttachCommands[] = {
     {81, "Menu.Attach.Shortcuts", "Attach shortcuts ...|Attach shortcuts of files to the info item", false},
     {82, "Menu.Attach.Export", "Export attachments ...|Save the selected attachments to files", false},
     {83, "Menu.Attach.Comment", "Comment ...|Edit the comment of the selected attachment", false},
-    {84, "Menu.Attach.OpenInplace", "Open in place|Open the attachment with its program and keep changes", false},
+    {84, "Menu.Attach.OpenInplace", "Open in place|Open the attachment with its program and keep changes",
+     false},
     {86, "Menu.Attach.OpenWithSpecified", "Open with ...|Open the attachment with a chosen program", false},
     {89, "Menu.Bookmark.Add", "Add bookmark|Bookmark the current info item", false},
     {90, "Menu.Bookmark.Manage", "Manage bookmarks ...|Organize the bookmarks", false},
@@ -154,8 +172,10 @@ const _CCmdDef s_vViewCommands[] = {
 };
 
 const _CCmdDef s_vLastCommands[] = {
-    {103, "Menu.Item.LinkWithInfoItems", "Link with info items ...|Associate info items with the current label or date", false},
-    {104, "Menu.Item.NewInfoItemLinked", "Add info items ...|Add info items and make associations with current label or calendar date", false},
+    {103, "Menu.Item.LinkWithInfoItems",
+     "Link with info items ...|Associate info items with the current label or date", false},
+    {104, "Menu.Item.NewInfoItemLinked",
+     "Add info items ...|Add info items and make associations with current label or calendar date", false},
     {105, "Menu.Label.ListUnlablled", "List unlabelled items|List all info items having no labels", false},
     {106, "Menu.Label.SearchSubLabels", "Include sub-labels|Also list info items of the sub-labels", true},
     {107, "Menu.Calendar.MonthlyView", "Monthly view|Show the calendar by month", true},
@@ -171,9 +191,11 @@ const _CCmdDef s_vLastCommands[] = {
     {117, "Menu.Calendar.Quarter4", "Fourth quarter|Show the fourth quarter of the year", false},
     {118, "Menu.Calendar.ListAll", "List all|List all info items of the shown period", false},
     {119, "Menu.Query.RunSavedSearch", "Run search|Run the selected saved search", false},
-    {120, "Menu.Query.RunSavedSearchInResults", "Run search in results|Run the selected saved search within the current results", false},
+    {120, "Menu.Query.RunSavedSearchInResults",
+     "Run search in results|Run the selected saved search within the current results", false},
     {121, "Menu.Overview.Refresh", "Refresh|Refresh the overview", false},
-    {122, "Menu.Overview.ShowDetails", "Show more statistics|Display more statistics information about the database", true},
+    {122, "Menu.Overview.ShowDetails",
+     "Show more statistics|Display more statistics information about the database", true},
 };
 
 const _CWndDef s_vDbActions[] = {
@@ -191,8 +213,10 @@ const _CWndDef s_vColorActions[] = {
     {"Menu.Search.Advanced", "Advanced search ...|Search opened databases with advanced options", false},
     {"Menu.Text.ForeColor", "Foreground color|Set foreground color for selected text or focused pane", false},
     {"Menu.Text.BackColor", "Background color|Set background color for selected text or focused pane", false},
-    {"Menu.Text.ChooseForeColor", "Foreground color ...|Choose foreground color for selected text or focused pane", false},
-    {"Menu.Text.ChooseBackColor", "Background color ...|Choose background color for selected text or focused pane", false},
+    {"Menu.Text.ChooseForeColor",
+     "Foreground color ...|Choose foreground color for selected text or focused pane", false},
+    {"Menu.Text.ChooseBackColor",
+     "Background color ...|Choose background color for selected text or focused pane", false},
 };
 
 const _CWndDef s_vViewToggles[] = {
@@ -232,11 +256,13 @@ const char* const s_vHelpActions[][3] = {
     {"Menu.App.Chkupd", "Check updates ...|Check the website for updates", "chkupd"},
     {"Menu.App.Support", "Technical support ...|Submit a technical support request", "support"},
     {"Menu.App.Faq", "FAQ ...|View the online FAQ page", "faq"},
-    {"Menu.App.TroubleShooting", "Troubeshooting ...|Find troubleshooting solutions on the website", "troubleshooting"},
+    {"Menu.App.TroubleShooting", "Troubeshooting ...|Find troubleshooting solutions on the website",
+     "troubleshooting"},
     {"Menu.App.EULA", "EULA ...|View the End User License Agreement (EULA)", "eula"},
     {"Menu.App.MorePlugins", "More plugins ...|Find more plugins in the GIT repository", "plugins"},
     {"Menu.App.PluginAPIs", "Plugin development ...|View more info on plugin development", "devel"},
-    {"Menu.App.MoreLangPacks", "More language packs ...|Find more language packs and how to localize the UI", "localize"},
+    {"Menu.App.MoreLangPacks", "More language packs ...|Find more language packs and how to localize the UI",
+     "localize"},
     {"Menu.App.MoreUIThemes", "More themes ...|Find more UI themes and how to customize the UI", "uithemes"},
     {"Menu.App.Contact", "Contact ...|Contact us online", "contact"},
     {"Menu.App.Website", "Website ...|Visit the official website", "home"},
@@ -246,10 +272,14 @@ const char* const s_vHelpActions[][3] = {
 const QVector<QPair<QString, QString>>& QMainWnd::toolbarBands()
 {
     static const QVector<QPair<QString, QString>> s_v = {
-        {"Database", "Database"}, {"History", "History"}, {"Pane", "Pane"},       {"Attachment", "Attachment"},
-        {"Content", "Content"},   {"Edit", "Edit"},       {"Insert", "Insert"},   {"Table", "Table"},
-        {"Row", "Row"},           {"Font", "Font"},       {"Color", "Color"},     {"Format", "Format"},
-        {"Justify", "Justify"},   {"Bullet", "Bullet"},   {"Indent", "Indent"},   {"LineSpacing", "Line Spacing"},
+        {"Database", "Database"}, {"History", "History"},
+        {"Pane", "Pane"},         {"Attachment", "Attachment"},
+        {"Content", "Content"},   {"Edit", "Edit"},
+        {"Insert", "Insert"},     {"Table", "Table"},
+        {"Row", "Row"},           {"Font", "Font"},
+        {"Color", "Color"},       {"Format", "Format"},
+        {"Justify", "Justify"},   {"Bullet", "Bullet"},
+        {"Indent", "Indent"},     {"LineSpacing", "Line Spacing"},
         {"Find", "Find"},         {"Misc", "Misc"}};
     return s_v;
 }
@@ -318,7 +348,8 @@ void QMainWnd::createActions()
         p->setMenuRole(QAction::QuitRole);
     fnWnd(std::begin(s_vDbActions), std::end(s_vDbActions));
     fnCmds(s_vCommands, s_vCommands + 1); // 0
-    createAction(QStringLiteral("Menu.Mru.Clear"), QStringLiteral("Clear this list|Clear the recently used databases list"));
+    createAction(QStringLiteral("Menu.Mru.Clear"),
+                 QStringLiteral("Clear this list|Clear the recently used databases list"));
     auto r = fnRange(s_vCommands, nCmds, 1, 101);
     fnCmds(r.first, r.second);
 
@@ -346,21 +377,23 @@ void QMainWnd::createActions()
     fnCmds(std::begin(s_vFormatCommands) + 14, std::begin(s_vFormatCommands) + 17);
     fnGroup({"Menu.Text.LineSpacing1x", "Menu.Text.LineSpacing15x", "Menu.Text.LineSpacing2x"});
     fnCmds(std::begin(s_vFormatCommands) + 17, std::end(s_vFormatCommands));
-    createAction(QStringLiteral("Menu.Stylesheet.Define"),
-                 QStringLiteral("Define stylesheet ...|Define a new text style from currently selected info items or "
-                                "text contents"));
+    createAction(
+        QStringLiteral("Menu.Stylesheet.Define"),
+        QStringLiteral("Define stylesheet ...|Define a new text style from currently selected info items or "
+                       "text contents"));
     createAction(QStringLiteral("Menu.Stylesheet.Manage"),
                  QStringLiteral("Manage stylesheet ...|Manage the existing stylesheet items"));
     fnCmds(std::begin(s_vAttachCommands), std::end(s_vAttachCommands));
-    createAction(QStringLiteral("Menu.Plugins.Manage"), QStringLiteral("Manage plugins ...|Manage the installed plugins"));
+    createAction(QStringLiteral("Menu.Plugins.Manage"),
+                 QStringLiteral("Manage plugins ...|Manage the installed plugins"));
     fnWnd(std::begin(s_vViewToggles), std::end(s_vViewToggles));
     if (QAction* p = action(QStringLiteral("Menu.App.Options")))
         p->setMenuRole(QAction::PreferencesRole);
 
     createAction(QStringLiteral("Menu.View.TB.All"), QStringLiteral("All|Show all toolbar bands"), true);
     createAction(QStringLiteral("Menu.View.TB.None"), QStringLiteral("None|Hide all toolbar bands"), true);
-    createAction(QStringLiteral("Menu.View.TB.Default"), QStringLiteral("Default|Revert to show default toolbar bands"),
-                 true);
+    createAction(QStringLiteral("Menu.View.TB.Default"),
+                 QStringLiteral("Default|Revert to show default toolbar bands"), true);
     fnGroup({"Menu.View.TB.All", "Menu.View.TB.None", "Menu.View.TB.Default"});
     for (const auto& x : toolbarBands()) {
         QAction* p = createAction(QStringLiteral("Menu.View.TB.") + x.first,
@@ -370,7 +403,8 @@ void QMainWnd::createActions()
             m_vToolBarActions << p;
         }
     }
-    createAction(QStringLiteral("Menu.View.DbTabNext"), QStringLiteral("Next database|Switch to the next database tab"));
+    createAction(QStringLiteral("Menu.View.DbTabNext"),
+                 QStringLiteral("Next database|Switch to the next database tab"));
     fnWnd(std::begin(s_vNavActions), std::end(s_vNavActions));
     fnGroup({"Menu.View.Outline", "Menu.View.LabelTree", "Menu.View.ThreadList", "Menu.View.Calendar",
              "Menu.View.Searches", "Menu.View.Overview"});
@@ -385,13 +419,18 @@ void QMainWnd::createActions()
         if (p && *x[2])
             p->setData(QLatin1String(x[2]));
     }
-    if (QAction* p = createAction(QStringLiteral("Menu.App.About"), QStringLiteral("About ...|About this program")))
+    if (QAction* p =
+            createAction(QStringLiteral("Menu.App.About"), QStringLiteral("About ...|About this program")))
         p->setMenuRole(QAction::AboutRole);
-    createAction(QStringLiteral("Menu.Thread.HowToUse"), QStringLiteral("How-to|Quick guide on how to use threads"));
-    createAction(QStringLiteral("Menu.Thread.SearchFor"), QStringLiteral("Search|Search for the currently selected thread"));
+    createAction(QStringLiteral("Menu.Thread.HowToUse"),
+                 QStringLiteral("How-to|Quick guide on how to use threads"));
+    createAction(QStringLiteral("Menu.Thread.SearchFor"),
+                 QStringLiteral("Search|Search for the currently selected thread"));
     fnCmds(std::begin(s_vLastCommands), std::end(s_vLastCommands));
-    createAction(QStringLiteral("Menu.Results.Clear"), QStringLiteral("Clear this list|Clear the search results list"));
-    createAction(102, QStringLiteral("Menu.Results.Open"), QStringLiteral("Open info item|Open the selected info item"));
+    createAction(QStringLiteral("Menu.Results.Clear"),
+                 QStringLiteral("Clear this list|Clear the search results list"));
+    createAction(102, QStringLiteral("Menu.Results.Open"),
+                 QStringLiteral("Open info item|Open the selected info item"));
 
     // The colour actions keep the current colours in their data (set by the colour bars).
     for (const char* psz : {"Menu.Text.ForeColor", "Menu.Text.BackColor"}) {
@@ -416,8 +455,8 @@ void QMainWnd::createLanguageActions()
     const QString sDir = g_xOpt.getPathToLangFiles();
     if (sDir.isEmpty())
         return;
-    const QFileInfoList vFiles = QDir(sDir).entryInfoList(QDir::Files | QDir::Readable,
-                                                          QDir::Name | QDir::IgnoreCase);
+    const QFileInfoList vFiles =
+        QDir(sDir).entryInfoList(QDir::Files | QDir::Readable, QDir::Name | QDir::IgnoreCase);
     for (const QFileInfo& xFile : vFiles) {
         if (xFile.suffix().toLower() != QLatin1String("ini"))
             continue;
@@ -509,12 +548,13 @@ void QMainWnd::onThreadHowToUse()
 {
     if (isLockScreenVisible())
         return;
-    QMsgBox(g_xOpt.msgOf(QStringLiteral("Prompt.Info.ThreadNotes"),
-                               QStringLiteral("The threads are totally originated from text contents. In order for an "
-                                              "info item to join a thread, just type in the thread tag like this: [[ "
-                                              "keyword ]] with in text contents of the info item, the thread list view "
-                                              "will also be updated accordingly.")),
-            QString(), false, 0, nullptr)
+    QMsgBox(
+        g_xOpt.msgOf(QStringLiteral("Prompt.Info.ThreadNotes"),
+                     QStringLiteral("The threads are totally originated from text contents. In order for an "
+                                    "info item to join a thread, just type in the thread tag like this: [[ "
+                                    "keyword ]] with in text contents of the info item, the thread list view "
+                                    "will also be updated accordingly.")),
+        QString(), false, 0, nullptr)
         .info();
 }
 

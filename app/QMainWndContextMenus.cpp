@@ -13,44 +13,141 @@
 #include <QCursor>
 #include <QMenu>
 
-namespace
-{
+namespace {
 // Entries: an action key, "" a separator, "@key" a sub-menu of the main menus, "+cat" the
 // plug-ins of a category.
 using _TEntries = std::initializer_list<const char*>;
 
-const _TEntries s_vOutline = {"Menu.Item.NewChild", "Menu.Item.NewBefore", "Menu.Item.NewAfter", "",
-                              "Menu.Edit.ModeByFocus", "Menu.Edit.Delete", "", "Menu.Edit.Copy", "Menu.Edit.Paste",
-                              "Menu.Edit.PasteSpecial", "", "Menu.Icon.Custom", "Menu.Icon.Default", "",
-                              "Menu.Item.CustomStyles", "", "@Menu.Popup.Link", "@Menu.Popup.Move", "",
-                              "Menu.View.ImageGallery", "", "Menu.Item.Sort", "Menu.Item.Expand",
-                              "@Menu.Popup.ExpandToLevel", "+Context.Outline"};
-const _TEntries s_vLabels = {"Menu.Item.NewChild", "Menu.Item.NewBefore", "Menu.Item.NewAfter", "",
-                             "Menu.Edit.ModeByFocus", "Menu.Edit.Delete", "", "Menu.Edit.Copy", "Menu.Edit.Paste", "",
-                             "Menu.Icon.Custom", "Menu.Icon.Default", "", "@Menu.Popup.Move", "", "Menu.Item.Sort",
-                             "Menu.Item.Expand", "@Menu.Popup.ExpandToLevel", "", "Menu.Item.LinkWithInfoItems",
-                             "Menu.Label.ListUnlablled", "", "Menu.Label.SearchSubLabels", "+Context.Labels"};
+const _TEntries s_vOutline = {"Menu.Item.NewChild",
+                              "Menu.Item.NewBefore",
+                              "Menu.Item.NewAfter",
+                              "",
+                              "Menu.Edit.ModeByFocus",
+                              "Menu.Edit.Delete",
+                              "",
+                              "Menu.Edit.Copy",
+                              "Menu.Edit.Paste",
+                              "Menu.Edit.PasteSpecial",
+                              "",
+                              "Menu.Icon.Custom",
+                              "Menu.Icon.Default",
+                              "",
+                              "Menu.Item.CustomStyles",
+                              "",
+                              "@Menu.Popup.Link",
+                              "@Menu.Popup.Move",
+                              "",
+                              "Menu.View.ImageGallery",
+                              "",
+                              "Menu.Item.Sort",
+                              "Menu.Item.Expand",
+                              "@Menu.Popup.ExpandToLevel",
+                              "+Context.Outline"};
+const _TEntries s_vLabels = {"Menu.Item.NewChild",
+                             "Menu.Item.NewBefore",
+                             "Menu.Item.NewAfter",
+                             "",
+                             "Menu.Edit.ModeByFocus",
+                             "Menu.Edit.Delete",
+                             "",
+                             "Menu.Edit.Copy",
+                             "Menu.Edit.Paste",
+                             "",
+                             "Menu.Icon.Custom",
+                             "Menu.Icon.Default",
+                             "",
+                             "@Menu.Popup.Move",
+                             "",
+                             "Menu.Item.Sort",
+                             "Menu.Item.Expand",
+                             "@Menu.Popup.ExpandToLevel",
+                             "",
+                             "Menu.Item.LinkWithInfoItems",
+                             "Menu.Label.ListUnlablled",
+                             "",
+                             "Menu.Label.SearchSubLabels",
+                             "+Context.Labels"};
 const _TEntries s_vThreads = {"Menu.Thread.SearchFor", "", "Menu.Thread.HowToUse", "+Context.Threads"};
-const _TEntries s_vCalendar = {"Menu.Calendar.MonthlyView", "Menu.Calendar.YearlyView", "",
-                               "Menu.Calendar.SeekCalendar", "Menu.Calendar.GoToToday", "Menu.Calendar.GoToThisMonth",
-                               "", "Menu.Item.LinkWithInfoItems", "Menu.Calendar.ListAll", "+Context.Calendar"};
-const _TEntries s_vSavedSearches = {"Menu.Query.RunSavedSearch", "Menu.Query.RunSavedSearchInResults", "",
-                                    "Menu.View.SearchForm", "", "Menu.Edit.ModeByFocus", "", "Menu.Edit.Delete", "",
-                                    "Menu.Icon.Custom", "Menu.Icon.Default", "", "Menu.Item.MoveUp",
-                                    "Menu.Item.MoveDown", "+Context.SavedSearches"};
-const _TEntries s_vOverview = {"Menu.Overview.Refresh", "Menu.Overview.ShowDetails", "", "Menu.Edit.SelectAll",
-                               "Menu.Edit.InvertSelection", "Menu.Edit.Deselect", "", "Menu.Edit.Copy", "",
-                               "Menu.Database.ClearIndexes", "Menu.Database.UpdateIndexes", "",
-                               "Menu.Database.EmptyTrash", "Menu.Database.OptimizeForSize", "+Context.Overview"};
-const _TEntries s_vTagResults = {"Menu.Results.Open", "", "Menu.Item.NewInfoItemLinked", "", "Menu.Edit.SelectAll",
-                                 "Menu.Edit.InvertSelection", "Menu.Edit.Deselect", "", "Menu.Edit.ModeByFocus",
-                                 "Menu.Edit.Delete", "", "Menu.Edit.Copy", "", "Menu.Icon.Custom", "Menu.Icon.Default",
-                                 "", "Menu.Outline.Label", "Menu.Outline.Unlabel", "", "Menu.Outline.Calendar",
-                                 "Menu.Outline.Uncalendar", "Menu.Outline.SetReminder", "+Context.TagResults"};
-const _TEntries s_vSearchRes = {"Menu.Results.Open", "", "Menu.Outline.Link", "Menu.Outline.Label",
-                                "Menu.Outline.Calendar", "", "Menu.Results.Clear", "", "Menu.Edit.SelectAll",
-                                "Menu.Edit.InvertSelection", "Menu.Edit.Deselect", "", "Menu.Edit.Copy",
-                                "Menu.Edit.Paste", "", "Menu.Edit.Delete", "+Context.SearchResults"};
+const _TEntries s_vCalendar = {"Menu.Calendar.MonthlyView",
+                               "Menu.Calendar.YearlyView",
+                               "",
+                               "Menu.Calendar.SeekCalendar",
+                               "Menu.Calendar.GoToToday",
+                               "Menu.Calendar.GoToThisMonth",
+                               "",
+                               "Menu.Item.LinkWithInfoItems",
+                               "Menu.Calendar.ListAll",
+                               "+Context.Calendar"};
+const _TEntries s_vSavedSearches = {"Menu.Query.RunSavedSearch",
+                                    "Menu.Query.RunSavedSearchInResults",
+                                    "",
+                                    "Menu.View.SearchForm",
+                                    "",
+                                    "Menu.Edit.ModeByFocus",
+                                    "",
+                                    "Menu.Edit.Delete",
+                                    "",
+                                    "Menu.Icon.Custom",
+                                    "Menu.Icon.Default",
+                                    "",
+                                    "Menu.Item.MoveUp",
+                                    "Menu.Item.MoveDown",
+                                    "+Context.SavedSearches"};
+const _TEntries s_vOverview = {"Menu.Overview.Refresh",
+                               "Menu.Overview.ShowDetails",
+                               "",
+                               "Menu.Edit.SelectAll",
+                               "Menu.Edit.InvertSelection",
+                               "Menu.Edit.Deselect",
+                               "",
+                               "Menu.Edit.Copy",
+                               "",
+                               "Menu.Database.ClearIndexes",
+                               "Menu.Database.UpdateIndexes",
+                               "",
+                               "Menu.Database.EmptyTrash",
+                               "Menu.Database.OptimizeForSize",
+                               "+Context.Overview"};
+const _TEntries s_vTagResults = {"Menu.Results.Open",
+                                 "",
+                                 "Menu.Item.NewInfoItemLinked",
+                                 "",
+                                 "Menu.Edit.SelectAll",
+                                 "Menu.Edit.InvertSelection",
+                                 "Menu.Edit.Deselect",
+                                 "",
+                                 "Menu.Edit.ModeByFocus",
+                                 "Menu.Edit.Delete",
+                                 "",
+                                 "Menu.Edit.Copy",
+                                 "",
+                                 "Menu.Icon.Custom",
+                                 "Menu.Icon.Default",
+                                 "",
+                                 "Menu.Outline.Label",
+                                 "Menu.Outline.Unlabel",
+                                 "",
+                                 "Menu.Outline.Calendar",
+                                 "Menu.Outline.Uncalendar",
+                                 "Menu.Outline.SetReminder",
+                                 "+Context.TagResults"};
+const _TEntries s_vSearchRes = {"Menu.Results.Open",
+                                "",
+                                "Menu.Outline.Link",
+                                "Menu.Outline.Label",
+                                "Menu.Outline.Calendar",
+                                "",
+                                "Menu.Results.Clear",
+                                "",
+                                "Menu.Edit.SelectAll",
+                                "Menu.Edit.InvertSelection",
+                                "Menu.Edit.Deselect",
+                                "",
+                                "Menu.Edit.Copy",
+                                "Menu.Edit.Paste",
+                                "",
+                                "Menu.Edit.Delete",
+                                "+Context.SearchResults"};
 
 #define A_ "Menu.Attach.Files", "Menu.Attach.Shortcuts", "@Menu.Popup.NewAttachment"
 #define P_ "Menu.Edit.Paste", "Menu.Edit.PasteSpecial", "Menu.Edit.PasteUnformatted"
@@ -63,29 +160,39 @@ struct _CRelationMenu
     _TEntries vEntries;
 };
 const _CRelationMenu s_vRelation[] = {
-    {1002, {A_, "", "Menu.Edit.SelectAll", "", P_, "", "Menu.Database.Undelete", "+Context.Attachments",
-            "+Context.Relation.Attachments"}},
-    {1003, {A_, "", "Menu.Attach.Export", S_("Menu.Attach.Comment"), "Menu.Edit.ModeByFocus", "Menu.Edit.Delete", "",
-            C_, "Menu.Attach.OpenInplace", "", "Menu.View.DefItemContent", "Menu.View.AutoDetect",
-            "Menu.View.ImageGallery", "", "Menu.Database.Undelete", "+Context.Attachment",
-            "+Context.Relation.Attachment"}},
-    {1004, {"Menu.Outline.Label", "", "Menu.Edit.SelectAll", "", P_, "+Context.Categories", "+Context.Relation.Labels"}},
+    {1002,
+     {A_, "", "Menu.Edit.SelectAll", "", P_, "", "Menu.Database.Undelete", "+Context.Attachments",
+      "+Context.Relation.Attachments"}},
+    {1003,
+     {A_, "", "Menu.Attach.Export", S_("Menu.Attach.Comment"), "Menu.Edit.ModeByFocus", "Menu.Edit.Delete",
+      "", C_, "Menu.Attach.OpenInplace", "", "Menu.View.DefItemContent", "Menu.View.AutoDetect",
+      "Menu.View.ImageGallery", "", "Menu.Database.Undelete", "+Context.Attachment",
+      "+Context.Relation.Attachment"}},
+    {1004,
+     {"Menu.Outline.Label", "", "Menu.Edit.SelectAll", "", P_, "+Context.Categories",
+      "+Context.Relation.Labels"}},
     {1005, {S_("Menu.Outline.Label"), C_, "Menu.Edit.Delete", "+Context.Relation.Label"}},
-    {1006, {"Menu.Results.Open", "", "Menu.Edit.SelectAll", "", "Menu.Edit.Copy", P_, "+Context.Relation.LabelledItem",
-            "+Context.Relation.InfoItem"}},
-    {1007, {"Menu.Outline.Link", "", "Menu.Edit.SelectAll", "", P_, "", "Menu.View.ShowIndirectLinks",
-            "+Context.Relation.ItemLinks"}},
-    {1008, {S_("Menu.Results.Open"), C_, "Menu.Edit.Delete", "", "Menu.View.ShowIndirectLinks",
-            "+Context.Relation.ItemLink", "+Context.Relation.InfoItem"}},
+    {1006,
+     {"Menu.Results.Open", "", "Menu.Edit.SelectAll", "", "Menu.Edit.Copy", P_,
+      "+Context.Relation.LabelledItem", "+Context.Relation.InfoItem"}},
+    {1007,
+     {"Menu.Outline.Link", "", "Menu.Edit.SelectAll", "", P_, "", "Menu.View.ShowIndirectLinks",
+      "+Context.Relation.ItemLinks"}},
+    {1008,
+     {S_("Menu.Results.Open"), C_, "Menu.Edit.Delete", "", "Menu.View.ShowIndirectLinks",
+      "+Context.Relation.ItemLink", "+Context.Relation.InfoItem"}},
     {1009, {"Menu.Edit.SelectAll", "", P_, "+Context.Relation.Symlinks"}},
-    {1010, {S_("Menu.Results.Open"), C_, "Menu.Edit.Delete", "+Context.Relation.Symlink", "+Context.Relation.InfoItem"}},
+    {1010,
+     {S_("Menu.Results.Open"), C_, "Menu.Edit.Delete", "+Context.Relation.Symlink",
+      "+Context.Relation.InfoItem"}},
     {1011, {"Menu.Edit.SelectAll", "", P_, "+Context.Relation.Threads"}},
     {1012, {"Menu.Edit.SelectAll", "", "Menu.Edit.Copy", P_, "+Context.Relation.Thread"}},
-    {1013, {"Menu.Results.Open", "", C_, "Menu.Edit.SelectAll", "+Context.Relation.ThreadedItem",
-            "+Context.Relation.InfoItem"}},
+    {1013,
+     {"Menu.Results.Open", "", C_, "Menu.Edit.SelectAll", "+Context.Relation.ThreadedItem",
+      "+Context.Relation.InfoItem"}},
 };
-const _TEntries s_vRelationDefault = {A_, "", "Menu.Edit.SelectAll", "", P_, "", "Menu.View.ShowIndirectLinks",
-                                      "+Context.Relation"};
+const _TEntries s_vRelationDefault = {A_, "", "Menu.Edit.SelectAll",         "",
+                                      P_, "", "Menu.View.ShowIndirectLinks", "+Context.Relation"};
 #undef A_
 #undef P_
 #undef S_
@@ -127,9 +234,9 @@ void QMainWnd::addPluginCategory(QMenu* pMenu, const QString& sCategory, QString
 void QMainWnd::fillPaneContextMenu(QMenu* pMenu, const QString& sPane, QStringList* pCategories)
 {
     const std::pair<const char*, const _TEntries*> vPanes[] = {
-        {"outline", &s_vOutline},         {"labels", &s_vLabels},     {"threads", &s_vThreads},
-        {"calendar", &s_vCalendar},       {"searches", &s_vSavedSearches}, {"overview", &s_vOverview},
-        {"tagresults", &s_vTagResults},   {"searchresults", &s_vSearchRes}};
+        {"outline", &s_vOutline},       {"labels", &s_vLabels},          {"threads", &s_vThreads},
+        {"calendar", &s_vCalendar},     {"searches", &s_vSavedSearches}, {"overview", &s_vOverview},
+        {"tagresults", &s_vTagResults}, {"searchresults", &s_vSearchRes}};
     for (const auto& x : vPanes) {
         if (sPane == QLatin1String(x.first))
             addEntries(pMenu, *x.second, pCategories);
@@ -162,13 +269,15 @@ void QMainWnd::fillEditContextMenu(QMenu* pMenu, const _CEditorKind& k, QStringL
     if (!k.bReadonly) {
         if (!k.bImage && !k.bPlain && !k.bLink) {
             // The "Format" sub-menu belongs to this menu and goes with it.
-            QMenu* pFormat = new QMenu(g_xOpt.msgOf(QStringLiteral("Menu.Popup.Format"), QStringLiteral("Format")), pMenu);
+            QMenu* pFormat =
+                new QMenu(g_xOpt.msgOf(QStringLiteral("Menu.Popup.Format"), QStringLiteral("Format")), pMenu);
             pFormat->setObjectName(QStringLiteral("Menu.Popup.Format"));
             pMenu->addMenu(pFormat);
-            addEntries(pFormat, {"Menu.Text.Font", "", "Menu.Text.Bold", "Menu.Text.Italic", "Menu.Text.Underline",
-                                 "Menu.Text.Strikeout", "", "Menu.Text.Superscript", "Menu.Text.Subscript", "",
-                                 "Menu.Text.ChooseForeColor", "Menu.Text.ChooseBackColor", "", "Menu.Text.FormatBrush",
-                                 "Menu.Text.Highlight", "+MainMenu.Format"},
+            addEntries(pFormat,
+                       {"Menu.Text.Font", "", "Menu.Text.Bold", "Menu.Text.Italic", "Menu.Text.Underline",
+                        "Menu.Text.Strikeout", "", "Menu.Text.Superscript", "Menu.Text.Subscript", "",
+                        "Menu.Text.ChooseForeColor", "Menu.Text.ChooseBackColor", "", "Menu.Text.FormatBrush",
+                        "Menu.Text.Highlight", "+MainMenu.Format"},
                        pCategories);
             addEntries(pMenu, {"@Menu.Popup.Paragraph", "@Menu.Popup.Stylesheet"}, pCategories);
             if (k.bTable)
@@ -176,9 +285,10 @@ void QMainWnd::fillEditContextMenu(QMenu* pMenu, const _CEditorKind& k, QStringL
         }
         if (!k.bImage && k.bMarkdown && k.bPlain)
             addEntries(pMenu, {"Menu.Edit.RenderMarkdown"}, pCategories);
-        addEntries(pMenu, {"", "Menu.Edit.Undo", "Menu.Edit.Redo", "", "Menu.Edit.Cut", "Menu.Edit.Copy",
-                           "Menu.Edit.Paste", "Menu.Edit.PasteSpecial", "Menu.Edit.PasteUnformatted", "",
-                           "Menu.Edit.Delete", "Menu.Edit.SelectAll"},
+        addEntries(pMenu,
+                   {"", "Menu.Edit.Undo", "Menu.Edit.Redo", "", "Menu.Edit.Cut", "Menu.Edit.Copy",
+                    "Menu.Edit.Paste", "Menu.Edit.PasteSpecial", "Menu.Edit.PasteUnformatted", "",
+                    "Menu.Edit.Delete", "Menu.Edit.SelectAll"},
                    pCategories);
         if (k.bHtml)
             addEntries(pMenu, {"", "@Menu.Popup.Zoom"}, pCategories);
@@ -187,8 +297,9 @@ void QMainWnd::fillEditContextMenu(QMenu* pMenu, const _CEditorKind& k, QStringL
         else if (k.bRich || k.bPlain)
             addEntries(pMenu, {"", "Menu.View.WordWrap"}, pCategories);
         if (k.bLink)
-            addEntries(pMenu, {"", "Menu.Hyperlink.Open", "", "Menu.Hyperlink.Edit", "Menu.Hyperlink.Cancel",
-                               "+Context.Hyperlink"},
+            addEntries(pMenu,
+                       {"", "Menu.Hyperlink.Open", "", "Menu.Hyperlink.Edit", "Menu.Hyperlink.Cancel",
+                        "+Context.Hyperlink"},
                        pCategories);
         else if (k.bHtml || k.bRich)
             addEntries(pMenu, {"", "Menu.Hyperlink.Edit"}, pCategories);
@@ -220,7 +331,8 @@ void QMainWnd::fillEditContextMenu(QMenu* pMenu, const _CEditorKind& k, QStringL
         addEntries(pMenu, {"Menu.Hyperlink.Open"}, pCategories);
         if (k.bHtml)
             addEntries(pMenu, {"", "@Menu.Popup.Zoom"}, pCategories);
-        addEntries(pMenu, {"", "Menu.Edit.TextToTitle", "Menu.Edit.HtmlSrc", "+Context.Hyperlink"}, pCategories);
+        addEntries(pMenu, {"", "Menu.Edit.TextToTitle", "Menu.Edit.HtmlSrc", "+Context.Hyperlink"},
+                   pCategories);
         if (k.bMarkdown)
             addPluginCategory(pMenu, QStringLiteral("Context.Markdown"), pCategories);
     }
@@ -331,8 +443,9 @@ void QMainWnd::onPrepareMenuEditor()
     const bool bHtml = pEditor->isHtmlEdit(), bRich = pEditor->isRichEdit(), bPlain = pEditor->isPlainEdit();
     const bool bMd = pEditor->isMarkdown();
     QMenu* p = m_pMenuEditor;
-    addEntries(p, {"Menu.Edit.ModeForContent", "", "Menu.View.HtmlEditor", "Menu.View.RichEditor",
-                   "Menu.View.PlainEditor"},
+    addEntries(p,
+               {"Menu.Edit.ModeForContent", "", "Menu.View.HtmlEditor", "Menu.View.RichEditor",
+                "Menu.View.PlainEditor"},
                nullptr);
     if (bPlain && bMd) {
         addEntries(p, {"", "Menu.Edit.RenderMarkdown"}, nullptr);
@@ -341,7 +454,8 @@ void QMainWnd::onPrepareMenuEditor()
         if (sExt == QLatin1String("html") || sExt == QLatin1String("htm") || sExt == QLatin1String("qrich"))
             addEntries(p, {"", "Menu.Edit.HtmlSrc"}, nullptr);
     }
-    addEntries(p, {"", "Menu.View.DefItemContent", "Menu.View.AutoDetect", "Menu.View.ImageGallery"}, nullptr);
+    addEntries(p, {"", "Menu.View.DefItemContent", "Menu.View.AutoDetect", "Menu.View.ImageGallery"},
+               nullptr);
     if (bHtml)
         addEntries(p, {"", "@Menu.Popup.Zoom"}, nullptr);
     else if (bRich || bPlain)

@@ -18,8 +18,7 @@
 #include <QMenu>
 #include <QPointer>
 
-namespace
-{
+namespace {
 const char* const s_pszDynamic = "_dynamicEntry";
 
 // Empties the menu; the entries made by the last rebuild are deleted.
@@ -87,7 +86,8 @@ void QMainWnd::onPrepareMenuNewAttachment()
             vFiles << x;
     }
     if (vFiles.isEmpty()) {
-        QAction* p = dynamicAction(g_xOpt.msgOf(QStringLiteral("Menu.Action.Empty"), QStringLiteral("( Empty )")), this);
+        QAction* p = dynamicAction(
+            g_xOpt.msgOf(QStringLiteral("Menu.Action.Empty"), QStringLiteral("( Empty )")), this);
         p->setEnabled(false);
         pMenu->addAction(p);
         return;
@@ -176,7 +176,8 @@ void QMainWnd::onPrepareMenuSyntaxHighlight()
         const QString sDir = g_xOpt.getPathToHljsStyles();
         QFileInfoList vFiles;
         if (!pEditor->docFile().isEmpty() && QFileInfo(sDir).isDir())
-            vFiles = QDir(sDir).entryInfoList({QStringLiteral("*.css")}, QDir::Files | QDir::Readable, QDir::Name);
+            vFiles =
+                QDir(sDir).entryInfoList({QStringLiteral("*.css")}, QDir::Files | QDir::Readable, QDir::Name);
         const QString sHint = g_xOpt.msgOf(QStringLiteral("Info.Hint.CodeStyle"),
                                            QStringLiteral("Code style for code blocks in HTML/Markdown"));
         for (const QFileInfo& x : vFiles) {
@@ -207,7 +208,8 @@ void QMainWnd::onPrepareMenuSyntaxHighlight()
         bEnabled = pEditor->hasSelection();
     }
     QAction* pRemove = dynamicAction(
-        g_xOpt.msgOf(QStringLiteral("Menu.SyntaxHighlight.Remove"), QStringLiteral("Remove highlighting")), this);
+        g_xOpt.msgOf(QStringLiteral("Menu.SyntaxHighlight.Remove"), QStringLiteral("Remove highlighting")),
+        this);
     pRemove->setData(QString());
     pRemove->setEnabled(bEnabled);
     connect(pRemove, &QAction::triggered, this, &QMainWnd::onSyntaxHighlight);
@@ -253,8 +255,9 @@ void QMainWnd::onPrepareMenuExpandToLevel()
     addActions(pMenu, {"Menu.ExpandToLevel.Level_0", nullptr});
     // The entries act on the view current when they are triggered; with no view they do nothing.
     for (int n = 1; n <= 9; ++n) {
-        QAction* p = g_xOpt.createAction(QStringLiteral("Menu.ExpandToLevel.Level_%1").arg(n),
-                                         QStringLiteral("Level: %1|Expand branches up to level %1").arg(n), this);
+        QAction* p =
+            g_xOpt.createAction(QStringLiteral("Menu.ExpandToLevel.Level_%1").arg(n),
+                                QStringLiteral("Level: %1|Expand branches up to level %1").arg(n), this);
         if (!p)
             continue;
         p->setObjectName(QStringLiteral("Menu.ExpandToLevel.Level_%1").arg(n));

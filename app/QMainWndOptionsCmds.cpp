@@ -50,7 +50,8 @@ void QMainWnd::afterOptions(const _COptionsBefore& xBefore, const QStringList& v
         qDebug().noquote() << "Application icon has removed from the system tray.";
     }
     if (g_xOpt.m_sAppUICurTheme.trimmed() != xBefore.sTheme) {
-        g_xOpt.injectUIThemeSettings(_CLocalFile::concatenate(g_xOpt.getPathToCurUITheme(), QStringLiteral("appui.ini")));
+        g_xOpt.injectUIThemeSettings(
+            _CLocalFile::concatenate(g_xOpt.getPathToCurUITheme(), QStringLiteral("appui.ini")));
         refreshInterface();
     }
     g_xOpt.updateAppUiMacros();
@@ -73,7 +74,8 @@ void QMainWnd::afterOptions(const _COptionsBefore& xBefore, const QStringList& v
     saveSettings();
     if (!vRelaunchItems.isEmpty()) {
         QMsgBox xBox(g_xOpt.msgOf(QStringLiteral("Prompt.Confirm.Relaunch"),
-                                  QStringLiteral("Re-launching the program for the change(s) to take effect; Proceed?")),
+                                  QStringLiteral(
+                                      "Re-launching the program for the change(s) to take effect; Proceed?")),
                      QString(), false, 0, this);
         for (const QString& s : vRelaunchItems)
             xBox.m_vMsgLines << QStringLiteral("[ %1 ]").arg(s);

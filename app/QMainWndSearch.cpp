@@ -25,8 +25,7 @@
 #include <QMap>
 #include <QToolTip>
 
-namespace
-{
+namespace {
 // Steps the indicator; its answer (a confirmed Esc) is left to the query run itself.
 void step(_CProgressIndicator& xProgress, const QString& sText, bool bPumpEvents = true)
 {
@@ -146,17 +145,19 @@ void QMainWnd::onSearchAsYouType()
         return;
     m_pSearchAsYouType->setFocus();
     m_pSearchAsYouType->selectAll();
-    QToolTip::showText(m_pSearchAsYouType->mapToGlobal(QPoint(0, m_pSearchAsYouType->height())),
-                       g_xOpt.msgOf(QStringLiteral("Info.Hint.TypeToFind"), QStringLiteral("Type here to find ...")),
-                       m_pSearchAsYouType);
+    QToolTip::showText(
+        m_pSearchAsYouType->mapToGlobal(QPoint(0, m_pSearchAsYouType->height())),
+        g_xOpt.msgOf(QStringLiteral("Info.Hint.TypeToFind"), QStringLiteral("Type here to find ...")),
+        m_pSearchAsYouType);
 }
 
 void QMainWnd::onAdvancedSearch(const _CQueryItem& xQI)
 {
     if (m_pSearchResPane && m_pSearchResPane->isUpdating()) {
-        qWarning().noquote() << g_xOpt.msgOf(QStringLiteral("Prompt.Warn.NoSearchReentering"),
-                                             QStringLiteral("It is still in process of a search and can not be "
-                                                            "re-entered. Pressing Esc may cancel the process."));
+        qWarning().noquote() << g_xOpt.msgOf(
+            QStringLiteral("Prompt.Warn.NoSearchReentering"),
+            QStringLiteral("It is still in process of a search and can not be "
+                           "re-entered. Pressing Esc may cancel the process."));
         return;
     }
     if (!m_pDbTabs || m_pDbTabs->count() < 1 || !m_pSearchResPane || isLockScreenVisible())
@@ -282,7 +283,8 @@ bool QMainWnd::runQuery(int iDb, const _CQueryItem& xQuery, std::vector<_CQueryR
     return xDone.nQueried > 0;
 }
 
-bool QMainWnd::appendToResults(const QString& sDbPath, const QString& sQsfPath, const QString& sEntryName) const
+bool QMainWnd::appendToResults(const QString& sDbPath, const QString& sQsfPath,
+                               const QString& sEntryName) const
 {
     const int i = g_vDbItems.indexOf(sDbPath);
     _CDbItem* pDb = i >= 0 ? g_vDbItems.at(i) : nullptr;
@@ -307,9 +309,9 @@ bool QMainWnd::beginUpdateResultsList(const QString& sTitle, bool bClear)
 
 int QMainWnd::endUpdateResultsList(const QString& sPhrase, bool bAddToHistory)
 {
-    return m_pSearchResPane ? m_pSearchResPane->endUpdate(_CQueryItem::findPhraseStripped(sPhrase, false),
-                                                          bAddToHistory)
-                            : 0;
+    return m_pSearchResPane
+               ? m_pSearchResPane->endUpdate(_CQueryItem::findPhraseStripped(sPhrase, false), bAddToHistory)
+               : 0;
 }
 
 void QMainWnd::onDragDropSearch(qint64 nID, const QString& sDbFile)

@@ -34,12 +34,14 @@ int QMainWnd::prepareMenuStylesheetEntries(QMenu* pMenu)
     if (!vStyles.isEmpty() && !isLockScreenVisible()) {
         pMenu->addSeparator();
         const bool bEnabled = isStyleEntryAllowed();
-        const QString sApply = g_xOpt.msgOf(QStringLiteral("Menu.Stylesheet.Apply"), QStringLiteral("Apply stylesheet"));
+        const QString sApply =
+            g_xOpt.msgOf(QStringLiteral("Menu.Stylesheet.Apply"), QStringLiteral("Apply stylesheet"));
         for (const _CNamedTextStyle& x : vStyles) {
             const QString sName =
                 (x.m_nID == -1 || x.m_nID > 299) ? x.m_sName : _CNamedTextStyles::nameOfDefStyleItem(x);
-            QAction* p = g_xOpt.createActionSimply(x.makeLocaleID(), QStringLiteral("%1. %2").arg(n + 1).arg(sName),
-                                                   sApply + QStringLiteral(": ") + sName, this, true);
+            QAction* p =
+                g_xOpt.createActionSimply(x.makeLocaleID(), QStringLiteral("%1. %2").arg(n + 1).arg(sName),
+                                          sApply + QStringLiteral(": ") + sName, this, true);
             if (!p)
                 continue;
             p->setObjectName(QStringLiteral("Menu.Stylesheet.Item"));
@@ -54,7 +56,8 @@ int QMainWnd::prepareMenuStylesheetEntries(QMenu* pMenu)
         }
     }
     if (n == 0) {
-        QAction* p = new QAction(g_xOpt.msgOf(QStringLiteral("Menu.Action.Empty"), QStringLiteral("( Empty )")), this);
+        QAction* p =
+            new QAction(g_xOpt.msgOf(QStringLiteral("Menu.Action.Empty"), QStringLiteral("( Empty )")), this);
         p->setEnabled(false);
         pMenu->addAction(p);
         m_vStylesheetActions << p;
@@ -119,8 +122,8 @@ void QMainWnd::onDefineStylesheet()
             static_cast<_CTextCharFormat&>(xStyle) = xFmt;
         xStyle.m_bFamilySet = xStyle.m_bFamilySet || !xStyle.m_sFontFamily.isEmpty();
         xStyle.m_bSizeSet = xStyle.m_bSizeSet || xStyle.m_dFontSize > 1.0;
-        xStyle.m_bStyleSet =
-            xStyle.m_bStyleSet || xStyle.m_bBold || xStyle.m_bItalic || xStyle.m_bUnderline || xStyle.m_bStrikeout;
+        xStyle.m_bStyleSet = xStyle.m_bStyleSet || xStyle.m_bBold || xStyle.m_bItalic ||
+                             xStyle.m_bUnderline || xStyle.m_bStrikeout;
         xStyle.m_bForegroundSet = xStyle.m_bForegroundSet || xStyle.m_clrForeground.isValid();
         xStyle.m_bBackgroundSet = xStyle.m_bBackgroundSet || xStyle.m_clrBackground.isValid();
         bHtml = pEditor->isHtmlEdit();

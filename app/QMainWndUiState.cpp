@@ -131,8 +131,8 @@ void QMainWnd::onUI_UpdateStateForDbView()
 {
     QDbView* pView = m_pDbTabs ? dbView(-1) : nullptr;
     const bool bLocked = isLockScreenVisible();
-    const bool bPaneFocus = m_pSearchResPane && m_pSearchResPane->isVisible() && !bLocked &&
-                            m_pSearchResPane->hasFocus();
+    const bool bPaneFocus =
+        m_pSearchResPane && m_pSearchResPane->isVisible() && !bLocked && m_pSearchResPane->hasFocus();
     // One batch per tick: the view takes its pane counts and focus once for every id.
     std::vector<QDbView::_CCommandState> vStates;
     if (pView && !bLocked)
@@ -416,8 +416,7 @@ void QMainWnd::onUI_ToggleNavPaneToolBar()
     setActionChecked("Menu.View.NavigationToolbar", bNav && pView->isNavigationPaneToolBarVisible());
 }
 
-namespace
-{
+namespace {
 void navTabRule(QMainWnd* pWnd, const char* pszKey, int nTab)
 {
     QDbView* pView = pWnd->dbTabs() ? pWnd->dbView(-1) : nullptr;
@@ -475,8 +474,7 @@ void QMainWnd::onUI_ToggleRelationPaneToolBar()
     setActionChecked("Menu.View.RelationToolBar", bRel && pView->isRelationPaneToolBarVisible());
 }
 
-namespace
-{
+namespace {
 void relationModeRule(QMainWnd* pWnd, const char* pszKey, int nMode)
 {
     if (QAction* p = pWnd->action(QLatin1String(pszKey))) {
@@ -526,7 +524,8 @@ void QMainWnd::onUI_ChangeUiLanguage()
 void QMainWnd::onUI_ClearSearchResPane()
 {
     setActionEnabled("Menu.Results.Clear", m_pSearchResPane && m_pSearchResPane->hasFocus() &&
-                                               m_pSearchResPane->getCount(true) > 0 && !isLockScreenVisible());
+                                               m_pSearchResPane->getCount(true) > 0 &&
+                                               !isLockScreenVisible());
 }
 
 void QMainWnd::onUI_ToggleReminderPane()
@@ -549,8 +548,10 @@ void QMainWnd::onUI_FindPhraseLineEdit()
     m_pSearchAsYouType->setEnabled(countOfDbViews() > 0 && !isLockScreenVisible());
     const int nDelay = g_xOpt.m_nAppTweakDelaySearchAsType;
     m_pSearchAsYouType->setPlaceholderText(
-        nDelay >= 0 ? g_xOpt.msgOf(QStringLiteral("Info.Hint.SearchAsYouType"), QStringLiteral("Search as you type ..."))
-                    : g_xOpt.msgOf(QStringLiteral("Info.Hint.QuickSearch"), QStringLiteral("Quick search ...")));
+        nDelay >= 0
+            ? g_xOpt.msgOf(QStringLiteral("Info.Hint.SearchAsYouType"),
+                           QStringLiteral("Search as you type ..."))
+            : g_xOpt.msgOf(QStringLiteral("Info.Hint.QuickSearch"), QStringLiteral("Quick search ...")));
     m_pSearchAsYouType->m_nSearchDelay = nDelay;
 }
 
@@ -570,8 +571,8 @@ void QMainWnd::onUI_MainWnd()
             QString sContent = pView->curContentTitle();
             if (sContent.isEmpty())
                 sContent = QStringLiteral("N/A");
-            sTitle = sContent + QStringLiteral(" @ ") + QFileInfo(pView->dbFile()).fileName() + QStringLiteral(" - ") +
-                     sApp;
+            sTitle = sContent + QStringLiteral(" @ ") + QFileInfo(pView->dbFile()).fileName() +
+                     QStringLiteral(" - ") + sApp;
         }
     } else if (n == 0) {
         setActionEnabled("Menu.View.SearchForm", false);
@@ -587,7 +588,8 @@ void QMainWnd::onUI_MainWnd()
         setActionEnabled("Menu.View.ReminderPane", false);
         if (m_pReminderPane && m_pReminderPane->isVisible())
             m_pReminderPane->setVisible(false);
-        showCurContentStatus(g_xOpt.msgOf(QStringLiteral("Info.Status.NoDbOpen"), QStringLiteral("No database opened")));
+        showCurContentStatus(
+            g_xOpt.msgOf(QStringLiteral("Info.Status.NoDbOpen"), QStringLiteral("No database opened")));
     }
     if (windowTitle() != sTitle)
         setWindowTitle(sTitle);

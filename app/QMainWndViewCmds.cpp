@@ -61,16 +61,19 @@ void QMainWnd::onPrepareMenuDbList()
     m_pMenuDatabases->addSeparator();
     m_pDbListGroup = new QActionGroup(this);
     m_pDbListGroup->setExclusive(true);
-    const QString sHint = g_xOpt.hintOf(QStringLiteral("Menu.View.DatabaseItem"), QStringLiteral("Switch to"));
+    const QString sHint =
+        g_xOpt.hintOf(QStringLiteral("Menu.View.DatabaseItem"), QStringLiteral("Switch to"));
     for (int i = 0; i < m_pDbTabs->count(); ++i) {
         auto* pView = qobject_cast<QDbView*>(m_pDbTabs->widget(i));
         if (!pView)
             continue;
         const QString sPath = pView->dbFile();
         const QFileInfo xInfo(sPath);
-        QString sText = xInfo.isFile() ? QStringLiteral("%1 (%2)").arg(
-                                             sPath, _CFileSizeScale(xInfo.size(), QStringLiteral("-- Byte"), true)._format())
-                                       : sPath;
+        QString sText =
+            xInfo.isFile()
+                ? QStringLiteral("%1 (%2)").arg(
+                      sPath, _CFileSizeScale(xInfo.size(), QStringLiteral("-- Byte"), true)._format())
+                : sPath;
         sText.replace(QLatin1Char('&'), QStringLiteral("&&"));
         auto* p = new QAction(sText, this);
         p->setObjectName(QStringLiteral("Menu.View.DatabaseItem"));
@@ -98,8 +101,9 @@ void QMainWnd::onOpenDbTab()
 void QMainWnd::onPrepareMenuItemLinking()
 {
     if (m_pDbTabs && dbView(-1))
-        addActions(m_pMenuItemLinking, {"Menu.Outline.Link", "Menu.Outline.Unlink", nullptr, "Menu.Outline.Symlink",
-                                        "Menu.Outline.SymUnlink", "Menu.Outline.SymlinkJump"});
+        addActions(m_pMenuItemLinking,
+                   {"Menu.Outline.Link", "Menu.Outline.Unlink", nullptr, "Menu.Outline.Symlink",
+                    "Menu.Outline.SymUnlink", "Menu.Outline.SymlinkJump"});
 }
 
 // ---- panes of the views ----
@@ -134,8 +138,7 @@ void QMainWnd::onToggleRelationPaneToolBar()
     g_xOpt.m_bViewRelationPaneToolBarVisible = bShow;
 }
 
-namespace
-{
+namespace {
 void showNavTab(QMainWnd* pWnd, void (QDbView::*fnShow)())
 {
     if (pWnd->isLockScreenVisible())
@@ -218,8 +221,7 @@ void QMainWnd::onShowIndirectLinks()
 
 // ---- text colours ----
 
-namespace
-{
+namespace {
 _CEditInterface* currentEditor(const QMainWnd* pWnd)
 {
     QDbView* p = pWnd->dbTabs() ? pWnd->dbView(-1) : nullptr;
@@ -283,7 +285,8 @@ void QMainWnd::onChooseForeColor()
         return;
     bool bOk = false;
     const QColor clr = _CComDlg::getColor(
-        bOk, this, g_xOpt.msgOf(QStringLiteral("Dlg.Color.Foreground.Caption"), QStringLiteral("Foreground color")),
+        bOk, this,
+        g_xOpt.msgOf(QStringLiteral("Dlg.Color.Foreground.Caption"), QStringLiteral("Foreground color")),
         pEditor->foreColor());
     if (bOk)
         onApplyForeColor(clr);
@@ -296,7 +299,8 @@ void QMainWnd::onChooseBackColor()
         return;
     bool bOk = false;
     const QColor clr = _CComDlg::getColor(
-        bOk, this, g_xOpt.msgOf(QStringLiteral("Dlg.Color.Background.Caption"), QStringLiteral("Background color")),
+        bOk, this,
+        g_xOpt.msgOf(QStringLiteral("Dlg.Color.Background.Caption"), QStringLiteral("Background color")),
         pEditor->backColor());
     if (bOk)
         onApplyBackColor(clr);
@@ -304,15 +308,15 @@ void QMainWnd::onChooseBackColor()
 
 // ---- language and web pages ----
 
-namespace
-{
+namespace {
 void languageChanged(QMainWnd* pWnd)
 {
     g_xOpt.loadAppLocale();
-    QMsgBox xBox(g_xOpt.msgOf(QStringLiteral("Prompt.Confirm.LanguageChanged"),
-                              QStringLiteral("The user interface language has been changed; Do you wish to re-launch "
-                                             "for the change(s) to take effect?")),
-                 QString(), false, 0, pWnd);
+    QMsgBox xBox(
+        g_xOpt.msgOf(QStringLiteral("Prompt.Confirm.LanguageChanged"),
+                     QStringLiteral("The user interface language has been changed; Do you wish to re-launch "
+                                    "for the change(s) to take effect?")),
+        QString(), false, 0, pWnd);
     xBox.withoutCancel();
     xBox.defaultToNo();
     if (QMsgBox::isYes(xBox.confirm()))

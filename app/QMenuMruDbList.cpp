@@ -18,8 +18,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-namespace
-{
+namespace {
 // The record a row stands for; an empty one (with a warning) when its position is gone.
 _CMruDbEntry recordOf(const QTreeWidgetItem* pItem)
 {
@@ -35,19 +34,22 @@ _CMruDbEntry recordOf(const QTreeWidgetItem* pItem)
 QMenuMruDbList::QMenuMruDbList(QWidget* pParent) : QMenu(pParent)
 {
     // 1.-3.
-    m_pCaption = new QLabel(g_xOpt.msgOf(QStringLiteral("Menu.Mru.Caption"), QStringLiteral("Recent databases")), this);
+    m_pCaption = new QLabel(
+        g_xOpt.msgOf(QStringLiteral("Menu.Mru.Caption"), QStringLiteral("Recent databases")), this);
     m_pCaption->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     m_pBtnDelist = new QToolButtonTransparent(this);
     m_pBtnDelist->setEnabled(false);
     m_pBtnDelist->setMinimumWidth(80);
     m_pBtnDelist->setText(g_xOpt.capOf(QStringLiteral("Menu.Mru.Delist"), QStringLiteral("Delist")));
-    m_pBtnDelist->setToolTip(g_xOpt.hintOf(QStringLiteral("Menu.Mru.Delist"), QStringLiteral("Delist selected database(s)")));
+    m_pBtnDelist->setToolTip(
+        g_xOpt.hintOf(QStringLiteral("Menu.Mru.Delist"), QStringLiteral("Delist selected database(s)")));
     connect(m_pBtnDelist, &QToolButton::clicked, this, &QMenuMruDbList::onDelist);
     m_pBtnOpen = new QToolButtonTransparent(this);
     m_pBtnOpen->setEnabled(false);
     m_pBtnOpen->setMinimumWidth(80);
     m_pBtnOpen->setText(g_xOpt.capOf(QStringLiteral("Menu.Mru.Open"), QStringLiteral("Open")));
-    m_pBtnOpen->setToolTip(g_xOpt.hintOf(QStringLiteral("Menu.Mru.Open"), QStringLiteral("Open selected database(s)")));
+    m_pBtnOpen->setToolTip(
+        g_xOpt.hintOf(QStringLiteral("Menu.Mru.Open"), QStringLiteral("Open selected database(s)")));
     connect(m_pBtnOpen, &QToolButton::clicked, this, &QMenuMruDbList::onOpen);
     // 4.
     m_pList = new QTreeWidgetEx(this);
@@ -55,8 +57,9 @@ QMenuMruDbList::QMenuMruDbList(QWidget* pParent) : QMenu(pParent)
     m_pList->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_pList->setFrameShape(QFrame::NoFrame);
     const QStringList vHeaders =
-        g_xOpt.msgOf(QStringLiteral("List.Header.MruDbList"),
-                     QStringLiteral("Database|Last modifed|File size|Status|Folder location"))
+        g_xOpt
+            .msgOf(QStringLiteral("List.Header.MruDbList"),
+                   QStringLiteral("Database|Last modifed|File size|Status|Folder location"))
             .split(QLatin1Char('|'));
     m_pList->setColumnCount(vHeaders.size());
     m_pList->setHeaderLabels(vHeaders);
@@ -70,7 +73,8 @@ QMenuMruDbList::QMenuMruDbList(QWidget* pParent) : QMenu(pParent)
     m_pList->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_pList->setVerticalScrollMode(QAbstractItemView::ScrollPerItem);
     m_pList->setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
-    const int s = static_cast<int>(g_xOpt.m_nAppUIIconSizeListItem * (g_xOpt.m_nAppUIIconSizeZoomLevel / 100.0));
+    const int s =
+        static_cast<int>(g_xOpt.m_nAppUIIconSizeListItem * (g_xOpt.m_nAppUIIconSizeZoomLevel / 100.0));
     m_pList->setIconSize(QSize(s, s));
     m_pList->m_nDblClickAction = 1;
     m_pList->installEventFilter(this);
@@ -197,7 +201,8 @@ bool QMenuMruDbList::eventFilter(QObject* pObj, QEvent* pEvent)
     if (pObj == m_pList && pEvent->type() == QEvent::KeyPress) {
         auto* pKey = static_cast<QKeyEvent*>(pEvent);
         const int k = pKey->key();
-        if ((k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Space) && pKey->modifiers() == Qt::NoModifier) {
+        if ((k == Qt::Key_Return || k == Qt::Key_Enter || k == Qt::Key_Space) &&
+            pKey->modifiers() == Qt::NoModifier) {
             QStringList v;
             selectedItems(v);
             if (!v.isEmpty())

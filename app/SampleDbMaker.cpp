@@ -21,8 +21,7 @@
 
 #include <cmath>
 
-namespace
-{
+namespace {
 const QHash<QString, QString>& docNames()
 {
     static const QHash<QString, QString> m{{QStringLiteral("html"), QStringLiteral("_~_~_notes.html")},
@@ -73,7 +72,8 @@ QByteArray _CSampleDbMaker::drawPng(const QString& sKind, int nWidth, int nHeigh
             p.setPen(Qt::NoPen);
             p.drawEllipse(QRectF(rc.left() + 8, rc.top() + 8, rc.height() - 16, rc.height() - 16));
             p.setBrush(QColor(0xe0, 0xa0, 0x30));
-            const QPointF vTri[3] = {{rc.right() - 48, rc.bottom() - 8}, {rc.right() - 28, rc.top() + 8},
+            const QPointF vTri[3] = {{rc.right() - 48, rc.bottom() - 8},
+                                     {rc.right() - 28, rc.top() + 8},
                                      {rc.right() - 8, rc.bottom() - 8}};
             p.drawPolygon(vTri, 3);
         }
@@ -110,7 +110,8 @@ QString _CSampleDbMaker::expandLinks(_CDbItem& xDb, const QString& sText)
         const auto m = it.next();
         sOut += sText.mid(nLast, m.capturedStart() - nLast);
         const QString sPath = m_mItems.value(m.captured(1));
-        sOut += xDb.makeHyperlinkOfQsfEntry(QString(), sPath, m.captured(2), QString(), false).toHtmlEscaped();
+        sOut +=
+            xDb.makeHyperlinkOfQsfEntry(QString(), sPath, m.captured(2), QString(), false).toHtmlEscaped();
         nLast = m.capturedEnd();
     }
     return sOut + sText.mid(nLast);
@@ -120,7 +121,8 @@ bool _CSampleDbMaker::runLine(_CDbItem& xDb, int nLine, const QString& sLine, co
 {
     const QString sCmd = sLine.section(QLatin1Char(' '), 0, 0);
     const QStringList v = sLine.split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    const QString sBody = vBlock.join(QLatin1Char('\n')) + (vBlock.isEmpty() ? QString() : QStringLiteral("\n"));
+    const QString sBody =
+        vBlock.join(QLatin1Char('\n')) + (vBlock.isEmpty() ? QString() : QStringLiteral("\n"));
     auto need = [&](int n) { return v.size() >= n ? true : fail(nLine, QStringLiteral("too few words")); };
 
     if (sCmd == QLatin1String("@seed")) {
@@ -138,7 +140,8 @@ bool _CSampleDbMaker::runLine(_CDbItem& xDb, int nLine, const QString& sLine, co
         const QString sParent = v[2] == QLatin1String("-") ? _CDbLayout::sDataRoot : itemOf(nLine, v[2]);
         if (sParent.isEmpty())
             return false;
-        const QString sPath = _CLocalFile::concatenate(sParent, xDb.getUniqueChildName(sParent)) + QLatin1Char('/');
+        const QString sPath =
+            _CLocalFile::concatenate(sParent, xDb.getUniqueChildName(sParent)) + QLatin1Char('/');
         if (!xDb.getFolder(sPath, true) || !xDb.setHint(sPath, sLine.section(QLatin1Char(' '), 3).trimmed()))
             return fail(nLine, QStringLiteral("cannot make the item"));
         m_mItems.insert(v[1], sPath);
@@ -162,14 +165,16 @@ bool _CSampleDbMaker::runLine(_CDbItem& xDb, int nLine, const QString& sLine, co
         if (sItem.isEmpty())
             return false;
         const QByteArray xData = v.size() > 3 ? drawPng(v[3], 128, 64) : expandLinks(xDb, sBody).toUtf8();
-        if (xDb.importFileFromMem(_CLocalFile::concatenate(sItem, v[2]), xData.constData(), xData.size(), false) < 0)
+        if (xDb.importFileFromMem(_CLocalFile::concatenate(sItem, v[2]), xData.constData(), xData.size(),
+                                  false) < 0)
             return fail(nLine, QStringLiteral("cannot store the attachment"));
     } else if (sCmd == QLatin1String("@link")) {
         if (!need(3))
             return false;
         const QString s1 = itemOf(nLine, v[1]), s2 = itemOf(nLine, v[2]);
         if (s1.isEmpty() || s2.isEmpty() || !xDb.makeItemLink(s1, s2))
-            return s1.isEmpty() || s2.isEmpty() ? false : fail(nLine, QStringLiteral("cannot link the items"));
+            return s1.isEmpty() || s2.isEmpty() ? false
+                                                : fail(nLine, QStringLiteral("cannot link the items"));
     } else if (sCmd == QLatin1String("@icon")) {
         if (!need(3))
             return false;
@@ -185,7 +190,8 @@ bool _CSampleDbMaker::runLine(_CDbItem& xDb, int nLine, const QString& sLine, co
     } else if (sCmd == QLatin1String("@label")) {
         if (!need(2))
             return false;
-        const QString sParent = v[1].contains(QLatin1Char('/')) ? v[1].section(QLatin1Char('/'), 0, -2) : QString();
+        const QString sParent =
+            v[1].contains(QLatin1Char('/')) ? v[1].section(QLatin1Char('/'), 0, -2) : QString();
         const QString sName = v[1].section(QLatin1Char('/'), -1);
         const QString sPath = xDb.createLabel(sParent.isEmpty() ? QStringLiteral("/") : sParent, sName, -1);
         if (sPath.isEmpty())

@@ -34,8 +34,7 @@ static void initAppResources()
     Q_UNUSED(s_bDone)
 }
 
-namespace
-{
+namespace {
 // The built-in texts, kept packed (see decodePrivateText).
 const char* const s_pszIconPath = "FXjas9JPLCjQL0ksykvN0c3JT8/XKy5LBwBRiAe8";
 const char* const s_pszBannerLine =
@@ -71,7 +70,8 @@ bool tryLoad(QLibraryEx& xLib, const QString& sFolder, const QString& sBase)
 {
     if (xLib.isLoaded())
         xLib.unload();
-    return xLib.setLibrary(_CLocalFile::concatenate(sFolder, sBase, QStringLiteral("/")).trimmed(), xLib.autoUnload());
+    return xLib.setLibrary(_CLocalFile::concatenate(sFolder, sBase, QStringLiteral("/")).trimmed(),
+                           xLib.autoUnload());
 }
 
 // Whether the loaded storage library builds an encrypting stream; every stream made for
@@ -82,14 +82,16 @@ bool probeEncryption()
     auto fnDestroy = g_xQsfDll.resolveAs<decltype(&destroy_stream)>("destroy_stream");
     qsf5_stream* pProbe = nullptr;
     if (fnCustom) {
-        pProbe = fnCustom(&_CQsfStreamDummy::s_pCallbackStreamRead, &_CQsfStreamDummy::s_pCallbackStreamWrite,
-                          &_CQsfStreamDummy::s_pCallbackStreamFlush, &_CQsfStreamDummy::s_pCallbackStreamSeek,
-                          &_CQsfStreamDummy::s_pCallbackStreamGetSize, &_CQsfStreamDummy::s_pCallbackStreamSetSize,
-                          &_CQsfStreamDummy::s_pCallbackStreamGetPos, nullptr);
+        pProbe =
+            fnCustom(&_CQsfStreamDummy::s_pCallbackStreamRead, &_CQsfStreamDummy::s_pCallbackStreamWrite,
+                     &_CQsfStreamDummy::s_pCallbackStreamFlush, &_CQsfStreamDummy::s_pCallbackStreamSeek,
+                     &_CQsfStreamDummy::s_pCallbackStreamGetSize, &_CQsfStreamDummy::s_pCallbackStreamSetSize,
+                     &_CQsfStreamDummy::s_pCallbackStreamGetPos, nullptr);
     }
     bool bEncrypt = false;
     if (pProbe) {
-        if (auto fnAes = g_xQsfDll.resolveAs<decltype(&create_ostream_aes_encrypt)>("create_ostream_aes_encrypt")) {
+        if (auto fnAes =
+                g_xQsfDll.resolveAs<decltype(&create_ostream_aes_encrypt)>("create_ostream_aes_encrypt")) {
             const char vKey[32] = {};
             if (qsf5_stream* pAes = fnAes(pProbe, vKey, 32)) {
                 if (fnDestroy)
@@ -104,8 +106,7 @@ bool probeEncryption()
 }
 } // namespace
 
-namespace _CStartUp
-{
+namespace _CStartUp {
 QString programTitle(const char* pszArgv0)
 {
     const QString s = pszArgv0 ? _CLocalFile::titleOf(QString::fromUtf8(pszArgv0)) : QString();
@@ -138,20 +139,37 @@ QString logFileOf(int argc, const char* const* argv, const QString& sTitle, cons
 const QVector<QPair<QString, Qt::ApplicationAttribute>>& attributeTable()
 {
     static const QVector<QPair<QString, Qt::ApplicationAttribute>> v = [] {
-        const QVector<QPair<const char*, int>> vRaw = {
-            {"DontShowIconsInMenus", 2}, {"DontShowShortcutsInContextMenus", 28}, {"NativeWindows", 3},
-            {"DontCreateNativeWidgetSiblings", 4}, {"PluginApplication", 5}, {"DontUseNativeMenuBar", 6},
-            {"MacDontSwapCtrlAndMeta", 7}, {"Use96Dpi", 8}, {"SynthesizeTouchForUnhandledMouseEvents", 11},
-            {"SynthesizeMouseForUnhandledTouchEvents", 12}, {"UseHighDpiPixmaps", 13}, {"ForceRasterWidgets", 14},
-            {"UseDesktopOpenGL", 15}, {"UseOpenGLES", 16}, {"UseSoftwareOpenGL", 17}, {"ShareOpenGLContexts", 18},
-            {"SetPalette", 19}, {"EnableHighDpiScaling", 20}, {"DisableHighDpiScaling", 21},
-            {"UseStyleSheetPropagationInWidgetStyles", 22}, {"DontUseNativeDialogs", 23},
-            {"SynthesizeMouseForUnhandledTabletEvents", 24}, {"CompressHighFrequencyEvents", 25},
-            {"CompressTabletEvents", 29}, {"DontCheckOpenGLContextThreadAffinity", 26},
-            {"DisableShaderDiskCache", 27}, {"DisableWindowContextHelpButton", 30}};
+        const QVector<QPair<const char*, int>> vRaw = {{"DontShowIconsInMenus", 2},
+                                                       {"DontShowShortcutsInContextMenus", 28},
+                                                       {"NativeWindows", 3},
+                                                       {"DontCreateNativeWidgetSiblings", 4},
+                                                       {"PluginApplication", 5},
+                                                       {"DontUseNativeMenuBar", 6},
+                                                       {"MacDontSwapCtrlAndMeta", 7},
+                                                       {"Use96Dpi", 8},
+                                                       {"SynthesizeTouchForUnhandledMouseEvents", 11},
+                                                       {"SynthesizeMouseForUnhandledTouchEvents", 12},
+                                                       {"UseHighDpiPixmaps", 13},
+                                                       {"ForceRasterWidgets", 14},
+                                                       {"UseDesktopOpenGL", 15},
+                                                       {"UseOpenGLES", 16},
+                                                       {"UseSoftwareOpenGL", 17},
+                                                       {"ShareOpenGLContexts", 18},
+                                                       {"SetPalette", 19},
+                                                       {"EnableHighDpiScaling", 20},
+                                                       {"DisableHighDpiScaling", 21},
+                                                       {"UseStyleSheetPropagationInWidgetStyles", 22},
+                                                       {"DontUseNativeDialogs", 23},
+                                                       {"SynthesizeMouseForUnhandledTabletEvents", 24},
+                                                       {"CompressHighFrequencyEvents", 25},
+                                                       {"CompressTabletEvents", 29},
+                                                       {"DontCheckOpenGLContextThreadAffinity", 26},
+                                                       {"DisableShaderDiskCache", 27},
+                                                       {"DisableWindowContextHelpButton", 30}};
         QVector<QPair<QString, Qt::ApplicationAttribute>> vOut;
         for (const auto& x : vRaw)
-            vOut.append({QString::fromLatin1(x.first).toLower(), static_cast<Qt::ApplicationAttribute>(x.second)});
+            vOut.append(
+                {QString::fromLatin1(x.first).toLower(), static_cast<Qt::ApplicationAttribute>(x.second)});
         return vOut;
     }();
     return v;
@@ -200,7 +218,8 @@ QString applicationName()
 QString versionWithState()
 {
     return QStringLiteral("%1 %2")
-        .arg(versionText(g_xOpt.m_nVerMajor, g_xOpt.m_nVerMinor, g_xOpt.m_nVerRevision, g_xOpt.m_bStorageCanEncrypt),
+        .arg(versionText(g_xOpt.m_nVerMajor, g_xOpt.m_nVerMinor, g_xOpt.m_nVerRevision,
+                         g_xOpt.m_bStorageCanEncrypt),
              g_xOpt.m_sVerState)
         .trimmed();
 }
@@ -233,20 +252,19 @@ QString screenLine(const QString& sLabel, const QScreen* p)
     v << item("device", QStringLiteral("%1 %2 %3").arg(p->manufacturer(), p->name(), p->model()))
       << item("size", sizeText(p->size())) << item("availableSize", sizeText(p->availableSize()))
       << item("availableVirtualSize", sizeText(p->availableVirtualSize()))
-      << item("physicalSize", QStringLiteral("%1x%2")
-                                  .arg(QString::number(p->physicalSize().width(), 'g'),
-                                       QString::number(p->physicalSize().height(), 'g')))
+      << item("physicalSize", QStringLiteral("%1x%2").arg(QString::number(p->physicalSize().width(), 'g'),
+                                                          QString::number(p->physicalSize().height(), 'g')))
       << item("virtualSize", sizeText(p->virtualSize())) << item("geometry", sizeText(p->geometry().size()))
       << item("virtualGeometry", sizeText(p->virtualGeometry().size()))
-      << item("physicalDotsPerInch", QStringLiteral("%1:%2")
-                                         .arg(QString::number(p->physicalDotsPerInchX(), 'g'),
-                                              QString::number(p->physicalDotsPerInchY(), 'g')))
-      << item("logicalDotsPerInch", QStringLiteral("%1:%2")
-                                        .arg(QString::number(p->logicalDotsPerInchX(), 'g'),
-                                             QString::number(p->logicalDotsPerInchY(), 'g')))
+      << item("physicalDotsPerInch",
+              QStringLiteral("%1:%2").arg(QString::number(p->physicalDotsPerInchX(), 'g'),
+                                          QString::number(p->physicalDotsPerInchY(), 'g')))
+      << item("logicalDotsPerInch",
+              QStringLiteral("%1:%2").arg(QString::number(p->logicalDotsPerInchX(), 'g'),
+                                          QString::number(p->logicalDotsPerInchY(), 'g')))
       << item("devicePixelRatio", QString::number(p->devicePixelRatio()))
-      << item("orientation", QString::fromLatin1(QMetaEnum::fromType<Qt::ScreenOrientation>().valueToKey(
-                                 p->orientation())))
+      << item("orientation",
+              QString::fromLatin1(QMetaEnum::fromType<Qt::ScreenOrientation>().valueToKey(p->orientation())))
       << item("depth", QString::number(p->depth()));
     if (p == QGuiApplication::primaryScreen())
         v << QStringLiteral("[Primary]");
@@ -287,16 +305,18 @@ void logScreensAndHookSignals()
     });
     QObject::connect(pApp, &QGuiApplication::screenAdded, pApp,
                      [](QScreen* p) { qDebug().noquote() << screenLine(QStringLiteral("screenAdded:"), p); });
-    QObject::connect(pApp, &QGuiApplication::screenRemoved, pApp,
-                     [](QScreen* p) { qDebug().noquote() << screenLine(QStringLiteral("screenRemoved:"), p); });
+    QObject::connect(pApp, &QGuiApplication::screenRemoved, pApp, [](QScreen* p) {
+        qDebug().noquote() << screenLine(QStringLiteral("screenRemoved:"), p);
+    });
     QObject::connect(pApp, &QGuiApplication::lastWindowClosed, pApp,
                      [] { qDebug().noquote() << "QGuiApplication::lastWindowClosed."; });
     QObject::connect(pApp, &QGuiApplication::fontDatabaseChanged, pApp,
                      [] { qDebug().noquote() << "QGuiApplication::fontDatabaseChanged."; });
     QObject::connect(pApp, &QGuiApplication::fontChanged, pApp,
                      [](const QFont& f) { qDebug().noquote() << "QGuiApplication::fontChanged:" << f; });
-    QObject::connect(pApp, &QGuiApplication::paletteChanged, pApp,
-                     [](const QPalette& x) { qDebug().noquote() << "QGuiApplication::paletteChanged:" << x; });
+    QObject::connect(pApp, &QGuiApplication::paletteChanged, pApp, [](const QPalette& x) {
+        qDebug().noquote() << "QGuiApplication::paletteChanged:" << x;
+    });
 }
 
 void loadSettings()
@@ -317,8 +337,8 @@ void loadRuntimeLibraries()
             continue;
         if (probeEncryption()) {
             g_xOpt.m_bStorageCanEncrypt = true;
-            QCoreApplication::setApplicationVersion(versionText(g_xOpt.m_nVerMajor, g_xOpt.m_nVerMinor,
-                                                                g_xOpt.m_nVerRevision, true));
+            QCoreApplication::setApplicationVersion(
+                versionText(g_xOpt.m_nVerMajor, g_xOpt.m_nVerMinor, g_xOpt.m_nVerRevision, true));
         }
         qDebug().noquote() << "qsf5:" << g_xQsfDll.path()
                            << (g_xOpt.m_bStorageCanEncrypt ? QStringLiteral("[Encryption]") : QString());
@@ -359,7 +379,8 @@ void loadRuntimeLibraries()
 void applyProcessSettings()
 {
     const QFont xFont = g_xOpt.m_xAppUI.font(g_xOpt.m_xUIFont);
-    qDebug().noquote() << "font:" << xFont.family() << QString::number(xFont.pointSizeF(), 'g', 6) + QStringLiteral("pt")
+    qDebug().noquote() << "font:" << xFont.family()
+                       << QString::number(xFont.pointSizeF(), 'g', 6) + QStringLiteral("pt")
                        << QStringLiteral("weight/%1").arg(xFont.weight());
 
     const QString sCharset = g_xOpt.m_sAppTweakCharset.trimmed();

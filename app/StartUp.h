@@ -13,8 +13,7 @@
 
 class QScreen;
 
-namespace _CStartUp
-{
+namespace _CStartUp {
 // The leaf name of the executable's path without its last extension; "kvx8edit" when empty.
 QString programTitle(const char* pszArgv0);
 

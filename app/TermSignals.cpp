@@ -14,8 +14,7 @@
 int _CTermSignals::s_vPipe[2] = {-1, -1};
 volatile int _CTermSignals::s_nReceived = 0;
 
-namespace
-{
+namespace {
 const int kSignals[] = {SIGTERM, SIGINT, SIGHUP};
 }
 

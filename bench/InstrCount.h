@@ -10,15 +10,15 @@
 
 #if __has_include(<valgrind/callgrind.h>)
 #include <valgrind/callgrind.h>
-#define TARNEL_COUNT_BEGIN() \
-    do { \
-        CALLGRIND_START_INSTRUMENTATION; \
-        CALLGRIND_TOGGLE_COLLECT; \
+#define TARNEL_COUNT_BEGIN()                                                                                 \
+    do {                                                                                                     \
+        CALLGRIND_START_INSTRUMENTATION;                                                                     \
+        CALLGRIND_TOGGLE_COLLECT;                                                                            \
     } while (0)
-#define TARNEL_COUNT_END() \
-    do { \
-        CALLGRIND_TOGGLE_COLLECT; \
-        CALLGRIND_STOP_INSTRUMENTATION; \
+#define TARNEL_COUNT_END()                                                                                   \
+    do {                                                                                                     \
+        CALLGRIND_TOGGLE_COLLECT;                                                                            \
+        CALLGRIND_STOP_INSTRUMENTATION;                                                                      \
     } while (0)
 #else
 #define TARNEL_COUNT_BEGIN() ((void)0)

@@ -44,7 +44,8 @@ int main(int argc, char** argv)
             return 2;
     }
     const QByteArray xNote("\xEF\xBB\xBFnote");
-    (void)pDb->importFileFromMem(kRoot + QStringLiteral("i0/_~_~_notes.txt"), xNote.constData(), xNote.size(), false);
+    (void)pDb->importFileFromMem(kRoot + QStringLiteral("i0/_~_~_notes.txt"), xNote.constData(), xNote.size(),
+                                 false);
     g_vDbItems.append(pDb.get());
     {
         BenchWnd xWnd;
@@ -68,7 +69,8 @@ int main(int argc, char** argv)
             vSelected.push_back(double(t.nsecsElapsed()) / 1e6);
         }
         const double dRefresh = median(vRefresh), dSelected = median(vSelected);
-        std::printf("command states (%d rows selected): refresh of 123 ids %.3f ms  selectedItems %.3f ms  ratio %.2f\n",
+        std::printf("command states (%d rows selected): refresh of 123 ids %.3f ms  selectedItems %.3f ms  "
+                    "ratio %.2f\n",
                     nSelected, dRefresh, dSelected, dSelected > 0 ? dRefresh / dSelected : 0.0);
         delete pView;
     }

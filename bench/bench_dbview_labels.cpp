@@ -22,8 +22,7 @@
 
 using namespace dbview_bench;
 
-namespace
-{
+namespace {
 // n items in folders of 100, every third one labelled "L"; the item paths.
 std::unique_ptr<_CDbItem> createDb(const QString& sPath, int n, QStringList& vItems)
 {
@@ -31,8 +30,8 @@ std::unique_ptr<_CDbItem> createDb(const QString& sPath, int n, QStringList& vIt
     int nErr = 0;
     if (!p->create(sPath, 0, QString(), true, nErr))
         return nullptr;
-    if (p->createLabel(QStringLiteral("/"), QStringLiteral("L"), -1).isEmpty()
-        || p->createLabel(QStringLiteral("/"), QStringLiteral("M"), -1).isEmpty())
+    if (p->createLabel(QStringLiteral("/"), QStringLiteral("L"), -1).isEmpty() ||
+        p->createLabel(QStringLiteral("/"), QStringLiteral("M"), -1).isEmpty())
         return nullptr;
     for (int i = 0; i < n; ++i) {
         const QString sItem = kRoot + QStringLiteral("g%1/i%2/").arg(i / 100).arg(i);

@@ -33,8 +33,7 @@
 
 using namespace dbview_bench;
 
-namespace
-{
+namespace {
 // The process's processor time (user and system) in milliseconds.
 double cpuMs()
 {
@@ -61,7 +60,8 @@ bool fillLarge(_CDbItem& xDb)
         for (char& c : x)
             c = char(xRand() & 0xFF);
         const QString sItem = kRoot + QStringLiteral("i%1/").arg(i);
-        if (!xDb.getFolder(sItem, true) || xDb.importFileFromMem(sItem + QStringLiteral("blob.bin"), x.constData(), x.size(), false) < 0)
+        if (!xDb.getFolder(sItem, true) ||
+            xDb.importFileFromMem(sItem + QStringLiteral("blob.bin"), x.constData(), x.size(), false) < 0)
             return false;
     }
     int nErr = 0;
@@ -75,8 +75,8 @@ bool fillTrash(_CDbItem& xDb, int n)
     for (int i = 0; i < n; ++i) {
         const QString sItem = kRoot + QStringLiteral("i%1/").arg(i);
         const QString sFile = sItem + QStringLiteral("old.txt");
-        if (!xDb.getFolder(sItem, true) || xDb.importFileFromMem(sFile, x.constData(), x.size(), false) < 0
-            || !xDb.trashFile(sFile, false))
+        if (!xDb.getFolder(sItem, true) || xDb.importFileFromMem(sFile, x.constData(), x.size(), false) < 0 ||
+            !xDb.trashFile(sFile, false))
             return false;
     }
     int nErr = 0;
@@ -185,10 +185,10 @@ int main(int argc, char** argv)
     double d1 = 0, d10 = 0;
     purgeFigures(sDir, xWnd, d1, d10);
     QDir(sDir).removeRecursively();
-    std::printf("backup of 64 MiB:        dump_storage %.1f ms  QFile::copy %.1f ms  ratio %.2f\n", dBackup, dCopy,
-                dCopy > 0 ? dBackup / dCopy : 0.0);
-    std::printf("  processor time:        dump_storage %.1f ms  QFile::copy %.1f ms  ratio %.2f\n", dBackupCpu,
-                dCopyCpu, dCopyCpu > 0 ? dBackupCpu / dCopyCpu : 0.0);
+    std::printf("backup of 64 MiB:        dump_storage %.1f ms  QFile::copy %.1f ms  ratio %.2f\n", dBackup,
+                dCopy, dCopy > 0 ? dBackup / dCopy : 0.0);
+    std::printf("  processor time:        dump_storage %.1f ms  QFile::copy %.1f ms  ratio %.2f\n",
+                dBackupCpu, dCopyCpu, dCopyCpu > 0 ? dBackupCpu / dCopyCpu : 0.0);
     std::printf("empty recycle bin:       1,000: %.1f ms  10,000: %.1f ms  ratio %.2f\n", d1, d10,
                 d1 > 0 ? d10 / d1 : 0.0);
     return 0;

@@ -17,8 +17,7 @@
 #include <memory>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 QString scratchDir()
 {
     static QString s;

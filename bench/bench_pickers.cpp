@@ -14,8 +14,7 @@
 #include <memory>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 const QString kRoot = QStringLiteral("/Viduruvid/data/");
 
 QString scratchDir()
@@ -109,8 +108,8 @@ void BM_OpenBrowseLabel(benchmark::State& state)
     if (!p)
         p = labelDb(n);
     for (auto _ : state) {
-        QDlgBrowseLabel xDlg(nullptr, p.get(), QString(), false, true, QString(), QString(), QString(), QStringList(),
-                             false, false);
+        QDlgBrowseLabel xDlg(nullptr, p.get(), QString(), false, true, QString(), QString(), QString(),
+                             QStringList(), false, false);
         benchmark::DoNotOptimize(xDlg.labelView());
     }
 }

@@ -55,7 +55,8 @@ QString logicOprText(int nOpr)
 
 void _CBooleanSearchEntries::init(const QString& sPhrase)
 {
-    QString s = QLatin1Char(' ') + QString(sPhrase).replace(spaceRuns(), QStringLiteral(" ")) + QLatin1Char(' ');
+    QString s =
+        QLatin1Char(' ') + QString(sPhrase).replace(spaceRuns(), QStringLiteral(" ")) + QLatin1Char(' ');
     s.replace(QStringLiteral(" and "), QStringLiteral(" + "), Qt::CaseInsensitive);
     s.replace(QStringLiteral(" or "), QStringLiteral(" | "), Qt::CaseInsensitive);
     s.replace(QStringLiteral(" not "), QStringLiteral(" - "), Qt::CaseInsensitive);
@@ -79,8 +80,8 @@ void _CBooleanSearchEntries::init(const QString& sPhrase)
             continue;
         bool bDefer = false;
         const QChar c = sPiece.at(0);
-        if (c == QLatin1Char('+') || c == QLatin1Char('&') || c == QLatin1Char('|') || c == QLatin1Char('-') ||
-            c == QLatin1Char('!')) {
+        if (c == QLatin1Char('+') || c == QLatin1Char('&') || c == QLatin1Char('|') ||
+            c == QLatin1Char('-') || c == QLatin1Char('!')) {
             cPending = c;
             bDefer = c == QLatin1Char('-') || c == QLatin1Char('!');
             sPiece.remove(0, 1);

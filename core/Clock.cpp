@@ -9,7 +9,7 @@ QDateTime& fixedNow()
     static QDateTime tFixedNow; // invalid: the system clock
     return tFixedNow;
 }
-}
+} // namespace
 
 QDateTime _CClock::now()
 {

@@ -33,7 +33,8 @@ QString text(const char* pszKey, const char* pszDef)
 
 QString dateOf(qint64 t)
 {
-    return QLocale().toString(QDateTime::fromSecsSinceEpoch(static_cast<quint32>(t)).date(), QLocale::ShortFormat);
+    return QLocale().toString(QDateTime::fromSecsSinceEpoch(static_cast<quint32>(t)).date(),
+                              QLocale::ShortFormat);
 }
 
 qint64 nowSecs()
@@ -137,8 +138,8 @@ QPair<QString, bool> _CQueryItem::getRegExp(const QString& s)
         return qMakePair(QString(), false);
     const QString sPattern = m.captured(1);
     const bool bCase = !s_reSlashI.match(s).hasMatch();
-    qDebug().noquote() << "RegExp detected:" << QStringLiteral("<%1>").arg(s) << _CNamedVar<QString>("sPattern", sPattern)
-                       << _CNamedVar<bool>("bCase", bCase);
+    qDebug().noquote() << "RegExp detected:" << QStringLiteral("<%1>").arg(s)
+                       << _CNamedVar<QString>("sPattern", sPattern) << _CNamedVar<bool>("bCase", bCase);
     return qMakePair(sPattern, bCase);
 }
 
@@ -148,8 +149,9 @@ QString _CQueryItem::findPhraseStripped(const QString& sPhrase, bool bRegExp)
     if (bRegExp) {
         static const QRegularExpression s_reBrackets(QStringLiteral("\\[.+\\]"));
         static const QRegularExpression s_reBraces(QStringLiteral("\\{.+\\}"));
-        static const QRegularExpression s_reEscapes(QStringLiteral("\\\\.?|\\\\x[0-9a-f]{2}|\\\\u[0-9a-f]{4}"),
-                                                    QRegularExpression::CaseInsensitiveOption);
+        static const QRegularExpression s_reEscapes(
+            QStringLiteral("\\\\.?|\\\\x[0-9a-f]{2}|\\\\u[0-9a-f]{4}"),
+            QRegularExpression::CaseInsensitiveOption);
         s.replace(s_reBrackets, QStringLiteral(" "));
         s.replace(s_reBraces, QStringLiteral(" "));
         s.replace(s_reEscapes, QStringLiteral(" "));
@@ -159,7 +161,8 @@ QString _CQueryItem::findPhraseStripped(const QString& sPhrase, bool bRegExp)
         s = collapsed(vTerms.textToFind());
     }
     // Runs of ASCII other than letters and digits (codes 1 to 127).
-    static const QRegularExpression s_rePunct(QStringLiteral("[\\x01-\\x2f\\x3a-\\x40\\x5b-\\x60\\x7b-\\x7f]+"));
+    static const QRegularExpression s_rePunct(
+        QStringLiteral("[\\x01-\\x2f\\x3a-\\x40\\x5b-\\x60\\x7b-\\x7f]+"));
     s.replace(s_rePunct, QStringLiteral(" "));
     return s.trimmed();
 }
@@ -230,13 +233,15 @@ QString _CQueryItem::toString() const
         const QString sLogic = toString(2, QStringLiteral("/"));
         if (!sLogic.isEmpty())
             vCaption << sLogic;
-        vParts << vCaption.join(QLatin1Char('/')) + QStringLiteral(": ") + m_vLabels.join(QStringLiteral(", "));
+        vParts << vCaption.join(QLatin1Char('/')) + QStringLiteral(": ") +
+                      m_vLabels.join(QStringLiteral(", "));
     }
     if (m_bLastModified)
         vParts << text("Info.Query.DateModified", "Last Modified") + QStringLiteral(": ") +
                       toString(3, QStringLiteral(" - "));
     if (m_bCalendar)
-        vParts << text("Info.Query.Calendar", "Calendar") + QStringLiteral(": ") + toString(4, QStringLiteral(" - "));
+        vParts << text("Info.Query.Calendar", "Calendar") + QStringLiteral(": ") +
+                      toString(4, QStringLiteral(" - "));
     const QString sScope = toString(1, QStringLiteral("+"));
     if (!sScope.isEmpty())
         vParts << text("Info.Query.Scope", "Scope") + QStringLiteral(": ") + sScope;

@@ -17,8 +17,7 @@
 #include <QFileInfo>
 #include <QMenu>
 
-namespace
-{
+namespace {
 void warnWithLines(const QString& sKey, const QString& sDefault, const QStringList& vLines)
 {
     QMsgBox xBox(g_xOpt.msgOf(sKey, sDefault));
@@ -46,20 +45,21 @@ void QDbView::onOpenAttachment(const QString& sQsfFn)
     _CDbItem::_CShortcutInfo xInfo;
     (void)m_pDb->retrieveShortcutInfo(sQsfFn, xInfo);
     const QString sExt = xInfo.m_sExt.toLower();
-    const bool bInside = g_xOpt.m_vExtsHtmlViewable.contains(sExt) || g_xOpt.m_vExtsRichViewable.contains(sExt)
-                         || g_xOpt.m_vExtsTextDocs.contains(sExt);
+    const bool bInside = g_xOpt.m_vExtsHtmlViewable.contains(sExt) ||
+                         g_xOpt.m_vExtsRichViewable.contains(sExt) || g_xOpt.m_vExtsTextDocs.contains(sExt);
     if (isReadonly() && !(xInfo.m_bShortcut && xInfo.m_bUrl) && !bInside) {
-        warnWithLines(QStringLiteral("Prompt.Warn.OpenAttachmentOnLocked"),
-                      QStringLiteral("Cannot open the attachment externally as the database is locked as readonly."),
-                      {_CLocalFile::leafOf(sQsfFn)});
+        warnWithLines(
+            QStringLiteral("Prompt.Warn.OpenAttachmentOnLocked"),
+            QStringLiteral("Cannot open the attachment externally as the database is locked as readonly."),
+            {_CLocalFile::leafOf(sQsfFn)});
         return;
     }
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool bOk = openQsfFileAuto(sQsfFn, QString());
     QApplication::restoreOverrideCursor();
     if (!bOk)
-        warnWithLines(QStringLiteral("Prompt.Failure.OpenAttachment"), QStringLiteral("Failed to open the attachment file."),
-                      {_CLocalFile::leafOf(sQsfFn)});
+        warnWithLines(QStringLiteral("Prompt.Failure.OpenAttachment"),
+                      QStringLiteral("Failed to open the attachment file."), {_CLocalFile::leafOf(sQsfFn)});
 }
 
 void QDbView::openAttachmentInplace()
@@ -69,7 +69,8 @@ void QDbView::openAttachmentInplace()
         return;
     if (!openQsfFileInplace(sQsfFn, 0, QString()))
         warnWithLines(QStringLiteral("Prompt.Failure.OpenAttachmentInplace"),
-                      QStringLiteral("Failed to open the attachment file inplace."), {_CLocalFile::leafOf(sQsfFn)});
+                      QStringLiteral("Failed to open the attachment file inplace."),
+                      {_CLocalFile::leafOf(sQsfFn)});
 }
 
 void QDbView::openAttachmentWith()
@@ -95,21 +96,23 @@ int QDbView::prepareOpenWithMenu(QMenu* pMenu)
 {
     const QStringList& vPrograms = g_xOpt.m_vRelationAttachmentOpenWithPrograms;
     if (vPrograms.isEmpty()) {
-        pMenu->addAction(g_xOpt.msgOf(QStringLiteral("Menu.Action.Empty"), QStringLiteral("( Empty )")))->setEnabled(false);
+        pMenu->addAction(g_xOpt.msgOf(QStringLiteral("Menu.Action.Empty"), QStringLiteral("( Empty )")))
+            ->setEnabled(false);
         return 0;
     }
-    const bool bEnabled = !(QMainWndBase::s_pMainWnd && QMainWndBase::s_pMainWnd->isBusy()) && !isReadonly()
-                          && hasCurInfoItem() && m_pRelationList
-                          && m_pRelationList->countOfSelectedItems(QDbRelationList::_Attachment) == 1
-                          && m_pRelationList->selectedItems().size() == 1;
+    const bool bEnabled = !(QMainWndBase::s_pMainWnd && QMainWndBase::s_pMainWnd->isBusy()) &&
+                          !isReadonly() && hasCurInfoItem() && m_pRelationList &&
+                          m_pRelationList->countOfSelectedItems(QDbRelationList::_Attachment) == 1 &&
+                          m_pRelationList->selectedItems().size() == 1;
     int n = 0;
     for (const QString& sProgram : vPrograms) {
         const QString sName = QFileInfo(sProgram).baseName();
         auto* pAction = new QAction(QString(sName).replace(QLatin1Char('&'), QStringLiteral("&&")), this);
         if (g_xOpt.m_bAppUIShowMenuIcons)
             pAction->setIcon(_CFileIconUtils::getFileIconByLocalPath(sProgram));
-        pAction->setStatusTip(g_xOpt.msgOf(QStringLiteral("Info.Hint.OpenWith"),
-                                           QStringLiteral("Open attachment with: %sAppName% (%sAppFilePath%)"))
+        pAction->setStatusTip(g_xOpt
+                                  .msgOf(QStringLiteral("Info.Hint.OpenWith"),
+                                         QStringLiteral("Open attachment with: %sAppName% (%sAppFilePath%)"))
                                   .replace(QStringLiteral("%sAppName%"), sName)
                                   .replace(QStringLiteral("%sAppFilePath%"), sProgram));
         pAction->setEnabled(bEnabled);
@@ -129,7 +132,8 @@ void QDbView::onOpenAttachmentWith()
     const QString sProgram = pAction->data().toString();
     const QString sQsfFn = curAttachment();
     if (!QFileInfo(sProgram).isFile()) {
-        QMsgBox xBox(g_xOpt.msgOf(QStringLiteral("Prompt.Failure.ProgramNotFound"), QStringLiteral("The program file not found.")));
+        QMsgBox xBox(g_xOpt.msgOf(QStringLiteral("Prompt.Failure.ProgramNotFound"),
+                                  QStringLiteral("The program file not found.")));
         xBox.m_vMsgLines << sProgram;
         xBox.critical();
         return;
@@ -143,13 +147,14 @@ bool QDbView::openAutoSelect(const QString& sQsfPath)
     const QString sItem = sQsfPath.isEmpty() ? curInfoItem() : sQsfPath;
     if (sItem.isEmpty() || !m_pDb)
         return false;
-    const QString sName = _CDbTableOps::detectPreferredFile(*m_pDb, sItem, g_xOpt.m_sFileTypesContentAutoLoad);
+    const QString sName =
+        _CDbTableOps::detectPreferredFile(*m_pDb, sItem, g_xOpt.m_sFileTypesContentAutoLoad);
     if (sName.isEmpty())
         return prepareForNewItemContent(sItem, QString());
     const bool bOk = openQsfFileInplace(_CLocalFile::concatenate(sItem, sName), 0, QString());
     if (!bOk)
-        warnWithLines(QStringLiteral("Prompt.Failure.AutoOpenItemContent"), QStringLiteral("Failed to open the item content."),
-                      {sName});
+        warnWithLines(QStringLiteral("Prompt.Failure.AutoOpenItemContent"),
+                      QStringLiteral("Failed to open the item content."), {sName});
     return bOk;
 }
 

@@ -24,14 +24,13 @@
 #include <QJSValue>
 #include <QRegularExpression>
 
-namespace
-{
+namespace {
 // A stored name usable as one file name in a chosen folder: no separator, no NUL, not a
 // name of the folder itself or its parent.
 bool isPlainComponent(const QString& sName)
 {
-    return !sName.isEmpty() && sName != QLatin1String(".") && sName != QLatin1String("..")
-           && !sName.contains(QLatin1Char('/')) && !sName.contains(QChar(0));
+    return !sName.isEmpty() && sName != QLatin1String(".") && sName != QLatin1String("..") &&
+           !sName.contains(QLatin1Char('/')) && !sName.contains(QChar(0));
 }
 
 void warnFailedToAdd(const QStringList& vFailed)
@@ -59,18 +58,19 @@ void QDbView::importFilesAsAttachments()
 {
     if (refuseChange() || !QMainWndBase::s_pMainWnd)
         return;
-    (void)QMainWndBase::s_pMainWnd->runPluginScriptByID(QStringLiteral("p.ImportFilesAsAttachments"), QJSValue(),
-                                                        false);
+    (void)QMainWndBase::s_pMainWnd->runPluginScriptByID(QStringLiteral("p.ImportFilesAsAttachments"),
+                                                        QJSValue(), false);
 }
 
 void QDbView::importFilesAsShortcuts()
 {
     if (refuseChange())
         return;
-    const QStringList vFiles = _CUiChoices::getOpenFileNames(
-        QMainWndBase::s_pMainWnd,
-        g_xOpt.msgOf(QStringLiteral("Dlg.OpenFile.AddShortcuts"), QStringLiteral("Insert files as shortcuts")),
-        g_xOpt.m_sAppPathUserFiles, QStringLiteral("All files(*.*)"));
+    const QStringList vFiles =
+        _CUiChoices::getOpenFileNames(QMainWndBase::s_pMainWnd,
+                                      g_xOpt.msgOf(QStringLiteral("Dlg.OpenFile.AddShortcuts"),
+                                                   QStringLiteral("Insert files as shortcuts")),
+                                      g_xOpt.m_sAppPathUserFiles, QStringLiteral("All files(*.*)"));
     const QString sItem = targetItemOfNewFile();
     if (sItem.isEmpty() || vFiles.isEmpty())
         return;
@@ -84,7 +84,8 @@ void QDbView::exportAttachmentFiles()
         return;
     const QString sDir = _CUiChoices::getExistingDirectory(
         QMainWndBase::s_pMainWnd,
-        g_xOpt.msgOf(QStringLiteral("Dlg.BrowseFolder.ExportAttachments"), QStringLiteral("Export attachments ...")),
+        g_xOpt.msgOf(QStringLiteral("Dlg.BrowseFolder.ExportAttachments"),
+                     QStringLiteral("Export attachments ...")),
         g_xOpt.m_sAppPathUserFiles, QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
     if (sDir.isEmpty())
         return;
@@ -117,8 +118,9 @@ void QDbView::exportAttachmentFiles()
             bOk = m_pDb->catchFile(sSrc, sDst) >= 0;
         } else if (xInfo.m_bLocalFile) {
             const QString sLocal = xInfo.m_sEvalPath;
-            if (QFileInfo(sLocal).isFile() && !_CLocalFile::isEquivalent(QFileInfo(sLocal).absoluteFilePath(),
-                                                                         QFileInfo(sDst).absoluteFilePath())) {
+            if (QFileInfo(sLocal).isFile() &&
+                !_CLocalFile::isEquivalent(QFileInfo(sLocal).absoluteFilePath(),
+                                           QFileInfo(sDst).absoluteFilePath())) {
                 if (QFileInfo::exists(sDst))
                     (void)QFile::remove(sDst);
                 bOk = QFile::copy(sLocal, sDst);
@@ -190,9 +192,9 @@ void QDbView::onAttachmentAboutToTrash(const QString& sFn, bool& bCancel)
     for (int nKind = 1; nKind <= 3; ++nKind) {
         _CEditInterface* p = editorOf(nKind);
         if (p && p->docFile() == sFn) {
-            QMsgBox xBox(g_xOpt.msgOf(
-                QStringLiteral("Prompt.Warn.TrashOpenedAttachment"),
-                QStringLiteral("The attachment file is still in use. Please make sure the file is closed before deletion.")));
+            QMsgBox xBox(g_xOpt.msgOf(QStringLiteral("Prompt.Warn.TrashOpenedAttachment"),
+                                      QStringLiteral("The attachment file is still in use. Please make sure "
+                                                     "the file is closed before deletion.")));
             xBox.m_vMsgLines << _CLocalFile::leafOf(sFn);
             xBox.warning();
             bCancel = true;
@@ -204,7 +206,8 @@ void QDbView::onAttachmentAboutToTrash(const QString& sFn, bool& bCancel)
 void QDbView::onAttachmentTrashed(const QString& sFn)
 {
     if (m_pOutlineView)
-        m_pOutlineView->refreshInfoItems(QStringList{_CLocalFile::eliminateTrailingSlashes(_CLocalFile::dirOf(sFn))});
+        m_pOutlineView->refreshInfoItems(
+            QStringList{_CLocalFile::eliminateTrailingSlashes(_CLocalFile::dirOf(sFn))});
     emit attachmentMoved(dbFile(), sFn, QString());
 }
 
@@ -220,13 +223,13 @@ void QDbView::onAttachmentRenamed(const QString& sFnOld, const QString& sFnNew)
 
 // ---- drops ----
 
-namespace
-{
+namespace {
 enum class _TAddKind { Files, Shortcuts };
 }
 
-static void addDroppedFiles(QDbView* pView, _CDbItem* pDb, QDbRelationList* pRelation, QDbOutlineView* pOutline,
-                            const QString& sQsfPath, const QStringList& vFiles, _TAddKind nKind)
+static void addDroppedFiles(QDbView* pView, _CDbItem* pDb, QDbRelationList* pRelation,
+                            QDbOutlineView* pOutline, const QString& sQsfPath, const QStringList& vFiles,
+                            _TAddKind nKind)
 {
     _CProgressIndicator xProgress(nKind == _TAddKind::Files ? QStringLiteral("Add attachments")
                                                             : QStringLiteral("Add shortcuts"),
@@ -237,8 +240,9 @@ static void addDroppedFiles(QDbView* pView, _CDbItem* pDb, QDbRelationList* pRel
         const QString sTarget = _CLocalFile::concatenate(sQsfPath, sName);
         bool bSkip = false;
         if (pDb->exists(sTarget)) {
-            QMsgBox xBox(g_xOpt.msgOf(QStringLiteral("Prompt.Confirm.OverwriteAttachment"),
-                                      QStringLiteral("The attachment/shortcut already exists; Overwrite it?")));
+            QMsgBox xBox(
+                g_xOpt.msgOf(QStringLiteral("Prompt.Confirm.OverwriteAttachment"),
+                             QStringLiteral("The attachment/shortcut already exists; Overwrite it?")));
             xBox.m_vMsgLines << sName;
             bSkip = !QMsgBox::isYes(xBox.confirm());
         }
@@ -356,8 +360,9 @@ void QDbView::onDragDropKeepImageDataAsAttachment(const QStringList& vImgData)
             continue;
         const QString sPath = _CLocalFile::concatenate(sItem, sName);
         if (g_xOpt.m_bAppPromptOnDragImgDatToAttach) {
-            QMsgBox xBox(g_xOpt.msgOf(QStringLiteral("Prompt.Confirm.DragImgDatToAttach"),
-                                      QStringLiteral("Dragging-dropping the emedded image as attachment; Procced?")));
+            QMsgBox xBox(
+                g_xOpt.msgOf(QStringLiteral("Prompt.Confirm.DragImgDatToAttach"),
+                             QStringLiteral("Dragging-dropping the emedded image as attachment; Procced?")));
             xBox.m_vMsgLines << QStringLiteral("-> ") + sName;
             if (!QMsgBox::isYes(xBox.confirm()))
                 continue;

@@ -81,17 +81,19 @@ void QDbView::addBookmark()
     static const QStringList s_vDocs{QStringLiteral("html"), QStringLiteral("qrich"), QStringLiteral("md"),
                                      QStringLiteral("rtf"), QStringLiteral("htm")};
     const bool bDoc = s_vDocs.contains(sExt);
-    const bool bAnchorRoad = ((E->isHtmlEdit() || E->isRichEdit()) && !E->isReadonly()) || (E->isPlainEdit() && !bDoc);
+    const bool bAnchorRoad =
+        ((E->isHtmlEdit() || E->isRichEdit()) && !E->isReadonly()) || (E->isPlainEdit() && !bDoc);
     if (!bAnchorRoad) {
-        QMsgBox xBox(g_xOpt.msgOf(QStringLiteral("Prompt.Confirm.BookmarkReadonly"),
-                                  QStringLiteral("This will bookmark the current document with no anchors inserted; "
-                                                 "Proceed?")),
-                     QString(), false, 0, QMainWndBase::s_pMainWnd);
+        QMsgBox xBox(
+            g_xOpt.msgOf(QStringLiteral("Prompt.Confirm.BookmarkReadonly"),
+                         QStringLiteral("This will bookmark the current document with no anchors inserted; "
+                                        "Proceed?")),
+            QString(), false, 0, QMainWndBase::s_pMainWnd);
         if (!QMsgBox::isYes(xBox.confirm()))
             return;
     }
-    const QString sProposed = bookmarkNameProposal(bAnchorRoad ? E->getSelText() : QString(), bAnchorRoad, sFile,
-                                                   m_pDb->getHint(sFolder, QString()));
+    const QString sProposed = bookmarkNameProposal(bAnchorRoad ? E->getSelText() : QString(), bAnchorRoad,
+                                                   sFile, m_pDb->getHint(sFolder, QString()));
     bool bOk = false;
     const QString sName = askBookmarkName(QMainWndBase::s_pMainWnd, sProposed, &bOk);
     if (!bOk || sName.isEmpty())
@@ -132,8 +134,9 @@ int QDbView::prepareMenuBookmark(QMenu* pMenu)
     const QString sUntitled = g_xOpt.msgOf(QStringLiteral("Info.Misc.Untitled"), QStringLiteral("Untitled"));
     int nAdded = 0;
     for (const _CBookmarkItem& B : vItems) {
-        QAction* pAct = g_xOpt.createActionSimply(QStringLiteral("%1%2").arg(QStringLiteral("Menu.Bookmark.Item")).arg(B.m_nID),
-                                                  B.m_sName.isEmpty() ? sUntitled : B.m_sName, QString(), this, true);
+        QAction* pAct = g_xOpt.createActionSimply(
+            QStringLiteral("%1%2").arg(QStringLiteral("Menu.Bookmark.Item")).arg(B.m_nID),
+            B.m_sName.isEmpty() ? sUntitled : B.m_sName, QString(), this, true);
         const QString sItem = m_pDb->m_xItemIds.pathOf(B.m_nItemId);
         const bool bFile = !B.m_sFileName.isEmpty() && !isDefNoteFn(B.m_sFileName, true);
         if (!sItem.isEmpty()) {
@@ -151,8 +154,9 @@ int QDbView::prepareMenuBookmark(QMenu* pMenu)
                     _CDbItem::_CShortcutInfo xInfo;
                     if (m_pDb->retrieveShortcutInfo(sFn, xInfo)) {
                         const int n = g_xOpt.m_nAppUIIconSizeCommon, b = g_xOpt.m_nAppUIIconSizeBadge;
-                        xIcon = _CFileIconUtils::pasteBadgeIcon(xIcon, commonIcons().m_icoBadgeShortcut,
-                                                                Qt::BottomLeftCorner, QSize(n, n), QSize(b, b));
+                        xIcon =
+                            _CFileIconUtils::pasteBadgeIcon(xIcon, commonIcons().m_icoBadgeShortcut,
+                                                            Qt::BottomLeftCorner, QSize(n, n), QSize(b, b));
                     }
                 }
             } else if (!sItem.isEmpty()) {
@@ -169,7 +173,8 @@ int QDbView::prepareMenuBookmark(QMenu* pMenu)
         ++nAdded;
     }
     if (vItems.isEmpty()) {
-        auto* pAct = new QAction(g_xOpt.msgOf(QStringLiteral("Menu.Action.Empty"), QStringLiteral("( Empty )")), this);
+        auto* pAct =
+            new QAction(g_xOpt.msgOf(QStringLiteral("Menu.Action.Empty"), QStringLiteral("( Empty )")), this);
         pAct->setEnabled(false);
         pMenu->addAction(pAct);
         m_vBookmarkActions << pAct;
@@ -193,7 +198,8 @@ bool QDbView::triggerBookmarkItem(long nID)
     if (bFile && (!m_pDb->exists(sFn) || m_pDb->isTrashed(sFn)))
         return false;
     _CEditInterface* E = curContentEditor();
-    if (E && !B.m_sFileName.isEmpty() && !E->m_sCurDocPath.isEmpty() && _CLocalFile::isEquivalent(E->m_sCurDocPath, sItem))
+    if (E && !B.m_sFileName.isEmpty() && !E->m_sCurDocPath.isEmpty() &&
+        _CLocalFile::isEquivalent(E->m_sCurDocPath, sItem))
         return openQsfFileAuto(sFn, B.m_sAnchor);
     m_sAnchorToJump = B.m_sAnchor;
     return setCurInfoItem(sItem, B.m_sFileName, true);
@@ -205,7 +211,8 @@ void QDbView::onTriggerBookmarkItem()
     if (!pAct)
         return;
     if (!triggerBookmarkItem(pAct->data().toInt())) {
-        QMsgBox xBox(g_xOpt.msgOf(QStringLiteral("Prompt.Failure.OpenBookmark"), QStringLiteral("Failed to open the bookmark.")),
+        QMsgBox xBox(g_xOpt.msgOf(QStringLiteral("Prompt.Failure.OpenBookmark"),
+                                  QStringLiteral("Failed to open the bookmark.")),
                      QString(), false, 0, QMainWndBase::s_pMainWnd);
         xBox.warning();
     }

@@ -18,8 +18,7 @@
 #include "widgets/QMainWndBase.h"
 #include "widgets/QMsgBox.h"
 
-namespace
-{
+namespace {
 _CCalendarItem todayEntry()
 {
     _CCalendarItem x;
@@ -37,8 +36,9 @@ void QDbView::linkCalendar(const QStringList& vQsfPath, const _CCalendarItem& xC
         if (m_pDb->linkWithCalendar(s, xCI))
             vLinked << s;
     if (vLinked.isEmpty()) {
-        QMsgBox xBox(g_xOpt.msgOf(QStringLiteral("Prompt.Failure.LinkWithCalendar"),
-                                  QStringLiteral("Failed to link the calendar date with selected info item(s).")));
+        QMsgBox xBox(
+            g_xOpt.msgOf(QStringLiteral("Prompt.Failure.LinkWithCalendar"),
+                         QStringLiteral("Failed to link the calendar date with selected info item(s).")));
         xBox.m_vMsgLines << xCI.displayText();
         xBox.warning();
         return;
@@ -98,18 +98,21 @@ void QDbView::unlinkCalendar(const QStringList& vQsfPath)
         _CCalendarItem x;
         if (m_pDb->selectCalendarByInfoItem(s, x)) {
             vItems << s;
-            vLines << x.displayText() + QStringLiteral(" %1 ").arg(QChar(0x2794)) + m_pDb->getHint(s, QStringLiteral("...."));
+            vLines << x.displayText() + QStringLiteral(" %1 ").arg(QChar(0x2794)) +
+                          m_pDb->getHint(s, QStringLiteral("...."));
         }
     }
     if (vItems.isEmpty()) {
-        (void)QMsgBox(g_xOpt.msgOf(QStringLiteral("Prompt.Info.NoCalendarAttr"),
-                                   QStringLiteral("No calendar date associated with the selected info items.")))
+        (void)QMsgBox(
+            g_xOpt.msgOf(QStringLiteral("Prompt.Info.NoCalendarAttr"),
+                         QStringLiteral("No calendar date associated with the selected info items.")))
             .info();
         return;
     }
     if (g_xOpt.m_bAppPromptOnInfoItemUncalendar) {
-        QMsgBox xBox(g_xOpt.msgOf(QStringLiteral("Prompt.Confirm.UnlinkCalendar"),
-                                  QStringLiteral("Unlinking the calendar date from with the selected info item(s); Proceed?")));
+        QMsgBox xBox(g_xOpt.msgOf(
+            QStringLiteral("Prompt.Confirm.UnlinkCalendar"),
+            QStringLiteral("Unlinking the calendar date from with the selected info item(s); Proceed?")));
         xBox.m_vMsgLines << vLines;
         if (!QMsgBox::isYes(xBox.confirm()))
             return;
@@ -196,10 +199,11 @@ void QDbView::linkCalendarWithInfoItems()
     bool bOutlineChanged = false;
     const bool bAccepted = pickInfoItemsFor(
         QStringLiteral("Dlg.BrowseOutline.LinkCalendar"),
-        g_xOpt.msgOf(QStringLiteral("Dlg.BrowseOutline.LinkCalendar.Caption"), QStringLiteral("Link calendar date with ...")),
+        g_xOpt.msgOf(QStringLiteral("Dlg.BrowseOutline.LinkCalendar.Caption"),
+                     QStringLiteral("Link calendar date with ...")),
         g_xOpt.msgOf(QStringLiteral("Dlg.BrowseOutline.LinkCalendar.Descr"),
-                     QStringLiteral("Please select info items to link with the calendar date"))
-            + QStringLiteral(": ") + sDate,
+                     QStringLiteral("Please select info items to link with the calendar date")) +
+            QStringLiteral(": ") + sDate,
         vChosen, bOutlineChanged);
     if (bAccepted) {
         QStringList vFailed;
@@ -217,8 +221,9 @@ void QDbView::linkCalendarWithInfoItems()
         if (m_pOutlineView)
             m_pOutlineView->refreshInfoItems(vChosen);
         if (!vFailed.isEmpty()) {
-            QMsgBox xBox(g_xOpt.msgOf(QStringLiteral("Prompt.Failure.LinkCalendarWith"),
-                                      QStringLiteral("Failed to link the current calendar date with the following info item(s).")));
+            QMsgBox xBox(g_xOpt.msgOf(
+                QStringLiteral("Prompt.Failure.LinkCalendarWith"),
+                QStringLiteral("Failed to link the current calendar date with the following info item(s).")));
             xBox.m_vMsgLines << vFailed;
             xBox.warning();
         }

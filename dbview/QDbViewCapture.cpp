@@ -11,8 +11,7 @@
 
 #include <memory>
 
-namespace
-{
+namespace {
 // An owned copy of every format of the data: the caller's object may be gone before the
 // deferred insertion.
 std::shared_ptr<QMimeData> copyOf(const QMimeData* pMime)
@@ -28,7 +27,8 @@ std::shared_ptr<QMimeData> copyOf(const QMimeData* pMime)
 }
 } // namespace
 
-void QDbView::captureMimeData(const QMimeData* pMime, const QString& sKind, bool bNewItem, const QString& sTitle)
+void QDbView::captureMimeData(const QMimeData* pMime, const QString& sKind, bool bNewItem,
+                              const QString& sTitle)
 {
     if (!pMime)
         return;

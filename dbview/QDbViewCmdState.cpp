@@ -28,46 +28,134 @@
 #include <functional>
 #include <optional>
 
-namespace
-{
-const char* const s_vCmdKeys[] = {
-    "Menu.Database.Print", "Menu.Database.SetPasswd", "Menu.Database.LockReadonly",
-    "Menu.Database.UpdateIndexes", "Menu.Database.ClearIndexes", "Menu.Database.Undelete",
-    "Menu.Database.EmptyTrash", "Menu.Database.OptimizeForSize", "Menu.Database.BackupDb",
-    "Menu.Edit.ModeByFocus", "Menu.Edit.ModeForContent", "Menu.Edit.Undo", "Menu.Edit.Redo", "Menu.Edit.Cut",
-    "Menu.Edit.Copy", "Menu.Edit.Paste", "Menu.Edit.PasteSpecial", "Menu.Edit.PasteUnformatted",
-    "Menu.Edit.TextToTitle", "Menu.Edit.Delete", "", "Menu.Edit.SelectAll", "Menu.Edit.InvertSelection",
-    "Menu.Edit.Deselect", "Menu.Edit.HtmlSrc", "Menu.Hyperlink.Edit", "Menu.Hyperlink.Cancel",
-    "Menu.Hyperlink.Open", "", "Menu.Edit.Find", "Menu.Edit.FindNext", "Menu.Edit.FindPrevious",
-    "Menu.Edit.Insert.Symbol", "Menu.Edit.Insert.Timestamp", "Menu.Edit.Insert.CustomTimestamp",
-    "Menu.Edit.Insert.ItemLink", "Menu.Edit.Insert.AttachmentLink", "Menu.Item.NewChild", "Menu.Item.NewBefore",
-    "Menu.Item.NewAfter", "Menu.Icon.Custom", "Menu.Icon.Default", "Menu.Item.Sort", "Menu.Item.Expand",
-    "Menu.ExpandToLevel.Level_0", "Menu.ExpandToLevel.LevelMax", "Menu.Outline.Link", "Menu.Outline.Unlink",
-    "Menu.Outline.Symlink", "Menu.Outline.SymUnlink", "Menu.Outline.SymlinkJump", "Menu.Outline.Calendar",
-    "Menu.Outline.Uncalendar", "Menu.Outline.SetReminder", "Menu.Outline.Label", "Menu.Outline.Unlabel",
-    "Menu.Item.MoveUp", "Menu.Item.MoveDown", "Menu.Item.MoveTo", "Menu.Item.PromoteToTopLevel",
-    "Menu.Item.CustomStyles", "Menu.Text.Font", "Menu.Text.Bold", "Menu.Text.Italic", "Menu.Text.Underline",
-    "Menu.Text.Strikeout", "Menu.Text.Superscript", "Menu.Text.Subscript", "Menu.Text.Highlight",
-    "Menu.Text.FormatBrush", "Menu.Text.JustifyLeft", "Menu.Text.JustifyRight", "Menu.Text.JustifyCenter",
-    "Menu.Text.OrderedList", "Menu.Text.UnorderedList", "Menu.Text.Indent", "Menu.Text.Outdent",
-    "Menu.Text.LineSpacing1x", "Menu.Text.LineSpacing15x", "Menu.Text.LineSpacing2x", "Menu.Attach.Files",
-    "Menu.Attach.Shortcuts", "Menu.Attach.Export", "Menu.Attach.Comment", "Menu.Attach.OpenInplace", "",
-    "Menu.Attach.OpenWithSpecified", "Menu.Item.Goback", "Menu.Item.Forward", "Menu.Bookmark.Add",
-    "Menu.Bookmark.Manage", "Menu.View.DefItemContent", "Menu.View.AutoDetect", "Menu.View.ImageGallery",
-    "Menu.View.HtmlEditor", "Menu.View.RichEditor", "Menu.View.PlainEditor", "Menu.View.ZoomIn",
-    "Menu.View.ZoomOut", "Menu.View.ZoomReset", "Menu.View.WordWrap", "Menu.Edit.RenderMarkdown",
-    "Menu.Results.Open", "Menu.Item.LinkWithInfoItems", "Menu.Item.NewInfoItemLinked",
-    "Menu.Label.ListUnlablled", "Menu.Label.SearchSubLabels", "Menu.Calendar.MonthlyView",
-    "Menu.Calendar.YearlyView", "Menu.Calendar.GoToToday", "Menu.Calendar.GoToThisMonth",
-    "Menu.Calendar.SeekCalendar", "Menu.Calendar.StartOfYear", "Menu.Calendar.EndOfYear",
-    "Menu.Calendar.Quarter1", "Menu.Calendar.Quarter2", "Menu.Calendar.Quarter3", "Menu.Calendar.Quarter4",
-    "Menu.Calendar.ListAll", "Menu.Query.RunSavedSearch", "Menu.Query.RunSavedSearchInResults",
-    "Menu.Overview.Refresh", "Menu.Overview.ShowDetails"};
+namespace {
+const char* const s_vCmdKeys[] = {"Menu.Database.Print",
+                                  "Menu.Database.SetPasswd",
+                                  "Menu.Database.LockReadonly",
+                                  "Menu.Database.UpdateIndexes",
+                                  "Menu.Database.ClearIndexes",
+                                  "Menu.Database.Undelete",
+                                  "Menu.Database.EmptyTrash",
+                                  "Menu.Database.OptimizeForSize",
+                                  "Menu.Database.BackupDb",
+                                  "Menu.Edit.ModeByFocus",
+                                  "Menu.Edit.ModeForContent",
+                                  "Menu.Edit.Undo",
+                                  "Menu.Edit.Redo",
+                                  "Menu.Edit.Cut",
+                                  "Menu.Edit.Copy",
+                                  "Menu.Edit.Paste",
+                                  "Menu.Edit.PasteSpecial",
+                                  "Menu.Edit.PasteUnformatted",
+                                  "Menu.Edit.TextToTitle",
+                                  "Menu.Edit.Delete",
+                                  "",
+                                  "Menu.Edit.SelectAll",
+                                  "Menu.Edit.InvertSelection",
+                                  "Menu.Edit.Deselect",
+                                  "Menu.Edit.HtmlSrc",
+                                  "Menu.Hyperlink.Edit",
+                                  "Menu.Hyperlink.Cancel",
+                                  "Menu.Hyperlink.Open",
+                                  "",
+                                  "Menu.Edit.Find",
+                                  "Menu.Edit.FindNext",
+                                  "Menu.Edit.FindPrevious",
+                                  "Menu.Edit.Insert.Symbol",
+                                  "Menu.Edit.Insert.Timestamp",
+                                  "Menu.Edit.Insert.CustomTimestamp",
+                                  "Menu.Edit.Insert.ItemLink",
+                                  "Menu.Edit.Insert.AttachmentLink",
+                                  "Menu.Item.NewChild",
+                                  "Menu.Item.NewBefore",
+                                  "Menu.Item.NewAfter",
+                                  "Menu.Icon.Custom",
+                                  "Menu.Icon.Default",
+                                  "Menu.Item.Sort",
+                                  "Menu.Item.Expand",
+                                  "Menu.ExpandToLevel.Level_0",
+                                  "Menu.ExpandToLevel.LevelMax",
+                                  "Menu.Outline.Link",
+                                  "Menu.Outline.Unlink",
+                                  "Menu.Outline.Symlink",
+                                  "Menu.Outline.SymUnlink",
+                                  "Menu.Outline.SymlinkJump",
+                                  "Menu.Outline.Calendar",
+                                  "Menu.Outline.Uncalendar",
+                                  "Menu.Outline.SetReminder",
+                                  "Menu.Outline.Label",
+                                  "Menu.Outline.Unlabel",
+                                  "Menu.Item.MoveUp",
+                                  "Menu.Item.MoveDown",
+                                  "Menu.Item.MoveTo",
+                                  "Menu.Item.PromoteToTopLevel",
+                                  "Menu.Item.CustomStyles",
+                                  "Menu.Text.Font",
+                                  "Menu.Text.Bold",
+                                  "Menu.Text.Italic",
+                                  "Menu.Text.Underline",
+                                  "Menu.Text.Strikeout",
+                                  "Menu.Text.Superscript",
+                                  "Menu.Text.Subscript",
+                                  "Menu.Text.Highlight",
+                                  "Menu.Text.FormatBrush",
+                                  "Menu.Text.JustifyLeft",
+                                  "Menu.Text.JustifyRight",
+                                  "Menu.Text.JustifyCenter",
+                                  "Menu.Text.OrderedList",
+                                  "Menu.Text.UnorderedList",
+                                  "Menu.Text.Indent",
+                                  "Menu.Text.Outdent",
+                                  "Menu.Text.LineSpacing1x",
+                                  "Menu.Text.LineSpacing15x",
+                                  "Menu.Text.LineSpacing2x",
+                                  "Menu.Attach.Files",
+                                  "Menu.Attach.Shortcuts",
+                                  "Menu.Attach.Export",
+                                  "Menu.Attach.Comment",
+                                  "Menu.Attach.OpenInplace",
+                                  "",
+                                  "Menu.Attach.OpenWithSpecified",
+                                  "Menu.Item.Goback",
+                                  "Menu.Item.Forward",
+                                  "Menu.Bookmark.Add",
+                                  "Menu.Bookmark.Manage",
+                                  "Menu.View.DefItemContent",
+                                  "Menu.View.AutoDetect",
+                                  "Menu.View.ImageGallery",
+                                  "Menu.View.HtmlEditor",
+                                  "Menu.View.RichEditor",
+                                  "Menu.View.PlainEditor",
+                                  "Menu.View.ZoomIn",
+                                  "Menu.View.ZoomOut",
+                                  "Menu.View.ZoomReset",
+                                  "Menu.View.WordWrap",
+                                  "Menu.Edit.RenderMarkdown",
+                                  "Menu.Results.Open",
+                                  "Menu.Item.LinkWithInfoItems",
+                                  "Menu.Item.NewInfoItemLinked",
+                                  "Menu.Label.ListUnlablled",
+                                  "Menu.Label.SearchSubLabels",
+                                  "Menu.Calendar.MonthlyView",
+                                  "Menu.Calendar.YearlyView",
+                                  "Menu.Calendar.GoToToday",
+                                  "Menu.Calendar.GoToThisMonth",
+                                  "Menu.Calendar.SeekCalendar",
+                                  "Menu.Calendar.StartOfYear",
+                                  "Menu.Calendar.EndOfYear",
+                                  "Menu.Calendar.Quarter1",
+                                  "Menu.Calendar.Quarter2",
+                                  "Menu.Calendar.Quarter3",
+                                  "Menu.Calendar.Quarter4",
+                                  "Menu.Calendar.ListAll",
+                                  "Menu.Query.RunSavedSearch",
+                                  "Menu.Query.RunSavedSearchInResults",
+                                  "Menu.Overview.Refresh",
+                                  "Menu.Overview.ShowDetails"};
 static_assert(sizeof(s_vCmdKeys) / sizeof(s_vCmdKeys[0]) == QDbView::s_nLastCmdID + 1, "one key per id");
 
 // A value computed on first use and kept for the rest of the refresh.
-template <typename T>
-class _CLazy
+template <typename T> class _CLazy
 {
 public:
     explicit _CLazy(std::function<T()> fn) : m_fn(std::move(fn)) {}
@@ -110,8 +198,8 @@ struct QDbView::_CCmdContext
           overviewFocus([this, &v] { return tab() == 5 && hasFocusIn(v.m_pOverviewList); }),
           tagFocus([&v] { return v.m_pTagResArea->isVisible() && hasFocusIn(v.m_pTagResList); }),
           relFocus([&v] {
-              return v.m_pRelationPane->isVisible()
-                     && (hasFocusIn(v.m_pRelationList) || v.m_pRelationPane->hasFocus());
+              return v.m_pRelationPane->isVisible() &&
+                     (hasFocusIn(v.m_pRelationList) || v.m_pRelationPane->hasFocus());
           }),
           resultsFocus([] {
               QMainWndBase* p = QMainWndBase::s_pMainWnd;
@@ -130,13 +218,15 @@ struct QDbView::_CCmdContext
           tagCur([&v] { return v.m_pTagResList && v.m_pTagResList->currentItem(); }),
           relRows([&v] { return v.m_pRelationList ? v.m_pRelationList->selectedItems().size() : 0; }),
           attachRows([&v] {
-              return v.m_pRelationList ? v.m_pRelationList->countOfSelectedItems(QDbRelationList::_Attachment) : 0;
+              return v.m_pRelationList ? v.m_pRelationList->countOfSelectedItems(QDbRelationList::_Attachment)
+                                       : 0;
           }),
           labelRows([&v] {
               return v.m_pRelationList ? v.m_pRelationList->countOfSelectedItems(QDbRelationList::_Label) : 0;
           }),
           linkRows([&v] {
-              return v.m_pRelationList ? v.m_pRelationList->countOfSelectedItems(QDbRelationList::_ItemLink) : 0;
+              return v.m_pRelationList ? v.m_pRelationList->countOfSelectedItems(QDbRelationList::_ItemLink)
+                                       : 0;
           }),
           openableRows([&v] {
               if (!v.m_pRelationList)
@@ -224,11 +314,11 @@ bool QDbView::commandState(_CCmdContext& c, uint nCmdID, bool& bChecked, bool& b
         return true;
     case 9:
         bChecked = c.eFocus() && !c.eReading();
-        return !c.RO()
-               && ((c.eFocus() && c.itemDocument()) || (c.outlineFocus() && c.outlineRows() == 1 && c.curPath())
-                   || (c.labelFocus() && c.labelPath()) || (c.searchesFocus() && c.searchesSel() == 1)
-                   || (c.tagFocus() && c.tagRows() == 1)
-                   || (c.relFocus() && c.attachRows() == 1 && c.relRows() == 1));
+        return !c.RO() && ((c.eFocus() && c.itemDocument()) ||
+                           (c.outlineFocus() && c.outlineRows() == 1 && c.curPath()) ||
+                           (c.labelFocus() && c.labelPath()) || (c.searchesFocus() && c.searchesSel() == 1) ||
+                           (c.tagFocus() && c.tagRows() == 1) ||
+                           (c.relFocus() && c.attachRows() == 1 && c.relRows() == 1));
     case 10:
         if (!c.RO())
             bChecked = !c.eReading();
@@ -257,37 +347,36 @@ bool QDbView::commandState(_CCmdContext& c, uint nCmdID, bool& bChecked, bool& b
         return false;
     case 15:
     case 16:
-        return (!c.RO()
-                && ((c.eFocus() && !c.eReading()) || (c.outlineFocus() && c.curPath())
-                    || (c.labelFocus() && c.labelPath()) || c.relFocus()))
-               || c.resultsFocus();
+        return (!c.RO() && ((c.eFocus() && !c.eReading()) || (c.outlineFocus() && c.curPath()) ||
+                            (c.labelFocus() && c.labelPath()) || c.relFocus())) ||
+               c.resultsFocus();
     case 17:
-        return !c.RO() && ((c.eFocus() && !c.eReading()) || (c.outlineFocus() && c.curPath()) || c.relFocus());
+        return !c.RO() &&
+               ((c.eFocus() && !c.eReading()) || (c.outlineFocus() && c.curPath()) || c.relFocus());
     case 18:
         return !c.RO() && c.eSel() && c.itemDocument();
     case 19:
-        return !c.RO()
-               && ((c.eFocus() && !c.eReading()) || (c.outlineFocus() && c.outlineRows() >= 1)
-                   || (c.labelFocus() && c.labelPath()) || (c.searchesFocus() && c.searchesSel() >= 1)
-                   || (c.tagFocus() && c.tagRows() >= 1) || (c.relFocus() && c.relRows() >= 1)
-                   || (c.resultsFocus() && c.results() >= 1));
+        return !c.RO() && ((c.eFocus() && !c.eReading()) || (c.outlineFocus() && c.outlineRows() >= 1) ||
+                           (c.labelFocus() && c.labelPath()) || (c.searchesFocus() && c.searchesSel() >= 1) ||
+                           (c.tagFocus() && c.tagRows() >= 1) || (c.relFocus() && c.relRows() >= 1) ||
+                           (c.resultsFocus() && c.results() >= 1));
     case 20:
         return (c.outlineFocus() && c.outlineRows() >= 1) || (c.relFocus() && c.attachRows() >= 1);
     case 21:
         if (c.eFocus())
             return !c.eEmpty() && c.namedDocument();
-        return c.outlineFocus() || (c.searchesFocus() && c.searchesCount() >= 1) || c.overviewFocus()
-               || c.relFocus() || (c.tagFocus() && c.tagRows() >= 1);
+        return c.outlineFocus() || (c.searchesFocus() && c.searchesCount() >= 1) || c.overviewFocus() ||
+               c.relFocus() || (c.tagFocus() && c.tagRows() >= 1);
     case 22:
-        return (c.searchesFocus() && c.searchesSel() >= 1) || (c.overviewFocus() && c.overviewRows() >= 1)
-               || c.relFocus() || (c.tagFocus() && c.tagRows() >= 1);
+        return (c.searchesFocus() && c.searchesSel() >= 1) || (c.overviewFocus() && c.overviewRows() >= 1) ||
+               c.relFocus() || (c.tagFocus() && c.tagRows() >= 1);
     case 23:
-        return (c.eFocus() && c.eSel()) || (c.tab() == 0 && c.outlineRows() > 1)
-               || (c.tab() == 3 && c.calFocus()
-                   && ((c.calMode() == QDbCalendarView::Yearly && c.calMonths() >= 1)
-                       || (c.calMode() == QDbCalendarView::Monthly && c.calDays() >= 1)))
-               || (c.searchesFocus() && c.searchesSel() >= 1) || (c.overviewFocus() && c.overviewRows() >= 1)
-               || c.relFocus() || (c.tagFocus() && c.tagRows() >= 1);
+        return (c.eFocus() && c.eSel()) || (c.tab() == 0 && c.outlineRows() > 1) ||
+               (c.tab() == 3 && c.calFocus() &&
+                ((c.calMode() == QDbCalendarView::Yearly && c.calMonths() >= 1) ||
+                 (c.calMode() == QDbCalendarView::Monthly && c.calDays() >= 1))) ||
+               (c.searchesFocus() && c.searchesSel() >= 1) || (c.overviewFocus() && c.overviewRows() >= 1) ||
+               c.relFocus() || (c.tagFocus() && c.tagRows() >= 1);
     case 24:
         return c.htmlOrRich() && !c.ext().isEmpty() && g_xOpt.m_vExtsHtmlDocs.contains(c.ext());
     case 25:
@@ -327,9 +416,9 @@ bool QDbView::commandState(_CCmdContext& c, uint nCmdID, bool& bChecked, bool& b
         return !c.RO() && ((c.tab() == 0 && c.outlineRows() <= 1) || c.tab() == 1);
     case 40:
     case 41:
-        return !c.RO() && g_xOpt.m_bNavOutlineShowCustomIcons
-               && ((c.tab() == 0 && c.outlineRows() >= 1) || (c.labelFocus() && c.labelPath())
-                   || (c.tab() == 4 && c.searchesSel() >= 1) || (c.tagFocus() && c.tagRows() >= 1));
+        return !c.RO() && g_xOpt.m_bNavOutlineShowCustomIcons &&
+               ((c.tab() == 0 && c.outlineRows() >= 1) || (c.labelFocus() && c.labelPath()) ||
+                (c.tab() == 4 && c.searchesSel() >= 1) || (c.tagFocus() && c.tagRows() >= 1));
     case 42:
         return !c.RO() && ((c.tab() == 0 && c.outlineRows() >= 1) || (c.tab() == 1 && c.labelPath()));
     case 43:
@@ -340,9 +429,8 @@ bool QDbView::commandState(_CCmdContext& c, uint nCmdID, bool& bChecked, bool& b
     case 46:
     case 51:
     case 54:
-        return !c.RO()
-               && ((c.tab() == 0 && c.outlineRows() >= 1) || c.relFocus() || (c.resultsFocus() && c.results() >= 1)
-                   || c.eFocus());
+        return !c.RO() && ((c.tab() == 0 && c.outlineRows() >= 1) || c.relFocus() ||
+                           (c.resultsFocus() && c.results() >= 1) || c.eFocus());
     case 47:
         return !c.RO() && ((c.outlineFocus() && c.outlineRows() >= 1) || (c.relFocus() && c.linkRows() >= 1));
     case 48:
@@ -355,14 +443,12 @@ bool QDbView::commandState(_CCmdContext& c, uint nCmdID, bool& bChecked, bool& b
     case 53:
         return !c.RO() && ((c.tab() == 0 && c.outlineRows() >= 1) || (c.tagFocus() && c.tagRows() >= 1));
     case 55:
-        return !c.RO()
-               && ((c.outlineFocus() && c.outlineRows() >= 1) || (c.tagFocus() && c.tagRows() >= 1)
-                   || (c.relFocus() && c.labelRows() >= 1));
+        return !c.RO() && ((c.outlineFocus() && c.outlineRows() >= 1) || (c.tagFocus() && c.tagRows() >= 1) ||
+                           (c.relFocus() && c.labelRows() >= 1));
     case 56:
     case 57:
-        return !c.RO()
-               && ((c.tab() == 0 && c.outlineRows() >= 1) || (c.tab() == 1 && c.labelPath())
-                   || (c.tab() == 4 && c.curSearch() && c.searchesSel() == 1));
+        return !c.RO() && ((c.tab() == 0 && c.outlineRows() >= 1) || (c.tab() == 1 && c.labelPath()) ||
+                           (c.tab() == 4 && c.curSearch() && c.searchesSel() == 1));
     case 58:
     case 59:
         return (c.tab() == 0 && c.outlineRows() >= 1) || (c.tab() == 1 && c.labelPath());
@@ -467,11 +553,10 @@ bool QDbView::commandState(_CCmdContext& c, uint nCmdID, bool& bChecked, bool& b
         return c.relFocus() && c.relRows() == 1 && c.openableRows() == 1;
     case 103:
     case 104:
-        return !c.RO()
-               && ((c.tab() == 1 && c.labelPath())
-                   || (c.tab() == 3
-                       && ((c.calMode() == QDbCalendarView::Monthly && c.calDays() == 1)
-                           || (c.calMode() == QDbCalendarView::Yearly && c.calMonths() == 1))));
+        return !c.RO() &&
+               ((c.tab() == 1 && c.labelPath()) ||
+                (c.tab() == 3 && ((c.calMode() == QDbCalendarView::Monthly && c.calDays() == 1) ||
+                                  (c.calMode() == QDbCalendarView::Yearly && c.calMonths() == 1))));
     case 105:
         return c.tab() == 1;
     case 106:

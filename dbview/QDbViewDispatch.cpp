@@ -29,8 +29,7 @@
 
 #include <climits>
 
-namespace
-{
+namespace {
 // The time of the format brush's previous use, for the whole process.
 QDateTime s_tFormatBrushLastUse;
 } // namespace

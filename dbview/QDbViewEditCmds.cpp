@@ -31,8 +31,7 @@
 #include <QJSEngine>
 #include <QMimeData>
 
-namespace
-{
+namespace {
 using dbview_parts::hasFocusIn;
 
 void warnWithLines(const QString& sMsg, const QStringList& vLines)
@@ -58,7 +57,8 @@ class _CEditModeOverride
 {
 public:
     _CEditModeOverride()
-        : m_bDef(g_xOpt.m_bContentOpenInEditModeDefContents), m_bAtt(g_xOpt.m_bContentOpenInEditModeAttachments)
+        : m_bDef(g_xOpt.m_bContentOpenInEditModeDefContents),
+          m_bAtt(g_xOpt.m_bContentOpenInEditModeAttachments)
     {
         g_xOpt.m_bContentOpenInEditModeDefContents = true;
         g_xOpt.m_bContentOpenInEditModeAttachments = true;
@@ -76,8 +76,7 @@ private:
 
 // ---- viewing and editing ----
 
-namespace
-{
+namespace {
 // The HTML and rich-text editors' toggle, on the editor p.
 void toggleFormatted(QDbView& xView, _CEditInterface* p)
 {
@@ -105,10 +104,12 @@ void toggleFormatted(QDbView& xView, _CEditInterface* p)
     if (sExt == QLatin1String("rtf")) {
         QString sMsg = g_xOpt.msgOf(
             QStringLiteral("Prompt.Info.RtfUnsupported"),
-            QStringLiteral("The legacy RTF format is no longer supported; In order to upgrade the format to HTML, "
-                           "please try to select the [File - Maintenance - Replicate from RTF to HTML] menu item "
-                           "from within %APP_TITLE% %VER_651% on a Windows PC."));
-        sMsg.replace(QStringLiteral("%APP_TITLE%"), appTitle()).replace(QStringLiteral("%VER_651%"), QStringLiteral("6.5.1"));
+            QStringLiteral(
+                "The legacy RTF format is no longer supported; In order to upgrade the format to HTML, "
+                "please try to select the [File - Maintenance - Replicate from RTF to HTML] menu item "
+                "from within %APP_TITLE% %VER_651% on a Windows PC."));
+        sMsg.replace(QStringLiteral("%APP_TITLE%"), appTitle())
+            .replace(QStringLiteral("%VER_651%"), QStringLiteral("6.5.1"));
         warnWithLines(sMsg, {});
         return;
     }
@@ -166,7 +167,8 @@ void QDbView::togglePlainEditMode()
     if (m_pDb && m_pDb->retrieveShortcutInfo(sDoc, xInfo)) {
         if (!xInfo.m_sEvalPath.isEmpty()) {
             sTarget = xInfo.m_sEvalPath;
-            bEditable = QFileInfo(sTarget).isFile() && g_xOpt.m_vExtsPlainEditable.contains(xInfo.m_sExt.toLower());
+            bEditable =
+                QFileInfo(sTarget).isFile() && g_xOpt.m_vExtsPlainEditable.contains(xInfo.m_sExt.toLower());
         }
     } else {
         bEditable = g_xOpt.m_vExtsPlainEditable.contains(_CLocalFile::extOf(sDoc, false).toLower());
@@ -199,13 +201,13 @@ void QDbView::toggleEditModeByFocus()
         m_pLabelView->goEditMode(m_pLabelView->curLabelPath());
     } else if (nTab == 4 && hasFocusIn(m_pSavedSearchesList) && m_pSavedSearchesList->getSelCount() == 1) {
         m_pSavedSearchesList->goEditMode(m_pSavedSearchesList->curSearch());
-    } else if (m_pTagResArea->isVisible() && hasFocusIn(m_pTagResList)
-               && m_pTagResList->selectedItems().size() == 1) {
+    } else if (m_pTagResArea->isVisible() && hasFocusIn(m_pTagResList) &&
+               m_pTagResList->selectedItems().size() == 1) {
         m_pTagResList->goEditMode(m_pTagResList->curInfoItem());
-    } else if (m_pRelationList && m_pRelationPane->isVisible()
-               && (m_pRelationList->hasFocus() || m_pRelationPane->hasFocus())
-               && m_pRelationList->countOfSelectedItems(QDbRelationList::_Attachment) == 1
-               && m_pRelationList->selectedItems().size() == 1) {
+    } else if (m_pRelationList && m_pRelationPane->isVisible() &&
+               (m_pRelationList->hasFocus() || m_pRelationPane->hasFocus()) &&
+               m_pRelationList->countOfSelectedItems(QDbRelationList::_Attachment) == 1 &&
+               m_pRelationList->selectedItems().size() == 1) {
         m_pRelationList->goEditMode(m_pRelationList->curItemData(QDbRelationList::_Attachment).sName);
     }
 }
@@ -287,14 +289,16 @@ void QDbView::deleteSelectedContent()
             E->deleteSelection();
         return;
     }
-    const bool bOutline = nTab == 0 && hasFocusIn(m_pOutlineView) && !m_pOutlineView->selectedItems().isEmpty();
+    const bool bOutline =
+        nTab == 0 && hasFocusIn(m_pOutlineView) && !m_pOutlineView->selectedItems().isEmpty();
     const bool bLabel = nTab == 1 && hasFocusIn(m_pLabelView) && !m_pLabelView->curLabelPath().isEmpty();
-    const bool bSearches = nTab == 4 && hasFocusIn(m_pSavedSearchesList) && m_pSavedSearchesList->getSelCount() > 0;
+    const bool bSearches =
+        nTab == 4 && hasFocusIn(m_pSavedSearchesList) && m_pSavedSearchesList->getSelCount() > 0;
     const bool bTags =
         m_pTagResArea->isVisible() && hasFocusIn(m_pTagResList) && !m_pTagResList->selectedItems().isEmpty();
-    const bool bRelation = m_pRelationList && m_pRelationPane->isVisible()
-                           && (m_pRelationList->hasFocus() || m_pRelationPane->hasFocus())
-                           && !m_pRelationList->selectedItems().isEmpty();
+    const bool bRelation = m_pRelationList && m_pRelationPane->isVisible() &&
+                           (m_pRelationList->hasFocus() || m_pRelationPane->hasFocus()) &&
+                           !m_pRelationList->selectedItems().isEmpty();
     const bool bResults = pWnd && pWnd->isSearchResPaneVisible() && pWnd->searchResPaneHasFocus();
     if (!(bOutline || bLabel || bSearches || bTags || bRelation || bResults))
         return;
@@ -337,16 +341,18 @@ void QDbView::searchResultDeletion()
             continue;
         if (x.second.isEmpty()) {
             vItems << x;
-            vItemLines << QStringLiteral("    ")
-                              + _CDbTableOps::getDisplayTitle(*m_pDb, x.first, int(g_xOpt.m_uNavOutlineCalDatePosition));
+            vItemLines << QStringLiteral("    ") +
+                              _CDbTableOps::getDisplayTitle(*m_pDb, x.first,
+                                                            int(g_xOpt.m_uNavOutlineCalDatePosition));
         } else {
             vFiles << x;
             vFileLines << QStringLiteral("    ") + x.second;
         }
     }
-    QMsgBox xBox(g_xOpt.msgOf(QStringLiteral("Prompt.Confirm.DelSelResults"),
-                              QStringLiteral("Deleting the following entries from the database; Are you sure?")),
-                 QString(), false, 0, pWnd);
+    QMsgBox xBox(
+        g_xOpt.msgOf(QStringLiteral("Prompt.Confirm.DelSelResults"),
+                     QStringLiteral("Deleting the following entries from the database; Are you sure?")),
+        QString(), false, 0, pWnd);
     if (!vItems.isEmpty())
         xBox.m_vMsgLines << QStringLiteral("Info Items:") << vItemLines << QString();
     if (!vFiles.isEmpty())
@@ -420,7 +426,8 @@ void QDbView::selectAll()
 
 void QDbView::invertSelect()
 {
-    for (QTreeWidget* p : std::initializer_list<QTreeWidget*>{m_pSavedSearchesList, m_pOverviewList, m_pTagResList}) {
+    for (QTreeWidget* p :
+         std::initializer_list<QTreeWidget*>{m_pSavedSearchesList, m_pOverviewList, m_pTagResList}) {
         if (hasFocusIn(p)) {
             _CGuiUtils::invertSelectTree(p);
             return;
@@ -445,7 +452,8 @@ void QDbView::deselect()
         m_pCalendarView->deselect();
         return;
     }
-    for (QTreeWidget* p : std::initializer_list<QTreeWidget*>{m_pSavedSearchesList, m_pOverviewList, m_pTagResList}) {
+    for (QTreeWidget* p :
+         std::initializer_list<QTreeWidget*>{m_pSavedSearchesList, m_pOverviewList, m_pTagResList}) {
         if (hasFocusIn(p)) {
             _CGuiUtils::deselectTree(p);
             return;

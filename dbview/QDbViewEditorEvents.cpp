@@ -31,13 +31,15 @@
 void QDbView::connectCommandSignals()
 {
     connect(m_pNavFindPanel, &QPanelFindReplace::findNext, this, &QDbView::onNavFindNext);
-    connect(m_pNavFindPanel, &QPanelFindReplace::visibilityChanged, this, &QDbView::onNavFindPanelVisibilityChanged);
+    connect(m_pNavFindPanel, &QPanelFindReplace::visibilityChanged, this,
+            &QDbView::onNavFindPanelVisibilityChanged);
     connect(m_pTextFindPanel, &QPanelFindReplace::highlightMatchOccurrences, this,
             &QDbView::onTextHighlightMatchOccurrences);
     connect(m_pTextFindPanel, &QPanelFindReplace::findNext, this, &QDbView::onTextFindNext);
     connect(m_pTextFindPanel, &QPanelFindReplace::replace, this, &QDbView::onTextReplace);
     connect(m_pTextFindPanel, &QPanelFindReplace::replaceAll, this, &QDbView::onTextReplaceAll);
-    connect(m_pTextFindPanel, &QPanelFindReplace::visibilityChanged, this, &QDbView::onTextFindPanelVisibilityChanged);
+    connect(m_pTextFindPanel, &QPanelFindReplace::visibilityChanged, this,
+            &QDbView::onTextFindPanelVisibilityChanged);
 
     auto fnEditor = [this](auto* p) {
         using TEdit = std::remove_pointer_t<decltype(p)>;
@@ -142,7 +144,8 @@ void QDbView::onEditorContextMenuRequest(const QPoint& pt, const _CContextMenuDa
             QAction* p = xMenu.addAction(
                 _CDbTableOps::getDisplayTitle(*m_pDb, sPath, int(g_xOpt.m_uNavOutlineCalDatePosition)));
             p->setData(sPath);
-            connect(p, &QAction::triggered, this, [this, sPath]() { setCurInfoItem(sPath, QString(), false); });
+            connect(p, &QAction::triggered, this,
+                    [this, sPath]() { setCurInfoItem(sPath, QString(), false); });
         }
     }
     xMenu.setFocusPolicy(Qt::NoFocus);
@@ -183,8 +186,8 @@ void QDbView::onAboutToThread(QString& sThread, const QPoint& pt)
         sThread = askNewThreadName();
     } else {
         QMenu xMenu;
-        QAction* pNew =
-            xMenu.addAction(g_xOpt.msgOf(QStringLiteral("Menu.Thread.NewName"), QStringLiteral("New thread name ...")));
+        QAction* pNew = xMenu.addAction(
+            g_xOpt.msgOf(QStringLiteral("Menu.Thread.NewName"), QStringLiteral("New thread name ...")));
         xMenu.addSeparator();
         for (const QString& sEntry : vThreads) {
             const QString t = sEntry.trimmed();

@@ -29,8 +29,9 @@ void QDbView::findReplaceText()
         m_pTextFindPanel->enableReplace(!E->isReadonly());
         return;
     }
-    const bool bNavFocus = (m_pOutlineView && m_pOutlineView->hasFocus()) || (m_pLabelView && m_pLabelView->hasFocus())
-                           || (m_pThreadsView && m_pThreadsView->hasFocus());
+    const bool bNavFocus = (m_pOutlineView && m_pOutlineView->hasFocus()) ||
+                           (m_pLabelView && m_pLabelView->hasFocus()) ||
+                           (m_pThreadsView && m_pThreadsView->hasFocus());
     if (m_pNavArea->isVisible() && bNavFocus) {
         if (!m_pNavFindPanel->isVisible())
             m_pTextFindPanel->hide();
@@ -153,8 +154,8 @@ void QDbView::onTextReplaceAll(const QString& sExp, const QString& sRepl, const 
     _CFindOptions fo = xOpts;
     detectRegExp(s, fo);
     const int n = E->replaceAll(s, sRepl, fo);
-    QString sMsg =
-        g_xOpt.msgOf(QStringLiteral("Prompt.Info.ReplaceFinished"), QStringLiteral("Total %nDone% replacement(s) done."));
+    QString sMsg = g_xOpt.msgOf(QStringLiteral("Prompt.Info.ReplaceFinished"),
+                                QStringLiteral("Total %nDone% replacement(s) done."));
     sMsg.replace(QStringLiteral("%nDone%"), QString::number(n));
     QMsgBox xBox(sMsg, QString(), false, 0, QMainWndBase::s_pMainWnd);
     xBox.info();

@@ -83,8 +83,7 @@ void QDbView::onGoHistoryItem()
         setCurInfoItem(sPath, QString(), false);
 }
 
-namespace
-{
+namespace {
 QString menuText(const QString& sTitle)
 {
     QString s = sTitle;
@@ -101,7 +100,8 @@ int QDbView::prepareMenuGoBackForward(QMenu* pMenu, bool bForward)
     int nAdded = 0;
     const bool bRun = nMax > 0 && (bForward ? (m_nGoBackForwardPos >= 0 && m_nGoBackForwardPos + 1 < nSize)
                                             : (m_nGoBackForwardPos > 0 && m_nGoBackForwardPos < nSize));
-    const QString sHint = g_xOpt.msgOf(QStringLiteral("Info.Hint.OpenHistoryItem"), QStringLiteral("Open info item"));
+    const QString sHint =
+        g_xOpt.msgOf(QStringLiteral("Info.Hint.OpenHistoryItem"), QStringLiteral("Open info item"));
     for (int i = bForward ? m_nGoBackForwardPos + 1 : m_nGoBackForwardPos - 1;
          bRun && nAdded < nMax && (bForward ? i < nSize : i >= 0); i += bForward ? 1 : -1) {
         const QString& sPath = m_vGoBackForward[size_t(i)];
@@ -111,15 +111,17 @@ int QDbView::prepareMenuGoBackForward(QMenu* pMenu, bool bForward)
         if (sTitle.isEmpty())
             sTitle = QStringLiteral("....");
         sTitle = sTitle.left(100);
-        QAction* pAct = pMenu->addAction(
-            m_pDb->getItemIconSmart(sPath, true, g_xOpt.m_bNavOutlineIndicateNewItems, true), menuText(sTitle));
+        QAction* pAct =
+            pMenu->addAction(m_pDb->getItemIconSmart(sPath, true, g_xOpt.m_bNavOutlineIndicateNewItems, true),
+                             menuText(sTitle));
         pAct->setStatusTip(sHint + QStringLiteral(": ") + sTitle);
         pAct->setData(i - m_nGoBackForwardPos);
         connect(pAct, &QAction::triggered, this, &QDbView::onGoBackForward);
         ++nAdded;
     }
     if (nAdded == 0) {
-        QAction* pAct = pMenu->addAction(g_xOpt.msgOf(QStringLiteral("Menu.Action.Empty"), QStringLiteral("( Empty )")));
+        QAction* pAct =
+            pMenu->addAction(g_xOpt.msgOf(QStringLiteral("Menu.Action.Empty"), QStringLiteral("( Empty )")));
         pAct->setEnabled(false);
     }
     return nAdded;
@@ -141,7 +143,8 @@ int QDbView::prepareMenuHistory(QMenu* pMenu)
         return 0;
     pMenu->addSeparator();
     const int nMax = g_xOpt.m_nMRUInfoItemsHistoryMenuMaxLen;
-    const QString sHint = g_xOpt.msgOf(QStringLiteral("Info.Hint.OpenHistoryItem"), QStringLiteral("Open info item"));
+    const QString sHint =
+        g_xOpt.msgOf(QStringLiteral("Info.Hint.OpenHistoryItem"), QStringLiteral("Open info item"));
     int nAdded = 0;
     for (const QString& sPath : m_xHistory.m_vEntries) {
         if (nAdded >= nMax)
@@ -149,8 +152,9 @@ int QDbView::prepareMenuHistory(QMenu* pMenu)
         if (!m_pDb || !m_pDb->isFolder(sPath))
             continue;
         const QString sTitle = m_pDb->getHint(sPath, QStringLiteral("...."));
-        QAction* pAct = pMenu->addAction(
-            m_pDb->getItemIconSmart(sPath, true, g_xOpt.m_bNavOutlineIndicateNewItems, true), menuText(sTitle));
+        QAction* pAct =
+            pMenu->addAction(m_pDb->getItemIconSmart(sPath, true, g_xOpt.m_bNavOutlineIndicateNewItems, true),
+                             menuText(sTitle));
         pAct->setStatusTip(sHint + QStringLiteral(": ") + sTitle);
         pAct->setData(sPath);
         connect(pAct, &QAction::triggered, this, &QDbView::onGoHistoryItem);

@@ -15,8 +15,7 @@
 #include "widgets/QMsgBox.h"
 #include "widgets/TempValueChange.h"
 
-namespace
-{
+namespace {
 using dbview_parts::titleOf;
 
 // "title1 ➔ title2".
@@ -45,11 +44,11 @@ void QDbView::linkInfoItems()
     {
         _CTempValueChange<bool> xTooltip(&g_xOpt.m_bNavOutlineTooltipDetailed, true);
         _CTempValueChange<_CTreeViewDispAttr> xLook(&g_xOpt.m_xNavOutline, _CTreeViewDispAttr());
-        QDlgBrowseOutline xDlg(
-            QMainWndBase::s_pMainWnd, m_pDb, QStringLiteral("Dlg.BrowseOutline.LinkWith"),
-            g_xOpt.msgOf(QStringLiteral("Dlg.BrowseOutline.LinkWith.Caption"), QStringLiteral("Link info item with ...")),
-            g_xOpt.msgOf(QStringLiteral("Dlg.BrowseOutline.LinkWith.Descr"),
-                         QStringLiteral("Please select a target info item to link with")));
+        QDlgBrowseOutline xDlg(QMainWndBase::s_pMainWnd, m_pDb, QStringLiteral("Dlg.BrowseOutline.LinkWith"),
+                               g_xOpt.msgOf(QStringLiteral("Dlg.BrowseOutline.LinkWith.Caption"),
+                                            QStringLiteral("Link info item with ...")),
+                               g_xOpt.msgOf(QStringLiteral("Dlg.BrowseOutline.LinkWith.Descr"),
+                                            QStringLiteral("Please select a target info item to link with")));
         xDlg.setAllowSelf(vSources.size() > 1);
         xDlg.setAllowParent(true);
         xDlg.setAllowChildren(true);
@@ -151,8 +150,9 @@ void QDbView::unlinkInfoItems()
                 if (vAll.contains(s) || vAll.contains(_CLocalFile::eliminateTrailingSlashes(s)))
                     vIndirect << titleOf(*m_pDb, s);
             if (!vIndirect.isEmpty()) {
-                QMsgBox xBox(g_xOpt.msgOf(QStringLiteral("Prompt.Warn.IndirectLinks"),
-                                          QStringLiteral("Cannot unlink the following items that are indirectly linked.")));
+                QMsgBox xBox(g_xOpt.msgOf(
+                    QStringLiteral("Prompt.Warn.IndirectLinks"),
+                    QStringLiteral("Cannot unlink the following items that are indirectly linked.")));
                 xBox.m_vMsgLines << QString() << vIndirect;
                 xBox.warning();
             }
@@ -201,8 +201,9 @@ void QDbView::onDragDropLinkInfoItems(const QStringList& vSrcQsfPath, const QStr
         if (m_pDb->exists(sSrc) && !m_pDb->makeItemLink(sSrc, sDstQsfPath))
             vFailed << titleOf(*m_pDb, sSrc);
     if (!vFailed.isEmpty()) {
-        QMsgBox xBox(g_xOpt.msgOf(QStringLiteral("Prompt.Failure.DragLinking"),
-                                  QStringLiteral("Failed to link the following item(s) with the specified item.")));
+        QMsgBox xBox(
+            g_xOpt.msgOf(QStringLiteral("Prompt.Failure.DragLinking"),
+                         QStringLiteral("Failed to link the following item(s) with the specified item.")));
         xBox.m_vMsgLines << vFailed;
         xBox.warning();
     }

@@ -52,9 +52,11 @@ void QDbView::labelInfoItems(const QStringList& vQsfPath)
         _CTempValueChange<_CTreeViewDispAttr> xLook(&g_xOpt.m_xNavLabel, _CTreeViewDispAttr());
         QDlgBrowseLabel xDlg(
             QMainWndBase::s_pMainWnd, m_pDb, QStringLiteral("Dlg.BrowseLabel.ApplyLabel"), true, true,
-            g_xOpt.msgOf(QStringLiteral("Dlg.BrowseLabel.ApplyLabel.Caption"), QStringLiteral("Label info item(s) ...")),
-            g_xOpt.msgOf(QStringLiteral("Dlg.BrowseLabel.ApplyLabel.Descr"),
-                         QStringLiteral("Please select the check boxes to label/unlabel the selected info item(s)")),
+            g_xOpt.msgOf(QStringLiteral("Dlg.BrowseLabel.ApplyLabel.Caption"),
+                         QStringLiteral("Label info item(s) ...")),
+            g_xOpt.msgOf(
+                QStringLiteral("Dlg.BrowseLabel.ApplyLabel.Descr"),
+                QStringLiteral("Please select the check boxes to label/unlabel the selected info item(s)")),
             m_pLabelView ? m_pLabelView->curLabelPath() : QString(), vApplied, false, false);
         bAccepted = xDlg.exec() == QDialog::Accepted;
         vToApply = xDlg.labelsToApply();
@@ -140,7 +142,8 @@ void QDbView::unlabelInfoItems()
     QStringList vItems;
     if (curNavTab() == 0)
         vItems = selectedOutlineItems();
-    if (vItems.isEmpty() && curNavTab() == 1 && isTagResListVisible() && tagResListHasFocus() && m_pTagResList)
+    if (vItems.isEmpty() && curNavTab() == 1 && isTagResListVisible() && tagResListHasFocus() &&
+        m_pTagResList)
         (void)m_pTagResList->getSelectedInfoItems(vItems);
     if (vItems.isEmpty()) {
         (void)QMsgBox(g_xOpt.msgOf(QStringLiteral("Prompt.Warn.NoInfoItemSelected"),
@@ -167,10 +170,13 @@ void QDbView::unlabelInfoItems(const QStringList& vQsfPath, const QStringList& v
     if (g_xOpt.m_bAppPromptOnInfoItemUnlabel) {
         QMsgBox xBox(g_xOpt.msgOf(QStringLiteral("Prompt.Confirm.Unlabel"),
                                   QStringLiteral("Unlabelling the selected info item(s); Proceed?")));
-        xBox.m_vMsgLines << g_xOpt.msgOf(QStringLiteral("Info.Misc.ItemsToUnlabel"), QStringLiteral("Info items to unlabel:"));
+        xBox.m_vMsgLines << g_xOpt.msgOf(QStringLiteral("Info.Misc.ItemsToUnlabel"),
+                                         QStringLiteral("Info items to unlabel:"));
         for (const QString& s : vQsfPath)
             xBox.m_vMsgLines << m_pDb->getHint(s, QStringLiteral("...."));
-        xBox.m_vMsgLines << QString() << g_xOpt.msgOf(QStringLiteral("Info.Misc.LabelNames"), QStringLiteral("Label names:"))
+        xBox.m_vMsgLines << QString()
+                         << g_xOpt.msgOf(QStringLiteral("Info.Misc.LabelNames"),
+                                         QStringLiteral("Label names:"))
                          << vLabelPath;
         if (!QMsgBox::isYes(xBox.confirm()))
             return;
@@ -215,12 +221,14 @@ void QDbView::applyLabelToInfoItems()
         return;
     QStringList vChosen;
     bool bOutlineChanged = false;
-    const bool bAccepted = pickInfoItemsFor(
-        QStringLiteral("Dlg.BrowseOutline.ApplyLabel"),
-        g_xOpt.msgOf(QStringLiteral("Dlg.BrowseOutline.ApplyLabel.Caption"), QStringLiteral("Apply label to info items ...")),
-        g_xOpt.msgOf(QStringLiteral("Dlg.BrowseOutline.ApplyLabel.Descr"), QStringLiteral("Please select info items to apply the label"))
-            + QStringLiteral(": ") + sLabel,
-        vChosen, bOutlineChanged);
+    const bool bAccepted =
+        pickInfoItemsFor(QStringLiteral("Dlg.BrowseOutline.ApplyLabel"),
+                         g_xOpt.msgOf(QStringLiteral("Dlg.BrowseOutline.ApplyLabel.Caption"),
+                                      QStringLiteral("Apply label to info items ...")),
+                         g_xOpt.msgOf(QStringLiteral("Dlg.BrowseOutline.ApplyLabel.Descr"),
+                                      QStringLiteral("Please select info items to apply the label")) +
+                             QStringLiteral(": ") + sLabel,
+                         vChosen, bOutlineChanged);
     if (bAccepted)
         labelInfoItems(vChosen, QStringList{sLabel});
     if (bOutlineChanged && m_pOutlineView)

@@ -14,8 +14,7 @@
 #include "widgets/QMainWndBase.h"
 #include "widgets/QMsgBox.h"
 
-namespace
-{
+namespace {
 void infoWithDbPath(const QString& sMsg, const QString& sDbFile)
 {
     QMsgBox xBox(sMsg);
@@ -29,11 +28,13 @@ void QDbView::setPasswd()
     if (!m_pDb)
         return;
     if (m_pDb && m_pDb->defaultAuthDigest() != 0) {
-        infoWithDbPath(g_xOpt.msgOf(QStringLiteral("Prompt.Info.ChgDbPasswdForQsf5"),
-                                    QStringLiteral("The database is already password protected. In order to change or "
-                                                   "remove the password, please try to replicate the database by "
-                                                   "selecting [File - Maintenance - Replicate database ...] menu item.")),
-                       dbFile());
+        infoWithDbPath(
+            g_xOpt.msgOf(
+                QStringLiteral("Prompt.Info.ChgDbPasswdForQsf5"),
+                QStringLiteral("The database is already password protected. In order to change or "
+                               "remove the password, please try to replicate the database by "
+                               "selecting [File - Maintenance - Replicate database ...] menu item.")),
+            dbFile());
         return;
     }
     if (refuseWhenLocked())
@@ -59,9 +60,10 @@ void QDbView::lockDb()
     if (m_pDb && m_pDb->reportsReadonly())
         return;
     if (!m_bLockedReadonly && isDirty()) {
-        QMsgBox(g_xOpt.msgOf(QStringLiteral("Prompt.Warn.LockOnModified"),
-                             QStringLiteral("Please be sure to save all changes before locking the database as "
-                                            "readonly.")))
+        QMsgBox(
+            g_xOpt.msgOf(QStringLiteral("Prompt.Warn.LockOnModified"),
+                         QStringLiteral("Please be sure to save all changes before locking the database as "
+                                        "readonly.")))
             .warning();
         return;
     }
@@ -93,9 +95,10 @@ void QDbView::lockDb()
             x = _CEditorModeBeforeLock();
         }
     }
-    (void)QMsgBox(bLock ? g_xOpt.msgOf(QStringLiteral("Prompt.Info.DbLocked"),
-                                       QStringLiteral("The current database has been locked as readonly"))
-                        : g_xOpt.msgOf(QStringLiteral("Prompt.Info.DbUnlocked"),
-                                       QStringLiteral("The current database has been unlocked for read/write")))
+    (void)QMsgBox(bLock
+                      ? g_xOpt.msgOf(QStringLiteral("Prompt.Info.DbLocked"),
+                                     QStringLiteral("The current database has been locked as readonly"))
+                      : g_xOpt.msgOf(QStringLiteral("Prompt.Info.DbUnlocked"),
+                                     QStringLiteral("The current database has been unlocked for read/write")))
         .info();
 }

@@ -92,7 +92,8 @@ void QDbView::moveItemsTo()
             _CTempValueChange<bool> xTooltip(&g_xOpt.m_bNavOutlineTooltipDetailed, true);
             QDlgBrowseOutline xDlg(
                 QMainWndBase::s_pMainWnd, m_pDb, QStringLiteral("Dlg.BrowseOutline.MoveTo"),
-                g_xOpt.msgOf(QStringLiteral("Dlg.BrowseOutline.MoveTo.Caption"), QStringLiteral("Move info item to ...")),
+                g_xOpt.msgOf(QStringLiteral("Dlg.BrowseOutline.MoveTo.Caption"),
+                             QStringLiteral("Move info item to ...")),
                 g_xOpt.msgOf(QStringLiteral("Dlg.BrowseOutline.MoveTo.Descr"),
                              QStringLiteral("Please select a destination info item below")));
             xDlg.setAllowSelf(false);
@@ -116,11 +117,13 @@ void QDbView::moveItemsTo()
     QString sDst;
     {
         _CTempValueChange<_CTreeViewDispAttr> xLook(&g_xOpt.m_xNavLabel, _CTreeViewDispAttr());
-        QDlgBrowseLabel xDlg(
-            QMainWndBase::s_pMainWnd, m_pDb, QStringLiteral("Dlg.BrowseLabel.MoveTo"), false, false,
-            g_xOpt.msgOf(QStringLiteral("Dlg.BrowseLabel.MoveTo.Caption"), QStringLiteral("Move label to ...")),
-            g_xOpt.msgOf(QStringLiteral("Dlg.BrowseLabel.MoveTo.Descr"), QStringLiteral("Please select a destination label below")),
-            sLabel, QStringList(), true, true);
+        QDlgBrowseLabel xDlg(QMainWndBase::s_pMainWnd, m_pDb, QStringLiteral("Dlg.BrowseLabel.MoveTo"), false,
+                             false,
+                             g_xOpt.msgOf(QStringLiteral("Dlg.BrowseLabel.MoveTo.Caption"),
+                                          QStringLiteral("Move label to ...")),
+                             g_xOpt.msgOf(QStringLiteral("Dlg.BrowseLabel.MoveTo.Descr"),
+                                          QStringLiteral("Please select a destination label below")),
+                             sLabel, QStringList(), true, true);
         if (xDlg.exec() != QDialog::Accepted)
             return;
         sDst = xDlg.chosenLabel();
@@ -151,8 +154,8 @@ void QDbView::sortChildItems()
         _CProgressIndicator xProgress(QStringLiteral("Sort child items"), 0);
         for (const QString& s : vItems) {
             (void)xProgress.stepIt(m_pDb->getHint(s, QStringLiteral("....")), false);
-            m_pDb->sortChildren(s, _CDbItem::_TSortFolderBy(xDlg.sortKey()), xDlg.sortOrder(), xDlg.caseSensitivity(),
-                                xDlg.isRecursive());
+            m_pDb->sortChildren(s, _CDbItem::_TSortFolderBy(xDlg.sortKey()), xDlg.sortOrder(),
+                                xDlg.caseSensitivity(), xDlg.isRecursive());
             m_pOutlineView->ensureChildItems(s, false);
         }
         return;
@@ -165,7 +168,7 @@ void QDbView::sortChildItems()
     QDlgSortLabelItems xDlg(QMainWndBase::s_pMainWnd);
     if (xDlg.exec() != QDialog::Accepted)
         return;
-    m_pDb->sortChildLabels(sLabel, _CDbItem::_TSortLabelBy(xDlg.sortKey()), xDlg.sortOrder(), xDlg.caseSensitivity(),
-                           xDlg.isRecursive());
+    m_pDb->sortChildLabels(sLabel, _CDbItem::_TSortLabelBy(xDlg.sortKey()), xDlg.sortOrder(),
+                           xDlg.caseSensitivity(), xDlg.isRecursive());
     m_pLabelView->ensureChildLabels(sLabel);
 }

@@ -41,8 +41,9 @@ bool QDbView::print(QPrinter* pPrinter)
         return true;
     }
     QPrintPreviewDialog xDlg(pPrinter, QMainWndBase::s_pMainWnd);
-    xDlg.setWindowTitle(g_xOpt.msgOf(QStringLiteral("Dlg.PrintPreview.Caption"), QStringLiteral("Print preview"))
-                        + QStringLiteral(": ") + printJobTitle());
+    xDlg.setWindowTitle(
+        g_xOpt.msgOf(QStringLiteral("Dlg.PrintPreview.Caption"), QStringLiteral("Print preview")) +
+        QStringLiteral(": ") + printJobTitle());
     xDlg.setSizeGripEnabled(true);
     xDlg.resize(_CGuiUtils::sizeOfWidget(this, 1.0, 1.0, false));
     connect(&xDlg, &QPrintPreviewDialog::paintRequested, this, &QDbView::onPrintPaintRequested);

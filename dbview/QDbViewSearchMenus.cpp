@@ -27,10 +27,11 @@ bool QDbView::askSaveSearchName(const _CQueryItem& xQI, QString& sName)
             bTaken = bTaken || (x.m_sName == sNew && x.m_nID != -1);
     }
     if (bTaken) {
-        QMsgBox xBox(g_xOpt.msgOf(QStringLiteral("Prompt.Confirm.OverwriteSearchItem"),
-                                  QStringLiteral("There is an item with the same name in the saved searches list; "
-                                                 "Overwrite it?")),
-                     QString(), false, 0, QMainWndBase::s_pMainWnd);
+        QMsgBox xBox(
+            g_xOpt.msgOf(QStringLiteral("Prompt.Confirm.OverwriteSearchItem"),
+                         QStringLiteral("There is an item with the same name in the saved searches list; "
+                                        "Overwrite it?")),
+            QString(), false, 0, QMainWndBase::s_pMainWnd);
         xBox.m_vMsgLines << sNew;
         if (QMsgBox::isYes(xBox.confirm()))
             sName = sNew;
@@ -74,13 +75,15 @@ int QDbView::prepareMenuSearch(QMenu* pMenu)
     if (!vQueries.isEmpty())
         pMenu->addSeparator();
     const int nMax = g_xOpt.m_nQueryMenuMaxSavedSearches;
-    const QString sHint = g_xOpt.msgOf(QStringLiteral("Info.Hint.SavedSearch"), QStringLiteral("Saved search"));
+    const QString sHint =
+        g_xOpt.msgOf(QStringLiteral("Info.Hint.SavedSearch"), QStringLiteral("Saved search"));
     int nAdded = 0;
     for (const _CQueryItem& x : vQueries) {
         if (nAdded >= nMax)
             break;
-        const QString sName =
-            x.m_sName.isEmpty() ? g_xOpt.msgOf(QStringLiteral("Info.Misc.Untitled"), QStringLiteral("Untitled")) : x.m_sName;
+        const QString sName = x.m_sName.isEmpty() ? g_xOpt.msgOf(QStringLiteral("Info.Misc.Untitled"),
+                                                                 QStringLiteral("Untitled"))
+                                                  : x.m_sName;
         QString sText = sName;
         auto* pAct = new QAction(sText.replace(QLatin1Char('&'), QStringLiteral("&&")), this);
         if (g_xOpt.m_bAppUIShowMenuIcons) {

@@ -150,8 +150,8 @@ bool QDbView::threadPaneHasFocus() const
 bool QDbView::calendarViewHasFocus() const
 {
     // The focus sits on one of the calendar's month or year widgets, not on the pane.
-    return m_pCalendarView
-           && (m_pCalendarView->hasFocus() || m_pCalendarView->isAncestorOf(QApplication::focusWidget()));
+    return m_pCalendarView &&
+           (m_pCalendarView->hasFocus() || m_pCalendarView->isAncestorOf(QApplication::focusWidget()));
 }
 
 bool QDbView::overviewListHasFocus() const
@@ -292,8 +292,7 @@ int QDbView::getSelectedAttachments(QStringList& vList, bool bFullPath) const
     return m_pRelationList ? m_pRelationList->getSelectedAttachments(vList, bFullPath) : 0;
 }
 
-namespace
-{
+namespace {
 int selectedRelationRows(QDbRelationList* p, QStringList& v, int nKind)
 {
     return p ? p->getSelectedItems(v, nKind) : 0;

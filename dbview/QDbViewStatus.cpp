@@ -74,8 +74,7 @@ void QDbView::clearContentEditors(bool bAll)
 
 // ---- scroll positions ----
 
-namespace
-{
+namespace {
 bool scrollLess(const QDbView::_CScrollPos& a, int nEditor, const QString& sPath)
 {
     return a.nEditor != nEditor ? a.nEditor < nEditor : a.sQsfFn < sPath;
@@ -109,8 +108,7 @@ QPair<qlonglong, qlonglong> QDbView::scrollBarValueOf(const QString& sQsfFn, int
 
 // ---- status text ----
 
-namespace
-{
+namespace {
 // "anchor+distance" or "anchor-distance" with a selection, else "line, column".
 QString cursorPositionText(const QTextCursor& c)
 {
@@ -165,7 +163,8 @@ QString QDbView::contentEditorStatsMsg() const
             }
             sMsg += QStringLiteral(" (RichEdit: %1)").arg(sPart);
         } else if (p->m_nEditorType == 1 && m_pHtmlEdit) {
-            const QString sName = m_pHtmlEdit->isReadonly() ? QStringLiteral("HtmlView") : QStringLiteral("HtmlEdit");
+            const QString sName =
+                m_pHtmlEdit->isReadonly() ? QStringLiteral("HtmlView") : QStringLiteral("HtmlEdit");
             const QString sZoom = QStringLiteral("%1x").arg(m_pHtmlEdit->zoomFactor());
             sMsg += QStringLiteral(" (%1 %2)").arg(sName, sZoom);
             if (!m_pHtmlEdit->isDomLoaded())
@@ -226,8 +225,8 @@ bool QDbView::isMainText(const QString& sFolder, const QString& sName) const
 {
     if (!m_pDb || !g_xOpt.m_bContentAutoDetectThreads || sName.isEmpty())
         return false;
-    return isDefNoteFn(sName, true)
-           || sName == _CDbTableOps::detectPreferredFile(*m_pDb, sFolder, QStringLiteral("html;htm;qrich;txt;md"));
+    return isDefNoteFn(sName, true) || sName == _CDbTableOps::detectPreferredFile(
+                                                    *m_pDb, sFolder, QStringLiteral("html;htm;qrich;txt;md"));
 }
 
 bool QDbView::updateThreadList()
@@ -240,10 +239,10 @@ bool QDbView::updateThreadList()
     if (!isMainText(sFolder, sName))
         return false;
     const QString sExt = _CLocalFile::extOf(sName).toLower();
-    if (p->isPlainEdit() && !QRegularExpression(QStringLiteral("^(txt|md)$"),
-                                                QRegularExpression::CaseInsensitiveOption)
-                                 .match(sExt)
-                                 .hasMatch()) {
+    if (p->isPlainEdit() &&
+        !QRegularExpression(QStringLiteral("^(txt|md)$"), QRegularExpression::CaseInsensitiveOption)
+             .match(sExt)
+             .hasMatch()) {
         qDebug() << "Ignore threads in Html source code.";
         return false;
     }
@@ -258,8 +257,8 @@ bool QDbView::updateThreadList()
         refreshThreadView();
     }
     if (m_pRelationList) {
-        if (g_xOpt.m_nViewRelationPaneDisplayMode != 0 && !m_pRelationList->isVisible()
-            && !_CDbTableOps::listThreadsByInfoItem(*m_pDb, sFolder, true, true).isEmpty())
+        if (g_xOpt.m_nViewRelationPaneDisplayMode != 0 && !m_pRelationList->isVisible() &&
+            !_CDbTableOps::listThreadsByInfoItem(*m_pDb, sFolder, true, true).isEmpty())
             m_pRelationPane->show();
         m_pRelationList->reloadThreads();
         m_pRelationList->autoResizeColumns();

@@ -14,8 +14,7 @@
 
 #include <QDebug>
 
-namespace
-{
+namespace {
 using dbview_parts::titleOf;
 
 void showBox(const QString& sKey, const QString& sDefault, const QStringList& vLines, bool bWarning)
@@ -42,7 +41,8 @@ void QDbView::symLinkToInfoItem()
         _CTempValueChange<_CTreeViewDispAttr> xLook(&g_xOpt.m_xNavOutline, _CTreeViewDispAttr());
         QDlgBrowseOutline xDlg(
             QMainWndBase::s_pMainWnd, m_pDb, QStringLiteral("Dlg.BrowseOutline.Symlink"),
-            g_xOpt.msgOf(QStringLiteral("Dlg.BrowseOutline.Symlink.Caption"), QStringLiteral("Create symbolic link with ...")),
+            g_xOpt.msgOf(QStringLiteral("Dlg.BrowseOutline.Symlink.Caption"),
+                         QStringLiteral("Create symbolic link with ...")),
             g_xOpt.msgOf(QStringLiteral("Dlg.BrowseOutline.Symlink.Descr"),
                          QStringLiteral("Please select a target info item to create symbolic link")));
         xDlg.setAllowSelf(false);
@@ -59,15 +59,16 @@ void QDbView::symLinkToInfoItem()
     if (sLink.isEmpty() || sTarget.isEmpty())
         return;
     if (_CLocalFile::isEquivalent(sLink, sTarget)) {
-        showBox(QStringLiteral("Prompt.Warn.SymLinkWithSelf"), QStringLiteral("Cannot create a symbolic link with itself."),
-                {}, true);
+        showBox(QStringLiteral("Prompt.Warn.SymLinkWithSelf"),
+                QStringLiteral("Cannot create a symbolic link with itself."), {}, true);
         return;
     }
     const QStringList vLines{titleOf(*m_pDb, sLink), QStringLiteral("-> ") + titleOf(*m_pDb, sTarget)};
     const QString sEnd = m_pDb->seekDstPath(sLink, true);
-    if (sEnd == sTarget || _CLocalFile::eliminateTrailingSlashes(sEnd) == _CLocalFile::eliminateTrailingSlashes(sTarget)) {
-        showBox(QStringLiteral("Prompt.Info.SymLinkExists"), QStringLiteral("The symbolic link already exists."), vLines,
-                false);
+    if (sEnd == sTarget ||
+        _CLocalFile::eliminateTrailingSlashes(sEnd) == _CLocalFile::eliminateTrailingSlashes(sTarget)) {
+        showBox(QStringLiteral("Prompt.Info.SymLinkExists"),
+                QStringLiteral("The symbolic link already exists."), vLines, false);
         return;
     }
     if (!m_pDb->testSymLinkPath(sLink, sTarget)) {
@@ -76,8 +77,8 @@ void QDbView::symLinkToInfoItem()
         return;
     }
     if (!m_pDb->makeSymLink(sLink, sTarget)) {
-        showBox(QStringLiteral("Prompt.Failure.SymLinkInfoItem"), QStringLiteral("Failed to make the symbolic link."),
-                vLines, true);
+        showBox(QStringLiteral("Prompt.Failure.SymLinkInfoItem"),
+                QStringLiteral("Failed to make the symbolic link."), vLines, true);
         return;
     }
     if (m_pOutlineView)
@@ -95,8 +96,8 @@ void QDbView::cancelSymLink()
         return;
     const QStringList vItems = selectedOutlineItems();
     if (vItems.isEmpty()) {
-        showBox(QStringLiteral("Prompt.Warn.NoInfoItemSelected"), QStringLiteral("No info item is currently selected."),
-                {}, false);
+        showBox(QStringLiteral("Prompt.Warn.NoInfoItemSelected"),
+                QStringLiteral("No info item is currently selected."), {}, false);
         return;
     }
     QList<QPair<QString, QString>> vPairs;
@@ -105,11 +106,13 @@ void QDbView::cancelSymLink()
         const QString sDst = m_pDb->seekDstPath(sItem, false);
         if (sDst != sItem) {
             vPairs << qMakePair(sItem, sDst);
-            vLines << titleOf(*m_pDb, sItem) + QStringLiteral(" %1 ").arg(QChar(0x2794)) + titleOf(*m_pDb, sDst);
+            vLines << titleOf(*m_pDb, sItem) + QStringLiteral(" %1 ").arg(QChar(0x2794)) +
+                          titleOf(*m_pDb, sDst);
         }
     }
     if (vPairs.isEmpty()) {
-        showBox(QStringLiteral("Prompt.Info.NotSymlink"), QStringLiteral("It is not a symbolic link."), {}, false);
+        showBox(QStringLiteral("Prompt.Info.NotSymlink"), QStringLiteral("It is not a symbolic link."), {},
+                false);
         return;
     }
     if (g_xOpt.m_bAppPromptOnCancelSymlink) {
@@ -141,7 +144,8 @@ void QDbView::jumpToRealItem()
     const QString sCur = curInfoItem();
     const QString sReal = m_pDb->seekDstPath(sCur, true);
     if (sReal.isEmpty() || _CLocalFile::isEquivalent(sReal, sCur)) {
-        showBox(QStringLiteral("Prompt.Info.NotSymlink"), QStringLiteral("It is not a symbolic link."), {}, false);
+        showBox(QStringLiteral("Prompt.Info.NotSymlink"), QStringLiteral("It is not a symbolic link."), {},
+                false);
         return;
     }
     (void)setCurInfoItem(sReal, QString(), true);
@@ -161,15 +165,16 @@ void QDbView::onDragDropSymlinkInfoItem(const QStringList& vSrcQsfPath, const QS
             vFailed << titleOf(*m_pDb, sSrc);
             continue;
         }
-        const QString sNew = m_pOutlineView->newItem(sDstQsfPath, QTreeWidgetEx::NewItemAsChild, titleOf(*m_pDb, sSrc));
+        const QString sNew =
+            m_pOutlineView->newItem(sDstQsfPath, QTreeWidgetEx::NewItemAsChild, titleOf(*m_pDb, sSrc));
         if (sNew.isEmpty() || !m_pDb->makeSymLink(sNew, sSrc))
             vFailed << titleOf(*m_pDb, sSrc);
         else
             m_pOutlineView->refreshInfoItems(QStringList{sNew});
     }
     if (!vFailed.isEmpty())
-        showBox(QStringLiteral("Prompt.Failure.DragSymLinking"), QStringLiteral("Failed to create following symbolic link(s)."),
-                vFailed, true);
+        showBox(QStringLiteral("Prompt.Failure.DragSymLinking"),
+                QStringLiteral("Failed to create following symbolic link(s)."), vFailed, true);
     if (vSrcQsfPath.contains(curInfoItem()))
         showRelationPane(true);
 }

@@ -12,8 +12,10 @@
 
 QDlgAddBookmark::QDlgAddBookmark(QWidget* pParent, const QString& sName) : QDialogEx(pParent)
 {
-    setWindowTitle(g_xOpt.msgOf(QStringLiteral("Dlg.AddBookmark.Caption"), QStringLiteral("Add to bookmarks")));
-    auto* pDescr = new QLabel(g_xOpt.msgOf(QStringLiteral("Dlg.AddBookmark.Descr"), QStringLiteral("Name of bookmark")), this);
+    setWindowTitle(
+        g_xOpt.msgOf(QStringLiteral("Dlg.AddBookmark.Caption"), QStringLiteral("Add to bookmarks")));
+    auto* pDescr = new QLabel(
+        g_xOpt.msgOf(QStringLiteral("Dlg.AddBookmark.Descr"), QStringLiteral("Name of bookmark")), this);
     m_pName = new QLineEdit(sName, this);
     m_pName->setObjectName(QStringLiteral("Name"));
     pDescr->setBuddy(m_pName);

@@ -18,11 +18,10 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-QDlgBackupDb::QDlgBackupDb(QWidget* pParent, const _CDbItem* pDb)
-    : QDialogEx(pParent)
-    , m_pDb(pDb)
+QDlgBackupDb::QDlgBackupDb(QWidget* pParent, const _CDbItem* pDb) : QDialogEx(pParent), m_pDb(pDb)
 {
-    setWindowTitle(g_xOpt.msgOf(QStringLiteral("Dlg.Backup.Caption"), QStringLiteral("Create backup for current database")));
+    setWindowTitle(g_xOpt.msgOf(QStringLiteral("Dlg.Backup.Caption"),
+                                QStringLiteral("Create backup for current database")));
 
     auto* pFolderBox = new QGroupBox(this);
     m_pFolder = new QLineEdit(pFolderBox);
@@ -32,8 +31,9 @@ QDlgBackupDb::QDlgBackupDb(QWidget* pParent, const _CDbItem* pDb)
     if (sFolder.isEmpty() && m_pDb)
         sFolder = QFileInfo(m_pDb->dbFilePath()).canonicalPath();
     m_pFolder->setText(sFolder);
-    auto* pFolderLabel = new QLabel(
-        g_xOpt.msgOf(QStringLiteral("Dlg.Backup.CustomPath"), QStringLiteral("Directory to save backup files")), pFolderBox);
+    auto* pFolderLabel = new QLabel(g_xOpt.msgOf(QStringLiteral("Dlg.Backup.CustomPath"),
+                                                 QStringLiteral("Directory to save backup files")),
+                                    pFolderBox);
     pFolderLabel->setBuddy(m_pFolder);
     QPushButtonEx* pBrowse = QPushButtonEx::browseBtn(pFolderBox);
     auto* pFolderRow = new QHBoxLayout;
@@ -44,19 +44,22 @@ QDlgBackupDb::QDlgBackupDb(QWidget* pParent, const _CDbItem* pDb)
     pFolderLayout->addLayout(pFolderRow);
 
     auto* pChecks = new QGroupBox(this);
-    m_pDateStamp = new QCheckBox(
-        g_xOpt.msgOf(QStringLiteral("Dlg.Backup.Datestamp"), QStringLiteral("Insert date stamp into backup filename")), pChecks);
+    m_pDateStamp = new QCheckBox(g_xOpt.msgOf(QStringLiteral("Dlg.Backup.Datestamp"),
+                                              QStringLiteral("Insert date stamp into backup filename")),
+                                 pChecks);
     m_pDateStamp->setObjectName(QStringLiteral("Datestamp"));
     m_pDateStamp->setChecked(g_xOpt.m_bBackupInsertDateStamp);
-    m_pKeepSuffix = new QCheckBox(
-        g_xOpt.msgOf(QStringLiteral("Dlg.Backup.KeepSuffix"), QStringLiteral("Keep .kvx suffix in backup filename")), pChecks);
+    m_pKeepSuffix = new QCheckBox(g_xOpt.msgOf(QStringLiteral("Dlg.Backup.KeepSuffix"),
+                                               QStringLiteral("Keep .kvx suffix in backup filename")),
+                                  pChecks);
     m_pKeepSuffix->setObjectName(QStringLiteral("KeepSuffix"));
     m_pKeepSuffix->setChecked(g_xOpt.m_bBackupKeepKvxExt);
     auto* pChecksLayout = new QVBoxLayout(pChecks);
     pChecksLayout->addWidget(m_pDateStamp);
     pChecksLayout->addWidget(m_pKeepSuffix);
 
-    auto* pNameBox = new QGroupBox(g_xOpt.msgOf(QStringLiteral("Dlg.Backup.Filename"), QStringLiteral("Backup filename")), this);
+    auto* pNameBox = new QGroupBox(
+        g_xOpt.msgOf(QStringLiteral("Dlg.Backup.Filename"), QStringLiteral("Backup filename")), this);
     m_pPreview = new QLabel(pNameBox);
     m_pPreview->setObjectName(QStringLiteral("Preview"));
     auto* pNameLayout = new QVBoxLayout(pNameBox);
@@ -110,7 +113,8 @@ void QDlgBackupDb::onBrowse()
         sStart = QDir::homePath();
     const QString sChosen = _CUiChoices::getExistingDirectory(
         QMainWndBase::s_pMainWnd,
-        g_xOpt.msgOf(QStringLiteral("Dlg.BrowseFolder.CustomBakDir"), QStringLiteral("Choose a directory to keep backup files")),
+        g_xOpt.msgOf(QStringLiteral("Dlg.BrowseFolder.CustomBakDir"),
+                     QStringLiteral("Choose a directory to keep backup files")),
         sStart, QFileDialog::ShowDirsOnly);
     if (!sChosen.isEmpty())
         m_pFolder->setText(sChosen);

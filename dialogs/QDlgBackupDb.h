@@ -9,7 +9,8 @@ class QLabel;
 class QLineEdit;
 class _CDbItem;
 
-class QDlgBackupDb : public QDialogEx {
+class QDlgBackupDb : public QDialogEx
+{
     Q_OBJECT
 
 public:

@@ -64,8 +64,10 @@ QDlgBrowseBookmark::QDlgBrowseBookmark(QWidget* pParent, _CDbItem* pDb, const QS
     reloadBookmarks();
 
     m_pBtnMoveUp = button("Dlg.BrowseBookmark.MoveUp", "Move up|Move the current item up", "MoveUp", this);
-    m_pBtnMoveDown = button("Dlg.BrowseBookmark.MoveDown", "Move down|Move the current item down", "MoveDown", this);
-    m_pBtnDelete = button("Dlg.BrowseBookmark.Delete", "Delete|Delete the currently selected item(s)", "Delete", this);
+    m_pBtnMoveDown =
+        button("Dlg.BrowseBookmark.MoveDown", "Move down|Move the current item down", "MoveDown", this);
+    m_pBtnDelete =
+        button("Dlg.BrowseBookmark.Delete", "Delete|Delete the currently selected item(s)", "Delete", this);
     m_pBtnRename = button("Dlg.BrowseBookmark.Rename", "Rename|Rename the current item", "Rename", this);
     auto* pBtns = new QHBoxLayout;
     pBtns->addWidget(m_pBtnMoveUp);
@@ -94,10 +96,12 @@ QDlgBrowseBookmark::QDlgBrowseBookmark(QWidget* pParent, _CDbItem* pDb, const QS
 
     // Queued: the list is rebuilt afterwards, which must wait until the view has closed
     // the editor.
-    connect(m_pList->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
-            [this]() { QMetaObject::invokeMethod(this, &QDlgBrowseBookmark::onCompleteRename, Qt::QueuedConnection); });
+    connect(m_pList->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this]() {
+        QMetaObject::invokeMethod(this, &QDlgBrowseBookmark::onCompleteRename, Qt::QueuedConnection);
+    });
     connect(m_pList, &QTreeWidget::itemClicked, this, &QDlgBrowseBookmark::onBookmarkItemClicked);
-    connect(m_pList, &QTreeWidget::itemSelectionChanged, this, &QDlgBrowseBookmark::onBookmarksSelectionChanged);
+    connect(m_pList, &QTreeWidget::itemSelectionChanged, this,
+            &QDlgBrowseBookmark::onBookmarksSelectionChanged);
     connect(m_pList, &QTreeWidget::itemSelectionChanged, this, &QDlgBrowseBookmark::onUpdateButtons);
     connect(m_pBtnMoveUp, &QPushButton::clicked, this, &QDlgBrowseBookmark::onMoveUp);
     connect(m_pBtnMoveDown, &QPushButton::clicked, this, &QDlgBrowseBookmark::onMoveDown);
@@ -146,9 +150,10 @@ QTreeWidgetItem* QDlgBrowseBookmark::appendBookmark(const _CBookmarkItem& xBookm
             xIcon = _CFileIconUtils::getFileIconBySuffix(_CLocalFile::extOf(sFile));
             _CDbItem::_CShortcutInfo xInfo;
             if (m_pDb->retrieveShortcutInfo(sFile, xInfo)) {
-                const int L = zoomed(g_xOpt.m_nAppUIIconSizeListItem), B = zoomed(g_xOpt.m_nAppUIIconSizeBadge);
-                xIcon = _CFileIconUtils::pasteBadgeIcon(xIcon, commonIcons().m_icoBadgeShortcut, Qt::BottomLeftCorner,
-                                                        QSize(L, L), QSize(B, B));
+                const int L = zoomed(g_xOpt.m_nAppUIIconSizeListItem),
+                          B = zoomed(g_xOpt.m_nAppUIIconSizeBadge);
+                xIcon = _CFileIconUtils::pasteBadgeIcon(xIcon, commonIcons().m_icoBadgeShortcut,
+                                                        Qt::BottomLeftCorner, QSize(L, L), QSize(B, B));
             }
         }
     }
@@ -231,8 +236,8 @@ void QDlgBrowseBookmark::onDelete()
     if (vSel.isEmpty() || !m_pDb)
         return;
     if (g_xOpt.m_bAppPromptOnBookmarkDeletion) {
-        QMsgBox xBox(msg("Prompt.Confirm.DeleteBookmarks", "Deleting the selected bookmark(s); Proceed?"), QString(),
-                     false, 0, this);
+        QMsgBox xBox(msg("Prompt.Confirm.DeleteBookmarks", "Deleting the selected bookmark(s); Proceed?"),
+                     QString(), false, 0, this);
         if (!QMsgBox::isYes(xBox.confirm()))
             return;
     }
@@ -289,8 +294,8 @@ void QDlgBrowseBookmark::onCompleteRename()
     const QString sNew = pCur->text(0);
     if (!sNew.isEmpty() && sNew != sOld) {
         if (m_pDb->bookmarkExists(sNew)) {
-            QMsgBox xBox(msg("Prompt.Warn.BookmarkNameExists", "The bookmark name already exists."), QString(), false, 0,
-                         QMainWndBase::s_pMainWnd);
+            QMsgBox xBox(msg("Prompt.Warn.BookmarkNameExists", "The bookmark name already exists."),
+                         QString(), false, 0, QMainWndBase::s_pMainWnd);
             xBox.m_vMsgLines << sNew;
             xBox.warning();
         } else if (x.m_nID != -1 && m_pDb->renameBookmark(x.m_nID, sNew)) {
@@ -298,8 +303,8 @@ void QDlgBrowseBookmark::onCompleteRename()
             onUpdateButtons();
             return;
         } else {
-            QMsgBox xBox(msg("Prompt.Warn.RenameBookmark", "Failed to rename the bookmark item."), QString(), false, 0,
-                         QMainWndBase::s_pMainWnd);
+            QMsgBox xBox(msg("Prompt.Warn.RenameBookmark", "Failed to rename the bookmark item."), QString(),
+                         false, 0, QMainWndBase::s_pMainWnd);
             xBox.warning();
         }
     }
@@ -319,7 +324,9 @@ void QDlgBrowseBookmark::accept()
 }
 
 QDlgBookmarkManage::QDlgBookmarkManage(QWidget* pParent, _CDbItem* pDb)
-    : QDlgBrowseBookmark(pParent, pDb, g_xOpt.msgOf(QStringLiteral("Dlg.BrowseBookmark.Manage"), QStringLiteral("Manage bookmarks")),
-                         false)
+    : QDlgBrowseBookmark(
+          pParent, pDb,
+          g_xOpt.msgOf(QStringLiteral("Dlg.BrowseBookmark.Manage"), QStringLiteral("Manage bookmarks")),
+          false)
 {
 }

@@ -52,13 +52,13 @@ private:
     // After a move: the list again, the bookmark's row current, the focus on the list.
     void reloadAndSelect(qint64 nID);
 
-    _CDbItem* m_pDb; // not owned
-    QTreeWidgetEx* m_pList = nullptr;         // "Bookmarks"
-    QPushButtonEx* m_pBtnMoveUp = nullptr;    // "MoveUp"
-    QPushButtonEx* m_pBtnMoveDown = nullptr;  // "MoveDown"
-    QPushButtonEx* m_pBtnDelete = nullptr;    // "Delete"
-    QPushButtonEx* m_pBtnRename = nullptr;    // "Rename"
-    QPushButtonEx* m_pBtnOk = nullptr;        // "OK"; null in manage mode
+    _CDbItem* m_pDb;                         // not owned
+    QTreeWidgetEx* m_pList = nullptr;        // "Bookmarks"
+    QPushButtonEx* m_pBtnMoveUp = nullptr;   // "MoveUp"
+    QPushButtonEx* m_pBtnMoveDown = nullptr; // "MoveDown"
+    QPushButtonEx* m_pBtnDelete = nullptr;   // "Delete"
+    QPushButtonEx* m_pBtnRename = nullptr;   // "Rename"
+    QPushButtonEx* m_pBtnOk = nullptr;       // "OK"; null in manage mode
     QTreeWidgetItem* m_pLastClicked = nullptr;
     qint64 m_nChosenBookmarkId = -1;
 };

@@ -20,8 +20,7 @@
 
 QString QDlgBrowseLabel::s_sLastPattern;
 
-namespace
-{
+namespace {
 bool isAtOrBelow(const QString& sPath, const QString& sTop)
 {
     return sPath == sTop || sPath.startsWith(sTop + QLatin1Char('/'));
@@ -39,8 +38,9 @@ void rewriteBranch(QStringList& vPaths, const QString& sOld, const QString& sNew
 
 void dropBranch(QStringList& vPaths, const QString& sTop)
 {
-    vPaths.erase(std::remove_if(vPaths.begin(), vPaths.end(), [&](const QString& s) { return isAtOrBelow(s, sTop); }),
-                 vPaths.end());
+    vPaths.erase(
+        std::remove_if(vPaths.begin(), vPaths.end(), [&](const QString& s) { return isAtOrBelow(s, sTop); }),
+        vPaths.end());
 }
 
 QString normalised(const QString& sPath)
@@ -56,9 +56,9 @@ QDlgBrowseLabel::QDlgBrowseLabel(QWidget* pParent, _CDbItem* pDb, const QString&
     : QDialogEx(pParent), m_pDb(pDb), m_bForbidSelf(bForbidSelf), m_bForbidDescendants(bForbidDescendants),
       m_vInitChecked(vChecked), m_sLabel(sLabel)
 {
-    setWindowTitle(sCaption.isEmpty()
-                       ? g_xOpt.msgOf(QStringLiteral("Dlg.BrowseLabel.Caption"), QStringLiteral("Browse label tree"))
-                       : sCaption);
+    setWindowTitle(sCaption.isEmpty() ? g_xOpt.msgOf(QStringLiteral("Dlg.BrowseLabel.Caption"),
+                                                     QStringLiteral("Browse label tree"))
+                                      : sCaption);
     _CBrowseFrame xFrame(this, sDescr);
 
     m_pTree = new QDbLabelView(this, pDb);

@@ -34,9 +34,9 @@ QDlgBrowseOutline::QDlgBrowseOutline(QWidget* pParent, _CDbItem* pDb, const QStr
                                      const QString& sCaption, const QString& sDescr)
     : QDialogEx(pParent)
 {
-    setWindowTitle(sCaption.isEmpty()
-                       ? g_xOpt.msgOf(QStringLiteral("Dlg.BrowseOutline.Caption"), QStringLiteral("Browse outline"))
-                       : sCaption);
+    setWindowTitle(sCaption.isEmpty() ? g_xOpt.msgOf(QStringLiteral("Dlg.BrowseOutline.Caption"),
+                                                     QStringLiteral("Browse outline"))
+                                      : sCaption);
     _CBrowseFrame xFrame(this, sDescr);
 
     m_pSwitcher = new QListWidget(this);

@@ -23,8 +23,9 @@ QDlgClipboardMonitor::QDlgClipboardMonitor(QWidget* pParent, const QStringList& 
     : QDialogEx(pParent)
 {
     // Target database.
-    auto* pTargetBox =
-        new QGroupBox(g_xOpt.msgOf(QStringLiteral("Dlg.ClipboardMonitor.TargetDb"), QStringLiteral("Target database")), this);
+    auto* pTargetBox = new QGroupBox(
+        g_xOpt.msgOf(QStringLiteral("Dlg.ClipboardMonitor.TargetDb"), QStringLiteral("Target database")),
+        this);
     m_pTargetDb = new QComboBoxEx(pTargetBox);
     m_pTargetDb->setObjectName(QStringLiteral("TargetDb"));
     for (const QString& sPath : vDbFiles)
@@ -33,15 +34,18 @@ QDlgClipboardMonitor::QDlgClipboardMonitor(QWidget* pParent, const QStringList& 
     pTargetLayout->addWidget(m_pTargetDb);
     connect(m_pTargetDb, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &QDlgClipboardMonitor::onUpdateWindowTitle);
-    connect(m_pTargetDb, QOverload<int>::of(&QComboBox::activated), this, &QDlgClipboardMonitor::onDbSelChange);
+    connect(m_pTargetDb, QOverload<int>::of(&QComboBox::activated), this,
+            &QDlgClipboardMonitor::onDbSelChange);
 
     // Where to paste.
     auto* pPlaceBox = new QGroupBox(
-        g_xOpt.msgOf(QStringLiteral("Dlg.ClipboardMonitor.WhereToPaste"), QStringLiteral("Where to paste")), this);
+        g_xOpt.msgOf(QStringLiteral("Dlg.ClipboardMonitor.WhereToPaste"), QStringLiteral("Where to paste")),
+        this);
     auto* pPlaceGroup = new QButtonGroup(this);
     pPlaceGroup->setExclusive(true);
-    m_pAtCaret = new QRadioButtonEx(QStringLiteral("Dlg.ClipboardMonitor.PasteAtCaret"),
-                                    QStringLiteral("Paste at caret|Paste clipboard content to editor at caret"), pPlaceBox);
+    m_pAtCaret = new QRadioButtonEx(
+        QStringLiteral("Dlg.ClipboardMonitor.PasteAtCaret"),
+        QStringLiteral("Paste at caret|Paste clipboard content to editor at caret"), pPlaceBox);
     m_pAtCaret->setObjectName(QStringLiteral("PasteAtCaret"));
     m_pNewItem = new QRadioButtonEx(QStringLiteral("Dlg.ClipboardMonitor.PasteNewItem"),
                                     QStringLiteral("Paste clipboard content as a new info item"), pPlaceBox);
@@ -54,10 +58,12 @@ QDlgClipboardMonitor::QDlgClipboardMonitor(QWidget* pParent, const QStringList& 
     (g_xOpt.m_bDlgCBMonitorPasteNewItem ? m_pNewItem : m_pAtCaret)->setChecked(true);
 
     // Buttons.
-    auto* pCapture = new QPushButtonEx(QStringLiteral("Dlg.ClipboardMonitor.Capture"), QStringLiteral("Capture"), this, false);
+    auto* pCapture = new QPushButtonEx(QStringLiteral("Dlg.ClipboardMonitor.Capture"),
+                                       QStringLiteral("Capture"), this, false);
     pCapture->setObjectName(QStringLiteral("Capture"));
     pCapture->setDefault(true);
-    auto* pIgnore = new QPushButtonEx(QStringLiteral("Dlg.ClipboardMonitor.Ignore"), QStringLiteral("Ignore"), this, false);
+    auto* pIgnore = new QPushButtonEx(QStringLiteral("Dlg.ClipboardMonitor.Ignore"), QStringLiteral("Ignore"),
+                                      this, false);
     pIgnore->setObjectName(QStringLiteral("Ignore"));
     auto* pDeactivate = new QPushButtonEx(QStringLiteral("Dlg.ClipboardMonitor.Deactivate"),
                                           QStringLiteral("Deactivate Clipboard Monitor"), this, false);
@@ -67,31 +73,37 @@ QDlgClipboardMonitor::QDlgClipboardMonitor(QWidget* pParent, const QStringList& 
     connect(pDeactivate, &QPushButton::clicked, this, &QDlgClipboardMonitor::onDeactivate);
 
     // Content types the data offers.
-    auto* pTypeBox =
-        new QGroupBox(g_xOpt.msgOf(QStringLiteral("Dlg.ClipboardMonitor.ContentType"), QStringLiteral("Content type")), this);
+    auto* pTypeBox = new QGroupBox(
+        g_xOpt.msgOf(QStringLiteral("Dlg.ClipboardMonitor.ContentType"), QStringLiteral("Content type")),
+        this);
     pTypeBox->setObjectName(QStringLiteral("ContentType"));
     auto* pTypeLayout = new QVBoxLayout(pTypeBox);
     if (pData) {
         auto* pTypeGroup = new QButtonGroup(this);
         pTypeGroup->setExclusive(true);
         QList<QRadioButton*> vOffered;
-        auto offer = [&](bool bHas, QRadioButton*& pType, const char* pszObj, const char* pszKey, const char* pszDef,
-                         const char* pszCode) {
+        auto offer = [&](bool bHas, QRadioButton*& pType, const char* pszObj, const char* pszKey,
+                         const char* pszDef, const char* pszCode) {
             if (!bHas)
                 return;
-            pType = new QRadioButton(g_xOpt.msgOf(QString::fromLatin1(pszKey), QString::fromLatin1(pszDef)), pTypeBox);
+            pType = new QRadioButton(g_xOpt.msgOf(QString::fromLatin1(pszKey), QString::fromLatin1(pszDef)),
+                                     pTypeBox);
             pType->setObjectName(QString::fromLatin1(pszObj));
             pType->setChecked(g_xOpt.m_sDlgCBMonitorContentType == QLatin1String(pszCode));
             pTypeLayout->addWidget(pType);
             pTypeGroup->addButton(pType);
             vOffered << pType;
         };
-        offer(pData->hasHtml(), m_pHtml, "TypeHtml", "Dlg.ClipboardMonitor.PasteHtml", "Webpage/snippet (HTML)", "html");
-        offer(pData->hasText(), m_pText, "TypeText", "Dlg.ClipboardMonitor.PasteText", "Plain text (TEXT)", "txt");
+        offer(pData->hasHtml(), m_pHtml, "TypeHtml", "Dlg.ClipboardMonitor.PasteHtml",
+              "Webpage/snippet (HTML)", "html");
+        offer(pData->hasText(), m_pText, "TypeText", "Dlg.ClipboardMonitor.PasteText", "Plain text (TEXT)",
+              "txt");
         offer(pData->hasUrls(), m_pUrl, "TypeUrl", "Dlg.ClipboardMonitor.PasteUrl", "Hyperlink (URL)", "url");
-        offer(pData->hasImage(), m_pImage, "TypeImage", "Dlg.ClipboardMonitor.PasteImage", "Image (PNG)", "img");
+        offer(pData->hasImage(), m_pImage, "TypeImage", "Dlg.ClipboardMonitor.PasteImage", "Image (PNG)",
+              "img");
         if (m_pImage)
-            m_sItemTitle = g_xOpt.msgOf(QStringLiteral("Info.Hint.ImageFromCB"), QStringLiteral("Image from clipboard"));
+            m_sItemTitle =
+                g_xOpt.msgOf(QStringLiteral("Info.Hint.ImageFromCB"), QStringLiteral("Image from clipboard"));
 
         if (m_sItemTitle.isEmpty()) {
             // The first line of at least two characters (else the last non-blank one).
@@ -110,17 +122,20 @@ QDlgClipboardMonitor::QDlgClipboardMonitor(QWidget* pParent, const QStringList& 
             if (nMax >= 0 && m_sItemTitle.length() > nMax)
                 m_sItemTitle = m_sItemTitle.left(nMax);
             if (m_sItemTitle.isEmpty())
-                m_sItemTitle = g_xOpt.msgOf(QStringLiteral("Info.Hint.ContentFromCB"), QStringLiteral("Content from clipboard"));
+                m_sItemTitle = g_xOpt.msgOf(QStringLiteral("Info.Hint.ContentFromCB"),
+                                            QStringLiteral("Content from clipboard"));
         }
 
         if (vOffered.isEmpty()) {
-            auto* pNoData = new QLabel(g_xOpt.msgOf(QStringLiteral("Info.Hint.NoClipDataAvail"),
-                                                    QStringLiteral("No clipboard data available to capture.")),
-                                       pTypeBox);
+            auto* pNoData =
+                new QLabel(g_xOpt.msgOf(QStringLiteral("Info.Hint.NoClipDataAvail"),
+                                        QStringLiteral("No clipboard data available to capture.")),
+                           pTypeBox);
             pNoData->setObjectName(QStringLiteral("NoClipData"));
             pTypeLayout->addWidget(pNoData);
             pCapture->setEnabled(false);
-        } else if (std::none_of(vOffered.cbegin(), vOffered.cend(), [](const QRadioButton* p) { return p->isChecked(); })) {
+        } else if (std::none_of(vOffered.cbegin(), vOffered.cend(),
+                                [](const QRadioButton* p) { return p->isChecked(); })) {
             vOffered.first()->setChecked(true);
         }
     }
@@ -152,7 +167,8 @@ void QDlgClipboardMonitor::onUpdateWindowTitle()
     const QString sPath = m_pTargetDb->itemData(i).toString();
     const QString sProduct = (g_xOpt.m_sProductName + QLatin1Char(' ') + g_xOpt.m_sEditionName).trimmed();
     setWindowTitle(QStringLiteral("%1 - %2 - %3")
-                       .arg(g_xOpt.msgOf(QStringLiteral("Dlg.ClipboardMonitor.Caption"), QStringLiteral("Clipboard monitor")),
+                       .arg(g_xOpt.msgOf(QStringLiteral("Dlg.ClipboardMonitor.Caption"),
+                                         QStringLiteral("Clipboard monitor")),
                             QFileInfo(sPath).fileName(), sProduct));
 }
 

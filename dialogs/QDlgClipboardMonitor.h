@@ -13,7 +13,8 @@ class QPushButtonEx;
 class QRadioButton;
 class QRadioButtonEx;
 
-class QDlgClipboardMonitor : public QDialogEx {
+class QDlgClipboardMonitor : public QDialogEx
+{
     Q_OBJECT
 
 public:
@@ -38,11 +39,11 @@ public slots:
     void onDeactivate();
 
 private:
-    QComboBoxEx* m_pTargetDb = nullptr;    // "TargetDb"
-    QRadioButtonEx* m_pAtCaret = nullptr;  // "PasteAtCaret"
-    QRadioButtonEx* m_pNewItem = nullptr;  // "PasteNewItem"
-    QRadioButton* m_pHtml = nullptr;       // "TypeHtml"
-    QRadioButton* m_pText = nullptr;       // "TypeText"
-    QRadioButton* m_pUrl = nullptr;        // "TypeUrl"
-    QRadioButton* m_pImage = nullptr;      // "TypeImage"
+    QComboBoxEx* m_pTargetDb = nullptr;   // "TargetDb"
+    QRadioButtonEx* m_pAtCaret = nullptr; // "PasteAtCaret"
+    QRadioButtonEx* m_pNewItem = nullptr; // "PasteNewItem"
+    QRadioButton* m_pHtml = nullptr;      // "TypeHtml"
+    QRadioButton* m_pText = nullptr;      // "TypeText"
+    QRadioButton* m_pUrl = nullptr;       // "TypeUrl"
+    QRadioButton* m_pImage = nullptr;     // "TypeImage"
 };

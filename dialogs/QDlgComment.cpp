@@ -13,12 +13,14 @@
 QDlgComment::QDlgComment(QWidget* pParent, const QString& sFileName, const QString& sComment)
     : QDialogEx(pParent)
 {
-    setWindowTitle(g_xOpt.msgOf(QStringLiteral("Dlg.AddComment.Caption"), QStringLiteral("Comment on attachment")));
+    setWindowTitle(
+        g_xOpt.msgOf(QStringLiteral("Dlg.AddComment.Caption"), QStringLiteral("Comment on attachment")));
     m_pComment = new QLineEdit(sComment, this);
     m_pComment->setObjectName(QStringLiteral("Comment"));
-    auto* pLabel = new QLabel(g_xOpt.msgOf(QStringLiteral("Dlg.AddComment.Descr"), QStringLiteral("Comment on")) +
-                                  QStringLiteral(" [ ") + sFileName + QStringLiteral(" ]"),
-                              this);
+    auto* pLabel =
+        new QLabel(g_xOpt.msgOf(QStringLiteral("Dlg.AddComment.Descr"), QStringLiteral("Comment on")) +
+                       QStringLiteral(" [ ") + sFileName + QStringLiteral(" ]"),
+                   this);
     pLabel->setObjectName(QStringLiteral("Descr"));
     pLabel->setBuddy(m_pComment);
 

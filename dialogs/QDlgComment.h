@@ -5,7 +5,8 @@
 
 class QLineEdit;
 
-class QDlgComment : public QDialogEx {
+class QDlgComment : public QDialogEx
+{
     Q_OBJECT
 
 public:

@@ -17,8 +17,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-QDlgCreateDb::QDlgCreateDb(QWidget* pParent, const QString& sTitle)
-    : QDialogEx(pParent)
+QDlgCreateDb::QDlgCreateDb(QWidget* pParent, const QString& sTitle) : QDialogEx(pParent)
 {
     setWindowTitle(sTitle);
 
@@ -33,26 +32,32 @@ QDlgCreateDb::QDlgCreateDb(QWidget* pParent, const QString& sTitle)
     QPushButtonEx* pCancel = QPushButtonEx::cancelBtn(this);
     QPushButtonEx* pBrowse = QPushButtonEx::browseBtn(this);
 
-    auto* pDbBox = new QGroupBox(g_xOpt.msgOf(QStringLiteral("Dlg.NewDb.Database"), QStringLiteral("Database")), this);
-    auto* pPathLabel = new QLabel(g_xOpt.msgOf(QStringLiteral("Dlg.NewDb.DbFn"), QStringLiteral("File path")), pDbBox);
+    auto* pDbBox =
+        new QGroupBox(g_xOpt.msgOf(QStringLiteral("Dlg.NewDb.Database"), QStringLiteral("Database")), this);
+    auto* pPathLabel =
+        new QLabel(g_xOpt.msgOf(QStringLiteral("Dlg.NewDb.DbFn"), QStringLiteral("File path")), pDbBox);
     pPathLabel->setBuddy(m_pPath);
     auto* pPathRow = new QHBoxLayout(pDbBox);
     pPathRow->addWidget(pPathLabel);
     pPathRow->addWidget(m_pPath);
     pPathRow->addWidget(pBrowse);
 
-    const QString sSecTitle = g_xOpt.m_bStorageCanEncrypt
-                                  ? g_xOpt.msgOf(QStringLiteral("Dlg.NewDb.Security"), QStringLiteral("Security"))
-                                  : g_xOpt.msgOf(QStringLiteral("Dlg.NewDb.Authentication"), QStringLiteral("Authentication"));
+    const QString sSecTitle =
+        g_xOpt.m_bStorageCanEncrypt
+            ? g_xOpt.msgOf(QStringLiteral("Dlg.NewDb.Security"), QStringLiteral("Security"))
+            : g_xOpt.msgOf(QStringLiteral("Dlg.NewDb.Authentication"), QStringLiteral("Authentication"));
     auto* pSecBox = new QGroupBox(sSecTitle, this);
     auto* pSecLayout = new QVBoxLayout(pSecBox);
-    auto* pLabel1 = new QLabel(g_xOpt.msgOf(QStringLiteral("Dlg.NewDb.Passwd1"), QStringLiteral("Password")), pSecBox);
+    auto* pLabel1 =
+        new QLabel(g_xOpt.msgOf(QStringLiteral("Dlg.NewDb.Passwd1"), QStringLiteral("Password")), pSecBox);
     pLabel1->setBuddy(m_pPasswd1);
-    auto* pLabel2 = new QLabel(g_xOpt.msgOf(QStringLiteral("Dlg.NewDb.Passwd2"), QStringLiteral("Type again")), pSecBox);
+    auto* pLabel2 =
+        new QLabel(g_xOpt.msgOf(QStringLiteral("Dlg.NewDb.Passwd2"), QStringLiteral("Type again")), pSecBox);
     pLabel2->setBuddy(m_pPasswd2);
     // The password fields end where the path field ends.
     const int nTail = pBrowse->sizeHint().width() + pPathRow->spacing();
-    for (auto [pLabel, pEdit] : {std::pair<QLabel*, QPasswdEdit*>{pLabel1, m_pPasswd1}, {pLabel2, m_pPasswd2}}) {
+    for (auto [pLabel, pEdit] :
+         {std::pair<QLabel*, QPasswdEdit*>{pLabel1, m_pPasswd1}, {pLabel2, m_pPasswd2}}) {
         auto* pRow = new QHBoxLayout;
         pRow->addWidget(pLabel);
         pRow->addWidget(pEdit);
@@ -99,14 +104,16 @@ void QDlgCreateDb::onBrowse()
     if (sProposal.isEmpty()) {
         const QString sFolder = g_xOpt.m_sAppPathDbFiles;
         for (int n = 1;; ++n) {
-            sProposal = _CLocalFile::concatenate(sFolder, QStringLiteral("tarnel_%1.kvx").arg(n), QStringLiteral("/"));
+            sProposal = _CLocalFile::concatenate(sFolder, QStringLiteral("tarnel_%1.kvx").arg(n),
+                                                 QStringLiteral("/"));
             if (!QFileInfo(sProposal).isFile())
                 break;
         }
     }
     const QString sChosen = _CUiChoices::getSaveFileName(
-        QMainWndBase::s_pMainWnd, g_xOpt.msgOf(QStringLiteral("Dlg.OpenFile.NewDb"), QStringLiteral("Create new database")),
-        sProposal, QStringLiteral("Tarnel databases (*.kvx);;All files (*)"));
+        QMainWndBase::s_pMainWnd,
+        g_xOpt.msgOf(QStringLiteral("Dlg.OpenFile.NewDb"), QStringLiteral("Create new database")), sProposal,
+        QStringLiteral("Tarnel databases (*.kvx);;All files (*)"));
     if (!sChosen.isEmpty()) {
         g_xOpt.m_sAppPathDbFiles = _CLocalFile::dirOf(sChosen, false);
         m_pPath->setText(sChosen);

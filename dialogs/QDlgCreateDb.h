@@ -8,7 +8,8 @@ class QLineEdit;
 class QPasswdEdit;
 class QPushButtonEx;
 
-class QDlgCreateDb : public QDialogEx {
+class QDlgCreateDb : public QDialogEx
+{
     Q_OBJECT
 
 public:
@@ -25,9 +26,9 @@ public slots:
     void onUpdateButtons();
 
 private:
-    QLineEdit* m_pPath = nullptr;       // "DbPath", read-only: only Browse fills it
-    QPasswdEdit* m_pPasswd1 = nullptr;  // "Passwd1"
-    QPasswdEdit* m_pPasswd2 = nullptr;  // "Passwd2"
+    QLineEdit* m_pPath = nullptr;      // "DbPath", read-only: only Browse fills it
+    QPasswdEdit* m_pPasswd1 = nullptr; // "Passwd1"
+    QPasswdEdit* m_pPasswd2 = nullptr; // "Passwd2"
     QPushButtonEx* m_pOk = nullptr;
     QString m_sDbFn;
     QString m_sPasswd;

@@ -22,8 +22,7 @@
 #include <QMenu>
 #include <QVBoxLayout>
 
-namespace
-{
+namespace {
 const QString& imageFilter()
 {
     // "(*.*)" would hide files without a dot.
@@ -45,9 +44,7 @@ QString untitled()
 }
 } // namespace
 
-QDlgCustomIcon::QDlgCustomIcon(QWidget* pParent, _CDbItem* pDb)
-    : QDialogEx(pParent)
-    , m_pDb(pDb)
+QDlgCustomIcon::QDlgCustomIcon(QWidget* pParent, _CDbItem* pDb) : QDialogEx(pParent), m_pDb(pDb)
 {
     // The signals' argument types, for string-based connections and queued delivery.
     qRegisterMetaType<_TIconID>("_TIconID");
@@ -68,29 +65,35 @@ QDlgCustomIcon::QDlgCustomIcon(QWidget* pParent, _CDbItem* pDb)
     m_pIcons->setEditTriggers(QAbstractItemView::SelectedClicked | QAbstractItemView::EditKeyPressed);
     m_pIcons->setSelectionBehavior(QAbstractItemView::SelectItems);
     m_pIcons->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    const int nSide = static_cast<int>(g_xOpt.m_nAppUIIconSizeListItem * g_xOpt.m_nAppUIIconSizeZoomLevel / 100.0);
+    const int nSide =
+        static_cast<int>(g_xOpt.m_nAppUIIconSizeListItem * g_xOpt.m_nAppUIIconSizeZoomLevel / 100.0);
     m_pIcons->setIconSize(QSize(nSide, nSide));
     m_pIcons->setAttribute(Qt::WA_MacShowFocusRect, false);
     reloadIconList();
 
     m_pFilter = new QLineEditQueryInput(this);
     m_pFilter->setObjectName(QStringLiteral("Filter"));
-    m_pFilter->setPlaceholderText(g_xOpt.msgOf(QStringLiteral("Dlg.CustomIcons.Filter"), QStringLiteral("Filter ...")));
+    m_pFilter->setPlaceholderText(
+        g_xOpt.msgOf(QStringLiteral("Dlg.CustomIcons.Filter"), QStringLiteral("Filter ...")));
     m_pFilter->setMinimumWidth(_CGuiUtils::sizeOfWidget(m_pFilter, 0.2, 0, true).width());
     m_pFilter->setMaximumWidth(_CGuiUtils::sizeOfWidget(m_pFilter, 0.3, 0, true).width());
     m_pFilter->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     connect(m_pFilter, &QLineEditQueryInput::search, this, &QDlgCustomIcon::onFindIcon);
 
-    m_pNoMatch = new QLabel(g_xOpt.msgOf(QStringLiteral("Dlg.CustomIcons.NoMatch"), QStringLiteral("No icons matched")), this);
+    m_pNoMatch = new QLabel(
+        g_xOpt.msgOf(QStringLiteral("Dlg.CustomIcons.NoMatch"), QStringLiteral("No icons matched")), this);
     m_pNoMatch->setObjectName(QStringLiteral("NoMatch"));
     m_pNoMatch->hide();
 
-    m_pSortAscending = appActions().createActionForPopup(QStringLiteral("Dlg.CustomIcons.AlphabetAscending"),
-                                                         QStringLiteral("Sort by alphabet, Ascending"), true, this);
-    m_pSortDescending = appActions().createActionForPopup(QStringLiteral("Dlg.CustomIcons.AlphabetDescending"),
-                                                          QStringLiteral("Sort by alphabet, Descending"), true, this);
-    m_pSortByDate = appActions().createActionForPopup(QStringLiteral("Dlg.CustomIcons.SortByDateAdded"),
-                                                      QStringLiteral("Sort by date added, Ascending"), true, this);
+    m_pSortAscending =
+        appActions().createActionForPopup(QStringLiteral("Dlg.CustomIcons.AlphabetAscending"),
+                                          QStringLiteral("Sort by alphabet, Ascending"), true, this);
+    m_pSortDescending =
+        appActions().createActionForPopup(QStringLiteral("Dlg.CustomIcons.AlphabetDescending"),
+                                          QStringLiteral("Sort by alphabet, Descending"), true, this);
+    m_pSortByDate =
+        appActions().createActionForPopup(QStringLiteral("Dlg.CustomIcons.SortByDateAdded"),
+                                          QStringLiteral("Sort by date added, Ascending"), true, this);
     connect(m_pSortAscending, &QAction::triggered, this, &QDlgCustomIcon::onSortAlphabetAscending);
     connect(m_pSortDescending, &QAction::triggered, this, &QDlgCustomIcon::onSortAlphabetDescending);
     connect(m_pSortByDate, &QAction::triggered, this, &QDlgCustomIcon::onSortByDateAdded);
@@ -113,9 +116,11 @@ QDlgCustomIcon::QDlgCustomIcon(QWidget* pParent, _CDbItem* pDb)
         return p;
     };
     m_pImport = button("Import", "Dlg.CustomIcons.Import", "Import ...|Import image files as icons");
-    m_pExport = button("Export", "Dlg.CustomIcons.Export", "Export ...|Export selected icons to local directory ");
+    m_pExport =
+        button("Export", "Dlg.CustomIcons.Export", "Export ...|Export selected icons to local directory ");
     m_pDelete = button("Delete", "Dlg.CustomIcons.Delete", "Delete ...|Delete selected icons from database");
-    m_pReplace = button("Replace", "Dlg.CustomIcons.Replace", "Replace ...|Replace current icon with image file");
+    m_pReplace =
+        button("Replace", "Dlg.CustomIcons.Replace", "Replace ...|Replace current icon with image file");
     m_pApply = button("Apply", "Dlg.CustomIcons.Apply", "Apply|Apply current icon to info items");
     m_pApply->setDefault(true);
     QPushButtonEx* pClose = QPushButtonEx::closeBtn(this);
@@ -127,7 +132,8 @@ QDlgCustomIcon::QDlgCustomIcon(QWidget* pParent, _CDbItem* pDb)
     connect(pClose, &QPushButton::clicked, this, &QDialog::reject);
 
     connect(m_pIcons, &QListWidget::itemDoubleClicked, this, &QDlgCustomIcon::accept);
-    connect(m_pIcons->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, &QDlgCustomIcon::onIconLabelTextEdited);
+    connect(m_pIcons->itemDelegate(), &QAbstractItemDelegate::closeEditor, this,
+            &QDlgCustomIcon::onIconLabelTextEdited);
     connect(m_pIcons, &QListWidget::itemSelectionChanged, this, &QDlgCustomIcon::onUpdateButtons);
 
     auto* pTop = new QHBoxLayout;
@@ -176,15 +182,17 @@ void QDlgCustomIcon::appendIcon(_TIconID nId)
     m_pIcons->addItem(pItem);
 }
 
-QString QDlgCustomIcon::exportFileNameOf(const QString& sCaption, const QString& sDefault, const QString& sExt)
+QString QDlgCustomIcon::exportFileNameOf(const QString& sCaption, const QString& sDefault,
+                                         const QString& sExt)
 {
     auto clean = [](const QString& s) {
         QString sOut;
         sOut.reserve(s.size());
         for (const QChar c : s)
-            sOut += (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 0x20 || c.unicode() == 0x7f)
-                        ? QLatin1Char('_')
-                        : c;
+            sOut +=
+                (c == QLatin1Char('/') || c == QLatin1Char('\\') || c.unicode() < 0x20 || c.unicode() == 0x7f)
+                    ? QLatin1Char('_')
+                    : c;
         int i = 0;
         while (i < sOut.size() && (sOut.at(i) == QLatin1Char('.') || sOut.at(i).isSpace()))
             ++i;
@@ -243,7 +251,8 @@ void QDlgCustomIcon::onFindIcon(const QString& sText)
     for (int i = 0; i < m_pIcons->count(); ++i) {
         QListWidgetItem* pItem = m_pIcons->item(i);
         const QString sCaption = pItem->text();
-        const bool bMatch = sText.isEmpty() || (!sCaption.isEmpty() && sCaption.contains(sText, Qt::CaseInsensitive));
+        const bool bMatch =
+            sText.isEmpty() || (!sCaption.isEmpty() && sCaption.contains(sText, Qt::CaseInsensitive));
         m_pIcons->setRowHidden(i, !bMatch);
         if (bMatch && !bAny)
             m_pIcons->setCurrentItem(pItem);
@@ -300,7 +309,9 @@ void QDlgCustomIcon::onExport()
     if (vIds.empty() || !m_pDb)
         return;
     const QString sChosen = _CUiChoices::getExistingDirectory(
-        this, g_xOpt.msgOf(QStringLiteral("Dlg.BrowseFolder.ExportIcons"), QStringLiteral("Export custom icons ...")),
+        this,
+        g_xOpt.msgOf(QStringLiteral("Dlg.BrowseFolder.ExportIcons"),
+                     QStringLiteral("Export custom icons ...")),
         g_xOpt.m_sAppPathUserFiles, QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
     if (!sChosen.isEmpty()) {
         const QString sFolder = _CLocalFile::eliminateTrailingSlashes(sChosen);
@@ -313,8 +324,8 @@ void QDlgCustomIcon::onExport()
             if (!xProgress.stepIt(_CLocalFile::leafOf(sPath), true, 1))
                 break;
             const QString sBase = _CLocalFile::titleOf(sPath);
-            const QString sName =
-                exportFileNameOf(m_pDb->getCustomIconHint(nId, sBase), sBase, _CLocalFile::extOf(sPath, false));
+            const QString sName = exportFileNameOf(m_pDb->getCustomIconHint(nId, sBase), sBase,
+                                                   _CLocalFile::extOf(sPath, false));
             const QString sTarget = _CLocalFile::concatenate(sFolder, sName, QStringLiteral("/"));
             if (QFileInfo(QFileInfo(sTarget).absolutePath()).canonicalFilePath() != sCanonicalFolder) {
                 qWarning().noquote() << "Export icons: target outside the chosen folder skipped:" << sTarget;
@@ -333,7 +344,8 @@ void QDlgCustomIcon::onExport()
         if (nDone > 0) {
             QString sMsg = g_xOpt.msgOf(
                 QStringLiteral("Prompt.Info.ExportIconsDone"),
-                QStringLiteral("%nDone% icon(s) successfully exported as .bmp files in the specified directory."));
+                QStringLiteral(
+                    "%nDone% icon(s) successfully exported as .bmp files in the specified directory."));
             sMsg.replace(QStringLiteral("%nDone%"), QString::number(nDone));
             QMsgBox xBox(sMsg);
             xBox.m_vMsgLines << sFolder;
@@ -370,7 +382,8 @@ void QDlgCustomIcon::onReplace()
     QListWidgetItem* pItem = m_pIcons->currentItem();
     if (pItem && m_pDb) {
         const QString sFile = _CUiChoices::getOpenFileName(
-            this, g_xOpt.msgOf(QStringLiteral("Dlg.OpenFile.ReplaceIcon"), QStringLiteral("Replace icon with ...")),
+            this,
+            g_xOpt.msgOf(QStringLiteral("Dlg.OpenFile.ReplaceIcon"), QStringLiteral("Replace icon with ...")),
             g_xOpt.getPathToAppSubDir(g_xOpt.m_sAppPathIconsExtra), imageFilter());
         if (!sFile.isEmpty()) {
             const _TIconID nId = m_pDb->replaceCustomIcon(idOf(pItem), sFile);

@@ -19,7 +19,8 @@ class QLineEditQueryInput;
 class QListWidget;
 class QPushButtonEx;
 
-class QDlgCustomIcon : public QDialogEx {
+class QDlgCustomIcon : public QDialogEx
+{
     Q_OBJECT
 
 public:
@@ -60,13 +61,13 @@ private:
 
     _CDbItem* m_pDb;
     _TIconID m_nSelectedIconID = -1;
-    QListWidget* m_pIcons = nullptr;        // "Icons"
-    QPushButtonEx* m_pImport = nullptr;     // "Import"
-    QPushButtonEx* m_pExport = nullptr;     // "Export"
-    QPushButtonEx* m_pDelete = nullptr;     // "Delete"
-    QPushButtonEx* m_pReplace = nullptr;    // "Replace"
-    QPushButtonEx* m_pApply = nullptr;      // "Apply"
-    QPushButtonEx* m_pSort = nullptr;       // "Sort"
+    QListWidget* m_pIcons = nullptr;     // "Icons"
+    QPushButtonEx* m_pImport = nullptr;  // "Import"
+    QPushButtonEx* m_pExport = nullptr;  // "Export"
+    QPushButtonEx* m_pDelete = nullptr;  // "Delete"
+    QPushButtonEx* m_pReplace = nullptr; // "Replace"
+    QPushButtonEx* m_pApply = nullptr;   // "Apply"
+    QPushButtonEx* m_pSort = nullptr;    // "Sort"
     QAction* m_pSortAscending = nullptr;
     QAction* m_pSortDescending = nullptr;
     QAction* m_pSortByDate = nullptr;

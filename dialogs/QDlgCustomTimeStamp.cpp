@@ -16,23 +16,38 @@
 #include <QTimeEdit>
 #include <QVBoxLayout>
 
-namespace
-{
+namespace {
 QStringList datePictures()
 {
-    return {QStringLiteral("yyyy/M/d"),     QStringLiteral("MM/dd/yyyy"),          QStringLiteral("MM/dd/yy"),
-            QStringLiteral("MMM dd, yyyy"), QStringLiteral("MMMM dd, yyyy"),       QStringLiteral("M/d/yyyy"),
-            QStringLiteral("M/d/yy"),       QStringLiteral("dddd, MMMM dd, yyyy"), QStringLiteral("yyyy-MM-dd"),
-            QStringLiteral("yyyy-M-d"),     QStringLiteral("yy-MM-dd"),            QStringLiteral("yy-M-d"),
+    return {QStringLiteral("yyyy/M/d"),
+            QStringLiteral("MM/dd/yyyy"),
+            QStringLiteral("MM/dd/yy"),
+            QStringLiteral("MMM dd, yyyy"),
+            QStringLiteral("MMMM dd, yyyy"),
+            QStringLiteral("M/d/yyyy"),
+            QStringLiteral("M/d/yy"),
+            QStringLiteral("dddd, MMMM dd, yyyy"),
+            QStringLiteral("yyyy-MM-dd"),
+            QStringLiteral("yyyy-M-d"),
+            QStringLiteral("yy-MM-dd"),
+            QStringLiteral("yy-M-d"),
             QString()};
 }
 
 QStringList timePictures()
 {
-    return {QStringLiteral("H:mm:ss"),  QStringLiteral("HH:mm"),    QStringLiteral("HH:mm:ss"),
-            QStringLiteral("H:mm"),     QStringLiteral("H:mm:ss"),  QStringLiteral("H:m"),
-            QStringLiteral("H:m:s"),    QStringLiteral("hh:mm ap"), QStringLiteral("hh:mm:ss ap"),
-            QStringLiteral("h:mm ap"),  QStringLiteral("h:m ap"),   QStringLiteral("h:m:s ap"),
+    return {QStringLiteral("H:mm:ss"),
+            QStringLiteral("HH:mm"),
+            QStringLiteral("HH:mm:ss"),
+            QStringLiteral("H:mm"),
+            QStringLiteral("H:mm:ss"),
+            QStringLiteral("H:m"),
+            QStringLiteral("H:m:s"),
+            QStringLiteral("hh:mm ap"),
+            QStringLiteral("hh:mm:ss ap"),
+            QStringLiteral("h:mm ap"),
+            QStringLiteral("h:m ap"),
+            QStringLiteral("h:m:s ap"),
             QString()};
 }
 
@@ -50,11 +65,10 @@ void refill(QComboBoxEx* pList, const QStringList& vPictures, const T& xValue, i
 } // namespace
 
 QDlgCustomTimeStamp::QDlgCustomTimeStamp(QWidget* pParent)
-    : QDialogEx(pParent)
-    , m_vDatePictures(datePictures())
-    , m_vTimePictures(timePictures())
+    : QDialogEx(pParent), m_vDatePictures(datePictures()), m_vTimePictures(timePictures())
 {
-    setWindowTitle(g_xOpt.msgOf(QStringLiteral("Dlg.InsCustomTimestamp.Caption"), QStringLiteral("Insert custom timestamp")));
+    setWindowTitle(g_xOpt.msgOf(QStringLiteral("Dlg.InsCustomTimestamp.Caption"),
+                                QStringLiteral("Insert custom timestamp")));
 
     m_pDate = new QDateEdit(this);
     m_pDate->setObjectName(QStringLiteral("Date"));
@@ -93,9 +107,12 @@ QDlgCustomTimeStamp::QDlgCustomTimeStamp(QWidget* pParent)
     auto* pFormatRow = new QHBoxLayout;
     pFormatRow->addWidget(m_pDatePictures);
     pFormatRow->addWidget(m_pTimePictures);
-    pForm->addRow(g_xOpt.msgOf(QStringLiteral("Dlg.InsCustomTimestamp.Time"), QStringLiteral("Date/Time")), pTimeRow);
-    pForm->addRow(g_xOpt.msgOf(QStringLiteral("Dlg.InsCustomTimestamp.Format"), QStringLiteral("Format")), pFormatRow);
-    pForm->addRow(g_xOpt.msgOf(QStringLiteral("Dlg.InsCustomTimestamp.Preview"), QStringLiteral("Preview")), m_pPreview);
+    pForm->addRow(g_xOpt.msgOf(QStringLiteral("Dlg.InsCustomTimestamp.Time"), QStringLiteral("Date/Time")),
+                  pTimeRow);
+    pForm->addRow(g_xOpt.msgOf(QStringLiteral("Dlg.InsCustomTimestamp.Format"), QStringLiteral("Format")),
+                  pFormatRow);
+    pForm->addRow(g_xOpt.msgOf(QStringLiteral("Dlg.InsCustomTimestamp.Preview"), QStringLiteral("Preview")),
+                  m_pPreview);
     auto* pBtns = new QHBoxLayout;
     pBtns->addStretch();
     pBtns->addWidget(m_pOk);

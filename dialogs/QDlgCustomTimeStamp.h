@@ -15,7 +15,8 @@ class QLineEdit;
 class QPushButtonEx;
 class QTimeEdit;
 
-class QDlgCustomTimeStamp : public QDialogEx {
+class QDlgCustomTimeStamp : public QDialogEx
+{
     Q_OBJECT
 
 public:
@@ -34,8 +35,8 @@ public slots:
     void onUpdateResult();
 
 private:
-    QDateEdit* m_pDate = nullptr;          // "Date"
-    QTimeEdit* m_pTime = nullptr;          // "Time"
+    QDateEdit* m_pDate = nullptr;           // "Date"
+    QTimeEdit* m_pTime = nullptr;           // "Time"
     QComboBoxEx* m_pDatePictures = nullptr; // "DatePicture"
     QComboBoxEx* m_pTimePictures = nullptr; // "TimePicture"
     QLineEdit* m_pPreview = nullptr;        // "Preview"

@@ -64,17 +64,19 @@ QDlgEditHyperlink::QDlgEditHyperlink(QWidget* pParent, const QString& sHyperlink
     m_pUrl->setObjectName(QStringLiteral("Url"));
     pDescr->setBuddy(m_pUrl);
 
-    m_pBtnInfoItem = button("Dlg.EditHyperlink.InfoItem", "Info item ...|Make hyperlink to an info item", "InfoItem", this);
-    m_pBtnAttachment = button("Dlg.EditHyperlink.Attachment", "Attachment ...|Make hyperlink to an attachment file",
-                              "Attachment", this);
-    m_pBtnBookmark =
-        button("Dlg.EditHyperlink.Bookmark", "Bookmark ...|Make hyperlink to a bookmarked position", "Bookmark", this);
-    m_pBtnLocalFile =
-        button("Dlg.EditHyperlink.LocalFile", "Local file ...|Make hyperlink to a local file", "LocalFile", this);
+    m_pBtnInfoItem = button("Dlg.EditHyperlink.InfoItem", "Info item ...|Make hyperlink to an info item",
+                            "InfoItem", this);
+    m_pBtnAttachment = button("Dlg.EditHyperlink.Attachment",
+                              "Attachment ...|Make hyperlink to an attachment file", "Attachment", this);
+    m_pBtnBookmark = button("Dlg.EditHyperlink.Bookmark",
+                            "Bookmark ...|Make hyperlink to a bookmarked position", "Bookmark", this);
+    m_pBtnLocalFile = button("Dlg.EditHyperlink.LocalFile", "Local file ...|Make hyperlink to a local file",
+                             "LocalFile", this);
     m_pBtnEdit = button("Dlg.EditHyperlink.Edit", "Edit ...|Manually type in a URL", "Edit", this);
 
     m_pVarCaption = new QLabel(
-        msg("Dlg.EditHyperlink.VarListDescr", "Relative path variables already defined for local file links"), this);
+        msg("Dlg.EditHyperlink.VarListDescr", "Relative path variables already defined for local file links"),
+        this);
     m_pVarCaption->setObjectName(QStringLiteral("VarCaption"));
     m_pVariables = new QPlainTextEdit(this);
     m_pVariables->setObjectName(QStringLiteral("Variables"));
@@ -83,8 +85,8 @@ QDlgEditHyperlink::QDlgEditHyperlink(QWidget* pParent, const QString& sHyperlink
     m_pVariables->setMinimumHeight(40);
     m_pVarCaption->setBuddy(m_pVariables);
 
-    m_pBtnNewVariable =
-        button("Dlg.EditHyperlink.NewVariable", "Define variable ...|Define relative path variables", "NewVariable", this);
+    m_pBtnNewVariable = button("Dlg.EditHyperlink.NewVariable",
+                               "Define variable ...|Define relative path variables", "NewVariable", this);
     m_pBtnOk = QPushButtonEx::okBtn(this);
     m_pBtnOk->setObjectName(QStringLiteral("OK"));
     m_pBtnOk->setDefault(true);
@@ -211,9 +213,10 @@ void QDlgEditHyperlink::onInfoItem()
     {
         _CTempValueChange<_CTreeViewDispAttr> xOutline(&g_xOpt.m_xNavOutline, _CTreeViewDispAttr());
         _CTempFlag xTooltip(&g_xOpt.m_bNavOutlineTooltipDetailed, true);
-        QDlgBrowseOutline d(this, nullptr, QStringLiteral("Dlg.BrowseOutline.Hyperlink"),
-                            msg("Dlg.BrowseOutline.Hyperlink.Caption", "Hyperlink to info item ..."),
-                            msg("Dlg.BrowseOutline.Hyperlink.Descr", "Please select a target info item to make hyperlink"));
+        QDlgBrowseOutline d(
+            this, nullptr, QStringLiteral("Dlg.BrowseOutline.Hyperlink"),
+            msg("Dlg.BrowseOutline.Hyperlink.Caption", "Hyperlink to info item ..."),
+            msg("Dlg.BrowseOutline.Hyperlink.Descr", "Please select a target info item to make hyperlink"));
         d.setAllowSelf(true);
         d.setAllowParent(true);
         d.setAllowChildren(true);
@@ -301,9 +304,9 @@ void QDlgEditHyperlink::onBookmark()
 void QDlgEditHyperlink::onLocalFile()
 {
     const bool bVisible = isVisible();
-    const QString sFile =
-        _CUiChoices::getOpenFileName(QMainWndBase::s_pMainWnd, msg("Dlg.OpenFile.InsertFileLinks", "Hyperlink to local file"),
-                                     g_xOpt.m_sAppPathUserFiles, QStringLiteral("All files (*)"));
+    const QString sFile = _CUiChoices::getOpenFileName(
+        QMainWndBase::s_pMainWnd, msg("Dlg.OpenFile.InsertFileLinks", "Hyperlink to local file"),
+        g_xOpt.m_sAppPathUserFiles, QStringLiteral("All files (*)"));
     if (!sFile.isEmpty() && m_pDb) {
         m_sUrl = m_pDb->makeFileLinkWithRelativePath(sFile);
         m_nKind = KindFile;
@@ -345,7 +348,8 @@ void QDlgEditHyperlink::onNewVariable()
 {
     if (!QMainWndBase::s_pMainWnd)
         return;
-    if (QMainWndBase::s_pMainWnd->runPluginScriptByID(QStringLiteral("p.DefineRelativePath"), QJSValue(), false))
+    if (QMainWndBase::s_pMainWnd->runPluginScriptByID(QStringLiteral("p.DefineRelativePath"), QJSValue(),
+                                                      false))
         reloadVariables();
 }
 
@@ -379,7 +383,8 @@ void QDlgEditHyperlink::accept()
     } else if (m_pDb && m_nKind == KindInfoItem && m_bTargetResolved) {
         if (_CDbItem* pTarget = g_vDbItems.at(g_vDbItems.indexOf(m_sTargetDbPath))) {
             const QString sText = pTarget->getHint(m_sTargetItemPath, QStringLiteral("...."));
-            const QString sDbPath = sameDbFile(m_sTargetDbPath, m_pDb->dbFilePath()) ? QString() : m_sTargetDbPath;
+            const QString sDbPath =
+                sameDbFile(m_sTargetDbPath, m_pDb->dbFilePath()) ? QString() : m_sTargetDbPath;
             m_sUrl = m_pDb->makeHyperlinkOfQsfEntry(sDbPath, m_sTargetItemPath, QString(), sText, false);
         }
     }

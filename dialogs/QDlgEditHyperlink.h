@@ -31,7 +31,8 @@ public:
 
     // sHyperlink: the link to edit; pDb: the editor's database (not owned, must outlive
     // the dialog); sCurItemPath: the storage path of the item whose document is edited.
-    QDlgEditHyperlink(QWidget* pParent, const QString& sHyperlink, _CDbItem* pDb, const QString& sCurItemPath);
+    QDlgEditHyperlink(QWidget* pParent, const QString& sHyperlink, _CDbItem* pDb,
+                      const QString& sCurItemPath);
 
     // Classifies the link and shows it.
     void initWithHyperlink(const QString& sHyperlink);
@@ -70,17 +71,17 @@ private:
     // After a chooser that may have hidden the dialog.
     void bringBack(bool bWasVisible);
 
-    QLineEdit* m_pUrl = nullptr;                   // "Url"
-    QPushButtonEx* m_pBtnInfoItem = nullptr;       // "InfoItem"
-    QPushButtonEx* m_pBtnAttachment = nullptr;     // "Attachment"
-    QPushButtonEx* m_pBtnBookmark = nullptr;       // "Bookmark"
-    QPushButtonEx* m_pBtnLocalFile = nullptr;      // "LocalFile"
-    QPushButtonEx* m_pBtnEdit = nullptr;           // "Edit"
-    QPushButtonEx* m_pBtnOk = nullptr;             // "OK"
-    QLabel* m_pVarCaption = nullptr;               // "VarCaption"
-    QPlainTextEdit* m_pVariables = nullptr;        // "Variables"
-    QPushButtonEx* m_pBtnNewVariable = nullptr;    // "NewVariable"
-    _CDbItem* m_pDb;                               // not owned
+    QLineEdit* m_pUrl = nullptr;                // "Url"
+    QPushButtonEx* m_pBtnInfoItem = nullptr;    // "InfoItem"
+    QPushButtonEx* m_pBtnAttachment = nullptr;  // "Attachment"
+    QPushButtonEx* m_pBtnBookmark = nullptr;    // "Bookmark"
+    QPushButtonEx* m_pBtnLocalFile = nullptr;   // "LocalFile"
+    QPushButtonEx* m_pBtnEdit = nullptr;        // "Edit"
+    QPushButtonEx* m_pBtnOk = nullptr;          // "OK"
+    QLabel* m_pVarCaption = nullptr;            // "VarCaption"
+    QPlainTextEdit* m_pVariables = nullptr;     // "Variables"
+    QPushButtonEx* m_pBtnNewVariable = nullptr; // "NewVariable"
+    _CDbItem* m_pDb;                            // not owned
     QString m_sInitHyperlink;
     QString m_sTargetDbPath;
     QString m_sTargetItemPath;

@@ -17,8 +17,7 @@
 
 #include <iterator>
 
-namespace
-{
+namespace {
 // The HTML 4.01 symbol entities in their standard order, without sigmaf, weierp, image
 // and real, with copy and reg (Latin-1) before trade.
 const QDlgInsSymbol::_CSymbolDef s_vSymbols[] = {
@@ -164,12 +163,10 @@ QPixmap paintSymbol(unsigned short nCode, int nSide, int nPointSize, bool bIcon)
 
 QDlgInsSymbol::_CSymbol::_CSymbol(unsigned short nCode, const QString& sEntity, const QString& sName,
                                   const QString& sDescr, SymbolFilter nGroup)
-    : m_nCode(nCode)
-    , m_sEntity(sEntity)
-    , m_sStatusTip(g_xOpt.msgOf(QStringLiteral("Dlg.InsSymbol.StatusTip.") + sName, sDescr))
-    , m_nGroup(nGroup)
-    , m_xIcon(paintSymbol(nCode, 32, 24, true))
-    , m_xPreview(paintSymbol(nCode, 96, 72, false))
+    : m_nCode(nCode), m_sEntity(sEntity),
+      m_sStatusTip(g_xOpt.msgOf(QStringLiteral("Dlg.InsSymbol.StatusTip.") + sName, sDescr)),
+      m_nGroup(nGroup), m_xIcon(paintSymbol(nCode, 32, 24, true)),
+      m_xPreview(paintSymbol(nCode, 96, 72, false))
 {
 }
 
@@ -180,10 +177,10 @@ const QDlgInsSymbol::_CSymbolDef* QDlgInsSymbol::symbolTable(int* pnCount)
     return s_vSymbols;
 }
 
-QDlgInsSymbol::QDlgInsSymbol(QWidget* pParent)
-    : QDialogEx(pParent)
+QDlgInsSymbol::QDlgInsSymbol(QWidget* pParent) : QDialogEx(pParent)
 {
-    setWindowTitle(g_xOpt.msgOf(QStringLiteral("Dlg.InsSymbol.Caption"), QStringLiteral("Insert a specified symbol")));
+    setWindowTitle(
+        g_xOpt.msgOf(QStringLiteral("Dlg.InsSymbol.Caption"), QStringLiteral("Insert a specified symbol")));
 
     m_pSymbols = new QListWidget(this);
     m_pSymbols->setObjectName(QStringLiteral("Symbols"));
@@ -216,7 +213,8 @@ QDlgInsSymbol::QDlgInsSymbol(QWidget* pParent)
 
     m_pFilter = new QComboBoxEx(this);
     m_pFilter->setObjectName(QStringLiteral("Filter"));
-    struct {
+    struct
+    {
         const char* pszKey;
         const char* pszDef;
     } const vFilters[] = {
@@ -234,14 +232,16 @@ QDlgInsSymbol::QDlgInsSymbol(QWidget* pParent)
     QVector<QPair<QString, int>> vChoices;
     int nGroup = 0;
     for (const auto& x : vFilters)
-        findOrAppendPair(vChoices, g_xOpt.msgOf(QString::fromLatin1(x.pszKey), QString::fromLatin1(x.pszDef))) =
-            nGroup++;
+        findOrAppendPair(
+            vChoices, g_xOpt.msgOf(QString::fromLatin1(x.pszKey), QString::fromLatin1(x.pszDef))) = nGroup++;
     for (const auto& x : vChoices)
-        m_pFilter->insertItem(m_pFilter->count(), QIcon(), x.first, QVariant::fromValue(static_cast<unsigned int>(x.second)));
+        m_pFilter->insertItem(m_pFilter->count(), QIcon(), x.first,
+                              QVariant::fromValue(static_cast<unsigned int>(x.second)));
     connect(m_pFilter, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
             &QDlgInsSymbol::onSymbolsFilterChanged);
 
-    auto* pFilterLabel = new QLabel(g_xOpt.msgOf(QStringLiteral("Dlg.InsSymbol.Filter"), QStringLiteral("Filter:")), this);
+    auto* pFilterLabel =
+        new QLabel(g_xOpt.msgOf(QStringLiteral("Dlg.InsSymbol.Filter"), QStringLiteral("Filter:")), this);
     pFilterLabel->setBuddy(m_pFilter);
     m_pPreview = new QLabel(this);
     m_pPreview->setObjectName(QStringLiteral("Preview"));
@@ -252,8 +252,8 @@ QDlgInsSymbol::QDlgInsSymbol(QWidget* pParent)
     m_pDescription->setObjectName(QStringLiteral("Description"));
     m_pDescription->setReadOnly(true);
     m_pDescription->setContextMenuPolicy(Qt::CustomContextMenu);
-    auto* pDescrLabel =
-        new QLabel(g_xOpt.msgOf(QStringLiteral("Dlg.InsSymbol.Description"), QStringLiteral("Description:")), this);
+    auto* pDescrLabel = new QLabel(
+        g_xOpt.msgOf(QStringLiteral("Dlg.InsSymbol.Description"), QStringLiteral("Description:")), this);
     pDescrLabel->setBuddy(m_pDescription);
 
     QPushButtonEx* pOk = QPushButtonEx::okBtn(this);

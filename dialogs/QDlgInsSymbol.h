@@ -18,7 +18,8 @@ class QLineEdit;
 class QListWidget;
 class QListWidgetItem;
 
-class QDlgInsSymbol : public QDialogEx {
+class QDlgInsSymbol : public QDialogEx
+{
     Q_OBJECT
 
 public:
@@ -37,7 +38,8 @@ public:
     };
 
     // One symbol with its two pixmaps, painted when the record is made.
-    class _CSymbol {
+    class _CSymbol
+    {
     public:
         _CSymbol() = default;
         // The description is looked up as "Dlg.InsSymbol.StatusTip." + name, with sDescr
@@ -54,7 +56,8 @@ public:
     };
 
     // One row of the built-in table, in table order.
-    struct _CSymbolDef {
+    struct _CSymbolDef
+    {
         const char* pszName;
         unsigned short nCode;
         const char* pszDescr;

@@ -42,8 +42,9 @@ QDlgMakeUrl::QDlgMakeUrl(QWidget* pParent) : QDialogEx(pParent)
 
 QString QDlgMakeUrl::composeUrl(const QString& sScheme, const QString& sAddress)
 {
-    static const QRegularExpression s_xKnown(QStringLiteral("^(http[s]?://|[s]?ftp://|file://|kvx://|mailto:)"),
-                                             QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression s_xKnown(
+        QStringLiteral("^(http[s]?://|[s]?ftp://|file://|kvx://|mailto:)"),
+        QRegularExpression::CaseInsensitiveOption);
     const QString sUrl = sAddress.trimmed();
     if (sUrl.isEmpty() || s_xKnown.match(sUrl).hasMatch())
         return sUrl;

@@ -18,10 +18,10 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-QDlgOpenAttachWith::QDlgOpenAttachWith(QWidget* pParent)
-    : QDialogEx(pParent)
+QDlgOpenAttachWith::QDlgOpenAttachWith(QWidget* pParent) : QDialogEx(pParent)
 {
-    setWindowTitle(g_xOpt.msgOf(QStringLiteral("Dlg.OpenWith.Caption"), QStringLiteral("Open attachment with ...")));
+    setWindowTitle(
+        g_xOpt.msgOf(QStringLiteral("Dlg.OpenWith.Caption"), QStringLiteral("Open attachment with ...")));
 
     m_pPrograms = new QTreeWidgetEx(this);
     m_pPrograms->setObjectName(QStringLiteral("Programs"));
@@ -38,10 +38,12 @@ QDlgOpenAttachWith::QDlgOpenAttachWith(QWidget* pParent)
     m_pPrograms->setSelectionMode(QAbstractItemView::SingleSelection);
     m_pPrograms->setFrameShape(QFrame::Panel);
     m_pPrograms->setContextMenuPolicy(Qt::CustomContextMenu);
-    const int nIcon = static_cast<int>(g_xOpt.m_nAppUIIconSizeListItem * g_xOpt.m_nAppUIIconSizeZoomLevel / 100.0);
+    const int nIcon =
+        static_cast<int>(g_xOpt.m_nAppUIIconSizeListItem * g_xOpt.m_nAppUIIconSizeZoomLevel / 100.0);
     m_pPrograms->setIconSize(QSize(nIcon, nIcon));
     const QStringList vHeaders =
-        g_xOpt.msgOf(QStringLiteral("List.Header.Programs"), QStringLiteral("Filename|Location")).split(QLatin1Char('|'));
+        g_xOpt.msgOf(QStringLiteral("List.Header.Programs"), QStringLiteral("Filename|Location"))
+            .split(QLatin1Char('|'));
     m_pPrograms->setColumnCount(vHeaders.size());
     m_pPrograms->setHeaderLabels(vHeaders);
     const QStringList vWidths = QStringLiteral("150,250").split(QLatin1Char(','));
@@ -52,13 +54,17 @@ QDlgOpenAttachWith::QDlgOpenAttachWith(QWidget* pParent)
 
     m_pProgram = new QLineEdit(this);
     m_pProgram->setObjectName(QStringLiteral("Program"));
-    auto* pRecent = new QLabel(g_xOpt.msgOf(QStringLiteral("Dlg.OpenWith.Recently"), QStringLiteral("Programs recently used")), this);
+    auto* pRecent = new QLabel(
+        g_xOpt.msgOf(QStringLiteral("Dlg.OpenWith.Recently"), QStringLiteral("Programs recently used")),
+        this);
     pRecent->setBuddy(m_pPrograms);
-    auto* pSpecify = new QLabel(
-        g_xOpt.msgOf(QStringLiteral("Dlg.OpenWith.Specify"), QStringLiteral("Open attachment with the program below")), this);
+    auto* pSpecify = new QLabel(g_xOpt.msgOf(QStringLiteral("Dlg.OpenWith.Specify"),
+                                             QStringLiteral("Open attachment with the program below")),
+                                this);
     pSpecify->setBuddy(m_pProgram);
 
-    m_pRemove = new QPushButtonEx(QStringLiteral("Dlg.OpenWith.Remove"), QStringLiteral("Remove|Remove selected item(s)"), this);
+    m_pRemove = new QPushButtonEx(QStringLiteral("Dlg.OpenWith.Remove"),
+                                  QStringLiteral("Remove|Remove selected item(s)"), this);
     m_pRemove->setObjectName(QStringLiteral("Remove"));
     QPushButtonEx* pBrowse = QPushButtonEx::browseBtn(this);
     m_pOk = QPushButtonEx::okBtn(this);
@@ -127,7 +133,8 @@ void QDlgOpenAttachWith::onBrowse()
 {
     // "(*.*)" would hide programs without a dot in their name.
     const QString sChosen = _CUiChoices::getOpenFileName(
-        QMainWndBase::s_pMainWnd, g_xOpt.msgOf(QStringLiteral("Dlg.OpenWith.Caption"), QStringLiteral("Open attachment with ...")),
+        QMainWndBase::s_pMainWnd,
+        g_xOpt.msgOf(QStringLiteral("Dlg.OpenWith.Caption"), QStringLiteral("Open attachment with ...")),
         _CLocalFile::dirOf(m_pProgram->text(), false), QStringLiteral("Programs (*)"));
     if (!sChosen.isEmpty() && QFileInfo(sChosen).isFile()) {
         g_xOpt.m_vRelationAttachmentOpenWithPrograms.append(sChosen);

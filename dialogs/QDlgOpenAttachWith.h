@@ -9,7 +9,8 @@ class QPushButtonEx;
 class QTreeWidgetEx;
 class QTreeWidgetItem;
 
-class QDlgOpenAttachWith : public QDialogEx {
+class QDlgOpenAttachWith : public QDialogEx
+{
     Q_OBJECT
 
 public:
@@ -30,7 +31,7 @@ public slots:
     void onProgramItemClicked(QTreeWidgetItem* pItem);
 
 private:
-    QLineEdit* m_pProgram = nullptr;     // "Program"
+    QLineEdit* m_pProgram = nullptr;      // "Program"
     QTreeWidgetEx* m_pPrograms = nullptr; // "Programs"
     QPushButtonEx* m_pRemove = nullptr;   // "Remove"
     QPushButtonEx* m_pOk = nullptr;

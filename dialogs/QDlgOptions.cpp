@@ -175,4 +175,3 @@ void QDlgOptions::onBtnBackupPath()
     pickFolderInto(m_pEdtBackupPath, QStringLiteral("Dlg.BrowseFolder.CustomBakDir"),
                    QStringLiteral("Choose a directory to keep backup files"));
 }
-

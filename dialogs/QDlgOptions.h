@@ -173,4 +173,3 @@ private:
     bool m_bRevertToDefaultTheme = false;
     bool m_bThemeCustomized = false;
 };
-

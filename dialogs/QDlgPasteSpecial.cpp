@@ -17,11 +17,10 @@
 #include <QVBoxLayout>
 
 bool QDlgPasteSpecial::s_bImgAsAttachment = false;
-const char* const QDlgPasteSpecial::s_pszRtfFormat = "application/x-qt-windows-mime;value=\"Rich Text Format\"";
+const char* const QDlgPasteSpecial::s_pszRtfFormat =
+    "application/x-qt-windows-mime;value=\"Rich Text Format\"";
 
-QDlgPasteSpecial::QDlgPasteSpecial(int nOpener, QWidget* pParent)
-    : QDialogEx(pParent)
-    , m_nOpener(nOpener)
+QDlgPasteSpecial::QDlgPasteSpecial(int nOpener, QWidget* pParent) : QDialogEx(pParent), m_nOpener(nOpener)
 {
     setWindowTitle(g_xOpt.msgOf(QStringLiteral("Dlg.PasteSpecial.Caption"), QStringLiteral("Paste special")));
 
@@ -38,8 +37,9 @@ QDlgPasteSpecial::QDlgPasteSpecial(int nOpener, QWidget* pParent)
     const QClipboard* pClipboard = QGuiApplication::clipboard();
     const QMimeData* pData = pClipboard ? pClipboard->mimeData(QClipboard::Clipboard) : nullptr;
     if (pData) {
-        auto* pFormats = new QGroupBox(
-            g_xOpt.msgOf(QStringLiteral("Dlg.PasteSpecial.Descr"), QStringLiteral("Clipboard data type(s) applicable")), this);
+        auto* pFormats = new QGroupBox(g_xOpt.msgOf(QStringLiteral("Dlg.PasteSpecial.Descr"),
+                                                    QStringLiteral("Clipboard data type(s) applicable")),
+                                       this);
         pFormats->setObjectName(QStringLiteral("Formats"));
         auto* pFormatsLayout = new QVBoxLayout(pFormats);
         pFormatsLayout->setSpacing(16);
@@ -48,11 +48,12 @@ QDlgPasteSpecial::QDlgPasteSpecial(int nOpener, QWidget* pParent)
         pLeft->addWidget(pFormats);
 
         QList<QRadioButton*> vOffered;
-        auto offer = [&](bool bHas, QRadioButton*& pOption, const char* pszObj, const char* pszKey, const char* pszDef,
-                         bool bStrongFocus) {
+        auto offer = [&](bool bHas, QRadioButton*& pOption, const char* pszObj, const char* pszKey,
+                         const char* pszDef, bool bStrongFocus) {
             if (!bHas)
                 return;
-            pOption = new QRadioButton(g_xOpt.msgOf(QString::fromLatin1(pszKey), QString::fromLatin1(pszDef)), pFormats);
+            pOption = new QRadioButton(g_xOpt.msgOf(QString::fromLatin1(pszKey), QString::fromLatin1(pszDef)),
+                                       pFormats);
             pOption->setObjectName(QString::fromLatin1(pszObj));
             pFormatsLayout->addWidget(pOption);
             pGroup->addButton(pOption);
@@ -65,14 +66,14 @@ QDlgPasteSpecial::QDlgPasteSpecial(int nOpener, QWidget* pParent)
         offer(pData->hasUrls(), m_pUrl, "PasteUrl", "Dlg.PasteSpecial.Url", "Hyperlink (URL)", true);
         offer(pData->hasHtml(), m_pHtml, "PasteHtml", "Dlg.PasteSpecial.Html", "Web content (HTML)", true);
         // Only the exact format name: rich text under other names (text/rtf) is not offered.
-        offer(pData->hasFormat(QString::fromLatin1(s_pszRtfFormat)), m_pRtf, "PasteRtf", "Dlg.PasteSpecial.Rtf",
-              "Rich text format (RTF)", false);
+        offer(pData->hasFormat(QString::fromLatin1(s_pszRtfFormat)), m_pRtf, "PasteRtf",
+              "Dlg.PasteSpecial.Rtf", "Rich text format (RTF)", false);
         offer(pData->hasText(), m_pText, "PasteText", "Dlg.PasteSpecial.Text", "Plain text (TEXT)", true);
 
         if (vOffered.isEmpty()) {
-            auto* pNoData = new QLabel(
-                g_xOpt.msgOf(QStringLiteral("Dlg.PasteSpecial.NoClipData"), QStringLiteral("No clipboard data applicable to paste.")),
-                this);
+            auto* pNoData = new QLabel(g_xOpt.msgOf(QStringLiteral("Dlg.PasteSpecial.NoClipData"),
+                                                    QStringLiteral("No clipboard data applicable to paste.")),
+                                       this);
             pNoData->setObjectName(QStringLiteral("NoClipData"));
             pLeft->addWidget(pNoData);
             m_pOk->setEnabled(false);
@@ -82,18 +83,21 @@ QDlgPasteSpecial::QDlgPasteSpecial(int nOpener, QWidget* pParent)
 
         if (m_pImage) {
             pLeft->addSpacing(12);
-            m_pImgStorage = new QGroupBox(
-                g_xOpt.msgOf(QStringLiteral("Dlg.PasteSpecial.SaveImgDatAs"), QStringLiteral("Save image data as")), this);
+            m_pImgStorage = new QGroupBox(g_xOpt.msgOf(QStringLiteral("Dlg.PasteSpecial.SaveImgDatAs"),
+                                                       QStringLiteral("Save image data as")),
+                                          this);
             m_pImgStorage->setObjectName(QStringLiteral("ImgStorage"));
             auto* pStorageLayout = new QVBoxLayout(m_pImgStorage);
             pStorageLayout->setSpacing(16);
             auto* pStorageGroup = new QButtonGroup(this);
             pStorageGroup->setExclusive(true);
-            m_pBase64 = new QRadioButton(g_xOpt.msgOf(QStringLiteral("Dlg.PasteSpecial.Base64"), QStringLiteral("Base64")),
-                                         m_pImgStorage);
+            m_pBase64 = new QRadioButton(
+                g_xOpt.msgOf(QStringLiteral("Dlg.PasteSpecial.Base64"), QStringLiteral("Base64")),
+                m_pImgStorage);
             m_pBase64->setObjectName(QStringLiteral("Base64"));
-            m_pAttachment = new QRadioButton(
-                g_xOpt.msgOf(QStringLiteral("Dlg.PasteSpecial.Attachment"), QStringLiteral("Attachment file")), m_pImgStorage);
+            m_pAttachment = new QRadioButton(g_xOpt.msgOf(QStringLiteral("Dlg.PasteSpecial.Attachment"),
+                                                          QStringLiteral("Attachment file")),
+                                             m_pImgStorage);
             m_pAttachment->setObjectName(QStringLiteral("Attachment"));
             for (QRadioButton* p : {m_pBase64, m_pAttachment}) {
                 pStorageLayout->addWidget(p);

@@ -10,7 +10,8 @@ class QGroupBox;
 class QPushButtonEx;
 class QRadioButton;
 
-class QDlgPasteSpecial : public QDialogEx {
+class QDlgPasteSpecial : public QDialogEx
+{
     Q_OBJECT
 
 public:

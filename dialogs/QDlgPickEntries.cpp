@@ -14,8 +14,7 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-namespace
-{
+namespace {
 // The twins' frame: title, description, the list pane, the multi-select tip, OK and Cancel.
 void layOutListPicker(QDialogEx* pDlg, QWidget* pList, const QString& sTitle, const QString& sDescr)
 {
@@ -26,9 +25,10 @@ void layOutListPicker(QDialogEx* pDlg, QWidget* pList, const QString& sTitle, co
     auto* pFrame = qobject_cast<QFrame*>(pList);
     if (pFrame)
         pFrame->setFrameShape(QFrame::Box);
-    auto* pTip = new QLabel(g_xOpt.msgOf(QStringLiteral("Info.Hint.MultiSelect"),
-                                         QStringLiteral("Tip: use Ctrl+click or Shift+click for multi-selecting.")),
-                            pDlg);
+    auto* pTip =
+        new QLabel(g_xOpt.msgOf(QStringLiteral("Info.Hint.MultiSelect"),
+                                QStringLiteral("Tip: use Ctrl+click or Shift+click for multi-selecting.")),
+                   pDlg);
     pTip->setObjectName(QStringLiteral("Tip"));
     QPushButtonEx* pOk = QPushButtonEx::okBtn(pDlg);
     pOk->setObjectName(QStringLiteral("OK"));
@@ -55,9 +55,11 @@ QDlgUnlinkInfoItem::QDlgUnlinkInfoItem(QWidget* pParent, _CDbItem* pDb, const QS
     m_pList = new QDbItemLinkList(this, pDb);
     m_pList->setObjectName(QStringLiteral("Links"));
     m_pList->loadItemLinks(vQsfPaths, false);
-    layOutListPicker(this, m_pList, g_xOpt.msgOf(QStringLiteral("Dlg.UnlinkItems.Caption"), QStringLiteral("Unlink info items")),
-                     g_xOpt.msgOf(QStringLiteral("Dlg.UnlinkItems.Descr"),
-                                  QStringLiteral("The following directly linked info items can be unlinked.")));
+    layOutListPicker(
+        this, m_pList,
+        g_xOpt.msgOf(QStringLiteral("Dlg.UnlinkItems.Caption"), QStringLiteral("Unlink info items")),
+        g_xOpt.msgOf(QStringLiteral("Dlg.UnlinkItems.Descr"),
+                     QStringLiteral("The following directly linked info items can be unlinked.")));
 }
 
 void QDlgUnlinkInfoItem::accept()
@@ -73,10 +75,12 @@ QDlgUnlabelInfoItem::QDlgUnlabelInfoItem(QWidget* pParent, _CDbItem* pDb, const 
     m_pList = new QDbCategoryList(this, pDb);
     m_pList->setObjectName(QStringLiteral("Labels"));
     m_pList->loadCategories(vQsfPaths);
-    layOutListPicker(this, m_pList, g_xOpt.msgOf(QStringLiteral("Dlg.Unlabel.Caption"), QStringLiteral("Unlabel info item")),
-                     g_xOpt.msgOf(QStringLiteral("Dlg.Unlabel.Descr"),
-                                  QStringLiteral("Please select one or more labels to remove from on the currently "
-                                                 "selected info items.")));
+    layOutListPicker(
+        this, m_pList,
+        g_xOpt.msgOf(QStringLiteral("Dlg.Unlabel.Caption"), QStringLiteral("Unlabel info item")),
+        g_xOpt.msgOf(QStringLiteral("Dlg.Unlabel.Descr"),
+                     QStringLiteral("Please select one or more labels to remove from on the currently "
+                                    "selected info items.")));
 }
 
 void QDlgUnlabelInfoItem::accept()
@@ -87,8 +91,8 @@ void QDlgUnlabelInfoItem::accept()
 }
 
 QDlgSelectAttachments::QDlgSelectAttachments(QWidget* pParent, _CDbItem* pDb, const QString& /*sName*/,
-                                             const QString& sCaption, const QString& sDescr, const QString& sQsfPath,
-                                             bool bMultiSelect)
+                                             const QString& sCaption, const QString& sDescr,
+                                             const QString& sQsfPath, bool bMultiSelect)
     : QDialogEx(pParent), m_pDb(pDb)
 {
     setWindowTitle(sCaption.isEmpty() ? g_xOpt.msgOf(QStringLiteral("Dlg.SelectAttachment.Caption"),

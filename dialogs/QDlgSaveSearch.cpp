@@ -11,8 +11,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-namespace
-{
+namespace {
 QString cut(const QString& s, int nMax)
 {
     return s.length() > nMax ? s.left(nMax) + QStringLiteral("...") : s;
@@ -24,28 +23,39 @@ QDlgSaveSearch::QDlgSaveSearch(QWidget* pParent, _CDbItem* /*pDb*/, const _CQuer
 {
     setWindowTitle(g_xOpt.msgOf(QStringLiteral("Dlg.SaveSearch.Caption"), QStringLiteral("Save search")));
 
-    const QString sWords = cut(_CQueryItem::findPhraseStripped(xQuery.findPhrase(false), xQuery.m_bMatchRegExp), 40);
-    QString sName = g_xOpt.msgOf(QStringLiteral("Dlg.SaveSearch.DefName"), QStringLiteral("Find [%sFindPhrase%]"));
+    const QString sWords =
+        cut(_CQueryItem::findPhraseStripped(xQuery.findPhrase(false), xQuery.m_bMatchRegExp), 40);
+    QString sName =
+        g_xOpt.msgOf(QStringLiteral("Dlg.SaveSearch.DefName"), QStringLiteral("Find [%sFindPhrase%]"));
     sName.replace(QStringLiteral("%sFindPhrase%"), sWords, Qt::CaseSensitive);
     m_pName = new QLineEdit(sName, this);
     m_pName->setObjectName(QStringLiteral("Name"));
-    auto* pDescr = new QLabel(g_xOpt.msgOf(QStringLiteral("Dlg.SaveSearch.Descr"), QStringLiteral("Enter a name to save the search")), this);
+    auto* pDescr = new QLabel(g_xOpt.msgOf(QStringLiteral("Dlg.SaveSearch.Descr"),
+                                           QStringLiteral("Enter a name to save the search")),
+                              this);
     pDescr->setBuddy(m_pName);
 
     auto line = [this](const char* pszObj, const char* pszKey, const char* pszDef, const QString& sValue) {
-        auto* p = new QLabel(g_xOpt.msgOf(QString::fromLatin1(pszKey), QString::fromLatin1(pszDef)) + QStringLiteral(": ") + sValue, this);
+        auto* p = new QLabel(g_xOpt.msgOf(QString::fromLatin1(pszKey), QString::fromLatin1(pszDef)) +
+                                 QStringLiteral(": ") + sValue,
+                             this);
         p->setObjectName(QString::fromLatin1(pszObj));
         return p;
     };
     const QString sNone = QStringLiteral("--");
     auto bracketed = [](const QString& s) { return QStringLiteral("[%1]").arg(s); };
-    QLabel* pPhrase = line("FindPhrase", "Dlg.SaveSearch.FindPhrase", "Find phrase", cut(xQuery.findPhrase(true), 80));
-    QLabel* pMatch = line("Match", "Dlg.SaveSearch.Match", "Match type", bracketed(xQuery.toString(0, QString())));
-    QLabel* pScope = line("Scope", "Dlg.SaveSearch.Scope", "Find scope", bracketed(xQuery.toString(1, QStringLiteral(", "))));
-    QLabel* pModified = line("LastModified", "Dlg.SaveSearch.LastModified", "Last modified",
-                             xQuery.m_bLastModified ? bracketed(xQuery.toString(3, QStringLiteral(" - "))) : sNone);
-    QLabel* pCalendar = line("Calendar", "Dlg.SaveSearch.Calendar", "Calendar",
-                             xQuery.m_bCalendar ? bracketed(xQuery.toString(4, QStringLiteral(" - "))) : sNone);
+    QLabel* pPhrase =
+        line("FindPhrase", "Dlg.SaveSearch.FindPhrase", "Find phrase", cut(xQuery.findPhrase(true), 80));
+    QLabel* pMatch =
+        line("Match", "Dlg.SaveSearch.Match", "Match type", bracketed(xQuery.toString(0, QString())));
+    QLabel* pScope = line("Scope", "Dlg.SaveSearch.Scope", "Find scope",
+                          bracketed(xQuery.toString(1, QStringLiteral(", "))));
+    QLabel* pModified =
+        line("LastModified", "Dlg.SaveSearch.LastModified", "Last modified",
+             xQuery.m_bLastModified ? bracketed(xQuery.toString(3, QStringLiteral(" - "))) : sNone);
+    QLabel* pCalendar =
+        line("Calendar", "Dlg.SaveSearch.Calendar", "Calendar",
+             xQuery.m_bCalendar ? bracketed(xQuery.toString(4, QStringLiteral(" - "))) : sNone);
     QLabel* pLabels = line("Labels", "Dlg.SaveSearch.Labels", "Labels",
                            xQuery.m_vLabels.isEmpty() ? sNone : xQuery.m_vLabels.join(QStringLiteral("; ")));
     pLabels->setWordWrap(true);

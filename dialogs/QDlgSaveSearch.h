@@ -9,7 +9,8 @@ class QPushButtonEx;
 class _CDbItem;
 class _CQueryItem;
 
-class QDlgSaveSearch : public QDialogEx {
+class QDlgSaveSearch : public QDialogEx
+{
     Q_OBJECT
 
 public:

@@ -11,10 +11,10 @@
 #include <QLabel>
 #include <QVBoxLayout>
 
-QDlgSetPasswd::QDlgSetPasswd(QWidget* pParent)
-    : QDialogEx(pParent)
+QDlgSetPasswd::QDlgSetPasswd(QWidget* pParent) : QDialogEx(pParent)
 {
-    setWindowTitle(g_xOpt.msgOf(QStringLiteral("Dlg.SetPasswd.Caption"), QStringLiteral("Set database password")));
+    setWindowTitle(
+        g_xOpt.msgOf(QStringLiteral("Dlg.SetPasswd.Caption"), QStringLiteral("Set database password")));
     m_pPasswd1 = new QPasswdEdit(this);
     m_pPasswd1->setObjectName(QStringLiteral("Passwd1"));
     m_pPasswd2 = new QPasswdEdit(this);
@@ -22,9 +22,11 @@ QDlgSetPasswd::QDlgSetPasswd(QWidget* pParent)
 
     auto* pForm = new QFormLayout;
     pForm->setFormAlignment(Qt::AlignLeft | Qt::AlignTop);
-    auto* pLabel1 = new QLabel(g_xOpt.msgOf(QStringLiteral("Dlg.SetPasswd.TypePasswd"), QStringLiteral("Type password:")), this);
+    auto* pLabel1 = new QLabel(
+        g_xOpt.msgOf(QStringLiteral("Dlg.SetPasswd.TypePasswd"), QStringLiteral("Type password:")), this);
     pLabel1->setBuddy(m_pPasswd1);
-    auto* pLabel2 = new QLabel(g_xOpt.msgOf(QStringLiteral("Dlg.SetPasswd.TypeAgain"), QStringLiteral("Type again:")), this);
+    auto* pLabel2 = new QLabel(
+        g_xOpt.msgOf(QStringLiteral("Dlg.SetPasswd.TypeAgain"), QStringLiteral("Type again:")), this);
     pLabel2->setBuddy(m_pPasswd2);
     pForm->addRow(pLabel1, m_pPasswd1);
     pForm->addRow(pLabel2, m_pPasswd2);

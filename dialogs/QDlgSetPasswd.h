@@ -6,7 +6,8 @@
 class QPasswdEdit;
 class QPushButtonEx;
 
-class QDlgSetPasswd : public QDialogEx {
+class QDlgSetPasswd : public QDialogEx
+{
     Q_OBJECT
 
 public:

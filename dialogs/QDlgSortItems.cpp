@@ -91,12 +91,21 @@ void QDlgSortBase::accept()
     QDialogEx::accept();
 }
 
-namespace
-{
-const char* const s_vInfoTexts[7] = {"Sort child info items", "Sort by alphabet", "Sort by date modified", "Ascending",
-                                     "Descending", "Case sensitive", "Recursively for sub branches"};
-const char* const s_vLabelTexts[7] = {"Sort child label items", "Sort by alphabet", "Sort by count of labelled items",
-                                      "Ascending", "Descending", "Case sensitive", "Recursive for sub branches"};
+namespace {
+const char* const s_vInfoTexts[7] = {"Sort child info items",
+                                     "Sort by alphabet",
+                                     "Sort by date modified",
+                                     "Ascending",
+                                     "Descending",
+                                     "Case sensitive",
+                                     "Recursively for sub branches"};
+const char* const s_vLabelTexts[7] = {"Sort child label items",
+                                      "Sort by alphabet",
+                                      "Sort by count of labelled items",
+                                      "Ascending",
+                                      "Descending",
+                                      "Case sensitive",
+                                      "Recursive for sub branches"};
 } // namespace
 
 QDlgSortInfoItems::QDlgSortInfoItems(QWidget* pParent)

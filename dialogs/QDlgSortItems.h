@@ -28,7 +28,8 @@ protected:
     // pszPrefix: the key prefix of the texts ("Dlg.SortItems" …); the defaults in order:
     // title, by name, second key, ascending, descending, case, recursive; the second key
     // and recursive key names differ between the twins.
-    QDlgSortBase(QWidget* pParent, const char* pszPrefix, const char* pszSecondKey, const char* const vDefaults[7]);
+    QDlgSortBase(QWidget* pParent, const char* pszPrefix, const char* pszSecondKey,
+                 const char* const vDefaults[7]);
 
 private:
     int m_nKey = 0;

@@ -22,7 +22,8 @@ QDlgUndelete::QDlgUndelete(QWidget* pParent, _CDbItem* pDb, const QString& sQsfP
     setWindowTitle(g_xOpt.msgOf(QStringLiteral("Dlg.Undelete.Caption"), QStringLiteral("Undelete items")));
 
     const int nBadge = int(g_xOpt.m_nAppUIIconSizeZoomLevel / 100.0 * g_xOpt.m_nAppUIIconSizeBadge);
-    QString sDescr = g_xOpt.msgOf(QStringLiteral("Dlg.Undelete.Descr"), QStringLiteral("Trashed entries marked with %sIconFn%"));
+    QString sDescr = g_xOpt.msgOf(QStringLiteral("Dlg.Undelete.Descr"),
+                                  QStringLiteral("Trashed entries marked with %sIconFn%"));
     sDescr.replace(QStringLiteral("%sIconFn%"),
                    QStringLiteral("<img src = '%1' style = 'margin-top: 5px; width:%2px; height:%3px;'/>")
                        .arg(g_xOpt.getImgFilePathByKey(QStringLiteral("Badge.Trashed")))
@@ -106,8 +107,9 @@ void QDlgUndelete::onTriggerItem(QString sCurItem, QString /*sPrevItem*/)
     m_pFiles->m_sQsfPath = sCurItem;
     m_pFiles->reloadItems(true);
     const QDateTime tModified = QDateTime::fromTime_t(uint(m_pDb->getModifyTime(sCurItem)));
-    m_pStatus->setText(g_xOpt.msgOf(QStringLiteral("Dlg.Undelete.DateModified"), QStringLiteral("Last modified")) +
-                       QStringLiteral(": ") + _CDateTimeSmart(tModified).smartString());
+    m_pStatus->setText(
+        g_xOpt.msgOf(QStringLiteral("Dlg.Undelete.DateModified"), QStringLiteral("Last modified")) +
+        QStringLiteral(": ") + _CDateTimeSmart(tModified).smartString());
 }
 
 void QDlgUndelete::onUpdateButtons()

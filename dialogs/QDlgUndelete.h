@@ -48,12 +48,12 @@ public slots:
 private:
     void selectFolder(const QString& sQsfPath);
 
-    _CDbItem* m_pDb; // not owned
-    QDbOutlineView* m_pOutline = nullptr;    // "Outline"
-    QDbAttachmentList* m_pFiles = nullptr;   // "Files"
-    QLabel* m_pStatus = nullptr;             // "Status"
-    QPushButtonEx* m_pBtnFolders = nullptr;  // "UndeleteFolders"
-    QPushButtonEx* m_pBtnFiles = nullptr;    // "UndeleteFiles"
+    _CDbItem* m_pDb;                        // not owned
+    QDbOutlineView* m_pOutline = nullptr;   // "Outline"
+    QDbAttachmentList* m_pFiles = nullptr;  // "Files"
+    QLabel* m_pStatus = nullptr;            // "Status"
+    QPushButtonEx* m_pBtnFolders = nullptr; // "UndeleteFolders"
+    QPushButtonEx* m_pBtnFiles = nullptr;   // "UndeleteFiles"
     QPointer<QWidget> m_pLastFocused;
     QStringList m_vUndeletedFolders;
     QStringList m_vUndeletedFiles;

@@ -39,7 +39,8 @@ QPixmap pixmapOfImageData(const QMimeData* pData)
 
 } // namespace
 
-_CEditInterface::_CEditInterface(_CDbItem* pDbItem, int nEditorType) : m_pDbItem(pDbItem), m_nEditorType(nEditorType)
+_CEditInterface::_CEditInterface(_CDbItem* pDbItem, int nEditorType)
+    : m_pDbItem(pDbItem), m_nEditorType(nEditorType)
 {
 }
 
@@ -261,7 +262,8 @@ void _CEditInterface::syntaxHighlight(const QString& sLanguage)
                 sBody = sBody.left(mEnd.capturedStart());
                 sBody.remove(s_reParaOpen);
                 sBody.remove(s_reParaClose);
-                sBody = QStringLiteral("<pre style='padding: 8px;'><code>") + sBody + QStringLiteral("</code></pre>");
+                sBody = QStringLiteral("<pre style='padding: 8px;'><code>") + sBody +
+                        QStringLiteral("</code></pre>");
             }
             sHtml = sBody;
         }

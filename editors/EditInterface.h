@@ -92,8 +92,10 @@ public:
     virtual void selectAll() = 0;
     virtual void deselect() = 0;
     virtual bool findText(const QString& sPhrase, const _CFindOptions& xOpts) = 0;
-    virtual bool replaceText(const QString& sPhrase, const QString& sReplaceWith, const _CFindOptions& xOpts) = 0;
-    virtual int replaceAll(const QString& sPhrase, const QString& sReplaceWith, const _CFindOptions& xOpts) = 0;
+    virtual bool replaceText(const QString& sPhrase, const QString& sReplaceWith,
+                             const _CFindOptions& xOpts) = 0;
+    virtual int replaceAll(const QString& sPhrase, const QString& sReplaceWith,
+                           const _CFindOptions& xOpts) = 0;
     virtual bool highlightMatchOccurrences(const QString& sPhrase, const _CFindOptions& xOpts);
     virtual bool clearMatchOccurrences();
     virtual void syntaxHighlight(const QString& sLanguage);
@@ -173,7 +175,10 @@ public:
     virtual void makeHyperlink(const QString&) {}
     virtual void changeHyperlink(const QString&) {}
     virtual void cancelHyperlink() {}
-    virtual bool insertHyperlink(const QString& sUrl, const QString& sLabel) { return _insertUrl(sUrl, sLabel); }
+    virtual bool insertHyperlink(const QString& sUrl, const QString& sLabel)
+    {
+        return _insertUrl(sUrl, sLabel);
+    }
     virtual void insertColumnBefore() {}
     virtual void insertColumnAfter() {}
     virtual void insertRowBefore() {}
@@ -240,7 +245,7 @@ public:
     bool m_bContentsChanged = false; // set and cleared by the database view
     QString m_sMatchPhrase;
     _CFindOptions m_xMatchOptions;
-    QString m_sAnchorToScroll;                    // bookmark to reveal after the next load
+    QString m_sAnchorToScroll;                        // bookmark to reveal after the next load
     QPair<qlonglong, qlonglong> m_xPosToScroll{0, 0}; // scroll position to restore after it
 
     // The HTML and rich-text form of one link; the Markdown form (URL blanks, "(" and ")"

@@ -25,8 +25,8 @@ QString _CFindOptions::toString(const QString& sSeparator) const
         bool bSet;
         const char* pszWord;
     } vFlags[] = {
-        {bRegExp, "RegExp"},         {bCaseSensitive, "CaseSensitive"}, {bWholeWords, "WholeWords"},
-        {bBackward, "Backward"},     {bWrapAround, "WrapAround"},       {bAllOccurrences, "AllOccurrences"},
+        {bRegExp, "RegExp"},     {bCaseSensitive, "CaseSensitive"}, {bWholeWords, "WholeWords"},
+        {bBackward, "Backward"}, {bWrapAround, "WrapAround"},       {bAllOccurrences, "AllOccurrences"},
     };
     QStringList v;
     for (const auto& f : vFlags) {

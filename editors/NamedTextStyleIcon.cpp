@@ -12,7 +12,8 @@ QFont makeIconFont(const _CNamedTextStyle& xStyle)
 {
     const QFont xBase = static_cast<const _CTextCharFormat&>(g_xOpt.m_xHtmlEditDefTxtFmt).font(QFont());
     QFont xFont = xStyle.font(xBase);
-    const bool bHtmlSize4 = xStyle.m_dFontSize >= 1.0 && _CFontUtils::htmlFontSizeOf(xFont.pointSizeF(), 0) == 4;
+    const bool bHtmlSize4 =
+        xStyle.m_dFontSize >= 1.0 && _CFontUtils::htmlFontSizeOf(xFont.pointSizeF(), 0) == 4;
     xFont.setPointSizeF(bHtmlSize4 ? 4.2 : 7);
     if (!xStyle.m_bStyleSet) {
         xFont.setWeight(QFont::Normal);

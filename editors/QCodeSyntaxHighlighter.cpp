@@ -32,7 +32,8 @@ QCodeSyntaxHighlighter::QCodeSyntaxHighlighter(QTextDocument* pDoc, const QStrin
 
 QCodeSyntaxHighlighter::~QCodeSyntaxHighlighter() = default;
 
-QStringList QCodeSyntaxHighlighter::setFileType(const QString& sFileType, const QString& sCode, unsigned int nFlags)
+QStringList QCodeSyntaxHighlighter::setFileType(const QString& sFileType, const QString& sCode,
+                                                unsigned int nFlags)
 {
     m_mStyles.clear();
     m_vKeywordRules.clear();

@@ -35,8 +35,9 @@ QString textOf(const QJSValue& v)
 
 void logScriptError(const QJSValue& vErr, const QString& sPath)
 {
-    qCritical().noquote() << "Uncaught exception at line" << vErr.property(QStringLiteral("lineNumber")).toInt()
-                          << "in file" << sPath << ":" << vErr.toString();
+    qCritical().noquote() << "Uncaught exception at line"
+                          << vErr.property(QStringLiteral("lineNumber")).toInt() << "in file" << sPath << ":"
+                          << vErr.toString();
 }
 
 // Evaluates a support script file in the engine; an unreadable file is an empty script.
@@ -101,8 +102,9 @@ QTextCharFormat formatOf(const QMap<QString, QString>& mProps)
                 xFmt.setFontPointSize(d);
         } else if (sName == QLatin1String("font-weight")) {
             static const QMap<QString, int> s_mWeights = {
-                {QStringLiteral("bolder"), 87}, {QStringLiteral("bold"), 75},    {QStringLiteral("demibold"), 63},
-                {QStringLiteral("normal"), 50}, {QStringLiteral("light"), 25},   {QStringLiteral("lighter"), 25},
+                {QStringLiteral("bolder"), 87},   {QStringLiteral("bold"), 75},
+                {QStringLiteral("demibold"), 63}, {QStringLiteral("normal"), 50},
+                {QStringLiteral("light"), 25},    {QStringLiteral("lighter"), 25},
             };
             const auto itWeight = s_mWeights.constFind(sValue);
             if (itWeight != s_mWeights.constEnd())
@@ -124,7 +126,8 @@ QTextCharFormat formatOf(const QMap<QString, QString>& mProps)
 
 } // namespace
 
-QStringList QCodeSyntaxHighlighter::syntaxFor(const QString& sFileType, const QString& sCode, unsigned int nFlags)
+QStringList QCodeSyntaxHighlighter::syntaxFor(const QString& sFileType, const QString& sCode,
+                                              unsigned int nFlags)
 {
     QStringList vNames;
     if (sFileType.isEmpty())
@@ -144,7 +147,8 @@ QStringList QCodeSyntaxHighlighter::syntaxFor(const QString& sFileType, const QS
     {
         const char* pszName;
         unsigned int nBit;
-    } vBits[] = {{"thread", FlagThread}, {"url", FlagUrl}, {"num", FlagNum}, {"date", FlagDate}, {"time", FlagTime}};
+    } vBits[] = {
+        {"thread", FlagThread}, {"url", FlagUrl}, {"num", FlagNum}, {"date", FlagDate}, {"time", FlagTime}};
     for (const auto& b : vBits)
         vOpts.setProperty(QLatin1String(b.pszName), (nFlags & b.nBit) ? b.nBit : 0u);
     vOpts.setProperty(QStringLiteral("sCode"), sCode);
@@ -174,7 +178,8 @@ bool QCodeSyntaxHighlighter::retrieveSyntaxPatterns(QJSEngine& xEngine, const QS
     const QJSValue vResult = evaluateFile(xEngine, sPath);
     if (vResult.isError()) {
         logScriptError(vResult, sPath);
-        _CJSValue(vResult).showErrMsg(QStringLiteral("Uncaught exception during retrieval of syntax patterns."), sPath);
+        _CJSValue(vResult).showErrMsg(
+            QStringLiteral("Uncaught exception during retrieval of syntax patterns."), sPath);
         return false;
     }
     return true;
@@ -202,11 +207,12 @@ int QCodeSyntaxHighlighter::loadKeywordPatterns(QJSEngine& xEngine, _CKeywordRul
             sPattern = QStringLiteral("\\b(") + sWords + QStringLiteral(")\\b");
         }
         const QRE re = compiled(sPattern, vClass.property(QStringLiteral("nocase")).toBool());
-        const bool bDuplicate = std::any_of(vRules.cbegin(), vRules.cend(), [&](const QPair<QString, QRE>& x) {
-            return x.first == sClass && x.second == re;
-        });
+        const bool bDuplicate =
+            std::any_of(vRules.cbegin(), vRules.cend(),
+                        [&](const QPair<QString, QRE>& x) { return x.first == sClass && x.second == re; });
         if (bDuplicate) {
-            qWarning().noquote() << "Duplicate keyword class:" << sClass << _CNamedVar<QString>("lang", sSyntaxName)
+            qWarning().noquote() << "Duplicate keyword class:" << sClass
+                                 << _CNamedVar<QString>("lang", sSyntaxName)
                                  << _CNamedVar<QString>("pattern", sPattern);
             continue;
         }
@@ -216,7 +222,8 @@ int QCodeSyntaxHighlighter::loadKeywordPatterns(QJSEngine& xEngine, _CKeywordRul
     return nAdded;
 }
 
-int QCodeSyntaxHighlighter::loadRemarkPatterns(QJSEngine& xEngine, _CRemarkRules& vRules, const QString& sSyntaxName)
+int QCodeSyntaxHighlighter::loadRemarkPatterns(QJSEngine& xEngine, _CRemarkRules& vRules,
+                                               const QString& sSyntaxName)
 {
     const QJSValue vRems = arrayOf(xEngine, QStringLiteral("vComments, vRemarks, vRems"));
     if (!vRems.isArray())
@@ -244,7 +251,8 @@ int QCodeSyntaxHighlighter::loadRemarkPatterns(QJSEngine& xEngine, _CRemarkRules
             return x.first == sClass && x.second.first == reStart && x.second.second == reEnd;
         });
         if (bDuplicate) {
-            qWarning().noquote() << "Duplicate comment class:" << sClass << _CNamedVar<QString>("lang", sSyntaxName);
+            qWarning().noquote() << "Duplicate comment class:" << sClass
+                                 << _CNamedVar<QString>("lang", sSyntaxName);
             continue;
         }
         vRules.append(qMakePair(sClass, qMakePair(reStart, reEnd)));
@@ -272,7 +280,8 @@ int QCodeSyntaxHighlighter::_addSyntaxList(const QStringList& vSyntaxNames, bool
                 vFiles << sPath;
         };
         auto styleFile = [](const QString& sFolder, const QString& sTag) {
-            return joined(sFolder, sTag.isEmpty() ? QStringLiteral("hlqt.css") : QStringLiteral("hlqt_%1.css").arg(sTag));
+            return joined(sFolder, sTag.isEmpty() ? QStringLiteral("hlqt.css")
+                                                  : QStringLiteral("hlqt_%1.css").arg(sTag));
         };
         const QString sBase = g_xOpt.getPathToBaseUITheme();
         const bool bBase = !sBase.isEmpty() && QFileInfo(sBase).isDir();
@@ -366,10 +375,13 @@ void QCodeSyntaxHighlighter::languagesAvailable(QList<QPair<QString, QString>>& 
                                   << xFile.fileName() << ":" << vResult.toString();
             continue;
         }
-        const QString sCaption = textOf(_CJSValue(xEngine.globalObject()).property(QStringLiteral("sCaption, sTitle")));
+        const QString sCaption =
+            textOf(_CJSValue(xEngine.globalObject()).property(QStringLiteral("sCaption, sTitle")));
         if (!sCaption.isEmpty())
             vList.append(qMakePair(sName, sCaption));
     }
     std::sort(vList.begin(), vList.end(),
-              [](const QPair<QString, QString>& a, const QPair<QString, QString>& b) { return a.second < b.second; });
+              [](const QPair<QString, QString>& a, const QPair<QString, QString>& b) {
+                  return a.second < b.second;
+              });
 }

@@ -41,15 +41,16 @@ QToolButton* styleButton(QWidget* pParent, const char* pszIconKey, const char* p
 
 } // namespace
 
-QDlgTextCharFormat::QDlgTextCharFormat(QWidget* pParent, _TMode nMode, bool bHtmlSizes, const QString& sCaption)
+QDlgTextCharFormat::QDlgTextCharFormat(QWidget* pParent, _TMode nMode, bool bHtmlSizes,
+                                       const QString& sCaption)
     : QDialogEx(pParent), m_nMode(nMode)
 {
     setWindowTitle(sCaption);
 
     m_pEditName = new QLineEdit(this);
     m_pEditName->setObjectName(QStringLiteral("Name"));
-    m_pLabelName =
-        new QLabel(g_xOpt.msgOf(QStringLiteral("Dlg.TextFormatting.Name"), QStringLiteral("Name of stylesheet")), this);
+    m_pLabelName = new QLabel(
+        g_xOpt.msgOf(QStringLiteral("Dlg.TextFormatting.Name"), QStringLiteral("Name of stylesheet")), this);
     m_pLabelName->setBuddy(m_pEditName);
     m_pLabelName->setVisible(nMode == DefineStylesheet);
     m_pEditName->setVisible(nMode == DefineStylesheet);
@@ -64,7 +65,8 @@ QDlgTextCharFormat::QDlgTextCharFormat(QWidget* pParent, _TMode nMode, bool bHtm
     m_pCmbFontFamily->setSizePolicy(xPolicy);
 
     m_pChkFontSize = checkBox(this, "Dlg.TextFormatting.Font.Size", "Font size", "ChkFontSize");
-    m_pCmbFontSize = new QComboBoxFontSize(this, bHtmlSizes ? QComboBoxFontSize::ModeHtml : QComboBoxFontSize::ModePreset);
+    m_pCmbFontSize =
+        new QComboBoxFontSize(this, bHtmlSizes ? QComboBoxFontSize::ModeHtml : QComboBoxFontSize::ModePreset);
     m_pCmbFontSize->setObjectName(QStringLiteral("FontSize"));
     m_pCmbFontSize->setMaxVisibleItems(32);
     m_pCmbFontSize->setSizePolicy(xPolicy);
@@ -116,11 +118,14 @@ QDlgTextCharFormat::QDlgTextCharFormat(QWidget* pParent, _TMode nMode, bool bHtm
     pMain->addLayout(pButtons);
     resize(_CGuiUtils::sizeOfWidget(this, 0.4, 0, true));
 
-    connect(m_pChkFontFamily, &QCheckBox::stateChanged, this, &QDlgTextCharFormat::onChkFontFamilyStateChanged);
+    connect(m_pChkFontFamily, &QCheckBox::stateChanged, this,
+            &QDlgTextCharFormat::onChkFontFamilyStateChanged);
     connect(m_pChkFontSize, &QCheckBox::stateChanged, this, &QDlgTextCharFormat::onChkFontSizeStateChanged);
     connect(m_pChkFontStyle, &QCheckBox::stateChanged, this, &QDlgTextCharFormat::onChkFontStyleStateChanged);
-    connect(m_pChkForeground, &QCheckBox::stateChanged, this, &QDlgTextCharFormat::onChkForegroundStateChanged);
-    connect(m_pChkBackground, &QCheckBox::stateChanged, this, &QDlgTextCharFormat::onChkBackgroundStateChanged);
+    connect(m_pChkForeground, &QCheckBox::stateChanged, this,
+            &QDlgTextCharFormat::onChkForegroundStateChanged);
+    connect(m_pChkBackground, &QCheckBox::stateChanged, this,
+            &QDlgTextCharFormat::onChkBackgroundStateChanged);
 
     onTextChanged(m_pEditName->text());
     onChkFontFamilyStateChanged();

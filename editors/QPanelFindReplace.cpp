@@ -284,7 +284,8 @@ void QPanelFindReplace::onFindTextChanged()
 void QPanelFindReplace::onReplaceTextChanged()
 {
     const QString sReplace = m_pReplaceInput->text();
-    const Qt::CaseSensitivity nCase = g_xOpt.m_bFindTextCaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
+    const Qt::CaseSensitivity nCase =
+        g_xOpt.m_bFindTextCaseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive;
     const bool bError = !sReplace.isEmpty() && sReplace.compare(m_pFindInput->text(), nCase) == 0;
     m_pReplaceInput->setStyleSheet(bError ? errorStyle() : QString());
 }

@@ -88,6 +88,6 @@ private:
     QToolButtonTransparent* m_pBtnReplaceAll = nullptr;
     QList<QWidget*> m_vReplaceWidgets;
     QToolButtonTransparent* m_pBtnClose = nullptr;
-    QTimer* m_pTimerHighlight = nullptr; // only with a highlight delay above 0
+    QTimer* m_pTimerHighlight = nullptr;  // only with a highlight delay above 0
     QMetaObject::Connection m_xMenuClick; // the caption button opening the options menu
 };

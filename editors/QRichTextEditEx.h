@@ -71,7 +71,8 @@ public:
     void selectAll() override;
     void deselect() override;
     bool findText(const QString& sPhrase, const _CFindOptions& xOpts) override;
-    bool replaceText(const QString& sPhrase, const QString& sReplaceWith, const _CFindOptions& xOpts) override;
+    bool replaceText(const QString& sPhrase, const QString& sReplaceWith,
+                     const _CFindOptions& xOpts) override;
     // Every match from the document start in one undo step; the count replaced.
     int replaceAll(const QString& sPhrase, const QString& sReplaceWith, const _CFindOptions& xOpts) override;
     void moveToStartOfDoc() override;

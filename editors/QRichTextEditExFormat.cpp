@@ -564,11 +564,12 @@ QString QRichTextEditEx::getSelectedHyperlink(bool bDeep) const
         return sLink;
     if (c.hasSelection()) {
         const int nStart = c.selectionStart(), nEnd = c.selectionEnd();
-        for (QTextBlock b = document()->findBlock(nStart); b.isValid() && b.position() <= nEnd; b = b.next()) {
+        for (QTextBlock b = document()->findBlock(nStart); b.isValid() && b.position() <= nEnd;
+             b = b.next()) {
             for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
                 const QTextFragment fr = it.fragment();
-                if (fr.position() <= nEnd && fr.position() + fr.length() > nStart && fr.charFormat().isAnchor() &&
-                    !fr.charFormat().anchorHref().isEmpty())
+                if (fr.position() <= nEnd && fr.position() + fr.length() > nStart &&
+                    fr.charFormat().isAnchor() && !fr.charFormat().anchorHref().isEmpty())
                     return fr.charFormat().anchorHref();
             }
         }
@@ -864,7 +865,8 @@ QString QRichTextEditEx::getDataUrlOfImageInContext() const
     if (_CPixmap::isImageDataUrl(f.name()))
         return f.name();
     const QPixmap xPixmap = m_pDocument->pixmapOf(f.name());
-    return xPixmap.isNull() ? QString() : _CPixmap::dataUrlFromPixmap(xPixmap, extensionOfImageName(f.name()));
+    return xPixmap.isNull() ? QString()
+                            : _CPixmap::dataUrlFromPixmap(xPixmap, extensionOfImageName(f.name()));
 }
 
 bool QRichTextEditEx::rotateImage(double dDegrees)

@@ -194,8 +194,8 @@ QTextCursor QTextDocumentEx::findMatchOccurrence(const QString& sPhrase, _CFindO
     return c;
 }
 
-QTextCursor QTextDocumentEx::find(const QString& sPhrase, const _CFindOptions& xOpts, const QTextDocument* pDoc,
-                                  const QTextCursor& xCursor)
+QTextCursor QTextDocumentEx::find(const QString& sPhrase, const _CFindOptions& xOpts,
+                                  const QTextDocument* pDoc, const QTextCursor& xCursor)
 {
     if (!pDoc || pDoc->isEmpty() || sPhrase.isEmpty())
         return QTextCursor();
@@ -219,7 +219,7 @@ QTextCursor QTextDocumentEx::find(const QString& sPhrase, const _CFindOptions& x
     QRegularExpression re;
     if (xOpts.bRegExp) {
         re = QRegularExpression(sPhrase, xOpts.bCaseSensitive ? QRegularExpression::NoPatternOption
-                                                               : QRegularExpression::CaseInsensitiveOption);
+                                                              : QRegularExpression::CaseInsensitiveOption);
         if (!re.isValid())
             return QTextCursor();
     }
@@ -235,7 +235,8 @@ QTextCursor QTextDocumentEx::find(const QString& sPhrase, const _CFindOptions& x
 }
 
 QPair<bool, QString> QTextDocumentEx::applyCapturingGroups(const QString& sSelected, const QString& sFind,
-                                                           const _CFindOptions& xOpts, const QString& sReplaceWith)
+                                                           const _CFindOptions& xOpts,
+                                                           const QString& sReplaceWith)
 {
     if (sSelected.isEmpty())
         return qMakePair(false, sReplaceWith);

@@ -53,8 +53,8 @@ public:
     // Where the editors put the cursor when they mark a phrase's occurrences: its first
     // match from the cursor on, wrapping around; failing that (a plain phrase), the first
     // match of any of its plain words.
-    static QTextCursor findMatchOccurrence(const QString& sPhrase, _CFindOptions xOpts, const QTextDocument* pDoc,
-                                           const QTextCursor& xCursor);
+    static QTextCursor findMatchOccurrence(const QString& sPhrase, _CFindOptions xOpts,
+                                           const QTextDocument* pDoc, const QTextCursor& xCursor);
     // Whether a selection is a match of sFind (for a regular expression: a match starting
     // at its first character) and the replacement with "\n" and "\nn" group references
     // filled in.

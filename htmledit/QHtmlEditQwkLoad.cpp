@@ -20,11 +20,11 @@
 #include <QWebFrame>
 #include <QWebSettings>
 
-namespace
-{
+namespace {
 const QRegularExpression& reCommentLine()
 {
-    static const QRegularExpression re(QStringLiteral("^\\s*(\\/\\/|#|;)(.*)$"), QRegularExpression::MultilineOption);
+    static const QRegularExpression re(QStringLiteral("^\\s*(\\/\\/|#|;)(.*)$"),
+                                       QRegularExpression::MultilineOption);
     return re;
 }
 } // namespace
@@ -45,7 +45,8 @@ QStringList QHtmlEditQwk::scriptNamesOf(const QString& sIni)
 
 QString QHtmlEditQwk::compactScript(const QString& sScript)
 {
-    static const QRegularExpression reComment(QStringLiteral("^\\s*(\\/\\/)(.*)$"), QRegularExpression::MultilineOption);
+    static const QRegularExpression reComment(QStringLiteral("^\\s*(\\/\\/)(.*)$"),
+                                              QRegularExpression::MultilineOption);
     static const QRegularExpression reBlank(QStringLiteral("[\\r\\n]{3,}"));
     QString s = sScript;
     s.replace(reComment, QString());
@@ -69,8 +70,9 @@ QString QHtmlEditQwk::htmlOfPlainText(const QString& sText)
             if (sLine.trimmed().isEmpty())
                 vDivs << QStringLiteral("<div><br /></div>");
             else
-                vDivs << QStringLiteral("<div>") + _CHtmlUtils::encode(QString(sLine).replace(QLatin1Char('\t'), sTab))
-                             + QStringLiteral("</div>");
+                vDivs << QStringLiteral("<div>") +
+                             _CHtmlUtils::encode(QString(sLine).replace(QLatin1Char('\t'), sTab)) +
+                             QStringLiteral("</div>");
         }
         sBody = vDivs.join(QLatin1Char('\n'));
     }
@@ -109,7 +111,8 @@ void QHtmlEditQwk::loadUrl(const QUrl& xUrlIn)
                   << QStringLiteral("background-color: %HtmlTextBackColorLighterNoAlpha%;")
                   << QStringLiteral("background-color: %HtmlTextBackColorMuchLighterNoAlpha%;")
                   << QStringLiteral("background-color: %HtmlTextBackColorMuchMuchLighterNoAlpha%;");
-        QString sQss = g_xOpt.applyAppUiMacros(QStringLiteral("QWebView{%1}").arg(vDecl.join(QLatin1Char(' '))), true);
+        QString sQss =
+            g_xOpt.applyAppUiMacros(QStringLiteral("QWebView{%1}").arg(vDecl.join(QLatin1Char(' '))), true);
         sQss = _CCssUtils::eliminateRedundant(sQss);
         static const QRegularExpression reWs(QStringLiteral("[\\r\\n\\s]+"));
         sQss.replace(reWs, QString());
@@ -228,9 +231,10 @@ void QHtmlEditQwk::_initDomScripts()
     if (m_pDbItem)
         vCss = m_pDbItem->cssLinksForDoc(docFile());
     mArgs.insert(QStringLiteral("vCssLinks"), vCss.join(QLatin1Char(';')));
-    mArgs.insert(QStringLiteral("bUseTocJs"), g_xOpt.m_bMarkdownUseTocJs ? QStringLiteral("true") : QStringLiteral("false"));
-    mArgs.insert(QStringLiteral("sTocCaption"),
-                 g_xOpt.msgOf(QStringLiteral("Info.Hint.TableOfContents"), QStringLiteral("Table of Contents")));
+    mArgs.insert(QStringLiteral("bUseTocJs"),
+                 g_xOpt.m_bMarkdownUseTocJs ? QStringLiteral("true") : QStringLiteral("false"));
+    mArgs.insert(QStringLiteral("sTocCaption"), g_xOpt.msgOf(QStringLiteral("Info.Hint.TableOfContents"),
+                                                             QStringLiteral("Table of Contents")));
     mArgs.insert(QStringLiteral("bHighlightThreads"), QStringLiteral("true"));
     mArgs.insert(QStringLiteral("bDblClickCodeToCopy"),
                  g_xOpt.m_bHtmlEditDblClickCodeToCopy ? QStringLiteral("true") : QStringLiteral("false"));

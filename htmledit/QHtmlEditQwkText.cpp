@@ -15,8 +15,7 @@
 #include <QWebFrame>
 #include <QWebHistory>
 
-namespace
-{
+namespace {
 QString inlineOrNull(const QString& sText)
 {
     return sText.size() > 31 ? QStringLiteral("null") : _escapeJsString(sText, true);
@@ -91,7 +90,8 @@ void QHtmlEditQwk::_insertPlainText(const QString& sTextIn)
         sText.replace(QChar(0x2028), QLatin1Char('\n'));
         sText.replace(QChar(0x2029), QLatin1Char('\n'));
     }
-    jsEval(QStringLiteral("dom.insertText(%1);").arg(inlineOrNull(sText)), qMakePair(QStringLiteral("sText"), sText));
+    jsEval(QStringLiteral("dom.insertText(%1);").arg(inlineOrNull(sText)),
+           qMakePair(QStringLiteral("sText"), sText));
 }
 
 bool QHtmlEditQwk::insertPlainText(const QString& sText)
@@ -246,7 +246,8 @@ bool QHtmlEditQwk::findText(const QString& sPhrase, const _CFindOptions& xOpts)
     return QWebView::findText(sPhrase, findFlagsOf(xOpts));
 }
 
-bool QHtmlEditQwk::replaceText(const QString& sPhrase, const QString& sReplaceWith, const _CFindOptions& xOpts)
+bool QHtmlEditQwk::replaceText(const QString& sPhrase, const QString& sReplaceWith,
+                               const _CFindOptions& xOpts)
 {
     if (isReadonly())
         return false;

@@ -20,8 +20,7 @@
 const char* const QNetAccManEx::s_pszPropNavUrl = "kvxNavUrl";
 const char* const QNetAccManEx::s_pszPropPageFolder = "kvxPageFolder";
 
-namespace
-{
+namespace {
 QNetAccManEx* s_pNetAccManDefault = nullptr;
 QNetAccManEx* s_pNetAccManCustom = nullptr;
 QNetAccManEx* s_pNetAccManWebsite = nullptr;
@@ -51,10 +50,11 @@ _CWebRequestContext contextOf(const QNetworkRequest& xReq)
     QWebFrame* pMain = pPage->mainFrame();
     x.m_xPageUrl = pMain->url();
     const QUrl xNav = pPage->property(QNetAccManEx::s_pszPropNavUrl).toUrl();
-    if (pFrame == pMain && xNav.isValid()
-        && xNav.adjusted(QUrl::RemoveFragment) == xReq.url().adjusted(QUrl::RemoveFragment))
+    if (pFrame == pMain && xNav.isValid() &&
+        xNav.adjusted(QUrl::RemoveFragment) == xReq.url().adjusted(QUrl::RemoveFragment))
         x.m_xPageUrl = xNav;
-    else if (pFrame == pMain && (x.m_xPageUrl.isEmpty() || x.m_xPageUrl == QUrl(QStringLiteral("about:blank"))))
+    else if (pFrame == pMain &&
+             (x.m_xPageUrl.isEmpty() || x.m_xPageUrl == QUrl(QStringLiteral("about:blank"))))
         x.m_xPageUrl = xReq.url(); // a fresh page: only the program loads into it
     x.m_sPageFolder = pPage->property(QNetAccManEx::s_pszPropPageFolder).toString();
     QPair<_CDbItem*, QString> xRef;
@@ -65,21 +65,26 @@ _CWebRequestContext contextOf(const QNetworkRequest& xReq)
 }
 } // namespace
 
-QNetAccManEx::QNetAccManEx(QObject* pParent, bool bWebsite) : QNetworkAccessManager(pParent), m_bWebsite(bWebsite)
+QNetAccManEx::QNetAccManEx(QObject* pParent, bool bWebsite)
+    : QNetworkAccessManager(pParent), m_bWebsite(bWebsite)
 {
     qRegisterMetaType<QNetworkReply::NetworkError>();
     connect(this, &QNetworkAccessManager::encrypted, this, [](QNetworkReply*) {});
-    connect(this, &QNetworkAccessManager::authenticationRequired, this, [](QNetworkReply* pReply, QAuthenticator*) {
-        qDebug() << "QNetAccManEx:::authenticationRequired:" << CAppWebResource::urlForLog(pReply->url());
-    });
-    connect(this, &QNetworkAccessManager::sslErrors, this, [](QNetworkReply* pReply, const QList<QSslError>& vErrors) {
-        qDebug() << "QNetAccManEx:::sslErrors:" << CAppWebResource::urlForLog(pReply->url()) << vErrors;
-    });
+    connect(this, &QNetworkAccessManager::authenticationRequired, this,
+            [](QNetworkReply* pReply, QAuthenticator*) {
+                qDebug() << "QNetAccManEx:::authenticationRequired:"
+                         << CAppWebResource::urlForLog(pReply->url());
+            });
+    connect(this, &QNetworkAccessManager::sslErrors, this,
+            [](QNetworkReply* pReply, const QList<QSslError>& vErrors) {
+                qDebug() << "QNetAccManEx:::sslErrors:" << CAppWebResource::urlForLog(pReply->url())
+                         << vErrors;
+            });
     // Only our own replies are deleted here; a network reply belongs to its requester,
     // which may still read it after finished.
     connect(this, &QNetworkAccessManager::finished, this, [](QNetworkReply* pReply) {
-        if (qobject_cast<QNetReplyEx*>(pReply)
-            && !pReply->request().attribute(QNetworkRequest::AutoDeleteReplyOnFinishAttribute).toBool())
+        if (qobject_cast<QNetReplyEx*>(pReply) &&
+            !pReply->request().attribute(QNetworkRequest::AutoDeleteReplyOnFinishAttribute).toBool())
             pReply->deleteLater();
     });
 }
@@ -106,10 +111,11 @@ QNetAccManEx* QNetAccManEx::getNetAccManWebsite()
 
 QString QNetAccManEx::routeOf(const QUrl& xUrl) const
 {
-    static const QRegularExpression reLocal(QStringLiteral("^(%1)$").arg(
-        QStringList{CAppWebResource::s_sFileScheme, CAppWebResource::s_sKvxScheme, CAppWebResource::s_sQsfScheme}.join(
-            QLatin1Char('|'))));
-    static const QRegularExpression reDrive(QStringLiteral("^[A-Z]$"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression reLocal(QStringLiteral("^(%1)$").arg(QStringList{
+        CAppWebResource::s_sFileScheme, CAppWebResource::s_sKvxScheme, CAppWebResource::s_sQsfScheme}
+                                                                             .join(QLatin1Char('|'))));
+    static const QRegularExpression reDrive(QStringLiteral("^[A-Z]$"),
+                                            QRegularExpression::CaseInsensitiveOption);
     const QString sScheme = xUrl.scheme();
     QString sHost = xUrl.host().toLower();
     if (sHost.isEmpty())
@@ -154,14 +160,15 @@ QNetworkReply* QNetAccManEx::createRequest(Operation nOp, const QNetworkRequest&
             pReply = new QNetReplyAppWebRes(this);
         else if (sRoute == QLatin1String("qsfFile"))
             pReply = new QNetReplyQsfKvx(this);
-        else if (sRoute == QLatin1String("localFile") || sRoute == QLatin1String("winFile")
-                 || sRoute == QLatin1String("localMathjax"))
+        else if (sRoute == QLatin1String("localFile") || sRoute == QLatin1String("winFile") ||
+                 sRoute == QLatin1String("localMathjax"))
             pReply = new QNetReplyLocalFile(this);
         else if (sRoute == QLatin1String("offline/disabled"))
             pReply = new QNetReplyWebOffline(this);
     }
     if (sRoute != QLatin1String("website")) {
-        qDebug() << "requestUri:" << _CStrUtils::ellipsis(_CUrl::unescape(CAppWebResource::urlForLog(xUrl)), 200)
+        qDebug() << "requestUri:"
+                 << _CStrUtils::ellipsis(_CUrl::unescape(CAppWebResource::urlForLog(xUrl)), 200)
                  << QStringLiteral("[%1]").arg(sRoute);
     }
     if (!pReply)

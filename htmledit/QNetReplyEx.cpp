@@ -55,7 +55,8 @@ void QNetReplyEx::run(const QNetworkRequest& xReq, QNetworkAccessManager::Operat
         QMetaObject::invokeMethod(this, "errorOccurred", Qt::QueuedConnection,
                                   Q_ARG(QNetworkReply::NetworkError, QNetworkReply::ProtocolUnknownError));
     }
-    QMetaObject::invokeMethod(this, "downloadProgress", Qt::QueuedConnection, Q_ARG(qint64, nSize), Q_ARG(qint64, nSize));
+    QMetaObject::invokeMethod(this, "downloadProgress", Qt::QueuedConnection, Q_ARG(qint64, nSize),
+                              Q_ARG(qint64, nSize));
     QMetaObject::invokeMethod(this, "readyRead", Qt::QueuedConnection);
     QMetaObject::invokeMethod(this, "finished", Qt::QueuedConnection);
 }

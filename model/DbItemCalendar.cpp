@@ -10,16 +10,17 @@
 
 #include <map>
 
-namespace
-{
-void logCalendar(const _CDbItem& xDb, const char* pszOp, const QString& sItem, const QString& sDescr, bool bOk)
+namespace {
+void logCalendar(const _CDbItem& xDb, const char* pszOp, const QString& sItem, const QString& sDescr,
+                 bool bOk)
 {
     qDebug() << pszOp << xDb.getHint(sItem, QStringLiteral("....")) << "-->" << sDescr
              << _CNamedVar<QString>("sQsfPath", sItem) << (bOk ? "[OK]" : "[Failed]");
 }
 
 // The entries occurring in the period, one per item id, in ascending id order.
-std::map<qint64, _CCalendarItem> entriesWithin(const _CCalendarItems* pCal, const QDate& dFirst, const QDate& dLast)
+std::map<qint64, _CCalendarItem> entriesWithin(const _CCalendarItems* pCal, const QDate& dFirst,
+                                               const QDate& dLast)
 {
     std::map<qint64, _CCalendarItem> m;
     if (pCal)
@@ -177,8 +178,8 @@ int _CDbItem::selectInfoItemsInPeriod(const QDate& dFirst, const QDate& dLast,
 
 int _CDbItem::selectInfoItemsInPeriod(const QDate& dFirst, const QDate& dLast, QStringList& vOut) const
 {
-    return selectInfoItemsInPeriod(dFirst, dLast,
-                                   std::function<void(const QString&)>([&vOut](const QString& s) { vOut << s; }));
+    return selectInfoItemsInPeriod(
+        dFirst, dLast, std::function<void(const QString&)>([&vOut](const QString& s) { vOut << s; }));
 }
 
 int _CDbItem::selectAlarmEntries(int nDaysAhead, int nDaysBack, std::vector<_CAlarmEntry>& vOut) const

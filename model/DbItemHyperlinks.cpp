@@ -15,8 +15,7 @@
 #include <QRegularExpression>
 #include <QSet>
 
-namespace
-{
+namespace {
 // A decimal number read as a signed 32-bit value; anything else gives 0.
 qint64 idValue(const QString& s)
 {
@@ -150,8 +149,9 @@ QString _CDbItem::_CKvxHyperlinkInfo::dispInfo(const _CDbItem* pDb) const
 
 QStringList _CDbItem::aliasesOfDbPathForUri()
 {
-    return {QStringLiteral("dbfile"), QStringLiteral("dbfn"),  QStringLiteral("dbname"), QStringLiteral("dbpath"),
-            QStringLiteral("kvx"),    QStringLiteral("kvxdb"), QStringLiteral("kvxfn"),  QStringLiteral("kvxfile")};
+    return {QStringLiteral("dbfile"), QStringLiteral("dbfn"),   QStringLiteral("dbname"),
+            QStringLiteral("dbpath"), QStringLiteral("kvx"),    QStringLiteral("kvxdb"),
+            QStringLiteral("kvxfn"),  QStringLiteral("kvxfile")};
 }
 
 bool _CDbItem::parseKvxHyperlink(const QString& sLink, _CKvxHyperlinkInfo& xInfo) const
@@ -185,7 +185,8 @@ bool _CDbItem::parseKvxHyperlink(const QString& sLink, _CKvxHyperlinkInfo& xInfo
             x.m_sQsfPath = sVal;
         else if (sKey == QLatin1String("file") || sKey == QLatin1String("qsfname"))
             x.m_sFileName = sVal;
-        else if (sKey == QLatin1String("bmid") || sKey == QLatin1String("bkmkid") || sKey == QLatin1String("bookmark"))
+        else if (sKey == QLatin1String("bmid") || sKey == QLatin1String("bkmkid") ||
+                 sKey == QLatin1String("bookmark"))
             x.m_nBkmkId = idValue(sVal);
         else if (sKey == QLatin1String("bmname") || sKey == QLatin1String("bkmkname"))
             x.m_sBkmkName = sVal;
@@ -198,19 +199,18 @@ bool _CDbItem::parseKvxHyperlink(const QString& sLink, _CKvxHyperlinkInfo& xInfo
             } else {
                 x.m_sQsfPath = sVal;
             }
-        } else if (sKey == QLatin1String("labelpath") || sKey == QLatin1String("labelitem")
-                   || sKey == QLatin1String("label"))
+        } else if (sKey == QLatin1String("labelpath") || sKey == QLatin1String("labelitem") ||
+                   sKey == QLatin1String("label"))
             x.m_sLabelPath = sVal;
     }
-    if (x.m_nBkmkId == -1 && x.m_sFileName.isEmpty() && x.m_sQsfPath.isEmpty() && x.m_nItemId == -1
-        && x.m_sLabelPath.isEmpty())
+    if (x.m_nBkmkId == -1 && x.m_sFileName.isEmpty() && x.m_sQsfPath.isEmpty() && x.m_nItemId == -1 &&
+        x.m_sLabelPath.isEmpty())
         return false;
     xInfo = x;
     return true;
 }
 
-namespace
-{
+namespace {
 // The database part of a link: "?dbfile=" (same or unreferenced database) or "?dbid=";
 // pTarget is the database that holds the target when it is open.
 struct _CDbPart
@@ -242,8 +242,8 @@ _CDbPart dbPartOf(_CDbItem& xCur, const QString& sDbFile, bool bReadonly)
 }
 } // namespace
 
-QString _CDbItem::makeHyperlinkOfQsfEntry(const QString& sDbFile, const QString& sQsfPath, const QString& sFileName,
-                                          const QString& sItemText, bool bReadonly)
+QString _CDbItem::makeHyperlinkOfQsfEntry(const QString& sDbFile, const QString& sQsfPath,
+                                          const QString& sFileName, const QString& sItemText, bool bReadonly)
 {
     if (sQsfPath.isEmpty())
         return QString();
@@ -254,7 +254,8 @@ QString _CDbItem::makeHyperlinkOfQsfEntry(const QString& sDbFile, const QString&
     if (xDb.pTarget) {
         // Another database gets no new id from a link that points into it by reference.
         const bool bReadonlyTarget = xDb.bDbId || bReadonly || xDb.pTarget->isReadonly();
-        nId = bReadonlyTarget ? xDb.pTarget->idOfQsfPathReadonly(sQsfPath) : xDb.pTarget->idOfQsfPathEnsure(sQsfPath);
+        nId = bReadonlyTarget ? xDb.pTarget->idOfQsfPathReadonly(sQsfPath)
+                              : xDb.pTarget->idOfQsfPathEnsure(sQsfPath);
     }
     sLink += nId != -1 ? QStringLiteral("&itemid=") + QString::number(nId) : sByPath;
     if (!sFileName.isEmpty())
@@ -275,8 +276,8 @@ QString _CDbItem::makeHyperlinkOfLabelItem(const QString& sDbFile, const QString
     if (sLabelPath.isEmpty())
         return QString();
     const _CDbPart xDb = dbPartOf(*this, sDbFile, bReadonly);
-    QString sLink = _CAppUrlScheme::s_sKvxScheme + QStringLiteral("://entry") + xDb.sText + QStringLiteral("&labelpath=")
-                    + enc(sLabelPath, "/");
+    QString sLink = _CAppUrlScheme::s_sKvxScheme + QStringLiteral("://entry") + xDb.sText +
+                    QStringLiteral("&labelpath=") + enc(sLabelPath, "/");
     if (xDb.bDbId) {
         const QString sName = _CLocalFile::leafOf(sDbFile);
         if (!sName.isEmpty())
@@ -303,9 +304,10 @@ QUrl _CDbItem::makeUrlForQsfFileToOpenInplace(const QString& sQsfPath) const
 {
     _CShortcutInfo xInfo;
     if (!retrieveShortcutInfo(sQsfPath, xInfo)) {
-        const QString sBase = QStringLiteral("%1://%2.dbptr").arg(_CAppUrlScheme::s_sKvxScheme,
-                                                                   QString::number(inplaceToken(), 16));
-        return QUrl(_CLocalFile::concatenate(sBase, enc(sQsfPath, "${}:/"), QStringLiteral("/")), QUrl::TolerantMode);
+        const QString sBase = QStringLiteral("%1://%2.dbptr")
+                                  .arg(_CAppUrlScheme::s_sKvxScheme, QString::number(inplaceToken(), 16));
+        return QUrl(_CLocalFile::concatenate(sBase, enc(sQsfPath, "${}:/"), QStringLiteral("/")),
+                    QUrl::TolerantMode);
     }
     if (xInfo.m_bUrl) {
         QUrl x(xInfo.m_sLink);

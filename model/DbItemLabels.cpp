@@ -11,8 +11,7 @@
 
 #include <algorithm>
 
-namespace
-{
+namespace {
 void logLabelling(const _CDbItem& xDb, const char* pszOp, const QString& sLabel, const QString& sItem,
                   const QString& sOutcome)
 {
@@ -104,7 +103,8 @@ bool _CDbItem::hasLabelAttr(const QString& sItemPath) const
     if (!pRoot || nId < 0)
         return false;
     bool bFound = false;
-    pRoot->forEachDescendant([&](const _CLabelItem& x, const QString&) { bFound = bFound || x.m_vItemIds.contains(nId); });
+    pRoot->forEachDescendant(
+        [&](const _CLabelItem& x, const QString&) { bFound = bFound || x.m_vItemIds.contains(nId); });
     return bFound;
 }
 
@@ -165,7 +165,8 @@ void _CDbItem::listLabelledPaths(const QString& sLabelPath, const std::function<
 
 void _CDbItem::listLabelledPaths(const QString& sLabelPath, QStringList& vPaths, bool bInclSub) const
 {
-    listLabelledPaths(sLabelPath, std::function<void(const QString&)>([&vPaths](const QString& s) { vPaths << s; }),
+    listLabelledPaths(sLabelPath,
+                      std::function<void(const QString&)>([&vPaths](const QString& s) { vPaths << s; }),
                       bInclSub);
 }
 
@@ -178,7 +179,8 @@ int _CDbItem::listAppliedLabels(const QStringList& vItemPaths, QStringList& vOut
         QSet<QString> vOfItem;
         const qint64 nId = idOfQsfPathReadonly(sItem);
         if (pRoot && nId >= 0)
-            pRoot->listLabelsOfItem(nId, std::function<void(const QString&)>([&](const QString& s) { vOfItem.insert(s); }));
+            pRoot->listLabelsOfItem(
+                nId, std::function<void(const QString&)>([&](const QString& s) { vOfItem.insert(s); }));
         if (bFirst || vResult.isEmpty())
             vResult = vOfItem;
         else if (nMode == 1)
@@ -200,9 +202,9 @@ void _CDbItem::sortChildLabels(const QString& sLabelPath, _TSortLabelBy nBy, Qt:
 {
     _CLabelRoot* pRoot = _CDbTableOps::labels(*this);
     _CLabelItem* pLabel = pRoot ? pRoot->itemOf(sLabelPath) : nullptr;
-    if (!pLabel || isReadonly() || (nBy != SortLabelByName && nBy != SortLabelByMembers)
-        || (nOrder != Qt::AscendingOrder && nOrder != Qt::DescendingOrder)
-        || (nBy == SortLabelByName && nCase != Qt::CaseInsensitive && nCase != Qt::CaseSensitive))
+    if (!pLabel || isReadonly() || (nBy != SortLabelByName && nBy != SortLabelByMembers) ||
+        (nOrder != Qt::AscendingOrder && nOrder != Qt::DescendingOrder) ||
+        (nBy == SortLabelByName && nCase != Qt::CaseInsensitive && nCase != Qt::CaseSensitive))
         return;
 
     auto keyOf = [nCase](const _CLabelItem* p) {

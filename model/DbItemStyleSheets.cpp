@@ -17,8 +17,7 @@
 #include <QRegularExpression>
 #include <QUrl>
 
-namespace
-{
+namespace {
 const QString kPlaceholder = QStringLiteral("*");
 const QString kTagParaHtml = QStringLiteral("default-paragraph-css-for-html");
 const QString kTagCharHtml = QStringLiteral("default-charformat-css-for-html");
@@ -59,7 +58,8 @@ QString externalCssLink()
 // The header of a generated CSS text.
 QString cssHeader()
 {
-    QString sVer = QStringLiteral("%1.%2.%3").arg(g_xOpt.m_nVerMajor).arg(g_xOpt.m_nVerMinor).arg(g_xOpt.m_nVerRevision);
+    QString sVer =
+        QStringLiteral("%1.%2.%3").arg(g_xOpt.m_nVerMajor).arg(g_xOpt.m_nVerMinor).arg(g_xOpt.m_nVerRevision);
     if (sVer.endsWith(QLatin1String(".0")))
         sVer.chop(2);
     if (g_xOpt.m_bStorageCanEncrypt)
@@ -69,12 +69,14 @@ QString cssHeader()
     return QStringList{
         QStringLiteral("/*"),
         QStringLiteral("Generated with ") + QStringList{sTitle, sVer}.join(QLatin1Char(' ')),
-        decodePrivateText(QStringLiteral("L3jaCy6pzElVKM5ITS0pVshPUyjJSFVIyU8uzU3NK9FRyMxTSE4sTk5MSVXIL0pJLbIGAJ4RERE=")),
+        decodePrivateText(
+            QStringLiteral("L3jaCy6pzElVKM5ITS0pVshPUyjJSFVIyU8uzU3NK9FRyMxTSE4sTk5MSVXIL0pJLbIGAJ4RERE=")),
         decodePrivateText(QStringLiteral("Injay0ksSS1SKCrNSS1WyC9LLSrKTElVSE0syskECufnpRZbAwDmLQz4")),
         decodePrivateText(
             QStringLiteral("LXjaBcGBCQAgCATAVX6CdpL6SEqFFFq/O0pfSPbScLgYE7WIo76hhSeJSxmYN6x9eoQQMA==")),
         QStringLiteral("*/"),
-    }.join(QLatin1Char('\n'));
+    }
+        .join(QLatin1Char('\n'));
 }
 } // namespace
 
@@ -85,7 +87,8 @@ QString _themeCssLink(const _CDbItem& xDb, const QString& sFileName)
     const bool bBase = !g_xOpt.m_sAppUIBaseTheme.trimmed().isEmpty();
     const QString sVar = bBase ? QStringLiteral("basetheme") : QStringLiteral("curtheme");
     const QString sFolder = bBase ? g_xOpt.getPathToBaseUITheme() : g_xOpt.getPathToCurUITheme();
-    const QString sFile = xDb.evalRelativePath(_CLocalFile::concatenate(sFolder, sFileName, QStringLiteral("/")));
+    const QString sFile =
+        xDb.evalRelativePath(_CLocalFile::concatenate(sFolder, sFileName, QStringLiteral("/")));
     if (!QFileInfo(sFile).isFile())
         return QString();
     return raw(QStringLiteral("kvx://localhost/${%1}/%2").arg(sVar, sFileName));
@@ -112,23 +115,26 @@ QStringList _CDbItem::cssLinksForDoc(const QString& sPath) const
     const QString sTextHtml = _CAppUrlScheme::appResLink(kTagCharHtml);
     const QString sParaHtml = _CAppUrlScheme::appResLink(kTagParaHtml);
     const QString sTextPlain = _CAppUrlScheme::appResLink(kTagCharPlain);
-    const QString sHljs = raw(QStringLiteral("kvx://localhost/${scripts}/hljs/styles/${SyntaxHighlightStyleName}.css"));
+    const QString sHljs =
+        raw(QStringLiteral("kvx://localhost/${scripts}/hljs/styles/${SyntaxHighlightStyleName}.css"));
 
     // Rich-text and source-code documents reach the HTML and text-like lists first, so
     // they get those stacks.
     QStringList v;
     if (!sExt.isEmpty() && g_xOpt.m_vExtsMarkdown.contains(sExt)) {
-        v << sTextHtml << T("htmldoc.css") << T("htmldoc_anchor.css") << T("htmldoc_code.css") << T("htmldoc_table.css")
-          << T("htmldoc_thread.css") << T("htmldoc_toc.css") << sHljs << T("htmldoc_md.css") << kPlaceholder
-          << externalCssLink() << D("markdown.css") << D("per-infoitem.css");
+        v << sTextHtml << T("htmldoc.css") << T("htmldoc_anchor.css") << T("htmldoc_code.css")
+          << T("htmldoc_table.css") << T("htmldoc_thread.css") << T("htmldoc_toc.css") << sHljs
+          << T("htmldoc_md.css") << kPlaceholder << externalCssLink() << D("markdown.css")
+          << D("per-infoitem.css");
     } else if (!sExt.isEmpty() && g_xOpt.m_vExtsHtmlDocs.contains(sExt)) {
         v << sTextHtml;
         if (bDefHtml)
             v << T("htmldoc_code.css") << T("htmldoc_table.css") << sParaHtml;
-        v << T("htmldoc.css") << T("htmldoc_anchor.css") << T("htmldoc_thread.css") << T("htmldoc_toc.css") << sHljs
-          << kPlaceholder << externalCssLink() << D("per-infoitem.css");
+        v << T("htmldoc.css") << T("htmldoc_anchor.css") << T("htmldoc_thread.css") << T("htmldoc_toc.css")
+          << sHljs << kPlaceholder << externalCssLink() << D("per-infoitem.css");
     } else if (!sExt.isEmpty() && g_xOpt.m_vExtsTextDocs.contains(sExt)) {
-        v << T("htmldoc.css") << T("htmldoc_anchor.css") << kPlaceholder << sTextPlain << D("per-infoitem.css");
+        v << T("htmldoc.css") << T("htmldoc_anchor.css") << kPlaceholder << sTextPlain
+          << D("per-infoitem.css");
     } else if (sPath.isEmpty()) {
         v << T("docfmtpicker.css") << sTextHtml << T("htmldoc.css") << kPlaceholder;
     }
@@ -143,7 +149,8 @@ QStringList _CDbItem::cssLinksForDoc(const QString& sPath) const
         if (!m.hasMatch())
             continue;
         const QString sFile = m.captured(2);
-        if (QFileInfo(_CLocalFile::concatenate(g_xOpt.getPathToCurUITheme(), sFile, QStringLiteral("/"))).isFile())
+        if (QFileInfo(_CLocalFile::concatenate(g_xOpt.getPathToCurUITheme(), sFile, QStringLiteral("/")))
+                .isFile())
             vOverrides << raw(QStringLiteral("kvx://localhost/${curtheme}/%1").arg(sFile));
     }
     if (!vOverrides.isEmpty()) {
@@ -162,7 +169,8 @@ QStringList _CDbItem::cssLinksForDoc(const QString& sPath) const
 QString _CDbItem::cssTextForDoc(const QString& sPath) const
 {
     static const QRegularExpression reComment(QStringLiteral("/\\*([\\s\\S]*?)\\*/"));
-    static const QRegularExpression reKvx(QStringLiteral("^kvx://"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression reKvx(QStringLiteral("^kvx://"),
+                                          QRegularExpression::CaseInsensitiveOption);
     const QString sFolder = _CLocalFile::dirOf(sPath, true);
     QStringList vParts{cssHeader()};
     for (const QString& sLink : cssLinksForDoc(sPath)) {
@@ -187,7 +195,8 @@ QString _CDbItem::cssTextForDoc(const QString& sPath) const
             sFile.replace(reKvx, QStringLiteral("file://"));
             sFile = _CUrl::toLocalFile(sFile, true);
             // The highlight style is named by a setting (as the URL handler does).
-            sFile.replace(QLatin1String("${SyntaxHighlightStyleName}"), g_xOpt.m_sHtmlEditSyntaxHighlightStyleName);
+            sFile.replace(QLatin1String("${SyntaxHighlightStyleName}"),
+                          g_xOpt.m_sHtmlEditSyntaxHighlightStyleName);
             sFile = evalRelativePath(sFile);
             if (!sFile.isEmpty()) {
                 sCss = _CTextFile::load(sFile, QStringLiteral("auto"));

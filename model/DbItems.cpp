@@ -43,7 +43,8 @@ int _CDbItems::indexOf(const QString& sPath) const
     return nFound;
 }
 
-_CDbItem* _CDbItems::open(const QString& sPath, bool bReadonly, qint64 nOffset, const QString& sPasswd, int& nErr)
+_CDbItem* _CDbItems::open(const QString& sPath, bool bReadonly, qint64 nOffset, const QString& sPasswd,
+                          int& nErr)
 {
     // The list is asked before the file is touched: a second descriptor on an open
     // database would conflict with its own lock.

@@ -4,8 +4,7 @@
 
 #include <QString>
 
-namespace _CDbLayout
-{
+namespace _CDbLayout {
 // Every entry of the program lies below this folder.
 inline const QString sDataRoot = QStringLiteral("/Viduruvid/data/");
 // Empty file in the data root: storage paths are UTF-8.

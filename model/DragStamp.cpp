@@ -7,8 +7,7 @@
 #include <QMimeData>
 #include <QVariant>
 
-namespace
-{
+namespace {
 const char kStampProperty[] = "kvxSourceDb";
 
 // The object and its file: an object that goes and a new one at the same address for

@@ -14,7 +14,7 @@ class _CDragStamp
 {
 public:
     // The formats that name entries of one database.
-    static const QString& infoItemsFormat();  // "application/kvx-infoitems"
+    static const QString& infoItemsFormat();   // "application/kvx-infoitems"
     static const QString& attachmentsFormat(); // "application/kvx-attachments"
     static const QString& labelItemFormat();   // "application/kvx-labelitem"
     static const QStringList& dbFormats();

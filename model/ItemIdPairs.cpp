@@ -9,12 +9,18 @@
 bool _CItemIdPairMatch::matches(const QPair<qint64, qint64>& x) const
 {
     switch (nMode) {
-    case 0: return x.first == nFirst;
-    case 1: return x.second == nSecond;
-    case 2: return x.first == nFirst || x.second == nSecond;
-    case 3: return x.first == nFirst && x.second == nSecond;
-    case 4: return x.first == -1 || x.second == -1;
-    default: return false;
+    case 0:
+        return x.first == nFirst;
+    case 1:
+        return x.second == nSecond;
+    case 2:
+        return x.first == nFirst || x.second == nSecond;
+    case 3:
+        return x.first == nFirst && x.second == nSecond;
+    case 4:
+        return x.first == -1 || x.second == -1;
+    default:
+        return false;
     }
 }
 
@@ -34,7 +40,8 @@ bool _CItemIdPairs::addPair(qint64 nFirst, qint64 nSecond)
 int _CItemIdPairs::removeIdPairsIf(const _CItemIdPairMatch& xMatch)
 {
     const int nBefore = m_vPairs.size();
-    auto it = std::remove_if(m_vPairs.begin(), m_vPairs.end(), [&](const _TPair& x) { return xMatch.matches(x); });
+    auto it =
+        std::remove_if(m_vPairs.begin(), m_vPairs.end(), [&](const _TPair& x) { return xMatch.matches(x); });
     m_vPairs.erase(it, m_vPairs.end());
     const int nRemoved = nBefore - m_vPairs.size();
     if (nRemoved > 0)
@@ -54,7 +61,8 @@ qint64 _CItemIdPairs::seekDst(qint64 nId, bool bFollowChain) const
     qint64 nResult = -1;
     QSet<qint64> vVisited;
     for (qint64 a = nId;;) {
-        auto it = std::find_if(m_vPairs.cbegin(), m_vPairs.cend(), [a](const _TPair& x) { return x.first == a; });
+        auto it =
+            std::find_if(m_vPairs.cbegin(), m_vPairs.cend(), [a](const _TPair& x) { return x.first == a; });
         if (it == m_vPairs.cend())
             return nResult;
         const qint64 t = it->second;

@@ -11,8 +11,7 @@
 class _CItemIdTable : public _CLinkEntryTable
 {
 public:
-    enum _TKind
-    {
+    enum _TKind {
         ItemIds, // paths are storage paths, held normalised (ending in "/")
         DbRefs,  // paths are database file paths, held and compared exactly as given
     };

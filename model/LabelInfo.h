@@ -7,6 +7,6 @@
 class _CLabelInfo
 {
 public:
-    QString m_sName;      // the label's own name, not its path
+    QString m_sName;       // the label's own name, not its path
     qint64 m_nIconId = -1; // custom icon id, -1 for the default icon
 };

@@ -20,7 +20,8 @@ bool _CQsfDb::close()
         m_hStg = nullptr;
         return true;
     }
-    qCritical() << "Failed to close the storage;" << "hStg=" << static_cast<const void*>(m_hStg);
+    qCritical() << "Failed to close the storage;"
+                << "hStg=" << static_cast<const void*>(m_hStg);
     return false;
 }
 

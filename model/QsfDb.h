@@ -51,7 +51,8 @@ public:
         bool bCountTrashed = false;
         bool bFound = false;
     };
-    static bool func_callbackDetectChild(const char* pszName, const char* pszHint, int64_t nAttr, void* pUser);
+    static bool func_callbackDetectChild(const char* pszName, const char* pszHint, int64_t nAttr,
+                                         void* pUser);
 
 protected:
     qsf5_storage* m_hStg = nullptr;

@@ -11,7 +11,10 @@ class _CCalendarPeriod
 public:
     _CCalendarPeriod() = default;
     _CCalendarPeriod(const QDate& dFirst, const QDate& dLast) : m_dFirst(dFirst), m_dLast(dLast) {}
-    bool operator==(const _CCalendarPeriod& x) const { return m_dFirst == x.m_dFirst && m_dLast == x.m_dLast; }
+    bool operator==(const _CCalendarPeriod& x) const
+    {
+        return m_dFirst == x.m_dFirst && m_dLast == x.m_dLast;
+    }
 
     QDate m_dFirst;
     QDate m_dLast;

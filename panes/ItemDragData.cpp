@@ -16,8 +16,7 @@
 
 #include <sys/stat.h>
 
-namespace
-{
+namespace {
 const QString kText = QStringLiteral("text/plain");
 
 QString anchorFragment(const QString& sLink, const QString& sTitle)
@@ -199,7 +198,8 @@ QPixmap _CItemDragData::dragImage(const QList<QPair<QString, QIcon>>& vRows, con
     return _CStandardPixmapMaker::makeItemsImg(vRows, xFont, sCaption, QSize(nSide, nSide), 10, 0.7);
 }
 
-void _CItemDragData::runDrag(QWidget* pSource, QMimeData* pData, const QPixmap& xImage, const QString& sLogLabel)
+void _CItemDragData::runDrag(QWidget* pSource, QMimeData* pData, const QPixmap& xImage,
+                             const QString& sLogLabel)
 {
     qDebug().noquote() << sLogLabel << formatNames(pData);
     auto* pDrag = new QDrag(pSource);
@@ -222,7 +222,8 @@ QStringList _CItemDragData::readList(const QMimeData* pData, const QString& sFor
 
 QString _CItemDragData::formatNames(const QMimeData* pData)
 {
-    return QLatin1Char('(') + (pData ? pData->formats().join(QStringLiteral(", ")) : QString()) + QLatin1Char(')');
+    return QLatin1Char('(') + (pData ? pData->formats().join(QStringLiteral(", ")) : QString()) +
+           QLatin1Char(')');
 }
 
 void _CItemDragData::logEntering(const QString& sLogLabel, const QMimeData* pData)
@@ -236,7 +237,8 @@ QString _CItemDragData::joinList(const QStringList& vEntries, const QString& sFo
     QStringList v;
     for (const QString& s : vEntries) {
         if (s.contains(QLatin1Char('\n')) || s.contains(QLatin1Char('\r'))) {
-            qWarning().noquote() << "Drag data: entry with a line break left out:" << sFormat << s.simplified();
+            qWarning().noquote() << "Drag data: entry with a line break left out:" << sFormat
+                                 << s.simplified();
             continue;
         }
         v << s;

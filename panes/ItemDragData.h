@@ -34,8 +34,8 @@ public:
         QIcon xIcon;
     };
 
-    static const QString& uriListFormat(); // "text/uri-list"
-    static const QString& urlsFormat();    // "application/kvx-urls"
+    static const QString& uriListFormat();      // "text/uri-list"
+    static const QString& urlsFormat();         // "application/kvx-urls"
     static const QString& mimeTypeNameFormat(); // "application/x-qt-mime-type-name"
 
     // The data of each pane; owned by the caller (a drag takes it over). Hyperlinks are
@@ -68,8 +68,8 @@ public:
     static void logEntering(const QString& sLogLabel, const QMimeData* pData);
 
     // A list format's text: entries joined by one line feed ("text/uri-list" excepted: Qt
-    // keeps that one as a URL list and writes it as the URI-list standard has it). An entry holding a carriage
-    // return or a line feed would read back as several entries: it is left out and logged.
+    // keeps that one as a URL list and writes it as the URI-list standard has it). An entry holding a
+    // carriage return or a line feed would read back as several entries: it is left out and logged.
     static QString joinList(const QStringList& vEntries, const QString& sFormat);
 
     // An outside file dropped to be attached counts only when it is a regular file itself

@@ -11,8 +11,7 @@
 #include <QSet>
 #include <QTreeWidget>
 
-namespace
-{
+namespace {
 QStringList splitList(const QString& s)
 {
     return s.split(QLatin1Char(','));
@@ -46,7 +45,8 @@ void _CItemListHeader::setCaptions(QTreeWidget& xTree, const QStringList& vCapti
     xTree.setHeaderLabels(vCaptions);
 }
 
-void _CItemListHeader::restoreWidths(QHeaderView& xHeader, const QString& sDefWidths, const QString& sSavedWidths)
+void _CItemListHeader::restoreWidths(QHeaderView& xHeader, const QString& sDefWidths,
+                                     const QString& sSavedWidths)
 {
     const QStringList vDefaults = splitList(sDefWidths);
     QStringList vWidths = splitList(sSavedWidths);

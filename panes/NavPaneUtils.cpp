@@ -10,8 +10,7 @@
 #include <QAction>
 #include <QTreeView>
 
-namespace panes_p
-{
+namespace panes_p {
 void setUpPaneTree(QTreeView* pTree)
 {
     pTree->setFocusPolicy(Qt::WheelFocus);
@@ -29,7 +28,8 @@ void setUpPaneTree(QTreeView* pTree)
 
 QAction* popupAction(QWidget* pOwner, const char* pszKey, const char* pszText)
 {
-    QAction* p = appActions().createActionForPopup(QLatin1String(pszKey), QLatin1String(pszText), false, pOwner);
+    QAction* p =
+        appActions().createActionForPopup(QLatin1String(pszKey), QLatin1String(pszText), false, pOwner);
     p->setObjectName(QLatin1String(pszKey));
     return p;
 }
@@ -47,7 +47,8 @@ void seekToNextMatch(QTreeWidgetEx* pTree, const std::function<QString(QTreeWidg
     if (nTop > 0) {
         QTreeWidgetItem* p = pStart;
         if (!p)
-            p = xOptions.bBackward ? pTree->lastChildOfBranch(pTree->topLevelItem(nTop - 1)) : pTree->topLevelItem(0);
+            p = xOptions.bBackward ? pTree->lastChildOfBranch(pTree->topLevelItem(nTop - 1))
+                                   : pTree->topLevelItem(0);
         while ((p = xOptions.bBackward ? pTree->adjacentItemAbove(p) : pTree->adjacentItemBelow(p))) {
             const QString sName = fnName(p);
             if (!sName.isEmpty() && xOptions.match(sName, sPhrase)) {

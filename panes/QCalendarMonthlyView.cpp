@@ -62,7 +62,8 @@ QCalendarMonthlyView::QCalendarMonthlyView(QWidget* pParent, _CDbItem* pDb, bool
     pLayout->addLayout(m_pPageLayout);
     pLayout->addLayout(pRow);
 
-    connect(this, &QWidget::customContextMenuRequested, this, &QCalendarMonthlyView::onCustomContextMenuRequested);
+    connect(this, &QWidget::customContextMenuRequested, this,
+            &QCalendarMonthlyView::onCustomContextMenuRequested);
     refreshInterface();
 }
 
@@ -87,8 +88,10 @@ QWidgetCalendarMonth* QCalendarMonthlyView::addCalendar()
     }
     connect(pPage, &QWidgetCalendarMonth::clicked, this, &QCalendarMonthlyView::onDateClicked);
     connect(pPage, &QWidgetCalendarMonth::currentPageChanged, this, &QCalendarMonthlyView::onPageChanged);
-    connect(pPage, &QWidget::customContextMenuRequested, this, &QCalendarMonthlyView::onCustomContextMenuRequested);
-    connect(pPage, &QWidgetCalendarMonth::linkDateWithInfoItems, this, &QCalendarMonthlyView::onLinkDayWithInfoItems);
+    connect(pPage, &QWidget::customContextMenuRequested, this,
+            &QCalendarMonthlyView::onCustomContextMenuRequested);
+    connect(pPage, &QWidgetCalendarMonth::linkDateWithInfoItems, this,
+            &QCalendarMonthlyView::onLinkDayWithInfoItems);
     m_pPageLayout->addWidget(pPage);
     m_vPages.append(pPage);
     return pPage;
@@ -248,11 +251,21 @@ void QCalendarMonthlyView::keyPressEvent(QKeyEvent* pEvent)
     }
     int nDays = 0;
     switch (pEvent->key()) {
-    case Qt::Key_Left: nDays = -1; break;
-    case Qt::Key_Up: nDays = -7; break;
-    case Qt::Key_Right: nDays = 1; break;
-    case Qt::Key_Down: nDays = 7; break;
-    default: QWidget::keyPressEvent(pEvent); return;
+    case Qt::Key_Left:
+        nDays = -1;
+        break;
+    case Qt::Key_Up:
+        nDays = -7;
+        break;
+    case Qt::Key_Right:
+        nDays = 1;
+        break;
+    case Qt::Key_Down:
+        nDays = 7;
+        break;
+    default:
+        QWidget::keyPressEvent(pEvent);
+        return;
     }
     if (m_dCurrent.isValid())
         setCurrentDate(m_dCurrent.addDays(nDays));
@@ -304,8 +317,8 @@ void QCalendarMonthlyView::markDates()
         markDates(p->table()->pageYear(), p->table()->pageMonth());
 }
 
-QList<QDate> QCalendarMonthlyView::occurrencesOf(const QVector<_CCalendarItem>& vEntries, int nYear, int nMonth,
-                                                 int nMonths)
+QList<QDate> QCalendarMonthlyView::occurrencesOf(const QVector<_CCalendarItem>& vEntries, int nYear,
+                                                 int nMonth, int nMonths)
 {
     QList<QDate> vOut;
     const QDate dPage(nYear, nMonth, 1);
@@ -341,11 +354,20 @@ QList<QDate> QCalendarMonthlyView::occurrencesOf(const QVector<_CCalendarItem>& 
                 bool bTake = false;
                 switch (R) {
                 case _CCalendarItem::RepeatNone:
-                case _CCalendarItem::RepeatDaily: bTake = true; break;
-                case _CCalendarItem::RepeatWeekly: bTake = d.dayOfWeek() == S.dayOfWeek(); break;
-                case _CCalendarItem::RepeatMonthly: bTake = nDay == S.day(); break;
-                case _CCalendarItem::RepeatYearly: bTake = nDay == S.day() && d.month() == S.month(); break;
-                default: break;
+                case _CCalendarItem::RepeatDaily:
+                    bTake = true;
+                    break;
+                case _CCalendarItem::RepeatWeekly:
+                    bTake = d.dayOfWeek() == S.dayOfWeek();
+                    break;
+                case _CCalendarItem::RepeatMonthly:
+                    bTake = nDay == S.day();
+                    break;
+                case _CCalendarItem::RepeatYearly:
+                    bTake = nDay == S.day() && d.month() == S.month();
+                    break;
+                default:
+                    break;
                 }
                 if (bTake)
                     vOut << d;
@@ -402,14 +424,15 @@ void QCalendarMonthlyView::refreshInterface()
         p->refreshInterface();
     const int s = int(g_xOpt.m_nAppUIIconSizeButton * g_xOpt.m_nAppUIIconSizeZoomLevel / 100);
     const QColor clr = _CColorUtils::fromString(g_xOpt.m_sNavCalendarTodayBackColor);
-    m_pBtnToday->setIcon(QIcon(_CStandardPixmapMaker::makeColorBlock(clr, QSize(s, s), Qt::Dense4Pattern, false, clr,
-                                                                     Qt::SolidLine, false, 0)));
+    m_pBtnToday->setIcon(QIcon(_CStandardPixmapMaker::makeColorBlock(clr, QSize(s, s), Qt::Dense4Pattern,
+                                                                     false, clr, Qt::SolidLine, false, 0)));
 }
 
 void QCalendarMonthlyView::onUpdateBtnToday()
 {
     m_pBtnToday->setText(g_xOpt.msgOf(QStringLiteral("Info.Hint.CalendarToday"), QStringLiteral("Today")) +
-                         QStringLiteral(": ") + QLocale().toString(_CClock::currentDate(), QLocale::ShortFormat));
+                         QStringLiteral(": ") +
+                         QLocale().toString(_CClock::currentDate(), QLocale::ShortFormat));
 }
 
 void QCalendarMonthlyView::onGoToToday()

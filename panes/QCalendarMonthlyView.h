@@ -20,7 +20,15 @@ class QCalendarMonthlyView : public QWidget
     Q_OBJECT
 
 public:
-    enum SpecialDate { Today = 0, StartOfYear = 1, EndOfYear = 2, Quarter1 = 3, Quarter2 = 4, Quarter3 = 5, Quarter4 = 6 };
+    enum SpecialDate {
+        Today = 0,
+        StartOfYear = 1,
+        EndOfYear = 2,
+        Quarter1 = 3,
+        Quarter2 = 4,
+        Quarter3 = 5,
+        Quarter4 = 6
+    };
 
     // pDb must outlive the strip (not owned); it may be null (nothing is marked).
     QCalendarMonthlyView(QWidget* pParent, _CDbItem* pDb, bool bSingleSelection, int nPages);
@@ -49,7 +57,8 @@ public:
     void markDates(int nYear, int nMonth);
     // The days on which the entries occur within nMonths months from year/month on, one
     // per occurrence, in entry order (duplicates kept).
-    static QList<QDate> occurrencesOf(const QVector<_CCalendarItem>& vEntries, int nYear, int nMonth, int nMonths);
+    static QList<QDate> occurrencesOf(const QVector<_CCalendarItem>& vEntries, int nYear, int nMonth,
+                                      int nMonths);
 
     bool dragDropEnabled() const;
     void setDragDropEnabled(bool bEnable);

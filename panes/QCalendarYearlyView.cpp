@@ -52,7 +52,8 @@ QCalendarYearlyView::QCalendarYearlyView(QWidget* pParent, _CDbItem* pDb, int nY
     m_pTable->setFocusProxy(this);
     m_pTable->setContextMenuPolicy(Qt::CustomContextMenu);
     connect(m_pTable, &QTableWidget::itemSelectionChanged, this, &QCalendarYearlyView::onSelectionChanged);
-    connect(m_pTable, &QWidget::customContextMenuRequested, this, &QCalendarYearlyView::onCustomContextMenuRequested);
+    connect(m_pTable, &QWidget::customContextMenuRequested, this,
+            &QCalendarYearlyView::onCustomContextMenuRequested);
 
     auto makeBtn = [this](const char* pszName) {
         auto* p = new QToolButtonTransparent(this);
@@ -84,7 +85,8 @@ QCalendarYearlyView::QCalendarYearlyView(QWidget* pParent, _CDbItem* pDb, int nY
     pLayout->setContentsMargins(5, 5, 5, 5);
     pLayout->addLayout(pRow);
     pLayout->addWidget(m_pTable);
-    connect(this, &QWidget::customContextMenuRequested, this, &QCalendarYearlyView::onCustomContextMenuRequested);
+    connect(this, &QWidget::customContextMenuRequested, this,
+            &QCalendarYearlyView::onCustomContextMenuRequested);
 }
 
 void QCalendarYearlyView::refreshInterface()
@@ -277,8 +279,9 @@ void QCalendarYearlyView::onThisMonth()
 
 void QCalendarYearlyView::onUpdateCurMonthBtn()
 {
-    m_pBtnThisMonth->setText(g_xOpt.msgOf(QStringLiteral("Info.Hint.CalendarThisMonth"), QStringLiteral("This month")) +
-                             QStringLiteral(": ") + _CClock::currentDate().toString(QStringLiteral("yyyy/M")));
+    m_pBtnThisMonth->setText(
+        g_xOpt.msgOf(QStringLiteral("Info.Hint.CalendarThisMonth"), QStringLiteral("This month")) +
+        QStringLiteral(": ") + _CClock::currentDate().toString(QStringLiteral("yyyy/M")));
 }
 
 void QCalendarYearlyView::onSelectionChanged()
@@ -381,8 +384,10 @@ void QCalendarYearlyView::dropEvent(QDropEvent* pEvent)
     QTableWidgetItem* pItem = itemAtViewPos(pEvent->posF());
     int y = 0, m = 0;
     pEvent->ignore();
-    if (dateOf(pItem, &y, &m) && acceptsData(pEvent->mimeData()) && pEvent->keyboardModifiers() == Qt::NoModifier) {
-        emit linkMonthWithInfoItems(_CItemDragData::readList(pEvent->mimeData(), _CDragStamp::infoItemsFormat()), y, m);
+    if (dateOf(pItem, &y, &m) && acceptsData(pEvent->mimeData()) &&
+        pEvent->keyboardModifiers() == Qt::NoModifier) {
+        emit linkMonthWithInfoItems(
+            _CItemDragData::readList(pEvent->mimeData(), _CDragStamp::infoItemsFormat()), y, m);
         pEvent->setDropAction(Qt::CopyAction);
         pEvent->accept();
     }

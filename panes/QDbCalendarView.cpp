@@ -24,16 +24,20 @@ QDbCalendarView::QDbCalendarView(QWidget* pParent, _CDbItem* pDb) : QWidget(pPar
     connect(m_pMonthlyView, &QCalendarMonthlyView::selectionChanged, this,
             qOverload<QList<QDate>>(&QDbCalendarView::onSelectionChanged));
     connect(m_pMonthlyView, &QCalendarMonthlyView::listAll, this, &QDbCalendarView::onListAll);
-    connect(m_pMonthlyView, &QCalendarMonthlyView::contextMenuRequested, this, &QDbCalendarView::onCustomContextMenuRequested);
-    connect(m_pMonthlyView, &QCalendarMonthlyView::linkDayWithInfoItems, this, &QDbCalendarView::onLinkDayWithInfoItems);
+    connect(m_pMonthlyView, &QCalendarMonthlyView::contextMenuRequested, this,
+            &QDbCalendarView::onCustomContextMenuRequested);
+    connect(m_pMonthlyView, &QCalendarMonthlyView::linkDayWithInfoItems, this,
+            &QDbCalendarView::onLinkDayWithInfoItems);
 
     m_pYearlyView = new QCalendarYearlyView(this, pDb, 1, 3);
     m_pYearlyView->installEventFilter(this);
     m_pYearlyView->loadMonths(_CClock::currentDate().year());
     connect(m_pYearlyView, &QCalendarYearlyView::selectionChanged, this,
             qOverload<QList<_CCalendarPeriod>>(&QDbCalendarView::onSelectionChanged));
-    connect(m_pYearlyView, &QCalendarYearlyView::contextMenuRequested, this, &QDbCalendarView::onCustomContextMenuRequested);
-    connect(m_pYearlyView, &QCalendarYearlyView::linkMonthWithInfoItems, this, &QDbCalendarView::onLinkMonthWithInfoItems);
+    connect(m_pYearlyView, &QCalendarYearlyView::contextMenuRequested, this,
+            &QDbCalendarView::onCustomContextMenuRequested);
+    connect(m_pYearlyView, &QCalendarYearlyView::linkMonthWithInfoItems, this,
+            &QDbCalendarView::onLinkMonthWithInfoItems);
 
     m_pStackedLayout = new QStackedLayout;
     m_pStackedLayout->setContentsMargins(0, 0, 0, 0);
@@ -58,9 +62,12 @@ void QDbCalendarView::refreshInterface()
 QDbCalendarView::ViewMode QDbCalendarView::viewMode() const
 {
     switch (m_pStackedLayout->currentIndex()) {
-    case 0: return Monthly;
-    case 1: return Yearly;
-    default: return ViewMode(0);
+    case 0:
+        return Monthly;
+    case 1:
+        return Yearly;
+    default:
+        return ViewMode(0);
     }
 }
 

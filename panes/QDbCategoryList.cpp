@@ -32,8 +32,9 @@ QDbCategoryList::QDbCategoryList(QWidget* pParent, _CDbItem* pDb) : QTreeWidgetE
     const int nEdge = panes_p::listIconEdge();
     setIconSize(QSize(nEdge, nEdge));
 
-    const QStringList vHeaders = g_xOpt.msgOf(QStringLiteral("List.Header.Labels"), QStringLiteral("Labels|Count of Items"))
-                                     .split(QLatin1Char('|'));
+    const QStringList vHeaders =
+        g_xOpt.msgOf(QStringLiteral("List.Header.Labels"), QStringLiteral("Labels|Count of Items"))
+            .split(QLatin1Char('|'));
     setColumnCount(vHeaders.size());
     setHeaderLabels(vHeaders);
     const QStringList vWidths = QStringLiteral("300,100").split(QLatin1Char(','));
@@ -44,7 +45,8 @@ QDbCategoryList::QDbCategoryList(QWidget* pParent, _CDbItem* pDb) : QTreeWidgetE
     connect(this, &QTreeWidget::itemDoubleClicked, this, &QDbCategoryList::onItemDoubleClicked);
     header()->setSectionsClickable(true);
     connect(header(), &QHeaderView::sectionClicked, this, &QDbCategoryList::onHeaderSectionClicked);
-    connect(header(), &QHeaderView::sectionDoubleClicked, this, &QDbCategoryList::onHeaderSectionDoubleClicked);
+    connect(header(), &QHeaderView::sectionDoubleClicked, this,
+            &QDbCategoryList::onHeaderSectionDoubleClicked);
     setSortingEnabled(false);
 }
 

@@ -15,8 +15,7 @@
 
 using namespace item_panes;
 
-namespace
-{
+namespace {
 enum { LinkColTitle = 0, LinkColDate = 1, LinkColLocation = 2 };
 
 void registerLinkListMetaTypes()
@@ -43,15 +42,17 @@ QDbItemLinkList::QDbItemLinkList(QWidget* pParent, _CDbItem* pDb) : QTreeWidgetE
     registerLinkListMetaTypes();
     setUpFlatList(*this);
 
-    _CItemListHeader::setCaptions(*this, _CItemListHeader::captionsOf(QStringLiteral("List.Header.ItemLinks"),
-                                                                      QStringLiteral("Related Items|Date Modified|Location")));
+    _CItemListHeader::setCaptions(
+        *this, _CItemListHeader::captionsOf(QStringLiteral("List.Header.ItemLinks"),
+                                            QStringLiteral("Related Items|Date Modified|Location")));
     _CItemListHeader::applyWidths(*header(), QStringLiteral("300,120,800"));
 
     connect(this, &QTreeWidget::itemSelectionChanged, this, &QDbItemLinkList::onItemSelectionChanged);
     connect(this, &QTreeWidget::itemDoubleClicked, this, &QDbItemLinkList::onItemDoubleClicked);
     header()->setSectionsClickable(true);
     connect(header(), &QHeaderView::sectionClicked, this, &QDbItemLinkList::onHeaderSectionClicked);
-    connect(header(), &QHeaderView::sectionDoubleClicked, this, &QDbItemLinkList::onHeaderSectionDoubleClicked);
+    connect(header(), &QHeaderView::sectionDoubleClicked, this,
+            &QDbItemLinkList::onHeaderSectionDoubleClicked);
 }
 
 void QDbItemLinkList::loadItemLinks(const QStringList& vQsfPaths, bool bIndirect)
@@ -127,8 +128,9 @@ QTreeWidgetItem* QDbItemLinkList::itemOf(const QString& sQsfPath) const
 
 void QDbItemLinkList::updateStatusMsg()
 {
-    emit statusMsgChanged(countStatus(g_xOpt.msgOf(QStringLiteral("Info.Status.ItemLinks"), QStringLiteral("Related Items")),
-                                      topLevelItemCount(), selectedItems().size()));
+    emit statusMsgChanged(
+        countStatus(g_xOpt.msgOf(QStringLiteral("Info.Status.ItemLinks"), QStringLiteral("Related Items")),
+                    topLevelItemCount(), selectedItems().size()));
 }
 
 void QDbItemLinkList::onItemSelectionChanged()

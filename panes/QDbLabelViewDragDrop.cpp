@@ -24,8 +24,7 @@
 #include <QMenu>
 #include <QMimeData>
 
-namespace
-{
+namespace {
 // The pane a label drag started from, besides the database stamp.
 const char kSourcePaneProperty[] = "kvxSourceLabelPane";
 
@@ -66,7 +65,8 @@ void QDbLabelView::performDrag()
     const _CLabelItem* pLabel = pRoot ? pRoot->itemOf(sPath) : nullptr;
     const QString sName = (pLabel && !pLabel->m_sName.isEmpty()) ? pLabel->m_sName : panes_p::untitledName();
     const int nEdge = panes_p::listIconEdge();
-    const QPixmap xImage = _CStandardPixmapMaker::makeItemImg(sName, pRow->icon(0), font(), QSize(nEdge, nEdge), 0.7);
+    const QPixmap xImage =
+        _CStandardPixmapMaker::makeItemImg(sName, pRow->icon(0), font(), QSize(nEdge, nEdge), 0.7);
     qDebug().noquote() << "Labels/DragStart/MimeTypes:" << _CItemDragData::formatNames(pData);
 
     auto* pDrag = new QDrag(this);
@@ -122,7 +122,8 @@ void QDbLabelView::dropEvent(QDropEvent* pEvent)
     pEvent->ignore();
     if (pTarget && acceptsData(pData) && pEvent->keyboardModifiers() == Qt::NoModifier) {
         if (pData->hasFormat(_CDragStamp::infoItemsFormat())) {
-            const QStringList vItems = readFormatText(pData, _CDragStamp::infoItemsFormat()).split(QLatin1Char('\n'));
+            const QStringList vItems =
+                readFormatText(pData, _CDragStamp::infoItemsFormat()).split(QLatin1Char('\n'));
             const QString sLabel = pathOf(pTarget);
             const bool bAnyItem = !vItems.join(QString()).isEmpty();
             if (bAnyItem && !sLabel.isEmpty()) {

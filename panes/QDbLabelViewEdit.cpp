@@ -10,11 +10,12 @@
 #include "settings/AppSettings.h"
 #include "widgets/QMsgBox.h"
 
-namespace
-{
+namespace {
 bool hasNoComponents(const QString& sPath)
 {
-    return _CLocalFile::qualifyFilePath(sPath, QLatin1Char('/')).split(QLatin1Char('/'), Qt::SkipEmptyParts).isEmpty();
+    return _CLocalFile::qualifyFilePath(sPath, QLatin1Char('/'))
+        .split(QLatin1Char('/'), Qt::SkipEmptyParts)
+        .isEmpty();
 }
 } // namespace
 
@@ -137,14 +138,16 @@ bool QDbLabelView::renameLabelItem(QTreeWidgetItem* pItem, const QString& sNewNa
         return false;
     }
     if (nRes == -997) {
-        QMsgBox xBox(g_xOpt.msgOf(QStringLiteral("Prompt.Failure.InvalidLabelName"), QStringLiteral("Invalid label name.")));
-        xBox.m_vMsgLines << sNewName << QString()
-                         << g_xOpt.msgOf(QStringLiteral("Prompt.Failure.InvalidLabelName2"),
-                                         QStringLiteral("The label name can not contain any of the following characters:"))
-                         << QStringList{QStringLiteral("."), QStringLiteral(".."), QStringLiteral("/"), QStringLiteral("'"),
-                                        QStringLiteral("`"), QStringLiteral("\\"), QStringLiteral(","), QStringLiteral("+"),
-                                        QStringLiteral(";")}
-                                .join(QStringLiteral("    "));
+        QMsgBox xBox(g_xOpt.msgOf(QStringLiteral("Prompt.Failure.InvalidLabelName"),
+                                  QStringLiteral("Invalid label name.")));
+        xBox.m_vMsgLines
+            << sNewName << QString()
+            << g_xOpt.msgOf(QStringLiteral("Prompt.Failure.InvalidLabelName2"),
+                            QStringLiteral("The label name can not contain any of the following characters:"))
+            << QStringList{QStringLiteral("."), QStringLiteral(".."), QStringLiteral("/"),
+                           QStringLiteral("'"), QStringLiteral("`"),  QStringLiteral("\\"),
+                           QStringLiteral(","), QStringLiteral("+"),  QStringLiteral(";")}
+                   .join(QStringLiteral("    "));
         xBox.warning();
         return false;
     }
@@ -180,9 +183,10 @@ void QDbLabelView::removeSelectedItems()
     if (!pLabel || pLabel == pRoot)
         return;
     if (g_xOpt.m_bAppPromptOnLabelItemDeletion) {
-        QMsgBox xBox(g_xOpt.msgOf(QStringLiteral("Prompt.Confirm.DeleteLabels"),
-                                  QStringLiteral("Deleting the selected label (including its sub labels if any); "
-                                                 "Are you sure?")));
+        QMsgBox xBox(
+            g_xOpt.msgOf(QStringLiteral("Prompt.Confirm.DeleteLabels"),
+                         QStringLiteral("Deleting the selected label (including its sub labels if any); "
+                                        "Are you sure?")));
         xBox.m_vMsgLines << pLabel->m_sName;
         if (!QMsgBox::isYes(xBox.confirm()))
             return;

@@ -172,8 +172,8 @@ public:
     // titles may load branches).
     void detectConflictsOnMovingTo(const QStringList& vPaths, const QString& sDst, QStringList& vConflicts,
                                    _TConflictsInfo nInfo);
-    void detectConflictsOnMovingBeforeAfter(const QStringList& vPaths, const QString& sRef, QStringList& vConflicts,
-                                            _TConflictsInfo nInfo);
+    void detectConflictsOnMovingBeforeAfter(const QStringList& vPaths, const QString& sRef,
+                                            QStringList& vConflicts, _TConflictsInfo nInfo);
     void moveItemsBefore(const QStringList& vPaths, const QString& sRef);
     void moveItemsAfter(const QStringList& vPaths, const QString& sRef);
     // Only an empty path or the data root stands for the top level.
@@ -270,7 +270,8 @@ private:
     class _CHeldSelection
     {
     public:
-        _CHeldSelection(QDbOutlineView* pView, _CSelectionByPath& xHeld) : m_pView(pView), m_pPrev(pView->m_pHeld)
+        _CHeldSelection(QDbOutlineView* pView, _CSelectionByPath& xHeld)
+            : m_pView(pView), m_pPrev(pView->m_pHeld)
         {
             pView->m_pHeld = &xHeld;
         }

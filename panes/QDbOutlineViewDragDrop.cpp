@@ -24,8 +24,7 @@
 #include <QMimeData>
 #include <QUrl>
 
-namespace
-{
+namespace {
 using item_panes::_TMods;
 using item_panes::modsOf;
 
@@ -66,7 +65,8 @@ void QDbOutlineView::performDrag()
     if (vPairs.isEmpty())
         return;
     QMimeData* pData = _CItemDragData::makeOutlineData(*m_pDb, vRows);
-    const QPixmap xImage = _CItemDragData::dragImage(vPairs, font(), _CItemDragData::infoItemsCaption(vRows.size()));
+    const QPixmap xImage =
+        _CItemDragData::dragImage(vPairs, font(), _CItemDragData::infoItemsCaption(vRows.size()));
     _CItemDragData::runDrag(this, pData, xImage, kOutlineLogDragStart);
 }
 
@@ -297,7 +297,8 @@ void QDbOutlineView::dropFiles(QDropEvent* pEvent, const QString& sDrop)
     QStringList vFiles;
     for (const QUrl& x : pData->urls()) {
         const QString s = x.toLocalFile();
-        if (!s.isEmpty() && _CItemDragData::isRegularFileToAttach(s, QStringLiteral("Outline/Drop/FileRefused:")))
+        if (!s.isEmpty() &&
+            _CItemDragData::isRegularFileToAttach(s, QStringLiteral("Outline/Drop/FileRefused:")))
             vFiles << s;
     }
     if (vFiles.isEmpty()) {

@@ -16,8 +16,7 @@
 
 #include <vector>
 
-namespace
-{
+namespace {
 constexpr int kMaxPromptTitles = 25;
 
 QString moreLine()
@@ -28,7 +27,8 @@ QString moreLine()
 
 // ---- new items ----
 
-QString QDbOutlineView::newItem(QTreeWidgetItem* pRef, QTreeWidgetEx::_TNewItemPos nPos, const QString& sTitle)
+QString QDbOutlineView::newItem(QTreeWidgetItem* pRef, QTreeWidgetEx::_TNewItemPos nPos,
+                                const QString& sTitle)
 {
     if (!m_pDb || isReadonly())
         return QString();
@@ -90,7 +90,8 @@ QString QDbOutlineView::newItem(QTreeWidgetItem* pRef, QTreeWidgetEx::_TNewItemP
     return sNewPath;
 }
 
-QString QDbOutlineView::newItem(const QString& sRefPath, QTreeWidgetEx::_TNewItemPos nPos, const QString& sTitle)
+QString QDbOutlineView::newItem(const QString& sRefPath, QTreeWidgetEx::_TNewItemPos nPos,
+                                const QString& sTitle)
 {
     return newItem(itemOf(sRefPath, true), nPos, sTitle);
 }
@@ -165,8 +166,8 @@ bool QDbOutlineView::setItemIcon(QTreeWidgetItem* pItem, _TIconID nID)
         refreshItem(pItem);
         emit infoItemIconChanged(sPath, nID);
     }
-    qDebug().noquote() << "setItemIcon:" << pItem->text(0) << "-->" << nID << _CNamedVar<QString>("sQsfPath", sPath)
-                       << (bOk ? "[OK]" : "[Failed]");
+    qDebug().noquote() << "setItemIcon:" << pItem->text(0) << "-->" << nID
+                       << _CNamedVar<QString>("sQsfPath", sPath) << (bOk ? "[OK]" : "[Failed]");
     return bOk;
 }
 
@@ -252,9 +253,10 @@ void QDbOutlineView::trashItems(const QStringList& vQsfPaths)
         return;
     // Rows are held by path across the box.
     const QStringList vPaths = pathsOf(vItems);
-    QMsgBox xBox(g_xOpt.msgOf(QStringLiteral("Prompt.Confirm.TrashInfoItems"),
-                              QStringLiteral("Trashing the selected info item(s) including child items if any; "
-                                             "Proceed?")));
+    QMsgBox xBox(
+        g_xOpt.msgOf(QStringLiteral("Prompt.Confirm.TrashInfoItems"),
+                     QStringLiteral("Trashing the selected info item(s) including child items if any; "
+                                    "Proceed?")));
     xBox.m_vMsgLines << vTitles;
     if (!QMsgBox::isYes(xBox.confirm()))
         return;
@@ -304,9 +306,10 @@ void QDbOutlineView::deleteItemPermanently()
     if (vTitles.isEmpty())
         return;
     const QStringList vPaths = pathsOf(vItems);
-    QMsgBox xBox(g_xOpt.msgOf(QStringLiteral("Prompt.Confirm.DeleteInfoItems"),
-                              QStringLiteral("Permanently deleting the selected info item(s) including child items "
-                                             "if any; Are you sure?")));
+    QMsgBox xBox(
+        g_xOpt.msgOf(QStringLiteral("Prompt.Confirm.DeleteInfoItems"),
+                     QStringLiteral("Permanently deleting the selected info item(s) including child items "
+                                    "if any; Are you sure?")));
     xBox.m_vMsgLines << vTitles;
     if (!QMsgBox::isYes(xBox.confirm()))
         return;
@@ -335,8 +338,8 @@ void QDbOutlineView::_excludeNestedPaths(QStringList& vPaths)
     QSet<QString> vAll;
     QList<QStringList> vParts;
     for (const QString& s : qAsConst(vPaths)) {
-        const QStringList v = _CLocalFile::qualifyFilePath(s, QLatin1Char('/')).split(QLatin1Char('/'),
-                                                                                     Qt::SkipEmptyParts);
+        const QStringList v =
+            _CLocalFile::qualifyFilePath(s, QLatin1Char('/')).split(QLatin1Char('/'), Qt::SkipEmptyParts);
         vParts << v;
         if (!s.isEmpty())
             vAll.insert(keyOf(v, v.size()));

@@ -7,8 +7,7 @@
 #include "widgets/ProgressIndicator.h"
 #include "widgets/UiChoices.h"
 
-namespace
-{
+namespace {
 // Progress is shown, and events run, once per this many rows.
 constexpr int kRowsPerStep = 32;
 } // namespace
@@ -26,7 +25,8 @@ bool QDbOutlineView::seekToNextMatch(const QString& sFindText, const _CFindOptio
         // last) row, and that row is examined too.
         bool bExamineThis = !pItem;
         if (!pItem) // the last branch is loaded first, as the walk loads those it steps into
-            pItem = bBackward ? lastChildOfLoadedBranch(topLevelItem(topLevelItemCount() - 1)) : topLevelItem(0);
+            pItem =
+                bBackward ? lastChildOfLoadedBranch(topLevelItem(topLevelItemCount() - 1)) : topLevelItem(0);
         while (pItem) {
             if (!bExamineThis) {
                 pItem = bBackward ? adjacentItemAbove(pItem) : adjacentItemBelow(pItem);

@@ -13,8 +13,7 @@
 #include <QMap>
 #include <QSignalBlocker>
 
-namespace
-{
+namespace {
 bool isInBranch(QTreeWidgetItem* pItem, QTreeWidgetItem* pBranch)
 {
     for (QTreeWidgetItem* p = pItem; p; p = p->parent()) {
@@ -177,8 +176,9 @@ void QDbOutlineView::moveItemsUpDown(bool bDown)
     if (selectedInfoItems(vPaths) == 0)
         return;
     if (!_sortSiblingsByPosition(*m_pDb, vPaths)) {
-        QMsgBox(g_xOpt.msgOf(QStringLiteral("Prompt.Warn.SiblingsRequired"),
-                             QStringLiteral("Please be sure to select sibling items located under the same item.")))
+        QMsgBox(g_xOpt.msgOf(
+                    QStringLiteral("Prompt.Warn.SiblingsRequired"),
+                    QStringLiteral("Please be sure to select sibling items located under the same item.")))
             .info();
         return;
     }
@@ -345,8 +345,9 @@ void QDbOutlineView::moveSelItemsTo(const QString& sDst)
     QStringList vConflicts;
     detectConflictsOnMovingTo(vPaths, sDst, vConflicts, ciTitles);
     if (!vConflicts.isEmpty()) {
-        QMsgBox xBox(g_xOpt.msgOf(QStringLiteral("Prompt.Warn.MoveToSubItems"),
-                                  QStringLiteral("Cannot move the following info item(s) down to their sub items.")));
+        QMsgBox xBox(
+            g_xOpt.msgOf(QStringLiteral("Prompt.Warn.MoveToSubItems"),
+                         QStringLiteral("Cannot move the following info item(s) down to their sub items.")));
         xBox.m_vMsgLines << vConflicts;
         xBox.warning();
         return;
@@ -380,8 +381,9 @@ void QDbOutlineView::promoteItemsToTopLevel()
             vPromoteTitles << QStringLiteral("... ...");
     }
     if (!vPromote.isEmpty()) {
-        QMsgBox xBox(g_xOpt.msgOf(QStringLiteral("Prompt.Confirm.PromoteInfoItems"),
-                                  QStringLiteral("Promoting the selected info item(s) to top level; Proceed?")));
+        QMsgBox xBox(
+            g_xOpt.msgOf(QStringLiteral("Prompt.Confirm.PromoteInfoItems"),
+                         QStringLiteral("Promoting the selected info item(s) to top level; Proceed?")));
         xBox.m_vMsgLines << vPromoteTitles;
         if (QMsgBox::isYes(xBox.confirm())) {
             _CSelectionByPath xHeld = holdSelection();
@@ -393,8 +395,9 @@ void QDbOutlineView::promoteItemsToTopLevel()
         }
     }
     if (!vTopTitles.isEmpty()) {
-        QMsgBox xBox(g_xOpt.msgOf(QStringLiteral("Prompt.Warn.PromoteInfoItems"),
-                                  QStringLiteral("Can not promote the following item(s) that are already in top level.")));
+        QMsgBox xBox(g_xOpt.msgOf(
+            QStringLiteral("Prompt.Warn.PromoteInfoItems"),
+            QStringLiteral("Can not promote the following item(s) that are already in top level.")));
         xBox.m_vMsgLines << vTopTitles;
         xBox.warning();
     }

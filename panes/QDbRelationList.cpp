@@ -18,8 +18,7 @@
 
 using namespace item_panes;
 
-namespace
-{
+namespace {
 // The widgets' relation delegate reads its stand-in payload through this converter.
 _CRelationItemData relationItemDataOf(const QDbRelationList::_CItemData& x)
 {
@@ -76,19 +75,21 @@ QDbRelationList::QDbRelationList(QWidget* pParent, _CDbItem* pDb) : QTreeWidgetE
     connect(this, &QTreeWidget::itemSelectionChanged, this, &QDbRelationList::onItemSelectionChanged);
     connect(this, &QTreeWidgetEx::itemEditBegin, this, &QDbRelationList::onAboutToRenameAttachment);
     connect(this, &QTreeWidgetEx::itemEditEnd, this, &QDbRelationList::onRenameAttachment);
-    connect(this, static_cast<void (QTreeWidgetEx::*)(QTreeWidgetItem*)>(&QTreeWidgetEx::itemContextMenuRequest), this,
-            &QDbRelationList::onItemContextMenuRequest);
+    connect(this,
+            static_cast<void (QTreeWidgetEx::*)(QTreeWidgetItem*)>(&QTreeWidgetEx::itemContextMenuRequest),
+            this, &QDbRelationList::onItemContextMenuRequest);
     connect(this, &QTreeWidget::itemExpanded, this, [this](QTreeWidgetItem* pItem) { onExpanded(pItem); });
 
-    const QStringList vCaptions = _CItemListHeader::captionsOf(QStringLiteral("List.Header.Relation"),
-                                                               QStringLiteral("Relation List|Size|Date modified"));
+    const QStringList vCaptions = _CItemListHeader::captionsOf(
+        QStringLiteral("List.Header.Relation"), QStringLiteral("Relation List|Size|Date modified"));
     setColumnCount(3);
     setHeaderLabels(vCaptions.mid(0, 3));
     _CItemListHeader::restoreOrder(*header(), g_xOpt.m_sRelationListColPosition);
     _CItemListHeader::restoreHidden(*header(), g_xOpt.m_sRelationListHiddenCols);
     header()->setSectionsClickable(true);
     connect(header(), &QHeaderView::sectionClicked, this, &QDbRelationList::onHeaderSectionClicked);
-    connect(header(), &QHeaderView::sectionDoubleClicked, this, &QDbRelationList::onHeaderSectionDoubleClicked);
+    connect(header(), &QHeaderView::sectionDoubleClicked, this,
+            &QDbRelationList::onHeaderSectionDoubleClicked);
 
     addGroupItems();
 }
@@ -203,7 +204,8 @@ QList<QTreeWidgetItem*> QDbRelationList::addSubItem(const QStringList& vNames, i
         _CItemData xData{nKind, sName, QColor()};
         if (nKind == _Label && pLabels) {
             if (const _CLabelItem* pLabel = pLabels->itemOf(sName)) {
-                const QIcon xIcon = m_pDbItem->loadCustomIcon(pLabel->m_nIconId, commonIcons().m_icoListLabel);
+                const QIcon xIcon =
+                    m_pDbItem->loadCustomIcon(pLabel->m_nIconId, commonIcons().m_icoListLabel);
                 if (!xIcon.isNull())
                     xData.xColor = _CColorUtils::hueForIcon(xIcon);
                 if (!xData.xColor.isValid())

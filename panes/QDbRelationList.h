@@ -27,8 +27,7 @@ class QDbRelationList : public QTreeWidgetEx
 public:
     // Row kinds; also the rows' QTreeWidgetItem types. The view passes them to the
     // selection queries and receives them with itemContextMenuRequest.
-    enum _TItemType : int
-    {
+    enum _TItemType : int {
         _Placeholder = -1,
         _GroupProperties = 1001,
         _GroupAttachments = 1002,

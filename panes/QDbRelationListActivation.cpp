@@ -28,8 +28,7 @@
 
 using namespace item_panes;
 
-namespace
-{
+namespace {
 const QString kRelationLogDragStart = QStringLiteral("Relation/DragStart/MimeTypes:");
 const QString kRelationLogDragEnter = QStringLiteral("Relation/DragEnter/MimeTypes:");
 const QString kRelationLogFileRefused = QStringLiteral("Relation/Drop/FileRefused:");
@@ -120,7 +119,8 @@ void QDbRelationList::updateStatusMsg()
                 nSize = m_pDbItem->getFileSize(sPath);
                 tTime = timeOfSecs(m_pDbItem->getModifyTime(sPath));
                 const QString sHint = m_pDbItem->getHint(sPath);
-                sMsg = sHint.isEmpty() ? _CStrUtils::ellipsis(x.sName, 128) : _CStrUtils::ellipsis(sHint, 256);
+                sMsg =
+                    sHint.isEmpty() ? _CStrUtils::ellipsis(x.sName, 128) : _CStrUtils::ellipsis(sHint, 256);
             }
             if (nSize > 0)
                 sMsg += QStringLiteral("  ") + relationSizeText(nSize);
@@ -141,14 +141,16 @@ void QDbRelationList::updateStatusMsg()
         case _ItemLink:
         case _ThreadedItem:
             if (!x.sName.isEmpty()) {
-                sMsg = _CDbTableOps::getDisplayTitle(*m_pDbItem, x.sName, int(g_xOpt.m_uNavOutlineCalDatePosition));
+                sMsg = _CDbTableOps::getDisplayTitle(*m_pDbItem, x.sName,
+                                                     int(g_xOpt.m_uNavOutlineCalDatePosition));
                 const QDateTime t = timeOfSecs(m_pDbItem->getModifyTime(x.sName));
                 if (t.isValid())
                     sMsg += QStringLiteral("  ") + _CDateTimeSmart(t).smartString();
             }
             break;
         case _SymLink:
-            sMsg = m_pDbItem->getLocationText(x.sName, QStringLiteral("/")) + QStringLiteral(" %1 ").arg(QChar(0x2799)) +
+            sMsg = m_pDbItem->getLocationText(x.sName, QStringLiteral("/")) +
+                   QStringLiteral(" %1 ").arg(QChar(0x2799)) +
                    m_pDbItem->getLocationText(m_sQsfPath, QStringLiteral("/"));
             break;
         case _Thread: {
@@ -281,13 +283,15 @@ void QDbRelationList::performDrag()
     if (vPairs.isEmpty())
         return;
     QMimeData* pData = _CItemDragData::makeRelationListData(*m_pDbItem, m_sQsfPath, vFiles);
-    const QPixmap xImage = _CItemDragData::dragImage(vPairs, font(), _CItemDragData::attachmentsCaption(nAttachments));
+    const QPixmap xImage =
+        _CItemDragData::dragImage(vPairs, font(), _CItemDragData::attachmentsCaption(nAttachments));
     _CItemDragData::runDrag(this, pData, xImage, kRelationLogDragStart);
 }
 
 // ---- dropping in ----
 
-void QDbRelationList::sortDropped(const QMimeData* pData, QStringList& vFiles, QStringList& vImages, bool bLog) const
+void QDbRelationList::sortDropped(const QMimeData* pData, QStringList& vFiles, QStringList& vImages,
+                                  bool bLog) const
 {
     for (const QString& s : _CUrl::urlsFromMimeData(pData)) {
         if (_CUrl::isLocalFile(s)) {

@@ -23,8 +23,7 @@
 
 using namespace item_panes;
 
-namespace
-{
+namespace {
 const QString kTagResLogDragStart = QStringLiteral("TagResults/DragStart/MimeTypes:");
 const QString kTagResLogDragEnter = QStringLiteral("TagResults/DragEnter/MimeTypes:");
 } // namespace
@@ -97,7 +96,8 @@ void QDbTagResList::performDrag()
     if (vPairs.isEmpty())
         return;
     QMimeData* pData = _CItemDragData::makeTagResultsData(*m_pDb, vRows);
-    const QPixmap xImage = _CItemDragData::dragImage(vPairs, font(), _CItemDragData::infoItemsCaption(vRows.size()));
+    const QPixmap xImage =
+        _CItemDragData::dragImage(vPairs, font(), _CItemDragData::infoItemsCaption(vRows.size()));
     _CItemDragData::runDrag(this, pData, xImage, kTagResLogDragStart);
 }
 
@@ -175,7 +175,8 @@ void QDbTagResList::dropEvent(QDropEvent* pEvent)
     } else if (nMods == Qt::NoModifier) {
         QMenu xMenu(this);
         auto makeAction = [&xMenu](const char* pszKey, const char* pszText) {
-            QAction* p = appActions().createActionForPopup(QLatin1String(pszKey), QLatin1String(pszText), false, &xMenu);
+            QAction* p = appActions().createActionForPopup(QLatin1String(pszKey), QLatin1String(pszText),
+                                                           false, &xMenu);
             p->setObjectName(QLatin1String(pszKey));
             return p;
         };
@@ -183,11 +184,13 @@ void QDbTagResList::dropEvent(QDropEvent* pEvent)
         if (nKind == ListPeriods) {
             pTag = makeAction("Menu.Item.DropLinkCalendar", "Link with %sCalendar%");
             pTag->setText(pTag->text().replace(QStringLiteral("%sCalendar%"),
-                                               vPeriods.isEmpty() ? QStringLiteral("--") : periodText(vPeriods.first())));
+                                               vPeriods.isEmpty() ? QStringLiteral("--")
+                                                                  : periodText(vPeriods.first())));
         } else if (nKind == ListLabel) {
             pTag = makeAction("Menu.Item.DropLinkLabel", "Label with %sLabel%");
-            pTag->setText(pTag->text().replace(QStringLiteral("%sLabel%"),
-                                               _CLocalFile::leafOf(_CLocalFile::eliminateTrailingSlashes(sLabel))));
+            pTag->setText(
+                pTag->text().replace(QStringLiteral("%sLabel%"),
+                                     _CLocalFile::leafOf(_CLocalFile::eliminateTrailingSlashes(sLabel))));
         }
         if (pTag) {
             pTag->setEnabled(bTag);

@@ -141,7 +141,8 @@ void QDbThreadsView::refreshItem(QTreeWidgetItem* pItem)
     QString sTip = sText;
     if (n >= 1) {
         // Names and titles are plain text: escaped so that markup in them shows as typed.
-        const QString sHead = QStringLiteral("<div style='font-weight: bold;'>%1</div><hr>").arg(_CHtmlUtils::encode(sName));
+        const QString sHead =
+            QStringLiteral("<div style='font-weight: bold;'>%1</div><hr>").arg(_CHtmlUtils::encode(sName));
         QStringList vLines;
         const int nPos = int(g_xOpt.m_uNavOutlineCalDatePosition);
         for (int i = 0; i < n && i < 32; ++i) {
@@ -152,8 +153,8 @@ void QDbThreadsView::refreshItem(QTreeWidgetItem* pItem)
         }
         if (n > 32)
             vLines << QStringLiteral("... ...");
-        sTip = QStringLiteral("<div style='margin:6px; white-space:pre;'>") + sHead + vLines.join(QLatin1Char('\n')) +
-               QStringLiteral("</div><hr>");
+        sTip = QStringLiteral("<div style='margin:6px; white-space:pre;'>") + sHead +
+               vLines.join(QLatin1Char('\n')) + QStringLiteral("</div><hr>");
     }
     pItem->setToolTip(0, sTip);
     pItem->setIcon(0, commonIcons().m_icoListThread);
@@ -164,7 +165,8 @@ void QDbThreadsView::updateStatusMsg()
     QString sMsg = g_xOpt.msgOf(QStringLiteral("Info.Status.Threads"), QStringLiteral("Threads"));
     const QString sName = curThreadName();
     if (!sName.isEmpty() && m_pDb)
-        sMsg = sName + QStringLiteral(": ") + QString::number(_CDbTableOps::listInfoItemsByThread(*m_pDb, sName).size());
+        sMsg = sName + QStringLiteral(": ") +
+               QString::number(_CDbTableOps::listInfoItemsByThread(*m_pDb, sName).size());
     emit statusMsgChanged(sMsg);
 }
 

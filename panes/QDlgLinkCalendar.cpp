@@ -15,8 +15,7 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
-namespace
-{
+namespace {
 struct _CRepeatChoice
 {
     int nValue;
@@ -31,20 +30,24 @@ const std::vector<_CRepeatChoice>& repeatChoices()
 }
 } // namespace
 
-QDlgLinkCalendar::QDlgLinkCalendar(QWidget* pParent, _CDbItem* pDb, const _CCalendarItem& xItem, bool bDisableReminder)
+QDlgLinkCalendar::QDlgLinkCalendar(QWidget* pParent, _CDbItem* pDb, const _CCalendarItem& xItem,
+                                   bool bDisableReminder)
     : QDialogEx(pParent)
 {
-    setWindowTitle(g_xOpt.msgOf(QStringLiteral("Dlg.LinkCalendar.Caption"), QStringLiteral("Link with calendar")));
+    setWindowTitle(
+        g_xOpt.msgOf(QStringLiteral("Dlg.LinkCalendar.Caption"), QStringLiteral("Link with calendar")));
 
     m_pCalendar = new QCalendarMonthlyView(this, pDb, true, 1);
     m_pCalendar->setObjectName(QStringLiteral("Calendar"));
-    connect(m_pCalendar, &QCalendarMonthlyView::selectionChanged, this, &QDlgLinkCalendar::onCalendarDateChanged);
+    connect(m_pCalendar, &QCalendarMonthlyView::selectionChanged, this,
+            &QDlgLinkCalendar::onCalendarDateChanged);
     connect(m_pCalendar, &QCalendarMonthlyView::selectionChanged, this, &QDlgLinkCalendar::onUpdatePreview);
 
     m_pPreview = new QLineEdit(this);
     m_pPreview->setObjectName(QStringLiteral("Preview"));
     m_pPreview->setReadOnly(true);
-    auto* pStartLabel = new QLabel(g_xOpt.msgOf(QStringLiteral("Dlg.LinkCalendar.StartDate"), QStringLiteral("Calendar date")), this);
+    auto* pStartLabel = new QLabel(
+        g_xOpt.msgOf(QStringLiteral("Dlg.LinkCalendar.StartDate"), QStringLiteral("Calendar date")), this);
 
     m_pRepeat = new QComboBoxEx(this);
     m_pRepeat->setObjectName(QStringLiteral("Repeat"));
@@ -58,9 +61,12 @@ QDlgLinkCalendar::QDlgLinkCalendar(QWidget* pParent, _CDbItem* pDb, const _CCale
             nRow = i;
     }
     m_pRepeat->setCurrentIndex(-1);
-    connect(m_pRepeat, qOverload<int>(&QComboBox::currentIndexChanged), this, &QDlgLinkCalendar::onUpdatePreview);
-    connect(m_pRepeat, qOverload<int>(&QComboBox::currentIndexChanged), this, &QDlgLinkCalendar::onRepeatChanged);
-    auto* pRepeatLabel = new QLabel(g_xOpt.msgOf(QStringLiteral("Dlg.LinkCalendar.Repeat"), QStringLiteral("Repeat")), this);
+    connect(m_pRepeat, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            &QDlgLinkCalendar::onUpdatePreview);
+    connect(m_pRepeat, qOverload<int>(&QComboBox::currentIndexChanged), this,
+            &QDlgLinkCalendar::onRepeatChanged);
+    auto* pRepeatLabel =
+        new QLabel(g_xOpt.msgOf(QStringLiteral("Dlg.LinkCalendar.Repeat"), QStringLiteral("Repeat")), this);
     pRepeatLabel->setBuddy(m_pRepeat);
 
     m_pEndDate = new QDateEdit(this);
@@ -75,10 +81,12 @@ QDlgLinkCalendar::QDlgLinkCalendar(QWidget* pParent, _CDbItem* pDb, const _CCale
         p->setNavigationBarVisible(true);
     }
     connect(m_pEndDate, &QDateEdit::dateChanged, this, &QDlgLinkCalendar::onUpdatePreview);
-    m_pEndDateLabel = new QLabel(g_xOpt.msgOf(QStringLiteral("Dlg.LinkCalendar.EndDate"), QStringLiteral("End date")), this);
+    m_pEndDateLabel = new QLabel(
+        g_xOpt.msgOf(QStringLiteral("Dlg.LinkCalendar.EndDate"), QStringLiteral("End date")), this);
     m_pEndDateLabel->setBuddy(m_pEndDate);
 
-    m_pReminder = new QCheckBox(g_xOpt.msgOf(QStringLiteral("Dlg.LinkCalendar.SetReminder"), QStringLiteral("Set a reminder")), this);
+    m_pReminder = new QCheckBox(
+        g_xOpt.msgOf(QStringLiteral("Dlg.LinkCalendar.SetReminder"), QStringLiteral("Set a reminder")), this);
     m_pReminder->setObjectName(QStringLiteral("Reminder"));
     m_pReminder->setEnabled(!bDisableReminder);
     connect(m_pReminder, &QCheckBox::toggled, this, &QDlgLinkCalendar::onUpdatePreview);

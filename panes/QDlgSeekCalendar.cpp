@@ -45,8 +45,10 @@ QDlgSeekCalendar::QDlgSeekCalendar(QWidget* pParent, const QDate& tDate, bool bM
 
 void QDlgSeekCalendar::onDateChanged(QDate tDate)
 {
-    const QString sDate = m_bMonthOnly ? tDate.toString(QStringLiteral("yyyy/M")) : QLocale().toString(tDate, QLocale::ShortFormat);
-    m_pLabel->setText(g_xOpt.msgOf(QStringLiteral("Dlg.SeekDate.Descr"), QStringLiteral("Go to")) + QLatin1Char(' ') + sDate);
+    const QString sDate = m_bMonthOnly ? tDate.toString(QStringLiteral("yyyy/M"))
+                                       : QLocale().toString(tDate, QLocale::ShortFormat);
+    m_pLabel->setText(g_xOpt.msgOf(QStringLiteral("Dlg.SeekDate.Descr"), QStringLiteral("Go to")) +
+                      QLatin1Char(' ') + sDate);
 }
 
 void QDlgSeekCalendar::accept()

@@ -28,7 +28,9 @@ QLineLabelItem::QLineLabelItem(QWidget* pParent, _CDbItem* pDb, const QString& s
     m_pEditor->setReadOnly(nFlag != Editable);
     m_pEditor->setFrame(false);
     m_pEditor->setFocusPolicy(Qt::StrongFocus);
-    m_pEditor->setCursor(nFlag == Editable ? Qt::IBeamCursor : nFlag == Clickable ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    m_pEditor->setCursor(nFlag == Editable    ? Qt::IBeamCursor
+                         : nFlag == Clickable ? Qt::PointingHandCursor
+                                              : Qt::ArrowCursor);
     connect(m_pEditor, &QLineEdit::textChanged, this, &QLineLabelItem::onLabelTextChanged);
 
     m_pBtnRemove = new QToolButton(this);
@@ -37,7 +39,8 @@ QLineLabelItem::QLineLabelItem(QWidget* pParent, _CDbItem* pDb, const QString& s
     m_pBtnRemove->setToolButtonStyle(Qt::ToolButtonIconOnly);
     m_pBtnRemove->setAutoRaise(true);
     const int nCommon = g_xOpt.m_nAppUIIconSizeCommon;
-    m_pBtnRemove->setIcon(_CUiIcons::iconByKey(g_xOpt, QStringLiteral("Btn.Remove.Label"), QSize(nCommon, nCommon)));
+    m_pBtnRemove->setIcon(
+        _CUiIcons::iconByKey(g_xOpt, QStringLiteral("Btn.Remove.Label"), QSize(nCommon, nCommon)));
     m_pBtnRemove->setAutoFillBackground(true);
     m_pBtnRemove->setIconSize(QSize(6, 6));
     connect(m_pBtnRemove, &QToolButton::clicked, this, &QLineLabelItem::onBtnRemoveClicked);
@@ -88,12 +91,13 @@ void QLineLabelItem::onLabelTextChanged(const QString& sText)
                     if (!xIcon.isNull()) {
                         m_xBackColor = _CColorUtils::hueForIcon(xIcon);
                         m_xFrameColor = m_xBackColor.darker(150);
-                        m_xTextColor = m_xBackColor.lightness() < 151 ? QColor(240, 240, 240) : QColor(Qt::black);
+                        m_xTextColor =
+                            m_xBackColor.lightness() < 151 ? QColor(240, 240, 240) : QColor(Qt::black);
                     }
                 }
             }
-            m_pEditor->setStyleSheet(
-                QStringLiteral("QLineEdit{background-color: transparent; color: %1;}").arg(m_xTextColor.name()));
+            m_pEditor->setStyleSheet(QStringLiteral("QLineEdit{background-color: transparent; color: %1;}")
+                                         .arg(m_xTextColor.name()));
         }
         const QMargins m = m_pEditor->textMargins();
         const int nText = _CFontUtils(m_pEditor->font()).boundingSizeOfText(sText).width();
@@ -143,7 +147,8 @@ void QLineLabelItem::paintEvent(QPaintEvent*)
 
 bool QLineLabelItem::eventFilter(QObject* pObj, QEvent* pEvent)
 {
-    if (pObj == m_pEditor && pEvent->type() == QEvent::MouseButtonRelease && !m_bNewHandle && m_nFlag == Clickable)
+    if (pObj == m_pEditor && pEvent->type() == QEvent::MouseButtonRelease && !m_bNewHandle &&
+        m_nFlag == Clickable)
         emit labelPressed(labelPath());
     return QWidget::eventFilter(pObj, pEvent);
 }

@@ -56,7 +56,8 @@ QLineLabelView::QLineLabelView(QWidget* pParent, _CDbItem* pDb, QLineLabelItem::
         p->setIconSize(QSize(5, 8));
         return p;
     };
-    m_pBtnLeft = makeArrow(_CUiIcons::iconByKey(g_xOpt, QStringLiteral("Btn.Arrow.Left"), QSize(nCommon, nCommon)));
+    m_pBtnLeft =
+        makeArrow(_CUiIcons::iconByKey(g_xOpt, QStringLiteral("Btn.Arrow.Left"), QSize(nCommon, nCommon)));
     connect(m_pBtnLeft, &QToolButton::clicked, this, &QLineLabelView::onScrollLeft);
     m_pBtnRight = makeArrow(commonIcons().m_icoArrowRight);
     connect(m_pBtnRight, &QToolButton::clicked, this, &QLineLabelView::onScrollRight);

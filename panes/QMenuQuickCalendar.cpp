@@ -23,22 +23,26 @@ QMenuQuickCalendar::QMenuQuickCalendar(const QString& sTitle, _CDbItem* pDb, QWi
         _CTempValueChange<_CWidgetDispAttr> xPlain(&g_xOpt.m_xNavCalendar, _CWidgetDispAttr());
         m_pCalendar = new QCalendarMonthlyView(this, pDb, true, 1);
         m_pCalendar->setMinimumSize(_CGuiUtils::sizeOfWidget(m_pCalendar, 0, 1.0 / 6, true));
-        connect(m_pCalendar, &QCalendarMonthlyView::selectionChanged, this, &QMenuQuickCalendar::onCalendarDateChanged);
+        connect(m_pCalendar, &QCalendarMonthlyView::selectionChanged, this,
+                &QMenuQuickCalendar::onCalendarDateChanged);
 
-        m_pReminder = new QCheckBox(g_xOpt.capOf(QStringLiteral("Menu.Calendar.Reminder"), QStringLiteral("Set a reminder|")), this);
+        m_pReminder = new QCheckBox(
+            g_xOpt.capOf(QStringLiteral("Menu.Calendar.Reminder"), QStringLiteral("Set a reminder|")), this);
         m_pReminder->setObjectName(QStringLiteral("Reminder"));
         connect(m_pReminder, &QCheckBox::clicked, this, &QMenuQuickCalendar::onToggleReminder);
 
         m_pBtnUnlink = new QToolButtonTransparent(this);
         m_pBtnUnlink->setObjectName(QStringLiteral("Unlink"));
-        appActions().setButtonDispInfo(QStringLiteral("Menu.Calendar.Unlink"), QStringLiteral("Unlink calendar"), m_pBtnUnlink);
+        appActions().setButtonDispInfo(QStringLiteral("Menu.Calendar.Unlink"),
+                                       QStringLiteral("Unlink calendar"), m_pBtnUnlink);
         m_pBtnUnlink->setAutoRaise(true);
         m_pBtnUnlink->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
         connect(m_pBtnUnlink, &QToolButton::clicked, this, &QMenuQuickCalendar::onUnlinkCalendarDate);
 
-        m_pAutoLink = new QCheckBox(g_xOpt.msgOf(QStringLiteral("Menu.Calendar.AutoLink"),
-                                                 QStringLiteral("Automatically link calendar with new info items")),
-                                    this);
+        m_pAutoLink =
+            new QCheckBox(g_xOpt.msgOf(QStringLiteral("Menu.Calendar.AutoLink"),
+                                       QStringLiteral("Automatically link calendar with new info items")),
+                          this);
         m_pAutoLink->setObjectName(QStringLiteral("AutoLink"));
         m_pAutoLink->setChecked(g_xOpt.m_bNavOutlineLinkCalendarWithNewItems);
         connect(m_pAutoLink, &QCheckBox::clicked, this,

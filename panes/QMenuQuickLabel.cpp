@@ -31,8 +31,8 @@ QMenuQuickLabel::QMenuQuickLabel(const QString& sTitle, _CDbItem* pDb, QWidget* 
 
     m_pBtnEdit = new QToolButtonTransparent(this);
     m_pBtnEdit->setObjectName(QStringLiteral("Edit"));
-    appActions().setButtonDispInfo(QStringLiteral("Menu.QuickLabel.Edit"), QStringLiteral("Edit|Edit the label list"),
-                                   m_pBtnEdit);
+    appActions().setButtonDispInfo(QStringLiteral("Menu.QuickLabel.Edit"),
+                                   QStringLiteral("Edit|Edit the label list"), m_pBtnEdit);
     m_pBtnEdit->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
     m_pBtnEdit->setAutoRaise(true);
     connect(m_pBtnEdit, &QToolButton::clicked, this, [this] {

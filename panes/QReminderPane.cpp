@@ -28,8 +28,7 @@
 #include <utility>
 #include <vector>
 
-namespace
-{
+namespace {
 int listIconSide()
 {
     return static_cast<int>(g_xOpt.m_nAppUIIconSizeListItem * (g_xOpt.m_nAppUIIconSizeZoomLevel / 100.0));
@@ -55,7 +54,8 @@ QReminderItem::QReminderItem(QWidget* pParent, _CDbItem* pDb) : QWidget(pParent)
     m_pBtnOpen = new QToolButtonWhite(this);
     g_xOpt.setButtonDispInfo(QStringLiteral("Info.Reminder.Open"), QStringLiteral("Open"), m_pBtnOpen);
     m_pBtnDismiss = new QToolButtonWhite(this);
-    g_xOpt.setButtonDispInfo(QStringLiteral("Info.Reminder.Dismiss"), QStringLiteral("Dismiss"), m_pBtnDismiss);
+    g_xOpt.setButtonDispInfo(QStringLiteral("Info.Reminder.Dismiss"), QStringLiteral("Dismiss"),
+                             m_pBtnDismiss);
 
     auto* pRow1 = new QHBoxLayout;
     pRow1->addWidget(m_pIcon);
@@ -160,30 +160,36 @@ QReminderPane::QReminderPane(QWidget* pParent) : QFrame(pParent)
     m_pTimerPostpone = new QTimer(this);
     connect(m_pTimerPostpone, &QTimer::timeout, this, &QReminderPane::onPostponeTimeout);
     // 3.
-    m_pLabelCaption = new QLabel(g_xOpt.msgOf(QStringLiteral("Info.Reminder.Caption"), QStringLiteral("Reminder")), this);
+    m_pLabelCaption =
+        new QLabel(g_xOpt.msgOf(QStringLiteral("Info.Reminder.Caption"), QStringLiteral("Reminder")), this);
     m_pLabelIcon = new QLabel(this);
     m_pBtnDismissAll = new QToolButtonWhite(this);
     g_xOpt.setButtonDispInfo(QStringLiteral("Info.Reminder.DismissAll"), QStringLiteral("Dismiss all"),
                              m_pBtnDismissAll);
     connect(m_pBtnDismissAll, &QToolButton::clicked, this, &QReminderPane::onDismissAll);
     m_pBtnRefresh = new QToolButtonWhite(this);
-    g_xOpt.setButtonDispInfo(QStringLiteral("Info.Reminder.Refresh"), QStringLiteral("Refresh"), m_pBtnRefresh);
+    g_xOpt.setButtonDispInfo(QStringLiteral("Info.Reminder.Refresh"), QStringLiteral("Refresh"),
+                             m_pBtnRefresh);
     connect(m_pBtnRefresh, &QToolButton::clicked, this, &QReminderPane::onRefresh);
     // 4. One entry per text, in table order; a repeated text keeps the later interval.
-    m_pBtnPostpone = new QPushButtonWhite(g_xOpt.msgOf(QStringLiteral("Info.Reminder.Postpone"),
-                                                       QStringLiteral("Remind me")),
-                                          this);
+    m_pBtnPostpone = new QPushButtonWhite(
+        g_xOpt.msgOf(QStringLiteral("Info.Reminder.Postpone"), QStringLiteral("Remind me")), this);
     m_pBtnPostpone->setAutoDefault(false);
     static const std::pair<const char*, const char*> s_vPostpone[] = {
-        {"Info.Reminder.Postpone.NextOpen", "At next open"}, {"Info.Reminder.Postpone.5Min", "5 minutes later"},
-        {"Info.Reminder.Postpone.10Min", "10 minutes later"}, {"Info.Reminder.Postpone.15Min", "15 minutes later"},
-        {"Info.Reminder.Postpone.30Min", "30 minutes later"}, {"Info.Reminder.Postpone.60Min", "1 hour later"},
+        {"Info.Reminder.Postpone.NextOpen", "At next open"},
+        {"Info.Reminder.Postpone.5Min", "5 minutes later"},
+        {"Info.Reminder.Postpone.10Min", "10 minutes later"},
+        {"Info.Reminder.Postpone.15Min", "15 minutes later"},
+        {"Info.Reminder.Postpone.30Min", "30 minutes later"},
+        {"Info.Reminder.Postpone.60Min", "1 hour later"},
         {"Info.Reminder.Postpone.120Min", "2 hours later"}};
     static const uint s_vMsecs[] = {0, 300000, 600000, 900000, 1800000, 3600000, 7200000};
     std::vector<std::pair<QString, uint>> vEntries;
     for (size_t i = 0; i < std::size(s_vPostpone); ++i) {
-        const QString sText = g_xOpt.msgOf(QLatin1String(s_vPostpone[i].first), QLatin1String(s_vPostpone[i].second));
-        auto it = std::find_if(vEntries.begin(), vEntries.end(), [&](const auto& x) { return x.first == sText; });
+        const QString sText =
+            g_xOpt.msgOf(QLatin1String(s_vPostpone[i].first), QLatin1String(s_vPostpone[i].second));
+        auto it =
+            std::find_if(vEntries.begin(), vEntries.end(), [&](const auto& x) { return x.first == sText; });
         if (it != vEntries.end())
             it->second = s_vMsecs[i];
         else
@@ -205,9 +211,9 @@ QReminderPane::QReminderPane(QWidget* pParent) : QFrame(pParent)
     connect(m_pBtnClose, &QToolButton::clicked, this, &QReminderPane::onCollapse);
     // 6.
     m_pToolBox = new QToolBox(this);
-    m_pLabelNone = new QLabel(g_xOpt.msgOf(QStringLiteral("Info.Reminder.None"),
-                                           QStringLiteral("No items scheduled for today")),
-                              this);
+    m_pLabelNone = new QLabel(
+        g_xOpt.msgOf(QStringLiteral("Info.Reminder.None"), QStringLiteral("No items scheduled for today")),
+        this);
     m_pLabelNone->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
     m_pLabelNone->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
     m_pLabelNone->setWordWrap(true);
@@ -298,7 +304,8 @@ void QReminderPane::addReminder(_CDbItem* pDb, const _CAlarmEntry& xEntry)
         pLayout->setSpacing(1);
         pLayout->setContentsMargins(3, 3, 3, 3);
         pLayout->addStretch();
-        const QIcon xIcon = g_xOpt.m_nAppUIIconSizeZoomLevel / 100.0 < 1.2 ? commonIcons().m_icoListKvxDb : QIcon();
+        const QIcon xIcon =
+            g_xOpt.m_nAppUIIconSizeZoomLevel / 100.0 < 1.2 ? commonIcons().m_icoListKvxDb : QIcon();
         m_pToolBox->addItem(pPage, xIcon, QFileInfo(sDbPath).baseName());
     }
     if (QWidget* pPage = it.value()) {
@@ -369,7 +376,8 @@ void QReminderPane::closeDatabase(_CDbItem* pDb)
 
 void QReminderPane::refreshInterface()
 {
-    m_pLabelIcon->setPixmap(_CUiIcons::pixmapByKey(g_xOpt, QStringLiteral("Menu.View.ReminderPane"), QSize(-1, -1)));
+    m_pLabelIcon->setPixmap(
+        _CUiIcons::pixmapByKey(g_xOpt, QStringLiteral("Menu.View.ReminderPane"), QSize(-1, -1)));
     m_pBtnClose->setIcon(commonIcons().m_icoClosePane);
     for (int i = 0; i < m_pToolBox->count(); ++i)
         m_pToolBox->setItemIcon(i, commonIcons().m_icoListKvxDb);

@@ -15,8 +15,7 @@
 #include <QLocale>
 #include <QMimeData>
 
-namespace
-{
+namespace {
 QTableWidgetItem* makeCell(int nType, const QString& sText, Qt::ItemFlags nClear)
 {
     auto* p = new QTableWidgetItem(sText, nType);
@@ -127,7 +126,8 @@ void QTableCalendarMonth::setCurrentPage(int nYear, int nMonth)
                 setItem(r, c, makeCell(TypeBlankDay, QString(), Qt::ItemIsSelectable));
         }
     }
-    setItem(0, 0, makeCell(TypeCorner, QString(), Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsEnabled));
+    setItem(0, 0,
+            makeCell(TypeCorner, QString(), Qt::ItemIsSelectable | Qt::ItemIsEditable | Qt::ItemIsEnabled));
     resize();
     emit currentPageChanged(nYear, nMonth);
 }

@@ -39,8 +39,10 @@ QWidgetCalendarMonth::QWidgetCalendarMonth(QWidget* pParent) : QWidget(pParent)
     refreshInterface();
 
     connect(m_pTable, &QTableCalendarMonth::dateClicked, this, &QWidgetCalendarMonth::onDateClicked);
-    connect(m_pTable, &QTableCalendarMonth::linkDateWithInfoItems, this, &QWidgetCalendarMonth::onLinkDateWithInfoItems);
-    connect(m_pTable, &QTableCalendarMonth::currentPageChanged, this, &QWidgetCalendarMonth::onCurrentPageChanged);
+    connect(m_pTable, &QTableCalendarMonth::linkDateWithInfoItems, this,
+            &QWidgetCalendarMonth::onLinkDateWithInfoItems);
+    connect(m_pTable, &QTableCalendarMonth::currentPageChanged, this,
+            &QWidgetCalendarMonth::onCurrentPageChanged);
     connect(m_pBtnTitle, &QToolButton::clicked, this, &QWidgetCalendarMonth::onGoEditMode);
     connect(m_pDateEdit, &QDateEdit::editingFinished, this, &QWidgetCalendarMonth::onEndEditMode);
     connect(m_pBtnPrev, &QToolButton::clicked, m_pTable, &QTableCalendarMonth::prevMonth);

@@ -114,8 +114,8 @@ bool _CBigIntScriptable::init(const QJSValue& d, int b, const QString& symbols)
             }
             return m_xValue.init(p->bytes().constData(), size_t(p->bytes().size()), 1);
         }
-        qCritical().noquote() << "Failed to create big integer with:" << d.toString() << _CNamedVar<int>("nBase", b)
-                              << _CNamedVar<QString>("sSymbols", symbols);
+        qCritical().noquote() << "Failed to create big integer with:" << d.toString()
+                              << _CNamedVar<int>("nBase", b) << _CNamedVar<QString>("sSymbols", symbols);
         m_xValue.init();
         return false;
     }
@@ -131,8 +131,8 @@ bool _CBigIntScriptable::init(const QJSValue& d, int b, const QString& symbols)
         return m_xValue.init(std::uint64_t(d.toUInt()));
     if (d.isUndefined())
         return m_xValue.init();
-    qCritical().noquote() << "Failed to create big integer from:" << d.toString() << _CNamedVar<int>("nBase", b)
-                          << _CNamedVar<QString>("sSymbols", symbols);
+    qCritical().noquote() << "Failed to create big integer from:" << d.toString()
+                          << _CNamedVar<int>("nBase", b) << _CNamedVar<QString>("sSymbols", symbols);
     m_xValue.init();
     return false;
 }
@@ -178,7 +178,8 @@ bool _CBigIntScriptable::mul(const QJSValue& d)
         return false;
     if (!m_xValue.mul(m_xValue, p->m_xValue)) {
         qWarning().noquote() << "Big integer result too large in mul():"
-                             << _CNamedVar<qint64>("nBits", qint64(m_xValue.sizeInBase(2) + p->m_xValue.sizeInBase(2)));
+                             << _CNamedVar<qint64>(
+                                    "nBits", qint64(m_xValue.sizeInBase(2) + p->m_xValue.sizeInBase(2)));
         return false;
     }
     return true;
@@ -209,7 +210,8 @@ bool _CBigIntScriptable::pow(const QJSValue& exp)
         return false;
     }
     if (!m_xValue.pow(m_xValue, exp.toUInt())) {
-        qWarning().noquote() << "Big integer result too large in pow():" << _CNamedVar<qint64>("nExp", exp.toUInt());
+        qWarning().noquote() << "Big integer result too large in pow():"
+                             << _CNamedVar<qint64>("nExp", exp.toUInt());
         return false;
     }
     return true;
@@ -360,7 +362,8 @@ QJSValue _CBigIntScriptable::rsaKeyGen(int nBits, int nSeed) const
     const auto nBits64 = std::uint64_t(std::int64_t(nBits));
     _CMpz p, q, n, e, d;
     QJSValue v;
-    if (p.init() && q.init() && n.init() && e.init() && d.init() && _CRsa::keygen(p, q, n, e, d, nSeed64, nBits64)) {
+    if (p.init() && q.init() && n.init() && e.init() && d.init() &&
+        _CRsa::keygen(p, q, n, e, d, nSeed64, nBits64)) {
         _CMpz s(QByteArray::number(qulonglong(nSeed64), 16), 16);
         v = pEngine->newObject();
         v.setProperty(QStringLiteral("p"), _makeJSValue(*pEngine, p));

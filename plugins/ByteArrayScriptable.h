@@ -64,7 +64,8 @@ public:
     Q_INVOKABLE QJSValue mid(int iPos, int nLen = -1) const;
     Q_INVOKABLE int indexOf(const QJSValue& xObj, int iFrom = 0, const QJSValue& xOpt = QJSValue()) const;
     // iFrom -1: from the end.
-    Q_INVOKABLE int lastIndexOf(const QJSValue& xObj, int iFrom = -1, const QJSValue& xOpt = QJSValue()) const;
+    Q_INVOKABLE int lastIndexOf(const QJSValue& xObj, int iFrom = -1,
+                                const QJSValue& xOpt = QJSValue()) const;
     Q_INVOKABLE bool equals(const QJSValue& xObj, const QJSValue& xOpt = QJSValue()) const;
     // Replaces nLen bytes at iPos; false (nothing changed) for iPos outside the array or nLen 0.
     Q_INVOKABLE bool replace(int iPos, int nLen, const QJSValue& xObj, const QJSValue& xOpt = QJSValue());
@@ -78,7 +79,8 @@ public:
     Q_INVOKABLE QJSValue decompress() const;
     // RFC 3986: unreserved bytes stay (unless in sIncl), bytes in sExcl stay, others become
     // "%XX".
-    Q_INVOKABLE QJSValue percentEncoded(const QString& sExcl = QString(), const QString& sIncl = QString()) const;
+    Q_INVOKABLE QJSValue percentEncoded(const QString& sExcl = QString(),
+                                        const QString& sIncl = QString()) const;
     Q_INVOKABLE QJSValue percentDecoded() const;
     // Empties the array, then reads nLen bytes (negative: the rest) from xPos of the file
     // (a path or a CLocalFile); the number of bytes held, -1 on any refusal.

@@ -99,7 +99,10 @@ QJSValue _CByteArrayScriptable::percentDecoded() const
     // Only "%" with two hexadecimal digits is decoded; anything else is copied (Qt's own
     // decoder turns "%zz" into a byte as well).
     auto hexValue = [](char c) {
-        return (c >= '0' && c <= '9') ? c - '0' : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : -1;
+        return (c >= '0' && c <= '9')   ? c - '0'
+               : (c >= 'a' && c <= 'f') ? c - 'a' + 10
+               : (c >= 'A' && c <= 'F') ? c - 'A' + 10
+                                        : -1;
     };
     QByteArray x;
     x.reserve(m_xBytes.size());

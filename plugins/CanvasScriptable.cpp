@@ -62,13 +62,14 @@ _CCanvasScriptable::_CCanvasScriptable()
                     {QStringLiteral("DOT"), Qt::DotLine},
                     {QStringLiteral("DASHDOT"), Qt::DashDotLine},
                     {QStringLiteral("DASHDOTDOT"), Qt::DashDotDotLine}};
-    m_mBrushPatterns = {{QStringLiteral("SOLID"), Qt::SolidPattern},       {QStringLiteral("DENSE1"), Qt::Dense1Pattern},
-                        {QStringLiteral("DENSE2"), Qt::Dense2Pattern},     {QStringLiteral("DENSE3"), Qt::Dense3Pattern},
-                        {QStringLiteral("DENSE4"), Qt::Dense4Pattern},     {QStringLiteral("DENSE5"), Qt::Dense5Pattern},
-                        {QStringLiteral("DENSE6"), Qt::Dense6Pattern},     {QStringLiteral("DENSE7"), Qt::Dense7Pattern},
-                        {QStringLiteral("HORIZONTAL"), Qt::HorPattern},    {QStringLiteral("VERTICAL"), Qt::VerPattern},
-                        {QStringLiteral("CROSS"), Qt::CrossPattern},       {QStringLiteral("BDIAG"), Qt::BDiagPattern},
-                        {QStringLiteral("FDIAG"), Qt::FDiagPattern},       {QStringLiteral("DIAGCROSS"), Qt::DiagCrossPattern}};
+    m_mBrushPatterns = {
+        {QStringLiteral("SOLID"), Qt::SolidPattern},    {QStringLiteral("DENSE1"), Qt::Dense1Pattern},
+        {QStringLiteral("DENSE2"), Qt::Dense2Pattern},  {QStringLiteral("DENSE3"), Qt::Dense3Pattern},
+        {QStringLiteral("DENSE4"), Qt::Dense4Pattern},  {QStringLiteral("DENSE5"), Qt::Dense5Pattern},
+        {QStringLiteral("DENSE6"), Qt::Dense6Pattern},  {QStringLiteral("DENSE7"), Qt::Dense7Pattern},
+        {QStringLiteral("HORIZONTAL"), Qt::HorPattern}, {QStringLiteral("VERTICAL"), Qt::VerPattern},
+        {QStringLiteral("CROSS"), Qt::CrossPattern},    {QStringLiteral("BDIAG"), Qt::BDiagPattern},
+        {QStringLiteral("FDIAG"), Qt::FDiagPattern},    {QStringLiteral("DIAGCROSS"), Qt::DiagCrossPattern}};
     qDebug().noquote() << "Canvas object created:" << _CNamedVar<double>("devicePixelRatio", dRatio);
 }
 
@@ -337,7 +338,8 @@ void _CCanvasScriptable::drawRect(double x1, double y1, double x2, double y2)
     m_xPainter.drawRect(rectOf(x1, y1, x2, y2));
 }
 
-void _CCanvasScriptable::drawRoundedRect(double x1, double y1, double x2, double y2, double xRadius, double yRadius)
+void _CCanvasScriptable::drawRoundedRect(double x1, double y1, double x2, double y2, double xRadius,
+                                         double yRadius)
 {
     m_xPainter.drawRoundedRect(rectOf(x1, y1, x2, y2), xRadius, yRadius, Qt::AbsoluteSize);
 }
@@ -388,13 +390,17 @@ void _CCanvasScriptable::drawImage(const QString& sImgFn, int x, int y, int w, i
     m_xPainter.drawPixmap(QRect(x, y, w, h), xImg);
 }
 
-QVariantList _CCanvasScriptable::drawText(const QString& sText, int x, int y, int w, int h, const QString& sOptions)
+QVariantList _CCanvasScriptable::drawText(const QString& sText, int x, int y, int w, int h,
+                                          const QString& sOptions)
 {
-    static const QMap<QString, int> s_mFlags{
-        {QStringLiteral("LEFT"), Qt::AlignLeft},       {QStringLiteral("RIGHT"), Qt::AlignRight},
-        {QStringLiteral("HCENTER"), Qt::AlignHCenter}, {QStringLiteral("TOP"), Qt::AlignTop},
-        {QStringLiteral("BOTTOM"), Qt::AlignBottom},   {QStringLiteral("VCENTER"), Qt::AlignVCenter},
-        {QStringLiteral("SINGLELINE"), Qt::TextSingleLine}, {QStringLiteral("DONTCLIP"), Qt::TextDontClip}};
+    static const QMap<QString, int> s_mFlags{{QStringLiteral("LEFT"), Qt::AlignLeft},
+                                             {QStringLiteral("RIGHT"), Qt::AlignRight},
+                                             {QStringLiteral("HCENTER"), Qt::AlignHCenter},
+                                             {QStringLiteral("TOP"), Qt::AlignTop},
+                                             {QStringLiteral("BOTTOM"), Qt::AlignBottom},
+                                             {QStringLiteral("VCENTER"), Qt::AlignVCenter},
+                                             {QStringLiteral("SINGLELINE"), Qt::TextSingleLine},
+                                             {QStringLiteral("DONTCLIP"), Qt::TextDontClip}};
     int nFlags = 0;
     bool bCalc = false;
     for (const QString& s : sOptions.toUpper().split(QLatin1Char('|'))) {

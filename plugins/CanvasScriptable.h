@@ -63,13 +63,15 @@ public:
     Q_INVOKABLE void arc(double x1, double y1, double x2, double y2, double a, double alen);
     Q_INVOKABLE void drawLine(double x1, double y1, double x2, double y2);
     Q_INVOKABLE void drawRect(double x1, double y1, double x2, double y2);
-    Q_INVOKABLE void drawRoundedRect(double x1, double y1, double x2, double y2, double xRadius, double yRadius);
+    Q_INVOKABLE void drawRoundedRect(double x1, double y1, double x2, double y2, double xRadius,
+                                     double yRadius);
     Q_INVOKABLE void drawRhombus(double x1, double y1, double x2, double y2);
     Q_INVOKABLE void drawEllipse(double x1, double y1, double x2, double y2);
     Q_INVOKABLE void drawPie(double x1, double y1, double x2, double y2, double a, double alen);
     Q_INVOKABLE void drawImage(const QString& sImgFn, int x, int y, int w, int h, bool bPierced);
     // [width, height] with "CALCRECT", else an empty array after drawing.
-    Q_INVOKABLE QVariantList drawText(const QString& sText, int x, int y, int w, int h, const QString& sOptions);
+    Q_INVOKABLE QVariantList drawText(const QString& sText, int x, int y, int w, int h,
+                                      const QString& sOptions);
     Q_INVOKABLE int fontSizeForRect(const QString& sText, int w, int h);
     // Renders HTML text or a page into the canvas (CanvasScriptableHtml.cpp).
     Q_INVOKABLE void renderHtml(const QJSValue& xArg);

@@ -43,13 +43,16 @@ void _CCanvasScriptable::renderHtml(const QJSValue& xArg)
         sUrl = QStringLiteral("http://") + sUrl;
 
     static const QRegularExpression s_reBlanks(QStringLiteral("[\\r\\n\\s]+"));
-    const QString sLabel = !sHtml.isEmpty() ? _CStrUtils::ellipsis(sHtml, 128).replace(s_reBlanks, QStringLiteral(" "))
-                                            : (!sUrl.isEmpty() ? sUrl : QStringLiteral("?"));
+    const QString sLabel = !sHtml.isEmpty()
+                               ? _CStrUtils::ellipsis(sHtml, 128).replace(s_reBlanks, QStringLiteral(" "))
+                               : (!sUrl.isEmpty() ? sUrl : QStringLiteral("?"));
 
     std::unique_ptr<QWebPage> pPage(new QWebPage(QMainWndBase::s_pMainWnd));
     QWebSettings* pSet = pPage->settings();
-    pSet->setAttribute(QWebSettings::AutoLoadImages, flag("bImages;bLoadImages;bAutoImages;bAutoLoadImages;AutoLoadImages"));
-    pSet->setAttribute(QWebSettings::JavascriptEnabled, flag("bJavascript;bJavascriptEnabled;allowJS;js;JavascriptEnabled"));
+    pSet->setAttribute(QWebSettings::AutoLoadImages,
+                       flag("bImages;bLoadImages;bAutoImages;bAutoLoadImages;AutoLoadImages"));
+    pSet->setAttribute(QWebSettings::JavascriptEnabled,
+                       flag("bJavascript;bJavascriptEnabled;allowJS;js;JavascriptEnabled"));
     pSet->setAttribute(QWebSettings::JavaEnabled, flag("bJava;bJavaEnabled;allowJava;java;JavaEnabled"));
     pSet->setAttribute(QWebSettings::PluginsEnabled, false);
     pSet->setAttribute(QWebSettings::PrivateBrowsingEnabled, true);
@@ -78,8 +81,9 @@ void _CCanvasScriptable::renderHtml(const QJSValue& xArg)
     pSet->setDefaultTextEncoding(g_xOpt.m_sAppTweakCharset.trimmed());
     pPage->setNetworkAccessManager(QNetAccManEx::getNetAccManCustom());
 
-    connect(pPage.get(), &QWebPage::loadProgress, this,
-            [&sLabel](int n) { qDebug().noquote() << "Loading:" << sLabel << QStringLiteral("progress=%1").arg(n); });
+    connect(pPage.get(), &QWebPage::loadProgress, this, [&sLabel](int n) {
+        qDebug().noquote() << "Loading:" << sLabel << QStringLiteral("progress=%1").arg(n);
+    });
     connect(pPage.get(), &QWebPage::loadFinished, this, [this, &sLabel](bool) {
         m_bPageLoaded = true;
         qDebug().noquote() << "Loaded:" << sLabel;
@@ -109,7 +113,8 @@ void _CCanvasScriptable::renderHtml(const QJSValue& xArg)
 
     QSize xSize(nWidth, nHeight);
     if (nWidth >= 1 && nHeight >= 1) {
-        qDebug().noquote() << "User-defined content size:" << QStringLiteral("%1x%2").arg(nWidth).arg(nHeight);
+        qDebug().noquote() << "User-defined content size:"
+                           << QStringLiteral("%1x%2").arg(nWidth).arg(nHeight);
     } else {
         xSize = pFrame->contentsSize();
         qDebug().noquote() << "Computed content size:"

@@ -76,10 +76,11 @@ public:
     Q_INVOKABLE QString getFolderHint(const QString& sQsfPath) const;
     Q_INVOKABLE QString getEntryHint(const QString& sQsfPath) const;
     // The three are one operation on the file, else the folder; true when the hint changed.
-    Q_INVOKABLE bool setFileHint(const QString& sQsfFn, const QString& sHint);   // (W)
+    Q_INVOKABLE bool setFileHint(const QString& sQsfFn, const QString& sHint);     // (W)
     Q_INVOKABLE bool setFolderHint(const QString& sQsfPath, const QString& sHint); // (W)
     Q_INVOKABLE bool setEntryHint(const QString& sQsfPath, const QString& sHint);  // (W)
-    Q_INVOKABLE QString getLocationText(const QString& sQsfPath, const QString& sSeparator = QStringLiteral("/")) const;
+    Q_INVOKABLE QString getLocationText(const QString& sQsfPath,
+                                        const QString& sSeparator = QStringLiteral("/")) const;
     // Local date-times; invalid for a stored 0.
     Q_INVOKABLE QDateTime getCreateTime(const QString& sQsfPath) const;
     Q_INVOKABLE QDateTime getModifyTime(const QString& sQsfPath) const;
@@ -94,13 +95,14 @@ public:
     // sDskFn: a path or a CLocalFile. Bytes stored, negative on failure.
     Q_INVOKABLE double createFile(const QString& sQsfFn, const QJSValue& sDskFn, bool bRecycle = true); // (W)
     // UTF-8 with a byte-order mark.
-    Q_INVOKABLE double createTextFile(const QString& sQsfFn, const QString& sTxtContent, bool bRecycle = true); // (W)
+    Q_INVOKABLE double createTextFile(const QString& sQsfFn, const QString& sTxtContent,
+                                      bool bRecycle = true); // (W)
     Q_INVOKABLE double exportFile(const QString& sQsfFn, const QJSValue& sDskFn) const;
     Q_INVOKABLE bool renameFile(const QString& sQsfFn, const QString& sNewName); // (W)
     Q_INVOKABLE bool trashEntry(const QString& sQsfPath, bool bCleanUp = true);  // (W)
     Q_INVOKABLE bool deleteEntry(const QString& sQsfPath, bool bCleanUp = true); // (W)
     // The name the restored entry has now.
-    Q_INVOKABLE QString undeleteEntry(const QString& sQsfPath, const QString& sQsfName); // (W)
+    Q_INVOKABLE QString undeleteEntry(const QString& sQsfPath, const QString& sQsfName);            // (W)
     Q_INVOKABLE bool moveEntry(const QString& sSrcPath, const QString& sDstPath, int iPosToInsert); // (W)
 
     // ---- positions, application data, attributes and the peer file ----
@@ -113,12 +115,12 @@ public:
     // Replaces value iPos, or appends nVal when iPos is outside the list.
     Q_INVOKABLE bool setEntryAppDataAt(const QString& sQsfPath, int iPos, double nVal); // (W)
     Q_INVOKABLE bool setAppDataOfEntry(const QString& sQsfPath, int iPos, double nVal); // (W)
-    Q_INVOKABLE bool clearEntryAppData(const QString& sQsfPath);                         // (W)
+    Q_INVOKABLE bool clearEntryAppData(const QString& sQsfPath);                        // (W)
     Q_INVOKABLE uint getEntryAttr(const QString& sQsfPath) const;
     Q_INVOKABLE bool setEntryAttr(const QString& sQsfPath, uint nAttr); // (W)
     Q_INVOKABLE uint getEntryAppAttr(const QString& sQsfPath) const;
     Q_INVOKABLE bool setEntryAppAttr(const QString& sQsfPath, uint nAttr); // (W)
-    Q_INVOKABLE QString getPeerFile(const QString& sQsfFn) const;         // (W)
+    Q_INVOKABLE QString getPeerFile(const QString& sQsfFn) const;          // (W)
 
     // ---- traversal, outline browser and content (DbItemScriptableContent.cpp) ----
     // Calls xActOnItem(sPath, iLevel) for every item folder below sQsfPath, depth first,
@@ -131,7 +133,8 @@ public:
     Q_INVOKABLE QJSValue browseOutline(const QString& sDescr, const QString& sQsfPath);
     Q_INVOKABLE QString loadText(const QString& sQsfFn, const QString& sDefEncoding = QString()) const;
     Q_INVOKABLE double saveAnsi(const QString& sQsfFn, const QString& sTxt, bool bRecycle = true);
-    Q_INVOKABLE double saveUtf8(const QString& sQsfFn, const QString& sTxt, bool bRecycle = true, bool bBOM = true);
+    Q_INVOKABLE double saveUtf8(const QString& sQsfFn, const QString& sTxt, bool bRecycle = true,
+                                bool bBOM = true);
     // A new CByteArray of the whole file; undefined for an empty or unreadable file.
     Q_INVOKABLE QJSValue loadBytes(const QString& sQsfFn) const;
     Q_INVOKABLE double saveBytes(const QString& sQsfFn, const QJSValue& xBA, bool bRecycle = true);
@@ -143,7 +146,8 @@ public:
     Q_INVOKABLE QString listItemIDs() const;
     Q_INVOKABLE bool makeItemLink(const QString& sQsfPath1, const QString& sQsfPath2);
     Q_INVOKABLE int removeItemLink(const QString& sQsfPath1, const QString& sQsfPath2);
-    Q_INVOKABLE QStringList listRelated(const QString& sQsfPath, bool bItemIDs = false, bool bRecursive = false) const;
+    Q_INVOKABLE QStringList listRelated(const QString& sQsfPath, bool bItemIDs = false,
+                                        bool bRecursive = false) const;
     Q_INVOKABLE QStringList listItemLinks(const QString& sQsfPath, bool bItemIDs = false,
                                           bool bRecursive = false) const;
     Q_INVOKABLE bool makeSymLink(const QString& sQsfPath1, const QString& sQsfPath2);
@@ -192,7 +196,8 @@ public:
     // ---- relative paths, bookmarks and hyperlinks (DbItemScriptableRelaPaths.cpp) ----
     Q_INVOKABLE QString listRelativePaths(const QString& sTag = QString()) const;
     Q_INVOKABLE QString getRelativePathByName(const QString& sKey) const;
-    Q_INVOKABLE bool setRelativePath(const QString& sKey, const QString& sVal, const QString& sRem = QString());
+    Q_INVOKABLE bool setRelativePath(const QString& sKey, const QString& sVal,
+                                     const QString& sRem = QString());
     Q_INVOKABLE QString applyRelativePath(const QString& sPath) const;
     Q_INVOKABLE QString evalRelativePath(const QString& sPath) const;
     Q_INVOKABLE QString makeFileLinkWithRelativePath(const QString& sPath) const;
@@ -206,11 +211,13 @@ public:
     // ---- documents and threads (DbItemScriptableDocs.cpp) ----
     Q_INVOKABLE QString getDefNoteFn(const QString& sQsfPath, bool bRTF = true) const;
     Q_INVOKABLE QString detectPreferredFile(const QString& sQsfPath, const QString& sExts = QString()) const;
-    Q_INVOKABLE QString parseFile(const QString& sQsfPath, const QString& sQsfName, bool bEntryInfo = false) const;
+    Q_INVOKABLE QString parseFile(const QString& sQsfPath, const QString& sQsfName,
+                                  bool bEntryInfo = false) const;
     Q_INVOKABLE QStringList cssLinksForDoc(const QString& sQsfFn) const;
     Q_INVOKABLE QString cssTextForDoc(const QString& sQsfFn) const;
     Q_INVOKABLE QStringList listThreads(bool bInclAliases = true) const;
-    Q_INVOKABLE QStringList listThreadsByInfoItem(const QString& sQsfPath, bool bOrphan, bool bInclAliases = true) const;
+    Q_INVOKABLE QStringList listThreadsByInfoItem(const QString& sQsfPath, bool bOrphan,
+                                                  bool bInclAliases = true) const;
     Q_INVOKABLE QStringList listInfoItemsByThread(const QString& sNames) const;
 
     // The open database of the bound path, or null (looked up on every call).

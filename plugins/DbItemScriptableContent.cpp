@@ -22,10 +22,16 @@ bool visitItem(QJSValue fn, const QString& sPath, int nLevel)
 {
     const QJSValue r = fn.call({QJSValue(sPath), QJSValue(nLevel)});
     if (r.isError()) {
-        qCritical().noquote() << _CNamedVar<QString>("sName", QLatin1Char('[') + r.property(QStringLiteral("name")).toString() + QLatin1Char(']'))
-                              << _CNamedVar<QString>("sMsg", QLatin1Char('[') + r.property(QStringLiteral("message")).toString() + QLatin1Char(']'))
-                              << _CNamedVar<QString>("sFn", QLatin1Char('[') + r.property(QStringLiteral("fileName")).toString() + QLatin1Char(']'))
-                              << _CNamedVar<int>("iLine", r.property(QStringLiteral("lineNumber")).toInt());
+        qCritical().noquote()
+            << _CNamedVar<QString>("sName", QLatin1Char('[') + r.property(QStringLiteral("name")).toString() +
+                                                QLatin1Char(']'))
+            << _CNamedVar<QString>("sMsg", QLatin1Char('[') +
+                                               r.property(QStringLiteral("message")).toString() +
+                                               QLatin1Char(']'))
+            << _CNamedVar<QString>("sFn", QLatin1Char('[') +
+                                              r.property(QStringLiteral("fileName")).toString() +
+                                              QLatin1Char(']'))
+            << _CNamedVar<int>("iLine", r.property(QStringLiteral("lineNumber")).toInt());
         qWarning().noquote() << "Script exception thrown during CDbItem::traverseOutline();";
         return false;
     }
@@ -47,8 +53,8 @@ struct _CWalkFrame
 
 } // namespace
 
-bool _CDbItemScriptable::traverseOutline(const QString& sQsfPath, bool bStartFromItem, const QJSValue& xActOnItem,
-                                         bool bTrash)
+bool _CDbItemScriptable::traverseOutline(const QString& sQsfPath, bool bStartFromItem,
+                                         const QJSValue& xActOnItem, bool bTrash)
 {
     if (!_boundDb() || !xActOnItem.isCallable())
         return false;

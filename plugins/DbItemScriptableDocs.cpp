@@ -39,7 +39,8 @@ QStringList _CDbItemScriptable::listThreads(bool bInclAliases) const
     return p ? _CDbTableOps::listThreads(*p, bInclAliases) : QStringList();
 }
 
-QStringList _CDbItemScriptable::listThreadsByInfoItem(const QString& sQsfPath, bool bOrphan, bool bInclAliases) const
+QStringList _CDbItemScriptable::listThreadsByInfoItem(const QString& sQsfPath, bool bOrphan,
+                                                      bool bInclAliases) const
 {
     const _CDbItem* p = _boundDb();
     return p ? _CDbTableOps::listThreadsByInfoItem(*p, sQsfPath, bOrphan, bInclAliases) : QStringList();

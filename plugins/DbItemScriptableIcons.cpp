@@ -100,7 +100,8 @@ bool _CDbItemScriptable::createShortcut(const QString& sQsfFn, const QString& sU
     if (!p)
         return false;
     // A line break would end the link's line and start another key of the file.
-    if (std::any_of(sUri.begin(), sUri.end(), [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; })) {
+    if (std::any_of(sUri.begin(), sUri.end(),
+                    [](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; })) {
         qWarning() << "Failed to create shortcut:" << sQsfFn << _CNamedVar<QString>("sUri", sUri);
         return false;
     }

@@ -18,7 +18,10 @@ QString _CDbItemScriptable::listRelativePaths(const QString& sTag) const
     if (!p)
         return QString();
     static const QRegularExpression s_reSep(QStringLiteral("[\\s|:,;+/]"));
-    QStringList vTags = sTag.trimmed().toLower().replace(s_reSep, QStringLiteral("|")).split(QLatin1Char('|'), Qt::SkipEmptyParts);
+    QStringList vTags = sTag.trimmed()
+                            .toLower()
+                            .replace(s_reSep, QStringLiteral("|"))
+                            .split(QLatin1Char('|'), Qt::SkipEmptyParts);
     if (vTags.isEmpty())
         vTags = QStringList{QStringLiteral("predefined"), QStringLiteral("userdefined")};
     _CPredVector<_CRelaPathVar> vVars;
@@ -27,7 +30,8 @@ QString _CDbItemScriptable::listRelativePaths(const QString& sTag) const
             p->_listRelativePaths(vVars, 1);
         else if (s == QLatin1String("userdefined") || s == QLatin1String("user"))
             p->_listRelativePaths(vVars, 2);
-        else if (s == QLatin1String("misc") || s == QLatin1String("aliases") || s == QLatin1String("miscaliases"))
+        else if (s == QLatin1String("misc") || s == QLatin1String("aliases") ||
+                 s == QLatin1String("miscaliases"))
             p->_listRelativePaths(vVars, 4);
     }
     QString sOut;
@@ -112,13 +116,15 @@ QJSValue _CDbItemScriptable::parseKvxHyperlink(const QString& sUri) const
 }
 
 QString _CDbItemScriptable::makeHyperlinkOfQsfEntry(const QString& sDbPath, const QString& sQsfPath,
-                                                    const QString& sQsfName, const QString& sItemText, bool bRO)
+                                                    const QString& sQsfName, const QString& sItemText,
+                                                    bool bRO)
 {
     _CDbItem* p = _boundDb();
     return p ? p->makeHyperlinkOfQsfEntry(sDbPath, sQsfPath, sQsfName, sItemText, bRO) : QString();
 }
 
-QString _CDbItemScriptable::makeHyperlinkOfLabelItem(const QString& sDbPath, const QString& sLabelPath, bool bRO)
+QString _CDbItemScriptable::makeHyperlinkOfLabelItem(const QString& sDbPath, const QString& sLabelPath,
+                                                     bool bRO)
 {
     _CDbItem* p = _boundDb();
     return p ? p->makeHyperlinkOfLabelItem(sDbPath, sLabelPath, bRO) : QString();

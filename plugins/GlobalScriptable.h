@@ -56,7 +56,8 @@ public:
     // A form of the fields described by xFields (an array of field objects); on OK an array
     // of one value per input field, on Cancel an empty array; undefined when xFields is no
     // array (GlobalScriptableInput.cpp).
-    Q_INVOKABLE QJSValue input(const QString& sTitle, const QJSValue& xFields, const QJSValue& xOpt = QJSValue());
+    Q_INVOKABLE QJSValue input(const QString& sTitle, const QJSValue& xFields,
+                               const QJSValue& xOpt = QJSValue());
 
     // Evaluates another script file in this engine's global scope (".js" added when the
     // name has no extension; a relative path is taken against the plug-in's folder).

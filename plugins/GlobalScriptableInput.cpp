@@ -134,11 +134,13 @@ bool addField(QDlgCustomForm& xForm, const QJSValue& f, int nMaxVisible)
     const bool bReq = flagOf(f, "bRequiredValue, bRequired, bReq", true);
     const QString sLabel = textOf(f, "sLabel");
     const int nRows = intOf(f, "nMaxVisible", nMaxVisible);
-    if (sField == QLatin1String("label") || sField == QLatin1String("statictext") || sField == QLatin1String("text")) {
+    if (sField == QLatin1String("label") || sField == QLatin1String("statictext") ||
+        sField == QLatin1String("text")) {
         xForm.addStaticText(textOf(f, "sText, sLabel"), flagOf(f, "bWordwrap, bWrap", false),
                             flagOf(f, "bSelectable", false));
     } else if (sField == QLatin1String("lineedit")) {
-        xForm.addLineEdit(sLabel, textOf(f, "sInit, sDef, sDefault"), flagOf(f, "bReadonly, bRO", false), bReq);
+        xForm.addLineEdit(sLabel, textOf(f, "sInit, sDef, sDefault"), flagOf(f, "bReadonly, bRO", false),
+                          bReq);
     } else if (sField == QLatin1String("combolist")) {
         xForm.addComboList(sLabel, itemsOf(f), intOf(f, "nInit, iInit, sInit", -1), nRows, bReq);
     } else if (sField == QLatin1String("comboedit")) {
@@ -154,8 +156,8 @@ bool addField(QDlgCustomForm& xForm, const QJSValue& f, int nMaxVisible)
         xForm.addTimeEdit(sLabel, dateTimeOf(f, "tInit, sInit").time(), dateTimeOf(f, "tMin").time(),
                           dateTimeOf(f, "tMax").time(), bReq);
     } else if (sField == QLatin1String("datetime")) {
-        xForm.addDateTimeEdit(sLabel, dateTimeOf(f, "tInit, sInit"), dateTimeOf(f, "tMin"), dateTimeOf(f, "tMax"),
-                              bReq);
+        xForm.addDateTimeEdit(sLabel, dateTimeOf(f, "tInit, sInit"), dateTimeOf(f, "tMin"),
+                              dateTimeOf(f, "tMax"), bReq);
     } else if (sField == QLatin1String("colorpicker") || sField == QLatin1String("color")) {
         xForm.addColorPicker(sLabel, colorOf(f), nRows, bReq);
     } else if (sField == QLatin1String("textarea")) {
@@ -173,8 +175,8 @@ bool addField(QDlgCustomForm& xForm, const QJSValue& f, int nMaxVisible)
             xForm.addGetSaveFile(sLabel, sInit, sFilter, sCaption, bEditable, bReq);
         else
             xForm.addGetOpenFile(sLabel, sInit, sFilter, sCaption,
-                                 sField == QLatin1String("openfiles") || sField == QLatin1String("files"), bEditable,
-                                 bReq);
+                                 sField == QLatin1String("openfiles") || sField == QLatin1String("files"),
+                                 bEditable, bReq);
     } else if (sField == QLatin1String("folder")) {
         const QString sTitle = textOf(f, "sTitle");
         xForm.addBrowseForFolder(sLabel, textOf(f, "sInit"), sTitle.isEmpty() ? sLabel : sTitle,
@@ -248,7 +250,8 @@ QJSValue _CGlobalScriptable::input(const QString& sTitle, const QJSValue& xField
         }
     }
 
-    QDlgCustomForm xForm(QMainWndBase::s_pMainWnd, sTitle.isEmpty() ? getScriptTitle() : sTitle, bVert, bScroll);
+    QDlgCustomForm xForm(QMainWndBase::s_pMainWnd, sTitle.isEmpty() ? getScriptTitle() : sTitle, bVert,
+                         bScroll);
     xForm.setSpacing(nSpacing);
     xForm.setMargins(aMargins[0], aMargins[1], aMargins[2], aMargins[3]);
     if (nMinW > 0)

@@ -56,10 +56,12 @@ QJSValue _CGlobalScriptable::textbox(const QJSValue& p)
     const bool bFetchChatInput = opt("bFetchChatInput, bFetchChatText, bFetchChatMsg").flag(false, false);
     const bool bFetchChatHistory =
         opt("bFetchChatHistory, bFetchChatLogs, bFetchChatLog, bFetchChatList").flag(false, false);
-    const QJSValue xPoppingUp = opt("xPoppingUp, xPopup, xShowUp, xShow, xCallback, xInit, xStart, xLuanch").v;
+    const QJSValue xPoppingUp =
+        opt("xPoppingUp, xPopup, xShowUp, xShow, xCallback, xInit, xStart, xLuanch").v;
     const QJSValue xCanReject = opt("xCanReject, xCanCancel, xCanExit, xCanQuit, xCanEsc").v;
     const QJSValue vBtns = opt("vBtns, vCustomBtns, vExtraBtns").v;
-    const _COption xChat = opt("bEnableChat, bEnableChatBox, bEnableChatInput, bEnableChatEdit, bChatBox, bChat");
+    const _COption xChat =
+        opt("bEnableChat, bEnableChatBox, bEnableChatInput, bEnableChatEdit, bChatBox, bChat");
     const QJSValue xChatTrigger = opt("xChatTrigger, xChatFollowUp, xChatNext, xChatRequest, xChatReq").v;
 
     if (bDestroy) {
@@ -116,10 +118,11 @@ QJSValue _CGlobalScriptable::textbox(const QJSValue& p)
     }
     QDlgTextBox* const pRaw = pBox;
     if (xCanReject.isCallable()) {
-        QObject::connect(pRaw, &QDlgTextBox::canReject, pRaw, [xFn = _CJSCallback(xCanReject)](bool& bOK) mutable {
-            const QJSValue r = xFn.call();
-            bOK = (r.isUndefined() || r.isNull()) ? true : r.toBool();
-        });
+        QObject::connect(pRaw, &QDlgTextBox::canReject, pRaw,
+                         [xFn = _CJSCallback(xCanReject)](bool& bOK) mutable {
+                             const QJSValue r = xFn.call();
+                             bOK = (r.isUndefined() || r.isNull()) ? true : r.toBool();
+                         });
     }
     if (xPoppingUp.isCallable()) {
         QObject::connect(pRaw, &QDlgTextBox::poppingUp, pRaw,

@@ -40,7 +40,8 @@ QString _CHttpRequestScriptable::urlForLog(const QUrl& xUrl)
     const bool bQuery = x.hasQuery();
     x.setQuery(QString());
     x.setUserInfo(QString());
-    QString s = _CUrl::redactedForLog(x.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo | QUrl::RemoveFragment));
+    QString s =
+        _CUrl::redactedForLog(x.toString(QUrl::RemoveQuery | QUrl::RemoveUserInfo | QUrl::RemoveFragment));
     if (bQuery)
         s += QStringLiteral("?***");
     return s;
@@ -56,7 +57,9 @@ QString _CHttpRequestScriptable::userAgent()
                        .arg(g_xOpt.m_nVerRevision)
                        .trimmed()
                        .replace(s_reDotZero, QString());
-    sVer = QStringLiteral("%1%2").arg(sVer, g_xOpt.m_bStorageCanEncrypt ? QStringLiteral("e") : QString()).trimmed();
+    sVer = QStringLiteral("%1%2")
+               .arg(sVer, g_xOpt.m_bStorageCanEncrypt ? QStringLiteral("e") : QString())
+               .trimmed();
     sVer = QStringLiteral("%1 %2").arg(sVer, g_xOpt.m_sVerState).trimmed();
     return QStringLiteral("%1 %2").arg(sName, sVer) + QStringLiteral(" (") + _COsVersionInfo::osVerInfo() +
            QStringLiteral(")");
@@ -139,7 +142,8 @@ void _CHttpRequestScriptable::send(const QJSValue& xObj)
         } else if (xObj.isString() || xObj.isNumber() || xObj.isBool()) {
             xBody = xObj.toString().toUtf8();
         } else if (xObj.isQObject()) {
-            if (const auto* p = qobject_cast<const _CByteArrayScriptable*>(xObj.toQObject()); p && m_pJsEngine)
+            if (const auto* p = qobject_cast<const _CByteArrayScriptable*>(xObj.toQObject());
+                p && m_pJsEngine)
                 xBody = p->bytes();
         } else {
             qWarning().noquote() << "XMLHttpRequest::send(); Unsupported argument data type."
@@ -235,14 +239,16 @@ void _CHttpRequestScriptable::onMetaDataChanged()
         const QVariant vReason = m_pReply->attribute(QNetworkRequest::HttpReasonPhraseAttribute);
         if (vReason.isValid())
             m_sStatusText = vReason.toString();
-        qDebug().noquote() << "XMLHttpRequest::onMetaDataChanged()" << _CNamedVar<int>("nReadyState", m_nReadyState)
+        qDebug().noquote() << "XMLHttpRequest::onMetaDataChanged()"
+                           << _CNamedVar<int>("nReadyState", m_nReadyState)
                            << _CNamedVar<int>("m_nStatusCode", m_nStatusCode)
                            << _CNamedVar<QString>("m_sStatusText", m_sStatusText);
     }
     const QString sType = m_pReply->header(QNetworkRequest::ContentTypeHeader).toString();
     if (m_sAutoResType.isEmpty() && !sType.isEmpty()) {
         const auto starts = [&sType](const char* p) {
-            return QRegularExpression(QStringLiteral("^(%1)").arg(QLatin1String(p)), QRegularExpression::CaseInsensitiveOption)
+            return QRegularExpression(QStringLiteral("^(%1)").arg(QLatin1String(p)),
+                                      QRegularExpression::CaseInsensitiveOption)
                 .match(sType)
                 .hasMatch();
         };
@@ -286,10 +292,14 @@ void _CHttpRequestScriptable::onErrorOccurred(QNetworkReply::NetworkError)
     if (!m_pReply)
         return;
     const QString sErr = m_pReply->errorString();
-    qDebug().noquote() << "XMLHttpRequest::onErrorOccurred()" << _CNamedVar<QString>("sMethod", m_sMethod.toUpper())
-                       << _CNamedVar<QString>("sUrl", urlForLog(m_xRequest.url())) << _CNamedVar<bool>("bAsync", m_bAsync)
-                       << _CNamedVar<int>("nReadyState", m_nReadyState) << _CNamedVar<int>("nStatusCode", m_nStatusCode)
-                       << _CNamedVar<int>("nLoaded", m_baResponse.size()) << _CNamedVar<QString>("sResType", responseType())
+    qDebug().noquote() << "XMLHttpRequest::onErrorOccurred()"
+                       << _CNamedVar<QString>("sMethod", m_sMethod.toUpper())
+                       << _CNamedVar<QString>("sUrl", urlForLog(m_xRequest.url()))
+                       << _CNamedVar<bool>("bAsync", m_bAsync)
+                       << _CNamedVar<int>("nReadyState", m_nReadyState)
+                       << _CNamedVar<int>("nStatusCode", m_nStatusCode)
+                       << _CNamedVar<int>("nLoaded", m_baResponse.size())
+                       << _CNamedVar<QString>("sResType", responseType())
                        << _CNamedVar<QString>("sErr", sErr);
     _setReadyState(4);
     _onEvent(QStringLiteral("error"), -1, m_baResponse.size(), sErr);
@@ -316,10 +326,14 @@ void _CHttpRequestScriptable::onFinished()
         m_pReply->deleteLater();
         m_pReply = nullptr;
     }
-    qDebug().noquote() << "XMLHttpRequest::onFinished()" << _CNamedVar<QString>("sMethod", m_sMethod.toUpper())
-                       << _CNamedVar<QString>("sUrl", urlForLog(m_xRequest.url())) << _CNamedVar<bool>("bAsync", m_bAsync)
-                       << _CNamedVar<int>("nReadyState", m_nReadyState) << _CNamedVar<int>("nStatusCode", m_nStatusCode)
-                       << _CNamedVar<int>("nLoaded", m_baResponse.size()) << _CNamedVar<QString>("sResType", responseType());
+    qDebug().noquote() << "XMLHttpRequest::onFinished()"
+                       << _CNamedVar<QString>("sMethod", m_sMethod.toUpper())
+                       << _CNamedVar<QString>("sUrl", urlForLog(m_xRequest.url()))
+                       << _CNamedVar<bool>("bAsync", m_bAsync)
+                       << _CNamedVar<int>("nReadyState", m_nReadyState)
+                       << _CNamedVar<int>("nStatusCode", m_nStatusCode)
+                       << _CNamedVar<int>("nLoaded", m_baResponse.size())
+                       << _CNamedVar<QString>("sResType", responseType());
 }
 
 void _CHttpRequestScriptable::_setReadyState(int n)
@@ -330,7 +344,8 @@ void _CHttpRequestScriptable::_setReadyState(int n)
         _onEvent(QStringLiteral("readystatechange"), -1, -1);
 }
 
-void _CHttpRequestScriptable::_onEvent(const QString& sType, qint64 nLoaded, qint64 nTotal, const QString& sErr)
+void _CHttpRequestScriptable::_onEvent(const QString& sType, qint64 nLoaded, qint64 nTotal,
+                                       const QString& sErr)
 {
     QJSValue fn = m_mEventListeners.value(sType.toLower());
     if (!fn.isCallable())
@@ -363,7 +378,8 @@ QJSValue _CHttpRequestScriptable::_getResponse() const
         const QJsonDocument x = QJsonDocument::fromJson(m_baResponse, &xErr);
         if (xErr.error != QJsonParseError::NoError) {
             qWarning().noquote() << "XMLHttpRequest::getResponse(); Failed to parse json;"
-                                 << _CNamedVar<int>("nErr", int(xErr.error)) << _CNamedVar<QString>("sErr", xErr.errorString());
+                                 << _CNamedVar<int>("nErr", int(xErr.error))
+                                 << _CNamedVar<QString>("sErr", xErr.errorString());
             return QJSValue();
         }
         const QVariant v = x.toVariant();

@@ -53,7 +53,8 @@ bool _CImageScriptable::load(const QJSValue& xObj, const QString& sFmt)
     if (xObj.isQObject()) {
         if (!qjsEngine(this)) {
             qCritical().noquote() << "Cannot call qjsEngine(this) from within _CImageScriptable::ctor;"
-                                  << _CNamedVar<QString>("xObj", xObj.toString()) << _CNamedVar<QString>("sFmt", sFmt);
+                                  << _CNamedVar<QString>("xObj", xObj.toString())
+                                  << _CNamedVar<QString>("sFmt", sFmt);
             return false;
         }
         QObject* p = xObj.toQObject();
@@ -63,7 +64,8 @@ bool _CImageScriptable::load(const QJSValue& xObj, const QString& sFmt)
             xBuf.open(QIODevice::ReadOnly);
             const QImage xImage = readImage(&xBuf, sFormat);
             if (xImage.isNull()) {
-                qWarning().noquote() << "Failed to load image from data:" << QStringLiteral("%1 nBytes").arg(x.size())
+                qWarning().noquote() << "Failed to load image from data:"
+                                     << QStringLiteral("%1 nBytes").arg(x.size())
                                      << _CNamedVar<QString>("sFmt", sFmt);
                 return false;
             }
@@ -85,7 +87,8 @@ bool _CImageScriptable::load(const QJSValue& xObj, const QString& sFmt)
     if (xFile.open(QIODevice::ReadOnly))
         xImage = readImage(&xFile, sFormat);
     if (xImage.isNull()) {
-        qWarning().noquote() << "Failed to load image from file:" << sPath << _CNamedVar<QString>("sFmt", sFmt);
+        qWarning().noquote() << "Failed to load image from file:" << sPath
+                             << _CNamedVar<QString>("sFmt", sFmt);
         return false;
     }
     m_xImage = xImage;
@@ -102,7 +105,8 @@ bool _CImageScriptable::save(const QJSValue& xObj, const QString& sFmt, int nQua
     if (xObj.isQObject()) {
         if (!qjsEngine(this)) {
             qCritical().noquote() << "Cannot call qjsEngine(this) from within _CImageScriptable::ctor;"
-                                  << _CNamedVar<QString>("xObj", xObj.toString()) << _CNamedVar<QString>("sFmt", sFmt);
+                                  << _CNamedVar<QString>("xObj", xObj.toString())
+                                  << _CNamedVar<QString>("sFmt", sFmt);
             return false;
         }
         QObject* p = xObj.toQObject();

@@ -16,9 +16,7 @@ QJSEngine* engineOf(const QJSValue& v)
 }
 } // namespace
 
-_CJSCallback::_CJSCallback(const QJSValue& xFn) : m_pEngine(engineOf(xFn)), m_xFn(xFn)
-{
-}
+_CJSCallback::_CJSCallback(const QJSValue& xFn) : m_pEngine(engineOf(xFn)), m_xFn(xFn) {}
 
 bool _CJSCallback::isCallable() const
 {

@@ -173,14 +173,17 @@ bool _CMpz::init(const QByteArray& sText, int nBase, const QByteArray& sSymbols)
             qDebug().noquote() << "Number base auto-detected:" << h << "sNum:" << shortText(sText);
         } else if (h < nBase) {
             b = nBase;
-            qDebug().noquote() << "Number base correction:" << h << "-->" << nBase << "sNum:" << shortText(sText);
+            qDebug().noquote() << "Number base correction:" << h << "-->" << nBase
+                               << "sNum:" << shortText(sText);
         } else if (h > nBase) {
             b = h;
-            qDebug().noquote() << "Number base correction:" << nBase << "-->" << h << "sNum:" << shortText(sText);
+            qDebug().noquote() << "Number base correction:" << nBase << "-->" << h
+                               << "sNum:" << shortText(sText);
         }
     }
     if (b < 2) {
-        qCritical().noquote() << "Bad or invalid big integer:" << shortText(sText) << "sSign:" << i << "nPrefix:" << p;
+        qCritical().noquote() << "Bad or invalid big integer:" << shortText(sText) << "sSign:" << i
+                              << "nPrefix:" << p;
         return false;
     }
     const QByteArray sDigits = sRest.mid(p);
@@ -270,8 +273,8 @@ bool _CMpz::tdiv(const _CMpz& n, const _CMpz& d, _CMpz& r)
 bool _CMpz::pow(const _CMpz& xBase, std::uint64_t e)
 {
     // |base| of 0 or 1 stays small for every exponent; others grow by bits(base) per step.
-    const bool bSmall = xBase.isZero() || xBase.compare(1) == 0 || (xBase.isNeg() && xBase.limbs() == 1 &&
-                                                                     xBase.m_x._mp_d[0] == 1);
+    const bool bSmall = xBase.isZero() || xBase.compare(1) == 0 ||
+                        (xBase.isNeg() && xBase.limbs() == 1 && xBase.m_x._mp_d[0] == 1);
     if (!bSmall && e > 0 && (xBase.sizeInBase(2) - 1) > c_nMaxBits / e)
         return false;
     const auto fn = gmp<FnPowUi>("__gmpz_pow_ui");
@@ -520,7 +523,8 @@ void* _CMpz::cb_allocate_function(size_t nSize)
 {
     void* p = std::calloc(nSize ? nSize : 1, 1);
     if (!p) {
-        qCritical().noquote() << "Out of memory for a big integer:" << _CNamedVar<qint64>("nBytes", qint64(nSize));
+        qCritical().noquote() << "Out of memory for a big integer:"
+                              << _CNamedVar<qint64>("nBytes", qint64(nSize));
         std::abort();
     }
     return p;
@@ -530,7 +534,8 @@ void* _CMpz::cb_reallocate_function(void* pOld, size_t nOldSize, size_t nNewSize
 {
     void* p = std::realloc(pOld, nNewSize ? nNewSize : 1);
     if (!p) {
-        qCritical().noquote() << "Out of memory for a big integer:" << _CNamedVar<qint64>("nBytes", qint64(nNewSize));
+        qCritical().noquote() << "Out of memory for a big integer:"
+                              << _CNamedVar<qint64>("nBytes", qint64(nNewSize));
         std::abort();
     }
     if (nNewSize > nOldSize)

@@ -72,7 +72,8 @@ public:
     Q_INVOKABLE QString htmlEncode(const QString& s) const;
     Q_INVOKABLE QString htmlDecode(const QString& s) const;
     Q_INVOKABLE QString fromLocalFile(const QString& sPath, bool bPercentEncoding = false,
-                                      const QString& sExcl = QString(), const QString& sIncl = QString()) const;
+                                      const QString& sExcl = QString(),
+                                      const QString& sIncl = QString()) const;
     Q_INVOKABLE QString toLocalFile(const QString& sUrl, bool bPercentDecoding = false) const;
     Q_INVOKABLE QString formatDateTime(const QJSValue& xObj, const QString& sFmt = QString()) const;
     Q_INVOKABLE QString languagesForSyntaxHighlight(const QString& sSep = QString()) const;
@@ -87,7 +88,8 @@ public:
     // ---- HTML to PDF (PlatformScriptablePdf.cpp) ----
     // A PDF of the HTML (or of the page at the options' URL): true when written to the
     // options' file, else the bytes as a byte array; undefined when nothing was rendered.
-    Q_INVOKABLE QJSValue convertHtmlToPdf(const QString& sHtml = QString(), const QJSValue& xOpt = QJSValue()) const;
+    Q_INVOKABLE QJSValue convertHtmlToPdf(const QString& sHtml = QString(),
+                                          const QJSValue& xOpt = QJSValue()) const;
 
     // ---- clipboard (PlatformScriptableClipboard.cpp) ----
     Q_INVOKABLE QStringList getClipboardFormats() const;

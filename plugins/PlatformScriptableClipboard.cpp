@@ -196,7 +196,8 @@ QJSValue _CPlatformScriptable::setClipboardData(const QJSValue& vData) const
             vApplied << sType;
         } else if (kindIs("^(imgbase64|base64img|img64)$", sType)) {
             const QString s = textOrEmpty(v);
-            const QImage xImg = s.isEmpty() ? QImage() : QImage::fromData(QByteArray::fromBase64(s.toLatin1()));
+            const QImage xImg =
+                s.isEmpty() ? QImage() : QImage::fromData(QByteArray::fromBase64(s.toLatin1()));
             if (!xImg.isNull()) {
                 pData->setImageData(xImg);
                 vApplied << sType;

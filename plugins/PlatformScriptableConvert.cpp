@@ -34,9 +34,9 @@ QString _CPlatformScriptable::parseFile(const QString& sFn, const QString& sExt)
     const QFileInfo xInfo(sFn);
     if (sFn.isEmpty() || !xInfo.isFile())
         return QString();
-    const QString s = g_xIndexEngine.parse(QByteArray(), QString(), sFn, sExt,
-                                           static_cast<unsigned long long>(xInfo.lastModified().toSecsSinceEpoch()),
-                                           QString());
+    const QString s = g_xIndexEngine.parse(
+        QByteArray(), QString(), sFn, sExt,
+        static_cast<unsigned long long>(xInfo.lastModified().toSecsSinceEpoch()), QString());
     return s.isEmpty() ? s : _CIndexEngine::substitueInvisibleChars(s);
 }
 
@@ -108,7 +108,8 @@ QString _CPlatformScriptable::convertRtfToHtml(const QString& sRtf, const QJSVal
     return QString::fromUtf8(xConv.convert(xConv.m_sRtf));
 }
 
-QString _CPlatformScriptable::convertMarkdownToHtml(const QString& sMD, bool bFragment, const QString& sTitle) const
+QString _CPlatformScriptable::convertMarkdownToHtml(const QString& sMD, bool bFragment,
+                                                    const QString& sTitle) const
 {
     return CAppWebResource::makeHtmlBodyVisible(QMarkdownRenderer(sMD).toHtmlText(bFragment, sTitle));
 }
@@ -144,7 +145,8 @@ QString _CPlatformScriptable::fromLocalFile(const QString& sPath, bool bPercentE
                                             const QString& sIncl) const
 {
     QTextCodec* pCodec = QTextCodec::codecForLocale();
-    return _CUrl::fromLocalFile(sPath, bPercentEncoding, pCodec->fromUnicode(sExcl), pCodec->fromUnicode(sIncl));
+    return _CUrl::fromLocalFile(sPath, bPercentEncoding, pCodec->fromUnicode(sExcl),
+                                pCodec->fromUnicode(sIncl));
 }
 
 QString _CPlatformScriptable::toLocalFile(const QString& sUrl, bool bPercentDecoding) const

@@ -43,7 +43,8 @@ protected:
     QNetworkReply* createRequest(Operation nOp, const QNetworkRequest& xReq, QIODevice* pData) override
     {
         const QString sScheme = xReq.url().scheme().toLower();
-        if (sScheme == QLatin1String("http") || sScheme == QLatin1String("https") || sScheme == QLatin1String("data"))
+        if (sScheme == QLatin1String("http") || sScheme == QLatin1String("https") ||
+            sScheme == QLatin1String("data"))
             return QNetworkAccessManager::createRequest(nOp, xReq, pData);
         return QNetworkAccessManager::createRequest(nOp, QNetworkRequest(QUrl()), pData);
     }
@@ -54,21 +55,125 @@ QMap<QString, int> pageSizeTable()
 {
     // In the order of QPageSize::PageSizeId, from 0.
     static const char* const s_vNames[] = {
-        "A4", "B5", "Letter", "Legal", "Executive", "A0", "A1", "A2", "A3", "A5", "A6", "A7", "A8", "A9",
-        "B0", "B1", "B10", "B2", "B3", "B4", "B6", "B7", "B8", "B9", "C5E", "Comm10E", "DLE", "Folio",
-        "Ledger", "Tabloid", "Custom", "A10", "A3Extra", "A4Extra", "A4Plus", "A4Small", "A5Extra",
-        "B5Extra", "JisB0", "JisB1", "JisB2", "JisB3", "JisB4", "JisB5", "JisB6", "JisB7", "JisB8", "JisB9",
-        "JisB10", "AnsiC", "AnsiD", "AnsiE", "LegalExtra", "LetterExtra", "LetterPlus", "LetterSmall",
-        "TabloidExtra", "ArchA", "ArchB", "ArchC", "ArchD", "ArchE", "Imperial7x9", "Imperial8x10",
-        "Imperial9x11", "Imperial9x12", "Imperial10x11", "Imperial10x13", "Imperial10x14", "Imperial12x11",
-        "Imperial15x11", "ExecutiveStandard", "Note", "Quarto", "Statement", "SuperA", "SuperB", "Postcard",
-        "DoublePostcard", "Prc16K", "Prc32K", "Prc32KBig", "FanFoldUS", "FanFoldGerman",
-        "FanFoldGermanLegal", "EnvelopeB4", "EnvelopeB5", "EnvelopeB6", "EnvelopeC0", "EnvelopeC1",
-        "EnvelopeC2", "EnvelopeC3", "EnvelopeC4", "EnvelopeC6", "EnvelopeC65", "EnvelopeC7", "Envelope9",
-        "Envelope11", "Envelope12", "Envelope14", "EnvelopeMonarch", "EnvelopePersonal", "EnvelopeChou3",
-        "EnvelopeChou4", "EnvelopeInvite", "EnvelopeItalian", "EnvelopeKaku2", "EnvelopeKaku3",
-        "EnvelopePrc1", "EnvelopePrc2", "EnvelopePrc3", "EnvelopePrc4", "EnvelopePrc5", "EnvelopePrc6",
-        "EnvelopePrc7", "EnvelopePrc8", "EnvelopePrc9", "EnvelopePrc10", "EnvelopeYou4",
+        "A4",
+        "B5",
+        "Letter",
+        "Legal",
+        "Executive",
+        "A0",
+        "A1",
+        "A2",
+        "A3",
+        "A5",
+        "A6",
+        "A7",
+        "A8",
+        "A9",
+        "B0",
+        "B1",
+        "B10",
+        "B2",
+        "B3",
+        "B4",
+        "B6",
+        "B7",
+        "B8",
+        "B9",
+        "C5E",
+        "Comm10E",
+        "DLE",
+        "Folio",
+        "Ledger",
+        "Tabloid",
+        "Custom",
+        "A10",
+        "A3Extra",
+        "A4Extra",
+        "A4Plus",
+        "A4Small",
+        "A5Extra",
+        "B5Extra",
+        "JisB0",
+        "JisB1",
+        "JisB2",
+        "JisB3",
+        "JisB4",
+        "JisB5",
+        "JisB6",
+        "JisB7",
+        "JisB8",
+        "JisB9",
+        "JisB10",
+        "AnsiC",
+        "AnsiD",
+        "AnsiE",
+        "LegalExtra",
+        "LetterExtra",
+        "LetterPlus",
+        "LetterSmall",
+        "TabloidExtra",
+        "ArchA",
+        "ArchB",
+        "ArchC",
+        "ArchD",
+        "ArchE",
+        "Imperial7x9",
+        "Imperial8x10",
+        "Imperial9x11",
+        "Imperial9x12",
+        "Imperial10x11",
+        "Imperial10x13",
+        "Imperial10x14",
+        "Imperial12x11",
+        "Imperial15x11",
+        "ExecutiveStandard",
+        "Note",
+        "Quarto",
+        "Statement",
+        "SuperA",
+        "SuperB",
+        "Postcard",
+        "DoublePostcard",
+        "Prc16K",
+        "Prc32K",
+        "Prc32KBig",
+        "FanFoldUS",
+        "FanFoldGerman",
+        "FanFoldGermanLegal",
+        "EnvelopeB4",
+        "EnvelopeB5",
+        "EnvelopeB6",
+        "EnvelopeC0",
+        "EnvelopeC1",
+        "EnvelopeC2",
+        "EnvelopeC3",
+        "EnvelopeC4",
+        "EnvelopeC6",
+        "EnvelopeC65",
+        "EnvelopeC7",
+        "Envelope9",
+        "Envelope11",
+        "Envelope12",
+        "Envelope14",
+        "EnvelopeMonarch",
+        "EnvelopePersonal",
+        "EnvelopeChou3",
+        "EnvelopeChou4",
+        "EnvelopeInvite",
+        "EnvelopeItalian",
+        "EnvelopeKaku2",
+        "EnvelopeKaku3",
+        "EnvelopePrc1",
+        "EnvelopePrc2",
+        "EnvelopePrc3",
+        "EnvelopePrc4",
+        "EnvelopePrc5",
+        "EnvelopePrc6",
+        "EnvelopePrc7",
+        "EnvelopePrc8",
+        "EnvelopePrc9",
+        "EnvelopePrc10",
+        "EnvelopeYou4",
     };
     static_assert(sizeof(s_vNames) / sizeof(s_vNames[0]) == QPageSize::LastPageSize + 1, "one name per size");
     QMap<QString, int> m;
@@ -119,7 +224,8 @@ QJSValue _CPlatformScriptable::convertHtmlToPdf(const QString& sHtmlArg, const Q
             nPageSize = pageSizeTable().value(sPage, nPageSize);
     }
     static const QRegularExpression s_reBlanks(QStringLiteral("[\\r\\n\\s]+"));
-    const QString sLabel = !sHtml.isEmpty() ? _CStrUtils::ellipsis(sHtml, 128).replace(s_reBlanks, QStringLiteral(" "))
+    const QString sLabel = !sHtml.isEmpty()
+                               ? _CStrUtils::ellipsis(sHtml, 128).replace(s_reBlanks, QStringLiteral(" "))
                            : !sUrl.isEmpty() ? sUrl
                                              : QStringLiteral("?");
     if (sHtml.isEmpty() && sUrl.isEmpty())
@@ -170,8 +276,9 @@ QJSValue _CPlatformScriptable::convertHtmlToPdf(const QString& sHtmlArg, const Q
 
     // One flag per call: a conversion started from the events of this one has its own.
     bool bLoaded = false;
-    QObject::connect(pPage.get(), &QWebPage::loadProgress, pPage.get(),
-                     [sLabel](int nProgress) { qDebug().noquote() << "Loading:" << sLabel << "progress=" << nProgress; });
+    QObject::connect(pPage.get(), &QWebPage::loadProgress, pPage.get(), [sLabel](int nProgress) {
+        qDebug().noquote() << "Loading:" << sLabel << "progress=" << nProgress;
+    });
     QObject::connect(pPage.get(), &QWebPage::loadFinished, pPage.get(), [&bLoaded, sLabel](bool) {
         bLoaded = true;
         qDebug().noquote() << "Loaded:" << sLabel;
@@ -218,10 +325,12 @@ QJSValue _CPlatformScriptable::renderPdf(QWebPage& xPage, int nWidth, int nHeigh
     QSize sz;
     if (nWidth >= 1 && nHeight >= 1) {
         sz = QSize(nWidth, nHeight);
-        qDebug().noquote() << "User-defined content size:" << QStringLiteral("%1x%2").arg(sz.width()).arg(sz.height());
+        qDebug().noquote() << "User-defined content size:"
+                           << QStringLiteral("%1x%2").arg(sz.width()).arg(sz.height());
     } else {
         sz = pFrame->contentsSize();
-        qDebug().noquote() << "Computed content size:" << QStringLiteral("%1x%2").arg(sz.width()).arg(sz.height());
+        qDebug().noquote() << "Computed content size:"
+                           << QStringLiteral("%1x%2").arg(sz.width()).arg(sz.height());
     }
     (void)xProgress.stepIt(QStringLiteral("Rendering within memory canvas"), false);
     pFrame->setScrollBarPolicy(Qt::Vertical, Qt::ScrollBarAlwaysOff);

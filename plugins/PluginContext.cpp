@@ -78,8 +78,9 @@ void runSetUpScript(QJSEngine& xEngine, const QString& sCode, const char* pszCla
 {
     const QJSValue x = xEngine.evaluate(sCode, QString(), 1);
     if (x.isError())
-        qCritical().noquote() << QStringLiteral("Uncaught exception initializing %1:").arg(QLatin1String(pszClass))
-                              << x.toString();
+        qCritical().noquote()
+            << QStringLiteral("Uncaught exception initializing %1:").arg(QLatin1String(pszClass))
+            << x.toString();
 }
 
 template <typename T> void addOnce(QVector<T>& v, T x)
@@ -100,7 +101,8 @@ _CPluginContext::_CPluginContext(const QJSValue& xArgument, const _CPluginItem* 
 _CPluginContext::_CRunBusyPause::_CRunBusyPause(const _CPluginContext* pContext)
 {
     QMainWndBase* pWnd = QMainWndBase::s_pMainWnd;
-    if (pContext && pWnd && pContext->m_pProgressIndicator && !pContext->m_bBusyBeforeProgress && pWnd->isBusy()) {
+    if (pContext && pWnd && pContext->m_pProgressIndicator && !pContext->m_bBusyBeforeProgress &&
+        pWnd->isBusy()) {
         pWnd->setBusy(false);
         m_bPaused = true;
     }
@@ -138,7 +140,8 @@ void _CPluginContext::setContext(QJSEngine* pEngine, const QJSValue& xArgument, 
     _CJSEngineUtils::extend(pEngine, QStringLiteral("CByteArray"), &_CByteArrayScriptable::staticMetaObject);
     _CJSEngineUtils::extend(pEngine, QStringLiteral("CCanvas"), &_CCanvasScriptable::staticMetaObject);
     _CJSEngineUtils::extend(pEngine, QStringLiteral("CDbItem,CKvxDb"), &_CDbItemScriptable::staticMetaObject);
-    _CJSEngineUtils::extend(pEngine, QStringLiteral("CXmlDocument,CXmlDoc"), &_CXmlDocScriptable::staticMetaObject);
+    _CJSEngineUtils::extend(pEngine, QStringLiteral("CXmlDocument,CXmlDoc"),
+                            &_CXmlDocScriptable::staticMetaObject);
     _CJSEngineUtils::extend(pEngine, QStringLiteral("CLocalDir"), &_CLocalDirScriptable::staticMetaObject);
     _CJSEngineUtils::extend(pEngine, QStringLiteral("CLocalFile"), &_CLocalFileScriptable::staticMetaObject);
     _CJSEngineUtils::extend(pEngine, QStringLiteral("CBigInt"), &_CBigIntScriptable::staticMetaObject);
@@ -146,7 +149,8 @@ void _CPluginContext::setContext(QJSEngine* pEngine, const QJSValue& xArgument, 
     _CJSEngineUtils::extend(pEngine, QStringLiteral("CImage"), &_CImageScriptable::staticMetaObject);
     _CJSEngineUtils::extend(pEngine, QStringLiteral("CHttpRequest,XMLHttpRequest"),
                             &_CHttpRequestScriptable::staticMetaObject);
-    _CJSEngineUtils::extend(pEngine, QStringLiteral("CSqlDatabase"), &_CSqlDatabaseScriptable::staticMetaObject);
+    _CJSEngineUtils::extend(pEngine, QStringLiteral("CSqlDatabase"),
+                            &_CSqlDatabaseScriptable::staticMetaObject);
     _CJSEngineUtils::extend(pEngine, QStringLiteral("CSqlDriver"), &_CSqlDriverScriptable::staticMetaObject);
     _CJSEngineUtils::extend(pEngine, QStringLiteral("CSqlQuery"), &_CSqlQueryScriptable::staticMetaObject);
     _CJSEngineUtils::extend(pEngine, QStringLiteral("CSqlRecord"), &_CSqlRecordScriptable::staticMetaObject);

@@ -90,7 +90,7 @@ private:
     QVector<void*> m_vZipFiles;
     QVector<void*> m_vUnzipFiles;
     QStringList m_vSqlDbs;
-    bool m_bBusyAtStart = false;      // the main window's busy state when the run began
+    bool m_bBusyAtStart = false;        // the main window's busy state when the run began
     bool m_bBusyBeforeProgress = false; // ... when the run's progress display was made
     bool m_bBusyRestored = false;
     bool m_bResultsUpdateOpen = false;

@@ -240,14 +240,14 @@ double _CPluginScriptable::getFontPointSize(int iDbPos) const
 
 // ---- tables and images ----
 
-#define PLUGINS_TABLE_OPERATION(NAME)                                                                           \
-    bool _CPluginScriptable::NAME(int iDbPos) const                                                            \
-    {                                                                                                          \
-        _CEditInterface* p = writableEditorAt(iDbPos);                                                         \
-        if (!p)                                                                                                \
-            return false;                                                                                      \
-        p->NAME();                                                                                             \
-        return true;                                                                                           \
+#define PLUGINS_TABLE_OPERATION(NAME)                                                                        \
+    bool _CPluginScriptable::NAME(int iDbPos) const                                                          \
+    {                                                                                                        \
+        _CEditInterface* p = writableEditorAt(iDbPos);                                                       \
+        if (!p)                                                                                              \
+            return false;                                                                                    \
+        p->NAME();                                                                                           \
+        return true;                                                                                         \
     }
 PLUGINS_TABLE_OPERATION(insertColumnBefore)
 PLUGINS_TABLE_OPERATION(insertColumnAfter)

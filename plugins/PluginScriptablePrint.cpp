@@ -21,7 +21,9 @@
 namespace {
 bool matchesWhole(const char* pszPattern, const QString& s)
 {
-    return QRegularExpression(QLatin1String(pszPattern), QRegularExpression::CaseInsensitiveOption).match(s).hasMatch();
+    return QRegularExpression(QLatin1String(pszPattern), QRegularExpression::CaseInsensitiveOption)
+        .match(s)
+        .hasMatch();
 }
 } // namespace
 
@@ -33,16 +35,36 @@ int _CPluginScriptable::pageSizeIdOf(const QString& sPaper)
         QPageSize::PageSizeId nId;
     };
     static const _CPaper s_v[] = {
-        {"A0", QPageSize::A0},           {"A1", QPageSize::A1},         {"A2", QPageSize::A2},
-        {"A3", QPageSize::A3},           {"A4", QPageSize::A4},         {"A5", QPageSize::A5},
-        {"A6", QPageSize::A6},           {"A7", QPageSize::A7},         {"A8", QPageSize::A8},
-        {"A9", QPageSize::A9},           {"B0", QPageSize::B0},         {"B1", QPageSize::B1},
-        {"B2", QPageSize::B2},           {"B3", QPageSize::B3},         {"B4", QPageSize::B4},
-        {"B5", QPageSize::B5},           {"B6", QPageSize::B6},         {"B7", QPageSize::B7},
-        {"B8", QPageSize::B8},           {"B9", QPageSize::B9},         {"B10", QPageSize::B10},
-        {"C5E", QPageSize::C5E},         {"Comm10E", QPageSize::Comm10E}, {"DLE", QPageSize::DLE},
-        {"Executive", QPageSize::Executive}, {"Folio", QPageSize::Folio}, {"Ledger", QPageSize::Ledger},
-        {"Legal", QPageSize::Legal},     {"Letter", QPageSize::Letter}, {"Tabloid", QPageSize::Tabloid},
+        {"A0", QPageSize::A0},
+        {"A1", QPageSize::A1},
+        {"A2", QPageSize::A2},
+        {"A3", QPageSize::A3},
+        {"A4", QPageSize::A4},
+        {"A5", QPageSize::A5},
+        {"A6", QPageSize::A6},
+        {"A7", QPageSize::A7},
+        {"A8", QPageSize::A8},
+        {"A9", QPageSize::A9},
+        {"B0", QPageSize::B0},
+        {"B1", QPageSize::B1},
+        {"B2", QPageSize::B2},
+        {"B3", QPageSize::B3},
+        {"B4", QPageSize::B4},
+        {"B5", QPageSize::B5},
+        {"B6", QPageSize::B6},
+        {"B7", QPageSize::B7},
+        {"B8", QPageSize::B8},
+        {"B9", QPageSize::B9},
+        {"B10", QPageSize::B10},
+        {"C5E", QPageSize::C5E},
+        {"Comm10E", QPageSize::Comm10E},
+        {"DLE", QPageSize::DLE},
+        {"Executive", QPageSize::Executive},
+        {"Folio", QPageSize::Folio},
+        {"Ledger", QPageSize::Ledger},
+        {"Legal", QPageSize::Legal},
+        {"Letter", QPageSize::Letter},
+        {"Tabloid", QPageSize::Tabloid},
     };
     for (const _CPaper& x : s_v)
         if (sPaper.compare(QLatin1String(x.pszName), Qt::CaseInsensitive) == 0)
@@ -76,7 +98,8 @@ bool _CPluginScriptable::print(int iDbPos, const QString& sFn, const QString& sF
 std::unique_ptr<QPrinter> _CPluginScriptable::printerFor(const QString& sFn, const QString& sFmt,
                                                          const QString& sPaper, const QString& sMode)
 {
-    const QString sFile = sFn.trimmed(), sFormat = sFmt.trimmed(), sPage = sPaper.trimmed(), sRes = sMode.trimmed();
+    const QString sFile = sFn.trimmed(), sFormat = sFmt.trimmed(), sPage = sPaper.trimmed(),
+                  sRes = sMode.trimmed();
     QPrinter::PrinterMode eMode = QPrinter::HighResolution;
     if (matchesWhole("^(Printer|PrinterRes|PrinterResolution)$", sRes))
         eMode = QPrinter::PrinterResolution;
@@ -106,8 +129,8 @@ QJSValue _CPluginScriptable::newDbForm(const QString& sTitle) const
     return o;
 }
 
-bool _CPluginScriptable::importKvxFile(int iDbPos, const QString& sDbSrc, const QString& sPathSrc, bool bChildren,
-                                       bool bAsSub) const
+bool _CPluginScriptable::importKvxFile(int iDbPos, const QString& sDbSrc, const QString& sPathSrc,
+                                       bool bChildren, bool bAsSub) const
 {
     QDbView* pView = viewAt(iDbPos);
     if (!pView || sDbSrc.isEmpty() || sPathSrc.isEmpty())
@@ -136,7 +159,8 @@ bool _CPluginScriptable::openQsfFileInplace(int iDbPos, const QString& sQsfFn, c
 
 int _CPluginScriptable::watchClipnestCacheDir(bool bCreateIfNotPresent) const
 {
-    return QMainWndBase::s_pMainWnd ? QMainWndBase::s_pMainWnd->watchClipnestCacheDir(bCreateIfNotPresent) : 0;
+    return QMainWndBase::s_pMainWnd ? QMainWndBase::s_pMainWnd->watchClipnestCacheDir(bCreateIfNotPresent)
+                                    : 0;
 }
 
 QString _CPluginScriptable::getClipnestCacheDir(bool bCreateIfNotPresent) const

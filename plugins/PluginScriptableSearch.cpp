@@ -73,15 +73,15 @@ qint64 secondsOf(const QJSValue& v)
 
 // ---- selections ----
 
-#define PLUGINS_SELECTION(NAME, CALL)                                                                          \
-    QJSValue _CPluginScriptable::NAME(int iDbPos, const QString& sDelimiter) const                            \
-    {                                                                                                         \
-        QDbView* pView = viewAt(iDbPos);                                                                      \
-        if (!pView)                                                                                           \
-            return QJSValue();                                                                                \
-        QStringList v;                                                                                        \
-        CALL;                                                                                                 \
-        return listValue(qjsEngine(this), v, sDelimiter);                                                     \
+#define PLUGINS_SELECTION(NAME, CALL)                                                                        \
+    QJSValue _CPluginScriptable::NAME(int iDbPos, const QString& sDelimiter) const                           \
+    {                                                                                                        \
+        QDbView* pView = viewAt(iDbPos);                                                                     \
+        if (!pView)                                                                                          \
+            return QJSValue();                                                                               \
+        QStringList v;                                                                                       \
+        CALL;                                                                                                \
+        return listValue(qjsEngine(this), v, sDelimiter);                                                    \
     }
 
 PLUGINS_SELECTION(getSelectedInfoItems, pView->getSelectedInfoItems(v))
@@ -95,7 +95,8 @@ PLUGINS_SELECTION(getSelectedThreadedItems, pView->getSelectedThreadedItems(v))
 PLUGINS_SELECTION(getSelectedOverviewItems, pView->getSelectedOverviewItems(v))
 #undef PLUGINS_SELECTION
 
-QJSValue _CPluginScriptable::getSelectedAttachments(int iDbPos, bool bFullPath, const QString& sDelimiter) const
+QJSValue _CPluginScriptable::getSelectedAttachments(int iDbPos, bool bFullPath,
+                                                    const QString& sDelimiter) const
 {
     QDbView* pView = viewAt(iDbPos);
     if (!pView)
@@ -138,7 +139,9 @@ QJSValue _CPluginScriptable::getSelectedResults(const QString& sDelimiter) const
 
 _CPluginScriptable::_CScriptQuery _CPluginScriptable::scriptQueryOf(const QJSValue& p)
 {
-    const auto opt = [&p](const char* pszAliases) { return _CJSValue(p).property(QLatin1String(pszAliases)); };
+    const auto opt = [&p](const char* pszAliases) {
+        return _CJSValue(p).property(QLatin1String(pszAliases));
+    };
     const auto flag = [&opt](const char* pszAliases, bool bDefault) {
         const QJSValue v = opt(pszAliases);
         return (v.isUndefined() || v.isNull()) ? bDefault : v.toBool();
@@ -198,8 +201,8 @@ QJSValue _CPluginScriptable::runQuery(const QJSValue& p) const
     return hitsValue(qjsEngine(this), vHits, x.sDelimiter);
 }
 
-bool _CPluginScriptable::runQueryInWindow(int iDbPos, const _CQueryItem& xQuery, std::vector<_CQueryResult2>& vHits,
-                                          bool bListOut) const
+bool _CPluginScriptable::runQueryInWindow(int iDbPos, const _CQueryItem& xQuery,
+                                          std::vector<_CQueryResult2>& vHits, bool bListOut) const
 {
     QMainWndBase* pWnd = QMainWndBase::s_pMainWnd;
     if (!pWnd)
@@ -223,7 +226,8 @@ bool _CPluginScriptable::runQueryInWindow(int iDbPos, const _CQueryItem& xQuery,
         _CProgressIndicator xProgress(QStringLiteral("Searching"), long(vDbs.size()));
         for (_CDbItem* pDb : vDbs) {
             _CQueryResults xResults;
-            const _TQueryRun eRun = ::runQuery(*pDb, xQuery, xResults, QStringList(), _CQueryResults(), &xProgress);
+            const _TQueryRun eRun =
+                ::runQuery(*pDb, xQuery, xResults, QStringList(), _CQueryResults(), &xProgress);
             if (pPane)
                 pPane->listOut(pDb, xResults, &xProgress);
             else
@@ -259,7 +263,8 @@ bool _CPluginScriptable::beginUpdateResultsList(const QString& sTitle, bool bCle
     return true;
 }
 
-bool _CPluginScriptable::appendToResults(const QString& sDbFn, const QString& sQsfPath, const QString& sQsfName) const
+bool _CPluginScriptable::appendToResults(const QString& sDbFn, const QString& sQsfPath,
+                                         const QString& sQsfName) const
 {
     QDbSearchResPane* pPane = resultsPane();
     if (sDbFn.isEmpty() || sQsfPath.isEmpty() || !pPane)
@@ -291,7 +296,8 @@ int _CPluginScriptable::endUpdateResultsList(const QString& sToHilite, bool bCac
 int _CPluginScriptable::initProgressRange(const QString& sTitle, int nMax) const
 {
     if (_CPluginContext* pContext = context())
-        pContext->progressIndicator()->init(sTitle.isEmpty() ? QStringLiteral("Untitled task") : sTitle, nMax, 0);
+        pContext->progressIndicator()->init(sTitle.isEmpty() ? QStringLiteral("Untitled task") : sTitle, nMax,
+                                            0);
     return 0;
 }
 

@@ -296,8 +296,8 @@ void QDlgCustomForm::addComboEdit(const QString& sLabel, const QStringList& vIte
     placeField(sLabel, p, bRequired);
 }
 
-void QDlgCustomForm::addDateEdit(const QString& sLabel, const QDate& dInit, bool bCalendarPopup, const QDate& dMin,
-                                 const QDate& dMax, bool bRequired)
+void QDlgCustomForm::addDateEdit(const QString& sLabel, const QDate& dInit, bool bCalendarPopup,
+                                 const QDate& dMin, const QDate& dMax, bool bRequired)
 {
     auto* p = new QDateEdit(this);
     p->setObjectName(QStringLiteral("date"));
@@ -324,8 +324,8 @@ void QDlgCustomForm::addDateEdit(const QString& sLabel, const QDate& dInit, bool
     placeField(sLabel, p, bRequired);
 }
 
-void QDlgCustomForm::addTimeEdit(const QString& sLabel, const QTime& tInit, const QTime& tMin, const QTime& tMax,
-                                 bool bRequired)
+void QDlgCustomForm::addTimeEdit(const QString& sLabel, const QTime& tInit, const QTime& tMin,
+                                 const QTime& tMax, bool bRequired)
 {
     auto* p = new QTimeEdit(this);
     p->setObjectName(QStringLiteral("time"));
@@ -358,7 +358,8 @@ void QDlgCustomForm::addDateTimeEdit(const QString& sLabel, const QDateTime& tIn
     placeField(sLabel, p, bRequired);
 }
 
-void QDlgCustomForm::addColorPicker(const QString& sLabel, const QColor& clrInit, int nVisibleRows, bool bRequired)
+void QDlgCustomForm::addColorPicker(const QString& sLabel, const QColor& clrInit, int nVisibleRows,
+                                    bool bRequired)
 {
     auto* p = new QComboBoxColor(this, QColor(Qt::transparent));
     p->setObjectName(QStringLiteral("colorpicker"));
@@ -399,7 +400,8 @@ void QDlgCustomForm::addTextArea(const QString& sLabel, const QString& sText, bo
 }
 
 void QDlgCustomForm::addPathField(const QString& sKind, const QString& sLabel, const QString& sInit,
-                                  const QString& sFilter, const QString& sCaption, bool bEditable, bool bRequired)
+                                  const QString& sFilter, const QString& sCaption, bool bEditable,
+                                  bool bRequired)
 {
     auto* pEdit = new QLineEdit(this);
     pEdit->setObjectName(sKind);
@@ -457,8 +459,8 @@ void QDlgCustomForm::addPathField(const QString& sKind, const QString& sLabel, c
 void QDlgCustomForm::addGetOpenFile(const QString& sLabel, const QString& sInitFiles, const QString& sFilter,
                                     const QString& sCaption, bool bMultiple, bool bEditable, bool bRequired)
 {
-    addPathField(bMultiple ? QStringLiteral("openfiles") : QStringLiteral("openfile"), sLabel, sInitFiles, sFilter,
-                 sCaption, bEditable, bRequired);
+    addPathField(bMultiple ? QStringLiteral("openfiles") : QStringLiteral("openfile"), sLabel, sInitFiles,
+                 sFilter, sCaption, bEditable, bRequired);
 }
 
 void QDlgCustomForm::addGetSaveFile(const QString& sLabel, const QString& sInitFile, const QString& sFilter,
@@ -467,8 +469,8 @@ void QDlgCustomForm::addGetSaveFile(const QString& sLabel, const QString& sInitF
     addPathField(QStringLiteral("savefile"), sLabel, sInitFile, sFilter, sCaption, bEditable, bRequired);
 }
 
-void QDlgCustomForm::addBrowseForFolder(const QString& sLabel, const QString& sInitDir, const QString& sCaption,
-                                        bool bEditable, bool bRequired)
+void QDlgCustomForm::addBrowseForFolder(const QString& sLabel, const QString& sInitDir,
+                                        const QString& sCaption, bool bEditable, bool bRequired)
 {
     addPathField(QStringLiteral("folder"), sLabel, sInitDir, QString(), sCaption, bEditable, bRequired);
 }
@@ -524,8 +526,8 @@ void QDlgCustomForm::onGetOpenFiles()
     _CPicker* p = pickerOf(sender());
     if (!p)
         return;
-    const QStringList v = _CUiChoices::getOpenFileNames(QMainWndBase::s_pMainWnd, p->sCaption,
-                                                        p->sStartPath.split(QLatin1Char(';')).value(0), p->sFilter);
+    const QStringList v = _CUiChoices::getOpenFileNames(
+        QMainWndBase::s_pMainWnd, p->sCaption, p->sStartPath.split(QLatin1Char(';')).value(0), p->sFilter);
     if (!v.isEmpty()) {
         const QString s = v.join(QLatin1Char(';'));
         p->pEdit->setText(s);
@@ -539,7 +541,8 @@ void QDlgCustomForm::onGetSaveFile()
     _CPicker* p = pickerOf(sender());
     if (!p)
         return;
-    const QString s = _CUiChoices::getSaveFileName(QMainWndBase::s_pMainWnd, p->sCaption, p->sStartPath, p->sFilter);
+    const QString s =
+        _CUiChoices::getSaveFileName(QMainWndBase::s_pMainWnd, p->sCaption, p->sStartPath, p->sFilter);
     if (!s.isEmpty()) {
         p->pEdit->setText(s);
         p->sStartPath = s;
@@ -552,8 +555,9 @@ void QDlgCustomForm::onBrowseForFolder()
     _CPicker* p = pickerOf(sender());
     if (!p)
         return;
-    const QString s = _CUiChoices::getExistingDirectory(QMainWndBase::s_pMainWnd, p->sCaption, p->sStartPath,
-                                                        QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
+    const QString s =
+        _CUiChoices::getExistingDirectory(QMainWndBase::s_pMainWnd, p->sCaption, p->sStartPath,
+                                          QFileDialog::ShowDirsOnly | QFileDialog::DontResolveSymlinks);
     if (!s.isEmpty()) {
         p->pEdit->setText(s);
         p->sStartPath = s;
@@ -626,7 +630,8 @@ void QDlgCustomForm::retrieveData(QList<QVariant>& vData) const
             vData << QVariant(pText->toPlainText());
         } else if (sKind == QLatin1String("checkbox") || sKind == QLatin1String("radiobtns")) {
             QList<bool> v;
-            for (const QAbstractButton* pBtn : p->findChildren<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly))
+            for (const QAbstractButton* pBtn :
+                 p->findChildren<QAbstractButton*>(QString(), Qt::FindDirectChildrenOnly))
                 v << pBtn->isChecked();
             vData << QVariant::fromValue(v);
         } else if (sKind == QLatin1String("combolist")) {
@@ -635,7 +640,8 @@ void QDlgCustomForm::retrieveData(QList<QVariant>& vData) const
             auto* pCombo = static_cast<const QComboBox*>(p);
             const int i = pCombo->currentIndex();
             const QString sText = pCombo->currentText();
-            vData << QVariant((i >= 0 && pCombo->itemText(i) == sText) ? pCombo->itemData(i).toString() : sText);
+            vData << QVariant((i >= 0 && pCombo->itemText(i) == sText) ? pCombo->itemData(i).toString()
+                                                                       : sText);
         } else if (sKind == QLatin1String("date")) {
             vData << QVariant(static_cast<const QDateEdit*>(p)->date());
         } else if (sKind == QLatin1String("time")) {

@@ -51,24 +51,26 @@ public:
                       bool bRequired);
     // Items: "value|shown text" ("||x" has the value "|", "|x" an empty one) or one text
     // for both; sText selects the item of that value, else becomes the typed text.
-    void addComboEdit(const QString& sLabel, const QStringList& vItems, const QString& sText, int nVisibleRows,
-                      bool bRequired);
+    void addComboEdit(const QString& sLabel, const QStringList& vItems, const QString& sText,
+                      int nVisibleRows, bool bRequired);
     // Invalid values leave the editor's own defaults.
     void addDateEdit(const QString& sLabel, const QDate& dInit, bool bCalendarPopup, const QDate& dMin,
                      const QDate& dMax, bool bRequired);
-    void addTimeEdit(const QString& sLabel, const QTime& tInit, const QTime& tMin, const QTime& tMax, bool bRequired);
+    void addTimeEdit(const QString& sLabel, const QTime& tInit, const QTime& tMin, const QTime& tMax,
+                     bool bRequired);
     void addDateTimeEdit(const QString& sLabel, const QDateTime& tInit, const QDateTime& tMin,
                          const QDateTime& tMax, bool bRequired);
     void addColorPicker(const QString& sLabel, const QColor& clrInit, int nVisibleRows, bool bRequired);
-    void addTextArea(const QString& sLabel, const QString& sText, bool bReadonly, bool bWordWrap, bool bRequired);
+    void addTextArea(const QString& sLabel, const QString& sText, bool bReadonly, bool bWordWrap,
+                     bool bRequired);
     // sFilter in the script form ("desc (*.x)|*.x|...") or the toolkit's; several files are
     // separated by ";".
     void addGetOpenFile(const QString& sLabel, const QString& sInitFiles, const QString& sFilter,
                         const QString& sCaption, bool bMultiple, bool bEditable, bool bRequired);
     void addGetSaveFile(const QString& sLabel, const QString& sInitFile, const QString& sFilter,
                         const QString& sCaption, bool bEditable, bool bRequired);
-    void addBrowseForFolder(const QString& sLabel, const QString& sInitDir, const QString& sCaption, bool bEditable,
-                            bool bRequired);
+    void addBrowseForFolder(const QString& sLabel, const QString& sInitDir, const QString& sCaption,
+                            bool bEditable, bool bRequired);
 
     // Appends one value per field that gives one (static text gives none): QString, int,
     // QList<bool>, QStringList, QDate, QTime or QDateTime.
@@ -101,8 +103,8 @@ private:
         QString sCaption; // of the file dialog
     };
     void addButtonGroup(const QString& sLabel, const QStringList& vItems, bool bRadio);
-    void addPathField(const QString& sKind, const QString& sLabel, const QString& sInit, const QString& sFilter,
-                      const QString& sCaption, bool bEditable, bool bRequired);
+    void addPathField(const QString& sKind, const QString& sLabel, const QString& sInit,
+                      const QString& sFilter, const QString& sCaption, bool bEditable, bool bRequired);
     _CPicker* pickerOf(QObject* pSender);
     void afterBrowse();
     static bool holdsValue(const QWidget* pField);

@@ -31,10 +31,11 @@ bool QDlgPluginsManage::_CTreeWidgetItem::operator<(const QTreeWidgetItem& xOthe
 
 QDlgPluginsManage::QDlgPluginsManage(QWidget* pParent) : QDialogEx(pParent)
 {
-    setWindowTitle(g_xOpt.msgOf(QStringLiteral("Dlg.ManagePlugins.Caption"), QStringLiteral("Manage plugins")));
-    m_pDescr = new QLabel(g_xOpt.msgOf(QStringLiteral("Dlg.ManagePlugins.Descr"),
-                                       QStringLiteral("List of installed plugins")),
-                          this);
+    setWindowTitle(
+        g_xOpt.msgOf(QStringLiteral("Dlg.ManagePlugins.Caption"), QStringLiteral("Manage plugins")));
+    m_pDescr = new QLabel(
+        g_xOpt.msgOf(QStringLiteral("Dlg.ManagePlugins.Descr"), QStringLiteral("List of installed plugins")),
+        this);
 
     m_pList = new QTreeWidgetEx(this);
     m_pList->setObjectName(QStringLiteral("PluginList"));
@@ -52,13 +53,16 @@ QDlgPluginsManage::QDlgPluginsManage(QWidget* pParent) : QDialogEx(pParent)
     m_pList->setFrameShape(QFrame::StyledPanel);
     m_pList->setContextMenuPolicy(Qt::CustomContextMenu);
     m_pList->setAttribute(Qt::WA_MacShowFocusRect, false);
-    const int nIcon = static_cast<int>(g_xOpt.m_nAppUIIconSizeListItem * g_xOpt.m_nAppUIIconSizeZoomLevel / 100.0);
+    const int nIcon =
+        static_cast<int>(g_xOpt.m_nAppUIIconSizeListItem * g_xOpt.m_nAppUIIconSizeZoomLevel / 100.0);
     m_pList->setIconSize(QSize(nIcon, nIcon));
 
     const QStringList vHeaders =
-        g_xOpt.msgOf(QStringLiteral("List.Header.Plugins"),
-                     QStringLiteral("No.|Filename|Shortcut Key|Caption|Description|Revision|App Version|Directory|"
-                                    "Plugin ID|Categories|Positioning Tag|Conditions|OS Platform|Author"))
+        g_xOpt
+            .msgOf(
+                QStringLiteral("List.Header.Plugins"),
+                QStringLiteral("No.|Filename|Shortcut Key|Caption|Description|Revision|App Version|Directory|"
+                               "Plugin ID|Categories|Positioning Tag|Conditions|OS Platform|Author"))
             .split(QLatin1Char('|'));
     m_pList->setColumnCount(vHeaders.size());
     m_pList->setHeaderLabels(vHeaders);
@@ -69,16 +73,16 @@ QDlgPluginsManage::QDlgPluginsManage(QWidget* pParent) : QDialogEx(pParent)
     loadPluginsItems();
     m_pList->sortByColumn(0, Qt::AscendingOrder);
 
-    m_pBtnViewSource = new QPushButtonEx(QStringLiteral("Dlg.ManagePlugins.ViewSource"),
-                                         QStringLiteral("View source code|View source code of the currently selected plugin"),
-                                         this);
-    m_pBtnMorePlugins = new QPushButtonEx(QStringLiteral("Dlg.ManagePlugins.MorePlugins"),
-                                          QStringLiteral("Find more plugins|Find more plugins in the GIT repository"),
-                                          this);
+    m_pBtnViewSource = new QPushButtonEx(
+        QStringLiteral("Dlg.ManagePlugins.ViewSource"),
+        QStringLiteral("View source code|View source code of the currently selected plugin"), this);
+    m_pBtnMorePlugins =
+        new QPushButtonEx(QStringLiteral("Dlg.ManagePlugins.MorePlugins"),
+                          QStringLiteral("Find more plugins|Find more plugins in the GIT repository"), this);
     m_pBtnMorePlugins->hide();
-    m_pBtnPluginAPIs = new QPushButtonEx(QStringLiteral("Dlg.ManagePlugins.PluginAPIs"),
-                                         QStringLiteral("Plugin development|View more info on plugin developement"),
-                                         this);
+    m_pBtnPluginAPIs =
+        new QPushButtonEx(QStringLiteral("Dlg.ManagePlugins.PluginAPIs"),
+                          QStringLiteral("Plugin development|View more info on plugin developement"), this);
     QPushButtonEx* pClose = QPushButtonEx::closeBtn(this);
     pClose->setDefault(true);
     for (QPushButtonEx* p : {m_pBtnViewSource, m_pBtnMorePlugins, m_pBtnPluginAPIs})
@@ -92,7 +96,8 @@ QDlgPluginsManage::QDlgPluginsManage(QWidget* pParent) : QDialogEx(pParent)
     m_pChkDetails = new QCheckBoxEx(this);
     m_pChkDetails->setObjectName(QStringLiteral("Details"));
     g_xOpt.setButtonDispInfo(QStringLiteral("Dlg.ManagePlugins.Details"),
-                             QStringLiteral("Detailed info|List out all attributes of plugins"), m_pChkDetails);
+                             QStringLiteral("Detailed info|List out all attributes of plugins"),
+                             m_pChkDetails);
     connect(m_pChkDetails, &QCheckBox::stateChanged, this, &QDlgPluginsManage::onToggleDetailedView);
     m_pChkDetails->setChecked(g_xOpt.m_bDlgPluginListShowDetails);
     connect(m_pList, &QTreeWidget::itemSelectionChanged, this, &QDlgPluginsManage::onUpdateButtons);
@@ -184,8 +189,8 @@ void QDlgPluginsManage::onViewSourceCode()
     QWidget* pParent = QMainWndBase::s_pMainWnd;
     QDlgTextBox xBox(pParent, false, true, QString(), QString());
     xBox.resize(_CGuiUtils::sizeOfWidget(&xBox, 0.8, 0.9, false));
-    xBox.setWindowTitle(
-        g_xOpt.msgOf(QStringLiteral("Dlg.ManagePlugins.ViewSource.Title"), QStringLiteral("View source code")));
+    xBox.setWindowTitle(g_xOpt.msgOf(QStringLiteral("Dlg.ManagePlugins.ViewSource.Title"),
+                                     QStringLiteral("View source code")));
     xBox.setDescrText(g_xOpt.msgOf(QStringLiteral("Dlg.ManagePlugins.ViewSource.Descr"),
                                    QStringLiteral("Source code of the plugin:")) +
                       QLatin1Char(' ') + sPath);

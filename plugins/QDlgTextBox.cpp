@@ -135,24 +135,27 @@ QDlgTextBox::QDlgTextBox(QWidget* pParent, bool bRich, bool bReadonly, const QSt
     setObjectName(QStringLiteral("QDlgTextBox"));
     connect(this, &QDialog::finished, this, &QDlgTextBox::onFinished);
 
-    m_pActFind = appActions().createActionForPopup(QStringLiteral("Dlg.TextBox.FindText"),
-                                                   QStringLiteral("Find in text ...|Find a string in the text"),
-                                                   false, this);
+    m_pActFind = appActions().createActionForPopup(
+        QStringLiteral("Dlg.TextBox.FindText"), QStringLiteral("Find in text ...|Find a string in the text"),
+        false, this);
     m_pActFind->setShortcut(QKeySequence::Find);
     connect(m_pActFind, &QAction::triggered, this, &QDlgTextBox::onFindWhat);
 
     // Top row: description, font size, word wrap.
     m_pLabelDescr = new QLabel(this);
     m_pLabelDescr->setObjectName(QStringLiteral("Descr"));
-    m_pLabelFontSize = new QLabel(g_xOpt.msgOf(QStringLiteral("Dlg.TextBox.FontSize"), QStringLiteral("Font size")), this);
+    m_pLabelFontSize =
+        new QLabel(g_xOpt.msgOf(QStringLiteral("Dlg.TextBox.FontSize"), QStringLiteral("Font size")), this);
     m_pComboFontSize = new QComboBoxFontSize(this, QComboBoxFontSize::ModePreset);
     m_pComboFontSize->setObjectName(QStringLiteral("FontSize"));
     m_pComboFontSize->setMaxVisibleItems(32);
-    m_pComboFontSize->insertItem(0, g_xOpt.msgOf(QStringLiteral("Info.Misc.Default"), QStringLiteral("Default")), 0.0);
+    m_pComboFontSize->insertItem(
+        0, g_xOpt.msgOf(QStringLiteral("Info.Misc.Default"), QStringLiteral("Default")), 0.0);
     connect(m_pComboFontSize, &QComboBoxFontSize::currentSizeChanged, this, &QDlgTextBox::onFontSizeChanged);
     m_pChkWordWrap = new QCheckBox(this);
     m_pChkWordWrap->setObjectName(QStringLiteral("WordWrap"));
-    appActions().setButtonDispInfo(QStringLiteral("Dlg.TextBox.WordWrap"), QStringLiteral("Word wrap"), m_pChkWordWrap);
+    appActions().setButtonDispInfo(QStringLiteral("Dlg.TextBox.WordWrap"), QStringLiteral("Word wrap"),
+                                   m_pChkWordWrap);
     connect(m_pChkWordWrap, &QCheckBox::stateChanged, this, &QDlgTextBox::onWordWrapChanged);
     auto* pTop = new QHBoxLayout;
     pTop->setContentsMargins(0, 0, 0, 0);
@@ -188,36 +191,44 @@ QDlgTextBox::QDlgTextBox(QWidget* pParent, bool bRich, bool bReadonly, const QSt
     m_pSplitter->addWidget(pEditor);
 
     // Find bar.
-    m_pLabelFind = new QLabel(g_xOpt.msgOf(QStringLiteral("Dlg.TextBox.FindWhat"), QStringLiteral("Find:")), this);
+    m_pLabelFind =
+        new QLabel(g_xOpt.msgOf(QStringLiteral("Dlg.TextBox.FindWhat"), QStringLiteral("Find:")), this);
     m_pEditFind = new QLineEdit(s_sLastFindStr, this);
     m_pEditFind->setObjectName(QStringLiteral("FindWhat"));
     connect(m_pEditFind, &QLineEdit::returnPressed, this, &QDlgTextBox::onFindNext);
     connect(m_pEditFind, &QLineEdit::textChanged, this, &QDlgTextBox::onFindStrChanged);
-    m_pLabelReplace = new QLabel(g_xOpt.msgOf(QStringLiteral("Dlg.TextBox.ReplaceWith"), QStringLiteral("Replace with:")), this);
+    m_pLabelReplace = new QLabel(
+        g_xOpt.msgOf(QStringLiteral("Dlg.TextBox.ReplaceWith"), QStringLiteral("Replace with:")), this);
     m_pEditReplace = new QLineEdit(this);
     m_pEditReplace->setObjectName(QStringLiteral("ReplaceWith"));
     connect(m_pEditReplace, &QLineEdit::returnPressed, this, &QDlgTextBox::onReplace);
     connect(m_pEditReplace, &QLineEdit::textChanged, this, &QDlgTextBox::onUpdateUI);
-    m_pBtnPrev = new QPushButtonEx(QStringLiteral("Dlg.TextBox.PrevMatch"), QStringLiteral("<<|Find previous match"), this, false);
+    m_pBtnPrev = new QPushButtonEx(QStringLiteral("Dlg.TextBox.PrevMatch"),
+                                   QStringLiteral("<<|Find previous match"), this, false);
     m_pBtnPrev->setObjectName(QStringLiteral("PrevMatch"));
     m_pBtnPrev->setMaximumWidth(65);
     m_pBtnPrev->setShortcut(QKeySequence::FindPrevious);
     connect(m_pBtnPrev, &QPushButton::clicked, this, &QDlgTextBox::onFindPrevious);
-    m_pBtnNext = new QPushButtonEx(QStringLiteral("Dlg.TextBox.NextMatch"), QStringLiteral(">>|Find next match"), this, false);
+    m_pBtnNext = new QPushButtonEx(QStringLiteral("Dlg.TextBox.NextMatch"),
+                                   QStringLiteral(">>|Find next match"), this, false);
     m_pBtnNext->setObjectName(QStringLiteral("NextMatch"));
     m_pBtnNext->setMaximumWidth(65);
     m_pBtnNext->setShortcut(QKeySequence::FindNext);
     connect(m_pBtnNext, &QPushButton::clicked, this, &QDlgTextBox::onFindNext);
-    m_pBtnReplace = new QPushButtonEx(QStringLiteral("Dlg.TextBox.Replace"), QStringLiteral("Replace|Replace current match"), this, false);
+    m_pBtnReplace = new QPushButtonEx(QStringLiteral("Dlg.TextBox.Replace"),
+                                      QStringLiteral("Replace|Replace current match"), this, false);
     m_pBtnReplace->setObjectName(QStringLiteral("Replace"));
     connect(m_pBtnReplace, &QPushButton::clicked, this, &QDlgTextBox::onReplace);
-    m_pBtnReplaceAll = new QPushButtonEx(QStringLiteral("Dlg.TextBox.ReplaceAll"), QStringLiteral("Replace all|Replace all matches"), this, false);
+    m_pBtnReplaceAll = new QPushButtonEx(QStringLiteral("Dlg.TextBox.ReplaceAll"),
+                                         QStringLiteral("Replace all|Replace all matches"), this, false);
     m_pBtnReplaceAll->setObjectName(QStringLiteral("ReplaceAll"));
     connect(m_pBtnReplaceAll, &QPushButton::clicked, this, &QDlgTextBox::onReplaceAll);
-    m_pChkCase = new QCheckBoxEx(QStringLiteral("Dlg.TextBox.MacthCase"), QStringLiteral("Case|Case sensitive"), this);
+    m_pChkCase =
+        new QCheckBoxEx(QStringLiteral("Dlg.TextBox.MacthCase"), QStringLiteral("Case|Case sensitive"), this);
     m_pChkCase->setObjectName(QStringLiteral("MatchCase"));
     m_pChkCase->setChecked(false);
-    m_pBtnCopy = new QPushButtonEx(QStringLiteral("Dlg.TextBox.Copy"), QStringLiteral("Copy|Copy text content to clipboard"), this, false);
+    m_pBtnCopy = new QPushButtonEx(QStringLiteral("Dlg.TextBox.Copy"),
+                                   QStringLiteral("Copy|Copy text content to clipboard"), this, false);
     m_pBtnCopy->setObjectName(QStringLiteral("Copy"));
     m_pBtnCopy->setMinimumWidth(60);
     connect(m_pBtnCopy, &QPushButton::clicked, this, &QDlgTextBox::onCopy);
@@ -433,10 +444,12 @@ void QDlgTextBox::enableFindReplace(bool bEnable)
 {
     m_pActFind->setVisible(bEnable);
     m_pActFind->setEnabled(bEnable);
-    for (QWidget* p : std::initializer_list<QWidget*>{m_pLabelFind, m_pEditFind, m_pBtnPrev, m_pBtnNext, m_pChkCase})
+    for (QWidget* p :
+         std::initializer_list<QWidget*>{m_pLabelFind, m_pEditFind, m_pBtnPrev, m_pBtnNext, m_pChkCase})
         p->setVisible(bEnable);
     const bool bReplace = bEnable && !isTargetReadonly();
-    for (QWidget* p : std::initializer_list<QWidget*>{m_pLabelReplace, m_pEditReplace, m_pBtnReplace, m_pBtnReplaceAll})
+    for (QWidget* p :
+         std::initializer_list<QWidget*>{m_pLabelReplace, m_pEditReplace, m_pBtnReplace, m_pBtnReplaceAll})
         p->setVisible(bReplace);
 }
 
@@ -472,12 +485,14 @@ void QDlgTextBox::enableChatInput(bool bEnable, const QJSValue& xCallback)
         m_pChatInput = new QPlainTextEdit2(this);
         m_pChatInput->setObjectName(QStringLiteral("ChatInput"));
         m_pChatInput->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(m_pChatInput, &QWidget::customContextMenuRequested, this, &QDlgTextBox::onContextMenuRequested);
+        connect(m_pChatInput, &QWidget::customContextMenuRequested, this,
+                &QDlgTextBox::onContextMenuRequested);
         m_pChatInput->addAction(m_pActFind);
         m_pChatInput->setPlaceholderText(
             g_xOpt
                 .msgOf(QStringLiteral("Dlg.TextBox.ChatMsgHint"),
-                       QStringLiteral("Type your chat message here, then press %CmdOrCtrl%+Enter or click the Send button."))
+                       QStringLiteral("Type your chat message here, then press %CmdOrCtrl%+Enter or click "
+                                      "the Send button."))
                 .replace(QStringLiteral("%CmdOrCtrl%"), QStringLiteral("Ctrl")));
         m_pSplitter->addWidget(m_pChatInput);
         m_pSplitter->setStretchFactor(0, 9);
@@ -543,9 +558,10 @@ void QDlgTextBox::reject()
     }
     QTextDocument* pDoc = documentOf(m_pRichEdit ? static_cast<QWidget*>(m_pRichEdit) : m_pPlainEdit);
     if (pDoc && pDoc->isModified()) {
-        QMsgBox xBox(g_xOpt.msgOf(QStringLiteral("Prompt.Confirm.DiscardTextChanges"),
-                                  QStringLiteral("Discarding changes you made to the text content; Are you sure?")),
-                     QString(), false, 0, this);
+        QMsgBox xBox(
+            g_xOpt.msgOf(QStringLiteral("Prompt.Confirm.DiscardTextChanges"),
+                         QStringLiteral("Discarding changes you made to the text content; Are you sure?")),
+            QString(), false, 0, this);
         if (!QMsgBox::isYes(xBox.confirm()))
             return;
     }
@@ -569,7 +585,8 @@ bool QDlgTextBox::isTargetReadonly() const
 void QDlgTextBox::onUpdateUI()
 {
     const bool bHasText = !m_pEditFind->text().isEmpty();
-    for (QWidget* p : std::initializer_list<QWidget*>{m_pBtnPrev, m_pBtnNext, m_pBtnReplace, m_pBtnReplaceAll})
+    for (QWidget* p :
+         std::initializer_list<QWidget*>{m_pBtnPrev, m_pBtnNext, m_pBtnReplace, m_pBtnReplaceAll})
         p->setEnabled(bHasText);
     s_sLastFindStr = m_pEditFind->text();
 }

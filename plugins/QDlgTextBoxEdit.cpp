@@ -24,6 +24,7 @@ bool QDlgTextBox::editText(const QWidget* pParent, const QString& sTitle, const 
 void QDlgTextBox::installAsDialogsTextBox()
 {
     _CTextBoxHook::install([](const _CTextBoxHook::_CRequest& r, QString& sText) {
-        return editText(r.pParent, r.sTitle, r.sDescr, r.sSyntaxExt, r.bReadonly, r.bWordWrap, r.xSize, sText);
+        return editText(r.pParent, r.sTitle, r.sDescr, r.sSyntaxExt, r.bReadonly, r.bWordWrap, r.xSize,
+                        sText);
     });
 }

@@ -36,7 +36,8 @@ bool appendBlock(QByteArray& vOut, const _CMpz& c, int k)
 
 } // namespace
 
-bool _CRsa::keygen(_CMpz& p, _CMpz& q, _CMpz& n, _CMpz& e, _CMpz& d, std::uint64_t& nSeed, std::uint64_t nBits)
+bool _CRsa::keygen(_CMpz& p, _CMpz& q, _CMpz& n, _CMpz& e, _CMpz& d, std::uint64_t& nSeed,
+                   std::uint64_t nBits)
 {
     if (nBits == 0)
         nBits = 1024;

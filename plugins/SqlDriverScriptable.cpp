@@ -114,11 +114,21 @@ QString _CSqlDriverScriptable::formatValue(const QJSValue& field, bool trimStrin
 
 bool _CSqlDriverScriptable::hasFeature(const QString& feature) const
 {
-    static const char* const s_vNames[] = {"Transactions",     "QuerySize",          "BLOB",
-                                           "Unicode",          "PreparedQueries",    "NamedPlaceholders",
-                                           "PositionalPlaceholders", "LastInsertId", "BatchOperations",
-                                           "SimpleLocking",    "LowPrecisionNumbers", "EventNotifications",
-                                           "FinishQuery",      "MultipleResultSets", "CancelQuery"};
+    static const char* const s_vNames[] = {"Transactions",
+                                           "QuerySize",
+                                           "BLOB",
+                                           "Unicode",
+                                           "PreparedQueries",
+                                           "NamedPlaceholders",
+                                           "PositionalPlaceholders",
+                                           "LastInsertId",
+                                           "BatchOperations",
+                                           "SimpleLocking",
+                                           "LowPrecisionNumbers",
+                                           "EventNotifications",
+                                           "FinishQuery",
+                                           "MultipleResultSets",
+                                           "CancelQuery"};
     const QSqlDriver* p = pRO();
     const QString s = feature.trimmed().toUpper();
     for (int i = 0; p && i < int(sizeof(s_vNames) / sizeof(s_vNames[0])); ++i)
@@ -130,14 +140,15 @@ bool _CSqlDriverScriptable::hasFeature(const QString& feature) const
 QString _CSqlDriverScriptable::numericalPrecisionPolicy() const
 {
     const QSqlDriver* p = pRO();
-    return p ? _CSqlDatabaseScriptable::numericalPrecisionPolicyToString(p->numericalPrecisionPolicy()) : QString();
+    return p ? _CSqlDatabaseScriptable::numericalPrecisionPolicyToString(p->numericalPrecisionPolicy())
+             : QString();
 }
 
 void _CSqlDriverScriptable::setNumericalPrecisionPolicy(const QString& precisionPolicy)
 {
     if (QSqlDriver* p = pRW())
-        p->setNumericalPrecisionPolicy(
-            _CSqlDatabaseScriptable::numericalPrecisionPolicyFromString(precisionPolicy, p->numericalPrecisionPolicy()));
+        p->setNumericalPrecisionPolicy(_CSqlDatabaseScriptable::numericalPrecisionPolicyFromString(
+            precisionPolicy, p->numericalPrecisionPolicy()));
 }
 
 QStringList _CSqlDriverScriptable::tables(const QString& tableType) const
@@ -151,4 +162,3 @@ QJSValue _CSqlDriverScriptable::lastError() const
     const QSqlDriver* p = pRO();
     return p ? _CSqlDatabaseScriptable::lastError(qjsEngine(this), p->lastError()) : QJSValue();
 }
-

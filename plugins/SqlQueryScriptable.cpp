@@ -56,7 +56,8 @@ void _CSqlQueryScriptable::addBindValue(const QJSValue& val, const QString& para
                           paramTypeFromString(paramType));
 }
 
-void _CSqlQueryScriptable::bindValue(const QString& placeholder, const QJSValue& val, const QString& paramType)
+void _CSqlQueryScriptable::bindValue(const QString& placeholder, const QJSValue& val,
+                                     const QString& paramType)
 {
     m_xQuery.bindValue(placeholder, _CSqlDatabaseScriptable::variantFromJSValue(qjsEngine(this), val),
                        paramTypeFromString(paramType));
@@ -217,8 +218,8 @@ QString _CSqlQueryScriptable::numericalPrecisionPolicy() const
 
 void _CSqlQueryScriptable::setNumericalPrecisionPolicy(const QString& precisionPolicy)
 {
-    m_xQuery.setNumericalPrecisionPolicy(
-        _CSqlDatabaseScriptable::numericalPrecisionPolicyFromString(precisionPolicy, m_xQuery.numericalPrecisionPolicy()));
+    m_xQuery.setNumericalPrecisionPolicy(_CSqlDatabaseScriptable::numericalPrecisionPolicyFromString(
+        precisionPolicy, m_xQuery.numericalPrecisionPolicy()));
 }
 
 bool _CSqlQueryScriptable::prepare(const QString& query)

@@ -105,7 +105,8 @@ QJSValue _CXmlDocScriptable::getElement(const QString& sPath, bool bCreate)
     return _CXmlElmScriptable::_makeJSValue(this, p->walkPath(xmlBytesOf(sPath), bCreate));
 }
 
-QString _CXmlDocScriptable::serialize(const QString& sDocType, const QString& sLineDelimiter, bool bSelfClosing)
+QString _CXmlDocScriptable::serialize(const QString& sDocType, const QString& sLineDelimiter,
+                                      bool bSelfClosing)
 {
     const _CXmlDocument* p = _doc();
     if (!p)

@@ -37,8 +37,8 @@ public:
     // node itself); undefined when missing or invalid.
     Q_INVOKABLE QJSValue getElement(const QString& sPath, bool bCreate = false);
     // The whole document as text; "" when invalid. An empty delimiter is "\n".
-    Q_INVOKABLE QString serialize(const QString& sDocType = QString(), const QString& sLineDelimiter = QString(),
-                                  bool bSelfClosing = true);
+    Q_INVOKABLE QString serialize(const QString& sDocType = QString(),
+                                  const QString& sLineDelimiter = QString(), bool bSelfClosing = true);
     Q_INVOKABLE QString toStr();
 
     // The held document, registered with the run's context once an engine is known; null

@@ -22,9 +22,7 @@ QByteArray trimmedBytes(const QByteArray& s)
 }
 } // namespace
 
-_CXmlElement::_CXmlElement(const QByteArray& sTag, const QByteArray& sText) : m_sTag(sTag), m_sText(sText)
-{
-}
+_CXmlElement::_CXmlElement(const QByteArray& sTag, const QByteArray& sText) : m_sTag(sTag), m_sText(sText) {}
 
 _CXmlElement::~_CXmlElement()
 {

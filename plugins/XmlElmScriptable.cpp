@@ -27,7 +27,8 @@ QJSValue _CXmlElmScriptable::_makeJSValue(const QObject* pCaller, _CXmlElement* 
     // The wrapper's toString is read-only, so a plain assignment would be refused.
     QJSValue xDescr = pEngine->newObject();
     xDescr.setProperty(QStringLiteral("value"), xWrapper.property(QStringLiteral("serialize")));
-    QJSValue fnDefine = pEngine->globalObject().property(QStringLiteral("Object")).property(QStringLiteral("defineProperty"));
+    QJSValue fnDefine =
+        pEngine->globalObject().property(QStringLiteral("Object")).property(QStringLiteral("defineProperty"));
     fnDefine.call({x, QJSValue(QStringLiteral("toString")), xDescr});
     return x;
 }

@@ -133,7 +133,8 @@ int readNodeBody(const char** pp, const char* pEnd, _CXmlElement* pNode, _CXmlEl
 }
 
 // One step without descending: steps 1 to 4 of reading below pParent.
-int readStep(const char** pp, const char* pEnd, _CXmlElement* pParent, _CXmlElement** ppDescend, _CNameCache& xNames)
+int readStep(const char** pp, const char* pEnd, _CXmlElement* pParent, _CXmlElement** ppDescend,
+             _CNameCache& xNames)
 {
     const char* const p0 = *pp;
     // 1. The parent's closing tag: "<", "/", the name, ">" (blanks allowed before the name).
@@ -153,7 +154,8 @@ int readStep(const char** pp, const char* pEnd, _CXmlElement* pParent, _CXmlElem
             }
             if (!bNoClosingTag && c > pName) {
                 const QByteArray& sTag = pParent->tag();
-                if (c - pName == sTag.size() && std::memcmp(pName, sTag.constData(), size_t(sTag.size())) == 0) {
+                if (c - pName == sTag.size() &&
+                    std::memcmp(pName, sTag.constData(), size_t(sTag.size())) == 0) {
                     *pp = c < pEnd ? c + 1 : pEnd;
                     return XmlStepClose;
                 }
@@ -181,7 +183,8 @@ int readStep(const char** pp, const char* pEnd, _CXmlElement* pParent, _CXmlElem
     const QByteArray& sTag = pParent->tag();
     const int nTag = sTag.size();
     for (const char* f = p0; (f = findBytes(f, pEnd, "</", 2)) != nullptr; f += 2) {
-        if (pEnd - f >= nTag + 3 && std::memcmp(f + 2, sTag.constData(), size_t(nTag)) == 0 && f[nTag + 2] == '>') {
+        if (pEnd - f >= nTag + 3 && std::memcmp(f + 2, sTag.constData(), size_t(nTag)) == 0 &&
+            f[nTag + 2] == '>') {
             decodeInto(pParent->textRef(), p0, f);
             *pp = f + nTag + 3;
             return XmlStepCharData;
@@ -321,7 +324,8 @@ bool readAttributes(const char* p, const char* pEnd, _CXmlElement& xNode, _CName
             return false;
         if (p - pName == 1 && *pName == '/')
             return true;
-        const QByteArray sName = pNames ? pNames->nameOf(pName, int(p - pName)) : QByteArray(pName, int(p - pName));
+        const QByteArray sName =
+            pNames ? pNames->nameOf(pName, int(p - pName)) : QByteArray(pName, int(p - pName));
         const char* pValue = p;
         const char* pValueEnd = p;
         p = skipBlanks(p, pEnd);

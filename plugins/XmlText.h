@@ -8,15 +8,14 @@
 class _CXmlElement;
 
 // Results of one reading step.
-enum _TXmlStep
-{
-    XmlStepError = -1,     // something the step does not read; reading stops
-    XmlStepElement = 0,    // a whole element (or a self-closing tag)
-    XmlStepClose = 1,      // the parent's closing tag
-    XmlStepPi = 2,         // a processing instruction, the XML declaration among them
-    XmlStepComment = 3,    // a comment
-    XmlStepDoctype = 4,    // a document type declaration
-    XmlStepCharData = 5,   // the parent's character data with its closing tag
+enum _TXmlStep {
+    XmlStepError = -1,   // something the step does not read; reading stops
+    XmlStepElement = 0,  // a whole element (or a self-closing tag)
+    XmlStepClose = 1,    // the parent's closing tag
+    XmlStepPi = 2,       // a processing instruction, the XML declaration among them
+    XmlStepComment = 3,  // a comment
+    XmlStepDoctype = 4,  // a document type declaration
+    XmlStepCharData = 5, // the parent's character data with its closing tag
 };
 
 // Clears the document node and reads the UTF-8 text (up to its first NUL byte) into it.

@@ -25,8 +25,8 @@ constexpr int c_nChunk = 1048576;
 constexpr int c_nNameBuf = 2048;
 
 using FnZipOpen = void* (*)(const char*, int);
-using FnZipOpenNewFile = int (*)(void*, const char*, const zip_fileinfo*, const void*, uInt, const void*, uInt,
-                                 const char*, int, int);
+using FnZipOpenNewFile = int (*)(void*, const char*, const zip_fileinfo*, const void*, uInt, const void*,
+                                 uInt, const char*, int, int);
 using FnZipWrite = int (*)(void*, const void*, unsigned);
 using FnZipCloseFile = int (*)(void*);
 using FnZipClose = int (*)(void*, const char*);
@@ -169,8 +169,8 @@ bool _CZipScriptable::close()
     _CPluginContext* pContext = _CPluginContext::context(qjsEngine(this));
     if (!m_pHandle || !pContext)
         return false;
-    const bool bOk = m_bRO ? pContext->closeUnzipFileImmediately(m_pHandle)
-                           : pContext->closeZipFileImmediately(m_pHandle);
+    const bool bOk =
+        m_bRO ? pContext->closeUnzipFileImmediately(m_pHandle) : pContext->closeZipFileImmediately(m_pHandle);
     // the close was attempted: the handle is gone whatever the library said
     m_pHandle = nullptr;
     m_bRO = false;
@@ -220,7 +220,8 @@ double _CZipScriptable::addEntry(const QJSValue& xFnSrc, const QString& sFnDst)
     if (!m_pHandle || m_bRO) {
         qCritical().noquote() << "Zip file not open or opened as readonly;"
                               << _CNamedVar<QString>("fnSrc", xFnSrc.toString())
-                              << _CNamedVar<bool>("bOpen", m_pHandle != nullptr) << _CNamedVar<bool>("bRO", m_bRO);
+                              << _CNamedVar<bool>("bOpen", m_pHandle != nullptr)
+                              << _CNamedVar<bool>("bRO", m_bRO);
         return 0;
     }
     if (xFnSrc.isUndefined()) {
@@ -248,7 +249,8 @@ double _CZipScriptable::addEntry(const QJSValue& xFnSrc, const QString& sFnDst)
         // The source is opened first: an unreadable one makes no entry at all.
         if (!xFile.open(QIODevice::ReadOnly)) {
             qCritical().noquote() << "Failed to read the file to add to the zip archive:"
-                                  << _CNamedVar<QString>("fnSrc", sSrc) << _CNamedVar<QString>("sMsg", xFile.errorString());
+                                  << _CNamedVar<QString>("fnSrc", sSrc)
+                                  << _CNamedVar<QString>("sMsg", xFile.errorString());
             return -1;
         }
         const QFileInfo fi(sSrc);
@@ -265,7 +267,8 @@ double _CZipScriptable::addEntry(const QJSValue& xFnSrc, const QString& sFnDst)
 
     const auto fnOpen = zipFn<FnZipOpenNewFile>("zipOpenNewFileInZip");
     const QByteArray sName = _T(sEntry);
-    const int nOpen = fnOpen ? fnOpen(m_pHandle, sName.constData(), &xInfo, nullptr, 0, nullptr, 0, nullptr, 8, 9) : -1;
+    const int nOpen =
+        fnOpen ? fnOpen(m_pHandle, sName.constData(), &xInfo, nullptr, 0, nullptr, 0, nullptr, 8, 9) : -1;
     if (nOpen != ZIP_OK) {
         qCritical().noquote() << "Failed to zipOpenNewFileInZip:" << _CNamedVar<int>("nErr", nOpen);
         return 0;
@@ -309,7 +312,8 @@ QJSValue _CZipScriptable::extractEntry(const QString& sFnSrc, const QJSValue& xD
 {
     if (!m_pHandle || !m_bRO || sFnSrc.isEmpty()) {
         qCritical().noquote() << "Bad paramters into _CZipScriptable::extractEntry();"
-                              << _CNamedVar<QString>("fnSrc", sFnSrc) << _CNamedVar<QString>("fnDst", xDst0.toString());
+                              << _CNamedVar<QString>("fnSrc", sFnSrc)
+                              << _CNamedVar<QString>("fnDst", xDst0.toString());
         return QJSValue();
     }
     if (!locate(sFnSrc))
@@ -376,7 +380,8 @@ QJSValue _CZipScriptable::getEntryInfo(const QJSValue& xFnSrc) const
         return QJSValue();
     // The date fields are local time, as addEntry writes them.
     const QDateTime t(QDate(int(x.tmu_date.tm_year), int(x.tmu_date.tm_mon) + 1, int(x.tmu_date.tm_mday)),
-                      QTime(int(x.tmu_date.tm_hour), int(x.tmu_date.tm_min), int(x.tmu_date.tm_sec)), Qt::LocalTime);
+                      QTime(int(x.tmu_date.tm_hour), int(x.tmu_date.tm_min), int(x.tmu_date.tm_sec)),
+                      Qt::LocalTime);
     QJSValue v = pEngine->newObject();
     v.setProperty(QStringLiteral("sFileName"), sStored);
     v.setProperty(QStringLiteral("nVersion"), double(x.version));

@@ -26,10 +26,12 @@ public:
     // index is closed; paths that do not translate back are skipped).
     static void lookUpWord(const _CDbItem* pDb, const QString& sWord, _CPredSet<QString>& vPaths);
     // Adds the index paths of the entries holding the word; the number added.
-    static int collectIndexPaths(const _CIndexDb* pIndex, const QString& sWord, _CPredSet<QString>& vIdxPaths);
+    static int collectIndexPaths(const _CIndexDb* pIndex, const QString& sWord,
+                                 _CPredSet<QString>& vIdxPaths);
     // The paths whose extracted text (with titles) holds the phrase, ignoring case; one
     // progress step per path. Empty for an empty phrase.
-    _CPredSet<QString> deepScan(const _CDbItem* pDb, const _CPredSet<QString>& vPaths, const QString& sPhrase) const;
+    _CPredSet<QString> deepScan(const _CDbItem* pDb, const _CPredSet<QString>& vPaths,
+                                const QString& sPhrase) const;
 
 private:
     const _CBooleanSearchEntries* m_pBoolEntries;

@@ -82,7 +82,8 @@ void _CMatchLabels::runStage(const _CDbItem* pDb, _CQueryResults& xResults) cons
         if (sLabel.isEmpty())
             continue;
         QSet<QString> vP;
-        pDb->listLabelledPaths(sLabel, std::function<void(const QString&)>([&vP](const QString& s) { vP.insert(s); }),
+        pDb->listLabelledPaths(sLabel,
+                               std::function<void(const QString&)>([&vP](const QString& s) { vP.insert(s); }),
                                m_bInclSub);
         if (m_nLogicOpr == 0) {
             if (bFirst)
@@ -95,7 +96,8 @@ void _CMatchLabels::runStage(const _CDbItem* pDb, _CQueryResults& xResults) cons
                 break;
         } else if (m_nLogicOpr == 1 || m_nLogicOpr == 2) {
             vL.unite(vP);
-            qDebug().noquote() << (m_nLogicOpr == 1 ? "OR-Label:" : "NOT-Label:") << sLabel << "-->" << vL.size();
+            qDebug().noquote() << (m_nLogicOpr == 1 ? "OR-Label:" : "NOT-Label:") << sLabel << "-->"
+                               << vL.size();
         }
     }
     if (m_nLogicOpr == 2) {
@@ -136,10 +138,12 @@ void _CMatchCalendar::runStage(const _CDbItem* pDb, _CQueryResults& xResults) co
 void _CMatchDateModified::runStage(const _CDbItem* pDb, _CQueryResults& xResults) const
 {
     _CStageLog xLog("matchLastModified:", xResults);
-    keepRows(xResults, [&](const _CQueryResult& r) { return matchEntry(pDb, r.m_sItemPath, r.m_sEntryName); });
+    keepRows(xResults,
+             [&](const _CQueryResult& r) { return matchEntry(pDb, r.m_sItemPath, r.m_sEntryName); });
 }
 
-bool _CMatchDateModified::matchEntry(const _CDbItem* pDb, const QString& sItemPath, const QString& sEntryName) const
+bool _CMatchDateModified::matchEntry(const _CDbItem* pDb, const QString& sItemPath,
+                                     const QString& sEntryName) const
 {
     if (sItemPath.isEmpty())
         return false;
@@ -241,7 +245,8 @@ void _CMatchLastResults::runStage(const _CDbItem*, _CQueryResults& xResults) con
         for (const _CQueryResult& p : *m_pLastResults) {
             if (!_CLocalFile::isEquivalent(p.m_sItemPath, r.m_sItemPath))
                 continue;
-            if (p.m_sEntryName.isEmpty() || isDefNoteFn(p.m_sEntryName, true) || p.m_sEntryName == r.m_sEntryName)
+            if (p.m_sEntryName.isEmpty() || isDefNoteFn(p.m_sEntryName, true) ||
+                p.m_sEntryName == r.m_sEntryName)
                 return true;
         }
         return false;

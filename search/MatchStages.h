@@ -112,7 +112,8 @@ public:
     void runStage(const _CDbItem* pDb, _CQueryResults& xResults) const override;
     // addEntriesOf for every item below sFolder, depth first (trashed ones only with
     // bInclTrashed); the folder itself gets no rows.
-    static void addSubItems(const _CDbItem* pDb, const QString& sFolder, bool bInclTrashed, _CPredListQsfEntries& xList);
+    static void addSubItems(const _CDbItem* pDb, const QString& sFolder, bool bInclTrashed,
+                            _CPredListQsfEntries& xList);
 
 private:
     const _CQueryItem* m_pQuery;

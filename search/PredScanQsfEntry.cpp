@@ -8,9 +8,9 @@
 #include "model/DbLayout.h"
 #include "search/SearchStep_p.h"
 
-_CPredScanQsfEntry::_CPredScanQsfEntry(const _CDbItem* pDb, const _CQueryItem* pQuery, _CQueryResults* pResults,
-                                       const QRE* pRegExp, const _CMatchDateModified* pDateFilter,
-                                       _CProgressIndicator* pProgress)
+_CPredScanQsfEntry::_CPredScanQsfEntry(const _CDbItem* pDb, const _CQueryItem* pQuery,
+                                       _CQueryResults* pResults, const QRE* pRegExp,
+                                       const _CMatchDateModified* pDateFilter, _CProgressIndicator* pProgress)
     : m_pDb(pDb), m_pQuery(pQuery), m_pResults(pResults), m_pRegExp(pRegExp), m_pDateFilter(pDateFilter),
       m_pProgress(pProgress)
 {

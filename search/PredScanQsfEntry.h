@@ -13,8 +13,9 @@ class _CPredScanQsfEntry
 public:
     // Every pointer (pRegExp, pDateFilter and pProgress may be null) outlives the predicate;
     // pResults is the set scanInfoItem adds to. Parses the query's phrase (wildcards filled).
-    _CPredScanQsfEntry(const _CDbItem* pDb, const _CQueryItem* pQuery, _CQueryResults* pResults, const QRE* pRegExp,
-                       const _CMatchDateModified* pDateFilter, _CProgressIndicator* pProgress);
+    _CPredScanQsfEntry(const _CDbItem* pDb, const _CQueryItem* pQuery, _CQueryResults* pResults,
+                       const QRE* pRegExp, const _CMatchDateModified* pDateFilter,
+                       _CProgressIndicator* pProgress);
     virtual ~_CPredScanQsfEntry() = default;
     virtual QString stageName() const { return QStringLiteral("Scan info items"); }
 

@@ -81,7 +81,8 @@ QCheckBox* checkBox(QWidget* pParent, const char* pszName, const char* pszKey, c
     return p;
 }
 
-QToolButtonWhite* button(QWidget* pParent, const char* pszName, const char* pszKey, const char* pszDef, bool bIconOnly)
+QToolButtonWhite* button(QWidget* pParent, const char* pszName, const char* pszKey, const char* pszDef,
+                         bool bIconOnly)
 {
     auto* p = named(new QToolButtonWhite(pParent), pszName);
     appActions().setButtonDispInfo(QString::fromLatin1(pszKey), QString::fromLatin1(pszDef), p);
@@ -120,10 +121,12 @@ QAdvSearchForm::QAdvSearchForm(QWidget* pParent) : QFrame(pParent)
 
     m_pLabelIcon = named(new QLabel(this), "Icon");
     m_pBtnClose = named(new QToolButtonTransparent(this), "Close");
-    appActions().setButtonDispInfo(QStringLiteral("Info.SearchForm.Close"), QStringLiteral("|Close"), m_pBtnClose);
+    appActions().setButtonDispInfo(QStringLiteral("Info.SearchForm.Close"), QStringLiteral("|Close"),
+                                   m_pBtnClose);
     m_pBtnClose->setToolButtonStyle(Qt::ToolButtonIconOnly);
     m_pBtnClose->setAutoRaise(true);
-    auto* pTitle = named(new QLabel(searchMsg("Info.SearchForm.Caption", "Advanced search form"), this), "Title");
+    auto* pTitle =
+        named(new QLabel(searchMsg("Info.SearchForm.Caption", "Advanced search form"), this), "Title");
     auto* pTitleRow = new QHBoxLayout;
     pTitleRow->setContentsMargins(0, 5, 0, 0);
     pTitleRow->addWidget(m_pLabelIcon);
@@ -132,7 +135,8 @@ QAdvSearchForm::QAdvSearchForm(QWidget* pParent) : QFrame(pParent)
     pTitleRow->addWidget(m_pBtnClose);
 
     // Phrase.
-    auto* pPhraseBox = new QGroupBox(searchMsg("Info.SearchForm.FindPhrase", "Search phrase (And, Or, Not, RegExp)"), this);
+    auto* pPhraseBox =
+        new QGroupBox(searchMsg("Info.SearchForm.FindPhrase", "Search phrase (And, Or, Not, RegExp)"), this);
     m_pEditPhrase = named(new QLineEditQueryInput(pPhraseBox), "Phrase");
     m_pEditPhrase->setFocusPolicy(Qt::StrongFocus);
     m_pEditPhrase->setPlaceholderText(searchMsg("Info.SearchForm.EditPhrase", "Search phrase or RegExp"));
@@ -144,29 +148,36 @@ QAdvSearchForm::QAdvSearchForm(QWidget* pParent) : QFrame(pParent)
 
     // Scope and match type.
     auto* pScopeBox = new QGroupBox(searchMsg("Info.SearchForm.SearchScope", "Search scope"), this);
-    m_pChkTitles = checkBox(pScopeBox, "Titles", "Info.SearchForm.Titles", "Title text|Search title text of info items");
+    m_pChkTitles =
+        checkBox(pScopeBox, "Titles", "Info.SearchForm.Titles", "Title text|Search title text of info items");
     m_pChkNotes = checkBox(pScopeBox, "Notes", "Info.SearchForm.DefHtmlDoc",
                            "Default contents|Search default contents of info items");
     m_pChkAttachments = checkBox(pScopeBox, "Attachments", "Info.SearchForm.Attachments",
                                  "Attachments|Search attached documents");
-    m_pChkCurBranch = checkBox(pScopeBox, "CurBranch", "Info.SearchForm.CurBranch", "Current branch|Search current branch");
-    m_pChkAllDbs = checkBox(pScopeBox, "AllDbs", "Info.SearchForm.AllDbs", "All databases|Search all opened databases");
+    m_pChkCurBranch =
+        checkBox(pScopeBox, "CurBranch", "Info.SearchForm.CurBranch", "Current branch|Search current branch");
+    m_pChkAllDbs =
+        checkBox(pScopeBox, "AllDbs", "Info.SearchForm.AllDbs", "All databases|Search all opened databases");
     m_pChkWithinResults = checkBox(pScopeBox, "WithinResults", "Info.SearchForm.WithinResults",
                                    "Within last results|Search within last search results");
     auto* pScopeCol = new QVBoxLayout(pScopeBox);
-    for (QCheckBox* p : {m_pChkTitles, m_pChkNotes, m_pChkAttachments, m_pChkCurBranch, m_pChkAllDbs, m_pChkWithinResults})
+    for (QCheckBox* p :
+         {m_pChkTitles, m_pChkNotes, m_pChkAttachments, m_pChkCurBranch, m_pChkAllDbs, m_pChkWithinResults})
         pScopeCol->addWidget(p);
 
     auto* pMatchBox = new QGroupBox(searchMsg("Info.SearchForm.MatchType", "Match type"), this);
-    m_pRadIndexes = named(new QRadioButtonEx(QStringLiteral("Info.SearchForm.Indexes"),
-                                             QStringLiteral("Search indexes|Use index data for fast searching"), pMatchBox),
-                          "Indexes");
-    m_pRadPartialWords = named(new QRadioButtonEx(QStringLiteral("Info.SearchForm.PartialWords"),
-                                                  QStringLiteral("Find partial words|Search for partial words"), pMatchBox),
-                               "PartialWords");
-    m_pRadRegExp = named(new QRadioButtonEx(QStringLiteral("Info.SearchForm.RegExp"),
-                                            QStringLiteral("Regular expressions|Search with regular expressions"), pMatchBox),
-                         "RegExp");
+    m_pRadIndexes = named(
+        new QRadioButtonEx(QStringLiteral("Info.SearchForm.Indexes"),
+                           QStringLiteral("Search indexes|Use index data for fast searching"), pMatchBox),
+        "Indexes");
+    m_pRadPartialWords =
+        named(new QRadioButtonEx(QStringLiteral("Info.SearchForm.PartialWords"),
+                                 QStringLiteral("Find partial words|Search for partial words"), pMatchBox),
+              "PartialWords");
+    m_pRadRegExp = named(
+        new QRadioButtonEx(QStringLiteral("Info.SearchForm.RegExp"),
+                           QStringLiteral("Regular expressions|Search with regular expressions"), pMatchBox),
+        "RegExp");
     auto* pMatchGroup = new QButtonGroup(this);
     pMatchGroup->setExclusive(true);
     auto* pMatchCol = new QVBoxLayout(pMatchBox);
@@ -182,13 +193,15 @@ QAdvSearchForm::QAdvSearchForm(QWidget* pParent) : QFrame(pParent)
     // Attributes: labels, last modified, calendar.
     auto* pAttrBox = new QGroupBox(searchMsg("Info.SearchForm.Attributes", "Attributes"), this);
     m_pChkLabels = checkBox(pAttrBox, "Labels", "Info.SearchForm.Labels", "Labels|Match labels");
-    m_pRadLabelAll = named(new QRadioButtonEx(QStringLiteral("Info.SearchForm.LabelAll"),
-                                              QStringLiteral("All|Match all of lables specified below (Intersection)"),
-                                              pAttrBox),
-                           "LabelAll");
-    m_pRadLabelAny = named(new QRadioButtonEx(QStringLiteral("Info.SearchForm.LabelAny"),
-                                              QStringLiteral("Any|Match any of labels specified below (Union)"), pAttrBox),
-                           "LabelAny");
+    m_pRadLabelAll =
+        named(new QRadioButtonEx(QStringLiteral("Info.SearchForm.LabelAll"),
+                                 QStringLiteral("All|Match all of lables specified below (Intersection)"),
+                                 pAttrBox),
+              "LabelAll");
+    m_pRadLabelAny =
+        named(new QRadioButtonEx(QStringLiteral("Info.SearchForm.LabelAny"),
+                                 QStringLiteral("Any|Match any of labels specified below (Union)"), pAttrBox),
+              "LabelAny");
     auto* pLabelGroup = new QButtonGroup(this);
     pLabelGroup->setExclusive(true);
     pLabelGroup->addButton(m_pRadLabelAll);
@@ -197,8 +210,10 @@ QAdvSearchForm::QAdvSearchForm(QWidget* pParent) : QFrame(pParent)
                                             QStringLiteral("Sub|Including sub labels"), pAttrBox),
                             "SubLabels");
     m_pEditLabels = named(new QLineEdit(pAttrBox), "EditLabels");
-    m_pEditLabels->setPlaceholderText(searchMsg("Info.SearchForm.EditLabels", "Labels separated with semicolon (; )"));
-    m_pBtnBrowseLabels = button(pAttrBox, "BrowseLabels", "Info.SearchForm.BrowseLabels", "...|Browse label tree", true);
+    m_pEditLabels->setPlaceholderText(
+        searchMsg("Info.SearchForm.EditLabels", "Labels separated with semicolon (; )"));
+    m_pBtnBrowseLabels =
+        button(pAttrBox, "BrowseLabels", "Info.SearchForm.BrowseLabels", "...|Browse label tree", true);
     auto* pLabelRow = new QHBoxLayout;
     pLabelRow->addWidget(m_pChkLabels);
     pLabelRow->addSpacing(5);
@@ -214,17 +229,20 @@ QAdvSearchForm::QAdvSearchForm(QWidget* pParent) : QFrame(pParent)
                                   "Last modified|With date last modified");
     m_pDateModifiedStart = dateEdit(pAttrBox, "ModifiedStart");
     m_pDateModifiedEnd = dateEdit(pAttrBox, "ModifiedEnd");
-    m_pBtnModifiedPeriod = button(pAttrBox, "ModifiedPeriod", "Info.SearchForm.SelectPeriod", "|Select a time period", true);
+    m_pBtnModifiedPeriod =
+        button(pAttrBox, "ModifiedPeriod", "Info.SearchForm.SelectPeriod", "|Select a time period", true);
     m_pMenuModifiedPeriod = makePeriodMenu(m_pBtnModifiedPeriod, &QAdvSearchForm::onNamedModifyDatePeriod);
     auto* pModifiedRow = new QHBoxLayout;
     pModifiedRow->addWidget(m_pDateModifiedStart);
     pModifiedRow->addWidget(m_pDateModifiedEnd);
     pModifiedRow->addWidget(m_pBtnModifiedPeriod);
 
-    m_pChkCalendar = checkBox(pAttrBox, "Calendar", "Info.SearchForm.Calendar", "Calendar date|With calendar date");
+    m_pChkCalendar =
+        checkBox(pAttrBox, "Calendar", "Info.SearchForm.Calendar", "Calendar date|With calendar date");
     m_pDateCalendarStart = dateEdit(pAttrBox, "CalendarStart");
     m_pDateCalendarEnd = dateEdit(pAttrBox, "CalendarEnd");
-    m_pBtnCalendarPeriod = button(pAttrBox, "CalendarPeriod", "Info.SearchForm.SelectPeriod", "|Select a time period", true);
+    m_pBtnCalendarPeriod =
+        button(pAttrBox, "CalendarPeriod", "Info.SearchForm.SelectPeriod", "|Select a time period", true);
     m_pMenuCalendarPeriod = makePeriodMenu(m_pBtnCalendarPeriod, &QAdvSearchForm::onNamedCalendarDatePeriod);
     auto* pCalendarRow = new QHBoxLayout;
     pCalendarRow->addWidget(m_pDateCalendarStart);
@@ -306,7 +324,10 @@ void QAdvSearchForm::fillSearchFormWith(const _CQueryItem& q)
     m_pChkCurBranch->setChecked(q.m_bRangeCurBranch);
     m_pChkAllDbs->setChecked(q.m_bRangeAllDbs);
     m_pChkWithinResults->setChecked(q.m_bRangeWithinResults);
-    (q.m_bMatchRegExp ? m_pRadRegExp : q.m_bMatchPartialWords ? m_pRadPartialWords : m_pRadIndexes)->setChecked(true);
+    (q.m_bMatchRegExp         ? m_pRadRegExp
+     : q.m_bMatchPartialWords ? m_pRadPartialWords
+                              : m_pRadIndexes)
+        ->setChecked(true);
     m_pChkLastModified->setChecked(q.m_bLastModified);
     m_pDateModifiedStart->setDate(_CMatchEntryBase::dateOfTime(q.m_tLastModifiedStart));
     m_pDateModifiedEnd->setDate(_CMatchEntryBase::dateOfTime(q.m_tLastModifiedEnd));
@@ -353,7 +374,8 @@ void QAdvSearchForm::retrieveQueryItem(_CQueryItem& q) const
 
 void QAdvSearchForm::refreshInterface()
 {
-    m_pLabelIcon->setPixmap(_CUiIcons::pixmapByKey(g_xOpt, QStringLiteral("Menu.View.SearchForm"), QSize(-1, -1)));
+    m_pLabelIcon->setPixmap(
+        _CUiIcons::pixmapByKey(g_xOpt, QStringLiteral("Menu.View.SearchForm"), QSize(-1, -1)));
     m_pBtnClose->setIcon(commonIcons().m_icoClosePane);
     const QSize xSize(g_xOpt.m_nAppUIIconSizeCommon, g_xOpt.m_nAppUIIconSizeCommon);
     m_pBtnStart->setIcon(_CUiIcons::iconByKey(g_xOpt, QStringLiteral("Btn.Search"), xSize));
@@ -370,7 +392,8 @@ void QAdvSearchForm::updateStateUI()
     if (x.m_bMatchRegExp)
         m_pRadRegExp->setChecked(true);
     const bool bLabels = m_pChkLabels->isChecked();
-    for (QWidget* p : std::initializer_list<QWidget*>{m_pRadLabelAll, m_pRadLabelAny, m_pChkSubLabels, m_pEditLabels})
+    for (QWidget* p :
+         std::initializer_list<QWidget*>{m_pRadLabelAll, m_pRadLabelAny, m_pChkSubLabels, m_pEditLabels})
         p->setEnabled(bLabels);
     m_pDateModifiedStart->setEnabled(m_pChkLastModified->isChecked());
     m_pDateModifiedEnd->setEnabled(m_pChkLastModified->isChecked());
@@ -390,7 +413,8 @@ bool QAdvSearchForm::event(QEvent* pEvent)
 {
     if (pEvent->type() == QEvent::KeyPress) {
         const auto* pKey = static_cast<QKeyEvent*>(pEvent);
-        if ((pKey->key() == Qt::Key_Return || pKey->key() == Qt::Key_Enter) && pKey->modifiers() == Qt::NoModifier) {
+        if ((pKey->key() == Qt::Key_Return || pKey->key() == Qt::Key_Enter) &&
+            pKey->modifiers() == Qt::NoModifier) {
             startSearch();
             return true;
         }
@@ -421,7 +445,8 @@ void QAdvSearchForm::setLabels(const QStringList& vLabels)
     m_pEditLabels->setText(vLabels.join(QStringLiteral("; ")));
 }
 
-bool QAdvSearchForm::namedDatePeriod(int n, const QDate& dToday, bool bSundayFirst, QDate& dStart, QDate& dEnd)
+bool QAdvSearchForm::namedDatePeriod(int n, const QDate& dToday, bool bSundayFirst, QDate& dStart,
+                                     QDate& dEnd)
 {
     if (n < 0 || n >= s_nNamedPeriods || !dToday.isValid())
         return false;
@@ -509,10 +534,11 @@ void QAdvSearchForm::onBrowseLabels()
         return;
     // The browser shows a plain tree, whatever the label pane's look.
     _CTempValueChange<_CTreeViewDispAttr> xPlain(&g_xOpt.m_xNavLabel, _CTreeViewDispAttr());
-    QDlgBrowseLabel xDlg(QMainWndBase::s_pMainWnd, pDb, QStringLiteral("Dlg.BrowseLabel.ForQuery"), false, true,
-                         searchMsg("Dlg.BrowseLabel.ForQuery.Caption", "Select labels for the query ..."),
-                         searchMsg("Dlg.BrowseLabel.ForQuery.Descr", "Please select labels (check boxes below) for the query"),
-                         QString(), getLabels(), false, false);
+    QDlgBrowseLabel xDlg(
+        QMainWndBase::s_pMainWnd, pDb, QStringLiteral("Dlg.BrowseLabel.ForQuery"), false, true,
+        searchMsg("Dlg.BrowseLabel.ForQuery.Caption", "Select labels for the query ..."),
+        searchMsg("Dlg.BrowseLabel.ForQuery.Descr", "Please select labels (check boxes below) for the query"),
+        QString(), getLabels(), false, false);
     if (xDlg.exec() != 0) {
         setLabels(xDlg.checkedLabels());
         m_pChkLabels->setChecked(!xDlg.checkedLabels().isEmpty());

@@ -56,7 +56,8 @@ public:
     // false, with the dates untouched, for other entries.
     bool getNamedDatePeriodFromAction(QAction* pAction, QDate& dStart, QDate& dEnd) const;
     // The same for the period number.
-    static bool namedDatePeriod(int nPeriod, const QDate& dToday, bool bSundayFirst, QDate& dStart, QDate& dEnd);
+    static bool namedDatePeriod(int nPeriod, const QDate& dToday, bool bSundayFirst, QDate& dStart,
+                                QDate& dEnd);
 
     QMenu* modifiedPeriodMenu() const { return m_pMenuModifiedPeriod; }
     QMenu* calendarPeriodMenu() const { return m_pMenuCalendarPeriod; }

@@ -63,8 +63,9 @@ QDbSavedSearchesList::QDbSavedSearchesList(QWidget* pParent, _CDbItem* pDb, bool
     m_bEditable = bEditable;
     m_nDblClickAction = 1;
 
-    const QStringList vHeaders = searchMsg("List.Header.SavedSearch", "Name|Phrase|Options|Scope|Labels|Logic|Last Modified|Calendar")
-                                     .split(QLatin1Char('|'));
+    const QStringList vHeaders =
+        searchMsg("List.Header.SavedSearch", "Name|Phrase|Options|Scope|Labels|Logic|Last Modified|Calendar")
+            .split(QLatin1Char('|'));
     setColumnCount(vHeaders.size());
     setHeaderLabels(vHeaders);
     const QStringList vWidths = QStringLiteral("150,150,100,200,300,60,200,200").split(QLatin1Char(','));
@@ -93,14 +94,16 @@ QDbSavedSearchesList::QDbSavedSearchesList(QWidget* pParent, _CDbItem* pDb, bool
         emit itemSelected(queryItemOf(pCur), queryItemOf(pPrev));
     });
     connect(header(), &QHeaderView::sectionClicked, this, &QDbSavedSearchesList::onHeaderSectionClicked);
-    connect(header(), &QHeaderView::sectionDoubleClicked, this, &QDbSavedSearchesList::onHeaderSectionDoubleClicked);
+    connect(header(), &QHeaderView::sectionDoubleClicked, this,
+            &QDbSavedSearchesList::onHeaderSectionDoubleClicked);
     refreshInterface();
 }
 
 void QDbSavedSearchesList::loadSavedSearches()
 {
     clear();
-    const _CQueryItems* pTable = m_pDb ? _CDbTableOps::queries(static_cast<const _CDbItem&>(*m_pDb)) : nullptr;
+    const _CQueryItems* pTable =
+        m_pDb ? _CDbTableOps::queries(static_cast<const _CDbItem&>(*m_pDb)) : nullptr;
     if (!pTable)
         return;
     const QList<_CQueryItem> vItems = pTable->m_vItems; // a copy: filling reads the table again
@@ -124,7 +127,8 @@ void QDbSavedSearchesList::refreshItem(QTreeWidgetItem* pRow)
     const _CQueryItem q = queryItemOf(pRow);
     QIcon xIcon;
     if (g_xOpt.m_bNavSavedSearchesShowCustomIcons)
-        xIcon = m_pDb ? m_pDb->loadCustomIcon(q.m_nIcon, commonIcons().m_icoListQuery) : commonIcons().m_icoListQuery;
+        xIcon = m_pDb ? m_pDb->loadCustomIcon(q.m_nIcon, commonIcons().m_icoListQuery)
+                      : commonIcons().m_icoListQuery;
     pRow->setIcon(ColName, xIcon);
     pRow->setText(ColName, q.m_sName);
     pRow->setText(ColPhrase, q.findPhrase(false));
@@ -161,7 +165,8 @@ void QDbSavedSearchesList::refreshInterface()
 
 _CQueryItem QDbSavedSearchesList::queryItemOf(const QTreeWidgetItem* pRow) const
 {
-    const _CQueryItems* pTable = m_pDb ? _CDbTableOps::queries(static_cast<const _CDbItem&>(*m_pDb)) : nullptr;
+    const _CQueryItems* pTable =
+        m_pDb ? _CDbTableOps::queries(static_cast<const _CDbItem&>(*m_pDb)) : nullptr;
     const int i = pTable && pRow ? pTable->indexOf(idOf(pRow)) : -1;
     return i >= 0 ? pTable->m_vItems.at(i) : _CQueryItem();
 }
@@ -216,7 +221,8 @@ int QDbSavedSearchesList::deleteSelectedSearches()
     if (vRows.isEmpty() || !writableQueries(m_pDb))
         return 0;
     if (g_xOpt.m_bAppPromptOnSearchesDeletion) {
-        QMsgBox xBox(searchMsg("Prompt.Confirm.DeleteQueryItems", "Deleting the selected query items; Are you sure?"));
+        QMsgBox xBox(
+            searchMsg("Prompt.Confirm.DeleteQueryItems", "Deleting the selected query items; Are you sure?"));
         if (!QMsgBox::isYes(xBox.confirm()))
             return 0;
     }
@@ -266,7 +272,8 @@ void QDbSavedSearchesList::updateStatusMsg()
     const int nTotal = getCount(), nSel = getSelCount();
     QString s = searchMsg("Info.Status.SavedSearches", "Saved Searches");
     if (nTotal > 0)
-        s += nSel == 0 ? QStringLiteral(": %1").arg(nTotal) : QStringLiteral(": %1 / %2").arg(nSel).arg(nTotal);
+        s += nSel == 0 ? QStringLiteral(": %1").arg(nTotal)
+                       : QStringLiteral(": %1 / %2").arg(nSel).arg(nTotal);
     emit statusMsgChanged(s);
 }
 
@@ -384,10 +391,11 @@ void QDbSavedSearchesList::performDrag()
         return;
     auto* pDrag = new QDrag(this);
     pDrag->setMimeData(pData);
-    pDrag->setPixmap(_CStandardPixmapMaker::makeItemsImg(
-        vPicture, font(),
-        searchMsg("Info.Hint.SearchesToDrag", "Saved Searches") + QStringLiteral(": ") + QString::number(m_vDragItems.size()),
-        iconSize(), 10, 0.7));
+    pDrag->setPixmap(
+        _CStandardPixmapMaker::makeItemsImg(vPicture, font(),
+                                            searchMsg("Info.Hint.SearchesToDrag", "Saved Searches") +
+                                                QStringLiteral(": ") + QString::number(m_vDragItems.size()),
+                                            iconSize(), 10, 0.7));
     pDrag->setHotSpot(QPoint(0, 0));
     qDebug().noquote() << "Searches/DragStart/MimeTypes:"
                        << QLatin1Char('(') + pData->formats().join(QStringLiteral(", ")) + QLatin1Char(')');

@@ -20,8 +20,7 @@ class QDbSavedSearchesList : public QTreeWidgetEx
     Q_OBJECT
 
 public:
-    enum
-    {
+    enum {
         ColName = 0,
         ColPhrase,
         ColOptions,
@@ -77,7 +76,8 @@ public:
     // "application/kvx-queryitem" for the rows (ids and this database's path); the names
     // and icons of the picture go to vPicture. Null when nothing may be dragged: no rows,
     // the main window busy, or "Nav.SavedSearches.DragDrop" off.
-    QMimeData* makeDragData(const QList<QTreeWidgetItem*>& vRows, QList<QPair<QString, QIcon>>& vPicture) const;
+    QMimeData* makeDragData(const QList<QTreeWidgetItem*>& vRows,
+                            QList<QPair<QString, QIcon>>& vPicture) const;
 
     bool isEditableList() const { return m_bEditable; }
     _CDbItem* db() const { return m_pDb; }

@@ -127,9 +127,11 @@ QDbSearchResPane::QDbSearchResPane(QWidget* pParent) : QWidget(pParent)
             &QDbSearchResPane::onPrepareMenuResultsHistory);
     connect(m_pTitleBar, &QSearchResTitleBar::closePane, this, [this] { setVisible(false); });
     m_pList->setDragDropEnabled(true);
-    connect(m_pList, &QSearchResList::triggerSearchResultItem, this, &QDbSearchResPane::onTriggerSearchResultItem);
+    connect(m_pList, &QSearchResList::triggerSearchResultItem, this,
+            &QDbSearchResPane::onTriggerSearchResultItem);
     connect(m_pList, &QSearchResList::dragDropSearch, this, &QDbSearchResPane::onDragDropSearch);
-    connect(m_pList, &QTreeWidgetEx::itemContextMenuRequest, this, &QDbSearchResPane::onSearchResContextMenuRequest);
+    connect(m_pList, &QTreeWidgetEx::itemContextMenuRequest, this,
+            &QDbSearchResPane::onSearchResContextMenuRequest);
     connect(m_pList, &QSearchResList::statusMsgChanged, this, &QDbSearchResPane::onStatusMsgChanged);
 }
 
@@ -233,8 +235,9 @@ void QDbSearchResPane::updateResultsPaneTitle(const QString& sTitle, bool bWithC
 
 QString QDbSearchResPane::txtToHilite() const
 {
-    return m_nCurHistory >= 0 && m_nCurHistory < int(m_vHistory.size()) ? m_vHistory[size_t(m_nCurHistory)].m_sTxtToHilite
-                                                                         : QString();
+    return m_nCurHistory >= 0 && m_nCurHistory < int(m_vHistory.size())
+               ? m_vHistory[size_t(m_nCurHistory)].m_sTxtToHilite
+               : QString();
 }
 
 int QDbSearchResPane::refreshResultItems(const QString& sDbFile, const QStringList& vQsfPath)

@@ -140,8 +140,8 @@ private:
     // The modification-time text of a row.
     QString timeText(quint64 tTime) const;
 
-    struct _CListing;                      // what one listing of a result set reads once
-    _CListing* m_pListing = nullptr;       // set while listOut lists a set
+    struct _CListing;                // what one listing of a result set reads once
+    _CListing* m_pListing = nullptr; // set while listOut lists a set
 
     QString m_sHighlight;
     QStringList m_vHeaderTexts;

@@ -7,7 +7,8 @@ namespace {
 
 QString escapedPath(QString s)
 {
-    return s.replace(QLatin1Char('%'), QStringLiteral("%25")).replace(QLatin1Char(';'), QStringLiteral("%3B"));
+    return s.replace(QLatin1Char('%'), QStringLiteral("%25"))
+        .replace(QLatin1Char(';'), QStringLiteral("%3B"));
 }
 
 QString unescapedPath(const QString& s)

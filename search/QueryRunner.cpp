@@ -55,14 +55,16 @@ void runStages(const _CDbItem& xDb, const _CDeferCppObjDeletionList<_CMatchEntry
 } // namespace
 
 _TQueryRun runQuery(const _CDbItem& xDb, const _CQueryItem& xQuery, _CQueryResults& xResults,
-                    const QStringList& vBranches, const _CQueryResults& xLastResults, _CProgressIndicator* pProgress)
+                    const QStringList& vBranches, const _CQueryResults& xLastResults,
+                    _CProgressIndicator* pProgress)
 {
     qDebug().noquote() << "Search criteria:" << xQuery.toString()
                        << _CNamedVar<QString>("@DB", xDb.dbFilePath());
     try {
         if (xQuery.needIndexData())
-            return searchIndex(xDb, xQuery, xResults, vBranches, xLastResults, pProgress) ? _TQueryRun::Completed
-                                                                                          : _TQueryRun::Failed;
+            return searchIndex(xDb, xQuery, xResults, vBranches, xLastResults, pProgress)
+                       ? _TQueryRun::Completed
+                       : _TQueryRun::Failed;
         scanFor(xDb, xQuery, xResults, vBranches, xLastResults, pProgress);
         return _TQueryRun::Completed;
     } catch (const _CUserAbort& x) {
@@ -76,8 +78,9 @@ _TQueryRun runQuery(const _CDbItem& xDb, const _CQueryItem& xQuery, _CQueryResul
     return _TQueryRun::Failed;
 }
 
-bool searchIndex(const _CDbItem& xDb, const _CQueryItem& q, _CQueryResults& xResults, const QStringList& vBranches,
-                 const _CQueryResults& xLastResults, _CProgressIndicator* pProgress)
+bool searchIndex(const _CDbItem& xDb, const _CQueryItem& q, _CQueryResults& xResults,
+                 const QStringList& vBranches, const _CQueryResults& xLastResults,
+                 _CProgressIndicator* pProgress)
 {
     if (!xDb.m_xIndexDb.isOpen()) {
         qCritical().noquote() << "Index not open.";
@@ -105,8 +108,8 @@ bool searchIndex(const _CDbItem& xDb, const _CQueryItem& q, _CQueryResults& xRes
     return true;
 }
 
-void scanFor(const _CDbItem& xDb, const _CQueryItem& q, _CQueryResults& xResults, const QStringList& vBranches,
-             const _CQueryResults& xLastResults, _CProgressIndicator* pProgress)
+void scanFor(const _CDbItem& xDb, const _CQueryItem& q, _CQueryResults& xResults,
+             const QStringList& vBranches, const _CQueryResults& xLastResults, _CProgressIndicator* pProgress)
 {
     _CDeferCppObjDeletionList<_CMatchEntryBase> vStages;
     if (q.m_bLabels)
@@ -174,7 +177,8 @@ bool openIndexForQuery(_CDbItem& xDb, const _CQueryItem& xQuery, QWidget* pParen
     QApplication::restoreOverrideCursor();
     if (bOpen)
         return true;
-    QMsgBox xBox(g_xOpt.msgOf(QStringLiteral("Prompt.Failure.LoadIndexes"), QStringLiteral("Failed to load index data file.")),
+    QMsgBox xBox(g_xOpt.msgOf(QStringLiteral("Prompt.Failure.LoadIndexes"),
+                              QStringLiteral("Failed to load index data file.")),
                  QString(), false, 0, pParent);
     xBox.m_vMsgLines << xDb.makeIndexFileName();
     xBox.warning();

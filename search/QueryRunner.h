@@ -13,8 +13,7 @@ class _CProgressIndicator;
 class _CQueryItem;
 
 // How a run ended. The rows gathered so far stay in the result set in every case.
-enum class _TQueryRun
-{
+enum class _TQueryRun {
     Completed,
     Cancelled, // the user confirmed cancelling at a progress step
     Failed,    // the index was not open, or an error ended the run
@@ -42,9 +41,11 @@ bool openIndexForQuery(_CDbItem& xDb, const _CQueryItem& xQuery, QWidget* pParen
 // leaves the set empty. False, with "Index not open." logged and no rows, when the
 // database's index is closed. Throws what the stages throw (a cancel: a C string).
 bool searchIndex(const _CDbItem& xDb, const _CQueryItem& xQuery, _CQueryResults& xResults,
-                 const QStringList& vBranches, const _CQueryResults& xLastResults, _CProgressIndicator* pProgress);
+                 const QStringList& vBranches, const _CQueryResults& xLastResults,
+                 _CProgressIndicator* pProgress);
 
 // The direct scan: labels and calendar first, then either a preload of the entries in
 // range tested one by one, or a scan of the items found; then merged titles.
-void scanFor(const _CDbItem& xDb, const _CQueryItem& xQuery, _CQueryResults& xResults, const QStringList& vBranches,
-             const _CQueryResults& xLastResults, _CProgressIndicator* pProgress);
+void scanFor(const _CDbItem& xDb, const _CQueryItem& xQuery, _CQueryResults& xResults,
+             const QStringList& vBranches, const _CQueryResults& xLastResults,
+             _CProgressIndicator* pProgress);

@@ -169,10 +169,12 @@ public:
     QPixmap pixmapByKey(const QString& sKey, const QSize& xSize) const;
     QIcon iconByKey(const QString& sKey, const QSize& xSize) const;
     void loadCommonIcons();
-    QAction* createActionSimply(const QString& sId, const QString& sText, const QString& sHint, QWidget* pParent,
-                                bool bRegister);
-    QAction* createAction(const QString& sId, const QString& sDefText, QWidget* pParent, bool bRegister = true);
-    QAction* createActionForPopup(const QString& sId, const QString& sDefText, bool bCheckable, QWidget* pParent);
+    QAction* createActionSimply(const QString& sId, const QString& sText, const QString& sHint,
+                                QWidget* pParent, bool bRegister);
+    QAction* createAction(const QString& sId, const QString& sDefText, QWidget* pParent,
+                          bool bRegister = true);
+    QAction* createActionForPopup(const QString& sId, const QString& sDefText, bool bCheckable,
+                                  QWidget* pParent);
     void setButtonDispInfo(const QString& sKey, const QString& sDefText, QAbstractButton* pButton) const;
     int resizeDynamicActions(const QString& sPrefix, int nMax);
     QString idOfAppAction(const QAction* pAction) const;
@@ -246,23 +248,23 @@ public:
 
     // --- Application keys: App.Path, App.Prompt, App.Tweak, App.UI, App.NetworkProxy, Backup, Index, Query,
     // FindText, Parser, MRU, Dlg, p ---
-    QString m_sAppPathDllQsf5;                         // App.Path.Dll.Qsf5
-    QString m_sAppPathDllIndexer;                      // App.Path.Dll.Indexer
-    QString m_sAppPathDllGmp;                          // App.Path.Dll.Gmp
-    QString m_sAppPathDllZip;                          // App.Path.Dll.Zip
-    QString m_sAppPathLanguages;                       // App.Path.Languages
-    QString m_sAppPathThemes;                          // App.Path.Themes
-    QString m_sAppPathWallpapers;                      // App.Path.Wallpapers
-    QString m_sAppPathIconsDef;                        // App.Path.Icons.Def
-    QString m_sAppPathIconsExtra;                      // App.Path.Icons.Extra
-    QString m_sAppPathScripts;                         // App.Path.Scripts
-    QString m_sAppPathSpecs;                           // App.Path.Specs
-    QString m_sAppPathNewFiles;                        // App.Path.NewFiles
-    QString m_sAppPathPluginFiles;                     // App.Path.PluginFiles
-    QString m_sAppPathTempFiles;                       // App.Path.TempFiles
-    QString m_sAppPathDbFiles;                         // App.Path.DbFiles
-    QString m_sAppPathUserFiles;                       // App.Path.UserFiles
-    QString m_sAppPathMathjax;                         // App.Path.Mathjax
+    QString m_sAppPathDllQsf5;                           // App.Path.Dll.Qsf5
+    QString m_sAppPathDllIndexer;                        // App.Path.Dll.Indexer
+    QString m_sAppPathDllGmp;                            // App.Path.Dll.Gmp
+    QString m_sAppPathDllZip;                            // App.Path.Dll.Zip
+    QString m_sAppPathLanguages;                         // App.Path.Languages
+    QString m_sAppPathThemes;                            // App.Path.Themes
+    QString m_sAppPathWallpapers;                        // App.Path.Wallpapers
+    QString m_sAppPathIconsDef;                          // App.Path.Icons.Def
+    QString m_sAppPathIconsExtra;                        // App.Path.Icons.Extra
+    QString m_sAppPathScripts;                           // App.Path.Scripts
+    QString m_sAppPathSpecs;                             // App.Path.Specs
+    QString m_sAppPathNewFiles;                          // App.Path.NewFiles
+    QString m_sAppPathPluginFiles;                       // App.Path.PluginFiles
+    QString m_sAppPathTempFiles;                         // App.Path.TempFiles
+    QString m_sAppPathDbFiles;                           // App.Path.DbFiles
+    QString m_sAppPathUserFiles;                         // App.Path.UserFiles
+    QString m_sAppPathMathjax;                           // App.Path.Mathjax
     bool m_bAppPromptOnDbIndexOutdated{};                // App.Prompt.OnDbIndexOutdated
     bool m_bAppPromptOnAttachmentsDeletion{};            // App.Prompt.OnAttachmentsDeletion
     bool m_bAppPromptOnCustomIconsDeletion{};            // App.Prompt.OnCustomIconsDeletion
@@ -302,34 +304,34 @@ public:
     int m_nAppTweakDelayRemindingAfterOpenDb{};          // App.Tweak.DelayRemindingAfterOpenDb
     int m_nAppTweakAdvanceAlarm{};                       // App.Tweak.AdvanceAlarm
     int m_nAppTweakExpiredAlarm{};                       // App.Tweak.ExpiredAlarm
-    QString m_sAppTweakUriSchemes;                     // App.Tweak.UriSchemes
+    QString m_sAppTweakUriSchemes;                       // App.Tweak.UriSchemes
     bool m_bAppTweakLegacyRtfNotes{};                    // App.Tweak.LegacyRtfNotes
     bool m_bAppTweakCreateClipnestCacheDir{};            // App.Tweak.CreateClipnestCacheDir
     bool m_bAppTweakRevealDefNoteFn{};                   // App.Tweak.RevealDefNoteFn
-    QString m_sAppTweakPreferredFormatToSaveImage;     // App.Tweak.PreferredFormatToSaveImage
-    QString m_sAppTweakFnToSaveBase64Image;            // App.Tweak.FnToSaveBase64Image
+    QString m_sAppTweakPreferredFormatToSaveImage;       // App.Tweak.PreferredFormatToSaveImage
+    QString m_sAppTweakFnToSaveBase64Image;              // App.Tweak.FnToSaveBase64Image
     int m_nAppTweakTooltipTextMaxLen{};                  // App.Tweak.TooltipTextMaxLen
-    QString m_sAppTweakCharset;                        // App.Tweak.Charset
+    QString m_sAppTweakCharset;                          // App.Tweak.Charset
     int m_nAppTweakMaxImgSizeInTooltip{};                // App.Tweak.MaxImgSizeInTooltip
     unsigned int m_uAppTweakTreeViewDragDropDefAction{}; // App.Tweak.TreeViewDragDropDefAction
     qint64 m_nAppTweakSizeLimitOfDbFile{};               // App.Tweak.SizeLimitOfDbFile
-    QString m_sAppTweakFixedPitchFontFamily;           // App.Tweak.FixedPitchFontFamily
+    QString m_sAppTweakFixedPitchFontFamily;             // App.Tweak.FixedPitchFontFamily
     bool m_bAppTweakShowFullLocationInTitleBar{};        // App.Tweak.ShowFullLocationInTitleBar
-    QString m_sAppTweakPasteImgIntoHtmlAs;             // App.Tweak.PasteImgIntoHtmlAs
-    QString m_sAppTweakPasteImgIntoMdAs;               // App.Tweak.PasteImgIntoMdAs
+    QString m_sAppTweakPasteImgIntoHtmlAs;               // App.Tweak.PasteImgIntoHtmlAs
+    QString m_sAppTweakPasteImgIntoMdAs;                 // App.Tweak.PasteImgIntoMdAs
     bool m_bAppTweakDumpAppQssToFile{};                  // App.Tweak.DumpAppQssToFile
-    QString m_sAppUICurTheme;                          // App.UI.CurTheme
-    QString m_sAppUILanguage;                          // App.UI.Language
+    QString m_sAppUICurTheme;                            // App.UI.CurTheme
+    QString m_sAppUILanguage;                            // App.UI.Language
     bool m_bAppUIAutoDetectLang{};                       // App.UI.AutoDetectLang
     bool m_bAppUITrayIcon{};                             // App.UI.TrayIcon
-    QString m_sAppUIToolBars;                          // App.UI.ToolBars
+    QString m_sAppUIToolBars;                            // App.UI.ToolBars
     bool m_bAppUIShowMenuIcons{};                        // App.UI.ShowMenuIcons
     bool m_bAppUIShowTabIcons{};                         // App.UI.ShowTabIcons
     bool m_bAppUISetPaneDispAttrByToolBar{};             // App.UI.SetPaneDispAttrByToolBar
     bool m_bAppUIFullScreen{};                           // App.UI.FullScreen
     bool m_bAppUIFrameMaximized{};                       // App.UI.FrameMaximized
-    QSize m_szAppUIFrameMinSize;                       // App.UI.FrameMinSize
-    QRect m_rcAppUIFrameGeometry;                      // App.UI.FrameGeometry
+    QSize m_szAppUIFrameMinSize;                         // App.UI.FrameMinSize
+    QRect m_rcAppUIFrameGeometry;                        // App.UI.FrameGeometry
     int m_nAppUIScreenIndex{};                           // App.UI.ScreenIndex
     double m_dAppUISearchResPaneSize{};                  // App.UI.SearchResPaneSize
     int m_nAppUIColNumOfColorList{};                     // App.UI.ColNumOfColorList
@@ -344,15 +346,15 @@ public:
     bool m_bAppUIMenuBarInsert{};                        // App.UI.MenuBar.Insert
     bool m_bAppUIMenuBarTable{};                         // App.UI.MenuBar.Table
     bool m_bAppUIMenuBarHistory{};                       // App.UI.MenuBar.History
-    QString m_sAppUIPasscodeToUnlock;                  // App.UI.PasscodeToUnlock
+    QString m_sAppUIPasscodeToUnlock;                    // App.UI.PasscodeToUnlock
     int m_nAppUIIdleMinutesToLock{};                     // App.UI.IdleMinutesToLock
     bool m_bAppUILockOnMinimized{};                      // App.UI.LockOnMinimized
-    QString m_sAppNetworkProxyType;                    // App.NetworkProxy.Type
-    QString m_sAppNetworkProxyHostname;                // App.NetworkProxy.Hostname
+    QString m_sAppNetworkProxyType;                      // App.NetworkProxy.Type
+    QString m_sAppNetworkProxyHostname;                  // App.NetworkProxy.Hostname
     int m_nAppNetworkProxyPort{};                        // App.NetworkProxy.Port
-    QString m_sAppNetworkProxyUsername;                // App.NetworkProxy.Username
-    QString m_sAppNetworkProxyPasswd;                  // App.NetworkProxy.Passwd
-    QString m_sBackupCustomPath;                       // Backup.CustomPath
+    QString m_sAppNetworkProxyUsername;                  // App.NetworkProxy.Username
+    QString m_sAppNetworkProxyPasswd;                    // App.NetworkProxy.Passwd
+    QString m_sBackupCustomPath;                         // Backup.CustomPath
     bool m_bBackupOnDbOpen{};                            // Backup.OnDbOpen
     bool m_bBackupOnDbMaintenance{};                     // Backup.OnDbMaintenance
     bool m_bBackupOnceADay{};                            // Backup.OnceADay
@@ -363,8 +365,8 @@ public:
     int m_nIndexCacheSizeEntry{};                        // Index.CacheSize.Entry
     bool m_bIndexAutoExecOnSave{};                       // Index.AutoExec.OnSave
     bool m_bIndexUseLegacyIndexPath{};                   // Index.UseLegacyIndexPath
-    QString m_sIndexCustomPath;                        // Index.CustomPath
-    _CQueryItem m_xQueryItemDef;                       // Query.Item.Def
+    QString m_sIndexCustomPath;                          // Index.CustomPath
+    _CQueryItem m_xQueryItemDef;                         // Query.Item.Def
     int m_nQueryDeepScanPolicy{};                        // Query.DeepScanPolicy
     bool m_bQueryAutoDetectRegExp{};                     // Query.AutoDetectRegExp
     int m_nQueryMenuMaxSavedSearches{};                  // Query.Menu.MaxSavedSearches
@@ -377,81 +379,81 @@ public:
     int m_nMRUDBsCacheListMaxNum{};                      // MRU.DBs.CacheList.MaxNum
     int m_nMRUDBsAutoLoadMaxNum{};                       // MRU.DBs.AutoLoad.MaxNum
     bool m_bMRUDBsAutoLoadEnabled{};                     // MRU.DBs.AutoLoad.Enabled
-    QVector<_CMruDbEntry> m_vMRUDBs;                   // MRU.DBs
+    QVector<_CMruDbEntry> m_vMRUDBs;                     // MRU.DBs
     int m_nDlgCustomTimeStampDatePicture{};              // Dlg.CustomTimeStamp.DatePicture
     int m_nDlgCustomTimeStampTimePicture{};              // Dlg.CustomTimeStamp.TimePicture
-    QString m_sDlgReplaceFmtText;                      // Dlg.ReplaceFmt.Text
-    _CTextCharFormat m_xDlgReplaceFmtFormat;           // Dlg.ReplaceFmt.Format
+    QString m_sDlgReplaceFmtText;                        // Dlg.ReplaceFmt.Text
+    _CTextCharFormat m_xDlgReplaceFmtFormat;             // Dlg.ReplaceFmt.Format
     bool m_bDlgPluginListShowDetails{};                  // Dlg.PluginList.ShowDetails
     double m_dDlgTextBoxFontSize{};                      // Dlg.TextBox.FontSize
-    QString m_sDlgMsgBoxLineHeight;                    // Dlg.MsgBox.LineHeight
+    QString m_sDlgMsgBoxLineHeight;                      // Dlg.MsgBox.LineHeight
     bool m_bDlgCBMonitorPasteNewItem{};                  // Dlg.CBMonitor.PasteNewItem
-    QString m_sDlgCBMonitorContentType;                // Dlg.CBMonitor.ContentType
-    QMap<QString, QString> m_mP;                       // p
+    QString m_sDlgCBMonitorContentType;                  // Dlg.CBMonitor.ContentType
+    QMap<QString, QString> m_mP;                         // p
 
     // --- Keys of views and editors: View, Nav, Content, HtmlEdit, Markdown, TextStyle, RichEdit, PlainEdit,
     // Relation, FileTypes, Results, TagResults ---
-    bool m_bViewNavigationPaneVisible{};                 // View.NavigationPane.Visible
-    bool m_bViewNavigationPaneTabsVisible{};             // View.NavigationPane.Tabs.Visible
-    bool m_bViewNavigationPaneToolBarVisible{};          // View.NavigationPane.ToolBar.Visible
-    bool m_bViewSearchResPaneVisible{};                  // View.SearchResPane.Visible
-    bool m_bViewStatusBarVisible{};                      // View.StatusBar.Visible
-    int m_nViewRelationPaneDisplayMode{};                // View.RelationPane.DisplayMode
-    bool m_bViewRelationPaneToolBarVisible{};            // View.RelationPane.ToolBar.Visible
+    bool m_bViewNavigationPaneVisible{};               // View.NavigationPane.Visible
+    bool m_bViewNavigationPaneTabsVisible{};           // View.NavigationPane.Tabs.Visible
+    bool m_bViewNavigationPaneToolBarVisible{};        // View.NavigationPane.ToolBar.Visible
+    bool m_bViewSearchResPaneVisible{};                // View.SearchResPane.Visible
+    bool m_bViewStatusBarVisible{};                    // View.StatusBar.Visible
+    int m_nViewRelationPaneDisplayMode{};              // View.RelationPane.DisplayMode
+    bool m_bViewRelationPaneToolBarVisible{};          // View.RelationPane.ToolBar.Visible
     QString m_sViewEventLogFilter;                     // View.EventLog.Filter
-    double m_dViewEventLogWidth{};                       // View.EventLog.Width
-    double m_dViewEventLogHeight{};                      // View.EventLog.Height
-    double m_dViewReminderPaneWidth{};                   // View.ReminderPane.Width
-    double m_dViewReminderPaneHeight{};                  // View.ReminderPane.Height
-    double m_dViewAdvSearchFormWidth{};                  // View.AdvSearchForm.Width
-    double m_dViewAdvSearchFormHeight{};                 // View.AdvSearchForm.Height
-    int m_nNavOutlineItemTextMaxLen{};                   // Nav.Outline.ItemTextMaxLen
-    bool m_bNavOutlineShowCustomIcons{};                 // Nav.Outline.ShowCustomIcons
-    bool m_bNavOutlineDragDrop{};                        // Nav.Outline.DragDrop
-    bool m_bNavOutlineIndicateItemLinks{};               // Nav.Outline.IndicateItemLinks
-    bool m_bNavOutlineIndicateAttachments{};             // Nav.Outline.IndicateAttachments
-    bool m_bNavOutlineIndicateNewItems{};                // Nav.Outline.IndicateNewItems
-    bool m_bNavOutlineJumpToRealItem{};                  // Nav.Outline.JumpToRealItem
-    bool m_bNavOutlineMultiSelecting{};                  // Nav.Outline.MultiSelecting
-    unsigned int m_uNavOutlineCalDatePosition{};         // Nav.Outline.CalDatePosition
-    bool m_bNavOutlineFileSystemIcons{};                 // Nav.Outline.FileSystemIcons
-    bool m_bNavOutlineTooltipDetailed{};                 // Nav.Outline.TooltipDetailed
-    bool m_bNavOutlineSetItemStyleByToolBtns{};          // Nav.Outline.SetItemStyleByToolBtns
-    bool m_bNavOutlineApplyIconOnLabelling{};            // Nav.Outline.ApplyIconOnLabelling
-    int m_nNavOutlineItemPadding{};                      // Nav.Outline.ItemPadding
-    bool m_bNavOutlineDblClickToExpand{};                // Nav.Outline.DblClickToExpand
-    bool m_bNavOutlineLinkCalendarWithNewItems{};        // Nav.Outline.LinkCalendarWithNewItems
-    bool m_bNavOutlineIconHueAsBackground{};             // Nav.Outline.IconHueAsBackground
-    bool m_bNavOutlineBackColorFromTitleText{};          // Nav.Outline.BackColorFromTitleText
-    bool m_bNavLabelSearchSubLabels{};                   // Nav.Label.SearchSubLabels
-    bool m_bNavLabelShowCustomIcons{};                   // Nav.Label.ShowCustomIcons
-    bool m_bNavLabelDragDrop{};                          // Nav.Label.DragDrop
-    bool m_bNavLabelCountingItems{};                     // Nav.Label.CountingItems
-    bool m_bNavLabelDblClickToExpand{};                  // Nav.Label.DblClickToExpand
-    int m_nNavLabelItemPadding{};                        // Nav.Label.ItemPadding
-    bool m_bNavThreadCountingItems{};                    // Nav.Thread.CountingItems
-    bool m_bNavCalendarDragDrop{};                       // Nav.Calendar.DragDrop
-    unsigned int m_uNavCalendarViewMode{};               // Nav.Calendar.ViewMode
-    bool m_bNavCalendarSundayFirst{};                    // Nav.Calendar.SundayFirst
-    bool m_bNavSavedSearchesShowCustomIcons{};           // Nav.SavedSearches.ShowCustomIcons
-    bool m_bNavSavedSearchesDragDrop{};                  // Nav.SavedSearches.DragDrop
-    bool m_bNavOverviewShowStgStats{};                   // Nav.Overview.ShowStgStats
-    bool m_bNavOverviewShowIcons{};                      // Nav.Overview.ShowIcons
-    int m_nContentDefViewerForHtml{};                    // Content.DefViewerForHtml
-    int m_nContentDefViewerForMarkdown{};                // Content.DefViewerForMarkdown
-    int m_nContentDefViewerForSourceCode{};              // Content.DefViewerForSourceCode
+    double m_dViewEventLogWidth{};                     // View.EventLog.Width
+    double m_dViewEventLogHeight{};                    // View.EventLog.Height
+    double m_dViewReminderPaneWidth{};                 // View.ReminderPane.Width
+    double m_dViewReminderPaneHeight{};                // View.ReminderPane.Height
+    double m_dViewAdvSearchFormWidth{};                // View.AdvSearchForm.Width
+    double m_dViewAdvSearchFormHeight{};               // View.AdvSearchForm.Height
+    int m_nNavOutlineItemTextMaxLen{};                 // Nav.Outline.ItemTextMaxLen
+    bool m_bNavOutlineShowCustomIcons{};               // Nav.Outline.ShowCustomIcons
+    bool m_bNavOutlineDragDrop{};                      // Nav.Outline.DragDrop
+    bool m_bNavOutlineIndicateItemLinks{};             // Nav.Outline.IndicateItemLinks
+    bool m_bNavOutlineIndicateAttachments{};           // Nav.Outline.IndicateAttachments
+    bool m_bNavOutlineIndicateNewItems{};              // Nav.Outline.IndicateNewItems
+    bool m_bNavOutlineJumpToRealItem{};                // Nav.Outline.JumpToRealItem
+    bool m_bNavOutlineMultiSelecting{};                // Nav.Outline.MultiSelecting
+    unsigned int m_uNavOutlineCalDatePosition{};       // Nav.Outline.CalDatePosition
+    bool m_bNavOutlineFileSystemIcons{};               // Nav.Outline.FileSystemIcons
+    bool m_bNavOutlineTooltipDetailed{};               // Nav.Outline.TooltipDetailed
+    bool m_bNavOutlineSetItemStyleByToolBtns{};        // Nav.Outline.SetItemStyleByToolBtns
+    bool m_bNavOutlineApplyIconOnLabelling{};          // Nav.Outline.ApplyIconOnLabelling
+    int m_nNavOutlineItemPadding{};                    // Nav.Outline.ItemPadding
+    bool m_bNavOutlineDblClickToExpand{};              // Nav.Outline.DblClickToExpand
+    bool m_bNavOutlineLinkCalendarWithNewItems{};      // Nav.Outline.LinkCalendarWithNewItems
+    bool m_bNavOutlineIconHueAsBackground{};           // Nav.Outline.IconHueAsBackground
+    bool m_bNavOutlineBackColorFromTitleText{};        // Nav.Outline.BackColorFromTitleText
+    bool m_bNavLabelSearchSubLabels{};                 // Nav.Label.SearchSubLabels
+    bool m_bNavLabelShowCustomIcons{};                 // Nav.Label.ShowCustomIcons
+    bool m_bNavLabelDragDrop{};                        // Nav.Label.DragDrop
+    bool m_bNavLabelCountingItems{};                   // Nav.Label.CountingItems
+    bool m_bNavLabelDblClickToExpand{};                // Nav.Label.DblClickToExpand
+    int m_nNavLabelItemPadding{};                      // Nav.Label.ItemPadding
+    bool m_bNavThreadCountingItems{};                  // Nav.Thread.CountingItems
+    bool m_bNavCalendarDragDrop{};                     // Nav.Calendar.DragDrop
+    unsigned int m_uNavCalendarViewMode{};             // Nav.Calendar.ViewMode
+    bool m_bNavCalendarSundayFirst{};                  // Nav.Calendar.SundayFirst
+    bool m_bNavSavedSearchesShowCustomIcons{};         // Nav.SavedSearches.ShowCustomIcons
+    bool m_bNavSavedSearchesDragDrop{};                // Nav.SavedSearches.DragDrop
+    bool m_bNavOverviewShowStgStats{};                 // Nav.Overview.ShowStgStats
+    bool m_bNavOverviewShowIcons{};                    // Nav.Overview.ShowIcons
+    int m_nContentDefViewerForHtml{};                  // Content.DefViewerForHtml
+    int m_nContentDefViewerForMarkdown{};              // Content.DefViewerForMarkdown
+    int m_nContentDefViewerForSourceCode{};            // Content.DefViewerForSourceCode
     QString m_sContentDefContentType;                  // Content.DefContentType
     QString m_sContentStyleNameToHighlightOccurrences; // Content.StyleNameToHighlightOccurrences
-    double m_dContentDefDocumentMargin{};                // Content.DefDocumentMargin
-    bool m_bContentCtrlWheelToZoom{};                    // Content.CtrlWheelToZoom
-    bool m_bContentAutoSyntaxHighlight{};                // Content.AutoSyntaxHighlight
-    bool m_bContentOpenInEditModeDefContents{};          // Content.OpenInEditMode.DefContents
-    bool m_bContentOpenInEditModeAttachments{};          // Content.OpenInEditMode.Attachments
-    bool m_bContentOpenInEditModeMarkdownDocs{};         // Content.OpenInEditMode.MarkdownDocs
+    double m_dContentDefDocumentMargin{};              // Content.DefDocumentMargin
+    bool m_bContentCtrlWheelToZoom{};                  // Content.CtrlWheelToZoom
+    bool m_bContentAutoSyntaxHighlight{};              // Content.AutoSyntaxHighlight
+    bool m_bContentOpenInEditModeDefContents{};        // Content.OpenInEditMode.DefContents
+    bool m_bContentOpenInEditModeAttachments{};        // Content.OpenInEditMode.Attachments
+    bool m_bContentOpenInEditModeMarkdownDocs{};       // Content.OpenInEditMode.MarkdownDocs
     QString m_sContentMathjaxConfig;                   // Content.Mathjax.Config
-    int m_nContentMathjaxScale{};                        // Content.Mathjax.Scale
+    int m_nContentMathjaxScale{};                      // Content.Mathjax.Scale
     QString m_sContentMathRenderers;                   // Content.Math.Renderers
-    bool m_bContentAutoDetectThreads{};                  // Content.AutoDetectThreads
+    bool m_bContentAutoDetectThreads{};                // Content.AutoDetectThreads
     _CWidgetDispAttr m_xHtmlEditDefTxtFmt;             // HtmlEdit.DefTxtFmt
     QString m_sHtmlEditDefLineSpacing;                 // HtmlEdit.DefLineSpacing
     QString m_sHtmlEditDefMarginTop;                   // HtmlEdit.DefMarginTop
@@ -459,58 +461,58 @@ public:
     QString m_sHtmlEditDefStartIndent;                 // HtmlEdit.DefStartIndent
     QString m_sHtmlEditDefMarginLeft;                  // HtmlEdit.DefMarginLeft
     QString m_sHtmlEditDefMarginRight;                 // HtmlEdit.DefMarginRight
-    bool m_bHtmlEditEnableOnlineContents{};              // HtmlEdit.EnableOnlineContents
-    bool m_bHtmlEditImageGallery{};                      // HtmlEdit.ImageGallery
-    bool m_bHtmlEditRenderMarkdown{};                    // HtmlEdit.RenderMarkdown
-    bool m_bHtmlEditRenderRtf{};                         // HtmlEdit.RenderRtf
-    bool m_bHtmlEditBeautifyHtmlSrc{};                   // HtmlEdit.BeautifyHtmlSrc
+    bool m_bHtmlEditEnableOnlineContents{};            // HtmlEdit.EnableOnlineContents
+    bool m_bHtmlEditImageGallery{};                    // HtmlEdit.ImageGallery
+    bool m_bHtmlEditRenderMarkdown{};                  // HtmlEdit.RenderMarkdown
+    bool m_bHtmlEditRenderRtf{};                       // HtmlEdit.RenderRtf
+    bool m_bHtmlEditBeautifyHtmlSrc{};                 // HtmlEdit.BeautifyHtmlSrc
     QString m_sHtmlEditSyntaxHighlightStyleName;       // HtmlEdit.SyntaxHighlightStyleName
-    int m_nHtmlEditTimeoutSyncRunJsMajor{};              // HtmlEdit.TimeoutSyncRunJsMajor
-    int m_nHtmlEditTimeoutSyncRunJsMinor{};              // HtmlEdit.TimeoutSyncRunJsMinor
-    int m_nHtmlEditDelayRunCppInWebChannel{};            // HtmlEdit.DelayRunCppInWebChannel
-    int m_nHtmlEditIntervalReplaceAll{};                 // HtmlEdit.IntervalReplaceAll
-    int m_nHtmlEditTabWidth{};                           // HtmlEdit.TabWidth
-    bool m_bHtmlEditDragDrop{};                          // HtmlEdit.DragDrop
-    double m_dHtmlEditZoomFactor{};                      // HtmlEdit.ZoomFactor
+    int m_nHtmlEditTimeoutSyncRunJsMajor{};            // HtmlEdit.TimeoutSyncRunJsMajor
+    int m_nHtmlEditTimeoutSyncRunJsMinor{};            // HtmlEdit.TimeoutSyncRunJsMinor
+    int m_nHtmlEditDelayRunCppInWebChannel{};          // HtmlEdit.DelayRunCppInWebChannel
+    int m_nHtmlEditIntervalReplaceAll{};               // HtmlEdit.IntervalReplaceAll
+    int m_nHtmlEditTabWidth{};                         // HtmlEdit.TabWidth
+    bool m_bHtmlEditDragDrop{};                        // HtmlEdit.DragDrop
+    double m_dHtmlEditZoomFactor{};                    // HtmlEdit.ZoomFactor
     QString m_sHtmlEditExternalCssFile;                // HtmlEdit.ExternalCssFile
     QString m_sHtmlEditWebsiteHostPattern;             // HtmlEdit.WebsiteHostPattern
-    bool m_bHtmlEditConstrainImgMaxWidth{};              // HtmlEdit.ConstrainImgMaxWidth
-    bool m_bHtmlEditDblClickCodeToCopy{};                // HtmlEdit.DblClickCodeToCopy
-    bool m_bMarkdownUseTocJs{};                          // Markdown.UseTocJs
-    bool m_bMarkdownUseMermaidJs{};                      // Markdown.UseMermaidJs
-    bool m_bMarkdownUseFlowchartJs{};                    // Markdown.UseFlowchartJs
-    bool m_bMarkdownUseHighlightJs{};                    // Markdown.UseHighlightJs
-    bool m_bMarkdownUsePanguJs{};                        // Markdown.UsePanguJs
+    bool m_bHtmlEditConstrainImgMaxWidth{};            // HtmlEdit.ConstrainImgMaxWidth
+    bool m_bHtmlEditDblClickCodeToCopy{};              // HtmlEdit.DblClickCodeToCopy
+    bool m_bMarkdownUseTocJs{};                        // Markdown.UseTocJs
+    bool m_bMarkdownUseMermaidJs{};                    // Markdown.UseMermaidJs
+    bool m_bMarkdownUseFlowchartJs{};                  // Markdown.UseFlowchartJs
+    bool m_bMarkdownUseHighlightJs{};                  // Markdown.UseHighlightJs
+    bool m_bMarkdownUsePanguJs{};                      // Markdown.UsePanguJs
     _CNamedTextStyles m_xTextStyle;                    // TextStyle
     _CWidgetDispAttr m_xRichEditDefTxtFmt;             // RichEdit.DefTxtFmt
-    bool m_bRichEditWordWrappable{};                     // RichEdit.WordWrappable
-    int m_nRichEditTabStopWidth{};                       // RichEdit.TabStop.Width
-    bool m_bRichEditDetectUrls{};                        // RichEdit.DetectUrls
-    bool m_bRichEditTrackUrls{};                         // RichEdit.TrackUrls
-    bool m_bRichEditHighlightNumbers{};                  // RichEdit.HighlightNumbers
-    bool m_bRichEditHighlightDatestamps{};               // RichEdit.HighlightDatestamps
-    bool m_bRichEditHighlightTimestamps{};               // RichEdit.HighlightTimestamps
+    bool m_bRichEditWordWrappable{};                   // RichEdit.WordWrappable
+    int m_nRichEditTabStopWidth{};                     // RichEdit.TabStop.Width
+    bool m_bRichEditDetectUrls{};                      // RichEdit.DetectUrls
+    bool m_bRichEditTrackUrls{};                       // RichEdit.TrackUrls
+    bool m_bRichEditHighlightNumbers{};                // RichEdit.HighlightNumbers
+    bool m_bRichEditHighlightDatestamps{};             // RichEdit.HighlightDatestamps
+    bool m_bRichEditHighlightTimestamps{};             // RichEdit.HighlightTimestamps
     _CWidgetDispAttr m_xPlainEditDefTxtFmt;            // PlainEdit.DefTxtFmt
-    bool m_bPlainEditWordWrappable{};                    // PlainEdit.WordWrappable
-    int m_nPlainEditTabStopWidth{};                      // PlainEdit.TabStop.Width
-    bool m_bPlainEditDetectUrls{};                       // PlainEdit.DetectUrls
-    bool m_bPlainEditTrackUrls{};                        // PlainEdit.TrackUrls
-    bool m_bPlainEditHighlightNumbers{};                 // PlainEdit.HighlightNumbers
-    bool m_bPlainEditHighlightDatestamps{};              // PlainEdit.HighlightDatestamps
-    bool m_bPlainEditHighlightTimestamps{};              // PlainEdit.HighlightTimestamps
-    bool m_bRelationListDragDrop{};                      // Relation.List.DragDrop
-    bool m_bRelationListTooltipDetailed{};               // Relation.List.TooltipDetailed
-    bool m_bRelationListShowIndirectLinks{};             // Relation.List.ShowIndirectLinks
-    bool m_bRelationListDblClickToExpand{};              // Relation.List.DblClickToExpand
-    bool m_bRelationListAutoLoadLabelledItems{};         // Relation.List.AutoLoadLabelledItems
-    bool m_bRelationListAutoLoadThreadedItems{};         // Relation.List.AutoLoadThreadedItems
+    bool m_bPlainEditWordWrappable{};                  // PlainEdit.WordWrappable
+    int m_nPlainEditTabStopWidth{};                    // PlainEdit.TabStop.Width
+    bool m_bPlainEditDetectUrls{};                     // PlainEdit.DetectUrls
+    bool m_bPlainEditTrackUrls{};                      // PlainEdit.TrackUrls
+    bool m_bPlainEditHighlightNumbers{};               // PlainEdit.HighlightNumbers
+    bool m_bPlainEditHighlightDatestamps{};            // PlainEdit.HighlightDatestamps
+    bool m_bPlainEditHighlightTimestamps{};            // PlainEdit.HighlightTimestamps
+    bool m_bRelationListDragDrop{};                    // Relation.List.DragDrop
+    bool m_bRelationListTooltipDetailed{};             // Relation.List.TooltipDetailed
+    bool m_bRelationListShowIndirectLinks{};           // Relation.List.ShowIndirectLinks
+    bool m_bRelationListDblClickToExpand{};            // Relation.List.DblClickToExpand
+    bool m_bRelationListAutoLoadLabelledItems{};       // Relation.List.AutoLoadLabelledItems
+    bool m_bRelationListAutoLoadThreadedItems{};       // Relation.List.AutoLoadThreadedItems
     QString m_sRelationListThreadTitlePicture;         // Relation.List.ThreadTitlePicture
     QString m_sRelationListColWidth;                   // Relation.List.ColWidth
     QString m_sRelationListColPosition;                // Relation.List.ColPosition
     QString m_sRelationListHiddenCols;                 // Relation.List.HiddenCols
     _CTreeViewDispAttr m_xRelationAttachment;          // Relation.Attachment
-    bool m_bRelationAttachmentDragDrop{};                // Relation.Attachment.DragDrop
-    bool m_bRelationAttachmentTooltipDetailed{};         // Relation.Attachment.TooltipDetailed
+    bool m_bRelationAttachmentDragDrop{};              // Relation.Attachment.DragDrop
+    bool m_bRelationAttachmentTooltipDetailed{};       // Relation.Attachment.TooltipDetailed
     QString m_sRelationAttachmentColWidth;             // Relation.Attachment.ColWidth
     QString m_sRelationAttachmentColPosition;          // Relation.Attachment.ColPosition
     QString m_sRelationAttachmentHiddenCols;           // Relation.Attachment.HiddenCols
@@ -520,13 +522,13 @@ public:
     _CTreeViewDispAttr m_xRelationSymLink;             // Relation.SymLink
     _CTreeViewDispAttr m_xRelationCategory;            // Relation.Category
     QString m_sFileTypesContentAutoLoad;               // FileTypes.Content.AutoLoad
-    bool m_bResultsListDragDrop{};                       // Results.List.DragDrop
-    bool m_bResultsListSingleClickToTrigger{};           // Results.List.SingleClickToTrigger
+    bool m_bResultsListDragDrop{};                     // Results.List.DragDrop
+    bool m_bResultsListSingleClickToTrigger{};         // Results.List.SingleClickToTrigger
     QString m_sResultsListColWidth;                    // Results.List.ColWidth
     QString m_sResultsListColPosition;                 // Results.List.ColPosition
     QString m_sResultsListHiddenCols;                  // Results.List.HiddenCols
-    bool m_bResultsListTooltipDetailed{};                // Results.List.TooltipDetailed
-    int m_nResultsHistoryMaxNum{};                       // Results.History.MaxNum
+    bool m_bResultsListTooltipDetailed{};              // Results.List.TooltipDetailed
+    int m_nResultsHistoryMaxNum{};                     // Results.History.MaxNum
     QString m_sTagResultsListColWidth;                 // TagResults.List.ColWidth
     QString m_sTagResultsListColPosition;              // TagResults.List.ColPosition
     QString m_sTagResultsListHiddenCols;               // TagResults.List.HiddenCols
@@ -534,22 +536,22 @@ public:
     // --- UI theme keys (also read from a theme's settings file) ---
     _CWidgetDispAttr m_xAppUI;                   // App.UI
     QString m_sAppUIBaseTheme;                   // App.UI.BaseTheme
-    int m_nAppUIForegroundOpacity{};               // App.UI.Foreground.Opacity
-    int m_nAppUIBackgroundOpacity{};               // App.UI.Background.Opacity
-    int m_nAppUILighterColorFactor1{};             // App.UI.LighterColor.Factor1
-    int m_nAppUILighterColorFactor2{};             // App.UI.LighterColor.Factor2
-    int m_nAppUILighterColorFactor3{};             // App.UI.LighterColor.Factor3
-    int m_nAppUIDarkerColorFactor1{};              // App.UI.DarkerColor.Factor1
-    int m_nAppUIDarkerColorFactor2{};              // App.UI.DarkerColor.Factor2
-    int m_nAppUIDarkerColorFactor3{};              // App.UI.DarkerColor.Factor3
+    int m_nAppUIForegroundOpacity{};             // App.UI.Foreground.Opacity
+    int m_nAppUIBackgroundOpacity{};             // App.UI.Background.Opacity
+    int m_nAppUILighterColorFactor1{};           // App.UI.LighterColor.Factor1
+    int m_nAppUILighterColorFactor2{};           // App.UI.LighterColor.Factor2
+    int m_nAppUILighterColorFactor3{};           // App.UI.LighterColor.Factor3
+    int m_nAppUIDarkerColorFactor1{};            // App.UI.DarkerColor.Factor1
+    int m_nAppUIDarkerColorFactor2{};            // App.UI.DarkerColor.Factor2
+    int m_nAppUIDarkerColorFactor3{};            // App.UI.DarkerColor.Factor3
     QString m_sAppUISelectionForeColor;          // App.UI.Selection.ForeColor
     QString m_sAppUISelectionBackColor;          // App.UI.Selection.BackColor
     QString m_sAppUISvgIconColor;                // App.UI.SvgIconColor
     QString m_sAppUIDocFmtPickerColor;           // App.UI.DocFmtPickerColor
     QString m_sAppUIErrMsgColor;                 // App.UI.ErrMsgColor
     QString m_sAppUITreeLineColor;               // App.UI.TreeLineColor
-    int m_nAppUITreeLineWidth{};                   // App.UI.TreeLineWidth
-    int m_nAppUITreeLinePenStyle{};                // App.UI.TreeLinePenStyle
+    int m_nAppUITreeLineWidth{};                 // App.UI.TreeLineWidth
+    int m_nAppUITreeLinePenStyle{};              // App.UI.TreeLinePenStyle
     QString m_sAppUITooltipForeColor;            // App.UI.Tooltip.ForeColor
     QString m_sAppUITooltipBackColor;            // App.UI.Tooltip.BackColor
     QString m_sAppUITooltipHighlightedForeColor; // App.UI.Tooltip.Highlighted.ForeColor
@@ -560,19 +562,19 @@ public:
     QString m_sAppUITabNormalForeground;         // App.UI.TabNormal.Foreground
     QString m_sAppUITabSelectedForeground;       // App.UI.TabSelected.Foreground
     QString m_sAppUITabHoverForeground;          // App.UI.TabHover.Foreground
-    int m_nAppUIIconSizeZoomLevel{};               // App.UI.IconSize.ZoomLevel
-    int m_nAppUIIconSizeCommon{};                  // App.UI.IconSize.Common
-    int m_nAppUIIconSizeButton{};                  // App.UI.IconSize.Button
-    int m_nAppUIIconSizeListItem{};                // App.UI.IconSize.ListItem
-    int m_nAppUIIconSizeMenuItem{};                // App.UI.IconSize.MenuItem
-    int m_nAppUIIconSizeBadge{};                   // App.UI.IconSize.Badge
+    int m_nAppUIIconSizeZoomLevel{};             // App.UI.IconSize.ZoomLevel
+    int m_nAppUIIconSizeCommon{};                // App.UI.IconSize.Common
+    int m_nAppUIIconSizeButton{};                // App.UI.IconSize.Button
+    int m_nAppUIIconSizeListItem{};              // App.UI.IconSize.ListItem
+    int m_nAppUIIconSizeMenuItem{};              // App.UI.IconSize.MenuItem
+    int m_nAppUIIconSizeBadge{};                 // App.UI.IconSize.Badge
     _CTreeViewDispAttr m_xNavOutline;            // Nav.Outline
     _CTreeViewDispAttr m_xNavLabel;              // Nav.Label
     _CTreeViewDispAttr m_xNavThread;             // Nav.Thread
     _CWidgetDispAttr m_xNavCalendar;             // Nav.Calendar
     _CTreeViewDispAttr m_xNavSavedSearches;      // Nav.SavedSearches
     _CTreeViewDispAttr m_xNavOverview;           // Nav.Overview
-    bool m_bNavLabelShowBackColor{};               // Nav.Label.ShowBackColor
+    bool m_bNavLabelShowBackColor{};             // Nav.Label.ShowBackColor
     QColor m_clrNavLabelDefBackColor;            // Nav.Label.DefBackColor
     QString m_sNavCalendarCellForeColor;         // Nav.Calendar.Cell.ForeColor
     QString m_sNavCalendarCellBackColor;         // Nav.Calendar.Cell.BackColor

@@ -70,7 +70,8 @@ QAction* _CAppSettings::createActionForPopup(const QString& sId, const QString& 
     return appActions().createActionForPopup(sId, sDefText, bCheckable, pParent);
 }
 
-void _CAppSettings::setButtonDispInfo(const QString& sKey, const QString& sDefText, QAbstractButton* pButton) const
+void _CAppSettings::setButtonDispInfo(const QString& sKey, const QString& sDefText,
+                                      QAbstractButton* pButton) const
 {
     appActions().setButtonDispInfo(sKey, sDefText, pButton);
 }

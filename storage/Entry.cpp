@@ -12,10 +12,7 @@ namespace {
 [[maybe_unused]] const bool s_bSeeded = (std::srand(unsigned(std::time(nullptr))), true);
 } // namespace
 
-_CEntry::_CEntry()
-    : m_nCreateTime(_now()), m_nModifyTime(m_nCreateTime), m_nSalt(_newSalt())
-{
-}
+_CEntry::_CEntry() : m_nCreateTime(_now()), m_nModifyTime(m_nCreateTime), m_nSalt(_newSalt()) {}
 
 _CEntry::~_CEntry() = default;
 
@@ -46,10 +43,10 @@ int64_t _CEntry::extentSize() const
 
 _CStream& operator<<(_CStream& stream, const _CEntry& xEntry)
 {
-    stream << int8_t(1) << xEntry.m_nCreateTime << xEntry.m_nModifyTime << xEntry.m_nAttr
-           << xEntry.m_nAppAttr << xEntry.m_nFileSize << xEntry.m_nPackSize << xEntry.m_nChecksum
-           << xEntry.m_nAuthDigest << xEntry.m_nSalt << xEntry.m_xPackOpt << xEntry.m_vExtents
-           << xEntry.m_vAppData << xEntry.m_vReserved;
+    stream << int8_t(1) << xEntry.m_nCreateTime << xEntry.m_nModifyTime << xEntry.m_nAttr << xEntry.m_nAppAttr
+           << xEntry.m_nFileSize << xEntry.m_nPackSize << xEntry.m_nChecksum << xEntry.m_nAuthDigest
+           << xEntry.m_nSalt << xEntry.m_xPackOpt << xEntry.m_vExtents << xEntry.m_vAppData
+           << xEntry.m_vReserved;
     return stream;
 }
 
@@ -59,9 +56,9 @@ _CStream& operator>>(_CStream& stream, _CEntry& xEntry)
     stream >> nVersion;
     if (nVersion != 1)
         throw _CExceptionBadStreamVersion("Error version number;  _CEntry::operator>>(_CStream&);");
-    stream >> xEntry.m_nCreateTime >> xEntry.m_nModifyTime >> xEntry.m_nAttr >> xEntry.m_nAppAttr
-        >> xEntry.m_nFileSize >> xEntry.m_nPackSize >> xEntry.m_nChecksum >> xEntry.m_nAuthDigest
-        >> xEntry.m_nSalt >> xEntry.m_xPackOpt >> xEntry.m_vExtents >> xEntry.m_vAppData;
+    stream >> xEntry.m_nCreateTime >> xEntry.m_nModifyTime >> xEntry.m_nAttr >> xEntry.m_nAppAttr >>
+        xEntry.m_nFileSize >> xEntry.m_nPackSize >> xEntry.m_nChecksum >> xEntry.m_nAuthDigest >>
+        xEntry.m_nSalt >> xEntry.m_xPackOpt >> xEntry.m_vExtents >> xEntry.m_vAppData;
     std::vector<uint8_t> vReserved;
     stream >> vReserved;
     xEntry.m_vReserved = std::move(vReserved);

@@ -11,7 +11,8 @@
 
 namespace kestrow_qsf5 {
 
-class _CEntry {
+class _CEntry
+{
 public:
     // Create and modify time are now, the salt is fresh, everything else is zero/empty.
     _CEntry();

@@ -12,7 +12,8 @@ class _CFolderEntry;
 class _CHashVal;
 class _CStorage;
 
-class _CFileEntry : public _CEntry {
+class _CFileEntry : public _CEntry
+{
 public:
     // Byte the stored bytes are XORed with when the access check is on (algorithm 127).
     static constexpr unsigned char kScrambleByte = 0xA5;

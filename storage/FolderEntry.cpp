@@ -30,8 +30,8 @@ std::string foldedName(const std::string& sName)
 // The entry a scan of the list for the name finds first, taken from the index's entries
 // of the folded name (more than one only where a stored table holds clashing names).
 template <typename TList, typename TMap>
-auto firstIndexed(const TList& v, const TMap& m, const std::string& sName, bool bCaseSensitive)
-    -> typename TList::value_type::element_type*
+auto firstIndexed(const TList& v, const TMap& m, const std::string& sName, bool bCaseSensitive) ->
+    typename TList::value_type::element_type*
 {
     using TEntry = typename TList::value_type::element_type;
     TEntry* pFound = nullptr;
@@ -54,8 +54,7 @@ auto firstIndexed(const TList& v, const TMap& m, const std::string& sName, bool 
 
 // Takes the entry out of the index's entries of the folded name; false when it is not
 // among them.
-template <typename TMap>
-bool eraseIndexed(TMap& m, const std::string& sFolded, const _CFileEntry* pEntry)
+template <typename TMap> bool eraseIndexed(TMap& m, const std::string& sFolded, const _CFileEntry* pEntry)
 {
     const auto xRange = m.equal_range(sFolded);
     for (auto it = xRange.first; it != xRange.second; ++it)
@@ -82,8 +81,7 @@ std::string extensionWithDotOf(const std::string& sName)
 }
 
 // Moves element iIndex of the list to nPosition (below 0 or past the end: last).
-template <typename TList>
-int moveInList(TList& v, int iIndex, long nPosition)
+template <typename TList> int moveInList(TList& v, int iIndex, long nPosition)
 {
     const long nCount = long(v.size());
     if (nPosition < 0 || nPosition >= nCount)
@@ -249,7 +247,8 @@ void _CFolderEntry::indexName(_CFileEntry* pEntry, bool bFolder)
     if (!m_pNameIndex)
         return;
     try {
-        (bFolder ? m_pNameIndex->mFolders : m_pNameIndex->mFiles).emplace(foldedName(pEntry->m_sName), pEntry);
+        (bFolder ? m_pNameIndex->mFolders : m_pNameIndex->mFiles)
+            .emplace(foldedName(pEntry->m_sName), pEntry);
     } catch (...) {
         m_pNameIndex.reset(); // an index that misses an entry must not answer
     }
@@ -260,8 +259,8 @@ void _CFolderEntry::unindexName(const _CFileEntry* pEntry, bool bFolder)
     if (!m_pNameIndex)
         return;
     try {
-        (void)eraseIndexed(bFolder ? m_pNameIndex->mFolders : m_pNameIndex->mFiles, foldedName(pEntry->m_sName),
-                           pEntry);
+        (void)eraseIndexed(bFolder ? m_pNameIndex->mFolders : m_pNameIndex->mFiles,
+                           foldedName(pEntry->m_sName), pEntry);
     } catch (...) {
         m_pNameIndex.reset();
     }
@@ -485,9 +484,12 @@ _CFolderEntry* _CFolderEntry::_moveFolder(const std::string& sName, _CFolderEntr
     pDest->indexName(pFolder, true);
     pDest->setFolderPos(sNewName, nPosition);
 
-    const int64_t aDelta[kStatCount] = {stat(statCountOfFiles), _wrapAdd(stat(statCountOfFolders), 1),
-                                        stat(statSizeOfFiles),  stat(statSizeOfFilesPacked),
-                                        nTables,                nTablesPacked};
+    const int64_t aDelta[kStatCount] = {stat(statCountOfFiles),
+                                        _wrapAdd(stat(statCountOfFolders), 1),
+                                        stat(statSizeOfFiles),
+                                        stat(statSizeOfFilesPacked),
+                                        nTables,
+                                        nTablesPacked};
     for (size_t k = 0; k < size_t(kStatCount); ++k) {
         _addStatUp(k, _wrapSub(0, aDelta[k]));
         pDest->_addStatUp(k, aDelta[k]);
@@ -521,9 +523,12 @@ bool _CFolderEntry::_removeFolder(_CFolderEntry* pFolder)
     pFolder->_branchTableSizes(nTables, nTablesPacked);
     const _CStatInfo vStat = pFolder->m_vStatInfo;
     auto stat = [&vStat](size_t k) { return k < vStat.size() ? vStat[k] : 0; };
-    const int64_t aDelta[kStatCount] = {stat(statCountOfFiles), _wrapAdd(stat(statCountOfFolders), 1),
-                                        stat(statSizeOfFiles),  stat(statSizeOfFilesPacked),
-                                        nTables,                nTablesPacked};
+    const int64_t aDelta[kStatCount] = {stat(statCountOfFiles),
+                                        _wrapAdd(stat(statCountOfFolders), 1),
+                                        stat(statSizeOfFiles),
+                                        stat(statSizeOfFilesPacked),
+                                        nTables,
+                                        nTablesPacked};
     unindexName(pFolder, true);
     m_vFolders.erase(m_vFolders.begin() + i);
     for (size_t k = 0; k < size_t(kStatCount); ++k)

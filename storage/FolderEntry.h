@@ -19,7 +19,8 @@ class _CStorage;
 // folder-table lengths, stored folder-table lengths.
 using _CStatInfo = std::vector<int64_t>;
 
-class _CFolderEntry : public _CFileEntry {
+class _CFolderEntry : public _CFileEntry
+{
 public:
     enum : size_t {
         statCountOfFiles = 0,
@@ -110,10 +111,10 @@ public:
     // Pre-visit, the sub-folders in order at depth + 1, then post-visit. Walked with a
     // list of its own instead of recursion: a branch can be as deep as a file makes it,
     // and a deep one must not exhaust the call stack.
-    template <typename TPre, typename TPost>
-    void _traverse_branch(int iDepth, TPre& pre, TPost& post)
+    template <typename TPre, typename TPost> void _traverse_branch(int iDepth, TPre& pre, TPost& post)
     {
-        struct _CFrame {
+        struct _CFrame
+        {
             _CFolderEntry* pFolder;
             int iDepth;
             size_t iNext;
@@ -137,21 +138,23 @@ public:
         }
     }
 
-    struct _CPredDummy {
+    struct _CPredDummy
+    {
         void operator()(_CFolderEntry*, int) {}
     };
 
     // Appends, per folder visited, every file's extents and then the folder's own.
-    struct _CPredStatInfo {
+    struct _CPredStatInfo
+    {
         void operator()(_CFolderEntry* pFolder, int iDepth);
         _CExtents vExtents;
     };
 
     // Saves one dirty folder's table during a commit (children before parents); throws
     // _CExceptionCommitFolder when it cannot.
-    struct _CPredCommitFolder {
-        _CPredCommitFolder(_CStorage* pStorage, const _CQsfPackOpt2& xOpt)
-            : pStorage(pStorage), xOpt(xOpt) {}
+    struct _CPredCommitFolder
+    {
+        _CPredCommitFolder(_CStorage* pStorage, const _CQsfPackOpt2& xOpt) : pStorage(pStorage), xOpt(xOpt) {}
         void operator()(_CFolderEntry* pFolder, int iDepth);
         _CStorage* pStorage;
         const _CQsfPackOpt2& xOpt;
@@ -165,7 +168,8 @@ private:
     // and the names. One name has several entries only in a table stored with clashing
     // names; the first of them in list order is the one found, as a scan finds it.
     using _CNameMap = std::unordered_multimap<std::string, _CFileEntry*>;
-    struct _CNameIndex {
+    struct _CNameIndex
+    {
         _CNameMap mFiles;
         _CNameMap mFolders;
     };

@@ -7,7 +7,8 @@
 
 namespace kestrow_qsf5 {
 
-class _CFtDescriptor {
+class _CFtDescriptor
+{
 public:
     // Deflate at level 9, no access check, a fresh root record, six zero counters.
     _CFtDescriptor();

@@ -7,7 +7,8 @@
 
 namespace kestrow_qsf5 {
 
-class _CHashVal : public std::vector<uint8_t> {
+class _CHashVal : public std::vector<uint8_t>
+{
 public:
     using std::vector<uint8_t>::vector;
 

@@ -8,7 +8,8 @@
 
 namespace kestrow_qsf5 {
 
-class _CQsfCipher {
+class _CQsfCipher
+{
 public:
     // 0 for an empty password; otherwise the Adler-32 of the 64-digit lowercase
     // hexadecimal SHA-256 of the password's bytes (never 0 then).

@@ -11,7 +11,8 @@ class _CHashVal;
 
 // How one content is stored. Four bytes in memory; five (a version byte 1 first) when
 // serialised inside records.
-struct _CQsfPackOpt {
+struct _CQsfPackOpt
+{
     enum : uint8_t { methodStored = 0, methodDeflate = 1 };
     enum : int8_t { algorithmNone = 0, algorithmAuth = 127 };
 
@@ -22,8 +23,8 @@ struct _CQsfPackOpt {
 
     bool operator==(const _CQsfPackOpt& o) const
     {
-        return nCompressMethod == o.nCompressMethod && nCompressLevel == o.nCompressLevel
-            && nEncryptAlgorithm == o.nEncryptAlgorithm && nEncryptMode == o.nEncryptMode;
+        return nCompressMethod == o.nCompressMethod && nCompressLevel == o.nCompressLevel &&
+               nEncryptAlgorithm == o.nEncryptAlgorithm && nEncryptMode == o.nEncryptMode;
     }
     bool operator!=(const _CQsfPackOpt& o) const { return !(*this == o); }
 };
@@ -34,7 +35,8 @@ _CStream& operator>>(_CStream& stream, _CQsfPackOpt& xOpt);
 
 // What the contents writer receives: the options, the tree's key (passed along, unused)
 // and the access-check digest to record in the entry and its prefix.
-struct _CQsfPackOpt2 {
+struct _CQsfPackOpt2
+{
     _CQsfPackOpt xOpt;
     const _CHashVal& xKey;
     uint32_t nAuthDigest;

@@ -72,9 +72,9 @@ long long enumSet(qsf5_storage* h, qsf5_extent_cb cb, void* user, int iWhich)
         return -1;
     const _CRecycle& r = *pStorage->getRecycle();
     // Copied first: the callback may not change the set under the walk.
-    const _CExtentSet set = iWhich == 0 ? r.getReallocatable()
-                          : iWhich == 1 ? r.getRewritable()
-                                        : r.getProtected();
+    const _CExtentSet set = iWhich == 0   ? r.getReallocatable()
+                            : iWhich == 1 ? r.getRewritable()
+                                          : r.getProtected();
     long long n = 0;
     for (const _CExtent& x : set) {
         ++n;
@@ -84,8 +84,7 @@ long long enumSet(qsf5_storage* h, qsf5_extent_cb cb, void* user, int iWhich)
     return n;
 }
 
-long long enumEntries(qsf5_storage* h, const char* pszFolder, qsf5_entry_cb cb, void* user,
-                      bool bFolders)
+long long enumEntries(qsf5_storage* h, const char* pszFolder, qsf5_entry_cb cb, void* user, bool bFolders)
 {
     _CFolderTree* pTree = treeOf(h);
     if (!pTree || !pszFolder || !cb)
@@ -94,7 +93,8 @@ long long enumEntries(qsf5_storage* h, const char* pszFolder, qsf5_entry_cb cb, 
     if (!pFolder)
         return -1;
     // Names are copied first, so the callback may change the folder.
-    struct Item {
+    struct Item
+    {
         std::string sName, sHint;
         int64_t nAttr;
     };
@@ -179,16 +179,12 @@ QSF5_API bool close_storage(qsf5_storage* storage)
 
 QSF5_API long long dump_storage(qsf5_storage* storage, qsf5_stream* target)
 {
-    return apiGuard(-1LL, [&] {
-        return storage && target ? stg(storage)->dump(streamOf(target)) : -1LL;
-    });
+    return apiGuard(-1LL, [&] { return storage && target ? stg(storage)->dump(streamOf(target)) : -1LL; });
 }
 
 QSF5_API int optimize_for_size(qsf5_storage* storage, qsf5_progress_cb progress, void* user)
 {
-    return apiGuard(-1, [&] {
-        return storage ? stg(storage)->optimizeForSize(progress, user) : -1;
-    });
+    return apiGuard(-1, [&] { return storage ? stg(storage)->optimizeForSize(progress, user) : -1; });
 }
 
 QSF5_API bool get_dirty(qsf5_storage* storage)
@@ -198,9 +194,8 @@ QSF5_API bool get_dirty(qsf5_storage* storage)
 
 QSF5_API bool get_readonly(qsf5_storage* storage)
 {
-    return apiGuard(false, [&] {
-        return storage && stg(storage)->storage() && stg(storage)->storage()->isReadOnly();
-    });
+    return apiGuard(
+        false, [&] { return storage && stg(storage)->storage() && stg(storage)->storage()->isReadOnly(); });
 }
 
 QSF5_API int get_default_compress_method(qsf5_storage* storage)
@@ -305,9 +300,9 @@ QSF5_API long long get_storage_stat(qsf5_storage* storage, const char* key, long
         const _CStgDescriptor& h = s->getHeader();
         const size_t nParams = h.m_vParams.size();
         auto param = [&](size_t i) { return i < nParams ? (long long)h.m_vParams[i] : def; };
-        static const char* const kParamKeys[] = {"nSizeOfStorageHeader", "nPosOfDataStart",
-                                                 "nPosOfDataEnd", nullptr, "nSizeOfRecycleTable",
-                                                 "nCountOfDataExtents", "nSizeOfDataExtents"};
+        static const char* const kParamKeys[] = {
+            "nSizeOfStorageHeader", "nPosOfDataStart",     "nPosOfDataEnd",     nullptr,
+            "nSizeOfRecycleTable",  "nCountOfDataExtents", "nSizeOfDataExtents"};
         for (size_t i = 0; i < sizeof(kParamKeys) / sizeof(kParamKeys[0]); ++i)
             if (kParamKeys[i] && k == kParamKeys[i])
                 return param(i);
@@ -318,62 +313,60 @@ QSF5_API long long get_storage_stat(qsf5_storage* storage, const char* key, long
                 return 0;
             const long long nFlags = h.m_vParams[3];
             // The count comes from the file: the product wraps instead of overflowing.
-            return (long long)(uint64_t(h.m_vParams[7]) * uint64_t((nFlags & 1 ? 28 : 0) + (nFlags & 2 ? 16 : 0)));
+            return (long long)(uint64_t(h.m_vParams[7]) *
+                               uint64_t((nFlags & 1 ? 28 : 0) + (nFlags & 2 ? 16 : 0)));
         }
         if (k == "nSuperBlockSpacing")
             return nParams < 9 ? 0 : h.m_vParams[8];
-        static const char* const kFlagKeys[] = {"bWriteExtentTag", "bWriteSuperBlock",
-                                                "bPackTableData", "bPackAppData", "bWipeTrashData"};
+        static const char* const kFlagKeys[] = {"bWriteExtentTag", "bWriteSuperBlock", "bPackTableData",
+                                                "bPackAppData", "bWipeTrashData"};
         for (int i = 0; i < 5; ++i)
             if (k == kFlagKeys[i])
                 return nParams < 4 ? 0 : ((h.m_vParams[3] >> i) & 1);
         if (k == "nDigestOfAuthKey")
             return (long long)t->descriptor().m_nAuthDigest;
-        static const char* const kStatKeys[] = {"nCountOfFiles", "nCountOfFolders", "nSizeOfFiles",
-                                                "nSizeOfFilesPacked", "nSizeOfFolders",
-                                                "nSizeOfFoldersPacked"};
+        static const char* const kStatKeys[] = {"nCountOfFiles",  "nCountOfFolders",
+                                                "nSizeOfFiles",   "nSizeOfFilesPacked",
+                                                "nSizeOfFolders", "nSizeOfFoldersPacked"};
         const _CStatInfo& vStat = t->root().getStatInfo();
         for (size_t i = 0; i < 6; ++i)
             if (k == kStatKeys[i])
                 return i < vStat.size() ? (long long)vStat[i] : def;
-        struct RecycleKey {
+        struct RecycleKey
+        {
             const char* pszCount;
             const char* pszSize;
             int iWhich;
         };
-        static const RecycleKey kRecycleKeys[] = {
-            {"nCountOfRecycleProtected", "nSizeOfRecycleProtected", 2},
-            {"nCountOfRecycleRealloc", "nSizeOfRecycleRealloc", 0},
-            {"nCountOfRecycleRewrite", "nSizeOfRecycleRewrite", 1}};
+        static const RecycleKey kRecycleKeys[] = {{"nCountOfRecycleProtected", "nSizeOfRecycleProtected", 2},
+                                                  {"nCountOfRecycleRealloc", "nSizeOfRecycleRealloc", 0},
+                                                  {"nCountOfRecycleRewrite", "nSizeOfRecycleRewrite", 1}};
         for (const RecycleKey& r : kRecycleKeys) {
             if (k != r.pszCount && k != r.pszSize)
                 continue;
             if (!s->_loadRecycle() || !s->getRecycle())
                 return def;
             const _CRecycle& rc = *s->getRecycle();
-            const _CExtentSet& set = r.iWhich == 0 ? rc.getReallocatable()
-                                   : r.iWhich == 1 ? rc.getRewritable()
-                                                   : rc.getProtected();
+            const _CExtentSet& set = r.iWhich == 0   ? rc.getReallocatable()
+                                     : r.iWhich == 1 ? rc.getRewritable()
+                                                     : rc.getProtected();
             return setSumStat(set, k == r.pszSize);
         }
         return def;
     });
 }
 
-QSF5_API long long enum_recycle_reallocatable(qsf5_storage* storage, qsf5_extent_cb callback,
-                                              void* user)
+QSF5_API long long enum_recycle_reallocatable(qsf5_storage* storage, qsf5_extent_cb callback, void* user)
 {
     return apiGuard(-1LL, [&] { return enumSet(storage, callback, user, 0); });
 }
 
-QSF5_API long long enum_recycle_rewritable(qsf5_storage* storage, qsf5_extent_cb callback,
-                                           void* user)
+QSF5_API long long enum_recycle_rewritable(qsf5_storage* storage, qsf5_extent_cb callback, void* user)
 {
     return apiGuard(-1LL, [&] { return enumSet(storage, callback, user, 1); });
 }
 
-QSF5_API long long enum_recycle_protected(qsf5_storage* storage, qsf5_extent_cb callback,
-                                          void* user)
+QSF5_API long long enum_recycle_protected(qsf5_storage* storage, qsf5_extent_cb callback, void* user)
 {
     return apiGuard(-1LL, [&] { return enumSet(storage, callback, user, 2); });
 }
@@ -410,8 +403,7 @@ QSF5_API bool remove_folder(qsf5_storage* storage, const char* path)
     });
 }
 
-QSF5_API qsf5_entry* move_entry(qsf5_storage* storage, const char* path, const char* folder,
-                                long position)
+QSF5_API qsf5_entry* move_entry(qsf5_storage* storage, const char* path, const char* folder, long position)
 {
     return apiGuard<qsf5_entry*>(nullptr, [&]() -> qsf5_entry* {
         _CFolderTree* t = treeOf(storage);
@@ -430,20 +422,18 @@ QSF5_API bool set_name(qsf5_storage* storage, const char* path, const char* new_
     return iStatus >= 0;
 }
 
-QSF5_API long long enum_files(qsf5_storage* storage, const char* folder, qsf5_entry_cb callback,
-                              void* user)
+QSF5_API long long enum_files(qsf5_storage* storage, const char* folder, qsf5_entry_cb callback, void* user)
 {
     return apiGuard(-1LL, [&] { return enumEntries(storage, folder, callback, user, false); });
 }
 
-QSF5_API long long enum_folders(qsf5_storage* storage, const char* folder,
-                                qsf5_entry_cb callback, void* user)
+QSF5_API long long enum_folders(qsf5_storage* storage, const char* folder, qsf5_entry_cb callback, void* user)
 {
     return apiGuard(-1LL, [&] { return enumEntries(storage, folder, callback, user, true); });
 }
 
-QSF5_API long long import_file_from_stream(qsf5_storage* storage, const char* path,
-                                           qsf5_stream* source, long long size)
+QSF5_API long long import_file_from_stream(qsf5_storage* storage, const char* path, qsf5_stream* source,
+                                           long long size)
 {
     return apiGuard(-1LL, [&] {
         _CFolderTree* t = treeOf(storage);
@@ -451,8 +441,8 @@ QSF5_API long long import_file_from_stream(qsf5_storage* storage, const char* pa
     });
 }
 
-QSF5_API long long import_file_from_memory(qsf5_storage* storage, const char* path,
-                                           const void* data, long long size)
+QSF5_API long long import_file_from_memory(qsf5_storage* storage, const char* path, const void* data,
+                                           long long size)
 {
     return apiGuard(-1LL, [&] {
         _CFolderTree* t = treeOf(storage);
@@ -464,8 +454,7 @@ QSF5_API long long import_file_from_memory(qsf5_storage* storage, const char* pa
     });
 }
 
-QSF5_API long long export_file_to_stream(qsf5_storage* storage, const char* path,
-                                         qsf5_stream* target)
+QSF5_API long long export_file_to_stream(qsf5_storage* storage, const char* path, qsf5_stream* target)
 {
     return apiGuard(-1LL, [&] {
         _CFolderTree* t = treeOf(storage);
@@ -619,9 +608,8 @@ QSF5_API long long get_folder_stat(qsf5_entry* folder, const char* key, long lon
         if (!p || !key)
             return def;
         const std::string k = trimmed(key);
-        static const char* const kKeys[] = {"nCountOfFiles", "nCountOfFolders", "nSizeOfFiles",
-                                            "nSizeOfFilesPacked", "nSizeOfFolders",
-                                            "nSizeOfFoldersPacked"};
+        static const char* const kKeys[] = {"nCountOfFiles",      "nCountOfFolders", "nSizeOfFiles",
+                                            "nSizeOfFilesPacked", "nSizeOfFolders",  "nSizeOfFoldersPacked"};
         const _CStatInfo& v = p->getStatInfo();
         for (size_t i = 0; i < 6; ++i)
             if (k == kKeys[i])

@@ -12,7 +12,8 @@ namespace {
 
 // Gives a stream without random access of its own (callbacks) the random-access type the
 // storage expects; every operation goes to the wrapped stream unchanged.
-class _CRandomAccessAdapter : public _CRandomAccessStream {
+class _CRandomAccessAdapter : public _CRandomAccessStream
+{
 public:
     explicit _CRandomAccessAdapter(_CStream* pStream) : m_pStream(pStream) {}
     int read(void* pBuffer, int nCount) override { return m_pStream->read(pBuffer, nCount); }
@@ -41,8 +42,8 @@ _CStructStroage::~_CStructStroage()
     m_pAdapter.reset();
 }
 
-int _CStructStroage::open(_CStream* pStream, bool bReadOnly, long long nBase,
-                          _TPasswordCallback pCallback, void* pUserData)
+int _CStructStroage::open(_CStream* pStream, bool bReadOnly, long long nBase, _TPasswordCallback pCallback,
+                          void* pUserData)
 {
     if (!pStream || nBase < 0 || m_pStorage)
         return -1;
@@ -140,8 +141,8 @@ bool _CStructStroage::isDirty() const
     if (!m_pStorage || !m_pTree)
         return false;
     const _CRecycle* pRecycle = m_pStorage->getRecycle();
-    return m_pStorage->isChanged() || (pRecycle && pRecycle->isChanged())
-        || m_pTree->isDescriptorDirty() || m_pTree->root().isDirty();
+    return m_pStorage->isChanged() || (pRecycle && pRecycle->isChanged()) || m_pTree->isDescriptorDirty() ||
+           m_pTree->root().isDirty();
 }
 
 bool _CStructStroage::s_xCallbackEnumEntry(const char* pszName, const char*, int64_t, void* pList)
@@ -167,7 +168,8 @@ int _CStructStroage::_listDataExtents(const std::string& sFolderPath, std::set<_
     // would go; walked over the entries themselves with a list of its own, so neither a
     // deep branch nor a stored name such as "." or ".." (which a path would resolve to
     // another folder) can make it recurse without end.
-    struct _CItem {
+    struct _CItem
+    {
         _CFolderEntry* pFolder;
         std::string sPath;
     };
@@ -178,7 +180,8 @@ int _CStructStroage::_listDataExtents(const std::string& sFolderPath, std::set<_
         vStack.pop_back();
         _CFolderEntry* pFolder = xItem.pFolder;
         add(pFolder->m_vExtents, xItem.sPath);
-        const std::string sPrefix = xItem.sPath.empty() || xItem.sPath == "/" ? std::string() : xItem.sPath + "/";
+        const std::string sPrefix =
+            xItem.sPath.empty() || xItem.sPath == "/" ? std::string() : xItem.sPath + "/";
         for (const auto& p : pFolder->files())
             add(p->m_vExtents, sPrefix + p->getName());
         const auto& vFolders = pFolder->folders();

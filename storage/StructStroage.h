@@ -21,10 +21,12 @@ class _CStream;
 using _TProgressCallback = void (*)(const char* pszCaption, const char* pszPath, void* pUserData,
                                     bool* pbCancel);
 
-class _CStructStroage {
+class _CStructStroage
+{
 public:
     // An extent with the path of the entry it belongs to; sets order by position alone.
-    struct _CTaggedExtent {
+    struct _CTaggedExtent
+    {
         long long nPosition = -1;
         int nLength = 0;
         std::string sPath;
@@ -39,8 +41,8 @@ public:
     // 0, or -1 (no stream), -80 (size unknown or seek failed), -30 (no header), -31,
     // -23, -22, -21, -20, -32. On failure nothing is kept and nothing was written. The
     // stream (not owned) must outlive this object.
-    int open(_CRandomAccessStream* pStream, bool bReadOnly, long long nBase,
-             _TPasswordCallback pCallback, void* pUserData);
+    int open(_CRandomAccessStream* pStream, bool bReadOnly, long long nBase, _TPasswordCallback pCallback,
+             void* pUserData);
     // As above for any stream; one without random access of its own (a custom stream of
     // callbacks) is used through an adapter that forwards every operation to it.
     int open(_CStream* pStream, bool bReadOnly, long long nBase, _TPasswordCallback pCallback,
@@ -55,8 +57,7 @@ public:
     // Adds the extents of the folder and everything below it; returns how many were added.
     int _listDataExtents(const std::string& sFolderPath, std::set<_CTaggedExtent>& setOut);
     // Enumeration callback appending names to a std::vector<std::string>; always true.
-    static bool s_xCallbackEnumEntry(const char* pszName, const char* pszHint, int64_t nAttr,
-                                     void* pList);
+    static bool s_xCallbackEnumEntry(const char* pszName, const char* pszHint, int64_t nAttr, void* pList);
     // Copies the container from its base offset up to its data end; -1 when there is none.
     long long dump(_CStream* pTarget);
     // Anything changed since the last commit.

@@ -5,7 +5,8 @@
 
 namespace tarnel_test {
 
-class TempDir {
+class TempDir
+{
 public:
     TempDir();
     ~TempDir();

@@ -117,9 +117,12 @@ bool _CCalendarItem::occursWithin(const QDate& dFirst, const QDate& dLast) const
         return true;
     auto valueOf = [this](const QDate& d) {
         switch (m_nRepeat) {
-        case RepeatWeekly: return d.dayOfWeek();
-        case RepeatMonthly: return d.day();
-        default: return d.month() * 100 + d.day();
+        case RepeatWeekly:
+            return d.dayOfWeek();
+        case RepeatMonthly:
+            return d.day();
+        default:
+            return d.month() * 100 + d.day();
         }
     };
     // Every value comes round within four years (29 February), so the walk is short.
@@ -138,11 +141,17 @@ bool _CCalendarItem::isDueForReminder() const
     const bool bNever = dLast.isNull();
     const qint64 nDays = bNever ? 0 : dLast.daysTo(dToday);
     switch (m_nRepeat) {
-    case RepeatNone: return bNever;
-    case RepeatDaily: return bNever || dLast < dToday;
-    case RepeatWeekly: return bNever || (dLast < dToday && nDays > 7);
-    case RepeatMonthly: return bNever || (dLast < dToday && nDays > 28);
-    case RepeatYearly: return bNever || (dLast < dToday && nDays > 365);
-    default: return false;
+    case RepeatNone:
+        return bNever;
+    case RepeatDaily:
+        return bNever || dLast < dToday;
+    case RepeatWeekly:
+        return bNever || (dLast < dToday && nDays > 7);
+    case RepeatMonthly:
+        return bNever || (dLast < dToday && nDays > 28);
+    case RepeatYearly:
+        return bNever || (dLast < dToday && nDays > 365);
+    default:
+        return false;
     }
 }

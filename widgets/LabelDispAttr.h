@@ -7,14 +7,11 @@
 #include <QMetaType>
 #include <QString>
 
-class _CLabelDispAttr {
+class _CLabelDispAttr
+{
 public:
     _CLabelDispAttr() = default;
-    _CLabelDispAttr(const QString& sName, const QColor& clr)
-        : m_sName(sName)
-        , m_clr(clr)
-    {
-    }
+    _CLabelDispAttr(const QString& sName, const QColor& clr) : m_sName(sName), m_clr(clr) {}
 
     // Registers the list type under its name (once; later calls do nothing).
     static void registerMetaType();

@@ -22,15 +22,15 @@ double zoom()
 
 } // namespace
 
-QComboBoxColor::QComboBoxColor(QWidget* pParent, const QColor& clrFirst)
-    : QComboBoxEx(pParent)
+QComboBoxColor::QComboBoxColor(QWidget* pParent, const QColor& clrFirst) : QComboBoxEx(pParent)
 {
     m_bPickEnabled = true;
     if (clrFirst.isValid())
         addColor(-1, g_xOpt.msgOf(QStringLiteral("Info.Misc.Transparent"), QStringLiteral("Transparent")),
                  QColor(Qt::transparent));
     else
-        addColor(-1, g_xOpt.msgOf(QStringLiteral("Info.Misc.SystemDefaults"), QStringLiteral("System defaults")),
+        addColor(-1,
+                 g_xOpt.msgOf(QStringLiteral("Info.Misc.SystemDefaults"), QStringLiteral("System defaults")),
                  QColor());
     for (const auto& xNamed : g_xOpt.m_vNamedColors) {
         if (isSkippedName(xNamed.first))
@@ -42,7 +42,8 @@ QComboBoxColor::QComboBoxColor(QWidget* pParent, const QColor& clrFirst)
     setCurrentIndex(0);
     m_nLastIndex = 0;
     setMaxVisibleItems(32);
-    connect(this, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &QComboBoxColor::onCurrentIndexChanged);
+    connect(this, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &QComboBoxColor::onCurrentIndexChanged);
 }
 
 QString QComboBoxColor::displayNameOf(const QString& sName)
@@ -80,8 +81,8 @@ QSize QComboBoxColor::moreColorsIconSize()
 QPixmap QComboBoxColor::swatchOf(const QColor& clr, const QSize& xSize)
 {
     if (clr.isValid() && clr.alpha() != 0)
-        return _CStandardPixmapMaker::makeColorBlock(clr, xSize, Qt::SolidPattern, false, Qt::black, Qt::SolidLine,
-                                                     true, 0);
+        return _CStandardPixmapMaker::makeColorBlock(clr, xSize, Qt::SolidPattern, false, Qt::black,
+                                                     Qt::SolidLine, true, 0);
     QPixmap pm(xSize.expandedTo(QSize(1, 1)));
     pm.fill(Qt::white);
     QPainter p(&pm);
@@ -139,9 +140,10 @@ void QComboBoxColor::onCurrentIndexChanged(int nIndex)
         return;
     QWidget* pParent = qobject_cast<QDialog*>(parentWidget()) ? parentWidget() : QMainWndBase::s_pMainWnd;
     bool bAccepted = false;
-    const QColor clr = _CComDlg::getColor(bAccepted, pParent,
-                                          g_xOpt.msgOf(QStringLiteral("Dlg.MoreColor.Caption"), QStringLiteral("Pick a color")),
-                                          QColor(Qt::black));
+    const QColor clr = _CComDlg::getColor(
+        bAccepted, pParent,
+        g_xOpt.msgOf(QStringLiteral("Dlg.MoreColor.Caption"), QStringLiteral("Pick a color")),
+        QColor(Qt::black));
     if (bAccepted && clr.isValid()) {
         m_bPickEnabled = false;
         addColor(nLast, clr.name(), clr);

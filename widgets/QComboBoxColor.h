@@ -9,7 +9,8 @@
 
 class QPixmap;
 
-class QComboBoxColor : public QComboBoxEx {
+class QComboBoxColor : public QComboBoxEx
+{
     Q_OBJECT
 
 public:

@@ -3,8 +3,7 @@
 
 #include <QListView>
 
-QComboBoxEx::QComboBoxEx(QWidget* pParent)
-    : QComboBox(pParent)
+QComboBoxEx::QComboBoxEx(QWidget* pParent) : QComboBox(pParent)
 {
     setView(new QListView(this)); // the box takes ownership
 }

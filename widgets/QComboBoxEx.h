@@ -3,7 +3,8 @@
 
 #include <QComboBox>
 
-class QComboBoxEx : public QComboBox {
+class QComboBoxEx : public QComboBox
+{
     Q_OBJECT
 
 public:

@@ -5,8 +5,7 @@
 #include <QFontDatabase>
 #include <QMap>
 
-QComboBoxFontFamily::QComboBoxFontFamily(QWidget* pParent)
-    : QComboBoxEx(pParent)
+QComboBoxFontFamily::QComboBoxFontFamily(QWidget* pParent) : QComboBoxEx(pParent)
 {
     loadFamilies();
     connect(view(), &QAbstractItemView::entered, this, &QComboBoxFontFamily::onEntryEntered);

@@ -8,7 +8,8 @@
 
 class QModelIndex;
 
-class QComboBoxFontFamily : public QComboBoxEx {
+class QComboBoxFontFamily : public QComboBoxEx
+{
     Q_OBJECT
 
 public:

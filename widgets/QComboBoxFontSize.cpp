@@ -3,12 +3,11 @@
 
 #include <QIntValidator>
 
-QComboBoxFontSize::QComboBoxFontSize(QWidget* pParent, int nMode)
-    : QComboBoxEx(pParent)
-    , m_nMode(nMode)
+QComboBoxFontSize::QComboBoxFontSize(QWidget* pParent, int nMode) : QComboBoxEx(pParent), m_nMode(nMode)
 {
     initSizeList(nMode);
-    connect(this, QOverload<int>::of(&QComboBox::currentIndexChanged), this, &QComboBoxFontSize::onCurrentIndexChanged);
+    connect(this, QOverload<int>::of(&QComboBox::currentIndexChanged), this,
+            &QComboBoxFontSize::onCurrentIndexChanged);
 }
 
 QStringList QComboBoxFontSize::htmlFontSizes()
@@ -18,7 +17,8 @@ QStringList QComboBoxFontSize::htmlFontSizes()
 
 QStringList QComboBoxFontSize::presetFontSizes()
 {
-    return QStringLiteral("6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,22,24,26,28,30,32,36,48,56,64,72,80,96,128,144,288")
+    return QStringLiteral(
+               "6,7,8,9,10,11,12,13,14,15,16,17,18,19,20,22,24,26,28,30,32,36,48,56,64,72,80,96,128,144,288")
         .split(QLatin1Char(','), Qt::SkipEmptyParts);
 }
 

@@ -5,7 +5,8 @@
 
 #include <QStringList>
 
-class QComboBoxFontSize : public QComboBoxEx {
+class QComboBoxFontSize : public QComboBoxEx
+{
     Q_OBJECT
 
 public:

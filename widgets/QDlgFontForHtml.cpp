@@ -22,9 +22,9 @@
 
 #include <iterator>
 
-namespace
+namespace {
+struct _CWritingSystemDef
 {
-struct _CWritingSystemDef {
     const char* pszText;
     QFontDatabase::WritingSystem nSystem;
     unsigned int nValue; // the number the row stands for
@@ -112,8 +112,7 @@ const QDlgFontForHtml::_CWritingSystemRow* QDlgFontForHtml::writingSystemRows(in
     return rowsForCaller(pnCount);
 }
 
-QDlgFontForHtml::QDlgFontForHtml(QWidget* pParent, const QFont& xInitial)
-    : QDialogEx(pParent)
+QDlgFontForHtml::QDlgFontForHtml(QWidget* pParent, const QFont& xInitial) : QDialogEx(pParent)
 {
     setWindowTitle(g_xOpt.msgOf(QStringLiteral("Dlg.Font.Caption"), QStringLiteral("Font")));
 
@@ -121,7 +120,8 @@ QDlgFontForHtml::QDlgFontForHtml(QWidget* pParent, const QFont& xInitial)
     m_pFamily->setObjectName(QStringLiteral("FontFamily"));
     m_pFamily->setEditable(false);
     connect(m_pFamily, &QFontComboBox::currentFontChanged, this, &QDlgFontForHtml::onCurFontFamilyChanged);
-    auto* pFamilyLabel = new QLabel(g_xOpt.msgOf(QStringLiteral("Dlg.Font.Family"), QStringLiteral("Font")), this);
+    auto* pFamilyLabel =
+        new QLabel(g_xOpt.msgOf(QStringLiteral("Dlg.Font.Family"), QStringLiteral("Font")), this);
     pFamilyLabel->setBuddy(m_pFamily);
 
     m_pWritingSystem = new QComboBoxEx(this);
@@ -141,7 +141,8 @@ QDlgFontForHtml::QDlgFontForHtml(QWidget* pParent, const QFont& xInitial)
     m_pStyleList = new QListWidget(this);
     m_pStyleList->setObjectName(QStringLiteral("StyleList"));
     setUpList(m_pStyleList);
-    struct {
+    struct
+    {
         const char* pszKey;
         const char* pszDef;
         bool bBold;
@@ -184,14 +185,15 @@ QDlgFontForHtml::QDlgFontForHtml(QWidget* pParent, const QFont& xInitial)
         pItem->setData(Qt::UserRole, sSize.toDouble());
     }
     connect(m_pSizeList, &QListWidget::currentItemChanged, this, &QDlgFontForHtml::onCurSizeChanged);
-    auto* pSizeLabel = new QLabel(g_xOpt.msgOf(QStringLiteral("Dlg.Font.Size"), QStringLiteral("Font Size")), this);
+    auto* pSizeLabel =
+        new QLabel(g_xOpt.msgOf(QStringLiteral("Dlg.Font.Size"), QStringLiteral("Font Size")), this);
     pSizeLabel->setBuddy(m_pSizeLine);
 
-    m_pUnderline =
-        new QCheckBox(g_xOpt.msgOf(QStringLiteral("Dlg.Font.Effects.Underline"), QStringLiteral("Underline")), this);
+    m_pUnderline = new QCheckBox(
+        g_xOpt.msgOf(QStringLiteral("Dlg.Font.Effects.Underline"), QStringLiteral("Underline")), this);
     m_pUnderline->setObjectName(QStringLiteral("Underline"));
-    m_pStrikeout =
-        new QCheckBox(g_xOpt.msgOf(QStringLiteral("Dlg.Font.Effects.Strikeout"), QStringLiteral("Strikeout")), this);
+    m_pStrikeout = new QCheckBox(
+        g_xOpt.msgOf(QStringLiteral("Dlg.Font.Effects.Strikeout"), QStringLiteral("Strikeout")), this);
     m_pStrikeout->setObjectName(QStringLiteral("Strikeout"));
     connect(m_pUnderline, &QCheckBox::clicked, this, &QDlgFontForHtml::onCurEffectChanged);
     connect(m_pStrikeout, &QCheckBox::clicked, this, &QDlgFontForHtml::onCurEffectChanged);
@@ -208,8 +210,8 @@ QDlgFontForHtml::QDlgFontForHtml(QWidget* pParent, const QFont& xInitial)
     pCol1->addWidget(pWsLabel);
     pCol1->addWidget(m_pWritingSystem);
     pCol1->addStretch();
-    auto* pEffects =
-        new QGroupBox(g_xOpt.msgOf(QStringLiteral("Dlg.Font.Effects.Title"), QStringLiteral("Effects")), this);
+    auto* pEffects = new QGroupBox(
+        g_xOpt.msgOf(QStringLiteral("Dlg.Font.Effects.Title"), QStringLiteral("Effects")), this);
     auto* pEffectsLayout = new QVBoxLayout(pEffects);
     pEffectsLayout->addWidget(m_pUnderline);
     pEffectsLayout->addWidget(m_pStrikeout);
@@ -231,8 +233,9 @@ QDlgFontForHtml::QDlgFontForHtml(QWidget* pParent, const QFont& xInitial)
     auto* pSampleBox =
         new QGroupBox(g_xOpt.msgOf(QStringLiteral("Dlg.Font.Sample.Title"), QStringLiteral("Sample")), this);
     auto* pSampleLayout = new QVBoxLayout(pSampleBox);
-    auto* pSample = new QTextSampleWidget(
-        pSampleBox, g_xOpt.msgOf(QStringLiteral("Dlg.Font.Sample.Text"), QStringLiteral("Sample text for font settings")));
+    auto* pSample =
+        new QTextSampleWidget(pSampleBox, g_xOpt.msgOf(QStringLiteral("Dlg.Font.Sample.Text"),
+                                                       QStringLiteral("Sample text for font settings")));
     pSample->setObjectName(QStringLiteral("Sample"));
     pSampleLayout->addWidget(pSample);
 

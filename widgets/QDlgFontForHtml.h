@@ -15,7 +15,8 @@ class QListWidget;
 class QListWidgetItem;
 class QTextSampleWidget;
 
-class QDlgFontForHtml : public QDialogEx {
+class QDlgFontForHtml : public QDialogEx
+{
     Q_OBJECT
 
 public:
@@ -29,7 +30,8 @@ public:
 
     // One row of the writing-system box: its text and the QFontDatabase::WritingSystem
     // value it stands for. 33 rows; the value 30 has none.
-    struct _CWritingSystemRow {
+    struct _CWritingSystemRow
+    {
         const char* pszText;
         unsigned int nValue;
     };
@@ -49,13 +51,13 @@ private:
     void updateSample();
 
     QFont m_xSelectedFont;
-    QFontComboBox* m_pFamily = nullptr;       // "FontFamily"
-    QComboBoxEx* m_pWritingSystem = nullptr;  // "WritingSystem"
-    QLineEdit* m_pSizeLine = nullptr;         // "SizeLine"
-    QListWidget* m_pSizeList = nullptr;       // "SizeList"
-    QLineEdit* m_pStyleLine = nullptr;        // "StyleLine"
-    QListWidget* m_pStyleList = nullptr;      // "StyleList"
-    QCheckBox* m_pUnderline = nullptr;        // "Underline"
-    QCheckBox* m_pStrikeout = nullptr;        // "Strikeout"
-    QTextSampleWidget* m_pSample = nullptr;   // "Sample"
+    QFontComboBox* m_pFamily = nullptr;      // "FontFamily"
+    QComboBoxEx* m_pWritingSystem = nullptr; // "WritingSystem"
+    QLineEdit* m_pSizeLine = nullptr;        // "SizeLine"
+    QListWidget* m_pSizeList = nullptr;      // "SizeList"
+    QLineEdit* m_pStyleLine = nullptr;       // "StyleLine"
+    QListWidget* m_pStyleList = nullptr;     // "StyleList"
+    QCheckBox* m_pUnderline = nullptr;       // "Underline"
+    QCheckBox* m_pStrikeout = nullptr;       // "Strikeout"
+    QTextSampleWidget* m_pSample = nullptr;  // "Sample"
 };

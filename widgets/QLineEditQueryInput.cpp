@@ -9,8 +9,7 @@
 #include <QMenu>
 #include <QTimer>
 
-QLineEditQueryInput::QLineEditQueryInput(QWidget* pParent)
-    : QLineEdit(pParent)
+QLineEditQueryInput::QLineEditQueryInput(QWidget* pParent) : QLineEdit(pParent)
 {
     setFocusPolicy(Qt::WheelFocus);
     setAttribute(Qt::WA_MacShowFocusRect, false);
@@ -22,7 +21,8 @@ QLineEditQueryInput::QLineEditQueryInput(QWidget* pParent)
     m_pBtnClear = new QToolButtonTransparent(this);
     m_pBtnClear->setObjectName(QStringLiteral("ClearText"));
     m_pBtnClear->setToolButtonStyle(Qt::ToolButtonIconOnly);
-    m_pBtnClear->setStatusTip(g_xOpt.msgOf(QStringLiteral("Info.Hint.ClearText"), QStringLiteral("Clear text")));
+    m_pBtnClear->setStatusTip(
+        g_xOpt.msgOf(QStringLiteral("Info.Hint.ClearText"), QStringLiteral("Clear text")));
     m_pBtnClear->setMaximumSize(m_pBtnClear->sizeHint().width(), sizeHint().height());
     m_pBtnClear->setCursor(Qt::ArrowCursor);
     m_pBtnClear->hide();

@@ -9,7 +9,8 @@ class QTimer;
 class QToolButton;
 class QToolButtonTransparent;
 
-class QLineEditQueryInput : public QLineEdit {
+class QLineEditQueryInput : public QLineEdit
+{
     Q_OBJECT
 
 public:
@@ -40,8 +41,8 @@ public slots:
     void onClearText();
 
 private:
-    QTimer* m_pTimerDelay = nullptr;      // owned (child)
-    QToolButton* m_pBtnMenu = nullptr;    // optional; none by default
+    QTimer* m_pTimerDelay = nullptr;               // owned (child)
+    QToolButton* m_pBtnMenu = nullptr;             // optional; none by default
     QToolButtonTransparent* m_pBtnClear = nullptr; // owned (child)
     bool m_bClearButtonVisible = true;
 };

@@ -101,7 +101,8 @@ bool QMainWndBase::runPluginScriptByID(const QString& sID, const QJSValue& vArg,
 
 bool QMainWndBase::pasteMimeData(QJSEngine&, QJSValue, const QMimeData*)
 {
-    qWarning() << "Failed to run the plugin utility." << "p.PasteMimeData";
+    qWarning() << "Failed to run the plugin utility."
+               << "p.PasteMimeData";
     return false;
 }
 

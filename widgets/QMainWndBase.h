@@ -58,7 +58,8 @@ public:
     virtual void reloadQss();
     // Runs the plug-in with that id on the given engine with the argument; true when it
     // ran. The base has no plug-ins: it logs a warning and returns false.
-    virtual bool runPluginScriptByID(QJSEngine& xEngine, const QString& sID, const QJSValue& vArg, bool bQuiet);
+    virtual bool runPluginScriptByID(QJSEngine& xEngine, const QString& sID, const QJSValue& vArg,
+                                     bool bQuiet);
     // The same on a fresh engine made for this run and destroyed afterwards.
     virtual bool runPluginScriptByID(const QString& sID, const QJSValue& vArg, bool bQuiet);
     // Pastes clipboard data through the paste plug-in with the argument (the paste
@@ -77,7 +78,10 @@ public:
     virtual int countOfSelectedSearchResults() const { return 0; }
     // The selected search results of one database as (item folder path, entry name; empty
     // for a title hit); the number appended.
-    virtual int getSelectedSearchResultsOfDb(QList<QPair<QString, QString>>&, const QString&) const { return 0; }
+    virtual int getSelectedSearchResultsOfDb(QList<QPair<QString, QString>>&, const QString&) const
+    {
+        return 0;
+    }
     // Drops these results (item folder and entry joined by "/") of the database from the
     // results pane; the number dropped.
     virtual int delistSearchResults(const QString&, const QStringList&) { return 0; }

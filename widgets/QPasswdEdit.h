@@ -8,6 +8,9 @@ class QPasswdEdit : public QLineEdit
     Q_OBJECT
 
 public:
-    explicit QPasswdEdit(QWidget* pParent = nullptr) : QLineEdit(pParent) { setEchoMode(QLineEdit::Password); }
+    explicit QPasswdEdit(QWidget* pParent = nullptr) : QLineEdit(pParent)
+    {
+        setEchoMode(QLineEdit::Password);
+    }
     ~QPasswdEdit() override;
 };

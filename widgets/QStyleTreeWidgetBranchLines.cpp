@@ -14,7 +14,8 @@
 
 namespace {
 
-struct _CCentre {
+struct _CCentre
+{
     int x1, y1, x2, y2, cx, cy;
 };
 
@@ -38,8 +39,7 @@ QSize largestAvailable(const QIcon& xIcon)
 } // namespace
 
 QStyleTreeWidgetBranchLines::QStyleTreeWidgetBranchLines(QTreeWidgetEx* pTree)
-    : QProxyStyle(nullptr)
-    , m_pTreeWidget(pTree)
+    : QProxyStyle(nullptr), m_pTreeWidget(pTree)
 {
 }
 
@@ -78,8 +78,8 @@ void QStyleTreeWidgetBranchLines::drawBranchLines(const QStyleOption* pOption, Q
     QTreeWidgetItem* pItem = m_pTreeWidget->itemAt(QPoint(c.cx, c.cy));
     if (!pItem)
         return;
-    if (pItem->childCount() == 0 && !pItem->parent() && !m_pTreeWidget->itemAbove(pItem)
-        && !m_pTreeWidget->itemBelow(pItem))
+    if (pItem->childCount() == 0 && !pItem->parent() && !m_pTreeWidget->itemAbove(pItem) &&
+        !m_pTreeWidget->itemBelow(pItem))
         return; // the only item of the tree
 
     pPainter->save();
@@ -106,19 +106,22 @@ void QStyleTreeWidgetBranchLines::drawBranchLines(const QStyleOption* pOption, Q
     pPainter->restore();
 }
 
-void QStyleTreeWidgetBranchLines::drawBranchHorizontalLine(const QStyleOption* pOption, QPainter* pPainter) const
+void QStyleTreeWidgetBranchLines::drawBranchHorizontalLine(const QStyleOption* pOption,
+                                                           QPainter* pPainter) const
 {
     const _CCentre c = centreOf(pOption);
     pPainter->drawLine(c.cx, c.cy, c.x2, c.cy);
 }
 
-void QStyleTreeWidgetBranchLines::drawBranchVerticalLine(const QStyleOption* pOption, QPainter* pPainter) const
+void QStyleTreeWidgetBranchLines::drawBranchVerticalLine(const QStyleOption* pOption,
+                                                         QPainter* pPainter) const
 {
     const _CCentre c = centreOf(pOption);
     pPainter->drawLine(c.cx, c.y1, c.cx, c.y2);
 }
 
-void QStyleTreeWidgetBranchLines::drawBranchLineOfFirstItem(const QStyleOption* pOption, QPainter* pPainter) const
+void QStyleTreeWidgetBranchLines::drawBranchLineOfFirstItem(const QStyleOption* pOption,
+                                                            QPainter* pPainter) const
 {
     const _CCentre c = centreOf(pOption);
     pPainter->drawLine(c.cx, c.cy, c.cx, c.y2);
@@ -132,7 +135,8 @@ void QStyleTreeWidgetBranchLines::drawBranchOfLastItem(const QStyleOption* pOpti
     pPainter->drawLine(c.cx, c.cy, c.x2, c.cy);
 }
 
-void QStyleTreeWidgetBranchLines::drawBranchLineOfOrdinaryItems(const QStyleOption* pOption, QPainter* pPainter) const
+void QStyleTreeWidgetBranchLines::drawBranchLineOfOrdinaryItems(const QStyleOption* pOption,
+                                                                QPainter* pPainter) const
 {
     const _CCentre c = centreOf(pOption);
     pPainter->drawLine(c.cx, c.y1, c.cx, c.y2);
@@ -150,7 +154,8 @@ void QStyleTreeWidgetBranchLines::drawBranchIndicator(const QStyleOption* pOptio
     if (!(pOption->state & State_Children))
         return;
     const _CCommonIcons& xIcons = commonIcons();
-    const QIcon& xIcon = (pOption->state & State_Open) ? xIcons.m_icoBranchCollapse : xIcons.m_icoBranchExpand;
+    const QIcon& xIcon =
+        (pOption->state & State_Open) ? xIcons.m_icoBranchCollapse : xIcons.m_icoBranchExpand;
     if (xIcon.isNull())
         return;
     const QPixmap pm = xIcon.pixmap(indicatorSizeOf(xIcon), QIcon::Normal, QIcon::Off);
@@ -164,5 +169,6 @@ void QStyleTreeWidgetBranchLines::drawBranchIndicator(const QStyleOption* pOptio
 QSize QStyleTreeWidgetBranchLines::iconSize()
 {
     const _CCommonIcons& xIcons = commonIcons();
-    return largestAvailable(xIcons.m_icoBranchExpand).expandedTo(largestAvailable(xIcons.m_icoBranchCollapse));
+    return largestAvailable(xIcons.m_icoBranchExpand)
+        .expandedTo(largestAvailable(xIcons.m_icoBranchCollapse));
 }

@@ -9,7 +9,8 @@ class QIcon;
 class QPen;
 class QTreeWidgetEx;
 
-class QStyleTreeWidgetBranchLines : public QProxyStyle {
+class QStyleTreeWidgetBranchLines : public QProxyStyle
+{
 public:
     // pTree must outlive the style; the style does not own it.
     explicit QStyleTreeWidgetBranchLines(QTreeWidgetEx* pTree);

@@ -15,7 +15,8 @@ namespace {
 QList<_CLabelDispAttr> labelsOf(const QModelIndex& xIndex)
 {
     const QVariant v = xIndex.data(Qt::UserRole);
-    return v.canConvert<QList<_CLabelDispAttr>>() ? v.value<QList<_CLabelDispAttr>>() : QList<_CLabelDispAttr>();
+    return v.canConvert<QList<_CLabelDispAttr>>() ? v.value<QList<_CLabelDispAttr>>()
+                                                  : QList<_CLabelDispAttr>();
 }
 
 } // namespace
@@ -36,7 +37,8 @@ void QStyledItemDelegateAppliedLabel::paint(QPainter* pPainter, const QStyleOpti
     const QRect R = xOption.rect;
     const QWidget* pView = xOption.widget;
     const QWidget* pPaletteOf = pView ? (pView->parentWidget() ? pView->parentWidget() : pView) : nullptr;
-    const QColor clrText = (pPaletteOf ? pPaletteOf->palette() : xOption.palette).color(QPalette::Current, QPalette::WindowText);
+    const QColor clrText =
+        (pPaletteOf ? pPaletteOf->palette() : xOption.palette).color(QPalette::Current, QPalette::WindowText);
 
     pPainter->save();
     pPainter->setClipRect(R);
@@ -49,13 +51,15 @@ void QStyledItemDelegateAppliedLabel::paint(QPainter* pPainter, const QStyleOpti
         pPainter->setPen(clrText);
         pPainter->setBrush(QBrush(clrChip, Qt::SolidPattern));
         pPainter->drawRoundedRect(QRectF(x, y, tw + 2, th), 4, 4);
-        pPainter->drawText(QRect(QPoint(x, y), QPoint(x + tw + 1, y + th - 1)), Qt::AlignCenter, xLabel.m_sName);
+        pPainter->drawText(QRect(QPoint(x, y), QPoint(x + tw + 1, y + th - 1)), Qt::AlignCenter,
+                           xLabel.m_sName);
         x += tw + 6;
     }
     pPainter->restore();
 }
 
-QSize QStyledItemDelegateAppliedLabel::sizeHint(const QStyleOptionViewItem& xOption, const QModelIndex& xIndex) const
+QSize QStyledItemDelegateAppliedLabel::sizeHint(const QStyleOptionViewItem& xOption,
+                                                const QModelIndex& xIndex) const
 {
     const QSize sz0 = QStyledItemDelegate::sizeHint(xOption, xIndex);
     int h = sz0.height();

@@ -6,12 +6,14 @@
 
 class QTreeWidgetEx;
 
-class QStyledItemDelegateAppliedLabel : public QStyledItemDelegate {
+class QStyledItemDelegateAppliedLabel : public QStyledItemDelegate
+{
     Q_OBJECT
 
 public:
     explicit QStyledItemDelegateAppliedLabel(QTreeWidgetEx* pParent);
 
-    void paint(QPainter* pPainter, const QStyleOptionViewItem& xOption, const QModelIndex& xIndex) const override;
+    void paint(QPainter* pPainter, const QStyleOptionViewItem& xOption,
+               const QModelIndex& xIndex) const override;
     QSize sizeHint(const QStyleOptionViewItem& xOption, const QModelIndex& xIndex) const override;
 };

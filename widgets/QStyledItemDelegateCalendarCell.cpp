@@ -9,8 +9,7 @@
 #include <QPainter>
 
 QStyledItemDelegateCalendarCell::QStyledItemDelegateCalendarCell(QTableCalendarMonthBase* pTable)
-    : QStyledItemDelegate(pTable)
-    , m_pTable(pTable)
+    : QStyledItemDelegate(pTable), m_pTable(pTable)
 {
 }
 
@@ -86,7 +85,8 @@ void QStyledItemDelegateCalendarCell::paint(QPainter* pPainter, const QStyleOpti
     if (bSelected || bDragHover) {
         clrText = xPal.color(QPalette::Active, QPalette::HighlightedText);
     } else {
-        clrText = _CColorUtils::fromString(bToday ? g_xOpt.m_sNavCalendarTodayForeColor : g_xOpt.m_sNavCalendarCellForeColor);
+        clrText = _CColorUtils::fromString(bToday ? g_xOpt.m_sNavCalendarTodayForeColor
+                                                  : g_xOpt.m_sNavCalendarCellForeColor);
         if (!clrText.isValid())
             clrText = xPal.color(QPalette::Active, QPalette::HighlightedText);
     }
@@ -102,7 +102,8 @@ void QStyledItemDelegateCalendarCell::paint(QPainter* pPainter, const QStyleOpti
     pPainter->restore();
 }
 
-QSize QStyledItemDelegateCalendarCell::sizeHint(const QStyleOptionViewItem& xOption, const QModelIndex& xIndex) const
+QSize QStyledItemDelegateCalendarCell::sizeHint(const QStyleOptionViewItem& xOption,
+                                                const QModelIndex& xIndex) const
 {
     QSize sz = QStyledItemDelegate::sizeHint(xOption, xIndex);
     sz.setHeight(sz.height() + 4);

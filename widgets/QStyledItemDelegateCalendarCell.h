@@ -6,12 +6,14 @@
 
 class QTableCalendarMonthBase;
 
-class QStyledItemDelegateCalendarCell : public QStyledItemDelegate {
+class QStyledItemDelegateCalendarCell : public QStyledItemDelegate
+{
 public:
     // pTable is also the QObject parent.
     explicit QStyledItemDelegateCalendarCell(QTableCalendarMonthBase* pTable);
 
-    void paint(QPainter* pPainter, const QStyleOptionViewItem& xOption, const QModelIndex& xIndex) const override;
+    void paint(QPainter* pPainter, const QStyleOptionViewItem& xOption,
+               const QModelIndex& xIndex) const override;
     QSize sizeHint(const QStyleOptionViewItem& xOption, const QModelIndex& xIndex) const override;
 
 private:

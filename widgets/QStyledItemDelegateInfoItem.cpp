@@ -41,8 +41,7 @@ int calendarPosition()
 } // namespace
 
 QStyledItemDelegateInfoItem::QStyledItemDelegateInfoItem(QTreeWidgetEx* pTree)
-    : QStyledItemDelegate(pTree)
-    , m_pTreeWidget(pTree)
+    : QStyledItemDelegate(pTree), m_pTreeWidget(pTree)
 {
 }
 
@@ -52,7 +51,9 @@ QString QStyledItemDelegateInfoItem::textOfCalendar(const _CCalendarItem& xCal) 
         return QString();
     QString sStart;
     QString sEnd;
-    auto fmt = [](const QDate& d, const QString& sPattern) { return d.isValid() ? d.toString(sPattern) : QString(); };
+    auto fmt = [](const QDate& d, const QString& sPattern) {
+        return d.isValid() ? d.toString(sPattern) : QString();
+    };
     switch (xCal.m_nRepeat) {
     case _CCalendarItem::RepeatDaily:
         sStart = shortDate(xCal.m_dStart);
@@ -87,7 +88,8 @@ QFont QStyledItemDelegateInfoItem::selectFontForTitleText(const QModelIndex& xIn
     return m_pTreeWidget ? m_pTreeWidget->font() : QFont();
 }
 
-QFont QStyledItemDelegateInfoItem::selectCalendarFontSize(const QFont& xTitleFont, const QFont& xBaseFont) const
+QFont QStyledItemDelegateInfoItem::selectCalendarFontSize(const QFont& xTitleFont,
+                                                          const QFont& xBaseFont) const
 {
     QFont f(xBaseFont);
     const double dTitle = xTitleFont.pointSizeF();
@@ -253,7 +255,8 @@ void QStyledItemDelegateInfoItem::paint(QPainter* pPainter, const QStyleOptionVi
         }
         if (A > 0) {
             const QRect rcInd(QPoint(textRight - A - 2, T), QPoint(textRight - 3, B - 1));
-            const QPixmap pm = xIcons.m_icoIndicatorAttachment.pixmap(firstAvailableSize(xIcons.m_icoIndicatorAttachment));
+            const QPixmap pm =
+                xIcons.m_icoIndicatorAttachment.pixmap(firstAvailableSize(xIcons.m_icoIndicatorAttachment));
             pPainter->save();
             pPainter->setClipRect(rcInd);
             pPainter->drawPixmap(pStyle->itemPixmapRect(rcInd, Qt::AlignCenter, pm), pm);
@@ -268,7 +271,8 @@ void QStyledItemDelegateInfoItem::paint(QPainter* pPainter, const QStyleOptionVi
             pPainter->setPen(clText);
         pPainter->setClipRect(QRect(QPoint(rcCal.left(), T), QPoint(calRight + 2, B)));
         pPainter->setBrush(Qt::NoBrush);
-        pPainter->drawRoundedRect(QRectF(rcCal.left(), T - 1 + (B - T + 1 - ch) / 2, rcCal.width(), ch), 2, 2);
+        pPainter->drawRoundedRect(QRectF(rcCal.left(), T - 1 + (B - T + 1 - ch) / 2, rcCal.width(), ch), 2,
+                                  2);
         pPainter->setFont(Fc);
         pPainter->drawText(rcCal, Qt::AlignCenter, ct);
         pPainter->restore();
@@ -276,7 +280,8 @@ void QStyledItemDelegateInfoItem::paint(QPainter* pPainter, const QStyleOptionVi
 
     // 14: reminder indicator
     if (!rcReminder.isEmpty()) {
-        const QPixmap pm = xIcons.m_icoIndicatorReminder.pixmap(firstAvailableSize(xIcons.m_icoIndicatorReminder));
+        const QPixmap pm =
+            xIcons.m_icoIndicatorReminder.pixmap(firstAvailableSize(xIcons.m_icoIndicatorReminder));
         pPainter->save();
         pPainter->setClipRect(rcReminder);
         pPainter->drawPixmap(pStyle->itemPixmapRect(rcReminder, Qt::AlignCenter, pm), pm);
@@ -284,7 +289,8 @@ void QStyledItemDelegateInfoItem::paint(QPainter* pPainter, const QStyleOptionVi
     }
 }
 
-QSize QStyledItemDelegateInfoItem::sizeHint(const QStyleOptionViewItem& xOption, const QModelIndex& xIndex) const
+QSize QStyledItemDelegateInfoItem::sizeHint(const QStyleOptionViewItem& xOption,
+                                            const QModelIndex& xIndex) const
 {
     QSize sz = QStyledItemDelegate::sizeHint(xOption, xIndex);
     int w = sz.width();

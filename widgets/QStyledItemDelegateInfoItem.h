@@ -8,15 +8,16 @@
 class QTreeWidgetEx;
 class _CCalendarItem;
 
-class QStyledItemDelegateInfoItem : public QStyledItemDelegate {
+class QStyledItemDelegateInfoItem : public QStyledItemDelegate
+{
     Q_OBJECT
 
 public:
     // Data roles the outline pane writes on column 0 of its rows.
     enum TRole {
-        RoleCalendar = Qt::UserRole + 1,   // _CCalendarItem
-        RoleBackColor = Qt::UserRole + 2,  // QColor
-        RoleTextColor = Qt::UserRole + 3,  // QColor
+        RoleCalendar = Qt::UserRole + 1,    // _CCalendarItem
+        RoleBackColor = Qt::UserRole + 2,   // QColor
+        RoleTextColor = Qt::UserRole + 3,   // QColor
         RoleTitleElided = Qt::UserRole + 4, // bool, written by paint
         RoleAttachments = Qt::UserRole + 5, // int, above 0 with attachments
     };
@@ -24,7 +25,8 @@ public:
     // pTree is also the QObject parent.
     explicit QStyledItemDelegateInfoItem(QTreeWidgetEx* pTree);
 
-    void paint(QPainter* pPainter, const QStyleOptionViewItem& xOption, const QModelIndex& xIndex) const override;
+    void paint(QPainter* pPainter, const QStyleOptionViewItem& xOption,
+               const QModelIndex& xIndex) const override;
     QSize sizeHint(const QStyleOptionViewItem& xOption, const QModelIndex& xIndex) const override;
     void updateEditorGeometry(QWidget* pEditor, const QStyleOptionViewItem& xOption,
                               const QModelIndex& xIndex) const override;

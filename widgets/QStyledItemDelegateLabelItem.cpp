@@ -11,8 +11,7 @@
 using namespace delegate_paint;
 
 QStyledItemDelegateLabelItem::QStyledItemDelegateLabelItem(QTreeWidgetEx* pTree)
-    : QStyledItemDelegate(pTree)
-    , m_pTreeWidget(pTree)
+    : QStyledItemDelegate(pTree), m_pTreeWidget(pTree)
 {
 }
 
@@ -48,7 +47,8 @@ void QStyledItemDelegateLabelItem::paintRowBackground(QPainter* pPainter, const 
     pPainter->save();
     pPainter->setPen(Qt::NoPen);
     pPainter->setBrush(QBrush(clr, Qt::SolidPattern));
-    pPainter->drawRoundedRect(QRectF(R.left(), R.top(), R.right() - R.left() + 1, R.bottom() - R.top()), 2, 2);
+    pPainter->drawRoundedRect(QRectF(R.left(), R.top(), R.right() - R.left() + 1, R.bottom() - R.top()), 2,
+                              2);
     pPainter->restore();
 }
 
@@ -79,8 +79,9 @@ void QStyledItemDelegateLabelItem::paint(QPainter* pPainter, const QStyleOptionV
         QStyleOptionButton xChk;
         xChk.state = QStyle::State_Enabled | QStyle::State_Active;
         const int nCheck = xIndex.data(Qt::CheckStateRole).toInt();
-        xChk.state |= nCheck == Qt::Checked ? QStyle::State_On
-                                            : (nCheck == Qt::Unchecked ? QStyle::State_Off : QStyle::State_NoChange);
+        xChk.state |= nCheck == Qt::Checked
+                          ? QStyle::State_On
+                          : (nCheck == Qt::Unchecked ? QStyle::State_Off : QStyle::State_NoChange);
         xChk.rect = QRect(QPoint(x + 3, T + 1), QPoint(x + 2 + nIndW, B));
         xChk.palette = opt.palette;
         pPainter->save();
@@ -116,7 +117,8 @@ void QStyledItemDelegateLabelItem::paint(QPainter* pPainter, const QStyleOptionV
     }
 }
 
-QSize QStyledItemDelegateLabelItem::sizeHint(const QStyleOptionViewItem& xOption, const QModelIndex& xIndex) const
+QSize QStyledItemDelegateLabelItem::sizeHint(const QStyleOptionViewItem& xOption,
+                                             const QModelIndex& xIndex) const
 {
     QSize sz = QStyledItemDelegate::sizeHint(xOption, xIndex);
     sz.setHeight(sz.height() + 2 * g_xOpt.m_nNavLabelItemPadding - 4);

@@ -5,14 +5,16 @@
 
 class QTreeWidgetEx;
 
-class QStyledItemDelegateLabelItem : public QStyledItemDelegate {
+class QStyledItemDelegateLabelItem : public QStyledItemDelegate
+{
     Q_OBJECT
 
 public:
     // pTree is also the QObject parent.
     explicit QStyledItemDelegateLabelItem(QTreeWidgetEx* pTree);
 
-    void paint(QPainter* pPainter, const QStyleOptionViewItem& xOption, const QModelIndex& xIndex) const override;
+    void paint(QPainter* pPainter, const QStyleOptionViewItem& xOption,
+               const QModelIndex& xIndex) const override;
     QSize sizeHint(const QStyleOptionViewItem& xOption, const QModelIndex& xIndex) const override;
     void updateEditorGeometry(QWidget* pEditor, const QStyleOptionViewItem& xOption,
                               const QModelIndex& xIndex) const override;
@@ -23,8 +25,8 @@ public:
     static QColor chipColorOf(const QColor& clrLabel);
     // Row background of the label and relation rows: drag hover, selection, or the
     // Qt::BackgroundRole colour as a rounded box.
-    static void paintRowBackground(QPainter* pPainter, const QStyleOptionViewItem& xOption, QTreeWidgetEx* pTree,
-                                   const QModelIndex& xIndex);
+    static void paintRowBackground(QPainter* pPainter, const QStyleOptionViewItem& xOption,
+                                   QTreeWidgetEx* pTree, const QModelIndex& xIndex);
 
 private:
     QTreeWidgetEx* m_pTreeWidget; // the owning tree (also the parent)

@@ -27,8 +27,8 @@ void QStyledItemDelegateRelationItem::paint(QPainter* pPainter, const QStyleOpti
     if (v.canConvert<_CRelationItemData>())
         xData = v.value<_CRelationItemData>();
     QTreeWidgetEx* pTree = treeOf(xOption);
-    if (xData.m_nType != _CRelationItemData::TypeAppliedLabel || xData.m_sText.isEmpty() || !pTree
-        || !pTree->style() || !xIndex.isValid()) {
+    if (xData.m_nType != _CRelationItemData::TypeAppliedLabel || xData.m_sText.isEmpty() || !pTree ||
+        !pTree->style() || !xIndex.isValid()) {
         QStyledItemDelegate::paint(pPainter, xOption, xIndex);
         return;
     }
@@ -70,14 +70,16 @@ void QStyledItemDelegateRelationItem::paint(QPainter* pPainter, const QStyleOpti
     pPainter->restore();
 }
 
-QSize QStyledItemDelegateRelationItem::sizeHint(const QStyleOptionViewItem& xOption, const QModelIndex& xIndex) const
+QSize QStyledItemDelegateRelationItem::sizeHint(const QStyleOptionViewItem& xOption,
+                                                const QModelIndex& xIndex) const
 {
     QSize sz = QStyledItemDelegate::sizeHint(xOption, xIndex);
     sz.setHeight(std::max(sz.height(), QStyleTreeWidgetBranchLines::iconSize().height()) + 2);
     return sz;
 }
 
-void QStyledItemDelegateRelationItem::updateEditorGeometry(QWidget* pEditor, const QStyleOptionViewItem& xOption,
+void QStyledItemDelegateRelationItem::updateEditorGeometry(QWidget* pEditor,
+                                                           const QStyleOptionViewItem& xOption,
                                                            const QModelIndex& xIndex) const
 {
     QStyledItemDelegate::updateEditorGeometry(pEditor, xOption, xIndex);

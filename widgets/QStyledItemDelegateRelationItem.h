@@ -6,12 +6,14 @@
 
 class QTreeWidgetEx;
 
-class QStyledItemDelegateRelationItem : public QStyledItemDelegate {
+class QStyledItemDelegateRelationItem : public QStyledItemDelegate
+{
 public:
     // pList (the relation list) is also the QObject parent.
     explicit QStyledItemDelegateRelationItem(QTreeWidgetEx* pList);
 
-    void paint(QPainter* pPainter, const QStyleOptionViewItem& xOption, const QModelIndex& xIndex) const override;
+    void paint(QPainter* pPainter, const QStyleOptionViewItem& xOption,
+               const QModelIndex& xIndex) const override;
     QSize sizeHint(const QStyleOptionViewItem& xOption, const QModelIndex& xIndex) const override;
     void updateEditorGeometry(QWidget* pEditor, const QStyleOptionViewItem& xOption,
                               const QModelIndex& xIndex) const override;

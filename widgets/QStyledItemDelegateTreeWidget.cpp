@@ -5,7 +5,8 @@
 
 #include <algorithm>
 
-QSize QStyledItemDelegateTreeWidget::sizeHint(const QStyleOptionViewItem& xOption, const QModelIndex& xIndex) const
+QSize QStyledItemDelegateTreeWidget::sizeHint(const QStyleOptionViewItem& xOption,
+                                              const QModelIndex& xIndex) const
 {
     QSize sz = QStyledItemDelegate::sizeHint(xOption, xIndex);
     sz.setHeight(std::max(sz.height(), QStyleTreeWidgetBranchLines::iconSize().height()) + 2);

@@ -3,7 +3,8 @@
 
 #include <QStyledItemDelegate>
 
-class QStyledItemDelegateTreeWidget : public QStyledItemDelegate {
+class QStyledItemDelegateTreeWidget : public QStyledItemDelegate
+{
 public:
     QStyledItemDelegateTreeWidget() = default;
 

@@ -6,7 +6,8 @@
 #include <QDate>
 #include <QTableWidget>
 
-class QTableCalendarMonthBase : public QTableWidget {
+class QTableCalendarMonthBase : public QTableWidget
+{
     Q_OBJECT
 
 public:
@@ -19,10 +20,7 @@ public:
         TypeCorner = 1005         // row 0, column 0
     };
 
-    explicit QTableCalendarMonthBase(QWidget* pParent = nullptr)
-        : QTableWidget(pParent)
-    {
-    }
+    explicit QTableCalendarMonthBase(QWidget* pParent = nullptr) : QTableWidget(pParent) {}
 
     // The date of a cell; invalid for none.
     virtual QDate dateOfItem(QTableWidgetItem* pItem) const = 0;

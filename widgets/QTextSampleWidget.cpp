@@ -23,8 +23,7 @@
 _CWidgetDispAttr QTextSampleWidget::s_xDefUIDispAttr;
 
 QTextSampleWidget::QTextSampleWidget(QWidget* pParent, const QString& sSampleText)
-    : QFrame(pParent)
-    , m_sSampleText(sSampleText)
+    : QFrame(pParent), m_sSampleText(sSampleText)
 {
     auto* pInner = new QFrame(this);
     pInner->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
@@ -76,13 +75,12 @@ void QTextSampleWidget::_setPreviewText(const _CWidgetDispAttr& xAttr)
     QString sFamily = xAttr.m_sFontFamily;
     sFamily.remove(s_reDots);
     const QString sFg = (xAttr.m_clrForeground.isValid() && xAttr.m_clrForeground.alpha() == 0)
-        ? QStringLiteral("transparent")
-        : xAttr.m_clrForeground.name();
-    m_pLabelPreview->setText(QStringLiteral("%1\n%2 %3pt  fg: %4  bg: %5  opacity: %6")
-                                 .arg(_CHtmlUtils::encode(m_sSampleText), sFamily,
-                                      QString::number(xAttr.m_dFontSize, 'g', 6), sFg,
-                                      nameOf(xAttr.m_clrBackground),
-                                      QString::number(g_xOpt.m_nAppUIBackgroundOpacity)));
+                            ? QStringLiteral("transparent")
+                            : xAttr.m_clrForeground.name();
+    m_pLabelPreview->setText(
+        QStringLiteral("%1\n%2 %3pt  fg: %4  bg: %5  opacity: %6")
+            .arg(_CHtmlUtils::encode(m_sSampleText), sFamily, QString::number(xAttr.m_dFontSize, 'g', 6), sFg,
+                 nameOf(xAttr.m_clrBackground), QString::number(g_xOpt.m_nAppUIBackgroundOpacity)));
 }
 
 void QTextSampleWidget::addButtons(bool bGlobal)
@@ -99,13 +97,16 @@ void QTextSampleWidget::addButtons(bool bGlobal)
         widgets_p::setButtonDispInfo(QString::fromLatin1(pszKey), QString::fromLatin1(pszDef), pBtn);
         return pBtn;
     };
-    QPushButtonEx* pDefaults = button("Defaults", "Dlg.Options.Common.Defaults", "Defaults|Revert to default formats");
+    QPushButtonEx* pDefaults =
+        button("Defaults", "Dlg.Options.Common.Defaults", "Defaults|Revert to default formats");
     QPushButtonEx* pFont = button("Font", "Dlg.Options.Common.Font", "Font ...|Choose text font");
     QPushButtonEx* pFg = button("FgColor", "Dlg.Options.Common.FgColor", "Text color ...|Choose text color");
-    QPushButtonEx* pBg = button("BgColor", "Dlg.Options.Common.BgColor", "Back color ...|Choose background color");
-    QPushButtonEx* pImg = bGlobal ? button("Wallpaper", "Dlg.Options.Common.Wallpaper",
-                                           "Wallpaper ...|Choose wallpaper image for main window")
-                                  : button("BgImage", "Dlg.Options.Common.BgImage", "Image ...|Choose background image");
+    QPushButtonEx* pBg =
+        button("BgColor", "Dlg.Options.Common.BgColor", "Back color ...|Choose background color");
+    QPushButtonEx* pImg =
+        bGlobal ? button("Wallpaper", "Dlg.Options.Common.Wallpaper",
+                         "Wallpaper ...|Choose wallpaper image for main window")
+                : button("BgImage", "Dlg.Options.Common.BgImage", "Image ...|Choose background image");
     pRow->addWidget(pDefaults);
     pRow->addStretch();
     pRow->addWidget(pFont);
@@ -139,11 +140,12 @@ bool QTextSampleWidget::showDarkModeNotice()
         return false;
     const QString sTheme = g_xOpt.getPathToCurUITheme();
     QStringList vLines;
-    vLines << g_xOpt.msgOf(QStringLiteral("Prompt.Info.NoConfigInDarkMode"),
-                           QStringLiteral("The current UI Theme is in the Dark mode that was particularly configured. "
-                                          "Re-configuring the user interface for the Dark mode needs to manually edit "
-                                          "the following files by using a plain text editor; Or simply create a new UI "
-                                          "theme for customization."));
+    vLines << g_xOpt.msgOf(
+        QStringLiteral("Prompt.Info.NoConfigInDarkMode"),
+        QStringLiteral("The current UI Theme is in the Dark mode that was particularly configured. "
+                       "Re-configuring the user interface for the Dark mode needs to manually edit "
+                       "the following files by using a plain text editor; Or simply create a new UI "
+                       "theme for customization."));
     for (const char* pszFile : {"appui.ini", "*.qss", "*.css"})
         vLines << sTheme + QLatin1Char('/') + QString::fromLatin1(pszFile);
     QMsgBox xBox(vLines.join(QLatin1Char('\n')));
@@ -196,7 +198,8 @@ void QTextSampleWidget::onFont()
             xFont = xDlg.selectedFont();
         }
     } else {
-        xFont = _CComDlg::getFont(bChosen, this, g_xOpt.msgOf(QStringLiteral("Dlg.Font.Caption"), QStringLiteral("Font")),
+        xFont = _CComDlg::getFont(bChosen, this,
+                                  g_xOpt.msgOf(QStringLiteral("Dlg.Font.Caption"), QStringLiteral("Font")),
                                   m_pLabelPreview->font());
         reactivateParent();
     }
@@ -214,7 +217,8 @@ void QTextSampleWidget::onFgColor()
     }
     bool bOk = false;
     const QColor clr = _CComDlg::getColor(
-        bOk, this, g_xOpt.msgOf(QStringLiteral("Dlg.Color.Foreground.Caption"), QStringLiteral("Foreground color")),
+        bOk, this,
+        g_xOpt.msgOf(QStringLiteral("Dlg.Color.Foreground.Caption"), QStringLiteral("Foreground color")),
         m_xDispAttr.m_clrForeground);
     reactivateParent();
     if (!bOk)
@@ -231,7 +235,8 @@ void QTextSampleWidget::onBgColor()
     }
     bool bOk = false;
     const QColor clr = _CComDlg::getColor(
-        bOk, this, g_xOpt.msgOf(QStringLiteral("Dlg.Color.Background.Caption"), QStringLiteral("Background color")),
+        bOk, this,
+        g_xOpt.msgOf(QStringLiteral("Dlg.Color.Background.Caption"), QStringLiteral("Background color")),
         m_xDispAttr.m_clrBackground);
     reactivateParent();
     if (!bOk)
@@ -250,7 +255,8 @@ void QTextSampleWidget::onBgImage()
     QString sDir = _CLocalFile::dirOf(m_xDispAttr.m_sBackgroundImgFn);
     if (sDir.isEmpty() || !QFileInfo::exists(sDir))
         sDir = g_xOpt.getPathToWallpapers();
-    const QString sCaption = g_xOpt.msgOf(QStringLiteral("Dlg.OpenFile.SelectBgImg"), QStringLiteral("Select background image"));
+    const QString sCaption =
+        g_xOpt.msgOf(QStringLiteral("Dlg.OpenFile.SelectBgImg"), QStringLiteral("Select background image"));
     const QString sFilter = QStringLiteral("Images (*.png *.jpeg *.jpg *.gif *.svg *.bmp);;All files (*.*)");
     const QString sFile = _CUiChoices::getOpenFileName(QMainWndBase::s_pMainWnd, sCaption, sDir, sFilter);
     reactivateParent();

@@ -13,7 +13,8 @@ class QLabel;
 class QPushButtonEx;
 class QVBoxLayout;
 
-class QTextSampleWidget : public QFrame {
+class QTextSampleWidget : public QFrame
+{
     Q_OBJECT
 
 public:
@@ -38,7 +39,6 @@ public:
 
     // The UI look every widget without the global flag inherits.
     static _CWidgetDispAttr s_xDefUIDispAttr;
-
 
 signals:
     void revertToUIDefaults();

@@ -7,7 +7,8 @@
 #include <QMetaType>
 #include <QString>
 
-class _CRelationItemData {
+class _CRelationItemData
+{
 public:
     enum : int { TypeAppliedLabel = 1005 };
 

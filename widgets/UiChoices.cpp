@@ -38,7 +38,8 @@ bool answeredPaths(const QString& sTitle, const QString& sDir, const QString& sF
     return true;
 }
 
-bool answeredText(const QString& sTitle, const QString& sLabel, const QString& sText, QString& sOut, bool& bOk)
+bool answeredText(const QString& sTitle, const QString& sLabel, const QString& sText, QString& sOut,
+                  bool& bOk)
 {
     _CUiResponder::_CShown x;
     x.sClass = QStringLiteral("QInputDialog");

@@ -50,7 +50,6 @@ public:
         static _CAnswer pick(const QString& sEntry);
     };
 
-
     // What a box or dialog showed.
     struct _CShown
     {

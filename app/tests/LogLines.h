@@ -11,11 +11,16 @@
 class LogLines
 {
 public:
-    LogLines() { s_pPrev = qInstallMessageHandler(&LogLines::handler); s_vLines.clear(); }
+    LogLines()
+    {
+        s_pPrev = qInstallMessageHandler(&LogLines::handler);
+        s_vLines.clear();
+    }
     ~LogLines() { qInstallMessageHandler(s_pPrev); }
     int count(const QString& sStart) const
     {
-        return int(std::count_if(s_vLines.begin(), s_vLines.end(), [&](const QString& s) { return s.startsWith(sStart); }));
+        return int(std::count_if(s_vLines.begin(), s_vLines.end(),
+                                 [&](const QString& s) { return s.startsWith(sStart); }));
     }
     int countContaining(const QString& sPart) const
     {

@@ -46,7 +46,8 @@ int main(int argc, char** argv)
     };
     g_xOpt.m_vExtsIgnored = fnList("filetypes_ignore.txt");
     g_xOpt.m_vExtsParseAsText = fnList("filetypes_parseastext.txt");
-    g_xOpt.m_vExtsWebHtml = QStringList{QStringLiteral("htm"), QStringLiteral("html"), QStringLiteral("qrich")};
+    g_xOpt.m_vExtsWebHtml =
+        QStringList{QStringLiteral("htm"), QStringLiteral("html"), QStringLiteral("qrich")};
     g_xOpt.m_vExtsWebRtf = QStringList{QStringLiteral("rtf")};
     g_xOpt.m_sAppPathDllIndexer = sRun;
     _CHtmlUtils::setEntitiesFilePath(sRun + QStringLiteral("/specs/htmlentities.ini"));

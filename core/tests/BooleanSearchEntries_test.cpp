@@ -20,20 +20,21 @@ QString termsOf(const char* pszPhrase)
 
 TEST(BooleanSearchEntries, ParsesPhrasesIntoTerms)
 {
-    const struct {
+    const struct
+    {
         const char* pszPhrase;
         const char* pszTerms;
     } vCases[] = {
         {"alpha beta", "AND alpha, AND beta"},
         {"alpha and beta", "AND alpha, AND beta"},
         {"alpha AND beta", "AND alpha, AND beta"},
-        {"a+b", "AND a+b"},                      // glued between letters: one term
+        {"a+b", "AND a+b"}, // glued between letters: one term
         {"alpha or beta", "AND alpha, OR beta"},
         {"alpha Or beta", "AND alpha, OR beta"},
         {"alpha -beta", "AND alpha, NOT beta"},
         {"alpha not beta", "AND alpha, NOT beta"},
         {"alpha NOT beta", "AND alpha, NOT beta"},
-        {"-beta alpha", "AND alpha, NOT beta"},  // glued NOT terms are deferred
+        {"-beta alpha", "AND alpha, NOT beta"}, // glued NOT terms are deferred
         {"!beta alpha", "AND alpha, NOT beta"},
         {"not beta alpha", "NOT beta, AND alpha"}, // a standalone NOT keeps its place
         {"- beta alpha", "NOT beta, AND alpha"},
@@ -59,7 +60,8 @@ TEST(BooleanSearchEntries, TextTestFollowsTheSharedRule)
 {
     // No NOT term, and every AND term (when there are any) or at least one OR term; a
     // phrase of NOT terms only holds for every text without them.
-    const struct {
+    const struct
+    {
         const char* pszPhrase;
         const char* pszText;
         bool bMatch;
@@ -94,7 +96,8 @@ TEST(BooleanSearchEntries, TextToFindAndLog)
     _CBooleanSearchEntries v;
     v.init(QStringLiteral("alpha -beta or gamma"));
     EXPECT_EQ(v.textToFind(), QStringLiteral("alpha gamma"));
-    EXPECT_TRUE(MessageCapture::withType('D').contains(QStringLiteral("Boolean phrase: AND alpha, OR gamma, NOT beta")))
+    EXPECT_TRUE(MessageCapture::withType('D').contains(
+        QStringLiteral("Boolean phrase: AND alpha, OR gamma, NOT beta")))
         << MessageCapture::messages().join(QLatin1Char('\n')).toStdString();
 
     MessageCapture::messages().clear();
@@ -106,13 +109,14 @@ TEST(BooleanSearchEntries, TextToFindAndLog)
 
 TEST(BooleanSearchEntries, OperatorWords)
 {
-    const struct {
+    const struct
+    {
         const char* psz;
         int n;
     } vCases[] = {
-        {"+", 0}, {"&", 0}, {" AND ", 0}, {"all", 0}, {"|", 1}, {"Or", 1}, {"any", 1},
-        {"-", 2}, {"!", 2}, {"^", 2}, {"~", 2}, {"not", 2}, {"None", 2}, {"no", 2}, {"without", 2},
-        {"&&", -1}, {"||", -1}, {"", -1}, {"xor", -1},
+        {"+", 0},       {"&", 0},   {" AND ", 0}, {"all", 0}, {"|", 1},    {"Or", 1},   {"any", 1},
+        {"-", 2},       {"!", 2},   {"^", 2},     {"~", 2},   {"not", 2},  {"None", 2}, {"no", 2},
+        {"without", 2}, {"&&", -1}, {"||", -1},   {"", -1},   {"xor", -1},
     };
     for (const auto& c : vCases)
         EXPECT_EQ(logicOprOf(QString::fromLatin1(c.psz)), c.n) << c.psz;

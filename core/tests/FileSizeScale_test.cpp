@@ -91,7 +91,8 @@ TEST(DateTimeSmart, TodayShowsTimeOtherDaysTheShortDate)
     EXPECT_TRUE(_CDateTimeSmart(QDateTime()).smartString().isEmpty());
     // "Today" is the program clock's.
     _CClock::_CFixed xClock(QDateTime(QDate(2020, 2, 3), QTime(8, 0)));
-    EXPECT_EQ(_CDateTimeSmart(QDateTime(QDate(2020, 2, 3), QTime(9, 5))).smartString(), QStringLiteral("09:05"));
+    EXPECT_EQ(_CDateTimeSmart(QDateTime(QDate(2020, 2, 3), QTime(9, 5))).smartString(),
+              QStringLiteral("09:05"));
     EXPECT_EQ(_CDateTimeSmart(QDateTime(xToday, QTime(9, 5))).smartString(),
               QLocale().toString(xToday, QLocale::ShortFormat));
 }

@@ -19,16 +19,16 @@ TEST(QueryItemStripped, TableOfPhrases)
         {"red -apple pear", false, "red pear"},
         {"red not apple", false, "red"},
         {"!apple red", false, "red"},
-        {"red|pear", false, "red pear"},   // one term; the bar is punctuation
+        {"red|pear", false, "red pear"}, // one term; the bar is punctuation
         {"| red | pear", false, "red pear"},
         {"* + - |", false, ""},
         {"c++ & c#", false, "c c"},
         {"\xc3\xa4pfel, birnen.", false, "\xc3\xa4pfel birnen"},
         {"foo[a-z]+bar", true, "foo bar"},
-        {"a[0-9]b[x]c", true, "a c"},       // greedy: first "[" to last "]"
+        {"a[0-9]b[x]c", true, "a c"}, // greedy: first "[" to last "]"
         {"x{2,3}y", true, "x y"},
         {"\\bword\\b", true, "word"},
-        {"\\x41BC", true, "41BC"},          // the plain backslash alternative wins first
+        {"\\x41BC", true, "41BC"}, // the plain backslash alternative wins first
         {"^(one|two)$", true, "one two"},
     };
     for (const auto& c : vCases) {

@@ -58,7 +58,8 @@ TEST_F(QueryItem, DefaultQueryIsAWildcardOverTheThreeScopes)
 
 TEST_F(QueryItem, WildcardsAndIndexNeed)
 {
-    const struct {
+    const struct
+    {
         const char* pszPhrase;
         bool bPartial, bRegExp;
         const char* pszGetter; // findPhrase(true)
@@ -88,7 +89,8 @@ TEST_F(QueryItem, WildcardsAndIndexNeed)
 
 TEST_F(QueryItem, SlashFormPhrases)
 {
-    const struct {
+    const struct
+    {
         bool bAutoDetect, bRegExpBefore, bCaseBefore;
         const char* pszPhrase;
         const char* pszStored;
@@ -100,8 +102,8 @@ TEST_F(QueryItem, SlashFormPhrases)
         {true, false, false, "/a/i/", "a/i", true, true},
         {false, false, false, "/ab+c/i", "/ab+c/i", false, false}, // detection off: plain
         {false, true, false, "/ab+c/", "ab+c", true, true},        // ... unless already RegExp
-        {true, false, false, "//", "//", false, false},             // empty pattern: unchanged
-        {true, true, true, "plain", "plain", true, true},           // not slash form: flags stay
+        {true, false, false, "//", "//", false, false},            // empty pattern: unchanged
+        {true, true, true, "plain", "plain", true, true},          // not slash form: flags stay
         {true, false, false, "a/b/", "a/b/", false, false},
     };
     for (const auto& c : vCases) {
@@ -117,16 +119,18 @@ TEST_F(QueryItem, SlashFormPhrases)
 
     MessageCapture xLog;
     EXPECT_EQ(_CQueryItem::getRegExp(QStringLiteral("/x/i")), qMakePair(QStringLiteral("x"), false));
-    EXPECT_TRUE(MessageCapture::withType('D').contains(QStringLiteral("RegExp detected: </x/i> sPattern=x bCase=false")))
+    EXPECT_TRUE(MessageCapture::withType('D').contains(
+        QStringLiteral("RegExp detected: </x/i> sPattern=x bCase=false")))
         << MessageCapture::messages().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(_CQueryItem::getRegExp(QStringLiteral("x")), qMakePair(QString(), false));
 }
 
 TEST_F(QueryItem, DeepScanPolicies)
 {
-    const QString sOne = QString::fromUtf8("caf\xc3\xa9");         // one non-ASCII character
+    const QString sOne = QString::fromUtf8("caf\xc3\xa9");              // one non-ASCII character
     const QString sTwo = QString::fromUtf8("\xe6\x97\xa5\xe6\x9c\xac"); // two
-    const struct {
+    const struct
+    {
         int nPolicy;
         bool bBefore;
         const QString* pPhrase;
@@ -144,8 +148,12 @@ TEST_F(QueryItem, DeepScanPolicies)
 
     MessageCapture xLog;
     m_nPolicy = 0;
-    EXPECT_TRUE(_CQueryItem(QStringLiteral("a ") + sTwo).m_bTweakDeepScan); // the constructor reads the policy
-    EXPECT_EQ(MessageCapture::withType('D').filter(QStringLiteral("Deep scanning enabled for search phrase:")).size(), 1);
+    EXPECT_TRUE(
+        _CQueryItem(QStringLiteral("a ") + sTwo).m_bTweakDeepScan); // the constructor reads the policy
+    EXPECT_EQ(MessageCapture::withType('D')
+                  .filter(QStringLiteral("Deep scanning enabled for search phrase:"))
+                  .size(),
+              1);
     m_nPolicy = 1;
     EXPECT_TRUE(_CQueryItem(QStringLiteral("plain")).m_bTweakDeepScan);
     EXPECT_TRUE(_CQueryItem::needDeepScan(QString::fromUtf8("a\xc3\xa9z\xc3\xa9")));
@@ -154,7 +162,8 @@ TEST_F(QueryItem, DeepScanPolicies)
 
 TEST_F(QueryItem, StrippedPhrases)
 {
-    const struct {
+    const struct
+    {
         const char* pszPhrase;
         bool bRegExp;
         const char* pszWords;
@@ -205,9 +214,10 @@ TEST_F(QueryItem, CriteriaAndDescriptions)
     q.m_bLastModified = q.m_bCalendar = true;
     q.m_tLastModifiedStart = q.m_tCalendarStart = t1;
     q.m_tLastModifiedEnd = q.m_tCalendarEnd = t2;
-    EXPECT_EQ(q.toString(), QStringLiteral("[RegExp: apple] & [Labels/All: a/b, c] & [Last Modified: %1 - %2] & "
-                                           "[Calendar: %1 - %2] & [Scope: Titles+Branches+AllDBs]")
-                                .arg(d1, d2));
+    EXPECT_EQ(q.toString(),
+              QStringLiteral("[RegExp: apple] & [Labels/All: a/b, c] & [Last Modified: %1 - %2] & "
+                             "[Calendar: %1 - %2] & [Scope: Titles+Branches+AllDBs]")
+                  .arg(d1, d2));
 
     // Label logic 2 has no word; sub-labels still show.
     q.m_nLabelsLogicOpr = 2;
@@ -235,7 +245,8 @@ TEST_F(QueryItem, Equality)
     b.m_bRangeWithinResults = true;
     EXPECT_TRUE(a == b);
 
-    const struct {
+    const struct
+    {
         const char* pszWhat;
         std::function<void(_CQueryItem&)> fn;
     } vChanges[] = {
@@ -282,7 +293,8 @@ TEST_F(QueryItem, SavedRecordKeepsAStoredPatternAsStored)
         iniPut(x, QStringLiteral("Q"), *p);
         _CQueryItem r;
         iniGet(_CKeyValEntries(x.serialize()), QStringLiteral("Q"), r, _CQueryItem());
-        EXPECT_TRUE(r == *p) << p->findPhrase(false).toStdString() << " -> " << r.findPhrase(false).toStdString();
+        EXPECT_TRUE(r == *p) << p->findPhrase(false).toStdString() << " -> "
+                             << r.findPhrase(false).toStdString();
     }
 }
 

@@ -28,8 +28,7 @@
 
 using namespace dbview_test;
 
-namespace
-{
+namespace {
 void writeFile(const QString& sPath, const QByteArray& x)
 {
     QFile f(sPath);
@@ -68,7 +67,8 @@ TEST_F(ViewTest, DroppedFilesAskAtEachClashAndRefreshOnlyTheShownItem)
     _CUiResponder::push(_CUiResponder::_CAnswer::button(QMsgBox::BtnNo));
     m_pView->onDragDropAddAttachments(item("A") + QLatin1Char('/'), {sF, sG});
     ASSERT_EQ(_CUiResponder::shown().size(), 1);
-    EXPECT_TRUE(_CUiResponder::shown().at(0).text().contains(QStringLiteral("already exists; Overwrite it?")));
+    EXPECT_TRUE(
+        _CUiResponder::shown().at(0).text().contains(QStringLiteral("already exists; Overwrite it?")));
     EXPECT_EQ(stored(*m_pDb, item("A") + QStringLiteral("/f.txt")), QByteArray("\xEF\xBB\xBFold"));
     EXPECT_EQ(stored(*m_pDb, item("A") + QStringLiteral("/g.txt")), QByteArray("gee"));
     EXPECT_TRUE(attachmentRows(m_pView->relationList()).contains(QStringLiteral("g.txt")));
@@ -91,7 +91,8 @@ TEST_F(ViewTest, DroppedFilesAskAtEachClashAndRefreshOnlyTheShownItem)
     _CUiResponder::push(_CUiResponder::_CAnswer::button(QMsgBox::BtnOK));
     m_pView->onDragDropAddAttachments(item("C") + QLatin1Char('/'), {qs(xLocal.file("missing.txt"))});
     EXPECT_EQ(_CUiResponder::shown().back().sKind, QStringLiteral("Warning"));
-    EXPECT_TRUE(_CUiResponder::shown().back().text().contains(QStringLiteral("Failed to add the following file(s).")));
+    EXPECT_TRUE(_CUiResponder::shown().back().text().contains(
+        QStringLiteral("Failed to add the following file(s).")));
     EXPECT_TRUE(_CUiResponder::shown().back().text().contains(QStringLiteral("missing.txt")));
     EXPECT_EQ(_CUiResponder::unanswered(), 0);
 }
@@ -135,7 +136,8 @@ TEST_F(ViewTest, MovedAttachmentTakesAFreeNameAndItsOutsideRecordFollows)
     const QString sOld = item("A") + QStringLiteral("/f.txt");
     m_pDb->m_xExternOpens.add(sOld, qs(m_xDir.file("copy.txt")), true);
     QSignalSpy xMoved(m_pView, &QDbView::attachmentMoved);
-    m_pView->onDragDropMoveAttachments({sOld, item("A") + QStringLiteral("/none.txt")}, item("B") + QLatin1Char('/'));
+    m_pView->onDragDropMoveAttachments({sOld, item("A") + QStringLiteral("/none.txt")},
+                                       item("B") + QLatin1Char('/'));
     ASSERT_EQ(xMoved.count(), 1);
     const QString sNew = xMoved.at(0).at(2).toString();
     EXPECT_EQ(xMoved.at(0).at(0).toString(), dbPath());
@@ -176,19 +178,24 @@ TEST_F(ViewTest, EmbeddedImagesBecomeNumberedAttachmentsTheyReferTo)
     // The image type in capitals still gives a lower-case extension.
     const QString sUpper = QStringLiteral("data:image/PNG;base64,") + QString::fromLatin1(xPng.toBase64());
     writeNote(item("A"), QStringLiteral("_~_~_notes.html"),
-              QStringLiteral("<html><body><img id='i' src='%1'><img id='j' src='%2'></body></html>").arg(sUrl, sUpper));
+              QStringLiteral("<html><body><img id='i' src='%1'><img id='j' src='%2'></body></html>")
+                  .arg(sUrl, sUpper));
     makeView();
     ASSERT_TRUE(m_pView->setCurInfoItem(item("A") + QLatin1Char('/'), QString(), false));
     QHtmlEditQwk* pHtml = m_pView->htmlEdit();
-    ASSERT_TRUE(QTest::qWaitFor([pHtml] { return pHtml->_property(QStringLiteral("bInitCompleted")).toBool(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [pHtml] { return pHtml->_property(QStringLiteral("bInitCompleted")).toBool(); }, 30000));
     _CTempValueChange<bool> xPrompt(&g_xOpt.m_bAppPromptOnDragImgDatToAttach, false);
     m_pView->onDragDropKeepImageDataAsAttachment({QStringLiteral("not a data url"), sUrl});
     m_pView->onDragDropKeepImageDataAsAttachment({sUpper});
     EXPECT_EQ(stored(*m_pDb, item("A") + QStringLiteral("/image.png")), xPng);
     EXPECT_EQ(stored(*m_pDb, item("A") + QStringLiteral("/image_1.png")), xPng);
     const auto fnSrc = [pHtml](const char* pszId) {
-        return pHtml->page()->mainFrame()->evaluateJavaScript(
-            QStringLiteral("document.getElementById('%1').getAttribute('src')").arg(QLatin1String(pszId))).toString();
+        return pHtml->page()
+            ->mainFrame()
+            ->evaluateJavaScript(
+                QStringLiteral("document.getElementById('%1').getAttribute('src')").arg(QLatin1String(pszId)))
+            .toString();
     };
     EXPECT_EQ(fnSrc("i"), QStringLiteral("image.png"));
     EXPECT_EQ(fnSrc("j"), QStringLiteral("image_1.png"));
@@ -212,9 +219,13 @@ TEST_F(ViewTest, ExportSkipsDeclinedOverwritesAndNamesFailures)
     tarnel_test::TempDir xOut;
     const QString sOut = qs(xOut.path());
     writeFile(sOut + QStringLiteral("/b.txt"), "keep");
-    ASSERT_GT(m_pDb->createShortcut(item("A") + QStringLiteral("/web.url"), QStringLiteral("https://example.org/")), 0);
+    ASSERT_GT(
+        m_pDb->createShortcut(item("A") + QStringLiteral("/web.url"), QStringLiteral("https://example.org/")),
+        0);
     writeFile(sOut + QStringLiteral("/self.txt"), "self");
-    ASSERT_GT(m_pDb->createFileShortcut(item("A") + QStringLiteral("/self.txt"), sOut + QStringLiteral("/self.txt"), false), 0);
+    ASSERT_GT(m_pDb->createFileShortcut(item("A") + QStringLiteral("/self.txt"),
+                                        sOut + QStringLiteral("/self.txt"), false),
+              0);
     makeView();
     ASSERT_TRUE(m_pView->setCurInfoItem(item("A") + QLatin1Char('/'), QString(), false));
     _CTempValueChange<QString> xUserFiles(&g_xOpt.m_sAppPathUserFiles, QString());

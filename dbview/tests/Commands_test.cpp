@@ -46,8 +46,7 @@
 using namespace dbview_test;
 using A = _CUiResponder::_CAnswer;
 
-namespace
-{
+namespace {
 // A main window that also records pastes and hands out search results.
 class CmdMainWnd : public TestMainWnd
 {
@@ -202,12 +201,13 @@ TEST_F(CommandTest, CommandStateByFocusSelectionAndStorage)
     };
 
     // Writable, the editable plain editor focused, nothing selected.
-    fnCheck("editor", {{0, true}, {1, true}, {3, true}, {9, true}, {10, true}, {11, false}, {13, false}, {14, false},
-                       {15, true}, {17, true}, {19, true}, {20, false}, {21, true}, {22, false}, {23, false},
-                       {24, false}, {25, false}, {27, true}, {29, true}, {30, false}, {32, true}, {35, false},
-                       {37, true}, {61, false}, {62, false}, {69, false}, {70, false}, {77, false}, {80, true},
-                       {89, true}, {91, false}, {96, false}, {97, true}, {99, true}, {100, true}, {101, false},
-                       {105, false}, {107, false}, {119, false}, {121, false}});
+    fnCheck("editor",
+            {{0, true},    {1, true},    {3, true},    {9, true},    {10, true},  {11, false}, {13, false},
+             {14, false},  {15, true},   {17, true},   {19, true},   {20, false}, {21, true},  {22, false},
+             {23, false},  {24, false},  {25, false},  {27, true},   {29, true},  {30, false}, {32, true},
+             {35, false},  {37, true},   {61, false},  {62, false},  {69, false}, {70, false}, {77, false},
+             {80, true},   {89, true},   {91, false},  {96, false},  {97, true},  {99, true},  {100, true},
+             {101, false}, {105, false}, {107, false}, {119, false}, {121, false}});
     EXPECT_TRUE(checked(9));
     EXPECT_TRUE(checked(10));
     EXPECT_TRUE(checked(96));
@@ -218,9 +218,10 @@ TEST_F(CommandTest, CommandStateByFocusSelectionAndStorage)
     // The outline focused with one and with two selected rows.
     focus(m_pView->outlineView());
     selectOutlineRows({item("A")});
-    fnCheck("outline 1", {{9, true}, {13, false}, {14, true}, {15, true}, {19, true}, {20, true}, {21, true},
-                          {23, false}, {29, true}, {42, true}, {44, true}, {46, true}, {47, true}, {48, true},
-                          {49, true}, {52, true}, {55, true}, {56, true}, {58, true}, {60, true}});
+    fnCheck("outline 1",
+            {{9, true},   {13, false}, {14, true}, {15, true}, {19, true}, {20, true}, {21, true},
+             {23, false}, {29, true},  {42, true}, {44, true}, {46, true}, {47, true}, {48, true},
+             {49, true},  {52, true},  {55, true}, {56, true}, {58, true}, {60, true}});
     selectOutlineRows({item("A"), item("B")});
     fnCheck("outline 2", {{9, false}, {23, true}, {37, false}, {48, false}, {50, false}, {20, true}});
 
@@ -276,9 +277,23 @@ TEST_F(CommandTest, ReadOnlyLockedAndBusyStates)
     selectOutlineRows({item("A")});
     // Print, indexes, backup, find and navigation stay; changes go; 20, 58 and 59 leave
     // the decision to their handlers; the storage's own lock disables the lock command.
-    for (auto x : std::initializer_list<std::pair<uint, bool>>{
-             {0, true}, {3, true}, {4, true}, {8, true}, {29, true}, {43, true}, {44, true}, {1, false}, {2, false},
-             {15, false}, {19, false}, {37, false}, {46, false}, {89, false}, {20, true}, {58, true}, {59, true}})
+    for (auto x : std::initializer_list<std::pair<uint, bool>>{{0, true},
+                                                               {3, true},
+                                                               {4, true},
+                                                               {8, true},
+                                                               {29, true},
+                                                               {43, true},
+                                                               {44, true},
+                                                               {1, false},
+                                                               {2, false},
+                                                               {15, false},
+                                                               {19, false},
+                                                               {37, false},
+                                                               {46, false},
+                                                               {89, false},
+                                                               {20, true},
+                                                               {58, true},
+                                                               {59, true}})
         EXPECT_EQ(enabled(x.first), x.second) << x.first;
     expectBatchAgrees("read-only");
     m_pCmdWnd->m_bSearchResFocus = true;
@@ -307,7 +322,8 @@ TEST_F(CommandTest, ReadOnlyLockedAndBusyStates)
     std::vector<QDbView::_CCommandState> v;
     m_pView->queryCommandStates(0, 122, v);
     ASSERT_EQ(v.size(), 123u);
-    EXPECT_TRUE(std::none_of(v.begin(), v.end(), [](const QDbView::_CCommandState& x) { return x.bEnabled; }));
+    EXPECT_TRUE(
+        std::none_of(v.begin(), v.end(), [](const QDbView::_CCommandState& x) { return x.bEnabled; }));
     m_pWnd->setBusy(false);
 }
 
@@ -371,7 +387,8 @@ TEST_F(CommandTest, PaneCommandsReachTheirHandlers)
     ASSERT_TRUE(enabled(105));
     EXPECT_TRUE(m_pView->execCommand(105));
     const QStringList v = m_pView->tagResList()->listedPaths();
-    EXPECT_TRUE(v.contains(item("A")) || v.contains(item("A") + QLatin1Char('/'))) << v.join(QLatin1Char(' ')).toStdString();
+    EXPECT_TRUE(v.contains(item("A")) || v.contains(item("A") + QLatin1Char('/')))
+        << v.join(QLatin1Char(' ')).toStdString();
 }
 
 TEST_F(CommandTest, CutDeletesOnlyAfterASuccessfulCopy)
@@ -390,7 +407,8 @@ TEST_F(CommandTest, CutDeletesOnlyAfterASuccessfulCopy)
 
 TEST_F(CommandTest, FormatBrushBecomesStickyOnADoubleUse)
 {
-    writeNote(item("A"), QStringLiteral("_~_~_notes.qrich"), QStringLiteral("<html><body>rich</body></html>"));
+    writeNote(item("A"), QStringLiteral("_~_~_notes.qrich"),
+              QStringLiteral("<html><body>rich</body></html>"));
     makeView();
     ASSERT_TRUE(m_pView->setCurInfoItem(item("A"), QString(), false));
     ASSERT_TRUE(m_pView->curContentEditor()->isRichEdit());
@@ -421,14 +439,16 @@ TEST_F(CommandTest, FormatBrushBecomesStickyOnADoubleUse)
 
 TEST_F(CommandTest, LineSpacingPerEditor)
 {
-    writeNote(item("A"), QStringLiteral("_~_~_notes.qrich"), QStringLiteral("<html><body>rich</body></html>"));
+    writeNote(item("A"), QStringLiteral("_~_~_notes.qrich"),
+              QStringLiteral("<html><body>rich</body></html>"));
     writeNote(item("B"), QStringLiteral("_~_~_notes.txt"), QStringLiteral("plain"));
     g_xOpt.m_bContentOpenInEditModeDefContents = true;
     makeView();
     ASSERT_TRUE(m_pView->setCurInfoItem(item("A"), QString(), false));
     for (uint nId : {78u, 79u, 77u}) {
         EXPECT_TRUE(m_pView->execCommand(nId)) << nId;
-        EXPECT_NEAR(m_pView->richEdit()->lineHeightProportional(), 100.0 + 50.0 * ((nId - 77) % 3), 0.001) << nId;
+        EXPECT_NEAR(m_pView->richEdit()->lineHeightProportional(), 100.0 + 50.0 * ((nId - 77) % 3), 0.001)
+            << nId;
         EXPECT_TRUE(checked(nId)) << nId;
     }
     ASSERT_TRUE(m_pView->setCurInfoItem(item("B"), QString(), false));
@@ -438,7 +458,8 @@ TEST_F(CommandTest, LineSpacingPerEditor)
 
 TEST_F(CommandTest, LineSpacingInTheHtmlEditorRunsThePlugin)
 {
-    writeNote(item("A"), QStringLiteral("_~_~_notes.html"), QStringLiteral("<html><body><p>x</p></body></html>"));
+    writeNote(item("A"), QStringLiteral("_~_~_notes.html"),
+              QStringLiteral("<html><body><p>x</p></body></html>"));
     g_xOpt.m_bContentOpenInEditModeDefContents = true;
     makeView();
     ASSERT_TRUE(m_pView->setCurInfoItem(item("A"), QString(), false));
@@ -468,11 +489,13 @@ TEST_F(CommandTest, TogglesBetweenViewingAndEditing)
     ASSERT_EQ(_CUiResponder::shown().size(), 1);
     const QString sRtf = _CUiResponder::shown().back().text();
     EXPECT_TRUE(sRtf.contains(QStringLiteral("6.5.1"))) << sRtf.toStdString();
-    EXPECT_TRUE(sRtf.contains((g_xOpt.m_sProductName + QLatin1Char(' ') + g_xOpt.m_sEditionName).trimmed())) << sRtf.toStdString();
+    EXPECT_TRUE(sRtf.contains((g_xOpt.m_sProductName + QLatin1Char(' ') + g_xOpt.m_sEditionName).trimmed()))
+        << sRtf.toStdString();
     EXPECT_FALSE(sRtf.contains(QStringLiteral("%APP_TITLE%")));
     EXPECT_TRUE(m_pView->richEdit()->isReadonly());
     // The plain toggle makes the same RTF editable as text.
-    ASSERT_TRUE(m_pView->openQsfFileWithPlainEditor(item("A") + QStringLiteral("/_~_~_notes.rtf"), QString()));
+    ASSERT_TRUE(
+        m_pView->openQsfFileWithPlainEditor(item("A") + QStringLiteral("/_~_~_notes.rtf"), QString()));
     m_pView->togglePlainEditMode();
     EXPECT_FALSE(m_pView->plainEdit()->isReadOnly());
     m_pView->togglePlainEditMode();
@@ -492,10 +515,12 @@ TEST_F(CommandTest, TogglesBetweenViewingAndEditing)
     _CUiResponder::push(A::button(QMsgBox::BtnOK));
     m_pView->toggleRichEditMode();
     ASSERT_EQ(_CUiResponder::shown().size(), n + 1);
-    EXPECT_TRUE(_CUiResponder::shown().back().text().contains(QStringLiteral("Editing not supported for this document.")));
+    EXPECT_TRUE(_CUiResponder::shown().back().text().contains(
+        QStringLiteral("Editing not supported for this document.")));
     EXPECT_TRUE(_CUiResponder::shown().back().text().contains(QStringLiteral("_~_~_notes.txt")));
     EXPECT_TRUE(m_pView->richEdit()->isReadonly());
-    ASSERT_TRUE(m_pView->openQsfFileWithPlainEditor(item("C") + QStringLiteral("/_~_~_notes.txt"), QString()));
+    ASSERT_TRUE(
+        m_pView->openQsfFileWithPlainEditor(item("C") + QStringLiteral("/_~_~_notes.txt"), QString()));
     m_pView->togglePlainEditMode();
     EXPECT_FALSE(m_pView->plainEdit()->isReadOnly());
     EXPECT_EQ(_CUiResponder::unanswered(), 0);
@@ -539,7 +564,8 @@ TEST_F(CommandTest, DeleteGoesWhereTheFocusIs)
     _CUiResponder::push(A::button(QMsgBox::BtnOK));
     m_pView->deleteSelectedContent();
     ASSERT_EQ(_CUiResponder::shown().size(), 1);
-    EXPECT_EQ(_CUiResponder::shown().back().vLines.value(0), QStringLiteral("No search results selected to delete."));
+    EXPECT_EQ(_CUiResponder::shown().back().vLines.value(0),
+              QStringLiteral("No search results selected to delete."));
     EXPECT_TRUE(m_pDb->isFolder(item("B")));
 
     // Results of this database: confirmed, trashed, the shown item's editor refreshed.
@@ -629,8 +655,10 @@ TEST_F(CommandTest, FindDetectsRegularExpressionsAndCountsReplacements)
 
 TEST_F(CommandTest, RichEditorTakesTheRegularExpressionTooTheHtmlEditorNot)
 {
-    writeNote(item("A"), QStringLiteral("_~_~_notes.qrich"), QStringLiteral("<html><body>xx ABBBC yy</body></html>"));
-    writeNote(item("B"), QStringLiteral("_~_~_notes.html"), QStringLiteral("<html><body><p>xx ABBBC yy</p></body></html>"));
+    writeNote(item("A"), QStringLiteral("_~_~_notes.qrich"),
+              QStringLiteral("<html><body>xx ABBBC yy</body></html>"));
+    writeNote(item("B"), QStringLiteral("_~_~_notes.html"),
+              QStringLiteral("<html><body><p>xx ABBBC yy</p></body></html>"));
     makeView();
     _CFindOptions fo;
     fo.bWrapAround = true;
@@ -640,8 +668,8 @@ TEST_F(CommandTest, RichEditorTakesTheRegularExpressionTooTheHtmlEditorNot)
     EXPECT_EQ(m_pView->richEdit()->textCursor().selectedText(), QStringLiteral("ABBBC"));
     EXPECT_EQ(_CUiChoices::beepCount(), 0);
     ASSERT_TRUE(m_pView->setCurInfoItem(item("B"), QString(), false));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_pView->htmlEdit()->_property(QStringLiteral("bInitCompleted")).toBool(); },
-                                30000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return m_pView->htmlEdit()->_property(QStringLiteral("bInitCompleted")).toBool(); }, 30000));
     emit m_pView->textFindPanel()->findNext(QStringLiteral("/ab+c/i"), fo);
     EXPECT_EQ(_CUiChoices::beepCount(), 1); // searched literally, slashes included
 }
@@ -692,7 +720,8 @@ TEST_F(CommandTest, ThreadMenuAndThreadNames)
     g_xOpt.m_bContentOpenInEditModeDefContents = true;
     makeView();
     for (const char* psz : {"A", "B", "C"})
-        _CDbTableOps::updateThreadListWith(*m_pDb, item(psz) + QLatin1Char('/'), QStringLiteral("see [[ red, crimson ]]"));
+        _CDbTableOps::updateThreadListWith(*m_pDb, item(psz) + QLatin1Char('/'),
+                                           QStringLiteral("see [[ red, crimson ]]"));
     ASSERT_TRUE(m_pView->setCurInfoItem(item("A"), QString(), false));
     _CUiResponder::_CScope xScope;
 
@@ -735,14 +764,19 @@ TEST(ThreadNames, Normalisation)
         const char* pszOut;
     } vCases[] = {
         {"  one  ", "one"},
-        {"a\xEF\xBC\x8C" "b", "a, b"},                    // U+FF0C
-        {"a\xE3\x80\x81\xE3\x80\x81" "b", "a, b"},        // U+3001 twice
+        {"a\xEF\xBC\x8C"
+         "b",
+         "a, b"}, // U+FF0C
+        {"a\xE3\x80\x81\xE3\x80\x81"
+         "b",
+         "a, b"}, // U+3001 twice
         {"a\xEF\xBC\x9B b\xEF\xBC\x8C\xEF\xBC\x9B c", "a, b, c"},
         {"x \t\n y,, ,z", "x y, z"},
         {" , , ", ""},
     };
     for (const auto& c : vCases)
-        EXPECT_EQ(QDbView::normalizeThreadName(QString::fromUtf8(c.pszIn)), QString::fromUtf8(c.pszOut)) << c.pszIn;
+        EXPECT_EQ(QDbView::normalizeThreadName(QString::fromUtf8(c.pszIn)), QString::fromUtf8(c.pszOut))
+            << c.pszIn;
 }
 
 // ---- history menus ----
@@ -780,8 +814,8 @@ TEST(Bookmarks, NameProposal)
         {"", false, "", "Title"},
     };
     for (const auto& c : vCases)
-        EXPECT_EQ(QDbView::bookmarkNameProposal(QString::fromUtf8(c.pszSel), c.bAnchor, QString::fromUtf8(c.pszFile),
-                                                QStringLiteral("Title")),
+        EXPECT_EQ(QDbView::bookmarkNameProposal(QString::fromUtf8(c.pszSel), c.bAnchor,
+                                                QString::fromUtf8(c.pszFile), QStringLiteral("Title")),
                   QString::fromUtf8(c.pszOut))
             << c.pszSel;
 }
@@ -816,10 +850,11 @@ TEST_F(CommandTest, BookmarksAddListAndJump)
     EXPECT_EQ(m_pView->plainEdit()->toPlainText(), sText);
 
     // The menu: one entry under "Menu.Bookmark.Item<id>", with the shortcut of that key.
-    const qint64 nAttach = m_pDb->addBookmark(QStringLiteral(""), item("B") + QLatin1Char('/'), QStringLiteral("doc.txt"),
-                                              QString());
+    const qint64 nAttach = m_pDb->addBookmark(QStringLiteral(""), item("B") + QLatin1Char('/'),
+                                              QStringLiteral("doc.txt"), QString());
     ASSERT_GE(nAttach, 0);
-    iniPut(g_xOpt.m_xShortcutEntries, QStringLiteral("Menu.Bookmark.Item%1").arg(nAttach), QStringLiteral("Ctrl+F9"));
+    iniPut(g_xOpt.m_xShortcutEntries, QStringLiteral("Menu.Bookmark.Item%1").arg(nAttach),
+           QStringLiteral("Ctrl+F9"));
     QMenu xMenu;
     EXPECT_EQ(m_pView->prepareMenuBookmark(&xMenu), 2);
     ASSERT_EQ(xMenu.actions().size(), 2);
@@ -858,7 +893,8 @@ TEST_F(CommandTest, HyperlinksByKind)
     UrlRecorder xUrls({QStringLiteral("http"), QStringLiteral("mailto"), QStringLiteral("file")});
     _CUiResponder::_CScope xScope;
 
-    const QString sToB = m_pDb->makeHyperlinkOfQsfEntry(QString(), item("B") + QLatin1Char('/'), QString(), QString(), false);
+    const QString sToB =
+        m_pDb->makeHyperlinkOfQsfEntry(QString(), item("B") + QLatin1Char('/'), QString(), QString(), false);
     ASSERT_FALSE(sToB.isEmpty());
     EXPECT_TRUE(m_pView->openHyperlink(sToB));
     EXPECT_TRUE(_CLocalFile::isEquivalent(m_pView->curInfoItem(), item("B")));
@@ -870,17 +906,19 @@ TEST_F(CommandTest, HyperlinksByKind)
     EXPECT_TRUE(_CLocalFile::isEquivalent(m_pView->curInfoItem(), item("B")));
 
     // An attachment: opened with its outside program (the plug-in).
-    const QString sToDoc =
-        m_pDb->makeHyperlinkOfQsfEntry(QString(), item("B") + QLatin1Char('/'), QStringLiteral("doc.txt"), QString(), false);
+    const QString sToDoc = m_pDb->makeHyperlinkOfQsfEntry(QString(), item("B") + QLatin1Char('/'),
+                                                          QStringLiteral("doc.txt"), QString(), false);
     m_pWnd->m_vPluginRuns.clear();
     m_pView->openHyperlink(sToDoc);
     ASSERT_EQ(m_pWnd->m_vPluginRuns.size(), 1);
     EXPECT_TRUE(m_pWnd->m_vPluginRuns.at(0).startsWith(QStringLiteral("p.OpenExternally")));
 
     // A bookmark.
-    const qint64 nBk = m_pDb->addBookmark(QStringLiteral("bk"), item("C") + QLatin1Char('/'), QString(), QString());
+    const qint64 nBk =
+        m_pDb->addBookmark(QStringLiteral("bk"), item("C") + QLatin1Char('/'), QString(), QString());
     ASSERT_GE(nBk, 0);
-    EXPECT_TRUE(m_pView->openHyperlink(sToB.left(sToB.indexOf(QLatin1Char('?'))) + QStringLiteral("?bkmkid=%1").arg(nBk)));
+    EXPECT_TRUE(m_pView->openHyperlink(sToB.left(sToB.indexOf(QLatin1Char('?'))) +
+                                       QStringLiteral("?bkmkid=%1").arg(nBk)));
     EXPECT_TRUE(_CLocalFile::isEquivalent(m_pView->curInfoItem(), item("C")));
 
     // Mail, bare hosts, anchors, files.
@@ -896,7 +934,8 @@ TEST_F(CommandTest, HyperlinksByKind)
         xUrls.m_vUrls.clear();
         EXPECT_TRUE(m_pView->openHyperlink(QString::fromLatin1(c.pszLink))) << c.pszLink;
         ASSERT_EQ(xUrls.m_vUrls.size(), 1) << c.pszLink;
-        EXPECT_EQ(xUrls.m_vUrls.at(0).toString(QUrl::FullyDecoded), QString::fromLatin1(c.pszOpened)) << c.pszLink;
+        EXPECT_EQ(xUrls.m_vUrls.at(0).toString(QUrl::FullyDecoded), QString::fromLatin1(c.pszOpened))
+            << c.pszLink;
     }
     // A click in the rich editor reaches the view.
     xUrls.m_vUrls.clear();
@@ -911,7 +950,8 @@ TEST_F(CommandTest, HyperlinksByKind)
     // An undefined relative-path variable: the hint follows.
     _CUiResponder::push(A::button(QMsgBox::BtnOK));
     EXPECT_FALSE(m_pView->openHyperlink(QStringLiteral("file:///${NO_SUCH_VAR_X}/a.txt")));
-    EXPECT_TRUE(_CUiResponder::shown().back().text().contains(QStringLiteral("Define relative path variable")));
+    EXPECT_TRUE(
+        _CUiResponder::shown().back().text().contains(QStringLiteral("Define relative path variable")));
     EXPECT_EQ(_CUiResponder::unanswered(), 0);
 }
 
@@ -927,7 +967,8 @@ TEST_F(CommandTest, HyperlinksIntoOtherDatabases)
         ASSERT_TRUE(xOther.getFolder(root() + QStringLiteral("Z/"), true));
         ASSERT_TRUE(xOther.commitChanges(nErr));
     }
-    const QString sLink = m_pDb->makeHyperlinkOfQsfEntry(sOther, root() + QStringLiteral("Z/"), QString(), QStringLiteral("Z"), false);
+    const QString sLink = m_pDb->makeHyperlinkOfQsfEntry(sOther, root() + QStringLiteral("Z/"), QString(),
+                                                         QStringLiteral("Z"), false);
     ASSERT_FALSE(sLink.isEmpty());
     QString sDbArg, sUrlArg;
     QObject::connect(m_pView, &QDbView::openHyperlinkCrossDb, [&](const QString& sDb, const QString& sUrl) {
@@ -949,7 +990,8 @@ TEST_F(CommandTest, HyperlinksIntoOtherDatabases)
     sDbArg.clear();
     EXPECT_FALSE(m_pView->openHyperlink(sLink));
     ASSERT_GE(_CUiResponder::shown().size(), 2);
-    EXPECT_TRUE(_CUiResponder::shown().at(0).text().contains(QStringLiteral("The target database file not found.")));
+    EXPECT_TRUE(
+        _CUiResponder::shown().at(0).text().contains(QStringLiteral("The target database file not found.")));
     EXPECT_EQ(_CUiResponder::shown().at(1).sClass, QStringLiteral("QFileDialog"));
     EXPECT_TRUE(_CLocalFile::isEquivalent(sDbArg, qs(m_xDir.file("moved.kvx")))) << sDbArg.toStdString();
 }
@@ -959,7 +1001,8 @@ TEST_F(CommandTest, InternalCommandsOnlyFromTheFormatPicker)
     openPlainNote(QStringLiteral("x"));
     const QString sKeep = g_xOpt.m_sContentDefContentType;
     // From a plain document: swallowed, nothing made.
-    EXPECT_TRUE(m_pView->openHyperlink(QStringLiteral("appres://internal-command/?cmd=newnote&ext=html&def=1")));
+    EXPECT_TRUE(
+        m_pView->openHyperlink(QStringLiteral("appres://internal-command/?cmd=newnote&ext=html&def=1")));
     EXPECT_EQ(g_xOpt.m_sContentDefContentType, sKeep);
     EXPECT_TRUE(m_pView->curContentEditor()->isPlainEdit());
     g_xOpt.m_sContentDefContentType = sKeep;
@@ -969,7 +1012,8 @@ TEST_F(CommandTest, InternalCommandsOnlyFromTheFormatPicker)
 
 TEST_F(CommandTest, AttachmentLinksAsOneAnchorOrSeveralLines)
 {
-    writeNote(item("A"), QStringLiteral("_~_~_notes.qrich"), QStringLiteral("<html><body>rich</body></html>"));
+    writeNote(item("A"), QStringLiteral("_~_~_notes.qrich"),
+              QStringLiteral("<html><body>rich</body></html>"));
     writeNote(item("A"), QStringLiteral("a&b.txt"), QStringLiteral("1"));
     g_xOpt.m_bContentOpenInEditModeDefContents = true;
     makeView();
@@ -990,7 +1034,8 @@ TEST_F(CommandTest, AttachmentLinksAsOneAnchorOrSeveralLines)
 
 TEST(AttachmentLinks, OneAnchorOrSeveralLines)
 {
-    const QList<QPair<QString, QString>> vOne{qMakePair(QStringLiteral("kvx://u1"), QStringLiteral("a&b.txt"))};
+    const QList<QPair<QString, QString>> vOne{
+        qMakePair(QStringLiteral("kvx://u1"), QStringLiteral("a&b.txt"))};
     EXPECT_EQ(QDbView::attachmentLinksHtml(vOne, true),
               QStringLiteral("<span>&nbsp;</span><a href='kvx://u1'>a&amp;b.txt</a><span>&nbsp;</span>"));
     const QList<QPair<QString, QString>> vThree{qMakePair(QStringLiteral("u1"), QStringLiteral("1")),
@@ -1057,7 +1102,8 @@ TEST_F(CommandTest, SavedSearchesSavedAndListed)
 
 TEST_F(CommandTest, EditHyperlinkMakesAndRemovesLinks)
 {
-    writeNote(item("A"), QStringLiteral("_~_~_notes.qrich"), QStringLiteral("<html><body>word</body></html>"));
+    writeNote(item("A"), QStringLiteral("_~_~_notes.qrich"),
+              QStringLiteral("<html><body>word</body></html>"));
     g_xOpt.m_bContentOpenInEditModeDefContents = true;
     makeView();
     ASSERT_TRUE(m_pView->setCurInfoItem(item("A"), QString(), false));
@@ -1111,13 +1157,15 @@ TEST_F(CommandTest, LabelLinksBringTheLabelsTabAndRelativePathsResolve)
     EXPECT_EQ(m_pView->curLabelItem(), QStringLiteral("L"));
     // A link naming an item and a label goes to the label.
     m_pView->selectNavigationTab(0);
-    const QString sBoth = m_pDb->makeHyperlinkOfQsfEntry(QString(), item("C") + QLatin1Char('/'), QString(), QString(), false)
-                          + QStringLiteral("&labelpath=L");
+    const QString sBoth =
+        m_pDb->makeHyperlinkOfQsfEntry(QString(), item("C") + QLatin1Char('/'), QString(), QString(), false) +
+        QStringLiteral("&labelpath=L");
     EXPECT_TRUE(m_pView->openHyperlink(sBoth));
     EXPECT_EQ(m_pView->curNavTab(), 1);
     // A label that is not there: the failure is reported, not a success.
     _CUiResponder::push(A::button(QMsgBox::BtnOK));
-    EXPECT_FALSE(m_pView->openHyperlink(m_pDb->makeHyperlinkOfLabelItem(QString(), QStringLiteral("Gone"), false)));
+    EXPECT_FALSE(
+        m_pView->openHyperlink(m_pDb->makeHyperlinkOfLabelItem(QString(), QStringLiteral("Gone"), false)));
     ASSERT_EQ(_CUiResponder::shown().size(), 1);
     EXPECT_EQ(_CUiResponder::shown().back().vLines.value(0), QStringLiteral("Failed to open the link."));
 

@@ -17,8 +17,7 @@
 
 using namespace dbview_test;
 
-namespace
-{
+namespace {
 // Waits until a marker timer of nMs has fired: every timer of the view due before it has run.
 void waitPast(int nMs)
 {
@@ -165,7 +164,8 @@ TEST_F(ViewTest, FocusPaneAndBackForwardState)
         int nStep;
         bool bBack, bForward;
     };
-    for (const Case& c : {Case{0, true, false}, Case{-1, true, true}, Case{-1, false, true}, Case{2, true, false}}) {
+    for (const Case& c :
+         {Case{0, true, false}, Case{-1, true, true}, Case{-1, false, true}, Case{2, true, false}}) {
         if (c.nStep) {
             EXPECT_TRUE(m_pView->goBackForward(c.nStep));
         }

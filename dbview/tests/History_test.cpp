@@ -10,8 +10,7 @@
 
 using namespace dbview_test;
 
-namespace
-{
+namespace {
 std::vector<QString> paths(std::initializer_list<QString> v)
 {
     return std::vector<QString>(v);

@@ -26,8 +26,7 @@
 
 using namespace dbview_test;
 
-namespace
-{
+namespace {
 // The same look: the style-sheet text of the attributes and the tree flag.
 bool sameLook(const _CTreeViewDispAttr& a, const _CTreeViewDispAttr& b)
 {
@@ -113,8 +112,8 @@ TEST_F(TagTest, RefusedPairsAreReportedAndTheLastIconBearingLabelWins)
     _CUiResponder::_CScope xUi;
     // A carried label is no failure and still gives its icon; a missing label fails per item.
     _CUiResponder::push(_CUiResponder::_CAnswer::button(QMsgBox::BtnOK));
-    m_pView->labelInfoItems({a(), b()}, {QStringLiteral("One"), QStringLiteral("Plain"), QStringLiteral("Two"),
-                                         QStringLiteral("Gone")});
+    m_pView->labelInfoItems({a(), b()}, {QStringLiteral("One"), QStringLiteral("Plain"),
+                                         QStringLiteral("Two"), QStringLiteral("Gone")});
     EXPECT_EQ(iconOf(a()), 22);
     EXPECT_EQ(iconOf(b()), 22);
     ASSERT_EQ(_CUiResponder::shown().size(), 1);

@@ -27,7 +27,8 @@ TEST_F(ViewTest, PasswordIsSetOnceAndAskedAtTheNextOpen)
     m_pView->setPasswd();
     ASSERT_EQ(_CUiResponder::shown().size(), 2);
     EXPECT_EQ(_CUiResponder::shown().at(0).sClass, QStringLiteral("QDlgSetPasswd"));
-    EXPECT_TRUE(_CUiResponder::shown().at(1).text().contains(QStringLiteral("Successfully set the database password.")));
+    EXPECT_TRUE(_CUiResponder::shown().at(1).text().contains(
+        QStringLiteral("Successfully set the database password.")));
     EXPECT_TRUE(_CUiResponder::shown().at(1).text().contains(dbPath()));
     ASSERT_TRUE(m_pView->commitChanges());
 
@@ -70,7 +71,8 @@ TEST_F(ViewTest, LockRefusedWhileAnythingIsDirty)
         m_pView->lockDb();
         EXPECT_FALSE(m_pView->isLockedReadonly()) << pszWhat;
         ASSERT_EQ(_CUiResponder::shown().size(), n + 1) << pszWhat;
-        EXPECT_TRUE(_CUiResponder::shown().back().text().contains(QStringLiteral("save all changes before locking")))
+        EXPECT_TRUE(
+            _CUiResponder::shown().back().text().contains(QStringLiteral("save all changes before locking")))
             << pszWhat;
     };
     // An editor.

@@ -25,8 +25,7 @@
 
 using namespace dbview_test;
 
-namespace
-{
+namespace {
 QStringList childTitles(_CDbItem& xDb, const QString& sFolder)
 {
     QStringList vPaths;
@@ -94,13 +93,16 @@ TEST_F(ViewTest, RecursiveTitleSortReordersEveryLevelAndOtherTabsDoNothing)
         m_pView->promoteItemsToTopLevel();
     }
     EXPECT_TRUE(_CUiResponder::shown().isEmpty());
-    EXPECT_EQ(childTitles(*m_pDb, sA), (QStringList{QStringLiteral("beta"), QStringLiteral("Alpha"), QStringLiteral("gamma")}));
+    EXPECT_EQ(childTitles(*m_pDb, sA),
+              (QStringList{QStringLiteral("beta"), QStringLiteral("Alpha"), QStringLiteral("gamma")}));
     m_pView->navTabs()->setCurrentIndex(0);
     _CUiResponder::push(_CUiResponder::_CAnswer::accept(
         {{"ByName", true}, {"Ascending", true}, {"Case", false}, {"Recursive", true}}));
     m_pView->sortChildItems();
-    EXPECT_EQ(childTitles(*m_pDb, sA), (QStringList{QStringLiteral("Alpha"), QStringLiteral("beta"), QStringLiteral("gamma")}));
-    EXPECT_EQ(childTitles(*m_pDb, sA + QStringLiteral("x/")), (QStringList{QStringLiteral("one"), QStringLiteral("Two")}));
+    EXPECT_EQ(childTitles(*m_pDb, sA),
+              (QStringList{QStringLiteral("Alpha"), QStringLiteral("beta"), QStringLiteral("gamma")}));
+    EXPECT_EQ(childTitles(*m_pDb, sA + QStringLiteral("x/")),
+              (QStringList{QStringLiteral("one"), QStringLiteral("Two")}));
     EXPECT_EQ(_CUiResponder::unanswered(), 0);
 }
 

@@ -23,8 +23,7 @@
 
 using namespace dbview_test;
 
-namespace
-{
+namespace {
 QString slash(const QString& s)
 {
     return s + QLatin1Char('/');
@@ -127,7 +126,8 @@ TEST_F(ViewTest, TrashingTheShownBranchLetsItsEditorGoUnsaved)
     EXPECT_FALSE(m_pView->plainEdit()->isDirty());
     EXPECT_TRUE(m_pView->curDocFile().isEmpty());
     EXPECT_TRUE(m_pView->saveCurrentChanges());
-    EXPECT_EQ(stored(*m_pDb, item("A") + QStringLiteral("/Sub/_~_~_notes.txt")), QByteArray("\xEF\xBB\xBFold"));
+    EXPECT_EQ(stored(*m_pDb, item("A") + QStringLiteral("/Sub/_~_~_notes.txt")),
+              QByteArray("\xEF\xBB\xBFold"));
 }
 
 TEST_F(ViewTest, SymbolicLinksOpenThemselvesFromTheRelationListAndJumpFromTheOutline)
@@ -144,7 +144,8 @@ TEST_F(ViewTest, SymbolicLinksOpenThemselvesFromTheRelationListAndJumpFromTheOut
     ASSERT_TRUE(m_pView->setCurInfoItem(slash(item("A")), QString(), false));
     (void)m_pView->outlineView()->setCurItem(m_pView->outlineView()->itemOf(slash(item("B")), true), true);
     EXPECT_TRUE(_CLocalFile::isEquivalent(m_pView->curInfoItem(), item("B")));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return _CLocalFile::isEquivalent(m_pView->curInfoItem(), item("C")); }, 3000));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return _CLocalFile::isEquivalent(m_pView->curInfoItem(), item("C")); }, 3000));
     EXPECT_EQ(m_pView->curDocFile(), item("C") + QStringLiteral("/_~_~_notes.txt"));
 }
 
@@ -203,8 +204,12 @@ TEST_F(ViewTest, EveryChangingRoadRefusesUnderTheLock)
     const std::vector<std::pair<const char*, std::function<void()>>> vRoads = {
         {"add attachments", [&] { m_pView->onDragDropAddAttachments(sA, {sLocal}); }},
         {"add shortcuts", [&] { m_pView->onDragDropAddShortcuts(sA, {sLocal}); }},
-        {"move attachments", [&] { m_pView->onDragDropMoveAttachments({item("A") + QStringLiteral("/f.txt")}, sB); }},
-        {"image data", [&] { m_pView->onDragDropKeepImageDataAsAttachment({QStringLiteral("data:image/png;base64,AAAA")}); }},
+        {"move attachments",
+         [&] { m_pView->onDragDropMoveAttachments({item("A") + QStringLiteral("/f.txt")}, sB); }},
+        {"image data",
+         [&] {
+             m_pView->onDragDropKeepImageDataAsAttachment({QStringLiteral("data:image/png;base64,AAAA")});
+         }},
         {"import files", [&] { m_pView->importFilesAsAttachments(); }},
         {"import shortcuts", [&] { m_pView->importFilesAsShortcuts(); }},
         {"new attachment", [&] { xTemplate.trigger(); }},
@@ -227,9 +232,16 @@ TEST_F(ViewTest, EveryChangingRoadRefusesUnderTheLock)
         {"unlabel", [&] { m_pView->unlabelInfoItems({sA}, {QStringLiteral("L")}); }},
         {"quick unlabel", [&] { m_pView->onCancelQuickLabel(QStringLiteral("L")); }},
         {"apply label", [&] { m_pView->applyLabelToInfoItems(); }},
-        {"calendar", [&] { m_pView->linkCalendar({sB}, QDbView::calendarItemOfPeriod({QDate(2026, 2, 2), QDate(2026, 2, 2)})); }},
+        {"calendar",
+         [&] {
+             m_pView->linkCalendar({sB},
+                                   QDbView::calendarItemOfPeriod({QDate(2026, 2, 2), QDate(2026, 2, 2)}));
+         }},
         {"calendar command", [&] { m_pView->linkInfoItemsWithCalendar(); }},
-        {"calendar drop", [&] { m_pView->onDragDropCalendarInfoItems({sB}, {QDate(2026, 2, 2), QDate(2026, 2, 4)}); }},
+        {"calendar drop",
+         [&] {
+             m_pView->onDragDropCalendarInfoItems({sB}, {QDate(2026, 2, 2), QDate(2026, 2, 4)});
+         }},
         {"uncalendar", [&] { m_pView->unlinkCalendar(); }},
         {"reminder command", [&] { m_pView->setAsReminder(); }},
         {"reminder", [&] { m_pView->setReminder({sA}, true); }},

@@ -72,7 +72,9 @@ TEST_F(ViewTest, PanesTakeTheirTabsAndFocusNames)
 TEST_F(ViewTest, LabelAndThreadRequestsAndTheInitialSelection)
 {
     EXPECT_EQ(m_pDb->createLabel(QStringLiteral("/"), QStringLiteral("Work"), -1), QStringLiteral("Work"));
-    ASSERT_GT(_CDbTableOps::updateThreadListWith(*m_pDb, item("B") + QLatin1Char('/'), QStringLiteral("[[ Plan ]]")), 0);
+    ASSERT_GT(_CDbTableOps::updateThreadListWith(*m_pDb, item("B") + QLatin1Char('/'),
+                                                 QStringLiteral("[[ Plan ]]")),
+              0);
     makeView();
     EXPECT_NE(m_pView->labelView()->itemOf(QStringLiteral("Work")), nullptr);
     EXPECT_NE(m_pView->threadsView()->itemOf(QStringLiteral("Plan")), nullptr);
@@ -88,7 +90,9 @@ TEST_F(ViewTest, LabelAndThreadRequestsAndTheInitialSelection)
     EXPECT_EQ(m_pView->curNavTab(), 2);
     EXPECT_EQ(m_pView->curThreadItem(), QStringLiteral("Plan"));
     // A thread that appears later is there after the reload.
-    ASSERT_GT(_CDbTableOps::updateThreadListWith(*m_pDb, item("C") + QLatin1Char('/'), QStringLiteral("[[ Later ]]")), 0);
+    ASSERT_GT(_CDbTableOps::updateThreadListWith(*m_pDb, item("C") + QLatin1Char('/'),
+                                                 QStringLiteral("[[ Later ]]")),
+              0);
     m_pView->refreshThreadView();
     EXPECT_NE(m_pView->threadsView()->itemOf(QStringLiteral("Later")), nullptr);
     EXPECT_EQ(m_pView->curThreadItem(), QStringLiteral("Plan"));

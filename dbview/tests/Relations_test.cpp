@@ -21,8 +21,7 @@
 
 using namespace dbview_test;
 
-namespace
-{
+namespace {
 // The same look: the style-sheet text of the attributes and the tree flag.
 bool sameLook(const _CTreeViewDispAttr& a, const _CTreeViewDispAttr& b)
 {
@@ -160,12 +159,17 @@ TEST_F(LinkTest, NothingSelectedNamesTheFocusAsEachCommandSpellsIt)
         const QString sLink = fnLine([&] { m_pView->linkInfoItems(); });
         const QString sLabel = fnLine([&] { m_pView->labelInfoItems(); });
         const QString sCalendar = fnLine([&] { m_pView->linkInfoItemsWithCalendar(); });
-        EXPECT_TRUE(sLink.contains(QStringLiteral("No info items selected to make item links."))) << c.pszWhere;
-        EXPECT_TRUE(sLink.contains(QStringLiteral("Current input focus: ") + QLatin1String(c.pszLink))) << c.pszWhere;
+        EXPECT_TRUE(sLink.contains(QStringLiteral("No info items selected to make item links.")))
+            << c.pszWhere;
+        EXPECT_TRUE(sLink.contains(QStringLiteral("Current input focus: ") + QLatin1String(c.pszLink)))
+            << c.pszWhere;
         EXPECT_TRUE(sLabel.contains(QStringLiteral("No info items selected to apply labels."))) << c.pszWhere;
-        EXPECT_TRUE(sLabel.contains(QStringLiteral("Current input focus: ") + QLatin1String(c.pszLabel))) << c.pszWhere;
-        EXPECT_TRUE(sCalendar.contains(QStringLiteral("No info items selected to link with calendar."))) << c.pszWhere;
-        EXPECT_TRUE(sCalendar.contains(QStringLiteral("Current input focus: ") + QLatin1String(c.pszCalendar)))
+        EXPECT_TRUE(sLabel.contains(QStringLiteral("Current input focus: ") + QLatin1String(c.pszLabel)))
+            << c.pszWhere;
+        EXPECT_TRUE(sCalendar.contains(QStringLiteral("No info items selected to link with calendar.")))
+            << c.pszWhere;
+        EXPECT_TRUE(
+            sCalendar.contains(QStringLiteral("Current input focus: ") + QLatin1String(c.pszCalendar)))
             << c.pszWhere;
     }
     // Search results of another database only: the search pane is named.
@@ -211,7 +215,8 @@ TEST_F(LinkTest, UnlinkingFromTheRelationListWarnsAboutIndirectRows)
     pList->clearSelection();
     _CUiResponder::push(_CUiResponder::_CAnswer::button(QMsgBox::BtnOK));
     m_pView->unlinkInfoItems();
-    EXPECT_TRUE(_CUiResponder::shown().back().text().contains(QStringLiteral("No item links are currently selected.")));
+    EXPECT_TRUE(_CUiResponder::shown().back().text().contains(
+        QStringLiteral("No item links are currently selected.")));
     EXPECT_EQ(_CUiResponder::unanswered(), 0);
 }
 
@@ -251,7 +256,8 @@ TEST_F(LinkTest, DroppedLinksReportRefusedItems)
     m_pView->onDragDropLinkInfoItems({b(), c(), item("Gone/")}, a());
     EXPECT_TRUE(linked(c(), a()));
     ASSERT_EQ(_CUiResponder::shown().size(), 1);
-    EXPECT_TRUE(_CUiResponder::shown().at(0).text().contains(QStringLiteral("Failed to link the following item(s)")));
+    EXPECT_TRUE(
+        _CUiResponder::shown().at(0).text().contains(QStringLiteral("Failed to link the following item(s)")));
     EXPECT_TRUE(_CUiResponder::shown().at(0).vLines.contains(QStringLiteral("B")));
     EXPECT_FALSE(_CUiResponder::shown().at(0).vLines.contains(QStringLiteral("C")));
 }
@@ -294,7 +300,8 @@ TEST_F(LinkTest, CancellingAndJumpingNameOnlyRealLinks)
     m_pView->cancelSymLink();
     ASSERT_EQ(_CUiResponder::shown().size(), 1);
     EXPECT_EQ(_CUiResponder::shown().at(0).vLines.filter(s_sArrow).size(), 1);
-    EXPECT_TRUE(_CUiResponder::shown().at(0).vLines.contains(QStringLiteral("A") + s_sArrow + QStringLiteral("C")));
+    EXPECT_TRUE(
+        _CUiResponder::shown().at(0).vLines.contains(QStringLiteral("A") + s_sArrow + QStringLiteral("C")));
     EXPECT_EQ(m_pDb->seekDstPath(a(), true), a());
 
     // A jump on a cycle (A -> B -> A) or on a link whose real item is gone is no jump.
@@ -335,8 +342,10 @@ TEST_F(LinkTest, DroppedItemsBecomeChildLinkItems)
     _CUiResponder::push(_CUiResponder::_CAnswer::button(QMsgBox::BtnOK)); // failure list
     m_pView->onDragDropSymlinkInfoItem({b(), a()}, a());
     ASSERT_EQ(_CUiResponder::shown().size(), 2);
-    EXPECT_TRUE(_CUiResponder::shown().at(0).text().contains(QStringLiteral("Cannot create a symbolic link with itself.")));
-    EXPECT_TRUE(_CUiResponder::shown().at(1).text().contains(QStringLiteral("Failed to create following symbolic link(s).")));
+    EXPECT_TRUE(_CUiResponder::shown().at(0).text().contains(
+        QStringLiteral("Cannot create a symbolic link with itself.")));
+    EXPECT_TRUE(_CUiResponder::shown().at(1).text().contains(
+        QStringLiteral("Failed to create following symbolic link(s).")));
     EXPECT_TRUE(_CUiResponder::shown().at(1).vLines.contains(QStringLiteral("A")));
     QStringList vChildren;
     ASSERT_TRUE(m_pDb->listEntriesRecursively(a(), false, false, vChildren));

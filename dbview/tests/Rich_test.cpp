@@ -22,7 +22,7 @@ TEST_F(ViewTest, RichEditorShowsEachTypeAsItShould)
     {
         const char* pszName;
         const char* pszText;
-        int nKind;         // asked of openQsfFileInplace
+        int nKind;            // asked of openQsfFileInplace
         const char* pszShown; // part of the editor's plain text
         bool bReadonly;
     };
@@ -39,7 +39,9 @@ TEST_F(ViewTest, RichEditorShowsEachTypeAsItShould)
     // An RTF file as such programs write it: no mark, code page 1252, an escaped 8-bit
     // character.
     const QByteArray xRtf("{\\rtf1\\ansi\\ansicpg1252 Hello RTF caf\\'e9\\par}");
-    ASSERT_GE(m_pDb->importFileFromMem(item("A") + QStringLiteral("/raw.rtf"), xRtf.constData(), xRtf.size(), false), 0);
+    ASSERT_GE(m_pDb->importFileFromMem(item("A") + QStringLiteral("/raw.rtf"), xRtf.constData(), xRtf.size(),
+                                       false),
+              0);
     makeView();
     QSignalSpy xSpy(m_pView, &QDbView::docOpenedInplace);
     for (const Case& c : vCases) {
@@ -47,7 +49,8 @@ TEST_F(ViewTest, RichEditorShowsEachTypeAsItShould)
         xSpy.clear();
         ASSERT_TRUE(m_pView->openQsfFileInplace(sDoc, c.nKind, QString())) << c.pszName;
         EXPECT_EQ(xSpy.count(), 1) << c.pszName;
-        EXPECT_EQ(m_pView->curContentEditor(), static_cast<_CEditInterface*>(m_pView->richEdit())) << c.pszName;
+        EXPECT_EQ(m_pView->curContentEditor(), static_cast<_CEditInterface*>(m_pView->richEdit()))
+            << c.pszName;
         EXPECT_EQ(m_pView->curDocFile(), sDoc);
         EXPECT_TRUE(m_pView->richEdit()->toPlainText().contains(QLatin1String(c.pszShown)))
             << c.pszName << ": " << qPrintable(m_pView->richEdit()->toPlainText());
@@ -73,8 +76,8 @@ TEST_F(ViewTest, RichEditorAsksBeforeAFileOfAnotherType)
     _CUiResponder::push(_CUiResponder::_CAnswer::button(QMsgBox::BtnNo));
     EXPECT_FALSE(m_pView->openQsfFileWithRichEditor(sDoc, QString()));
     ASSERT_EQ(_CUiResponder::shown().size(), 1);
-    EXPECT_TRUE(_CUiResponder::shown().at(0).text().startsWith(
-        QStringLiteral("Opening the selected attachment file within the integarted rich text editor; Proceed?")));
+    EXPECT_TRUE(_CUiResponder::shown().at(0).text().startsWith(QStringLiteral(
+        "Opening the selected attachment file within the integarted rich text editor; Proceed?")));
     EXPECT_TRUE(_CUiResponder::shown().at(0).text().contains(QStringLiteral("data.zz9")));
     // Yes: shown, read-only as text of an unknown type.
     _CUiResponder::push(_CUiResponder::_CAnswer::button(QMsgBox::BtnYes));
@@ -96,7 +99,8 @@ TEST_F(ViewTest, RichEditorAsksBeforeAFileOfAnotherType)
 TEST_F(ViewTest, QrichIsHtmlFromTheRichEditorAndTextFromThePlainEditor)
 {
     const QString sDoc = item("A") + QStringLiteral("/_~_~_notes.qrich");
-    writeNote(item("A"), QStringLiteral("_~_~_notes.qrich"), QStringLiteral("<html><body><p>First</p></body></html>"));
+    writeNote(item("A"), QStringLiteral("_~_~_notes.qrich"),
+              QStringLiteral("<html><body><p>First</p></body></html>"));
     makeView();
     ASSERT_TRUE(m_pView->setCurInfoItem(item("A"), QString(), false));
     QRichTextEditEx* pRich = m_pView->richEdit();
@@ -148,5 +152,6 @@ TEST_F(ViewTest, RichStatusTextNamesTheTable)
     QTextCursor c = m_pView->richEdit()->textCursor();
     c.insertTable(3, 4);
     m_pView->richEdit()->setTextCursor(c);
-    EXPECT_EQ(m_pView->contentEditorStatsMsg(), QStringLiteral("Rich Text Document (RichEdit: 2, 1 Table: 3x4)"));
+    EXPECT_EQ(m_pView->contentEditorStatsMsg(),
+              QStringLiteral("Rich Text Document (RichEdit: 2, 1 Table: 3x4)"));
 }

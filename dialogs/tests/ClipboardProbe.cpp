@@ -19,8 +19,7 @@
 #include <cstdio>
 #include <unistd.h>
 
-namespace
-{
+namespace {
 int own()
 {
     auto* pData = new QMimeData;

@@ -11,8 +11,7 @@
 
 #include <memory>
 
-namespace dialogs_test
-{
+namespace dialogs_test {
 // Loads qsf5.so of the run-time folder (once); false when it is missing.
 bool loadQsf5();
 // A new database at the path, open read-write; null on failure.

@@ -19,7 +19,8 @@
 
 namespace {
 
-class QDlgBackupDbTest : public ::testing::Test {
+class QDlgBackupDbTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -82,7 +83,8 @@ TEST_F(QDlgBackupDbTest, StartsWithTheSettingsAndBrowses)
     ASSERT_TRUE(pBrowse);
     _CUiResponder::push(_CUiResponder::_CAnswer::files({}));
     pBrowse->click();
-    EXPECT_EQ(_CUiResponder::shown().last().sTitle, QStringLiteral("Choose a directory to keep backup files"));
+    EXPECT_EQ(_CUiResponder::shown().last().sTitle,
+              QStringLiteral("Choose a directory to keep backup files"));
     EXPECT_EQ(pFolder->text(), m_sDir + QStringLiteral("/custom"));
     _CUiResponder::push(_CUiResponder::_CAnswer::files({m_sDir}));
     pBrowse->click();

@@ -77,12 +77,14 @@ protected:
         ASSERT_GE(m_pDb->importFileFromMem(item("A/f.txt"), "x", 1, false), 0);
         ASSERT_GE(m_pDb->importFileFromMem(item("A/gone.txt"), "x", 1, false), 0);
         ASSERT_GT(m_pDb->createShortcut(item("A/s.url"), QStringLiteral("http://example.org/")), 0);
-        m_vIds << m_pDb->addBookmark(QStringLiteral("one"), item("A/"), QStringLiteral("f.txt"), QStringLiteral("x"));
+        m_vIds << m_pDb->addBookmark(QStringLiteral("one"), item("A/"), QStringLiteral("f.txt"),
+                                     QStringLiteral("x"));
         m_vIds << m_pDb->addBookmark(QStringLiteral("two"), item("A/"), QStringLiteral("s.url"), QString());
-        m_vIds << m_pDb->addBookmark(QStringLiteral("three"), item("A/"), QStringLiteral("gone.txt"), QString());
+        m_vIds << m_pDb->addBookmark(QStringLiteral("three"), item("A/"), QStringLiteral("gone.txt"),
+                                     QString());
         m_vIds << m_pDb->addBookmark(QStringLiteral("plain"), item("B/"), QString(), QString());
-        for (const char* psz : {"_~_~_notes.html", "_~_~_notes.qrich", "_~_~_notes.txt", "_~_~_notes.md",
-                                "_~_~_notes.rtf"}) {
+        for (const char* psz :
+             {"_~_~_notes.html", "_~_~_notes.qrich", "_~_~_notes.txt", "_~_~_notes.md", "_~_~_notes.rtf"}) {
             m_vIds << m_pDb->addBookmark(QStringLiteral("def ") + QString::fromLatin1(psz), item("B/"),
                                          QString::fromLatin1(psz), QString());
         }
@@ -260,7 +262,8 @@ TEST_F(QDlgBrowseBookmarkTest, DeleteWithAndWithoutThePrompt)
     _CUi::push(_CUi::_CAnswer::button(QMsgBox::BtnNo));
     btn(d, "Delete")->click();
     ASSERT_EQ(_CUi::shown().size(), 1);
-    EXPECT_EQ(_CUi::shown().at(0).vLines.value(0), QStringLiteral("Deleting the selected bookmark(s); Proceed?"));
+    EXPECT_EQ(_CUi::shown().at(0).vLines.value(0),
+              QStringLiteral("Deleting the selected bookmark(s); Proceed?"));
     EXPECT_EQ(names().size(), 7);
     _CUi::push(_CUi::_CAnswer::cancel());
     btn(d, "Delete")->click();
@@ -283,10 +286,13 @@ TEST_F(QDlgBrowseBookmarkTest, RenameInPlaceByTheSecondClick)
     // A first click selects; the second on the same row opens the editor.
     auto click = [&](int iRow) {
         QTreeWidgetItem* p = pList->topLevelItem(iRow);
-        QTest::mouseClick(pList->viewport(), Qt::LeftButton, Qt::NoModifier, pList->visualItemRect(p).center());
+        QTest::mouseClick(pList->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          pList->visualItemRect(p).center());
     };
-    auto editing = [&]() { return pList->viewport()->findChild<QLineEdit*>() != nullptr &&
-                                  pList->viewport()->findChild<QLineEdit*>()->isVisible(); };
+    auto editing = [&]() {
+        return pList->viewport()->findChild<QLineEdit*>() != nullptr &&
+               pList->viewport()->findChild<QLineEdit*>()->isVisible();
+    };
     click(0);
     EXPECT_FALSE(editing());
     click(1);

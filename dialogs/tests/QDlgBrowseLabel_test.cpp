@@ -28,13 +28,15 @@ protected:
         QDlgBrowseLabel::s_sLastPattern.clear();
         m_pDb = dialogs_test::createDb(QString::fromStdString(m_xDir.file("labels.kvx")));
         ASSERT_TRUE(m_pDb);
-        for (const auto& x : {std::make_pair("", "Work"), std::make_pair("Work", "Plans"),
-                              std::make_pair("Work/Plans", "Q1"), std::make_pair("", "Home"),
-                              std::make_pair("", "Misc")})
-            ASSERT_FALSE(m_pDb->createLabel(QString::fromLatin1(x.first), QString::fromLatin1(x.second), -1).isEmpty());
+        for (const auto& x :
+             {std::make_pair("", "Work"), std::make_pair("Work", "Plans"), std::make_pair("Work/Plans", "Q1"),
+              std::make_pair("", "Home"), std::make_pair("", "Misc")})
+            ASSERT_FALSE(m_pDb->createLabel(QString::fromLatin1(x.first), QString::fromLatin1(x.second), -1)
+                             .isEmpty());
     }
 
-    std::unique_ptr<QDlgBrowseLabel> make(const QString& sLabel, const QStringList& vChecked, bool bForbid = false)
+    std::unique_ptr<QDlgBrowseLabel> make(const QString& sLabel, const QStringList& vChecked,
+                                          bool bForbid = false)
     {
         return std::make_unique<QDlgBrowseLabel>(nullptr, m_pDb.get(), QString(), true, true, QString(),
                                                  QStringLiteral("Descr"), sLabel, vChecked, bForbid, bForbid);
@@ -81,14 +83,29 @@ TEST_F(QDlgBrowseLabelTest, ApplyAndRemoveBookkeeping)
     } vCases[] = {
         {"check an initially checked one", {on("Home")}, {}, {}, {"Home", "Work/Plans"}},
         {"uncheck a new one", {off("Misc")}, {}, {}, {"Home", "Work/Plans"}},
-        {"check a new one", {on("Misc"), on("Work")}, {"Misc", "Work"}, {}, {"Home", "Misc", "Work", "Work/Plans"}},
+        {"check a new one",
+         {on("Misc"), on("Work")},
+         {"Misc", "Work"},
+         {},
+         {"Home", "Misc", "Work", "Work/Plans"}},
         {"uncheck an initial one", {off("Home")}, {}, {"Home"}, {"Work/Plans"}},
         {"uncheck then recheck", {off("Home"), on("Home")}, {}, {}, {"Home", "Work/Plans"}},
         {"check then uncheck", {on("Misc"), off("Misc")}, {}, {}, {"Home", "Work/Plans"}},
-        {"rename a label to apply", {on("Misc"), rename("Misc", "Other")}, {"Other"}, {}, {"Home", "Other", "Work/Plans"}},
+        {"rename a label to apply",
+         {on("Misc"), rename("Misc", "Other")},
+         {"Other"},
+         {},
+         {"Home", "Other", "Work/Plans"}},
         // The initial list follows the rename of a parent, so unchecking it removes it.
-        {"rename then uncheck an initial one", {rename("Work", "Job"), off("Job/Plans")}, {}, {"Job/Plans"}, {"Home"}},
-        {"rename a branch to apply", {on("Work/Plans/Q1"), rename("Work", "Job")}, {"Job/Plans/Q1"}, {},
+        {"rename then uncheck an initial one",
+         {rename("Work", "Job"), off("Job/Plans")},
+         {},
+         {"Job/Plans"},
+         {"Home"}},
+        {"rename a branch to apply",
+         {on("Work/Plans/Q1"), rename("Work", "Job")},
+         {"Job/Plans/Q1"},
+         {},
          {"Home", "Job/Plans", "Job/Plans/Q1"}},
         {"removal drops the branch", {on("Work/Plans/Q1"), off("Home"), remove("Work")}, {}, {"Home"}, {}},
         {"removal of an unchecked initial one", {off("Work/Plans"), remove("Work/Plans")}, {}, {}, {"Home"}},
@@ -126,8 +143,9 @@ TEST_F(QDlgBrowseLabelTest, OkOnlyOnceTheUserActsAndTheForbidRules)
     EXPECT_TRUE(d->chosenLabel().isEmpty());
 
     // The move opener: neither the starting label nor anything below it.
-    QDlgBrowseLabel dMove(nullptr, m_pDb.get(), QStringLiteral("Dlg.BrowseLabel.MoveTo"), false, false, QStringLiteral("Move"),
-                          QString(), QStringLiteral("Work"), QStringList(), true, true);
+    QDlgBrowseLabel dMove(nullptr, m_pDb.get(), QStringLiteral("Dlg.BrowseLabel.MoveTo"), false, false,
+                          QStringLiteral("Move"), QString(), QStringLiteral("Work"), QStringList(), true,
+                          true);
     EXPECT_FALSE(dMove.findChild<QPushButton*>(QStringLiteral("NewChild"))->isVisibleTo(&dMove));
     EXPECT_EQ(dMove.labelView()->curLabelPath(), QStringLiteral("Work"));
     EXPECT_FALSE(ok(dMove)->isEnabled());
@@ -135,7 +153,8 @@ TEST_F(QDlgBrowseLabelTest, OkOnlyOnceTheUserActsAndTheForbidRules)
     {
         const char* psz;
         bool bOk;
-    } vMoves[] = {{"Work/Plans", false}, {"Work/Plans/Q1", false}, {"Home", true}, {"Work", false}, {"Misc", true}};
+    } vMoves[] = {
+        {"Work/Plans", false}, {"Work/Plans/Q1", false}, {"Home", true}, {"Work", false}, {"Misc", true}};
     for (const auto& m : vMoves) {
         dMove.labelView()->setCurItem(dMove.labelView()->exactItemOf(QString::fromLatin1(m.psz)), true);
         EXPECT_EQ(ok(dMove)->isEnabled(), m.bOk) << m.psz;
@@ -144,8 +163,8 @@ TEST_F(QDlgBrowseLabelTest, OkOnlyOnceTheUserActsAndTheForbidRules)
     EXPECT_EQ(dMove.chosenLabel(), QStringLiteral("Misc"));
 
     // No labels, no starting label: empty and OK off.
-    QDlgBrowseLabel dNone(nullptr, nullptr, QString(), false, true, QString(), QString(), QString(), QStringList(), false,
-                          false);
+    QDlgBrowseLabel dNone(nullptr, nullptr, QString(), false, true, QString(), QString(), QString(),
+                          QStringList(), false, false);
     EXPECT_EQ(dNone.labelView()->topLevelItemCount(), 0);
     EXPECT_FALSE(ok(dNone)->isEnabled());
 }

@@ -65,8 +65,8 @@ protected:
 
 TEST_F(QDlgBrowseOutlineTest, AllowRulesAgainstTheStartingItem)
 {
-    const QString vTargets[] = {item("G/P/S/"), item("G/P/"), item("G/"), item("G/P/S/C/"), item("G/P/Sib/"),
-                                item("G/P/S/C/D/")};
+    const QString vTargets[] = {item("G/P/S/"),   item("G/P/"),     item("G/"),
+                                item("G/P/S/C/"), item("G/P/Sib/"), item("G/P/S/C/D/")};
     // (self, parent, children) -> OK for self, parent, grandparent, child, sibling, grandchild
     const struct
     {

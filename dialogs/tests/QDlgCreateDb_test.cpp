@@ -20,7 +20,8 @@ namespace {
 
 using dialogs_test::writeFile;
 
-class QDlgCreateDbTest : public ::testing::Test {
+class QDlgCreateDbTest : public ::testing::Test
+{
 protected:
     void SetUp() override { dialogs_test::resetSettings(); }
     static QPushButton* okOf(QDlgCreateDb& d)
@@ -104,7 +105,8 @@ TEST_F(QDlgCreateDbTest, BrowseProposesTheFirstFreeNameAndKeepsTheChoice)
     ASSERT_EQ(_CUiResponder::shown().size(), 1);
     EXPECT_EQ(_CUiResponder::shown().last().sTitle, QStringLiteral("Create new database"));
     EXPECT_EQ(_CUiResponder::shown().last().vLines.value(0), dir() + QStringLiteral("/tarnel_3.kvx"));
-    EXPECT_EQ(_CUiResponder::shown().last().vLines.value(1), QStringLiteral("Tarnel databases (*.kvx);;All files (*)"));
+    EXPECT_EQ(_CUiResponder::shown().last().vLines.value(1),
+              QStringLiteral("Tarnel databases (*.kvx);;All files (*)"));
     EXPECT_TRUE(pPath->text().isEmpty());
     EXPECT_EQ(g_xOpt.m_sAppPathDbFiles, dir());
 
@@ -142,7 +144,8 @@ TEST_F(QDlgCreateDbTest, GroupTitleFollowsTheEncryptionFlag)
         QStringList vTitles;
         for (auto* p : d.findChildren<QGroupBox*>())
             vTitles << p->title();
-        EXPECT_TRUE(vTitles.contains(bEncrypt ? QStringLiteral("Security") : QStringLiteral("Authentication")));
+        EXPECT_TRUE(
+            vTitles.contains(bEncrypt ? QStringLiteral("Security") : QStringLiteral("Authentication")));
     }
 }
 

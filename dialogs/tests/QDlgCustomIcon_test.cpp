@@ -29,7 +29,8 @@
 
 namespace {
 
-class QDlgCustomIconTest : public ::testing::Test {
+class QDlgCustomIconTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -61,7 +62,10 @@ protected:
             v << list(d)->item(i)->text();
         return v;
     }
-    static _TIconID idAt(QDlgCustomIcon& d, int i) { return list(d)->item(i)->data(Qt::UserRole).toLongLong(); }
+    static _TIconID idAt(QDlgCustomIcon& d, int i)
+    {
+        return list(d)->item(i)->data(Qt::UserRole).toLongLong();
+    }
     // Width and height from a BMP file's header.
     static QSize bmpSize(const QString& sPath)
     {
@@ -71,7 +75,8 @@ protected:
         const QByteArray x = f.read(26);
         if (x.size() < 26 || !x.startsWith("BM"))
             return QSize();
-        return QSize(qFromLittleEndian<qint32>(x.constData() + 18), qAbs(qFromLittleEndian<qint32>(x.constData() + 22)));
+        return QSize(qFromLittleEndian<qint32>(x.constData() + 18),
+                     qAbs(qFromLittleEndian<qint32>(x.constData() + 22)));
     }
     // Exports the selection into the "out" folder and answers the information box.
     void exportSelected(QDlgCustomIcon& d)
@@ -110,8 +115,9 @@ TEST_F(QDlgCustomIconTest, ImportScalesStoresAsBmpAndExports)
     const QString sBad = m_sDir + QStringLiteral("/img/bad.png");
     ASSERT_TRUE(dialogs_test::writeFile(sBad, "not an image"));
     const QString sSvg = m_sDir + QStringLiteral("/img/Arrow.svg");
-    ASSERT_TRUE(dialogs_test::writeFile(
-        sSvg, "<svg xmlns='http://www.w3.org/2000/svg' width='24' height='24'><rect width='24' height='24' fill='green'/></svg>"));
+    ASSERT_TRUE(
+        dialogs_test::writeFile(sSvg, "<svg xmlns='http://www.w3.org/2000/svg' width='24' height='24'><rect "
+                                      "width='24' height='24' fill='green'/></svg>"));
     QDir(m_sDir).mkdir(QStringLiteral("img/last"));
     const QString sLast = png("last/Last.png", 10, 10);
 
@@ -126,8 +132,8 @@ TEST_F(QDlgCustomIconTest, ImportScalesStoresAsBmpAndExports)
     EXPECT_EQ(g_xOpt.m_sAppPathIconsExtra, m_sDir + QStringLiteral("/img"));
     _CUiResponder::push(_CUiResponder::_CAnswer::files({sSvg, sLast}));
     button(d, "Import")->click();
-    EXPECT_EQ(captions(d), QStringList({QStringLiteral("Wide"), QStringLiteral("Small"), QStringLiteral("Arrow"),
-                                        QStringLiteral("Last")}));
+    EXPECT_EQ(captions(d), QStringList({QStringLiteral("Wide"), QStringLiteral("Small"),
+                                        QStringLiteral("Arrow"), QStringLiteral("Last")}));
     EXPECT_EQ(g_xOpt.m_sAppPathIconsExtra, m_sDir + QStringLiteral("/img/last"));
     EXPECT_FALSE(list(d)->item(2)->icon().isNull());
 
@@ -173,20 +179,30 @@ TEST_F(QDlgCustomIconTest, ExportNames)
     list(d)->selectAll();
     exportSelected(d);
     const QStringList vFiles = QDir(m_sDir + QStringLiteral("/out")).entryList(QDir::Files, QDir::Name);
-    EXPECT_EQ(vFiles, QStringList({QStringLiteral("1a.bmp"), QStringLiteral("Map 2.bmp"), QStringLiteral("_..bmp")}));
+    EXPECT_EQ(vFiles,
+              QStringList({QStringLiteral("1a.bmp"), QStringLiteral("Map 2.bmp"), QStringLiteral("_..bmp")}));
 
-    struct {
+    struct
+    {
         const char* pszCaption;
         const char* pszName;
     } const vCases[] = {
-        {"Map 2.5", "Map 2.bmp"}, {"", "1a.bmp"},       {".", "1a.bmp"},         {"..", "1a.bmp"},
-        {"a/b\\c", "a_b_c.bmp"},  {"  .hidden", "hidden.bmp"}, {"tab\there", "tab_here.bmp"}, {"x.png", "x.bmp"},
+        {"Map 2.5", "Map 2.bmp"},
+        {"", "1a.bmp"},
+        {".", "1a.bmp"},
+        {"..", "1a.bmp"},
+        {"a/b\\c", "a_b_c.bmp"},
+        {"  .hidden", "hidden.bmp"},
+        {"tab\there", "tab_here.bmp"},
+        {"x.png", "x.bmp"},
     };
     for (const auto& c : vCases)
-        EXPECT_EQ(QDlgCustomIcon::exportFileNameOf(QString::fromUtf8(c.pszCaption), QStringLiteral("1a"), QStringLiteral("bmp")),
+        EXPECT_EQ(QDlgCustomIcon::exportFileNameOf(QString::fromUtf8(c.pszCaption), QStringLiteral("1a"),
+                                                   QStringLiteral("bmp")),
                   QString::fromUtf8(c.pszName))
             << c.pszCaption;
-    const QString sLong = QDlgCustomIcon::exportFileNameOf(QString(150, QChar(0x00e9)), QStringLiteral("1a"), QStringLiteral("bmp"));
+    const QString sLong = QDlgCustomIcon::exportFileNameOf(QString(150, QChar(0x00e9)), QStringLiteral("1a"),
+                                                           QStringLiteral("bmp"));
     EXPECT_LE(sLong.toUtf8().size(), 200);
     EXPECT_TRUE(sLong.endsWith(QStringLiteral(".bmp")));
     EXPECT_EQ(sLong.size(), 98 + 4);
@@ -240,7 +256,8 @@ TEST_F(QDlgCustomIconTest, ReplaceCaptionFilterSortsAndAccept)
         ASSERT_GE(m_pDb->replaceCustomIcon(-1, png((QByteArray(p) + ".png").constData(), 8, 8)), 0);
     const _CUiResponder::_CScope xResponder;
     QDlgCustomIcon d(nullptr, m_pDb.get());
-    EXPECT_EQ(captions(d), QStringList({QStringLiteral("Circle"), QStringLiteral("arrow"), QStringLiteral("Box")}));
+    EXPECT_EQ(captions(d),
+              QStringList({QStringLiteral("Circle"), QStringLiteral("arrow"), QStringLiteral("Box")}));
 
     // Replace keeps id and caption.
     QSignalSpy xReplaced(&d, &QDlgCustomIcon::customIconReplaced);
@@ -276,16 +293,18 @@ TEST_F(QDlgCustomIconTest, ReplaceCaptionFilterSortsAndAccept)
     EXPECT_EQ(list(d)->currentRow(), 0);
     d.onSortAlphabetDescending();
     EXPECT_EQ(button(d, "Sort")->text(), QStringLiteral("Sort by alphabet, Descending"));
-    EXPECT_EQ(captions(d), QStringList({QStringLiteral("arrow"), QStringLiteral("Untitled"), QStringLiteral("Circle")}));
+    EXPECT_EQ(captions(d),
+              QStringList({QStringLiteral("arrow"), QStringLiteral("Untitled"), QStringLiteral("Circle")}));
     d.onSortAlphabetAscending();
-    EXPECT_EQ(captions(d), QStringList({QStringLiteral("Circle"), QStringLiteral("Untitled"), QStringLiteral("arrow")}));
+    EXPECT_EQ(captions(d),
+              QStringList({QStringLiteral("Circle"), QStringLiteral("Untitled"), QStringLiteral("arrow")}));
     // A new import goes to the end; the date-added sort restores the database's order.
     _CUiResponder::push(_CUiResponder::_CAnswer::files({png("Aaa.png", 8, 8)}));
     button(d, "Import")->click();
     EXPECT_EQ(captions(d).last(), QStringLiteral("Aaa"));
     d.onSortByDateAdded();
-    EXPECT_EQ(captions(d), QStringList({QStringLiteral("Circle"), QStringLiteral("arrow"), QStringLiteral("Untitled"),
-                                        QStringLiteral("Aaa")}));
+    EXPECT_EQ(captions(d), QStringList({QStringLiteral("Circle"), QStringLiteral("arrow"),
+                                        QStringLiteral("Untitled"), QStringLiteral("Aaa")}));
 
     // A double click (the list's signal) accepts with the row's id.
     list(d)->setCurrentRow(1);

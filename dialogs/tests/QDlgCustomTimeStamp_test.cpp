@@ -17,14 +17,24 @@
 
 namespace {
 
-class QDlgCustomTimeStampTest : public ::testing::Test {
+class QDlgCustomTimeStampTest : public ::testing::Test
+{
 protected:
     void SetUp() override { dialogs_test::resetSettings(); }
     const _CClock::_CFixed m_xNow{QDateTime(QDate(2024, 3, 5), QTime(9, 7, 4))};
 
-    static QComboBox* dates(QDlgCustomTimeStamp& d) { return d.findChild<QComboBox*>(QStringLiteral("DatePicture")); }
-    static QComboBox* times(QDlgCustomTimeStamp& d) { return d.findChild<QComboBox*>(QStringLiteral("TimePicture")); }
-    static QString preview(QDlgCustomTimeStamp& d) { return d.findChild<QLineEdit*>(QStringLiteral("Preview"))->text(); }
+    static QComboBox* dates(QDlgCustomTimeStamp& d)
+    {
+        return d.findChild<QComboBox*>(QStringLiteral("DatePicture"));
+    }
+    static QComboBox* times(QDlgCustomTimeStamp& d)
+    {
+        return d.findChild<QComboBox*>(QStringLiteral("TimePicture"));
+    }
+    static QString preview(QDlgCustomTimeStamp& d)
+    {
+        return d.findChild<QLineEdit*>(QStringLiteral("Preview"))->text();
+    }
     static QPushButton* ok(QDlgCustomTimeStamp& d)
     {
         for (auto* p : d.findChildren<QPushButton*>())
@@ -42,7 +52,8 @@ TEST_F(QDlgCustomTimeStampTest, StampFromTheChosenPatterns)
     EXPECT_EQ(dates(d)->currentIndex(), 0);
     EXPECT_EQ(times(d)->currentIndex(), 0);
     EXPECT_EQ(preview(d), QStringLiteral("2024/3/5 9:07:04"));
-    struct {
+    struct
+    {
         int iDate;
         int iTime;
         const char* pszStamp;
@@ -78,7 +89,8 @@ TEST_F(QDlgCustomTimeStampTest, ANewDateKeepsBothPositions)
 {
     g_xOpt.m_bNavCalendarSundayFirst = false;
     QDlgCustomTimeStamp d(nullptr);
-    EXPECT_EQ(d.findChild<QDateEdit*>(QStringLiteral("Date"))->calendarWidget()->firstDayOfWeek(), Qt::Monday);
+    EXPECT_EQ(d.findChild<QDateEdit*>(QStringLiteral("Date"))->calendarWidget()->firstDayOfWeek(),
+              Qt::Monday);
     dates(d)->setCurrentIndex(8);
     times(d)->setCurrentIndex(1);
     d.findChild<QDateEdit*>(QStringLiteral("Date"))->setDate(QDate(2025, 12, 31));

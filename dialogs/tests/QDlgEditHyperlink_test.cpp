@@ -112,14 +112,17 @@ TEST_F(QDlgEditHyperlinkTest, KindsOfInputLinksAndWhatOkGives)
 {
     const QString sLabel = m_pA->makeHyperlinkOfLabelItem(QString(), QStringLiteral("L1"), true);
     const QString sDbOnly = QStringLiteral("kvx://entry?dbfile=") + m_pA->dbFilePath();
-    const QString sAttach = m_pA->makeHyperlinkOfQsfEntry(QString(), item("Doc/"), QStringLiteral("f.txt"), QString(), true);
+    const QString sAttach =
+        m_pA->makeHyperlinkOfQsfEntry(QString(), item("Doc/"), QStringLiteral("f.txt"), QString(), true);
     const QString sBkmkFile = QStringLiteral("kvx://entry?bmid=%1&file=f.txt").arg(m_nBookmark);
-    const QString sOwnItem = m_pA->makeHyperlinkOfQsfEntry(QString(), item("Own/"), QString(), QStringLiteral("Own"), true);
-    const QString sOtherItem =
-        m_pA->makeHyperlinkOfQsfEntry(m_pB->dbFilePath(), item("Minutes/"), QString(), QStringLiteral("Minutes"), true);
-    const QString sOtherByPath =
-        QStringLiteral("kvx://entry?dbfile=%1&itempath=%2&itemtext=Minutes").arg(m_pB->dbFilePath(), item("Minutes/"));
-    const QString sLost = QStringLiteral("kvx://entry?dbfile=%1&itempath=%2").arg(file("nowhere/c.kvx"), item("Own/"));
+    const QString sOwnItem =
+        m_pA->makeHyperlinkOfQsfEntry(QString(), item("Own/"), QString(), QStringLiteral("Own"), true);
+    const QString sOtherItem = m_pA->makeHyperlinkOfQsfEntry(m_pB->dbFilePath(), item("Minutes/"), QString(),
+                                                             QStringLiteral("Minutes"), true);
+    const QString sOtherByPath = QStringLiteral("kvx://entry?dbfile=%1&itempath=%2&itemtext=Minutes")
+                                     .arg(m_pB->dbFilePath(), item("Minutes/"));
+    const QString sLost =
+        QStringLiteral("kvx://entry?dbfile=%1&itempath=%2").arg(file("nowhere/c.kvx"), item("Own/"));
     ASSERT_FALSE(sLabel.isEmpty() || sAttach.isEmpty() || sOwnItem.isEmpty() || sOtherItem.isEmpty());
     _CDbItem::_CKvxHyperlinkInfo xLabel;
     ASSERT_TRUE(m_pA->parseKvxHyperlink(sLabel, xLabel));
@@ -128,7 +131,7 @@ TEST_F(QDlgEditHyperlinkTest, KindsOfInputLinksAndWhatOkGives)
     {
         QString sLink;
         int nKind;
-        QString sLine;  // the field's text
+        QString sLine; // the field's text
         bool bReadOnly, bVars;
         QString sTarget; // target item path after the constructor ("" : unchanged seed)
         bool bResolved;
@@ -137,8 +140,8 @@ TEST_F(QDlgEditHyperlinkTest, KindsOfInputLinksAndWhatOkGives)
         {QString(), 5, QStringLiteral("http://"), false, false, QString(), false, QStringLiteral("http://")},
         {QStringLiteral("FILE:///x"), 4, QStringLiteral("FILE:///x"), false, true, QString(), false,
          QStringLiteral("FILE:///x")},
-        {QStringLiteral("https://example.org/a%20b"), 5, QStringLiteral("https://example.org/a%20b"), false, false,
-         QString(), false, QStringLiteral("https://example.org/a%20b")},
+        {QStringLiteral("https://example.org/a%20b"), 5, QStringLiteral("https://example.org/a%20b"), false,
+         false, QString(), false, QStringLiteral("https://example.org/a%20b")},
         {sLabel, 0, xLabel.dispInfo(m_pA.get()), true, false, QString(), false, sLabel},
         {sDbOnly, 0, sDbOnly, true, false, QString(), false, sDbOnly},
         {sAttach, 2, QStringLiteral("Attachment: f.txt @ Doc"), true, false, item("Doc/"), true, sAttach},
@@ -146,10 +149,11 @@ TEST_F(QDlgEditHyperlinkTest, KindsOfInputLinksAndWhatOkGives)
         {sOwnItem, 1, QStringLiteral("Info item: Own"), true, false, item("Own/"), true,
          m_pA->makeHyperlinkOfQsfEntry(QString(), item("Own/"), QString(), QStringLiteral("Own"), false)},
         // Named by id inside another database: not resolved, OK keeps it.
-        {sOtherItem, 1, QStringLiteral("Info item: Minutes @ b.kvx"), true, false, QString(), false, sOtherItem},
+        {sOtherItem, 1, QStringLiteral("Info item: Minutes @ b.kvx"), true, false, QString(), false,
+         sOtherItem},
         {sOtherByPath, 1, QStringLiteral("Info item: Minutes @ b.kvx"), true, false, item("Minutes/"), true,
-         m_pA->makeHyperlinkOfQsfEntry(m_pB->dbFilePath(), item("Minutes/"), QString(), QStringLiteral("Minutes"),
-                                       false)},
+         m_pA->makeHyperlinkOfQsfEntry(m_pB->dbFilePath(), item("Minutes/"), QString(),
+                                       QStringLiteral("Minutes"), false)},
         // A database that cannot be found: unresolved, and OK gives the link as it was.
         {sLost, 1, QString(), true, false, QString(), false, sLost},
     };
@@ -257,8 +261,8 @@ TEST_F(QDlgEditHyperlinkTest, AttachmentBookmarkHandMadeAndFileLinks)
     EXPECT_EQ(d.linkKind(), 2);
     EXPECT_EQ(d.urlField()->text(), QStringLiteral("Attachment: f.txt @ Doc"));
     EXPECT_EQ(d.targetAttachmentPath(), item("Doc/f.txt"));
-    EXPECT_EQ(pressOk(d),
-              m_pA->makeHyperlinkOfQsfEntry(QString(), item("Doc/"), QStringLiteral("f.txt"), QString(), false));
+    EXPECT_EQ(pressOk(d), m_pA->makeHyperlinkOfQsfEntry(QString(), item("Doc/"), QStringLiteral("f.txt"),
+                                                        QString(), false));
 
     // A bookmark: its name percent-encoded, so it comes back whole and adds no keys.
     _CUi::push(_CUi::_CAnswer::interact([](QDialog* pDlg) {
@@ -332,12 +336,14 @@ TEST_F(QDlgEditHyperlinkTest, TypingDecidesOk)
 
 TEST_F(QDlgEditHyperlinkTest, VariablesListAndTheDefinitionPlugin)
 {
-    ASSERT_TRUE(m_pA->setRelaPathVar(QStringLiteral("PROJ"), QStringLiteral("/srv/proj"), QStringLiteral("r")));
+    ASSERT_TRUE(
+        m_pA->setRelaPathVar(QStringLiteral("PROJ"), QStringLiteral("/srv/proj"), QStringLiteral("r")));
     QDlgEditHyperlink d(nullptr, QString(), m_pA.get(), item("Doc/"));
     QStringList vLines = d.variablesList()->toPlainText().split(QLatin1Char('\n'));
     ASSERT_EQ(vLines.size(), 4);
     EXPECT_TRUE(vLines.at(0).startsWith(QStringLiteral("${TEMP}\t")));
-    EXPECT_EQ(vLines.at(1), QStringLiteral("${HOME}\t") + qEnvironmentVariable("HOME").replace(QLatin1Char('\\'), QLatin1Char('/')));
+    EXPECT_EQ(vLines.at(1), QStringLiteral("${HOME}\t") +
+                                qEnvironmentVariable("HOME").replace(QLatin1Char('\\'), QLatin1Char('/')));
     EXPECT_TRUE(vLines.at(2).startsWith(QStringLiteral("${DB}\t")));
     EXPECT_EQ(vLines.at(3), QStringLiteral("${PROJ}\t/srv/proj"));
     EXPECT_TRUE(d.variablesList()->isReadOnly());

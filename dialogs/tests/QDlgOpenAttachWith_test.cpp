@@ -18,7 +18,8 @@
 
 namespace {
 
-class QDlgOpenAttachWithTest : public ::testing::Test {
+class QDlgOpenAttachWithTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {

@@ -20,7 +20,8 @@
 
 namespace {
 
-class QDlgPasteSpecialTest : public ::testing::Test {
+class QDlgPasteSpecialTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -80,13 +81,15 @@ TEST_F(QDlgPasteSpecialTest, ImageAndTextAndTheStorageChoice)
         pData->setText(QStringLiteral("words"));
         setClipboard(pData);
         QDlgPasteSpecial d(0, nullptr);
-        EXPECT_EQ(offered(d), QStringList({QStringLiteral("Image data (PNG)*"), QStringLiteral("Plain text (TEXT)")}));
+        EXPECT_EQ(offered(d),
+                  QStringList({QStringLiteral("Image data (PNG)*"), QStringLiteral("Plain text (TEXT)")}));
         ASSERT_TRUE(d.findChild<QGroupBox*>(QStringLiteral("ImgStorage")));
         EXPECT_EQ(d.findChild<QRadioButton*>(QStringLiteral("Attachment"))->isChecked(),
                   QDlgPasteSpecial::s_bImgAsAttachment);
         EXPECT_EQ(d.findChild<QRadioButton*>(QStringLiteral("PasteRtf")), nullptr);
         EXPECT_EQ(d.findChild<QRadioButton*>(QStringLiteral("PasteImage"))->focusPolicy(), Qt::StrongFocus);
-        d.findChild<QRadioButton*>(bAttach ? QStringLiteral("Attachment") : QStringLiteral("Base64"))->setChecked(true);
+        d.findChild<QRadioButton*>(bAttach ? QStringLiteral("Attachment") : QStringLiteral("Base64"))
+            ->setChecked(true);
         d.accept();
         EXPECT_EQ(d.m_sFormat, QStringLiteral("img"));
         EXPECT_EQ(QDlgPasteSpecial::s_bImgAsAttachment, bAttach);
@@ -120,9 +123,11 @@ TEST_F(QDlgPasteSpecialTest, RichTextOnlyUnderTheExactFormatName)
     pData->setUrls({QUrl(QStringLiteral("https://example.org/"))});
     setClipboard(pData);
     QDlgPasteSpecial d(0, nullptr);
-    EXPECT_EQ(offered(d), QStringList({QStringLiteral("Hyperlink (URL)*"), QStringLiteral("Web content (HTML)"),
-                                       QStringLiteral("Rich text format (RTF)"), QStringLiteral("Plain text (TEXT)")}));
-    EXPECT_EQ(d.findChild<QRadioButton*>(QStringLiteral("PasteRtf"))->focusPolicy(), QRadioButton().focusPolicy());
+    EXPECT_EQ(offered(d),
+              QStringList({QStringLiteral("Hyperlink (URL)*"), QStringLiteral("Web content (HTML)"),
+                           QStringLiteral("Rich text format (RTF)"), QStringLiteral("Plain text (TEXT)")}));
+    EXPECT_EQ(d.findChild<QRadioButton*>(QStringLiteral("PasteRtf"))->focusPolicy(),
+              QRadioButton().focusPolicy());
     EXPECT_EQ(d.findChild<QRadioButton*>(QStringLiteral("PasteUrl"))->focusPolicy(), Qt::StrongFocus);
     d.findChild<QRadioButton*>(QStringLiteral("PasteRtf"))->setChecked(true);
     d.accept();

@@ -89,7 +89,8 @@ TEST_F(QDlgPickEntriesTest, UnlinkAndUnlabelOfferTheRowsAndReportTheSelection)
 
 TEST_F(QDlgPickEntriesTest, AttachmentsFollowTheOutlineAndOkNeedsOneItemAndAFile)
 {
-    QDlgSelectAttachments d(nullptr, m_pDb.get(), QString(), QString(), QStringLiteral("Pick"), item("X/"), true);
+    QDlgSelectAttachments d(nullptr, m_pDb.get(), QString(), QString(), QStringLiteral("Pick"), item("X/"),
+                            true);
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Select attachment(s)"));
     auto* pOk = d.findChild<QPushButton*>(QStringLiteral("OK"));
     EXPECT_EQ(d.outline()->curPath(), item("X/"));
@@ -116,8 +117,8 @@ TEST_F(QDlgPickEntriesTest, AttachmentsFollowTheOutlineAndOkNeedsOneItemAndAFile
 
 TEST_F(QDlgPickEntriesTest, SingleSelectionAndAFirstItemThatIsNotFound)
 {
-    QDlgSelectAttachments d(nullptr, m_pDb.get(), QString(), QStringLiteral("Hyperlink to ..."), QString(), item("X/"),
-                            false);
+    QDlgSelectAttachments d(nullptr, m_pDb.get(), QString(), QStringLiteral("Hyperlink to ..."), QString(),
+                            item("X/"), false);
     EXPECT_EQ(d.attachmentList()->selectionMode(), QAbstractItemView::SingleSelection);
     d.attachmentList()->setCurrentItem(d.attachmentList()->itemOf(QStringLiteral("f2.txt")));
     emit d.attachmentList()->itemDoubleClicked(item("X/f2.txt"));

@@ -53,7 +53,8 @@ TEST(QDlgSaveSearchTest, CutsAndFilters)
     EXPECT_EQ(lineOf(d50, "FindPhrase"), QStringLiteral("Find phrase: ") + s50);
     const QString s100 = QString(QLatin1Char('b')).repeated(100);
     QDlgSaveSearch d100(nullptr, nullptr, queryOf(s100));
-    EXPECT_EQ(lineOf(d100, "FindPhrase"), QStringLiteral("Find phrase: ") + s100.left(80) + QStringLiteral("..."));
+    EXPECT_EQ(lineOf(d100, "FindPhrase"),
+              QStringLiteral("Find phrase: ") + s100.left(80) + QStringLiteral("..."));
 
     QDlgSaveSearch dRe(nullptr, nullptr, queryOf(QStringLiteral("\\bcost[0-9]{2}\\b"), true));
     EXPECT_EQ(dRe.findChild<QLineEdit*>(QStringLiteral("Name"))->text(), QStringLiteral("Find [cost]"));

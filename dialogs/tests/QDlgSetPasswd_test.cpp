@@ -26,13 +26,14 @@ QPushButton* buttonOf(QWidget& d, const char* pszText)
 TEST(QDlgSetPasswdTest, OkNeedsEqualNonEmptyPasswordsInBothModes)
 {
     dialogs_test::resetSettings();
-    struct {
+    struct
+    {
         const char* psz1;
         const char* psz2;
         bool bOk;
     } const vCases[] = {
-        {"", "", false}, {"abc", "", false}, {"abc", "abc", true}, {"Secret", "secret", false}, {"abc", "abcd", false},
-        {" ", " ", true},
+        {"", "", false},        {"abc", "", false}, {"abc", "abc", true}, {"Secret", "secret", false},
+        {"abc", "abcd", false}, {" ", " ", true},
     };
     for (bool bEncrypt : {false, true}) {
         g_xOpt.m_bStorageCanEncrypt = bEncrypt;
@@ -61,7 +62,8 @@ TEST(QDlgCommentTest, LabelFieldAndUntrimmedResult)
     dialogs_test::resetSettings();
     QDlgComment d(nullptr, QStringLiteral("report.pdf"), QStringLiteral("old note"));
     EXPECT_EQ(d.windowTitle(), QStringLiteral("Comment on attachment"));
-    EXPECT_EQ(d.findChild<QLabel*>(QStringLiteral("Descr"))->text(), QStringLiteral("Comment on [ report.pdf ]"));
+    EXPECT_EQ(d.findChild<QLabel*>(QStringLiteral("Descr"))->text(),
+              QStringLiteral("Comment on [ report.pdf ]"));
     auto* pField = d.findChild<QLineEdit*>(QStringLiteral("Comment"));
     EXPECT_EQ(pField->text(), QStringLiteral("old note"));
     QPushButton* pOk = buttonOf(d, "OK");

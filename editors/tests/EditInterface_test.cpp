@@ -48,7 +48,10 @@ public:
     QString getSelHtml() const override { return QString(); }
     QString getSelText() const override { return m_sSelText; }
     QUrl docUrl() const override { return QUrl(); }
-    void setPlainText(const QString& s, const QUrl&) override { m_vCalls << QStringLiteral("setPlainText:") + s; }
+    void setPlainText(const QString& s, const QUrl&) override
+    {
+        m_vCalls << QStringLiteral("setPlainText:") + s;
+    }
     bool insertHtmlText(const QString& s) override
     {
         m_vCalls << QStringLiteral("html:") + s;
@@ -91,7 +94,10 @@ public:
     void setBackColor(const QColor& c) override { m_vCalls << QStringLiteral("back:") + c.name(); }
     bool removeFormatting() override { return true; }
     QString getDocumentMargin(const QString&) const override { return QString(); }
-    bool setDocumentMargin(const QString&, const QString&, const QString&, const QString&) override { return true; }
+    bool setDocumentMargin(const QString&, const QString&, const QString&, const QString&) override
+    {
+        return true;
+    }
     QSize viewSize() const override { return QSize(); }
     QString makeBookmarkAnchor() override { return QString(); }
     bool triggerBookmarkAnchor(const QString&) override { return false; }
@@ -174,7 +180,8 @@ TEST(EditInterface, ClearContentsUnbindsAndShowsTheHint)
     xPlain.clearContents();
     EXPECT_EQ(xPlain.docFile(), QString());
     EXPECT_TRUE(xPlain.isReadonly());
-    EXPECT_TRUE(xPlain.m_vCalls.contains(QStringLiteral("setPlainText:\nNo content available to view/edit.\n")));
+    EXPECT_TRUE(
+        xPlain.m_vCalls.contains(QStringLiteral("setPlainText:\nNo content available to view/edit.\n")));
     RecordingEditor xHtml(nullptr, 1);
     xHtml.clearContents();
     EXPECT_EQ(xHtml.m_vCalls, QStringList{QStringLiteral("setReadonly:1")});
@@ -206,11 +213,14 @@ TEST(EditInterface, ClipboardKinds)
     EXPECT_TRUE(sImg.endsWith(QStringLiteral("' alt='' title='' />")));
 
     auto* pUrls = new QMimeData;
-    pUrls->setUrls({QUrl(QStringLiteral("https://a.example/x?y=1&z='2'")), QUrl(QStringLiteral("file:///tmp/f.txt"))});
+    pUrls->setUrls(
+        {QUrl(QStringLiteral("https://a.example/x?y=1&z='2'")), QUrl(QStringLiteral("file:///tmp/f.txt"))});
     setClipboard(pUrls);
     ASSERT_TRUE(x.pasteSpecial(QStringLiteral("url")));
     EXPECT_EQ(x.m_vCalls.takeLast(),
-              QStringLiteral("html:<div><a href='https://a.example/x?y=1&amp;z=&#39;2&#39;'>https://a.example/x?y=1&amp;z=&apos;2&apos;</a></div>\n"
+              QStringLiteral("html:<div><a "
+                             "href='https://a.example/x?y=1&amp;z=&#39;2&#39;'>https://a.example/"
+                             "x?y=1&amp;z=&apos;2&apos;</a></div>\n"
                              "<div><a href='file:///tmp/f.txt'>file:///tmp/f.txt</a></div>"));
 
     auto* pRtf = new QMimeData;
@@ -280,7 +290,8 @@ TEST(EditInterface, InsertMimeDataByKind)
     xUrl.setUrls({QUrl(QStringLiteral("http://x.y/a'b"))});
     ASSERT_TRUE(x.insertMimeData(&xUrl, QStringLiteral("URL")));
     EXPECT_EQ(x.m_vCalls.takeLast(),
-              QStringLiteral("html:<span>&nbsp;</span><a href='http://x.y/a&#39;b'>http://x.y/a&apos;b</a><span>&nbsp;</span>"));
+              QStringLiteral("html:<span>&nbsp;</span><a "
+                             "href='http://x.y/a&#39;b'>http://x.y/a&apos;b</a><span>&nbsp;</span>"));
 }
 
 TEST(EditInterface, HyperlinksAndUrlLists)
@@ -288,10 +299,13 @@ TEST(EditInterface, HyperlinksAndUrlLists)
     RecordingEditor xRich(nullptr, 2);
     EXPECT_TRUE(xRich.insertHyperlink(QStringLiteral("http://e.org/?a=1&b='q'"), QString()));
     EXPECT_EQ(xRich.m_vCalls.takeLast(),
-              QStringLiteral("html:<span>&nbsp;</span><a href='http://e.org/?a=1&amp;b=&#39;q&#39;'>http://e.org/?a=1&amp;b=&apos;q&apos;</a><span>&nbsp;</span>"));
+              QStringLiteral("html:<span>&nbsp;</span><a "
+                             "href='http://e.org/?a=1&amp;b=&#39;q&#39;'>http://e.org/"
+                             "?a=1&amp;b=&apos;q&apos;</a><span>&nbsp;</span>"));
     EXPECT_TRUE(xRich.insertHyperlink(QStringLiteral("http://e.org/"), QStringLiteral("<Label>")));
     EXPECT_EQ(xRich.m_vCalls.takeLast(),
-              QStringLiteral("html:<span>&nbsp;</span><a href='http://e.org/'>&lt;Label&gt;</a><span>&nbsp;</span>"));
+              QStringLiteral(
+                  "html:<span>&nbsp;</span><a href='http://e.org/'>&lt;Label&gt;</a><span>&nbsp;</span>"));
     EXPECT_FALSE(xRich.insertHyperlink(QString(), QStringLiteral("label")));
     xRich.m_bReadonly = true;
     EXPECT_FALSE(xRich.insertHyperlink(QStringLiteral("http://e.org/"), QString()));
@@ -307,7 +321,8 @@ TEST(EditInterface, HyperlinksAndUrlLists)
     EXPECT_EQ(xPlain.m_vCalls.takeLast(), QStringLiteral("text:[My link](http://e.org/a%20b%28c%29)"));
     // The insertion's own result comes back.
     xPlain.m_bReadonly = false;
-    EXPECT_TRUE(xPlain._insertUrls({QUrl(QStringLiteral("http://a.b/1")), QUrl(QStringLiteral("kvx://entry/x"))}));
+    EXPECT_TRUE(
+        xPlain._insertUrls({QUrl(QStringLiteral("http://a.b/1")), QUrl(QStringLiteral("kvx://entry/x"))}));
     EXPECT_EQ(xPlain.m_vCalls.takeLast(), QStringLiteral("text:http://a.b/1\nkvx://entry/x"));
     EXPECT_FALSE(xPlain._insertUrls({}));
 
@@ -345,8 +360,8 @@ TEST(EditInterface, FontsStylesAndTheFormatBrush)
         EXPECT_EQ(x.m_vCalls,
                   (QStringList{QStringLiteral("begin:Set text font"), QStringLiteral("family:Fx"),
                                QStringLiteral("size:9"), QStringLiteral("bold:%1").arg(nWeight == 58),
-                               QStringLiteral("italic:0"), QStringLiteral("underline:0"), QStringLiteral("strikeout:0"),
-                               QStringLiteral("end")}))
+                               QStringLiteral("italic:0"), QStringLiteral("underline:0"),
+                               QStringLiteral("strikeout:0"), QStringLiteral("end")}))
             << nWeight;
     }
 
@@ -389,7 +404,8 @@ TEST(EditInterface, MatchHighlightingState)
     xOpts.bRegExp = xOpts.bCaseSensitive = xOpts.bWholeWords = true;
     EXPECT_TRUE(x.highlightMatchOccurrences(QStringLiteral("p"), xOpts));
     EXPECT_EQ(x.m_sMatchPhrase, QStringLiteral("p"));
-    EXPECT_EQ(x.m_xMatchOptions.toString(QStringLiteral(",")), QStringLiteral("RegExp,CaseSensitive,WholeWords"));
+    EXPECT_EQ(x.m_xMatchOptions.toString(QStringLiteral(",")),
+              QStringLiteral("RegExp,CaseSensitive,WholeWords"));
     EXPECT_TRUE(x.clearMatchOccurrences());
     EXPECT_TRUE(x.m_sMatchPhrase.isEmpty());
     EXPECT_EQ(x.m_xMatchOptions.toString(QStringLiteral(",")), QStringLiteral("AllOccurrences"));

@@ -11,8 +11,7 @@
 
 #include <memory>
 
-namespace editors_test
-{
+namespace editors_test {
 // The run-time folder and its support folders.
 QString runDir();
 // Every setting at its default; scripts and themes from the run-time folder, the light
@@ -85,4 +84,3 @@ public:
     int m_nReloads = 0;
 };
 } // namespace editors_test
-

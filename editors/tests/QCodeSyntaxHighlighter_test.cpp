@@ -22,7 +22,8 @@ QColor colourAt(const QTextDocument& xDoc, int nBlock, int nCol)
 {
     const QTextBlock b = xDoc.findBlockByNumber(nBlock);
     for (const QTextLayout::FormatRange& r : b.layout()->formats()) {
-        if (nCol >= r.start && nCol < r.start + r.length && r.format.hasProperty(QTextFormat::ForegroundBrush))
+        if (nCol >= r.start && nCol < r.start + r.length &&
+            r.format.hasProperty(QTextFormat::ForegroundBrush))
             return r.format.foreground().color();
     }
     return QColor();
@@ -63,10 +64,9 @@ protected:
     std::unique_ptr<QCodeSyntaxHighlighter> m_pHighlighter;
 };
 
-const char* const s_lpszCLike =
-    "var vTags = [{classname: 'kw', tags: 'if, int'}];\n"
-    "var vComments = [{classname: 'cmt', start: '/*', end: '*/'},\n"
-    "                 {classname: 'str', start: '\"', end: '\"'}];\n";
+const char* const s_lpszCLike = "var vTags = [{classname: 'kw', tags: 'if, int'}];\n"
+                                "var vComments = [{classname: 'cmt', start: '/*', end: '*/'},\n"
+                                "                 {classname: 'str', start: '\"', end: '\"'}];\n";
 
 TEST_F(HighlighterTest, BlankBlocksKeepTheState)
 {
@@ -174,10 +174,13 @@ TEST_F(HighlighterTest, MatchOccurrencesOverrideAndBadPatternsClear)
 TEST_F(HighlighterTest, HighlightRendersCode)
 {
     EXPECT_EQ(QCodeSyntaxHighlighter::highlight(QString(), QStringLiteral("t"), 10), QString());
-    ASSERT_TRUE(m_xSupport.definition(QStringLiteral("t"), QStringLiteral("var vTags = [{classname: 'kw', tags: 'alpha'}];")));
-    ASSERT_TRUE(m_xSupport.definition(QStringLiteral("u"), QStringLiteral("var vTags = [{classname: 'kw2', tags: 'beta'}];")));
+    ASSERT_TRUE(m_xSupport.definition(QStringLiteral("t"),
+                                      QStringLiteral("var vTags = [{classname: 'kw', tags: 'alpha'}];")));
+    ASSERT_TRUE(m_xSupport.definition(QStringLiteral("u"),
+                                      QStringLiteral("var vTags = [{classname: 'kw2', tags: 'beta'}];")));
     editors_test::_CLogLines xLog;
-    const QString sHtml = QCodeSyntaxHighlighter::highlight(QStringLiteral("alpha beta"), QStringLiteral("t+u"), 11);
+    const QString sHtml =
+        QCodeSyntaxHighlighter::highlight(QStringLiteral("alpha beta"), QStringLiteral("t+u"), 11);
     EXPECT_FALSE(xLog.containing(QStringLiteral("applyHlqt: t + u")).isEmpty());
     QTextDocument xBack;
     xBack.setHtml(sHtml);
@@ -190,7 +193,8 @@ TEST_F(HighlighterTest, HighlightRendersCode)
 TEST(HighlightWithShippedFiles, IntIsAKeywordOfCpp)
 {
     editors_test::resetSettings();
-    const QString sHtml = QCodeSyntaxHighlighter::highlight(QStringLiteral("int x;"), QStringLiteral("cpp"), 10);
+    const QString sHtml =
+        QCodeSyntaxHighlighter::highlight(QStringLiteral("int x;"), QStringLiteral("cpp"), 10);
     QTextDocument xDoc;
     xDoc.setHtml(sHtml);
     EXPECT_EQ(xDoc.toPlainText(), QStringLiteral("int x;"));

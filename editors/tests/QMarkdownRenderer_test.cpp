@@ -22,15 +22,18 @@ TEST(MarkdownShipped, MarkedRendersAFragment)
     EXPECT_EQ(QMarkdownRenderer(QStringLiteral("# T")).toHtmlText(true, QString()),
               QStringLiteral("<h1 id=\"t\">T</h1>\n"));
     const QString sHtml =
-        QMarkdownRenderer(QStringLiteral("| a | b |\n|---|---|\n| 1 | 2 |\n\n- [x] done\n\n```cpp\nint x;\n```\n\n"
-                                         "Sum $a_1 * b_2$ and\n\n$$\nx^2 < y\n$$\n"))
+        QMarkdownRenderer(
+            QStringLiteral("| a | b |\n|---|---|\n| 1 | 2 |\n\n- [x] done\n\n```cpp\nint x;\n```\n\n"
+                           "Sum $a_1 * b_2$ and\n\n$$\nx^2 < y\n$$\n"))
             .toHtmlText(true, QString());
     EXPECT_TRUE(sHtml.contains(QStringLiteral("<table>"))) << qPrintable(sHtml);
     EXPECT_TRUE(sHtml.contains(QStringLiteral("checkbox"))) << qPrintable(sHtml);
     EXPECT_TRUE(sHtml.contains(QStringLiteral("<code class=\"language-cpp\">int x;"))) << qPrintable(sHtml);
     // Mathematics passes through as written (no emphasis from "_" or "*").
-    EXPECT_TRUE(sHtml.contains(QStringLiteral("<span class=\"math\">$a_1 * b_2$</span>"))) << qPrintable(sHtml);
-    EXPECT_TRUE(sHtml.contains(QStringLiteral("<div class=\"math\">$$\nx^2 &lt; y\n$$</div>"))) << qPrintable(sHtml);
+    EXPECT_TRUE(sHtml.contains(QStringLiteral("<span class=\"math\">$a_1 * b_2$</span>")))
+        << qPrintable(sHtml);
+    EXPECT_TRUE(sHtml.contains(QStringLiteral("<div class=\"math\">$$\nx^2 &lt; y\n$$</div>")))
+        << qPrintable(sHtml);
     // A price is not mathematics.
     EXPECT_EQ(QMarkdownRenderer(QStringLiteral("$5 and $6")).toHtmlText(true, QString()),
               QStringLiteral("<p>$5 and $6</p>\n"));
@@ -46,13 +49,16 @@ TEST(MarkdownShipped, PiecewiseLexingGivesTheWholeTextsResult)
     const QString sText = QStringLiteral(
         "# Head\n\nSee [the ref] and [x][].\n\n- loose\n\n- list\n\n  continued\n\n1. one\n\n2. two\n\n"
         "```\nfenced\n\nunindented in fence\n```\n\n<!--\n\nhidden line\n-->\n\n<pre>\n\nraw\n</pre>\n\n"
-        "> quote\n\ntext $a$\n\n    indented code\n\n    more code\n\n[the ref]: http://e.org/1\n[x]: http://e.org/2\n");
+        "> quote\n\ntext $a$\n\n    indented code\n\n    more code\n\n[the ref]: http://e.org/1\n[x]: "
+        "http://e.org/2\n");
     QJSEngine xEngine;
-    xEngine.evaluate(_CTextFile::load(g_xOpt.getScriptFilePath(QStringLiteral("marked/marked.js")), QString()) +
-                     QStringLiteral("\n\n") +
-                     _CTextFile::load(g_xOpt.getScriptFilePath(QStringLiteral("marked/marked.tweaks.js")), QString()));
-    QJSValue vWhole = xEngine.evaluate(QStringLiteral(
-        "(function (s) { return marked.parse(s, {gfm: true, breaks: false, headerIds: true, headerPrefix: '', mangle: false}); })"));
+    xEngine.evaluate(
+        _CTextFile::load(g_xOpt.getScriptFilePath(QStringLiteral("marked/marked.js")), QString()) +
+        QStringLiteral("\n\n") +
+        _CTextFile::load(g_xOpt.getScriptFilePath(QStringLiteral("marked/marked.tweaks.js")), QString()));
+    QJSValue vWhole =
+        xEngine.evaluate(QStringLiteral("(function (s) { return marked.parse(s, {gfm: true, breaks: false, "
+                                        "headerIds: true, headerPrefix: '', mangle: false}); })"));
     ASSERT_TRUE(vWhole.isCallable());
     const QString sExpected = vWhole.call({QJSValue(sText)}).toString();
     EXPECT_TRUE(sExpected.contains(QStringLiteral("href=\"http://e.org/2\""))) << qPrintable(sExpected);
@@ -66,7 +72,8 @@ TEST(MarkdownShipped, ThePageOfTheShippedTemplate)
     _CUiResponder::_CScope xScope;
     QCoreApplication::setApplicationName(QStringLiteral("kvx8edit"));
     g_xOpt.m_nHtmlEditTabWidth = 4;
-    const QString sPage = QMarkdownRenderer(QStringLiteral("Hello *there*")).toHtmlText(false, QStringLiteral("  Tom & Jerry "));
+    const QString sPage = QMarkdownRenderer(QStringLiteral("Hello *there*"))
+                              .toHtmlText(false, QStringLiteral("  Tom & Jerry "));
     EXPECT_TRUE(sPage.contains(QStringLiteral("<p>Hello <em>there</em></p>"))) << qPrintable(sPage);
     EXPECT_TRUE(sPage.contains(QStringLiteral("<title>Tom &amp; Jerry</title>")));
     EXPECT_TRUE(sPage.contains(QStringLiteral("content=\"kvx8edit\"")));
@@ -92,15 +99,20 @@ protected:
     // A tweak script whose render function has the body given.
     bool render(const QString& sBody) const
     {
-        return editors_test::writeText(m_xSupport.scripts() + QStringLiteral("/marked/marked.tweaks.js"),
-                                       QStringLiteral("// our render function\nfunction _renderMarkdownSafely(s) { ") +
-                                           sBody + QStringLiteral(" }\n"));
+        return editors_test::writeText(
+            m_xSupport.scripts() + QStringLiteral("/marked/marked.tweaks.js"),
+            QStringLiteral("// our render function\nfunction _renderMarkdownSafely(s) { ") + sBody +
+                QStringLiteral(" }\n"));
     }
     bool page(const QString& sTemplate) const
     {
-        return editors_test::writeText(m_xSupport.scripts() + QStringLiteral("/marked/marked.html"), sTemplate);
+        return editors_test::writeText(m_xSupport.scripts() + QStringLiteral("/marked/marked.html"),
+                                       sTemplate);
     }
-    static QString toPage(const QString& sMarkdown) { return QMarkdownRenderer(sMarkdown).toHtmlText(false, QString()); }
+    static QString toPage(const QString& sMarkdown)
+    {
+        return QMarkdownRenderer(sMarkdown).toHtmlText(false, QString());
+    }
     // The page with the markers of the sections that stayed taken out.
     static QString withoutMarkers(const QString& sPage)
     {
@@ -124,7 +136,8 @@ const char* const s_lpszSections =
 TEST_F(MarkdownTest, OptionalSectionsFollowTheSettings)
 {
     ASSERT_TRUE(page(QString::fromLatin1(s_lpszSections)));
-    EXPECT_EQ(withoutMarkers(toPage(QStringLiteral("x"))), QStringLiteral("[M][P][T1][T2][H][][][]{<p>x</p>}"));
+    EXPECT_EQ(withoutMarkers(toPage(QStringLiteral("x"))),
+              QStringLiteral("[M][P][T1][T2][H][][][]{<p>x</p>}"));
     g_xOpt.m_bMarkdownUseMermaidJs = false;
     g_xOpt.m_bMarkdownUsePanguJs = false;
     g_xOpt.m_bMarkdownUseTocJs = false;
@@ -134,9 +147,10 @@ TEST_F(MarkdownTest, OptionalSectionsFollowTheSettings)
 
 TEST_F(MarkdownTest, MathSectionsByTextAndRenderers)
 {
-    ASSERT_TRUE(page(QStringLiteral("[<!-- MathJax2 begins -->2 %MathJaxScale% %MathJax2Config%<!-- MathJax2 ends -->]"
-                                    "[<!-- MathJax3 begins -->3 %MathJaxScale% %MathJax3Config%<!-- MathJax3 ends -->]"
-                                    "[<!-- Katex begins -->K<!-- Katex ends -->]")));
+    ASSERT_TRUE(page(
+        QStringLiteral("[<!-- MathJax2 begins -->2 %MathJaxScale% %MathJax2Config%<!-- MathJax2 ends -->]"
+                       "[<!-- MathJax3 begins -->3 %MathJaxScale% %MathJax3Config%<!-- MathJax3 ends -->]"
+                       "[<!-- Katex begins -->K<!-- Katex ends -->]")));
     g_xOpt.m_nContentMathjaxScale = 120;
     g_xOpt.m_sContentMathjaxConfig = QStringLiteral("cfg();");
     const struct
@@ -165,7 +179,8 @@ TEST_F(MarkdownTest, PlaceholdersAndTheirOrder)
     QCoreApplication::setApplicationName(QStringLiteral("AppX"));
     g_xOpt.m_nHtmlEditTabWidth = 3;
     ASSERT_TRUE(page(QStringLiteral("%AppTitle%|%nTabWidth%|%DOCUMENT_TITLE%|%MARKDOWN_CONTENT%")));
-    EXPECT_EQ(QMarkdownRenderer(QStringLiteral("%AppTitle% %DOCUMENT_TITLE%")).toHtmlText(false, QStringLiteral("  A & B ")),
+    EXPECT_EQ(QMarkdownRenderer(QStringLiteral("%AppTitle% %DOCUMENT_TITLE%"))
+                  .toHtmlText(false, QStringLiteral("  A & B ")),
               QStringLiteral("AppX|3|A &amp; B|<p>%AppTitle% %DOCUMENT_TITLE%</p>"));
 }
 
@@ -188,7 +203,8 @@ TEST_F(MarkdownTest, MissingLibraryAndNullResults)
                                  QStringLiteral("return '';")}) {
         ASSERT_TRUE(render(sBody));
         xLog.lines().clear();
-        EXPECT_EQ(QMarkdownRenderer(QStringLiteral("x")).toHtmlText(true, QString()), QString()) << qPrintable(sBody);
+        EXPECT_EQ(QMarkdownRenderer(QStringLiteral("x")).toHtmlText(true, QString()), QString())
+            << qPrintable(sBody);
         EXPECT_EQ(xLog.containing(QStringLiteral("C Failed to render Markdown document.")).size(), 1);
     }
 }
@@ -201,7 +217,8 @@ TEST_F(MarkdownTest, ScriptErrorsShowTheBoxUnlessQuiet)
     _CUiResponder::push(_CUiResponder::_CAnswer::button(0x400));
     EXPECT_EQ(toPage(QStringLiteral("x")), QString());
     ASSERT_EQ(_CUiResponder::shown().size(), 1);
-    EXPECT_EQ(_CUiResponder::shown().last().vLines.value(0), QStringLiteral("Uncaught exception invoking markdown renderer."));
+    EXPECT_EQ(_CUiResponder::shown().last().vLines.value(0),
+              QStringLiteral("Uncaught exception invoking markdown renderer."));
     EXPECT_FALSE(_CUiResponder::shown().last().text().contains(QStringLiteral("File:")));
     EXPECT_EQ(xLog.containing(QStringLiteral("in marked scripts:")).size(), 1);
     // Inside a network request only the log.
@@ -224,7 +241,8 @@ TEST_F(MarkdownTest, ScriptErrorsShowTheBoxUnlessQuiet)
 
 TEST_F(MarkdownTest, TheEngineHoldsNoProgramObjects)
 {
-    ASSERT_TRUE(render(QStringLiteral("return [typeof g_xGlobal, typeof plugin, typeof alert, typeof platform].join(',');")));
+    ASSERT_TRUE(render(QStringLiteral(
+        "return [typeof g_xGlobal, typeof plugin, typeof alert, typeof platform].join(',');")));
     EXPECT_EQ(QMarkdownRenderer(QStringLiteral("x")).toHtmlText(true, QString()),
               QStringLiteral("undefined,undefined,undefined,undefined"));
 }

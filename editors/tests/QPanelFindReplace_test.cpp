@@ -82,7 +82,8 @@ TEST_F(PanelTest, ReturnSearchesForwardAndShiftReturnBackward)
     // The buttons are disabled while the find signal is delivered.
     QList<bool> vButtonsDuringSignal;
     QObject::connect(&xPanel, &QPanelFindReplace::findNext, [&]() {
-        vButtonsDuringSignal << xPanel.findChild<QToolButtonTransparent*>(QStringLiteral("FindNext"))->isEnabled();
+        vButtonsDuringSignal
+            << xPanel.findChild<QToolButtonTransparent*>(QStringLiteral("FindNext"))->isEnabled();
     });
     QTest::keyClicks(xPanel.findInput(), QStringLiteral("abc"));
     QTest::keyClick(xPanel.findInput(), Qt::Key_Return);
@@ -98,8 +99,8 @@ TEST_F(PanelTest, ButtonsFollowTheFindText)
 {
     QPanelFindReplace xPanel;
     xPanel.enableReplace(true);
-    const QStringList vNames = {QStringLiteral("FindNext"), QStringLiteral("FindPrevious"), QStringLiteral("Replace"),
-                                QStringLiteral("ReplaceAll")};
+    const QStringList vNames = {QStringLiteral("FindNext"), QStringLiteral("FindPrevious"),
+                                QStringLiteral("Replace"), QStringLiteral("ReplaceAll")};
     for (const QString& s : vNames)
         EXPECT_FALSE(xPanel.findChild<QToolButtonTransparent*>(s)->isEnabled()) << qPrintable(s);
     xPanel.setPattern(QStringLiteral("x"));

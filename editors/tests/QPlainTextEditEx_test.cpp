@@ -49,7 +49,8 @@ TEST_F(PlainEditTest, LoadingChoosesTheSyntaxFromTheExtension)
     m_xEdit.setCurDocFile(QStringLiteral("/d/a/main.CPP"));
     m_xEdit.setPlainText(QStringLiteral("int x;"), QUrl(QStringLiteral("kvx://1a.dbptr/d/a/noext")));
     EXPECT_EQ(pH->fileType(), QStringLiteral("cpp"));
-    EXPECT_EQ(pH->syntaxNames(), (QStringList{QStringLiteral("cpp"), QStringLiteral("url")})); // no thread tags
+    EXPECT_EQ(pH->syntaxNames(),
+              (QStringList{QStringLiteral("cpp"), QStringLiteral("url")})); // no thread tags
 
     // Neither: no syntax.
     m_xEdit.setCurDocFile(QString());
@@ -64,8 +65,8 @@ TEST_F(PlainEditTest, LoadingChoosesTheSyntaxFromTheExtension)
     g_xOpt.m_bPlainEditHighlightNumbers = g_xOpt.m_bPlainEditHighlightDatestamps =
         g_xOpt.m_bPlainEditHighlightTimestamps = true;
     m_xEdit.setPlainText(QStringLiteral("1 2"), QUrl(QStringLiteral("kvx://1a.dbptr/d/a/x.txt")));
-    EXPECT_EQ(pH->syntaxNames(), (QStringList{QStringLiteral("thread"), QStringLiteral("num"), QStringLiteral("date"),
-                                              QStringLiteral("time")}));
+    EXPECT_EQ(pH->syntaxNames(), (QStringList{QStringLiteral("thread"), QStringLiteral("num"),
+                                              QStringLiteral("date"), QStringLiteral("time")}));
     m_xEdit.syntaxHighlight(QStringLiteral("python"));
     EXPECT_EQ(pH->syntaxNames(), QStringList{QStringLiteral("python")});
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
@@ -302,21 +303,22 @@ TEST(ViewSide, SignalsConnectBySignature)
         {&xEdit, SIGNAL(focusOut())},
         {&xEdit, SIGNAL(linkHover(QUrl))},
         {&xEdit, SIGNAL(linkLeave())},
-        {&xEdit, SIGNAL(contextMenuRequest(QPoint,_CContextMenuData))},
+        {&xEdit, SIGNAL(contextMenuRequest(QPoint, _CContextMenuData))},
         {&xEdit, SIGNAL(setFocusForBackTab())},
-        {&xEdit, SIGNAL(editorHotkeyPressed(int,Qt::KeyboardModifiers))},
-        {&xEdit, SIGNAL(aboutToThread(QString&,QPoint))},
+        {&xEdit, SIGNAL(editorHotkeyPressed(int, Qt::KeyboardModifiers))},
+        {&xEdit, SIGNAL(aboutToThread(QString&, QPoint))},
         {&xEdit, SIGNAL(readOnlyChanged(bool))},
         {&xEdit, SIGNAL(selectionChanged())},
-        {&xPanel, SIGNAL(highlightMatchOccurrences(QString,_CFindOptions))},
-        {&xPanel, SIGNAL(findNext(QString,_CFindOptions))},
-        {&xPanel, SIGNAL(replace(QString,QString,_CFindOptions))},
-        {&xPanel, SIGNAL(replaceAll(QString,QString,_CFindOptions))},
+        {&xPanel, SIGNAL(highlightMatchOccurrences(QString, _CFindOptions))},
+        {&xPanel, SIGNAL(findNext(QString, _CFindOptions))},
+        {&xPanel, SIGNAL(replace(QString, QString, _CFindOptions))},
+        {&xPanel, SIGNAL(replaceAll(QString, QString, _CFindOptions))},
         {&xPanel, SIGNAL(advancedSearch())},
         {&xPanel, SIGNAL(visibilityChanged(bool))},
     };
     for (const auto& s : vSignals) {
-        const QMetaObject::Connection c = QObject::connect(s.pSender, s.pszSignal, &xReceiver, SLOT(deleteLater()));
+        const QMetaObject::Connection c =
+            QObject::connect(s.pSender, s.pszSignal, &xReceiver, SLOT(deleteLater()));
         EXPECT_TRUE(bool(c)) << s.pszSignal;
         QObject::disconnect(c);
     }

@@ -96,7 +96,8 @@ TEST_F(RichFormatTest, ListsAndIndents)
     EXPECT_TRUE(m_xEdit.isBulletedList());
 
     // Outdent never goes below 0; both run as one undo step.
-    load(QStringLiteral("<p>a</p><p style=\"-qt-block-indent:1\">b</p><p style=\"-qt-block-indent:3\">c</p>"));
+    load(
+        QStringLiteral("<p>a</p><p style=\"-qt-block-indent:1\">b</p><p style=\"-qt-block-indent:3\">c</p>"));
     selectBlocks(0, 2);
     m_xEdit.outdent();
     EXPECT_EQ(block(0).blockFormat().indent(), 0);

@@ -57,7 +57,8 @@ protected:
         m_pDb = editors_test::createDb(qs(m_xTmp.file("rich.kvx")));
         ASSERT_TRUE(m_pDb);
         g_vDbItems.append(m_pDb.get()); // listed as open, so its entry URLs resolve
-        ASSERT_TRUE(editors_test::putFile(*m_pDb, QStringLiteral("/Viduruvid/data/a1/pic.png"), pngBytes(7, 5)));
+        ASSERT_TRUE(
+            editors_test::putFile(*m_pDb, QStringLiteral("/Viduruvid/data/a1/pic.png"), pngBytes(7, 5)));
         ASSERT_TRUE(editors_test::putFile(*m_pDb, s_sNote, "x"));
         m_pEdit = std::make_unique<QRichTextEditEx>(nullptr, m_pDb.get(), 2);
         m_pEdit->resize(500, 300);
@@ -91,7 +92,8 @@ protected:
     }
     void mouse(QEvent::Type nType, Qt::MouseButton nButton, const QPoint& pt)
     {
-        const Qt::MouseButtons nButtons = nType == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(nButton);
+        const Qt::MouseButtons nButtons =
+            nType == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(nButton);
         QMouseEvent x(nType, pt, m_pEdit->viewport()->mapToGlobal(pt), nButton, nButtons, Qt::NoModifier);
         QApplication::sendEvent(m_pEdit->viewport(), &x);
     }
@@ -119,7 +121,8 @@ TEST_F(RichEditTest, NoteWithAnImageRoundTripsAndPicksItsHighlighting)
     m_pEdit->setTextCursor(c);
     m_pEdit->ensureCursorVisible();
     QCoreApplication::processEvents(); // the posted repaint lays the image out
-    const QVariant vImage = m_pEdit->document()->resource(QTextDocument::ImageResource, QUrl(QStringLiteral("pic.png")));
+    const QVariant vImage =
+        m_pEdit->document()->resource(QTextDocument::ImageResource, QUrl(QStringLiteral("pic.png")));
     EXPECT_EQ(qvariant_cast<QPixmap>(vImage).size(), QSize(7, 5)) << "the layout took it from the database";
 
     const QString sFirst = m_pEdit->toHtmlText();
@@ -210,7 +213,8 @@ TEST_F(RichEditTest, FindAndReplace)
 
     EXPECT_EQ(m_pEdit->replaceAll(QString(), QStringLiteral("x"), xOpts), 0);
     xOpts.bRegExp = true;
-    EXPECT_EQ(m_pEdit->replaceAll(QStringLiteral("z*"), QStringLiteral("x"), xOpts), 0) << "empty matches skipped";
+    EXPECT_EQ(m_pEdit->replaceAll(QStringLiteral("z*"), QStringLiteral("x"), xOpts), 0)
+        << "empty matches skipped";
     EXPECT_EQ(m_pEdit->replaceAll(QStringLiteral("(c)at"), QStringLiteral("\\1ow"), xOpts), 3);
     EXPECT_EQ(m_pEdit->toPlainText(), QStringLiteral("cow cow dog cow"));
 
@@ -240,7 +244,8 @@ TEST_F(RichEditTest, ZoomRewritesPointSizesWithinThePresets)
         return v;
     };
     m_pEdit->zoomIn();
-    EXPECT_EQ(sizes(), (QList<double>{7, 13, 288, double(nDefault + 1)})) << "text without a size zooms from the default";
+    EXPECT_EQ(sizes(), (QList<double>{7, 13, 288, double(nDefault + 1)}))
+        << "text without a size zooms from the default";
     EXPECT_TRUE(m_pEdit->isDirty()) << "a change of the document";
     for (int i = 0; i < 3; ++i)
         m_pEdit->zoomOut();
@@ -266,7 +271,8 @@ TEST_F(RichEditTest, DoubleBracketAsksForAThread)
     sAnswer.clear();
     QTest::keyClicks(m_pEdit.get(), QStringLiteral("[["));
     EXPECT_EQ(nAsked, 2);
-    EXPECT_EQ(m_pEdit->toPlainText(), QStringLiteral("see [[ Project X ]] [[")) << "no answer keeps the brackets";
+    EXPECT_EQ(m_pEdit->toPlainText(), QStringLiteral("see [[ Project X ]] [["))
+        << "no answer keeps the brackets";
     QTest::keyClick(m_pEdit.get(), Qt::Key_BracketLeft, Qt::AltModifier);
     EXPECT_EQ(nAsked, 2) << "never with Alt";
 }
@@ -384,7 +390,8 @@ TEST_F(RichEditTest, DropsOfAttachmentsAndLocalImages)
     xUrl.setUrls({QUrl::fromLocalFile(sFile)});
     drop(&xUrl);
     const QString sHtml = m_pEdit->toHtmlText();
-    const QString sEscaped = QStringLiteral("file://") + QString(sFile).replace(QLatin1Char(' '), QStringLiteral("%20"));
+    const QString sEscaped =
+        QStringLiteral("file://") + QString(sFile).replace(QLatin1Char(' '), QStringLiteral("%20"));
     EXPECT_EQ(imagesAndLinks(), QStringList{QStringLiteral("img:") + sEscaped});
     EXPECT_EQ(m_pEdit->toPlainText().remove(QChar::ObjectReplacementCharacter), QStringLiteral("typed start"))
         << "the earlier edit stays";
@@ -404,14 +411,16 @@ TEST_F(RichEditTest, PrintsToPdf)
     QProcess xProc;
     xProc.start(QStringLiteral("pdftotext"), {sPdf, QStringLiteral("-")});
     ASSERT_TRUE(xProc.waitForFinished(30000));
-    EXPECT_TRUE(QString::fromUtf8(xProc.readAllStandardOutput()).contains(QStringLiteral("Printable words here")));
+    EXPECT_TRUE(
+        QString::fromUtf8(xProc.readAllStandardOutput()).contains(QStringLiteral("Printable words here")));
 }
 
 TEST_F(RichEditTest, ThemeRecolouringWaitsWhileThereIsUndo)
 {
     g_xOpt.m_sDocumentHyperlinkColor = QStringLiteral("#123456");
     uiMacros().update(g_xOpt);
-    ASSERT_TRUE(_CColorUtils::fromString(uiMacros().macros().value(QStringLiteral("DocumentHyperlinkColor"))).isValid());
+    ASSERT_TRUE(_CColorUtils::fromString(uiMacros().macros().value(QStringLiteral("DocumentHyperlinkColor")))
+                    .isValid());
     loadHtml(QStringLiteral("<p><a href=\"https://e.org/\">link</a> text</p>"));
     m_pEdit->moveToEndOfDoc();
     QTest::keyClicks(m_pEdit.get(), QStringLiteral("!"));

@@ -66,7 +66,8 @@ TEST(TextCursorEx, ShippedUrlsAroundTheCaret)
     }
     // Any column.
     const QTextCursorEx c = cursorAt(xDoc, 0);
-    EXPECT_EQ(c._matchUrl(QStringLiteral("a www.b.c and http://d.e"), -1).captured(), QStringLiteral("http://d.e"));
+    EXPECT_EQ(c._matchUrl(QStringLiteral("a www.b.c and http://d.e"), -1).captured(),
+              QStringLiteral("http://d.e"));
     EXPECT_FALSE(QTextCursorEx(QTextCursor())._matchUrl(QStringLiteral("http://x.y"), -1).hasMatch());
     EXPECT_TRUE(QTextCursorEx(QTextCursor()).detectUrl().first.isEmpty());
 }
@@ -111,9 +112,9 @@ TEST(TextCursorEx, FirstUrlPatternAndLastThreadPatternWin)
                                     QStringLiteral("var vTags = [{classname: 'url', pattern: 'ab[0-9]'},"
                                                    " {classname: 'url', pattern: 'xab[0-9]+'},"
                                                    " {classname: 'url', pattern: 'ab[0-9]'}];")));
-    ASSERT_TRUE(xSupport.definition(QStringLiteral("thread"),
-                                    QStringLiteral("var vTags = [{classname: 'thread', pattern: '<(\\\\w+)>'},"
-                                                   " {classname: 'thread', pattern: '<(\\\\w)'}];")));
+    ASSERT_TRUE(xSupport.definition(
+        QStringLiteral("thread"), QStringLiteral("var vTags = [{classname: 'thread', pattern: '<(\\\\w+)>'},"
+                                                 " {classname: 'thread', pattern: '<(\\\\w)'}];")));
     EXPECT_TRUE(QTextCursorEx::loadUrlPatterns());
     EXPECT_TRUE(QTextCursorEx::loadThreadPatterns());
     EXPECT_EQ(QTextCursorEx::urlPatterns().size(), 2); // the repeated pattern is kept once

@@ -96,8 +96,8 @@ TEST(TextDocumentEx, PixmapOfEachSourceKind)
     QTextDocumentEx xDoc(pDb.get(), nullptr);
     xDoc.setCurDocPath(QStringLiteral("/Viduruvid/data/a1/_~_~_notes.qrich"));
 
-    const QString sDataUrl = _CPixmap::dataUrlFromPixmap(QPixmap::fromImage(QImage(6, 6, QImage::Format_RGB32)),
-                                                         QStringLiteral("png"));
+    const QString sDataUrl = _CPixmap::dataUrlFromPixmap(
+        QPixmap::fromImage(QImage(6, 6, QImage::Format_RGB32)), QStringLiteral("png"));
     const struct
     {
         QString sSrc;
@@ -105,18 +105,18 @@ TEST(TextDocumentEx, PixmapOfEachSourceKind)
     } vCases[] = {
         {QString(), QSize()},
         {sDataUrl, QSize(6, 6)},
-        {QStringLiteral("pic.png"), QSize(7, 5)},                     // the item folder in the database
-        {QStringLiteral("pic%2Epng"), QSize(7, 5)},                   // percent-decoded first
+        {QStringLiteral("pic.png"), QSize(7, 5)},   // the item folder in the database
+        {QStringLiteral("pic%2Epng"), QSize(7, 5)}, // percent-decoded first
         {QStringLiteral("missing.png"), QSize()},
-        {sDiskFile, QSize(4, 3)},                                      // absolute path
+        {sDiskFile, QSize(4, 3)}, // absolute path
         {QStringLiteral("file://") + sDiskFile, QSize(4, 3)},
         {QStringLiteral("FILE://") + sDiskFile, QSize(4, 3)},
         {QString(sSpaced).replace(QLatin1Char(' '), QStringLiteral("%20")), QSize(2, 2)},
         {QStringLiteral("file://") + qs(xTmp.file("nothing.png")), QSize()},
-        {QStringLiteral("${HOME}/home.png"), QSize(3, 9)},             // a relative-path variable first
+        {QStringLiteral("${HOME}/home.png"), QSize(3, 9)}, // a relative-path variable first
         {QStringLiteral("${home}/home.png"), QSize(3, 9)},
         {QStringLiteral("${NOSUCHVAR}/home.png"), QSize()},
-        {QStringLiteral("c:pic.png"), QSize()},                        // a name with ":" is never looked up
+        {QStringLiteral("c:pic.png"), QSize()}, // a name with ":" is never looked up
         {QStringLiteral("sub/pic.png"), QSize()},
         {QStringLiteral("http://example.org/pic.png"), QSize()},
     };
@@ -215,8 +215,9 @@ TEST(TextDocumentEx, CapturingGroupsLikePythonRe)
         {"plain", "plain", "no refs", "no refs"},
     };
     for (const auto& c : vCases) {
-        const auto r = QTextDocumentEx::applyCapturingGroups(QString::fromUtf8(c.pszSelected), QString::fromUtf8(c.pszFind),
-                                                             xRe, QString::fromUtf8(c.pszReplace));
+        const auto r = QTextDocumentEx::applyCapturingGroups(QString::fromUtf8(c.pszSelected),
+                                                             QString::fromUtf8(c.pszFind), xRe,
+                                                             QString::fromUtf8(c.pszReplace));
         EXPECT_TRUE(r.first) << c.pszFind;
         EXPECT_EQ(r.second, QString::fromUtf8(c.pszResult)) << c.pszFind << " / " << c.pszReplace;
     }
@@ -234,16 +235,21 @@ TEST(TextDocumentEx, CapturingGroupsEdgeCases)
     EXPECT_EQ(r.second, QStringLiteral("<b>"));
     EXPECT_EQ(xLog.containing(QStringLiteral("Undefined capturing group: \\5")).size(), 1);
     // The match must start at the selection's first character.
-    r = QTextDocumentEx::applyCapturingGroups(QStringLiteral("xab"), QStringLiteral("ab"), xRe, QStringLiteral("\\0"));
+    r = QTextDocumentEx::applyCapturingGroups(QStringLiteral("xab"), QStringLiteral("ab"), xRe,
+                                              QStringLiteral("\\0"));
     EXPECT_EQ(r, qMakePair(false, QStringLiteral("\\0")));
     // Case follows the flag.
-    r = QTextDocumentEx::applyCapturingGroups(QStringLiteral("AB"), QStringLiteral("(a)b"), xRe, QStringLiteral("\\1"));
+    r = QTextDocumentEx::applyCapturingGroups(QStringLiteral("AB"), QStringLiteral("(a)b"), xRe,
+                                              QStringLiteral("\\1"));
     EXPECT_EQ(r, qMakePair(true, QStringLiteral("A")));
     xRe.bCaseSensitive = true;
-    r = QTextDocumentEx::applyCapturingGroups(QStringLiteral("AB"), QStringLiteral("(a)b"), xRe, QStringLiteral("\\1"));
+    r = QTextDocumentEx::applyCapturingGroups(QStringLiteral("AB"), QStringLiteral("(a)b"), xRe,
+                                              QStringLiteral("\\1"));
     EXPECT_FALSE(r.first);
     // Invalid expressions and empty selections never match.
-    EXPECT_FALSE(QTextDocumentEx::applyCapturingGroups(QStringLiteral("(("), QStringLiteral("(("), xRe, QString()).first);
+    EXPECT_FALSE(
+        QTextDocumentEx::applyCapturingGroups(QStringLiteral("(("), QStringLiteral("(("), xRe, QString())
+            .first);
     EXPECT_FALSE(QTextDocumentEx::applyCapturingGroups(QString(), QStringLiteral("a"), xRe, QString()).first);
 
     // Without the flag: the whole selection equals the phrase; the replacement as given.
@@ -253,9 +259,11 @@ TEST(TextDocumentEx, CapturingGroupsEdgeCases)
               qMakePair(true, QStringLiteral("\\1")));
     xPlain.bCaseSensitive = true;
     EXPECT_FALSE(
-        QTextDocumentEx::applyCapturingGroups(QStringLiteral("Cat"), QStringLiteral("cat"), xPlain, QString()).first);
-    EXPECT_FALSE(
-        QTextDocumentEx::applyCapturingGroups(QStringLiteral("cats"), QStringLiteral("cat"), xPlain, QString()).first);
+        QTextDocumentEx::applyCapturingGroups(QStringLiteral("Cat"), QStringLiteral("cat"), xPlain, QString())
+            .first);
+    EXPECT_FALSE(QTextDocumentEx::applyCapturingGroups(QStringLiteral("cats"), QStringLiteral("cat"), xPlain,
+                                                       QString())
+                     .first);
 }
 
 TEST(TextDocumentEx, HyperlinkColourIsNeitherAnEditNorUndoable)

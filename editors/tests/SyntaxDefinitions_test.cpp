@@ -27,17 +27,17 @@ protected:
 TEST_F(SyntaxTest, ChooserResults)
 {
     ASSERT_TRUE(m_xSupport.definition(
-        QStringLiteral("syntax"),
-        QStringLiteral("function syntaxFor(sType, x) {\n"
-                       "  if (sType === 'str') return ' a, b;a+ c / d\\\\e ';\n"
-                       "  if (sType === 'arr') return ['x', ' ', 'y', 'x', 7];\n"
-                       "  if (sType === 'empty') return '';\n"
-                       "  if (sType === 'obj') return {a: 1};\n"
-                       "  if (sType === 'throw') throw new Error('no');\n"
-                       "  if (sType === 'opts') return [String(x.thread), String(x.url), String(x.num), String(x.date),\n"
-                       "                               String(x.time), x.sCode];\n"
-                       "  return [];\n"
-                       "}\n")));
+        QStringLiteral("syntax"), QStringLiteral("function syntaxFor(sType, x) {\n"
+                                                 "  if (sType === 'str') return ' a, b;a+ c / d\\\\e ';\n"
+                                                 "  if (sType === 'arr') return ['x', ' ', 'y', 'x', 7];\n"
+                                                 "  if (sType === 'empty') return '';\n"
+                                                 "  if (sType === 'obj') return {a: 1};\n"
+                                                 "  if (sType === 'throw') throw new Error('no');\n"
+                                                 "  if (sType === 'opts') return [String(x.thread), "
+                                                 "String(x.url), String(x.num), String(x.date),\n"
+                                                 "                               String(x.time), x.sCode];\n"
+                                                 "  return [];\n"
+                                                 "}\n")));
     using H = QCodeSyntaxHighlighter;
     EXPECT_EQ(H::syntaxFor(QString(), QString(), 0), QStringList());
     EXPECT_EQ(H::syntaxFor(QStringLiteral("str"), QString(), 0),
@@ -51,8 +51,8 @@ TEST_F(SyntaxTest, ChooserResults)
     EXPECT_EQ(H::syntaxFor(QStringLiteral("obj"), QString(), 0), QStringList());
     EXPECT_EQ(H::syntaxFor(QStringLiteral("throw"), QString(), 0), QStringList());
     EXPECT_EQ(H::syntaxFor(QStringLiteral("opts"), QStringLiteral("body"), 2 | 8 | 32),
-              (QStringList{QStringLiteral("2"), QStringLiteral("0"), QStringLiteral("8"), QStringLiteral("32"),
-                           QStringLiteral("body")})); // repeated names go
+              (QStringList{QStringLiteral("2"), QStringLiteral("0"), QStringLiteral("8"),
+                           QStringLiteral("32"), QStringLiteral("body")})); // repeated names go
 }
 
 TEST_F(SyntaxTest, ChooserErrorsAreLoggedOnly)
@@ -68,16 +68,15 @@ TEST_F(SyntaxTest, ChooserErrorsAreLoggedOnly)
 TEST_F(SyntaxTest, KeywordClasses)
 {
     ASSERT_TRUE(m_xSupport.definition(
-        QStringLiteral("k"),
-        QStringLiteral("var vKeywords = [\n"
-                       "  {classname: '.KeyWord', tags: ' [ if, else ,  (while) ] '},\n"
-                       "  {classname: '', pattern: 'ab+c', nocase: 1},\n"
-                       "  {pattern: 42},\n"
-                       "  {},\n"
-                       "  'not an object',\n"
-                       "  {classname: 'keyword', tags: 'if,else,while'},\n"
-                       "  {classname: 'keyword', tags: 'if,else'}\n"
-                       "];\n")));
+        QStringLiteral("k"), QStringLiteral("var vKeywords = [\n"
+                                            "  {classname: '.KeyWord', tags: ' [ if, else ,  (while) ] '},\n"
+                                            "  {classname: '', pattern: 'ab+c', nocase: 1},\n"
+                                            "  {pattern: 42},\n"
+                                            "  {},\n"
+                                            "  'not an object',\n"
+                                            "  {classname: 'keyword', tags: 'if,else,while'},\n"
+                                            "  {classname: 'keyword', tags: 'if,else'}\n"
+                                            "];\n")));
     QJSEngine xEngine;
     ASSERT_TRUE(QCodeSyntaxHighlighter::retrieveSyntaxPatterns(xEngine, QStringLiteral("k")));
     QCodeSyntaxHighlighter::_CKeywordRules vRules;
@@ -88,7 +87,8 @@ TEST_F(SyntaxTest, KeywordClasses)
     EXPECT_EQ(vRules.at(0).first, QStringLiteral("keyword"));
     EXPECT_EQ(vRules.at(0).second, QRE(QStringLiteral("\\b(if|else|while)\\b"), nMulti));
     EXPECT_EQ(vRules.at(1).first, QStringLiteral("tag"));
-    EXPECT_EQ(vRules.at(1).second, QRE(QStringLiteral("ab+c"), nMulti | QRegularExpression::CaseInsensitiveOption));
+    EXPECT_EQ(vRules.at(1).second,
+              QRE(QStringLiteral("ab+c"), nMulti | QRegularExpression::CaseInsensitiveOption));
     EXPECT_EQ(vRules.at(2).second.pattern(), QStringLiteral("42"));
     // Neither pattern nor tags: an empty group that never highlights.
     EXPECT_EQ(vRules.at(3).second.pattern(), QStringLiteral("\\b()\\b"));
@@ -124,7 +124,8 @@ TEST_F(SyntaxTest, RemarkClasses)
 
 TEST_F(SyntaxTest, StylePipelineAndProperties)
 {
-    ASSERT_TRUE(m_xSupport.definition(QStringLiteral("syntax"), QStringLiteral("function syntaxFor(s) { return s; }")));
+    ASSERT_TRUE(m_xSupport.definition(QStringLiteral("syntax"),
+                                      QStringLiteral("function syntaxFor(s) { return s; }")));
     ASSERT_TRUE(m_xSupport.definition(QStringLiteral("lang"), QStringLiteral("var vTags = [];")));
     // Base general, base per syntax, base found; current general, current per syntax,
     // current found: later files override per property.
@@ -137,11 +138,14 @@ TEST_F(SyntaxTest, StylePipelineAndProperties)
                                                 ".fam { font-family: Some Mono, monospace; }\n"
                                                 ".bg { background: #00ff00; color: nosuchcolour; }\n"),
                                  true));
-    ASSERT_TRUE(m_xSupport.style(QStringLiteral("hlqt_lang.css"), QStringLiteral(".a { color: #222222; }"), true));
-    ASSERT_TRUE(m_xSupport.style(QStringLiteral("hlqt_found.css"), QStringLiteral(".found { color: #333333; }"), true));
-    ASSERT_TRUE(m_xSupport.style(QStringLiteral("hlqt.css"),
-                                 QStringLiteral(".B, .c { color: %AppUISvgIconColor%; }\n"
-                                                ".cut { color: #444444; // cut from here\n font-style: italic; }\n")));
+    ASSERT_TRUE(
+        m_xSupport.style(QStringLiteral("hlqt_lang.css"), QStringLiteral(".a { color: #222222; }"), true));
+    ASSERT_TRUE(m_xSupport.style(QStringLiteral("hlqt_found.css"),
+                                 QStringLiteral(".found { color: #333333; }"), true));
+    ASSERT_TRUE(m_xSupport.style(
+        QStringLiteral("hlqt.css"),
+        QStringLiteral(".B, .c { color: %AppUISvgIconColor%; }\n"
+                       ".cut { color: #444444; // cut from here\n font-style: italic; }\n")));
     ASSERT_TRUE(m_xSupport.style(QStringLiteral("hlqt_lang.css"), QStringLiteral(".a { color: #555555; }")));
     g_xOpt.m_sAppUISvgIconColor = QStringLiteral("#123456");
     uiMacros().update(g_xOpt);
@@ -183,9 +187,10 @@ TEST_F(SyntaxTest, StylePipelineAndProperties)
 TEST_F(SyntaxTest, SelectorsDifferingInCaseOrDotReplaceEachOtherWhole)
 {
     ASSERT_TRUE(m_xSupport.definition(QStringLiteral("lang"), QStringLiteral("var vTags = [];")));
-    ASSERT_TRUE(m_xSupport.style(QStringLiteral("hlqt.css"),
-                                 QStringLiteral(".Key { color: #ff0000; font-weight: bold; }\nkey { color: #0000ff; }\n"
-                                                "div .key { color: #00ff00; }\n")));
+    ASSERT_TRUE(m_xSupport.style(
+        QStringLiteral("hlqt.css"),
+        QStringLiteral(".Key { color: #ff0000; font-weight: bold; }\nkey { color: #0000ff; }\n"
+                       "div .key { color: #00ff00; }\n")));
     QTextDocument xDoc;
     QCodeSyntaxHighlighter xH(&xDoc, QStringList{QStringLiteral("lang")});
     // ".Key" sorts before "key": the later one replaces the format, without merging.
@@ -221,8 +226,10 @@ TEST_F(SyntaxTest, MissingAndFailingDefinitions)
     ASSERT_EQ(_CUiResponder::shown().size(), 1);
     const auto& xBox = _CUiResponder::shown().first();
     EXPECT_EQ(xBox.sKind, QStringLiteral("Critical"));
-    EXPECT_EQ(xBox.vLines.value(0), QStringLiteral("Uncaught exception during retrieval of syntax patterns."));
-    EXPECT_TRUE(xBox.text().contains(QStringLiteral("File: ") + m_xSupport.hlqt() + QStringLiteral("/bad.js")));
+    EXPECT_EQ(xBox.vLines.value(0),
+              QStringLiteral("Uncaught exception during retrieval of syntax patterns."));
+    EXPECT_TRUE(
+        xBox.text().contains(QStringLiteral("File: ") + m_xSupport.hlqt() + QStringLiteral("/bad.js")));
     EXPECT_TRUE(xBox.text().contains(QStringLiteral("Line: ")));
     EXPECT_TRUE(xBox.text().contains(QStringLiteral("SyntaxError")));
     EXPECT_EQ(_CUiResponder::unanswered(), 0);
@@ -267,11 +274,13 @@ TEST(ShippedSyntax, EveryDefinitionLoadsAndEveryClassHasAStyle)
             EXPECT_GT(xH.keywordRules().size() + xH.remarkRules().size(), 0) << qPrintable(sName);
             for (const auto& r : xH.keywordRules()) {
                 EXPECT_TRUE(r.second.isValid()) << qPrintable(sName) << " " << qPrintable(r.second.pattern());
-                EXPECT_TRUE(xH.styles().contains(r.first)) << qPrintable(sName) << " ." << qPrintable(r.first);
+                EXPECT_TRUE(xH.styles().contains(r.first))
+                    << qPrintable(sName) << " ." << qPrintable(r.first);
             }
             for (const auto& r : xH.remarkRules()) {
                 EXPECT_TRUE(r.second.first.isValid() && r.second.second.isValid()) << qPrintable(sName);
-                EXPECT_TRUE(xH.styles().contains(r.first)) << qPrintable(sName) << " ." << qPrintable(r.first);
+                EXPECT_TRUE(xH.styles().contains(r.first))
+                    << qPrintable(sName) << " ." << qPrintable(r.first);
             }
             EXPECT_TRUE(xLog.containing(QStringLiteral("Undefined macro")).isEmpty()) << qPrintable(sTheme);
         }
@@ -300,8 +309,8 @@ TEST(ShippedSyntax, ChooserAndLanguageList)
         vNames << x.first;
         vCaptions << x.second;
     }
-    for (const char* psz : {"cpp", "javascript", "python", "shell", "html", "xml", "css", "sql", "json", "ini",
-                            "markdown"})
+    for (const char* psz :
+         {"cpp", "javascript", "python", "shell", "html", "xml", "css", "sql", "json", "ini", "markdown"})
         EXPECT_TRUE(vNames.contains(QLatin1String(psz))) << psz;
     EXPECT_FALSE(vNames.contains(QStringLiteral("syntax")));
     EXPECT_FALSE(vNames.contains(QStringLiteral("url")));

@@ -12,8 +12,7 @@
 
 class QNetworkReply;
 
-namespace htmledit_test
-{
+namespace htmledit_test {
 QString runDir();
 // Settings loaded as the program loads them, from an ini file pointing the support
 // folders at the run-time folder (plus the given extra "key=value" lines).

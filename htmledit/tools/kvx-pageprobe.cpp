@@ -26,8 +26,7 @@
 
 #include <cstdio>
 
-namespace
-{
+namespace {
 int usage()
 {
     std::fprintf(stderr, "usage: kvx-pageprobe --run DIR NOTE.html [FILE...]\n");
@@ -85,10 +84,15 @@ int main(int argc, char** argv)
         const bool bInit = QTest::qWaitFor(
             [&]() { return xEdit._property(QStringLiteral("bInitCompleted")).toBool(); }, 30000);
         // Images that never arrive leave their width at 0; the probe reports that.
-        (void)QTest::qWaitFor([&]() {
-            return xEdit.page()->mainFrame()->evaluateJavaScript(
-                QStringLiteral("Array.prototype.every.call(document.images, function(i){return i.complete;})")).toBool();
-        }, 5000);
+        (void)QTest::qWaitFor(
+            [&]() {
+                return xEdit.page()
+                    ->mainFrame()
+                    ->evaluateJavaScript(QStringLiteral(
+                        "Array.prototype.every.call(document.images, function(i){return i.complete;})"))
+                    .toBool();
+            },
+            5000);
         QWebFrame* pFrame = xEdit.page()->mainFrame();
         auto js = [pFrame](const char* psz) { return pFrame->evaluateJavaScript(QLatin1String(psz)); };
         o.insert(QStringLiteral("loaded"), bInit && xEdit.isDomLoaded());
@@ -97,7 +101,8 @@ int main(int argc, char** argv)
         o.insert(QStringLiteral("text"), js("document.body ? document.body.innerText : ''").toString());
         o.insert(QStringLiteral("title"), js("document.title").toString());
         QJsonArray vImages;
-        for (const QVariant& v : js("Array.prototype.map.call(document.images, function(i){return i.naturalWidth;})").toList())
+        for (const QVariant& v :
+             js("Array.prototype.map.call(document.images, function(i){return i.naturalWidth;})").toList())
             vImages.append(v.toInt());
         o.insert(QStringLiteral("images"), vImages);
         o.insert(QStringLiteral("html"), xEdit.toHtmlText());

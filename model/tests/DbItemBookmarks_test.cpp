@@ -7,8 +7,7 @@
 
 using model_test::itemPath;
 
-namespace
-{
+namespace {
 class Bookmarks : public model_test::MetaDbTest
 {
 protected:
@@ -27,7 +26,8 @@ protected:
 TEST_F(Bookmarks, TheInterfaceOfTheDatabase)
 {
     const QString sA = makeItem(QStringLiteral("a"));
-    EXPECT_EQ(m_pDb->addBookmark(QStringLiteral("one"), sA, QStringLiteral("x.txt"), QStringLiteral("#p")), 300);
+    EXPECT_EQ(m_pDb->addBookmark(QStringLiteral("one"), sA, QStringLiteral("x.txt"), QStringLiteral("#p")),
+              300);
     EXPECT_EQ(m_pDb->addBookmark(QStringLiteral("two"), sA, QString(), QString()), 301);
     ASSERT_TRUE(m_pDb->removeBookmark(300));
     EXPECT_EQ(m_pDb->addBookmark(QStringLiteral("three"), sA, QString(), QString()), 300);

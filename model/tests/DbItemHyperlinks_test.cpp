@@ -11,8 +11,7 @@
 using model_test::itemPath;
 using Info = _CDbItem::_CKvxHyperlinkInfo;
 
-namespace
-{
+namespace {
 // Lists a database in g_vDbItems for the life of the guard (without owning it).
 class _CListed
 {
@@ -60,7 +59,8 @@ TEST_F(Hyperlinks, ParserTable)
         {QStringLiteral("kvx://entry?label=a%2Fb"), true, -1, -1, -1, "", "", "a/b"},
         {QStringLiteral("kvx://entry?labelitem=c"), true, -1, -1, -1, "", "", "c"},
         {QStringLiteral("kvx://entry?LabelPath=d/e"), true, -1, -1, -1, "", "", "d/e"},
-        {QStringLiteral("kvx://entry?filename=") + sEncFile, true, -1, -1, -1, "/Viduruvid/data/a/", "x y.txt", ""},
+        {QStringLiteral("kvx://entry?filename=") + sEncFile, true, -1, -1, -1, "/Viduruvid/data/a/",
+         "x y.txt", ""},
         {QStringLiteral("kvx://entry?filename=") + sA, true, -1, -1, -1, "/Viduruvid/data/a/", "", ""},
         {QStringLiteral("kvx://entry?qsfpath=/p/&qsfname=f.txt"), true, -1, -1, -1, "/p/", "f.txt", ""},
         {QStringLiteral("kvx://1a2b/"), true, 6699, -1, -1, "", "", ""},
@@ -85,7 +85,8 @@ TEST_F(Hyperlinks, ParserTable)
         EXPECT_EQ(x.m_sLabelPath, QString::fromUtf8(c.pszLabel)) << sWhat;
     }
     Info x;
-    ASSERT_TRUE(m_pDb->parseKvxHyperlink(QStringLiteral("kvx://entry?dbname=a.kvx&dbfile=/b.kvx&itemtext=A%20b&itempath=/q/"), x));
+    ASSERT_TRUE(m_pDb->parseKvxHyperlink(
+        QStringLiteral("kvx://entry?dbname=a.kvx&dbfile=/b.kvx&itemtext=A%20b&itempath=/q/"), x));
     EXPECT_EQ(x.m_sDbName, QStringLiteral("a.kvx"));
     EXPECT_EQ(x.m_sDbFile, QStringLiteral("/b.kvx"));
     EXPECT_EQ(x.m_sItemText, QStringLiteral("A b"));
@@ -100,13 +101,18 @@ TEST_F(Hyperlinks, MakersForThisDatabase)
     ASSERT_TRUE(m_pDb->getFolder(sNoId, false));
     const qint64 nA = m_pDb->idOfQsfPathReadonly(sA);
     const QString sDb = _CUrl::escape(m_sPath, "/");
-    EXPECT_EQ(m_pDb->makeHyperlinkOfQsfEntry(m_sPath, sA, QStringLiteral("plan v2.pdf"), QStringLiteral("Project plan"), false),
-              QStringLiteral("kvx://entry?dbfile=%1&itemid=%2&file=plan%20v2.pdf&itemtext=Project%20plan").arg(sDb).arg(nA));
-    EXPECT_EQ(m_pDb->makeHyperlinkOfQsfEntry(QString(), sA, QString(), QStringLiteral(" a \t\n  b\tc "), false),
-              QStringLiteral("kvx://entry?dbfile=&itemid=%1&itemtext=a%20b%09c").arg(nA));
+    EXPECT_EQ(m_pDb->makeHyperlinkOfQsfEntry(m_sPath, sA, QStringLiteral("plan v2.pdf"),
+                                             QStringLiteral("Project plan"), false),
+              QStringLiteral("kvx://entry?dbfile=%1&itemid=%2&file=plan%20v2.pdf&itemtext=Project%20plan")
+                  .arg(sDb)
+                  .arg(nA));
+    EXPECT_EQ(
+        m_pDb->makeHyperlinkOfQsfEntry(QString(), sA, QString(), QStringLiteral(" a \t\n  b\tc "), false),
+        QStringLiteral("kvx://entry?dbfile=&itemid=%1&itemtext=a%20b%09c").arg(nA));
     EXPECT_EQ(m_pDb->makeHyperlinkOfQsfEntry(QString(), sA, QString(), QStringLiteral(" \t "), false),
               QStringLiteral("kvx://entry?dbfile=&itemid=%1").arg(nA));
-    const QString sLong = m_pDb->makeHyperlinkOfQsfEntry(QString(), sA, QString(), QString(70, QLatin1Char('x')), false);
+    const QString sLong =
+        m_pDb->makeHyperlinkOfQsfEntry(QString(), sA, QString(), QString(70, QLatin1Char('x')), false);
     EXPECT_TRUE(sLong.endsWith(QStringLiteral("&itemtext=") + QString(64, QLatin1Char('x'))));
     EXPECT_TRUE(m_pDb->makeHyperlinkOfQsfEntry(QString(), QString(), QString(), QString(), false).isEmpty());
     // The read-only flag of the call: no id is made.
@@ -119,8 +125,9 @@ TEST_F(Hyperlinks, MakersForThisDatabase)
 
     // Made links parse back.
     Info x;
-    ASSERT_TRUE(m_pDb->parseKvxHyperlink(m_pDb->makeHyperlinkOfQsfEntry(m_sPath, sA, QStringLiteral("f #1.txt"),
-                                                                          QStringLiteral("T&t"), false), x));
+    ASSERT_TRUE(m_pDb->parseKvxHyperlink(
+        m_pDb->makeHyperlinkOfQsfEntry(m_sPath, sA, QStringLiteral("f #1.txt"), QStringLiteral("T&t"), false),
+        x));
     EXPECT_EQ(x.m_nItemId, nA);
     EXPECT_EQ(x.m_sFileName, QStringLiteral("f #1.txt"));
     EXPECT_EQ(x.m_sItemText, QStringLiteral("T&t"));
@@ -147,8 +154,9 @@ TEST_F(Hyperlinks, MakersForAnotherDatabase)
         EXPECT_EQ(m_pDb->makeHyperlinkOfQsfEntry(sOther, sWithId, QString(), QStringLiteral("W"), false),
                   QStringLiteral("kvx://entry?dbid=0&itemid=%1&dbname=other%20db.kvx&itemtext=W").arg(nW));
         EXPECT_EQ(m_pDb->idOfDbPathReadonly(sOther), 0);
-        EXPECT_EQ(m_pDb->makeHyperlinkOfQsfEntry(sOther, sNoId, QStringLiteral("f"), QString(), false),
-                  QStringLiteral("kvx://entry?dbid=0&itempath=/Viduruvid/data/n/&file=f&dbname=other%20db.kvx"));
+        EXPECT_EQ(
+            m_pDb->makeHyperlinkOfQsfEntry(sOther, sNoId, QStringLiteral("f"), QString(), false),
+            QStringLiteral("kvx://entry?dbid=0&itempath=/Viduruvid/data/n/&file=f&dbname=other%20db.kvx"));
         EXPECT_EQ(pOther->idOfQsfPathReadonly(sNoId), -1); // never an id in the other database
         EXPECT_EQ(m_pDb->makeHyperlinkOfLabelItem(sOther, QStringLiteral("L"), false),
                   QStringLiteral("kvx://entry?dbid=0&labelpath=L&dbname=other%20db.kvx"));
@@ -158,7 +166,8 @@ TEST_F(Hyperlinks, MakersForAnotherDatabase)
               QStringLiteral("kvx://entry?dbid=0&itempath=/Viduruvid/data/w/&dbname=other%20db.kvx"));
     // A read-only current database records no reference: "?dbfile=".
     EXPECT_EQ(m_pDb->makeHyperlinkOfQsfEntry(local("third.kvx"), sWithId, QString(), QString(), true),
-              QStringLiteral("kvx://entry?dbfile=%1&itempath=/Viduruvid/data/w/").arg(_CUrl::escape(local("third.kvx"), "/")));
+              QStringLiteral("kvx://entry?dbfile=%1&itempath=/Viduruvid/data/w/")
+                  .arg(_CUrl::escape(local("third.kvx"), "/")));
     EXPECT_EQ(m_pDb->idOfDbPathReadonly(local("third.kvx")), -1);
 }
 
@@ -194,7 +203,8 @@ TEST_F(Hyperlinks, AccessorsResolveAgainstTheCurrentDatabase)
     EXPECT_TRUE(x.dbPathSmart(m_pDb.get()).isEmpty());
     // A reference id resolves through "__dbrefs.txt".
     ASSERT_EQ(m_pDb->idOfDbPathEnsure(sSibling), 0);
-    ASSERT_TRUE(m_pDb->parseKvxHyperlink(QStringLiteral("kvx://entry?dbid=0&dbname=zz.kvx&itemid=1&itemtext=T"), x));
+    ASSERT_TRUE(
+        m_pDb->parseKvxHyperlink(QStringLiteral("kvx://entry?dbid=0&dbname=zz.kvx&itemid=1&itemtext=T"), x));
     EXPECT_EQ(x.dbPath(m_pDb.get()), sSibling);
     EXPECT_EQ(x.dbName(m_pDb.get()), QStringLiteral("Notes.kvx"));
     EXPECT_EQ(x.dbName(nullptr), QStringLiteral("zz.kvx"));

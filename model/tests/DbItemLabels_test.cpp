@@ -11,8 +11,7 @@
 
 using model_test::itemPath;
 
-namespace
-{
+namespace {
 QSet<QString> setOf(const QStringList& v)
 {
     return QSet<QString>(v.begin(), v.end());
@@ -69,7 +68,8 @@ TEST_F(Labels, LabellingOutcomes)
         model_test::_CLogCapture xLog;
         const QString sLabel = QString::fromUtf8(c.pszLabel);
         const bool bLabel = QByteArray(c.pszOp) == "label";
-        const bool b = bLabel ? m_pDb->labelInfoItem(sLabel, c.sItem) : m_pDb->unlabelInfoItem(sLabel, c.sItem);
+        const bool b =
+            bLabel ? m_pDb->labelInfoItem(sLabel, c.sItem) : m_pDb->unlabelInfoItem(sLabel, c.sItem);
         const std::string sWhat = std::string(c.pszOp) + " " + c.pszLabel + " " + c.sItem.toStdString();
         EXPECT_EQ(b, c.bResult) << sWhat;
         EXPECT_EQ(xLog.count(QLatin1String(bLabel ? "labelInfoItem:" : "unlabelInfoItem:")), 1) << sWhat;
@@ -82,7 +82,8 @@ TEST_F(Labels, LabellingOutcomes)
     EXPECT_EQ(m_pDb->idOfQsfPathReadonly(itemPath(QStringLiteral("missing"))), -1);
 
     // An id held twice goes twice.
-    root().itemOf(QStringLiteral("x"))->m_vItemIds << m_pDb->idOfQsfPathReadonly(sA) << m_pDb->idOfQsfPathReadonly(sA);
+    root().itemOf(QStringLiteral("x"))->m_vItemIds << m_pDb->idOfQsfPathReadonly(sA)
+                                                   << m_pDb->idOfQsfPathReadonly(sA);
     model_test::_CLogCapture xLog;
     EXPECT_TRUE(m_pDb->unlabelInfoItem(QStringLiteral("x"), sA));
     EXPECT_TRUE(xLog.contains(QStringLiteral("[Done: 2]")));
@@ -144,7 +145,8 @@ TEST_F(Labels, QueriesCountsAndAppliedLabels)
     EXPECT_EQ(vAll, (QStringList{QStringLiteral("x"), QStringLiteral("y")}));
     vAll.clear();
     m_pDb->listLabels(vAll, -1);
-    EXPECT_EQ(vAll, (QStringList{QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("y/deep"), QStringLiteral("z")}));
+    EXPECT_EQ(vAll, (QStringList{QStringLiteral("x"), QStringLiteral("y"), QStringLiteral("y/deep"),
+                                 QStringLiteral("z")}));
 }
 
 TEST_F(Labels, CountOfLabelsOfAHandMadeTable)
@@ -163,18 +165,22 @@ TEST_F(Labels, SortsByLocalBytesUnderALatin1Codec)
     // "Ā" has no Latin-1 byte ("?", 0x3F); in UTF-8 it sorts after "ä" (C4 80 > C3 A4).
     const QString sMacron = QString::fromUtf8("\xC4\x80");
     const QString sUmlaut = QString::fromUtf8("\xC3\xA4");
-    makeLabels({QStringLiteral("cherry"), QStringLiteral("Banana"), sUmlaut, QStringLiteral("apple"), sMacron});
+    makeLabels(
+        {QStringLiteral("cherry"), QStringLiteral("Banana"), sUmlaut, QStringLiteral("apple"), sMacron});
     struct
     {
         Qt::CaseSensitivity nCase;
         Qt::SortOrder nOrder;
         QStringList vWant;
     } const vCases[] = {
-        {Qt::CaseInsensitive, Qt::AscendingOrder,
+        {Qt::CaseInsensitive,
+         Qt::AscendingOrder,
          {sMacron, QStringLiteral("apple"), QStringLiteral("Banana"), QStringLiteral("cherry"), sUmlaut}},
-        {Qt::CaseSensitive, Qt::AscendingOrder,
+        {Qt::CaseSensitive,
+         Qt::AscendingOrder,
          {sMacron, QStringLiteral("Banana"), QStringLiteral("apple"), QStringLiteral("cherry"), sUmlaut}},
-        {Qt::CaseSensitive, Qt::DescendingOrder,
+        {Qt::CaseSensitive,
+         Qt::DescendingOrder,
          {sUmlaut, QStringLiteral("cherry"), QStringLiteral("apple"), QStringLiteral("Banana"), sMacron}},
     };
     for (const auto& c : vCases) {
@@ -192,20 +198,26 @@ TEST_F(Labels, SortsRecursivelyByMembersAndRefusesBadKeys)
     ASSERT_TRUE(m_pDb->labelInfoItem(QStringLiteral("q"), sB));
     ASSERT_TRUE(m_pDb->labelInfoItem(QStringLiteral("p"), sA));
     root().setModified(false);
-    m_pDb->sortChildLabels(QString(), _CDbItem::_TSortLabelBy(2), Qt::AscendingOrder, Qt::CaseSensitive, true);
-    m_pDb->sortChildLabels(QStringLiteral("nope"), _CDbItem::SortLabelByName, Qt::AscendingOrder, Qt::CaseSensitive, true);
+    m_pDb->sortChildLabels(QString(), _CDbItem::_TSortLabelBy(2), Qt::AscendingOrder, Qt::CaseSensitive,
+                           true);
+    m_pDb->sortChildLabels(QStringLiteral("nope"), _CDbItem::SortLabelByName, Qt::AscendingOrder,
+                           Qt::CaseSensitive, true);
     EXPECT_FALSE(root().isModified());
-    m_pDb->sortChildLabels(QString(), _CDbItem::SortLabelByMembers, Qt::DescendingOrder, Qt::CaseSensitive, false);
+    m_pDb->sortChildLabels(QString(), _CDbItem::SortLabelByMembers, Qt::DescendingOrder, Qt::CaseSensitive,
+                           false);
     EXPECT_EQ(childNames(&root()), (QStringList{QStringLiteral("q"), QStringLiteral("p")}));
-    EXPECT_EQ(childNames(root().itemOf(QStringLiteral("p"))), (QStringList{QStringLiteral("b"), QStringLiteral("a")}));
+    EXPECT_EQ(childNames(root().itemOf(QStringLiteral("p"))),
+              (QStringList{QStringLiteral("b"), QStringLiteral("a")}));
     m_pDb->sortChildLabels(QString(), _CDbItem::SortLabelByName, Qt::AscendingOrder, Qt::CaseSensitive, true);
-    EXPECT_EQ(childNames(root().itemOf(QStringLiteral("p"))), (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
+    EXPECT_EQ(childNames(root().itemOf(QStringLiteral("p"))),
+              (QStringList{QStringLiteral("a"), QStringLiteral("b")}));
     EXPECT_TRUE(root().isModified());
 }
 
 TEST_F(Labels, TreeEditingResultCodes)
 {
-    makeLabels({QStringLiteral("Work"), QStringLiteral("Work/Acme"), QStringLiteral("Home"), QStringLiteral("Acme")});
+    makeLabels({QStringLiteral("Work"), QStringLiteral("Work/Acme"), QStringLiteral("Home"),
+                QStringLiteral("Acme")});
     // Names made for empty input, and refused names.
     EXPECT_EQ(m_pDb->createLabel(QStringLiteral("/"), QString(), -1), QStringLiteral("label_1"));
     EXPECT_EQ(m_pDb->createLabel(QString(), QString(), 0), QStringLiteral("label_2"));
@@ -226,9 +238,9 @@ TEST_F(Labels, TreeEditingResultCodes)
         const char* pszName;
         int nWant;
     } const vRenames[] = {
-        {"Work", "Work", 2}, {"Work", "work", 1},  {"work", "Home", -999}, {"work", "", -997},
-        {"work", "a,b", -997}, {"/", "x", -998}, {"", "x", -998},        {"nope", "x", -998},
-        {"work", "Work", 1},
+        {"Work", "Work", 2}, {"Work", "work", 1},   {"work", "Home", -999},
+        {"work", "", -997},  {"work", "a,b", -997}, {"/", "x", -998},
+        {"", "x", -998},     {"nope", "x", -998},   {"work", "Work", 1},
     };
     for (const auto& c : vRenames)
         EXPECT_EQ(m_pDb->renameLabel(QString::fromUtf8(c.pszPath), QString::fromUtf8(c.pszName)), c.nWant)
@@ -238,7 +250,8 @@ TEST_F(Labels, TreeEditingResultCodes)
     EXPECT_TRUE(m_pDb->moveLabel(QStringLiteral("Work"), QStringLiteral("Work/Acme"), 0).isEmpty());
     EXPECT_TRUE(m_pDb->moveLabel(QStringLiteral("Work"), QString(), 0).isEmpty());
     EXPECT_TRUE(m_pDb->moveLabel(QStringLiteral("nope"), QStringLiteral("/"), 0).isEmpty());
-    EXPECT_EQ(m_pDb->moveLabel(QStringLiteral("Work/Acme"), QStringLiteral("/"), -1), QStringLiteral("Acme_1"));
+    EXPECT_EQ(m_pDb->moveLabel(QStringLiteral("Work/Acme"), QStringLiteral("/"), -1),
+              QStringLiteral("Acme_1"));
     EXPECT_EQ(root().front()->m_sName, QStringLiteral("Acme_1")); // a negative position is first here
     EXPECT_TRUE(root().itemOf(QStringLiteral("Work"))->empty());
     EXPECT_EQ(m_pDb->posOfLabel(QStringLiteral("Acme_1")), 0);
@@ -254,7 +267,8 @@ TEST_F(Labels, ReorderingAmongSiblings)
         int nPos;
         const char* pszWant;
     } const vCases[] = {
-        {"A", 2, "B,C,A,D"}, {"D", 0, "D,A,B,C"}, {"B", 9, "A,C,D,B"}, {"C", -1, "C,A,B,D"}, {"B", 1, "A,B,C,D"},
+        {"A", 2, "B,C,A,D"},  {"D", 0, "D,A,B,C"}, {"B", 9, "A,C,D,B"},
+        {"C", -1, "C,A,B,D"}, {"B", 1, "A,B,C,D"},
     };
     for (const auto& c : vCases) {
         root().clear();
@@ -262,7 +276,8 @@ TEST_F(Labels, ReorderingAmongSiblings)
                     QStringLiteral("P/D")});
         const QString sLabel = QStringLiteral("P/") + QLatin1String(c.pszLabel);
         EXPECT_EQ(m_pDb->moveLabel(sLabel, QStringLiteral("P/"), c.nPos), QLatin1String(c.pszLabel));
-        EXPECT_EQ(childNames(root().itemOf(QStringLiteral("P"))).join(QLatin1Char(',')), QLatin1String(c.pszWant))
+        EXPECT_EQ(childNames(root().itemOf(QStringLiteral("P"))).join(QLatin1Char(',')),
+                  QLatin1String(c.pszWant))
             << c.pszLabel << " to " << c.nPos;
     }
     EXPECT_EQ(root().itemOf(QStringLiteral("P"))->moveChild(QStringLiteral("Z"), 0), -997);
@@ -306,7 +321,8 @@ TEST_F(Labels, ReadOnlyDatabaseRefusesEveryChange)
     EXPECT_EQ(m_pDb->renameLabel(QStringLiteral("x"), QStringLiteral("w")), -998);
     EXPECT_TRUE(m_pDb->moveLabel(QStringLiteral("x"), QStringLiteral("y"), 0).isEmpty());
     EXPECT_FALSE(m_pDb->deleteLabel(QStringLiteral("x")));
-    m_pDb->sortChildLabels(QString(), _CDbItem::SortLabelByName, Qt::DescendingOrder, Qt::CaseSensitive, true);
+    m_pDb->sortChildLabels(QString(), _CDbItem::SortLabelByName, Qt::DescendingOrder, Qt::CaseSensitive,
+                           true);
     EXPECT_EQ(root().serialize(), sBefore);
     EXPECT_FALSE(root().isModified());
     // Queries answer as before.

@@ -8,15 +8,15 @@
 
 #include <QDir>
 
-namespace
-{
+namespace {
 const QString kCur = QStringLiteral("kvx://localhost/${curtheme}/%1?rawfile=1");
 const QString kBase = QStringLiteral("kvx://localhost/${basetheme}/%1?rawfile=1");
 const QString kTextHtml = QStringLiteral("kvx://appres?id=default-charformat-css-for-html");
 const QString kParaHtml = QStringLiteral("kvx://appres?id=default-paragraph-css-for-html");
 const QString kTextPlain = QStringLiteral("kvx://appres?id=default-charformat-css-for-plain");
-const QString kHljs = QStringLiteral("kvx://localhost/${scripts}/hljs/styles/${SyntaxHighlightStyleName}.css?rawfile=1");
-const char* const kAllThemeFiles[] = {"htmldoc.css",       "htmldoc_md.css",   "htmldoc_toc.css",
+const QString kHljs =
+    QStringLiteral("kvx://localhost/${scripts}/hljs/styles/${SyntaxHighlightStyleName}.css?rawfile=1");
+const char* const kAllThemeFiles[] = {"htmldoc.css",        "htmldoc_md.css",    "htmldoc_toc.css",
                                       "htmldoc_thread.css", "htmldoc_table.css", "htmldoc_code.css",
                                       "htmldoc_anchor.css", "docfmtpicker.css"};
 
@@ -35,9 +35,11 @@ protected:
         g_xOpt.m_sAppUIBaseTheme.clear();
         g_xOpt.m_sHtmlEditExternalCssFile.clear();
         g_xOpt.m_vExtsMarkdown = QStringList{QStringLiteral("md")};
-        g_xOpt.m_vExtsHtmlDocs = QStringList{QStringLiteral("htm"), QStringLiteral("html"), QStringLiteral("qrich")};
-        g_xOpt.m_vExtsTextDocs = QStringList{QStringLiteral("cpp"), QStringLiteral("htm"), QStringLiteral("html"),
-                                             QStringLiteral("md"), QStringLiteral("qrich"), QStringLiteral("txt")};
+        g_xOpt.m_vExtsHtmlDocs =
+            QStringList{QStringLiteral("htm"), QStringLiteral("html"), QStringLiteral("qrich")};
+        g_xOpt.m_vExtsTextDocs =
+            QStringList{QStringLiteral("cpp"), QStringLiteral("htm"),   QStringLiteral("html"),
+                        QStringLiteral("md"),  QStringLiteral("qrich"), QStringLiteral("txt")};
         m_sItem = makeItem(QStringLiteral("i"));
     }
     void TearDown() override
@@ -51,8 +53,8 @@ protected:
     {
         const QString sDir = local("themes") + QLatin1Char('/') + QLatin1String(pszTheme);
         ASSERT_TRUE(QDir().mkpath(sDir));
-        ASSERT_TRUE(tarnel_test::writeFileBytes((sDir + QLatin1Char('/') + QLatin1String(pszName)).toStdString(),
-                                                xText.toStdString()));
+        ASSERT_TRUE(tarnel_test::writeFileBytes(
+            (sDir + QLatin1Char('/') + QLatin1String(pszName)).toStdString(), xText.toStdString()));
     }
     QStringList links(const char* pszName) const
     {
@@ -77,22 +79,26 @@ TEST_F(StyleSheets, StackPerDocumentKind)
     makeFile(m_sItem, QStringLiteral("markdown.css"), "a{}");
     makeFile(m_sItem, QStringLiteral("per-infoitem.css"), "b{}");
 
-    EXPECT_EQ(links("_~_~_notes.md"), (QStringList{kTextHtml}
-                  + themed(kCur, {"htmldoc.css", "htmldoc_anchor.css", "htmldoc_code.css", "htmldoc_table.css",
-                                  "htmldoc_thread.css", "htmldoc_toc.css"})
-                  + QStringList{kHljs, kCur.arg(QLatin1String("htmldoc_md.css")), QStringLiteral("./markdown.css?rawfile=1"),
-                                QStringLiteral("./per-infoitem.css?rawfile=1")}));
-    EXPECT_EQ(links("_~_~_notes.html"), (QStringList{kTextHtml}
-                  + themed(kCur, {"htmldoc_code.css", "htmldoc_table.css"}) + QStringList{kParaHtml}
-                  + themed(kCur, {"htmldoc.css", "htmldoc_anchor.css", "htmldoc_thread.css", "htmldoc_toc.css"})
-                  + QStringList{kHljs, QStringLiteral("./per-infoitem.css?rawfile=1")}));
-    EXPECT_EQ(links("page.HTM"), (QStringList{kTextHtml}
-                  + themed(kCur, {"htmldoc.css", "htmldoc_anchor.css", "htmldoc_thread.css", "htmldoc_toc.css"})
-                  + QStringList{kHljs, QStringLiteral("./per-infoitem.css?rawfile=1")}));
-    EXPECT_EQ(links("notes.txt"), (themed(kCur, {"htmldoc.css", "htmldoc_anchor.css"})
-                                      + QStringList{kTextPlain, QStringLiteral("./per-infoitem.css?rawfile=1")}));
+    EXPECT_EQ(links("_~_~_notes.md"),
+              (QStringList{kTextHtml} +
+               themed(kCur, {"htmldoc.css", "htmldoc_anchor.css", "htmldoc_code.css", "htmldoc_table.css",
+                             "htmldoc_thread.css", "htmldoc_toc.css"}) +
+               QStringList{kHljs, kCur.arg(QLatin1String("htmldoc_md.css")),
+                           QStringLiteral("./markdown.css?rawfile=1"),
+                           QStringLiteral("./per-infoitem.css?rawfile=1")}));
+    EXPECT_EQ(links("_~_~_notes.html"),
+              (QStringList{kTextHtml} + themed(kCur, {"htmldoc_code.css", "htmldoc_table.css"}) +
+               QStringList{kParaHtml} +
+               themed(kCur, {"htmldoc.css", "htmldoc_anchor.css", "htmldoc_thread.css", "htmldoc_toc.css"}) +
+               QStringList{kHljs, QStringLiteral("./per-infoitem.css?rawfile=1")}));
+    EXPECT_EQ(links("page.HTM"),
+              (QStringList{kTextHtml} +
+               themed(kCur, {"htmldoc.css", "htmldoc_anchor.css", "htmldoc_thread.css", "htmldoc_toc.css"}) +
+               QStringList{kHljs, QStringLiteral("./per-infoitem.css?rawfile=1")}));
+    EXPECT_EQ(links("notes.txt"), (themed(kCur, {"htmldoc.css", "htmldoc_anchor.css"}) +
+                                   QStringList{kTextPlain, QStringLiteral("./per-infoitem.css?rawfile=1")}));
     EXPECT_EQ(links(nullptr), (QStringList{kCur.arg(QLatin1String("docfmtpicker.css")), kTextHtml,
-                                          kCur.arg(QLatin1String("htmldoc.css"))}));
+                                           kCur.arg(QLatin1String("htmldoc.css"))}));
     EXPECT_TRUE(links("manual.pdf").isEmpty());
 }
 
@@ -101,9 +107,11 @@ TEST_F(StyleSheets, MissingFilesAreLeftOutAndBaseThemeFilesAreOverridden)
     themeFile("base", "htmldoc.css");
     themeFile("base", "htmldoc_anchor.css");
     themeFile("mine", "htmldoc.css");
-    EXPECT_EQ(links("_~_~_notes.md"), (QStringList{kTextHtml, kCur.arg(QLatin1String("htmldoc.css")), kHljs}));
+    EXPECT_EQ(links("_~_~_notes.md"),
+              (QStringList{kTextHtml, kCur.arg(QLatin1String("htmldoc.css")), kHljs}));
     g_xOpt.m_sAppUIBaseTheme = QStringLiteral("base");
-    EXPECT_EQ(links("a.txt"), (QStringList{kBase.arg(QLatin1String("htmldoc.css")), kBase.arg(QLatin1String("htmldoc_anchor.css")),
+    EXPECT_EQ(links("a.txt"), (QStringList{kBase.arg(QLatin1String("htmldoc.css")),
+                                           kBase.arg(QLatin1String("htmldoc_anchor.css")),
                                            kCur.arg(QLatin1String("htmldoc.css")), kTextPlain}));
     // The override goes where "*" stood: after the base links, before the external sheet.
     g_xOpt.m_sHtmlEditExternalCssFile = QStringLiteral("https://example.org/site.css");
@@ -125,7 +133,8 @@ TEST_F(StyleSheets, ExternalStyleSheetSetting)
     } const vCases[] = {
         {sCss, QStringLiteral("kvx://localhost") + sCss + QStringLiteral("?rawfile=1"), nullptr},
         {QStringLiteral("styles/none.css"), QString(), "File not found or invalid css link:"},
-        {QStringLiteral("https://example.org/a.css?v=2"), QStringLiteral("https://example.org/a.css?v=2&rawfile=1"), nullptr},
+        {QStringLiteral("https://example.org/a.css?v=2"),
+         QStringLiteral("https://example.org/a.css?v=2&rawfile=1"), nullptr},
         {QStringLiteral("http://[bad/a.css"), QString(), "Invalid external stylesheet link:"},
     };
     for (const auto& c : vCases) {
@@ -161,11 +170,14 @@ TEST_F(StyleSheets, GeneratedCssText)
     EXPECT_TRUE(vHeader.at(1).startsWith(QStringLiteral("Generated with ")));
     EXPECT_EQ(vHeader.at(2), QStringLiteral("Style sheets of the document, in cascade order;"));
     EXPECT_EQ(vHeader.at(5), QStringLiteral("*/"));
-    EXPECT_EQ(vParts.value(1), QStringLiteral("/********** kvx://localhost/${curtheme}/htmldoc.css **********/"));
+    EXPECT_EQ(vParts.value(1),
+              QStringLiteral("/********** kvx://localhost/${curtheme}/htmldoc.css **********/"));
     EXPECT_FALSE(vParts.value(2).contains(QStringLiteral("theme"))) << s.toStdString();
     EXPECT_TRUE(vParts.value(2).contains(QStringLiteral("Test Serif"))) << s.toStdString();
-    EXPECT_TRUE(s.contains(QStringLiteral("/********** ./per-infoitem.css **********/\n\nh1 { color: red; }   h2 {}")))
+    EXPECT_TRUE(s.contains(
+        QStringLiteral("/********** ./per-infoitem.css **********/\n\nh1 { color: red; }   h2 {}")))
         << s.toStdString();
-    EXPECT_TRUE(s.contains(QStringLiteral("/********** kvx://appres?id=default-charformat-css-for-plain **********/")));
+    EXPECT_TRUE(s.contains(
+        QStringLiteral("/********** kvx://appres?id=default-charformat-css-for-plain **********/")));
     EXPECT_FALSE(s.contains(QStringLiteral("rawfile")));
 }

@@ -11,10 +11,10 @@ TEST(ItemIdPairs, ReaderDropsEqualAndNoneButKeepsDuplicates)
         const char* written;
     } v[] = {
         {"1\t2\r\n3\t3\r\n-1\t4\r\n1\t2", "1\t2\r\n1\t2"},
-        {"1\t2\n3\t4", ""},  // LF alone does not end a line: one bad line
+        {"1\t2\n3\t4", ""}, // LF alone does not end a line: one bad line
         {"", ""},
         {"5\t6\t7\r\n8\t9", "8\t9"}, // a third field breaks the format
-        {"x\t2", "0\t2"},           // a field that is no number reads as 0
+        {"x\t2", "0\t2"},            // a field that is no number reads as 0
     };
     for (const auto& c : v) {
         _CItemLinks t;

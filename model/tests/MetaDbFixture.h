@@ -13,8 +13,7 @@
 #include <QPixmap>
 #include <QString>
 
-namespace model_test
-{
+namespace model_test {
 inline QString itemPath(const QString& sName)
 {
     return _CDbLayout::sDataRoot + sName + QLatin1Char('/');

@@ -14,8 +14,7 @@
 
 using namespace model_test;
 
-namespace
-{
+namespace {
 // A container that a library without close_storage opened can never be freed: the model
 // leaves it (and what hangs off it) on purpose, so the leak checker is told so.
 void leftOpenOnPurpose(const void* pHandle)

@@ -10,8 +10,7 @@
 
 #include <memory>
 
-namespace model_test
-{
+namespace model_test {
 // Loads qsf5.so of the run-time folder into g_xQsfDll (once); false when it is missing.
 bool loadQsf5();
 // Loads a test copy of qsf5 with exports hidden ("nocommit" or "noclose") into
@@ -48,8 +47,7 @@ private:
 bool otherProcessCanLock(const QString& sPath, const char* pszMode);
 } // namespace model_test
 
-namespace model_test
-{
+namespace model_test {
 // Collects every log message while it lives.
 class _CLogCapture
 {

@@ -56,7 +56,10 @@ TEST(StgStreamOverQFile, LocksAcrossProcessesAndWithinTheProcess)
         _CStgStreamOverQFile xSecond(sPath, true);
         EXPECT_FALSE(xSecond.lock());
         // Closing another descriptor of the file does not drop the lock.
-        { QFile f(sPath); ASSERT_TRUE(f.open(QIODevice::ReadOnly)); }
+        {
+            QFile f(sPath);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        }
         EXPECT_FALSE(otherProcessCanLock(sPath, "r"));
     }
     EXPECT_TRUE(otherProcessCanLock(sPath, "w")); // released by the destructor

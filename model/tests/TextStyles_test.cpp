@@ -143,7 +143,8 @@ TEST(IndexedTextStyles, ItemsInIdOrderKeysInStringOrderFirstIdWins)
         {"Style.Item[0].ID=300\nStyle.Item[0].Bold=1", {}}, // no count
         {"Style.Count=0\nStyle.Item[0].ID=300\nStyle.Item[0].Bold=1", {}},
         {"Style.Count=x\nStyle.Item[0].ID=300\nStyle.Item[0].Bold=1", {}},
-        {"Style.Count=2\nStyle.Item[0].ID=300\nStyle.Item[0].Bold=1\nStyle.Item[1].ID=300\nStyle.Item[1].Italic=1",
+        {"Style.Count=2\nStyle.Item[0].ID=300\nStyle.Item[0].Bold=1\nStyle.Item[1].ID=300\nStyle.Item[1]."
+         "Italic=1",
          {300}},
         {"Style.Count=2000000000\nStyle.Item[0].ID=4294967296\nStyle.Item[0].Bold=1", {4294967296LL}},
     };

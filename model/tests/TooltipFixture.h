@@ -9,8 +9,7 @@
 
 #include <QFileIconProvider>
 
-namespace model_test
-{
+namespace model_test {
 // Every file gets the same grey icon, so tests do not depend on the desktop's theme.
 class _CFixedIconProvider : public QFileIconProvider
 {
@@ -26,7 +25,8 @@ protected:
         MetaDbTest::SetUp();
         // Text previews come through the index engine's parser (settings at their defaults).
         ASSERT_TRUE(initIndexing());
-        g_xOpt.m_nIndexParseMaxFileSize = 52428800; // the parser skips larger files ("Index.Parse.MaxFileSize")
+        g_xOpt.m_nIndexParseMaxFileSize =
+            52428800; // the parser skips larger files ("Index.Parse.MaxFileSize")
         _CFileIconUtils::g_mFileIconsCache.clear();
         _CFileIconUtils::setIconProvider(&m_xProvider);
         g_xOpt.m_nAppTweakTooltipTextMaxLen = 800;

@@ -13,8 +13,7 @@
 
 using namespace panes_test;
 
-namespace
-{
+namespace {
 class CalendarDialogs : public NavDbTest
 {
 protected:

@@ -13,8 +13,7 @@
 
 using namespace panes_test;
 
-namespace
-{
+namespace {
 class CalendarMonth : public NavDbTest
 {
 protected:
@@ -30,7 +29,7 @@ TEST_F(CalendarMonth, WeekNumbersAndRowsOfBothWeekStarts)
         bool bSundayFirst;
         int nWeek;
     } vWeeks[] = {
-        {QDate(2023, 1, 1), false, 1},  {QDate(2023, 1, 2), false, 2},  {QDate(2023, 1, 1), true, 1},
+        {QDate(2023, 1, 1), false, 1},    {QDate(2023, 1, 2), false, 2},   {QDate(2023, 1, 1), true, 1},
         {QDate(2012, 12, 31), false, 54}, {QDate(2012, 12, 31), true, 53}, {QDate(2000, 12, 31), true, 54},
         {QDate(2000, 12, 31), false, 53}, {QDate(2021, 12, 31), true, 53}, {QDate(2021, 12, 31), false, 53},
     };
@@ -106,7 +105,8 @@ TEST_F(CalendarMonth, DropsOnlyOnDayCellsOfTheDatabase)
 
     EXPECT_TRUE(dragTo(xGrid.viewport(), infoItemsData({x, QString()}, m_pDb.get()), at(1, 3), true));
     ASSERT_EQ(xSpy.count(), 1);
-    EXPECT_EQ(xSpy[0].at(0).toStringList(), (QStringList{x, QString()})) << "a trailing line feed gives an empty piece";
+    EXPECT_EQ(xSpy[0].at(0).toStringList(), (QStringList{x, QString()}))
+        << "a trailing line feed gives an empty piece";
     EXPECT_EQ(xSpy[0].at(1).toDate(), QDate(2024, 5, 1));
     EXPECT_FALSE(xGrid.dragOverDate().isValid());
 
@@ -114,8 +114,10 @@ TEST_F(CalendarMonth, DropsOnlyOnDayCellsOfTheDatabase)
     EXPECT_FALSE(dragTo(xGrid.viewport(), infoItemsData({x}, m_pDb.get()), at(2, 0), true)); // week column
     EXPECT_FALSE(dragTo(xGrid.viewport(), infoItemsData({x}, nullptr), at(2, 3), true));     // no stamp
     const auto pOther = otherDb();
-    EXPECT_FALSE(dragTo(xGrid.viewport(), infoItemsData({x}, pOther.get()), at(2, 3), true)); // another database
-    EXPECT_FALSE(dragTo(xGrid.viewport(), infoItemsData({x}, m_pDb.get()), at(2, 3), false, Qt::ShiftModifier));
+    EXPECT_FALSE(
+        dragTo(xGrid.viewport(), infoItemsData({x}, pOther.get()), at(2, 3), true)); // another database
+    EXPECT_FALSE(
+        dragTo(xGrid.viewport(), infoItemsData({x}, m_pDb.get()), at(2, 3), false, Qt::ShiftModifier));
     EXPECT_EQ(xSpy.count(), 1);
 }
 

@@ -16,8 +16,7 @@
 
 using namespace panes_test;
 
-namespace
-{
+namespace {
 _CCalendarItem entry(const QDate& dStart, const QDate& dEnd, int nRepeat)
 {
     _CCalendarItem x;
@@ -33,12 +32,18 @@ bool occursOn(const _CCalendarItem& x, const QDate& d)
     if (d < x.m_dStart || (x.m_dEnd.isValid() && d > x.m_dEnd))
         return false;
     switch (x.m_nRepeat) {
-    case 0: return x.m_dEnd.isValid() || d == x.m_dStart;
-    case 1: return true;
-    case 2: return d.dayOfWeek() == x.m_dStart.dayOfWeek();
-    case 3: return d.day() == x.m_dStart.day();
-    case 4: return d.day() == x.m_dStart.day() && d.month() == x.m_dStart.month();
-    default: return false;
+    case 0:
+        return x.m_dEnd.isValid() || d == x.m_dStart;
+    case 1:
+        return true;
+    case 2:
+        return d.dayOfWeek() == x.m_dStart.dayOfWeek();
+    case 3:
+        return d.day() == x.m_dStart.day();
+    case 4:
+        return d.day() == x.m_dStart.day() && d.month() == x.m_dStart.month();
+    default:
+        return false;
     }
 }
 
@@ -82,17 +87,19 @@ TEST_F(CalendarMonthly, MarksOfEveryRepeatKindMatchTheReference)
                     vWant << d;
             }
             std::sort(vGot.begin(), vGot.end());
-            EXPECT_EQ(vGot, vWant) << w.y << "/" << w.m << " x" << w.n << " entry " << qPrintable(x.m_dStart.toString())
-                                   << " repeat " << x.m_nRepeat;
+            EXPECT_EQ(vGot, vWant) << w.y << "/" << w.m << " x" << w.n << " entry "
+                                   << qPrintable(x.m_dStart.toString()) << " repeat " << x.m_nRepeat;
         }
     }
     // The edge cases by name.
     const QList<QDate> vWeekly = QCalendarMonthlyView::occurrencesOf({vEntries[0]}, 2024, 4, 4);
     EXPECT_EQ(vWeekly.size(), 18); // April to July 2024
     EXPECT_EQ(vWeekly.first(), QDate(2024, 4, 3));
-    EXPECT_EQ(QCalendarMonthlyView::occurrencesOf({vEntries[1]}, 2024, 3, 2), QList<QDate>{QDate(2024, 3, 31)});
+    EXPECT_EQ(QCalendarMonthlyView::occurrencesOf({vEntries[1]}, 2024, 3, 2),
+              QList<QDate>{QDate(2024, 3, 31)});
     EXPECT_TRUE(QCalendarMonthlyView::occurrencesOf({vEntries[2]}, 2025, 2, 1).isEmpty());
-    EXPECT_EQ(QCalendarMonthlyView::occurrencesOf({vEntries[4]}, 2024, 3, 2), QList<QDate>{QDate(2024, 3, 28)});
+    EXPECT_EQ(QCalendarMonthlyView::occurrencesOf({vEntries[4]}, 2024, 3, 2),
+              QList<QDate>{QDate(2024, 3, 28)});
 }
 
 TEST_F(CalendarMonthly, PagesCarryTheMarksOfTheDatabase)
@@ -131,7 +138,8 @@ TEST_F(CalendarMonthly, ClicksWithModifiers)
     EXPECT_EQ(xStrip.selectedDates().size(), 5);
     EXPECT_EQ(xSpy.last().at(0).value<QList<QDate>>().size(), 5);
     EXPECT_EQ(xStrip.currentDate(), QDate(2024, 5, 10));
-    EXPECT_TRUE(xStrip.calendars()[1]->table()->isDateSelected(QDate(2024, 5, 6))) << "every page keeps a copy";
+    EXPECT_TRUE(xStrip.calendars()[1]->table()->isDateSelected(QDate(2024, 5, 6)))
+        << "every page keeps a copy";
     {
         _CKeyModifiers::_CHeld xBoth(Qt::ShiftModifier | Qt::ControlModifier);
         xStrip.onDateClicked(QDate(2024, 6, 1));
@@ -141,7 +149,8 @@ TEST_F(CalendarMonthly, ClicksWithModifiers)
     QCalendarMonthlyView xSingle(nullptr, m_pDb.get(), true, 1);
     QSignalSpy xSingleSpy(&xSingle, &QCalendarMonthlyView::selectionChanged);
     xSingle.onDateClicked(QDate(2024, 5, 2));
-    for (Qt::KeyboardModifiers n : {Qt::KeyboardModifiers(Qt::ShiftModifier), Qt::KeyboardModifiers(Qt::ControlModifier)}) {
+    for (Qt::KeyboardModifiers n :
+         {Qt::KeyboardModifiers(Qt::ShiftModifier), Qt::KeyboardModifiers(Qt::ControlModifier)}) {
         _CKeyModifiers::_CHeld xHeld(n);
         xSingle.onDateClicked(QDate(2024, 5, 9));
     }

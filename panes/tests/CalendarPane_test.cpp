@@ -13,8 +13,7 @@
 
 using namespace panes_test;
 
-namespace
-{
+namespace {
 class CalendarPane : public NavDbTest
 {
 protected:
@@ -66,18 +65,18 @@ TEST_F(CalendarPane, ModesStatusAndDrops)
     EXPECT_EQ(xPane.viewMode(), QDbCalendarView::Monthly);
 
     xPane.setCurrentDay(QDate(2024, 5, 20));
-    EXPECT_EQ(xStatus.last().at(0).toString(), QStringLiteral("Calendar: ") +
-                                                   QLocale().toString(QDate(2024, 5, 20), QLocale::ShortFormat));
+    EXPECT_EQ(xStatus.last().at(0).toString(),
+              QStringLiteral("Calendar: ") + QLocale().toString(QDate(2024, 5, 20), QLocale::ShortFormat));
     xPane.monthlyView()->multiSelectDate(QDate(2024, 5, 21));
     xPane.monthlyView()->multiSelectDate(QDate(2024, 5, 21)); // deselected again
     xPane.updateStatusMsg();
-    EXPECT_EQ(xStatus.last().at(0).toString(), QStringLiteral("Calendar: ") +
-                                                   QLocale().toString(QDate(2024, 5, 20), QLocale::ShortFormat))
+    EXPECT_EQ(xStatus.last().at(0).toString(),
+              QStringLiteral("Calendar: ") + QLocale().toString(QDate(2024, 5, 20), QLocale::ShortFormat))
         << "the selected date, not the one added last";
     xPane.monthlyView()->multiSelectDate(QDate(2024, 5, 22));
     xPane.monthlyView()->onDateClicked(QDate(2024, 5, 23));
-    EXPECT_EQ(xStatus.last().at(0).toString(), QStringLiteral("Calendar: ") +
-                                                   QLocale().toString(QDate(2024, 5, 23), QLocale::ShortFormat));
+    EXPECT_EQ(xStatus.last().at(0).toString(),
+              QStringLiteral("Calendar: ") + QLocale().toString(QDate(2024, 5, 23), QLocale::ShortFormat));
     {
         // Shift-click from the 23rd to the 25th: three days.
         xPane.monthlyView()->multiSelectDate(QDate(2024, 5, 23), QDate(2024, 5, 25));
@@ -100,7 +99,8 @@ TEST_F(CalendarPane, ModesStatusAndDrops)
     xPane.setCurrentMonth(2024, 2);
     xPane.yearlyView()->monthItemOf(2024, 2)->setSelected(true);
     EXPECT_EQ(xStatus.last().at(0).toString(), QStringLiteral("Calendar: 2024/2"));
-    EXPECT_EQ(periods(xSel.last().at(0).value<QList<_CCalendarPeriod>>()), QStringLiteral("2024-02-01~2024-02-29"));
+    EXPECT_EQ(periods(xSel.last().at(0).value<QList<_CCalendarPeriod>>()),
+              QStringLiteral("2024-02-01~2024-02-29"));
     xPane.setCurrentDay(QDate(2024, 8, 1)); // moves the monthly view in any mode
     EXPECT_EQ(xPane.monthlyView()->currentDate(), QDate(2024, 8, 1));
 

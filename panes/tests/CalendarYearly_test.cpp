@@ -13,8 +13,7 @@
 
 using namespace panes_test;
 
-namespace
-{
+namespace {
 class CalendarYearly : public NavDbTest
 {
 protected:
@@ -64,7 +63,8 @@ TEST_F(CalendarYearly, PagesCountsAndSelection)
     EXPECT_TRUE(v.contains(_CCalendarPeriod(QDate(2024, 2, 1), QDate(2024, 2, 29))));
     xView.nextButton()->click();
     EXPECT_EQ(years(xView), (QStringList{"2025", "2026", "2027"}));
-    EXPECT_EQ(xView.selectedPeriods(), (QList<_CCalendarPeriod>{_CCalendarPeriod(QDate(2025, 2, 1), QDate(2025, 2, 28))}));
+    EXPECT_EQ(xView.selectedPeriods(),
+              (QList<_CCalendarPeriod>{_CCalendarPeriod(QDate(2025, 2, 1), QDate(2025, 2, 28))}));
     xView.prevButton()->click();
     xView.prevButton()->click();
     EXPECT_EQ(xView.beginningYear(), 2023);
@@ -121,7 +121,8 @@ TEST_F(CalendarYearly, DropHighlightRestoresOwnSelectionSilently)
     EXPECT_EQ(xLink[0].at(1).toInt(), 2024);
     EXPECT_EQ(xLink[0].at(2).toInt(), 2);
     EXPECT_FALSE(pFeb->isSelected());
-    EXPECT_FALSE(dragTo(&xView, infoItemsData({x}, m_pDb.get()), centreOf(xView, pFeb), true, Qt::ControlModifier));
+    EXPECT_FALSE(
+        dragTo(&xView, infoItemsData({x}, m_pDb.get()), centreOf(xView, pFeb), true, Qt::ControlModifier));
     EXPECT_FALSE(dragTo(&xView, infoItemsData({x}, nullptr), centreOf(xView, pFeb), true));
     const auto pOther = otherDb();
     EXPECT_FALSE(dragTo(&xView, infoItemsData({x}, pOther.get()), centreOf(xView, pFeb), true));

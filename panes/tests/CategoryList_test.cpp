@@ -10,8 +10,7 @@
 
 using namespace panes_test;
 
-namespace
-{
+namespace {
 class CategoryList : public NavDbTest
 {
 protected:

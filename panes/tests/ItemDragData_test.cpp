@@ -15,8 +15,7 @@
 
 using namespace panes_test;
 
-namespace
-{
+namespace {
 using Row = _CItemDragData::_CItemRow;
 using File = _CItemDragData::_CFileRow;
 
@@ -45,7 +44,8 @@ TEST_F(ItemDragData, OutlineDataHoldsPathsTitlesAnchorsAndHyperlinksInThatOrder)
 {
     const QString sTitleA = QStringLiteral("A <&> 'q'");
     std::unique_ptr<QMimeData> p1(_CItemDragData::makeOutlineData(*m_pDb, {Row{m_sA, sTitleA, QIcon()}}));
-    EXPECT_EQ(p1->formats(), (QStringList{"application/kvx-infoitems", "text/plain", "text/html", "text/uri-list"}));
+    EXPECT_EQ(p1->formats(),
+              (QStringList{"application/kvx-infoitems", "text/plain", "text/html", "text/uri-list"}));
     EXPECT_EQ(p1->text(), sTitleA); // unchanged in the text
     const QString sEncA = QStringLiteral("A &lt;&amp;&gt; &apos;q&apos;");
     EXPECT_EQ(p1->html(), anchor(m_sA, sTitleA, sEncA)); // one row: the bare anchor
@@ -71,7 +71,8 @@ TEST_F(ItemDragData, OutlineDataHoldsPathsTitlesAnchorsAndHyperlinksInThatOrder)
         *m_pDb, {Row{m_sA, QStringLiteral("two\nlines"), QIcon()}, Row{m_sB, QStringLiteral("B"), QIcon()},
                  Row{m_sA, QStringLiteral("car\rriage"), QIcon()}}));
     EXPECT_EQ(p3->text(), QStringLiteral("B"));
-    EXPECT_EQ(xLog.starting(QStringLiteral("W Drag data: entry with a line break left out: text/plain")).size(), 2);
+    EXPECT_EQ(
+        xLog.starting(QStringLiteral("W Drag data: entry with a line break left out: text/plain")).size(), 2);
     EXPECT_EQ(_CItemDragData::infoItemsCaption(3), QStringLiteral("Info items:3"));
 }
 
@@ -88,27 +89,30 @@ TEST_F(ItemDragData, TagResultsAttachmentAndRelationListsWriteTheirOwnForms)
     _CTempValueChange<QStringList> xImages(&g_xOpt.m_vExtsImages, QStringList{"png", "jpg"});
     const QString sDoc = link(m_sA, QStringLiteral("doc.txt"), QString());
     // The file refers to its hyperlink; an image (any letter case) to itself, by bare name.
-    const QString sDocA = _CHtmlUtils::anchorLink(sDoc, QStringLiteral("doc.txt"), QStringLiteral("doc.txt"), false);
+    const QString sDocA =
+        _CHtmlUtils::anchorLink(sDoc, QStringLiteral("doc.txt"), QStringLiteral("doc.txt"), false);
     const QString sImg = _CHtmlUtils::imageLink(QStringLiteral("Pic.PNG"), QStringLiteral("Pic.PNG"),
                                                 QStringLiteral("Pic.PNG"), false);
     ASSERT_TRUE(sDocA.startsWith(QStringLiteral("<a href=")));
     ASSERT_TRUE(sImg.startsWith(QStringLiteral("<img src='Pic.PNG'")));
 
-    std::unique_ptr<QMimeData> pAtt(
-        _CItemDragData::makeAttachmentListData(*m_pDb, m_sA, {File{"Pic.PNG", QIcon()}, File{"doc.txt", QIcon()}}));
+    std::unique_ptr<QMimeData> pAtt(_CItemDragData::makeAttachmentListData(
+        *m_pDb, m_sA, {File{"Pic.PNG", QIcon()}, File{"doc.txt", QIcon()}}));
     EXPECT_EQ(pAtt->formats(), (QStringList{"application/kvx-attachments", "text/html"}));
     EXPECT_EQ(QString::fromUtf8(pAtt->data(_CDragStamp::attachmentsFormat())),
               root() + "a/Pic.PNG\n" + root() + "a/doc.txt");
     EXPECT_EQ(pAtt->html(), "<div>" + sImg + "</div>\n<div>" + sDocA + "</div>");
-    std::unique_ptr<QMimeData> pOne(_CItemDragData::makeAttachmentListData(*m_pDb, m_sA, {File{"doc.txt", QIcon()}}));
+    std::unique_ptr<QMimeData> pOne(
+        _CItemDragData::makeAttachmentListData(*m_pDb, m_sA, {File{"doc.txt", QIcon()}}));
     EXPECT_EQ(pOne->html(), sDocA);
 
-    std::unique_ptr<QMimeData> pRel1(_CItemDragData::makeRelationListData(*m_pDb, m_sA, {File{"doc.txt", QIcon()}}));
+    std::unique_ptr<QMimeData> pRel1(
+        _CItemDragData::makeRelationListData(*m_pDb, m_sA, {File{"doc.txt", QIcon()}}));
     EXPECT_EQ(pRel1->formats(),
               (QStringList{"text/plain", "text/html", "text/uri-list", "application/kvx-attachments"}));
     EXPECT_EQ(pRel1->html(), " " + sDocA + " ");
-    std::unique_ptr<QMimeData> pRel2(
-        _CItemDragData::makeRelationListData(*m_pDb, m_sA, {File{"Pic.PNG", QIcon()}, File{"doc.txt", QIcon()}}));
+    std::unique_ptr<QMimeData> pRel2(_CItemDragData::makeRelationListData(
+        *m_pDb, m_sA, {File{"Pic.PNG", QIcon()}, File{"doc.txt", QIcon()}}));
     EXPECT_EQ(pRel2->html(), "<div>" + sImg + "</div>\n<div>" + sDocA + "</div>\n");
     EXPECT_EQ(pRel2->text(), QStringLiteral("Pic.PNG\ndoc.txt"));
     EXPECT_EQ(_CItemDragData::attachmentsCaption(3), QStringLiteral("Attachment(s): 3"));
@@ -121,7 +125,8 @@ TEST_F(ItemDragData, DragImageShowsAtMostTenRowsAtTheListIconSize)
         vRows << qMakePair(QStringLiteral("Row %1").arg(i), QIcon());
     const QFont xFont;
     auto heightOf = [&](int nRows) {
-        return _CItemDragData::dragImage(vRows.mid(0, nRows), xFont, _CItemDragData::infoItemsCaption(nRows)).height();
+        return _CItemDragData::dragImage(vRows.mid(0, nRows), xFont, _CItemDragData::infoItemsCaption(nRows))
+            .height();
     };
     const int n3 = heightOf(3);
     EXPECT_LT(n3, heightOf(9));

@@ -12,8 +12,7 @@
 
 using namespace panes_test;
 
-namespace
-{
+namespace {
 class ItemLinkList : public ItemListTest
 {
 protected:
@@ -21,8 +20,8 @@ protected:
     {
         ItemListTest::SetUp();
         for (const char* psz : {"a", "b", "c", "d", "e"})
-            m_mItems[QString::fromLatin1(psz)] = addItem(*m_pDb, root(), QString::fromLatin1(psz),
-                                                        QString::fromLatin1(psz).toUpper());
+            m_mItems[QString::fromLatin1(psz)] =
+                addItem(*m_pDb, root(), QString::fromLatin1(psz), QString::fromLatin1(psz).toUpper());
         link("a", "c");
         link("b", "c");
         link("a", "b");
@@ -30,7 +29,8 @@ protected:
     }
     void link(const char* p1, const char* p2)
     {
-        ASSERT_TRUE(m_pDb->makeItemLink(m_mItems.value(QString::fromLatin1(p1)), m_mItems.value(QString::fromLatin1(p2))));
+        ASSERT_TRUE(m_pDb->makeItemLink(m_mItems.value(QString::fromLatin1(p1)),
+                                        m_mItems.value(QString::fromLatin1(p2))));
     }
     QStringList listed(const QDbItemLinkList& xList) const
     {
@@ -81,8 +81,8 @@ TEST_F(ItemLinkList, StatusAlternatingColoursSelectionAndOrder)
     const QString sHub = addItem(*m_pDb, root(), QStringLiteral("hub"));
     QStringList vLinked;
     for (int i = 0; i < 7; ++i) {
-        vLinked << addItem(*m_pDb, root(), QStringLiteral("m%1").arg(i), i % 2 ? QStringLiteral("apple %1").arg(i)
-                                                                            : QStringLiteral("Banana %1").arg(i));
+        vLinked << addItem(*m_pDb, root(), QStringLiteral("m%1").arg(i),
+                           i % 2 ? QStringLiteral("apple %1").arg(i) : QStringLiteral("Banana %1").arg(i));
         ASSERT_TRUE(m_pDb->makeItemLink(sHub, vLinked.last()));
         setModifyTime(vLinked.last(), 1700000000 - i * 60);
     }
@@ -107,7 +107,8 @@ TEST_F(ItemLinkList, StatusAlternatingColoursSelectionAndOrder)
     QStringList vTitles;
     for (int i = 0; i < xList.topLevelItemCount(); ++i)
         vTitles << xList.topLevelItem(i)->text(0);
-    EXPECT_EQ(vTitles, (QStringList{"Banana 0", "Banana 2", "Banana 4", "Banana 6", "apple 1", "apple 3", "apple 5"}));
+    EXPECT_EQ(vTitles,
+              (QStringList{"Banana 0", "Banana 2", "Banana 4", "Banana 6", "apple 1", "apple 3", "apple 5"}));
     xList.sortByColumn(1, Qt::AscendingOrder);
     EXPECT_TRUE(_CLocalFile::isEquivalent(xList.pathOf(xList.topLevelItem(0)), vLinked.last())); // the oldest
     // A double-click turns sorting off and keeps the rows where they are.
@@ -118,8 +119,8 @@ TEST_F(ItemLinkList, StatusAlternatingColoursSelectionAndOrder)
 
 TEST_F(ItemLinkList, CaptionsComeFromTheLanguageText)
 {
-    _CTempValueChange<_CKeyValEntries> xLang(&g_xOpt.m_xLangEntries,
-                                             _CKeyValEntries(QStringLiteral("List.Header.ItemLinks=R|D|L|X")));
+    _CTempValueChange<_CKeyValEntries> xLang(
+        &g_xOpt.m_xLangEntries, _CKeyValEntries(QStringLiteral("List.Header.ItemLinks=R|D|L|X")));
     QDbItemLinkList xList(nullptr, m_pDb.get());
     ASSERT_EQ(xList.columnCount(), 4);
     EXPECT_EQ(xList.headerItem()->text(3), QStringLiteral("X"));

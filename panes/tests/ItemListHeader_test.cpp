@@ -20,8 +20,7 @@
 
 using namespace panes_test;
 
-namespace
-{
+namespace {
 QString joined(const std::vector<int>& v)
 {
     QStringList vTexts;
@@ -112,10 +111,10 @@ TEST(ItemListHeaderLayout, WidthsFallBackToTheDefaultsAndTheLastColumnIsLeftAlon
         const char* pszSaved;
         int n0, n1, n2;
     } vCases[] = {
-        {"", 100, 80, 60},              // one empty part: a count mismatch
-        {"50,40,30,20", 50, 40, 30},    // the last one is never applied
-        {"50,0,x,20", 50, 80, 60},      // below 1 or no number: that default
-        {"50,40,30", 100, 80, 60},      // three of four: the defaults
+        {"", 100, 80, 60},           // one empty part: a count mismatch
+        {"50,40,30,20", 50, 40, 30}, // the last one is never applied
+        {"50,0,x,20", 50, 80, 60},   // below 1 or no number: that default
+        {"50,40,30", 100, 80, 60},   // three of four: the defaults
         {"50,40,30,20,10", 100, 80, 60},
     };
     for (const auto& c : vCases) {

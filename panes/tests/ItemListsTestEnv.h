@@ -25,8 +25,7 @@ class QMimeData;
 class QTreeWidget;
 class QTreeWidgetItem;
 
-namespace panes_test
-{
+namespace panes_test {
 // A fresh database "t.kvx" (UTF-8 paths) and, after each test, every setting back at its
 // default, no drag handler and the desktop's file icons again.
 class ItemListTest : public ::testing::Test

@@ -16,8 +16,7 @@
 
 using namespace panes_test;
 
-namespace
-{
+namespace {
 class LabelDragDrop : public NavDbTest
 {
 protected:
@@ -54,8 +53,8 @@ protected:
         });
         const QPoint pt = at(pszPath);
         QTest::mousePress(m_pView->viewport(), Qt::LeftButton, Qt::NoModifier, pt);
-        QMouseEvent xMove(QEvent::MouseMove, pt + QPoint(0, QApplication::startDragDistance() + 5), Qt::NoButton,
-                          Qt::LeftButton, Qt::NoModifier);
+        QMouseEvent xMove(QEvent::MouseMove, pt + QPoint(0, QApplication::startDragDistance() + 5),
+                          Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
         QApplication::sendEvent(m_pView->viewport(), &xMove);
         QTest::mouseRelease(m_pView->viewport(), Qt::LeftButton, Qt::NoModifier, pt);
         _CUiChoices::setDragHandler(nullptr);
@@ -180,7 +179,8 @@ TEST_F(LabelDragDrop, InfoItemsDroppedOnALabel)
     const auto pOther = otherDb();
     EXPECT_FALSE(dragTo(m_pView->viewport(), infoItemsData({x}, pOther.get()), at("a"), true));
     EXPECT_FALSE(dragTo(m_pView->viewport(), labelData(QStringLiteral("a"), pOther.get()), at("a/b"), true));
-    EXPECT_FALSE(dragTo(m_pView->viewport(), infoItemsData({x}, m_pDb.get()), at("a"), true, Qt::ShiftModifier));
+    EXPECT_FALSE(
+        dragTo(m_pView->viewport(), infoItemsData({x}, m_pDb.get()), at("a"), true, Qt::ShiftModifier));
     EXPECT_EQ(xSpy.count(), 1);
 }
 

@@ -15,8 +15,7 @@
 
 using namespace panes_test;
 
-namespace
-{
+namespace {
 class LabelEdit : public NavDbTest
 {
 protected:
@@ -73,12 +72,12 @@ TEST_F(LabelEdit, NewLabelsAtEachPosition)
     expectSame(QString(), {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("label_1")});
     view().newItem(row("A"), QTreeWidgetEx::NewItemBefore);
     view().exitEditMode();
-    expectSame(QString(), {QStringLiteral("label_2"), QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("label_1")});
+    expectSame(QString(), {QStringLiteral("label_2"), QStringLiteral("A"), QStringLiteral("B"),
+                           QStringLiteral("label_1")});
     view().newItem(row("A"), QTreeWidgetEx::NewItemAfter);
     view().exitEditMode();
-    expectSame(QString(),
-               {QStringLiteral("label_2"), QStringLiteral("A"), QStringLiteral("label_3"), QStringLiteral("B"),
-                QStringLiteral("label_1")});
+    expectSame(QString(), {QStringLiteral("label_2"), QStringLiteral("A"), QStringLiteral("label_3"),
+                           QStringLiteral("B"), QStringLiteral("label_1")});
     view().newItem(row("A"), QTreeWidgetEx::NewItemAsChild);
     view().exitEditMode();
     view().newItem(row("A"), QTreeWidgetEx::NewItemAsChild);
@@ -102,16 +101,18 @@ TEST_F(LabelEdit, RenameWarningsAndResults)
     EXPECT_FALSE(view().renameLabelItem(pB, QStringLiteral("c")));
     ASSERT_EQ(_CUiResponder::shown().size(), 1);
     EXPECT_EQ(_CUiResponder::shown().last().sKind, QStringLiteral("Warning"));
-    EXPECT_EQ(_CUiResponder::shown().last().vLines,
-              (QStringList{QStringLiteral("The label name already exists."), QString(), QStringLiteral("c")}));
+    EXPECT_EQ(
+        _CUiResponder::shown().last().vLines,
+        (QStringList{QStringLiteral("The label name already exists."), QString(), QStringLiteral("c")}));
 
     for (const char* psz : {"", ".", "x ", "x,y"}) {
         _CUiResponder::push(_CUiResponder::_CAnswer::button(QMsgBox::BtnOK));
         EXPECT_FALSE(view().renameLabelItem(pB, QLatin1String(psz))) << psz;
-        EXPECT_EQ(_CUiResponder::shown().last().vLines,
-                  (QStringList{QStringLiteral("Invalid label name."), QString(), QLatin1String(psz), QString(),
-                               QStringLiteral("The label name can not contain any of the following characters:"),
-                               QStringLiteral(".    ..    /    '    `    \\    ,    +    ;")}))
+        EXPECT_EQ(
+            _CUiResponder::shown().last().vLines,
+            (QStringList{QStringLiteral("Invalid label name."), QString(), QLatin1String(psz), QString(),
+                         QStringLiteral("The label name can not contain any of the following characters:"),
+                         QStringLiteral(".    ..    /    '    `    \\    ,    +    ;")}))
             << psz;
     }
     EXPECT_EQ(xRenamed.count(), 0);

@@ -12,8 +12,7 @@
 
 using namespace panes_test;
 
-namespace
-{
+namespace {
 class LabelView : public NavDbTest
 {
 protected:
@@ -65,8 +64,8 @@ TEST_F(LabelView, RowsFollowTheLabelTreeWithCountForms)
     tag(QStringLiteral("work"), y);
     tag(QStringLiteral("work/b"), y);
     label(QStringLiteral("home"));
-    EXPECT_EQ(rows(), (QStringList{QStringLiteral("work (1/2)"), QStringLiteral("  a (1)"), QStringLiteral("  b (1)"),
-                                   QStringLiteral("home")}));
+    EXPECT_EQ(rows(), (QStringList{QStringLiteral("work (1/2)"), QStringLiteral("  a (1)"),
+                                   QStringLiteral("  b (1)"), QStringLiteral("home")}));
 
     g_xOpt.m_bNavLabelCountingItems = false;
     view().refreshInterface();
@@ -101,7 +100,7 @@ TEST_F(LabelView, ItemOfSkipsMissingComponents)
         const char* pszPath;
         const char* pszRow; // null: no row
     } vCases[] = {
-        {"work/missing", "work"}, {"missing/work", "work"}, {"", nullptr},     {"/", nullptr},
+        {"work/missing", "work"}, {"missing/work", "work"}, {"", nullptr},        {"/", nullptr},
         {"/work/a/", "work/a"},   {"work//a", "work/a"},    {"nothing", nullptr}, {"Work", nullptr},
     };
     for (const auto& c : vCases) {

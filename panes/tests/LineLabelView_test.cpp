@@ -17,8 +17,7 @@
 
 using namespace panes_test;
 
-namespace
-{
+namespace {
 class LineLabels : public NavDbTest
 {
 protected:

@@ -14,8 +14,7 @@
 #include <QImage>
 #include <QMimeData>
 
-namespace panes_test
-{
+namespace panes_test {
 void NavDbTest::SetUp()
 {
     ASSERT_TRUE(loadQsf5());
@@ -78,7 +77,8 @@ void NavDbTest::thread(const QString& sName, const QString& sItemPath)
     p->setModified();
 }
 
-void NavDbTest::dated(const QString& sItemPath, const QDate& dStart, const QDate& dEnd, int nRepeat, int nReminder)
+void NavDbTest::dated(const QString& sItemPath, const QDate& dStart, const QDate& dEnd, int nRepeat,
+                      int nReminder)
 {
     _CCalendarItem x;
     x.m_dStart = dStart;

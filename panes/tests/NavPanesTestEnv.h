@@ -19,8 +19,7 @@
 class QMimeData;
 class QWidget;
 
-namespace panes_test
-{
+namespace panes_test {
 class NavDbTest : public ::testing::Test
 {
 protected:

@@ -28,8 +28,7 @@
 
 using namespace panes_test;
 
-namespace
-{
+namespace {
 using Answer = _CUiResponder::_CAnswer;
 
 struct Outcome
@@ -47,7 +46,8 @@ public:
     QPoint posOf(QTreeWidgetItem* p) const { return m_xView.visualItemRect(p).center(); }
     Outcome enter(const QMimeData* pData, Qt::KeyboardModifiers nMods = Qt::NoModifier)
     {
-        QDragEnterEvent x(QPoint(5, 5), Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, pData, Qt::LeftButton, nMods);
+        QDragEnterEvent x(QPoint(5, 5), Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, pData,
+                          Qt::LeftButton, nMods);
         QApplication::sendEvent(m_xView.viewport(), &x);
         return {x.isAccepted(), x.dropAction()};
     }
@@ -55,7 +55,8 @@ public:
     {
         if (!enter(pData, nMods).bAccepted)
             return {false, Qt::IgnoreAction};
-        QDragMoveEvent x(posOf(pRow), Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, pData, Qt::LeftButton, nMods);
+        QDragMoveEvent x(posOf(pRow), Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, pData, Qt::LeftButton,
+                         nMods);
         QApplication::sendEvent(m_xView.viewport(), &x);
         return {x.isAccepted(), x.dropAction()};
     }
@@ -65,7 +66,8 @@ public:
         if (!enter(pData, nMods).bAccepted)
             return {false, Qt::IgnoreAction};
         move(pData, pRow, nMods);
-        QDropEvent x(posOf(pRow), Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, pData, Qt::LeftButton, nMods);
+        QDropEvent x(posOf(pRow), Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, pData, Qt::LeftButton,
+                     nMods);
         QApplication::sendEvent(m_xView.viewport(), &x);
         return {x.isAccepted(), x.dropAction()};
     }
@@ -169,7 +171,8 @@ TEST_F(OutlineDragDrop, ADragCarriesTheRowsDataImageAndActionsAndIsLogged)
     LogCapture xLog;
     startDragOn({row(m_sB), row(m_sC1), row(m_sA11)});
     ASSERT_EQ(nDrags, 1);
-    EXPECT_EQ(vFormats, (QStringList{"application/kvx-infoitems", "text/plain", "text/html", "text/uri-list"}));
+    EXPECT_EQ(vFormats,
+              (QStringList{"application/kvx-infoitems", "text/plain", "text/html", "text/uri-list"}));
     EXPECT_EQ(sPaths.split('\n').size(), 3);
     EXPECT_TRUE(sHtml.startsWith(QStringLiteral("<div><a href='kvx://")));
     // The image shows the dragged rows' titles and icons in the pane's font under the caption.
@@ -180,9 +183,10 @@ TEST_F(OutlineDragDrop, ADragCarriesTheRowsDataImageAndActionsAndIsLogged)
     EXPECT_EQ(xImage.toImage(),
               _CItemDragData::dragImage(vPairs, m_pView->font(), QStringLiteral("Info items:3")).toImage());
     EXPECT_EQ(nActions, Qt::CopyAction | Qt::MoveAction | Qt::LinkAction);
-    EXPECT_EQ(xLog.count(QStringLiteral("D Outline/DragStart/MimeTypes: (application/kvx-infoitems, text/plain, "
-                                        "text/html, text/uri-list)")),
-              1);
+    EXPECT_EQ(
+        xLog.count(QStringLiteral("D Outline/DragStart/MimeTypes: (application/kvx-infoitems, text/plain, "
+                                  "text/html, text/uri-list)")),
+        1);
 
     // No drag with the setting off, nor on a read-only database.
     {
@@ -215,7 +219,10 @@ TEST_F(OutlineDragDrop, MovesAreJudgedByFormatModifiersAndTarget)
     pBoth->setData(_CDragStamp::attachmentsFormat(), (m_sC + "f.txt").toUtf8());
 
     // Alt counts only alone: with Shift it is as no modifier (desktops may take Alt-drags).
-    const Qt::KeyboardModifiers vMods[] = {Qt::NoModifier, Qt::ShiftModifier, Qt::ControlModifier, Qt::AltModifier,
+    const Qt::KeyboardModifiers vMods[] = {Qt::NoModifier,
+                                           Qt::ShiftModifier,
+                                           Qt::ControlModifier,
+                                           Qt::AltModifier,
                                            Qt::ControlModifier | Qt::ShiftModifier,
                                            Qt::AltModifier | Qt::ShiftModifier};
     const char* vModNames[] = {"none", "Shift", "Control", "Alt", "Control+Shift", "Alt+Shift"};
@@ -229,19 +236,47 @@ TEST_F(OutlineDragDrop, MovesAreJudgedByFormatModifiersAndTarget)
         QString sOwn, sBelow, sOther;
         Qt::DropAction vOut[6][3];
     } vCases[] = {
-        {"items", pItems.get(), m_sA, m_sA1, m_sB,
+        {"items",
+         pItems.get(),
+         m_sA,
+         m_sA1,
+         m_sB,
          {{X, M, M}, {X, M, M}, {X, X, X}, {X, L, L}, {X, M, M}, {X, M, M}}},
-        {"two items", pTwo.get(), m_sA, m_sA1, m_sC,
+        {"two items",
+         pTwo.get(),
+         m_sA,
+         m_sA1,
+         m_sC,
          {{X, M, M}, {X, M, M}, {X, X, X}, {X, X, X}, {X, M, M}, {X, M, M}}},
-        {"attachments", pAtt.get(), m_sC, m_sC1, m_sA,
+        {"attachments",
+         pAtt.get(),
+         m_sC,
+         m_sC1,
+         m_sA,
          {{X, M, M}, {X, M, M}, {X, M, M}, {X, M, M}, {X, M, M}, {X, M, M}}},
-        {"items and attachments", pBoth.get(), m_sA, m_sA1, m_sB,
+        {"items and attachments",
+         pBoth.get(),
+         m_sA,
+         m_sA1,
+         m_sB,
          {{X, M, M}, {X, M, M}, {X, X, X}, {X, L, L}, {X, M, M}, {X, M, M}}},
-        {"label", pLabel.get(), m_sA, m_sA1, m_sB,
+        {"label",
+         pLabel.get(),
+         m_sA,
+         m_sA1,
+         m_sB,
          {{C, C, C}, {C, C, C}, {C, C, C}, {C, C, C}, {C, C, C}, {C, C, C}}},
-        {"empty label", pEmptyLabel.get(), m_sA, m_sA1, m_sB,
+        {"empty label",
+         pEmptyLabel.get(),
+         m_sA,
+         m_sA1,
+         m_sB,
          {{X, X, X}, {X, X, X}, {X, X, X}, {X, X, X}, {X, X, X}, {X, X, X}}},
-        {"files", pFiles.get(), m_sA, m_sA1, m_sB,
+        {"files",
+         pFiles.get(),
+         m_sA,
+         m_sA1,
+         m_sB,
          {{C, C, C}, {X, X, X}, {C, C, C}, {L, L, L}, {C, C, C}, {C, C, C}}},
     };
     for (const auto& x : vCases) {
@@ -259,8 +294,8 @@ TEST_F(OutlineDragDrop, MovesAreJudgedByFormatModifiersAndTarget)
     }
     // Nothing is accepted off the rows.
     ASSERT_TRUE(m_pDrive->enter(pItems.get()).bAccepted);
-    QDragMoveEvent xOff(QPoint(5, m_pView->viewport()->height() - 2), Qt::MoveAction, pItems.get(), Qt::LeftButton,
-                        Qt::NoModifier);
+    QDragMoveEvent xOff(QPoint(5, m_pView->viewport()->height() - 2), Qt::MoveAction, pItems.get(),
+                        Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(m_pView->viewport(), &xOff);
     EXPECT_FALSE(xOff.isAccepted());
 }
@@ -308,8 +343,8 @@ TEST_F(OutlineDragDrop, ItemDropMenuStatesAndChoices)
     ASSERT_EQ(_CUiResponder::shown().size(), 1);
     const _CUiResponder::_CShown& xMenu = _CUiResponder::shown().last();
     EXPECT_EQ(xMenu.sClass, QStringLiteral("QMenu"));
-    EXPECT_EQ(xMenu.vLines, (QStringList{"Insert before", "Insert after", "Move as child item", "Make item link",
-                                         "Make symbolic link", "Cancel"}));
+    EXPECT_EQ(xMenu.vLines, (QStringList{"Insert before", "Insert after", "Move as child item",
+                                         "Make item link", "Make symbolic link", "Cancel"}));
     EXPECT_EQ(xMenu.vEnabled, (QList<bool>{false, false, false, true, true, true}));
     EXPECT_TRUE(o.bAccepted); // taken, and nothing done
     EXPECT_EQ(xLink.count() + xSym.count(), 0);
@@ -367,7 +402,8 @@ TEST_F(OutlineDragDrop, ATreeReloadedWhileTheDropMenuRunsStillMovesTheItemsByPat
     }
     ASSERT_NE(pAsChild, nullptr);
     // The whole tree is made anew before the menu returns, as a timer of its loop may do.
-    QObject::connect(pAsChild, &QAction::triggered, m_pView.get(), [this] { m_pView->ensureChildItems(nullptr, false); });
+    QObject::connect(pAsChild, &QAction::triggered, m_pView.get(),
+                     [this] { m_pView->ensureChildItems(nullptr, false); });
     m_pView->setCurItem(nullptr, false);
     m_pView->setCurItem(row(m_sA1), false);
     auto pItems = own(_CDragStamp::infoItemsFormat(), m_sA1);
@@ -423,12 +459,14 @@ TEST_F(OutlineDragDrop, AttachmentDropsOfferTheMoveOnlyOutsideTheirItem)
 
     // Entries that name no file of an item are left out.
     LogCapture xLog;
-    auto pBad = own(_CDragStamp::attachmentsFormat(), root() + "top.txt\n" + m_sC + "none.txt\n" + m_sC + "g.txt");
+    auto pBad =
+        own(_CDragStamp::attachmentsFormat(), root() + "top.txt\n" + m_sC + "none.txt\n" + m_sC + "g.txt");
     _CUiResponder::push(Answer::pick(QStringLiteral("Move attachments")));
     m_pDrive->drop(pBad.get(), row(m_sB));
     ASSERT_EQ(xMoveAtt.count(), 2);
     EXPECT_EQ(xMoveAtt.at(1).at(0).toStringList(), QStringList{m_sC + "g.txt"});
-    EXPECT_EQ(xLog.starting(QStringLiteral("W Outline/Drop/AttachmentRefused:")).size(), 2 * 2); // move and drop
+    EXPECT_EQ(xLog.starting(QStringLiteral("W Outline/Drop/AttachmentRefused:")).size(),
+              2 * 2); // move and drop
 
     // A label asks the view to apply it.
     QSignalSpy xLabel(m_pView.get(), &QDbOutlineView::labelInfoItems);
@@ -458,7 +496,8 @@ TEST_F(OutlineDragDrop, OutsideFilesMustBeRegularFilesAndGoToTheLinkTarget)
     EXPECT_FALSE(o.bAccepted);
     EXPECT_EQ(xLog.count(QStringLiteral("W Outline/Drop/FileRefused: ") + sFolder + " [Folder]"), 1);
     EXPECT_EQ(xLog.count(QStringLiteral("W Outline/Drop/FileRefused: ") + sLink + " [Symbolic link]"), 1);
-    EXPECT_EQ(xLog.count(QStringLiteral("W Outline/Drop/FileRefused: ") + sFifo + " [Not a regular file]"), 1);
+    EXPECT_EQ(xLog.count(QStringLiteral("W Outline/Drop/FileRefused: ") + sFifo + " [Not a regular file]"),
+              1);
     EXPECT_EQ(xLog.count(QStringLiteral("W Outline/Drop/FileRefused: ") + sMissing + " [Not found]"), 1);
     EXPECT_EQ(xLog.starting(QStringLiteral("D No links applicable:")).size(), 1);
     EXPECT_EQ(xAttach.count() + xShortcut.count(), 0);

@@ -14,8 +14,7 @@
 
 using namespace panes_test;
 
-namespace
-{
+namespace {
 using Answer = _CUiResponder::_CAnswer;
 
 class OutlineEdit : public OutlineTest
@@ -65,10 +64,12 @@ TEST_F(OutlineEdit, NewItemsLandWhereTheirRowsShowAcrossATrashedSibling)
     EXPECT_GE(m_pDb->idOfQsfPathReadonly(sChild), 0);
 
     const QString sAfter = m_pView->newItem(m_sP1, QTreeWidgetEx::NewItemAfter, QStringLiteral("After p1"));
-    const QString sBefore = m_pView->newItem(m_sP3, QTreeWidgetEx::NewItemBefore, QStringLiteral("Before p3"));
+    const QString sBefore =
+        m_pView->newItem(m_sP3, QTreeWidgetEx::NewItemBefore, QStringLiteral("Before p3"));
     const QString sFirst = m_pView->newItem(m_sP1, QTreeWidgetEx::NewItemBefore, QStringLiteral("First"));
     const QStringList vRows = rowNames(*m_pView, row(m_sP));
-    EXPECT_EQ(vRows, (QStringList{leaf(sFirst)[0], "p1", leaf(sAfter)[0], "p2", leaf(sBefore)[0], "p3", sChildName}));
+    EXPECT_EQ(vRows, (QStringList{leaf(sFirst)[0], "p1", leaf(sAfter)[0], "p2", leaf(sBefore)[0], "p3",
+                                  sChildName}));
     // The order read back from storage agrees with the rows, after a reopen too.
     EXPECT_EQ(storedNames(*m_pDb, m_sP), vRows);
     reopen();
@@ -164,8 +165,7 @@ TEST_F(OutlineEdit, IconIdsGoToSlotZeroAndTheDefaultKeepsTheOtherValues)
         qint64 nId;
         std::vector<qint64> vAfter;
     } vCases[] = {
-        {{}, 7, {7}},         {{1, 2}, 7, {7, 2}}, {{5, 9}, -1, {-1, 9}},
-        {{5}, -1, {}},        {{}, -1, {}},
+        {{}, 7, {7}}, {{1, 2}, 7, {7, 2}}, {{5, 9}, -1, {-1, 9}}, {{5}, -1, {}}, {{}, -1, {}},
     };
     LogCapture xLog;
     for (const auto& x : vCases) {
@@ -213,8 +213,9 @@ TEST_F(OutlineEdit, TrashConfirmationListsAtMost25TitlesAndNoChangesNothing)
         EXPECT_EQ(vTitles.size(), x.nLines) << x.nItems;
         EXPECT_EQ(vTitles.last() == QStringLiteral("... ..."), x.bMore) << x.nItems;
         EXPECT_EQ(vTitles.value(3, QStringLiteral("....")), QStringLiteral("...."));
-        EXPECT_EQ(xShown.vLines.first(),
-                  QStringLiteral("Trashing the selected info item(s) including child items if any; Proceed?"));
+        EXPECT_EQ(
+            xShown.vLines.first(),
+            QStringLiteral("Trashing the selected info item(s) including child items if any; Proceed?"));
     }
     EXPECT_EQ(m_pView->topLevelItemCount(), 30);
     EXPECT_EQ(storedNames(*m_pDb, root()).size(), 30);
@@ -306,7 +307,7 @@ TEST(OutlinePaths, ExcludeNestedPathsKeepsTheOutermostInOrder)
     } vCases[] = {
         {{"/r/a/b/", "/r/c/", "/r/a/"}, {"/r/c/", "/r/a/"}},
         {{"/r/a/", "/r/a/b/", "/r/a/b/c"}, {"/r/a/"}},
-        {{"/x/a", "/x/ab"}, {"/x/a", "/x/ab"}}, // component-wise, not by prefix
+        {{"/x/a", "/x/ab"}, {"/x/a", "/x/ab"}},                       // component-wise, not by prefix
         {{"/r/a/", "", "/r//a", "/r/b"}, {"/r/a/", "/r//a", "/r/b"}}, // a path twice stays twice
         {{"/r/A/b", "/r/a/"}, {"/r/A/b", "/r/a/"}},                   // letter case counts
         {{}, {}},

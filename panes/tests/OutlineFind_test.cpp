@@ -10,8 +10,7 @@
 
 using namespace panes_test;
 
-namespace
-{
+namespace {
 class OutlineFind : public OutlineTest
 {
 protected:
@@ -75,13 +74,11 @@ TEST_F(OutlineFind, PatternsAndLiteralTextFollowTheFindOptions)
         bool bCase;
         const QString& sWant; // empty: no match, the first row stays
     } vCases[] = {
-        {"t.t", false, m_sA1},    // a literal dot matches only a dot
-        {"xtxt", false, m_sB},
-        {"/t.t/", false, m_sA1},  // as a pattern, the first match in order
-        {"/^rep/i", false, m_sA1}, // ignoring case
-        {"/^rep/", false, m_sC},  // case counts
-        {"report", true, m_sC},
-        {"report", false, m_sA1},
+        {"t.t", false, m_sA1},                              // a literal dot matches only a dot
+        {"xtxt", false, m_sB},     {"/t.t/", false, m_sA1}, // as a pattern, the first match in order
+        {"/^rep/i", false, m_sA1},                          // ignoring case
+        {"/^rep/", false, m_sC},                            // case counts
+        {"report", true, m_sC},    {"report", false, m_sA1},
     };
     for (const auto& x : vCases) {
         m_pView->setCurItem(m_pView->topLevelItem(0), false);

@@ -18,8 +18,7 @@
 
 using namespace panes_test;
 
-namespace
-{
+namespace {
 // The loaded-items counter as the database view keeps it.
 struct Counter
 {
@@ -112,8 +111,8 @@ TEST_F(OutlineLoad, PathsAndRowsMapOntoEachOtherPartByPart)
     {
         const char* pszPath;
     } vNull[] = {
-        {"/Viduruvid/data/"},      {"/Viduruvid/data"},   {""},
-        {"/Viduruvid/data/A/a1/"}, {"/Viduruvid/other/a"}, {"/Viduruvid/data/zz/a1/"},
+        {"/Viduruvid/data/"},      {"/Viduruvid/data"},     {""},
+        {"/Viduruvid/data/A/a1/"}, {"/Viduruvid/other/a"},  {"/Viduruvid/data/zz/a1/"},
         {"/Viduruvid/data/a/zz/"}, {"/Viduruvid/data/a1/"}, // a part that matches nothing ends the walk
     };
     for (const auto& x : vNull)
@@ -271,8 +270,10 @@ TEST_F(OutlineLoad, RowsShowTitleAttachmentsStyleAndColours)
     m_pView->refreshInfoItems({m_sA1, m_sA2});
     EXPECT_EQ(row(m_sA1)->data(0, Qt::FontRole).value<QFont>().weight(), QFont::Bold);
     EXPECT_FALSE(row(m_sA2)->data(0, Qt::FontRole).isValid());
-    EXPECT_EQ(row(m_sA2)->data(0, QStyledItemDelegateInfoItem::RoleTextColor).value<QColor>(), QColor(200, 0, 0));
-    EXPECT_EQ(row(m_sA2)->data(0, QStyledItemDelegateInfoItem::RoleBackColor).value<QColor>(), QColor(0, 0, 90));
+    EXPECT_EQ(row(m_sA2)->data(0, QStyledItemDelegateInfoItem::RoleTextColor).value<QColor>(),
+              QColor(200, 0, 0));
+    EXPECT_EQ(row(m_sA2)->data(0, QStyledItemDelegateInfoItem::RoleBackColor).value<QColor>(),
+              QColor(0, 0, 90));
     EXPECT_FALSE(row(m_sA1)->data(0, QStyledItemDelegateInfoItem::RoleBackColor).isValid());
 
     // Styles removed: the tree's font and no colour again.
@@ -306,7 +307,8 @@ TEST_F(OutlineLoad, StatusTextCountsSiblingsAndLoadedChildrenUnderTheFixedClock)
     _CClock::_CFixed xClock(tNow.toLocalTime());
     auto fnSetTime = g_xQsfDll.resolveAs<decltype(&::set_modify_time)>("set_modify_time");
     ASSERT_TRUE(fnSetTime(m_pDb->getFolder(sParent), tNow.toSecsSinceEpoch()));
-    ASSERT_TRUE(fnSetTime(m_pDb->getFolder(root() + QStringLiteral("n00/")), tNow.addDays(-2).toSecsSinceEpoch()));
+    ASSERT_TRUE(
+        fnSetTime(m_pDb->getFolder(root() + QStringLiteral("n00/")), tNow.addDays(-2).toSecsSinceEpoch()));
 
     QSignalSpy xStatus(m_pView.get(), &QDbOutlineView::statusMsgChanged);
     m_pView->ensureChildItems(nullptr, false);

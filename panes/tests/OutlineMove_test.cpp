@@ -7,8 +7,7 @@
 
 using namespace panes_test;
 
-namespace
-{
+namespace {
 using Answer = _CUiResponder::_CAnswer;
 
 class OutlineMove : public OutlineTest

@@ -15,8 +15,7 @@
 
 #include <memory>
 
-namespace panes_test
-{
+namespace panes_test {
 // qsf5.so of the run-time folder into g_xQsfDll; false when it is missing.
 bool loadQsf5();
 // The test copy without get_position, set_position, get_folder_count and get_readonly.
@@ -28,7 +27,8 @@ inline QString root()
     return QStringLiteral("/Viduruvid/data/");
 }
 // The folder sName below sParent titled sTitle; its path with a trailing "/".
-QString addItem(_CDbItem& xDb, const QString& sParent, const QString& sName, const QString& sTitle = QString());
+QString addItem(_CDbItem& xDb, const QString& sParent, const QString& sName,
+                const QString& sTitle = QString());
 // The names of the folder's sub-folders in stored order (trashed ones left out).
 QStringList storedNames(const _CDbItem& xDb, const QString& sFolder);
 // The payload names of a row's children (null: the top level), placeholders as "".

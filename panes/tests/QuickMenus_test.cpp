@@ -20,8 +20,7 @@
 
 using namespace panes_test;
 
-namespace
-{
+namespace {
 class QuickMenus : public NavDbTest
 {
 protected:
@@ -54,7 +53,8 @@ TEST_F(QuickMenus, QuickLabelChecksCommonLabelsAndReportsChanges)
     EXPECT_EQ(xApply.count() + xCancel.count(), 0) << "preparing sends nothing";
 
     // The view labels on applyLabel; the refresh after it sends nothing more.
-    QObject::connect(&xMenu, &QMenuQuickLabel::applyLabel, [&](const QString& s) { m_pDb->labelInfoItem(s, x); });
+    QObject::connect(&xMenu, &QMenuQuickLabel::applyLabel,
+                     [&](const QString& s) { m_pDb->labelInfoItem(s, x); });
     xMenu.labelTree()->exactItemOf(QStringLiteral("B"))->setCheckState(0, Qt::Checked);
     ASSERT_EQ(xApply.count(), 1);
     EXPECT_EQ(xApply[0].at(0).toString(), QStringLiteral("B"));
@@ -80,7 +80,8 @@ TEST_F(QuickMenus, QuickLabelEditClosesFirst)
     QMenuQuickLabel xMenu(QStringLiteral("Quick labels"), m_pDb.get(), nullptr);
     xMenu.show();
     bool bVisibleAtSignal = true;
-    QObject::connect(&xMenu, &QMenuQuickLabel::requestToAddLabels, [&] { bVisibleAtSignal = xMenu.isVisible(); });
+    QObject::connect(&xMenu, &QMenuQuickLabel::requestToAddLabels,
+                     [&] { bVisibleAtSignal = xMenu.isVisible(); });
     QSignalSpy xSpy(&xMenu, &QMenuQuickLabel::requestToAddLabels);
     EXPECT_EQ(xMenu.editButton()->text(), QStringLiteral("Edit"));
     EXPECT_EQ(xMenu.editButton()->toolTip(), QStringLiteral("Edit the label list"));
@@ -154,7 +155,8 @@ TEST_F(QuickMenus, CustomIconsGridAndDefault)
         g_xOpt.m_vExtsImages << QStringLiteral("bmp"); // icon files are listed by image extension
     QList<qint64> vIds;
     for (int i = 0; i < 20; ++i)
-        vIds << icon(QColor::fromHsv(i * 15, 200, 200), i == 0 ? QString() : QStringLiteral("Icon %1").arg(i));
+        vIds << icon(QColor::fromHsv(i * 15, 200, 200),
+                     i == 0 ? QString() : QStringLiteral("Icon %1").arg(i));
     QMenuCustomIcons xMenu(QStringLiteral("Icons"), m_pDb.get(), nullptr);
     xMenu.prepareMenuItems();
     xMenu.prepareMenuItems(); // reopened: each icon once
@@ -199,6 +201,7 @@ TEST_F(QuickMenusPopup, MenusShowTheirWidgetsAndCloseOnEsc)
         EXPECT_GE(pMenu->width(), xNeeded.width()) << qPrintable(pMenu->title());
         EXPECT_GE(pMenu->height(), xNeeded.height()) << qPrintable(pMenu->title());
         QTest::keyClick(pMenu, Qt::Key_Escape);
-        EXPECT_TRUE(QTest::qWaitFor([pMenu] { return !pMenu->isVisible(); }, 2000)) << qPrintable(pMenu->title());
+        EXPECT_TRUE(QTest::qWaitFor([pMenu] { return !pMenu->isVisible(); }, 2000))
+            << qPrintable(pMenu->title());
     }
 }

@@ -18,8 +18,7 @@
 
 using namespace panes_test;
 
-namespace
-{
+namespace {
 const QDate s_dToday(2026, 3, 10);
 
 class ReminderPane : public NavDbTest
@@ -109,7 +108,8 @@ TEST_F(ReminderPane, OneRowPerReminderAndPlainTitles)
 TEST_F(ReminderPane, DueDateLines)
 {
     const QString sDate = QLocale().toString(QDate(2026, 3, 13), QLocale::ShortFormat);
-    EXPECT_EQ(QReminderPane::dueDateText(QDate(2026, 3, 13), s_dToday), QStringLiteral("Due Date: %1 (3d later)").arg(sDate));
+    EXPECT_EQ(QReminderPane::dueDateText(QDate(2026, 3, 13), s_dToday),
+              QStringLiteral("Due Date: %1 (3d later)").arg(sDate));
     EXPECT_TRUE(QReminderPane::dueDateText(QDate(2026, 3, 8), s_dToday).endsWith(QStringLiteral("(2d ago)")));
     EXPECT_TRUE(QReminderPane::dueDateText(s_dToday, s_dToday).endsWith(QStringLiteral("(Today)")));
 }

@@ -21,8 +21,7 @@
 using namespace panes_test;
 using _CAnswer = _CUiResponder::_CAnswer;
 
-namespace
-{
+namespace {
 class TagResList : public ItemListTest
 {
 protected:
@@ -274,7 +273,8 @@ TEST_F(TagResList, DropsOntoALabelListing)
     EXPECT_TRUE(r.bDropAccepted);
     ASSERT_EQ(xLabel.count(), 1);
     EXPECT_EQ(xLabel.at(0).at(1).toStringList(), QStringList{"Work/Sub/"});
-    EXPECT_EQ(_CUiResponder::shown().last().vLines, (QStringList{"Label with Sub", "Make item link", "Cancel"}));
+    EXPECT_EQ(_CUiResponder::shown().last().vLines,
+              (QStringList{"Label with Sub", "Make item link", "Cancel"}));
     _CUiResponder::push(_CAnswer::pick(QStringLiteral("Cancel")));
     r = dragOver(*m_pList, *pData, pt, Qt::NoModifier);
     EXPECT_TRUE(r.bDropAccepted);
@@ -284,7 +284,8 @@ TEST_F(TagResList, DropsOntoALabelListing)
     _CDbItem xOther;
     int nErr = 0;
     ASSERT_TRUE(xOther.create(qs(m_xDir.file("other.kvx")), 0, QString(), true, nErr));
-    for (const _CDbItem* pFrom : {static_cast<const _CDbItem*>(&xOther), static_cast<const _CDbItem*>(nullptr)}) {
+    for (const _CDbItem* pFrom :
+         {static_cast<const _CDbItem*>(&xOther), static_cast<const _CDbItem*>(nullptr)}) {
         r = dragOver(*m_pList, *itemsData({m_sA}, pFrom), pt, Qt::AltModifier);
         EXPECT_FALSE(r.bEnterAccepted);
         EXPECT_FALSE(r.bMoveAccepted);
@@ -315,7 +316,8 @@ TEST_F(TagResList, DropsOntoACalendarListingAndRefusals)
         _CUiResponder::push(_CAnswer::pick(QString()));
         dragOver(*m_pList, *pData, pt, Qt::NoModifier);
         ASSERT_EQ(_CUiResponder::shown().size(), 1);
-        EXPECT_EQ(_CUiResponder::shown().at(0).vLines.first(), "Link with " + QDbTagResList::periodText(xJan));
+        EXPECT_EQ(_CUiResponder::shown().at(0).vLines.first(),
+                  "Link with " + QDbTagResList::periodText(xJan));
         EXPECT_FALSE(_CUiResponder::shown().at(0).vEnabled.first());
     }
 

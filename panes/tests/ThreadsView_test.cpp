@@ -11,8 +11,7 @@
 
 using namespace panes_test;
 
-namespace
-{
+namespace {
 class ThreadsView : public NavDbTest
 {
 };
@@ -54,8 +53,8 @@ TEST_F(ThreadsView, RowsCountsAndDelisting)
 TEST_F(ThreadsView, ToolTipListsEscapedTitlesUpTo32)
 {
     for (int i = 0; i < 40; ++i)
-        thread(QStringLiteral("big <&>"), item(QStringLiteral("i%1").arg(i, 2, 10, QLatin1Char('0')),
-                                                QStringLiteral("T<%1>&").arg(i)));
+        thread(QStringLiteral("big <&>"),
+               item(QStringLiteral("i%1").arg(i, 2, 10, QLatin1Char('0')), QStringLiteral("T<%1>&").arg(i)));
     for (int i = 0; i < 32; ++i)
         thread(QStringLiteral("exact"), item(QStringLiteral("e%1").arg(i, 2, 10, QLatin1Char('0'))));
     QDbThreadsView xView(nullptr, m_pDb.get());

@@ -87,8 +87,9 @@ TEST(ByteArrayObject, EveryEncodingBothWays)
         EXPECT_EQ(x.sResult.toStdString(), std::string(r.pszHex) + '|' + r.pszBack);
     }
     // Bytes that are UTF-16 with a byte-order mark are found by detection.
-    _CScriptFixture::expectResults(QString(), {{"new CByteArray('fffe41004200', 'hex').toStr()", "AB"},
-                                               {"new CByteArray('fffe41004200', 'hex').codecName()", "UTF-16LE"}});
+    _CScriptFixture::expectResults(QString(),
+                                   {{"new CByteArray('fffe41004200', 'hex').toStr()", "AB"},
+                                    {"new CByteArray('fffe41004200', 'hex').codecName()", "UTF-16LE"}});
 }
 
 TEST(ByteArrayObject, EditingAndSearching)
@@ -98,22 +99,28 @@ TEST(ByteArrayObject, EditingAndSearching)
         {
             {"[b.at(0, -1), b.at(5, -1), b.at(-1, 7), b.size(), b.length(), b.isNull(), b.isEmpty()].join()",
              "97,-1,7,5,5,false,false"},
-            {"var n = new CByteArray(); [n.isNull(), n.append(''), n.isNull(), n.append('x'), n.isNull(), n.clear(),"
+            {"var n = new CByteArray(); [n.isNull(), n.append(''), n.isNull(), n.append('x'), n.isNull(), "
+             "n.clear(),"
              " n.isNull(), n.size()].join()",
              "true,0,true,1,false,,true,0"},
-            {"[b.insert(-1, 'zz'), b.toStr('latin1'), b.insert(7, 'z'), JSON.stringify(b.toStr('latin1'))].join('|')",
+            {"[b.insert(-1, 'zz'), b.toStr('latin1'), b.insert(7, 'z'), "
+             "JSON.stringify(b.toStr('latin1'))].join('|')",
              "2|abcab|1|\"abcab  z\""},
-            {"[b.insert(0, 'x'), b.append('y'), b.toStr('latin1'), b.chop(2), b.chop(0), b.chop(99), b.size()].join()",
+            {"[b.insert(0, 'x'), b.append('y'), b.toStr('latin1'), b.chop(2), b.chop(0), b.chop(99), "
+             "b.size()].join()",
              "1,1,xabcaby,2,0,5,0"},
             {"[b.remove(1, 2), b.toStr('latin1'), b.remove(9, 1), b.remove(1, 99), b.toStr('latin1')].join()",
              "2,aab,0,2,a"},
-            {"var c = b.clone(); c.append('!'); [b.toStr('latin1'), c.toStr('latin1'), b.mid(3).toStr('latin1'),"
-             " b.mid(1, 2).toStr('latin1'), b.mid(1, 99).toStr('latin1'), b.mid(5).size(), b.mid(-1).size()].join()",
+            {"var c = b.clone(); c.append('!'); [b.toStr('latin1'), c.toStr('latin1'), "
+             "b.mid(3).toStr('latin1'),"
+             " b.mid(1, 2).toStr('latin1'), b.mid(1, 99).toStr('latin1'), b.mid(5).size(), "
+             "b.mid(-1).size()].join()",
              "abcab,abcab!,ab,bc,bcab,0,0"},
             {"[b.indexOf('b'), b.indexOf('b', 2), b.indexOf('z'), b.lastIndexOf('b'), b.lastIndexOf('b', 3),"
              " b.lastIndexOf('a', 0), b.indexOf('6263', 0, 'hex')].join()",
              "1,4,-1,4,1,0,1"},
-            {"[b.equals('abcab'), b.equals('abca'), b.equals(new CByteArray('abcab')), b.equals('616263', 'hex'),"
+            {"[b.equals('abcab'), b.equals('abca'), b.equals(new CByteArray('abcab')), b.equals('616263', "
+             "'hex'),"
              " new CByteArray().equals('')].join()",
              "true,false,true,false,true"},
             {"[b.replace(1, 2, 'XYZ'), b.toStr('latin1'), b.replace(-1, 1, 'q'), b.replace(0, 0, 'q'),"
@@ -135,16 +142,19 @@ TEST(ByteArrayObject, CompressionAndPercentEncoding)
         {
             {"var b = new CByteArray('hello hello hello', 'utf8'); var c = b.compress();"
              "[c.mid(0, 4).toStr('hex'), c.uncompress().toStr('utf8'), c.decompress().equals(b),"
-             " b.compress(' ZLIB ', 9).uncompress().toStr('utf8'), b.compress('zlib', 42).uncompress().size()].join()",
+             " b.compress(' ZLIB ', 9).uncompress().toStr('utf8'), b.compress('zlib', "
+             "42).uncompress().size()].join()",
              "00000011,hello hello hello,true,hello hello hello,17"},
             {"[new CByteArray('x').compress('gzip').size(), new CByteArray().compress().size(),"
-             " new CByteArray('garbage').uncompress().size(), new CByteArray('0000').uncompress().size()].join()",
+             " new CByteArray('garbage').uncompress().size(), new "
+             "CByteArray('0000').uncompress().size()].join()",
              "0,0,0,0"},
             // A stated length far beyond the data is refused without allocating it.
             {"var c = new CByteArray('hello', 'utf8').compress(); c.replace(0, 4, '7ffffff0', 'hex');"
              "[c.size() > 4, c.uncompress().size()].join()",
              "true,0"},
-            {"var c = new CByteArray('hello', 'utf8').compress(); c.replace(0, 4, '00000004', 'hex'); c.uncompress().size()",
+            {"var c = new CByteArray('hello', 'utf8').compress(); c.replace(0, 4, '00000004', 'hex'); "
+             "c.uncompress().size()",
              "0"},
             {"[new CByteArray('a b/c~d_e.f-g%', 'utf8').percentEncoded().toStr('latin1'),"
              " new CByteArray('a b/c', 'utf8').percentEncoded('/', 'a').toStr('latin1'),"
@@ -170,11 +180,14 @@ TEST(ByteArrayObject, LocalFiles)
              " b.loadFromFile(F, '8'), b.toStr('latin1'), b.loadFromFile(F, 2.9, 1), b.toStr('latin1'),"
              " b.loadFromFile(new CLocalFile(F), 9, 99)].join()",
              "10,0123456789,4,3456,2,89,1,2,1"},
-            {"[b.loadFromFile(E), b.size(), b.loadFromFile(DIR), b.loadFromFile(F, 0, 0), b.loadFromFile(F, 10),"
-             " b.loadFromFile(F, -1), b.loadFromFile(F, 'x'), b.loadFromFile(F, Infinity), b.loadFromFile(F + '.no'),"
+            {"[b.loadFromFile(E), b.size(), b.loadFromFile(DIR), b.loadFromFile(F, 0, 0), b.loadFromFile(F, "
+             "10),"
+             " b.loadFromFile(F, -1), b.loadFromFile(F, 'x'), b.loadFromFile(F, Infinity), b.loadFromFile(F "
+             "+ '.no'),"
              " b.size()].join()",
              "-1,0,-1,-1,-1,-1,-1,-1,-1,0"},
-            {"var o = DIR + '/out.bin'; [b.saveToFile(o), new CByteArray().saveToFile(o), new CLocalFile(o).getFileSize(),"
+            {"var o = DIR + '/out.bin'; [b.saveToFile(o), new CByteArray().saveToFile(o), new "
+             "CLocalFile(o).getFileSize(),"
              " new CByteArray('xyz').saveToFile(o), new CLocalFile(o).getFileSize(), b.saveToFile(''),"
              " b.saveToFile(DIR + '/no/such/file')].join()",
              "4,0,0,3,3,-1,-1"},
@@ -187,18 +200,22 @@ TEST(ByteArrayObject, DigestsAndCiphers)
         "var b = new CByteArray('Wikipedia', 'utf8'); var n = new CByteArray();\n",
         {
             {"[b.digest('adler32'), b.hash(' Adler '), b.digest('SHA256') === b.digest('sha-2/256'),"
-             " b.digest('sha1').length, b.digest('sha224').length, b.digest('sha384').length, b.digest('sha512').length,"
+             " b.digest('sha1').length, b.digest('sha224').length, b.digest('sha384').length, "
+             "b.digest('sha512').length,"
              " b.digest('md5'), String(b.digest('md5', true))].join()",
              "11e60398,11e60398,true,40,56,96,128,,undefined"},
             {"[n.digest('sha256'), n.digest('adler-32'), n.digest('sha2', true).toStr('hex').slice(0, 8),"
              " n.digest('adler', true).toStr('hex'), b.digest('adler', true).toStr('hex')].join()",
-             "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855,00000001,e3b0c442,01000000,9803e611"},
-            {"[b.aesEncrypt('00112233445566778899aabbccddeeff').size(), b.aesDecrypt('00112233445566778899aabbccddeeff').size(),"
+             "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855,00000001,e3b0c442,01000000,"
+             "9803e611"},
+            {"[b.aesEncrypt('00112233445566778899aabbccddeeff').size(), "
+             "b.aesDecrypt('00112233445566778899aabbccddeeff').size(),"
              " n.aesEncrypt('0011').size(), b.aesEncrypt('').size()].join()",
              "0,0,0,0"},
         });
-    const auto x = _CScriptFixture::evaluate(
-        "var b = new CByteArray('x'); b.aesEncrypt('00112233445566778899aabbccddeeff'); b.aesDecrypt('zz'); 1");
+    const auto x =
+        _CScriptFixture::evaluate("var b = new CByteArray('x'); "
+                                  "b.aesEncrypt('00112233445566778899aabbccddeeff'); b.aesDecrypt('zz'); 1");
     EXPECT_EQ(x.logLines("aesEncrypt:", 1).size(), 1);
     EXPECT_EQ(x.logLines("aesDecrypt:", 1).size(), 1);
 }

@@ -39,10 +39,10 @@ TEST_F(ScriptDbContentTest, TraverseOutline)
 {
     const QString sDb = makeTree();
     // A function that records each call; R(...) names what it returns at which path.
-    const QString sPrefix = QStringLiteral(
-        "var x = new CDbItem(); x.open(P); var A = D + 'A'; var calls = [];"
-        "function rec(ret) { return function(p, l) { calls.push(p.replace(D, '') + ':' + l);"
-        " return typeof ret === 'function' ? ret(p) : ret; }; }\n");
+    const QString sPrefix =
+        QStringLiteral("var x = new CDbItem(); x.open(P); var A = D + 'A'; var calls = [];"
+                       "function rec(ret) { return function(p, l) { calls.push(p.replace(D, '') + ':' + l);"
+                       " return typeof ret === 'function' ? ret(p) : ret; }; }\n");
     const struct
     {
         const char* pszCall;
@@ -50,14 +50,14 @@ TEST_F(ScriptDbContentTest, TraverseOutline)
     } vCases[] = {
         {"x.traverseOutline(A, true, rec())", "true A:0 A/B/:1 A/B/D/:2 A/C/:1"},
         {"x.traverseOutline(A + '/', false, rec(true))", "true A/B/:0 A/B/D/:1 A/C/:0"},
-        {"x.traverseOutline(A, false, rec(function(p) { return p.slice(-2) === 'B/' ? false : 0; }))", "false A/B/:0"},
+        {"x.traverseOutline(A, false, rec(function(p) { return p.slice(-2) === 'B/' ? false : 0; }))",
+         "false A/B/:0"},
         {"x.traverseOutline(A, false, rec(null))", "true A/B/:0 A/B/D/:1 A/C/:0"},
         {"x.traverseOutline(A, false, rec(undefined))", "true A/B/:0 A/B/D/:1 A/C/:0"},
         {"x.traverseOutline(A, false, rec(function(p) { throw 5; }))", "true A/B/:0 A/B/D/:1 A/C/:0"},
         {"x.traverseOutline(A, false, rec(function(p) { throw false; }))", "false A/B/:0"},
         {"x.traverseOutline(A, false, rec(function(p) { throw new TypeError('bad'); }))", "false A/B/:0"},
-        {"x.traverseOutline(A, false, rec(1), true)",
-         "true A/B/:0 A/B/D/:1 A/C/:0 A/T.~.1/:0 A/T.~.1/U/:1"},
+        {"x.traverseOutline(A, false, rec(1), true)", "true A/B/:0 A/B/D/:1 A/C/:0 A/T.~.1/:0 A/T.~.1/U/:1"},
         {"x.traverseOutline(A, false, 'no function')", "false"},
         {"x.traverseOutline(D + 'none', false, rec())", "true"},
         {"x.traverseOutline(D + 'none', true, rec())", "true none:0"},
@@ -66,8 +66,8 @@ TEST_F(ScriptDbContentTest, TraverseOutline)
     };
     for (const auto& c : vCases) {
         SCOPED_TRACE(c.pszCall);
-        const _CScriptRun r = run(sPrefix + QStringLiteral("[%1].concat(calls).join(' ')").arg(QLatin1String(c.pszCall)),
-                                  sDb);
+        const _CScriptRun r =
+            run(sPrefix + QStringLiteral("[%1].concat(calls).join(' ')").arg(QLatin1String(c.pszCall)), sDb);
         EXPECT_FALSE(r.bError) << r.sResult.toStdString();
         const std::string s = r.sResult.toStdString();
         // The trashed folder's name carries the recycle-bin marker and its number.
@@ -104,9 +104,10 @@ TEST_F(ScriptDbContentTest, TraverseTenThousandLevels)
         ASSERT_TRUE(p->commitChanges(nErr));
         g_vDbItems.clear();
     }
-    const _CScriptRun r = run(QStringLiteral("var x = new CDbItem(); x.open(P); var n = 0, m = 0;"
-                                             "[x.traverseOutline(D, false, function(p, l) { ++n; m = l; }), n, m].join()"),
-                              sDb);
+    const _CScriptRun r =
+        run(QStringLiteral("var x = new CDbItem(); x.open(P); var n = 0, m = 0;"
+                           "[x.traverseOutline(D, false, function(p, l) { ++n; m = l; }), n, m].join()"),
+            sDb);
     EXPECT_EQ(r.sResult, "true,10000,9999");
 }
 
@@ -140,7 +141,8 @@ TEST_F(ScriptDbContentTest, BrowseOutlineShowsTheOutlineDialogOfItsDatabase)
                 pDlg->accept();
         }));
     };
-    const QString sCall = QStringLiteral("var x = new CDbItem(); x.open(P); String(x.browseOutline('Pick one', D + 'A/'))");
+    const QString sCall =
+        QStringLiteral("var x = new CDbItem(); x.open(P); String(x.browseOutline('Pick one', D + 'A/'))");
     answer(Cancel);
     EXPECT_EQ(run(sCall, sDb).sResult, "undefined");
     answer(PickB);
@@ -162,26 +164,31 @@ TEST_F(ScriptDbContentTest, BrowseOutlineShowsTheOutlineDialogOfItsDatabase)
 TEST_F(ScriptDbContentTest, TextAndBytes)
 {
     const QString sDb = makeTree();
-    expectCases(sDb, {
-        {"var x = new CDbItem(); x.open(P); var f = D + 'f.txt'; var n0 = x.listFiles(D, true).length;"
-         "[x.saveUtf8(f, 'abc'), x.getFileSize(f), x.loadBytes(f).toStr('hex'), x.saveUtf8(f, 'abc', true, false),"
-         " x.getFileSize(f), x.loadText(f), x.listFiles(D, true).length - n0].join()",
-         "6,6,efbbbf616263,3,3,abc,2"},
-        {"var x = new CDbItem(); x.open(P); var f = D + 'f.txt';"
-         "[x.saveUtf8('', 'a'), x.saveAnsi('', 'a'), x.loadText(''), x.saveAnsi(f, 'abc', false), x.loadText(f, 'latin1'),"
-         " x.saveBytes(f, 'text'), x.saveBytes('', new CByteArray('a')), x.saveBytes(f, new CByteArray('00ff', 'hex'), false),"
-         " x.loadBytes(f).toStr('hex'), String(x.loadBytes('')), String(x.loadBytes(D + 'none'))].join()",
-         "-1,-1,,3,abc,-1,-1,2,00ff,undefined,undefined"},
-        {"var x = new CDbItem(); x.open(P); var f = D + 'e.txt'; x.saveBytes(f, new CByteArray());"
-         "[x.fileExists(f), x.getFileSize(f), String(x.loadBytes(f)), x.loadText(f)].join()",
-         "true,0,undefined,"},
-        {"var x = new CDbItem(); x.open(P, true); var f = D + 'f.txt';"
-         "[x.saveUtf8(f, 'abc') < 0, x.saveAnsi(f, 'abc') < 0, x.saveBytes(f, new CByteArray('a')) < 0,"
-         " x.fileExists(f)].join()",
-         "true,true,true,false"},
-        {"var x = new CDbItem(); x.open(P); var f = D + 'h.html';"
-         "x.saveBytes(f, new CByteArray('<meta charset=\"iso-8859-1\"><p>\\u00e9', 'latin1'));"
-         "[x.loadText(f).slice(-1), x.loadText(f, 'utf-8').indexOf('\\u00e9') < 0].join()",
-         "\xC3\xA9,true"},
-    });
+    expectCases(
+        sDb,
+        {
+            {"var x = new CDbItem(); x.open(P); var f = D + 'f.txt'; var n0 = x.listFiles(D, true).length;"
+             "[x.saveUtf8(f, 'abc'), x.getFileSize(f), x.loadBytes(f).toStr('hex'), x.saveUtf8(f, 'abc', "
+             "true, false),"
+             " x.getFileSize(f), x.loadText(f), x.listFiles(D, true).length - n0].join()",
+             "6,6,efbbbf616263,3,3,abc,2"},
+            {"var x = new CDbItem(); x.open(P); var f = D + 'f.txt';"
+             "[x.saveUtf8('', 'a'), x.saveAnsi('', 'a'), x.loadText(''), x.saveAnsi(f, 'abc', false), "
+             "x.loadText(f, 'latin1'),"
+             " x.saveBytes(f, 'text'), x.saveBytes('', new CByteArray('a')), x.saveBytes(f, new "
+             "CByteArray('00ff', 'hex'), false),"
+             " x.loadBytes(f).toStr('hex'), String(x.loadBytes('')), String(x.loadBytes(D + 'none'))].join()",
+             "-1,-1,,3,abc,-1,-1,2,00ff,undefined,undefined"},
+            {"var x = new CDbItem(); x.open(P); var f = D + 'e.txt'; x.saveBytes(f, new CByteArray());"
+             "[x.fileExists(f), x.getFileSize(f), String(x.loadBytes(f)), x.loadText(f)].join()",
+             "true,0,undefined,"},
+            {"var x = new CDbItem(); x.open(P, true); var f = D + 'f.txt';"
+             "[x.saveUtf8(f, 'abc') < 0, x.saveAnsi(f, 'abc') < 0, x.saveBytes(f, new CByteArray('a')) < 0,"
+             " x.fileExists(f)].join()",
+             "true,true,true,false"},
+            {"var x = new CDbItem(); x.open(P); var f = D + 'h.html';"
+             "x.saveBytes(f, new CByteArray('<meta charset=\"iso-8859-1\"><p>\\u00e9', 'latin1'));"
+             "[x.loadText(f).slice(-1), x.loadText(f, 'utf-8').indexOf('\\u00e9') < 0].join()",
+             "\xC3\xA9,true"},
+        });
 }

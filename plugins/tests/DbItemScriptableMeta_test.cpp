@@ -62,44 +62,52 @@ TEST_F(ScriptDbMetaTest, ItemIdsLinksAndCalendar)
     const std::string sD1 = shortDate(2024, 3, 1).toStdString();
     const std::string sD2 = shortDate(2024, 3, 9).toStdString();
     const std::string sRange = sD1 + " - " + sD2 + " Daily *";
-    expectCases(sDb, {
-        {"var x = new CDbItem(); x.open(P); var n = D + 'n/';"
-         "var r = [x.getItemIDByPath(n)]; var i = x.getItemIDByPath(n, true);"
-         "r.push(i >= 0, x.getPathByItemID(i) === n, x.getItemIDByPath('\\\\Viduruvid\\\\data\\\\n') === i,"
-         " x.getItemIDByPath('/Viduruvid/data/n') === i, x.getItemIDByPath(D + 'q/') === -1); r.join()",
-         "-1,true,true,true,true,true"},
-        {"var x = new CDbItem(); x.open(P); var a = D + 'a/', b = D + 'b/';"
-         "[x.makeItemLink(a, b), x.makeItemLink(b, a), x.removeItemLink(b, a), x.removeItemLink(b, a),"
-         " x.makeItemLink(a, a), x.makeSymLink(a, a), x.makeItemLink(a, D + 'none/')].join()",
-         "true,false,1,0,false,false,false"},
-        {"var x = new CDbItem(); x.open(P); var a = D + 'a/', b = D + 'b/', c = D + 'c/';"
-         "x.makeItemLink(a, b); x.makeItemLink(b, c);"
-         "var ids = [x.getItemIDByPath(b), x.getItemIDByPath(c)].sort(function(p, q) { return p - q; });"
-         "[x.listRelated(a).join() === b, x.listItemLinks(a, true, true).join() === ids.join(),"
-         " x.listRelated(a, true).join() === String(x.getItemIDByPath(b)), x.listRelated(D + 'n/').length].join()",
-         "true,true,true,0"},
-        {"var x = new CDbItem(); x.open(P); var a = D + 'a/', b = D + 'b/', c = D + 'c/';"
-         "[x.getSymLinkDestination(a) === a, x.makeSymLink(a, b), x.makeSymLink(b, a), x.makeSymLink(b, c),"
-         " x.getSymLinkDestination(a) === b, x.getSymLinkTarget(a, true) === c, x.makeSymLink(a, c),"
-         " x.getSymLinkDestination(a) === c, x.removeSymLink(a, b), x.removeSymLink(a, c)].join()",
-         "true,true,false,true,true,true,true,true,0,1"},
-        {"var x = new CDbItem(); x.open(P); var a = D + 'a/';"
-         "[x.getCalendarAttr(a), x.linkCalendar(a, new Date(2024, 2, 1), new Date(2024, 2, 9)),"
-         " x.getCalendarAttr(a)].join('|')",
-         ("|true|" + sD1).c_str()},
-        {"var x = new CDbItem(); x.open(P); var a = D + 'a/';"
-         "[x.linkCalendar(a, new Date(2024, 2, 9), new Date(2024, 2, 1), 1, 1), x.getCalendarAttr(a)].join('|')",
-         ("true|" + sRange).c_str()},
-        {"var x = new CDbItem(); x.open(P); var a = D + 'a/';"
-         "x.linkCalendar(a, new Date(2024, 2, 9), new Date(2024, 2, 1), 1, 1);"
-         "[x.linkCalendar(a, new Date(2024, 2, 1), null), x.getCalendarAttr(a), x.linkCalendar(a, null, null),"
-         " x.linkCalendar(D + 'none/', new Date(2024, 2, 1), null)].join('|')",
-         ("true|" + sD1 + "|false|false").c_str()},
-        {"var x = new CDbItem(); x.open(P, true); [x.getItemIDByPath(D + 'n/', true), x.makeItemLink(D + 'a/', D + 'b/'),"
-         " x.removeItemLink(D + 'a/', D + 'b/'), x.linkCalendar(D + 'a/', new Date(2024, 2, 1), null),"
-         " x.getItemIDByPath(D + 'a/') >= 0].join()",
-         "-1,false,0,false,true"},
-    });
+    expectCases(
+        sDb,
+        {
+            {"var x = new CDbItem(); x.open(P); var n = D + 'n/';"
+             "var r = [x.getItemIDByPath(n)]; var i = x.getItemIDByPath(n, true);"
+             "r.push(i >= 0, x.getPathByItemID(i) === n, x.getItemIDByPath('\\\\Viduruvid\\\\data\\\\n') === "
+             "i,"
+             " x.getItemIDByPath('/Viduruvid/data/n') === i, x.getItemIDByPath(D + 'q/') === -1); r.join()",
+             "-1,true,true,true,true,true"},
+            {"var x = new CDbItem(); x.open(P); var a = D + 'a/', b = D + 'b/';"
+             "[x.makeItemLink(a, b), x.makeItemLink(b, a), x.removeItemLink(b, a), x.removeItemLink(b, a),"
+             " x.makeItemLink(a, a), x.makeSymLink(a, a), x.makeItemLink(a, D + 'none/')].join()",
+             "true,false,1,0,false,false,false"},
+            {"var x = new CDbItem(); x.open(P); var a = D + 'a/', b = D + 'b/', c = D + 'c/';"
+             "x.makeItemLink(a, b); x.makeItemLink(b, c);"
+             "var ids = [x.getItemIDByPath(b), x.getItemIDByPath(c)].sort(function(p, q) { return p - q; });"
+             "[x.listRelated(a).join() === b, x.listItemLinks(a, true, true).join() === ids.join(),"
+             " x.listRelated(a, true).join() === String(x.getItemIDByPath(b)), x.listRelated(D + "
+             "'n/').length].join()",
+             "true,true,true,0"},
+            {"var x = new CDbItem(); x.open(P); var a = D + 'a/', b = D + 'b/', c = D + 'c/';"
+             "[x.getSymLinkDestination(a) === a, x.makeSymLink(a, b), x.makeSymLink(b, a), x.makeSymLink(b, "
+             "c),"
+             " x.getSymLinkDestination(a) === b, x.getSymLinkTarget(a, true) === c, x.makeSymLink(a, c),"
+             " x.getSymLinkDestination(a) === c, x.removeSymLink(a, b), x.removeSymLink(a, c)].join()",
+             "true,true,false,true,true,true,true,true,0,1"},
+            {"var x = new CDbItem(); x.open(P); var a = D + 'a/';"
+             "[x.getCalendarAttr(a), x.linkCalendar(a, new Date(2024, 2, 1), new Date(2024, 2, 9)),"
+             " x.getCalendarAttr(a)].join('|')",
+             ("|true|" + sD1).c_str()},
+            {"var x = new CDbItem(); x.open(P); var a = D + 'a/';"
+             "[x.linkCalendar(a, new Date(2024, 2, 9), new Date(2024, 2, 1), 1, 1), "
+             "x.getCalendarAttr(a)].join('|')",
+             ("true|" + sRange).c_str()},
+            {"var x = new CDbItem(); x.open(P); var a = D + 'a/';"
+             "x.linkCalendar(a, new Date(2024, 2, 9), new Date(2024, 2, 1), 1, 1);"
+             "[x.linkCalendar(a, new Date(2024, 2, 1), null), x.getCalendarAttr(a), x.linkCalendar(a, null, "
+             "null),"
+             " x.linkCalendar(D + 'none/', new Date(2024, 2, 1), null)].join('|')",
+             ("true|" + sD1 + "|false|false").c_str()},
+            {"var x = new CDbItem(); x.open(P, true); [x.getItemIDByPath(D + 'n/', true), x.makeItemLink(D + "
+             "'a/', D + 'b/'),"
+             " x.removeItemLink(D + 'a/', D + 'b/'), x.linkCalendar(D + 'a/', new Date(2024, 2, 1), null),"
+             " x.getItemIDByPath(D + 'a/') >= 0].join()",
+             "-1,false,0,false,true"},
+        });
     // The next id is the smallest free one not below the number of ids: 0, 1, 5 give 3.
     const QString sIds = makeDb("ids.kvx");
     {
@@ -114,11 +122,12 @@ TEST_F(ScriptDbMetaTest, ItemIdsLinksAndCalendar)
         g_vDbItems.clear();
     }
     expectCases(sIds, {
-        {"var x = new CDbItem(); x.open(P); x.listItemIDs()",
-         "2\t/Viduruvid/data/two/\r\n10\t/Viduruvid/data/ten/"},
-        {"var x = new CDbItem(); x.open(P); x.getItemIDByPath(D + 'q/', true) + ',' + x.getItemIDByPath(D + 'r/', true)",
-         "3,4"},
-    });
+                          {"var x = new CDbItem(); x.open(P); x.listItemIDs()",
+                           "2\t/Viduruvid/data/two/\r\n10\t/Viduruvid/data/ten/"},
+                          {"var x = new CDbItem(); x.open(P); x.getItemIDByPath(D + 'q/', true) + ',' + "
+                           "x.getItemIDByPath(D + 'r/', true)",
+                           "3,4"},
+                      });
 }
 
 TEST_F(ScriptDbMetaTest, IconsStylesAndShortcuts)
@@ -135,8 +144,11 @@ TEST_F(ScriptDbMetaTest, IconsStylesAndShortcuts)
         xRed.m_dFontSize = 14;
         EXPECT_TRUE(_CDbTableOps::setInfoItemStyle(x, item("c"), xRed));
         const QByteArray xTwo = "[InternetShortcut]\r\nURL=http://one/\r\nurl=http://two/%20x\r\n";
-        EXPECT_GT(x.importFileFromMem(item("a") + QStringLiteral("s.url"), xTwo.constData(), xTwo.size(), false), 0);
-        EXPECT_GT(x.importFileFromMem(item("a") + QStringLiteral("plain.url"), xTwo.constData(), xTwo.size(), false),
+        EXPECT_GT(
+            x.importFileFromMem(item("a") + QStringLiteral("s.url"), xTwo.constData(), xTwo.size(), false),
+            0);
+        EXPECT_GT(x.importFileFromMem(item("a") + QStringLiteral("plain.url"), xTwo.constData(), xTwo.size(),
+                                      false),
                   0);
         EXPECT_TRUE(x.setShortcut(item("a") + QStringLiteral("s.url")));
     });
@@ -147,41 +159,50 @@ TEST_F(ScriptDbMetaTest, IconsStylesAndShortcuts)
     xLook.m_clrForeground = QColor(0x12, 0x34, 0x56);
     xLook.m_clrBackground = QColor(Qt::black);
     const _CTempValueChange<_CTreeViewDispAttr> xOutline(&g_xOpt.m_xNavOutline, xLook);
-    expectCases(sDb, {
-        {"var x = new CDbItem(); x.open(P); var a = D + 'a/';"
-         "[x.getInfoItemIcon(a), x.setInfoItemIcon(a, 5), x.getInfoItemIcon(a), x.setEntryAppDataAt(a, 1, 9),"
-         " x.setInfoItemIcon(a, -1), x.getInfoItemIcon(a), x.getEntryAppDataCount(a), x.getInfoItemIcon(D + 'none/'),"
-         " x.setInfoItemIcon(D + 'none/', 3)].join()",
-         "-1,true,5,true,true,-1,0,-1,false"},
-        {"var x = new CDbItem(); x.open(P); JSON.stringify(x.getInfoItemTextStyle(D + 'b/'))",
-         "{\"sFontFamily\":\"DejaVu Serif\",\"nFontSize\":11,\"bBold\":true,\"bItalic\":false,"
-         "\"bUnderline\":false,\"bStrikeOut\":false,\"nForeColor\":4279383126,\"nBackColor\":4294967295}"},
-        {"var x = new CDbItem(); x.open(P); var s = x.getInfoItemTextStyle(D + 'c/');"
-         "[s.nFontSize, s.nForeColor, s.bItalic, s.sFontFamily, x.getInfoItemTextStyle(D + 'a/')].join()",
-         "14,4294901760,true,DejaVu Serif,"},
-        {"var x = new CDbItem(); x.open(P); var a = D + 'a/';"
-         "[x.isShortcut(a + 'plain.url'), x.getShortcutLink(a + 'plain.url'), x.isShortcut(a + 's.url'),"
-         " x.getShortcutLink(a + 's.url'), x.getShortcutLink(a + 's.url', true), x.getShortcutFile(a + 's.url')].join('|')",
-         "false||true|http://two/%20x|http://two/ x|"},
-        {"var x = new CDbItem(); x.open(P); var a = D + 'a/'; var n0 = x.listFiles(a, true).length;"
-         "[x.createShortcut(a + 'e.url', ''), x.fileExists(a + 'e.url'), x.createShortcut(a + 'e.url', 'http://x/\\r\\nIconFile=y'),"
-         " x.createShortcut(a + 'e.url', 'http://x/\\ty'), x.fileExists(a + 'e.url'),"
-         " x.createShortcut(a + 'plain.url', 'http://new/'), x.getShortcutLink(a + 'plain.url'),"
-         " x.listFiles(a, true).length - n0].join()",
-         "false,false,false,false,false,true,http://new/,1"},
-        {"var x = new CDbItem(); x.open(P); var a = D + 'a/';"
-         "[x.setShortcut(a + 'none.url'), x.setShortcut(a + 's.url'), x.setShortcut(a + 'plain.url'),"
-         " x.isShortcut(a + 'plain.url')].join()",
-         "false,true,true,true"},
-    });
-    EXPECT_EQ(run(QStringLiteral("var HOME = %1; var x = new CDbItem(); x.open(P); var a = D + 'a/';"
-                                 "[x.createShortcut(a + 'h.url', 'file:///${HOME}/x%20y.txt'), x.isShortcut(a + 'h.url'),"
-                                 " x.getShortcutFile(a + 'h.url'), x.getShortcutFile(a + 'h.url', true) === HOME + '/x y.txt',"
-                                 " x.getShortcutFile(a + 'none.url')].join('|')")
-                      .arg(quoted(QDir::homePath())),
-                  sDb)
-                  .sResult,
-              "true|true|${HOME}/x y.txt|true|");
+    expectCases(
+        sDb,
+        {
+            {"var x = new CDbItem(); x.open(P); var a = D + 'a/';"
+             "[x.getInfoItemIcon(a), x.setInfoItemIcon(a, 5), x.getInfoItemIcon(a), x.setEntryAppDataAt(a, "
+             "1, 9),"
+             " x.setInfoItemIcon(a, -1), x.getInfoItemIcon(a), x.getEntryAppDataCount(a), "
+             "x.getInfoItemIcon(D + 'none/'),"
+             " x.setInfoItemIcon(D + 'none/', 3)].join()",
+             "-1,true,5,true,true,-1,0,-1,false"},
+            {"var x = new CDbItem(); x.open(P); JSON.stringify(x.getInfoItemTextStyle(D + 'b/'))",
+             "{\"sFontFamily\":\"DejaVu Serif\",\"nFontSize\":11,\"bBold\":true,\"bItalic\":false,"
+             "\"bUnderline\":false,\"bStrikeOut\":false,\"nForeColor\":4279383126,\"nBackColor\":"
+             "4294967295}"},
+            {"var x = new CDbItem(); x.open(P); var s = x.getInfoItemTextStyle(D + 'c/');"
+             "[s.nFontSize, s.nForeColor, s.bItalic, s.sFontFamily, x.getInfoItemTextStyle(D + 'a/')].join()",
+             "14,4294901760,true,DejaVu Serif,"},
+            {"var x = new CDbItem(); x.open(P); var a = D + 'a/';"
+             "[x.isShortcut(a + 'plain.url'), x.getShortcutLink(a + 'plain.url'), x.isShortcut(a + 's.url'),"
+             " x.getShortcutLink(a + 's.url'), x.getShortcutLink(a + 's.url', true), x.getShortcutFile(a + "
+             "'s.url')].join('|')",
+             "false||true|http://two/%20x|http://two/ x|"},
+            {"var x = new CDbItem(); x.open(P); var a = D + 'a/'; var n0 = x.listFiles(a, true).length;"
+             "[x.createShortcut(a + 'e.url', ''), x.fileExists(a + 'e.url'), x.createShortcut(a + 'e.url', "
+             "'http://x/\\r\\nIconFile=y'),"
+             " x.createShortcut(a + 'e.url', 'http://x/\\ty'), x.fileExists(a + 'e.url'),"
+             " x.createShortcut(a + 'plain.url', 'http://new/'), x.getShortcutLink(a + 'plain.url'),"
+             " x.listFiles(a, true).length - n0].join()",
+             "false,false,false,false,false,true,http://new/,1"},
+            {"var x = new CDbItem(); x.open(P); var a = D + 'a/';"
+             "[x.setShortcut(a + 'none.url'), x.setShortcut(a + 's.url'), x.setShortcut(a + 'plain.url'),"
+             " x.isShortcut(a + 'plain.url')].join()",
+             "false,true,true,true"},
+        });
+    EXPECT_EQ(
+        run(QStringLiteral(
+                "var HOME = %1; var x = new CDbItem(); x.open(P); var a = D + 'a/';"
+                "[x.createShortcut(a + 'h.url', 'file:///${HOME}/x%20y.txt'), x.isShortcut(a + 'h.url'),"
+                " x.getShortcutFile(a + 'h.url'), x.getShortcutFile(a + 'h.url', true) === HOME + '/x y.txt',"
+                " x.getShortcutFile(a + 'none.url')].join('|')")
+                .arg(quoted(QDir::homePath())),
+            sDb)
+            .sResult,
+        "true|true|${HOME}/x y.txt|true|");
 }
 
 TEST_F(ScriptDbMetaTest, Labels)
@@ -197,49 +218,63 @@ TEST_F(ScriptDbMetaTest, Labels)
         EXPECT_TRUE(x.labelInfoItem(QStringLiteral("A/B"), item("a")));
         EXPECT_TRUE(x.labelInfoItem(QStringLiteral("C"), item("c")));
     });
-    expectCases(sDb, {
-        {"var x = new CDbItem(); x.open(P);"
-         "[x.listSubLabels('/').join(), x.listSubLabels('').join(), x.listSubLabels('A').join(), x.listSubLabels('Z').length,"
-         " x.labelExists('A//B/'), x.labelExists('/A/B'), x.labelExists('a/b'), x.labelExists('/'), x.posOfLabel('A/E'),"
-         " x.posOfLabel(''), x.posOfLabel('Z')].join('|')",
-         "A,C,Q|A,C,Q|B,E|0|true|true|false|true|1|-1|-1"},
-        {"var x = new CDbItem(); x.open(P); var ids = [x.getItemIDByPath(D + 'a/'), x.getItemIDByPath(D + 'c/')];"
-         "ids.sort(function(p, q) { return p - q; });"
-         "[x.listAppliedLabels(D + 'a/').sort().join(), x.listAppliedLabels(D + 'n/').length,"
-         " x.listLabelledInfoItems('/', true, true).join() === ids.join(), x.listLabelledInfoItems('A').join() === D + 'a/',"
-         " x.listLabelledInfoItems('/').length, x.listLabelledInfoItems('Z').length].join('|')",
-         "A,A/B|0|true|true|0|0"},
-        {"var x = new CDbItem(); x.open(P);"
-         "[x.createLabel('', 'X', 0), x.createLabel('/', 'X', 0), x.listSubLabels('/').join(), x.createLabel('/', 'X', 0),"
-         " x.listSubLabels('/').join(), x.newLabel('/', 'Y', 99), x.listSubLabels('/').join(), x.createLabel('/', 'a/b', 0),"
-         " x.createLabel('Z', 'W', 0), x.createLabel('/', '', 0)].join('|')",
-         "|X|X,A,C,Q|X|X,A,C,Q|Y|X,A,C,Q,Y|||"},
-        {"var x = new CDbItem(); x.open(P);"
-         "[x.moveLabel('A', 'A/B', 0), x.moveLabel('C', 'Q', 0), x.listSubLabels('Q').join(), x.listSubLabels('/').join()].join('|')",
-         "|C_2|C_2,C,C_1|A,Q"},
-        {"var x = new CDbItem(); x.open(P);"
-         "[x.moveLabel('A/B', 'A', 99), x.listSubLabels('A').join(), x.moveLabel('A/B', 'A', -1),"
-         " x.listSubLabels('A').join()].join('|')",
-         "B|E,B|B|B,E"},
-        {"var x = new CDbItem(); x.open(P);"
-         "[x.renameLabel('A/B', 'B'), x.renameLabel('A/B', 'x/y'), x.renameLabel('A/B', 'E'), x.renameLabel('Z', 'K'),"
-         " x.renameLabel('A/B', ''), x.renameLabel('A/B', 'K'), x.listSubLabels('A').join()].join('|')",
-         "2|-997|-999|-998|-997|1|K,E"},
-        {"var x = new CDbItem(); x.open(P);"
-         "[x.labelInfoItem('C', D + 'b/'), x.labelInfoItem('C', D + 'b/'), x.listLabelledInfoItems('C').length,"
-         " x.unlabelInfoItem('C', D + 'b/'), x.unlabelInfoItem('C', D + 'b/'), x.labelInfoItem('Z', D + 'b/'),"
-         " x.labelInfoItem('C', D + 'none/'), x.labelInfoItem('', D + 'b/')].join()",
-         "true,true,2,true,false,false,false,false"},
-        {"var x = new CDbItem(); x.open(P);"
-         "[x.getLabelItemIcon('A'), x.setLabelItemIcon('A', -1), x.setLabelItemIcon('A', 4), x.getLabelItemIcon('A'),"
-         " x.setLabelItemIcon('Z', 4), x.getLabelItemIcon('Z'), x.deleteLabel('A'), x.labelExists('A/B'),"
-         " x.deleteLabel('A'), x.deleteLabel('')].join()",
-         "-1,false,true,4,false,-1,true,false,false,false"},
-        {"var x = new CDbItem(); x.open(P, true);"
-         "[x.labelInfoItem('C', D + 'b/'), x.createLabel('/', 'X', 0), x.deleteLabel('A'), x.renameLabel('A', 'K'),"
-         " x.listSubLabels('/').join()].join('|')",
-         "false||false|-998|A,C,Q"},
-    });
+    expectCases(
+        sDb,
+        {
+            {"var x = new CDbItem(); x.open(P);"
+             "[x.listSubLabels('/').join(), x.listSubLabels('').join(), x.listSubLabels('A').join(), "
+             "x.listSubLabels('Z').length,"
+             " x.labelExists('A//B/'), x.labelExists('/A/B'), x.labelExists('a/b'), x.labelExists('/'), "
+             "x.posOfLabel('A/E'),"
+             " x.posOfLabel(''), x.posOfLabel('Z')].join('|')",
+             "A,C,Q|A,C,Q|B,E|0|true|true|false|true|1|-1|-1"},
+            {"var x = new CDbItem(); x.open(P); var ids = [x.getItemIDByPath(D + 'a/'), x.getItemIDByPath(D "
+             "+ 'c/')];"
+             "ids.sort(function(p, q) { return p - q; });"
+             "[x.listAppliedLabels(D + 'a/').sort().join(), x.listAppliedLabels(D + 'n/').length,"
+             " x.listLabelledInfoItems('/', true, true).join() === ids.join(), "
+             "x.listLabelledInfoItems('A').join() === D + 'a/',"
+             " x.listLabelledInfoItems('/').length, x.listLabelledInfoItems('Z').length].join('|')",
+             "A,A/B|0|true|true|0|0"},
+            {"var x = new CDbItem(); x.open(P);"
+             "[x.createLabel('', 'X', 0), x.createLabel('/', 'X', 0), x.listSubLabels('/').join(), "
+             "x.createLabel('/', 'X', 0),"
+             " x.listSubLabels('/').join(), x.newLabel('/', 'Y', 99), x.listSubLabels('/').join(), "
+             "x.createLabel('/', 'a/b', 0),"
+             " x.createLabel('Z', 'W', 0), x.createLabel('/', '', 0)].join('|')",
+             "|X|X,A,C,Q|X|X,A,C,Q|Y|X,A,C,Q,Y|||"},
+            {"var x = new CDbItem(); x.open(P);"
+             "[x.moveLabel('A', 'A/B', 0), x.moveLabel('C', 'Q', 0), x.listSubLabels('Q').join(), "
+             "x.listSubLabels('/').join()].join('|')",
+             "|C_2|C_2,C,C_1|A,Q"},
+            {"var x = new CDbItem(); x.open(P);"
+             "[x.moveLabel('A/B', 'A', 99), x.listSubLabels('A').join(), x.moveLabel('A/B', 'A', -1),"
+             " x.listSubLabels('A').join()].join('|')",
+             "B|E,B|B|B,E"},
+            {"var x = new CDbItem(); x.open(P);"
+             "[x.renameLabel('A/B', 'B'), x.renameLabel('A/B', 'x/y'), x.renameLabel('A/B', 'E'), "
+             "x.renameLabel('Z', 'K'),"
+             " x.renameLabel('A/B', ''), x.renameLabel('A/B', 'K'), x.listSubLabels('A').join()].join('|')",
+             "2|-997|-999|-998|-997|1|K,E"},
+            {"var x = new CDbItem(); x.open(P);"
+             "[x.labelInfoItem('C', D + 'b/'), x.labelInfoItem('C', D + 'b/'), "
+             "x.listLabelledInfoItems('C').length,"
+             " x.unlabelInfoItem('C', D + 'b/'), x.unlabelInfoItem('C', D + 'b/'), x.labelInfoItem('Z', D + "
+             "'b/'),"
+             " x.labelInfoItem('C', D + 'none/'), x.labelInfoItem('', D + 'b/')].join()",
+             "true,true,2,true,false,false,false,false"},
+            {"var x = new CDbItem(); x.open(P);"
+             "[x.getLabelItemIcon('A'), x.setLabelItemIcon('A', -1), x.setLabelItemIcon('A', 4), "
+             "x.getLabelItemIcon('A'),"
+             " x.setLabelItemIcon('Z', 4), x.getLabelItemIcon('Z'), x.deleteLabel('A'), x.labelExists('A/B'),"
+             " x.deleteLabel('A'), x.deleteLabel('')].join()",
+             "-1,false,true,4,false,-1,true,false,false,false"},
+            {"var x = new CDbItem(); x.open(P, true);"
+             "[x.labelInfoItem('C', D + 'b/'), x.createLabel('/', 'X', 0), x.deleteLabel('A'), "
+             "x.renameLabel('A', 'K'),"
+             " x.listSubLabels('/').join()].join('|')",
+             "false||false|-998|A,C,Q"},
+        });
 }
 
 TEST_F(ScriptDbMetaTest, RelativePathsBookmarksAndHyperlinks)
@@ -251,7 +286,8 @@ TEST_F(ScriptDbMetaTest, RelativePathsBookmarksAndHyperlinks)
     const QString sFolder = QFileInfo(sDb).absolutePath();
     const QString sPrefix = QStringLiteral("var HOME = %1, DBDIR = %2;").arg(quoted(sHome), quoted(sFolder));
     auto keys = [](const char* pszTag) {
-        return QStringLiteral("x.listRelativePaths(%1).split('\\r\\n').map(function(l) { return l.split('\\t')[0]; }).join()")
+        return QStringLiteral("x.listRelativePaths(%1).split('\\r\\n').map(function(l) { return "
+                              "l.split('\\t')[0]; }).join()")
             .arg(QLatin1String(pszTag));
     };
     const struct
@@ -261,55 +297,69 @@ TEST_F(ScriptDbMetaTest, RelativePathsBookmarksAndHyperlinks)
     } vCases[] = {
         {keys("''"), "TEMP,HOME,DB,DOCS"},
         // No base theme is configured here: a variable without value is an empty line.
-        {keys("'misc'"), "TMP,PROFILE,USERPROFILE,CWD,APP,EXE,CURDB,SCRIPTS,PLUGINS,THEMES,CURTHEME,COMMONTHEME,,SPECS"},
+        {keys("'misc'"),
+         "TMP,PROFILE,USERPROFILE,CWD,APP,EXE,CURDB,SCRIPTS,PLUGINS,THEMES,CURTHEME,COMMONTHEME,,SPECS"},
         {keys("'user'"), "DOCS"},
         {keys("' System; USER '"), "TEMP,HOME,DB,DOCS"},
         {keys("'predefined+predefined'"), "TEMP,HOME,DB,TEMP,HOME,DB"},
         {QStringLiteral("x.listRelativePaths('nothing')"), ""},
         {QStringLiteral("x.listRelativePaths('user')"), nullptr}, // checked below
-        {QStringLiteral("[x.setRelativePath(' my-key ', 'C:\\\\a\\\\b', 'r\\tx'), x.getRelativePathByName('mykey'),"
-                        " x.listRelativePaths('user').split('\\r\\n')[1]].join('|')"),
+        {QStringLiteral(
+             "[x.setRelativePath(' my-key ', 'C:\\\\a\\\\b', 'r\\tx'), x.getRelativePathByName('mykey'),"
+             " x.listRelativePaths('user').split('\\r\\n')[1]].join('|')"),
          "true|C:/a/b|MYKEY\tC:/a/b\tr x"},
-        {QStringLiteral("[x.setRelativePath('zz', ''), x.setRelativePath('docs', ''), x.getRelativePathByName('DOCS'),"
-                        " x.setRelativePath('', 'v'), x.setRelativePath('-+', 'v'), x.getRelativePathByName('HOME')].join('|')"),
+        {QStringLiteral(
+             "[x.setRelativePath('zz', ''), x.setRelativePath('docs', ''), x.getRelativePathByName('DOCS'),"
+             " x.setRelativePath('', 'v'), x.setRelativePath('-+', 'v'), "
+             "x.getRelativePathByName('HOME')].join('|')"),
          "false|true||false|false|"},
-        {QStringLiteral("x.setRelativePath('A1', '/a'); [x.setRelativePath('docs', '/d'), x.listRelativePaths('user')].join('|')"),
+        {QStringLiteral("x.setRelativePath('A1', '/a'); [x.setRelativePath('docs', '/d'), "
+                        "x.listRelativePaths('user')].join('|')"),
          "true|A1\t/a\t\r\nDOCS\t/d\t"},
         {QStringLiteral("[x.applyRelativePath(HOME + '/docs/f.txt'), x.applyRelativePath(HOME + '/docsX/f'),"
                         " x.applyRelativePath('/elsewhere/f')].join('|')"),
          "${DOCS}/f.txt|${HOME}/docsX/f|/elsewhere/f"},
-        {QStringLiteral("[x.evalRelativePath('${home}/a') === HOME + '/a', x.evalRelativePath('./n') === DBDIR + '/n',"
-                        " x.evalRelativePath('/${DOCS}/f') === HOME + '/docs/f', x.makeFileLinkWithRelativePath(HOME + '/docs/f'),"
-                        " x.makeFileLinkWithRelativePath('')].join('|')"),
+        {QStringLiteral(
+             "[x.evalRelativePath('${home}/a') === HOME + '/a', x.evalRelativePath('./n') === DBDIR + '/n',"
+             " x.evalRelativePath('/${DOCS}/f') === HOME + '/docs/f', x.makeFileLinkWithRelativePath(HOME + "
+             "'/docs/f'),"
+             " x.makeFileLinkWithRelativePath('')].join('|')"),
          "true|true|true|file:///${DOCS}/f|"},
         {QStringLiteral("[x.listBookmarks(), x.getBookmarkByID(300)].join('|')"), "|"},
-        {QStringLiteral("[x.parseKvxHyperlink('kvx://entry?dbfile=/x.kvx'), x.parseKvxHyperlink('http://entry?itemid=5'),"
+        {QStringLiteral("[x.parseKvxHyperlink('kvx://entry?dbfile=/x.kvx'), "
+                        "x.parseKvxHyperlink('http://entry?itemid=5'),"
                         " x.parseKvxHyperlink('kvx://1a2b/').itemid].join('|')"),
          "||6699"}, // the older form without query items names its item id in hexadecimal
         {QStringLiteral("var h = x.parseKvxHyperlink('kvx://entry?dbfile=/x.kvx&itemid=5');"
-                        "[h.scheme, h.host, h.itemid, h.dbpath, h.dbfile, h.bmid, h.bkmkid, h.dbid, h.qsfpath, h.label].join('|')"),
+                        "[h.scheme, h.host, h.itemid, h.dbpath, h.dbfile, h.bmid, h.bkmkid, h.dbid, "
+                        "h.qsfpath, h.label].join('|')"),
          "kvx|entry|5|/x.kvx|/x.kvx|-1|-1|-1||"},
-        {QStringLiteral("[x.makeHyperlinkOfQsfEntry(P, '', '', '', false), x.makeHyperlinkOfLabelItem(P, '', false),"
-                        " x.makeHyperlinkOfLabelItem(P, 'A/B', false).indexOf('labelpath=A%2FB') > 0 ||"
-                        " x.makeHyperlinkOfLabelItem(P, 'A/B', false).indexOf('labelpath=A/B') > 0].join('|')"),
+        {QStringLiteral(
+             "[x.makeHyperlinkOfQsfEntry(P, '', '', '', false), x.makeHyperlinkOfLabelItem(P, '', false),"
+             " x.makeHyperlinkOfLabelItem(P, 'A/B', false).indexOf('labelpath=A%2FB') > 0 ||"
+             " x.makeHyperlinkOfLabelItem(P, 'A/B', false).indexOf('labelpath=A/B') > 0].join('|')"),
          "||true"},
     };
     for (const auto& c : vCases) {
         if (!c.pszResult)
             continue;
         SCOPED_TRACE(c.sCode.toStdString());
-        EXPECT_EQ(run(sPrefix + QStringLiteral("var x = new CDbItem(); x.open(P);") + c.sCode, sDb).sResult.toStdString(),
+        EXPECT_EQ(run(sPrefix + QStringLiteral("var x = new CDbItem(); x.open(P);") + c.sCode, sDb)
+                      .sResult.toStdString(),
                   std::string(c.pszResult));
     }
     // Bookmarks are listed in table order, one line each.
     const QString sBm = makeItemsDb([](_CDbItem& x) {
-        EXPECT_GE(x.addBookmark(QStringLiteral("first"), item("a"), QStringLiteral("_~_~_notes.html"), QString()), 0);
+        EXPECT_GE(
+            x.addBookmark(QStringLiteral("first"), item("a"), QStringLiteral("_~_~_notes.html"), QString()),
+            0);
         EXPECT_GE(x.addBookmark(QStringLiteral("second"), item("b"), QString(), QStringLiteral("anchor")), 0);
     });
-    const _CScriptRun x = run(QStringLiteral("var x = new CDbItem(); x.open(P); var v = x.listBookmarks().split('\\r\\n');"
-                                             "[v.length, v[0].split('\\t').length, v[0].split('\\t')[4],"
-                                             " x.getBookmarkByID(v[1].split('\\t')[0]) === v[1]].join('|')"),
-                              sBm);
+    const _CScriptRun x =
+        run(QStringLiteral("var x = new CDbItem(); x.open(P); var v = x.listBookmarks().split('\\r\\n');"
+                           "[v.length, v[0].split('\\t').length, v[0].split('\\t')[4],"
+                           " x.getBookmarkByID(v[1].split('\\t')[0]) === v[1]].join('|')"),
+            sBm);
     EXPECT_EQ(x.sResult, "2|5|first|true");
 }
 
@@ -336,29 +386,36 @@ TEST_F(ScriptDbMetaTest, DocumentsAndThreads)
                            .arg(nB));
         p->setModified();
     });
-    expectCases(sDb, {
-        {"var x = new CDbItem(); x.open(P);"
-         "[x.getDefNoteFn(D + 'a/'), x.getDefNoteFn(D + 'a/', false), x.getDefNoteFn(D + 'b/'),"
-         " x.detectPreferredFile(D + 'a/'), x.detectPreferredFile(D + 'b/'), x.detectPreferredFile(D + 'c/'),"
-         " x.detectPreferredFile(D + 'c/', 'png'), x.detectPreferredFile(D + 'c/', ' .PNG '),"
-         " x.detectPreferredFile(D + 'none/')].join('|')",
-         "_~_~_notes.rtf|||_~_~_notes.rtf|index.htm|notes.txt|pic.png|pic.png|"},
-        {"var x = new CDbItem(); x.open(P);"
-         "[x.parseFile(D + 'a/', ''), x.parseFile(D + 'a/', '', true), x.parseFile(D + 'none/', '', true)].join('|')",
-         "|Alpha|"},
-        {"var x = new CDbItem(); x.open(P);"
-         "[x.listThreads().join('|'), x.listThreads(false).join('|'), x.listThreadsByInfoItem(D + 'a/', false).join('|'),"
-         " x.listThreadsByInfoItem(D + 'a/', true, false).join('|'), x.listThreadsByInfoItem(D + 'c/', true).length].join(' ; ')",
-         "Main,Alias|Other|Solo ; MAIN|OTHER|SOLO ; Main,Alias|Other ; MAIN|OTHER|SOLO ; 0"},
-        {"var x = new CDbItem(); x.open(P);"
-         "[x.listInfoItemsByThread('Main, alias').join() === D + 'a/,' + D + 'b/',"
-         " x.listInfoItemsByThread('Other,Solo').join() === D + 'b/,' + D + 'a/', x.listInfoItemsByThread(' , ,').length,"
-         " x.listInfoItemsByThread('none').length].join()",
-         "true,true,0,0"},
-        {"var x = new CDbItem(); x.open(P);"
-         "[typeof x.cssLinksForDoc(D + 'a/_~_~_notes.rtf').length, typeof x.cssTextForDoc(D + 'b/index.htm')].join()",
-         "number,string"},
-    });
+    expectCases(sDb,
+                {
+                    {"var x = new CDbItem(); x.open(P);"
+                     "[x.getDefNoteFn(D + 'a/'), x.getDefNoteFn(D + 'a/', false), x.getDefNoteFn(D + 'b/'),"
+                     " x.detectPreferredFile(D + 'a/'), x.detectPreferredFile(D + 'b/'), "
+                     "x.detectPreferredFile(D + 'c/'),"
+                     " x.detectPreferredFile(D + 'c/', 'png'), x.detectPreferredFile(D + 'c/', ' .PNG '),"
+                     " x.detectPreferredFile(D + 'none/')].join('|')",
+                     "_~_~_notes.rtf|||_~_~_notes.rtf|index.htm|notes.txt|pic.png|pic.png|"},
+                    {"var x = new CDbItem(); x.open(P);"
+                     "[x.parseFile(D + 'a/', ''), x.parseFile(D + 'a/', '', true), x.parseFile(D + 'none/', "
+                     "'', true)].join('|')",
+                     "|Alpha|"},
+                    {"var x = new CDbItem(); x.open(P);"
+                     "[x.listThreads().join('|'), x.listThreads(false).join('|'), x.listThreadsByInfoItem(D "
+                     "+ 'a/', false).join('|'),"
+                     " x.listThreadsByInfoItem(D + 'a/', true, false).join('|'), x.listThreadsByInfoItem(D + "
+                     "'c/', true).length].join(' ; ')",
+                     "Main,Alias|Other|Solo ; MAIN|OTHER|SOLO ; Main,Alias|Other ; MAIN|OTHER|SOLO ; 0"},
+                    {"var x = new CDbItem(); x.open(P);"
+                     "[x.listInfoItemsByThread('Main, alias').join() === D + 'a/,' + D + 'b/',"
+                     " x.listInfoItemsByThread('Other,Solo').join() === D + 'b/,' + D + 'a/', "
+                     "x.listInfoItemsByThread(' , ,').length,"
+                     " x.listInfoItemsByThread('none').length].join()",
+                     "true,true,0,0"},
+                    {"var x = new CDbItem(); x.open(P);"
+                     "[typeof x.cssLinksForDoc(D + 'a/_~_~_notes.rtf').length, typeof x.cssTextForDoc(D + "
+                     "'b/index.htm')].join()",
+                     "number,string"},
+                });
 }
 
 TEST_F(ScriptDbMetaTest, LocalEncodingUnderLatin1)
@@ -372,12 +429,14 @@ TEST_F(ScriptDbMetaTest, LocalEncodingUnderLatin1)
         p->unserialize(QStringLiteral("\u00e9t\u00e9\t0\t0\t%1\r\nzoo\t0\t0\t%1\r\nEsel\t0\t0\t%1").arg(n));
         p->setModified();
     });
-    expectCases(sDb, {
-        {"var x = new CDbItem(); x.open(P);"
-         "[x.saveAnsi(D + 'a/t.txt', '\\u00e9'), x.loadBytes(D + 'a/t.txt').toStr('hex'),"
-         " new CByteArray('\\u00e9', 'ANSI').toStr('hex'), new CByteArray('e9', 'hex').toStr('local8bit'),"
-         " new CByteArray('\\u00e9', 'other').toStr('hex'), x.listThreads().join()].join('|')",
-         "1|e9|e9|\xC3\xA9|e9|Esel,zoo,\xC3\xA9t\xC3\xA9"},
-    });
+    expectCases(sDb,
+                {
+                    {"var x = new CDbItem(); x.open(P);"
+                     "[x.saveAnsi(D + 'a/t.txt', '\\u00e9'), x.loadBytes(D + 'a/t.txt').toStr('hex'),"
+                     " new CByteArray('\\u00e9', 'ANSI').toStr('hex'), new CByteArray('e9', "
+                     "'hex').toStr('local8bit'),"
+                     " new CByteArray('\\u00e9', 'other').toStr('hex'), x.listThreads().join()].join('|')",
+                     "1|e9|e9|\xC3\xA9|e9|Esel,zoo,\xC3\xA9t\xC3\xA9"},
+                });
     QTextCodec::setCodecForLocale(pOld);
 }

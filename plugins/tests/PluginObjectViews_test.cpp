@@ -34,46 +34,55 @@ QString hintOf(const QString& sDb, const char* pszItem)
 
 TEST_F(ScriptViewsTest, NothingOpen)
 {
-    _CScriptFixture::expectResults(QString(), {
-        {"plugin.closeDb()", "false"},
-        {"plugin.getDbCount()", "0"},
-        {"plugin.getCurDbIndex()", "-1"},
-        {"[plugin.refreshDocViews(), plugin.refreshRelationPane(), plugin.refreshOutline(), plugin.refreshLabels(),"
-         " plugin.refreshCalendar(), plugin.refreshOverview(), plugin.refreshTagResList(),"
-         " plugin.clearContentEditors()].join()", "-1,-1,-1,-1,-1,-1,-1,-1"},
-        {"JSON.stringify(plugin.getCurNavigationTab())", "\"\""},
-        {"String(plugin.getSelectedInfoItems())", "undefined"},
-        {"String(plugin.getCurCalendarDate())", "undefined"},
-        {"plugin.getWatchListLength()", "0"},
-        {"plugin.isDirty() || plugin.isReadonly() || plugin.getDbLock() || plugin.commitChanges()", "false"},
-        {"plugin.print(-1, '/tmp/x.pdf')", "false"},
-        {"plugin.openQsfFileInplace(-1, 'a.txt')", "false"},
-    });
+    _CScriptFixture::expectResults(
+        QString(),
+        {
+            {"plugin.closeDb()", "false"},
+            {"plugin.getDbCount()", "0"},
+            {"plugin.getCurDbIndex()", "-1"},
+            {"[plugin.refreshDocViews(), plugin.refreshRelationPane(), plugin.refreshOutline(), "
+             "plugin.refreshLabels(),"
+             " plugin.refreshCalendar(), plugin.refreshOverview(), plugin.refreshTagResList(),"
+             " plugin.clearContentEditors()].join()",
+             "-1,-1,-1,-1,-1,-1,-1,-1"},
+            {"JSON.stringify(plugin.getCurNavigationTab())", "\"\""},
+            {"String(plugin.getSelectedInfoItems())", "undefined"},
+            {"String(plugin.getCurCalendarDate())", "undefined"},
+            {"plugin.getWatchListLength()", "0"},
+            {"plugin.isDirty() || plugin.isReadonly() || plugin.getDbLock() || plugin.commitChanges()",
+             "false"},
+            {"plugin.print(-1, '/tmp/x.pdf')", "false"},
+            {"plugin.openQsfFileInplace(-1, 'a.txt')", "false"},
+        });
 }
 
 TEST_F(ScriptViewsTest, OpeningAndAddressingTabs)
 {
     const QString sA = makeItemsDb("a.kvx"), sB = makeItemsDb("b.kvx");
     const QString P = quoted(sA), Q = quoted(sB);
-    EXPECT_EQ(eval(QStringLiteral("plugin.openDb(%1)").arg(quoted(m_xDir.path().c_str()))), "false"); // a folder
+    EXPECT_EQ(eval(QStringLiteral("plugin.openDb(%1)").arg(quoted(m_xDir.path().c_str()))),
+              "false"); // a folder
     EXPECT_EQ(eval(QStringLiteral("plugin.openDb(%1)").arg(quoted(path("missing.kvx")))), "false");
     EXPECT_EQ(eval("plugin.openDb('')"), "false");
     EXPECT_EQ(eval(QStringLiteral("plugin.openDb(%1) && plugin.openDb(%2)").arg(P, Q)), "true");
     EXPECT_EQ(eval(QStringLiteral("[plugin.getDbCount(), plugin.getCurDbIndex(), plugin.getDbIndex(%1),"
-                                  " plugin.getDbIndex(''), plugin.getDbIndex('/no/such.kvx')].join()").arg(Q)),
+                                  " plugin.getDbIndex(''), plugin.getDbIndex('/no/such.kvx')].join()")
+                       .arg(Q)),
               "2,1,1,-1,-1");
     // An open file makes its tab current again.
-    EXPECT_EQ(eval(QStringLiteral("plugin.openDb(%1) + ',' + plugin.getDbCount() + ',' + plugin.getCurDbIndex()")
-                       .arg(P)),
-              "true,2,0");
+    EXPECT_EQ(
+        eval(QStringLiteral("plugin.openDb(%1) + ',' + plugin.getDbCount() + ',' + plugin.getCurDbIndex()")
+                 .arg(P)),
+        "true,2,0");
 
     // Position 0 asks the first tab; a position beyond the tabs means the current one, for
     // queries, but is a failure for closing and committing.
     m_pWnd->m_iCurrent = 1;
     _CDbItem* pFirst = m_pWnd->m_vViews.at(0)->db();
     ASSERT_TRUE(pFirst->setHint(_CDbLayout::sDataRoot + QStringLiteral("A/"), QStringLiteral("changed")));
-    EXPECT_EQ(eval("[plugin.isDirty(0), plugin.isDirty(7), plugin.isModified(-1), plugin.isDirty(-5)].join()"),
-              "true,false,false,false");
+    EXPECT_EQ(
+        eval("[plugin.isDirty(0), plugin.isDirty(7), plugin.isModified(-1), plugin.isDirty(-5)].join()"),
+        "true,false,false,false");
     EXPECT_EQ(eval("[plugin.closeDb(7), plugin.reopenDb(2), plugin.commitChanges(7), plugin.saveDb(2),"
                    " plugin.commitCurrentChanges(9)].join()"),
               "false,false,false,false,false");
@@ -135,16 +144,18 @@ TEST_F(ScriptViewsTest, StateOfAViewAndItsCalendar)
     const QString sItemA = _CDbLayout::sDataRoot + QStringLiteral("A/");
     ASSERT_TRUE(pDb->linkWithCalendar(sItemA, QDate(2024, 3, 5), QDate(), 0, 0));
     // The item id first, then start, end, repeat, reminder and last reminded.
-    const QStringList vFields = eval(QStringLiteral("plugin.getCalendarAttr(-1, '%1')").arg(sItemA)).split('\t');
+    const QStringList vFields =
+        eval(QStringLiteral("plugin.getCalendarAttr(-1, '%1')").arg(sItemA)).split('\t');
     ASSERT_EQ(vFields.size(), 6);
     EXPECT_GE(vFields.at(0).toLongLong(), 0);
     EXPECT_EQ(vFields.mid(1), (QStringList{"2024-3-5", "", "0", "0", ""}));
     EXPECT_EQ(eval(QStringLiteral("String(plugin.getCalendarAttr(-1, '%1B/'))").arg(_CDbLayout::sDataRoot)),
               "undefined");
     EXPECT_EQ(eval("String(plugin.getCalendarAttr(-1, ''))"), "undefined");
-    EXPECT_EQ(eval("[plugin.isReadonly(), plugin.getDbLock(), plugin.isLocked(), plugin.refreshOutline(-1, '"
-                   "/Viduruvid/data/'), plugin.refreshLabels(), plugin.clearContentEditors(-1, true)].join()"),
-              "false,false,false,0,0,0");
+    EXPECT_EQ(
+        eval("[plugin.isReadonly(), plugin.getDbLock(), plugin.isLocked(), plugin.refreshOutline(-1, '"
+             "/Viduruvid/data/'), plugin.refreshLabels(), plugin.clearContentEditors(-1, true)].join()"),
+        "false,false,false,0,0,0");
     EXPECT_EQ(eval(QStringLiteral("plugin.openInfoItem(-1, '%1', '', true) + '|' +"
                                   " plugin.getCurInfoItem().replace(/\\/$/, '')")
                        .arg(sItemA)),
@@ -162,28 +173,31 @@ TEST_F(ScriptViewsTest, SelectionsAndTheResultsList)
 {
     const QString sA = makeItemsDb("a.kvx");
     ASSERT_TRUE(m_pWnd->openMountDb(sA, false));
-    _CScriptFixture::expectResults(QString(), {
-        {"JSON.stringify(plugin.getSelectedInfoItems(-1, ''))", "[]"},
-        {"JSON.stringify(plugin.getSelectedInfoItems(-1, ';'))", "\"\""},
-        {"Array.isArray(plugin.getSelectedLabels())", "true"},
-        {"JSON.stringify(plugin.getSearchResults(0))", "[]"},
-        {"plugin.appendToResults('', '/x/')", "false"},
-    });
+    _CScriptFixture::expectResults(QString(),
+                                   {
+                                       {"JSON.stringify(plugin.getSelectedInfoItems(-1, ''))", "[]"},
+                                       {"JSON.stringify(plugin.getSelectedInfoItems(-1, ';'))", "\"\""},
+                                       {"Array.isArray(plugin.getSelectedLabels())", "true"},
+                                       {"JSON.stringify(plugin.getSearchResults(0))", "[]"},
+                                       {"plugin.appendToResults('', '/x/')", "false"},
+                                   });
 
     const QString sItemA = _CDbLayout::sDataRoot + QStringLiteral("A/");
-    const QString sRun = QStringLiteral(
-                             "plugin.showResultsPane(true, false);"
-                             "var r = [plugin.beginUpdateResultsList('', true), plugin.beginUpdateResultsList('x')];"
-                             "r.push(plugin.appendToResults(%1, '%2'), plugin.appendToResults(%1, '%2'),"
-                             " plugin.appendToResults('/not/open.kvx', '%2'));"
-                             "r.push(plugin.endUpdateResultsList('A', true)); r.join();")
-                             .arg(quoted(sA), sItemA);
+    const QString sRun =
+        QStringLiteral(
+            "plugin.showResultsPane(true, false);"
+            "var r = [plugin.beginUpdateResultsList('', true), plugin.beginUpdateResultsList('x')];"
+            "r.push(plugin.appendToResults(%1, '%2'), plugin.appendToResults(%1, '%2'),"
+            " plugin.appendToResults('/not/open.kvx', '%2'));"
+            "r.push(plugin.endUpdateResultsList('A', true)); r.join();")
+            .arg(quoted(sA), sItemA);
     EXPECT_EQ(eval(sRun), "true,false,true,false,false,1");
     EXPECT_FALSE(m_pWnd->m_pResPane->isUpdating());
     EXPECT_EQ(m_pWnd->m_pResPane->history().size(), 1u);
     EXPECT_EQ(eval("var h = plugin.getSearchResults(); h.length + '|' + h[0].sQsfPath + '|' + h[0].sQsfName"),
               QStringLiteral("1|") + sItemA + QLatin1Char('|'));
-    EXPECT_EQ(eval("plugin.getSearchResults(-1, '\\t')"), sA + QLatin1Char('\t') + sItemA + QLatin1Char('\t'));
+    EXPECT_EQ(eval("plugin.getSearchResults(-1, '\\t')"),
+              sA + QLatin1Char('\t') + sItemA + QLatin1Char('\t'));
 
     // An update the script leaves open ends with its run.
     EXPECT_EQ(eval("plugin.beginUpdateResultsList('left open')"), "true");
@@ -207,10 +221,11 @@ TEST(ScriptQueryOptions, QueryItemsFromOptionObjects)
     const auto q = [&e](const char* psz) {
         return _CPluginScriptable::scriptQueryOf(e.evaluate(QStringLiteral("(%1)").arg(QLatin1String(psz))));
     };
-    const auto x = q("{sFindStr: '  two  words ', iDbPos: -2, sDelimiter: '\\t', bTitles: false, bRE: false,"
-                     " tCalendarStart: new Date(Date.UTC(2024, 0, 1)), tCalendarEnd: new Date(Date.UTC(2024, 0, 2)),"
-                     " tModifyStart: new Date(Date.UTC(2024, 0, 1)), bListOut: false, bLabels: true,"
-                     " sLabels: ';a;;b;', sLabelLogic: ' Any ', bDeepScan: false, bMergeTitles: false}");
+    const auto x =
+        q("{sFindStr: '  two  words ', iDbPos: -2, sDelimiter: '\\t', bTitles: false, bRE: false,"
+          " tCalendarStart: new Date(Date.UTC(2024, 0, 1)), tCalendarEnd: new Date(Date.UTC(2024, 0, 2)),"
+          " tModifyStart: new Date(Date.UTC(2024, 0, 1)), bListOut: false, bLabels: true,"
+          " sLabels: ';a;;b;', sLabelLogic: ' Any ', bDeepScan: false, bMergeTitles: false}");
     EXPECT_EQ(x.iDbPos, -2);
     EXPECT_TRUE(x.xQuery.m_bRangeAllDbs);
     EXPECT_EQ(x.sDelimiter, "\t");
@@ -228,11 +243,12 @@ TEST(ScriptQueryOptions, QueryItemsFromOptionObjects)
     EXPECT_FALSE(x.xQuery.m_bTweakMergeTitles);
 
     // Logic words, and labels without a logic word keep "any".
-    for (const auto& c : {std::make_pair("'all'", 0), std::make_pair("'NOT'", 2), std::make_pair("'-'", 2),
-                          std::make_pair("'|'", 1), std::make_pair("'whatever'", 1), std::make_pair("undefined", 1)}) {
+    for (const auto& c :
+         {std::make_pair("'all'", 0), std::make_pair("'NOT'", 2), std::make_pair("'-'", 2),
+          std::make_pair("'|'", 1), std::make_pair("'whatever'", 1), std::make_pair("undefined", 1)}) {
         SCOPED_TRACE(c.first);
-        EXPECT_EQ(q(QStringLiteral("{sLabels: 'a', sLabelLogic: %1}").arg(QLatin1String(c.first)).toUtf8()).xQuery
-                      .m_nLabelsLogicOpr,
+        EXPECT_EQ(q(QStringLiteral("{sLabels: 'a', sLabelLogic: %1}").arg(QLatin1String(c.first)).toUtf8())
+                      .xQuery.m_nLabelsLogicOpr,
                   c.second);
     }
     const auto d = q("{}");
@@ -245,13 +261,14 @@ TEST(ScriptQueryOptions, QueryItemsFromOptionObjects)
 
 TEST_F(ScriptViewsTest, ProgressOfTheRun)
 {
-    const auto x = _CScriptFixture::evaluate("plugin.initProgressRange('', 10) + ',' + plugin.ctrlProgressBar('m', 20)",
-                                             QJSValue(), nullptr, {}, QString(), [](QJSEngine& e) {
-                                                 _CProgressIndicator* p =
-                                                     _CPluginContext::context(&e)->progressIndicator();
-                                                 EXPECT_EQ(p->caption(), "Untitled task");
-                                                 EXPECT_EQ(p->done(), 10);
-                                             });
+    const auto x =
+        _CScriptFixture::evaluate("plugin.initProgressRange('', 10) + ',' + plugin.ctrlProgressBar('m', 20)",
+                                  QJSValue(), nullptr, {}, QString(), [](QJSEngine& e) {
+                                      _CProgressIndicator* p =
+                                          _CPluginContext::context(&e)->progressIndicator();
+                                      EXPECT_EQ(p->caption(), "Untitled task");
+                                      EXPECT_EQ(p->done(), 10);
+                                  });
     EXPECT_EQ(x.sResult, "0,true");
     EXPECT_EQ(eval("[plugin.showProgressMsg('a'), plugin.destroyProgressBar()].join()"), "true,true");
 }
@@ -261,13 +278,13 @@ TEST_F(ScriptViewsTest, JobsHandedToTheView)
     const QString sA = makeItemsDb("a.kvx");
     ASSERT_TRUE(m_pWnd->openMountDb(sA, false));
     _CScriptFixture::expectResults(QString(), {
-        {"plugin.print(-1, '   ')", "false"},
-        {"plugin.importKvxFile(-1, '', '/x/')", "false"},
-        {"plugin.importKvxFile(-1, '/x.kvx', '')", "false"},
-        {"plugin.exportKvxFile(-1, '/x.kvx', '')", "false"},
-        {"plugin.openQsfFileInplace(-1, '')", "false"},
-        {"plugin.watchClipnestCacheDir(true)", "1"},
-    });
+                                                  {"plugin.print(-1, '   ')", "false"},
+                                                  {"plugin.importKvxFile(-1, '', '/x/')", "false"},
+                                                  {"plugin.importKvxFile(-1, '/x.kvx', '')", "false"},
+                                                  {"plugin.exportKvxFile(-1, '/x.kvx', '')", "false"},
+                                                  {"plugin.openQsfFileInplace(-1, '')", "false"},
+                                                  {"plugin.watchClipnestCacheDir(true)", "1"},
+                                              });
     EXPECT_EQ(m_pWnd->m_vCalls.last(), "watch:1");
     EXPECT_EQ(eval("plugin.getClipnestCacheDir()"), QDir::homePath() + QStringLiteral("/.clipnest"));
 
@@ -293,12 +310,14 @@ TEST_F(ScriptViewsTest, BranchTransferAndPrintingThroughTheView)
     EXPECT_EQ(eval(sImport.arg(quoted(sA), quoted(sRoot + QStringLiteral("B/")))), "false");
     m_pWnd->setBusy(true);
     EXPECT_EQ(eval(sImport.arg(quoted(sB), quoted(sRoot + QStringLiteral("B/")))), "false");
-    EXPECT_EQ(eval(QStringLiteral("plugin.exportKvxFile(-1, %1, %2)").arg(quoted(sB), quoted(sRoot))), "false");
+    EXPECT_EQ(eval(QStringLiteral("plugin.exportKvxFile(-1, %1, %2)").arg(quoted(sB), quoted(sRoot))),
+              "false");
     m_pWnd->setBusy(false);
     EXPECT_EQ(pDb->getFolderCount(sRoot), 2);
     EXPECT_EQ(eval(sImport.arg(quoted(sB), quoted(sRoot + QStringLiteral("B/")))), "true");
     EXPECT_EQ(pDb->getFolderCount(sRoot), 3);
-    EXPECT_EQ(eval(QStringLiteral("plugin.exportKvxFile(-1, %1, %2)").arg(quoted(sA), quoted(sRoot))), "false");
+    EXPECT_EQ(eval(QStringLiteral("plugin.exportKvxFile(-1, %1, %2)").arg(quoted(sA), quoted(sRoot))),
+              "false");
 
     // The current document printed to a PDF file.
     tarnel_test::TempDir xOut;
@@ -329,8 +348,9 @@ TEST(PluginPrintWords, PapersAndEditorWords)
         SCOPED_TRACE(c.psz);
         EXPECT_EQ(_CPluginScriptable::pageSizeIdOf(QLatin1String(c.psz)), int(c.n));
     }
-    for (const auto& c : {std::make_pair(" Rich ", 2), std::make_pair("HTMLVIEW", 1), std::make_pair("txt", 3),
-                          std::make_pair("markdown", 0), std::make_pair("", 0), std::make_pair("richtexts", 0)}) {
+    for (const auto& c :
+         {std::make_pair(" Rich ", 2), std::make_pair("HTMLVIEW", 1), std::make_pair("txt", 3),
+          std::make_pair("markdown", 0), std::make_pair("", 0), std::make_pair("richtexts", 0)}) {
         SCOPED_TRACE(c.first);
         EXPECT_EQ(_CPluginScriptable::editorKindOfWord(QLatin1String(c.first)), c.second);
     }
@@ -365,7 +385,8 @@ TEST(PluginPrintWords, PrinterSetUp)
     }
     // What a document printed with it measures.
     tarnel_test::TempDir xDir;
-    for (const auto& c : {std::make_pair("A4", QSizeF(595.28, 841.89)), std::make_pair("letter", QSizeF(612, 792))}) {
+    for (const auto& c :
+         {std::make_pair("A4", QSizeF(595.28, 841.89)), std::make_pair("letter", QSizeF(612, 792))}) {
         const QString sFn = QString::fromStdString(xDir.file(std::string(c.first) + ".pdf"));
         {
             const auto p = _CPluginScriptable::printerFor(sFn, QString(), QLatin1String(c.first), QString());

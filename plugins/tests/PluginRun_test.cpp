@@ -199,7 +199,8 @@ TEST_F(PluginRuns, TheDocumentParserRunsThroughTheMainWindow)
     add("parser.js", "p.DocParser", "returnValue = 'through ' + plugin.argument().ext;");
     _CIndexEngine xEngine;
     xEngine.setParserRunner(&_CPluginRun::runDocParser);
-    EXPECT_EQ(xEngine.parse(x.m_vData, QString(), x.m_sSrc, x.m_sExt, 0, QString()), QStringLiteral("through pdf"));
+    EXPECT_EQ(xEngine.parse(x.m_vData, QString(), x.m_sSrc, x.m_sExt, 0, QString()),
+              QStringLiteral("through pdf"));
 }
 
 TEST(PasteArgument, SettingsAndMimeFormats)

@@ -74,31 +74,41 @@ TEST(CustomForm, EveryFieldKindAndItsValue)
     x.addLineEdit(QStringLiteral("Name"), QStringLiteral("abc"), false, true);
     x.addChkBoxes(QStringLiteral("Checks"), {QStringLiteral("TRUE|A"), QString(), QStringLiteral("no|B"),
                                              QStringLiteral("C"), QStringLiteral("y|D")});
-    x.addRadioBtns(QStringLiteral("Radio"), {QStringLiteral("1|r1"), QStringLiteral("yes|r2"), QStringLiteral("r3")});
+    x.addRadioBtns(QStringLiteral("Radio"),
+                   {QStringLiteral("1|r1"), QStringLiteral("yes|r2"), QStringLiteral("r3")});
     x.addComboList(QStringLiteral("List"), {QStringLiteral("a"), QStringLiteral("b")}, 1, 5, true);
-    x.addComboEdit(QStringLiteral("Edit"), {QStringLiteral("|x"), QStringLiteral("||y"), QStringLiteral("a|b|c"),
-                                            QStringLiteral("plain")},
-                   QStringLiteral("a"), 0, true);
+    x.addComboEdit(
+        QStringLiteral("Edit"),
+        {QStringLiteral("|x"), QStringLiteral("||y"), QStringLiteral("a|b|c"), QStringLiteral("plain")},
+        QStringLiteral("a"), 0, true);
     x.addDateEdit(QStringLiteral("Date"), QDate(2024, 5, 6), true, QDate(), QDate(), true);
     x.addTimeEdit(QStringLiteral("Time"), QTime(7, 8), QTime(), QTime(), true);
-    x.addDateTimeEdit(QStringLiteral("When"), QDateTime(QDate(2024, 1, 2), QTime(3, 4)), QDateTime(), QDateTime(), true);
+    x.addDateTimeEdit(QStringLiteral("When"), QDateTime(QDate(2024, 1, 2), QTime(3, 4)), QDateTime(),
+                      QDateTime(), true);
     x.addColorPicker(QStringLiteral("Colour"), QColor(0x12, 0x34, 0x56), 0, true);
     x.addColorPicker(QStringLiteral("Clear"), QColor(Qt::transparent), 0, false);
     x.addTextArea(QStringLiteral("Notes"), QStringLiteral("line 1\nline 2"), false, true, true);
-    x.addGetOpenFile(QStringLiteral("Open"), QStringLiteral("/no/such;") + sFile, QString(), QString(), false, false, true);
+    x.addGetOpenFile(QStringLiteral("Open"), QStringLiteral("/no/such;") + sFile, QString(), QString(), false,
+                     false, true);
     x.addGetOpenFile(QStringLiteral("Many"), QString(), QString(), QString(), true, true, false);
-    x.addGetSaveFile(QStringLiteral("Save"), xDir.filePath(QStringLiteral("out.txt")), QString(), QString(), true, false);
+    x.addGetSaveFile(QStringLiteral("Save"), xDir.filePath(QStringLiteral("out.txt")), QString(), QString(),
+                     true, false);
     x.addBrowseForFolder(QStringLiteral("Folder"), xDir.path(), QString(), true, true);
-    EXPECT_EQ(valuesText(x).toStdString(),
-              ("\"abc\" [1,0,0,1] [0,1,0] 1 \"a\" 2024-05-06 07:08 2024-01-02 03:04 \"#123456\" \"transparent\" "
-               "\"line 1\nline 2\" \"" + sFile + "\" {} \"\" \"" + xDir.path() + "\"")
-                  .toStdString());
+    EXPECT_EQ(
+        valuesText(x).toStdString(),
+        ("\"abc\" [1,0,0,1] [0,1,0] 1 \"a\" 2024-05-06 07:08 2024-01-02 03:04 \"#123456\" \"transparent\" "
+         "\"line 1\nline 2\" \"" +
+         sFile + "\" {} \"\" \"" + xDir.path() + "\"")
+            .toStdString());
     // Object names tell the kinds; the static text is selectable and has the first focus.
-    for (const char* psz : {"statictext", "lineedit", "checkbox", "radiobtns", "combolist", "comboedit", "date", "time",
-                            "datetime", "colorpicker", "textarea", "openfile", "openfiles", "savefile", "folder"})
+    for (const char* psz :
+         {"statictext", "lineedit", "checkbox", "radiobtns", "combolist", "comboedit", "date", "time",
+          "datetime", "colorpicker", "textarea", "openfile", "openfiles", "savefile", "folder"})
         EXPECT_TRUE(x.findChild<QWidget*>(QLatin1String(psz))) << psz;
-    EXPECT_TRUE(x.findChild<QLabel*>(QStringLiteral("statictext"))->textInteractionFlags() & Qt::TextSelectableByKeyboard);
-    EXPECT_EQ(x.findChild<QLineEdit*>(QStringLiteral("savefile"))->placeholderText(), xDir.filePath(QStringLiteral("out.txt")));
+    EXPECT_TRUE(x.findChild<QLabel*>(QStringLiteral("statictext"))->textInteractionFlags() &
+                Qt::TextSelectableByKeyboard);
+    EXPECT_EQ(x.findChild<QLineEdit*>(QStringLiteral("savefile"))->placeholderText(),
+              xDir.filePath(QStringLiteral("out.txt")));
     EXPECT_TRUE(x.findChild<QLineEdit*>(QStringLiteral("openfile"))->isReadOnly());
     EXPECT_FALSE(x.findChild<QLineEdit*>(QStringLiteral("openfiles"))->isReadOnly());
     auto* pCal = x.findChild<QDateEdit*>(QStringLiteral("date"))->calendarWidget();
@@ -116,7 +126,8 @@ TEST(CustomForm, EveryFieldKindAndItsValue)
         int iItem;
         const char* pszTyped; // null: choose the item
         const char* pszValue;
-    } vCombo[] = {{0, nullptr, ""}, {1, nullptr, "|"}, {2, nullptr, "a"}, {3, nullptr, "plain"}, {0, "typed", "typed"}};
+    } vCombo[] = {
+        {0, nullptr, ""}, {1, nullptr, "|"}, {2, nullptr, "a"}, {3, nullptr, "plain"}, {0, "typed", "typed"}};
     for (const auto& c : vCombo) {
         pEdit->setCurrentIndex(c.iItem);
         if (c.pszTyped)
@@ -183,10 +194,10 @@ TEST(CustomForm, BrowseButtons)
     QDlgCustomForm x(nullptr, QString(), false, false);
     x.addGetOpenFile(QStringLiteral("O"), QStringLiteral("/start/a.txt"), QStringLiteral("T (*.t)|*.t"),
                      QStringLiteral("Pick"), false, false, true);
-    x.addGetOpenFile(QStringLiteral("M"), QStringLiteral("/m1;/m2"), QString(), QStringLiteral("Pick many"), true,
+    x.addGetOpenFile(QStringLiteral("M"), QStringLiteral("/m1;/m2"), QString(), QStringLiteral("Pick many"),
+                     true, false, false);
+    x.addGetSaveFile(QStringLiteral("S"), QStringLiteral("/s/out.txt"), QString(), QStringLiteral("Save as"),
                      false, false);
-    x.addGetSaveFile(QStringLiteral("S"), QStringLiteral("/s/out.txt"), QString(), QStringLiteral("Save as"), false,
-                     false);
     x.addBrowseForFolder(QStringLiteral("F"), QStringLiteral("/f"), QStringLiteral("Folder"), false, false);
     auto click = [&x](const char* pszKind) {
         x.findChild<QToolButton*>(QLatin1String(pszKind) + QStringLiteral("Browse"))->click();

@@ -21,8 +21,7 @@
 
 using _CAnswer = _CUiResponder::_CAnswer;
 
-namespace
-{
+namespace {
 class PluginManager : public ::testing::Test
 {
 protected:
@@ -38,8 +37,9 @@ protected:
             x.m_sID = QStringLiteral("id%1").arg(i);
             x.m_sAppVerMin = QStringLiteral("4.0");
             if (i != 5) {
-                const QString sCaption = i == 1 ? QStringLiteral("alpha") : i == 2 ? QStringLiteral("Zeta")
-                                                                                   : QStringLiteral("m%1").arg(i);
+                const QString sCaption = i == 1   ? QStringLiteral("alpha")
+                                         : i == 2 ? QStringLiteral("Zeta")
+                                                  : QStringLiteral("m%1").arg(i);
                 x.m_pAction = new QAction(sCaption, &m_xOwner);
                 x.m_pAction->setStatusTip(QStringLiteral("Does %1 (Plugin)").arg(i));
                 x.m_vCategories << QStringLiteral("MainMenu.Tools");

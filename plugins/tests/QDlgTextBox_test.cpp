@@ -61,19 +61,23 @@ template <typename T> T* child(QObject& x, const char* pszName)
 
 TEST(TextBox, CacheByTag)
 {
-    QDlgTextBox* p1 = QDlgTextBox::getTextBox(nullptr, QStringLiteral("t"), false, false, QString(), QString(), true);
+    QDlgTextBox* p1 =
+        QDlgTextBox::getTextBox(nullptr, QStringLiteral("t"), false, false, QString(), QString(), true);
     ASSERT_TRUE(p1);
-    EXPECT_EQ(QDlgTextBox::getTextBox(nullptr, QStringLiteral("t"), true, true, QString(), QString(), true), p1);
+    EXPECT_EQ(QDlgTextBox::getTextBox(nullptr, QStringLiteral("t"), true, true, QString(), QString(), true),
+              p1);
     EXPECT_FALSE(p1->m_pRichEdit); // the cached box keeps its own kind
-    EXPECT_EQ(QDlgTextBox::getTextBox(nullptr, QStringLiteral("none"), false, false, QString(), QString(), false),
-              nullptr);
+    EXPECT_EQ(
+        QDlgTextBox::getTextBox(nullptr, QStringLiteral("none"), false, false, QString(), QString(), false),
+        nullptr);
     QPointer<QDlgTextBox> pGone = p1;
     p1->show();
     p1->reject(); // not modified: closes at once
     EXPECT_FALSE(QDlgTextBox::s_mDlgCache.contains(QStringLiteral("t")));
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(pGone.isNull()) << "a finished cached box is deleted";
-    QDlgTextBox* p2 = QDlgTextBox::getTextBox(nullptr, QStringLiteral("t"), false, false, QString(), QString(), true);
+    QDlgTextBox* p2 =
+        QDlgTextBox::getTextBox(nullptr, QStringLiteral("t"), false, false, QString(), QString(), true);
     EXPECT_NE(p2, nullptr);
 
     QDlgTextBox* pA = QDlgTextBox::getTextBox(nullptr, QString(), false, true, QString(), QString(), true);
@@ -99,10 +103,8 @@ TEST(TextBox, ButtonsPerCaption)
         const char* pszShownOk; // null: no OK button
         const char* pszShownCancel;
     } vCases[] = {
-        {true, "", "", nullptr, "Close"},
-        {true, "  ", "Done", nullptr, "Done"},
-        {true, " Go ", "", "Go", "Close"},
-        {false, "", "", "OK", "Cancel"},
+        {true, "", "", nullptr, "Close"},        {true, "  ", "Done", nullptr, "Done"},
+        {true, " Go ", "", "Go", "Close"},       {false, "", "", "OK", "Cancel"},
         {false, "Save", "Drop", "Save", "Drop"},
     };
     for (const auto& c : vCases) {
@@ -204,7 +206,8 @@ TEST(TextBox, CopyAndCutRouting)
     QMetaObject::invokeMethod(w.get(), "onContextMenuRequested", Q_ARG(QPoint, QPoint(1, 1)));
     ASSERT_EQ(_CUiResponder::shown().size(), 1);
     EXPECT_EQ(_CUiResponder::shown()[0].sClass, "QMenu");
-    EXPECT_TRUE(_CUiResponder::shown()[0].vLines.join(QLatin1Char('|')).contains(QStringLiteral("Find in text")));
+    EXPECT_TRUE(
+        _CUiResponder::shown()[0].vLines.join(QLatin1Char('|')).contains(QStringLiteral("Find in text")));
     EXPECT_EQ(QApplication::clipboard()->text(), "cut me");
 }
 
@@ -301,7 +304,8 @@ TEST(TextBox, ScriptCallbacksEndWithTheirEngine)
     QPushButtonEx* pBtn = nullptr;
     {
         auto pEngine = std::make_unique<QJSEngine>();
-        pEngine->evaluate(QStringLiteral("var n = 0, m = 0; function inc() { ++n; } function chat() { ++m; }"));
+        pEngine->evaluate(
+            QStringLiteral("var n = 0, m = 0; function inc() { ++n; } function chat() { ++m; }"));
         pBtn = p->addButton(QStringLiteral(" Go | Run it "), pEngine->globalObject().property("inc"), true);
         p->addButton(QStringLiteral("Plain"), QJSValue(5), false)->click(); // not callable: nothing
         p->enableChatInput(true, pEngine->globalObject().property("chat"));

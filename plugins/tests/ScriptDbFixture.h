@@ -55,13 +55,13 @@ protected:
     }
     static QString prefix(const QString& sDbPath)
     {
-        return QStringLiteral("var P = %1; var D = '%2';\n")
-            .arg(quoted(sDbPath), _CDbLayout::sDataRoot);
+        return QStringLiteral("var P = %1; var D = '%2';\n").arg(quoted(sDbPath), _CDbLayout::sDataRoot);
     }
     static QString quoted(const QString& s)
     {
         QString x = s;
-        x.replace(QLatin1Char('\\'), QStringLiteral("\\\\")).replace(QLatin1Char('\''), QStringLiteral("\\'"));
+        x.replace(QLatin1Char('\\'), QStringLiteral("\\\\"))
+            .replace(QLatin1Char('\''), QStringLiteral("\\'"));
         return QLatin1Char('\'') + x + QLatin1Char('\'');
     }
     // Each case's code runs in its own engine after the prefix; a failure names the code.

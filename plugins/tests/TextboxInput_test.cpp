@@ -90,10 +90,10 @@ TEST(TextboxFunction, ModalBoxes)
     };
     for (const auto& c : vCases) {
         SCOPED_TRACE(c.pszOptions);
-        x = _CScriptFixture::evaluate(QStringLiteral("String(textbox(%1))").arg(QLatin1String(c.pszOptions)),
-                                      QJSValue(), nullptr,
-                                      {c.bAccept ? Answer::accept({{QStringLiteral("Text"), QStringLiteral("typed")}})
-                                                 : Answer::cancel()});
+        x = _CScriptFixture::evaluate(
+            QStringLiteral("String(textbox(%1))").arg(QLatin1String(c.pszOptions)), QJSValue(), nullptr,
+            {c.bAccept ? Answer::accept({{QStringLiteral("Text"), QStringLiteral("typed")}})
+                       : Answer::cancel()});
         EXPECT_EQ(x.sResult.toStdString(), c.pszResult);
     }
 }
@@ -104,7 +104,8 @@ TEST(TextboxFunction, OptionsOnAModelessBox)
     // Each options object goes to a new modeless box; fnCheck looks at it.
     auto open = [](const QString& sOptions) {
         const _CScriptRun x = _CScriptFixture::evaluate(
-            QStringLiteral("String(textbox(Object.assign({sTag: 'opt', sModality: 'none'}, %1)))").arg(sOptions));
+            QStringLiteral("String(textbox(Object.assign({sTag: 'opt', sModality: 'none'}, %1)))")
+                .arg(sOptions));
         EXPECT_EQ(x.sResult, "undefined");
         QDlgTextBox* p = boxOf("opt");
         EXPECT_TRUE(p && p->isVisible());
@@ -141,7 +142,8 @@ TEST(TextboxFunction, OptionsOnAModelessBox)
              EXPECT_EQ(b.getPlainText(), "x");
          }},
         {"{bClean: true, sAppend: 'only'}", [](QDlgTextBox& b) { EXPECT_EQ(b.getPlainText(), "only"); }},
-        {"{vBtns: [{sCaption: 'Go|tip', xAction: function() {}}, {sCaption: 'No action', xAction: 5}, undefined,"
+        {"{vBtns: [{sCaption: 'Go|tip', xAction: function() {}}, {sCaption: 'No action', xAction: 5}, "
+         "undefined,"
          " {sText: '', onClick: function() {}}]}",
          [](QDlgTextBox& b) {
              QStringList v;
@@ -151,7 +153,8 @@ TEST(TextboxFunction, OptionsOnAModelessBox)
              EXPECT_EQ(v, QStringList({QStringLiteral("Go")}));
          }},
         {"{bChat: true}", [](QDlgTextBox& b) { EXPECT_TRUE(b.m_pChatInput && b.m_pChatInput->isVisible()); }},
-        {"{nWidth: 50}", [](QDlgTextBox& b) { EXPECT_EQ(b.size(), QDlgTextBox(nullptr, false, true).size()); }},
+        {"{nWidth: 50}",
+         [](QDlgTextBox& b) { EXPECT_EQ(b.size(), QDlgTextBox(nullptr, false, true).size()); }},
     };
     for (const auto& c : vCases) {
         SCOPED_TRACE(c.pszOptions);
@@ -195,7 +198,8 @@ TEST(TextboxFunction, ModelessChatFedByLaterRuns)
     EXPECT_EQ(_CScriptFixture::evaluate(pszFetch).sResult, "typed by the user");
     EXPECT_TRUE(p->m_pChatInput->toPlainText().isEmpty());
     EXPECT_EQ(_CScriptFixture::evaluate(pszFetch).sResult, "");
-    EXPECT_EQ(_CScriptFixture::evaluate("textbox({sTag: 'chat', bFetchChatHistory: true})").sResult, "hello\nsecond");
+    EXPECT_EQ(_CScriptFixture::evaluate("textbox({sTag: 'chat', bFetchChatHistory: true})").sResult,
+              "hello\nsecond");
     EXPECT_TRUE(x.vBoxes.isEmpty()); // a shown box is not shown again
     // A shown box that never had a chat input gives undefined.
     _CScriptFixture::evaluate("textbox({sTag: 'plain', sModality: 'none'})");
@@ -214,10 +218,14 @@ TEST(InputFunction, FormOptions)
     const _CScriptRun x = _CScriptFixture::evaluate("String(input('T', 'lineedit'))");
     EXPECT_EQ(x.sResult, "undefined");
     EXPECT_TRUE(x.vBoxes.isEmpty());
-    EXPECT_EQ(_CScriptFixture::evaluate("JSON.stringify(input('T', []))", QJSValue(), nullptr, {Answer::accept()}).sResult,
-              "[]");
-    EXPECT_EQ(_CScriptFixture::evaluate("JSON.stringify(input('T', []))", QJSValue(), nullptr, {Answer::cancel()}).sResult,
-              "[]");
+    EXPECT_EQ(
+        _CScriptFixture::evaluate("JSON.stringify(input('T', []))", QJSValue(), nullptr, {Answer::accept()})
+            .sResult,
+        "[]");
+    EXPECT_EQ(
+        _CScriptFixture::evaluate("JSON.stringify(input('T', []))", QJSValue(), nullptr, {Answer::cancel()})
+            .sResult,
+        "[]");
     // Options: what the form shows.
     const struct
     {
@@ -237,18 +245,21 @@ TEST(InputFunction, FormOptions)
          }},
         {"{vMargins: [3, 4]}",
          [](QDialog* p) {
-             EXPECT_EQ(p->findChild<QLineEdit*>()->parentWidget()->layout()->itemAt(0)->layout()->contentsMargins(),
-                       QMargins(3, 4, 3, 4));
+             EXPECT_EQ(
+                 p->findChild<QLineEdit*>()->parentWidget()->layout()->itemAt(0)->layout()->contentsMargins(),
+                 QMargins(3, 4, 3, 4));
          }},
         {"{vMargins: [3, 4, 5]}",
          [](QDialog* p) {
-             EXPECT_EQ(p->findChild<QLineEdit*>()->parentWidget()->layout()->itemAt(0)->layout()->contentsMargins(),
-                       QMargins(0, 0, 0, 30));
+             EXPECT_EQ(
+                 p->findChild<QLineEdit*>()->parentWidget()->layout()->itemAt(0)->layout()->contentsMargins(),
+                 QMargins(0, 0, 0, 30));
          }},
         {"{vMargins: [1, 2, 3, 4]}",
          [](QDialog* p) {
-             EXPECT_EQ(p->findChild<QLineEdit*>()->parentWidget()->layout()->itemAt(0)->layout()->contentsMargins(),
-                       QMargins(4, 1, 2, 3));
+             EXPECT_EQ(
+                 p->findChild<QLineEdit*>()->parentWidget()->layout()->itemAt(0)->layout()->contentsMargins(),
+                 QMargins(4, 1, 2, 3));
          }},
         {"{}", [](QDialog* p) { EXPECT_EQ(p->findChild<QComboBox*>()->maxVisibleItems(), 10); }},
         {"undefined", [](QDialog* p) { EXPECT_EQ(p->findChild<QComboBox*>()->maxVisibleItems(), 32); }},
@@ -260,18 +271,27 @@ TEST(InputFunction, FormOptions)
         SCOPED_TRACE(c.pszOpt);
         bool bSeen = false;
         _CScriptFixture::evaluate(
-            QStringLiteral("input('T', [{sField: 'lineedit', sInit: 'x'}, {sField: 'combolist', vItems: 'a\\nb'}], %1)")
+            QStringLiteral(
+                "input('T', [{sField: 'lineedit', sInit: 'x'}, {sField: 'combolist', vItems: 'a\\nb'}], %1)")
                 .arg(QLatin1String(c.pszOpt)),
-            QJSValue(), nullptr, {inspect([&](QDialog* p) { c.fnCheck(p); bSeen = true; }, [](QDialog* p) { p->reject(); })});
+            QJSValue(), nullptr,
+            {inspect(
+                [&](QDialog* p) {
+                    c.fnCheck(p);
+                    bSeen = true;
+                },
+                [](QDialog* p) { p->reject(); })});
         EXPECT_TRUE(bSeen);
     }
     // Form width and height: both from 0 to 100, else no resizing.
     QSize xPlain;
     QList<QSize> vSizes;
-    for (const char* psz : {"{}", "{nFormWidth: 60}", "{nFormWidth: 101, nFormHeight: 50}", "{nFormWidth: 0, nFormHeight: 50}"}) {
-        _CScriptFixture::evaluate(QStringLiteral("input('T', [{sField: 'label', sText: 't'}], %1)").arg(QLatin1String(psz)),
-                                  QJSValue(), nullptr,
-                                  {inspect([&](QDialog* p) { vSizes << p->size(); }, [](QDialog* p) { p->reject(); })});
+    for (const char* psz : {"{}", "{nFormWidth: 60}", "{nFormWidth: 101, nFormHeight: 50}",
+                            "{nFormWidth: 0, nFormHeight: 50}"}) {
+        _CScriptFixture::evaluate(
+            QStringLiteral("input('T', [{sField: 'label', sText: 't'}], %1)").arg(QLatin1String(psz)),
+            QJSValue(), nullptr,
+            {inspect([&](QDialog* p) { vSizes << p->size(); }, [](QDialog* p) { p->reject(); })});
     }
     ASSERT_EQ(vSizes.size(), 4);
     EXPECT_EQ(vSizes[1], vSizes[0]);
@@ -293,10 +313,12 @@ TEST(InputFunction, RequiredFields)
     EXPECT_TRUE(bWasDisabled);
     EXPECT_EQ(x.sResult, "[\"me\"]");
     x = _CScriptFixture::evaluate(
-        "JSON.stringify(input('T', [{sField: 'label', sText: 'read me'}, {sField: 'lineedit', bRequired: false},"
+        "JSON.stringify(input('T', [{sField: 'label', sText: 'read me'}, {sField: 'lineedit', bRequired: "
+        "false},"
         " {sField: 'nosuchfield'}, 5, {sField: 'openfiles', bReq: false}]))",
         QJSValue(), nullptr,
-        {inspect([](QDialog*) {}, [](QDialog* p) { p->findChild<QPushButton*>(QStringLiteral("OK"))->click(); })});
+        {inspect([](QDialog*) {},
+                 [](QDialog* p) { p->findChild<QPushButton*>(QStringLiteral("OK"))->click(); })});
     EXPECT_EQ(x.sResult, "[\"\",[\"\"]]");
 }
 
@@ -325,14 +347,18 @@ TEST(InputFunction, ValuesOfEveryFieldKind)
         "v.map(function(e) { if (e instanceof Date) return [e.getFullYear(), e.getMonth() + 1, e.getDate(),"
         " e.getHours(), e.getMinutes()].join('-'); return JSON.stringify(e); }).join(' ')",
         QJSValue(), nullptr,
-        {inspect([](QDialog* p) { EXPECT_TRUE(p->findChild<QPushButton*>(QStringLiteral("OK"))->isEnabled() == false); },
-                 [](QDialog* p) {
-                     // The empty file field is required; fill it, then OK.
-                     p->findChild<QLineEdit*>(QStringLiteral("openfile"))->setText(QStringLiteral("/chosen"));
-                     p->findChild<QLineEdit*>(QStringLiteral("savefile"))->setText(QStringLiteral("/x/y"));
-                     p->findChild<QPushButton*>(QStringLiteral("OK"))->click();
-                 })});
-    EXPECT_EQ(x.sResult.toStdString(),
-              "\"line\" 0 1 \"v2\" [true,false] [false,true] 2024-1-31-0-0 2024-6-1-13-45 2024-2-2-3-4 \"#ff0000\" "
-              "\"#000080\" \"a\\nb\" \"/chosen\" \"/x/y\" \"/f\"");
+        {inspect(
+            [](QDialog* p) {
+                EXPECT_TRUE(p->findChild<QPushButton*>(QStringLiteral("OK"))->isEnabled() == false);
+            },
+            [](QDialog* p) {
+                // The empty file field is required; fill it, then OK.
+                p->findChild<QLineEdit*>(QStringLiteral("openfile"))->setText(QStringLiteral("/chosen"));
+                p->findChild<QLineEdit*>(QStringLiteral("savefile"))->setText(QStringLiteral("/x/y"));
+                p->findChild<QPushButton*>(QStringLiteral("OK"))->click();
+            })});
+    EXPECT_EQ(
+        x.sResult.toStdString(),
+        "\"line\" 0 1 \"v2\" [true,false] [false,true] 2024-1-31-0-0 2024-6-1-13-45 2024-2-2-3-4 \"#ff0000\" "
+        "\"#000080\" \"a\\nb\" \"/chosen\" \"/x/y\" \"/f\"");
 }

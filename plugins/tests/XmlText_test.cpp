@@ -17,7 +17,8 @@ std::string dump(const _CXmlElement& x)
     if (x.attrCount()) {
         s += '[';
         for (int i = 0; i < x.attrCount(); ++i)
-            s += (i ? " " : "") + x.attributes()[i].first.toStdString() + '=' + x.attributes()[i].second.toStdString();
+            s += (i ? " " : "") + x.attributes()[i].first.toStdString() + '=' +
+                 x.attributes()[i].second.toStdString();
         s += ']';
     }
     if (!x.text().isEmpty())
@@ -140,11 +141,12 @@ TEST(XmlText, ReadTreeAndWriteBack)
         {"<a b=\"\"/>", "(a[b=])", "<a b=\"\" />\n", true},
         {"<a>&#65;&#x41;&#x1F600;&#0;&#xD800;&#1114112;</a>", "(a{AA\xF0\x9F\x98\x80&#0;&#xD800;&#1114112;})",
          "<a>AA\xF0\x9F\x98\x80&amp;#0;&amp;#xD800;&amp;#1114112;</a>\n", true},
-        {"<a>&nbsp;&amp;&lt;&gt;&quot;&apos;</a>", "(a{&nbsp;&<>\"'})", "<a>&amp;nbsp;&amp;&lt;&gt;&quot;&apos;</a>\n",
-         true},
+        {"<a>&nbsp;&amp;&lt;&gt;&quot;&apos;</a>", "(a{&nbsp;&<>\"'})",
+         "<a>&amp;nbsp;&amp;&lt;&gt;&quot;&apos;</a>\n", true},
         {"<a t=\"&#9;&#10;\">\t</a>", "(a[t=\t\n])", "<a t=\"&#9;&#10;\" />\n", true},
         {"<?xml version=\"1.0\"?><r/>", "(?xml[version=1.0],r)", "<?xml version=\"1.0\" ?>\n<r />\n", true},
-        {"<!-- c --><?pi data?><!DOCTYPE r SYSTEM \"x\"><r/>", "(!--{ c },?pi{ data},!DOCTYPE{ r SYSTEM \"x\"},r)",
+        {"<!-- c --><?pi data?><!DOCTYPE r SYSTEM \"x\"><r/>",
+         "(!--{ c },?pi{ data},!DOCTYPE{ r SYSTEM \"x\"},r)",
          "<!-- c -->\n<?pi data ?>\n<!DOCTYPE r SYSTEM \"x\">\n<r />\n", true},
         {"\xEF\xBB\xBF<a/>", "", "", false},
         {"<a/>\n\n", "(a)", "<a />\n", true},
@@ -160,7 +162,8 @@ TEST(XmlText, ReadTreeAndWriteBack)
         EXPECT_EQ(dump(x), std::string(c.pszTree));
         EXPECT_EQ(bWhole, c.bWhole);
         const QByteArray sOut = writeDocument(x, QByteArray(), "\n", true);
-        const QByteArray sDecl = x.findChild("?xml") ? QByteArray() : QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n");
+        const QByteArray sDecl =
+            x.findChild("?xml") ? QByteArray() : QByteArray("<?xml version=\"1.0\" encoding=\"UTF-8\" ?>\n");
         ASSERT_TRUE(sOut.startsWith(sDecl));
         EXPECT_EQ(sOut.mid(sDecl.size()).toStdString(), std::string(c.pszOut));
         // What was read whole reads back into the same tree (a processing instruction's

@@ -33,7 +33,8 @@ TEST_F(MatchStagesTest, Labels)
     const QStringList vBlanks{QString(), QStringLiteral("Work"), QStringLiteral("  ")};
     const QStringList vUnknownFirst{QStringLiteral("Nope"), QStringLiteral("Work")};
     const QString sFilled = QStringLiteral("1/_~_~_notes.html 1/plan.txt 2/3 4/_~_~_notes.rtf 5");
-    const struct {
+    const struct
+    {
         const QStringList* pLabels;
         bool bInclSub;
         int nLogic;
@@ -56,7 +57,8 @@ TEST_F(MatchStagesTest, Labels)
     };
     for (const auto& c : vCases)
         EXPECT_EQ(run(m_pDb.get(), _CMatchLabels(c.pLabels, c.bInclSub, c.nLogic), c.sIn), c.sOut)
-            << c.pLabels->join(',').toStdString() << " logic " << c.nLogic << " in [" << c.sIn.toStdString() << "]";
+            << c.pLabels->join(',').toStdString() << " logic " << c.nLogic << " in [" << c.sIn.toStdString()
+            << "]";
 
     LogCapture xLog;
     run(m_pDb.get(), _CMatchLabels(&vUnknownFirst, false, 0), QString());
@@ -104,12 +106,15 @@ TEST_F(MatchStagesTest, LastModifiedWithShortcuts)
 
 TEST_F(MatchStagesTest, PreloadEntriesInRange)
 {
-    const QString sAll = QStringLiteral("1 1/_~_~_notes.html 1/link.url 1/plan.txt 2 2/_~_~_notes.txt 2/list.txt 2/3 "
-                                        "2/3/_~_~_notes.md 4 4/_~_~_notes.rtf 5 7 7/_~_~_notes.txt 8 8/_~_~_notes.txt");
+    const QString sAll =
+        QStringLiteral("1 1/_~_~_notes.html 1/link.url 1/plan.txt 2 2/_~_~_notes.txt 2/list.txt 2/3 "
+                       "2/3/_~_~_notes.md 4 4/_~_~_notes.rtf 5 7 7/_~_~_notes.txt 8 8/_~_~_notes.txt");
     _CQueryItem q;
     const QStringList vBranch2{itemPath(QStringLiteral("2"))};
     const _CQueryResults vLast = rowsOf(QStringLiteral("1/plan.txt 2/list.txt 2/3 4"));
-    EXPECT_EQ(run(m_pDb.get(), _CMatchPreloadEntriesInRange(&q, nullptr, nullptr, nullptr), QStringLiteral("9")), sAll);
+    EXPECT_EQ(
+        run(m_pDb.get(), _CMatchPreloadEntriesInRange(&q, nullptr, nullptr, nullptr), QStringLiteral("9")),
+        sAll);
     EXPECT_EQ(run(m_pDb.get(), _CMatchPreloadEntriesInRange(&q, &vBranch2, nullptr, nullptr), QString()),
               QStringLiteral("2 2/_~_~_notes.txt 2/list.txt 2/3 2/3/_~_~_notes.md"));
     EXPECT_EQ(run(m_pDb.get(), _CMatchPreloadEntriesInRange(&q, &vBranch2, &vLast, nullptr), QString()),
@@ -125,7 +130,8 @@ TEST_F(MatchStagesTest, PreloadEntriesInRange)
               QStringLiteral("2/_~_~_notes.txt 2/3/_~_~_notes.md"));
     _CQueryItem qNone;
     qNone.m_bScopeTitles = qNone.m_bScopeNotes = qNone.m_bScopeAttachments = false;
-    EXPECT_EQ(run(m_pDb.get(), _CMatchPreloadEntriesInRange(&qNone, nullptr, nullptr, nullptr), QString()), QString());
+    EXPECT_EQ(run(m_pDb.get(), _CMatchPreloadEntriesInRange(&qNone, nullptr, nullptr, nullptr), QString()),
+              QString());
 }
 
 TEST_F(MatchStagesTest, CancelledPreloadLeavesTheSet)
@@ -153,18 +159,20 @@ TEST_F(MatchStagesTest, NarrowingStages)
     const _CQueryResults vLast = rowsOf(QStringLiteral("1/plan.txt 2/_~_~_notes.txt"));
     const _CQueryResults vLastEmpty;
     const QString sRows = QStringLiteral("1 1/_~_~_notes.html 1/plan.txt 2 2/list.txt 2/3 20 4");
-    const struct {
+    const struct
+    {
         std::function<void(_CQueryResults&)> fn;
         const char* pszWhat;
         QString sIn, sOut;
     } vCases[] = {
         {[&](_CQueryResults& v) { _CMatchBranches(&vBranches).runStage(nullptr, v); }, "branches", sRows,
          QStringLiteral("2 2/list.txt 2/3")}, // "20" only starts with the same characters
-        {[&](_CQueryResults& v) { _CMatchBranches(&vNone).runStage(nullptr, v); }, "no branches", sRows, sRows},
+        {[&](_CQueryResults& v) { _CMatchBranches(&vNone).runStage(nullptr, v); }, "no branches", sRows,
+         sRows},
         {[&](_CQueryResults& v) { _CMatchLastResults(&vLast).runStage(nullptr, v); }, "last results", sRows,
          QStringLiteral("1/plan.txt 2 2/list.txt")},
-        {[&](_CQueryResults& v) { _CMatchLastResults(&vLastEmpty).runStage(nullptr, v); }, "empty last", sRows,
-         QString()},
+        {[&](_CQueryResults& v) { _CMatchLastResults(&vLastEmpty).runStage(nullptr, v); }, "empty last",
+         sRows, QString()},
         {[&](_CQueryResults& v) { _CMatchMergeTitles().runStage(nullptr, v); }, "merge",
          QStringLiteral("1 1/_~_~_notes.html 5"), QStringLiteral("1/_~_~_notes.html 5")},
         {[&](_CQueryResults& v) { _CMatchScope(true, false, false).runStage(nullptr, v); }, "titles", sRows,
@@ -172,8 +180,8 @@ TEST_F(MatchStagesTest, NarrowingStages)
         {[&](_CQueryResults& v) { _CMatchScope(false, true, false).runStage(nullptr, v); }, "notes",
          QStringLiteral("1/_~_~_notes.html 1/sub/_~_~_notes.md 1/_~_~_notes.rtf 1/plan.txt"),
          QStringLiteral("1/_~_~_notes.html 1/_~_~_notes.rtf 1/sub/_~_~_notes.md")},
-        {[&](_CQueryResults& v) { _CMatchScope(false, false, true).runStage(nullptr, v); }, "attachments", sRows,
-         QStringLiteral("1/plan.txt 2/list.txt")},
+        {[&](_CQueryResults& v) { _CMatchScope(false, false, true).runStage(nullptr, v); }, "attachments",
+         sRows, QStringLiteral("1/plan.txt 2/list.txt")},
         {[&](_CQueryResults& v) { _CMatchScope(false, false, false).runStage(nullptr, v); }, "nothing", sRows,
          QString()},
     };

@@ -57,8 +57,8 @@ TEST_F(QAdvSearchFormTest, DefaultsAndReset)
     EXPECT_TRUE(child<QLineEdit>(f, "Phrase")->text().isEmpty());
     for (const char* psz : {"Titles", "Notes", "Attachments", "Indexes", "LabelAny"})
         EXPECT_TRUE(checked(f, psz)) << psz;
-    for (const char* psz : {"CurBranch", "AllDbs", "WithinResults", "PartialWords", "RegExp", "Labels", "LabelAll",
-                            "SubLabels", "LastModified", "Calendar"})
+    for (const char* psz : {"CurBranch", "AllDbs", "WithinResults", "PartialWords", "RegExp", "Labels",
+                            "LabelAll", "SubLabels", "LastModified", "Calendar"})
         EXPECT_FALSE(checked(f, psz)) << psz;
     for (const char* psz : {"LabelAll", "LabelAny", "SubLabels", "EditLabels", "ModifiedStart", "ModifiedEnd",
                             "CalendarStart", "CalendarEnd"})
@@ -184,33 +184,57 @@ TEST_F(QAdvSearchFormTest, NamedPeriodsOnFixedDates)
     auto d = [](int y, int m, int dd) { return QDate(y, m, dd); };
     const PeriodCase vCases[] = {
         // 1 January 2024, a Monday.
-        {d(2024, 1, 1), true,
-         {d(2024, 1, 1), d(2023, 12, 31), d(2023, 12, 31), d(2023, 12, 24), d(2024, 1, 1), d(2023, 12, 1), d(2024, 1, 1), d(2023, 1, 1)},
-         {d(2024, 1, 1), d(2023, 12, 31), d(2024, 1, 1), d(2023, 12, 30), d(2024, 1, 1), d(2023, 12, 31), d(2024, 1, 1), d(2023, 12, 31)}},
-        {d(2024, 1, 1), false,
-         {d(2024, 1, 1), d(2023, 12, 31), d(2024, 1, 1), d(2023, 12, 25), d(2024, 1, 1), d(2023, 12, 1), d(2024, 1, 1), d(2023, 1, 1)},
-         {d(2024, 1, 1), d(2023, 12, 31), d(2024, 1, 1), d(2023, 12, 31), d(2024, 1, 1), d(2023, 12, 31), d(2024, 1, 1), d(2023, 12, 31)}},
+        {d(2024, 1, 1),
+         true,
+         {d(2024, 1, 1), d(2023, 12, 31), d(2023, 12, 31), d(2023, 12, 24), d(2024, 1, 1), d(2023, 12, 1),
+          d(2024, 1, 1), d(2023, 1, 1)},
+         {d(2024, 1, 1), d(2023, 12, 31), d(2024, 1, 1), d(2023, 12, 30), d(2024, 1, 1), d(2023, 12, 31),
+          d(2024, 1, 1), d(2023, 12, 31)}},
+        {d(2024, 1, 1),
+         false,
+         {d(2024, 1, 1), d(2023, 12, 31), d(2024, 1, 1), d(2023, 12, 25), d(2024, 1, 1), d(2023, 12, 1),
+          d(2024, 1, 1), d(2023, 1, 1)},
+         {d(2024, 1, 1), d(2023, 12, 31), d(2024, 1, 1), d(2023, 12, 31), d(2024, 1, 1), d(2023, 12, 31),
+          d(2024, 1, 1), d(2023, 12, 31)}},
         // 1 March of a leap year, a Friday.
-        {d(2024, 3, 1), true,
-         {d(2024, 3, 1), d(2024, 2, 29), d(2024, 2, 25), d(2024, 2, 18), d(2024, 3, 1), d(2024, 2, 1), d(2024, 1, 1), d(2023, 1, 1)},
-         {d(2024, 3, 1), d(2024, 2, 29), d(2024, 3, 1), d(2024, 2, 24), d(2024, 3, 1), d(2024, 2, 29), d(2024, 3, 1), d(2023, 12, 31)}},
-        {d(2024, 3, 1), false,
-         {d(2024, 3, 1), d(2024, 2, 29), d(2024, 2, 26), d(2024, 2, 19), d(2024, 3, 1), d(2024, 2, 1), d(2024, 1, 1), d(2023, 1, 1)},
-         {d(2024, 3, 1), d(2024, 2, 29), d(2024, 3, 1), d(2024, 2, 25), d(2024, 3, 1), d(2024, 2, 29), d(2024, 3, 1), d(2023, 12, 31)}},
+        {d(2024, 3, 1),
+         true,
+         {d(2024, 3, 1), d(2024, 2, 29), d(2024, 2, 25), d(2024, 2, 18), d(2024, 3, 1), d(2024, 2, 1),
+          d(2024, 1, 1), d(2023, 1, 1)},
+         {d(2024, 3, 1), d(2024, 2, 29), d(2024, 3, 1), d(2024, 2, 24), d(2024, 3, 1), d(2024, 2, 29),
+          d(2024, 3, 1), d(2023, 12, 31)}},
+        {d(2024, 3, 1),
+         false,
+         {d(2024, 3, 1), d(2024, 2, 29), d(2024, 2, 26), d(2024, 2, 19), d(2024, 3, 1), d(2024, 2, 1),
+          d(2024, 1, 1), d(2023, 1, 1)},
+         {d(2024, 3, 1), d(2024, 2, 29), d(2024, 3, 1), d(2024, 2, 25), d(2024, 3, 1), d(2024, 2, 29),
+          d(2024, 3, 1), d(2023, 12, 31)}},
         // A Sunday.
-        {d(2024, 3, 3), true,
-         {d(2024, 3, 3), d(2024, 3, 2), d(2024, 3, 3), d(2024, 2, 25), d(2024, 3, 1), d(2024, 2, 1), d(2024, 1, 1), d(2023, 1, 1)},
-         {d(2024, 3, 3), d(2024, 3, 2), d(2024, 3, 3), d(2024, 3, 2), d(2024, 3, 3), d(2024, 2, 29), d(2024, 3, 3), d(2023, 12, 31)}},
-        {d(2024, 3, 3), false,
-         {d(2024, 3, 3), d(2024, 3, 2), d(2024, 2, 26), d(2024, 2, 19), d(2024, 3, 1), d(2024, 2, 1), d(2024, 1, 1), d(2023, 1, 1)},
-         {d(2024, 3, 3), d(2024, 3, 2), d(2024, 3, 3), d(2024, 2, 25), d(2024, 3, 3), d(2024, 2, 29), d(2024, 3, 3), d(2023, 12, 31)}},
+        {d(2024, 3, 3),
+         true,
+         {d(2024, 3, 3), d(2024, 3, 2), d(2024, 3, 3), d(2024, 2, 25), d(2024, 3, 1), d(2024, 2, 1),
+          d(2024, 1, 1), d(2023, 1, 1)},
+         {d(2024, 3, 3), d(2024, 3, 2), d(2024, 3, 3), d(2024, 3, 2), d(2024, 3, 3), d(2024, 2, 29),
+          d(2024, 3, 3), d(2023, 12, 31)}},
+        {d(2024, 3, 3),
+         false,
+         {d(2024, 3, 3), d(2024, 3, 2), d(2024, 2, 26), d(2024, 2, 19), d(2024, 3, 1), d(2024, 2, 1),
+          d(2024, 1, 1), d(2023, 1, 1)},
+         {d(2024, 3, 3), d(2024, 3, 2), d(2024, 3, 3), d(2024, 2, 25), d(2024, 3, 3), d(2024, 2, 29),
+          d(2024, 3, 3), d(2023, 12, 31)}},
         // A Monday.
-        {d(2024, 3, 4), true,
-         {d(2024, 3, 4), d(2024, 3, 3), d(2024, 3, 3), d(2024, 2, 25), d(2024, 3, 1), d(2024, 2, 1), d(2024, 1, 1), d(2023, 1, 1)},
-         {d(2024, 3, 4), d(2024, 3, 3), d(2024, 3, 4), d(2024, 3, 2), d(2024, 3, 4), d(2024, 2, 29), d(2024, 3, 4), d(2023, 12, 31)}},
-        {d(2024, 3, 4), false,
-         {d(2024, 3, 4), d(2024, 3, 3), d(2024, 3, 4), d(2024, 2, 26), d(2024, 3, 1), d(2024, 2, 1), d(2024, 1, 1), d(2023, 1, 1)},
-         {d(2024, 3, 4), d(2024, 3, 3), d(2024, 3, 4), d(2024, 3, 3), d(2024, 3, 4), d(2024, 2, 29), d(2024, 3, 4), d(2023, 12, 31)}},
+        {d(2024, 3, 4),
+         true,
+         {d(2024, 3, 4), d(2024, 3, 3), d(2024, 3, 3), d(2024, 2, 25), d(2024, 3, 1), d(2024, 2, 1),
+          d(2024, 1, 1), d(2023, 1, 1)},
+         {d(2024, 3, 4), d(2024, 3, 3), d(2024, 3, 4), d(2024, 3, 2), d(2024, 3, 4), d(2024, 2, 29),
+          d(2024, 3, 4), d(2023, 12, 31)}},
+        {d(2024, 3, 4),
+         false,
+         {d(2024, 3, 4), d(2024, 3, 3), d(2024, 3, 4), d(2024, 2, 26), d(2024, 3, 1), d(2024, 2, 1),
+          d(2024, 1, 1), d(2023, 1, 1)},
+         {d(2024, 3, 4), d(2024, 3, 3), d(2024, 3, 4), d(2024, 3, 3), d(2024, 3, 4), d(2024, 2, 29),
+          d(2024, 3, 4), d(2023, 12, 31)}},
     };
     for (const PeriodCase& c : vCases) {
         _CClock::setFixedNow(QDateTime(c.dToday, QTime(23, 59)));
@@ -224,8 +248,8 @@ TEST_F(QAdvSearchFormTest, NamedPeriodsOnFixedDates)
             vActions.at(i)->trigger();
             const QDate dStart = i < 8 ? c.vStart[i] : c.dToday.addDays(1 - vRecent[i - 8]);
             const QDate dEnd = i < 8 ? c.vEnd[i] : c.dToday;
-            const std::string sWhat =
-                c.dToday.toString(Qt::ISODate).toStdString() + (c.bSundayFirst ? " Sun " : " Mon ") + std::to_string(i);
+            const std::string sWhat = c.dToday.toString(Qt::ISODate).toStdString() +
+                                      (c.bSundayFirst ? " Sun " : " Mon ") + std::to_string(i);
             EXPECT_EQ(child<QDateEdit>(f, "ModifiedStart")->date(), dStart) << sWhat;
             EXPECT_EQ(child<QDateEdit>(f, "ModifiedEnd")->date(), dEnd) << sWhat;
             EXPECT_TRUE(checked(f, "LastModified")) << sWhat;
@@ -235,7 +259,8 @@ TEST_F(QAdvSearchFormTest, NamedPeriodsOnFixedDates)
         EXPECT_EQ(child<QDateEdit>(f, "CalendarStart")->date(), c.dToday.addDays(-6));
         EXPECT_TRUE(checked(f, "Calendar"));
     }
-    EXPECT_EQ(QAdvSearchForm(nullptr).modifiedPeriodMenu()->actions().at(7)->text(), QStringLiteral("Last year"));
+    EXPECT_EQ(QAdvSearchForm(nullptr).modifiedPeriodMenu()->actions().at(7)->text(),
+              QStringLiteral("Last year"));
 
     // An entry without a period number changes nothing.
     QAdvSearchForm f;

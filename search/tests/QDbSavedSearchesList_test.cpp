@@ -106,16 +106,18 @@ TEST_F(QDbSavedSearchesListTest, ColumnsAndStatus)
     x.loadSavedSearches();
     ASSERT_EQ(x.getCount(), 3);
     EXPECT_EQ(x.headerItem()->text(7), QStringLiteral("Calendar"));
-    EXPECT_EQ(cells(x.topLevelItem(0)), (QStringList{QStringLiteral("beta search"), QStringLiteral("alpha"),
-                                                     QStringLiteral("[Indexes]"),
-                                                     QStringLiteral("[Titles, Contents, Attachments]"), QString(),
-                                                     QStringLiteral("--"), QStringLiteral("--"), QStringLiteral("--")}));
+    EXPECT_EQ(cells(x.topLevelItem(0)),
+              (QStringList{QStringLiteral("beta search"), QStringLiteral("alpha"),
+                           QStringLiteral("[Indexes]"), QStringLiteral("[Titles, Contents, Attachments]"),
+                           QString(), QStringLiteral("--"), QStringLiteral("--"), QStringLiteral("--")}));
     const QString d1 = QLocale().toString(QDate(2024, 1, 2), QLocale::ShortFormat);
     const QString d2 = QLocale().toString(QDate(2024, 2, 3), QLocale::ShortFormat);
-    EXPECT_EQ(cells(x.topLevelItem(1)),
-              (QStringList{QStringLiteral("Alpha labels"), QStringLiteral("gamma -beta"), QStringLiteral("[Partial Words]"),
-                           QStringLiteral("[Titles, Contents, Attachments]"), QStringLiteral("Work; Home"),
-                           QStringLiteral("All"), QStringLiteral("[%1 - %2]").arg(d1, d2), QStringLiteral("--")}));
+    EXPECT_EQ(
+        cells(x.topLevelItem(1)),
+        (QStringList{QStringLiteral("Alpha labels"), QStringLiteral("gamma -beta"),
+                     QStringLiteral("[Partial Words]"), QStringLiteral("[Titles, Contents, Attachments]"),
+                     QStringLiteral("Work; Home"), QStringLiteral("All"),
+                     QStringLiteral("[%1 - %2]").arg(d1, d2), QStringLiteral("--")}));
     EXPECT_EQ(x.topLevelItem(1)->data(4, Qt::UserRole).value<QList<_CLabelDispAttr>>().size(), 2);
     EXPECT_EQ(x.topLevelItem(2)->text(3), QStringLiteral("[Contents, Attachments]"));
     EXPECT_TRUE(x.topLevelItem(2)->data(6, Qt::UserRole).toDateTime().isNull());
@@ -143,7 +145,8 @@ TEST_F(QDbSavedSearchesListTest, RenameRulesAndWarnings)
     QTreeWidgetItem* p = x.topLevelItem(0);
     _CUiResponder::_CScope xUi;
 
-    const struct {
+    const struct
+    {
         const char* pszNew;
         const char* pszShown; // what the row shows afterwards
         bool bWarning;
@@ -250,7 +253,8 @@ TEST_F(QDbSavedSearchesListTest, DeleteMoveAndIcons)
     _CUiResponder::push(_CUiResponder::_CAnswer::button(QMsgBox::BtnNo));
     EXPECT_EQ(x.deleteSelectedSearches(), 0);
     EXPECT_EQ(x.getCount(), 3);
-    EXPECT_EQ(_CUiResponder::shown().last().vLines.at(0), QStringLiteral("Deleting the selected query items; Are you sure?"));
+    EXPECT_EQ(_CUiResponder::shown().last().vLines.at(0),
+              QStringLiteral("Deleting the selected query items; Are you sure?"));
     _CUiResponder::push(_CUiResponder::_CAnswer::button(QMsgBox::BtnYes));
     EXPECT_EQ(x.deleteSelectedSearches(), 2);
     EXPECT_EQ(tableNames(), QStringList{QStringLiteral("beta search")});

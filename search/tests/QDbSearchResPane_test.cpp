@@ -26,7 +26,8 @@ protected:
         resetSettings();
     }
     // One search: an update titled sTitle that lists the rows and ends with the highlight.
-    int search(QDbSearchResPane& x, const QString& sTitle, const QString& sRows, const QString& sHilite = QString())
+    int search(QDbSearchResPane& x, const QString& sTitle, const QString& sRows,
+               const QString& sHilite = QString())
     {
         EXPECT_TRUE(x.beginUpdate(sTitle, true));
         x.listOut(m_pDb.get(), rowsOf(sRows), nullptr);
@@ -59,7 +60,8 @@ TEST_F(QDbSearchResPaneTest, UpdateBracketAndTitles)
     EXPECT_EQ(x.titleBar()->title(), QStringLiteral("Search Results"));
     EXPECT_TRUE(x.titleBar()->isLocked());
     EXPECT_FALSE(x.beginUpdate(QStringLiteral("again"), false));
-    EXPECT_TRUE(xLog.contains(QStringLiteral("Redundant requests to begin updating the serach results list.")));
+    EXPECT_TRUE(
+        xLog.contains(QStringLiteral("Redundant requests to begin updating the serach results list.")));
     EXPECT_EQ(x.titleBar()->title(), QStringLiteral("Search Results"));
     EXPECT_EQ(x.endUpdate(QString(), true), 0);
     EXPECT_FALSE(x.titleBar()->isLocked());
@@ -74,7 +76,9 @@ TEST_F(QDbSearchResPaneTest, UpdateBracketAndTitles)
     EXPECT_TRUE(xLog.contains(QStringLiteral("Redundant requests to end updating the serach results list.")));
     EXPECT_EQ(x.history().size(), 1u);
 
-    EXPECT_EQ(search(x, QStringLiteral(" Found "), QStringLiteral("1 2 4"), QStringLiteral("  alpha   beta\tgamma ")), 3);
+    EXPECT_EQ(search(x, QStringLiteral(" Found "), QStringLiteral("1 2 4"),
+                     QStringLiteral("  alpha   beta\tgamma ")),
+              3);
     EXPECT_EQ(x.titleBar()->title(), QStringLiteral("3 result(s) - Found"));
     EXPECT_EQ(x.txtToHilite(), QStringLiteral("alpha|beta|gamma"));
     EXPECT_EQ(x.list()->highlightText(), QStringLiteral("alpha|beta|gamma"));

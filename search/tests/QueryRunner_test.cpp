@@ -65,7 +65,8 @@ protected:
 TEST_F(QueryRunnerTest, BothRoutesGiveTheSameRows)
 {
     // Words that occur only as whole words in the texts, under the one boolean rule.
-    const struct {
+    const struct
+    {
         const char* pszPhrase;
         const char* pszRows;
     } vCases[] = {
@@ -96,8 +97,9 @@ TEST_F(QueryRunnerTest, BothRoutesGiveTheSameRows)
 
 TEST_F(QueryRunnerTest, DirectScan)
 {
-    const QString sEverything = QStringLiteral("1/_~_~_notes.html 1/link.url 1/plan.txt 2/_~_~_notes.txt 2/list.txt "
-                                               "2/3/_~_~_notes.md 4/_~_~_notes.rtf 5 7/_~_~_notes.txt 8/_~_~_notes.txt");
+    const QString sEverything =
+        QStringLiteral("1/_~_~_notes.html 1/link.url 1/plan.txt 2/_~_~_notes.txt 2/list.txt "
+                       "2/3/_~_~_notes.md 4/_~_~_notes.rtf 5 7/_~_~_notes.txt 8/_~_~_notes.txt");
     EXPECT_EQ(run(_CQueryItem()), sEverything); // a wildcard: every entry, titles merged
     _CQueryItem qNoMerge;
     qNoMerge.m_bTweakMergeTitles = false;
@@ -110,8 +112,8 @@ TEST_F(QueryRunnerTest, DirectScan)
     EXPECT_EQ(run(qIndexNoScope), QStringLiteral("1/plan.txt 4/_~_~_notes.rtf")); // no scope stage
 
     EXPECT_EQ(run(query(QStringLiteral("lph"), true)), QStringLiteral("1/_~_~_notes.html 2/list.txt"));
-    EXPECT_EQ(run(query(QStringLiteral("/Alpha p/"))), QStringLiteral("1"));        // case matters
-    EXPECT_EQ(run(query(QStringLiteral("/ALPHA P/i"))), QStringLiteral("1"));       // case ignored
+    EXPECT_EQ(run(query(QStringLiteral("/Alpha p/"))), QStringLiteral("1"));  // case matters
+    EXPECT_EQ(run(query(QStringLiteral("/ALPHA P/i"))), QStringLiteral("1")); // case ignored
     EXPECT_EQ(run(query(QStringLiteral("/^gamma d/i"))), QStringLiteral("1/plan.txt"));
 
     // Labels first, then the item scan: files matched (an attachment also by its name),
@@ -157,13 +159,15 @@ TEST_F(QueryRunnerTest, DateOnlyQueryReadsNoText)
     q.m_tLastModifiedStart = q.m_tLastModifiedEnd = QDateTime(dToday, QTime(0, 0)).toSecsSinceEpoch();
     EXPECT_EQ(run(q).split(' ').size(), 10);
     EXPECT_EQ(m_nParses, 0);
-    q.m_tLastModifiedStart = q.m_tLastModifiedEnd = QDateTime(dToday.addDays(-3), QTime(0, 0)).toSecsSinceEpoch();
+    q.m_tLastModifiedStart = q.m_tLastModifiedEnd =
+        QDateTime(dToday.addDays(-3), QTime(0, 0)).toSecsSinceEpoch();
     EXPECT_EQ(run(q), QString());
 
     // With a phrase the filter comes first, then the text.
     _CQueryItem qPhrase = query(QStringLiteral("alpha"), true);
     qPhrase.m_bLastModified = true;
-    qPhrase.m_tLastModifiedStart = qPhrase.m_tLastModifiedEnd = QDateTime(dToday, QTime(0, 0)).toSecsSinceEpoch();
+    qPhrase.m_tLastModifiedStart = qPhrase.m_tLastModifiedEnd =
+        QDateTime(dToday, QTime(0, 0)).toSecsSinceEpoch();
     EXPECT_EQ(run(qPhrase), QStringLiteral("1/_~_~_notes.html 2/list.txt"));
 }
 
@@ -176,7 +180,8 @@ TEST_F(QueryRunnerTest, IndexRouteStagesAndCombining)
 
     // A term the tokenizer cuts in two needs both words in one entry, whatever its operator.
     EXPECT_EQ(run(query(QStringLiteral("beta.report"))), QStringLiteral("1/_~_~_notes.html"));
-    EXPECT_EQ(run(query(QStringLiteral("zeta or beta.gamma"))), QStringLiteral("2/_~_~_notes.txt 2/3/_~_~_notes.md"));
+    EXPECT_EQ(run(query(QStringLiteral("zeta or beta.gamma"))),
+              QStringLiteral("2/_~_~_notes.txt 2/3/_~_~_notes.md"));
     // A title hit is the item's title row; a file hit its file row.
     _CQueryItem qTitles = query(QStringLiteral("rich"));
     EXPECT_EQ(run(qTitles), QStringLiteral("4"));
@@ -234,9 +239,11 @@ TEST_F(QueryRunnerTest, ClosedIndex)
     EXPECT_EQ(run(query(QStringLiteral("alpha")), &nRun), QString());
     EXPECT_EQ(nRun, _TQueryRun::Failed);
     EXPECT_TRUE(xLog.contains(QStringLiteral("Index not open.")));
-    EXPECT_TRUE(xLog.contains(QStringLiteral("Search criteria: [Indexes: alpha] & [Scope: Titles+Contents+Attachments] @DB=")));
+    EXPECT_TRUE(xLog.contains(
+        QStringLiteral("Search criteria: [Indexes: alpha] & [Scope: Titles+Contents+Attachments] @DB=")));
     // The direct scan needs no index.
-    EXPECT_EQ(run(query(QStringLiteral("alpha"), true), &nRun), QStringLiteral("1/_~_~_notes.html 2/list.txt"));
+    EXPECT_EQ(run(query(QStringLiteral("alpha"), true), &nRun),
+              QStringLiteral("1/_~_~_notes.html 2/list.txt"));
     EXPECT_EQ(nRun, _TQueryRun::Completed);
 }
 
@@ -283,10 +290,12 @@ TEST_F(QueryRunnerTest, CancelMatrix)
     _CQueryItem qIndex = query(QStringLiteral("gamma"));
     qIndex.m_bLabels = true;
     qIndex.m_vLabels = QStringList{QStringLiteral("Work")};
-    EXPECT_EQ(cancelledAt(qIndex, 2, nRun), QStringLiteral("1/plan.txt 2/_~_~_notes.txt 2/3 2/3/_~_~_notes.md"));
+    EXPECT_EQ(cancelledAt(qIndex, 2, nRun),
+              QStringLiteral("1/plan.txt 2/_~_~_notes.txt 2/3 2/3/_~_~_notes.md"));
     EXPECT_EQ(cancelledAt(qIndex, 1, nRun), QString());
     // A cancel inside the deep scan leaves the set untouched.
-    EXPECT_EQ(cancelledAt(query(QString::fromUtf8("\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e")), 2, nRun), QString());
+    EXPECT_EQ(cancelledAt(query(QString::fromUtf8("\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e")), 2, nRun),
+              QString());
     EXPECT_EQ(nRun, _TQueryRun::Cancelled);
 }
 

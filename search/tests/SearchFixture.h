@@ -17,8 +17,7 @@
 
 #include <memory>
 
-namespace search_test
-{
+namespace search_test {
 // Loads qsf5.so of the run-time folder (once); false when it is missing.
 bool loadQsf5();
 // Every setting at its default, no language texts.

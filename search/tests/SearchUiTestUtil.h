@@ -9,8 +9,7 @@
 #include <QMimeData>
 #include <QWidget>
 
-namespace search_test
-{
+namespace search_test {
 // A main window with one view (a plain widget), so that drags may start.
 class ViewMainWnd : public QMainWndBase
 {

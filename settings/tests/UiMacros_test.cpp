@@ -171,7 +171,8 @@ TEST_F(UiMacros, SettingsObjectEntryPointsUseTheProgramTable)
     EXPECT_EQ(uiMacros().macros().value(QStringLiteral("AppUIBackColor")), QStringLiteral("#ff0000"));
     EXPECT_EQ(m_pOpt->applyAppUiMacros(QStringLiteral("a{b:%AppUIBackColor%;}"), false),
               QStringLiteral("a{b:#ff0000;}"));
-    EXPECT_EQ(m_pOpt->applyAppUiMacros(QStringLiteral("/* x */a{}"), true), uiMacros().apply(QStringLiteral("/* x */a{}"), true));
+    EXPECT_EQ(m_pOpt->applyAppUiMacros(QStringLiteral("/* x */a{}"), true),
+              uiMacros().apply(QStringLiteral("/* x */a{}"), true));
 }
 
 TEST_F(UiMacros, CleanUpTable)

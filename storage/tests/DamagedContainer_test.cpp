@@ -81,7 +81,7 @@ TEST(DamagedContainer, DataStartPastTheStreamEndIsRefused)
     MemContainer xNew;
     ASSERT_EQ(xNew.xStg.commit(), 0);
     std::string sBytes = xNew.bytes();
-    sBytes.replace(29 + 8, 8, le(1ull << 26, 8));        // data start
+    sBytes.replace(29 + 8, 8, le(1ull << 26, 8)); // data start
     sBytes = withDataEnd(sBytes, 1ll << 26);
     MemContainer c(sBytes);
     EXPECT_EQ(c.iOpen, -30);

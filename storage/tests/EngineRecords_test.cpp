@@ -39,7 +39,8 @@ std::string zlibOf(const std::string& s, int iLevel)
     uLongf n = compressBound(uLong(s.size()));
     std::string out(n, '\0');
     EXPECT_EQ(compress2(reinterpret_cast<Bytef*>(&out[0]), &n, reinterpret_cast<const Bytef*>(s.data()),
-                        uLong(s.size()), iLevel), Z_OK);
+                        uLong(s.size()), iLevel),
+              Z_OK);
     out.resize(n);
     return out;
 }
@@ -141,13 +142,15 @@ TEST(EngineRecords, AccessCheckDigest)
     EXPECT_EQ(_CQsfCipher::_calcAuthPasswdDigest(""), 0u);
     // Adler-32 of the hex SHA-256 of "abc".
     const std::string sHex = "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad";
-    const uint32_t nExpected = uint32_t(adler32(1L, reinterpret_cast<const Bytef*>(sHex.data()), uInt(sHex.size())));
+    const uint32_t nExpected =
+        uint32_t(adler32(1L, reinterpret_cast<const Bytef*>(sHex.data()), uInt(sHex.size())));
     EXPECT_EQ(_CQsfCipher::_calcAuthPasswdDigest("abc"), nExpected);
 }
 
 namespace {
 
-struct Stored {
+struct Stored
+{
     _CMemFile xStream;
     _CStructStroage xStg;
     Stored() { EXPECT_EQ(xStg.open(&xStream, false, 0, nullptr, nullptr), 0); }
@@ -170,7 +173,8 @@ TEST(EngineRecords, ContentsArePrefixedPackedAndScrambled)
     Stored st;
     const _CHashVal xKey(32, 0);
     const std::string sData(20000, 'q');
-    struct Case {
+    struct Case
+    {
         uint8_t nMethod;
         int8_t nAlgorithm;
     };
@@ -182,7 +186,8 @@ TEST(EngineRecords, ContentsArePrefixedPackedAndScrambled)
         o.nEncryptAlgorithm = k.nAlgorithm;
         const uint32_t nDigest = k.nAlgorithm ? 0xABCD : 0;
         _CMemFile xSrc(sData.data(), (long long)sData.size());
-        ASSERT_EQ(e._streamIn(st.storage(), &xSrc, -1, false, "\\DAT", _CQsfPackOpt2{o, xKey, nDigest}), 20000);
+        ASSERT_EQ(e._streamIn(st.storage(), &xSrc, -1, false, "\\DAT", _CQsfPackOpt2{o, xKey, nDigest}),
+                  20000);
         const std::string sChain = st.chainOf(e);
         ASSERT_GE(sChain.size(), 28u + size_t(e.m_nPackSize));
         EXPECT_EQ(sChain.substr(0, 4), "\\DAT");
@@ -192,7 +197,8 @@ TEST(EngineRecords, ContentsArePrefixedPackedAndScrambled)
         if (k.nAlgorithm)
             for (char& c : sStored)
                 c = char(c ^ _CFileEntry::kScrambleByte);
-        EXPECT_EQ(sStored, k.nMethod ? zlibOf(sData, 6) : sData) << int(k.nMethod) << "/" << int(k.nAlgorithm);
+        EXPECT_EQ(sStored, k.nMethod ? zlibOf(sData, 6) : sData)
+            << int(k.nMethod) << "/" << int(k.nAlgorithm);
         _CMemFile xOut;
         EXPECT_EQ(e._streamOut(st.storage(), &xOut, "\\DAT", xKey), 20000);
         EXPECT_EQ(bytesOf(xOut), sData);
@@ -237,7 +243,8 @@ TEST(EngineRecords, EmptyAndShortSources)
     const long long nPos = e.m_vExtents[0].m_nPosition;
     EXPECT_EQ(e.optimizeForSize(st.storage()), 28 + e.m_nPackSize);
     EXPECT_NE(e.m_vExtents[0].m_nPosition, nPos);
-    EXPECT_EQ(st.chainOf(e).substr(0, size_t(28 + e.m_nPackSize)), sBefore.substr(0, size_t(28 + e.m_nPackSize)));
+    EXPECT_EQ(st.chainOf(e).substr(0, size_t(28 + e.m_nPackSize)),
+              sBefore.substr(0, size_t(28 + e.m_nPackSize)));
     _CMemFile xBack;
     EXPECT_EQ(e._streamOut(st.storage(), &xBack, "\\DAT", xKey), 5);
     EXPECT_EQ(bytesOf(xBack), s);

@@ -15,8 +15,8 @@ namespace engine_test {
 // incompressible.
 inline std::string makeContents(size_t nSize, uint32_t nSeed, bool bRandom = false)
 {
-    static const char* const kWords[] = {"storage ", "folder ", "entry ", "table ", "the ",
-                                         "knowledge ", "item ", "note\n", "of ", "and "};
+    static const char* const kWords[] = {"storage ",   "folder ", "entry ", "table ", "the ",
+                                         "knowledge ", "item ",   "note\n", "of ",    "and "};
     std::string s;
     s.reserve(nSize + 16);
     uint32_t x = nSeed * 2654435761u + 12345u;
@@ -32,7 +32,8 @@ inline std::string makeContents(size_t nSize, uint32_t nSeed, bool bRandom = fal
 }
 
 // A container file opened through the exports; closes the storage and the stream.
-struct Container {
+struct Container
+{
     Qsf5Api& api = Qsf5Api::get();
     qsf5_stream* pStream = nullptr;
     qsf5_storage* pStorage = nullptr;

@@ -13,7 +13,8 @@
 
 namespace container_test {
 
-struct MemContainer {
+struct MemContainer
+{
     kestrow_qsf5::_CMemFile xStream;
     kestrow_qsf5::_CStructStroage xStg;
     int iOpen = -999;

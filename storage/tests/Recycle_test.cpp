@@ -371,7 +371,8 @@ std::string setOf(const Pairs& v)
 {
     std::string s = leBytes(v.size(), 8);
     for (const auto& p : v)
-        s += leBytes(static_cast<unsigned long long>(p.first), 8) + leBytes(static_cast<uint32_t>(p.second), 4);
+        s += leBytes(static_cast<unsigned long long>(p.first), 8) +
+             leBytes(static_cast<uint32_t>(p.second), 4);
     return s;
 }
 

@@ -43,8 +43,8 @@ TEST(StorageCApi, ThousandFilesInThreeLevelsCommitAndReopen)
         Container c(sFile);
         ASSERT_TRUE(c.pStorage) << c.iStatus;
         for (int i = 0; i < 1000; ++i) {
-            const std::string sFolder = "level" + std::to_string(i % 4) + "/mid" + std::to_string(i % 3)
-                + "/leaf" + std::to_string(i % 5);
+            const std::string sFolder = "level" + std::to_string(i % 4) + "/mid" + std::to_string(i % 3) +
+                                        "/leaf" + std::to_string(i % 5);
             const std::string sName = "File-" + std::to_string(999 - i) + ".txt";
             size_t nSize = size_t((i * 7919) % 30000);
             if (i % 97 == 0)
@@ -100,10 +100,13 @@ void damageByte(const std::string& sFile, size_t nOffset)
 long long firstExtentPosition(Container& c, qsf5_entry* e)
 {
     long long nPos = -1;
-    api().enum_extents(e, [](long long p, int, void* u) {
-        *static_cast<long long*>(u) = p;
-        return false;
-    }, &nPos);
+    api().enum_extents(
+        e,
+        [](long long p, int, void* u) {
+            *static_cast<long long*>(u) = p;
+            return false;
+        },
+        &nPos);
     return nPos;
 }
 
@@ -118,10 +121,10 @@ TEST(StorageCApi, PasswordGatesOpeningAndContentsAreScrambled)
         Container c(sFile);
         ASSERT_TRUE(c.pStorage);
         ASSERT_EQ(c.put("before.txt", sText), 5000);
-        EXPECT_FALSE(api().set_auth_passwd(c.pStorage, ""));      // refused: would block later ones
+        EXPECT_FALSE(api().set_auth_passwd(c.pStorage, "")); // refused: would block later ones
         EXPECT_FALSE(api().set_auth_passwd(c.pStorage, nullptr));
         EXPECT_TRUE(api().set_auth_passwd(c.pStorage, "s3cret"));
-        EXPECT_FALSE(api().set_auth_passwd(c.pStorage, "other"));  // only once
+        EXPECT_FALSE(api().set_auth_passwd(c.pStorage, "other")); // only once
         EXPECT_EQ(api().get_default_encrypt_algorithm(c.pStorage), 127);
         EXPECT_NE(api().get_default_auth_digest(c.pStorage), 0u);
         EXPECT_FALSE(api().set_encrypt_passwd(c.pStorage, "x"));
@@ -133,7 +136,8 @@ TEST(StorageCApi, PasswordGatesOpeningAndContentsAreScrambled)
         EXPECT_EQ(api().get_auth_digest(eAfter), api().get_default_auth_digest(c.pStorage));
         EXPECT_EQ(c.stat("nDigestOfAuthKey"), (long long)api().get_default_auth_digest(c.pStorage));
     }
-    struct Case {
+    struct Case
+    {
         qsf5_password_cb pCb;
         const char* pszPassword;
         int iStatus;
@@ -262,7 +266,8 @@ TEST(StorageCApi, RemovedSpaceIsReusedAndOptimiseShrinksTheFile)
         }
         ASSERT_EQ(c.commit(), 0);
         for (int i = 0; i < 120; i += 2)
-            ASSERT_TRUE(api().remove_file(c.pStorage, ("f" + std::to_string(i % 6) + "/file" + std::to_string(i)).c_str()));
+            ASSERT_TRUE(api().remove_file(
+                c.pStorage, ("f" + std::to_string(i % 6) + "/file" + std::to_string(i)).c_str()));
         ASSERT_EQ(c.commit(), 0);
         EXPECT_EQ(c.stat("nCountOfFiles"), 60);
         const long long nEnd = c.stat("nPosOfDataEnd");
@@ -360,23 +365,37 @@ TEST(StorageCApi, StatisticsKeysAndFreeSpaceEnumerations)
     ASSERT_TRUE(api().remove_file(c.pStorage, "three"));
     ASSERT_EQ(c.commit(), 0);
 
-    struct Key {
+    struct Key
+    {
         const char* pszKey;
         long long nExpected; // -1: only "not the default"
     };
-    const Key kKeys[] = {{"nSizeOfStorageHeader", 512}, {" nPosOfDataStart ", 512},
-                         {"nPosOfDataEnd", -1},        {"nSizeOfRecycleTable", -1},
-                         {"nCountOfDataExtents", -1},  {"nSizeOfDataExtents", -1},
-                         {"nCountOfSuperBlocks", 1},   {"nSizeOfSuperBlocks", 44},
-                         {"nSuperBlockSpacing", 64},   {"bWriteExtentTag", 1},
-                         {"bWriteSuperBlock", 1},      {"bPackTableData", 1},
-                         {"bPackAppData", 1},          {"bWipeTrashData", 1},
-                         {"nDigestOfAuthKey", 0},      {"nCountOfFiles", 2},
-                         {"nCountOfFolders", 2},       {"nSizeOfFiles", 14000},
-                         {"nSizeOfFilesPacked", -1},   {"nSizeOfFolders", -1},
-                         {"nSizeOfFoldersPacked", -1}, {"nCountOfRecycleProtected", -1},
-                         {"nSizeOfRecycleProtected", -1}, {"nCountOfRecycleRealloc", -1},
-                         {"nSizeOfRecycleRealloc", -1}, {"nCountOfRecycleRewrite", 0},
+    const Key kKeys[] = {{"nSizeOfStorageHeader", 512},
+                         {" nPosOfDataStart ", 512},
+                         {"nPosOfDataEnd", -1},
+                         {"nSizeOfRecycleTable", -1},
+                         {"nCountOfDataExtents", -1},
+                         {"nSizeOfDataExtents", -1},
+                         {"nCountOfSuperBlocks", 1},
+                         {"nSizeOfSuperBlocks", 44},
+                         {"nSuperBlockSpacing", 64},
+                         {"bWriteExtentTag", 1},
+                         {"bWriteSuperBlock", 1},
+                         {"bPackTableData", 1},
+                         {"bPackAppData", 1},
+                         {"bWipeTrashData", 1},
+                         {"nDigestOfAuthKey", 0},
+                         {"nCountOfFiles", 2},
+                         {"nCountOfFolders", 2},
+                         {"nSizeOfFiles", 14000},
+                         {"nSizeOfFilesPacked", -1},
+                         {"nSizeOfFolders", -1},
+                         {"nSizeOfFoldersPacked", -1},
+                         {"nCountOfRecycleProtected", -1},
+                         {"nSizeOfRecycleProtected", -1},
+                         {"nCountOfRecycleRealloc", -1},
+                         {"nSizeOfRecycleRealloc", -1},
+                         {"nCountOfRecycleRewrite", 0},
                          {"nSizeOfRecycleRewrite", 0}};
     for (const Key& k : kKeys) {
         const long long n = c.stat(k.pszKey);
@@ -408,7 +427,9 @@ TEST(StorageCApi, StatisticsKeysAndFreeSpaceEnumerations)
     EXPECT_EQ(api().enum_recycle_protected(c.pStorage, collect, &vPos), c.stat("nCountOfRecycleProtected"));
     EXPECT_EQ(api().enum_recycle_rewritable(c.pStorage, collect, &vPos), 0);
     if (nRealloc > 1) {
-        EXPECT_EQ(api().enum_recycle_reallocatable(c.pStorage, [](long long, int, void*) { return false; }, nullptr), 1);
+        EXPECT_EQ(api().enum_recycle_reallocatable(
+                      c.pStorage, [](long long, int, void*) { return false; }, nullptr),
+                  1);
     }
     EXPECT_EQ(api().enum_recycle_protected(nullptr, collect, &vPos), -1);
     ASSERT_GT(c.put("fresh", makeContents(3000, 9)), 0);
@@ -449,7 +470,9 @@ TEST(StorageCApi, EntryFunctionsAndTheirFailureValues)
     EXPECT_EQ(api().get_extent_count(e), 1);
     EXPECT_GT(api().get_extent_size(e), 28);
     EXPECT_EQ(api().get_file_size(e), 2);
-    EXPECT_EQ(api().enum_files(c.pStorage, "d", [](const char*, const char*, int64_t, void*) { return false; }, nullptr), 1);
+    EXPECT_EQ(api().enum_files(
+                  c.pStorage, "d", [](const char*, const char*, int64_t, void*) { return false; }, nullptr),
+              1);
     EXPECT_EQ(api().enum_files(c.pStorage, "nope", &Container::collect, nullptr), -1);
     qsf5_entry* d = api().get_folder(c.pStorage, "d", false);
     EXPECT_EQ(api().get_file_count(d), 3);

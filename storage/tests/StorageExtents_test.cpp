@@ -232,8 +232,8 @@ TEST(StorageExtents, WipingAndLinkingRefuseExtentsWhoseEndOverflows)
     fill(mem, 1000, '.');
     _CStorage stg(&mem, 0, false);
     const std::string sBefore = bytesOf(mem);
-    for (const _CExtent& x : {_CExtent(LLONG_MAX - 10, 100), _CExtent((1ll << 62) - 50, 100),
-                              _CExtent(1ll << 62, 100)}) {
+    for (const _CExtent& x :
+         {_CExtent(LLONG_MAX - 10, 100), _CExtent((1ll << 62) - 50, 100), _CExtent(1ll << 62, 100)}) {
         SCOPED_TRACE(x.m_nPosition);
         EXPECT_FALSE(stg._wipeExtentTag(x));
         EXPECT_FALSE(stg._writeExtentBidiLinks({x}));

@@ -122,7 +122,8 @@ TEST(StorageSpace, SuperBlocksOnlyWithBothTagFlags)
 {
     // A reservation of 28 or 16 bytes could not hold the 44-byte block: such containers
     // get none, and nothing is written past the reservation.
-    const struct {
+    const struct
+    {
         long long nFlags;
         long long nFirst;
         long long nSuperBlocks;
@@ -440,8 +441,8 @@ TEST(StorageSpace, LoadingDropsTableExtentsOutsideTheDataArea)
         EXPECT_EQ(bytesOf(mem, nAt, 12), le(static_cast<unsigned long long>(v[0].m_nPosition), 8) +
                                              le(static_cast<unsigned long long>(v[0].m_nLength), 4));
         if (nPosition >= 0 || nLength != 0) {
-            const std::string s = le(static_cast<unsigned long long>(nPosition), 8) +
-                                  le(static_cast<uint32_t>(nLength), 4);
+            const std::string s =
+                le(static_cast<unsigned long long>(nPosition), 8) + le(static_cast<uint32_t>(nLength), 4);
             EXPECT_TRUE(mem.setPosition(nAt));
             EXPECT_EQ(mem.write(s.data(), 12), 12);
         }

@@ -15,7 +15,8 @@ namespace {
 
 const QColor s_clrLine(255, 0, 0);
 
-class BranchLinesTest : public ::testing::Test {
+class BranchLinesTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -56,7 +57,8 @@ protected:
 
 TEST_F(BranchLinesTest, LinesSitOnTheCentreLinesByItemKind)
 {
-    struct {
+    struct
+    {
         const char* pszCase;
         int iItem;
         QStyle::State st;
@@ -89,7 +91,8 @@ TEST_F(BranchLinesTest, LinesSitOnTheCentreLinesByItemKind)
 
 TEST_F(BranchLinesTest, SingleItemAndUnusableSettingsDrawNoLines)
 {
-    struct {
+    struct
+    {
         const char* pszCase;
         QString sColor;
         int nWidth;
@@ -119,7 +122,8 @@ TEST_F(BranchLinesTest, SingleItemAndUnusableSettingsDrawNoLines)
 
 TEST_F(BranchLinesTest, IndicatorSizeFollowsBadgeZoomAndNeverShrinksABitmap)
 {
-    struct {
+    struct
+    {
         int nBadge, nZoom, nBitmap, nExpected;
     } vCases[] = {
         {12, 150, 24, 24}, // asks for 18, the 24-pixel-only bitmap stays 24
@@ -156,7 +160,8 @@ TEST_F(BranchLinesTest, ExpandImageIsCentredOnTheElbowAndIconSizeIsTheLargest)
     EXPECT_FALSE(near(at(img, cx - 13, cy), clrBlue));
     EXPECT_FALSE(near(at(img, cx + 12, cy), clrBlue));
 
-    const QImage imgOpen = paint(rc, QStyle::State_Item | QStyle::State_Sibling | QStyle::State_Children | QStyle::State_Open);
+    const QImage imgOpen =
+        paint(rc, QStyle::State_Item | QStyle::State_Sibling | QStyle::State_Children | QStyle::State_Open);
     EXPECT_TRUE(near(at(imgOpen, cx, cy), QColor(0, 200, 0)));
     const QImage imgLeaf = paint(rc, QStyle::State_Item | QStyle::State_Sibling);
     EXPECT_FALSE(anyNear(imgLeaf, rc, clrBlue, 30));

@@ -11,9 +11,11 @@ namespace {
 TEST(JSValue, PropertyTakesTheFirstAliasWithAValue)
 {
     QJSEngine xEngine;
-    const QJSValue v = xEngine.evaluate(QStringLiteral("({sFindPhrase: null, sSearchPhrase: 'text', n: 0, u: undefined})"));
+    const QJSValue v =
+        xEngine.evaluate(QStringLiteral("({sFindPhrase: null, sSearchPhrase: 'text', n: 0, u: undefined})"));
     const _CJSValue x(v);
-    EXPECT_EQ(x.property(QStringLiteral("sFindStr, sFindPhrase, sSearchPhrase")).toString(), QStringLiteral("text"));
+    EXPECT_EQ(x.property(QStringLiteral("sFindStr, sFindPhrase, sSearchPhrase")).toString(),
+              QStringLiteral("text"));
     EXPECT_EQ(x.property(QStringLiteral("a;n|b")).toInt(), 0); // 0 is a value
     EXPECT_TRUE(x.property(QStringLiteral("none, other")).isUndefined());
     EXPECT_TRUE(x.property(QStringLiteral("u sFindPhrase")).isNull()); // the last listed one that exists
@@ -27,7 +29,8 @@ TEST(JSValue, CallRunsFunctionsOnly)
     QJSEngine xEngine;
     const _CJSValue xAdd(xEngine.evaluate(QStringLiteral("(function (a, b) { return a + b; })")));
     EXPECT_EQ(xAdd.call({QJSValue(2), QJSValue(3)}).toInt(), 5);
-    const _CJSValue xThis(xEngine.evaluate(QStringLiteral("(function () { return this === Function('return this')(); })")));
+    const _CJSValue xThis(
+        xEngine.evaluate(QStringLiteral("(function () { return this === Function('return this')(); })")));
     EXPECT_TRUE(xThis.call().toBool());
     EXPECT_TRUE(_CJSValue(QJSValue(7)).call().isUndefined());
 }

@@ -20,7 +20,8 @@ using namespace view_test;
 
 namespace {
 
-class LabelTreeTest : public ::testing::Test {
+class LabelTreeTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -59,7 +60,8 @@ protected:
 };
 
 // A month table with fixed answers for the cell delegate.
-class FakeMonth : public QTableCalendarMonthBase {
+class FakeMonth : public QTableCalendarMonthBase
+{
 public:
     FakeMonth()
     {
@@ -80,7 +82,8 @@ public:
 TEST(LabelChipColour, ClampsDefaultsAndOpacity)
 {
     resetViewSettings();
-    struct {
+    struct
+    {
         const char* pszCase;
         QColor clrIn, clrOut;
     } vCases[] = {
@@ -137,8 +140,10 @@ TEST_F(LabelTreeTest, CheckBoxAndEditorPlacement)
     const int nInd = m_pTree->style()->pixelMetric(QStyle::PM_IndicatorWidth, nullptr, m_pTree);
     const QImage img = paint(xDelegate);
     // the check box first, then the icon after it
-    EXPECT_FALSE(anyNear(img, QRect(rc.left() + 3, rc.top() + 1, nInd, rc.height() - 1), QColor(0, 150, 0), 20));
-    EXPECT_TRUE(anyNear(img, QRect(rc.left() + 3, rc.top() + 1, nInd, rc.height() - 1), QColor(Qt::black), 140));
+    EXPECT_FALSE(
+        anyNear(img, QRect(rc.left() + 3, rc.top() + 1, nInd, rc.height() - 1), QColor(0, 150, 0), 20));
+    EXPECT_TRUE(
+        anyNear(img, QRect(rc.left() + 3, rc.top() + 1, nInd, rc.height() - 1), QColor(Qt::black), 140));
     const int xIcon = rc.left() + nInd + 6 + 3;
     EXPECT_TRUE(near(at(img, xIcon + 8, (rc.top() + rc.bottom()) / 2), QColor(0, 150, 0), 20));
 
@@ -153,7 +158,8 @@ TEST_F(LabelTreeTest, RelationRowsOtherThanAppliedLabelsLookLikeTheBase)
     QStyledItemDelegateRelationItem xDelegate(m_pTree);
     QStyledItemDelegate xBase;
     const QImage imgBase = paint(xBase, QStyle::State_Selected);
-    struct {
+    struct
+    {
         const char* pszCase;
         int nType;
         QString sText;
@@ -198,12 +204,13 @@ TEST_F(LabelTreeTest, AppliedLabelListSizeHint)
     const QSize szBase = xBase.sizeHint(option(), index());
     EXPECT_EQ(xDelegate.sizeHint(option(), index()), QSize(4, szBase.height()));
 
-    const QList<_CLabelDispAttr> vLabels{{QStringLiteral("alpha"), QColor(Qt::yellow)}, {QStringLiteral("beta/gamma"), QColor()}};
+    const QList<_CLabelDispAttr> vLabels{{QStringLiteral("alpha"), QColor(Qt::yellow)},
+                                         {QStringLiteral("beta/gamma"), QColor()}};
     m_pItem->setData(0, Qt::UserRole, QVariant::fromValue(vLabels));
     const QFontMetrics fm(m_pTree->font());
     const QSize sz = xDelegate.sizeHint(option(), index());
-    const int nExpected = 4 + fm.boundingRect(QRect(), Qt::AlignCenter, QStringLiteral("alpha")).width() + 6
-        + fm.boundingRect(QRect(), Qt::AlignCenter, QStringLiteral("beta/gamma")).width() + 6;
+    const int nExpected = 4 + fm.boundingRect(QRect(), Qt::AlignCenter, QStringLiteral("alpha")).width() + 6 +
+                          fm.boundingRect(QRect(), Qt::AlignCenter, QStringLiteral("beta/gamma")).width() + 6;
     EXPECT_NEAR(sz.width(), nExpected, 2);
     EXPECT_GE(sz.height(), fm.height() + 6);
 }
@@ -211,12 +218,14 @@ TEST_F(LabelTreeTest, AppliedLabelListSizeHint)
 TEST_F(LabelTreeTest, AppliedLabelChipsInARow)
 {
     QStyledItemDelegateAppliedLabel xDelegate(m_pTree);
-    const QList<_CLabelDispAttr> vLabels{{QStringLiteral("aa"), QColor(100, 150, 255)}, {QStringLiteral("bb"), QColor()}};
+    const QList<_CLabelDispAttr> vLabels{{QStringLiteral("aa"), QColor(100, 150, 255)},
+                                         {QStringLiteral("bb"), QColor()}};
     m_pItem->setData(0, Qt::UserRole, QVariant::fromValue(vLabels));
     m_pItem->setText(0, QString());
     const QRect rc = m_pTree->visualItemRect(m_pItem);
     const int cy = (rc.top() + rc.bottom()) / 2;
-    const int tw = QFontMetrics(m_pTree->font()).boundingRect(QRect(), Qt::AlignCenter, QStringLiteral("aa")).width();
+    const int tw =
+        QFontMetrics(m_pTree->font()).boundingRect(QRect(), Qt::AlignCenter, QStringLiteral("aa")).width();
     QImage img = paint(xDelegate);
     EXPECT_TRUE(near(at(img, rc.left() + 3, cy), QColor(193, 213, 255), 25)); // first chip, its colour
     // the second label has no colour: the default chip colour (230 gray at alpha 100)
@@ -233,7 +242,8 @@ TEST(CalendarCellTest, HeaderCellsGetTheirGrayRule)
     resetViewSettings();
     FakeMonth xTable;
     QStyledItemDelegateCalendarCell xDelegate(&xTable);
-    xTable.setItem(0, 0, new QTableWidgetItem(QStringLiteral("Mo"), QTableCalendarMonthBase::TypeWeekdayHeader));
+    xTable.setItem(0, 0,
+                   new QTableWidgetItem(QStringLiteral("Mo"), QTableCalendarMonthBase::TypeWeekdayHeader));
     xTable.setItem(0, 1, new QTableWidgetItem(QStringLiteral("12"), QTableCalendarMonthBase::TypeWeekNumber));
     auto paintCell = [&](int nCol) {
         QImage img = whiteImage(40, 30);
@@ -246,10 +256,10 @@ TEST(CalendarCellTest, HeaderCellsGetTheirGrayRule)
     };
     const QColor clrGray(Qt::gray);
     QImage img = paintCell(0);
-    EXPECT_TRUE(near(at(img, 2, 28), clrGray, 10));  // horizontal rule at the bottom - 1
+    EXPECT_TRUE(near(at(img, 2, 28), clrGray, 10)); // horizontal rule at the bottom - 1
     EXPECT_FALSE(near(at(img, 38, 2), clrGray, 10));
     img = paintCell(1);
-    EXPECT_TRUE(near(at(img, 38, 2), clrGray, 10));  // vertical rule at the right - 1
+    EXPECT_TRUE(near(at(img, 38, 2), clrGray, 10)); // vertical rule at the right - 1
     EXPECT_FALSE(near(at(img, 2, 28), clrGray, 10));
     EXPECT_TRUE(near(at(img, 2, 2), QColor(Qt::white), 5)); // header cells get no background
 }

@@ -29,7 +29,8 @@ _CCalendarItem cal(const QDate& dStart, const QDate& dEnd, int nRepeat, int nRem
     return x;
 }
 
-class OutlineDelegateTest : public ::testing::Test {
+class OutlineDelegateTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -85,16 +86,19 @@ TEST_F(OutlineDelegateTest, CalendarTextByRepeatKind)
 {
     const QDate d1(2024, 1, 1), d2(2024, 3, 4), d3(2025, 7, 9);
     const QString sShort1 = QLocale().toString(d1, QLocale::ShortFormat);
-    struct {
+    struct
+    {
         const char* pszCase;
         _CCalendarItem x;
         QString sExpected;
     } vCases[] = {
         {"none, end ignored", cal(d1, d2, 0), sShort1},
-        {"daily", cal(d1, d2, 1), sShort1 + QStringLiteral(" - ") + QLocale().toString(d2, QLocale::ShortFormat)},
+        {"daily", cal(d1, d2, 1),
+         sShort1 + QStringLiteral(" - ") + QLocale().toString(d2, QLocale::ShortFormat)},
         {"daily open end", cal(d1, QDate(), 1), sShort1},
-        {"weekly", cal(d1, d2, 2), d1.toString(QStringLiteral("ddd,yyyy/M/d")) + QStringLiteral(" - ")
-                                       + d2.toString(QStringLiteral("ddd,yyyy/M/d"))},
+        {"weekly", cal(d1, d2, 2),
+         d1.toString(QStringLiteral("ddd,yyyy/M/d")) + QStringLiteral(" - ") +
+             d2.toString(QStringLiteral("ddd,yyyy/M/d"))},
         {"monthly", cal(d1, d2, 3), QStringLiteral("2024/1 - 2024/3")},
         {"yearly", cal(d1, d3, 4), QStringLiteral("2024 - 2025")},
         {"no start", cal(QDate(), d2, 2), QString()},
@@ -117,18 +121,20 @@ TEST_F(OutlineDelegateTest, FontsOfTitleAndCalendar)
     m_pItem->setData(0, Qt::FontRole, fItem);
     EXPECT_EQ(m_pDelegate->selectFontForTitleText(indexOf(m_pItem)).family(), QStringLiteral("DejaVu Serif"));
 
-    struct {
+    struct
+    {
         double dTitle, dBase, dExpected;
     } vCases[] = {
-        {10, 10, 8},   // not larger title: 80 % of it
+        {10, 10, 8}, // not larger title: 80 % of it
         {10, 12, 8},
-        {14, 10, 10},  // larger title: the base font stays
+        {14, 10, 10}, // larger title: the base font stays
     };
     for (const auto& c : vCases) {
         QFont t, b;
         t.setPointSizeF(c.dTitle);
         b.setPointSizeF(c.dBase);
-        EXPECT_DOUBLE_EQ(m_pDelegate->selectCalendarFontSize(t, b).pointSizeF(), c.dExpected) << c.dTitle << " " << c.dBase;
+        EXPECT_DOUBLE_EQ(m_pDelegate->selectCalendarFontSize(t, b).pointSizeF(), c.dExpected)
+            << c.dTitle << " " << c.dBase;
     }
 }
 
@@ -139,7 +145,8 @@ TEST_F(OutlineDelegateTest, SizeHintRules)
     EXPECT_EQ(m_pDelegate->sizeHint(option(m_pItem, false, m_pTree), indexOf(m_pItem)),
               QSize(szBase.width(), szBase.height() - 4 + 2));
     g_xOpt.m_nNavOutlineItemPadding = 3;
-    EXPECT_EQ(m_pDelegate->sizeHint(option(m_pItem, false, m_pTree), indexOf(m_pItem)).height(), szBase.height() + 4);
+    EXPECT_EQ(m_pDelegate->sizeHint(option(m_pItem, false, m_pTree), indexOf(m_pItem)).height(),
+              szBase.height() + 4);
     g_xOpt.m_nNavOutlineItemPadding = 0;
 
     // raised to the branch image height
@@ -161,7 +168,8 @@ TEST_F(OutlineDelegateTest, SizeHintRules)
               QSize(szBase.width(), szBase.height() - 2));
 
     QStyledItemDelegateTreeWidget xPlain;
-    EXPECT_EQ(xPlain.sizeHint(option(m_pItem, false, m_pTree), indexOf(m_pItem)).height(), szBase.height() + 2);
+    EXPECT_EQ(xPlain.sizeHint(option(m_pItem, false, m_pTree), indexOf(m_pItem)).height(),
+              szBase.height() + 2);
 }
 
 TEST_F(OutlineDelegateTest, NotATreeWidgetPaintsNothing)
@@ -290,7 +298,8 @@ TEST_F(OutlineDelegateTest, InstalledOnATreeItPaintsTheRealRows)
     const QImage img = m_pTree->viewport()->grab().toImage();
     const QRect rc = m_pTree->visualItemRect(pOther);
     ASSERT_FALSE(pOther->isSelected());
-    EXPECT_TRUE(near(at(img, rc.left() + 16 + 7 + 1, (rc.top() + rc.bottom()) / 2), QColor(155, 155, 255), 30));
+    EXPECT_TRUE(
+        near(at(img, rc.left() + 16 + 7 + 1, (rc.top() + rc.bottom()) / 2), QColor(155, 155, 255), 30));
     EXPECT_TRUE(pLong->data(0, R::RoleTitleElided).toBool());
     m_pTree->setItemDelegateForColumn(0, nullptr);
 }

@@ -33,7 +33,8 @@ QString currentText(const QDlgFontForHtml& d, const char* pszList)
 
 TEST(QDlgFontForHtmlTest, InitialSizeRowAndAcceptedSize)
 {
-    struct {
+    struct
+    {
         double dPoints;
         const char* pszRow; // "" for none
         double dAccepted;
@@ -59,12 +60,14 @@ TEST(QDlgFontForHtmlTest, PixelSizedFontKeepsItsSize)
 
 TEST(QDlgFontForHtmlTest, InitialStyleRowAndComposedStyle)
 {
-    struct {
+    struct
+    {
         int nWeight;
         bool bItalic;
         const char* pszRow;
     } const vCases[] = {
-        {63, true, "Bold Italic"}, {57, true, "Italic"}, {58, false, "Bold"}, {75, false, "Bold"}, {50, false, "Normal"},
+        {63, true, "Bold Italic"}, {57, true, "Italic"},  {58, false, "Bold"},
+        {75, false, "Bold"},       {50, false, "Normal"},
     };
     for (const auto& c : vCases) {
         QDlgFontForHtml d(nullptr, fontOf(12, c.nWeight, c.bItalic));
@@ -90,7 +93,8 @@ TEST(QDlgFontForHtmlTest, EffectsAndFamily)
     EXPECT_FALSE(pStrikeout->isChecked());
     pUnderline->click();
     pStrikeout->click();
-    d.findChild<QFontComboBox*>(QStringLiteral("FontFamily"))->setCurrentFont(QFont(QStringLiteral("DejaVu Serif")));
+    d.findChild<QFontComboBox*>(QStringLiteral("FontFamily"))
+        ->setCurrentFont(QFont(QStringLiteral("DejaVu Serif")));
     EXPECT_FALSE(d.curFont().underline());
     d.accept();
     EXPECT_FALSE(d.selectedFont().underline());

@@ -13,7 +13,8 @@ using namespace view_test;
 
 namespace {
 
-class QueryInputTest : public ::testing::Test {
+class QueryInputTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {

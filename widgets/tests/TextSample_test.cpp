@@ -15,7 +15,8 @@ using namespace view_test;
 
 namespace {
 
-class TextSampleTest : public ::testing::Test {
+class TextSampleTest : public ::testing::Test
+{
 protected:
     void SetUp() override
     {
@@ -28,10 +29,7 @@ protected:
         g_xOpt.m_xUIFont = QFont(QStringLiteral("DejaVu Sans"));
         g_xOpt.m_xUIFont.setPointSizeF(9.5);
     }
-    void TearDown() override
-    {
-        g_xOpt.m_sAppUICurTheme = QStringLiteral("default");
-    }
+    void TearDown() override { g_xOpt.m_sAppUICurTheme = QStringLiteral("default"); }
 
     static QString description(const QTextSampleWidget& w)
     {
@@ -51,11 +49,13 @@ TEST_F(TextSampleTest, PreviewInheritsTheUiLookOrBlackOnWhite)
 {
     QTextSampleWidget xPane(nullptr, QStringLiteral("a < b"));
     EXPECT_EQ(xPane.previewLabel()->text().section(QLatin1Char('\n'), 0, 0), QStringLiteral("a &lt; b"));
-    EXPECT_EQ(description(xPane), QStringLiteral("DejaVu Serif 13pt  fg: #112233  bg: #ffeedd  opacity: 100"));
+    EXPECT_EQ(description(xPane),
+              QStringLiteral("DejaVu Serif 13pt  fg: #112233  bg: #ffeedd  opacity: 100"));
 
     QTextSampleWidget xGlobal(nullptr, QStringLiteral("Sample"));
     xGlobal.addButtons(true);
-    EXPECT_EQ(description(xGlobal), QStringLiteral("DejaVu Sans 9.5pt  fg: #000000  bg: #ffffff  opacity: 100"));
+    EXPECT_EQ(description(xGlobal),
+              QStringLiteral("DejaVu Sans 9.5pt  fg: #000000  bg: #ffffff  opacity: 100"));
 
     _CWidgetDispAttr x;
     x.m_sFontFamily = QStringLiteral("..Hidden Face");
@@ -65,7 +65,8 @@ TEST_F(TextSampleTest, PreviewInheritsTheUiLookOrBlackOnWhite)
     g_xOpt.m_xAppUI.m_clrBackground = QColor();
     QTextSampleWidget::s_xDefUIDispAttr.m_clrBackground = QColor();
     xPane._updatePreviewLabel();
-    EXPECT_EQ(description(xPane), QStringLiteral("Hidden Face 10.25pt  fg: transparent  bg: transparent  opacity: 100"));
+    EXPECT_EQ(description(xPane),
+              QStringLiteral("Hidden Face 10.25pt  fg: transparent  bg: transparent  opacity: 100"));
 }
 
 TEST_F(TextSampleTest, StyleSheetDropsTheFileScheme)
@@ -94,14 +95,16 @@ TEST_F(TextSampleTest, ColourButtonsGoThroughTheColourDialog)
     EXPECT_EQ(xChanged.count(), 0);
     EXPECT_EQ(w.m_xDispAttr.m_sBackgroundImgFn, QStringLiteral("/tmp/old.png"));
 
-    _CUiResponder::push(_CUiResponder::_CAnswer::accept({{QStringLiteral("currentColor"), QColor(0x20, 0x40, 0x60)}}));
+    _CUiResponder::push(
+        _CUiResponder::_CAnswer::accept({{QStringLiteral("currentColor"), QColor(0x20, 0x40, 0x60)}}));
     click(w, "BgColor");
     EXPECT_EQ(w.m_xDispAttr.m_clrBackground, QColor(0x20, 0x40, 0x60));
     EXPECT_TRUE(w.m_xDispAttr.m_sBackgroundImgFn.isEmpty()); // a colour replaces the image
     EXPECT_EQ(xChanged.count(), 1);
     EXPECT_EQ(QTextSampleWidget::s_xDefUIDispAttr.m_clrBackground, QColor(0x20, 0x40, 0x60));
 
-    _CUiResponder::push(_CUiResponder::_CAnswer::accept({{QStringLiteral("currentColor"), QColor(0x80, 0x10, 0x10)}}));
+    _CUiResponder::push(
+        _CUiResponder::_CAnswer::accept({{QStringLiteral("currentColor"), QColor(0x80, 0x10, 0x10)}}));
     click(w, "FgColor");
     EXPECT_EQ(w.m_xDispAttr.m_clrForeground, QColor(0x80, 0x10, 0x10));
     ASSERT_EQ(_CUiResponder::shown().size(), 3);
@@ -145,7 +148,8 @@ TEST_F(TextSampleTest, FontButtonUsesTheCommonOrTheHtmlFontDialog)
 
     w.m_bFontForHtml = true;
     // The HTML dialog starts on the HTML size of 15 points, the row "18".
-    _CUiResponder::push(_CUiResponder::_CAnswer::accept({{QStringLiteral("FontFamily"), QStringLiteral("DejaVu Serif")}}));
+    _CUiResponder::push(
+        _CUiResponder::_CAnswer::accept({{QStringLiteral("FontFamily"), QStringLiteral("DejaVu Serif")}}));
     click(w, "Font");
     EXPECT_EQ(_CUiResponder::shown().last().sClass, QStringLiteral("QDlgFontForHtml"));
     EXPECT_EQ(w.m_xDispAttr.m_sFontFamily, QStringLiteral("DejaVu Serif"));

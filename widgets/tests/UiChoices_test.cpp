@@ -13,7 +13,8 @@
 TEST(UiChoices, ChoosersAndPromptsTakeScriptedAnswers)
 {
     const _CUiResponder::_CScope xResponder;
-    _CUiResponder::push(_CUiResponder::_CAnswer::files({QStringLiteral("/a/b.txt"), QStringLiteral("/a/c.txt")}));
+    _CUiResponder::push(
+        _CUiResponder::_CAnswer::files({QStringLiteral("/a/b.txt"), QStringLiteral("/a/c.txt")}));
     _CUiResponder::push(_CUiResponder::_CAnswer::files({}));
     _CUiResponder::push(_CUiResponder::_CAnswer::text(QStringLiteral("typed")));
     _CUiResponder::push(_CUiResponder::_CAnswer::cancel());
@@ -21,7 +22,8 @@ TEST(UiChoices, ChoosersAndPromptsTakeScriptedAnswers)
     _CUiResponder::push(_CUiResponder::_CAnswer::text(QStringLiteral("99")));
     _CUiResponder::push(_CUiResponder::_CAnswer::text(QStringLiteral("zeta")));
 
-    EXPECT_EQ(_CUiChoices::getOpenFileNames(nullptr, QStringLiteral("Pick"), QStringLiteral("/a"), QStringLiteral("*.txt")),
+    EXPECT_EQ(_CUiChoices::getOpenFileNames(nullptr, QStringLiteral("Pick"), QStringLiteral("/a"),
+                                            QStringLiteral("*.txt")),
               QStringList({QStringLiteral("/a/b.txt"), QStringLiteral("/a/c.txt")}));
     EXPECT_TRUE(_CUiChoices::getExistingDirectory(nullptr, QStringLiteral("Folder")).isEmpty());
     bool bOk = false;
@@ -75,7 +77,8 @@ TEST(UiChoices, MenuRecordsEntriesAndTriggersThePick)
 
     const _CUiResponder::_CShown& x = _CUiResponder::shown().at(0);
     EXPECT_EQ(x.sClass, QStringLiteral("QMenu"));
-    EXPECT_EQ(x.vLines, QStringList({QStringLiteral("Cu&t"), QStringLiteral("Off"), QStringLiteral("More/Deep")}));
+    EXPECT_EQ(x.vLines,
+              QStringList({QStringLiteral("Cu&t"), QStringLiteral("Off"), QStringLiteral("More/Deep")}));
     EXPECT_EQ(x.vEnabled, QList<bool>({true, false, true}));
     EXPECT_EQ(x.sPicked, QStringLiteral("Cu&t"));
 }

@@ -69,8 +69,8 @@ inline void resetViewSettings()
 
 inline bool near(const QColor& a, const QColor& b, int nTol = 40)
 {
-    return std::abs(a.red() - b.red()) <= nTol && std::abs(a.green() - b.green()) <= nTol
-        && std::abs(a.blue() - b.blue()) <= nTol;
+    return std::abs(a.red() - b.red()) <= nTol && std::abs(a.green() - b.green()) <= nTol &&
+           std::abs(a.blue() - b.blue()) <= nTol;
 }
 
 inline QColor at(const QImage& img, int x, int y)
