@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Installs what is missing, checks the layering rules (scripts/check-architecture.sh),
-# builds everything and runs the whole test suite, then builds the tests of the folders
+# Installs what is missing, checks the layering rules and the formatting
+# (scripts/check-architecture.sh, scripts/check-format.sh), builds everything and runs the whole test suite, then builds the tests of the folders
 # named in TARNEL_SANITIZED_FOLDERS (CMakeLists.txt: the storage library, the capture host,
 # the indexer, core, settings and the model) once more under AddressSanitizer and
 # UndefinedBehaviorSanitizer and runs them again. build/ is configured as the set-up
@@ -32,6 +32,7 @@ trap print_phases EXIT
 bash scripts/install-deps.sh
 phase_done install
 bash scripts/check-architecture.sh
+bash scripts/check-format.sh
 phase_done architecture
 command -v ccache >/dev/null && ccache --zero-stats >/dev/null
 export LC_ALL=C.UTF-8 TZ=UTC QT_QPA_PLATFORM=offscreen
