@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # Installs what is missing, checks the layering rules and the formatting
-# (scripts/check-architecture.sh, scripts/check-format.sh), builds everything and runs the whole test suite, then builds the tests of the folders
-# named in TARNEL_SANITIZED_FOLDERS (CMakeLists.txt: the storage library, the capture host,
-# the indexer, core, settings and the model) once more under AddressSanitizer and
-# UndefinedBehaviorSanitizer and runs them again. build/ is configured as the set-up
-# command configures it (scripts/configure.sh). At the end it prints the compiler cache's
-# figures and the seconds each phase took.
+# (scripts/check-architecture.sh, scripts/check-format.sh), builds everything and runs the
+# whole test suite, then builds the tests of the folders named in TARNEL_SANITIZED_FOLDERS
+# (CMakeLists.txt: the storage library, the capture host, the indexer, core, settings and
+# the model) once more under AddressSanitizer and UndefinedBehaviorSanitizer and runs them
+# again. build/ is configured as the set-up command configures it (scripts/configure.sh).
+# At the end it prints the compiler cache's figures and the seconds each phase took.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
