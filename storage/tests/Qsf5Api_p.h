@@ -11,29 +11,35 @@
 
 // Every storage and entry export, plus the stream exports the storage tests drive.
 // clang-format off
-#define QSF5_TEST_STORAGE_EXPORTS(X)                                                                                      \
-    X(open_storage) X(commit_changes) X(close_storage) X(dump_storage)                                                    \
-    X(optimize_for_size) X(get_dirty) X(get_readonly) X(get_default_compress_method)                                      \
-    X(get_default_compress_level) X(get_default_encrypt_algorithm) X(get_default_encrypt_mode) X(get_default_auth_digest) \
-    X(set_default_compression) X(set_encrypt_passwd) X(set_auth_passwd) X(get_app_signature)                              \
-    X(set_app_signature) X(get_storage_stat) X(enum_recycle_reallocatable) X(enum_recycle_rewritable)                     \
-    X(get_file) X(get_folder) X(remove_file) X(remove_folder)                                                             \
-    X(move_entry) X(set_name) X(enum_files) X(enum_folders)                                                               \
-    X(import_file_from_stream) X(import_file_from_memory) X(export_file_to_stream) X(export_file_to_memory)               \
-    X(get_name) X(get_hint) X(get_file_size) X(get_pack_size)                                                             \
-    X(get_extent_size) X(get_extent_count) X(enum_extents) X(get_create_time)                                             \
-    X(get_modify_time) X(get_attr) X(get_appattr) X(get_appdata_count)                                                    \
-    X(get_appdata) X(get_auth_digest) X(get_checksum) X(get_position)                                                     \
-    X(get_file_count) X(get_folder_count) X(get_folder_stat) X(set_hint)                                                  \
-    X(set_create_time) X(set_modify_time) X(set_attr) X(set_appattr)                                                      \
+#define QSF5_TEST_STORAGE_EXPORTS(X)                                                        \
+    X(open_storage) X(commit_changes) X(close_storage)                                      \
+    X(dump_storage) X(optimize_for_size) X(get_dirty)                                       \
+    X(get_readonly) X(get_default_compress_method) X(get_default_compress_level)            \
+    X(get_default_encrypt_algorithm) X(get_default_encrypt_mode) X(get_default_auth_digest) \
+    X(set_default_compression) X(set_encrypt_passwd) X(set_auth_passwd)                     \
+    X(get_app_signature) X(set_app_signature) X(get_storage_stat)                           \
+    X(enum_recycle_reallocatable) X(enum_recycle_rewritable) X(enum_recycle_protected)      \
+    X(get_file) X(get_folder) X(remove_file)                                                \
+    X(remove_folder) X(move_entry) X(set_name)                                              \
+    X(enum_files) X(enum_folders) X(import_file_from_stream)                                \
+    X(import_file_from_memory) X(export_file_to_stream) X(export_file_to_memory)            \
+    X(get_name) X(get_hint) X(get_file_size)                                                \
+    X(get_pack_size) X(get_extent_size) X(get_extent_count)                                 \
+    X(enum_extents) X(get_create_time) X(get_modify_time)                                   \
+    X(get_attr) X(get_appattr) X(get_appdata_count)                                         \
+    X(get_appdata) X(get_auth_digest) X(get_checksum)                                       \
+    X(get_position) X(get_file_count) X(get_folder_count)                                   \
+    X(get_folder_stat) X(set_hint) X(set_create_time)                                       \
+    X(set_modify_time) X(set_attr) X(set_appattr)                                           \
     X(set_appdata) X(set_position)
 // clang-format on
 
 // clang-format off
-#define QSF5_TEST_STREAM_EXPORTS(X)                                                                           \
-    X(create_stream_local_file_path) X(create_stream_memory_buffer) X(create_stream_custom) X(destroy_stream) \
-    X(stream_read) X(stream_write) X(stream_get_size) X(stream_set_position)                                  \
-    X(stream_get_position) X(stream_set_size) X(copy_stream)
+#define QSF5_TEST_STREAM_EXPORTS(X)                                                         \
+    X(create_stream_local_file_path) X(create_stream_memory_buffer) X(create_stream_custom) \
+    X(destroy_stream) X(stream_read) X(stream_write)                                        \
+    X(stream_get_size) X(stream_set_position) X(stream_get_position)                        \
+    X(stream_set_size) X(copy_stream)
 // clang-format on
 
 struct Qsf5Api
