@@ -39,9 +39,14 @@ $<JOIN:$<TARGET_GENEX_EVAL:${target},$<TARGET_PROPERTY:${target},TARNEL_BUILD_PA
 endfunction()
 
 # Gives a test program that drives widgets the shared main (testsupport/WidgetTestMain.cpp);
-# the program defines tarnel_test::widgetTestSetUp.
+# the program defines tarnel_test::widgetTestSetUp, or takes the settings object at its
+# defaults with DEFAULT_SETTINGS (testsupport/DefaultSettingsSetUp.cpp).
 function(tarnel_use_widget_test_main target)
+  cmake_parse_arguments(ARG "DEFAULT_SETTINGS" "" "" ${ARGN})
   target_sources(${target} PRIVATE "${PROJECT_SOURCE_DIR}/testsupport/WidgetTestMain.cpp")
+  if(ARG_DEFAULT_SETTINGS)
+    target_sources(${target} PRIVATE "${PROJECT_SOURCE_DIR}/testsupport/DefaultSettingsSetUp.cpp")
+  endif()
 endfunction()
 
 # Registers a GoogleTest executable with CTest. Every test case runs through

@@ -1,5 +1,5 @@
-// Set-up of the search tests: the settings object at its defaults (the shared main gives the
-// application and the fixed look).
+// Set-up of the widget test programs that want the settings object at its defaults, as
+// without a settings file (the shared main gives the application and the fixed look).
 #include "core/KeyValEntries.h"
 #include "settings/AppSettings.h"
 #include "testsupport/WidgetTestMain.h"
