@@ -49,9 +49,10 @@ phase_done build
 # The leak checker does not follow the dynamic thread-local blocks of loaded libraries:
 # one of a library loaded and unloaded again made its tracer crash at exit.
 # -O1, as the sanitizers advise: their checks stay, the tests run several times faster
-# than unoptimized.
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g" \
-  -DCMAKE_C_FLAGS_DEBUG="-O1 -g" -DTARNEL_STORAGE_ONLY=OFF -DTARNEL_SANITIZE=ON -DTARNEL_BENCH=OFF >/dev/null
+# than unoptimized. -g1: line tables only, enough for the reports' file and line; full
+# debug information over the precompiled Qt headers made this build the slowest phase.
+cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DCMAKE_CXX_FLAGS_DEBUG="-O1 -g1" \
+  -DCMAKE_C_FLAGS_DEBUG="-O1 -g1" -DTARNEL_STORAGE_ONLY=OFF -DTARNEL_SANITIZE=ON -DTARNEL_BENCH=OFF >/dev/null
 cmake --build build-asan -j"$jobs" --target sanitized_tests
 phase_done "sanitizer build"
 export ASAN_OPTIONS=detect_leaks=1:intercept_tls_get_addr=0 UBSAN_OPTIONS=print_stacktrace=1
