@@ -223,6 +223,8 @@ std::string containerOf(int nFiles, bool bTree)
     return sFile;
 }
 
+// The commit as the program makes it: the library's commit, which puts the tables on the
+// medium before it writes the header, and the header after; the program adds nothing.
 void BM_CommitOneChange(benchmark::State& state)
 {
     const int nFiles = int(state.range(0));
@@ -238,26 +240,9 @@ void BM_CommitOneChange(benchmark::State& state)
     }
 }
 
-// The commit as the program makes it: the library's commit, which puts the tables on the
-// medium before it writes the header, and the header after; the program adds nothing.
-void BM_CommitOneChangeSynced(benchmark::State& state)
-{
-    const int nFiles = int(state.range(0));
-    const bool bTree = state.range(1) != 0;
-    const std::string sFile = containerOf(nFiles, bTree);
-    Open c(sFile, false);
-    const std::string sPath = folderOf(357, bTree) + "/n7";
-    int i = 0;
-    for (auto _ : state) {
-        (void)c.put(sPath, makeText(500, uint32_t(++i)));
-        if (c.xStg.commit() != 0)
-            std::abort();
-    }
-}
-
-// The reference for the one above: the commit as the program made it before its writes
-// reached the disk in order, the library flushing nothing to the medium and the program
-// syncing the file once at the end.
+// The reference for the one above (its tree rows): the commit as the program made it
+// before its writes reached the disk in order, the library flushing nothing to the medium
+// and the program syncing the file once at the end.
 void BM_CommitOneChangeOneSync(benchmark::State& state)
 {
     const int nFiles = int(state.range(0));
@@ -304,7 +289,6 @@ BENCHMARK(BM_CommitOneChange)
     ->Args({1000, 1})
     ->Args({10000, 1})
     ->Unit(benchmark::kMicrosecond);
-BENCHMARK(BM_CommitOneChangeSynced)->Args({1000, 1})->Args({10000, 1})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CommitOneChangeOneSync)->Args({1000, 1})->Args({10000, 1})->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OpenAndListRoot)
     ->Args({1000, 0})
