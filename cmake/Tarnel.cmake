@@ -49,6 +49,19 @@ function(tarnel_use_widget_test_main target)
   endif()
 endfunction()
 
+# Gives a test program the precompiled headers of the library it tests, built again with the
+# test program's flags (an unoptimized program cannot load the optimized library's).
+function(tarnel_test_precompile_headers target library)
+  set(sFrom ${library})
+  get_target_property(sReuse ${sFrom} PRECOMPILE_HEADERS_REUSE_FROM)
+  while(sReuse)
+    set(sFrom ${sReuse})
+    get_target_property(sReuse ${sFrom} PRECOMPILE_HEADERS_REUSE_FROM)
+  endwhile()
+  get_target_property(vHeaders ${sFrom} PRECOMPILE_HEADERS)
+  target_precompile_headers(${target} PRIVATE ${vHeaders})
+endfunction()
+
 # Registers a GoogleTest executable with CTest. Every test case runs through
 # cmake/run-test.sh, which gives it its own HOME and TMPDIR and the fixed locale,
 # time zone and offscreen Qt platform. Each case carries the label of its top folder
@@ -56,6 +69,9 @@ endfunction()
 # are built by the target sanitized_tests, and the sanitizer pass (scripts/test.sh) runs
 # the cases whose label matches the file sanitized-labels.txt of the build folder.
 function(tarnel_add_gtest target)
+  # Test programs are compiled unoptimized: their own code is test bodies whose time lies in
+  # the libraries they call, and optimizing it doubled their compile time, most of the build.
+  target_compile_options(${target} PRIVATE -O0)
   set_target_properties(${target} PROPERTIES
     CROSSCOMPILING_EMULATOR "${PROJECT_SOURCE_DIR}/cmake/run-test.sh")
   tarnel_build_paths(${target}
