@@ -50,7 +50,9 @@ function(tarnel_use_widget_test_main target)
 endfunction()
 
 # Gives a test program the precompiled headers of the library it tests, built again with the
-# test program's flags (an unoptimized program cannot load the optimized library's).
+# test programs' flags (an unoptimized program cannot load the optimized library's). Test
+# programs whose libraries share one library's headers share one build of them, made for the
+# first of them.
 function(tarnel_test_precompile_headers target library)
   set(sFrom ${library})
   get_target_property(sReuse ${sFrom} PRECOMPILE_HEADERS_REUSE_FROM)
@@ -58,8 +60,14 @@ function(tarnel_test_precompile_headers target library)
     set(sFrom ${sReuse})
     get_target_property(sReuse ${sFrom} PRECOMPILE_HEADERS_REUSE_FROM)
   endwhile()
-  get_target_property(vHeaders ${sFrom} PRECOMPILE_HEADERS)
-  target_precompile_headers(${target} PRIVATE ${vHeaders})
+  get_property(sOwner GLOBAL PROPERTY TARNEL_TEST_PCH_OF_${sFrom})
+  if(sOwner)
+    target_precompile_headers(${target} REUSE_FROM ${sOwner})
+  else()
+    get_target_property(vHeaders ${sFrom} PRECOMPILE_HEADERS)
+    target_precompile_headers(${target} PRIVATE ${vHeaders})
+    set_property(GLOBAL PROPERTY TARNEL_TEST_PCH_OF_${sFrom} ${target})
+  endif()
 endfunction()
 
 # Registers a GoogleTest executable with CTest. Every test case runs through

@@ -30,7 +30,7 @@ add_executable(settings_ui_tests
   ${CMAKE_CURRENT_LIST_DIR}/tests/AppActions_test.cpp
 )
 target_link_libraries(settings_ui_tests PRIVATE settings testsupport GTest::gtest Qt5::Widgets Qt5::Svg Qt5::Test)
-target_precompile_headers(settings_ui_tests REUSE_FROM core)
+tarnel_test_precompile_headers(settings_ui_tests core)
 tarnel_use_widget_test_main(settings_ui_tests)
 tarnel_add_gtest(settings_ui_tests)
 
