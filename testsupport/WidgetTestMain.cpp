@@ -1,5 +1,6 @@
 // The shared main of the widget test programs (see WidgetTestMain.h).
 #include "testsupport/WidgetTestMain.h"
+#include "testsupport/QuietAppStart.h"
 
 #include <QApplication>
 #include <QFont>
@@ -13,7 +14,7 @@ int main(int argc, char** argv)
     const tarnel_test::_CWidgetTestSetUp xSetUp = tarnel_test::widgetTestSetUp();
     if (xSetUp.bFixedLook)
         QApplication::setStyle(QStyleFactory::create(QStringLiteral("Fusion")));
-    QApplication xApp(argc, argv);
+    const auto pApp = tarnel_test::makeQuietApp<QApplication>(argc, argv);
     if (xSetUp.bFixedLook) {
         QFont xFont(QStringLiteral("DejaVu Sans"));
         xFont.setPixelSize(12);

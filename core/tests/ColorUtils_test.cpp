@@ -1,5 +1,6 @@
 // Colour parsing and formatting tables, named-colour hooks and the lightness cache.
 #include "core/ColorUtils.h"
+#include "testsupport/QuietAppStart.h"
 
 #include <gtest/gtest.h>
 
@@ -146,7 +147,7 @@ TEST(ColorUtils, OpacityAndHue)
     int argc = 1;
     char sz[] = "core_tests";
     char* argv[] = {sz, nullptr};
-    QGuiApplication app(argc, argv);
+    const auto pApp = tarnel_test::makeQuietApp<QGuiApplication>(argc, argv);
     QPixmap xPix(8, 8);
     xPix.fill(QColor(10, 200, 30));
     EXPECT_EQ(_CColorUtils::hueForPixmap(xPix), QColor(10, 200, 30));

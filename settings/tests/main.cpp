@@ -1,4 +1,6 @@
 // Test entry point: the settings tests need a Qt application (program folder, fonts).
+#include "testsupport/QuietAppStart.h"
+
 #include <QGuiApplication>
 
 #include <gtest/gtest.h>
@@ -6,6 +8,6 @@
 int main(int argc, char** argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
-    QGuiApplication xApp(argc, argv);
+    const auto pApp = tarnel_test::makeQuietApp<QGuiApplication>(argc, argv);
     return RUN_ALL_TESTS();
 }
