@@ -30,15 +30,16 @@
 
 namespace {
 
+using tarnel_test::c_sMarker;
 using tarnel_test::HostRunOptions;
 using tarnel_test::HostRunResult;
 using tarnel_test::lengthField;
+using tarnel_test::message;
 using tarnel_test::readFileBytes;
 using tarnel_test::runHost;
 using tarnel_test::TempDir;
 using tarnel_test::writeFileBytes;
 
-const std::string c_sMarker = _CClipnestHost::c_szReadyMarker;
 const std::string c_sOldMarker =
     "Fn[0]=__kestrow_clipnest_chrome_00000001.json\nFn.Count=1\n# older and longer\n";
 constexpr const char* c_szMessagePrefix = "__kestrow_clipnest_chrome_";
@@ -47,11 +48,6 @@ constexpr const char* c_szMessagePrefix = "__kestrow_clipnest_chrome_";
 template <std::size_t N> std::string bytes(const char (&aText)[N])
 {
     return std::string(aText, N - 1);
-}
-
-std::string message(const std::string& sJson)
-{
-    return lengthField(static_cast<std::int32_t>(sJson.size())) + sJson;
 }
 
 // The names in a folder, sorted; nullopt when it cannot be listed.

@@ -12,12 +12,12 @@
 
 namespace {
 
+using tarnel_test::c_sMarker;
 using tarnel_test::lengthField;
+using tarnel_test::message;
 using tarnel_test::readFileBytes;
 using tarnel_test::TempDir;
 using tarnel_test::writeFileBytes;
-
-const std::string c_sMarker = _CClipnestHost::c_szReadyMarker;
 
 struct LibraryRun
 {
@@ -64,11 +64,6 @@ LibraryRun runWithHome(const std::string& sHome, const std::string& sInput, std:
             return std::string(szName) == "HOME" ? sHome.c_str() : nullptr;
         },
         [] { return std::string("/nonexistent-passwd-home"); }, tNow);
-}
-
-std::string message(const std::string& sJson)
-{
-    return lengthField(static_cast<std::int32_t>(sJson.size())) + sJson;
 }
 
 std::string jsonName(std::uint32_t n)

@@ -102,6 +102,11 @@ std::string lengthField(std::int32_t nLen)
     return sField;
 }
 
+std::string message(const std::string& sJson)
+{
+    return lengthField(static_cast<std::int32_t>(sJson.size())) + sJson;
+}
+
 HostRunResult runHost(const HostRunOptions& xOptions)
 {
     HostRunResult xResult;

@@ -2,6 +2,8 @@
 // file-creation mask, user and limits, and collects what it left behind.
 #pragma once
 
+#include "capturehost/ClipnestHost.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -57,5 +59,11 @@ HostRunResult runHost(const HostRunOptions& xOptions);
 
 // The four bytes of a length field in this machine's byte order.
 std::string lengthField(std::int32_t nLen);
+
+// One message as the program reads it: its length field, then the JSON text.
+std::string message(const std::string& sJson);
+
+// The line the program writes when it is ready for messages.
+inline const std::string c_sMarker = _CClipnestHost::c_szReadyMarker;
 
 } // namespace tarnel_test

@@ -10,7 +10,7 @@
 
 namespace {
 
-struct ParseCase
+struct ColorParseCase
 {
     const char* pszText;
     int nPolicy;
@@ -20,7 +20,7 @@ struct ParseCase
 
 TEST(ColorUtils, ParseColorTable)
 {
-    const ParseCase vCases[] = {
+    const ColorParseCase vCases[] = {
         {"rgb(10,20,30)", 0, true, 10, 20, 30, 255},
         {"rgb( 10 , 20 ,30)", 0, true, 10, 20, 30, 255},
         {"rgb(10,20)", 0, false, 0, 0, 0, 0},

@@ -6,21 +6,15 @@
 
 #include <QFile>
 
+#include "core/tests/CoreTestUtil.h"
 #include "core/tests/MessageCapture.h"
 #include "testsupport/BuildPaths.h"
 #include "testsupport/TempDir.h"
 
+using core_test::str;
+using core_test::u8;
+
 namespace {
-
-std::string str(const QString& s)
-{
-    return s.toStdString();
-}
-
-QString u8(const char* psz)
-{
-    return QString::fromUtf8(psz);
-}
 
 TEST(HtmlUtilsTest, Encode)
 {

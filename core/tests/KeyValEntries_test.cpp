@@ -6,7 +6,7 @@
 
 namespace {
 
-struct ParseCase
+struct KeyValParseCase
 {
     const char* pszName;
     const char* pszText;
@@ -16,7 +16,7 @@ struct ParseCase
     const char* pszValue;
 };
 
-const ParseCase s_vParseCases[] = {
+const KeyValParseCase s_vKeyValParseCases[] = {
     {"blank after = kept", "k= v", 1, "k", true, " v"},
     {"ends with first =", "k=", 1, "k", true, ""},
     {"later = belong to value", "k=a=b=c", 1, "k", true, "a=b=c"},
@@ -33,13 +33,13 @@ const ParseCase s_vParseCases[] = {
     {"key trimmed before =", "k\t=v", 1, "k", true, "v"},
 };
 
-class ParseTest : public ::testing::TestWithParam<ParseCase>
+class ParseTest : public ::testing::TestWithParam<KeyValParseCase>
 {
 };
 
 TEST_P(ParseTest, LineGivesEntry)
 {
-    const ParseCase& c = GetParam();
+    const KeyValParseCase& c = GetParam();
     _CKeyValEntries xEntries;
     EXPECT_EQ(xEntries.unserialize(QString::fromUtf8(c.pszText)), c.nLines) << c.pszName;
     QString sVal;
@@ -48,7 +48,7 @@ TEST_P(ParseTest, LineGivesEntry)
     EXPECT_EQ(sVal, c.bFound ? QString::fromUtf8(c.pszValue) : QStringLiteral("DEF")) << c.pszName;
 }
 
-INSTANTIATE_TEST_SUITE_P(KeyValEntries, ParseTest, ::testing::ValuesIn(s_vParseCases));
+INSTANTIATE_TEST_SUITE_P(KeyValEntries, ParseTest, ::testing::ValuesIn(s_vKeyValParseCases));
 
 TEST(KeyValEntries, ParsingKeepsExistingValue)
 {

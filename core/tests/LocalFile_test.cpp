@@ -16,7 +16,7 @@ S q(const char* psz)
     return QString::fromUtf8(psz);
 }
 
-struct PathCase
+struct LocalPathCase
 {
     const char* pszWhat;
     std::function<QString()> fn;
@@ -27,7 +27,7 @@ TEST(LocalFile, StringOperationsTable)
 {
     using F = _CLocalFile;
     const QChar sl = QLatin1Char('/');
-    const PathCase vCases[] = {
+    const LocalPathCase vCases[] = {
         {"concatenate a/ /b", [] { return F::concatenate(q("a/"), q("/b")); }, "a/b"},
         {"concatenate '' x", [] { return F::concatenate(S(), q("x")); }, "/x"},
         {"concatenate a ''", [] { return F::concatenate(q("a"), S()); }, "a/"},
@@ -93,7 +93,7 @@ TEST(LocalFile, StringOperationsTable)
         {"eliminateBegining", [] { return F::eliminateBeginingSlashes(q("\\//a/")); }, "a/"},
         {"eliminateTrailing", [] { return F::eliminateTrailingSlashes(q("/a\\//")); }, "/a"},
     };
-    for (const PathCase& c : vCases)
+    for (const LocalPathCase& c : vCases)
         EXPECT_EQ(c.fn(), q(c.pszExpected)) << c.pszWhat;
 }
 

@@ -3,6 +3,7 @@
 #include "core/QLibraryEx.h"
 
 #include "core/DeferCppObjDeletionList.h"
+#include "core/tests/CoreTestUtil.h"
 #include "core/tests/MessageCapture.h"
 #include "storage/qsf5.h"
 #include "testsupport/BuildPaths.h"
@@ -16,15 +17,12 @@
 
 #include <dlfcn.h>
 
+using core_test::qs;
+
 namespace {
 
 const QString kRunDir = tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR");
 const QString kQsf = kRunDir + QStringLiteral("/qsf5");
-
-QString qs(const std::string& s)
-{
-    return QString::fromStdString(s);
-}
 
 // The file the loaded library came from, found through one of its exports.
 QString fileOfExport(QLibraryEx& xLib, const char* pszName)

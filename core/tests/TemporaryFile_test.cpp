@@ -4,6 +4,7 @@
 
 #include "core/DeferCppObjDeletionList.h"
 #include "core/DeferFileDeletion.h"
+#include "core/tests/CoreTestUtil.h"
 #include "core/tests/MessageCapture.h"
 #include "testsupport/TempDir.h"
 
@@ -17,12 +18,9 @@
 
 #include <ctime>
 
-namespace {
+using core_test::qs;
 
-QString qs(const std::string& s)
-{
-    return QString::fromStdString(s);
-}
+namespace {
 
 // Hands out a fixed sequence of random parts so that names can be made to collide.
 class FixedTemporaryFile : public _CTemporaryFile

@@ -4,6 +4,7 @@
 #include "core/TextFile.h"
 
 #include "core/BinaryIODevice.h"
+#include "core/tests/CoreTestUtil.h"
 #include "core/tests/MessageCapture.h"
 #include "testsupport/TempDir.h"
 
@@ -19,12 +20,9 @@
 #include <cstdlib>
 #include <sys/resource.h>
 
-namespace {
+using core_test::qs;
 
-QString qs(const std::string& s)
-{
-    return QString::fromStdString(s);
-}
+namespace {
 
 QByteArray bytesOf(const std::string& s)
 {

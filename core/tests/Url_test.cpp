@@ -7,21 +7,15 @@
 #include <QMimeData>
 #include <QUrl>
 
+#include "core/tests/CoreTestUtil.h"
 #include "core/tests/MessageCapture.h"
+
+using core_test::str;
+using core_test::u8;
 
 namespace {
 
-std::string str(const QString& s)
-{
-    return s.toStdString();
-}
-
-QString u8(const char* psz)
-{
-    return QString::fromUtf8(psz);
-}
-
-struct ParseCase
+struct UrlParseCase
 {
     const char* pszUrl;
     const char* pszScheme;
@@ -36,12 +30,12 @@ struct ParseCase
 };
 
 // Shows the case in test names and failure messages.
-void PrintTo(const ParseCase& c, std::ostream* pOut)
+void PrintTo(const UrlParseCase& c, std::ostream* pOut)
 {
     *pOut << '"' << c.pszUrl << '"';
 }
 
-const ParseCase s_vParseCases[] = {
+const UrlParseCase s_vUrlParseCases[] = {
     {"ftp://me:pa:ss@server:8080/a/b?x=1&&y=2&#top", "ftp", "me", "pa:ss", "server", 8080, "/a/b", "x=1&y=2",
      "top", "ftp://me:pa:ss@server:8080/a/b?x=1&y=2#top"},
     {"http://bob@host/x", "http", "bob", "", "host", 0, "/x", "", "", "http://bob@host/x"},
@@ -60,13 +54,13 @@ const ParseCase s_vParseCases[] = {
     {"", "", "", "", "", 0, "", "", "", ""},
 };
 
-class UrlParseTest : public ::testing::TestWithParam<ParseCase>
+class UrlParseTest : public ::testing::TestWithParam<UrlParseCase>
 {
 };
 
 TEST_P(UrlParseTest, PartsAndRebuild)
 {
-    const ParseCase& c = GetParam();
+    const UrlParseCase& c = GetParam();
     const _CUrl x(u8(c.pszUrl));
     EXPECT_EQ(str(x.m_sScheme), c.pszScheme);
     EXPECT_EQ(str(x.m_sUser), c.pszUser);
@@ -80,7 +74,7 @@ TEST_P(UrlParseTest, PartsAndRebuild)
     EXPECT_EQ(str(x.toString()), c.pszRebuilt);
 }
 
-INSTANTIATE_TEST_SUITE_P(Table, UrlParseTest, ::testing::ValuesIn(s_vParseCases));
+INSTANTIATE_TEST_SUITE_P(Table, UrlParseTest, ::testing::ValuesIn(s_vUrlParseCases));
 
 TEST(UrlTest, InitClearsEveryPart)
 {
@@ -218,7 +212,7 @@ TEST(UrlTest, EscapeSetsAndEmptyText)
     EXPECT_TRUE(_CUrl::escape(QString()).isEmpty());
 }
 
-struct PathCase
+struct UrlPathCase
 {
     const char* pszPath;
     bool bEscape;
@@ -226,12 +220,12 @@ struct PathCase
 };
 
 // Shows the case in test names and failure messages.
-void PrintTo(const PathCase& c, std::ostream* pOut)
+void PrintTo(const UrlPathCase& c, std::ostream* pOut)
 {
     *pOut << '"' << c.pszPath << '"';
 }
 
-const PathCase s_vFromLocalCases[] = {
+const UrlPathCase s_vFromLocalCases[] = {
     {"/Users/a b", true, "file:///Users/a%20b"},
     {"/Users/a b", false, "file:///Users/a b"},
     {"C:\\x\\y", true, "file:///C:/x/y"},
@@ -252,13 +246,13 @@ const PathCase s_vFromLocalCases[] = {
     {"", true, ""},
 };
 
-class UrlFromLocalTest : public ::testing::TestWithParam<PathCase>
+class UrlFromLocalTest : public ::testing::TestWithParam<UrlPathCase>
 {
 };
 
 TEST_P(UrlFromLocalTest, Converts)
 {
-    const PathCase& c = GetParam();
+    const UrlPathCase& c = GetParam();
     EXPECT_EQ(str(_CUrl::fromLocalFile(u8(c.pszPath), c.bEscape)), c.pszUrl);
 }
 

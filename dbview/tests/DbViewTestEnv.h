@@ -4,6 +4,7 @@
 
 #include "dbview/QDbView.h"
 #include "model/DbItem.h"
+#include "settings/TreeViewDispAttr.h"
 #include "testsupport/TempDir.h"
 #include "widgets/QMainWndBase.h"
 
@@ -20,6 +21,12 @@ QString qs(const std::string& s);
 inline QString root()
 {
     return QStringLiteral("/Viduruvid/data/");
+}
+
+// The same look: the style-sheet text of the attributes and the tree flag.
+inline bool sameLook(const _CTreeViewDispAttr& a, const _CTreeViewDispAttr& b)
+{
+    return a.toQssString() == b.toQssString() && a.m_bAlternatingColors == b.m_bAlternatingColors;
 }
 
 // The full-text indexer library of the run-time folder, loaded once; whether it loaded.

@@ -26,14 +26,6 @@
 
 using namespace dbview_test;
 
-namespace {
-// The same look: the style-sheet text of the attributes and the tree flag.
-bool sameLook(const _CTreeViewDispAttr& a, const _CTreeViewDispAttr& b)
-{
-    return a.toQssString() == b.toQssString() && a.m_bAlternatingColors == b.m_bAlternatingColors;
-}
-} // namespace
-
 class TagTest : public ViewTest
 {
 protected:

@@ -22,11 +22,6 @@
 using namespace dbview_test;
 
 namespace {
-// The same look: the style-sheet text of the attributes and the tree flag.
-bool sameLook(const _CTreeViewDispAttr& a, const _CTreeViewDispAttr& b)
-{
-    return a.toQssString() == b.toQssString() && a.m_bAlternatingColors == b.m_bAlternatingColors;
-}
 const QString s_sArrow = QStringLiteral(" %1 ").arg(QChar(0x2794));
 
 // Answers the next browse dialog with these items (the first one current), after

@@ -21,6 +21,13 @@ void resetSettings();
 // Writes bytes to a new file; false on failure.
 bool writeFile(const QString& sPath, const QByteArray& xBytes);
 
+// The data root of a new database, and the path of an item folder under it.
+inline const QString s_sRoot = QStringLiteral("/Viduruvid/data/");
+inline QString item(const char* psz)
+{
+    return s_sRoot + QString::fromLatin1(psz);
+}
+
 // A bare main window over open databases: one tab per database, in order, a current tab,
 // and per tab the current item of its (stand-in) view. Installs the tab lookup while it
 // lives.

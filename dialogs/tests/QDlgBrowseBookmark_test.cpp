@@ -21,14 +21,10 @@
 
 #include <gtest/gtest.h>
 
+using dialogs_test::item;
+using dialogs_test::s_sRoot;
+
 namespace {
-
-const QString s_sRoot = QStringLiteral("/Viduruvid/data/");
-
-QString item(const char* psz)
-{
-    return s_sRoot + QString::fromLatin1(psz);
-}
 
 QIcon solidIcon(const QColor& c)
 {

@@ -18,14 +18,10 @@
 
 #include <gtest/gtest.h>
 
+using dialogs_test::item;
+using dialogs_test::s_sRoot;
+
 namespace {
-
-const QString s_sRoot = QStringLiteral("/Viduruvid/data/");
-
-QString item(const char* psz)
-{
-    return s_sRoot + QString::fromLatin1(psz);
-}
 
 // G/P/S/C/D with a sibling P/Sib, titled by their names.
 void fill(_CDbItem& xDb)

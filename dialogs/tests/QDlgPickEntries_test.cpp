@@ -14,14 +14,10 @@
 
 #include <gtest/gtest.h>
 
+using dialogs_test::item;
+using dialogs_test::s_sRoot;
+
 namespace {
-
-const QString s_sRoot = QStringLiteral("/Viduruvid/data/");
-
-QString item(const char* psz)
-{
-    return s_sRoot + QString::fromLatin1(psz);
-}
 
 class QDlgPickEntriesTest : public ::testing::Test
 {

@@ -20,9 +20,9 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+using dialogs_test::s_sRoot;
 
-const QString s_sRoot = QStringLiteral("/Viduruvid/data/");
+namespace {
 
 class QDlgUndeleteTest : public ::testing::Test
 {

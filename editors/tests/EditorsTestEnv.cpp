@@ -8,10 +8,12 @@
 #include "settings/AppSettings.h"
 #include "settings/UiMacros.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 
 namespace editors_test {
 QString runDir()
@@ -54,6 +56,17 @@ bool writeText(const QString& sPath, const QString& sText)
         return false;
     const QByteArray x = sText.toUtf8();
     return f.write(x) == x.size();
+}
+
+QByteArray pngBytes(int nWidth, int nHeight)
+{
+    QImage xImage(nWidth, nHeight, QImage::Format_ARGB32);
+    xImage.fill(Qt::red);
+    QByteArray x;
+    QBuffer xBuf(&x);
+    xBuf.open(QIODevice::WriteOnly);
+    xImage.save(&xBuf, "PNG");
+    return x;
 }
 
 bool loadQsf5()

@@ -6,10 +6,12 @@
 #include "model/DbItem.h"
 #include "widgets/QMainWndBase.h"
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
 #include <memory>
+#include <string>
 
 namespace editors_test {
 // The run-time folder and its support folders.
@@ -25,6 +27,14 @@ void useThemes(const QString& sThemesDir, const QString& sCur, const QString& sB
 
 // Writes a UTF-8 text file, creating its folders; false on failure.
 bool writeText(const QString& sPath, const QString& sText);
+
+// The bytes of a PNG image of that size, filled red.
+QByteArray pngBytes(int nWidth, int nHeight);
+
+inline QString qs(const std::string& s)
+{
+    return QString::fromStdString(s);
+}
 
 // Loads qsf5.so of the run-time folder (once); false when it is missing.
 bool loadQsf5();

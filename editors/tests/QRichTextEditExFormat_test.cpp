@@ -20,6 +20,8 @@
 
 #include <gtest/gtest.h>
 
+using editors_test::pngBytes;
+
 namespace {
 
 class RichFormatTest : public ::testing::Test
@@ -287,17 +289,6 @@ TEST_F(RichFormatTest, TablesColumnsAndCells)
     m_xEdit.deleteTable();
     EXPECT_FALSE(m_xEdit.isTableInContext());
     EXPECT_EQ(m_xEdit.toPlainText().trimmed(), QStringLiteral("x"));
-}
-
-QByteArray pngBytes(int nWidth, int nHeight)
-{
-    QImage xImage(nWidth, nHeight, QImage::Format_ARGB32);
-    xImage.fill(Qt::blue);
-    QByteArray x;
-    QBuffer xBuf(&x);
-    xBuf.open(QIODevice::WriteOnly);
-    xImage.save(&xBuf, "PNG");
-    return x;
 }
 
 TEST(RichFormatImages, DimensionsAndRotationOfAnAttachment)

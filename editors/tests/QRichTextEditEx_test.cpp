@@ -27,23 +27,10 @@
 
 #include <gtest/gtest.h>
 
+using editors_test::pngBytes;
+using editors_test::qs;
+
 namespace {
-
-QString qs(const std::string& s)
-{
-    return QString::fromStdString(s);
-}
-
-QByteArray pngBytes(int nWidth, int nHeight)
-{
-    QImage xImage(nWidth, nHeight, QImage::Format_ARGB32);
-    xImage.fill(Qt::red);
-    QByteArray x;
-    QBuffer xBuf(&x);
-    xBuf.open(QIODevice::WriteOnly);
-    xImage.save(&xBuf, "PNG");
-    return x;
-}
 
 const QString s_sNote = QStringLiteral("/Viduruvid/data/a1/_~_~_notes.qrich");
 

@@ -16,23 +16,10 @@
 
 #include <gtest/gtest.h>
 
+using editors_test::pngBytes;
+using editors_test::qs;
+
 namespace {
-
-QString qs(const std::string& s)
-{
-    return QString::fromStdString(s);
-}
-
-QByteArray pngBytes(int nWidth, int nHeight)
-{
-    QImage xImg(nWidth, nHeight, QImage::Format_RGB32);
-    xImg.fill(Qt::red);
-    QByteArray x;
-    QBuffer xBuf(&x);
-    xBuf.open(QIODevice::WriteOnly);
-    xImg.save(&xBuf, "PNG");
-    return x;
-}
 
 TEST(TextDocumentEx, SetCurDocPathSplitsFolderAndName)
 {

@@ -21,8 +21,6 @@
 using namespace htmledit_test;
 
 namespace {
-const QByteArray kBom("\xEF\xBB\xBF");
-
 class EntryPages : public ::testing::Test
 {
 protected:

@@ -15,8 +15,6 @@
 using namespace htmledit_test;
 
 namespace {
-const QByteArray kBom("\xEF\xBB\xBF");
-
 QString text(const QByteArray& x)
 {
     return QString::fromUtf8(x.startsWith(kBom) ? x.mid(3) : x);

@@ -13,6 +13,9 @@
 class QNetworkReply;
 
 namespace htmledit_test {
+// The UTF-8 byte-order mark the program puts before the pages it serves.
+inline const QByteArray kBom("\xEF\xBB\xBF");
+
 QString runDir();
 // Settings loaded as the program loads them, from an ini file pointing the support
 // folders at the run-time folder (plus the given extra "key=value" lines).

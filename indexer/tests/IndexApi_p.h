@@ -63,3 +63,9 @@ struct IndexApi
         return s_xApi;
     }
 };
+
+// The shared instance, as the tests call it.
+inline IndexApi& api()
+{
+    return IndexApi::get();
+}

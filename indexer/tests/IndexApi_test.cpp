@@ -18,11 +18,6 @@
 using tarnel_test::TempDir;
 
 namespace {
-IndexApi& api()
-{
-    return IndexApi::get();
-}
-
 // A new index file of zero bytes, as the program creates it.
 std::string emptyIndex(const TempDir& xDir, const char* pszName = "t.dbindex")
 {

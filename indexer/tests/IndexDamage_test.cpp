@@ -13,11 +13,6 @@
 using tarnel_test::TempDir;
 
 namespace {
-IndexApi& api()
-{
-    return IndexApi::get();
-}
-
 // A saved index of a few hundred entries, large enough to span many pages.
 std::string makeIndex(const TempDir& xDir, const char* pszName)
 {

@@ -26,7 +26,7 @@ const char* const c_pszRecorder =
     " x.addEventListener(t, function(e){ "
     "ev.push(t+':'+x.readyState+':'+e.loaded+':'+e.total+(e.errMsg?':E':'')); }); });}\n";
 
-QString js(const QString& s)
+QString singleQuoted(const QString& s)
 {
     return QStringLiteral("'%1'").arg(s);
 }
@@ -50,7 +50,7 @@ TEST(HttpRequest, EventOrderAsyncAndSync)
             QStringLiteral(
                 "var x=new XMLHttpRequest(); rec(x); var r=[x.readyState, x.status]; x.open('GET', %1, true);"
                 "x.open('GET', %1, true); r.push(ev.length); x.send(); r.join()")
-                .arg(js(xServer.url("/text"))),
+                .arg(singleQuoted(xServer.url("/text"))),
         QJSValue(), nullptr, {}, QString(), [](QJSEngine& e) {
             (void)QTest::qWaitFor(
                 [&e] { return e.globalObject().property("ev").toString().contains("loadend"); }, 20000);
@@ -63,8 +63,8 @@ TEST(HttpRequest, EventOrderAsyncAndSync)
 
     // synchronous: every listener runs inside send
     _CScriptFixture::expectResults(
-        QString::fromUtf8(c_pszRecorder) +
-            QStringLiteral("var u=%1; var x=new CHttpRequest(); rec(x);\n").arg(js(xServer.url(""))),
+        QString::fromUtf8(c_pszRecorder) + QStringLiteral("var u=%1; var x=new CHttpRequest(); rec(x);\n")
+                                               .arg(singleQuoted(xServer.url(""))),
         {
             {"x.open('GET', u+'/empty', false); ev=[]; x.send(); ev.join()",
              "readystatechange:4:-1:-1,load:4:0:0,loadend:4:0:0"},
@@ -89,7 +89,7 @@ TEST(HttpRequest, ResponsesHeadersAndBodies)
     _CHttpTestServer xServer;
     ASSERT_GT(xServer.port(), 0);
     _CScriptFixture::expectResults(
-        QStringLiteral("var u=%1; var x=new XMLHttpRequest();\n").arg(js(xServer.url(""))),
+        QStringLiteral("var u=%1; var x=new XMLHttpRequest();\n").arg(singleQuoted(xServer.url(""))),
         {
             {"x.open('GET', u+'/json', false); x.send(); var o=x.response; [x.responseType, o.a, o.b.length, "
              "o.s,"
@@ -119,7 +119,7 @@ TEST(HttpRequest, ResponsesHeadersAndBodies)
     const _CScriptRun x = _CScriptFixture::evaluate(
         QStringLiteral(
             "var u=%1; var x=new XMLHttpRequest(); x.open('GET', u+'/badjson', false); x.send(); x.response")
-            .arg(js(xServer.url(""))));
+            .arg(singleQuoted(xServer.url(""))));
     EXPECT_EQ(x.logLines("XMLHttpRequest::getResponse(); Failed to parse json;").size(), 1);
 }
 
@@ -145,7 +145,8 @@ TEST(HttpRequest, PostBodiesAndRequestHeadersAsTheServerSawThem)
             "x.open('GET', u+'/headers', false); x.setRequestHeader('User-Agent', 'mine'); x.send(); "
             "r.push(x.response['User-Agent'], String(x.response['X-Early']));"
             "r.join('|')")
-            .arg(js(xServer.url("")), js(QStringLiteral("http://localhost:%1").arg(xServer.port()))));
+            .arg(singleQuoted(xServer.url("")),
+                 singleQuoted(QStringLiteral("http://localhost:%1").arg(xServer.port()))));
     g_xOpt.m_sProductName.clear();
     g_xOpt.m_sEditionName.clear();
     g_xOpt.m_nVerMajor = g_xOpt.m_nVerMinor = g_xOpt.m_nVerRevision = -1;
@@ -173,7 +174,7 @@ TEST(HttpRequest, SynchronousSendRefusesReentryAndAbortEndsIt)
             "x.addEventListener('loadend', function(){ ev.push('end'); });"
             "x.send(); [x.readyState, ev.slice(0,1).join(), ev.indexOf('end') >= 0, x.responseText.length < "
             "8000000].join()")
-            .arg(js(xServer.url(""))));
+            .arg(singleQuoted(xServer.url(""))));
     EXPECT_EQ(x.sResult, QStringLiteral("4,3,true,true"));
     EXPECT_GE(x.logLines("XMLHttpRequest::open(); refused while a synchronous send waits;").size(), 1);
     EXPECT_GE(x.logLines("XMLHttpRequest::send(); refused while a synchronous send waits;").size(), 1);
@@ -188,7 +189,7 @@ TEST(HttpRequest, TlsErrorsAreNotIgnoredAndTheLogKeepsNoSecrets)
                        "ev.push(e.errMsg); });"
                        "x.open('GET', %1, false); x.send(); [x.status, x.responseText.length, ev.length, "
                        "ev[0].length > 0].join()")
-            .arg(js(
+            .arg(singleQuoted(
                 xTls.url("/text?token=TOKEN-SECRET", true).replace("https://", "https://user:PW-SECRET@"))));
     EXPECT_EQ(x.sResult, QStringLiteral("0,0,1,true"));
     EXPECT_FALSE(x.logLines("XMLHttpRequest::open()").isEmpty());

@@ -14,13 +14,7 @@
 using plugins_test::_CScriptFixture;
 using plugins_test::_CScriptRun;
 
-namespace {
 using plugins_test::jsString;
-QString js(const QString& s)
-{
-    return jsString(s);
-}
-} // namespace
 
 TEST(ImageObject, LoadsSavesAndClears)
 {
@@ -33,7 +27,7 @@ TEST(ImageObject, LoadsSavesAndClears)
     ASSERT_TRUE(x.save(d + "/a.png"));
     const qint64 nPng = QFileInfo(d + "/a.png").size();
     _CScriptFixture::expectResults(
-        QStringLiteral("var d=%1, m=new CImage();\n").arg(js(d)),
+        QStringLiteral("var d=%1, m=new CImage();\n").arg(jsString(d)),
         {
             {"[m.isNull(), m.length(), m.width(), m.height()].join()", "true,-1,0,0"},
             {"[m.load(d+'/a.png'), m.length(), m.width(), m.height(), m.hasAlphaChannel(), "
@@ -63,7 +57,7 @@ TEST(ImageObject, LoadsSavesAndClears)
     const _CScriptRun r = _CScriptFixture::evaluate(
         QStringLiteral(
             "var m=new CImage(); m.load('  '); m.load(%1+'/none.png'); m.load(new CByteArray('junk'), 'png')")
-            .arg(js(d)));
+            .arg(jsString(d)));
     EXPECT_EQ(r.logLines("Failed to load image from").size(), 2);
     EXPECT_EQ(r.logLines("Failed to load image from data: 4 nBytes sFmt=png").size(), 1);
 }
@@ -88,7 +82,7 @@ TEST(ImageObject, RefusesPicturesDeclaredTooLarge)
     const _CScriptRun x = _CScriptFixture::evaluate(
         QStringLiteral("var m=new CImage(), d=%1, b=new CByteArray(); b.loadFromFile(d+'/area.png');"
                        "[m.load(d+'/side.png'), m.load(b), m.isNull(), m.length()].join()")
-            .arg(js(xDir.path())));
+            .arg(jsString(xDir.path())));
     EXPECT_EQ(x.sResult, QStringLiteral("false,false,true,-1"));
     EXPECT_EQ(x.logLines("Image too large: nWidth=20000 nHeight=20000").size(), 1);
     EXPECT_EQ(x.logLines("Image too large: nWidth=16384 nHeight=4097").size(), 1);

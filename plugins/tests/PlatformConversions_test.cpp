@@ -50,12 +50,6 @@ QByteArray pngBytes(int w, int h)
     return x;
 }
 
-bool writeBytes(const QString& sPath, const QByteArray& x)
-{
-    QFile f(sPath);
-    return f.open(QIODevice::WriteOnly) && f.write(x) == x.size();
-}
-
 } // namespace
 
 TEST(PlatformConversions, TextMarkupAndDates)

@@ -7,6 +7,7 @@
 #include "widgets/QMainWndBase.h"
 #include "widgets/UiResponder.h"
 
+#include <QFile>
 #include <QJSEngine>
 #include <QJSValue>
 #include <QList>
@@ -115,4 +116,11 @@ public:
     bool m_bLocked = false;
     QList<int> m_vExitRequests;
 };
+// Writes the bytes to a new or emptied file; false on failure.
+inline bool writeBytes(const QString& sPath, const QByteArray& x)
+{
+    QFile f(sPath);
+    return f.open(QIODevice::WriteOnly) && f.write(x) == x.size();
+}
+
 } // namespace plugins_test

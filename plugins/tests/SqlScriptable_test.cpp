@@ -17,13 +17,7 @@ using plugins_test::_CScriptFixture;
 using plugins_test::_CScriptRun;
 using plugins_test::runPython;
 
-namespace {
 using plugins_test::jsString;
-QString js(const QString& s)
-{
-    return jsString(s);
-}
-} // namespace
 
 TEST(SqlObjects, StatementsBindingAndValuesAgreeWithPython)
 {
@@ -52,7 +46,7 @@ TEST(SqlObjects, StatementsBindingAndValuesAgreeWithPython)
             "db.tables('views').length);"
             "var e=db.prepare('SELECT nothere FROM t'); r.push(String(e));"
             "r.join('|')")
-            .arg(js(sDb)));
+            .arg(jsString(sDb)));
     ASSERT_FALSE(x.bError) << x.sResult.toStdString();
     const QStringList v = x.sResult.split(QLatin1Char('|'));
     EXPECT_EQ(v, (QStringList{"true",
@@ -114,7 +108,7 @@ TEST(SqlObjects, TheLogNamesTheStatementsKindAndLengthNotItsText)
         QStringLiteral(
             "var db=CSqlDatabase.addDatabase('QSQLITE', 'logc'); db.setDatabaseName(%1); db.open();"
             "db.exec('CREATE TABLE t (s TEXT)'); db.exec(%2); db.prepare(%3); db.exec(%4); 'done'")
-            .arg(js(sDb), js(sInsert), js(sBadSelect), js(sBad)));
+            .arg(jsString(sDb), jsString(sInsert), jsString(sBadSelect), jsString(sBad)));
     ASSERT_FALSE(x.bError) << x.sResult.toStdString();
     const struct
     {
@@ -177,7 +171,7 @@ TEST(SqlObjects, ErrorsAndEnumerationTexts)
         QStringLiteral("var db=CSqlDatabase.addDatabase('QSQLITE','e'); db.setDatabaseName(%1); db.open();"
                        "db.exec('CREATE TABLE IF NOT EXISTS t (a INTEGER, b TEXT)'); db.exec('CREATE VIEW IF "
                        "NOT EXISTS v AS SELECT a FROM t');\n")
-            .arg(js(xDir.path() + "/e.sqlite")),
+            .arg(jsString(xDir.path() + "/e.sqlite")),
         {
             {"var q=new CSqlQuery(); q.init(db, 'SELECT'); var e=q.lastError(); [e.iType, e.sType, typeof "
              "e.sText, typeof e.sNativeErrorCode].join('|')",
@@ -271,7 +265,7 @@ TEST(SqlObjects, NoSecretReachesTheLog)
                                                  "); db.open(); db.exec('CREATE TABLE t (a)');"
                                                  "var q=db.prepare('INSERT INTO t VALUES (?)'); "
                                                  "q.addBindValue('val-SECRET-3'); q.exec(); db.password()")
-                                      .arg(js(xDir.path() + "/s.sqlite")));
+                                      .arg(jsString(xDir.path() + "/s.sqlite")));
     EXPECT_EQ(x.sResult, QStringLiteral("pw-SECRET-1"));
     EXPECT_TRUE(x.logLines("SECRET").isEmpty()) << x.logLines("SECRET").join('\n').toStdString();
 }

@@ -21,20 +21,8 @@ using plugins_test::_CScriptFixture;
 using plugins_test::_CScriptRun;
 using plugins_test::runPython;
 
-namespace {
-
-QString js(const QString& s)
-{
-    return plugins_test::jsString(s);
-}
-
-bool writeBytes(const QString& sPath, const QByteArray& x)
-{
-    QFile f(sPath);
-    return f.open(QIODevice::WriteOnly) && f.write(x) == x.size();
-}
-
-} // namespace
+using plugins_test::jsString;
+using plugins_test::writeBytes;
 
 TEST(ZipObject, ArchivesItWritesPassPythonsTest)
 {
@@ -70,7 +58,7 @@ TEST(ZipObject, ArchivesItWritesPassPythonsTest)
             " String(z.extractEntry('big.bin', d+'/no/such/folder/x')), String(z.extractEntry('absent')), "
             "String(z.extractEntry('big.bin', 5)));"
             "r.join('|')")
-            .arg(js(d)));
+            .arg(jsString(d)));
     ASSERT_FALSE(x.bError) << x.sResult.toStdString();
     const QStringList v = x.sResult.split(QLatin1Char('|'));
     ASSERT_EQ(v.size(), 39) << x.sResult.toStdString();
@@ -141,7 +129,7 @@ TEST(ZipObject, PythonArchivesExtractByteExactAndNamesNeverBecomePaths)
                        "d+'/out/b'), z.extractEntry('link', d+'/out/c'),"
                        " z.getEntryInfo('\\u00fcber/\\u0444.txt').sFileName, "
                        "z.getEntryInfo('stored.bin').iCompressionMethod].join('|')")
-            .arg(js(d)));
+            .arg(jsString(d)));
     EXPECT_EQ(
         x.sResult,
         QStringLiteral(
@@ -162,7 +150,7 @@ TEST(ZipObject, PythonArchivesExtractByteExactAndNamesNeverBecomePaths)
 TEST(ZipObject, OpeningClosingAndCodecs)
 {
     QTemporaryDir xDir;
-    const QString d = js(xDir.path());
+    const QString d = jsString(xDir.path());
     _CScriptFixture::expectResults(
         QStringLiteral("var d=%1, z=new CZip();\n").arg(d),
         {
@@ -192,7 +180,7 @@ TEST(ZipObject, ArchiveLeftOpenByAThrowingScriptIsClosedValid)
     const _CScriptRun x =
         _CScriptFixture::evaluate(QStringLiteral("var z=new CZip(); z.open(%1+'/open.zip', false); "
                                                  "z.addEntry(%1+'/a.txt'); throw new Error('boom');")
-                                      .arg(js(d)));
+                                      .arg(jsString(d)));
     EXPECT_TRUE(x.bError);
     const auto r = runPython(
         QStringLiteral(
@@ -221,7 +209,7 @@ TEST(ZipObject, EntryTimesAreLocalBothWays)
                        "var t=z.getEntryInfo('t.txt').tLastModified;"
                        "[t.getFullYear(), t.getMonth()+1, t.getDate(), t.getHours(), t.getMinutes(), "
                        "t.getSeconds(), t.toISOString()].join()")
-            .arg(js(d)));
+            .arg(jsString(d)));
     const auto r = runPython(
         QStringLiteral(
             "import sys, zipfile\nprint(zipfile.ZipFile(sys.argv[1]).getinfo('t.txt').date_time)\n"),
@@ -242,7 +230,7 @@ TEST(ZipObject, EveryMethodFailsWithoutTheLibrary)
             "var z=new CZip(); [z.create(%1+'/n.zip'), z.isOpen(), z.open(%1+'/n.zip', true), "
             "z.listEntries().length,"
             " z.addEntry(''), String(z.extractEntry('a')), String(z.getEntryInfo('a')), z.close()].join()")
-            .arg(js(xDir.path())));
+            .arg(jsString(xDir.path())));
     (void)g_xZipDll.setLibrary(sPath, true);
     EXPECT_EQ(x.sResult, QStringLiteral("false,false,false,0,0,undefined,undefined,false"));
 }

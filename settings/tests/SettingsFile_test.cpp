@@ -16,20 +16,6 @@
 
 using namespace settings_test;
 
-namespace {
-
-unsigned int modeOf(const QString& sPath)
-{
-    struct stat st
-    {
-    };
-    if (::stat(QFile::encodeName(sPath).constData(), &st) != 0)
-        return 0;
-    return st.st_mode & 07777;
-}
-
-} // namespace
-
 TEST(SettingsFile, PerUserAndPortableLocations)
 {
     _CAppSettings xOpt;

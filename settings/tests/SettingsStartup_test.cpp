@@ -35,14 +35,6 @@ QString scratchDir()
     return qEnvironmentVariable(c_szDirVar);
 }
 
-unsigned int modeOf(const QString& sPath)
-{
-    struct stat st
-    {
-    };
-    return ::stat(QFile::encodeName(sPath).constData(), &st) == 0 ? (st.st_mode & 07777) : 0;
-}
-
 QString shortcut(const _CAppSettings& xOpt, const QString& sKey)
 {
     QString s;

@@ -12,6 +12,8 @@
 
 #include <ostream>
 
+#include <sys/stat.h>
+
 // Readable QString values in failure messages.
 inline void PrintTo(const QString& s, std::ostream* pOs)
 {
@@ -54,6 +56,15 @@ inline bool writeText(const QString& sPath, const QString& sText)
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     return f.write(sText.toUtf8()) >= 0;
+}
+
+// The permission bits of a file, 0 when it cannot be read.
+inline unsigned int modeOf(const QString& sPath)
+{
+    struct stat st
+    {
+    };
+    return ::stat(QFile::encodeName(sPath).constData(), &st) == 0 ? (st.st_mode & 07777) : 0;
 }
 
 inline QString q(const std::string& s)

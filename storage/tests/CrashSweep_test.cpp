@@ -23,11 +23,6 @@ using tarnel_test::TempDir;
 
 namespace {
 
-Qsf5Api& api()
-{
-    return Qsf5Api::get();
-}
-
 // A file behind stream callbacks that fails the nFailAt-th write once armed.
 struct FaultyFile
 {

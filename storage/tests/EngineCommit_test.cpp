@@ -15,15 +15,6 @@ using engine_test::Container;
 using engine_test::makeContents;
 using tarnel_test::TempDir;
 
-namespace {
-
-Qsf5Api& api()
-{
-    return Qsf5Api::get();
-}
-
-} // namespace
-
 // Removing every entry and committing frees the root table; the header must then record
 // an empty root, or the space reused by the next stores would be read as the root table.
 TEST(EngineCommit, EmptiedRootStoresItsDescriptor)

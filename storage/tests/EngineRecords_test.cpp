@@ -8,18 +8,15 @@
 #include "storage/StgAccessStream.h"
 #include "storage/Storage.h"
 #include "storage/StructStroage.h"
+#include "storage/tests/ContainerBytes_p.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
 
 using namespace kestrow_qsf5;
+using container_test::bytesOf;
 
 namespace {
-
-std::string bytesOf(_CMemFile& x)
-{
-    return std::string(reinterpret_cast<const char*>(x.getData()), size_t(x.getStoredLength()));
-}
 
 std::string tableOf(const _CFolderEntry& f)
 {

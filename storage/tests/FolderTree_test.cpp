@@ -12,11 +12,11 @@ using namespace kestrow_qsf5;
 namespace {
 
 // An open, new container in memory.
-struct MemContainer
+struct FolderTreeContainer
 {
     _CMemFile xStream;
     _CStructStroage xStg;
-    MemContainer() { EXPECT_EQ(xStg.open(&xStream, false, 0, nullptr, nullptr), 0); }
+    FolderTreeContainer() { EXPECT_EQ(xStg.open(&xStream, false, 0, nullptr, nullptr), 0); }
     _CFolderTree& tree() { return *xStg.tree(); }
     long long put(const std::string& sPath, const std::string& s)
     {
@@ -82,7 +82,7 @@ TEST(FolderTree, NormalisePath)
 // rename, move or removal on the way there must never leave it pointing at the old place.
 TEST(FolderTree, TheFolderFoundLastNeverOutlivesItsPath)
 {
-    MemContainer c;
+    FolderTreeContainer c;
     ASSERT_NE(c.tree().getFolder("/a/b/c/", true), nullptr);
     ASSERT_NE(c.tree().getFolder("x", true), nullptr);
     _CFolderEntry* pC = c.tree().getFolder("a/b/c", false);
@@ -108,7 +108,7 @@ TEST(FolderTree, TheFolderFoundLastNeverOutlivesItsPath)
 
 TEST(FolderTree, CreateFoldersOnThePathAndCountThem)
 {
-    MemContainer c;
+    FolderTreeContainer c;
     _CFolderEntry* p = c.tree().getFolder("a/./b/../c", true);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->getName(), "c");
@@ -121,7 +121,7 @@ TEST(FolderTree, CreateFoldersOnThePathAndCountThem)
 
 TEST(FolderTree, NamesIgnoreAsciiCaseOnly)
 {
-    MemContainer c;
+    FolderTreeContainer c;
     ASSERT_EQ(c.put("a/X.TXT", "x"), 1);
     EXPECT_NE(c.tree().getFile("A/x.txt", false), nullptr);
     EXPECT_EQ(c.tree().getFile("A/x.txt", false), c.tree().getFile("a/X.TXT", false));
@@ -147,7 +147,7 @@ TEST(FolderTree, NamesIgnoreAsciiCaseOnly)
 
 TEST(FolderTree, SetName)
 {
-    MemContainer c;
+    FolderTreeContainer c;
     ASSERT_EQ(c.put("a/readme", "r"), 1);
     ASSERT_EQ(c.put("a/other", "o"), 1);
     struct Case
@@ -173,7 +173,7 @@ TEST(FolderTree, LargeFoldersFindNamesAsSmallOnesDo)
 {
     for (int nPad : {3, 300}) {
         SCOPED_TRACE(nPad);
-        MemContainer c;
+        FolderTreeContainer c;
         for (int i = 0; i < nPad; ++i) {
             ASSERT_EQ(c.put("d/pad" + std::to_string(i), "p"), 1);
             ASSERT_NE(c.tree().getFolder("d/sub" + std::to_string(i), true), nullptr);
@@ -240,7 +240,7 @@ TEST(FolderTree, LargeFoldersFindNamesAsSmallOnesDo)
 
 TEST(FolderTree, MoveGivesUniqueNames)
 {
-    MemContainer c;
+    FolderTreeContainer c;
     for (const char* psz :
          {"a/readme.txt", "a/readme", "a/.txt", "b/README.TXT", "b/README", "b/.TXT", "b/readme_0.txt"})
         ASSERT_EQ(c.put(psz, psz), (long long)strlen(psz));
@@ -263,7 +263,7 @@ TEST(FolderTree, MoveGivesUniqueNames)
 
 TEST(FolderTree, MoveFolderIntoItselfOrBelowIsRefused)
 {
-    MemContainer c;
+    FolderTreeContainer c;
     ASSERT_EQ(c.put("p/q/r/file", "data"), 4);
     EXPECT_EQ(c.tree().moveEntry("p", "p", 0), nullptr);
     EXPECT_EQ(c.tree().moveEntry("p", "p/q", 0), nullptr);
@@ -290,7 +290,7 @@ TEST(FolderTree, ReorderFilesAndFolders)
                            {0, {"a", "b", "c"}, 0},
                            {2, {"b", "c", "a"}, 2}};
     for (const Case& k : kCases) {
-        MemContainer c;
+        FolderTreeContainer c;
         for (const char* psz : {"a", "b", "c"})
             ASSERT_EQ(c.put(std::string("d/") + psz, psz), 1);
         _CFolderEntry* d = c.tree().getFolder("d", false);
@@ -319,13 +319,13 @@ TEST(FolderTree, CountersFollowAddRemoveAndMove)
             self(*p, a, true, self);
         }
     };
-    auto check = [&](MemContainer& c, const char* pszWhen) {
+    auto check = [&](FolderTreeContainer& c, const char* pszWhen) {
         int64_t a[6] = {};
         recount(c.tree().root(), a, true, recount);
         for (size_t i = 0; i < 6; ++i)
             EXPECT_EQ(c.stat(i), a[i]) << pszWhen << ", counter " << i;
     };
-    MemContainer c;
+    FolderTreeContainer c;
     for (int i = 0; i < 30; ++i)
         ASSERT_GT(c.put("t" + std::to_string(i % 3) + "/u" + std::to_string(i % 2) + "/f" + std::to_string(i),
                         std::string(size_t(100 + i * 10), char('a' + i % 26))),
@@ -349,7 +349,7 @@ TEST(FolderTree, CountersFollowAddRemoveAndMove)
 
 TEST(FolderTree, CommitOfAnUntouchedTreeWritesNothing)
 {
-    MemContainer c;
+    FolderTreeContainer c;
     ASSERT_EQ(c.put("a/b", "x"), 1);
     ASSERT_EQ(c.xStg.commit(), 0);
     const std::string sBefore(reinterpret_cast<const char*>(c.xStream.getData()),

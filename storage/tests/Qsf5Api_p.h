@@ -86,3 +86,9 @@ struct Qsf5Api
         return s_xApi;
     }
 };
+
+// The shared instance, as the tests call it.
+inline Qsf5Api& api()
+{
+    return Qsf5Api::get();
+}

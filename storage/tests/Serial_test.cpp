@@ -1,6 +1,7 @@
 // Byte forms of the serialised primitives, their exceptions, and the bound on counts read
 // from a damaged container.
 #include "storage/Serial.h"
+#include "storage/tests/ContainerBytes_p.h"
 
 #include <gtest/gtest.h>
 
@@ -10,13 +11,9 @@
 #include <string>
 
 using namespace kestrow_qsf5;
+using container_test::bytesOf;
 
 namespace {
-
-std::string bytesOf(_CMemFile& m)
-{
-    return std::string(reinterpret_cast<const char*>(m.getData()), size_t(m.getStoredLength()));
-}
 
 std::string le64(unsigned long long n)
 {

@@ -13,11 +13,6 @@ using tarnel_test::TempDir;
 
 namespace {
 
-Qsf5Api& api()
-{
-    return Qsf5Api::get();
-}
-
 uint32_t adler(const std::string& s)
 {
     return uint32_t(adler32(1L, reinterpret_cast<const Bytef*>(s.data()), uInt(s.size())));

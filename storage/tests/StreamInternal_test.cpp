@@ -3,6 +3,7 @@
 #include "storage/DigestStreams.h"
 #include "storage/FilterStreams.h"
 #include "storage/Stream.h"
+#include "storage/tests/ContainerBytes_p.h"
 
 #include "testsupport/TempDir.h"
 
@@ -14,13 +15,9 @@
 #include <vector>
 
 using namespace kestrow_qsf5;
+using container_test::bytesOf;
 
 namespace {
-
-std::string bytesOf(const _CMemFile& m)
-{
-    return std::string(reinterpret_cast<const char*>(m.getData()), size_t(m.getStoredLength()));
-}
 
 // Records writes; fails (returns fewer) once its room is used up.
 class Sink : public _CSequentialWriteOnlyStream
