@@ -18,6 +18,7 @@
 #include "widgets/CalendarItem.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QIcon>
 #include <QList>
 #include <QMap>
@@ -352,6 +353,9 @@ public:
         qint64 tModify = 0; // of that file, else of the item's own entry; 0 when unknown
         qint64 nSize = -1;  // of that file, else -1
         QString sTitle;     // the item's hint, as getHint(sItemPath) gives it
+
+        bool bShortcut = false;        // the file is a shortcut, as isShortcut tells
+        qsf5_entry* hFolder = nullptr; // the item's folder entry, valid until a change
     };
     enum class _THitEntry {
         Found,
@@ -601,6 +605,11 @@ public:
     // an empty leaf) and, in trash mode, trashed badges.
     QIcon getItemIconSmart(const QString& sItemPath, bool bSymLinkBadge, bool bNewItemBadge,
                            bool bTrashMode) const;
+    // The same icon for a row of a list that has looked the item up already: hFolder its
+    // folder entry (null: none), nItemId its id (-1: none); pRootChild, when given, keeps
+    // per parent folder whether it is the data root, for the rows of one listing.
+    QIcon getItemIconSmart(qsf5_entry* hFolder, qint64 nItemId, const QString& sItemPath, bool bSymLinkBadge,
+                           bool bNewItemBadge, bool bTrashMode, QHash<QString, bool>* pRootChild) const;
 
     // ---- tooltips (model/DbItemTooltips.cpp) ----
     // HTML tooltips; empty when the entry does not exist. sWords: the words to mark.

@@ -74,6 +74,7 @@ struct QSearchResList::_CListing
     QDate dToday = _CClock::currentDate();
     _CZoneOffsets xZone{QTimeZone::systemTimeZone()};
     _CFolderTitles xTitles;
+    QHash<QString, bool> mRootChild; // parent folder -> it is the data root (item icons)
 };
 
 QString QSearchResList::timeText(quint64 tTime) const
@@ -359,8 +360,10 @@ bool QSearchResList::refreshResultItem(QTreeWidgetItem* pRow, const _CDbItem* pD
         sTitle = QStringLiteral("....");
     const QString sLocation = pTitles->locationText(x.m_sItemPath, QStringLiteral("/"));
     QString sOccur = searchMsg("Info.Results.Occur.Title", "<Title>");
-    const QIcon xItemIcon =
-        pDb->getItemIconSmart(x.m_sItemPath, true, g_xOpt.m_bNavOutlineIndicateNewItems, false);
+    const qint64 nId = pDb->idOfQsfPathReadonly(x.m_sItemPath);
+    const QIcon xItemIcon = pDb->getItemIconSmart(
+        xEntry.hFolder, nId, x.m_sItemPath, true, g_xOpt.m_bNavOutlineIndicateNewItems, false,
+        m_pListing && m_pListing->pDb == pDb ? &m_pListing->mRootChild : nullptr);
     QIcon xFileIcon;
     quint64 tTime = 0;
     qint64 nSize = -1;
@@ -368,7 +371,7 @@ bool QSearchResList::refreshResultItem(QTreeWidgetItem* pRow, const _CDbItem* pD
     bool bTimeAndSize = true;
     if (bFile) {
         _CDbItem::_CShortcutInfo xShortcut;
-        const bool bShortcut = pDb->retrieveShortcutInfo(sPath, xShortcut);
+        const bool bShortcut = xEntry.bShortcut && pDb->retrieveShortcutInfo(sPath, xShortcut);
         if (isDefNoteFn(x.m_sEntryName, true)) {
             sOccur = searchMsg("Info.Results.Occur.DefContent", "<Default Content>");
         } else {
@@ -400,7 +403,6 @@ bool QSearchResList::refreshResultItem(QTreeWidgetItem* pRow, const _CDbItem* pD
     }
 
     QStringList vLabels;
-    const qint64 nId = pDb->idOfQsfPathReadonly(x.m_sItemPath);
     const _CLabelRoot* pLabels = _CDbTableOps::labels(*pDb);
     if (nId != -1 && pLabels)
         pLabels->listLabelsOfItem(nId, vLabels);
