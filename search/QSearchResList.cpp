@@ -196,10 +196,22 @@ int QSearchResList::listOut(const _CDbItem* pDb, const _CPredSet<_CQueryResult>&
     _CListing xListing(*pDb);
     _CListing* pOuter = m_pListing;
     m_pListing = &xListing;
+    // Rows go in by batches, each before the events run and the last at the end: one
+    // insertion into the model per batch instead of one per row.
+    QList<QTreeWidgetItem*> vBatch;
+    auto fnFlush = [&] {
+        if (!vBatch.isEmpty() && pDbRow)
+            pDbRow->addChildren(vBatch);
+        else
+            qDeleteAll(vBatch);
+        vBatch.clear();
+    };
     int n = 0, i = 0;
     const int nTotal = int(vResults.size());
     for (const _CQueryResult& r : vResults) {
         ++i;
+        if (pProgress && pProgress->showsStep())
+            fnFlush();
         // The text is made only for the steps that show it.
         if (pProgress && !pProgress->stepWith(
                              [&] {
@@ -210,13 +222,22 @@ int QSearchResList::listOut(const _CDbItem* pDb, const _CPredSet<_CQueryResult>&
                              },
                              true, 1))
             break;
-        // The step let events run: take the row again, in case the list was cleared.
-        pDbRow = dbItemOf(sDbFile);
+        // The step let events run: take the row again, in case the list was cleared; rows
+        // made for a database row that went go with it.
+        QTreeWidgetItem* pNow = dbItemOf(sDbFile);
+        if (pNow != pDbRow) {
+            qDeleteAll(vBatch);
+            vBatch.clear();
+        }
+        pDbRow = pNow;
         if (!pDbRow)
             break;
-        if (addResultItem(pDb, r, pDbRow))
+        if (QTreeWidgetItem* pRow = makeResultItem(pDb, r)) {
+            vBatch.append(pRow);
             ++n;
+        }
     }
+    fnFlush();
     m_pListing = pOuter;
     if (n > 0 && (pDbRow = dbItemOf(sDbFile)))
         pDbRow->setExpanded(true);
@@ -258,18 +279,25 @@ QTreeWidgetItem* QSearchResList::addDbItem(const QString& sDbFile)
     return p;
 }
 
-bool QSearchResList::addResultItem(const _CDbItem* pDb, const _CQueryResult& xResult, QTreeWidgetItem* pDbRow)
+QTreeWidgetItem* QSearchResList::makeResultItem(const _CDbItem* pDb, const _CQueryResult& xResult)
 {
-    if (!pDb || !pDbRow)
-        return false;
     auto* p = new _CTreeWidgetItem;
     storeResult(p, xResult);
     if (!refreshResultItem(p, pDb)) {
         delete p;
-        return false;
+        return nullptr;
     }
-    pDbRow->addChild(p);
-    return true;
+    return p;
+}
+
+bool QSearchResList::addResultItem(const _CDbItem* pDb, const _CQueryResult& xResult, QTreeWidgetItem* pDbRow)
+{
+    if (!pDb || !pDbRow)
+        return false;
+    QTreeWidgetItem* p = makeResultItem(pDb, xResult);
+    if (p)
+        pDbRow->addChild(p);
+    return p != nullptr;
 }
 
 bool QSearchResList::hasEntry(const _CDbItem* pDb, const _CQueryResult& xResult) const
