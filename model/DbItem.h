@@ -18,6 +18,7 @@
 #include "widgets/CalendarItem.h"
 
 #include <QByteArray>
+#include <QHash>
 #include <QIcon>
 #include <QList>
 #include <QMap>
@@ -256,6 +257,15 @@ public:
                                     bool bNoNewId, bool bLog);
     // The storage path of an index path; empty for an id the id table lacks.
     QString _restoreQsfPathFromIndex(const QString& sIdxPath, bool bLog) const;
+    // The same for an index path given as the indexer's UTF-8 text, split into the item's
+    // folder and the name as _CLocalFile::dirOf(.., true) and leafOf split the storage
+    // path; false, both empty, when it does not translate back.
+    bool _restoreQsfEntryFromIndex(const char* pszIdxPath, QString& sItemPath, QString& sName) const;
+    // The entries of index ids, read in one call to the index and translated as above, in
+    // the order given: fnHit(item path, name) for each one that translates (empty index
+    // paths skipped). False when the index could not be read (the calls made then void).
+    using _TIndexHitVisitor = std::function<void(const QString& sItemPath, const QString& sName)>;
+    bool _restoreQsfEntriesFromIndex(const std::vector<int>& vIds, const _TIndexHitVisitor& fnHit) const;
     // Tested under the form in use only: not indexed, or changed since.
     bool isQsfEntryIndexOutdated(const QString& sItemPath, const QString& sName);
     // Discards the entry's words under both forms; true when one discard succeeded.
@@ -343,6 +353,9 @@ public:
         qint64 tModify = 0; // of that file, else of the item's own entry; 0 when unknown
         qint64 nSize = -1;  // of that file, else -1
         QString sTitle;     // the item's hint, as getHint(sItemPath) gives it
+
+        bool bShortcut = false;        // the file is a shortcut, as isShortcut tells
+        qsf5_entry* hFolder = nullptr; // the item's folder entry, valid until a change
     };
     enum class _THitEntry {
         Found,
@@ -592,6 +605,11 @@ public:
     // an empty leaf) and, in trash mode, trashed badges.
     QIcon getItemIconSmart(const QString& sItemPath, bool bSymLinkBadge, bool bNewItemBadge,
                            bool bTrashMode) const;
+    // The same icon for a row of a list that has looked the item up already: hFolder its
+    // folder entry (null: none), nItemId its id (-1: none); pRootChild, when given, keeps
+    // per parent folder whether it is the data root, for the rows of one listing.
+    QIcon getItemIconSmart(qsf5_entry* hFolder, qint64 nItemId, const QString& sItemPath, bool bSymLinkBadge,
+                           bool bNewItemBadge, bool bTrashMode, QHash<QString, bool>* pRootChild) const;
 
     // ---- tooltips (model/DbItemTooltips.cpp) ----
     // HTML tooltips; empty when the entry does not exist. sWords: the words to mark.
@@ -694,6 +712,20 @@ public:
     _CExternFileOpens m_xExternOpens;
 
 private:
+    // Translates the index paths of one walk, keeping its place in the id table.
+    class _CIndexHitReader
+    {
+    public:
+        explicit _CIndexHitReader(const _CDbItem& xDb) : m_xDb(xDb) {}
+        bool read(const char* pszIdxPath, QString& sItemPath, QString& sName);
+
+    private:
+        const QString& itemPathOf(qint64 nId);
+        const _CDbItem& m_xDb;
+        QMap<qint64, QString>::const_iterator m_itHint;
+        bool m_bHint = false;
+    };
+
     bool _stepOrAbort(_CProgressIndicator* pProgress, const QString& sText) const;
     // trashEntry without the view's read-only lock (the storage's own state still counts).
     bool _moveToRecycleBin(const QString& sPath);

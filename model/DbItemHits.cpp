@@ -25,6 +25,11 @@ _CDbItem::_THitEntry _CDbItem::readHitEntry(const QString& sItemPath, const QStr
     qsf5_entry* hItem = sName.isEmpty() ? hEntry : getFile(sItemPath, false);
     xOut.sTitle = getHint(hItem ? hItem : hFolder);
     xOut.bFile = !sName.isEmpty() && hFile;
+    xOut.hFolder = hFolder;
+    if (xOut.bFile) {
+        auto fnAppAttr = QSF_FN(get_appattr);
+        xOut.bShortcut = fnAppAttr && (quint64(fnAppAttr(hFile)) & _CDbLayout::nShortcutBit);
+    }
     auto fnTime = QSF_FN(get_modify_time);
     if (xOut.bFile) {
         auto fnSize = QSF_FN(get_file_size);

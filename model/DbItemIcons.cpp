@@ -297,12 +297,29 @@ _CLabelDispAttr getLabelDispAttr(const _CDbItem* pDb, const QString& sLabelPath)
 QIcon _CDbItem::getItemIconSmart(const QString& sItemPath, bool bSymLinkBadge, bool bNewItemBadge,
                                  bool bTrashMode) const
 {
-    qsf5_entry* h = getFolder(sItemPath);
+    return getItemIconSmart(getFolder(sItemPath), idOfQsfPathReadonly(sItemPath), sItemPath, bSymLinkBadge,
+                            bNewItemBadge, bTrashMode, nullptr);
+}
+
+QIcon _CDbItem::getItemIconSmart(qsf5_entry* h, qint64 nItemId, const QString& sItemPath, bool bSymLinkBadge,
+                                 bool bNewItemBadge, bool bTrashMode, QHash<QString, bool>* pRootChild) const
+{
     QIcon xIcon = loadCustomIcon(h ? getAppDataAt(h, 0, -1) : -1, QIcon());
     bool bRootOrBranch = false;
     if (xIcon.isNull()) {
         const _CCommonIcons& x = commonIcons();
-        if (_CLocalFile::isEquivalent(_CLocalFile::parentOf(sItemPath), _CDbLayout::sDataRoot)) {
+        const QString sParent = _CLocalFile::parentOf(sItemPath);
+        auto fnRootChild = [&] { return _CLocalFile::isEquivalent(sParent, _CDbLayout::sDataRoot); };
+        bool bRootChild = false;
+        if (!pRootChild) {
+            bRootChild = fnRootChild();
+        } else {
+            auto it = pRootChild->find(sParent);
+            if (it == pRootChild->end())
+                it = pRootChild->insert(sParent, fnRootChild());
+            bRootChild = it.value();
+        }
+        if (bRootChild) {
             xIcon = x.m_icoOutlineRoot;
             bRootOrBranch = true;
         } else if (hasChildFolders(sItemPath, bTrashMode)) {
@@ -312,7 +329,9 @@ QIcon _CDbItem::getItemIconSmart(const QString& sItemPath, bool bSymLinkBadge, b
             xIcon = x.m_icoOutlineLeaf;
         }
     }
-    const bool bSymLink = seekDstPath(sItemPath, false) != sItemPath;
+    // A symbolic link: its id leads to another item (as seekDstPath tells it).
+    const qint64 nDst = nItemId < 0 ? -1 : m_xSymLinks.seekDst(nItemId, false);
+    const bool bSymLink = nDst >= 0 && m_xItemIds.pathOf(nDst) != sItemPath;
     auto fnGetAttr = QSF_FN(get_attr);
     const bool bTrashed = h && fnGetAttr && (quint64(fnGetAttr(h)) & _CDbLayout::nTrashedBit);
     const bool bContent = hasChildFiles(sItemPath, bTrashMode);

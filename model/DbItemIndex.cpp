@@ -317,6 +317,108 @@ QString _CDbItem::_restoreQsfPathFromIndex(const QString& sIdxPath, bool bLog) c
     return sPath;
 }
 
+namespace {
+// The default note's name of an index name "<EXT>" given as ASCII bytes (EXT html, qrich,
+// md, txt or rtf in any case); null for any other name. The names are made once.
+const QString* defNoteOfIdxNameBytes(const char* p, size_t n)
+{
+    static const QString s_vNotes[] = {
+        QStringLiteral("_~_~_notes.html"), QStringLiteral("_~_~_notes.qrich"),
+        QStringLiteral("_~_~_notes.md"),   QStringLiteral("_~_~_notes.txt"),
+        QStringLiteral("_~_~_notes.rtf"),
+    };
+    static const char* const s_vExts[] = {"html", "qrich", "md", "txt", "rtf"};
+    if (n < 4 || n > 7 || p[0] != '<' || p[n - 1] != '>')
+        return nullptr;
+    for (size_t i = 0; i < sizeof(s_vExts) / sizeof(s_vExts[0]); ++i) {
+        if (std::strlen(s_vExts[i]) == n - 2 && qstrnicmp(p + 1, s_vExts[i], uint(n - 2)) == 0)
+            return &s_vNotes[i];
+    }
+    return nullptr;
+}
+} // namespace
+
+// The id table's path of an id, looked for first right after the previous hit: a word's
+// hits come in ascending index ids, which mostly follow the items' ids.
+const QString& _CDbItem::_CIndexHitReader::itemPathOf(qint64 nId)
+{
+    static const QString s_sNone;
+    const QMap<qint64, QString>& m = m_xDb.m_xItemIds.idToPath();
+    if (m_bHint && m_itHint != m.cend() && m_itHint.key() < nId) {
+        auto it = m_itHint;
+        ++it;
+        if (it != m.cend() && it.key() == nId)
+            return *(m_itHint = it);
+    }
+    m_itHint = m.constFind(nId);
+    m_bHint = true;
+    return m_itHint == m.cend() ? s_sNone : *m_itHint;
+}
+
+bool _CDbItem::_CIndexHitReader::read(const char* pszIdxPath, QString& sItemPath, QString& sName)
+{
+    sItemPath.clear();
+    sName.clear();
+    const char* p = pszIdxPath ? pszIdxPath : "";
+    const char* pBar = std::strchr(p, '|');
+    const size_t nDigits = pBar ? size_t(pBar - p) : 0;
+    bool bPlainId = nDigits > 0 && nDigits <= 18;
+    qint64 nId = 0;
+    for (size_t i = 0; bPlainId && i < nDigits; ++i) {
+        bPlainId = p[i] >= '0' && p[i] <= '9';
+        nId = nId * 10 + (p[i] - '0');
+    }
+    const char* pName = pBar ? pBar + 1 : p;
+    const size_t nName = std::strlen(pName);
+    bool bAscii = true;
+    for (size_t i = 0; bAscii && i < nName; ++i)
+        bAscii = uchar(pName[i]) < 0x80;
+    if (bPlainId && bAscii) {
+        // The common form "<item id>|<name>": the item's path as the id table holds it
+        // (normalised, ending in one "/"), its default note's name shared by every hit.
+        const QString& sItem = itemPathOf(nId);
+        if (sItem.isEmpty()) {
+            qWarning() << "fromIdxPath:" << _CNamedVar<qint64>("nID", nId)
+                       << _CNamedVar<QString>("sIdxPath", QString::fromUtf8(p)) << "[InvalidItemID]";
+            return false;
+        }
+        const bool bCleanItem = sItem.endsWith(QLatin1Char('/')) && !sItem.endsWith(QLatin1String("//")) &&
+                                !sItem.contains(QLatin1Char('\\'));
+        const bool bCleanName = std::strpbrk(pName, "/\\") == nullptr;
+        if (bCleanItem && bCleanName) {
+            sItemPath = sItem;
+            if (const QString* pNote = defNoteOfIdxNameBytes(pName, nName))
+                sName = *pNote;
+            else
+                sName = QString::fromLatin1(pName, int(nName));
+            return true;
+        }
+    }
+    // Any other form goes the general way and is split as the results list splits a path.
+    const QString sPath = m_xDb._restoreQsfPathFromIndex(QString::fromUtf8(p), false);
+    if (sPath.isEmpty())
+        return false;
+    sItemPath = _CLocalFile::dirOf(sPath, true);
+    sName = _CLocalFile::leafOf(sPath);
+    return true;
+}
+
+bool _CDbItem::_restoreQsfEntryFromIndex(const char* pszIdxPath, QString& sItemPath, QString& sName) const
+{
+    _CIndexHitReader x(*this);
+    return x.read(pszIdxPath, sItemPath, sName);
+}
+
+bool _CDbItem::_restoreQsfEntriesFromIndex(const std::vector<int>& vIds, const _TIndexHitVisitor& fnHit) const
+{
+    _CIndexHitReader x(*this);
+    QString sItemPath, sName;
+    return m_xIndexDb.visitPathsOf(vIds, [&](int, const char* pszIdxPath) {
+        if (*pszIdxPath && x.read(pszIdxPath, sItemPath, sName))
+            fnHit(sItemPath, sName);
+    });
+}
+
 bool _CDbItem::isQsfEntryIndexOutdated(const QString& sItemPath, const QString& sName)
 {
     // Only the form in use: the other one is discarded whenever the entry is indexed.

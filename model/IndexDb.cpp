@@ -9,6 +9,8 @@
 #include <QElapsedTimer>
 #include <QStringList>
 
+#include <algorithm>
+
 _CIndexDb::~_CIndexDb()
 {
     (void)close();
@@ -75,6 +77,11 @@ bool _CIndexDb::pathsOf(const std::vector<int>& vIds, std::vector<QString>& vPat
     return g_xIndexEngine.pathsOf(m_pHandle, vIds, vPaths);
 }
 
+bool _CIndexDb::visitPathsOf(const std::vector<int>& vIds, const _TPathVisitor& fnVisit) const
+{
+    return g_xIndexEngine.visitPathsOf(m_pHandle, vIds, fnVisit);
+}
+
 qint64 _CIndexDb::timeOf(int nId) const
 {
     return g_xIndexEngine.timeOf(m_pHandle, nId);
@@ -111,10 +118,12 @@ int _CIndexDb::readOccurs(const QString& sAnswer, _COccurs& xOccurs)
     return readOccurs(sAnswer.toUtf8().constData(), xOccurs);
 }
 
-int _CIndexDb::readOccurs(const char* pszAnswer, _COccurs& xOccurs)
+namespace {
+// Calls fn(id, count) for every pair of the library's answer "id|count|id|count...": a part
+// of plain decimal digits is read here, anything else the way QString::toInt reads it (0
+// for a part that is no number); a last odd number is ignored. The pairs read.
+template <class F> int forEachOccursPair(const char* pszAnswer, F&& fn)
 {
-    // One pass: a part of plain decimal digits is read here, anything else the way
-    // QString::toInt reads it (0 for a part that is no number).
     const char* p = pszAnswer ? pszAnswer : "";
     auto fnNext = [&p](bool& bLast) {
         const char* pStart = p;
@@ -139,12 +148,40 @@ int _CIndexDb::readOccurs(const char* pszAnswer, _COccurs& xOccurs)
         if (bLast)
             break;
         const int nCount = fnNext(bLast);
+        fn(nId, nCount);
+        ++nPairs;
+    }
+    return nPairs;
+}
+} // namespace
+
+int _CIndexDb::readOccurs(const char* pszAnswer, _COccurs& xOccurs)
+{
+    return forEachOccursPair(pszAnswer, [&xOccurs](int nId, int nCount) {
         // Ids come in ascending order: appending at the end is the common case.
         if (xOccurs.empty() || xOccurs.rbegin()->first < nId)
             xOccurs.emplace_hint(xOccurs.end(), nId, nCount);
         else
             xOccurs[nId] = nCount;
-        ++nPairs;
+    });
+}
+
+int _CIndexDb::readOccurIds(const char* pszAnswer, std::vector<int>& vIds)
+{
+    vIds.clear();
+    bool bInOrder = true;
+    const int n = forEachOccursPair(pszAnswer, [&](int nId, int) {
+        bInOrder = bInOrder && (vIds.empty() || vIds.back() < nId);
+        vIds.push_back(nId);
+    });
+    if (!bInOrder) {
+        std::sort(vIds.begin(), vIds.end());
+        vIds.erase(std::unique(vIds.begin(), vIds.end()), vIds.end());
     }
-    return nPairs;
+    return n;
+}
+
+int _CIndexDb::queryIds(const QString& sWord, std::vector<int>& vIds) const
+{
+    return readOccurIds(g_xIndexEngine.queryText(m_pHandle, sWord, "|"), vIds);
 }

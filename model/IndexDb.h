@@ -3,6 +3,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <map>
 #include <vector>
 
@@ -35,6 +36,10 @@ public:
     QString pathOf(int nId) const;
     // The paths of a whole hit list in one call (see _CIndexEngine::pathsOf).
     bool pathsOf(const std::vector<int>& vIds, std::vector<QString>& vPaths) const;
+    // The same walk handing each path over as the library's own UTF-8 text (empty for an
+    // id the index does not hold), valid during the call only: no string made per path.
+    using _TPathVisitor = std::function<void(int nId, const char* pszPath)>;
+    bool visitPathsOf(const std::vector<int>& vIds, const _TPathVisitor& fnVisit) const;
     qint64 timeOf(int nId) const;
     bool getModify() const;
     bool adjustCache(int nEntries, int nPaths) const;
@@ -47,6 +52,11 @@ public:
     // earlier one); the pairs read.
     static int readOccurs(const QString& sAnswer, _COccurs& xOccurs);
     static int readOccurs(const char* pszAnswer, _COccurs& xOccurs);
+    // The ids of the entries holding the word, ascending and without repeats (vIds cleared
+    // first); the pairs read, as query counts them.
+    int queryIds(const QString& sWord, std::vector<int>& vIds) const;
+    // The ids of such an answer, read as readOccurs reads it.
+    static int readOccurIds(const char* pszAnswer, std::vector<int>& vIds);
 
     static QString idxPathOf(const QString& sPath) { return sPath; }
     static QString qsfPathOf(const QString& sPath) { return sPath; }

@@ -331,22 +331,36 @@ QString _CIndexEngine::pathOf(void* pHandle, int nId) const
 bool _CIndexEngine::pathsOf(void* pHandle, const std::vector<int>& vIds, std::vector<QString>& vPaths) const
 {
     vPaths.clear();
+    vPaths.reserve(vIds.size());
+    if (visitPathsOf(pHandle, vIds,
+                     [&vPaths](int, const char* psz) { vPaths.push_back(QString::fromUtf8(psz)); }))
+        return true;
+    vPaths.clear();
+    return false;
+}
+
+namespace {
+bool visitPathCallback(int nId, const char* pszPath, int64_t, void* pUser)
+{
+    (*static_cast<const std::function<void(int, const char*)>*>(pUser))(nId, pszPath ? pszPath : "");
+    return true;
+}
+} // namespace
+
+bool _CIndexEngine::visitPathsOf(void* pHandle, const std::vector<int>& vIds,
+                                 const std::function<void(int, const char*)>& fnVisit) const
+{
     if (!pHandle || vIds.size() > size_t(INT_MAX))
         return false;
-    vPaths.reserve(vIds.size());
-    if (auto fnBatch = reinterpret_cast<_CIndexerAbi::_TPathsOf>(optionalIndexerProc("idx_paths_of"))) {
-        if (fnBatch(_CIndexerAbi::handleOf(pHandle), vIds.data(), int(vIds.size()), pathsOfCallback,
-                    &vPaths) == int(vIds.size()))
-            return true;
-        vPaths.clear();
-        return false;
-    }
+    if (auto fnBatch = reinterpret_cast<_CIndexerAbi::_TPathsOf>(optionalIndexerProc("idx_paths_of")))
+        return fnBatch(_CIndexerAbi::handleOf(pHandle), vIds.data(), int(vIds.size()), visitPathCallback,
+                       const_cast<std::function<void(int, const char*)>*>(&fnVisit)) == int(vIds.size());
     auto fn = INDEXER_FN(_TPathOf, "idx_path_of");
     if (!fn)
         return false;
     for (int nId : vIds) {
         const char* psz = fn(_CIndexerAbi::handleOf(pHandle), nId);
-        vPaths.push_back(psz ? QString::fromUtf8(psz) : QString());
+        fnVisit(nId, psz ? psz : "");
     }
     return true;
 }

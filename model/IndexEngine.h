@@ -97,6 +97,10 @@ public:
     // index does not hold); false on failure, vPaths then empty. A library without the
     // batch entry point is asked once per id.
     bool pathsOf(void* pHandle, const std::vector<int>& vIds, std::vector<QString>& vPaths) const;
+    // The same walk, calling fnVisit(id, path) with the library's UTF-8 text of each path
+    // (valid during the call only); false on failure, after which the calls made are void.
+    bool visitPathsOf(void* pHandle, const std::vector<int>& vIds,
+                      const std::function<void(int, const char*)>& fnVisit) const;
     qint64 timeOf(void* pHandle, int nId) const;
     int countOf(void* pHandle, int nId) const;
     bool getModify(void* pHandle) const;

@@ -43,6 +43,95 @@ _CQueryResult rowOfPath(const QString& sPath)
     return _CQueryResult(_CLocalFile::dirOf(sPath, true), _CLocalFile::leafOf(sPath));
 }
 
+QString pathOfRow(const _CQueryResult& r)
+{
+    return _CLocalFile::concatenate(r.m_sItemPath, r.m_sEntryName);
+}
+
+// Hits as rows of the results list, sorted as the result set sorts them and without
+// repeats. A row stands for its storage path (the storage reads "\\" as "/" too), so the
+// terms are combined on rows and no path is made for a hit.
+using _CHitRows = std::vector<_CQueryResult>;
+
+void sortRows(_CHitRows& v)
+{
+    std::sort(v.begin(), v.end());
+    v.erase(std::unique(v.begin(), v.end()), v.end());
+}
+
+// One term of the phrase with its hits.
+struct _CTermHits
+{
+    int nOpr = 0;
+    QString sText;
+    _CHitRows vRows;
+};
+
+// The deep scan works on storage paths, in their order.
+_CHitRows deepScanRows(const _CMatchIndex& xStage, const _CDbItem* pDb, const _CHitRows& vRows,
+                       const QString& sPhrase)
+{
+    _CPredSet<QString> vPaths;
+    for (const _CQueryResult& r : vRows)
+        vPaths.insert(pathOfRow(r));
+    _CHitRows v;
+    for (const QString& s : xStage.deepScan(pDb, vPaths, sPhrase))
+        v.push_back(rowOfPath(s));
+    sortRows(v);
+    return v;
+}
+
+// Combines the hits into the running result by the operator, as the index terms do: AND
+// the intersection (the hits themselves into an empty result), OR the union, NOT the
+// difference.
+void combineRows(int nOpr, _CHitRows& vResult, const _CHitRows& vHits)
+{
+    const size_t nBefore = vResult.size();
+    _CHitRows vNew;
+    switch (nOpr) {
+    case 0:
+        if (vResult.empty())
+            vNew = vHits;
+        else
+            std::set_intersection(vResult.begin(), vResult.end(), vHits.begin(), vHits.end(),
+                                  std::back_inserter(vNew));
+        break;
+    case 1:
+        std::set_union(vResult.begin(), vResult.end(), vHits.begin(), vHits.end(), std::back_inserter(vNew));
+        break;
+    case 2:
+        std::set_difference(vResult.begin(), vResult.end(), vHits.begin(), vHits.end(),
+                            std::back_inserter(vNew));
+        break;
+    default:
+        qWarning() << "Bad boolean operator.";
+        break;
+    }
+    vResult.swap(vNew);
+    qDebug().noquote() << QStringLiteral("boolean/%1:").arg(logicOprText(nOpr)) << nBefore << "-->"
+                       << vResult.size();
+}
+
+// The rows of the entries holding the word (nothing while the index is closed; index paths
+// that do not translate back are skipped).
+void rowsOfWord(const _CDbItem* pDb, const QString& sWord, _CHitRows& vRows)
+{
+    vRows.clear();
+    if (!pDb->m_xIndexDb.isOpen())
+        return;
+    std::vector<int> vIds;
+    pDb->m_xIndexDb.queryIds(sWord, vIds);
+    vRows.reserve(vIds.size());
+    // One library call for the whole hit list; the paths read from the library's text.
+    const bool bOk =
+        pDb->_restoreQsfEntriesFromIndex(vIds, [&vRows](const QString& sItemPath, const QString& sName) {
+            vRows.emplace_back(sItemPath, sName);
+        });
+    if (!bOk)
+        vRows.clear();
+    sortRows(vRows);
+}
+
 } // namespace
 
 void _CMatchIndex::runStage(const _CDbItem* pDb, _CQueryResults& xResults) const
@@ -52,7 +141,7 @@ void _CMatchIndex::runStage(const _CDbItem* pDb, _CQueryResults& xResults) const
     const size_t nBefore = xResults.size();
 
     // Look every term up: the entries holding all of its words.
-    std::vector<_CBooleanSearchEntry> vAnd, vOr, vNot;
+    std::vector<_CTermHits> vAnd, vOr, vNot;
     for (const auto& xTerm : *m_pBoolEntries) {
         const QStringList vWords = indexWordsOf(xTerm.second);
         if (vWords.isEmpty()) {
@@ -61,74 +150,75 @@ void _CMatchIndex::runStage(const _CDbItem* pDb, _CQueryResults& xResults) const
         }
         QElapsedTimer tTerm;
         tTerm.start();
-        _CBooleanSearchEntry x(xTerm.first, xTerm.second);
+        _CTermHits x;
+        x.nOpr = xTerm.first;
+        x.sText = xTerm.second;
         for (int i = 0; i < vWords.size(); ++i) {
-            _CPredSet<QString> vPaths;
-            lookUpWord(pDb, vWords.at(i), vPaths);
+            _CHitRows vRows;
+            rowsOfWord(pDb, vWords.at(i), vRows);
             if (i == 0) {
-                x.m_vHits.swap(vPaths);
+                x.vRows.swap(vRows);
             } else {
-                _CPredSet<QString> vBoth;
-                std::set_intersection(x.m_vHits.begin(), x.m_vHits.end(), vPaths.begin(), vPaths.end(),
-                                      std::inserter(vBoth, vBoth.end()));
-                x.m_vHits.swap(vBoth);
+                _CHitRows vBoth;
+                std::set_intersection(x.vRows.begin(), x.vRows.end(), vRows.begin(), vRows.end(),
+                                      std::back_inserter(vBoth));
+                x.vRows.swap(vBoth);
             }
-            if (x.m_vHits.empty())
+            if (x.vRows.empty())
                 break;
         }
         qDebug().noquote() << "searchIndex:" << vWords.join(QLatin1Char(' '))
-                           << _CNamedVar<qint64>("nRes", qint64(x.m_vHits.size()))
+                           << _CNamedVar<qint64>("nRes", qint64(x.vRows.size()))
                            << _CNamedVar<qint64>("nMsecs", tTerm.elapsed());
-        if (x.m_nLogicOpr == 0) {
-            vAnd.push_back(x);
-            std::stable_sort(vAnd.begin(), vAnd.end(),
-                             [](const _CBooleanSearchEntry& a, const _CBooleanSearchEntry& b) {
-                                 return a.m_vHits.size() < b.m_vHits.size();
-                             });
-        } else if (x.m_nLogicOpr == 1) {
-            vOr.push_back(x);
+        if (x.nOpr == 0) {
+            vAnd.push_back(std::move(x));
+            std::stable_sort(vAnd.begin(), vAnd.end(), [](const _CTermHits& a, const _CTermHits& b) {
+                return a.vRows.size() < b.vRows.size();
+            });
+        } else if (x.nOpr == 1) {
+            vOr.push_back(std::move(x));
         } else {
-            vNot.push_back(x);
+            vNot.push_back(std::move(x));
         }
     }
 
-    auto hitsOf = [&](const _CBooleanSearchEntry& t) {
-        return m_bDeepScan && _CQueryItem::needDeepScan(t.m_sText) ? deepScan(pDb, t.m_vHits, t.m_sText)
-                                                                   : t.m_vHits;
+    const auto needsScan = [&](const _CTermHits& t) {
+        return m_bDeepScan && _CQueryItem::needDeepScan(t.sText);
     };
 
     // Combine: (the intersection of the AND terms) united with the OR terms, less the NOT
     // terms; NOT terms alone start from every entry of the index.
-    _CPredSet<QString> vR;
-    for (_CBooleanSearchEntry& t : vAnd) {
+    _CHitRows vR;
+    for (_CTermHits& t : vAnd) {
         if (vR.empty())
-            vR.swap(t.m_vHits); // the term is not looked at again
+            vR.swap(t.vRows); // the term is not looked at again
         else
-            t(vR, t.m_vHits);
-        if (m_bDeepScan && _CQueryItem::needDeepScan(t.m_sText))
-            vR = deepScan(pDb, vR, t.m_sText);
+            combineRows(t.nOpr, vR, t.vRows);
+        if (needsScan(t))
+            vR = deepScanRows(*this, pDb, vR, t.sText);
         if (vR.empty())
             break;
     }
-    for (const _CBooleanSearchEntry& t : vOr)
-        t(vR, hitsOf(t));
+    for (const _CTermHits& t : vOr)
+        combineRows(t.nOpr, vR, needsScan(t) ? deepScanRows(*this, pDb, t.vRows, t.sText) : t.vRows);
     if (vAnd.empty() && vOr.empty() && !vNot.empty() && pDb->m_xIndexDb.isOpen()) {
         std::vector<QString> vIdxPaths;
         pDb->m_xIndexDb.listPath(vIdxPaths);
         for (const QString& s : vIdxPaths) {
             const QString sPath = pDb->_restoreQsfPathFromIndex(s, false);
             if (!sPath.isEmpty())
-                vR(sPath);
+                vR.push_back(rowOfPath(sPath));
         }
+        sortRows(vR);
     }
-    for (const _CBooleanSearchEntry& t : vNot) {
+    for (const _CTermHits& t : vNot) {
         if (vR.empty())
             break;
-        t(vR, hitsOf(t));
+        combineRows(t.nOpr, vR, needsScan(t) ? deepScanRows(*this, pDb, t.vRows, t.sText) : t.vRows);
     }
 
-    for (const QString& sPath : vR)
-        xResults.insert(xResults.end(), rowOfPath(sPath)); // mostly in order already
+    for (_CQueryResult& r : vR)
+        xResults.insert(xResults.end(), std::move(r)); // in the set's order
     qDebug().noquote() << "matchIndex:" << nBefore << "-->" << xResults.size()
                        << _CNamedVar<qint64>("nMsecs", tAll.elapsed());
 }
@@ -138,12 +228,8 @@ namespace {
 // The index paths of the entries holding the word, in the index's order, empty ones left out.
 bool indexPathsOf(const _CIndexDb* pIndex, const QString& sWord, std::vector<QString>& v)
 {
-    _CIndexDb::_COccurs xOccurs;
-    pIndex->query(sWord, xOccurs);
     std::vector<int> vIds;
-    vIds.reserve(xOccurs.size());
-    for (const auto& x : xOccurs)
-        vIds.push_back(x.first);
+    pIndex->queryIds(sWord, vIds);
     // One library call for the whole hit list (ascending ids).
     if (!pIndex->pathsOf(vIds, v))
         return false;
@@ -166,20 +252,10 @@ int _CMatchIndex::collectIndexPaths(const _CIndexDb* pIndex, const QString& sWor
 
 void _CMatchIndex::lookUpWord(const _CDbItem* pDb, const QString& sWord, _CPredSet<QString>& vPaths)
 {
-    if (!pDb->m_xIndexDb.isOpen())
-        return;
-    // Translated straight from the library's list: the storage paths are sorted once.
-    std::vector<QString> v;
-    if (!indexPathsOf(&pDb->m_xIndexDb, sWord, v))
-        return;
-    size_t nKept = 0;
-    for (QString& s : v) {
-        QString sPath = pDb->_restoreQsfPathFromIndex(s, false);
-        if (!sPath.isEmpty())
-            v[nKept++] = std::move(sPath);
-    }
-    v.resize(nKept);
-    insertSorted(v, vPaths);
+    _CHitRows v;
+    rowsOfWord(pDb, sWord, v);
+    for (const _CQueryResult& r : v)
+        vPaths.insert(pathOfRow(r));
 }
 
 _CPredSet<QString> _CMatchIndex::deepScan(const _CDbItem* pDb, const _CPredSet<QString>& vPaths,

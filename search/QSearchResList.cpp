@@ -74,6 +74,7 @@ struct QSearchResList::_CListing
     QDate dToday = _CClock::currentDate();
     _CZoneOffsets xZone{QTimeZone::systemTimeZone()};
     _CFolderTitles xTitles;
+    QHash<QString, bool> mRootChild; // parent folder -> it is the data root (item icons)
 };
 
 QString QSearchResList::timeText(quint64 tTime) const
@@ -195,10 +196,22 @@ int QSearchResList::listOut(const _CDbItem* pDb, const _CPredSet<_CQueryResult>&
     _CListing xListing(*pDb);
     _CListing* pOuter = m_pListing;
     m_pListing = &xListing;
+    // Rows go in by batches, each before the events run and the last at the end: one
+    // insertion into the model per batch instead of one per row.
+    QList<QTreeWidgetItem*> vBatch;
+    auto fnFlush = [&] {
+        if (!vBatch.isEmpty() && pDbRow)
+            pDbRow->addChildren(vBatch);
+        else
+            qDeleteAll(vBatch);
+        vBatch.clear();
+    };
     int n = 0, i = 0;
     const int nTotal = int(vResults.size());
     for (const _CQueryResult& r : vResults) {
         ++i;
+        if (pProgress && pProgress->showsStep())
+            fnFlush();
         // The text is made only for the steps that show it.
         if (pProgress && !pProgress->stepWith(
                              [&] {
@@ -209,13 +222,22 @@ int QSearchResList::listOut(const _CDbItem* pDb, const _CPredSet<_CQueryResult>&
                              },
                              true, 1))
             break;
-        // The step let events run: take the row again, in case the list was cleared.
-        pDbRow = dbItemOf(sDbFile);
+        // The step let events run: take the row again, in case the list was cleared; rows
+        // made for a database row that went go with it.
+        QTreeWidgetItem* pNow = dbItemOf(sDbFile);
+        if (pNow != pDbRow) {
+            qDeleteAll(vBatch);
+            vBatch.clear();
+        }
+        pDbRow = pNow;
         if (!pDbRow)
             break;
-        if (addResultItem(pDb, r, pDbRow))
+        if (QTreeWidgetItem* pRow = makeResultItem(pDb, r)) {
+            vBatch.append(pRow);
             ++n;
+        }
     }
+    fnFlush();
     m_pListing = pOuter;
     if (n > 0 && (pDbRow = dbItemOf(sDbFile)))
         pDbRow->setExpanded(true);
@@ -257,18 +279,25 @@ QTreeWidgetItem* QSearchResList::addDbItem(const QString& sDbFile)
     return p;
 }
 
-bool QSearchResList::addResultItem(const _CDbItem* pDb, const _CQueryResult& xResult, QTreeWidgetItem* pDbRow)
+QTreeWidgetItem* QSearchResList::makeResultItem(const _CDbItem* pDb, const _CQueryResult& xResult)
 {
-    if (!pDb || !pDbRow)
-        return false;
     auto* p = new _CTreeWidgetItem;
     storeResult(p, xResult);
     if (!refreshResultItem(p, pDb)) {
         delete p;
-        return false;
+        return nullptr;
     }
-    pDbRow->addChild(p);
-    return true;
+    return p;
+}
+
+bool QSearchResList::addResultItem(const _CDbItem* pDb, const _CQueryResult& xResult, QTreeWidgetItem* pDbRow)
+{
+    if (!pDb || !pDbRow)
+        return false;
+    QTreeWidgetItem* p = makeResultItem(pDb, xResult);
+    if (p)
+        pDbRow->addChild(p);
+    return p != nullptr;
 }
 
 bool QSearchResList::hasEntry(const _CDbItem* pDb, const _CQueryResult& xResult) const
@@ -359,8 +388,10 @@ bool QSearchResList::refreshResultItem(QTreeWidgetItem* pRow, const _CDbItem* pD
         sTitle = QStringLiteral("....");
     const QString sLocation = pTitles->locationText(x.m_sItemPath, QStringLiteral("/"));
     QString sOccur = searchMsg("Info.Results.Occur.Title", "<Title>");
-    const QIcon xItemIcon =
-        pDb->getItemIconSmart(x.m_sItemPath, true, g_xOpt.m_bNavOutlineIndicateNewItems, false);
+    const qint64 nId = pDb->idOfQsfPathReadonly(x.m_sItemPath);
+    const QIcon xItemIcon = pDb->getItemIconSmart(
+        xEntry.hFolder, nId, x.m_sItemPath, true, g_xOpt.m_bNavOutlineIndicateNewItems, false,
+        m_pListing && m_pListing->pDb == pDb ? &m_pListing->mRootChild : nullptr);
     QIcon xFileIcon;
     quint64 tTime = 0;
     qint64 nSize = -1;
@@ -368,7 +399,7 @@ bool QSearchResList::refreshResultItem(QTreeWidgetItem* pRow, const _CDbItem* pD
     bool bTimeAndSize = true;
     if (bFile) {
         _CDbItem::_CShortcutInfo xShortcut;
-        const bool bShortcut = pDb->retrieveShortcutInfo(sPath, xShortcut);
+        const bool bShortcut = xEntry.bShortcut && pDb->retrieveShortcutInfo(sPath, xShortcut);
         if (isDefNoteFn(x.m_sEntryName, true)) {
             sOccur = searchMsg("Info.Results.Occur.DefContent", "<Default Content>");
         } else {
@@ -400,7 +431,6 @@ bool QSearchResList::refreshResultItem(QTreeWidgetItem* pRow, const _CDbItem* pD
     }
 
     QStringList vLabels;
-    const qint64 nId = pDb->idOfQsfPathReadonly(x.m_sItemPath);
     const _CLabelRoot* pLabels = _CDbTableOps::labels(*pDb);
     if (nId != -1 && pLabels)
         pLabels->listLabelsOfItem(nId, vLabels);

@@ -137,6 +137,9 @@ private:
     // The rows of one database row (visited by the follow-ups).
     QList<QTreeWidgetItem*> resultRowsOf(const QString& sDbFile) const;
     void storeResult(QTreeWidgetItem* pRow, const _CQueryResult& x);
+    // A new hit row filled from the database, not yet in the list; null when
+    // refreshResultItem refuses it.
+    QTreeWidgetItem* makeResultItem(const _CDbItem* pDb, const _CQueryResult& xResult);
     // The modification-time text of a row.
     QString timeText(quint64 tTime) const;
 

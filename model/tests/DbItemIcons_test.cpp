@@ -286,13 +286,23 @@ TEST_F(Icons, ItemIconsWithTheirBadges)
         {sTrashed, false, Qt::lightGray, Qt::green, Qt::lightGray, Qt::lightGray},
         {sTrashed, true, Qt::lightGray, Qt::green, Qt::lightGray, Qt::blue},
     };
-    for (const auto& c : vCases) {
-        const QIcon x = m_pDb->getItemIconSmart(c.sPath, true, true, c.bTrashMode);
-        const std::string sWhat = c.sPath.toStdString() + (c.bTrashMode ? " (trash mode)" : "");
-        EXPECT_EQ(at(x, 2, 2), c.clrBase) << sWhat; // outside every badge
-        EXPECT_EQ(at(x, 15, 0), c.clrTopRight) << sWhat;
-        EXPECT_EQ(at(x, 0, 15), c.clrBottomLeft) << sWhat;
-        EXPECT_EQ(at(x, 15, 15), c.clrBottomRight) << sWhat;
+    // A list's rows give the entry and id they looked up and share what one listing keeps;
+    // the second round answers from that.
+    QHash<QString, bool> mRootChild;
+    for (int nRound = 0; nRound < 3; ++nRound) {
+        for (const auto& c : vCases) {
+            const QIcon x =
+                nRound == 0
+                    ? m_pDb->getItemIconSmart(c.sPath, true, true, c.bTrashMode)
+                    : m_pDb->getItemIconSmart(m_pDb->getFolder(c.sPath), m_pDb->idOfQsfPathReadonly(c.sPath),
+                                              c.sPath, true, true, c.bTrashMode, &mRootChild);
+            const std::string sWhat = c.sPath.toStdString() + (c.bTrashMode ? " (trash mode)" : "") +
+                                      " round " + std::to_string(nRound);
+            EXPECT_EQ(at(x, 2, 2), c.clrBase) << sWhat; // outside every badge
+            EXPECT_EQ(at(x, 15, 0), c.clrTopRight) << sWhat;
+            EXPECT_EQ(at(x, 0, 15), c.clrBottomLeft) << sWhat;
+            EXPECT_EQ(at(x, 15, 15), c.clrBottomRight) << sWhat;
+        }
     }
     // A trashed sub-item makes a branch only in trash mode.
     EXPECT_EQ(at(m_pDb->getItemIconSmart(sBranch, false, false, true), 8, 8), QColor(Qt::darkGray));

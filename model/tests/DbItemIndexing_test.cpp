@@ -270,6 +270,66 @@ TEST_F(IndexedDb, IndexPathFormsRestoreToTheirStoragePaths)
     EXPECT_GT(nLocation, 200);
 }
 
+TEST_F(IndexedDb, IndexPathTextsRestoreAsTheirStoragePathsSplit)
+{
+    _CDbItem& x = *m_pDb;
+    const QString sN = QString::number(x.idOfQsfPathReadonly(item(QStringLiteral("i0"))));
+    // Each form split as the results list splits the storage path of the index path.
+    const QString vIdxPaths[] = {
+        sN + QStringLiteral("|"),
+        sN + QStringLiteral("|<HTML>"),
+        sN + QStringLiteral("|<HtMl>"),
+        sN + QStringLiteral("|<qrich>"),
+        sN + QStringLiteral("|<RTF>"),
+        sN + QStringLiteral("|<doc>"),
+        sN + QStringLiteral("|a0.txt"),
+        sN + QStringLiteral("|s/n.txt"),
+        sN + QStringLiteral("|a\\b.txt"),
+        sN + QStringLiteral("|/a0.txt"),
+        sN + QStringLiteral("|\u00e4\u00f6.txt"),
+        sN + QStringLiteral("|<\u0127tml>"),
+        QStringLiteral("+") + sN + QStringLiteral("|a0.txt"),
+        QStringLiteral("0") + sN + QStringLiteral("|<TXT>"),
+        QStringLiteral("-1|a0.txt"),
+        QStringLiteral("99999|a.txt"),
+        QStringLiteral("|a.txt"),
+        QStringLiteral("i0/"),
+        QStringLiteral("i0/a0.txt"),
+        QStringLiteral("/Viduruvid/data/i0/a0.txt"),
+        QStringLiteral("\\old\\path"),
+        QStringLiteral("i0|x/a.txt"),
+    };
+    for (const QString& s : vIdxPaths) {
+        const QString sPath = x._restoreQsfPathFromIndex(s, false);
+        QString sItem = QStringLiteral("?"), sName = QStringLiteral("?");
+        EXPECT_EQ(x._restoreQsfEntryFromIndex(s.toUtf8().constData(), sItem, sName), !sPath.isEmpty())
+            << qPrintable(s);
+        EXPECT_EQ(sItem, sPath.isEmpty() ? QString() : _CLocalFile::dirOf(sPath, true)) << qPrintable(s);
+        EXPECT_EQ(sName, sPath.isEmpty() ? QString() : _CLocalFile::leafOf(sPath)) << qPrintable(s);
+    }
+
+    // A whole id list in one walk, in the order given, as each index path on its own;
+    // under both forms of index paths.
+    for (const bool bLegacy : {false, true}) {
+        g_xOpt.m_bIndexUseLegacyIndexPath = bLegacy;
+        x.indexDb();
+        std::vector<QString> vAll;
+        ASSERT_GT(x.m_xIndexDb.listPath(vAll), 200);
+        std::vector<int> vIds;
+        std::vector<std::pair<QString, QString>> vWant;
+        for (auto it = vAll.rbegin(); it != vAll.rend(); ++it) {
+            vIds.push_back(x.m_xIndexDb.idOf(*it, false));
+            const QString sPath = x._restoreQsfPathFromIndex(*it, false);
+            if (!sPath.isEmpty())
+                vWant.emplace_back(_CLocalFile::dirOf(sPath, true), _CLocalFile::leafOf(sPath));
+        }
+        std::vector<std::pair<QString, QString>> vGot;
+        EXPECT_TRUE(x._restoreQsfEntriesFromIndex(
+            vIds, [&](const QString& sItem, const QString& sName) { vGot.emplace_back(sItem, sName); }));
+        EXPECT_EQ(vGot, vWant) << bLegacy;
+    }
+}
+
 TEST_F(IndexedDb, QueueRules)
 {
     const struct

@@ -24,6 +24,7 @@ TEST(IndexDb, QueryAnswersAreReadInPairs)
         {"", 0, {}},
         {"5|1|5|7|", 2, {{5, 7}}},
         {"x|2|", 1, {{0, 2}}},
+        {"9|1|3|2|9|5|", 3, {{3, 2}, {9, 5}}},
     };
     for (const auto& c : vCases) {
         _CIndexDb::_COccurs m{{100, 1}};
@@ -31,6 +32,13 @@ TEST(IndexDb, QueryAnswersAreReadInPairs)
         _CIndexDb::_COccurs mWant = c.mOccurs;
         mWant[100] = 1; // kept: the map is not cleared first
         EXPECT_EQ(m, mWant) << c.pszAnswer;
+        // The ids alone: the same pairs read, the ids ascending without repeats.
+        std::vector<int> vIds{100};
+        EXPECT_EQ(_CIndexDb::readOccurIds(c.pszAnswer, vIds), c.nPairs) << c.pszAnswer;
+        std::vector<int> vWant;
+        for (const auto& x : c.mOccurs)
+            vWant.push_back(x.first);
+        EXPECT_EQ(vIds, vWant) << c.pszAnswer;
     }
 }
 

@@ -27,6 +27,7 @@
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextCodec>
+#include <QTimer>
 
 #include <algorithm>
 #include <ctime>
@@ -252,6 +253,28 @@ TEST_F(QSearchResListTest, ProgressTextsAndCancel)
     EXPECT_EQ(x.listOut(m_pDb.get(), rowsOf(QStringLiteral("1 2 4")), &xProgress), 2); // stopped at the third
     EXPECT_EQ(shown(x), (QStringList{QStringLiteral("1"), QStringLiteral("2")}));
     EXPECT_EQ(_CProgressHook::stepsSeen(), 3);
+}
+
+TEST_F(QSearchResListTest, RowsShowWhileListingAndStopWithAClearedList)
+{
+    // Every step lets events run; at each round the rows made so far are in the list, and
+    // when the list is cleared the listing ends without adding a row to it.
+    QSearchResList x;
+    _CProgressHook::_CInterval xEvery(0);
+    _CProgressIndicator xProgress(QStringLiteral("List"), 5);
+    std::vector<int> vSeen;
+    QTimer xTimer;
+    QObject::connect(&xTimer, &QTimer::timeout, [&] {
+        vSeen.push_back(x.getCount(false));
+        if (vSeen.back() == 2)
+            x.clear();
+    });
+    xTimer.start(0);
+    EXPECT_EQ(x.listOut(m_pDb.get(), rowsOf(QStringLiteral("1 2 4 5 2/3")), &xProgress), 2);
+    xTimer.stop();
+    vSeen.erase(std::unique(vSeen.begin(), vSeen.end()), vSeen.end());
+    EXPECT_EQ(vSeen, (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(x.getCount(true), 0);
 }
 
 TEST_F(QSearchResListTest, SortRules)
