@@ -9,6 +9,8 @@
 #include "storage/TextSplitter.h"
 
 #include <algorithm>
+#include <deque>
+#include <unordered_set>
 
 namespace kestrow_qsf5 {
 
@@ -388,6 +390,121 @@ bool _CFolderTree::_loadFolder(_CStorage* pStorage, _CFolderEntry* pFolder)
     }
     pFolder->setLoaded(true);
     return true;
+}
+
+int _CFolderTree::_checkFolderTables(std::string& sPath)
+{
+    sPath.clear();
+    if (!m_pStorage)
+        return -1;
+    // A folder to visit: one of the tree, or a record its parent's table holds.
+    struct _CToVisit
+    {
+        std::string sPath;
+        _CFolderEntry* pLive;
+        _CEntry xRecord;
+    };
+    std::deque<_CToVisit> vQueue;
+    vQueue.push_back(_CToVisit{std::string(), &m_xRoot, _CEntry()});
+    // The guards of _loadFolder, run on copies: the tree itself loads nothing here.
+    std::set<long long> setChains = m_setLoadedChains;
+    long long nTableBytes = m_nLoadedTableBytes;
+    _CFolderEntry xProbe(nullptr, std::string()); // reads a table by the record it is given
+    _CExtents vFileExtents;
+    std::vector<_CFolderEntry::_CTableFolder> vTableFolders;
+    std::vector<std::pair<const std::string*, _CFolderEntry*>> vChildren;
+    std::unordered_set<std::string> setFolded;
+    // 1 follow, 0 pass over (as the listing walk does), -1 not to be followed here.
+    auto fnFollow = [](const std::string& sName) {
+        if (sName.empty() || sName == "." || sName == ".." || sName.find_first_of("/\\") != std::string::npos)
+            return 0;
+        if (sName.find('\0') != std::string::npos ||
+            std::all_of(sName.begin(), sName.end(), [](char c) { return isBlankChar(c); }))
+            return -1;
+        return 1;
+    };
+    auto fnFolded = [](std::string s) {
+        for (char& c : s)
+            if (c >= 'A' && c <= 'Z')
+                c = char(c - 'A' + 'a');
+        return s;
+    };
+    while (!vQueue.empty()) {
+        _CToVisit& xVisit = vQueue.front();
+        vChildren.clear();
+        if (xVisit.pLive && xVisit.pLive->isLoaded()) {
+            for (const auto& p : xVisit.pLive->folders())
+                vChildren.emplace_back(&p->getName(), p.get());
+        } else {
+            const _CEntry& xRecord =
+                xVisit.pLive ? static_cast<const _CEntry&>(*xVisit.pLive) : xVisit.xRecord;
+            const bool bStored = xRecord.m_nPackSize > 0 && !xRecord.m_vExtents.empty();
+            long long nPosition = 0;
+            if (bStored) {
+                if (m_nTableBudget < 0) {
+                    _CRandomAccessStream* pStream = m_pStorage->getStream();
+                    const long long nSize = pStream ? pStream->getSize() : -1;
+                    m_nTableBudget = nSize > m_pStorage->getBase() ? nSize - m_pStorage->getBase() : 0;
+                }
+                nPosition = xRecord.m_vExtents.front().m_nPosition;
+                if (xRecord.m_nPackSize > m_nTableBudget - nTableBytes || setChains.count(nPosition)) {
+                    sPath = xVisit.sPath;
+                    return 1;
+                }
+            }
+            size_t nFolders = 0;
+            vFileExtents.clear();
+            bool bRead = xRecord.m_nPackSize >= 0;
+            if (bRead && xRecord.m_nPackSize > 0) {
+                xProbe.assignRecord(xRecord);
+                _CMemFile xMem;
+                const long long n = xProbe._streamOut(m_pStorage, &xMem, "\\DIR", m_xKey);
+                bRead = n == 0 || (n > 0 && xMem.setPosition(0) &&
+                                   _CFolderEntry::_scanTable(xMem, vFileExtents, vTableFolders, nFolders));
+            }
+            if (!bRead) {
+                sPath = xVisit.sPath;
+                return 1;
+            }
+            m_pStorage->checkRecordExtents(vFileExtents);
+            for (size_t i = 0; i < nFolders; ++i)
+                m_pStorage->checkRecordExtents(vTableFolders[i].xRecord.m_vExtents);
+            if (bStored) {
+                setChains.insert(nPosition);
+                nTableBytes += xRecord.m_nPackSize;
+            }
+            for (size_t i = 0; i < nFolders; ++i)
+                vChildren.emplace_back(&vTableFolders[i].sName, nullptr);
+        }
+        // A lookup of a name finds the first sibling of that name (case ignored): a later
+        // one of the same name is never reached by its path.
+        const bool bManyChildren = vChildren.size() > 16;
+        setFolded.clear();
+        for (size_t i = 0; i < vChildren.size(); ++i) {
+            const std::string& sName = *vChildren[i].first;
+            const int nFollow = fnFollow(sName);
+            if (nFollow < 0)
+                return -1;
+            if (nFollow == 0)
+                continue;
+            bool bSeen = false;
+            if (bManyChildren) {
+                bSeen = !setFolded.insert(fnFolded(sName)).second;
+            } else {
+                for (size_t j = 0; j < i && !bSeen; ++j)
+                    bSeen = _equalsNoCase(*vChildren[j].first, sName);
+            }
+            if (bSeen)
+                continue;
+            std::string sChild = xVisit.sPath.empty() ? sName : xVisit.sPath + '/' + sName;
+            if (_CFolderEntry* pLive = vChildren[i].second)
+                vQueue.push_back(_CToVisit{std::move(sChild), pLive, _CEntry()});
+            else
+                vQueue.push_back(_CToVisit{std::move(sChild), nullptr, vTableFolders[i].xRecord});
+        }
+        vQueue.pop_front();
+    }
+    return 0;
 }
 
 void _CFolderTree::_loadBranch(_CFolderEntry* pFolder)
