@@ -406,6 +406,13 @@ int _CFolderTree::_checkFolderTables(std::string& sPath)
     };
     std::deque<_CToVisit> vQueue;
     vQueue.push_back(_CToVisit{std::string(), &m_xRoot, _CEntry()});
+    // Tables written by one commit lie close together: they are read in large pieces.
+    struct _CWindowScope
+    {
+        _CStorage* pStorage;
+        ~_CWindowScope() { pStorage->_closeReadWindow(); }
+    } xWindow{m_pStorage};
+    m_pStorage->_openReadWindow();
     // The guards of _loadFolder, run on copies: the tree itself loads nothing here.
     std::set<long long> setChains = m_setLoadedChains;
     long long nTableBytes = m_nLoadedTableBytes;
