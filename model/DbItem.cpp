@@ -353,8 +353,8 @@ QString _CDbItem::_findUnreadableFolder() const
         return xFolder.isEmpty() ? QStringLiteral("/")
                                  : QLatin1Char('/') + decodeQsfName(xFolder.constData()) + QLatin1Char('/');
     };
-    // The library reads the tables without building the tree; a library without that check,
-    // or a name it cannot follow by itself, leaves it to the walk through the listings.
+    // The library walks the tables itself, reading the file in large pieces; a library
+    // without that walk, or a name it cannot follow by itself, leaves it to the listings.
     if (auto fnCheck = QSF_FN(check_folder_tables); fnCheck && m_hStg) {
         QList<QByteArray> vFound;
         const long long n = fnCheck(m_hStg, collectFolderName, &vFound);

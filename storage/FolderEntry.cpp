@@ -210,58 +210,6 @@ bool _CFolderEntry::_loadFromStream(_CStream& stream)
     }
 }
 
-bool _CFolderEntry::_scanTable(_CStream& stream, _CExtents& vFileExtents,
-                               std::vector<_CTableFolder>& vFolders, size_t& nFolders)
-{
-    vFileExtents.clear();
-    nFolders = 0;
-    // The fields in the order and with the checks of _loadFromStream and
-    // _CFileEntry::_loadFromStream; a record is read into a reused one, cleared first
-    // where reading appends.
-    auto fnRecord = [&stream](std::string& sName, _CEntry& xRecord) {
-        int8_t nVersion = 0;
-        stream >> nVersion;
-        if (nVersion != 1)
-            return false;
-        std::string sHint;
-        sName.clear();
-        stream >> sName >> sHint;
-        xRecord.m_vExtents.clear();
-        xRecord.m_vAppData.clear();
-        stream >> xRecord;
-        return true;
-    };
-    try {
-        int8_t nVersion = 0;
-        stream >> nVersion;
-        if (nVersion != 1)
-            return false;
-        std::string sName;
-        _CEntry xRecord;
-        uint64_t nCount = 0;
-        stream >> nCount;
-        for (uint64_t i = 0; i < nCount; ++i) {
-            if (!fnRecord(sName, xRecord))
-                return false;
-            vFileExtents.insert(vFileExtents.end(), xRecord.m_vExtents.begin(), xRecord.m_vExtents.end());
-        }
-        stream >> nCount;
-        for (uint64_t i = 0; i < nCount; ++i) {
-            if (nFolders == vFolders.size())
-                vFolders.emplace_back();
-            _CTableFolder& x = vFolders[nFolders];
-            if (!fnRecord(x.sName, x.xRecord))
-                return false;
-            ++nFolders;
-        }
-        _CStatInfo vStat;
-        stream >> vStat;
-        return true;
-    } catch (...) {
-        return false;
-    }
-}
-
 bool _CFolderEntry::_load(_CStorage* pStorage, const _CHashVal& xKey)
 {
     if (m_nPackSize == 0)

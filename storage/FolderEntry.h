@@ -63,19 +63,6 @@ public:
     // Reads this folder's stored table (tag "\DIR"). True for a folder with none.
     [[nodiscard]] bool _load(_CStorage* pStorage, const _CHashVal& xKey);
 
-    // A sub-folder as its parent's table stores it: its name and its record.
-    struct _CTableFolder
-    {
-        std::string sName;
-        _CEntry xRecord;
-    };
-    // Reads a table as _loadFromStream does, failing where it fails, but builds no entries:
-    // the extents of its files go into vFileExtents and its sub-folders into the first
-    // nFolders elements of vFolders. Both lists are the caller's, reused from table to table
-    // (elements past nFolders are spare).
-    [[nodiscard]] static bool _scanTable(_CStream& stream, _CExtents& vFileExtents,
-                                         std::vector<_CTableFolder>& vFolders, size_t& nFolders);
-
     // Appends a new sub-folder (no checks) and returns it.
     _CFolderEntry* _newFolder(const std::string& sName);
     // Appends a new file (no checks) and returns it.

@@ -10,7 +10,6 @@
 
 #include <algorithm>
 #include <deque>
-#include <unordered_set>
 
 namespace kestrow_qsf5 {
 
@@ -397,15 +396,6 @@ int _CFolderTree::_checkFolderTables(std::string& sPath)
     sPath.clear();
     if (!m_pStorage)
         return -1;
-    // A folder to visit: one of the tree, or a record its parent's table holds.
-    struct _CToVisit
-    {
-        std::string sPath;
-        _CFolderEntry* pLive;
-        _CEntry xRecord;
-    };
-    std::deque<_CToVisit> vQueue;
-    vQueue.push_back(_CToVisit{std::string(), &m_xRoot, _CEntry()});
     // Tables written by one commit lie close together: they are read in large pieces.
     struct _CWindowScope
     {
@@ -413,14 +403,6 @@ int _CFolderTree::_checkFolderTables(std::string& sPath)
         ~_CWindowScope() { pStorage->_closeReadWindow(); }
     } xWindow{m_pStorage};
     m_pStorage->_openReadWindow();
-    // The guards of _loadFolder, run on copies: the tree itself loads nothing here.
-    std::set<long long> setChains = m_setLoadedChains;
-    long long nTableBytes = m_nLoadedTableBytes;
-    _CFolderEntry xProbe(nullptr, std::string()); // reads a table by the record it is given
-    _CExtents vFileExtents;
-    std::vector<_CFolderEntry::_CTableFolder> vTableFolders;
-    std::vector<std::pair<const std::string*, _CFolderEntry*>> vChildren;
-    std::unordered_set<std::string> setFolded;
     // 1 follow, 0 pass over (as the listing walk does), -1 not to be followed here.
     auto fnFollow = [](const std::string& sName) {
         if (sName.empty() || sName == "." || sName == ".." || sName.find_first_of("/\\") != std::string::npos)
@@ -430,84 +412,29 @@ int _CFolderTree::_checkFolderTables(std::string& sPath)
             return -1;
         return 1;
     };
-    auto fnFolded = [](std::string s) {
-        for (char& c : s)
-            if (c >= 'A' && c <= 'Z')
-                c = char(c - 'A' + 'a');
-        return s;
+    struct _CToVisit
+    {
+        std::string sPath;
+        _CFolderEntry* pFolder;
     };
+    std::deque<_CToVisit> vQueue;
+    vQueue.push_back(_CToVisit{std::string(), &m_xRoot});
     while (!vQueue.empty()) {
-        _CToVisit& xVisit = vQueue.front();
-        vChildren.clear();
-        if (xVisit.pLive && xVisit.pLive->isLoaded()) {
-            for (const auto& p : xVisit.pLive->folders())
-                vChildren.emplace_back(&p->getName(), p.get());
-        } else {
-            const _CEntry& xRecord =
-                xVisit.pLive ? static_cast<const _CEntry&>(*xVisit.pLive) : xVisit.xRecord;
-            const bool bStored = xRecord.m_nPackSize > 0 && !xRecord.m_vExtents.empty();
-            long long nPosition = 0;
-            if (bStored) {
-                if (m_nTableBudget < 0) {
-                    _CRandomAccessStream* pStream = m_pStorage->getStream();
-                    const long long nSize = pStream ? pStream->getSize() : -1;
-                    m_nTableBudget = nSize > m_pStorage->getBase() ? nSize - m_pStorage->getBase() : 0;
-                }
-                nPosition = xRecord.m_vExtents.front().m_nPosition;
-                if (xRecord.m_nPackSize > m_nTableBudget - nTableBytes || setChains.count(nPosition)) {
-                    sPath = xVisit.sPath;
-                    return 1;
-                }
-            }
-            size_t nFolders = 0;
-            vFileExtents.clear();
-            bool bRead = xRecord.m_nPackSize >= 0;
-            if (bRead && xRecord.m_nPackSize > 0) {
-                xProbe.assignRecord(xRecord);
-                _CMemFile xMem;
-                const long long n = xProbe._streamOut(m_pStorage, &xMem, "\\DIR", m_xKey);
-                bRead = n == 0 || (n > 0 && xMem.setPosition(0) &&
-                                   _CFolderEntry::_scanTable(xMem, vFileExtents, vTableFolders, nFolders));
-            }
-            if (!bRead) {
-                sPath = xVisit.sPath;
-                return 1;
-            }
-            m_pStorage->checkRecordExtents(vFileExtents);
-            for (size_t i = 0; i < nFolders; ++i)
-                m_pStorage->checkRecordExtents(vTableFolders[i].xRecord.m_vExtents);
-            if (bStored) {
-                setChains.insert(nPosition);
-                nTableBytes += xRecord.m_nPackSize;
-            }
-            for (size_t i = 0; i < nFolders; ++i)
-                vChildren.emplace_back(&vTableFolders[i].sName, nullptr);
+        const _CToVisit& xVisit = vQueue.front();
+        if (!_loadFolder(m_pStorage, xVisit.pFolder)) {
+            sPath = xVisit.sPath;
+            return 1;
         }
-        // A lookup of a name finds the first sibling of that name (case ignored): a later
-        // one of the same name is never reached by its path.
-        const bool bManyChildren = vChildren.size() > 16;
-        setFolded.clear();
-        for (size_t i = 0; i < vChildren.size(); ++i) {
-            const std::string& sName = *vChildren[i].first;
+        for (const auto& p : xVisit.pFolder->folders()) {
+            const std::string& sName = p->getName();
             const int nFollow = fnFollow(sName);
             if (nFollow < 0)
                 return -1;
-            if (nFollow == 0)
+            // A name found again among the siblings (case ignored): its path reaches the
+            // first of them, which is visited already.
+            if (nFollow == 0 || xVisit.pFolder->findFolder(sName) != p.get())
                 continue;
-            bool bSeen = false;
-            if (bManyChildren) {
-                bSeen = !setFolded.insert(fnFolded(sName)).second;
-            } else {
-                for (size_t j = 0; j < i && !bSeen; ++j)
-                    bSeen = _equalsNoCase(*vChildren[j].first, sName);
-            }
-            if (bSeen)
-                continue;
-            std::string sChild = xVisit.sPath.empty() ? sName : xVisit.sPath + '/' + sName;
-            if (_CFolderEntry* pLive = vChildren[i].second)
-                vQueue.push_back(_CToVisit{std::move(sChild), pLive, _CEntry()});
-            else
-                vQueue.push_back(_CToVisit{std::move(sChild), nullptr, vTableFolders[i].xRecord});
+            vQueue.push_back(_CToVisit{xVisit.sPath.empty() ? sName : xVisit.sPath + '/' + sName, p.get()});
         }
         vQueue.pop_front();
     }

@@ -1,6 +1,6 @@
-// The check of every folder table at open, which reads the tables without building the
-// tree: it must name the folder, and mark the container damaged, exactly where listing
-// every folder by its path, breadth first, fails and marks it.
+// The check of every folder table at open, walked inside the storage: it must name the
+// folder, mark the container damaged and load the folders exactly as listing every folder
+// by its path, breadth first, does.
 #include "storage/FolderTree.h"
 #include "storage/Storage.h"
 #include "storage/tests/MemContainer_p.h"
@@ -23,7 +23,16 @@ struct _CWalkEnd
     int nResult = -2;
     std::string sFolder;
     bool bDamaged = false;
+    std::vector<std::string> vLoaded; // every loaded folder, depth first
 };
+
+void collectLoaded(const _CFolderEntry& xFolder, const std::string& sPath, std::vector<std::string>& vOut)
+{
+    if (xFolder.isLoaded())
+        vOut.push_back(sPath);
+    for (const auto& p : xFolder.folders())
+        collectLoaded(*p, sPath + '/' + p->getName(), vOut);
+}
 
 // Each folder listed by its path, breadth first, its sub-folders' names passed on as a C
 // caller sees them (up to a zero byte), "", ".", ".." and names with separators left out.
@@ -50,6 +59,7 @@ _CWalkEnd walkByListings(const std::string& sBytes)
         }
     }
     x.bDamaged = c.xStg.storage()->isDamaged();
+    collectLoaded(c.tree().root(), std::string(), x.vLoaded);
     return x;
 }
 
@@ -60,8 +70,7 @@ _CWalkEnd checkTables(const std::string& sBytes)
     _CWalkEnd x;
     x.nResult = c.tree()._checkFolderTables(x.sFolder);
     x.bDamaged = c.xStg.storage()->isDamaged();
-    for (const auto& p : c.tree().root().folders())
-        EXPECT_FALSE(p->isLoaded()) << p->getName() << ": the check built the tree";
+    collectLoaded(c.tree().root(), std::string(), x.vLoaded);
     return x;
 }
 
@@ -180,6 +189,7 @@ TEST(FolderTableCheck, NamesTheFolderAndMarksDamageWhereTheListingWalkDoes)
         EXPECT_EQ(xCheck.nResult, xWalk.nResult) << x.pszWhat;
         EXPECT_EQ(xCheck.sFolder, xWalk.sFolder) << x.pszWhat;
         EXPECT_EQ(xCheck.bDamaged, xWalk.bDamaged) << x.pszWhat;
+        EXPECT_EQ(xCheck.vLoaded, xWalk.vLoaded) << x.pszWhat;
     }
     EXPECT_TRUE(walkByListings(vCases[2].fnBytes()).bDamaged);
     EXPECT_EQ(walkByListings(vCases[1].fnBytes()).sFolder, "a/y");
@@ -214,6 +224,7 @@ TEST(FolderTableCheck, EveryByteFlipOfATableEndsBothWalksAlike)
             ASSERT_EQ(xCheck.nResult, xWalk.nResult) << "byte " << nPos;
             ASSERT_EQ(xCheck.sFolder, xWalk.sFolder) << "byte " << nPos;
             ASSERT_EQ(xCheck.bDamaged, xWalk.bDamaged) << "byte " << nPos;
+            ASSERT_EQ(xCheck.vLoaded, xWalk.vLoaded) << "byte " << nPos;
             nFailed += xWalk.nResult;
         }
     }
