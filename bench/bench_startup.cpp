@@ -8,8 +8,9 @@
 // 0.35 s besides the program's own 650 ms of delays at 10,000 notes, and at most 1.5x from
 // 1,000 to 10,000 notes). Run under xvfb-run to measure with a real X display; without a
 // display the program runs offscreen. "--ready" runs the last part alone; the environment
-// variable BENCH_STARTUP_PROGRAM names other builds of the program to measure (":" between). Prints the
-// figures; exits 2 when an aim is missed.
+// variable BENCH_STARTUP_PROGRAM names other builds of the program to measure (":" between), and
+// BENCH_STARTUP_KEEP keeps the generated databases. Prints the figures; exits 2 when an aim is
+// missed.
 #include "app/Application.h"
 #include "app/QMainWnd.h"
 #include "bench/Vocabulary.h"
@@ -317,7 +318,11 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", xPlatform);
     if (readyParts() != 0)
         nResult = 2;
-    QDir(scratchDir()).removeRecursively();
+    // BENCH_STARTUP_KEEP keeps the generated databases for a profile of one start.
+    if (qEnvironmentVariableIsSet("BENCH_STARTUP_KEEP"))
+        std::printf("databases kept in %s\n", qPrintable(scratchDir()));
+    else
+        QDir(scratchDir()).removeRecursively();
     return nResult;
 }
 

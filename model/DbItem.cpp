@@ -349,6 +349,20 @@ bool collectFolderName(const char* pszName, const char*, int64_t, void* pUser)
 
 QString _CDbItem::_findUnreadableFolder() const
 {
+    auto fnFolderPath = [this](const QByteArray& xFolder) {
+        return xFolder.isEmpty() ? QStringLiteral("/")
+                                 : QLatin1Char('/') + decodeQsfName(xFolder.constData()) + QLatin1Char('/');
+    };
+    // The library walks the tables itself, reading the file in large pieces; a library
+    // without that walk, or a name it cannot follow by itself, leaves it to the listings.
+    if (auto fnCheck = QSF_FN(check_folder_tables); fnCheck && m_hStg) {
+        QList<QByteArray> vFound;
+        const long long n = fnCheck(m_hStg, collectFolderName, &vFound);
+        if (n == 0)
+            return QString();
+        if (n == 1 && vFound.size() == 1)
+            return fnFolderPath(vFound.front());
+    }
     auto fnFolders = QSF_FN(enum_folders);
     if (!fnFolders || !m_hStg)
         return QString();
@@ -360,9 +374,7 @@ QString _CDbItem::_findUnreadableFolder() const
         const QByteArray xFolder = vQueue[i];
         QList<QByteArray> vNames;
         if (fnFolders(m_hStg, xFolder.constData(), collectFolderName, &vNames) < 0)
-            return xFolder.isEmpty()
-                       ? QStringLiteral("/")
-                       : QLatin1Char('/') + decodeQsfName(xFolder.constData()) + QLatin1Char('/');
+            return fnFolderPath(xFolder);
         for (const QByteArray& xName : vNames) {
             if (xName.isEmpty() || xName == "." || xName == ".." || xName.contains('/') ||
                 xName.contains('\\'))

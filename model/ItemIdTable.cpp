@@ -5,8 +5,33 @@
 
 #include <QDebug>
 
+namespace {
+// True for a path normalizeQsfPath returns unchanged: no backslash, no "//", no whole "."
+// segment, and a trailing "/" (every path the table writes is so).
+bool isNormalQsfPath(const QString& sPath)
+{
+    const int n = sPath.size();
+    if (n == 0 || sPath.at(n - 1) != QLatin1Char('/'))
+        return false;
+    const QChar* p = sPath.constData();
+    for (int i = 0; i < n; ++i) {
+        if (p[i] == QLatin1Char('\\'))
+            return false;
+        if (p[i] == QLatin1Char('/') && i + 1 < n && p[i + 1] == QLatin1Char('/'))
+            return false;
+        // A "." segment: at the start or after a "/", followed by "/".
+        if (p[i] == QLatin1Char('.') && (i == 0 || p[i - 1] == QLatin1Char('/')) && i + 1 < n &&
+            p[i + 1] == QLatin1Char('/'))
+            return false;
+    }
+    return true;
+}
+} // namespace
+
 QString _CItemIdTable::normalizeQsfPath(const QString& sPath)
 {
+    if (isNormalQsfPath(sPath))
+        return sPath;
     QString s = sPath;
     s.replace(QLatin1Char('\\'), QLatin1Char('/'));
     // Only whole "." segments go: "a/./b" and a leading "./"; "x./b" keeps its dot.

@@ -5,6 +5,7 @@
 
 #include "model/LinkEntryTable.h"
 
+#include <QHash>
 #include <QMap>
 #include <QString>
 
@@ -75,5 +76,6 @@ private:
 
     _TKind m_nKind;
     QMap<qint64, QString> m_mIdToPath;
-    QMap<QString, qint64> m_mPathToId;
+    // Looked up by path only, never walked in order: hashed.
+    QHash<QString, qint64> m_mPathToId;
 };

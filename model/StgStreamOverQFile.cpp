@@ -99,6 +99,39 @@ _CStgStreamOverQFile::~_CStgStreamOverQFile()
     }
 }
 
+bool _CStgStreamOverQFile::_CSizeKeepingFile::open(OpenMode nMode)
+{
+    m_nKnownSize = -1;
+    return QFile::open(nMode);
+}
+
+void _CStgStreamOverQFile::_CSizeKeepingFile::close()
+{
+    m_nKnownSize = -1;
+    QFile::close();
+}
+
+qint64 _CStgStreamOverQFile::_CSizeKeepingFile::size() const
+{
+    if (!isOpen())
+        return QFile::size();
+    if (m_nKnownSize < 0)
+        m_nKnownSize = QFile::size();
+    return m_nKnownSize;
+}
+
+bool _CStgStreamOverQFile::_CSizeKeepingFile::resize(qint64 nSize)
+{
+    m_nKnownSize = -1;
+    return QFile::resize(nSize);
+}
+
+qint64 _CStgStreamOverQFile::_CSizeKeepingFile::writeData(const char* pData, qint64 nLen)
+{
+    m_nKnownSize = -1; // asked again after the write, whatever part of it was stored
+    return QFile::writeData(pData, nLen);
+}
+
 qsf5_stream* _CStgStreamOverQFile::_create(QFile* pFile)
 {
     if (!pFile)

@@ -60,7 +60,25 @@ public:
     static long long s_pCallbackStreamGetPos(void* pUser);
 
 private:
-    QFile m_xFile;
+    // The file with its size kept while it is open: the storage asks for the size before
+    // every read, and only writes through this object change it (the lock keeps other
+    // writers out).
+    class _CSizeKeepingFile : public QFile
+    {
+    public:
+        bool open(OpenMode nMode) override;
+        void close() override;
+        qint64 size() const override;
+        bool resize(qint64 nSize) override;
+
+    protected:
+        qint64 writeData(const char* pData, qint64 nLen) override;
+
+    private:
+        mutable qint64 m_nKnownSize = -1;
+    };
+
+    _CSizeKeepingFile m_xFile;
     qsf5_stream* m_pStream = nullptr;
     bool m_bLocked = false;
     int m_nOpenErrno = 0;

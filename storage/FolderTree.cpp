@@ -9,6 +9,7 @@
 #include "storage/TextSplitter.h"
 
 #include <algorithm>
+#include <deque>
 
 namespace kestrow_qsf5 {
 
@@ -388,6 +389,56 @@ bool _CFolderTree::_loadFolder(_CStorage* pStorage, _CFolderEntry* pFolder)
     }
     pFolder->setLoaded(true);
     return true;
+}
+
+int _CFolderTree::_checkFolderTables(std::string& sPath)
+{
+    sPath.clear();
+    if (!m_pStorage)
+        return -1;
+    // Tables written by one commit lie close together: they are read in large pieces.
+    struct _CWindowScope
+    {
+        _CStorage* pStorage;
+        ~_CWindowScope() { pStorage->_closeReadWindow(); }
+    } xWindow{m_pStorage};
+    m_pStorage->_openReadWindow();
+    // 1 follow, 0 pass over (as the listing walk does), -1 not to be followed here.
+    auto fnFollow = [](const std::string& sName) {
+        if (sName.empty() || sName == "." || sName == ".." || sName.find_first_of("/\\") != std::string::npos)
+            return 0;
+        if (sName.find('\0') != std::string::npos ||
+            std::all_of(sName.begin(), sName.end(), [](char c) { return isBlankChar(c); }))
+            return -1;
+        return 1;
+    };
+    struct _CToVisit
+    {
+        std::string sPath;
+        _CFolderEntry* pFolder;
+    };
+    std::deque<_CToVisit> vQueue;
+    vQueue.push_back(_CToVisit{std::string(), &m_xRoot});
+    while (!vQueue.empty()) {
+        const _CToVisit& xVisit = vQueue.front();
+        if (!_loadFolder(m_pStorage, xVisit.pFolder)) {
+            sPath = xVisit.sPath;
+            return 1;
+        }
+        for (const auto& p : xVisit.pFolder->folders()) {
+            const std::string& sName = p->getName();
+            const int nFollow = fnFollow(sName);
+            if (nFollow < 0)
+                return -1;
+            // A name found again among the siblings (case ignored): its path reaches the
+            // first of them, which is visited already.
+            if (nFollow == 0 || xVisit.pFolder->findFolder(sName) != p.get())
+                continue;
+            vQueue.push_back(_CToVisit{xVisit.sPath.empty() ? sName : xVisit.sPath + '/' + sName, p.get()});
+        }
+        vQueue.pop_front();
+    }
+    return 0;
 }
 
 void _CFolderTree::_loadBranch(_CFolderEntry* pFolder)

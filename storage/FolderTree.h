@@ -75,6 +75,15 @@ public:
     // is refused, and so is a load that would take more table bytes than the container
     // held: in a sound container the tables are disjoint chains inside it.
     [[nodiscard]] bool _loadFolder(_CStorage* pStorage, _CFolderEntry* pFolder);
+    // Loads every folder table a walk of the sub-folder names from the root reaches,
+    // breadth first, as a listing of each folder by its path would (with _loadFolder's
+    // checks, guards and marking of damaged records), reading the container through the
+    // storage's read window. Names that are empty, "." or "..", or hold '/' or '\\' are
+    // not followed, and a name found again (ASCII case ignored) among its siblings leads to
+    // the first of them, as a lookup does. 0 when every table reads; 1 when one does not
+    // (sPath: that folder's path, "" for the root); -1 when a name cannot be followed so
+    // (blank, or holding a zero byte), where a walk through the listings must decide.
+    int _checkFolderTables(std::string& sPath);
 
     _CFolderEntry& root() { return m_xRoot; }
     const _CFtDescriptor& descriptor() const { return m_xDescriptor; }

@@ -8,6 +8,7 @@
 #include "storage/StgDescriptor.h"
 
 #include <memory>
+#include <vector>
 
 namespace kestrow_qsf5 {
 
@@ -70,6 +71,12 @@ public:
     // Reads up to nCount payload bytes at a logical position of the chain (64-bit, so a
     // chain is readable beyond 2 GiB); bytes read, or -1 for bad arguments.
     int _readDataAt(void* pBuffer, int nCount, const _CExtents& vChain, long long nPosition) const;
+    // While a window is open, _readDataAt takes small reads from a copy of the stretch of
+    // the container around them: a walk over many small chains (the folder tables at open)
+    // then reads the container in a few large pieces instead of a seek and a read per chain.
+    // Nothing may write to the container while it is open; closing it frees the copy.
+    void _openReadWindow();
+    void _closeReadWindow();
     // Overwrites payload bytes in place; never extends the chain. Bytes written, or -1.
     int _rewriteDataAt(_CStream& source, int nCount, const _CExtents& vChain, long long nPosition) const;
     bool _wipeExtentTag(const _CExtent& xExtent);
@@ -119,6 +126,21 @@ private:
     bool seekInside(long long nPosition) const;
     // Size of the super block that allocation reserves (44 with both tag flags, else 0).
     int superBlockReserve() const;
+    // A read of _readDataAt through the open window: as seekInside and a read of the stream.
+    int readThroughWindow(long long nPosition, unsigned char* pOut, int nCount) const;
+
+    // The read window: the bytes from container byte nStart on, and how large the next copy
+    // is made (doubled while copies serve several reads, back to the smallest when not).
+    struct _CReadWindow
+    {
+        bool bOpen = false;
+        std::vector<unsigned char> vBytes;
+        long long nStart = -1;
+        int nLength = 0;
+        int nServed = 0;
+        int nNextSize = 0;
+    };
+    mutable _CReadWindow m_xWindow;
 
     _CRandomAccessStream* m_pStream;
     long long m_nBase;

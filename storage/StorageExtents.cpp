@@ -192,10 +192,63 @@ int _CStorage::_readDataAt(void* pBuffer, int nCount, const _CExtents& vChain, l
         return 0;
     unsigned char* pOut = static_cast<unsigned char*>(pBuffer);
     return walkPayload(vChain, getTagSize(), nPosition, nCount, [&](long long nAt, int nDone, int nTake) {
+        if (m_xWindow.bOpen)
+            return readThroughWindow(nAt, pOut + nDone, nTake);
         if (!seekInside(nAt))
             return -1;
         return m_pStream->read(pOut + nDone, nTake);
     });
+}
+
+namespace {
+constexpr int kWindowSmallest = 4096;
+constexpr int kWindowLargest = 256 * 1024;
+} // namespace
+
+void _CStorage::_openReadWindow()
+{
+    m_xWindow = _CReadWindow();
+    m_xWindow.bOpen = true;
+    m_xWindow.nNextSize = kWindowSmallest;
+}
+
+void _CStorage::_closeReadWindow()
+{
+    m_xWindow = _CReadWindow();
+}
+
+int _CStorage::readThroughWindow(long long nPosition, unsigned char* pOut, int nCount) const
+{
+    if (m_pStream == nullptr || nPosition < 0 || nPosition > (1ll << 62) - m_nBase)
+        return -1;
+    _CReadWindow& w = m_xWindow;
+    const long long nAt = m_nBase + nPosition;
+    if (w.nStart >= 0 && nAt >= w.nStart && nAt + nCount <= w.nStart + w.nLength) {
+        std::memcpy(pOut, w.vBytes.data() + (nAt - w.nStart), size_t(nCount));
+        ++w.nServed;
+        return nCount;
+    }
+    if (w.nStart >= 0)
+        w.nNextSize = w.nServed > 1 ? std::min(2 * w.nNextSize, kWindowLargest) : kWindowSmallest;
+    w.nStart = -1;
+    w.nLength = 0;
+    w.nServed = 0;
+    const long long nSize = m_pStream->getSize();
+    if (nSize < 0 || nAt >= nSize || !m_pStream->seek(nAt, whenceBegin))
+        return -1;
+    if (nCount >= kWindowLargest)
+        return m_pStream->read(pOut, nCount); // a large read gains nothing from a copy
+    const int nWanted = int(std::min<long long>(std::max(nCount, w.nNextSize), nSize - nAt));
+    w.vBytes.resize(size_t(std::max(nWanted, 1)));
+    const int nRead = m_pStream->read(w.vBytes.data(), nWanted);
+    if (nRead < 0)
+        return -1;
+    w.nStart = nAt;
+    w.nLength = nRead;
+    w.nServed = 1;
+    const int nTaken = std::min(nCount, nRead);
+    std::memcpy(pOut, w.vBytes.data(), size_t(nTaken));
+    return nTaken;
 }
 
 int _CStorage::_rewriteDataAt(_CStream& source, int nCount, const _CExtents& vChain,

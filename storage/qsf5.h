@@ -241,6 +241,13 @@ QSF5_API bool set_name(qsf5_storage* storage, const char* path, const char* new_
 QSF5_API long long enum_files(qsf5_storage* storage, const char* folder, qsf5_entry_cb callback, void* user);
 QSF5_API long long enum_folders(qsf5_storage* storage, const char* folder, qsf5_entry_cb callback,
                                 void* user);
+/* Loads every folder table that a walk of the sub-folder names from the top folder reaches
+ * (breadth first, as listings with enum_folders would, with the same checks; names that are
+ * empty, "." or ".." or hold '/' or '\\' are not followed), reading the container in large
+ * pieces. 0 when every table reads; 1 when one does not: the callback gets that folder's path
+ * ("" for the top folder) as its name. -1 for a bad argument or a name the walk cannot follow
+ * by itself (blank, or holding a zero byte): list the folders then. */
+QSF5_API long long check_folder_tables(qsf5_storage* storage, qsf5_entry_cb callback, void* user);
 /* Bytes stored (size -1: up to the end of the source), or -1. */
 QSF5_API long long import_file_from_stream(qsf5_storage* storage, const char* path, qsf5_stream* source,
                                            long long size);

@@ -21,6 +21,19 @@ TEST(ItemIdTable, NormalizesWholeDotSegmentsOnly)
         {"/a/b./c/", "/a/b./c/"},
         {"/a/./././b", "/a/b/"},
         {"/a/.", "/a/"},
+        // Ending in "/" already, yet not left as they are.
+        {"./a/", "/a/"},
+        {"/a/./", "/a/"},
+        {"a\\b/", "a/b/"},
+        {"//a/", "/a/"},
+        {"/a//", "/a/"},
+        {"./", "/"},
+        {"/./", "/"},
+        {"/a/.b/./c/", "/a/.b/c/"},
+        // Left as they are.
+        {"/.a/", "/.a/"},
+        {"/a/../", "/a/../"},
+        {"/.../", "/.../"},
     };
     for (const auto& c : v)
         EXPECT_EQ(_CItemIdTable::normalizeQsfPath(QString::fromLatin1(c.in)), QString::fromLatin1(c.out))

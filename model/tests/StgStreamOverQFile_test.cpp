@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QFileInfo>
+
 using namespace model_test;
 
 TEST(StgStreamOverQFile, CallbacksFollowTheirRules)
@@ -27,6 +29,48 @@ TEST(StgStreamOverQFile, CallbacksFollowTheirRules)
     EXPECT_EQ(_CStgStreamOverQFile::s_pCallbackStreamGetSize(u), 50);
     EXPECT_EQ(_CStgStreamOverQFile::s_pCallbackStreamRead(nullptr, 1, nullptr), -1);
     EXPECT_FALSE(_CStgStreamOverQFile::s_pCallbackStreamFlush(1, nullptr));
+}
+
+// The size is kept between changes: after each write (inside, at the end, past it, after a
+// seek beyond the end) and each resize it is the file's size on the disk again.
+TEST(StgStreamOverQFile, SizeFollowsEveryChangeMadeThroughTheStream)
+{
+    ASSERT_TRUE(loadQsf5());
+    tarnel_test::TempDir xDir;
+    ASSERT_TRUE(tarnel_test::writeFileBytes(xDir.file("f"), std::string(100, 'x')));
+    const QString sPath = qs(xDir.file("f"));
+    _CStgStreamOverQFile x(sPath, false);
+    ASSERT_NE(x.stream(), nullptr);
+    void* u = &x.file();
+    const std::string sBytes(300, 'y');
+    struct Step
+    {
+        const char* pszWhat;
+        long long nSeek;   // -1: no seek
+        int nWrite;        // bytes written at the position
+        long long nResize; // -1: no resize
+    };
+    const Step vSteps[] = {
+        {"inside", 10, 20, -1},
+        {"up to the end", 80, 20, -1},
+        {"past the end", 90, 50, -1},
+        {"after a seek beyond", 400, 5, -1},
+        {"shrunk", -1, 0, 120},
+        {"grown", -1, 0, 1000},
+        {"at the new end", 1000, 300, -1},
+    };
+    for (const Step& s : vSteps) {
+        EXPECT_GT(_CStgStreamOverQFile::s_pCallbackStreamGetSize(u), 0) << s.pszWhat; // kept
+        if (s.nSeek >= 0)
+            ASSERT_TRUE(_CStgStreamOverQFile::s_pCallbackStreamSeek(s.nSeek, 0, u)) << s.pszWhat;
+        if (s.nWrite > 0)
+            ASSERT_EQ(_CStgStreamOverQFile::s_pCallbackStreamWrite(sBytes.data(), s.nWrite, u), s.nWrite)
+                << s.pszWhat;
+        if (s.nResize >= 0)
+            ASSERT_TRUE(_CStgStreamOverQFile::s_pCallbackStreamSetSize(s.nResize, u)) << s.pszWhat;
+        EXPECT_EQ(_CStgStreamOverQFile::s_pCallbackStreamGetSize(u), QFileInfo(sPath).size()) << s.pszWhat;
+    }
+    EXPECT_EQ(QFileInfo(sPath).size(), 1300);
 }
 
 TEST(StgStreamOverQFile, FolderOrMissingFileGivesNoStreamAndNoLog)

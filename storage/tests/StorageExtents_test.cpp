@@ -7,6 +7,7 @@
 
 #include <climits>
 #include <string>
+#include <vector>
 
 using namespace kestrow_qsf5;
 using namespace container_test;
@@ -180,6 +181,85 @@ TEST(StorageExtents, ReadStopsWhereTheStreamEnds)
     const _CExtents vChain{_CExtent(100, 128), _CExtent(5000, 128)};
     char a[200];
     EXPECT_EQ(stg._readDataAt(a, 200, vChain, 0), 100);
+}
+
+namespace {
+
+// A memory stream that counts the reads made of it.
+struct _CCountedReads : _CMemFile
+{
+    int nReads = 0;
+    int read(void* pBuffer, int nCount) override
+    {
+        ++nReads;
+        return _CMemFile::read(pBuffer, nCount);
+    }
+};
+
+} // namespace
+
+// Reads through the read window give the bytes, counts and failures of direct reads:
+// next to each other, backwards, across the end of a copy, past the stream's end, larger
+// than any copy; and a run of small neighbouring reads costs far fewer reads of the stream.
+TEST(StorageExtents, ReadsThroughTheWindowGiveWhatDirectReadsGive)
+{
+    constexpr long long kBase = 100;
+    constexpr int kStream = 700 * 1024;
+    _CCountedReads mem;
+    std::string sAll(kStream, 0);
+    for (int i = 0; i < kStream; ++i)
+        sAll[size_t(i)] = char((i * 7) % 251);
+    ASSERT_EQ(mem.write(sAll.data(), kStream), kStream);
+    _CStorage stg(&mem, kBase, true);
+    struct Read
+    {
+        _CExtents vChain;
+        long long nPosition;
+        int nCount;
+    };
+    std::vector<Read> vReads;
+    for (int i = 0; i < 60; ++i) // neighbouring small chains, as a commit lays out tables
+        vReads.push_back({{_CExtent(2000 + 300 * i, 300)}, 0, 272});
+    vReads.push_back({{_CExtent(1000, 300)}, 10, 200});                                    // backwards
+    vReads.push_back({{_CExtent(2000 + 300 * 59, 300), _CExtent(300000, 5000)}, 0, 5000}); // jump
+    vReads.push_back({{_CExtent(kStream - kBase - 200, 400)}, 0, 372});                    // the stream ends
+    vReads.push_back({{_CExtent(100, 128), _CExtent(kStream + 50, 128)}, 0, 200});         // second beyond
+    vReads.push_back({{_CExtent(kStream - kBase, 100)}, 0, 10});                           // at the end
+    vReads.push_back({{_CExtent(4096, 300 * 1024)}, 0, 300 * 1024 - 28}); // larger than a copy
+    vReads.push_back({{_CExtent(4096, 1000)}, 0, 972});                   // after it
+    vReads.push_back({{_CExtent((1ll << 62), 100)}, 0, 10});              // not addressable
+    std::vector<std::pair<int, std::string>> vDirect;
+    for (const Read& x : vReads) {
+        std::string s(size_t(x.nCount), '?');
+        const int n = stg._readDataAt(&s[0], x.nCount, x.vChain, x.nPosition);
+        vDirect.emplace_back(n, s);
+    }
+    const int nDirectReads = mem.nReads;
+    stg._openReadWindow();
+    for (int nPass = 0; nPass < 2; ++nPass) {
+        mem.nReads = 0;
+        for (size_t i = 0; i < vReads.size(); ++i) {
+            const Read& x = vReads[i];
+            std::string s(size_t(x.nCount), '?');
+            EXPECT_EQ(stg._readDataAt(&s[0], x.nCount, x.vChain, x.nPosition), vDirect[i].first) << i;
+            EXPECT_TRUE(s == vDirect[i].second) << "read " << i << ", pass " << nPass;
+        }
+        EXPECT_LT(mem.nReads, nDirectReads / 3) << "pass " << nPass;
+    }
+    // A read that runs over the end of the copy just made (the smallest, 4 KiB).
+    stg._closeReadWindow();
+    stg._openReadWindow();
+    const _CExtents vLong{_CExtent(50000, 9000)};
+    for (const long long nPosition : {0ll, 4096ll - 4, 4096ll + 100}) {
+        std::string sGot(8, '?');
+        EXPECT_EQ(stg._readDataAt(&sGot[0], 8, vLong, nPosition), 8) << nPosition;
+        EXPECT_TRUE(sGot == sAll.substr(size_t(kBase + 50000 + 14 + nPosition), 8)) << nPosition;
+    }
+    stg._closeReadWindow();
+    mem.nReads = 0;
+    std::string s(272, '?');
+    EXPECT_EQ(stg._readDataAt(&s[0], 272, vReads[0].vChain, 0), 272);
+    EXPECT_EQ(mem.nReads, 1);
 }
 
 TEST(StorageExtents, ReadsBeyondTwoGibibytes)

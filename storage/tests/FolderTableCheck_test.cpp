@@ -1,0 +1,244 @@
+// The check of every folder table at open, walked inside the storage: it must name the
+// folder, mark the container damaged and load the folders exactly as listing every folder
+// by its path, breadth first, does.
+#include "storage/FolderTree.h"
+#include "storage/Storage.h"
+#include "storage/tests/MemContainer_p.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+using namespace kestrow_qsf5;
+using container_test::MemContainer;
+using container_test::storeTable;
+
+namespace tablecheck_test {
+
+// What a walk ended with: 0 all read, 1 a folder could not be read (its path), -1 undecided.
+struct _CWalkEnd
+{
+    int nResult = -2;
+    std::string sFolder;
+    bool bDamaged = false;
+    std::vector<std::string> vLoaded; // every loaded folder, depth first
+};
+
+void collectLoaded(const _CFolderEntry& xFolder, const std::string& sPath, std::vector<std::string>& vOut)
+{
+    if (xFolder.isLoaded())
+        vOut.push_back(sPath);
+    for (const auto& p : xFolder.folders())
+        collectLoaded(*p, sPath + '/' + p->getName(), vOut);
+}
+
+// Each folder listed by its path, breadth first, its sub-folders' names passed on as a C
+// caller sees them (up to a zero byte), "", ".", ".." and names with separators left out.
+_CWalkEnd walkByListings(const std::string& sBytes)
+{
+    MemContainer c(sBytes);
+    EXPECT_EQ(c.iOpen, 0);
+    _CWalkEnd x;
+    x.nResult = 0;
+    std::vector<std::string> vQueue{std::string()};
+    for (size_t i = 0; i < vQueue.size(); ++i) {
+        const _CFolderEntry* p = c.tree().getFolder(vQueue[i], false);
+        if (!p) {
+            x.nResult = 1;
+            x.sFolder = vQueue[i];
+            break;
+        }
+        for (const auto& pSub : p->folders()) {
+            const std::string sName(pSub->getName().c_str());
+            if (sName.empty() || sName == "." || sName == ".." ||
+                sName.find_first_of("/\\") != std::string::npos)
+                continue;
+            vQueue.push_back(vQueue[i].empty() ? sName : vQueue[i] + '/' + sName);
+        }
+    }
+    x.bDamaged = c.xStg.storage()->isDamaged();
+    collectLoaded(c.tree().root(), std::string(), x.vLoaded);
+    return x;
+}
+
+_CWalkEnd checkTables(const std::string& sBytes)
+{
+    MemContainer c(sBytes);
+    EXPECT_EQ(c.iOpen, 0);
+    _CWalkEnd x;
+    x.nResult = c.tree()._checkFolderTables(x.sFolder);
+    x.bDamaged = c.xStg.storage()->isDamaged();
+    collectLoaded(c.tree().root(), std::string(), x.vLoaded);
+    return x;
+}
+
+// A folder with its files and sub-folders (by their records), stored as a table: its record.
+_CEntry storedFolder(MemContainer& c, const std::vector<std::string>& vFiles,
+                     const std::vector<std::pair<std::string, const _CEntry*>>& vFolders)
+{
+    _CFolderEntry xScratch(nullptr, std::string());
+    _CFolderEntry* pFolder = xScratch._newFolder("scratch");
+    for (const std::string& s : vFiles)
+        pFolder->_newFile(s);
+    for (const auto& x : vFolders) {
+        _CFolderEntry* pSub = pFolder->_newFolder(x.first);
+        if (x.second)
+            pSub->assignRecord(*x.second);
+    }
+    return storeTable(c, pFolder);
+}
+
+// Puts a stored folder under the root by its record.
+void mount(MemContainer& c, const std::string& sName, const _CEntry& xRecord)
+{
+    _CFolderEntry* p = c.tree().getFolder(sName, true);
+    ASSERT_NE(p, nullptr);
+    p->assignRecord(xRecord);
+    p->setLoaded(false);
+}
+
+std::string committed(MemContainer& c)
+{
+    EXPECT_EQ(c.xStg.commit(), 0);
+    return c.bytes();
+}
+
+// Three levels; one folder has more sub-folders than a short scan handles, two of them
+// named alike but for case, so a path reaches only the first in list order ("twin", not
+// "Twin"; "Pair", not "pAIR").
+std::string soundBranches()
+{
+    MemContainer c;
+    EXPECT_EQ(c.iOpen, 0);
+    EXPECT_GT(c.put("top.txt", std::string(400, 't')), 0);
+    for (int i = 0; i < 20; ++i)
+        EXPECT_GT(c.put("many/n" + std::to_string(i) + "/note.html", std::string(300, 'n')), 0);
+    EXPECT_GT(c.put("many/Twin/a.txt", "a"), 0);
+    EXPECT_GT(c.put("few/Pair/b.txt", "b"), 0);
+    EXPECT_GT(c.put("few/deep/er/c.txt", std::string(900, 'c')), 0);
+    const std::string sBytes = committed(c);
+    // The twins' second names: a stored table may hold names a lookup cannot tell apart.
+    MemContainer d(sBytes);
+    EXPECT_NE(d.tree().getFolder("many/n3", false), nullptr);
+    EXPECT_EQ(d.tree().getFolder("many/n3", false)->_setName("twin"), 0);
+    EXPECT_EQ(d.tree().getFolder("few/deep", false)->_setName("pAIR"), 0);
+    d.tree().getFolder("many", false)->_setDirtyUp();
+    d.tree().getFolder("few", false)->_setDirtyUp();
+    return committed(d);
+}
+
+} // namespace tablecheck_test
+
+using namespace tablecheck_test;
+
+TEST(FolderTableCheck, NamesTheFolderAndMarksDamageWhereTheListingWalkDoes)
+{
+    struct Case
+    {
+        const char* pszWhat;
+        std::function<std::string()> fnBytes;
+        int nExpected; // what the listing walk ends with
+    };
+    const Case vCases[] = {
+        {"sound branches with names alike", soundBranches, 0},
+        {"a table read by two folders",
+         [] {
+             MemContainer c;
+             EXPECT_EQ(c.iOpen, 0);
+             EXPECT_GT(c.put("keep.txt", std::string(2000, 'k')), 0);
+             const _CEntry xLeaf = storedFolder(c, {"f.txt"}, {});
+             const _CEntry xTwo = storedFolder(c, {}, {{"x", &xLeaf}, {"y", &xLeaf}});
+             mount(c, "a", xTwo);
+             return committed(c);
+         },
+         1},
+        {"a file record outside the data",
+         [] {
+             MemContainer c;
+             EXPECT_EQ(c.iOpen, 0);
+             EXPECT_GT(c.put("keep.txt", std::string(2000, 'k')), 0);
+             _CFolderEntry xScratch(nullptr, std::string());
+             _CFolderEntry* p = xScratch._newFolder("scratch");
+             _CFileEntry* pFile = p->_newFile("far.bin");
+             pFile->m_vExtents.push_back(_CExtent{1LL << 40, 4096});
+             pFile->m_nFileSize = pFile->m_nPackSize = 100;
+             mount(c, "b", storeTable(c, p));
+             return committed(c);
+         },
+         0},
+        {"dot names and a name with a separator",
+         [] {
+             MemContainer c;
+             EXPECT_EQ(c.iOpen, 0);
+             const _CEntry xLeaf = storedFolder(c, {"f.txt"}, {});
+             const _CEntry xSame = storedFolder(c, {"g.txt"}, {});
+             const _CEntry xOther = storedFolder(c, {"h.txt"}, {});
+             const _CEntry xDots = storedFolder(c, {}, {{".", &xLeaf}, {"..", &xSame}, {"s/t", &xOther}});
+             mount(c, "d", xDots);
+             return committed(c);
+         },
+         0},
+    };
+    for (const Case& x : vCases) {
+        const std::string sBytes = x.fnBytes();
+        const _CWalkEnd xWalk = walkByListings(sBytes);
+        EXPECT_EQ(xWalk.nResult, x.nExpected) << x.pszWhat;
+        const _CWalkEnd xCheck = checkTables(sBytes);
+        EXPECT_EQ(xCheck.nResult, xWalk.nResult) << x.pszWhat;
+        EXPECT_EQ(xCheck.sFolder, xWalk.sFolder) << x.pszWhat;
+        EXPECT_EQ(xCheck.bDamaged, xWalk.bDamaged) << x.pszWhat;
+        EXPECT_EQ(xCheck.vLoaded, xWalk.vLoaded) << x.pszWhat;
+    }
+    EXPECT_TRUE(walkByListings(vCases[2].fnBytes()).bDamaged);
+    EXPECT_EQ(walkByListings(vCases[1].fnBytes()).sFolder, "a/y");
+}
+
+// Every byte of three tables flipped in turn: a sub-folder's, one of its own sub-folders'
+// and the one of a twin that a path cannot reach; each container is checked both ways.
+TEST(FolderTableCheck, EveryByteFlipOfATableEndsBothWalksAlike)
+{
+    const std::string sSound = soundBranches();
+    std::vector<_CExtent> vTables;
+    {
+        MemContainer c(sSound);
+        ASSERT_EQ(c.iOpen, 0);
+        for (const char* pszFolder : {"many", "many/n5"}) {
+            const _CFolderEntry* p = c.tree().getFolder(pszFolder, false);
+            ASSERT_NE(p, nullptr) << pszFolder;
+            vTables.insert(vTables.end(), p->m_vExtents.begin(), p->m_vExtents.end());
+        }
+        // The twin no path reaches: its table is read by neither walk.
+        for (const auto& p : c.tree().getFolder("many", false)->folders())
+            if (p->getName() == "Twin")
+                vTables.insert(vTables.end(), p->m_vExtents.begin(), p->m_vExtents.end());
+    }
+    int nFailed = 0;
+    for (const _CExtent& x : vTables) {
+        for (long long nPos = x.m_nPosition; nPos < x.getEnd(); ++nPos) {
+            std::string sBytes = sSound;
+            sBytes[size_t(nPos)] = char(sBytes[size_t(nPos)] ^ 0x5A);
+            const _CWalkEnd xWalk = walkByListings(sBytes);
+            const _CWalkEnd xCheck = checkTables(sBytes);
+            ASSERT_EQ(xCheck.nResult, xWalk.nResult) << "byte " << nPos;
+            ASSERT_EQ(xCheck.sFolder, xWalk.sFolder) << "byte " << nPos;
+            ASSERT_EQ(xCheck.bDamaged, xWalk.bDamaged) << "byte " << nPos;
+            ASSERT_EQ(xCheck.vLoaded, xWalk.vLoaded) << "byte " << nPos;
+            nFailed += xWalk.nResult;
+        }
+    }
+    EXPECT_GT(nFailed, 0);
+}
+
+// A blank name is one a path cannot reach as itself: the check leaves it to the listings.
+TEST(FolderTableCheck, ABlankOrZeroHoldingNameIsLeftToTheListings)
+{
+    for (const std::string& sName : {std::string(" "), std::string("a\0b", 3)}) {
+        MemContainer c;
+        ASSERT_EQ(c.iOpen, 0);
+        const _CEntry xLeaf = storedFolder(c, {"f.txt"}, {});
+        mount(c, "e", storedFolder(c, {}, {{sName, &xLeaf}}));
+        EXPECT_EQ(checkTables(committed(c)).nResult, -1) << sName.size();
+    }
+}
