@@ -27,10 +27,7 @@ using app_test::_CProgramRun;
 namespace {
 using app_test::sampleCopy;
 
-QString tmpRoot()
-{
-    return QDir::tempPath();
-}
+using app_test::tmpRoot;
 
 bool writeText(const QString& sPath, const QString& sText)
 {

@@ -1,6 +1,7 @@
 // The built program as users run it: a fresh home, the first-use question, the sample
 // copy on the command line, the end by SIGTERM, and the start-up switches.
 #include "app/tests/ProgramRun.h"
+#include "app/tests/TestFiles.h"
 #include "testsupport/BuildPaths.h"
 
 #include <gtest/gtest.h>
@@ -16,10 +17,7 @@
 using app_test::_CProgramRun;
 
 namespace {
-QString tmpRoot()
-{
-    return QDir::tempPath();
-}
+using app_test::tmpRoot;
 
 QString settingsFile(const QString& sHome)
 {

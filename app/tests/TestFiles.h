@@ -9,6 +9,12 @@
 #include <QString>
 
 namespace app_test {
+// The test's own temporary folder.
+inline QString tmpRoot()
+{
+    return QDir::tempPath();
+}
+
 inline QString tmp(const QString& sName)
 {
     return QDir::tempPath() + QLatin1Char('/') + sName;

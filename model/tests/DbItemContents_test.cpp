@@ -25,7 +25,7 @@
 using namespace model_test;
 
 namespace {
-const QString R = QStringLiteral("/Viduruvid/data/");
+const QString kContentsRoot = QStringLiteral("/Viduruvid/data/");
 
 class DbItemContents : public ::testing::Test
 {
@@ -35,7 +35,7 @@ protected:
         ASSERT_TRUE(loadQsf5());
         m_pDb = createDb(qs(m_xDir.file("c.kvx")));
         ASSERT_TRUE(m_pDb);
-        ASSERT_NE(m_pDb->getFolder(R + "0/", true), nullptr);
+        ASSERT_NE(m_pDb->getFolder(kContentsRoot + "0/", true), nullptr);
     }
     tarnel_test::TempDir m_xDir;
     std::unique_ptr<_CDbItem> m_pDb;
@@ -45,41 +45,43 @@ protected:
 TEST_F(DbItemContents, Utf8TextRoundTripsWithTheMarkStored)
 {
     const QString sText = QStringLiteral("Grüße \u4e16\u754c\nline 2");
-    ASSERT_GT(m_pDb->saveUtf8(R + "0/_~_~_notes.txt", sText, false, true), 0);
+    ASSERT_GT(m_pDb->saveUtf8(kContentsRoot + "0/_~_~_notes.txt", sText, false, true), 0);
     QByteArray x;
-    ASSERT_GT(m_pDb->catchFileToMem(R + "0/_~_~_notes.txt", x), 0);
+    ASSERT_GT(m_pDb->catchFileToMem(kContentsRoot + "0/_~_~_notes.txt", x), 0);
     EXPECT_TRUE(x.startsWith("\xEF\xBB\xBF"));
-    EXPECT_EQ(m_pDb->loadText(R + "0/_~_~_notes.txt", QStringLiteral("auto")), sText);
-    ASSERT_GE(m_pDb->saveUtf8(R + "0/_~_~_notes.html", QStringLiteral("<p>é</p>"), false, false), 0);
-    EXPECT_EQ(m_pDb->loadText(R + "0/_~_~_notes.html", QStringLiteral("auto")), QStringLiteral("<p>é</p>"));
-    ASSERT_EQ(m_pDb->saveUtf8(R + "0/empty.txt", QString(), false, false), 0);
+    EXPECT_EQ(m_pDb->loadText(kContentsRoot + "0/_~_~_notes.txt", QStringLiteral("auto")), sText);
+    ASSERT_GE(m_pDb->saveUtf8(kContentsRoot + "0/_~_~_notes.html", QStringLiteral("<p>é</p>"), false, false),
+              0);
+    EXPECT_EQ(m_pDb->loadText(kContentsRoot + "0/_~_~_notes.html", QStringLiteral("auto")),
+              QStringLiteral("<p>é</p>"));
+    ASSERT_EQ(m_pDb->saveUtf8(kContentsRoot + "0/empty.txt", QString(), false, false), 0);
     _CLogCapture xLog;
-    EXPECT_TRUE(m_pDb->loadText(R + "0/empty.txt", QString()).isEmpty());
+    EXPECT_TRUE(m_pDb->loadText(kContentsRoot + "0/empty.txt", QString()).isEmpty());
     EXPECT_TRUE(xLog.contains(QStringLiteral("loadText: skip empty qsf file:")));
     QByteArray y("keep");
-    EXPECT_EQ(m_pDb->catchFileToMem(R + "0/empty.txt", y), -1);
+    EXPECT_EQ(m_pDb->catchFileToMem(kContentsRoot + "0/empty.txt", y), -1);
     EXPECT_EQ(y, QByteArray("keep"));
     char buf[4];
-    EXPECT_EQ(m_pDb->exportFileToMem(R + "0/_~_~_notes.txt", buf, 4), 4);
+    EXPECT_EQ(m_pDb->exportFileToMem(kContentsRoot + "0/_~_~_notes.txt", buf, 4), 4);
 }
 
 TEST_F(DbItemContents, ImportTrashesTheOldVersionAndKeepsTheComment)
 {
     const QString sLocal = qs(m_xDir.file("doc.txt"));
     ASSERT_TRUE(tarnel_test::writeFileBytes(sLocal.toStdString(), "v1"));
-    ASSERT_EQ(m_pDb->importFile(R + "0/doc.txt", sLocal, false), 2);
-    ASSERT_TRUE(m_pDb->setHint(R + "0/doc.txt", QStringLiteral("comment")));
+    ASSERT_EQ(m_pDb->importFile(kContentsRoot + "0/doc.txt", sLocal, false), 2);
+    ASSERT_TRUE(m_pDb->setHint(kContentsRoot + "0/doc.txt", QStringLiteral("comment")));
     ASSERT_TRUE(tarnel_test::writeFileBytes(sLocal.toStdString(), "version2"));
     struct utimbuf t
     {
         1500000000, 1500000000
     };
     ASSERT_EQ(::utime(sLocal.toUtf8().constData(), &t), 0);
-    ASSERT_EQ(m_pDb->importFile(R + "0/doc.txt", sLocal, true), 8);
-    EXPECT_EQ(m_pDb->getHint(R + "0/doc.txt"), QStringLiteral("comment"));
-    EXPECT_EQ(m_pDb->getModifyTime(R + "0/doc.txt"), 1500000000);
+    ASSERT_EQ(m_pDb->importFile(kContentsRoot + "0/doc.txt", sLocal, true), 8);
+    EXPECT_EQ(m_pDb->getHint(kContentsRoot + "0/doc.txt"), QStringLiteral("comment"));
+    EXPECT_EQ(m_pDb->getModifyTime(kContentsRoot + "0/doc.txt"), 1500000000);
     QByteArray x;
-    ASSERT_EQ(m_pDb->catchFileToMem(R + "0/doc.txt.~.1", x), 2);
+    ASSERT_EQ(m_pDb->catchFileToMem(kContentsRoot + "0/doc.txt.~.1", x), 2);
     EXPECT_EQ(x, QByteArray("v1"));
 }
 
@@ -87,7 +89,7 @@ TEST_F(DbItemContents, ImportTrashesTheOldVersionAndKeepsTheComment)
 // one goes into the recycle bin, the comment stays with the document.
 TEST_F(DbItemContents, NewVersionOfADocumentTrashesTheOldAndKeepsTheComment)
 {
-    const QString sDoc = R + "0/_~_~_notes.txt";
+    const QString sDoc = kContentsRoot + "0/_~_~_notes.txt";
     ASSERT_TRUE(m_pDb->storeNewVersion(sDoc, QByteArray("v1")));
     ASSERT_TRUE(m_pDb->setHint(sDoc, QStringLiteral("comment")));
     ASSERT_TRUE(m_pDb->storeNewVersion(sDoc, QByteArray("version2")));
@@ -102,21 +104,21 @@ TEST_F(DbItemContents, NewVersionOfADocumentTrashesTheOldAndKeepsTheComment)
 
 TEST_F(DbItemContents, ExportSetsTheTimeAndNeverTruncatesOnFailure)
 {
-    ASSERT_GE(m_pDb->saveUtf8(R + "0/a.txt", QStringLiteral("abc"), false, false), 0);
+    ASSERT_GE(m_pDb->saveUtf8(kContentsRoot + "0/a.txt", QStringLiteral("abc"), false, false), 0);
     auto fn = g_xQsfDll.resolveAs<decltype(&set_modify_time)>("set_modify_time");
-    ASSERT_TRUE(fn(m_pDb->getEntry(R + "0/a.txt"), 1400000000));
+    ASSERT_TRUE(fn(m_pDb->getEntry(kContentsRoot + "0/a.txt"), 1400000000));
     const QString sOut = qs(m_xDir.file("out.txt"));
-    ASSERT_EQ(m_pDb->exportFile(R + "0/a.txt", sOut), 3);
+    ASSERT_EQ(m_pDb->exportFile(kContentsRoot + "0/a.txt", sOut), 3);
     EXPECT_EQ(tarnel_test::readFileBytes(sOut.toStdString()), "abc");
     EXPECT_EQ(QFileInfo(sOut).lastModified().toSecsSinceEpoch(), 1400000000);
-    EXPECT_LT(m_pDb->exportFile(R + "0/missing.txt", sOut), 0);
+    EXPECT_LT(m_pDb->exportFile(kContentsRoot + "0/missing.txt", sOut), 0);
     EXPECT_EQ(tarnel_test::readFileBytes(sOut.toStdString()), "abc");
     EXPECT_EQ(QDir(qs(m_xDir.path())).entryList(QDir::Files).size(), 2); // c.kvx, out.txt
 }
 
 TEST_F(DbItemContents, BackupIsAnOpenableCopyAndNeverTheDatabaseItself)
 {
-    ASSERT_GE(m_pDb->saveUtf8(R + "0/a.txt", QStringLiteral("abc"), false, false), 0);
+    ASSERT_GE(m_pDb->saveUtf8(kContentsRoot + "0/a.txt", QStringLiteral("abc"), false, false), 0);
     int nErr = 0;
     ASSERT_TRUE(m_pDb->commitChanges(nErr));
     const QString sBak = qs(m_xDir.file("c.bak"));
@@ -125,14 +127,14 @@ TEST_F(DbItemContents, BackupIsAnOpenableCopyAndNeverTheDatabaseItself)
     EXPECT_EQ(m_pDb->dumpStorage(qs(m_xDir.path()) + "/./c.kvx"), -1);
     auto p = openDb(sBak, true);
     ASSERT_TRUE(p);
-    EXPECT_EQ(p->loadText(R + "0/a.txt", QString()), QStringLiteral("abc"));
+    EXPECT_EQ(p->loadText(kContentsRoot + "0/a.txt", QString()), QStringLiteral("abc"));
     // The open backup refuses to be overwritten by its own backup too.
     EXPECT_EQ(p->dumpStorage(sBak), -1);
 }
 
 TEST_F(DbItemContents, BranchCopyKeepsTitlesIconsAttributesTimesAndOrder)
 {
-    const QString sSrc = R + "0/";
+    const QString sSrc = kContentsRoot + "0/";
     ASSERT_TRUE(m_pDb->setHint(sSrc, QStringLiteral("Top")));
     ASSERT_TRUE(m_pDb->setAppDataAt(sSrc, 0, 42));
     ASSERT_GE(m_pDb->saveUtf8(sSrc + "_~_~_notes.html", QStringLiteral("<p>n</p>"), false, true), 0);
@@ -153,12 +155,12 @@ TEST_F(DbItemContents, BranchCopyKeepsTitlesIconsAttributesTimesAndOrder)
     const QStringList vTempBefore = QDir(g_xOpt.getPathToTempFiles()).entryList(QDir::Files);
     {
         _CProgressIndicator xProgress(QStringLiteral("Copy"), 0);
-        _CDbItem::copyQsfBranch(*m_pDb, *pDst, sSrc, R, false, xProgress);
+        _CDbItem::copyQsfBranch(*m_pDb, *pDst, sSrc, kContentsRoot, false, xProgress);
     }
     std::vector<_CQsfEntryEx> vTop;
-    pDst->listFolders(R, vTop, false);
+    pDst->listFolders(kContentsRoot, vTop, false);
     ASSERT_EQ(vTop.size(), 1u);
-    const QString sCopy = R + vTop[0].sName + "/";
+    const QString sCopy = kContentsRoot + vTop[0].sName + "/";
     EXPECT_EQ(pDst->getHint(sCopy), QStringLiteral("Top"));
     EXPECT_EQ(pDst->getAppDataAt(sCopy, 0, -1), 42);
     EXPECT_EQ(pDst->getModifyTime(sCopy), 1200000000);
@@ -180,7 +182,7 @@ TEST_F(DbItemContents, BranchCopyKeepsTitlesIconsAttributesTimesAndOrder)
     try {
         _CProgressIndicator xProgress(QStringLiteral("Copy"), 0);
         _CProgressHook::_CScope xEsc(3, true);
-        _CDbItem::copyQsfBranch(*m_pDb, *pDst, sSrc, R, false, xProgress);
+        _CDbItem::copyQsfBranch(*m_pDb, *pDst, sSrc, kContentsRoot, false, xProgress);
     } catch (const _CUserAbort& x) {
         sCaught = QString::fromLatin1(x.what());
     }
@@ -208,31 +210,34 @@ TEST_F(DbItemContents, FailedWriteChangesNothing)
         std::function<qint64(_CDbItem&, const QString&)> fnWrite;
     };
     const Case vCases[] = {
-        {"note text", R + "0/_~_~_notes.txt", true,
+        {"note text", kContentsRoot + "0/_~_~_notes.txt", true,
          [&](_CDbItem& x, const QString& s) { return x.saveUtf8(s, sBigText, true, true); }},
-        {"attachment replaced", R + "0/doc.bin", true,
+        {"attachment replaced", kContentsRoot + "0/doc.bin", true,
          [&](_CDbItem& x, const QString& s) { return x.importFile(s, sLocal, true); }},
-        {"attachment overwritten", R + "0/doc.bin", true,
+        {"attachment overwritten", kContentsRoot + "0/doc.bin", true,
          [&](_CDbItem& x, const QString& s) { return x.importFile(s, sLocal, false); }},
-        {"new attachment", R + "0/new.bin", false,
+        {"new attachment", kContentsRoot + "0/new.bin", false,
          [&](_CDbItem& x, const QString& s) { return x.importFile(s, sLocal, true); }},
-        {"document saved", R + "0/_~_~_notes.txt", true,
+        {"document saved", kContentsRoot + "0/_~_~_notes.txt", true,
          [&](_CDbItem& x, const QString& s) { return x.storeNewVersion(s, sBigText.toUtf8()) ? 0 : -1; }},
-        {"new document", R + "0/_~_~_notes.html", false,
+        {"new document", kContentsRoot + "0/_~_~_notes.html", false,
          [&](_CDbItem& x, const QString& s) { return x.storeNewVersion(s, sBigText.toUtf8()) ? 0 : -1; }},
-        {"shortcut", R + "0/link.url", true,
+        {"shortcut", kContentsRoot + "0/link.url", true,
          [&](_CDbItem& x, const QString& s) {
              return qint64(x.createShortcut(s, QStringLiteral("https://example.org/") + sBigText));
          }},
     };
-    ASSERT_GE(m_pDb->saveUtf8(R + "0/_~_~_notes.txt", QStringLiteral("old note"), false, true), 0);
-    ASSERT_GE(m_pDb->saveUtf8(R + "0/doc.bin", QStringLiteral("old attachment"), false, false), 0);
-    ASSERT_GT(m_pDb->createShortcut(R + "0/link.url", QStringLiteral("https://old.example.org/")), 0);
+    ASSERT_GE(m_pDb->saveUtf8(kContentsRoot + "0/_~_~_notes.txt", QStringLiteral("old note"), false, true),
+              0);
+    ASSERT_GE(m_pDb->saveUtf8(kContentsRoot + "0/doc.bin", QStringLiteral("old attachment"), false, false),
+              0);
+    ASSERT_GT(m_pDb->createShortcut(kContentsRoot + "0/link.url", QStringLiteral("https://old.example.org/")),
+              0);
     int nErr = 0;
     ASSERT_TRUE(m_pDb->commitChanges(nErr)) << nErr;
     auto filesOf = [&] {
         std::vector<_CQsfEntryEx> v;
-        m_pDb->listFiles(R + "0/", v, true);
+        m_pDb->listFiles(kContentsRoot + "0/", v, true);
         QStringList vNames;
         for (const _CQsfEntryEx& x : v)
             vNames << x.sName;
@@ -269,8 +274,8 @@ TEST_F(DbItemContents, FailedWriteChangesNothing)
     // And the same writes with room on the disk replace the old versions as before.
     ASSERT_GT(vCases[0].fnWrite(*m_pDb, vCases[0].sPath), 0);
     EXPECT_EQ(m_pDb->loadText(vCases[0].sPath, QString()), sBigText);
-    EXPECT_EQ(m_pDb->loadText(R + "0/_~_~_notes.txt.~.1", QString()), QStringLiteral("old note"));
+    EXPECT_EQ(m_pDb->loadText(kContentsRoot + "0/_~_~_notes.txt.~.1", QString()), QStringLiteral("old note"));
     ASSERT_GT(vCases[1].fnWrite(*m_pDb, vCases[1].sPath), 0);
-    EXPECT_EQ(bytesOf(R + "0/doc.bin"), xBig);
-    EXPECT_EQ(bytesOf(R + "0/doc.bin.~.1"), QByteArray("old attachment"));
+    EXPECT_EQ(bytesOf(kContentsRoot + "0/doc.bin"), xBig);
+    EXPECT_EQ(bytesOf(kContentsRoot + "0/doc.bin.~.1"), QByteArray("old attachment"));
 }

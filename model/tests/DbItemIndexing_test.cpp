@@ -25,11 +25,11 @@
 using namespace model_test;
 
 namespace {
-const QString kRoot = _CDbLayout::sDataRoot;
+const QString kIndexingRoot = _CDbLayout::sDataRoot;
 
 QString item(const QString& sRel)
 {
-    return kRoot + sRel + QLatin1Char('/');
+    return kIndexingRoot + sRel + QLatin1Char('/');
 }
 
 // Builds the database; every word of m_mWords is in exactly one entry.
@@ -245,7 +245,7 @@ TEST_F(IndexedDb, IndexPathFormsRestoreToTheirStoragePaths)
         {sN + QStringLiteral("|x<rtf>"), sI0 + QStringLiteral("x<rtf>")},
         {QStringLiteral("/Viduruvid/data/i0/a0.txt"), QStringLiteral("/Viduruvid/data/i0/a0.txt")},
         {QStringLiteral("\\old\\path"), QStringLiteral("\\old\\path")},
-        {QStringLiteral("i0|x/a.txt"), kRoot + QStringLiteral("i0|x/a.txt")},
+        {QStringLiteral("i0|x/a.txt"), kIndexingRoot + QStringLiteral("i0|x/a.txt")},
         {QString(), QString()},
     };
     for (const auto& c : vRestore)
@@ -337,15 +337,15 @@ TEST_F(IndexedDb, QueueRules)
         QString sPath;
         bool bQueued;
     } vCases[] = {
-        {kRoot, false},
-        {kRoot + QStringLiteral("__identifying.txt"), false},
-        {kRoot + QStringLiteral("i0"), false},
-        {kRoot + QStringLiteral("i0/"), true},
-        {kRoot + QStringLiteral("i0/"), false}, // already queued
-        {kRoot + QStringLiteral("i0/a0.txt"), true},
-        {kRoot + QStringLiteral("i0/a0.txt.~.3"), false},
-        {kRoot + QStringLiteral("i0.~.2/"), false},
-        {kRoot + QStringLiteral("i0.~.2/x.txt"), false},
+        {kIndexingRoot, false},
+        {kIndexingRoot + QStringLiteral("__identifying.txt"), false},
+        {kIndexingRoot + QStringLiteral("i0"), false},
+        {kIndexingRoot + QStringLiteral("i0/"), true},
+        {kIndexingRoot + QStringLiteral("i0/"), false}, // already queued
+        {kIndexingRoot + QStringLiteral("i0/a0.txt"), true},
+        {kIndexingRoot + QStringLiteral("i0/a0.txt.~.3"), false},
+        {kIndexingRoot + QStringLiteral("i0.~.2/"), false},
+        {kIndexingRoot + QStringLiteral("i0.~.2/x.txt"), false},
         {QString(), false},
     };
     m_pDb->updateIndexes(); // empties what building queued
