@@ -2,9 +2,7 @@
 #include "core/ImageBounds.h"
 
 #include "testsupport/CraftedImages.h"
-
-#include <QBuffer>
-#include <QImage>
+#include "testsupport/PngBytes.h"
 
 #include <gtest/gtest.h>
 
@@ -14,16 +12,6 @@ QByteArray bytes(const std::string& s)
     return QByteArray(s.data(), int(s.size()));
 }
 
-QByteArray realPng(int nW, int nH)
-{
-    QImage x(nW, nH, QImage::Format_RGB32);
-    x.fill(Qt::green);
-    QByteArray b;
-    QBuffer xBuf(&b);
-    xBuf.open(QIODevice::WriteOnly);
-    x.save(&xBuf, "PNG");
-    return b;
-}
 } // namespace
 
 TEST(ImageBounds, DeclaredSizesAndBounds)
@@ -40,7 +28,7 @@ TEST(ImageBounds, DeclaredSizesAndBounds)
         {"png 300x400 (too many pixels)", bytes(tarnel_test::pngDeclaring(300, 400)), QSize(300, 400), false},
         {"bmp 96x96", bytes(tarnel_test::bmpDeclaring(96, 96)), QSize(96, 96), true},
         {"png 1x50000 (too tall)", bytes(tarnel_test::pngDeclaring(1, 50000)), QSize(1, 50000), false},
-        {"real png 37x11", realPng(37, 11), QSize(37, 11), true},
+        {"real png 37x11", tarnel_test::pngBytes(37, 11, Qt::green), QSize(37, 11), true},
         {"garbage", QByteArray("garbage"), QSize(), false},
         {"empty", QByteArray(), QSize(), false},
     };

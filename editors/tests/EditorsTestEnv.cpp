@@ -1,6 +1,7 @@
 // Shared helpers of the editor tests.
 #include "EditorsTestEnv.h"
 #include "testsupport/BuildPaths.h"
+#include "testsupport/PngBytes.h"
 
 #include "core/HtmlUtils.h"
 #include "core/KeyValEntries.h"
@@ -60,13 +61,7 @@ bool writeText(const QString& sPath, const QString& sText)
 
 QByteArray pngBytes(int nWidth, int nHeight)
 {
-    QImage xImage(nWidth, nHeight, QImage::Format_ARGB32);
-    xImage.fill(Qt::red);
-    QByteArray x;
-    QBuffer xBuf(&x);
-    xBuf.open(QIODevice::WriteOnly);
-    xImage.save(&xBuf, "PNG");
-    return x;
+    return tarnel_test::pngBytes(nWidth, nHeight, Qt::red, QImage::Format_ARGB32);
 }
 
 bool loadQsf5()

@@ -2,6 +2,7 @@
 // parser reached through the full-text index's text extraction.
 #include "ScriptFixture.h"
 #include "testsupport/BuildPaths.h"
+#include "testsupport/PngBytes.h"
 
 #include "model/DbItem.h"
 #include "model/DbLayout.h"
@@ -39,16 +40,7 @@ QString quoted(const QString& s)
     return QLatin1Char('\'') + x + QLatin1Char('\'');
 }
 
-QByteArray pngBytes(int w, int h)
-{
-    QImage xImg(w, h, QImage::Format_RGB32);
-    xImg.fill(Qt::red);
-    QByteArray x;
-    QBuffer b(&x);
-    b.open(QIODevice::WriteOnly);
-    xImg.save(&b, "PNG");
-    return x;
-}
+using tarnel_test::pngBytes;
 
 } // namespace
 
