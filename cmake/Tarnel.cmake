@@ -25,7 +25,10 @@ $<JOIN:$<TARGET_GENEX_EVAL:${target},$<TARGET_PROPERTY:${target},TARNEL_BUILD_PA
 }
 ")
     target_sources(${target} PRIVATE "${sFile}")
-    set_source_files_properties("${sFile}" PROPERTIES SKIP_PRECOMPILE_HEADERS ON GENERATED ON)
+    # Compiled alone: it names this checkout, and a batch holding it would miss the compiler
+    # cache in a clone in another folder.
+    set_source_files_properties("${sFile}" PROPERTIES SKIP_PRECOMPILE_HEADERS ON
+      SKIP_UNITY_BUILD_INCLUSION ON GENERATED ON)
     target_include_directories(${target} PRIVATE "${PROJECT_SOURCE_DIR}")
     set_target_properties(${target} PROPERTIES TARNEL_BUILD_PATHS_FILE "${sFile}")
   endif()
