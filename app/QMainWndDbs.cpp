@@ -907,6 +907,9 @@ void QMainWnd::onCloseAllDbs()
             p->addToMruList();
     }
     removeAllDbTabs();
+    // The results list reads the rows it has not shown yet while their databases are open.
+    if (m_pSearchResPane)
+        m_pSearchResPane->list()->fillPendingRows(nullptr);
     deleteAllDbs();
     autoSelectCentralWidget();
 }
@@ -915,9 +918,12 @@ void QMainWnd::forgetDb(_CDbItem* pDb)
 {
     if (!pDb)
         return;
-    // The pane lets go of its rows before the database they point to goes.
+    // The pane lets go of its rows before the database they point to goes; the results
+    // list reads the rows it has not shown yet while it still can.
     if (m_pReminderPane)
         m_pReminderPane->closeDatabase(pDb);
+    if (m_pSearchResPane)
+        m_pSearchResPane->list()->fillPendingRows(pDb);
     while (g_vDbItems.take(pDb)) {
     }
     delete pDb;
@@ -1105,6 +1111,9 @@ void QMainWnd::closeAllDbs()
     if (isBusy())
         return;
     removeAllDbTabs();
+    // The results list reads the rows it has not shown yet while their databases are open.
+    if (m_pSearchResPane)
+        m_pSearchResPane->list()->fillPendingRows(nullptr);
     deleteAllDbs();
     autoSelectCentralWidget();
 }

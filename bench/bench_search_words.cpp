@@ -1,8 +1,9 @@
-// Searching one word as the program does, from the query to the last row listed: a
+// Searching one word as the program does, from the query to the rows listed and shown: a
 // generated database of 1,000 or 10,000 notes of about 200 words (fixed seed), built once
 // per size through the model with its index; a common word (in about half of the notes),
 // a mid word (about 1.1 %) and a rare word (two notes), run through runQuery and listed in
-// a shown QSearchResList under one progress indicator of a shown main window, first after
+// a shown QSearchResList under one progress indicator of a shown main window, the list then
+// painted with the rows it shows (rows are read from the database when shown), first after
 // a fresh open of the database and then again. Beside it, in the same run: the index stage
 // alone and a plain FTS5 table of the same texts (a fresh connection per query, and a
 // prepared statement kept open). At the end the ratios are checked:
@@ -192,7 +193,8 @@ _CFrame& frame()
     return *s_p;
 }
 
-// One search: the query run and its rows listed, under one progress indicator.
+// One search: the query run, its rows listed under one progress indicator, and the list
+// painted with the rows it shows.
 int searchAndList(const _CDbItem* pDb, const _CQueryItem& q)
 {
     QSearchResList* pList = frame().pList;
@@ -200,7 +202,9 @@ int searchAndList(const _CDbItem* pDb, const _CQueryItem& q)
     _CQueryResults v;
     if (runQuery(*pDb, q, v, QStringList(), _CQueryResults(), &xProgress) != _TQueryRun::Completed)
         std::abort();
-    return pList->listOut(pDb, v, &xProgress);
+    const int n = pList->listOut(pDb, v, &xProgress);
+    pList->repaint();
+    return n;
 }
 
 size_t expectedRows(int nKind, int nNotes)

@@ -362,7 +362,9 @@ public:
         Gone,   // no such entry, or it is trashed
         NoItem, // the item path names no folder
     };
-    _THitEntry readHitEntry(const QString& sItemPath, const QString& sName, _CHitEntry& xOut) const;
+    // bTitle false leaves sTitle empty and saves the look-ups of the item's own entry.
+    _THitEntry readHitEntry(const QString& sItemPath, const QString& sName, _CHitEntry& xOut,
+                            bool bTitle = true) const;
 
     QString getHint(qsf5_entry* hEntry) const;
     QString getHint(const QString& sPath) const;

@@ -7,7 +7,7 @@
 #include "model/QsfCall_p.h"
 
 _CDbItem::_THitEntry _CDbItem::readHitEntry(const QString& sItemPath, const QString& sName,
-                                            _CHitEntry& xOut) const
+                                            _CHitEntry& xOut, bool bTitle) const
 {
     xOut = _CHitEntry();
     const QString sPath = _CLocalFile::concatenate(sItemPath, sName);
@@ -22,8 +22,10 @@ _CDbItem::_THitEntry _CDbItem::readHitEntry(const QString& sItemPath, const QStr
     if (!hFolder)
         return _THitEntry::NoItem;
     // The item's entry as getEntry finds it: for a title hit the one looked up above.
-    qsf5_entry* hItem = sName.isEmpty() ? hEntry : getFile(sItemPath, false);
-    xOut.sTitle = getHint(hItem ? hItem : hFolder);
+    if (bTitle) {
+        qsf5_entry* hItem = sName.isEmpty() ? hEntry : getFile(sItemPath, false);
+        xOut.sTitle = getHint(hItem ? hItem : hFolder);
+    }
     xOut.bFile = !sName.isEmpty() && hFile;
     xOut.hFolder = hFolder;
     if (xOut.bFile) {

@@ -36,7 +36,9 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QSet>
+#include <QSignalBlocker>
 #include <QTimeZone>
+#include <QTimer>
 
 #include <memory>
 
@@ -59,6 +61,61 @@ bool hasOurFormat(const QMimeData* p)
 QString formatsText(const QMimeData* p)
 {
     return QLatin1Char('(') + p->formats().join(QStringLiteral(", ")) + QLatin1Char(')');
+}
+
+// The entry of a hit as a row needs it; false (with the warning for a gone or trashed
+// entry) when no row can show it.
+bool readHit(const _CDbItem& xDb, const _CQueryResult& x, _CDbItem::_CHitEntry& xEntry,
+             bool bTitle = true)
+{
+    switch (xDb.readHitEntry(x.m_sItemPath, x.m_sEntryName, xEntry, bTitle)) {
+    case _CDbItem::_THitEntry::Gone:
+        qWarning().noquote() << "Entry no longer existing:"
+                             << _CLocalFile::concatenate(x.m_sItemPath, x.m_sEntryName);
+        return false;
+    case _CDbItem::_THitEntry::NoItem:
+        return false;
+    case _CDbItem::_THitEntry::Found:
+        break;
+    }
+    return true;
+}
+
+// What a listing sets of a row at once: the hit and the values the list sorts by at first.
+bool isSetWhenListed(int nColumn, int nRole)
+{
+    return nRole == Qt::UserRole && (nColumn == QSearchResList::ColTitle ||
+                                     nColumn == QSearchResList::ColModified ||
+                                     nColumn == QSearchResList::ColSize);
+}
+
+// The cells of a result row.
+struct _CRowCells
+{
+    QString vText[7];
+    QIcon xItemIcon, xFileIcon;
+    quint64 tTime = 0;
+    qint64 nSize = -1;
+    QDate dCalendar;
+};
+
+void applyCells(QTreeWidgetItem* pRow, const _CRowCells& x)
+{
+    for (int i = 0; i < 7; ++i)
+        pRow->setText(i, x.vText[i]);
+    pRow->setTextAlignment(QSearchResList::ColSize, Qt::AlignRight | Qt::AlignVCenter);
+    pRow->setTextAlignment(QSearchResList::ColModified, Qt::AlignCenter);
+    pRow->setTextAlignment(QSearchResList::ColLabels, Qt::AlignLeft | Qt::AlignVCenter);
+    pRow->setData(QSearchResList::ColModified, Qt::UserRole, QVariant::fromValue<quint64>(x.tTime));
+    pRow->setData(QSearchResList::ColSize, Qt::UserRole, QVariant::fromValue<qint64>(x.nSize));
+    pRow->setData(QSearchResList::ColCalendar, Qt::UserRole, x.dCalendar);
+    pRow->setIcon(QSearchResList::ColTitle, x.xItemIcon);
+    pRow->setIcon(QSearchResList::ColOccurrence, x.xFileIcon);
+}
+
+QString sizeCellText(qint64 nSize)
+{
+    return nSize > 0 ? _CFileSizeScale(nSize, QString(), true)._format() : QStringLiteral("--");
 }
 
 } // namespace
@@ -88,6 +145,10 @@ QString QSearchResList::timeText(quint64 tTime) const
 
 QVariant QSearchResList::_CTreeWidgetItem::data(int nColumn, int nRole) const
 {
+    if (m_bPending && !isSetWhenListed(nColumn, nRole)) {
+        if (const auto* pList = qobject_cast<const QSearchResList*>(treeWidget()))
+            const_cast<QSearchResList*>(pList)->fillPendingRow(const_cast<_CTreeWidgetItem*>(this));
+    }
     if (nRole != Qt::ToolTipRole)
         return _CTreeWidgetItemBase::data(nColumn, nRole);
     QString sText;
@@ -99,13 +160,29 @@ QVariant QSearchResList::_CTreeWidgetItem::data(int nColumn, int nRole) const
     return sText.isEmpty() ? QVariant() : QVariant(sText);
 }
 
+void QSearchResList::_CTreeWidgetItem::setData(int nColumn, int nRole, const QVariant& xValue)
+{
+    _CTreeWidgetItemBase::setData(nColumn, nRole, xValue);
+    if (nRole != Qt::UserRole)
+        return;
+    if (nColumn == ColModified)
+        m_tSortTime = xValue.toULongLong();
+    else if (nColumn == ColSize)
+        m_nSortSize = xValue.toLongLong();
+}
+
 bool QSearchResList::_CTreeWidgetItem::operator<(const QTreeWidgetItem& xOther) const
 {
     const int nCol = treeWidget() ? treeWidget()->sortColumn() : 0;
+    const auto* pOther = dynamic_cast<const _CTreeWidgetItem*>(&xOther);
     switch (nCol) {
     case ColModified:
+        if (pOther)
+            return m_tSortTime < pOther->m_tSortTime;
         return data(nCol, Qt::UserRole).toULongLong() < xOther.data(nCol, Qt::UserRole).toULongLong();
     case ColSize:
+        if (pOther)
+            return m_nSortSize < pOther->m_nSortSize;
         return data(nCol, Qt::UserRole).toLongLong() < xOther.data(nCol, Qt::UserRole).toLongLong();
     case ColCalendar: {
         const QDate a = data(nCol, Qt::UserRole).toDate(), b = xOther.data(nCol, Qt::UserRole).toDate();
@@ -179,6 +256,8 @@ QSearchResList::QSearchResList(QWidget* pParent) : QTreeWidgetEx(pParent)
     connect(pHeader, &QWidget::customContextMenuRequested, this, &QSearchResList::onHeaderContextMenu);
 }
 
+QSearchResList::~QSearchResList() = default;
+
 // --- listing and removing ---
 
 int QSearchResList::listOut(const _CDbItem* pDb, const _CPredSet<_CQueryResult>& vResults,
@@ -232,7 +311,7 @@ int QSearchResList::listOut(const _CDbItem* pDb, const _CPredSet<_CQueryResult>&
         pDbRow = pNow;
         if (!pDbRow)
             break;
-        if (QTreeWidgetItem* pRow = makeResultItem(pDb, r)) {
+        if (QTreeWidgetItem* pRow = makeListedItem(pDb, r)) {
             vBatch.append(pRow);
             ++n;
         }
@@ -288,6 +367,100 @@ QTreeWidgetItem* QSearchResList::makeResultItem(const _CDbItem* pDb, const _CQue
         return nullptr;
     }
     return p;
+}
+
+QTreeWidgetItem* QSearchResList::makeListedItem(const _CDbItem* pDb, const _CQueryResult& xResult)
+{
+    _CDbItem::_CHitEntry xEntry;
+    if (!readHit(*pDb, xResult, xEntry, false))
+        return nullptr;
+    auto* p = new _CTreeWidgetItem;
+    storeResult(p, xResult);
+    // A shortcut's time and size are its target's: such a row is filled at once.
+    if (xEntry.bShortcut) {
+        if (!readHit(*pDb, xResult, xEntry)) {
+            delete p;
+            return nullptr;
+        }
+        fillRow(p, pDb, xResult, xEntry);
+        return p;
+    }
+    p->setData(ColModified, Qt::UserRole, QVariant::fromValue<quint64>(quint64(xEntry.tModify)));
+    p->setData(ColSize, Qt::UserRole, QVariant::fromValue<qint64>(xEntry.bFile ? xEntry.nSize : -1));
+    p->m_bFile = xEntry.bFile;
+    p->m_bPending = true;
+    return p;
+}
+
+void QSearchResList::fillPendingRow(_CTreeWidgetItem* pRow)
+{
+    pRow->m_bPending = false;
+    // The view is reading this row: it needs no word of the change.
+    const QSignalBlocker xQuiet(model());
+    const QTreeWidgetItem* pParent = pRow->parent();
+    const _CDbItem* pDb = isDbItem(pParent) ? openDbOf(pParent->data(0, Qt::UserRole).toString()) : nullptr;
+    _CQueryResult x;
+    _CDbItem::_CHitEntry xEntry;
+    if (!pDb || !getResultData(pRow, x) ||
+        pDb->readHitEntry(x.m_sItemPath, x.m_sEntryName, xEntry) != _CDbItem::_THitEntry::Found) {
+        fillFromListed(pRow);
+        return;
+    }
+    if (m_pListing && m_pListing->pDb == pDb) {
+        fillRow(pRow, pDb, x, xEntry);
+        return;
+    }
+    if (!m_pShownRows || m_pShownRows->pDb != pDb) {
+        if (!m_pShownRows)
+            QTimer::singleShot(0, this, [this] { m_pShownRows.reset(); });
+        m_pShownRows = std::make_unique<_CListing>(*pDb);
+    }
+    _CListing* pOuter = m_pListing;
+    m_pListing = m_pShownRows.get();
+    fillRow(pRow, pDb, x, xEntry);
+    m_pListing = pOuter;
+}
+
+void QSearchResList::fillFromListed(_CTreeWidgetItem* pRow)
+{
+    _CQueryResult x;
+    getResultData(pRow, x);
+    _CRowCells xCells;
+    xCells.vText[ColTitle] = QStringLiteral("....");
+    if (!pRow->m_bFile)
+        xCells.vText[ColOccurrence] = searchMsg("Info.Results.Occur.Title", "<Title>");
+    else if (isDefNoteFn(x.m_sEntryName, true))
+        xCells.vText[ColOccurrence] = searchMsg("Info.Results.Occur.DefContent", "<Default Content>");
+    else
+        xCells.vText[ColOccurrence] = x.m_sEntryName;
+    xCells.tTime = pRow->data(ColModified, Qt::UserRole).toULongLong();
+    xCells.nSize = pRow->data(ColSize, Qt::UserRole).toLongLong();
+    xCells.vText[ColModified] = xCells.tTime != 0 ? timeText(xCells.tTime) : QStringLiteral("--");
+    xCells.vText[ColSize] = sizeCellText(xCells.nSize);
+    xCells.vText[ColCalendar] = QStringLiteral("--");
+    applyCells(pRow, xCells);
+}
+
+int QSearchResList::fillPendingRows(const _CDbItem* pDb)
+{
+    int n = 0;
+    for (int i = 0; i < topLevelItemCount(); ++i) {
+        QTreeWidgetItem* pDbRow = topLevelItem(i);
+        if (pDb && pDbRow != dbItemOf(pDb))
+            continue;
+        for (int k = 0; k < pDbRow->childCount(); ++k) {
+            auto* pRow = dynamic_cast<_CTreeWidgetItem*>(pDbRow->child(k));
+            if (pRow && pRow->m_bPending) {
+                fillPendingRow(pRow);
+                ++n;
+            }
+        }
+    }
+    // What the rows shared may belong to the database that goes.
+    m_pShownRows.reset();
+    if (n > 0)
+        viewport()->update();
+    return n;
 }
 
 bool QSearchResList::addResultItem(const _CDbItem* pDb, const _CQueryResult& xResult, QTreeWidgetItem* pDbRow)
@@ -360,17 +533,19 @@ bool QSearchResList::refreshResultItem(QTreeWidgetItem* pRow, const _CDbItem* pD
     _CQueryResult x;
     if (!getResultData(pRow, x))
         return false;
-    const QString sPath = _CLocalFile::concatenate(x.m_sItemPath, x.m_sEntryName);
     _CDbItem::_CHitEntry xEntry;
-    switch (pDb->readHitEntry(x.m_sItemPath, x.m_sEntryName, xEntry)) {
-    case _CDbItem::_THitEntry::Gone:
-        qWarning().noquote() << "Entry no longer existing:" << sPath;
+    if (!readHit(*pDb, x, xEntry))
         return false;
-    case _CDbItem::_THitEntry::NoItem:
-        return false;
-    case _CDbItem::_THitEntry::Found:
-        break;
-    }
+    fillRow(pRow, pDb, x, xEntry);
+    return true;
+}
+
+void QSearchResList::fillRow(QTreeWidgetItem* pRow, const _CDbItem* pDb, const _CQueryResult& x,
+                             const _CDbItem::_CHitEntry& xEntry)
+{
+    if (auto* p = dynamic_cast<_CTreeWidgetItem*>(pRow))
+        p->m_bPending = false;
+    const QString sPath = _CLocalFile::concatenate(x.m_sItemPath, x.m_sEntryName);
     const bool bFile = xEntry.bFile;
 
     // Outside a listing of this database the titles are read for this row alone.
@@ -426,8 +601,7 @@ bool QSearchResList::refreshResultItem(QTreeWidgetItem* pRow, const _CDbItem* pD
     if (bTimeAndSize) {
         if (tTime != 0)
             sTime = timeText(tTime);
-        if (nSize > 0)
-            sSize = _CFileSizeScale(nSize, QString(), true)._format();
+        sSize = sizeCellText(nSize);
     }
 
     QStringList vLabels;
@@ -437,22 +611,20 @@ bool QSearchResList::refreshResultItem(QTreeWidgetItem* pRow, const _CDbItem* pD
     _CCalendarItem xCal;
     const bool bCal = pDb->selectCalendarByInfoItem(x.m_sItemPath, xCal);
 
-    pRow->setText(ColTitle, sTitle);
-    pRow->setText(ColOccurrence, sOccur);
-    pRow->setText(ColModified, sTime);
-    pRow->setText(ColSize, sSize);
-    pRow->setText(ColLabels, vLabels.join(QStringLiteral("; ")));
-    pRow->setText(ColCalendar, bCal ? xCal.displayText() : QStringLiteral("--"));
-    pRow->setText(ColLocation, sLocation);
-    pRow->setTextAlignment(ColSize, Qt::AlignRight | Qt::AlignVCenter);
-    pRow->setTextAlignment(ColModified, Qt::AlignCenter);
-    pRow->setTextAlignment(ColLabels, Qt::AlignLeft | Qt::AlignVCenter);
-    pRow->setData(ColModified, Qt::UserRole, QVariant::fromValue<quint64>(tTime));
-    pRow->setData(ColSize, Qt::UserRole, QVariant::fromValue<qint64>(nSize));
-    pRow->setData(ColCalendar, Qt::UserRole, bCal ? xCal.m_dStart : QDate());
-    pRow->setIcon(ColTitle, xItemIcon);
-    pRow->setIcon(ColOccurrence, xFileIcon);
-    return true;
+    _CRowCells xCells;
+    xCells.vText[ColTitle] = sTitle;
+    xCells.vText[ColOccurrence] = sOccur;
+    xCells.vText[ColModified] = sTime;
+    xCells.vText[ColSize] = sSize;
+    xCells.vText[ColLabels] = vLabels.join(QStringLiteral("; "));
+    xCells.vText[ColCalendar] = bCal ? xCal.displayText() : QStringLiteral("--");
+    xCells.vText[ColLocation] = sLocation;
+    xCells.tTime = tTime;
+    xCells.nSize = nSize;
+    xCells.dCalendar = bCal ? xCal.m_dStart : QDate();
+    xCells.xItemIcon = xItemIcon;
+    xCells.xFileIcon = xFileIcon;
+    applyCells(pRow, xCells);
 }
 
 int QSearchResList::refreshResultItems(const _CDbItem* pDb, const QStringList& vQsfPath)
@@ -467,6 +639,9 @@ int QSearchResList::refreshResultItems(const _CDbItem* pDb, const QStringList& v
         _CQueryResult x;
         for (int k = 0; k < pDbRow->childCount(); ++k) {
             QTreeWidgetItem* pRow = pDbRow->child(k);
+            const auto* pListed = dynamic_cast<const _CTreeWidgetItem*>(pRow);
+            if (pListed && pListed->isPending())
+                continue;
             if (getResultData(pRow, x) && (vQsfPath.isEmpty() || vQsfPath.contains(x.m_sItemPath)))
                 refreshResultItem(pRow, pRowDb);
         }

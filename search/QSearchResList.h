@@ -5,6 +5,7 @@
 #pragma once
 
 #include "core/PredCollectors.h"
+#include "model/DbItem.h"
 #include "search/QueryResult.h"
 #include "widgets/QTreeWidgetEx.h"
 
@@ -14,10 +15,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <memory>
 #include <vector>
 
 class QMimeData;
-class _CDbItem;
 class _CProgressIndicator;
 
 class QSearchResList : public QTreeWidgetEx
@@ -41,17 +42,33 @@ public:
     };
 
     // A hit row: column 0 holds the _CQueryResult; tooltips and sorting by column.
+    // A row a listing adds holds its hit, time and size at first; the other cells
+    // are read from its database when they are first asked for (the row shown, sorted by
+    // such a column, or read), so that a listing of thousands of hits reads only the rows
+    // that show.
     class _CTreeWidgetItem : public QTreeWidgetEx::_CTreeWidgetItemBase
     {
     public:
         _CTreeWidgetItem() : _CTreeWidgetItemBase(ItemTypeResult) {}
         QVariant data(int nColumn, int nRole) const override;
+        void setData(int nColumn, int nRole, const QVariant& xValue) override;
         // Column 2 by time, 3 by size, 5 by calendar date; any other column by the display
         // texts in the local 8-bit encoding, byte by byte.
         bool operator<(const QTreeWidgetItem& xOther) const override;
+        // Its cells other than the hit, time and size are not read yet.
+        bool isPending() const { return m_bPending; }
+
+    private:
+        friend class QSearchResList;
+        mutable bool m_bPending = false;
+        bool m_bFile = false; // the hit names a file (set with m_bPending)
+        // The user data of columns 2 and 3 as sorting reads them (0 where none converts).
+        quint64 m_tSortTime = 0;
+        qint64 m_nSortSize = 0;
     };
 
     explicit QSearchResList(QWidget* pParent = nullptr);
+    ~QSearchResList() override;
 
     // --- listing and removing ---
     // Every hit of one database's set, in the set's order, under its database row; sorting
@@ -74,8 +91,13 @@ public:
     // existing:"), a database not open, or a row without a hit.
     bool refreshResultItem(QTreeWidgetItem* pRow, const _CDbItem* pDb);
     // Refills the rows of the open databases (only pDb's when given) whose item path is in
-    // vQsfPath (all when it is empty); the number of database rows visited.
+    // vQsfPath (all when it is empty); the number of database rows visited. Rows not read
+    // yet stay so: they are read as they are when first shown.
     int refreshResultItems(const _CDbItem* pDb, const QStringList& vQsfPath);
+    // Reads now the rows of pDb (of every database when null) that a listing added and that
+    // were not read yet; called before the database closes, so that its rows keep their
+    // cells as filled rows do. The number of rows read.
+    int fillPendingRows(const _CDbItem* pDb);
 
     // --- reading ---
     int posOf(const QString& sDbFile) const;
@@ -140,11 +162,25 @@ private:
     // A new hit row filled from the database, not yet in the list; null when
     // refreshResultItem refuses it.
     QTreeWidgetItem* makeResultItem(const _CDbItem* pDb, const _CQueryResult& xResult);
+    // The same for a listing: the entry is checked as refreshResultItem checks it, but only
+    // the title, time and size are set; the rest waits until the row is first asked for.
+    QTreeWidgetItem* makeListedItem(const _CDbItem* pDb, const _CQueryResult& xResult);
+    // Every cell of a row from its entry as readHitEntry read it.
+    void fillRow(QTreeWidgetItem* pRow, const _CDbItem* pDb, const _CQueryResult& x,
+                 const _CDbItem::_CHitEntry& xEntry);
+    // Reads the cells of a row that a listing added, as refreshResultItem does, without
+    // telling the model (it runs while the view reads the row). Where the database is
+    // closed or the entry went meanwhile, the cells come from what the listing read.
+    void fillPendingRow(_CTreeWidgetItem* pRow);
+    void fillFromListed(_CTreeWidgetItem* pRow);
     // The modification-time text of a row.
     QString timeText(quint64 tTime) const;
 
     struct _CListing;                // what one listing of a result set reads once
     _CListing* m_pListing = nullptr; // set while listOut lists a set
+    // What the rows read in one round of events share (the titles of their folders), made by
+    // the first of them and dropped when the events of that round are done.
+    std::unique_ptr<_CListing> m_pShownRows;
 
     QString m_sHighlight;
     QStringList m_vHeaderTexts;

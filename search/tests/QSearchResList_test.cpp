@@ -22,6 +22,7 @@
 #include <QDrag>
 #include <QFile>
 #include <QHeaderView>
+#include <QMap>
 #include <QMimeData>
 #include <QPixmap>
 #include <QSignalSpy>
@@ -78,6 +79,18 @@ protected:
         for (int i = 0; i < 7; ++i)
             v << p->text(i);
         return v;
+    }
+    // n items "n0" ... with a plain-text note each; their note rows in the form of rowsOf.
+    QString makeNotes(int n)
+    {
+        QStringList v;
+        for (int i = 0; i < n; ++i) {
+            const QString sName = QStringLiteral("n%1").arg(i);
+            makeFile(makeItem(sName, QStringLiteral("Note %1").arg(i)), QStringLiteral("_~_~_notes.txt"),
+                     QByteArray("text"));
+            v << sName + QStringLiteral("/_~_~_notes.txt");
+        }
+        return v.join(QLatin1Char(' '));
     }
     QTreeWidgetItem* rowOf(QSearchResList& x, const QString& sRow)
     {
@@ -275,6 +288,111 @@ TEST_F(QSearchResListTest, RowsShowWhileListingAndStopWithAClearedList)
     vSeen.erase(std::unique(vSeen.begin(), vSeen.end()), vSeen.end());
     EXPECT_EQ(vSeen, (std::vector<int>{0, 1, 2}));
     EXPECT_EQ(x.getCount(true), 0);
+}
+
+TEST_F(QSearchResListTest, AListingReadsTheRowsThatShowAndTheOthersWhenAsked)
+{
+    // Enough items that a short shown list cannot show them all, beside the fixture's
+    // kinds of hit (title, notes, attachment, shortcut).
+    const _CPredSet<_CQueryResult> vRows = rowsOf(
+        QStringLiteral("1 1/_~_~_notes.html 1/plan.txt 1/link.url 2 2/list.txt 2/3 4 ") + makeNotes(60));
+    // The same hits added one by one, each filled at once.
+    QSearchResList xWhole;
+    for (const _CQueryResult& r : vRows)
+        ASSERT_TRUE(xWhole.listOut(m_pDb.get(), r));
+
+    QSearchResList x;
+    x.resize(500, 160);
+    x.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&x));
+    ASSERT_EQ(x.listOut(m_pDb.get(), vRows, nullptr), int(vRows.size()));
+    x.repaint();
+    const QTreeWidgetItem* pDbRow = x.topLevelItem(0);
+    ASSERT_TRUE(pDbRow);
+    auto fnPending = [](const QTreeWidgetItem* p) {
+        return static_cast<const QSearchResList::_CTreeWidgetItem*>(p)->isPending();
+    };
+    int nPending = 0;
+    for (int k = 0; k < pDbRow->childCount(); ++k)
+        nPending += fnPending(pDbRow->child(k)) ? 1 : 0;
+    EXPECT_GT(nPending, pDbRow->childCount() / 2);
+    int nShown = 0;
+    for (int y = 0; y < x.viewport()->height(); y += 4) {
+        const QTreeWidgetItem* p = x.itemAt(5, y);
+        if (p && p->parent()) {
+            ++nShown;
+            EXPECT_FALSE(fnPending(p)) << y;
+        }
+    }
+    EXPECT_GT(nShown, 0);
+
+    // Read when asked: every cell, icon and sort value as the rows filled at once.
+    for (const _CQueryResult& r : vRows) {
+        const QString sRow = rowText(r);
+        QTreeWidgetItem* pLazy = rowOf(x, sRow);
+        QTreeWidgetItem* pWhole = rowOf(xWhole, sRow);
+        ASSERT_TRUE(pLazy && pWhole) << sRow.toStdString();
+        EXPECT_EQ(cells(pLazy), cells(pWhole)) << sRow.toStdString();
+        for (int nCol : {int(QSearchResList::ColModified), int(QSearchResList::ColSize),
+                         int(QSearchResList::ColCalendar)})
+            EXPECT_EQ(pLazy->data(nCol, Qt::UserRole), pWhole->data(nCol, Qt::UserRole)) << sRow.toStdString();
+        for (int nCol : {int(QSearchResList::ColTitle), int(QSearchResList::ColOccurrence)})
+            EXPECT_EQ(pLazy->icon(nCol).isNull(), pWhole->icon(nCol).isNull()) << sRow.toStdString();
+        EXPECT_FALSE(fnPending(pLazy));
+    }
+
+    // Sorting by a column the listing did not read reads the rows it needs.
+    QSearchResList y;
+    y.listOut(m_pDb.get(), vRows, nullptr);
+    y.sortByColumn(QSearchResList::ColLocation, Qt::AscendingOrder);
+    const QTreeWidgetItem* pFirst = y.topLevelItem(0)->child(0);
+    EXPECT_EQ(pFirst->text(QSearchResList::ColLocation), QStringLiteral("Alpha project"));
+}
+
+TEST_F(QSearchResListTest, RowsNotShownYetKeepTheirCellsWhenTheirDatabaseCloses)
+{
+    const _CPredSet<_CQueryResult> vRows = rowsOf(QStringLiteral("1 1/plan.txt 2/3 ") + makeNotes(40));
+    auto fnPending = [](const QSearchResList& xList) {
+        QStringList v;
+        const QTreeWidgetItem* pDbRow = xList.topLevelItem(0);
+        for (int k = 0; pDbRow && k < pDbRow->childCount(); ++k) {
+            _CQueryResult r;
+            if (static_cast<const QSearchResList::_CTreeWidgetItem*>(pDbRow->child(k))->isPending() &&
+                QSearchResList::getResultData(pDbRow->child(k), r))
+                v << rowText(r);
+        }
+        return v;
+    };
+    // Never shown: only the rows the view measured were read.
+    QSearchResList x, xLate;
+    for (QSearchResList* p : {&x, &xLate}) {
+        p->resize(400, 100);
+        ASSERT_EQ(p->listOut(m_pDb.get(), vRows, nullptr), int(vRows.size()));
+    }
+    const QStringList vPending = fnPending(x);
+    ASSERT_FALSE(vPending.isEmpty());
+    ASSERT_EQ(fnPending(xLate), vPending);
+
+    // Read before the database goes, the rows show what they would have shown.
+    EXPECT_EQ(x.fillPendingRows(m_pDb.get()), vPending.size());
+    EXPECT_EQ(x.fillPendingRows(nullptr), 0);
+    EXPECT_TRUE(fnPending(x).isEmpty());
+    QMap<QString, QStringList> mCells;
+    for (const QString& sRow : vPending)
+        mCells[sRow] = cells(rowOf(x, sRow));
+    g_vDbItems.take(m_pDb.get());
+    for (const QString& sRow : vPending)
+        EXPECT_EQ(cells(rowOf(x, sRow)), mCells[sRow]) << sRow.toStdString();
+
+    // Rows read only after it went show what the listing read: the kind of hit, time and size.
+    for (const QString& sRow : vPending) {
+        const QStringList v = cells(rowOf(xLate, sRow)), vWhole = mCells[sRow];
+        for (int nCol : {int(QSearchResList::ColOccurrence), int(QSearchResList::ColModified),
+                         int(QSearchResList::ColSize)})
+            EXPECT_EQ(v.at(nCol), vWhole.at(nCol)) << sRow.toStdString();
+        EXPECT_EQ(v.at(QSearchResList::ColTitle), QStringLiteral("...."));
+    }
+    g_vDbItems.append(m_pDb.get());
 }
 
 TEST_F(QSearchResListTest, SortRules)
