@@ -6,8 +6,8 @@
 #include "model/DbLayout.h"
 #include "model/QsfCall_p.h"
 
-_CDbItem::_THitEntry _CDbItem::readHitEntry(const QString& sItemPath, const QString& sName,
-                                            _CHitEntry& xOut, bool bTitle) const
+_CDbItem::_THitEntry _CDbItem::readHitEntry(const QString& sItemPath, const QString& sName, _CHitEntry& xOut,
+                                            bool bTitle) const
 {
     xOut = _CHitEntry();
     const QString sPath = _CLocalFile::concatenate(sItemPath, sName);

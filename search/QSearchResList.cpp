@@ -65,8 +65,7 @@ QString formatsText(const QMimeData* p)
 
 // The entry of a hit as a row needs it; false (with the warning for a gone or trashed
 // entry) when no row can show it.
-bool readHit(const _CDbItem& xDb, const _CQueryResult& x, _CDbItem::_CHitEntry& xEntry,
-             bool bTitle = true)
+bool readHit(const _CDbItem& xDb, const _CQueryResult& x, _CDbItem::_CHitEntry& xEntry, bool bTitle = true)
 {
     switch (xDb.readHitEntry(x.m_sItemPath, x.m_sEntryName, xEntry, bTitle)) {
     case _CDbItem::_THitEntry::Gone:
@@ -84,9 +83,9 @@ bool readHit(const _CDbItem& xDb, const _CQueryResult& x, _CDbItem::_CHitEntry& 
 // What a listing sets of a row at once: the hit and the values the list sorts by at first.
 bool isSetWhenListed(int nColumn, int nRole)
 {
-    return nRole == Qt::UserRole && (nColumn == QSearchResList::ColTitle ||
-                                     nColumn == QSearchResList::ColModified ||
-                                     nColumn == QSearchResList::ColSize);
+    return nRole == Qt::UserRole &&
+           (nColumn == QSearchResList::ColTitle || nColumn == QSearchResList::ColModified ||
+            nColumn == QSearchResList::ColSize);
 }
 
 // The cells of a result row.

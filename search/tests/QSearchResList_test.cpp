@@ -335,7 +335,8 @@ TEST_F(QSearchResListTest, AListingReadsTheRowsThatShowAndTheOthersWhenAsked)
         EXPECT_EQ(cells(pLazy), cells(pWhole)) << sRow.toStdString();
         for (int nCol : {int(QSearchResList::ColModified), int(QSearchResList::ColSize),
                          int(QSearchResList::ColCalendar)})
-            EXPECT_EQ(pLazy->data(nCol, Qt::UserRole), pWhole->data(nCol, Qt::UserRole)) << sRow.toStdString();
+            EXPECT_EQ(pLazy->data(nCol, Qt::UserRole), pWhole->data(nCol, Qt::UserRole))
+                << sRow.toStdString();
         for (int nCol : {int(QSearchResList::ColTitle), int(QSearchResList::ColOccurrence)})
             EXPECT_EQ(pLazy->icon(nCol).isNull(), pWhole->icon(nCol).isNull()) << sRow.toStdString();
         EXPECT_FALSE(fnPending(pLazy));
