@@ -411,6 +411,47 @@ TEST_F(Frame, SearchFormMadeWhenFirstShownSitsInTheCornerAndSearches)
     EXPECT_EQ(it->findPhrase(false), QStringLiteral("sample"));
 }
 
+TEST_F(Frame, ResultRowsNotShownYetKeepTheirCellsWhenTheirDatabaseIsClosed)
+{
+    // The rows of a closed database stay while another one is open.
+    ASSERT_TRUE(open("b.kvx"));
+    QDbView* pView = open("sample0.kvx");
+    ASSERT_TRUE(pView);
+    ASSERT_EQ(m_pWnd->dbView(-1), pView);
+    m_pWnd->resize(700, 420);
+    m_pWnd->action(QStringLiteral("Menu.View.SearchForm"))->trigger();
+    auto* pForm = m_pWnd->findChild<QAdvSearchForm*>(QStringLiteral("SearchForm"));
+    ASSERT_TRUE(pForm);
+    _CUiResponder::_CScope xUi;
+    _CUiResponder::push(_CAnswer::button(QMsgBox::BtnYes)); // no index yet: the search scans
+    QTest::keyClicks(pForm->findChild<QWidget*>(QStringLiteral("Phrase")), QStringLiteral("the"));
+    QTest::mouseClick(pForm->findChild<QAbstractButton*>(QStringLiteral("Search")), Qt::LeftButton);
+    QSearchResList* pList = m_pWnd->searchResPane()->list();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !m_pWnd->searchResPane()->isUpdating() && pList->getCount(false) > 0; }, 5000));
+    const QTreeWidgetItem* pDbRow = pList->topLevelItem(0);
+    ASSERT_TRUE(pDbRow);
+    auto fnPending = [&] {
+        QList<const QTreeWidgetItem*> v;
+        for (int k = 0; k < pDbRow->childCount(); ++k) {
+            if (static_cast<const QSearchResList::_CTreeWidgetItem*>(pDbRow->child(k))->isPending())
+                v << pDbRow->child(k);
+        }
+        return v;
+    };
+    const QList<const QTreeWidgetItem*> vPending = fnPending();
+    ASSERT_FALSE(vPending.isEmpty()); // rows the pane has not shown
+
+    m_pWnd->action(QStringLiteral("Menu.Database.Close"))->trigger();
+    ASSERT_EQ(m_pWnd->countOfDbViews(), 1);
+    ASSERT_EQ(pList->topLevelItem(0), pDbRow);
+    EXPECT_TRUE(fnPending().isEmpty());
+    for (const QTreeWidgetItem* p : vPending) {
+        EXPECT_NE(p->text(QSearchResList::ColTitle), QStringLiteral("...."));
+        EXPECT_FALSE(p->text(QSearchResList::ColLocation).isEmpty());
+    }
+}
+
 TEST_F(Frame, EscapeAndShiftEscapeSequences)
 {
     QDbView* pView = open("a.kvx");
