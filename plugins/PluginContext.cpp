@@ -24,6 +24,7 @@
 #include "plugins/XmlDocument.h"
 #include "plugins/ZipScriptable.h"
 #include "search/QDbSearchResPane.h"
+#include "search/QSearchResList.h"
 #include "widgets/ProgressIndicator.h"
 #include "widgets/QMainWndBase.h"
 
@@ -57,6 +58,10 @@ bool closeScriptDb(const QString& sDbPath, bool bLog)
             qDebug().noquote() << "Cannot close a database mounted with in user interface:" << sDbPath;
         return false;
     }
+    // Result rows a script listed from it and that were not shown yet are read while it is open.
+    QMainWndBase* pWnd = QMainWndBase::s_pMainWnd;
+    if (auto* pPane = pWnd ? qobject_cast<QDbSearchResPane*>(pWnd->searchResPane()) : nullptr)
+        pPane->list()->fillPendingRows(pDb);
     while (g_vDbItems.take(pDb)) {
     }
     delete pDb;

@@ -125,8 +125,10 @@ QString sizeCellText(qint64 nSize)
 // call) and no look-up of an ancestor already met.
 struct QSearchResList::_CListing
 {
-    explicit _CListing(const _CDbItem& xDb) : pDb(&xDb), xTitles(xDb) {}
+    explicit _CListing(const _CDbItem& xDb) : pDb(&xDb), sDbFile(xDb.dbFilePath()), xTitles(xDb) {}
+    bool isOf(const _CDbItem* p) const { return p == pDb && p->dbFilePath() == sDbFile; }
     const _CDbItem* pDb; // the titles are this database's
+    QString sDbFile;
     QDate dToday = _CClock::currentDate();
     _CZoneOffsets xZone{QTimeZone::systemTimeZone()};
     _CFolderTitles xTitles;
@@ -402,14 +404,17 @@ void QSearchResList::fillPendingRow(_CTreeWidgetItem* pRow)
     _CDbItem::_CHitEntry xEntry;
     if (!pDb || !getResultData(pRow, x) ||
         pDb->readHitEntry(x.m_sItemPath, x.m_sEntryName, xEntry) != _CDbItem::_THitEntry::Found) {
-        fillFromListed(pRow);
+        fillFromListed(pRow, pDb);
         return;
     }
+    // The time and size the row was sorted by, whatever changed since.
+    xEntry.tModify = qint64(pRow->m_tSortTime);
+    xEntry.nSize = pRow->m_bFile ? pRow->m_nSortSize : -1;
     if (m_pListing && m_pListing->pDb == pDb) {
         fillRow(pRow, pDb, x, xEntry);
         return;
     }
-    if (!m_pShownRows || m_pShownRows->pDb != pDb) {
+    if (!m_pShownRows || !m_pShownRows->isOf(pDb)) {
         if (!m_pShownRows)
             QTimer::singleShot(0, this, [this] { m_pShownRows.reset(); });
         m_pShownRows = std::make_unique<_CListing>(*pDb);
@@ -420,12 +425,16 @@ void QSearchResList::fillPendingRow(_CTreeWidgetItem* pRow)
     m_pListing = pOuter;
 }
 
-void QSearchResList::fillFromListed(_CTreeWidgetItem* pRow)
+void QSearchResList::fillFromListed(_CTreeWidgetItem* pRow, const _CDbItem* pDb)
 {
     _CQueryResult x;
     getResultData(pRow, x);
     _CRowCells xCells;
-    xCells.vText[ColTitle] = QStringLiteral("....");
+    xCells.vText[ColTitle] = pDb ? pDb->getHint(x.m_sItemPath) : QString();
+    if (xCells.vText[ColTitle].isEmpty())
+        xCells.vText[ColTitle] = QStringLiteral("....");
+    if (pDb)
+        xCells.vText[ColLocation] = pDb->getLocationText(x.m_sItemPath, QStringLiteral("/"));
     if (!pRow->m_bFile)
         xCells.vText[ColOccurrence] = searchMsg("Info.Results.Occur.Title", "<Title>");
     else if (isDefNoteFn(x.m_sEntryName, true))
@@ -628,6 +637,7 @@ void QSearchResList::fillRow(QTreeWidgetItem* pRow, const _CDbItem* pDb, const _
 
 int QSearchResList::refreshResultItems(const _CDbItem* pDb, const QStringList& vQsfPath)
 {
+    m_pShownRows.reset(); // titles may have changed
     int nDbRows = 0;
     for (int i = 0; i < topLevelItemCount(); ++i) {
         QTreeWidgetItem* pDbRow = topLevelItem(i);
@@ -833,6 +843,7 @@ void QSearchResList::storeResult(QTreeWidgetItem* pRow, const _CQueryResult& x)
 void QSearchResList::onInfoItemMoved(const QString& sDbFile, const QString& sFrom, const QString& sTo)
 {
     const QString f = _CLocalFile::ensureTrailingSlash(sFrom), t = _CLocalFile::ensureTrailingSlash(sTo);
+    m_pShownRows.reset();
     _CQueryResult x;
     for (QTreeWidgetItem* pRow : resultRowsOf(sDbFile)) {
         if (!getResultData(pRow, x))
@@ -848,6 +859,7 @@ void QSearchResList::onInfoItemMoved(const QString& sDbFile, const QString& sFro
 
 void QSearchResList::onAttachmentMoved(const QString& sDbFile, const QString& sFnOld, const QString& sFnNew)
 {
+    m_pShownRows.reset();
     _CQueryResult x;
     for (QTreeWidgetItem* pRow : resultRowsOf(sDbFile)) {
         if (!getResultData(pRow, x) || x.m_sEntryName.isEmpty() ||

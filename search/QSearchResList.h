@@ -168,11 +168,12 @@ private:
     // Every cell of a row from its entry as readHitEntry read it.
     void fillRow(QTreeWidgetItem* pRow, const _CDbItem* pDb, const _CQueryResult& x,
                  const _CDbItem::_CHitEntry& xEntry);
-    // Reads the cells of a row that a listing added, as refreshResultItem does, without
-    // telling the model (it runs while the view reads the row). Where the database is
-    // closed or the entry went meanwhile, the cells come from what the listing read.
+    // Reads the cells of a row that a listing added, as refreshResultItem does, with the
+    // time and size it was sorted by and without telling the model (it runs while the view
+    // reads the row). Where the database is closed or the entry went meanwhile, the cells
+    // come from what the listing read (and the item's title and location while pDb is open).
     void fillPendingRow(_CTreeWidgetItem* pRow);
-    void fillFromListed(_CTreeWidgetItem* pRow);
+    void fillFromListed(_CTreeWidgetItem* pRow, const _CDbItem* pDb);
     // The modification-time text of a row.
     QString timeText(quint64 tTime) const;
 

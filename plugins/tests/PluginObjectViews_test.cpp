@@ -5,6 +5,7 @@
 
 #include "plugins/PluginContext.h"
 #include "plugins/PluginScriptable.h"
+#include "search/QSearchResList.h"
 #include "widgets/CalendarItem.h"
 #include "widgets/ProgressIndicator.h"
 
@@ -213,6 +214,40 @@ TEST_F(ScriptViewsTest, SelectionsAndTheResultsList)
     m_pWnd->m_pResPane->beginUpdate(QStringLiteral("busy"), false);
     EXPECT_EQ(eval("String(plugin.runQuery({sFindStr: 'B', bPartialWords: true}))"), "undefined");
     m_pWnd->m_pResPane->endUpdate(QString(), false);
+}
+
+TEST_F(ScriptViewsTest, ResultRowsOfADatabaseTheScriptClosesKeepTheirCells)
+{
+    // More items than the pane reads before it shows them.
+    const QString sDb = path("many.kvx");
+    {
+        _CDbItem x;
+        int nErr = 0;
+        ASSERT_TRUE(x.create(sDb, 0, QString(), true, nErr)) << nErr;
+        for (int i = 0; i < 40; ++i) {
+            const QString s = _CDbLayout::sDataRoot + QStringLiteral("N%1/").arg(i);
+            ASSERT_TRUE(x.getFolder(s, true));
+            ASSERT_TRUE(x.setHint(s, QStringLiteral("Note %1").arg(i)));
+        }
+        ASSERT_TRUE(x.commitChanges(nErr)) << nErr;
+        x.close();
+    }
+    const QString sRun =
+        QStringLiteral("var x = new CDbItem(); x.open(%1);"
+                       "plugin.beginUpdateResultsList('many', true);"
+                       "for (var i = 0; i < 40; ++i) plugin.appendToResults(%1, %2 + 'N' + i + '/');"
+                       "plugin.endUpdateResultsList('', false);"
+                       "[x.close(), x.isOpen(), plugin.getSearchResults().length].join()")
+            .arg(quoted(sDb), quoted(_CDbLayout::sDataRoot));
+    EXPECT_EQ(eval(sRun), "true,false,40");
+    const QTreeWidgetItem* pDbRow = m_pWnd->m_pResPane->list()->dbItemOf(sDb);
+    ASSERT_TRUE(pDbRow);
+    ASSERT_EQ(pDbRow->childCount(), 40);
+    for (int k = 0; k < pDbRow->childCount(); ++k) {
+        const QString sTitle = pDbRow->child(k)->text(QSearchResList::ColTitle);
+        EXPECT_TRUE(sTitle.startsWith(QLatin1String("Note "))) << sTitle.toStdString();
+        EXPECT_EQ(pDbRow->child(k)->text(QSearchResList::ColLocation), sTitle);
+    }
 }
 
 TEST(ScriptQueryOptions, QueryItemsFromOptionObjects)

@@ -396,6 +396,34 @@ TEST_F(QSearchResListTest, RowsNotShownYetKeepTheirCellsWhenTheirDatabaseCloses)
     g_vDbItems.append(m_pDb.get());
 }
 
+TEST_F(QSearchResListTest, ARowReadWhenShownShowsTheTimeItIsSortedBy)
+{
+    const _CPredSet<_CQueryResult> vRows = rowsOf(makeNotes(40));
+    QSearchResList xWhole; // filled at once
+    for (const _CQueryResult& r : vRows)
+        ASSERT_TRUE(xWhole.listOut(m_pDb.get(), r));
+    QSearchResList x;
+    x.resize(400, 100);
+    ASSERT_EQ(x.listOut(m_pDb.get(), vRows, nullptr), int(vRows.size()));
+    const QTreeWidgetItem* pDbRow = x.topLevelItem(0);
+    QTreeWidgetItem* pRow = nullptr;
+    for (int k = 0; !pRow && k < pDbRow->childCount(); ++k) {
+        if (static_cast<QSearchResList::_CTreeWidgetItem*>(pDbRow->child(k))->isPending())
+            pRow = pDbRow->child(k);
+    }
+    ASSERT_TRUE(pRow);
+    _CQueryResult r;
+    ASSERT_TRUE(QSearchResList::getResultData(pRow, r));
+    // Its note changes after the listing: the row keeps the time and size it is sorted by.
+    qsf5_entry* hNote = m_pDb->getFile(_CLocalFile::concatenate(r.m_sItemPath, r.m_sEntryName), false);
+    ASSERT_TRUE(hNote);
+    ASSERT_TRUE(m_pDb->setModifyTime(hNote, m_pDb->getModifyTime(r.m_sItemPath) + 86400 * 400));
+    const QStringList vShown = cells(pRow), vListed = cells(rowOf(xWhole, rowText(r)));
+    EXPECT_EQ(vShown.at(QSearchResList::ColModified), vListed.at(QSearchResList::ColModified));
+    EXPECT_EQ(vShown.at(QSearchResList::ColSize), vListed.at(QSearchResList::ColSize));
+    EXPECT_EQ(vShown.at(QSearchResList::ColLocation), vListed.at(QSearchResList::ColLocation));
+}
+
 TEST_F(QSearchResListTest, SortRules)
 {
     makeFile(itemPath(QStringLiteral("4")), QStringLiteral("big.txt"), QByteArray(3000, 'x'));
