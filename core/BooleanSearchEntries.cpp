@@ -139,31 +139,14 @@ QString _CBooleanSearchEntries::textToFind() const
     return v.join(QLatin1Char(' '));
 }
 
+void logCombinedHits(int nOpr, size_t nBefore, size_t nAfter)
+{
+    if (nOpr < 0 || nOpr > 2)
+        qWarning() << "Bad boolean operator.";
+    qDebug().noquote() << QStringLiteral("boolean/%1:").arg(logicOprText(nOpr)) << nBefore << "-->" << nAfter;
+}
+
 void _CBooleanSearchEntry::operator()(_CPredSet<QString>& vResult, const _CPredSet<QString>& vHits) const
 {
-    const size_t nBefore = vResult.size();
-    _CPredSet<QString> vNew;
-    switch (m_nLogicOpr) {
-    case 0:
-        if (vResult.empty())
-            vNew = vHits;
-        else
-            std::set_intersection(vResult.begin(), vResult.end(), vHits.begin(), vHits.end(),
-                                  std::inserter(vNew, vNew.end()));
-        break;
-    case 1:
-        vNew = vResult;
-        vNew.insert(vHits.begin(), vHits.end());
-        break;
-    case 2:
-        std::set_difference(vResult.begin(), vResult.end(), vHits.begin(), vHits.end(),
-                            std::inserter(vNew, vNew.end()));
-        break;
-    default:
-        qWarning() << "Bad boolean operator.";
-        break;
-    }
-    vResult.swap(vNew);
-    qDebug().noquote() << QStringLiteral("boolean/%1:").arg(logicOprText(m_nLogicOpr)) << nBefore << "-->"
-                       << vResult.size();
+    combineSortedHits(m_nLogicOpr, vResult, vHits);
 }

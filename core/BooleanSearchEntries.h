@@ -9,6 +9,8 @@
 #include <QPair>
 #include <QString>
 
+#include <algorithm>
+#include <iterator>
 #include <vector>
 
 // The operator of one word or character: "+", "&", "and", "all" 0 (AND); "|", "or", "any"
@@ -17,6 +19,40 @@
 int logicOprOf(const QString& s);
 // "AND", "OR", "NOT", or "?" for any other value (for log lines).
 QString logicOprText(int nOpr);
+
+// The log lines of one combining step: a warning for an operator other than 0 to 2, then
+// "boolean/<operator>: <before> --> <after>".
+void logCombinedHits(int nOpr, size_t nBefore, size_t nAfter);
+
+// Combines sorted hits (any sorted container without repeats: a set, a sorted vector) into
+// the running result by the operator: AND the intersection (the hits themselves into an
+// empty result), OR the union, NOT the difference; any other operator empties the result.
+template <class C> void combineSortedHits(int nOpr, C& vResult, const C& vHits)
+{
+    const size_t nBefore = vResult.size();
+    C vNew;
+    switch (nOpr) {
+    case 0:
+        if (vResult.empty())
+            vNew = vHits;
+        else
+            std::set_intersection(vResult.begin(), vResult.end(), vHits.begin(), vHits.end(),
+                                  std::inserter(vNew, vNew.end()));
+        break;
+    case 1:
+        std::set_union(vResult.begin(), vResult.end(), vHits.begin(), vHits.end(),
+                       std::inserter(vNew, vNew.end()));
+        break;
+    case 2:
+        std::set_difference(vResult.begin(), vResult.end(), vHits.begin(), vHits.end(),
+                            std::inserter(vNew, vNew.end()));
+        break;
+    default:
+        break;
+    }
+    vResult.swap(vNew);
+    logCombinedHits(nOpr, nBefore, vResult.size());
+}
 
 // The terms of a phrase: (operator, text), the text never empty.
 class _CBooleanSearchEntries : public std::vector<QPair<int, QString>>

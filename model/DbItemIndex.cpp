@@ -54,19 +54,33 @@ QString idForm(qint64 nId, const QString& sName)
     return QStringLiteral("%1|%2").arg(nId).arg(sN);
 }
 
-// The default note's name of an index name "<EXT>" (EXT html, qrich, md, txt or rtf in any
-// case), else empty. Asked once per hit of a search: no pattern matching.
+// The default note's name of an index name "<EXT>" given as ASCII bytes (EXT html, qrich,
+// md, txt or rtf in any case); null for any other name. The names are made once.
+const QString* defNoteOfIdxNameBytes(const char* p, size_t n)
+{
+    static const QString s_vNotes[] = {
+        QStringLiteral("_~_~_notes.html"), QStringLiteral("_~_~_notes.qrich"),
+        QStringLiteral("_~_~_notes.md"),   QStringLiteral("_~_~_notes.txt"),
+        QStringLiteral("_~_~_notes.rtf"),
+    };
+    static const char* const s_vExts[] = {"html", "qrich", "md", "txt", "rtf"};
+    if (n < 4 || n > 7 || p[0] != '<' || p[n - 1] != '>')
+        return nullptr;
+    for (size_t i = 0; i < sizeof(s_vExts) / sizeof(s_vExts[0]); ++i) {
+        if (std::strlen(s_vExts[i]) == n - 2 && qstrnicmp(p + 1, s_vExts[i], uint(n - 2)) == 0)
+            return &s_vNotes[i];
+    }
+    return nullptr;
+}
+
+// The same for the index name as text, else empty. Asked once per hit: no pattern matching.
 QString defNoteOfIdxName(const QStringRef& sName)
 {
-    if (sName.size() < 4 || sName.size() > 7 || sName.front() != QLatin1Char('<') ||
-        sName.back() != QLatin1Char('>'))
+    if (sName.size() < 4 || sName.size() > 7)
         return QString();
-    const QStringRef sExt = sName.mid(1, sName.size() - 2);
-    for (const char* psz : {"html", "qrich", "md", "txt", "rtf"}) {
-        if (sExt.compare(QLatin1String(psz), Qt::CaseInsensitive) == 0)
-            return QStringLiteral("_~_~_notes.") + QLatin1String(psz);
-    }
-    return QString();
+    const QByteArray x = sName.toLatin1();
+    const QString* p = defNoteOfIdxNameBytes(x.constData(), size_t(x.size()));
+    return p ? *p : QString();
 }
 
 // The item's folders below the data root and the name, joined by "/" without a leading
@@ -316,27 +330,6 @@ QString _CDbItem::_restoreQsfPathFromIndex(const QString& sIdxPath, bool bLog) c
                  << "[OK]";
     return sPath;
 }
-
-namespace {
-// The default note's name of an index name "<EXT>" given as ASCII bytes (EXT html, qrich,
-// md, txt or rtf in any case); null for any other name. The names are made once.
-const QString* defNoteOfIdxNameBytes(const char* p, size_t n)
-{
-    static const QString s_vNotes[] = {
-        QStringLiteral("_~_~_notes.html"), QStringLiteral("_~_~_notes.qrich"),
-        QStringLiteral("_~_~_notes.md"),   QStringLiteral("_~_~_notes.txt"),
-        QStringLiteral("_~_~_notes.rtf"),
-    };
-    static const char* const s_vExts[] = {"html", "qrich", "md", "txt", "rtf"};
-    if (n < 4 || n > 7 || p[0] != '<' || p[n - 1] != '>')
-        return nullptr;
-    for (size_t i = 0; i < sizeof(s_vExts) / sizeof(s_vExts[0]); ++i) {
-        if (std::strlen(s_vExts[i]) == n - 2 && qstrnicmp(p + 1, s_vExts[i], uint(n - 2)) == 0)
-            return &s_vNotes[i];
-    }
-    return nullptr;
-}
-} // namespace
 
 // The id table's path of an id, looked for first right after the previous hit: a word's
 // hits come in ascending index ids, which mostly follow the items' ids.

@@ -81,37 +81,6 @@ _CHitRows deepScanRows(const _CMatchIndex& xStage, const _CDbItem* pDb, const _C
     return v;
 }
 
-// Combines the hits into the running result by the operator, as the index terms do: AND
-// the intersection (the hits themselves into an empty result), OR the union, NOT the
-// difference.
-void combineRows(int nOpr, _CHitRows& vResult, const _CHitRows& vHits)
-{
-    const size_t nBefore = vResult.size();
-    _CHitRows vNew;
-    switch (nOpr) {
-    case 0:
-        if (vResult.empty())
-            vNew = vHits;
-        else
-            std::set_intersection(vResult.begin(), vResult.end(), vHits.begin(), vHits.end(),
-                                  std::back_inserter(vNew));
-        break;
-    case 1:
-        std::set_union(vResult.begin(), vResult.end(), vHits.begin(), vHits.end(), std::back_inserter(vNew));
-        break;
-    case 2:
-        std::set_difference(vResult.begin(), vResult.end(), vHits.begin(), vHits.end(),
-                            std::back_inserter(vNew));
-        break;
-    default:
-        qWarning() << "Bad boolean operator.";
-        break;
-    }
-    vResult.swap(vNew);
-    qDebug().noquote() << QStringLiteral("boolean/%1:").arg(logicOprText(nOpr)) << nBefore << "-->"
-                       << vResult.size();
-}
-
 // The rows of the entries holding the word (nothing while the index is closed; index paths
 // that do not translate back are skipped).
 void rowsOfWord(const _CDbItem* pDb, const QString& sWord, _CHitRows& vRows)
@@ -193,14 +162,14 @@ void _CMatchIndex::runStage(const _CDbItem* pDb, _CQueryResults& xResults) const
         if (vR.empty())
             vR.swap(t.vRows); // the term is not looked at again
         else
-            combineRows(t.nOpr, vR, t.vRows);
+            combineSortedHits(t.nOpr, vR, t.vRows);
         if (needsScan(t))
             vR = deepScanRows(*this, pDb, vR, t.sText);
         if (vR.empty())
             break;
     }
     for (const _CTermHits& t : vOr)
-        combineRows(t.nOpr, vR, needsScan(t) ? deepScanRows(*this, pDb, t.vRows, t.sText) : t.vRows);
+        combineSortedHits(t.nOpr, vR, needsScan(t) ? deepScanRows(*this, pDb, t.vRows, t.sText) : t.vRows);
     if (vAnd.empty() && vOr.empty() && !vNot.empty() && pDb->m_xIndexDb.isOpen()) {
         std::vector<QString> vIdxPaths;
         pDb->m_xIndexDb.listPath(vIdxPaths);
@@ -214,7 +183,7 @@ void _CMatchIndex::runStage(const _CDbItem* pDb, _CQueryResults& xResults) const
     for (const _CTermHits& t : vNot) {
         if (vR.empty())
             break;
-        combineRows(t.nOpr, vR, needsScan(t) ? deepScanRows(*this, pDb, t.vRows, t.sText) : t.vRows);
+        combineSortedHits(t.nOpr, vR, needsScan(t) ? deepScanRows(*this, pDb, t.vRows, t.sText) : t.vRows);
     }
 
     for (_CQueryResult& r : vR)

@@ -112,6 +112,16 @@ void applyCells(QTreeWidgetItem* pRow, const _CRowCells& x)
     pRow->setIcon(QSearchResList::ColOccurrence, x.xFileIcon);
 }
 
+// Where a hit occurred: the title, the default note, or the file of that name.
+QString occurrenceText(bool bFile, const QString& sName)
+{
+    if (!bFile)
+        return searchMsg("Info.Results.Occur.Title", "<Title>");
+    if (isDefNoteFn(sName, true))
+        return searchMsg("Info.Results.Occur.DefContent", "<Default Content>");
+    return sName;
+}
+
 QString sizeCellText(qint64 nSize)
 {
     return nSize > 0 ? _CFileSizeScale(nSize, QString(), true)._format() : QStringLiteral("--");
@@ -435,14 +445,9 @@ void QSearchResList::fillFromListed(_CTreeWidgetItem* pRow, const _CDbItem* pDb)
         xCells.vText[ColTitle] = QStringLiteral("....");
     if (pDb)
         xCells.vText[ColLocation] = pDb->getLocationText(x.m_sItemPath, QStringLiteral("/"));
-    if (!pRow->m_bFile)
-        xCells.vText[ColOccurrence] = searchMsg("Info.Results.Occur.Title", "<Title>");
-    else if (isDefNoteFn(x.m_sEntryName, true))
-        xCells.vText[ColOccurrence] = searchMsg("Info.Results.Occur.DefContent", "<Default Content>");
-    else
-        xCells.vText[ColOccurrence] = x.m_sEntryName;
-    xCells.tTime = pRow->data(ColModified, Qt::UserRole).toULongLong();
-    xCells.nSize = pRow->data(ColSize, Qt::UserRole).toLongLong();
+    xCells.vText[ColOccurrence] = occurrenceText(pRow->m_bFile, x.m_sEntryName);
+    xCells.tTime = pRow->m_tSortTime;
+    xCells.nSize = pRow->m_nSortSize;
     xCells.vText[ColModified] = xCells.tTime != 0 ? timeText(xCells.tTime) : QStringLiteral("--");
     xCells.vText[ColSize] = sizeCellText(xCells.nSize);
     xCells.vText[ColCalendar] = QStringLiteral("--");
@@ -570,7 +575,7 @@ void QSearchResList::fillRow(QTreeWidgetItem* pRow, const _CDbItem* pDb, const _
     if (sTitle.isEmpty())
         sTitle = QStringLiteral("....");
     const QString sLocation = pTitles->locationText(x.m_sItemPath, QStringLiteral("/"));
-    QString sOccur = searchMsg("Info.Results.Occur.Title", "<Title>");
+    const QString sOccur = occurrenceText(bFile, x.m_sEntryName);
     const qint64 nId = pDb->idOfQsfPathReadonly(x.m_sItemPath);
     const QIcon xItemIcon = pDb->getItemIconSmart(
         xEntry.hFolder, nId, x.m_sItemPath, true, g_xOpt.m_bNavOutlineIndicateNewItems, false,
@@ -583,12 +588,8 @@ void QSearchResList::fillRow(QTreeWidgetItem* pRow, const _CDbItem* pDb, const _
     if (bFile) {
         _CDbItem::_CShortcutInfo xShortcut;
         const bool bShortcut = xEntry.bShortcut && pDb->retrieveShortcutInfo(sPath, xShortcut);
-        if (isDefNoteFn(x.m_sEntryName, true)) {
-            sOccur = searchMsg("Info.Results.Occur.DefContent", "<Default Content>");
-        } else {
-            sOccur = x.m_sEntryName;
+        if (!isDefNoteFn(x.m_sEntryName, true))
             xFileIcon = pDb->getAttachmentFileIcon(sPath);
-        }
         if (bShortcut) {
             if (xShortcut.m_sEvalPath.isEmpty()) {
                 bTimeAndSize = false;
