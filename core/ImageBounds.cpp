@@ -1,8 +1,121 @@
-// Declared image sizes, read without decoding.
+// Declared image sizes, read without decoding, and decoding only within bounds.
 #include "core/ImageBounds.h"
 
 #include <QBuffer>
+#include <QDebug>
+#include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
+#include <QMimeData>
+#include <QPixmap>
+#include <QString>
+
+#include <optional>
+
+namespace {
+
+quint32 littleEndian(const QByteArray& x, int nAt, int nBytes)
+{
+    quint32 v = 0;
+    for (int i = nBytes - 1; i >= 0; --i)
+        v = (v << 8) | quint8(x.at(nAt + i));
+    return v;
+}
+
+quint32 bigEndian(const QByteArray& x, int nAt)
+{
+    quint32 v = 0;
+    for (int i = 0; i < 4; ++i)
+        v = (v << 8) | quint8(x.at(nAt + i));
+    return v;
+}
+
+// The bytes at nAt (from the start of the data) up to nLen; fewer at the end of the data.
+QByteArray bytesAt(QIODevice* pDevice, qint64 nStart, qint64 nAt, int nLen)
+{
+    if (nAt < 0 || !pDevice->seek(nStart + nAt))
+        return QByteArray();
+    return pDevice->read(nLen);
+}
+
+// The size an icon or cursor file holds at most. Its directory is 6 bytes (reserved 0,
+// type 1 or 2, entry count) and 16 bytes an entry (width, height, colours, reserved,
+// planes, bits, byte count, offset of the entry's data from the start of the file); a
+// width or height of 0 stands for 256. Qt's reader reports the directory's size, but an
+// entry whose data starts as a PNG is decoded as that PNG, at the size its own header
+// declares; a bitmap entry is read only up to 256 a side. No value when the data is no
+// icon directory; an invalid size when an entry's PNG header is cut short.
+std::optional<QSize> iconFileSize(QIODevice* pDevice)
+{
+    const qint64 nStart = pDevice->pos();
+    const QByteArray xHead = bytesAt(pDevice, nStart, 0, 6);
+    std::optional<QSize> xResult;
+    if (xHead.size() == 6 && littleEndian(xHead, 0, 2) == 0 &&
+        (littleEndian(xHead, 2, 2) == 1 || littleEndian(xHead, 2, 2) == 2) && littleEndian(xHead, 4, 2) > 0) {
+        const int nCount = int(littleEndian(xHead, 4, 2));
+        const QByteArray xDir = bytesAt(pDevice, nStart, 6, 16 * nCount);
+        if (xDir.size() == 16 * nCount) {
+            static const QByteArray s_xPng("\x89PNG\r\n\x1A\n", 8);
+            int nW = 0, nH = 0;
+            bool bKnown = true;
+            for (int i = 0; i < nCount && bKnown; ++i) {
+                const int nEntry = 16 * i;
+                int w = quint8(xDir.at(nEntry)), h = quint8(xDir.at(nEntry + 1));
+                w = w ? w : 256;
+                h = h ? h : 256;
+                const qint64 nOffset = littleEndian(xDir, nEntry + 12, 4);
+                const QByteArray xData = bytesAt(pDevice, nStart, nOffset, 24);
+                if (xData.startsWith(s_xPng)) {
+                    // The IHDR chunk comes first: length, type, width, height.
+                    bKnown = xData.size() == 24 && xData.mid(12, 4) == "IHDR";
+                    if (bKnown) {
+                        const quint32 nPngW = bigEndian(xData, 16), nPngH = bigEndian(xData, 20);
+                        bKnown = nPngW <= quint32(INT_MAX) && nPngH <= quint32(INT_MAX);
+                        w = int(nPngW);
+                        h = int(nPngH);
+                    }
+                }
+                nW = qMax(nW, w);
+                nH = qMax(nH, h);
+            }
+            xResult = bKnown ? QSize(nW, nH) : QSize();
+        }
+    }
+    pDevice->seek(nStart);
+    return xResult;
+}
+
+} // namespace
+
+QSize _CImageBounds::declaredSizeOf(QIODevice* pDevice, const char* pszFormat)
+{
+    const qint64 nStart = pDevice->pos();
+    if (const std::optional<QSize> xIcon = iconFileSize(pDevice))
+        return *xIcon;
+    QImageReader xReader(pDevice, QByteArray(pszFormat));
+    // The transformation of an EXIF orientation does not change the pixel count.
+    xReader.setAutoTransform(false);
+    // Not canRead(): Qt's icon reader reads what it says it cannot; a size comes only from
+    // a reader that took the data.
+    const QSize xSize = xReader.size();
+    pDevice->seek(nStart);
+    return xSize;
+}
+
+QImage _CImageBounds::decodeDevice(QIODevice* pDevice, const char* pszFormat, int nMaxSide, qint64 nMaxPixels)
+{
+    const qint64 nStart = pDevice->pos();
+    const QSize xSize = declaredSizeOf(pDevice, pszFormat);
+    if (!isWithin(xSize, nMaxSide, nMaxPixels)) {
+        qWarning().noquote() << "Image refused, its size is unknown or past the limit:"
+                             << QStringLiteral("%1x%2").arg(xSize.width()).arg(xSize.height());
+        return QImage();
+    }
+    if (!pDevice->seek(nStart))
+        return QImage();
+    QImageReader xReader(pDevice, QByteArray(pszFormat));
+    return xReader.read();
+}
 
 QSize _CImageBounds::declaredSize(const QByteArray& xData)
 {
@@ -12,10 +125,7 @@ QSize _CImageBounds::declaredSize(const QByteArray& xData)
     xBuf.setData(xData);
     if (!xBuf.open(QIODevice::ReadOnly))
         return QSize();
-    QImageReader xReader(&xBuf);
-    // The transformation of an EXIF orientation does not change the pixel count.
-    xReader.setAutoTransform(false);
-    return xReader.canRead() ? xReader.size() : QSize();
+    return declaredSizeOf(&xBuf, nullptr);
 }
 
 bool _CImageBounds::isWithin(const QSize& xSize, int nMaxSide, qint64 nMaxPixels)
@@ -30,4 +140,54 @@ bool _CImageBounds::isWithin(const QByteArray& xData, int nMaxSide, qint64 nMaxP
     if (pSize)
         *pSize = xSize;
     return isWithin(xSize, nMaxSide, nMaxPixels);
+}
+
+QImage _CImageBounds::decode(const QByteArray& xData, const char* pszFormat, int nMaxSide, qint64 nMaxPixels)
+{
+    if (xData.isEmpty())
+        return QImage();
+    QBuffer xBuf;
+    xBuf.setData(xData);
+    if (!xBuf.open(QIODevice::ReadOnly))
+        return QImage();
+    return decodeDevice(&xBuf, pszFormat, nMaxSide, nMaxPixels);
+}
+
+QImage _CImageBounds::decodeFile(const QString& sPath, const char* pszFormat, int nMaxSide, qint64 nMaxPixels)
+{
+    if (sPath.isEmpty() || !QFileInfo(sPath).isFile())
+        return QImage();
+    QFile f(sPath);
+    if (!f.open(QIODevice::ReadOnly))
+        return QImage();
+    return decodeDevice(&f, pszFormat, nMaxSide, nMaxPixels);
+}
+
+QImage _CImageBounds::imageOfMimeData(const QMimeData* pData, int nMaxSide, qint64 nMaxPixels)
+{
+    if (!pData)
+        return QImage();
+    static const QString s_sQtImage = QStringLiteral("application/x-qt-image");
+    bool bBytesOffered = false;
+    for (const QString& sFormat : pData->formats()) {
+        const bool bImageType = sFormat.startsWith(QLatin1String("image/"), Qt::CaseInsensitive);
+        if (!bImageType && sFormat != s_sQtImage)
+            continue;
+        bBytesOffered = bBytesOffered || bImageType;
+        // Only the bytes: data() hands them over as they came, with nothing decoded.
+        const QByteArray xBytes = pData->data(sFormat);
+        if (xBytes.isEmpty())
+            continue;
+        // The format is told by the bytes, as the platform's own reading does.
+        return decode(xBytes, nullptr, nMaxSide, nMaxPixels);
+    }
+    // Bytes offered but none came: asking for the picture would only try them again.
+    if (bBytesOffered || !pData->hasImage())
+        return QImage();
+    const QVariant v = pData->imageData();
+    if (v.userType() == QMetaType::QImage)
+        return qvariant_cast<QImage>(v);
+    if (v.userType() == QMetaType::QPixmap)
+        return qvariant_cast<QPixmap>(v).toImage();
+    return QImage();
 }

@@ -2,11 +2,13 @@
 // document, or as the HTML document of a new item.
 #include "dbview/QDbView.h"
 
+#include "core/ImageBounds.h"
 #include "editors/EditInterface.h"
 #include "htmledit/QHtmlEditQwk.h"
 #include "panes/QDbOutlineView.h"
 #include "widgets/QTabWidgetEx.h"
 
+#include <QImage>
 #include <QMimeData>
 
 #include <memory>
@@ -20,8 +22,10 @@ std::shared_ptr<QMimeData> copyOf(const QMimeData* pMime)
     if (pMime) {
         for (const QString& sFormat : pMime->formats())
             p->setData(sFormat, pMime->data(sFormat));
-        if (pMime->hasImage())
-            p->setImageData(pMime->imageData());
+        // The picture as the editors take it: another program's bytes only within bounds.
+        const QImage xImage = _CImageBounds::imageOfMimeData(pMime);
+        if (!xImage.isNull())
+            p->setImageData(xImage);
     }
     return p;
 }

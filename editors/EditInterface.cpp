@@ -4,6 +4,7 @@
 
 #include "core/Html2Text.h"
 #include "core/HtmlUtils.h"
+#include "core/ImageBounds.h"
 #include "core/LocalFile.h"
 #include "core/Rtf2Html.h"
 #include "editors/QCodeSyntaxHighlighter.h"
@@ -15,7 +16,6 @@
 #include <QClipboard>
 #include <QDebug>
 #include <QGuiApplication>
-#include <QImage>
 #include <QMimeData>
 #include <QRegularExpression>
 
@@ -31,10 +31,7 @@ const QMimeData* clipboardData()
 
 QPixmap pixmapOfImageData(const QMimeData* pData)
 {
-    const QVariant v = pData->imageData();
-    if (v.userType() == QMetaType::QPixmap)
-        return qvariant_cast<QPixmap>(v);
-    return QPixmap::fromImage(qvariant_cast<QImage>(v));
+    return QPixmap::fromImage(_CImageBounds::imageOfMimeData(pData));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "editors/QRichTextEditEx.h"
 
 #include "core/HtmlUtils.h"
+#include "core/ImageBounds.h"
 #include "editors/KeyInput_p.h"
 #include "editors/QTextCursorEx.h"
 #include "editors/TextEditCore_p.h"
@@ -15,7 +16,6 @@
 
 #include <QApplication>
 #include <QDebug>
-#include <QImage>
 #include <QJSValue>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -283,8 +283,7 @@ void QRichTextEditEx::insertFromMimeData(const QMimeData* pSource)
         return;
     }
     if (pSource->hasImage()) {
-        const QImage xImage = qvariant_cast<QImage>(pSource->imageData());
-        _insertImageData(QPixmap::fromImage(xImage), QString());
+        _insertImageData(QPixmap::fromImage(_CImageBounds::imageOfMimeData(pSource)), QString());
         return;
     }
     QTextEdit::insertFromMimeData(pSource);

@@ -2,6 +2,7 @@
 // document-wide format operations.
 #include "editors/QTextDocumentEx.h"
 
+#include "core/ImageBounds.h"
 #include "core/LocalFile.h"
 #include "core/QueryItem.h"
 #include "core/Url.h"
@@ -11,7 +12,6 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QDebug>
-#include <QFileInfo>
 #include <QFontDatabase>
 #include <QRegularExpression>
 #include <QTextBlock>
@@ -27,6 +27,18 @@ namespace {
 QString evalRelativePath(const _CDbItem* pDbItem, const QString& sPath)
 {
     return pDbItem ? pDbItem->evalRelativePath(sPath) : sPath;
+}
+
+// The bytes a data URL carries ("data:[type][;base64],payload", percent-encoded or in
+// base64); empty for anything else.
+QByteArray dataUrlPayload(const QUrl& xUrl)
+{
+    const QByteArray s = xUrl.toEncoded();
+    const int nComma = s.indexOf(',');
+    if (!s.toLower().startsWith("data:") || nComma < 0)
+        return QByteArray();
+    const QByteArray x = QByteArray::fromPercentEncoding(s.mid(nComma + 1));
+    return s.left(nComma).toLower().endsWith(";base64") ? QByteArray::fromBase64(x) : x;
 }
 
 } // namespace
@@ -77,14 +89,24 @@ QPixmap QTextDocumentEx::autoShrinkImage(const QPixmap& xPixmap) const
 
 QVariant QTextDocumentEx::loadResource(int nType, const QUrl& xUrl)
 {
-    if (nType == QTextDocument::ImageResource) {
-        const QPixmap xPixmap = pixmapOf(xUrl.toString());
-        if (!xPixmap.isNull()) {
-            addResource(nType, xUrl, xPixmap);
-            return xPixmap;
-        }
+    if (nType != QTextDocument::ImageResource)
+        return QTextDocument::loadResource(nType, xUrl);
+    QPixmap xPixmap = pixmapOf(xUrl.toString());
+    if (xPixmap.isNull()) {
+        // The base class decodes whatever bytes it finds, with no bound: a data URL of any
+        // form, any local file (a device or a pipe too), a name relative to the working
+        // folder. Only the program's own resources go there; a data URL of another form
+        // is decoded within the bounds, anything else shows as missing.
+        const QString sScheme = xUrl.scheme().toLower();
+        if (sScheme == QLatin1String("qrc") || xUrl.toString().startsWith(QLatin1Char(':')))
+            return QTextDocument::loadResource(nType, xUrl);
+        if (sScheme == QLatin1String("data"))
+            xPixmap = QPixmap::fromImage(_CImageBounds::decode(dataUrlPayload(xUrl)));
     }
-    return QTextDocument::loadResource(nType, xUrl);
+    // Kept also when null: an image refused or missing is not looked for again at every
+    // paint; the document's resources go with its content.
+    addResource(nType, xUrl, xPixmap);
+    return xPixmap;
 }
 
 QPixmap QTextDocumentEx::pixmapOf(const QString& sSrc) const
@@ -106,9 +128,7 @@ QPixmap QTextDocumentEx::pixmapOf(const QString& sSrc) const
     static const QLatin1String s_sFileScheme("file://");
     if (s.startsWith(s_sFileScheme, Qt::CaseInsensitive)) {
         const QString sPath = evalRelativePath(m_pDbItem, s.mid(s_sFileScheme.size()));
-        if (!sPath.isEmpty() && QFileInfo(sPath).isFile())
-            return QPixmap(sPath);
-        return QPixmap();
+        return QPixmap::fromImage(_CImageBounds::decodeFile(sPath));
     }
     if (s.contains(QLatin1Char(':')) || s.contains(QLatin1Char('/')) || s.contains(QLatin1Char('\\')) ||
         !m_pDbItem)
@@ -119,9 +139,7 @@ QPixmap QTextDocumentEx::pixmapOf(const QString& sSrc) const
     QByteArray xData;
     if (m_pDbItem->catchFileToMem(sEntry, xData) <= 0)
         return QPixmap();
-    QPixmap xPixmap;
-    xPixmap.loadFromData(xData);
-    return xPixmap;
+    return QPixmap::fromImage(_CImageBounds::decode(xData));
 }
 
 void QTextDocumentEx::applyAdditionalFormats()

@@ -134,8 +134,8 @@ qint64 _CDbItem::replaceCustomIcon(qint64 nID, const QString& sImageFile)
         nID = seekUniqueCustomIconID();
     if (nID < 0 || nID > kMaxIconId || !QFileInfo(sImageFile).isFile())
         return fail();
-    QPixmap xPixmap;
-    if (!xPixmap.load(sImageFile))
+    QPixmap xPixmap = QPixmap::fromImage(_CImageBounds::decodeFile(sImageFile));
+    if (xPixmap.isNull())
         return fail();
     if (xPixmap.width() > kMaxIconSide || xPixmap.height() > kMaxIconSide)
         xPixmap = xPixmap.scaled(kMaxIconSide, kMaxIconSide, Qt::IgnoreAspectRatio, Qt::FastTransformation);
@@ -197,8 +197,8 @@ QIcon _CDbItem::loadCustomIcon(qint64 nID, const QIcon& xDefault) const
         m_vRefusedIcons.insert(nID);
         return xDefault;
     }
-    QPixmap xPixmap;
-    if (!xPixmap.loadFromData(xBytes))
+    QPixmap xPixmap = QPixmap::fromImage(_CImageBounds::decode(xBytes));
+    if (xPixmap.isNull())
         return xDefault;
     _CPixmap::makeTransparent(xPixmap);
     const int nSide = itemIconSize();

@@ -5,6 +5,7 @@
 #include "core/DateTimeSmart.h"
 #include "core/FileSizeScale.h"
 #include "core/HtmlUtils.h"
+#include "core/ImageBounds.h"
 #include "core/LocalFile.h"
 #include "model/DbLayout.h"
 #include "model/DbTableOps.h"
@@ -129,7 +130,7 @@ QString _CDbItem::getTooltipForAttachment(const QString& sPath, const QString& s
             } else {
                 QByteArray x;
                 if (catchFileToMem(sPath, x) > 0)
-                    xImage = QImage::fromData(x);
+                    xImage = _CImageBounds::decode(x);
             }
         }
     } else {
@@ -150,7 +151,7 @@ QString _CDbItem::getTooltipForAttachment(const QString& sPath, const QString& s
                     if (f.open(QIODevice::ReadOnly)) {
                         const QByteArray x = f.read(kMaxPreviewImageBytes + 1);
                         if (!x.isEmpty() && x.size() <= kMaxPreviewImageBytes)
-                            xImage = QImage::fromData(x);
+                            xImage = _CImageBounds::decode(x);
                     }
                 }
             }

@@ -1,6 +1,7 @@
 // The script canvas: a pixmap under a painter that stays active, with its own state stack.
 #include "plugins/CanvasScriptable.h"
 
+#include "core/ImageBounds.h"
 #include "core/NamedVar.h"
 #include "plugins/ImageLimits.h"
 #include "widgets/FontUtils.h"
@@ -10,7 +11,6 @@
 #include <QApplication>
 #include <QDebug>
 #include <QFile>
-#include <QImageReader>
 #include <QPainterPath>
 
 #include <cmath>
@@ -369,14 +369,10 @@ void _CCanvasScriptable::drawPie(double x1, double y1, double x2, double y2, dou
 
 void _CCanvasScriptable::drawImage(const QString& sImgFn, int x, int y, int w, int h, bool bPierced)
 {
-    {
-        // the declared size is checked before anything is decoded
-        QImageReader xReader(sImgFn);
-        if (!_CImageLimits::readerFits(xReader))
-            return;
-    }
-    QPixmap xPic;
-    if (!xPic.load(sImgFn))
+    // The declared size is checked before anything is decoded.
+    const QPixmap xPic = QPixmap::fromImage(
+        _CImageBounds::decodeFile(sImgFn, nullptr, _CImageLimits::c_nMaxSide, _CImageLimits::c_nMaxArea));
+    if (xPic.isNull())
         return;
     _CPixmap xImg(xPic);
     if (bPierced)

@@ -4,8 +4,6 @@
 
 #include <QSize>
 
-class QImageReader;
-
 namespace _CImageLimits {
 constexpr int c_nMaxSide = 16384;
 constexpr qint64 c_nMaxArea = qint64(1) << 26;
@@ -15,7 +13,4 @@ inline bool fits(const QSize& x)
     return x.width() <= c_nMaxSide && x.height() <= c_nMaxSide &&
            qint64(x.width()) * x.height() <= c_nMaxArea;
 }
-// True when the reader's declared size is within the limits (an unknown size passes: the
-// reader then has nothing it could allocate up front).
-bool readerFits(QImageReader& xReader);
 } // namespace _CImageLimits

@@ -1,6 +1,7 @@
 // The script image over QImage and its format plug-ins.
 #include "plugins/ImageScriptable.h"
 
+#include "core/ImageBounds.h"
 #include "core/NamedVar.h"
 #include "plugins/ByteArrayScriptable.h"
 #include "plugins/ImageLimits.h"
@@ -9,30 +10,22 @@
 #include <QBuffer>
 #include <QDebug>
 #include <QFileInfo>
-#include <QImageReader>
 #include <QImageWriter>
 #include <QJSEngine>
 
-bool _CImageLimits::readerFits(QImageReader& xReader)
-{
-    const QSize x = xReader.size();
-    if (!x.isValid() || fits(x))
-        return true;
-    qWarning().noquote() << "Image too large:" << _CNamedVar<int>("nWidth", x.width())
-                         << _CNamedVar<int>("nHeight", x.height());
-    return false;
-}
-
 namespace {
 
-// Reads through QImageReader so that the declared size is checked before any pixel memory
-// is taken.
-QImage readImage(QIODevice* pDevice, const QByteArray& sFmt)
+// The declared size is checked before any pixel memory is taken; an unknown one is refused.
+QImage readImage(const QByteArray& xData, const QByteArray& sFmt)
 {
-    QImageReader xReader(pDevice, sFmt);
-    if (!_CImageLimits::readerFits(xReader))
-        return QImage();
-    return xReader.read();
+    return _CImageBounds::decode(xData, sFmt.isEmpty() ? nullptr : sFmt.constData(),
+                                 _CImageLimits::c_nMaxSide, _CImageLimits::c_nMaxArea);
+}
+
+QImage readImageFile(const QString& sPath, const QByteArray& sFmt)
+{
+    return _CImageBounds::decodeFile(sPath, sFmt.isEmpty() ? nullptr : sFmt.constData(),
+                                     _CImageLimits::c_nMaxSide, _CImageLimits::c_nMaxArea);
 }
 
 } // namespace
@@ -59,10 +52,8 @@ bool _CImageScriptable::load(const QJSValue& xObj, const QString& sFmt)
         }
         QObject* p = xObj.toQObject();
         if (const auto* pBytes = qobject_cast<const _CByteArrayScriptable*>(p)) {
-            QByteArray x = pBytes->bytes();
-            QBuffer xBuf(&x);
-            xBuf.open(QIODevice::ReadOnly);
-            const QImage xImage = readImage(&xBuf, sFormat);
+            const QByteArray x = pBytes->bytes();
+            const QImage xImage = readImage(x, sFormat);
             if (xImage.isNull()) {
                 qWarning().noquote() << "Failed to load image from data:"
                                      << QStringLiteral("%1 nBytes").arg(x.size())
@@ -82,10 +73,7 @@ bool _CImageScriptable::load(const QJSValue& xObj, const QString& sFmt)
         if (sPath.isEmpty())
             return false;
     }
-    QFile xFile(sPath);
-    QImage xImage;
-    if (xFile.open(QIODevice::ReadOnly))
-        xImage = readImage(&xFile, sFormat);
+    const QImage xImage = readImageFile(sPath, sFormat);
     if (xImage.isNull()) {
         qWarning().noquote() << "Failed to load image from file:" << sPath
                              << _CNamedVar<QString>("sFmt", sFmt);

@@ -2,7 +2,9 @@
 // and replacing its content with text, HTML or several representations at once.
 #include "plugins/PlatformScriptable.h"
 
+#include "core/ImageBounds.h"
 #include "plugins/ByteArrayScriptable.h"
+#include "plugins/ImageLimits.h"
 #include "plugins/JSEngineUtils.h"
 #include "plugins/LocalFileScriptable.h"
 #include "widgets/JSValue.h"
@@ -73,10 +75,7 @@ QImage imageOfFile(const QString& sPath)
     if (sPath.isEmpty() || !xInfo.isFile() || xInfo.size() < 1 ||
         xInfo.size() >= _CPlatformScriptable::s_nMaxClipImageFile)
         return QImage();
-    QFile f(sPath);
-    if (!f.open(QIODevice::ReadOnly))
-        return QImage();
-    return QImage::fromData(f.readAll());
+    return _CImageBounds::decodeFile(sPath, nullptr, _CImageLimits::c_nMaxSide, _CImageLimits::c_nMaxArea);
 }
 } // namespace
 
@@ -133,7 +132,8 @@ QJSValue _CPlatformScriptable::getClipboardImage(const QString& sFmt) const
     QJSEngine* pEngine = qjsEngine(this);
     if (!p || !pEngine || !p->hasImage())
         return QJSValue();
-    const QPixmap xPixmap = QPixmap::fromImage(qvariant_cast<QImage>(p->imageData()));
+    const QPixmap xPixmap = QPixmap::fromImage(
+        _CImageBounds::imageOfMimeData(p, _CImageLimits::c_nMaxSide, _CImageLimits::c_nMaxArea));
     if (xPixmap.isNull())
         return QJSValue();
     const QString sFormat = sFmt.trimmed().isEmpty() ? QStringLiteral("png") : sFmt.trimmed();
@@ -196,8 +196,8 @@ QJSValue _CPlatformScriptable::setClipboardData(const QJSValue& vData) const
             vApplied << sType;
         } else if (kindIs("^(imgbase64|base64img|img64)$", sType)) {
             const QString s = textOrEmpty(v);
-            const QImage xImg =
-                s.isEmpty() ? QImage() : QImage::fromData(QByteArray::fromBase64(s.toLatin1()));
+            const QImage xImg = _CImageBounds::decode(QByteArray::fromBase64(s.toLatin1()), nullptr,
+                                                      _CImageLimits::c_nMaxSide, _CImageLimits::c_nMaxArea);
             if (!xImg.isNull()) {
                 pData->setImageData(xImg);
                 vApplied << sType;

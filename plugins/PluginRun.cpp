@@ -1,6 +1,7 @@
 // Plug-in runs: context, evaluation, error report and clean-up; the paste argument.
 #include "plugins/PluginRun.h"
 
+#include "core/ImageBounds.h"
 #include "core/NamedVar.h"
 #include "core/TextFile.h"
 #include "core/Url.h"
@@ -20,7 +21,6 @@
 #include <QImage>
 #include <QJSEngine>
 #include <QMimeData>
-#include <QPixmap>
 #include <QTextCodec>
 
 namespace {
@@ -175,6 +175,8 @@ QJSValue _CPluginRun::pasteArgument(QJSEngine& xEngine, QJSValue xArg, const QMi
     QJSValue xMime = xEngine.newObject();
     const QString sRtf = QStringLiteral("application/x-qt-windows-mime;value=\"Rich Text Format\"");
     const QStringList vFormats = pData->formats();
+    bool bImageRead = false;
+    QByteArray xPng;
     for (const QString& sFormat : vFormats) {
         const QString sLower = sFormat.toLower();
         QString sInfo;
@@ -200,16 +202,17 @@ QJSValue _CPluginRun::pasteArgument(QJSEngine& xEngine, QJSValue xArg, const QMi
                 sInfo = QStringLiteral("nUrls=%1").arg(vUrls.size());
             }
         } else if (sLower == QLatin1String("application/x-qt-image") || pData->hasImage()) {
-            const QPixmap xPixmap = qvariant_cast<QPixmap>(pData->imageData());
-            const QImage xImage =
-                xPixmap.isNull() ? qvariant_cast<QImage>(pData->imageData()) : xPixmap.toImage();
-            if (xImage.isNull()) {
+            // The picture once for all its formats; another program's bytes only within bounds.
+            if (!bImageRead) {
+                bImageRead = true;
+                const QImage xImage = _CImageBounds::imageOfMimeData(pData);
+                QBuffer xBuf(&xPng);
+                if (!xImage.isNull() && xBuf.open(QIODevice::WriteOnly))
+                    xImage.save(&xBuf, "PNG");
+            }
+            if (xPng.isEmpty()) {
                 qWarning().noquote() << "Unsupported image clip:" << sFormat;
             } else {
-                QByteArray xPng;
-                QBuffer xBuf(&xPng);
-                xBuf.open(QIODevice::WriteOnly);
-                xImage.save(&xBuf, "PNG");
                 xMime.setProperty(QStringLiteral("application/x-qt-image"),
                                   _CByteArrayScriptable::_makeJSValue(xEngine, xPng));
                 sInfo = QStringLiteral("nBytes=%1").arg(xPng.size());

@@ -1,6 +1,7 @@
 // Pixmaps with data URLs, base64, transparency and an automatic background colour.
 #include "widgets/Pixmap.h"
 
+#include "core/ImageBounds.h"
 #include "settings/AppSettings.h"
 
 #include <QBitmap>
@@ -68,11 +69,9 @@ QPixmap _CPixmap::pixmapFromDataUrl(const QString& sUrl, QString& sFormat)
         return QPixmap();
     const QString sType = m.captured(1);
     const QByteArray xBytes = QByteArray::fromBase64(sUrl.mid(m.capturedEnd()).toUtf8());
-    QPixmap xPix;
-    if (!xBytes.isEmpty() && xPix.loadFromData(xBytes, sType.toLatin1().constData()))
+    const QPixmap xPix = QPixmap::fromImage(_CImageBounds::decode(xBytes, sType.toLatin1().constData()));
+    if (!xPix.isNull())
         sFormat = sType;
-    else
-        xPix = QPixmap();
     return xPix;
 }
 

@@ -22,7 +22,7 @@ public:
     static void setPixmapOpacity(QPixmap& xPixmap, int nAlpha);
     static bool isImageDataUrl(const QString& sUrl);
     // Null (and sFormat untouched) unless the URL holds a png, jpg, jpeg, gif, bmp, tiff or
-    // svg image that loads.
+    // svg image that loads within the bounds of outside pictures (core/ImageBounds.h).
     static QPixmap pixmapFromDataUrl(const QString& sUrl, QString& sFormat);
     // Empty for a null pixmap or when saving fails; an empty format means the setting
     // "App.Tweak.PreferredFormatToSaveImage", else png.

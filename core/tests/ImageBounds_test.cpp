@@ -1,8 +1,13 @@
-// Declared image sizes read from crafted headers, without decoding.
+// Declared image sizes read from crafted headers, and the bounded decoder: pictures past
+// the bounds or of no known size are refused before anything is allocated for them.
 #include "core/ImageBounds.h"
 
 #include "testsupport/CraftedImages.h"
 #include "testsupport/PngBytes.h"
+
+#include <QBuffer>
+#include <QMimeData>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -10,6 +15,48 @@ namespace {
 QByteArray bytes(const std::string& s)
 {
     return QByteArray(s.data(), int(s.size()));
+}
+
+std::string str(const QByteArray& x)
+{
+    return std::string(x.constData(), size_t(x.size()));
+}
+
+// An icon file as Qt writes it: one bitmap entry.
+QByteArray qtIcon(int nSide)
+{
+    QImage xImage(nSide, nSide, QImage::Format_ARGB32);
+    xImage.fill(Qt::blue);
+    QByteArray x;
+    QBuffer xBuf(&x);
+    xBuf.open(QIODevice::WriteOnly);
+    xImage.save(&xBuf, "ICO");
+    return x;
+}
+
+// An icon file whose only entry is a PNG (the first bytes of it when nKeep is given).
+QByteArray iconOfPng(const QByteArray& xPng, int nKeep = -1)
+{
+    return bytes(tarnel_test::icoHolding(str(nKeep < 0 ? xPng : xPng.left(nKeep))));
+}
+
+// A Mac icon file whose only entry is a PNG: its reader tells no size.
+QByteArray macIconOfPng(const QByteArray& xPng)
+{
+    auto be = [](quint32 v) {
+        QByteArray x(4, 0);
+        for (int i = 0; i < 4; ++i)
+            x[i] = char((v >> (8 * (3 - i))) & 0xFF);
+        return x;
+    };
+    const QByteArray xEntry = QByteArray("ic10") + be(quint32(xPng.size() + 8)) + xPng;
+    return QByteArray("icns") + be(quint32(xEntry.size() + 8)) + xEntry;
+}
+
+const QByteArray& pngBomb()
+{
+    static const QByteArray x = bytes(tarnel_test::pngOfZeros(20000, 20000));
+    return x;
 }
 
 } // namespace
@@ -29,6 +76,12 @@ TEST(ImageBounds, DeclaredSizesAndBounds)
         {"bmp 96x96", bytes(tarnel_test::bmpDeclaring(96, 96)), QSize(96, 96), true},
         {"png 1x50000 (too tall)", bytes(tarnel_test::pngDeclaring(1, 50000)), QSize(1, 50000), false},
         {"real png 37x11", tarnel_test::pngBytes(37, 11, Qt::green), QSize(37, 11), true},
+        // Icon files: each entry by its own data, whatever the directory says.
+        {"icon as Qt writes it", qtIcon(16), QSize(16, 16), true},
+        {"icon holding a png 40x30", iconOfPng(tarnel_test::pngBytes(40, 30)), QSize(40, 30), true},
+        {"icon holding a png bomb", iconOfPng(pngBomb()), QSize(20000, 20000), false},
+        {"icon holding a cut png header", iconOfPng(pngBomb(), 20), QSize(), false},
+        {"mac icon (no size told)", macIconOfPng(tarnel_test::pngBytes(40, 30)), QSize(), false},
         {"garbage", QByteArray("garbage"), QSize(), false},
         {"empty", QByteArray(), QSize(), false},
     };
@@ -40,4 +93,77 @@ TEST(ImageBounds, DeclaredSizesAndBounds)
     }
     EXPECT_FALSE(_CImageBounds::isWithin(QSize(0, 10), 400, 100000));
     EXPECT_TRUE(_CImageBounds::isWithin(QSize(400, 250), 400, 100000));
+}
+
+// Bombs by any road (bytes, a file, clipboard data) come back null without being decoded:
+// the 20000 x 20000 cases would take gigabytes. Pictures within the bounds decode as before.
+TEST(ImageBounds, DecodesOnlyWithinTheBounds)
+{
+    QTemporaryDir xDir;
+    ASSERT_TRUE(xDir.isValid());
+    const auto file = [&](const char* pszName, const QByteArray& x) {
+        const QString sPath = xDir.filePath(QLatin1String(pszName));
+        QFile f(sPath);
+        EXPECT_TRUE(f.open(QIODevice::WriteOnly) && f.write(x) == x.size()) << pszName;
+        return sPath;
+    };
+    const struct
+    {
+        const char* pszName;
+        QByteArray xData;
+        const char* pszFormat;
+        QSize xDecoded; // invalid: refused
+    } vCases[] = {
+        {"png 37x11", tarnel_test::pngBytes(37, 11), nullptr, QSize(37, 11)},
+        {"png 37x11 named as png", tarnel_test::pngBytes(37, 11), "png", QSize(37, 11)},
+        {"png bomb", pngBomb(), nullptr, QSize()},
+        {"png bomb named as png", pngBomb(), "png", QSize()},
+        {"icon as Qt writes it", qtIcon(16), nullptr, QSize(16, 16)},
+        {"icon holding a png 40x30", iconOfPng(tarnel_test::pngBytes(40, 30)), nullptr, QSize(40, 30)},
+        {"icon holding a png bomb", iconOfPng(pngBomb()), nullptr, QSize()},
+        {"icon holding a png bomb named as icon", iconOfPng(pngBomb()), "ico", QSize()},
+        {"mac icon holding a png bomb", macIconOfPng(pngBomb()), nullptr, QSize()},
+        {"svg 20000x20000",
+         "<svg xmlns='http://www.w3.org/2000/svg' width='20000' height='20000'><rect width='9' "
+         "height='9'/></svg>",
+         nullptr, QSize()},
+        {"garbage", "garbage", nullptr, QSize()},
+    };
+    int i = 0;
+    for (const auto& c : vCases) {
+        const QImage xImage = _CImageBounds::decode(c.xData, c.pszFormat);
+        EXPECT_EQ(xImage.isNull() ? QSize() : xImage.size(), c.xDecoded) << c.pszName;
+        const QString sPath = file(QByteArray::number(++i).constData(), c.xData);
+        const QImage xFromFile = _CImageBounds::decodeFile(sPath, c.pszFormat);
+        EXPECT_EQ(xFromFile.isNull() ? QSize() : xFromFile.size(), c.xDecoded) << c.pszName << " (file)";
+    }
+    // Tighter bounds of a caller hold too.
+    EXPECT_TRUE(_CImageBounds::decode(tarnel_test::pngBytes(37, 11), nullptr, 36, 1000000).isNull());
+    EXPECT_TRUE(_CImageBounds::decode(tarnel_test::pngBytes(37, 11), nullptr, 100, 400).isNull());
+    // Only regular files are read.
+    EXPECT_TRUE(_CImageBounds::decodeFile(QStringLiteral("/dev/zero")).isNull());
+    EXPECT_TRUE(_CImageBounds::decodeFile(xDir.path()).isNull());
+}
+
+TEST(ImageBounds, ClipboardDataByItsBytes)
+{
+    // Another program's data: bytes under an image type.
+    QMimeData xForeign;
+    xForeign.setData(QStringLiteral("image/png"), pngBomb());
+    EXPECT_TRUE(_CImageBounds::imageOfMimeData(&xForeign).isNull());
+    QMimeData xSmall;
+    xSmall.setData(QStringLiteral("text/plain"), "x");
+    // Told by the bytes, as the platform reads them, whatever the type says.
+    xSmall.setData(QStringLiteral("image/bmp"), tarnel_test::pngBytes(37, 11));
+    EXPECT_EQ(_CImageBounds::imageOfMimeData(&xSmall).size(), QSize(37, 11));
+    // A picture this program placed.
+    QImage xPlaced(7, 5, QImage::Format_RGB32);
+    xPlaced.fill(Qt::red);
+    QMimeData xOwn;
+    xOwn.setImageData(xPlaced);
+    EXPECT_EQ(_CImageBounds::imageOfMimeData(&xOwn), xPlaced);
+    QMimeData xText;
+    xText.setText(QStringLiteral("x"));
+    EXPECT_TRUE(_CImageBounds::imageOfMimeData(&xText).isNull());
+    EXPECT_TRUE(_CImageBounds::imageOfMimeData(nullptr).isNull());
 }

@@ -1,17 +1,21 @@
 // The rich-text editor in the view: what each file type shows there, the question before a
 // file of another type, the saved form of ".qrich" in the rich and the plain editor, a new
-// rich note and the rich status text.
+// rich note, the rich status text and the pictures a note holds.
 #include "dbview/tests/DbViewTestEnv.h"
 
 #include "editors/QPlainTextEditEx.h"
 #include "editors/QRichTextEditEx.h"
 #include "panes/QDbThreadsView.h"
 #include "settings/AppSettings.h"
+#include "testsupport/CraftedImages.h"
+#include "testsupport/PngBytes.h"
 #include "testsupport/TempDir.h"
 #include "widgets/QMsgBox.h"
 #include "widgets/UiResponder.h"
 
+#include <QAbstractTextDocumentLayout>
 #include <QSignalSpy>
+#include <QTextBlock>
 #include <QTextCursor>
 
 using namespace dbview_test;
@@ -154,4 +158,57 @@ TEST_F(ViewTest, RichStatusTextNamesTheTable)
     m_pView->richEdit()->setTextCursor(c);
     EXPECT_EQ(m_pView->contentEditorStatsMsg(),
               QStringLiteral("Rich Text Document (RichEdit: 2, 1 Table: 3x4)"));
+}
+
+// A received note's pictures are read only within bounds, by any name or form: a PNG of
+// 389 KB declaring 20000 x 20000 (1.6 GB once decoded) shows as a missing picture, at once,
+// as an attachment whatever its name, inside an icon file, as a data URL of either form
+// and as a local file. The note's own small picture still shows.
+TEST_F(ViewTest, RichNotePicturesPastTheBoundsShowAsMissing)
+{
+    const std::string sBomb = tarnel_test::pngOfZeros(20000, 20000);
+    const QByteArray xBomb(sBomb.data(), int(sBomb.size()));
+    const std::string sIcon = tarnel_test::icoHolding(sBomb);
+    const QByteArray xIcon(sIcon.data(), int(sIcon.size()));
+    const QByteArray xSmall = tarnel_test::pngBytes(37, 11, Qt::green);
+    const QString sLocal = qs(m_xDir.file("bomb.png"));
+    ASSERT_TRUE(tarnel_test::writeFileBytes(sLocal.toStdString(), sBomb));
+    for (const auto& x : {std::make_pair("ok.png", xSmall), std::make_pair("bomb.png", xBomb),
+                          std::make_pair("bomb.bin", xBomb), std::make_pair("bomb.ico", xIcon)}) {
+        const QString sPath = item("A") + QLatin1Char('/') + QLatin1String(x.first);
+        ASSERT_GE(m_pDb->importFileFromMem(sPath, x.second.constData(), x.second.size(), false), 0);
+    }
+    const struct
+    {
+        const char* pszName;
+        QString sSrc;
+        QSize xShown; // invalid: missing
+    } vCases[] = {
+        {"small attachment", QStringLiteral("ok.png"), QSize(37, 11)},
+        {"attachment", QStringLiteral("bomb.png"), QSize()},
+        {"attachment of no image type", QStringLiteral("bomb.bin"), QSize()},
+        {"icon attachment holding it", QStringLiteral("bomb.ico"), QSize()},
+        {"data URL", QStringLiteral("data:image/png;base64,") + QString::fromLatin1(xBomb.toBase64()),
+         QSize()},
+        {"data URL of another type",
+         QStringLiteral("data:image/x-icon;base64,") + QString::fromLatin1(xIcon.toBase64()), QSize()},
+        {"local file", QUrl::fromLocalFile(sLocal).toString(), QSize()},
+    };
+    QString sHtml = QStringLiteral("<html><body><p>Pictures</p>");
+    for (const auto& c : vCases)
+        sHtml += QStringLiteral("<p><img src=\"%1\"></p>").arg(c.sSrc);
+    writeNote(item("A"), QStringLiteral("_~_~_notes.qrich"), sHtml + QStringLiteral("</body></html>"));
+    makeView();
+    ASSERT_TRUE(m_pView->setCurInfoItem(item("A"), QString(), false));
+    QRichTextEditEx* pRich = m_pView->richEdit();
+    ASSERT_EQ(m_pView->curContentEditor(), static_cast<_CEditInterface*>(pRich));
+    QTextDocument* pDoc = pRich->document();
+    // Laid out to the end, every picture asked for, as the view shows and scrolls it.
+    pDoc->documentLayout()->blockBoundingRect(pDoc->lastBlock());
+    for (const auto& c : vCases) {
+        const QPixmap x = qvariant_cast<QPixmap>(pDoc->resource(QTextDocument::ImageResource, QUrl(c.sSrc)));
+        EXPECT_EQ(x.isNull() ? QSize() : x.size(), c.xShown) << c.pszName;
+    }
+    EXPECT_LT(pDoc->size().width(), 2000.0);
+    EXPECT_TRUE(pRich->toPlainText().startsWith(QStringLiteral("Pictures")));
 }
