@@ -10,6 +10,7 @@
 #include "settings/AppSettings.h"
 #include "settings/UiMacros.h"
 
+#include "testsupport/CraftedImages.h"
 #include "testsupport/TempDir.h"
 
 #include <QApplication>
@@ -83,6 +84,15 @@ protected:
             nType == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(nButton);
         QMouseEvent x(nType, pt, m_pEdit->viewport()->mapToGlobal(pt), nButton, nButtons, Qt::NoModifier);
         QApplication::sendEvent(m_pEdit->viewport(), &x);
+    }
+    // Drag enter and drop of the data at the fifth character.
+    void dropOn(QMimeData* pData)
+    {
+        const QPoint pt = pointOf(4);
+        QDragEnterEvent xEnter(pt, Qt::CopyAction, pData, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(m_pEdit->viewport(), &xEnter);
+        QDropEvent xDrop(pt, Qt::CopyAction, pData, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(m_pEdit->viewport(), &xDrop);
     }
     void select(int nFrom, int nTo)
     {
@@ -339,13 +349,7 @@ TEST_F(RichEditTest, DropsOfAttachmentsAndLocalImages)
 {
     loadHtml(QStringLiteral("<p>start</p>"));
     m_pEdit->moveToEndOfDoc();
-    auto drop = [this](QMimeData* pData) {
-        const QPoint pt = pointOf(4);
-        QDragEnterEvent xEnter(pt, Qt::CopyAction, pData, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(m_pEdit->viewport(), &xEnter);
-        QDropEvent xDrop(pt, Qt::CopyAction, pData, Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(m_pEdit->viewport(), &xDrop);
-    };
+    auto drop = [this](QMimeData* pData) { dropOn(pData); };
     auto imagesAndLinks = [this]() {
         QStringList v;
         for (QTextBlock b = m_pEdit->document()->begin(); b.isValid(); b = b.next())
@@ -385,6 +389,65 @@ TEST_F(RichEditTest, DropsOfAttachmentsAndLocalImages)
     // Alternative text and title are the unescaped name.
     EXPECT_TRUE(sHtml.contains(QStringLiteral("alt=\"my pic.png\""))) << qPrintable(sHtml);
     EXPECT_TRUE(sHtml.contains(QStringLiteral("title=\"my pic.png\""))) << qPrintable(sHtml);
+}
+
+// A picture dragged from another program: the platform hands over its bytes under an image
+// type and, asked for the picture, decodes them with no bound (as this stand-in does).
+class ForeignImageData : public QMimeData
+{
+public:
+    explicit ForeignImageData(const QByteArray& xBytes) : m_xBytes(xBytes) {}
+    QStringList formats() const override
+    {
+        return {QStringLiteral("image/png"), QStringLiteral("application/x-qt-image")};
+    }
+    bool hasFormat(const QString& sType) const override { return formats().contains(sType); }
+
+protected:
+    QVariant retrieveData(const QString& sType, QVariant::Type nType) const override
+    {
+        if (sType == QLatin1String("application/x-qt-image") && nType == QVariant::Image)
+            return QImage::fromData(m_xBytes);
+        return hasFormat(sType) ? QVariant(m_xBytes) : QVariant();
+    }
+
+private:
+    QByteArray m_xBytes;
+};
+
+// A dropped picture past the bounds (a 389 KB PNG declaring 20000 x 20000, also inside an
+// icon file) is not decoded and not inserted; a small one is embedded as before.
+TEST_F(RichEditTest, PicturesDroppedFromAnotherProgramWithinBoundsOnly)
+{
+    const std::string sBomb = tarnel_test::pngOfZeros(20000, 20000);
+    const std::string sIcon = tarnel_test::icoHolding(sBomb);
+    const struct
+    {
+        const char* pszName;
+        QByteArray xBytes;
+        QSize xInserted; // invalid: nothing inserted
+    } vCases[] = {
+        {"small picture", pngBytes(37, 11), QSize(37, 11)},
+        {"png bomb", QByteArray(sBomb.data(), int(sBomb.size())), QSize()},
+        {"icon holding a png bomb", QByteArray(sIcon.data(), int(sIcon.size())), QSize()},
+    };
+    for (const auto& c : vCases) {
+        loadHtml(QStringLiteral("<p>start</p>"));
+        ForeignImageData xData(c.xBytes);
+        dropOn(&xData);
+        QStringList vImages;
+        for (QTextBlock b = m_pEdit->document()->begin(); b.isValid(); b = b.next())
+            for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it)
+                if (it.fragment().charFormat().isImageFormat())
+                    vImages << it.fragment().charFormat().toImageFormat().name();
+        if (!c.xInserted.isValid()) {
+            EXPECT_TRUE(vImages.isEmpty()) << c.pszName;
+            continue;
+        }
+        ASSERT_EQ(vImages.size(), 1) << c.pszName;
+        EXPECT_TRUE(vImages[0].startsWith(QStringLiteral("data:image/png;base64,"))) << c.pszName;
+        EXPECT_EQ(m_pEdit->documentEx()->pixmapOf(vImages[0]).size(), c.xInserted) << c.pszName;
+    }
 }
 
 TEST_F(RichEditTest, PrintsToPdf)
