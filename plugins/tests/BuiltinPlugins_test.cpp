@@ -12,8 +12,11 @@
 #include "model/RelaPathVar.h"
 #include "plugins/PluginItems.h"
 #include "plugins/PluginRun.h"
+#include "panes/QDbOutlineView.h"
 #include "settings/AppSettings.h"
 #include "testsupport/BuildPaths.h"
+#include "testsupport/CraftedImages.h"
+#include "testsupport/PngBytes.h"
 #include "widgets/UiResponder.h"
 #include "widgets/tests/UrlRecorder.h"
 
@@ -427,6 +430,121 @@ TEST_F(BuiltinPluginsTest, PastedImagesBecomeAPngOrAnEmbeddedPicture)
         QImage::fromData(QByteArray::fromBase64(sSrc.mid(sSrc.indexOf(',') + 1).toLatin1()), "PNG");
     EXPECT_EQ(xShown.size(), QSize(7, 5));
     EXPECT_FALSE(m_pDb->exists(item("B/image.png")));
+    EXPECT_EQ(_CUiResponder::unanswered(), 0);
+}
+
+// Pictures another program offers on the clipboard, under a real X server: xclip offers a
+// file's bytes as "image/png", as a browser or an image viewer does.
+class ClipboardX11Paste : public BuiltinPluginsTest
+{
+protected:
+    void TearDown() override
+    {
+        stopOffer();
+        BuiltinPluginsTest::TearDown();
+    }
+    // Offers the file until stopOffer; whether this program sees the offer.
+    bool offer(const QString& sFile)
+    {
+        stopOffer();
+        m_pOffer = std::make_unique<QProcess>();
+        m_pOffer->start(QStringLiteral("xclip"),
+                        {"-quiet", "-selection", "clipboard", "-t", "image/png", "-i", sFile});
+        if (!m_pOffer->waitForStarted())
+            return false;
+        return QTest::qWaitFor(
+            [] {
+                const QMimeData* p = QGuiApplication::clipboard()->mimeData();
+                return p && p->formats().contains(QStringLiteral("image/png"));
+            },
+            20000);
+    }
+    void stopOffer()
+    {
+        if (!m_pOffer)
+            return;
+        m_pOffer->kill();
+        m_pOffer->waitForFinished();
+        m_pOffer.reset();
+    }
+
+    std::unique_ptr<QProcess> m_pOffer;
+};
+
+// Ctrl+V in an HTML note embeds the offered picture and the paste command in the outline
+// stores it as an attachment; a 389 KB PNG declaring 20000 x 20000 is decoded by neither
+// (1.6 GB and seconds to decode, more to encode again) and nothing is pasted.
+TEST_F(ClipboardX11Paste, PicturesFromAnotherProgramArePastedWithinBoundsOnly)
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        GTEST_SKIP() << "needs an X server";
+    const QString sSmall = path("in/small.png");
+    const QString sBomb = path("in/bomb.png");
+    ASSERT_TRUE(writeLocal(sSmall, tarnel_test::pngBytes(37, 11)));
+    const std::string sBombBytes = tarnel_test::pngOfZeros(20000, 20000);
+    ASSERT_TRUE(writeLocal(sBomb, QByteArray(sBombBytes.data(), int(sBombBytes.size()))));
+
+    _CUiResponder::_CScope xUi;
+    validatedSettings();
+    const bool bPrompt = g_xOpt.m_bAppPromptOnPasteToNewImgFile;
+    g_xOpt.m_bAppPromptOnPasteToNewImgFile = false;
+    const QByteArray xHtml("<html><body><p id='p'>x</p></body></html>");
+    ASSERT_GE(m_pDb->importFileFromMem(item("B/_~_~_notes.html"), xHtml.constData(), xHtml.size(), false), 0);
+    QDbView* pView = m_pWnd->m_vViews.at(0);
+    pView->resize(900, 600);
+    pView->show();
+    m_pWnd->show();
+    QApplication::setActiveWindow(m_pWnd.get());
+
+    // The size of what the paste left: the picture in the note, or the attachment.
+    const auto pasteInNote = [&]() -> QSize {
+        EXPECT_TRUE(pView->setCurInfoItem(item("B/"), QString(), false));
+        QHtmlEditQwk* pHtml = pView->htmlEdit();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return pHtml->_property(QStringLiteral("bInitCompleted")).toBool(); }, 30000));
+        EXPECT_TRUE(editable(pView, pHtml));
+        pHtml->setFocus();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return pHtml->hasFocus(); }, 5000));
+        const auto js = [&](const QString& s) { return pHtml->page()->mainFrame()->evaluateJavaScript(s); };
+        js(QStringLiteral(
+            "document.body.innerHTML=\"<p id='p'>x</p>\";"
+            "(function(){var r=document.createRange();r.selectNodeContents(document.getElementById('p'));"
+            "r.collapse(false);var s=getSelection();s.removeAllRanges();s.addRange(r);})()"));
+        QTest::keyClick(pHtml, Qt::Key_V, Qt::ControlModifier); // the paste runs before this returns
+        if (js(QStringLiteral("document.images.length")).toInt() != 1)
+            return QSize();
+        const QString sSrc = js(QStringLiteral("document.images[0].getAttribute('src')")).toString();
+        return QImage::fromData(QByteArray::fromBase64(sSrc.mid(sSrc.indexOf(',') + 1).toLatin1()), "PNG")
+            .size();
+    };
+    const auto pasteInOutline = [&]() -> QSize {
+        selectItem(item("A/"));
+        pView->outlineView()->setFocus();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return pView->outlineView()->hasFocus(); }, 5000));
+        pView->execCommand(15); // Edit, Paste
+        if (!m_pDb->exists(item("A/image.png")))
+            return QSize();
+        const QSize x = QImage::fromData(bytesOf(item("A/image.png")), "PNG").size();
+        EXPECT_TRUE(m_pDb->removeFile(item("A/image.png"), false));
+        return x;
+    };
+    const struct
+    {
+        const char* pszName;
+        QString sFile;
+        bool bInNote;
+        QSize xPasted; // invalid: nothing pasted
+    } vCases[] = {
+        {"small picture in the note", sSmall, true, QSize(37, 11)},
+        {"bomb in the note", sBomb, true, QSize()},
+        {"small picture in the outline", sSmall, false, QSize(37, 11)},
+        {"bomb in the outline", sBomb, false, QSize()},
+    };
+    for (const auto& c : vCases) {
+        ASSERT_TRUE(offer(c.sFile)) << c.pszName;
+        EXPECT_EQ(c.bInNote ? pasteInNote() : pasteInOutline(), c.xPasted) << c.pszName;
+    }
+    g_xOpt.m_bAppPromptOnPasteToNewImgFile = bPrompt;
     EXPECT_EQ(_CUiResponder::unanswered(), 0);
 }
 

@@ -84,6 +84,6 @@ TEST(ImageObject, RefusesPicturesDeclaredTooLarge)
                        "[m.load(d+'/side.png'), m.load(b), m.isNull(), m.length()].join()")
             .arg(jsString(xDir.path())));
     EXPECT_EQ(x.sResult, QStringLiteral("false,false,true,-1"));
-    EXPECT_EQ(x.logLines("Image too large: nWidth=20000 nHeight=20000").size(), 1);
-    EXPECT_EQ(x.logLines("Image too large: nWidth=16384 nHeight=4097").size(), 1);
+    EXPECT_EQ(x.logLines("Image refused, its size is unknown or past the limit: 20000x20000").size(), 1);
+    EXPECT_EQ(x.logLines("Image refused, its size is unknown or past the limit: 16384x4097").size(), 1);
 }

@@ -1,6 +1,7 @@
 #include "ScriptViewsFixture.h"
 
 #include "model/MainWndDb.h"
+#include "plugins/PluginRun.h"
 
 namespace plugins_test {
 
@@ -19,6 +20,11 @@ _CViewsMainWnd::~_CViewsMainWnd()
 {
     _CMainWndDb::install(nullptr);
     closeAllDbs();
+}
+
+bool _CViewsMainWnd::pasteMimeData(QJSEngine& xEngine, QJSValue xArg, const QMimeData* pData)
+{
+    return _CPluginRun::pasteMimeData(xEngine, xArg, pData);
 }
 
 QWidget* _CViewsMainWnd::dbView(int iPos) const

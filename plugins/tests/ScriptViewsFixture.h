@@ -32,6 +32,8 @@ public:
     void showEventLogView(bool b) override { m_vCalls << QStringLiteral("eventlog:%1").arg(b); }
     void showRemindPane(bool b) override { m_vCalls << QStringLiteral("remind:%1").arg(b); }
     void showSearchForm(bool b) override { m_vCalls << QStringLiteral("searchform:%1").arg(b); }
+    // As the program's window: the paste plug-in with the clipboard's content.
+    bool pasteMimeData(QJSEngine& xEngine, QJSValue xArg, const QMimeData* pData) override;
     int watchClipnestCacheDir(bool b) override
     {
         m_vCalls << QStringLiteral("watch:%1").arg(b);
