@@ -207,12 +207,15 @@ bool QDbView::openHyperlink(const QString& sUrl)
             QRegularExpression::CaseInsensitiveOption);
         static const QRegularExpression s_reMailto(QStringLiteral("^mailto:"),
                                                    QRegularExpression::CaseInsensitiveOption);
-        static const QRegularExpression s_reAnyScheme(QStringLiteral("^([a-z0-9-_]){1,16}://"),
-                                                      QRegularExpression::CaseInsensitiveOption);
+        // A link with a scheme is opened as written ("mailto:x@y?body=...", "tel:", "urn:"
+        // and the like have no "//"); only a text without one is taken as a web address. A
+        // single letter before the colon is a drive ("C:\..."), not a scheme.
+        static const QRegularExpression s_reScheme(QStringLiteral("^[a-z][a-z0-9+.-]+:"),
+                                                   QRegularExpression::CaseInsensitiveOption);
         const bool bMail = s_reMail.match(s).hasMatch();
         if (bMail && !s_reMailto.match(s).hasMatch())
             s = QStringLiteral("mailto:%1").arg(s);
-        else if (!bMail && !s_reAnyScheme.match(s).hasMatch())
+        else if (!bMail && !s_reScheme.match(s).hasMatch())
             s = QStringLiteral("http://%1").arg(s);
         qDebug().noquote() << "Open link:" << _CUrl::redactedForLog(s);
         nRes = QDesktopServices::openUrl(QUrl(s, QUrl::TolerantMode)) ? _TLinkResult::Opened

@@ -39,6 +39,7 @@
 #include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
+#include <QTextBlock>
 #include <QTextCursor>
 
 #include <climits>
@@ -953,6 +954,59 @@ TEST_F(CommandTest, HyperlinksByKind)
     EXPECT_TRUE(
         _CUiResponder::shown().back().text().contains(QStringLiteral("Define relative path variable")));
     EXPECT_EQ(_CUiResponder::unanswered(), 0);
+}
+
+// A link clicked in a note is opened with the scheme it is written with, also one without
+// "//" (a mail link's body never goes to a web host); only a text with no scheme is a web
+// address and a bare mail address a mail link. A drive letter is no scheme: such a text
+// takes the web-address road as before.
+TEST_F(CommandTest, LinksClickedInANoteKeepTheirScheme)
+{
+    const struct
+    {
+        const char* pszLink;
+        const char* pszOpened;
+    } vCases[] = {
+        {"mailto:x@example.org?subject=Hi&body=secret%20text",
+         "mailto:x@example.org?subject=Hi&body=secret%20text"},
+        {"MAILTO:x@example.org", "mailto:x@example.org"},
+        {"tel:+1-555-0100", "tel:+1-555-0100"},
+        {"news:comp.lang.c", "news:comp.lang.c"},
+        {"urn:isbn:0451450523", "urn:isbn:0451450523"},
+        {"x-app+v2.beta:open?id=7", "x-app+v2.beta:open?id=7"},
+        {"https://example.org/a?b=c:d", "https://example.org/a?b=c:d"},
+        {"someone@example.org", "mailto:someone@example.org"},
+        {"www.example.org/page?q=a:b", "http://www.example.org/page?q=a:b"},
+        {"C:/notes/a.txt", "http://c/notes/a.txt"},
+    };
+    QString sHtml = QStringLiteral("<html><body>");
+    for (const auto& c : vCases)
+        sHtml += QStringLiteral("<p><a href=\"%1\">link</a></p>")
+                     .arg(QString::fromLatin1(c.pszLink).toHtmlEscaped());
+    writeNote(item("A"), QStringLiteral("_~_~_notes.qrich"), sHtml + QStringLiteral("</body></html>"));
+    makeView();
+    ASSERT_TRUE(m_pView->setCurInfoItem(item("A"), QString(), false));
+    QRichTextEditEx* pRich = m_pView->richEdit();
+    ASSERT_EQ(m_pView->curContentEditor(), static_cast<_CEditInterface*>(pRich));
+    UrlRecorder xUrls({"http", "https", "mailto", "tel", "news", "urn", "x-app+v2.beta", "c", "file"});
+    _CUiResponder::_CScope xScope;
+    QTextBlock b = pRich->document()->begin();
+    for (const auto& c : vCases) {
+        ASSERT_TRUE(b.isValid()) << c.pszLink;
+        // The middle of the link's second character, in view.
+        QTextCursor xAt(b);
+        xAt.setPosition(b.position() + 1);
+        pRich->setTextCursor(xAt);
+        pRich->ensureCursorVisible();
+        const QPoint pt = pRich->cursorRect(xAt).center() + QPoint(2, 0);
+        ASSERT_EQ(pRich->anchorAt(pt), QString::fromLatin1(c.pszLink)) << c.pszLink;
+        xUrls.m_vUrls.clear();
+        QTest::mouseClick(pRich->viewport(), Qt::LeftButton, Qt::NoModifier, pt);
+        ASSERT_EQ(xUrls.m_vUrls.size(), 1) << c.pszLink;
+        EXPECT_EQ(xUrls.m_vUrls.at(0).toString(QUrl::FullyEncoded).toStdString(), c.pszOpened) << c.pszLink;
+        b = b.next();
+    }
+    EXPECT_TRUE(_CUiResponder::shown().isEmpty());
 }
 
 TEST_F(CommandTest, HyperlinksIntoOtherDatabases)
