@@ -52,4 +52,8 @@ public:
     static void requestExit(int nRetCode);
     // Runs in progress (nested runs count each).
     static int runDepth();
+    // Stops the script code of every run in progress (QJSEngine::setInterrupted: each
+    // evaluation returns an "Interrupted" error, which is only logged); the runs then
+    // return as after an uncaught error. May be called from any thread; the number of runs.
+    static int interruptRuns();
 };

@@ -5,6 +5,7 @@
 #include "app/QDashboard.h"
 #include "app/QMainWnd.h"
 #include "app/tests/AwaitWindow.h"
+#include "app/tests/LogLines.h"
 #include "app/tests/ProgramRun.h"
 #include "app/tests/TestFiles.h"
 #include "testsupport/LiveObjects.h"
@@ -19,6 +20,7 @@
 #include "search/QueryResult.h"
 #include "settings/AppSettings.h"
 #include "settings/EventLogItems.h"
+#include "widgets/QDialogEx.h"
 #include "widgets/QMsgBox.h"
 #include "widgets/QTabWidgetEx.h"
 #include "widgets/TempValueChange.h"
@@ -240,9 +242,11 @@ TEST_F(MainWndOpenClose, BackupOnOpeningOnlyForWritableDatabases)
     EXPECT_TRUE(_CUiResponder::shown().isEmpty());
 }
 
-// The end asked for by a signal: no question, nothing committed, the settings and the
-// records of the open databases stored, every database let go.
-TEST_F(MainWndOpenClose, EndedBySignalClosesWithoutQuestionsAndCommitsNothing)
+// The end asked for by a signal: every modified database is committed as Save changes does,
+// without a question; the settings and the records of the open databases are stored, every
+// database let go. A commit that fails is logged, its box is passed over, and the file stays
+// as it was (the next test).
+TEST_F(MainWndOpenClose, EndedBySignalCommitsWithoutQuestions)
 {
     _CUiResponder::_CScope xUi;
     QString sEntry;
@@ -251,15 +255,45 @@ TEST_F(MainWndOpenClose, EndedBySignalClosesWithoutQuestionsAndCommitsNothing)
     ASSERT_TRUE(m_pWnd->openMountDb(sampleCopy(QStringLiteral("oc-sig-ro.kvx")), true));
     const QString sIni = g_xOpt.getAppIniConfigFilePath(g_xOpt.m_bPortableIni);
     QFile::remove(sIni);
-    m_pWnd->closeWithoutQuestions();
+    {
+        LogLines xLog;
+        m_pWnd->closeWithoutQuestions();
+        EXPECT_EQ(xLog.count(QStringLiteral("Saved on ending: ") + sFile + QStringLiteral(" [OK]")), 1);
+    }
     EXPECT_TRUE(_CUiResponder::shown().isEmpty());
+    EXPECT_FALSE(QDialogEx::isProgramEnding());
     EXPECT_EQ(m_pWnd->countOfDbViews(), 0);
     EXPECT_EQ(g_vDbItems.size(), 0);
-    EXPECT_FALSE(storedHas(sFile, sEntry));
+    EXPECT_TRUE(storedHas(sFile, sEntry));
     const QString sText = _CProgramRun::readText(sIni);
     EXPECT_TRUE(sText.contains(QLatin1String("MRU.DBs.AutoLoad.MaxNum=2")));
     EXPECT_TRUE(sText.contains(sFile));
     EXPECT_TRUE(sText.contains(tmp(QStringLiteral("oc-sig-ro.kvx"))));
+    g_xOpt.m_nMRUDBsAutoLoadMaxNum = 0;
+}
+
+TEST_F(MainWndOpenClose, EndedBySignalAFailedCommitIsLoggedAndLeavesTheFile)
+{
+    // The file cannot grow: the commit fails, and the close goes on without waiting.
+    _CUiResponder::_CScope xUi;
+    QString sEntry;
+    const QString sFailing = openModified(QStringLiteral("oc-sig-fail.kvx"), sEntry);
+    ASSERT_FALSE(sFailing.isEmpty());
+    const std::string sBefore = tarnel_test::readFileBytes(sFailing.toStdString());
+    {
+        LogLines xLog;
+        withoutGrowth(0, [&] { m_pWnd->closeWithoutQuestions(); });
+        EXPECT_EQ(xLog.count(QStringLiteral("Saved on ending: ") + sFailing + QStringLiteral(" [Failed]")),
+                  1);
+        EXPECT_GE(xLog.countContaining(QStringLiteral("Failed to commit changes")), 1);
+    }
+    EXPECT_EQ(_CUiResponder::unanswered(), 0);
+    ASSERT_FALSE(_CUiResponder::shown().isEmpty());
+    for (const _CUiResponder::_CShown& x : _CUiResponder::shown())
+        EXPECT_TRUE(x.bNotShown) << x.text().toStdString();
+    EXPECT_EQ(_CUiResponder::shown().last().sKind, QStringLiteral("Critical"));
+    EXPECT_EQ(g_vDbItems.size(), 0);
+    EXPECT_TRUE(tarnel_test::readFileBytes(sFailing.toStdString()) == sBefore);
     g_xOpt.m_nMRUDBsAutoLoadMaxNum = 0;
 }
 
