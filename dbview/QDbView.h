@@ -486,6 +486,9 @@ private:
     // Once per database after an index save failed: says that searches may miss recent
     // changes and how to bring the index up to date.
     void tellIndexNotSaved();
+    // Once per database after the stored data of a file could not be read: says that the
+    // database is damaged and names the entry (as an unreadable folder table is told).
+    void tellDamagedEntry(const QString& sPath);
     // The connections of the pane signals above (made once by the constructor).
     void connectPaneEvents();
     // A read-only view refuses a change silently: true when refused.

@@ -472,6 +472,8 @@ bool _CDbItem::close()
     }
     m_sDbFilePath.clear();
     m_sDamagedFolder.clear();
+    m_vDamagedEntries.clear();
+    m_bDamagedEntryTold = false;
     m_nFailedWrites = 0;
     m_bIndexSaveFailed = false;
     m_bIndexSaveTold = false;
