@@ -26,6 +26,7 @@
 #include <vector>
 
 class QAction;
+class QDialog;
 class QMenu;
 class QMimeData;
 class QPrinter;
@@ -761,5 +762,7 @@ private:
     _CEditorModeBeforeLock m_vModeBeforeLock[3];
     std::vector<_CScrollPos> m_vScrollPositions;
     QStringList m_vPendingExternChanges;
+    // The open "now empty, replace?" question of each outside copy (by local path).
+    QMap<QString, QPointer<QDialog>> m_mEmptiedCopyQuestions;
     QString m_sDbFile; // taken at construction, for the deferred actions
 };
