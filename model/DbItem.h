@@ -810,12 +810,19 @@ private:
     // Logs the failure, marks the index outdated (also in the file's time) for this open and
     // the next one.
     void _noteIndexSaveFailed(const QString& sWhy);
+    // The mark of a failed index save carried by the database file's own time (where the
+    // index file's time cannot be set): the nanoseconds of its modification time. Every
+    // write gives the file a new time: while m_bIndexMarkOnDbFile is set, each commit and
+    // the close put the mark back.
+    bool _dbFileCarriesIndexMark() const;
+    void _markIndexUnsavedOnDbFile();
 
     QSet<QString> m_vUnindexPending;
     int m_nIndexWalks = 0; // running indexDb/updateIndexes: closing is refused meanwhile
     int m_nFailedWrites = 0;
     bool m_bIndexSaveFailed = false;
     bool m_bIndexSaveTold = false;
+    bool m_bIndexMarkOnDbFile = false; // the database file carries the mark (see above)
     QString m_sIndexSaveError;
 };
 

@@ -40,6 +40,7 @@
 #include <functional>
 #include <malloc.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 using _CAnswer = _CUiResponder::_CAnswer;
 using app_test::_CProgramRun;
@@ -652,4 +653,75 @@ TEST_F(MainWndOpenClose, AnIndexThatCouldNotBeSavedIsOfferedForUpdateAtTheNextOp
     EXPECT_TRUE(fnBoxes(nShown).isEmpty());
     EXPECT_EQ(_CUiResponder::unanswered(), 0);
     pClose->trigger();
+}
+
+// The index beside the database is another user's file in a folder this user may not write:
+// a commit cannot save the index, nor date the index file back. The database file itself
+// keeps the mark then (also through a later commit), so opening the database again offers
+// to update the index.
+TEST_F(MainWndOpenClose, AnIndexThatCannotBeDatedBackIsStillOfferedAtTheNextOpen)
+{
+    _CTempValueChange<bool> xAuto(&g_xOpt.m_bIndexAutoExecOnSave, true);
+    const QString sDir = tmp(QStringLiteral("oc-idxdir"));
+    QDir(sDir).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(sDir));
+    const QString sDb = sDir + QStringLiteral("/idx.kvx");
+    const QString sIndex = sDir + QStringLiteral("/idx.dbindex");
+    {
+        _CDbItem x;
+        int nErr = 0;
+        ASSERT_TRUE(x.create(sDb, 0, QString(), true, nErr)) << nErr;
+        ASSERT_TRUE(x.getFolder(QStringLiteral("/Viduruvid/data/a/"), true));
+        ASSERT_GE(x.saveUtf8(QStringLiteral("/Viduruvid/data/a/_~_~_notes.txt"), QStringLiteral("first"),
+                             false, false),
+                  0);
+        ASSERT_TRUE(x.commitChanges(nErr)) << nErr;
+        x.indexDb();
+        ASSERT_TRUE(x.close());
+    }
+    ASSERT_TRUE(QFileInfo(sIndex).size() > 0);
+    ASSERT_EQ(::chown(QFile::encodeName(sIndex).constData(), 12345, 12345), 0);
+    ASSERT_TRUE(QFile::setPermissions(sIndex, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                  QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    ASSERT_TRUE(QFile::setPermissions(sDir, QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                                                QFileDevice::ReadGroup | QFileDevice::ExeGroup |
+                                                QFileDevice::ReadOther | QFileDevice::ExeOther));
+    _CUiResponder::_CScope xUi;
+    {
+        tarnel_test::NoPermissionOverride xUser;
+        ASSERT_TRUE(xUser.ok());
+        QDbView* pView = m_pWnd->openMountDb(sDb, false);
+        ASSERT_NE(pView, nullptr);
+        ASSERT_FALSE(pView->isReadonly());
+        EXPECT_TRUE(_CUiResponder::shown().isEmpty());
+        ASSERT_GE(m_pWnd->db(0)->saveUtf8(QStringLiteral("/Viduruvid/data/a/later.txt"),
+                                          QStringLiteral("later words"), false, false),
+                  0);
+        // Told at once that the index could not be saved.
+        _CUiResponder::push(_CAnswer::button(QMsgBox::BtnOK));
+        EXPECT_TRUE(pView->commitChanges());
+        ASSERT_EQ(_CUiResponder::shown().size(), 1);
+        EXPECT_TRUE(_CUiResponder::shown()[0].text().contains(QStringLiteral("could not be saved")));
+        // A later commit that does not touch the index gives the file a new time; the mark stays.
+        g_xOpt.m_bIndexAutoExecOnSave = false;
+        ASSERT_GE(m_pWnd->db(0)->saveUtf8(QStringLiteral("/Viduruvid/data/a/last.txt"),
+                                          QStringLiteral("last"), false, false),
+                  0);
+        EXPECT_TRUE(pView->commitChanges());
+        m_pWnd->closeAllDbs();
+
+        // Opened again: the offer to bring the index up to date.
+        _CUiResponder::push(_CAnswer::button(QMsgBox::BtnNo));
+        ASSERT_NE(m_pWnd->openMountDb(sDb, false), nullptr);
+        m_pWnd->closeAllDbs();
+    }
+    (void)QFile::setPermissions(sDir,
+                                QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    ASSERT_EQ(_CUiResponder::shown().size(), 2);
+    const _CUiResponder::_CShown& x = _CUiResponder::shown()[1];
+    EXPECT_EQ(x.sKind, QStringLiteral("Question"));
+    EXPECT_TRUE(x.text().contains(QStringLiteral("could not be saved when it was last changed")))
+        << x.text().toStdString();
+    EXPECT_TRUE(x.vLines.contains(sIndex));
+    EXPECT_EQ(_CUiResponder::unanswered(), 0);
 }
