@@ -68,7 +68,10 @@ int main(int argc, char** argv)
         for (const QString& s :
              _CStartUp::environmentLines(QProcessEnvironment::systemEnvironment().toStringList()))
             qDebug().noquote() << (s.startsWith(QLatin1String("Env:")) ? s : QStringLiteral("  ") + s);
-        _CTermSignals xSignals([&xWnd] { return xWnd.isBusy(); }, [] { (void)_CPluginRun::interruptRuns(); });
+        // A script that still runs after the grace holds the program up: it is interrupted.
+        constexpr int kGraceMs = 2000;
+        _CTermSignals xSignals([&xWnd] { return xWnd.isBusy(); },
+                               [] { (void)_CPluginRun::interruptRuns(kGraceMs); }, kGraceMs);
         // 28.
         try {
             nResult = xApp.exec();

@@ -24,6 +24,7 @@
 #include <QTextCodec>
 
 #include <algorithm>
+#include <chrono>
 #include <mutex>
 #include <vector>
 
@@ -41,9 +42,15 @@ void carryOutExit(int nCode)
         QCoreApplication::exit(nCode);
 }
 
-// The engines of the runs in progress, for interruptRuns (which may come from another thread).
+// The engines of the runs in progress with the time each run began, for interruptRuns
+// (which may come from another thread).
+struct _CRunning
+{
+    QJSEngine* pEngine;
+    std::chrono::steady_clock::time_point tStart;
+};
 std::mutex s_xRunningLock;
-std::vector<QJSEngine*> s_vRunning;
+std::vector<_CRunning> s_vRunning;
 
 // Counts a run for the length of a scope and keeps its engine where interruptRuns finds it;
 // the outermost one carries out a pending exit.
@@ -54,13 +61,14 @@ public:
     {
         ++s_nRunDepth;
         std::lock_guard<std::mutex> xLock(s_xRunningLock);
-        s_vRunning.push_back(pEngine);
+        s_vRunning.push_back({pEngine, std::chrono::steady_clock::now()});
     }
     ~_CRunScope()
     {
         {
             std::lock_guard<std::mutex> xLock(s_xRunningLock);
-            const auto it = std::find(s_vRunning.rbegin(), s_vRunning.rend(), m_pEngine);
+            const auto it = std::find_if(s_vRunning.rbegin(), s_vRunning.rend(),
+                                         [this](const _CRunning& x) { return x.pEngine == m_pEngine; });
             if (it != s_vRunning.rend())
                 s_vRunning.erase(std::next(it).base());
         }
@@ -295,10 +303,16 @@ int _CPluginRun::runDepth()
     return s_nRunDepth;
 }
 
-int _CPluginRun::interruptRuns()
+int _CPluginRun::interruptRuns(int nMinAgeMs)
 {
+    const auto tLatest = std::chrono::steady_clock::now() - std::chrono::milliseconds(nMinAgeMs);
     std::lock_guard<std::mutex> xLock(s_xRunningLock);
-    for (QJSEngine* p : s_vRunning)
-        p->setInterrupted(true);
-    return int(s_vRunning.size());
+    int n = 0;
+    for (const _CRunning& x : s_vRunning) {
+        if (x.tStart <= tLatest) {
+            x.pEngine->setInterrupted(true);
+            ++n;
+        }
+    }
+    return n;
 }
