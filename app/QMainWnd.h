@@ -96,8 +96,10 @@ public:
     bool confirmSaveAllDbs();
     bool confirmSaveDb(int nIndex);
     void closeAllDbs() override;
-    // After a signal ended the event loop: the steps of an accepted close without any
-    // question (nothing is committed).
+    // After a signal ended the event loop: every modified database is saved and committed
+    // as Save changes does (the current document first, the previous version of each
+    // document to the recycle bin), then the steps of an accepted close run; no box is
+    // shown or waited for, and a commit that fails is logged and leaves its file as it was.
     void closeWithoutQuestions();
     void saveSettings();
     // Closes every window; when the close was accepted, starts a new instance with this

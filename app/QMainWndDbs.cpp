@@ -24,6 +24,7 @@
 #include "settings/AppSettings.h"
 #include "settings/MruDbEntry.h"
 #include "widgets/ProgressIndicator.h"
+#include "widgets/QDialogEx.h"
 #include "widgets/QDlgGetPasswd.h"
 #include "widgets/QMsgBox.h"
 #include "widgets/QTabWidgetEx.h"
@@ -1069,6 +1070,20 @@ void QMainWnd::closeWithoutQuestions()
 {
     if (m_bClosing)
         return;
+    // Nobody is there to answer: every box below is logged and passed over.
+    struct _CEnding
+    {
+        const bool bWas = QDialogEx::isProgramEnding();
+        _CEnding() { QDialogEx::setProgramEnding(true); }
+        ~_CEnding() { QDialogEx::setProgramEnding(bWas); }
+    } xEnding;
+    for (int i = 0; m_pDbTabs && i < m_pDbTabs->count(); ++i) {
+        QDbView* p = dbView(i);
+        if (!p || p->isReadonly() || !p->isDirty())
+            continue;
+        const bool bSaved = p->commitChanges();
+        qInfo().noquote() << "Saved on ending:" << p->dbFile() << (bSaved ? "[OK]" : "[Failed]");
+    }
     m_bClosing = true;
     tearDownForExit();
     for (const QString& s : _CDeferFileDeletion::s_vFailed)

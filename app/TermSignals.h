@@ -1,12 +1,17 @@
 // SIGTERM, SIGINT and SIGHUP end the program the orderly way: the handler only writes the
-// signal number to a pipe; the GUI thread reads it, lets a running long operation finish,
-// rejects the open boxes and ends the event loop with 0. A second signal ends the process
-// at once.
+// signal number to two pipes. The GUI thread reads the first, lets a running long operation
+// finish, rejects the open boxes (from then on none is shown) and ends the event loop with
+// 0; main then saves and commits what was changed, without questions. A thread of its own
+// reads the second: a script that keeps the GUI thread from getting there (an endless loop
+// in a plug-in) is interrupted after a short grace. A second signal ends the process at
+// once.
 #pragma once
 
 #include <QObject>
 
+#include <atomic>
 #include <functional>
+#include <thread>
 
 class QSocketNotifier;
 
@@ -16,20 +21,32 @@ class _CTermSignals : public QObject
 
 public:
     // fnBusy tells whether a long operation runs (the end waits until it returns false).
-    explicit _CTermSignals(std::function<bool()> fnBusy, QObject* pParent = nullptr);
+    // fnInterrupt stops the scripts running now; it is called from the watching thread
+    // after nGraceMs, and again after each further nGraceMs, until the event loop has ended.
+    explicit _CTermSignals(std::function<bool()> fnBusy, std::function<void()> fnInterrupt = {},
+                           int nGraceMs = 2000, QObject* pParent = nullptr);
     ~_CTermSignals() override;
 
-    // Whether a signal asked the program to end (main then closes without questions).
-    static bool received() { return s_nReceived != 0; }
-    static int signalNumber() { return s_nReceived; }
+    // Whether a signal asked the program to end (main then saves and closes without questions).
+    static bool received() { return s_nReceived.load() != 0; }
+    static int signalNumber() { return s_nReceived.load(); }
+
+    // The event loop has returned: nothing needs interrupting any more.
+    void loopEnded() { m_bLoopEnded = true; }
 
 private:
     void onSignal();
     void endWhenIdle();
+    void watch();
     static void handler(int nSig);
 
     static int s_vPipe[2];
-    static volatile int s_nReceived;
+    static int s_vWatchPipe[2];
+    static std::atomic<int> s_nReceived;
     QSocketNotifier* m_pNotifier = nullptr;
     std::function<bool()> m_fnBusy;
+    std::function<void()> m_fnInterrupt;
+    int m_nGraceMs;
+    std::atomic<bool> m_bLoopEnded{false};
+    std::thread m_xWatcher;
 };

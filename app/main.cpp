@@ -5,6 +5,7 @@
 #include "app/StartUp.h"
 #include "app/TermSignals.h"
 #include "core/QLibraryEx.h"
+#include "plugins/PluginRun.h"
 #include "settings/AppSettings.h"
 #include "settings/EventLogItems.h"
 
@@ -67,7 +68,10 @@ int main(int argc, char** argv)
         for (const QString& s :
              _CStartUp::environmentLines(QProcessEnvironment::systemEnvironment().toStringList()))
             qDebug().noquote() << (s.startsWith(QLatin1String("Env:")) ? s : QStringLiteral("  ") + s);
-        _CTermSignals xSignals([&xWnd] { return xWnd.isBusy(); });
+        // A script that still runs after the grace holds the program up: it is interrupted.
+        constexpr int kGraceMs = 2000;
+        _CTermSignals xSignals([&xWnd] { return xWnd.isBusy(); },
+                               [] { (void)_CPluginRun::interruptRuns(kGraceMs); }, kGraceMs);
         // 28.
         try {
             nResult = xApp.exec();
@@ -76,7 +80,9 @@ int main(int argc, char** argv)
             qCritical().noquote() << "Unhandled exception caught.";
             nResult = -2;
         }
-        // Ended by a signal: the close steps run without questions, nothing is committed.
+        xSignals.loopEnded();
+        // Ended by a signal (logout, a closed terminal, kill): the changes are saved and
+        // committed as Save changes does, and the close steps run, all without questions.
         if (_CTermSignals::received())
             xWnd.closeWithoutQuestions();
         // 29.-30.

@@ -282,9 +282,14 @@ QDbView::QDbView(QWidget* pParent, _CDbItem* pDb, int nNavTab)
     // Reminder timer.
     afterDelayIfOpen(this, g_xOpt.m_nAppTweakDelayRemindingAfterOpenDb, [this] { detectReminder(); });
 
-    if (m_pDb)
+    if (m_pDb) {
         connect(&m_pDb->m_xExternOpens.watcher(), &QFileSystemWatcher::fileChanged, this,
                 &QDbView::onExternalDocumentChanged);
+        // Told from the event loop: the read may be in the middle of loading a page.
+        m_pDb->setDamagedEntryObserver([this](const QString& sPath) {
+            QTimer::singleShot(0, this, [this, sPath] { tellDamagedEntry(sPath); });
+        });
+    }
     connectPaneEvents();
     setAcceptDrops(true);
 }
@@ -299,8 +304,10 @@ QDbView::~QDbView()
     for (QObject* p : vChildren)
         if (p)
             p->disconnect(this);
-    if (m_pDb)
+    if (m_pDb) {
         m_pDb->m_xExternOpens.watcher().disconnect(this);
+        m_pDb->setDamagedEntryObserver({});
+    }
     m_nCurEditor = -1;
     m_pDb = nullptr;
 }

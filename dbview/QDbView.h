@@ -26,6 +26,7 @@
 #include <vector>
 
 class QAction;
+class QDialog;
 class QMenu;
 class QMimeData;
 class QPrinter;
@@ -486,6 +487,9 @@ private:
     // Once per database after an index save failed: says that searches may miss recent
     // changes and how to bring the index up to date.
     void tellIndexNotSaved();
+    // Once per database after the stored data of a file could not be read: says that the
+    // database is damaged and names the entry (as an unreadable folder table is told).
+    void tellDamagedEntry(const QString& sPath);
     // The connections of the pane signals above (made once by the constructor).
     void connectPaneEvents();
     // A read-only view refuses a change silently: true when refused.
@@ -758,5 +762,7 @@ private:
     _CEditorModeBeforeLock m_vModeBeforeLock[3];
     std::vector<_CScrollPos> m_vScrollPositions;
     QStringList m_vPendingExternChanges;
+    // The open "now empty, replace?" question of each outside copy (by local path).
+    QMap<QString, QPointer<QDialog>> m_mEmptiedCopyQuestions;
     QString m_sDbFile; // taken at construction, for the deferred actions
 };

@@ -222,6 +222,15 @@ qint64 QDbView::captureExternalChanges(const QString& sDskFn)
 {
     if (!m_pDb || !QFileInfo(sDskFn).isFile())
         return -1;
+    if (QPointer<QDialog> pAsked = m_mEmptiedCopyQuestions.value(sDskFn)) {
+        // The question about this copy is still open: while the copy is empty it waits for
+        // its answer; a copy with contents again makes it moot, so it goes away and the
+        // copy is taken as any other change.
+        if (QFileInfo(sDskFn).size() == 0)
+            return -1;
+        qDebug() << "Emptied copy has contents again; question dropped:" << sDskFn;
+        pAsked->done(QDialog::Rejected);
+    }
     qint64 n = m_pDb->saveExternalChanges(sDskFn);
     if (n == -2) {
         // The copy was emptied (an outside program saving in place, or the user's will).
@@ -230,7 +239,17 @@ qint64 QDbView::captureExternalChanges(const QString& sDskFn)
                          QStringLiteral("The outside copy of the file is now empty. Replace the stored file "
                                         "with an empty one?")));
         xBox.m_vMsgLines << sDskFn;
-        n = QMsgBox::isYes(xBox.confirm()) ? m_pDb->saveExternalChanges(sDskFn, true) : -1;
+        m_mEmptiedCopyQuestions.insert(sDskFn, &xBox);
+        const bool bYes = QMsgBox::isYes(xBox.confirm());
+        m_mEmptiedCopyQuestions.remove(sDskFn);
+        if (QFileInfo(sDskFn).size() != 0) {
+            // The answer is about a state that is gone (the program wrote the copy anew
+            // while the box waited): the copy as it is now counts.
+            qDebug() << "Emptied copy has contents again; answer dropped:" << sDskFn;
+            n = m_pDb->saveExternalChanges(sDskFn);
+        } else {
+            n = bYes ? m_pDb->saveExternalChanges(sDskFn, true) : -1;
+        }
     }
     if (n >= 0) {
         const QString sQsfFn = m_pDb->m_xExternOpens.peerOf(sDskFn);

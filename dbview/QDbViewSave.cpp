@@ -275,6 +275,21 @@ void QDbView::tellIndexNotSaved()
     xBox.warning();
 }
 
+void QDbView::tellDamagedEntry(const QString& sPath)
+{
+    if (!m_pDb || !m_pDb->takeDamagedEntryNotice())
+        return;
+    QMsgBox xBox(g_xOpt.msgOf(
+        QStringLiteral("Prompt.Warn.DbEntryUnreadable"),
+        QStringLiteral("The database is damaged: the stored data of a note or attachment cannot be read, so "
+                       "it is shown empty. It is not written over unless you change it; back up the "
+                       "database or copy its items into another database.")));
+    const QString sTitle = m_pDb->getHint(_CLocalFile::dirOf(sPath));
+    xBox.m_vMsgLines << m_sDbFile << QString()
+                     << (sTitle.isEmpty() ? sPath : QStringLiteral("%1 (%2)").arg(sTitle, sPath));
+    xBox.warning();
+}
+
 bool QDbView::saveExternalChanges()
 {
     if (m_pDb)

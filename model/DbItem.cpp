@@ -318,6 +318,7 @@ bool _CDbItem::open(const QString& sPath, bool bReadonly, qint64 nOffset, const 
             m_xPasswdDigest = saltedDigest(m_xPasswdSalt, sPasswd);
         }
         m_bUtf8Paths = hasUtf8Marker();
+        m_bIndexMarkOnDbFile = !bReadonly && _dbFileCarriesIndexMark();
         m_sDamagedFolder = _findUnreadableFolder();
         if (!m_sDamagedFolder.isEmpty()) {
             // Whatever the unreadable table lists would be lost at the next commit: the
@@ -450,6 +451,9 @@ bool _CDbItem::commitChanges(int& nErr)
         qCritical() << "Failed to commit changes:" << m_sDbFilePath;
     if (bOk) {
         m_nFailedWrites = 0;
+        // The commit gave the file a new time: the index still misses what it missed.
+        if (m_bIndexMarkOnDbFile)
+            _markIndexUnsavedOnDbFile();
         _flushRemovedIndexPaths(); // the removals are committed: their words may go
     }
     return bOk;
@@ -470,11 +474,17 @@ bool _CDbItem::close()
         m_pFileStream = nullptr;
         qInfo() << "CloseDB:" << m_sDbFilePath << "[OK]";
     }
+    // Writes since the last commit gave the file a new time.
+    if (m_bIndexMarkOnDbFile)
+        _markIndexUnsavedOnDbFile();
     m_sDbFilePath.clear();
     m_sDamagedFolder.clear();
+    m_vDamagedEntries.clear();
+    m_bDamagedEntryTold = false;
     m_nFailedWrites = 0;
     m_bIndexSaveFailed = false;
     m_bIndexSaveTold = false;
+    m_bIndexMarkOnDbFile = false;
     m_sIndexSaveError.clear();
     m_nInplaceToken = 0; // in-place URLs of the closed database name nothing any more
     return true;

@@ -114,6 +114,17 @@ public:
     // The storage path of the first folder found at opening whose table cannot be read
     // ("/" for the root); empty for a sound database.
     const QString& damagedFolder() const { return m_sDamagedFolder; }
+    // Files whose stored data could not be read back since the database was opened (it
+    // fails the container's checks, a zeroed range for one): the reads gave nothing, and
+    // "Damaged entry:" was logged once for each.
+    const QStringList& damagedEntries() const { return m_vDamagedEntries; }
+    bool isDamagedEntry(const QString& sPath) const;
+    // Called with the path at every read that finds the stored data of a file damaged (the
+    // view that shows the database tells the user; empty: nobody is told). The observer
+    // must not show a box from within the call: reads happen in the middle of other work.
+    void setDamagedEntryObserver(std::function<void(const QString&)> fn) { m_fnDamagedEntry = std::move(fn); }
+    // True once per opened database after a damaged file was read: the user is to be told.
+    bool takeDamagedEntryNotice();
     // Opened read-only, read-only lock set, or the library reports it read-only.
     bool isReadonly() const;
     // The file itself cannot be written: opened read-only (a damaged database is), or the
@@ -740,6 +751,9 @@ private:
     void _releaseOpenState();
     // Lists every folder once; the path of the first whose table cannot be read.
     QString _findUnreadableFolder() const;
+    // A read of the file failed: when the file exists and holds stored data, that data is
+    // damaged (recorded, logged once, the observer called).
+    void _noteFailedRead(const QString& sPath) const;
     static std::unique_ptr<_CLinkEntryTable> _makeModelTable(int nTable);
 
     // Members in the order the database object keeps them.
@@ -748,6 +762,9 @@ private:
     bool m_bUtf8Paths = false;
     bool m_bOpenedReadonly = false;
     QString m_sDamagedFolder;
+    mutable QStringList m_vDamagedEntries;
+    bool m_bDamagedEntryTold = false;
+    std::function<void(const QString&)> m_fnDamagedEntry;
     QByteArray m_xPasswdSalt;
     QByteArray m_xPasswdDigest; // salted digest of the password that opened a protected db
 
@@ -793,12 +810,19 @@ private:
     // Logs the failure, marks the index outdated (also in the file's time) for this open and
     // the next one.
     void _noteIndexSaveFailed(const QString& sWhy);
+    // The mark of a failed index save carried by the database file's own time (where the
+    // index file's time cannot be set): the nanoseconds of its modification time. Every
+    // write gives the file a new time: while m_bIndexMarkOnDbFile is set, each commit and
+    // the close put the mark back.
+    bool _dbFileCarriesIndexMark() const;
+    void _markIndexUnsavedOnDbFile();
 
     QSet<QString> m_vUnindexPending;
     int m_nIndexWalks = 0; // running indexDb/updateIndexes: closing is refused meanwhile
     int m_nFailedWrites = 0;
     bool m_bIndexSaveFailed = false;
     bool m_bIndexSaveTold = false;
+    bool m_bIndexMarkOnDbFile = false; // the database file carries the mark (see above)
     QString m_sIndexSaveError;
 };
 

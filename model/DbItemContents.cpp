@@ -250,11 +250,43 @@ qint64 _CDbItem::exportFileToMem(const QString& sPath, void* pBuf, qint64 nSize)
     auto fn = QSF_FN(export_file_to_memory);
     const QByteArray x = encodeQsfPath(sPath);
     const qint64 n = fn ? fn(m_hStg, x.constData(), pBuf, nSize) : -1;
-    if (n >= 0)
+    if (n >= 0) {
         qDebug() << "loadBytes:" << sPath << _CNamedVar<qint64>("nBytes", n) << "[OK]";
-    else
+    } else {
         qCritical() << "loadBytes:" << sPath << _CNamedVar<qint64>("nBytes", n) << "[Failed]";
+        if (fn && pBuf && nSize > 0)
+            _noteFailedRead(sPath);
+    }
     return n;
+}
+
+void _CDbItem::_noteFailedRead(const QString& sPath) const
+{
+    // Nothing to read is no damage: a missing or empty file, or a folder.
+    qsf5_entry* h = getFile(sPath, false);
+    auto fnSize = QSF_FN(get_file_size);
+    if (!h || !fnSize || fnSize(h) <= 0)
+        return;
+    if (!isDamagedEntry(sPath)) {
+        m_vDamagedEntries << sPath;
+        qCritical() << "Damaged entry:" << sPath << "(its stored data cannot be read)";
+    }
+    if (m_fnDamagedEntry)
+        m_fnDamagedEntry(sPath);
+}
+
+bool _CDbItem::isDamagedEntry(const QString& sPath) const
+{
+    // Names compare without regard to case, as the container compares them.
+    return m_vDamagedEntries.contains(sPath, Qt::CaseInsensitive);
+}
+
+bool _CDbItem::takeDamagedEntryNotice()
+{
+    if (m_vDamagedEntries.isEmpty() || m_bDamagedEntryTold)
+        return false;
+    m_bDamagedEntryTold = true;
+    return true;
 }
 
 qint64 _CDbItem::exportFile(const QString& sPath, const QString& sLocalFile) const
@@ -266,6 +298,9 @@ qint64 _CDbItem::exportFile(const QString& sPath, const QString& sLocalFile) con
         {
             _CStgStreamOverQFile xStream(xTarget.temp(), false);
             n = xStream.stream() ? exportFileToStrm(sPath, xStream.stream()) : -1;
+            // The copy took every byte it was given: the stored data itself failed.
+            if (n < 0 && xStream.stream() && xStream.file().error() == QFileDevice::NoError)
+                _noteFailedRead(sPath);
             if (n >= 0 && !xStream.sync())
                 n = -1;
         }

@@ -177,18 +177,48 @@ bool hasUnsavedIndexTime(const QString& sIndex)
            x.st_mtim.tv_nsec == kIndexUnsavedNanos;
 }
 
-// Dates the index file 2 s before the database file, with the mark's nanoseconds.
-void dateIndexUnsaved(const QString& sIndex, const QString& sDb)
+// Dates the index file 2 s before the database file, with the mark's nanoseconds. False
+// when the index file is there and its time could not be set (it is another user's).
+bool dateIndexUnsaved(const QString& sIndex, const QString& sDb)
 {
     struct stat xDb = {};
     if (::stat(QFile::encodeName(sDb).constData(), &xDb) != 0 || !QFileInfo(sIndex).isFile())
-        return;
+        return true;
     const struct timespec t = {xDb.st_mtim.tv_sec - 2, kIndexUnsavedNanos};
     const struct timespec aTimes[2] = {t, t};
-    if (::utimensat(AT_FDCWD, QFile::encodeName(sIndex).constData(), aTimes, 0) != 0)
-        qWarning() << "The outdated index could not be dated back:" << sIndex << ::strerror(errno);
+    if (::utimensat(AT_FDCWD, QFile::encodeName(sIndex).constData(), aTimes, 0) == 0)
+        return true;
+    qWarning() << "The outdated index could not be dated back:" << sIndex << ::strerror(errno);
+    return false;
+}
+
+// The database file's modification time with its nanoseconds set to nNanos: the mark's
+// nanoseconds on the database's side, or 0 to take them off. A mark never makes the file
+// older than it is (an index written earlier in the same second would count as current):
+// its second moves on by one then.
+void setDbFileNanos(const QString& sDb, long nNanos)
+{
+    struct stat xDb = {};
+    if (::stat(QFile::encodeName(sDb).constData(), &xDb) != 0 || !S_ISREG(xDb.st_mode))
+        return;
+    const time_t nSecs = xDb.st_mtim.tv_sec + (nNanos > 0 && xDb.st_mtim.tv_nsec > nNanos ? 1 : 0);
+    const struct timespec aTimes[2] = {{0, UTIME_OMIT}, {nSecs, nNanos}};
+    if (::utimensat(AT_FDCWD, QFile::encodeName(sDb).constData(), aTimes, 0) != 0)
+        qWarning() << "The database file could not carry the mark of the outdated index:" << sDb
+                   << ::strerror(errno);
 }
 } // namespace
+
+bool _CDbItem::_dbFileCarriesIndexMark() const
+{
+    return !m_sDbFilePath.isEmpty() && hasUnsavedIndexTime(m_sDbFilePath);
+}
+
+void _CDbItem::_markIndexUnsavedOnDbFile()
+{
+    m_bIndexMarkOnDbFile = true;
+    setDbFileNanos(m_sDbFilePath, kIndexUnsavedNanos);
+}
 
 void _CDbItem::_noteIndexSaveFailed(const QString& sWhy)
 {
@@ -199,8 +229,11 @@ void _CDbItem::_noteIndexSaveFailed(const QString& sWhy)
         m_sIndexSaveError = sWhy;
     // The file keeps what it held; dated before the database it also counts as outdated
     // once the database is opened again, and the mark says why (the time is the file's
-    // metadata: a full disk or a read-only folder still lets its owner set it).
-    dateIndexUnsaved(sIndex, m_sDbFilePath);
+    // metadata: a full disk or a read-only folder still lets its owner set it). An index
+    // file of another user cannot be dated: the database file, which this user writes,
+    // carries the mark then.
+    if (!dateIndexUnsaved(sIndex, m_sDbFilePath))
+        _markIndexUnsavedOnDbFile();
 }
 
 bool _CDbItem::isIndexMarkedUnsaved() const
@@ -208,25 +241,32 @@ bool _CDbItem::isIndexMarkedUnsaved() const
     if (m_sDbFilePath.isEmpty())
         return false;
     const QString sIndex = makeIndexFileName();
-    return !sIndex.isEmpty() && hasUnsavedIndexTime(sIndex) && isIndexOutdated();
+    return !sIndex.isEmpty() && (hasUnsavedIndexTime(sIndex) || _dbFileCarriesIndexMark()) &&
+           isIndexOutdated();
 }
 
 bool _CDbItem::_saveIndexKeepingMark(bool bWhole)
 {
     const QString sIndex = makeIndexFileName();
-    const bool bMarked = hasUnsavedIndexTime(sIndex);
+    const bool bIndexMarked = hasUnsavedIndexTime(sIndex);
+    const bool bDbMarked = m_bIndexMarkOnDbFile || _dbFileCarriesIndexMark();
     if (!m_xIndexDb.save())
         return false;
-    if (bMarked && bWhole) {
+    if ((bIndexMarked || bDbMarked) && bWhole) {
         // Every entry has been visited: the index is whole again, whether or not the save
         // had anything to write.
         if (hasUnsavedIndexTime(sIndex)) {
             const struct timespec aNow[2] = {{0, UTIME_NOW}, {0, UTIME_NOW}};
             (void)::utimensat(AT_FDCWD, QFile::encodeName(sIndex).constData(), aNow, 0);
         }
-    } else if (bMarked) {
+        if (bDbMarked) {
+            m_bIndexMarkOnDbFile = false;
+            setDbFileNanos(m_sDbFilePath, 0);
+        }
+    } else if (bIndexMarked || bDbMarked) {
         // Saving a few entries does not bring back what an earlier failed save lost.
-        dateIndexUnsaved(sIndex, m_sDbFilePath);
+        if (!dateIndexUnsaved(sIndex, m_sDbFilePath) || bDbMarked)
+            _markIndexUnsavedOnDbFile();
     }
     return true;
 }

@@ -23,6 +23,11 @@
 #include <QMimeData>
 #include <QTextCodec>
 
+#include <algorithm>
+#include <chrono>
+#include <mutex>
+#include <vector>
+
 namespace {
 
 int s_nRunDepth = 0;
@@ -37,13 +42,36 @@ void carryOutExit(int nCode)
         QCoreApplication::exit(nCode);
 }
 
-// Counts a run for the length of a scope; the outermost one carries out a pending exit.
+// The engines of the runs in progress with the time each run began, for interruptRuns
+// (which may come from another thread).
+struct _CRunning
+{
+    QJSEngine* pEngine;
+    std::chrono::steady_clock::time_point tStart;
+};
+std::mutex s_xRunningLock;
+std::vector<_CRunning> s_vRunning;
+
+// Counts a run for the length of a scope and keeps its engine where interruptRuns finds it;
+// the outermost one carries out a pending exit.
 class _CRunScope
 {
 public:
-    _CRunScope() { ++s_nRunDepth; }
+    explicit _CRunScope(QJSEngine* pEngine) : m_pEngine(pEngine)
+    {
+        ++s_nRunDepth;
+        std::lock_guard<std::mutex> xLock(s_xRunningLock);
+        s_vRunning.push_back({pEngine, std::chrono::steady_clock::now()});
+    }
     ~_CRunScope()
     {
+        {
+            std::lock_guard<std::mutex> xLock(s_xRunningLock);
+            const auto it = std::find_if(s_vRunning.rbegin(), s_vRunning.rend(),
+                                         [this](const _CRunning& x) { return x.pEngine == m_pEngine; });
+            if (it != s_vRunning.rend())
+                s_vRunning.erase(std::next(it).base());
+        }
         if (--s_nRunDepth == 0 && s_bExitPending) {
             s_bExitPending = false;
             carryOutExit(s_nExitCode);
@@ -51,6 +79,9 @@ public:
     }
     _CRunScope(const _CRunScope&) = delete;
     _CRunScope& operator=(const _CRunScope&) = delete;
+
+private:
+    QJSEngine* m_pEngine;
 };
 
 void warnBox(const QString& sMsg, const QString& sLine)
@@ -86,13 +117,15 @@ bool _CPluginRun::runPluginScriptCode(QJSEngine& xEngine, const QString& sCode, 
 {
     if (sCode.isEmpty())
         return false;
-    _CRunScope xScope;
+    _CRunScope xScope(&xEngine);
     _CPluginContext::setContext(&xEngine, xArg, pItem);
     const QJSValue xResult = xEngine.evaluate(sCode, QString(), 1);
     const bool bError = xResult.isError();
     if (bError) {
         const QString sFile = pItem ? pItem->m_sFilePath : QString();
-        if (bQuiet)
+        if (xEngine.isInterrupted())
+            qWarning().noquote() << "Plugin script interrupted." << _CNamedVar<QString>("sFile", sFile);
+        else if (bQuiet)
             qWarning().noquote() << "Uncaught exception running plugin script code."
                                  << _CNamedVar<QString>("sFile", sFile)
                                  << _CNamedVar<int>("nLine",
@@ -271,4 +304,18 @@ void _CPluginRun::requestExit(int nRetCode)
 int _CPluginRun::runDepth()
 {
     return s_nRunDepth;
+}
+
+int _CPluginRun::interruptRuns(int nMinAgeMs)
+{
+    const auto tLatest = std::chrono::steady_clock::now() - std::chrono::milliseconds(nMinAgeMs);
+    std::lock_guard<std::mutex> xLock(s_xRunningLock);
+    int n = 0;
+    for (const _CRunning& x : s_vRunning) {
+        if (x.tStart <= tLatest) {
+            x.pEngine->setInterrupted(true);
+            ++n;
+        }
+    }
+    return n;
 }

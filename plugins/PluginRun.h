@@ -52,4 +52,10 @@ public:
     static void requestExit(int nRetCode);
     // Runs in progress (nested runs count each).
     static int runDepth();
+    // Stops the script code of every run in progress that began at least nMinAgeMs ago
+    // (QJSEngine::setInterrupted: each evaluation returns an "Interrupted" error, which is
+    // only logged); the runs then return as after an uncaught error. A short run, such as
+    // a document parse of an index update, is left alone. May be called from any thread;
+    // the number of runs stopped.
+    static int interruptRuns(int nMinAgeMs = 0);
 };

@@ -18,7 +18,7 @@ PACKAGES=(
   libjs-marked libjs-highlight.js libjs-mathjax
   qt5-image-formats-plugins
   poppler-utils valgrind
-  xclip
+  xclip xdotool
   gnome-keyring dbus-daemon dbus-bin
 )
 missing=()

@@ -3,7 +3,12 @@
 
 #include "widgets/TitleBarColor.h"
 
+#include <QDebug>
 #include <QIcon>
+
+namespace {
+bool s_bProgramEnding = false;
+}
 
 QDialogEx::QDialogEx(QWidget* pParent, Qt::WindowFlags nFlags) : QDialog(pParent, nFlags)
 {
@@ -12,8 +17,26 @@ QDialogEx::QDialogEx(QWidget* pParent, Qt::WindowFlags nFlags) : QDialog(pParent
     setWindowFlags(windowFlags() & ~Qt::WindowContextHelpButtonHint);
 }
 
+void QDialogEx::setProgramEnding(bool bEnding)
+{
+    s_bProgramEnding = bEnding;
+}
+
+bool QDialogEx::isProgramEnding()
+{
+    return s_bProgramEnding;
+}
+
 int QDialogEx::exec()
 {
+    if (s_bProgramEnding) {
+        _CUiResponder::_CShown xShown;
+        describeShown(xShown);
+        qDebug().noquote() << "Not shown while the program ends:" << xShown.sClass << xShown.sTitle;
+        setResult(QDialog::Rejected);
+        _CUiResponder::recordNotShown(xShown);
+        return QDialog::Rejected;
+    }
     if (_CUiResponder::isActive()) {
         _CUiResponder::_CShown xShown;
         describeShown(xShown);

@@ -1,6 +1,7 @@
 // Choosers, prompts, menus, drags and the beep, with their scripted answers for tests.
 #include "widgets/UiChoices.h"
 
+#include "widgets/QDialogEx.h"
 #include "widgets/UiResponder.h"
 
 #include <QAction>
@@ -28,9 +29,22 @@ _CUiResponder::_CShown chooserRecord(const QString& sTitle, const QString& sDir,
     return x;
 }
 
+// While the program ends without a user nothing is shown: the caller gets a cancel.
+bool cancelledWhileEnding(const _CUiResponder::_CShown& xShown)
+{
+    if (!QDialogEx::isProgramEnding())
+        return false;
+    _CUiResponder::recordNotShown(xShown);
+    return true;
+}
+
 // Answers a chooser: true when the responder answered (vPaths then holds the answer).
 bool answeredPaths(const QString& sTitle, const QString& sDir, const QString& sFilter, QStringList& vPaths)
 {
+    if (cancelledWhileEnding(chooserRecord(sTitle, sDir, sFilter))) {
+        vPaths.clear();
+        return true;
+    }
     _CUiResponder::_CAnswer xAnswer;
     if (!_CUiResponder::takeAnswer(chooserRecord(sTitle, sDir, sFilter), xAnswer))
         return false;
@@ -45,6 +59,11 @@ bool answeredText(const QString& sTitle, const QString& sLabel, const QString& s
     x.sClass = QStringLiteral("QInputDialog");
     x.sTitle = sTitle;
     x.vLines << sLabel << sText;
+    if (cancelledWhileEnding(x)) {
+        bOk = false;
+        sOut.clear();
+        return true;
+    }
     _CUiResponder::_CAnswer xAnswer;
     if (!_CUiResponder::takeAnswer(x, xAnswer))
         return false;
@@ -174,6 +193,13 @@ QAction* _CUiChoices::execMenu(QMenu* pMenu, const QPoint& ptGlobal, QAction* pA
 {
     if (!pMenu)
         return nullptr;
+    if (QDialogEx::isProgramEnding()) {
+        _CUiResponder::_CShown xShown;
+        xShown.sClass = QStringLiteral("QMenu");
+        xShown.sTitle = pMenu->title();
+        (void)cancelledWhileEnding(xShown);
+        return nullptr;
+    }
     if (!_CUiResponder::isActive())
         return pMenu->exec(ptGlobal, pAt);
 

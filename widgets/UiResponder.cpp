@@ -2,6 +2,8 @@
 // they showed.
 #include "widgets/UiResponder.h"
 
+#include "widgets/QDialogEx.h"
+
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
 #include <QComboBox>
@@ -148,6 +150,16 @@ void _CUiResponder::updateLastShown(const _CShown& xShown)
         s.vShown.last() = xShown;
 }
 
+void _CUiResponder::recordNotShown(_CShown xShown)
+{
+    _CResponderState& s = state();
+    if (!s.bActive)
+        return;
+    xShown.bNotShown = true;
+    xShown.nResult = QDialog::Rejected;
+    s.vShown << xShown;
+}
+
 void _CUiResponder::start()
 {
     _CResponderState& s = state();
@@ -257,6 +269,14 @@ void _CUiResponder::recordResult(int nResult)
 
 int _CUiResponder::execDialog(QDialog* pDlg)
 {
+    if (QDialogEx::isProgramEnding()) {
+        _CShown xShown;
+        xShown.sClass = QString::fromLatin1(pDlg->metaObject()->className());
+        xShown.sTitle = pDlg->windowTitle();
+        recordNotShown(xShown);
+        pDlg->setResult(QDialog::Rejected);
+        return QDialog::Rejected;
+    }
     if (isActive()) {
         _CShown xShown;
         xShown.sClass = QString::fromLatin1(pDlg->metaObject()->className());

@@ -63,6 +63,7 @@ public:
                                 // prompt: the first value answered
         int nResult = 0;        // what exec() returned
         bool bAnswered = false; // false when the queue was empty (the dialog was rejected)
+        bool bNotShown = false; // cancelled unseen because the program was ending
         // The message lines joined with "\n" (empty lines included).
         QString text() const { return vLines.join(QStringLiteral("\n")); }
     };
@@ -106,4 +107,7 @@ public:
     static bool takeAnswer(_CShown xShown, _CAnswer& xAnswer);
     // Replaces the record of the last shown item (a menu names what it triggered).
     static void updateLastShown(const _CShown& xShown);
+    // Records a box, dialog, chooser or menu that was cancelled without being shown (the
+    // program was ending); it takes no answer and does not count as unanswered.
+    static void recordNotShown(_CShown xShown);
 };

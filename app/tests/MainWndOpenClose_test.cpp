@@ -5,6 +5,7 @@
 #include "app/QDashboard.h"
 #include "app/QMainWnd.h"
 #include "app/tests/AwaitWindow.h"
+#include "app/tests/LogLines.h"
 #include "app/tests/ProgramRun.h"
 #include "app/tests/TestFiles.h"
 #include "testsupport/LiveObjects.h"
@@ -19,6 +20,7 @@
 #include "search/QueryResult.h"
 #include "settings/AppSettings.h"
 #include "settings/EventLogItems.h"
+#include "widgets/QDialogEx.h"
 #include "widgets/QMsgBox.h"
 #include "widgets/QTabWidgetEx.h"
 #include "widgets/TempValueChange.h"
@@ -38,6 +40,7 @@
 #include <functional>
 #include <malloc.h>
 #include <sys/resource.h>
+#include <unistd.h>
 
 using _CAnswer = _CUiResponder::_CAnswer;
 using app_test::_CProgramRun;
@@ -240,9 +243,11 @@ TEST_F(MainWndOpenClose, BackupOnOpeningOnlyForWritableDatabases)
     EXPECT_TRUE(_CUiResponder::shown().isEmpty());
 }
 
-// The end asked for by a signal: no question, nothing committed, the settings and the
-// records of the open databases stored, every database let go.
-TEST_F(MainWndOpenClose, EndedBySignalClosesWithoutQuestionsAndCommitsNothing)
+// The end asked for by a signal: every modified database is committed as Save changes does,
+// without a question; the settings and the records of the open databases are stored, every
+// database let go. A commit that fails is logged, its box is passed over, and the file stays
+// as it was (the next test).
+TEST_F(MainWndOpenClose, EndedBySignalCommitsWithoutQuestions)
 {
     _CUiResponder::_CScope xUi;
     QString sEntry;
@@ -251,15 +256,45 @@ TEST_F(MainWndOpenClose, EndedBySignalClosesWithoutQuestionsAndCommitsNothing)
     ASSERT_TRUE(m_pWnd->openMountDb(sampleCopy(QStringLiteral("oc-sig-ro.kvx")), true));
     const QString sIni = g_xOpt.getAppIniConfigFilePath(g_xOpt.m_bPortableIni);
     QFile::remove(sIni);
-    m_pWnd->closeWithoutQuestions();
+    {
+        LogLines xLog;
+        m_pWnd->closeWithoutQuestions();
+        EXPECT_EQ(xLog.count(QStringLiteral("Saved on ending: ") + sFile + QStringLiteral(" [OK]")), 1);
+    }
     EXPECT_TRUE(_CUiResponder::shown().isEmpty());
+    EXPECT_FALSE(QDialogEx::isProgramEnding());
     EXPECT_EQ(m_pWnd->countOfDbViews(), 0);
     EXPECT_EQ(g_vDbItems.size(), 0);
-    EXPECT_FALSE(storedHas(sFile, sEntry));
+    EXPECT_TRUE(storedHas(sFile, sEntry));
     const QString sText = _CProgramRun::readText(sIni);
     EXPECT_TRUE(sText.contains(QLatin1String("MRU.DBs.AutoLoad.MaxNum=2")));
     EXPECT_TRUE(sText.contains(sFile));
     EXPECT_TRUE(sText.contains(tmp(QStringLiteral("oc-sig-ro.kvx"))));
+    g_xOpt.m_nMRUDBsAutoLoadMaxNum = 0;
+}
+
+TEST_F(MainWndOpenClose, EndedBySignalAFailedCommitIsLoggedAndLeavesTheFile)
+{
+    // The file cannot grow: the commit fails, and the close goes on without waiting.
+    _CUiResponder::_CScope xUi;
+    QString sEntry;
+    const QString sFailing = openModified(QStringLiteral("oc-sig-fail.kvx"), sEntry);
+    ASSERT_FALSE(sFailing.isEmpty());
+    const std::string sBefore = tarnel_test::readFileBytes(sFailing.toStdString());
+    {
+        LogLines xLog;
+        withoutGrowth(0, [&] { m_pWnd->closeWithoutQuestions(); });
+        EXPECT_EQ(xLog.count(QStringLiteral("Saved on ending: ") + sFailing + QStringLiteral(" [Failed]")),
+                  1);
+        EXPECT_GE(xLog.countContaining(QStringLiteral("Failed to commit changes")), 1);
+    }
+    EXPECT_EQ(_CUiResponder::unanswered(), 0);
+    ASSERT_FALSE(_CUiResponder::shown().isEmpty());
+    for (const _CUiResponder::_CShown& x : _CUiResponder::shown())
+        EXPECT_TRUE(x.bNotShown) << x.text().toStdString();
+    EXPECT_EQ(_CUiResponder::shown().last().sKind, QStringLiteral("Critical"));
+    EXPECT_EQ(g_vDbItems.size(), 0);
+    EXPECT_TRUE(tarnel_test::readFileBytes(sFailing.toStdString()) == sBefore);
     g_xOpt.m_nMRUDBsAutoLoadMaxNum = 0;
 }
 
@@ -618,4 +653,75 @@ TEST_F(MainWndOpenClose, AnIndexThatCouldNotBeSavedIsOfferedForUpdateAtTheNextOp
     EXPECT_TRUE(fnBoxes(nShown).isEmpty());
     EXPECT_EQ(_CUiResponder::unanswered(), 0);
     pClose->trigger();
+}
+
+// The index beside the database is another user's file in a folder this user may not write:
+// a commit cannot save the index, nor date the index file back. The database file itself
+// keeps the mark then (also through a later commit), so opening the database again offers
+// to update the index.
+TEST_F(MainWndOpenClose, AnIndexThatCannotBeDatedBackIsStillOfferedAtTheNextOpen)
+{
+    _CTempValueChange<bool> xAuto(&g_xOpt.m_bIndexAutoExecOnSave, true);
+    const QString sDir = tmp(QStringLiteral("oc-idxdir"));
+    QDir(sDir).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(sDir));
+    const QString sDb = sDir + QStringLiteral("/idx.kvx");
+    const QString sIndex = sDir + QStringLiteral("/idx.dbindex");
+    {
+        _CDbItem x;
+        int nErr = 0;
+        ASSERT_TRUE(x.create(sDb, 0, QString(), true, nErr)) << nErr;
+        ASSERT_TRUE(x.getFolder(QStringLiteral("/Viduruvid/data/a/"), true));
+        ASSERT_GE(x.saveUtf8(QStringLiteral("/Viduruvid/data/a/_~_~_notes.txt"), QStringLiteral("first"),
+                             false, false),
+                  0);
+        ASSERT_TRUE(x.commitChanges(nErr)) << nErr;
+        x.indexDb();
+        ASSERT_TRUE(x.close());
+    }
+    ASSERT_TRUE(QFileInfo(sIndex).size() > 0);
+    ASSERT_EQ(::chown(QFile::encodeName(sIndex).constData(), 12345, 12345), 0);
+    ASSERT_TRUE(QFile::setPermissions(sIndex, QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                                  QFileDevice::ReadGroup | QFileDevice::ReadOther));
+    ASSERT_TRUE(QFile::setPermissions(sDir, QFileDevice::ReadOwner | QFileDevice::ExeOwner |
+                                                QFileDevice::ReadGroup | QFileDevice::ExeGroup |
+                                                QFileDevice::ReadOther | QFileDevice::ExeOther));
+    _CUiResponder::_CScope xUi;
+    {
+        tarnel_test::NoPermissionOverride xUser;
+        ASSERT_TRUE(xUser.ok());
+        QDbView* pView = m_pWnd->openMountDb(sDb, false);
+        ASSERT_NE(pView, nullptr);
+        ASSERT_FALSE(pView->isReadonly());
+        EXPECT_TRUE(_CUiResponder::shown().isEmpty());
+        ASSERT_GE(m_pWnd->db(0)->saveUtf8(QStringLiteral("/Viduruvid/data/a/later.txt"),
+                                          QStringLiteral("later words"), false, false),
+                  0);
+        // Told at once that the index could not be saved.
+        _CUiResponder::push(_CAnswer::button(QMsgBox::BtnOK));
+        EXPECT_TRUE(pView->commitChanges());
+        ASSERT_EQ(_CUiResponder::shown().size(), 1);
+        EXPECT_TRUE(_CUiResponder::shown()[0].text().contains(QStringLiteral("could not be saved")));
+        // A later commit that does not touch the index gives the file a new time; the mark stays.
+        g_xOpt.m_bIndexAutoExecOnSave = false;
+        ASSERT_GE(m_pWnd->db(0)->saveUtf8(QStringLiteral("/Viduruvid/data/a/last.txt"),
+                                          QStringLiteral("last"), false, false),
+                  0);
+        EXPECT_TRUE(pView->commitChanges());
+        m_pWnd->closeAllDbs();
+
+        // Opened again: the offer to bring the index up to date.
+        _CUiResponder::push(_CAnswer::button(QMsgBox::BtnNo));
+        ASSERT_NE(m_pWnd->openMountDb(sDb, false), nullptr);
+        m_pWnd->closeAllDbs();
+    }
+    (void)QFile::setPermissions(sDir,
+                                QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    ASSERT_EQ(_CUiResponder::shown().size(), 2);
+    const _CUiResponder::_CShown& x = _CUiResponder::shown()[1];
+    EXPECT_EQ(x.sKind, QStringLiteral("Question"));
+    EXPECT_TRUE(x.text().contains(QStringLiteral("could not be saved when it was last changed")))
+        << x.text().toStdString();
+    EXPECT_TRUE(x.vLines.contains(sIndex));
+    EXPECT_EQ(_CUiResponder::unanswered(), 0);
 }

@@ -115,6 +115,55 @@ bool _CProgramRun::waitForOutput(const QString& sText, int nMs)
            m_sOutput.contains(sText);
 }
 
+bool _CProgramRun::xdotool(const QStringList& vArgs, QString* pOut)
+{
+    QProcessEnvironment xEnv = QProcessEnvironment::systemEnvironment();
+    QFile xProcEnv(QStringLiteral("/proc/%1/environ").arg(m_nPid));
+    const QByteArray xEnviron = xProcEnv.open(QIODevice::ReadOnly) ? xProcEnv.readAll() : QByteArray();
+    for (const QByteArray& x : xEnviron.split('\0')) {
+        if (x.startsWith("DISPLAY=") || x.startsWith("XAUTHORITY="))
+            xEnv.insert(QString::fromUtf8(x.left(x.indexOf('='))),
+                        QString::fromUtf8(x.mid(x.indexOf('=') + 1)));
+    }
+    if (!xEnv.contains(QStringLiteral("DISPLAY")))
+        return false;
+    QProcess xTool;
+    xTool.setProcessEnvironment(xEnv);
+    xTool.start(QStringLiteral("xdotool"), vArgs);
+    if (!xTool.waitForFinished(30000))
+        return false;
+    if (pOut)
+        *pOut = QString::fromUtf8(xTool.readAllStandardOutput());
+    return xTool.exitStatus() == QProcess::NormalExit && xTool.exitCode() == 0;
+}
+
+bool _CProgramRun::clickAndType(double dX, double dY, const QString& sText)
+{
+    QString sWindows, sGeometry;
+    if (!xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
+                  QStringLiteral("--pid"), QString::number(m_nPid)},
+                 &sWindows))
+        return false;
+    const QString sWindow = sWindows.split(QLatin1Char('\n'), Qt::SkipEmptyParts).value(0);
+    if (sWindow.isEmpty() ||
+        !xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), sWindow}, &sGeometry))
+        return false;
+    int nWidth = 0, nHeight = 0;
+    for (const QString& s : sGeometry.split(QLatin1Char('\n'))) {
+        if (s.startsWith(QLatin1String("WIDTH=")))
+            nWidth = s.mid(6).toInt();
+        else if (s.startsWith(QLatin1String("HEIGHT=")))
+            nHeight = s.mid(7).toInt();
+    }
+    if (nWidth <= 0 || nHeight <= 0)
+        return false;
+    return xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), sWindow}) &&
+           xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), sWindow,
+                    QString::number(int(nWidth * dX)), QString::number(int(nHeight * dY)),
+                    QStringLiteral("click"), QStringLiteral("1")}) &&
+           xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), sText});
+}
+
 int _CProgramRun::exitCode()
 {
     m_sOutput += QString::fromUtf8(m_xProc.readAll());

@@ -32,6 +32,13 @@ public:
     // The program's own process id (not the display wrapper's); 0 before start.
     qint64 pid() const { return m_nPid; }
 
+    // Under xvfb-run: a user at the program's display. Runs xdotool (as a user's keyboard
+    // and mouse) with the program's DISPLAY and XAUTHORITY; true when it exited with 0.
+    bool xdotool(const QStringList& vArgs, QString* pOut = nullptr);
+    // Focuses the program's main window, clicks at the point given in fractions of its
+    // width and height, and types the text there. False when any step failed.
+    bool clickAndType(double dX, double dY, const QString& sText);
+
     static QString programPath();
     static QString readText(const QString& sFile);
 

@@ -7,6 +7,7 @@
 #include "widgets/QMsgBox.h"
 #include "widgets/UiResponder.h"
 
+#include <QAbstractButton>
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
@@ -240,5 +241,41 @@ TEST_F(ExternTest, InPlaceSavesAreTakenWholeAndAnEmptiedCopyIsAskedAbout)
             setCopyTime(m_pDb->m_xExternOpens.peerOf(sDoc), -100);
         }
     }
+    EXPECT_EQ(_CUiResponder::unanswered(), 0);
+}
+
+// An outside program that empties its copy and writes it anew while the question about the
+// empty copy waits: the question goes by itself once the copy has its contents back, and
+// the full copy is stored (the empty one never is).
+TEST_F(ExternTest, TheEmptiedCopyQuestionGoesWhenTheCopyIsWrittenAgain)
+{
+    const QString sDoc = item("A") + QStringLiteral("/doc.txt");
+    ASSERT_GE(m_pDb->importFileFromMem(sDoc, "base", 4, false), 0);
+    makeView();
+    const QString sEmpty = script(m_xBin, "empty.sh", ": > \"$1\"\n");
+    _CUiResponder::_CScope xScope;
+    bool bDone = false, bWentByItself = false;
+    _CUiResponder::push(_CUiResponder::_CAnswer::interact([&](QDialog* pDlg) {
+        // The program's save goes on while the user has not answered yet.
+        QFile f(m_pDb->m_xExternOpens.peerOf(sDoc));
+        if (f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+            f.write("written again");
+        f.close();
+        bWentByItself = QTest::qWaitFor([pDlg] { return !pDlg->isVisible(); }, 10000);
+        if (!bWentByItself) {
+            for (QAbstractButton* p : pDlg->findChildren<QAbstractButton*>())
+                if (p->property("nBtnID").toInt() == QMsgBox::BtnYes)
+                    p->click();
+        }
+        bDone = true;
+    }));
+    ASSERT_TRUE(m_pView->openQsfFileWith(sDoc, sEmpty));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bDone; }, 15000));
+    EXPECT_TRUE(bWentByItself);
+    ASSERT_EQ(_CUiResponder::shown().size(), 1);
+    EXPECT_TRUE(_CUiResponder::shown().at(0).text().contains(QStringLiteral("now empty")));
+    EXPECT_NE(_CUiResponder::shown().at(0).nResult, int(QMsgBox::BtnYes));
+    ASSERT_TRUE(storedBecomes(sDoc, "written again"));
+    EXPECT_EQ(trashedVersions(*m_pDb, item("A"), QStringLiteral("doc.txt")), 1);
     EXPECT_EQ(_CUiResponder::unanswered(), 0);
 }

@@ -5,8 +5,12 @@
 
 #include "core/IniValues.h"
 #include "core/LocalFile.h"
+#include "core/QLibraryEx.h"
 #include "htmledit/AppWebResource.h"
 #include "htmledit/QHtmlEditQwk.h"
+#include "model/DbItems.h"
+#include "model/QsfEntryEx.h"
+#include "panes/QDbOutlineView.h"
 #include "settings/AppSettings.h"
 #include "widgets/QMsgBox.h"
 #include "widgets/UiResponder.h"
@@ -21,6 +25,9 @@
 #include <QTest>
 #include <QWebElement>
 #include <QWebFrame>
+
+#include <algorithm>
+#include <vector>
 
 using namespace dbview_test;
 
@@ -367,4 +374,94 @@ TEST_F(ViewTest, PrintingFromTheDarkThemeUsesTheDocumentsColours)
     g_xOpt.m_xAppUI = xKeepUi;
     g_xOpt.m_sAppUICurTheme = sKeepTheme;
     g_xOpt.m_sAppUIBaseTheme = sKeepBase;
+}
+
+// Notes whose stored data were zeroed on the disk cannot be read. Clicking such an item says
+// so, once for the database, naming the database and the note; the empty editor that shows
+// it (the HTML or the plain-text one) is not stored over the note when the user goes on to
+// other items, nor at the commit.
+TEST_F(ViewTest, ADamagedNoteIsToldOnceAndNotStoredOver)
+{
+    const QString sA = item("A") + QStringLiteral("/_~_~_notes.html");
+    const QStringList vDamaged{item("B") + QStringLiteral("/_~_~_notes.html"),
+                               item("C") + QStringLiteral("/_~_~_notes.txt")};
+    writeNote(item("A"), QStringLiteral("_~_~_notes.html"),
+              QStringLiteral("<html><body><p id='p'>sound</p></body></html>"));
+    // One for the HTML editor, one for the plain-text editor.
+    writeNote(item("B"), QStringLiteral("_~_~_notes.html"),
+              QStringLiteral("<html><body><p>%1</p></body></html>").arg(QString(200, QLatin1Char('w'))));
+    writeNote(item("C"), QStringLiteral("_~_~_notes.txt"), QString(200, QLatin1Char('t')));
+    int nErr = 0;
+    ASSERT_TRUE(m_pDb->commitChanges(nErr)) << nErr;
+    auto fnExtents = g_xQsfDll.resolveAs<decltype(&::enum_extents)>("enum_extents");
+    ASSERT_TRUE(fnExtents);
+    std::vector<std::pair<long long, int>> vExtents;
+    QList<qint64> vSizes;
+    for (const QString& s : vDamaged) {
+        qsf5_entry* h = m_pDb->getFile(s, false);
+        ASSERT_NE(h, nullptr);
+        fnExtents(
+            h,
+            [](long long nPos, int nLen, void* pUser) {
+                static_cast<std::vector<std::pair<long long, int>>*>(pUser)->push_back({nPos, nLen});
+                return true;
+            },
+            &vExtents);
+        vSizes << m_pDb->getFileSize(s);
+    }
+    ASSERT_FALSE(vExtents.empty());
+    (void)g_vDbItems.take(m_pDb.get());
+    m_pDb.reset();
+    {
+        std::string sBytes = tarnel_test::readFileBytes(dbPath().toStdString());
+        for (const auto& x : vExtents)
+            std::fill_n(sBytes.begin() + x.first, x.second, '\0');
+        ASSERT_TRUE(tarnel_test::writeFileBytes(dbPath().toStdString(), sBytes));
+    }
+    m_pDb = std::make_unique<_CDbItem>();
+    ASSERT_TRUE(m_pDb->open(dbPath(), false, 0, QString(), nErr)) << nErr;
+    g_vDbItems.append(m_pDb.get());
+    makeView();
+
+    _CUiResponder::_CScope xUi;
+    _CUiResponder::push(_CUiResponder::_CAnswer::button(QMsgBox::BtnOK));
+    auto fnClick = [this](const QString& sItem) {
+        QDbOutlineView* pTree = m_pView->outlineView();
+        QTreeWidgetItem* p = pTree->itemOf(sItem + QLatin1Char('/'), true);
+        ASSERT_NE(p, nullptr);
+        QTest::mouseClick(pTree->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          pTree->visualItemRect(p).center());
+    };
+    fnClick(item("B"));
+    ASSERT_TRUE(QTest::qWaitFor([] { return !_CUiResponder::shown().isEmpty(); }, 10000));
+    const _CUiResponder::_CShown x = _CUiResponder::shown().at(0);
+    EXPECT_EQ(x.sKind, QStringLiteral("Warning"));
+    EXPECT_TRUE(x.text().contains(QStringLiteral("stored data of a note or attachment cannot be read")))
+        << x.text().toStdString();
+    EXPECT_TRUE(x.vLines.contains(dbPath()));
+    EXPECT_TRUE(x.vLines.contains(QStringLiteral("B (%1)").arg(vDamaged[0]))) << x.text().toStdString();
+    EXPECT_EQ(m_pView->curDocFile(), vDamaged[0]);
+
+    // The other damaged note, then the sound one: nothing more is told.
+    fnClick(item("C"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_pView->curDocFile() == vDamaged[1]; }, 10000));
+    fnClick(item("A"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_pView->curDocFile() == sA; }, 10000));
+    ASSERT_TRUE(pageReady(m_pView->htmlEdit()));
+    EXPECT_EQ(js(m_pView->htmlEdit(), QStringLiteral("document.getElementById('p').textContent")),
+              QStringLiteral("sound"));
+    EXPECT_EQ(_CUiResponder::shown().size(), 1);
+    EXPECT_EQ(m_pDb->damagedEntries(), vDamaged);
+
+    ASSERT_TRUE(m_pView->commitChanges());
+    for (int i = 0; i < vDamaged.size(); ++i) {
+        const QString& s = vDamaged[i];
+        EXPECT_EQ(m_pDb->getFileSize(s), vSizes[i]) << s.toStdString();
+        std::vector<_CQsfEntryEx> v;
+        m_pDb->listFiles(_CLocalFile::dirOf(s), v, true);
+        for (const _CQsfEntryEx& e : v)
+            EXPECT_FALSE(e.sName.startsWith(_CLocalFile::leafOf(s) + QStringLiteral(".~.")))
+                << s.toStdString();
+    }
+    EXPECT_EQ(_CUiResponder::unanswered(), 0);
 }

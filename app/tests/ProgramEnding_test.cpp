@@ -1,0 +1,131 @@
+// The built program ended from outside as a logout, a closed terminal or kill ends it: an
+// edit typed into the note is saved and committed without a question, the old version of
+// the note goes to the recycle bin; also with the save question open and while a plug-in
+// runs an endless loop.
+#include "app/tests/ProgramRun.h"
+#include "app/tests/TestFiles.h"
+
+#include "model/DbItem.h"
+#include "model/QsfEntryEx.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+
+#include <vector>
+
+using app_test::_CProgramRun;
+using app_test::tmpRoot;
+
+namespace {
+const QString R = QStringLiteral("/Viduruvid/data/");
+const QString kNote = QStringLiteral("/Viduruvid/data/plan/_~_~_notes.html");
+
+bool writeText(const QString& sPath, const QString& sText)
+{
+    QFile f(sPath);
+    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(sText.toUtf8()) >= 0;
+}
+
+// One item "Plan" whose HTML note reads "first line".
+bool makeDb(const QString& sPath)
+{
+    QFile::remove(sPath);
+    _CDbItem x;
+    int nErr = 0;
+    if (!x.create(sPath, 0, QString(), true, nErr) || !x.getFolder(R + QStringLiteral("plan/"), true) ||
+        !x.setHint(R + QStringLiteral("plan/"), QStringLiteral("Plan")) ||
+        x.saveUtf8(kNote, QStringLiteral("<html><body><p>first line</p></body></html>"), false, true) < 0 ||
+        !x.commitChanges(nErr))
+        return false;
+    return x.close();
+}
+
+// The note as stored now, and the texts of its versions in the recycle bin.
+void readBack(const QString& sPath, QString& sNote, QStringList& vTrashed)
+{
+    _CDbItem x;
+    int nErr = 0;
+    ASSERT_TRUE(x.open(sPath, true, 0, QString(), nErr)) << nErr;
+    sNote = x.loadText(kNote, QStringLiteral("auto"));
+    std::vector<_CQsfEntryEx> v;
+    x.listFiles(R + QStringLiteral("plan"), v, true);
+    for (const _CQsfEntryEx& e : v) {
+        if (e.isTrashed() && e.sName.startsWith(QStringLiteral("_~_~_notes.html.~.")))
+            vTrashed << x.loadText(R + QStringLiteral("plan/") + e.sName, QStringLiteral("auto"));
+    }
+    (void)x.close();
+}
+} // namespace
+
+TEST(ProgramEnding, ASignalSavesTheTypedEditWithoutAQuestion)
+{
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        << "xdotool stands for the user's keyboard and mouse (scripts/install-deps.sh installs it)";
+    struct Case
+    {
+        const char* pszName;
+        // The Tab key in the HTML editor runs this plug-in: its log line shows that every key
+        // typed before it has been taken.
+        const char* pszTabPlugin;
+        bool bAskToQuit; // Ctrl+Q first: the signal comes while the save question is open
+        bool bLoops;     // the plug-in never returns by itself: it is interrupted
+    };
+    const Case vCases[] = {
+        {"kill", "logi('typed:done');", false, false},
+        {"save question open", "logi('typed:done');", true, false},
+        {"plug-in in an endless loop", "logi('typed:done'); for (;;) {}", false, true},
+    };
+    int n = 0;
+    for (const Case& c : vCases) {
+        SCOPED_TRACE(c.pszName);
+        const QString sName = QStringLiteral("end%1").arg(n++);
+        const QString sPlugins = tmpRoot() + QLatin1Char('/') + sName + QStringLiteral("-plugins");
+        QDir().mkpath(sPlugins);
+        ASSERT_TRUE(writeText(sPlugins + QStringLiteral("/tab.js"),
+                              QStringLiteral("//sValidation=kvxjs\n//sID=p.Ins.TabChar\n//sCaption=Tab\n") +
+                                  QLatin1String(c.pszTabPlugin) + QLatin1Char('\n')));
+        const QString sHome = tmpRoot() + QLatin1Char('/') + sName + QStringLiteral("-home");
+        QDir().mkpath(sHome);
+        ASSERT_TRUE(
+            writeText(sHome + QStringLiteral("/.kvx8edit8.ini"),
+                      QStringLiteral("Stats.LaunchCount=1\nApp.Path.PluginFiles=%1\n").arg(sPlugins)));
+        const QString sDb = tmpRoot() + QLatin1Char('/') + sName + QStringLiteral(".kvx");
+        ASSERT_TRUE(makeDb(sDb));
+        const QString sLog = tmpRoot() + QLatin1Char('/') + sName + QStringLiteral(".log");
+
+        _CProgramRun xRun(sHome, tmpRoot(), true);
+        ASSERT_TRUE(xRun.start({QStringLiteral("--logfile=") + sLog, sDb}));
+        ASSERT_TRUE(xRun.waitForText(sLog, QStringLiteral("htmlEdit::initCompleted:")))
+            << xRun.output().toStdString();
+        // The panes take their widths 2 s after the database opened; the deferred actions
+        // come after that. Then the note fills the right part of the window, beside the outline.
+        ASSERT_TRUE(xRun.waitForText(sLog, QStringLiteral("Preset dynamic actions")));
+        ASSERT_TRUE(xRun.clickAndType(0.56, 0.5, QStringLiteral("zqxTYPEDzqx")));
+        ASSERT_TRUE(xRun.xdotool({QStringLiteral("key"), QStringLiteral("Tab")}));
+        ASSERT_TRUE(xRun.waitForText(sLog, QStringLiteral("typed:done")))
+            << _CProgramRun::readText(sLog).right(3000).toStdString();
+        if (c.bAskToQuit) {
+            ASSERT_TRUE(xRun.xdotool({QStringLiteral("key"), QStringLiteral("ctrl+q")}));
+            ASSERT_TRUE(
+                xRun.waitForText(sLog, QStringLiteral("Prompt/Confirm: The following database(s) have "
+                                                      "been modified")))
+                << xRun.output().toStdString();
+        }
+        EXPECT_EQ(xRun.terminate(), 0) << xRun.output().toStdString();
+
+        const QString sText = _CProgramRun::readText(sLog);
+        EXPECT_TRUE(sText.contains(QStringLiteral("Saved on ending: %1 [OK]").arg(sDb)));
+        EXPECT_TRUE(sText.contains(QLatin1String("exits with result: 0")));
+        EXPECT_EQ(sText.contains(QLatin1String("Plugin script interrupted.")), c.bLoops);
+        QString sNote;
+        QStringList vTrashed;
+        readBack(sDb, sNote, vTrashed);
+        EXPECT_TRUE(sNote.contains(QLatin1String("zqxTYPEDzqx"))) << sNote.toStdString();
+        ASSERT_EQ(vTrashed.size(), 1);
+        EXPECT_TRUE(vTrashed[0].contains(QLatin1String("first line")));
+        EXPECT_FALSE(vTrashed[0].contains(QLatin1String("zqxTYPEDzqx")));
+    }
+}
