@@ -342,15 +342,15 @@ int _CStorage::_writeRecycleTable()
         nCapacity = static_cast<long long>(vTable.size()) + kTableSlack;
     }
     const long long nStored = static_cast<long long>(vTable.size());
-    // The rest of the extent is zero: readers stop at the table's end (the stored count
-    // bounds a packed table, the set counts a plain one).
-    vTable.resize(size_t(nCapacity), 0);
-    _CMemFile table(vTable.data(), nCapacity);
+    // The tail tag follows the stored bytes directly; when the extent is larger than the
+    // table (the free list shrank once the extent was cut out of it), its last bytes carry
+    // nothing. Readers find the tail tag at the stored count after the head tag.
+    _CMemFile table(vTable.data(), nStored);
     _CExtentTag xTag;
     xTag.nHeadKind = xTag.nTailKind = tagRecycle;
     xTag.nHeadValue = 0;
     xTag.nTailValue = -1;
-    if (_writeDataAt(table, int(nCapacity), xTable, xTag) != nCapacity)
+    if (_writeDataAt(table, int(nStored), xTable, xTag) != nStored)
         return -45;
     if (isValid(xPrevious)) {
         // The previous table stays protected (and is listed so in the new table) until a
