@@ -100,6 +100,15 @@ public:
     [[nodiscard]] bool commitChanges(int& nErr);
     // What an open status of open() means, in words; empty for codes without a text.
     static QString openErrorText(int nErr);
+
+    // A chain of the container is readable only within its first 2,147,483,647 stored
+    // bytes, 28 of which the content prefix takes: a file or note larger than
+    // kMaxFileSize is refused before anything is written, with kErrTooLarge.
+    static constexpr qint64 kMaxStoredBytes = 2147483647;
+    static constexpr qint64 kMaxFileSize = kMaxStoredBytes - 28;
+    static constexpr qint64 kErrTooLarge = -12;
+    // The refusal in words, naming the limit.
+    static QString tooLargeText();
     // Closes the index binding and the container and releases the file stream; never
     // commits. False when the container could not be closed: the stream then stays, since
     // the still-open container reads from it.
@@ -732,8 +741,9 @@ private:
     // trashEntry without the view's read-only lock (the storage's own state still counts).
     bool _moveToRecycleBin(const QString& sPath);
     // The replacing store behind the imports: fnStore stores the contents at the encoded
-    // path it is given and returns the bytes stored or a negative value.
-    qint64 _storeNewVersion(const QString& sPath, bool bTrashOld,
+    // path it is given and returns the bytes stored or a negative value. nSize is the
+    // number of bytes to store (-1 unknown): past kMaxFileSize nothing is tried.
+    qint64 _storeNewVersion(const QString& sPath, qint64 nSize, bool bTrashOld,
                             const std::function<qint64(const QByteArray&)>& fnStore);
     // Counts a store that was tried and failed (see failedWritesSinceCommit).
     void _noteFailedWrite(const QString& sPath);
