@@ -13,6 +13,7 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
@@ -539,6 +540,36 @@ QRandomGenerator& childNameGenerator()
     static QRandomGenerator s_xGen(QRandomGenerator::global()->generate());
     return s_xGen;
 }
+
+constexpr quint32 kChildNameSpace = 0x8000;
+quint32 s_nChildNameSpace = kChildNameSpace;
+
+// Draws before the folder's names are listed: in a folder with room one of them finds a
+// name at once, and a listing costs as much as the folder is large.
+constexpr int kChildNameDraws = 32;
+
+// The value of a child name as getUniqueChildName writes it, or -1 for any other name.
+qint64 childNameValue(const QString& sName)
+{
+    if (sName.isEmpty() || sName.size() > 4)
+        return -1;
+    qint64 n = 0;
+    qint64 nWeight = 1;
+    for (const QChar c : sName) {
+        const ushort u = c.toLower().unicode();
+        int nDigit = -1;
+        if (u >= '0' && u <= '9')
+            nDigit = u - '0';
+        else if (u >= 'a' && u <= 'z')
+            nDigit = u - 'a' + 10;
+        if (nDigit < 0)
+            return -1;
+        n += nDigit * nWeight;
+        nWeight *= 36;
+    }
+    // "00" reads as 0 but is not the name of 0; names compare without regard to case.
+    return base36LsdFirst(quint32(n)) == sName.toLower() ? n : -1;
+}
 } // namespace
 
 void _CDbItem::seedChildNameGenerator(quint32 nSeed)
@@ -546,14 +577,59 @@ void _CDbItem::seedChildNameGenerator(quint32 nSeed)
     childNameGenerator().seed(nSeed);
 }
 
+quint32 _CDbItem::childNameSpace()
+{
+    return s_nChildNameSpace;
+}
+
+_CDbItem::_CChildNameSpace::_CChildNameSpace(quint32 nNames) : m_nOld(s_nChildNameSpace)
+{
+    s_nChildNameSpace = qBound(1u, nNames, kChildNameSpace);
+}
+
+_CDbItem::_CChildNameSpace::~_CChildNameSpace()
+{
+    s_nChildNameSpace = m_nOld;
+}
+
+QString _CDbItem::fullFolderText()
+{
+    return g_xOpt
+        .msgOf(QStringLiteral("Prompt.Failure.FolderFull"),
+               QStringLiteral("No new item can be made here: the item already holds %1 child items and "
+                              "attachments, the most one item can hold."))
+        .arg(QLocale(QLocale::English).toString(qulonglong(childNameSpace())));
+}
+
 QString _CDbItem::getUniqueChildName(const QString& sFolder, qint64) const
 {
     if (sFolder.isEmpty() || !exists(sFolder))
         return QString();
-    for (int i = 0; i < 0x7fff; ++i) {
-        const QString sName = base36LsdFirst(childNameGenerator().generate() >> 17);
+    const quint32 nSpace = childNameSpace();
+    auto fnDraw = [nSpace] {
+        // The top 15 bits of the draw, as names were always made.
+        const quint32 n = childNameGenerator().generate() >> 17;
+        return nSpace == kChildNameSpace ? n : n % nSpace;
+    };
+    for (int i = 0; i < kChildNameDraws; ++i) {
+        const QString sName = base36LsdFirst(fnDraw());
         if (!exists(_CLocalFile::concatenate(sFolder, sName)))
             return sName;
     }
-    return QString();
+    // The folder is nearly full: one listing tells every free name, one of which is drawn.
+    std::vector<bool> vUsed(nSpace, false);
+    std::vector<_CQsfEntryEx> vEntries;
+    listEntries(sFolder, vEntries, true);
+    for (const _CQsfEntryEx& x : vEntries) {
+        const qint64 n = childNameValue(x.sName);
+        if (n >= 0 && n < qint64(nSpace))
+            vUsed[size_t(n)] = true;
+    }
+    std::vector<quint32> vFree;
+    for (quint32 n = 0; n < nSpace; ++n)
+        if (!vUsed[n])
+            vFree.push_back(n);
+    if (vFree.empty())
+        return QString();
+    return base36LsdFirst(vFree[childNameGenerator().generate() % vFree.size()]);
 }

@@ -141,6 +141,23 @@ public:
     bool hasUtf8Marker() const;
     // Seeds the program-wide generator behind getUniqueChildName (tests).
     static void seedChildNameGenerator(quint32 nSeed);
+    // The names of new child items are the numbers below childNameSpace() (32,768) in base
+    // 36: a folder holds at most that many. Tests shrink the space for the life of a scope
+    // so that they can fill a folder.
+    static quint32 childNameSpace();
+    class _CChildNameSpace
+    {
+    public:
+        explicit _CChildNameSpace(quint32 nNames);
+        ~_CChildNameSpace();
+        _CChildNameSpace(const _CChildNameSpace&) = delete;
+        _CChildNameSpace& operator=(const _CChildNameSpace&) = delete;
+
+    private:
+        quint32 m_nOld;
+    };
+    // Why no new item can be made in a folder whose names are all taken, in words.
+    static QString fullFolderText();
 
     // ---- link-entry tables ----
     // Reads all twelve tables and clears their flags; no events are pumped.
@@ -320,6 +337,8 @@ public:
     qsf5_entry* moveEntry(const QString& sPath, const QString& sDstFolder, int nPos);
     qsf5_entry* moveFolder(const QString& sPath, const QString& sDstParent, int nPos);
     QString getUniqueQsfFileName(const QString& sFolder, const QString& sName) const;
+    // A free name for a new child folder: a few random draws, then one listing of the
+    // folder's names. Empty when the folder is missing or every name is taken.
     QString getUniqueChildName(const QString& sFolder, qint64 nUnused = 0) const;
     // Removes trashed entries below the data root; stops when the user cancels at a step.
     // The number of folders and files removed.
@@ -447,7 +466,9 @@ public:
                                  const QString& sDstPath);
     static void copyQsfFile(_CDbItem& xSrc, _CDbItem& xDst, const QString& sSrcFile, const QString& sDstFile);
     // The three below throw _CUserAbort ("User abort by Esc.") when the user cancels at a
-    // step of the (required) indicator; what was copied so far stays.
+    // step of the (required) indicator, and std::runtime_error (with the reason) when an
+    // item cannot be made in the destination (no free name, fullFolderText, or a refused
+    // folder); what was copied so far stays.
     static void copyQsfFiles(_CDbItem& xSrc, _CDbItem& xDst, const QString& sSrcFolder,
                              const QString& sDstFolder, bool bInclTrashed, _CProgressIndicator& xProgress);
     static void copyQsfBranch(_CDbItem& xSrc, _CDbItem& xDst, const QString& sSrcItem,

@@ -19,6 +19,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <stdexcept>
+
 #include <sys/time.h>
 #include <utime.h>
 
@@ -417,12 +419,17 @@ void _CDbItem::copyQsfBranch(_CDbItem& xSrc, _CDbItem& xDst, const QString& sSrc
 {
     if (!dbStepIt(&xProgress, xSrc.getHint(sSrcItem, QStringLiteral("...."))))
         throw _CUserAbort();
+    // An item that cannot be made ends the copy: skipping it would report a copy that
+    // left items behind as complete.
     const QString sName = xDst.getUniqueChildName(sDstParent);
     if (sName.isEmpty())
-        return;
+        throw std::runtime_error(
+            (fullFolderText() + QLatin1Char(' ') + sDstParent + QStringLiteral(" <-- ") + sSrcItem)
+                .toStdString());
     const QString sDstItem = _CLocalFile::concatenate(sDstParent, sName) + QLatin1Char('/');
     if (!xDst.getFolder(sDstItem, true))
-        return;
+        throw std::runtime_error(
+            QStringLiteral("Failed to create the item: %1 <-- %2").arg(sDstItem, sSrcItem).toStdString());
     copyQsfEntryAttr(xSrc, xDst, sSrcItem, sDstItem);
     copyQsfFiles(xSrc, xDst, sSrcItem, sDstItem, bInclTrashed, xProgress);
     copyQsfChildren(xSrc, xDst, sSrcItem, sDstItem, bInclTrashed, xProgress);
