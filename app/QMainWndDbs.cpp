@@ -315,7 +315,7 @@ QDbView* QMainWnd::openMountDb(const QString& sPath, bool bReadonly)
         int nErr = -1;
         _CDbItem* pDb = g_vDbItems.open(sPath, bReadonly, 0, QString(), nErr);
         bool bCancelled = false;
-        if (!pDb && nErr == -6 && !bReadonly) {
+        if (!pDb && (nErr == -6 || nErr == _CDbItem::kErrReadonlyFileSystem) && !bReadonly) {
             // A file the user may not write can still be read: offered, never assumed.
             QMsgBox xBox(_CDbItem::openErrorText(nErr) + QStringLiteral(" (ErrCode: %1)").arg(nErr),
                          QString(), false, 0, this);

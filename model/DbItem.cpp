@@ -3,6 +3,7 @@
 #include "model/DbItem.h"
 
 #include "core/LocalFile.h"
+#include "model/DbItems.h"
 #include "model/DbLayout.h"
 #include "model/DbProgress_p.h"
 #include "model/QsfCall_p.h"
@@ -222,6 +223,7 @@ bool _CDbItem::create(const QString& sPath, qint64 nOffset, const QString& sPass
             nErr = -5;
             break;
         }
+        pStream->watchIdentity(nOffset);
         auto fnOpen = QSF_FN(open_storage);
         m_hStg = fnOpen ? fnOpen(pStream->stream(), false, nOffset, func_callbackGetPassword, nullptr, &nErr)
                         : nullptr;
@@ -271,8 +273,20 @@ bool _CDbItem::open(const QString& sPath, bool bReadonly, qint64 nOffset, const 
 {
     if (m_hStg || sPath.isEmpty())
         return false;
-    const QFileInfo xInfo(sPath);
-    if (xInfo.isSymLink() || xInfo.isDir() || xInfo.isBundle()) {
+    QFileInfo xInfo(sPath);
+    if (xInfo.isSymLink()) {
+        // A link is opened as the file it leads to: the database is known by the target's
+        // path, so the link and the target share one object, one descriptor and its lock.
+        const QString sTarget = xInfo.canonicalFilePath();
+        if (sTarget.isEmpty() || !QFileInfo(sTarget).isFile()) {
+            nErr = kErrBadLink;
+            qCritical() << "OpenDB:" << sPath << "[Failed]; the symbolic link leads to no file;";
+            return false;
+        }
+        qInfo() << "OpenDB:" << sPath << "-->" << sTarget;
+        return open(sTarget, bReadonly, nOffset, sPasswd, nErr);
+    }
+    if (xInfo.isDir() || xInfo.isBundle()) {
         qCritical() << "OpenDB:" << sPath << "[Failed]; Invalid file name supplied;";
         return false;
     }
@@ -288,7 +302,9 @@ bool _CDbItem::open(const QString& sPath, bool bReadonly, qint64 nOffset, const 
     auto* pStream = new _CStgStreamOverQFile(sPath, bReadonly);
     if (!pStream->stream()) {
         const int nErrno = pStream->openErrno();
-        if (nErrno == EACCES || nErrno == EPERM || nErrno == EROFS)
+        if (nErrno == EROFS)
+            nErr = kErrReadonlyFileSystem;
+        else if (nErrno == EACCES || nErrno == EPERM)
             nErr = bReadonly ? -7 : -6;
         delete pStream;
         return false;
@@ -299,6 +315,8 @@ bool _CDbItem::open(const QString& sPath, bool bReadonly, qint64 nOffset, const 
             nErr = -5;
             break;
         }
+        if (!bReadonly)
+            pStream->watchIdentity(nOffset);
         _CPasswdRequest xReq;
         xReq.xPasswd = sPasswd.toUtf8();
         auto fnOpen = QSF_FN(open_storage);
@@ -396,6 +414,13 @@ QString _CDbItem::openErrorText(int nErr)
     case -7:
         return g_xOpt.msgOf(QStringLiteral("Prompt.Failure.DbPermissionRead"),
                             QStringLiteral("Permission denied: the database file may not be read."));
+    case kErrReadonlyFileSystem:
+        return g_xOpt.msgOf(QStringLiteral("Prompt.Failure.DbReadonlyFileSystem"),
+                            QStringLiteral("The database file lies on a read-only file system: it cannot be "
+                                           "written."));
+    case kErrBadLink:
+        return g_xOpt.msgOf(QStringLiteral("Prompt.Failure.DbBadLink"),
+                            QStringLiteral("The path is a symbolic link that leads to no file."));
     case -30:
         return g_xOpt.msgOf(
             QStringLiteral("Prompt.Failure.DbBadHeader"),
@@ -423,8 +448,74 @@ QString _CDbItem::openErrorText(int nErr)
     }
 }
 
+_CFileIdentity::_TState _CDbItem::fileState()
+{
+    if (!m_pFileStream || !m_hStg || isStorageReadonly())
+        return _CFileIdentity::Same;
+    return m_pFileStream->checkIdentity();
+}
+
+QString _CDbItem::fileStateText(_CFileIdentity::_TState nState)
+{
+    if (nState == _CFileIdentity::Replaced)
+        return g_xOpt.msgOf(
+            QStringLiteral("Prompt.Failure.DbFileReplaced"),
+            QStringLiteral("The database file was replaced, moved or removed by another program since it was "
+                           "opened: nothing was saved, so that the file now at its place is not overwritten. "
+                           "The changes are kept while the database stays open; save the database under "
+                           "another name to keep them."));
+    return g_xOpt.msgOf(
+        QStringLiteral("Prompt.Failure.DbFileChanged"),
+        QStringLiteral("The database file was written by another program since it was opened: nothing was "
+                       "saved, so that what that program wrote is not overwritten. The file no longer holds "
+                       "this database, and the changes made here cannot be saved into it."));
+}
+
+bool _CDbItem::saveAsNewFile(const QString& sPath, int& nErr)
+{
+    nErr = -1;
+    if (!m_pFileStream || !m_hStg || isStorageReadonly() || sPath.isEmpty())
+        return false;
+    // Only the open file can give the database: when it was written over, it holds another.
+    const _CFileIdentity::_TState nState = fileState();
+    if (nState == _CFileIdentity::Changed) {
+        nErr = kErrFileChanged;
+        return false;
+    }
+    // The database's own path names the file that took its place, which is never written.
+    const QString sNew = QFileInfo(sPath).absoluteFilePath();
+    if (_CDbItems::identityOf(sNew) == _CDbItems::identityOf(m_sDbFilePath)) {
+        qCritical() << "saveAs:" << sNew << "[Failed]; the database's own path";
+        return false;
+    }
+    // The container as the open file holds it (the last commit and what was stored since),
+    // then the changes in memory committed on top.
+    if (dumpStorage(sNew) < 0) {
+        qCritical() << "saveAs:" << m_sDbFilePath << "-->" << sNew << "[Failed]; copy";
+        return false;
+    }
+    if (!m_pFileStream->switchTo(sNew)) {
+        QFile::remove(sNew);
+        qCritical() << "saveAs:" << m_sDbFilePath << "-->" << sNew << "[Failed]; switch";
+        return false;
+    }
+    qInfo() << "saveAs:" << m_sDbFilePath << "-->" << sNew << "[OK]";
+    (void)m_xIndexDb.close(); // the index of the old path is not this file's
+    m_sDbFilePath = sNew;
+    return commitChanges(nErr);
+}
+
 bool _CDbItem::commitChanges(int& nErr)
 {
+    // Nothing is written to a file that is no longer the one opened or no longer holds what
+    // was committed: the changes stay in memory.
+    if (const _CFileIdentity::_TState nState = fileState(); nState != _CFileIdentity::Same) {
+        nErr = nState == _CFileIdentity::Replaced ? kErrFileReplaced : kErrFileChanged;
+        qCritical() << "Failed to commit changes:" << m_sDbFilePath
+                    << (nState == _CFileIdentity::Replaced ? "[File replaced]" : "[File changed]")
+                    << QStringLiteral("nErr=%1").arg(nErr);
+        return false;
+    }
     const bool bTablesOk = saveLinkEntries();
     _CDbProgress xProgress(QStringLiteral("Commit changes"), 0);
     bool bOk = false;
@@ -450,6 +541,8 @@ bool _CDbItem::commitChanges(int& nErr)
     else
         qCritical() << "Failed to commit changes:" << m_sDbFilePath;
     if (bOk) {
+        if (m_pFileStream)
+            m_pFileStream->restampIdentity();
         m_nFailedWrites = 0;
         _flushRemovedIndexPaths(); // the removals are committed: their words may go
     }

@@ -3,6 +3,7 @@
 // text documents and the copy, import and export of entries.
 #pragma once
 
+#include "core/FileIdentity.h"
 #include "core/PredCollectors.h"
 #include "model/AlarmEntry.h"
 #include "model/BookmarkItem.h"
@@ -86,18 +87,41 @@ public:
     // be set makes creation fail.
     [[nodiscard]] bool create(const QString& sPath, qint64 nOffset, const QString& sPasswd, bool bUtf8,
                               int& nErr);
-    // Opens an existing database (a 0-byte file opened read-write becomes a new one).
-    // Refuses folders and links. nErr: -5 locked, -6 the file may not be written (permission
-    // denied or a read-only file system; a read-only open may still work), -7 the file may
-    // not be read, -20 wrong password, -30 an empty file opened read-only, other library
-    // codes. A database with a folder table that cannot be read opens read-only
-    // (damagedFolder() names the folder).
+    // Opens an existing database (a 0-byte file opened read-write becomes a new one). A
+    // symbolic link is opened as its target, whose path the database then has; folders are
+    // refused. nErr: -5 locked, -6 the file may not be written (permission denied; a
+    // read-only open may still work), -7 the file may not be read, kErrReadonlyFileSystem
+    // (-8) the file lies on a read-only file system (a read-only open works),
+    // kErrBadLink (-9) a link that leads to no file, -20 wrong password, -30 an empty file
+    // opened read-only, other library codes. A database with a folder table that cannot be
+    // read opens read-only (damagedFolder() names the folder).
     [[nodiscard]] bool open(const QString& sPath, bool bReadonly, qint64 nOffset, const QString& sPasswd,
                             int& nErr);
     // Writes the modified tables, commits the container, flushes and syncs the file. False
     // (with "Failed to commit changes:") when any of them fails; a table whose write failed
-    // stays modified.
+    // stays modified. First the file is compared with what was last committed (fileState):
+    // when it is not the same, nothing at all is written and every change stays in memory.
     [[nodiscard]] bool commitChanges(int& nErr);
+    // Whether the path still names the file this object opened and the file still holds
+    // what it last committed (Same for a database that is not written to). Once it is not,
+    // the answer stays and nothing more is written to the file.
+    _CFileIdentity::_TState fileState();
+    // What a state other than Same means for the user, in words.
+    static QString fileStateText(_CFileIdentity::_TState nState);
+    // After the file was replaced (Replaced): the open file's container goes to a new file
+    // at sPath (never the database's own path), the database goes on from there under that
+    // path and its changes are committed into it. False, with nErr, when the copy, the
+    // switch or the commit failed; the database then stays where it was.
+    [[nodiscard]] bool saveAsNewFile(const QString& sPath, int& nErr);
+    static constexpr int kErrReadonlyFileSystem = -8;
+    static constexpr int kErrBadLink = -9;
+    // Commit statuses: nothing was written because the path no longer names the file this
+    // object opened (kErrFileReplaced: a sync tool or an editor put another file there, or
+    // removed it; the open file still holds the database, see saveAsNewFile), or because
+    // the file no longer holds what this object last committed (kErrFileChanged: another
+    // program wrote over it).
+    static constexpr int kErrFileReplaced = -10;
+    static constexpr int kErrFileChanged = -11;
     // What an open status of open() means, in words; empty for codes without a text.
     static QString openErrorText(int nErr);
 

@@ -9,6 +9,7 @@
 #include "app/tests/TestFiles.h"
 #include "testsupport/LiveObjects.h"
 #include "testsupport/NoPermissionOverride.h"
+#include "testsupport/ReadonlyMount.h"
 #include "testsupport/TempDir.h"
 #include "core/FileSizeScale.h"
 #include "core/QueryItem.h"
@@ -618,4 +619,50 @@ TEST_F(MainWndOpenClose, AnIndexThatCouldNotBeSavedIsOfferedForUpdateAtTheNextOp
     EXPECT_TRUE(fnBoxes(nShown).isEmpty());
     EXPECT_EQ(_CUiResponder::unanswered(), 0);
     pClose->trigger();
+}
+
+// A link to a database opens the file it leads to, as the same database as the target (one
+// tab, one object, one lock); a file on a read-only file system is told as that, with the
+// offer to open it read-only.
+TEST_F(MainWndOpenClose, LinksOpenTheirTargetAndAReadonlyFileSystemIsTold)
+{
+    _CUiResponder::_CScope xUi;
+    const QString sTarget = sampleCopy(QStringLiteral("oc-target.kvx"));
+    const QString sLink = tmp(QStringLiteral("oc-link.kvx"));
+    QFile::remove(sLink);
+    ASSERT_TRUE(QFile::link(sTarget, sLink));
+    QDbView* pView = m_pWnd->openMountDb(sLink, false);
+    ASSERT_NE(pView, nullptr) << qPrintable(
+        _CUiResponder::shown().isEmpty() ? QString() : _CUiResponder::shown().last().text());
+    EXPECT_FALSE(pView->isReadonly());
+    EXPECT_EQ(pView->dbFile(), QFileInfo(sTarget).canonicalFilePath());
+    EXPECT_EQ(m_pWnd->openMountDb(sTarget, false), pView);
+    EXPECT_EQ(m_pWnd->countOfDbViews(), 1);
+    EXPECT_EQ(g_vDbItems.size(), 1);
+    EXPECT_TRUE(_CUiResponder::shown().isEmpty());
+    m_pWnd->closeAllDbs();
+
+    tarnel_test::TempDir xFolder;
+    tarnel_test::ReadonlyMount xMount(xFolder.path());
+    if (!xMount.ok())
+        GTEST_SKIP() << "no right to mount a file system here";
+    const QString sFile = QString::fromStdString(xFolder.file("oc-rofs.kvx"));
+    ASSERT_TRUE(QFile::copy(sTarget, sFile));
+    ASSERT_TRUE(xMount.readonly());
+    for (const bool bYes : {false, true}) {
+        const int nShown = _CUiResponder::shown().size();
+        _CUiResponder::push(_CAnswer::button(bYes ? QMsgBox::BtnYes : QMsgBox::BtnNo));
+        QDbView* p = m_pWnd->openMountDb(sFile, false);
+        ASSERT_EQ(_CUiResponder::shown().size(), nShown + 1) << bYes;
+        const _CUiResponder::_CShown& x = _CUiResponder::shown().last();
+        EXPECT_EQ(x.sKind, QStringLiteral("Question"));
+        EXPECT_TRUE(x.text().contains(QStringLiteral("read-only file system"))) << qPrintable(x.text());
+        EXPECT_FALSE(x.text().contains(QStringLiteral("Permission denied"))) << qPrintable(x.text());
+        EXPECT_TRUE(x.vLines.contains(QStringLiteral("Open the database read-only?")));
+        EXPECT_EQ(p != nullptr, bYes);
+        if (p)
+            EXPECT_TRUE(p->isReadonly());
+    }
+    m_pWnd->closeAllDbs();
+    EXPECT_EQ(_CUiResponder::unanswered(), 0);
 }
