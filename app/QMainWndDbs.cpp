@@ -93,6 +93,17 @@ QDbView* QMainWnd::dbView(const QString& sDbPath) const
     return n >= 0 ? dbView(n) : nullptr;
 }
 
+void QMainWnd::dbFileMoved(QWidget* pView, const QString&)
+{
+    auto* p = qobject_cast<QDbView*>(pView);
+    const int n = (p && m_pDbTabs) ? m_pDbTabs->indexOf(p) : -1;
+    if (n < 0)
+        return;
+    m_pDbTabs->setTabText(n, tabTextOf(p->dbFile()));
+    p->addToMruList();
+    onUI_UpdateState();
+}
+
 _CDbItem* QMainWnd::db(int iPos) const
 {
     QDbView* p = dbView(iPos);

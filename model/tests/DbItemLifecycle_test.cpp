@@ -172,12 +172,22 @@ TEST_F(DbItemLifecycle, OpenRules)
         EXPECT_TRUE(p->hasUtf8Marker());
         EXPECT_FALSE(p->isPasswordProtected());
     }
-    // A folder or a link in the way is refused, and create refuses them too.
+    // A folder is refused. A link opens the database it leads to, by the target's path; one
+    // that leads nowhere is refused with its own code; create refuses links.
     const QString sLink = path("link.kvx");
     ASSERT_TRUE(QFile::link(sEmpty, sLink));
     int nErr = 0;
     EXPECT_FALSE(openDb(qs(m_xDir.path()), false, &nErr));
-    EXPECT_FALSE(openDb(sLink, false, &nErr));
+    {
+        auto p = openDb(sLink, false, &nErr);
+        ASSERT_TRUE(p) << nErr;
+        EXPECT_EQ(p->dbFilePath(), QFileInfo(sEmpty).canonicalFilePath());
+    }
+    const QString sDangling = path("dangling.kvx");
+    ASSERT_TRUE(QFile::link(path("none.kvx"), sDangling));
+    nErr = 0;
+    EXPECT_FALSE(openDb(sDangling, false, &nErr));
+    EXPECT_EQ(nErr, _CDbItem::kErrBadLink);
     _CDbItem x;
     EXPECT_FALSE(x.create(sLink, 0, QString(), true, nErr));
     EXPECT_TRUE(QFileInfo(sLink).isSymLink());
