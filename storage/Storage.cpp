@@ -352,6 +352,17 @@ int _CStorage::_writeRecycleTable()
     xTag.nTailValue = -1;
     if (_writeDataAt(table, int(nStored), xTable, xTag) != nStored)
         return -45;
+    // The rest of the extent is zeroed: an extent taken at the end of the data must be in
+    // the file to its last byte, or the next open would cut the data area short there.
+    const int T = getTagSize();
+    const long long nRest = static_cast<long long>(xTable.m_nLength) - 2 * T - nStored;
+    if (nRest > 0) {
+        _CConstReadStream zeros(nRest, '\0');
+        if (!seekTo(xTable.m_nPosition + 2 * T + nStored) ||
+            _CStream::copy(zeros, *m_pStream, nRest, int(std::min<long long>(nRest, 1048576)),
+                           kFlushComplete) != nRest)
+            return -45;
+    }
     if (isValid(xPrevious)) {
         // The previous table stays protected (and is listed so in the new table) until a
         // header that no longer points to it is written.
