@@ -261,7 +261,7 @@ void BM_CommitOneChangeChecked(benchmark::State& state)
     int i = 0;
     for (auto _ : state) {
         (void)c.put(sPath, makeText(500, uint32_t(++i)));
-        xIdentity.wrote(c.xStream.getSize()); // as the program's stream tells every write
+        xIdentity.resized(c.xStream.getSize()); // the program's stream tells every write
         {
             _CCountedScope xCount;
             if (xIdentity.check(fd, sFile.c_str()) != _CFileIdentity::Same)

@@ -21,13 +21,11 @@ public:
     // nBase. False (and nothing stamped) when the descriptor cannot be asked.
     bool stamp(int fd, long long nBase);
     bool isStamped() const { return m_bStamped; }
-    // This process's own changes since the stamp: a write that ended at nEnd, a resize.
-    void wrote(long long nEnd)
-    {
-        if (nEnd > m_nSize)
-            m_nSize = nEnd;
-    }
-    void resized(long long nSize) { m_nSize = nSize; }
+    // This process's own changes since the stamp: nCount bytes written at nAt (the stamp
+    // follows them, its header bytes too: a commit the storage makes by itself, as while
+    // compacting, stays this process's own), a resize.
+    void wrote(long long nAt, const char* pData, long long nCount);
+    void resized(long long nSize);
     // Compares the descriptor and the path with the stamp (an unstamped identity is Same).
     _TState check(int fd, const char* pszPath) const;
 

@@ -168,7 +168,7 @@ qint64 _CStgStreamOverQFile::_CSizeKeepingFile::writeData(const char* pData, qin
     const qint64 nAt = pos();
     const qint64 n = QFile::writeData(pData, nLen);
     if (n > 0)
-        m_xOwner.m_xIdentity.wrote(nAt + n);
+        m_xOwner.m_xIdentity.wrote(nAt, pData, n);
     return n;
 }
 
