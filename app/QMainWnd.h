@@ -81,6 +81,7 @@ public:
     QStringList getMountedDbs() const override;
     int getMountedDbs(std::vector<_CDbItem*>& vOut) const;
     bool closeDb(int nIndex, bool bNoConfirm) override;
+    void dbFileMoved(QWidget* pView, const QString& sOldPath) override;
     bool removeDbTab(int nIndex);
     void removeAllDbTabs();
 

@@ -94,6 +94,17 @@ QDbView* QMainWnd::dbView(const QString& sDbPath) const
     return n >= 0 ? dbView(n) : nullptr;
 }
 
+void QMainWnd::dbFileMoved(QWidget* pView, const QString&)
+{
+    auto* p = qobject_cast<QDbView*>(pView);
+    const int n = (p && m_pDbTabs) ? m_pDbTabs->indexOf(p) : -1;
+    if (n < 0)
+        return;
+    m_pDbTabs->setTabText(n, tabTextOf(p->dbFile()));
+    p->addToMruList();
+    onUI_UpdateState();
+}
+
 _CDbItem* QMainWnd::db(int iPos) const
 {
     QDbView* p = dbView(iPos);
@@ -316,7 +327,7 @@ QDbView* QMainWnd::openMountDb(const QString& sPath, bool bReadonly)
         int nErr = -1;
         _CDbItem* pDb = g_vDbItems.open(sPath, bReadonly, 0, QString(), nErr);
         bool bCancelled = false;
-        if (!pDb && nErr == -6 && !bReadonly) {
+        if (!pDb && (nErr == -6 || nErr == _CDbItem::kErrReadonlyFileSystem) && !bReadonly) {
             // A file the user may not write can still be read: offered, never assumed.
             QMsgBox xBox(_CDbItem::openErrorText(nErr) + QStringLiteral(" (ErrCode: %1)").arg(nErr),
                          QString(), false, 0, this);

@@ -140,8 +140,12 @@ bool _CSampleDbMaker::runLine(_CDbItem& xDb, int nLine, const QString& sLine, co
         const QString sParent = v[2] == QLatin1String("-") ? _CDbLayout::sDataRoot : itemOf(nLine, v[2]);
         if (sParent.isEmpty())
             return false;
-        const QString sPath =
-            _CLocalFile::concatenate(sParent, xDb.getUniqueChildName(sParent)) + QLatin1Char('/');
+        // Without a free name the path would be the parent's own, and everything meant for
+        // the new item would land on the parent.
+        const QString sName = xDb.getUniqueChildName(sParent);
+        if (sName.isEmpty())
+            return fail(nLine, _CDbItem::fullFolderText());
+        const QString sPath = _CLocalFile::concatenate(sParent, sName) + QLatin1Char('/');
         if (!xDb.getFolder(sPath, true) || !xDb.setHint(sPath, sLine.section(QLatin1Char(' '), 3).trimmed()))
             return fail(nLine, QStringLiteral("cannot make the item"));
         m_mItems.insert(v[1], sPath);

@@ -1,8 +1,10 @@
 // Engine benchmarks: importing text into a container against plain deflated files,
 // reading it back against plain inflate, the cost of a one-file commit at two container
 // sizes (also with its writes on the disk, as the program commits, against the one sync at
-// the end it made before), and opening a container and listing its root at two sizes (lazy
-// loading).
+// the end it made before, and with the program's check that the file is still the one it
+// opened), and opening a container and listing its root at two sizes (lazy loading).
+#include "bench/InstrCount.h"
+#include "core/FileIdentity.h"
 #include "storage/FolderTree.h"
 #include "storage/Storage.h"
 #include "storage/StructStroage.h"
@@ -235,9 +237,45 @@ void BM_CommitOneChange(benchmark::State& state)
     int i = 0;
     for (auto _ : state) {
         (void)c.put(sPath, makeText(500, uint32_t(++i)));
+        _CCountedScope xCount;
         if (c.xStg.commit() != 0)
             std::abort();
     }
+}
+
+// The same commit with the check the program makes before it (the path still names the
+// open file, whose size and header are what this process last committed) and the stamp it
+// takes after it; against BM_CommitOneChange in one run (--benchmark_enable_random_interleaving).
+// The check runs inside a counted scope for instruction counts, the commit in another.
+void BM_CommitOneChangeChecked(benchmark::State& state)
+{
+    const int nFiles = int(state.range(0));
+    const bool bTree = state.range(1) != 0;
+    const std::string sFile = containerOf(nFiles, bTree);
+    Open c(sFile, false);
+    const int fd = ::open(sFile.c_str(), O_RDONLY);
+    _CFileIdentity xIdentity;
+    if (fd < 0 || !xIdentity.stamp(fd, 0))
+        std::abort();
+    const std::string sPath = folderOf(357, bTree) + "/n7";
+    int i = 0;
+    for (auto _ : state) {
+        (void)c.put(sPath, makeText(500, uint32_t(++i)));
+        xIdentity.resized(c.xStream.getSize()); // the program's stream tells every write
+        {
+            _CCountedScope xCount;
+            if (xIdentity.check(fd, sFile.c_str()) != _CFileIdentity::Same)
+                std::abort();
+        }
+        {
+            _CCountedScope xCount;
+            if (c.xStg.commit() != 0)
+                std::abort();
+        }
+        _CCountedScope xCount;
+        (void)xIdentity.stamp(fd, 0);
+    }
+    ::close(fd);
 }
 
 // The reference for the one above (its tree rows): the commit as the program made it
@@ -284,6 +322,12 @@ BENCHMARK(BM_ReadBackFromContainer)->Unit(benchmark::kMillisecond)->Iterations(3
 BENCHMARK(BM_InflatePlainFiles)->Unit(benchmark::kMillisecond)->Iterations(3);
 // Args: number of files, layout (0 flat, 1 tree).
 BENCHMARK(BM_CommitOneChange)
+    ->Args({1000, 0})
+    ->Args({10000, 0})
+    ->Args({1000, 1})
+    ->Args({10000, 1})
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CommitOneChangeChecked)
     ->Args({1000, 0})
     ->Args({10000, 0})
     ->Args({1000, 1})

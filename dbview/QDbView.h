@@ -255,6 +255,11 @@ public:
     void setFormatBrushCursor();
     void unsetFormatBrushCursor();
     bool isDirty() const;
+    // Before anything is written: true while the database file is the one opened and holds
+    // what was last committed. Otherwise the user is told once, in one box, and for a file
+    // replaced under the program may save the database under another name (the database
+    // then goes on from there: true); false when nothing may be saved.
+    bool ensureDbFileIntact();
     bool commitChanges();
     bool saveExternalChanges();
 

@@ -33,13 +33,16 @@ bool isPlainComponent(const QString& sName)
            !sName.contains(QLatin1Char('/')) && !sName.contains(QChar(0));
 }
 
-void warnFailedToAdd(const QStringList& vFailed)
+// bTooLarge: at least one of them is larger than a stored file may be.
+void warnFailedToAdd(const QStringList& vFailed, bool bTooLarge)
 {
     if (vFailed.isEmpty())
         return;
     QMsgBox xBox(g_xOpt.msgOf(QStringLiteral("Prompt.Failure.AddAttachments"),
                               QStringLiteral("Failed to add the following file(s).")));
     xBox.m_vMsgLines << vFailed;
+    if (bTooLarge)
+        xBox.m_vMsgLines << QString() << _CDbItem::tooLargeText();
     xBox.warning();
 }
 } // namespace
@@ -235,6 +238,7 @@ static void addDroppedFiles(QDbView* pView, _CDbItem* pDb, QDbRelationList* pRel
                                                             : QStringLiteral("Add shortcuts"),
                                   long(vFiles.size()));
     QStringList vFailed;
+    bool bTooLarge = false;
     for (const QString& sFile : vFiles) {
         const QString sName = QFileInfo(sFile).fileName();
         const QString sTarget = _CLocalFile::concatenate(sQsfPath, sName);
@@ -247,8 +251,14 @@ static void addDroppedFiles(QDbView* pView, _CDbItem* pDb, QDbRelationList* pRel
             bSkip = !QMsgBox::isYes(xBox.confirm());
         }
         if (!bSkip) {
-            const bool bOk = nKind == _TAddKind::Files ? pDb->importFile(sTarget, sFile, true) >= 0
-                                                       : pDb->createFileShortcut(sTarget, sFile, true) > 0;
+            bool bOk = false;
+            if (nKind == _TAddKind::Files) {
+                const qint64 n = pDb->importFile(sTarget, sFile, true);
+                bOk = n >= 0;
+                bTooLarge = bTooLarge || n == _CDbItem::kErrTooLarge;
+            } else {
+                bOk = pDb->createFileShortcut(sTarget, sFile, true) > 0;
+            }
             if (!bOk)
                 vFailed << sFile;
         }
@@ -262,7 +272,7 @@ static void addDroppedFiles(QDbView* pView, _CDbItem* pDb, QDbRelationList* pRel
             pOutline->refreshInfoItems(QStringList{sQsfPath});
         pView->showRelationPane(true);
     }
-    warnFailedToAdd(vFailed);
+    warnFailedToAdd(vFailed, bTooLarge);
 }
 
 void QDbView::onDragDropAddAttachments(const QString& sQsfPath, const QStringList& vFiles)

@@ -3,6 +3,7 @@
 #include "dbview/QDbView.h"
 
 #include "core/LocalFile.h"
+#include "core/NamedVar.h"
 #include "model/DbItem.h"
 #include "model/DbItems.h"
 #include "model/DbLayout.h"
@@ -94,21 +95,26 @@ _CDbItem* openOtherDb(QWidget* pParent, const QString& sPath, bool bReadonly)
     return nullptr;
 }
 
-// Runs the copy; false (logged under sLabel) when it threw, Esc included.
-bool runCopy(const char* pszLabel, const std::function<void()>& fnCopy)
+// Runs the copy into xDst; false when it threw, Esc included, logged under sLabel with the
+// reason and the number of items copied before it stopped.
+bool runCopy(const char* pszLabel, const _CDbItem& xDst, const std::function<void()>& fnCopy)
 {
+    const qint64 nFoldersBefore = xDst.getStatInfo(QStringLiteral("nCountOfFolders"), 0);
+    QString sWhy;
     try {
         fnCopy();
         return true;
     } catch (const char* psz) {
-        qCritical() << pszLabel << psz;
+        sWhy = QString::fromUtf8(psz);
     } catch (const std::exception& e) {
-        qCritical() << pszLabel << e.what();
+        sWhy = QString::fromUtf8(e.what());
     } catch (const QString& s) {
-        qCritical() << pszLabel << s;
+        sWhy = s;
     } catch (...) {
-        qCritical() << pszLabel << "Unknown fatal error";
+        sWhy = QStringLiteral("Unknown fatal error");
     }
+    const qint64 nCopied = xDst.getStatInfo(QStringLiteral("nCountOfFolders"), 0) - nFoldersBefore;
+    qCritical().noquote() << pszLabel << sWhy << _CNamedVar<qint64>("nItemsCopied", nCopied);
     return false;
 }
 } // namespace
@@ -129,7 +135,7 @@ bool QDbView::importKvxFile(const QString& sDbSrc, const QString& sPathSrc, bool
     bool bOk = false;
     {
         _CProgressIndicator xProgress(QStringLiteral("Import branch"), 0);
-        bOk = runCopy("importKvxFile:", [&] {
+        bOk = runCopy("importKvxFile:", *m_pDb, [&] {
             if (bChildren)
                 _CDbItem::copyQsfChildren(*pSrc, *m_pDb, sPathSrc, sDst, false, xProgress);
             else
@@ -162,7 +168,7 @@ bool QDbView::exportKvxFile(const QString& sDbDst, const QString& sPathDst)
     bool bOk = false;
     {
         _CProgressIndicator xProgress(QStringLiteral("Export branch"), 0);
-        bOk = runCopy("exportKvxFile:", [&] {
+        bOk = runCopy("exportKvxFile:", *pDst, [&] {
             for (const QString& sPath : vPaths)
                 _CDbItem::copyQsfBranch(*m_pDb, *pDst, sPath, sPathDst, false, xProgress);
         });

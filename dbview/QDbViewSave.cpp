@@ -19,9 +19,12 @@
 #include "panes/QDbRelationList.h"
 #include "settings/AppSettings.h"
 #include "settings/EditorCss.h"
+#include "widgets/QMainWndBase.h"
 #include "widgets/QMsgBox.h"
+#include "widgets/UiChoices.h"
 
 #include <QDebug>
+#include <QFileInfo>
 #include <QWebFrame>
 #include <QWebSettings>
 
@@ -85,6 +88,8 @@ bool QDbView::saveCurrentChanges()
         failedSaveBox(sDocFile);
         return false;
     }
+    if (!ensureDbFileIntact())
+        return false; // the edits stay in the editor
 
     const QString sFolder = _CLocalFile::dirOf(sDocFile);
     const QString sName = _CLocalFile::leafOf(sDocFile);
@@ -237,6 +242,8 @@ bool QDbView::commitChanges()
     }
     if (!isDirty())
         return true;
+    if (!ensureDbFileIntact())
+        return false;
     const bool bSaved = saveCurrentChanges();
     if (bSaved)
         (void)m_pDb->saveExternalChanges();
@@ -259,6 +266,48 @@ bool QDbView::commitChanges()
             .replace(QStringLiteral("%ErrCode%"), QString::number(nErr)))
         .critical();
     return false;
+}
+
+bool QDbView::ensureDbFileIntact()
+{
+    if (!m_pDb)
+        return false;
+    const _CFileIdentity::_TState nState = m_pDb->fileState();
+    if (nState == _CFileIdentity::Same)
+        return true;
+    QMsgBox xBox(_CDbItem::fileStateText(nState));
+    xBox.m_vMsgLines << dbFile();
+    if (nState != _CFileIdentity::Replaced) {
+        xBox.critical();
+        return false;
+    }
+    // The open file still holds the database: it can go on in a new file.
+    xBox.m_vMsgLines << QString()
+                     << g_xOpt.msgOf(QStringLiteral("Prompt.Confirm.SaveDbAs"),
+                                     QStringLiteral("Save the database under another name now?"));
+    xBox.withoutCancel();
+    xBox.defaultToYes();
+    if (!QMsgBox::isYes(xBox.confirm()))
+        return false;
+    const QString sOld = dbFile();
+    const QString sNew = _CUiChoices::getSaveFileName(
+        QMainWndBase::s_pMainWnd,
+        g_xOpt.msgOf(QStringLiteral("Dlg.SaveFile.SaveDbAs"), QStringLiteral("Save the database as")),
+        QFileInfo(sOld).absolutePath(), QStringLiteral("Databases (*.kvx);;All files (*)"));
+    if (sNew.isEmpty())
+        return false;
+    int nErr = 0;
+    if (!m_pDb->saveAsNewFile(sNew, nErr)) {
+        QMsgBox xFail(g_xOpt.msgOf(QStringLiteral("Prompt.Failure.SaveDbAs"),
+                                   QStringLiteral("Failed to save the database under the new name.")) +
+                      QStringLiteral(" (ErrCode: %1)").arg(nErr));
+        xFail.m_vMsgLines << sNew;
+        xFail.critical();
+        return false;
+    }
+    if (QMainWndBase::s_pMainWnd)
+        QMainWndBase::s_pMainWnd->dbFileMoved(this, sOld);
+    return true;
 }
 
 void QDbView::tellIndexNotSaved()

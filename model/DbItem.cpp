@@ -3,6 +3,7 @@
 #include "model/DbItem.h"
 
 #include "core/LocalFile.h"
+#include "model/DbItems.h"
 #include "model/DbLayout.h"
 #include "model/DbProgress_p.h"
 #include "model/QsfCall_p.h"
@@ -13,6 +14,7 @@
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
+#include <QLocale>
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
@@ -221,6 +223,7 @@ bool _CDbItem::create(const QString& sPath, qint64 nOffset, const QString& sPass
             nErr = -5;
             break;
         }
+        pStream->watchIdentity(nOffset);
         auto fnOpen = QSF_FN(open_storage);
         m_hStg = fnOpen ? fnOpen(pStream->stream(), false, nOffset, func_callbackGetPassword, nullptr, &nErr)
                         : nullptr;
@@ -270,8 +273,20 @@ bool _CDbItem::open(const QString& sPath, bool bReadonly, qint64 nOffset, const 
 {
     if (m_hStg || sPath.isEmpty())
         return false;
-    const QFileInfo xInfo(sPath);
-    if (xInfo.isSymLink() || xInfo.isDir() || xInfo.isBundle()) {
+    QFileInfo xInfo(sPath);
+    if (xInfo.isSymLink()) {
+        // A link is opened as the file it leads to: the database is known by the target's
+        // path, so the link and the target share one object, one descriptor and its lock.
+        const QString sTarget = xInfo.canonicalFilePath();
+        if (sTarget.isEmpty() || !QFileInfo(sTarget).isFile()) {
+            nErr = kErrBadLink;
+            qCritical() << "OpenDB:" << sPath << "[Failed]; the symbolic link leads to no file;";
+            return false;
+        }
+        qInfo() << "OpenDB:" << sPath << "-->" << sTarget;
+        return open(sTarget, bReadonly, nOffset, sPasswd, nErr);
+    }
+    if (xInfo.isDir() || xInfo.isBundle()) {
         qCritical() << "OpenDB:" << sPath << "[Failed]; Invalid file name supplied;";
         return false;
     }
@@ -287,7 +302,9 @@ bool _CDbItem::open(const QString& sPath, bool bReadonly, qint64 nOffset, const 
     auto* pStream = new _CStgStreamOverQFile(sPath, bReadonly);
     if (!pStream->stream()) {
         const int nErrno = pStream->openErrno();
-        if (nErrno == EACCES || nErrno == EPERM || nErrno == EROFS)
+        if (nErrno == EROFS)
+            nErr = kErrReadonlyFileSystem;
+        else if (nErrno == EACCES || nErrno == EPERM)
             nErr = bReadonly ? -7 : -6;
         delete pStream;
         return false;
@@ -298,6 +315,8 @@ bool _CDbItem::open(const QString& sPath, bool bReadonly, qint64 nOffset, const 
             nErr = -5;
             break;
         }
+        if (!bReadonly)
+            pStream->watchIdentity(nOffset);
         _CPasswdRequest xReq;
         xReq.xPasswd = sPasswd.toUtf8();
         auto fnOpen = QSF_FN(open_storage);
@@ -396,6 +415,13 @@ QString _CDbItem::openErrorText(int nErr)
     case -7:
         return g_xOpt.msgOf(QStringLiteral("Prompt.Failure.DbPermissionRead"),
                             QStringLiteral("Permission denied: the database file may not be read."));
+    case kErrReadonlyFileSystem:
+        return g_xOpt.msgOf(QStringLiteral("Prompt.Failure.DbReadonlyFileSystem"),
+                            QStringLiteral("The database file lies on a read-only file system: it cannot be "
+                                           "written."));
+    case kErrBadLink:
+        return g_xOpt.msgOf(QStringLiteral("Prompt.Failure.DbBadLink"),
+                            QStringLiteral("The path is a symbolic link that leads to no file."));
     case -30:
         return g_xOpt.msgOf(
             QStringLiteral("Prompt.Failure.DbBadHeader"),
@@ -423,8 +449,74 @@ QString _CDbItem::openErrorText(int nErr)
     }
 }
 
+_CFileIdentity::_TState _CDbItem::fileState()
+{
+    if (!m_pFileStream || !m_hStg || isStorageReadonly())
+        return _CFileIdentity::Same;
+    return m_pFileStream->checkIdentity();
+}
+
+QString _CDbItem::fileStateText(_CFileIdentity::_TState nState)
+{
+    if (nState == _CFileIdentity::Replaced)
+        return g_xOpt.msgOf(
+            QStringLiteral("Prompt.Failure.DbFileReplaced"),
+            QStringLiteral("The database file was replaced, moved or removed by another program since it was "
+                           "opened: nothing was saved, so that the file now at its place is not overwritten. "
+                           "The changes are kept while the database stays open; save the database under "
+                           "another name to keep them."));
+    return g_xOpt.msgOf(
+        QStringLiteral("Prompt.Failure.DbFileChanged"),
+        QStringLiteral("The database file was written by another program since it was opened: nothing was "
+                       "saved, so that what that program wrote is not overwritten. The file no longer holds "
+                       "this database, and the changes made here cannot be saved into it."));
+}
+
+bool _CDbItem::saveAsNewFile(const QString& sPath, int& nErr)
+{
+    nErr = -1;
+    if (!m_pFileStream || !m_hStg || isStorageReadonly() || sPath.isEmpty())
+        return false;
+    // Only the open file can give the database: when it was written over, it holds another.
+    const _CFileIdentity::_TState nState = fileState();
+    if (nState == _CFileIdentity::Changed) {
+        nErr = kErrFileChanged;
+        return false;
+    }
+    // The database's own path names the file that took its place, which is never written.
+    const QString sNew = QFileInfo(sPath).absoluteFilePath();
+    if (_CDbItems::identityOf(sNew) == _CDbItems::identityOf(m_sDbFilePath)) {
+        qCritical() << "saveAs:" << sNew << "[Failed]; the database's own path";
+        return false;
+    }
+    // The container as the open file holds it (the last commit and what was stored since),
+    // then the changes in memory committed on top.
+    if (dumpStorage(sNew) < 0) {
+        qCritical() << "saveAs:" << m_sDbFilePath << "-->" << sNew << "[Failed]; copy";
+        return false;
+    }
+    if (!m_pFileStream->switchTo(sNew)) {
+        QFile::remove(sNew);
+        qCritical() << "saveAs:" << m_sDbFilePath << "-->" << sNew << "[Failed]; switch";
+        return false;
+    }
+    qInfo() << "saveAs:" << m_sDbFilePath << "-->" << sNew << "[OK]";
+    (void)m_xIndexDb.close(); // the index of the old path is not this file's
+    m_sDbFilePath = sNew;
+    return commitChanges(nErr);
+}
+
 bool _CDbItem::commitChanges(int& nErr)
 {
+    // Nothing is written to a file that is no longer the one opened or no longer holds what
+    // was committed: the changes stay in memory.
+    if (const _CFileIdentity::_TState nState = fileState(); nState != _CFileIdentity::Same) {
+        nErr = nState == _CFileIdentity::Replaced ? kErrFileReplaced : kErrFileChanged;
+        qCritical() << "Failed to commit changes:" << m_sDbFilePath
+                    << (nState == _CFileIdentity::Replaced ? "[File replaced]" : "[File changed]")
+                    << QStringLiteral("nErr=%1").arg(nErr);
+        return false;
+    }
     const bool bTablesOk = saveLinkEntries();
     _CDbProgress xProgress(QStringLiteral("Commit changes"), 0);
     bool bOk = false;
@@ -450,6 +542,8 @@ bool _CDbItem::commitChanges(int& nErr)
     else
         qCritical() << "Failed to commit changes:" << m_sDbFilePath;
     if (bOk) {
+        if (m_pFileStream)
+            m_pFileStream->restampIdentity();
         m_nFailedWrites = 0;
         // The commit gave the file a new time: the index still misses what it missed.
         if (m_bIndexMarkOnDbFile)
@@ -549,6 +643,36 @@ QRandomGenerator& childNameGenerator()
     static QRandomGenerator s_xGen(QRandomGenerator::global()->generate());
     return s_xGen;
 }
+
+constexpr quint32 kChildNameSpace = 0x8000;
+quint32 s_nChildNameSpace = kChildNameSpace;
+
+// Draws before the folder's names are listed: in a folder with room one of them finds a
+// name at once, and a listing costs as much as the folder is large.
+constexpr int kChildNameDraws = 32;
+
+// The value of a child name as getUniqueChildName writes it, or -1 for any other name.
+qint64 childNameValue(const QString& sName)
+{
+    if (sName.isEmpty() || sName.size() > 4)
+        return -1;
+    qint64 n = 0;
+    qint64 nWeight = 1;
+    for (const QChar c : sName) {
+        const ushort u = c.toLower().unicode();
+        int nDigit = -1;
+        if (u >= '0' && u <= '9')
+            nDigit = u - '0';
+        else if (u >= 'a' && u <= 'z')
+            nDigit = u - 'a' + 10;
+        if (nDigit < 0)
+            return -1;
+        n += nDigit * nWeight;
+        nWeight *= 36;
+    }
+    // "00" reads as 0 but is not the name of 0; names compare without regard to case.
+    return base36LsdFirst(quint32(n)) == sName.toLower() ? n : -1;
+}
 } // namespace
 
 void _CDbItem::seedChildNameGenerator(quint32 nSeed)
@@ -556,14 +680,59 @@ void _CDbItem::seedChildNameGenerator(quint32 nSeed)
     childNameGenerator().seed(nSeed);
 }
 
+quint32 _CDbItem::childNameSpace()
+{
+    return s_nChildNameSpace;
+}
+
+_CDbItem::_CChildNameSpace::_CChildNameSpace(quint32 nNames) : m_nOld(s_nChildNameSpace)
+{
+    s_nChildNameSpace = qBound(1u, nNames, kChildNameSpace);
+}
+
+_CDbItem::_CChildNameSpace::~_CChildNameSpace()
+{
+    s_nChildNameSpace = m_nOld;
+}
+
+QString _CDbItem::fullFolderText()
+{
+    return g_xOpt
+        .msgOf(QStringLiteral("Prompt.Failure.FolderFull"),
+               QStringLiteral("No new item can be made here: the item already holds %1 child items and "
+                              "attachments, the most one item can hold."))
+        .arg(QLocale(QLocale::English).toString(qulonglong(childNameSpace())));
+}
+
 QString _CDbItem::getUniqueChildName(const QString& sFolder, qint64) const
 {
     if (sFolder.isEmpty() || !exists(sFolder))
         return QString();
-    for (int i = 0; i < 0x7fff; ++i) {
-        const QString sName = base36LsdFirst(childNameGenerator().generate() >> 17);
+    const quint32 nSpace = childNameSpace();
+    auto fnDraw = [nSpace] {
+        // The top 15 bits of the draw, as names were always made.
+        const quint32 n = childNameGenerator().generate() >> 17;
+        return nSpace == kChildNameSpace ? n : n % nSpace;
+    };
+    for (int i = 0; i < kChildNameDraws; ++i) {
+        const QString sName = base36LsdFirst(fnDraw());
         if (!exists(_CLocalFile::concatenate(sFolder, sName)))
             return sName;
     }
-    return QString();
+    // The folder is nearly full: one listing tells every free name, one of which is drawn.
+    std::vector<bool> vUsed(nSpace, false);
+    std::vector<_CQsfEntryEx> vEntries;
+    listEntries(sFolder, vEntries, true);
+    for (const _CQsfEntryEx& x : vEntries) {
+        const qint64 n = childNameValue(x.sName);
+        if (n >= 0 && n < qint64(nSpace))
+            vUsed[size_t(n)] = true;
+    }
+    std::vector<quint32> vFree;
+    for (quint32 n = 0; n < nSpace; ++n)
+        if (!vUsed[n])
+            vFree.push_back(n);
+    if (vFree.empty())
+        return QString();
+    return base36LsdFirst(vFree[childNameGenerator().generate() % vFree.size()]);
 }

@@ -3,6 +3,7 @@
 // text documents and the copy, import and export of entries.
 #pragma once
 
+#include "core/FileIdentity.h"
 #include "core/PredCollectors.h"
 #include "model/AlarmEntry.h"
 #include "model/BookmarkItem.h"
@@ -86,20 +87,52 @@ public:
     // be set makes creation fail.
     [[nodiscard]] bool create(const QString& sPath, qint64 nOffset, const QString& sPasswd, bool bUtf8,
                               int& nErr);
-    // Opens an existing database (a 0-byte file opened read-write becomes a new one).
-    // Refuses folders and links. nErr: -5 locked, -6 the file may not be written (permission
-    // denied or a read-only file system; a read-only open may still work), -7 the file may
-    // not be read, -20 wrong password, -30 an empty file opened read-only, other library
-    // codes. A database with a folder table that cannot be read opens read-only
-    // (damagedFolder() names the folder).
+    // Opens an existing database (a 0-byte file opened read-write becomes a new one). A
+    // symbolic link is opened as its target, whose path the database then has; folders are
+    // refused. nErr: -5 locked, -6 the file may not be written (permission denied; a
+    // read-only open may still work), -7 the file may not be read, kErrReadonlyFileSystem
+    // (-8) the file lies on a read-only file system (a read-only open works),
+    // kErrBadLink (-9) a link that leads to no file, -20 wrong password, -30 an empty file
+    // opened read-only, other library codes. A database with a folder table that cannot be
+    // read opens read-only (damagedFolder() names the folder).
     [[nodiscard]] bool open(const QString& sPath, bool bReadonly, qint64 nOffset, const QString& sPasswd,
                             int& nErr);
     // Writes the modified tables, commits the container, flushes and syncs the file. False
     // (with "Failed to commit changes:") when any of them fails; a table whose write failed
-    // stays modified.
+    // stays modified. First the file is compared with what was last committed (fileState):
+    // when it is not the same, nothing at all is written and every change stays in memory.
     [[nodiscard]] bool commitChanges(int& nErr);
+    // Whether the path still names the file this object opened and the file still holds
+    // what it last committed (Same for a database that is not written to). Once it is not,
+    // the answer stays and nothing more is written to the file.
+    _CFileIdentity::_TState fileState();
+    // What a state other than Same means for the user, in words.
+    static QString fileStateText(_CFileIdentity::_TState nState);
+    // After the file was replaced (Replaced): the open file's container goes to a new file
+    // at sPath (never the database's own path), the database goes on from there under that
+    // path and its changes are committed into it. False, with nErr, when the copy, the
+    // switch or the commit failed; the database then stays where it was.
+    [[nodiscard]] bool saveAsNewFile(const QString& sPath, int& nErr);
+    static constexpr int kErrReadonlyFileSystem = -8;
+    static constexpr int kErrBadLink = -9;
+    // Commit statuses: nothing was written because the path no longer names the file this
+    // object opened (kErrFileReplaced: a sync tool or an editor put another file there, or
+    // removed it; the open file still holds the database, see saveAsNewFile), or because
+    // the file no longer holds what this object last committed (kErrFileChanged: another
+    // program wrote over it).
+    static constexpr int kErrFileReplaced = -10;
+    static constexpr int kErrFileChanged = -11;
     // What an open status of open() means, in words; empty for codes without a text.
     static QString openErrorText(int nErr);
+
+    // A chain of the container is readable only within its first 2,147,483,647 stored
+    // bytes, 28 of which the content prefix takes: a file or note larger than
+    // kMaxFileSize is refused before anything is written, with kErrTooLarge.
+    static constexpr qint64 kMaxStoredBytes = 2147483647;
+    static constexpr qint64 kMaxFileSize = kMaxStoredBytes - 28;
+    static constexpr qint64 kErrTooLarge = -12;
+    // The refusal in words, naming the limit.
+    static QString tooLargeText();
     // Closes the index binding and the container and releases the file stream; never
     // commits. False when the container could not be closed: the stream then stays, since
     // the still-open container reads from it.
@@ -143,6 +176,23 @@ public:
     bool hasUtf8Marker() const;
     // Seeds the program-wide generator behind getUniqueChildName (tests).
     static void seedChildNameGenerator(quint32 nSeed);
+    // The names of new child items are the numbers below childNameSpace() (32,768) in base
+    // 36: a folder holds at most that many. Tests shrink the space for the life of a scope
+    // so that they can fill a folder.
+    static quint32 childNameSpace();
+    class _CChildNameSpace
+    {
+    public:
+        explicit _CChildNameSpace(quint32 nNames);
+        ~_CChildNameSpace();
+        _CChildNameSpace(const _CChildNameSpace&) = delete;
+        _CChildNameSpace& operator=(const _CChildNameSpace&) = delete;
+
+    private:
+        quint32 m_nOld;
+    };
+    // Why no new item can be made in a folder whose names are all taken, in words.
+    static QString fullFolderText();
 
     // ---- link-entry tables ----
     // Reads all twelve tables and clears their flags; no events are pumped.
@@ -322,6 +372,8 @@ public:
     qsf5_entry* moveEntry(const QString& sPath, const QString& sDstFolder, int nPos);
     qsf5_entry* moveFolder(const QString& sPath, const QString& sDstParent, int nPos);
     QString getUniqueQsfFileName(const QString& sFolder, const QString& sName) const;
+    // A free name for a new child folder: a few random draws, then one listing of the
+    // folder's names. Empty when the folder is missing or every name is taken.
     QString getUniqueChildName(const QString& sFolder, qint64 nUnused = 0) const;
     // Removes trashed entries below the data root; stops when the user cancels at a step.
     // The number of folders and files removed.
@@ -449,7 +501,9 @@ public:
                                  const QString& sDstPath);
     static void copyQsfFile(_CDbItem& xSrc, _CDbItem& xDst, const QString& sSrcFile, const QString& sDstFile);
     // The three below throw _CUserAbort ("User abort by Esc.") when the user cancels at a
-    // step of the (required) indicator; what was copied so far stays.
+    // step of the (required) indicator, and std::runtime_error (with the reason) when an
+    // item cannot be made in the destination (no free name, fullFolderText, or a refused
+    // folder); what was copied so far stays.
     static void copyQsfFiles(_CDbItem& xSrc, _CDbItem& xDst, const QString& sSrcFolder,
                              const QString& sDstFolder, bool bInclTrashed, _CProgressIndicator& xProgress);
     static void copyQsfBranch(_CDbItem& xSrc, _CDbItem& xDst, const QString& sSrcItem,
@@ -743,8 +797,9 @@ private:
     // trashEntry without the view's read-only lock (the storage's own state still counts).
     bool _moveToRecycleBin(const QString& sPath);
     // The replacing store behind the imports: fnStore stores the contents at the encoded
-    // path it is given and returns the bytes stored or a negative value.
-    qint64 _storeNewVersion(const QString& sPath, bool bTrashOld,
+    // path it is given and returns the bytes stored or a negative value. nSize is the
+    // number of bytes to store (-1 unknown): past kMaxFileSize nothing is tried.
+    qint64 _storeNewVersion(const QString& sPath, qint64 nSize, bool bTrashOld,
                             const std::function<qint64(const QByteArray&)>& fnStore);
     // Counts a store that was tried and failed (see failedWritesSinceCommit).
     void _noteFailedWrite(const QString& sPath);

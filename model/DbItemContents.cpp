@@ -19,6 +19,8 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <stdexcept>
+
 #include <sys/time.h>
 #include <utime.h>
 
@@ -106,12 +108,26 @@ QString _CDbItem::loadText(const QString& sPath, const QString& sCodec) const
 
 // ---- imports ----
 
-qint64 _CDbItem::_storeNewVersion(const QString& sPath, bool bTrashOld,
+QString _CDbItem::tooLargeText()
+{
+    return g_xOpt.msgOf(
+        QStringLiteral("Prompt.Failure.FileTooLarge"),
+        QStringLiteral("The file is too large for a database: one stored file may take at most "
+                       "2,147,483,647 bytes (2 GiB) in the database file."));
+}
+
+qint64 _CDbItem::_storeNewVersion(const QString& sPath, qint64 nSize, bool bTrashOld,
                                   const std::function<qint64(const QByteArray&)>& fnStore)
 {
     // A script may write to a database a view shows locked: only the file's own state counts.
     if (sPath.isEmpty() || isStorageReadonly())
         return -1;
+    if (nSize > kMaxFileSize) {
+        // Its chain could not be read back whole; refused before anything is written.
+        qCritical() << "saveBytes:" << sPath << _CNamedVar<qint64>("nSize", nSize) << "[Too large];"
+                    << "a stored file may take at most" << kMaxStoredBytes << "bytes";
+        return kErrTooLarge;
+    }
     const bool bHadOld = isFile(sPath);
     if (!bTrashOld || !bHadOld) {
         const qint64 n = fnStore(encodeQsfPath(sPath));
@@ -170,7 +186,16 @@ qint64 _CDbItem::importFileFromStrm(const QString& sPath, qsf5_stream* pStream, 
     auto fn = QSF_FN(import_file_from_stream);
     if (!fn || !pStream)
         return -1;
-    const qint64 n = _storeNewVersion(sPath, bTrashOld, [&](const QByteArray& xPath) {
+    // The bytes to come: a size of -1 means up to the end of the source.
+    qint64 nToStore = nSize;
+    if (nToStore < 0) {
+        auto fnSize = QSF_FN(stream_get_size);
+        auto fnPos = QSF_FN(stream_get_position);
+        const qint64 nEnd = fnSize ? fnSize(pStream) : -1;
+        const qint64 nPos = fnPos ? fnPos(pStream) : -1;
+        nToStore = (nEnd >= 0 && nPos >= 0 && nEnd >= nPos) ? nEnd - nPos : -1;
+    }
+    const qint64 n = _storeNewVersion(sPath, nToStore, bTrashOld, [&](const QByteArray& xPath) {
         return qint64(fn(m_hStg, xPath.constData(), pStream, nSize));
     });
     if (n >= 0)
@@ -184,7 +209,7 @@ qint64 _CDbItem::importFileFromMem(const QString& sPath, const void* pData, qint
 {
     auto fn = QSF_FN(import_file_from_memory);
     const qint64 n = (fn && pData)
-                         ? _storeNewVersion(sPath, bTrashOld,
+                         ? _storeNewVersion(sPath, nSize, bTrashOld,
                                             [&](const QByteArray& xPath) {
                                                 return qint64(fn(m_hStg, xPath.constData(), pData, nSize));
                                             })
@@ -429,12 +454,17 @@ void _CDbItem::copyQsfBranch(_CDbItem& xSrc, _CDbItem& xDst, const QString& sSrc
 {
     if (!dbStepIt(&xProgress, xSrc.getHint(sSrcItem, QStringLiteral("...."))))
         throw _CUserAbort();
+    // An item that cannot be made ends the copy: skipping it would report a copy that
+    // left items behind as complete.
     const QString sName = xDst.getUniqueChildName(sDstParent);
     if (sName.isEmpty())
-        return;
+        throw std::runtime_error(
+            (fullFolderText() + QLatin1Char(' ') + sDstParent + QStringLiteral(" <-- ") + sSrcItem)
+                .toStdString());
     const QString sDstItem = _CLocalFile::concatenate(sDstParent, sName) + QLatin1Char('/');
     if (!xDst.getFolder(sDstItem, true))
-        return;
+        throw std::runtime_error(
+            QStringLiteral("Failed to create the item: %1 <-- %2").arg(sDstItem, sSrcItem).toStdString());
     copyQsfEntryAttr(xSrc, xDst, sSrcItem, sDstItem);
     copyQsfFiles(xSrc, xDst, sSrcItem, sDstItem, bInclTrashed, xProgress);
     copyQsfChildren(xSrc, xDst, sSrcItem, sDstItem, bInclTrashed, xProgress);

@@ -4,6 +4,7 @@
 #include "core/NamedVar.h"
 #include "model/QsfCall_p.h"
 
+#include <QCoreApplication>
 #include <QDebug>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -31,6 +32,34 @@ QString lastErrText()
 QFile* fileOf(void* pUser)
 {
     return static_cast<QFile*>(pUser);
+}
+
+// Turns of the event loop: a comparison of a watched file holds until the loop next runs
+// queued calls, so a burst of writes (a save, a commit) compares once, and the first write
+// after the user could act again compares anew. Without an application nothing advances
+// the turn; the commit's own comparison still runs every time.
+quint64 s_nLoopTurn = 1;
+bool s_bTurnQueued = false;
+
+void queueNextTurn()
+{
+    QCoreApplication* pApp = QCoreApplication::instance();
+    if (s_bTurnQueued || !pApp)
+        return;
+    s_bTurnQueued = true;
+    QMetaObject::invokeMethod(
+        pApp,
+        [] {
+            s_bTurnQueued = false;
+            ++s_nLoopTurn;
+        },
+        Qt::QueuedConnection);
+}
+
+const char* identityWords(_CFileIdentity::_TState n)
+{
+    return n == _CFileIdentity::Replaced ? "[Replaced]; the path names another file or none"
+                                         : "[Changed]; the file was written by another program";
 }
 
 bool setWholeFileLock(QIODevice* pDev, short nType, const char* pszLabel)
@@ -122,14 +151,100 @@ qint64 _CStgStreamOverQFile::_CSizeKeepingFile::size() const
 
 bool _CStgStreamOverQFile::_CSizeKeepingFile::resize(qint64 nSize)
 {
+    if (!m_xOwner.mayWrite())
+        return false;
     m_nKnownSize = -1;
-    return QFile::resize(nSize);
+    if (!QFile::resize(nSize))
+        return false;
+    m_xOwner.m_xIdentity.resized(nSize);
+    return true;
 }
 
 qint64 _CStgStreamOverQFile::_CSizeKeepingFile::writeData(const char* pData, qint64 nLen)
 {
+    if (!m_xOwner.mayWrite())
+        return -1;
     m_nKnownSize = -1; // asked again after the write, whatever part of it was stored
-    return QFile::writeData(pData, nLen);
+    const qint64 nAt = pos();
+    const qint64 n = QFile::writeData(pData, nLen);
+    if (n > 0)
+        m_xOwner.m_xIdentity.wrote(nAt, pData, n);
+    return n;
+}
+
+bool _CStgStreamOverQFile::mayWrite()
+{
+    if (!m_bWatched)
+        return true;
+    if (m_nIdentityState != _CFileIdentity::Same)
+        return false;
+    if (m_nCheckedTurn == s_nLoopTurn)
+        return true;
+    return checkIdentity() == _CFileIdentity::Same;
+}
+
+void _CStgStreamOverQFile::watchIdentity(qint64 nBase)
+{
+    m_bWatched = m_xFile.isOpen();
+    m_nBase = nBase;
+    m_nIdentityState = _CFileIdentity::Same;
+    restampIdentity();
+}
+
+void _CStgStreamOverQFile::restampIdentity()
+{
+    if (!m_bWatched || m_nIdentityState != _CFileIdentity::Same)
+        return;
+    if (!m_xIdentity.stamp(m_xFile.handle(), m_nBase))
+        qWarning() << "Failed to stamp file:" << m_xFile.fileName()
+                   << _CNamedVar<QString>("nLastErr", lastErrText());
+}
+
+_CFileIdentity::_TState _CStgStreamOverQFile::checkIdentity()
+{
+    if (!m_bWatched || m_nIdentityState != _CFileIdentity::Same)
+        return m_nIdentityState;
+    m_nIdentityState = m_xIdentity.check(m_xFile.handle(), QFile::encodeName(m_xFile.fileName()).constData());
+    if (m_nIdentityState != _CFileIdentity::Same) {
+        qCritical() << "Database file:" << m_xFile.fileName() << identityWords(m_nIdentityState)
+                    << "; nothing more is written to it";
+        return m_nIdentityState;
+    }
+    m_nCheckedTurn = s_nLoopTurn;
+    queueNextTurn();
+    return m_nIdentityState;
+}
+
+bool _CStgStreamOverQFile::switchTo(const QString& sPath)
+{
+    if (!m_xFile.isOpen() || !m_pStream || sPath.isEmpty())
+        return false;
+    // The old descriptor is kept until the new file is open and locked: it may be the only
+    // way left to the old file (one renamed over is gone once it is closed).
+    const int fdOld = ::dup(m_xFile.handle());
+    if (fdOld < 0)
+        return false;
+    const QString sOld = m_xFile.fileName();
+    const QIODevice::OpenMode nMode = QIODevice::ReadWrite | QIODevice::Unbuffered;
+    const bool bWasLocked = m_bLocked;
+    m_xFile.close();
+    m_bLocked = false;
+    m_xFile.setFileName(sPath);
+    errno = 0;
+    if (!m_xFile.open(nMode) || !lockWholeFile(&m_xFile)) {
+        qCritical() << "Failed to open file:" << sPath << _CNamedVar<QString>("nLastErr", lastErrText());
+        m_xFile.close();
+        m_xFile.setFileName(sOld);
+        if (!m_xFile.open(fdOld, nMode, QFileDevice::AutoCloseHandle))
+            ::close(fdOld);
+        m_bLocked = bWasLocked;
+        return false;
+    }
+    ::close(fdOld); // releases the old file and its lock
+    m_bLocked = true;
+    m_nIdentityState = _CFileIdentity::Same;
+    restampIdentity();
+    return true;
 }
 
 qsf5_stream* _CStgStreamOverQFile::_create(QFile* pFile)

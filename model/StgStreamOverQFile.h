@@ -2,6 +2,7 @@
 // that keeps one writer per database file across processes.
 #pragma once
 
+#include "core/FileIdentity.h"
 #include "storage/qsf5.h"
 
 #include <QFile>
@@ -42,6 +43,22 @@ public:
     // Releases the lock and destroys the library stream; true when no stream is left.
     bool close();
 
+    // A database's file from now on: the file as it is (the container at nBase) is what
+    // this process holds, and before it writes again (the first write after the event loop
+    // ran, and every checkIdentity) the path must still name the open file and the file must
+    // still be so. Once it is not, every write and resize is refused and the state stays.
+    void watchIdentity(qint64 nBase);
+    // Compares the file and its path with what this object holds now; Same when not watched.
+    _CFileIdentity::_TState checkIdentity();
+    // The state found by the last comparison.
+    _CFileIdentity::_TState identityState() const { return m_nIdentityState; }
+    // After a commit: the file as it now is becomes what this process holds.
+    void restampIdentity();
+    // Goes on over the file at sPath (a copy of this file's container, made by the caller):
+    // opened read-write, locked and watched; the old file is let go. On failure the old
+    // file stays as it was and false is returned.
+    [[nodiscard]] bool switchTo(const QString& sPath);
+
     // A library stream with this class's callbacks over an open file; null for a null
     // file or a missing export. The file must outlive the stream.
     static qsf5_stream* _create(QFile* pFile);
@@ -63,9 +80,12 @@ private:
     // The file with its size kept while it is open: the storage asks for the size before
     // every read, and only writes through this object change it (the lock keeps other
     // writers out).
+    // Its writes and resizes ask the owner first (watchIdentity) and tell it their extent.
     class _CSizeKeepingFile : public QFile
     {
     public:
+        explicit _CSizeKeepingFile(_CStgStreamOverQFile& xOwner) : m_xOwner(xOwner) {}
+        using QFile::open;
         bool open(OpenMode nMode) override;
         void close() override;
         qint64 size() const override;
@@ -75,13 +95,22 @@ private:
         qint64 writeData(const char* pData, qint64 nLen) override;
 
     private:
+        _CStgStreamOverQFile& m_xOwner;
         mutable qint64 m_nKnownSize = -1;
     };
 
-    _CSizeKeepingFile m_xFile;
+    // Whether a write may go to the file now (see watchIdentity).
+    bool mayWrite();
+
+    _CSizeKeepingFile m_xFile{*this};
     qsf5_stream* m_pStream = nullptr;
     bool m_bLocked = false;
     int m_nOpenErrno = 0;
+    bool m_bWatched = false;
+    qint64 m_nBase = 0;
+    _CFileIdentity m_xIdentity;
+    _CFileIdentity::_TState m_nIdentityState = _CFileIdentity::Same;
+    quint64 m_nCheckedTurn = 0; // the event-loop turn of the last passed comparison
 };
 
 // The C library's text for the current errno, line breaks removed.

@@ -49,8 +49,17 @@ QString QDbOutlineView::newItem(QTreeWidgetItem* pRef, QTreeWidgetEx::_TNewItemP
     }
 
     const QString sName = m_pDb->getUniqueChildName(sParent);
-    if (sName.isEmpty())
+    if (sName.isEmpty()) {
+        // A parent that exists has all its names taken: told, since nothing else shows why
+        // no item appears.
+        if (m_pDb->isFolder(sParent)) {
+            QMsgBox xBox(_CDbItem::fullFolderText());
+            if (pParentRow)
+                xBox.m_vMsgLines << titleOf(pParentRow);
+            xBox.warning();
+        }
         return QString();
+    }
     const QString sNewPath = _CLocalFile::concatenate(sParent, sName, QStringLiteral("/"));
 
     // The parent and the reference are opened before the new folder exists: when either is

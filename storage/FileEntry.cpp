@@ -208,6 +208,10 @@ long long _CFileEntry::_streamIn(_CStorage* pStorage, _CStream* pSource, const l
     const _CQsfPackOpt& xOpt = xOpt2.xOpt;
     if (!supported(xOpt) || nSize < -1)
         return -1;
+    // Contents stored as they are would pass the chain limit: refused before anything is
+    // written. Packed contents are measured as they are stored (the append stream refuses).
+    if (xOpt.nCompressMethod != _CQsfPackOpt::methodDeflate && nSize > pStorage->chainLimit() - kPrefixSize)
+        return -1;
     _CStgAppendStream xAppend(pStorage, kAppendThreshold, bSingle);
     if (!_writeRecoveryInfo(xAppend, pszTag, xOpt))
         return -1;

@@ -27,9 +27,14 @@ int _CStgAppendStream::write(const void* pData, int nCount)
 {
     if (m_pStorage == nullptr || m_pStorage->isReadOnly() || nCount < 1 || pData == nullptr)
         return -1;
+    if (nCount > m_pStorage->chainLimit() - m_nTaken)
+        return -1;
     if (m_pBuffer->getSize() >= m_nThreshold && !_flushBuffer(false))
         return -1;
-    return m_pBuffer->write(pData, nCount) == nCount ? nCount : -1;
+    if (m_pBuffer->write(pData, nCount) != nCount)
+        return -1;
+    m_nTaken += nCount;
+    return nCount;
 }
 
 bool _CStgAppendStream::_flushBuffer(bool bFinal)

@@ -24,6 +24,8 @@ public:
                       bool bSingleExtent = false);
     ~_CStgAppendStream() override;
 
+    // -1 also once the bytes taken would pass the storage's chain limit
+    // (_CStorage::chainLimit): such a chain could not be read back whole.
     int write(const void* pData, int nCount) override;
     // Mode -1 does nothing; any other mode writes what is buffered and relinks the chain.
     bool flush(int iMode) override;
@@ -45,6 +47,7 @@ private:
     _CExtents m_vChain;
     std::unique_ptr<_CMemFile> m_pBuffer;
     long long m_nThreshold;
+    long long m_nTaken = 0; // bytes accepted by write
     bool m_bSingleExtent;
 };
 

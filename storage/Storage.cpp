@@ -342,16 +342,27 @@ int _CStorage::_writeRecycleTable()
         nCapacity = static_cast<long long>(vTable.size()) + kTableSlack;
     }
     const long long nStored = static_cast<long long>(vTable.size());
-    // The rest of the extent is zero: readers stop at the table's end (the stored count
-    // bounds a packed table, the set counts a plain one).
-    vTable.resize(size_t(nCapacity), 0);
-    _CMemFile table(vTable.data(), nCapacity);
+    // The tail tag follows the stored bytes directly; when the extent is larger than the
+    // table (the free list shrank once the extent was cut out of it), its last bytes carry
+    // nothing. Readers find the tail tag at the stored count after the head tag.
+    _CMemFile table(vTable.data(), nStored);
     _CExtentTag xTag;
     xTag.nHeadKind = xTag.nTailKind = tagRecycle;
     xTag.nHeadValue = 0;
     xTag.nTailValue = -1;
-    if (_writeDataAt(table, int(nCapacity), xTable, xTag) != nCapacity)
+    if (_writeDataAt(table, int(nStored), xTable, xTag) != nStored)
         return -45;
+    // The rest of the extent is zeroed: an extent taken at the end of the data must be in
+    // the file to its last byte, or the next open would cut the data area short there.
+    const int T = getTagSize();
+    const long long nRest = static_cast<long long>(xTable.m_nLength) - 2 * T - nStored;
+    if (nRest > 0) {
+        _CConstReadStream zeros(nRest, '\0');
+        if (!seekTo(xTable.m_nPosition + 2 * T + nStored) ||
+            _CStream::copy(zeros, *m_pStream, nRest, int(std::min<long long>(nRest, 1048576)),
+                           kFlushComplete) != nRest)
+            return -45;
+    }
     if (isValid(xPrevious)) {
         // The previous table stays protected (and is listed so in the new table) until a
         // header that no longer points to it is written.

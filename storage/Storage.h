@@ -23,6 +23,9 @@ public:
     static constexpr int kSuperBlockSize = 44;
     static constexpr int kMaxEndExtentPayload = 4194304; // chain growth at the end, per extent
     static constexpr int kTableSlack = 64; // room a recycle table is given when it grew on storing
+    // A chain is readable only within its first 2^31 - 1 stored bytes (positions inside a
+    // chain are signed 32-bit in the format): no chain is written longer.
+    static constexpr long long kMaxChainBytes = 2147483647;
 
     // The stream is not owned and must outlive the storage. A new storage carries the
     // default header and is marked changed (a new container is written on its first commit).
@@ -56,6 +59,11 @@ public:
     // Marks the storage damaged when one of the extents, as read from a record, claims
     // space (a position of 0 or more, a length above 0) outside the data area.
     void checkRecordExtents(const _CExtents& vExtents);
+
+    // The most stored bytes one chain may take: kMaxChainBytes. Tests lower it so that
+    // the refusal can be met without writing 2 GiB; the product never changes it.
+    long long chainLimit() const { return m_nChainLimit; }
+    void setChainLimit(long long nBytes) { m_nChainLimit = nBytes; }
 
     // --- tags, super blocks and positional data ---
     static bool _writeExtentTag(_CStream& stream, int8_t nKind, int64_t nValue);
@@ -147,6 +155,7 @@ private:
     bool m_bReadOnly;
     bool m_bChanged = true;
     bool m_bDamaged = false;
+    long long m_nChainLimit = kMaxChainBytes;
     _CStgDescriptor m_xHeader;
     std::unique_ptr<_CRecycle> m_pRecycle;
     _CDeflaterCache m_xDeflaters;

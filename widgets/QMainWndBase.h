@@ -105,6 +105,10 @@ public:
     // Adds the capture drop folder to the window's folder watch: the folders newly watched.
     virtual int watchClipnestCacheDir(bool) { return 0; }
 
+    // A view's database goes on under another file path (saved under another name after its
+    // file was replaced): the window shows the new name.
+    virtual void dbFileMoved(QWidget* /*pView*/, const QString& /*sOldPath*/) {}
+
     virtual void setBusy(bool bBusy) { m_bBusy = bBusy; }
     bool isBusy() const { return m_bBusy; }
     void clearEscPressed() { m_bEscPressed = false; }

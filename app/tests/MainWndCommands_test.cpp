@@ -1769,3 +1769,39 @@ TEST_F(Commands, FontBoxNamesTheRichEditorsFont)
     EXPECT_EQ(pBox->currentData(Qt::UserRole).toString(),
               QFontInfo(pView->richEdit()->document()->defaultFont()).family());
 }
+
+// "New child item" on an item whose names are all taken says so once and makes no row; the
+// free names before it each made one. (The name space is shrunk so that it can be filled.)
+TEST_F(Commands, NewChildItemInAFullItemIsTold)
+{
+    make();
+    QDbView* pView = open("full.kvx");
+    ASSERT_TRUE(pView);
+    QDbOutlineView* pOutline = pView->outlineView();
+    ASSERT_TRUE(pOutline);
+    ASSERT_TRUE(QTest::qWaitFor([pOutline] { return pOutline->topLevelItemCount() > 0; }, 5000));
+    QTreeWidgetItem* pRow = pOutline->topLevelItem(0);
+    pOutline->setCurrentItem(pRow);
+    pRow->setExpanded(true);
+    const int nBefore = pRow->childCount();
+    const _CDbItem::_CChildNameSpace xSpace(2);
+    m_pWnd->onUI_UpdateState();
+    QAction* pNew = act("Menu.Item.NewChild");
+    ASSERT_TRUE(pNew->isEnabled());
+    _CUiResponder::_CScope xUi;
+    _CUiResponder::push(_CUiResponder::_CAnswer::button(QMsgBox::BtnOK));
+    int nMade = 0;
+    for (int i = 0; i < 4 && _CUiResponder::shown().isEmpty(); ++i) {
+        pOutline->setCurrentItem(pRow);
+        pNew->trigger();
+        if (_CUiResponder::shown().isEmpty())
+            ++nMade;
+    }
+    ASSERT_EQ(_CUiResponder::shown().size(), 1);
+    const _CUiResponder::_CShown& x = _CUiResponder::shown().at(0);
+    EXPECT_EQ(x.sKind, QStringLiteral("Warning"));
+    EXPECT_TRUE(x.text().contains(QStringLiteral("No new item can be made here"))) << qPrintable(x.text());
+    EXPECT_EQ(pRow->childCount(), nBefore + nMade);
+    EXPECT_LE(nMade, 2);
+    EXPECT_EQ(_CUiResponder::unanswered(), 0);
+}

@@ -10,6 +10,7 @@
 #include "app/tests/TestFiles.h"
 #include "testsupport/LiveObjects.h"
 #include "testsupport/NoPermissionOverride.h"
+#include "testsupport/ReadonlyMount.h"
 #include "testsupport/TempDir.h"
 #include "core/FileSizeScale.h"
 #include "core/QueryItem.h"
@@ -723,5 +724,144 @@ TEST_F(MainWndOpenClose, AnIndexThatCannotBeDatedBackIsStillOfferedAtTheNextOpen
     EXPECT_TRUE(x.text().contains(QStringLiteral("could not be saved when it was last changed")))
         << x.text().toStdString();
     EXPECT_TRUE(x.vLines.contains(sIndex));
+    EXPECT_EQ(_CUiResponder::unanswered(), 0);
+}
+
+// A link to a database opens the file it leads to, as the same database as the target (one
+// tab, one object, one lock); a file on a read-only file system is told as that, with the
+// offer to open it read-only.
+TEST_F(MainWndOpenClose, LinksOpenTheirTargetAndAReadonlyFileSystemIsTold)
+{
+    _CUiResponder::_CScope xUi;
+    const QString sTarget = sampleCopy(QStringLiteral("oc-target.kvx"));
+    const QString sLink = tmp(QStringLiteral("oc-link.kvx"));
+    QFile::remove(sLink);
+    ASSERT_TRUE(QFile::link(sTarget, sLink));
+    QDbView* pView = m_pWnd->openMountDb(sLink, false);
+    ASSERT_NE(pView, nullptr) << qPrintable(
+        _CUiResponder::shown().isEmpty() ? QString() : _CUiResponder::shown().last().text());
+    EXPECT_FALSE(pView->isReadonly());
+    EXPECT_EQ(pView->dbFile(), QFileInfo(sTarget).canonicalFilePath());
+    EXPECT_EQ(m_pWnd->openMountDb(sTarget, false), pView);
+    EXPECT_EQ(m_pWnd->countOfDbViews(), 1);
+    EXPECT_EQ(g_vDbItems.size(), 1);
+    EXPECT_TRUE(_CUiResponder::shown().isEmpty());
+    m_pWnd->closeAllDbs();
+
+    tarnel_test::TempDir xFolder;
+    tarnel_test::ReadonlyMount xMount(xFolder.path());
+    if (!xMount.ok())
+        GTEST_SKIP() << "no right to mount a file system here";
+    const QString sFile = QString::fromStdString(xFolder.file("oc-rofs.kvx"));
+    ASSERT_TRUE(QFile::copy(sTarget, sFile));
+    ASSERT_TRUE(xMount.readonly());
+    for (const bool bYes : {false, true}) {
+        const int nShown = _CUiResponder::shown().size();
+        _CUiResponder::push(_CAnswer::button(bYes ? QMsgBox::BtnYes : QMsgBox::BtnNo));
+        QDbView* p = m_pWnd->openMountDb(sFile, false);
+        ASSERT_EQ(_CUiResponder::shown().size(), nShown + 1) << bYes;
+        const _CUiResponder::_CShown& x = _CUiResponder::shown().last();
+        EXPECT_EQ(x.sKind, QStringLiteral("Question"));
+        EXPECT_TRUE(x.text().contains(QStringLiteral("read-only file system"))) << qPrintable(x.text());
+        EXPECT_FALSE(x.text().contains(QStringLiteral("Permission denied"))) << qPrintable(x.text());
+        EXPECT_TRUE(x.vLines.contains(QStringLiteral("Open the database read-only?")));
+        EXPECT_EQ(p != nullptr, bYes);
+        if (p)
+            EXPECT_TRUE(p->isReadonly());
+    }
+    m_pWnd->closeAllDbs();
+    EXPECT_EQ(_CUiResponder::unanswered(), 0);
+}
+
+namespace {
+// Save changes as the user chooses it.
+void saveChanges(QMainWnd& xWnd)
+{
+    xWnd.onUI_UpdateState();
+    QAction* p = xWnd.action(QStringLiteral("Menu.Database.Save"));
+    ASSERT_TRUE(p && p->isEnabled());
+    p->trigger();
+}
+} // namespace
+
+// A sync tool renames another copy over the open database: Save changes writes nothing to
+// the file now at that path, says so in one box and offers to save the database, with its
+// unsaved change, under another name, where it then goes on.
+TEST_F(MainWndOpenClose, ADatabaseFileRenamedOverIsNeverWrittenAndGoesOnUnderANewName)
+{
+    _CUiResponder::_CScope xUi;
+    QString sEntry;
+    const QString sFile = openModified(QStringLiteral("oc-sync.kvx"), sEntry);
+    ASSERT_FALSE(sFile.isEmpty());
+    QDbView* pView = m_pWnd->dbView(0);
+    const QString sOther = sampleCopy(QStringLiteral("oc-sync-other.kvx"));
+    ASSERT_EQ(::rename(QFile::encodeName(sOther).constData(), QFile::encodeName(sFile).constData()), 0);
+    const std::string sForeign = tarnel_test::readFileBytes(sFile.toStdString());
+
+    _CUiResponder::push(_CAnswer::button(QMsgBox::BtnNo));
+    saveChanges(*m_pWnd);
+    ASSERT_EQ(_CUiResponder::shown().size(), 1);
+    const _CUiResponder::_CShown& x = _CUiResponder::shown().at(0);
+    EXPECT_EQ(x.sKind, QStringLiteral("Question"));
+    EXPECT_TRUE(x.text().contains(QStringLiteral("replaced, moved or removed by another program")))
+        << qPrintable(x.text());
+    EXPECT_TRUE(x.vLines.contains(sFile));
+    EXPECT_EQ(tarnel_test::readFileBytes(sFile.toStdString()), sForeign);
+    EXPECT_TRUE(pView->isDirty());
+
+    // Saved under a new name: the database goes on from there with the change.
+    const QString sNew = tmp(QStringLiteral("oc-sync-saved.kvx"));
+    QFile::remove(sNew);
+    _CUiResponder::push(_CAnswer::button(QMsgBox::BtnYes));
+    _CUiResponder::push(_CAnswer::files({sNew}));
+    saveChanges(*m_pWnd);
+    ASSERT_EQ(_CUiResponder::shown().size(), 3);
+    EXPECT_EQ(_CUiResponder::shown().at(2).sClass, QStringLiteral("QFileDialog"));
+    EXPECT_EQ(tarnel_test::readFileBytes(sFile.toStdString()), sForeign);
+    EXPECT_EQ(pView->dbFile(), sNew);
+    EXPECT_FALSE(pView->isDirty());
+    EXPECT_EQ(m_pWnd->dbTabs()->tabText(0), QStringLiteral("oc-sync-saved"));
+    const QString sLater = _CLocalFile::concatenate(pView->curInfoItem(), QStringLiteral("later.txt"));
+    ASSERT_GE(m_pWnd->db(0)->saveUtf8(sLater, QStringLiteral("later text"), false, false), 0);
+    saveChanges(*m_pWnd);
+    EXPECT_EQ(_CUiResponder::shown().size(), 3);
+    m_pWnd->closeAllDbs();
+    EXPECT_TRUE(storedHas(sNew, sEntry));
+    EXPECT_TRUE(storedHas(sNew, sLater));
+    EXPECT_EQ(tarnel_test::readFileBytes(sFile.toStdString()), sForeign);
+    EXPECT_EQ(_CUiResponder::unanswered(), 0);
+}
+
+// Another program writes over the open database in place (the same file, its lock not
+// honoured): Save changes writes nothing into it and says so; the change stays in memory.
+TEST_F(MainWndOpenClose, ADatabaseFileWrittenOverInPlaceIsNotWrittenAgain)
+{
+    _CUiResponder::_CScope xUi;
+    QString sEntry;
+    const QString sFile = openModified(QStringLiteral("oc-inplace.kvx"), sEntry);
+    ASSERT_FALSE(sFile.isEmpty());
+    // The other program's own file: another database with bytes of its own after it.
+    const std::string sOther =
+        tarnel_test::readFileBytes(sampleCopy(QStringLiteral("oc-inplace-other.kvx")).toStdString()) +
+        std::string(3000, 'x');
+    {
+        QFile f(sFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(f.write(sOther.data(), qint64(sOther.size())), qint64(sOther.size()));
+    }
+    _CUiResponder::push(_CAnswer::button(QMsgBox::BtnOK));
+    saveChanges(*m_pWnd);
+    ASSERT_EQ(_CUiResponder::shown().size(), 1);
+    const _CUiResponder::_CShown& x = _CUiResponder::shown().at(0);
+    EXPECT_EQ(x.sKind, QStringLiteral("Critical"));
+    EXPECT_TRUE(x.text().contains(QStringLiteral("written by another program"))) << qPrintable(x.text());
+    EXPECT_EQ(tarnel_test::readFileBytes(sFile.toStdString()), sOther);
+    EXPECT_TRUE(m_pWnd->dbView(0)->isDirty());
+    // Asked again, the same: nothing reaches the file.
+    _CUiResponder::push(_CAnswer::button(QMsgBox::BtnOK));
+    saveChanges(*m_pWnd);
+    EXPECT_EQ(_CUiResponder::shown().size(), 2);
+    m_pWnd->closeAllDbs();
+    EXPECT_EQ(tarnel_test::readFileBytes(sFile.toStdString()), sOther);
     EXPECT_EQ(_CUiResponder::unanswered(), 0);
 }

@@ -244,3 +244,19 @@ TEST(SampleDb, FaultsInTheDescriptionNameTheirLine)
         EXPECT_EQ(xMaker.error(), QLatin1String(c.pszError));
     }
 }
+
+// More siblings than names for them: the maker stops at the first that finds no name,
+// instead of putting it (and its document) on its parent. The name space is shrunk here.
+TEST(SampleDb, ItemsBeyondTheFreeNamesStopTheMaker)
+{
+    const _CDbItem::_CChildNameSpace xSpace(2);
+    QTemporaryDir xScratch;
+    _CSampleDbMaker xMaker(xScratch.path());
+    const QString sText = QStringLiteral(
+        "@item top - Top\n@doc top txt\nthe parent's own\n@end\n"
+        "@item c1 top One\n@item c2 top Two\n@item c3 top Three\n@doc c3 txt\nmeant for c3\n@end\n");
+    const QString sFile = tmp(QStringLiteral("full.kvx"));
+    EXPECT_FALSE(xMaker.make(sText, sFile));
+    EXPECT_TRUE(xMaker.error().startsWith(QStringLiteral("line 7: No new item can be made here")))
+        << qPrintable(xMaker.error());
+}

@@ -16,14 +16,19 @@
 #include "widgets/UiResponder.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QBuffer>
 #include <QDir>
+#include <QDropEvent>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QLineEdit>
+#include <QMimeData>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextCursor>
+#include <QUrl>
 #include <QWebFrame>
 
 using namespace dbview_test;
@@ -325,5 +330,54 @@ TEST_F(ViewTest, EditorsVetoTrashingAndFollowRenames)
     EXPECT_TRUE(m_pView->plainEdit()->isDirty());
     ASSERT_EQ(xMoved.count(), 1);
     EXPECT_EQ(xMoved.at(0).at(2).toString(), item("A") + QStringLiteral("/n.txt"));
+    EXPECT_EQ(_CUiResponder::unanswered(), 0);
+}
+
+// A file larger than a stored file may be (its chain would pass the 2,147,483,647 bytes the
+// format can read) is refused before anything is written, and the box names the limit; the
+// other files of the drop come in. The large file is sparse: it takes no room on the disk.
+TEST_F(ViewTest, DroppedFileLargerThanTheFormatHoldsIsRefusedWithTheLimit)
+{
+    makeView();
+    ASSERT_TRUE(m_pView->setCurInfoItem(item("A") + QLatin1Char('/'), QString(), false));
+    ASSERT_EQ(m_pView->relationList()->m_sQsfPath, item("A") + QLatin1Char('/'));
+    tarnel_test::TempDir xLocal;
+    const QString sHuge = qs(xLocal.file("huge.iso"));
+    const QString sSmall = qs(xLocal.file("small.txt"));
+    {
+        QFile f(sHuge);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(f.resize(_CDbItem::kMaxFileSize + 1));
+    }
+    writeFile(sSmall, "small");
+    int nErr = 0;
+    ASSERT_TRUE(m_pDb->commitChanges(nErr));
+    const qint64 nDbSize = QFileInfo(dbPath()).size();
+
+    _CUiResponder::_CScope xUi;
+    _CUiResponder::push(_CUiResponder::_CAnswer::button(QMsgBox::BtnOK));
+    QMimeData xData;
+    xData.setUrls({QUrl::fromLocalFile(sHuge), QUrl::fromLocalFile(sSmall)});
+    QWidget* pPort = m_pView->relationList()->viewport();
+    const QPoint pt(pPort->width() / 2, pPort->height() / 2);
+    QDragEnterEvent xEnter(pt, Qt::CopyAction, &xData, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(pPort, &xEnter);
+    QDragMoveEvent xMove(pt, Qt::CopyAction, &xData, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(pPort, &xMove);
+    QDropEvent xDrop(pt, Qt::CopyAction, &xData, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(pPort, &xDrop);
+
+    ASSERT_EQ(_CUiResponder::shown().size(), 1);
+    const _CUiResponder::_CShown& x = _CUiResponder::shown().at(0);
+    EXPECT_EQ(x.sKind, QStringLiteral("Warning"));
+    EXPECT_TRUE(x.text().contains(QStringLiteral("Failed to add the following file(s).")))
+        << qPrintable(x.text());
+    EXPECT_TRUE(x.text().contains(sHuge)) << qPrintable(x.text());
+    EXPECT_FALSE(x.text().contains(sSmall)) << qPrintable(x.text());
+    EXPECT_TRUE(x.text().contains(QStringLiteral("2,147,483,647 bytes"))) << qPrintable(x.text());
+    EXPECT_FALSE(m_pDb->exists(item("A") + QStringLiteral("/huge.iso")));
+    EXPECT_EQ(stored(*m_pDb, item("A") + QStringLiteral("/small.txt")), QByteArray("small"));
+    // The database grew by the small file only: the large one was never read into it.
+    EXPECT_LT(QFileInfo(dbPath()).size(), nDbSize + 64 * 1024);
     EXPECT_EQ(_CUiResponder::unanswered(), 0);
 }

@@ -12,6 +12,7 @@
 
 #include <QFileInfo>
 #include <QMap>
+#include <QSet>
 
 #include <gtest/gtest.h>
 
@@ -282,6 +283,36 @@ TEST_F(DbItemEntries, ChildNamesWithASeededGenerator)
     EXPECT_NE(m_pDb->getUniqueChildName(R), v[0]); // taken now: another name
     EXPECT_TRUE(m_pDb->getUniqueChildName(R + "missing/").isEmpty());
     EXPECT_TRUE(m_pDb->getUniqueChildName(QString()).isEmpty());
+}
+
+// Every name of the space is found, the last ones too, past names a file or a folder in
+// other letter case already takes; then none is left. (The space is shrunk so that the
+// folder can be filled.)
+TEST_F(DbItemEntries, ChildNamesFillTheWholeSpaceThenRunOut)
+{
+    const _CDbItem::_CChildNameSpace xSpace(64);
+    const QString sFolder = R + QStringLiteral("full/");
+    folder(sFolder);
+    ASSERT_GE(m_pDb->importFileFromMem(sFolder + QStringLiteral("5"), "x", 1, false), 0);
+    folder(sFolder + QStringLiteral("A/"));  // the name of 10 in other case
+    folder(sFolder + QStringLiteral("00/")); // no name of a number
+    ASSERT_TRUE(m_pDb->trashFolder(sFolder + QStringLiteral("00/"), false));
+    QSet<QString> vNames;
+    for (int i = 0; i < 62; ++i) {
+        const QString s = m_pDb->getUniqueChildName(sFolder);
+        ASSERT_FALSE(s.isEmpty()) << "after " << i << " names";
+        ASSERT_FALSE(vNames.contains(s)) << qPrintable(s);
+        EXPECT_NE(s, QStringLiteral("5"));
+        EXPECT_NE(s, QStringLiteral("a"));
+        vNames.insert(s);
+        folder(sFolder + s + QLatin1Char('/'));
+    }
+    EXPECT_TRUE(m_pDb->getUniqueChildName(sFolder).isEmpty());
+    EXPECT_TRUE(_CDbItem::fullFolderText().contains(QStringLiteral("64")))
+        << qPrintable(_CDbItem::fullFolderText());
+    // A name freed again is found.
+    ASSERT_TRUE(m_pDb->removeFolder(sFolder + QStringLiteral("z/"), false));
+    EXPECT_EQ(m_pDb->getUniqueChildName(sFolder), QStringLiteral("z"));
 }
 
 TEST_F(DbItemEntries, HintsAppDataLocationAndSorting)

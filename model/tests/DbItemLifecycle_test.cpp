@@ -6,6 +6,8 @@
 #include "model/QsfCall_p.h"
 #include "testsupport/NoPermissionOverride.h"
 #include "testsupport/TempDir.h"
+#include "widgets/ProgressHook.h"
+#include "widgets/ProgressIndicator.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -172,12 +174,22 @@ TEST_F(DbItemLifecycle, OpenRules)
         EXPECT_TRUE(p->hasUtf8Marker());
         EXPECT_FALSE(p->isPasswordProtected());
     }
-    // A folder or a link in the way is refused, and create refuses them too.
+    // A folder is refused. A link opens the database it leads to, by the target's path; one
+    // that leads nowhere is refused with its own code; create refuses links.
     const QString sLink = path("link.kvx");
     ASSERT_TRUE(QFile::link(sEmpty, sLink));
     int nErr = 0;
     EXPECT_FALSE(openDb(qs(m_xDir.path()), false, &nErr));
-    EXPECT_FALSE(openDb(sLink, false, &nErr));
+    {
+        auto p = openDb(sLink, false, &nErr);
+        ASSERT_TRUE(p) << nErr;
+        EXPECT_EQ(p->dbFilePath(), QFileInfo(sEmpty).canonicalFilePath());
+    }
+    const QString sDangling = path("dangling.kvx");
+    ASSERT_TRUE(QFile::link(path("none.kvx"), sDangling));
+    nErr = 0;
+    EXPECT_FALSE(openDb(sDangling, false, &nErr));
+    EXPECT_EQ(nErr, _CDbItem::kErrBadLink);
     _CDbItem x;
     EXPECT_FALSE(x.create(sLink, 0, QString(), true, nErr));
     EXPECT_TRUE(QFileInfo(sLink).isSymLink());
@@ -396,4 +408,44 @@ TEST_F(DbItemLifecycle, UnreadableFolderTableOpensReadOnlyAndNamesTheFolder)
     ASSERT_TRUE(q);
     EXPECT_TRUE(q->damagedFolder().isEmpty());
     EXPECT_FALSE(q->isReadonly());
+}
+
+// The database's own writes never count as another program's: compacting commits the
+// container by itself between its passes while events run (each step shows and pumps
+// here), and the later commits still find the file as this process left it.
+TEST_F(DbItemLifecycle, CompactingThatCommitsByItselfStaysTheDatabasesOwnWrite)
+{
+    const QString s = path("own.kvx");
+    auto p = createDb(s);
+    ASSERT_TRUE(p);
+    for (int i = 0; i < 60; ++i) {
+        const QByteArray x = QByteArray::number(i * 7919).repeated(400 + i);
+        ASSERT_GE(p->importFileFromMem(QStringLiteral("/Viduruvid/data/0/f%1.bin").arg(i), x.constData(),
+                                       x.size(), false),
+                  0);
+    }
+    int nErr = 0;
+    ASSERT_TRUE(p->commitChanges(nErr)) << nErr;
+    for (int i = 0; i < 60; i += 2)
+        ASSERT_TRUE(p->removeFile(QStringLiteral("/Viduruvid/data/0/f%1.bin").arg(i), false));
+    ASSERT_TRUE(p->commitChanges(nErr)) << nErr;
+    const qint64 nBefore = QFileInfo(s).size();
+    {
+        const _CProgressHook::_CInterval xEveryStep(0);
+        _CProgressIndicator xProgress(QStringLiteral("Optimize"), 0);
+        ASSERT_GE(p->optimizeForSize(&xProgress), 0);
+    }
+    EXPECT_LT(QFileInfo(s).size(), nBefore);
+    EXPECT_EQ(p->fileState(), _CFileIdentity::Same);
+    ASSERT_GE(
+        p->saveUtf8(QStringLiteral("/Viduruvid/data/0/after.txt"), QStringLiteral("after"), false, true), 0);
+    ASSERT_TRUE(p->commitChanges(nErr)) << nErr;
+    p.reset();
+    auto pAgain = openDb(s, true);
+    ASSERT_TRUE(pAgain);
+    EXPECT_EQ(pAgain->loadText(QStringLiteral("/Viduruvid/data/0/after.txt"), QString()),
+              QStringLiteral("after"));
+    QByteArray x;
+    ASSERT_GT(pAgain->catchFileToMem(QStringLiteral("/Viduruvid/data/0/f59.bin"), x), 0);
+    EXPECT_EQ(x, QByteArray::number(59 * 7919).repeated(459));
 }

@@ -22,6 +22,9 @@
     if (sItem.charAt(sItem.length - 1) !== '/')
         sItem += '/';
     var vFiles = platform.getOpenFileNames({sTitle: 'Import files as attachments', sFilter: 'All files (*)'});
+    // A stored file takes its contents and a 28-byte prefix; the database holds at most
+    // 2,147,483,647 stored bytes of one file.
+    var nMaxFileSize = 2147483647 - 28;
     var nDone = 0, vFailed = [];
     for (var i = 0; i < vFiles.length; ++i) {
         var xFile = new CLocalFile(vFiles[i]);
@@ -32,6 +35,8 @@
         var sName = db.getUniqueQsfFileName(sItem, xFile.getFileName());
         if (sName && db.createFile(sItem + sName, vFiles[i], false) >= 0)
             ++nDone;
+        else if (xFile.getFileSize() > nMaxFileSize)
+            vFailed.push(vFiles[i] + ' (too large: one stored file may take at most 2,147,483,647 bytes)');
         else
             vFailed.push(vFiles[i]);
     }

@@ -18,6 +18,7 @@
 #include <sys/resource.h>
 
 #include <csignal>
+#include <cstdio>
 
 using plugins_test::_CScriptFixture;
 using plugins_test::_CScriptRun;
@@ -433,4 +434,21 @@ TEST_F(ScriptDbTest, EntryOperations)
              " x.exportFile(D + 'none', ''), x.renameFile(D + 'none', 'b')].join('|')",
              "F/G|F > G|-1|-1|false"},
         });
+}
+
+// Another program renamed a copy over the file of an open database: save() is false with a
+// log line, the file now at the path is not written, and the change stays in memory.
+TEST_F(ScriptDbTest, SaveOfADatabaseWhoseFileWasReplacedReturnsFalse)
+{
+    const QString sDb = makeDb("sync.kvx");
+    ASSERT_TRUE(openInView(sDb));
+    const QString sOther = makeDb("sync-other.kvx");
+    ASSERT_EQ(std::rename(QFile::encodeName(sOther).constData(), QFile::encodeName(sDb).constData()), 0);
+    const std::string sForeign = tarnel_test::readFileBytes(sDb.toStdString());
+    const _CScriptRun x = run(QStringLiteral("var x = new CDbItem(); x.open(P);"
+                                             "[x.createFolder(D + 'new/'), x.save(), x.isDirty()].join()"),
+                              sDb);
+    EXPECT_EQ(x.sResult, "true,false,true");
+    EXPECT_FALSE(x.logLines(QStringLiteral("Failed to commit changes:")).isEmpty());
+    EXPECT_EQ(tarnel_test::readFileBytes(sDb.toStdString()), sForeign);
 }

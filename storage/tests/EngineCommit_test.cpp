@@ -1,11 +1,13 @@
 // Commits through the C exports at the edges of a tree: emptying the root (the old root
 // table is freed, so the stored descriptor must follow it) and a folder whose table was
-// never read staying intact while its parent changes.
+// never read staying intact while its parent changes; the recycle table as an outside
+// reader finds it.
 #include "storage/tests/EngineTestUtil_p.h"
 #include "testsupport/BuildPaths.h"
 #include "testsupport/CommandOutput.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cstdio>
 #include <set>
@@ -133,4 +135,132 @@ TEST(EngineCommit, FileStreamTruncatesAfterItsBufferedWrites)
     EXPECT_EQ(api().stream_get_size(s), 1000);
     api().destroy_stream(s);
     EXPECT_EQ(tarnel_test::readFileBytes(sFile), std::string(1000, 'q'));
+}
+
+namespace {
+// Little-endian integer of nWidth bytes at nAt.
+long long leAt(const std::string& s, size_t nAt, int nWidth)
+{
+    unsigned long long n = 0;
+    for (int i = nWidth - 1; i >= 0; --i)
+        n = (n << 8) | static_cast<unsigned char>(s[nAt + size_t(i)]);
+    if (nWidth < 8 && (n >> (8 * nWidth - 1)) != 0)
+        n |= ~0ull << (8 * nWidth); // sign
+    return static_cast<long long>(n);
+}
+
+// The 14-byte tag: kind, value, Adler-32 of the value's 16 hex digits, kind.
+std::string tagBytes(char cKind, long long nValue)
+{
+    char aHex[17];
+    std::snprintf(aHex, sizeof aHex, "%08x%08x", unsigned(static_cast<unsigned long long>(nValue) >> 32),
+                  unsigned(static_cast<unsigned long long>(nValue) & 0xffffffffu));
+    const unsigned long nSum = adler32(1, reinterpret_cast<const Bytef*>(aHex), 16);
+    std::string s(1, cKind);
+    for (int i = 0; i < 8; ++i)
+        s += char(static_cast<unsigned long long>(nValue) >> (8 * i));
+    for (int i = 0; i < 4; ++i)
+        s += char(nSum >> (8 * i));
+    return s + cKind;
+}
+
+struct _CStoredTable
+{
+    long long nPosition = -1;
+    int nLength = 0;
+    long long nStored = 0;
+};
+
+// The recycle table of a container file as its header describes it, checked as an outside
+// reader takes it: the head tag at the extent's start, the deflated bytes after it, the tail
+// tag right after them, inside the extent; the inflated table is whole (version, two sets of
+// extents in ascending order) with nothing after it. Empty when there is no table.
+std::string checkStoredRecycleTable(const std::string& sFile, _CStoredTable& xOut)
+{
+    const std::string s = tarnel_test::readFileBytes(sFile);
+    if (s.size() < 512 || s.compare(0, 4, "\\QSF") != 0)
+        return "no header";
+    xOut.nPosition = leAt(s, 9, 8);
+    xOut.nLength = int(leAt(s, 17, 4));
+    if (leAt(s, 21, 8) < 5)
+        return "short parameter list";
+    xOut.nStored = leAt(s, 29 + 8 * 4, 8);
+    if (xOut.nPosition < 0)
+        return std::string();
+    const size_t p = size_t(xOut.nPosition);
+    if (xOut.nStored <= 0 || xOut.nStored + 28 > xOut.nLength || p + size_t(xOut.nLength) > s.size())
+        return "stored count does not fit the extent";
+    if (s.compare(p, 14, tagBytes('@', 0)) != 0)
+        return "no head tag";
+    if (s.compare(p + 14 + size_t(xOut.nStored), 14, tagBytes('@', -1)) != 0)
+        return "no tail tag right after the stored bytes (at " +
+               std::to_string(p + 14 + size_t(xOut.nStored)) + ")";
+    std::string sPlain(1 << 20, '\0');
+    uLongf nPlain = uLongf(sPlain.size());
+    if (uncompress(reinterpret_cast<Bytef*>(&sPlain[0]), &nPlain, reinterpret_cast<const Bytef*>(&s[p + 14]),
+                   uLong(xOut.nStored)) != Z_OK)
+        return "stored bytes do not inflate";
+    sPlain.resize(nPlain);
+    if (sPlain.size() < 17 || sPlain[0] != 1)
+        return "bad version";
+    size_t nAt = 1;
+    for (int nSet = 0; nSet < 2; ++nSet) {
+        if (nAt + 8 > sPlain.size())
+            return "cut short";
+        const long long nCount = leAt(sPlain, nAt, 8);
+        nAt += 8;
+        long long nLast = -1;
+        for (long long i = 0; i < nCount; ++i, nAt += 12) {
+            if (nAt + 12 > sPlain.size())
+                return "cut short";
+            const long long nPos = leAt(sPlain, nAt, 8);
+            if (nPos <= nLast || leAt(sPlain, nAt + 8, 4) <= 0)
+                return "extents out of order";
+            nLast = nPos;
+        }
+    }
+    return nAt == sPlain.size() ? std::string() : "bytes after the table";
+}
+} // namespace
+
+// Commits that shrink the free list (the extent the table takes is cut out of it) leave the
+// table smaller than the extent it was given: the tail tag still follows the stored bytes.
+TEST(EngineCommit, RecycleTableTailTagFollowsItsStoredBytes)
+{
+    ASSERT_TRUE(api().ok());
+    TempDir dir;
+    const std::string sFile = engine_test::newContainerFile(dir, "recycle.kvx");
+    Container c(sFile);
+    ASSERT_TRUE(c.pStorage);
+    uint32_t x = 2024;
+    auto next = [&x](uint32_t n) {
+        x = x * 1103515245u + 12345u;
+        return (x >> 8) % n;
+    };
+    std::set<std::string> vLive;
+    int nLarger = 0;
+    for (int nRound = 0; nRound < 120; ++nRound) {
+        for (int i = 0; i < 12; ++i) {
+            const std::string sName = "f" + std::to_string(next(60));
+            if (vLive.count(sName) && next(3) == 0) {
+                ASSERT_TRUE(api().remove_file(c.pStorage, sName.c_str()));
+                vLive.erase(sName);
+            } else {
+                ASSERT_GT(c.put(sName, makeContents(200 + next(3000), x, next(2) == 0)), 0);
+                vLive.insert(sName);
+            }
+        }
+        ASSERT_GE(c.commit(), 0);
+        _CStoredTable xTable;
+        const std::string sWrong = checkStoredRecycleTable(sFile, xTable);
+        ASSERT_EQ(sWrong, "") << "round " << nRound;
+        if (xTable.nPosition >= 0 && xTable.nLength > xTable.nStored + 28)
+            ++nLarger;
+    }
+    EXPECT_GT(nLarger, 0) << "no commit gave the table a larger extent than it needed";
+    // The library reads back what it wrote.
+    c.close();
+    Container again(sFile);
+    ASSERT_TRUE(again.pStorage) << again.iStatus;
+    EXPECT_EQ(again.files("").size(), vLive.size());
 }

@@ -293,3 +293,52 @@ TEST(EngineRecords, ContentsLongerThanTheirRecordFail)
     EXPECT_EQ(e._streamOut(st.storage(), &xOut, "\\DAT", xKey), -1);
     EXPECT_LE(xOut.getStoredLength(), 10);
 }
+
+// A chain is readable only within its first 2^31 - 1 stored bytes: a store whose stored
+// bytes (prefix and packed contents) would pass the limit is refused, and the file keeps
+// what it held. Contents stored as they are are refused before anything is written. The
+// limit is lowered here so that it can be met.
+TEST(EngineRecords, StoresPastTheChainLimitAreRefused)
+{
+    constexpr int kLimit = 4096;
+    std::string sRandom;
+    uint32_t x = 99;
+    while (sRandom.size() < 8000) {
+        x = x * 1103515245u + 12345u;
+        sRandom += char(x >> 16);
+    }
+    struct Case
+    {
+        uint8_t nMethod;
+        std::string sData;
+        bool bStored;
+    };
+    const Case vCases[] = {
+        {0, std::string(kLimit - 28, 's'), true},         // exactly the limit
+        {0, std::string(kLimit - 27, 's'), false},        // one byte past it
+        {1, std::string(100000, 'd'), true},              // packed far below it
+        {1, sRandom, false},                              // packed, still past it
+        {0, std::string(size_t(kLimit) * 2, 'b'), false}, // the length alone says so
+    };
+    for (const Case& k : vCases) {
+        Stored st;
+        ASSERT_EQ(_CStorage::kMaxChainBytes, 2147483647);
+        st.storage()->setChainLimit(kLimit);
+        ASSERT_TRUE(st.xStg.tree()->setDefaultCompression(k.nMethod, 6));
+        const std::string sOld = "the contents before";
+        _CMemFile xOld(sOld.data(), (long long)sOld.size());
+        ASSERT_EQ(st.xStg.tree()->streamIn("f", &xOld, -1), (long long)sOld.size());
+        ASSERT_EQ(st.xStg.commit(), 0);
+        const long long nSizeBefore = st.xStream.getSize();
+
+        _CMemFile xNew(k.sData.data(), (long long)k.sData.size());
+        const long long n = st.xStg.tree()->streamIn("f", &xNew, (long long)k.sData.size());
+        EXPECT_EQ(n, k.bStored ? (long long)k.sData.size() : -1) << int(k.nMethod) << " " << k.sData.size();
+        if (!k.bStored && k.nMethod == 0)
+            EXPECT_EQ(st.xStream.getSize(), nSizeBefore) << "nothing written";
+        ASSERT_GE(st.xStg.commit(), 0);
+        _CMemFile xBack;
+        EXPECT_EQ(st.xStg.tree()->streamOut("f", &xBack), (long long)(k.bStored ? k.sData : sOld).size());
+        EXPECT_EQ(bytesOf(xBack), k.bStored ? k.sData : sOld);
+    }
+}
