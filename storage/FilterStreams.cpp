@@ -245,6 +245,11 @@ long long _CInflateWriteStream::getConsumedCount() const
     return static_cast<long long>(state().z.total_in);
 }
 
+uint32_t _CInflateWriteStream::getOutputAdler32() const
+{
+    return static_cast<uint32_t>(state().z.adler);
+}
+
 const char* _CInflateWriteStream::getName()
 {
     return "_CInflateWriteStream";

@@ -143,6 +143,9 @@ public:
 
     // Input bytes zlib actually consumed (less than accepted when a surplus is pending).
     long long getConsumedCount() const;
+    // The Adler-32 of all that was inflated so far, which zlib computes to check the
+    // stream's own trailer.
+    uint32_t getOutputAdler32() const;
 
 protected:
     int step(int iFlush) override;
