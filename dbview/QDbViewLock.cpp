@@ -127,10 +127,11 @@ void QDbView::checkFolderTablesWhileIdle()
 
 void QDbView::stepFolderCheckWhileIdle()
 {
-    // About 4 ms of reading per slice, in steps of a few tables (a table takes tens of
-    // microseconds).
-    constexpr int kTablesPerStep = 16;
-    constexpr qint64 kSliceNs = 4000000;
+    // About a millisecond of reading per slice, in steps of a few tables (a table takes
+    // tens of microseconds): an event that comes meanwhile, the editor's own loading steps
+    // included, waits no longer than that.
+    constexpr int kTablesPerStep = 8;
+    constexpr qint64 kSliceNs = 1000000;
     QElapsedTimer xSlice;
     xSlice.start();
     bool bDone = m_pDb->stepFolderCheck(kTablesPerStep);
