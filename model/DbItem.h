@@ -124,9 +124,9 @@ public:
     // so the database is only read from then on (damagedFolder() names the folder, and the
     // log says so). A table that a look-up or listing failed to read ends the check with its
     // folder. A view steps the check while the program is idle; a commit, a stored content,
-    // a copy-out for size and a script's question finish it first, so nothing reaches the
-    // file before the check has ended. Reads at most nTables more tables (0: none, only
-    // what a look-up found is taken); true once the check has ended.
+    // an optimisation for size and a script's open or question finish it first, so nothing
+    // reaches the file before the check has ended. Reads at most nTables more tables (0:
+    // none, only what a look-up found is taken); true once the check has ended.
     bool stepFolderCheck(int nTables);
     // The rest of the check at once.
     void finishFolderCheck() { (void)stepFolderCheck(-1); }

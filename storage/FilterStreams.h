@@ -55,7 +55,9 @@ private:
 
     _CStream* m_pTarget;
     std::unique_ptr<_TZState> m_pZ;
-    std::vector<unsigned char> m_vOut;
+    // The output buffer: zlib writes it before anything reads it, so it is not cleared.
+    unsigned m_nOut;
+    std::unique_ptr<unsigned char[]> m_pOut;
     bool m_bStepWhileFull;
     int m_iStatus = 0;
     bool m_bFailed = false;
