@@ -357,22 +357,6 @@ QDbView* QMainWnd::openMountDb(const QString& sPath, bool bReadonly)
             }
             pResult = createDbView(pDb, sLastQsfPath, nNavTab);
             pResult->addToMruList();
-            if (!pDb->damagedFolder().isEmpty()) {
-                // Told once, here: the rest of the session shows a read-only database.
-                QMsgBox xBox(
-                    g_xOpt.msgOf(QStringLiteral("Prompt.Warn.DbFolderUnreadable"),
-                                 QStringLiteral("The database is damaged: the table of a folder cannot be "
-                                                "read, so the items it holds are not shown. The database "
-                                                "has been opened read-only; back it up or copy its items "
-                                                "into another database.")),
-                    QString(), false, 0, this);
-                const QString sTitle = pDb->getHint(pDb->damagedFolder());
-                xBox.m_vMsgLines << sPath << QString()
-                                 << (sTitle.isEmpty()
-                                         ? pDb->damagedFolder()
-                                         : QStringLiteral("%1 (%2)").arg(sTitle, pDb->damagedFolder()));
-                xBox.warning();
-            }
             if (g_xOpt.m_bBackupOnDbOpen && !pResult->isReadonly())
                 pResult->autoBackupDb();
             autoSelectCentralWidget();
@@ -465,6 +449,25 @@ void QMainWnd::offerIndexUpdate(QDbView* pView)
     pView->updateIndexData();
 }
 
+namespace {
+// Told once per database, when its folder-table check finds the damage: the rest of the
+// session shows it read-only.
+void tellDamagedFolder(const _CDbItem& xDb, QWidget* pParent)
+{
+    QMsgBox xBox(g_xOpt.msgOf(QStringLiteral("Prompt.Warn.DbFolderUnreadable"),
+                              QStringLiteral("The database is damaged: the table of a folder cannot be "
+                                             "read, so the items it holds are not shown. The database "
+                                             "has been opened read-only; back it up or copy its items "
+                                             "into another database.")),
+                 QString(), false, 0, pParent);
+    const QString sTitle = xDb.getHint(xDb.damagedFolder());
+    xBox.m_vMsgLines << xDb.dbFilePath() << QString()
+                     << (sTitle.isEmpty() ? xDb.damagedFolder()
+                                          : QStringLiteral("%1 (%2)").arg(sTitle, xDb.damagedFolder()));
+    xBox.warning();
+}
+} // namespace
+
 QDbView* QMainWnd::createDbView(_CDbItem* pDb, const QString& sLastQsfPath, int nNavTab)
 {
     auto* pView = new QDbView(this, pDb, nNavTab);
@@ -481,6 +484,10 @@ QDbView* QMainWnd::createDbView(_CDbItem* pDb, const QString& sLastQsfPath, int 
     pView->setAttribute(Qt::WA_OpaquePaintEvent, false);
 
     QPointer<QDbView> pGuard(pView);
+    connect(pView, &QDbView::folderTableDamaged, this, [this, pGuard] {
+        if (pGuard && pGuard->db())
+            tellDamagedFolder(*pGuard->db(), this);
+    });
     QTimer::singleShot(50, pView, [this, pGuard, sLastQsfPath] {
         if (!pGuard)
             return;
@@ -491,6 +498,8 @@ QDbView* QMainWnd::createDbView(_CDbItem* pDb, const QString& sLastQsfPath, int 
             pGuard->selectContentEditor(3);
             pGuard->selectItemInitially(sLastQsfPath);
             onUI_TextFontSizeList();
+            // The tables the first item did not need are read from now on, while idle.
+            pGuard->checkFolderTablesWhileIdle();
         });
     });
 

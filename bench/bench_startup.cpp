@@ -3,16 +3,22 @@
 // this program (aim: at most 1.5 s more; 0.65 s of it are the program's own delays). Then,
 // in this process, opening generated databases of 1,000 and 10,000 items until their first
 // item shows (aim: at most 12x). Last, the installed program itself with generated note
-// databases of 1,000 and 10,000 notes on its command line, from the process start to the
-// note shown in the HTML editor, with the resident memory at that moment (aims: at most
-// 0.35 s besides the program's own 650 ms of delays at 10,000 notes, and at most 1.5x from
-// 1,000 to 10,000 notes). Run under xvfb-run to measure with a real X display; without a
-// display the program runs offscreen. "--ready" runs the last part alone; the environment
-// variable BENCH_STARTUP_PROGRAM names other builds of the program to measure (":" between), and
-// BENCH_STARTUP_KEEP keeps the generated databases. Prints the figures; exits 2 when an aim is
-// missed.
+// databases of 1,000, 10,000 and 100,000 notes on its command line, from the process start
+// to the note shown in the HTML editor, with the resident memory at that moment (aims: at
+// most 0.35 s besides the program's own 650 ms of delays at 10,000 notes, at most 1.5x from
+// 1,000 to 10,000 notes, and the database's open, from the command line handled to the
+// database open, at most 11x from 10,000 to 100,000 notes). Run under xvfb-run to measure
+// with a real X display; without a display the program runs offscreen. "--ready" runs the
+// last part alone; the environment variable BENCH_STARTUP_PROGRAM names other builds of the
+// program to measure (":" between), and BENCH_STARTUP_KEEP keeps the generated databases.
+// Prints the figures; exits 2 when an aim is missed.
+// For instruction counts (bench/count-ratio.sh): "--make-notes NOTES PATH" writes the note
+// database of that size, and "--count open PATH" opens it as the program does until its
+// first item can show (the database opened, the outline's top level filled, the first
+// item's note read), once, then once more inside the counted scope.
 #include "app/Application.h"
 #include "app/QMainWnd.h"
+#include "bench/InstrCount.h"
 #include "bench/Vocabulary.h"
 #include "core/HtmlUtils.h"
 #include "core/KeyValEntries.h"
@@ -20,6 +26,7 @@
 #include "model/DbItem.h"
 #include "model/DbItems.h"
 #include "model/IndexEngine.h"
+#include "panes/QDbOutlineView.h"
 #include "settings/AppSettings.h"
 #include "testsupport/BuildPaths.h"
 
@@ -32,6 +39,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <memory>
@@ -165,9 +173,8 @@ QString generatedDb(int nItems)
 // Groups of 100 notes below the data root, each a title and an HTML note of about 200 words
 // from a fixed-seed vocabulary (a group has a note of its own too, so that the first item
 // shown is a note); every tenth note labelled, every twentieth dated.
-QString noteDb(int nNotes)
+QString noteDbAt(int nNotes, const QString& sPath)
 {
-    const QString sPath = scratchDir() + QStringLiteral("/notes%1.kvx").arg(nNotes);
     _CDbItem x;
     int nErr = 0;
     if (!x.create(sPath, 0, QString(), true, nErr))
@@ -201,6 +208,33 @@ QString noteDb(int nNotes)
             return QString();
     }
     return x.commitChanges(nErr) ? sPath : QString();
+}
+
+QString noteDb(int nNotes)
+{
+    return noteDbAt(nNotes, scratchDir() + QStringLiteral("/notes%1.kvx").arg(nNotes));
+}
+
+// Opens the database as a view does until its first item can show: the outline's top level,
+// the first item's note read. Closes it again.
+bool openToFirstItem(const QString& sPath, bool bCounted)
+{
+    bool bOk = false;
+    {
+        std::unique_ptr<_CCountedScope> pScope(bCounted ? new _CCountedScope : nullptr);
+        int nErr = 0;
+        _CDbItem* p = g_vDbItems.open(sPath, false, 0, QString(), nErr);
+        if (p) {
+            QDbOutlineView xOutline(nullptr, p, false);
+            xOutline.ensureChildItems(static_cast<QTreeWidgetItem*>(nullptr), false);
+            QTreeWidgetItem* pFirst = xOutline.topLevelItem(0);
+            const QString sNote =
+                pFirst ? xOutline.pathOf(pFirst) + QStringLiteral("_~_~_notes.html") : QString();
+            bOk = !sNote.isEmpty() && !p->loadText(sNote, QString()).isEmpty();
+        }
+    }
+    g_vDbItems.clear();
+    return bOk;
 }
 
 // What one start of the program showed: the time from the process start to each marker
@@ -306,6 +340,18 @@ int main(int argc, char** argv)
     if (argc >= 3 && std::strcmp(argv[1], "--child-sample") == 0)
         return childMain(argc, argv, true);
 
+    if (argc == 4 && (std::strcmp(argv[1], "--make-notes") == 0 || std::strcmp(argv[1], "--count") == 0)) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        _CApplication xApp(argc, argv);
+        initProcess();
+        if (std::strcmp(argv[1], "--make-notes") == 0)
+            return noteDbAt(std::atoi(argv[2]), QString::fromLocal8Bit(argv[3])).isEmpty() ? 1 : 0;
+        if (std::strcmp(argv[2], "open") != 0)
+            return 2;
+        const QString sDb = QString::fromLocal8Bit(argv[3]);
+        return openToFirstItem(sDb, false) && openToFirstItem(sDb, true) ? 0 : 1;
+    }
+
     const bool bReadyOnly = argc >= 2 && std::strcmp(argv[1], "--ready") == 0;
     const QByteArray xPlatform = qgetenv("QT_QPA_PLATFORM");
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -375,25 +421,37 @@ int earlierParts(_CApplication& xApp)
 
 int readyParts()
 {
-    const QString s1k = noteDb(1000), s10k = noteDb(10000);
-    if (s1k.isEmpty() || s10k.isEmpty()) {
-        std::fprintf(stderr, "could not make the note databases in %s\n", qPrintable(scratchDir()));
-        return 2;
+    const int vSizes[] = {1000, 10000, 100000};
+    constexpr int c_nSizes = int(sizeof(vSizes) / sizeof(vSizes[0]));
+    QString vDbs[c_nSizes];
+    for (int n = 0; n < c_nSizes; ++n) {
+        vDbs[n] = noteDb(vSizes[n]);
+        if (vDbs[n].isEmpty()) {
+            std::fprintf(stderr, "could not make the note databases in %s\n", qPrintable(scratchDir()));
+            return 2;
+        }
     }
-    // The runs of both sizes and all programs alternate, so that a change of the machine's
+    // The runs of all sizes and all programs alternate, so that a change of the machine's
     // load hits them all.
     const QStringList vPrograms = programPaths();
-    std::vector<std::vector<_CReadyRun>> v1k(size_t(vPrograms.size())), v10k(size_t(vPrograms.size()));
+    std::vector<std::vector<std::vector<_CReadyRun>>> vRuns(
+        size_t(vPrograms.size()), std::vector<std::vector<_CReadyRun>>(size_t(c_nSizes)));
     for (int i = 0; i < 3; ++i) {
-        for (int p = 0; p < vPrograms.size(); ++p) {
-            v1k[size_t(p)].push_back(readyRun(vPrograms[p], s1k));
-            v10k[size_t(p)].push_back(readyRun(vPrograms[p], s10k));
-        }
+        for (int p = 0; p < vPrograms.size(); ++p)
+            for (int n = 0; n < c_nSizes; ++n)
+                vRuns[size_t(p)][size_t(n)].push_back(readyRun(vPrograms[p], vDbs[n]));
     }
     auto fnMedianMark = [](const std::vector<_CReadyRun>& v, int iMark) {
         std::vector<qint64> vMs;
         for (const _CReadyRun& x : v)
             vMs.push_back(x.vMarks[iMark]);
+        return median(vMs);
+    };
+    // The database's open: from the command line handled to the database open.
+    auto fnMedianOpen = [](const std::vector<_CReadyRun>& v) {
+        std::vector<qint64> vMs;
+        for (const _CReadyRun& x : v)
+            vMs.push_back(x.vMarks[1] >= 0 && x.vMarks[2] >= 0 ? x.vMarks[2] - x.vMarks[1] : -1);
         return median(vMs);
     };
     auto fnMedianRss = [](const std::vector<_CReadyRun>& v) {
@@ -404,27 +462,38 @@ int readyParts()
     };
     bool bAllOk = true;
     for (int p = 0; p < vPrograms.size(); ++p) {
-        const std::vector<_CReadyRun>& v1 = v1k[size_t(p)];
-        const std::vector<_CReadyRun>& v10 = v10k[size_t(p)];
+        const std::vector<std::vector<_CReadyRun>>& v = vRuns[size_t(p)];
         std::printf("%s: start to editor ready, %s (median of 3, ms from the process start)\n",
                     qPrintable(vPrograms[p]),
                     qEnvironmentVariableIsSet("DISPLAY") ? "X display" : "offscreen");
-        std::printf("  %-26s %8s %8s\n", "step", "1,000", "10,000");
+        std::printf("  %-26s %8s %8s %8s\n", "step", "1,000", "10,000", "100,000");
         for (int i = 0; i < c_nReadyMarks; ++i)
-            std::printf("  %-26s %8lld %8lld\n", c_vReadyMarks[i],
-                        static_cast<long long>(fnMedianMark(v1, i)),
-                        static_cast<long long>(fnMedianMark(v10, i)));
+            std::printf("  %-26s %8lld %8lld %8lld\n", c_vReadyMarks[i],
+                        static_cast<long long>(fnMedianMark(v[0], i)),
+                        static_cast<long long>(fnMedianMark(v[1], i)),
+                        static_cast<long long>(fnMedianMark(v[2], i)));
         const qint64 nDelays = 300 + 50 + 300;
-        const qint64 n1k = fnMedianMark(v1, c_nReadyMarks - 1), n10k = fnMedianMark(v10, c_nReadyMarks - 1);
-        const qint64 nWork1k = n1k - nDelays, nWork10k = n10k - nDelays;
+        const qint64 n1k = fnMedianMark(v[0], c_nReadyMarks - 1),
+                     n10k = fnMedianMark(v[1], c_nReadyMarks - 1);
+        const qint64 n100k = fnMedianMark(v[2], c_nReadyMarks - 1);
+        const qint64 nWork1k = n1k - nDelays, nWork10k = n10k - nDelays, nWork100k = n100k - nDelays;
         const double dRatio = nWork1k > 0 ? double(nWork10k) / double(nWork1k) : 0;
-        std::printf("  besides the 650 ms delays %8lld %8lld (aim at 10,000: <= 350)\n",
-                    static_cast<long long>(nWork1k), static_cast<long long>(nWork10k));
-        std::printf("  resident memory, MB       %8.1f %8.1f\n", double(fnMedianRss(v1)) / 1024.0,
-                    double(fnMedianRss(v10)) / 1024.0);
+        std::printf("  besides the 650 ms delays %8lld %8lld %8lld (aim at 10,000: <= 350)\n",
+                    static_cast<long long>(nWork1k), static_cast<long long>(nWork10k),
+                    static_cast<long long>(nWork100k));
+        std::printf("  resident memory, MB       %8.1f %8.1f %8.1f\n", double(fnMedianRss(v[0])) / 1024.0,
+                    double(fnMedianRss(v[1])) / 1024.0, double(fnMedianRss(v[2])) / 1024.0);
         const bool bOk = n1k > 0 && n10k > 0 && nWork10k <= 350 && dRatio <= 1.5;
         std::printf("  ratio 1,000 -> 10,000     %7.2fx (aim <= 1.5x) %s\n", dRatio, bOk ? "ok" : "OVER");
-        bAllOk = bAllOk && bOk;
+        const qint64 nOpen10k = fnMedianOpen(v[1]), nOpen100k = fnMedianOpen(v[2]);
+        const double dOpenRatio = nOpen10k > 0 ? double(nOpen100k) / double(nOpen10k) : 0;
+        const bool bOpenOk = nOpen10k > 0 && nOpen100k > 0 && dOpenRatio <= 11.0;
+        std::printf("  open (argc: -> OpenDB:)   %8lld %8lld %8lld\n",
+                    static_cast<long long>(fnMedianOpen(v[0])), static_cast<long long>(nOpen10k),
+                    static_cast<long long>(nOpen100k));
+        std::printf("  open 10,000 -> 100,000    %7.2fx (aim <= 11x) %s\n", dOpenRatio,
+                    bOpenOk ? "ok" : "OVER");
+        bAllOk = bAllOk && bOk && bOpenOk;
     }
     return bAllOk ? 0 : 2;
 }

@@ -30,6 +30,7 @@ class QDialog;
 class QMenu;
 class QMimeData;
 class QPrinter;
+class QTimer;
 class QToolBar;
 class QTreeWidgetItem;
 class QDbOutlineView;
@@ -97,6 +98,10 @@ public:
     // The storage reports read-only, else the view's lock.
     bool isReadonly() const;
     void loadItemsInitially();
+    // Reads the database's folder tables that nothing has read yet, a few milliseconds at
+    // a time while the program is idle (once the first item shows). When one cannot be
+    // read, the view turns read-only and folderTableDamaged() is emitted, once.
+    void checkFolderTablesWhileIdle();
     void refreshInterface();
     void detectReminder();
     void refreshThreadView();
@@ -426,6 +431,9 @@ signals:
     void overviewContextMenu();
     void relationListContextMenu(int iType);
     void infoItemListContextMenu();
+    // The database's folder-table check found a table that cannot be read (damagedFolder()
+    // of the database names it); the view is read-only now.
+    void folderTableDamaged();
 
 public slots:
     void onInfoItemRenamed(const QString& sQsfPath, const QString& sNewName);
@@ -708,6 +716,10 @@ private:
     // still has this database open.
     void afterDelayIfOpen(QObject* pContext, int nMs, std::function<void()> fn) const;
     _CEditInterface* editorOf(int nKind) const;
+    // The outline, label, saved-search and relation panes take edits or not.
+    void setPanesEditable(bool bEditable);
+    // One slice of the idle folder-table check.
+    void stepFolderCheckWhileIdle();
     // Whether a document the editor may edit opens for editing (the HTML editor counts
     // only the HTML default note as the default note).
     bool editableByDefault(const QString& sQsfFn, bool bHtmlEditor) const;
@@ -765,6 +777,7 @@ private:
         bool bKept = false;
     };
     _CEditorModeBeforeLock m_vModeBeforeLock[3];
+    QTimer* m_pFolderCheckTimer = nullptr; // the idle folder-table check, once started
     std::vector<_CScrollPos> m_vScrollPositions;
     QStringList m_vPendingExternChanges;
     // The open "now empty, replace?" question of each outside copy (by local path).

@@ -1,4 +1,5 @@
-// The database password and the view's read-only lock.
+// The database password, the view's read-only lock and the read-only view of a database
+// whose folder-table check found damage.
 #include "dbview/QDbView.h"
 
 #include "dialogs/QDlgSetPasswd.h"
@@ -13,6 +14,9 @@
 #include "settings/AppSettings.h"
 #include "widgets/QMainWndBase.h"
 #include "widgets/QMsgBox.h"
+
+#include <QElapsedTimer>
+#include <QTimer>
 
 namespace {
 void infoWithDbPath(const QString& sMsg, const QString& sDbFile)
@@ -57,7 +61,9 @@ void QDbView::setPasswd()
 
 void QDbView::lockDb()
 {
-    if (m_pDb && m_pDb->reportsReadonly())
+    // A database that cannot be written has nothing to lock or unlock (unlocking one found
+    // damaged would make its panes and editors take edits again).
+    if (m_pDb && m_pDb->isStorageReadonly())
         return;
     if (!m_bLockedReadonly && isDirty()) {
         QMsgBox(
@@ -69,14 +75,7 @@ void QDbView::lockDb()
     }
     m_bLockedReadonly = !m_bLockedReadonly;
     const bool bLock = m_bLockedReadonly;
-    if (m_pOutlineView)
-        m_pOutlineView->m_bEditable = !bLock;
-    if (m_pLabelView)
-        m_pLabelView->m_bEditable = !bLock;
-    if (m_pSavedSearchesList)
-        m_pSavedSearchesList->m_bEditable = !bLock;
-    if (m_pRelationList)
-        m_pRelationList->m_bEditable = !bLock;
+    setPanesEditable(!bLock);
     // Every editor goes read-only, so that no locked edit can be written; on unlock each
     // returns to the mode it had, while it still shows the same document.
     for (int nKind = 1; nKind <= 3; ++nKind) {
@@ -101,4 +100,52 @@ void QDbView::lockDb()
                       : g_xOpt.msgOf(QStringLiteral("Prompt.Info.DbUnlocked"),
                                      QStringLiteral("The current database has been unlocked for read/write")))
         .info();
+}
+
+void QDbView::setPanesEditable(bool bEditable)
+{
+    if (m_pOutlineView)
+        m_pOutlineView->m_bEditable = bEditable;
+    if (m_pLabelView)
+        m_pLabelView->m_bEditable = bEditable;
+    if (m_pSavedSearchesList)
+        m_pSavedSearchesList->m_bEditable = bEditable;
+    if (m_pRelationList)
+        m_pRelationList->m_bEditable = bEditable;
+}
+
+void QDbView::checkFolderTablesWhileIdle()
+{
+    if (!m_pDb || m_pFolderCheckTimer)
+        return;
+    // A zero timer runs between events: input and painting go on while the tables are read.
+    m_pFolderCheckTimer = new QTimer(this);
+    m_pFolderCheckTimer->setInterval(0);
+    connect(m_pFolderCheckTimer, &QTimer::timeout, this, &QDbView::stepFolderCheckWhileIdle);
+    m_pFolderCheckTimer->start();
+}
+
+void QDbView::stepFolderCheckWhileIdle()
+{
+    // About a millisecond of reading per slice, in steps of a few tables (a table takes
+    // tens of microseconds): an event that comes meanwhile, the editor's own loading steps
+    // included, waits no longer than that.
+    constexpr int kTablesPerStep = 8;
+    constexpr qint64 kSliceNs = 1000000;
+    QElapsedTimer xSlice;
+    xSlice.start();
+    bool bDone = m_pDb->stepFolderCheck(kTablesPerStep);
+    while (!bDone && xSlice.nsecsElapsed() < kSliceNs)
+        bDone = m_pDb->stepFolderCheck(kTablesPerStep);
+    if (!bDone)
+        return;
+    m_pFolderCheckTimer->stop();
+    if (m_pDb->damagedFolder().isEmpty())
+        return;
+    // The database is only read from now on: no pane or editor takes edits any more.
+    setPanesEditable(false);
+    for (int nKind = 1; nKind <= 3; ++nKind)
+        if (_CEditInterface* p = editorOf(nKind))
+            p->setReadonly(true);
+    emit folderTableDamaged();
 }

@@ -211,14 +211,9 @@ bool QDbView::isDirty() const
 {
     if (!m_pDb)
         return false;
-    if (m_pDb->reportsDirty())
+    // Every table counts, the threads included: a thread-only change would be lost at close.
+    if (m_pDb->hasUncommittedChanges())
         return true;
-    // Every table, the threads included: a thread-only change would be lost at close.
-    for (int n = 0; n < _CDbItem::TblCount; ++n) {
-        const _CLinkEntryTable* pTable = m_pDb->linkEntryTable(n);
-        if (pTable && pTable->isModified())
-            return true;
-    }
     for (int nKind = 1; nKind <= 3; ++nKind) {
         const _CEditInterface* p = editorOf(nKind);
         if (p && p->isDirty())

@@ -237,6 +237,7 @@ bool _CDbItem::create(const QString& sPath, qint64 nOffset, const QString& sPass
         m_pFileStream = pStream;
         bHandedOver = true;
         m_bOpenedReadonly = false;
+        m_bFolderCheckDone = true; // a new container has no tables to check
         if (auto fnSig = QSF_FN(set_app_signature))
             (void)fnSig(m_hStg, ":KVX", 4);
         if (!sPasswd.isEmpty()) {
@@ -338,14 +339,11 @@ bool _CDbItem::open(const QString& sPath, bool bReadonly, qint64 nOffset, const 
         }
         m_bUtf8Paths = hasUtf8Marker();
         m_bIndexMarkOnDbFile = !bReadonly && _dbFileCarriesIndexMark();
-        m_sDamagedFolder = _findUnreadableFolder();
-        if (!m_sDamagedFolder.isEmpty()) {
-            // Whatever the unreadable table lists would be lost at the next commit: the
-            // database is only read (copies and backups elsewhere still work).
-            m_bOpenedReadonly = true;
-            qCritical() << "OpenDB:" << sPath << "[Damaged]; Unreadable folder table:" << m_sDamagedFolder
-                        << "; opened read-only";
-        }
+        // The folder tables are checked as they are read, and the rest later (see
+        // stepFolderCheck); a library that cannot walk them in steps is checked now.
+        m_bFolderCheckDone = false;
+        if (!QSF_FN(check_folder_tables_step))
+            finishFolderCheck();
         loadLinkEntries();
         bOk = true;
     } while (false);
@@ -367,22 +365,54 @@ bool collectFolderName(const char* pszName, const char*, int64_t, void* pUser)
 }
 } // namespace
 
-QString _CDbItem::_findUnreadableFolder() const
+bool _CDbItem::stepFolderCheck(int nTables)
 {
-    auto fnFolderPath = [this](const QByteArray& xFolder) {
-        return xFolder.isEmpty() ? QStringLiteral("/")
-                                 : QLatin1Char('/') + decodeQsfName(xFolder.constData()) + QLatin1Char('/');
-    };
+    if (m_bFolderCheckDone)
+        return true;
+    if (!m_hStg) {
+        m_bFolderCheckDone = true;
+        return true;
+    }
     // The library walks the tables itself, reading the file in large pieces; a library
     // without that walk, or a name it cannot follow by itself, leaves it to the listings.
-    if (auto fnCheck = QSF_FN(check_folder_tables); fnCheck && m_hStg) {
-        QList<QByteArray> vFound;
-        const long long n = fnCheck(m_hStg, collectFolderName, &vFound);
-        if (n == 0)
-            return QString();
-        if (n == 1 && vFound.size() == 1)
-            return fnFolderPath(vFound.front());
-    }
+    QList<QByteArray> vFound;
+    long long n = -1;
+    if (auto fnStep = QSF_FN(check_folder_tables_step))
+        n = fnStep(m_hStg, nTables, collectFolderName, &vFound);
+    else if (auto fnCheck = QSF_FN(check_folder_tables))
+        n = fnCheck(m_hStg, collectFolderName, &vFound);
+    if (n == 2)
+        return false;
+    if (n == 0)
+        _endFolderCheck(QString());
+    else if (n == 1 && vFound.size() == 1)
+        _endFolderCheck(_folderPathOf(vFound.front()));
+    else
+        _endFolderCheck(_findUnreadableFolder());
+    return true;
+}
+
+void _CDbItem::_endFolderCheck(const QString& sFolder)
+{
+    m_bFolderCheckDone = true;
+    if (sFolder.isEmpty())
+        return;
+    m_sDamagedFolder = sFolder;
+    // Whatever the unreadable table lists would be lost to the next commit: the database
+    // is only read from now on (copies and backups elsewhere still work).
+    m_bOpenedReadonly = true;
+    qCritical() << "OpenDB:" << m_sDbFilePath << "[Damaged]; Unreadable folder table:" << m_sDamagedFolder
+                << "; opened read-only";
+}
+
+QString _CDbItem::_folderPathOf(const QByteArray& xFolder) const
+{
+    return xFolder.isEmpty() ? QStringLiteral("/")
+                             : QLatin1Char('/') + decodeQsfName(xFolder.constData()) + QLatin1Char('/');
+}
+
+QString _CDbItem::_findUnreadableFolder() const
+{
     auto fnFolders = QSF_FN(enum_folders);
     if (!fnFolders || !m_hStg)
         return QString();
@@ -394,7 +424,7 @@ QString _CDbItem::_findUnreadableFolder() const
         const QByteArray xFolder = vQueue[i];
         QList<QByteArray> vNames;
         if (fnFolders(m_hStg, xFolder.constData(), collectFolderName, &vNames) < 0)
-            return fnFolderPath(xFolder);
+            return _folderPathOf(xFolder);
         for (const QByteArray& xName : vNames) {
             if (xName.isEmpty() || xName == "." || xName == ".." || xName.contains('/') ||
                 xName.contains('\\'))
@@ -506,6 +536,17 @@ bool _CDbItem::saveAsNewFile(const QString& sPath, int& nErr)
     return commitChanges(nErr);
 }
 
+bool _CDbItem::hasUncommittedChanges() const
+{
+    if (reportsDirty())
+        return true;
+    // Every table, the threads included: a thread-only change is a change too.
+    for (int i = 0; i < TblCount; ++i)
+        if (const _CLinkEntryTable* p = linkEntryTable(i); p && p->isModified())
+            return true;
+    return false;
+}
+
 bool _CDbItem::commitChanges(int& nErr)
 {
     // Nothing is written to a file that is no longer the one opened or no longer holds what
@@ -515,6 +556,14 @@ bool _CDbItem::commitChanges(int& nErr)
         qCritical() << "Failed to commit changes:" << m_sDbFilePath
                     << (nState == _CFileIdentity::Replaced ? "[File replaced]" : "[File changed]")
                     << QStringLiteral("nErr=%1").arg(nErr);
+        return false;
+    }
+    finishFolderCheck();
+    if (!m_sDamagedFolder.isEmpty() && hasUncommittedChanges()) {
+        // Changes made before the damage was found are not written either: the database
+        // is only read.
+        nErr = -2;
+        qCritical() << "Failed to commit changes:" << m_sDbFilePath << "[Damaged]";
         return false;
     }
     const bool bTablesOk = saveLinkEntries();
@@ -575,6 +624,7 @@ bool _CDbItem::close()
     m_sDamagedFolder.clear();
     m_vDamagedEntries.clear();
     m_bDamagedEntryTold = false;
+    m_bFolderCheckDone = true;
     m_nFailedWrites = 0;
     m_bIndexSaveFailed = false;
     m_bIndexSaveTold = false;

@@ -93,8 +93,8 @@ public:
     // read-only open may still work), -7 the file may not be read, kErrReadonlyFileSystem
     // (-8) the file lies on a read-only file system (a read-only open works),
     // kErrBadLink (-9) a link that leads to no file, -20 wrong password, -30 an empty file
-    // opened read-only, other library codes. A database with a folder table that cannot be
-    // read opens read-only (damagedFolder() names the folder).
+    // opened read-only, other library codes. Only the folder tables the first look-ups need
+    // are read here; the rest are read by the folder-table check (stepFolderCheck).
     [[nodiscard]] bool open(const QString& sPath, bool bReadonly, qint64 nOffset, const QString& sPasswd,
                             int& nErr);
     // Writes the modified tables, commits the container, flushes and syncs the file. False
@@ -144,8 +144,8 @@ public:
     const QString& dbFilePath() const { return m_sDbFilePath; }
     bool isUtf8Paths() const { return m_bUtf8Paths; }
     bool isOpenedReadonly() const { return m_bOpenedReadonly; }
-    // The storage path of the first folder found at opening whose table cannot be read
-    // ("/" for the root); empty for a sound database.
+    // The storage path of the first folder found whose table cannot be read ("/" for the
+    // root); empty for a sound database and while the check has not found one.
     const QString& damagedFolder() const { return m_sDamagedFolder; }
     // Files whose stored data could not be read back since the database was opened (it
     // fails the container's checks, a zeroed range for one): the reads gave nothing, and
@@ -158,6 +158,24 @@ public:
     void setDamagedEntryObserver(std::function<void(const QString&)> fn) { m_fnDamagedEntry = std::move(fn); }
     // True once per opened database after a damaged file was read: the user is to be told.
     bool takeDamagedEntryNotice();
+
+    // The container or one of the link-entry tables holds changes not committed yet.
+    bool hasUncommittedChanges() const;
+
+    // ---- folder-table check ----
+    // The check reads every folder table the tree reaches, so that a table that cannot be
+    // read is found: the items it lists would be lost to whatever the database then wrote,
+    // so the database is only read from then on (damagedFolder() names the folder, and the
+    // log says so). A table that a look-up or listing failed to read ends the check with its
+    // folder. A view steps the check while the program is idle; a commit, a stored content,
+    // an optimisation for size and a script's open or question finish it first, so nothing
+    // reaches the file before the check has ended. Reads at most nTables more tables (0:
+    // none, only what a look-up found is taken); true once the check has ended.
+    bool stepFolderCheck(int nTables);
+    // The rest of the check at once.
+    void finishFolderCheck() { (void)stepFolderCheck(-1); }
+    bool isFolderCheckDone() const { return m_bFolderCheckDone; }
+
     // Opened read-only, read-only lock set, or the library reports it read-only.
     bool isReadonly() const;
     // The file itself cannot be written: opened read-only (a damaged database is), or the
@@ -809,6 +827,10 @@ private:
     // A read of the file failed: when the file exists and holds stored data, that data is
     // damaged (recorded, logged once, the observer called).
     void _noteFailedRead(const QString& sPath) const;
+    // The check has ended, with the folder found (empty: none).
+    void _endFolderCheck(const QString& sFolder);
+    // The storage path of a folder named by its stored names ("/" for the root's "").
+    QString _folderPathOf(const QByteArray& xFolder) const;
     static std::unique_ptr<_CLinkEntryTable> _makeModelTable(int nTable);
 
     // Members in the order the database object keeps them.
@@ -820,6 +842,7 @@ private:
     mutable QStringList m_vDamagedEntries;
     bool m_bDamagedEntryTold = false;
     std::function<void(const QString&)> m_fnDamagedEntry;
+    bool m_bFolderCheckDone = true; // nothing to check while closed
     QByteArray m_xPasswdSalt;
     QByteArray m_xPasswdDigest; // salted digest of the password that opened a protected db
 

@@ -119,6 +119,9 @@ QString _CDbItem::tooLargeText()
 qint64 _CDbItem::_storeNewVersion(const QString& sPath, qint64 nSize, bool bTrashOld,
                                   const std::function<qint64(const QByteArray&)>& fnStore)
 {
+    // Stored contents reach the file at once: not before the folder-table check has ended.
+    if (!sPath.isEmpty())
+        finishFolderCheck();
     // A script may write to a database a view shows locked: only the file's own state counts.
     if (sPath.isEmpty() || isStorageReadonly())
         return -1;

@@ -362,6 +362,13 @@ void optimizeCallback(const char* pszStage, const char* pszPath, void* pUser, bo
 
 int _CDbItem::optimizeForSize(_CProgressIndicator* pProgress)
 {
+    // The library commits: nothing is written to a database found damaged.
+    finishFolderCheck();
+    if (!m_sDamagedFolder.isEmpty()) {
+        qCritical() << "optimizeForSize:" << m_sDbFilePath << "[Failed]"
+                    << "damaged";
+        return -1;
+    }
     // The library commits the container: the tables go with it, or nothing is done.
     if (!saveLinkEntries()) {
         qCritical() << "optimizeForSize:" << m_sDbFilePath << "[Failed]"

@@ -165,44 +165,93 @@ QString _CItemIdTable::serialize() const
 
 void _CItemIdTable::unserialize(const QString& sText)
 {
-    // The table has a line per item and is read at every open: one pass over the text,
-    // without a list of lines and with each path normalised once.
+    // The table has a line per item and is read at every open: one pass over the text finds
+    // each line's end and tabs and sees whether its path is normalised already; the id is
+    // read by hand when it is plain digits. The lines come in ascending id order as the
+    // table writes them, so an id above the last one is new, and goes in at the map's end.
     const QChar* p = sText.constData();
     const int n = sText.size();
-    auto fnLineEnd = [](QChar c) { return c == QLatin1Char('\r') || c == QLatin1Char('\n'); };
+    m_mPathToId.reserve(m_mPathToId.size() + n / 32);
+    qint64 nLastId = m_mIdToPath.isEmpty() ? -1 : m_mIdToPath.lastKey();
     int i = 0;
     while (i < n) {
-        while (i < n && fnLineEnd(p[i]))
+        while (i < n && (p[i] == QLatin1Char('\r') || p[i] == QLatin1Char('\n')))
             ++i;
-        int nEnd = i;
-        while (nEnd < n && !fnLineEnd(p[nEnd]))
-            ++nEnd;
-        if (nEnd == i)
-            break;
-        const int nTab = sText.indexOf(QLatin1Char('\t'), i);
         const int iLine = i;
-        i = nEnd;
-        if (nTab < 0 || nTab >= nEnd)
+        int nTab = -1;
+        bool bThird = false; // a third field means a path that broke the format
+        bool bDigits = true; // the id field is digits only
+        // The path as the table writes it (no backslash, no "//", no whole "." segment):
+        // kept as it is when it ends with "/", else normalised.
+        bool bNormal = true;
+        // The id, up to the first tab.
+        for (; i < n; ++i) {
+            const ushort c = p[i].unicode();
+            if (c == '\t' || c == '\r' || c == '\n')
+                break;
+            bDigits = bDigits && c >= '0' && c <= '9';
+        }
+        if (i < n && p[i] == QLatin1Char('\t'))
+            nTab = i++;
+        // The path: letters and digits (above '/', the backslash aside) pass at once.
+        for (; nTab >= 0 && i < n; ++i) {
+            const ushort c = p[i].unicode();
+            if (c > '/' && c != '\\')
+                continue;
+            if (c == '\r' || c == '\n')
+                break;
+            if (c == '\t')
+                bThird = true;
+            else if (c == '\\' ||
+                     (c == '/' && i - 1 > nTab &&
+                      (p[i - 1] == QLatin1Char('/') ||
+                       (p[i - 1] == QLatin1Char('.') && (i - 2 == nTab || p[i - 2] == QLatin1Char('/'))))))
+                bNormal = false;
+        }
+        const int nEnd = i;
+        if (nEnd == iLine)
+            break;
+        if (nTab < 0)
             continue; // one field only
         bool bOk = false;
-        const qint64 nId = sText.midRef(iLine, nTab - iLine).toInt(&bOk);
+        qint64 nId = 0;
+        const int nIdLen = nTab - iLine;
+        if (bDigits && nIdLen > 0 && nIdLen <= 9) { // below 2^31 always
+            for (int k = iLine; k < nTab; ++k)
+                nId = nId * 10 + (p[k].unicode() - '0');
+            bOk = true;
+        } else {
+            nId = sText.midRef(iLine, nIdLen).toInt(&bOk);
+        }
         const int nPathLen = nEnd - nTab - 1;
-        // A third field means a path that broke the format: it would be cut wrongly.
-        const bool bThird = nPathLen > 0 && sText.midRef(nTab + 1, nPathLen).contains(QLatin1Char('\t'));
         if (!bOk || nId < 0 || nPathLen == 0 || bThird) {
             qWarning() << "Invalid path-ref:" << sText.mid(iLine, nEnd - iLine);
             continue;
         }
         const QString sPath = sText.mid(nTab + 1, nPathLen);
-        const QString sKey = normalizeQsfPath(sPath); // the field holds no TAB, CR or LF
-        if (hasId(nId) || m_mPathToId.contains(sKey)) {
+        // The field holds no TAB, CR or LF.
+        const QString sKey = bNormal && p[nEnd - 1] == QLatin1Char('/') ? sPath : normalizeQsfPath(sPath);
+        const bool bAfterLast = nId > nLastId;
+        if (!bAfterLast && hasId(nId)) {
             qWarning() << "Duplicate entry detected;" << nId << ":" << sPath;
             continue;
         }
         if (sKey.isEmpty())
             continue;
-        m_mIdToPath.insert(nId, sKey);
-        m_mPathToId.insert(sKey, nId);
+        // One look-up: an entry made here is new, one found was there already.
+        const int nBefore = m_mPathToId.size();
+        qint64& nPathId = m_mPathToId[sKey];
+        if (m_mPathToId.size() == nBefore) {
+            qWarning() << "Duplicate entry detected;" << nId << ":" << sPath;
+            continue;
+        }
+        nPathId = nId;
+        if (bAfterLast) {
+            m_mIdToPath.insert(m_mIdToPath.cend(), nId, sKey);
+            nLastId = nId;
+        } else {
+            m_mIdToPath.insert(nId, sKey);
+        }
     }
 }
 

@@ -95,20 +95,25 @@ bool _CDbItemScriptable::_open(const QString& sPath, bool bRO)
     m_sDbFile.clear();
     if (sPath.isEmpty())
         return false;
+    _CDbItem* p = nullptr;
     if (g_vDbItems.indexOf(sPath) >= 0) {
         // Taken over as it is (bRO does not matter), but a protected one only with its
         // password; never scheduled for closing.
-        if (openByPath(sPath, true))
-            m_sDbFile = sPath;
-        return isOpen();
+        p = openByPath(sPath, true);
+    } else {
+        p = openByPath(sPath, bRO);
+        if (p) {
+            p->m_bMounted = false;
+            if (_CPluginContext* pContext = _CPluginContext::context(qjsEngine(this)))
+                pContext->scheduleTmpDbToCloseWhenDone(sPath);
+        }
     }
-    _CDbItem* p = openByPath(sPath, bRO);
-    if (p) {
-        p->m_bMounted = false;
-        m_sDbFile = sPath;
-        if (_CPluginContext* pContext = _CPluginContext::context(qjsEngine(this)))
-            pContext->scheduleTmpDbToCloseWhenDone(sPath);
-    }
+    if (!p)
+        return false;
+    m_sDbFile = sPath;
+    // A script reads the tree at once: a folder table that cannot be read is found (and
+    // logged) now, so that the database reads as read-only from the start.
+    p->finishFolderCheck();
     return isOpen();
 }
 
@@ -122,6 +127,7 @@ bool _CDbItemScriptable::_open(int iDbPos)
     if (!p)
         return false;
     m_sDbFile = p->dbFilePath();
+    p->finishFolderCheck();
     return true;
 }
 
@@ -172,15 +178,7 @@ bool _CDbItemScriptable::isOpen() const
 bool _CDbItemScriptable::isDirty() const
 {
     const _CDbItem* p = _boundDb();
-    if (!p)
-        return false;
-    if (p->reportsDirty())
-        return true;
-    for (int i = 0; i < _CDbItem::TblCount; ++i)
-        if (const _CLinkEntryTable* pTable = p->linkEntryTable(i))
-            if (pTable->isModified())
-                return true;
-    return false;
+    return p && p->hasUncommittedChanges();
 }
 
 bool _CDbItemScriptable::isModified() const
@@ -190,8 +188,12 @@ bool _CDbItemScriptable::isModified() const
 
 bool _CDbItemScriptable::isReadonly() const
 {
-    const _CDbItem* p = _boundDb();
-    return p && p->reportsReadonly();
+    // A database found damaged is only read although its storage was opened writable.
+    _CDbItem* p = _boundDb();
+    if (!p)
+        return false;
+    p->finishFolderCheck();
+    return p->isStorageReadonly();
 }
 
 bool _CDbItemScriptable::isUtf8() const

@@ -42,6 +42,7 @@ public:
     // Uncommitted changes in the storage or in any link-entry table.
     Q_INVOKABLE bool isDirty() const;
     Q_INVOKABLE bool isModified() const;
+    // The file is not written: opened read-only, or a folder table of it cannot be read.
     Q_INVOKABLE bool isReadonly() const;
     Q_INVOKABLE bool isUtf8() const;
     Q_INVOKABLE bool isVisible() const;

@@ -50,15 +50,60 @@ _CStream& operator<<(_CStream& stream, const _CEntry& xEntry)
     return stream;
 }
 
+namespace {
+// The record's fields from its version byte to its pack options: 1 + 6 x 8 + 3 x 4 + 5 bytes.
+constexpr int kFixedPart = 66;
+
+uint64_t littleEndianAt(const unsigned char* p, int nWidth)
+{
+    uint64_t n = 0;
+    for (int i = nWidth - 1; i >= 0; --i)
+        n = (n << 8) | p[i];
+    return n;
+}
+
+// The stream holds at least nCount more bytes.
+bool holds(_CStream& stream, long long nCount)
+{
+    const long long nSize = stream.getSize(), nPosition = stream.getPosition();
+    return nSize >= 0 && nPosition >= 0 && nSize - nPosition >= nCount;
+}
+} // namespace
+
 _CStream& operator>>(_CStream& stream, _CEntry& xEntry)
 {
-    int8_t nVersion = 0;
-    stream >> nVersion;
-    if (nVersion != 1)
-        throw _CExceptionBadStreamVersion("Error version number;  _CEntry::operator>>(_CStream&);");
-    stream >> xEntry.m_nCreateTime >> xEntry.m_nModifyTime >> xEntry.m_nAttr >> xEntry.m_nAppAttr >>
-        xEntry.m_nFileSize >> xEntry.m_nPackSize >> xEntry.m_nChecksum >> xEntry.m_nAuthDigest >>
-        xEntry.m_nSalt >> xEntry.m_xPackOpt >> xEntry.m_vExtents >> xEntry.m_vAppData;
+    // Tables hold one record after the other: where the stream holds the fixed part, it
+    // comes in one read (a read per field costs more than the field). Near the end of the
+    // data the fields are read one by one, so that a record cut short fails in its field.
+    if (holds(stream, kFixedPart)) {
+        unsigned char a[kFixedPart];
+        if (stream.read(a, kFixedPart) != kFixedPart)
+            throw _CExceptionStreamRead("int8_t");
+        if (int8_t(a[0]) != 1)
+            throw _CExceptionBadStreamVersion("Error version number;  _CEntry::operator>>(_CStream&);");
+        int64_t* const vWide[] = {&xEntry.m_nCreateTime, &xEntry.m_nModifyTime, &xEntry.m_nAttr,
+                                  &xEntry.m_nAppAttr,    &xEntry.m_nFileSize,   &xEntry.m_nPackSize};
+        for (int i = 0; i < 6; ++i)
+            *vWide[i] = int64_t(littleEndianAt(a + 1 + 8 * i, 8));
+        xEntry.m_nChecksum = uint32_t(littleEndianAt(a + 49, 4));
+        xEntry.m_nAuthDigest = uint32_t(littleEndianAt(a + 53, 4));
+        xEntry.m_nSalt = uint32_t(littleEndianAt(a + 57, 4));
+        if (int8_t(a[61]) != 1)
+            throw _CExceptionBadStreamVersion("Error version number;  _CQsfPackOpt::operator>>(_CStream&);");
+        xEntry.m_xPackOpt.nCompressMethod = a[62];
+        xEntry.m_xPackOpt.nCompressLevel = a[63];
+        xEntry.m_xPackOpt.nEncryptAlgorithm = int8_t(a[64]);
+        xEntry.m_xPackOpt.nEncryptMode = a[65];
+        stream >> xEntry.m_vExtents >> xEntry.m_vAppData;
+    } else {
+        int8_t nVersion = 0;
+        stream >> nVersion;
+        if (nVersion != 1)
+            throw _CExceptionBadStreamVersion("Error version number;  _CEntry::operator>>(_CStream&);");
+        stream >> xEntry.m_nCreateTime >> xEntry.m_nModifyTime >> xEntry.m_nAttr >> xEntry.m_nAppAttr >>
+            xEntry.m_nFileSize >> xEntry.m_nPackSize >> xEntry.m_nChecksum >> xEntry.m_nAuthDigest >>
+            xEntry.m_nSalt >> xEntry.m_xPackOpt >> xEntry.m_vExtents >> xEntry.m_vAppData;
+    }
     std::vector<uint8_t> vReserved;
     stream >> vReserved;
     xEntry.m_vReserved = std::move(vReserved);

@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace kestrow_qsf5 {
@@ -19,9 +20,19 @@ public:
     virtual ~_CEntry();
     _CEntry(const _CEntry&) = default;
     _CEntry& operator=(const _CEntry&) = default;
+    _CEntry(_CEntry&&) = default;
+    _CEntry& operator=(_CEntry&&) = default;
+    // A record about to be read from a stream: every field zero, neither the clock nor the
+    // generator asked (a table holds many records).
+    struct _CToBeRead
+    {
+    };
+    explicit _CEntry(_CToBeRead) {}
 
     // Copies the record fields (not the names or links of derived classes).
     void assignRecord(const _CEntry& other) { _CEntry::operator=(other); }
+    // Takes the record fields of a record that is not needed any more.
+    void assignRecord(_CEntry&& other) { _CEntry::operator=(std::move(other)); }
 
     // A name is valid when not empty and free of \ / : * ? " < > |.
     static bool _checkFileNameValidity(const std::string& sName);

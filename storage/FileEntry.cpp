@@ -150,12 +150,11 @@ bool _CFileEntry::_loadFromStream(_CStream& stream)
             throw _CExceptionBadStreamVersion("Error version number;  _CFileEntry::_loadFromStream();");
         std::string sName, sHint;
         stream >> sName >> sHint;
-        _CEntry xRecord;
-        xRecord.m_vExtents.clear();
+        _CEntry xRecord{_CEntry::_CToBeRead{}};
         stream >> xRecord;
         m_sName = std::move(sName);
         m_sHint = std::move(sHint);
-        assignRecord(xRecord);
+        assignRecord(std::move(xRecord));
         return true;
     } catch (...) {
         return false;
@@ -305,14 +304,17 @@ long long _CFileEntry::_streamOut(_CStorage* pStorage, _CStream* pTarget, const 
         return -1; // the chain cannot hold what the record claims
 
     // stored bytes -> [unscramble] -> [inflate] -> Adler-32 | target | byte counter
+    // Deflated contents: the inflater sums what it puts out (to check the stream's own
+    // trailer), the same Adler-32 of the contents; it is not computed a second time.
+    const bool bDeflated = m_xPackOpt.nCompressMethod == _CQsfPackOpt::methodDeflate;
     _CDigestAdler32Stream xAdler(1);
     _CCountBytesWriteStream xCount;
-    _CMultipleWriteStream xSink(&xAdler, pTarget, &xCount);
+    _CMultipleWriteStream xSink(bDeflated ? nullptr : &xAdler, pTarget, &xCount);
     _CLimitedWriteStream xLimit(&xSink, m_nFileSize);
     _CDeferredObjsToDelete xFilters;
     _CStream* pTop = &xLimit;
     _CInflateWriteStream* pInflate = nullptr;
-    if (m_xPackOpt.nCompressMethod == _CQsfPackOpt::methodDeflate) {
+    if (bDeflated) {
         pInflate = new _CInflateWriteStream(pTop, filterBufferFor(m_nFileSize), &pStorage->inflaters());
         pTop = xFilters.append(pInflate);
     }
@@ -325,7 +327,8 @@ long long _CFileEntry::_streamOut(_CStorage* pStorage, _CStream* pTarget, const 
     // The scrambler does not pass flushes on, so the inflater is finished here.
     if (pInflate && (!pInflate->flush(kFlushComplete) || !pInflate->isStreamEnd()))
         return -1;
-    if (xAdler.getValue() != m_nChecksum || xCount.getCount() != m_nFileSize)
+    const uint32_t nChecksum = pInflate ? pInflate->getOutputAdler32() : xAdler.getValue();
+    if (nChecksum != m_nChecksum || xCount.getCount() != m_nFileSize)
         return -1;
     return xCount.getCount();
 }

@@ -22,14 +22,14 @@ constexpr unsigned kDefaultBuffer = 65536;
 
 // Writes what one zlib step produced to the target; a zero-length output is skipped.
 // Returns false when the target took fewer bytes than offered.
-bool drainOutput(z_stream& z, std::vector<unsigned char>& vOut, _CStream* pTarget)
+bool drainOutput(z_stream& z, unsigned char* pOut, unsigned nOut, _CStream* pTarget)
 {
-    const unsigned nProduced = unsigned(vOut.size()) - z.avail_out;
-    z.next_out = vOut.data();
-    z.avail_out = unsigned(vOut.size());
+    const unsigned nProduced = nOut - z.avail_out;
+    z.next_out = pOut;
+    z.avail_out = nOut;
     if (nProduced == 0)
         return true;
-    return pTarget->write(vOut.data(), int(nProduced)) == int(nProduced);
+    return pTarget->write(pOut, int(nProduced)) == int(nProduced);
 }
 
 // Z_BUF_ERROR only means "no progress possible now"; it is never fatal in a stream.
@@ -43,8 +43,8 @@ int normalise(int iStatus)
 // --- zlib frame ---
 
 _CZlibWriteStream::_CZlibWriteStream(_CStream* pTarget, unsigned nBufferSize, bool bStepWhileFull)
-    : m_pTarget(pTarget), m_pZ(new _TZState), m_vOut(nBufferSize ? nBufferSize : kDefaultBuffer),
-      m_bStepWhileFull(bStepWhileFull)
+    : m_pTarget(pTarget), m_pZ(new _TZState), m_nOut(nBufferSize ? nBufferSize : kDefaultBuffer),
+      m_pOut(new unsigned char[m_nOut]), m_bStepWhileFull(bStepWhileFull)
 {
 }
 
@@ -63,8 +63,8 @@ std::unique_ptr<_TZState> _CZlibWriteStream::releaseState()
 
 void _CZlibWriteStream::resetOutput()
 {
-    m_pZ->z.next_out = m_vOut.data();
-    m_pZ->z.avail_out = unsigned(m_vOut.size());
+    m_pZ->z.next_out = m_pOut.get();
+    m_pZ->z.avail_out = m_nOut;
 }
 
 void _CZlibWriteStream::finishOnClose()
@@ -101,8 +101,8 @@ int _CZlibWriteStream::write(const void* pData, int nCount)
         const unsigned nInBefore = z.avail_in;
         m_iStatus = normalise(step(Z_NO_FLUSH));
         bFull = z.avail_out == 0;
-        bProgress = z.avail_in != nInBefore || z.avail_out != m_vOut.size();
-        if (!drainOutput(z, m_vOut, m_pTarget)) {
+        bProgress = z.avail_in != nInBefore || z.avail_out != m_nOut;
+        if (!drainOutput(z, m_pOut.get(), m_nOut, m_pTarget)) {
             m_bFailed = true;
             return -1;
         }
@@ -121,7 +121,7 @@ bool _CZlibWriteStream::finish()
     while (m_iStatus == Z_OK) {
         const int iRet = step(Z_FINISH);
         const bool bFull = z.avail_out == 0;
-        if (!drainOutput(z, m_vOut, m_pTarget)) {
+        if (!drainOutput(z, m_pOut.get(), m_nOut, m_pTarget)) {
             m_bFailed = true;
             return false;
         }
@@ -243,6 +243,11 @@ int _CInflateWriteStream::step(int iFlush)
 long long _CInflateWriteStream::getConsumedCount() const
 {
     return static_cast<long long>(state().z.total_in);
+}
+
+uint32_t _CInflateWriteStream::getOutputAdler32() const
+{
+    return static_cast<uint32_t>(state().z.adler);
 }
 
 const char* _CInflateWriteStream::getName()

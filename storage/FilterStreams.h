@@ -55,7 +55,9 @@ private:
 
     _CStream* m_pTarget;
     std::unique_ptr<_TZState> m_pZ;
-    std::vector<unsigned char> m_vOut;
+    // The output buffer: zlib writes it before anything reads it, so it is not cleared.
+    unsigned m_nOut;
+    std::unique_ptr<unsigned char[]> m_pOut;
     bool m_bStepWhileFull;
     int m_iStatus = 0;
     bool m_bFailed = false;
@@ -143,6 +145,9 @@ public:
 
     // Input bytes zlib actually consumed (less than accepted when a surplus is pending).
     long long getConsumedCount() const;
+    // The Adler-32 of all that was inflated so far, which zlib computes to check the
+    // stream's own trailer.
+    uint32_t getOutputAdler32() const;
 
 protected:
     int step(int iFlush) override;

@@ -299,6 +299,9 @@ void _CFolderTree::forgetLastFolder()
 {
     m_pLastFolder = nullptr;
     m_sLastFolderPath.clear();
+    // The stepped walk holds folders by pointer and path: after a change it begins again.
+    m_bCheckBegun = false;
+    m_vCheckQueue.clear();
 }
 
 _CFileEntry* _CFolderTree::getFile(const std::string& sPath, bool bCreate)
@@ -371,10 +374,10 @@ bool _CFolderTree::_loadFolder(_CStorage* pStorage, _CFolderEntry* pFolder)
         nPosition = pFolder->m_vExtents.front().m_nPosition;
         nBytes = pFolder->m_nPackSize; // > 0
         if (nBytes > m_nTableBudget - m_nLoadedTableBytes || m_setLoadedChains.count(nPosition))
-            return false;
+            return noteUnreadable(pFolder);
     }
     if (!pFolder->_load(pStorage, m_xKey))
-        return false;
+        return noteUnreadable(pFolder);
     // The records just read are checked against the data area as they come in: the tree
     // is read lazily, so this is where a damaged data end or record shows.
     if (pStorage) {
@@ -391,12 +394,58 @@ bool _CFolderTree::_loadFolder(_CStorage* pStorage, _CFolderEntry* pFolder)
     return true;
 }
 
+bool _CFolderTree::noteUnreadable(const _CFolderEntry* pFolder)
+{
+    // Only a bound tree counts: the root's load at open fails the open itself.
+    if (m_bUnreadable || !m_pStorage)
+        return false;
+    std::vector<const std::string*> vNames;
+    for (const _CFolderEntry* p = pFolder; p && p->getParent(); p = p->getParent())
+        vNames.push_back(&p->getName());
+    m_sUnreadable.clear();
+    for (auto it = vNames.rbegin(); it != vNames.rend(); ++it) {
+        if (!m_sUnreadable.empty())
+            m_sUnreadable += '/';
+        m_sUnreadable += **it;
+    }
+    m_bUnreadable = true;
+    return false;
+}
+
 int _CFolderTree::_checkFolderTables(std::string& sPath)
+{
+    return _checkFolderTablesStep(-1, sPath);
+}
+
+int _CFolderTree::_checkFolderTablesStep(int nTables, std::string& sPath)
 {
     sPath.clear();
     if (!m_pStorage)
         return -1;
-    // Tables written by one commit lie close together: they are read in large pieces.
+    auto fnEnd = [&](int nEnd) {
+        m_nCheckEnd = nEnd;
+        m_vCheckQueue.clear();
+        if (nEnd == 1)
+            sPath = m_sUnreadable;
+        return nEnd;
+    };
+    if (m_nCheckEnd != 2) {
+        if (m_nCheckEnd == 1)
+            sPath = m_sUnreadable;
+        return m_nCheckEnd;
+    }
+    // A lookup or a listing came first to a table that cannot be read.
+    if (m_bUnreadable)
+        return fnEnd(1);
+    if (!m_bCheckBegun) {
+        m_bCheckBegun = true;
+        m_vCheckQueue.clear();
+        m_vCheckQueue.push_back(_CCheckVisit{std::string(), &m_xRoot});
+    }
+    if (nTables == 0)
+        return 2;
+    // Tables written by one commit lie close together: they are read in large pieces. The
+    // window lasts one call only, since the file may be written between calls.
     struct _CWindowScope
     {
         _CStorage* pStorage;
@@ -412,33 +461,32 @@ int _CFolderTree::_checkFolderTables(std::string& sPath)
             return -1;
         return 1;
     };
-    struct _CToVisit
-    {
-        std::string sPath;
-        _CFolderEntry* pFolder;
-    };
-    std::deque<_CToVisit> vQueue;
-    vQueue.push_back(_CToVisit{std::string(), &m_xRoot});
-    while (!vQueue.empty()) {
-        const _CToVisit& xVisit = vQueue.front();
-        if (!_loadFolder(m_pStorage, xVisit.pFolder)) {
-            sPath = xVisit.sPath;
-            return 1;
+    int nRead = 0;
+    while (!m_vCheckQueue.empty()) {
+        const _CCheckVisit& xVisit = m_vCheckQueue.front();
+        if (!xVisit.pFolder->isLoaded()) {
+            // A step ends before a table, so that it never reads more than it was let.
+            if (nTables > 0 && nRead == nTables)
+                return 2;
+            ++nRead;
+            if (!_loadFolder(m_pStorage, xVisit.pFolder))
+                return fnEnd(1);
         }
         for (const auto& p : xVisit.pFolder->folders()) {
             const std::string& sName = p->getName();
             const int nFollow = fnFollow(sName);
             if (nFollow < 0)
-                return -1;
+                return fnEnd(-1);
             // A name found again among the siblings (case ignored): its path reaches the
             // first of them, which is visited already.
             if (nFollow == 0 || xVisit.pFolder->findFolder(sName) != p.get())
                 continue;
-            vQueue.push_back(_CToVisit{xVisit.sPath.empty() ? sName : xVisit.sPath + '/' + sName, p.get()});
+            m_vCheckQueue.push_back(
+                _CCheckVisit{xVisit.sPath.empty() ? sName : xVisit.sPath + '/' + sName, p.get()});
         }
-        vQueue.pop_front();
+        m_vCheckQueue.pop_front();
     }
-    return 0;
+    return fnEnd(0);
 }
 
 void _CFolderTree::_loadBranch(_CFolderEntry* pFolder)

@@ -7,6 +7,7 @@
 #include "storage/FtDescriptor.h"
 #include "storage/HashVal.h"
 
+#include <deque>
 #include <set>
 #include <string>
 #include <vector>
@@ -84,6 +85,15 @@ public:
     // (sPath: that folder's path, "" for the root); -1 when a name cannot be followed so
     // (blank, or holding a zero byte), where a walk through the listings must decide.
     int _checkFolderTables(std::string& sPath);
+    // The same walk in steps, for a caller that reads the tables while it does other work:
+    // at most nTables more tables are read (below 0: all that are left; 0: none, only the
+    // state is told), and the walk keeps its place between calls. 2 while tables are left,
+    // else what _checkFolderTables ends with; once ended, every call answers the same. A
+    // folder table that a lookup or listing could not read ends the walk with that folder
+    // (the first such folder). A folder removed, moved or renamed between two calls makes
+    // the walk begin again at the root: what it read stays read, so that costs a pass over
+    // the loaded folders only.
+    int _checkFolderTablesStep(int nTables, std::string& sPath);
 
     _CFolderEntry& root() { return m_xRoot; }
     const _CFtDescriptor& descriptor() const { return m_xDescriptor; }
@@ -108,6 +118,9 @@ private:
     _CQsfPackOpt2 packOpt2() const;
     bool isReadOnly() const;
 
+    // Remembers the folder as the first whose table failed to load (unless one is known);
+    // always false, the result of the failed load.
+    bool noteUnreadable(const _CFolderEntry* pFolder);
     // Forgets the folder getFolder found last; called before anything that removes,
     // moves or renames a folder.
     void forgetLastFolder();
@@ -128,6 +141,20 @@ private:
     std::set<long long> m_setLoadedChains;
     long long m_nLoadedTableBytes = 0;
     long long m_nTableBudget = -1;
+    // The first folder whose table failed to load while the tree was open, by its stored
+    // names ("" for the root).
+    bool m_bUnreadable = false;
+    std::string m_sUnreadable;
+    // The stepped table walk: the folders it has still to visit (the first one's table not
+    // read yet), whether it has begun, and what it ended with (2 while it runs).
+    struct _CCheckVisit
+    {
+        std::string sPath;
+        _CFolderEntry* pFolder;
+    };
+    std::deque<_CCheckVisit> m_vCheckQueue;
+    bool m_bCheckBegun = false;
+    int m_nCheckEnd = 2;
 };
 
 } // namespace kestrow_qsf5

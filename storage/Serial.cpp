@@ -187,6 +187,30 @@ _CStream& operator>>(_CStream& s, _CExtents& vValue)
     s >> n;
     if (n >= (1ull << 60))
         throw _CExceptionOutOfLimit("Bad size for std::vector<T>");
+    // A record's few extents come in one read where the stream holds them all; else (and
+    // for long lists, whose memory grows only with what is present) one by one, so that a
+    // list cut short fails in its field.
+    constexpr uint64_t kAtOnce = 16;
+    if (n > 0 && n <= kAtOnce) {
+        const long long nLeft = bytesLeft(s);
+        if (nLeft >= 0 && uint64_t(nLeft) >= 12 * n) {
+            unsigned char a[12 * kAtOnce];
+            const int nBytes = int(12 * n);
+            if (s.read(a, nBytes) != nBytes)
+                throw _CExceptionStreamRead("int64_t");
+            for (uint64_t i = 0; i < n; ++i) {
+                const unsigned char* p = a + 12 * i;
+                uint64_t nPos = 0;
+                uint32_t nLen = 0;
+                for (int k = 7; k >= 0; --k)
+                    nPos = (nPos << 8) | p[k];
+                for (int k = 11; k >= 8; --k)
+                    nLen = (nLen << 8) | p[k];
+                vValue.push_back(_CExtent(static_cast<long long>(nPos), static_cast<int32_t>(nLen)));
+            }
+            return s;
+        }
+    }
     for (uint64_t i = 0; i < n; ++i) {
         _CExtent x;
         s >> x;

@@ -446,6 +446,21 @@ QSF5_API long long check_folder_tables(qsf5_storage* storage, qsf5_entry_cb call
     });
 }
 
+QSF5_API long long check_folder_tables_step(qsf5_storage* storage, int max_tables, qsf5_entry_cb callback,
+                                            void* user)
+{
+    return apiGuard(-1LL, [&] {
+        _CFolderTree* t = treeOf(storage);
+        if (!t || !callback)
+            return -1LL;
+        std::string sPath;
+        const int n = t->_checkFolderTablesStep(max_tables, sPath);
+        if (n == 1)
+            (void)callback(sPath.c_str(), "", 0, user);
+        return static_cast<long long>(n);
+    });
+}
+
 QSF5_API long long import_file_from_stream(qsf5_storage* storage, const char* path, qsf5_stream* source,
                                            long long size)
 {

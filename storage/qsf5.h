@@ -248,6 +248,14 @@ QSF5_API long long enum_folders(qsf5_storage* storage, const char* folder, qsf5_
  * ("" for the top folder) as its name. -1 for a bad argument or a name the walk cannot follow
  * by itself (blank, or holding a zero byte): list the folders then. */
 QSF5_API long long check_folder_tables(qsf5_storage* storage, qsf5_entry_cb callback, void* user);
+/* The same walk in steps: reads at most max_tables more folder tables (below 0: all that are
+ * left; 0: none, the state is only told) and keeps its place between calls. 2 while tables are
+ * left, else what check_folder_tables ends with (and the same again on every later call). A
+ * table that a lookup or a listing could not read before the walk came to it ends the walk with
+ * that folder; check_folder_tables goes on from where the steps are. A folder removed, moved or
+ * renamed between two calls makes the walk begin again at the top folder (tables read stay read). */
+QSF5_API long long check_folder_tables_step(qsf5_storage* storage, int max_tables, qsf5_entry_cb callback,
+                                            void* user);
 /* Bytes stored (size -1: up to the end of the source), or -1. */
 QSF5_API long long import_file_from_stream(qsf5_storage* storage, const char* path, qsf5_stream* source,
                                            long long size);

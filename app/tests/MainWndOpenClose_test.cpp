@@ -18,6 +18,8 @@
 #include "model/DbItem.h"
 #include "model/DbItems.h"
 #include "model/QsfCall_p.h"
+#include "model/tests/DamagedFolderTable.h"
+#include "panes/QDbOutlineView.h"
 #include "search/QueryResult.h"
 #include "settings/AppSettings.h"
 #include "settings/EventLogItems.h"
@@ -421,16 +423,16 @@ TEST(ProgramArguments, BadArgumentsAreNamedInOneBox)
     EXPECT_FALSE(sText.contains(QLatin1String("Bad argument or file not found: ") + sDb));
 }
 
-// Opened in the program: a database with a folder table that cannot be read opens
-// read-only with one warning naming the folder; a file the user may not write asks
-// whether to open it read-only, and opens it so only on Yes.
+// Opened in the program: a database with a folder table that cannot be read turns read-only
+// with one warning naming the folder (once the first item shows, the remaining tables are read
+// while the program is idle); a file the user may not write asks whether to open it read-only,
+// and opens it so only on Yes.
 TEST_F(MainWndOpenClose, DamagedFolderAndUnwritableFileAreToldOnOpen)
 {
     _CUiResponder::_CScope xUi;
     const QString sDamaged = tmp(QStringLiteral("oc-folder.kvx"));
     const QString R = QStringLiteral("/Viduruvid/data/");
     QFile::remove(sDamaged);
-    std::vector<std::pair<long long, int>> vExtents;
     {
         _CDbItem x;
         int nErr = 0;
@@ -444,33 +446,28 @@ TEST_F(MainWndOpenClose, DamagedFolderAndUnwritableFileAreToldOnOpen)
                                      false),
                           0);
         }
+        // The first item's note opens for editing before the damaged folder is found.
+        ASSERT_GE(x.saveUtf8(R + QStringLiteral("i0/_~_~_notes.html"),
+                             QStringLiteral("<html><body><p>note</p></body></html>"), false, true),
+                  0);
         ASSERT_TRUE(x.commitChanges(nErr)) << nErr;
-        auto fnFolder = g_xQsfDll.resolveAs<decltype(&::get_folder)>("get_folder");
-        auto fnExtents = g_xQsfDll.resolveAs<decltype(&::enum_extents)>("enum_extents");
-        ASSERT_TRUE(fnFolder && fnExtents);
-        qsf5_entry* h = fnFolder(x.storageHandle(), "Viduruvid/data/i1", false);
-        ASSERT_NE(h, nullptr);
-        fnExtents(
-            h,
-            [](long long nPos, int nLen, void* pUser) {
-                static_cast<std::vector<std::pair<long long, int>>*>(pUser)->push_back({nPos, nLen});
-                return true;
-            },
-            &vExtents);
         x.close();
     }
-    ASSERT_FALSE(vExtents.empty());
-    std::string sBytes = tarnel_test::readFileBytes(sDamaged.toStdString());
-    const long long nMid = vExtents[0].first + vExtents[0].second / 2;
-    for (long long i = nMid - 4; i < nMid + 4; ++i)
-        sBytes[size_t(i)] = char(sBytes[size_t(i)] ^ 0x5A);
-    ASSERT_TRUE(tarnel_test::writeFileBytes(sDamaged.toStdString(), sBytes));
+    ASSERT_TRUE(tarnel_test::damageFolderTable(sDamaged, "Viduruvid/data/i1"));
+    const std::string sBytes = tarnel_test::readFileBytes(sDamaged.toStdString());
 
     _CUiResponder::push(_CAnswer::button(QMsgBox::BtnOK));
-    QDbView* pView = m_pWnd->openMountDb(sDamaged, false);
+    QPointer<QDbView> pView = m_pWnd->openMountDb(sDamaged, false);
     ASSERT_NE(pView, nullptr);
-    EXPECT_TRUE(pView->isReadonly());
+    ASSERT_TRUE(QTest::qWaitFor([] { return !_CUiResponder::shown().isEmpty(); }, 20000));
     ASSERT_EQ(_CUiResponder::shown().size(), 1);
+    ASSERT_TRUE(pView);
+    EXPECT_TRUE(pView->isReadonly());
+    // Nothing takes edits any more: the note's editor and the outline.
+    ASSERT_NE(pView->curContentEditor(), nullptr);
+    EXPECT_EQ(pView->curContentEditor()->docFile(), R + QStringLiteral("i0/_~_~_notes.html"));
+    EXPECT_TRUE(pView->curContentEditor()->isReadonly());
+    EXPECT_FALSE(pView->outlineView()->m_bEditable);
     const _CUiResponder::_CShown& xWarn = _CUiResponder::shown().at(0);
     EXPECT_EQ(xWarn.sKind, QStringLiteral("Warning"));
     EXPECT_TRUE(xWarn.text().contains(QStringLiteral("the table of a folder cannot be read")));

@@ -4,6 +4,7 @@
 #include "ModelTestEnv.h"
 #include "model/DbLayout.h"
 #include "model/QsfCall_p.h"
+#include "model/tests/DamagedFolderTable.h"
 #include "testsupport/NoPermissionOverride.h"
 #include "testsupport/TempDir.h"
 #include "widgets/ProgressHook.h"
@@ -349,12 +350,14 @@ TEST_F(DbItemLifecycle, RenameAndMoveOnAReadOnlyDatabaseAreRefused)
 }
 
 // A folder table that cannot be read hid the items it lists without a word, and the next
-// commit dropped them for good. The database now opens read-only and names the folder.
+// commit dropped them for good. The folder is found by the check of the tables, which opening
+// leaves for later: a table that a read fails on ends it at once, and a store or a commit
+// finishes it first. From then on the database is only read; nothing changed before reaches
+// the file either.
 TEST_F(DbItemLifecycle, UnreadableFolderTableOpensReadOnlyAndNamesTheFolder)
 {
     const QString s = path("d.kvx");
     const QString R = QStringLiteral("/Viduruvid/data/");
-    std::vector<std::pair<long long, int>> vExtents;
     {
         auto p = createDb(s);
         ASSERT_TRUE(p);
@@ -367,45 +370,46 @@ TEST_F(DbItemLifecycle, UnreadableFolderTableOpensReadOnlyAndNamesTheFolder)
         }
         int nErr = 0;
         ASSERT_TRUE(p->commitChanges(nErr));
-        auto fnFolder = g_xQsfDll.resolveAs<decltype(&::get_folder)>("get_folder");
-        auto fnExtents = g_xQsfDll.resolveAs<decltype(&::enum_extents)>("enum_extents");
-        ASSERT_TRUE(fnFolder && fnExtents);
-        qsf5_entry* h = fnFolder(p->storageHandle(), "Viduruvid/data/i1", false);
-        ASSERT_NE(h, nullptr);
-        fnExtents(
-            h,
-            [](long long nPos, int nLen, void* pUser) {
-                static_cast<std::vector<std::pair<long long, int>>*>(pUser)->push_back({nPos, nLen});
-                return true;
-            },
-            &vExtents);
     }
-    ASSERT_FALSE(vExtents.empty());
-    {
-        // Bytes in the middle of the table's first extent are overwritten.
-        std::string sBytes = tarnel_test::readFileBytes(s.toStdString());
-        const long long nMid = vExtents[0].first + vExtents[0].second / 2;
-        for (long long i = nMid - 4; i < nMid + 4; ++i)
-            sBytes[size_t(i)] = char(sBytes[size_t(i)] ^ 0x5A);
-        ASSERT_TRUE(tarnel_test::writeFileBytes(s.toStdString(), sBytes));
-    }
+    ASSERT_TRUE(tarnel_test::damageFolderTable(s, "Viduruvid/data/i1"));
     const std::string sDamaged = tarnel_test::readFileBytes(s.toStdString());
-    int nErr = 0;
-    auto p = openDb(s, false, &nErr);
-    ASSERT_TRUE(p) << nErr;
-    EXPECT_EQ(p->damagedFolder(), R + "i1/");
-    EXPECT_TRUE(p->isOpenedReadonly());
-    EXPECT_TRUE(p->isReadonly());
-    EXPECT_LT(p->saveUtf8(R + "i0/f0.txt", QStringLiteral("new"), true, false), 0);
-    EXPECT_EQ(p->loadText(R + "i2/f4.txt", QString()), QStringLiteral("text"));
-    (void)p->commitChanges(nErr);
-    EXPECT_TRUE(p->close());
-    EXPECT_TRUE(tarnel_test::readFileBytes(s.toStdString()) == sDamaged) << "the damaged file was written to";
-    // A sound database names none.
+    // How the damage is first met: a read of the folder, a store elsewhere, a commit.
+    enum _TMeet { ByRead, ByStore, ByCommit };
+    for (const _TMeet nMeet : {ByRead, ByStore, ByCommit}) {
+        int nErr = 0;
+        _CLogCapture xLog;
+        auto p = openDb(s, false, &nErr);
+        ASSERT_TRUE(p) << nErr;
+        EXPECT_EQ(p->loadText(R + "i2/f4.txt", QString()), QStringLiteral("text"));
+        // Changed in memory before anything met the damage.
+        EXPECT_TRUE(p->setHint(R + "i0/", QStringLiteral("changed")));
+        if (nMeet == ByRead) {
+            std::vector<_CQsfEntryEx> v;
+            p->listFiles(R + "i1/", v, true);
+            EXPECT_TRUE(v.empty());
+            EXPECT_TRUE(p->stepFolderCheck(0)) << "the failed read ends the check";
+        } else if (nMeet == ByStore) {
+            EXPECT_LT(p->saveUtf8(R + "i0/f0.txt", QStringLiteral("new"), true, false), 0);
+        }
+        EXPECT_EQ(p->commitChanges(nErr), false) << nMeet;
+        EXPECT_EQ(p->damagedFolder(), R + "i1/") << nMeet;
+        EXPECT_TRUE(p->isOpenedReadonly());
+        EXPECT_TRUE(p->isReadonly());
+        EXPECT_LT(p->saveUtf8(R + "i0/f0.txt", QStringLiteral("new"), true, false), 0);
+        EXPECT_EQ(p->loadText(R + "i2/f4.txt", QString()), QStringLiteral("text"));
+        EXPECT_EQ(xLog.count(QStringLiteral("Unreadable folder table:")), 1) << nMeet;
+        EXPECT_TRUE(p->close());
+        EXPECT_TRUE(tarnel_test::readFileBytes(s.toStdString()) == sDamaged)
+            << "the damaged file was written to";
+    }
+    // A sound database names none, before and after its check.
     const QString sSound = path("sound.kvx");
     ASSERT_TRUE(createDb(sSound));
     auto q = openDb(sSound, false);
     ASSERT_TRUE(q);
+    EXPECT_TRUE(q->damagedFolder().isEmpty());
+    q->finishFolderCheck();
+    EXPECT_TRUE(q->isFolderCheckDone());
     EXPECT_TRUE(q->damagedFolder().isEmpty());
     EXPECT_FALSE(q->isReadonly());
 }

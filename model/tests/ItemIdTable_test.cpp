@@ -78,6 +78,22 @@ TEST(ItemIdTable, ReadsAnyLineEndsAndKeepsFirstOfDuplicates)
     EXPECT_FALSE(t.isModified());
 }
 
+// The table writes its ids in ascending order; a file edited by hand may hold them in any
+// order and repeat them: every id is kept once, with the first path given for it.
+TEST(ItemIdTable, ReadsIdsInAnyOrder)
+{
+    _CLogCapture xLog;
+    _CItemIdTable t;
+    t.unserialize(QStringLiteral("5\t/e/\n3\t/c/\n9\t/i/\n4\t/d/\n3\t/x/\n9\t/y/\n12\t/c/\n1000000000\t/g/\n"
+                                 "1\t/a/"));
+    EXPECT_EQ(t.serialize(),
+              QStringLiteral("1\t/a/\r\n3\t/c/\r\n4\t/d/\r\n5\t/e/\r\n9\t/i/\r\n1000000000\t/g/"));
+    EXPECT_EQ(t.idOf(QStringLiteral("/c/")), 3);
+    EXPECT_EQ(t.idOf(QStringLiteral("/g/")), 1000000000);
+    EXPECT_FALSE(t.hasPath(QStringLiteral("/x/")) || t.hasPath(QStringLiteral("/y/")) || t.hasId(12));
+    EXPECT_EQ(xLog.count(QStringLiteral("Duplicate entry detected;")), 3);
+}
+
 // Each line alone: what the reader keeps (the id and the path it files it under, or -1) and
 // which warning it gives.
 TEST(ItemIdTable, ReaderLineByLine)

@@ -5,6 +5,7 @@
 
 #include "core/QLibraryEx.h"
 #include "model/MainWndDb.h"
+#include "model/tests/DamagedFolderTable.h"
 
 #include <QDialog>
 #include <QFile>
@@ -238,6 +239,45 @@ TEST_F(ScriptDbTest, SaveAfterAFailedWriteReturnsFalse)
     EXPECT_FALSE(xSave.logLines(QStringLiteral("nFailedWrites")).isEmpty());
     // Nothing failed since: the save succeeds.
     EXPECT_EQ(run(QStringLiteral("var x = new CDbItem(); x.open(P); x.save()"), sDb).sResult, "true");
+}
+
+// A script opening a database with a folder table that cannot be read saw a smaller tree
+// without a word, and isReadonly() said false while every write was refused. The open now
+// logs the program's line naming the folder, and the database says it is read-only: opened
+// by the script, and taken over from a view that has not read the folder yet.
+TEST_F(ScriptDbTest, DamagedFolderTableIsLoggedAndReadOnly)
+{
+    const QString sDb = makeDb("damaged.kvx");
+    {
+        _CDbItem* p = openInView(sDb);
+        ASSERT_TRUE(p);
+        for (int i = 0; i < 3; ++i) {
+            const QString sItem = _CDbLayout::sDataRoot + QStringLiteral("i%1/").arg(i);
+            ASSERT_TRUE(p->getFolder(sItem, true));
+            ASSERT_GE(p->saveUtf8(sItem + QStringLiteral("f.txt"), QStringLiteral("text"), false, false), 0);
+        }
+        int nErr = 0;
+        ASSERT_TRUE(p->commitChanges(nErr)) << nErr;
+        g_vDbItems.clear();
+    }
+    ASSERT_TRUE(tarnel_test::damageFolderTable(sDb, "Viduruvid/data/i1"));
+    const std::string sDamaged = tarnel_test::readFileBytes(sDb.toStdString());
+    const QString sCode = QStringLiteral(
+        "var x = new CDbItem(); var r = [x.open(P), x.isReadonly(), x.listFolders(D).length,"
+        " x.listFiles(D + 'i2/').length, x.setFolderHint(D + 'i0/', 'new'), x.saveUtf8(D + 'i0/g.txt', 'g'),"
+        " x.save()]; r.join()");
+    for (const bool bInView : {false, true}) {
+        if (bInView)
+            ASSERT_TRUE(openInView(sDb));
+        const _CScriptRun x = run(sCode, sDb);
+        EXPECT_EQ(x.sResult, QStringLiteral("true,true,3,1,false,-1,false")) << bInView;
+        const QStringList v = x.logLines(QStringLiteral("Unreadable folder table:"));
+        ASSERT_EQ(v.size(), 1) << bInView;
+        EXPECT_TRUE(v[0].contains(sDb) && v[0].contains(_CDbLayout::sDataRoot + QStringLiteral("i1/")))
+            << v[0].toStdString();
+        EXPECT_TRUE(tarnel_test::readFileBytes(sDb.toStdString()) == sDamaged) << "written to";
+        g_vDbItems.clear();
+    }
 }
 
 TEST_F(ScriptDbTest, ThrowingScriptLeavesNoDatabaseOpen)

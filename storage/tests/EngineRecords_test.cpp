@@ -58,11 +58,31 @@ TEST(EngineRecords, EntryRecordAndEmptyTableSizes)
     p->m_vExtents.push_back(_CExtent(0x1000, 512));
     p->m_vAppData = {1, -2};
     p->m_vReserved = {9, 8, 7};
+    // Every field with its high bits set, and lists of extents short and long.
+    _CFileEntry* q = g._newFile("wide.bin");
+    q->m_nCreateTime = -2;
+    q->m_nModifyTime = 0x0102030405060708;
+    q->m_nAttr = INT64_MIN;
+    q->m_nAppAttr = INT64_MAX;
+    q->m_nFileSize = 1LL << 40;
+    q->m_nPackSize = 3;
+    q->m_nChecksum = 0xFEDCBA98u;
+    q->m_nAuthDigest = 0x80000001u;
+    q->m_nSalt = 0xFFFFFFFFu;
+    q->m_xPackOpt = _CQsfPackOpt{1, 9, 127, 200};
+    for (int i = 0; i < 3; ++i)
+        q->m_vExtents.push_back(_CExtent((1LL << 40) + i, i == 1 ? -1 : 0x7FFFFFFF));
+    for (int i = 0; i < 17; ++i)
+        g._newFile("long" + std::to_string(i))
+            ->m_vExtents.assign(size_t(i), _CExtent(0x8000000000 + i, 4096));
     g._newFolder("sub")->m_nFileSize = 77;
     g.setStatInfo({1, 1, 0, 0, 0, 0});
     _CFolderEntry h(nullptr, "");
     ASSERT_TRUE(loadTable(h, tableOf(g)));
-    ASSERT_EQ(h.files().size(), 1u);
+    ASSERT_EQ(h.files().size(), 19u);
+    EXPECT_EQ(h.files()[1]->m_nModifyTime, 0x0102030405060708);
+    EXPECT_EQ(h.files()[1]->m_vExtents[1].m_nLength, -1);
+    EXPECT_EQ(h.files()[18]->m_vExtents.size(), 16u);
     EXPECT_EQ(h.files()[0]->getName(), "name.txt");
     EXPECT_EQ(h.files()[0]->m_vExtents.size(), 1u);
     EXPECT_EQ(h.files()[0]->m_vReserved, (std::vector<uint8_t>{9, 8, 7}));
@@ -84,11 +104,15 @@ TEST(EngineRecords, BrokenTablesLoadNothing)
     const size_t nAfterFiles = 1 + 8 + 3 * (1 + 8 + 2 + 8 + 90);
 
     std::string sBadVersion = sTable;
-    sBadVersion[1 + 8 + 1 + 8 + 2 + 8] = 2; // the second file's entry record version
+    sBadVersion[1 + 8 + 1 + 8 + 2 + 8] = 2; // the first file's entry record version
+    std::string sBadPackOpt = sTable;
+    sBadPackOpt[1 + 8 + 1 + 8 + 2 + 8 + 61] = 2; // the version of its pack options
     const std::pair<const char*, std::string> kCases[] = {
         {"cut after the file records", sTable.substr(0, nAfterFiles)},
         {"cut inside the statistics", sTable.substr(0, sTable.size() - 5)},
+        {"cut inside the last record's fixed fields", sTable.substr(0, nAfterFiles + 8 + 1 + 8 + 1 + 8 + 30)},
         {"entry record version 2", sBadVersion},
+        {"pack options version 2", sBadPackOpt},
         {"empty", std::string()},
     };
     for (const auto& [pszWhat, s] : kCases) {
@@ -340,5 +364,33 @@ TEST(EngineRecords, StoresPastTheChainLimitAreRefused)
         _CMemFile xBack;
         EXPECT_EQ(st.xStg.tree()->streamOut("f", &xBack), (long long)(k.bStored ? k.sData : sOld).size());
         EXPECT_EQ(bytesOf(xBack), k.bStored ? k.sData : sOld);
+    }
+}
+
+// The record's checksum is the Adler-32 of the contents: contents that read back whole but
+// differ from it fail, deflated (where the inflater's own sum is the one compared), stored
+// and scrambled alike; with the right sum each reads back.
+TEST(EngineRecords, ContentsThatDoNotMatchTheirChecksumFail)
+{
+    const _CHashVal xKey(32, 0);
+    const std::string s = std::string(3000, 'c') + "tail";
+    for (const int nMethod : {0, 1}) {
+        for (const int nAlgorithm : {0, 127}) {
+            Stored st;
+            _CQsfPackOpt o;
+            o.nCompressMethod = uint8_t(nMethod);
+            o.nCompressLevel = 6;
+            o.nEncryptAlgorithm = int8_t(nAlgorithm);
+            _CFileEntry e(nullptr, "x");
+            _CMemFile xSrc(s.data(), (long long)s.size());
+            ASSERT_EQ(e._streamIn(st.storage(), &xSrc, -1, false, "\\DAT", _CQsfPackOpt2{o, xKey, 0}),
+                      (long long)s.size());
+            _CMemFile xGood;
+            EXPECT_EQ(e._streamOut(st.storage(), &xGood, "\\DAT", xKey), (long long)s.size());
+            EXPECT_EQ(bytesOf(xGood), s);
+            e.m_nChecksum ^= 0x00010000u;
+            _CMemFile xBad;
+            EXPECT_EQ(e._streamOut(st.storage(), &xBad, "\\DAT", xKey), -1) << nMethod << "/" << nAlgorithm;
+        }
     }
 }

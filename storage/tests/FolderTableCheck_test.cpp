@@ -36,15 +36,12 @@ void collectLoaded(const _CFolderEntry& xFolder, const std::string& sPath, std::
 
 // Each folder listed by its path, breadth first, its sub-folders' names passed on as a C
 // caller sees them (up to a zero byte), "", ".", ".." and names with separators left out.
-_CWalkEnd walkByListings(const std::string& sBytes)
+void walkTreeByListings(_CFolderTree& xTree, _CWalkEnd& x)
 {
-    MemContainer c(sBytes);
-    EXPECT_EQ(c.iOpen, 0);
-    _CWalkEnd x;
     x.nResult = 0;
     std::vector<std::string> vQueue{std::string()};
     for (size_t i = 0; i < vQueue.size(); ++i) {
-        const _CFolderEntry* p = c.tree().getFolder(vQueue[i], false);
+        const _CFolderEntry* p = xTree.getFolder(vQueue[i], false);
         if (!p) {
             x.nResult = 1;
             x.sFolder = vQueue[i];
@@ -58,6 +55,14 @@ _CWalkEnd walkByListings(const std::string& sBytes)
             vQueue.push_back(vQueue[i].empty() ? sName : vQueue[i] + '/' + sName);
         }
     }
+}
+
+_CWalkEnd walkByListings(const std::string& sBytes)
+{
+    MemContainer c(sBytes);
+    EXPECT_EQ(c.iOpen, 0);
+    _CWalkEnd x;
+    walkTreeByListings(c.tree(), x);
     x.bDamaged = c.xStg.storage()->isDamaged();
     collectLoaded(c.tree().root(), std::string(), x.vLoaded);
     return x;
@@ -69,6 +74,37 @@ _CWalkEnd checkTables(const std::string& sBytes)
     EXPECT_EQ(c.iOpen, 0);
     _CWalkEnd x;
     x.nResult = c.tree()._checkFolderTables(x.sFolder);
+    x.bDamaged = c.xStg.storage()->isDamaged();
+    collectLoaded(c.tree().root(), std::string(), x.vLoaded);
+    return x;
+}
+
+size_t countLoaded(const _CFolderEntry& xFolder)
+{
+    size_t n = xFolder.isLoaded() ? 1 : 0;
+    for (const auto& p : xFolder.folders())
+        n += countLoaded(*p);
+    return n;
+}
+
+// The walk in steps of nTables: each step reads at most so many tables, and it ends as the
+// one-go walk does.
+_CWalkEnd checkTablesInSteps(const std::string& sBytes, int nTables)
+{
+    MemContainer c(sBytes);
+    EXPECT_EQ(c.iOpen, 0);
+    _CWalkEnd x;
+    for (int nSteps = 0;; ++nSteps) {
+        const size_t nBefore = countLoaded(c.tree().root());
+        x.nResult = c.tree()._checkFolderTablesStep(nTables, x.sFolder);
+        // A table that fails to read is not loaded: the count stays within the step.
+        EXPECT_LE(countLoaded(c.tree().root()), nBefore + size_t(nTables));
+        if (x.nResult != 2 || nSteps > 1000)
+            break;
+    }
+    std::string sAgain;
+    EXPECT_EQ(c.tree()._checkFolderTablesStep(nTables, sAgain), x.nResult) << "an ended walk answers alike";
+    EXPECT_EQ(sAgain, x.sFolder);
     x.bDamaged = c.xStg.storage()->isDamaged();
     collectLoaded(c.tree().root(), std::string(), x.vLoaded);
     return x;
@@ -190,6 +226,13 @@ TEST(FolderTableCheck, NamesTheFolderAndMarksDamageWhereTheListingWalkDoes)
         EXPECT_EQ(xCheck.sFolder, xWalk.sFolder) << x.pszWhat;
         EXPECT_EQ(xCheck.bDamaged, xWalk.bDamaged) << x.pszWhat;
         EXPECT_EQ(xCheck.vLoaded, xWalk.vLoaded) << x.pszWhat;
+        for (const int nTables : {1, 3}) {
+            const _CWalkEnd xSteps = checkTablesInSteps(sBytes, nTables);
+            EXPECT_EQ(xSteps.nResult, xWalk.nResult) << x.pszWhat << ", steps of " << nTables;
+            EXPECT_EQ(xSteps.sFolder, xWalk.sFolder) << x.pszWhat << ", steps of " << nTables;
+            EXPECT_EQ(xSteps.bDamaged, xWalk.bDamaged) << x.pszWhat << ", steps of " << nTables;
+            EXPECT_EQ(xSteps.vLoaded, xWalk.vLoaded) << x.pszWhat << ", steps of " << nTables;
+        }
     }
     EXPECT_TRUE(walkByListings(vCases[2].fnBytes()).bDamaged);
     EXPECT_EQ(walkByListings(vCases[1].fnBytes()).sFolder, "a/y");
@@ -240,5 +283,62 @@ TEST(FolderTableCheck, ABlankOrZeroHoldingNameIsLeftToTheListings)
         const _CEntry xLeaf = storedFolder(c, {"f.txt"}, {});
         mount(c, "e", storedFolder(c, {}, {{sName, &xLeaf}}));
         EXPECT_EQ(checkTables(committed(c)).nResult, -1) << sName.size();
+    }
+}
+
+// Between two steps the tree is used: a look-up that cannot read a table ends the walk with
+// that folder at once, and folders removed, moved or renamed meanwhile make the walk begin
+// again, so that it still reads every table and holds no folder that is gone.
+TEST(FolderTableCheck, StepsMeetLookupsAndChangesOfTheTree)
+{
+    const std::string sSound = soundBranches();
+    std::string sDamaged = sSound;
+    {
+        MemContainer c(sSound);
+        ASSERT_EQ(c.iOpen, 0);
+        const _CFolderEntry* p = c.tree().getFolder("few/Pair", false);
+        ASSERT_NE(p, nullptr);
+        ASSERT_FALSE(p->m_vExtents.empty());
+        const long long nMid = p->m_vExtents.front().m_nPosition + p->m_vExtents.front().m_nLength / 2;
+        for (long long i = nMid - 4; i < nMid + 4; ++i)
+            sDamaged[size_t(i)] = char(sDamaged[size_t(i)] ^ 0x5A);
+    }
+    ASSERT_EQ(checkTables(sDamaged).sFolder, "few/Pair");
+    {
+        // The look-up reads "few", then fails at "few/Pair": a step that reads nothing tells.
+        MemContainer c(sDamaged);
+        ASSERT_EQ(c.iOpen, 0);
+        std::string sFolder;
+        EXPECT_EQ(c.tree()._checkFolderTablesStep(0, sFolder), 2);
+        EXPECT_EQ(c.tree().getFolder("few/Pair/b", false), nullptr);
+        EXPECT_EQ(c.tree()._checkFolderTablesStep(0, sFolder), 1);
+        EXPECT_EQ(sFolder, "few/Pair");
+        EXPECT_EQ(countLoaded(c.tree().root()), 2u) << "the root, few and nothing else";
+    }
+    for (const std::string* pBytes : {&sSound, static_cast<const std::string*>(&sDamaged)}) {
+        MemContainer c(*pBytes);
+        ASSERT_EQ(c.iOpen, 0);
+        std::string sFolder;
+        ASSERT_EQ(c.tree()._checkFolderTablesStep(4, sFolder), 2);
+        // A folder the walk has queued is removed, "many" with its other sub-folders goes
+        // below "few", a folder of it is renamed and one goes to the top: every folder queued
+        // has moved, and one is gone.
+        ASSERT_TRUE(c.tree().removeFolder("many/n12"));
+        ASSERT_NE(c.tree().moveEntry("many", "few", 0), nullptr);
+        ASSERT_EQ(c.tree().setName("few/many/n7", "seven"), 0);
+        ASSERT_NE(c.tree().moveEntry("few/many/n9", "", -1), nullptr);
+        int nResult = 2;
+        for (int i = 0; i < 1000 && nResult == 2; ++i)
+            nResult = c.tree()._checkFolderTablesStep(4, sFolder);
+        EXPECT_EQ(nResult, pBytes == &sSound ? 0 : 1);
+        EXPECT_EQ(sFolder, pBytes == &sSound ? "" : "few/Pair");
+        if (pBytes != &sSound)
+            continue;
+        // Every table a path reaches was read: listing every folder reads none.
+        const size_t nLoaded = countLoaded(c.tree().root());
+        _CWalkEnd xListed;
+        walkTreeByListings(c.tree(), xListed);
+        EXPECT_EQ(xListed.nResult, 0);
+        EXPECT_EQ(countLoaded(c.tree().root()), nLoaded);
     }
 }
