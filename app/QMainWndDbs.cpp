@@ -228,6 +228,9 @@ void QMainWnd::onDbTabDoubleClick(int nIndex)
 void QMainWnd::onDbTabChanged(int)
 {
     g_xOpt.resizeDynamicActions(QStringLiteral("Menu.Bookmark.Item"), 0);
+    // The status line tells of the note of the tab now on screen.
+    if (QDbView* pView = dbView(-1))
+        showCurContentStatus(pView->contentEditorStatsMsg());
     onContentEditorChanged();
     if (m_pMenuBookmarks)
         onPrepareMenuBookmarks1();

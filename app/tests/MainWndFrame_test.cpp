@@ -48,10 +48,12 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QStackedLayout>
@@ -1322,6 +1324,85 @@ TEST_F(Frame, RunTimeStatusWordsOverEditorsReadOnlyAndSelection)
         m_pWnd->getRunTimeStatus(v);
         EXPECT_EQ(v.join(QLatin1Char(' ')).toStdString(), c.vWords.join(QLatin1Char(' ')).toStdString());
     }
+}
+
+// Two databases, an HTML note in one and a plain note in the other: the status line tells
+// of the note on screen, after a click on the other tab and when the page of the tab behind
+// loads again (as choosing a theme makes every page do).
+TEST_F(Frame, StatusLineTellsOfTheNoteOfTheTabOnScreen)
+{
+    const QString sThemes = g_xOpt.m_sAppPathThemes;
+    g_xOpt.m_sAppPathThemes = tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/themes");
+    const auto xRestore = qScopeGuard([&] { g_xOpt.m_sAppPathThemes = sThemes; });
+    _CUiResponder::_CScope xUi;
+    QDbView* pHtml = m_pWnd->openMountDb(sampleCopy("status-html.kvx"), false);
+    QDbView* pPlain = m_pWnd->openMountDb(sampleCopy("status-plain.kvx"), false);
+    ASSERT_TRUE(pHtml && pPlain);
+    m_pWnd->show();
+    ASSERT_TRUE(app_test::awaitFirstItem(pHtml));
+    ASSERT_TRUE(app_test::awaitFirstItem(pPlain));
+    ASSERT_EQ(pHtml->curDocName(), QStringLiteral("_~_~_notes.html"));
+    QString sPlainItem;
+    {
+        QStringList v;
+        pPlain->db()->listEntriesRecursively(QStringLiteral("/Viduruvid/data/"), false, false, v);
+        for (const QString& s : v)
+            if (pPlain->db()->getHint(s) == QLatin1String("Calendar and reminders"))
+                sPlainItem = s;
+    }
+    ASSERT_FALSE(sPlainItem.isEmpty());
+    ASSERT_TRUE(pPlain->setCurInfoItem(sPlainItem, QString(), true));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return pPlain->curDocName() == QLatin1String("_~_~_notes.txt"); }, 5000));
+
+    QLabel* pStatus = m_pWnd->curContentStatus();
+    const auto shows = [pStatus](const char* psz) {
+        return QTest::qWaitFor([&] { return pStatus->text().startsWith(QLatin1String(psz)); }, 5000);
+    };
+    ASSERT_TRUE(shows("Plain Text Document (PlainEdit")) << pStatus->text().toStdString();
+    QTabBar* pTabs = m_pWnd->dbTabs()->tabBar();
+    ASSERT_TRUE(pTabs->isVisible());
+    // The focus in the search box, as when the user comes from a search: the click on the tab
+    // moves no focus into the tab.
+    auto* pSearch = m_pWnd->findChild<QLineEdit*>(QStringLiteral("SearchAsYouType"));
+    ASSERT_TRUE(pSearch);
+    QApplication::setActiveWindow(m_pWnd.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_pWnd.get()));
+    for (int nTab : {0, 1}) {
+        QTest::mouseClick(pSearch, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return pSearch->hasFocus(); }, 5000));
+        QTest::mouseClick(pTabs, Qt::LeftButton, Qt::NoModifier, pTabs->tabRect(nTab).center());
+        ASSERT_EQ(m_pWnd->dbTabs()->currentIndex(), nTab);
+        EXPECT_TRUE(pStatus->text().startsWith(
+            QLatin1String(nTab == 0 ? "Html Document (Html" : "Plain Text Document (PlainEdit")))
+            << nTab << ": " << pStatus->text().toStdString();
+    }
+
+    // View › Themes › Light with the plain note on screen: the HTML page behind it loads
+    // again and says so, and the line still tells of the plain note.
+    // Whatever the tab behind says about its page right after it said it, the line does
+    // not show.
+    QStringList vShownFromBehind;
+    QObject::connect(pHtml, &QDbView::statusMsgChanged, pStatus, [&](const QString& sMsg) {
+        if (m_pWnd->dbTabs()->currentWidget() != pHtml && sMsg.startsWith(QLatin1String("Html Document")) &&
+            pStatus->text().startsWith(sMsg))
+            vShownFromBehind << sMsg;
+    });
+    LogLines xLog;
+    QMenu* pThemes = m_pWnd->menuByKey(QStringLiteral("Menu.Popup.Themes"));
+    ASSERT_TRUE(pThemes);
+    emit pThemes->aboutToShow();
+    QAction* pLight = nullptr;
+    for (QAction* p : pThemes->actions())
+        if (p->data().toString() == QLatin1String("light"))
+            pLight = p;
+    ASSERT_TRUE(pLight);
+    pLight->trigger();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return xLog.countContaining(QStringLiteral("/_~_~_notes.html [OK]")) > 0; }, 10000));
+    EXPECT_EQ(vShownFromBehind.join(QLatin1Char('|')).toStdString(), "");
+    EXPECT_TRUE(pStatus->text().startsWith(QLatin1String("Plain Text Document (PlainEdit")))
+        << pStatus->text().toStdString();
 }
 
 // Behind the lock screen Esc and Shift+Esc change nothing; close-others waits while busy; a
