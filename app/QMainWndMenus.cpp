@@ -487,8 +487,10 @@ int QMainWnd::changeColorForSvgIcons()
         if (QAction* p = action(QStringLiteral("Menu.View.NavigationPane")))
             m_pBtnNavPane->setIcon(p->icon());
     if (m_pBtnReminder)
-        if (QAction* p = action(QStringLiteral("Menu.View.ReminderPane")))
+        if (QAction* p = action(QStringLiteral("Menu.View.ReminderPane"))) {
             m_pBtnReminder->setIcon(p->icon());
+            QToolButtonTransparent::showTextForBlankIcon(m_pBtnReminder);
+        }
     if (m_pSearchResPane && m_pSearchResPane->titleBar())
         m_pSearchResPane->titleBar()->refreshInterface();
     if (m_pSearchForm)

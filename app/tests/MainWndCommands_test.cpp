@@ -58,9 +58,12 @@
 #include <QPointer>
 #include <QSet>
 #include <QStyleOptionButton>
+#include <QStatusBar>
+#include <QStyle>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QWebSettings>
@@ -1658,18 +1661,59 @@ TEST_F(Commands, ToolBarCommandsShowMappedIconsOrTheirTextAndMenusShowIcons)
     }
     EXPECT_EQ(nButtons, 21);
     // On every bar, a command without an icon of its own (the zoom of the content bar and
-    // others) shows its text.
-    int nTexts = 0;
+    // others) shows its text: its button has no icon (only the menus' blank one, dropped)
+    // and draws the text.
+    QList<QToolButton*> vTextButtons;
     for (QToolBarEx* pBar : m_pWnd->toolBars())
         for (QAction* p : pBar->actions()) {
             auto* pButton = qobject_cast<QToolButton*>(pBar->widgetForAction(p));
             QAction* pCmd = pButton ? pButton->defaultAction() : nullptr;
-            if (!pCmd || !g_xOpt.idOfAppAction(pCmd).isEmpty())
-                continue;
-            ++nTexts;
-            EXPECT_NE(pButton->toolButtonStyle(), Qt::ToolButtonIconOnly) << pCmd->text().toStdString();
+            if (pCmd && g_xOpt.idOfAppAction(pCmd).isEmpty())
+                vTextButtons << pButton;
         }
-    EXPECT_GT(nTexts, 5);
+    EXPECT_GT(vTextButtons.size(), 5);
+    for (QToolButton* p : vTextButtons) {
+        EXPECT_TRUE(QTest::qWaitFor([p] { return p->icon().isNull(); }, 5000)) << p->text().toStdString();
+        EXPECT_FALSE(p->text().isEmpty());
+    }
+
+    // With a database open: every button on screen, on the tool bars of the window and of
+    // the panes and in the status bar, draws its icon or its text (the outline's "New child
+    // item" and "New item before", the relation pane's "Attach files" and the status bar's
+    // reminder and event-log buttons were empty squares; the panes' menu buttons, which have
+    // no caption, show their icon).
+    QDbView* pView = open("icons.kvx");
+    ASSERT_TRUE(waitForEditor(pView));
+    m_pWnd->resize(1400, 900);
+    ASSERT_TRUE(showActive(m_pWnd.get()));
+    pView->showRelationPane(true);
+    const auto fnFaceInk = [](QToolButton* p) {
+        QImage x = p->grab().toImage();
+        if (p->popupMode() == QToolButton::MenuButtonPopup) // the drop-down arrow is no face
+            x = x.copy(0, 0, x.width() - p->style()->pixelMetric(QStyle::PM_MenuButtonIndicator, nullptr, p),
+                       x.height());
+        const QRgb c0 = x.pixel(0, 0);
+        int n = 0;
+        for (int y = 0; y < x.height(); ++y)
+            for (int i = 0; i < x.width(); ++i)
+                n += qAbs(qGray(x.pixel(i, y)) - qGray(c0)) > 25 ? 1 : 0; // disabled texts are pale
+        return n;
+    };
+    QStringList vSeen;
+    for (QToolButton* p : m_pWnd->findChildren<QToolButton*>()) {
+        const bool bOnBar =
+            qobject_cast<QToolBar*>(p->parentWidget()) || p->parentWidget() == m_pWnd->statusBar();
+        if (!bOnBar || !p->isVisibleTo(m_pWnd.get()) ||
+            p->objectName() == QLatin1String("qt_toolbar_ext_button"))
+            continue;
+        const QString sName = p->defaultAction() ? p->defaultAction()->text() : p->text();
+        vSeen << sName;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return fnFaceInk(p) >= 6; }, 5000))
+            << sName.toStdString() << " on " << p->parentWidget()->objectName().toStdString();
+    }
+    for (const char* psz :
+         {"New child item", "New item before", "Attach files ...", "Reminder pane", "Event log viewer"})
+        EXPECT_TRUE(vSeen.contains(QLatin1String(psz))) << psz;
 
     // The File menu draws the icon of "New": its row's icon column is not blank.
     ASSERT_TRUE(showActive(m_pWnd.get()));
