@@ -658,6 +658,12 @@ void QMainWnd::reloadQss()
     s_nLastQssReload = _CClock::now().toMSecsSinceEpoch();
 }
 
+void QMainWnd::reloadQssAfterChange()
+{
+    s_nLastQssReload = 0;
+    reloadQss();
+}
+
 QString QMainWnd::joinQssFiles(const QStringList& vFiles)
 {
     static const QRegularExpression reComment(QStringLiteral("/\\*([\\s\\S]*?)\\*/"));

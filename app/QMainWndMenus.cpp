@@ -444,7 +444,7 @@ void QMainWnd::applyTheme(const QString& sTheme, const QString& sThemeFile)
     }
     g_xOpt.switchToUiTheme(sTheme);
     g_xOpt.updateAppUiMacros();
-    reloadQss();
+    reloadQssAfterChange();
     changeColorForSvgIcons();
     forEachView([](QDbView* p) { p->refreshDocView(QString()); });
 }
@@ -456,7 +456,7 @@ void QMainWnd::onIconColorPicked(const QColor& clr)
         return;
     g_xOpt.m_sAppUISvgIconColor = sNew;
     g_xOpt.updateAppUiMacros();
-    reloadQss();
+    reloadQssAfterChange();
     const int n = changeColorForSvgIcons();
     qDebug().noquote() << "Svg icon color changed to:" << (sNew.isEmpty() ? QStringLiteral("Default") : sNew)
                        << QStringLiteral("%1+").arg(n) << "[Only applicable to svg icons in default theme]"
