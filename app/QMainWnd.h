@@ -131,6 +131,10 @@ public:
     bool isWorkspaceVisible() const;
     void lockScreen();
     void reloadQss() override;
+    // reloadQss for a change the user made (a theme, the icon colour, the options): it takes
+    // effect however soon after the previous reload; the pause between reloads only merges
+    // the ones that a single change sets off.
+    void reloadQssAfterChange();
     void reloadQssFiles(const QStringList& vFiles);
     // The joined style-sheet text of the files before macro expansion: comments removed,
     // line ends made LF, one "\n" after each non-empty file.

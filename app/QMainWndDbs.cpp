@@ -7,6 +7,7 @@
 #include "core/FileSizeScale.h"
 #include "core/KeyModifiers.h"
 #include "core/LocalFile.h"
+#include "editors/EditInterface.h"
 #include "model/DbItem.h"
 #include "model/DbItems.h"
 #include "model/DbLayout.h"
@@ -240,6 +241,9 @@ void QMainWnd::onDbTabDoubleClick(int nIndex)
 void QMainWnd::onDbTabChanged(int)
 {
     g_xOpt.resizeDynamicActions(QStringLiteral("Menu.Bookmark.Item"), 0);
+    // The status line tells of the note of the tab now on screen.
+    if (QDbView* pView = dbView(-1))
+        showCurContentStatus(pView->contentEditorStatsMsg());
     onContentEditorChanged();
     if (m_pMenuBookmarks)
         onPrepareMenuBookmarks1();
@@ -495,8 +499,16 @@ QDbView* QMainWnd::createDbView(_CDbItem* pDb, const QString& sLastQsfPath, int 
         QTimer::singleShot(300, pGuard, [this, pGuard, sLastQsfPath] {
             if (!pGuard)
                 return;
-            pGuard->selectContentEditor(3);
+            // The plain editor is only where a view starts: an item that became current
+            // before this step (the outline takes the focus when the window comes back
+            // from the new-database dialog, and a focused list makes its first row current)
+            // already shows its note or the content-type picker, which stays in front.
+            if (!pGuard->curContentEditor())
+                pGuard->selectContentEditor(3);
             pGuard->selectItemInitially(sLastQsfPath);
+            const _CEditInterface* pEditor = pGuard->curContentEditor();
+            qDebug().noquote() << "Initial item:" << pGuard->curInfoItem() << "nEditor"
+                               << (pEditor ? pEditor->m_nEditorType : -1);
             onUI_TextFontSizeList();
             // The tables the first item did not need are read from now on, while idle.
             pGuard->checkFolderTablesWhileIdle();

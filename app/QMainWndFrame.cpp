@@ -509,6 +509,11 @@ void QMainWnd::showCurContentStatus(const QString& sText)
 
 void QMainWnd::onShowStatusMsgOnFocus(const QString& sMsg)
 {
+    // A tab behind the current one (its page loading, its timers) does not speak for the
+    // note on screen.
+    if (auto* pView = qobject_cast<QDbView*>(sender()))
+        if (pView != dbView(-1))
+            return;
     showCurContentStatus(sMsg);
 }
 
@@ -651,6 +656,12 @@ void QMainWnd::reloadQss()
     }
     reloadQssFiles(g_xOpt.getQssFiles());
     s_nLastQssReload = _CClock::now().toMSecsSinceEpoch();
+}
+
+void QMainWnd::reloadQssAfterChange()
+{
+    s_nLastQssReload = 0;
+    reloadQss();
 }
 
 QString QMainWnd::joinQssFiles(const QStringList& vFiles)

@@ -444,7 +444,7 @@ void QMainWnd::applyTheme(const QString& sTheme, const QString& sThemeFile)
     }
     g_xOpt.switchToUiTheme(sTheme);
     g_xOpt.updateAppUiMacros();
-    reloadQss();
+    reloadQssAfterChange();
     changeColorForSvgIcons();
     forEachView([](QDbView* p) { p->refreshDocView(QString()); });
 }
@@ -456,7 +456,7 @@ void QMainWnd::onIconColorPicked(const QColor& clr)
         return;
     g_xOpt.m_sAppUISvgIconColor = sNew;
     g_xOpt.updateAppUiMacros();
-    reloadQss();
+    reloadQssAfterChange();
     const int n = changeColorForSvgIcons();
     qDebug().noquote() << "Svg icon color changed to:" << (sNew.isEmpty() ? QStringLiteral("Default") : sNew)
                        << QStringLiteral("%1+").arg(n) << "[Only applicable to svg icons in default theme]"
@@ -487,8 +487,10 @@ int QMainWnd::changeColorForSvgIcons()
         if (QAction* p = action(QStringLiteral("Menu.View.NavigationPane")))
             m_pBtnNavPane->setIcon(p->icon());
     if (m_pBtnReminder)
-        if (QAction* p = action(QStringLiteral("Menu.View.ReminderPane")))
+        if (QAction* p = action(QStringLiteral("Menu.View.ReminderPane"))) {
             m_pBtnReminder->setIcon(p->icon());
+            QToolButtonTransparent::showTextForBlankIcon(m_pBtnReminder);
+        }
     if (m_pSearchResPane && m_pSearchResPane->titleBar())
         m_pSearchResPane->titleBar()->refreshInterface();
     if (m_pSearchForm)

@@ -55,7 +55,7 @@ void QMainWnd::afterOptions(const _COptionsBefore& xBefore, const QStringList& v
         refreshInterface();
     }
     g_xOpt.updateAppUiMacros();
-    reloadQss();
+    reloadQssAfterChange();
     if (g_xOpt.m_sAppUISvgIconColor != xBefore.sSvgColor)
         changeColorForSvgIcons();
     // A charset changed only in letter case is the same charset.

@@ -22,21 +22,6 @@
 #include <QPointer>
 #include <QToolButton>
 
-namespace {
-// A button whose command has no icon of its own (only the blank one that keeps the menus
-// aligned, or none) shows the command's text instead of an empty square.
-void showTextWithoutIcon(QToolBar* pBar)
-{
-    for (QAction* p : pBar->actions()) {
-        auto* pButton = qobject_cast<QToolButton*>(pBar->widgetForAction(p));
-        QAction* pCmd = pButton ? pButton->defaultAction() : nullptr;
-        if (pCmd && pButton->toolButtonStyle() == Qt::ToolButtonIconOnly &&
-            g_xOpt.idOfAppAction(pCmd).isEmpty())
-            pButton->setToolButtonStyle(Qt::ToolButtonTextOnly);
-    }
-}
-} // namespace
-
 void QMainWnd::createWidgetsOnToolbar()
 {
     auto fnButton = [this](QAction* pDefault, QMenu* pMenu) {
@@ -219,7 +204,6 @@ void QMainWnd::createToolbars()
                 sBand = b.first;
         }
         _CPluginItems::s_vItems._addToToolBar(pBar, QStringLiteral("ToolBar.") + sBand);
-        showTextWithoutIcon(pBar);
     }
     layoutToolbars();
 }

@@ -497,6 +497,7 @@ void QBtnReminder::setDefaultAction(QAction* pAction)
     m_pDefAction = pAction;
     setIcon(pAction->icon());
     setText(pAction->text());
+    showTextForBlankIcon(this);
     setStatusTip(pAction->statusTip());
     setToolTip(pAction->toolTip());
     setWhatsThis(pAction->whatsThis());
@@ -532,6 +533,7 @@ void QBtnReminder::setBadgeNumber(int nNum)
     const QSize sz = vSizes.isEmpty() ? iconSize() : vSizes.first();
     if (nNum <= 0) {
         setIcon(xBase);
+        showTextForBlankIcon(this);
         return;
     }
     const QString sText = badgeText(nNum);

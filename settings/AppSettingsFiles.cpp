@@ -232,7 +232,11 @@ void _CAppSettings::loadNamedColors(const QString& sText)
             continue;
         }
         m_mColorsByName.insert(sName.toLower(), xColor);
-        m_mNamesByColor.insert(xColor.name(), sName);
+        // The names of colours are looked up by "#rrggbb", which has no alpha: a colour that
+        // is not opaque would lend its name to the opaque colour of the same components
+        // ("transparent" to black) and a style sheet would then hide what it colours.
+        if (xColor.alpha() == 255)
+            m_mNamesByColor.insert(xColor.name(), sName);
         m_vNamedColors.append(qMakePair(sName, xColor));
     }
     if (m_bAppUISortColorList) {

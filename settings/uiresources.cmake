@@ -54,7 +54,14 @@ add_custom_command(OUTPUT "${UI_ICONS_STAMP}"
           -DDEST=${UI_THEMES_RUNTIME_DIR}/common -DSTAMP=${UI_ICONS_STAMP} -P ${UI_THEMES_SOURCE_DIR}/CopyIcons.cmake
   DEPENDS "${UI_THEMES_SOURCE_DIR}/icon-map.txt" "${UI_THEMES_SOURCE_DIR}/CopyIcons.cmake"
   COMMENT "Copying the UI icons" VERBATIM)
-add_custom_target(settings_themes ALL DEPENDS ${UI_THEME_OUTPUTS} "${UI_ICONS_STAMP}")
+set(UI_DARK_ICONS_STAMP "${CMAKE_CURRENT_BINARY_DIR}/ui_dark_icons.stamp")
+add_custom_command(OUTPUT "${UI_DARK_ICONS_STAMP}"
+  COMMAND ${CMAKE_COMMAND} -DMAP=${UI_THEMES_SOURCE_DIR}/icon-map-dark.txt -DSOURCE_ROOT=${UI_ICON_THEME_DIR}
+          -DDEST=${UI_THEMES_RUNTIME_DIR}/dark "-DCOLOR=#d3d7cf" -DOPACITY=0.6 -DSTAMP=${UI_DARK_ICONS_STAMP}
+          -P ${UI_THEMES_SOURCE_DIR}/CopyIcons.cmake
+  DEPENDS "${UI_THEMES_SOURCE_DIR}/icon-map-dark.txt" "${UI_THEMES_SOURCE_DIR}/CopyIcons.cmake"
+  COMMENT "Copying the dark theme's UI icons" VERBATIM)
+add_custom_target(settings_themes ALL DEPENDS ${UI_THEME_OUTPUTS} "${UI_ICONS_STAMP}" "${UI_DARK_ICONS_STAMP}")
 add_dependencies(settings settings_themes)
 
 # Default wallpapers of the built-in themes, drawn at build time.

@@ -14,4 +14,9 @@ public:
     // widget action of that button.
     QAction* addAction(QAction* pAction);
     using QToolBar::addAction;
+
+protected:
+    // The buttons the tool bar makes itself for actions added the plain way show their
+    // command's text where its icon draws nothing, as the transparent buttons do.
+    void actionEvent(QActionEvent* pEvent) override;
 };

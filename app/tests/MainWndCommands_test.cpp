@@ -17,6 +17,7 @@
 #include "editors/EditInterface.h"
 #include "editors/QPlainTextEditEx.h"
 #include "editors/QRichTextEditEx.h"
+#include "editors/QPanelFindReplace.h"
 #include "model/LinkEntryTable.h"
 #include "model/DbTableOps.h"
 #include "model/QueryItems.h"
@@ -26,6 +27,8 @@
 #include "settings/NamedTextStyles.h"
 #include "search/QDbSearchResPane.h"
 #include "settings/AppSettings.h"
+#include "settings/NamedColors.h"
+#include "settings/UiMacros.h"
 #include "testsupport/BuildPaths.h"
 #include "widgets/EventLogViewer.h"
 #include "widgets/QComboBoxFontFamily.h"
@@ -51,20 +54,28 @@
 #include <QFileInfo>
 #include <QFile>
 #include <QFontInfo>
+#include <QHash>
 #include <QImage>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
 #include <QSet>
+#include <QSpinBox>
 #include <QStyleOptionButton>
+#include <QStyleOptionSpinBox>
+#include <QStatusBar>
+#include <QStyle>
+#include <QTabBar>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+#include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
 #include <QWebSettings>
 
+#include <cmath>
 #include <functional>
 #include <set>
 
@@ -1429,6 +1440,75 @@ void useRuntimeThemes()
     g_xOpt.loadCommonIcons();
 }
 
+// A start as the program makes it: besides the themes and the icon map, the run folder's
+// scripts and colour names, the UI font and the macros built before the window.
+void startLikeTheProgram()
+{
+    useRuntimeThemes();
+    g_xOpt.m_sAppPathScripts = tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/scripts/");
+    {
+        // The colour names as the settings load them from the run folder's table.
+        QTemporaryDir xDir;
+        const QString sIni = xDir.filePath(QStringLiteral("side.ini"));
+        writeFile(sIni,
+                  "App.Path.Specs=" + tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/specs/").toUtf8());
+        _CAppSettings xSide;
+        xSide.loadAppSettings(sIni);
+        g_xOpt.m_vNamedColors = xSide.m_vNamedColors;
+        g_xOpt.m_mColorsByName = xSide.m_mColorsByName;
+        g_xOpt.m_mNamesByColor = xSide.m_mNamesByColor;
+    }
+    _CNamedColors::installColorLookups(g_xOpt);
+    g_xOpt.init();
+    g_xOpt.updateAppUiMacros();
+}
+
+// Contrast of two colours as the web's accessibility rules count it (1 to 21).
+double contrastRatio(QRgb a, QRgb b)
+{
+    const auto fnLum = [](QRgb c) {
+        const auto fnChannel = [](int v) {
+            const double d = v / 255.0;
+            return d <= 0.03928 ? d / 12.92 : std::pow((d + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * fnChannel(qRed(c)) + 0.7152 * fnChannel(qGreen(c)) + 0.0722 * fnChannel(qBlue(c));
+    };
+    const double la = fnLum(a), lb = fnLum(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The colour most pixels of the image have.
+QRgb mostCommonColour(const QImage& x)
+{
+    QHash<QRgb, int> m;
+    for (int y = 0; y < x.height(); ++y)
+        for (int i = 0; i < x.width(); ++i)
+            ++m[x.pixel(i, y)];
+    QRgb c = 0;
+    int n = -1;
+    for (auto it = m.cbegin(); it != m.cend(); ++it)
+        if (it.value() > n) {
+            n = it.value();
+            c = it.key();
+        }
+    return c;
+}
+
+// Chooses a theme in View › Themes as the user does.
+bool chooseTheme(QMainWnd* pWnd, const char* pszTheme)
+{
+    QMenu* pMenu = pWnd->menuByKey(QStringLiteral("Menu.Popup.Themes"));
+    if (!pMenu)
+        return false;
+    emit pMenu->aboutToShow();
+    for (QAction* p : pMenu->actions())
+        if (p->data().toString() == QLatin1String(pszTheme)) {
+            p->trigger();
+            return true;
+        }
+    return false;
+}
+
 // The theme keys as the settings file stores them.
 QMap<QString, QString> themeKeys()
 {
@@ -1499,6 +1579,145 @@ TEST_F(Commands, DarkThenLightGivesTheColoursOfAFreshLightStart)
     }
     EXPECT_TRUE(QTest::qWaitFor([&] { return darkestOfFirstTitle(pView) == nFreshGray; }, 5000))
         << darkestOfFirstTitle(pView) << " vs " << nFreshGray;
+}
+
+// Find in the plain and the rich editor after View › Themes (Dark, then Light): the matches
+// are marked and their words stay readable on the mark, as at a start that never chose a
+// theme ("transparent" once named the themes' black, and the words vanished in the mark).
+TEST_F(Commands, FindMatchesStayReadableAfterChoosingATheme)
+{
+    _CTempValueChange<bool> xEditMode(&g_xOpt.m_bContentOpenInEditModeDefContents, true);
+    _CTempValueChange<bool> xAll(&g_xOpt.m_bFindTextHighlightAll, true);
+    startLikeTheProgram();
+    make();
+    const QString sFile = sampleCopy(QStringLiteral("found.kvx"));
+    const _CNoteItem vNotes[] = {
+        {"/Viduruvid/data/found1/", "Found", "_~_~_notes.txt", "alpha beta gamma"},
+        {"/Viduruvid/data/found2/", "Found", "_~_~_notes.qrich",
+         "<html><body><p>alpha beta gamma</p></body></html>"},
+    };
+    ASSERT_TRUE(writeNotes(sFile, {vNotes[0], vNotes[1]}));
+    QDbView* pView = openAnswered(m_pWnd.get(), sFile);
+    ASSERT_TRUE(waitForEditor(pView));
+    m_pWnd->resize(1000, 700);
+    ASSERT_TRUE(showActive(m_pWnd.get()));
+    QWidget* vEditors[] = {pView->plainEdit(), pView->richEdit()};
+    for (const char* pszTheme : {"", "dark", "light"}) {
+        if (*pszTheme)
+            ASSERT_TRUE(chooseTheme(m_pWnd.get(), pszTheme));
+        for (int i = 0; i < 2; ++i) {
+            SCOPED_TRACE(std::string(*pszTheme ? pszTheme : "no theme chosen") + ", " + vNotes[i].pszNote);
+            ASSERT_TRUE(pView->setCurInfoItem(QLatin1String(vNotes[i].pszItem), QString(), false));
+            auto* pEdit = static_cast<QAbstractScrollArea*>(vEditors[i]);
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] {
+                    return dynamic_cast<QWidget*>(pView->curContentEditor()) == pEdit && pEdit->isEnabled() &&
+                           pView->curContentEditor()->toPlainText().contains(QLatin1String("gamma"));
+                },
+                5000));
+            QWidget* pArea = pEdit->viewport();
+            QTest::mouseClick(pArea, Qt::LeftButton, Qt::NoModifier,
+                              QPoint(pArea->width() - 5, pArea->height() - 5));
+            // Ctrl+F's command, then the word typed into the find box.
+            act("Menu.Edit.Find")->trigger();
+            QPanelFindReplace* pPanel = pView->textFindPanel();
+            ASSERT_TRUE(QTest::qWaitFor([&] { return pPanel->isVisible(); }, 5000));
+            pPanel->findInput()->clear();
+            QTest::keyClicks(pPanel->findInput(), QStringLiteral("beta"));
+            // The mark: the coloured pixels (letters and page are grey); on it, the letters.
+            QRgb clrMark = 0;
+            double dBest = 0;
+            const auto fnMarked = [&] {
+                const QImage x = pArea->grab().toImage();
+                QRect r;
+                QHash<QRgb, int> m;
+                for (int y = 0; y < x.height(); ++y)
+                    for (int i = 0; i < x.width(); ++i) {
+                        const QColor c(x.pixel(i, y));
+                        if (c.hsvSaturation() > 60 && c.value() > 120) {
+                            r |= QRect(i, y, 1, 1);
+                            ++m[x.pixel(i, y)];
+                        }
+                    }
+                if (r.width() * r.height() < 100)
+                    return false;
+                int n = -1;
+                for (auto it = m.cbegin(); it != m.cend(); ++it)
+                    if (it.value() > n) {
+                        n = it.value();
+                        clrMark = it.key();
+                    }
+                dBest = 0;
+                for (int y = r.top(); y <= r.bottom(); ++y)
+                    for (int i = r.left(); i <= r.right(); ++i)
+                        dBest = std::max(dBest, contrastRatio(x.pixel(i, y), clrMark));
+                return true;
+            };
+            const bool bMarked = QTest::qWaitFor(fnMarked, 5000);
+            ASSERT_TRUE(bMarked);
+            EXPECT_GT(QColor(clrMark).hsvSaturation(), 60)
+                << QColor(clrMark).name().toStdString(); // a coloured mark
+            EXPECT_GE(dBest, 4.5) << "letters on " << QColor(clrMark).name().toStdString();
+            pView->showTextFindPanel(false);
+        }
+    }
+}
+
+// View › Themes › Dark, then Light at once: the program looks as at a first start with
+// the light theme (the same style sheet and colour macros, the navigation tabs drawn the
+// same), and so it stays after a restart. (The tabs turned flat and grey, and a second
+// choice within two seconds of the first was not applied at all.)
+TEST_F(Commands, LightAfterDarkLooksAsAFirstStartWithLight)
+{
+    startLikeTheProgram();
+    make();
+    QDbView* pView = open("look.kvx");
+    ASSERT_TRUE(waitForEditor(pView));
+    m_pWnd->resize(1000, 700);
+    ASSERT_TRUE(showActive(m_pWnd.get()));
+    const auto fnTabs = [&] { return m_pWnd->dbView(-1)->navTabs()->tabBar()->grab().toImage(); };
+    const QString sFreshQss = qApp->styleSheet();
+    const QString sFreshMacros = uiMacros().dumpText();
+    const QImage xFreshTabs = fnTabs();
+    ASSERT_FALSE(sFreshQss.isEmpty());
+
+    // The lines of one text that the other lacks, each with a mark of its side.
+    const auto fnDiff = [](const QString& sNow, const QString& sFresh) {
+        const QStringList vNow = sNow.split(QLatin1Char('\n')), vFresh = sFresh.split(QLatin1Char('\n'));
+        QStringList v;
+        for (const QString& s : vNow)
+            if (!vFresh.contains(s))
+                v << QStringLiteral("+ ") + s;
+        for (const QString& s : vFresh)
+            if (!vNow.contains(s))
+                v << QStringLiteral("- ") + s;
+        return v.join(QLatin1Char('\n')).toStdString();
+    };
+    const auto fnSame = [&](const char* pszWhen) {
+        SCOPED_TRACE(pszWhen);
+        EXPECT_EQ(fnDiff(qApp->styleSheet(), sFreshQss), "");
+        EXPECT_EQ(fnDiff(uiMacros().dumpText(), sFreshMacros), "");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return fnTabs() == xFreshTabs; }, 5000));
+    };
+    ASSERT_TRUE(chooseTheme(m_pWnd.get(), "dark"));
+    ASSERT_TRUE(qApp->styleSheet() != sFreshQss);
+    ASSERT_TRUE(chooseTheme(m_pWnd.get(), "light"));
+    fnSame("after Dark, Light");
+
+    // A restart: the settings as the file keeps them, read into the settings object again,
+    // and a new window.
+    _CKeyValEntries xFile;
+    g_xOpt._ddx_settings(xFile, false);
+    m_pWnd.reset();
+    g_xOpt._ddx_settings(xFile, true);
+    g_xOpt._validate_settings();
+    g_xOpt.updateAppUiMacros();
+    make();
+    ASSERT_TRUE(open("look.kvx"));
+    ASSERT_TRUE(waitForEditor(m_pWnd->dbView(-1)));
+    m_pWnd->resize(1000, 700);
+    ASSERT_TRUE(showActive(m_pWnd.get()));
+    fnSame("after a restart");
 }
 
 // The menu-bar titles carry mnemonics; in the plain and the rich editor Alt+F opens File,
@@ -1658,18 +1877,59 @@ TEST_F(Commands, ToolBarCommandsShowMappedIconsOrTheirTextAndMenusShowIcons)
     }
     EXPECT_EQ(nButtons, 21);
     // On every bar, a command without an icon of its own (the zoom of the content bar and
-    // others) shows its text.
-    int nTexts = 0;
+    // others) shows its text: its button has no icon (only the menus' blank one, dropped)
+    // and draws the text.
+    QList<QToolButton*> vTextButtons;
     for (QToolBarEx* pBar : m_pWnd->toolBars())
         for (QAction* p : pBar->actions()) {
             auto* pButton = qobject_cast<QToolButton*>(pBar->widgetForAction(p));
             QAction* pCmd = pButton ? pButton->defaultAction() : nullptr;
-            if (!pCmd || !g_xOpt.idOfAppAction(pCmd).isEmpty())
-                continue;
-            ++nTexts;
-            EXPECT_NE(pButton->toolButtonStyle(), Qt::ToolButtonIconOnly) << pCmd->text().toStdString();
+            if (pCmd && g_xOpt.idOfAppAction(pCmd).isEmpty())
+                vTextButtons << pButton;
         }
-    EXPECT_GT(nTexts, 5);
+    EXPECT_GT(vTextButtons.size(), 5);
+    for (QToolButton* p : vTextButtons) {
+        EXPECT_TRUE(QTest::qWaitFor([p] { return p->icon().isNull(); }, 5000)) << p->text().toStdString();
+        EXPECT_FALSE(p->text().isEmpty());
+    }
+
+    // With a database open: every button on screen, on the tool bars of the window and of
+    // the panes and in the status bar, draws its icon or its text (the outline's "New child
+    // item" and "New item before", the relation pane's "Attach files" and the status bar's
+    // reminder and event-log buttons were empty squares; the panes' menu buttons, which have
+    // no caption, show their icon).
+    QDbView* pView = open("icons.kvx");
+    ASSERT_TRUE(waitForEditor(pView));
+    m_pWnd->resize(1400, 900);
+    ASSERT_TRUE(showActive(m_pWnd.get()));
+    pView->showRelationPane(true);
+    const auto fnFaceInk = [](QToolButton* p) {
+        QImage x = p->grab().toImage();
+        if (p->popupMode() == QToolButton::MenuButtonPopup) // the drop-down arrow is no face
+            x = x.copy(0, 0, x.width() - p->style()->pixelMetric(QStyle::PM_MenuButtonIndicator, nullptr, p),
+                       x.height());
+        const QRgb c0 = x.pixel(0, 0);
+        int n = 0;
+        for (int y = 0; y < x.height(); ++y)
+            for (int i = 0; i < x.width(); ++i)
+                n += qAbs(qGray(x.pixel(i, y)) - qGray(c0)) > 25 ? 1 : 0; // disabled texts are pale
+        return n;
+    };
+    QStringList vSeen;
+    for (QToolButton* p : m_pWnd->findChildren<QToolButton*>()) {
+        const bool bOnBar =
+            qobject_cast<QToolBar*>(p->parentWidget()) || p->parentWidget() == m_pWnd->statusBar();
+        if (!bOnBar || !p->isVisibleTo(m_pWnd.get()) ||
+            p->objectName() == QLatin1String("qt_toolbar_ext_button"))
+            continue;
+        const QString sName = p->defaultAction() ? p->defaultAction()->text() : p->text();
+        vSeen << sName;
+        EXPECT_TRUE(QTest::qWaitFor([&] { return fnFaceInk(p) >= 6; }, 5000))
+            << sName.toStdString() << " on " << p->parentWidget()->objectName().toStdString();
+    }
+    for (const char* psz :
+         {"New child item", "New item before", "Attach files ...", "Reminder pane", "Event log viewer"})
+        EXPECT_TRUE(vSeen.contains(QLatin1String(psz))) << psz;
 
     // The File menu draws the icon of "New": its row's icon column is not blank.
     ASSERT_TRUE(showActive(m_pWnd.get()));
@@ -1691,59 +1951,83 @@ TEST_F(Commands, ToolBarCommandsShowMappedIconsOrTheirTextAndMenusShowIcons)
     pFile->hide();
 }
 
-// In the dark theme the tool bars' overflow chevron and the check marks of lists and check
-// boxes are drawn light on the dark background.
-TEST_F(Commands, DarkThemeDrawsChevronsAndCheckMarksLight)
+// In the dark theme the small controls stand out from what is around them at least 3:1:
+// the tool bars' overflow chevron (an empty box), the check boxes of the options dialog and
+// of lists (dark grey on dark grey), the arrows of its spin boxes (not seen at all).
+TEST_F(Commands, DarkThemeSmallControlsStandOutFromTheirBackground)
 {
-    useRuntimeThemes();
+    startLikeTheProgram();
     make();
     ASSERT_TRUE(showActive(m_pWnd.get()));
-    QMenu* pMenu = m_pWnd->menuByKey(QStringLiteral("Menu.Popup.Themes"));
-    ASSERT_TRUE(pMenu);
-    emit pMenu->aboutToShow();
-    QAction* pDark = nullptr;
-    for (QAction* p : pMenu->actions())
-        if (p->data().toString() == QStringLiteral("dark"))
-            pDark = p;
-    ASSERT_TRUE(pDark);
-    pDark->trigger();
+    ASSERT_TRUE(chooseTheme(m_pWnd.get(), "dark"));
     ASSERT_TRUE(g_xOpt.isDarkMode());
-    auto fnLightest = [](const QImage& x) {
-        int n = 0;
+    // The best contrast of a part of a widget against the colour most of the part shows.
+    const auto fnContrast = [](QWidget* p, const QRect& r) {
+        const QImage x = p->grab(r).toImage();
+        const QRgb clrBack = mostCommonColour(x);
+        double d = 1;
         for (int y = 0; y < x.height(); ++y)
             for (int i = 0; i < x.width(); ++i)
-                if (qAlpha(x.pixel(i, y)) > 128)
-                    n = std::max(n, qGray(x.pixel(i, y)));
-        return n;
+                d = std::max(d, contrastRatio(x.pixel(i, y), clrBack));
+        return d;
     };
     // The chevron of a tool bar too narrow for its buttons.
+    m_pWnd->resize(400, 500);
     QToolBarEx* pBar = m_pWnd->getToolbar(QStringLiteral("edit"));
     ASSERT_TRUE(pBar);
     QToolButton* pExt = pBar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
     ASSERT_TRUE(pExt);
-    EXPECT_GT(fnLightest(pExt->icon().pixmap(16, 16).toImage()), 150);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pExt->isVisible(); }, 5000));
+    EXPECT_GE(fnContrast(pExt, pExt->rect()), 3.0);
 
-    // A checked item of a list and a checked box, as the options dialog shows them.
+    // Tools › Options: its check boxes, checked and not, and its spin boxes' arrows.
+    int nChecks = 0, nSpins = 0;
+    {
+        _CUiResponder::_CScope xUi;
+        _CUiResponder::push(_CAnswer::interact([&](QDialog* pDlg) {
+            for (QCheckBox* p : pDlg->findChildren<QCheckBox*>()) {
+                if (!p->isVisible())
+                    continue;
+                QStyleOptionButton xOpt;
+                xOpt.initFrom(p);
+                const QRect r = p->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &xOpt, p);
+                ++nChecks;
+                EXPECT_GE(fnContrast(p, r.adjusted(-2, -2, 2, 2)), 3.0)
+                    << p->text().toStdString() << (p->isChecked() ? " checked" : "");
+            }
+            for (QAbstractSpinBox* p : pDlg->findChildren<QAbstractSpinBox*>()) {
+                if (!p->isVisible())
+                    continue;
+                ++nSpins;
+                QStyleOptionSpinBox xOpt;
+                xOpt.initFrom(p);
+                xOpt.subControls = QStyle::SC_All;
+                xOpt.frame = true;
+                for (QStyle::SubControl n : {QStyle::SC_SpinBoxUp, QStyle::SC_SpinBoxDown}) {
+                    const QRect r = p->style()->subControlRect(QStyle::CC_SpinBox, &xOpt, n, p);
+                    EXPECT_GE(fnContrast(p, r), 3.0) << (n == QStyle::SC_SpinBoxUp ? "up" : "down");
+                }
+            }
+            pDlg->reject();
+        }));
+        act("Menu.App.Options")->trigger();
+    }
+    EXPECT_GT(nChecks, 5);
+    EXPECT_GT(nSpins, 1);
+
+    // A checked item of a list (the lists of the dialogs).
     QDialog xDlg(m_pWnd.get());
     auto* pTree = new QTreeWidget(&xDlg);
     auto* pItem = new QTreeWidgetItem(pTree, QStringList{QStringLiteral("Item")});
     pItem->setCheckState(0, Qt::Checked);
-    auto* pCheck = new QCheckBox(QStringLiteral("Box"), &xDlg);
-    pCheck->setChecked(true);
     pTree->setGeometry(0, 0, 200, 100);
-    pCheck->setGeometry(0, 110, 200, 30);
-    xDlg.resize(220, 160);
+    xDlg.resize(220, 120);
     xDlg.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&xDlg));
     const QRect rItem = pTree->visualItemRect(pItem);
-    EXPECT_GT(fnLightest(pTree->viewport()
-                             ->grab(QRect(rItem.left(), rItem.top(), rItem.height() + 8, rItem.height()))
-                             .toImage()),
-              150);
-    QStyleOptionButton xOpt;
-    xOpt.initFrom(pCheck);
-    const QRect rBox = pCheck->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &xOpt, pCheck);
-    EXPECT_GT(fnLightest(pCheck->grab(rBox).toImage()), 150);
+    EXPECT_GE(
+        fnContrast(pTree->viewport(), QRect(rItem.left(), rItem.top(), rItem.height() + 8, rItem.height())),
+        3.0);
 }
 
 // A rich note whose text names no font: the tool bar's font box shows the font the text is

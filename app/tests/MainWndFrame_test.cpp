@@ -10,6 +10,10 @@
 #include "app/QMainWnd.h"
 #include "app/QMenuMruDbList.h"
 #include "core/Clock.h"
+#include "core/LocalFile.h"
+#include "editors/QPlainTextEditEx.h"
+#include "core/KeyValEntries.h"
+#include "htmledit/QHtmlEditQwk.h"
 #include "core/KeyModifiers.h"
 #include "model/DbItem.h"
 #include "model/DbItems.h"
@@ -48,10 +52,17 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
+#include <QPushButton>
+#include <QWebElement>
+#include <QWebFrame>
+#include <QWebPage>
+#include <QDialog>
 #include <QRegularExpression>
+#include <QScopeGuard>
 #include <QScreen>
 #include <QSystemTrayIcon>
 #include <QStackedLayout>
@@ -218,6 +229,91 @@ TEST_F(Frame, NewDatabaseGetsItsDefaultsAndATab)
     _CUiResponder::push(_CAnswer::cancel());
     m_pWnd->onNewDb();
     EXPECT_EQ(m_pWnd->countOfDbViews(), 1);
+}
+
+// File › New database, the file chosen with Browse and OK clicked: the first item shows
+// the content-type picker in front (it once showed an empty plain viewer when the window
+// came back active between the loading of the outline and the view's first step), and a
+// click on each type makes that note.
+TEST_F(Frame, TheFirstItemOfANewDatabaseShowsThePickerAndEachTypeMakesItsNote)
+{
+    // The page scripts, the picker's page and the new-note templates of the run folder.
+    _CTempValueChange<QString> xScripts(&g_xOpt.m_sAppPathScripts,
+                                        tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/scripts/"));
+    _CTempValueChange<QString> xNewFiles(&g_xOpt.m_sAppPathNewFiles,
+                                         tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/newfiles/"));
+    _CTempValueChange<QString> xDefType(&g_xOpt.m_sContentDefContentType, QString());
+    const _CKeyValEntries xKeepMime = g_xOpt.m_xMimeTypeEntries;
+    iniPut(g_xOpt.m_xMimeTypeEntries, QStringLiteral("html"), QStringLiteral("text/html"));
+    const auto xRestore = qScopeGuard([&] { g_xOpt.m_xMimeTypeEntries = xKeepMime; });
+    m_pWnd->resize(900, 600);
+    m_pWnd->show();
+    QApplication::setActiveWindow(m_pWnd.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_pWnd.get()));
+
+    const struct
+    {
+        int nChoice; // the picker's links: HTML, rich text, plain text, Markdown
+        const char* pszExt;
+        int nEditor;
+    } vCases[] = {{0, "html", 1}, {1, "qrich", 2}, {2, "txt", 3}, {3, "md", 3}};
+    for (const auto& c : vCases) {
+        SCOPED_TRACE(c.pszExt);
+        const QString sPath = tmp(QStringLiteral("picker-%1.kvx").arg(QLatin1String(c.pszExt)));
+        QFile::remove(sPath);
+        {
+            _CUiResponder::_CScope xUi;
+            _CUiResponder::push(_CAnswer::interact([&](QDialog* pDlg) {
+                _CUiResponder::push(_CAnswer::files({sPath}));
+                const auto click = [pDlg](const QString& sText) {
+                    for (QPushButton* p : pDlg->findChildren<QPushButton*>())
+                        if (p->text() == sText)
+                            QTest::mouseClick(p, Qt::LeftButton);
+                };
+                click(QStringLiteral("Browse ..."));
+                click(QStringLiteral("OK"));
+            }));
+            m_pWnd->action(QStringLiteral("Menu.Database.New"))->trigger();
+            EXPECT_EQ(_CUiResponder::unanswered(), 0);
+        }
+        QDbView* pView = m_pWnd->dbView(sPath);
+        ASSERT_TRUE(pView);
+        LogLines xLog;
+        // The window comes back active once the dialog is gone, as the window manager makes
+        // it; the outline has its item by then and, taking the focus, makes it current.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return pView->outlineView()->topLevelItemCount() == 1; }, 5000));
+        QApplication::setActiveWindow(nullptr);
+        QApplication::setActiveWindow(m_pWnd.get());
+        QHtmlEditQwk* pHtml = pView->htmlEdit();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return pHtml->page()
+                           ->mainFrame()
+                           ->evaluateJavaScript(
+                               QStringLiteral("String(document.querySelectorAll('a.fmt').length)"))
+                           .toString() == QLatin1String("4");
+            },
+            30000));
+        // Nothing replaces the picker in front once the view has made its first step.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return xLog.count(QStringLiteral("Initial item:")) > 0; }, 5000));
+        EXPECT_EQ(pView->curContentEditor(), static_cast<_CEditInterface*>(pHtml));
+        EXPECT_TRUE(pHtml->isVisible());
+        EXPECT_FALSE(pView->plainEdit()->isVisible());
+        EXPECT_TRUE(pView->curDocFile().isEmpty());
+
+        const QWebElement x =
+            pHtml->page()->mainFrame()->findAllElements(QStringLiteral("a.fmt")).at(c.nChoice);
+        // (The editors take input once the state refresh has seen the current item.)
+        ASSERT_TRUE(QTest::qWaitFor([&] { return pHtml->isEnabled(); }, 5000));
+        QTest::mouseClick(pHtml, Qt::LeftButton, Qt::NoModifier, x.geometry().center());
+        const QString sDoc =
+            _CLocalFile::concatenate(pView->curInfoItem(), g_xOpt.getDefNoteFn(QLatin1String(c.pszExt)));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return pView->curDocFile() == sDoc; }, 5000))
+            << pView->curDocFile().toStdString();
+        ASSERT_TRUE(pView->curContentEditor());
+        EXPECT_EQ(pView->curContentEditor()->m_nEditorType, c.nEditor);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !pView->curContentEditor()->isReadonly(); }, 30000));
+    }
 }
 
 // A new database with two new items and no thread: its Thread tab lists no thread and no
@@ -1322,6 +1418,85 @@ TEST_F(Frame, RunTimeStatusWordsOverEditorsReadOnlyAndSelection)
         m_pWnd->getRunTimeStatus(v);
         EXPECT_EQ(v.join(QLatin1Char(' ')).toStdString(), c.vWords.join(QLatin1Char(' ')).toStdString());
     }
+}
+
+// Two databases, an HTML note in one and a plain note in the other: the status line tells
+// of the note on screen, after a click on the other tab and when the page of the tab behind
+// loads again (as choosing a theme makes every page do).
+TEST_F(Frame, StatusLineTellsOfTheNoteOfTheTabOnScreen)
+{
+    const QString sThemes = g_xOpt.m_sAppPathThemes;
+    g_xOpt.m_sAppPathThemes = tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/themes");
+    const auto xRestore = qScopeGuard([&] { g_xOpt.m_sAppPathThemes = sThemes; });
+    _CUiResponder::_CScope xUi;
+    QDbView* pHtml = m_pWnd->openMountDb(sampleCopy("status-html.kvx"), false);
+    QDbView* pPlain = m_pWnd->openMountDb(sampleCopy("status-plain.kvx"), false);
+    ASSERT_TRUE(pHtml && pPlain);
+    m_pWnd->show();
+    ASSERT_TRUE(app_test::awaitFirstItem(pHtml));
+    ASSERT_TRUE(app_test::awaitFirstItem(pPlain));
+    ASSERT_EQ(pHtml->curDocName(), QStringLiteral("_~_~_notes.html"));
+    QString sPlainItem;
+    {
+        QStringList v;
+        pPlain->db()->listEntriesRecursively(QStringLiteral("/Viduruvid/data/"), false, false, v);
+        for (const QString& s : v)
+            if (pPlain->db()->getHint(s) == QLatin1String("Calendar and reminders"))
+                sPlainItem = s;
+    }
+    ASSERT_FALSE(sPlainItem.isEmpty());
+    ASSERT_TRUE(pPlain->setCurInfoItem(sPlainItem, QString(), true));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return pPlain->curDocName() == QLatin1String("_~_~_notes.txt"); }, 5000));
+
+    QLabel* pStatus = m_pWnd->curContentStatus();
+    const auto shows = [pStatus](const char* psz) {
+        return QTest::qWaitFor([&] { return pStatus->text().startsWith(QLatin1String(psz)); }, 5000);
+    };
+    ASSERT_TRUE(shows("Plain Text Document (PlainEdit")) << pStatus->text().toStdString();
+    QTabBar* pTabs = m_pWnd->dbTabs()->tabBar();
+    ASSERT_TRUE(pTabs->isVisible());
+    // The focus in the search box, as when the user comes from a search: the click on the tab
+    // moves no focus into the tab.
+    auto* pSearch = m_pWnd->findChild<QLineEdit*>(QStringLiteral("SearchAsYouType"));
+    ASSERT_TRUE(pSearch);
+    QApplication::setActiveWindow(m_pWnd.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_pWnd.get()));
+    for (int nTab : {0, 1}) {
+        QTest::mouseClick(pSearch, Qt::LeftButton);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return pSearch->hasFocus(); }, 5000));
+        QTest::mouseClick(pTabs, Qt::LeftButton, Qt::NoModifier, pTabs->tabRect(nTab).center());
+        ASSERT_EQ(m_pWnd->dbTabs()->currentIndex(), nTab);
+        EXPECT_TRUE(pStatus->text().startsWith(
+            QLatin1String(nTab == 0 ? "Html Document (Html" : "Plain Text Document (PlainEdit")))
+            << nTab << ": " << pStatus->text().toStdString();
+    }
+
+    // View › Themes › Light with the plain note on screen: the HTML page behind it loads
+    // again and says so, and the line still tells of the plain note.
+    // Whatever the tab behind says about its page right after it said it, the line does
+    // not show.
+    QStringList vShownFromBehind;
+    QObject::connect(pHtml, &QDbView::statusMsgChanged, pStatus, [&](const QString& sMsg) {
+        if (m_pWnd->dbTabs()->currentWidget() != pHtml && sMsg.startsWith(QLatin1String("Html Document")) &&
+            pStatus->text().startsWith(sMsg))
+            vShownFromBehind << sMsg;
+    });
+    LogLines xLog;
+    QMenu* pThemes = m_pWnd->menuByKey(QStringLiteral("Menu.Popup.Themes"));
+    ASSERT_TRUE(pThemes);
+    emit pThemes->aboutToShow();
+    QAction* pLight = nullptr;
+    for (QAction* p : pThemes->actions())
+        if (p->data().toString() == QLatin1String("light"))
+            pLight = p;
+    ASSERT_TRUE(pLight);
+    pLight->trigger();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return xLog.countContaining(QStringLiteral("/_~_~_notes.html [OK]")) > 0; }, 10000));
+    EXPECT_EQ(vShownFromBehind.join(QLatin1Char('|')).toStdString(), "");
+    EXPECT_TRUE(pStatus->text().startsWith(QLatin1String("Plain Text Document (PlainEdit")))
+        << pStatus->text().toStdString();
 }
 
 // Behind the lock screen Esc and Shift+Esc change nothing; close-others waits while busy; a

@@ -6,6 +6,9 @@
 #include "app/tests/AwaitWindow.h"
 #include "app/tests/LogLines.h"
 #include "model/DbItem.h"
+#include "htmledit/QHtmlEditQwk.h"
+#include "dbview/QDbView.h"
+#include "core/KeyValEntries.h"
 #include "model/DbItems.h"
 #include "model/QsfEntryEx.h"
 #include "plugins/PluginItems.h"
@@ -13,12 +16,20 @@
 #include "search/QDbSearchResPane.h"
 #include "settings/AppSettings.h"
 #include "testsupport/BuildPaths.h"
+#include "widgets/TempValueChange.h"
 #include "widgets/UiResponder.h"
 #include "app/tests/TestFiles.h"
 
 #include <gtest/gtest.h>
 
 #include <QAction>
+#include <QApplication>
+#include <QWebFrame>
+#include <QScopeGuard>
+#include <QRegularExpression>
+#include <QImage>
+#include <QContextMenuEvent>
+#include <QBuffer>
 #include <QDialog>
 #include <QDir>
 #include <QFile>
@@ -529,4 +540,145 @@ TEST_F(MainWndShippedPlugins, HandRunPluginsSitInTheirMenusAndInTheManager)
     EXPECT_EQ(vListed,
               QStringList({"p.DefineRelativePath", "p.Image.Resize", "p.ImportFilesAsAttachments",
                            "p.Ins.TabChar", "p.LineSpacing15x", "p.LineSpacing1x", "p.LineSpacing2x"}));
+}
+
+// HTML editor › context menu on an image › Resize image: the size typed in (or a percentage
+// of the shown size) is the size of the image on screen and in the saved note (a plain
+// number once reached the page as a style without a unit, which the engine drops).
+TEST_F(MainWndShippedPlugins, ResizeImageFromTheContextMenuSizesTheImageOnScreenAndInTheNote)
+{
+    _CTempValueChange<QString> xScripts(&g_xOpt.m_sAppPathScripts,
+                                        tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/scripts/"));
+    _CTempValueChange<bool> xEditMode(&g_xOpt.m_bContentOpenInEditModeDefContents, true);
+    const _CKeyValEntries xKeepMime = g_xOpt.m_xMimeTypeEntries;
+    iniPut(g_xOpt.m_xMimeTypeEntries, QStringLiteral("html"), QStringLiteral("text/html"));
+    iniPut(g_xOpt.m_xMimeTypeEntries, QStringLiteral("png"), QStringLiteral("image/png"));
+    const auto xRestore = qScopeGuard([&] { g_xOpt.m_xMimeTypeEntries = xKeepMime; });
+
+    // An item whose note (with the document type of the program's new notes) shows a 64 x 32
+    // image of the item.
+    const QString sFile = sampleCopy(QStringLiteral("resize.kvx"));
+    const QString sItem = QStringLiteral("/Viduruvid/data/resize/");
+    {
+        QImage xImage(64, 32, QImage::Format_RGB32);
+        xImage.fill(Qt::darkCyan);
+        QByteArray xPng;
+        QBuffer xBuf(&xPng);
+        ASSERT_TRUE(xBuf.open(QIODevice::WriteOnly) && xImage.save(&xBuf, "PNG"));
+        _CDbItem xDb;
+        int nErr = 0;
+        ASSERT_TRUE(xDb.open(sFile, false, 0, QString(), nErr));
+        ASSERT_TRUE(xDb.getFolder(sItem, true) && xDb.setHint(sItem, QStringLiteral("Resize")));
+        ASSERT_GT(
+            xDb.importFileFromMem(sItem + QStringLiteral("pic.png"), xPng.constData(), xPng.size(), false),
+            0);
+        ASSERT_GT(xDb.saveUtf8(
+                      sItem + QStringLiteral("_~_~_notes.html"),
+                      QStringLiteral("<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Transitional//EN\" "
+                                     "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-transitional.dtd\">"
+                                     "<html><body><p>Picture: <img id='i' src='pic.png'></p></body></html>"),
+                      false, false),
+                  0);
+        ASSERT_TRUE(xDb.commitChanges(nErr) && xDb.close());
+    }
+    QDbView* pView = m_pWnd->openMountDb(sFile, false);
+    ASSERT_TRUE(app_test::awaitFirstItem(pView));
+    m_pWnd->resize(900, 600);
+    m_pWnd->show();
+    QApplication::setActiveWindow(m_pWnd.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_pWnd.get()));
+    ASSERT_TRUE(pView->setCurInfoItem(sItem, QString(), true));
+    QHtmlEditQwk* pHtml = pView->htmlEdit();
+    const auto js = [pHtml](const QString& s) { return pHtml->page()->mainFrame()->evaluateJavaScript(s); };
+
+    const struct
+    {
+        const char* pszTyped;
+        int nWidth, nHeight;
+    } vCases[] = {{"80 x 45", 80, 45}, {"50%", 40, 23}};
+    for (const auto& c : vCases) {
+        SCOPED_TRACE(c.pszTyped);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return pView->curContentEditor() == pHtml && !pHtml->isReadonly() && pHtml->isEnabled() &&
+                       js(QStringLiteral("var i=document.getElementById('i'); i ? i.naturalWidth : 0"))
+                               .toInt() == 64;
+            },
+            30000))
+            << (pView->curContentEditor() == pHtml) << pHtml->isReadonly() << pHtml->isEnabled()
+            << js(QStringLiteral("var i=document.getElementById('i'); i ? i.naturalWidth : -1")).toInt();
+        const QStringList vAt =
+            js(QStringLiteral("var q=document.getElementById('i').getBoundingClientRect(); "
+                              "(q.left+q.width/2|0)+','+(q.top+q.height/2|0)"))
+                .toString()
+                .split(QLatin1Char(','));
+        ASSERT_EQ(vAt.size(), 2);
+        const QPoint ptImage(vAt[0].toInt(), vAt[1].toInt());
+        // The menu as the user has it: up until its entries are refreshed for the image under
+        // the pointer, then the entry clicked; the size prompt answered as typed.
+        QStringList vShown;
+        int nUnanswered = -1;
+        QTimer::singleShot(0, [&] {
+            QMenu* pMenu = nullptr;
+            if (!QTest::qWaitFor(
+                    [&] {
+                        return (pMenu = qobject_cast<QMenu*>(QApplication::activePopupWidget())) != nullptr;
+                    },
+                    5000))
+                return;
+            QAction* pEntry = nullptr;
+            for (QAction* p : pMenu->actions())
+                if (p->text() == QLatin1String("Resize image"))
+                    pEntry = p;
+            if (!pEntry || !QTest::qWaitFor([&] { return pEntry->isEnabled(); }, 5000)) {
+                pMenu->close();
+                return;
+            }
+            _CUiResponder::_CScope xUi;
+            _CUiResponder::push(_CAnswer::text(QLatin1String(c.pszTyped)));
+            QTest::mouseClick(pMenu, Qt::LeftButton, Qt::NoModifier, pMenu->actionGeometry(pEntry).center());
+            for (const auto& r : _CUiResponder::shown())
+                vShown << r.sClass;
+            nUnanswered = _CUiResponder::unanswered();
+        });
+        QTest::mouseClick(pHtml, Qt::RightButton, Qt::NoModifier, ptImage);
+        QContextMenuEvent xMenu(QContextMenuEvent::Mouse, ptImage, pHtml->mapToGlobal(ptImage));
+        QCoreApplication::sendEvent(pHtml, &xMenu);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !vShown.isEmpty(); }, 10000));
+        EXPECT_EQ(nUnanswered, 0);
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return js(QStringLiteral("var q=document.getElementById('i').getBoundingClientRect(); "
+                                         "q.width+'x'+q.height"))
+                           .toString() == QStringLiteral("%1x%2").arg(c.nWidth).arg(c.nHeight);
+            },
+            5000))
+            << js(QStringLiteral("document.getElementById('i').outerHTML")).toString().toStdString();
+
+        // Saved: the note opened again shows the image at that size.
+        ASSERT_TRUE(pView->saveCurrentChanges());
+        QTest::mouseClick(
+            pView->outlineView()->viewport(), Qt::LeftButton, Qt::NoModifier,
+            pView->outlineView()->visualItemRect(pView->outlineView()->topLevelItem(0)).center());
+        // (That item's page done before going back.)
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return pView->curInfoItem() != sItem && !pView->curDocFile().isEmpty() &&
+                       pHtml->_property(QStringLiteral("bInitCompleted")).toBool();
+            },
+            30000));
+        ASSERT_TRUE(pView->setCurInfoItem(sItem, QString(), true));
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                return pView->curDocFile() == sItem + QStringLiteral("_~_~_notes.html") &&
+                       js(QStringLiteral(
+                              "var i=document.getElementById('i'); i && i.complete ? "
+                              "i.getBoundingClientRect().width+'x'+i.getBoundingClientRect().height : ''"))
+                               .toString() == QStringLiteral("%1x%2").arg(c.nWidth).arg(c.nHeight);
+            },
+            30000))
+            << pView->db()
+                   ->loadText(sItem + QStringLiteral("_~_~_notes.html"), QStringLiteral("utf8"))
+                   .toStdString();
+    }
 }

@@ -1,5 +1,6 @@
 // Build-time tool: writes "namedcolors.ini", one "name=#rrggbb" line per colour name
-// that Qt knows, in Qt's order.
+// that Qt knows, in Qt's order. A colour that is not opaque ("transparent") keeps its
+// alpha as "#aarrggbb": written without it, it would read back as opaque black.
 #include <QColor>
 #include <QFile>
 #include <QTextStream>
@@ -21,8 +22,10 @@ int main(int argc, char** argv)
     xOut.setCodec("UTF-8");
     xOut << "// colour names and their values\n";
     const QStringList vNames = QColor::colorNames();
-    for (const QString& sName : vNames)
-        xOut << sName << '=' << QColor(sName).name() << '\n';
+    for (const QString& sName : vNames) {
+        const QColor xColor(sName);
+        xOut << sName << '=' << xColor.name(xColor.alpha() == 255 ? QColor::HexRgb : QColor::HexArgb) << '\n';
+    }
     xOut.flush();
     return xFile.error() == QFile::NoError ? 0 : 1;
 }

@@ -1,5 +1,6 @@
 // The support files laid out in the run-time folder: file-type lists, MIME types,
 // named colours and the English language file.
+#include "core/ColorUtils.h"
 #include "settings/AppSettings.h"
 #include "settings/tests/SettingsTestUtil.h"
 #include "testsupport/BuildPaths.h"
@@ -55,6 +56,26 @@ TEST(SupportFiles, RuntimeFolderFeedsTheSettings)
     EXPECT_EQ(pOpt->m_vNamedColors.size(), QColor::colorNames().size());
     EXPECT_EQ(pOpt->m_mColorsByName.value("aliceblue"), QColor(240, 248, 255));
     EXPECT_EQ(pOpt->msgOf("Dlg.Btn.Cancel", "x"), "Cancel");
+}
+
+// Every shipped colour name stands for the colour Qt gives that name, alpha included, and
+// the name given back for a colour (as style sheets get it) reads as that same colour:
+// "transparent" once came back as the name of opaque black.
+TEST(SupportFiles, NamedColoursStandForTheirOwnColours)
+{
+    tarnel_test::TempDir xDir;
+    auto pOpt = loadedWithRuntimeFolder(xDir);
+    ASSERT_EQ(pOpt->m_vNamedColors.size(), QColor::colorNames().size());
+    for (const auto& x : pOpt->m_vNamedColors) {
+        EXPECT_EQ(x.second.rgba(), QColor(x.first).rgba()) << x.first.toStdString();
+        const QString sBack = _CColorUtils::smartName(x.second);
+        EXPECT_EQ(_CColorUtils::fromString(sBack).rgba(), x.second.rgba())
+            << x.first.toStdString() << " came back as " << sBack.toStdString();
+    }
+    EXPECT_EQ(_CColorUtils::smartName(QColor(0, 0, 0)), QStringLiteral("black"));
+    EXPECT_EQ(_CColorUtils::smartName(QColor(Qt::transparent)), QStringLiteral("transparent"));
+    EXPECT_EQ(_CColorUtils::smartName(QColor(0, 0, 0, 128)), QStringLiteral("rgba(0, 0, 0, 0.501961)"));
+    _CColorUtils::setNamedColorLookups(nullptr, nullptr);
 }
 
 TEST(SupportFiles, MimeTypesScriptFailsClearlyWithoutItsSource)

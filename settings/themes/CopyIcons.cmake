@@ -1,7 +1,14 @@
-# Build step: copies the icons named in icon-map.txt from the system icon theme into a
+# Build step: copies the icons named in an icon map from the system icon theme into a
 # theme folder, turning their drawing colour into currentColor (kept as the default through
 # the svg element's color attribute) so that the themes can recolour them.
-# Arguments: -DMAP=<icon-map.txt> -DSOURCE_ROOT=<icon theme folder> -DDEST=<folder> -DSTAMP=<file>
+# Arguments: -DMAP=<icon map> -DSOURCE_ROOT=<icon theme folder> -DDEST=<folder> -DSTAMP=<file>
+# and optionally -DCOLOR=<#rrggbb>, the default drawing colour (the icon theme's dark grey
+# when not given; a dark theme's own copies take a light one), and -DOPACITY=<0..1>, the
+# opacity of the parts the icons draw faded (a faint outline that is enough on light
+# backgrounds is too faint on dark ones).
+if(NOT COLOR)
+  set(COLOR "#2e3436")
+endif()
 file(STRINGS "${MAP}" vLines)
 file(MAKE_DIRECTORY "${DEST}")
 foreach(sLine IN LISTS vLines)
@@ -18,7 +25,10 @@ foreach(sLine IN LISTS vLines)
   endif()
   file(READ "${sSource}" sSvg)
   string(REGEX REPLACE "fill=\"#2e343[46]\"" "fill=\"currentColor\"" sSvg "${sSvg}")
-  string(REGEX REPLACE "<svg " "<svg color=\"#2e3436\" " sSvg "${sSvg}")
+  string(REGEX REPLACE "<svg " "<svg color=\"${COLOR}\" " sSvg "${sSvg}")
+  if(OPACITY)
+    string(REGEX REPLACE "fill-opacity=\"[0-9.]+\"" "fill-opacity=\"${OPACITY}\"" sSvg "${sSvg}")
+  endif()
   set(sTarget "${DEST}/${sName}.svg")
   set(sOld "")
   if(EXISTS "${sTarget}")

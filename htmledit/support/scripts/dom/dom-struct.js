@@ -173,6 +173,9 @@
         if (!img) return false;
         return dom.edit(function () {
             function one(sName, v) {
+                // A text that is a bare number ("80", as plug-ins pass sizes) is a count of
+                // pixels: as a style it would have no unit and the engine would drop it.
+                if (typeof v === 'string' && /^\s*\d+(\.\d+)?\s*$/.test(v)) v = Math.round(Number(v));
                 if (typeof v === 'number') {
                     img.style.removeProperty(sName);
                     if (v > 0) img.setAttribute(sName, String(v | 0));
