@@ -29,6 +29,7 @@
 #include <QToolBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWebPage>
 
 #include <type_traits>
 
@@ -476,4 +477,111 @@ bool QDbView::eventFilter(QObject* pObj, QEvent* pEvent)
         }
     }
     return QSplitter::eventFilter(pObj, pEvent);
+}
+
+void QDbView::connectPaneEvents()
+{
+    if (QDbOutlineView* p = m_pOutlineView) {
+        connect(p, &QDbOutlineView::infoItemRenamed, this, &QDbView::onInfoItemRenamed);
+        connect(p, &QDbOutlineView::infoItemTrashed, this, &QDbView::onInfoItemTrashed);
+        connect(p, &QDbOutlineView::infoItemMoved, this, &QDbView::onInfoItemMoved);
+        connect(p, &QDbOutlineView::itemExpanded, this, &QDbView::onInfoItemExpanded);
+        connect(p, &QDbOutlineView::itemCollapsed, this, &QDbView::onInfoItemCollapsed);
+        connect(p, &QDbOutlineView::infoItemIconChanged, this, &QDbView::onInfoItemIconChanged);
+        connect(p, &QDbOutlineView::infoItemsCountChanged, this, &QDbView::onInfoItemsCountChanged);
+        connect(p, &QDbOutlineView::infoItemsCountSet, this, &QDbView::onInfoItemsCountSet);
+        connect(p, &QTreeWidgetEx::itemContextMenuRequest, this, &QDbView::onInfoItemContextMenuRequest);
+        connect(p, &QDbOutlineView::addAttachments, this, &QDbView::onDragDropAddAttachments);
+        connect(p, &QDbOutlineView::addShortcuts, this, &QDbView::onDragDropAddShortcuts);
+        connect(p, &QDbOutlineView::moveAttachments, this, &QDbView::onDragDropMoveAttachments);
+        connect(p, &QDbOutlineView::linkInfoItems, this, &QDbView::onDragDropLinkInfoItems);
+        connect(p, &QDbOutlineView::symlinkInfoItem, this, &QDbView::onDragDropSymlinkInfoItem);
+        connect(p, &QDbOutlineView::labelInfoItems, this, &QDbView::onDragDropLabelInfoItems);
+    }
+    if (QDbLabelView* p = m_pLabelView) {
+        connect(p, &QDbLabelView::labelItemRenamed, this, &QDbView::onLabelItemRenamed);
+        connect(p, &QDbLabelView::labelItemRemoved, this, &QDbView::onLabelItemTrashed);
+        connect(p, &QDbLabelView::labelItemMoved, this, &QDbView::onLabelItemMoved);
+        connect(p, &QTreeWidgetEx::itemContextMenuRequest, this, &QDbView::onLabelItemContextMenuRequest);
+        connect(p, &QDbLabelView::itemTrigger, this,
+                [this](const QString& sCur, const QString&) { onOpenLabelItem(sCur); });
+        connect(p, &QDbLabelView::labelInfoItems, this, &QDbView::onDragDropLabelInfoItems);
+    }
+    if (QDbThreadsView* p = m_pThreadsView) {
+        connect(p, &QDbThreadsView::itemTrigger, this,
+                [this](const QString& sCur, const QString&) { onOpenThreadItem(sCur); });
+        connect(p, &QDbThreadsView::threadDoubleClicked, this, &QDbView::onSearchForThreadAlias);
+    }
+    if (QDbCalendarView* p = m_pCalendarView) {
+        connect(p, &QDbCalendarView::selectionChanged, this, &QDbView::onCalendarSelectionChanged);
+        connect(p, &QDbCalendarView::listAll, this, &QDbView::onCalendarListAll);
+        connect(p, &QDbCalendarView::calendarInfoItems, this, &QDbView::onDragDropCalendarInfoItems);
+        connect(p, &QDbCalendarView::contextMenuRequested, this,
+                [this](QPoint) { onCalendarContextMenuRequest(); });
+    }
+    if (m_pSavedSearchesList)
+        connect(m_pSavedSearchesList, &QTreeWidgetEx::itemContextMenuRequest, this,
+                [this](QTreeWidgetItem*) { onSavedSearchContextMenuRequest(); });
+    if (m_pOverviewList)
+        connect(m_pOverviewList, &QTreeWidgetEx::itemContextMenuRequest, this,
+                [this](QTreeWidgetItem*) { onOverviewContextMenuRequest(); });
+    if (QDbTagResList* p = m_pTagResList) {
+        connect(p, &QDbTagResList::infoItemRenamed, this, &QDbView::onTagResultRenamed);
+        connect(p, &QDbTagResList::itemTrigger, this, &QDbView::onOpenTagResultItem);
+        connect(p, &QDbTagResList::labelInfoItems, this, &QDbView::onDragDropLabelInfoItems);
+        connect(p, &QDbTagResList::calendarInfoItems, this, &QDbView::onDragDropCalendarInfoItems);
+        connect(p, &QDbTagResList::linkInfoItems, this, &QDbView::onDragDropLinkInfoItems);
+        connect(p, &QTreeWidgetEx::itemContextMenuRequest, this,
+                [this](QTreeWidgetItem*) { onInfoItemListContextMenuRequest(); });
+    }
+    if (QDbRelationList* p = m_pRelationList) {
+        connect(p, &QDbRelationList::itemContextMenuRequest, this, &QDbView::onRelationContextMenuRequest);
+        connect(p, &QDbRelationList::labelDoubleClicked, this, &QDbView::onOpenCategory);
+        connect(p, &QDbRelationList::itemLinkDoubleClicked, this, &QDbView::onOpenItemLink);
+        connect(p, &QDbRelationList::symLinkDoubleClicked, this, &QDbView::onOpenSymLink);
+        connect(p, &QDbRelationList::threadDoubleClicked, this, &QDbView::onSearchForThreadAlias);
+        connect(p, &QDbRelationList::addAttachments, this, &QDbView::onDragDropAddAttachments);
+        connect(p, &QDbRelationList::addShortcuts, this, &QDbView::onDragDropAddShortcuts);
+        connect(p, &QDbRelationList::keepImageDataAsAttachment, this,
+                &QDbView::onDragDropKeepImageDataAsAttachment);
+        // Direct: the list honours the veto right after the signal returns.
+        connect(p, &QDbRelationList::attachmentAboutToTrash, this, &QDbView::onAttachmentAboutToTrash,
+                Qt::DirectConnection);
+        connect(p, &QDbRelationList::attachmentTrashed, this, &QDbView::onAttachmentTrashed);
+        connect(p, &QDbRelationList::attachmentRenamed, this, &QDbView::onAttachmentRenamed);
+        connect(p, &QDbRelationList::unlabelDone, this, &QDbView::onUnlabelDone);
+        connect(p, &QDbRelationList::unlinkDone, this, &QDbView::onUnlinkDone);
+        connect(p, &QDbRelationList::unsymlinkDone, this, &QDbView::onUnsymlinkDone);
+    }
+}
+
+void QDbView::connectCommandSignals()
+{
+    connect(m_pNavFindPanel, &QPanelFindReplace::findNext, this, &QDbView::onNavFindNext);
+    connect(m_pNavFindPanel, &QPanelFindReplace::visibilityChanged, this,
+            &QDbView::onNavFindPanelVisibilityChanged);
+    connect(m_pTextFindPanel, &QPanelFindReplace::highlightMatchOccurrences, this,
+            &QDbView::onTextHighlightMatchOccurrences);
+    connect(m_pTextFindPanel, &QPanelFindReplace::findNext, this, &QDbView::onTextFindNext);
+    connect(m_pTextFindPanel, &QPanelFindReplace::replace, this, &QDbView::onTextReplace);
+    connect(m_pTextFindPanel, &QPanelFindReplace::replaceAll, this, &QDbView::onTextReplaceAll);
+    connect(m_pTextFindPanel, &QPanelFindReplace::visibilityChanged, this,
+            &QDbView::onTextFindPanelVisibilityChanged);
+
+    auto fnEditor = [this](auto* p) {
+        using TEdit = std::remove_pointer_t<decltype(p)>;
+        if (!p)
+            return;
+        connect(p, &TEdit::setFocusForBackTab, this, &QDbView::onEditorSetFocusBackTab);
+        connect(p, &TEdit::editorHotkeyPressed, this, &QDbView::onEditorHotkeyPressed);
+        connect(p, &TEdit::contextMenuRequest, this, &QDbView::onEditorContextMenuRequest);
+        connect(p, &TEdit::aboutToThread, this, &QDbView::onAboutToThread);
+    };
+    fnEditor(m_pHtmlEdit);
+    fnEditor(m_pRichEdit);
+    fnEditor(m_pPlainEdit);
+    if (m_pHtmlEdit && m_pHtmlEdit->page())
+        connect(m_pHtmlEdit->page(), &QWebPage::linkClicked, this, &QDbView::onOpenHyperlink);
+    if (m_pRichEdit)
+        connect(m_pRichEdit, &QRichTextEditEx::linkClicked, this, &QDbView::onOpenHyperlink);
 }

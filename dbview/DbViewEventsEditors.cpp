@@ -28,37 +28,6 @@
 #include <memory>
 #include <type_traits>
 
-void QDbView::connectCommandSignals()
-{
-    connect(m_pNavFindPanel, &QPanelFindReplace::findNext, this, &QDbView::onNavFindNext);
-    connect(m_pNavFindPanel, &QPanelFindReplace::visibilityChanged, this,
-            &QDbView::onNavFindPanelVisibilityChanged);
-    connect(m_pTextFindPanel, &QPanelFindReplace::highlightMatchOccurrences, this,
-            &QDbView::onTextHighlightMatchOccurrences);
-    connect(m_pTextFindPanel, &QPanelFindReplace::findNext, this, &QDbView::onTextFindNext);
-    connect(m_pTextFindPanel, &QPanelFindReplace::replace, this, &QDbView::onTextReplace);
-    connect(m_pTextFindPanel, &QPanelFindReplace::replaceAll, this, &QDbView::onTextReplaceAll);
-    connect(m_pTextFindPanel, &QPanelFindReplace::visibilityChanged, this,
-            &QDbView::onTextFindPanelVisibilityChanged);
-
-    auto fnEditor = [this](auto* p) {
-        using TEdit = std::remove_pointer_t<decltype(p)>;
-        if (!p)
-            return;
-        connect(p, &TEdit::setFocusForBackTab, this, &QDbView::onEditorSetFocusBackTab);
-        connect(p, &TEdit::editorHotkeyPressed, this, &QDbView::onEditorHotkeyPressed);
-        connect(p, &TEdit::contextMenuRequest, this, &QDbView::onEditorContextMenuRequest);
-        connect(p, &TEdit::aboutToThread, this, &QDbView::onAboutToThread);
-    };
-    fnEditor(m_pHtmlEdit);
-    fnEditor(m_pRichEdit);
-    fnEditor(m_pPlainEdit);
-    if (m_pHtmlEdit && m_pHtmlEdit->page())
-        connect(m_pHtmlEdit->page(), &QWebPage::linkClicked, this, &QDbView::onOpenHyperlink);
-    if (m_pRichEdit)
-        connect(m_pRichEdit, &QRichTextEditEx::linkClicked, this, &QDbView::onOpenHyperlink);
-}
-
 void QDbView::onEditorSetFocusBackTab()
 {
     QWidget* pTarget = nullptr;
