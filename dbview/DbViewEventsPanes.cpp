@@ -1,6 +1,8 @@
 // What the panes report: renames, moves, trashing and counts keep the other panes and the
 // editors in step; double clicks open what they ask for; context-menu requests go on to
-// the main window. Also the focus rules shared by the link, label and calendar commands.
+// the main window. Also the search hit the main window's results pane opens.
+#include "dbview/DbViewEvents_p.h"
+
 #include "dbview/QDbView.h"
 
 #include "core/LocalFile.h"
@@ -27,36 +29,38 @@
 #include <QApplication>
 #include <QRegularExpression>
 
+_CDbViewEvents::_CDbViewEvents(QDbView* pView) : m_pView(pView) {}
+
 // ---- refreshing other panes ----
 
-void QDbView::onInfoItemRenamed(const QString& sQsfPath, const QString& sNewName)
+void _CDbViewEvents::onInfoItemRenamed(const QString& sQsfPath, const QString& sNewName)
 {
     Q_UNUSED(sNewName)
-    if (m_pRelationList) {
-        m_pRelationList->reloadItemLinks();
-        m_pRelationList->reloadSymbolicLinks();
-        m_pRelationList->reloadThreads();
-        m_pRelationList->autoResizeColumns();
+    if (m_pView->m_pRelationList) {
+        m_pView->m_pRelationList->reloadItemLinks();
+        m_pView->m_pRelationList->reloadSymbolicLinks();
+        m_pView->m_pRelationList->reloadThreads();
+        m_pView->m_pRelationList->autoResizeColumns();
     }
-    if (m_pTagResList)
-        m_pTagResList->refreshItems(QStringList{sQsfPath});
-    emit infoItemMoved(dbFile(), sQsfPath, sQsfPath);
+    if (m_pView->m_pTagResList)
+        m_pView->m_pTagResList->refreshItems(QStringList{sQsfPath});
+    emit m_pView->infoItemMoved(m_pView->dbFile(), sQsfPath, sQsfPath);
 }
 
-void QDbView::onTagResultRenamed(const QString& sQsfPath, const QString& sNewName)
+void _CDbViewEvents::onTagResultRenamed(const QString& sQsfPath, const QString& sNewName)
 {
-    if (m_pOutlineView)
-        if (QTreeWidgetItem* p = m_pOutlineView->itemOf(sQsfPath, true))
-            (void)m_pOutlineView->setItemTitle(p, sNewName);
+    if (m_pView->m_pOutlineView)
+        if (QTreeWidgetItem* p = m_pView->m_pOutlineView->itemOf(sQsfPath, true))
+            (void)m_pView->m_pOutlineView->setItemTitle(p, sNewName);
 }
 
-void QDbView::onInfoItemTrashed(const QString& sQsfPath)
+void _CDbViewEvents::onInfoItemTrashed(const QString& sQsfPath)
 {
     // An editor still bound to a document of the trashed branch would write into the
     // recycle bin at its next save: it lets the document go, unsaved.
     bool bCleared = false;
     for (int nKind = 1; nKind <= 3; ++nKind) {
-        _CEditInterface* p = editorOf(nKind);
+        _CEditInterface* p = m_pView->editorOf(nKind);
         if (!p || p->m_sCurDocPath.isEmpty())
             continue;
         const QString sDoc = p->m_sCurDocPath;
@@ -67,117 +71,117 @@ void QDbView::onInfoItemTrashed(const QString& sQsfPath)
         }
     }
     if (bCleared)
-        showContentEditorStatsMsg();
-    if (m_pLabelView) {
-        const QString sLabel = m_pLabelView->curLabelPath();
+        m_pView->showContentEditorStatsMsg();
+    if (m_pView->m_pLabelView) {
+        const QString sLabel = m_pView->m_pLabelView->curLabelPath();
         if (!sLabel.isEmpty())
-            (void)m_pLabelView->setCurItem(m_pLabelView->itemOf(sLabel), true);
-        m_pLabelView->refreshChildItems(nullptr, true);
+            (void)m_pView->m_pLabelView->setCurItem(m_pView->m_pLabelView->itemOf(sLabel), true);
+        m_pView->m_pLabelView->refreshChildItems(nullptr, true);
     }
-    if (m_pCalendarView)
-        m_pCalendarView->refreshAll();
-    if (m_pTagResList)
-        (void)m_pTagResList->takeItem(sQsfPath);
-    if (m_pThreadsView)
-        m_pThreadsView->refreshInterface();
+    if (m_pView->m_pCalendarView)
+        m_pView->m_pCalendarView->refreshAll();
+    if (m_pView->m_pTagResList)
+        (void)m_pView->m_pTagResList->takeItem(sQsfPath);
+    if (m_pView->m_pThreadsView)
+        m_pView->m_pThreadsView->refreshInterface();
 }
 
-void QDbView::onInfoItemMoved(const QString& sFrom, const QString& sTo)
+void _CDbViewEvents::onInfoItemMoved(const QString& sFrom, const QString& sTo)
 {
     for (int nKind = 1; nKind <= 3; ++nKind)
-        if (_CEditInterface* p = editorOf(nKind))
+        if (_CEditInterface* p = m_pView->editorOf(nKind))
             p->onInfoItemMoved(sFrom, sTo);
-    emit infoItemMoved(dbFile(), sFrom, sTo);
-    refreshDocView(QString());
+    emit m_pView->infoItemMoved(m_pView->dbFile(), sFrom, sTo);
+    m_pView->refreshDocView(QString());
 }
 
-void QDbView::onInfoItemExpanded(const QString& sQsfPath)
+void _CDbViewEvents::onInfoItemExpanded(const QString& sQsfPath)
 {
     Q_UNUSED(sQsfPath)
-    if (m_pOutlineView)
-        m_pOutlineView->indicateLinkedItems(m_pOutlineView->curPath());
+    if (m_pView->m_pOutlineView)
+        m_pView->m_pOutlineView->indicateLinkedItems(m_pView->m_pOutlineView->curPath());
 }
 
-void QDbView::onInfoItemCollapsed(const QString& sQsfPath)
+void _CDbViewEvents::onInfoItemCollapsed(const QString& sQsfPath)
 {
     onInfoItemExpanded(sQsfPath);
 }
 
-void QDbView::onInfoItemIconChanged(const QString& sQsfPath, _TIconID nID)
+void _CDbViewEvents::onInfoItemIconChanged(const QString& sQsfPath, _TIconID nID)
 {
     Q_UNUSED(nID)
-    if (m_pTagResList)
-        m_pTagResList->refreshItems(QStringList{sQsfPath});
+    if (m_pView->m_pTagResList)
+        m_pView->m_pTagResList->refreshItems(QStringList{sQsfPath});
 }
 
-void QDbView::onInfoItemsCountChanged(int nChange)
+void _CDbViewEvents::onInfoItemsCountChanged(int nChange)
 {
-    if (m_pDb)
-        m_pDb->m_nInfoItems += nChange;
+    if (m_pView->m_pDb)
+        m_pView->m_pDb->m_nInfoItems += nChange;
 }
 
-void QDbView::onInfoItemsCountSet(int nChange)
+void _CDbViewEvents::onInfoItemsCountSet(int nChange)
 {
-    if (m_pDb)
-        m_pDb->m_nInfoItems = nChange;
+    if (m_pView->m_pDb)
+        m_pView->m_pDb->m_nInfoItems = nChange;
 }
 
-void QDbView::onLabelItemRenamed(const QString& sOldPath, const QString& sNewPath)
+void _CDbViewEvents::onLabelItemRenamed(const QString& sOldPath, const QString& sNewPath)
 {
     Q_UNUSED(sOldPath)
     Q_UNUSED(sNewPath)
-    if (m_pTagResList)
-        m_pTagResList->refreshItems();
-    if (m_pRelationList) {
-        m_pRelationList->reloadLabels();
-        m_pRelationList->autoResizeColumns();
+    if (m_pView->m_pTagResList)
+        m_pView->m_pTagResList->refreshItems();
+    if (m_pView->m_pRelationList) {
+        m_pView->m_pRelationList->reloadLabels();
+        m_pView->m_pRelationList->autoResizeColumns();
     }
 }
 
-void QDbView::onLabelItemTrashed(const QString& sLabelPath)
+void _CDbViewEvents::onLabelItemTrashed(const QString& sLabelPath)
 {
     Q_UNUSED(sLabelPath)
-    if (m_pRelationList) {
-        m_pRelationList->reloadLabels();
-        m_pRelationList->autoResizeColumns();
+    if (m_pView->m_pRelationList) {
+        m_pView->m_pRelationList->reloadLabels();
+        m_pView->m_pRelationList->autoResizeColumns();
     }
 }
 
-void QDbView::onLabelItemMoved(const QString& sSrcPath, const QString& sNewPath)
+void _CDbViewEvents::onLabelItemMoved(const QString& sSrcPath, const QString& sNewPath)
 {
     onLabelItemTrashed(sSrcPath);
     Q_UNUSED(sNewPath)
 }
 
-void QDbView::onUnlabelDone(const QString& sLabel, const QString& sQsfPath)
+void _CDbViewEvents::onUnlabelDone(const QString& sLabel, const QString& sQsfPath)
 {
     Q_UNUSED(sLabel)
     Q_UNUSED(sQsfPath)
-    if (m_pTagResList)
-        m_pTagResList->reloadItems();
-    if (m_pLabelView)
-        m_pLabelView->refreshChildItems(nullptr, true);
+    if (m_pView->m_pTagResList)
+        m_pView->m_pTagResList->reloadItems();
+    if (m_pView->m_pLabelView)
+        m_pView->m_pLabelView->refreshChildItems(nullptr, true);
 }
 
-void QDbView::onUnlinkDone(const QString& sSrc, const QString& sDst)
+void _CDbViewEvents::onUnlinkDone(const QString& sSrc, const QString& sDst)
 {
     Q_UNUSED(sSrc)
     Q_UNUSED(sDst)
 }
 
-void QDbView::onUnsymlinkDone(const QString& sSrc, const QString& sDst)
+void _CDbViewEvents::onUnsymlinkDone(const QString& sSrc, const QString& sDst)
 {
-    if (m_pOutlineView)
-        m_pOutlineView->refreshInfoItems(QStringList{sSrc, sDst});
+    if (m_pView->m_pOutlineView)
+        m_pView->m_pOutlineView->refreshInfoItems(QStringList{sSrc, sDst});
 }
 
-void QDbView::onTextFound(bool bFound)
+void _CDbViewEvents::onTextFound(bool bFound)
 {
-    if (m_pTextFindPanel)
-        m_pTextFindPanel->setFound(bFound);
+    if (m_pView->m_pTextFindPanel)
+        m_pView->m_pTextFindPanel->setFound(bFound);
 }
 
-_CCalendarItem QDbView::calendarItemOfPeriod(const _CCalendarPeriod& xCP)
+_CCalendarItem _CDbViewEvents::calendarItemOfPeriod(const _CCalendarPeriod& xCP)
 {
     _CCalendarItem x;
     QDate dFirst = xCP.m_dFirst;
@@ -198,121 +202,121 @@ _CCalendarItem QDbView::calendarItemOfPeriod(const _CCalendarPeriod& xCP)
     return x;
 }
 
-void QDbView::onDragDropCalendarInfoItems(const QStringList& vQsfPath, const _CCalendarPeriod& xCP)
+void _CDbViewEvents::onDragDropCalendarInfoItems(const QStringList& vQsfPath, const _CCalendarPeriod& xCP)
 {
-    if (refuseChange())
+    if (m_pView->refuseChange())
         return;
-    linkCalendar(vQsfPath, calendarItemOfPeriod(xCP));
+    m_pView->linkCalendar(vQsfPath, calendarItemOfPeriod(xCP));
 }
 
 // ---- requests for the main window's menus ----
 
-void QDbView::onInfoItemContextMenuRequest(QTreeWidgetItem* pItem)
+void _CDbViewEvents::onInfoItemContextMenuRequest(QTreeWidgetItem* pItem)
 {
     if (pItem)
-        emit infoItemContextMenu();
+        emit m_pView->infoItemContextMenu();
 }
 
-void QDbView::onLabelItemContextMenuRequest(QTreeWidgetItem* pItem)
+void _CDbViewEvents::onLabelItemContextMenuRequest(QTreeWidgetItem* pItem)
 {
     if (pItem)
-        emit labelItemContextMenu();
+        emit m_pView->labelItemContextMenu();
 }
 
-void QDbView::onCalendarContextMenuRequest()
+void _CDbViewEvents::onCalendarContextMenuRequest()
 {
-    emit calendarContextMenu();
+    emit m_pView->calendarContextMenu();
 }
 
-void QDbView::onSavedSearchContextMenuRequest()
+void _CDbViewEvents::onSavedSearchContextMenuRequest()
 {
-    emit savedSearchContextMenu();
+    emit m_pView->savedSearchContextMenu();
 }
 
-void QDbView::onOverviewContextMenuRequest()
+void _CDbViewEvents::onOverviewContextMenuRequest()
 {
-    emit overviewContextMenu();
+    emit m_pView->overviewContextMenu();
 }
 
-void QDbView::onRelationContextMenuRequest(int iType)
+void _CDbViewEvents::onRelationContextMenuRequest(int iType)
 {
-    emit relationListContextMenu(iType);
+    emit m_pView->relationListContextMenu(iType);
 }
 
-void QDbView::onInfoItemListContextMenuRequest()
+void _CDbViewEvents::onInfoItemListContextMenuRequest()
 {
-    emit infoItemListContextMenu();
+    emit m_pView->infoItemListContextMenu();
 }
 
 // ---- opening ----
 
-void QDbView::onOpenLabelItem(const QString& sLabelPath)
+void _CDbViewEvents::onOpenLabelItem(const QString& sLabelPath)
 {
-    if (curNavTab() == 1 && m_pTagResArea)
-        m_pTagResArea->show();
-    if (m_pTagResList)
-        m_pTagResList->loadLabelledItems(sLabelPath);
+    if (m_pView->curNavTab() == 1 && m_pView->m_pTagResArea)
+        m_pView->m_pTagResArea->show();
+    if (m_pView->m_pTagResList)
+        m_pView->m_pTagResList->loadLabelledItems(sLabelPath);
 }
 
-void QDbView::onOpenThreadItem(const QString& sThreadName)
+void _CDbViewEvents::onOpenThreadItem(const QString& sThreadName)
 {
-    if (curNavTab() == 2 && m_pTagResArea)
-        m_pTagResArea->show();
-    if (m_pTagResList)
-        m_pTagResList->loadThreadedItems(sThreadName);
+    if (m_pView->curNavTab() == 2 && m_pView->m_pTagResArea)
+        m_pView->m_pTagResArea->show();
+    if (m_pView->m_pTagResList)
+        m_pView->m_pTagResList->loadThreadedItems(sThreadName);
 }
 
-void QDbView::onCalendarSelectionChanged(const QList<_CCalendarPeriod>& vPeriods)
+void _CDbViewEvents::onCalendarSelectionChanged(const QList<_CCalendarPeriod>& vPeriods)
 {
-    if (curNavTab() == 3 && m_pTagResArea)
-        m_pTagResArea->show();
-    if (m_pTagResList)
-        m_pTagResList->loadDatedItems(vPeriods);
+    if (m_pView->curNavTab() == 3 && m_pView->m_pTagResArea)
+        m_pView->m_pTagResArea->show();
+    if (m_pView->m_pTagResList)
+        m_pView->m_pTagResList->loadDatedItems(vPeriods);
 }
 
-void QDbView::onOpenTagResultItem(const QString& sQsfPath)
+void _CDbViewEvents::onOpenTagResultItem(const QString& sQsfPath)
 {
     if (!sQsfPath.isEmpty())
-        (void)setCurInfoItem(sQsfPath, QString(), false);
+        (void)m_pView->setCurInfoItem(sQsfPath, QString(), false);
 }
 
-void QDbView::onOpenItemLink(const QString& sQsfPath)
+void _CDbViewEvents::onOpenItemLink(const QString& sQsfPath)
 {
     _CWaitCursor xWait;
-    (void)setCurInfoItem(sQsfPath, QString(), false);
+    (void)m_pView->setCurInfoItem(sQsfPath, QString(), false);
 }
 
-void QDbView::onOpenSymLink(const QString& sQsfPath)
+void _CDbViewEvents::onOpenSymLink(const QString& sQsfPath)
 {
     _CWaitCursor xWait;
-    const bool bFollow = m_bFollowSymLinks;
-    m_bFollowSymLinks = false;
-    (void)setCurInfoItem(sQsfPath, QString(), false);
-    m_bFollowSymLinks = bFollow;
+    const bool bFollow = m_pView->m_bFollowSymLinks;
+    m_pView->m_bFollowSymLinks = false;
+    (void)m_pView->setCurInfoItem(sQsfPath, QString(), false);
+    m_pView->m_bFollowSymLinks = bFollow;
 }
 
-void QDbView::onOpenCategory(const QString& sLabelPath)
+void _CDbViewEvents::onOpenCategory(const QString& sLabelPath)
 {
     _CWaitCursor xWait;
-    (void)setCurLabelItem(sLabelPath, true);
+    (void)m_pView->setCurLabelItem(sLabelPath, true);
 }
 
-void QDbView::onSearchForThreadAlias(const QString& sKeyword)
+void _CDbViewEvents::onSearchForThreadAlias(const QString& sKeyword)
 {
     // The hits go to the main window's search results pane; without one nothing runs.
     QMainWndBase* pWnd = QMainWndBase::s_pMainWnd;
     auto* pPane = pWnd ? qobject_cast<QDbSearchResPane*>(pWnd->searchResPane()) : nullptr;
-    if (!m_pDb || !pPane || pPane->isUpdating())
+    if (!m_pView->m_pDb || !pPane || pPane->isUpdating())
         return;
     _CWaitCursor xWait;
     _CQueryItem xQuery(sKeyword.trimmed());
     // Without the index nothing runs and the pane keeps what it shows.
-    if (!openIndexForQuery(*m_pDb, xQuery, this))
+    if (!openIndexForQuery(*m_pView->m_pDb, xQuery, m_pView))
         return;
     _CSearchRun xRun;
-    xRun.vTargets = {m_pDb};
+    xRun.vTargets = {m_pView->m_pDb};
     xRun.pPane = pPane;
-    xRun.pParent = this;
+    xRun.pParent = m_pView;
     xRun.fnBeforeRuns = [pWnd](_CQueryItem&) {
         pWnd->showResultsPane(true, false);
         return true;
@@ -321,19 +325,19 @@ void QDbView::onSearchForThreadAlias(const QString& sKeyword)
     runSearch(xRun, xQuery, &xProgress);
 }
 
-bool QDbView::showSearchHit(const QString& sQsfPath, const QString& sPhrase)
+bool _CDbViewEvents::showSearchHit(const QString& sQsfPath, const QString& sPhrase)
 {
-    if (!m_pDb)
+    if (!m_pView->m_pDb)
         return false;
     QString sItem = sQsfPath;
     QString sFile;
-    if (m_pDb->isFile(sQsfPath)) {
+    if (m_pView->m_pDb->isFile(sQsfPath)) {
         sItem = _CLocalFile::dirOf(sQsfPath);
         sFile = _CLocalFile::leafOf(sQsfPath);
     }
     if (sItem.isEmpty())
         return false;
-    showTextFindPanel(false);
+    m_pView->showTextFindPanel(false);
     // The phrase is a regular expression; one that does not compile highlights nothing.
     if (!sPhrase.isEmpty() && QRegularExpression(sPhrase).isValid()) {
         _CFindOptions xOpts;
@@ -343,9 +347,9 @@ bool QDbView::showSearchHit(const QString& sQsfPath, const QString& sPhrase)
         xOpts.bBackward = false;
         xOpts.bWrapAround = true;
         xOpts.bAllOccurrences = true;
-        highlightMatchOccurrences(sPhrase, xOpts, false);
+        m_pView->highlightMatchOccurrences(sPhrase, xOpts, false);
     }
-    if (!m_pDb->exists(sItem) || m_pDb->isTrashed(sItem))
+    if (!m_pView->m_pDb->exists(sItem) || m_pView->m_pDb->isTrashed(sItem))
         return false;
-    return setCurInfoItem(sItem, sFile, true);
+    return m_pView->setCurInfoItem(sItem, sFile, true);
 }

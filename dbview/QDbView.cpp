@@ -3,6 +3,7 @@
 #include "dbview/QDbView.h"
 
 #include "core/LocalFile.h"
+#include "dbview/DbViewEvents_p.h"
 #include "editors/QPanelFindReplace.h"
 #include "editors/QPlainTextEditEx.h"
 #include "model/DbItem.h"
@@ -87,7 +88,8 @@ QDbView::_CNavTabInfo QDbView::navTabInfo(int nTab, bool bWithIcons)
 }
 
 QDbView::QDbView(QWidget* pParent, _CDbItem* pDb, int nNavTab)
-    : QSplitter(Qt::Horizontal, pParent), m_pDb(pDb), m_sDbFile(pDb ? pDb->dbFilePath() : QString())
+    : QSplitter(Qt::Horizontal, pParent), m_pDb(pDb), m_sDbFile(pDb ? pDb->dbFilePath() : QString()),
+      m_pEvents(std::make_unique<_CDbViewEvents>(this))
 {
     registerViewTypes();
     m_bLockedReadonly = m_pDb && m_pDb->reportsReadonly();
@@ -481,16 +483,18 @@ bool QDbView::eventFilter(QObject* pObj, QEvent* pEvent)
 
 void QDbView::connectPaneEvents()
 {
+    _CDbViewEvents* pEvents = m_pEvents.get();
     if (QDbOutlineView* p = m_pOutlineView) {
-        connect(p, &QDbOutlineView::infoItemRenamed, this, &QDbView::onInfoItemRenamed);
-        connect(p, &QDbOutlineView::infoItemTrashed, this, &QDbView::onInfoItemTrashed);
-        connect(p, &QDbOutlineView::infoItemMoved, this, &QDbView::onInfoItemMoved);
-        connect(p, &QDbOutlineView::itemExpanded, this, &QDbView::onInfoItemExpanded);
-        connect(p, &QDbOutlineView::itemCollapsed, this, &QDbView::onInfoItemCollapsed);
-        connect(p, &QDbOutlineView::infoItemIconChanged, this, &QDbView::onInfoItemIconChanged);
-        connect(p, &QDbOutlineView::infoItemsCountChanged, this, &QDbView::onInfoItemsCountChanged);
-        connect(p, &QDbOutlineView::infoItemsCountSet, this, &QDbView::onInfoItemsCountSet);
-        connect(p, &QTreeWidgetEx::itemContextMenuRequest, this, &QDbView::onInfoItemContextMenuRequest);
+        connect(p, &QDbOutlineView::infoItemRenamed, pEvents, &_CDbViewEvents::onInfoItemRenamed);
+        connect(p, &QDbOutlineView::infoItemTrashed, pEvents, &_CDbViewEvents::onInfoItemTrashed);
+        connect(p, &QDbOutlineView::infoItemMoved, pEvents, &_CDbViewEvents::onInfoItemMoved);
+        connect(p, &QDbOutlineView::itemExpanded, pEvents, &_CDbViewEvents::onInfoItemExpanded);
+        connect(p, &QDbOutlineView::itemCollapsed, pEvents, &_CDbViewEvents::onInfoItemCollapsed);
+        connect(p, &QDbOutlineView::infoItemIconChanged, pEvents, &_CDbViewEvents::onInfoItemIconChanged);
+        connect(p, &QDbOutlineView::infoItemsCountChanged, pEvents, &_CDbViewEvents::onInfoItemsCountChanged);
+        connect(p, &QDbOutlineView::infoItemsCountSet, pEvents, &_CDbViewEvents::onInfoItemsCountSet);
+        connect(p, &QTreeWidgetEx::itemContextMenuRequest, pEvents,
+                &_CDbViewEvents::onInfoItemContextMenuRequest);
         connect(p, &QDbOutlineView::addAttachments, this, &QDbView::onDragDropAddAttachments);
         connect(p, &QDbOutlineView::addShortcuts, this, &QDbView::onDragDropAddShortcuts);
         connect(p, &QDbOutlineView::moveAttachments, this, &QDbView::onDragDropMoveAttachments);
@@ -499,47 +503,50 @@ void QDbView::connectPaneEvents()
         connect(p, &QDbOutlineView::labelInfoItems, this, &QDbView::onDragDropLabelInfoItems);
     }
     if (QDbLabelView* p = m_pLabelView) {
-        connect(p, &QDbLabelView::labelItemRenamed, this, &QDbView::onLabelItemRenamed);
-        connect(p, &QDbLabelView::labelItemRemoved, this, &QDbView::onLabelItemTrashed);
-        connect(p, &QDbLabelView::labelItemMoved, this, &QDbView::onLabelItemMoved);
-        connect(p, &QTreeWidgetEx::itemContextMenuRequest, this, &QDbView::onLabelItemContextMenuRequest);
-        connect(p, &QDbLabelView::itemTrigger, this,
-                [this](const QString& sCur, const QString&) { onOpenLabelItem(sCur); });
+        connect(p, &QDbLabelView::labelItemRenamed, pEvents, &_CDbViewEvents::onLabelItemRenamed);
+        connect(p, &QDbLabelView::labelItemRemoved, pEvents, &_CDbViewEvents::onLabelItemTrashed);
+        connect(p, &QDbLabelView::labelItemMoved, pEvents, &_CDbViewEvents::onLabelItemMoved);
+        connect(p, &QTreeWidgetEx::itemContextMenuRequest, pEvents,
+                &_CDbViewEvents::onLabelItemContextMenuRequest);
+        connect(p, &QDbLabelView::itemTrigger, pEvents,
+                [pEvents](const QString& sCur, const QString&) { pEvents->onOpenLabelItem(sCur); });
         connect(p, &QDbLabelView::labelInfoItems, this, &QDbView::onDragDropLabelInfoItems);
     }
     if (QDbThreadsView* p = m_pThreadsView) {
-        connect(p, &QDbThreadsView::itemTrigger, this,
-                [this](const QString& sCur, const QString&) { onOpenThreadItem(sCur); });
-        connect(p, &QDbThreadsView::threadDoubleClicked, this, &QDbView::onSearchForThreadAlias);
+        connect(p, &QDbThreadsView::itemTrigger, pEvents,
+                [pEvents](const QString& sCur, const QString&) { pEvents->onOpenThreadItem(sCur); });
+        connect(p, &QDbThreadsView::threadDoubleClicked, pEvents, &_CDbViewEvents::onSearchForThreadAlias);
     }
     if (QDbCalendarView* p = m_pCalendarView) {
-        connect(p, &QDbCalendarView::selectionChanged, this, &QDbView::onCalendarSelectionChanged);
+        connect(p, &QDbCalendarView::selectionChanged, pEvents, &_CDbViewEvents::onCalendarSelectionChanged);
         connect(p, &QDbCalendarView::listAll, this, &QDbView::onCalendarListAll);
-        connect(p, &QDbCalendarView::calendarInfoItems, this, &QDbView::onDragDropCalendarInfoItems);
-        connect(p, &QDbCalendarView::contextMenuRequested, this,
-                [this](QPoint) { onCalendarContextMenuRequest(); });
+        connect(p, &QDbCalendarView::calendarInfoItems, pEvents,
+                &_CDbViewEvents::onDragDropCalendarInfoItems);
+        connect(p, &QDbCalendarView::contextMenuRequested, pEvents,
+                [pEvents](QPoint) { pEvents->onCalendarContextMenuRequest(); });
     }
     if (m_pSavedSearchesList)
-        connect(m_pSavedSearchesList, &QTreeWidgetEx::itemContextMenuRequest, this,
-                [this](QTreeWidgetItem*) { onSavedSearchContextMenuRequest(); });
+        connect(m_pSavedSearchesList, &QTreeWidgetEx::itemContextMenuRequest, pEvents,
+                [pEvents](QTreeWidgetItem*) { pEvents->onSavedSearchContextMenuRequest(); });
     if (m_pOverviewList)
-        connect(m_pOverviewList, &QTreeWidgetEx::itemContextMenuRequest, this,
-                [this](QTreeWidgetItem*) { onOverviewContextMenuRequest(); });
+        connect(m_pOverviewList, &QTreeWidgetEx::itemContextMenuRequest, pEvents,
+                [pEvents](QTreeWidgetItem*) { pEvents->onOverviewContextMenuRequest(); });
     if (QDbTagResList* p = m_pTagResList) {
-        connect(p, &QDbTagResList::infoItemRenamed, this, &QDbView::onTagResultRenamed);
-        connect(p, &QDbTagResList::itemTrigger, this, &QDbView::onOpenTagResultItem);
+        connect(p, &QDbTagResList::infoItemRenamed, pEvents, &_CDbViewEvents::onTagResultRenamed);
+        connect(p, &QDbTagResList::itemTrigger, pEvents, &_CDbViewEvents::onOpenTagResultItem);
         connect(p, &QDbTagResList::labelInfoItems, this, &QDbView::onDragDropLabelInfoItems);
-        connect(p, &QDbTagResList::calendarInfoItems, this, &QDbView::onDragDropCalendarInfoItems);
+        connect(p, &QDbTagResList::calendarInfoItems, pEvents, &_CDbViewEvents::onDragDropCalendarInfoItems);
         connect(p, &QDbTagResList::linkInfoItems, this, &QDbView::onDragDropLinkInfoItems);
-        connect(p, &QTreeWidgetEx::itemContextMenuRequest, this,
-                [this](QTreeWidgetItem*) { onInfoItemListContextMenuRequest(); });
+        connect(p, &QTreeWidgetEx::itemContextMenuRequest, pEvents,
+                [pEvents](QTreeWidgetItem*) { pEvents->onInfoItemListContextMenuRequest(); });
     }
     if (QDbRelationList* p = m_pRelationList) {
-        connect(p, &QDbRelationList::itemContextMenuRequest, this, &QDbView::onRelationContextMenuRequest);
-        connect(p, &QDbRelationList::labelDoubleClicked, this, &QDbView::onOpenCategory);
-        connect(p, &QDbRelationList::itemLinkDoubleClicked, this, &QDbView::onOpenItemLink);
-        connect(p, &QDbRelationList::symLinkDoubleClicked, this, &QDbView::onOpenSymLink);
-        connect(p, &QDbRelationList::threadDoubleClicked, this, &QDbView::onSearchForThreadAlias);
+        connect(p, &QDbRelationList::itemContextMenuRequest, pEvents,
+                &_CDbViewEvents::onRelationContextMenuRequest);
+        connect(p, &QDbRelationList::labelDoubleClicked, pEvents, &_CDbViewEvents::onOpenCategory);
+        connect(p, &QDbRelationList::itemLinkDoubleClicked, pEvents, &_CDbViewEvents::onOpenItemLink);
+        connect(p, &QDbRelationList::symLinkDoubleClicked, pEvents, &_CDbViewEvents::onOpenSymLink);
+        connect(p, &QDbRelationList::threadDoubleClicked, pEvents, &_CDbViewEvents::onSearchForThreadAlias);
         connect(p, &QDbRelationList::addAttachments, this, &QDbView::onDragDropAddAttachments);
         connect(p, &QDbRelationList::addShortcuts, this, &QDbView::onDragDropAddShortcuts);
         connect(p, &QDbRelationList::keepImageDataAsAttachment, this,
@@ -549,9 +556,9 @@ void QDbView::connectPaneEvents()
                 Qt::DirectConnection);
         connect(p, &QDbRelationList::attachmentTrashed, this, &QDbView::onAttachmentTrashed);
         connect(p, &QDbRelationList::attachmentRenamed, this, &QDbView::onAttachmentRenamed);
-        connect(p, &QDbRelationList::unlabelDone, this, &QDbView::onUnlabelDone);
-        connect(p, &QDbRelationList::unlinkDone, this, &QDbView::onUnlinkDone);
-        connect(p, &QDbRelationList::unsymlinkDone, this, &QDbView::onUnsymlinkDone);
+        connect(p, &QDbRelationList::unlabelDone, pEvents, &_CDbViewEvents::onUnlabelDone);
+        connect(p, &QDbRelationList::unlinkDone, pEvents, &_CDbViewEvents::onUnlinkDone);
+        connect(p, &QDbRelationList::unsymlinkDone, pEvents, &_CDbViewEvents::onUnsymlinkDone);
     }
 }
 
@@ -568,14 +575,15 @@ void QDbView::connectCommandSignals()
     connect(m_pTextFindPanel, &QPanelFindReplace::visibilityChanged, this,
             &QDbView::onTextFindPanelVisibilityChanged);
 
-    auto fnEditor = [this](auto* p) {
+    _CDbViewEvents* pEvents = m_pEvents.get();
+    auto fnEditor = [pEvents](auto* p) {
         using TEdit = std::remove_pointer_t<decltype(p)>;
         if (!p)
             return;
-        connect(p, &TEdit::setFocusForBackTab, this, &QDbView::onEditorSetFocusBackTab);
-        connect(p, &TEdit::editorHotkeyPressed, this, &QDbView::onEditorHotkeyPressed);
-        connect(p, &TEdit::contextMenuRequest, this, &QDbView::onEditorContextMenuRequest);
-        connect(p, &TEdit::aboutToThread, this, &QDbView::onAboutToThread);
+        connect(p, &TEdit::setFocusForBackTab, pEvents, &_CDbViewEvents::onEditorSetFocusBackTab);
+        connect(p, &TEdit::editorHotkeyPressed, pEvents, &_CDbViewEvents::onEditorHotkeyPressed);
+        connect(p, &TEdit::contextMenuRequest, pEvents, &_CDbViewEvents::onEditorContextMenuRequest);
+        connect(p, &TEdit::aboutToThread, pEvents, &_CDbViewEvents::onAboutToThread);
     };
     fnEditor(m_pHtmlEdit);
     fnEditor(m_pRichEdit);

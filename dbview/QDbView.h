@@ -23,6 +23,7 @@
 #include <QPoint>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QAction;
@@ -47,6 +48,7 @@ class QPlainTextEditEx;
 class QPanelFindReplace;
 class QTabWidgetEx;
 class _CDbItem;
+class _CDbViewEvents;
 class _CEditInterface;
 class _CMruDbEntry;
 class _CTextStyle;
@@ -59,6 +61,8 @@ Q_DECLARE_METATYPE(std::vector<_CAlarmEntry>)
 class QDbView : public QSplitter
 {
     Q_OBJECT
+    // The handlers of what the panes and editors report work on the members below.
+    friend class _CDbViewEvents;
 
 public:
     // The visited items of the History menu: storage paths of item folders, most recently
@@ -368,12 +372,12 @@ public:
     QWidget* tagResArea() const { return m_pTagResArea; }
     QWidget* relationPane() const { return m_pRelationPane; }
     QSplitter* contentSplitter() const;
+    // The handlers of the pane and editor events (dbview/DbViewEvents_p.h), for the view's
+    // own files and tests.
+    _CDbViewEvents* events() const { return m_pEvents.get(); }
 
     // ---- Pane events, attachments, links, labels, calendar ----
 public:
-    // Shows a search hit (an item folder, or a file of one, and the phrase to highlight);
-    // false for an empty, missing or trashed item.
-    bool showSearchHit(const QString& sQsfPath, const QString& sPhrase);
     // Attachments: commands, new files from templates, drops.
     void importFilesAsAttachments();
     void importFilesAsShortcuts();
@@ -416,8 +420,6 @@ public:
     void setReminder(const QStringList& vQsfPath, bool bReminder);
     void linkCalendarWithInfoItems();
     void seekCalendar();
-    // The calendar entry a period dropped on the calendar or the tag results stands for.
-    static _CCalendarItem calendarItemOfPeriod(const _CCalendarPeriod& xCP);
 
 signals:
     void infoItemMoved(QString sDbFn, QString sFrom, QString sTo);
@@ -436,38 +438,6 @@ signals:
     void folderTableDamaged();
 
 public slots:
-    void onInfoItemRenamed(const QString& sQsfPath, const QString& sNewName);
-    void onTagResultRenamed(const QString& sQsfPath, const QString& sNewName);
-    void onInfoItemTrashed(const QString& sQsfPath);
-    void onInfoItemMoved(const QString& sFrom, const QString& sTo);
-    void onInfoItemExpanded(const QString& sQsfPath);
-    void onInfoItemCollapsed(const QString& sQsfPath);
-    void onInfoItemIconChanged(const QString& sQsfPath, _TIconID nID);
-    void onInfoItemsCountChanged(int nChange);
-    void onInfoItemsCountSet(int nChange);
-    void onLabelItemRenamed(const QString& sOldPath, const QString& sNewPath);
-    void onLabelItemTrashed(const QString& sLabelPath);
-    void onLabelItemMoved(const QString& sSrcPath, const QString& sNewPath);
-    void onUnlabelDone(const QString& sLabel, const QString& sQsfPath);
-    void onUnlinkDone(const QString& sSrc, const QString& sDst);
-    void onUnsymlinkDone(const QString& sSrc, const QString& sDst);
-    void onTextFound(bool bFound);
-    void onDragDropCalendarInfoItems(const QStringList& vQsfPath, const _CCalendarPeriod& xCP);
-    void onInfoItemContextMenuRequest(QTreeWidgetItem* pItem);
-    void onLabelItemContextMenuRequest(QTreeWidgetItem* pItem);
-    void onCalendarContextMenuRequest();
-    void onSavedSearchContextMenuRequest();
-    void onOverviewContextMenuRequest();
-    void onRelationContextMenuRequest(int iType);
-    void onInfoItemListContextMenuRequest();
-    void onOpenLabelItem(const QString& sLabelPath);
-    void onOpenThreadItem(const QString& sThreadName);
-    void onCalendarSelectionChanged(const QList<_CCalendarPeriod>& vPeriods);
-    void onOpenTagResultItem(const QString& sQsfPath);
-    void onOpenItemLink(const QString& sQsfPath);
-    void onOpenSymLink(const QString& sQsfPath);
-    void onOpenCategory(const QString& sLabelPath);
-    void onSearchForThreadAlias(const QString& sKeyword);
     void onNewAttachment();
     void onAttachmentAboutToTrash(const QString& sFn, bool& bCancel);
     void onAttachmentTrashed(const QString& sFn);
@@ -637,10 +607,6 @@ public:
 
     int prepareMenuSearch(QMenu* pMenu);
 
-    // The thread text typed or chosen for a new thread mark, normalised: blanks collapsed,
-    // full-width separators made ",", parts trimmed and joined by ", ".
-    static QString normalizeThreadName(const QString& sThread);
-
     // The hyperlink editor on sUrl (the document's item sDocPath) and the bookmark-name
     // dialog: the accepted link or name; *pOk false when cancelled.
     QString askHyperlink(const QString& sUrl, const QString& sDocPath, bool* pOk);
@@ -665,10 +631,6 @@ protected slots:
     void onTextReplace(const QString& sExp, const QString& sRepl, const _CFindOptions& xOpts);
     void onTextReplaceAll(const QString& sExp, const QString& sRepl, const _CFindOptions& xOpts);
     void onTextFindPanelVisibilityChanged(bool bVisible);
-    void onEditorSetFocusBackTab();
-    void onEditorHotkeyPressed(int nKey, const Qt::KeyboardModifiers& nModifiers);
-    void onEditorContextMenuRequest(const QPoint& pt, const _CContextMenuData& xData);
-    void onAboutToThread(QString& sThread, const QPoint& pt);
     void onOpenHyperlink(const QUrl& xUrl);
     void onTriggerBookmarkItem();
     void onTriggerQueryItem();
@@ -689,7 +651,6 @@ private:
     void formatBrush();
     void lineSpacing(int nCmdID);
     QString curHyperlink() const;
-    QString askNewThreadName();
     // The save-search dialog and the overwrite question; false when cancelled. sName is
     // left empty when the user declined to overwrite.
     bool askSaveSearchName(const _CQueryItem& xQI, QString& sName);
@@ -783,4 +744,6 @@ private:
     // The open "now empty, replace?" question of each outside copy (by local path).
     QMap<QString, QPointer<QDialog>> m_mEmptiedCopyQuestions;
     QString m_sDbFile; // taken at construction, for the deferred actions
+    // Declared last: it goes first, so that no pane's last signal reaches a handler.
+    std::unique_ptr<_CDbViewEvents> m_pEvents;
 };

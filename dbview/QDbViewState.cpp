@@ -1,5 +1,6 @@
 // What the main window and the plug-in layer read off a database view: visible and
 // focused panes, current and selected items, and a few show, hide and reload requests.
+// Also the focus rules by which the link, label and calendar commands find their items.
 #include "dbview/QDbView.h"
 
 #include "editors/EditInterface.h"
