@@ -3,6 +3,7 @@
 #include "dbview/QDbView.h"
 
 #include "core/LocalFile.h"
+#include "dbview/DbViewEvents_p.h"
 #include "editors/QPanelFindReplace.h"
 #include "editors/QPlainTextEditEx.h"
 #include "model/DbItem.h"
@@ -29,6 +30,7 @@
 #include <QToolBar>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QWebPage>
 
 #include <type_traits>
 
@@ -86,7 +88,8 @@ QDbView::_CNavTabInfo QDbView::navTabInfo(int nTab, bool bWithIcons)
 }
 
 QDbView::QDbView(QWidget* pParent, _CDbItem* pDb, int nNavTab)
-    : QSplitter(Qt::Horizontal, pParent), m_pDb(pDb), m_sDbFile(pDb ? pDb->dbFilePath() : QString())
+    : QSplitter(Qt::Horizontal, pParent), m_pDb(pDb), m_sDbFile(pDb ? pDb->dbFilePath() : QString()),
+      m_pEvents(std::make_unique<_CDbViewEvents>(this))
 {
     registerViewTypes();
     m_bLockedReadonly = m_pDb && m_pDb->reportsReadonly();
@@ -476,4 +479,117 @@ bool QDbView::eventFilter(QObject* pObj, QEvent* pEvent)
         }
     }
     return QSplitter::eventFilter(pObj, pEvent);
+}
+
+void QDbView::connectPaneEvents()
+{
+    _CDbViewEvents* pEvents = m_pEvents.get();
+    if (QDbOutlineView* p = m_pOutlineView) {
+        connect(p, &QDbOutlineView::infoItemRenamed, pEvents, &_CDbViewEvents::onInfoItemRenamed);
+        connect(p, &QDbOutlineView::infoItemTrashed, pEvents, &_CDbViewEvents::onInfoItemTrashed);
+        connect(p, &QDbOutlineView::infoItemMoved, pEvents, &_CDbViewEvents::onInfoItemMoved);
+        connect(p, &QDbOutlineView::itemExpanded, pEvents, &_CDbViewEvents::onInfoItemExpanded);
+        connect(p, &QDbOutlineView::itemCollapsed, pEvents, &_CDbViewEvents::onInfoItemCollapsed);
+        connect(p, &QDbOutlineView::infoItemIconChanged, pEvents, &_CDbViewEvents::onInfoItemIconChanged);
+        connect(p, &QDbOutlineView::infoItemsCountChanged, pEvents, &_CDbViewEvents::onInfoItemsCountChanged);
+        connect(p, &QDbOutlineView::infoItemsCountSet, pEvents, &_CDbViewEvents::onInfoItemsCountSet);
+        connect(p, &QTreeWidgetEx::itemContextMenuRequest, pEvents,
+                &_CDbViewEvents::onInfoItemContextMenuRequest);
+        connect(p, &QDbOutlineView::addAttachments, this, &QDbView::onDragDropAddAttachments);
+        connect(p, &QDbOutlineView::addShortcuts, this, &QDbView::onDragDropAddShortcuts);
+        connect(p, &QDbOutlineView::moveAttachments, this, &QDbView::onDragDropMoveAttachments);
+        connect(p, &QDbOutlineView::linkInfoItems, this, &QDbView::onDragDropLinkInfoItems);
+        connect(p, &QDbOutlineView::symlinkInfoItem, this, &QDbView::onDragDropSymlinkInfoItem);
+        connect(p, &QDbOutlineView::labelInfoItems, this, &QDbView::onDragDropLabelInfoItems);
+    }
+    if (QDbLabelView* p = m_pLabelView) {
+        connect(p, &QDbLabelView::labelItemRenamed, pEvents, &_CDbViewEvents::onLabelItemRenamed);
+        connect(p, &QDbLabelView::labelItemRemoved, pEvents, &_CDbViewEvents::onLabelItemTrashed);
+        connect(p, &QDbLabelView::labelItemMoved, pEvents, &_CDbViewEvents::onLabelItemMoved);
+        connect(p, &QTreeWidgetEx::itemContextMenuRequest, pEvents,
+                &_CDbViewEvents::onLabelItemContextMenuRequest);
+        connect(p, &QDbLabelView::itemTrigger, pEvents,
+                [pEvents](const QString& sCur, const QString&) { pEvents->onOpenLabelItem(sCur); });
+        connect(p, &QDbLabelView::labelInfoItems, this, &QDbView::onDragDropLabelInfoItems);
+    }
+    if (QDbThreadsView* p = m_pThreadsView) {
+        connect(p, &QDbThreadsView::itemTrigger, pEvents,
+                [pEvents](const QString& sCur, const QString&) { pEvents->onOpenThreadItem(sCur); });
+        connect(p, &QDbThreadsView::threadDoubleClicked, pEvents, &_CDbViewEvents::onSearchForThreadAlias);
+    }
+    if (QDbCalendarView* p = m_pCalendarView) {
+        connect(p, &QDbCalendarView::selectionChanged, pEvents, &_CDbViewEvents::onCalendarSelectionChanged);
+        connect(p, &QDbCalendarView::listAll, this, &QDbView::onCalendarListAll);
+        connect(p, &QDbCalendarView::calendarInfoItems, pEvents,
+                &_CDbViewEvents::onDragDropCalendarInfoItems);
+        connect(p, &QDbCalendarView::contextMenuRequested, pEvents,
+                [pEvents](QPoint) { pEvents->onCalendarContextMenuRequest(); });
+    }
+    if (m_pSavedSearchesList)
+        connect(m_pSavedSearchesList, &QTreeWidgetEx::itemContextMenuRequest, pEvents,
+                [pEvents](QTreeWidgetItem*) { pEvents->onSavedSearchContextMenuRequest(); });
+    if (m_pOverviewList)
+        connect(m_pOverviewList, &QTreeWidgetEx::itemContextMenuRequest, pEvents,
+                [pEvents](QTreeWidgetItem*) { pEvents->onOverviewContextMenuRequest(); });
+    if (QDbTagResList* p = m_pTagResList) {
+        connect(p, &QDbTagResList::infoItemRenamed, pEvents, &_CDbViewEvents::onTagResultRenamed);
+        connect(p, &QDbTagResList::itemTrigger, pEvents, &_CDbViewEvents::onOpenTagResultItem);
+        connect(p, &QDbTagResList::labelInfoItems, this, &QDbView::onDragDropLabelInfoItems);
+        connect(p, &QDbTagResList::calendarInfoItems, pEvents, &_CDbViewEvents::onDragDropCalendarInfoItems);
+        connect(p, &QDbTagResList::linkInfoItems, this, &QDbView::onDragDropLinkInfoItems);
+        connect(p, &QTreeWidgetEx::itemContextMenuRequest, pEvents,
+                [pEvents](QTreeWidgetItem*) { pEvents->onInfoItemListContextMenuRequest(); });
+    }
+    if (QDbRelationList* p = m_pRelationList) {
+        connect(p, &QDbRelationList::itemContextMenuRequest, pEvents,
+                &_CDbViewEvents::onRelationContextMenuRequest);
+        connect(p, &QDbRelationList::labelDoubleClicked, pEvents, &_CDbViewEvents::onOpenCategory);
+        connect(p, &QDbRelationList::itemLinkDoubleClicked, pEvents, &_CDbViewEvents::onOpenItemLink);
+        connect(p, &QDbRelationList::symLinkDoubleClicked, pEvents, &_CDbViewEvents::onOpenSymLink);
+        connect(p, &QDbRelationList::threadDoubleClicked, pEvents, &_CDbViewEvents::onSearchForThreadAlias);
+        connect(p, &QDbRelationList::addAttachments, this, &QDbView::onDragDropAddAttachments);
+        connect(p, &QDbRelationList::addShortcuts, this, &QDbView::onDragDropAddShortcuts);
+        connect(p, &QDbRelationList::keepImageDataAsAttachment, this,
+                &QDbView::onDragDropKeepImageDataAsAttachment);
+        // Direct: the list honours the veto right after the signal returns.
+        connect(p, &QDbRelationList::attachmentAboutToTrash, this, &QDbView::onAttachmentAboutToTrash,
+                Qt::DirectConnection);
+        connect(p, &QDbRelationList::attachmentTrashed, this, &QDbView::onAttachmentTrashed);
+        connect(p, &QDbRelationList::attachmentRenamed, this, &QDbView::onAttachmentRenamed);
+        connect(p, &QDbRelationList::unlabelDone, pEvents, &_CDbViewEvents::onUnlabelDone);
+        connect(p, &QDbRelationList::unlinkDone, pEvents, &_CDbViewEvents::onUnlinkDone);
+        connect(p, &QDbRelationList::unsymlinkDone, pEvents, &_CDbViewEvents::onUnsymlinkDone);
+    }
+}
+
+void QDbView::connectCommandSignals()
+{
+    connect(m_pNavFindPanel, &QPanelFindReplace::findNext, this, &QDbView::onNavFindNext);
+    connect(m_pNavFindPanel, &QPanelFindReplace::visibilityChanged, this,
+            &QDbView::onNavFindPanelVisibilityChanged);
+    connect(m_pTextFindPanel, &QPanelFindReplace::highlightMatchOccurrences, this,
+            &QDbView::onTextHighlightMatchOccurrences);
+    connect(m_pTextFindPanel, &QPanelFindReplace::findNext, this, &QDbView::onTextFindNext);
+    connect(m_pTextFindPanel, &QPanelFindReplace::replace, this, &QDbView::onTextReplace);
+    connect(m_pTextFindPanel, &QPanelFindReplace::replaceAll, this, &QDbView::onTextReplaceAll);
+    connect(m_pTextFindPanel, &QPanelFindReplace::visibilityChanged, this,
+            &QDbView::onTextFindPanelVisibilityChanged);
+
+    _CDbViewEvents* pEvents = m_pEvents.get();
+    auto fnEditor = [pEvents](auto* p) {
+        using TEdit = std::remove_pointer_t<decltype(p)>;
+        if (!p)
+            return;
+        connect(p, &TEdit::setFocusForBackTab, pEvents, &_CDbViewEvents::onEditorSetFocusBackTab);
+        connect(p, &TEdit::editorHotkeyPressed, pEvents, &_CDbViewEvents::onEditorHotkeyPressed);
+        connect(p, &TEdit::contextMenuRequest, pEvents, &_CDbViewEvents::onEditorContextMenuRequest);
+        connect(p, &TEdit::aboutToThread, pEvents, &_CDbViewEvents::onAboutToThread);
+    };
+    fnEditor(m_pHtmlEdit);
+    fnEditor(m_pRichEdit);
+    fnEditor(m_pPlainEdit);
+    if (m_pHtmlEdit && m_pHtmlEdit->page())
+        connect(m_pHtmlEdit->page(), &QWebPage::linkClicked, this, &QDbView::onOpenHyperlink);
+    if (m_pRichEdit)
+        connect(m_pRichEdit, &QRichTextEditEx::linkClicked, this, &QDbView::onOpenHyperlink);
 }

@@ -1,6 +1,8 @@
 // The view of one open database: the navigation panes in a tab widget, the tag-result
 // list, the content editors with their find panels and the relation pane, in one
 // horizontal splitter; it opens, loads, saves and commits the documents of that database.
+// Each section below names the file that implements it; what the panes and editors report
+// is answered by the view's _CDbViewEvents (dbview/DbViewEvents_p.h).
 #pragma once
 
 #include "core/QueryItem.h"
@@ -23,6 +25,7 @@
 #include <QPoint>
 
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QAction;
@@ -47,6 +50,7 @@ class QPlainTextEditEx;
 class QPanelFindReplace;
 class QTabWidgetEx;
 class _CDbItem;
+class _CDbViewEvents;
 class _CEditInterface;
 class _CMruDbEntry;
 class _CTextStyle;
@@ -59,26 +63,11 @@ Q_DECLARE_METATYPE(std::vector<_CAlarmEntry>)
 class QDbView : public QSplitter
 {
     Q_OBJECT
+    // The handlers of what the panes and editors report work on the members below.
+    friend class _CDbViewEvents;
 
+    // ---- frame: widget tree, wiring, timers, small frame operations (dbview/QDbView.cpp) ----
 public:
-    // The visited items of the History menu: storage paths of item folders, most recently
-    // left first, each at most once, none ending in a separator.
-    class _CNavHistoryEntries
-    {
-    public:
-        void add(const QString& sPath);
-        std::vector<QString> m_vEntries;
-    };
-
-    // One remembered scroll position of a document in one editor kind.
-    struct _CScrollPos
-    {
-        QString sQsfFn;
-        int nEditor = 0;
-        qlonglong nH = 0;
-        qlonglong nV = 0;
-    };
-
     // The caption key and default of a navigation tab (0-5), with or without tab icons,
     // and the icon key; empty strings for another number.
     struct _CNavTabInfo
@@ -91,17 +80,11 @@ public:
 
     QDbView(QWidget* pParent, _CDbItem* pDb, int nNavTab);
     ~QDbView() override;
-
-    // ---- frame ----
     QString dbFile() const;
     _CDbItem* db() const { return m_pDb; }
     // The storage reports read-only, else the view's lock.
     bool isReadonly() const;
     void loadItemsInitially();
-    // Reads the database's folder tables that nothing has read yet, a few milliseconds at
-    // a time while the program is idle (once the first item shows). When one cannot be
-    // read, the view turns read-only and folderTableDamaged() is emitted, once.
-    void checkFolderTablesWhileIdle();
     void refreshInterface();
     void detectReminder();
     void refreshThreadView();
@@ -109,7 +92,50 @@ public:
     void cleanUpExternalOpens();
     void prepareToClose() {}
 
-    // ---- visibility, focus, counts, current items, requests ----
+    QDbOutlineView* outlineView() const { return m_pOutlineView; }
+    QDbLabelView* labelView() const { return m_pLabelView; }
+    QDbThreadsView* threadsView() const { return m_pThreadsView; }
+    QDbCalendarView* calendarView() const { return m_pCalendarView; }
+    QHtmlEditQwk* htmlEdit() const { return m_pHtmlEdit; }
+    QDbSavedSearchesList* savedSearchesList() const { return m_pSavedSearchesList; }
+    QDbOverviewList* overviewList() const { return m_pOverviewList; }
+    QDbRelationList* relationList() const { return m_pRelationList; }
+    QDbTagResList* tagResList() const { return m_pTagResList; }
+    QRichTextEditEx* richEdit() const { return m_pRichEdit; }
+    QPlainTextEditEx* plainEdit() const { return m_pPlainEdit; }
+    QPanelFindReplace* textFindPanel() const { return m_pTextFindPanel; }
+    QPanelFindReplace* navFindPanel() const { return m_pNavFindPanel; }
+    QTabWidgetEx* navTabs() const { return m_pNavTabs; }
+    QWidget* navArea() const { return m_pNavArea; }
+    QWidget* tagResArea() const { return m_pTagResArea; }
+    QWidget* relationPane() const { return m_pRelationPane; }
+    QSplitter* contentSplitter() const;
+    // The handlers of the pane and editor events (dbview/DbViewEvents_p.h), for the view's
+    // own files and tests.
+    _CDbViewEvents* events() const { return m_pEvents.get(); }
+
+protected:
+    bool eventFilter(QObject* pObj, QEvent* pEvent) override;
+    void dragEnterEvent(QDragEnterEvent* pEvent) override;
+
+protected slots:
+    void onLinkHover(const QUrl& xUrl) { emit linkHover(xUrl); }
+    void onLinkLeave() { emit linkLeave(); }
+    void onStatusMsgChanged(const QString& sMsg) { emit statusMsgChanged(sMsg); }
+    void onReminder();
+
+private:
+    // The connections of the panes' signals (made once by the constructor).
+    void connectPaneEvents();
+    // The connections of the find panels and the editor events (called by the constructor).
+    void connectCommandSignals();
+    QWidget* paneOfTab(int nTab) const;
+    // Runs fn after nMs on the event loop, bound to pContext, only while the main window
+    // still has this database open.
+    void afterDelayIfOpen(QObject* pContext, int nMs, std::function<void()> fn) const;
+
+    // ---- visibility, focus, counts, current items, requests (dbview/QDbViewState.cpp) ----
+public:
     void showNavigationPane(bool bShow);
     void showNavigationPaneTabs(bool bShow);
     void showNavFindPanel(bool bShow);
@@ -209,7 +235,18 @@ public:
     void onUI_DbView();
     void updateRelationHintInfo() {}
 
-    // ---- navigation tabs, pane tool bars, splitter layouts ----
+private:
+    // The items a link, label or calendar command works on and the name of the pane they
+    // came from ("N/A" when none); nOrder picks the command's order of panes.
+    enum _TFocusOrder { FocusLink, FocusLabel, FocusCalendar };
+    QStringList itemsOfFocus(_TFocusOrder nOrder, QString& sFocusName) const;
+    // The items the calendar unlink and reminder commands work on.
+    QStringList itemsForCalendarCommand() const;
+    QStringList selectedOutlineItems() const;
+    QString relationListItem() const;
+
+    // ---- navigation tabs, pane tool bars, splitter layouts (dbview/QDbViewLayout.cpp) ----
+public:
     void selectNavigationTab(int nTab) const;
     void setToolbarForOutlineView(QToolBar* pBar) { setNavToolBar(0, pBar); }
     void setToolbarForLabelView(QToolBar* pBar) { setNavToolBar(1, pBar); }
@@ -227,7 +264,17 @@ public:
     static void initialSizes(const _CMruDbEntry& xEntry, int nWidth, QList<int>& vOneList,
                              QList<int>& vTwoLists);
 
-    // ---- opening an item, loading documents, new content ----
+protected slots:
+    void onSwitchNavTabs(int nTab);
+    void onSwitchQueryTabs(int);
+    void onSwitchRelaTabs(int) {}
+    void onSplitterMoved(int nPos, int nIndex);
+
+private:
+    void setNavToolBar(int nTab, QToolBar* pBar);
+
+    // ---- opening an item, loading documents, new content (dbview/QDbViewOpen.cpp) ----
+public:
     bool openInfoItemSmart(const QString& sQsfPath);
     bool setCurInfoItem(const QString& sQsfPath, const QString& sQsfFn, bool bShowOutline);
     void selectItemInitially(const QString& sQsfPath);
@@ -243,32 +290,41 @@ public:
     bool openQsfFileWithPlainEditor(const QString& sQsfFn, const QString& sAnchor);
     bool openQsfFileAuto(const QString& sQsfFn, const QString& sAnchor);
     bool selectContentEditor(int nKind);
-    _CEditInterface* curContentEditor() const;
     QString curContentTitle() const;
-    void clearContentEditors(bool bAll);
     // The editor kind openQsfFileInplace chooses for a file when asked for kind 0.
     int editorKindOf(const QString& sQsfFn) const;
     bool openDefNote(const QString& sQsfPath);
     bool prepareForNewItemContent(const QString& sQsfPath, const QString& sFormat);
     bool openImageGallery(const QString& sQsfPath, bool bImagesOnly);
     bool openQsfFileExternally(const QString& sQsfFn);
+    // The one-shot request of the next open (consumed by openInfoItemSmart).
+    QString m_sFileToOpen;
+    QString m_sAnchorToJump;
 
-    // ---- saving, committing ----
-    bool saveCurrentChanges();
-    QString defaultTextEncoding() const { return QString(); }
-    void setDefaultTextEncoding(const QString& sEncoding);
+protected slots:
+    void onOpenInfoItem(const QString& sCurrentPath, const QString& sPreviousPath);
+
+private:
+    // Whether a document the editor may edit opens for editing (the HTML editor counts
+    // only the HTML default note as the default note).
+    bool editableByDefault(const QString& sQsfFn, bool bHtmlEditor) const;
+    // The common end of the loaders: mode, binding, unmodified, editor switch.
+    void finishLoad(_CEditInterface* p, const QString& sQsfFn, bool bReadonly, int nKind);
+
+    // ---- current editor, status line, scroll memory, highlighting (dbview/QDbViewStatus.cpp) ----
+public:
+    // One remembered scroll position of a document in one editor kind.
+    struct _CScrollPos
+    {
+        QString sQsfFn;
+        int nEditor = 0;
+        qlonglong nH = 0;
+        qlonglong nV = 0;
+    };
+    _CEditInterface* curContentEditor() const;
+    void clearContentEditors(bool bAll);
     void setFormatBrushCursor();
     void unsetFormatBrushCursor();
-    bool isDirty() const;
-    // Before anything is written: true while the database file is the one opened and holds
-    // what was last committed. Otherwise the user is told once, in one box, and for a file
-    // replaced under the program may save the database under another name (the database
-    // then goes on from there: true); false when nothing may be saved.
-    bool ensureDbFileIntact();
-    bool commitChanges();
-    bool saveExternalChanges();
-
-    // ---- status line, scroll memory, highlighting ----
     void saveScrollBarValue();
     QPair<qlonglong, qlonglong> scrollBarValueOf(const QString& sQsfFn, int nEditor) const;
     const std::vector<_CScrollPos>& scrollPositions() const { return m_vScrollPositions; }
@@ -280,7 +336,48 @@ public:
     void clearMacthOccurrences(bool bAllViews);
     void updateContentFacilities();
 
-    // ---- outside programs ----
+protected slots:
+    void onEditModeChanged();
+    void onEditorSelectionChanged();
+    void onEditorContentsChanged();
+    void onHtmlEditModifiedChanged();
+    void onHtmlEditLoadFinished();
+    void onEditorFocusIn();
+    void onEditorFocusOut();
+
+private:
+    _CEditInterface* editorOf(int nKind) const;
+    void clearAllEditors();
+    void setAllEditorsClean();
+    bool isMainText(const QString& sFolder, const QString& sName) const;
+
+    // ---- saving, committing (dbview/QDbViewSave.cpp) ----
+public:
+    bool saveCurrentChanges();
+    QString defaultTextEncoding() const { return QString(); }
+    void setDefaultTextEncoding(const QString& sEncoding);
+    bool isDirty() const;
+    // Before anything is written: true while the database file is the one opened and holds
+    // what was last committed. Otherwise the user is told once, in one box, and for a file
+    // replaced under the program may save the database under another name (the database
+    // then goes on from there: true); false when nothing may be saved.
+    bool ensureDbFileIntact();
+    bool commitChanges();
+    bool saveExternalChanges();
+
+private:
+    // Once per database after an index save failed: says that searches may miss recent
+    // changes and how to bring the index up to date.
+    void tellIndexNotSaved();
+    // Once per database after the stored data of a file could not be read: says that the
+    // database is damaged and names the entry (as an unreadable folder table is told).
+    void tellDamagedEntry(const QString& sPath);
+    void refreshThreadsAfterSave(const QString& sFolder, const QString& sPlainText);
+    // Writes the bytes as the new version of sDocFile (see saveCurrentChanges).
+    bool storeNewVersion(const QString& sDocFile, const QByteArray& xBytes);
+
+    // ---- outside programs (dbview/QDbViewExtern.cpp) ----
+public:
     bool openQsfFileWith(const QString& sQsfFn, const QString& sProgram);
     // The local copy of a stored file for an outside program: the recorded one (brought up
     // to date), else a new one in privateCopyFolder(), registered so that its changes are
@@ -297,7 +394,12 @@ public:
     // its path, or empty.
     static QString createCopyFile(const QString& sFolder, const QString& sName);
 
-    // ---- opening attachments ----
+protected slots:
+    void onExternalDocumentChanged(const QString& sDskFn);
+    void onDelayCaptureExternalChanges();
+
+    // ---- opening attachments (dbview/QDbViewAttach.cpp) ----
+public:
     void openAttachmentInplace();
     void openAttachmentWith();
     int prepareOpenWithMenu(QMenu* pMenu);
@@ -305,12 +407,25 @@ public:
     bool openImageGallery(const QString& sQsfPath);
     void openAttachmentExternally();
 
-    // ---- branch copies, captured data ----
+protected slots:
+    void onOpenAttachment(const QString& sQsfFn);
+    void onOpenAttachmentWith();
+
+private:
+    // The storage path of the relation list's current attachment row; empty for none.
+    QString curAttachment() const;
+
+    // ---- branch copies (dbview/QDbViewBranch.cpp) ----
+public:
     bool importKvxFile(const QString& sDbSrc, const QString& sPathSrc, bool bChildren, bool bAsSub);
     bool exportKvxFile(const QString& sDbDst, const QString& sPathDst);
+
+    // ---- captured data (dbview/QDbViewCapture.cpp) ----
+public:
     void captureMimeData(const QMimeData* pMime, const QString& sKind, bool bNewItem, const QString& sTitle);
 
-    // ---- printing ----
+    // ---- printing (dbview/QDbViewPrint.cpp) ----
+public:
     // Straight to a printer with an output file, else through the preview; false only
     // without a current editor. The printer stays the caller's.
     bool print(QPrinter* pPrinter);
@@ -318,7 +433,11 @@ public:
     // the item's title (the outline's current item's, else "....").
     QString printJobTitle() const;
 
-    // ---- backups, index, recycle bin, optimization ----
+protected slots:
+    void onPrintPaintRequested(QPrinter* pPrinter);
+
+    // ---- backups, index, recycle bin, optimization (dbview/QDbViewMaint.cpp) ----
+public:
     void backupDbManually();
     // True only when a backup file was written.
     bool autoBackupDb();
@@ -328,258 +447,79 @@ public:
     void emptyRecycleBin();
     void optimizeForSize();
 
-    // ---- password and read-only lock ----
+private:
+    // The outcome of an automatic backup, for the maintenance commands: a skipped backup
+    // (declined, or today's exists) lets them go on, a failed one stops them.
+    enum _TBackupResult { BackupWritten, BackupSkipped, BackupFailed };
+    _TBackupResult autoBackup();
+    // The database path with its size: "path [size]".
+    QString dbFileLine() const;
+    // A read-only view changes nothing: shows the locked warning and answers true.
+    bool refuseWhenLocked() const;
+
+    // ---- password, read-only lock, folder-table check (dbview/QDbViewLock.cpp) ----
+public:
+    // Reads the database's folder tables that nothing has read yet, a few milliseconds at
+    // a time while the program is idle (once the first item shows). When one cannot be
+    // read, the view turns read-only and folderTableDamaged() is emitted, once.
+    void checkFolderTablesWhileIdle();
     void setPasswd();
     void lockDb();
     bool isLockedReadonly() const { return m_bLockedReadonly; }
 
-    // ---- navigation history, recent entry ----
+private:
+    // A read-only view refuses a change silently: true when refused.
+    bool refuseChange() const { return !m_pDb || isReadonly(); }
+    // The outline, label, saved-search and relation panes take edits or not.
+    void setPanesEditable(bool bEditable);
+    // One slice of the idle folder-table check.
+    void stepFolderCheckWhileIdle();
+
+    // ---- navigation history, recent entry (dbview/QDbViewHistory.cpp) ----
+public:
+    // The visited items of the History menu: storage paths of item folders, most recently
+    // left first, each at most once, none ending in a separator.
+    class _CNavHistoryEntries
+    {
+    public:
+        void add(const QString& sPath);
+        std::vector<QString> m_vEntries;
+    };
     void getHistoryItems(std::vector<QString>& v) const;
     void setHistoryItems(const std::vector<QString>& v);
     bool goBackForward(int nStep);
     int goBackForwardPos() const { return m_nGoBackForwardPos; }
     const std::vector<QString>& goBackForwardList() const { return m_vGoBackForward; }
     void addToMruList() const;
-
-    // ---- commands the main window hands on ----
-    // Carries out the view command with that id (0-122); true when one ran.
-    bool execCommand(uint nCmdID);
-    // Resolves and opens a link; true when something was opened (or handed on).
-    bool openHyperlink(const QString& sLink);
-    // Shows a search hit: the item of the storage path (an item folder and entry name
-    // joined) with the phrase to highlight; true when the item became current.
-    bool openSearchResultEntry(const QString& sQsfPath, const QString& sTxtToHilite);
-
-    QDbOutlineView* outlineView() const { return m_pOutlineView; }
-    QDbLabelView* labelView() const { return m_pLabelView; }
-    QDbThreadsView* threadsView() const { return m_pThreadsView; }
-    QDbCalendarView* calendarView() const { return m_pCalendarView; }
-    QHtmlEditQwk* htmlEdit() const { return m_pHtmlEdit; }
-    QDbSavedSearchesList* savedSearchesList() const { return m_pSavedSearchesList; }
-    QDbOverviewList* overviewList() const { return m_pOverviewList; }
-    QDbRelationList* relationList() const { return m_pRelationList; }
-    QDbTagResList* tagResList() const { return m_pTagResList; }
-    QRichTextEditEx* richEdit() const { return m_pRichEdit; }
-    QPlainTextEditEx* plainEdit() const { return m_pPlainEdit; }
-    QPanelFindReplace* textFindPanel() const { return m_pTextFindPanel; }
-    QPanelFindReplace* navFindPanel() const { return m_pNavFindPanel; }
-    QTabWidgetEx* navTabs() const { return m_pNavTabs; }
-    QWidget* navArea() const { return m_pNavArea; }
-    QWidget* tagResArea() const { return m_pTagResArea; }
-    QWidget* relationPane() const { return m_pRelationPane; }
-    QSplitter* contentSplitter() const;
-
-    // ---- Pane events, attachments, links, labels, calendar ----
-public:
-    // Shows a search hit (an item folder, or a file of one, and the phrase to highlight);
-    // false for an empty, missing or trashed item.
-    bool showSearchHit(const QString& sQsfPath, const QString& sPhrase);
-    // Attachments: commands, new files from templates, drops.
-    void importFilesAsAttachments();
-    void importFilesAsShortcuts();
-    void exportAttachmentFiles();
-    void commentOnAttachment();
-    // Item links and symbolic links.
-    void linkInfoItems();
-    void unlinkInfoItems();
-    void symLinkToInfoItem();
-    void cancelSymLink();
-    void jumpToRealItem();
-    // Moving and sorting in the pane of the current tab.
-    void moveItemsUp();
-    void moveItemsDown();
-    void moveItemsTo();
-    void promoteItemsToTopLevel();
-    void sortChildItems();
-    void expandToLevel(int nDepth);
-    // Icons and styles.
-    void customizeItemIcon();
-    void revertToDefIcon() { applyCustomIcon(-1); }
-    void applyCustomIcon(_TIconID nID);
-    void customItemStyle();
-    int applyStyleToInfoItems(const _CTextStyle& xStyle, const QStringList& vQsfPaths);
-    // Labels.
-    void labelInfoItems();
-    void labelInfoItems(const QStringList& vQsfPath);
-    void labelInfoItems(const QStringList& vQsfPath, const QStringList& vLabelPath);
-    void unlabelInfoItems();
-    void unlabelInfoItems(const QStringList& vQsfPath, const QStringList& vLabelPath);
-    void applyLabelToInfoItems();
-    void listUnlabelledItems();
-    // Calendar links and reminders.
-    void linkCalendar(const QStringList& vQsfPath, const _CCalendarItem& xCI);
-    void linkInfoItemsWithCalendar();
-    void linkInfoItemsWithCalendar(const QStringList& vQsfPath, const _CCalendarItem& xCI);
-    void unlinkCalendar();
-    void unlinkCalendar(const QStringList& vQsfPath);
-    void setAsReminder();
-    void setReminder(const QStringList& vQsfPath, bool bReminder);
-    void linkCalendarWithInfoItems();
-    void seekCalendar();
-    // The calendar entry a period dropped on the calendar or the tag results stands for.
-    static _CCalendarItem calendarItemOfPeriod(const _CCalendarPeriod& xCP);
-
-signals:
-    void infoItemMoved(QString sDbFn, QString sFrom, QString sTo);
-    void attachmentMoved(QString sDbFn, QString sFnOld, QString sFnNew);
-    void infoItemsLabelled(QString sDbFn, QStringList vQsfPath, QStringList vLabelPath);
-    void infoItemsUnlabelled(QString sDbFn, QStringList vQsfPath, QStringList vLabelPath);
-    void infoItemContextMenu();
-    void labelItemContextMenu();
-    void calendarContextMenu();
-    void savedSearchContextMenu();
-    void overviewContextMenu();
-    void relationListContextMenu(int iType);
-    void infoItemListContextMenu();
-    // The database's folder-table check found a table that cannot be read (damagedFolder()
-    // of the database names it); the view is read-only now.
-    void folderTableDamaged();
-
-public slots:
-    void onInfoItemRenamed(const QString& sQsfPath, const QString& sNewName);
-    void onTagResultRenamed(const QString& sQsfPath, const QString& sNewName);
-    void onInfoItemTrashed(const QString& sQsfPath);
-    void onInfoItemMoved(const QString& sFrom, const QString& sTo);
-    void onInfoItemExpanded(const QString& sQsfPath);
-    void onInfoItemCollapsed(const QString& sQsfPath);
-    void onInfoItemIconChanged(const QString& sQsfPath, _TIconID nID);
-    void onInfoItemsCountChanged(int nChange);
-    void onInfoItemsCountSet(int nChange);
-    void onLabelItemRenamed(const QString& sOldPath, const QString& sNewPath);
-    void onLabelItemTrashed(const QString& sLabelPath);
-    void onLabelItemMoved(const QString& sSrcPath, const QString& sNewPath);
-    void onUnlabelDone(const QString& sLabel, const QString& sQsfPath);
-    void onUnlinkDone(const QString& sSrc, const QString& sDst);
-    void onUnsymlinkDone(const QString& sSrc, const QString& sDst);
-    void onTextFound(bool bFound);
-    void onDragDropCalendarInfoItems(const QStringList& vQsfPath, const _CCalendarPeriod& xCP);
-    void onInfoItemContextMenuRequest(QTreeWidgetItem* pItem);
-    void onLabelItemContextMenuRequest(QTreeWidgetItem* pItem);
-    void onCalendarContextMenuRequest();
-    void onSavedSearchContextMenuRequest();
-    void onOverviewContextMenuRequest();
-    void onRelationContextMenuRequest(int iType);
-    void onInfoItemListContextMenuRequest();
-    void onOpenLabelItem(const QString& sLabelPath);
-    void onOpenThreadItem(const QString& sThreadName);
-    void onCalendarSelectionChanged(const QList<_CCalendarPeriod>& vPeriods);
-    void onOpenTagResultItem(const QString& sQsfPath);
-    void onOpenItemLink(const QString& sQsfPath);
-    void onOpenSymLink(const QString& sQsfPath);
-    void onOpenCategory(const QString& sLabelPath);
-    void onSearchForThreadAlias(const QString& sKeyword);
-    void onNewAttachment();
-    void onAttachmentAboutToTrash(const QString& sFn, bool& bCancel);
-    void onAttachmentTrashed(const QString& sFn);
-    void onAttachmentRenamed(const QString& sFnOld, const QString& sFnNew);
-    void onDragDropAddAttachments(const QString& sQsfPath, const QStringList& vFiles);
-    void onDragDropAddShortcuts(const QString& sQsfPath, const QStringList& vFiles);
-    void onDragDropMoveAttachments(const QStringList& vAttachments, const QString& sQsfPath);
-    void onDragDropKeepImageDataAsAttachment(const QStringList& vImgData);
-    void onDragDropLinkInfoItems(const QStringList& vSrcQsfPath, const QString& sDstQsfPath);
-    void onDragDropSymlinkInfoItem(const QStringList& vSrcQsfPath, const QString& sDstQsfPath);
-    void onDragDropLabelInfoItems(const QStringList& vQsfPath, const QStringList& vLabelPath)
-    {
-        labelInfoItems(vQsfPath, vLabelPath);
-    }
-    void onCancelSymLinkFinished();
-    void onCustomIconDeleted(const std::vector<_TIconID>& vIds);
-    void onCustomIconReplaced(_TIconID nID, const QString& sImageFile);
-    void onPrepareMenuQuickIcon();
-    void onApplyQuickIcon(_TIconID nID) { applyCustomIcon(nID); }
-    void onPrepareMenuQuickLabel();
-    void onApplyQuickLabel(const QString& sLabelPath);
-    void onCancelQuickLabel(const QString& sLabelPath);
-    void onPrepareMenuQuickCalendar();
-    void onLinkQuickCalendar(const _CCalendarItem& xCI);
-    void onToggleReminder(bool bReminder);
-    void onUnlinkCalendar() { unlinkCalendar(); }
-    void onCalendarListAll();
-
-private:
-    // Once per database after an index save failed: says that searches may miss recent
-    // changes and how to bring the index up to date.
-    void tellIndexNotSaved();
-    // Once per database after the stored data of a file could not be read: says that the
-    // database is damaged and names the entry (as an unreadable folder table is told).
-    void tellDamagedEntry(const QString& sPath);
-    // The connections of the pane signals above (made once by the constructor).
-    void connectPaneEvents();
-    // A read-only view refuses a change silently: true when refused.
-    bool refuseChange() const { return !m_pDb || isReadonly(); }
-    // The item a new file goes to: the current editor's item, else the outline's.
-    QString targetItemOfNewFile() const;
-    // The items a link, label or calendar command works on and the name of the pane they
-    // came from ("N/A" when none); nOrder picks the command's order of panes.
-    enum _TFocusOrder { FocusLink, FocusLabel, FocusCalendar };
-    QStringList itemsOfFocus(_TFocusOrder nOrder, QString& sFocusName) const;
-    // The items the calendar unlink and reminder commands work on.
-    QStringList itemsForCalendarCommand() const;
-    QStringList selectedOutlineItems() const;
-    // Picks info items of this database in the browse-outline dialog (several, editable,
-    // starting from the current item) under the dialog's own look; true when accepted.
-    // bOutlineChanged tells whether the dialog changed the outline meanwhile.
-    bool pickInfoItemsFor(const QString& sKey, const QString& sCaption, const QString& sDescr,
-                          QStringList& vChosen, bool& bOutlineChanged);
-    QString relationListItem() const;
-    // ---- end of pane events, attachments, links, labels, calendar ----
-
-public:
-    // The one-shot request of the next open (consumed by openInfoItemSmart).
-    QString m_sFileToOpen;
-    QString m_sAnchorToJump;
-
-signals:
-    void threadItemContextMenu();
-    void reminderDetected(std::vector<_CAlarmEntry> vAlarmEntries);
-    void statusMsgChanged(QString sMsg);
-    void docOpenedInplace(bool bDone);
-    // A link into another database file: the main window opens it there.
-    void openHyperlinkCrossDb(QString sDbFn, QString sUrl);
-    void contentEditorChanged();
-    void linkHover(QUrl xUrl);
-    void linkLeave();
-    void editSelectionChanged();
-    void advancedSearch(_CQueryItem xQI);
-    void savedSearchSelected(_CQueryItem xCur, _CQueryItem xPre);
-
-protected:
-    bool eventFilter(QObject* pObj, QEvent* pEvent) override;
-    void dragEnterEvent(QDragEnterEvent* pEvent) override;
-
-protected slots:
-    void onPrintPaintRequested(QPrinter* pPrinter);
-    void onOpenInfoItem(const QString& sCurrentPath, const QString& sPreviousPath);
-    void onEditModeChanged();
-    void onEditorSelectionChanged();
-    void onEditorContentsChanged();
-    void onLinkHover(const QUrl& xUrl) { emit linkHover(xUrl); }
-    void onLinkLeave() { emit linkLeave(); }
-    void onHtmlEditModifiedChanged();
-    void onHtmlEditLoadFinished();
-    void onEditorFocusIn();
-    void onEditorFocusOut();
-    void onSwitchNavTabs(int nTab);
-    void onSwitchQueryTabs(int);
-    void onSwitchRelaTabs(int) {}
-    void onGoHistoryItem();
-    void onGoBackForward();
-    void onStatusMsgChanged(const QString& sMsg) { emit statusMsgChanged(sMsg); }
-    void onReminder();
-    void onSplitterMoved(int nPos, int nIndex);
-    void onExternalDocumentChanged(const QString& sDskFn);
-    void onOpenAttachment(const QString& sQsfFn);
-    void onOpenAttachmentWith();
-    void onDelayCaptureExternalChanges();
-
-public:
     // For the History, Go Back and Go Forward menus; the number of item entries added.
     int prepareMenuGoBack(QMenu* pMenu);
     int prepareMenuGoForward(QMenu* pMenu);
     int prepareMenuHistory(QMenu* pMenu);
 
-    // ---- command dispatcher, command state, edit, find, editor events, hyperlinks,
-    // bookmarks, saved-search menus ----
+protected slots:
+    void onGoHistoryItem();
+    void onGoBackForward();
+
+private:
+    void recordOpening(const QString& sCurrentPath, const QString& sPreviousPath);
+    int prepareMenuGoBackForward(QMenu* pMenu, bool bForward);
+    // The recent-database record this view would write, from xPrev (the one kept so far).
+    void fillMruEntry(_CMruDbEntry& xEntry) const;
+
+    // ---- command dispatcher (dbview/QDbViewDispatch.cpp) ----
+public:
+    // Carries out the view command with that id (0-122); true when one ran.
+    bool execCommand(uint nCmdID);
+    // Shows a search hit: the item of the storage path (an item folder and entry name
+    // joined) with the phrase to highlight; true when the item became current.
+    bool openSearchResultEntry(const QString& sQsfPath, const QString& sTxtToHilite);
+
+private:
+    void newItemAt(int nPos);
+    void formatBrush();
+    void lineSpacing(int nCmdID);
+
+    // ---- command state (dbview/QDbViewCmdState.cpp) ----
 public:
     // Enabled state of a command id; writes bChecked only for the ids that have a checked
     // state and bVisible only for the calendar ids 109-117. False while the main window is
@@ -597,6 +537,12 @@ public:
     static QString commandKeyOf(uint nCmdID);
     static constexpr uint s_nLastCmdID = 122;
 
+private:
+    struct _CCmdContext;
+    bool commandState(_CCmdContext& c, uint nCmdID, bool& bChecked, bool& bVisible) const;
+
+    // ---- edit commands (dbview/QDbViewEditCmds.cpp) ----
+public:
     void toggleEditModeByFocus();
     void toggleEditModeForItemContents();
     void toggleHtmlEditMode();
@@ -612,7 +558,34 @@ public:
     void deselect();
     void setTextFont();
 
+private:
+    // Before a delete or trash road: saves the current document; false stops the road.
+    bool saveBeforeTrash();
+    // Clears the editors whose document is gone (after a trash or delete).
+    void clearEditorsOfGoneDocuments();
+    void searchResultDeletion();
+
+    // ---- find and replace (dbview/QDbViewFind.cpp) ----
+public:
     void findReplaceText();
+
+protected slots:
+    void onNavFindNext(const QString& sExp, const _CFindOptions& xOpts);
+    void onNavFindPanelVisibilityChanged(bool bVisible);
+    void onTextHighlightMatchOccurrences(const QString& sExp, const _CFindOptions& xOpts);
+    void onTextFindNext(const QString& sExp, const _CFindOptions& xOpts);
+    void onTextReplace(const QString& sExp, const QString& sRepl, const _CFindOptions& xOpts);
+    void onTextReplaceAll(const QString& sExp, const QString& sRepl, const _CFindOptions& xOpts);
+    void onTextFindPanelVisibilityChanged(bool bVisible);
+
+private:
+    // The phrase and options with "/pattern/i" detection for the rich and plain editors.
+    void detectRegExp(QString& sExp, _CFindOptions& xOpts) const;
+
+    // ---- hyperlinks, insert and internal commands (dbview/QDbViewHyperlinks.cpp) ----
+public:
+    // Resolves and opens a link; true when something was opened (or handed on).
+    bool openHyperlink(const QString& sLink);
 
     void editHtmlSrcInplace();
     void renderMarkdownInplace();
@@ -630,20 +603,23 @@ public:
     // True when sUrl is an internal-command link (run only from the format picker page).
     bool _executeInternalCommands(const QString& sUrl);
 
+    // The hyperlink editor on sUrl (the document's item sDocPath): the accepted link; *pOk
+    // false when cancelled.
+    QString askHyperlink(const QString& sUrl, const QString& sDocPath, bool* pOk);
+
+protected slots:
+    void onOpenHyperlink(const QUrl& xUrl);
+
+private:
+    QString curHyperlink() const;
+
+    // ---- bookmarks (dbview/QDbViewBookmarks.cpp) ----
+public:
     void addBookmark();
     void manageBookmarks();
     int prepareMenuBookmark(QMenu* pMenu);
     bool triggerBookmarkItem(long nID);
-
-    int prepareMenuSearch(QMenu* pMenu);
-
-    // The thread text typed or chosen for a new thread mark, normalised: blanks collapsed,
-    // full-width separators made ",", parts trimmed and joined by ", ".
-    static QString normalizeThreadName(const QString& sThread);
-
-    // The hyperlink editor on sUrl (the document's item sDocPath) and the bookmark-name
-    // dialog: the accepted link or name; *pOk false when cancelled.
-    QString askHyperlink(const QString& sUrl, const QString& sDocPath, bool* pOk);
+    // The bookmark-name dialog: the accepted name; *pOk false when cancelled.
     static QString askBookmarkName(QWidget* pParent, const QString& sProposed, bool* pOk);
     // The name addBookmark proposes: on the anchor road the first selected line of 3-128
     // characters (else the first non-empty line), else the file name; the item's title
@@ -651,91 +627,163 @@ public:
     static QString bookmarkNameProposal(const QString& sSelText, bool bAnchorRoad, const QString& sFile,
                                         const QString& sTitle);
 
-signals:
-    void editContextMenu(QPoint pt, _CContextMenuData xData);
+protected slots:
+    void onTriggerBookmarkItem();
+
+    // ---- saved-search menus (dbview/QDbViewSearchMenus.cpp) ----
+public:
+    int prepareMenuSearch(QMenu* pMenu);
 
 public slots:
     void onSaveSearch(const _CQueryItem& xQI);
 
 protected slots:
-    void onNavFindNext(const QString& sExp, const _CFindOptions& xOpts);
-    void onNavFindPanelVisibilityChanged(bool bVisible);
-    void onTextHighlightMatchOccurrences(const QString& sExp, const _CFindOptions& xOpts);
-    void onTextFindNext(const QString& sExp, const _CFindOptions& xOpts);
-    void onTextReplace(const QString& sExp, const QString& sRepl, const _CFindOptions& xOpts);
-    void onTextReplaceAll(const QString& sExp, const QString& sRepl, const _CFindOptions& xOpts);
-    void onTextFindPanelVisibilityChanged(bool bVisible);
-    void onEditorSetFocusBackTab();
-    void onEditorHotkeyPressed(int nKey, const Qt::KeyboardModifiers& nModifiers);
-    void onEditorContextMenuRequest(const QPoint& pt, const _CContextMenuData& xData);
-    void onAboutToThread(QString& sThread, const QPoint& pt);
-    void onOpenHyperlink(const QUrl& xUrl);
-    void onTriggerBookmarkItem();
     void onTriggerQueryItem();
 
 private:
-    struct _CCmdContext;
-    bool commandState(_CCmdContext& c, uint nCmdID, bool& bChecked, bool& bVisible) const;
-    // The connections of the find panels and the editor events (called by the constructor).
-    void connectCommandSignals();
-    // Before a delete or trash road: saves the current document; false stops the road.
-    bool saveBeforeTrash();
-    // Clears the editors whose document is gone (after a trash or delete).
-    void clearEditorsOfGoneDocuments();
-    // The phrase and options with "/pattern/i" detection for the rich and plain editors.
-    void detectRegExp(QString& sExp, _CFindOptions& xOpts) const;
-    void searchResultDeletion();
-    void newItemAt(int nPos);
-    void formatBrush();
-    void lineSpacing(int nCmdID);
-    QString curHyperlink() const;
-    QString askNewThreadName();
     // The save-search dialog and the overwrite question; false when cancelled. sName is
     // left empty when the user declined to overwrite.
     bool askSaveSearchName(const _CQueryItem& xQI, QString& sName);
-    // The actions of the previous fill of the bookmark and search menus (deleted at the
-    // next fill so that refilled menus keep nothing old).
-    QList<QPointer<QAction>> m_vBookmarkActions;
-    QList<QPointer<QAction>> m_vSearchActions;
-    // ---- end of the command block ----
+
+    // ---- attachments: commands, new files, drops (dbview/QDbViewAttachMgmt.cpp) ----
+public:
+    void importFilesAsAttachments();
+    void importFilesAsShortcuts();
+    void exportAttachmentFiles();
+    void commentOnAttachment();
+
+public slots:
+    void onNewAttachment();
+    void onAttachmentAboutToTrash(const QString& sFn, bool& bCancel);
+    void onAttachmentTrashed(const QString& sFn);
+    void onAttachmentRenamed(const QString& sFnOld, const QString& sFnNew);
+    void onDragDropAddAttachments(const QString& sQsfPath, const QStringList& vFiles);
+    void onDragDropAddShortcuts(const QString& sQsfPath, const QStringList& vFiles);
+    void onDragDropMoveAttachments(const QStringList& vAttachments, const QString& sQsfPath);
+    void onDragDropKeepImageDataAsAttachment(const QStringList& vImgData);
 
 private:
-    void setNavToolBar(int nTab, QToolBar* pBar);
-    // The outcome of an automatic backup, for the maintenance commands: a skipped backup
-    // (declined, or today's exists) lets them go on, a failed one stops them.
-    enum _TBackupResult { BackupWritten, BackupSkipped, BackupFailed };
-    _TBackupResult autoBackup();
-    // The database path with its size: "path [size]".
-    QString dbFileLine() const;
-    // A read-only view changes nothing: shows the locked warning and answers true.
-    bool refuseWhenLocked() const;
-    // The storage path of the relation list's current attachment row; empty for none.
-    QString curAttachment() const;
-    QWidget* paneOfTab(int nTab) const;
-    // Runs fn after nMs on the event loop, bound to pContext, only while the main window
-    // still has this database open.
-    void afterDelayIfOpen(QObject* pContext, int nMs, std::function<void()> fn) const;
-    _CEditInterface* editorOf(int nKind) const;
-    // The outline, label, saved-search and relation panes take edits or not.
-    void setPanesEditable(bool bEditable);
-    // One slice of the idle folder-table check.
-    void stepFolderCheckWhileIdle();
-    // Whether a document the editor may edit opens for editing (the HTML editor counts
-    // only the HTML default note as the default note).
-    bool editableByDefault(const QString& sQsfFn, bool bHtmlEditor) const;
-    // The common end of the loaders: mode, binding, unmodified, editor switch.
-    void finishLoad(_CEditInterface* p, const QString& sQsfFn, bool bReadonly, int nKind);
-    void clearAllEditors();
-    void setAllEditorsClean();
-    void recordOpening(const QString& sCurrentPath, const QString& sPreviousPath);
-    bool isMainText(const QString& sFolder, const QString& sName) const;
-    void refreshThreadsAfterSave(const QString& sFolder, const QString& sPlainText);
-    // Writes the bytes as the new version of sDocFile (see saveCurrentChanges).
-    bool storeNewVersion(const QString& sDocFile, const QByteArray& xBytes);
-    int prepareMenuGoBackForward(QMenu* pMenu, bool bForward);
-    // The recent-database record this view would write, from xPrev (the one kept so far).
-    void fillMruEntry(_CMruDbEntry& xEntry) const;
+    // The item a new file goes to: the current editor's item, else the outline's.
+    QString targetItemOfNewFile() const;
 
+    // ---- item links (dbview/QDbViewItemLinks.cpp) ----
+public:
+    void linkInfoItems();
+    void unlinkInfoItems();
+
+public slots:
+    void onDragDropLinkInfoItems(const QStringList& vSrcQsfPath, const QString& sDstQsfPath);
+
+    // ---- symbolic links (dbview/QDbViewSymlinks.cpp) ----
+public:
+    void symLinkToInfoItem();
+    void cancelSymLink();
+    void jumpToRealItem();
+
+public slots:
+    void onDragDropSymlinkInfoItem(const QStringList& vSrcQsfPath, const QString& sDstQsfPath);
+    void onCancelSymLinkFinished();
+
+    // ---- moving and sorting in the pane of the current tab (dbview/QDbViewMoveSort.cpp) ----
+public:
+    void moveItemsUp();
+    void moveItemsDown();
+    void moveItemsTo();
+    void promoteItemsToTopLevel();
+    void sortChildItems();
+    void expandToLevel(int nDepth);
+
+    // ---- icons and styles (dbview/QDbViewIcons.cpp) ----
+public:
+    void customizeItemIcon();
+    void revertToDefIcon() { applyCustomIcon(-1); }
+    void applyCustomIcon(_TIconID nID);
+    void customItemStyle();
+    int applyStyleToInfoItems(const _CTextStyle& xStyle, const QStringList& vQsfPaths);
+
+public slots:
+    void onCustomIconDeleted(const std::vector<_TIconID>& vIds);
+    void onCustomIconReplaced(_TIconID nID, const QString& sImageFile);
+    void onPrepareMenuQuickIcon();
+    void onApplyQuickIcon(_TIconID nID) { applyCustomIcon(nID); }
+
+    // ---- labels (dbview/QDbViewLabels.cpp) ----
+public:
+    void labelInfoItems();
+    void labelInfoItems(const QStringList& vQsfPath);
+    void labelInfoItems(const QStringList& vQsfPath, const QStringList& vLabelPath);
+    void unlabelInfoItems();
+    void unlabelInfoItems(const QStringList& vQsfPath, const QStringList& vLabelPath);
+    void applyLabelToInfoItems();
+    void listUnlabelledItems();
+
+public slots:
+    void onDragDropLabelInfoItems(const QStringList& vQsfPath, const QStringList& vLabelPath)
+    {
+        labelInfoItems(vQsfPath, vLabelPath);
+    }
+    void onPrepareMenuQuickLabel();
+    void onApplyQuickLabel(const QString& sLabelPath);
+    void onCancelQuickLabel(const QString& sLabelPath);
+
+private:
+    // Picks info items of this database in the browse-outline dialog (several, editable,
+    // starting from the current item) under the dialog's own look; true when accepted.
+    // bOutlineChanged tells whether the dialog changed the outline meanwhile.
+    bool pickInfoItemsFor(const QString& sKey, const QString& sCaption, const QString& sDescr,
+                          QStringList& vChosen, bool& bOutlineChanged);
+
+    // ---- calendar links and reminders (dbview/QDbViewCalendar.cpp) ----
+public:
+    void linkCalendar(const QStringList& vQsfPath, const _CCalendarItem& xCI);
+    void linkInfoItemsWithCalendar();
+    void linkInfoItemsWithCalendar(const QStringList& vQsfPath, const _CCalendarItem& xCI);
+    void unlinkCalendar();
+    void unlinkCalendar(const QStringList& vQsfPath);
+    void setAsReminder();
+    void setReminder(const QStringList& vQsfPath, bool bReminder);
+    void linkCalendarWithInfoItems();
+    void seekCalendar();
+
+public slots:
+    void onPrepareMenuQuickCalendar();
+    void onLinkQuickCalendar(const _CCalendarItem& xCI);
+    void onToggleReminder(bool bReminder);
+    void onUnlinkCalendar() { unlinkCalendar(); }
+    void onCalendarListAll();
+
+    // ---- signals (their bodies are generated by moc) ----
+signals:
+    void infoItemMoved(QString sDbFn, QString sFrom, QString sTo);
+    void attachmentMoved(QString sDbFn, QString sFnOld, QString sFnNew);
+    void infoItemsLabelled(QString sDbFn, QStringList vQsfPath, QStringList vLabelPath);
+    void infoItemsUnlabelled(QString sDbFn, QStringList vQsfPath, QStringList vLabelPath);
+    void infoItemContextMenu();
+    void labelItemContextMenu();
+    void calendarContextMenu();
+    void savedSearchContextMenu();
+    void overviewContextMenu();
+    void relationListContextMenu(int iType);
+    void infoItemListContextMenu();
+    // The database's folder-table check found a table that cannot be read (damagedFolder()
+    // of the database names it); the view is read-only now.
+    void folderTableDamaged();
+    void threadItemContextMenu();
+    void reminderDetected(std::vector<_CAlarmEntry> vAlarmEntries);
+    void statusMsgChanged(QString sMsg);
+    void docOpenedInplace(bool bDone);
+    // A link into another database file: the main window opens it there.
+    void openHyperlinkCrossDb(QString sDbFn, QString sUrl);
+    void contentEditorChanged();
+    void linkHover(QUrl xUrl);
+    void linkLeave();
+    void editSelectionChanged();
+    void advancedSearch(_CQueryItem xQI);
+    void savedSearchSelected(_CQueryItem xCur, _CQueryItem xPre);
+    void editContextMenu(QPoint pt, _CContextMenuData xData);
+
+    // ---- members (the constructor in dbview/QDbView.cpp makes the panes and editors) ----
+private:
     _CDbItem* m_pDb;
     int m_nCurEditor = -1;
     QHtmlEditQwk* m_pHtmlEdit = nullptr;
@@ -782,5 +830,11 @@ private:
     QStringList m_vPendingExternChanges;
     // The open "now empty, replace?" question of each outside copy (by local path).
     QMap<QString, QPointer<QDialog>> m_mEmptiedCopyQuestions;
+    // The actions of the previous fill of the bookmark and search menus (deleted at the
+    // next fill so that refilled menus keep nothing old).
+    QList<QPointer<QAction>> m_vBookmarkActions;
+    QList<QPointer<QAction>> m_vSearchActions;
     QString m_sDbFile; // taken at construction, for the deferred actions
+    // Declared last: it goes first, so that no pane's last signal reaches a handler.
+    std::unique_ptr<_CDbViewEvents> m_pEvents;
 };

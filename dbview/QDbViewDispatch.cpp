@@ -6,6 +6,7 @@
 #include "core/Clock.h"
 #include "core/ColorUtils.h"
 #include "core/KeyModifiers.h"
+#include "dbview/DbViewEvents_p.h"
 #include "editors/QPanelFindReplace.h"
 #include "editors/QRichTextEditEx.h"
 #include "htmledit/QHtmlEditQwk.h"
@@ -261,7 +262,7 @@ bool QDbView::execCommand(uint nCmdID)
         else if (isRelationPaneVisible() && relationPaneHasFocus())
             sPath = curRelatedInfoItem();
         if (!sPath.isEmpty())
-            onOpenTagResultItem(sPath);
+            m_pEvents->onOpenTagResultItem(sPath);
         break;
     }
     case 103:
@@ -518,5 +519,5 @@ void QDbView::lineSpacing(int nCmdID)
 
 bool QDbView::openSearchResultEntry(const QString& sQsfPath, const QString& sTxtToHilite)
 {
-    return showSearchHit(sQsfPath, sTxtToHilite);
+    return m_pEvents->showSearchHit(sQsfPath, sTxtToHilite);
 }

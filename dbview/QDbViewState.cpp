@@ -1,5 +1,6 @@
 // What the main window and the plug-in layer read off a database view: visible and
 // focused panes, current and selected items, and a few show, hide and reload requests.
+// Also the focus rules by which the link, label and calendar commands find their items.
 #include "dbview/QDbView.h"
 
 #include "editors/EditInterface.h"
@@ -483,4 +484,86 @@ void QDbView::onUI_DbView()
     }
     if (m_pRelationList)
         m_pRelationList->setEnabled(bEnable);
+}
+
+// ---- focus rules shared by the commands ----
+
+QStringList QDbView::selectedOutlineItems() const
+{
+    QStringList v;
+    if (m_pOutlineView)
+        (void)m_pOutlineView->selectedInfoItems(v);
+    return v;
+}
+
+QString QDbView::relationListItem() const
+{
+    return m_pRelationList ? m_pRelationList->m_sQsfPath : QString();
+}
+
+QStringList QDbView::itemsOfFocus(_TFocusOrder nOrder, QString& sFocusName) const
+{
+    sFocusName = QStringLiteral("N/A");
+    QStringList v;
+    QMainWndBase* pWnd = QMainWndBase::s_pMainWnd;
+    if (pWnd && pWnd->searchResPaneHasFocus()) {
+        sFocusName = QStringLiteral("Search results list view");
+        QList<QPair<QString, QString>> vRes;
+        if (pWnd->countOfSelectedSearchResults() > 0)
+            (void)pWnd->getSelectedSearchResultsOfDb(vRes, dbFile());
+        for (const auto& x : vRes)
+            if (!v.contains(x.first))
+                v << x.first;
+        return v;
+    }
+    _CEditInterface* pEdit = curContentEditor();
+    const auto fnRelation = [&]() -> bool {
+        if (!(isRelationPaneVisible() && relationPaneHasFocus()))
+            return false;
+        const QString s = relationListItem();
+        if (!s.isEmpty())
+            v << s;
+        // The label command names the pane only when it gave an item.
+        if (nOrder != FocusLabel || !s.isEmpty())
+            sFocusName = QStringLiteral("Relation list view");
+        return true;
+    };
+    const auto fnEditor = [&]() -> bool {
+        if (!pEdit || !pEdit->hasFocus())
+            return false;
+        const QString s = curDocPath();
+        if (!s.isEmpty())
+            v << s;
+        sFocusName =
+            nOrder == FocusLabel ? QStringLiteral("Content view") : QStringLiteral("Text content view");
+        return true;
+    };
+    const bool bDone = nOrder == FocusLabel ? (fnEditor() || fnRelation()) : (fnRelation() || fnEditor());
+    if (bDone)
+        return v;
+    if (curNavTab() == 0) {
+        v = selectedOutlineItems();
+        switch (nOrder) {
+        case FocusLink:
+            sFocusName = QStringLiteral("Outline Tree View");
+            break;
+        case FocusLabel:
+            sFocusName = QStringLiteral("Outline tree view");
+            break;
+        case FocusCalendar:
+            sFocusName = QStringLiteral("Outine tree view");
+            break;
+        }
+    }
+    return v;
+}
+
+QStringList QDbView::itemsForCalendarCommand() const
+{
+    QStringList v;
+    if (isTagResListVisible() && tagResListHasFocus() && m_pTagResList)
+        (void)m_pTagResList->getSelectedInfoItems(v);
+    else if (curNavTab() == 0)
+        v = selectedOutlineItems();
+    return v;
 }

@@ -1,9 +1,17 @@
 #!/usr/bin/env bash
-# The layering rules the compiler does not enforce. The program reaches the storage library
-# only through core/ and model/: no other program source includes a storage header or names
-# one of the library's exports (in code or as a name to resolve). The one exception is the
-# loader check of app/StartUp.cpp. Tests and benchmarks drive the library directly and are
-# not checked. Prints "file:line: rule: text" for each breach and fails when there is one.
+# The layering rules the compiler does not enforce. Prints "file:line: rule: text" for each
+# breach and fails when there is one.
+#
+# Storage: the program reaches the storage library only through core/ and model/: no other
+# program source includes a storage header or names one of the library's exports (in code
+# or as a name to resolve). The one exception is the loader check of app/StartUp.cpp. Tests
+# and benchmarks drive the library directly and are not checked.
+#
+# Layers: the folders are layered in the order of $layers, each linking only the folders
+# before it, so no file of a folder, its tests included, includes a header of a folder after
+# it. indexer/ and capturehost/ stand apart: their files include no header of another
+# folder (their tests may include testsupport/), and no other folder includes a header of
+# capturehost/. testsupport/ and bench/ are the tests' and benchmarks' own and not checked.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -36,5 +44,40 @@ if [ -n "$files" ]; then
       END { exit $bad }' $files; then
     status=1
   fi
+fi
+
+layers="storage core settings widgets model editors htmledit panes dialogs search dbview plugins app"
+standalone="indexer capturehost"
+all=$(git ls-files --cached --others --exclude-standard -- '*.cpp' '*.h' '*.c' 2>/dev/null ||
+  find . -path ./build\* -prune -o \( -name '*.cpp' -o -name '*.h' -o -name '*.c' \) -print | sed 's|^\./||')
+if ! LAYERS="$layers" STANDALONE="$standalone" perl -ne '
+    BEGIN {
+        my $n = 0;
+        %rank = map { $_ => $n++ } split " ", $ENV{LAYERS};
+        %alone = map { $_ => 1 } split " ", $ENV{STANDALONE};
+        $bad = 0;
+    }
+    if ($. == 1) {
+        ($folder) = $ARGV =~ m{^([^/]+)/};
+        $tests = $ARGV =~ m{(^|/)tests/};
+    }
+    if (defined $folder && /^\s*#\s*include\s*"([^"\/]+)\//) {
+        my $inc = $1;
+        if ($inc ne $folder) {
+            if (exists $rank{$folder} && exists $rank{$inc} && $rank{$inc} > $rank{$folder}) {
+                print "$ARGV:$.: layer order: $folder/ includes $inc/, which comes after it\n";
+                $bad = 1;
+            } elsif ($alone{$folder} && !($tests && $inc eq "testsupport")) {
+                print "$ARGV:$.: standalone folder: $folder/ includes $inc/\n";
+                $bad = 1;
+            } elsif ($inc eq "capturehost" && exists $rank{$folder}) {
+                print "$ARGV:$.: standalone folder: $folder/ includes capturehost/\n";
+                $bad = 1;
+            }
+        }
+    }
+    close ARGV if eof;
+    END { exit $bad }' $all; then
+  status=1
 fi
 exit $status

@@ -5,6 +5,7 @@
 #include "core/Clock.h"
 #include "core/KeyModifiers.h"
 #include "core/LocalFile.h"
+#include "dbview/DbViewEvents_p.h"
 #include "dialogs/QDlgAddBookmark.h"
 #include "dialogs/QDlgBrowseOutline.h"
 #include "dialogs/QDlgEditHyperlink.h"
@@ -776,7 +777,8 @@ TEST(ThreadNames, Normalisation)
         {" , , ", ""},
     };
     for (const auto& c : vCases)
-        EXPECT_EQ(QDbView::normalizeThreadName(QString::fromUtf8(c.pszIn)), QString::fromUtf8(c.pszOut))
+        EXPECT_EQ(_CDbViewEvents::normalizeThreadName(QString::fromUtf8(c.pszIn)),
+                  QString::fromUtf8(c.pszOut))
             << c.pszIn;
 }
 

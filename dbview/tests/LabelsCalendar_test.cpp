@@ -4,6 +4,7 @@
 
 #include "core/Clock.h"
 #include "core/LocalFile.h"
+#include "dbview/DbViewEvents_p.h"
 #include "dialogs/QDlgBrowseLabel.h"
 #include "dialogs/QDlgBrowseOutline.h"
 #include "model/DbTableOps.h"
@@ -182,7 +183,8 @@ TEST_F(TagTest, QuickLabelMenuActsOnTheOutlineSelectionWithoutAsking)
     // No selection: nothing at all.
     m_pView->outlineView()->clearSelection();
     m_pView->onApplyQuickLabel(QStringLiteral("Home"));
-    m_pView->onLinkQuickCalendar(QDbView::calendarItemOfPeriod({QDate(2026, 1, 1), QDate(2026, 1, 1)}));
+    m_pView->onLinkQuickCalendar(
+        _CDbViewEvents::calendarItemOfPeriod({QDate(2026, 1, 1), QDate(2026, 1, 1)}));
     EXPECT_FALSE(m_pDb->labelContains(QStringLiteral("Home"), a()));
     EXPECT_FALSE(m_pDb->hasCalendarAttr(a()));
     EXPECT_TRUE(_CUiResponder::shown().isEmpty());

@@ -3,6 +3,7 @@
 #include "dbview/tests/DbViewTestEnv.h"
 
 #include "core/LocalFile.h"
+#include "dbview/DbViewEvents_p.h"
 #include "editors/QPlainTextEditEx.h"
 #include "model/DbTableOps.h"
 #include "panes/QDbLabelView.h"
@@ -39,7 +40,7 @@ TEST_F(ViewTest, RenamesFollowBetweenOutlineAndTagResults)
     // An outline rename: the tag-result row shows the new title, the window hears a move
     // with the same path twice.
     ASSERT_TRUE(m_pDb->setHint(slash(item("A")), QStringLiteral("Alpha")));
-    m_pView->onInfoItemRenamed(slash(item("A")), QStringLiteral("Alpha"));
+    m_pView->events()->onInfoItemRenamed(slash(item("A")), QStringLiteral("Alpha"));
     QTreeWidgetItem* pRow = m_pView->tagResList()->itemOf(slash(item("A")));
     ASSERT_NE(pRow, nullptr);
     EXPECT_EQ(pRow->text(0), QStringLiteral("Alpha"));
@@ -47,7 +48,7 @@ TEST_F(ViewTest, RenamesFollowBetweenOutlineAndTagResults)
     EXPECT_EQ(xMoved.at(0), (QVariantList{dbPath(), slash(item("A")), slash(item("A"))}));
 
     // A tag-result rename retitles the outline row.
-    m_pView->onTagResultRenamed(slash(item("B")), QStringLiteral("Beta"));
+    m_pView->events()->onTagResultRenamed(slash(item("B")), QStringLiteral("Beta"));
     EXPECT_EQ(m_pView->outlineView()->titleOf(slash(item("B"))), QStringLiteral("Beta"));
     EXPECT_EQ(m_pDb->getHint(slash(item("B"))), QStringLiteral("Beta"));
 }
@@ -72,7 +73,7 @@ TEST_F(ViewTest, DroppedPeriodsGiveDailyOrSingleEntries)
     };
     for (const Case& c : vCases) {
         const QString sItem = slash(item(QLatin1String(c.pszItem)));
-        m_pView->onDragDropCalendarInfoItems({sItem}, c.xPeriod);
+        m_pView->events()->onDragDropCalendarInfoItems({sItem}, c.xPeriod);
         _CCalendarItem x;
         ASSERT_TRUE(m_pDb->selectCalendarByInfoItem(sItem, x)) << c.pszItem;
         EXPECT_EQ(x.m_nRepeat, c.nRepeat) << c.pszItem;
@@ -89,12 +90,13 @@ TEST_F(ViewTest, SearchHitsOpenOnlyLiveItems)
     makeView();
     _CUiResponder::_CScope xUi;
     // A file hit opens that file of its item; an invalid pattern only skips highlighting.
-    EXPECT_TRUE(m_pView->showSearchHit(item("B") + QStringLiteral("/doc.txt"), QStringLiteral("(")));
+    EXPECT_TRUE(
+        m_pView->events()->showSearchHit(item("B") + QStringLiteral("/doc.txt"), QStringLiteral("(")));
     EXPECT_EQ(m_pView->curDocFile(), item("B") + QStringLiteral("/doc.txt"));
-    EXPECT_TRUE(m_pView->showSearchHit(slash(item("A")), QStringLiteral("al.ha")));
+    EXPECT_TRUE(m_pView->events()->showSearchHit(slash(item("A")), QStringLiteral("al.ha")));
     EXPECT_TRUE(_CLocalFile::isEquivalent(m_pView->curInfoItem(), item("A")));
-    EXPECT_FALSE(m_pView->showSearchHit(slash(item("Gone")), QStringLiteral("x")));
-    EXPECT_FALSE(m_pView->showSearchHit(QString(), QStringLiteral("x")));
+    EXPECT_FALSE(m_pView->events()->showSearchHit(slash(item("Gone")), QStringLiteral("x")));
+    EXPECT_FALSE(m_pView->events()->showSearchHit(QString(), QStringLiteral("x")));
     // A trashed item is refused.
     ASSERT_TRUE(m_pDb->trashEntry(slash(item("C"))));
     QStringList vTrash;
@@ -104,7 +106,7 @@ TEST_F(ViewTest, SearchHitsOpenOnlyLiveItems)
         if (s.contains(QStringLiteral(".~.")))
             sTrashed = s;
     ASSERT_FALSE(sTrashed.isEmpty());
-    EXPECT_FALSE(m_pView->showSearchHit(sTrashed, QString()));
+    EXPECT_FALSE(m_pView->events()->showSearchHit(sTrashed, QString()));
     EXPECT_TRUE(_CLocalFile::isEquivalent(m_pView->curInfoItem(), item("A")));
     EXPECT_EQ(_CUiResponder::unanswered(), 0);
 }
@@ -120,9 +122,9 @@ TEST_F(ViewTest, TrashingTheShownBranchLetsItsEditorGoUnsaved)
     m_pView->plainEdit()->insertPlainText(QStringLiteral(" edited"));
     ASSERT_TRUE(m_pView->plainEdit()->isDirty());
     // Trashing another branch leaves the editor alone.
-    m_pView->onInfoItemTrashed(slash(item("B")));
+    m_pView->events()->onInfoItemTrashed(slash(item("B")));
     EXPECT_TRUE(m_pView->plainEdit()->isDirty());
-    m_pView->onInfoItemTrashed(slash(item("A")));
+    m_pView->events()->onInfoItemTrashed(slash(item("A")));
     EXPECT_FALSE(m_pView->plainEdit()->isDirty());
     EXPECT_TRUE(m_pView->curDocFile().isEmpty());
     EXPECT_TRUE(m_pView->saveCurrentChanges());
@@ -137,7 +139,7 @@ TEST_F(ViewTest, SymbolicLinksOpenThemselvesFromTheRelationListAndJumpFromTheOut
     makeView();
     _CTempValueChange<bool> xJump(&g_xOpt.m_bNavOutlineJumpToRealItem, true);
     // From the relation list the link item itself becomes current and stays so.
-    m_pView->onOpenSymLink(slash(item("B")));
+    m_pView->events()->onOpenSymLink(slash(item("B")));
     EXPECT_TRUE(_CLocalFile::isEquivalent(m_pView->curInfoItem(), item("B")));
     QCoreApplication::processEvents(); // what the opening queued has run
     // Selected in the outline, the link hands over to its real item 400 ms later.
@@ -154,11 +156,11 @@ TEST_F(ViewTest, ContextMenuRequestsNeedARow)
     makeView();
     QSignalSpy xOutline(m_pView, &QDbView::infoItemContextMenu);
     QSignalSpy xRelation(m_pView, &QDbView::relationListContextMenu);
-    m_pView->onInfoItemContextMenuRequest(nullptr);
+    m_pView->events()->onInfoItemContextMenuRequest(nullptr);
     EXPECT_EQ(xOutline.count(), 0);
-    m_pView->onInfoItemContextMenuRequest(m_pView->outlineView()->itemOf(slash(item("A")), true));
+    m_pView->events()->onInfoItemContextMenuRequest(m_pView->outlineView()->itemOf(slash(item("A")), true));
     EXPECT_EQ(xOutline.count(), 1);
-    m_pView->onRelationContextMenuRequest(1008);
+    m_pView->events()->onRelationContextMenuRequest(1008);
     ASSERT_EQ(xRelation.count(), 1);
     EXPECT_EQ(xRelation.at(0).at(0).toInt(), 1008);
 }
@@ -234,13 +236,13 @@ TEST_F(ViewTest, EveryChangingRoadRefusesUnderTheLock)
         {"apply label", [&] { m_pView->applyLabelToInfoItems(); }},
         {"calendar",
          [&] {
-             m_pView->linkCalendar({sB},
-                                   QDbView::calendarItemOfPeriod({QDate(2026, 2, 2), QDate(2026, 2, 2)}));
+             m_pView->linkCalendar(
+                 {sB}, _CDbViewEvents::calendarItemOfPeriod({QDate(2026, 2, 2), QDate(2026, 2, 2)}));
          }},
         {"calendar command", [&] { m_pView->linkInfoItemsWithCalendar(); }},
         {"calendar drop",
          [&] {
-             m_pView->onDragDropCalendarInfoItems({sB}, {QDate(2026, 2, 2), QDate(2026, 2, 4)});
+             m_pView->events()->onDragDropCalendarInfoItems({sB}, {QDate(2026, 2, 2), QDate(2026, 2, 4)});
          }},
         {"uncalendar", [&] { m_pView->unlinkCalendar(); }},
         {"reminder command", [&] { m_pView->setAsReminder(); }},

@@ -1,13 +1,11 @@
 // What the content editors report to the view: Shift+Tab out of an editor, the editor
 // shortcuts that are view commands, the thread menu over a thread mark, and the choice of
 // the thread name an editor is about to insert.
+#include "dbview/DbViewEvents_p.h"
+
 #include "dbview/QDbView.h"
 
 #include "core/LocalFile.h"
-#include "editors/QPanelFindReplace.h"
-#include "editors/QPlainTextEditEx.h"
-#include "editors/QRichTextEditEx.h"
-#include "htmledit/QHtmlEditQwk.h"
 #include "model/DbItem.h"
 #include "model/DbTableOps.h"
 #include "panes/QDbOutlineView.h"
@@ -23,60 +21,27 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QRegularExpression>
-#include <QWebPage>
 
 #include <memory>
-#include <type_traits>
 
-void QDbView::connectCommandSignals()
-{
-    connect(m_pNavFindPanel, &QPanelFindReplace::findNext, this, &QDbView::onNavFindNext);
-    connect(m_pNavFindPanel, &QPanelFindReplace::visibilityChanged, this,
-            &QDbView::onNavFindPanelVisibilityChanged);
-    connect(m_pTextFindPanel, &QPanelFindReplace::highlightMatchOccurrences, this,
-            &QDbView::onTextHighlightMatchOccurrences);
-    connect(m_pTextFindPanel, &QPanelFindReplace::findNext, this, &QDbView::onTextFindNext);
-    connect(m_pTextFindPanel, &QPanelFindReplace::replace, this, &QDbView::onTextReplace);
-    connect(m_pTextFindPanel, &QPanelFindReplace::replaceAll, this, &QDbView::onTextReplaceAll);
-    connect(m_pTextFindPanel, &QPanelFindReplace::visibilityChanged, this,
-            &QDbView::onTextFindPanelVisibilityChanged);
-
-    auto fnEditor = [this](auto* p) {
-        using TEdit = std::remove_pointer_t<decltype(p)>;
-        if (!p)
-            return;
-        connect(p, &TEdit::setFocusForBackTab, this, &QDbView::onEditorSetFocusBackTab);
-        connect(p, &TEdit::editorHotkeyPressed, this, &QDbView::onEditorHotkeyPressed);
-        connect(p, &TEdit::contextMenuRequest, this, &QDbView::onEditorContextMenuRequest);
-        connect(p, &TEdit::aboutToThread, this, &QDbView::onAboutToThread);
-    };
-    fnEditor(m_pHtmlEdit);
-    fnEditor(m_pRichEdit);
-    fnEditor(m_pPlainEdit);
-    if (m_pHtmlEdit && m_pHtmlEdit->page())
-        connect(m_pHtmlEdit->page(), &QWebPage::linkClicked, this, &QDbView::onOpenHyperlink);
-    if (m_pRichEdit)
-        connect(m_pRichEdit, &QRichTextEditEx::linkClicked, this, &QDbView::onOpenHyperlink);
-}
-
-void QDbView::onEditorSetFocusBackTab()
+void _CDbViewEvents::onEditorSetFocusBackTab()
 {
     QWidget* pTarget = nullptr;
-    switch (curNavTab()) {
+    switch (m_pView->curNavTab()) {
     case 0:
-        pTarget = m_pOutlineView;
+        pTarget = m_pView->m_pOutlineView;
         break;
     case 1:
     case 2:
     case 3:
-        if (m_pTagResArea->isVisible())
-            pTarget = m_pTagResList;
+        if (m_pView->m_pTagResArea->isVisible())
+            pTarget = m_pView->m_pTagResList;
         break;
     case 4:
-        pTarget = m_pSavedSearchesList;
+        pTarget = m_pView->m_pSavedSearchesList;
         break;
     case 5:
-        pTarget = m_pOverviewList;
+        pTarget = m_pView->m_pOverviewList;
         break;
     default:
         break;
@@ -85,7 +50,7 @@ void QDbView::onEditorSetFocusBackTab()
         pTarget->setFocus(Qt::OtherFocusReason);
 }
 
-void QDbView::onEditorHotkeyPressed(int nKey, const Qt::KeyboardModifiers& nModifiers)
+void _CDbViewEvents::onEditorHotkeyPressed(int nKey, const Qt::KeyboardModifiers& nModifiers)
 {
     const Qt::KeyboardModifiers nCtrl = Qt::ControlModifier;
     const Qt::KeyboardModifiers nCtrlShift = Qt::ControlModifier | Qt::ShiftModifier;
@@ -111,14 +76,14 @@ void QDbView::onEditorHotkeyPressed(int nKey, const Qt::KeyboardModifiers& nModi
         nCmd = 12;
     }
     if (nCmd >= 0)
-        execCommand(uint(nCmd));
+        m_pView->execCommand(uint(nCmd));
 }
 
-void QDbView::onEditorContextMenuRequest(const QPoint& pt, const _CContextMenuData& xData)
+void _CDbViewEvents::onEditorContextMenuRequest(const QPoint& pt, const _CContextMenuData& xData)
 {
     const QString sThread = xData.sThreadInContext.trimmed();
     if (sThread.isEmpty()) {
-        emit editContextMenu(pt, xData);
+        emit m_pView->editContextMenu(pt, xData);
         return;
     }
     static const QRegularExpression s_reComma(QStringLiteral("\\s*,\\s*"));
@@ -133,37 +98,37 @@ void QDbView::onEditorContextMenuRequest(const QPoint& pt, const _CContextMenuDa
     QAction* pSearch = xMenu.addAction(sCaption);
     pSearch->setData(sAliases);
     connect(pSearch, &QAction::triggered, this, [this, sAliases]() { onSearchForThreadAlias(sAliases); });
-    if (m_pDb) {
-        const QStringList vPaths = _CDbTableOps::listInfoItemsByThread(*m_pDb, sThread);
-        const QString sCur = m_pOutlineView ? m_pOutlineView->curPath() : QString();
+    if (m_pView->m_pDb) {
+        const QStringList vPaths = _CDbTableOps::listInfoItemsByThread(*m_pView->m_pDb, sThread);
+        const QString sCur = m_pView->m_pOutlineView ? m_pView->m_pOutlineView->curPath() : QString();
         if (!vPaths.isEmpty())
             xMenu.addSeparator();
         for (const QString& sPath : vPaths) {
             if (sPath.isEmpty() || (!sCur.isEmpty() && _CLocalFile::isEquivalent(sPath, sCur)))
                 continue;
-            QAction* p = xMenu.addAction(
-                _CDbTableOps::getDisplayTitle(*m_pDb, sPath, int(g_xOpt.m_uNavOutlineCalDatePosition)));
+            QAction* p = xMenu.addAction(_CDbTableOps::getDisplayTitle(
+                *m_pView->m_pDb, sPath, int(g_xOpt.m_uNavOutlineCalDatePosition)));
             p->setData(sPath);
             connect(p, &QAction::triggered, this,
-                    [this, sPath]() { setCurInfoItem(sPath, QString(), false); });
+                    [this, sPath]() { m_pView->setCurInfoItem(sPath, QString(), false); });
         }
     }
     xMenu.setFocusPolicy(Qt::NoFocus);
     _CUiChoices::execMenu(&xMenu, QCursor::pos());
 }
 
-QString QDbView::askNewThreadName()
+QString _CDbViewEvents::askNewThreadName()
 {
     bool bOk = false;
     const QString s = _CUiChoices::getText(
-        this, g_xOpt.msgOf(QStringLiteral("Dlg.NewThread.Caption"), QStringLiteral("New thread")),
+        m_pView, g_xOpt.msgOf(QStringLiteral("Dlg.NewThread.Caption"), QStringLiteral("New thread")),
         g_xOpt.msgOf(QStringLiteral("Dlg.NewThread.Descr"),
                      QStringLiteral("Enter a thread name for current info item to join:")),
         QLineEdit::Normal, QString(), &bOk);
     return bOk ? s.trimmed() : QString();
 }
 
-QString QDbView::normalizeThreadName(const QString& sThread)
+QString _CDbViewEvents::normalizeThreadName(const QString& sThread)
 {
     static const QRegularExpression s_reBlanks(QStringLiteral("\\s+"));
     static const QRegularExpression s_reWide(QStringLiteral("[\\x{FF0C}\\x{3001}\\x{FF1B}]+"));
@@ -179,9 +144,10 @@ QString QDbView::normalizeThreadName(const QString& sThread)
     return vParts.join(QStringLiteral(", "));
 }
 
-void QDbView::onAboutToThread(QString& sThread, const QPoint& pt)
+void _CDbViewEvents::onAboutToThread(QString& sThread, const QPoint& pt)
 {
-    const QStringList vThreads = m_pDb ? _CDbTableOps::listThreads(*m_pDb, true) : QStringList();
+    const QStringList vThreads =
+        m_pView->m_pDb ? _CDbTableOps::listThreads(*m_pView->m_pDb, true) : QStringList();
     if (vThreads.isEmpty()) {
         sThread = askNewThreadName();
     } else {
