@@ -5,6 +5,7 @@
 #include "ModelTestEnv.h"
 #include "model/DbLayout.h"
 #include "model/IndexEngine.h"
+#include "testsupport/LogCapture.h"
 #include "testsupport/TempDir.h"
 #include "widgets/ProgressHook.h"
 #include "settings/AppSettings.h"
@@ -351,7 +352,7 @@ TEST_F(DbItemEntries, MovesAndRenamesQueueReindexingAsSpecified)
     put(R + "p/b.txt");
     put(R + "q/a.txt");
     {
-        _CLogCapture xLog;
+        tarnel_test::LogCapture xLog(tarnel_test::LogCapture::_TPassOn::Warnings);
         ASSERT_NE(m_pDb->moveEntry(R + "p/b.txt", R + "p/", 0), nullptr);
         EXPECT_FALSE(xLog.contains(QStringLiteral("moveFile:")));
         EXPECT_EQ(m_pDb->getPosition(R + "p/b.txt"), 0);
