@@ -169,6 +169,26 @@ TEST_F(DbItemEntries, EmptyRecycleBinCountsATrashedFolderOnceAndStopsOnEsc)
     EXPECT_FALSE(m_pDb->isFile(R + "k/old.txt.~.1"));
 }
 
+TEST_F(DbItemEntries, EmptyRecycleBinCancelledAtAFolderOrAFileLogsWhere)
+{
+    folder(R + "k/");
+    put(R + "k/old.txt");
+    ASSERT_TRUE(m_pDb->trashFile(R + "k/old.txt", false));
+    struct Case
+    {
+        long nEscAtStep; // 1: the folder's step, 2: its file's
+        const char* pszWarning;
+    };
+    for (const Case& c : {Case{1, "emptyRecycleBin: abort"}, Case{2, "emptyRecycleBin: userabort"}}) {
+        tarnel_test::LogCapture xLog;
+        _CProgressIndicator xProgress(QStringLiteral("Empty"), 0);
+        _CProgressHook::_CScope xEsc(c.nEscAtStep, true);
+        EXPECT_EQ(m_pDb->emptyRecycleBin(&xProgress), 0) << c.nEscAtStep;
+        EXPECT_EQ(xLog.texts(QtWarningMsg), QStringList{QLatin1String(c.pszWarning)}) << c.nEscAtStep;
+    }
+    EXPECT_TRUE(m_pDb->isFile(R + "k/old.txt.~.1"));
+}
+
 TEST_F(DbItemEntries, OptimizeSavesTablesAndShrinksTheFile)
 {
     folder(R + "big/");
