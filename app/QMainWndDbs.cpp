@@ -12,6 +12,7 @@
 #include "model/DbItems.h"
 #include "model/DbLayout.h"
 #include "model/DbTableOps.h"
+#include "model/OpenFailure.h"
 #include "dialogs/QDlgCreateDb.h"
 #include "panes/QMenuCustomIcons.h"
 #include "panes/QMenuQuickCalendar.h"
@@ -271,18 +272,10 @@ QDbView* QMainWnd::openMountDb(const QString& sPath, bool bReadonly)
     const QFileInfo xInfo(sPath);
     const qint64 nSize = xInfo.isFile() ? xInfo.size() : 0;
     QDbView* pResult = nullptr;
-    auto fnTroubleshoot = [] {
-        return g_xOpt.msgOf(
-            QStringLiteral("Prompt.Info.ForTroubleshooting"),
-            QStringLiteral("Please consult the online User's Manual for troubleshooting solutions."));
-    };
-    auto fnLocked = [&] {
-        sMsg = g_xOpt.msgOf(
-            QStringLiteral("Prompt.Warn.DbFileLocked"),
-            QStringLiteral("The database cannot be accessed because it is being used by another process."));
-        sMore = g_xOpt.msgOf(
-            QStringLiteral("Prompt.Info.DbFileLocked"),
-            QStringLiteral("Please press Alt+Tab or Command+Tab to switch over to the process."));
+    const auto fnFailure = [&](int nErr) {
+        const _COpenFailure x = _COpenFailure::of(nErr);
+        sMsg = x.sMsg;
+        sMore = x.sInfo;
     };
 
     if (!xInfo.isFile()) {
@@ -302,11 +295,11 @@ QDbView* QMainWnd::openMountDb(const QString& sPath, bool bReadonly)
                 nLe = quint8(xSig[0]) | (quint8(xSig[1]) << 8) | (quint8(xSig[2]) << 16) |
                       (quint32(quint8(xSig[3])) << 24);
             if (xSig.isEmpty()) {
-                fnLocked();
+                fnFailure(-5); // no byte read: another process holds the file
             } else if (xSig.size() < 4) {
                 sMsg = g_xOpt.msgOf(QStringLiteral("Prompt.Failure.InvalidDbIdentifier"),
                                     QStringLiteral("Invalid file identifier detected."));
-                sMore = fnTroubleshoot();
+                sMore = _COpenFailure::troubleshooting();
             } else if (nLe == 0x01315475u) {
                 sMsg = g_xOpt.msgOf(
                     QStringLiteral("Prompt.Warn.Qsf3NotSupported"),
@@ -322,7 +315,7 @@ QDbView* QMainWnd::openMountDb(const QString& sPath, bool bReadonly)
             } else if (qstrncmp(xSig.constData(), "\\QSF", 4) != 0) {
                 sMsg = g_xOpt.msgOf(QStringLiteral("Prompt.Failure.InvalidDbIdentifier"),
                                     QStringLiteral("Invalid file identifier detected."));
-                sMore = fnTroubleshoot();
+                sMore = _COpenFailure::troubleshooting();
             }
         }
     }
@@ -369,35 +362,7 @@ QDbView* QMainWnd::openMountDb(const QString& sPath, bool bReadonly)
                 offerIndexUpdate(pResult);
         } else if (!bCancelled) {
             bFailed = true;
-            switch (nErr) {
-            case -23:
-                sMsg = g_xOpt.msgOf(QStringLiteral("Prompt.Failure.AuthUnsupported"),
-                                    QStringLiteral("Authentication method not supported."));
-                sMore = fnTroubleshoot();
-                break;
-            case -5:
-                fnLocked();
-                break;
-            case -20:
-                sMsg = g_xOpt.msgOf(QStringLiteral("Prompt.Warn.IncorrectPasswd"),
-                                    QStringLiteral("Incorrect database password."));
-                sMore = g_xOpt.msgOf(
-                    QStringLiteral("Prompt.Info.WrongPasswd"),
-                    QStringLiteral("If you forgot your database password, please try first to list "
-                                   "out all your passwords ever used on the computer and then try "
-                                   "them one by one."));
-                break;
-            default: {
-                // The words say which check failed; the code stays for the manual.
-                const QString sWhy = _CDbItem::openErrorText(nErr);
-                sMsg = g_xOpt.msgOf(QStringLiteral("Prompt.Failure.OpenDb"),
-                                    QStringLiteral("Failed to open the database.")) +
-                       (sWhy.isEmpty() ? QString() : QLatin1Char(' ') + sWhy) +
-                       QStringLiteral(" (ErrCode: %1)").arg(nErr);
-                sMore = fnTroubleshoot();
-                break;
-            }
-            }
+            fnFailure(nErr);
         }
     }
     Q_UNUSED(bFailed)

@@ -11,6 +11,7 @@
 #include "model/DbItems.h"
 #include "model/DbTableOps.h"
 #include "model/QueryItems.h"
+#include "plugins/WindowQuery.h"
 #include "search/QDbSearchResPane.h"
 #include "search/QSearchResList.h"
 #include "search/SearchRun.h"
@@ -233,54 +234,7 @@ void QMainWnd::onAdvancedSearch(const _CQueryItem& xQI)
 
 bool QMainWnd::runQuery(int iDb, const _CQueryItem& xQuery, std::vector<_CQueryResult2>& vOut, bool bListOut)
 {
-    if (!m_pDbTabs || m_pDbTabs->count() < 1 || !m_pSearchResPane ||
-        (bListOut && m_pSearchResPane->isUpdating()))
-        return false;
-    _CProgressIndicator xProgress(QStringLiteral("runQuery"), 0);
-    std::vector<QDbView*> vTargets;
-    if (iDb >= 0) {
-        QDbView* p = iDb < m_pDbTabs->count() ? qobject_cast<QDbView*>(m_pDbTabs->widget(iDb)) : dbView(-1);
-        if (p && p->db())
-            vTargets.push_back(p);
-    } else if (iDb == -1) {
-        if (QDbView* p = dbView(-1); p && p->db())
-            vTargets.push_back(p);
-    } else if (iDb == -2) {
-        forEachView([&vTargets](QDbView* p) {
-            if (p->db())
-                vTargets.push_back(p);
-        });
-    }
-    const bool bList = bListOut && !vTargets.empty();
-    if (bList) {
-        step(xProgress, QStringLiteral("Clear results"), false);
-        m_pSearchResPane->setVisible(true);
-    }
-    _CSearchRun xRun;
-    for (QDbView* p : vTargets)
-        xRun.vTargets.push_back(p->db());
-    xRun.pPane = bList ? m_pSearchResPane : nullptr;
-    xRun.pParent = this;
-    xRun.fnScope = [&](_CDbItem& xDb, QStringList& vBranches, _CQueryResults& xLast) {
-        if (xQuery.m_bRangeCurBranch)
-            viewOfTarget(vTargets, xDb)->getSelectedInfoItems(vBranches);
-        if (xQuery.m_bRangeWithinResults) {
-            std::vector<_CQueryResult2> v;
-            m_pSearchResPane->getSearchResults(&xDb, v);
-            for (const _CQueryResult2& x : v)
-                xLast.insert(_CQueryResult(x.m_sItemPath, x.m_sEntryName));
-        }
-    };
-    if (!bListOut)
-        xRun.fnRows = [&vOut](_CDbItem& xDb, _CQueryResults& xSet, _TQueryRun) {
-            for (const _CQueryResult& x : xSet)
-                vOut.push_back(_CQueryResult2(x.m_sItemPath, x.m_sEntryName, xDb.dbFilePath()));
-        };
-    _CQueryItem xWork = xQuery;
-    const _CSearchOutcome xDone = runSearch(xRun, xWork, &xProgress);
-    if (bList)
-        m_pSearchResPane->setVisible(true);
-    return xDone.nQueried > 0;
+    return runWindowQuery(*this, iDb, xQuery, vOut, bListOut);
 }
 
 bool QMainWnd::appendToResults(const QString& sDbPath, const QString& sQsfPath,

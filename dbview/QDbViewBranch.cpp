@@ -7,9 +7,9 @@
 #include "model/DbItem.h"
 #include "model/DbItems.h"
 #include "model/DbLayout.h"
+#include "model/OpenFailure.h"
 #include "model/QsfEntryEx.h"
 #include "panes/QDbOutlineView.h"
-#include "settings/AppSettings.h"
 #include "widgets/ProgressIndicator.h"
 #include "widgets/QDlgGetPasswd.h"
 #include "widgets/QMainWndBase.h"
@@ -24,48 +24,6 @@ namespace {
 bool mainWndBusy()
 {
     return QMainWndBase::s_pMainWnd && QMainWndBase::s_pMainWnd->isBusy();
-}
-
-// The failure message of an open and its explanation, by the error code.
-void openFailureText(int nErr, QString& sMsg, QString& sInfo)
-{
-    const QString sTrouble =
-        g_xOpt.msgOf(QStringLiteral("Prompt.Info.ForTroubleshooting"),
-                     QStringLiteral("Please consult the online User's Manual for troubleshooting "
-                                    "solutions."));
-    switch (nErr) {
-    case -23:
-        sMsg = g_xOpt.msgOf(QStringLiteral("Prompt.Failure.AuthUnsupported"),
-                            QStringLiteral("Authentication method not supported."));
-        sInfo = sTrouble;
-        break;
-    case -5:
-        sMsg =
-            g_xOpt.msgOf(QStringLiteral("Prompt.Warn.DbFileLocked"),
-                         QStringLiteral("The database cannot be accessed because it is being used by another "
-                                        "process."));
-        sInfo = g_xOpt.msgOf(
-            QStringLiteral("Prompt.Info.DbFileLocked"),
-            QStringLiteral("Please press Alt+Tab or Command+Tab to switch over to the process."));
-        break;
-    case -20:
-        sMsg = g_xOpt.msgOf(QStringLiteral("Prompt.Warn.IncorrectPasswd"),
-                            QStringLiteral("Incorrect database password."));
-        sInfo = g_xOpt.msgOf(
-            QStringLiteral("Prompt.Info.WrongPasswd"),
-            QStringLiteral("If you forgot your database password, please try first to list out all "
-                           "your passwords ever used on the computer and then try them one by one."));
-        break;
-    default: {
-        const QString sWhy = _CDbItem::openErrorText(nErr);
-        sMsg = g_xOpt.msgOf(QStringLiteral("Prompt.Failure.OpenDb"),
-                            QStringLiteral("Failed to open the database.")) +
-               (sWhy.isEmpty() ? QString() : QLatin1Char(' ') + sWhy) +
-               QStringLiteral(" (ErrCode: %1)").arg(nErr);
-        sInfo = sTrouble;
-        break;
-    }
-    }
 }
 
 // Opens the other database of a copy; asks for the password after a wrong (or missing)
@@ -85,12 +43,11 @@ _CDbItem* openOtherDb(QWidget* pParent, const QString& sPath, bool bReadonly)
     }
     if (pDb)
         return pDb;
-    QString sMsg, sInfo;
-    openFailureText(nErr, sMsg, sInfo);
-    QMsgBox xBox(sMsg);
+    const _COpenFailure xFailure = _COpenFailure::of(nErr);
+    QMsgBox xBox(xFailure.sMsg);
     xBox.m_vMsgLines << sPath;
-    if (!sInfo.isEmpty())
-        xBox.m_vMsgLines << QString() << sInfo;
+    if (!xFailure.sInfo.isEmpty())
+        xBox.m_vMsgLines << QString() << xFailure.sInfo;
     xBox.critical();
     return nullptr;
 }

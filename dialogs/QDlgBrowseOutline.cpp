@@ -9,6 +9,7 @@
 #include "model/DbItem.h"
 #include "model/DbItems.h"
 #include "model/MainWndDb.h"
+#include "model/UserAbort.h"
 #include "panes/QDbOutlineView.h"
 #include "settings/AppSettings.h"
 #include "widgets/GuiUtils.h"
@@ -347,7 +348,7 @@ bool QDlgBrowseOutline::event(QEvent* pEvent)
         if (_CBrowseFrame::takeFindKey(m_pFind, pKey->key(), nMods))
             return true;
         if (pKey->key() == Qt::Key_Escape && nMods == Qt::NoModifier && m_bSearching) {
-            qDebug() << "User abort by Esc.";
+            qDebug() << _CUserAbort::textOf(_CUserAbort::_TText::ByEsc);
             if (QMainWndBase::s_pMainWnd)
                 QApplication::instance()->notify(QMainWndBase::s_pMainWnd, pEvent);
             return true;

@@ -313,7 +313,7 @@ int _CDbItem::emptyRecycleBin(_CProgressIndicator* pProgress)
         for (const _CQsfEntryEx& x : vSubs) {
             const QString sPath = _CLocalFile::concatenate(sFolder, x.sName) + QLatin1Char('/');
             if (!dbStepIt(pProgress, sPath))
-                throw _CUserAbort("abort");
+                throw _CUserAbort(_CUserAbort::_TText::BinFolderStep);
             qsf5_entry* h = getFolder(sPath);
             if (h && fnGetAttr && (quint64(fnGetAttr(h)) & _CDbLayout::nTrashedBit))
                 if (removeFolder(sPath, false))
@@ -324,7 +324,7 @@ int _CDbItem::emptyRecycleBin(_CProgressIndicator* pProgress)
             listFiles(sPath, vFiles, true);
             for (const _CQsfEntryEx& f : vFiles) {
                 if (!dbStepIt(pProgress, f.sName))
-                    throw _CUserAbort("userabort");
+                    throw _CUserAbort(_CUserAbort::_TText::BinFileStep);
                 if (f.isTrashed() && removeFile(_CLocalFile::concatenate(sPath, f.sName), false))
                     ++nFiles;
             }

@@ -9,12 +9,25 @@
 class _CUserAbort : public std::exception
 {
 public:
-    static constexpr const char* s_pszByEsc = "User abort by Esc.";
+    // The text a cancel is logged with: one for every walk, except that emptying the
+    // recycle bin tells a cancel at a folder's step from one at a file's.
+    enum class _TText {
+        ByEsc,         // "User abort by Esc."
+        BinFolderStep, // "abort"
+        BinFileStep,   // "userabort"
+    };
 
-    // pszText, the text the catching operation logs, must be a string literal.
-    explicit _CUserAbort(const char* pszText = s_pszByEsc) noexcept : m_pszText(pszText) {}
-    const char* what() const noexcept override { return m_pszText; }
+    explicit _CUserAbort(_TText nText = _TText::ByEsc) noexcept : m_nText(nText) {}
+    const char* what() const noexcept override { return textOf(m_nText); }
+
+    // The texts, also for the lines that tell of a cancel without throwing.
+    static constexpr const char* textOf(_TText nText) noexcept
+    {
+        return nText == _TText::BinFolderStep ? "abort"
+               : nText == _TText::BinFileStep ? "userabort"
+                                              : "User abort by Esc.";
+    }
 
 private:
-    const char* m_pszText;
+    _TText m_nText;
 };

@@ -4,17 +4,16 @@
 #include "plugins/PlatformScriptable.h"
 
 #include "core/DeferFileDeletion.h"
-#include "core/StrUtils.h"
 #include "core/TemporaryFile.h"
 #include "htmledit/QNetAccManEx.h"
 #include "plugins/ByteArrayScriptable.h"
+#include "plugins/OffscreenPage.h"
 #include "settings/AppSettings.h"
 #include "widgets/JSValue.h"
 #include "widgets/ProgressIndicator.h"
 #include "widgets/QMainWndBase.h"
 
 #include <QDebug>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QJSEngine>
@@ -23,11 +22,9 @@
 #include <QNetworkRequest>
 #include <QPageSize>
 #include <QPrinter>
-#include <QRegularExpression>
 #include <QScreen>
 #include <QWebFrame>
 #include <QWebPage>
-#include <QWebSettings>
 
 #include <memory>
 
@@ -201,7 +198,6 @@ QJSValue _CPlatformScriptable::convertHtmlToPdf(const QString& sHtmlArg, const Q
         const QJSValue v = _CJSValue(xOpt).property(QString::fromLatin1(pszAliases));
         return (v.isUndefined() || v.isNull()) ? QJSValue() : v;
     };
-    const auto flag = [&opt](const char* pszAliases) { return opt(pszAliases).toBool(); };
     const auto text = [&opt](const char* pszAliases) {
         const QJSValue v = opt(pszAliases);
         return v.isUndefined() ? QString() : v.toString();
@@ -213,108 +209,35 @@ QJSValue _CPlatformScriptable::convertHtmlToPdf(const QString& sHtmlArg, const Q
     if (xOpt.isObject()) {
         if (sHtml.isEmpty())
             sHtml = text("sHtml;html;htm");
-        sUrl = text("sUri;sUrl;uri;url");
+        sUrl = _COffscreenPage::withScheme(text("sUri;sUrl;uri;url"));
         sOutFn = text("sOutputFileName;OutputFileName;sDstFn;sPdfFileName;sPdfFn");
         nWidth = opt("width;w").toInt();
         nHeight = opt("height;h").toInt();
-        if (!sUrl.isEmpty() && sUrl.indexOf(QLatin1String("://"), 1) < 0)
-            sUrl.prepend(QLatin1String("http://"));
         const QString sPage = text("sPageSize;PageSize").trimmed().toLower();
         if (!sPage.isEmpty())
             nPageSize = pageSizeTable().value(sPage, nPageSize);
     }
-    static const QRegularExpression s_reBlanks(QStringLiteral("[\\r\\n\\s]+"));
-    const QString sLabel = !sHtml.isEmpty()
-                               ? _CStrUtils::ellipsis(sHtml, 128).replace(s_reBlanks, QStringLiteral(" "))
-                           : !sUrl.isEmpty() ? sUrl
-                                             : QStringLiteral("?");
     if (sHtml.isEmpty() && sUrl.isEmpty())
         return QJSValue();
 
     // A remote page gets plain web access; the program's own manager (its URL forms and
     // local content) serves HTML given by the script.
     const bool bRemote = sHtml.isEmpty() && isRemoteUrl(sUrl);
-    auto pPage = std::make_unique<QWebPage>(QMainWndBase::s_pMainWnd);
     std::unique_ptr<QNetworkAccessManager> pRemoteNet;
-    if (bRemote) {
+    if (bRemote)
         pRemoteNet = std::make_unique<_CRemotePageNetAccMan>();
-        pPage->setNetworkAccessManager(pRemoteNet.get());
-    } else {
-        pPage->setNetworkAccessManager(QNetAccManEx::getNetAccManCustom());
-    }
-    QWebSettings* pSet = pPage->settings();
-    pSet->setAttribute(QWebSettings::AutoLoadImages,
-                       flag("bImages;bLoadImages;bAutoImages;bAutoLoadImages;AutoLoadImages"));
-    pSet->setAttribute(QWebSettings::JavascriptEnabled,
-                       flag("bJavascript;bJavascriptEnabled;allowJS;js;JavascriptEnabled"));
-    pSet->setAttribute(QWebSettings::JavaEnabled, flag("bJava;bJavaEnabled;allowJava;java;JavaEnabled"));
-    pSet->setAttribute(QWebSettings::ZoomTextOnly, flag("bZoomTextOnly;ZoomTextOnly"));
-    pSet->setAttribute(QWebSettings::PrintElementBackgrounds,
-                       flag("bPrintBackgrounds;bBackgrounds;printBackgrounds;PrintElementBackgrounds"));
-    pSet->setAttribute(QWebSettings::LocalContentCanAccessRemoteUrls,
-                       flag("bLocalContentCanAccessRemoteUrls;LocalContentCanAccessRemoteUrls"));
-    pSet->setAttribute(QWebSettings::LocalContentCanAccessFileUrls,
-                       flag("bLocalContentCanAccessFileUrls;LocalContentCanAccessFileUrls"));
-    pSet->setAttribute(QWebSettings::SiteSpecificQuirksEnabled,
-                       flag("bSiteSpecificQuirks;bSiteSpecificQuirksEnabled;SiteSpecificQuirks"));
-    pSet->setAttribute(QWebSettings::PluginsEnabled, false);
-    pSet->setAttribute(QWebSettings::PrivateBrowsingEnabled, true);
-    pSet->setAttribute(QWebSettings::JavascriptCanOpenWindows, false);
-    pSet->setAttribute(QWebSettings::JavascriptCanCloseWindows, false);
-    pSet->setAttribute(QWebSettings::JavascriptCanAccessClipboard, false);
-    pSet->setAttribute(QWebSettings::DeveloperExtrasEnabled, false);
-    pSet->setAttribute(QWebSettings::SpatialNavigationEnabled, false);
-    pSet->setAttribute(QWebSettings::LinksIncludedInFocusChain, false);
-    pSet->setAttribute(QWebSettings::OfflineStorageDatabaseEnabled, false);
-    pSet->setAttribute(QWebSettings::OfflineWebApplicationCacheEnabled, false);
-    pSet->setAttribute(QWebSettings::LocalStorageEnabled, true);
-    pSet->setAttribute(QWebSettings::XSSAuditingEnabled, false);
-    pSet->setAttribute(QWebSettings::AcceleratedCompositingEnabled, true);
-    pSet->setAttribute(QWebSettings::TiledBackingStoreEnabled, false);
-    pSet->setAttribute(QWebSettings::FrameFlatteningEnabled, false);
-    pSet->setDefaultTextEncoding(g_xOpt.m_sAppTweakCharset.trimmed());
-
     // One flag per call: a conversion started from the events of this one has its own.
     bool bLoaded = false;
-    QObject::connect(pPage.get(), &QWebPage::loadProgress, pPage.get(), [sLabel](int nProgress) {
-        qDebug().noquote() << "Loading:" << sLabel << "progress=" << nProgress;
-    });
-    QObject::connect(pPage.get(), &QWebPage::loadFinished, pPage.get(), [&bLoaded, sLabel](bool) {
-        bLoaded = true;
-        qDebug().noquote() << "Loaded:" << sLabel;
-    });
-
     QJSValue xResult;
     {
+        _COffscreenPage xPage(xOpt, bRemote ? pRemoteNet.get() : QNetAccManEx::getNetAccManCustom(), bLoaded);
         _CProgressIndicator xProgress(QStringLiteral("Render web contents"), -1);
-        QWebFrame* pFrame = pPage->mainFrame();
-        if (!sHtml.isEmpty()) {
-            qDebug().noquote() << "Load html content:" << sLabel;
-            pFrame->setHtml(sHtml, QUrl(sUrl, QUrl::TolerantMode));
-        } else {
-            qDebug().noquote() << "Load page at:" << sLabel;
-            pFrame->load(QUrl(sUrl, QUrl::TolerantMode));
-        }
-        QElapsedTimer tElapsed;
-        tElapsed.start();
-        const int nTimeout = opt("nTimeout;nMsecTimeout;timeout").toInt();
-        bool bStopped = false;
-        while (!bLoaded) {
-            if (nTimeout > 0 && tElapsed.elapsed() >= nTimeout) {
-                // Stopping reports the load as finished; a stopped page is not rendered.
-                bStopped = true;
-                pPage->triggerAction(QWebPage::Stop);
-                break;
-            }
-            if (!xProgress.stepIt(QString(), true)) {
-                bStopped = true;
-                break;
-            }
-        }
-        if (bLoaded && !bStopped)
-            xResult = renderPdf(*pPage, nWidth, nHeight, nPageSize, sOutFn, xProgress);
+        xPage.load(sHtml, sUrl);
+        // A page stopped at the time limit or cancelled is not printed.
+        if (xPage.wait(opt("nTimeout;nMsecTimeout;timeout").toInt(), xProgress) ==
+            _COffscreenPage::_TWait::Finished)
+            xResult = renderPdf(xPage.page(), nWidth, nHeight, nPageSize, sOutFn, xProgress);
     }
-    pPage.reset();
     return xResult;
 }
 

@@ -2,6 +2,7 @@
 #include "plugins/PluginScriptable.h"
 
 #include "dbview/QDbView.h"
+#include "model/DbLayout.h"
 #include "model/MainWndDb.h"
 #include "plugins/PluginContext.h"
 #include "plugins/PluginItem.h"
@@ -172,15 +173,13 @@ bool _CPluginScriptable::isDarkMode() const
 
 QString _CPluginScriptable::getDefRootContainer() const
 {
-    return QStringLiteral("/Viduruvid/data/");
+    return _CDbLayout::sDataRoot;
 }
 
 bool _CPluginScriptable::isReservedNoteFn(const QString& sFn) const
 {
-    static const QStringList s_vNames = {QStringLiteral("_~_~_notes.html"),
-                                         QStringLiteral("_~_~_notes.qrich"), QStringLiteral("_~_~_notes.txt"),
-                                         QStringLiteral("_~_~_notes.md"), QStringLiteral("_~_~_notes.rtf")};
-    return s_vNames.contains(sFn);
+    // The default-note names of every format, the RTF one included.
+    return ::isDefNoteFn(sFn, true);
 }
 
 bool _CPluginScriptable::isDefNoteFn(const QString& sFn, const QString& sExt) const

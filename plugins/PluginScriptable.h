@@ -162,6 +162,8 @@ public:
     Q_INVOKABLE QJSValue getSearchResults(int iFlag = -1, const QString& sDelimiter = QString()) const;
     Q_INVOKABLE QJSValue getQueryResults(int iFlag = -1, const QString& sDelimiter = QString()) const;
     Q_INVOKABLE QJSValue getSelectedResults(const QString& sDelimiter = QString()) const;
+    // Runs the window's query (runWindowQuery) with the options: iDbPos -2 searches every
+    // tab, a position below -2 none; true once listed, else the hits; undefined when nothing ran.
     Q_INVOKABLE QJSValue runQuery(const QJSValue& p) const;
     // What runQuery reads from its option object.
     struct _CScriptQuery
@@ -262,8 +264,4 @@ private:
     // The tab position for functions that fail beyond the tabs: a negative one is the
     // current tab's; -1 when there is no such tab.
     static int existingTabPos(int iDbPos);
-    // Searches the database at the position (-2: every tab) and lists the hits in the
-    // results pane (false when it is busy) or hands them back; false without databases.
-    bool runQueryInWindow(int iDbPos, const _CQueryItem& xQuery, std::vector<_CQueryResult2>& vHits,
-                          bool bListOut) const;
 };

@@ -6,12 +6,10 @@
 #include "core/BooleanSearchEntries.h"
 #include "core/QueryItem.h"
 #include "dbview/QDbView.h"
-#include "model/DbItem.h"
 #include "model/DbItems.h"
-#include "model/MainWndDb.h"
 #include "plugins/JSEngineUtils.h"
+#include "plugins/WindowQuery.h"
 #include "search/QDbSearchResPane.h"
-#include "search/QueryRunner.h"
 #include "widgets/JSValue.h"
 #include "widgets/ProgressIndicator.h"
 #include "widgets/QMainWndBase.h"
@@ -194,52 +192,12 @@ QJSValue _CPluginScriptable::runQuery(const QJSValue& p) const
         return QJSValue();
     const _CScriptQuery x = scriptQueryOf(p);
     std::vector<_CQueryResult2> vHits;
-    if (!runQueryInWindow(x.iDbPos, x.xQuery, vHits, x.bListOut))
+    QMainWndBase* pWnd = QMainWndBase::s_pMainWnd;
+    if (!pWnd || !runWindowQuery(*pWnd, x.iDbPos, x.xQuery, vHits, x.bListOut))
         return QJSValue();
     if (x.bListOut)
         return QJSValue(true);
     return hitsValue(qjsEngine(this), vHits, x.sDelimiter);
-}
-
-bool _CPluginScriptable::runQueryInWindow(int iDbPos, const _CQueryItem& xQuery,
-                                          std::vector<_CQueryResult2>& vHits, bool bListOut) const
-{
-    QMainWndBase* pWnd = QMainWndBase::s_pMainWnd;
-    if (!pWnd)
-        return false;
-    std::vector<_CDbItem*> vDbs;
-    if (iDbPos == -2) {
-        for (int i = 0, n = pWnd->countOfDbViews(); i < n; ++i)
-            if (_CDbItem* pDb = _CMainWndDb::db(i))
-                vDbs.push_back(pDb);
-    } else if (_CDbItem* pDb = _CMainWndDb::db(qMax(iDbPos, -1))) {
-        vDbs.push_back(pDb);
-    }
-    if (vDbs.empty())
-        return false;
-    QDbSearchResPane* pPane = bListOut ? resultsPane() : nullptr;
-    if (bListOut && (!pPane || !pPane->beginUpdate(xQuery.findPhrase(true), true)))
-        return false;
-    if (pPane)
-        pWnd->showResultsPane(true, false);
-    {
-        _CProgressIndicator xProgress(QStringLiteral("Searching"), long(vDbs.size()));
-        for (_CDbItem* pDb : vDbs) {
-            _CQueryResults xResults;
-            const _TQueryRun eRun =
-                ::runQuery(*pDb, xQuery, xResults, QStringList(), _CQueryResults(), &xProgress);
-            if (pPane)
-                pPane->listOut(pDb, xResults, &xProgress);
-            else
-                for (const _CQueryResult& x : xResults)
-                    vHits.emplace_back(x.m_sItemPath, x.m_sEntryName, pDb->dbFilePath());
-            if (eRun == _TQueryRun::Cancelled)
-                break;
-        }
-    }
-    if (pPane)
-        pPane->endUpdate(xQuery.findPhraseStripped(), true);
-    return true;
 }
 
 // ---- the results list a script fills ----

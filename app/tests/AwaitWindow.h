@@ -3,7 +3,7 @@
 // fixed time.
 #pragma once
 
-#include "app/tests/LogLines.h"
+#include "testsupport/LogCapture.h"
 #include "dbview/QDbView.h"
 
 #include <QEvent>
@@ -20,9 +20,9 @@ namespace app_test {
 // step never lands inside a test. Whether it ran within 5 s.
 inline bool makeAndAwaitStartUp(const std::function<void()>& fnMake)
 {
-    LogLines xLog;
+    tarnel_test::LogCapture xLog(tarnel_test::LogCapture::_TPassOn::Everything);
     fnMake();
-    return QTest::qWaitFor([&] { return xLog.count(QStringLiteral("Commandline/argc:")) > 0; }, 5000);
+    return QTest::qWaitFor([&] { return xLog.countStarting(QStringLiteral("Commandline/argc:")) > 0; }, 5000);
 }
 
 // Waits until the view's deferred loading has made its first item current and shown the

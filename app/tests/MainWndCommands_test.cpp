@@ -3,7 +3,6 @@
 // tool bars and their layout, the View commands, the language and web-page commands.
 #include "app/Application.h"
 #include "app/tests/AwaitWindow.h"
-#include "app/tests/LogLines.h"
 #include "app/tests/TestFiles.h"
 #include "app/QMainWnd.h"
 #include "core/Clock.h"
@@ -30,6 +29,7 @@
 #include "settings/NamedColors.h"
 #include "settings/UiMacros.h"
 #include "testsupport/BuildPaths.h"
+#include "testsupport/LogCapture.h"
 #include "widgets/EventLogViewer.h"
 #include "widgets/QComboBoxFontFamily.h"
 #include "widgets/QLineEditQueryInput.h"
@@ -318,7 +318,7 @@ TEST_F(Commands, LanguageAndShortcutFilesGiveTextsAndLanguageActions)
 TEST_F(Commands, CommandActionsReachTheCurrentView)
 {
     make();
-    LogLines xLog;
+    tarnel_test::LogCapture xLog(tarnel_test::LogCapture::_TPassOn::Everything);
     QDbView* pView = open("cmd.kvx");
     ASSERT_TRUE(pView);
     ASSERT_TRUE(QTest::qWaitFor([pView] { return pView->curContentEditor() != nullptr; }, 5000));
@@ -328,13 +328,14 @@ TEST_F(Commands, CommandActionsReachTheCurrentView)
         QAction* p = act(psz);
         ASSERT_TRUE(p->isEnabled()) << psz;
         p->trigger();
-        EXPECT_EQ(xLog.count(QStringLiteral("DbView/execCommand: %1 ").arg(p->data().toUInt())), 1) << psz;
+        EXPECT_EQ(xLog.countStarting(QStringLiteral("DbView/execCommand: %1 ").arg(p->data().toUInt())), 1)
+            << psz;
     }
     // Behind the lock screen the handler refuses too.
     m_pWnd->lockScreen();
     EXPECT_FALSE(act("Menu.View.ZoomIn")->isEnabled());
     emit act("Menu.View.ZoomIn")->triggered();
-    EXPECT_EQ(xLog.count(QStringLiteral("DbView/execCommand: 97 ")), 1);
+    EXPECT_EQ(xLog.countStarting(QStringLiteral("DbView/execCommand: 97 ")), 1);
     m_pWnd->onUnlockScreen();
 }
 
@@ -713,9 +714,9 @@ TEST_F(Commands, RunQuerySelectorsAndTheResultsProtocol)
     // A search started during another is refused with a logged warning.
     ASSERT_TRUE(m_pWnd->beginUpdateResultsList(QStringLiteral("script"), true));
     {
-        LogLines xLog;
+        tarnel_test::LogCapture xLog(tarnel_test::LogCapture::_TPassOn::Everything);
         m_pWnd->onAdvancedSearch(xQuery);
-        EXPECT_EQ(xLog.count(QStringLiteral("It is still in process of a search")), 1);
+        EXPECT_EQ(xLog.countStarting(QStringLiteral("It is still in process of a search")), 1);
         EXPECT_FALSE(m_pWnd->runQuery(-1, xQuery, v, true));
     }
     // Rows added by a script: a second identical row is refused, as is a closed database.

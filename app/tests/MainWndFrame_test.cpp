@@ -3,7 +3,6 @@
 // the recent-database menu and panel, the About box, view commands and the relaunch.
 #include "app/Application.h"
 #include "app/tests/AwaitWindow.h"
-#include "app/tests/LogLines.h"
 #include "app/tests/TestFiles.h"
 #include "app/QDashboard.h"
 #include "app/QDlgAbout.h"
@@ -31,6 +30,7 @@
 #include "settings/AppSettings.h"
 #include "settings/EventLogItems.h"
 #include "testsupport/BuildPaths.h"
+#include "testsupport/LogCapture.h"
 #include "widgets/EventLogViewer.h"
 #include "settings/MruDbEntry.h"
 #include "editors/EditInterface.h"
@@ -278,7 +278,7 @@ TEST_F(Frame, TheFirstItemOfANewDatabaseShowsThePickerAndEachTypeMakesItsNote)
         }
         QDbView* pView = m_pWnd->dbView(sPath);
         ASSERT_TRUE(pView);
-        LogLines xLog;
+        tarnel_test::LogCapture xLog(tarnel_test::LogCapture::_TPassOn::Everything);
         // The window comes back active once the dialog is gone, as the window manager makes
         // it; the outline has its item by then and, taking the focus, makes it current.
         ASSERT_TRUE(QTest::qWaitFor([&] { return pView->outlineView()->topLevelItemCount() == 1; }, 5000));
@@ -295,7 +295,8 @@ TEST_F(Frame, TheFirstItemOfANewDatabaseShowsThePickerAndEachTypeMakesItsNote)
             },
             30000));
         // Nothing replaces the picker in front once the view has made its first step.
-        ASSERT_TRUE(QTest::qWaitFor([&] { return xLog.count(QStringLiteral("Initial item:")) > 0; }, 5000));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return xLog.countStarting(QStringLiteral("Initial item:")) > 0; }, 5000));
         EXPECT_EQ(pView->curContentEditor(), static_cast<_CEditInterface*>(pHtml));
         EXPECT_TRUE(pHtml->isVisible());
         EXPECT_FALSE(pView->plainEdit()->isVisible());
@@ -612,21 +613,21 @@ TEST_F(Frame, ShiftDeleteOnlyWhenWritableAndNotBusy)
 {
     QDbView* pRw = open("a.kvx");
     ASSERT_TRUE(pRw);
-    LogLines xLog;
+    tarnel_test::LogCapture xLog(tarnel_test::LogCapture::_TPassOn::Everything);
     key(Qt::Key_Delete, Qt::ShiftModifier);
-    EXPECT_EQ(xLog.count(QStringLiteral("DbView/execCommand: 20")), 1);
+    EXPECT_EQ(xLog.countStarting(QStringLiteral("DbView/execCommand: 20")), 1);
     m_pWnd->setBusy(true);
     key(Qt::Key_Delete, Qt::ShiftModifier);
     m_pWnd->setBusy(false);
     key(Qt::Key_Delete, Qt::ControlModifier);
-    EXPECT_EQ(xLog.count(QStringLiteral("DbView/execCommand:")), 1);
+    EXPECT_EQ(xLog.countStarting(QStringLiteral("DbView/execCommand:")), 1);
     ASSERT_TRUE(open("b.kvx", true));
     key(Qt::Key_Delete, Qt::ShiftModifier);
-    EXPECT_EQ(xLog.count(QStringLiteral("DbView/execCommand:")), 1);
+    EXPECT_EQ(xLog.countStarting(QStringLiteral("DbView/execCommand:")), 1);
     m_pWnd->dbTabs()->setCurrentIndex(0);
     m_pWnd->lockScreen();
     key(Qt::Key_Delete, Qt::ShiftModifier);
-    EXPECT_EQ(xLog.count(QStringLiteral("DbView/execCommand:")), 1);
+    EXPECT_EQ(xLog.countStarting(QStringLiteral("DbView/execCommand:")), 1);
 }
 
 TEST_F(Frame, DroppedDatabaseFilesOpenAndOthersAreRefused)
@@ -812,21 +813,22 @@ TEST_F(Frame, StyleSheetsJoinedGuardedDumpedAndPolled)
 
     // The 2 s guard on reloadQss.
     _CClock::_CFixed xClock(QDateTime::currentDateTime().addDays(1));
-    LogLines xLog;
+    tarnel_test::LogCapture xLog(tarnel_test::LogCapture::_TPassOn::Everything);
     m_pWnd->reloadQss();
     const QString sIgnored = QStringLiteral("Consecutive reloads of qss ignored;");
-    EXPECT_EQ(xLog.count(sIgnored), 0);
+    EXPECT_EQ(xLog.countStarting(sIgnored), 0);
     _CClock::advance(1500);
     m_pWnd->reloadQss();
-    EXPECT_EQ(xLog.count(QStringLiteral("Consecutive reloads of qss ignored; nMSecsSinceLast 1500")), 1);
+    EXPECT_EQ(xLog.countStarting(QStringLiteral("Consecutive reloads of qss ignored; nMSecsSinceLast 1500")),
+              1);
     _CClock::advance(1000);
     m_pWnd->reloadQss();
-    EXPECT_EQ(xLog.count(sIgnored), 1);
+    EXPECT_EQ(xLog.countStarting(sIgnored), 1);
 
     // The dump: in the home folder, with a byte-order mark.
     g_xOpt.m_bAppTweakDumpAppQssToFile = true;
     m_pWnd->reloadQssFiles({sB});
-    EXPECT_EQ(xLog.count(QStringLiteral("Qss loaded:")), 1);
+    EXPECT_EQ(xLog.countStarting(QStringLiteral("Qss loaded:")), 1);
     g_xOpt.m_bAppTweakDumpAppQssToFile = false;
     const QString sDump = QDir::homePath() + QLatin1Char('/') +
                           QFileInfo(QCoreApplication::applicationFilePath()).completeBaseName() +
@@ -945,7 +947,7 @@ TEST_F(Frame, DashboardOpeningRefusesReentryAndClearingAsks)
     _CMruDbEntry x;
     x.m_sDbFilePath = sGone;
     g_xOpt.m_vMRUDBs.append(x);
-    LogLines xLog;
+    tarnel_test::LogCapture xLog(tarnel_test::LogCapture::_TPassOn::Everything);
     _CUiResponder::_CScope xUi;
     // The "File not found." box runs events: a second click in it is turned away.
     _CUiResponder::push(_CAnswer::interact([&](QDialog* pDlg) {
@@ -953,7 +955,7 @@ TEST_F(Frame, DashboardOpeningRefusesReentryAndClearingAsks)
         pDlg->accept();
     }));
     m_pWnd->onOpenMruFromDashboard(sGone);
-    EXPECT_EQ(xLog.count(QStringLiteral("No re-entering of process loading database")), 1);
+    EXPECT_EQ(xLog.countStarting(QStringLiteral("No re-entering of process loading database")), 1);
     EXPECT_EQ(_CUiResponder::shown().size(), 1);
     // Not in the list: nothing at all.
     m_pWnd->onOpenMruFromDashboard(tmp("other.kvx"));
@@ -1000,18 +1002,18 @@ TEST_F(Frame, AboutBox)
 
 TEST_F(Frame, ViewCommandsResultsAndCrossDatabaseLinks)
 {
-    LogLines xLog;
+    tarnel_test::LogCapture xLog(tarnel_test::LogCapture::_TPassOn::Everything);
     QAction* pSelectAll = m_pWnd->action(QStringLiteral("Menu.Edit.SelectAll"));
     ASSERT_EQ(pSelectAll->data().toUInt(), 21u);
     pSelectAll->trigger(); // no view: nothing
-    EXPECT_EQ(xLog.count(QStringLiteral("DbView/execCommand:")), 0);
+    EXPECT_EQ(xLog.countStarting(QStringLiteral("DbView/execCommand:")), 0);
     EXPECT_TRUE(m_pWnd->editorModeText().isEmpty());
     QDbView* pView = open("a.kvx");
     ASSERT_TRUE(pView);
     pSelectAll->trigger();
     m_pWnd->action(QStringLiteral("Menu.Results.Open"))->trigger();
-    EXPECT_EQ(xLog.count(QStringLiteral("DbView/execCommand: 21")), 1);
-    EXPECT_EQ(xLog.count(QStringLiteral("DbView/execCommand: 102")), 1);
+    EXPECT_EQ(xLog.countStarting(QStringLiteral("DbView/execCommand: 21")), 1);
+    EXPECT_EQ(xLog.countStarting(QStringLiteral("DbView/execCommand: 102")), 1);
 
     // The accessors answer through the base class too.
     QMainWndBase* pBase = m_pWnd.get();
@@ -1038,9 +1040,9 @@ TEST_F(Frame, ViewCommandsResultsAndCrossDatabaseLinks)
     const QString sOther = sampleCopy("other.kvx");
     m_pWnd->onOpenHyperlinkCrossDb(sOther, QStringLiteral("kvx://item"));
     EXPECT_EQ(m_pWnd->countOfDbViews(), 2);
-    EXPECT_EQ(xLog.count(QStringLiteral("DbView/openHyperlink:")), 0);
+    EXPECT_EQ(xLog.countStarting(QStringLiteral("DbView/openHyperlink:")), 0);
     EXPECT_TRUE(QTest::qWaitFor(
-        [&] { return xLog.count(QStringLiteral("DbView/openHyperlink: kvx://item")) == 1; }, 3000));
+        [&] { return xLog.countStarting(QStringLiteral("DbView/openHyperlink: kvx://item")) == 1; }, 3000));
 }
 
 TEST_F(Frame, RelaunchStartsOnlyAfterAnAcceptedClose)
@@ -1218,11 +1220,11 @@ TEST_F(Frame, MinimizingHidesToTheTray)
     EXPECT_EQ(m_pWnd->findChildren<QSystemTrayIcon*>().size(), 1);
     m_pWnd->showNormal();
     ASSERT_TRUE(QTest::qWaitFor([&] { return m_pWnd->isVisible(); }, 2000));
-    LogLines xLog;
+    tarnel_test::LogCapture xLog(tarnel_test::LogCapture::_TPassOn::Everything);
     // As the window manager minimizes it (showMinimized would show it again at once).
     m_pWnd->setWindowState(Qt::WindowMinimized);
     EXPECT_TRUE(QTest::qWaitFor([&] { return !m_pWnd->isVisible(); }, 2000));
-    EXPECT_EQ(xLog.count(QStringLiteral("Main window has minimized to the system tray.")), 1);
+    EXPECT_EQ(xLog.countStarting(QStringLiteral("Main window has minimized to the system tray.")), 1);
     EXPECT_TRUE(m_pWnd->isLockScreenVisible());
     emit m_pWnd->trayIcon()->activated(QSystemTrayIcon::Trigger);
     EXPECT_TRUE(m_pWnd->isVisible());
@@ -1253,19 +1255,19 @@ TEST_F(Frame, SelectionCommandsGoToTheResultsPaneWhileItHasTheFocus)
     QApplication::setActiveWindow(m_pWnd.get());
     pPane->list()->setFocus();
     ASSERT_TRUE(QTest::qWaitFor([&] { return pPane->hasFocus(); }, 2000));
-    LogLines xLog;
+    tarnel_test::LogCapture xLog(tarnel_test::LogCapture::_TPassOn::Everything);
     m_pWnd->action(QStringLiteral("Menu.Edit.SelectAll"))->trigger();
     EXPECT_EQ(pPane->getSelCount(), pPane->getCount(false));
     m_pWnd->action(QStringLiteral("Menu.Edit.Deselect"))->trigger();
     EXPECT_EQ(pPane->getSelCount(), 0);
     m_pWnd->action(QStringLiteral("Menu.Edit.InvertSelection"))->trigger();
     EXPECT_EQ(pPane->getSelCount(), pPane->getCount(false));
-    EXPECT_EQ(xLog.count(QStringLiteral("DbView/execCommand:")), 0);
+    EXPECT_EQ(xLog.countStarting(QStringLiteral("DbView/execCommand:")), 0);
     // Elsewhere the view gets them.
     pView->setFocus();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !pPane->hasFocus(); }, 2000));
     m_pWnd->action(QStringLiteral("Menu.Edit.SelectAll"))->trigger();
-    EXPECT_EQ(xLog.count(QStringLiteral("DbView/execCommand: 21")), 1);
+    EXPECT_EQ(xLog.countStarting(QStringLiteral("DbView/execCommand: 21")), 1);
     // The window then goes with results still selected: the list's last status message on
     // its way out must not reach the half-destroyed window.
     EXPECT_GT(pPane->getSelCount(), 0);
@@ -1304,18 +1306,18 @@ TEST_F(Frame, ThemeFileSavedAgainReloadsAtTheNextTickOnce)
     _CClock::_CFixed xClock(tNow);
     fnSave(tNow.addSecs(-10));
     ASSERT_EQ(g_xOpt.getQssFiles(), QStringList{sFile});
-    LogLines xLog;
+    tarnel_test::LogCapture xLog(tarnel_test::LogCapture::_TPassOn::Everything);
     m_pWnd->onReloadQss(); // newer than any change seen before
-    EXPECT_EQ(xLog.count(QStringLiteral("Qss loaded:")), 1);
+    EXPECT_EQ(xLog.countStarting(QStringLiteral("Qss loaded:")), 1);
     EXPECT_TRUE(qApp->styleSheet().contains(sValue));
     EXPECT_FALSE(qApp->styleSheet().contains(QLatin1Char('%') + sMacro));
     m_pWnd->onReloadQss();
-    EXPECT_EQ(xLog.count(QStringLiteral("Qss loaded:")), 1);
+    EXPECT_EQ(xLog.countStarting(QStringLiteral("Qss loaded:")), 1);
     _CClock::advance(60 * 1000);
     fnSave(tNow.addSecs(30)); // saved again after the change was seen
     m_pWnd->onReloadQss();
     m_pWnd->onReloadQss();
-    EXPECT_EQ(xLog.count(QStringLiteral("Qss loaded:")), 2);
+    EXPECT_EQ(xLog.countStarting(QStringLiteral("Qss loaded:")), 2);
     qApp->setStyleSheet(QString());
 }
 
@@ -1352,13 +1354,13 @@ TEST_F(Frame, StyleSheetAppliedOnceBeforeTheFirstShow)
         QString sStyleSheet;
     } xFirstShow;
     qApp->installEventFilter(&xFirstShow);
-    LogLines xLog;
+    tarnel_test::LogCapture xLog(tarnel_test::LogCapture::_TPassOn::Everything);
     m_pWnd = std::make_unique<QMainWnd>(app(), nullptr);
     qApp->removeEventFilter(&xFirstShow);
     EXPECT_TRUE(xFirstShow.bSeen);
     EXPECT_TRUE(xFirstShow.sStyleSheet.contains(QLatin1String("#123456")))
         << xFirstShow.sStyleSheet.toStdString();
-    EXPECT_EQ(xLog.count(QStringLiteral("Qss loaded:")), 1);
+    EXPECT_EQ(xLog.countStarting(QStringLiteral("Qss loaded:")), 1);
     qApp->setStyleSheet(QString());
 }
 
@@ -1482,7 +1484,7 @@ TEST_F(Frame, StatusLineTellsOfTheNoteOfTheTabOnScreen)
             pStatus->text().startsWith(sMsg))
             vShownFromBehind << sMsg;
     });
-    LogLines xLog;
+    tarnel_test::LogCapture xLog(tarnel_test::LogCapture::_TPassOn::Everything);
     QMenu* pThemes = m_pWnd->menuByKey(QStringLiteral("Menu.Popup.Themes"));
     ASSERT_TRUE(pThemes);
     emit pThemes->aboutToShow();
@@ -1492,8 +1494,8 @@ TEST_F(Frame, StatusLineTellsOfTheNoteOfTheTabOnScreen)
             pLight = p;
     ASSERT_TRUE(pLight);
     pLight->trigger();
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return xLog.countContaining(QStringLiteral("/_~_~_notes.html [OK]")) > 0; }, 10000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return xLog.count(QStringLiteral("/_~_~_notes.html [OK]")) > 0; }, 10000));
     EXPECT_EQ(vShownFromBehind.join(QLatin1Char('|')).toStdString(), "");
     EXPECT_TRUE(pStatus->text().startsWith(QLatin1String("Plain Text Document (PlainEdit")))
         << pStatus->text().toStdString();
@@ -1538,11 +1540,11 @@ TEST_F(Frame, LockedKeysBusyCloseOthersAndAFailedRelaunch)
     const QMainWnd::_TStarter fnOld = QMainWnd::s_fnStarter;
     QMainWnd::s_fnStarter = [](const QString&, const QStringList&, qint64*) { return false; };
     _CUiResponder::_CScope xUi;
-    LogLines xLog;
+    tarnel_test::LogCapture xLog(tarnel_test::LogCapture::_TPassOn::Everything);
     m_pWnd->relaunch();
     QMainWnd::s_fnStarter = fnOld;
     EXPECT_TRUE(m_pWnd->isClosing());
-    EXPECT_EQ(xLog.count(QStringLiteral("Failed to relaunch:")), 1);
+    EXPECT_EQ(xLog.countStarting(QStringLiteral("Failed to relaunch:")), 1);
 }
 
 // A reminder pane closed with × stays closed while the view keeps reporting the reminders

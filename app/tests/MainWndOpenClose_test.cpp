@@ -5,10 +5,10 @@
 #include "app/QDashboard.h"
 #include "app/QMainWnd.h"
 #include "app/tests/AwaitWindow.h"
-#include "app/tests/LogLines.h"
 #include "app/tests/ProgramRun.h"
 #include "app/tests/TestFiles.h"
 #include "testsupport/LiveObjects.h"
+#include "testsupport/LogCapture.h"
 #include "testsupport/NoPermissionOverride.h"
 #include "testsupport/ReadonlyMount.h"
 #include "testsupport/TempDir.h"
@@ -260,9 +260,10 @@ TEST_F(MainWndOpenClose, EndedBySignalCommitsWithoutQuestions)
     const QString sIni = g_xOpt.getAppIniConfigFilePath(g_xOpt.m_bPortableIni);
     QFile::remove(sIni);
     {
-        LogLines xLog;
+        tarnel_test::LogCapture xLog(tarnel_test::LogCapture::_TPassOn::Everything);
         m_pWnd->closeWithoutQuestions();
-        EXPECT_EQ(xLog.count(QStringLiteral("Saved on ending: ") + sFile + QStringLiteral(" [OK]")), 1);
+        EXPECT_EQ(xLog.countStarting(QStringLiteral("Saved on ending: ") + sFile + QStringLiteral(" [OK]")),
+                  1);
     }
     EXPECT_TRUE(_CUiResponder::shown().isEmpty());
     EXPECT_FALSE(QDialogEx::isProgramEnding());
@@ -285,11 +286,12 @@ TEST_F(MainWndOpenClose, EndedBySignalAFailedCommitIsLoggedAndLeavesTheFile)
     ASSERT_FALSE(sFailing.isEmpty());
     const std::string sBefore = tarnel_test::readFileBytes(sFailing.toStdString());
     {
-        LogLines xLog;
+        tarnel_test::LogCapture xLog(tarnel_test::LogCapture::_TPassOn::Everything);
         withoutGrowth(0, [&] { m_pWnd->closeWithoutQuestions(); });
-        EXPECT_EQ(xLog.count(QStringLiteral("Saved on ending: ") + sFailing + QStringLiteral(" [Failed]")),
-                  1);
-        EXPECT_GE(xLog.countContaining(QStringLiteral("Failed to commit changes")), 1);
+        EXPECT_EQ(
+            xLog.countStarting(QStringLiteral("Saved on ending: ") + sFailing + QStringLiteral(" [Failed]")),
+            1);
+        EXPECT_GE(xLog.count(QStringLiteral("Failed to commit changes")), 1);
     }
     EXPECT_EQ(_CUiResponder::unanswered(), 0);
     ASSERT_FALSE(_CUiResponder::shown().isEmpty());

@@ -4,7 +4,6 @@
 #include "app/Application.h"
 #include "app/QMainWnd.h"
 #include "app/tests/AwaitWindow.h"
-#include "app/tests/LogLines.h"
 #include "model/DbItem.h"
 #include "htmledit/QHtmlEditQwk.h"
 #include "dbview/QDbView.h"
@@ -16,6 +15,7 @@
 #include "search/QDbSearchResPane.h"
 #include "settings/AppSettings.h"
 #include "testsupport/BuildPaths.h"
+#include "testsupport/LogCapture.h"
 #include "widgets/TempValueChange.h"
 #include "widgets/UiResponder.h"
 #include "app/tests/TestFiles.h"
@@ -263,11 +263,10 @@ TEST_F(MainWndPlugins, CaptureRequestsRunOnceAndWaitWhileBusy)
                                      QFile::ReadGroup | QFile::ExeGroup);
     const QString sLink = m_xDir.filePath(QStringLiteral("link"));
     ASSERT_TRUE(QFile::link(sDir, sLink));
-    LogLines xLog;
+    tarnel_test::LogCapture xLog(tarnel_test::LogCapture::_TPassOn::Everything);
     m_pWnd->onClipnestRequest(sOpen);
     m_pWnd->onClipnestRequest(sLink);
-    EXPECT_EQ(xLog.countContaining(QStringLiteral("(Ignored: a link, another user's or writable by others)")),
-              2);
+    EXPECT_EQ(xLog.count(QStringLiteral("(Ignored: a link, another user's or writable by others)")), 2);
     // Nothing pending: no run can come of them.
     EXPECT_TRUE(m_pWnd->pendingCaptures().isEmpty());
     EXPECT_EQ(alerts().size(), 2);
@@ -400,12 +399,10 @@ TEST_F(MainWndShippedPlugins, ACaptureDropBecomesAnItemThroughTheShippedPlugin)
     ASSERT_TRUE(QTest::qWaitFor(dropEmpty, 20000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return pDb->getFolderCount(sParent) == n0 + 2; }, 5000));
     EXPECT_EQ(childrenTitled(pDb, sParent, QStringLiteral("https://example.org/b")).size(), 1);
-    LogLines xLog;
+    tarnel_test::LogCapture xLog(tarnel_test::LogCapture::_TPassOn::Everything);
     ASSERT_TRUE(dropCapture(R"({"title": "cut)"));
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            return xLog.countContaining(QStringLiteral("Web capture: damaged message left in place")) == 1;
-        },
+        [&] { return xLog.count(QStringLiteral("Web capture: damaged message left in place")) == 1; },
         20000));
     EXPECT_EQ(QDir(sDrop).entryList(QDir::Files).size(), 2);
     EXPECT_EQ(pDb->getFolderCount(sParent), n0 + 2);

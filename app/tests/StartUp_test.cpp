@@ -5,11 +5,11 @@
 #include "app/StartUp.h"
 #include "app/TermSignals.h"
 #include "app/tests/AwaitWindow.h"
-#include "app/tests/LogLines.h"
 #include "core/QLibraryEx.h"
 #include "plugins/Mpz.h"
 #include "settings/AppSettings.h"
 #include "testsupport/BuildPaths.h"
+#include "testsupport/LogCapture.h"
 #include "widgets/UiChoices.h"
 #include "widgets/UiResponder.h"
 
@@ -187,7 +187,7 @@ TEST_F(RuntimeLibs, AnEncryptingLibraryIsProbedAndEveryProbeStreamDestroyed)
 {
     g_xOpt.m_sAppPathDllQsf5 = tarnel_test::qBuildPath("APP_TEST_PROBE_LIB_DIR");
     const QString sVersion = QCoreApplication::applicationVersion();
-    LogLines xLog;
+    tarnel_test::LogCapture xLog(tarnel_test::LogCapture::_TPassOn::Everything);
     _CUiResponder::_CScope xUi;
     _CStartUp::loadRuntimeLibraries();
     EXPECT_EQ(g_xQsfDll.path(), tarnel_test::qBuildPath("APP_TEST_PROBE_LIB_DIR", "/qsf5e"));
@@ -199,8 +199,8 @@ TEST_F(RuntimeLibs, AnEncryptingLibraryIsProbedAndEveryProbeStreamDestroyed)
     EXPECT_EQ(fnKey(), 32);
     EXPECT_TRUE(g_xOpt.m_bStorageCanEncrypt);
     EXPECT_TRUE(QCoreApplication::applicationVersion().endsWith(QLatin1Char('e')));
-    EXPECT_EQ(xLog.count(QStringLiteral("qsf5: ") +
-                         tarnel_test::qBuildPath("APP_TEST_PROBE_LIB_DIR", "/qsf5e [Encryption]")),
+    EXPECT_EQ(xLog.countStarting(QStringLiteral("qsf5: ") +
+                                 tarnel_test::qBuildPath("APP_TEST_PROBE_LIB_DIR", "/qsf5e [Encryption]")),
               1);
     EXPECT_TRUE(_CUiResponder::shown().isEmpty());
     QCoreApplication::setApplicationVersion(sVersion);
@@ -213,10 +213,10 @@ TEST(Application, ThrowingSlotEndsTheLoopWithMinusTwo)
     EXPECT_EQ(pApp->secondsInIdle(), 0);
     QTimer::singleShot(0, pApp, [] { throw std::runtime_error("escaped"); });
     _CUiResponder::_CScope xUi; // the beep is only counted
-    LogLines xLog;
+    tarnel_test::LogCapture xLog(tarnel_test::LogCapture::_TPassOn::Everything);
     const int nBeeps = _CUiChoices::beepCount();
     EXPECT_EQ(QCoreApplication::exec(), -2);
-    EXPECT_EQ(xLog.count(QStringLiteral("Unhandled exception caught.")), 1);
+    EXPECT_EQ(xLog.countStarting(QStringLiteral("Unhandled exception caught.")), 1);
     EXPECT_EQ(_CUiChoices::beepCount(), nBeeps + 1);
 }
 

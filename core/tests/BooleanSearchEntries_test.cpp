@@ -2,7 +2,7 @@
 // share, the words to highlight, the operator words, and combining hit sets.
 #include "core/BooleanSearchEntries.h"
 
-#include "MessageCapture.h"
+#include "testsupport/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -92,19 +92,19 @@ TEST(BooleanSearchEntries, TextTestFollowsTheSharedRule)
 
 TEST(BooleanSearchEntries, TextToFindAndLog)
 {
-    MessageCapture xLog;
+    tarnel_test::LogCapture xLog;
     _CBooleanSearchEntries v;
     v.init(QStringLiteral("alpha -beta or gamma"));
     EXPECT_EQ(v.textToFind(), QStringLiteral("alpha gamma"));
-    EXPECT_TRUE(MessageCapture::withType('D').contains(
-        QStringLiteral("Boolean phrase: AND alpha, OR gamma, NOT beta")))
-        << MessageCapture::messages().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(
+        xLog.texts(QtDebugMsg).contains(QStringLiteral("Boolean phrase: AND alpha, OR gamma, NOT beta")))
+        << xLog.lines().join(QLatin1Char('\n')).toStdString();
 
-    MessageCapture::messages().clear();
+    xLog.clear();
     _CBooleanSearchEntries vNone;
     vNone.init(QStringLiteral("* + -"));
     EXPECT_TRUE(vNone.textToFind().isEmpty());
-    EXPECT_TRUE(MessageCapture::messages().isEmpty()); // no terms, no line
+    EXPECT_TRUE(xLog.lines().isEmpty()); // no terms, no line
 }
 
 TEST(BooleanSearchEntries, OperatorWords)
@@ -146,11 +146,11 @@ TEST(BooleanSearchEntries, CombinesHitSets)
     _CBooleanSearchEntry(2, QStringLiteral("d"))(vEmpty, set({"3"})); // NOT into empty stays empty
     EXPECT_TRUE(vEmpty.empty());
 
-    MessageCapture xLog;
+    tarnel_test::LogCapture xLog;
     _CBooleanSearchEntry(5, QStringLiteral("x"))(r, set({"2"}));
     EXPECT_TRUE(r.empty());
-    EXPECT_TRUE(MessageCapture::withType('W').contains(QStringLiteral("Bad boolean operator.")));
-    EXPECT_TRUE(MessageCapture::withType('D').contains(QStringLiteral("boolean/?: 2 --> 0")));
+    EXPECT_TRUE(xLog.texts(QtWarningMsg).contains(QStringLiteral("Bad boolean operator.")));
+    EXPECT_TRUE(xLog.texts(QtDebugMsg).contains(QStringLiteral("boolean/?: 2 --> 0")));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 // Colour parsing and formatting tables, named-colour hooks and the lightness cache.
 #include "core/ColorUtils.h"
+#include "testsupport/LogCapture.h"
 #include "testsupport/QuietAppStart.h"
 
 #include <gtest/gtest.h>
@@ -96,36 +97,24 @@ TEST(ColorUtils, NamedColorHooksServeFromStringAndSmartName)
     _CColorUtils::setNamedColorLookups(nullptr, nullptr);
 }
 
-QStringList g_vMessages;
-
-void collect(QtMsgType, const QMessageLogContext&, const QString& sMsg)
-{
-    g_vMessages << sMsg;
-}
-
 TEST(ColorUtils, UnknownNameLogsBothWarnings)
 {
-    g_vMessages.clear();
-    const auto pOld = qInstallMessageHandler(collect);
+    tarnel_test::LogCapture xLog;
     EXPECT_FALSE(_CColorUtils::fromString(QStringLiteral("blurple")).isValid());
-    qInstallMessageHandler(pOld);
-    ASSERT_EQ(g_vMessages.size(), 2);
-    EXPECT_EQ(g_vMessages[0], QStringLiteral("Invalid color name: blurple"));
-    EXPECT_EQ(g_vMessages[1], QStringLiteral("Undefined color name: blurple"));
+    EXPECT_EQ(xLog.texts(), (QStringList{QStringLiteral("Invalid color name: blurple"),
+                                         QStringLiteral("Undefined color name: blurple")}));
 }
 
 TEST(ColorUtils, AdjustLightnessReachesTargetAndCaches)
 {
-    g_vMessages.clear();
-    const auto pOld = qInstallMessageHandler(collect);
+    tarnel_test::LogCapture xLog;
     const QColor xBase(40, 80, 160);
     const QColor xLight = _CColorUtils::adjustLightness(xBase, 200);
     const QColor xDark = _CColorUtils::adjustLightness(xBase, 40);
-    ASSERT_EQ(g_vMessages.size(), 2);
-    EXPECT_TRUE(g_vMessages[0].startsWith(QStringLiteral("mapColor: #2850a0/200 = rgb(40, 80, 160) #")));
+    ASSERT_EQ(xLog.texts().size(), 2);
+    EXPECT_TRUE(xLog.texts().at(0).startsWith(QStringLiteral("mapColor: #2850a0/200 = rgb(40, 80, 160) #")));
     EXPECT_EQ(_CColorUtils::adjustLightness(xBase, 200), xLight);
-    EXPECT_EQ(g_vMessages.size(), 2) << "a cached result logs nothing";
-    qInstallMessageHandler(pOld);
+    EXPECT_EQ(xLog.texts().size(), 2) << "a cached result logs nothing";
 
     EXPECT_GE(xLight.lightness(), 200);
     EXPECT_LE(xDark.lightness(), 40);

@@ -7,8 +7,8 @@
 #include <QFile>
 
 #include "core/tests/CoreTestUtil.h"
-#include "core/tests/MessageCapture.h"
 #include "testsupport/BuildPaths.h"
+#include "testsupport/LogCapture.h"
 #include "testsupport/TempDir.h"
 
 using core_test::str;
@@ -47,16 +47,16 @@ protected:
 
 TEST_F(EntityTableTest, MissingFileReplacesOnlyAmpAndRetries)
 {
-    MessageCapture xCapture;
+    tarnel_test::LogCapture xCapture;
     _CHtmlUtils::setEntitiesFilePath(QString::fromStdString(m_xDir.file("missing.ini")));
     EXPECT_EQ(str(_CHtmlUtils::decode("&lt;x&gt; &amp;amp;")), "&lt;x&gt; &amp;");
     EXPECT_EQ(str(_CHtmlUtils::decode("&amp;")), "&");
-    EXPECT_EQ(MessageCapture::withType('D').filter("Html character entities loaded;").size(), 2);
+    EXPECT_EQ(xCapture.texts(QtDebugMsg).filter("Html character entities loaded;").size(), 2);
 }
 
 TEST_F(EntityTableTest, LinesAndReplacements)
 {
-    MessageCapture xCapture;
+    tarnel_test::LogCapture xCapture;
     useTable("// comment line\r\n"
              "3C=&lt;   // trailing comment\r\n"
              "&#x3E=&gt;\n"
@@ -83,12 +83,12 @@ TEST_F(EntityTableTest, LinesAndReplacements)
     // Numeric references are not decoded here.
     EXPECT_EQ(str(_CHtmlUtils::decode("&#65;")), "&#65;");
 
-    const QStringList vWarnings = MessageCapture::withType('W');
+    const QStringList vWarnings = xCapture.texts(QtWarningMsg);
     const QStringList vExpected = {"Bad html entity: 0=&x;", "Bad html entity: 41=&a;=&b;",
                                    "Bad html entity: zz=&bad;", "Bad html entity: 3C;=&semi3c;",
                                    "Bad html entity: 1F600=&smile;"};
     EXPECT_EQ(vWarnings, vExpected);
-    const QStringList vLoaded = MessageCapture::withType('D').filter("Html character entities loaded;");
+    const QStringList vLoaded = xCapture.texts(QtDebugMsg).filter("Html character entities loaded;");
     ASSERT_EQ(vLoaded.size(), 1);
     EXPECT_TRUE(vLoaded[0].startsWith("Html character entities loaded; nCount=9 nMsecs=")) << str(vLoaded[0]);
 }

@@ -4,9 +4,9 @@
 
 #include "core/DeferCppObjDeletionList.h"
 #include "core/tests/CoreTestUtil.h"
-#include "core/tests/MessageCapture.h"
 #include "storage/qsf5.h"
 #include "testsupport/BuildPaths.h"
+#include "testsupport/LogCapture.h"
 #include "testsupport/TempDir.h"
 
 #include <QFile>
@@ -98,10 +98,10 @@ TEST(QLibraryEx, MissingExportWarnsOncePerCall)
 {
     QLibraryEx xLib(kQsf, true);
     ASSERT_TRUE(xLib.isLoaded());
-    MessageCapture xLog;
+    tarnel_test::LogCapture xLog;
     EXPECT_EQ(xLib.resolve("no_such_export"), nullptr);
     EXPECT_EQ(xLib.resolve("no_such_export"), nullptr);
-    const QStringList vWarn = MessageCapture::withType('W');
+    const QStringList vWarn = xLog.texts(QtWarningMsg);
     ASSERT_EQ(vWarn.size(), 2);
     const QString sStart =
         QStringLiteral("Symbol not found: no_such_export[") + kQsf + QStringLiteral("]errno=");
@@ -112,12 +112,12 @@ TEST(QLibraryEx, MissingExportWarnsOncePerCall)
                     .hasMatch())
         << vWarn.at(0).toStdString();
 
-    MessageCapture::messages().clear();
+    xLog.clear();
     EXPECT_EQ(xLib.resolve(""), nullptr);
     EXPECT_EQ(xLib.resolve(nullptr), nullptr);
     QLibraryEx xEmpty;
     EXPECT_EQ(xEmpty.resolve("stream_read"), nullptr);
-    EXPECT_TRUE(MessageCapture::messages().isEmpty());
+    EXPECT_TRUE(xLog.lines().isEmpty());
 }
 
 TEST(QLibraryEx, ResolvesOnEveryCallThroughTheInvokerInterface)
@@ -151,11 +151,11 @@ TEST(QLibraryEx, EmptyPathsTrimmingAndUnload)
 // The program's own libraries are never looked up through the system's search path.
 TEST(QLibraryEx, RefusesBareAndRelativeNames)
 {
-    MessageCapture xLog;
+    tarnel_test::LogCapture xLog;
     EXPECT_FALSE(QLibraryEx(QStringLiteral("qsf5"), true).isLoaded());
     EXPECT_FALSE(QLibraryEx(QStringLiteral("libz.so.1"), true).isLoaded()); // present on the system
     EXPECT_FALSE(QLibraryEx(QStringLiteral("./qsf5"), true).isLoaded());
-    EXPECT_EQ(MessageCapture::withType('W').size(), 3);
+    EXPECT_EQ(xLog.texts(QtWarningMsg).size(), 3);
 }
 
 TEST(QLibraryEx, AutoUnloadDecidesWhetherDestructionCloses)

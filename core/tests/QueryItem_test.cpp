@@ -3,7 +3,7 @@
 // and equality.
 #include "core/QueryItem.h"
 
-#include "MessageCapture.h"
+#include "testsupport/LogCapture.h"
 #include "core/Clock.h"
 #include "core/KeyValEntries.h"
 #include "core/QueryItemRecord.h"
@@ -117,11 +117,11 @@ TEST_F(QueryItem, SlashFormPhrases)
         EXPECT_EQ(q.m_bMatchCase, c.bCase) << c.pszPhrase;
     }
 
-    MessageCapture xLog;
+    tarnel_test::LogCapture xLog;
     EXPECT_EQ(_CQueryItem::getRegExp(QStringLiteral("/x/i")), qMakePair(QStringLiteral("x"), false));
-    EXPECT_TRUE(MessageCapture::withType('D').contains(
-        QStringLiteral("RegExp detected: </x/i> sPattern=x bCase=false")))
-        << MessageCapture::messages().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(
+        xLog.texts(QtDebugMsg).contains(QStringLiteral("RegExp detected: </x/i> sPattern=x bCase=false")))
+        << xLog.lines().join(QLatin1Char('\n')).toStdString();
     EXPECT_EQ(_CQueryItem::getRegExp(QStringLiteral("x")), qMakePair(QString(), false));
 }
 
@@ -146,14 +146,12 @@ TEST_F(QueryItem, DeepScanPolicies)
         EXPECT_EQ(q.m_bTweakDeepScan, c.bAfter) << c.nPolicy << " " << c.pPhrase->toStdString();
     }
 
-    MessageCapture xLog;
+    tarnel_test::LogCapture xLog;
     m_nPolicy = 0;
     EXPECT_TRUE(
         _CQueryItem(QStringLiteral("a ") + sTwo).m_bTweakDeepScan); // the constructor reads the policy
-    EXPECT_EQ(MessageCapture::withType('D')
-                  .filter(QStringLiteral("Deep scanning enabled for search phrase:"))
-                  .size(),
-              1);
+    EXPECT_EQ(
+        xLog.texts(QtDebugMsg).filter(QStringLiteral("Deep scanning enabled for search phrase:")).size(), 1);
     m_nPolicy = 1;
     EXPECT_TRUE(_CQueryItem(QStringLiteral("plain")).m_bTweakDeepScan);
     EXPECT_TRUE(_CQueryItem::needDeepScan(QString::fromUtf8("a\xc3\xa9z\xc3\xa9")));

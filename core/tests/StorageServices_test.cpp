@@ -4,9 +4,9 @@
 #include "core/DigestAlgorithms.h"
 #include "core/QLibraryEx.h"
 #include "core/QsfStreamOverQIODevice.h"
-#include "core/tests/MessageCapture.h"
 #include "storage/qsf5.h"
 #include "testsupport/BuildPaths.h"
+#include "testsupport/LogCapture.h"
 
 #include <QBuffer>
 
@@ -249,9 +249,9 @@ TEST_F(StorageServices, AesGivesEmptyResults)
 {
     const char vKey[32] = {};
     const QByteArray xData("secret");
-    MessageCapture xLog;
+    tarnel_test::LogCapture xLog;
     EXPECT_TRUE(_CAesAlgorithms::_encrypt(xData, vKey, 20).isEmpty());
-    EXPECT_TRUE(MessageCapture::messages().isEmpty()); // rejected before any look-up
+    EXPECT_TRUE(xLog.lines().isEmpty()); // rejected before any look-up
     EXPECT_TRUE(_CAesAlgorithms::_encrypt(xData, nullptr, 16).isEmpty());
     EXPECT_TRUE(_CAesAlgorithms::_encrypt(QByteArray(), vKey, 16).isEmpty());
     EXPECT_TRUE(_CAesAlgorithms::_encrypt(xData, vKey, -16).isEmpty());

@@ -5,7 +5,7 @@
 #include "core/DeferCppObjDeletionList.h"
 #include "core/DeferFileDeletion.h"
 #include "core/tests/CoreTestUtil.h"
-#include "core/tests/MessageCapture.h"
+#include "testsupport/LogCapture.h"
 #include "testsupport/TempDir.h"
 
 #include <QDir>
@@ -100,7 +100,7 @@ TEST(TemporaryFile, ExistingNameOrPlantedLinkIsSkipped)
                                 sDir + QStringLiteral("/p") + sT + QStringLiteral("_b2.tmp")));
         ASSERT_TRUE(QDir(sDir).mkdir(QStringLiteral("p") + sT + QStringLiteral("_c3.tmp")));
     }
-    MessageCapture xLog;
+    tarnel_test::LogCapture xLog;
     const FixedTemporaryFile xTmp(sDir, {0xa1, 0xb2, 0xc3, 0xd4});
     const QString sPath = xTmp._getTempFile(QStringLiteral("p"), QString());
     EXPECT_TRUE(sPath.endsWith(QStringLiteral("_d4.tmp"))) << sPath.toStdString();
@@ -108,7 +108,7 @@ TEST(TemporaryFile, ExistingNameOrPlantedLinkIsSkipped)
     EXPECT_FALSE(QFileInfo(sPath).isSymLink());
     EXPECT_EQ(tarnel_test::readFileBytes(xDir.file("victim")), "keep");
     EXPECT_FALSE(QFileInfo::exists(sDir + QStringLiteral("/nowhere")));
-    const QStringList vConflicts = MessageCapture::withType('D').filter(QStringLiteral("tempFileConflict: "));
+    const QStringList vConflicts = xLog.texts(QtDebugMsg).filter(QStringLiteral("tempFileConflict: "));
     EXPECT_EQ(vConflicts.size(), 3);
 }
 
@@ -138,13 +138,13 @@ TEST(DeferFileDeletion, NeverCreatedFolderOrEmptyPathRecordsNothing)
 {
     tarnel_test::TempDir xDir;
     _CDeferFileDeletion::s_vFailed.clear();
-    MessageCapture xLog;
+    tarnel_test::LogCapture xLog;
     EXPECT_FALSE(_CDeferFileDeletion(qs(xDir.file("never")), true).perform());
     EXPECT_FALSE(_CDeferFileDeletion(qs(xDir.path()), true).perform());
     EXPECT_FALSE(_CDeferFileDeletion(QString(), true).perform());
     EXPECT_TRUE(QFileInfo(qs(xDir.path())).isDir());
     EXPECT_TRUE(_CDeferFileDeletion::s_vFailed.isEmpty());
-    EXPECT_TRUE(MessageCapture::withType('W').isEmpty());
+    EXPECT_TRUE(xLog.texts(QtWarningMsg).isEmpty());
 }
 
 // A regular file that cannot be unlinked, also for a privileged user: files under /proc.
@@ -153,21 +153,21 @@ TEST(DeferFileDeletion, FailedDeletionListedOncePerAttempt)
     const QString sStuck = QStringLiteral("/proc/self/status");
     ASSERT_TRUE(QFileInfo(sStuck).isFile());
     _CDeferFileDeletion::s_vFailed.clear();
-    MessageCapture xLog;
+    tarnel_test::LogCapture xLog;
     {
         _CDeferFileDeletion xDel(sStuck, true);
         EXPECT_TRUE(xDel.perform());
     } // the destructor tries again
     EXPECT_EQ(_CDeferFileDeletion::s_vFailed, (QStringList{sStuck, sStuck}));
-    EXPECT_EQ(MessageCapture::withType('W'),
+    EXPECT_EQ(xLog.texts(QtWarningMsg),
               (QStringList{QStringLiteral("Failed to delete file: /proc/self/status"),
                            QStringLiteral("Failed to delete file: /proc/self/status")}));
 
     _CDeferFileDeletion::s_vFailed.clear();
-    MessageCapture::messages().clear();
+    xLog.clear();
     EXPECT_TRUE(_CDeferFileDeletion(sStuck, false).perform());
     EXPECT_TRUE(_CDeferFileDeletion::s_vFailed.isEmpty());
-    EXPECT_TRUE(MessageCapture::withType('W').isEmpty());
+    EXPECT_TRUE(xLog.texts(QtWarningMsg).isEmpty());
 }
 
 TEST(DeferCppObjDeletionList, OwnedDeletionsRunWhenListDies)

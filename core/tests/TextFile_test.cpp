@@ -5,7 +5,7 @@
 
 #include "core/BinaryIODevice.h"
 #include "core/tests/CoreTestUtil.h"
-#include "core/tests/MessageCapture.h"
+#include "testsupport/LogCapture.h"
 #include "testsupport/TempDir.h"
 
 #include <QBuffer>
@@ -239,10 +239,10 @@ private:
 
 TEST(TextFile, DeviceSaveReportsWriteFailure)
 {
-    MessageCapture xLog;
+    tarnel_test::LogCapture xLog;
     FailingDevice xDev(10);
     EXPECT_FALSE(_CTextFile::save(xDev, QString(100, QLatin1Char('x')), QStringLiteral("utf8")));
-    EXPECT_EQ(MessageCapture::withType('C'),
+    EXPECT_EQ(xLog.texts(QtCriticalMsg),
               QStringList{QStringLiteral("Failed saving text to QIODevice. codec: \"utf8\"")});
 
     FailingDevice xRoomy(1000);

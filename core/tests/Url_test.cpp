@@ -8,7 +8,7 @@
 #include <QUrl>
 
 #include "core/tests/CoreTestUtil.h"
-#include "core/tests/MessageCapture.h"
+#include "testsupport/LogCapture.h"
 
 using core_test::str;
 using core_test::u8;
@@ -327,9 +327,9 @@ INSTANTIATE_TEST_SUITE_P(Table, UrlRoundTripTest, ::testing::ValuesIn(s_vRoundTr
 
 TEST(UrlTest, FailedLocalPathLogsWithoutUserInfo)
 {
-    MessageCapture xCapture;
+    tarnel_test::LogCapture xCapture;
     EXPECT_TRUE(_CUrl::toLocalFile(QStringLiteral("ftp://joe:s3cret@server/x")).isEmpty());
-    const QStringList v = MessageCapture::withType('D');
+    const QStringList v = xCapture.texts(QtDebugMsg);
     ASSERT_EQ(v.size(), 1);
     EXPECT_EQ(str(v[0]), "Failed to extract local file path from Url: ftp://***@server/x");
 }

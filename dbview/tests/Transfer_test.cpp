@@ -9,7 +9,7 @@
 #include "settings/AppSettings.h"
 #include "widgets/QMsgBox.h"
 #include "widgets/UiResponder.h"
-#include "widgets/tests/LogCapture.h"
+#include "testsupport/LogCapture.h"
 #include "testsupport/Python.h"
 
 #include <QFileInfo>
@@ -252,15 +252,15 @@ TEST_F(BranchTest, ImportIntoAFullFolderFailsAndKeepsWhatWasCopied)
     makeView();
     ASSERT_TRUE(m_pView->setCurInfoItem(item("B"), QString(), false));
     const _CDbItem::_CChildNameSpace xSpace(1);
-    LogCapture xLog;
+    tarnel_test::LogCapture xLog;
     EXPECT_FALSE(m_pView->importKvxFile(srcPath(), root() + QStringLiteral("S/"), false, true));
     const QString sCopy = findTitled(item("B") + QLatin1Char('/'), QStringLiteral("Src"));
     ASSERT_FALSE(sCopy.isEmpty());
     EXPECT_FALSE(findTitled(sCopy, QStringLiteral("S1")).isEmpty());
     EXPECT_TRUE(findTitled(sCopy, QStringLiteral("S2")).isEmpty());
     const QStringList vFailed =
-        LogCapture::starting(QStringLiteral("C importKvxFile: No new item can be made here"));
-    ASSERT_EQ(vFailed.size(), 1) << qPrintable(LogCapture::lines().join(QLatin1Char('\n')));
+        xLog.starting(QStringLiteral("C importKvxFile: No new item can be made here"));
+    ASSERT_EQ(vFailed.size(), 1) << qPrintable(xLog.lines().join(QLatin1Char('\n')));
     EXPECT_TRUE(vFailed.at(0).contains(QStringLiteral("nItemsCopied=2"))) << qPrintable(vFailed.at(0));
     EXPECT_EQ(g_vDbItems.indexOf(srcPath()), -1);
 }

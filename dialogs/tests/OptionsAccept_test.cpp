@@ -9,13 +9,13 @@
 #include "core/QLibraryEx.h"
 #include "settings/AppSettings.h"
 #include "settings/CredentialStore.h"
+#include "testsupport/LogCapture.h"
 #include "testsupport/TempDir.h"
 #include "widgets/QComboBoxColor.h"
 #include "widgets/QPushButtonEx.h"
 #include "widgets/QTextSampleWidget.h"
 #include "widgets/QTreeWidgetEx.h"
 #include "widgets/UiResponder.h"
-#include "widgets/tests/LogCapture.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -574,13 +574,13 @@ TEST(OptionsAccept, ReturningToTheDefaultLookRevertsTheThemeAfterTheSampleCopy)
     g_xOpt.m_sAppUIBaseTheme = "";
     pSample->findChild<QPushButtonEx*>("Defaults")->click();
     pSample->m_xDispAttr.m_sFontFamily = "Chosen Face";
-    LogCapture xLog;
+    tarnel_test::LogCapture xLog;
     xDlg.accept();
     EXPECT_EQ(g_xOpt.m_sAppUICurTheme, "light");
     EXPECT_EQ(g_xOpt.m_sAppUIBaseTheme, "common");
     EXPECT_TRUE(g_xOpt.m_xAppUI.m_sFontFamily.isEmpty());
     EXPECT_EQ(g_xOpt.m_xAppUI.m_sBackgroundImgFn, g_xOpt.getDefWallpaperImageFile());
-    EXPECT_FALSE(LogCapture::starting("D Revert to default UI theme:").isEmpty());
+    EXPECT_FALSE(xLog.starting("D Revert to default UI theme:").isEmpty());
 }
 
 TEST(OptionsAccept, AChangedShortcutReachesTheActionAndTheWholeListTheFile)
@@ -669,7 +669,7 @@ TEST(OptionsAccept, AFailedDigestAppliesNothing)
     setControl(xDlg, "Dlg.Options.General.Icons.SysTrayIcon", true);
     setControl(xDlg, "Dlg.Options.General.SetPasscode", "abc");
     ASSERT_TRUE(g_xQsfDll.unload());
-    LogCapture xLog;
+    tarnel_test::LogCapture xLog;
     xDlg.accept();
     ASSERT_TRUE(g_xQsfDll.load());
     EXPECT_NE(xDlg.result(), QDialog::Accepted);
@@ -677,7 +677,7 @@ TEST(OptionsAccept, AFailedDigestAppliesNothing)
     EXPECT_TRUE(g_xOpt.m_sAppUIPasscodeToUnlock.isEmpty());
     ASSERT_EQ(_CUiResponder::shown().size(), 1);
     EXPECT_EQ(_CUiResponder::shown()[0].sKind, "Warning");
-    for (const QString& s : LogCapture::lines())
+    for (const QString& s : xLog.lines())
         EXPECT_FALSE(s.contains("abc")) << s.toStdString();
 }
 
@@ -705,7 +705,7 @@ TEST(OptionsAccept, AProxyPasswordEndsOnlyInTheCredentialStore)
 {
     resetSettings({{"App.NetworkProxy.Type", "http"}, {"App.NetworkProxy.Username", "bob"}});
     const QString sSecret = "Pr0xy-Secret-4711";
-    LogCapture xLog;
+    tarnel_test::LogCapture xLog;
     QDlgOptions xDlg(nullptr);
     setControl(xDlg, "Dlg.Options.Content.NetProxy.Passwd", sSecret);
     xDlg.accept();
@@ -716,7 +716,7 @@ TEST(OptionsAccept, AProxyPasswordEndsOnlyInTheCredentialStore)
     iniGet(xFile, "App.NetworkProxy.Passwd", sStored, "<absent>");
     EXPECT_EQ(sStored, "");
     EXPECT_EQ(_CCredentialStore::instance().read("Tarnel.NetworkProxy", "bob"), sSecret);
-    for (const QString& s : LogCapture::lines())
+    for (const QString& s : xLog.lines())
         EXPECT_FALSE(s.contains(sSecret)) << s.toStdString();
     QDirIterator it(QDir::homePath(), QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
     while (it.hasNext()) {

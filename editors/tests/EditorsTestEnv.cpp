@@ -131,38 +131,4 @@ bool _CScratchSupport::copyScript(const QString& sRelPath) const
     QFile::remove(sTarget);
     return QFile::copy(runDir() + QStringLiteral("/scripts/") + sRelPath, sTarget);
 }
-
-namespace {
-void collect(QtMsgType nType, const QMessageLogContext&, const QString& sMsg)
-{
-    const char c = nType == QtDebugMsg ? 'D' : nType == QtInfoMsg ? 'I' : nType == QtWarningMsg ? 'W' : 'C';
-    _CLogLines::lines() << QString(QLatin1Char(c)) + QLatin1Char(' ') + sMsg;
-}
-} // namespace
-
-_CLogLines::_CLogLines() : m_pPrev(qInstallMessageHandler(&collect))
-{
-    lines().clear();
-}
-
-_CLogLines::~_CLogLines()
-{
-    qInstallMessageHandler(m_pPrev);
-}
-
-QStringList& _CLogLines::lines()
-{
-    static QStringList s_v;
-    return s_v;
-}
-
-QStringList _CLogLines::containing(const QString& sText) const
-{
-    QStringList v;
-    for (const QString& s : lines()) {
-        if (s.contains(sText))
-            v << s;
-    }
-    return v;
-}
 } // namespace editors_test

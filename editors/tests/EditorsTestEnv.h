@@ -1,6 +1,6 @@
 // Shared helpers of the editor tests: settings over the run-time support folders, scratch
-// support folders with definitions and styles written by a test, real databases, the log
-// and a main window that records what the editors ask of it.
+// support folders with definitions and styles written by a test, real databases and a main
+// window that records what the editors ask of it.
 #pragma once
 
 #include "model/DbItem.h"
@@ -68,22 +68,6 @@ public:
 
 private:
     QString m_sRoot;
-};
-
-// Collects every log line ("<level letter> <text>") while it lives.
-class _CLogLines
-{
-public:
-    _CLogLines();
-    ~_CLogLines();
-    _CLogLines(const _CLogLines&) = delete;
-    _CLogLines& operator=(const _CLogLines&) = delete;
-    // The lines that contain the text.
-    QStringList containing(const QString& sText) const;
-    static QStringList& lines();
-
-private:
-    QtMessageHandler m_pPrev;
 };
 
 // A main window that counts the style-sheet reloads the editors ask for.

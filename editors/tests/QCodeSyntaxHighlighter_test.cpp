@@ -3,6 +3,7 @@
 // rendering of code.
 #include "EditorsTestEnv.h"
 #include "editors/QCodeSyntaxHighlighter.h"
+#include "testsupport/LogCapture.h"
 
 #include <QTextBlock>
 #include <QTextDocument>
@@ -108,7 +109,7 @@ TEST_F(HighlighterTest, KeywordMatchesAreTrimmedAndTheScanGoesOn)
 
 TEST_F(HighlighterTest, MissingKeywordClassEndsThePass)
 {
-    editors_test::_CLogLines xLog;
+    tarnel_test::LogCapture xLog;
     load(QStringLiteral("var vTags = [{classname: 'kw', tags: 'a'}, {classname: 'nostyle', tags: 'b'}];"),
          QStringLiteral("a b a"));
     EXPECT_EQ(mapOf(m_xDoc, 0, s_clrKw), QStringLiteral("x...."));
@@ -162,7 +163,7 @@ TEST_F(HighlighterTest, MatchOccurrencesOverrideAndBadPatternsClear)
     EXPECT_NE(backAt(2), QColor(Qt::yellow));
     // The match rule survives a new file type.
     m_pHighlighter->setFileType(QStringLiteral("none"), QString(), 0);
-    editors_test::_CLogLines xLog;
+    tarnel_test::LogCapture xLog;
     m_pHighlighter->highlightMatchOccurrences(QRE(QStringLiteral("(in")));
     m_pHighlighter->rehighlight();
     EXPECT_FALSE(backAt(0).isValid() && backAt(0) == QColor(Qt::yellow));
@@ -178,7 +179,7 @@ TEST_F(HighlighterTest, HighlightRendersCode)
                                       QStringLiteral("var vTags = [{classname: 'kw', tags: 'alpha'}];")));
     ASSERT_TRUE(m_xSupport.definition(QStringLiteral("u"),
                                       QStringLiteral("var vTags = [{classname: 'kw2', tags: 'beta'}];")));
-    editors_test::_CLogLines xLog;
+    tarnel_test::LogCapture xLog;
     const QString sHtml =
         QCodeSyntaxHighlighter::highlight(QStringLiteral("alpha beta"), QStringLiteral("t+u"), 11);
     EXPECT_FALSE(xLog.containing(QStringLiteral("applyHlqt: t + u")).isEmpty());

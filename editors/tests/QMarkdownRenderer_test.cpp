@@ -5,6 +5,7 @@
 #include "editors/QMarkdownRenderer.h"
 #include "settings/AppSettings.h"
 #include "widgets/UiResponder.h"
+#include "testsupport/LogCapture.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -195,14 +196,14 @@ TEST_F(MarkdownTest, BodyOnlyNeverReadsTheTemplate)
 
 TEST_F(MarkdownTest, MissingLibraryAndNullResults)
 {
-    editors_test::_CLogLines xLog;
+    tarnel_test::LogCapture xLog;
     QFile::remove(m_xSupport.scripts() + QStringLiteral("/marked/marked.tweaks.js"));
     EXPECT_EQ(toPage(QStringLiteral("x")), QString());
     EXPECT_EQ(xLog.containing(QStringLiteral("C Function not present: _renderMarkdownSafely")).size(), 1);
     for (const QString& sBody : {QStringLiteral("return null;"), QStringLiteral("return undefined;"),
                                  QStringLiteral("return '';")}) {
         ASSERT_TRUE(render(sBody));
-        xLog.lines().clear();
+        xLog.clear();
         EXPECT_EQ(QMarkdownRenderer(QStringLiteral("x")).toHtmlText(true, QString()), QString())
             << qPrintable(sBody);
         EXPECT_EQ(xLog.containing(QStringLiteral("C Failed to render Markdown document.")).size(), 1);
@@ -211,7 +212,7 @@ TEST_F(MarkdownTest, MissingLibraryAndNullResults)
 
 TEST_F(MarkdownTest, ScriptErrorsShowTheBoxUnlessQuiet)
 {
-    editors_test::_CLogLines xLog;
+    tarnel_test::LogCapture xLog;
     ASSERT_TRUE(editors_test::writeText(m_xSupport.scripts() + QStringLiteral("/marked/marked.js"),
                                         QStringLiteral("/* leading comment */\nvar marked = {;\n")));
     _CUiResponder::push(_CUiResponder::_CAnswer::button(0x400));

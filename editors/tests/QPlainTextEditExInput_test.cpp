@@ -6,6 +6,7 @@
 #include "editors/QTextCursorEx.h"
 #include "settings/AppSettings.h"
 
+#include "testsupport/LogCapture.h"
 #include "testsupport/TempDir.h"
 
 #include <QApplication>
@@ -85,7 +86,7 @@ TEST_F(InputTest, TabAndBacktab)
     QTest::keyClick(&m_xEdit, Qt::Key_Tab, Qt::ControlModifier);
     EXPECT_EQ(xBack.count(), 1);
     m_xEdit.setReadOnly(true);
-    editors_test::_CLogLines xLog;
+    tarnel_test::LogCapture xLog;
     QTest::keyClick(&m_xEdit, Qt::Key_Tab);
     EXPECT_EQ(m_xEdit.toPlainText(), QStringLiteral("\t"));
     EXPECT_EQ(xLog.containing(QStringLiteral("Cannot modify the document opened in readonly mode.")).size(),

@@ -6,6 +6,7 @@
 #include "editors/QPanelFindReplace.h"
 #include "editors/QPlainTextEditEx.h"
 #include "settings/AppSettings.h"
+#include "testsupport/LogCapture.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -249,7 +250,7 @@ TEST_F(PlainEditTest, MatchHighlightingMovesTheCaret)
     m_xEdit.moveToStartOfDoc();
     m_xEdit.highlightMatchOccurrences(QStringLiteral("zebra gamma"), x);
     EXPECT_EQ(m_xEdit.textCursor().position(), 11);
-    editors_test::_CLogLines xLog;
+    tarnel_test::LogCapture xLog;
     m_xEdit.highlightMatchOccurrences(QStringLiteral("zebra"), x);
     EXPECT_EQ(xLog.containing(QStringLiteral("Failed to locate the first occurrence of: zebra")).size(), 1);
     EXPECT_EQ(m_xEdit.textCursor().position(), 11);

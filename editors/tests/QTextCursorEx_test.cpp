@@ -3,6 +3,7 @@
 #include "EditorsTestEnv.h"
 #include "editors/QTextCursorEx.h"
 #include "widgets/UiResponder.h"
+#include "testsupport/LogCapture.h"
 
 #include <QTextBlock>
 #include <QTextDocument>
@@ -94,7 +95,7 @@ TEST(TextCursorEx, LoadingTwiceChangesNothing)
     loadShipped();
     const auto vUrls = QTextCursorEx::urlPatterns();
     const auto vThreads = QTextCursorEx::threadPatterns();
-    editors_test::_CLogLines xLog;
+    tarnel_test::LogCapture xLog;
     EXPECT_TRUE(QTextCursorEx::loadUrlPatterns());
     EXPECT_TRUE(QTextCursorEx::loadThreadPatterns());
     EXPECT_EQ(QTextCursorEx::urlPatterns(), vUrls);
@@ -139,7 +140,7 @@ TEST(TextCursorEx, AFailingDefinitionLeavesTheListEmpty)
     ASSERT_TRUE(xSupport.definition(QStringLiteral("url"), QStringLiteral("var vTags = ;")));
     _CUiResponder::_CScope xScope;
     _CUiResponder::push(_CUiResponder::_CAnswer::button(0x400));
-    editors_test::_CLogLines xLog;
+    tarnel_test::LogCapture xLog;
     EXPECT_FALSE(QTextCursorEx::loadUrlPatterns());
     EXPECT_TRUE(QTextCursorEx::urlPatterns().isEmpty());
     EXPECT_EQ(xLog.containing(QStringLiteral("Url patterns: 0")).size(), 1);

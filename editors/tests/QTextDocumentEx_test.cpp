@@ -5,6 +5,7 @@
 #include "settings/AppSettings.h"
 #include "widgets/Pixmap.h"
 
+#include "testsupport/LogCapture.h"
 #include "testsupport/TempDir.h"
 
 #include <QBuffer>
@@ -212,7 +213,7 @@ TEST(TextDocumentEx, CapturingGroupsLikePythonRe)
 
 TEST(TextDocumentEx, CapturingGroupsEdgeCases)
 {
-    editors_test::_CLogLines xLog;
+    tarnel_test::LogCapture xLog;
     _CFindOptions xRe;
     xRe.bRegExp = true;
     // A group beyond the last one becomes empty text, with a warning.

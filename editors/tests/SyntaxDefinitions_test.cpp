@@ -6,6 +6,7 @@
 #include "settings/AppSettings.h"
 #include "settings/UiMacros.h"
 #include "widgets/UiResponder.h"
+#include "testsupport/LogCapture.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -59,7 +60,7 @@ TEST_F(SyntaxTest, ChooserErrorsAreLoggedOnly)
 {
     ASSERT_TRUE(m_xSupport.definition(QStringLiteral("syntax"), QStringLiteral("function syntaxFor( {")));
     _CUiResponder::_CScope xScope;
-    editors_test::_CLogLines xLog;
+    tarnel_test::LogCapture xLog;
     EXPECT_EQ(QCodeSyntaxHighlighter::syntaxFor(QStringLiteral("cpp"), QString(), 0), QStringList());
     EXPECT_FALSE(xLog.containing(QStringLiteral("Uncaught exception at line 1 in file")).isEmpty());
     EXPECT_TRUE(_CUiResponder::shown().isEmpty());
@@ -80,7 +81,7 @@ TEST_F(SyntaxTest, KeywordClasses)
     QJSEngine xEngine;
     ASSERT_TRUE(QCodeSyntaxHighlighter::retrieveSyntaxPatterns(xEngine, QStringLiteral("k")));
     QCodeSyntaxHighlighter::_CKeywordRules vRules;
-    editors_test::_CLogLines xLog;
+    tarnel_test::LogCapture xLog;
     EXPECT_EQ(QCodeSyntaxHighlighter::loadKeywordPatterns(xEngine, vRules, QStringLiteral("k")), 5);
     ASSERT_EQ(vRules.size(), 5);
     const QRegularExpression::PatternOptions nMulti = QRegularExpression::MultilineOption;
@@ -112,7 +113,7 @@ TEST_F(SyntaxTest, RemarkClasses)
     QJSEngine xEngine;
     ASSERT_TRUE(QCodeSyntaxHighlighter::retrieveSyntaxPatterns(xEngine, QStringLiteral("r")));
     QCodeSyntaxHighlighter::_CRemarkRules vRules;
-    editors_test::_CLogLines xLog;
+    tarnel_test::LogCapture xLog;
     EXPECT_EQ(QCodeSyntaxHighlighter::loadRemarkPatterns(xEngine, vRules, QStringLiteral("r")), 2);
     ASSERT_EQ(vRules.size(), 2);
     // Literal delimiters match although they are special in regular expressions.
@@ -152,7 +153,7 @@ TEST_F(SyntaxTest, StylePipelineAndProperties)
 
     QTextDocument xDoc;
     QCodeSyntaxHighlighter xH(&xDoc, QString());
-    editors_test::_CLogLines xLog;
+    tarnel_test::LogCapture xLog;
     EXPECT_EQ(xH.setFileType(QStringLiteral("lang"), QString(), 1), QStringList{QStringLiteral("lang")});
     const auto& m = xH.styles();
     EXPECT_EQ(m.value(QStringLiteral("a")).foreground().color(), QColor(0x55, 0x55, 0x55));
@@ -269,7 +270,7 @@ TEST(ShippedSyntax, EveryDefinitionLoadsAndEveryClassHasAStyle)
             if (sName == QLatin1String("syntax"))
                 continue;
             QTextDocument xDoc;
-            editors_test::_CLogLines xLog;
+            tarnel_test::LogCapture xLog;
             QCodeSyntaxHighlighter xH(&xDoc, QStringList{sName});
             EXPECT_GT(xH.keywordRules().size() + xH.remarkRules().size(), 0) << qPrintable(sName);
             for (const auto& r : xH.keywordRules()) {

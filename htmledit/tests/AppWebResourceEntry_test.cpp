@@ -6,6 +6,7 @@
 #include "htmledit/QNetAccManEx.h"
 #include "settings/AppSettings.h"
 #include "testsupport/CraftedImages.h"
+#include "testsupport/LogCapture.h"
 
 #include <QDir>
 #include <QFile>
@@ -84,7 +85,7 @@ TEST_F(EntryPages, StoredDocumentsAndNotes)
     // A missing HTML note gives the new-note page, a missing text note does not.
     const QString sNew = QString::fromUtf8(get(urlOf(m_sItem + QStringLiteral("/_~_~_notes.html"))));
     EXPECT_TRUE(sNew.contains(QStringLiteral("<body"))) << sNew.toStdString();
-    _CLogLines xLog;
+    tarnel_test::LogCapture xLog;
     EXPECT_TRUE(get(urlOf(m_sItem + QStringLiteral("/_~_~_notes.txt"))).isEmpty());
     EXPECT_TRUE(xLog.contains(QStringLiteral("QSF entry not found:")));
     EXPECT_TRUE(xLog.contains(QStringLiteral("localRedirect:")));
@@ -113,7 +114,7 @@ TEST_F(EntryPages, GalleryOfAFolder)
     EXPECT_TRUE(sEmpty.contains(QStringLiteral("<li>a&amp;b.png</li>"))) << sEmpty.toStdString();
     // A missing template: empty page, empty reply.
     g_xOpt.m_sAppPathScripts = m_xDir.filePath(QStringLiteral("noscripts"));
-    _CLogLines xLog;
+    tarnel_test::LogCapture xLog;
     EXPECT_TRUE(get(urlOf(m_sItem)).isEmpty());
     EXPECT_TRUE(xLog.contains(QStringLiteral("QSF entry not found:")));
 }
@@ -209,7 +210,7 @@ TEST_F(EntryPages, LocalRedirectBesideTheDatabase)
     // read from beside the database file.
     writeBytes(m_xDir.filePath(QStringLiteral("beside.png")), imageBytes(100, 50));
     QString sMime;
-    _CLogLines xRedirect;
+    tarnel_test::LogCapture xRedirect;
     const QByteArray x =
         get(urlOf(m_sItem + QStringLiteral("/beside.png"), QStringLiteral("width=50&rawfile=1")), &sMime);
     EXPECT_TRUE(x.isEmpty());
@@ -246,7 +247,7 @@ TEST_F(EntryPages, PagesReadOnlyTheirOwnDatabase)
     EXPECT_EQ(fetch(pOther->makeUrlForQsfFileToOpenInplace(sOtherItem + QStringLiteral("/b.txt"))),
               QByteArray("theirs"));
     // A token of no open database.
-    _CLogLines xLog;
+    tarnel_test::LogCapture xLog;
     EXPECT_TRUE(fetch(QUrl(QStringLiteral("kvx://123abc.dbptr/Viduruvid/data/x/a.txt"))).isEmpty());
     EXPECT_TRUE(xLog.contains(QStringLiteral("Invalid DB reference:")));
 }
@@ -275,7 +276,7 @@ TEST_F(EntryPages, ImagesPastThePixelLimitAreRefused)
         {"bomb.bmp", "", false}, {"tall.png", "", false},          {"ok.png", "", true},
     };
     for (const auto& c : vCases) {
-        _CLogLines xLog;
+        tarnel_test::LogCapture xLog;
         const QByteArray x =
             get(urlOf(m_sItem + QLatin1Char('/') + QLatin1String(c.pszName), QLatin1String(c.pszQuery)));
         EXPECT_EQ(!x.isEmpty(), c.bServed) << c.pszName << "?" << c.pszQuery;
@@ -288,7 +289,7 @@ TEST_F(EntryPages, ImagesPastThePixelLimitAreRefused)
     xCtx.m_sPageFolder = xPageDir.path();
     QByteArray x;
     QString sMime;
-    _CLogLines xLog;
+    tarnel_test::LogCapture xLog;
     CAppWebResource::handleRequestOfLocalFile(
         QUrl::fromLocalFile(xPageDir.filePath(QStringLiteral("bomb.png"))), x, sMime, xCtx);
     EXPECT_TRUE(x.isEmpty());
@@ -327,7 +328,7 @@ TEST_F(EntryPages, AShortcutsTargetReachesAPageOnlyFromAnAllowedFolder)
         ASSERT_GT(m_pDb->createFileShortcut(m_sItem + QLatin1Char('/') + sName, c.sTarget, false), 0);
         const QUrl xUrl = xNote.resolved(QUrl(sName));
         ASSERT_TRUE(xUrl.toString().contains(QLatin1String(".dbptr/"))) << xUrl.toString().toStdString();
-        _CLogLines xLog;
+        tarnel_test::LogCapture xLog;
         QByteArray x;
         QString sMime;
         CAppWebResource::handleRequestOfQsfEntry(xUrl, x, sMime, xPage);
@@ -358,7 +359,7 @@ TEST_F(EntryPages, AShortcutsTargetReachesAPageOnlyFromAnAllowedFolder)
         return xLoaded.wait(30000);
     };
     {
-        _CLogLines xLog;
+        tarnel_test::LogCapture xLog;
         QWebPage xWeb;
         ASSERT_TRUE(load(xWeb, xNote));
         QWebFrame* pFrame = xWeb.mainFrame();

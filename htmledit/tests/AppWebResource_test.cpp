@@ -5,6 +5,7 @@
 #include "HtmlEditTestEnv.h"
 #include "core/IniValues.h"
 #include "settings/AppSettings.h"
+#include "testsupport/LogCapture.h"
 
 #include <QDir>
 #include <QImage>
@@ -116,7 +117,7 @@ TEST_F(WebResource, AppResourcesByTag)
         EXPECT_EQ(sMime, g_xOpt.mimeTypeOf(QStringLiteral("css"))) << pszTag;
     }
 
-    _CLogLines xLog;
+    tarnel_test::LogCapture xLog;
     x = "old";
     sMime.clear();
     CAppWebResource::handleRequestOfAppResource(QUrl(QStringLiteral("kvx://appres")), x, sMime);
@@ -143,7 +144,7 @@ TEST_F(WebResource, IconsByKey)
     EXPECT_TRUE(text(x).contains(QStringLiteral("<svg")));
     EXPECT_EQ(sMime, g_xOpt.mimeTypeOf(QStringLiteral("svg")));
 
-    _CLogLines xLog;
+    tarnel_test::LogCapture xLog;
     x.clear();
     CAppWebResource::handleRequestOfAppResource(
         QUrl(QStringLiteral("kvx://appres?id=icon-by-key&icon=No.Such.Key")), x, sMime);
@@ -189,7 +190,7 @@ TEST_F(WebResource, BodyHidingKeepsTheBodysAttributes)
     EXPECT_EQ(CAppWebResource::makeHtmlBodyVisible(
                   CAppWebResource::makeHtmlBodyInvisible(QStringLiteral("<body>a</body>"))),
               QStringLiteral("<body>a</body>"));
-    _CLogLines xLog;
+    tarnel_test::LogCapture xLog;
     EXPECT_EQ(CAppWebResource::makeHtmlBodyInvisible(QStringLiteral("<p>no body</p>")),
               QStringLiteral("<p>no body</p>"));
     EXPECT_TRUE(xLog.contains(QStringLiteral("Failed to temporarily set <body> invisible.")));
@@ -313,7 +314,7 @@ TEST_F(WebResource, LocalFilesOnlyFromAllowedFolders)
         {QUrl::fromLocalFile(sPage + QStringLiteral("/missing.txt")).toString(), ""},
     };
     for (const auto& c : vCases) {
-        _CLogLines xLog;
+        tarnel_test::LogCapture xLog;
         QByteArray x;
         QString sMime = QStringLiteral("application/octet-stream");
         CAppWebResource::handleRequestOfLocalFile(QUrl(c.sUrl), x, sMime, xCtx);

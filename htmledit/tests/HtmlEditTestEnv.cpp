@@ -100,39 +100,6 @@ QByteArray imageBytes(int nW, int nH, const char* pszFormat)
     return b;
 }
 
-namespace {
-void collect(QtMsgType nType, const QMessageLogContext&, const QString& sMsg)
-{
-    const char c = nType == QtDebugMsg ? 'D' : nType == QtInfoMsg ? 'I' : nType == QtWarningMsg ? 'W' : 'C';
-    _CLogLines::lines() << QString(QLatin1Char(c)) + QLatin1Char(' ') + sMsg;
-}
-} // namespace
-
-QStringList& _CLogLines::lines()
-{
-    static QStringList s_v;
-    return s_v;
-}
-
-_CLogLines::_CLogLines() : m_pPrev(reinterpret_cast<void*>(qInstallMessageHandler(&collect)))
-{
-    lines().clear();
-}
-
-_CLogLines::~_CLogLines()
-{
-    qInstallMessageHandler(reinterpret_cast<QtMessageHandler>(m_pPrev));
-}
-
-bool _CLogLines::contains(const QString& sText) const
-{
-    for (const QString& s : lines()) {
-        if (s.contains(sText))
-            return true;
-    }
-    return false;
-}
-
 QByteArray readAll(QNetworkReply* pReply, int nChunk)
 {
     QByteArray xOut;

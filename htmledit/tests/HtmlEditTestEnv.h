@@ -1,5 +1,5 @@
 // Shared helpers of the HTML editor tests: settings over the run-time support folders,
-// real databases, the log, and waiting for web pages and replies.
+// real databases, and waiting for web pages and replies.
 #pragma once
 
 #include "model/DbItem.h"
@@ -38,19 +38,6 @@ QString makeItem(_CDbItem& xDb, const QString& sName, const QString& sTitle);
 bool putFile(_CDbItem& xDb, const QString& sPath, const QByteArray& xData);
 // A PNG (or other Qt format) image of the size.
 QByteArray imageBytes(int nW, int nH, const char* pszFormat = "PNG");
-
-// Collects every log message while it lives.
-class _CLogLines
-{
-public:
-    _CLogLines();
-    ~_CLogLines();
-    bool contains(const QString& sText) const;
-    static QStringList& lines();
-
-private:
-    void* m_pPrev;
-};
 
 // Waits (at most 10 s) for the reply to finish; its whole content read in chunks of nChunk.
 QByteArray readAll(QNetworkReply* pReply, int nChunk = 4096);

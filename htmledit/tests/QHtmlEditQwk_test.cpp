@@ -9,6 +9,7 @@
 #include "htmledit/WindowObjectDomScriptable.h"
 #include "settings/AppSettings.h"
 #include "testsupport/BuildPaths.h"
+#include "testsupport/LogCapture.h"
 #include "widgets/QMainWndBase.h"
 #include "widgets/QMsgBox.h"
 #include "widgets/UiResponder.h"
@@ -113,14 +114,6 @@ public:
 private:
     QTcpServer m_xServer;
 };
-
-int countOf(const QString& sText)
-{
-    int n = 0;
-    for (const QString& s : _CLogLines::lines())
-        n += s.contains(sText) ? 1 : 0;
-    return n;
-}
 
 class HtmlEdit : public ::testing::Test
 {
@@ -600,7 +593,7 @@ TEST_F(HtmlEdit, KeysDropsAndDialogs)
 
     // Read-only: editing keys are swallowed with the warning.
     pEdit->setReadonly(true);
-    _CLogLines xLog;
+    tarnel_test::LogCapture xLog;
     caretIn("#p");
     const QString sBefore = body();
     QTest::keyClick(pEdit.get(), Qt::Key_Backspace);
@@ -619,10 +612,8 @@ TEST_F(HtmlEdit, PagesStayWhereTheProgramSentThem)
 {
     ASSERT_TRUE(open(QStringLiteral("<html><body><p>x</p></body></html>")));
     const QUrl xUrl = pEdit->url();
-    _CLogLines xLog;
-    const auto refusals = [] {
-        return _CLogLines::lines().filter(QStringLiteral("main-frame navigation refused")).size();
-    };
+    tarnel_test::LogCapture xLog;
+    const auto refusals = [&xLog] { return xLog.count(QStringLiteral("main-frame navigation refused")); };
     pEdit->jsEval(QStringLiteral("location.href='file:///etc/hostname';"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return refusals() == 1; }, 5000));
     EXPECT_EQ(pEdit->url(), xUrl);
@@ -651,13 +642,13 @@ TEST_F(HtmlEdit, PagesStayWhereTheProgramSentThem)
 // box read at the click.
 TEST_F(HtmlEdit, FormatPickerOpensAndItsChoicesAreInternalCommandLinks)
 {
-    _CLogLines xLog;
+    tarnel_test::LogCapture xLog;
     QSignalSpy xLinks(pEdit->page(), &QWebPage::linkClicked);
     pEdit->loadUrl(QUrl(CAppWebResource::appResLink(CAppWebResource::s_sDocFmtPicker)));
     ASSERT_TRUE(QTest::qWaitFor(
         [&]() { return js(QStringLiteral("document.querySelectorAll('a.fmt').length")).toInt() == 4; },
         30000))
-        << _CLogLines::lines().join(QLatin1Char('\n')).toStdString();
+        << xLog.lines().join(QLatin1Char('\n')).toStdString();
     EXPECT_FALSE(xLog.contains(QStringLiteral("navigation refused")));
     EXPECT_EQ(pEdit->url().host(), CAppWebResource::s_sAppRes);
     EXPECT_EQ(js(QStringLiteral("document.body.style.display")).toString(), QString());
@@ -760,7 +751,7 @@ TEST_F(HtmlEdit, AStoredPagesOwnScriptsNeverRun)
             "window.g_bRan=1;new Image().src='%1/first?'+typeof kvx+encodeURIComponent(x.responseText);"
             "if(window.kvx){kvx.notifyKeyDown(81,true,false,false,false);kvx.paste();}")
             .arg(sBase);
-    _CLogLines xLog;
+    tarnel_test::LogCapture xLog;
     ASSERT_TRUE(open(QStringLiteral("<script>%1</script><html><head><script src='evil.js'></script></head>"
                                     "<body onload=\"new Image().src='%2/onload'\"><p id='p'>Body text</p>"
                                     "<img id='r' src='%2/remote.png'>"
@@ -771,8 +762,8 @@ TEST_F(HtmlEdit, AStoredPagesOwnScriptsNeverRun)
                          .arg(sSteal, sBase)));
     // Four scripts and two handlers refused, the remote image loaded.
     EXPECT_TRUE(
-        QTest::qWaitFor([&]() { return countOf(QStringLiteral("Content Security Policy")) >= 6; }, 30000))
-        << _CLogLines::lines().join(QLatin1Char('\n')).toStdString();
+        QTest::qWaitFor([&]() { return xLog.count(QStringLiteral("Content Security Policy")) >= 6; }, 30000))
+        << xLog.lines().join(QLatin1Char('\n')).toStdString();
     EXPECT_TRUE(QTest::qWaitFor(
         [&]() { return js(QStringLiteral("document.getElementById('r').naturalWidth")).toInt() == 1; },
         15000));
@@ -816,7 +807,7 @@ TEST_F(HtmlEdit, AMarkdownPageRunsOnlyTheProgramsScripts)
 {
     _CLoopbackRecorder xSink;
     ASSERT_TRUE(xSink.isListening());
-    _CLogLines xLog;
+    tarnel_test::LogCapture xLog;
     const QString sMd =
         QStringLiteral("[TOC]\n\n# Head\n\n<script>window.g_bRan=1;new Image().src='%1/md';</script>\n\n"
                        "<img src='none.png' onerror=\"new Image().src='%1/mderr'\">\n\n"
@@ -830,8 +821,9 @@ TEST_F(HtmlEdit, AMarkdownPageRunsOnlyTheProgramsScripts)
     EXPECT_TRUE(QTest::qWaitFor(
         [&]() { return js(QStringLiteral("typeof MathJax !== 'undefined' && !!MathJax.Hub")).toBool(); },
         20000))
-        << _CLogLines::lines().join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(QTest::qWaitFor([&]() { return countOf(QStringLiteral("Content Security Policy")) >= 2; }));
+        << xLog.lines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(
+        QTest::qWaitFor([&]() { return xLog.count(QStringLiteral("Content Security Policy")) >= 2; }));
     EXPECT_FALSE(js(QStringLiteral("window.g_bRan === 1")).toBool());
     EXPECT_EQ(js(QStringLiteral("document.body.style.display")).toString(), QString());
     EXPECT_TRUE(xSink.m_vPaths.isEmpty()) << xSink.m_vPaths.join(QLatin1Char(' ')).toStdString();
@@ -848,7 +840,7 @@ TEST_F(HtmlEdit, TheBridgeRunsNoCommandForAPage)
     ASSERT_TRUE(open(QStringLiteral("<html><body><p id='p'>x</p></body></html>")));
     EXPECT_TRUE(js(QStringLiteral("typeof kvx === 'object'")).toBool()); // for the program's scripts
     // As a document's script would call them, at once after loading.
-    _CLogLines xLog;
+    tarnel_test::LogCapture xLog;
     pEdit->jsEval(QStringLiteral("kvx.notifyKeyDown(81, true, false, false, false);"
                                  "kvx.notifyKeyDown(87, true, false, false, false);"
                                  "kvx.notifyKeyDown(27, true, false, false, false);"

@@ -6,6 +6,7 @@
 #include "model/CalendarItems.h"
 #include "model/DbTableOps.h"
 #include "model/tests/MetaDbFixture.h"
+#include "testsupport/LogCapture.h"
 #include "testsupport/Python.h"
 
 #include <QProcess>
@@ -179,7 +180,7 @@ TEST_F(Calendar, LinkingReplacesAndFollowsTheConstructionRule)
     EXPECT_EQ(table().m_vItems.size(), 1);
     EXPECT_TRUE(table().isModified());
 
-    model_test::_CLogCapture xLog;
+    tarnel_test::LogCapture xLog(tarnel_test::LogCapture::_TPassOn::Warnings);
     EXPECT_FALSE(m_pDb->linkWithCalendar(sA, QDate(), QDate(), 0, 0));
     EXPECT_TRUE(xLog.contains(QStringLiteral("linkWithCalendar:")));
     EXPECT_TRUE(xLog.contains(QStringLiteral("[Failed]")));

@@ -5,6 +5,7 @@
 #include "ModelTestEnv.h"
 #include "model/UserAbort.h"
 #include "settings/AppSettings.h"
+#include "testsupport/LogCapture.h"
 #include "testsupport/TempDir.h"
 #include "widgets/ProgressHook.h"
 #include "widgets/ProgressIndicator.h"
@@ -55,7 +56,7 @@ TEST_F(DbItemContents, Utf8TextRoundTripsWithTheMarkStored)
     EXPECT_EQ(m_pDb->loadText(kContentsRoot + "0/_~_~_notes.html", QStringLiteral("auto")),
               QStringLiteral("<p>é</p>"));
     ASSERT_EQ(m_pDb->saveUtf8(kContentsRoot + "0/empty.txt", QString(), false, false), 0);
-    _CLogCapture xLog;
+    tarnel_test::LogCapture xLog(tarnel_test::LogCapture::_TPassOn::Warnings);
     EXPECT_TRUE(m_pDb->loadText(kContentsRoot + "0/empty.txt", QString()).isEmpty());
     EXPECT_TRUE(xLog.contains(QStringLiteral("loadText: skip empty qsf file:")));
     QByteArray y("keep");

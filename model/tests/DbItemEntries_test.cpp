@@ -5,6 +5,7 @@
 #include "ModelTestEnv.h"
 #include "model/DbLayout.h"
 #include "model/IndexEngine.h"
+#include "testsupport/LogCapture.h"
 #include "testsupport/TempDir.h"
 #include "widgets/ProgressHook.h"
 #include "settings/AppSettings.h"
@@ -166,6 +167,26 @@ TEST_F(DbItemEntries, EmptyRecycleBinCountsATrashedFolderOnceAndStopsOnEsc)
     EXPECT_FALSE(m_pDb->isFolder(R + "t.~.1/"));
     EXPECT_TRUE(m_pDb->isFile(R + "k/keep.txt"));
     EXPECT_FALSE(m_pDb->isFile(R + "k/old.txt.~.1"));
+}
+
+TEST_F(DbItemEntries, EmptyRecycleBinCancelledAtAFolderOrAFileLogsWhere)
+{
+    folder(R + "k/");
+    put(R + "k/old.txt");
+    ASSERT_TRUE(m_pDb->trashFile(R + "k/old.txt", false));
+    struct Case
+    {
+        long nEscAtStep; // 1: the folder's step, 2: its file's
+        const char* pszWarning;
+    };
+    for (const Case& c : {Case{1, "emptyRecycleBin: abort"}, Case{2, "emptyRecycleBin: userabort"}}) {
+        tarnel_test::LogCapture xLog;
+        _CProgressIndicator xProgress(QStringLiteral("Empty"), 0);
+        _CProgressHook::_CScope xEsc(c.nEscAtStep, true);
+        EXPECT_EQ(m_pDb->emptyRecycleBin(&xProgress), 0) << c.nEscAtStep;
+        EXPECT_EQ(xLog.texts(QtWarningMsg), QStringList{QLatin1String(c.pszWarning)}) << c.nEscAtStep;
+    }
+    EXPECT_TRUE(m_pDb->isFile(R + "k/old.txt.~.1"));
 }
 
 TEST_F(DbItemEntries, OptimizeSavesTablesAndShrinksTheFile)
@@ -351,7 +372,7 @@ TEST_F(DbItemEntries, MovesAndRenamesQueueReindexingAsSpecified)
     put(R + "p/b.txt");
     put(R + "q/a.txt");
     {
-        _CLogCapture xLog;
+        tarnel_test::LogCapture xLog(tarnel_test::LogCapture::_TPassOn::Warnings);
         ASSERT_NE(m_pDb->moveEntry(R + "p/b.txt", R + "p/", 0), nullptr);
         EXPECT_FALSE(xLog.contains(QStringLiteral("moveFile:")));
         EXPECT_EQ(m_pDb->getPosition(R + "p/b.txt"), 0);

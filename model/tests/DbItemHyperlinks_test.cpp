@@ -5,6 +5,7 @@
 #include "core/Url.h"
 #include "model/DbItems.h"
 #include "model/tests/MetaDbFixture.h"
+#include "testsupport/LogCapture.h"
 
 #include <QDir>
 
@@ -238,7 +239,7 @@ TEST_F(Hyperlinks, InPlaceUrlsCarryAPerDatabaseToken)
     EXPECT_TRUE(_CDbItem::parseQsfFileUrl(QUrl(u.toString() + QStringLiteral("?rawfile=1")), xPair));
     EXPECT_FALSE(_CDbItem::parseQsfFileUrl(QUrl(QStringLiteral("kvx://localhost/x")), xPair));
 
-    model_test::_CLogCapture xLog;
+    tarnel_test::LogCapture xLog(tarnel_test::LogCapture::_TPassOn::Warnings);
     EXPECT_FALSE(_CDbItem::parseQsfFileUrl(QUrl(QStringLiteral("kvx://12345.dbptr/x")), xDb));
     EXPECT_TRUE(xLog.contains(QStringLiteral("Invalid DB reference:")));
     EXPECT_FALSE(_CDbItem::parseQsfFileUrl(QUrl(QStringLiteral("kvx://0.dbptr/x")), xDb));

@@ -12,6 +12,7 @@
 #include "settings/CommonIcons.h"
 #include "testsupport/BuildPaths.h"
 #include "testsupport/CraftedImages.h"
+#include "testsupport/LogCapture.h"
 
 #include <QDir>
 #include <QImage>
@@ -87,7 +88,7 @@ TEST_F(Icons, StoredAsBmpScaledTo96AndCaptioned)
 
     // Replacing keeps the caption; a missing or unreadable file fails.
     ASSERT_TRUE(tarnel_test::writeFileBytes(local("bad.png").toStdString(), "not an image"));
-    model_test::_CLogCapture xLog;
+    tarnel_test::LogCapture xLog(tarnel_test::LogCapture::_TPassOn::Warnings);
     EXPECT_EQ(m_pDb->replaceCustomIcon(nBig, local("bad.png")), -1);
     EXPECT_EQ(m_pDb->replaceCustomIcon(-1, local("none.png")), -1);
     EXPECT_EQ(xLog.count(QStringLiteral("[Failed]")), 2);
@@ -139,7 +140,7 @@ TEST_F(Icons, IconsDeclaringHugeOrNoSizesAreNotDecoded)
     const QIcon xDef = QIcon(QPixmap(4, 4));
     for (const auto& c : vCases) {
         makeFile(_CDbLayout::sDataRoot, QLatin1String(c.pszName), c.xData);
-        model_test::_CLogCapture xLog;
+        tarnel_test::LogCapture xLog(tarnel_test::LogCapture::_TPassOn::Warnings);
         EXPECT_EQ(m_pDb->loadCustomIcon(c.nId, xDef).cacheKey(), xDef.cacheKey()) << c.pszName;
         EXPECT_EQ(m_pDb->loadCustomIcon(c.nId, xDef).cacheKey(), xDef.cacheKey()) << c.pszName;
         EXPECT_EQ(xLog.count(QStringLiteral("Custom icon refused")), 1) << c.pszName; // once, then cached

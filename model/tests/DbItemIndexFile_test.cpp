@@ -6,6 +6,7 @@
 #include "ModelTestEnv.h"
 #include "model/DbLayout.h"
 #include "settings/AppSettings.h"
+#include "testsupport/LogCapture.h"
 #include "testsupport/TempDir.h"
 
 #include <QDateTime>
@@ -132,14 +133,14 @@ TEST_F(DbItemIndexFile, ADamagedIndexIsRefusedThenRebuilt)
     ASSERT_TRUE(tarnel_test::writeFileBytes(sIndex.toStdString(), sGarbage));
     const std::string sDbBefore = tarnel_test::readFileBytes(sDb.toStdString());
     {
-        _CLogCapture xLog;
+        tarnel_test::LogCapture xLog(tarnel_test::LogCapture::_TPassOn::Warnings);
         EXPECT_FALSE(m_pDb->openIndex(true));
         EXPECT_FALSE(m_pDb->openIndex(false));
         EXPECT_EQ(xLog.count(QStringLiteral("Failed to open index file:")), 2);
         bool bPathAndText = false;
-        for (const QString& s : xLog.m_vLines)
+        for (const QString& s : xLog.texts())
             bPathAndText |= s.contains(sIndex) && s.contains(QStringLiteral("not an index file"));
-        EXPECT_TRUE(bPathAndText) << qPrintable(xLog.m_vLines.join(QLatin1Char('\n')));
+        EXPECT_TRUE(bPathAndText) << qPrintable(xLog.texts().join(QLatin1Char('\n')));
         m_pDb->indexDb(); // fails softly too
     }
     EXPECT_EQ(tarnel_test::readFileBytes(sIndex.toStdString()), sGarbage);

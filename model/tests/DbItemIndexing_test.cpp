@@ -10,6 +10,7 @@
 #include "model/DbLayout.h"
 #include "model/IndexEngine.h"
 #include "settings/AppSettings.h"
+#include "testsupport/LogCapture.h"
 #include "testsupport/TempDir.h"
 #include "widgets/ProgressHook.h"
 
@@ -250,7 +251,7 @@ TEST_F(IndexedDb, IndexPathFormsRestoreToTheirStoragePaths)
     };
     for (const auto& c : vRestore)
         EXPECT_EQ(x._restoreQsfPathFromIndex(c.sIdxPath, false), c.sPath) << qPrintable(c.sIdxPath);
-    _CLogCapture xLog;
+    tarnel_test::LogCapture xLog(tarnel_test::LogCapture::_TPassOn::Warnings);
     EXPECT_EQ(x._restoreQsfPathFromIndex(QStringLiteral("99999|a.txt"), false), QString());
     EXPECT_TRUE(xLog.contains(QStringLiteral("[InvalidItemID]")));
 
@@ -452,7 +453,7 @@ TEST_F(IndexedDb, EmptyLargeAndIgnoredFilesGiveTitlesOnly)
         {item(QStringLiteral("missing")), QStringLiteral("x.txt"), nullptr, QString()},
     };
     for (const auto& c : vCases) {
-        _CLogCapture xSpy;
+        tarnel_test::LogCapture xSpy(tarnel_test::LogCapture::_TPassOn::Warnings);
         EXPECT_EQ(m_pDb->parseQsfEntry(c.sItem, c.sName, true), c.sText) << qPrintable(c.sName);
         EXPECT_EQ(xSpy.contains(QStringLiteral("ignored:")), c.pszWarning != nullptr) << qPrintable(c.sName);
         if (c.pszWarning) {
@@ -535,7 +536,7 @@ TEST_F(IndexedDb, NewIdsAreCommittedBeforeTheIndexIsSaved)
     ASSERT_TRUE(m_pDb->getFolder(sNew2, false));
     ASSERT_TRUE(m_pDb->setHint(sNew2, QStringLiteral("idlessw2")));
     {
-        _CLogCapture xLog;
+        tarnel_test::LogCapture xLog(tarnel_test::LogCapture::_TPassOn::Warnings);
         m_pDb->indexDb();
         EXPECT_TRUE(xLog.contains(QStringLiteral("Index not saved")));
     }

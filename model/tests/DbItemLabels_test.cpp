@@ -5,6 +5,7 @@
 #include "model/DbTableOps.h"
 #include "model/LabelRoot.h"
 #include "model/tests/MetaDbFixture.h"
+#include "testsupport/LogCapture.h"
 
 #include <QSet>
 #include <QTextCodec>
@@ -65,7 +66,7 @@ TEST_F(Labels, LabellingOutcomes)
         {"unlabel", "x", sA, true, "[Done: 1]"},
     };
     for (const auto& c : vCases) {
-        model_test::_CLogCapture xLog;
+        tarnel_test::LogCapture xLog(tarnel_test::LogCapture::_TPassOn::Warnings);
         const QString sLabel = QString::fromUtf8(c.pszLabel);
         const bool bLabel = QByteArray(c.pszOp) == "label";
         const bool b =
@@ -84,7 +85,7 @@ TEST_F(Labels, LabellingOutcomes)
     // An id held twice goes twice.
     root().itemOf(QStringLiteral("x"))->m_vItemIds << m_pDb->idOfQsfPathReadonly(sA)
                                                    << m_pDb->idOfQsfPathReadonly(sA);
-    model_test::_CLogCapture xLog;
+    tarnel_test::LogCapture xLog(tarnel_test::LogCapture::_TPassOn::Warnings);
     EXPECT_TRUE(m_pDb->unlabelInfoItem(QStringLiteral("x"), sA));
     EXPECT_TRUE(xLog.contains(QStringLiteral("[Done: 2]")));
 }
@@ -313,7 +314,7 @@ TEST_F(Labels, ReadOnlyDatabaseRefusesEveryChange)
     ASSERT_TRUE(m_pDb->labelInfoItem(QStringLiteral("x"), sA));
     reopen(true);
     const QString sBefore = root().serialize();
-    model_test::_CLogCapture xLog;
+    tarnel_test::LogCapture xLog(tarnel_test::LogCapture::_TPassOn::Warnings);
     EXPECT_FALSE(m_pDb->unlabelInfoItem(QStringLiteral("x"), sA));
     EXPECT_TRUE(xLog.contains(QStringLiteral("[Failed]")));
     EXPECT_FALSE(m_pDb->labelInfoItem(QStringLiteral("y"), sA));

@@ -5,6 +5,7 @@
 #include "model/DbLayout.h"
 #include "model/QsfCall_p.h"
 #include "model/tests/DamagedFolderTable.h"
+#include "testsupport/LogCapture.h"
 #include "testsupport/NoPermissionOverride.h"
 #include "testsupport/TempDir.h"
 #include "widgets/ProgressHook.h"
@@ -36,7 +37,7 @@ TEST_F(DbItemLifecycle, CreateMakesTheLayoutAndKeepsAsideAFileInTheWay)
     const QString s = path("a.kvx");
     ASSERT_TRUE(tarnel_test::writeFileBytes(s.toStdString(), "old"));
     ASSERT_TRUE(tarnel_test::writeFileBytes((s + ".ToDeleteByHand").toStdString(), "older"));
-    _CLogCapture xLog;
+    tarnel_test::LogCapture xLog(tarnel_test::LogCapture::_TPassOn::Warnings);
     auto p = createDb(s);
     ASSERT_TRUE(p);
     EXPECT_EQ(tarnel_test::readFileBytes((s + ".ToDeleteByHand_2").toStdString()), "old");
@@ -377,7 +378,7 @@ TEST_F(DbItemLifecycle, UnreadableFolderTableOpensReadOnlyAndNamesTheFolder)
     enum _TMeet { ByRead, ByStore, ByCommit };
     for (const _TMeet nMeet : {ByRead, ByStore, ByCommit}) {
         int nErr = 0;
-        _CLogCapture xLog;
+        tarnel_test::LogCapture xLog(tarnel_test::LogCapture::_TPassOn::Warnings);
         auto p = openDb(s, false, &nErr);
         ASSERT_TRUE(p) << nErr;
         EXPECT_EQ(p->loadText(R + "i2/f4.txt", QString()), QStringLiteral("text"));

@@ -4,10 +4,10 @@
 #include "model/DbItem.h"
 
 #include "ModelTestEnv.h"
-#include "WarningSpy.h"
 #include "core/QLibraryEx.h"
 #include "core/Url.h"
 #include "model/DbLayout.h"
+#include "testsupport/LogCapture.h"
 #include "testsupport/TempDir.h"
 #include "testsupport/Python.h"
 
@@ -72,9 +72,10 @@ TEST_F(DbItemShortcuts, TheLastUrlLineWinsWhateverTheLineEnds)
     for (const auto& c : vCases) {
         const QString sName = QStringLiteral("s%1.url").arg(i++);
         writeMarked(sName, QByteArray(c.pszText));
-        _CWarningSpy xSpy;
+        tarnel_test::LogCapture xSpy;
         EXPECT_EQ(m_pDb->getShortcutLink(kItem + sName, false), QString::fromUtf8(c.pszLink)) << c.pszText;
-        EXPECT_EQ(xSpy.count(QStringLiteral("No URL specified in shortcut file:")), *c.pszLink ? 0 : 1);
+        EXPECT_EQ(xSpy.count(QtWarningMsg, QStringLiteral("No URL specified in shortcut file:")),
+                  *c.pszLink ? 0 : 1);
         _CDbItem::_CShortcutInfo x;
         EXPECT_TRUE(m_pDb->retrieveShortcutInfo(kItem + sName, x));
         EXPECT_TRUE(x.m_bShortcut);
@@ -113,9 +114,9 @@ TEST_F(DbItemShortcuts, CreatingOverAnAttachmentTrashesItAndMarksTheNewFile)
     ASSERT_TRUE(fnSet(m_pDb->getFile(s2, false), 0x10));
     EXPECT_TRUE(m_pDb->setShortcut(s2));
     EXPECT_EQ(appAttr(*m_pDb, s2), quint64(0x11));
-    _CWarningSpy xSpy;
+    tarnel_test::LogCapture xSpy;
     EXPECT_TRUE(m_pDb->setShortcut(s2));
-    EXPECT_EQ(xSpy.count(QStringLiteral("setShortcut: Existing shortcut entry:")), 1);
+    EXPECT_EQ(xSpy.count(QtWarningMsg, QStringLiteral("setShortcut: Existing shortcut entry:")), 1);
 }
 
 TEST_F(DbItemShortcuts, LocalTargetsThroughVariablesAndEscapes)
@@ -143,9 +144,9 @@ TEST_F(DbItemShortcuts, LocalTargetsThroughVariablesAndEscapes)
     EXPECT_EQ(x.m_sEvalPath, sOdd);
 
     EXPECT_EQ(m_pDb->createFileShortcut(s, QString(), true), -1);
-    _CWarningSpy xSpy;
+    tarnel_test::LogCapture xSpy;
     EXPECT_EQ(m_pDb->createShortcut(s, QString()), -1);
-    EXPECT_EQ(xSpy.count(QStringLiteral("Failed to create shortcut:")), 1);
+    EXPECT_EQ(xSpy.count(QtWarningMsg, QStringLiteral("Failed to create shortcut:")), 1);
 }
 
 TEST_F(DbItemShortcuts, MissingAndPlainEntries)
@@ -153,9 +154,9 @@ TEST_F(DbItemShortcuts, MissingAndPlainEntries)
     const QString sMissing = kItem + QStringLiteral("none.url");
     EXPECT_FALSE(m_pDb->isShortcut(sMissing));
     {
-        _CWarningSpy xSpy;
+        tarnel_test::LogCapture xSpy;
         EXPECT_FALSE(m_pDb->setShortcut(sMissing));
-        EXPECT_EQ(xSpy.count(QStringLiteral("setShortcut: File not existing:")), 1);
+        EXPECT_EQ(xSpy.count(QtWarningMsg, QStringLiteral("setShortcut: File not existing:")), 1);
     }
     const QString sPlain = kItem + QStringLiteral("plain.txt");
     ASSERT_GE(m_pDb->saveUtf8(sPlain, QStringLiteral("URL=http://x/"), false, false), 0);

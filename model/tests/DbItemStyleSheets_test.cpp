@@ -5,6 +5,7 @@
 #include "model/tests/MetaDbFixture.h"
 #include "settings/AppSettings.h"
 #include "settings/UiMacros.h"
+#include "testsupport/LogCapture.h"
 
 #include <QDir>
 
@@ -139,7 +140,7 @@ TEST_F(StyleSheets, ExternalStyleSheetSetting)
     };
     for (const auto& c : vCases) {
         g_xOpt.m_sHtmlEditExternalCssFile = c.sSetting;
-        model_test::_CLogCapture xLog;
+        tarnel_test::LogCapture xLog(tarnel_test::LogCapture::_TPassOn::Warnings);
         const QStringList v = links("x.html");
         if (c.sWant.isEmpty())
             EXPECT_EQ(v, (QStringList{kTextHtml, kHljs})) << c.sSetting.toStdString();

@@ -6,6 +6,7 @@
 #include "core/QLibraryEx.h"
 #include "model/IndexedTextStyles.h"
 #include "model/LabelRoot.h"
+#include "testsupport/LogCapture.h"
 #include "testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -68,7 +69,7 @@ TEST(DbItemTables, AFailedTableWriteStaysModifiedAndFailsTheCommit)
     auto p = openDb(s, true);
     ASSERT_TRUE(p);
     p->m_xItemLinks.addPair(1, 2); // the read-only container refuses the write
-    _CLogCapture xLog;
+    tarnel_test::LogCapture xLog(tarnel_test::LogCapture::_TPassOn::Warnings);
     int nErr = 0;
     EXPECT_FALSE(p->saveLinkEntries());
     EXPECT_TRUE(p->m_xItemLinks.isModified());

@@ -2,6 +2,7 @@
 #include "model/DbItems.h"
 
 #include "ModelTestEnv.h"
+#include "testsupport/LogCapture.h"
 #include "testsupport/TempDir.h"
 
 #include <QDir>
@@ -75,11 +76,11 @@ TEST(DbItems, ClearDeletesInOrderWithoutCommitting)
         ASSERT_GE(p->saveUtf8(QStringLiteral("/Viduruvid/data/x.txt"), QStringLiteral("x"), false, false), 0);
     }
     vList.append(nullptr);
-    _CLogCapture xLog;
+    tarnel_test::LogCapture xLog(tarnel_test::LogCapture::_TPassOn::Warnings);
     vList.clear();
     EXPECT_EQ(vList.size(), 0);
     QStringList vClosed;
-    for (const QString& s : xLog.m_vLines)
+    for (const QString& s : xLog.texts())
         if (s.startsWith(QLatin1String("CloseDB:")))
             vClosed << s;
     ASSERT_EQ(vClosed.size(), 3);

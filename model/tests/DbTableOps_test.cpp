@@ -13,8 +13,8 @@
 #include "model/QueryItems.h"
 #include "model/ThreadItems.h"
 #include "model/tests/ModelTestEnv.h"
-#include "model/tests/WarningSpy.h"
 #include "settings/TextStyle.h"
+#include "testsupport/LogCapture.h"
 #include "testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -202,7 +202,7 @@ TEST_F(DbTableOps, TrashingOnAReadOnlyDatabaseTouchesNothing)
     ASSERT_GE(m_pDb->saveUtf8(sFile, QStringLiteral("x"), false, true), 0);
     reopen(true);
     _CDbItem& x = *m_pDb;
-    model_test::_CLogCapture xLog;
+    tarnel_test::LogCapture xLog(tarnel_test::LogCapture::_TPassOn::Warnings);
     EXPECT_FALSE(x.trashFile(sFile, true));
     EXPECT_FALSE(x.trashFolder(item("a"), true));
     EXPECT_FALSE(x.trashEntry(item("a")));
@@ -397,13 +397,13 @@ TEST_F(DbTableOps, DbRefIdsFillFromTheCountAndReadOnlyNumbersNothing)
 
 TEST(DbRefs, DuplicatePathIsDroppedWithAWarning)
 {
-    _CWarningSpy xSpy;
+    tarnel_test::LogCapture xSpy;
     _CItemIdTable xRefs(_CItemIdTable::DbRefs);
     xRefs.unserializeDbRefs(QStringLiteral("1\t/d/a.kvx\r\n4\t/d/a.kvx\r\n-1\t/d/b.kvx\r\n1\t/d/c.kvx\r\n"
                                            "2\t/d/A.kvx\r\nlonely"));
     EXPECT_EQ(xRefs.serializeDbRefs(), QStringLiteral("1\t/d/a.kvx\r\n2\t/d/A.kvx"));
-    EXPECT_EQ(xSpy.count(QStringLiteral("Duplicate entry detected;")), 2);
-    EXPECT_EQ(xSpy.count(QStringLiteral("Invalid db-ref:")), 1);
+    EXPECT_EQ(xSpy.count(QtWarningMsg, QStringLiteral("Duplicate entry detected;")), 2);
+    EXPECT_EQ(xSpy.count(QtWarningMsg, QStringLiteral("Invalid db-ref:")), 1);
     EXPECT_EQ(xRefs.nextFreeId(), 3);
 }
 

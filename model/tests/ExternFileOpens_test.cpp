@@ -3,6 +3,7 @@
 #include "model/ExternFileOpens.h"
 
 #include "model/tests/MetaDbFixture.h"
+#include "testsupport/LogCapture.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -68,7 +69,7 @@ TEST(ExternFileOpens, RegistryFollowsAndForgetsItsFiles)
     // A copy removed by hand: the record still goes, and no deletion is logged.
     ASSERT_TRUE(QFile::remove(sTmpB));
     {
-        model_test::_CLogCapture xLog;
+        tarnel_test::LogCapture xLog(tarnel_test::LogCapture::_TPassOn::Warnings);
         EXPECT_EQ(x.deleteFile(QStringLiteral("/d/4/b.txt")), 1);
         EXPECT_FALSE(xLog.contains(QStringLiteral("ExternalOpen/deleteFile:")));
     }
@@ -107,7 +108,7 @@ TEST(ExternFileOpens, CleanUpDeletesTemporaryCopiesOnly)
     _CExternFileOpens x;
     x.add(QStringLiteral("/d/1/t"), sTmp, true);
     x.add(QStringLiteral("/d/1/k"), sKept, false);
-    model_test::_CLogCapture xLog;
+    tarnel_test::LogCapture xLog(tarnel_test::LogCapture::_TPassOn::Warnings);
     x.cleanUp();
     EXPECT_TRUE(x.entries().empty());
     EXPECT_FALSE(QFileInfo::exists(sTmp));
@@ -157,7 +158,7 @@ TEST_F(ExternOpensDb, TouchedCopyIsWrittenBackOnce)
     ASSERT_GE(m_pDb->exportFile(sFile, sCopy), 0); // the copy carries the stored time
     m_pDb->m_xExternOpens.add(sFile, sCopy, true);
 
-    model_test::_CLogCapture xLog;
+    tarnel_test::LogCapture xLog(tarnel_test::LogCapture::_TPassOn::Warnings);
     EXPECT_EQ(m_pDb->saveExternalChanges(sFile), -1);
     EXPECT_TRUE(xLog.contains(QStringLiteral("Unchanged:")));
 
@@ -174,12 +175,12 @@ TEST_F(ExternOpensDb, TouchedCopyIsWrittenBackOnce)
     EXPECT_TRUE(vFiles.at(0).isTrashed() || vFiles.at(1).isTrashed());
     EXPECT_EQ(m_pDb->m_xExternOpens.peerOf(sCopy), sFile); // the record stays on the file
 
-    xLog.m_vLines.clear();
+    xLog.clear();
     EXPECT_EQ(m_pDb->saveExternalChanges(), 0);
     EXPECT_TRUE(xLog.contains(QStringLiteral("Unchanged:")));
     EXPECT_EQ(m_pDb->saveExternalChanges(QStringLiteral("/no/such")), -1);
     ASSERT_TRUE(QFile::remove(sCopy));
-    xLog.m_vLines.clear();
+    xLog.clear();
     EXPECT_EQ(m_pDb->saveExternalChanges(sFile), -1);
     EXPECT_TRUE(xLog.contains(QStringLiteral("File not found:")));
 }
@@ -202,7 +203,7 @@ TEST_F(ExternOpensDb, InPlaceSaveWithinOneSecondIsTakenWhole)
         const struct timespec t[2] = {{time_t(tStored), nNs}, {time_t(tStored), nNs}};
         ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(sCopy).constData(), t, 0), 0);
     };
-    model_test::_CLogCapture xLog;
+    tarnel_test::LogCapture xLog(tarnel_test::LogCapture::_TPassOn::Warnings);
     writeSameSecond(QByteArray(), 100);
     EXPECT_EQ(m_pDb->saveExternalChanges(sCopy), -2);
     EXPECT_TRUE(xLog.contains(QStringLiteral("Emptied:")));
@@ -216,7 +217,7 @@ TEST_F(ExternOpensDb, InPlaceSaveWithinOneSecondIsTakenWhole)
     ASSERT_EQ(m_pDb->catchFileToMem(sFile, x), xNew.size());
     EXPECT_TRUE(x == xNew);
     // Stored once: the same copy again is unchanged; a later save in the same second is not.
-    xLog.m_vLines.clear();
+    xLog.clear();
     EXPECT_EQ(m_pDb->saveExternalChanges(sCopy), -1);
     EXPECT_TRUE(xLog.contains(QStringLiteral("Unchanged:")));
     const QByteArray xThird(91000, 't');

@@ -4,6 +4,7 @@
 
 #include "ModelTestEnv.h"
 #include "model/IndexEngine.h"
+#include "testsupport/LogCapture.h"
 #include "testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -54,9 +55,9 @@ TEST(IndexDb, OpensOnceClosesOnceAndReadOnlyNeverSaves)
     _CIndexDb x;
     EXPECT_FALSE(x.isOpen());
     {
-        _CLogCapture xLog;
+        tarnel_test::LogCapture xLog(tarnel_test::LogCapture::_TPassOn::Warnings);
         EXPECT_FALSE(x.close());
-        EXPECT_TRUE(xLog.m_vLines.isEmpty());
+        EXPECT_TRUE(xLog.texts().isEmpty());
     }
     _CIndexDb::_COccurs m;
     EXPECT_EQ(x.query(QStringLiteral("word"), m), 0);
@@ -68,7 +69,7 @@ TEST(IndexDb, OpensOnceClosesOnceAndReadOnlyNeverSaves)
 
     void* h = nullptr;
     {
-        _CLogCapture xLog;
+        tarnel_test::LogCapture xLog(tarnel_test::LogCapture::_TPassOn::Warnings);
         h = x.open(s, false);
         ASSERT_TRUE(h) << qPrintable(x.getErrMsg());
         EXPECT_TRUE(xLog.contains(QStringLiteral("Indexes loaded:")));

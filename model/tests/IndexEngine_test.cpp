@@ -7,6 +7,7 @@
 #include "core/QLibraryEx.h"
 #include "settings/AppSettings.h"
 #include "testsupport/BuildPaths.h"
+#include "testsupport/LogCapture.h"
 #include "testsupport/TempDir.h"
 
 #include <QCoreApplication>
@@ -117,7 +118,7 @@ TEST_F(IndexEngineTest, TheCacheKeepsTextsPerDocumentAndTime)
     const QByteArray vData("bytes");
     const QString sDb = QStringLiteral("/d/x.kvx");
     {
-        _CLogCapture xLog;
+        tarnel_test::LogCapture xLog(tarnel_test::LogCapture::_TPassOn::Warnings);
         EXPECT_EQ(m_xEngine.parse(vData, sDb, QStringLiteral("/v/d/1/a.pdf"), QStringLiteral("PDF"), 100,
                                   QStringLiteral("A/a.pdf")),
                   QStringLiteral("parsed words"));
@@ -146,7 +147,7 @@ TEST_F(IndexEngineTest, TheCacheKeepsTextsPerDocumentAndTime)
     EXPECT_EQ(nRuns, 8);
     xNext.m_nKind = _CDocParserAnswer::Failure;
     {
-        _CLogCapture xLog;
+        tarnel_test::LogCapture xLog(tarnel_test::LogCapture::_TPassOn::Warnings);
         EXPECT_EQ(
             m_xEngine.parse(vData, sDb, QStringLiteral("/v/d/1/d.pdf"), QStringLiteral("pdf"), 5, QString()),
             QString());
@@ -158,7 +159,7 @@ TEST_F(IndexEngineTest, TheCacheKeepsTextsPerDocumentAndTime)
     m_xEngine.parse(vData, sDb, QStringLiteral("/v/d/1/a.pdf"), QStringLiteral("pdf"), 100, QString());
     EXPECT_EQ(nRuns, 10);
     g_xOpt.m_bParserCacheParsedDocuments = true;
-    _CLogCapture xLog;
+    tarnel_test::LogCapture xLog(tarnel_test::LogCapture::_TPassOn::Warnings);
     EXPECT_EQ(m_xEngine.clearCache(), 2);
     EXPECT_TRUE(xLog.contains(QStringLiteral("Parser cache cleared;")));
 }
@@ -264,7 +265,7 @@ TEST(IndexEngineLoading, AMissingLibraryFailsSoftAndLoadingHappensOnce)
     EXPECT_EQ(x.open(QStringLiteral("/tmp/x"), true), nullptr);
     g_xOpt.m_sAppPathDllIndexer = qs(xDir.path());
     {
-        _CLogCapture xLog;
+        tarnel_test::LogCapture xLog(tarnel_test::LogCapture::_TPassOn::Warnings);
         x.init();
         EXPECT_TRUE(xLog.contains(QStringLiteral("[FAILED]")));
     }

@@ -2,10 +2,9 @@
 #include "model/ItemIdTable.h"
 
 #include "ModelTestEnv.h"
+#include "testsupport/LogCapture.h"
 
 #include <gtest/gtest.h>
-
-using model_test::_CLogCapture;
 
 TEST(ItemIdTable, NormalizesWholeDotSegmentsOnly)
 {
@@ -67,7 +66,7 @@ TEST(ItemIdTable, ReadsAnyLineEndsAndKeepsFirstOfDuplicates)
         EXPECT_EQ(t.count(), 3) << s;
         EXPECT_EQ(t.pathOf(2), QStringLiteral("/b/"));
     }
-    _CLogCapture xLog;
+    tarnel_test::LogCapture xLog(tarnel_test::LogCapture::_TPassOn::Warnings);
     _CItemIdTable t;
     t.unserialize(
         QStringLiteral("1\t/Viduruvid/data/a/\r\n2\t/Viduruvid/data//a\r\n1\t/x/\r\n-1\t/y/\r\n4\t\r\nbad"));
@@ -82,7 +81,7 @@ TEST(ItemIdTable, ReadsAnyLineEndsAndKeepsFirstOfDuplicates)
 // order and repeat them: every id is kept once, with the first path given for it.
 TEST(ItemIdTable, ReadsIdsInAnyOrder)
 {
-    _CLogCapture xLog;
+    tarnel_test::LogCapture xLog(tarnel_test::LogCapture::_TPassOn::Warnings);
     _CItemIdTable t;
     t.unserialize(QStringLiteral("5\t/e/\n3\t/c/\n9\t/i/\n4\t/d/\n3\t/x/\n9\t/y/\n12\t/c/\n1000000000\t/g/\n"
                                  "1\t/a/"));
@@ -126,7 +125,7 @@ TEST(ItemIdTable, ReaderLineByLine)
     };
     for (const auto& c : v) {
         SCOPED_TRACE(c.pszLine);
-        _CLogCapture xLog;
+        tarnel_test::LogCapture xLog(tarnel_test::LogCapture::_TPassOn::Warnings);
         _CItemIdTable t;
         t.unserialize(QStringLiteral("1\t/first/\n") + QString::fromLatin1(c.pszLine) +
                       QStringLiteral("\r\n"));
@@ -140,7 +139,7 @@ TEST(ItemIdTable, ReaderLineByLine)
         EXPECT_EQ(t.pathOf(1), QStringLiteral("/first/"));
     }
     // A path met again in another spelling is a duplicate, and the first line keeps it.
-    _CLogCapture xLog;
+    tarnel_test::LogCapture xLog(tarnel_test::LogCapture::_TPassOn::Warnings);
     _CItemIdTable t;
     t.unserialize(QStringLiteral("1\t/a/\n2\t/a\n3\t\\a\\\n1\t/b/"));
     EXPECT_EQ(t.count(), 1);
@@ -155,7 +154,7 @@ TEST(ItemIdTable, FieldsNeverCarryTabsOrLineBreaksAndReaderRejectsThem)
     EXPECT_EQ(t.pathOf(0), QStringLiteral("/a b/c  d/"));
     const QString s = t.serialize();
     EXPECT_EQ(s.count(QLatin1Char('\t')), 1);
-    _CLogCapture xLog;
+    tarnel_test::LogCapture xLog(tarnel_test::LogCapture::_TPassOn::Warnings);
     _CItemIdTable r;
     r.unserialize(QStringLiteral("0\t/a\tb/"));
     EXPECT_EQ(r.count(), 0);
@@ -182,7 +181,7 @@ TEST(ItemIdTable, ChangeRootMovesOrDropsTheBranch)
 
 TEST(ItemIdTable, DbRefsAreExactAndReadAtCrLfOnly)
 {
-    _CLogCapture xLog;
+    tarnel_test::LogCapture xLog(tarnel_test::LogCapture::_TPassOn::Warnings);
     _CItemIdTable t(_CItemIdTable::DbRefs);
     t.readLinkEntryText(
         QStringLiteral("0\t/home/u/a.kvx\r\n1\t/home/u/a.kvx\r\n2\t/home/u//b.kvx\r\n-1\t/c\r\n3\t"));

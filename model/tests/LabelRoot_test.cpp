@@ -1,6 +1,6 @@
 // Label table: the file grammar (structure from child counts), name repair and path lookup.
 #include "model/LabelRoot.h"
-#include "model/tests/WarningSpy.h"
+#include "testsupport/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -97,7 +97,7 @@ TEST(LabelRoot, BadNamesAreRepairedWithOneWarningEach)
         {".", nullptr}, {" ok ", "ok"},  {"", nullptr},       {"...", "..."},   {"fine", "fine"},
     };
     for (const auto& c : vCases) {
-        _CWarningSpy xSpy;
+        tarnel_test::LogCapture xSpy;
         _CLabelRoot xRoot;
         xRoot.unserialize(QStringLiteral("0\t-1\t") + QString::fromUtf8(c.pszName) +
                           QStringLiteral("\t0\t\r\n0\t-1\tnext\t0\t"));
@@ -108,7 +108,8 @@ TEST(LabelRoot, BadNamesAreRepairedWithOneWarningEach)
         else
             EXPECT_TRUE(reBad.match(sName).hasMatch()) << c.pszName << " -> " << qPrintable(sName);
         const bool bChanged = sName != QString::fromUtf8(c.pszName);
-        EXPECT_EQ(xSpy.count(QStringLiteral("Invalid label name:")), bChanged ? 1 : 0) << c.pszName;
+        EXPECT_EQ(xSpy.count(QtWarningMsg, QStringLiteral("Invalid label name:")), bChanged ? 1 : 0)
+            << c.pszName;
     }
     // Names that go into the table never keep a TAB, CR or LF.
     EXPECT_EQ(validateLabelName(QStringLiteral("a\tb\r\nc")), QStringLiteral("a_b_c"));
@@ -184,13 +185,14 @@ TEST(LabelRoot, LinesBelowTheDepthBoundAreDroppedAndTheSaveStaysSmall)
         for (int n = 0; n < c.nBranch; ++n)
             vLines << QStringLiteral("1\t-1\tB%1\t0\t\r\n0\t-1\tBB\t0\t").arg(n);
         vLines << QStringLiteral("0\t-1\tAfter\t0\t");
-        _CWarningSpy xSpy;
+        tarnel_test::LogCapture xSpy;
         _CLabelRoot xRoot;
         xRoot.unserialize(vLines.join(QStringLiteral("\r\n")));
         ASSERT_EQ(xRoot.size(), 2u) << c.pszName;
         EXPECT_EQ(xRoot.front()->height(), c.nDepth) << c.pszName;
         EXPECT_EQ(xRoot.back()->m_sName, QStringLiteral("After")) << c.pszName;
-        EXPECT_EQ(xSpy.count(QStringLiteral("Label nested too deeply")), c.nWarnings) << c.pszName;
+        EXPECT_EQ(xSpy.count(QtWarningMsg, QStringLiteral("Label nested too deeply")), c.nWarnings)
+            << c.pszName;
         const QString sSaved = xRoot.serialize();
         EXPECT_LE(sSaved.count(QLatin1Char('\n')), nMax) << c.pszName;
         EXPECT_LT(sSaved.size(), nMax * (nMax + 16)) << c.pszName;

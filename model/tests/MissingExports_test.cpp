@@ -4,6 +4,7 @@
 
 #include "ModelTestEnv.h"
 #include "model/StgStreamOverQFile.h"
+#include "testsupport/LogCapture.h"
 #include "testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -44,7 +45,7 @@ TEST_F(MissingExports, MissingCommitFailsAndMissingReadonlyCountsAsWritable)
     {
         auto p = openDb(s, false);
         ASSERT_TRUE(p);
-        _CLogCapture xLog;
+        tarnel_test::LogCapture xLog(tarnel_test::LogCapture::_TPassOn::Warnings);
         int nErr = 0;
         EXPECT_FALSE(p->commitChanges(nErr));
         EXPECT_TRUE(xLog.contains(QStringLiteral("Failed to commit changes:")));
@@ -72,7 +73,7 @@ TEST_F(MissingExports, FailedCloseKeepsTheStreamAndAPasswordThatCannotBeSetFails
     auto* p = new _CDbItem();
     int nErr = 0;
     ASSERT_TRUE(p->open(s, false, 0, QString(), nErr));
-    _CLogCapture xLog;
+    tarnel_test::LogCapture xLog(tarnel_test::LogCapture::_TPassOn::Warnings);
     EXPECT_FALSE(p->close());
     EXPECT_TRUE(xLog.contains(QStringLiteral("Failed to close the storage;")));
     ASSERT_NE(p->fileStream(), nullptr); // not freed under the open container

@@ -46,16 +46,3 @@ private:
 // Whether another process could take the lock now ("r" or "w").
 bool otherProcessCanLock(const QString& sPath, const char* pszMode);
 } // namespace model_test
-
-namespace model_test {
-// Collects every log message while it lives.
-class _CLogCapture
-{
-public:
-    _CLogCapture();
-    ~_CLogCapture();
-    bool contains(const QString& sText) const;
-    int count(const QString& sText) const;
-    QStringList m_vLines;
-};
-} // namespace model_test

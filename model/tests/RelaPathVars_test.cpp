@@ -3,8 +3,8 @@
 #include "model/DbItem.h"
 
 #include "ModelTestEnv.h"
-#include "WarningSpy.h"
 #include "settings/AppSettings.h"
+#include "testsupport/LogCapture.h"
 #include "testsupport/TempDir.h"
 
 #include <QDir>
@@ -62,12 +62,12 @@ TEST(RelaPathVars, TheFileReaderSkipsBadAndDuplicateLinesWithWarnings)
         _CRelaPathVars x;
         x.setVar(QStringLiteral("TWO"), QStringLiteral("/first"), QString());
         x.setModified(false);
-        _CWarningSpy xSpy;
+        tarnel_test::LogCapture xSpy;
         x._unserialize(QString::fromUtf8(c.pszLine), QStringLiteral("\r\n"));
         SCOPED_TRACE(c.pszLine);
-        EXPECT_EQ(xSpy.all().size(), c.pszWarning ? 1 : 0);
+        EXPECT_EQ(xSpy.texts(QtWarningMsg).size(), c.pszWarning ? 1 : 0);
         if (c.pszWarning) {
-            EXPECT_EQ(xSpy.count(QString::fromLatin1(c.pszWarning)), 1);
+            EXPECT_EQ(xSpy.count(QtWarningMsg, QString::fromLatin1(c.pszWarning)), 1);
         }
         EXPECT_EQ(x.valOf(QStringLiteral("TWO")), QStringLiteral("/first"));
         EXPECT_FALSE(x.isModified());

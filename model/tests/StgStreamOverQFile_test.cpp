@@ -2,6 +2,7 @@
 #include "model/StgStreamOverQFile.h"
 
 #include "ModelTestEnv.h"
+#include "testsupport/LogCapture.h"
 #include "testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -77,12 +78,12 @@ TEST(StgStreamOverQFile, FolderOrMissingFileGivesNoStreamAndNoLog)
 {
     ASSERT_TRUE(loadQsf5());
     tarnel_test::TempDir xDir;
-    _CLogCapture xLog;
+    tarnel_test::LogCapture xLog(tarnel_test::LogCapture::_TPassOn::Warnings);
     _CStgStreamOverQFile a(qs(xDir.path()), false);
     _CStgStreamOverQFile b(qs(xDir.file("missing")), true);
     EXPECT_EQ(a.stream(), nullptr);
     EXPECT_EQ(b.stream(), nullptr);
-    EXPECT_TRUE(xLog.m_vLines.isEmpty());
+    EXPECT_TRUE(xLog.texts().isEmpty());
 }
 
 TEST(StgStreamOverQFile, LocksAcrossProcessesAndWithinTheProcess)

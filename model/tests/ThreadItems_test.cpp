@@ -2,7 +2,7 @@
 #include "model/ThreadItems.h"
 
 #include "core/Clock.h"
-#include "model/tests/WarningSpy.h"
+#include "testsupport/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -98,7 +98,7 @@ TEST(ThreadItems, ReaderExamples)
     _CClock::_CFixed xClock(s_tNow);
     const qint64 tNow = s_tNow.toSecsSinceEpoch();
     {
-        _CWarningSpy xSpy;
+        tarnel_test::LogCapture xSpy;
         _CThreadItems xThreads;
         xThreads.unserialize(QStringLiteral("Topic\t0\t0\t5,5,7"));
         const _CThreadItem* p = xThreads.itemOf(QStringLiteral("topic"));
@@ -106,19 +106,19 @@ TEST(ThreadItems, ReaderExamples)
         EXPECT_EQ(p->m_vMembers, (QVector<qint64>{5, 7}));
         EXPECT_EQ(p->m_tCreated, tNow);
         EXPECT_EQ(p->m_tChanged, tNow);
-        EXPECT_EQ(xSpy.count(QStringLiteral("Duplicate info item in thread:")), 1);
+        EXPECT_EQ(xSpy.count(QtWarningMsg, QStringLiteral("Duplicate info item in thread:")), 1);
     }
     {
-        _CWarningSpy xSpy;
+        tarnel_test::LogCapture xSpy;
         _CThreadItems xThreads;
         xThreads.unserialize(QStringLiteral("Empty\t1\t2\t \r\n\t1\t2\t3"));
         EXPECT_TRUE(xThreads.m_mThreads.isEmpty());
-        EXPECT_EQ(xSpy.count(QStringLiteral("No info items joined into thread:")), 1);
-        EXPECT_EQ(xSpy.count(QStringLiteral("Invalid thread entry:")), 1);
+        EXPECT_EQ(xSpy.count(QtWarningMsg, QStringLiteral("No info items joined into thread:")), 1);
+        EXPECT_EQ(xSpy.count(QtWarningMsg, QStringLiteral("Invalid thread entry:")), 1);
     }
     {
         // Two lines whose first names differ in case merge, keeping the first line's times.
-        _CWarningSpy xSpy;
+        tarnel_test::LogCapture xSpy;
         _CThreadItems xThreads;
         xThreads.unserialize(QStringLiteral("Alpha,A1\t10\t20\t1, 2\r\n\r\nALPHA,A2\t30\t40\t2,3"));
         ASSERT_EQ(xThreads.m_mThreads.size(), 1);
@@ -127,17 +127,17 @@ TEST(ThreadItems, ReaderExamples)
         EXPECT_EQ(x.m_vMembers, (QVector<qint64>{1, 2, 3}));
         EXPECT_EQ(x.m_tCreated, 10);
         EXPECT_EQ(x.m_tChanged, 20);
-        EXPECT_EQ(xSpy.count(QStringLiteral("Duplicate thread entry:")), 1);
+        EXPECT_EQ(xSpy.count(QtWarningMsg, QStringLiteral("Duplicate thread entry:")), 1);
         EXPECT_EQ(xThreads.resolveName(QStringLiteral("a2")), QStringLiteral("ALPHA"));
         EXPECT_EQ(xThreads.itemOf(QStringLiteral("a1")), &x);
     }
     {
         // Members all -1: critical "Invalid thread data:", the line is dropped.
-        _CWarningSpy xSpy(QtCriticalMsg);
+        tarnel_test::LogCapture xSpy;
         _CThreadItems xThreads;
         xThreads.unserialize(QStringLiteral("Bad\t1\t2\t-1,-1"));
         EXPECT_TRUE(xThreads.m_mThreads.isEmpty());
-        EXPECT_EQ(xSpy.count(QStringLiteral("Invalid thread data:")), 1);
+        EXPECT_EQ(xSpy.count(QtCriticalMsg, QStringLiteral("Invalid thread data:")), 1);
     }
 }
 

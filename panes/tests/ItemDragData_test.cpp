@@ -6,6 +6,7 @@
 #include "panes/ItemDragData.h"
 #include "settings/AppSettings.h"
 #include "widgets/TempValueChange.h"
+#include "testsupport/LogCapture.h"
 
 #include <QFont>
 #include <QMimeData>
@@ -66,7 +67,7 @@ TEST_F(ItemDragData, OutlineDataHoldsPathsTitlesAnchorsAndHyperlinksInThatOrder)
 
     // A title holding a line feed or a carriage return would split the list: it is left
     // out and logged.
-    LogCapture xLog;
+    tarnel_test::LogCapture xLog;
     std::unique_ptr<QMimeData> p3(_CItemDragData::makeOutlineData(
         *m_pDb, {Row{m_sA, QStringLiteral("two\nlines"), QIcon()}, Row{m_sB, QStringLiteral("B"), QIcon()},
                  Row{m_sA, QStringLiteral("car\rriage"), QIcon()}}));

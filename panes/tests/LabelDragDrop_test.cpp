@@ -6,6 +6,7 @@
 #include "settings/AppSettings.h"
 #include "widgets/UiChoices.h"
 #include "widgets/UiResponder.h"
+#include "testsupport/LogCapture.h"
 
 #include <QApplication>
 #include <QDrag>
@@ -85,7 +86,7 @@ TEST_F(LabelDragDrop, DragCarriesTheStampedLabelPath)
 {
     label(QStringLiteral("a/b"));
     makeView();
-    LogCapture xLog;
+    tarnel_test::LogCapture xLog;
     QMimeData* p = dragged("a/b");
     ASSERT_TRUE(p);
     EXPECT_EQ(QString::fromUtf8(p->data(_CDragStamp::labelItemFormat())), QStringLiteral("a/b"));

@@ -7,6 +7,7 @@
 #include "settings/AppSettings.h"
 #include "widgets/UiChoices.h"
 #include "widgets/UiResponder.h"
+#include "testsupport/LogCapture.h"
 
 #include <QSignalSpy>
 
@@ -116,7 +117,7 @@ TEST_F(LabelView, ItemOfSkipsMissingComponents)
 
 TEST_F(LabelView, ReloadsLogAndKeepTheTreeInStep)
 {
-    LogCapture xLog;
+    tarnel_test::LogCapture xLog;
     view();
     EXPECT_EQ(view().topLevelItemCount(), 0);
     EXPECT_EQ(xLog.count(QStringLiteral("Load label items: [Root]")), 1);

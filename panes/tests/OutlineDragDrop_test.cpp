@@ -8,6 +8,7 @@
 #include "widgets/TempValueChange.h"
 #include "widgets/UiChoices.h"
 #include "widgets/UiResponder.h"
+#include "testsupport/LogCapture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -168,7 +169,7 @@ TEST_F(OutlineDragDrop, ADragCarriesTheRowsDataImageAndActionsAndIsLogged)
         EXPECT_TRUE(_CDragStamp::isFrom(pDrag->mimeData(), m_pDb.get()));
         return Qt::IgnoreAction;
     });
-    LogCapture xLog;
+    tarnel_test::LogCapture xLog;
     startDragOn({row(m_sB), row(m_sC1), row(m_sA11)});
     ASSERT_EQ(nDrags, 1);
     EXPECT_EQ(vFormats,
@@ -302,7 +303,7 @@ TEST_F(OutlineDragDrop, MovesAreJudgedByFormatModifiersAndTarget)
 
 TEST_F(OutlineDragDrop, EnteringDragsAreLoggedAndDatabaseFilesAreRefused)
 {
-    LogCapture xLog;
+    tarnel_test::LogCapture xLog;
     auto pItems = own(_CDragStamp::infoItemsFormat(), m_sA);
     EXPECT_TRUE(m_pDrive->enter(pItems.get()).bAccepted);
     EXPECT_EQ(xLog.count(QStringLiteral("D Outline/DragEnter/MimeTypes: (application/kvx-infoitems)")), 1);
@@ -458,7 +459,7 @@ TEST_F(OutlineDragDrop, AttachmentDropsOfferTheMoveOnlyOutsideTheirItem)
     EXPECT_TRUE(o.bAccepted);
 
     // Entries that name no file of an item are left out.
-    LogCapture xLog;
+    tarnel_test::LogCapture xLog;
     auto pBad =
         own(_CDragStamp::attachmentsFormat(), root() + "top.txt\n" + m_sC + "none.txt\n" + m_sC + "g.txt");
     _CUiResponder::push(Answer::pick(QStringLiteral("Move attachments")));
@@ -490,7 +491,7 @@ TEST_F(OutlineDragDrop, OutsideFilesMustBeRegularFilesAndGoToTheLinkTarget)
     ASSERT_EQ(::mkfifo(sFifo.toUtf8().constData(), 0600), 0);
     const QString sMissing = qs(m_xDir.file("missing.txt"));
 
-    LogCapture xLog;
+    tarnel_test::LogCapture xLog;
     auto pRefused = files({sFolder, sLink, sFifo, sMissing});
     Outcome o = m_pDrive->drop(pRefused.get(), row(m_sB));
     EXPECT_FALSE(o.bAccepted);

@@ -6,6 +6,7 @@
 #include "widgets/QMsgBox.h"
 #include "widgets/TempValueChange.h"
 #include "widgets/UiResponder.h"
+#include "testsupport/LogCapture.h"
 
 #include <QAbstractButton>
 #include <QDialog>
@@ -138,7 +139,7 @@ TEST_F(OutlineEdit, TitlesAreFoldedCutAndLoggedAndTheSameTitleChangesNothing)
 {
     fill();
     QSignalSpy xRenamed(m_pView.get(), &QDbOutlineView::infoItemRenamed);
-    LogCapture xLog;
+    tarnel_test::LogCapture xLog;
     EXPECT_TRUE(m_pView->setItemTitle(row(m_sQ), QStringLiteral("  two\t \n words  ")));
     EXPECT_EQ(m_pDb->getHint(m_sQ), QStringLiteral("two words"));
     EXPECT_EQ(xLog.count(QStringLiteral("D setItemTitle: Q --> two words [OK]")), 1);
@@ -167,7 +168,7 @@ TEST_F(OutlineEdit, IconIdsGoToSlotZeroAndTheDefaultKeepsTheOtherValues)
     } vCases[] = {
         {{}, 7, {7}}, {{1, 2}, 7, {7, 2}}, {{5, 9}, -1, {-1, 9}}, {{5}, -1, {}}, {{}, -1, {}},
     };
-    LogCapture xLog;
+    tarnel_test::LogCapture xLog;
     for (const auto& x : vCases) {
         ASSERT_TRUE(m_pDb->clearAppData(h));
         for (size_t i = 0; i < x.vBefore.size(); ++i)

@@ -10,6 +10,7 @@
 #include "storage/qsf5.h"
 #include "widgets/QStyledItemDelegateInfoItem.h"
 #include "widgets/TempValueChange.h"
+#include "testsupport/LogCapture.h"
 
 #include <QImage>
 #include <QItemSelectionModel>
@@ -58,7 +59,7 @@ TEST_F(OutlineLoad, RootLoadSetsTheCounterAndGivesBranchesOnePlaceholder)
                      [&](int n) { vCounter << QStringLiteral("set %1").arg(n); });
     QObject::connect(m_pView.get(), &QDbOutlineView::infoItemsCountChanged,
                      [&](int n) { vCounter << QStringLiteral("+%1").arg(n); });
-    LogCapture xLog;
+    tarnel_test::LogCapture xLog;
     m_pView->ensureChildItems(nullptr, false);
 
     // Placeholders are never counted.

@@ -59,48 +59,6 @@ QStringList rowNames(QDbOutlineView& xView, QTreeWidgetItem* pParent)
     return v;
 }
 
-namespace {
-void handle(QtMsgType nType, const QMessageLogContext&, const QString& sMsg)
-{
-    const char c = nType == QtDebugMsg ? 'D' : nType == QtInfoMsg ? 'I' : nType == QtWarningMsg ? 'W' : 'C';
-    LogCapture::lines() << QString(QLatin1Char(c)) + QLatin1Char(' ') + sMsg;
-}
-} // namespace
-
-LogCapture::LogCapture() : m_pPrev(qInstallMessageHandler(handle))
-{
-    lines().clear();
-}
-
-LogCapture::~LogCapture()
-{
-    qInstallMessageHandler(m_pPrev);
-}
-
-QStringList& LogCapture::lines()
-{
-    static QStringList s_v;
-    return s_v;
-}
-
-int LogCapture::count(const QString& sText) const
-{
-    int n = 0;
-    for (const QString& s : lines())
-        n += s.contains(sText) ? 1 : 0;
-    return n;
-}
-
-QStringList LogCapture::starting(const QString& sStart) const
-{
-    QStringList v;
-    for (const QString& s : lines()) {
-        if (s.startsWith(sStart))
-            v << s;
-    }
-    return v;
-}
-
 void OutlineTest::SetUp()
 {
     ASSERT_TRUE(loadQsf5());

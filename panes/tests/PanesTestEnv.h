@@ -1,5 +1,5 @@
-// Shared helpers of the pane tests: the storage library, scratch databases filled by code,
-// an outline over them with its signals recorded, and the log.
+// Shared helpers of the pane tests: the storage library, scratch databases filled by code
+// and an outline over them with its signals recorded.
 #pragma once
 
 #include "model/DbItem.h"
@@ -33,22 +33,6 @@ QString addItem(_CDbItem& xDb, const QString& sParent, const QString& sName,
 QStringList storedNames(const _CDbItem& xDb, const QString& sFolder);
 // The payload names of a row's children (null: the top level), placeholders as "".
 QStringList rowNames(QDbOutlineView& xView, QTreeWidgetItem* pParent = nullptr);
-
-// Collects every log line while it lives: "<level letter> <text>" (D, I, W, C).
-class LogCapture
-{
-public:
-    LogCapture();
-    ~LogCapture();
-    LogCapture(const LogCapture&) = delete;
-    LogCapture& operator=(const LogCapture&) = delete;
-    int count(const QString& sText) const;
-    QStringList starting(const QString& sStart) const;
-    static QStringList& lines();
-
-private:
-    QtMessageHandler m_pPrev;
-};
 
 // A fresh database "t.kvx" and an outline over it, shown offscreen.
 class OutlineTest : public ::testing::Test

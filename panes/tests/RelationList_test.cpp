@@ -9,6 +9,7 @@
 #include "settings/AppSettings.h"
 #include "widgets/RelationItemData.h"
 #include "widgets/UiResponder.h"
+#include "testsupport/LogCapture.h"
 
 #include <QAbstractButton>
 #include <QDialog>
@@ -178,7 +179,7 @@ TEST_F(RelationList, ReloadsFillEveryGroupOnceWithItsMarks)
 TEST_F(RelationList, LabelAndThreadMembersLoadOnceOnExpansionInIdOrder)
 {
     reloadAll();
-    LogCapture xLog;
+    tarnel_test::LogCapture xLog;
     QTreeWidgetItem* pWork = row(R::_Label, QStringLiteral("Work"));
     pWork->setExpanded(true);
     ASSERT_EQ(pWork->childCount(), 2);
@@ -542,7 +543,7 @@ TEST_F(RelationList, RenameTableAndSuccess)
     // Other columns and other rows never open an editor.
     EXPECT_FALSE(m_pList->QTreeWidgetEx::goEditMode(pN, 1));
     EXPECT_FALSE(m_pList->QTreeWidgetEx::goEditMode(row(R::_Label, "Work"), 0));
-    LogCapture xLog;
+    tarnel_test::LogCapture xLog;
     m_pList->delAttachmentsPermanently();
     EXPECT_EQ(xLog.count(QStringLiteral("delAttachmentsPermanently: <Unsupported>")), 1);
     EXPECT_TRUE(m_pDb->isFile(m_sX + QStringLiteral("N.txt")));

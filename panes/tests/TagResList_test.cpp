@@ -9,6 +9,7 @@
 #include "panes/QDbTagResList.h"
 #include "settings/AppSettings.h"
 #include "widgets/UiResponder.h"
+#include "testsupport/LogCapture.h"
 
 #include <QLineEdit>
 #include <QMimeData>
@@ -86,7 +87,7 @@ TEST_F(TagResList, ListingsAreRememberedAndRepeated)
     EXPECT_EQ(m_pList->topLevelItemCount(), 0);
     EXPECT_TRUE(m_pList->curInfoItem().isEmpty());
 
-    LogCapture xLog;
+    tarnel_test::LogCapture xLog;
     m_pList->loadLabelledItems(QStringLiteral("Work"));
     EXPECT_EQ(rows(), (QStringList{"C", "B", "A"})); // newest first; C once
     EXPECT_EQ(xLog.count(QStringLiteral("D List labelled items: <Work>")), 1);

@@ -6,6 +6,7 @@
 #include "settings/AppSettings.h"
 #include "widgets/UiChoices.h"
 #include "widgets/UiResponder.h"
+#include "testsupport/LogCapture.h"
 
 #include <QSignalSpy>
 
@@ -25,7 +26,7 @@ TEST_F(ThreadsView, RowsCountsAndDelisting)
     thread(QStringLiteral("gone"), a);
     ASSERT_TRUE(m_pDb->removeFolder(a, false)); // "gone" has no member left
     thread(QStringLiteral("beta"), b);
-    LogCapture xLog;
+    tarnel_test::LogCapture xLog;
     QDbThreadsView xView(nullptr, m_pDb.get());
     xView.loadThreadItems();
     ASSERT_EQ(xView.topLevelItemCount(), 2);

@@ -55,7 +55,7 @@
     }
     var sParent = plugin.getCurInfoItem(-1);
     if (!sParent || !db.folderExists(sParent))
-        sParent = '/Viduruvid/data/';
+        sParent = plugin.getDefRootContainer();
     if (sParent.charAt(sParent.length - 1) !== '/')
         sParent += '/';
 
@@ -68,6 +68,8 @@
         return '';
     }
 
+    // The page's HTML becomes the item's default note of that format.
+    var sNoteName = plugin.getDefNoteFn('html');
     var nMade = 0, nLeft = 0;
     vNames.forEach(function (sName) {
         // Only a plain file name of the capture folder is taken.
@@ -104,7 +106,7 @@
         var sItem = sChild ? sParent + sChild + '/' : '';
         var bOk = !!sItem && db.createFolder(sItem, true);
         bOk = bOk && db.setFolderHint(sItem, sTitle || 'Untitled');
-        bOk = bOk && db.saveUtf8(sItem + '_~_~_notes.html', sHtml, false, false) >= 0;
+        bOk = bOk && db.saveUtf8(sItem + sNoteName, sHtml, false, false) >= 0;
         if (!bOk) {
             if (sItem && db.folderExists(sItem))
                 db.deleteEntry(sItem, true);

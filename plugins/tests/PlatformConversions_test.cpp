@@ -11,6 +11,7 @@
 #include "plugins/PluginItems.h"
 #include "plugins/PluginRun.h"
 #include "settings/AppSettings.h"
+#include "widgets/ProgressHook.h"
 
 #include <QBuffer>
 #include <QClipboard>
@@ -316,18 +317,30 @@ TEST(HtmlToPdf, FileBytesAndTimeout)
               "%PDF-");
     EXPECT_EQ(xTmp.entryList({"*.pdf"}, QDir::Files), vBefore);
 
-    // Nothing to convert; a page that does not finish within 1 ms.
+    // Nothing to convert; a page that does not finish within 1 ms, or before Esc.
     EXPECT_EQ(_CScriptFixture::evaluate("String(platform.convertHtmlToPdf('', {}))").sResult, "undefined");
     // A server that takes connections and never answers.
     QTcpServer xSlow;
     ASSERT_TRUE(xSlow.listen(QHostAddress::LocalHost));
     QList<QTcpSocket*> vHeld;
     QObject::connect(&xSlow, &QTcpServer::newConnection, [&]() { vHeld << xSlow.nextPendingConnection(); });
-    EXPECT_EQ(_CScriptFixture::evaluate(QStringLiteral("String(platform.convertHtmlToPdf('', {sUrl:"
-                                                       " '127.0.0.1:%1/slow', nTimeout: 1}))")
-                                            .arg(xSlow.serverPort()))
-                  .sResult,
-              "undefined");
+    struct Case
+    {
+        const char* pszLimit;
+        long nEscAtStep; // 0: no Esc
+    };
+    for (const Case& c : {Case{", nTimeout: 1", 0}, Case{"", 1}}) {
+        if (c.nEscAtStep > 0)
+            _CProgressHook::escAtStep(c.nEscAtStep, true);
+        EXPECT_EQ(_CScriptFixture::evaluate(QStringLiteral("String(platform.convertHtmlToPdf('', {sUrl:"
+                                                           " '127.0.0.1:%1/slow'%2}))")
+                                                .arg(xSlow.serverPort())
+                                                .arg(QLatin1String(c.pszLimit)))
+                      .sResult,
+                  "undefined")
+            << c.pszLimit << c.nEscAtStep;
+        _CProgressHook::reset();
+    }
 }
 
 TEST(Clipboard, TextHtmlUrlsAndImages)

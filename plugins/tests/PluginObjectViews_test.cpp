@@ -7,6 +7,7 @@
 #include "plugins/PluginScriptable.h"
 #include "search/QSearchResList.h"
 #include "widgets/CalendarItem.h"
+#include "widgets/ProgressHook.h"
 #include "widgets/ProgressIndicator.h"
 
 #include <QDate>
@@ -214,6 +215,33 @@ TEST_F(ScriptViewsTest, SelectionsAndTheResultsList)
     m_pWnd->m_pResPane->beginUpdate(QStringLiteral("busy"), false);
     EXPECT_EQ(eval("String(plugin.runQuery({sFindStr: 'B', bPartialWords: true}))"), "undefined");
     m_pWnd->m_pResPane->endUpdate(QString(), false);
+}
+
+TEST_F(ScriptViewsTest, QueryCancelledInOneDatabaseGoesOnWithTheNext)
+{
+    const QString sA = makeItemsDb("a.kvx"), sB = makeItemsDb("b.kvx");
+    ASSERT_TRUE(m_pWnd->openMountDb(sA, false) && m_pWnd->openMountDb(sB, false));
+    struct Case
+    {
+        bool bListOut;
+        const char* pszResult;
+    };
+    // Esc confirmed at the first step: the run over a.kvx ends there, b.kvx is still searched.
+    const Case vCases[] = {{false, "1|b.kvx"}, {true, "true"}};
+    for (const Case& c : vCases) {
+        _CProgressHook::_CScope xEsc(1, true);
+        const QString sRun =
+            QStringLiteral("var h = plugin.runQuery({sFindStr: 'A', bPartialWords: true,"
+                           " iDbPos: -2, bListOut: %1});"
+                           " h === true ? 'true' : h.length + '|' + h[0].sDbFn.replace(/.*\\//, '')")
+                .arg(c.bListOut ? "true" : "false");
+        EXPECT_EQ(eval(sRun), QLatin1String(c.pszResult)) << c.bListOut;
+        EXPECT_GE(_CProgressHook::stepsSeen(), 1) << c.bListOut;
+    }
+    std::vector<_CQueryResult2> vListed;
+    m_pWnd->m_pResPane->getSearchResults(nullptr, vListed);
+    ASSERT_EQ(vListed.size(), 1u);
+    EXPECT_EQ(vListed.at(0).m_sDbPath, sB);
 }
 
 TEST_F(ScriptViewsTest, ResultRowsOfADatabaseTheScriptClosesKeepTheirCells)

@@ -8,6 +8,7 @@
 #include "model/UserAbort.h"
 #include "widgets/ProgressHook.h"
 #include "widgets/ProgressIndicator.h"
+#include "testsupport/LogCapture.h"
 
 #include <QFile>
 #include <QFileDevice>
@@ -60,7 +61,7 @@ TEST_F(MatchStagesTest, Labels)
             << c.pLabels->join(',').toStdString() << " logic " << c.nLogic << " in [" << c.sIn.toStdString()
             << "]";
 
-    LogCapture xLog;
+    tarnel_test::LogCapture xLog;
     run(m_pDb.get(), _CMatchLabels(&vUnknownFirst, false, 0), QString());
     EXPECT_TRUE(xLog.contains(QStringLiteral("AND-Label: Nope --> 0")));
     EXPECT_FALSE(xLog.contains(QStringLiteral("AND-Label: Work"))); // stopped at the empty set
@@ -191,7 +192,7 @@ TEST_F(MatchStagesTest, NarrowingStages)
         EXPECT_EQ(rowsText(v), c.sOut) << c.pszWhat;
     }
 
-    LogCapture xLog;
+    tarnel_test::LogCapture xLog;
     _CQueryResults v = rowsOf(QStringLiteral("1 1/plan.txt 2"));
     _CMatchScope(true, false, false).runStage(nullptr, v);
     EXPECT_TRUE(xLog.contains(QStringLiteral("matchScope: 3 --> 2 nMsecs=")));

@@ -8,6 +8,7 @@
 #include "search/QSearchResList.h"
 #include "settings/AppSettings.h"
 #include "widgets/QToolButtonTransparent.h"
+#include "testsupport/LogCapture.h"
 
 #include <QAction>
 #include <QMenu>
@@ -54,7 +55,7 @@ protected:
 TEST_F(QDbSearchResPaneTest, UpdateBracketAndTitles)
 {
     QDbSearchResPane x;
-    LogCapture xLog;
+    tarnel_test::LogCapture xLog;
     EXPECT_EQ(x.listOut(m_pDb.get(), rowsOf(QStringLiteral("1")), nullptr), 0); // not updating
     EXPECT_TRUE(x.beginUpdate(QString(), true));
     EXPECT_EQ(x.titleBar()->title(), QStringLiteral("Search Results"));

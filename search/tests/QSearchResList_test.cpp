@@ -18,6 +18,7 @@
 #include "widgets/ProgressIndicator.h"
 #include "widgets/UiChoices.h"
 #include "widgets/UiResponder.h"
+#include "testsupport/LogCapture.h"
 
 #include <QDrag>
 #include <QFile>
@@ -119,7 +120,7 @@ TEST_F(QSearchResListTest, ColumnsOfEachKindOfHit)
         QIcon(xPix);
     const QString sEmpty = makeFile(itemPath(QStringLiteral("5")), QStringLiteral("empty.txt"), QByteArray());
     QSearchResList x;
-    LogCapture xLog;
+    tarnel_test::LogCapture xLog;
     EXPECT_EQ(x.listOut(m_pDb.get(),
                         rowsOf(QStringLiteral("1 1/_~_~_notes.html 1/plan.txt 1/link.url 5/empty.txt "
                                               "6 1/gone.txt 2/3")),
@@ -179,7 +180,7 @@ TEST_F(QSearchResListTest, ColumnsOfEachKindOfHit)
     EXPECT_TRUE(x.getTooltipForResultEntry(pLink, 3).isEmpty());
 
     // Listed once only through the single-hit form.
-    xLog.m_vLines.clear();
+    xLog.clear();
     EXPECT_FALSE(x.listOut(m_pDb.get(), *rowsOf(QStringLiteral("1/plan.txt")).begin()));
     EXPECT_TRUE(xLog.contains(QStringLiteral("Entry already listed: sQsfPath=")));
     EXPECT_TRUE(x.listOut(m_pDb.get(), *rowsOf(QStringLiteral("4")).begin()));
@@ -585,7 +586,7 @@ TEST_F(QSearchResListTest, DragDataByteForByte)
     const QPoint pt = x.visualItemRect(pRow).center();
     QTest::mousePress(x.viewport(), Qt::LeftButton, Qt::NoModifier, pt);
     QMouseEvent xMove(QEvent::MouseMove, pt + QPoint(40, 0), Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
-    LogCapture xLog;
+    tarnel_test::LogCapture xLog;
     QCoreApplication::sendEvent(x.viewport(), &xMove);
     _CUiChoices::setDragHandler(nullptr);
     QTest::mouseRelease(x.viewport(), Qt::LeftButton, Qt::NoModifier, pt);

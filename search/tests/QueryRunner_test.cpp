@@ -10,6 +10,7 @@
 #include "settings/AppSettings.h"
 #include "widgets/ProgressHook.h"
 #include "widgets/ProgressIndicator.h"
+#include "testsupport/LogCapture.h"
 
 #include <QDateTime>
 
@@ -173,7 +174,7 @@ TEST_F(QueryRunnerTest, DateOnlyQueryReadsNoText)
 
 TEST_F(QueryRunnerTest, IndexRouteStagesAndCombining)
 {
-    LogCapture xLog;
+    tarnel_test::LogCapture xLog;
     EXPECT_EQ(run(query(QStringLiteral("... ;;"))), QString()); // nothing to look up
     EXPECT_TRUE(xLog.contains(QStringLiteral("ignoredToken: ...")));
     EXPECT_TRUE(xLog.contains(QStringLiteral("ignoredToken: ;;")));
@@ -198,7 +199,7 @@ TEST_F(QueryRunnerTest, IndexRouteStagesAndCombining)
 
     // AND terms from the fewest hits up; an empty one ends the intersection, OR terms
     // still add theirs.
-    xLog.m_vLines.clear();
+    xLog.clear();
     EXPECT_EQ(run(query(QStringLiteral("gamma zeta nosuch or kappa"))), QStringLiteral("1/link.url"));
     EXPECT_TRUE(xLog.contains(QStringLiteral("searchIndex: nosuch nRes=0")));
 }
@@ -207,7 +208,7 @@ TEST_F(QueryRunnerTest, DeepScanCounted)
 {
     countParses();
     const QString sTerm = QString::fromUtf8("\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e");
-    LogCapture xLog;
+    tarnel_test::LogCapture xLog;
     _CQueryItem qOn = query(sTerm);
     ASSERT_TRUE(qOn.m_bTweakDeepScan);
     EXPECT_EQ(run(qOn), QStringLiteral("7/_~_~_notes.txt"));
@@ -234,7 +235,7 @@ TEST_F(QueryRunnerTest, DeepScanCounted)
 TEST_F(QueryRunnerTest, ClosedIndex)
 {
     ASSERT_TRUE(m_pDb->m_xIndexDb.close());
-    LogCapture xLog;
+    tarnel_test::LogCapture xLog;
     _TQueryRun nRun = _TQueryRun::Completed;
     EXPECT_EQ(run(query(QStringLiteral("alpha")), &nRun), QString());
     EXPECT_EQ(nRun, _TQueryRun::Failed);

@@ -14,17 +14,6 @@
 #include <QFile>
 
 namespace search_test {
-namespace {
-QtMessageHandler s_pPrevHandler = nullptr;
-LogCapture* s_pCapture = nullptr;
-
-void captureHandler(QtMsgType, const QMessageLogContext&, const QString& sMsg)
-{
-    if (s_pCapture)
-        s_pCapture->m_vLines << sMsg;
-}
-} // namespace
-
 bool loadQsf5()
 {
     const QString sPath = tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/qsf5.so");
@@ -95,27 +84,6 @@ _CPredSet<_CQueryResult> rowsOf(const QString& sRows)
             v(_CQueryResult(itemPath(s), QString()));
     }
     return v;
-}
-
-LogCapture::LogCapture()
-{
-    s_pCapture = this;
-    s_pPrevHandler = qInstallMessageHandler(captureHandler);
-}
-
-LogCapture::~LogCapture()
-{
-    qInstallMessageHandler(s_pPrevHandler);
-    s_pCapture = nullptr;
-}
-
-bool LogCapture::contains(const QString& sText) const
-{
-    for (const QString& s : m_vLines) {
-        if (s.contains(sText))
-            return true;
-    }
-    return false;
 }
 
 void SearchDbTest::buildIndex()

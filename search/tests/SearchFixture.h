@@ -35,16 +35,6 @@ _CPredSet<_CQueryResult> rowsOf(const QString& sRows);
 // g_xIndexEngine (once per process); false when the library is missing.
 bool initIndexing();
 
-// Collects every log message while it lives.
-class LogCapture
-{
-public:
-    LogCapture();
-    ~LogCapture();
-    bool contains(const QString& sText) const;
-    QStringList m_vLines;
-};
-
 // The items (titles in parentheses), below the data root:
 //   1 (Alpha project)   _~_~_notes.html "alpha beta report", plan.txt "gamma delta",
 //                       link.url (shortcut to the local file target.txt "kappa target"),

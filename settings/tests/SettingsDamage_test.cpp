@@ -4,6 +4,7 @@
 #include "settings/AppSettings.h"
 #include "settings/CredentialStore.h"
 #include "settings/tests/SettingsTestUtil.h"
+#include "testsupport/LogCapture.h"
 #include "testsupport/TempDir.h"
 
 #include <QDir>
@@ -18,38 +19,6 @@
 using namespace settings_test;
 
 namespace {
-
-// Collects the warnings Qt's logging receives while it lives.
-class WarningCapture
-{
-public:
-    WarningCapture()
-    {
-        s_vWarnings.clear();
-        s_vAll.clear();
-        m_pfnOld = qInstallMessageHandler(&WarningCapture::handler);
-    }
-    ~WarningCapture() { qInstallMessageHandler(m_pfnOld); }
-    WarningCapture(const WarningCapture&) = delete;
-    WarningCapture& operator=(const WarningCapture&) = delete;
-
-    const QStringList& warnings() const { return s_vWarnings; }
-    // Every message, whatever its level.
-    const QStringList& all() const { return s_vAll; }
-
-private:
-    static void handler(QtMsgType eType, const QMessageLogContext&, const QString& sMsg)
-    {
-        s_vAll << sMsg;
-        if (eType == QtWarningMsg || eType == QtCriticalMsg)
-            s_vWarnings << sMsg;
-    }
-    static QStringList s_vWarnings;
-    static QStringList s_vAll;
-    QtMessageHandler m_pfnOld = nullptr;
-};
-QStringList WarningCapture::s_vWarnings;
-QStringList WarningCapture::s_vAll;
 
 // Lowers the file size limit of this process (each test runs in a process of its own)
 // so that writes beyond it fail with EFBIG instead of raising SIGXFSZ.
@@ -153,7 +122,7 @@ TEST(SettingsDamage, FailedSettingsWriteKeepsTheOldFileAndIsReported)
 
     QString sError;
     bool bSaved = true;
-    WarningCapture xWarnings;
+    tarnel_test::LogCapture xWarnings;
     {
         // The whole settings text is far larger than this: the disk "fills up".
         FileSizeLimit xLimit(256);
@@ -217,7 +186,7 @@ TEST(SettingsDamage, ThemeFallbackWarnsOnlyForAMissingNamedTheme)
         iniPut(xIn, "App.Path.Specs", q(xDir.path()) + "/specs/");
         iniPut(xIn, "App.UI.CurTheme", QString::fromUtf8(c.szTheme));
         auto pOpt = loadedFrom(xIn);
-        WarningCapture xWarnings;
+        tarnel_test::LogCapture xWarnings;
         pOpt->_validate_settings();
         const QString sAll = xWarnings.warnings().join('\n');
         EXPECT_EQ(pOpt->m_sAppUICurTheme, "light") << c.szTheme;
@@ -237,7 +206,7 @@ TEST(SettingsDamage, ProxyPasswordIsNeverLogged)
     const QString sPath = q(xDir.file("s.ini"));
     QStringList vLogged, vAll;
     {
-        WarningCapture xWarnings;
+        tarnel_test::LogCapture xWarnings;
         auto pOpt = loadedFrom();
         pOpt->m_sAppNetworkProxyUsername = "bob";
         pOpt->m_sAppNetworkProxyPasswd = sSecret;
@@ -250,7 +219,7 @@ TEST(SettingsDamage, ProxyPasswordIsNeverLogged)
         EXPECT_EQ(xBack.m_sAppNetworkProxyPasswd, sSecret);
         ASSERT_TRUE(xBack.saveAppSettings(sPath));
         vLogged = xWarnings.warnings();
-        vAll = xWarnings.all();
+        vAll = xWarnings.texts();
     }
     // The store says once that it cannot keep the secret, and never what the secret is.
     EXPECT_EQ(vLogged.filter("No credential store available").size(), 1) << vLogged.join('\n').toStdString();

@@ -4,6 +4,7 @@
 #include "settings/UiIcons.h"
 #include "settings/UiMacros.h"
 #include "testsupport/BuildPaths.h"
+#include "testsupport/LogCapture.h"
 
 #include "settings/tests/SettingsTestUtil.h"
 
@@ -22,13 +23,6 @@ const QString& themesDir()
     return s;
 }
 
-QStringList g_vLog;
-
-void collect(QtMsgType eType, const QMessageLogContext&, const QString& s)
-{
-    g_vLog << QString::number(int(eType)) + QLatin1Char(' ') + s;
-}
-
 class Themes : public ::testing::Test
 {
 protected:
@@ -38,10 +32,9 @@ protected:
         m_pOpt->m_sAppPathThemes = themesDir() + QLatin1Char('/');
         m_pOpt->m_xBtnIconEntries = _CKeyValEntries(
             QString::fromUtf8(settings_test::readBytes(themesDir() + QStringLiteral("/common/icons.ini"))));
-        g_vLog.clear();
-        m_pOld = qInstallMessageHandler(collect);
+        m_pLog = std::make_unique<tarnel_test::LogCapture>();
     }
-    void TearDown() override { qInstallMessageHandler(m_pOld); }
+    void TearDown() override { m_pLog.reset(); }
     // The theme menu's order: the theme's settings file, then the switch.
     void apply(const char* pszTheme)
     {
@@ -52,7 +45,7 @@ protected:
         m_pOpt->switchToUiTheme(QLatin1String(pszTheme));
     }
     std::unique_ptr<_CAppSettings> m_pOpt;
-    QtMessageHandler m_pOld = nullptr;
+    std::unique_ptr<tarnel_test::LogCapture> m_pLog;
 };
 
 TEST_F(Themes, EveryNamedKeyIsMappedAndDrawsInBothThemes)
@@ -178,9 +171,9 @@ TEST_F(Themes, SwitchingFallbackAndStyleSheetOrder)
               (QStringList{c + QStringLiteral("appui.qss"), c + QStringLiteral("mac.qss"),
                            d + QStringLiteral("appui.qss"), d + QStringLiteral("mac.qss")}));
 
-    g_vLog.clear();
+    m_pLog->clear();
     m_pOpt->switchToUiTheme(QStringLiteral("Dark"));
-    EXPECT_TRUE(g_vLog.contains(QStringLiteral("1 Invalid UI theme: Dark")));
+    EXPECT_TRUE(m_pLog->lines().contains(QStringLiteral("W Invalid UI theme: Dark")));
     EXPECT_EQ(m_pOpt->m_sAppUICurTheme, QStringLiteral("light"));
     EXPECT_FALSE(m_pOpt->isDarkMode());
     EXPECT_EQ(m_pOpt->m_sAppUIBaseTheme, QStringLiteral("common"));
@@ -202,12 +195,12 @@ TEST_F(Themes, StyleSheetsExpandWithoutUndefinedMacros)
         _CUiMacros xMacros;
         ASSERT_EQ(xMacros.update(*m_pOpt), 343);
         for (const QString& sQss : m_pOpt->getQssFiles()) {
-            g_vLog.clear();
+            m_pLog->clear();
             const QString sText = QString::fromUtf8(settings_test::readBytes(sQss));
             ASSERT_FALSE(sText.isEmpty()) << sQss.toStdString();
             const QString sOut = xMacros.apply(sText, true);
-            EXPECT_TRUE(g_vLog.filter(QStringLiteral("Undefined macro")).isEmpty())
-                << sQss.toStdString() << ": " << g_vLog.join(QLatin1Char('\n')).toStdString();
+            EXPECT_TRUE(!m_pLog->contains(QStringLiteral("Undefined macro")))
+                << sQss.toStdString() << ": " << m_pLog->lines().join(QLatin1Char('\n')).toStdString();
             EXPECT_FALSE(sOut.contains(QRegularExpression(QStringLiteral("%[A-Za-z0-9_]+%|:\\s*;"))))
                 << sQss.toStdString() << "\n"
                 << sOut.toStdString();

@@ -6,7 +6,7 @@
 #include "widgets/QPushButtonEx.h"
 #include "widgets/UiResponder.h"
 #include "widgets/tests/TestPrinters.h"
-#include "widgets/tests/LogCapture.h"
+#include "testsupport/LogCapture.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -48,7 +48,7 @@ TEST(MsgBox, EveryKindLogsEachLineWithItsPrefix)
     for (const auto& x : vCases) {
         _CUiResponder::_CScope xResponder;
         _CUiResponder::push(_CUiResponder::_CAnswer::button(x.nKind == 3 ? QMsgBox::BtnNo : QMsgBox::BtnOK));
-        LogCapture xLog;
+        tarnel_test::LogCapture xLog;
         QMsgBox xBox(QStringLiteral("one\\ntwo"));
         switch (x.nKind) {
         case 0:
@@ -69,7 +69,7 @@ TEST(MsgBox, EveryKindLogsEachLineWithItsPrefix)
             break;
         }
         const QString sLine = QString::fromLatin1(x.lpszLine);
-        EXPECT_EQ(LogCapture::starting(sLine.left(sLine.size() - 4)).mid(0, 2),
+        EXPECT_EQ(xLog.starting(sLine.left(sLine.size() - 4)).mid(0, 2),
                   (QStringList{sLine, sLine.left(sLine.size() - 3) + QStringLiteral("two")}))
             << x.lpszLine;
         EXPECT_EQ(_CUiResponder::shown().at(0).sKind, QString::fromLatin1(x.lpszRecorded));
@@ -79,7 +79,7 @@ TEST(MsgBox, EveryKindLogsEachLineWithItsPrefix)
         EXPECT_TRUE(labelText(xBox).endsWith(
             QStringLiteral("</p>\n<p style='line-height: 125%; text-align: justify;'></p>")));
         if (x.nKind == 3) {
-            EXPECT_EQ(LogCapture::starting(QStringLiteral("I Prompt/Confirm: <No>")).size(), 1);
+            EXPECT_EQ(xLog.starting(QStringLiteral("I Prompt/Confirm: <No>")).size(), 1);
         }
     }
 }
@@ -113,7 +113,7 @@ TEST(MsgBox, SetMsgKeepsLinesForAnEmptyMessage)
 TEST(MsgBox, ConfirmClosedWithEscReturnsCancelWithoutCancelButton)
 {
     _CUiResponder::_CScope xResponder;
-    LogCapture xLog;
+    tarnel_test::LogCapture xLog;
     QPushButtonEx* pFocused = nullptr;
     _CUiResponder::push(_CUiResponder::_CAnswer::interact([&](QDialog* pDlg) {
         pFocused = qobject_cast<QPushButtonEx*>(pDlg->focusWidget());
@@ -127,13 +127,13 @@ TEST(MsgBox, ConfirmClosedWithEscReturnsCancelWithoutCancelButton)
     ASSERT_NE(pFocused, nullptr);
     EXPECT_EQ(pFocused->property(s_lpszTagBtnRol).toInt(), int(QMsgBox::BtnNo));
     EXPECT_EQ(_CUiResponder::shown().at(0).vBtnIds, (QList<int>{QMsgBox::BtnYes, QMsgBox::BtnNo}));
-    EXPECT_TRUE(LogCapture::starting(QStringLiteral("I Prompt/Confirm: <")).isEmpty());
+    EXPECT_TRUE(xLog.starting(QStringLiteral("I Prompt/Confirm: <")).isEmpty());
 }
 
 TEST(MsgBox, ConfirmYesByClickLogsTheAnswer)
 {
     _CUiResponder::_CScope xResponder;
-    LogCapture xLog;
+    tarnel_test::LogCapture xLog;
     _CUiResponder::push(_CUiResponder::_CAnswer::interact([](QDialog* pDlg) {
         EXPECT_EQ(buttonOf(pDlg, QMsgBox::BtnYes)->shortcut(), QKeySequence(QStringLiteral("Y")));
         EXPECT_EQ(buttonOf(pDlg, QMsgBox::BtnCancel)->shortcut(), QKeySequence(QStringLiteral("C")));
@@ -141,7 +141,7 @@ TEST(MsgBox, ConfirmYesByClickLogsTheAnswer)
     }));
     QMsgBox xBox(QStringLiteral("Go on?"));
     EXPECT_TRUE(QMsgBox::isYes(xBox.confirm()));
-    EXPECT_EQ(LogCapture::starting(QStringLiteral("I Prompt/Confirm: <Yes> button clicked.")).size(), 1);
+    EXPECT_EQ(xLog.starting(QStringLiteral("I Prompt/Confirm: <Yes> button clicked.")).size(), 1);
 }
 
 TEST(MsgBox, CountdownKeepsButtonsDisabledAndEscIgnored)

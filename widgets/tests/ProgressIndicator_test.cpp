@@ -5,7 +5,7 @@
 #include "widgets/QMainWndBase.h"
 #include "widgets/QMsgBox.h"
 #include "widgets/UiResponder.h"
-#include "widgets/tests/LogCapture.h"
+#include "testsupport/LogCapture.h"
 #include "widgets/tests/TestPrinters.h"
 
 #include <QApplication>
@@ -241,16 +241,16 @@ TEST(ProgressIndicator, LogsStartAndEndWithBareCaption)
 {
     _CClock::_CFixed xClock(QDateTime(QDate(2025, 3, 4), QTime(5, 6, 7)));
     QMainWndBase xMain;
-    LogCapture xLog;
+    tarnel_test::LogCapture xLog;
     {
         _CProgressIndicator xProg(QStringLiteral("Indexing...  "), 500);
         EXPECT_EQ(xProg.caption(), QStringLiteral("Indexing"));
         EXPECT_TRUE(xProg.stepIt(QString(), false));
         EXPECT_TRUE(xMain.statusBar()->currentMessage().startsWith(QStringLiteral("Indexing")));
     }
-    EXPECT_EQ(LogCapture::starting(QStringLiteral("D Indexing: started on")),
+    EXPECT_EQ(xLog.starting(QStringLiteral("D Indexing: started on")),
               QStringList{"D Indexing: started on 2025-03-04 05:06:07 nProgress=500"});
     const QStringList vEnd =
-        LogCapture::starting(QStringLiteral("D Indexing: finished on 2025-03-04 05:06:07 nMsecs="));
+        xLog.starting(QStringLiteral("D Indexing: finished on 2025-03-04 05:06:07 nMsecs="));
     EXPECT_EQ(vEnd.size(), 1);
 }
