@@ -86,6 +86,11 @@ QDbView::_CNavTabInfo QDbView::navTabInfo(int nTab, bool bWithIcons)
 }
 
 QDbView::QDbView(QWidget* pParent, _CDbItem* pDb, int nNavTab)
+    : QDbView(pParent, pDb, nNavTab, pParent ? pParent->width() : 0)
+{
+}
+
+QDbView::QDbView(QWidget* pParent, _CDbItem* pDb, int nNavTab, int nSizingWidth)
     : QSplitter(Qt::Horizontal, pParent), m_pDb(pDb), m_sDbFile(pDb ? pDb->dbFilePath() : QString())
 {
     registerViewTypes();
@@ -256,7 +261,7 @@ QDbView::QDbView(QWidget* pParent, _CDbItem* pDb, int nNavTab)
     // Initial sizes and the first navigation tab.
     _CMruDbEntry xEntry;
     (void)g_xOpt.getRecentDbInfo(m_sDbFile, xEntry);
-    initialSizes(xEntry, pParent ? pParent->width() : 0, m_vSizesOneList, m_vSizesTwoLists);
+    initialSizes(xEntry, nSizingWidth, m_vSizesOneList, m_vSizesTwoLists);
     m_vMovedSizesOneList = m_vSizesOneList;
     m_vMovedSizesTwoLists = m_vSizesTwoLists;
     const int nTab = (nNavTab >= 0 && nNavTab <= 5) ? nNavTab : 0;
