@@ -153,7 +153,11 @@ QDbView::QDbView(QWidget* pParent, _CDbItem* pDb, int nNavTab, int nSizingWidth)
     m_pOverviewList->installEventFilter(this);
     connect(m_pOverviewList, &QDbOverviewList::statusMsgChanged, this, &QDbView::onStatusMsgChanged);
 
-    m_pNavTabs = new QTabWidgetEx(this);
+    // The area is made before what it holds: a tab widget moved into it afterwards, with
+    // the panes in it, would be styled once more. (The area takes no focus, so the order of
+    // the focus chain is the same.)
+    m_pNavArea = makeArea(this, QStringLiteral("NavArea"), {});
+    m_pNavTabs = new QTabWidgetEx(m_pNavArea);
     m_pNavTabs->_init(false, QStringLiteral("DbView"));
     m_pNavTabs->setTabPosition(QTabWidget::West);
     m_pNavTabs->setTabShape(QTabWidget::Rounded);
@@ -174,12 +178,13 @@ QDbView::QDbView(QWidget* pParent, _CDbItem* pDb, int nNavTab, int nSizingWidth)
     }
     connect(m_pNavTabs, &QTabWidget::currentChanged, this, &QDbView::onSwitchNavTabs);
 
-    m_pNavFindPanel = new QPanelFindReplace(this);
+    m_pNavFindPanel = new QPanelFindReplace(m_pNavArea);
     m_pNavFindPanel->setObjectName(QStringLiteral("PanelNavFind"));
     m_pNavFindPanel->showOptions(true);
     m_pNavFindPanel->enableReplace(false);
     m_pNavFindPanel->hide();
-    m_pNavArea = makeArea(this, QStringLiteral("NavArea"), {m_pNavTabs, m_pNavFindPanel});
+    m_pNavArea->layout()->addWidget(m_pNavTabs);
+    m_pNavArea->layout()->addWidget(m_pNavFindPanel);
 
     m_pTagResList = new QDbTagResList(this, m_pDb, true);
     m_pTagResList->setObjectName(QStringLiteral("TagResList"));
