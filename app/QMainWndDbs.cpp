@@ -230,7 +230,10 @@ void QMainWnd::onUI_DbTabs()
                     .arg(g_xOpt.isDarkMode() ? QStringLiteral("#999") : QStringLiteral("gray"));
     else
         sQss.replace(re, QStringLiteral("::pane{border-top: %1px solid").arg(nWidth));
-    m_pDbTabs->setStyleSheet(sQss);
+    // Setting a style sheet polishes every widget of every tab again, even when the text
+    // did not change (the usual case: one tab opened after another).
+    if (sQss != m_pDbTabs->styleSheet())
+        m_pDbTabs->setStyleSheet(sQss);
 }
 
 void QMainWnd::onDbTabDoubleClick(int nIndex)
@@ -439,7 +442,13 @@ void tellDamagedFolder(const _CDbItem& xDb, QWidget* pParent)
 
 QDbView* QMainWnd::createDbView(_CDbItem* pDb, const QString& sLastQsfPath, int nNavTab)
 {
-    auto* pView = new QDbView(this, pDb, nNavTab);
+    // The tab widget's style sheet as it will be with this tab goes on first (before the
+    // first tab, the same as with it), and the view is made where the tab widget keeps its
+    // pages, with the sizes this window's width gives: either later, every widget of the
+    // view would be styled once more.
+    onUI_DbTabs();
+    QWidget* pHolder = m_pDbTabs->pageHolder();
+    auto* pView = pHolder ? new QDbView(pHolder, pDb, nNavTab, width()) : new QDbView(this, pDb, nNavTab);
     pView->setObjectName(QStringLiteral("DbView"));
     pView->setAttribute(Qt::WA_OpaquePaintEvent, true);
     pView->setUpdatesEnabled(false);

@@ -416,8 +416,7 @@ void applyProcessSettings()
     qDebug().noquote() << "mathjax:" << sStatus << QStringLiteral("config=") + g_xOpt.m_sContentMathjaxConfig
                        << QStringLiteral("scale=%1%").arg(g_xOpt.m_nContentMathjaxScale);
 
-    QTextCursorEx::loadUrlPatterns();
-    QTextCursorEx::loadThreadPatterns();
+    QTextCursorEx::loadUrlAndThreadPatterns();
     const QString sSvg = g_xOpt.m_sAppUISvgIconColor.trimmed();
     qDebug().noquote() << "Svg icon color:" << (sSvg.isEmpty() ? QStringLiteral("Default") : sSvg);
 }

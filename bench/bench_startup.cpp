@@ -10,7 +10,9 @@
 // database open, at most 11x from 10,000 to 100,000 notes). Run under xvfb-run to measure
 // with a real X display; without a display the program runs offscreen. "--ready" runs the
 // last part alone; the environment variable BENCH_STARTUP_PROGRAM names other builds of the
-// program to measure (":" between), and BENCH_STARTUP_KEEP keeps the generated databases.
+// program to measure (":" between), BENCH_STARTUP_RUNS the number of starts of each (3), and
+// BENCH_STARTUP_KEEP keeps the generated databases. Besides the times it prints the main
+// thread's processor time at ready, which a loaded machine stretches less than the wall time.
 // Prints the figures; exits 2 when an aim is missed.
 // For instruction counts (bench/count-ratio.sh): "--make-notes NOTES PATH" writes the note
 // database of that size, and "--count open PATH" opens it as the program does until its
@@ -243,6 +245,7 @@ struct _CReadyRun
 {
     std::vector<qint64> vMarks;
     qint64 nRssKb = -1;
+    qint64 nCpuMs = -1; // the main thread's processor time, user and system
 };
 
 // The log lines marking the steps of a start with a database on the command line: the
@@ -252,6 +255,25 @@ const char* const c_vReadyMarks[] = {
     "Env:",          "Commandline/argc:",       "OpenDB:", "Load child info items:",
     "openInfoItem:", "htmlEdit::initCompleted:"};
 constexpr int c_nReadyMarks = int(sizeof(c_vReadyMarks) / sizeof(c_vReadyMarks[0]));
+
+// The machine's load averages over 1, 5 and 15 minutes, as the system gives them.
+QString loadAverages()
+{
+    QFile f(QStringLiteral("/proc/loadavg"));
+    if (!f.open(QIODevice::ReadOnly))
+        return QStringLiteral("?");
+    return QString::fromLatin1(f.readAll()).section(QLatin1Char(' '), 0, 2);
+}
+
+qint64 mainThreadCpuMsOf(qint64 nPid)
+{
+    QFile f(QStringLiteral("/proc/%1/task/%1/schedstat").arg(nPid));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    bool bOk = false;
+    const qint64 nNs = f.readAll().split(' ').value(0).trimmed().toLongLong(&bOk);
+    return bOk ? nNs / 1000000 : -1;
+}
 
 qint64 rssKbOf(qint64 nPid)
 {
@@ -310,8 +332,10 @@ _CReadyRun readyRun(const QString& sProgram, const QString& sDb)
         while (iNext < c_nReadyMarks && (xSeen.startsWith(c_vReadyMarks[iNext]) ||
                                          xSeen.contains(QByteArray("\n") + c_vReadyMarks[iNext])))
             xOut.vMarks[iNext++] = nNow;
-        if (iNext == c_nReadyMarks)
+        if (iNext == c_nReadyMarks) {
             xOut.nRssKb = rssKbOf(x.processId());
+            xOut.nCpuMs = mainThreadCpuMsOf(x.processId());
+        }
     }
     x.terminate();
     if (!x.waitForFinished(60000))
@@ -432,15 +456,22 @@ int readyParts()
         }
     }
     // The runs of all sizes and all programs alternate, so that a change of the machine's
-    // load hits them all.
+    // load hits them all. BENCH_STARTUP_RUNS sets how many (3 by default; more on a loaded
+    // machine).
     const QStringList vPrograms = programPaths();
+    const int nEach = std::max(1, qEnvironmentVariableIsSet("BENCH_STARTUP_RUNS")
+                                      ? qEnvironmentVariableIntValue("BENCH_STARTUP_RUNS")
+                                      : 3);
+    const QString sLoadBefore = loadAverages();
     std::vector<std::vector<std::vector<_CReadyRun>>> vRuns(
         size_t(vPrograms.size()), std::vector<std::vector<_CReadyRun>>(size_t(c_nSizes)));
-    for (int i = 0; i < 3; ++i) {
+    for (int i = 0; i < nEach; ++i) {
         for (int p = 0; p < vPrograms.size(); ++p)
             for (int n = 0; n < c_nSizes; ++n)
                 vRuns[size_t(p)][size_t(n)].push_back(readyRun(vPrograms[p], vDbs[n]));
     }
+    std::printf("load averages (1, 5, 15 min): %s before the starts, %s after\n", qPrintable(sLoadBefore),
+                qPrintable(loadAverages()));
     auto fnMedianMark = [](const std::vector<_CReadyRun>& v, int iMark) {
         std::vector<qint64> vMs;
         for (const _CReadyRun& x : v)
@@ -454,6 +485,12 @@ int readyParts()
             vMs.push_back(x.vMarks[1] >= 0 && x.vMarks[2] >= 0 ? x.vMarks[2] - x.vMarks[1] : -1);
         return median(vMs);
     };
+    auto fnMedianCpu = [](const std::vector<_CReadyRun>& v) {
+        std::vector<qint64> vMs;
+        for (const _CReadyRun& x : v)
+            vMs.push_back(x.nCpuMs);
+        return median(vMs);
+    };
     auto fnMedianRss = [](const std::vector<_CReadyRun>& v) {
         std::vector<qint64> vKb;
         for (const _CReadyRun& x : v)
@@ -463,9 +500,9 @@ int readyParts()
     bool bAllOk = true;
     for (int p = 0; p < vPrograms.size(); ++p) {
         const std::vector<std::vector<_CReadyRun>>& v = vRuns[size_t(p)];
-        std::printf("%s: start to editor ready, %s (median of 3, ms from the process start)\n",
+        std::printf("%s: start to editor ready, %s (median of %d, ms from the process start)\n",
                     qPrintable(vPrograms[p]),
-                    qEnvironmentVariableIsSet("DISPLAY") ? "X display" : "offscreen");
+                    qEnvironmentVariableIsSet("DISPLAY") ? "X display" : "offscreen", nEach);
         std::printf("  %-26s %8s %8s %8s\n", "step", "1,000", "10,000", "100,000");
         for (int i = 0; i < c_nReadyMarks; ++i)
             std::printf("  %-26s %8lld %8lld %8lld\n", c_vReadyMarks[i],
@@ -481,6 +518,9 @@ int readyParts()
         std::printf("  besides the 650 ms delays %8lld %8lld %8lld (aim at 10,000: <= 350)\n",
                     static_cast<long long>(nWork1k), static_cast<long long>(nWork10k),
                     static_cast<long long>(nWork100k));
+        std::printf("  main thread's CPU, ms     %8lld %8lld %8lld\n",
+                    static_cast<long long>(fnMedianCpu(v[0])), static_cast<long long>(fnMedianCpu(v[1])),
+                    static_cast<long long>(fnMedianCpu(v[2])));
         std::printf("  resident memory, MB       %8.1f %8.1f %8.1f\n", double(fnMedianRss(v[0])) / 1024.0,
                     double(fnMedianRss(v[1])) / 1024.0, double(fnMedianRss(v[2])) / 1024.0);
         const bool bOk = n1k > 0 && n10k > 0 && nWork10k <= 350 && dRatio <= 1.5;

@@ -88,6 +88,11 @@ QDbView::_CNavTabInfo QDbView::navTabInfo(int nTab, bool bWithIcons)
 }
 
 QDbView::QDbView(QWidget* pParent, _CDbItem* pDb, int nNavTab)
+    : QDbView(pParent, pDb, nNavTab, pParent ? pParent->width() : 0)
+{
+}
+
+QDbView::QDbView(QWidget* pParent, _CDbItem* pDb, int nNavTab, int nSizingWidth)
     : QSplitter(Qt::Horizontal, pParent), m_pDb(pDb), m_sDbFile(pDb ? pDb->dbFilePath() : QString()),
       m_pEvents(std::make_unique<_CDbViewEvents>(this))
 {
@@ -151,7 +156,11 @@ QDbView::QDbView(QWidget* pParent, _CDbItem* pDb, int nNavTab)
     m_pOverviewList->installEventFilter(this);
     connect(m_pOverviewList, &QDbOverviewList::statusMsgChanged, this, &QDbView::onStatusMsgChanged);
 
-    m_pNavTabs = new QTabWidgetEx(this);
+    // The area is made before what it holds: a tab widget moved into it afterwards, with
+    // the panes in it, would be styled once more. (The area takes no focus, so the order of
+    // the focus chain is the same.)
+    m_pNavArea = makeArea(this, QStringLiteral("NavArea"), {});
+    m_pNavTabs = new QTabWidgetEx(m_pNavArea);
     m_pNavTabs->_init(false, QStringLiteral("DbView"));
     m_pNavTabs->setTabPosition(QTabWidget::West);
     m_pNavTabs->setTabShape(QTabWidget::Rounded);
@@ -172,12 +181,13 @@ QDbView::QDbView(QWidget* pParent, _CDbItem* pDb, int nNavTab)
     }
     connect(m_pNavTabs, &QTabWidget::currentChanged, this, &QDbView::onSwitchNavTabs);
 
-    m_pNavFindPanel = new QPanelFindReplace(this);
+    m_pNavFindPanel = new QPanelFindReplace(m_pNavArea);
     m_pNavFindPanel->setObjectName(QStringLiteral("PanelNavFind"));
     m_pNavFindPanel->showOptions(true);
     m_pNavFindPanel->enableReplace(false);
     m_pNavFindPanel->hide();
-    m_pNavArea = makeArea(this, QStringLiteral("NavArea"), {m_pNavTabs, m_pNavFindPanel});
+    m_pNavArea->layout()->addWidget(m_pNavTabs);
+    m_pNavArea->layout()->addWidget(m_pNavFindPanel);
 
     m_pTagResList = new QDbTagResList(this, m_pDb, true);
     m_pTagResList->setObjectName(QStringLiteral("TagResList"));
@@ -259,7 +269,7 @@ QDbView::QDbView(QWidget* pParent, _CDbItem* pDb, int nNavTab)
     // Initial sizes and the first navigation tab.
     _CMruDbEntry xEntry;
     (void)g_xOpt.getRecentDbInfo(m_sDbFile, xEntry);
-    initialSizes(xEntry, pParent ? pParent->width() : 0, m_vSizesOneList, m_vSizesTwoLists);
+    initialSizes(xEntry, nSizingWidth, m_vSizesOneList, m_vSizesTwoLists);
     m_vMovedSizesOneList = m_vSizesOneList;
     m_vMovedSizesTwoLists = m_vSizesTwoLists;
     const int nTab = (nNavTab >= 0 && nNavTab <= 5) ? nNavTab : 0;

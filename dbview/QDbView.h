@@ -79,6 +79,9 @@ public:
     static _CNavTabInfo navTabInfo(int nTab, bool bWithIcons);
 
     QDbView(QWidget* pParent, _CDbItem* pDb, int nNavTab);
+    // nSizingWidth: the width the first pane sizes are computed for, where the parent is not
+    // yet as wide as the view will be (the form above takes the parent's width).
+    QDbView(QWidget* pParent, _CDbItem* pDb, int nNavTab, int nSizingWidth);
     ~QDbView() override;
     QString dbFile() const;
     _CDbItem* db() const { return m_pDb; }

@@ -21,10 +21,14 @@ QVector<QRegularExpression>& threadList()
     return s_v;
 }
 
-bool loadPatterns(const QString& sLang, QVector<QRegularExpression>& vList, const char* pszLog)
+bool loadPatterns(QJSEngine& xEngine, const QString& sLang, QVector<QRegularExpression>& vList,
+                  const char* pszLog)
 {
     bool bOk = false;
-    QJSEngine xEngine;
+    // The keyword lists a definition declares are read from the global object: what an
+    // earlier definition left there in the same engine must not stand in for them.
+    for (const char* pszName : {"vTags", "vKeywords"})
+        xEngine.globalObject().setProperty(QLatin1String(pszName), QJSValue());
     if (QCodeSyntaxHighlighter::retrieveSyntaxPatterns(xEngine, sLang)) {
         QCodeSyntaxHighlighter::_CKeywordRules vPairs;
         bOk = QCodeSyntaxHighlighter::loadKeywordPatterns(xEngine, vPairs, sLang) > 0;
@@ -51,12 +55,23 @@ bool lineOf(const QTextCursor& c, QTextBlock& b, QString& sLine)
 
 bool QTextCursorEx::loadUrlPatterns()
 {
-    return loadPatterns(QStringLiteral("url"), urlList(), "Url patterns:");
+    QJSEngine xEngine;
+    return loadPatterns(xEngine, QStringLiteral("url"), urlList(), "Url patterns:");
 }
 
 bool QTextCursorEx::loadThreadPatterns()
 {
-    return loadPatterns(QStringLiteral("thread"), threadList(), "Thread patterns:");
+    QJSEngine xEngine;
+    return loadPatterns(xEngine, QStringLiteral("thread"), threadList(), "Thread patterns:");
+}
+
+void QTextCursorEx::loadUrlAndThreadPatterns()
+{
+    // A script engine costs a good part of a start (most of it the system's work on its
+    // memory), so both definitions run in one.
+    QJSEngine xEngine;
+    (void)loadPatterns(xEngine, QStringLiteral("url"), urlList(), "Url patterns:");
+    (void)loadPatterns(xEngine, QStringLiteral("thread"), threadList(), "Thread patterns:");
 }
 
 const QVector<QRegularExpression>& QTextCursorEx::urlPatterns()

@@ -19,6 +19,8 @@ public:
     // definition fails. Called once at start-up, before any editor exists.
     static bool loadUrlPatterns();
     static bool loadThreadPatterns();
+    // Both, the URL patterns first, from one script engine (what start-up runs).
+    static void loadUrlAndThreadPatterns();
     static const QVector<QRegularExpression>& urlPatterns();
     static const QVector<QRegularExpression>& threadPatterns();
 

@@ -47,6 +47,7 @@ QIcon QMenuNamedColors::swatchOf(const QColor& clr)
 
 void QMenuNamedColors::makeSwatches()
 {
+    placeGridColors();
     if (m_bSwatchesMade)
         return;
     m_bSwatchesMade = true;
@@ -57,8 +58,10 @@ void QMenuNamedColors::makeSwatches()
 QMenuNamedColors::QMenuNamedColors(bool bGrid, bool bTransparent, QWidget* pParent)
     : QMenu(pParent), m_bGrid(bGrid)
 {
-    // The window builds several of these menus and most are never opened: the swatches are
-    // painted when the menu is about to show for the first time.
+    // The window builds several of these menus and most are never opened: the colour
+    // buttons of a grid are made and the swatches painted when the menu is about to show
+    // for the first time.
+    connect(this, &QMenu::aboutToShow, this, &QMenuNamedColors::placeGridColors);
     connect(this, &QMenu::aboutToShow, this, &QMenuNamedColors::makeSwatches);
     // A column count below 1 would leave the grid without a column; one column then.
     m_nColumns = std::max(1, g_xOpt.m_nAppUIColNumOfColorList);
@@ -101,15 +104,37 @@ QMenuNamedColors::QMenuNamedColors(bool bGrid, bool bTransparent, QWidget* pPare
     m_pGrid->setContentsMargins(0, 0, 0, 0);
     m_pGrid->setSpacing(0);
     pVBox->addLayout(m_pGrid);
-    for (const auto& xNamed : g_xOpt.m_vNamedColors) {
-        if (!QComboBoxColor::isSkippedName(xNamed.first))
-            addColor(xNamed.first, xNamed.second);
-    }
+    // The table and the swatch size as they are now, for the buttons made later.
+    m_vPendingColors = g_xOpt.m_vNamedColors;
+    m_szPendingSwatch = QComboBoxColor::menuItemSwatchSize();
+    m_bGridColorsPending = true;
     pVBox->addWidget(commandButton(this, QStringLiteral("MoreColors"), pMore));
     setLayout(pVBox);
 }
 
+void QMenuNamedColors::placeGridColors()
+{
+    if (!m_bGridColorsPending)
+        return;
+    m_bGridColorsPending = false;
+    const QVector<QPair<QString, QColor>> vColors = std::move(m_vPendingColors);
+    m_vPendingColors.clear();
+    for (const auto& xNamed : vColors) {
+        if (!QComboBoxColor::isSkippedName(xNamed.first))
+            placeColor(xNamed.first, xNamed.second, m_szPendingSwatch);
+    }
+    // The menu's least size follows the buttons before it is placed on screen.
+    if (layout())
+        layout()->activate();
+}
+
 void QMenuNamedColors::addColor(const QString& sName, const QColor& clr)
+{
+    placeGridColors();
+    placeColor(sName, clr, QComboBoxColor::menuItemSwatchSize());
+}
+
+void QMenuNamedColors::placeColor(const QString& sName, const QColor& clr, const QSize& szSwatch)
 {
     const QString sText = QComboBoxColor::displayNameOf(sName);
     auto* pAction = new QAction(this);
@@ -118,7 +143,6 @@ void QMenuNamedColors::addColor(const QString& sName, const QColor& clr)
     pAction->setToolTip(sText);
     pAction->setData(QVariant::fromValue(clr));
     connect(pAction, &QAction::triggered, this, &QMenuNamedColors::onColorBtnClicked);
-    const QSize szSwatch = QComboBoxColor::menuItemSwatchSize();
     if (m_bSwatchesMade)
         pAction->setIcon(swatchOf(clr));
 

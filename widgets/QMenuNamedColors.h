@@ -5,6 +5,9 @@
 #include <QColor>
 #include <QIcon>
 #include <QMenu>
+#include <QPair>
+#include <QSize>
+#include <QVector>
 
 class QAction;
 class QGridLayout;
@@ -24,16 +27,34 @@ public:
     bool setCurrentColor(const QColor& clr);
 
     bool isGrid() const { return m_bGrid; }
-    int buttonsPlaced() const { return m_nBtnsPlaced; }
+    // The grid's colour buttons are made when the menu first shows, when a colour is added
+    // or when one of these three is asked for.
+    int buttonsPlaced()
+    {
+        placeGridColors();
+        return m_nBtnsPlaced;
+    }
     int gridColumns() const { return m_nColumns; }
-    QGridLayout* gridLayout() const { return m_pGrid; }
+    QGridLayout* gridLayout()
+    {
+        placeGridColors();
+        return m_pGrid;
+    }
     // The colour commands in menu or grid order.
-    QList<QAction*> colorActions() const { return m_vColorActions; }
+    QList<QAction*> colorActions()
+    {
+        placeGridColors();
+        return m_vColorActions;
+    }
     // Gives every colour command its swatch icon; run when the menu is first about to show
     // (commands added later get theirs at once).
     void makeSwatches();
     // The swatch icon of a colour command.
     static QIcon swatchOf(const QColor& clr);
+
+    // Makes the grid's colour buttons from the named-colour table as it was when the menu
+    // was made, once; nothing for a list.
+    void placeGridColors();
 
 signals:
     // A named or custom colour, transparent for "Transparent", invalid for "System defaults".
@@ -46,8 +67,14 @@ public slots:
     void onMoreColor();
 
 private:
+    // One colour command (and its button in a grid), its swatch of the given size.
+    void placeColor(const QString& sName, const QColor& clr, const QSize& szSwatch);
+
     bool m_bGrid;
     bool m_bSwatchesMade = false;
+    bool m_bGridColorsPending = false;
+    QVector<QPair<QString, QColor>> m_vPendingColors; // grid only, until its buttons are made
+    QSize m_szPendingSwatch;
     QGridLayout* m_pGrid = nullptr; // grid form only; owned through the menu's layout
     int m_nBtnsPlaced = 0;
     int m_nColumns = 12;

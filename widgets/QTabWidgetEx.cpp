@@ -9,6 +9,7 @@
 #include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QMouseEvent>
+#include <QStackedWidget>
 #include <QTabBar>
 
 QTabWidgetEx::QTabWidgetEx(QWidget* pParent, bool bCloseBtn, const QString& sName) : QTabWidget(pParent)
@@ -41,6 +42,11 @@ void QTabWidgetEx::_init(bool bCloseBtn, const QString& sName)
         setObjectName(sTrimmed);
         pBar->setObjectName(sTrimmed);
     }
+}
+
+QWidget* QTabWidgetEx::pageHolder() const
+{
+    return findChild<QStackedWidget*>(QString(), Qt::FindDirectChildrenOnly);
 }
 
 void QTabWidgetEx::showCloseBtn(bool bShow)

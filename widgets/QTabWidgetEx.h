@@ -25,6 +25,9 @@ public:
     QColor tabBackgroundColor(int nIndex) const;
     void setTabBackgroundColor(int nIndex, const QColor& clr);
     QToolButtonTransparent* closeBtn() const { return m_pBtnClose; }
+    // The widget that holds the pages. A page made as its child is added without moving
+    // between parents, so its widgets are not styled a second time under a style sheet.
+    QWidget* pageHolder() const;
 
     bool eventFilter(QObject* pObj, QEvent* pEvent) override;
 

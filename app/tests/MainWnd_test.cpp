@@ -347,6 +347,20 @@ TEST_F(MainWnd, TabsDashboardAndCaptureWatch)
     EXPECT_TRUE(_CUiResponder::shown().isEmpty());
 }
 
+// The view is made inside the tab widget, which is narrower than the window and not yet laid
+// out: its first pane sizes still come from the window's width.
+TEST_F(MainWnd, AViewsFirstPaneSizesFollowTheWindowsWidth)
+{
+    const QString sA = sampleCopy("a.kvx");
+    _CUiResponder::_CScope xUi;
+    const int nWidth = m_pWnd->width();
+    QDbView* pA = m_pWnd->openMountDb(sA, false);
+    ASSERT_TRUE(pA);
+    EXPECT_EQ(pA->parentWidget()->parentWidget(), m_pWnd->dbTabs());
+    EXPECT_EQ(pA->sizesOneList(), (QList<int>{nWidth / 4, 0, nWidth - nWidth / 4}));
+    EXPECT_EQ(pA->sizesTwoLists(), (QList<int>{nWidth / 6, nWidth / 6, nWidth - 2 * (nWidth / 6)}));
+}
+
 TEST_F(MainWnd, OnlyAPrivateCaptureFolderIsWatched)
 {
     const QString sDir = QDir::homePath() + QStringLiteral("/.clipnest");

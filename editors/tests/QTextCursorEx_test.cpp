@@ -132,6 +132,30 @@ TEST(TextCursorEx, FirstUrlPatternAndLastThreadPatternWin)
     EXPECT_EQ(xThread.second.selectionEnd(), 9);
 }
 
+// Start-up runs both definitions in one script engine: the thread definition's own list is
+// read, not the one the URL definition left in the engine under the other name.
+TEST(TextCursorEx, BothDefinitionsInOneEngineReadTheirOwnLists)
+{
+    if (!freshPatterns())
+        GTEST_SKIP() << "the patterns of this process are loaded already";
+    editors_test::_CScratchSupport xSupport;
+    ASSERT_TRUE(xSupport.definition(QStringLiteral("url"),
+                                    QStringLiteral("var vTags = [{classname: 'url', pattern: 'ab[0-9]'}];")));
+    ASSERT_TRUE(xSupport.definition(
+        QStringLiteral("thread"),
+        QStringLiteral("var vKeywords = [{classname: 'thread', pattern: '<(\\\\w+)>'}];")));
+    editors_test::_CLogLines xLog;
+    QTextCursorEx::loadUrlAndThreadPatterns();
+    ASSERT_EQ(QTextCursorEx::urlPatterns().size(), 1);
+    EXPECT_EQ(QTextCursorEx::urlPatterns().at(0).pattern(), QStringLiteral("ab[0-9]"));
+    ASSERT_EQ(QTextCursorEx::threadPatterns().size(), 1);
+    EXPECT_EQ(QTextCursorEx::threadPatterns().at(0).pattern(), QStringLiteral("<(\\w+)>"));
+    const QStringList vLines = xLog.containing(QStringLiteral(" patterns: 1"));
+    ASSERT_EQ(vLines.size(), 2);
+    EXPECT_TRUE(vLines.at(0).contains(QLatin1String("Url patterns: 1")));
+    EXPECT_TRUE(vLines.at(1).contains(QLatin1String("Thread patterns: 1")));
+}
+
 TEST(TextCursorEx, AFailingDefinitionLeavesTheListEmpty)
 {
     if (!freshPatterns())

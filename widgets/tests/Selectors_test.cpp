@@ -309,6 +309,30 @@ TEST_F(SelectorsTest, ColourSwatchesPaintedWhenTheMenuFirstShows)
     }
 }
 
+// A grid makes its colour buttons when it first shows, from the table as it was when the
+// grid was made: a colour the table gained in between joins only grids made later.
+TEST_F(SelectorsTest, ColourGridShowsTheTableOfItsMaking)
+{
+    const NamedColorsScope xTable(s_vTable);
+    QMenuNamedColors xGrid(true, true, nullptr);
+    g_xOpt.m_vNamedColors.append(qMakePair(QStringLiteral("Later"), QColor(1, 2, 3)));
+    xGrid.popup(QPoint(0, 0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return xGrid.isVisible(); }, 5000));
+    QMenuNamedColors xLater(true, true, nullptr);
+    const int nLater = xLater.buttonsPlaced();
+    EXPECT_EQ(xGrid.buttonsPlaced(), nLater - 1);
+    QList<QColor> vShown;
+    for (QAction* p : xGrid.colorActions()) {
+        EXPECT_FALSE(p->icon().isNull());
+        vShown << p->data().value<QColor>();
+    }
+    EXPECT_FALSE(vShown.contains(QColor(1, 2, 3)));
+    // The menu is at least as large as its buttons need when it is placed.
+    EXPECT_GE(xGrid.width(), xGrid.layout()->minimumSize().width());
+    EXPECT_GE(xGrid.height(), xGrid.layout()->minimumSize().height());
+    xGrid.hide();
+}
+
 TEST_F(SelectorsTest, CustomColourFromTheMenuJoinsLaterLists)
 {
     const NamedColorsScope xTable(s_vTable);
