@@ -144,7 +144,7 @@ TEST(TextCursorEx, BothDefinitionsInOneEngineReadTheirOwnLists)
     ASSERT_TRUE(xSupport.definition(
         QStringLiteral("thread"),
         QStringLiteral("var vKeywords = [{classname: 'thread', pattern: '<(\\\\w+)>'}];")));
-    editors_test::_CLogLines xLog;
+    tarnel_test::LogCapture xLog;
     QTextCursorEx::loadUrlAndThreadPatterns();
     ASSERT_EQ(QTextCursorEx::urlPatterns().size(), 1);
     EXPECT_EQ(QTextCursorEx::urlPatterns().at(0).pattern(), QStringLiteral("ab[0-9]"));
