@@ -25,27 +25,27 @@ bool QHtmlEditQwk::refuseEditKey() const
 
 bool QHtmlEditQwk::event(QEvent* pEvent)
 {
-    // The user's input, for the bridge's clipboard commands and for following links.
+    // The user's gestures that may follow a link, each with the link the program itself
+    // reads at that moment (before the engine acts on the event).
     switch (pEvent->type()) {
+    case QEvent::MouseButtonPress: {
+        const QWebHitTestResult xHit =
+            page()->mainFrame()->hitTestContent(static_cast<QMouseEvent*>(pEvent)->pos());
+        m_xPressLink = xHit.linkUrl();
+        m_xPressLinkElement = xHit.linkElement();
+        break;
+    }
     case QEvent::MouseButtonRelease:
         m_xGestureLink =
             page()->mainFrame()->hitTestContent(static_cast<QMouseEvent*>(pEvent)->pos()).linkUrl();
-        m_bGestureByKey = false;
         m_tLinkGesture.start();
-        m_tUserInput.start();
-        break;
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::KeyRelease:
-        m_tUserInput.start();
         break;
     case QEvent::KeyPress: {
         const int k = static_cast<QKeyEvent*>(pEvent)->key();
         if (k == Qt::Key_Return || k == Qt::Key_Enter) {
-            m_bGestureByKey = true;
+            m_xGestureLink = userLinkOfKey();
             m_tLinkGesture.start();
         }
-        m_tUserInput.start();
         break;
     }
     default:
