@@ -493,18 +493,6 @@ QWebHitTestResult QHtmlEditQwk::linkHitAtCaret() const
     return QWebHitTestResult();
 }
 
-QUrl QHtmlEditQwk::userLinkOfKey() const
-{
-    const QWebHitTestResult xCaret = linkHitAtCaret();
-    if (!xCaret.linkUrl().isEmpty())
-        return xCaret.linkUrl();
-    // The link the user pressed the mouse on, while it still has the focus.
-    if (m_xPressLinkElement.isNull())
-        return QUrl();
-    const QWebElement xFocus = page()->mainFrame()->findFirstElement(QStringLiteral(":focus"));
-    return !xFocus.isNull() && xFocus == m_xPressLinkElement ? m_xPressLink : QUrl();
-}
-
 void QHtmlEditQwk::onPageSelectionChanged()
 {
     _setProperty(QStringLiteral("bHasSelection"), jsEval(QStringLiteral("dom.hasSelection();")).toBool());

@@ -265,9 +265,8 @@ public:
 
     // Whether a link the page reports now is the user's, within nMs of the user's gesture:
     // the link under the mouse button released over the editor, or, for Enter, the link at
-    // the caret or the one the user pressed the mouse on while it keeps the focus. The
-    // program reads each link itself at the gesture (the page's own events never reach the
-    // widget). Each gesture is good for one link: the call uses it up.
+    // the caret. The program reads each link itself at the gesture (the page's own events
+    // never reach the widget). Each gesture is good for one link: the call uses it up.
     static constexpr int s_nUserInputMs = 1000;
     bool takeUserLinkGesture(const QUrl& xLink, int nMs = s_nUserInputMs);
 
@@ -314,9 +313,6 @@ private:
     void allowNavigation(const QUrl& xUrl, bool bRequested = true);
     // The hit test at the caret when a link lies there (null otherwise).
     QWebHitTestResult linkHitAtCaret() const;
-    // The link an Enter of the user may follow: at the caret, or the focused link the user
-    // pressed the mouse on; empty for none.
-    QUrl userLinkOfKey() const;
     // Whether the keyboard's editing keys are refused: logs the warning when so.
     bool refuseEditKey() const;
 
@@ -324,9 +320,7 @@ private:
     bool m_bDragDropEnabled = false;
     _CWindowObjectDomScriptable* m_pWindowObject = nullptr;
     mutable int m_nEvalDepth = 0;
-    QElapsedTimer m_tLinkGesture;    // the last mouse release or Enter of the widget
-    QUrl m_xGestureLink;             // the link that gesture may follow (empty: none)
-    QUrl m_xPressLink;               // the link under the last mouse press
-    QWebElement m_xPressLinkElement; // its element
-    QString m_sLinkInContext;        // the link under the pointer of the context menu up now
+    QElapsedTimer m_tLinkGesture; // the last mouse release or Enter of the widget
+    QUrl m_xGestureLink;          // the link that gesture may follow (empty: none)
+    QString m_sLinkInContext;     // the link under the pointer of the context menu up now
 };

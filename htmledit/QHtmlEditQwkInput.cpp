@@ -28,13 +28,6 @@ bool QHtmlEditQwk::event(QEvent* pEvent)
     // The user's gestures that may follow a link, each with the link the program itself
     // reads at that moment (before the engine acts on the event).
     switch (pEvent->type()) {
-    case QEvent::MouseButtonPress: {
-        const QWebHitTestResult xHit =
-            page()->mainFrame()->hitTestContent(static_cast<QMouseEvent*>(pEvent)->pos());
-        m_xPressLink = xHit.linkUrl();
-        m_xPressLinkElement = xHit.linkElement();
-        break;
-    }
     case QEvent::MouseButtonRelease:
         m_xGestureLink =
             page()->mainFrame()->hitTestContent(static_cast<QMouseEvent*>(pEvent)->pos()).linkUrl();
@@ -42,8 +35,10 @@ bool QHtmlEditQwk::event(QEvent* pEvent)
         break;
     case QEvent::KeyPress: {
         const int k = static_cast<QKeyEvent*>(pEvent)->key();
+        // Only the link at the caret: the user's Tab is the editor's and a click does not
+        // focus a link, so a link with the focus is one the page put it on.
         if (k == Qt::Key_Return || k == Qt::Key_Enter) {
-            m_xGestureLink = userLinkOfKey();
+            m_xGestureLink = linkHitAtCaret().linkUrl();
             m_tLinkGesture.start();
         }
         break;

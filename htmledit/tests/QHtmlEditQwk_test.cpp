@@ -1116,6 +1116,13 @@ TEST_F(HtmlEdit, TheUsersLinkIsReadByTheProgram)
     QTest::keyClick(pEdit.get(), Qt::Key_Return);
     EXPECT_FALSE(pEdit->takeUserLinkGesture(xA));
 
+    // Viewing: a link the page gave the focus is not the user's either.
+    pEdit->setReadonly(true);
+    js(QStringLiteral("document.getElementById('b').focus();"));
+    QTest::keyClick(pEdit.get(), Qt::Key_Return);
+    EXPECT_FALSE(pEdit->takeUserLinkGesture(xB));
+    pEdit->setReadonly(false);
+
     // The context menu over link b: the link under the pointer while the menu is up.
     QString sInMenu;
     bool bInMenu = false;
