@@ -133,12 +133,36 @@ void BM_EditorOpensStoredNote1MB(benchmark::State& state)
 }
 BENCHMARK(BM_EditorOpensStoredNote1MB)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The 1 MB note as a saved web page has it: a document type, the word "data" and character
+// references in its text, and small pictures inlined as data URLs (each read for its size).
+QString bigSavedPage()
+{
+    QImage xImg(16, 16, QImage::Format_ARGB32);
+    xImg.fill(Qt::red);
+    QByteArray xPng;
+    QBuffer xBuf(&xPng);
+    xBuf.open(QIODevice::WriteOnly);
+    xImg.save(&xBuf, "PNG");
+    const QString sImg =
+        QStringLiteral("<img src='data:image/png;base64,%1'>").arg(QString::fromLatin1(xPng.toBase64()));
+    QString s = QStringLiteral("<!DOCTYPE html>\n<html><head><title>Saved</title></head><body>");
+    for (int i = 0; s.size() < 1000 * 1000; ++i)
+        s +=
+            QStringLiteral(
+                "<p>Paragraph %1 of data &copy; &#169; with <b>bold</b> and a <a href='#x'>link</a>.%2</p>\n")
+                .arg(i)
+                .arg(i % 50 == 0 ? sImg : QString());
+    return s + QStringLiteral("</body></html>");
+}
+
 // Opening the 1 MB note in a fresh editor and editing it as a user does: a word typed
 // into the first paragraph, a paragraph made bold, a find, and the saved form taken.
+// Arg 0: the plain note; 1: the saved web page.
 void BM_EditorOpensAndEditsStoredNote1MB(benchmark::State& state)
 {
     _CDbItem* pDb = openBenchDb();
-    const QUrl xUrl = storeNote(*pDb, QStringLiteral("bigEdit"), bigNote());
+    const QUrl xUrl = state.range(0) == 0 ? storeNote(*pDb, QStringLiteral("bigEdit"), bigNote())
+                                          : storeNote(*pDb, QStringLiteral("bigSaved"), bigSavedPage());
     for (auto _ : state) {
         QHtmlEditQwk xEdit(nullptr, pDb, _CEditInterface::HtmlEdit);
         xEdit.resize(1024, 768);
@@ -160,7 +184,7 @@ void BM_EditorOpensAndEditsStoredNote1MB(benchmark::State& state)
             state.SkipWithError("the edit is not in the saved form");
     }
 }
-BENCHMARK(BM_EditorOpensAndEditsStoredNote1MB)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_EditorOpensAndEditsStoredNote1MB)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A note of nImages small PNG attachments in the item sPrefix + nImages.
 QUrl storeImageNote(_CDbItem& xDb, const QString& sPrefix, int nImages)

@@ -92,6 +92,10 @@ QSize _CImageBounds::declaredSizeOf(QIODevice* pDevice, const char* pszFormat)
     const qint64 nStart = pDevice->pos();
     if (const std::optional<QSize> xIcon = iconFileSize(pDevice))
         return *xIcon;
+    // Compressed data (a compressed SVG) is inflated whole for its size: a file of a megabyte
+    // becomes gigabytes before the reader answers. It has no size known beforehand.
+    if (pDevice->peek(2) == QByteArray("\x1F\x8B", 2))
+        return QSize();
     QImageReader xReader(pDevice, QByteArray(pszFormat));
     // The transformation of an EXIF orientation does not change the pixel count.
     xReader.setAutoTransform(false);

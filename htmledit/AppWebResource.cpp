@@ -261,7 +261,9 @@ QString CAppWebResource::contentPolicy(const QString& sNonce)
 {
     const QString sScripts =
         sNonce.isEmpty() ? QStringLiteral("'none'") : QStringLiteral("'nonce-%1'").arg(sNonce);
-    return QStringLiteral("script-src %1; object-src 'none'; frame-src 'none'").arg(sScripts);
+    // connect-src: even a script that ran could not read the database's other entries.
+    return QStringLiteral("script-src %1; object-src 'none'; frame-src 'none'; connect-src 'none'")
+        .arg(sScripts);
 }
 
 QString CAppWebResource::newScriptNonce()
@@ -280,39 +282,61 @@ QString CAppWebResource::withScriptNonce(const QString& sTemplate, const QString
     return s;
 }
 
+namespace {
+// The meta element of the policy and, with a nonce, the script that hands the nonce on to
+// the script elements the program's own scripts make (MathJax loads its parts that way).
+// Only the program's scripts run on such a page, so only they can make one. %1: the policy,
+// %2: the nonce.
+const char* const kPolicyMeta =
+    "<meta http-equiv=\"Content-Security-Policy\" content=\"%1\" data-kvx-temp=\"1\" />";
+const char* const kNonceScript =
+    "<script nonce=\"%2\" data-kvx-temp=\"1\">(function(n){var f=document.createElement;"
+    "document.createElement=function(t){var e=f.apply(document,arguments);"
+    "if(String(t).toLowerCase()==='script')e.setAttribute('nonce',n);return e;};})('%2');"
+    "</script>";
+} // namespace
+
 QString CAppWebResource::withContentPolicy(const QString& sHtml, const QString& sNonce)
 {
-    // Whatever may stand before the first element: blanks, a byte-order mark, comments, the
-    // document type and processing instructions.
-    static const QRegularExpression rePrologue(
-        QStringLiteral("^(?:[\\s\\x{FEFF}]+|<!--[\\s\\S]*?-->|<!(?!--)[^>]*>|<\\?[^>]*>)*"));
-    const int nAt = rePrologue.match(sHtml).capturedEnd();
-    QString sMeta =
-        QStringLiteral("<meta http-equiv=\"Content-Security-Policy\" content=\"%1\" data-kvx-temp=\"1\" />")
-            .arg(contentPolicy(sNonce));
-    if (!sNonce.isEmpty()) {
-        // The program's scripts of such a page load further scripts of their own (MathJax
-        // its parts): script elements made by a running script get the nonce too. Only the
-        // program's scripts run, so only they can make one.
-        sMeta += QStringLiteral(
-                     "<script nonce=\"%1\" data-kvx-temp=\"1\">(function(n){var f=document.createElement;"
-                     "document.createElement=function(t){var e=f.apply(document,arguments);"
-                     "if(String(t).toLowerCase()==='script')e.setAttribute('nonce',n);return e;};})('%1');"
-                     "</script>")
-                     .arg(sNonce);
-    }
-    return sHtml.left(nAt) + sMeta + sHtml.mid(nAt);
+    // Only a document type declaration is passed over, and only as the tokenizer reads one:
+    // it ends at the first ">". A meta element before it would put the page in quirks mode.
+    static const QRegularExpression reDoctype(QStringLiteral("^<!DOCTYPE[^<>]*>"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = reDoctype.match(sHtml);
+    const int nAt = m.hasMatch() ? m.capturedEnd() : 0;
+    QString sAdded = QString::fromLatin1(kPolicyMeta).arg(contentPolicy(sNonce));
+    if (!sNonce.isEmpty())
+        sAdded += QString::fromLatin1(kNonceScript).replace(QLatin1String("%2"), sNonce);
+    return sHtml.left(nAt) + sAdded + sHtml.mid(nAt);
 }
 
 QString CAppWebResource::withoutContentPolicy(const QString& sHtml)
 {
-    static const QRegularExpression reMeta(
-        QStringLiteral("<meta\\s+http-equiv=\"Content-Security-Policy\"[^>]*\\sdata-kvx-temp=\"1\"[^>]*>"
-                       "(<script nonce=\"[0-9a-f]+\" data-kvx-temp=\"1\">[^<]*</script>)?"),
-        QRegularExpression::CaseInsensitiveOption);
+    // What withContentPolicy writes, with any nonce, as written or as the engine writes the
+    // elements back (no " /" at the end of the meta element).
+    static const QRegularExpression reAdded([] {
+        const QString sNonce = QStringLiteral("@@NONCE@@");
+        const QString sMeta =
+            QRegularExpression::escape(QString::fromLatin1(kPolicyMeta).arg(contentPolicy(sNonce)))
+                .replace(QRegularExpression::escape(QStringLiteral(" />")), QStringLiteral("(?: /)?>"));
+        const QString sScript = QRegularExpression::escape(
+            QString::fromLatin1(kNonceScript).replace(QLatin1String("%2"), sNonce));
+        const QString sMetaNone =
+            QRegularExpression::escape(QString::fromLatin1(kPolicyMeta).arg(contentPolicy()))
+                .replace(QRegularExpression::escape(QStringLiteral(" />")), QStringLiteral("(?: /)?>"));
+        // The same nonce throughout: the first names it, the others refer back to it.
+        QString sWithNonce = sMeta + sScript;
+        const QString sPlace = QRegularExpression::escape(sNonce);
+        const int nFirst = sWithNonce.indexOf(sPlace);
+        sWithNonce.replace(nFirst, sPlace.size(), QStringLiteral("([0-9a-f]{32})"));
+        sWithNonce.replace(sPlace, QStringLiteral("\\1"));
+        return QRegularExpression(QStringLiteral("%1|%2").arg(sWithNonce, sMetaNone));
+    }());
+    const QRegularExpressionMatch m = reAdded.match(sHtml);
+    if (!m.hasMatch())
+        return sHtml;
     QString s = sHtml;
-    s.remove(reMeta);
-    return s;
+    return s.remove(m.capturedStart(), m.capturedLength());
 }
 
 QString CAppWebResource::makeHtmlBodyInvisible(const QString& sHtml)
@@ -425,20 +449,56 @@ void CAppWebResource::applyUIMacrosToCss(QByteArray& xData, QString& sMimeType, 
     sMimeType = g_xOpt.mimeTypeOf(QStringLiteral("css"));
 }
 
-void CAppWebResource::processContent(QByteArray& xData, QString& sMimeType, const QString& sTitle,
+namespace {
+// How a document of an extension is shown, by the type lists and settings.
+enum class _TRender {
+    AsStored,   // its own bytes, with the type of its extension
+    HtmlLike,   // an HTML document (also a rich-text note)
+    Rtf,        // RTF rendered to HTML
+    Markdown,   // Markdown rendered in its page
+    SourceCode, // source code in the highlighting page
+    Text        // decoded, delivered as text
+};
+
+_TRender renderOf(const QString& sExt, const QString& sPath)
+{
+    if (g_xOpt.m_vExtsHtmlDocs.contains(sExt))
+        return _TRender::HtmlLike;
+    const bool bRtf = g_xOpt.m_vExtsRtf.contains(sExt);
+    if (!bRtf && !g_xOpt.m_vExtsParseAsText.contains(sExt))
+        return _TRender::AsStored;
+    if (g_xOpt.m_bHtmlEditRenderRtf && bRtf)
+        return _TRender::Rtf;
+    if (g_xOpt.m_bHtmlEditRenderMarkdown && g_xOpt.m_vExtsMarkdown.contains(sExt))
+        return _TRender::Markdown;
+    if (g_xOpt.m_bContentAutoSyntaxHighlight && !sExt.isEmpty() && g_xOpt.m_vExtsSourceCode.contains(sExt) &&
+        !CAppWebResource::noHljs(sPath))
+        return _TRender::SourceCode;
+    return _TRender::Text;
+}
+} // namespace
+
+bool CAppWebResource::isServedUnderPolicy(const QString& sPath)
+{
+    const _TRender n = renderOf(lowerExt(sPath), sPath);
+    return n != _TRender::AsStored && n != _TRender::Text;
+}
+
+bool CAppWebResource::processContent(QByteArray& xData, QString& sMimeType, const QString& sTitle,
                                      const QString& sPath)
 {
     const QString sExt = lowerExt(sPath);
     if (!sExt.isEmpty())
         sMimeType = g_xOpt.mimeTypeOf(sExt);
-    const bool bHtmlLike = g_xOpt.m_vExtsHtmlDocs.contains(sExt);
-    const bool bRtf = g_xOpt.m_vExtsRtf.contains(sExt);
-    if (!bHtmlLike && !bRtf && !g_xOpt.m_vExtsParseAsText.contains(sExt))
-        return;
+    const _TRender nRender = renderOf(sExt, sPath);
+    if (nRender == _TRender::AsStored)
+        return false;
+    const bool bHtmlLike = nRender == _TRender::HtmlLike;
     QString sText = _CTextFile::load(xData, _CTextFile::codecName(xData, bHtmlLike));
     const QString sOrig = sText;
     bool bAsHtml = bHtmlLike;
-    QString sNonce; // set where the page is a program template whose scripts must run
+    bool bOwnMarkup = bHtmlLike; // markup of the document itself (not the program's page)
+    QString sNonce;              // set where the page is a program template whose scripts must run
     if (bHtmlLike) {
         for (const QString& sAttr :
              {QStringLiteral(
@@ -452,20 +512,19 @@ void CAppWebResource::processContent(QByteArray& xData, QString& sMimeType, cons
                      << (sText.contains(sAttr) ? "[Failed]" : "[OK]");
         }
     } else if (!sText.isEmpty()) {
-        if (g_xOpt.m_bHtmlEditRenderRtf && bRtf) {
+        if (nRender == _TRender::Rtf) {
             _CRtf2Html xConverter;
             xConverter.m_bPicture = true;
             xConverter.m_bInner = false;
             xConverter.m_sStyle =
                 "\r\nspan{margin: 0px; padding: 0px;}\r\ntr, td{border: 1px solid gray;}\r\n";
             sText = QString::fromUtf8(xConverter.convert(sText.toUtf8()));
-            bAsHtml = true;
-        } else if (g_xOpt.m_bHtmlEditRenderMarkdown && g_xOpt.m_vExtsMarkdown.contains(sExt)) {
+            bAsHtml = bOwnMarkup = true;
+        } else if (nRender == _TRender::Markdown) {
             sNonce = newScriptNonce();
             sText = QMarkdownRenderer(sText).toHtmlText(false, sTitle, true, sNonce);
-            bAsHtml = true;
-        } else if (g_xOpt.m_bContentAutoSyntaxHighlight && g_xOpt.m_vExtsSourceCode.contains(sExt) &&
-                   !noHljs(sPath)) {
+            bAsHtml = bOwnMarkup = true;
+        } else if (nRender == _TRender::SourceCode) {
             QString sPage = _CTextFile::load(g_xOpt.getScriptFilePath(QStringLiteral("hljs/highlight.html")),
                                              QStringLiteral("auto"));
             if (!sPage.isEmpty()) {
@@ -485,12 +544,18 @@ void CAppWebResource::processContent(QByteArray& xData, QString& sMimeType, cons
             }
         }
     }
-    if (bAsHtml)
+    if (bAsHtml) {
+        // Pictures inlined in the document are decoded by the engine as any other: those
+        // that declare too many pixels go before the page gets them.
+        if (bOwnMarkup)
+            sText = withServableDataImages(sText);
         sText = withContentPolicy(makeHtmlBodyInvisible(sText), sNonce);
+    }
     if (sText != sOrig) {
         xData = _utf8WithBom(sText);
         sMimeType = g_xOpt.mimeTypeOf(QStringLiteral("html"));
     }
+    return bAsHtml;
 }
 
 void CAppWebResource::handleRequestOfAppResource(const QUrl& xUrl, QByteArray& xData, QString& sMimeType)
@@ -614,14 +679,27 @@ void CAppWebResource::handleRequestOfLocalFile(const QUrl& xUrl, QByteArray& xDa
         return;
     }
     xData = xFile.readAll();
-    if (g_xOpt.m_vExtsImages.contains(lowerExt(sPath)) && !isImageServable(xData, xUrl)) {
+    if (!isImageServable(xData, xUrl)) {
         xData.clear();
         return;
     }
+    bool bPage = false;
     if (!isRawFile(xUrl)) {
-        processContent(xData, sMimeType, QString(), sPath);
+        bPage = processContent(xData, sMimeType, QString(), sPath);
     } else {
         sMimeType = g_xOpt.mimeTypeOf(lowerExt(sPath));
         applyUIMacrosToCss(xData, sMimeType, sPath);
     }
+    if (xCtx.m_bMainDocument && !bPage)
+        asTextForMainFrame(sMimeType, xUrl);
+}
+
+void CAppWebResource::asTextForMainFrame(QString& sMimeType, const QUrl& xUrl)
+{
+    // A document the program did not render under the policy (XHTML, SVG, XML and any other
+    // type the engine would run scripts in) is shown as what it is to the program: text.
+    const QString sText = g_xOpt.mimeTypeOf(QStringLiteral("txt"));
+    if (sMimeType != sText)
+        qDebug().noquote() << "Served to the main frame as text:" << urlForLog(xUrl) << sMimeType;
+    sMimeType = sText.isEmpty() ? QStringLiteral("text/plain") : sText;
 }

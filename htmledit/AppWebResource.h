@@ -16,6 +16,8 @@ struct _CWebRequestContext
     QUrl m_xPageUrl;           // the page's main-frame URL (or the navigation target it loads)
     _CDbItem* m_pDb = nullptr; // the page's database (not owned; open while the request runs)
     QString m_sPageFolder;     // folder of a local file the program opened as the page
+    // The request is for the document the program loads into the page's main frame.
+    bool m_bMainDocument = false;
 
     // The context of a request without a page: the current tab's database.
     static _CWebRequestContext noPage();
@@ -58,20 +60,29 @@ public:
     static QString jsonAvailDocFormatsList();
 
     // Decodes and renders a document for display (RTF and Markdown to HTML, source code in
-    // the highlighting page, HTML with its body hidden).
-    static void processContent(QByteArray& xData, QString& sMimeType, const QString& sTitle,
+    // the highlighting page, HTML with its body hidden). True when the result is such an
+    // HTML page under the content policy.
+    static bool processContent(QByteArray& xData, QString& sMimeType, const QString& sTitle,
                                const QString& sPath);
+    // Whether a document of that path is served as an HTML page under the content policy
+    // (HTML-like, RTF and Markdown when rendered, source code when highlighted), by its
+    // type and the settings; a document that then turns out empty may still come as text.
+    static bool isServedUnderPolicy(const QString& sPath);
     static void applyUIMacrosToCss(QByteArray& xData, QString& sMimeType, const QString& sPath);
 
     // The content-security policy of every document served to a page: none of the
-    // document's scripts, objects or frames run. With a nonce, script elements that carry
-    // it (the program's own, in its page templates) still run.
+    // document's scripts, objects or frames run, and no script reads anything by a request
+    // of its own. With a nonce, script elements that carry it (the program's own, in its
+    // page templates) still run.
     static QString contentPolicy(const QString& sNonce = QString());
-    // The HTML with the policy as a meta element before its first element (after a
-    // byte-order mark, comments and the document type), so that it holds before any of the
-    // document's scripts. The element is marked as the program's own: saving drops it.
+    // The HTML with the policy as a meta element at its very start, or right after a
+    // document type declaration that starts it; nothing else is skipped, since the engine's
+    // parser reads comments and other markup differently from any pattern. So the policy
+    // holds before anything of the document. The element is marked as the program's own:
+    // saving drops it.
     static QString withContentPolicy(const QString& sHtml, const QString& sNonce = QString());
-    // The HTML without the meta element withContentPolicy put in.
+    // The HTML without exactly what withContentPolicy put in (as written or as the engine
+    // writes the elements back).
     static QString withoutContentPolicy(const QString& sHtml);
     // A fresh random nonce for one served page.
     static QString newScriptNonce();
@@ -107,9 +118,19 @@ public:
     // opened. No folder named by the database (its own folder, its relative-path variables)
     // counts. The path is cleaned of "." and ".." first.
     static bool isLocalFileAllowed(const QString& sPath, const _CWebRequestContext& xCtx);
-    // Whether image bytes may go to a page: false (with a warning) when their declared size
-    // is past the pixel limit below; true when within it or when no size can be read.
+    // Whether bytes may go to a page: false (with a warning) when they are a picture whose
+    // declared size is past the pixel limit below; true when within it or when no size can
+    // be read (bytes that are no picture). The engine decodes a picture whatever its name.
     static bool isImageServable(const QByteArray& xData, const QUrl& xUrl);
+    // The HTML with every data URL whose bytes declare a picture past the pixel limit
+    // replaced by an empty picture; only the header of each is decoded. Character
+    // references and CSS escapes in the text are read as the engine reads them. *pnRefused
+    // gets the number replaced.
+    static QString withServableDataImages(const QString& sHtml, int* pnRefused = nullptr);
+    // An empty picture as a data URL (a transparent GIF of one pixel).
+    static const char* const s_pszEmptyImageDataUrl;
+    // The type of a main-frame document that is not an HTML page under the policy: text.
+    static void asTextForMainFrame(QString& sMimeType, const QUrl& xUrl);
     // A URL for the log: user info and query removed.
     static QString urlForLog(const QUrl& xUrl);
     // A single-quoted script string's inside: backslash, quotes, CR, LF, U+2028/9 escaped,

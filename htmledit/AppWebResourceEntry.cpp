@@ -21,11 +21,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImage>
-#include <QImageReader>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QUrlQuery>
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -45,6 +45,14 @@ QString cleaned(const QString& sPath)
     return sPath.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(sPath).absoluteFilePath());
 }
 
+// A declared size that is a picture past the limit (an empty or unknown one is not).
+bool isPastTheLimit(const QSize& xSize)
+{
+    return xSize.isValid() && !xSize.isEmpty() &&
+           !_CImageBounds::isWithin(xSize, CAppWebResource::s_nMaxImageSide,
+                                    CAppWebResource::s_nMaxImagePixels);
+}
+
 bool isBelow(const QString& sFile, const QString& sFolder)
 {
     const QString sDir = cleaned(sFolder);
@@ -56,12 +64,191 @@ bool isBelow(const QString& sFile, const QString& sFolder)
 
 bool CAppWebResource::isImageServable(const QByteArray& xData, const QUrl& xUrl)
 {
-    QSize xSize;
-    if (_CImageBounds::isWithin(xData, s_nMaxImageSide, s_nMaxImagePixels, &xSize) || !xSize.isValid())
+    const QSize xSize = _CImageBounds::declaredSize(xData);
+    if (!isPastTheLimit(xSize))
         return true; // within the limit, or no size this reader knows (nor would it decode)
     qWarning() << "Image refused, its declared size is past the limit:" << urlForLog(xUrl)
                << QStringLiteral("%1x%2").arg(xSize.width()).arg(xSize.height());
     return false;
+}
+
+const char* const CAppWebResource::s_pszEmptyImageDataUrl =
+    "data:image/gif;base64,R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7";
+
+namespace {
+// A text read as the engine reads the characters of a URL written in it, and where each of
+// its characters came from: vAt[i] is the position in the original of the i-th character,
+// vAt[size] the end.
+struct _CReadText
+{
+    QString s;
+    std::vector<int> vAt;
+};
+
+bool isHex(QChar c)
+{
+    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) ||
+           (c >= QLatin1Char('a') && c <= QLatin1Char('f')) ||
+           (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
+}
+
+// Character references ("&#97;", "&#x61;" and the named ones of URL punctuation) decoded.
+_CReadText withReferencesRead(const QString& t)
+{
+    static const struct
+    {
+        const char* pszName;
+        char c;
+    } vNamed[] = {{"colon", ':'}, {"comma", ','},  {"sol", '/'},   {"plus", '+'},  {"equals", '='},
+                  {"semi", ';'},  {"amp", '&'},    {"quot", '"'},  {"apos", '\''}, {"lpar", '('},
+                  {"rpar", ')'},  {"period", '.'}, {"bsol", '\\'}, {"Tab", '\t'},  {"NewLine", '\n'}};
+    _CReadText x;
+    x.s.reserve(t.size());
+    x.vAt.reserve(size_t(t.size()) + 1);
+    for (int i = 0; i < t.size();) {
+        if (t.at(i) == QLatin1Char('&') && i + 2 < t.size()) {
+            int j = i + 1;
+            uint nCode = 0;
+            bool bRef = false;
+            if (t.at(j) == QLatin1Char('#')) {
+                const bool bHex =
+                    j + 1 < t.size() && (t.at(j + 1) == QLatin1Char('x') || t.at(j + 1) == QLatin1Char('X'));
+                j += bHex ? 2 : 1;
+                const int nDigits = j;
+                while (j < t.size() && j - nDigits < 8 && (bHex ? isHex(t.at(j)) : t.at(j).isDigit()))
+                    ++j;
+                if (j > nDigits) {
+                    nCode = t.mid(nDigits, j - nDigits).toUInt(nullptr, bHex ? 16 : 10);
+                    bRef = true;
+                }
+            } else {
+                for (const auto& n : vNamed) {
+                    const QLatin1String sName(n.pszName);
+                    if (t.midRef(j, sName.size()) == sName) {
+                        j += sName.size();
+                        nCode = uchar(n.c);
+                        bRef = true;
+                        break;
+                    }
+                }
+            }
+            if (bRef && nCode > 0 && nCode < 0x10000) {
+                if (j < t.size() && t.at(j) == QLatin1Char(';'))
+                    ++j;
+                x.s += QChar(ushort(nCode));
+                x.vAt.push_back(i);
+                i = j;
+                continue;
+            }
+        }
+        x.s += t.at(i);
+        x.vAt.push_back(i);
+        ++i;
+    }
+    x.vAt.push_back(t.size());
+    return x;
+}
+
+// CSS escapes ("\61 ", "\:") decoded and the tabs and line breaks a URL loses dropped, over
+// a text already read for its references.
+_CReadText withEscapesRead(const _CReadText& r)
+{
+    const QString& t = r.s;
+    _CReadText x;
+    x.s.reserve(t.size());
+    x.vAt.reserve(size_t(t.size()) + 1);
+    for (int i = 0; i < t.size();) {
+        const QChar c = t.at(i);
+        if (c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r')) {
+            ++i;
+            continue;
+        }
+        if (c == QLatin1Char('\\') && i + 1 < t.size()) {
+            int j = i + 1;
+            while (j < t.size() && j - i <= 6 && isHex(t.at(j)))
+                ++j;
+            QChar cOut = t.at(i + 1);
+            if (j > i + 1) {
+                cOut = QChar(ushort(t.mid(i + 1, j - i - 1).toUInt(nullptr, 16) & 0xFFFF));
+                if (j < t.size() && t.at(j).isSpace())
+                    ++j;
+            } else {
+                j = i + 2;
+            }
+            x.s += cOut;
+            x.vAt.push_back(r.vAt[size_t(i)]);
+            i = j;
+            continue;
+        }
+        x.s += c;
+        x.vAt.push_back(r.vAt[size_t(i)]);
+        ++i;
+    }
+    x.vAt.push_back(r.vAt.back());
+    return x;
+}
+
+// The bytes of a data URL's payload as the engine takes them.
+QByteArray dataUrlBytes(const QString& sParams, const QString& sPayload)
+{
+    QString sKind = sParams;
+    sKind.remove(QLatin1Char(' '));
+    const QByteArray x = QByteArray::fromPercentEncoding(sPayload.toUtf8());
+    // Characters outside the alphabet (blanks, breaks) are passed over, as the engine does.
+    return sKind.endsWith(QLatin1String(";base64"), Qt::CaseInsensitive) ? QByteArray::fromBase64(x) : x;
+}
+} // namespace
+
+QString CAppWebResource::withServableDataImages(const QString& sHtml, int* pnRefused)
+{
+    if (pnRefused)
+        *pnRefused = 0;
+    // Nothing to read when no data URL can be written in the text.
+    if (!sHtml.contains(QLatin1String("data"), Qt::CaseInsensitive) && !sHtml.contains(QLatin1String("&#")) &&
+        !sHtml.contains(QLatin1Char('\\')))
+        return sHtml;
+    const _CReadText r = withEscapesRead(withReferencesRead(sHtml));
+    static const QRegularExpression reStart(QStringLiteral("data:"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    std::vector<int> vStarts;
+    for (auto it = reStart.globalMatch(r.s); it.hasNext();)
+        vStarts.push_back(it.next().capturedStart());
+    static const QString s_sStop = QStringLiteral("\"'<>()");
+    std::vector<std::pair<int, int>> vRefused; // spans of the original text
+    for (size_t k = 0; k < vStarts.size(); ++k) {
+        const int nParams = vStarts[k] + 5;
+        const int nLimit = k + 1 < vStarts.size() ? vStarts[k + 1] : r.s.size();
+        int nComma = nParams;
+        while (nComma < nLimit && nComma - nParams < 256 && r.s.at(nComma) != QLatin1Char(',') &&
+               !s_sStop.contains(r.s.at(nComma)))
+            ++nComma;
+        if (nComma >= nLimit || r.s.at(nComma) != QLatin1Char(','))
+            continue;
+        int nEnd = nComma + 1;
+        while (nEnd < nLimit && !s_sStop.contains(r.s.at(nEnd)))
+            ++nEnd;
+        // Blanks may break the payload; a candidate of a source set ends at its descriptor.
+        static const QRegularExpression reDescriptor(QStringLiteral("\\s+\\d+(?:\\.\\d+)?[wx]\\s*(?:,|$)"));
+        const QRegularExpressionMatch mDesc = reDescriptor.match(r.s.midRef(nComma + 1, nEnd - nComma - 1));
+        if (mDesc.hasMatch())
+            nEnd = nComma + 1 + mDesc.capturedStart();
+        const QByteArray xBytes =
+            dataUrlBytes(r.s.mid(nParams, nComma - nParams), r.s.mid(nComma + 1, nEnd - nComma - 1));
+        const QSize xSize = _CImageBounds::declaredSize(xBytes);
+        if (!isPastTheLimit(xSize))
+            continue;
+        qWarning() << "Inlined image refused, its declared size is past the limit:"
+                   << QStringLiteral("%1x%2").arg(xSize.width()).arg(xSize.height());
+        vRefused.emplace_back(r.vAt[size_t(vStarts[k])], r.vAt[size_t(nEnd)]);
+    }
+    if (vRefused.empty())
+        return sHtml;
+    QString sOut = sHtml;
+    for (auto it = vRefused.rbegin(); it != vRefused.rend(); ++it)
+        sOut.replace(it->first, it->second - it->first, QLatin1String(s_pszEmptyImageDataUrl));
+    if (pnRefused)
+        *pnRefused = int(vRefused.size());
+    return sOut;
 }
 
 bool CAppWebResource::isLocalFileAllowed(const QString& sPath, const _CWebRequestContext& xCtx)
@@ -200,8 +387,8 @@ void CAppWebResource::transformImage(QByteArray& xData, QString& sMimeType, cons
     };
     if (nW < 1 && nH < 1 && !bConvert)
         return finish(false);
-    QImage xImg;
-    if (!xImg.loadFromData(xData)) {
+    const QImage xImg = _CImageBounds::decode(xData, nullptr, s_nMaxImageSide, s_nMaxImagePixels);
+    if (xImg.isNull()) {
         qWarning() << "Failed to load image data:" << urlForLog(xUrl)
                    << _CNamedVar<qint64>("nBytes", xData.size());
         return finish(false);
@@ -272,7 +459,9 @@ void CAppWebResource::handleRequestOfQsfEntry(const QUrl& xUrl, QByteArray& xDat
         const QString sPage = composeImageGalleryHtml(pDb, sPath, xLocal);
         if (sPage.isEmpty())
             return fail();
-        xData = _utf8WithBom(sPage);
+        // The program's page: its own scripts carry the nonce, nothing else runs.
+        const QString sNonce = newScriptNonce();
+        xData = _utf8WithBom(withContentPolicy(withScriptNonce(sPage, sNonce), sNonce));
         sMimeType = g_xOpt.mimeTypeOf(QStringLiteral("html"));
         return;
     }
@@ -305,14 +494,17 @@ void CAppWebResource::handleRequestOfQsfEntry(const QUrl& xUrl, QByteArray& xDat
         QByteArray xFile;
         if (!bFound || !readWhole(sTried, xFile))
             return fail();
-        if (g_xOpt.m_vExtsImages.contains(sExt.toLower()) && !isImageServable(xFile, xUrl))
+        if (!isImageServable(xFile, xUrl))
             return;
         xData = xFile;
         sMimeType = g_xOpt.mimeTypeOf(sExt.toLower());
+        bool bPage = false;
         if (g_xOpt.m_vExtsImages.contains(sExt.toLower()))
             transformImage(xData, sMimeType, xUrl);
         else if (g_xOpt.m_vExtsHtmlDocs.contains(sExt.toLower()))
-            processContent(xData, sMimeType, sName, sTried); // a page: served under the policy
+            bPage = processContent(xData, sMimeType, sName, sTried); // a page: served under the policy
+        if (xCtx.m_bMainDocument && !bPage)
+            asTextForMainFrame(sMimeType, xUrl);
         return;
     }
     QByteArray xBytes;
@@ -332,15 +524,19 @@ void CAppWebResource::handleRequestOfQsfEntry(const QUrl& xUrl, QByteArray& xDat
     }
     if (xBytes.isEmpty())
         return fail();
-    // The engine decodes an image whole: one that declares too many pixels is not served.
-    if (g_xOpt.m_vExtsImages.contains(sExt.toLower()) && !isImageServable(xBytes, xUrl))
+    // The engine decodes a picture whole, whatever the entry's name: one that declares too
+    // many pixels is not served.
+    if (!isImageServable(xBytes, xUrl))
         return;
     xData = xBytes;
     sMimeType = g_xOpt.mimeTypeOf(sExt.toLower());
-    if (isRawFile(xUrl))
-        return;
-    if (g_xOpt.m_vExtsImages.contains(sExt.toLower()))
-        transformImage(xData, sMimeType, xUrl);
-    else
-        processContent(xData, sMimeType, sTitle, sPath);
+    bool bPage = false;
+    if (!isRawFile(xUrl)) {
+        if (g_xOpt.m_vExtsImages.contains(sExt.toLower()))
+            transformImage(xData, sMimeType, xUrl);
+        else
+            bPage = processContent(xData, sMimeType, sTitle, sPath);
+    }
+    if (xCtx.m_bMainDocument && !bPage)
+        asTextForMainFrame(sMimeType, xUrl);
 }

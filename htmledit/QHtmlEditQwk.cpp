@@ -186,7 +186,7 @@ QHtmlEditQwk::QHtmlEditQwk(QWidget* pParent, _CDbItem* pDbItem, int nEditorType)
 
 QHtmlEditQwk::~QHtmlEditQwk()
 {
-    allowNavigation(QUrl(QStringLiteral("about:blank")));
+    allowNavigation(QUrl(QStringLiteral("about:blank")), false);
     setUrl(QUrl(QStringLiteral("about:blank")));
     stop();
 }
@@ -435,22 +435,26 @@ bool QHtmlEditQwk::isBridgedPageUrl(const QUrl& xUrl) const
         return false;
     if (isProgramPageUrl(xUrl))
         return true;
+    // A stored document only as the program rendered it, under the policy; anything else
+    // reaches the main frame as text (or not at all) and needs no bridge.
+    if (CAppWebResource::isRawFile(xUrl))
+        return false;
     QPair<QString, QString> xForm;
     if (_CDbItem::parseQsfFileUrl(xUrl, xForm)) {
         QPair<_CDbItem*, QString> xRef;
-        return _CDbItem::parseQsfFileUrl(xUrl, xRef) && xRef.first;
+        if (!_CDbItem::parseQsfFileUrl(xUrl, xRef) || !xRef.first)
+            return false;
+        // A folder is shown as the program's image gallery.
+        return xRef.first->isFolder(xRef.second) || CAppWebResource::isServedUnderPolicy(xRef.second);
     }
     if (xUrl.scheme() == CAppWebResource::s_sFileScheme && xUrl.host().isEmpty()) {
         const QString sFolder = page()->property(QNetAccManEx::s_pszPropPageFolder).toString();
+        const QString sFile = xUrl.toLocalFile();
         return !sFolder.isEmpty() &&
-               QDir::cleanPath(QFileInfo(xUrl.toLocalFile()).absolutePath()) == QDir::cleanPath(sFolder);
+               QDir::cleanPath(QFileInfo(sFile).absolutePath()) == QDir::cleanPath(sFolder) &&
+               CAppWebResource::isServedUnderPolicy(sFile);
     }
     return false;
-}
-
-bool QHtmlEditQwk::hasUserInput(int nMs) const
-{
-    return hasFocus() && m_tUserInput.isValid() && m_tUserInput.elapsed() <= nMs;
 }
 
 bool QHtmlEditQwk::takeUserLinkGesture(const QUrl& xLink, int nMs)
@@ -459,15 +463,34 @@ bool QHtmlEditQwk::takeUserLinkGesture(const QUrl& xLink, int nMs)
         return false;
     // The page may rewrite the query of the link being clicked (the format picker does).
     const auto base = [](const QUrl& x) { return x.adjusted(QUrl::RemoveQuery | QUrl::RemoveFragment); };
-    const bool bMine = m_bGestureByKey || (!m_xGestureLink.isEmpty() && base(m_xGestureLink) == base(xLink));
+    const bool bMine = !m_xGestureLink.isEmpty() && base(m_xGestureLink) == base(xLink);
     m_tLinkGesture.invalidate();
     return bMine;
 }
 
-void QHtmlEditQwk::allowNavigation(const QUrl& xUrl)
+void QHtmlEditQwk::allowNavigation(const QUrl& xUrl, bool bRequested)
 {
     static_cast<_CHtmlEditPage*>(page())->m_xAllowed = xUrl;
     page()->setProperty(QNetAccManEx::s_pszPropNavUrl, xUrl);
+    page()->setProperty(QNetAccManEx::s_pszPropNavRequested, bRequested);
+}
+
+QWebHitTestResult QHtmlEditQwk::linkHitAtCaret() const
+{
+    // The caret as the engine places it, not as the page reports it: the character before
+    // it, then the one after it.
+    const QRect r = page()->inputMethodQuery(Qt::ImCursorRectangle).toRect();
+    if (r.height() <= 0)
+        return QWebHitTestResult();
+    const int y = r.top() + r.height() / 2;
+    for (const QPoint& pt : {QPoint(r.left() - 1, y), QPoint(r.left() + qMax(r.width(), 1), y)}) {
+        if (!rect().contains(pt))
+            continue;
+        const QWebHitTestResult xHit = page()->mainFrame()->hitTestContent(pt);
+        if (!xHit.linkElement().isNull() && !xHit.linkUrl().isEmpty())
+            return xHit;
+    }
+    return QWebHitTestResult();
 }
 
 void QHtmlEditQwk::onPageSelectionChanged()
@@ -503,9 +526,9 @@ void QHtmlEditQwk::onContextMenuRequested(const QPoint& pt)
     const double dZoom = page()->mainFrame()->zoomFactor();
     const QPoint ptPage = dZoom > 0 ? QPoint(qFloor(pt.x() / dZoom), qFloor(pt.y() / dZoom)) : pt;
     jsEval(QStringLiteral("dom.cacheContextMenuData(%1, %2);").arg(ptPage.x()).arg(ptPage.y()));
+    // The link under the pointer is read by the program: a page could set any property.
     const QWebHitTestResult xHit = page()->mainFrame()->hitTestContent(pt);
-    _setProperty(QStringLiteral("sLinkInContext"),
-                 xHit.linkUrl().isEmpty() ? QString() : xHit.linkUrl().toString());
+    m_sLinkInContext = xHit.linkUrl().isEmpty() ? QString() : xHit.linkUrl().toString();
     // The engine does not let a page read the pixels of a local image: the program hands
     // the page's image over as a data URL itself.
     if (isImageInContext() && getDataUrlOfImageInContext().isEmpty() && !xHit.pixmap().isNull()) {
@@ -519,12 +542,12 @@ void QHtmlEditQwk::onContextMenuRequested(const QPoint& pt)
     d.bReadonly = isReadonly();
     d.bImageInContext = isImageInContext();
     d.bTableInContext = isTableInContext();
-    d.sLinkInContext = _property(QStringLiteral("sLinkInContext")).toString();
+    d.sLinkInContext = m_sLinkInContext;
     d.sThreadInContext = _property(QStringLiteral("sThreadInContext")).toString();
     emit focusOut();
     emit contextMenuRequest(pt, d);
-    for (const char* psz :
-         {"sLinkInContext", "sDataUrlOfImgInContext", "sSrcAttrOfImgInContext", "sThreadInContext"})
+    m_sLinkInContext.clear();
+    for (const char* psz : {"sDataUrlOfImgInContext", "sSrcAttrOfImgInContext", "sThreadInContext"})
         _setProperty(QLatin1String(psz), QString());
     _setProperty(QStringLiteral("bImageInContext"), false);
     _setProperty(QStringLiteral("bTableInContext"), false);

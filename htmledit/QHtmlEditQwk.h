@@ -14,6 +14,7 @@
 #include <QWebPage>
 #include <QWebView>
 
+class QWebHitTestResult;
 class QWebSettings;
 class _CWindowObjectDomScriptable;
 
@@ -109,10 +110,8 @@ public:
     void setFocus() override;
     bool isTableInContext() const override { return _property(QStringLiteral("bTableInContext")).toBool(); }
     bool isImageInContext() const override { return _property(QStringLiteral("bImageInContext")).toBool(); }
-    bool isLinkInContext() const override
-    {
-        return !_property(QStringLiteral("sLinkInContext")).toString().isEmpty();
-    }
+    // The link under the pointer while a context menu is up (read by the program itself).
+    bool isLinkInContext() const override { return !m_sLinkInContext.isEmpty(); }
     bool canUndo() const override { return _property(QStringLiteral("bCanUndo")).toBool(); }
     bool canRedo() const override { return _property(QStringLiteral("bCanRedo")).toBool(); }
     void _undo() override;
@@ -140,6 +139,11 @@ public:
     void _insertHtmlText(const QString& sHtml, bool bFixHtmlFragment, bool bAutoDownloadImages,
                          bool bPromptBeforeDownloadImages);
     void _insertHtmlText(const QString& sHtml, bool bFixHtmlFragment, bool bAutoDownloadImages);
+    // The remote images of the fragment just inserted are fetched by the program (after the
+    // question with bPrompt) and embedded as data URLs; the page itself reads nothing over
+    // the network. Larger downloads are abandoned.
+    static constexpr qint64 s_nMaxImageDownload = 64LL * 1024 * 1024;
+    void downloadInsertedImages(const QString& sHtml, bool bPrompt);
     // Runs the tab plug-in with "nTabWidth" (the tab width rounded down to even).
     void insertTabChar();
     static int tabWidthForPlugin(int nTabWidth);
@@ -254,17 +258,16 @@ public:
     // program's internal commands; a stored document never is one.
     static bool isProgramPageUrl(const QUrl& xUrl);
     // Whether the main-frame URL gets the window object "kvx" for the page scripts the program
-    // injects: a program page, an open database's entry, or the local file the program opened.
-    // The document's own scripts do not run there (its content-security policy).
+    // injects: a program page, or an open database's entry or the local file the program
+    // opened when the program renders its type as an HTML page under the content-security
+    // policy (so the document's own scripts do not run there); not a raw file.
     bool isBridgedPageUrl(const QUrl& xUrl) const;
 
-    // The user's hand: whether a key or mouse input reached the editor within nMs, while
-    // it has the focus. The page's own events never count (they do not reach the widget).
+    // Whether a link the page reports now is the user's, within nMs of the user's gesture:
+    // the link under the mouse button released over the editor, or, for Enter, the link at
+    // the caret. The program reads each link itself at the gesture (the page's own events
+    // never reach the widget). Each gesture is good for one link: the call uses it up.
     static constexpr int s_nUserInputMs = 1000;
-    bool hasUserInput(int nMs = s_nUserInputMs) const;
-    // Whether a link the page reports now is the user's: the link under the mouse button
-    // released over the editor, or any link right after Enter in it, within nMs. Each such
-    // input is good for one link: the call uses it up.
     bool takeUserLinkGesture(const QUrl& xLink, int nMs = s_nUserInputMs);
 
 public slots:
@@ -305,8 +308,11 @@ private:
     void onPageContentsChanged();
     void onWindowObjectCleared();
     void onContextMenuRequested(const QPoint& pt);
-    // Marks the URL as the program's own navigation target before it is loaded.
-    void allowNavigation(const QUrl& xUrl);
+    // Marks the URL as the program's own navigation target before it is loaded; bRequested:
+    // the main frame requests it as its document (else the program hands the document over).
+    void allowNavigation(const QUrl& xUrl, bool bRequested = true);
+    // The hit test at the caret when a link lies there (null otherwise).
+    QWebHitTestResult linkHitAtCaret() const;
     // Whether the keyboard's editing keys are refused: logs the warning when so.
     bool refuseEditKey() const;
 
@@ -314,8 +320,7 @@ private:
     bool m_bDragDropEnabled = false;
     _CWindowObjectDomScriptable* m_pWindowObject = nullptr;
     mutable int m_nEvalDepth = 0;
-    QElapsedTimer m_tUserInput;   // the last key or mouse input of the widget
     QElapsedTimer m_tLinkGesture; // the last mouse release or Enter of the widget
-    QUrl m_xGestureLink;          // the link under that mouse release (none for Enter)
-    bool m_bGestureByKey = false;
+    QUrl m_xGestureLink;          // the link that gesture may follow (empty: none)
+    QString m_sLinkInContext;     // the link under the pointer of the context menu up now
 };

@@ -4,6 +4,7 @@
 // page scripts.
 #include "htmledit/QHtmlEditQwk.h"
 
+#include "core/HtmlUtils.h"
 #include "settings/AppSettings.h"
 #include "settings/CommonIcons.h"
 #include "settings/TextCharFormat.h"
@@ -13,6 +14,7 @@
 #include <QApplication>
 #include <QDebug>
 #include <QJSValue>
+#include <QRegularExpression>
 #include <QWebFrame>
 
 namespace {
@@ -379,13 +381,26 @@ void QHtmlEditQwk::printOut(QPrinter* pPrinter) const
 
 QString QHtmlEditQwk::getSelectedHyperlink(bool) const
 {
-    return _property(QStringLiteral("sLinkInSelection")).toString();
+    // The commands open, copy and edit this link: it is read from the page by the program,
+    // never taken from a property the page writes. The link at the caret, else the first
+    // link of the selection as the engine writes the selection out.
+    const QWebElement xAtCaret = linkHitAtCaret().linkElement();
+    if (!xAtCaret.isNull())
+        return xAtCaret.attribute(QStringLiteral("href"));
+    if (!page()->hasSelection())
+        return QString();
+    static const QRegularExpression reHref(
+        QStringLiteral("<a\\s[^>]*?\\bhref\\s*=\\s*(?:\"([^\"]*)\"|'([^']*)'|([^\\s>]+))"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch m = reHref.match(page()->selectedHtml());
+    if (!m.hasMatch())
+        return QString();
+    return _CHtmlUtils::decode(m.captured(1) + m.captured(2) + m.captured(3));
 }
 
 QString QHtmlEditQwk::getCurrentHyperlink(bool) const
 {
-    const QString s = _property(QStringLiteral("sLinkInContext")).toString();
-    return s.isEmpty() ? getSelectedHyperlink(false) : s;
+    return m_sLinkInContext.isEmpty() ? getSelectedHyperlink(false) : m_sLinkInContext;
 }
 
 QString QHtmlEditQwk::threadInContext() const

@@ -25,27 +25,22 @@ bool QHtmlEditQwk::refuseEditKey() const
 
 bool QHtmlEditQwk::event(QEvent* pEvent)
 {
-    // The user's input, for the bridge's clipboard commands and for following links.
+    // The user's gestures that may follow a link, each with the link the program itself
+    // reads at that moment (before the engine acts on the event).
     switch (pEvent->type()) {
     case QEvent::MouseButtonRelease:
         m_xGestureLink =
             page()->mainFrame()->hitTestContent(static_cast<QMouseEvent*>(pEvent)->pos()).linkUrl();
-        m_bGestureByKey = false;
         m_tLinkGesture.start();
-        m_tUserInput.start();
-        break;
-    case QEvent::MouseButtonPress:
-    case QEvent::MouseButtonDblClick:
-    case QEvent::KeyRelease:
-        m_tUserInput.start();
         break;
     case QEvent::KeyPress: {
         const int k = static_cast<QKeyEvent*>(pEvent)->key();
+        // Only the link at the caret: the user's Tab is the editor's and a click does not
+        // focus a link, so a link with the focus is one the page put it on.
         if (k == Qt::Key_Return || k == Qt::Key_Enter) {
-            m_bGestureByKey = true;
+            m_xGestureLink = linkHitAtCaret().linkUrl();
             m_tLinkGesture.start();
         }
-        m_tUserInput.start();
         break;
     }
     default:

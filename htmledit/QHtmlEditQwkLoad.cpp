@@ -134,7 +134,7 @@ void QHtmlEditQwk::loadUrl(const QUrl& xUrlIn)
 void QHtmlEditQwk::setHtmlText(const QString& sHtml, const QUrl& xUrl)
 {
     page()->setProperty(QNetAccManEx::s_pszPropPageFolder, QString());
-    allowNavigation(xUrl);
+    allowNavigation(xUrl, false);
     setHtml(sHtml, xUrl);
     if (!_isBlankPageUrl(xUrl.toString()))
         _schedulePostInitialization(300);
@@ -150,7 +150,7 @@ void QHtmlEditQwk::setPlainText(const QString& sText, const QUrl& xUrl)
     // The HTML is built here on both paths; a visible editor keeps the URL, so the page's
     // scripts run once it has loaded.
     const QUrl xBase = isVisible() ? xUrl : QUrl();
-    allowNavigation(xBase);
+    allowNavigation(xBase, false);
     setHtml(htmlOfPlainText(sText), xBase);
     setDirty(false);
 }
@@ -260,7 +260,7 @@ void QHtmlEditQwk::clearContents()
     if (!url().isEmpty()) {
         stop();
         if (!_isBlankPageUrl(url().toString())) {
-            allowNavigation(QUrl(QStringLiteral("about:blank")));
+            allowNavigation(QUrl(QStringLiteral("about:blank")), false);
             setUrl(QUrl(QStringLiteral("about:blank")));
         }
         QWebSettings::clearMemoryCaches();

@@ -2,14 +2,19 @@
 // its paste routes, caret moves, find, replace and the highlighting of match occurrences.
 #include "htmledit/QHtmlEditQwk.h"
 
+#include "htmledit/AppWebResource.h"
+#include "htmledit/QNetAccManEx.h"
 #include "settings/AppSettings.h"
 #include "widgets/QMainWndBase.h"
+#include "widgets/QMsgBox.h"
 
 #include <QApplication>
 #include <QClipboard>
 #include <QDebug>
 #include <QJSEngine>
 #include <QMimeData>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QRegularExpression>
 #include <QTextDocument>
 #include <QWebFrame>
@@ -102,8 +107,11 @@ bool QHtmlEditQwk::insertPlainText(const QString& sText)
     return true;
 }
 
-void QHtmlEditQwk::_insertHtmlText(const QString& sHtml, bool bFix, bool bDownload, bool bPrompt)
+void QHtmlEditQwk::_insertHtmlText(const QString& sHtmlIn, bool bFix, bool bDownload, bool bPrompt)
 {
+    // Pictures inlined in the fragment (another program's HTML) are checked as those of a
+    // served page: the engine decodes them once they are in.
+    const QString sHtml = CAppWebResource::withServableDataImages(sHtmlIn);
     QString s = QStringLiteral("dom.insertHtml(%1, %bFixHtmlFragment%, %bAutoDownloadImages%, "
                                "%bPromptBeforeDownloadImages%);");
     auto b = [](bool x) { return x ? QStringLiteral("true") : QStringLiteral("false"); };
@@ -112,6 +120,62 @@ void QHtmlEditQwk::_insertHtmlText(const QString& sHtml, bool bFix, bool bDownlo
     s.replace(QLatin1String("%bPromptBeforeDownloadImages%"), b(bPrompt));
     s.replace(QLatin1String("%1"), inlineOrNull(sHtml));
     jsEval(s, qMakePair(QStringLiteral("sHtml"), sHtml));
+    if (bDownload)
+        downloadInsertedImages(sHtml, bPrompt);
+}
+
+void QHtmlEditQwk::downloadInsertedImages(const QString& sHtml, bool bPrompt)
+{
+    // Only web addresses the inserted fragment itself names: the page's answer is not
+    // trusted to choose what the program fetches.
+    QStringList vUrls;
+    for (const QVariant& v : jsEval(QStringLiteral("dom.remoteImagesInserted();")).toList()) {
+        const QString sUrl = v.toString();
+        const QString sScheme = QUrl(sUrl).scheme().toLower();
+        if ((sScheme == QLatin1String("http") || sScheme == QLatin1String("https")) &&
+            !vUrls.contains(sUrl) && (sHtml.contains(sUrl) || sHtml.contains(sUrl.toHtmlEscaped())))
+            vUrls << sUrl;
+    }
+    if (vUrls.isEmpty())
+        return;
+    if (bPrompt) {
+        QMsgBox xBox(
+            QStringLiteral("Download %1 image(s) from the web and keep them in the note?").arg(vUrls.size()),
+            QString(), false, 0, this);
+        xBox.withoutCancel();
+        if (!QMsgBox::isYes(xBox.confirm()))
+            return;
+    }
+    const QUrl xPage = url();
+    for (const QString& sUrl : vUrls) {
+        QNetworkRequest xReq{QUrl(sUrl)};
+        xReq.setTransferTimeout(30000);
+        QNetworkReply* pReply = QNetAccManEx::getNetAccManCustom()->get(xReq);
+        pReply->setParent(this); // a reply still running when the editor goes is aborted with it
+        connect(pReply, &QNetworkReply::downloadProgress, pReply, [pReply](qint64 nBytes, qint64) {
+            if (nBytes > s_nMaxImageDownload)
+                pReply->abort();
+        });
+        connect(pReply, &QNetworkReply::finished, this, [this, pReply, sUrl, xPage]() {
+            pReply->deleteLater();
+            const QString sType = pReply->header(QNetworkRequest::ContentTypeHeader)
+                                      .toString()
+                                      .section(QLatin1Char(';'), 0, 0)
+                                      .trimmed();
+            if (url() != xPage || pReply->error() != QNetworkReply::NoError ||
+                pReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200 ||
+                !sType.startsWith(QLatin1String("image/"), Qt::CaseInsensitive))
+                return;
+            const QByteArray xBytes = pReply->readAll();
+            if (xBytes.isEmpty() || !CAppWebResource::isImageServable(xBytes, QUrl(sUrl)))
+                return;
+            QMap<QString, QString> mArgs;
+            mArgs.insert(QStringLiteral("sUrl"), sUrl);
+            mArgs.insert(QStringLiteral("sDataUrl"), QStringLiteral("data:%1;base64,").arg(sType) +
+                                                         QString::fromLatin1(xBytes.toBase64()));
+            jsEval(QStringLiteral("dom.embedImage(null, null);"), mArgs);
+        });
+    }
 }
 
 void QHtmlEditQwk::_insertHtmlText(const QString& sHtml, bool bFix, bool bDownload)

@@ -18,6 +18,7 @@
 #include <QWebPage>
 
 const char* const QNetAccManEx::s_pszPropNavUrl = "kvxNavUrl";
+const char* const QNetAccManEx::s_pszPropNavRequested = "kvxNavRequested";
 const char* const QNetAccManEx::s_pszPropPageFolder = "kvxPageFolder";
 
 namespace {
@@ -51,10 +52,11 @@ _CWebRequestContext contextOf(const QNetworkRequest& xReq)
     x.m_xPageUrl = pMain->url();
     const QUrl xNav = pPage->property(QNetAccManEx::s_pszPropNavUrl).toUrl();
     if (pFrame == pMain && xNav.isValid() &&
-        xNav.adjusted(QUrl::RemoveFragment) == xReq.url().adjusted(QUrl::RemoveFragment))
+        xNav.adjusted(QUrl::RemoveFragment) == xReq.url().adjusted(QUrl::RemoveFragment)) {
         x.m_xPageUrl = xNav;
-    else if (pFrame == pMain &&
-             (x.m_xPageUrl.isEmpty() || x.m_xPageUrl == QUrl(QStringLiteral("about:blank"))))
+        x.m_bMainDocument = pPage->property(QNetAccManEx::s_pszPropNavRequested).toBool();
+    } else if (pFrame == pMain &&
+               (x.m_xPageUrl.isEmpty() || x.m_xPageUrl == QUrl(QStringLiteral("about:blank"))))
         x.m_xPageUrl = xReq.url(); // a fresh page: only the program loads into it
     x.m_sPageFolder = pPage->property(QNetAccManEx::s_pszPropPageFolder).toString();
     QPair<_CDbItem*, QString> xRef;

@@ -20,9 +20,11 @@ public:
     static QNetAccManEx* getNetAccManWebsite();
 
     // Properties a page that uses this manager carries (set by the page's owner): the URL
-    // the program itself is loading into the main frame, and the folder of a local file
-    // the program opened as the page.
+    // the program itself is loading into the main frame, whether the main frame requests
+    // that URL as its document (false when the program handed the document over itself and
+    // the URL is only its base), and the folder of a local file the program opened as the page.
     static const char* const s_pszPropNavUrl;
+    static const char* const s_pszPropNavRequested;
     static const char* const s_pszPropPageFolder;
 
     // The label of the rule that answers the URL ("appRes", "qsfFile", "localFile",

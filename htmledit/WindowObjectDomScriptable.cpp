@@ -116,34 +116,6 @@ void _CWindowObjectDomScriptable::setProperty(const QString& k, const QVariant& 
     m_pHtmlEdit->_setProperty(k, v);
 }
 
-void _CWindowObjectDomScriptable::runViewCommand(int nCmd) const
-{
-    // The clipboard is the user's: only while the user works in the editor, never from a
-    // page on its own (while loading, from a timer).
-    if (!m_pHtmlEdit->hasUserInput()) {
-        qWarning().noquote() << "Clipboard command refused without the user's input in the editor:" << nCmd;
-        return;
-    }
-    QWidget* pView = QMainWndBase::s_pMainWnd ? QMainWndBase::s_pMainWnd->dbView(-1) : nullptr;
-    if (pView)
-        QMetaObject::invokeMethod(pView, "execCommand", Q_ARG(int, nCmd));
-}
-
-void _CWindowObjectDomScriptable::cut()
-{
-    runViewCommand(13);
-}
-
-void _CWindowObjectDomScriptable::copy()
-{
-    runViewCommand(14);
-}
-
-void _CWindowObjectDomScriptable::paste()
-{
-    runViewCommand(15);
-}
-
 void _CWindowObjectDomScriptable::insertTabChar()
 {
     m_pHtmlEdit->insertTabChar();

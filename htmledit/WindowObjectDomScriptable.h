@@ -1,6 +1,7 @@
 // The page bridge of the HTML editor: the window object "kvx" through which the editor's
 // page reads the arguments of the running script, writes the editor's page properties,
-// reports its state, logs, and reaches the status bar and the view's clipboard commands.
+// reports its state, logs and reaches the status bar. The clipboard is not among it: the
+// user's own keys and menus run the view's clipboard commands, never a page.
 #pragma once
 
 #include <QMap>
@@ -41,9 +42,6 @@ public slots:
     void notifyContentsChanged() {}
     void notifyThreadInput(int x, int y, int w, int h);
     void setProperty(const QString& k, const QVariant& v);
-    void cut();
-    void copy();
-    void paste();
     bool isFormatBrushActive() const { return false; }
     void applyFormatBrush() {}
     void insertTabChar();
@@ -55,8 +53,6 @@ public slots:
     bool isQsfEntryLink(const QString& sHref) const;
 
 private:
-    void runViewCommand(int nCmd) const;
-
     QHtmlEditQwk* m_pHtmlEdit = nullptr;
     bool m_bTocVisible = true;
     QMap<QString, QString> m_mArgs;

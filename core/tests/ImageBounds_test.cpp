@@ -59,6 +59,20 @@ const QByteArray& pngBomb()
     return x;
 }
 
+// A compressed SVG file: the deflated text in a gzip wrapper, as "svgz" files are.
+QByteArray gzipOf(const QByteArray& x)
+{
+    const QByteArray xZ = qCompress(x, 9); // length, zlib header, deflate data, checksum
+    QByteArray g("\x1F\x8B\x08\x00\x00\x00\x00\x00\x02\x03", 10);
+    g += xZ.mid(6, xZ.size() - 10);
+    std::string sTail;
+    tarnel_test::crafted_detail::putLE(sTail, tarnel_test::crafted_detail::crc32(str(x)), 4);
+    tarnel_test::crafted_detail::putLE(sTail, uint32_t(x.size()), 4);
+    return g + bytes(sTail);
+}
+
+const char* const kSvgBomb = "<svg xmlns='http://www.w3.org/2000/svg' width='20000' height='20000'><rect "
+                             "width='9' height='9'/></svg>";
 } // namespace
 
 TEST(ImageBounds, DeclaredSizesAndBounds)
@@ -82,6 +96,8 @@ TEST(ImageBounds, DeclaredSizesAndBounds)
         {"icon holding a png bomb", iconOfPng(pngBomb()), QSize(20000, 20000), false},
         {"icon holding a cut png header", iconOfPng(pngBomb(), 20), QSize(), false},
         {"mac icon (no size told)", macIconOfPng(tarnel_test::pngBytes(40, 30)), QSize(), false},
+        // The reader would inflate all of it first (a megabyte becomes gigabytes).
+        {"compressed svg", gzipOf(kSvgBomb), QSize(), false},
         {"garbage", QByteArray("garbage"), QSize(), false},
         {"empty", QByteArray(), QSize(), false},
     };
@@ -123,10 +139,8 @@ TEST(ImageBounds, DecodesOnlyWithinTheBounds)
         {"icon holding a png bomb", iconOfPng(pngBomb()), nullptr, QSize()},
         {"icon holding a png bomb named as icon", iconOfPng(pngBomb()), "ico", QSize()},
         {"mac icon holding a png bomb", macIconOfPng(pngBomb()), nullptr, QSize()},
-        {"svg 20000x20000",
-         "<svg xmlns='http://www.w3.org/2000/svg' width='20000' height='20000'><rect width='9' "
-         "height='9'/></svg>",
-         nullptr, QSize()},
+        {"svg 20000x20000", kSvgBomb, nullptr, QSize()},
+        {"compressed svg 20000x20000", gzipOf(kSvgBomb), nullptr, QSize()},
         {"garbage", "garbage", nullptr, QSize()},
     };
     int i = 0;

@@ -26,6 +26,7 @@
 #include "widgets/tests/UrlRecorder.h"
 
 #include <QFile>
+#include <QMouseEvent>
 #include <QFileSystemWatcher>
 #include <QSignalSpy>
 #include <QTest>
@@ -570,12 +571,21 @@ TEST_F(ConnectionTest, EverySignalOfThePanesAndEditorsReachesItsHandler)
          [&] { return fnStatus([&] { emit he->loadFinished(true); }); }},
         {"HTML page linkClicked", he->page(), SIGNAL(linkClicked(QUrl)),
          [&] {
-             // The page reports the link right after the user's Enter, as it does for a link
-             // the user activates with the key.
-             return fnMail([&] {
-                 QTest::keyClick(he, Qt::Key_Return);
+             // The page reports the link the user's mouse button was released over.
+             he->setHtmlText(QStringLiteral("<html><body style='margin: 0'><a href='mailto:x@example.org' "
+                                            "style='display: block; height: 40px'>mail</a></body></html>"),
+                             QUrl(QStringLiteral("file:///probe.html")));
+             he->page()->setViewportSize(QSize(200, 100));
+             const bool bShown = QTest::qWaitFor(
+                 [&] { return !he->page()->mainFrame()->hitTestContent(QPoint(5, 5)).linkUrl().isEmpty(); });
+             const bool bOpened = fnMail([&] {
+                 QMouseEvent xRelease(QEvent::MouseButtonRelease, QPointF(5, 5), Qt::LeftButton, Qt::NoButton,
+                                      Qt::NoModifier);
+                 QCoreApplication::sendEvent(he, &xRelease);
                  emit he->page()->linkClicked(QUrl(QStringLiteral("mailto:x@example.org")));
              });
+             he->clearContents();
+             return bShown && bOpened;
          }},
         {"rich editor linkClicked", re, SIGNAL(linkClicked(QUrl)),
          [&] { return fnMail([&] { emit re->linkClicked(QUrl(QStringLiteral("mailto:x@example.org"))); }); }},

@@ -16,7 +16,9 @@
 #include "widgets/UiResponder.h"
 #include "widgets/tests/UrlRecorder.h"
 
+#include <QApplication>
 #include <QBuffer>
+#include <QContextMenuEvent>
 #include <QFileInfo>
 #include <QImage>
 #include <QPrinter>
@@ -216,6 +218,66 @@ TEST_F(ViewTest, FormatPickerClicksMakeANoteOfEachKind)
     EXPECT_TRUE(g_xOpt.m_sContentDefContentType.isEmpty()); // "save as default" was not ticked
     g_xOpt.m_sContentDefContentType = sKeep;
     g_xOpt.m_xMimeTypeEntries = xKeepMime;
+}
+
+// The user types a line in a note being edited and presses Enter; a script of the page
+// (one that somehow ran) clicks a file link and a web link and names a file as "the link
+// at the cursor": nothing opens. Enter with the caret in a link is good for that link only;
+// the user's right click on a link and "open link" still open it, and the command opens
+// nothing the page named.
+TEST_F(ViewTest, AnEnterFollowsOnlyTheLinkAtTheCaret)
+{
+    UrlRecorder xUrls({QStringLiteral("http"), QStringLiteral("https"), QStringLiteral("file")});
+    writeNote(item("A"), QStringLiteral("_~_~_notes.html"),
+              QStringLiteral("<html><body><p><a id='f' href='file:///etc/passwd'>file</a> "
+                             "<a id='w' href='http://127.0.0.1:9/web'>web</a></p><p id='t'>type here</p>"
+                             "<p><a id='u' href='http://127.0.0.1:9/user'>user link</a></p></body></html>"));
+    makeView();
+    QHtmlEditQwk* pHtml = m_pView->htmlEdit();
+    ASSERT_TRUE(m_pView->setCurInfoItem(item("A"), QString(), false));
+    ASSERT_TRUE(pageReady(pHtml));
+    ASSERT_FALSE(pHtml->isReadonly());
+    js(pHtml, QStringLiteral("document.addEventListener('keydown', function (e) {"
+                             " if (e.keyCode !== 13) return;"
+                             " kvx.setProperty('sLinkInContext', 'file:///etc/passwd');"
+                             " kvx.setProperty('sLinkInSelection', 'file:///etc/passwd');"
+                             " (window.g_vClick || ['f', 'w']).forEach(function (s) {"
+                             "  document.getElementById(s).click(); }); }, true);"));
+    const auto centreOf = [&](const char* pszId) {
+        return pHtml->page()->mainFrame()->findFirstElement(QLatin1String(pszId)).geometry().center();
+    };
+    QSignalSpy xLinks(pHtml->page(), &QWebPage::linkClicked);
+    pHtml->activateWindow();
+    QTest::mouseClick(pHtml, Qt::LeftButton, Qt::NoModifier, centreOf("#t"));
+    QTest::keyClicks(pHtml, QStringLiteral("Hello"));
+    QTest::keyClick(pHtml, Qt::Key_Return);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return xLinks.count() == 2; }, 5000));
+    EXPECT_TRUE(xUrls.m_vUrls.isEmpty()) << xUrls.m_vUrls.value(0).toString().toStdString();
+    // The command "open link" at the cursor reads the page itself: no link there.
+    EXPECT_TRUE(pHtml->getCurrentHyperlink(true).isEmpty());
+    m_pView->execCommand(27);
+    EXPECT_TRUE(xUrls.m_vUrls.isEmpty()) << xUrls.m_vUrls.value(0).toString().toStdString();
+
+    // The caret in the link, Enter: that link, and only it, counts.
+    js(pHtml, QStringLiteral("window.g_vClick = ['u'];"
+                             "(function(){var r=document.createRange();"
+                             "r.setStart(document.getElementById('u').firstChild,4);"
+                             "var s=getSelection();s.removeAllRanges();s.addRange(r);})()"));
+    QTest::keyClick(pHtml, Qt::Key_Return);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return xUrls.m_vUrls.size() == 1; }, 5000));
+    EXPECT_EQ(xUrls.m_vUrls.value(0), QUrl(QStringLiteral("http://127.0.0.1:9/user")));
+
+    // The user's right click on the web link and "open link" from the menu.
+    pHtml->setReadonly(true);
+    js(pHtml, QStringLiteral("getSelection().removeAllRanges(); window.g_vClick = [];"));
+    auto xConn = QObject::connect(m_pView, &QDbView::editContextMenu, m_pView,
+                                  [&](QPoint, _CContextMenuData) { m_pView->execCommand(27); });
+    const QPoint ptWeb = centreOf("#w");
+    QContextMenuEvent xMenu(QContextMenuEvent::Mouse, ptWeb, pHtml->mapToGlobal(ptWeb));
+    QApplication::sendEvent(pHtml, &xMenu);
+    QObject::disconnect(xConn);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return xUrls.m_vUrls.size() == 2; }, 5000));
+    EXPECT_EQ(xUrls.m_vUrls.value(1), QUrl(QStringLiteral("http://127.0.0.1:9/web")));
 }
 
 // The same command link in a stored note is refused even when the user clicks it; and a

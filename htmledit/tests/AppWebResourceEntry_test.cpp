@@ -2,6 +2,8 @@
 // redirect and image conversion.
 #include "htmledit/AppWebResource.h"
 
+#include "core/LocalFile.h"
+
 #include "HtmlEditTestEnv.h"
 #include "htmledit/QNetAccManEx.h"
 #include "settings/AppSettings.h"
@@ -94,8 +96,12 @@ TEST_F(EntryPages, StoredDocumentsAndNotes)
 TEST_F(EntryPages, GalleryOfAFolder)
 {
     // No images: the list page with one empty item.
+    // Served as the program's page under the policy.
+    const QString sList = QString::fromUtf8(get(urlOf(m_sItem)));
+    EXPECT_TRUE(sList.startsWith(QStringLiteral("<meta http-equiv=\"Content-Security-Policy\"")))
+        << sList.toStdString();
     EXPECT_EQ(
-        QString::fromUtf8(get(urlOf(m_sItem))),
+        CAppWebResource::withoutContentPolicy(sList),
         QStringLiteral(
             "<html><body><h3>Could not find the following image files</h3><ul><li></li></ul></body></html>"));
     ASSERT_TRUE(putFile(*m_pDb, m_sItem + QStringLiteral("/a'b.png"), QByteArray(10, 'x')));
@@ -134,7 +140,7 @@ TEST_F(EntryPages, GalleryCommentsCannotLeaveTheScriptBlock)
         const QString sItem = makeItem(*m_pDb, QStringLiteral("g%1").arg(qHash(sHint)), QString());
         ASSERT_TRUE(putFile(*m_pDb, sItem + QStringLiteral("/pic.png"), imageBytes(8, 8)));
         m_pDb->setHint(sItem + QStringLiteral("/pic.png"), sHint);
-        const QString sPage = QString::fromUtf8(get(urlOf(sItem)));
+        const QString sPage = CAppWebResource::withoutContentPolicy(QString::fromUtf8(get(urlOf(sItem))));
         // Only the template's own end of the block, no comment opened inside it.
         EXPECT_EQ(sPage.count(reEnd), 1) << sHint.toStdString();
         EXPECT_FALSE(sPage.contains(QLatin1String("<!--"))) << sHint.toStdString();
@@ -159,7 +165,9 @@ TEST_F(EntryPages, GalleryCommentsCannotLeaveTheScriptBlock)
             pFrame->evaluateJavaScript(QStringLiteral("document.querySelector('.cell .name').textContent"))
                 .toString(),
             sHint);
-        EXPECT_EQ(pFrame->evaluateJavaScript(QStringLiteral("document.querySelectorAll('script, #x').length"))
+        EXPECT_EQ(pFrame
+                      ->evaluateJavaScript(QStringLiteral(
+                          "document.querySelectorAll('script:not([data-kvx-temp]), #x').length"))
                       .toInt(),
                   1)
             << sHint.toStdString();
@@ -264,6 +272,13 @@ TEST_F(EntryPages, ImagesPastThePixelLimitAreRefused)
     ASSERT_TRUE(
         putFile(*m_pDb, m_sItem + QStringLiteral("/tall.png"), bytes(tarnel_test::pngDeclaring(10, 20000))));
     ASSERT_TRUE(putFile(*m_pDb, m_sItem + QStringLiteral("/ok.png"), imageBytes(30, 20)));
+    // The engine decodes a picture whatever its name: the same bytes under other names.
+    for (const char* psz : {"/bomb.bin", "/bomb.txt", "/bomb.html"})
+        ASSERT_TRUE(
+            putFile(*m_pDb, m_sItem + QLatin1String(psz), bytes(tarnel_test::pngDeclaring(20000, 20000))));
+    ASSERT_TRUE(putFile(*m_pDb, m_sItem + QStringLiteral("/icon.dat"),
+                        bytes(tarnel_test::icoHolding(tarnel_test::pngDeclaring(20000, 20000)))));
+    ASSERT_TRUE(putFile(*m_pDb, m_sItem + QStringLiteral("/note.txt"), "P6 is no picture"));
     QTemporaryDir xPageDir;
     writeBytes(xPageDir.filePath(QStringLiteral("bomb.png")), bytes(tarnel_test::pngDeclaring(20000, 20000)));
     const struct
@@ -274,6 +289,8 @@ TEST_F(EntryPages, ImagesPastThePixelLimitAreRefused)
     } vCases[] = {
         {"bomb.png", "", false}, {"bomb.png", "rawfile=1", false}, {"bomb.png", "width=10", false},
         {"bomb.bmp", "", false}, {"tall.png", "", false},          {"ok.png", "", true},
+        {"bomb.bin", "", false}, {"bomb.txt", "", false},          {"bomb.html", "", false},
+        {"icon.dat", "", false}, {"note.txt", "", true},
     };
     for (const auto& c : vCases) {
         tarnel_test::LogCapture xLog;
@@ -294,6 +311,110 @@ TEST_F(EntryPages, ImagesPastThePixelLimitAreRefused)
         QUrl::fromLocalFile(xPageDir.filePath(QStringLiteral("bomb.png"))), x, sMime, xCtx);
     EXPECT_TRUE(x.isEmpty());
     EXPECT_TRUE(xLog.contains(QStringLiteral("Image refused")));
+    writeBytes(xPageDir.filePath(QStringLiteral("bomb.dat")), bytes(tarnel_test::pngDeclaring(20000, 20000)));
+    CAppWebResource::handleRequestOfLocalFile(
+        QUrl::fromLocalFile(xPageDir.filePath(QStringLiteral("bomb.dat"))), x, sMime, xCtx);
+    EXPECT_TRUE(x.isEmpty());
+}
+
+// Pictures inlined as data URLs are checked by their header before the page gets them,
+// however the URL is written; one past the limit becomes an empty picture, the rest of the
+// page stays as it was.
+TEST_F(EntryPages, InlinedPicturesPastThePixelLimitBecomeEmpty)
+{
+    const auto b64 = [](const std::string& s) {
+        return QString::fromLatin1(QByteArray(s.data(), int(s.size())).toBase64());
+    };
+    const QString sBomb = b64(tarnel_test::pngDeclaring(20000, 20000));
+    const QString sOk = QString::fromLatin1(imageBytes(3, 2).toBase64());
+    QString sBroken = sBomb;
+    sBroken.insert(12, QStringLiteral("\n  ")).insert(4, QStringLiteral("&#10;"));
+    QString sEntities;
+    for (const QChar c : QStringLiteral("data:image/png;base64,"))
+        sEntities += QStringLiteral("&#%1;").arg(c.unicode());
+    const QString sEmpty = QLatin1String(CAppWebResource::s_pszEmptyImageDataUrl);
+    const struct
+    {
+        const char* pszName;
+        QString sIn;
+        QString sOut;
+    } vCases[] = {
+        {"img", "<img src='data:image/png;base64," + sBomb + "'>", "<img src='" + sEmpty + "'>"},
+        {"any type", "<img src=\"data:application/octet-stream;base64," + sBomb + "\">",
+         "<img src=\"" + sEmpty + "\">"},
+        {"capitals, breaks", "<img src='DATA:image/PNG;BASE64," + sBroken + "'>",
+         "<img src='" + sEmpty + "'>"},
+        {"references", "<img src='" + sEntities + sBomb + "'>", "<img src='" + sEmpty + "'>"},
+        {"named reference", "<img src='data&colon;image/png;base64," + sBomb + "'>",
+         "<img src='" + sEmpty + "'>"},
+        {"css escape", "<div style='background:url(d\\61 ta:image/png;base64," + sBomb + ")'>",
+         "<div style='background:url(" + sEmpty + ")'>"},
+        {"percent-encoded",
+         "<img src='data:image/png," +
+             QString::fromLatin1(QByteArray::fromBase64(sBomb.toLatin1()).toPercentEncoding()) + "'>",
+         "<img src='" + sEmpty + "'>"},
+        {"two in a srcset",
+         "<img srcset='data:image/png;base64," + sOk + " 1x, data:image/png;base64," + sBomb + " 2x'>",
+         "<img srcset='data:image/png;base64," + sOk + " 1x, " + sEmpty + " 2x'>"},
+        {"within the limit", "<img src='data:image/png;base64," + sOk + "'>",
+         "<img src='data:image/png;base64," + sOk + "'>"},
+        {"no picture", "<a href='data:text/plain,hello'>data: x</a>",
+         "<a href='data:text/plain,hello'>data: x</a>"},
+    };
+    for (const auto& c : vCases) {
+        int nRefused = -1;
+        EXPECT_EQ(CAppWebResource::withServableDataImages(c.sIn, &nRefused).toStdString(),
+                  c.sOut.toStdString())
+            << c.pszName;
+        EXPECT_EQ(nRefused, c.sIn == c.sOut ? 0 : 1) << c.pszName;
+    }
+    // A served note and a rendered Markdown note get the check.
+    ASSERT_TRUE(putFile(*m_pDb, m_sItem + QStringLiteral("/i.html"),
+                        ("<p><img src='data:image/png;base64," + sBomb + "'></p>").toUtf8()));
+    ASSERT_TRUE(putFile(*m_pDb, m_sItem + QStringLiteral("/i.md"),
+                        ("![x](data:image/png;base64," + sBomb + ")\n").toUtf8()));
+    for (const char* psz : {"/i.html", "/i.md"}) {
+        const QString sPage = QString::fromUtf8(get(urlOf(m_sItem + QLatin1String(psz))));
+        EXPECT_TRUE(sPage.contains(sEmpty)) << psz;
+        EXPECT_FALSE(sPage.contains(sBomb.left(40))) << psz;
+    }
+}
+
+// The main frame gets an HTML page only as the program renders it under the policy; any
+// other type (XHTML, SVG, XML, unknown) comes as text, so no script of it runs. Below the
+// main frame the types stay.
+TEST_F(EntryPages, TheMainFrameGetsOtherTypesAsText)
+{
+    const QByteArray xScript =
+        "<html xmlns='http://www.w3.org/1999/xhtml'><body><script>x()</script></body></html>";
+    const struct
+    {
+        const char* pszName;
+        bool bPage; // an HTML page under the policy
+    } vCases[] = {
+        {"a.xhtml", false}, {"a.xht", false},  {"a.svg", false}, {"a.bin", false},
+        {"a.html", true},   {"a.qrich", true}, {"a.md", true},   {"a.xml", true}, // highlighted
+    };
+    const QString sText = g_xOpt.mimeTypeOf(QStringLiteral("txt"));
+    for (const auto& c : vCases) {
+        const QString sPath = m_sItem + QLatin1Char('/') + QLatin1String(c.pszName);
+        ASSERT_TRUE(putFile(*m_pDb, sPath, xScript));
+        _CWebRequestContext xCtx;
+        xCtx.m_bFromPage = true;
+        xCtx.m_xPageUrl = urlOf(sPath);
+        xCtx.m_bMainDocument = true;
+        QByteArray x;
+        QString sMime;
+        CAppWebResource::handleRequestOfQsfEntry(urlOf(sPath), x, sMime, xCtx);
+        EXPECT_EQ(sMime == sText, !c.bPage) << c.pszName << " " << sMime.toStdString();
+        EXPECT_EQ(x.contains("Content-Security-Policy"), c.bPage) << c.pszName;
+        EXPECT_EQ(CAppWebResource::isServedUnderPolicy(sPath), c.bPage) << c.pszName;
+        xCtx.m_bMainDocument = false;
+        CAppWebResource::handleRequestOfQsfEntry(urlOf(sPath), x, sMime, xCtx);
+        if (!c.bPage) {
+            EXPECT_EQ(sMime, g_xOpt.mimeTypeOf(_CLocalFile::extOf(sPath))) << c.pszName;
+        }
+    }
 }
 
 // A shortcut attachment names its target in the database, which may be someone else's: one

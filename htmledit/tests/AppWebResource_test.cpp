@@ -248,22 +248,27 @@ TEST_F(WebResource, ContentProcessingByExtension)
     EXPECT_EQ(sMime, g_xOpt.mimeTypeOf(QStringLiteral("md")));
 }
 
-// The policy goes before the document's first element, whatever comes before it, so that it
-// holds for a script that opens the document; the saved form loses it again.
-TEST_F(WebResource, ThePolicyStandsBeforeTheFirstElement)
+// The policy is the document's first token, or follows a document type that starts it;
+// nothing else is passed over (the engine's parser reads comments and processing
+// instructions otherwise than any pattern). The saved form loses exactly what was added.
+TEST_F(WebResource, ThePolicyStandsAtTheDocumentsStart)
 {
     const QString sMeta =
         QStringLiteral("<meta http-equiv=\"Content-Security-Policy\" content=\"script-src 'none'; "
-                       "object-src 'none'; frame-src 'none'\" data-kvx-temp=\"1\" />");
+                       "object-src 'none'; frame-src 'none'; connect-src 'none'\" data-kvx-temp=\"1\" />");
     const struct
     {
         QString sIn;
         int nAt; // where the meta element goes
     } vCases[] = {
         {QStringLiteral("<script>x()</script><html></html>"), 0},
-        {QStringLiteral("<!DOCTYPE html>\n<html><body>a</body></html>"), 16},
-        {QStringLiteral("\xFEFF  <!-- a -->\n<!doctype html><!--b--><p>"), 37},
-        {QStringLiteral("<?xml version='1.0'?><html/>"), 21},
+        {QStringLiteral("<!DOCTYPE html>\n<html><body>a</body></html>"), 15},
+        {QStringLiteral("<!doctype html PUBLIC \"-//W3C//DTD XHTML 1.0//EN\"><!--><script>x()</script>"), 50},
+        {QStringLiteral("<!--><script>x()</script><!-- -->"), 0},
+        {QStringLiteral("\xFEFF  <!-- a -->\n<!doctype html><!--b--><p>"), 0},
+        {QStringLiteral("<?xml version='1.0'?><html/>"), 0},
+        {QStringLiteral(" <!DOCTYPE html><script>x()</script>"), 0},
+        {QStringLiteral("<!DOCTYPE html <script>x()</script>>"), 0},
         {QStringLiteral("<!-- open comment <script>x()</script>"), 0},
         {QString(), 0},
     };
@@ -282,12 +287,17 @@ TEST_F(WebResource, ThePolicyStandsBeforeTheFirstElement)
     const QString sPage = CAppWebResource::withContentPolicy(QStringLiteral("<html></html>"), sNonce);
     EXPECT_TRUE(sPage.contains(QStringLiteral("script-src 'nonce-%1'; object-src 'none'").arg(sNonce)));
     EXPECT_EQ(CAppWebResource::withoutContentPolicy(sPage), QStringLiteral("<html></html>"));
-    // The engine's own serialisation of the element is recognised too.
-    EXPECT_EQ(
-        CAppWebResource::withoutContentPolicy(QStringLiteral(
-            "<html><head><meta http-equiv=\"Content-Security-Policy\" content=\"x\" data-kvx-temp=\"1\">"
-            "</head></html>")),
-        QStringLiteral("<html><head></head></html>"));
+    // The engine's own serialisation of the elements is recognised too; a document's own
+    // policy element that only looks like the program's stays.
+    const QString sEngine = QString(sPage).replace(QStringLiteral("\" />"), QStringLiteral("\">"));
+    EXPECT_EQ(CAppWebResource::withoutContentPolicy(QStringLiteral("<html><head>") +
+                                                    sEngine.left(sEngine.size() - 13) +
+                                                    QStringLiteral("</head></html>")),
+              QStringLiteral("<html><head></head></html>"));
+    const QString sOwn = QStringLiteral(
+        "<html><head><meta http-equiv=\"Content-Security-Policy\" content=\"x\" data-kvx-temp=\"1\">"
+        "</head></html>");
+    EXPECT_EQ(CAppWebResource::withoutContentPolicy(sOwn), sOwn);
 }
 
 TEST_F(WebResource, LocalFilesOnlyFromAllowedFolders)

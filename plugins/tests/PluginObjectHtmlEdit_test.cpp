@@ -28,6 +28,9 @@ class PluginHtmlEdit : public ::testing::Test
 protected:
     void SetUp() override
     {
+        // As the program completes them after reading: the type lists by which a stored note
+        // is served as a page (a type outside them reaches the editor as text).
+        g_xOpt._validate_settings();
         m_pDb = std::make_unique<_CDbItem>();
         int nErr = 0;
         ASSERT_TRUE(m_pDb->create(m_xDir.filePath("h.kvx"), 0, QString(), true, nErr)) << nErr;

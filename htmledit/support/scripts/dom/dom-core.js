@@ -303,7 +303,7 @@ window.dom = dom;
         return doc.body.innerHTML;
     };
     function imagesOf(root) { return root ? Array.prototype.slice.call(root.querySelectorAll('img')) : []; }
-    dom.insertHtml = function (sHtml, bFix, bDownload, bPrompt) {
+    dom.insertHtml = function (sHtml, bFix, bDownload) {
         if (sHtml === null || sHtml === undefined) sHtml = arg('sHtml');
         sHtml = String(sHtml);
         if (bFix) sHtml = dom.cleanFragment(sHtml);
@@ -312,8 +312,10 @@ window.dom = dom;
             var vOld = imagesOf(document.body);
             document.execCommand('insertHTML', false, sHtml);
             if (bDownload) {
-                var vNew = imagesOf(document.body).filter(function (x) { return vOld.indexOf(x) < 0; });
-                dom.downloadImages(vNew, bPrompt);
+                var vNew = imagesOf(document.body).filter(function (x) {
+                    return vOld.indexOf(x) < 0 && /^https?:/i.test(x.getAttribute('src') || '');
+                });
+                S.remoteImgs = (S.remoteImgs || []).filter(function (x) { return !!x.parentNode; }).concat(vNew);
             }
             return true;
         });
@@ -324,34 +326,30 @@ window.dom = dom;
             return true;
         });
     };
-    // Remote images of an inserted fragment become data URLs, so that the note keeps them;
-    // with bPrompt the user is asked first. Each arrival is one undo step.
-    dom.downloadImages = function (vImgs, bPrompt) {
-        var v = vImgs.filter(function (x) { return /^https?:/i.test(x.getAttribute('src') || ''); });
-        if (v.length === 0) return 0;
-        if (bPrompt && !window.confirm('Download ' + v.length + ' image(s) from the web and keep them in the note?'))
-            return 0;
-        v.forEach(function (img) {
-            var sUrl = img.getAttribute('src');
-            var x = new XMLHttpRequest();
-            x.open('GET', sUrl, true);
-            x.responseType = 'arraybuffer';
-            x.timeout = 30000;
-            x.onload = function () {
-                if (x.status !== 200 || !x.response) return;
-                var a = new Uint8Array(x.response), s = '';
-                for (var i = 0; i < a.length; i += 0x8000)
-                    s += String.fromCharCode.apply(null, a.subarray(i, i + 0x8000));
-                var sType = (x.getResponseHeader('Content-Type') || 'image/png').split(';')[0];
-                if (!/^image\//i.test(sType)) return;
-                dom.edit(function () {
-                    if (img.parentNode && img.getAttribute('src') === sUrl)
-                        img.setAttribute('src', 'data:' + sType + ';base64,' + btoa(s));
-                });
-            };
-            x.send();
+    // The remote images of the fragments inserted with bDownload, by their sources. The
+    // program fetches them (a page reads nothing over the network itself) and hands each back
+    // to embedImage, so that the note keeps them.
+    dom.remoteImagesInserted = function () {
+        var v = [];
+        (S.remoteImgs || []).forEach(function (x) {
+            var s = x.getAttribute('src');
+            if (x.parentNode && s && v.indexOf(s) < 0) v.push(s);
         });
-        return v.length;
+        return v;
+    };
+    // A fetched image: the inserted images of that source take it as a data URL. Each
+    // arrival is one undo step.
+    dom.embedImage = function (sUrl, sDataUrl) {
+        if (sUrl === null || sUrl === undefined) sUrl = arg('sUrl');
+        if (sDataUrl === null || sDataUrl === undefined) sDataUrl = arg('sDataUrl');
+        var v = (S.remoteImgs || []).filter(function (x) { return x.parentNode && x.getAttribute('src') === sUrl; });
+        if (v.length === 0) return false;
+        S.remoteImgs = S.remoteImgs.filter(function (x) { return v.indexOf(x) < 0; });
+        dom.edit(function () {
+            v.forEach(function (x) { x.setAttribute('src', sDataUrl); });
+            return true;
+        });
+        return true;
     };
 
     // --- the saved form ---
