@@ -1,7 +1,11 @@
 // Saving one changed note: an HTML note of a generated database of 1,000 and 10,000 notes of
 // about 200 words (fixed seed, indexed) is changed in the HTML editor of a database view and
-// committed through the view, as the save command does (the note, its index rows, the
-// tables that changed, the storage commit). Only the commit is timed.
+// committed through the view, as the save command does (the note, the tables that changed,
+// the storage commit, the note's index rows with its text from the shipped document parser),
+// until the events it left have run. Only that is timed.
+//
+// The timed part lies between two marker calls (access of "/dev/null/bench_save:begin" and
+// ":end"), so that bench/syscall-counts.sh counts the syncs and writes of the saves alone.
 #include "bench/DbViewBenchMain.h"
 #include "bench/Vocabulary.h"
 #include "core/KeyValEntries.h"
@@ -11,34 +15,72 @@
 #include "model/DbItem.h"
 #include "model/DbItems.h"
 #include "model/IndexEngine.h"
+#include "plugins/PluginItems.h"
+#include "plugins/PluginRun.h"
 #include "settings/AppSettings.h"
 #include "testsupport/BuildPaths.h"
 #include "widgets/QMainWndBase.h"
 
+#include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDate>
 #include <QDir>
 #include <QEventLoop>
 #include <QTemporaryDir>
+#include <QThread>
 #include <QTimer>
 
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <memory>
 #include <random>
+#include <unistd.h>
 #include <vector>
 
 namespace {
 const QString kRoot = QStringLiteral("/Viduruvid/data/");
 
+// Runs plug-ins by id as the program's main window does, so that notes are parsed for the
+// index by the shipped document parser.
 class BenchWnd : public QMainWndBase
 {
 public:
     int posOfDb(const QString& s) const override { return s == m_sDb ? 0 : -1; }
+    bool runPluginScriptByID(QJSEngine& xEngine, const QString& sID, const QJSValue& vArg,
+                             bool bQuiet) override
+    {
+        return _CPluginRun::runPluginScriptByID(xEngine, sID, vArg, bQuiet);
+    }
     QString m_sDb;
 };
+
+BenchWnd* s_pWnd = nullptr;
+
+// Index entries are stamped in whole seconds: waits (untimed) for the next one, so that
+// each save is indexed however the outdated test treats a change made in the second of the
+// last update, and every save does the work of a user's save.
+void awaitNextSecond()
+{
+    const std::time_t t = std::time(nullptr);
+    while (std::time(nullptr) == t)
+        QThread::msleep(5);
+}
+
+// Runs what is posted until nothing is left: the program is idle again.
+void runUntilIdle()
+{
+    QAbstractEventDispatcher* p = QAbstractEventDispatcher::instance();
+    for (int i = 0; i < 1000 && p && p->processEvents(QEventLoop::AllEvents); ++i) {
+    }
+}
+
+void marker(const char* pszWhat)
+{
+    (void)::access(pszWhat, F_OK);
+}
 
 QTemporaryDir& scratch()
 {
@@ -48,7 +90,7 @@ QTemporaryDir& scratch()
 
 // Groups of 100 notes below the data root, each a title and an HTML note of about 200
 // words; every tenth note labelled, every twentieth dated; indexed once.
-std::unique_ptr<_CDbItem> noteDb(int nNotes)
+std::unique_ptr<_CDbItem> makeNoteDb(int nNotes)
 {
     auto p = std::make_unique<_CDbItem>();
     int nErr = 0;
@@ -90,6 +132,18 @@ std::unique_ptr<_CDbItem> noteDb(int nNotes)
     return p;
 }
 
+// One database of each size for all repetitions, made at the first: its file and index file
+// are the only ones of that name, and the saves of one repetition go on in the next.
+std::map<int, std::unique_ptr<_CDbItem>> s_mDbs;
+
+_CDbItem* noteDb(int nNotes)
+{
+    std::unique_ptr<_CDbItem>& p = s_mDbs[nNotes];
+    if (!p)
+        p = makeNoteDb(nNotes);
+    return p.get();
+}
+
 bool waitForLoad(QHtmlEditQwk* pEdit, const std::function<void()>& fnStart)
 {
     QEventLoop xLoop;
@@ -107,17 +161,17 @@ bool waitForLoad(QHtmlEditQwk* pEdit, const std::function<void()>& fnStart)
 void BM_SaveOneChangedNote(benchmark::State& state)
 {
     const int nNotes = int(state.range(0));
-    std::unique_ptr<_CDbItem> pDb = noteDb(nNotes);
+    _CDbItem* pDb = noteDb(nNotes);
     if (!pDb) {
         state.SkipWithError("the database could not be made and indexed");
         return;
     }
-    g_vDbItems.append(pDb.get()); // the HTML editor's in-place URLs resolve through the list
+    g_vDbItems.append(pDb); // the HTML editor's in-place URLs resolve through the list
     {
-        BenchWnd xWnd;
+        BenchWnd& xWnd = *s_pWnd;
         xWnd.m_sDb = pDb->dbFilePath();
         xWnd.resize(1200, 800);
-        auto* pView = new QDbView(&xWnd, pDb.get(), 0);
+        auto* pView = new QDbView(&xWnd, pDb, 0);
         xWnd.setCentralWidget(pView);
         pView->loadItemsInitially();
         // A note in the middle of the tree.
@@ -130,14 +184,20 @@ void BM_SaveOneChangedNote(benchmark::State& state)
             for (auto _ : state) {
                 state.PauseTiming();
                 (void)pEdit->insertHtmlText(QStringLiteral("x"));
+                runUntilIdle();
+                awaitNextSecond();
+                marker("/dev/null/bench_save:begin");
                 state.ResumeTiming();
                 if (!pView->commitChanges())
                     state.SkipWithError("the commit failed");
+                runUntilIdle();
+                marker("/dev/null/bench_save:end");
             }
         }
+        (void)xWnd.takeCentralWidget();
         delete pView;
     }
-    (void)g_vDbItems.take(pDb.get());
+    (void)g_vDbItems.take(pDb);
 }
 BENCHMARK(BM_SaveOneChangedNote)
     ->Arg(1000)
@@ -155,8 +215,18 @@ int main(int argc, char** argv)
     if (!dbview_bench::startDbViewBench())
         return 2;
     g_xIndexEngine.init();
+    g_xIndexEngine.setParserRunner(&_CPluginRun::runDocParser);
+    _CPluginItems::s_vItems._loadEntries(tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/plugins"));
+    _CPluginItem xParser;
+    if (!_CPluginItems::getPluginItem(QStringLiteral("p.DocParser"), xParser)) {
+        std::fprintf(stderr, "p.DocParser not found\n");
+        return 2;
+    }
+    BenchWnd xWnd;
+    s_pWnd = &xWnd;
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    s_mDbs.clear();
     return 0;
 }

@@ -819,6 +819,9 @@ private:
     // number of bytes to store (-1 unknown): past kMaxFileSize nothing is tried.
     qint64 _storeNewVersion(const QString& sPath, qint64 nSize, bool bTrashOld,
                             const std::function<qint64(const QByteArray&)>& fnStore);
+    // Its steps, without forgetting the texts parsed from the old contents.
+    qint64 _storeContents(const QString& sPath, qint64 nSize, bool bTrashOld,
+                          const std::function<qint64(const QByteArray&)>& fnStore);
     // Counts a store that was tried and failed (see failedWritesSinceCommit).
     void _noteFailedWrite(const QString& sPath);
     void _releaseOpenState();
@@ -871,7 +874,12 @@ private:
     QString _parseQsfEntry(const QString& sItemPath, const QString& sName, bool bWithTitles,
                            bool bConfineShortcuts) const;
     bool _indexWalk(QStringList vItems, _CProgressIndicator* pProgress);
-    bool _indexOutdatedEntry(const QString& sItemPath, const QString& sName, _CProgressIndicator* pProgress);
+    // Indexes the entry when it is outdated; false when the user cancelled. A queued entry
+    // (bQueued) changed after it was last indexed, so it counts as outdated also when its
+    // time is the second of that indexing (times are whole seconds).
+    bool _indexOutdatedEntry(const QString& sItemPath, const QString& sName, _CProgressIndicator* pProgress,
+                             bool bQueued = false);
+    bool _isEntryIndexOutdated(const QString& sItemPath, const QString& sName, bool bQueued);
     // Remembers the index paths of the entry and everything below it before a removal.
     void _recordRemovedIndexPaths(const QString& sPath);
     // After a successful commit: discards the remembered paths that no longer lead to an

@@ -454,6 +454,11 @@ bool _CDbItem::_restoreQsfEntriesFromIndex(const std::vector<int>& vIds, const _
 
 bool _CDbItem::isQsfEntryIndexOutdated(const QString& sItemPath, const QString& sName)
 {
+    return _isEntryIndexOutdated(sItemPath, sName, false);
+}
+
+bool _CDbItem::_isEntryIndexOutdated(const QString& sItemPath, const QString& sName, bool bQueued)
+{
     // Only the form in use: the other one is discarded whenever the entry is indexed.
     const QString sIdxPath =
         _shortenQsfPathForIndex(sItemPath, sName, !g_xOpt.m_bIndexUseLegacyIndexPath, true, false);
@@ -466,7 +471,7 @@ bool _CDbItem::isQsfEntryIndexOutdated(const QString& sItemPath, const QString& 
         return false;
     auto fn = QSF_FN(get_modify_time);
     const qint64 tMod = fn ? qint64(fn(h)) : 0;
-    return tMod > t;
+    return bQueued ? tMod >= t : tMod > t;
 }
 
 bool _CDbItem::unindexQsfEntry(const QString& sItemPath, const QString& sName)
@@ -634,9 +639,9 @@ int _CDbItem::indexQsfEntry(const QString& sItemPath, const QString& sName, _CPr
 }
 
 bool _CDbItem::_indexOutdatedEntry(const QString& sItemPath, const QString& sName,
-                                   _CProgressIndicator* pProgress)
+                                   _CProgressIndicator* pProgress, bool bQueued)
 {
-    if (!isQsfEntryIndexOutdated(sItemPath, sName))
+    if (!_isEntryIndexOutdated(sItemPath, sName, bQueued))
         return true;
     (void)unindexQsfEntry(sItemPath, sName);
     bool bContinue = true;
@@ -798,7 +803,7 @@ void _CDbItem::updateIndexes()
         const QString sName = bFile ? _CLocalFile::leafOf(sPath) : QString();
         if (!isFolder(sItem))
             continue;
-        if (!_indexOutdatedEntry(sItem, sName, xProgress.indicator())) {
+        if (!_indexOutdatedEntry(sItem, sName, xProgress.indicator(), true)) {
             bCancelled = true;
             break;
         }

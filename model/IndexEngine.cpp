@@ -277,6 +277,18 @@ int _CIndexEngine::clearCache()
     return n;
 }
 
+void _CIndexEngine::dropParsedTexts(const QString& sDb, const QString& sDoc)
+{
+    const int nDb = sDb.isEmpty() ? -1 : dbid(sDb, false);
+    const int nDoc = docid(sDoc, false);
+    if (nDoc < 0 || (nDb < 0 && !sDb.isEmpty()))
+        return;
+    const QString sPrefix = QStringLiteral("%1.%2.").arg(nDb).arg(nDoc);
+    for (auto it = m_mParsedTexts.lowerBound(sPrefix);
+         it != m_mParsedTexts.end() && it.key().startsWith(sPrefix);)
+        it = m_mParsedTexts.erase(it);
+}
+
 // ---- the indexer library ----
 
 #define INDEXER_FN(type, name) reinterpret_cast<_CIndexerAbi::type>(indexerProc(name))

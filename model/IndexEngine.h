@@ -83,6 +83,9 @@ public:
     int docid(const QString& sDoc, bool bCreate);
     // Empties the parsed-text cache; the number of texts it held.
     int clearCache();
+    // Forgets the texts cached for a document of a database, whatever their times: its
+    // contents were written anew, maybe within the second of the time they are cached under.
+    void dropParsedTexts(const QString& sDb, const QString& sDoc);
 
     // ---- the indexer library's entry points ----
     void* open(const QString& sPath, bool bReadOnly) const;

@@ -384,6 +384,35 @@ TEST_F(IndexedDb, ANewNoteIsFoundAfterTheCommit)
     EXPECT_FALSE(m_pDb->m_xIndexDb.getModify());
 }
 
+// Entry times are whole seconds: a note saved again in the second it was last indexed in
+// is still indexed anew from the queue (a second save soon after the first lost its words).
+TEST_F(IndexedDb, ANoteSavedAgainInTheSecondOfItsLastIndexingIsIndexedAgain)
+{
+    m_pDb->indexDb();
+    const QString sItem = item(QStringLiteral("i0"));
+    const QString sNote = sItem + QStringLiteral("_~_~_notes.html");
+    int nErr = 0;
+    ASSERT_GT(m_pDb->saveUtf8(sNote, QStringLiteral("<p>firstw</p>"), false, true), 0);
+    ASSERT_TRUE(m_pDb->commitChanges(nErr));
+    m_pDb->updateIndexes();
+    ASSERT_EQ(found(QStringLiteral("firstw")), std::set<QString>{sNote});
+
+    ASSERT_GT(m_pDb->saveUtf8(sNote, QStringLiteral("<p>secondw</p>"), false, true), 0);
+    const int nId = m_pDb->m_xIndexDb.idOf(
+        m_pDb->_shortenQsfPathForIndex(sItem, QStringLiteral("_~_~_notes.html"), true, true, false), false);
+    ASSERT_NE(nId, -1);
+    // The change falls in the second of that indexing (false: it did already).
+    auto fn = g_xQsfDll.resolveAs<decltype(&set_modify_time)>("set_modify_time");
+    ASSERT_TRUE(fn);
+    (void)fn(m_pDb->getEntry(sNote), m_pDb->m_xIndexDb.timeOf(nId));
+    ASSERT_EQ(m_pDb->getModifyTime(sNote), m_pDb->m_xIndexDb.timeOf(nId));
+    ASSERT_TRUE(m_pDb->commitChanges(nErr));
+    m_pDb->updateIndexes();
+    EXPECT_EQ(found(QStringLiteral("secondw")), std::set<QString>{sNote});
+    EXPECT_TRUE(found(QStringLiteral("firstw")).empty());
+    EXPECT_TRUE(m_pDb->autoIndexQueue().isEmpty());
+}
+
 TEST_F(IndexedDb, EscStopsTheWalkWhichSavesWhatItDid)
 {
     {
