@@ -1,18 +1,34 @@
 // Searching one word as the program does, from the query to the rows listed and shown: a
-// generated database of 1,000 or 10,000 notes of about 200 words (fixed seed), built once
-// per size through the model with its index; a common word (in about half of the notes),
+// generated database of 1,000, 10,000 or 100,000 notes of about 200 words (fixed seed), built
+// once per size through the model with its index; a common word (in about half of the notes),
 // a mid word (about 1.1 %) and a rare word (two notes), run through runQuery and listed in
 // a shown QSearchResList under one progress indicator of a shown main window, the list then
 // painted with the rows it shows (rows are read from the database when shown), first after
-// a fresh open of the database and then again. Beside it, in the same run: the index stage
-// alone and a plain FTS5 table of the same texts (a fresh connection per query, and a
-// prepared statement kept open). At the end the ratios are checked:
-//   common word at 10,000 listed          <= 20x FTS5 cold
-//   listed, 1,000 -> 10,000 notes          <= 12x
-//   rare and mid word listed               <= 20 ms
-//   index stage, common word at 10,000     <= 10x FTS5 cold
-// Runs under the offscreen platform unless another is set.
+// a fresh open of the database (its folder tables read, as a view reads them while idle)
+// and then again. A session's first search against the one after it, each session a process
+// of its own (the database open, the window shown, the index opened by the first search);
+// the child prints the page faults of both. Beside it, in the same run: the index stage
+// alone, the listing alone (the stage's rows listed and painted) and a plain FTS5 table of
+// the same texts (a fresh connection per query, and a prepared statement kept open). Each
+// benchmark reports its median and its fastest run; at the end the ratios of the medians are
+// checked (the fastest runs' beside them, for a loaded machine):
+//   common word at 10,000 listed, first and again  <= 20x FTS5 cold
+//   listed, 1,000 -> 10,000 notes                   <= 12x
+//   rare and mid word listed                        <= 20 ms
+//   index stage, common word at 10,000              <= 10x FTS5 cold
+//   index stage and listing, 10,000 -> 100,000      <= 11x (10x the hits)
+//   first search after an open, or of a session,
+//   against the one after it                        <= 1.2x
+// Runs under the offscreen platform unless another is set. The environment variable
+// BENCH_SEARCH_WORDS_DIR names a folder that keeps the generated databases between runs
+// (and between builds: the files are the same); without it they go with the run.
+// For instruction counts (bench/count-ratio.sh): "--count WHAT KIND NOTES" runs one
+// operation of a size once and then once more inside the counted scope: WHAT is "stage",
+// "listing", "listed" (query and listing) or "first" (the same right after a fresh open),
+// KIND 0 rare, 1 mid, 2 common; "session-first" and "session-again" count the first search
+// of this process, or the one after it, alone.
 #include "bench/IndexBenchMain.h"
+#include "bench/InstrCount.h"
 #include "bench/Vocabulary.h"
 #include "core/BooleanSearchEntries.h"
 #include "core/HtmlUtils.h"
@@ -31,14 +47,23 @@
 #include "widgets/QMainWndBase.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
 #include <QStatusBar>
 #include <QTemporaryDir>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
+#include <sys/resource.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <functional>
 #include <map>
 #include <memory>
 #include <random>
@@ -52,20 +77,31 @@ constexpr unsigned kSeed = 20261216;
 const char* const c_vWords[] = {"singularly", "moderately", "frequently"};
 const char* const c_vKinds[] = {"rare", "mid", "common"};
 
-QTemporaryDir& scratch()
+// The folder of the generated files: the one the environment names, else one for the run.
+QDir store()
 {
     static QTemporaryDir s_x;
-    return s_x;
+    static const QString s_sDir = qEnvironmentVariableIsEmpty("BENCH_SEARCH_WORDS_DIR")
+                                      ? s_x.path()
+                                      : qEnvironmentVariable("BENCH_SEARCH_WORDS_DIR");
+    QDir().mkpath(s_sDir);
+    return QDir(s_sDir);
 }
 
 QString dbPath(int nNotes)
 {
-    return scratch().filePath(QStringLiteral("words%1.kvx").arg(nNotes));
+    return store().filePath(QStringLiteral("words%1.kvx").arg(nNotes));
 }
 
 std::string ftsPath(int nNotes)
 {
-    return scratch().filePath(QStringLiteral("words%1.fts").arg(nNotes)).toStdString();
+    return store().filePath(QStringLiteral("words%1.fts").arg(nNotes)).toStdString();
+}
+
+// Written last: the files of the size are whole.
+QString donePath(int nNotes)
+{
+    return store().filePath(QStringLiteral("words%1.done").arg(nNotes));
 }
 
 // Databases by note count, built once; closed by main before Qt goes.
@@ -99,6 +135,8 @@ std::vector<QString> notesOf(int nNotes)
     return vNotes;
 }
 
+_CDbItem* reopened(int nNotes);
+
 // Groups of 100 notes below the data root, each note an item with a title and an HTML
 // note; the index built; and an FTS5 table of the same texts beside it.
 _CDbItem* noteDb(int nNotes)
@@ -106,6 +144,10 @@ _CDbItem* noteDb(int nNotes)
     auto& p = dbs()[nNotes];
     if (p)
         return p.get();
+    if (QFile::exists(donePath(nNotes)))
+        return reopened(nNotes);
+    for (const QString& s : {dbPath(nNotes), QString::fromStdString(ftsPath(nNotes))})
+        QFile::remove(s);
     const std::vector<QString> vNotes = notesOf(nNotes);
     p = std::make_unique<_CDbItem>();
     int nErr = 0;
@@ -149,10 +191,16 @@ _CDbItem* noteDb(int nNotes)
     if (sqlite3_exec(pFts, "COMMIT", nullptr, nullptr, nullptr) != SQLITE_OK)
         std::abort();
     sqlite3_close(pFts);
-    return p.get();
+    // Closed (the index saved with it) before the files count as whole.
+    p.reset();
+    QFile xDone(donePath(nNotes));
+    if (!xDone.open(QIODevice::WriteOnly))
+        std::abort();
+    return reopened(nNotes);
 }
 
-// Closes and opens the database again with its index, as after a start of the program.
+// Closes and opens the database again with its index, as after a start of the program: its
+// folder tables read, as a view reads them while idle once its first item shows.
 _CDbItem* reopened(int nNotes)
 {
     auto& p = dbs()[nNotes];
@@ -161,6 +209,7 @@ _CDbItem* reopened(int nNotes)
     int nErr = 0;
     if (!p->open(dbPath(nNotes), false, 0, QString(), nErr) || !p->openIndex(true))
         std::abort();
+    p->finishFolderCheck();
     return p.get();
 }
 
@@ -207,6 +256,34 @@ int searchAndList(const _CDbItem* pDb, const _CQueryItem& q)
     return n;
 }
 
+// The listing alone: rows of a result set listed under one progress indicator and painted.
+int listAndPaint(const _CDbItem* pDb, const _CQueryResults& v)
+{
+    QSearchResList* pList = frame().pList;
+    _CProgressIndicator xProgress(QStringLiteral("Searching"), 0);
+    const int n = pList->listOut(pDb, v, &xProgress);
+    pList->repaint();
+    return n;
+}
+
+// The list emptied as a new search empties it, with the events that follow.
+void clearList()
+{
+    frame().pList->clear();
+    QApplication::processEvents();
+}
+
+// The index stage of one word.
+size_t runIndexStage(const _CDbItem* pDb, int nKind)
+{
+    _CBooleanSearchEntries xTerms;
+    xTerms.init(QString::fromLatin1(c_vWords[nKind]));
+    const _CMatchIndex xStage(&xTerms, false, nullptr);
+    _CQueryResults v;
+    xStage.runStage(pDb, v);
+    return v.size();
+}
+
 size_t expectedRows(int nKind, int nNotes)
 {
     static std::map<std::pair<int, int>, size_t> s_m;
@@ -230,8 +307,7 @@ void searchBench(benchmark::State& state, bool bFirst)
     const size_t nRows = expectedRows(nKind, nNotes);
     for (auto _ : state) {
         state.PauseTiming();
-        frame().pList->clear();
-        QApplication::processEvents();
+        clearList();
         if (bFirst)
             pDb = reopened(nNotes);
         state.ResumeTiming();
@@ -242,54 +318,76 @@ void searchBench(benchmark::State& state, bool bFirst)
     state.counters["rows"] = double(nRows);
 }
 
+// Repeated runs, reported by their median and (for a loaded machine) their fastest run.
+void repeated(benchmark::internal::Benchmark* p)
+{
+    p->Repetitions(5)->ReportAggregatesOnly(true)->ComputeStatistics(
+        "min", [](const std::vector<double>& v) { return *std::min_element(v.begin(), v.end()); });
+}
+
 void BM_SearchListedFirst(benchmark::State& state)
 {
     searchBench(state, true);
 }
 BENCHMARK(BM_SearchListedFirst)
-    ->ArgsProduct({{0, 1, 2}, {1000, 10000}})
+    ->ArgsProduct({{0, 1, 2}, {1000, 10000, 100000}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Iterations(3)
-    ->Repetitions(3)
-    ->ReportAggregatesOnly(true);
+    ->Apply(repeated);
 
 void BM_SearchListed(benchmark::State& state)
 {
     searchBench(state, false);
 }
 BENCHMARK(BM_SearchListed)
-    ->ArgsProduct({{0, 1, 2}, {1000, 10000}})
+    ->ArgsProduct({{0, 1, 2}, {1000, 10000, 100000}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Repetitions(3)
-    ->ReportAggregatesOnly(true);
+    ->Apply(repeated);
 
 // The index stage alone: the word looked up and its rows made.
 void BM_IndexStage(benchmark::State& state)
 {
     const int nKind = int(state.range(0)), nNotes = int(state.range(1));
     const _CDbItem* pDb = noteDb(nNotes);
-    _CBooleanSearchEntries xTerms;
-    xTerms.init(QString::fromLatin1(c_vWords[nKind]));
-    const _CMatchIndex xStage(&xTerms, false, nullptr);
     size_t nRows = 0;
-    for (auto _ : state) {
-        _CQueryResults v;
-        xStage.runStage(pDb, v);
-        nRows = v.size();
-    }
+    for (auto _ : state)
+        nRows = runIndexStage(pDb, nKind);
     if (nRows == 0)
         std::abort();
     state.SetLabel(c_vKinds[nKind]);
     state.counters["rows"] = double(nRows);
 }
 BENCHMARK(BM_IndexStage)
-    ->ArgsProduct({{0, 1, 2}, {1000, 10000}})
+    ->ArgsProduct({{0, 1, 2}, {1000, 10000, 100000}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Repetitions(3)
-    ->ReportAggregatesOnly(true);
+    ->Apply(repeated);
+
+// The listing alone: the rows of the word's result set listed and painted.
+void BM_Listing(benchmark::State& state)
+{
+    const int nKind = int(state.range(0)), nNotes = int(state.range(1));
+    const _CDbItem* pDb = noteDb(nNotes);
+    _CQueryResults v;
+    if (runQuery(*pDb, queryOf(nKind), v, QStringList(), _CQueryResults(), nullptr) != _TQueryRun::Completed)
+        std::abort();
+    for (auto _ : state) {
+        state.PauseTiming();
+        clearList();
+        state.ResumeTiming();
+        if (size_t(listAndPaint(pDb, v)) != v.size())
+            std::abort();
+    }
+    state.SetLabel(c_vKinds[nKind]);
+    state.counters["rows"] = double(v.size());
+}
+BENCHMARK(BM_Listing)
+    ->ArgsProduct({{0, 1, 2}, {1000, 10000, 100000}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Apply(repeated);
 
 // The rowids of the word from the FTS5 table; cold: a fresh connection and statement.
 int ftsQuery(sqlite3* pFts, sqlite3_stmt* pStmt, const char* pszWord)
@@ -346,22 +444,73 @@ void BM_Fts5Cold(benchmark::State& state)
     ftsBench(state, true);
 }
 BENCHMARK(BM_Fts5Cold)
-    ->ArgsProduct({{0, 1, 2}, {1000, 10000}})
+    ->ArgsProduct({{0, 1, 2}, {1000, 10000, 100000}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Repetitions(3)
-    ->ReportAggregatesOnly(true);
+    ->Apply(repeated);
 
 void BM_Fts5Warm(benchmark::State& state)
 {
     ftsBench(state, false);
 }
 BENCHMARK(BM_Fts5Warm)
-    ->ArgsProduct({{0, 1, 2}, {1000, 10000}})
+    ->ArgsProduct({{0, 1, 2}, {1000, 10000, 100000}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
-    ->Repetitions(3)
-    ->ReportAggregatesOnly(true);
+    ->Apply(repeated);
+
+// The first search of a session against the one after it, each session a process of its own
+// as the program is when its user searches: the database open with its folder tables read,
+// the window shown, the index opened by the first search.
+double sessionSearch(int nKind, int nNotes, bool bFirst)
+{
+    noteDb(nNotes);
+    dbs()[nNotes].reset(); // the child opens the file itself
+    QProcess xChild;
+    QProcessEnvironment xEnv = QProcessEnvironment::systemEnvironment();
+    xEnv.insert(QStringLiteral("BENCH_SEARCH_WORDS_DIR"), store().path());
+    xChild.setProcessEnvironment(xEnv);
+    xChild.start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--child-search"), QString::number(nKind), QString::number(nNotes)});
+    if (!xChild.waitForFinished(600000) || xChild.exitStatus() != QProcess::NormalExit ||
+        xChild.exitCode() != 0)
+        std::abort();
+    const QStringList v =
+        QString::fromLatin1(xChild.readAllStandardOutput()).simplified().split(QLatin1Char(' '));
+    if (v.size() != 3 || v.at(0) != QLatin1String("session"))
+        std::abort();
+    return v.at(bFirst ? 1 : 2).toDouble() / 1e3;
+}
+
+void sessionBench(benchmark::State& state, bool bFirst)
+{
+    const int nKind = int(state.range(0)), nNotes = int(state.range(1));
+    for (auto _ : state)
+        state.SetIterationTime(sessionSearch(nKind, nNotes, bFirst));
+    state.SetLabel(c_vKinds[nKind]);
+}
+
+void BM_SessionFirst(benchmark::State& state)
+{
+    sessionBench(state, true);
+}
+BENCHMARK(BM_SessionFirst)
+    ->ArgsProduct({{2}, {10000, 100000}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Apply(repeated);
+
+void BM_SessionAgain(benchmark::State& state)
+{
+    sessionBench(state, false);
+}
+BENCHMARK(BM_SessionAgain)
+    ->ArgsProduct({{2}, {10000, 100000}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Apply(repeated);
 
 // Keeps the median real time of every benchmark and checks the ratios at the end.
 class _CRatioReporter : public benchmark::ConsoleReporter
@@ -370,30 +519,34 @@ public:
     void ReportRuns(const std::vector<Run>& vRuns) override
     {
         for (const Run& r : vRuns) {
-            if (r.run_type != Run::RT_Aggregate || r.aggregate_name != "median")
+            if (r.run_type != Run::RT_Aggregate ||
+                (r.aggregate_name != "median" && r.aggregate_name != "min"))
                 continue;
             std::string sName = r.benchmark_name();
-            for (const char* pszOpt : {"/iterations:", "/repeats:", "/real_time", "_median"}) {
+            for (const char* pszOpt : {"/iterations:", "/repeats:", "/real_time", "_median", "_min"}) {
                 const std::string::size_type i = sName.find(pszOpt);
                 if (i != std::string::npos)
                     sName.erase(i);
             }
-            m_mTimes[sName] = r.GetAdjustedRealTime();
+            (r.aggregate_name == "min" ? m_mMins : m_mTimes)[sName] = r.GetAdjustedRealTime();
         }
         ConsoleReporter::ReportRuns(vRuns);
     }
     bool check() const
     {
         bool bOk = true;
-        std::printf("\nRatios (medians):\n");
+        std::printf("\nRatios (medians; the aims are checked on them):\n");
         auto ratio = [&](const char* pszWhat, const std::string& a, const std::string& b, double dMax) {
             const auto ia = m_mTimes.find(a), ib = m_mTimes.find(b);
             if (ia == m_mTimes.end() || ib == m_mTimes.end() || ib->second <= 0)
                 return;
             const double d = ia->second / ib->second;
             bOk = bOk && d <= dMax;
-            std::printf("  %-46s %9.3f ms / %9.3f ms = x%7.2f (aim <= %g) %s\n", pszWhat, ia->second,
-                        ib->second, d, dMax, d <= dMax ? "ok" : "MISSED");
+            const auto ja = m_mMins.find(a), jb = m_mMins.find(b);
+            const double dFast =
+                ja != m_mMins.end() && jb != m_mMins.end() && jb->second > 0 ? ja->second / jb->second : 0;
+            std::printf("  %-46s %9.3f ms / %9.3f ms = x%7.2f (aim <= %g) %-6s fastest runs x%.2f\n", pszWhat,
+                        ia->second, ib->second, d, dMax, d <= dMax ? "ok" : "MISSED", dFast);
         };
         auto limit = [&](const char* pszWhat, const std::string& a, double dMaxMs) {
             const auto ia = m_mTimes.find(a);
@@ -414,13 +567,118 @@ public:
         }
         ratio("BM_IndexStage common 10000 / FTS5 cold", "BM_IndexStage/2/10000", "BM_Fts5Cold/2/10000", 10);
         ratio("BM_IndexStage common 10000 / FTS5 warm", "BM_IndexStage/2/10000", "BM_Fts5Warm/2/10000", 1e9);
+        // 10x the notes give 10x the hits: the work per hit stays.
+        for (const char* pszBench :
+             {"BM_IndexStage", "BM_Listing", "BM_SearchListed", "BM_SearchListedFirst", "BM_Fts5Cold"}) {
+            const std::string s = pszBench;
+            ratio((s + " common 100000 / 10000").c_str(), s + "/2/100000", s + "/2/10000",
+                  s == "BM_Fts5Cold" ? 1e9 : 11);
+        }
+        for (const char* pszSize : {"1000", "10000", "100000"}) {
+            const std::string sSize = pszSize;
+            ratio(("BM_SearchListedFirst common " + sSize + " / again").c_str(),
+                  "BM_SearchListedFirst/2/" + sSize, "BM_SearchListed/2/" + sSize, 1.2);
+            ratio(("BM_SessionFirst common " + sSize + " / again").c_str(), "BM_SessionFirst/2/" + sSize,
+                  "BM_SessionAgain/2/" + sSize, 1.2);
+        }
+        for (const char* pszBench : {"BM_SessionFirst", "BM_SessionAgain"}) {
+            const std::string s = pszBench;
+            ratio((s + " common 10000 / FTS5 cold").c_str(), s + "/2/10000", "BM_Fts5Cold/2/10000", 20);
+        }
+        ratio("BM_SearchListed common 100000 / FTS5 cold", "BM_SearchListed/2/100000", "BM_Fts5Cold/2/100000",
+              1e9);
         return bOk;
     }
 
 private:
-    std::map<std::string, double> m_mTimes;
+    std::map<std::string, double> m_mTimes, m_mMins; // medians, fastest runs
 };
 } // namespace
+
+// "--count WHAT KIND NOTES": one operation counted after one run of it outside the scope.
+// "--child-search KIND NOTES": the child of sessionSearch; prints "session FIRST AGAIN" in ms.
+int sessionMain(int nKind, int nNotes)
+{
+    if (!QFile::exists(donePath(nNotes)))
+        return 1;
+    _CDbItem* pDb = noteDb(nNotes);
+    (void)pDb->m_xIndexDb.close();
+    frame();
+    const _CQueryItem q = queryOf(nKind);
+    double vMs[2] = {};
+    long vFaults[2] = {};
+    for (int i = 0; i < 2; ++i) {
+        clearList();
+        struct rusage xBefore = {}, xAfter = {};
+        getrusage(RUSAGE_SELF, &xBefore);
+        QElapsedTimer t;
+        t.start();
+        if (!pDb->openIndex(true) || size_t(searchAndList(pDb, q)) == 0)
+            return 1;
+        vMs[i] = double(t.nsecsElapsed()) / 1e6;
+        getrusage(RUSAGE_SELF, &xAfter);
+        vFaults[i] = xAfter.ru_minflt - xBefore.ru_minflt;
+    }
+    // The page faults of each search go to the error output, for a look at the first one.
+    std::fprintf(stderr, "page faults: %ld %ld\n", vFaults[0], vFaults[1]);
+    std::printf("session %.3f %.3f\n", vMs[0], vMs[1]);
+    return 0;
+}
+
+int countMain(const char* pszWhat, int nKind, int nNotes)
+{
+    // A session's first search, or the one after it, in this fresh process.
+    const bool bSessionFirst = std::strcmp(pszWhat, "session-first") == 0;
+    if (bSessionFirst || std::strcmp(pszWhat, "session-again") == 0) {
+        if (!QFile::exists(donePath(nNotes)))
+            return 1;
+        _CDbItem* pDb = noteDb(nNotes);
+        (void)pDb->m_xIndexDb.close();
+        frame();
+        const _CQueryItem q = queryOf(nKind);
+        size_t n = 0;
+        for (int i = bSessionFirst ? 1 : 0; i < 2; ++i) {
+            clearList();
+            std::unique_ptr<_CCountedScope> pCount(i == 1 ? new _CCountedScope : nullptr);
+            n = pDb->openIndex(true) ? size_t(searchAndList(pDb, q)) : 0;
+        }
+        std::printf("%s %s %d: %zu rows\n", pszWhat, c_vKinds[nKind], nNotes, n);
+        return n > 0 ? 0 : 1;
+    }
+    const _CDbItem* pDb = noteDb(nNotes);
+    const _CQueryItem q = queryOf(nKind);
+    _CQueryResults v;
+    if (runQuery(*pDb, q, v, QStringList(), _CQueryResults(), nullptr) != _TQueryRun::Completed)
+        std::abort();
+    std::function<size_t()> fn;
+    std::function<void()> fnBefore = clearList;
+    if (std::strcmp(pszWhat, "stage") == 0) {
+        fn = [&] { return runIndexStage(pDb, nKind); };
+    } else if (std::strcmp(pszWhat, "listing") == 0) {
+        fn = [&] { return size_t(listAndPaint(pDb, v)); };
+    } else if (std::strcmp(pszWhat, "listed") == 0) {
+        fn = [&] { return size_t(searchAndList(pDb, q)); };
+    } else if (std::strcmp(pszWhat, "first") == 0) {
+        fnBefore = [&] {
+            clearList();
+            pDb = reopened(nNotes);
+        };
+        fn = [&] { return size_t(searchAndList(pDb, q)); };
+    } else {
+        std::fprintf(stderr, "unknown operation: %s\n", pszWhat);
+        return 1;
+    }
+    fnBefore();
+    const size_t nFirst = fn();
+    fnBefore();
+    size_t n = 0;
+    {
+        _CCountedScope xCount;
+        n = fn();
+    }
+    std::printf("%s %s %d: %zu rows\n", pszWhat, c_vKinds[nKind], nNotes, n);
+    return n == nFirst && n == v.size() ? 0 : 1;
+}
 
 int main(int argc, char** argv)
 {
@@ -429,6 +687,17 @@ int main(int argc, char** argv)
     QApplication xApp(argc, argv);
     if (!index_bench::startIndexBench())
         return 1;
+    if (argc == 4 && std::strcmp(argv[1], "--child-search") == 0) {
+        const int nResult = sessionMain(std::atoi(argv[2]), std::atoi(argv[3]));
+        dbs().clear();
+        return nResult;
+    }
+    if (argc == 5 && std::strcmp(argv[1], "--count") == 0) {
+        const int nKind = std::atoi(argv[3]);
+        const int nResult = nKind >= 0 && nKind <= 2 ? countMain(argv[2], nKind, std::atoi(argv[4])) : 1;
+        dbs().clear();
+        return nResult;
+    }
     benchmark::Initialize(&argc, argv);
     _CRatioReporter xReporter;
     benchmark::RunSpecifiedBenchmarks(&xReporter);

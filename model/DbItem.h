@@ -34,8 +34,10 @@
 #include <set>
 #include <vector>
 
+class _CIndexHitKeys;
 class _CProgressIndicator;
 class _CStgStreamOverQFile;
+struct _CIndexHitKey;
 
 // Operations log but never show messages; callers tell the user. Storage error codes come
 // out through an int& argument: the library's codes (-20 wrong password ...) and -5 for a
@@ -345,6 +347,12 @@ public:
     // paths skipped). False when the index could not be read (the calls made then void).
     using _TIndexHitVisitor = std::function<void(const QString& sItemPath, const QString& sName)>;
     bool _restoreQsfEntriesFromIndex(const std::vector<int>& vIds, const _TIndexHitVisitor& fnHit) const;
+    // The same entries as keys of xKeys (made over this database's id table), appended to
+    // vKeys in the order given; the texts are not made. False as above.
+    bool _restoreQsfKeysFromIndex(const std::vector<int>& vIds, _CIndexHitKeys& xKeys,
+                                  std::vector<_CIndexHitKey>& vKeys) const;
+    // The id table the keys of _restoreQsfKeysFromIndex are made over.
+    const _CItemIdTable& itemIdTable() const { return m_xItemIds; }
     // Tested under the form in use only: not indexed, or changed since.
     bool isQsfEntryIndexOutdated(const QString& sItemPath, const QString& sName);
     // Discards the entry's words under both forms; true when one discard succeeded.
@@ -803,8 +811,17 @@ private:
     public:
         explicit _CIndexHitReader(const _CDbItem& xDb) : m_xDb(xDb) {}
         bool read(const char* pszIdxPath, QString& sItemPath, QString& sName);
+        bool readKey(const char* pszIdxPath, _CIndexHitKeys& xKeys, _CIndexHitKey& xKey);
 
     private:
+        enum class _TForm {
+            None,    // translates to nothing
+            Item,    // the id table's item nId, its path *pItem, with the name
+            Storage, // a storage path, split as the results list splits one
+        };
+        // What the index path names: sName for an item, else sPath.
+        _TForm parse(const char* pszIdxPath, qint64& nId, const QString*& pItem, QString& sName,
+                     QString& sPath);
         const QString& itemPathOf(qint64 nId);
         const _CDbItem& m_xDb;
         QMap<qint64, QString>::const_iterator m_itHint;

@@ -9,6 +9,7 @@
 #include "model/DbLayout.h"
 #include "model/DbProgress_p.h"
 #include "model/IndexEngine.h"
+#include "model/IndexHitKeys.h"
 #include "model/QsfCall_p.h"
 #include "settings/AppSettings.h"
 #include "widgets/WaitCursor.h"
@@ -371,15 +372,17 @@ QString _CDbItem::_restoreQsfPathFromIndex(const QString& sIdxPath, bool bLog) c
     return sPath;
 }
 
-// The id table's path of an id, looked for first right after the previous hit: a word's
-// hits come in ascending index ids, which mostly follow the items' ids.
+// The id table's path of an id, looked for first a few steps after the previous hit: a
+// word's hits come in ascending index ids, which mostly follow the items' ids (an item's
+// title and note one after the other, the items holding a word a few apart).
 const QString& _CDbItem::_CIndexHitReader::itemPathOf(qint64 nId)
 {
     static const QString s_sNone;
     const QMap<qint64, QString>& m = m_xDb.m_xItemIds.idToPath();
-    if (m_bHint && m_itHint != m.cend() && m_itHint.key() < nId) {
+    if (m_bHint && m_itHint != m.cend() && m_itHint.key() <= nId) {
         auto it = m_itHint;
-        ++it;
+        for (int k = 0; k < 4 && it != m.cend() && it.key() < nId; ++k)
+            ++it;
         if (it != m.cend() && it.key() == nId)
             return *(m_itHint = it);
     }
@@ -388,15 +391,15 @@ const QString& _CDbItem::_CIndexHitReader::itemPathOf(qint64 nId)
     return m_itHint == m.cend() ? s_sNone : *m_itHint;
 }
 
-bool _CDbItem::_CIndexHitReader::read(const char* pszIdxPath, QString& sItemPath, QString& sName)
+_CDbItem::_CIndexHitReader::_TForm _CDbItem::_CIndexHitReader::parse(const char* pszIdxPath, qint64& nId,
+                                                                     const QString*& pItem, QString& sName,
+                                                                     QString& sPath)
 {
-    sItemPath.clear();
-    sName.clear();
     const char* p = pszIdxPath ? pszIdxPath : "";
     const char* pBar = std::strchr(p, '|');
     const size_t nDigits = pBar ? size_t(pBar - p) : 0;
     bool bPlainId = nDigits > 0 && nDigits <= 18;
-    qint64 nId = 0;
+    nId = 0;
     for (size_t i = 0; bPlainId && i < nDigits; ++i) {
         bPlainId = p[i] >= '0' && p[i] <= '9';
         nId = nId * 10 + (p[i] - '0');
@@ -413,26 +416,61 @@ bool _CDbItem::_CIndexHitReader::read(const char* pszIdxPath, QString& sItemPath
         if (sItem.isEmpty()) {
             qWarning() << "fromIdxPath:" << _CNamedVar<qint64>("nID", nId)
                        << _CNamedVar<QString>("sIdxPath", QString::fromUtf8(p)) << "[InvalidItemID]";
-            return false;
+            return _TForm::None;
         }
         const bool bCleanItem = sItem.endsWith(QLatin1Char('/')) && !sItem.endsWith(QLatin1String("//")) &&
                                 !sItem.contains(QLatin1Char('\\'));
         const bool bCleanName = std::strpbrk(pName, "/\\") == nullptr;
         if (bCleanItem && bCleanName) {
-            sItemPath = sItem;
+            pItem = &sItem;
             if (const QString* pNote = defNoteOfIdxNameBytes(pName, nName))
                 sName = *pNote;
             else
                 sName = QString::fromLatin1(pName, int(nName));
-            return true;
+            return _TForm::Item;
         }
     }
-    // Any other form goes the general way and is split as the results list splits a path.
-    const QString sPath = m_xDb._restoreQsfPathFromIndex(QString::fromUtf8(p), false);
-    if (sPath.isEmpty())
+    // Any other form goes the general way.
+    sPath = m_xDb._restoreQsfPathFromIndex(QString::fromUtf8(p), false);
+    return sPath.isEmpty() ? _TForm::None : _TForm::Storage;
+}
+
+bool _CDbItem::_CIndexHitReader::read(const char* pszIdxPath, QString& sItemPath, QString& sName)
+{
+    sItemPath.clear();
+    sName.clear();
+    qint64 nId = -1;
+    const QString* pItem = nullptr;
+    QString sPath;
+    switch (parse(pszIdxPath, nId, pItem, sName, sPath)) {
+    case _TForm::None:
         return false;
+    case _TForm::Item:
+        sItemPath = *pItem;
+        return true;
+    case _TForm::Storage:
+        break;
+    }
     sItemPath = _CLocalFile::dirOf(sPath, true);
     sName = _CLocalFile::leafOf(sPath);
+    return true;
+}
+
+bool _CDbItem::_CIndexHitReader::readKey(const char* pszIdxPath, _CIndexHitKeys& xKeys, _CIndexHitKey& xKey)
+{
+    qint64 nId = -1;
+    const QString* pItem = nullptr;
+    QString sName, sPath;
+    switch (parse(pszIdxPath, nId, pItem, sName, sPath)) {
+    case _TForm::None:
+        return false;
+    case _TForm::Item:
+        xKey = xKeys.keyOf(nId, sName);
+        return true;
+    case _TForm::Storage:
+        break;
+    }
+    xKey = xKeys.keyOf(_CLocalFile::dirOf(sPath, true), _CLocalFile::leafOf(sPath));
     return true;
 }
 
@@ -449,6 +487,18 @@ bool _CDbItem::_restoreQsfEntriesFromIndex(const std::vector<int>& vIds, const _
     return m_xIndexDb.visitPathsOf(vIds, [&](int, const char* pszIdxPath) {
         if (*pszIdxPath && x.read(pszIdxPath, sItemPath, sName))
             fnHit(sItemPath, sName);
+    });
+}
+
+bool _CDbItem::_restoreQsfKeysFromIndex(const std::vector<int>& vIds, _CIndexHitKeys& xKeys,
+                                        std::vector<_CIndexHitKey>& vKeys) const
+{
+    _CIndexHitReader x(*this);
+    _CIndexHitKey xKey;
+    vKeys.reserve(vKeys.size() + vIds.size());
+    return m_xIndexDb.visitPathsOf(vIds, [&](int, const char* pszIdxPath) {
+        if (*pszIdxPath && x.readKey(pszIdxPath, xKeys, xKey))
+            vKeys.push_back(xKey);
     });
 }
 

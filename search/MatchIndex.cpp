@@ -7,6 +7,7 @@
 #include "core/QueryItem.h"
 #include "model/DbItem.h"
 #include "model/IndexEngine.h"
+#include "model/IndexHitKeys.h"
 #include "search/SearchStep_p.h"
 
 #include <QDebug>
@@ -43,20 +44,26 @@ _CQueryResult rowOfPath(const QString& sPath)
     return _CQueryResult(_CLocalFile::dirOf(sPath, true), _CLocalFile::leafOf(sPath));
 }
 
-QString pathOfRow(const _CQueryResult& r)
+QString pathOfRow(const QString& sItemPath, const QString& sName)
 {
-    return _CLocalFile::concatenate(r.m_sItemPath, r.m_sEntryName);
+    return _CLocalFile::concatenate(sItemPath, sName);
 }
 
-// Hits as rows of the results list, sorted as the result set sorts them and without
-// repeats. A row stands for its storage path (the storage reads "\\" as "/" too), so the
-// terms are combined on rows and no path is made for a hit.
-using _CHitRows = std::vector<_CQueryResult>;
-
-void sortRows(_CHitRows& v)
+// Hits as keys of the rows of the results list (an item and a name as numbers), sorted as
+// numbers and without repeats. A key stands for its row's storage path (the storage reads
+// "\\" as "/" too), so the terms are combined on keys, and the texts are made only for the
+// rows the stage adds.
+void sortKeys(_CIndexHitKeyList& v)
 {
-    std::sort(v.begin(), v.end());
+    if (!std::is_sorted(v.begin(), v.end()))
+        std::sort(v.begin(), v.end());
     v.erase(std::unique(v.begin(), v.end()), v.end());
+}
+
+_CIndexHitKey keyOfPath(_CIndexHitKeys& xKeys, const QString& sPath)
+{
+    const _CQueryResult r = rowOfPath(sPath);
+    return xKeys.keyOf(r.m_sItemPath, r.m_sEntryName);
 }
 
 // One term of the phrase with its hits.
@@ -64,41 +71,37 @@ struct _CTermHits
 {
     int nOpr = 0;
     QString sText;
-    _CHitRows vRows;
+    _CIndexHitKeyList vRows;
 };
 
 // The deep scan works on storage paths, in their order.
-_CHitRows deepScanRows(const _CMatchIndex& xStage, const _CDbItem* pDb, const _CHitRows& vRows,
-                       const QString& sPhrase)
+_CIndexHitKeyList deepScanRows(const _CMatchIndex& xStage, const _CDbItem* pDb, _CIndexHitKeys& xKeys,
+                               const _CIndexHitKeyList& vRows, const QString& sPhrase)
 {
     _CPredSet<QString> vPaths;
-    for (const _CQueryResult& r : vRows)
-        vPaths.insert(pathOfRow(r));
-    _CHitRows v;
+    xKeys.visitInTextOrder(vRows, [&](const QString& sItemPath, const QString& sName) {
+        vPaths.insert(pathOfRow(sItemPath, sName));
+    });
+    _CIndexHitKeyList v;
     for (const QString& s : xStage.deepScan(pDb, vPaths, sPhrase))
-        v.push_back(rowOfPath(s));
-    sortRows(v);
+        v.push_back(keyOfPath(xKeys, s));
+    sortKeys(v);
     return v;
 }
 
-// The rows of the entries holding the word (nothing while the index is closed; index paths
+// The keys of the entries holding the word (nothing while the index is closed; index paths
 // that do not translate back are skipped).
-void rowsOfWord(const _CDbItem* pDb, const QString& sWord, _CHitRows& vRows)
+void rowsOfWord(const _CDbItem* pDb, const QString& sWord, _CIndexHitKeys& xKeys, _CIndexHitKeyList& vRows)
 {
     vRows.clear();
     if (!pDb->m_xIndexDb.isOpen())
         return;
     std::vector<int> vIds;
     pDb->m_xIndexDb.queryIds(sWord, vIds);
-    vRows.reserve(vIds.size());
-    // One library call for the whole hit list; the paths read from the library's text.
-    const bool bOk =
-        pDb->_restoreQsfEntriesFromIndex(vIds, [&vRows](const QString& sItemPath, const QString& sName) {
-            vRows.emplace_back(sItemPath, sName);
-        });
-    if (!bOk)
+    // One library call for the whole hit list; the ids and names read from the library's text.
+    if (!pDb->_restoreQsfKeysFromIndex(vIds, xKeys, vRows))
         vRows.clear();
-    sortRows(vRows);
+    sortKeys(vRows);
 }
 
 } // namespace
@@ -108,6 +111,7 @@ void _CMatchIndex::runStage(const _CDbItem* pDb, _CQueryResults& xResults) const
     QElapsedTimer tAll;
     tAll.start();
     const size_t nBefore = xResults.size();
+    _CIndexHitKeys xKeys(pDb->itemIdTable());
 
     // Look every term up: the entries holding all of its words.
     std::vector<_CTermHits> vAnd, vOr, vNot;
@@ -123,12 +127,12 @@ void _CMatchIndex::runStage(const _CDbItem* pDb, _CQueryResults& xResults) const
         x.nOpr = xTerm.first;
         x.sText = xTerm.second;
         for (int i = 0; i < vWords.size(); ++i) {
-            _CHitRows vRows;
-            rowsOfWord(pDb, vWords.at(i), vRows);
+            _CIndexHitKeyList vRows;
+            rowsOfWord(pDb, vWords.at(i), xKeys, vRows);
             if (i == 0) {
                 x.vRows.swap(vRows);
             } else {
-                _CHitRows vBoth;
+                _CIndexHitKeyList vBoth;
                 std::set_intersection(x.vRows.begin(), x.vRows.end(), vRows.begin(), vRows.end(),
                                       std::back_inserter(vBoth));
                 x.vRows.swap(vBoth);
@@ -157,37 +161,41 @@ void _CMatchIndex::runStage(const _CDbItem* pDb, _CQueryResults& xResults) const
 
     // Combine: (the intersection of the AND terms) united with the OR terms, less the NOT
     // terms; NOT terms alone start from every entry of the index.
-    _CHitRows vR;
+    _CIndexHitKeyList vR;
     for (_CTermHits& t : vAnd) {
         if (vR.empty())
             vR.swap(t.vRows); // the term is not looked at again
         else
             combineSortedHits(t.nOpr, vR, t.vRows);
         if (needsScan(t))
-            vR = deepScanRows(*this, pDb, vR, t.sText);
+            vR = deepScanRows(*this, pDb, xKeys, vR, t.sText);
         if (vR.empty())
             break;
     }
     for (const _CTermHits& t : vOr)
-        combineSortedHits(t.nOpr, vR, needsScan(t) ? deepScanRows(*this, pDb, t.vRows, t.sText) : t.vRows);
+        combineSortedHits(t.nOpr, vR,
+                          needsScan(t) ? deepScanRows(*this, pDb, xKeys, t.vRows, t.sText) : t.vRows);
     if (vAnd.empty() && vOr.empty() && !vNot.empty() && pDb->m_xIndexDb.isOpen()) {
         std::vector<QString> vIdxPaths;
         pDb->m_xIndexDb.listPath(vIdxPaths);
         for (const QString& s : vIdxPaths) {
             const QString sPath = pDb->_restoreQsfPathFromIndex(s, false);
             if (!sPath.isEmpty())
-                vR.push_back(rowOfPath(sPath));
+                vR.push_back(keyOfPath(xKeys, sPath));
         }
-        sortRows(vR);
+        sortKeys(vR);
     }
     for (const _CTermHits& t : vNot) {
         if (vR.empty())
             break;
-        combineSortedHits(t.nOpr, vR, needsScan(t) ? deepScanRows(*this, pDb, t.vRows, t.sText) : t.vRows);
+        combineSortedHits(t.nOpr, vR,
+                          needsScan(t) ? deepScanRows(*this, pDb, xKeys, t.vRows, t.sText) : t.vRows);
     }
 
-    for (_CQueryResult& r : vR)
-        xResults.insert(xResults.end(), std::move(r)); // in the set's order
+    // The rows in the set's order.
+    xKeys.visitInTextOrder(vR, [&](const QString& sItemPath, const QString& sName) {
+        xResults.insert(xResults.end(), _CQueryResult(sItemPath, sName));
+    });
     qDebug().noquote() << "matchIndex:" << nBefore << "-->" << xResults.size()
                        << _CNamedVar<qint64>("nMsecs", tAll.elapsed());
 }
@@ -221,10 +229,12 @@ int _CMatchIndex::collectIndexPaths(const _CIndexDb* pIndex, const QString& sWor
 
 void _CMatchIndex::lookUpWord(const _CDbItem* pDb, const QString& sWord, _CPredSet<QString>& vPaths)
 {
-    _CHitRows v;
-    rowsOfWord(pDb, sWord, v);
-    for (const _CQueryResult& r : v)
-        vPaths.insert(pathOfRow(r));
+    _CIndexHitKeys xKeys(pDb->itemIdTable());
+    _CIndexHitKeyList v;
+    rowsOfWord(pDb, sWord, xKeys, v);
+    xKeys.visitInTextOrder(v, [&](const QString& sItemPath, const QString& sName) {
+        vPaths.insert(pathOfRow(sItemPath, sName));
+    });
 }
 
 _CPredSet<QString> _CMatchIndex::deepScan(const _CDbItem* pDb, const _CPredSet<QString>& vPaths,

@@ -160,6 +160,14 @@ QVariant QSearchResList::_CTreeWidgetItem::data(int nColumn, int nRole) const
         if (const auto* pList = qobject_cast<const QSearchResList*>(treeWidget()))
             const_cast<QSearchResList*>(pList)->fillPendingRow(const_cast<_CTreeWidgetItem*>(this));
     }
+    if (nRole == Qt::UserRole) {
+        if (nColumn == ColTitle && m_bHasResult)
+            return QVariant::fromValue(m_xResult);
+        if (nColumn == ColModified && m_bHasTime)
+            return QVariant::fromValue<quint64>(m_tSortTime);
+        if (nColumn == ColSize && m_bHasSize)
+            return QVariant::fromValue<qint64>(m_nSortSize);
+    }
     if (nRole != Qt::ToolTipRole)
         return _CTreeWidgetItemBase::data(nColumn, nRole);
     QString sText;
@@ -173,13 +181,46 @@ QVariant QSearchResList::_CTreeWidgetItem::data(int nColumn, int nRole) const
 
 void QSearchResList::_CTreeWidgetItem::setData(int nColumn, int nRole, const QVariant& xValue)
 {
+    // The values kept in members; a change is told as the item's own lists tell one.
+    if (nRole == Qt::UserRole) {
+        const int nType = xValue.userType();
+        if (nColumn == ColTitle && nType == qMetaTypeId<_CQueryResult>()) {
+            m_xResult = xValue.value<_CQueryResult>();
+            m_bHasResult = true;
+            emitDataChanged();
+            return;
+        }
+        if (nColumn == ColModified && nType == QMetaType::ULongLong) {
+            const quint64 t = xValue.toULongLong();
+            if (!m_bHasTime || t != m_tSortTime) {
+                m_tSortTime = t;
+                m_bHasTime = true;
+                emitDataChanged();
+            }
+            return;
+        }
+        if (nColumn == ColSize && nType == QMetaType::LongLong) {
+            const qint64 n = xValue.toLongLong();
+            if (!m_bHasSize || n != m_nSortSize) {
+                m_nSortSize = n;
+                m_bHasSize = true;
+                emitDataChanged();
+            }
+            return;
+        }
+    }
     _CTreeWidgetItemBase::setData(nColumn, nRole, xValue);
     if (nRole != Qt::UserRole)
         return;
-    if (nColumn == ColModified)
+    if (nColumn == ColTitle) {
+        m_bHasResult = false;
+    } else if (nColumn == ColModified) {
         m_tSortTime = xValue.toULongLong();
-    else if (nColumn == ColSize)
+        m_bHasTime = false;
+    } else if (nColumn == ColSize) {
         m_nSortSize = xValue.toLongLong();
+        m_bHasSize = false;
+    }
 }
 
 bool QSearchResList::_CTreeWidgetItem::operator<(const QTreeWidgetItem& xOther) const
@@ -695,6 +736,10 @@ bool QSearchResList::getResultData(const QTreeWidgetItem* pRow, _CQueryResult& x
 {
     if (!isResultItem(pRow))
         return false;
+    if (const auto* p = dynamic_cast<const _CTreeWidgetItem*>(pRow); p && p->m_bHasResult) {
+        xOut = p->m_xResult;
+        return true;
+    }
     const QVariant v = pRow->data(0, Qt::UserRole);
     if (!v.canConvert<_CQueryResult>())
         return false;

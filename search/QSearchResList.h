@@ -65,6 +65,11 @@ public:
         // The user data of columns 2 and 3 as sorting reads them (0 where none converts).
         quint64 m_tSortTime = 0;
         qint64 m_nSortSize = 0;
+        // The hit (column 0) and the time and size (columns 2 and 3, as 64-bit numbers) in
+        // the user role are kept here rather than in the item's lists of values, which a
+        // row would allocate for each: data and setData answer for them from these.
+        _CQueryResult m_xResult;
+        bool m_bHasResult = false, m_bHasTime = false, m_bHasSize = false;
     };
 
     explicit QSearchResList(QWidget* pParent = nullptr);

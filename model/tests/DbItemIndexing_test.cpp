@@ -9,6 +9,7 @@
 #include "core/QLibraryEx.h"
 #include "model/DbLayout.h"
 #include "model/IndexEngine.h"
+#include "model/IndexHitKeys.h"
 #include "settings/AppSettings.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/TempDir.h"
@@ -20,6 +21,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -328,6 +330,21 @@ TEST_F(IndexedDb, IndexPathTextsRestoreAsTheirStoragePathsSplit)
         EXPECT_TRUE(x._restoreQsfEntriesFromIndex(
             vIds, [&](const QString& sItem, const QString& sName) { vGot.emplace_back(sItem, sName); }));
         EXPECT_EQ(vGot, vWant) << bLegacy;
+
+        // As keys: one per entry, equal keys for equal rows, and the rows in the order of a
+        // result set when the keys are sorted as numbers.
+        _CIndexHitKeys xKeys(x.itemIdTable());
+        std::vector<_CIndexHitKey> vKeys;
+        EXPECT_TRUE(x._restoreQsfKeysFromIndex(vIds, xKeys, vKeys));
+        EXPECT_EQ(vKeys.size(), vWant.size()) << bLegacy;
+        std::sort(vKeys.begin(), vKeys.end());
+        vKeys.erase(std::unique(vKeys.begin(), vKeys.end()), vKeys.end());
+        std::vector<std::pair<QString, QString>> vInOrder;
+        xKeys.visitInTextOrder(
+            vKeys, [&](const QString& sItem, const QString& sName) { vInOrder.emplace_back(sItem, sName); });
+        const std::set<std::pair<QString, QString>> vRows(vWant.begin(), vWant.end());
+        const std::vector<std::pair<QString, QString>> vRowsInOrder(vRows.begin(), vRows.end());
+        EXPECT_EQ(vInOrder, vRowsInOrder) << bLegacy;
     }
 }
 

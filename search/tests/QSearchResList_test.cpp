@@ -465,6 +465,39 @@ TEST_F(QSearchResListTest, SortRules)
     QTextCodec::setCodecForLocale(pOld);
 }
 
+// The hit, time and size a row holds read back as they were set, whatever their type; the
+// sort values follow them.
+TEST_F(QSearchResListTest, UserDataReadsBackAsSet)
+{
+    QSearchResList x;
+    listed(x, QStringLiteral("1/plan.txt 4"));
+    QTreeWidgetItem* p = rowOf(x, QStringLiteral("1/plan.txt"));
+    ASSERT_TRUE(p);
+    const struct
+    {
+        int nColumn;
+        QVariant v;
+    } vCases[] = {
+        {QSearchResList::ColModified, QVariant::fromValue<quint64>(1700000000)},
+        {QSearchResList::ColModified, QVariant(QStringLiteral("12"))},
+        {QSearchResList::ColSize, QVariant::fromValue<qint64>(-1)},
+        {QSearchResList::ColSize, QVariant(7)},
+        {QSearchResList::ColTitle,
+         QVariant::fromValue(_CQueryResult(itemPath(QStringLiteral("4")), QString()))},
+        {QSearchResList::ColTitle, QVariant(QStringLiteral("no hit"))},
+    };
+    for (const auto& c : vCases) {
+        p->setData(c.nColumn, Qt::UserRole, c.v);
+        EXPECT_EQ(p->data(c.nColumn, Qt::UserRole), c.v) << c.nColumn << " " << c.v.typeName();
+    }
+    _CQueryResult r;
+    EXPECT_FALSE(QSearchResList::getResultData(p, r)); // a text is no hit
+    x.sortByColumn(QSearchResList::ColSize, Qt::DescendingOrder);
+    EXPECT_EQ(x.topLevelItem(0)->child(0), p); // 7 bytes before none
+    x.sortByColumn(QSearchResList::ColModified, Qt::AscendingOrder);
+    EXPECT_EQ(x.topLevelItem(0)->child(0), p); // 12 seconds before the other row's time
+}
+
 TEST_F(QSearchResListTest, HeaderSettingsRoundTrip)
 {
     {
@@ -646,13 +679,23 @@ TEST_F(QSearchResListTest, FollowingMovesAndDelist)
     EXPECT_EQ(x.delist(nullptr, rowsOf(QStringLiteral("1"))), 0);
     EXPECT_EQ(x.topLevelItemCount(), 1);
 
-    // Moves: the item paths are rewritten, siblings that merely start alike stay.
+    // Moves: the item paths are rewritten, siblings that merely start alike stay; the view
+    // hears of the changed row.
     QTreeWidgetItem* pList = rowOf(x, QStringLiteral("2/list.txt"));
     const QString s4 = itemPath(QStringLiteral("4"));
+    QSignalSpy xChanged(x.model(), &QAbstractItemModel::dataChanged);
     x.onInfoItemMoved(m_sDbPath, itemPath(QStringLiteral("2")).chopped(1), s4 + QStringLiteral("2"));
     _CQueryResult r;
     ASSERT_TRUE(QSearchResList::getResultData(pList, r));
     EXPECT_EQ(r.m_sItemPath, s4 + QStringLiteral("2/"));
+    EXPECT_EQ(pList->data(0, Qt::UserRole).value<_CQueryResult>(), r);
+    const int nRow = pList->parent()->indexOfChild(pList);
+    const int nDbRow = x.indexOfTopLevelItem(pList->parent());
+    EXPECT_TRUE(std::any_of(xChanged.begin(), xChanged.end(), [&](const QList<QVariant>& v) {
+        const QModelIndex a = v.at(0).toModelIndex(), b = v.at(1).toModelIndex();
+        return a.row() <= nRow && b.row() >= nRow && a.parent().row() == nDbRow &&
+               !a.parent().parent().isValid();
+    }));
     ASSERT_TRUE(QSearchResList::getResultData(rowOf(x, QStringLiteral("4")), r)); // ".../4/" untouched
 
     // Attachments: renamed, moved to another item, or removed.

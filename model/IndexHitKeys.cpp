@@ -1,0 +1,110 @@
+// The texts behind search hits' keys, and their rows in text order.
+#include "model/IndexHitKeys.h"
+
+#include "core/TextOrder.h"
+#include "model/ItemIdTable.h"
+
+#include <QMap>
+
+#include <algorithm>
+
+_CIndexHitKey _CIndexHitKeys::keyOf(const QString& sItemPath, const QString& sName)
+{
+    qint64 nItem = m_xIds.idOf(sItemPath);
+    if (nItem < 0) {
+        nItem = m_mPaths.value(sItemPath, 0); // kept paths have keys below 0
+        if (nItem == 0) {
+            m_vPaths.push_back(sItemPath);
+            nItem = -qint64(m_vPaths.size());
+            m_mPaths.insert(sItemPath, nItem);
+        }
+    }
+    return _CIndexHitKey{nItem, nameKeyOf(sName)};
+}
+
+int _CIndexHitKeys::nameKeyOf(const QString& sName)
+{
+    if (sName.isEmpty())
+        return 0;
+    // The same text as last time (a default note's name is one shared text for every hit).
+    if (sName.constData() == m_sLastName.constData() && sName.size() == m_sLastName.size())
+        return m_nLastName;
+    int nName = m_mNames.value(sName, 0); // 0 is the empty name alone
+    if (nName == 0) {
+        m_vNames.push_back(sName);
+        nName = int(m_vNames.size() - 1);
+        m_mNames.insert(sName, nName);
+    }
+    m_sLastName = m_vNames[size_t(nName)];
+    m_nLastName = nName;
+    return nName;
+}
+
+QString _CIndexHitKeys::itemPathOf(qint64 nItem) const
+{
+    return nItem >= 0 ? m_xIds.pathOf(nItem) : m_vPaths[size_t(-1 - nItem)];
+}
+
+void _CIndexHitKeys::visitInTextOrder(
+    const _CIndexHitKeyList& v,
+    const std::function<void(const QString& sItemPath, const QString& sName)>& fn) const
+{
+    // The items, each with its run of keys; their paths read in ascending ids, a step or a
+    // few along the table from the one before.
+    // The paths are the table's and this object's own: nothing changes them during the visit.
+    struct _CItem
+    {
+        const QString* pPath;
+        size_t iBegin, iEnd;
+    };
+    std::vector<_CItem> vItems;
+    const QMap<qint64, QString>& m = m_xIds.idToPath();
+    QMap<qint64, QString>::const_iterator itId = m.cend();
+    for (size_t i = 0; i < v.size();) {
+        const qint64 nItem = v[i].m_nItem;
+        size_t j = i + 1;
+        while (j < v.size() && v[j].m_nItem == nItem)
+            ++j;
+        if (nItem < 0) {
+            vItems.push_back({&m_vPaths[size_t(-1 - nItem)], i, j});
+        } else {
+            if (itId == m.cend() || itId.key() > nItem) {
+                itId = m.lowerBound(nItem);
+            } else {
+                for (int k = 0; k < 4 && itId != m.cend() && itId.key() < nItem; ++k)
+                    ++itId;
+                if (itId != m.cend() && itId.key() < nItem)
+                    itId = m.lowerBound(nItem);
+            }
+            if (itId != m.cend() && itId.key() == nItem)
+                vItems.push_back({&*itId, i, j});
+        }
+        i = j;
+    }
+
+    std::vector<QStringView> vPaths;
+    vPaths.reserve(vItems.size());
+    for (const _CItem& x : vItems)
+        vPaths.emplace_back(*x.pPath);
+    const std::vector<int> vOrder = orderOfTexts(vPaths);
+
+    // The names' places in text order.
+    std::vector<QStringView> vNames(m_vNames.begin(), m_vNames.end());
+    std::vector<int> vNameRank(vNames.size());
+    const std::vector<int> vNameOrder = orderOfTexts(vNames);
+    for (size_t i = 0; i < vNameOrder.size(); ++i)
+        vNameRank[size_t(vNameOrder[i])] = int(i);
+
+    std::vector<int> vRun;
+    for (const int iItem : vOrder) {
+        const _CItem& x = vItems[size_t(iItem)];
+        vRun.clear();
+        for (size_t i = x.iBegin; i < x.iEnd; ++i)
+            vRun.push_back(v[i].m_nName);
+        if (vRun.size() > 1)
+            std::sort(vRun.begin(), vRun.end(),
+                      [&](int a, int b) { return vNameRank[size_t(a)] < vNameRank[size_t(b)]; });
+        for (const int nName : vRun)
+            fn(*x.pPath, m_vNames[size_t(nName)]);
+    }
+}
