@@ -19,24 +19,10 @@ void* QLibraryEx::resolve(const char* pszName)
 {
     if (!pszName || !*pszName || !isLoaded())
         return nullptr;
-    {
-        const std::lock_guard<std::mutex> xLock(m_xFoundLock);
-        if (m_hFound != handle()) {
-            m_mFound.clear();
-            m_hFound = handle();
-        }
-        const auto it = m_mFound.find(pszName);
-        if (it != m_mFound.end() && it->second.sName == pszName)
-            return it->second.pAddress;
-    }
     dlerror(); // forget any earlier error so the text below is this look-up's
     void* p = dlsym(handle(), pszName);
-    if (p) {
-        const std::lock_guard<std::mutex> xLock(m_xFoundLock);
-        if (m_hFound == handle())
-            m_mFound[pszName] = _CFound{pszName, p};
+    if (p)
         return p;
-    }
     const int nErrno = errno;
     const char* pszErr = dlerror();
     qWarning().noquote()
@@ -44,23 +30,4 @@ void* QLibraryEx::resolve(const char* pszName)
                QStringLiteral("]") +
                QStringLiteral("errno=%1 %2").arg(nErrno).arg(QString::fromUtf8(pszErr ? pszErr : ""));
     return nullptr;
-}
-
-bool QLibraryEx::load()
-{
-    forgetFound();
-    return _CLibraryLoader::load();
-}
-
-bool QLibraryEx::unload()
-{
-    forgetFound();
-    return _CLibraryLoader::unload();
-}
-
-void QLibraryEx::forgetFound()
-{
-    const std::lock_guard<std::mutex> xLock(m_xFoundLock);
-    m_mFound.clear();
-    m_hFound = nullptr;
 }

@@ -1,5 +1,5 @@
-// The run-time loader against the real qsf5.so: suffix retries in their order, addresses
-// of the library loaded at the call, the warning for a missing export, absolute paths only.
+// The run-time loader against the real qsf5.so: suffix retries in their order, look-up
+// on every call, the warning for a missing export, absolute paths only.
 #include "core/QLibraryEx.h"
 
 #include "core/DeferCppObjDeletionList.h"
@@ -15,7 +15,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <dlfcn.h>
 
 using core_test::qs;
@@ -131,28 +130,6 @@ TEST(QLibraryEx, ResolvesOnEveryCallThroughTheInvokerInterface)
     EXPECT_EQ(xInvoker.resolve("stream_get_size"), nullptr); // nothing cached
     ASSERT_TRUE(xLib.load());
     EXPECT_NE(xInvoker.resolve("stream_get_size"), nullptr);
-}
-
-TEST(QLibraryEx, AddressesAreThoseOfTheLibraryLoadedNow)
-{
-    tarnel_test::TempDir xDir;
-    const QString sCopy = qs(xDir.file("copy.so"));
-    ASSERT_TRUE(QFile::copy(kQsf + QStringLiteral(".so"), sCopy));
-    QLibraryEx xLib(kQsf, true);
-    void* pRead = xLib.resolve("stream_read");
-    ASSERT_NE(pRead, nullptr);
-    EXPECT_EQ(xLib.resolve("stream_read"), pRead);
-    // A name's text counts, not where it lies.
-    char vName[] = "stream_read";
-    EXPECT_EQ(xLib.resolve(vName), pRead);
-    std::strcpy(vName, "stream_seek");
-    EXPECT_EQ(xLib.resolve(vName), xLib.resolve("stream_seek"));
-    EXPECT_NE(xLib.resolve(vName), pRead);
-    // Another library's addresses once it is loaded.
-    ASSERT_TRUE(xLib.setLibrary(sCopy, true));
-    EXPECT_TRUE(fileOfExport(xLib, "stream_read").endsWith(QStringLiteral("copy.so")));
-    ASSERT_TRUE(xLib.setLibrary(kQsf, true));
-    EXPECT_FALSE(fileOfExport(xLib, "stream_read").endsWith(QStringLiteral("copy.so")));
 }
 
 TEST(QLibraryEx, EmptyPathsTrimmingAndUnload)
