@@ -1553,21 +1553,10 @@ TEST_F(Commands, DarkThenLightGivesTheColoursOfAFreshLightStart)
     ASSERT_GE(nFreshGray, 0);
     ASSERT_LT(nFreshGray, 100);
 
-    QMenu* pMenu = m_pWnd->menuByKey(QStringLiteral("Menu.Popup.Themes"));
-    ASSERT_TRUE(pMenu);
-    auto fnChoose = [pMenu](const char* pszTheme) {
-        emit pMenu->aboutToShow();
-        for (QAction* p : pMenu->actions())
-            if (p->data().toString() == QLatin1String(pszTheme)) {
-                p->trigger();
-                return true;
-            }
-        return false;
-    };
-    ASSERT_TRUE(fnChoose("dark"));
+    ASSERT_TRUE(chooseTheme(m_pWnd.get(), "dark"));
     EXPECT_EQ(g_xOpt.m_xNavOutline.m_clrForeground, QColor(0xde, 0xdd, 0xda));
     for (const char* psz : {"light", "dark", "light"})
-        ASSERT_TRUE(fnChoose(psz)) << psz;
+        ASSERT_TRUE(chooseTheme(m_pWnd.get(), psz)) << psz;
     EXPECT_EQ(g_xOpt.m_sAppUICurTheme, QStringLiteral("light"));
 
     const QMap<QString, QString> mNow = themeKeys();

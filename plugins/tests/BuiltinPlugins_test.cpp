@@ -64,6 +64,19 @@ protected:
         ScriptViewsTest::TearDown();
     }
     static QString item(const char* psz) { return _CDbLayout::sDataRoot + QLatin1String(psz); }
+    // A small HTML note in B/, and the view shown in the active window as the user has it.
+    QDbView* showViewWithHtmlNote()
+    {
+        const QByteArray xHtml("<html><body><p id='p'>x</p></body></html>");
+        if (m_pDb->importFileFromMem(item("B/_~_~_notes.html"), xHtml.constData(), xHtml.size(), false) < 0)
+            return nullptr;
+        QDbView* pView = m_pWnd->m_vViews.at(0);
+        pView->resize(900, 600);
+        pView->show();
+        m_pWnd->show();
+        QApplication::setActiveWindow(m_pWnd.get());
+        return pView;
+    }
     void selectItem(const QString& sPath)
     {
         ASSERT_EQ(eval(QStringLiteral("plugin.selectInfoItem(-1, %1)").arg(quoted(sPath))), "true");
@@ -402,13 +415,8 @@ TEST_F(BuiltinPluginsTest, PastedImagesBecomeAPngOrAnEmbeddedPicture)
     // The HTML editor's page takes the picture as a data URL.
     _CUiResponder::_CScope xUi;
     validatedSettings();
-    const QByteArray xHtml("<html><body><p id='p'>x</p></body></html>");
-    ASSERT_GE(m_pDb->importFileFromMem(item("B/_~_~_notes.html"), xHtml.constData(), xHtml.size(), false), 0);
-    QDbView* pView = m_pWnd->m_vViews.at(0);
-    pView->resize(900, 600);
-    pView->show();
-    m_pWnd->show();
-    QApplication::setActiveWindow(m_pWnd.get());
+    QDbView* pView = showViewWithHtmlNote();
+    ASSERT_TRUE(pView);
     ASSERT_TRUE(pView->setCurInfoItem(item("B/"), QString(), false));
     QHtmlEditQwk* pHtml = pView->htmlEdit();
     ASSERT_TRUE(
@@ -488,13 +496,8 @@ TEST_F(ClipboardX11Paste, PicturesFromAnotherProgramArePastedWithinBoundsOnly)
     validatedSettings();
     const bool bPrompt = g_xOpt.m_bAppPromptOnPasteToNewImgFile;
     g_xOpt.m_bAppPromptOnPasteToNewImgFile = false;
-    const QByteArray xHtml("<html><body><p id='p'>x</p></body></html>");
-    ASSERT_GE(m_pDb->importFileFromMem(item("B/_~_~_notes.html"), xHtml.constData(), xHtml.size(), false), 0);
-    QDbView* pView = m_pWnd->m_vViews.at(0);
-    pView->resize(900, 600);
-    pView->show();
-    m_pWnd->show();
-    QApplication::setActiveWindow(m_pWnd.get());
+    QDbView* pView = showViewWithHtmlNote();
+    ASSERT_TRUE(pView);
 
     // The size of what the paste left: the picture in the note, or the attachment.
     const auto pasteInNote = [&]() -> QSize {
