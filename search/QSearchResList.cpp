@@ -41,6 +41,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <typeinfo>
 
 namespace {
 
@@ -226,7 +227,10 @@ void QSearchResList::_CTreeWidgetItem::setData(int nColumn, int nRole, const QVa
 bool QSearchResList::_CTreeWidgetItem::operator<(const QTreeWidgetItem& xOther) const
 {
     const int nCol = treeWidget() ? treeWidget()->sortColumn() : 0;
-    const auto* pOther = dynamic_cast<const _CTreeWidgetItem*>(&xOther);
+    // A sort compares each row many times: a row of this very class is told by its type
+    // alone (any other item answers through data, as it would anyway).
+    const auto* pOther =
+        typeid(xOther) == typeid(_CTreeWidgetItem) ? static_cast<const _CTreeWidgetItem*>(&xOther) : nullptr;
     switch (nCol) {
     case ColModified:
         if (pOther)
@@ -339,6 +343,7 @@ int QSearchResList::listOut(const _CDbItem* pDb, const _CPredSet<_CQueryResult>&
     };
     int n = 0, i = 0;
     const int nTotal = int(vResults.size());
+    long nRounds = pProgress ? pProgress->eventRounds() : 0;
     for (const _CQueryResult& r : vResults) {
         ++i;
         if (pProgress && pProgress->showsStep())
@@ -353,16 +358,20 @@ int QSearchResList::listOut(const _CDbItem* pDb, const _CPredSet<_CQueryResult>&
                              },
                              true, 1))
             break;
-        // The step let events run: take the row again, in case the list was cleared; rows
-        // made for a database row that went go with it.
-        QTreeWidgetItem* pNow = dbItemOf(sDbFile);
-        if (pNow != pDbRow) {
-            qDeleteAll(vBatch);
-            vBatch.clear();
+        // When the step let events run, take the row again, in case the list was cleared;
+        // rows made for a database row that went go with it. Without a round of events
+        // nothing else ran, and the row is the one taken before.
+        if (pProgress && pProgress->eventRounds() != nRounds) {
+            nRounds = pProgress->eventRounds();
+            QTreeWidgetItem* pNow = dbItemOf(sDbFile);
+            if (pNow != pDbRow) {
+                qDeleteAll(vBatch);
+                vBatch.clear();
+            }
+            pDbRow = pNow;
+            if (!pDbRow)
+                break;
         }
-        pDbRow = pNow;
-        if (!pDbRow)
-            break;
         if (QTreeWidgetItem* pRow = makeListedItem(pDb, r)) {
             vBatch.append(pRow);
             ++n;
