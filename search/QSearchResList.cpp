@@ -186,27 +186,15 @@ void QSearchResList::_CTreeWidgetItem::setData(int nColumn, int nRole, const QVa
     if (nRole == Qt::UserRole) {
         const int nType = xValue.userType();
         if (nColumn == ColTitle && nType == qMetaTypeId<_CQueryResult>()) {
-            m_xResult = xValue.value<_CQueryResult>();
-            m_bHasResult = true;
-            emitDataChanged();
+            setResult(xValue.value<_CQueryResult>());
             return;
         }
         if (nColumn == ColModified && nType == QMetaType::ULongLong) {
-            const quint64 t = xValue.toULongLong();
-            if (!m_bHasTime || t != m_tSortTime) {
-                m_tSortTime = t;
-                m_bHasTime = true;
-                emitDataChanged();
-            }
+            setSortTime(xValue.toULongLong());
             return;
         }
         if (nColumn == ColSize && nType == QMetaType::LongLong) {
-            const qint64 n = xValue.toLongLong();
-            if (!m_bHasSize || n != m_nSortSize) {
-                m_nSortSize = n;
-                m_bHasSize = true;
-                emitDataChanged();
-            }
+            setSortSize(xValue.toLongLong());
             return;
         }
     }
@@ -221,6 +209,31 @@ void QSearchResList::_CTreeWidgetItem::setData(int nColumn, int nRole, const QVa
     } else if (nColumn == ColSize) {
         m_nSortSize = xValue.toLongLong();
         m_bHasSize = false;
+    }
+}
+
+void QSearchResList::_CTreeWidgetItem::setResult(const _CQueryResult& x)
+{
+    m_xResult = x;
+    m_bHasResult = true;
+    emitDataChanged();
+}
+
+void QSearchResList::_CTreeWidgetItem::setSortTime(quint64 t)
+{
+    if (!m_bHasTime || t != m_tSortTime) {
+        m_tSortTime = t;
+        m_bHasTime = true;
+        emitDataChanged();
+    }
+}
+
+void QSearchResList::_CTreeWidgetItem::setSortSize(qint64 n)
+{
+    if (!m_bHasSize || n != m_nSortSize) {
+        m_nSortSize = n;
+        m_bHasSize = true;
+        emitDataChanged();
     }
 }
 
@@ -446,8 +459,8 @@ QTreeWidgetItem* QSearchResList::makeListedItem(const _CDbItem* pDb, const _CQue
         fillRow(p, pDb, xResult, xEntry);
         return p;
     }
-    p->setData(ColModified, Qt::UserRole, QVariant::fromValue<quint64>(quint64(xEntry.tModify)));
-    p->setData(ColSize, Qt::UserRole, QVariant::fromValue<qint64>(xEntry.bFile ? xEntry.nSize : -1));
+    p->setSortTime(quint64(xEntry.tModify));
+    p->setSortSize(xEntry.bFile ? xEntry.nSize : -1);
     p->m_bFile = xEntry.bFile;
     p->m_bPending = true;
     return p;
@@ -892,7 +905,11 @@ QList<QTreeWidgetItem*> QSearchResList::resultRowsOf(const QString& sDbFile) con
 
 void QSearchResList::storeResult(QTreeWidgetItem* pRow, const _CQueryResult& x)
 {
-    pRow->setData(0, Qt::UserRole, QVariant::fromValue(x));
+    // A row of the list's own class keeps the hit in a member: no value is made for it.
+    if (typeid(*pRow) == typeid(_CTreeWidgetItem))
+        static_cast<_CTreeWidgetItem*>(pRow)->setResult(x);
+    else
+        pRow->setData(0, Qt::UserRole, QVariant::fromValue(x));
 }
 
 void QSearchResList::onInfoItemMoved(const QString& sDbFile, const QString& sFrom, const QString& sTo)
