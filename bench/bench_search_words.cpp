@@ -26,7 +26,8 @@
 // operation of a size once and then once more inside the counted scope: WHAT is "stage",
 // "listing", "listed" (query and listing) or "first" (the same right after a fresh open),
 // KIND 0 rare, 1 mid, 2 common; "session-first" and "session-again" count the first search
-// of this process, or the one after it, alone.
+// of this process, or the one after it, alone; "fts-cold" the FTS5 table's query on a new
+// connection, as the FTS5 benchmark's cold runs make it.
 #include "bench/IndexBenchMain.h"
 #include "bench/InstrCount.h"
 #include "bench/Vocabulary.h"
@@ -135,7 +136,7 @@ std::vector<QString> notesOf(int nNotes)
     return vNotes;
 }
 
-_CDbItem* reopened(int nNotes);
+_CDbItem* reopened(int nNotes, bool bIndex = true);
 
 // Groups of 100 notes below the data root, each note an item with a title and an HTML
 // note; the index built; and an FTS5 table of the same texts beside it.
@@ -199,15 +200,16 @@ _CDbItem* noteDb(int nNotes)
     return reopened(nNotes);
 }
 
-// Closes and opens the database again with its index, as after a start of the program: its
-// folder tables read, as a view reads them while idle once its first item shows.
-_CDbItem* reopened(int nNotes)
+// Closes and opens the database again, as after a start of the program: its folder tables
+// read, as a view reads them while idle once its first item shows; with its index, or
+// without it as the program opens a database (its first search opens the index).
+_CDbItem* reopened(int nNotes, bool bIndex)
 {
     auto& p = dbs()[nNotes];
     p.reset();
     p = std::make_unique<_CDbItem>();
     int nErr = 0;
-    if (!p->open(dbPath(nNotes), false, 0, QString(), nErr) || !p->openIndex(true))
+    if (!p->open(dbPath(nNotes), false, 0, QString(), nErr) || (bIndex && !p->openIndex(true)))
         std::abort();
     p->finishFolderCheck();
     return p.get();
@@ -403,6 +405,21 @@ int ftsQuery(sqlite3* pFts, sqlite3_stmt* pStmt, const char* pszWord)
     return n;
 }
 
+// The FTS5 query on a connection of its own: opened, the statement prepared, the rows
+// read, everything closed again, as a first query of a process meets the file.
+int ftsColdQuery(int nNotes, const char* pszWord)
+{
+    sqlite3* pFts = nullptr;
+    sqlite3_stmt* pStmt = nullptr;
+    if (sqlite3_open_v2(ftsPath(nNotes).c_str(), &pFts, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(pFts, "SELECT rowid FROM t WHERE t MATCH ?", -1, &pStmt, nullptr) != SQLITE_OK)
+        std::abort();
+    const int n = ftsQuery(pFts, pStmt, pszWord);
+    sqlite3_finalize(pStmt);
+    sqlite3_close(pFts);
+    return n;
+}
+
 void ftsBench(benchmark::State& state, bool bCold)
 {
     const int nKind = int(state.range(0)), nNotes = int(state.range(1));
@@ -423,13 +440,8 @@ void ftsBench(benchmark::State& state, bool bCold)
     if (!bCold)
         openIt();
     int n = 0;
-    for (auto _ : state) {
-        if (bCold)
-            openIt();
-        n = ftsQuery(pFts, pStmt, c_vWords[nKind]);
-        if (bCold)
-            closeIt();
-    }
+    for (auto _ : state)
+        n = bCold ? ftsColdQuery(nNotes, c_vWords[nKind]) : ftsQuery(pFts, pStmt, c_vWords[nKind]);
     if (!bCold)
         closeIt();
     // The index also knows the title words; the texts hold the word once per note.
@@ -601,8 +613,9 @@ int sessionMain(int nKind, int nNotes)
 {
     if (!QFile::exists(donePath(nNotes)))
         return 1;
-    _CDbItem* pDb = noteDb(nNotes);
-    (void)pDb->m_xIndexDb.close();
+    // The index not yet opened in this process: the first search meets the indexer
+    // library and SQLite as the program's first search does.
+    _CDbItem* pDb = reopened(nNotes, false);
     frame();
     const _CQueryItem q = queryOf(nKind);
     double vMs[2] = {};
@@ -632,8 +645,7 @@ int countMain(const char* pszWhat, int nKind, int nNotes)
     if (bSessionFirst || std::strcmp(pszWhat, "session-again") == 0) {
         if (!QFile::exists(donePath(nNotes)))
             return 1;
-        _CDbItem* pDb = noteDb(nNotes);
-        (void)pDb->m_xIndexDb.close();
+        _CDbItem* pDb = reopened(nNotes, false);
         frame();
         const _CQueryItem q = queryOf(nKind);
         size_t n = 0;
@@ -644,6 +656,19 @@ int countMain(const char* pszWhat, int nKind, int nNotes)
         }
         std::printf("%s %s %d: %zu rows\n", pszWhat, c_vKinds[nKind], nNotes, n);
         return n > 0 ? 0 : 1;
+    }
+    // The FTS5 table's first query on a new connection, in a process that queried it once.
+    if (std::strcmp(pszWhat, "fts-cold") == 0) {
+        if (!QFile::exists(donePath(nNotes)))
+            return 1;
+        const int nFirst = ftsColdQuery(nNotes, c_vWords[nKind]);
+        int n = 0;
+        {
+            _CCountedScope xCount;
+            n = ftsColdQuery(nNotes, c_vWords[nKind]);
+        }
+        std::printf("%s %s %d: %d rows\n", pszWhat, c_vKinds[nKind], nNotes, n);
+        return n == nFirst && n > 0 ? 0 : 1;
     }
     const _CDbItem* pDb = noteDb(nNotes);
     const _CQueryItem q = queryOf(nKind);

@@ -14,7 +14,9 @@ count() {
     QT_QPA_PLATFORM=${QT_QPA_PLATFORM:-offscreen} valgrind --tool=callgrind --instr-atstart=no --collect-atstart=no \
         --callgrind-out-file="$dir/out.$2" "$bin" $1 >"$dir/log.$2" 2>&1 || {
         echo "run failed: $bin $1" >&2; tail -5 "$dir/log.$2" >&2; exit 1; }
-    sed -n 's/^totals: *\([0-9]*\).*/\1/p' "$dir/out.$2" | head -1
+    # A run may be written in parts (out.X, out.X.1, ...) when something asks callgrind for a
+    # dump on the way: the count is the sum of their totals.
+    cat "$dir/out.$2"* | sed -n 's/^totals: *\([0-9]*\).*/\1/p' | awk '{ n += $1 } END { printf "%.0f\n", n }'
 }
 a=$(count "$2" small)
 b=$(count "$3" large)

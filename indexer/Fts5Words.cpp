@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
+#include <string>
 #include <string_view>
 #include <unordered_map>
 #include <utility>
@@ -107,11 +109,50 @@ int wordsTokenize(Fts5Tokenizer*, void* pCtx, int nFlags, const char* pText, int
 
 // idx_answer(table, sep): every row holding the queried word, in ascending row id order,
 // as "id", sep, "count", sep, ... Called on the query's first row, it walks all matches
-// itself, so no row goes through the statement machinery.
-struct _CAnswer
+// itself, so no row goes through the statement machinery. The text is written into memory
+// of SQLite's allocator and handed over as the result as it is: a common word's answer
+// runs to many kilobytes, and growing it in place (a large block is moved by the system
+// rather than copied) and not copying it again touches that much less memory.
+class _CAnswer
 {
-    std::string sText;
-    std::string sSep;
+public:
+    _CAnswer() = default;
+    ~_CAnswer() { sqlite3_free(m_p); }
+    _CAnswer(const _CAnswer&) = delete;
+    _CAnswer& operator=(const _CAnswer&) = delete;
+
+    std::string m_sSep;
+
+    bool append(const char* p, size_t n)
+    {
+        if (m_n + n > m_nCap) {
+            const sqlite3_uint64 nCap =
+                std::max<sqlite3_uint64>({sqlite3_uint64(m_nCap) * 2, m_n + n, 1 << 14});
+            char* pNew = static_cast<char*>(sqlite3_realloc64(m_p, nCap));
+            if (!pNew)
+                return false;
+            m_p = pNew;
+            m_nCap = size_t(nCap);
+        }
+        std::memcpy(m_p + m_n, p, n);
+        m_n += n;
+        return true;
+    }
+    // The text as the function's result; the memory goes with it.
+    void giveTo(sqlite3_context* pCtx)
+    {
+        if (!m_p) {
+            sqlite3_result_text(pCtx, "", 0, SQLITE_STATIC);
+            return;
+        }
+        sqlite3_result_text64(pCtx, m_p, m_n, sqlite3_free, SQLITE_UTF8);
+        m_p = nullptr;
+        m_n = m_nCap = 0;
+    }
+
+private:
+    char* m_p = nullptr;
+    size_t m_n = 0, m_nCap = 0;
 };
 
 int answerRow(const Fts5ExtensionApi* pApi, Fts5Context* pFts, void* pUser)
@@ -124,13 +165,11 @@ int answerRow(const Fts5ExtensionApi* pApi, Fts5Context* pFts, void* pUser)
         return rc;
     char a[24];
     auto r = std::to_chars(a, a + sizeof(a), pApi->xRowid(pFts));
-    p->sText.append(a, size_t(r.ptr - a));
-    p->sText += p->sSep;
+    bool bOk = p->append(a, size_t(r.ptr - a)) && p->append(p->m_sSep.data(), p->m_sSep.size());
     // The word's one position in a row is its count less one (see encodeWords).
     r = std::to_chars(a, a + sizeof(a), nCol >= 0 ? nOff + 1 : 0);
-    p->sText.append(a, size_t(r.ptr - a));
-    p->sText += p->sSep;
-    return SQLITE_OK;
+    bOk = bOk && p->append(a, size_t(r.ptr - a)) && p->append(p->m_sSep.data(), p->m_sSep.size());
+    return bOk ? SQLITE_OK : SQLITE_NOMEM;
 }
 
 void answerFunction(const Fts5ExtensionApi* pApi, Fts5Context* pFts, sqlite3_context* pCtx, int nVal,
@@ -138,13 +177,12 @@ void answerFunction(const Fts5ExtensionApi* pApi, Fts5Context* pFts, sqlite3_con
 {
     _CAnswer x;
     if (nVal > 0 && sqlite3_value_text(apVal[0]))
-        x.sSep = reinterpret_cast<const char*>(sqlite3_value_text(apVal[0]));
-    x.sText.reserve(1 << 14);
+        x.m_sSep = reinterpret_cast<const char*>(sqlite3_value_text(apVal[0]));
     const int rc = pApi->xQueryPhrase(pFts, 0, &x, answerRow);
     if (rc != SQLITE_OK)
         sqlite3_result_error_code(pCtx, rc);
     else
-        sqlite3_result_text(pCtx, x.sText.data(), int(x.sText.size()), SQLITE_TRANSIENT);
+        x.giveTo(pCtx);
 }
 
 fts5_api* fts5Of(sqlite3* pDb)

@@ -270,6 +270,10 @@ void _CMatchMergeTitles::runStage(const _CDbItem*, _CQueryResults& xResults) con
 void _CMatchScope::runStage(const _CDbItem*, _CQueryResults& xResults) const
 {
     _CStageLog xLog("matchScope:", xResults);
+    // Every kind of hit in scope: every row stays, and the set is kept as it is rather than
+    // copied row by row.
+    if (m_bTitles && m_bNotes && m_bAttachments)
+        return;
     keepRows(xResults, [&](const _CQueryResult& r) {
         if (r.isTitle())
             return m_bTitles;

@@ -41,6 +41,7 @@
 #include <QTimer>
 
 #include <memory>
+#include <typeinfo>
 
 namespace {
 
@@ -185,27 +186,15 @@ void QSearchResList::_CTreeWidgetItem::setData(int nColumn, int nRole, const QVa
     if (nRole == Qt::UserRole) {
         const int nType = xValue.userType();
         if (nColumn == ColTitle && nType == qMetaTypeId<_CQueryResult>()) {
-            m_xResult = xValue.value<_CQueryResult>();
-            m_bHasResult = true;
-            emitDataChanged();
+            setResult(xValue.value<_CQueryResult>());
             return;
         }
         if (nColumn == ColModified && nType == QMetaType::ULongLong) {
-            const quint64 t = xValue.toULongLong();
-            if (!m_bHasTime || t != m_tSortTime) {
-                m_tSortTime = t;
-                m_bHasTime = true;
-                emitDataChanged();
-            }
+            setSortTime(xValue.toULongLong());
             return;
         }
         if (nColumn == ColSize && nType == QMetaType::LongLong) {
-            const qint64 n = xValue.toLongLong();
-            if (!m_bHasSize || n != m_nSortSize) {
-                m_nSortSize = n;
-                m_bHasSize = true;
-                emitDataChanged();
-            }
+            setSortSize(xValue.toLongLong());
             return;
         }
     }
@@ -223,10 +212,38 @@ void QSearchResList::_CTreeWidgetItem::setData(int nColumn, int nRole, const QVa
     }
 }
 
+void QSearchResList::_CTreeWidgetItem::setResult(const _CQueryResult& x)
+{
+    m_xResult = x;
+    m_bHasResult = true;
+    emitDataChanged();
+}
+
+void QSearchResList::_CTreeWidgetItem::setSortTime(quint64 t)
+{
+    if (!m_bHasTime || t != m_tSortTime) {
+        m_tSortTime = t;
+        m_bHasTime = true;
+        emitDataChanged();
+    }
+}
+
+void QSearchResList::_CTreeWidgetItem::setSortSize(qint64 n)
+{
+    if (!m_bHasSize || n != m_nSortSize) {
+        m_nSortSize = n;
+        m_bHasSize = true;
+        emitDataChanged();
+    }
+}
+
 bool QSearchResList::_CTreeWidgetItem::operator<(const QTreeWidgetItem& xOther) const
 {
     const int nCol = treeWidget() ? treeWidget()->sortColumn() : 0;
-    const auto* pOther = dynamic_cast<const _CTreeWidgetItem*>(&xOther);
+    // A sort compares each row many times: a row of this very class is told by its type
+    // alone (any other item answers through data, as it would anyway).
+    const auto* pOther =
+        typeid(xOther) == typeid(_CTreeWidgetItem) ? static_cast<const _CTreeWidgetItem*>(&xOther) : nullptr;
     switch (nCol) {
     case ColModified:
         if (pOther)
@@ -339,6 +356,7 @@ int QSearchResList::listOut(const _CDbItem* pDb, const _CPredSet<_CQueryResult>&
     };
     int n = 0, i = 0;
     const int nTotal = int(vResults.size());
+    long nRounds = pProgress ? pProgress->eventRounds() : 0;
     for (const _CQueryResult& r : vResults) {
         ++i;
         if (pProgress && pProgress->showsStep())
@@ -353,16 +371,20 @@ int QSearchResList::listOut(const _CDbItem* pDb, const _CPredSet<_CQueryResult>&
                              },
                              true, 1))
             break;
-        // The step let events run: take the row again, in case the list was cleared; rows
-        // made for a database row that went go with it.
-        QTreeWidgetItem* pNow = dbItemOf(sDbFile);
-        if (pNow != pDbRow) {
-            qDeleteAll(vBatch);
-            vBatch.clear();
+        // When the step let events run, take the row again, in case the list was cleared;
+        // rows made for a database row that went go with it. Without a round of events
+        // nothing else ran, and the row is the one taken before.
+        if (pProgress && pProgress->eventRounds() != nRounds) {
+            nRounds = pProgress->eventRounds();
+            QTreeWidgetItem* pNow = dbItemOf(sDbFile);
+            if (pNow != pDbRow) {
+                qDeleteAll(vBatch);
+                vBatch.clear();
+            }
+            pDbRow = pNow;
+            if (!pDbRow)
+                break;
         }
-        pDbRow = pNow;
-        if (!pDbRow)
-            break;
         if (QTreeWidgetItem* pRow = makeListedItem(pDb, r)) {
             vBatch.append(pRow);
             ++n;
@@ -437,8 +459,8 @@ QTreeWidgetItem* QSearchResList::makeListedItem(const _CDbItem* pDb, const _CQue
         fillRow(p, pDb, xResult, xEntry);
         return p;
     }
-    p->setData(ColModified, Qt::UserRole, QVariant::fromValue<quint64>(quint64(xEntry.tModify)));
-    p->setData(ColSize, Qt::UserRole, QVariant::fromValue<qint64>(xEntry.bFile ? xEntry.nSize : -1));
+    p->setSortTime(quint64(xEntry.tModify));
+    p->setSortSize(xEntry.bFile ? xEntry.nSize : -1);
     p->m_bFile = xEntry.bFile;
     p->m_bPending = true;
     return p;
@@ -883,7 +905,11 @@ QList<QTreeWidgetItem*> QSearchResList::resultRowsOf(const QString& sDbFile) con
 
 void QSearchResList::storeResult(QTreeWidgetItem* pRow, const _CQueryResult& x)
 {
-    pRow->setData(0, Qt::UserRole, QVariant::fromValue(x));
+    // A row of the list's own class keeps the hit in a member: no value is made for it.
+    if (typeid(*pRow) == typeid(_CTreeWidgetItem))
+        static_cast<_CTreeWidgetItem*>(pRow)->setResult(x);
+    else
+        pRow->setData(0, Qt::UserRole, QVariant::fromValue(x));
 }
 
 void QSearchResList::onInfoItemMoved(const QString& sDbFile, const QString& sFrom, const QString& sTo)

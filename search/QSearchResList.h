@@ -60,6 +60,11 @@ public:
 
     private:
         friend class QSearchResList;
+        // What setData does with these values in the user role (the hit in column 0, the
+        // time and size in columns 2 and 3), without a value made for each.
+        void setResult(const _CQueryResult& x);
+        void setSortTime(quint64 t);
+        void setSortSize(qint64 n);
         mutable bool m_bPending = false;
         bool m_bFile = false; // the hit names a file (set with m_bPending)
         // The user data of columns 2 and 3 as sorting reads them (0 where none converts).

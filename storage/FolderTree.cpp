@@ -231,20 +231,23 @@ _CFolderEntry* _CFolderTree::getFolder(const std::string& sPath, bool bCreate)
 {
     if (!m_pStorage)
         return nullptr;
-    // A walk down a branch asks for a folder below the one it asked for last: that one is
-    // remembered, so the walk goes on from it rather than from the root, and only the
-    // part of the path below it is checked and split.
+    // A walk over a branch asks for a folder below, or beside, the one it asked for last:
+    // the walk goes on from that one or from its nearest ancestor on the new path rather
+    // than from the root, and only the part of the path below it is checked and split.
     _CFolderEntry* pCur = &m_xRoot;
     std::string sNorm;
     size_t iStart = 0;
-    size_t iRest = 0, nRest = 0;
-    if (continuesLastFolder(sPath, iRest, nRest)) {
-        if (nRest == 0)
+    _CFolderEntry* pFrom = nullptr;
+    size_t nFrom = 0, iRest = 0, nRest = 0;
+    if (continuesLastFolder(sPath, pFrom, nFrom, iRest, nRest)) {
+        if (nRest == 0 && pFrom == m_pLastFolder)
             return m_pLastFolder;
-        pCur = m_pLastFolder;
-        sNorm.reserve(m_sLastFolderPath.size() + 1 + nRest);
-        sNorm.append(m_sLastFolderPath).append(1, '/').append(sPath, iRest, nRest);
-        iStart = m_sLastFolderPath.size() + 1;
+        pCur = pFrom;
+        sNorm.reserve(nFrom + 1 + nRest);
+        sNorm.append(m_sLastFolderPath, 0, nFrom);
+        if (nRest > 0)
+            sNorm.append(1, '/').append(sPath, iRest, nRest);
+        iStart = nFrom + 1;
     } else {
         sNorm = _normalizePath(sPath);
     }
@@ -273,7 +276,8 @@ _CFolderEntry* _CFolderTree::getFolder(const std::string& sPath, bool bCreate)
     return pCur;
 }
 
-bool _CFolderTree::continuesLastFolder(const std::string& sPath, size_t& iRest, size_t& nRest) const
+bool _CFolderTree::continuesLastFolder(const std::string& sPath, _CFolderEntry*& pFrom, size_t& nFrom,
+                                       size_t& iRest, size_t& nRest) const
 {
     if (!m_pLastFolder)
         return false;
@@ -281,18 +285,39 @@ bool _CFolderTree::continuesLastFolder(const std::string& sPath, size_t& iRest, 
     if (iFirst == std::string::npos)
         return false;
     const size_t iEnd = sPath.find_last_not_of('/') + 1;
-    const size_t n = m_sLastFolderPath.size();
-    if (iEnd - iFirst < n || sPath.compare(iFirst, n, m_sLastFolderPath) != 0)
-        return false;
-    if (iEnd - iFirst == n) {
-        nRest = 0;
-        return true;
+    const std::string& sLast = m_sLastFolderPath;
+    // The longest run of whole names both paths begin with.
+    const size_t nMax = std::min(sLast.size(), iEnd - iFirst);
+    size_t nCommon = 0, i = 0;
+    for (; i < nMax && sLast[i] == sPath[iFirst + i]; ++i) {
+        if (sLast[i] == '/')
+            nCommon = i;
     }
-    if (sPath[iFirst + n] != '/')
+    if (i == nMax && (i == sLast.size() || sLast[i] == '/') &&
+        (iFirst + i == iEnd || sPath[iFirst + i] == '/'))
+        nCommon = i;
+    if (nCommon == 0)
         return false;
-    iRest = iFirst + n + 1;
-    nRest = iEnd - iRest;
-    return isNormalPath(sPath.substr(iRest, nRest));
+    // Up from the folder found last to the one that ends the common names.
+    _CFolderEntry* p = m_pLastFolder;
+    for (size_t k = nCommon; k < sLast.size() && p; ++k) {
+        if (sLast[k] == '/')
+            p = p->getParent();
+    }
+    if (!p)
+        return false;
+    if (iFirst + nCommon == iEnd) {
+        iRest = iEnd;
+        nRest = 0;
+    } else {
+        iRest = iFirst + nCommon + 1;
+        nRest = iEnd - iRest;
+        if (!isNormalPath(sPath.substr(iRest, nRest)))
+            return false;
+    }
+    pFrom = p;
+    nFrom = nCommon;
+    return true;
 }
 
 void _CFolderTree::forgetLastFolder()

@@ -124,9 +124,13 @@ private:
     // Forgets the folder getFolder found last; called before anything that removes,
     // moves or renames a folder.
     void forgetLastFolder();
-    // True when sPath without its outer '/' is the folder found last or a clean path below
-    // it; the part below starts at iRest and is nRest long (0: the folder itself).
-    bool continuesLastFolder(const std::string& sPath, size_t& iRest, size_t& nRest) const;
+    // True when sPath without its outer '/' begins with the path of the folder found last,
+    // or of one of its ancestors, at a name boundary, and goes on below it by a clean path:
+    // pFrom is the nearest such folder, its path the first nFrom bytes of the last folder's
+    // path; the part below starts at iRest and is nRest long (0: pFrom itself). False when
+    // the paths share no folder or the rest needs normalising.
+    bool continuesLastFolder(const std::string& sPath, _CFolderEntry*& pFrom, size_t& nFrom, size_t& iRest,
+                             size_t& nRest) const;
 
     _CStorage* m_pStorage = nullptr;
     _CFolderEntry m_xRoot;

@@ -98,6 +98,7 @@ bool _CProgressIndicator::step(bool bShow, const QString& sText, bool bPumpEvent
         return true;
 
     if (m_nPumpedAt < 0 || m_tElapsed.elapsed() - m_nPumpedAt >= _CProgressHook::updateInterval()) {
+        ++m_nEventRounds;
         QCoreApplication::processEvents();
         m_nPumpedAt = m_tElapsed.elapsed();
     }
@@ -113,6 +114,7 @@ bool _CProgressIndicator::step(bool bShow, const QString& sText, bool bPumpEvent
     if (!bEsc)
         return true;
 
+    ++m_nEventRounds;
     QMsgBox xBox(
         g_xOpt.msgOf(QStringLiteral("Prompt.Confirm.ProcessCancel"), QStringLiteral("Cancel the process?")),
         QString(), false, 0, m_pMainWnd.data());

@@ -35,6 +35,11 @@ public:
     // Whether a step of nDelta made now would show its text.
     bool showsStep(long nDelta = 1) const;
 
+    // How many times a step let other code run (a round of event processing, or the box
+    // that asks whether to cancel): between two equal counts nothing else ran, so what
+    // the caller holds is as it left it.
+    long eventRounds() const { return m_nEventRounds; }
+
     const QString& caption() const { return m_sCaption; }
     long total() const { return m_nTotal; }
     long done() const { return m_nDone; }
@@ -50,4 +55,5 @@ private:
     bool m_bWasBusy = false;
     qint64 m_nShownAt = -1;  // m_tElapsed at the last text shown in this phase; -1: none yet
     qint64 m_nPumpedAt = -1; // m_tElapsed at the last round of event processing; -1: none yet
+    long m_nEventRounds = 0;
 };

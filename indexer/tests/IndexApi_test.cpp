@@ -202,6 +202,21 @@ TEST_F(IndexApiTest, QueriesGiveEveryEntryWithItsRealCount)
     EXPECT_STREQ(api().idx_query(x.get(), "A", ","),
                  (std::to_string(vIds[0]) + ",3," + std::to_string(vIds[2]) + ",1,").c_str());
 
+    // A word in thousands of entries: an answer many times the first block of text, with
+    // every entry and count in id order, whatever the separator's length.
+    std::string sMany, sManyLong;
+    for (int i = 0; i < 6000; ++i) {
+        const int nId = api().idx_id_of(x.get(), ("m" + std::to_string(i) + "|").c_str(), true);
+        std::string sTokens;
+        for (int k = 0; k <= i % 3; ++k)
+            sTokens += "MANY|";
+        ASSERT_GE(api().idx_index(x.get(), nId, sTokens.c_str(), "|"), 0);
+        sMany += std::to_string(nId) + "|" + std::to_string(i % 3 + 1) + "|";
+        sManyLong += std::to_string(nId) + "<->" + std::to_string(i % 3 + 1) + "<->";
+    }
+    EXPECT_EQ(query(x.get(), "MANY"), sMany);
+    EXPECT_EQ(std::string(api().idx_query(x.get(), "MANY", "<->")), sManyLong);
+
     // Long words are matched by their first 1024 bytes, at a character boundary.
     std::string sLong(1023, 'L');
     sLong += "\xC3\xA9Z"; // byte 1024 falls inside the two-byte character

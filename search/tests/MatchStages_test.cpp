@@ -185,6 +185,8 @@ TEST_F(MatchStagesTest, NarrowingStages)
          sRows, QStringLiteral("1/plan.txt 2/list.txt")},
         {[&](_CQueryResults& v) { _CMatchScope(false, false, false).runStage(nullptr, v); }, "nothing", sRows,
          QString()},
+        {[&](_CQueryResults& v) { _CMatchScope(true, true, true).runStage(nullptr, v); }, "every kind", sRows,
+         sRows},
     };
     for (const auto& c : vCases) {
         _CQueryResults v = rowsOf(c.sIn);
@@ -196,6 +198,8 @@ TEST_F(MatchStagesTest, NarrowingStages)
     _CQueryResults v = rowsOf(QStringLiteral("1 1/plan.txt 2"));
     _CMatchScope(true, false, false).runStage(nullptr, v);
     EXPECT_TRUE(xLog.contains(QStringLiteral("matchScope: 3 --> 2 nMsecs=")));
+    _CMatchScope(true, true, true).runStage(nullptr, v);
+    EXPECT_TRUE(xLog.contains(QStringLiteral("matchScope: 2 --> 2 nMsecs=")));
 }
 
 TEST(MatchStageNames, Captions)

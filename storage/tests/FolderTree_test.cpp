@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+
 using namespace kestrow_qsf5;
 
 namespace {
@@ -104,6 +107,53 @@ TEST(FolderTree, TheFolderFoundLastNeverOutlivesItsPath)
     EXPECT_EQ(c.tree().getFolder("x/B2/c", false), nullptr);
     EXPECT_EQ(c.tree().getFolder("x/B2/c/d", false), nullptr);
     EXPECT_NE(c.tree().getFolder("x", false), nullptr);
+}
+
+// Each path, asked for right after the one before it, finds the folder a walk from the
+// root finds: beside the folder found last, above it, in another branch, through a name it
+// only begins with, in other letter case, or through "..".
+TEST(FolderTree, TheFolderFoundLastLeadsOnlyToItsOwnBranch)
+{
+    FolderTreeContainer c;
+    for (const char* psz : {"a/b/c", "a/b/d", "a/bc/e", "a/x", "ab/c", "b"})
+        ASSERT_NE(c.tree().getFolder(psz, true), nullptr) << psz;
+    // The folder of a clean path, found name by name from the root without getFolder.
+    auto fnWalk = [&](const std::string& sPath) -> _CFolderEntry* {
+        _CFolderEntry* p = &c.tree().root();
+        size_t i = 0;
+        while (p && i <= sPath.size()) {
+            const size_t j = std::min(sPath.find('/', i), sPath.size());
+            p = p->findFolder(sPath.substr(i, j - i));
+            i = j + 1;
+        }
+        return p;
+    };
+    const struct
+    {
+        const char* pszAsk;
+        const char* pszFound; // null: no such folder
+    } kSteps[] = {
+        {"a/b/c", "a/b/c"}, {"a/b/d", "a/b/d"},   {"/a/b/c/", "a/b/c"},    {"a/b", "a/b"},
+        {"a/b/c", "a/b/c"}, {"a/bc/e", "a/bc/e"}, {"a/b/c", "a/b/c"},      {"a/x", "a/x"},
+        {"a/b/c", "a/b/c"}, {"ab/c", "ab/c"},     {"a/b/c", "a/b/c"},      {"a", "a"},
+        {"a/b/c", "a/b/c"}, {"A/B/D", "a/b/d"},   {"a/b/d/../c", "a/b/c"}, {"a/b/cd", nullptr},
+        {"a/b/c", "a/b/c"}, {"a/b/c/x", nullptr}, {"a/b/c", "a/b/c"},      {"a/b\\d", "a/b/d"},
+        {"a/b/c", "a/b/c"}, {"a/./x", "a/x"},     {"a/b/c", "a/b/c"},      {"b", "b"},
+        {"a/b/c", "a/b/c"}, {"a//b/d", "a/b/d"},  {"a/bc/e", "a/bc/e"},    {"a/b", "a/b"},
+        {"ab/c", "ab/c"},   {"a", "a"},
+    };
+    for (const auto& x : kSteps) {
+        _CFolderEntry* pWant = x.pszFound ? fnWalk(x.pszFound) : nullptr;
+        if (x.pszFound)
+            ASSERT_NE(pWant, nullptr) << x.pszFound;
+        EXPECT_EQ(c.tree().getFolder(x.pszAsk, false), pWant) << x.pszAsk;
+    }
+    // Created beside the folder found last, a folder counts in its own parent.
+    ASSERT_NE(c.tree().getFolder("a/b/c", false), nullptr);
+    _CFolderEntry* pNew = c.tree().getFolder("a/b/n", true);
+    ASSERT_NE(pNew, nullptr);
+    EXPECT_EQ(pNew->getParent(), fnWalk("a/b"));
+    EXPECT_EQ(c.names("a/b", true), (std::vector<std::string>{"c", "d", "n"}));
 }
 
 TEST(FolderTree, CreateFoldersOnThePathAndCountThem)

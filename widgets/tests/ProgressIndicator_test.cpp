@@ -198,6 +198,7 @@ TEST(ProgressIndicator, StepsWithinTheIntervalNeitherShowNorPump)
     EXPECT_EQ(vSeen, (QStringList{"Listing [ 25% ]: row 1", "Listing [ 25% ]: row 1",
                                   "Listing [ 25% ]: row 1", "Listing [ 100% ]: row 4"}));
     EXPECT_EQ(nMade, 2);
+    EXPECT_EQ(xProg.eventRounds(), 1); // the first step alone let events run
     EXPECT_TRUE(_CUiResponder::shown().isEmpty());
     EXPECT_FALSE(xMain.isEscPressed());
 
@@ -206,8 +207,10 @@ TEST(ProgressIndicator, StepsWithinTheIntervalNeitherShowNorPump)
     EXPECT_TRUE(xMain.isEscPressed());
     _CUiResponder::push(_CUiResponder::_CAnswer::button(QMsgBox::BtnYes));
     EXPECT_TRUE(xProg.stepIt(QStringLiteral("x"), false)); // not pumping: not seen
+    EXPECT_EQ(xProg.eventRounds(), 1);
     EXPECT_FALSE(xProg.stepIt());
     EXPECT_EQ(_CUiResponder::shown().size(), 1);
+    EXPECT_EQ(xProg.eventRounds(), 2); // the box ran events, though the interval had not passed
 
     // A new phase shows its first step again; without a total nothing completes.
     xProg.init(QStringLiteral("Next"), 0);
