@@ -49,6 +49,32 @@ QWidget* makeArea(QWidget* pParent, const QString& sName, const QList<QWidget*>&
     return pArea;
 }
 
+// Puts tabs made before their pages right after pAfter in the focus chain: the tab widget,
+// its tab bar and the bar's focusable widgets (its scroll buttons), in their own order, where
+// the Tab key found them when the tabs were made after the pages. Called once the widgets
+// that follow exist: a widget already right after pAfter (the chain wraps round) is left.
+void keepTabsAfter(QTabWidget* pTabs, QWidget* pAfter)
+{
+    QTabBar* pBar = pTabs ? pTabs->tabBar() : nullptr;
+    if (!pBar || !pAfter)
+        return;
+    QList<QWidget*> vOwn{pTabs, pBar};
+    for (QWidget* p = pBar->nextInFocusChain(); p && p != pBar && pBar->isAncestorOf(p);
+         p = p->nextInFocusChain())
+        if (p->focusPolicy() != Qt::NoFocus)
+            vOwn << p;
+    // The tab widget hands its focus on to the bar; without that, for the move, it goes
+    // alone and not with its pages, which follow it in the chain.
+    QWidget* pProxy = pTabs->focusProxy();
+    pTabs->setFocusProxy(nullptr);
+    QWidget* pPrev = pAfter;
+    for (QWidget* p : qAsConst(vOwn)) {
+        QWidget::setTabOrder(pPrev, p);
+        pPrev = p;
+    }
+    pTabs->setFocusProxy(pProxy);
+}
+
 void registerViewTypes()
 {
     static const bool s_bDone = [] {
@@ -104,8 +130,21 @@ QDbView::QDbView(QWidget* pParent, _CDbItem* pDb, int nNavTab, int nSizingWidth)
     setChildrenCollapsible(false);
     setWindowTitle(QFileInfo(m_sDbFile).baseName());
 
+    // The area and its tabs are made before the panes, and the panes where the tabs keep
+    // their pages: a pane made elsewhere and moved into the tabs afterwards would be styled
+    // once more with all its widgets. (The area takes no focus.)
+    m_pNavArea = makeArea(this, QStringLiteral("NavArea"), {});
+    m_pNavTabs = new QTabWidgetEx(m_pNavArea);
+    m_pNavTabs->_init(false, QStringLiteral("DbView"));
+    m_pNavTabs->setTabPosition(QTabWidget::West);
+    m_pNavTabs->setTabShape(QTabWidget::Rounded);
+    m_pNavTabs->setSwitchableWhileDragging(true);
+    QWidget* pPaneHolder = m_pNavTabs->pageHolder();
+    if (!pPaneHolder)
+        pPaneHolder = this;
+
     // Navigation panes, in tab order.
-    m_pOutlineView = new QDbOutlineView(this, m_pDb, false);
+    m_pOutlineView = new QDbOutlineView(pPaneHolder, m_pDb, false);
     m_pOutlineView->setObjectName(QStringLiteral("NavOutlineTree"));
     m_pOutlineView->installEventFilter(this);
     m_pOutlineView->m_bEditable = !isReadonly();
@@ -118,14 +157,14 @@ QDbView::QDbView(QWidget* pParent, _CDbItem* pDb, int nNavTab, int nSizingWidth)
     connect(m_pOutlineView, &QDbOutlineView::itemTrigger, this, &QDbView::onOpenInfoItem);
     connect(m_pOutlineView, &QDbOutlineView::statusMsgChanged, this, &QDbView::onStatusMsgChanged);
 
-    m_pLabelView = new QDbLabelView(this, m_pDb);
+    m_pLabelView = new QDbLabelView(pPaneHolder, m_pDb);
     m_pLabelView->setObjectName(QStringLiteral("NavLabelTree"));
     m_pLabelView->installEventFilter(this);
     m_pLabelView->m_bEditable = !isReadonly();
     m_pLabelView->setDragDropEnabled(true);
     connect(m_pLabelView, &QDbLabelView::statusMsgChanged, this, &QDbView::onStatusMsgChanged);
 
-    m_pThreadsView = new QDbThreadsView(this, m_pDb);
+    m_pThreadsView = new QDbThreadsView(pPaneHolder, m_pDb);
     m_pThreadsView->setObjectName(QStringLiteral("NavThreadTree"));
     m_pThreadsView->installEventFilter(this);
     m_pThreadsView->m_bEditable = false;
@@ -134,12 +173,12 @@ QDbView::QDbView(QWidget* pParent, _CDbItem* pDb, int nNavTab, int nSizingWidth)
     connect(m_pThreadsView, &QDbThreadsView::itemContextMenuRequest, this,
             [this](const QString&) { emit threadItemContextMenu(); });
 
-    m_pCalendarView = new QDbCalendarView(this, m_pDb);
+    m_pCalendarView = new QDbCalendarView(pPaneHolder, m_pDb);
     m_pCalendarView->setObjectName(QStringLiteral("NavCalendar"));
     m_pCalendarView->installEventFilter(this);
     connect(m_pCalendarView, &QDbCalendarView::statusMsgChanged, this, &QDbView::onStatusMsgChanged);
 
-    m_pSavedSearchesList = new QDbSavedSearchesList(this, m_pDb, !isReadonly());
+    m_pSavedSearchesList = new QDbSavedSearchesList(pPaneHolder, m_pDb, !isReadonly());
     m_pSavedSearchesList->setObjectName(QStringLiteral("NavSavedSearches"));
     m_pSavedSearchesList->installEventFilter(this);
     m_pSavedSearchesList->setDragDropEnabled(true);
@@ -151,20 +190,11 @@ QDbView::QDbView(QWidget* pParent, _CDbItem* pDb, int nNavTab, int nSizingWidth)
         m_pSavedSearchesList, &QDbSavedSearchesList::itemSelected, this,
         [this](const _CQueryItem& xCur, const _CQueryItem& xPre) { emit savedSearchSelected(xCur, xPre); });
 
-    m_pOverviewList = new QDbOverviewList(this, m_pDb);
+    m_pOverviewList = new QDbOverviewList(pPaneHolder, m_pDb);
     m_pOverviewList->setObjectName(QStringLiteral("NavOverview"));
     m_pOverviewList->installEventFilter(this);
     connect(m_pOverviewList, &QDbOverviewList::statusMsgChanged, this, &QDbView::onStatusMsgChanged);
 
-    // The area is made before what it holds: a tab widget moved into it afterwards, with
-    // the panes in it, would be styled once more. (The area takes no focus, so the order of
-    // the focus chain is the same.)
-    m_pNavArea = makeArea(this, QStringLiteral("NavArea"), {});
-    m_pNavTabs = new QTabWidgetEx(m_pNavArea);
-    m_pNavTabs->_init(false, QStringLiteral("DbView"));
-    m_pNavTabs->setTabPosition(QTabWidget::West);
-    m_pNavTabs->setTabShape(QTabWidget::Rounded);
-    m_pNavTabs->setSwitchableWhileDragging(true);
     // Tab numbers are tab indexes, so the tabs are added in order while their panes exist.
     for (int nTab = 0; nTab <= 5; ++nTab) {
         QWidget* pPane = paneOfTab(nTab);
@@ -305,6 +335,9 @@ QDbView::QDbView(QWidget* pParent, _CDbItem* pDb, int nNavTab, int nSizingWidth)
     }
     connectPaneEvents();
     setAcceptDrops(true);
+    // The navigation tabs were made before their panes, so they came first in the focus
+    // chain: Tab goes from the panes to the tabs, as when the tabs were made after them.
+    keepTabsAfter(m_pNavTabs, m_pOverviewList);
 }
 
 QDbView::~QDbView()

@@ -71,21 +71,18 @@ QCalendarMonthlyView::QCalendarMonthlyView(QWidget* pParent, _CDbItem* pDb, bool
 
 QWidgetCalendarMonth* QCalendarMonthlyView::addCalendar()
 {
-    auto* pPage = new QWidgetCalendarMonth(this);
+    // The first page shows this month, each further one the month after the page before.
+    QDate dPage = _CClock::currentDate();
+    if (!m_vPages.isEmpty()) {
+        const QTableCalendarMonth* pLast = m_vPages.last()->table();
+        dPage = QDate(pLast->pageYear(), pLast->pageMonth(), 1).addMonths(1);
+    }
+    auto* pPage = new QWidgetCalendarMonth(this, dPage);
     pPage->setContextMenuPolicy(Qt::CustomContextMenu);
     pPage->setFocusPolicy(Qt::NoFocus);
     pPage->setFocusProxy(this);
     pPage->table()->setSourceDb(m_pDb);
-    if (m_vPages.isEmpty()) {
-        const QDate d = _CClock::currentDate();
-        pPage->setCurrentPage(d.year(), d.month());
-        pPage->setNavBtnsShown(true);
-    } else {
-        const QTableCalendarMonth* pLast = m_vPages.last()->table();
-        const QDate d = QDate(pLast->pageYear(), pLast->pageMonth(), 1).addMonths(1);
-        pPage->setCurrentPage(d.year(), d.month());
-        pPage->setNavBtnsShown(false);
-    }
+    pPage->setNavBtnsShown(m_vPages.isEmpty());
     connect(pPage, &QWidgetCalendarMonth::clicked, this, &QCalendarMonthlyView::onDateClicked);
     connect(pPage, &QWidgetCalendarMonth::currentPageChanged, this, &QCalendarMonthlyView::onPageChanged);
     connect(pPage, &QWidget::customContextMenuRequested, this,

@@ -16,12 +16,26 @@
 #include <QVBoxLayout>
 
 QMenuQuickCalendar::QMenuQuickCalendar(const QString& sTitle, _CDbItem* pDb, QWidget* pParent)
-    : QMenu(sTitle, pParent), m_pDb(pDb)
+    : QMenu(sTitle, pParent), m_pDb(pDb), m_bAutoLinkAtStart(g_xOpt.m_bNavOutlineLinkCalendarWithNewItems)
+{
+    // Before the receivers of the menu's own signal: they prepare the controls.
+    connect(this, &QMenu::aboutToShow, this, [this] { (void)made(); });
+}
+
+QMenuQuickCalendar* QMenuQuickCalendar::made() const
+{
+    auto* pThis = const_cast<QMenuQuickCalendar*>(this);
+    if (!m_pCalendar)
+        pThis->makeControls();
+    return pThis;
+}
+
+void QMenuQuickCalendar::makeControls()
 {
     {
         // The month in the menu gets the default look, not the calendar pane's.
         _CTempValueChange<_CWidgetDispAttr> xPlain(&g_xOpt.m_xNavCalendar, _CWidgetDispAttr());
-        m_pCalendar = new QCalendarMonthlyView(this, pDb, true, 1);
+        m_pCalendar = new QCalendarMonthlyView(this, m_pDb, true, 1);
         m_pCalendar->setMinimumSize(_CGuiUtils::sizeOfWidget(m_pCalendar, 0, 1.0 / 6, true));
         connect(m_pCalendar, &QCalendarMonthlyView::selectionChanged, this,
                 &QMenuQuickCalendar::onCalendarDateChanged);
@@ -44,7 +58,7 @@ QMenuQuickCalendar::QMenuQuickCalendar(const QString& sTitle, _CDbItem* pDb, QWi
                                        QStringLiteral("Automatically link calendar with new info items")),
                           this);
         m_pAutoLink->setObjectName(QStringLiteral("AutoLink"));
-        m_pAutoLink->setChecked(g_xOpt.m_bNavOutlineLinkCalendarWithNewItems);
+        m_pAutoLink->setChecked(m_bAutoLinkAtStart);
         connect(m_pAutoLink, &QCheckBox::clicked, this,
                 [](bool bChecked) { g_xOpt.m_bNavOutlineLinkCalendarWithNewItems = bChecked; });
 
@@ -71,6 +85,7 @@ QMenuQuickCalendar::QMenuQuickCalendar(const QString& sTitle, _CDbItem* pDb, QWi
 
 void QMenuQuickCalendar::prepareMenuItems(const QStringList& vInfoItems)
 {
+    (void)made();
     m_vInfoItems = vInfoItems;
     panes_p::_CFlagGuard xQuiet(m_bNotify, false);
     if (!m_pDb || vInfoItems.isEmpty())
@@ -87,6 +102,7 @@ void QMenuQuickCalendar::prepareMenuItems(const QStringList& vInfoItems)
 
 void QMenuQuickCalendar::onCalendarDateChanged()
 {
+    (void)made();
     if (!m_bNotify)
         return;
     _CCalendarItem x;
@@ -101,12 +117,14 @@ void QMenuQuickCalendar::onCalendarDateChanged()
 
 void QMenuQuickCalendar::onToggleReminder()
 {
+    (void)made();
     if (m_bNotify)
         emit toggleReminder(m_pReminder->isChecked());
 }
 
 void QMenuQuickCalendar::onUnlinkCalendarDate()
 {
+    (void)made();
     // The receiver removes the links without asking.
     panes_p::_CFlagGuard xNoPrompt(g_xOpt.m_bAppPromptOnInfoItemUncalendar, false);
     emit unlinkCalendar();
@@ -117,6 +135,7 @@ void QMenuQuickCalendar::onUnlinkCalendarDate()
 
 void QMenuQuickCalendar::onUpdateBtns()
 {
+    (void)made();
     bool bAllDated = !m_vInfoItems.isEmpty();
     for (const QString& s : qAsConst(m_vInfoItems)) {
         _CCalendarItem x;

@@ -1,6 +1,8 @@
 // The quick-calendar pop-up: a one-month calendar, a reminder switch, an unlink button and
 // the switch that links new info items automatically. Prepared with the selected info
-// items before it opens; it acts only through signals.
+// items before it opens; it acts only through signals. Its controls are made when first
+// needed (prepared, shown or asked for), so that a new tab does not pay for a menu that may
+// never open.
 #pragma once
 
 #include "widgets/CalendarItem.h"
@@ -23,10 +25,10 @@ public:
 
     void prepareMenuItems(const QStringList& vInfoItems);
 
-    QCalendarMonthlyView* calendar() const { return m_pCalendar; }
-    QCheckBox* reminderBox() const { return m_pReminder; }
-    QToolButtonTransparent* unlinkButton() const { return m_pBtnUnlink; }
-    QCheckBox* autoLinkBox() const { return m_pAutoLink; }
+    QCalendarMonthlyView* calendar() const { return made()->m_pCalendar; }
+    QCheckBox* reminderBox() const { return made()->m_pReminder; }
+    QToolButtonTransparent* unlinkButton() const { return made()->m_pBtnUnlink; }
+    QCheckBox* autoLinkBox() const { return made()->m_pAutoLink; }
     const QStringList& infoItems() const { return m_vInfoItems; }
 
 signals:
@@ -41,8 +43,13 @@ public slots:
     void onUpdateBtns();
 
 private:
+    // The menu with its controls, made on the first call.
+    QMenuQuickCalendar* made() const;
+    void makeControls();
+
     QStringList m_vInfoItems;
-    _CDbItem* m_pDb; // not owned
+    _CDbItem* m_pDb;         // not owned
+    bool m_bAutoLinkAtStart; // the auto-link switch as it was when the menu was made
     QCalendarMonthlyView* m_pCalendar = nullptr;
     QCheckBox* m_pReminder = nullptr;
     QToolButtonTransparent* m_pBtnUnlink = nullptr;

@@ -18,10 +18,24 @@
 QMenuQuickLabel::QMenuQuickLabel(const QString& sTitle, _CDbItem* pDb, QWidget* pParent)
     : QMenu(sTitle, pParent), m_pDb(pDb)
 {
+    // Before the receivers of the menu's own signal: they prepare the controls.
+    connect(this, &QMenu::aboutToShow, this, [this] { (void)made(); });
+}
+
+QMenuQuickLabel* QMenuQuickLabel::made() const
+{
+    auto* pThis = const_cast<QMenuQuickLabel*>(this);
+    if (!m_pLabelTree)
+        pThis->makeControls();
+    return pThis;
+}
+
+void QMenuQuickLabel::makeControls()
+{
     // The tree is built with a plain look, not the label pane's.
     _CTempValueChange<_CTreeViewDispAttr> xPlain(&g_xOpt.m_xNavLabel, _CTreeViewDispAttr());
 
-    m_pLabelTree = new QDbLabelView(this, pDb);
+    m_pLabelTree = new QDbLabelView(this, m_pDb);
     m_pLabelTree->m_bEditable = false;
     m_pLabelTree->m_bUserCheckable = true;
     m_pLabelTree->setFrameShape(QFrame::NoFrame);
@@ -54,6 +68,7 @@ QMenuQuickLabel::QMenuQuickLabel(const QString& sTitle, _CDbItem* pDb, QWidget* 
 
 void QMenuQuickLabel::prepareMenuItems(const QStringList& vInfoItems)
 {
+    (void)made();
     panes_p::_CFlagGuard xQuiet(m_bReactToChecks, false);
     if (!m_pDb)
         return;
@@ -76,6 +91,7 @@ void QMenuQuickLabel::prepareMenuItems(const QStringList& vInfoItems)
 
 void QMenuQuickLabel::onLabelItemChecked(const QString& sLabelPath, int, Qt::CheckState nChkState)
 {
+    (void)made();
     if (!m_bReactToChecks)
         return;
     if (nChkState == Qt::Unchecked)

@@ -1,6 +1,8 @@
 // The quick-label drop-down: the whole label tree with a check box on every label, the
 // labels all selected info items carry checked; checking or unchecking asks the database
-// view to apply or remove a label, and Edit asks for the labelling command.
+// view to apply or remove a label, and Edit asks for the labelling command. Its controls are
+// made when first needed (prepared, shown or asked for), so that a new tab does not pay for
+// a menu that may never open.
 #pragma once
 
 #include <QMenu>
@@ -22,8 +24,8 @@ public:
     // Refills the tree and checks the labels common to the items (storage paths).
     void prepareMenuItems(const QStringList& vInfoItems);
 
-    QDbLabelView* labelTree() const { return m_pLabelTree; }
-    QToolButtonTransparent* editButton() const { return m_pBtnEdit; }
+    QDbLabelView* labelTree() const { return made()->m_pLabelTree; }
+    QToolButtonTransparent* editButton() const { return made()->m_pBtnEdit; }
 
 signals:
     void applyLabel(const QString& sLabelPath);
@@ -34,6 +36,10 @@ public slots:
     void onLabelItemChecked(const QString& sLabelPath, int nCol, Qt::CheckState nChkState);
 
 private:
+    // The menu with its controls, made on the first call.
+    QMenuQuickLabel* made() const;
+    void makeControls();
+
     _CDbItem* m_pDb; // not owned
     QDbLabelView* m_pLabelTree = nullptr;
     QToolButtonTransparent* m_pBtnEdit = nullptr;

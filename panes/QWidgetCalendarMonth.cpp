@@ -16,7 +16,7 @@
 #include <QStyleOption>
 #include <QVBoxLayout>
 
-QWidgetCalendarMonth::QWidgetCalendarMonth(QWidget* pParent) : QWidget(pParent)
+QWidgetCalendarMonth::QWidgetCalendarMonth(QWidget* pParent, const QDate& dFirstPage) : QWidget(pParent)
 {
     setMinimumWidth(10);
     setAutoFillBackground(true);
@@ -67,8 +67,8 @@ QWidgetCalendarMonth::QWidgetCalendarMonth(QWidget* pParent) : QWidget(pParent)
     pLayout->addWidget(m_pTable, 0, Qt::AlignHCenter);
     pLayout->addStretch();
 
-    const QDate dToday = _CClock::currentDate();
-    m_pTable->setCurrentPage(dToday.year(), dToday.month());
+    const QDate dPage = dFirstPage.isValid() ? dFirstPage : _CClock::currentDate();
+    m_pTable->setCurrentPage(dPage.year(), dPage.month());
 }
 
 void QWidgetCalendarMonth::setCurrentPage(int nYear, int nMonth)

@@ -16,7 +16,9 @@ class QWidgetCalendarMonth : public QWidget
     Q_OBJECT
 
 public:
-    explicit QWidgetCalendarMonth(QWidget* pParent);
+    // The page shows the month of dFirstPage, or this month when it is not valid: a page
+    // made for another month is filled once, not first for this month and then again.
+    explicit QWidgetCalendarMonth(QWidget* pParent, const QDate& dFirstPage = QDate());
 
     QTableCalendarMonth* table() const { return m_pTable; }
     void setCurrentPage(int nYear, int nMonth);

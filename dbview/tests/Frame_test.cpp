@@ -6,6 +6,7 @@
 #include "editors/QPlainTextEditEx.h"
 #include "panes/QDbLabelView.h"
 #include "panes/QDbOutlineView.h"
+#include "panes/QDbOverviewList.h"
 #include "settings/AppSettings.h"
 #include "widgets/QTabWidgetEx.h"
 
@@ -188,4 +189,57 @@ TEST_F(ViewTest, FocusPaneAndBackForwardState)
     m_pView->plainEdit()->setReadonly(true);
     EXPECT_EQ(m_pView->getFocusPane(), QStringLiteral("PlainView"));
     EXPECT_EQ(m_pView->curDocFile(), item("A") + QStringLiteral("/_~_~_notes.txt"));
+}
+
+namespace {
+// The widgets the Tab key visits from the pane of a navigation tab, as a user walks them
+// with the keyboard: "tabs" for the navigation tab bar, else each widget's object name.
+QStringList tabWalkFrom(QDbView* pView, int nNavTab, QWidget* pStart, Qt::KeyboardModifiers nMods, int nSteps)
+{
+    pView->navTabs()->setCurrentIndex(nNavTab);
+    pStart->setFocus(Qt::OtherFocusReason);
+    if (!QTest::qWaitFor([pStart] { return pStart->hasFocus(); }, 5000))
+        return {QStringLiteral("no focus at the start")};
+    QStringList v;
+    for (int i = 0; i < nSteps; ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, nMods);
+        const QWidget* p = QApplication::focusWidget();
+        v << (!p                                ? QStringLiteral("-")
+              : p == pView->navTabs()->tabBar() ? QStringLiteral("tabs")
+                                                : p->objectName());
+    }
+    return v;
+}
+} // namespace
+
+// The panes are made inside the navigation tabs, after the tabs: the window still comes up
+// with the keyboard in the pane, Tab goes from the pane to the tab bar and on to the editor,
+// and Shift+Tab back the same way.
+TEST_F(ViewTest, TabKeyWalksFromThePaneToTheNavigationTabsAndTheEditor)
+{
+    makeView();
+    QApplication::setActiveWindow(m_pWnd.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_pWnd.get()));
+    // The window comes up with the keyboard in the pane, not on the tabs.
+    EXPECT_EQ(QApplication::focusWidget(), m_pView->outlineView());
+    struct Case
+    {
+        int nNavTab;
+        QWidget* pStart;
+        Qt::KeyboardModifiers nMods;
+        QStringList vExpected;
+    };
+    const Case vCases[] = {
+        {0, m_pView->outlineView(), Qt::NoModifier, {"tabs", "HtmlEdit"}},
+        {0, m_pView->outlineView(), Qt::ShiftModifier, {"HtmlEdit", "tabs", "NavOutlineTree"}},
+        {5, m_pView->overviewList(), Qt::NoModifier, {"tabs", "HtmlEdit"}},
+        {5, m_pView->overviewList(), Qt::ShiftModifier, {"HtmlEdit", "tabs", "NavOverview"}},
+        {1, m_pView->labelView(), Qt::NoModifier, {"tabs", "TagResList", "HtmlEdit"}},
+        {1, m_pView->labelView(), Qt::ShiftModifier, {"HtmlEdit", "TagResList", "tabs", "NavLabelTree"}},
+    };
+    for (const Case& c : vCases)
+        EXPECT_EQ(
+            tabWalkFrom(m_pView, c.nNavTab, c.pStart, c.nMods, c.vExpected.size()).join(QLatin1Char(',')),
+            c.vExpected.join(QLatin1Char(',')))
+            << c.nNavTab << " " << int(c.nMods);
 }

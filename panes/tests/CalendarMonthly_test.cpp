@@ -9,6 +9,7 @@
 #include "panes/QWidgetCalendarMonth.h"
 #include "widgets/QToolButtonTransparent.h"
 
+#include <QDateEdit>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -167,6 +168,10 @@ TEST_F(CalendarMonthly, PagesStayConsecutiveAndSeek)
             v << QStringLiteral("%1/%2").arg(p->table()->pageYear()).arg(p->table()->pageMonth());
         return v;
     };
+    // Made from this month on, each page titled with its own month.
+    EXPECT_EQ(months(), (QStringList{"2024/5", "2024/6", "2024/7", "2024/8"}));
+    EXPECT_EQ(xStrip.calendars()[3]->titleButton()->text(), QStringLiteral("August, 2024"));
+    EXPECT_EQ(xStrip.calendars()[3]->dateEditor()->date(), QDate(2024, 8, 1));
     xStrip.calendars()[0]->nextButton()->click();
     EXPECT_EQ(months(), (QStringList{"2024/6", "2024/7", "2024/8", "2024/9"}));
     xStrip.calendars()[2]->table()->nextMonth(); // a later page pages the others around it

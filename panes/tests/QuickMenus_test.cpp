@@ -14,6 +14,7 @@
 #include "widgets/QToolButtonTransparent.h"
 
 #include <QCheckBox>
+#include <functional>
 #include <QGridLayout>
 #include <QSignalSpy>
 #include <QTest>
@@ -200,6 +201,31 @@ TEST_F(QuickMenusPopup, MenusShowTheirWidgetsAndCloseOnEsc)
         const QSize xNeeded = pMenu->layout()->minimumSize();
         EXPECT_GE(pMenu->width(), xNeeded.width()) << qPrintable(pMenu->title());
         EXPECT_GE(pMenu->height(), xNeeded.height()) << qPrintable(pMenu->title());
+        QTest::keyClick(pMenu, Qt::Key_Escape);
+        EXPECT_TRUE(QTest::qWaitFor([pMenu] { return !pMenu->isVisible(); }, 2000))
+            << qPrintable(pMenu->title());
+    }
+}
+
+// A quick menu opened the first time straight away, before anything prepared it (a tool
+// button's menu the user opens), shows its controls, sized as they need.
+TEST_F(QuickMenusPopup, FirstOpenedUnpreparedShowsItsControlsSizedToThem)
+{
+    tag(QStringLiteral("A/B"), item(QStringLiteral("x")));
+    QMenuQuickLabel xLabels(QStringLiteral("Quick labels"), m_pDb.get(), nullptr);
+    QMenuQuickCalendar xCalendar(QStringLiteral("Quick calendar"), m_pDb.get(), nullptr);
+    const QList<QPair<QMenu*, std::function<QWidget*()>>> vMenus = {
+        {&xLabels, [&] { return static_cast<QWidget*>(xLabels.labelTree()); }},
+        {&xCalendar, [&] { return static_cast<QWidget*>(xCalendar.calendar()); }}};
+    for (const auto& x : vMenus) {
+        QMenu* pMenu = x.first;
+        pMenu->popup(QPoint(20, 20));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(pMenu)) << qPrintable(pMenu->title());
+        ASSERT_TRUE(pMenu->layout()) << qPrintable(pMenu->title());
+        const QSize xNeeded = pMenu->layout()->minimumSize();
+        EXPECT_GE(pMenu->width(), xNeeded.width()) << qPrintable(pMenu->title());
+        EXPECT_GE(pMenu->height(), xNeeded.height()) << qPrintable(pMenu->title());
+        EXPECT_TRUE(x.second()->isVisible()) << qPrintable(pMenu->title());
         QTest::keyClick(pMenu, Qt::Key_Escape);
         EXPECT_TRUE(QTest::qWaitFor([pMenu] { return !pMenu->isVisible(); }, 2000))
             << qPrintable(pMenu->title());
