@@ -238,6 +238,9 @@ _CFolderEntry* _CFolderTree::getFolder(const std::string& sPath, bool bCreate)
     std::string sNorm;
     size_t iStart = 0;
     size_t iRest = 0, nRest = 0;
+    // An item's parent (the folder of its files, say) lies above the one asked for last.
+    if (_CFolderEntry* pUp = ancestorOfLastFolder(sPath))
+        return pUp;
     if (continuesLastFolder(sPath, iRest, nRest)) {
         if (nRest == 0)
             return m_pLastFolder;
@@ -295,6 +298,25 @@ bool _CFolderTree::continuesLastFolder(const std::string& sPath, size_t& iRest, 
     return isNormalPath(sPath.substr(iRest, nRest));
 }
 
+_CFolderEntry* _CFolderTree::ancestorOfLastFolder(const std::string& sPath) const
+{
+    if (!m_pLastFolder)
+        return nullptr;
+    const size_t iFirst = sPath.find_first_not_of('/');
+    if (iFirst == std::string::npos)
+        return nullptr;
+    const size_t n = sPath.find_last_not_of('/') + 1 - iFirst;
+    // A prefix of a clean path that ends before one of its '/' is itself clean.
+    if (n >= m_sLastFolderPath.size() || m_sLastFolderPath[n] != '/' ||
+        m_sLastFolderPath.compare(0, n, sPath, iFirst, n) != 0)
+        return nullptr;
+    const auto nUp = std::count(m_sLastFolderPath.begin() + std::ptrdiff_t(n), m_sLastFolderPath.end(), '/');
+    _CFolderEntry* p = m_pLastFolder;
+    for (std::ptrdiff_t i = 0; i < nUp && p; ++i)
+        p = p->getParent();
+    return p;
+}
+
 void _CFolderTree::forgetLastFolder()
 {
     m_pLastFolder = nullptr;
@@ -306,6 +328,20 @@ void _CFolderTree::forgetLastFolder()
 
 _CFileEntry* _CFolderTree::getFile(const std::string& sPath, bool bCreate)
 {
+    // A clean last name: only the folder part needs normalising, and getFolder does that
+    // from the folder it found last where it can (a file of an item just looked up), not
+    // over the whole path. Normalising folder and name apart gives what normalising the
+    // whole gives, as a clean name neither goes nor takes a folder with it.
+    const size_t iFirst = sPath.find_first_not_of('/');
+    if (iFirst != std::string::npos) {
+        const size_t iEnd = sPath.find_last_not_of('/') + 1;
+        const size_t iSlash = sPath.rfind('/', iEnd - 1);
+        if (iSlash != std::string::npos && iSlash > iFirst) {
+            std::string sLeaf = sPath.substr(iSlash + 1, iEnd - iSlash - 1);
+            if (isNormalPath(sLeaf))
+                return getFile(sPath.substr(iFirst, iSlash - iFirst), sLeaf, bCreate);
+        }
+    }
     const std::string sNorm = _normalizePath(sPath);
     std::string sDir, sLeaf;
     _splitPath(sNorm, sDir, sLeaf);
