@@ -57,7 +57,14 @@ qint64 _CItemIdTable::idOfQsfPath(const QString& sPath) const
 {
     if (sPath.isEmpty())
         return -1;
-    return m_mPathToId.value(keyOf(sPath), -1);
+    // One row's display asks for its item's id several times in a row; the path is cleaned,
+    // normalised and hashed (as long as the item is deep) only once for them.
+    if (m_bLastAsked && sPath == m_sLastAsked)
+        return m_nLastAnswer;
+    m_nLastAnswer = m_mPathToId.value(keyOf(sPath), -1);
+    m_sLastAsked = sPath;
+    m_bLastAsked = true;
+    return m_nLastAnswer;
 }
 
 bool _CItemIdTable::setPair(qint64 nId, const QString& sPath)
@@ -66,6 +73,7 @@ bool _CItemIdTable::setPair(qint64 nId, const QString& sPath)
     if (nId < 0 || sKey.isEmpty())
         return false;
     remove(nId);
+    forgetLastAsked();
     const qint64 nOld = m_mPathToId.value(sKey, -1);
     if (nOld >= 0)
         remove(nOld);
@@ -79,6 +87,7 @@ bool _CItemIdTable::remove(qint64 nId)
     auto it = m_mIdToPath.find(nId);
     if (it == m_mIdToPath.end())
         return false;
+    forgetLastAsked();
     m_mPathToId.remove(it.value());
     m_mIdToPath.erase(it);
     return true;
@@ -86,6 +95,7 @@ bool _CItemIdTable::remove(qint64 nId)
 
 void _CItemIdTable::clear()
 {
+    forgetLastAsked();
     m_mIdToPath.clear();
     m_mPathToId.clear();
 }
@@ -107,6 +117,7 @@ qint64 _CItemIdTable::ensureIdOfQsfPath(const QString& sPath)
     if (nId >= 0)
         return nId;
     const qint64 nNew = nextFreeId();
+    forgetLastAsked();
     m_mIdToPath.insert(nNew, sKey);
     m_mPathToId.insert(sKey, nNew);
     setModified();
@@ -240,6 +251,7 @@ void _CItemIdTable::unserialize(const QString& sText)
             continue;
         // One look-up: an entry made here is new, one found was there already.
         const int nBefore = m_mPathToId.size();
+        forgetLastAsked();
         qint64& nPathId = m_mPathToId[sKey];
         if (m_mPathToId.size() == nBefore) {
             qWarning() << "Duplicate entry detected;" << nId << ":" << sPath;
