@@ -361,11 +361,20 @@ int QDbOutlineView::countOfChildren(QTreeWidgetItem* pItem, bool bRecursive)
 
 void QDbOutlineView::ensureChildItems(QTreeWidgetItem* pItem, bool bRecursive)
 {
-    const QString sCurPath = curPath();
-    const QString sParentPath = pItem ? pathOf(pItem) : _CDbLayout::sDataRoot;
+    ensureChildItemsAt(pItem, pItem ? pathOf(pItem) : _CDbLayout::sDataRoot, bRecursive);
+}
+
+void QDbOutlineView::ensureChildItemsAt(QTreeWidgetItem* pItem, const QString& sParentPath, bool bRecursive)
+{
     if (pItem) {
-        if (!sCurPath.isEmpty() && _CLocalFile::isAncestorOf(sParentPath, sCurPath))
-            setCurItem(nullptr, false);
+        // Only a loaded row below the branch lies inside it: a branch that holds nothing
+        // but its placeholder (whose path is the branch's own) has none, and the current
+        // row's path is not needed.
+        if (pItem->childCount() > 0 && childrenLoaded(pItem)) {
+            const QString sCurPath = curPath();
+            if (!sCurPath.isEmpty() && _CLocalFile::isAncestorOf(sParentPath, sCurPath))
+                setCurItem(nullptr, false);
+        }
         const int n = countOfChildren(pItem, true);
         if (pItem->childCount() == 1 && !childrenLoaded(pItem)) {
             // The placeholder becomes the first child: removing rows makes Qt walk every
@@ -796,9 +805,10 @@ void QDbOutlineView::onItemExpanded(QTreeWidgetItem* pItem)
 {
     if (!pItem)
         return;
+    // A row that expandAllBelow expands comes with its path.
+    const QString sPath = pItem == m_pExpanding ? m_sExpandingPath : pathOf(pItem);
     if (!childrenLoaded(pItem))
-        ensureChildItems(pItem, false);
-    const QString sPath = pathOf(pItem);
+        ensureChildItemsAt(pItem, sPath, false);
     expandedBranchAdded(_CLocalFile::ensureTrailingSlash(sPath));
     updateStatusMsg();
     emit itemExpanded(sPath);
@@ -910,19 +920,33 @@ bool QDbOutlineView::expandAllBelow(QTreeWidgetItem* pItem)
     // loads its branch): the rows are laid out once at the end, as the tree view's own
     // expansion does. Events run at the steps may do that layout; it is asked for again.
     scheduleDelayedItemsLayout();
-    pItem->setExpanded(true);
+    // Each row is expanded with its path, made from its parent's: a walk up from a deep
+    // row would cost as much as the row is deep.
+    auto fnExpand = [this](QTreeWidgetItem* p, const QString& sPath) {
+        m_pExpanding = p;
+        m_sExpandingPath = sPath;
+        p->setExpanded(true);
+        m_pExpanding = nullptr;
+        m_sExpandingPath.clear();
+    };
+    QString sPath = pathOf(pItem);
+    if (!pItem->isExpanded())
+        fnExpand(pItem, sPath);
     // The tree view's order: a row's children are expanded in turn, then the branches of
     // the last one first.
-    std::vector<QTreeWidgetItem*> vBranches{pItem};
+    std::vector<std::pair<QTreeWidgetItem*, QString>> vBranches;
+    vBranches.emplace_back(pItem, std::move(sPath));
     while (!vBranches.empty()) {
-        QTreeWidgetItem* pParent = vBranches.back();
+        QTreeWidgetItem* pParent = vBranches.back().first;
+        const QString sParentPath = std::move(vBranches.back().second);
         vBranches.pop_back();
         for (int i = 0; i < pParent->childCount(); ++i) {
             QTreeWidgetItem* pChild = pParent->child(i);
-            vBranches.push_back(pChild);
+            const QString sName = nameOf(pChild);
+            vBranches.emplace_back(pChild, sName.isEmpty() ? sParentPath : childPath(sParentPath, sName));
             if (pChild->isExpanded())
                 continue;
-            pChild->setExpanded(true);
+            fnExpand(pChild, vBranches.back().second);
             const quint64 nDeleted = _CTreeWidgetItem::deletedRows();
             if (!xProgress.stepWith([&] { return titleOf(pChild); }))
                 return false;

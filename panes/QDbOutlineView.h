@@ -264,6 +264,8 @@ private:
     static _CItemData itemDataOf(const QTreeWidgetItem* pItem);
     static QString nameOf(const QTreeWidgetItem* pItem) { return itemDataOf(pItem).m_sName; }
     void applyIconSize();
+    // ensureChildItems with the row's storage path given.
+    void ensureChildItemsAt(QTreeWidgetItem* pItem, const QString& sParentPath, bool bRecursive);
     // createItem with the row's storage path given (null: made from the rows above it).
     QTreeWidgetItem* createRow(QTreeWidgetItem* pParent, int nIndex, const _CItemData& xData,
                                const QString* pPath);
@@ -332,6 +334,9 @@ private:
     _CSelectionByPath* m_pHeld = nullptr; // see _CHeldSelection
     // The placeholder of the branch being loaded, made its first child (see ensureChildItems).
     QTreeWidgetItem* m_pReusedPlaceholder = nullptr;
+    // The row expandAllBelow is expanding and its path, for onItemExpanded.
+    QTreeWidgetItem* m_pExpanding = nullptr;
+    QString m_sExpandingPath;
 
     QAction* m_pActDropBefore = nullptr;
     QAction* m_pActDropAfter = nullptr;
