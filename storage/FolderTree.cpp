@@ -239,9 +239,14 @@ _CFolderEntry* _CFolderTree::getFolder(const std::string& sPath, bool bCreate)
     size_t iStart = 0;
     size_t iRest = 0, nRest = 0;
     // An item's parent (the folder of its files, say) lies above the one asked for last.
-    if (_CFolderEntry* pUp = ancestorOfLastFolder(sPath))
+    // A folder near the top of the last one is walked down to from the root, and the last
+    // one stays: the walk goes on below it afterwards.
+    bool bAbove = false;
+    if (_CFolderEntry* pUp = ancestorOfLastFolder(sPath, bAbove))
         return pUp;
-    if (continuesLastFolder(sPath, iRest, nRest)) {
+    if (bAbove) {
+        sNorm = _normalizePath(sPath);
+    } else if (continuesLastFolder(sPath, iRest, nRest)) {
         if (nRest == 0)
             return m_pLastFolder;
         pCur = m_pLastFolder;
@@ -269,7 +274,7 @@ _CFolderEntry* _CFolderTree::getFolder(const std::string& sPath, bool bCreate)
         }
         pCur = pNext;
     }
-    if (!sNorm.empty()) {
+    if (!sNorm.empty() && !bAbove) {
         m_pLastFolder = pCur;
         m_sLastFolderPath = std::move(sNorm);
     }
@@ -298,8 +303,9 @@ bool _CFolderTree::continuesLastFolder(const std::string& sPath, size_t& iRest, 
     return isNormalPath(sPath.substr(iRest, nRest));
 }
 
-_CFolderEntry* _CFolderTree::ancestorOfLastFolder(const std::string& sPath) const
+_CFolderEntry* _CFolderTree::ancestorOfLastFolder(const std::string& sPath, bool& bAbove) const
 {
+    bAbove = false;
     if (!m_pLastFolder)
         return nullptr;
     const size_t iFirst = sPath.find_first_not_of('/');
@@ -309,6 +315,10 @@ _CFolderEntry* _CFolderTree::ancestorOfLastFolder(const std::string& sPath) cons
     // A prefix of a clean path that ends before one of its '/' is itself clean.
     if (n >= m_sLastFolderPath.size() || m_sLastFolderPath[n] != '/' ||
         m_sLastFolderPath.compare(0, n, sPath, iFirst, n) != 0)
+        return nullptr;
+    bAbove = true;
+    // Going up is taken only where it is the shorter way.
+    if (m_sLastFolderPath.size() - n > n)
         return nullptr;
     const auto nUp = std::count(m_sLastFolderPath.begin() + std::ptrdiff_t(n), m_sLastFolderPath.end(), '/');
     _CFolderEntry* p = m_pLastFolder;

@@ -127,9 +127,10 @@ private:
     // True when sPath without its outer '/' is the folder found last or a clean path below
     // it; the part below starts at iRest and is nRest long (0: the folder itself).
     bool continuesLastFolder(const std::string& sPath, size_t& iRest, size_t& nRest) const;
-    // The folder of sPath when sPath without its outer '/' is a proper prefix of the path of
-    // the folder found last, ending where a name of it ends; else null.
-    _CFolderEntry* ancestorOfLastFolder(const std::string& sPath) const;
+    // bAbove: sPath without its outer '/' is a proper prefix of the path of the folder found
+    // last, ending where a name of it ends. The folder of sPath when bAbove and going up to
+    // it is shorter than walking down from the root; else null.
+    _CFolderEntry* ancestorOfLastFolder(const std::string& sPath, bool& bAbove) const;
 
     _CStorage* m_pStorage = nullptr;
     _CFolderEntry m_xRoot;
