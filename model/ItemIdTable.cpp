@@ -50,7 +50,25 @@ QString _CItemIdTable::normalizeQsfPath(const QString& sPath)
 
 QString _CItemIdTable::keyOf(const QString& sPath) const
 {
-    return m_nKind == ItemIds ? normalizeQsfPath(cleanTableField(sPath)) : cleanTableField(sPath);
+    if (m_nKind != ItemIds)
+        return cleanTableField(sPath);
+    // Paths asked for one after another mostly continue the one before (an item, then its
+    // children): when that one was a key as given, only the rest of the path is checked.
+    // Whether a text is clean and normalised is a matter of the text alone.
+    const int nKnown = m_sLastKey.size();
+    if (nKnown > 0 && sPath.size() > nKnown && sPath.startsWith(m_sLastKey)) {
+        const QString sRest = sPath.mid(nKnown);
+        // The rest begins a segment: "/" there would make "//", and "./" a "." segment.
+        if (!sRest.startsWith(QLatin1Char('/')) && !sRest.startsWith(QLatin1String("./")) &&
+            cleanTableField(sRest) == sRest && normalizeQsfPath(sRest) == sRest) {
+            m_sLastKey = sPath;
+            return sPath;
+        }
+    }
+    const QString sKey = normalizeQsfPath(cleanTableField(sPath));
+    if (sKey == sPath)
+        m_sLastKey = sPath;
+    return sKey;
 }
 
 qint64 _CItemIdTable::idOfQsfPath(const QString& sPath) const

@@ -88,4 +88,6 @@ private:
     mutable bool m_bLastAsked = false;
     mutable QString m_sLastAsked;
     mutable qint64 m_nLastAnswer = -1;
+    // The last path found to be a key exactly as given (clean and normalised).
+    mutable QString m_sLastKey;
 };
