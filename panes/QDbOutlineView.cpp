@@ -424,8 +424,9 @@ void QDbOutlineView::loadChildItems(QTreeWidgetItem* pParent, const QString& sPa
             loadChildItems(pItem, sChild, true, pProgress);
             continue;
         }
+        // A placeholder has its parent's path, and so the look the parent was given just now.
         if (m_pDb->hasChildFolders(sChild, m_bInclTrashed))
-            createRow(pItem, -1, _CItemData(), &sChild); // a placeholder has its parent's path
+            createRow(pItem, -1, _CItemData(), &sChild, pItem);
         if (m_mExpandedBranches.contains(sChild))
             pItem->setExpanded(true); // loads the branch (onItemExpanded)
     }
@@ -437,11 +438,15 @@ QTreeWidgetItem* QDbOutlineView::createItem(QTreeWidgetItem* pParent, int nIndex
 }
 
 QTreeWidgetItem* QDbOutlineView::createRow(QTreeWidgetItem* pParent, int nIndex, const _CItemData& xData,
-                                           const QString* pPath)
+                                           const QString* pPath, const QTreeWidgetItem* pLookOf)
 {
     exitEditMode();
     // The row's path, when the caller knows it, spares the walk up to the top.
-    auto fnRefresh = [&](QTreeWidgetItem* p) { return pPath ? refreshItem(p, *pPath) : refreshItem(p); };
+    auto fnRefresh = [&](QTreeWidgetItem* p) {
+        if (pLookOf)
+            return copyLook(p, pLookOf);
+        return pPath ? refreshItem(p, *pPath) : refreshItem(p);
+    };
     QTreeWidgetItem* pReused = m_pReusedPlaceholder;
     if (pReused && (pReused->parent() != pParent || nIndex >= 0 || xData.m_sName.isEmpty()))
         pReused = nullptr;
@@ -649,10 +654,13 @@ bool QDbOutlineView::refreshItem(QTreeWidgetItem* pItem, const QString& sPath)
 {
     if (!pItem || !m_pDb)
         return false;
-    if (!static_cast<const _CDbItem*>(m_pDb)->getFolder(sPath))
+    // The folder is looked up once and read through its handle (a folder's path names no
+    // file, so its entry is the folder).
+    qsf5_entry* hFolder = static_cast<const _CDbItem*>(m_pDb)->getFolder(sPath);
+    if (!hFolder)
         return false;
 
-    const QString sHint = m_pDb->getHint(sPath);
+    const QString sHint = m_pDb->getHint(hFolder);
     pItem->setData(0, Qt::DisplayRole, sHint.isEmpty() ? item_panes::untitled() : sHint);
 
     if (m_pDb->hasAttachment(sPath, m_bInclTrashed))
@@ -708,9 +716,23 @@ bool QDbOutlineView::refreshItem(QTreeWidgetItem* pItem, const QString& sPath)
     setColorRole(pItem, QStyledItemDelegateInfoItem::RoleBackColor, clrBack);
 
     const QIcon xIcon = g_xOpt.m_bNavOutlineShowCustomIcons
-                            ? m_pDb->getItemIconSmart(sPath, true, m_bIndicateNewItems, m_bInclTrashed)
+                            ? m_pDb->getItemIconSmart(hFolder, m_pDb->idOfQsfPathReadonly(sPath), sPath, true,
+                                                      m_bIndicateNewItems, m_bInclTrashed, nullptr)
                             : QIcon();
     pItem->setData(0, Qt::DecorationRole, xIcon);
+    return true;
+}
+
+bool QDbOutlineView::copyLook(QTreeWidgetItem* pItem, const QTreeWidgetItem* pFrom)
+{
+    // The roles in the order refreshItem sets them, so that the row reports the same changes.
+    for (int nRole : {int(Qt::DisplayRole), int(QStyledItemDelegateInfoItem::RoleAttachments),
+                      int(QStyledItemDelegateInfoItem::RoleCalendar), int(Qt::FontRole)})
+        pItem->setData(0, nRole, pFrom->data(0, nRole));
+    for (int nRole :
+         {int(QStyledItemDelegateInfoItem::RoleTextColor), int(QStyledItemDelegateInfoItem::RoleBackColor)})
+        setColorRole(pItem, nRole, pFrom->data(0, nRole).value<QColor>());
+    pItem->setData(0, Qt::DecorationRole, pFrom->data(0, Qt::DecorationRole));
     return true;
 }
 

@@ -267,8 +267,11 @@ private:
     // ensureChildItems with the row's storage path given.
     void ensureChildItemsAt(QTreeWidgetItem* pItem, const QString& sParentPath, bool bRecursive);
     // createItem with the row's storage path given (null: made from the rows above it).
+    // pLookOf: a row of the same path refreshed just now, whose look the new row takes.
     QTreeWidgetItem* createRow(QTreeWidgetItem* pParent, int nIndex, const _CItemData& xData,
-                               const QString* pPath);
+                               const QString* pPath, const QTreeWidgetItem* pLookOf = nullptr);
+    // Gives the row the display data of the other one, as refreshItem would for its path.
+    static bool copyLook(QTreeWidgetItem* pItem, const QTreeWidgetItem* pFrom);
     void expandedBranchAdded(const QString& sPath);
     void expandedBranchRemoved(const QString& sPath);
     // Takes the row out of its parent or the top level (not deleted).

@@ -88,6 +88,13 @@ TEST_F(OutlineExpandAll, StarGivesTheTreeOfTheTreeViewsOwnExpansion)
     QSignalSpy xOldSignals(&xOld, &QDbOutlineView::itemExpanded);
     xOld.QTreeView::expandRecursively(xOld.currentIndex());
 
+    // A placeholder carries its parent's look (it has the parent's path).
+    QTreeWidgetItem* pTop = m_pView->topLevelItem(0);
+    ASSERT_EQ(rowNames(*m_pView, pTop), QStringList{QString()});
+    for (int nRole : {int(Qt::DisplayRole), int(Qt::FontRole), int(Qt::DecorationRole)})
+        EXPECT_EQ(pTop->child(0)->data(0, nRole).isValid(), pTop->data(0, nRole).isValid()) << nRole;
+    EXPECT_EQ(pTop->child(0)->text(0), QStringLiteral("Top"));
+
     QSignalSpy xSignals(m_pView.get(), &QDbOutlineView::itemExpanded);
     pressStar();
 
