@@ -202,6 +202,9 @@ void _CItemIdTable::unserialize(const QString& sText)
     const int n = sText.size();
     m_mPathToId.reserve(m_mPathToId.size() + n / 32);
     qint64 nLastId = m_mIdToPath.isEmpty() ? -1 : m_mIdToPath.lastKey();
+    // The last path read that was kept as written (no tab in it, ending with "/"): a line
+    // whose path goes on from it (a child after its parent) has only the rest scanned.
+    int iPrevPath = -1, nPrevPath = 0;
     int i = 0;
     while (i < n) {
         while (i < n && (p[i] == QLatin1Char('\r') || p[i] == QLatin1Char('\n')))
@@ -222,6 +225,9 @@ void _CItemIdTable::unserialize(const QString& sText)
         }
         if (i < n && p[i] == QLatin1Char('\t'))
             nTab = i++;
+        if (nTab >= 0 && iPrevPath >= 0 && n - i > nPrevPath &&
+            QStringView(p + i, nPrevPath) == QStringView(p + iPrevPath, nPrevPath))
+            i += nPrevPath; // the checks below look back across this point as before
         // The path: letters and digits (above '/', the backslash aside) pass at once.
         for (; nTab >= 0 && i < n; ++i) {
             const ushort c = p[i].unicode();
@@ -258,6 +264,10 @@ void _CItemIdTable::unserialize(const QString& sText)
             continue;
         }
         const QString sPath = sText.mid(nTab + 1, nPathLen);
+        if (bNormal && p[nEnd - 1] == QLatin1Char('/')) {
+            iPrevPath = nTab + 1;
+            nPrevPath = nPathLen;
+        }
         // The field holds no TAB, CR or LF.
         const QString sKey = bNormal && p[nEnd - 1] == QLatin1Char('/') ? sPath : normalizeQsfPath(sPath);
         const bool bAfterLast = nId > nLastId;
