@@ -168,13 +168,54 @@ QStringList _CLocalFile::componentsOf(const QString& sPath)
 
 namespace {
 
-bool startsWithComponents(const QStringList& vA, const QStringList& vB)
+// Steps through the components of a path as componentsOf gives them (either slash
+// separates, empty parts and every "." but a leading one are left out) without making a
+// list of them: the relations below compare paths of any depth in one pass each.
+class _CComponentWalk
 {
-    for (int i = 0; i < vA.size(); ++i) {
-        if (vA.at(i) != vB.at(i))
-            return false;
+public:
+    explicit _CComponentWalk(const QString& sPath) : m_p(sPath.constData()), m_n(sPath.size()) {}
+
+    bool next(QStringView& vPart)
+    {
+        for (;;) {
+            while (m_i < m_n && isSep(m_p[m_i]))
+                ++m_i;
+            if (m_i >= m_n)
+                return false;
+            const int iStart = m_i;
+            while (m_i < m_n && !isSep(m_p[m_i]))
+                ++m_i;
+            const bool bFirst = m_bFirst;
+            m_bFirst = false;
+            if (!bFirst && m_i - iStart == 1 && m_p[iStart] == QLatin1Char('.'))
+                continue;
+            vPart = QStringView(m_p + iStart, m_i - iStart);
+            return true;
+        }
     }
-    return true;
+
+private:
+    const QChar* m_p;
+    int m_n;
+    int m_i = 0;
+    bool m_bFirst = true;
+};
+
+// -1 when the components of sA are not the first components of sB; else the number of
+// components sB has after them, counted up to nMax + 1.
+int componentsBeyond(const QString& sA, const QString& sB, int nMax)
+{
+    _CComponentWalk xA(sA), xB(sB);
+    QStringView vA, vB;
+    while (xA.next(vA)) {
+        if (!xB.next(vB) || vA != vB)
+            return -1;
+    }
+    int n = 0;
+    while (n <= nMax && xB.next(vB))
+        ++n;
+    return n;
 }
 
 } // namespace
@@ -183,24 +224,21 @@ bool _CLocalFile::isAncestorOf(const QString& sA, const QString& sB)
 {
     if (sA.isEmpty() || sB.isEmpty())
         return false;
-    const QStringList vA = componentsOf(sA), vB = componentsOf(sB);
-    return vA.size() < vB.size() && startsWithComponents(vA, vB);
+    return componentsBeyond(sA, sB, 0) >= 1;
 }
 
 bool _CLocalFile::isEquivalent(const QString& sA, const QString& sB)
 {
     if (sA.isEmpty() || sB.isEmpty())
         return false;
-    const QStringList vA = componentsOf(sA), vB = componentsOf(sB);
-    return vA.size() == vB.size() && startsWithComponents(vA, vB);
+    return componentsBeyond(sA, sB, 0) == 0;
 }
 
 bool _CLocalFile::isParentOf(const QString& sA, const QString& sB)
 {
     if (sA.isEmpty() || sB.isEmpty())
         return false;
-    const QStringList vA = componentsOf(sA), vB = componentsOf(sB);
-    return vA.size() + 1 == vB.size() && startsWithComponents(vA, vB);
+    return componentsBeyond(sA, sB, 1) == 1;
 }
 
 QString _CLocalFile::changeRoot(const QString& sPath, const QString& sOldRoot, const QString& sNewRoot)

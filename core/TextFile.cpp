@@ -112,6 +112,17 @@ QString _CTextFile::load(const QByteArray& xBytes, const QString& sCodec)
         sName = codecName(xBytes, false);
     else if (sKey == QLatin1String("html") || sKey == QLatin1String("htm"))
         sName = codecName(xBytes, true);
+    // UTF-8 is decoded in one piece into a string of its size; the stream would decode
+    // piece by piece into a growing string (a table of long paths is read at every open).
+    // A mark of another encoding is left to the stream, which follows it.
+    if (sName.compare(QLatin1String("UTF-8"), Qt::CaseInsensitive) == 0) {
+        QTextCodec* pMarked = QTextCodec::codecForUtfText(xBytes, nullptr);
+        if (!pMarked || pMarked->mibEnum() == 106) {
+            // The stream's own decoder and state, given all the bytes at once.
+            QTextCodec::ConverterState xState;
+            return QTextCodec::codecForMib(106)->toUnicode(xBytes.constData(), xBytes.size(), &xState);
+        }
+    }
     QBuffer xBuf;
     xBuf.setData(xBytes);
     if (!xBuf.open(QIODevice::ReadOnly))

@@ -94,7 +94,8 @@ QString _CDbItem::loadText(const QString& sPath, const QString& sCodec) const
         qDebug() << "loadText: skip empty qsf file:" << sPath;
         return QString();
     }
-    QByteArray x(int(nSize), '\0');
+    // Not cleared first: the export writes what it returns, and the rest is cut off.
+    QByteArray x(int(nSize), Qt::Uninitialized);
     const qint64 n = exportFileToMem(sPath, x.data(), nSize);
     if (n <= 0)
         return QString();

@@ -50,14 +50,39 @@ QString _CItemIdTable::normalizeQsfPath(const QString& sPath)
 
 QString _CItemIdTable::keyOf(const QString& sPath) const
 {
-    return m_nKind == ItemIds ? normalizeQsfPath(cleanTableField(sPath)) : cleanTableField(sPath);
+    if (m_nKind != ItemIds)
+        return cleanTableField(sPath);
+    // Paths asked for one after another mostly continue the one before (an item, then its
+    // children): when that one was a key as given, only the rest of the path is checked.
+    // Whether a text is clean and normalised is a matter of the text alone.
+    const int nKnown = m_sLastKey.size();
+    if (nKnown > 0 && sPath.size() > nKnown && sPath.startsWith(m_sLastKey)) {
+        const QString sRest = sPath.mid(nKnown);
+        // The rest begins a segment: "/" there would make "//", and "./" a "." segment.
+        if (!sRest.startsWith(QLatin1Char('/')) && !sRest.startsWith(QLatin1String("./")) &&
+            cleanTableField(sRest) == sRest && normalizeQsfPath(sRest) == sRest) {
+            m_sLastKey = sPath;
+            return sPath;
+        }
+    }
+    const QString sKey = normalizeQsfPath(cleanTableField(sPath));
+    if (sKey == sPath)
+        m_sLastKey = sPath;
+    return sKey;
 }
 
 qint64 _CItemIdTable::idOfQsfPath(const QString& sPath) const
 {
     if (sPath.isEmpty())
         return -1;
-    return m_mPathToId.value(keyOf(sPath), -1);
+    // One row's display asks for its item's id several times in a row; the path is cleaned,
+    // normalised and hashed (as long as the item is deep) only once for them.
+    if (m_bLastAsked && sPath == m_sLastAsked)
+        return m_nLastAnswer;
+    m_nLastAnswer = m_mPathToId.value(keyOf(sPath), -1);
+    m_sLastAsked = sPath;
+    m_bLastAsked = true;
+    return m_nLastAnswer;
 }
 
 bool _CItemIdTable::setPair(qint64 nId, const QString& sPath)
@@ -66,6 +91,7 @@ bool _CItemIdTable::setPair(qint64 nId, const QString& sPath)
     if (nId < 0 || sKey.isEmpty())
         return false;
     remove(nId);
+    forgetLastAsked();
     const qint64 nOld = m_mPathToId.value(sKey, -1);
     if (nOld >= 0)
         remove(nOld);
@@ -79,6 +105,7 @@ bool _CItemIdTable::remove(qint64 nId)
     auto it = m_mIdToPath.find(nId);
     if (it == m_mIdToPath.end())
         return false;
+    forgetLastAsked();
     m_mPathToId.remove(it.value());
     m_mIdToPath.erase(it);
     return true;
@@ -86,6 +113,7 @@ bool _CItemIdTable::remove(qint64 nId)
 
 void _CItemIdTable::clear()
 {
+    forgetLastAsked();
     m_mIdToPath.clear();
     m_mPathToId.clear();
 }
@@ -107,6 +135,7 @@ qint64 _CItemIdTable::ensureIdOfQsfPath(const QString& sPath)
     if (nId >= 0)
         return nId;
     const qint64 nNew = nextFreeId();
+    forgetLastAsked();
     m_mIdToPath.insert(nNew, sKey);
     m_mPathToId.insert(sKey, nNew);
     setModified();
@@ -173,6 +202,9 @@ void _CItemIdTable::unserialize(const QString& sText)
     const int n = sText.size();
     m_mPathToId.reserve(m_mPathToId.size() + n / 32);
     qint64 nLastId = m_mIdToPath.isEmpty() ? -1 : m_mIdToPath.lastKey();
+    // The last path read that was kept as written (no tab in it, ending with "/"): a line
+    // whose path goes on from it (a child after its parent) has only the rest scanned.
+    int iPrevPath = -1, nPrevPath = 0;
     int i = 0;
     while (i < n) {
         while (i < n && (p[i] == QLatin1Char('\r') || p[i] == QLatin1Char('\n')))
@@ -193,6 +225,9 @@ void _CItemIdTable::unserialize(const QString& sText)
         }
         if (i < n && p[i] == QLatin1Char('\t'))
             nTab = i++;
+        if (nTab >= 0 && iPrevPath >= 0 && n - i > nPrevPath &&
+            QStringView(p + i, nPrevPath) == QStringView(p + iPrevPath, nPrevPath))
+            i += nPrevPath; // the checks below look back across this point as before
         // The path: letters and digits (above '/', the backslash aside) pass at once.
         for (; nTab >= 0 && i < n; ++i) {
             const ushort c = p[i].unicode();
@@ -229,6 +264,10 @@ void _CItemIdTable::unserialize(const QString& sText)
             continue;
         }
         const QString sPath = sText.mid(nTab + 1, nPathLen);
+        if (bNormal && p[nEnd - 1] == QLatin1Char('/')) {
+            iPrevPath = nTab + 1;
+            nPrevPath = nPathLen;
+        }
         // The field holds no TAB, CR or LF.
         const QString sKey = bNormal && p[nEnd - 1] == QLatin1Char('/') ? sPath : normalizeQsfPath(sPath);
         const bool bAfterLast = nId > nLastId;
@@ -240,6 +279,7 @@ void _CItemIdTable::unserialize(const QString& sText)
             continue;
         // One look-up: an entry made here is new, one found was there already.
         const int nBefore = m_mPathToId.size();
+        forgetLastAsked();
         qint64& nPathId = m_mPathToId[sKey];
         if (m_mPathToId.size() == nBefore) {
             qWarning() << "Duplicate entry detected;" << nId << ":" << sPath;

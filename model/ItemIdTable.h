@@ -73,9 +73,21 @@ public:
 
 private:
     QString keyOf(const QString& sPath) const;
+    // Every change of the maps drops the answer kept by idOfQsfPath.
+    void forgetLastAsked() const
+    {
+        m_bLastAsked = false;
+        m_sLastAsked.clear();
+    }
 
     _TKind m_nKind;
     QMap<qint64, QString> m_mIdToPath;
     // Looked up by path only, never walked in order: hashed.
     QHash<QString, qint64> m_mPathToId;
+    // The path idOfQsfPath was asked for last, exactly as given, and its answer.
+    mutable bool m_bLastAsked = false;
+    mutable QString m_sLastAsked;
+    mutable qint64 m_nLastAnswer = -1;
+    // The last path found to be a key exactly as given (clean and normalised).
+    mutable QString m_sLastKey;
 };

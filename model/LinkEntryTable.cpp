@@ -3,8 +3,12 @@
 
 QString _CLinkEntryTable::cleanTableField(const QString& sField)
 {
+    // Shared, not copied, when there is nothing to replace (the common case), which three
+    // quick scans tell (a table field may be a long path).
+    if (!sField.contains(QLatin1Char('\t')) && !sField.contains(QLatin1Char('\r')) &&
+        !sField.contains(QLatin1Char('\n')))
+        return sField;
     QString s = sField;
-    // Shared, not copied, when there is nothing to replace (the common case).
     for (int i = 0; i < s.size(); ++i) {
         const QChar c = s.at(i);
         if (c == QLatin1Char('\t') || c == QLatin1Char('\r') || c == QLatin1Char('\n'))

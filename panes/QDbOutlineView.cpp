@@ -16,6 +16,7 @@
 #include "settings/AppSettings.h"
 #include "settings/TextStyle.h"
 #include "widgets/CalendarItem.h"
+#include "widgets/ProgressIndicator.h"
 #include "widgets/QStyledItemDelegateInfoItem.h"
 #include "widgets/WaitCursor.h"
 
@@ -26,7 +27,11 @@
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QPointer>
+#include <QMetaMethod>
 #include <QResizeEvent>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <functional>
@@ -83,6 +88,13 @@ int appendPaths(const QStringList& vFrom, QStringList& vTo)
 } // namespace
 
 // ---- row item and delegate ----
+
+quint64 QDbOutlineView::_CTreeWidgetItem::s_nDeleted = 0;
+
+QDbOutlineView::_CTreeWidgetItem::~_CTreeWidgetItem()
+{
+    ++s_nDeleted;
+}
 
 void QDbOutlineView::_CTreeWidgetItem::setData(int nColumn, int nRole, const QVariant& xValue)
 {
@@ -227,30 +239,35 @@ QString QDbOutlineView::pathOf(QTreeWidgetItem* pItem) const
     if (!pItem)
         return QString();
     // Folder names hold no "/": the path is the names from the top down, each with "/"
-    // after it (a placeholder's empty name adds nothing, so it has its parent's path).
-    QString vNames[16];
-    QStringList vMore;
-    int nDepth = 0;
+    // after it (a placeholder's empty name adds nothing, so it has its parent's path). The
+    // names are read in place and the path is made in one block.
+    QVarLengthArray<QString, 32> vOther; // names of rows that are not this pane's own
+    QVarLengthArray<const QString*, 32> vNames;
     int nSize = _CDbLayout::sDataRoot.size();
     for (QTreeWidgetItem* p = pItem; p; p = p->parent()) {
-        QString s = nameOf(p);
-        nSize += s.size() + 1;
-        if (nDepth < 16)
-            vNames[nDepth] = std::move(s);
-        else
-            vMore.prepend(std::move(s));
-        ++nDepth;
+        const QString* pName;
+        if (const _CTreeWidgetItem* pRow = _CTreeWidgetItem::of(p)) {
+            pName = &pRow->folderName();
+        } else {
+            vOther.append(nameOf(p));
+            pName = nullptr; // the array may move: looked up below
+        }
+        vNames.append(pName);
+    }
+    // The names of foreign rows, in the order the walk met them.
+    int iOther = 0;
+    for (const QString*& pName : vNames) {
+        if (!pName)
+            pName = &vOther[iOther++];
+        if (!pName->isEmpty())
+            nSize += pName->size() + 1;
     }
     QString sPath;
     sPath.reserve(nSize);
     sPath += _CDbLayout::sDataRoot;
-    for (const QString& s : qAsConst(vMore)) {
-        if (!s.isEmpty())
-            sPath += s + QLatin1Char('/');
-    }
-    for (int i = qMin(nDepth, 16) - 1; i >= 0; --i) {
-        if (!vNames[i].isEmpty()) {
-            sPath += vNames[i];
+    for (int i = vNames.size() - 1; i >= 0; --i) {
+        if (!vNames[i]->isEmpty()) {
+            sPath += *vNames[i];
             sPath += QLatin1Char('/');
         }
     }
@@ -344,11 +361,20 @@ int QDbOutlineView::countOfChildren(QTreeWidgetItem* pItem, bool bRecursive)
 
 void QDbOutlineView::ensureChildItems(QTreeWidgetItem* pItem, bool bRecursive)
 {
-    const QString sCurPath = curPath();
-    const QString sParentPath = pItem ? pathOf(pItem) : _CDbLayout::sDataRoot;
+    ensureChildItemsAt(pItem, pItem ? pathOf(pItem) : _CDbLayout::sDataRoot, bRecursive);
+}
+
+void QDbOutlineView::ensureChildItemsAt(QTreeWidgetItem* pItem, const QString& sParentPath, bool bRecursive)
+{
     if (pItem) {
-        if (!sCurPath.isEmpty() && _CLocalFile::isAncestorOf(sParentPath, sCurPath))
-            setCurItem(nullptr, false);
+        // Only a loaded row below the branch lies inside it: a branch that holds nothing
+        // but its placeholder (whose path is the branch's own) has none, and the current
+        // row's path is not needed.
+        if (pItem->childCount() > 0 && childrenLoaded(pItem)) {
+            const QString sCurPath = curPath();
+            if (!sCurPath.isEmpty() && _CLocalFile::isAncestorOf(sParentPath, sCurPath))
+                setCurItem(nullptr, false);
+        }
         const int n = countOfChildren(pItem, true);
         if (pItem->childCount() == 1 && !childrenLoaded(pItem)) {
             // The placeholder becomes the first child: removing rows makes Qt walk every
@@ -387,17 +413,20 @@ void QDbOutlineView::loadChildItems(QTreeWidgetItem* pParent, const QString& sPa
     std::vector<_CQsfEntryEx> vEntries;
     m_pDb->listFolders(sParentPath, vEntries, m_bInclTrashed);
     for (const _CQsfEntryEx& x : vEntries) {
-        QTreeWidgetItem* pItem = createItem(pParent, -1, _CItemData{x.sName});
-        if (!pItem)
-            continue;
         const QString sChild = _CLocalFile::ensureTrailingSlash(
             _CLocalFile::concatenate(sParentPath, x.sName, QStringLiteral("/")));
+        // The rows get the path made here: walking up from each row to the top would cost
+        // as much as the branch is deep, for every row of it.
+        QTreeWidgetItem* pItem = createRow(pParent, -1, _CItemData{x.sName}, &sChild);
+        if (!pItem)
+            continue;
         if (bRecursive) {
             loadChildItems(pItem, sChild, true, pProgress);
             continue;
         }
+        // A placeholder has its parent's path, and so the look the parent was given just now.
         if (m_pDb->hasChildFolders(sChild, m_bInclTrashed))
-            createItem(pItem, -1, _CItemData());
+            createRow(pItem, -1, _CItemData(), &sChild, pItem);
         if (m_mExpandedBranches.contains(sChild))
             pItem->setExpanded(true); // loads the branch (onItemExpanded)
     }
@@ -405,14 +434,26 @@ void QDbOutlineView::loadChildItems(QTreeWidgetItem* pParent, const QString& sPa
 
 QTreeWidgetItem* QDbOutlineView::createItem(QTreeWidgetItem* pParent, int nIndex, const _CItemData& xData)
 {
+    return createRow(pParent, nIndex, xData, nullptr);
+}
+
+QTreeWidgetItem* QDbOutlineView::createRow(QTreeWidgetItem* pParent, int nIndex, const _CItemData& xData,
+                                           const QString* pPath, const QTreeWidgetItem* pLookOf)
+{
     exitEditMode();
+    // The row's path, when the caller knows it, spares the walk up to the top.
+    auto fnRefresh = [&](QTreeWidgetItem* p) {
+        if (pLookOf)
+            return copyLook(p, pLookOf);
+        return pPath ? refreshItem(p, *pPath) : refreshItem(p);
+    };
     QTreeWidgetItem* pReused = m_pReusedPlaceholder;
     if (pReused && (pReused->parent() != pParent || nIndex >= 0 || xData.m_sName.isEmpty()))
         pReused = nullptr;
     if (pReused) {
         m_pReusedPlaceholder = nullptr;
         pReused->setData(0, Qt::UserRole, QVariant::fromValue(xData));
-        refreshItem(pReused);
+        fnRefresh(pReused);
         emit infoItemsCountChanged(1);
         return pReused;
     }
@@ -430,7 +471,7 @@ QTreeWidgetItem* QDbOutlineView::createItem(QTreeWidgetItem* pParent, int nIndex
         insertTopLevelItem(nIndex, pItem);
     }
     setUserCheckable(pItem, 0);
-    refreshItem(pItem);
+    fnRefresh(pItem);
     if (!xData.m_sName.isEmpty())
         emit infoItemsCountChanged(1);
     return pItem;
@@ -606,11 +647,20 @@ bool QDbOutlineView::refreshItem(QTreeWidgetItem* pItem)
 {
     if (!pItem || !m_pDb)
         return false;
-    const QString sPath = pathOf(pItem);
-    if (!static_cast<const _CDbItem*>(m_pDb)->getFolder(sPath))
+    return refreshItem(pItem, pathOf(pItem));
+}
+
+bool QDbOutlineView::refreshItem(QTreeWidgetItem* pItem, const QString& sPath)
+{
+    if (!pItem || !m_pDb)
+        return false;
+    // The folder is looked up once and read through its handle (a folder's path names no
+    // file, so its entry is the folder).
+    qsf5_entry* hFolder = static_cast<const _CDbItem*>(m_pDb)->getFolder(sPath);
+    if (!hFolder)
         return false;
 
-    const QString sHint = m_pDb->getHint(sPath);
+    const QString sHint = m_pDb->getHint(hFolder);
     pItem->setData(0, Qt::DisplayRole, sHint.isEmpty() ? item_panes::untitled() : sHint);
 
     if (m_pDb->hasAttachment(sPath, m_bInclTrashed))
@@ -666,9 +716,23 @@ bool QDbOutlineView::refreshItem(QTreeWidgetItem* pItem)
     setColorRole(pItem, QStyledItemDelegateInfoItem::RoleBackColor, clrBack);
 
     const QIcon xIcon = g_xOpt.m_bNavOutlineShowCustomIcons
-                            ? m_pDb->getItemIconSmart(sPath, true, m_bIndicateNewItems, m_bInclTrashed)
+                            ? m_pDb->getItemIconSmart(hFolder, m_pDb->idOfQsfPathReadonly(sPath), sPath, true,
+                                                      m_bIndicateNewItems, m_bInclTrashed, nullptr)
                             : QIcon();
     pItem->setData(0, Qt::DecorationRole, xIcon);
+    return true;
+}
+
+bool QDbOutlineView::copyLook(QTreeWidgetItem* pItem, const QTreeWidgetItem* pFrom)
+{
+    // The roles in the order refreshItem sets them, so that the row reports the same changes.
+    for (int nRole : {int(Qt::DisplayRole), int(QStyledItemDelegateInfoItem::RoleAttachments),
+                      int(QStyledItemDelegateInfoItem::RoleCalendar), int(Qt::FontRole)})
+        pItem->setData(0, nRole, pFrom->data(0, nRole));
+    for (int nRole :
+         {int(QStyledItemDelegateInfoItem::RoleTextColor), int(QStyledItemDelegateInfoItem::RoleBackColor)})
+        setColorRole(pItem, nRole, pFrom->data(0, nRole).value<QColor>());
+    pItem->setData(0, Qt::DecorationRole, pFrom->data(0, Qt::DecorationRole));
     return true;
 }
 
@@ -763,9 +827,10 @@ void QDbOutlineView::onItemExpanded(QTreeWidgetItem* pItem)
 {
     if (!pItem)
         return;
+    // A row that expandAllBelow expands comes with its path.
+    const QString sPath = pItem == m_pExpanding ? m_sExpandingPath : pathOf(pItem);
     if (!childrenLoaded(pItem))
-        ensureChildItems(pItem, false);
-    const QString sPath = pathOf(pItem);
+        ensureChildItemsAt(pItem, sPath, false);
     expandedBranchAdded(_CLocalFile::ensureTrailingSlash(sPath));
     updateStatusMsg();
     emit itemExpanded(sPath);
@@ -788,6 +853,11 @@ void QDbOutlineView::onItemPressed(QTreeWidgetItem* pItem, int nCol)
 void QDbOutlineView::onItemChanged(QTreeWidgetItem* pItem, int nCol)
 {
     if (!pItem)
+        return;
+    // Every refresh of a row reports its cells here; without a listener the path (a walk up
+    // to the top) is not made.
+    static const QMetaMethod xSignal = QMetaMethod::fromSignal(&QDbOutlineView::itemChanged);
+    if (!isSignalConnected(xSignal))
         return;
     const int nState = pItem->data(0, Qt::CheckStateRole).toInt();
     emit itemChanged(pathOf(pItem), nCol, Qt::CheckState(nState));
@@ -860,6 +930,69 @@ bool QDbOutlineView::expandBranch(const QString& sQsfPath, bool bExpand, bool bR
         return false;
     expandItem(p, bExpand, bRecursive);
     return true;
+}
+
+bool QDbOutlineView::expandAllBelow(QTreeWidgetItem* pItem)
+{
+    if (!pItem)
+        return true;
+    _CProgressIndicator xProgress(QStringLiteral("Expand all"), 0);
+    const QPointer<QDbOutlineView> pSelf(this);
+    // While a layout is pending an expansion only records the row and reports it (which
+    // loads its branch): the rows are laid out once at the end, as the tree view's own
+    // expansion does. Events run at the steps may do that layout; it is asked for again.
+    scheduleDelayedItemsLayout();
+    // Each row is expanded with its path, made from its parent's: a walk up from a deep
+    // row would cost as much as the row is deep.
+    auto fnExpand = [this](QTreeWidgetItem* p, const QString& sPath) {
+        m_pExpanding = p;
+        m_sExpandingPath = sPath;
+        p->setExpanded(true);
+        m_pExpanding = nullptr;
+        m_sExpandingPath.clear();
+    };
+    QString sPath = pathOf(pItem);
+    if (!pItem->isExpanded())
+        fnExpand(pItem, sPath);
+    // The tree view's order: a row's children are expanded in turn, then the branches of
+    // the last one first.
+    std::vector<std::pair<QTreeWidgetItem*, QString>> vBranches;
+    vBranches.emplace_back(pItem, std::move(sPath));
+    while (!vBranches.empty()) {
+        QTreeWidgetItem* pParent = vBranches.back().first;
+        const QString sParentPath = std::move(vBranches.back().second);
+        vBranches.pop_back();
+        for (int i = 0; i < pParent->childCount(); ++i) {
+            QTreeWidgetItem* pChild = pParent->child(i);
+            const QString sName = nameOf(pChild);
+            vBranches.emplace_back(pChild, sName.isEmpty() ? sParentPath : childPath(sParentPath, sName));
+            if (pChild->isExpanded())
+                continue;
+            fnExpand(pChild, vBranches.back().second);
+            const quint64 nDeleted = _CTreeWidgetItem::deletedRows();
+            if (!xProgress.stepWith([&] { return titleOf(pChild); }))
+                return false;
+            if (!pSelf)
+                return false; // the pane went while events ran
+            if (_CTreeWidgetItem::deletedRows() != nDeleted)
+                return false; // rows the walk holds may be gone
+            scheduleDelayedItemsLayout();
+        }
+    }
+    return true;
+}
+
+void QDbOutlineView::keyPressEvent(QKeyEvent* pEvent)
+{
+    // The tree view's own "*" loads a deep branch level by level with no sign of progress
+    // and no way to stop it; this expansion does the same rows in the same order with both.
+    // The rest of the key's handling is the item view's, as after the tree view's.
+    if (pEvent->key() == Qt::Key_Asterisk && currentItem() && itemsExpandable()) {
+        expandAllBelow(currentItem());
+        QAbstractItemView::keyPressEvent(pEvent);
+        return;
+    }
+    QTreeWidgetEx::keyPressEvent(pEvent);
 }
 
 void QDbOutlineView::expandCollapse(const QString& sQsfPath, bool bRecursive)

@@ -64,6 +64,10 @@ public:
         // item itself (no run-time type lookup per row in walks over large selections).
         static constexpr int s_nType = QTreeWidgetItem::UserType + 1;
         _CTreeWidgetItem() : _CTreeWidgetItemBase(s_nType) {}
+        ~_CTreeWidgetItem() override;
+        // Rows of any outline deleted so far: a walk that lets events run tells by it that
+        // rows it holds may be gone.
+        static quint64 deletedRows() { return s_nDeleted; }
         static const _CTreeWidgetItem* of(const QTreeWidgetItem* pItem)
         {
             return pItem && pItem->type() == s_nType ? static_cast<const _CTreeWidgetItem*>(pItem) : nullptr;
@@ -77,6 +81,7 @@ public:
 
     private:
         QString m_sName;
+        static quint64 s_nDeleted;
     };
 
     // Delegate of the columns after the first: the base painting, even row heights.
@@ -132,6 +137,8 @@ public:
     // ---- display ----
     // False for no row or a row whose folder is gone (the row is left as it was).
     bool refreshItem(QTreeWidgetItem* pItem);
+    // The same for a row whose storage path the caller has at hand.
+    bool refreshItem(QTreeWidgetItem* pItem, const QString& sPath);
     void refreshInfoItems(const QStringList& vQsfPaths);
     int clearIndicatedItems();
     QString getInfoItemToolTipInfo(QTreeWidgetItem* pItem) const;
@@ -189,6 +196,10 @@ public:
     void indicateLinkedItems(QTreeWidgetItem* pItem);
     void indicateLinkedItems(const QString& sQsfPath);
     bool expandBranch(const QString& sQsfPath, bool bExpand, bool bRecursive);
+    // Expands the row and every row below it, loading each branch as it opens, in the order
+    // of the "*" key of a tree view, showing its progress; stops when the user cancels (Esc)
+    // or rows are removed meanwhile, leaving what was expanded so far. False when stopped.
+    bool expandAllBelow(QTreeWidgetItem* pItem);
     void expandCollapse(const QString& sQsfPath, bool bRecursive);
     bool goEditMode(const QString& sQsfPath);
     using QTreeWidgetEx::goEditMode;
@@ -240,6 +251,8 @@ public slots:
 
 protected:
     void focusInEvent(QFocusEvent* pEvent) override;
+    // "*" expands below the current row through expandAllBelow.
+    void keyPressEvent(QKeyEvent* pEvent) override;
     void resizeEvent(QResizeEvent* pEvent) override;
     void dragEnterEvent(QDragEnterEvent* pEvent) override;
     void dragMoveEvent(QDragMoveEvent* pEvent) override;
@@ -251,6 +264,14 @@ private:
     static _CItemData itemDataOf(const QTreeWidgetItem* pItem);
     static QString nameOf(const QTreeWidgetItem* pItem) { return itemDataOf(pItem).m_sName; }
     void applyIconSize();
+    // ensureChildItems with the row's storage path given.
+    void ensureChildItemsAt(QTreeWidgetItem* pItem, const QString& sParentPath, bool bRecursive);
+    // createItem with the row's storage path given (null: made from the rows above it).
+    // pLookOf: a row of the same path refreshed just now, whose look the new row takes.
+    QTreeWidgetItem* createRow(QTreeWidgetItem* pParent, int nIndex, const _CItemData& xData,
+                               const QString* pPath, const QTreeWidgetItem* pLookOf = nullptr);
+    // Gives the row the display data of the other one, as refreshItem would for its path.
+    static bool copyLook(QTreeWidgetItem* pItem, const QTreeWidgetItem* pFrom);
     void expandedBranchAdded(const QString& sPath);
     void expandedBranchRemoved(const QString& sPath);
     // Takes the row out of its parent or the top level (not deleted).
@@ -316,6 +337,9 @@ private:
     _CSelectionByPath* m_pHeld = nullptr; // see _CHeldSelection
     // The placeholder of the branch being loaded, made its first child (see ensureChildItems).
     QTreeWidgetItem* m_pReusedPlaceholder = nullptr;
+    // The row expandAllBelow is expanding and its path, for onItemExpanded.
+    QTreeWidgetItem* m_pExpanding = nullptr;
+    QString m_sExpandingPath;
 
     QAction* m_pActDropBefore = nullptr;
     QAction* m_pActDropAfter = nullptr;

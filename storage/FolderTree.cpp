@@ -231,22 +231,24 @@ _CFolderEntry* _CFolderTree::getFolder(const std::string& sPath, bool bCreate)
 {
     if (!m_pStorage)
         return nullptr;
-    // A walk over a branch asks for a folder below, or beside, the one it asked for last:
-    // the walk goes on from that one or from its nearest ancestor on the new path rather
-    // than from the root, and only the part of the path below it is checked and split.
+    // A walk over a branch asks for a folder below, beside or above the one it asked for
+    // last: the walk goes on from that one or from its nearest ancestor on the new path
+    // rather than from the root, and only the part of the path below it is checked and
+    // split. A folder above the last one (an item's parent, the folder of an item's files)
+    // leaves the last one as it is, so that a walk down a deep branch goes on from where it
+    // was.
     _CFolderEntry* pCur = &m_xRoot;
     std::string sNorm;
     size_t iStart = 0;
     _CFolderEntry* pFrom = nullptr;
     size_t nFrom = 0, iRest = 0, nRest = 0;
-    if (continuesLastFolder(sPath, pFrom, nFrom, iRest, nRest)) {
-        if (nRest == 0 && pFrom == m_pLastFolder)
-            return m_pLastFolder;
+    bool bAbove = false;
+    if (continuesLastFolder(sPath, pFrom, nFrom, iRest, nRest, bAbove)) {
+        if (nRest == 0)
+            return pFrom;
         pCur = pFrom;
         sNorm.reserve(nFrom + 1 + nRest);
-        sNorm.append(m_sLastFolderPath, 0, nFrom);
-        if (nRest > 0)
-            sNorm.append(1, '/').append(sPath, iRest, nRest);
+        sNorm.append(m_sLastFolderPath, 0, nFrom).append(1, '/').append(sPath, iRest, nRest);
         iStart = nFrom + 1;
     } else {
         sNorm = _normalizePath(sPath);
@@ -269,7 +271,7 @@ _CFolderEntry* _CFolderTree::getFolder(const std::string& sPath, bool bCreate)
         }
         pCur = pNext;
     }
-    if (!sNorm.empty()) {
+    if (!sNorm.empty() && !bAbove) {
         m_pLastFolder = pCur;
         m_sLastFolderPath = std::move(sNorm);
     }
@@ -277,8 +279,9 @@ _CFolderEntry* _CFolderTree::getFolder(const std::string& sPath, bool bCreate)
 }
 
 bool _CFolderTree::continuesLastFolder(const std::string& sPath, _CFolderEntry*& pFrom, size_t& nFrom,
-                                       size_t& iRest, size_t& nRest) const
+                                       size_t& iRest, size_t& nRest, bool& bAbove) const
 {
+    bAbove = false;
     if (!m_pLastFolder)
         return false;
     const size_t iFirst = sPath.find_first_not_of('/');
@@ -297,6 +300,13 @@ bool _CFolderTree::continuesLastFolder(const std::string& sPath, _CFolderEntry*&
         (iFirst + i == iEnd || sPath[iFirst + i] == '/'))
         nCommon = i;
     if (nCommon == 0)
+        return false;
+    // sPath names a folder above the last one (a prefix of a clean path that ends before one
+    // of its '/' is itself clean).
+    bAbove = iFirst + nCommon == iEnd && nCommon < sLast.size();
+    // Going up is taken only where it is the shorter way: a folder near the top of a deep
+    // one is walked down to from the root.
+    if (sLast.size() - nCommon > nCommon)
         return false;
     // Up from the folder found last to the one that ends the common names.
     _CFolderEntry* p = m_pLastFolder;
@@ -331,6 +341,20 @@ void _CFolderTree::forgetLastFolder()
 
 _CFileEntry* _CFolderTree::getFile(const std::string& sPath, bool bCreate)
 {
+    // A clean last name: only the folder part needs normalising, and getFolder does that
+    // from the folder it found last where it can (a file of an item just looked up), not
+    // over the whole path. Normalising folder and name apart gives what normalising the
+    // whole gives, as a clean name neither goes nor takes a folder with it.
+    const size_t iFirst = sPath.find_first_not_of('/');
+    if (iFirst != std::string::npos) {
+        const size_t iEnd = sPath.find_last_not_of('/') + 1;
+        const size_t iSlash = sPath.rfind('/', iEnd - 1);
+        if (iSlash != std::string::npos && iSlash > iFirst) {
+            std::string sLeaf = sPath.substr(iSlash + 1, iEnd - iSlash - 1);
+            if (isNormalPath(sLeaf))
+                return getFile(sPath.substr(iFirst, iSlash - iFirst), sLeaf, bCreate);
+        }
+    }
     const std::string sNorm = _normalizePath(sPath);
     std::string sDir, sLeaf;
     _splitPath(sNorm, sDir, sLeaf);

@@ -125,12 +125,13 @@ private:
     // moves or renames a folder.
     void forgetLastFolder();
     // True when sPath without its outer '/' begins with the path of the folder found last,
-    // or of one of its ancestors, at a name boundary, and goes on below it by a clean path:
-    // pFrom is the nearest such folder, its path the first nFrom bytes of the last folder's
-    // path; the part below starts at iRest and is nRest long (0: pFrom itself). False when
-    // the paths share no folder or the rest needs normalising.
+    // or of one of its ancestors, at a name boundary, goes on below it by a clean path, and
+    // going up to that ancestor is shorter than walking down from the root: pFrom is the
+    // nearest such folder, its path the first nFrom bytes of the last folder's path; the
+    // part below starts at iRest and is nRest long (0: pFrom itself). bAbove tells, whatever
+    // the answer, that sPath names a folder above the last one.
     bool continuesLastFolder(const std::string& sPath, _CFolderEntry*& pFrom, size_t& nFrom, size_t& iRest,
-                             size_t& nRest) const;
+                             size_t& nRest, bool& bAbove) const;
 
     _CStorage* m_pStorage = nullptr;
     _CFolderEntry m_xRoot;

@@ -13,6 +13,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTextCodec>
+#include <QTextStream>
 
 #include <gtest/gtest.h>
 
@@ -380,3 +381,29 @@ TEST(BinaryIODevice, CopyChunksAndCounts)
 }
 
 } // namespace
+
+// UTF-8 text decoded in one piece reads as the text stream reads it: with and without a
+// byte-order mark, a mark in the middle, broken and cut-off sequences, line ends kept.
+TEST(TextFile, Utf8InOnePieceReadsAsTheStream)
+{
+    const QByteArray aCases[] = {
+        QByteArray("plain ascii\r\nline two\n"),
+        QByteArray("\xEF\xBB\xBFmarked \xC3\xA4\xE2\x82\xAC"),
+        QByteArray("\xEF\xBB\xBF"),
+        QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFtwo marks"),
+        QByteArray("mid \xEF\xBB\xBF mark"),
+        QByteArray("broken \xC3 here \xFF\xFE and cut \xE2\x82"),
+        QByteArray(70000, 'x') + QByteArray("\xF0\x9F\x98\x80") + QByteArray(70000, 'y'),
+    };
+    for (const QByteArray& x : aCases) {
+        QBuffer xBuf;
+        xBuf.setData(x);
+        ASSERT_TRUE(xBuf.open(QIODevice::ReadOnly));
+        QTextStream xStream(&xBuf);
+        xStream.setCodec(QTextCodec::codecForName("UTF-8"));
+        const QString sStream = xStream.readAll();
+        EXPECT_EQ(_CTextFile::load(x, QStringLiteral("UTF-8")), sStream) << x.left(40).toHex().constData();
+        if (_CTextFile::codecName(x, false) == QLatin1String("UTF-8"))
+            EXPECT_EQ(_CTextFile::load(x, QString()), sStream) << x.left(40).toHex().constData();
+    }
+}

@@ -192,3 +192,44 @@ TEST(ItemIdTable, DbRefsAreExactAndReadAtCrLfOnly)
     EXPECT_EQ(xLog.count(QStringLiteral("Invalid db-ref: ")), 2);
     EXPECT_EQ(t.serializeDbRefs(), QStringLiteral("0\t/home/u/a.kvx\r\n2\t/home/u//b.kvx"));
 }
+
+// Paths asked for one after another, each continuing the one before (as a walk down a
+// branch asks), give what a table asked for each path alone gives, however the rest of the
+// path is written; and every change of the table shows in the next answer.
+TEST(ItemIdTable, LookupsInARowAnswerAsLookupsAlone)
+{
+    _CItemIdTable t;
+    t.setPair(1, QStringLiteral("/d/a/"));
+    t.setPair(2, QStringLiteral("/d/a/b/"));
+    t.setPair(3, QStringLiteral("/d/a/b/c/"));
+    const char* aPaths[] = {"/d/a/",      "/d/a/b/",     "/d/a/b//c/", "/d/a/b/./c/", "/d/a/b/c",
+                            "/d/a/b\\c/", "/d/a/b/\tc/", "/d/a/b/c/",  "/d/a/b/c/.",  "/d/a/b/c/d/",
+                            "/d/a/b/",    "/d/a/b/c/",   "/d/a/bc/",   "/d/a/b/c/"};
+    for (const char* psz : aPaths) {
+        const QString s = QString::fromLatin1(psz);
+        _CItemIdTable xAlone;
+        xAlone.setPair(1, QStringLiteral("/d/a/"));
+        xAlone.setPair(2, QStringLiteral("/d/a/b/"));
+        xAlone.setPair(3, QStringLiteral("/d/a/b/c/"));
+        EXPECT_EQ(t.idOfQsfPath(s), xAlone.idOfQsfPath(s)) << psz;
+        EXPECT_EQ(t.idOfQsfPath(s), xAlone.idOfQsfPath(s)) << psz << " (asked again)";
+    }
+    // Changes after a look-up: the same question gets the new answer.
+    const QString sC = QStringLiteral("/d/a/b/c/");
+    EXPECT_EQ(t.idOfQsfPath(sC), 3);
+    t.remove(3);
+    EXPECT_EQ(t.idOfQsfPath(sC), -1);
+    const qint64 nNew = t.ensureIdOfQsfPath(sC);
+    EXPECT_GE(nNew, 0);
+    EXPECT_EQ(t.idOfQsfPath(sC), nNew);
+    t.changePath(sC, QStringLiteral("/d/x/"));
+    EXPECT_EQ(t.idOfQsfPath(sC), -1);
+    t.setPair(7, sC);
+    EXPECT_EQ(t.idOfQsfPath(sC), 7);
+    t.changeRoot(QStringLiteral("/d/a/"), QString());
+    EXPECT_EQ(t.idOfQsfPath(sC), -1);
+    t.unserialize(QStringLiteral("9\t/d/a/b/c/"));
+    EXPECT_EQ(t.idOfQsfPath(sC), 9);
+    t.clear();
+    EXPECT_EQ(t.idOfQsfPath(sC), -1);
+}

@@ -109,6 +109,61 @@ TEST(FolderTree, TheFolderFoundLastNeverOutlivesItsPath)
     EXPECT_NE(c.tree().getFolder("x", false), nullptr);
 }
 
+// Asked for a folder above the one found last (an item's parent, the folder of an item's
+// files), getFolder goes up from there; the answers are those of a walk from the root, and
+// a change on the way leaves nothing stale.
+TEST(FolderTree, FoldersAboveTheOneFoundLastAreItsAncestors)
+{
+    FolderTreeContainer c;
+    ASSERT_EQ(c.put("a/b/f.txt", "f"), 1);
+    ASSERT_NE(c.tree().getFolder("a/bc", true), nullptr);
+    _CFolderEntry* pD = c.tree().getFolder("a/b/c/d", true);
+    ASSERT_NE(pD, nullptr);
+    _CFolderEntry* pC = pD->getParent();
+    _CFolderEntry* pB = pC->getParent();
+    _CFolderEntry* pA = pB->getParent();
+    const struct
+    {
+        const char* pszPath;
+        _CFolderEntry* pExpected;
+    } kCases[] = {
+        {"a/b/c", pC},  {"/a/b/", pB}, {"a", pA},         {"//a//", pA}, {"a/b/c/d", pD},
+        {"a/b/c/", pC}, {"A/B", pB},   {"a/bc", nullptr}, {"a/b/", pB},  {"", &c.tree().root()},
+    };
+    for (const auto& k : kCases) {
+        ASSERT_NE(c.tree().getFolder("a/b/c/d", false), nullptr); // the deep one found last
+        _CFolderEntry* p = c.tree().getFolder(k.pszPath, false);
+        if (k.pExpected) {
+            EXPECT_EQ(p, k.pExpected) << k.pszPath;
+        } else { // "a/bc" is a folder of its own, not b
+            EXPECT_NE(p, nullptr) << k.pszPath;
+            EXPECT_NE(p, pB) << k.pszPath;
+            EXPECT_EQ(p->getParent(), pA) << k.pszPath;
+        }
+    }
+    // A file beside the deep folder's ancestors, by every spelling of its path.
+    ASSERT_NE(c.tree().getFolder("a/b/c/d", false), nullptr);
+    _CFileEntry* pF = c.tree().getFile("a/b/f.txt", false);
+    ASSERT_NE(pF, nullptr);
+    for (const char* psz : {"/a/b/f.txt", "a/b/./f.txt", "a\\b\\f.txt", "a/b/c/../f.txt", "A/b/F.TXT"}) {
+        ASSERT_NE(c.tree().getFolder("a/b/c/d", false), nullptr);
+        EXPECT_EQ(c.tree().getFile(psz, false), pF) << psz;
+    }
+    EXPECT_EQ(c.tree().getFile("a/b/c/d/f.txt", false), nullptr);
+    // Renamed on the way: the old spelling finds nothing, the new one the same folders.
+    ASSERT_NE(c.tree().getFolder("a/b/c/d", false), nullptr);
+    EXPECT_EQ(c.tree().setName("a/b", "B2"), 0);
+    EXPECT_EQ(c.tree().getFolder("a/b/c", false), nullptr);
+    ASSERT_EQ(c.tree().getFolder("a/B2/c/d", false), pD);
+    EXPECT_EQ(c.tree().getFolder("a/B2", false), pB);
+    EXPECT_EQ(c.tree().getFolder("a/b", false), nullptr);
+    ASSERT_NE(c.tree().moveEntry("a/B2/c", "a", -1), nullptr);
+    EXPECT_EQ(c.tree().getFolder("a/B2/c", false), nullptr);
+    ASSERT_EQ(c.tree().getFolder("a/c/d", false), pD);
+    EXPECT_EQ(c.tree().getFolder("a/c", false), pC);
+    EXPECT_EQ(c.tree().getFolder("a", false), pA);
+}
+
 // Each path, asked for right after the one before it, finds the folder a walk from the
 // root finds: beside the folder found last, above it, in another branch, through a name it
 // only begins with, in other letter case, or through "..".
