@@ -828,7 +828,6 @@ private:
         bool m_bHint = false;
     };
 
-    bool _stepOrAbort(_CProgressIndicator* pProgress, const QString& sText) const;
     // trashEntry without the view's read-only lock (the storage's own state still counts).
     bool _moveToRecycleBin(const QString& sPath);
     // The replacing store behind the imports: fnStore stores the contents at the encoded
