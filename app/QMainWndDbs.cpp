@@ -832,16 +832,10 @@ void QMainWnd::onNewDb()
         return;
     const QString sPath = xDlg.dbFn();
     if (g_vDbItems.indexOf(sPath) >= 0) {
-        QMsgBox xBox(
-            g_xOpt.msgOf(QStringLiteral("Prompt.Warn.DbFileLocked"),
-                         QStringLiteral("The database cannot be accessed because it is being used by another "
-                                        "process.")),
-            QString(), false, 0, this);
-        xBox.m_vMsgLines << sPath << QString()
-                         << g_xOpt.msgOf(
-                                QStringLiteral("Prompt.Info.DbFileLocked"),
-                                QStringLiteral("Please press Alt+Tab or Command+Tab to switch over to the "
-                                               "process."));
+        // The words of an open that finds the file held by another process.
+        const _COpenFailure xHeld = _COpenFailure::of(-5);
+        QMsgBox xBox(xHeld.sMsg, QString(), false, 0, this);
+        xBox.m_vMsgLines << sPath << QString() << xHeld.sInfo;
         xBox.warning();
         return;
     }

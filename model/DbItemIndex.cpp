@@ -378,17 +378,10 @@ QString _CDbItem::_restoreQsfPathFromIndex(const QString& sIdxPath, bool bLog) c
 const QString& _CDbItem::_CIndexHitReader::itemPathOf(qint64 nId)
 {
     static const QString s_sNone;
-    const QMap<qint64, QString>& m = m_xDb.m_xItemIds.idToPath();
-    if (m_bHint && m_itHint != m.cend() && m_itHint.key() <= nId) {
-        auto it = m_itHint;
-        for (int k = 0; k < 4 && it != m.cend() && it.key() < nId; ++k)
-            ++it;
-        if (it != m.cend() && it.key() == nId)
-            return *(m_itHint = it);
-    }
-    m_itHint = m.constFind(nId);
+    const _CItemIdTable& xIds = m_xDb.m_xItemIds;
+    m_itHint = m_bHint ? xIds.findIdFrom(m_itHint, nId) : xIds.idToPath().constFind(nId);
     m_bHint = true;
-    return m_itHint == m.cend() ? s_sNone : *m_itHint;
+    return m_itHint == xIds.idToPath().cend() ? s_sNone : *m_itHint;
 }
 
 _CDbItem::_CIndexHitReader::_TForm _CDbItem::_CIndexHitReader::parse(const char* pszIdxPath, qint64& nId,

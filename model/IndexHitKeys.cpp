@@ -45,19 +45,10 @@ QString _CIndexHitKeys::itemPathOf(qint64 nItem) const
     return nItem >= 0 ? m_xIds.pathOf(nItem) : m_vPaths[size_t(-1 - nItem)];
 }
 
-void _CIndexHitKeys::visitInTextOrder(
-    const _CIndexHitKeyList& v,
-    const std::function<void(const QString& sItemPath, const QString& sName)>& fn) const
+std::vector<_CIndexHitKeys::_CItemRun> _CIndexHitKeys::itemRunsOf(const _CIndexHitKeyList& v) const
 {
-    // The items, each with its run of keys; their paths read in ascending ids, a step or a
-    // few along the table from the one before.
-    // The paths are the table's and this object's own: nothing changes them during the visit.
-    struct _CItem
-    {
-        const QString* pPath;
-        size_t iBegin, iEnd;
-    };
-    std::vector<_CItem> vItems;
+    // Their paths read in ascending ids, a step or a few along the table from the one before.
+    std::vector<_CItemRun> vItems;
     const QMap<qint64, QString>& m = m_xIds.idToPath();
     QMap<qint64, QString>::const_iterator itId = m.cend();
     for (size_t i = 0; i < v.size();) {
@@ -68,23 +59,33 @@ void _CIndexHitKeys::visitInTextOrder(
         if (nItem < 0) {
             vItems.push_back({&m_vPaths[size_t(-1 - nItem)], i, j});
         } else {
-            if (itId == m.cend() || itId.key() > nItem) {
-                itId = m.lowerBound(nItem);
-            } else {
-                for (int k = 0; k < 4 && itId != m.cend() && itId.key() < nItem; ++k)
-                    ++itId;
-                if (itId != m.cend() && itId.key() < nItem)
-                    itId = m.lowerBound(nItem);
-            }
-            if (itId != m.cend() && itId.key() == nItem)
+            itId = m_xIds.findIdFrom(itId, nItem);
+            if (itId != m.cend())
                 vItems.push_back({&*itId, i, j});
         }
         i = j;
     }
+    return vItems;
+}
 
+void _CIndexHitKeys::visit(
+    const _CIndexHitKeyList& v,
+    const std::function<void(const QString& sItemPath, const QString& sName)>& fn) const
+{
+    for (const _CItemRun& x : itemRunsOf(v)) {
+        for (size_t i = x.iBegin; i < x.iEnd; ++i)
+            fn(*x.pPath, m_vNames[size_t(v[i].m_nName)]);
+    }
+}
+
+void _CIndexHitKeys::visitInTextOrder(
+    const _CIndexHitKeyList& v,
+    const std::function<void(const QString& sItemPath, const QString& sName)>& fn) const
+{
+    const std::vector<_CItemRun> vItems = itemRunsOf(v);
     std::vector<QStringView> vPaths;
     vPaths.reserve(vItems.size());
-    for (const _CItem& x : vItems)
+    for (const _CItemRun& x : vItems)
         vPaths.emplace_back(*x.pPath);
     const std::vector<int> vOrder = orderOfTexts(vPaths);
 
@@ -97,7 +98,7 @@ void _CIndexHitKeys::visitInTextOrder(
 
     std::vector<int> vRun;
     for (const int iItem : vOrder) {
-        const _CItem& x = vItems[size_t(iItem)];
+        const _CItemRun& x = vItems[size_t(iItem)];
         vRun.clear();
         for (size_t i = x.iBegin; i < x.iEnd; ++i)
             vRun.push_back(v[i].m_nName);

@@ -46,8 +46,11 @@ public:
 
     // The texts of a key; the path is empty for an id the table no longer holds.
     QString itemPathOf(qint64 nItem) const;
-    const QString& nameOf(int nName) const { return m_vNames[size_t(nName)]; }
 
+    // fn(item path, name) for each key of v in the keys' order, for callers that keep the
+    // texts in an ordered set of their own. Keys of ids the table no longer holds are left out.
+    void visit(const _CIndexHitKeyList& v,
+               const std::function<void(const QString& sItemPath, const QString& sName)>& fn) const;
     // fn(item path, name) for each key of v in the order of their texts, by item path and
     // then by name (as search result rows are ordered). Keys of ids the table no longer
     // holds are left out.
@@ -56,6 +59,16 @@ public:
                      const std::function<void(const QString& sItemPath, const QString& sName)>& fn) const;
 
 private:
+    // An item of keys in a row and its path, the table's or this object's own: nothing
+    // changes them while the keys are visited.
+    struct _CItemRun
+    {
+        const QString* pPath;
+        size_t iBegin, iEnd;
+    };
+    // The items of v (ascending), each with its run of keys; ids the table no longer holds
+    // are left out.
+    std::vector<_CItemRun> itemRunsOf(const _CIndexHitKeyList& v) const;
     int nameKeyOf(const QString& sName);
 
     const _CItemIdTable& m_xIds;

@@ -77,12 +77,24 @@ qint64 _CItemIdTable::idOfQsfPath(const QString& sPath) const
         return -1;
     // One row's display asks for its item's id several times in a row; the path is cleaned,
     // normalised and hashed (as long as the item is deep) only once for them.
-    if (m_bLastAsked && sPath == m_sLastAsked)
+    if (sPath == m_sLastAsked)
         return m_nLastAnswer;
     m_nLastAnswer = m_mPathToId.value(keyOf(sPath), -1);
     m_sLastAsked = sPath;
-    m_bLastAsked = true;
     return m_nLastAnswer;
+}
+
+QMap<qint64, QString>::const_iterator _CItemIdTable::findIdFrom(QMap<qint64, QString>::const_iterator it,
+                                                                qint64 nId) const
+{
+    const auto itEnd = m_mIdToPath.cend();
+    if (it != itEnd && it.key() <= nId) {
+        for (int k = 0; k < 4 && it != itEnd && it.key() < nId; ++k)
+            ++it;
+        if (it != itEnd && it.key() == nId)
+            return it;
+    }
+    return m_mIdToPath.constFind(nId);
 }
 
 bool _CItemIdTable::setPair(qint64 nId, const QString& sPath)
@@ -202,6 +214,7 @@ void _CItemIdTable::unserialize(const QString& sText)
     const int n = sText.size();
     m_mPathToId.reserve(m_mPathToId.size() + n / 32);
     qint64 nLastId = m_mIdToPath.isEmpty() ? -1 : m_mIdToPath.lastKey();
+    forgetLastAsked();
     // The last path read that was kept as written (no tab in it, ending with "/"): a line
     // whose path goes on from it (a child after its parent) has only the rest scanned.
     int iPrevPath = -1, nPrevPath = 0;
@@ -279,7 +292,6 @@ void _CItemIdTable::unserialize(const QString& sText)
             continue;
         // One look-up: an entry made here is new, one found was there already.
         const int nBefore = m_mPathToId.size();
-        forgetLastAsked();
         qint64& nPathId = m_mPathToId[sKey];
         if (m_mPathToId.size() == nBefore) {
             qWarning() << "Duplicate entry detected;" << nId << ":" << sPath;

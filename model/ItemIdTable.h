@@ -27,6 +27,11 @@ public:
     int count() const { return m_mIdToPath.size(); }
     bool isEmpty() const { return m_mIdToPath.isEmpty(); }
     const QMap<qint64, QString>& idToPath() const { return m_mIdToPath; }
+    // The entry of nId in idToPath(), or its end, looked for first a few steps on from
+    // itFrom (an entry of that map or its end): ids asked for in ascending order mostly lie
+    // a few entries apart.
+    QMap<qint64, QString>::const_iterator findIdFrom(QMap<qint64, QString>::const_iterator itFrom,
+                                                     qint64 nId) const;
 
     // The path of an id, or empty.
     QString pathOf(qint64 nId) const { return m_mIdToPath.value(nId); }
@@ -74,18 +79,13 @@ public:
 private:
     QString keyOf(const QString& sPath) const;
     // Every change of the maps drops the answer kept by idOfQsfPath.
-    void forgetLastAsked() const
-    {
-        m_bLastAsked = false;
-        m_sLastAsked.clear();
-    }
+    void forgetLastAsked() const { m_sLastAsked.clear(); }
 
     _TKind m_nKind;
     QMap<qint64, QString> m_mIdToPath;
     // Looked up by path only, never walked in order: hashed.
     QHash<QString, qint64> m_mPathToId;
-    // The path idOfQsfPath was asked for last, exactly as given, and its answer.
-    mutable bool m_bLastAsked = false;
+    // The path idOfQsfPath was asked for last, exactly as given (empty: none), and its answer.
     mutable QString m_sLastAsked;
     mutable qint64 m_nLastAnswer = -1;
     // The last path found to be a key exactly as given (clean and normalised).

@@ -25,9 +25,10 @@ fi
 allowed_export_users='^(storage|core|model)/|^app/StartUp\.cpp$'
 not_program='(^|/)tests/|^bench/|^testsupport/|^build'
 
-files=$(git ls-files --cached --others --exclude-standard -- '*.cpp' '*.h' '*.c' 2>/dev/null ||
+# Every source file, listed once for both checks below.
+all=$(git ls-files --cached --others --exclude-standard -- '*.cpp' '*.h' '*.c' 2>/dev/null ||
   find . -path ./build\* -prune -o \( -name '*.cpp' -o -name '*.h' -o -name '*.c' \) -print | sed 's|^\./||')
-files=$(printf '%s\n' "$files" | grep -Ev "$allowed_export_users" | grep -Ev "$not_program" || true)
+files=$(printf '%s\n' "$all" | grep -Ev "$allowed_export_users" | grep -Ev "$not_program" || true)
 
 status=0
 if [ -n "$files" ]; then
@@ -48,8 +49,6 @@ fi
 
 layers="storage core settings widgets model editors htmledit panes dialogs search dbview plugins app"
 standalone="indexer capturehost"
-all=$(git ls-files --cached --others --exclude-standard -- '*.cpp' '*.h' '*.c' 2>/dev/null ||
-  find . -path ./build\* -prune -o \( -name '*.cpp' -o -name '*.h' -o -name '*.c' \) -print | sed 's|^\./||')
 if ! LAYERS="$layers" STANDALONE="$standalone" perl -ne '
     BEGIN {
         my $n = 0;

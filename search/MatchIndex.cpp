@@ -79,7 +79,7 @@ _CIndexHitKeyList deepScanRows(const _CMatchIndex& xStage, const _CDbItem* pDb, 
                                const _CIndexHitKeyList& vRows, const QString& sPhrase)
 {
     _CPredSet<QString> vPaths;
-    xKeys.visitInTextOrder(vRows, [&](const QString& sItemPath, const QString& sName) {
+    xKeys.visit(vRows, [&](const QString& sItemPath, const QString& sName) {
         vPaths.insert(pathOfRow(sItemPath, sName));
     });
     _CIndexHitKeyList v;
@@ -232,7 +232,7 @@ void _CMatchIndex::lookUpWord(const _CDbItem* pDb, const QString& sWord, _CPredS
     _CIndexHitKeys xKeys(pDb->itemIdTable());
     _CIndexHitKeyList v;
     rowsOfWord(pDb, sWord, xKeys, v);
-    xKeys.visitInTextOrder(v, [&](const QString& sItemPath, const QString& sName) {
+    xKeys.visit(v, [&](const QString& sItemPath, const QString& sName) {
         vPaths.insert(pathOfRow(sItemPath, sName));
     });
 }

@@ -61,8 +61,7 @@ QMenuNamedColors::QMenuNamedColors(bool bGrid, bool bTransparent, QWidget* pPare
     // The window builds several of these menus and most are never opened: the colour
     // buttons of a grid are made and the swatches painted when the menu is about to show
     // for the first time.
-    connect(this, &QMenu::aboutToShow, this, &QMenuNamedColors::placeGridColors);
-    connect(this, &QMenu::aboutToShow, this, &QMenuNamedColors::makeSwatches);
+    connect(this, &QMenu::aboutToShow, this, &QMenuNamedColors::makeSwatches); // places the grid first
     // A column count below 1 would leave the grid without a column; one column then.
     m_nColumns = std::max(1, g_xOpt.m_nAppUIColNumOfColorList);
 
