@@ -49,6 +49,8 @@
 #include "widgets/QLockScreen.h"
 #include "widgets/QToolButtonTransparent.h"
 
+#include <memory>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -469,8 +471,17 @@ QDbView* QMainWnd::createDbView(_CDbItem* pDb, const QString& sLastQsfPath, int 
     QTimer::singleShot(50, pView, [this, pGuard, sLastQsfPath] {
         if (!pGuard)
             return;
-        pGuard->loadItemsInitially();
-        QTimer::singleShot(300, pGuard, [this, pGuard, sLastQsfPath] {
+        // The 300 ms to the first item count from the start of this step, so that the panes
+        // fill inside them rather than before them. Filling them may let events run (its
+        // progress), and a delay that ends while they fill has the first item wait until
+        // they are filled: the first item is always chosen among the loaded rows.
+        struct _CFirstItemStep
+        {
+            bool bFilling = true;
+            bool bDue = false;
+        };
+        auto pStep = std::make_shared<_CFirstItemStep>();
+        auto fnFirstItem = [this, pGuard, sLastQsfPath] {
             if (!pGuard)
                 return;
             // The plain editor is only where a view starts: an item that became current
@@ -486,7 +497,17 @@ QDbView* QMainWnd::createDbView(_CDbItem* pDb, const QString& sLastQsfPath, int 
             onUI_TextFontSizeList();
             // The tables the first item did not need are read from now on, while idle.
             pGuard->checkFolderTablesWhileIdle();
+        };
+        QTimer::singleShot(300, pGuard, [pStep, fnFirstItem] {
+            if (pStep->bFilling)
+                pStep->bDue = true;
+            else
+                fnFirstItem();
         });
+        pGuard->loadItemsInitially();
+        pStep->bFilling = false;
+        if (pStep->bDue)
+            fnFirstItem();
     });
 
     // The tab's quick menus. They hold the database, so they go with the view.

@@ -26,14 +26,38 @@ void replaceOutside(int& n, int nLow, int nHigh, int nReplacement)
         n = nReplacement;
 }
 
-// Source text -> extension list: non-extension characters become ";", dots after a
-// separator go, then sorted case-insensitively without duplicates or empty entries.
+bool isExtensionChar(QChar c)
+{
+    const ushort u = c.unicode();
+    return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z') || (u >= '0' && u <= '9') || u == '_' ||
+           u == '+' || u == '.' || u == '-';
+}
+
+// Source text -> extension list: each run of non-extension characters separates two
+// entries and the dots that follow it go, then the entries are sorted case-insensitively
+// without duplicates or empty entries. One pass over the text, the same entries in the same
+// order (empty ones included) as splitting at such runs and then at ";" with its dots.
 QStringList extensionList(const QString& sSource)
 {
-    static const QRegularExpression s_reNonExt(QStringLiteral("[^a-zA-Z0-9_+.\\-]+"));
-    static const QRegularExpression s_reSep(QStringLiteral("[;\\s]+[.]+|[;\\s]+"));
-    const QString sJoined = sSource.split(s_reNonExt).join(QLatin1Char(';'));
-    QStringList vList = sJoined.split(s_reSep);
+    QStringList vList;
+    QString sCur;
+    const int n = sSource.size();
+    for (int i = 0; i < n;) {
+        if (isExtensionChar(sSource.at(i))) {
+            const int iStart = i;
+            while (i < n && isExtensionChar(sSource.at(i)))
+                ++i;
+            sCur += sSource.midRef(iStart, i - iStart);
+            continue;
+        }
+        while (i < n && !isExtensionChar(sSource.at(i)))
+            ++i;
+        vList.append(sCur);
+        sCur.clear();
+        while (i < n && sSource.at(i) == QLatin1Char('.'))
+            ++i;
+    }
+    vList.append(sCur);
     std::sort(vList.begin(), vList.end(), [](const QString& a, const QString& b) {
         return QString::compare(a, b, Qt::CaseInsensitive) < 0;
     });

@@ -7,6 +7,9 @@
 
 #include <cstring>
 #include <functional>
+#include <type_traits>
+
+#include <dlfcn.h>
 
 // GLib names a struct member "signals", which Qt defines as a keyword.
 #pragma push_macro("signals")
@@ -15,6 +18,53 @@
 #pragma pop_macro("signals")
 
 namespace {
+
+// The Secret Service library, loaded when a secret is first asked for rather than with the
+// program: most starts never ask for one, and the library with the cryptography libraries
+// it needs would otherwise be mapped and relocated before main at every start. It stays
+// loaded for the rest of the process.
+struct _CSecretApi
+{
+    decltype(&secret_password_storev) pStorev = nullptr;
+    decltype(&secret_password_store_finish) pStoreFinish = nullptr;
+    decltype(&secret_password_lookupv) pLookupv = nullptr;
+    decltype(&secret_password_lookup_finish) pLookupFinish = nullptr;
+    decltype(&secret_password_free) pFree = nullptr;
+    decltype(&secret_password_clearv) pClearv = nullptr;
+    decltype(&secret_password_clear_finish) pClearFinish = nullptr;
+    QString sMissing; // why the library is not usable, empty when it is
+
+    bool usable() const { return sMissing.isEmpty(); }
+};
+
+const _CSecretApi& secretApi()
+{
+    static const _CSecretApi s_xApi = [] {
+        _CSecretApi x;
+        const char* const pszLib = "libsecret-1.so.0";
+        void* hLib = dlopen(pszLib, RTLD_NOW | RTLD_LOCAL);
+        if (!hLib) {
+            x.sMissing = QStringLiteral("%1 not loaded").arg(QLatin1String(pszLib));
+            return x;
+        }
+        bool bAll = true;
+        auto fnResolve = [&](auto& pFn, const char* pszName) {
+            pFn = reinterpret_cast<std::remove_reference_t<decltype(pFn)>>(dlsym(hLib, pszName));
+            bAll = bAll && pFn;
+        };
+        fnResolve(x.pStorev, "secret_password_storev");
+        fnResolve(x.pStoreFinish, "secret_password_store_finish");
+        fnResolve(x.pLookupv, "secret_password_lookupv");
+        fnResolve(x.pLookupFinish, "secret_password_lookup_finish");
+        fnResolve(x.pFree, "secret_password_free");
+        fnResolve(x.pClearv, "secret_password_clearv");
+        fnResolve(x.pClearFinish, "secret_password_clear_finish");
+        if (!bAll)
+            x.sMissing = QStringLiteral("%1 lacks a function").arg(QLatin1String(pszLib));
+        return x;
+    }();
+    return s_xApi;
+}
 
 // The program's own schema: one item per service and account.
 const SecretSchema* credentialSchema()
@@ -135,6 +185,10 @@ bool _CCredentialStore::serviceReachable()
         m_eService = _EService::Missing;
         m_sMissing = QStringLiteral("no session bus");
     }
+    if (m_eService == _EService::Unknown && !secretApi().usable()) {
+        m_eService = _EService::Missing;
+        m_sMissing = secretApi().sMissing;
+    }
     return m_eService != _EService::Missing;
 }
 
@@ -164,10 +218,10 @@ void _CCredentialStore::store(const QString& sService, const QString& sAccount, 
         QString sError;
         const bool bOk = runBounded(
             [&](GCancellable* pCancel, GAsyncReadyCallback fnReady, gpointer pData) {
-                secret_password_storev(credentialSchema(), pAttrs, SECRET_COLLECTION_DEFAULT,
-                                       baLabel.constData(), baSecret.constData(), pCancel, fnReady, pData);
+                secretApi().pStorev(credentialSchema(), pAttrs, SECRET_COLLECTION_DEFAULT,
+                                    baLabel.constData(), baSecret.constData(), pCancel, fnReady, pData);
             },
-            [](GAsyncResult* pResult, GError** ppError) { secret_password_store_finish(pResult, ppError); },
+            [](GAsyncResult* pResult, GError** ppError) { secretApi().pStoreFinish(pResult, ppError); },
             &sError);
         g_hash_table_unref(pAttrs);
         std::memset(baSecret.data(), 0, size_t(baSecret.size()));
@@ -197,12 +251,12 @@ QString _CCredentialStore::read(const QString& sService, const QString& sAccount
     QString sSecret, sError;
     const bool bOk = runBounded(
         [&](GCancellable* pCancel, GAsyncReadyCallback fnReady, gpointer pData) {
-            secret_password_lookupv(credentialSchema(), pAttrs, pCancel, fnReady, pData);
+            secretApi().pLookupv(credentialSchema(), pAttrs, pCancel, fnReady, pData);
         },
         [&](GAsyncResult* pResult, GError** ppError) {
-            if (gchar* pszSecret = secret_password_lookup_finish(pResult, ppError)) {
+            if (gchar* pszSecret = secretApi().pLookupFinish(pResult, ppError)) {
                 sSecret = QString::fromUtf8(pszSecret);
-                secret_password_free(pszSecret);
+                secretApi().pFree(pszSecret);
             }
         },
         &sError);
@@ -229,10 +283,9 @@ void _CCredentialStore::remove(const QString& sService, const QString& sAccount)
     QString sError;
     const bool bOk = runBounded(
         [&](GCancellable* pCancel, GAsyncReadyCallback fnReady, gpointer pData) {
-            secret_password_clearv(credentialSchema(), pAttrs, pCancel, fnReady, pData);
+            secretApi().pClearv(credentialSchema(), pAttrs, pCancel, fnReady, pData);
         },
-        [](GAsyncResult* pResult, GError** ppError) { secret_password_clear_finish(pResult, ppError); },
-        &sError);
+        [](GAsyncResult* pResult, GError** ppError) { secretApi().pClearFinish(pResult, ppError); }, &sError);
     g_hash_table_unref(pAttrs);
     if (bOk)
         m_eService = _EService::Usable;

@@ -425,6 +425,33 @@ TEST(ProgramArguments, BadArgumentsAreNamedInOneBox)
     EXPECT_FALSE(sText.contains(QLatin1String("Bad argument or file not found: ") + sDb));
 }
 
+// The first item is chosen among the loaded rows: where events run while the panes fill
+// (as a box or a progress step would let them) for longer than the delay before the first
+// item, that item waits until the fill is done, and it comes then.
+TEST_F(MainWndOpenClose, TheFirstItemWaitsForThePanesWhenEventsRunWhileTheyFill)
+{
+    tarnel_test::LogCapture xLog(tarnel_test::LogCapture::_TPassOn::Everything);
+    const auto fnFirstItemLogged = [&] { return xLog.countStarting(QStringLiteral("Initial item:")) > 0; };
+    QPointer<QDbView> pView = m_pWnd->openMountDb(sampleCopy(QStringLiteral("oc-fill.kvx")), false);
+    ASSERT_TRUE(pView);
+    QDbOutlineView* pOutline = pView->outlineView();
+    bool bWaited = false, bEarly = false;
+    const QMetaObject::Connection c =
+        QObject::connect(pOutline, &QDbOutlineView::infoItemsCountChanged, pOutline, [&] {
+            if (bWaited || xLog.countStarting(QStringLiteral("Load child info items:")) == 0)
+                return;
+            bWaited = true;
+            bEarly = QTest::qWaitFor(fnFirstItemLogged, 700);
+        });
+    ASSERT_TRUE(QTest::qWaitFor(fnFirstItemLogged, 20000));
+    QObject::disconnect(c);
+    EXPECT_TRUE(bWaited);
+    EXPECT_FALSE(bEarly);
+    ASSERT_TRUE(pView);
+    EXPECT_FALSE(pView->curInfoItem().isEmpty());
+    EXPECT_NE(pOutline->currentItem(), nullptr);
+}
+
 // Opened in the program: a database with a folder table that cannot be read turns read-only
 // with one warning naming the folder (once the first item shows, the remaining tables are read
 // while the program is idle); a file the user may not write asks whether to open it read-only,

@@ -96,6 +96,35 @@ TEST(SettingsValidate, ExtensionListsFromTheListFiles)
     EXPECT_EQ(pOpt->m_vBareHotKeys.last(), Qt::Key_Escape);
 }
 
+// The dots after a separator go; the first entry keeps its own, and an entry of dots alone
+// stays when it comes first.
+TEST(SettingsValidate, ExtensionListsDropTheDotsAfterEachSeparator)
+{
+    struct Case
+    {
+        const char* text;
+        QStringList exts;
+    };
+    const Case vCases[] = {
+        {"..tar.gz; ...;.;gz ..", {"..tar.gz", "gz"}},
+        {". png", {".", "png"}},
+        {"a..b;c.", {"a..b", "c."}},
+        {"...;.bak", {"...", "bak"}},
+        {"x;;..y", {"x", "y"}},
+        {"-;+;_;.-x", {"+", "-", "-x", "_"}},
+        {"", {}},
+    };
+    for (const Case& c : vCases) {
+        tarnel_test::TempDir xDir;
+        const QString sRoot = q(xDir.path());
+        ASSERT_TRUE(QDir().mkpath(sRoot + "/specs"));
+        ASSERT_TRUE(writeText(sRoot + "/specs/filetypes_ignore.txt", QString::fromUtf8(c.text)));
+        auto pOpt = inFolder(sRoot);
+        pOpt->_validate_settings();
+        EXPECT_EQ(pOpt->m_vExtsIgnored, c.exts) << c.text;
+    }
+}
+
 TEST(SettingsValidate, MissingListFilesLeaveOnlyTheFixedExtensions)
 {
     tarnel_test::TempDir xDir;
