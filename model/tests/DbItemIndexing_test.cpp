@@ -568,7 +568,7 @@ TEST_F(IndexedDb, NewIdsAreCommittedBeforeTheIndexIsSaved)
     ASSERT_TRUE(m_pDb->setHint(sNew, QStringLiteral("idlessw")));
     m_pDb->indexDb();
     EXPECT_GE(m_pDb->idOfQsfPathReadonly(sNew), 0);
-    EXPECT_FALSE(m_pDb->m_xItemIds.isModified()); // committed with the walk
+    EXPECT_FALSE(m_pDb->itemIds().isModified()); // committed with the walk
     EXPECT_EQ(found(QStringLiteral("idlessw")), std::set<QString>{sNew});
     ASSERT_TRUE(m_pDb->clearIndex());
     ASSERT_TRUE(m_pDb->close());

@@ -114,10 +114,10 @@ TEST_F(ScriptDbMetaTest, ItemIdsLinksAndCalendar)
         int nErr = 0;
         _CDbItem* p = g_vDbItems.open(sIds, false, 0, QString(), nErr);
         ASSERT_TRUE(p);
-        p->m_xItemIds.clear();
-        p->m_xItemIds.setPair(2, item("two"));
-        p->m_xItemIds.setPair(10, item("ten"));
-        p->m_xItemIds.setModified();
+        p->itemIds().clear();
+        p->itemIds().setPair(2, item("two"));
+        p->itemIds().setPair(10, item("ten"));
+        p->itemIds().setModified();
         ASSERT_TRUE(p->commitChanges(nErr));
         g_vDbItems.clear();
     }
