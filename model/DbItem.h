@@ -215,7 +215,8 @@ public:
     static QString fullFolderText();
 
     // ---- link-entry tables ----
-    // Reads all twelve tables and clears their flags; no events are pumped.
+    // Reads the tables and clears their flags (the item ids only when first needed, see
+    // itemIds()); no events are pumped.
     void loadLinkEntries();
     // Writes the modified writable tables in order; a table whose write fails keeps its
     // flag and the result is false. No events are pumped.
