@@ -137,7 +137,7 @@ int QDbView::prepareMenuBookmark(QMenu* pMenu)
         QAction* pAct = g_xOpt.createActionSimply(
             QStringLiteral("%1%2").arg(QStringLiteral("Menu.Bookmark.Item")).arg(B.m_nID),
             B.m_sName.isEmpty() ? sUntitled : B.m_sName, QString(), this, true);
-        const QString sItem = m_pDb->m_xItemIds.pathOf(B.m_nItemId);
+        const QString sItem = m_pDb->itemIds().pathOf(B.m_nItemId);
         const bool bFile = !B.m_sFileName.isEmpty() && !isDefNoteFn(B.m_sFileName, true);
         if (!sItem.isEmpty()) {
             QString sTip = sHint + QStringLiteral(": ") + m_pDb->getHint(sItem, QStringLiteral("...."));
@@ -187,7 +187,7 @@ bool QDbView::triggerBookmarkItem(long nID)
     _CBookmarkItem B;
     if (nID == -1 || !m_pDb || !m_pDb->selectBookmark(qint64(nID), B))
         return false;
-    const QString sItem = m_pDb->m_xItemIds.pathOf(B.m_nItemId);
+    const QString sItem = m_pDb->itemIds().pathOf(B.m_nItemId);
     if (sItem.isEmpty())
         return false;
     // An item in the recycle bin is not opened either.

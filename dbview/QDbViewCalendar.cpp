@@ -268,7 +268,7 @@ void QDbView::onCalendarListAll()
         for (const _CCalendarItem& x : pItems->m_vItems) {
             if (x.m_nItemId == -1)
                 continue;
-            const QString s = m_pDb->m_xItemIds.pathOf(x.m_nItemId);
+            const QString s = m_pDb->itemIds().pathOf(x.m_nItemId);
             if (!s.isEmpty() && !v.contains(s))
                 v << s;
         }

@@ -135,7 +135,7 @@ void QDlgBrowseBookmark::reloadBookmarks()
 
 QTreeWidgetItem* QDlgBrowseBookmark::appendBookmark(const _CBookmarkItem& xBookmark)
 {
-    const QString sItemPath = m_pDb ? m_pDb->m_xItemIds.pathOf(xBookmark.m_nItemId) : QString();
+    const QString sItemPath = m_pDb ? m_pDb->itemIds().pathOf(xBookmark.m_nItemId) : QString();
     const QString sTitle = m_pDb ? m_pDb->getHint(sItemPath, QStringLiteral("....")) : QString();
     const bool bDefContent = xBookmark.m_sFileName.isEmpty() || isDefNoteFn(xBookmark.m_sFileName, true);
     const QString sFileText =

@@ -87,7 +87,7 @@ const _CLinkEntryTable* _CDbItem::linkEntryTable(int nTable) const
 {
     switch (nTable) {
     case TblItemIds:
-        return &m_xItemIds;
+        return &itemIds();
     case TblItemLinks:
         return &m_xItemLinks;
     case TblSymLinks:
@@ -540,10 +540,12 @@ bool _CDbItem::hasUncommittedChanges() const
 {
     if (reportsDirty())
         return true;
-    // Every table, the threads included: a thread-only change is a change too.
+    // Every table, the threads included: a thread-only change is a change too. The item ids
+    // have no change while they are not read.
     for (int i = 0; i < TblCount; ++i)
-        if (const _CLinkEntryTable* p = linkEntryTable(i); p && p->isModified())
-            return true;
+        if (i != TblItemIds || m_bItemIdsRead)
+            if (const _CLinkEntryTable* p = linkEntryTable(i); p && p->isModified())
+                return true;
     return false;
 }
 
@@ -638,8 +640,15 @@ void _CDbItem::loadLinkEntries()
 {
     _CDbProgress xProgress(QStringLiteral("Load link entries"), 0);
     for (int i = 0; i < TblCount; ++i) {
-        _CLinkEntryTable* p = linkEntryTable(i);
         (void)xProgress.step(QString::fromLatin1(linkTableInfo(i).pszCaption), false);
+        if (i == TblItemIds) {
+            // Read when first needed (itemIds): what is in memory now is no table.
+            m_xItemIds.clear();
+            m_xItemIds.setModified(false);
+            m_bItemIdsRead = false;
+            continue;
+        }
+        _CLinkEntryTable* p = linkEntryTable(i);
         if (!p)
             continue;
         p->readLinkEntryText(loadText(linkTablePath(i), QString()));
@@ -647,11 +656,44 @@ void _CDbItem::loadLinkEntries()
     }
 }
 
+void _CDbItem::_readItemIdsIfNeeded() const
+{
+    if (m_bItemIdsRead)
+        return;
+    m_bItemIdsRead = true;
+    if (!m_hStg)
+        return;
+    // As the open read it: its step of the load, and a damaged file recorded and logged
+    // without telling the view's observer (nobody was told at the open).
+    _CDbProgress xProgress(QStringLiteral("Load link entries"), 0);
+    (void)xProgress.step(QString::fromLatin1(linkTableInfo(TblItemIds).pszCaption), false);
+    m_bQuietFailedReads = true;
+    const QString sText = loadText(linkTablePath(TblItemIds), QString());
+    m_bQuietFailedReads = false;
+    m_xItemIds.readLinkEntryText(sText);
+    m_xItemIds.setModified(false);
+}
+
+_CItemIdTable& _CDbItem::itemIds()
+{
+    _readItemIdsIfNeeded();
+    return m_xItemIds;
+}
+
+const _CItemIdTable& _CDbItem::itemIds() const
+{
+    _readItemIdsIfNeeded();
+    return m_xItemIds;
+}
+
 bool _CDbItem::saveLinkEntries()
 {
     _CDbProgress xProgress(QStringLiteral("Save link entries"), 0);
     bool bAllOk = true;
     for (int i = 0; i < TblCount; ++i) {
+        // A table never read is never written: its file keeps what it holds.
+        if (i == TblItemIds && !m_bItemIdsRead)
+            continue;
         _CLinkEntryTable* p = linkEntryTable(i);
         if (!p || !p->isModified() || !p->isWritable())
             continue;
@@ -669,12 +711,13 @@ bool _CDbItem::saveLinkEntries()
 
 qint64 _CDbItem::idOfQsfPathEnsure(const QString& sPath)
 {
-    const qint64 nId = m_xItemIds.idOfQsfPath(sPath);
+    _CItemIdTable& xIds = itemIds();
+    const qint64 nId = xIds.idOfQsfPath(sPath);
     if (nId >= 0)
         return nId;
     if (sPath.isEmpty() || isReadonly())
         return -1;
-    return m_xItemIds.ensureIdOfQsfPath(sPath);
+    return xIds.ensureIdOfQsfPath(sPath);
 }
 
 qint64 _CDbItem::idOfDbPathEnsure(const QString& sDbFile)

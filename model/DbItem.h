@@ -52,7 +52,7 @@ class _CDbItem : public _CQsfDb
 public:
     // The twelve link-entry tables, in load and save order.
     enum _TLinkTable {
-        TblItemIds = 0, // "__identifying.txt"     m_xItemIds (_CItemIdTable)
+        TblItemIds = 0, // "__identifying.txt"     itemIds() (_CItemIdTable)
         TblItemLinks,   // "__itemlinking.txt"     m_xItemLinks (_CItemLinks)
         TblSymLinks,    // "__symlinking.txt"      m_xSymLinks (_CSymLinks)
         TblLabels,      // "__labelling.txt"       _CLabelRoot
@@ -215,7 +215,8 @@ public:
     static QString fullFolderText();
 
     // ---- link-entry tables ----
-    // Reads all twelve tables and clears their flags; no events are pumped.
+    // Reads the tables and clears their flags (the item ids only when first needed, see
+    // itemIds()); no events are pumped.
     void loadLinkEntries();
     // Writes the modified writable tables in order; a table whose write fails keeps its
     // flag and the result is false. No events are pumped.
@@ -226,7 +227,18 @@ public:
     static QString linkTablePath(int nTable);
 
     // ---- ids ----
-    qint64 idOfQsfPathReadonly(const QString& sPath) const { return m_xItemIds.idOfQsfPath(sPath); }
+    // The item-id table. A database opened from a file reads it from "__identifying.txt"
+    // when it is first asked for, not at the open: it holds every item's full path, which
+    // for a deep tree is far more text than the items themselves. Every road to the ids
+    // (look-ups, numbering, moves, removals, the index, links, labels, calendar, scripts)
+    // goes through here. A table never read is never written: its file keeps its bytes.
+    _CItemIdTable& itemIds();
+    const _CItemIdTable& itemIds() const;
+    // Whether the table has been read (or had nothing to read: a new or closed database).
+    bool isItemIdTableRead() const { return m_bItemIdsRead; }
+    qint64 idOfQsfPathReadonly(const QString& sPath) const { return itemIds().idOfQsfPath(sPath); }
+    // An id argument that the callee is to look up itself, only when it needs it.
+    static constexpr qint64 kIdNotLookedUp = -2;
     qint64 idOfQsfPathEnsure(const QString& sPath);
     qint64 idOfDbPathReadonly(const QString& sDbFile) const { return m_xDbRefs.idOf(sDbFile); }
     qint64 idOfDbPathEnsure(const QString& sDbFile);
@@ -352,7 +364,7 @@ public:
     bool _restoreQsfKeysFromIndex(const std::vector<int>& vIds, _CIndexHitKeys& xKeys,
                                   std::vector<_CIndexHitKey>& vKeys) const;
     // The id table the keys of _restoreQsfKeysFromIndex are made over.
-    const _CItemIdTable& itemIdTable() const { return m_xItemIds; }
+    const _CItemIdTable& itemIdTable() const { return itemIds(); }
     // Tested under the form in use only: not indexed, or changed since.
     bool isQsfEntryIndexOutdated(const QString& sItemPath, const QString& sName);
     // Discards the entry's words under both forms; true when one discard succeeded.
@@ -699,7 +711,8 @@ public:
     QIcon getItemIconSmart(const QString& sItemPath, bool bSymLinkBadge, bool bNewItemBadge,
                            bool bTrashMode) const;
     // The same icon for a row of a list that has looked the item up already: hFolder its
-    // folder entry (null: none), nItemId its id (-1: none); pRootChild, when given, keeps
+    // folder entry (null: none), nItemId its id (-1: none; kIdNotLookedUp: looked up here
+    // when the icon depends on it); pRootChild, when given, keeps
     // per parent folder whether it is the data root, for the rows of one listing.
     QIcon getItemIconSmart(qsf5_entry* hFolder, qint64 nItemId, const QString& sItemPath, bool bSymLinkBadge,
                            bool bNewItemBadge, bool bTrashMode, QHash<QString, bool>* pRootChild) const;
@@ -851,6 +864,8 @@ private:
     // The storage path of a folder named by its stored names ("/" for the root's "").
     QString _folderPathOf(const QByteArray& xFolder) const;
     static std::unique_ptr<_CLinkEntryTable> _makeModelTable(int nTable);
+    // Reads the item-id table from its file the first time it is needed (see itemIds).
+    void _readItemIdsIfNeeded() const;
 
     // Members in the order the database object keeps them.
     QString m_sDbFilePath;
@@ -864,10 +879,16 @@ private:
     bool m_bFolderCheckDone = true; // nothing to check while closed
     QByteArray m_xPasswdSalt;
     QByteArray m_xPasswdDigest; // salted digest of the password that opened a protected db
+    // Reached through itemIds() only, which reads it first (hence mutable: a const look-up
+    // may be the first need).
+    mutable _CItemIdTable m_xItemIds{_CItemIdTable::ItemIds};
+    mutable bool m_bItemIdsRead = true; // nothing to read while closed
+    // Set while the item-id table is read after the open: a damaged file is recorded and
+    // logged as at the open, without the observer the view has set since.
+    mutable bool m_bQuietFailedReads = false;
 
 public:
-    // The tables this object interprets itself.
-    _CItemIdTable m_xItemIds{_CItemIdTable::ItemIds};
+    // The tables this object interprets itself (the item ids: itemIds()).
     _CItemLinks m_xItemLinks;
     _CSymLinks m_xSymLinks;
     _CItemIdTable m_xDbRefs{_CItemIdTable::DbRefs};

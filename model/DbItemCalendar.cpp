@@ -72,9 +72,12 @@ bool _CDbItem::unlinkWithCalendar(const QString& sItemPath)
 
 bool _CDbItem::selectCalendarByInfoItem(const QString& sItemPath, _CCalendarItem& xItem) const
 {
+    // An empty calendar needs no id (every row of the outline asks).
     const _CCalendarItems* pCal = _CDbTableOps::calendar(*this);
+    if (!pCal || pCal->m_vItems.isEmpty())
+        return false;
     const qint64 nId = idOfQsfPathReadonly(sItemPath);
-    if (!pCal || nId < 0)
+    if (nId < 0)
         return false;
     for (const _CCalendarItem& x : pCal->m_vItems) {
         if (x.m_nItemId == nId) {
@@ -170,7 +173,7 @@ int _CDbItem::selectInfoItemsInPeriod(const QDate& dFirst, const QDate& dLast,
     for (const auto& x : entriesWithin(_CDbTableOps::calendar(*this), dFirst, dLast)) {
         if (x.first == -1)
             continue;
-        fnOut(m_xItemIds.pathOf(x.first));
+        fnOut(itemIds().pathOf(x.first));
         ++n;
     }
     return n;
@@ -192,7 +195,7 @@ int _CDbItem::selectAlarmEntries(int nDaysAhead, int nDaysBack, std::vector<_CAl
         const _CCalendarItem& xItem = x.second;
         if (xItem.m_nReminder == 0 || !xItem.isDueForReminder() || x.first == -1)
             continue;
-        const QString sPath = m_xItemIds.pathOf(x.first);
+        const QString sPath = itemIds().pathOf(x.first);
         if (sPath.isEmpty() || !exists(sPath))
             continue;
         // The window holds a real occurrence (entriesWithin), so the walk finds a day.

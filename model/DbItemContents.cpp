@@ -135,6 +135,10 @@ qint64 _CDbItem::_storeContents(const QString& sPath, qint64 nSize, bool bTrashO
     // Stored contents reach the file at once: not before the folder-table check has ended.
     if (!sPath.isEmpty())
         finishFolderCheck();
+    // A store over the item-id table's own file: the table is read as it was stored first,
+    // as it was at the open.
+    if (!m_bItemIdsRead && sPath.compare(linkTablePath(TblItemIds), Qt::CaseInsensitive) == 0)
+        _readItemIdsIfNeeded();
     // A script may write to a database a view shows locked: only the file's own state counts.
     if (sPath.isEmpty() || isStorageReadonly())
         return -1;
@@ -312,7 +316,7 @@ void _CDbItem::_noteFailedRead(const QString& sPath) const
         m_vDamagedEntries << sPath;
         qCritical() << "Damaged entry:" << sPath << "(its stored data cannot be read)";
     }
-    if (m_fnDamagedEntry)
+    if (m_fnDamagedEntry && !m_bQuietFailedReads)
         m_fnDamagedEntry(sPath);
 }
 

@@ -414,5 +414,5 @@ void _CDbItem::cleanOnFolderRemoval(const QString& sPath, const QStringList& vSu
     }
     for (const QString& s : v)
         m_xExternOpens.deleteFolder(s);
-    m_xItemIds.changeRoot(_CLocalFile::ensureTrailingSlash(sPath), QString());
+    itemIds().changeRoot(_CLocalFile::ensureTrailingSlash(sPath), QString());
 }

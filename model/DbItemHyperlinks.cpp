@@ -113,7 +113,7 @@ bool _CDbItem::_CKvxHyperlinkInfo::isSameDb(const _CDbItem* pDb, bool bSmart) co
 QString _CDbItem::_CKvxHyperlinkInfo::qsfPath(const _CDbItem* pDb) const
 {
     if (pDb && m_nItemId != -1 && isSameDb(pDb, true))
-        return pDb->m_xItemIds.pathOf(m_nItemId);
+        return pDb->itemIds().pathOf(m_nItemId);
     return m_sQsfPath;
 }
 

@@ -297,8 +297,8 @@ _CLabelDispAttr getLabelDispAttr(const _CDbItem* pDb, const QString& sLabelPath)
 QIcon _CDbItem::getItemIconSmart(const QString& sItemPath, bool bSymLinkBadge, bool bNewItemBadge,
                                  bool bTrashMode) const
 {
-    return getItemIconSmart(getFolder(sItemPath), idOfQsfPathReadonly(sItemPath), sItemPath, bSymLinkBadge,
-                            bNewItemBadge, bTrashMode, nullptr);
+    return getItemIconSmart(getFolder(sItemPath), kIdNotLookedUp, sItemPath, bSymLinkBadge, bNewItemBadge,
+                            bTrashMode, nullptr);
 }
 
 QIcon _CDbItem::getItemIconSmart(qsf5_entry* h, qint64 nItemId, const QString& sItemPath, bool bSymLinkBadge,
@@ -329,9 +329,14 @@ QIcon _CDbItem::getItemIconSmart(qsf5_entry* h, qint64 nItemId, const QString& s
             xIcon = x.m_icoOutlineLeaf;
         }
     }
-    // A symbolic link: its id leads to another item (as seekDstPath tells it).
-    const qint64 nDst = nItemId < 0 ? -1 : m_xSymLinks.seekDst(nItemId, false);
-    const bool bSymLink = nDst >= 0 && m_xItemIds.pathOf(nDst) != sItemPath;
+    // A symbolic link: its id leads to another item (as seekDstPath tells it). Without any
+    // link in the database the item's id is not needed.
+    bool bSymLink = false;
+    if (m_xSymLinks.count() > 0) {
+        const qint64 nId = nItemId == kIdNotLookedUp ? idOfQsfPathReadonly(sItemPath) : nItemId;
+        const qint64 nDst = nId < 0 ? -1 : m_xSymLinks.seekDst(nId, false);
+        bSymLink = nDst >= 0 && itemIds().pathOf(nDst) != sItemPath;
+    }
     auto fnGetAttr = QSF_FN(get_attr);
     const bool bTrashed = h && fnGetAttr && (quint64(fnGetAttr(h)) & _CDbLayout::nTrashedBit);
     const bool bContent = hasChildFiles(sItemPath, bTrashMode);

@@ -347,7 +347,7 @@ QString _CDbItem::_restoreQsfPathFromIndex(const QString& sIdxPath, bool bLog) c
     // Only a number before the bar makes the id form: a location may hold a bar too.
     const qint64 nId = nBar >= 0 ? sIdxPath.leftRef(nBar).toLongLong(&bNumber) : -1;
     if (bNumber && nId != -1) {
-        const QString sItemPath = m_xItemIds.pathOf(nId);
+        const QString sItemPath = itemIds().pathOf(nId);
         if (sItemPath.isEmpty()) {
             qWarning() << "fromIdxPath:" << _CNamedVar<qint64>("nID", nId)
                        << _CNamedVar<QString>("sIdxPath", sIdxPath) << "[InvalidItemID]";
@@ -378,7 +378,7 @@ QString _CDbItem::_restoreQsfPathFromIndex(const QString& sIdxPath, bool bLog) c
 const QString& _CDbItem::_CIndexHitReader::itemPathOf(qint64 nId)
 {
     static const QString s_sNone;
-    const _CItemIdTable& xIds = m_xDb.m_xItemIds;
+    const _CItemIdTable& xIds = m_xDb.itemIds();
     m_itHint = m_bHint ? xIds.findIdFrom(m_itHint, nId) : xIds.idToPath().constFind(nId);
     m_bHint = true;
     return m_itHint == xIds.idToPath().cend() ? s_sNone : *m_itHint;
@@ -761,7 +761,7 @@ void _CDbItem::indexDb()
     _CWaitCursor xCursor;
     if (!openIndex(false))
         return;
-    const int nIdsBefore = m_xItemIds.count();
+    const int nIdsBefore = itemIds().count();
     _discardStaleIndexPaths();
     // A cancel keeps what was indexed so far: it is saved all the same.
     const bool bWhole = indexQsfChildren(_CDbLayout::sDataRoot, xProgress.indicator());
@@ -771,7 +771,7 @@ void _CDbItem::indexDb()
 
 void _CDbItem::_saveIndexAfterIds(int nIdsBefore, bool bWhole)
 {
-    if (m_xItemIds.count() > nIdsBefore) {
+    if (itemIds().count() > nIdsBefore) {
         // The index names the new ids: they must be in the database before it is saved, or
         // a later item could take them over.
         int nErr = 0;
@@ -834,7 +834,7 @@ void _CDbItem::updateIndexes()
     _CWaitCursor xCursor;
     if (!openIndex(false))
         return;
-    const int nIdsBefore = m_xItemIds.count();
+    const int nIdsBefore = itemIds().count();
     bool bCancelled = false;
     // A copy: the walk lets events run, and they may queue more paths meanwhile.
     const QSet<QString> vQueue = m_vAutoIndex;

@@ -28,6 +28,16 @@ const _CLabelItem* labelOf(const _CDbItem& xDb, const QString& sPath)
     return p == pRoot ? nullptr : p;
 }
 
+// Whether any label has a member: without one, no item's id is needed to answer.
+bool labelsAnyItem(const _CLabelRoot* pRoot)
+{
+    bool bAny = false;
+    if (pRoot)
+        pRoot->forEachDescendant(
+            [&](const _CLabelItem& x, const QString&) { bAny = bAny || !x.m_vItemIds.isEmpty(); });
+    return bAny;
+}
+
 // Names in the local 8-bit encoding, compared byte by byte as unsigned; a prefix first.
 bool lessBytes(const QByteArray& a, const QByteArray& b)
 {
@@ -92,15 +102,19 @@ bool _CDbItem::unlabelInfoItem(const QString& sLabelPath, const QString& sItemPa
 bool _CDbItem::labelContains(const QString& sLabelPath, const QString& sItemPath) const
 {
     const _CLabelItem* p = labelOf(*this, sLabelPath);
+    if (!p || p->m_vItemIds.isEmpty())
+        return false;
     const qint64 nId = idOfQsfPathReadonly(sItemPath);
-    return p && nId >= 0 && p->m_vItemIds.contains(nId);
+    return nId >= 0 && p->m_vItemIds.contains(nId);
 }
 
 bool _CDbItem::hasLabelAttr(const QString& sItemPath) const
 {
     const _CLabelRoot* pRoot = _CDbTableOps::labels(*this);
+    if (!labelsAnyItem(pRoot))
+        return false;
     const qint64 nId = idOfQsfPathReadonly(sItemPath);
-    if (!pRoot || nId < 0)
+    if (nId < 0)
         return false;
     bool bFound = false;
     pRoot->forEachDescendant(
@@ -157,7 +171,7 @@ void _CDbItem::listLabelledPaths(const QString& sLabelPath, const std::function<
     for (qint64 nId : vIds) {
         if (nId == -1)
             continue;
-        const QString sPath = m_xItemIds.pathOf(nId);
+        const QString sPath = itemIds().pathOf(nId);
         if (!sPath.isEmpty())
             fnOut(sPath);
     }
@@ -173,6 +187,9 @@ void _CDbItem::listLabelledPaths(const QString& sLabelPath, QStringList& vPaths,
 int _CDbItem::listAppliedLabels(const QStringList& vItemPaths, QStringList& vOut, int nMode) const
 {
     const _CLabelRoot* pRoot = _CDbTableOps::labels(*this);
+    // No label with a member applies to any item: no id is needed.
+    if (!labelsAnyItem(pRoot))
+        return vOut.size();
     QSet<QString> vResult;
     bool bFirst = true;
     for (const QString& sItem : vItemPaths) {

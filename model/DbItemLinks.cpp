@@ -47,6 +47,9 @@ int _CDbItem::removeItemLink(const QString& sPath1, const QString& sPath2)
 int _CDbItem::selectItemLinks(const QString& sPath, QList<qint64>& vIds, bool bRecursive) const
 {
     vIds.clear();
+    // Without links no id is needed (the first item shown asks).
+    if (m_xItemLinks.count() == 0)
+        return 0;
     const qint64 s = idOfQsfPathReadonly(sPath);
     if (s < 0)
         return 0;
@@ -84,7 +87,7 @@ int _CDbItem::selectItemLinks(const QString& sPath, QStringList& vPaths, bool bR
     QList<qint64> vIds;
     (void)selectItemLinks(sPath, vIds, bRecursive);
     for (const qint64 n : vIds) {
-        const QString s = m_xItemIds.pathOf(n);
+        const QString s = itemIds().pathOf(n);
         if (!s.isEmpty())
             vPaths.append(s);
     }
@@ -126,6 +129,8 @@ int _CDbItem::removeSymLink(const QString& sLink, const QString& sTarget)
 
 bool _CDbItem::testSymLinkPath(const QString& sLink, const QString& sTarget) const
 {
+    if (m_xSymLinks.count() == 0)
+        return true; // no chain to close
     const qint64 l = idOfQsfPathReadonly(sLink);
     const qint64 t = idOfQsfPathReadonly(sTarget);
     if (l < 0 || t < 0)
@@ -135,15 +140,20 @@ bool _CDbItem::testSymLinkPath(const QString& sLink, const QString& sTarget) con
 
 QString _CDbItem::seekDstPath(const QString& sPath, bool bFollowChain) const
 {
+    // Without symbolic links every item is its own target, and no id is needed.
+    if (m_xSymLinks.count() == 0)
+        return sPath;
     const qint64 n = idOfQsfPathReadonly(sPath);
     if (n < 0)
         return sPath;
     const qint64 t = m_xSymLinks.seekDst(n, bFollowChain);
-    return t < 0 ? sPath : m_xItemIds.pathOf(t);
+    return t < 0 ? sPath : itemIds().pathOf(t);
 }
 
 int _CDbItem::selectCloneItems(const QString& sPath, QStringList& vPaths) const
 {
+    if (m_xSymLinks.count() == 0)
+        return 0;
     const qint64 n = idOfQsfPathReadonly(sPath);
     if (n < 0)
         return 0;
@@ -153,7 +163,7 @@ int _CDbItem::selectCloneItems(const QString& sPath, QStringList& vPaths) const
             vIds.insert(x.first);
     int nAdded = 0;
     for (const qint64 c : vIds) {
-        const QString s = m_xItemIds.pathOf(c);
+        const QString s = itemIds().pathOf(c);
         if (!s.isEmpty()) {
             vPaths.append(s);
             ++nAdded;

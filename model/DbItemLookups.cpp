@@ -60,8 +60,8 @@ qsf5_entry* _CDbItem::getFolder(const QString& sPath, bool bEnsureId)
     auto fn = QSF_FN(get_folder);
     const QByteArray x = encodeQsfPath(sPath);
     qsf5_entry* h = fn ? fn(m_hStg, x.constData(), true) : nullptr;
-    if (h && bEnsureId && m_xItemIds.idOfQsfPath(sPath) < 0 && !isReadonly())
-        m_xItemIds.ensureIdOfQsfPath(sPath);
+    if (h && bEnsureId && itemIds().idOfQsfPath(sPath) < 0 && !isReadonly())
+        itemIds().ensureIdOfQsfPath(sPath);
     return h;
 }
 

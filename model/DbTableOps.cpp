@@ -146,9 +146,12 @@ QStringList _CDbTableOps::listThreads(const _CDbItem& xDb, bool bWithAliases)
 QStringList _CDbTableOps::listThreadsByInfoItem(const _CDbItem& xDb, const QString& sItemPath,
                                                 bool bInclSingle, bool bWithAliases)
 {
+    // Without threads no id is needed (the first item shown asks).
     const _CThreadItems* pThreads = threads(xDb);
+    if (!pThreads || pThreads->m_mThreads.isEmpty())
+        return QStringList();
     const qint64 nId = xDb.idOfQsfPathReadonly(sItemPath);
-    if (!pThreads || nId < 0)
+    if (nId < 0)
         return QStringList();
     return pThreads->listThreadsOf(nId, bInclSingle, bWithAliases);
 }
@@ -160,7 +163,7 @@ QStringList _CDbTableOps::listInfoItemsByThread(const _CDbItem& xDb, const QStri
     if (!pThreads)
         return vPaths;
     for (qint64 nId : pThreads->membersOf(sNames)) {
-        const QString sPath = xDb.m_xItemIds.pathOf(nId);
+        const QString sPath = xDb.itemIds().pathOf(nId);
         if (!sPath.isEmpty() && xDb.isFolder(sPath))
             vPaths << sPath;
     }
@@ -306,10 +309,13 @@ bool _CDbTableOps::setInfoItemStyle(_CDbItem& xDb, const QString& sItemPath, con
 
 bool _CDbTableOps::styleOfInfoItem(const _CDbItem& xDb, const QString& sItemPath, _CTextStyle& xStyle)
 {
+    // Without a styled item no id is needed (every row of the outline asks).
     const _CIndexedTextStyles* pStyles = textStyles(xDb);
     const _CInfoItemTextFormatting* pRefs = itemStyles(xDb);
+    if (!pStyles || !pRefs || pRefs->m_mStyleIds.isEmpty())
+        return false;
     const qint64 nItemId = xDb.idOfQsfPathReadonly(sItemPath);
-    if (!pStyles || !pRefs || nItemId < 0)
+    if (nItemId < 0)
         return false;
     const qint64 nStyleId = pRefs->styleIdOf(nItemId);
     return nStyleId >= 0 && pStyles->styleOf(nStyleId, xStyle);
@@ -348,9 +354,12 @@ QString _CDbTableOps::getDisplayTitle(const _CDbItem& xDb, const QString& sItemP
     const QString sTitle = xDb.getHint(sItemPath, QStringLiteral("...."));
     if (nPos == 0)
         return sTitle;
+    // An empty calendar needs no id.
     const _CCalendarItems* pCal = calendar(xDb);
+    if (!pCal || pCal->m_vItems.isEmpty())
+        return sTitle;
     const qint64 nId = xDb.idOfQsfPathReadonly(sItemPath);
-    if (!pCal || nId < 0)
+    if (nId < 0)
         return sTitle;
     for (const _CCalendarItem& x : pCal->m_vItems) {
         if (x.m_nItemId == nId)

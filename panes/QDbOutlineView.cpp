@@ -716,7 +716,7 @@ bool QDbOutlineView::refreshItem(QTreeWidgetItem* pItem, const QString& sPath)
     setColorRole(pItem, QStyledItemDelegateInfoItem::RoleBackColor, clrBack);
 
     const QIcon xIcon = g_xOpt.m_bNavOutlineShowCustomIcons
-                            ? m_pDb->getItemIconSmart(hFolder, m_pDb->idOfQsfPathReadonly(sPath), sPath, true,
+                            ? m_pDb->getItemIconSmart(hFolder, _CDbItem::kIdNotLookedUp, sPath, true,
                                                       m_bIndicateNewItems, m_bInclTrashed, nullptr)
                             : QIcon();
     pItem->setData(0, Qt::DecorationRole, xIcon);

@@ -94,7 +94,7 @@ QString QDbOutlineView::moveItem(QTreeWidgetItem* pItem, QTreeWidgetItem* pDst)
     const QString sTo = _CLocalFile::concatenate(sDst, sName, QStringLiteral("/"));
 
     // moveEntry has re-rooted the outside copies of the branch; the ids follow here.
-    m_pDb->m_xItemIds.changeRoot(sFrom, sTo);
+    m_pDb->itemIds().changeRoot(sFrom, sTo);
     if (m_pHeld) {
         m_pHeld->sCurrent = rerooted(m_pHeld->sCurrent, sFrom, sTo);
         for (QString& s : m_pHeld->vSelected)

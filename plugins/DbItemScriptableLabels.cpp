@@ -62,7 +62,7 @@ QStringList _CDbItemScriptable::listLabelledInfoItems(const QString& sLabelPath,
         if (bItemIDs) {
             vOut << QString::number(n);
         } else {
-            const QString s = p->m_xItemIds.pathOf(n);
+            const QString s = p->itemIds().pathOf(n);
             if (!s.isEmpty())
                 vOut << s;
         }

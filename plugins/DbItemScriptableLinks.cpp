@@ -25,13 +25,13 @@ int _CDbItemScriptable::getItemIDByPath(const QString& sQsfPath, bool bAdd)
 QString _CDbItemScriptable::getPathByItemID(double nItemID) const
 {
     const _CDbItem* p = _boundDb();
-    return p ? p->m_xItemIds.pathOf(qint64(nItemID)) : QString();
+    return p ? p->itemIds().pathOf(qint64(nItemID)) : QString();
 }
 
 QString _CDbItemScriptable::listItemIDs() const
 {
     const _CDbItem* p = _boundDb();
-    return p ? p->m_xItemIds.serialize() : QString();
+    return p ? p->itemIds().serialize() : QString();
 }
 
 bool _CDbItemScriptable::makeItemLink(const QString& sQsfPath1, const QString& sQsfPath2)

@@ -489,7 +489,7 @@ int _CFolderTree::_checkFolderTablesStep(int nTables, std::string& sPath)
     if (!m_bCheckBegun) {
         m_bCheckBegun = true;
         m_vCheckQueue.clear();
-        m_vCheckQueue.push_back(_CCheckVisit{std::string(), &m_xRoot});
+        m_vCheckQueue.push_back(_CCheckVisit{&m_xRoot});
     }
     if (nTables == 0)
         return 2;
@@ -530,8 +530,7 @@ int _CFolderTree::_checkFolderTablesStep(int nTables, std::string& sPath)
             // first of them, which is visited already.
             if (nFollow == 0 || xVisit.pFolder->findFolder(sName) != p.get())
                 continue;
-            m_vCheckQueue.push_back(
-                _CCheckVisit{xVisit.sPath.empty() ? sName : xVisit.sPath + '/' + sName, p.get()});
+            m_vCheckQueue.push_back(_CCheckVisit{p.get()});
         }
         m_vCheckQueue.pop_front();
     }

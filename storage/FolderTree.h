@@ -151,10 +151,11 @@ private:
     bool m_bUnreadable = false;
     std::string m_sUnreadable;
     // The stepped table walk: the folders it has still to visit (the first one's table not
-    // read yet), whether it has begun, and what it ended with (2 while it runs).
+    // read yet), whether it has begun, and what it ended with (2 while it runs). A visit
+    // holds no path: a damaged table's path is made from its parents when it is found, so a
+    // deep tree costs what its folders cost.
     struct _CCheckVisit
     {
-        std::string sPath;
         _CFolderEntry* pFolder;
     };
     std::deque<_CCheckVisit> m_vCheckQueue;

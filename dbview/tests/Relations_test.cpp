@@ -317,7 +317,7 @@ TEST_F(LinkTest, CancellingAndJumpingNameOnlyRealLinks)
     // The real item goes without its references: the link's entry is left dangling.
     const qint64 nE = m_pDb->idOfQsfPathEnsure(item("E/"));
     ASSERT_TRUE(m_pDb->removeFolder(item("E/"), false));
-    (void)m_pDb->m_xItemIds.remove(nE);
+    (void)m_pDb->itemIds().remove(nE);
     ASSERT_TRUE(m_pDb->seekDstPath(c(), true).isEmpty());
     EXPECT_TRUE(fnJump(c()).contains(QStringLiteral("It is not a symbolic link.")));
     // A real link jumps to its item, without a box.

@@ -208,7 +208,7 @@ TEST_F(Calendar, PeriodListingAndReminderLists)
     EXPECT_EQ(m_pDb->selectInfoItemsInPeriod(d(2024, 6, 10), d(2024, 6, 16), v), 2);
     EXPECT_EQ(v, (QStringList{sA, sC})); // ascending ids
     // An item that lost its path is handed on as empty text.
-    ASSERT_TRUE(m_pDb->m_xItemIds.remove(m_pDb->idOfQsfPathReadonly(sA)));
+    ASSERT_TRUE(m_pDb->itemIds().remove(m_pDb->idOfQsfPathReadonly(sA)));
     v.clear();
     EXPECT_EQ(m_pDb->selectInfoItemsInPeriod(d(2024, 6, 10), d(2024, 6, 16), v), 2);
     EXPECT_TRUE(v.contains(QString()));

@@ -424,7 +424,7 @@ TEST_F(DbItemEntries, ImagesOnlyAndEnsuredFolderIds)
     EXPECT_FALSE(m_pDb->hasImagesOnly(R + "img/", false));
     folder(R + "none/");
     EXPECT_FALSE(m_pDb->hasImagesOnly(R + "none/", false));
-    const qint64 n = m_pDb->m_xItemIds.nextFreeId();
+    const qint64 n = m_pDb->itemIds().nextFreeId();
     ASSERT_NE(m_pDb->getFolder(R + "fresh", true), nullptr);
     EXPECT_EQ(m_pDb->idOfQsfPathReadonly(R + "fresh/"), n);
 }

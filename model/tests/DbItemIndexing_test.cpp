@@ -568,7 +568,7 @@ TEST_F(IndexedDb, NewIdsAreCommittedBeforeTheIndexIsSaved)
     ASSERT_TRUE(m_pDb->setHint(sNew, QStringLiteral("idlessw")));
     m_pDb->indexDb();
     EXPECT_GE(m_pDb->idOfQsfPathReadonly(sNew), 0);
-    EXPECT_FALSE(m_pDb->m_xItemIds.isModified()); // committed with the walk
+    EXPECT_FALSE(m_pDb->itemIds().isModified()); // committed with the walk
     EXPECT_EQ(found(QStringLiteral("idlessw")), std::set<QString>{sNew});
     ASSERT_TRUE(m_pDb->clearIndex());
     ASSERT_TRUE(m_pDb->close());
@@ -592,6 +592,28 @@ TEST_F(IndexedDb, NewIdsAreCommittedBeforeTheIndexIsSaved)
     EXPECT_TRUE(found(QStringLiteral("titlew3")).empty());
     m_pDb.reset();
     restoreQsf5();
+}
+
+// The index names items by their ids: the first search after an open reads the id table
+// there, finds every entry as before, and leaves the stored table as it was.
+TEST_F(IndexedDb, TheFirstSearchAfterAnOpenReadsTheIds)
+{
+    m_pDb->indexDb();
+    ASSERT_FALSE(m_pDb->itemIds().isModified());
+    const QString sTable = _CDbItem::linkTablePath(_CDbItem::TblItemIds);
+    const QString sStored = m_pDb->loadText(sTable, QString());
+    ASSERT_FALSE(sStored.isEmpty());
+    ASSERT_TRUE(m_pDb->close());
+    m_pDb = openDb(m_sDbPath, false);
+    ASSERT_TRUE(m_pDb);
+    ASSERT_TRUE(m_pDb->openIndex(true));
+    EXPECT_FALSE(m_pDb->isItemIdTableRead());
+    for (const auto& x : m_mWords)
+        EXPECT_EQ(found(x.first), std::set<QString>{x.second}) << qPrintable(x.first);
+    EXPECT_TRUE(m_pDb->isItemIdTableRead());
+    int nErr = 0;
+    ASSERT_TRUE(m_pDb->commitChanges(nErr)) << nErr;
+    EXPECT_EQ(m_pDb->loadText(sTable, QString()), sStored);
 }
 
 TEST_F(IndexedDb, TheDatabaseStaysOpenWhileAWalkLetsEventsRun)

@@ -127,7 +127,7 @@ TEST_F(Labels, QueriesCountsAndAppliedLabels)
     QStringList vPaths;
     m_pDb->listLabelledPaths(QStringLiteral("y"), vPaths, true);
     EXPECT_EQ(vPaths, (QStringList{sA, sB, sC}));
-    ASSERT_TRUE(m_pDb->m_xItemIds.remove(m_pDb->idOfQsfPathReadonly(sB)));
+    ASSERT_TRUE(m_pDb->itemIds().remove(m_pDb->idOfQsfPathReadonly(sB)));
     vPaths.clear();
     m_pDb->listLabelledPaths(QStringLiteral("y"), vPaths, false);
     EXPECT_EQ(vPaths, (QStringList{sA, sC}));

@@ -257,20 +257,20 @@ TEST_F(DbItemLifecycle, ItemIdsAreDenseKeptAndNeverMadeReadOnly)
         for (int i = 0; i < 1000; ++i)
             ASSERT_NE(p->getFolder(QStringLiteral("/Viduruvid/data/i%1").arg(i), true), nullptr);
         EXPECT_EQ(p->idOfQsfPathReadonly(QStringLiteral("/Viduruvid/data/i999/")), 999);
-        EXPECT_TRUE(p->m_xItemIds.isModified());
+        EXPECT_TRUE(p->itemIds().isModified());
         int nErr = 0;
         ASSERT_TRUE(p->commitChanges(nErr));
-        EXPECT_FALSE(p->m_xItemIds.isModified());
+        EXPECT_FALSE(p->itemIds().isModified());
     }
     {
         auto p = openDb(s, true);
         ASSERT_TRUE(p);
-        EXPECT_EQ(p->m_xItemIds.count(), 1000);
+        EXPECT_EQ(p->itemIds().count(), 1000);
         for (int i : {0, 500, 999})
             EXPECT_EQ(p->idOfQsfPathReadonly(QStringLiteral("/Viduruvid/data/i%1").arg(i)), i);
         EXPECT_EQ(p->idOfQsfPathEnsure(QStringLiteral("/Viduruvid/data/new/")), -1);
         EXPECT_EQ(p->getFolder(QStringLiteral("/Viduruvid/data/new/"), true), nullptr);
-        EXPECT_FALSE(p->m_xItemIds.isModified());
+        EXPECT_FALSE(p->itemIds().isModified());
     }
     auto p = openDb(s, false);
     ASSERT_TRUE(p);

@@ -154,7 +154,7 @@ TEST_F(DbItemLinks, ReadOnlyRefusesEveryChangeAndStillReads)
     EXPECT_EQ(p->removeSymLink(linkItem("C"), linkItem("A")), 0);
     EXPECT_FALSE(p->m_xItemLinks.isModified());
     EXPECT_FALSE(p->m_xSymLinks.isModified());
-    EXPECT_FALSE(p->m_xItemIds.isModified());
+    EXPECT_FALSE(p->itemIds().isModified());
     EXPECT_EQ(p->m_xItemLinks.count(), 1);
     EXPECT_EQ(p->m_xSymLinks.count(), 1);
 

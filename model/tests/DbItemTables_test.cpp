@@ -91,7 +91,7 @@ TEST(DbItemTables, TablesOfOtherLayersAreLoadedAndNeverLost)
         ASSERT_GE(p->importFileFromMem(_CDbItem::linkTablePath(_CDbItem::TblRelaPaths), xRaw.constData(),
                                        xRaw.size(), false),
                   0);
-        p->m_xItemIds.ensureIdOfQsfPath(QStringLiteral("/Viduruvid/data/a/"));
+        p->itemIds().ensureIdOfQsfPath(QStringLiteral("/Viduruvid/data/a/"));
         int nErr = 0;
         ASSERT_TRUE(p->commitChanges(nErr));
     }
@@ -105,7 +105,7 @@ TEST(DbItemTables, TablesOfOtherLayersAreLoadedAndNeverLost)
     int nErr = 0;
     ASSERT_TRUE(p->commitChanges(nErr));
     EXPECT_EQ(fileBytes(*p, _CDbItem::TblRelaPaths), xRaw); // read and written back unchanged
-    EXPECT_EQ(p->m_xItemIds.pathOf(0), QStringLiteral("/Viduruvid/data/a/"));
+    EXPECT_EQ(p->itemIds().pathOf(0), QStringLiteral("/Viduruvid/data/a/"));
 }
 
 // Tables written as a hostile file would hold them. A label chain 60,000 levels deep used

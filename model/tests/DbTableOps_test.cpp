@@ -295,10 +295,10 @@ TEST_F(DbTableOps, StylesShareIdsAndAFullTableKeepsTheOldStyle)
     EXPECT_EQ(_CDbTableOps::itemStyles(*m_pDb)->styleIdOf(m_pDb->idOfQsfPathReadonly(item("b"))), 300);
 
     // An item without an id gets one when it is given a style.
-    m_pDb->m_xItemIds.setModified(false);
+    m_pDb->itemIds().setModified(false);
     ASSERT_TRUE(m_pDb->getFolder(item("c"), false));
     EXPECT_TRUE(_CDbTableOps::setInfoItemStyle(*m_pDb, item("c"), boldStyle()));
-    EXPECT_TRUE(m_pDb->m_xItemIds.isModified());
+    EXPECT_TRUE(m_pDb->itemIds().isModified());
 
     for (qint64 n = 301; n <= 65535; ++n) {
         _CTextStyle x;
@@ -359,10 +359,10 @@ TEST_F(DbTableOps, ThreadMembersListBackAsExistingFolders)
     _CDbTableOps::updateThreadListWith(*m_pDb, item("a"), QStringLiteral("[[Main]]"));
     _CDbTableOps::updateThreadListWith(*m_pDb, item("b"), QStringLiteral("[[main]]"));
     // An item without an id and without tags is left alone.
-    m_pDb->m_xItemIds.setModified(false);
+    m_pDb->itemIds().setModified(false);
     ASSERT_TRUE(m_pDb->getFolder(item("c"), false));
     EXPECT_EQ(_CDbTableOps::updateThreadListWith(*m_pDb, item("c"), QStringLiteral("none")), 0);
-    EXPECT_FALSE(m_pDb->m_xItemIds.isModified());
+    EXPECT_FALSE(m_pDb->itemIds().isModified());
 
     EXPECT_EQ(_CDbTableOps::listInfoItemsByThread(*m_pDb, QStringLiteral("Main,MAIN")),
               (QStringList{item("a"), item("b")}));

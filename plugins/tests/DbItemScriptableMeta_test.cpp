@@ -114,10 +114,10 @@ TEST_F(ScriptDbMetaTest, ItemIdsLinksAndCalendar)
         int nErr = 0;
         _CDbItem* p = g_vDbItems.open(sIds, false, 0, QString(), nErr);
         ASSERT_TRUE(p);
-        p->m_xItemIds.clear();
-        p->m_xItemIds.setPair(2, item("two"));
-        p->m_xItemIds.setPair(10, item("ten"));
-        p->m_xItemIds.setModified();
+        p->itemIds().clear();
+        p->itemIds().setPair(2, item("two"));
+        p->itemIds().setPair(10, item("ten"));
+        p->itemIds().setModified();
         ASSERT_TRUE(p->commitChanges(nErr));
         g_vDbItems.clear();
     }
@@ -128,6 +128,16 @@ TEST_F(ScriptDbMetaTest, ItemIdsLinksAndCalendar)
                            "x.getItemIDByPath(D + 'r/', true)",
                            "3,4"},
                       });
+    // A script that numbers an item and saves: the open had not read the ids yet, and the
+    // new one joins those stored.
+    expectCases(sIds,
+                {{"var x = new CDbItem(); x.open(P); [x.getItemIDByPath(D + 's/', true), x.save()].join()",
+                  "3,true"}});
+    _CDbItem x;
+    int nErr = 0;
+    ASSERT_TRUE(x.open(sIds, true, 0, QString(), nErr)) << nErr;
+    EXPECT_EQ(x.loadText(_CDbItem::linkTablePath(_CDbItem::TblItemIds), QString()),
+              QStringLiteral("2\t/Viduruvid/data/two/\r\n3\t/Viduruvid/data/s/\r\n10\t/Viduruvid/data/ten/"));
 }
 
 TEST_F(ScriptDbMetaTest, IconsStylesAndShortcuts)
