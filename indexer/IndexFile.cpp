@@ -48,7 +48,7 @@ const char* const kStmtSql[] = {
     "SELECT idx_answer(idx_words, ?2) FROM idx_words WHERE idx_words MATCH ?1 LIMIT 1",
     "DELETE FROM idx_paths WHERE id=?1",
     "SELECT path, time FROM idx_paths WHERE id=?1",
-    "SELECT id, path, time FROM idx_paths WHERE id BETWEEN ?1 AND ?2 ORDER BY id",
+    "SELECT id, path, time FROM idx_paths WHERE id BETWEEN ?1 AND ?2 AND idx_wanted(id) ORDER BY id",
 };
 
 // Resets a statement (and its bindings) when the scope ends.
@@ -245,8 +245,26 @@ std::unique_ptr<_CIndexFile> _CIndexFile::open(const char* pszPath, bool bReadOn
     return p;
 }
 
+void _CIndexFile::wantedFunction(sqlite3_context* pContext, int nArgs, sqlite3_value** pArgs)
+{
+    // Asked in ascending ids: the walk's place in the list only moves forward.
+    _CWanted& x = static_cast<_CIndexFile*>(sqlite3_user_data(pContext))->m_xWanted;
+    if (nArgs != 1 || !x.pIds) {
+        sqlite3_result_int(pContext, 0);
+        return;
+    }
+    const sqlite3_int64 nId = sqlite3_value_int64(pArgs[0]);
+    while (x.iNext < x.nCount && x.pIds[x.iNext] < nId)
+        ++x.iNext;
+    sqlite3_result_int(pContext, x.iNext < x.nCount && x.pIds[x.iNext] == nId);
+}
+
 bool _CIndexFile::prepare()
 {
+    // The connection's own function, made before the statement that uses it.
+    if (sqlite3_create_function_v2(m_pDb, "idx_wanted", 1, SQLITE_UTF8 | SQLITE_DIRECTONLY, this,
+                                   wantedFunction, nullptr, nullptr, nullptr) != SQLITE_OK)
+        return fail("idx_open");
     for (int i = 0; i < StmtCount; ++i)
         if (sqlite3_prepare_v3(m_pDb, kStmtSql[i], -1, SQLITE_PREPARE_PERSISTENT, &m_vStmts[i], nullptr) !=
             SQLITE_OK)
@@ -527,13 +545,22 @@ int _CIndexFile::pathsOf(const int* pIds, int nCount, idx_enum_cb fnCallback, vo
     // Read first, call back after: a callback may use the handle.
     std::vector<std::pair<std::string, int64_t>> vRows(static_cast<size_t>(nCount));
     const bool bAscending = std::is_sorted(pIds, pIds + nCount);
-    // A hit list of a common word covers most of its id range: one walk over the range is
-    // cheaper than a tree look-up per id. Sparse or unordered lists look up each id.
+    // A hit list of a common word covers much of its id range: one walk over the range is
+    // cheaper than a tree look-up per id, as the rows between the hits are passed over
+    // without their texts. Sparse or unordered lists look up each id.
     const int64_t nSpan = nCount ? int64_t(pIds[nCount - 1]) - pIds[0] + 1 : 0;
     int rc = SQLITE_DONE;
-    if (bAscending && nCount >= 16 && nSpan <= 4 * int64_t(nCount)) {
+    if (bAscending && nCount >= 16 && nSpan <= 8 * int64_t(nCount)) {
         sqlite3_stmt* p = stmt(StmtPathsInRange);
         _CReset x(p);
+        struct _CWalk
+        {
+            _CWanted& x;
+            ~_CWalk() { x = _CWanted(); }
+        } xWalk{m_xWanted};
+        m_xWanted.pIds = pIds;
+        m_xWanted.nCount = nCount;
+        m_xWanted.iNext = 0;
         sqlite3_bind_int(p, 1, pIds[0]);
         sqlite3_bind_int(p, 2, pIds[nCount - 1]);
         int i = 0;

@@ -8,6 +8,8 @@
 
 struct sqlite3;
 struct sqlite3_stmt;
+struct sqlite3_context;
+struct sqlite3_value;
 
 namespace tarnel_index {
 
@@ -73,6 +75,16 @@ private:
     bool m_bInTransaction = false;
     bool m_bModified = false;
     sqlite3_stmt* m_vStmts[StmtCount] = {};
+    // The ascending ids a walk over a range of paths answers, read by the walk's own SQL
+    // function (so that the rows between them are passed over without their texts); null
+    // outside such a walk.
+    struct _CWanted
+    {
+        const int* pIds = nullptr;
+        int nCount = 0, iNext = 0;
+    };
+    _CWanted m_xWanted;
+    static void wantedFunction(sqlite3_context* pContext, int nArgs, sqlite3_value** pArgs);
     std::string m_sPathOf; // results handed out by pathOf and query
     std::string m_sQuery;
 };

@@ -463,7 +463,8 @@ public:
         Gone,   // no such entry, or it is trashed
         NoItem, // the item path names no folder
     };
-    // bTitle false leaves sTitle empty and saves the look-ups of the item's own entry.
+    // bTitle false leaves sTitle empty and saves the look-ups of the item's own entry, and
+    // of its folder where the file was found inside it (hFolder then stays null).
     _THitEntry readHitEntry(const QString& sItemPath, const QString& sName, _CHitEntry& xOut,
                             bool bTitle = true) const;
 

@@ -6,6 +6,26 @@
 #include "model/DbLayout.h"
 #include "model/QsfCall_p.h"
 
+namespace {
+
+// A name the storage finds inside the folder it is joined to: not empty, no separator,
+// not "." or "..", and not blanks alone.
+bool isPlainName(const QString& s)
+{
+    if (s.isEmpty() || s == QLatin1String(".") || s == QLatin1String(".."))
+        return false;
+    bool bBlank = true;
+    for (const QChar c : s) {
+        if (c == QLatin1Char('/') || c == QLatin1Char('\\'))
+            return false;
+        if (c.unicode() > 32)
+            bBlank = false;
+    }
+    return !bBlank;
+}
+
+} // namespace
+
 _CDbItem::_THitEntry _CDbItem::readHitEntry(const QString& sItemPath, const QString& sName, _CHitEntry& xOut,
                                             bool bTitle) const
 {
@@ -18,8 +38,19 @@ _CDbItem::_THitEntry _CDbItem::readHitEntry(const QString& sItemPath, const QStr
     auto fnAttr = QSF_FN(get_attr);
     if (fnAttr && (quint64(fnAttr(hEntry)) & _CDbLayout::nTrashedBit))
         return _THitEntry::Gone;
-    qsf5_entry* hFolder = getFolder(sItemPath);
-    if (!hFolder)
+    // The item's folder. For a title hit it is the folder just found (the same path but for
+    // its trailing "/"). A file of a plain name was found inside the folder of the item
+    // path, so that folder is there; a listing (bTitle false) needs no handle of it and the
+    // second look-up is left out.
+    if (sItemPath.isEmpty())
+        return _THitEntry::NoItem;
+    const bool bInItem = hFile && isPlainName(sName);
+    qsf5_entry* hFolder = nullptr;
+    if (!hFile && sName.isEmpty())
+        hFolder = hEntry;
+    else if (bTitle || !bInItem)
+        hFolder = getFolder(sItemPath);
+    if (!hFolder && (bTitle || !bInItem))
         return _THitEntry::NoItem;
     // The item's entry as getEntry finds it: for a title hit the one looked up above.
     if (bTitle) {

@@ -392,9 +392,14 @@ int QSearchResList::listOut(const _CDbItem* pDb, const _CPredSet<_CQueryResult>&
     }
     fnFlush();
     m_pListing = pOuter;
+    // Sorted before the row opens: the sort asks the view for a new layout, which the
+    // opening then joins, instead of laying the opened rows out once in their listed order
+    // and again in the sorted one. The list is laid out when it returns, as an opening
+    // lays it out at once.
+    setSortingEnabled(bSorting);
     if (n > 0 && (pDbRow = dbItemOf(sDbFile)))
         pDbRow->setExpanded(true);
-    setSortingEnabled(bSorting);
+    executeDelayedItemsLayout();
     return n;
 }
 

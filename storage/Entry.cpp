@@ -18,7 +18,27 @@ _CEntry::~_CEntry() = default;
 
 bool _CEntry::_checkFileNameValidity(const std::string& sName)
 {
-    return !sName.empty() && sName.find_first_of("\\/:*?\"<>|") == std::string::npos;
+    // One pass over the name: every look-up of a path checks its last name this way, and
+    // a search over thousands of hits looks up as many paths.
+    if (sName.empty())
+        return false;
+    for (const char c : sName) {
+        switch (c) {
+        case '\\':
+        case '/':
+        case ':':
+        case '*':
+        case '?':
+        case '"':
+        case '<':
+        case '>':
+        case '|':
+            return false;
+        default:
+            break;
+        }
+    }
+    return true;
 }
 
 uint32_t _CEntry::_newSalt()

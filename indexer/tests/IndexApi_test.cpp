@@ -349,8 +349,8 @@ TEST_F(IndexApiTest, NullAndClosedHandlesFailSoft)
 }
 
 // The batch look-up answers as one idx_path_of and idx_time_of per id would, for every
-// kind of list: dense and ascending (read as one walk over the id range), sparse,
-// unordered, with repeats and with ids the index does not hold.
+// kind of list: dense and ascending (read as one walk over the id range, also with one id
+// in six), sparse, unordered, with repeats and with ids the index does not hold.
 TEST_F(IndexApiTest, BatchPathLookUpAgreesWithSingleLookUps)
 {
     const std::string s = emptyIndex(m_xDir);
@@ -374,11 +374,14 @@ TEST_F(IndexApiTest, BatchPathLookUpAgreesWithSingleLookUps)
         if (n % 29 == 0)
             vSparse.push_back(n);
     vSparse.push_back(nLast + 5000);
+    std::vector<int> vSixth; // ascending, one id in six of its range
+    for (size_t i = 2; i < vAll.size(); i += 6)
+        vSixth.push_back(vAll[i]);
     std::vector<int> vMixed = {vAll[5], -3, vAll[0], 0, vAll[5], nLast + 1, vAll[299], vAll[1]};
     std::vector<int> vRepeats(40, vAll[10]); // ascending and dense, one id over and over
     vRepeats.insert(vRepeats.begin(), vAll[9]);
 
-    for (const std::vector<int>* pList : {&vAll, &vDense, &vSparse, &vMixed, &vRepeats}) {
+    for (const std::vector<int>* pList : {&vAll, &vDense, &vSparse, &vSixth, &vMixed, &vRepeats}) {
         _CEnumSeen xSeen;
         xSeen.pDb = x.get();
         xSeen.nStopAfter = 1 << 20;

@@ -428,3 +428,50 @@ TEST_F(DbItemEntries, ImagesOnlyAndEnsuredFolderIds)
     ASSERT_NE(m_pDb->getFolder(R + "fresh", true), nullptr);
     EXPECT_EQ(m_pDb->idOfQsfPathReadonly(R + "fresh/"), n);
 }
+
+TEST_F(DbItemEntries, HitEntriesReadForAListingAsForARow)
+{
+    folder(R + "i/", "Item");
+    put(R + "i/b.txt", QByteArray("12345"));
+    put(R + "i/old.txt");
+    ASSERT_TRUE(m_pDb->trashFile(R + "i/old.txt", false));
+    ASSERT_TRUE(m_pDb->getFile(R + "i/old.txt.~.1", false)); // there, in the recycle bin
+    put(QStringLiteral("/top.txt"));
+    using H = _CDbItem::_THitEntry;
+    struct _CCase
+    {
+        QString sItem, sName;
+        H nResult;
+    };
+    const _CCase vCases[] = {
+        {R + "i/", QString(), H::Found},                     // the item's title
+        {R + "i", QString(), H::Found},                      // its path without the last "/"
+        {R + "i/", QStringLiteral("b.txt"), H::Found},       // a file of the item
+        {R + "i/", QStringLiteral("gone.txt"), H::Gone},     // no such file
+        {R + "i/", QStringLiteral("old.txt.~.1"), H::Gone},  // trashed
+        {QString(), QStringLiteral("top.txt"), H::NoItem},   // no item path
+        {R + "x/", QStringLiteral("../i/b.txt"), H::NoItem}, // a file outside the item
+        {R + "i/b.txt/", QString(), H::NoItem},              // a file, not a folder
+        {R + "x/", QString(), H::Gone},                      // no such item
+    };
+    for (const _CCase& c : vCases) {
+        const std::string sCase = (c.sItem + QLatin1Char('|') + c.sName).toStdString();
+        _CDbItem::_CHitEntry xRow, xListed;
+        EXPECT_EQ(m_pDb->readHitEntry(c.sItem, c.sName, xRow), c.nResult) << sCase;
+        EXPECT_EQ(m_pDb->readHitEntry(c.sItem, c.sName, xListed, false), c.nResult) << sCase;
+        if (c.nResult != H::Found)
+            continue;
+        EXPECT_EQ(xListed.bFile, xRow.bFile) << sCase;
+        EXPECT_EQ(xListed.tModify, xRow.tModify) << sCase;
+        EXPECT_EQ(xListed.nSize, xRow.nSize) << sCase;
+        EXPECT_EQ(xListed.bShortcut, xRow.bShortcut) << sCase;
+        EXPECT_EQ(xRow.hFolder, m_pDb->getFolder(R + "i/")) << sCase;
+        EXPECT_EQ(xRow.sTitle, QStringLiteral("Item")) << sCase;
+        EXPECT_TRUE(xListed.sTitle.isEmpty()) << sCase;
+    }
+    _CDbItem::_CHitEntry x;
+    ASSERT_EQ(m_pDb->readHitEntry(R + "i/", QStringLiteral("b.txt"), x), H::Found);
+    EXPECT_TRUE(x.bFile);
+    EXPECT_EQ(x.nSize, 5);
+    EXPECT_GT(x.tModify, 0);
+}
