@@ -72,8 +72,12 @@ bool _CDbItem::unlinkWithCalendar(const QString& sItemPath)
 
 bool _CDbItem::selectCalendarByInfoItem(const QString& sItemPath, _CCalendarItem& xItem) const
 {
+    return selectCalendarByItemId(idOfQsfPathReadonly(sItemPath), xItem);
+}
+
+bool _CDbItem::selectCalendarByItemId(qint64 nId, _CCalendarItem& xItem) const
+{
     const _CCalendarItems* pCal = _CDbTableOps::calendar(*this);
-    const qint64 nId = idOfQsfPathReadonly(sItemPath);
     if (!pCal || nId < 0)
         return false;
     for (const _CCalendarItem& x : pCal->m_vItems) {

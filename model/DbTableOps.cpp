@@ -306,9 +306,13 @@ bool _CDbTableOps::setInfoItemStyle(_CDbItem& xDb, const QString& sItemPath, con
 
 bool _CDbTableOps::styleOfInfoItem(const _CDbItem& xDb, const QString& sItemPath, _CTextStyle& xStyle)
 {
+    return styleOfItemId(xDb, xDb.idOfQsfPathReadonly(sItemPath), xStyle);
+}
+
+bool _CDbTableOps::styleOfItemId(const _CDbItem& xDb, qint64 nItemId, _CTextStyle& xStyle)
+{
     const _CIndexedTextStyles* pStyles = textStyles(xDb);
     const _CInfoItemTextFormatting* pRefs = itemStyles(xDb);
-    const qint64 nItemId = xDb.idOfQsfPathReadonly(sItemPath);
     if (!pStyles || !pRefs || nItemId < 0)
         return false;
     const qint64 nStyleId = pRefs->styleIdOf(nItemId);
