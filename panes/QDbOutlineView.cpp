@@ -3,6 +3,7 @@
 // tree widget's own notifications.
 #include "panes/QDbOutlineView.h"
 
+#include "core/Clock.h"
 #include "core/DateTimeSmart.h"
 #include "core/HtmlUtils.h"
 #include "core/LocalFile.h"
@@ -479,11 +480,11 @@ void QDbOutlineView::loadChildRows(QTreeWidgetItem* pParent, const QString& sPar
 }
 
 void QDbOutlineView::expandKnown(QTreeWidgetItem* pItem, const QString& sPath,
-                                 _CExpandedBranches::_CNode* pNode)
+                                 _CExpandedBranches::_CNode* pNode, bool bExpand)
 {
     const _CExpanding xOuter = m_xExpanding;
     m_xExpanding = {pItem, sPath, pNode};
-    pItem->setExpanded(true);
+    pItem->setExpanded(bExpand);
     m_xExpanding = xOuter;
 }
 
@@ -848,12 +849,28 @@ void QDbOutlineView::updateStatusMsg()
             sMsg += m > 0 ? QStringLiteral(": %1 / %2").arg(n).arg(m) : QStringLiteral(": %1").arg(n);
             const QString sPath = pathOf(pCur);
             if (m_pDb && m_pDb->exists(sPath))
-                sMsg +=
-                    QStringLiteral(", ") +
-                    _CDateTimeSmart(QDateTime::fromSecsSinceEpoch(m_pDb->getModifyTime(sPath))).smartString();
+                sMsg += QStringLiteral(", ") + timeText(m_pDb->getModifyTime(sPath));
         }
     }
     emit statusMsgChanged(sMsg);
+}
+
+const QString& QDbOutlineView::timeText(qint64 nTime)
+{
+    // A walk that expands a deep branch refreshes the status once per row, for the same
+    // current row: the local time of its change is worked out once while the day and the
+    // locale stay.
+    const QDate dToday = _CClock::currentDate();
+    const QLocale xLocale;
+    _CTimeText& x = m_xStatusTime;
+    if (!x.bValid || x.nTime != nTime || x.dToday != dToday || x.xLocale != xLocale) {
+        x.sText = _CDateTimeSmart(QDateTime::fromSecsSinceEpoch(nTime)).smartString(dToday);
+        x.nTime = nTime;
+        x.dToday = dToday;
+        x.xLocale = xLocale;
+        x.bValid = true;
+    }
+    return x.sText;
 }
 
 void QDbOutlineView::focusInEvent(QFocusEvent* pEvent)
@@ -897,8 +914,13 @@ void QDbOutlineView::onItemCollapsed(QTreeWidgetItem* pItem)
 {
     if (!pItem)
         return;
-    const QString sPath = pathOf(pItem);
-    m_xExpandedBranches.removeAll(m_xExpandedBranches.nodeOf(_CLocalFile::ensureTrailingSlash(sPath), false));
+    // A row that a walk collapses comes with its path and node, as in onItemExpanded.
+    const bool bKnown = pItem == m_xExpanding.pItem;
+    const QString sPath = bKnown ? m_xExpanding.sPath : pathOf(pItem);
+    _CExpandedBranches::_CNode* pNode = bKnown ? m_xExpanding.pNode : nullptr;
+    if (!pNode || !endsInOneSlash(sPath))
+        pNode = m_xExpandedBranches.nodeOf(_CLocalFile::ensureTrailingSlash(sPath), false);
+    m_xExpandedBranches.removeAll(pNode);
     emit itemCollapsed(sPath);
 }
 
@@ -1064,10 +1086,72 @@ void QDbOutlineView::expandCollapse(const QString& sQsfPath, bool bRecursive)
         selectedInfoItems(vPaths);
     else
         vPaths << sQsfPath;
-    for (const QString& s : qAsConst(vPaths)) {
-        if (QTreeWidgetItem* p = itemOf(s, true))
-            expandItem(p, !p->isExpanded(), bRecursive);
+    if (!bRecursive) {
+        for (const QString& s : qAsConst(vPaths)) {
+            if (QTreeWidgetItem* p = itemOf(s, true))
+                expandItem(p, !p->isExpanded(), false);
+        }
+        return;
     }
+    // A whole branch may be deep and large: its rows are walked with progress, and Esc stops
+    // the walk (the rows done so far stay as they are).
+    _CProgressIndicator xProgress(QStringLiteral("Expand branches"), 0);
+    const QPointer<QDbOutlineView> pSelf(this);
+    for (const QString& s : qAsConst(vPaths)) {
+        QTreeWidgetItem* p = itemOf(s, true);
+        if (p && !walkBranch(p, !p->isExpanded(), xProgress))
+            return;
+        if (!pSelf)
+            return;
+    }
+}
+
+bool QDbOutlineView::walkBranch(QTreeWidgetItem* pItem, bool bExpand, _CProgressIndicator& xProgress)
+{
+    // The order of QTreeWidgetEx::expandItem: the row, then each of its children's branches
+    // in turn, the children counted as each one comes (a row expanded gets its children
+    // then). Each row comes with its path and node in the expanded branches, made from its
+    // parent's.
+    const QPointer<QDbOutlineView> pSelf(this);
+    struct _CLevel
+    {
+        QTreeWidgetItem* pItem;
+        QString sPath;
+        _CExpandedBranches::_CNode* pNode;
+        int iNext;
+    };
+    std::vector<_CLevel> vStack;
+    // While a layout is pending a row only records its new state and reports it: the rows
+    // are laid out once at the end (see expandAllBelow).
+    auto fnVisit = [&](QTreeWidgetItem* p, QString sPath, _CExpandedBranches::_CNode* pNode) {
+        scheduleDelayedItemsLayout();
+        expandKnown(p, sPath, pNode, bExpand);
+        const quint64 nDeleted = _CTreeWidgetItem::deletedRows();
+        if (!xProgress.stepWith([&] { return titleOf(p); }))
+            return false;
+        if (!pSelf || _CTreeWidgetItem::deletedRows() != nDeleted)
+            return false; // the pane, or rows the walk holds, went while events ran
+        vStack.push_back({p, std::move(sPath), pNode, 0});
+        return true;
+    };
+    const QString sPath = pathOf(pItem);
+    if (!fnVisit(pItem, sPath, m_xExpandedBranches.nodeOf(sPath, true)))
+        return false;
+    while (!vStack.empty()) {
+        _CLevel& x = vStack.back();
+        if (x.iNext >= x.pItem->childCount()) {
+            vStack.pop_back();
+            continue;
+        }
+        QTreeWidgetItem* pChild = x.pItem->child(x.iNext++);
+        const QString sName = nameOf(pChild);
+        QString sChildPath = sName.isEmpty() ? x.sPath : childPath(x.sPath, sName);
+        _CExpandedBranches::_CNode* pNode =
+            sName.isEmpty() ? x.pNode : m_xExpandedBranches.childOf(x.pNode, sName, true);
+        if (!fnVisit(pChild, std::move(sChildPath), pNode))
+            return false;
+    }
+    return true;
 }
 
 bool QDbOutlineView::goEditMode(const QString& sQsfPath)

@@ -7,7 +7,9 @@
 #include "widgets/QTreeWidgetEx.h"
 
 #include <QHash>
+#include <QDate>
 #include <QIcon>
+#include <QLocale>
 #include <QMetaType>
 #include <QString>
 #include <QStringList>
@@ -202,6 +204,7 @@ public:
     // of the "*" key of a tree view, showing its progress; stops when the user cancels (Esc)
     // or rows are removed meanwhile, leaving what was expanded so far. False when stopped.
     bool expandAllBelow(QTreeWidgetItem* pItem);
+    // Recursive: each branch walked with progress; Esc stops the walk where it is.
     void expandCollapse(const QString& sQsfPath, bool bRecursive);
     bool goEditMode(const QString& sQsfPath);
     using QTreeWidgetEx::goEditMode;
@@ -351,8 +354,24 @@ private:
         _CExpandedBranches::_CNode* pNode = nullptr;
     };
     _CExpanding m_xExpanding;
-    // Expands the row (setExpanded) with its path and node known.
-    void expandKnown(QTreeWidgetItem* pItem, const QString& sPath, _CExpandedBranches::_CNode* pNode);
+    // The status text's time of change, as last worked out (see timeText).
+    struct _CTimeText
+    {
+        bool bValid = false;
+        qint64 nTime = 0;
+        QDate dToday;
+        QLocale xLocale;
+        QString sText;
+    };
+    _CTimeText m_xStatusTime;
+    // The time (seconds since the epoch) as the status text shows it.
+    const QString& timeText(qint64 nTime);
+    // Expands (or collapses) the row with setExpanded, its path and node known.
+    void expandKnown(QTreeWidgetItem* pItem, const QString& sPath, _CExpandedBranches::_CNode* pNode,
+                     bool bExpand = true);
+    // Gives the row and every row below it the state, in expandItem's order, stepping the
+    // progress per row; false when the user cancelled or rows were removed meanwhile.
+    bool walkBranch(QTreeWidgetItem* pItem, bool bExpand, _CProgressIndicator& xProgress);
 
     QAction* m_pActDropBefore = nullptr;
     QAction* m_pActDropAfter = nullptr;
