@@ -390,7 +390,7 @@ void QDbOutlineView::ensureChildItems(QTreeWidgetItem* pItem, bool bRecursive)
 }
 
 void QDbOutlineView::ensureChildItemsAt(QTreeWidgetItem* pItem, const QString& sParentPath, bool bRecursive,
-                                        _CExpandedBranches::_CNode* pNode)
+                                        _CExpandedBranches::_CNode* pNode, qsf5_entry* hFolder)
 {
     if (pItem) {
         // Only a loaded row below the branch lies inside it: a branch that holds nothing
@@ -419,7 +419,7 @@ void QDbOutlineView::ensureChildItemsAt(QTreeWidgetItem* pItem, const QString& s
     _CWaitCursor xWait;
     qDebug().noquote() << "Load child info items:"
                        << (pItem ? QStringLiteral("<%1>").arg(pItem->text(0)) : QStringLiteral("[Root]"));
-    loadChildRows(pItem, sParentPath, bRecursive, nullptr, pNode);
+    loadChildRows(pItem, sParentPath, bRecursive, nullptr, pNode, hFolder);
     if (QTreeWidgetItem* p = m_pReusedPlaceholder) {
         m_pReusedPlaceholder = nullptr; // no child came: the branch is empty now
         delete p;
@@ -434,11 +434,12 @@ void QDbOutlineView::ensureChildItems(const QString& sQsfPath, bool bRecursive)
 void QDbOutlineView::loadChildItems(QTreeWidgetItem* pParent, const QString& sParentPath, bool bRecursive,
                                     _CProgressIndicator* pProgress)
 {
-    loadChildRows(pParent, sParentPath, bRecursive, pProgress, nullptr);
+    loadChildRows(pParent, sParentPath, bRecursive, pProgress, nullptr, nullptr);
 }
 
 void QDbOutlineView::loadChildRows(QTreeWidgetItem* pParent, const QString& sParentPath, bool bRecursive,
-                                   _CProgressIndicator* pProgress, _CExpandedBranches::_CNode* pNode)
+                                   _CProgressIndicator* pProgress, _CExpandedBranches::_CNode* pNode,
+                                   qsf5_entry* hFolder)
 {
     if (!m_pDb)
         return;
@@ -447,11 +448,13 @@ void QDbOutlineView::loadChildRows(QTreeWidgetItem* pParent, const QString& sPar
     const bool bReexpand = !bRecursive && !m_xExpandedBranches.isEmpty();
     if (bReexpand && !pNode)
         pNode = m_xExpandedBranches.nodeOf(sParentPath, false);
-    // The branch's folder is looked up by its path once; its sub-folders are listed, found
-    // and asked about through the handles, so that a deep branch gives the storage library
-    // no long paths to walk (the handles are not kept past this listing).
+    // The branch's folder is looked up by its path once (unless the caller found it); its
+    // sub-folders are listed, found and asked about through the handles, so that a deep
+    // branch gives the storage library no long paths to walk. The handles are kept only for
+    // a walk that expands these rows next, while nothing else runs (m_xLastLoad).
     const _CDbItem& xDb = *m_pDb;
-    qsf5_entry* hParent = xDb.getFolder(sParentPath);
+    qsf5_entry* hParent = hFolder ? hFolder : xDb.getFolder(sParentPath);
+    std::vector<_CLoadedRow> vLoaded;
     std::vector<_CQsfEntryEx> vEntries;
     xDb.listFolders(hParent, sParentPath, vEntries, m_bInclTrashed);
     for (const _CQsfEntryEx& x : vEntries) {
@@ -467,6 +470,7 @@ void QDbOutlineView::loadChildRows(QTreeWidgetItem* pParent, const QString& sPar
             loadChildItems(pItem, sChild, true, pProgress);
             continue;
         }
+        vLoaded.push_back({pItem, bPlain ? sChild : QString(), hChild});
         // A placeholder has its parent's path, and so the look the parent was given just now.
         if (xDb.hasChildFolders(hChild, sChild, m_bInclTrashed))
             createRow(pItem, -1, _CItemData(), &sChild, pItem);
@@ -475,15 +479,17 @@ void QDbOutlineView::loadChildRows(QTreeWidgetItem* pParent, const QString& sPar
         _CExpandedBranches::_CNode* pChildNode = bPlain ? m_xExpandedBranches.childOf(pNode, x.sName, false)
                                                         : m_xExpandedBranches.nodeOf(sChild, false);
         if (_CExpandedBranches::contains(pChildNode))
-            expandKnown(pItem, sChild, pChildNode); // loads the branch (onItemExpanded)
+            expandKnown(pItem, sChild, pChildNode, true, hChild); // loads the branch (onItemExpanded)
     }
+    if (!bRecursive)
+        m_xLastLoad = {pParent, std::move(vLoaded)};
 }
 
 void QDbOutlineView::expandKnown(QTreeWidgetItem* pItem, const QString& sPath,
-                                 _CExpandedBranches::_CNode* pNode, bool bExpand)
+                                 _CExpandedBranches::_CNode* pNode, bool bExpand, qsf5_entry* hFolder)
 {
     const _CExpanding xOuter = m_xExpanding;
-    m_xExpanding = {pItem, sPath, pNode};
+    m_xExpanding = {pItem, sPath, pNode, hFolder};
     pItem->setExpanded(bExpand);
     m_xExpanding = xOuter;
 }
@@ -901,7 +907,7 @@ void QDbOutlineView::onItemExpanded(QTreeWidgetItem* pItem)
     const QString sPath = bKnown ? m_xExpanding.sPath : pathOf(pItem);
     _CExpandedBranches::_CNode* pNode = bKnown ? m_xExpanding.pNode : nullptr;
     if (!childrenLoaded(pItem))
-        ensureChildItemsAt(pItem, sPath, false, pNode);
+        ensureChildItemsAt(pItem, sPath, false, pNode, bKnown ? m_xExpanding.hFolder : nullptr);
     // The node stands for the path as it is; the list takes it with one trailing "/".
     if (!pNode || !endsInOneSlash(sPath))
         pNode = m_xExpandedBranches.nodeOf(_CLocalFile::ensureTrailingSlash(sPath), true);
@@ -1024,35 +1030,60 @@ bool QDbOutlineView::expandAllBelow(QTreeWidgetItem* pItem)
     // Each row is expanded with its path and its node in the expanded branches, made from
     // its parent's: a walk up from a deep row, or a path looked up from the top, would cost
     // as much as the row is deep.
+    // A branch's rows come with the paths and folders its load made for them, while no
+    // step has let other code run since (nRounds: the steps' count of those when loaded).
     struct _CBranch
     {
         QTreeWidgetItem* pItem;
         QString sPath;
         _CExpandedBranches::_CNode* pNode;
+        std::vector<_CLoadedRow> vRows;
+        long nRounds;
+    };
+    auto fnTakeLoad = [&](_CBranch& x) {
+        if (m_xLastLoad.pParent != x.pItem)
+            return; // loaded before, or nothing loaded
+        x.vRows = std::move(m_xLastLoad.vRows);
+        x.nRounds = xProgress.eventRounds();
+        m_xLastLoad = {};
     };
     QString sPath = pathOf(pItem);
     _CExpandedBranches::_CNode* pNode = m_xExpandedBranches.nodeOf(sPath, true);
-    if (!pItem->isExpanded())
+    m_xLastLoad = {};
+    const bool bExpandTop = !pItem->isExpanded();
+    if (bExpandTop)
         expandKnown(pItem, sPath, pNode);
     // The tree view's order: a row's children are expanded in turn, then the branches of
     // the last one first.
     std::vector<_CBranch> vBranches;
-    vBranches.push_back({pItem, std::move(sPath), pNode});
+    vBranches.push_back({pItem, std::move(sPath), pNode, {}, 0});
+    if (bExpandTop)
+        fnTakeLoad(vBranches.back());
     while (!vBranches.empty()) {
         const _CBranch xParent = std::move(vBranches.back());
         vBranches.pop_back();
         QTreeWidgetItem* pParent = xParent.pItem;
+        const bool bFresh = xParent.nRounds == xProgress.eventRounds();
         for (int i = 0; i < pParent->childCount(); ++i) {
             QTreeWidgetItem* pChild = pParent->child(i);
             const QString sName = nameOf(pChild);
+            const _CLoadedRow* pLoaded = nullptr;
+            if (bFresh && size_t(i) < xParent.vRows.size() && xParent.vRows[size_t(i)].pItem == pChild &&
+                !xParent.vRows[size_t(i)].sPath.isNull())
+                pLoaded = &xParent.vRows[size_t(i)];
             if (sName.isEmpty())
-                vBranches.push_back({pChild, xParent.sPath, xParent.pNode});
+                vBranches.push_back({pChild, xParent.sPath, xParent.pNode, {}, 0});
             else
-                vBranches.push_back({pChild, childPath(xParent.sPath, sName),
-                                     m_xExpandedBranches.childOf(xParent.pNode, sName, true)});
+                vBranches.push_back({pChild,
+                                     pLoaded ? pLoaded->sPath : childPath(xParent.sPath, sName),
+                                     m_xExpandedBranches.childOf(xParent.pNode, sName, true),
+                                     {},
+                                     0});
             if (pChild->isExpanded())
                 continue;
-            expandKnown(pChild, vBranches.back().sPath, vBranches.back().pNode);
+            expandKnown(pChild, vBranches.back().sPath, vBranches.back().pNode, true,
+                        pLoaded ? pLoaded->hFolder : nullptr);
+            fnTakeLoad(vBranches.back());
             const quint64 nDeleted = _CTreeWidgetItem::deletedRows();
             if (!xProgress.stepWith([&] { return titleOf(pChild); }))
                 return false;

@@ -16,6 +16,7 @@
 #include <QStyledItemDelegate>
 
 #include <functional>
+#include <vector>
 
 class QAction;
 class QMimeData;
@@ -271,10 +272,12 @@ private:
     void applyIconSize();
     // ensureChildItems with the row's storage path given, and its node in the expanded
     // branches when the caller has it.
+    // hFolder: the branch's folder when the caller found it (null: looked up by the path).
     void ensureChildItemsAt(QTreeWidgetItem* pItem, const QString& sParentPath, bool bRecursive,
-                            _CExpandedBranches::_CNode* pNode = nullptr);
+                            _CExpandedBranches::_CNode* pNode = nullptr, qsf5_entry* hFolder = nullptr);
     void loadChildRows(QTreeWidgetItem* pParent, const QString& sParentPath, bool bRecursive,
-                       _CProgressIndicator* pProgress, _CExpandedBranches::_CNode* pNode);
+                       _CProgressIndicator* pProgress, _CExpandedBranches::_CNode* pNode,
+                       qsf5_entry* hFolder);
     // createItem with the row's storage path given (null: made from the rows above it).
     // pLookOf: a row of the same path refreshed just now, whose look the new row takes.
     // hFolder: the folder of the path when the caller found it (null: looked up).
@@ -352,8 +355,24 @@ private:
         QTreeWidgetItem* pItem = nullptr;
         QString sPath;
         _CExpandedBranches::_CNode* pNode = nullptr;
+        qsf5_entry* hFolder = nullptr; // its folder, when the walk found it (null: looked up)
     };
     _CExpanding m_xExpanding;
+    // The rows the last load of a branch made, with the paths it made for them (null where
+    // the name did not join plainly) and their folders: a walk that expands them next takes
+    // these while nothing else has run since (see expandAllBelow).
+    struct _CLoadedRow
+    {
+        QTreeWidgetItem* pItem;
+        QString sPath;
+        qsf5_entry* hFolder;
+    };
+    struct _CLastLoad
+    {
+        QTreeWidgetItem* pParent = nullptr;
+        std::vector<_CLoadedRow> vRows;
+    };
+    _CLastLoad m_xLastLoad;
     // The status text's time of change, as last worked out (see timeText).
     struct _CTimeText
     {
@@ -368,7 +387,7 @@ private:
     const QString& timeText(qint64 nTime);
     // Expands (or collapses) the row with setExpanded, its path and node known.
     void expandKnown(QTreeWidgetItem* pItem, const QString& sPath, _CExpandedBranches::_CNode* pNode,
-                     bool bExpand = true);
+                     bool bExpand = true, qsf5_entry* hFolder = nullptr);
     // Gives the row and every row below it the state, in expandItem's order, stepping the
     // progress per row; false when the user cancelled or rows were removed meanwhile.
     bool walkBranch(QTreeWidgetItem* pItem, bool bExpand, _CProgressIndicator& xProgress);
