@@ -529,6 +529,17 @@ public:
     bool hasImagesOnly(const QString& sFolder, bool bInclTrashed) const;
     bool hasChildFiles(const QString& sFolder, bool bInclTrashed) const;
     bool hasChildFolders(const QString& sFolder, bool bInclTrashed) const;
+    // The same questions and listing of the folder sFolder asked through its handle
+    // hFolder (the folder of that path): a walk down a deep branch then gives no path to
+    // the storage library. By the path when there is no handle or the library cannot.
+    void listFolders(qsf5_entry* hFolder, const QString& sFolder, std::vector<_CQsfEntryEx>& vEntries,
+                     bool bInclTrashed) const;
+    bool hasAttachment(qsf5_entry* hFolder, const QString& sFolder, bool bInclTrashed) const;
+    bool hasChildFiles(qsf5_entry* hFolder, const QString& sFolder, bool bInclTrashed) const;
+    bool hasChildFolders(qsf5_entry* hFolder, const QString& sFolder, bool bInclTrashed) const;
+    // The folder sPath, the sub-folder sName of the folder hParent: found from the parent's
+    // handle when there is one and sName is one plain name, else by sPath (as getFolder).
+    qsf5_entry* getSubFolder(qsf5_entry* hParent, const QString& sName, const QString& sPath) const;
 
     // ---- text documents ----
     qint64 saveAnsi(const QString& sPath, const QString& sText, bool bTrashOld);
@@ -641,6 +652,10 @@ public:
     bool linkWithCalendar(const QString& sItemPath, const _CCalendarItem& xItem);
     bool unlinkWithCalendar(const QString& sItemPath);
     bool selectCalendarByInfoItem(const QString& sItemPath, _CCalendarItem& xItem) const;
+    // The same for the item of that id (-1: none), for a caller that has looked it up.
+    bool selectCalendarByItemId(qint64 nItemId, _CCalendarItem& xItem) const;
+    // Whether the calendar has any entry (without one no item's id needs looking up).
+    bool hasCalendarItems() const;
     bool hasCalendarAttr(const QString& sItemPath) const;
     // False on a read-only database, else whether the item's entry has its reminder on.
     bool isReminder(const QString& sItemPath) const;

@@ -73,11 +73,19 @@ bool _CDbItem::unlinkWithCalendar(const QString& sItemPath)
 bool _CDbItem::selectCalendarByInfoItem(const QString& sItemPath, _CCalendarItem& xItem) const
 {
     // An empty calendar needs no id (every row of the outline asks).
+    return hasCalendarItems() && selectCalendarByItemId(idOfQsfPathReadonly(sItemPath), xItem);
+}
+
+bool _CDbItem::hasCalendarItems() const
+{
     const _CCalendarItems* pCal = _CDbTableOps::calendar(*this);
-    if (!pCal || pCal->m_vItems.isEmpty())
-        return false;
-    const qint64 nId = idOfQsfPathReadonly(sItemPath);
-    if (nId < 0)
+    return pCal && !pCal->m_vItems.isEmpty();
+}
+
+bool _CDbItem::selectCalendarByItemId(qint64 nId, _CCalendarItem& xItem) const
+{
+    const _CCalendarItems* pCal = _CDbTableOps::calendar(*this);
+    if (!pCal || nId < 0)
         return false;
     for (const _CCalendarItem& x : pCal->m_vItems) {
         if (x.m_nItemId == nId) {

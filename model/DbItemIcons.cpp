@@ -294,6 +294,24 @@ _CLabelDispAttr getLabelDispAttr(const _CDbItem* pDb, const QString& sLabelPath)
     return _CLabelDispAttr(sLabelPath, xIcon.isNull() ? QColor() : _CColorUtils::hueForIcon(xIcon));
 }
 
+namespace {
+// Whether the parent of the path (_CLocalFile::parentOf) is the data root, without a copy
+// of the path: the parent is the part before the path's last name, and the comparison reads
+// only as many of its names as the root has and one more.
+bool parentIsDataRoot(const QString& sPath)
+{
+    auto isSep = [](QChar c) { return c == QLatin1Char('/') || c == QLatin1Char('\\'); };
+    int i = sPath.size();
+    while (i > 0 && isSep(sPath[i - 1]))
+        --i;
+    while (i > 0 && !isSep(sPath[i - 1]))
+        --i;
+    if (i == 0)
+        return false;
+    return _CLocalFile::isEquivalent(QString::fromRawData(sPath.constData(), i), _CDbLayout::sDataRoot);
+}
+} // namespace
+
 QIcon _CDbItem::getItemIconSmart(const QString& sItemPath, bool bSymLinkBadge, bool bNewItemBadge,
                                  bool bTrashMode) const
 {
@@ -308,21 +326,20 @@ QIcon _CDbItem::getItemIconSmart(qsf5_entry* h, qint64 nItemId, const QString& s
     bool bRootOrBranch = false;
     if (xIcon.isNull()) {
         const _CCommonIcons& x = commonIcons();
-        const QString sParent = _CLocalFile::parentOf(sItemPath);
-        auto fnRootChild = [&] { return _CLocalFile::isEquivalent(sParent, _CDbLayout::sDataRoot); };
         bool bRootChild = false;
         if (!pRootChild) {
-            bRootChild = fnRootChild();
+            bRootChild = parentIsDataRoot(sItemPath);
         } else {
+            const QString sParent = _CLocalFile::parentOf(sItemPath);
             auto it = pRootChild->find(sParent);
             if (it == pRootChild->end())
-                it = pRootChild->insert(sParent, fnRootChild());
+                it = pRootChild->insert(sParent, _CLocalFile::isEquivalent(sParent, _CDbLayout::sDataRoot));
             bRootChild = it.value();
         }
         if (bRootChild) {
             xIcon = x.m_icoOutlineRoot;
             bRootOrBranch = true;
-        } else if (hasChildFolders(sItemPath, bTrashMode)) {
+        } else if (hasChildFolders(h, sItemPath, bTrashMode)) {
             xIcon = x.m_icoOutlineBranch;
             bRootOrBranch = true;
         } else {
@@ -339,7 +356,7 @@ QIcon _CDbItem::getItemIconSmart(qsf5_entry* h, qint64 nItemId, const QString& s
     }
     auto fnGetAttr = QSF_FN(get_attr);
     const bool bTrashed = h && fnGetAttr && (quint64(fnGetAttr(h)) & _CDbLayout::nTrashedBit);
-    const bool bContent = hasChildFiles(sItemPath, bTrashMode);
+    const bool bContent = hasChildFiles(h, sItemPath, bTrashMode);
     const QSize xSize(itemIconSize(), itemIconSize());
     const QSize xBadge(badgeIconSize(), badgeIconSize());
     if (bSymLinkBadge && bSymLink)

@@ -90,6 +90,17 @@ static void listRaw(const _CDbItem& xDb, qsf5_storage* hStg, const QByteArray& x
     }
 }
 
+// The folder of a handle listed by the handle; false when the library cannot.
+static bool listRawIn(qsf5_storage* hStg, qsf5_entry* hFolder, bool bFolders, std::vector<_CRawEntry>& v)
+{
+    auto fn = bFolders ? QSF_FN(enum_folders_in) : QSF_FN(enum_files_in);
+    if (!fn || !hFolder)
+        return false;
+    _CEnumData xData{&v};
+    fn(hStg, hFolder, enumEntry, &xData);
+    return true;
+}
+
 static void appendDecoded(const _CDbItem& xDb, const std::vector<_CRawEntry>& vRaw, quint8 nType,
                           std::vector<_CQsfEntryEx>& vOut, bool bInclTrashed)
 {
@@ -118,6 +129,28 @@ void _CDbItem::listFolders(const QString& sFolder, std::vector<_CQsfEntryEx>& vE
     std::vector<_CRawEntry> v;
     listRaw(*this, m_hStg, encodeQsfPath(sFolder), true, v);
     appendDecoded(*this, v, 1, vEntries, bInclTrashed);
+}
+
+void _CDbItem::listFolders(qsf5_entry* hFolder, const QString& sFolder, std::vector<_CQsfEntryEx>& vEntries,
+                           bool bInclTrashed) const
+{
+    if (!m_hStg)
+        return;
+    std::vector<_CRawEntry> v;
+    if (!listRawIn(m_hStg, hFolder, true, v))
+        listRaw(*this, m_hStg, encodeQsfPath(sFolder), true, v);
+    appendDecoded(*this, v, 1, vEntries, bInclTrashed);
+}
+
+qsf5_entry* _CDbItem::getSubFolder(qsf5_entry* hParent, const QString& sName, const QString& sPath) const
+{
+    // A name the path walk would read otherwise ("", ".", "..", "a/b") goes by the path.
+    const bool bPlain = !sName.isEmpty() && sName != QLatin1String(".") && sName != QLatin1String("..") &&
+                        !sName.contains(QLatin1Char('/')) && !sName.contains(QLatin1Char('\\'));
+    auto fn = QSF_FN(get_subfolder);
+    if (!bPlain || !fn || !hParent || !m_hStg)
+        return getFolder(sPath);
+    return fn(m_hStg, hParent, encodeQsfPath(sName).constData());
 }
 
 void _CDbItem::listEntries(const QString& sFolder, std::vector<_CQsfEntryEx>& vEntries,
@@ -505,6 +538,16 @@ bool _CDbItem::hasAttachment(const QString& sFolder, bool bInclTrashed) const
     return std::any_of(v.begin(), v.end(), [](const _CQsfEntryEx& x) { return !isDefNoteFn(x.sName, true); });
 }
 
+bool _CDbItem::hasAttachment(qsf5_entry* hFolder, const QString& sFolder, bool bInclTrashed) const
+{
+    std::vector<_CRawEntry> vRaw;
+    if (!m_hStg || !listRawIn(m_hStg, hFolder, false, vRaw))
+        return hasAttachment(sFolder, bInclTrashed);
+    std::vector<_CQsfEntryEx> v;
+    appendDecoded(*this, vRaw, 0, v, bInclTrashed);
+    return std::any_of(v.begin(), v.end(), [](const _CQsfEntryEx& x) { return !isDefNoteFn(x.sName, true); });
+}
+
 bool _CDbItem::hasDefNote(const QString& sFolder, bool bInclTrashed) const
 {
     std::vector<_CQsfEntryEx> v;
@@ -541,6 +584,26 @@ bool _CDbItem::hasChildFiles(const QString& sFolder, bool bInclTrashed) const
 bool _CDbItem::hasChildFolders(const QString& sFolder, bool bInclTrashed) const
 {
     return detectChild(QSF_FN(enum_folders), m_hStg, encodeQsfPath(sFolder), bInclTrashed);
+}
+
+bool _CDbItem::hasChildFiles(qsf5_entry* hFolder, const QString& sFolder, bool bInclTrashed) const
+{
+    auto fn = QSF_FN(enum_files_in);
+    if (!fn || !hFolder || !m_hStg)
+        return hasChildFiles(sFolder, bInclTrashed);
+    _CQsfDb::_CDetectChild x{bInclTrashed, false};
+    fn(m_hStg, hFolder, _CQsfDb::func_callbackDetectChild, &x);
+    return x.bFound;
+}
+
+bool _CDbItem::hasChildFolders(qsf5_entry* hFolder, const QString& sFolder, bool bInclTrashed) const
+{
+    auto fn = QSF_FN(enum_folders_in);
+    if (!fn || !hFolder || !m_hStg)
+        return hasChildFolders(sFolder, bInclTrashed);
+    _CQsfDb::_CDetectChild x{bInclTrashed, false};
+    fn(m_hStg, hFolder, _CQsfDb::func_callbackDetectChild, &x);
+    return x.bFound;
 }
 
 bool _CDbItem::hasImagesOnly(const QString& sFolder, bool bInclTrashed) const

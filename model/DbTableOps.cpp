@@ -310,12 +310,20 @@ bool _CDbTableOps::setInfoItemStyle(_CDbItem& xDb, const QString& sItemPath, con
 bool _CDbTableOps::styleOfInfoItem(const _CDbItem& xDb, const QString& sItemPath, _CTextStyle& xStyle)
 {
     // Without a styled item no id is needed (every row of the outline asks).
+    return hasItemStyles(xDb) && styleOfItemId(xDb, xDb.idOfQsfPathReadonly(sItemPath), xStyle);
+}
+
+bool _CDbTableOps::hasItemStyles(const _CDbItem& xDb)
+{
+    const _CInfoItemTextFormatting* pRefs = itemStyles(xDb);
+    return textStyles(xDb) && pRefs && !pRefs->m_mStyleIds.isEmpty();
+}
+
+bool _CDbTableOps::styleOfItemId(const _CDbItem& xDb, qint64 nItemId, _CTextStyle& xStyle)
+{
     const _CIndexedTextStyles* pStyles = textStyles(xDb);
     const _CInfoItemTextFormatting* pRefs = itemStyles(xDb);
-    if (!pStyles || !pRefs || pRefs->m_mStyleIds.isEmpty())
-        return false;
-    const qint64 nItemId = xDb.idOfQsfPathReadonly(sItemPath);
-    if (nItemId < 0)
+    if (!pStyles || !pRefs || nItemId < 0)
         return false;
     const qint64 nStyleId = pRefs->styleIdOf(nItemId);
     return nStyleId >= 0 && pStyles->styleOf(nStyleId, xStyle);

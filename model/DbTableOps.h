@@ -96,6 +96,10 @@ public:
     static bool setInfoItemStyle(_CDbItem& xDb, const QString& sItemPath, const _CTextStyle& xStyle);
     // True, with the style copied out, when the item has a style the table holds.
     static bool styleOfInfoItem(const _CDbItem& xDb, const QString& sItemPath, _CTextStyle& xStyle);
+    // The same for the item of that id (-1: none).
+    static bool styleOfItemId(const _CDbItem& xDb, qint64 nItemId, _CTextStyle& xStyle);
+    // Whether any item has a style (without one no item's id needs looking up).
+    static bool hasItemStyles(const _CDbItem& xDb);
 
     // ---- display decisions ----
     // The file name shown as the item's document: its default note, a start page, else the

@@ -3,6 +3,7 @@
 // tree widget's own notifications.
 #include "panes/QDbOutlineView.h"
 
+#include "core/Clock.h"
 #include "core/DateTimeSmart.h"
 #include "core/HtmlUtils.h"
 #include "core/LocalFile.h"
@@ -71,6 +72,30 @@ QString childPath(const QString& sParentPath, const QString& sName)
     s += sName;
     s += QLatin1Char('/');
     return s;
+}
+
+bool isSep(QChar c)
+{
+    return c == QLatin1Char('/') || c == QLatin1Char('\\');
+}
+
+// The path ends in one "/" and no other separator before it.
+bool endsInOneSlash(const QString& s)
+{
+    const int n = s.size();
+    return n > 0 && s[n - 1] == QLatin1Char('/') && (n == 1 || !isSep(s[n - 2]));
+}
+
+// The path of a listed sub-folder as joining the parent's path, the name and a trailing "/"
+// with _CLocalFile gives it, made in one block where the parts join plainly (bPlain: the
+// path is then the parent's, the name and "/").
+QString listedChildPath(const QString& sParentPath, const QString& sName, bool& bPlain)
+{
+    bPlain = endsInOneSlash(sParentPath) && !sName.isEmpty() && !isSep(sName.front()) && !isSep(sName.back());
+    if (bPlain)
+        return childPath(sParentPath, sName);
+    return _CLocalFile::ensureTrailingSlash(
+        _CLocalFile::concatenate(sParentPath, sName, QStringLiteral("/")));
 }
 
 // Appends the non-empty paths; the number appended.
@@ -364,7 +389,8 @@ void QDbOutlineView::ensureChildItems(QTreeWidgetItem* pItem, bool bRecursive)
     ensureChildItemsAt(pItem, pItem ? pathOf(pItem) : _CDbLayout::sDataRoot, bRecursive);
 }
 
-void QDbOutlineView::ensureChildItemsAt(QTreeWidgetItem* pItem, const QString& sParentPath, bool bRecursive)
+void QDbOutlineView::ensureChildItemsAt(QTreeWidgetItem* pItem, const QString& sParentPath, bool bRecursive,
+                                        _CExpandedBranches::_CNode* pNode, qsf5_entry* hFolder)
 {
     if (pItem) {
         // Only a loaded row below the branch lies inside it: a branch that holds nothing
@@ -393,7 +419,7 @@ void QDbOutlineView::ensureChildItemsAt(QTreeWidgetItem* pItem, const QString& s
     _CWaitCursor xWait;
     qDebug().noquote() << "Load child info items:"
                        << (pItem ? QStringLiteral("<%1>").arg(pItem->text(0)) : QStringLiteral("[Root]"));
-    loadChildItems(pItem, sParentPath, bRecursive, nullptr);
+    loadChildRows(pItem, sParentPath, bRecursive, nullptr, pNode, hFolder);
     if (QTreeWidgetItem* p = m_pReusedPlaceholder) {
         m_pReusedPlaceholder = nullptr; // no child came: the branch is empty now
         delete p;
@@ -408,28 +434,64 @@ void QDbOutlineView::ensureChildItems(const QString& sQsfPath, bool bRecursive)
 void QDbOutlineView::loadChildItems(QTreeWidgetItem* pParent, const QString& sParentPath, bool bRecursive,
                                     _CProgressIndicator* pProgress)
 {
+    loadChildRows(pParent, sParentPath, bRecursive, pProgress, nullptr, nullptr);
+}
+
+void QDbOutlineView::loadChildRows(QTreeWidgetItem* pParent, const QString& sParentPath, bool bRecursive,
+                                   _CProgressIndicator* pProgress, _CExpandedBranches::_CNode* pNode,
+                                   qsf5_entry* hFolder)
+{
     if (!m_pDb)
         return;
+    // The new rows whose paths the expanded branches hold are expanded: each is tested
+    // through the branch's node, by its name (pNode: the node of sParentPath, if known).
+    const bool bReexpand = !bRecursive && !m_xExpandedBranches.isEmpty();
+    if (bReexpand && !pNode)
+        pNode = m_xExpandedBranches.nodeOf(sParentPath, false);
+    // The branch's folder is looked up by its path once (unless the caller found it); its
+    // sub-folders are listed, found and asked about through the handles, so that a deep
+    // branch gives the storage library no long paths to walk. The handles are kept only for
+    // a walk that expands these rows next, while nothing else runs (m_xLastLoad).
+    const _CDbItem& xDb = *m_pDb;
+    qsf5_entry* hParent = hFolder ? hFolder : xDb.getFolder(sParentPath);
+    std::vector<_CLoadedRow> vLoaded;
     std::vector<_CQsfEntryEx> vEntries;
-    m_pDb->listFolders(sParentPath, vEntries, m_bInclTrashed);
+    xDb.listFolders(hParent, sParentPath, vEntries, m_bInclTrashed);
     for (const _CQsfEntryEx& x : vEntries) {
-        const QString sChild = _CLocalFile::ensureTrailingSlash(
-            _CLocalFile::concatenate(sParentPath, x.sName, QStringLiteral("/")));
+        bool bPlain = false;
+        const QString sChild = listedChildPath(sParentPath, x.sName, bPlain);
         // The rows get the path made here: walking up from each row to the top would cost
         // as much as the branch is deep, for every row of it.
-        QTreeWidgetItem* pItem = createRow(pParent, -1, _CItemData{x.sName}, &sChild);
+        qsf5_entry* hChild = xDb.getSubFolder(hParent, x.sName, sChild);
+        QTreeWidgetItem* pItem = createRow(pParent, -1, _CItemData{x.sName}, &sChild, nullptr, hChild);
         if (!pItem)
             continue;
         if (bRecursive) {
             loadChildItems(pItem, sChild, true, pProgress);
             continue;
         }
+        vLoaded.push_back({pItem, bPlain ? sChild : QString(), hChild});
         // A placeholder has its parent's path, and so the look the parent was given just now.
-        if (m_pDb->hasChildFolders(sChild, m_bInclTrashed))
+        if (xDb.hasChildFolders(hChild, sChild, m_bInclTrashed))
             createRow(pItem, -1, _CItemData(), &sChild, pItem);
-        if (m_mExpandedBranches.contains(sChild))
-            pItem->setExpanded(true); // loads the branch (onItemExpanded)
+        if (!bReexpand)
+            continue;
+        _CExpandedBranches::_CNode* pChildNode = bPlain ? m_xExpandedBranches.childOf(pNode, x.sName, false)
+                                                        : m_xExpandedBranches.nodeOf(sChild, false);
+        if (_CExpandedBranches::contains(pChildNode))
+            expandKnown(pItem, sChild, pChildNode, true, hChild); // loads the branch (onItemExpanded)
     }
+    if (!bRecursive)
+        m_xLastLoad = {pParent, std::move(vLoaded)};
+}
+
+void QDbOutlineView::expandKnown(QTreeWidgetItem* pItem, const QString& sPath,
+                                 _CExpandedBranches::_CNode* pNode, bool bExpand, qsf5_entry* hFolder)
+{
+    const _CExpanding xOuter = m_xExpanding;
+    m_xExpanding = {pItem, sPath, pNode, hFolder};
+    pItem->setExpanded(bExpand);
+    m_xExpanding = xOuter;
 }
 
 QTreeWidgetItem* QDbOutlineView::createItem(QTreeWidgetItem* pParent, int nIndex, const _CItemData& xData)
@@ -438,14 +500,15 @@ QTreeWidgetItem* QDbOutlineView::createItem(QTreeWidgetItem* pParent, int nIndex
 }
 
 QTreeWidgetItem* QDbOutlineView::createRow(QTreeWidgetItem* pParent, int nIndex, const _CItemData& xData,
-                                           const QString* pPath, const QTreeWidgetItem* pLookOf)
+                                           const QString* pPath, const QTreeWidgetItem* pLookOf,
+                                           qsf5_entry* hFolder)
 {
     exitEditMode();
     // The row's path, when the caller knows it, spares the walk up to the top.
     auto fnRefresh = [&](QTreeWidgetItem* p) {
         if (pLookOf)
             return copyLook(p, pLookOf);
-        return pPath ? refreshItem(p, *pPath) : refreshItem(p);
+        return pPath ? refreshRow(p, *pPath, hFolder) : refreshItem(p);
     };
     QTreeWidgetItem* pReused = m_pReusedPlaceholder;
     if (pReused && (pReused->parent() != pParent || nIndex >= 0 || xData.m_sName.isEmpty()))
@@ -629,18 +692,6 @@ void QDbOutlineView::takeOut(QTreeWidgetItem* pItem)
         takeTopLevelItem(indexOfTopLevelItem(pItem));
 }
 
-void QDbOutlineView::expandedBranchAdded(const QString& sPath)
-{
-    m_vExpandedBranches << sPath;
-    ++m_mExpandedBranches[sPath];
-}
-
-void QDbOutlineView::expandedBranchRemoved(const QString& sPath)
-{
-    if (m_mExpandedBranches.remove(sPath) > 0)
-        m_vExpandedBranches.removeAll(sPath);
-}
-
 // ---- display ----
 
 bool QDbOutlineView::refreshItem(QTreeWidgetItem* pItem)
@@ -652,24 +703,39 @@ bool QDbOutlineView::refreshItem(QTreeWidgetItem* pItem)
 
 bool QDbOutlineView::refreshItem(QTreeWidgetItem* pItem, const QString& sPath)
 {
+    return refreshRow(pItem, sPath, nullptr);
+}
+
+bool QDbOutlineView::refreshRow(QTreeWidgetItem* pItem, const QString& sPath, qsf5_entry* hFolder)
+{
     if (!pItem || !m_pDb)
         return false;
-    // The folder is looked up once and read through its handle (a folder's path names no
-    // file, so its entry is the folder).
-    qsf5_entry* hFolder = static_cast<const _CDbItem*>(m_pDb)->getFolder(sPath);
+    // The folder is looked up once (unless the caller found it) and read through its handle
+    // (a folder's path names no file, so its entry is the folder); the item's id is looked
+    // up once for the calendar, the style and the icon, and only when one of them has
+    // entries to find it in (the icon looks it up itself when it needs it).
+    if (!hFolder)
+        hFolder = static_cast<const _CDbItem*>(m_pDb)->getFolder(sPath);
     if (!hFolder)
         return false;
+    qint64 nItemId = _CDbItem::kIdNotLookedUp;
+    const auto fnItemId = [&] {
+        if (nItemId == _CDbItem::kIdNotLookedUp)
+            nItemId = m_pDb->idOfQsfPathReadonly(sPath);
+        return nItemId;
+    };
 
     const QString sHint = m_pDb->getHint(hFolder);
     pItem->setData(0, Qt::DisplayRole, sHint.isEmpty() ? item_panes::untitled() : sHint);
 
-    if (m_pDb->hasAttachment(sPath, m_bInclTrashed))
+    if (m_pDb->hasAttachment(hFolder, sPath, m_bInclTrashed))
         pItem->setData(0, QStyledItemDelegateInfoItem::RoleAttachments, 1);
     else
         pItem->setData(0, QStyledItemDelegateInfoItem::RoleAttachments, QVariant());
 
     _CCalendarItem xCal;
-    if (m_pDb->selectCalendarByInfoItem(sPath, xCal) && xCal.m_dStart.isValid())
+    if (m_pDb->hasCalendarItems() && m_pDb->selectCalendarByItemId(fnItemId(), xCal) &&
+        xCal.m_dStart.isValid())
         pItem->setData(0, QStyledItemDelegateInfoItem::RoleCalendar, QVariant::fromValue(xCal));
     else
         pItem->setData(0, QStyledItemDelegateInfoItem::RoleCalendar, QVariant());
@@ -679,7 +745,7 @@ bool QDbOutlineView::refreshItem(QTreeWidgetItem* pItem, const QString& sPath)
     bool bFont = false;
     QColor clrText, clrBack;
     _CTextStyle xStyle;
-    if (_CDbTableOps::styleOfInfoItem(*m_pDb, sPath, xStyle)) {
+    if (_CDbTableOps::hasItemStyles(*m_pDb) && _CDbTableOps::styleOfItemId(*m_pDb, fnItemId(), xStyle)) {
         if (xStyle.m_bFamilySet && !xStyle.m_sFontFamily.isEmpty()) {
             xFont = QFont(xStyle.m_sFontFamily);
             if (xTreeFont.pointSizeF() > 0)
@@ -704,7 +770,7 @@ bool QDbOutlineView::refreshItem(QTreeWidgetItem* pItem, const QString& sPath)
         if (xStyle.m_bBackgroundSet)
             clrBack = xStyle.m_clrBackground;
     } else if (g_xOpt.m_bNavOutlineIconHueAsBackground) {
-        const qint64 nID = m_pDb->getAppDataAt(sPath, 0, -1);
+        const qint64 nID = m_pDb->getAppDataAt(hFolder, 0, -1);
         const QIcon xIcon = nID >= 0 ? m_pDb->loadCustomIcon(nID, QIcon()) : QIcon();
         if (!xIcon.isNull()) {
             clrBack = _CColorUtils::hueForIcon(xIcon);
@@ -716,8 +782,8 @@ bool QDbOutlineView::refreshItem(QTreeWidgetItem* pItem, const QString& sPath)
     setColorRole(pItem, QStyledItemDelegateInfoItem::RoleBackColor, clrBack);
 
     const QIcon xIcon = g_xOpt.m_bNavOutlineShowCustomIcons
-                            ? m_pDb->getItemIconSmart(hFolder, _CDbItem::kIdNotLookedUp, sPath, true,
-                                                      m_bIndicateNewItems, m_bInclTrashed, nullptr)
+                            ? m_pDb->getItemIconSmart(hFolder, nItemId, sPath, true, m_bIndicateNewItems,
+                                                      m_bInclTrashed, nullptr)
                             : QIcon();
     pItem->setData(0, Qt::DecorationRole, xIcon);
     return true;
@@ -796,12 +862,28 @@ void QDbOutlineView::updateStatusMsg()
             sMsg += m > 0 ? QStringLiteral(": %1 / %2").arg(n).arg(m) : QStringLiteral(": %1").arg(n);
             const QString sPath = pathOf(pCur);
             if (m_pDb && m_pDb->exists(sPath))
-                sMsg +=
-                    QStringLiteral(", ") +
-                    _CDateTimeSmart(QDateTime::fromSecsSinceEpoch(m_pDb->getModifyTime(sPath))).smartString();
+                sMsg += QStringLiteral(", ") + timeText(m_pDb->getModifyTime(sPath));
         }
     }
     emit statusMsgChanged(sMsg);
+}
+
+const QString& QDbOutlineView::timeText(qint64 nTime)
+{
+    // A walk that expands a deep branch refreshes the status once per row, for the same
+    // current row: the local time of its change is worked out once while the day and the
+    // locale stay.
+    const QDate dToday = _CClock::currentDate();
+    const QLocale xLocale;
+    _CTimeText& x = m_xStatusTime;
+    if (!x.bValid || x.nTime != nTime || x.dToday != dToday || x.xLocale != xLocale) {
+        x.sText = _CDateTimeSmart(QDateTime::fromSecsSinceEpoch(nTime)).smartString(dToday);
+        x.nTime = nTime;
+        x.dToday = dToday;
+        x.xLocale = xLocale;
+        x.bValid = true;
+    }
+    return x.sText;
 }
 
 void QDbOutlineView::focusInEvent(QFocusEvent* pEvent)
@@ -827,11 +909,16 @@ void QDbOutlineView::onItemExpanded(QTreeWidgetItem* pItem)
 {
     if (!pItem)
         return;
-    // A row that expandAllBelow expands comes with its path.
-    const QString sPath = pItem == m_pExpanding ? m_sExpandingPath : pathOf(pItem);
+    // A row that a walk expands comes with its path and its node in the expanded branches.
+    const bool bKnown = pItem == m_xExpanding.pItem;
+    const QString sPath = bKnown ? m_xExpanding.sPath : pathOf(pItem);
+    _CExpandedBranches::_CNode* pNode = bKnown ? m_xExpanding.pNode : nullptr;
     if (!childrenLoaded(pItem))
-        ensureChildItemsAt(pItem, sPath, false);
-    expandedBranchAdded(_CLocalFile::ensureTrailingSlash(sPath));
+        ensureChildItemsAt(pItem, sPath, false, pNode, bKnown ? m_xExpanding.hFolder : nullptr);
+    // The node stands for the path as it is; the list takes it with one trailing "/".
+    if (!pNode || !endsInOneSlash(sPath))
+        pNode = m_xExpandedBranches.nodeOf(_CLocalFile::ensureTrailingSlash(sPath), true);
+    m_xExpandedBranches.add(pNode);
     updateStatusMsg();
     emit itemExpanded(sPath);
 }
@@ -840,8 +927,13 @@ void QDbOutlineView::onItemCollapsed(QTreeWidgetItem* pItem)
 {
     if (!pItem)
         return;
-    const QString sPath = pathOf(pItem);
-    expandedBranchRemoved(_CLocalFile::ensureTrailingSlash(sPath));
+    // A row that a walk collapses comes with its path and node, as in onItemExpanded.
+    const bool bKnown = pItem == m_xExpanding.pItem;
+    const QString sPath = bKnown ? m_xExpanding.sPath : pathOf(pItem);
+    _CExpandedBranches::_CNode* pNode = bKnown ? m_xExpanding.pNode : nullptr;
+    if (!pNode || !endsInOneSlash(sPath))
+        pNode = m_xExpandedBranches.nodeOf(_CLocalFile::ensureTrailingSlash(sPath), false);
+    m_xExpandedBranches.removeAll(pNode);
     emit itemCollapsed(sPath);
 }
 
@@ -942,33 +1034,63 @@ bool QDbOutlineView::expandAllBelow(QTreeWidgetItem* pItem)
     // loads its branch): the rows are laid out once at the end, as the tree view's own
     // expansion does. Events run at the steps may do that layout; it is asked for again.
     scheduleDelayedItemsLayout();
-    // Each row is expanded with its path, made from its parent's: a walk up from a deep
-    // row would cost as much as the row is deep.
-    auto fnExpand = [this](QTreeWidgetItem* p, const QString& sPath) {
-        m_pExpanding = p;
-        m_sExpandingPath = sPath;
-        p->setExpanded(true);
-        m_pExpanding = nullptr;
-        m_sExpandingPath.clear();
+    // Each row is expanded with its path and its node in the expanded branches, made from
+    // its parent's: a walk up from a deep row, or a path looked up from the top, would cost
+    // as much as the row is deep.
+    // A branch's rows come with the paths and folders its load made for them, while no
+    // step has let other code run since (nRounds: the steps' count of those when loaded).
+    struct _CBranch
+    {
+        QTreeWidgetItem* pItem;
+        QString sPath;
+        _CExpandedBranches::_CNode* pNode;
+        std::vector<_CLoadedRow> vRows;
+        long nRounds;
+    };
+    auto fnTakeLoad = [&](_CBranch& x) {
+        if (m_xLastLoad.pParent != x.pItem)
+            return; // loaded before, or nothing loaded
+        x.vRows = std::move(m_xLastLoad.vRows);
+        x.nRounds = xProgress.eventRounds();
+        m_xLastLoad = {};
     };
     QString sPath = pathOf(pItem);
-    if (!pItem->isExpanded())
-        fnExpand(pItem, sPath);
+    _CExpandedBranches::_CNode* pNode = m_xExpandedBranches.nodeOf(sPath, true);
+    m_xLastLoad = {};
+    const bool bExpandTop = !pItem->isExpanded();
+    if (bExpandTop)
+        expandKnown(pItem, sPath, pNode);
     // The tree view's order: a row's children are expanded in turn, then the branches of
     // the last one first.
-    std::vector<std::pair<QTreeWidgetItem*, QString>> vBranches;
-    vBranches.emplace_back(pItem, std::move(sPath));
+    std::vector<_CBranch> vBranches;
+    vBranches.push_back({pItem, std::move(sPath), pNode, {}, 0});
+    if (bExpandTop)
+        fnTakeLoad(vBranches.back());
     while (!vBranches.empty()) {
-        QTreeWidgetItem* pParent = vBranches.back().first;
-        const QString sParentPath = std::move(vBranches.back().second);
+        const _CBranch xParent = std::move(vBranches.back());
         vBranches.pop_back();
+        QTreeWidgetItem* pParent = xParent.pItem;
+        const bool bFresh = xParent.nRounds == xProgress.eventRounds();
         for (int i = 0; i < pParent->childCount(); ++i) {
             QTreeWidgetItem* pChild = pParent->child(i);
             const QString sName = nameOf(pChild);
-            vBranches.emplace_back(pChild, sName.isEmpty() ? sParentPath : childPath(sParentPath, sName));
+            const _CLoadedRow* pLoaded = nullptr;
+            if (bFresh && size_t(i) < xParent.vRows.size() && xParent.vRows[size_t(i)].pItem == pChild &&
+                !xParent.vRows[size_t(i)].sPath.isNull())
+                pLoaded = &xParent.vRows[size_t(i)];
+            if (sName.isEmpty())
+                vBranches.push_back({pChild, xParent.sPath, xParent.pNode, {}, 0});
+            else
+                vBranches.push_back({pChild,
+                                     pLoaded ? pLoaded->sPath : childPath(xParent.sPath, sName),
+                                     m_xExpandedBranches.childOf(xParent.pNode, sName, true),
+                                     {},
+                                     0});
             if (pChild->isExpanded())
                 continue;
-            fnExpand(pChild, vBranches.back().second);
+            expandKnown(pChild, vBranches.back().sPath, vBranches.back().pNode, true,
+                        pLoaded ? pLoaded->hFolder : nullptr);
+            fnTakeLoad(vBranches.back());
             const quint64 nDeleted = _CTreeWidgetItem::deletedRows();
             if (!xProgress.stepWith([&] { return titleOf(pChild); }))
                 return false;
@@ -1002,10 +1124,72 @@ void QDbOutlineView::expandCollapse(const QString& sQsfPath, bool bRecursive)
         selectedInfoItems(vPaths);
     else
         vPaths << sQsfPath;
-    for (const QString& s : qAsConst(vPaths)) {
-        if (QTreeWidgetItem* p = itemOf(s, true))
-            expandItem(p, !p->isExpanded(), bRecursive);
+    if (!bRecursive) {
+        for (const QString& s : qAsConst(vPaths)) {
+            if (QTreeWidgetItem* p = itemOf(s, true))
+                expandItem(p, !p->isExpanded(), false);
+        }
+        return;
     }
+    // A whole branch may be deep and large: its rows are walked with progress, and Esc stops
+    // the walk (the rows done so far stay as they are).
+    _CProgressIndicator xProgress(QStringLiteral("Expand branches"), 0);
+    const QPointer<QDbOutlineView> pSelf(this);
+    for (const QString& s : qAsConst(vPaths)) {
+        QTreeWidgetItem* p = itemOf(s, true);
+        if (p && !walkBranch(p, !p->isExpanded(), xProgress))
+            return;
+        if (!pSelf)
+            return;
+    }
+}
+
+bool QDbOutlineView::walkBranch(QTreeWidgetItem* pItem, bool bExpand, _CProgressIndicator& xProgress)
+{
+    // The order of QTreeWidgetEx::expandItem: the row, then each of its children's branches
+    // in turn, the children counted as each one comes (a row expanded gets its children
+    // then). Each row comes with its path and node in the expanded branches, made from its
+    // parent's.
+    const QPointer<QDbOutlineView> pSelf(this);
+    struct _CLevel
+    {
+        QTreeWidgetItem* pItem;
+        QString sPath;
+        _CExpandedBranches::_CNode* pNode;
+        int iNext;
+    };
+    std::vector<_CLevel> vStack;
+    // While a layout is pending a row only records its new state and reports it: the rows
+    // are laid out once at the end (see expandAllBelow).
+    auto fnVisit = [&](QTreeWidgetItem* p, QString sPath, _CExpandedBranches::_CNode* pNode) {
+        scheduleDelayedItemsLayout();
+        expandKnown(p, sPath, pNode, bExpand);
+        const quint64 nDeleted = _CTreeWidgetItem::deletedRows();
+        if (!xProgress.stepWith([&] { return titleOf(p); }))
+            return false;
+        if (!pSelf || _CTreeWidgetItem::deletedRows() != nDeleted)
+            return false; // the pane, or rows the walk holds, went while events ran
+        vStack.push_back({p, std::move(sPath), pNode, 0});
+        return true;
+    };
+    const QString sPath = pathOf(pItem);
+    if (!fnVisit(pItem, sPath, m_xExpandedBranches.nodeOf(sPath, true)))
+        return false;
+    while (!vStack.empty()) {
+        _CLevel& x = vStack.back();
+        if (x.iNext >= x.pItem->childCount()) {
+            vStack.pop_back();
+            continue;
+        }
+        QTreeWidgetItem* pChild = x.pItem->child(x.iNext++);
+        const QString sName = nameOf(pChild);
+        QString sChildPath = sName.isEmpty() ? x.sPath : childPath(x.sPath, sName);
+        _CExpandedBranches::_CNode* pNode =
+            sName.isEmpty() ? x.pNode : m_xExpandedBranches.childOf(x.pNode, sName, true);
+        if (!fnVisit(pChild, std::move(sChildPath), pNode))
+            return false;
+    }
+    return true;
 }
 
 bool QDbOutlineView::goEditMode(const QString& sQsfPath)

@@ -3,22 +3,27 @@
 // moved, trashed, deleted, found by title, dragged and dropped.
 #pragma once
 
+#include "panes/ExpandedBranches.h"
 #include "widgets/QTreeWidgetEx.h"
 
 #include <QHash>
+#include <QDate>
 #include <QIcon>
+#include <QLocale>
 #include <QMetaType>
 #include <QString>
 #include <QStringList>
 #include <QStyledItemDelegate>
 
 #include <functional>
+#include <vector>
 
 class QAction;
 class QMimeData;
 class _CDbItem;
 class _CFindOptions;
 class _CProgressIndicator;
+struct qsf5_entry;
 
 // A custom icon id of a database (-1: the default icon).
 using _TIconID = qint64;
@@ -200,6 +205,7 @@ public:
     // of the "*" key of a tree view, showing its progress; stops when the user cancels (Esc)
     // or rows are removed meanwhile, leaving what was expanded so far. False when stopped.
     bool expandAllBelow(QTreeWidgetItem* pItem);
+    // Recursive: each branch walked with progress; Esc stops the walk where it is.
     void expandCollapse(const QString& sQsfPath, bool bRecursive);
     bool goEditMode(const QString& sQsfPath);
     using QTreeWidgetEx::goEditMode;
@@ -208,7 +214,7 @@ public:
     bool seekToNextMatch(const QString& sFindText, const _CFindOptions& xOptions);
 
     // The branches the user expanded (paths ending in "/"; a path once per expansion).
-    const QStringList& expandedBranches() const { return m_vExpandedBranches; }
+    QStringList expandedBranches() const { return m_xExpandedBranches.paths(); }
     const QStringList& indicatedItems() const { return m_vIndicatedItems; }
 
     // Copied from the settings by the view.
@@ -264,16 +270,24 @@ private:
     static _CItemData itemDataOf(const QTreeWidgetItem* pItem);
     static QString nameOf(const QTreeWidgetItem* pItem) { return itemDataOf(pItem).m_sName; }
     void applyIconSize();
-    // ensureChildItems with the row's storage path given.
-    void ensureChildItemsAt(QTreeWidgetItem* pItem, const QString& sParentPath, bool bRecursive);
+    // ensureChildItems with the row's storage path given, and its node in the expanded
+    // branches when the caller has it.
+    // hFolder: the branch's folder when the caller found it (null: looked up by the path).
+    void ensureChildItemsAt(QTreeWidgetItem* pItem, const QString& sParentPath, bool bRecursive,
+                            _CExpandedBranches::_CNode* pNode = nullptr, qsf5_entry* hFolder = nullptr);
+    void loadChildRows(QTreeWidgetItem* pParent, const QString& sParentPath, bool bRecursive,
+                       _CProgressIndicator* pProgress, _CExpandedBranches::_CNode* pNode,
+                       qsf5_entry* hFolder);
     // createItem with the row's storage path given (null: made from the rows above it).
     // pLookOf: a row of the same path refreshed just now, whose look the new row takes.
+    // hFolder: the folder of the path when the caller found it (null: looked up).
     QTreeWidgetItem* createRow(QTreeWidgetItem* pParent, int nIndex, const _CItemData& xData,
-                               const QString* pPath, const QTreeWidgetItem* pLookOf = nullptr);
+                               const QString* pPath, const QTreeWidgetItem* pLookOf = nullptr,
+                               qsf5_entry* hFolder = nullptr);
+    // refreshItem with the row's folder given when the caller found it (null: looked up).
+    bool refreshRow(QTreeWidgetItem* pItem, const QString& sPath, qsf5_entry* hFolder);
     // Gives the row the display data of the other one, as refreshItem would for its path.
     static bool copyLook(QTreeWidgetItem* pItem, const QTreeWidgetItem* pFrom);
-    void expandedBranchAdded(const QString& sPath);
-    void expandedBranchRemoved(const QString& sPath);
     // Takes the row out of its parent or the top level (not deleted).
     void takeOut(QTreeWidgetItem* pItem);
     // The rows of the paths found again (with loading), vanished ones left out.
@@ -330,16 +344,53 @@ private:
     _CDbItem* m_pDb; // not owned
     bool m_bInclTrashed;
     QStringList m_vIndicatedItems;
-    QStringList m_vExpandedBranches;
-    // How often each path occurs in m_vExpandedBranches, so that loading tests a new row in
-    // constant time.
-    QHash<QString, int> m_mExpandedBranches;
+    _CExpandedBranches m_xExpandedBranches;
     _CSelectionByPath* m_pHeld = nullptr; // see _CHeldSelection
     // The placeholder of the branch being loaded, made its first child (see ensureChildItems).
     QTreeWidgetItem* m_pReusedPlaceholder = nullptr;
-    // The row expandAllBelow is expanding and its path, for onItemExpanded.
-    QTreeWidgetItem* m_pExpanding = nullptr;
-    QString m_sExpandingPath;
+    // The row a walk is expanding, its path and its node in the expanded branches, for
+    // onItemExpanded and the load it makes.
+    struct _CExpanding
+    {
+        QTreeWidgetItem* pItem = nullptr;
+        QString sPath;
+        _CExpandedBranches::_CNode* pNode = nullptr;
+        qsf5_entry* hFolder = nullptr; // its folder, when the walk found it (null: looked up)
+    };
+    _CExpanding m_xExpanding;
+    // The rows the last load of a branch made, with the paths it made for them (null where
+    // the name did not join plainly) and their folders: a walk that expands them next takes
+    // these while nothing else has run since (see expandAllBelow).
+    struct _CLoadedRow
+    {
+        QTreeWidgetItem* pItem;
+        QString sPath;
+        qsf5_entry* hFolder;
+    };
+    struct _CLastLoad
+    {
+        QTreeWidgetItem* pParent = nullptr;
+        std::vector<_CLoadedRow> vRows;
+    };
+    _CLastLoad m_xLastLoad;
+    // The status text's time of change, as last worked out (see timeText).
+    struct _CTimeText
+    {
+        bool bValid = false;
+        qint64 nTime = 0;
+        QDate dToday;
+        QLocale xLocale;
+        QString sText;
+    };
+    _CTimeText m_xStatusTime;
+    // The time (seconds since the epoch) as the status text shows it.
+    const QString& timeText(qint64 nTime);
+    // Expands (or collapses) the row with setExpanded, its path and node known.
+    void expandKnown(QTreeWidgetItem* pItem, const QString& sPath, _CExpandedBranches::_CNode* pNode,
+                     bool bExpand = true, qsf5_entry* hFolder = nullptr);
+    // Gives the row and every row below it the state, in expandItem's order, stepping the
+    // progress per row; false when the user cancelled or rows were removed meanwhile.
+    bool walkBranch(QTreeWidgetItem* pItem, bool bExpand, _CProgressIndicator& xProgress);
 
     QAction* m_pActDropBefore = nullptr;
     QAction* m_pActDropAfter = nullptr;

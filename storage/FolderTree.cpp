@@ -9,6 +9,7 @@
 #include "storage/TextSplitter.h"
 
 #include <algorithm>
+#include <cstring>
 #include <deque>
 
 namespace kestrow_qsf5 {
@@ -289,12 +290,23 @@ bool _CFolderTree::continuesLastFolder(const std::string& sPath, _CFolderEntry*&
         return false;
     const size_t iEnd = sPath.find_last_not_of('/') + 1;
     const std::string& sLast = m_sLastFolderPath;
-    // The longest run of whole names both paths begin with.
+    // The longest run of whole names both paths begin with. The paths of a deep branch are
+    // long and mostly equal: the equal bytes are skipped a block at a time and the last
+    // separator among them is looked for once, rather than testing byte by byte.
     const size_t nMax = std::min(sLast.size(), iEnd - iFirst);
-    size_t nCommon = 0, i = 0;
-    for (; i < nMax && sLast[i] == sPath[iFirst + i]; ++i) {
-        if (sLast[i] == '/')
-            nCommon = i;
+    const char* pLast = sLast.data();
+    const char* pNew = sPath.data() + iFirst;
+    constexpr size_t nBlock = 64;
+    size_t i = 0;
+    while (i + nBlock <= nMax && std::memcmp(pLast + i, pNew + i, nBlock) == 0)
+        i += nBlock;
+    while (i < nMax && pLast[i] == pNew[i])
+        ++i;
+    size_t nCommon = 0;
+    if (i > 0) {
+        const size_t nSlash = sLast.rfind('/', i - 1);
+        if (nSlash != std::string::npos)
+            nCommon = nSlash;
     }
     if (i == nMax && (i == sLast.size() || sLast[i] == '/') &&
         (iFirst + i == iEnd || sPath[iFirst + i] == '/'))

@@ -84,6 +84,8 @@ long long enumSet(qsf5_storage* h, qsf5_extent_cb cb, void* user, int iWhich)
     return n;
 }
 
+long long enumFolder(_CFolderEntry* pFolder, qsf5_entry_cb cb, void* user, bool bFolders);
+
 long long enumEntries(qsf5_storage* h, const char* pszFolder, qsf5_entry_cb cb, void* user, bool bFolders)
 {
     _CFolderTree* pTree = treeOf(h);
@@ -92,6 +94,27 @@ long long enumEntries(qsf5_storage* h, const char* pszFolder, qsf5_entry_cb cb, 
     _CFolderEntry* pFolder = pTree->getFolder(pszFolder, false);
     if (!pFolder)
         return -1;
+    return enumFolder(pFolder, cb, user, bFolders);
+}
+
+// The folder of a handle with its table read, or null.
+_CFolderEntry* loadedFolderOf(qsf5_storage* h, qsf5_entry* folder)
+{
+    _CFolderTree* pTree = treeOf(h);
+    _CFolderEntry* pFolder = folderOf(folder);
+    if (!pTree || !pFolder || !pTree->_loadFolder(stg(h)->storage(), pFolder))
+        return nullptr;
+    return pFolder;
+}
+
+long long enumFolderIn(qsf5_storage* h, qsf5_entry* folder, qsf5_entry_cb cb, void* user, bool bFolders)
+{
+    _CFolderEntry* pFolder = cb ? loadedFolderOf(h, folder) : nullptr;
+    return pFolder ? enumFolder(pFolder, cb, user, bFolders) : -1;
+}
+
+long long enumFolder(_CFolderEntry* pFolder, qsf5_entry_cb cb, void* user, bool bFolders)
+{
     // Names are copied first, so the callback may change the folder.
     struct Item
     {
@@ -627,6 +650,35 @@ QSF5_API long long get_folder_count(qsf5_entry* folder)
     return apiGuard(-1LL, [&] {
         _CFolderEntry* p = folderOf(folder);
         return p ? (long long)p->folders().size() : -1LL;
+    });
+}
+
+QSF5_API long long enum_files_in(qsf5_storage* storage, qsf5_entry* folder, qsf5_entry_cb callback,
+                                 void* user)
+{
+    return apiGuard(-1LL, [&] { return enumFolderIn(storage, folder, callback, user, false); });
+}
+
+QSF5_API long long enum_folders_in(qsf5_storage* storage, qsf5_entry* folder, qsf5_entry_cb callback,
+                                   void* user)
+{
+    return apiGuard(-1LL, [&] { return enumFolderIn(storage, folder, callback, user, true); });
+}
+
+QSF5_API qsf5_entry* get_subfolder(qsf5_storage* storage, qsf5_entry* folder, const char* name)
+{
+    return apiGuard<qsf5_entry*>(nullptr, [&]() -> qsf5_entry* {
+        if (!name)
+            return nullptr;
+        // Only one name: what a path walk would read otherwise ("..", "a/b") is not looked for.
+        const std::string sName(name);
+        if (sName.empty() || sName == "." || sName == ".." || sName.find_first_of("/\\") != std::string::npos)
+            return nullptr;
+        _CFolderEntry* pParent = loadedFolderOf(storage, folder);
+        _CFolderEntry* pFolder = pParent ? pParent->findFolder(sName) : nullptr;
+        if (!pFolder || !treeOf(storage)->_loadFolder(stg(storage)->storage(), pFolder))
+            return nullptr;
+        return handleOf(pFolder);
     });
 }
 

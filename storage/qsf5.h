@@ -290,6 +290,17 @@ QSF5_API long get_position(qsf5_entry* entry);
 QSF5_API long long get_file_count(qsf5_entry* folder);
 QSF5_API long long get_folder_count(qsf5_entry* folder);
 QSF5_API long long get_folder_stat(qsf5_entry* folder, const char* key, long long def);
+/* The same for a folder handle: a walk down a deep branch lists and looks up each folder
+ * from its parent's handle, with no path from the top. The folder's table is read first (as
+ * enum_folders and get_folder read it). enum_files_in / enum_folders_in: as enum_files /
+ * enum_folders. get_subfolder: the sub-folder of that name (ASCII case ignored), its table
+ * read; null when there is none, its table does not read, or the name is not one name (empty,
+ * "." or "..", or holding '/' or '\\'). */
+QSF5_API long long enum_files_in(qsf5_storage* storage, qsf5_entry* folder, qsf5_entry_cb callback,
+                                 void* user);
+QSF5_API long long enum_folders_in(qsf5_storage* storage, qsf5_entry* folder, qsf5_entry_cb callback,
+                                   void* user);
+QSF5_API qsf5_entry* get_subfolder(qsf5_storage* storage, qsf5_entry* folder, const char* name);
 QSF5_API bool set_hint(qsf5_entry* entry, const char* hint);
 QSF5_API bool set_create_time(qsf5_entry* entry, long long time);
 QSF5_API bool set_modify_time(qsf5_entry* entry, long long time);

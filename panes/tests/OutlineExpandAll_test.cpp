@@ -1,6 +1,7 @@
 // The "*" key on the outline: every row below the current one expanded, each branch loaded
 // as it opens, in the tree view's own order; progress on the status bar, and Esc (through
 // the progress hook) stops it with what was expanded so far left as it is.
+#include "panes/ExpandedBranches.h"
 #include "panes/tests/PanesTestEnv.h"
 
 #include "widgets/QMsgBox.h"
@@ -187,4 +188,217 @@ TEST_F(OutlineExpandAll, RowsRemovedWhileEventsRunEndTheExpansion)
     EXPECT_LT(loadedDepth(*m_pView), 80);
     pressStar();
     EXPECT_EQ(loadedDepth(*m_pView), 80);
+}
+
+namespace {
+// A tree given as item paths below the data root ("a/", "a/b/", ...), each item titled
+// after its name, parents before their children.
+void makeTree(_CDbItem& xDb, const QStringList& vPaths)
+{
+    for (const QString& s : vPaths) {
+        const int i = s.lastIndexOf(QLatin1Char('/'), -2);
+        const QString sParent = root() + s.left(i + 1);
+        const QString sName = s.mid(i + 1).chopped(1);
+        addItem(xDb, sParent, sName, sName.toUpper());
+    }
+}
+
+// Every itemExpanded and itemCollapsed of an outline, in order, as "+path" and "-path".
+struct _CExpansionLog
+{
+    QStringList v;
+    explicit _CExpansionLog(QDbOutlineView& xView)
+    {
+        QObject::connect(&xView, &QDbOutlineView::itemExpanded, [this](const QString& s) { v << "+" + s; });
+        QObject::connect(&xView, &QDbOutlineView::itemCollapsed, [this](const QString& s) { v << "-" + s; });
+    }
+};
+
+// The expanded-branches list those signals make: each expansion appends its path, each
+// collapse removes every copy of it.
+QStringList branchesOf(const QStringList& vLog)
+{
+    QStringList v;
+    for (const QString& s : vLog) {
+        if (s.startsWith(QLatin1Char('+')))
+            v << s.mid(1);
+        else
+            v.removeAll(s.mid(1));
+    }
+    return v;
+}
+
+const struct
+{
+    const char* pszShape;
+    QStringList vPaths;
+} s_aTrees[] = {
+    {"chain", {"a/", "a/b/", "a/b/c/", "a/b/c/d/", "a/b/c/d/e/"}},
+    {"wide", {"a/", "a/x/", "a/y/", "a/z/", "a/x/1/", "a/x/2/", "a/z/1/", "a/z/1/deep/", "b/", "b/q/"}},
+    {"names with dots and blanks",
+     {"a/", "a/v1.2/", "a/v1.2/. x/", "a/v1.2/. x/..y/", "a/two words/", "a/two words/end./"}},
+    {"a leaf top and a branch", {"a/", "b/", "b/c/", "b/c/d/", "b/e/"}},
+};
+} // namespace
+
+// On a table of small trees, from the first top-level row: "*" gives the rows, states,
+// signals and expanded branches of the tree view's own expansion; reloading the tree opens
+// the same branches again; collapsing a branch drops it from the list as the old way did.
+TEST_F(OutlineExpandAll, TreesExpandReloadAndCollapseAsTheTreeViewsOwnWay)
+{
+    for (const auto& t : s_aTrees) {
+        SCOPED_TRACE(t.pszShape);
+        TearDown();
+        SetUp();
+        makeTree(*m_pDb, t.vPaths);
+        QDbOutlineView xOld(nullptr, m_pDb.get(), false);
+        for (QDbOutlineView* p : {m_pView.get(), &xOld}) {
+            p->ensureChildItems(nullptr, false);
+            p->setCurItem(p->topLevelItem(p->topLevelItemCount() - 1), false);
+        }
+        _CExpansionLog xLog(*m_pView), xOldLog(xOld);
+        m_pView->setFocus();
+        pressStar();
+        xOld.QTreeView::expandRecursively(xOld.currentIndex());
+        EXPECT_EQ(dump(*m_pView), dump(xOld));
+        EXPECT_EQ(xLog.v, xOldLog.v);
+        EXPECT_EQ(m_pView->expandedBranches(), xOld.expandedBranches());
+        EXPECT_EQ(m_pView->expandedBranches(), branchesOf(xLog.v));
+        EXPECT_FALSE(m_pView->expandedBranches().isEmpty());
+
+        for (QDbOutlineView* p : {m_pView.get(), &xOld})
+            p->ensureChildItems(nullptr, false);
+        EXPECT_EQ(dump(*m_pView), dump(xOld));
+        EXPECT_EQ(xLog.v, xOldLog.v);
+        EXPECT_EQ(m_pView->expandedBranches(), xOld.expandedBranches());
+
+        // The deepest expanded row of the last top-level branch, collapsed by the user.
+        for (QDbOutlineView* p : {m_pView.get(), &xOld}) {
+            QTreeWidgetItem* pRow = p->topLevelItem(p->topLevelItemCount() - 1);
+            while (pRow->childCount() > 0 && pRow->child(0)->isExpanded())
+                pRow = pRow->child(0);
+            pRow->setExpanded(false);
+            p->topLevelItem(p->topLevelItemCount() - 1)->setExpanded(false);
+        }
+        EXPECT_EQ(xLog.v, xOldLog.v);
+        EXPECT_EQ(m_pView->expandedBranches(), xOld.expandedBranches());
+        EXPECT_EQ(m_pView->expandedBranches(), branchesOf(xLog.v));
+    }
+}
+
+namespace {
+// The outline's "expand selected branches" command as the view gives it: each selected
+// row toggled with every row below it.
+void expandSelected(QDbOutlineView& xView)
+{
+    xView.expandCollapse(QString(), true);
+}
+} // namespace
+
+// The command walks each selected branch in the order of the tree widget's own recursive
+// expansion (a row, then each child's branch in turn), with the same rows, signals and
+// expanded branches, and toggles back with the same collapse.
+TEST_F(OutlineExpandAll, ExpandSelectedBranchesKeepsTheRecursiveOrder)
+{
+    for (const auto& t : s_aTrees) {
+        SCOPED_TRACE(t.pszShape);
+        TearDown();
+        SetUp();
+        makeTree(*m_pDb, t.vPaths);
+        QDbOutlineView xOld(nullptr, m_pDb.get(), false);
+        for (QDbOutlineView* p : {m_pView.get(), &xOld}) {
+            p->setSelectionMode(QAbstractItemView::ExtendedSelection);
+            p->ensureChildItems(nullptr, false);
+            p->setCurItem(p->topLevelItem(0), false);
+            p->setSelectedItems({p->topLevelItem(0), p->topLevelItem(p->topLevelItemCount() - 1)});
+        }
+        _CExpansionLog xLog(*m_pView), xOldLog(xOld);
+        for (int nRound = 0; nRound < 2; ++nRound) { // expand, then collapse again
+            expandSelected(*m_pView);
+            QStringList vPaths;
+            xOld.selectedInfoItems(vPaths);
+            for (const QString& s : vPaths) {
+                QTreeWidgetItem* p = xOld.itemOf(s, true);
+                xOld.expandItem(p, !p->isExpanded(), true);
+            }
+            EXPECT_EQ(dump(*m_pView), dump(xOld)) << nRound;
+            EXPECT_EQ(xLog.v, xOldLog.v) << nRound;
+            EXPECT_EQ(m_pView->expandedBranches(), xOld.expandedBranches()) << nRound;
+            EXPECT_EQ(m_pView->expandedBranches(), branchesOf(xLog.v)) << nRound;
+        }
+    }
+}
+
+// Esc during the command stops it at that step with the rows done so far as they are;
+// progress shows on the status bar and the window is not left busy.
+TEST_F(OutlineExpandAll, EscStopsExpandSelectedBranches)
+{
+    fill(120);
+    QMainWndBase xMain;
+    QStringList vStatus;
+    QObject::connect(xMain.statusBar(), &QStatusBar::messageChanged, [&](const QString& s) { vStatus << s; });
+    _CProgressHook::_CInterval xEveryStep(0);
+    {
+        _CProgressHook::_CScope xEsc(25, true);
+        expandSelected(*m_pView);
+        EXPECT_EQ(_CProgressHook::stepsSeen(), 25);
+    }
+    QCoreApplication::processEvents();
+    const int nDepth = loadedDepth(*m_pView);
+    EXPECT_GT(nDepth, 3);
+    EXPECT_LT(nDepth, 30);
+    const QStringList vRows = dump(*m_pView);
+    for (int i = 0; i + 1 < vRows.size(); ++i) {
+        if (vRows[i].endsWith(QLatin1Char('+')))
+            EXPECT_NE(vRows[i + 1], QStringLiteral("?")) << qPrintable(vRows[i]);
+    }
+    ASSERT_GE(vStatus.size(), 3);
+    EXPECT_EQ(vStatus.first(), QStringLiteral("Expand branches..."));
+    EXPECT_TRUE(vStatus.contains(QStringLiteral("Expand branches: Level 0")))
+        << qPrintable(vStatus.join('|'));
+    EXPECT_EQ(vStatus.last(), QString());
+    EXPECT_FALSE(xMain.isBusy());
+    // Without Esc the command goes to the end of the chain.
+    m_pView->topLevelItem(0)->setExpanded(false);
+    expandSelected(*m_pView);
+    EXPECT_EQ(loadedDepth(*m_pView), 120);
+}
+
+// The list as a tree of names holds any string as given: paths of rows, empty names, names
+// with "/" or "\\", strings outside the data root; a path once per add, every copy gone at
+// a remove, the order of the adds kept across many removes.
+TEST(ExpandedBranches, HoldsEveryStringAsAListOfPathsWould)
+{
+    const QString r = root();
+    const QStringList vStrings{r + "a/",  r + "a/b/",    r + "a//", r + "a\\b/",   r,
+                               r + "a/b", "/elsewhere/", "",        r + "a/b/c d/"};
+    _CExpandedBranches x;
+    QStringList vList; // the same adds and removes on a plain list
+    auto fnAdd = [&](const QString& s) {
+        x.add(x.nodeOf(s, true));
+        vList << s;
+    };
+    auto fnRemove = [&](const QString& s) {
+        x.removeAll(x.nodeOf(s, false));
+        vList.removeAll(s);
+    };
+    for (int nRound = 0; nRound < 40; ++nRound) {
+        for (int i = 0; i < vStrings.size(); ++i) {
+            if ((i + nRound) % 3 != 0)
+                fnAdd(vStrings[i]);
+        }
+        fnRemove(vStrings[nRound % vStrings.size()]);
+        fnRemove(r + "never/added/");
+        ASSERT_EQ(x.paths(), vList) << nRound;
+    }
+    for (const QString& s : vStrings)
+        EXPECT_EQ(_CExpandedBranches::contains(x.nodeOf(s, false)), vList.contains(s)) << qPrintable(s);
+    // A child found from its parent's node is the node of the joined path.
+    _CExpandedBranches::_CNode* pA = x.nodeOf(r + "a/", true);
+    EXPECT_EQ(x.childOf(pA, "b", false), x.nodeOf(r + "a/b/", false));
+    EXPECT_EQ(x.childOf(pA, "b/c d", false), x.nodeOf(r + "a/b/c d/", false));
+    _CExpandedBranches::_CNode* pOutside = x.childOf(x.nodeOf("/elsewhere/", false), "z", true);
+    EXPECT_EQ(pOutside, x.nodeOf("/elsewhere/z/", false));
+    EXPECT_NE(pOutside, nullptr);
+    EXPECT_EQ(x.childOf(nullptr, "b", true), nullptr);
 }

@@ -502,6 +502,60 @@ TEST(StorageCApi, EntryFunctionsAndTheirFailureValues)
     EXPECT_EQ(iStatus, -1);
 }
 
+// A walk down by folder handles sees what the walk by paths sees: the same listings, the
+// same folders (names in any ASCII case), each table read when first reached.
+TEST(StorageCApi, HandleWalkListsAndFindsWhatPathsDo)
+{
+    TempDir dir;
+    const std::string sFile = engine_test::newContainerFile(dir, "walk.kvx");
+    {
+        Container c(sFile);
+        ASSERT_TRUE(c.pStorage);
+        std::string sPath = "top";
+        for (int i = 0; i < 40; ++i) {
+            sPath += "/L" + std::to_string(i);
+            ASSERT_EQ(c.put(sPath + "/note.txt", "n"), 1) << i;
+        }
+        ASSERT_EQ(c.put("top/side/file", "f"), 1);
+        ASSERT_EQ(c.commit(), 0);
+    }
+    Container c(sFile); // reopened: no table below the root is read yet
+    ASSERT_TRUE(c.pStorage);
+    auto fnList = [&](bool bFolders, qsf5_entry* h) {
+        std::vector<std::string> v;
+        const auto fn = bFolders ? api().enum_folders_in : api().enum_files_in;
+        EXPECT_GE(fn(c.pStorage, h, &Container::collect, &v), 0);
+        return v;
+    };
+    qsf5_entry* h = api().get_subfolder(c.pStorage, api().get_folder(c.pStorage, "", false), "TOP");
+    ASSERT_EQ(h, api().get_folder(c.pStorage, "top", false));
+    std::string sPath = "top";
+    for (int i = 0; i < 40; ++i) {
+        EXPECT_EQ(fnList(true, h), c.folders(sPath)) << sPath;
+        EXPECT_EQ(fnList(false, h), c.files(sPath)) << sPath;
+        const std::string sName = "L" + std::to_string(i);
+        qsf5_entry* hNext = api().get_subfolder(c.pStorage, h, sName.c_str());
+        sPath += "/" + sName;
+        ASSERT_NE(hNext, nullptr) << sPath;
+        EXPECT_EQ(hNext, api().get_folder(c.pStorage, sPath.c_str(), false)) << sPath;
+        h = hNext;
+    }
+    EXPECT_EQ(fnList(true, h), std::vector<std::string>());
+    EXPECT_EQ(fnList(false, h), std::vector<std::string>{"note.txt"});
+    // Only one name is looked for; files, missing names and bad arguments give nothing.
+    qsf5_entry* hTop = api().get_folder(c.pStorage, "top", false);
+    for (const char* psz : {"", ".", "..", "L0/L1", "L0\\L1", "side/..", "nope", "file"})
+        EXPECT_EQ(api().get_subfolder(c.pStorage, hTop, psz), nullptr) << psz;
+    qsf5_entry* hFile = api().get_file(c.pStorage, "top/side/file", false);
+    EXPECT_EQ(api().get_subfolder(c.pStorage, hFile, "x"), nullptr);
+    EXPECT_EQ(api().enum_folders_in(c.pStorage, hFile, &Container::collect, nullptr), -1);
+    EXPECT_EQ(api().enum_files_in(c.pStorage, nullptr, &Container::collect, nullptr), -1);
+    EXPECT_EQ(api().enum_files_in(c.pStorage, hTop, nullptr, nullptr), -1);
+    EXPECT_EQ(api().enum_files_in(nullptr, hTop, &Container::collect, nullptr), -1);
+    EXPECT_EQ(api().get_subfolder(nullptr, hTop, "L0"), nullptr);
+    EXPECT_EQ(api().get_subfolder(c.pStorage, hTop, nullptr), nullptr);
+}
+
 // A stream whose size cannot be read must not make a container look new.
 TEST(StorageCApi, UnknownStreamSizeFailsOpen)
 {
