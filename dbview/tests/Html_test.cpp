@@ -10,6 +10,7 @@
 #include "htmledit/QHtmlEditQwk.h"
 #include "model/DbItems.h"
 #include "model/QsfEntryEx.h"
+#include "model/tests/DamagedFolderTable.h"
 #include "panes/QDbOutlineView.h"
 #include "settings/AppSettings.h"
 #include "widgets/QMsgBox.h"
@@ -455,31 +456,19 @@ TEST_F(ViewTest, ADamagedNoteIsToldOnceAndNotStoredOver)
     writeNote(item("C"), QStringLiteral("_~_~_notes.txt"), QString(200, QLatin1Char('t')));
     int nErr = 0;
     ASSERT_TRUE(m_pDb->commitChanges(nErr)) << nErr;
-    auto fnExtents = g_xQsfDll.resolveAs<decltype(&::enum_extents)>("enum_extents");
-    ASSERT_TRUE(fnExtents);
     std::vector<std::pair<long long, int>> vExtents;
     QList<qint64> vSizes;
     for (const QString& s : vDamaged) {
         qsf5_entry* h = m_pDb->getFile(s, false);
         ASSERT_NE(h, nullptr);
-        fnExtents(
-            h,
-            [](long long nPos, int nLen, void* pUser) {
-                static_cast<std::vector<std::pair<long long, int>>*>(pUser)->push_back({nPos, nLen});
-                return true;
-            },
-            &vExtents);
+        const auto vOf = tarnel_test::extentsOf(h);
+        vExtents.insert(vExtents.end(), vOf.begin(), vOf.end());
         vSizes << m_pDb->getFileSize(s);
     }
     ASSERT_FALSE(vExtents.empty());
     (void)g_vDbItems.take(m_pDb.get());
     m_pDb.reset();
-    {
-        std::string sBytes = tarnel_test::readFileBytes(dbPath().toStdString());
-        for (const auto& x : vExtents)
-            std::fill_n(sBytes.begin() + x.first, x.second, '\0');
-        ASSERT_TRUE(tarnel_test::writeFileBytes(dbPath().toStdString(), sBytes));
-    }
+    ASSERT_TRUE(tarnel_test::zeroExtents(dbPath(), vExtents));
     m_pDb = std::make_unique<_CDbItem>();
     ASSERT_TRUE(m_pDb->open(dbPath(), false, 0, QString(), nErr)) << nErr;
     g_vDbItems.append(m_pDb.get());

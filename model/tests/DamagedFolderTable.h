@@ -1,4 +1,5 @@
-// Test helper of the model, view, program and script tests: a database file whose table of
+// Test helpers of the model, view, program and script tests: an entry's stored extents, and
+// a database file whose stored bytes are lost. damageFolderTable: a database file whose table of
 // one folder cannot be read any more, as a bad sector leaves it (eight bytes in the middle of
 // the table's first extent flipped). Header only; the storage library must be loaded.
 #pragma once
@@ -9,11 +10,41 @@
 
 #include <QString>
 
+#include <algorithm>
+
 #include <string>
 #include <utility>
 #include <vector>
 
 namespace tarnel_test {
+
+// The stored extents of an entry of an open database (file position, length), in order.
+inline std::vector<std::pair<long long, int>> extentsOf(qsf5_entry* h)
+{
+    std::vector<std::pair<long long, int>> vExtents;
+    auto fnExtents = QSF_FN(enum_extents);
+    if (h && fnExtents)
+        fnExtents(
+            h,
+            [](long long nPos, int nLen, void* pUser) {
+                static_cast<std::vector<std::pair<long long, int>>*>(pUser)->push_back({nPos, nLen});
+                return true;
+            },
+            &vExtents);
+    return vExtents;
+}
+
+// Zeroes the extents in the closed database file, as a disk that lost them leaves it.
+inline bool zeroExtents(const QString& sDbFile, const std::vector<std::pair<long long, int>>& vExtents)
+{
+    std::string sBytes = readFileBytes(sDbFile.toStdString());
+    for (const auto& x : vExtents) {
+        if (x.first < 0 || x.first + x.second > (long long)sBytes.size())
+            return false;
+        std::fill_n(sBytes.begin() + x.first, x.second, '\0');
+    }
+    return writeFileBytes(sDbFile.toStdString(), sBytes);
+}
 
 // Damages the committed table of the folder (a storage path such as "Viduruvid/data/i1")
 // of the closed database file; false when the folder or its table is not found.
@@ -26,17 +57,7 @@ inline bool damageFolderTable(const QString& sDbFile, const char* pszFolder)
         if (!x.open(sDbFile, true, 0, QString(), nErr))
             return false;
         auto fnFolder = QSF_FN(get_folder);
-        auto fnExtents = QSF_FN(enum_extents);
-        qsf5_entry* h = fnFolder && fnExtents ? fnFolder(x.storageHandle(), pszFolder, false) : nullptr;
-        if (!h)
-            return false;
-        fnExtents(
-            h,
-            [](long long nPos, int nLen, void* pUser) {
-                static_cast<std::vector<std::pair<long long, int>>*>(pUser)->push_back({nPos, nLen});
-                return true;
-            },
-            &vExtents);
+        vExtents = extentsOf(fnFolder ? fnFolder(x.storageHandle(), pszFolder, false) : nullptr);
     }
     if (vExtents.empty())
         return false;

@@ -163,25 +163,12 @@ TEST_F(DbItemIdsRead, ADamagedTableIsRecordedAtItsFirstNeedAsAtTheOpen)
     {
         auto p = openDb(m_sDb, true);
         ASSERT_TRUE(p);
-        auto fnExtents = QSF_FN(enum_extents);
-        ASSERT_TRUE(fnExtents);
         qsf5_entry* h = p->getFile(_CDbItem::linkTablePath(_CDbItem::TblItemIds), false);
         ASSERT_NE(h, nullptr);
-        fnExtents(
-            h,
-            [](long long nPos, int nLen, void* pUser) {
-                static_cast<std::vector<std::pair<long long, int>>*>(pUser)->push_back({nPos, nLen});
-                return true;
-            },
-            &vExtents);
+        vExtents = tarnel_test::extentsOf(h);
     }
     ASSERT_FALSE(vExtents.empty());
-    {
-        std::string sBytes = tarnel_test::readFileBytes(m_sDb.toStdString());
-        for (const auto& x : vExtents)
-            std::fill_n(sBytes.begin() + x.first, x.second, '\0');
-        ASSERT_TRUE(tarnel_test::writeFileBytes(m_sDb.toStdString(), sBytes));
-    }
+    ASSERT_TRUE(tarnel_test::zeroExtents(m_sDb, vExtents));
     tarnel_test::LogCapture xLog(tarnel_test::LogCapture::_TPassOn::Nothing);
     auto p = openDb(m_sDb, false);
     ASSERT_TRUE(p);
