@@ -5,8 +5,12 @@
 // until the events it left have run. Only that is timed.
 //
 // The timed part lies between two marker calls (access of "/dev/null/bench_save:begin" and
-// ":end"), so that bench/syscall-counts.sh counts the syncs and writes of the saves alone.
+// ":end"), so that bench/syscall-counts.sh counts the syncs and writes of the saves alone,
+// and it is the counted scope of bench/InstrCount.h: under
+//     valgrind --tool=callgrind --instr-atstart=no --collect-atstart=no bench_save ...
+// only the saves are counted (divide the total by the saves run, 45 per size).
 #include "bench/DbViewBenchMain.h"
+#include "bench/InstrCount.h"
 #include "bench/Vocabulary.h"
 #include "core/KeyValEntries.h"
 #include "core/QLibraryEx.h"
@@ -188,9 +192,12 @@ void BM_SaveOneChangedNote(benchmark::State& state)
                 awaitNextSecond();
                 marker("/dev/null/bench_save:begin");
                 state.ResumeTiming();
-                if (!pView->commitChanges())
-                    state.SkipWithError("the commit failed");
-                runUntilIdle();
+                {
+                    _CCountedScope xCount;
+                    if (!pView->commitChanges())
+                        state.SkipWithError("the commit failed");
+                    runUntilIdle();
+                }
                 marker("/dev/null/bench_save:end");
             }
         }

@@ -49,7 +49,11 @@ const char* const kStmtSql[] = {
     "DELETE FROM idx_paths WHERE id=?1",
     "SELECT path, time FROM idx_paths WHERE id=?1",
     "SELECT id, path, time FROM idx_paths WHERE id BETWEEN ?1 AND ?2 AND idx_wanted(id) ORDER BY id",
+    "SELECT count(*) FROM idx_paths WHERE count > 0",
 };
+
+// A change that wrote fewer rows than this is never merged at its commit.
+constexpr int kBulkRows = 256;
 
 // Resets a statement (and its bindings) when the scope ends.
 class _CReset
@@ -310,12 +314,42 @@ bool _CIndexFile::save()
     }
     if (!m_bInTransaction)
         return true;
+    mergeAfterBulkChange();
     const bool bOk = exec("COMMIT");
     // A failed commit that SQLite rolled back leaves no transaction (and nothing to save).
     m_bInTransaction = sqlite3_get_autocommit(m_pDb) == 0;
     if (bOk || !m_bInTransaction)
         m_bModified = false;
+    if (!m_bInTransaction)
+        m_nRowsWritten = 0;
     return bOk;
+}
+
+void _CIndexFile::mergeAfterBulkChange()
+{
+    // FTS5 writes a large change as big segments at its lowest level, beside the one-page
+    // segments that single saves add later; its automatic merge then joins them all at
+    // one of those later saves, which so pays for the whole bulk change (a database of
+    // 10,000 notes: a save of 150-200 ms instead of 2 ms). A change that wrote most of
+    // the index (a new index, a full update) merges its segments here instead, as part of
+    // the long operation that caused them: the merged segment goes one level up, where the
+    // small segments of later saves meet it only after many merges among themselves. The
+    // merge costs about what writing the rows cost. Smaller changes leave the merging to
+    // FTS5, which spreads it. The rows and every answer stay the same either way; a merge
+    // that fails changes nothing and the commit goes on.
+    if (m_nRowsWritten < kBulkRows)
+        return;
+    int64_t nRows = 0;
+    {
+        sqlite3_stmt* p = stmt(StmtCountWordRows);
+        _CReset x(p);
+        if (sqlite3_step(p) == SQLITE_ROW)
+            nRows = sqlite3_column_int64(p, 0);
+    }
+    if (int64_t(m_nRowsWritten) * 2 < nRows)
+        return;
+    (void)sqlite3_exec(m_pDb, "INSERT INTO idx_words(idx_words) VALUES('optimize')", nullptr, nullptr,
+                       nullptr);
 }
 
 int _CIndexFile::idOf(const char* pszPath, bool bCreate)
@@ -419,6 +453,13 @@ int _CIndexFile::index(int nId, const char* pszTokens, const char* pszSep)
         sqlite3_bind_int(p, 1, nId);
         sqlite3_bind_text(p, 2, sBody.data(), int(sBody.size()), SQLITE_STATIC);
         bOk = sqlite3_step(p) == SQLITE_DONE || fail("idx_index");
+        if (bOk && ++m_nRowsWritten == kBulkRows) {
+            // A change this large may turn out to be a bulk one: its first rows go out as a
+            // segment of their own, so that its commit has at least two to merge (a lone
+            // segment is never moved up from the lowest level; see mergeAfterBulkChange).
+            // FTS5 writes out what is pending at a savepoint; the transaction goes on.
+            (void)(exec("SAVEPOINT idx_bulk") && exec("RELEASE idx_bulk"));
+        }
     }
     if (bOk)
         bOk = stamp(nId, int64_t(std::time(nullptr)), nWords);

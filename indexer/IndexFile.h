@@ -55,6 +55,7 @@ private:
         StmtDeletePath,
         StmtPathTimeOfId,
         StmtPathsInRange,
+        StmtCountWordRows,
         StmtCount
     };
 
@@ -69,11 +70,15 @@ private:
     bool fail(const char* pszWhat) const;
     bool deleteWords(int nId);
     bool stamp(int nId, int64_t tTime, int nCount);
+    // Before the commit of a change that wrote the rows of at least half of the index:
+    // merges its segments into one (see save()).
+    void mergeAfterBulkChange();
 
     sqlite3* m_pDb = nullptr;
     bool m_bReadOnly = false;
     bool m_bInTransaction = false;
     bool m_bModified = false;
+    int m_nRowsWritten = 0; // rows of idx_words written by the pending change
     sqlite3_stmt* m_vStmts[StmtCount] = {};
     // The ascending ids a walk over a range of paths answers, read by the walk's own SQL
     // function (so that the rows between them are passed over without their texts); null
