@@ -33,9 +33,10 @@ struct _CEntryValues
     qint64 nSize = -1;
 };
 
-// One call to the library for all four where it has it, else one call per value (a value
-// whose call is missing keeps its default: not trashed, no shortcut, no time, no size).
-_CEntryValues readEntryValues(qsf5_entry* h)
+// One call to the library for all four where it has it, else the entry's own getters, one
+// call each (a value whose call is missing keeps its default: not trashed, no shortcut, no
+// time, no size).
+_CEntryValues readEntryValues(const _CDbItem& xDb, qsf5_entry* h)
 {
     _CEntryValues x;
     if (auto fn = QSF_FN(get_entry_info)) {
@@ -48,14 +49,10 @@ _CEntryValues readEntryValues(qsf5_entry* h)
         }
         return x;
     }
-    if (auto fn = QSF_FN(get_attr))
-        x.nAttr = quint64(fn(h));
-    if (auto fn = QSF_FN(get_appattr))
-        x.nAppAttr = quint64(fn(h));
-    if (auto fn = QSF_FN(get_modify_time))
-        x.tModify = fn(h);
-    if (auto fn = QSF_FN(get_file_size))
-        x.nSize = fn(h);
+    x.nAttr = xDb.getAttr(h);
+    x.nAppAttr = xDb.getAppAttr(h);
+    x.tModify = xDb.getModifyTime(h);
+    x.nSize = xDb.getFileSize(h);
     return x;
 }
 
@@ -71,7 +68,7 @@ _CDbItem::_THitEntry _CDbItem::readHitEntry(const QString& sItemPath, const QStr
     if (!hEntry)
         return _THitEntry::Gone;
     // Its trashed bit, shortcut bit, time and size are read at once, whichever it needs.
-    const _CEntryValues xValues = readEntryValues(hEntry);
+    const _CEntryValues xValues = readEntryValues(*this, hEntry);
     if (xValues.nAttr & _CDbLayout::nTrashedBit)
         return _THitEntry::Gone;
     // The item's folder. For a title hit it is the folder just found (the same path but for
