@@ -24,6 +24,38 @@ bool isPlainName(const QString& s)
     return !bBlank;
 }
 
+// What a hit row reads of its entry's own values.
+struct _CEntryValues
+{
+    quint64 nAttr = 0;
+    quint64 nAppAttr = 0;
+    qint64 tModify = 0;
+    qint64 nSize = -1;
+};
+
+// One call to the library for all four where it has it, else the entry's own getters, one
+// call each (a value whose call is missing keeps its default: not trashed, no shortcut, no
+// time, no size).
+_CEntryValues readEntryValues(const _CDbItem& xDb, qsf5_entry* h)
+{
+    _CEntryValues x;
+    if (auto fn = QSF_FN(get_entry_info)) {
+        qsf5_entry_info xInfo{};
+        if (fn(h, &xInfo)) {
+            x.nAttr = quint64(xInfo.attr);
+            x.nAppAttr = quint64(xInfo.appattr);
+            x.tModify = xInfo.modify_time;
+            x.nSize = xInfo.file_size;
+        }
+        return x;
+    }
+    x.nAttr = xDb.getAttr(h);
+    x.nAppAttr = xDb.getAppAttr(h);
+    x.tModify = xDb.getModifyTime(h);
+    x.nSize = xDb.getFileSize(h);
+    return x;
+}
+
 } // namespace
 
 _CDbItem::_THitEntry _CDbItem::readHitEntry(const QString& sItemPath, const QString& sName, _CHitEntry& xOut,
@@ -35,8 +67,9 @@ _CDbItem::_THitEntry _CDbItem::readHitEntry(const QString& sItemPath, const QStr
     qsf5_entry* hEntry = hFile ? hFile : getFolder(sPath);
     if (!hEntry)
         return _THitEntry::Gone;
-    auto fnAttr = QSF_FN(get_attr);
-    if (fnAttr && (quint64(fnAttr(hEntry)) & _CDbLayout::nTrashedBit))
+    // Its trashed bit, shortcut bit, time and size are read at once, whichever it needs.
+    const _CEntryValues xValues = readEntryValues(*this, hEntry);
+    if (xValues.nAttr & _CDbLayout::nTrashedBit)
         return _THitEntry::Gone;
     // The item's folder. For a title hit it is the folder just found (the same path but for
     // its trailing "/"). A file of a plain name was found inside the folder of the item
@@ -60,16 +93,11 @@ _CDbItem::_THitEntry _CDbItem::readHitEntry(const QString& sItemPath, const QStr
     xOut.bFile = !sName.isEmpty() && hFile;
     xOut.hFolder = hFolder;
     if (xOut.bFile) {
-        auto fnAppAttr = QSF_FN(get_appattr);
-        xOut.bShortcut = fnAppAttr && (quint64(fnAppAttr(hFile)) & _CDbLayout::nShortcutBit);
-    }
-    auto fnTime = QSF_FN(get_modify_time);
-    if (xOut.bFile) {
-        auto fnSize = QSF_FN(get_file_size);
-        xOut.tModify = fnTime ? qMax<qint64>(0, fnTime(hFile)) : 0;
-        xOut.nSize = fnSize ? fnSize(hFile) : -1;
+        xOut.bShortcut = (xValues.nAppAttr & _CDbLayout::nShortcutBit) != 0;
+        xOut.tModify = qMax<qint64>(0, xValues.tModify);
+        xOut.nSize = xValues.nSize;
     } else if (sName.isEmpty()) {
-        xOut.tModify = fnTime ? qMax<qint64>(0, fnTime(hEntry)) : 0;
+        xOut.tModify = qMax<qint64>(0, xValues.tModify);
     } else {
         xOut.tModify = getModifyTime(sItemPath);
     }

@@ -597,6 +597,18 @@ QSF5_API int64_t get_appattr(qsf5_entry* entry)
     return entry ? ent(entry)->m_nAppAttr : 0;
 }
 
+QSF5_API bool get_entry_info(qsf5_entry* entry, qsf5_entry_info* info)
+{
+    if (!entry || !info)
+        return false;
+    const _CFileEntry* p = ent(entry);
+    info->attr = p->m_nAttr;
+    info->appattr = p->m_nAppAttr;
+    info->modify_time = (long long)p->m_nModifyTime;
+    info->file_size = (long long)p->m_nFileSize;
+    return true;
+}
+
 QSF5_API long long get_appdata_count(qsf5_entry* entry)
 {
     return entry ? (long long)ent(entry)->m_vAppData.size() : -1;

@@ -282,6 +282,17 @@ QSF5_API long long get_create_time(qsf5_entry* entry);
 QSF5_API long long get_modify_time(qsf5_entry* entry);
 QSF5_API int64_t get_attr(qsf5_entry* entry);
 QSF5_API int64_t get_appattr(qsf5_entry* entry);
+/* What a listing reads of an entry in one call: the values get_attr, get_appattr,
+ * get_modify_time and get_file_size give for it. True when filled; false for a null entry or
+ * info, the info then left as it was. */
+typedef struct qsf5_entry_info
+{
+    int64_t attr;
+    int64_t appattr;
+    long long modify_time;
+    long long file_size;
+} qsf5_entry_info;
+QSF5_API bool get_entry_info(qsf5_entry* entry, qsf5_entry_info* info);
 QSF5_API long long get_appdata_count(qsf5_entry* entry);
 QSF5_API long long get_appdata(qsf5_entry* entry, long long* buffer, long long count);
 QSF5_API uint32_t get_auth_digest(qsf5_entry* entry);

@@ -88,3 +88,83 @@ TEST_F(MissingExports, FailedCloseKeepsTheStreamAndAPasswordThatCannotBeSetFails
     EXPECT_FALSE(y.create(qs(m_xDir.file("pw.kvx")), 0, QStringLiteral("pw"), true, nErr));
     leftOpenOnPurpose(y.storageHandle());
 }
+
+// Without the one-call export a hit's entry is read value by value, and reads the same:
+// the same answers, times, sizes and shortcut bits for each kind of hit.
+TEST_F(MissingExports, HitEntriesReadValueByValueReadTheSame)
+{
+    const QString R = QStringLiteral("/Viduruvid/data/");
+    const QString s = qs(m_xDir.file("h.kvx"));
+    {
+        auto p = createDb(s);
+        ASSERT_TRUE(p);
+        for (const char* psz : {"i/", "f/"})
+            ASSERT_NE(p->getFolder(R + QLatin1String(psz), true), nullptr) << psz;
+        ASSERT_TRUE(p->setHint(R + "i/", QStringLiteral("Item")));
+        for (const char* psz : {"i/b.txt", "i/old.txt", "i/link.url"})
+            ASSERT_GE(p->importFileFromMem(R + QLatin1String(psz), "12345", 5, false), 0) << psz;
+        ASSERT_TRUE(p->trashFile(R + "i/old.txt", false));
+        ASSERT_TRUE(p->setAppAttr(p->getFile(R + "i/link.url", false), 1)); // a shortcut
+        ASSERT_TRUE(p->trashFolder(R + "f/", false));
+        // Both kept, renamed, with their trashed bit.
+        ASSERT_NE(p->getFile(R + "i/old.txt.~.1", false), nullptr);
+        ASSERT_NE(p->getFolder(R + "f.~.1/"), nullptr);
+        int nErr = 0;
+        ASSERT_TRUE(p->commitChanges(nErr));
+    }
+    struct _CCase
+    {
+        QString sItem, sName;
+    };
+    const _CCase vCases[] = {
+        {R + "i/", QString()},                     // the item's title
+        {R + "i/", QStringLiteral("b.txt")},       // a file
+        {R + "i/", QStringLiteral("link.url")},    // a shortcut
+        {R + "i/", QStringLiteral("old.txt.~.1")}, // a trashed file
+        {R + "i/", QStringLiteral("gone.txt")},    // a missing file
+        {R + "f.~.1/", QString()},                 // a trashed folder
+        {R, QStringLiteral("i")},                  // a folder named as a file
+    };
+    using H = _CDbItem::_THitEntry;
+    struct _CRead
+    {
+        H nRow = H::Gone, nListed = H::Gone;
+        _CDbItem::_CHitEntry xRow, xListed;
+    };
+    auto fnRead = [&](std::vector<_CRead>& v) {
+        auto p = openDb(s, true);
+        ASSERT_TRUE(p);
+        for (const _CCase& c : vCases) {
+            _CRead x;
+            x.nRow = p->readHitEntry(c.sItem, c.sName, x.xRow);
+            x.nListed = p->readHitEntry(c.sItem, c.sName, x.xListed, false);
+            v.push_back(x);
+        }
+    };
+    std::vector<_CRead> vOne, vEach;
+    fnRead(vOne);
+    ASSERT_TRUE(loadHiddenQsf5("noentryinfo"));
+    fnRead(vEach);
+    ASSERT_EQ(vOne.size(), std::size(vCases));
+    ASSERT_EQ(vEach.size(), vOne.size());
+    // The cases are what they say, so the comparison is not of two wrong readings.
+    EXPECT_EQ(vOne[1].xRow.nSize, 5);
+    EXPECT_TRUE(vOne[2].xListed.bShortcut);
+    EXPECT_EQ(vOne[3].nListed, H::Gone);
+    EXPECT_EQ(vOne[4].nListed, H::Gone);
+    for (size_t i = 0; i < vOne.size(); ++i) {
+        const std::string sCase = (vCases[i].sItem + QLatin1Char('|') + vCases[i].sName).toStdString();
+        for (const bool bListed : {false, true}) {
+            const H nOne = bListed ? vOne[i].nListed : vOne[i].nRow;
+            const H nEach = bListed ? vEach[i].nListed : vEach[i].nRow;
+            const _CDbItem::_CHitEntry& a = bListed ? vOne[i].xListed : vOne[i].xRow;
+            const _CDbItem::_CHitEntry& b = bListed ? vEach[i].xListed : vEach[i].xRow;
+            EXPECT_EQ(nOne, nEach) << sCase << bListed;
+            EXPECT_EQ(a.bFile, b.bFile) << sCase << bListed;
+            EXPECT_EQ(a.tModify, b.tModify) << sCase << bListed;
+            EXPECT_EQ(a.nSize, b.nSize) << sCase << bListed;
+            EXPECT_EQ(a.bShortcut, b.bShortcut) << sCase << bListed;
+            EXPECT_EQ(a.sTitle, b.sTitle) << sCase << bListed;
+        }
+    }
+}

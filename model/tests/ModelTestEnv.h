@@ -13,7 +13,7 @@
 namespace model_test {
 // Loads qsf5.so of the run-time folder into g_xQsfDll (once); false when it is missing.
 bool loadQsf5();
-// Loads a test copy of qsf5 with exports hidden ("nocommit" or "noclose") into
+// Loads a test copy of qsf5 with exports hidden ("nocommit", "noclose" or "noentryinfo") into
 // g_xQsfDll; restoreQsf5 returns to the real one.
 bool loadHiddenQsf5(const char* pszVariant);
 void restoreQsf5();

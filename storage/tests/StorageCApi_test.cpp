@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <cstring>
 #include <map>
 
 using engine_test::Container;
@@ -554,6 +555,83 @@ TEST(StorageCApi, HandleWalkListsAndFindsWhatPathsDo)
     EXPECT_EQ(api().enum_files_in(nullptr, hTop, &Container::collect, nullptr), -1);
     EXPECT_EQ(api().get_subfolder(nullptr, hTop, "L0"), nullptr);
     EXPECT_EQ(api().get_subfolder(c.pStorage, hTop, nullptr), nullptr);
+}
+
+// One call gives what the per-value calls give, for every kind of entry a listing meets:
+// before the commit and after the container is opened again.
+TEST(StorageCApi, EntryInfoGivesWhatThePerValueCallsGive)
+{
+    TempDir dir;
+    const std::string sFile = engine_test::newContainerFile(dir, "info.kvx");
+    struct Case
+    {
+        const char* pszName;
+        const char* pszPath;
+        bool bFolder;
+        uint64_t nAttr, nAppAttr;
+        long long tModify;
+    };
+    const Case aCases[] = {
+        {"file", "a/note.txt", false, 0, 0, 1700000000},
+        {"folder", "a/sub", true, 0, 0, 1600000000},
+        {"trashed file", "a/old.txt", false, 4, 0, 1500000000},
+        {"trashed folder", "a/gone", true, 0x8000000000000004ull, 0, 1400000000},
+        {"shortcut", "a/link.lnk", false, 0, 1, 1300000000},
+        {"missing", "a/nope.txt", false, 0, 0, 0},
+    };
+    auto fnEntry = [](Container& c, const Case& x) {
+        return x.bFolder ? api().get_folder(c.pStorage, x.pszPath, false)
+                         : api().get_file(c.pStorage, x.pszPath, false);
+    };
+    auto fnCheck = [&](Container& c, const char* pszWhen) {
+        for (const Case& x : aCases) {
+            const std::string sCase = std::string(x.pszName) + ", " + pszWhen;
+            qsf5_entry* h = fnEntry(c, x);
+            qsf5_entry_info xInfo{-7, -7, -7, -7};
+            if (!x.tModify) {
+                EXPECT_EQ(h, nullptr) << sCase;
+                EXPECT_FALSE(api().get_entry_info(h, &xInfo)) << sCase;
+                EXPECT_EQ(xInfo.attr, -7) << sCase;
+                EXPECT_EQ(xInfo.file_size, -7) << sCase;
+                continue;
+            }
+            ASSERT_NE(h, nullptr) << sCase;
+            ASSERT_TRUE(api().get_entry_info(h, &xInfo)) << sCase;
+            EXPECT_EQ(xInfo.attr, api().get_attr(h)) << sCase;
+            EXPECT_EQ(xInfo.appattr, api().get_appattr(h)) << sCase;
+            EXPECT_EQ(xInfo.modify_time, api().get_modify_time(h)) << sCase;
+            EXPECT_EQ(xInfo.file_size, api().get_file_size(h)) << sCase;
+            // The values set, so that the two readings are not wrong alike.
+            EXPECT_EQ(uint64_t(xInfo.attr), x.nAttr) << sCase;
+            EXPECT_EQ(uint64_t(xInfo.appattr), x.nAppAttr) << sCase;
+            EXPECT_EQ(xInfo.modify_time, x.tModify) << sCase;
+            if (!x.bFolder)
+                EXPECT_EQ(xInfo.file_size, (long long)strlen(x.pszName)) << sCase;
+            EXPECT_FALSE(api().get_entry_info(h, nullptr)) << sCase;
+        }
+    };
+    {
+        Container c(sFile);
+        ASSERT_TRUE(c.pStorage);
+        for (const Case& x : aCases) {
+            if (!x.tModify)
+                continue;
+            if (x.bFolder)
+                ASSERT_NE(api().get_folder(c.pStorage, x.pszPath, true), nullptr) << x.pszName;
+            else
+                ASSERT_EQ(c.put(x.pszPath, x.pszName), (long long)strlen(x.pszName)) << x.pszName;
+            qsf5_entry* h = fnEntry(c, x);
+            ASSERT_NE(h, nullptr) << x.pszName;
+            api().set_attr(h, x.nAttr);
+            api().set_appattr(h, x.nAppAttr);
+            api().set_modify_time(h, x.tModify);
+        }
+        fnCheck(c, "not committed");
+        ASSERT_EQ(c.commit(), 0);
+    }
+    Container c(sFile);
+    ASSERT_TRUE(c.pStorage);
+    fnCheck(c, "reopened");
 }
 
 // A stream whose size cannot be read must not make a container look new.
