@@ -415,7 +415,6 @@ struct QDbOutlineView::_CBranchLoad
     std::vector<_CQsfEntryEx> vEntries;
     size_t iNext = 0;
     std::vector<_CLoadedRow> vLoaded;
-    std::unique_ptr<_CWaitCursor> pWait;
 };
 
 void QDbOutlineView::ensureChildItemsAt(QTreeWidgetItem* pItem, const QString& sParentPath, bool bRecursive,
@@ -430,10 +429,20 @@ void QDbOutlineView::runLoads(std::vector<_CBranchLoad>& vStack)
 {
     std::vector<_CBranchLoad>* pOuter = m_pLoads;
     m_pLoads = &vStack;
+    // The wait cursor from the first (re)load's start to the end of the run: the branches
+    // loaded on top of it show the same cursor.
+    std::unique_ptr<_CWaitCursor> pWait;
     while (!vStack.empty()) {
         _CBranchLoad& x = vStack.back();
         if (!x.bStarted) {
-            startLoad(x);
+            if (startLoad(x)) {
+                if (!pWait)
+                    pWait = std::make_unique<_CWaitCursor>();
+                qDebug().noquote() << "Load child info items:"
+                                   << (x.pParent ? QStringLiteral("<%1>").arg(x.pParent->text(0))
+                                                 : QStringLiteral("[Root]"));
+            }
+            listSubFolders(x);
         } else if (x.iNext < x.vEntries.size()) {
             loadNextRow(vStack);
         } else {
@@ -445,39 +454,41 @@ void QDbOutlineView::runLoads(std::vector<_CBranchLoad>& vStack)
     m_pLoads = pOuter;
 }
 
-void QDbOutlineView::startLoad(_CBranchLoad& x)
+bool QDbOutlineView::startLoad(_CBranchLoad& x)
 {
     x.bStarted = true;
     QTreeWidgetItem* pItem = x.pParent;
-    if (x.nKind != _CBranchLoad::kRows) {
-        if (pItem) {
-            // Only a loaded row below the branch lies inside it: a branch that holds nothing
-            // but its placeholder (whose path is the branch's own) has none, and the current
-            // row's path is not needed.
-            if (pItem->childCount() > 0 && childrenLoaded(pItem)) {
-                const QString sCurPath = curPath();
-                if (!sCurPath.isEmpty() && _CLocalFile::isAncestorOf(x.sPath, sCurPath))
-                    setCurItem(nullptr, false);
-            }
-            const int n = countOfChildren(pItem, true);
-            if (pItem->childCount() == 1 && !childrenLoaded(pItem)) {
-                // The placeholder becomes the first child: removing rows makes Qt walk every
-                // persistent index, which would cost a full pass per branch expanded.
-                m_pReusedPlaceholder = pItem->child(0);
-            } else {
-                qDeleteAll(pItem->takeChildren());
-            }
-            emit infoItemsCountChanged(-n);
-        } else {
-            setCurItem(nullptr, false);
-            clearIndicatedItems();
-            clear();
-            emit infoItemsCountSet(0);
+    if (x.nKind == _CBranchLoad::kRows)
+        return false;
+    if (pItem) {
+        // Only a loaded row below the branch lies inside it: a branch that holds nothing
+        // but its placeholder (whose path is the branch's own) has none, and the current
+        // row's path is not needed.
+        if (pItem->childCount() > 0 && childrenLoaded(pItem)) {
+            const QString sCurPath = curPath();
+            if (!sCurPath.isEmpty() && _CLocalFile::isAncestorOf(x.sPath, sCurPath))
+                setCurItem(nullptr, false);
         }
-        x.pWait = std::make_unique<_CWaitCursor>();
-        qDebug().noquote() << "Load child info items:"
-                           << (pItem ? QStringLiteral("<%1>").arg(pItem->text(0)) : QStringLiteral("[Root]"));
+        const int n = countOfChildren(pItem, true);
+        if (pItem->childCount() == 1 && !childrenLoaded(pItem)) {
+            // The placeholder becomes the first child: removing rows makes Qt walk every
+            // persistent index, which would cost a full pass per branch expanded.
+            m_pReusedPlaceholder = pItem->child(0);
+        } else {
+            qDeleteAll(pItem->takeChildren());
+        }
+        emit infoItemsCountChanged(-n);
+    } else {
+        setCurItem(nullptr, false);
+        clearIndicatedItems();
+        clear();
+        emit infoItemsCountSet(0);
     }
+    return true;
+}
+
+void QDbOutlineView::listSubFolders(_CBranchLoad& x)
+{
     if (!m_pDb)
         return;
     x.bListed = true;
@@ -542,7 +553,6 @@ void QDbOutlineView::finishLoad(_CBranchLoad& x)
         m_pReusedPlaceholder = nullptr; // no child came: the branch is empty now
         delete p;
     }
-    x.pWait.reset();
     if (x.nKind == _CBranchLoad::kExpansion)
         finishExpansion(x.sPath, x.pExpandedNode);
 }

@@ -285,9 +285,11 @@ private:
     // loads, as callers up the call stack would, so that a deep tree takes no call stack as
     // deep as itself and the rows, expansions and signals come in the same order.
     void runLoads(std::vector<_CBranchLoad>& vStack);
-    // The first steps of a branch's load: its old rows removed (a reload), its sub-folders
-    // listed; the last ones: the branch done, and for a re-expanded row its expansion.
-    void startLoad(_CBranchLoad& x);
+    // The first steps of a branch's load: for a reload its old rows removed (true: the load
+    // then shows the wait cursor and is logged), then its sub-folders listed. The last ones:
+    // the branch done, and for a re-expanded row its expansion.
+    bool startLoad(_CBranchLoad& x);
+    void listSubFolders(_CBranchLoad& x);
     void finishLoad(_CBranchLoad& x);
     // Makes the row of the branch's next sub-folder; may put that row's branch on the stack.
     void loadNextRow(std::vector<_CBranchLoad>& vStack);
