@@ -14,8 +14,9 @@
 // databases (a 10,000-level chain takes a while to make). A copy of the program takes the
 // storage library qsf5.so from its own folder when one lies there.
 // For instruction counts (bench/count-ratio.sh):
-//   "--count open|expand-all chain|siblings N" sets up as a run does and executes the
-//   operation once inside the counted scope.
+//   "--count open|expand-all|reload chain|siblings N" sets up as a run does and executes the
+//   operation once inside the counted scope. reload (counted and "--run" only): after "*" on
+//   the top item, the tree loaded again from the root, every expanded row re-expanded.
 #include "bench/InstrCount.h"
 #include "core/KeyValEntries.h"
 #include "core/QLibraryEx.h"
@@ -173,6 +174,19 @@ int runOnce(const std::string& sCase, const QString& sShape, int nItems, bool bC
         {
             _CCountedScope* pCount = bCounted ? new _CCountedScope : nullptr;
             expandAll(x);
+            delete pCount;
+        }
+        dMs = double(t.nsecsElapsed()) / 1e6;
+        return loadedRows(*x.pView) == nItems + 1 ? 0 : 1;
+    }
+    if (sCase == "reload") {
+        openDb(x);
+        x.pView->setCurrentItem(x.pView->topLevelItem(0));
+        expandAll(x);
+        t.start();
+        {
+            _CCountedScope* pCount = bCounted ? new _CCountedScope : nullptr;
+            x.pView->ensureChildItems(nullptr, false);
             delete pCount;
         }
         dMs = double(t.nsecsElapsed()) / 1e6;

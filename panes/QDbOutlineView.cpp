@@ -36,6 +36,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -389,16 +390,83 @@ void QDbOutlineView::ensureChildItems(QTreeWidgetItem* pItem, bool bRecursive)
     ensureChildItemsAt(pItem, pItem ? pathOf(pItem) : _CDbLayout::sDataRoot, bRecursive);
 }
 
+// One branch being loaded. Its steps are those a load on the call stack would take: the
+// start (ensureChildItems' removal of the old rows for a reload, the listing), one row per
+// sub-folder, the end (and for a row a load re-expanded, the rest of its expansion).
+struct QDbOutlineView::_CBranchLoad
+{
+    enum _TKind {
+        kRows,      // rows made under the parent (loadChildItems)
+        kReload,    // the branch's rows removed first, then made (ensureChildItems)
+        kExpansion, // a reload for a row a load re-expanded, finished as its expansion
+    };
+    _TKind nKind;
+    QTreeWidgetItem* pParent;
+    QString sPath; // the parent's storage path
+    bool bRecursive;
+    _CExpandedBranches::_CNode* pNode; // node of sPath in the expanded branches (null: looked up)
+    qsf5_entry* hFolder;               // the parent's folder (null: looked up by the path)
+    _CProgressIndicator* pProgress;
+    _CExpandedBranches::_CNode* pExpandedNode = nullptr; // the expansion's node (kExpansion)
+
+    bool bStarted = false;
+    bool bListed = false; // the start listed the sub-folders (a database was there)
+    bool bReexpand = false;
+    std::vector<_CQsfEntryEx> vEntries;
+    size_t iNext = 0;
+    std::vector<_CLoadedRow> vLoaded;
+};
+
 void QDbOutlineView::ensureChildItemsAt(QTreeWidgetItem* pItem, const QString& sParentPath, bool bRecursive,
                                         _CExpandedBranches::_CNode* pNode, qsf5_entry* hFolder)
 {
+    std::vector<_CBranchLoad> vStack;
+    vStack.push_back({_CBranchLoad::kReload, pItem, sParentPath, bRecursive, pNode, hFolder, nullptr});
+    runLoads(vStack);
+}
+
+void QDbOutlineView::runLoads(std::vector<_CBranchLoad>& vStack)
+{
+    std::vector<_CBranchLoad>* pOuter = m_pLoads;
+    m_pLoads = &vStack;
+    // The wait cursor from the first (re)load's start to the end of the run: the branches
+    // loaded on top of it show the same cursor.
+    std::unique_ptr<_CWaitCursor> pWait;
+    while (!vStack.empty()) {
+        _CBranchLoad& x = vStack.back();
+        if (!x.bStarted) {
+            if (startLoad(x)) {
+                if (!pWait)
+                    pWait = std::make_unique<_CWaitCursor>();
+                qDebug().noquote() << "Load child info items:"
+                                   << (x.pParent ? QStringLiteral("<%1>").arg(x.pParent->text(0))
+                                                 : QStringLiteral("[Root]"));
+            }
+            listSubFolders(x);
+        } else if (x.iNext < x.vEntries.size()) {
+            loadNextRow(vStack);
+        } else {
+            _CBranchLoad xDone = std::move(x);
+            vStack.pop_back();
+            finishLoad(xDone);
+        }
+    }
+    m_pLoads = pOuter;
+}
+
+bool QDbOutlineView::startLoad(_CBranchLoad& x)
+{
+    x.bStarted = true;
+    QTreeWidgetItem* pItem = x.pParent;
+    if (x.nKind == _CBranchLoad::kRows)
+        return false;
     if (pItem) {
         // Only a loaded row below the branch lies inside it: a branch that holds nothing
         // but its placeholder (whose path is the branch's own) has none, and the current
         // row's path is not needed.
         if (pItem->childCount() > 0 && childrenLoaded(pItem)) {
             const QString sCurPath = curPath();
-            if (!sCurPath.isEmpty() && _CLocalFile::isAncestorOf(sParentPath, sCurPath))
+            if (!sCurPath.isEmpty() && _CLocalFile::isAncestorOf(x.sPath, sCurPath))
                 setCurItem(nullptr, false);
         }
         const int n = countOfChildren(pItem, true);
@@ -416,14 +484,77 @@ void QDbOutlineView::ensureChildItemsAt(QTreeWidgetItem* pItem, const QString& s
         clear();
         emit infoItemsCountSet(0);
     }
-    _CWaitCursor xWait;
-    qDebug().noquote() << "Load child info items:"
-                       << (pItem ? QStringLiteral("<%1>").arg(pItem->text(0)) : QStringLiteral("[Root]"));
-    loadChildRows(pItem, sParentPath, bRecursive, nullptr, pNode, hFolder);
+    return true;
+}
+
+void QDbOutlineView::listSubFolders(_CBranchLoad& x)
+{
+    if (!m_pDb)
+        return;
+    x.bListed = true;
+    // The new rows whose paths the expanded branches hold are expanded: each is tested
+    // through the branch's node, by its name (pNode: the node of the path, if known).
+    x.bReexpand = !x.bRecursive && !m_xExpandedBranches.isEmpty();
+    if (x.bReexpand && !x.pNode)
+        x.pNode = m_xExpandedBranches.nodeOf(x.sPath, false);
+    // The branch's folder is looked up by its path once (unless the caller found it); its
+    // sub-folders are listed, found and asked about through the handles, so that a deep
+    // branch gives the storage library no long paths to walk. The handles are kept only for
+    // a walk that expands these rows next, while nothing else runs (m_xLastLoad).
+    const _CDbItem& xDb = *m_pDb;
+    if (!x.hFolder)
+        x.hFolder = xDb.getFolder(x.sPath);
+    xDb.listFolders(x.hFolder, x.sPath, x.vEntries, m_bInclTrashed);
+}
+
+void QDbOutlineView::loadNextRow(std::vector<_CBranchLoad>& vStack)
+{
+    const _CDbItem& xDb = *m_pDb;
+    _CBranchLoad& x = vStack.back();
+    const QString sName = x.vEntries[x.iNext++].sName;
+    bool bPlain = false;
+    const QString sChild = listedChildPath(x.sPath, sName, bPlain);
+    // The rows get the path made here: walking up from each row to the top would cost as
+    // much as the branch is deep, for every row of it.
+    qsf5_entry* hChild = xDb.getSubFolder(x.hFolder, sName, sChild);
+    QTreeWidgetItem* pItem = createRow(x.pParent, -1, _CItemData{sName}, &sChild, nullptr, hChild);
+    if (!pItem)
+        return;
+    if (x.bRecursive) {
+        // The row's own rows next, then the branch's next row (its sub-folder found now).
+        vStack.push_back({_CBranchLoad::kRows, pItem, sChild, true, nullptr, hChild, x.pProgress});
+        return;
+    }
+    x.vLoaded.push_back({pItem, bPlain ? sChild : QString(), hChild});
+    // A placeholder has its parent's path, and so the look the parent was given just now.
+    if (xDb.hasChildFolders(hChild, sChild, m_bInclTrashed))
+        createRow(pItem, -1, _CItemData(), &sChild, pItem);
+    if (!x.bReexpand)
+        return;
+    _CExpandedBranches::_CNode* pChildNode = bPlain ? m_xExpandedBranches.childOf(x.pNode, sName, false)
+                                                    : m_xExpandedBranches.nodeOf(sChild, false);
+    if (!_CExpandedBranches::contains(pChildNode))
+        return;
+    // While a layout is pending the expansion only records the row and reports it: the rows
+    // are laid out once when the load is done, not once per re-expanded level (see
+    // expandAllBelow). The expansion puts the row's branch on this stack (onItemExpanded):
+    // it loads next.
+    scheduleDelayedItemsLayout();
+    expandKnown(pItem, sChild, pChildNode, true, hChild, true);
+}
+
+void QDbOutlineView::finishLoad(_CBranchLoad& x)
+{
+    if (x.bListed && !x.bRecursive)
+        m_xLastLoad = {x.pParent, std::move(x.vLoaded)};
+    if (x.nKind == _CBranchLoad::kRows)
+        return;
     if (QTreeWidgetItem* p = m_pReusedPlaceholder) {
         m_pReusedPlaceholder = nullptr; // no child came: the branch is empty now
         delete p;
     }
+    if (x.nKind == _CBranchLoad::kExpansion)
+        finishExpansion(x.sPath, x.pExpandedNode);
 }
 
 void QDbOutlineView::ensureChildItems(const QString& sQsfPath, bool bRecursive)
@@ -441,55 +572,17 @@ void QDbOutlineView::loadChildRows(QTreeWidgetItem* pParent, const QString& sPar
                                    _CProgressIndicator* pProgress, _CExpandedBranches::_CNode* pNode,
                                    qsf5_entry* hFolder)
 {
-    if (!m_pDb)
-        return;
-    // The new rows whose paths the expanded branches hold are expanded: each is tested
-    // through the branch's node, by its name (pNode: the node of sParentPath, if known).
-    const bool bReexpand = !bRecursive && !m_xExpandedBranches.isEmpty();
-    if (bReexpand && !pNode)
-        pNode = m_xExpandedBranches.nodeOf(sParentPath, false);
-    // The branch's folder is looked up by its path once (unless the caller found it); its
-    // sub-folders are listed, found and asked about through the handles, so that a deep
-    // branch gives the storage library no long paths to walk. The handles are kept only for
-    // a walk that expands these rows next, while nothing else runs (m_xLastLoad).
-    const _CDbItem& xDb = *m_pDb;
-    qsf5_entry* hParent = hFolder ? hFolder : xDb.getFolder(sParentPath);
-    std::vector<_CLoadedRow> vLoaded;
-    std::vector<_CQsfEntryEx> vEntries;
-    xDb.listFolders(hParent, sParentPath, vEntries, m_bInclTrashed);
-    for (const _CQsfEntryEx& x : vEntries) {
-        bool bPlain = false;
-        const QString sChild = listedChildPath(sParentPath, x.sName, bPlain);
-        // The rows get the path made here: walking up from each row to the top would cost
-        // as much as the branch is deep, for every row of it.
-        qsf5_entry* hChild = xDb.getSubFolder(hParent, x.sName, sChild);
-        QTreeWidgetItem* pItem = createRow(pParent, -1, _CItemData{x.sName}, &sChild, nullptr, hChild);
-        if (!pItem)
-            continue;
-        if (bRecursive) {
-            loadChildItems(pItem, sChild, true, pProgress);
-            continue;
-        }
-        vLoaded.push_back({pItem, bPlain ? sChild : QString(), hChild});
-        // A placeholder has its parent's path, and so the look the parent was given just now.
-        if (xDb.hasChildFolders(hChild, sChild, m_bInclTrashed))
-            createRow(pItem, -1, _CItemData(), &sChild, pItem);
-        if (!bReexpand)
-            continue;
-        _CExpandedBranches::_CNode* pChildNode = bPlain ? m_xExpandedBranches.childOf(pNode, x.sName, false)
-                                                        : m_xExpandedBranches.nodeOf(sChild, false);
-        if (_CExpandedBranches::contains(pChildNode))
-            expandKnown(pItem, sChild, pChildNode, true, hChild); // loads the branch (onItemExpanded)
-    }
-    if (!bRecursive)
-        m_xLastLoad = {pParent, std::move(vLoaded)};
+    std::vector<_CBranchLoad> vStack;
+    vStack.push_back({_CBranchLoad::kRows, pParent, sParentPath, bRecursive, pNode, hFolder, pProgress});
+    runLoads(vStack);
 }
 
 void QDbOutlineView::expandKnown(QTreeWidgetItem* pItem, const QString& sPath,
-                                 _CExpandedBranches::_CNode* pNode, bool bExpand, qsf5_entry* hFolder)
+                                 _CExpandedBranches::_CNode* pNode, bool bExpand, qsf5_entry* hFolder,
+                                 bool bByLoader)
 {
     const _CExpanding xOuter = m_xExpanding;
-    m_xExpanding = {pItem, sPath, pNode, hFolder};
+    m_xExpanding = {pItem, sPath, pNode, hFolder, bByLoader};
     pItem->setExpanded(bExpand);
     m_xExpanding = xOuter;
 }
@@ -913,8 +1006,23 @@ void QDbOutlineView::onItemExpanded(QTreeWidgetItem* pItem)
     const bool bKnown = pItem == m_xExpanding.pItem;
     const QString sPath = bKnown ? m_xExpanding.sPath : pathOf(pItem);
     _CExpandedBranches::_CNode* pNode = bKnown ? m_xExpanding.pNode : nullptr;
-    if (!childrenLoaded(pItem))
-        ensureChildItemsAt(pItem, sPath, false, pNode, bKnown ? m_xExpanding.hFolder : nullptr);
+    if (!childrenLoaded(pItem)) {
+        qsf5_entry* hFolder = bKnown ? m_xExpanding.hFolder : nullptr;
+        if (bKnown && m_xExpanding.bByLoader && m_pLoads) {
+            // A row a load re-expands: the loader loads its branch next and then finishes
+            // the expansion, instead of a load inside this call for every level of a deep
+            // re-expanded branch.
+            m_pLoads->push_back({_CBranchLoad::kExpansion, pItem, sPath, false, pNode, hFolder, nullptr});
+            m_pLoads->back().pExpandedNode = pNode;
+            return;
+        }
+        ensureChildItemsAt(pItem, sPath, false, pNode, hFolder);
+    }
+    finishExpansion(sPath, pNode);
+}
+
+void QDbOutlineView::finishExpansion(const QString& sPath, _CExpandedBranches::_CNode* pNode)
+{
     // The node stands for the path as it is; the list takes it with one trailing "/".
     if (!pNode || !endsInOneSlash(sPath))
         pNode = m_xExpandedBranches.nodeOf(_CLocalFile::ensureTrailingSlash(sPath), true);

@@ -278,6 +278,24 @@ private:
     void loadChildRows(QTreeWidgetItem* pParent, const QString& sParentPath, bool bRecursive,
                        _CProgressIndicator* pProgress, _CExpandedBranches::_CNode* pNode,
                        qsf5_entry* hFolder);
+    // One branch on the loader's stack (defined with the loader).
+    struct _CBranchLoad;
+    // Loads the branches of the stack, the top one first. A row the load re-expands, and a
+    // row of a recursive load, puts its own branch on top: the branches below wait while it
+    // loads, as callers up the call stack would, so that a deep tree takes no call stack as
+    // deep as itself and the rows, expansions and signals come in the same order.
+    void runLoads(std::vector<_CBranchLoad>& vStack);
+    // The first steps of a branch's load: for a reload its old rows removed (true: the load
+    // then shows the wait cursor and is logged), then its sub-folders listed. The last ones:
+    // the branch done, and for a re-expanded row its expansion.
+    bool startLoad(_CBranchLoad& x);
+    void listSubFolders(_CBranchLoad& x);
+    void finishLoad(_CBranchLoad& x);
+    // Makes the row of the branch's next sub-folder; may put that row's branch on the stack.
+    void loadNextRow(std::vector<_CBranchLoad>& vStack);
+    // What an expansion does once the row's children are there: the path listed as
+    // expanded, the status refreshed, itemExpanded emitted.
+    void finishExpansion(const QString& sPath, _CExpandedBranches::_CNode* pNode);
     // createItem with the row's storage path given (null: made from the rows above it).
     // pLookOf: a row of the same path refreshed just now, whose look the new row takes.
     // hFolder: the folder of the path when the caller found it (null: looked up).
@@ -356,8 +374,12 @@ private:
         QString sPath;
         _CExpandedBranches::_CNode* pNode = nullptr;
         qsf5_entry* hFolder = nullptr; // its folder, when the walk found it (null: looked up)
+        // A loader re-expands the row: its branch goes on that loader's stack (m_pLoads)
+        // instead of being loaded inside the expansion.
+        bool bByLoader = false;
     };
     _CExpanding m_xExpanding;
+    std::vector<_CBranchLoad>* m_pLoads = nullptr; // the stack of the loader running now
     // The rows the last load of a branch made, with the paths it made for them (null where
     // the name did not join plainly) and their folders: a walk that expands them next takes
     // these while nothing else has run since (see expandAllBelow).
@@ -387,7 +409,7 @@ private:
     const QString& timeText(qint64 nTime);
     // Expands (or collapses) the row with setExpanded, its path and node known.
     void expandKnown(QTreeWidgetItem* pItem, const QString& sPath, _CExpandedBranches::_CNode* pNode,
-                     bool bExpand = true, qsf5_entry* hFolder = nullptr);
+                     bool bExpand = true, qsf5_entry* hFolder = nullptr, bool bByLoader = false);
     // Gives the row and every row below it the state, in expandItem's order, stepping the
     // progress per row; false when the user cancelled or rows were removed meanwhile.
     bool walkBranch(QTreeWidgetItem* pItem, bool bExpand, _CProgressIndicator& xProgress);

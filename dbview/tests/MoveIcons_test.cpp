@@ -106,6 +106,37 @@ TEST_F(ViewTest, RecursiveTitleSortReordersEveryLevelAndOtherTabsDoNothing)
     EXPECT_EQ(_CUiResponder::unanswered(), 0);
 }
 
+// A chain of 10,000 levels below A expanded with "*": sorting A's children reloads A's
+// branch, which opens every level again (a load that did so on the call stack overflowed it).
+TEST_F(ViewTest, SortingABranchWithADeepExpandedChainOpensItAgain)
+{
+    const int nLevels = 10000;
+    const QString sDeepest = item("A/") + QStringLiteral("c/").repeated(nLevels);
+    ASSERT_TRUE(m_pDb->getFolder(sDeepest, true));
+    makeView();
+    QDbOutlineView* pOutline = m_pView->outlineView();
+    (void)pOutline->setCurItem(pOutline->itemOf(item("A/"), true), true);
+    pOutline->setFocus();
+    QTest::keyClick(pOutline, Qt::Key_Asterisk);
+    const auto fnDepth = [&] {
+        int n = 0;
+        for (QTreeWidgetItem* p = pOutline->currentItem(); p && p->isExpanded() && p->childCount() > 0;
+             p = p->child(0))
+            ++n;
+        return n;
+    };
+    ASSERT_EQ(fnDepth(), nLevels);
+
+    _CUiResponder::_CScope xUi;
+    _CUiResponder::push(_CUiResponder::_CAnswer::accept(
+        {{"ByName", true}, {"Ascending", true}, {"Case", false}, {"Recursive", false}}));
+    m_pView->sortChildItems();
+    EXPECT_EQ(_CUiResponder::unanswered(), 0);
+    EXPECT_EQ(pOutline->curPath(), item("A/"));
+    EXPECT_EQ(fnDepth(), nLevels);
+    EXPECT_EQ(pOutline->countOfChildren(pOutline->currentItem(), true), nLevels);
+}
+
 TEST_F(ViewTest, IconsGoToThePaneInFrontAndTheDialogWithoutIconRestoresTheDefault)
 {
     const QString sA = item("A/");

@@ -402,3 +402,166 @@ TEST(ExpandedBranches, HoldsEveryStringAsAListOfPathsWould)
     EXPECT_NE(pOutside, nullptr);
     EXPECT_EQ(x.childOf(nullptr, "b", true), nullptr);
 }
+
+namespace {
+// Every signal of a load, in order: "+n" and "=n" for the loaded-items count changed and
+// set, "x path" for itemExpanded, "s text" for the status text.
+struct _CLoadLog
+{
+    QStringList v;
+    explicit _CLoadLog(QDbOutlineView& xView)
+    {
+        QObject::connect(&xView, &QDbOutlineView::infoItemsCountChanged,
+                         [this](int n) { v << QStringLiteral("+%1").arg(n); });
+        QObject::connect(&xView, &QDbOutlineView::infoItemsCountSet,
+                         [this](int n) { v << QStringLiteral("=%1").arg(n); });
+        QObject::connect(&xView, &QDbOutlineView::itemExpanded, [this](const QString& s) { v << "x " + s; });
+        QObject::connect(&xView, &QDbOutlineView::statusMsgChanged,
+                         [this](const QString& s) { v << "s " + s; });
+    }
+};
+
+// The signals of a root load as a load on the call stack gives them: per sub-folder in
+// stored order its row (+1), and when its path is listed as expanded, its own load (the
+// removal of nothing, +0, then its rows) followed by its expansion (status, itemExpanded).
+void expectedLoad(const _CDbItem& xDb, const QString& sPath, const QStringList& vExpanded, QStringList& v)
+{
+    for (const QString& sName : storedNames(xDb, sPath)) {
+        const QString sChild = sPath + sName + QLatin1Char('/');
+        v << QStringLiteral("+1");
+        if (!vExpanded.contains(sChild) || storedNames(xDb, sChild).isEmpty()) {
+            if (vExpanded.contains(sChild))
+                v << "s "
+                  << "x " + sChild; // expanded with nothing to load
+            continue;
+        }
+        v << QStringLiteral("+0");
+        expectedLoad(xDb, sChild, vExpanded, v);
+        v << "s "
+          << "x " + sChild;
+    }
+}
+} // namespace
+
+// Reloading the tree re-expands the branches listed as expanded in the order a load on the
+// call stack gives: the same rows, the same expanded states, the same signals and the same
+// list afterwards, on a table of small trees expanded with "*".
+TEST_F(OutlineExpandAll, ReloadReexpandsInTheOrderOfARecursiveLoad)
+{
+    for (const auto& t : s_aTrees) {
+        SCOPED_TRACE(t.pszShape);
+        TearDown();
+        SetUp();
+        makeTree(*m_pDb, t.vPaths);
+        m_pView->ensureChildItems(nullptr, false);
+        for (int i = m_pView->topLevelItemCount() - 1; i >= 0; --i) {
+            m_pView->setCurItem(m_pView->topLevelItem(i), false);
+            m_pView->setFocus();
+            pressStar();
+        }
+        const QStringList vBefore = m_pView->expandedBranches();
+        const QStringList vRows = dump(*m_pView);
+        ASSERT_FALSE(vBefore.isEmpty());
+
+        _CLoadLog xLog(*m_pView);
+        m_pView->ensureChildItems(nullptr, false);
+        // The current row goes first (the status follows it), then the count is set.
+        QStringList vExpected{QStringLiteral("s "), QStringLiteral("=0")};
+        expectedLoad(*m_pDb, root(), vBefore, vExpected);
+        EXPECT_EQ(xLog.v, vExpected);
+        EXPECT_EQ(dump(*m_pView), vRows);
+        // Each re-expansion lists its path once more, in the order of the expansions.
+        QStringList vAfter = vBefore;
+        for (const QString& s : qAsConst(vExpected)) {
+            if (s.startsWith(QLatin1String("x ")))
+                vAfter << s.mid(2);
+        }
+        EXPECT_EQ(m_pView->expandedBranches(), vAfter);
+    }
+}
+
+namespace {
+// A chain deeper than a load on the call stack could re-expand in the default 8 MB stack
+// (it gave out between 6,000 and 10,000 levels).
+constexpr int kDeepLevels = 10000;
+
+// The itemExpanded signals of an outline counted, the first and the last path kept (a spy
+// would keep every path, as long as the chain is deep).
+struct _CExpansionCount
+{
+    int n = 0;
+    QString sFirst, sLast;
+    QMetaObject::Connection xConnection;
+    explicit _CExpansionCount(QDbOutlineView& xView)
+    {
+        xConnection = QObject::connect(&xView, &QDbOutlineView::itemExpanded, [this](const QString& s) {
+            if (n++ == 0)
+                sFirst = s;
+            sLast = s;
+        });
+    }
+    ~_CExpansionCount() { QObject::disconnect(xConnection); }
+    _CExpansionCount(const _CExpansionCount&) = delete;
+    _CExpansionCount& operator=(const _CExpansionCount&) = delete;
+};
+
+// Every row of the chain below the top row expanded, except the last (it has no children).
+bool chainExpanded(QDbOutlineView& xView)
+{
+    for (QTreeWidgetItem* p = xView.topLevelItem(0); p && p->childCount() > 0; p = p->child(0)) {
+        if (!p->isExpanded())
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+// A deep chain expanded with "*" is loaded again, every level re-expanded, when the tree is
+// reloaded (the view's reload after deleting, undeleting or picking items), and when its top
+// row, collapsed by the user before the reload, is opened again with the Right key.
+TEST_F(OutlineExpandAll, DeepExpandedChainReloadsAndOpensAgain)
+{
+    // Made through the storage directly: the deepest path in one call, one name per level.
+    addItem(*m_pDb, root(), QStringLiteral("top"), QStringLiteral("Top"));
+    const QString sDeepest = root() + QStringLiteral("top/") + QStringLiteral("c/").repeated(kDeepLevels);
+    ASSERT_TRUE(m_pDb->getFolder(sDeepest, true));
+    m_pView->ensureChildItems(nullptr, false);
+    m_pView->setCurItem(m_pView->topLevelItem(0), false);
+    m_pView->setFocus();
+    pressStar();
+    ASSERT_EQ(loadedDepth(*m_pView), kDeepLevels);
+
+    {
+        _CExpansionCount xCount(*m_pView);
+        m_pView->ensureChildItems(nullptr, false);
+        EXPECT_EQ(loadedDepth(*m_pView), kDeepLevels);
+        EXPECT_TRUE(chainExpanded(*m_pView));
+        // The deepest level's expansion is reported first, the top row's last.
+        EXPECT_EQ(xCount.n, kDeepLevels + 1);
+        EXPECT_EQ(xCount.sFirst, sDeepest);
+        EXPECT_EQ(xCount.sLast, root() + QStringLiteral("top/"));
+    }
+
+    m_pView->setCurItem(m_pView->topLevelItem(0), false);
+    QTest::keyClick(m_pView.get(), Qt::Key_Left);
+    ASSERT_FALSE(m_pView->topLevelItem(0)->isExpanded());
+    m_pView->ensureChildItems(nullptr, false);
+    EXPECT_EQ(loadedDepth(*m_pView), 0);
+    m_pView->setCurItem(m_pView->topLevelItem(0), false);
+    _CExpansionCount xCount(*m_pView);
+    QTest::keyClick(m_pView.get(), Qt::Key_Right);
+    EXPECT_TRUE(chainExpanded(*m_pView));
+    EXPECT_EQ(loadedDepth(*m_pView), kDeepLevels);
+    EXPECT_EQ(xCount.n, kDeepLevels + 1);
+    EXPECT_EQ(xCount.sLast, root() + QStringLiteral("top/"));
+    EXPECT_EQ(m_pView->countOfChildren(m_pView->topLevelItem(0), true), kDeepLevels);
+
+    // A recursive reload of the branch (the view's reload of a branch, an import) makes
+    // every level again and re-expands none of them.
+    xCount.n = 0;
+    m_pView->ensureChildItems(root() + QStringLiteral("top/"), true);
+    EXPECT_EQ(loadedDepth(*m_pView), kDeepLevels);
+    EXPECT_EQ(m_pView->countOfChildren(m_pView->topLevelItem(0), true), kDeepLevels);
+    EXPECT_EQ(xCount.n, 0);
+    EXPECT_FALSE(m_pView->topLevelItem(0)->child(0)->isExpanded());
+}
