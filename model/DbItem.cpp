@@ -395,6 +395,13 @@ bool _CDbItem::stepFolderCheck(int nTables)
 void _CDbItem::_endFolderCheck(const QString& sFolder)
 {
     m_bFolderCheckDone = true;
+    // The item ids wait for their first need; a table of an ordinary size is read here,
+    // once the folder tables are checked (while the view is idle after its first item), so
+    // that the first search or link does not wait for it. A deep tree's table, whose full
+    // paths make it far larger than its items, still waits for its first need.
+    constexpr qint64 kItemIdsReadAheadBytes = 4 << 20;
+    if (!m_bItemIdsRead && getFileSize(linkTablePath(TblItemIds)) <= kItemIdsReadAheadBytes)
+        _readItemIdsIfNeeded();
     if (sFolder.isEmpty())
         return;
     m_sDamagedFolder = sFolder;

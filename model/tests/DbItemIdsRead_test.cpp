@@ -154,6 +154,25 @@ TEST_F(DbItemIdsRead, EachUseReadsTheTableFirstAndOnlyAChangeRewritesIt)
     }
 }
 
+// Once the folder tables are checked (as a view does while idle after its first item), a
+// table of an ordinary size is read, so that the first search does not wait for it; the
+// read changes nothing in the file.
+TEST_F(DbItemIdsRead, AnOrdinaryTableIsReadWhenTheFolderCheckEnds)
+{
+    {
+        auto p = openDb(m_sDb, false);
+        ASSERT_TRUE(p);
+        EXPECT_FALSE(p->isItemIdTableRead());
+        p->finishFolderCheck();
+        EXPECT_TRUE(p->isItemIdTableRead());
+        EXPECT_EQ(p->itemIds().pathOf(2), R + QStringLiteral("c/"));
+        EXPECT_FALSE(p->hasUncommittedChanges());
+        int nErr = 0;
+        ASSERT_TRUE(p->commitChanges(nErr)) << nErr;
+    }
+    EXPECT_EQ(storedIds(), kStoredIds);
+}
+
 // A table whose stored data cannot be read is found where it is first needed, and told as
 // the open told it: "Damaged entry:" logged once and the entry recorded, with no word to the
 // view's observer (the open had none to call). Its ids are gone, as they were at the open.
