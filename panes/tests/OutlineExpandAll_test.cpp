@@ -51,9 +51,18 @@ int loadedDepth(QDbOutlineView& xView)
     return n;
 }
 
+void makeTree(_CDbItem& xDb, const QStringList& vPaths);
+
 class OutlineExpandAll : public OutlineTest
 {
 protected:
+    // A fresh database and outline holding the tree given as item paths (see makeTree).
+    void freshTree(const QStringList& vPaths)
+    {
+        TearDown();
+        SetUp();
+        makeTree(*m_pDb, vPaths);
+    }
     // Top item "top" over a chain of nLevels items ("c0/c1/..."), the item at depth 3 with
     // two more children, one of which holds a leaf; "other" beside "top".
     void fill(int nLevels)
@@ -248,9 +257,7 @@ TEST_F(OutlineExpandAll, TreesExpandReloadAndCollapseAsTheTreeViewsOwnWay)
 {
     for (const auto& t : s_aTrees) {
         SCOPED_TRACE(t.pszShape);
-        TearDown();
-        SetUp();
-        makeTree(*m_pDb, t.vPaths);
+        freshTree(t.vPaths);
         QDbOutlineView xOld(nullptr, m_pDb.get(), false);
         for (QDbOutlineView* p : {m_pView.get(), &xOld}) {
             p->ensureChildItems(nullptr, false);
@@ -302,9 +309,7 @@ TEST_F(OutlineExpandAll, ExpandSelectedBranchesKeepsTheRecursiveOrder)
 {
     for (const auto& t : s_aTrees) {
         SCOPED_TRACE(t.pszShape);
-        TearDown();
-        SetUp();
-        makeTree(*m_pDb, t.vPaths);
+        freshTree(t.vPaths);
         QDbOutlineView xOld(nullptr, m_pDb.get(), false);
         for (QDbOutlineView* p : {m_pView.get(), &xOld}) {
             p->setSelectionMode(QAbstractItemView::ExtendedSelection);
@@ -450,9 +455,7 @@ TEST_F(OutlineExpandAll, ReloadReexpandsInTheOrderOfARecursiveLoad)
 {
     for (const auto& t : s_aTrees) {
         SCOPED_TRACE(t.pszShape);
-        TearDown();
-        SetUp();
-        makeTree(*m_pDb, t.vPaths);
+        freshTree(t.vPaths);
         m_pView->ensureChildItems(nullptr, false);
         for (int i = m_pView->topLevelItemCount() - 1; i >= 0; --i) {
             m_pView->setCurItem(m_pView->topLevelItem(i), false);
