@@ -576,6 +576,18 @@ static bool detectChild(decltype(&::enum_files) fn, qsf5_storage* hStg, const QB
     return x.bFound;
 }
 
+// The same through the folder's handle; false when the library cannot.
+static bool detectChildIn(decltype(&::enum_files_in) fn, qsf5_storage* hStg, qsf5_entry* hFolder,
+                          bool bInclTrashed, bool& bFound)
+{
+    if (!fn || !hFolder || !hStg)
+        return false;
+    _CQsfDb::_CDetectChild x{bInclTrashed, false};
+    fn(hStg, hFolder, _CQsfDb::func_callbackDetectChild, &x);
+    bFound = x.bFound;
+    return true;
+}
+
 bool _CDbItem::hasChildFiles(const QString& sFolder, bool bInclTrashed) const
 {
     return detectChild(QSF_FN(enum_files), m_hStg, encodeQsfPath(sFolder), bInclTrashed);
@@ -588,22 +600,18 @@ bool _CDbItem::hasChildFolders(const QString& sFolder, bool bInclTrashed) const
 
 bool _CDbItem::hasChildFiles(qsf5_entry* hFolder, const QString& sFolder, bool bInclTrashed) const
 {
-    auto fn = QSF_FN(enum_files_in);
-    if (!fn || !hFolder || !m_hStg)
+    bool bFound = false;
+    if (!detectChildIn(QSF_FN(enum_files_in), m_hStg, hFolder, bInclTrashed, bFound))
         return hasChildFiles(sFolder, bInclTrashed);
-    _CQsfDb::_CDetectChild x{bInclTrashed, false};
-    fn(m_hStg, hFolder, _CQsfDb::func_callbackDetectChild, &x);
-    return x.bFound;
+    return bFound;
 }
 
 bool _CDbItem::hasChildFolders(qsf5_entry* hFolder, const QString& sFolder, bool bInclTrashed) const
 {
-    auto fn = QSF_FN(enum_folders_in);
-    if (!fn || !hFolder || !m_hStg)
+    bool bFound = false;
+    if (!detectChildIn(QSF_FN(enum_folders_in), m_hStg, hFolder, bInclTrashed, bFound))
         return hasChildFolders(sFolder, bInclTrashed);
-    _CQsfDb::_CDetectChild x{bInclTrashed, false};
-    fn(m_hStg, hFolder, _CQsfDb::func_callbackDetectChild, &x);
-    return x.bFound;
+    return bFound;
 }
 
 bool _CDbItem::hasImagesOnly(const QString& sFolder, bool bInclTrashed) const

@@ -406,8 +406,6 @@ struct QDbOutlineView::_CBranchLoad
     bool bRecursive;
     _CExpandedBranches::_CNode* pNode; // node of sPath in the expanded branches (null: looked up)
     qsf5_entry* hFolder;               // the parent's folder (null: looked up by the path)
-    _CProgressIndicator* pProgress;
-    _CExpandedBranches::_CNode* pExpandedNode = nullptr; // the expansion's node (kExpansion)
 
     bool bStarted = false;
     bool bListed = false; // the start listed the sub-folders (a database was there)
@@ -421,7 +419,7 @@ void QDbOutlineView::ensureChildItemsAt(QTreeWidgetItem* pItem, const QString& s
                                         _CExpandedBranches::_CNode* pNode, qsf5_entry* hFolder)
 {
     std::vector<_CBranchLoad> vStack;
-    vStack.push_back({_CBranchLoad::kReload, pItem, sParentPath, bRecursive, pNode, hFolder, nullptr});
+    vStack.push_back({_CBranchLoad::kReload, pItem, sParentPath, bRecursive, pNode, hFolder});
     runLoads(vStack);
 }
 
@@ -522,7 +520,7 @@ void QDbOutlineView::loadNextRow(std::vector<_CBranchLoad>& vStack)
         return;
     if (x.bRecursive) {
         // The row's own rows next, then the branch's next row (its sub-folder found now).
-        vStack.push_back({_CBranchLoad::kRows, pItem, sChild, true, nullptr, hChild, x.pProgress});
+        vStack.push_back({_CBranchLoad::kRows, pItem, sChild, true, nullptr, hChild});
         return;
     }
     x.vLoaded.push_back({pItem, bPlain ? sChild : QString(), hChild});
@@ -554,7 +552,7 @@ void QDbOutlineView::finishLoad(_CBranchLoad& x)
         delete p;
     }
     if (x.nKind == _CBranchLoad::kExpansion)
-        finishExpansion(x.sPath, x.pExpandedNode);
+        finishExpansion(x.sPath, x.pNode);
 }
 
 void QDbOutlineView::ensureChildItems(const QString& sQsfPath, bool bRecursive)
@@ -565,15 +563,8 @@ void QDbOutlineView::ensureChildItems(const QString& sQsfPath, bool bRecursive)
 void QDbOutlineView::loadChildItems(QTreeWidgetItem* pParent, const QString& sParentPath, bool bRecursive,
                                     _CProgressIndicator* pProgress)
 {
-    loadChildRows(pParent, sParentPath, bRecursive, pProgress, nullptr, nullptr);
-}
-
-void QDbOutlineView::loadChildRows(QTreeWidgetItem* pParent, const QString& sParentPath, bool bRecursive,
-                                   _CProgressIndicator* pProgress, _CExpandedBranches::_CNode* pNode,
-                                   qsf5_entry* hFolder)
-{
     std::vector<_CBranchLoad> vStack;
-    vStack.push_back({_CBranchLoad::kRows, pParent, sParentPath, bRecursive, pNode, hFolder, pProgress});
+    vStack.push_back({_CBranchLoad::kRows, pParent, sParentPath, bRecursive, nullptr, nullptr});
     runLoads(vStack);
 }
 
@@ -1012,8 +1003,7 @@ void QDbOutlineView::onItemExpanded(QTreeWidgetItem* pItem)
             // A row a load re-expands: the loader loads its branch next and then finishes
             // the expansion, instead of a load inside this call for every level of a deep
             // re-expanded branch.
-            m_pLoads->push_back({_CBranchLoad::kExpansion, pItem, sPath, false, pNode, hFolder, nullptr});
-            m_pLoads->back().pExpandedNode = pNode;
+            m_pLoads->push_back({_CBranchLoad::kExpansion, pItem, sPath, false, pNode, hFolder});
             return;
         }
         ensureChildItemsAt(pItem, sPath, false, pNode, hFolder);

@@ -275,9 +275,6 @@ private:
     // hFolder: the branch's folder when the caller found it (null: looked up by the path).
     void ensureChildItemsAt(QTreeWidgetItem* pItem, const QString& sParentPath, bool bRecursive,
                             _CExpandedBranches::_CNode* pNode = nullptr, qsf5_entry* hFolder = nullptr);
-    void loadChildRows(QTreeWidgetItem* pParent, const QString& sParentPath, bool bRecursive,
-                       _CProgressIndicator* pProgress, _CExpandedBranches::_CNode* pNode,
-                       qsf5_entry* hFolder);
     // One branch on the loader's stack (defined with the loader).
     struct _CBranchLoad;
     // Loads the branches of the stack, the top one first. A row the load re-expands, and a
