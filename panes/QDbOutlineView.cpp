@@ -937,6 +937,7 @@ QString QDbOutlineView::getTooltipForAttachments(QTreeWidgetItem* pItem) const
 
 void QDbOutlineView::updateStatusMsg()
 {
+    m_bStatusDue = false;
     QString sMsg;
     if (QTreeWidgetItem* pCur = currentItem()) {
         const int n = pCur->parent() ? pCur->parent()->childCount() : topLevelItemCount();
@@ -1017,7 +1018,10 @@ void QDbOutlineView::finishExpansion(const QString& sPath, _CExpandedBranches::_
     if (!pNode || !endsInOneSlash(sPath))
         pNode = m_xExpandedBranches.nodeOf(_CLocalFile::ensureTrailingSlash(sPath), true);
     m_xExpandedBranches.add(pNode);
-    updateStatusMsg();
+    if (m_nStatusHeld > 0)
+        m_bStatusDue = true;
+    else
+        updateStatusMsg();
     emit itemExpanded(sPath);
 }
 
@@ -1122,11 +1126,43 @@ bool QDbOutlineView::expandBranch(const QString& sQsfPath, bool bExpand, bool bR
     return true;
 }
 
+class QDbOutlineView::_CStatusHold
+{
+public:
+    _CStatusHold(QDbOutlineView* pView, _CProgressIndicator& xProgress)
+        : m_pView(pView), m_xProgress(xProgress)
+    {
+        ++pView->m_nStatusHeld;
+        xProgress.setBeforeEvents([this] { flush(); });
+    }
+    // The pane may have gone while events ran.
+    ~_CStatusHold()
+    {
+        m_xProgress.setBeforeEvents(nullptr);
+        if (!m_pView)
+            return;
+        --m_pView->m_nStatusHeld;
+        flush();
+    }
+    _CStatusHold(const _CStatusHold&) = delete;
+    _CStatusHold& operator=(const _CStatusHold&) = delete;
+
+private:
+    void flush()
+    {
+        if (m_pView && m_pView->m_bStatusDue)
+            m_pView->updateStatusMsg();
+    }
+    QPointer<QDbOutlineView> m_pView;
+    _CProgressIndicator& m_xProgress;
+};
+
 bool QDbOutlineView::expandAllBelow(QTreeWidgetItem* pItem)
 {
     if (!pItem)
         return true;
     _CProgressIndicator xProgress(QStringLiteral("Expand all"), 0);
+    const _CStatusHold xStatus(this, xProgress);
     const QPointer<QDbOutlineView> pSelf(this);
     // While a layout is pending an expansion only records the row and reports it (which
     // loads its branch): the rows are laid out once at the end, as the tree view's own
@@ -1232,6 +1268,7 @@ void QDbOutlineView::expandCollapse(const QString& sQsfPath, bool bRecursive)
     // A whole branch may be deep and large: its rows are walked with progress, and Esc stops
     // the walk (the rows done so far stay as they are).
     _CProgressIndicator xProgress(QStringLiteral("Expand branches"), 0);
+    const _CStatusHold xStatus(this, xProgress);
     const QPointer<QDbOutlineView> pSelf(this);
     for (const QString& s : qAsConst(vPaths)) {
         QTreeWidgetItem* p = itemOf(s, true);

@@ -79,6 +79,12 @@ bool _CProgressIndicator::stepIt(const QString& sText, bool bPumpEvents, long nD
     return step(showsStep(nDelta), sText, bPumpEvents, nDelta);
 }
 
+void _CProgressIndicator::beforeEvents()
+{
+    if (m_fnBeforeEvents)
+        m_fnBeforeEvents();
+}
+
 bool _CProgressIndicator::step(bool bShow, const QString& sText, bool bPumpEvents, long nDelta)
 {
     _CProgressHook::countStep();
@@ -98,6 +104,7 @@ bool _CProgressIndicator::step(bool bShow, const QString& sText, bool bPumpEvent
         return true;
 
     if (m_nPumpedAt < 0 || m_tElapsed.elapsed() - m_nPumpedAt >= _CProgressHook::updateInterval()) {
+        beforeEvents();
         ++m_nEventRounds;
         QCoreApplication::processEvents();
         m_nPumpedAt = m_tElapsed.elapsed();
@@ -114,6 +121,7 @@ bool _CProgressIndicator::step(bool bShow, const QString& sText, bool bPumpEvent
     if (!bEsc)
         return true;
 
+    beforeEvents();
     ++m_nEventRounds;
     QMsgBox xBox(
         g_xOpt.msgOf(QStringLiteral("Prompt.Confirm.ProcessCancel"), QStringLiteral("Cancel the process?")),

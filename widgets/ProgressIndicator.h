@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
+
 class QMainWndBase;
 
 class _CProgressIndicator
@@ -40,12 +42,18 @@ public:
     // the caller holds is as it left it.
     long eventRounds() const { return m_nEventRounds; }
 
+    // Work of the caller's that must be done before a step lets other code run (a round of
+    // event processing, the box that asks whether to cancel): a display the caller brings
+    // up to date only then, say. Null: nothing.
+    void setBeforeEvents(std::function<void()> fn) { m_fnBeforeEvents = std::move(fn); }
+
     const QString& caption() const { return m_sCaption; }
     long total() const { return m_nTotal; }
     long done() const { return m_nDone; }
 
 private:
     bool step(bool bShow, const QString& sText, bool bPumpEvents, long nDelta);
+    void beforeEvents();
 
     QString m_sCaption;
     long m_nTotal = 0;
@@ -56,4 +64,5 @@ private:
     qint64 m_nShownAt = -1;  // m_tElapsed at the last text shown in this phase; -1: none yet
     qint64 m_nPumpedAt = -1; // m_tElapsed at the last round of event processing; -1: none yet
     long m_nEventRounds = 0;
+    std::function<void()> m_fnBeforeEvents;
 };

@@ -13,6 +13,8 @@
 #include <QTest>
 #include <QTimer>
 
+#include <memory>
+
 using namespace panes_test;
 
 namespace {
@@ -223,6 +225,21 @@ struct _CExpansionLog
     }
 };
 
+// The last status text an outline emitted (null before the first) while this lives.
+struct _CLastStatus
+{
+    QString s;
+    QMetaObject::Connection xConnection;
+    explicit _CLastStatus(QDbOutlineView& xView)
+    {
+        xConnection = QObject::connect(&xView, &QDbOutlineView::statusMsgChanged,
+                                       [this](const QString& sMsg) { s = sMsg; });
+    }
+    ~_CLastStatus() { QObject::disconnect(xConnection); }
+    _CLastStatus(const _CLastStatus&) = delete;
+    _CLastStatus& operator=(const _CLastStatus&) = delete;
+};
+
 // The expanded-branches list those signals make: each expansion appends its path, each
 // collapse removes every copy of it.
 QStringList branchesOf(const QStringList& vLog)
@@ -264,11 +281,16 @@ TEST_F(OutlineExpandAll, TreesExpandReloadAndCollapseAsTheTreeViewsOwnWay)
             p->setCurItem(p->topLevelItem(p->topLevelItemCount() - 1), false);
         }
         _CExpansionLog xLog(*m_pView), xOldLog(xOld);
+        _CLastStatus xStatus(*m_pView), xOldStatus(xOld);
         m_pView->setFocus();
+        xStatus.s = QString(); // the focus gave the status of the row before the expansion
         pressStar();
         xOld.QTreeView::expandRecursively(xOld.currentIndex());
         EXPECT_EQ(dump(*m_pView), dump(xOld));
         EXPECT_EQ(xLog.v, xOldLog.v);
+        // The status the expansion leaves is the one the old way's last expansion gave.
+        EXPECT_FALSE(xOldStatus.s.isEmpty());
+        EXPECT_EQ(xStatus.s, xOldStatus.s);
         EXPECT_EQ(m_pView->expandedBranches(), xOld.expandedBranches());
         EXPECT_EQ(m_pView->expandedBranches(), branchesOf(xLog.v));
         EXPECT_FALSE(m_pView->expandedBranches().isEmpty());
@@ -318,6 +340,7 @@ TEST_F(OutlineExpandAll, ExpandSelectedBranchesKeepsTheRecursiveOrder)
             p->setSelectedItems({p->topLevelItem(0), p->topLevelItem(p->topLevelItemCount() - 1)});
         }
         _CExpansionLog xLog(*m_pView), xOldLog(xOld);
+        _CLastStatus xStatus(*m_pView), xOldStatus(xOld);
         for (int nRound = 0; nRound < 2; ++nRound) { // expand, then collapse again
             expandSelected(*m_pView);
             QStringList vPaths;
@@ -328,9 +351,78 @@ TEST_F(OutlineExpandAll, ExpandSelectedBranchesKeepsTheRecursiveOrder)
             }
             EXPECT_EQ(dump(*m_pView), dump(xOld)) << nRound;
             EXPECT_EQ(xLog.v, xOldLog.v) << nRound;
+            // The expansion's status (a collapse refreshes none), as the old way left it.
+            EXPECT_FALSE(xOldStatus.s.isNull()) << nRound;
+            EXPECT_EQ(xStatus.s, xOldStatus.s) << nRound;
             EXPECT_EQ(m_pView->expandedBranches(), xOld.expandedBranches()) << nRound;
             EXPECT_EQ(m_pView->expandedBranches(), branchesOf(xLog.v)) << nRound;
         }
+    }
+}
+
+// Whenever a walk lets other code run (each step here) the status already tells of the
+// expansion so far, as it did when every expansion refreshed it; at the end, also when Esc
+// stopped the walk, it is the text the tree gives then. For "*" and the command alike.
+TEST_F(OutlineExpandAll, StatusIsCurrentWheneverTheWalkLetsEventsRunAndAtItsEnd)
+{
+    const struct
+    {
+        const char* pszWhat;
+        bool bStar;
+        int nRow;    // the top-level row current: 0 the chain, 1 a leaf (no step at all)
+        long nEscAt; // 0: no Esc
+        int nRounds; // at least this many rounds of events
+    } aCases[] = {
+        {"*", true, 0, 0, 20},                // a step per row, each letting events run
+        {"* stopped", true, 0, 12, 5},        // Esc at the 12th step
+        {"* on a leaf", true, 1, 0, 0},       // the row's own expansion only
+        {"command", false, 0, 0, 20},         // "Expand branches" on the selected row
+        {"command stopped", false, 0, 12, 5}, // the same stopped
+    };
+    fill(40);
+    for (const auto& c : aCases) {
+        SCOPED_TRACE(c.pszWhat);
+        makeView();
+        m_pView->ensureChildItems(nullptr, false);
+        m_pView->setCurItem(m_pView->topLevelItem(c.nRow), false);
+        _CLastStatus xStatus(*m_pView);
+        m_pView->updateStatusMsg();
+        const QString sBefore = xStatus.s; // the row's children not loaded yet
+        ASSERT_FALSE(sBefore.isEmpty());
+        xStatus.s = QString();
+        // What each round of events sees, and what the tree says at that moment.
+        QStringList vSeen, vTree;
+        QTimer xRound;
+        xRound.setInterval(0);
+        QObject::connect(&xRound, &QTimer::timeout, [&] {
+            vSeen << xStatus.s;
+            const QString sSeen = xStatus.s;
+            m_pView->updateStatusMsg();
+            vTree << xStatus.s;
+            xStatus.s = sSeen;
+        });
+        xRound.start();
+        _CProgressHook::_CInterval xEveryStep(0);
+        {
+            std::unique_ptr<_CProgressHook::_CScope> pEsc;
+            if (c.nEscAt > 0)
+                pEsc = std::make_unique<_CProgressHook::_CScope>(c.nEscAt, true);
+            if (c.bStar)
+                pressStar();
+            else
+                expandSelected(*m_pView);
+        }
+        xRound.stop();
+        ASSERT_GE(vSeen.size(), c.nRounds);
+        EXPECT_EQ(vSeen, vTree);
+        if (c.nRow == 0) {
+            EXPECT_NE(vSeen.first(), sBefore);
+            EXPECT_EQ(loadedDepth(*m_pView) < 40, c.nEscAt > 0);
+        }
+        const QString sEnd = xStatus.s;
+        EXPECT_FALSE(sEnd.isNull());
+        m_pView->updateStatusMsg();
+        EXPECT_EQ(sEnd, xStatus.s);
     }
 }
 
