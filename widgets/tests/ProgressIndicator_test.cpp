@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 TEST(ProgressStatusText, Formats)
 {
@@ -179,6 +180,9 @@ TEST(ProgressIndicator, StepsWithinTheIntervalNeitherShowNorPump)
     QMainWndBase xMain;
     _CUiResponder::_CScope xResponder;
     _CProgressIndicator xProg(QStringLiteral("Listing"), 4);
+    // The caller's call before other code runs: once before each round, none between.
+    std::vector<long> vBefore; // the rounds counted when it was called
+    xProg.setBeforeEvents([&] { vBefore.push_back(xProg.eventRounds()); });
     int nMade = 0;
     QStringList vSeen;
     for (int i = 1; i <= 4; ++i) {
@@ -199,6 +203,7 @@ TEST(ProgressIndicator, StepsWithinTheIntervalNeitherShowNorPump)
                                   "Listing [ 25% ]: row 1", "Listing [ 100% ]: row 4"}));
     EXPECT_EQ(nMade, 2);
     EXPECT_EQ(xProg.eventRounds(), 1); // the first step alone let events run
+    EXPECT_EQ(vBefore, std::vector<long>{0});
     EXPECT_TRUE(_CUiResponder::shown().isEmpty());
     EXPECT_FALSE(xMain.isEscPressed());
 
@@ -211,6 +216,8 @@ TEST(ProgressIndicator, StepsWithinTheIntervalNeitherShowNorPump)
     EXPECT_FALSE(xProg.stepIt());
     EXPECT_EQ(_CUiResponder::shown().size(), 1);
     EXPECT_EQ(xProg.eventRounds(), 2); // the box ran events, though the interval had not passed
+    EXPECT_EQ(vBefore, (std::vector<long>{0, 1}));
+    xProg.setBeforeEvents(nullptr);
 
     // A new phase shows its first step again; without a total nothing completes.
     xProg.init(QStringLiteral("Next"), 0);
