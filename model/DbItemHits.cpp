@@ -1,5 +1,6 @@
 // The entry of a search hit read for its row in one look-up: existence, trashed bit, time
-// and size from the one handle, and the item's title.
+// and size from the one handle, and the item's title; and the entries of a listing's hits,
+// many in one call.
 #include "model/DbItem.h"
 
 #include "core/LocalFile.h"
@@ -102,4 +103,52 @@ _CDbItem::_THitEntry _CDbItem::readHitEntry(const QString& sItemPath, const QStr
         xOut.tModify = getModifyTime(sItemPath);
     }
     return _THitEntry::Found;
+}
+
+void _CDbItem::readListedHits(const std::vector<std::pair<QString, QString>>& vHits,
+                              std::vector<_CListedHit>& vOut) const
+{
+    vOut.assign(vHits.size(), _CListedHit());
+    // The hits the one call answers as readHitEntry would: a file of one plain name inside a
+    // named item, found where that file lies. A file it does not find may still be a folder
+    // of that path, which readHitEntry looks for.
+    std::vector<size_t> vInCall, vOneByOne;
+    auto fn = m_hStg ? QSF_FN(get_files_info) : nullptr;
+    for (size_t i = 0; i < vHits.size(); ++i)
+        (fn && !vHits[i].first.isEmpty() && isPlainName(vHits[i].second) ? vInCall : vOneByOne).push_back(i);
+    if (!vInCall.empty()) {
+        std::vector<QByteArray> vPaths;
+        std::vector<const char*> vNames;
+        vPaths.reserve(vInCall.size());
+        vNames.reserve(vInCall.size());
+        for (const size_t i : vInCall) {
+            vPaths.push_back(encodeQsfPath(_CLocalFile::concatenate(vHits[i].first, vHits[i].second)));
+            vNames.push_back(vPaths.back().constData());
+        }
+        std::vector<qsf5_entry*> vEntries(vInCall.size(), nullptr);
+        // What readEntryValues leaves when the library reads nothing.
+        std::vector<qsf5_entry_info> vInfos(vInCall.size(), qsf5_entry_info{0, 0, 0, -1});
+        if (fn(m_hStg, vNames.data(), (long long)vInCall.size(), vEntries.data(), vInfos.data()) < 0)
+            vEntries.assign(vInCall.size(), nullptr);
+        for (size_t k = 0; k < vInCall.size(); ++k) {
+            const size_t i = vInCall[k];
+            if (!vEntries[k]) {
+                vOneByOne.push_back(i);
+                continue;
+            }
+            const qsf5_entry_info& x = vInfos[k];
+            _CListedHit& y = vOut[i];
+            if (quint64(x.attr) & _CDbLayout::nTrashedBit) {
+                y.nResult = _THitEntry::Gone;
+                continue;
+            }
+            y.nResult = _THitEntry::Found;
+            y.xEntry.bFile = true;
+            y.xEntry.bShortcut = (quint64(x.appattr) & _CDbLayout::nShortcutBit) != 0;
+            y.xEntry.tModify = qMax<qint64>(0, x.modify_time);
+            y.xEntry.nSize = x.file_size;
+        }
+    }
+    for (const size_t i : vOneByOne)
+        vOut[i].nResult = readHitEntry(vHits[i].first, vHits[i].second, vOut[i].xEntry, false);
 }

@@ -609,6 +609,23 @@ QSF5_API bool get_entry_info(qsf5_entry* entry, qsf5_entry_info* info)
     return true;
 }
 
+QSF5_API long long get_files_info(qsf5_storage* storage, const char* const* paths, long long count,
+                                  qsf5_entry** entries, qsf5_entry_info* infos)
+{
+    return apiGuard(-1LL, [&]() -> long long {
+        _CFolderTree* t = treeOf(storage);
+        if (!t || count < 0 || (count > 0 && (!paths || !entries || !infos)))
+            return -1;
+        long long nFound = 0;
+        for (long long i = 0; i < count; ++i) {
+            entries[i] = paths[i] ? handleOf(t->getFile(std::string(paths[i]), false)) : nullptr;
+            if (entries[i] && get_entry_info(entries[i], &infos[i]))
+                ++nFound;
+        }
+        return nFound;
+    });
+}
+
 QSF5_API long long get_appdata_count(qsf5_entry* entry)
 {
     return entry ? (long long)ent(entry)->m_vAppData.size() : -1;
