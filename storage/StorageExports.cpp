@@ -398,7 +398,7 @@ QSF5_API qsf5_entry* get_file(qsf5_storage* storage, const char* path, bool crea
 {
     return apiGuard<qsf5_entry*>(nullptr, [&]() -> qsf5_entry* {
         _CFolderTree* t = treeOf(storage);
-        return t && path ? handleOf(t->getFile(std::string(path), create)) : nullptr;
+        return t && path ? handleOf(t->getFile(path, create)) : nullptr;
     });
 }
 
@@ -406,7 +406,7 @@ QSF5_API qsf5_entry* get_folder(qsf5_storage* storage, const char* path, bool cr
 {
     return apiGuard<qsf5_entry*>(nullptr, [&]() -> qsf5_entry* {
         _CFolderTree* t = treeOf(storage);
-        return t && path ? handleOf(t->getFolder(std::string(path), create)) : nullptr;
+        return t && path ? handleOf(t->getFolder(path, create)) : nullptr;
     });
 }
 
@@ -618,7 +618,7 @@ QSF5_API long long get_files_info(qsf5_storage* storage, const char* const* path
             return -1;
         long long nFound = 0;
         for (long long i = 0; i < count; ++i) {
-            entries[i] = paths[i] ? handleOf(t->getFile(std::string(paths[i]), false)) : nullptr;
+            entries[i] = paths[i] ? handleOf(t->getFile(paths[i], false)) : nullptr;
             if (entries[i] && get_entry_info(entries[i], &infos[i]))
                 ++nFound;
         }
