@@ -106,6 +106,7 @@ TEST_F(MissingExports, HitEntriesReadValueByValueReadTheSame)
         for (const char* psz : {"d/a.txt", "d/b.txt"})
             ASSERT_GE(p->importFileFromMem(R + QLatin1String(psz), "123", 3, false), 0) << psz;
         ASSERT_GE(p->importFileFromMem(QStringLiteral("/top.txt"), "123", 3, false), 0);
+        ASSERT_GE(p->importFileFromMem(R + QString::fromUtf8("i/\xc3\xbcber.txt"), "1234", 4, false), 0);
         ASSERT_TRUE(p->setHint(R + "i/", QStringLiteral("Item")));
         for (const char* psz : {"i/b.txt", "i/old.txt", "i/link.url"})
             ASSERT_GE(p->importFileFromMem(R + QLatin1String(psz), "12345", 5, false), 0) << psz;
@@ -124,18 +125,19 @@ TEST_F(MissingExports, HitEntriesReadValueByValueReadTheSame)
         QString sItem, sName;
     };
     const _CCase vCases[] = {
-        {R + "i/", QString()},                     // the item's title
-        {R + "i/", QStringLiteral("b.txt")},       // a file
-        {R + "i/", QStringLiteral("link.url")},    // a shortcut
-        {R + "i/", QStringLiteral("old.txt.~.1")}, // a trashed file
-        {R + "i/", QStringLiteral("gone.txt")},    // a missing file
-        {R + "f.~.1/", QString()},                 // a trashed folder
-        {R, QStringLiteral("i")},                  // a folder named as a file
-        {R + "d/", QStringLiteral("a.txt")},       // a file in a folder whose table is damaged
-        {R + "I/", QStringLiteral("B.TXT")},       // a file in other letter case
-        {R + "x/", QStringLiteral("../i/b.txt")},  // a file outside the item
-        {QString(), QStringLiteral("top.txt")},    // no item path
-        {R + "i/", QStringLiteral("b.txt")},       // the same file again, after the others
+        {R + "i/", QString()},                            // the item's title
+        {R + "i/", QStringLiteral("b.txt")},              // a file
+        {R + "i/", QStringLiteral("link.url")},           // a shortcut
+        {R + "i/", QStringLiteral("old.txt.~.1")},        // a trashed file
+        {R + "i/", QStringLiteral("gone.txt")},           // a missing file
+        {R + "f.~.1/", QString()},                        // a trashed folder
+        {R, QStringLiteral("i")},                         // a folder named as a file
+        {R + "d/", QStringLiteral("a.txt")},              // a file in a folder whose table is damaged
+        {R + "I/", QStringLiteral("B.TXT")},              // a file in other letter case
+        {R + "x/", QStringLiteral("../i/b.txt")},         // a file outside the item
+        {QString(), QStringLiteral("top.txt")},           // no item path
+        {R + "i/", QStringLiteral("b.txt")},              // the same file again, after the others
+        {R + "i/", QString::fromUtf8("\xc3\xbcber.txt")}, // a name that is not ASCII
     };
     // Read one by one (as a row and as a listing) and all together as a listing.
     using H = _CDbItem::_THitEntry;
@@ -178,6 +180,8 @@ TEST_F(MissingExports, HitEntriesReadValueByValueReadTheSame)
     EXPECT_EQ(vOne[8].nListed, H::Found);
     EXPECT_EQ(vOne[8].xListed.nSize, 5);
     EXPECT_EQ(vOne[10].nListed, H::NoItem);
+    EXPECT_EQ(vOne[12].nListed, H::Found);
+    EXPECT_EQ(vOne[12].xListed.nSize, 4);
     for (size_t i = 0; i < vOne.size(); ++i) {
         const std::string sCase = (vCases[i].sItem + QLatin1Char('|') + vCases[i].sName).toStdString();
         struct _CPair
