@@ -111,20 +111,52 @@ void _CDbItem::readListedHits(const std::vector<std::pair<QString, QString>>& vH
     vOut.assign(vHits.size(), _CListedHit());
     // The hits the one call answers as readHitEntry would: a file of one plain name inside a
     // named item, found where that file lies. A file it does not find may still be a folder
-    // of that path, which readHitEntry looks for.
+    // of that path, which readHitEntry looks for. A name that repeats (the default note of
+    // each item) is looked at once.
     std::vector<size_t> vInCall, vOneByOne;
     auto fn = m_hStg ? QSF_FN(get_files_info) : nullptr;
-    for (size_t i = 0; i < vHits.size(); ++i)
-        (fn && !vHits[i].first.isEmpty() && isPlainName(vHits[i].second) ? vInCall : vOneByOne).push_back(i);
-    if (!vInCall.empty()) {
-        std::vector<QByteArray> vPaths;
-        std::vector<const char*> vNames;
-        vPaths.reserve(vInCall.size());
-        vNames.reserve(vInCall.size());
-        for (const size_t i : vInCall) {
-            vPaths.push_back(encodeQsfPath(_CLocalFile::concatenate(vHits[i].first, vHits[i].second)));
-            vNames.push_back(vPaths.back().constData());
+    QString sLastName;
+    bool bLastPlain = false;
+    for (size_t i = 0; i < vHits.size(); ++i) {
+        const QString& sName = vHits[i].second;
+        if (fn && sName != sLastName) {
+            sLastName = sName;
+            bLastPlain = isPlainName(sName);
         }
+        (fn && !vHits[i].first.isEmpty() && bLastPlain ? vInCall : vOneByOne).push_back(i);
+    }
+    if (!vInCall.empty()) {
+        // The paths one after the other in one buffer, each ending in a 0. With UTF-8 paths a
+        // path's bytes are those of its item path and its name joined as concatenate joins
+        // them (a separator is one byte there and never part of another character; a plain
+        // name has none), and a repeated name is encoded once.
+        QByteArray xPaths;
+        std::vector<int> vStarts;
+        vStarts.reserve(vInCall.size());
+        sLastName.clear();
+        QByteArray xLastName;
+        for (const size_t i : vInCall) {
+            vStarts.push_back(xPaths.size());
+            const QString& sItem = vHits[i].first;
+            const QString& sName = vHits[i].second;
+            if (!isUtf8Paths()) {
+                xPaths.append(encodeQsfPath(_CLocalFile::concatenate(sItem, sName))).append('\0');
+                continue;
+            }
+            const QByteArray xItem = sItem.toUtf8();
+            int n = xItem.size();
+            while (n > 0 && (xItem.at(n - 1) == '/' || xItem.at(n - 1) == '\\'))
+                --n;
+            if (sName != sLastName) {
+                sLastName = sName;
+                xLastName = sName.toUtf8();
+            }
+            xPaths.append(xItem.constData(), n).append('/').append(xLastName).append('\0');
+        }
+        std::vector<const char*> vNames;
+        vNames.reserve(vInCall.size());
+        for (const int k : vStarts)
+            vNames.push_back(xPaths.constData() + k);
         std::vector<qsf5_entry*> vEntries(vInCall.size(), nullptr);
         // What readEntryValues leaves when the library reads nothing.
         std::vector<qsf5_entry_info> vInfos(vInCall.size(), qsf5_entry_info{0, 0, 0, -1});
