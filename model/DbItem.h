@@ -32,6 +32,7 @@
 #include <functional>
 #include <memory>
 #include <set>
+#include <utility>
 #include <vector>
 
 class _CIndexHitKeys;
@@ -467,6 +468,17 @@ public:
     // of its folder where the file was found inside it (hFolder then stays null).
     _THitEntry readHitEntry(const QString& sItemPath, const QString& sName, _CHitEntry& xOut,
                             bool bTitle = true) const;
+    // readHitEntry(item path, name, entry, false) of many hits (item path and entry name
+    // each), one row per hit in their order. Files of one plain name inside their item are
+    // read in one call to the storage library where it has that call; other hits, files it
+    // does not find and every hit with a library without that call are read one by one.
+    struct _CListedHit
+    {
+        _THitEntry nResult = _THitEntry::Gone;
+        _CHitEntry xEntry;
+    };
+    void readListedHits(const std::vector<std::pair<QString, QString>>& vHits,
+                        std::vector<_CListedHit>& vOut) const;
 
     QString getHint(qsf5_entry* hEntry) const;
     QString getHint(const QString& sPath) const;

@@ -1,5 +1,6 @@
 // The entry of a search hit read for its row in one look-up: existence, trashed bit, time
-// and size from the one handle, and the item's title.
+// and size from the one handle, and the item's title; and the entries of a listing's hits,
+// many in one call.
 #include "model/DbItem.h"
 
 #include "core/LocalFile.h"
@@ -102,4 +103,84 @@ _CDbItem::_THitEntry _CDbItem::readHitEntry(const QString& sItemPath, const QStr
         xOut.tModify = getModifyTime(sItemPath);
     }
     return _THitEntry::Found;
+}
+
+void _CDbItem::readListedHits(const std::vector<std::pair<QString, QString>>& vHits,
+                              std::vector<_CListedHit>& vOut) const
+{
+    vOut.assign(vHits.size(), _CListedHit());
+    // The hits the one call answers as readHitEntry would: a file of one plain name inside a
+    // named item, found where that file lies. A file it does not find may still be a folder
+    // of that path, which readHitEntry looks for. A name that repeats (the default note of
+    // each item) is looked at once.
+    std::vector<size_t> vInCall, vOneByOne;
+    auto fn = m_hStg ? QSF_FN(get_files_info) : nullptr;
+    QString sLastName;
+    bool bLastPlain = false;
+    for (size_t i = 0; i < vHits.size(); ++i) {
+        const QString& sName = vHits[i].second;
+        if (fn && sName != sLastName) {
+            sLastName = sName;
+            bLastPlain = isPlainName(sName);
+        }
+        (fn && !vHits[i].first.isEmpty() && bLastPlain ? vInCall : vOneByOne).push_back(i);
+    }
+    if (!vInCall.empty()) {
+        // The paths one after the other in one buffer, each ending in a 0. With UTF-8 paths a
+        // path's bytes are those of its item path and its name joined as concatenate joins
+        // them (a separator is one byte there and never part of another character; a plain
+        // name has none), and a repeated name is encoded once.
+        QByteArray xPaths;
+        std::vector<int> vStarts;
+        vStarts.reserve(vInCall.size());
+        sLastName.clear();
+        QByteArray xLastName;
+        for (const size_t i : vInCall) {
+            vStarts.push_back(xPaths.size());
+            const QString& sItem = vHits[i].first;
+            const QString& sName = vHits[i].second;
+            if (!isUtf8Paths()) {
+                xPaths.append(encodeQsfPath(_CLocalFile::concatenate(sItem, sName))).append('\0');
+                continue;
+            }
+            const QByteArray xItem = sItem.toUtf8();
+            int n = xItem.size();
+            while (n > 0 && (xItem.at(n - 1) == '/' || xItem.at(n - 1) == '\\'))
+                --n;
+            if (sName != sLastName) {
+                sLastName = sName;
+                xLastName = sName.toUtf8();
+            }
+            xPaths.append(xItem.constData(), n).append('/').append(xLastName).append('\0');
+        }
+        std::vector<const char*> vNames;
+        vNames.reserve(vInCall.size());
+        for (const int k : vStarts)
+            vNames.push_back(xPaths.constData() + k);
+        std::vector<qsf5_entry*> vEntries(vInCall.size(), nullptr);
+        // What readEntryValues leaves when the library reads nothing.
+        std::vector<qsf5_entry_info> vInfos(vInCall.size(), qsf5_entry_info{0, 0, 0, -1});
+        if (fn(m_hStg, vNames.data(), (long long)vInCall.size(), vEntries.data(), vInfos.data()) < 0)
+            vEntries.assign(vInCall.size(), nullptr);
+        for (size_t k = 0; k < vInCall.size(); ++k) {
+            const size_t i = vInCall[k];
+            if (!vEntries[k]) {
+                vOneByOne.push_back(i);
+                continue;
+            }
+            const qsf5_entry_info& x = vInfos[k];
+            _CListedHit& y = vOut[i];
+            if (quint64(x.attr) & _CDbLayout::nTrashedBit) {
+                y.nResult = _THitEntry::Gone;
+                continue;
+            }
+            y.nResult = _THitEntry::Found;
+            y.xEntry.bFile = true;
+            y.xEntry.bShortcut = (quint64(x.appattr) & _CDbLayout::nShortcutBit) != 0;
+            y.xEntry.tModify = qMax<qint64>(0, x.modify_time);
+            y.xEntry.nSize = x.file_size;
+        }
+    }
+    for (const size_t i : vOneByOne)
+        vOut[i].nResult = readHitEntry(vHits[i].first, vHits[i].second, vOut[i].xEntry, false);
 }

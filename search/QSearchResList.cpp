@@ -64,11 +64,11 @@ QString formatsText(const QMimeData* p)
     return QLatin1Char('(') + p->formats().join(QStringLiteral(", ")) + QLatin1Char(')');
 }
 
-// The entry of a hit as a row needs it; false (with the warning for a gone or trashed
-// entry) when no row can show it.
-bool readHit(const _CDbItem& xDb, const _CQueryResult& x, _CDbItem::_CHitEntry& xEntry, bool bTitle = true)
+// Whether a row can show a hit whose entry read so; false (with the warning for a gone or
+// trashed entry) when none can.
+bool acceptHit(_CDbItem::_THitEntry nRead, const _CQueryResult& x)
 {
-    switch (xDb.readHitEntry(x.m_sItemPath, x.m_sEntryName, xEntry, bTitle)) {
+    switch (nRead) {
     case _CDbItem::_THitEntry::Gone:
         qWarning().noquote() << "Entry no longer existing:"
                              << _CLocalFile::concatenate(x.m_sItemPath, x.m_sEntryName);
@@ -79,6 +79,12 @@ bool readHit(const _CDbItem& xDb, const _CQueryResult& x, _CDbItem::_CHitEntry& 
         break;
     }
     return true;
+}
+
+// The entry of a hit as a row needs it; false when no row can show it.
+bool readHit(const _CDbItem& xDb, const _CQueryResult& x, _CDbItem::_CHitEntry& xEntry, bool bTitle = true)
+{
+    return acceptHit(xDb.readHitEntry(x.m_sItemPath, x.m_sEntryName, xEntry, bTitle), x);
 }
 
 // What a listing sets of a row at once: the hit and the values the list sorts by at first.
@@ -357,7 +363,16 @@ int QSearchResList::listOut(const _CDbItem* pDb, const _CPredSet<_CQueryResult>&
     int n = 0, i = 0;
     const int nTotal = int(vResults.size());
     long nRounds = pProgress ? pProgress->eventRounds() : 0;
-    for (const _CQueryResult& r : vResults) {
+    // The hits' entries are read by chunks, each in one call to the storage: a chunk read
+    // before a round of events is read again after it, so that every row shows its entry as
+    // it is when the row is made.
+    constexpr size_t nChunkMax = 64;
+    std::vector<std::pair<QString, QString>> vChunkHits;
+    std::vector<_CDbItem::_CListedHit> vChunk;
+    size_t iInChunk = 0;
+    long nChunkRounds = nRounds;
+    for (auto it = vResults.begin(); it != vResults.end(); ++it) {
+        const _CQueryResult& r = *it;
         ++i;
         if (pProgress && pProgress->showsStep())
             fnFlush();
@@ -385,7 +400,16 @@ int QSearchResList::listOut(const _CDbItem* pDb, const _CPredSet<_CQueryResult>&
             if (!pDbRow)
                 break;
         }
-        if (QTreeWidgetItem* pRow = makeListedItem(pDb, r)) {
+        const long nNow = pProgress ? pProgress->eventRounds() : 0;
+        if (iInChunk >= vChunk.size() || nChunkRounds != nNow) {
+            vChunkHits.clear();
+            for (auto itNext = it; itNext != vResults.end() && vChunkHits.size() < nChunkMax; ++itNext)
+                vChunkHits.emplace_back(itNext->m_sItemPath, itNext->m_sEntryName);
+            pDb->readListedHits(vChunkHits, vChunk);
+            iInChunk = 0;
+            nChunkRounds = nNow;
+        }
+        if (QTreeWidgetItem* pRow = makeListedItem(pDb, r, vChunk[iInChunk++])) {
             vBatch.append(pRow);
             ++n;
         }
@@ -448,11 +472,12 @@ QTreeWidgetItem* QSearchResList::makeResultItem(const _CDbItem* pDb, const _CQue
     return p;
 }
 
-QTreeWidgetItem* QSearchResList::makeListedItem(const _CDbItem* pDb, const _CQueryResult& xResult)
+QTreeWidgetItem* QSearchResList::makeListedItem(const _CDbItem* pDb, const _CQueryResult& xResult,
+                                                const _CDbItem::_CListedHit& xRead)
 {
-    _CDbItem::_CHitEntry xEntry;
-    if (!readHit(*pDb, xResult, xEntry, false))
+    if (!acceptHit(xRead.nResult, xResult))
         return nullptr;
+    _CDbItem::_CHitEntry xEntry = xRead.xEntry;
     auto* p = new _CTreeWidgetItem;
     storeResult(p, xResult);
     // A shortcut's time and size are its target's: such a row is filled at once.

@@ -172,9 +172,11 @@ private:
     // A new hit row filled from the database, not yet in the list; null when
     // refreshResultItem refuses it.
     QTreeWidgetItem* makeResultItem(const _CDbItem* pDb, const _CQueryResult& xResult);
-    // The same for a listing: the entry is checked as refreshResultItem checks it, but only
-    // the title, time and size are set; the rest waits until the row is first asked for.
-    QTreeWidgetItem* makeListedItem(const _CDbItem* pDb, const _CQueryResult& xResult);
+    // The same for a listing, from its entry as readListedHits read it: the entry is checked
+    // as refreshResultItem checks it, but only the title, time and size are set; the rest
+    // waits until the row is first asked for.
+    QTreeWidgetItem* makeListedItem(const _CDbItem* pDb, const _CQueryResult& xResult,
+                                    const _CDbItem::_CListedHit& xRead);
     // Every cell of a row from its entry as readHitEntry read it.
     void fillRow(QTreeWidgetItem* pRow, const _CDbItem* pDb, const _CQueryResult& x,
                  const _CDbItem::_CHitEntry& xEntry);

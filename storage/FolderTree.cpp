@@ -25,7 +25,7 @@ bool isBlankChar(char c)
 // True for a path that normalisation returns unchanged: '/'-separated, no backslash, no
 // leading or trailing '/', and no blank, "." or ".." component. Checked in one pass, so
 // that the usual clean path is not split and joined again.
-bool isNormalPath(const std::string& sPath)
+bool isNormalPath(std::string_view sPath)
 {
     size_t iStart = 0;
     for (;;) {
@@ -45,6 +45,21 @@ bool isNormalPath(const std::string& sPath)
             return true;
         iStart = iEnd + 1;
     }
+}
+
+// What _normalizePath gives, into sOut; a clean path within its outer '/' is copied as it is.
+void normalizeInto(std::string_view sPath, std::string& sOut)
+{
+    const size_t iFirst = sPath.find_first_not_of('/');
+    if (iFirst == std::string_view::npos) {
+        sOut.clear();
+        return;
+    }
+    const std::string_view sInner = sPath.substr(iFirst, sPath.find_last_not_of('/') + 1 - iFirst);
+    if (isNormalPath(sInner))
+        sOut.assign(sInner.data(), sInner.size());
+    else
+        sOut = _CFolderTree::_normalizePath(std::string(sPath));
 }
 
 // A name for a new entry: valid, and not "." or "..", which paths can never reach.
@@ -228,7 +243,7 @@ void _CFolderTree::_splitPath(const std::string& sPath, std::string& sDir, std::
     }
 }
 
-_CFolderEntry* _CFolderTree::getFolder(const std::string& sPath, bool bCreate)
+_CFolderEntry* _CFolderTree::getFolder(std::string_view sPath, bool bCreate)
 {
     if (!m_pStorage)
         return nullptr;
@@ -239,20 +254,21 @@ _CFolderEntry* _CFolderTree::getFolder(const std::string& sPath, bool bCreate)
     // leaves the last one as it is, so that a walk down a deep branch goes on from where it
     // was.
     _CFolderEntry* pCur = &m_xRoot;
-    std::string sNorm;
     size_t iStart = 0;
     _CFolderEntry* pFrom = nullptr;
     size_t nFrom = 0, iRest = 0, nRest = 0;
     bool bAbove = false;
-    if (continuesLastFolder(sPath, pFrom, nFrom, iRest, nRest, bAbove)) {
-        if (nRest == 0)
-            return pFrom;
+    const bool bContinues = continuesLastFolder(sPath, pFrom, nFrom, iRest, nRest, bAbove);
+    if (bContinues && nRest == 0)
+        return pFrom;
+    std::string sNorm;
+    sNorm.swap(m_sSpareWalkPath);
+    if (bContinues) {
         pCur = pFrom;
-        sNorm.reserve(nFrom + 1 + nRest);
-        sNorm.append(m_sLastFolderPath, 0, nFrom).append(1, '/').append(sPath, iRest, nRest);
+        sNorm.assign(m_sLastFolderPath, 0, nFrom).append(1, '/').append(sPath.data() + iRest, nRest);
         iStart = nFrom + 1;
     } else {
-        sNorm = _normalizePath(sPath);
+        normalizeInto(sPath, sNorm);
     }
     while (iStart < sNorm.size()) {
         const size_t iEnd = std::min(sNorm.find('/', iStart), sNorm.size());
@@ -274,12 +290,13 @@ _CFolderEntry* _CFolderTree::getFolder(const std::string& sPath, bool bCreate)
     }
     if (!sNorm.empty() && !bAbove) {
         m_pLastFolder = pCur;
-        m_sLastFolderPath = std::move(sNorm);
+        m_sLastFolderPath.swap(sNorm);
     }
+    m_sSpareWalkPath.swap(sNorm);
     return pCur;
 }
 
-bool _CFolderTree::continuesLastFolder(const std::string& sPath, _CFolderEntry*& pFrom, size_t& nFrom,
+bool _CFolderTree::continuesLastFolder(std::string_view sPath, _CFolderEntry*& pFrom, size_t& nFrom,
                                        size_t& iRest, size_t& nRest, bool& bAbove) const
 {
     bAbove = false;
@@ -351,29 +368,29 @@ void _CFolderTree::forgetLastFolder()
     m_vCheckQueue.clear();
 }
 
-_CFileEntry* _CFolderTree::getFile(const std::string& sPath, bool bCreate)
+_CFileEntry* _CFolderTree::getFile(std::string_view sPath, bool bCreate)
 {
     // A clean last name: only the folder part needs normalising, and getFolder does that
     // from the folder it found last where it can (a file of an item just looked up), not
     // over the whole path. Normalising folder and name apart gives what normalising the
     // whole gives, as a clean name neither goes nor takes a folder with it.
     const size_t iFirst = sPath.find_first_not_of('/');
-    if (iFirst != std::string::npos) {
+    if (iFirst != std::string_view::npos) {
         const size_t iEnd = sPath.find_last_not_of('/') + 1;
         const size_t iSlash = sPath.rfind('/', iEnd - 1);
-        if (iSlash != std::string::npos && iSlash > iFirst) {
-            std::string sLeaf = sPath.substr(iSlash + 1, iEnd - iSlash - 1);
+        if (iSlash != std::string_view::npos && iSlash > iFirst) {
+            const std::string_view sLeaf = sPath.substr(iSlash + 1, iEnd - iSlash - 1);
             if (isNormalPath(sLeaf))
-                return getFile(sPath.substr(iFirst, iSlash - iFirst), sLeaf, bCreate);
+                return getFile(sPath.substr(iFirst, iSlash - iFirst), std::string(sLeaf), bCreate);
         }
     }
-    const std::string sNorm = _normalizePath(sPath);
+    const std::string sNorm = _normalizePath(std::string(sPath));
     std::string sDir, sLeaf;
     _splitPath(sNorm, sDir, sLeaf);
     return getFile(sDir, sLeaf, bCreate);
 }
 
-_CFileEntry* _CFolderTree::getFile(const std::string& sDir, const std::string& sLeaf, bool bCreate)
+_CFileEntry* _CFolderTree::getFile(std::string_view sDir, const std::string& sLeaf, bool bCreate)
 {
     if (!m_pStorage || !_CEntry::_checkFileNameValidity(sLeaf))
         return nullptr;

@@ -10,6 +10,7 @@
 #include <deque>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace kestrow_qsf5 {
@@ -50,9 +51,9 @@ public:
     // Splits at the last '/' after unifying separators (no normalisation).
     static void _splitPath(const std::string& sPath, std::string& sDir, std::string& sLeaf);
 
-    _CFolderEntry* getFolder(const std::string& sPath, bool bCreate);
-    _CFileEntry* getFile(const std::string& sPath, bool bCreate);
-    _CFileEntry* getFile(const std::string& sDir, const std::string& sLeaf, bool bCreate);
+    _CFolderEntry* getFolder(std::string_view sPath, bool bCreate);
+    _CFileEntry* getFile(std::string_view sPath, bool bCreate);
+    _CFileEntry* getFile(std::string_view sDir, const std::string& sLeaf, bool bCreate);
 
     bool removeFile(const std::string& sPath);
     // Loads the whole branch first; false when any of it cannot be loaded.
@@ -130,7 +131,7 @@ private:
     // nearest such folder, its path the first nFrom bytes of the last folder's path; the
     // part below starts at iRest and is nRest long (0: pFrom itself). bAbove tells, whatever
     // the answer, that sPath names a folder above the last one.
-    bool continuesLastFolder(const std::string& sPath, _CFolderEntry*& pFrom, size_t& nFrom, size_t& iRest,
+    bool continuesLastFolder(std::string_view sPath, _CFolderEntry*& pFrom, size_t& nFrom, size_t& iRest,
                              size_t& nRest, bool& bAbove) const;
 
     _CStorage* m_pStorage = nullptr;
@@ -138,6 +139,9 @@ private:
     // The folder getFolder found last and its normalised path.
     _CFolderEntry* m_pLastFolder = nullptr;
     std::string m_sLastFolderPath;
+    // The buffer of the path a walk before had, taken by the next walk: a look-up after
+    // another (the hits of a search, one per item) builds its path without an allocation.
+    std::string m_sSpareWalkPath;
     _CFtDescriptor m_xDescriptor;
     _CHashVal m_xKey;
     bool m_bDescriptorDirty = false;

@@ -398,7 +398,7 @@ QSF5_API qsf5_entry* get_file(qsf5_storage* storage, const char* path, bool crea
 {
     return apiGuard<qsf5_entry*>(nullptr, [&]() -> qsf5_entry* {
         _CFolderTree* t = treeOf(storage);
-        return t && path ? handleOf(t->getFile(std::string(path), create)) : nullptr;
+        return t && path ? handleOf(t->getFile(path, create)) : nullptr;
     });
 }
 
@@ -406,7 +406,7 @@ QSF5_API qsf5_entry* get_folder(qsf5_storage* storage, const char* path, bool cr
 {
     return apiGuard<qsf5_entry*>(nullptr, [&]() -> qsf5_entry* {
         _CFolderTree* t = treeOf(storage);
-        return t && path ? handleOf(t->getFolder(std::string(path), create)) : nullptr;
+        return t && path ? handleOf(t->getFolder(path, create)) : nullptr;
     });
 }
 
@@ -607,6 +607,23 @@ QSF5_API bool get_entry_info(qsf5_entry* entry, qsf5_entry_info* info)
     info->modify_time = (long long)p->m_nModifyTime;
     info->file_size = (long long)p->m_nFileSize;
     return true;
+}
+
+QSF5_API long long get_files_info(qsf5_storage* storage, const char* const* paths, long long count,
+                                  qsf5_entry** entries, qsf5_entry_info* infos)
+{
+    return apiGuard(-1LL, [&]() -> long long {
+        _CFolderTree* t = treeOf(storage);
+        if (!t || count < 0 || (count > 0 && (!paths || !entries || !infos)))
+            return -1;
+        long long nFound = 0;
+        for (long long i = 0; i < count; ++i) {
+            entries[i] = paths[i] ? handleOf(t->getFile(paths[i], false)) : nullptr;
+            if (entries[i] && get_entry_info(entries[i], &infos[i]))
+                ++nFound;
+        }
+        return nFound;
+    });
 }
 
 QSF5_API long long get_appdata_count(qsf5_entry* entry)

@@ -293,6 +293,13 @@ typedef struct qsf5_entry_info
     long long file_size;
 } qsf5_entry_info;
 QSF5_API bool get_entry_info(qsf5_entry* entry, qsf5_entry_info* info);
+/* What a listing of many files reads of them, in one call: for each i below count, entries[i]
+ * is what get_file(storage, paths[i], false) gives (null for a null path) and, when it is not
+ * null, infos[i] what get_entry_info gives for it; infos[i] of a null entry is left as it was.
+ * The number of entries found, or -1 for a bad argument (the arrays then left as they were, or
+ * filled in part). */
+QSF5_API long long get_files_info(qsf5_storage* storage, const char* const* paths, long long count,
+                                  qsf5_entry** entries, qsf5_entry_info* infos);
 QSF5_API long long get_appdata_count(qsf5_entry* entry);
 QSF5_API long long get_appdata(qsf5_entry* entry, long long* buffer, long long count);
 QSF5_API uint32_t get_auth_digest(qsf5_entry* entry);

@@ -454,11 +454,25 @@ TEST_F(DbItemEntries, HitEntriesReadForAListingAsForARow)
         {R + "i/b.txt/", QString(), H::NoItem},              // a file, not a folder
         {R + "x/", QString(), H::Gone},                      // no such item
     };
-    for (const _CCase& c : vCases) {
+    // A listing reads its hits together, each as one read as a listing.
+    std::vector<std::pair<QString, QString>> vHits;
+    for (const _CCase& c : vCases)
+        vHits.emplace_back(c.sItem, c.sName);
+    std::vector<_CDbItem::_CListedHit> vTogether;
+    m_pDb->readListedHits(vHits, vTogether);
+    ASSERT_EQ(vTogether.size(), std::size(vCases));
+    for (size_t i = 0; i < std::size(vCases); ++i) {
+        const _CCase& c = vCases[i];
         const std::string sCase = (c.sItem + QLatin1Char('|') + c.sName).toStdString();
         _CDbItem::_CHitEntry xRow, xListed;
         EXPECT_EQ(m_pDb->readHitEntry(c.sItem, c.sName, xRow), c.nResult) << sCase;
         EXPECT_EQ(m_pDb->readHitEntry(c.sItem, c.sName, xListed, false), c.nResult) << sCase;
+        const _CDbItem::_CHitEntry& y = vTogether[i].xEntry;
+        EXPECT_EQ(vTogether[i].nResult, c.nResult) << sCase;
+        EXPECT_EQ(y.bFile, xListed.bFile) << sCase;
+        EXPECT_EQ(y.tModify, xListed.tModify) << sCase;
+        EXPECT_EQ(y.nSize, xListed.nSize) << sCase;
+        EXPECT_EQ(y.hFolder, xListed.hFolder) << sCase;
         if (c.nResult != H::Found)
             continue;
         EXPECT_EQ(xListed.bFile, xRow.bFile) << sCase;

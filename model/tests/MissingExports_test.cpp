@@ -2,6 +2,7 @@
 // chosen exports hidden.
 #include "model/DbItem.h"
 
+#include "DamagedFolderTable.h"
 #include "ModelTestEnv.h"
 #include "model/StgStreamOverQFile.h"
 #include "testsupport/LogCapture.h"
@@ -89,82 +90,133 @@ TEST_F(MissingExports, FailedCloseKeepsTheStreamAndAPasswordThatCannotBeSetFails
     leftOpenOnPurpose(y.storageHandle());
 }
 
-// Without the one-call export a hit's entry is read value by value, and reads the same:
-// the same answers, times, sizes and shortcut bits for each kind of hit.
+// Without the one-call exports a hit's entry is read value by value, and reads the same:
+// the same answers, times, sizes and shortcut bits for each kind of hit, whether one hit is
+// read or a listing's hits are read together (with the library's call for many files, or
+// one by one without it), also where a folder's table no longer reads; with paths stored as
+// UTF-8 and in the local encoding.
 TEST_F(MissingExports, HitEntriesReadValueByValueReadTheSame)
 {
-    const QString R = QStringLiteral("/Viduruvid/data/");
-    const QString s = qs(m_xDir.file("h.kvx"));
-    {
-        auto p = createDb(s);
-        ASSERT_TRUE(p);
-        for (const char* psz : {"i/", "f/"})
-            ASSERT_NE(p->getFolder(R + QLatin1String(psz), true), nullptr) << psz;
-        ASSERT_TRUE(p->setHint(R + "i/", QStringLiteral("Item")));
-        for (const char* psz : {"i/b.txt", "i/old.txt", "i/link.url"})
-            ASSERT_GE(p->importFileFromMem(R + QLatin1String(psz), "12345", 5, false), 0) << psz;
-        ASSERT_TRUE(p->trashFile(R + "i/old.txt", false));
-        ASSERT_TRUE(p->setAppAttr(p->getFile(R + "i/link.url", false), 1)); // a shortcut
-        ASSERT_TRUE(p->trashFolder(R + "f/", false));
-        // Both kept, renamed, with their trashed bit.
-        ASSERT_NE(p->getFile(R + "i/old.txt.~.1", false), nullptr);
-        ASSERT_NE(p->getFolder(R + "f.~.1/"), nullptr);
-        int nErr = 0;
-        ASSERT_TRUE(p->commitChanges(nErr));
-    }
-    struct _CCase
-    {
-        QString sItem, sName;
-    };
-    const _CCase vCases[] = {
-        {R + "i/", QString()},                     // the item's title
-        {R + "i/", QStringLiteral("b.txt")},       // a file
-        {R + "i/", QStringLiteral("link.url")},    // a shortcut
-        {R + "i/", QStringLiteral("old.txt.~.1")}, // a trashed file
-        {R + "i/", QStringLiteral("gone.txt")},    // a missing file
-        {R + "f.~.1/", QString()},                 // a trashed folder
-        {R, QStringLiteral("i")},                  // a folder named as a file
-    };
-    using H = _CDbItem::_THitEntry;
-    struct _CRead
-    {
-        H nRow = H::Gone, nListed = H::Gone;
-        _CDbItem::_CHitEntry xRow, xListed;
-    };
-    auto fnRead = [&](std::vector<_CRead>& v) {
-        auto p = openDb(s, true);
-        ASSERT_TRUE(p);
-        for (const _CCase& c : vCases) {
-            _CRead x;
-            x.nRow = p->readHitEntry(c.sItem, c.sName, x.xRow);
-            x.nListed = p->readHitEntry(c.sItem, c.sName, x.xListed, false);
-            v.push_back(x);
+    // Paths as UTF-8, and in the local encoding.
+    for (const bool bUtf8 : {true, false}) {
+        SCOPED_TRACE(bUtf8 ? "UTF-8 paths" : "local paths");
+        const QString R = QStringLiteral("/Viduruvid/data/");
+        const QString s = qs(m_xDir.file(bUtf8 ? "h.kvx" : "h8.kvx"));
+        {
+            auto p = std::make_unique<_CDbItem>();
+            int nErr = 0;
+            ASSERT_TRUE(p->create(s, 0, QString(), bUtf8, nErr));
+            ASSERT_EQ(p->isUtf8Paths(), bUtf8);
+            for (const char* psz : {"i/", "f/", "d/"})
+                ASSERT_NE(p->getFolder(R + QLatin1String(psz), true), nullptr) << psz;
+            for (const char* psz : {"d/a.txt", "d/b.txt"})
+                ASSERT_GE(p->importFileFromMem(R + QLatin1String(psz), "123", 3, false), 0) << psz;
+            ASSERT_GE(p->importFileFromMem(QStringLiteral("/top.txt"), "123", 3, false), 0);
+            ASSERT_GE(p->importFileFromMem(R + QString::fromUtf8("i/\xc3\xbcber.txt"), "1234", 4, false), 0);
+            ASSERT_TRUE(p->setHint(R + "i/", QStringLiteral("Item")));
+            for (const char* psz : {"i/b.txt", "i/old.txt", "i/link.url"})
+                ASSERT_GE(p->importFileFromMem(R + QLatin1String(psz), "12345", 5, false), 0) << psz;
+            ASSERT_TRUE(p->trashFile(R + "i/old.txt", false));
+            ASSERT_TRUE(p->setAppAttr(p->getFile(R + "i/link.url", false), 1)); // a shortcut
+            ASSERT_TRUE(p->trashFolder(R + "f/", false));
+            // Both kept, renamed, with their trashed bit.
+            ASSERT_NE(p->getFile(R + "i/old.txt.~.1", false), nullptr);
+            ASSERT_NE(p->getFolder(R + "f.~.1/"), nullptr);
+            ASSERT_TRUE(p->commitChanges(nErr));
         }
-    };
-    std::vector<_CRead> vOne, vEach;
-    fnRead(vOne);
-    ASSERT_TRUE(loadHiddenQsf5("noentryinfo"));
-    fnRead(vEach);
-    ASSERT_EQ(vOne.size(), std::size(vCases));
-    ASSERT_EQ(vEach.size(), vOne.size());
-    // The cases are what they say, so the comparison is not of two wrong readings.
-    EXPECT_EQ(vOne[1].xRow.nSize, 5);
-    EXPECT_TRUE(vOne[2].xListed.bShortcut);
-    EXPECT_EQ(vOne[3].nListed, H::Gone);
-    EXPECT_EQ(vOne[4].nListed, H::Gone);
-    for (size_t i = 0; i < vOne.size(); ++i) {
-        const std::string sCase = (vCases[i].sItem + QLatin1Char('|') + vCases[i].sName).toStdString();
-        for (const bool bListed : {false, true}) {
-            const H nOne = bListed ? vOne[i].nListed : vOne[i].nRow;
-            const H nEach = bListed ? vEach[i].nListed : vEach[i].nRow;
-            const _CDbItem::_CHitEntry& a = bListed ? vOne[i].xListed : vOne[i].xRow;
-            const _CDbItem::_CHitEntry& b = bListed ? vEach[i].xListed : vEach[i].xRow;
-            EXPECT_EQ(nOne, nEach) << sCase << bListed;
-            EXPECT_EQ(a.bFile, b.bFile) << sCase << bListed;
-            EXPECT_EQ(a.tModify, b.tModify) << sCase << bListed;
-            EXPECT_EQ(a.nSize, b.nSize) << sCase << bListed;
-            EXPECT_EQ(a.bShortcut, b.bShortcut) << sCase << bListed;
-            EXPECT_EQ(a.sTitle, b.sTitle) << sCase << bListed;
+        ASSERT_TRUE(tarnel_test::damageFolderTable(s, "Viduruvid/data/d"));
+        struct _CCase
+        {
+            QString sItem, sName;
+        };
+        const _CCase vCases[] = {
+            {R + "i/", QString()},                            // the item's title
+            {R + "i/", QStringLiteral("b.txt")},              // a file
+            {R + "i/", QStringLiteral("link.url")},           // a shortcut
+            {R + "i/", QStringLiteral("old.txt.~.1")},        // a trashed file
+            {R + "i/", QStringLiteral("gone.txt")},           // a missing file
+            {R + "f.~.1/", QString()},                        // a trashed folder
+            {R, QStringLiteral("i")},                         // a folder named as a file
+            {R + "d/", QStringLiteral("a.txt")},              // a file in a folder whose table is damaged
+            {R + "I/", QStringLiteral("B.TXT")},              // a file in other letter case
+            {R + "x/", QStringLiteral("../i/b.txt")},         // a file outside the item
+            {QString(), QStringLiteral("top.txt")},           // no item path
+            {R + "i/", QStringLiteral("b.txt")},              // the same file again, after the others
+            {R + "i/", QString::fromUtf8("\xc3\xbcber.txt")}, // a name that is not ASCII
+        };
+        // Read one by one (as a row and as a listing) and all together as a listing.
+        using H = _CDbItem::_THitEntry;
+        struct _CRead
+        {
+            H nRow = H::Gone, nListed = H::Gone, nTogether = H::Gone;
+            _CDbItem::_CHitEntry xRow, xListed, xTogether;
+        };
+        auto fnRead = [&](std::vector<_CRead>& v) {
+            auto p = openDb(s, true);
+            ASSERT_TRUE(p);
+            // Together first: the damaged table is first met there.
+            std::vector<std::pair<QString, QString>> vHits;
+            for (const _CCase& c : vCases)
+                vHits.emplace_back(c.sItem, c.sName);
+            std::vector<_CDbItem::_CListedHit> vTogether;
+            p->readListedHits(vHits, vTogether);
+            ASSERT_EQ(vTogether.size(), std::size(vCases));
+            for (size_t i = 0; i < vTogether.size(); ++i) {
+                _CRead x;
+                x.nTogether = vTogether[i].nResult;
+                x.xTogether = vTogether[i].xEntry;
+                x.nRow = p->readHitEntry(vCases[i].sItem, vCases[i].sName, x.xRow);
+                x.nListed = p->readHitEntry(vCases[i].sItem, vCases[i].sName, x.xListed, false);
+                v.push_back(x);
+            }
+        };
+        std::vector<_CRead> vOne, vEach;
+        fnRead(vOne);
+        ASSERT_TRUE(loadHiddenQsf5("noentryinfo"));
+        fnRead(vEach);
+        restoreQsf5();
+        ASSERT_EQ(vOne.size(), std::size(vCases));
+        ASSERT_EQ(vEach.size(), vOne.size());
+        // The cases are what they say, so the comparison is not of two wrong readings.
+        EXPECT_EQ(vOne[1].xRow.nSize, 5);
+        EXPECT_TRUE(vOne[2].xListed.bShortcut);
+        EXPECT_EQ(vOne[3].nListed, H::Gone);
+        EXPECT_EQ(vOne[4].nListed, H::Gone);
+        EXPECT_EQ(vOne[7].nListed, H::Gone);
+        EXPECT_EQ(vOne[8].nListed, H::Found);
+        EXPECT_EQ(vOne[8].xListed.nSize, 5);
+        EXPECT_EQ(vOne[10].nListed, H::NoItem);
+        EXPECT_EQ(vOne[12].nListed, H::Found);
+        EXPECT_EQ(vOne[12].xListed.nSize, 4);
+        for (size_t i = 0; i < vOne.size(); ++i) {
+            const std::string sCase = (vCases[i].sItem + QLatin1Char('|') + vCases[i].sName).toStdString();
+            struct _CPair
+            {
+                const char* pszWhat;
+                H nA, nB;
+                const _CDbItem::_CHitEntry &a, &b;
+                bool bSameOpen; // handles compare within one open database only
+            };
+            const _CPair vPairs[] = {
+                {"row, one call or each value", vOne[i].nRow, vEach[i].nRow, vOne[i].xRow, vEach[i].xRow,
+                 false},
+                {"listed, one call or each value", vOne[i].nListed, vEach[i].nListed, vOne[i].xListed,
+                 vEach[i].xListed, false},
+                {"listed, one or together", vOne[i].nListed, vOne[i].nTogether, vOne[i].xListed,
+                 vOne[i].xTogether, true},
+                {"listed, one or together without the calls", vEach[i].nListed, vEach[i].nTogether,
+                 vEach[i].xListed, vEach[i].xTogether, true},
+            };
+            for (const _CPair& x : vPairs) {
+                EXPECT_EQ(x.nA, x.nB) << sCase << ": " << x.pszWhat;
+                EXPECT_EQ(x.a.bFile, x.b.bFile) << sCase << ": " << x.pszWhat;
+                EXPECT_EQ(x.a.tModify, x.b.tModify) << sCase << ": " << x.pszWhat;
+                EXPECT_EQ(x.a.nSize, x.b.nSize) << sCase << ": " << x.pszWhat;
+                EXPECT_EQ(x.a.bShortcut, x.b.bShortcut) << sCase << ": " << x.pszWhat;
+                EXPECT_EQ(x.a.sTitle, x.b.sTitle) << sCase << ": " << x.pszWhat;
+                if (x.bSameOpen)
+                    EXPECT_EQ(x.a.hFolder, x.b.hFolder) << sCase << ": " << x.pszWhat;
+            }
         }
     }
 }

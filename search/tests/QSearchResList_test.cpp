@@ -291,6 +291,33 @@ TEST_F(QSearchResListTest, RowsShowWhileListingAndStopWithAClearedList)
     EXPECT_EQ(x.getCount(true), 0);
 }
 
+TEST_F(QSearchResListTest, AnEntryTrashedWhileTheListingRunsIsLeftOut)
+{
+    // The listing reads its hits' entries ahead; when events run between reading an entry
+    // and making its row, the row shows the entry as it is then: a file trashed in that
+    // round of events gets no row, as when the listing reached it only after the trashing.
+    QSearchResList x;
+    _CProgressHook::_CInterval xEvery(0);
+    _CProgressIndicator xProgress(QStringLiteral("List"), 3);
+    const _CPredSet<_CQueryResult> vRows = rowsOf(QStringLiteral("1/plan.txt 2/_~_~_notes.txt 2/list.txt"));
+    const _CQueryResult rLast = *vRows.rbegin();
+    ASSERT_EQ(rowText(rLast), QStringLiteral("2/list.txt"));
+    bool bTrashed = false;
+    QTimer xTimer;
+    QObject::connect(&xTimer, &QTimer::timeout, [&] {
+        if (!bTrashed && x.getCount(false) == 1)
+            bTrashed =
+                m_pDb->trashFile(_CLocalFile::concatenate(rLast.m_sItemPath, rLast.m_sEntryName), false);
+    });
+    xTimer.start(0);
+    tarnel_test::LogCapture xLog(tarnel_test::LogCapture::_TPassOn::Nothing);
+    EXPECT_EQ(x.listOut(m_pDb.get(), vRows, &xProgress), 2);
+    xTimer.stop();
+    EXPECT_TRUE(bTrashed);
+    EXPECT_EQ(shown(x), (QStringList{QStringLiteral("1/plan.txt"), QStringLiteral("2/_~_~_notes.txt")}));
+    EXPECT_TRUE(xLog.contains(QStringLiteral("Entry no longer existing:")));
+}
+
 TEST_F(QSearchResListTest, AListingReadsTheRowsThatShowAndTheOthersWhenAsked)
 {
     // Enough items that a short shown list cannot show them all, beside the fixture's

@@ -634,6 +634,83 @@ TEST(StorageCApi, EntryInfoGivesWhatThePerValueCallsGive)
     fnCheck(c, "reopened");
 }
 
+// Many files in one call read as each one by get_file and get_entry_info: every kind of path
+// a listing of hits may hand it, in an order that walks up, across and down the tree.
+TEST(StorageCApi, FilesInfoGivesWhatEachFileAndItsInfoGive)
+{
+    TempDir dir;
+    const std::string sFile = engine_test::newContainerFile(dir, "files.kvx");
+    {
+        Container c(sFile);
+        ASSERT_TRUE(c.pStorage);
+        for (const char* psz :
+             {"top/a/note.html", "top/a/b.txt", "top/b/note.html", "top/b/deep/x.txt", "other/y.txt"})
+            ASSERT_EQ(c.put(psz, psz), (long long)strlen(psz)) << psz;
+        ASSERT_NE(api().get_folder(c.pStorage, "top/c", true), nullptr);
+        qsf5_entry* h = api().get_file(c.pStorage, "top/a/b.txt", false);
+        ASSERT_TRUE(h && api().set_attr(h, 4) && api().set_appattr(h, 1) &&
+                    api().set_modify_time(h, 1700000000));
+        ASSERT_EQ(c.commit(), 0);
+    }
+    Container c(sFile);
+    ASSERT_TRUE(c.pStorage);
+    const std::vector<const char*> vPaths = {"top/a/note.html",
+                                             "top/a/b.txt",
+                                             "top/b/note.html",
+                                             "top/b/deep/x.txt",
+                                             "top/a/note.html",
+                                             "other/y.txt",
+                                             "/top/b//note.html/",
+                                             "top\\b\\deep\\x.txt",
+                                             "top/./a/../b/note.html",
+                                             "TOP/A/B.TXT",
+                                             "top/c",
+                                             "top/a",
+                                             "top/a/",
+                                             "top/a/nope.txt",
+                                             "nope/x.txt",
+                                             "",
+                                             "/",
+                                             "top/a/note.html/..",
+                                             nullptr,
+                                             "top/a/b.txt/x",
+                                             "other/y.txt"};
+    const long long n = (long long)vPaths.size();
+    std::vector<qsf5_entry*> vEntries(vPaths.size(), reinterpret_cast<qsf5_entry*>(1));
+    std::vector<qsf5_entry_info> vInfos(vPaths.size(), qsf5_entry_info{-7, -7, -7, -7});
+    long long nFound = 0;
+    for (const char* psz : vPaths)
+        nFound += psz && api().get_file(c.pStorage, psz, false) ? 1 : 0;
+    EXPECT_GE(nFound, 9); // the files above, also through paths that need cleaning
+    EXPECT_EQ(api().get_files_info(c.pStorage, vPaths.data(), n, vEntries.data(), vInfos.data()), nFound);
+    for (size_t i = 0; i < vPaths.size(); ++i) {
+        const std::string sCase = vPaths[i] ? vPaths[i] : "(null)";
+        qsf5_entry* h = vPaths[i] ? api().get_file(c.pStorage, vPaths[i], false) : nullptr;
+        EXPECT_EQ(vEntries[i], h) << sCase;
+        qsf5_entry_info xOne{-7, -7, -7, -7};
+        if (h) {
+            ASSERT_TRUE(api().get_entry_info(h, &xOne)) << sCase;
+        }
+        EXPECT_EQ(vInfos[i].attr, xOne.attr) << sCase;
+        EXPECT_EQ(vInfos[i].appattr, xOne.appattr) << sCase;
+        EXPECT_EQ(vInfos[i].modify_time, xOne.modify_time) << sCase;
+        EXPECT_EQ(vInfos[i].file_size, xOne.file_size) << sCase;
+    }
+    // The values read, so that the two readings are not wrong alike.
+    EXPECT_EQ(vInfos[1].attr, 4);
+    EXPECT_EQ(vInfos[1].appattr, 1);
+    EXPECT_EQ(vInfos[1].modify_time, 1700000000);
+    EXPECT_EQ(vInfos[3].file_size, (long long)strlen("top/b/deep/x.txt"));
+    EXPECT_EQ(vEntries[10], nullptr); // a folder is no file
+    // Bad arguments; no count reads nothing.
+    EXPECT_EQ(api().get_files_info(nullptr, vPaths.data(), n, vEntries.data(), vInfos.data()), -1);
+    EXPECT_EQ(api().get_files_info(c.pStorage, nullptr, n, vEntries.data(), vInfos.data()), -1);
+    EXPECT_EQ(api().get_files_info(c.pStorage, vPaths.data(), n, nullptr, vInfos.data()), -1);
+    EXPECT_EQ(api().get_files_info(c.pStorage, vPaths.data(), n, vEntries.data(), nullptr), -1);
+    EXPECT_EQ(api().get_files_info(c.pStorage, vPaths.data(), -1, vEntries.data(), vInfos.data()), -1);
+    EXPECT_EQ(api().get_files_info(c.pStorage, nullptr, 0, nullptr, nullptr), 0);
+}
+
 // A stream whose size cannot be read must not make a container look new.
 TEST(StorageCApi, UnknownStreamSizeFailsOpen)
 {
