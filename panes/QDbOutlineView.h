@@ -410,9 +410,9 @@ private:
     // Gives the row and every row below it the state, in expandItem's order, stepping the
     // progress per row; false when the user cancelled or rows were removed meanwhile.
     bool walkBranch(QTreeWidgetItem* pItem, bool bExpand, _CProgressIndicator& xProgress);
-    // While a walk expands rows the status text, which tells of the current row, comes out
-    // the same at every expansion: it is worked out once when the walk ends, and before each
-    // step that lets other code run (so that whatever shows then shows it as it is).
+    // While a walk expands rows the status text, which tells of the current row, is worked
+    // out only when something can show it: before each step that lets other code run, and
+    // once when the walk ends, not at every expansion.
     class _CStatusHold;
     int m_nStatusHeld = 0;
     bool m_bStatusDue = false; // an expansion under a hold asked for the status text
