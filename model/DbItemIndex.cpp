@@ -164,6 +164,37 @@ bool _CDbItem::openIndex(bool bReadOnly)
     return m_xIndexDb.isOpen();
 }
 
+bool _CDbItem::stepIndexReadAhead(int nPaths)
+{
+    // A common word has hits on most pages of the path table: a table of up to this size
+    // is read whole, a larger one in part.
+    constexpr qint64 kReadAheadBytes = 16 << 20;
+    if (m_bIndexReadAheadDone)
+        return true;
+    if (!isOpen() || m_nIndexWalks > 0 || (m_bIndexReadAheadOpened && !m_xIndexDb.isOpen())) {
+        m_bIndexReadAheadDone = true;
+        return true;
+    }
+    if (!m_xIndexDb.isOpen()) {
+        // Opened as a search opens it; a missing file is not made, a damaged one is left
+        // to the search to tell of.
+        m_bIndexReadAheadOpened = true;
+        const QString sName = makeIndexFileName();
+        if (sName.isEmpty() || !QFileInfo(sName).isFile() || !m_xIndexDb.open(sName, true)) {
+            m_bIndexReadAheadDone = true;
+            return true;
+        }
+        return false;
+    }
+    const int nLast = m_xIndexDb.readAhead(m_nIndexReadAheadId, nPaths, kReadAheadBytes);
+    if (nLast > 0) {
+        m_nIndexReadAheadId = nLast;
+        return false;
+    }
+    m_bIndexReadAheadDone = true;
+    return true;
+}
+
 namespace {
 // The nanoseconds of the time an index file gets when a save of it failed: together with a
 // time before the database's, the mark that the index misses changes. (An ordinary index
