@@ -34,6 +34,7 @@
 #include "bench/InstrCount.h"
 #include "bench/Vocabulary.h"
 #include "core/BooleanSearchEntries.h"
+#include "core/HeapReuse.h"
 #include "core/HtmlUtils.h"
 #include "core/KeyValEntries.h"
 #include "core/QLibraryEx.h"
@@ -740,6 +741,13 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A session's process starts as the program does, keeping freed heap for reuse; the
+    // other figures keep the allocator's defaults.
+    const bool bSession =
+        (argc == 4 && std::strcmp(argv[1], "--child-search") == 0) ||
+        (argc == 5 && std::strcmp(argv[1], "--count") == 0 && std::strncmp(argv[2], "session-", 8) == 0);
+    if (bSession)
+        _CHeapReuse::keepFreedMemory();
     QApplication xApp(argc, argv);
     if (!index_bench::startIndexBench())
         return 1;

@@ -4,6 +4,7 @@
 #include "model/DbItem.h"
 
 #include "core/DeferFileDeletion.h"
+#include "core/HeapReuse.h"
 #include "core/LocalFile.h"
 #include "core/NamedVar.h"
 #include "model/DbLayout.h"
@@ -23,6 +24,7 @@
 #include <QGuiApplication>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -192,6 +194,11 @@ bool _CDbItem::stepIndexReadAhead(int nPaths)
         return false;
     }
     m_bIndexReadAheadDone = true;
+    // The heap a search of a common word grows into (its hits, their rows and the list's
+    // items: about a hundred bytes a stored path), touched now rather than page by page
+    // then (kept only where the program keeps freed heap).
+    constexpr size_t kHeapBytesPerPath = 128;
+    _CHeapReuse::prefault(size_t(std::max(m_nIndexReadAheadId, 0)) * kHeapBytesPerPath);
     return true;
 }
 
