@@ -28,25 +28,43 @@ bool _CHeapReuse::isKeepingFreedMemory()
     return s_bKeeping;
 }
 
-void _CHeapReuse::prefault(size_t nBytes)
+_CHeapReuse::_CHeapReuse(size_t nBytes)
+    : m_nBlocks(s_bKeeping ? (std::min(nBytes, kPrefaultBytes) + kBlockBytes - 1) / kBlockBytes : 0)
 {
-    if (!s_bKeeping || nBytes == 0)
-        return;
-    // Blocks below the mapping threshold, so that they come from the heap and stay there.
-    constexpr size_t kBlock = size_t(1) << 20;
-    constexpr size_t kPageBytes = 4096;
-    const size_t nBlocks = (std::min(nBytes, kPrefaultBytes) + kBlock - 1) / kBlock;
-    void* vBlocks[kPrefaultBytes / kBlock] = {};
-    for (size_t i = 0; i < nBlocks; ++i) {
-        vBlocks[i] = std::malloc(kBlock);
-        if (!vBlocks[i])
-            break;
-        // A byte of every page, through volatile: the compiler may not drop the touches
-        // together with the block that is freed after them.
-        volatile char* p = static_cast<volatile char*>(vBlocks[i]);
-        for (size_t n = 0; n < kBlock; n += kPageBytes)
-            p[n] = 1;
+    m_vBlocks.reserve(m_nBlocks);
+}
+
+_CHeapReuse::~_CHeapReuse()
+{
+    release();
+}
+
+bool _CHeapReuse::step()
+{
+    if (m_vBlocks.size() >= m_nBlocks) {
+        release();
+        return true;
     }
-    for (size_t i = nBlocks; i > 0; --i)
-        std::free(vBlocks[i - 1]);
+    // Held until the last step, so that each step grows the heap by a block of its own.
+    void* pBlock = std::malloc(kBlockBytes);
+    if (!pBlock) {
+        release();
+        return true;
+    }
+    m_vBlocks.push_back(pBlock);
+    // A byte of every page, through volatile: the compiler may not drop the touches
+    // together with the block that is freed after them.
+    constexpr size_t kPageBytes = 4096;
+    volatile char* p = static_cast<volatile char*>(pBlock);
+    for (size_t n = 0; n < kBlockBytes; n += kPageBytes)
+        p[n] = 1;
+    return false;
+}
+
+void _CHeapReuse::release()
+{
+    for (auto it = m_vBlocks.rbegin(); it != m_vBlocks.rend(); ++it)
+        std::free(*it);
+    m_vBlocks.clear();
+    m_nBlocks = 0;
 }

@@ -3,12 +3,16 @@
 #pragma once
 
 #include <cstddef>
+#include <vector>
 
 // The C library's allocator hands the free memory at the top of its heap back to the system
 // once it grows past a small threshold, and serves blocks of a few hundred KiB from mappings
 // of their own that it unmaps at their release: the next run of an operation then meets
 // fresh pages again. Kept instead, the pages freed by the program's start and its idle steps
 // are the ones its first search grows into.
+//
+// An object touches heap ahead in steps: a block of it per step, all freed again (and kept)
+// after the last one or when the object goes.
 class _CHeapReuse
 {
 public:
@@ -16,12 +20,24 @@ public:
     // to a bound stays in the heap, and blocks below a few MiB come from the heap too.
     static void keepFreedMemory();
     static bool isKeepingFreedMemory();
-    // Touches nBytes of heap (at most a bound) and frees them again, kept for the next
-    // allocations (the first search's, while the program is idle). Nothing unless
-    // keepFreedMemory ran.
-    static void prefault(size_t nBytes);
 
-    // Freed memory the heap keeps, and the largest block prefault touches.
+    // nBytes to touch (at most kPrefaultBytes); nothing unless keepFreedMemory ran.
+    explicit _CHeapReuse(size_t nBytes);
+    ~_CHeapReuse();
+    _CHeapReuse(const _CHeapReuse&) = delete;
+    _CHeapReuse& operator=(const _CHeapReuse&) = delete;
+    // Touches one more block (a fraction of a millisecond); true once every block has been
+    // touched and freed again.
+    bool step();
+
+    // Freed memory the heap keeps, the most one object touches, and its step.
     static constexpr size_t kKeptBytes = size_t(64) << 20;
     static constexpr size_t kPrefaultBytes = size_t(24) << 20;
+    static constexpr size_t kBlockBytes = size_t(128) << 10;
+
+private:
+    void release();
+
+    size_t m_nBlocks = 0;
+    std::vector<void*> m_vBlocks;
 };

@@ -398,10 +398,10 @@ bool _CDbItem::stepFolderCheck(int nTables)
 
 bool _CDbItem::stepIdleReads(qint64 nSliceNs)
 {
-    // Steps of a few folder tables (a table takes tens of microseconds) or a few thousand
+    // Steps of a few folder tables (a table takes tens of microseconds) or some hundred
     // index paths: an event that comes meanwhile waits about one slice.
     constexpr int kTablesPerStep = 8;
-    constexpr int kPathsPerStep = 2048;
+    constexpr int kPathsPerStep = 512;
     QElapsedTimer xSlice;
     xSlice.start();
     if (!m_bFolderCheckDone) {
@@ -660,6 +660,7 @@ bool _CDbItem::close()
     m_bDamagedEntryTold = false;
     m_bFolderCheckDone = true;
     m_bIndexReadAheadDone = true;
+    m_pHeapAhead.reset();
     m_nFailedWrites = 0;
     m_bIndexSaveFailed = false;
     m_bIndexSaveTold = false;

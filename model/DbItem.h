@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/FileIdentity.h"
+#include "core/HeapReuse.h"
 #include "core/PredCollectors.h"
 #include "model/AlarmEntry.h"
 #include "model/BookmarkItem.h"
@@ -185,8 +186,9 @@ public:
     bool stepIdleReads(qint64 nSliceNs);
     // One step of reading the index ahead (model/DbItemIndex.cpp): the index opened
     // read-only when its file is there (a step of its own), then its stored paths read
-    // into its cache, at most nPaths per step and a bounded size in all, so that the first
-    // search does not wait for them. Nothing is created or written, and nothing is logged
+    // into its cache, at most nPaths per step and a bounded size in all, then the heap the
+    // first search grows into touched, a block per step, so that the first search does not
+    // wait for any of them. Nothing is created or written, and nothing is logged
     // when the index cannot be opened (the search that needs it tells). True once done: at
     // once without an index file, on a closed database, while the index is being updated,
     // or when the index was closed since it was opened here.
@@ -978,6 +980,7 @@ private:
     bool m_bIndexReadAheadDone = true; // nothing to read while closed
     bool m_bIndexReadAheadOpened = false;
     int m_nIndexReadAheadId = 0;
+    std::unique_ptr<_CHeapReuse> m_pHeapAhead; // the heap touched after the paths
     int m_nFailedWrites = 0;
     bool m_bIndexSaveFailed = false;
     bool m_bIndexSaveTold = false;

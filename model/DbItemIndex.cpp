@@ -4,7 +4,6 @@
 #include "model/DbItem.h"
 
 #include "core/DeferFileDeletion.h"
-#include "core/HeapReuse.h"
 #include "core/LocalFile.h"
 #include "core/NamedVar.h"
 #include "model/DbLayout.h"
@@ -173,6 +172,17 @@ bool _CDbItem::stepIndexReadAhead(int nPaths)
     constexpr qint64 kReadAheadBytes = 16 << 20;
     if (m_bIndexReadAheadDone)
         return true;
+    if (m_pHeapAhead) {
+        // The paths are read; then the heap a search of a common word grows into (its
+        // hits, their rows and the list's items: about a hundred bytes a stored path),
+        // touched now rather than page by page then (kept only where the program keeps
+        // freed heap).
+        if (!m_pHeapAhead->step())
+            return false;
+        m_pHeapAhead.reset();
+        m_bIndexReadAheadDone = true;
+        return true;
+    }
     if (!isOpen() || m_nIndexWalks > 0 || (m_bIndexReadAheadOpened && !m_xIndexDb.isOpen())) {
         m_bIndexReadAheadDone = true;
         return true;
@@ -193,13 +203,10 @@ bool _CDbItem::stepIndexReadAhead(int nPaths)
         m_nIndexReadAheadId = nLast;
         return false;
     }
-    m_bIndexReadAheadDone = true;
-    // The heap a search of a common word grows into (its hits, their rows and the list's
-    // items: about a hundred bytes a stored path), touched now rather than page by page
-    // then (kept only where the program keeps freed heap).
     constexpr size_t kHeapBytesPerPath = 128;
-    _CHeapReuse::prefault(size_t(std::max(m_nIndexReadAheadId, 0)) * kHeapBytesPerPath);
-    return true;
+    m_pHeapAhead =
+        std::make_unique<_CHeapReuse>(size_t(std::max(m_nIndexReadAheadId, 0)) * kHeapBytesPerPath);
+    return false;
 }
 
 namespace {

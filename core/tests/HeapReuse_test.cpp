@@ -43,11 +43,25 @@ TEST(HeapReuse, APrefaultedHeapIsGrownIntoWithoutFaults)
     EXPECT_GT(faultsOfAllocating(kBytes), long(kBytes / 4096 / 2));
     // Freed, the same heap is kept: allocating it again takes almost no fault.
     EXPECT_LT(faultsOfAllocating(kBytes), long(kBytes / 4096 / 20));
-    // Touched ahead beyond what the heap holds, the next growth meets touched pages too.
-    _CHeapReuse::prefault(size_t(16) << 20);
+    // Touched ahead beyond what the heap holds, a block a step, the next growth meets
+    // touched pages too.
+    {
+        _CHeapReuse xAhead(size_t(16) << 20);
+        int nSteps = 0;
+        while (!xAhead.step())
+            ++nSteps;
+        EXPECT_EQ(nSteps, int((size_t(16) << 20) / _CHeapReuse::kBlockBytes));
+        EXPECT_TRUE(xAhead.step());
+    }
     EXPECT_LT(faultsOfAllocating(size_t(12) << 20), long((size_t(12) << 20) / 4096 / 20));
+    // An object that goes before its last step frees what it touched.
+    {
+        _CHeapReuse xAhead(size_t(4) << 20);
+        EXPECT_FALSE(xAhead.step());
+    }
 #else
-    _CHeapReuse::prefault(kBytes); // nothing without the allocator's tuning
+    _CHeapReuse xAhead(kBytes); // nothing without the allocator's tuning
+    EXPECT_TRUE(xAhead.step());
     EXPECT_FALSE(_CHeapReuse::isKeepingFreedMemory());
 #endif
 }
