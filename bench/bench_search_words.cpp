@@ -6,14 +6,15 @@
 // painted with the rows it shows (rows are read from the database when shown), first after
 // a fresh open of the database (its folder tables read, as a view reads them while idle)
 // and then again. A session's first search against the one after it, each session a process
-// of its own (the database open, the window shown, then the program idle as a user's is
-// before a search: events run, with the view's idle steps, until nothing is left to do; the
-// index is opened by those steps or else by the first search); the child prints the page
-// faults of both. Beside it, in the same run: the index stage
-// alone, the listing alone (the stage's rows listed and painted) and a plain FTS5 table of
-// the same texts (a fresh connection per query, and a prepared statement kept open). Each
-// benchmark reports its median and its fastest run; at the end the ratios of the medians are
-// checked (the fastest runs' beside them, for a loaded machine):
+// of its own that starts as the program does (keeping freed heap for reuse): the database
+// open, the window shown, then the program idle as a user's is before a search (events run,
+// with the view's idle steps, until nothing is left to do; the index is opened by those
+// steps, or else by the first search); the child prints the page faults of both. Beside
+// it, in the same run: the index stage alone, the listing alone (the stage's rows listed and
+// painted) and a plain FTS5 table of the same texts (a fresh connection per query, and a
+// prepared statement kept open). Each benchmark reports its median and its fastest run; at
+// the end the ratios of the medians are checked (the fastest runs' beside them, for a
+// loaded machine):
 //   common word at 10,000 listed, first and again  <= 20x FTS5 cold
 //   listed, 1,000 -> 10,000 notes                   <= 12x
 //   rare and mid word listed                        <= 20 ms
