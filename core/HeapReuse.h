@@ -32,7 +32,7 @@ public:
 
     // Freed memory the heap keeps, the most one object touches, and its step.
     static constexpr size_t kKeptBytes = size_t(64) << 20;
-    static constexpr size_t kPrefaultBytes = size_t(24) << 20;
+    static constexpr size_t kPrefaultBytes = size_t(16) << 20;
     static constexpr size_t kBlockBytes = size_t(128) << 10;
 
 private:
