@@ -6,12 +6,15 @@
 // painted with the rows it shows (rows are read from the database when shown), first after
 // a fresh open of the database (its folder tables read, as a view reads them while idle)
 // and then again. A session's first search against the one after it, each session a process
-// of its own (the database open, the window shown, the index opened by the first search);
-// the child prints the page faults of both. Beside it, in the same run: the index stage
-// alone, the listing alone (the stage's rows listed and painted) and a plain FTS5 table of
-// the same texts (a fresh connection per query, and a prepared statement kept open). Each
-// benchmark reports its median and its fastest run; at the end the ratios of the medians are
-// checked (the fastest runs' beside them, for a loaded machine):
+// of its own that starts as the program does (keeping freed heap for reuse): the database
+// open, the window shown, then the program idle as a user's is before a search (events run,
+// with the view's idle steps, until nothing is left to do; the index is opened by those
+// steps, or else by the first search); the child prints the page faults of both. Beside
+// it, in the same run: the index stage alone, the listing alone (the stage's rows listed and
+// painted) and a plain FTS5 table of the same texts (a fresh connection per query, and a
+// prepared statement kept open). Each benchmark reports its median and its fastest run; at
+// the end the ratios of the medians are checked (the fastest runs' beside them, for a
+// loaded machine):
 //   common word at 10,000 listed, first and again  <= 20x FTS5 cold
 //   listed, 1,000 -> 10,000 notes                   <= 12x
 //   rare and mid word listed                        <= 20 ms
@@ -32,6 +35,7 @@
 #include "bench/InstrCount.h"
 #include "bench/Vocabulary.h"
 #include "core/BooleanSearchEntries.h"
+#include "core/HeapReuse.h"
 #include "core/HtmlUtils.h"
 #include "core/KeyValEntries.h"
 #include "core/QLibraryEx.h"
@@ -49,12 +53,14 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStatusBar>
 #include <QTemporaryDir>
+#include <QTimer>
 
 #include <benchmark/benchmark.h>
 #include <sqlite3.h>
@@ -242,6 +248,35 @@ _CFrame& frame()
 {
     static _CFrame* s_p = new _CFrame; // lives to the end of the process
     return *s_p;
+}
+
+// A session's database: opened as the program opens it, the window shown, and then the
+// program idle as it is before its user's first search: events run, a zero timer stepping
+// the database's idle reads in slices as a view does once its first item shows (its
+// folder tables, then what the first search reads of the index), until nothing is left.
+_CDbItem* openedForSession(int nNotes)
+{
+    auto& p = dbs()[nNotes];
+    p.reset();
+    p = std::make_unique<_CDbItem>();
+    int nErr = 0;
+    if (!p->open(dbPath(nNotes), false, 0, QString(), nErr))
+        std::abort();
+    frame();
+    _CDbItem* pDb = p.get();
+    QEventLoop xLoop;
+    QTimer xIdle;
+    xIdle.setInterval(0);
+    QObject::connect(&xIdle, &QTimer::timeout, &xLoop, [&] {
+        if (pDb->stepIdleReads(1000000))
+            xLoop.quit();
+    });
+    xIdle.start();
+    xLoop.exec();
+    QApplication::processEvents();
+    if (!pDb->isFolderCheckDone())
+        std::abort();
+    return pDb;
 }
 
 // One search: the query run, its rows listed under one progress indicator, and the list
@@ -472,8 +507,8 @@ BENCHMARK(BM_Fts5Warm)
     ->Apply(repeated);
 
 // The first search of a session against the one after it, each session a process of its own
-// as the program is when its user searches: the database open with its folder tables read,
-// the window shown, the index opened by the first search.
+// as the program is when its user searches: the database open, the window shown and the
+// program idle until nothing is left to do (openedForSession).
 double sessionSearch(int nKind, int nNotes, bool bFirst)
 {
     noteDb(nNotes);
@@ -613,10 +648,9 @@ int sessionMain(int nKind, int nNotes)
 {
     if (!QFile::exists(donePath(nNotes)))
         return 1;
-    // The index not yet opened in this process: the first search meets the indexer
-    // library and SQLite as the program's first search does.
-    _CDbItem* pDb = reopened(nNotes, false);
-    frame();
+    // The first search meets the indexer library and SQLite as the program's first search
+    // does, after the program was idle.
+    _CDbItem* pDb = openedForSession(nNotes);
     const _CQueryItem q = queryOf(nKind);
     double vMs[2] = {};
     long vFaults[2] = {};
@@ -645,8 +679,7 @@ int countMain(const char* pszWhat, int nKind, int nNotes)
     if (bSessionFirst || std::strcmp(pszWhat, "session-again") == 0) {
         if (!QFile::exists(donePath(nNotes)))
             return 1;
-        _CDbItem* pDb = reopened(nNotes, false);
-        frame();
+        _CDbItem* pDb = openedForSession(nNotes);
         const _CQueryItem q = queryOf(nKind);
         size_t n = 0;
         for (int i = bSessionFirst ? 1 : 0; i < 2; ++i) {
@@ -709,6 +742,13 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    // A session's process starts as the program does, keeping freed heap for reuse; the
+    // other figures keep the allocator's defaults.
+    const bool bSession =
+        (argc == 4 && std::strcmp(argv[1], "--child-search") == 0) ||
+        (argc == 5 && std::strcmp(argv[1], "--count") == 0 && std::strncmp(argv[2], "session-", 8) == 0);
+    if (bSession)
+        _CHeapReuse::keepFreedMemory();
     QApplication xApp(argc, argv);
     if (!index_bench::startIndexBench())
         return 1;

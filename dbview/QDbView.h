@@ -464,7 +464,8 @@ private:
 public:
     // Reads the database's folder tables that nothing has read yet, a few milliseconds at
     // a time while the program is idle (once the first item shows). When one cannot be
-    // read, the view turns read-only and folderTableDamaged() is emitted, once.
+    // read, the view turns read-only and folderTableDamaged() is emitted, once. Then what
+    // the first search reads of the index (_CDbItem::stepIdleReads).
     void checkFolderTablesWhileIdle();
     void setPasswd();
     void lockDb();
@@ -475,7 +476,7 @@ private:
     bool refuseChange() const { return !m_pDb || isReadonly(); }
     // The outline, label, saved-search and relation panes take edits or not.
     void setPanesEditable(bool bEditable);
-    // One slice of the idle folder-table check.
+    // One slice of the idle reads: the folder-table check, then the index.
     void stepFolderCheckWhileIdle();
 
     // ---- navigation history, recent entry (dbview/QDbViewHistory.cpp) ----
@@ -829,6 +830,7 @@ private:
     };
     _CEditorModeBeforeLock m_vModeBeforeLock[3];
     QTimer* m_pFolderCheckTimer = nullptr; // the idle folder-table check, once started
+    bool m_bFolderCheckSeen = false;       // its end was seen by the idle steps
     std::vector<_CScrollPos> m_vScrollPositions;
     QStringList m_vPendingExternChanges;
     // The open "now empty, replace?" question of each outside copy (by local path).

@@ -15,7 +15,6 @@
 #include "widgets/QMainWndBase.h"
 #include "widgets/QMsgBox.h"
 
-#include <QElapsedTimer>
 #include <QTimer>
 
 namespace {
@@ -127,19 +126,15 @@ void QDbView::checkFolderTablesWhileIdle()
 
 void QDbView::stepFolderCheckWhileIdle()
 {
-    // About a millisecond of reading per slice, in steps of a few tables (a table takes
-    // tens of microseconds): an event that comes meanwhile, the editor's own loading steps
-    // included, waits no longer than that.
-    constexpr int kTablesPerStep = 8;
+    // About a millisecond of reading per slice: an event that comes meanwhile, the
+    // editor's own loading steps included, waits no longer than that. The index's opening
+    // for the first search, a slice of its own, takes a few.
     constexpr qint64 kSliceNs = 1000000;
-    QElapsedTimer xSlice;
-    xSlice.start();
-    bool bDone = m_pDb->stepFolderCheck(kTablesPerStep);
-    while (!bDone && xSlice.nsecsElapsed() < kSliceNs)
-        bDone = m_pDb->stepFolderCheck(kTablesPerStep);
-    if (!bDone)
+    if (m_pDb->stepIdleReads(kSliceNs))
+        m_pFolderCheckTimer->stop();
+    if (m_bFolderCheckSeen || !m_pDb->isFolderCheckDone())
         return;
-    m_pFolderCheckTimer->stop();
+    m_bFolderCheckSeen = true;
     if (m_pDb->damagedFolder().isEmpty())
         return;
     // The database is only read from now on: no pane or editor takes edits any more.

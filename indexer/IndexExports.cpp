@@ -129,6 +129,11 @@ IDX_API int idx_paths_of(idx_db* db, const int* ids, int count, idx_enum_cb call
     return guarded(db, -1, [&](_CIndexFile& x) { return x.pathsOf(ids, count, callback, user); });
 }
 
+IDX_API int idx_read_ahead(idx_db* db, int after_id, int max_rows, int64_t max_bytes)
+{
+    return guarded(db, -1, [&](_CIndexFile& x) { return x.readAhead(after_id, max_rows, max_bytes); });
+}
+
 IDX_API const char* _get_err_msg(void)
 {
     return tarnel_index::lastError();

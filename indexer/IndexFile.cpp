@@ -50,6 +50,9 @@ const char* const kStmtSql[] = {
     "SELECT path, time FROM idx_paths WHERE id=?1",
     "SELECT id, path, time FROM idx_paths WHERE id BETWEEN ?1 AND ?2 AND idx_wanted(id) ORDER BY id",
     "SELECT count(*) FROM idx_paths WHERE count > 0",
+    // The rows' last column: the walk reads the table's own pages, not those of the
+    // index on path.
+    "SELECT id, count FROM idx_paths WHERE id > ?1 ORDER BY id LIMIT ?2",
 };
 
 // A change that wrote fewer rows than this is never merged at its commit.
@@ -653,6 +656,38 @@ int _CIndexFile::pathsOf(const int* pIds, int nCount, idx_enum_cb fnCallback, vo
             break;
     }
     return nCalls;
+}
+
+int _CIndexFile::readAhead(int nAfterId, int nMaxRows, int64_t nMaxBytes)
+{
+    if (nMaxRows < 1 || nMaxBytes < 0) {
+        setLastError("idx_read_ahead: no rows or a negative size");
+        return -1;
+    }
+    auto fnCacheFull = [&] {
+        int nUsed = 0, nHighest = 0;
+        return sqlite3_db_status(m_pDb, SQLITE_DBSTATUS_CACHE_USED, &nUsed, &nHighest, 0) == SQLITE_OK &&
+               nUsed >= nMaxBytes;
+    };
+    if (fnCacheFull())
+        return 0;
+    sqlite3_stmt* p = stmt(StmtReadAhead);
+    _CReset x(p);
+    sqlite3_bind_int(p, 1, nAfterId);
+    sqlite3_bind_int(p, 2, nMaxRows);
+    // Checked every so many rows: a leaf page holds tens of them.
+    constexpr int kRowsPerCheck = 256;
+    int nLast = 0, nRows = 0, rc;
+    while ((rc = sqlite3_step(p)) == SQLITE_ROW) {
+        nLast = sqlite3_column_int(p, 0);
+        if (++nRows % kRowsPerCheck == 0 && fnCacheFull())
+            break;
+    }
+    if (rc != SQLITE_ROW && rc != SQLITE_DONE) {
+        fail("idx_read_ahead");
+        return -1;
+    }
+    return nLast;
 }
 
 } // namespace tarnel_index

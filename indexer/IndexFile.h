@@ -41,6 +41,7 @@ public:
     const char* query(const char* pszWord, const char* pszSep);
     int enumPaths(idx_enum_cb fnCallback, void* pUser);
     int pathsOf(const int* pIds, int nCount, idx_enum_cb fnCallback, void* pUser);
+    int readAhead(int nAfterId, int nMaxRows, int64_t nMaxBytes);
 
 private:
     enum _TStmt {
@@ -56,6 +57,7 @@ private:
         StmtPathTimeOfId,
         StmtPathsInRange,
         StmtCountWordRows,
+        StmtReadAhead,
         StmtCount
     };
 

@@ -83,6 +83,14 @@ IDX_API int idx_enum_path(idx_db* db, idx_enum_cb callback, void* user);
  * a positive count, a negative count, or on failure. Added after the first fourteen
  * functions: callers resolve it optionally and fall back to idx_path_of per id. */
 IDX_API int idx_paths_of(idx_db* db, const int* ids, int count, idx_enum_cb callback, void* user);
+/* Reads the stored paths of the ids after after_id, in ascending id order, into the handle's
+ * page cache, so that a later look-up of them (a common word's hit list, see idx_paths_of)
+ * finds their pages in memory: at most max_rows paths, and none once the cache holds
+ * max_bytes. The last id read, for the next call; 0 when none was read (no path after
+ * after_id, or the cache at its bound); -1 for max_rows below 1, a negative max_bytes, or
+ * on failure. Nothing is written. Added after idx_paths_of: callers resolve it
+ * optionally. */
+IDX_API int idx_read_ahead(idx_db* db, int after_id, int max_rows, int64_t max_bytes);
 /* The last error of the calling thread, or null when there was none. */
 IDX_API const char* _get_err_msg(void);
 

@@ -12,6 +12,7 @@
 
 #include <QCryptographicHash>
 #include <QDebug>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -342,6 +343,9 @@ bool _CDbItem::open(const QString& sPath, bool bReadonly, qint64 nOffset, const 
         // The folder tables are checked as they are read, and the rest later (see
         // stepFolderCheck); a library that cannot walk them in steps is checked now.
         m_bFolderCheckDone = false;
+        m_bIndexReadAheadDone = false;
+        m_bIndexReadAheadOpened = false;
+        m_nIndexReadAheadId = 0;
         if (!QSF_FN(check_folder_tables_step))
             finishFolderCheck();
         loadLinkEntries();
@@ -390,6 +394,27 @@ bool _CDbItem::stepFolderCheck(int nTables)
     else
         _endFolderCheck(_findUnreadableFolder());
     return true;
+}
+
+bool _CDbItem::stepIdleReads(qint64 nSliceNs)
+{
+    // Steps of a few folder tables (a table takes tens of microseconds) or some hundred
+    // index paths: an event that comes meanwhile waits about one slice.
+    constexpr int kTablesPerStep = 8;
+    constexpr int kPathsPerStep = 512;
+    QElapsedTimer xSlice;
+    xSlice.start();
+    if (!m_bFolderCheckDone) {
+        bool bChecked = stepFolderCheck(kTablesPerStep);
+        while (!bChecked && xSlice.nsecsElapsed() < nSliceNs)
+            bChecked = stepFolderCheck(kTablesPerStep);
+        // The index follows in slices of its own: its opening alone takes a few ms.
+        return false;
+    }
+    bool bRead = stepIndexReadAhead(kPathsPerStep);
+    while (!bRead && xSlice.nsecsElapsed() < nSliceNs)
+        bRead = stepIndexReadAhead(kPathsPerStep);
+    return bRead;
 }
 
 void _CDbItem::_endFolderCheck(const QString& sFolder)
@@ -634,6 +659,8 @@ bool _CDbItem::close()
     m_vDamagedEntries.clear();
     m_bDamagedEntryTold = false;
     m_bFolderCheckDone = true;
+    m_bIndexReadAheadDone = true;
+    m_pHeapAhead.reset();
     m_nFailedWrites = 0;
     m_bIndexSaveFailed = false;
     m_bIndexSaveTold = false;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "core/FileIdentity.h"
+#include "core/HeapReuse.h"
 #include "core/PredCollectors.h"
 #include "model/AlarmEntry.h"
 #include "model/BookmarkItem.h"
@@ -178,6 +179,22 @@ public:
     // The rest of the check at once.
     void finishFolderCheck() { (void)stepFolderCheck(-1); }
     bool isFolderCheckDone() const { return m_bFolderCheckDone; }
+
+    // ---- reads while the program is idle ----
+    // What a view reads while the program is idle after its first item, one slice of about
+    // nSliceNs at a time: the rest of the folder-table check, then what the first search
+    // of the session reads of the index (stepIndexReadAhead). True once nothing is left.
+    bool stepIdleReads(qint64 nSliceNs);
+    // One step of reading the index ahead (model/DbItemIndex.cpp): the index opened
+    // read-only when its file is there (a step of its own), then its stored paths read
+    // into its cache, at most nPaths per step and a bounded size in all, then the heap the
+    // first search grows into touched, a block per step, so that the first search does not
+    // wait for any of them. Nothing is created or written, and nothing is logged
+    // when the index cannot be opened (the search that needs it tells). True once done: at
+    // once without an index file, on a closed database, while the index is being updated,
+    // or when the index was closed since it was opened here.
+    bool stepIndexReadAhead(int nPaths);
+    bool isIndexReadAheadDone() const { return m_bIndexReadAheadDone; }
 
     // Opened read-only, read-only lock set, or the library reports it read-only.
     bool isReadonly() const;
@@ -970,6 +987,12 @@ private:
 
     QSet<QString> m_vUnindexPending;
     int m_nIndexWalks = 0; // running indexDb/updateIndexes: closing is refused meanwhile
+    // The index read ahead while idle (stepIndexReadAhead): done, opened by it, the last
+    // path id read.
+    bool m_bIndexReadAheadDone = true; // nothing to read while closed
+    bool m_bIndexReadAheadOpened = false;
+    int m_nIndexReadAheadId = 0;
+    std::unique_ptr<_CHeapReuse> m_pHeapAhead; // the heap touched after the paths
     int m_nFailedWrites = 0;
     bool m_bIndexSaveFailed = false;
     bool m_bIndexSaveTold = false;

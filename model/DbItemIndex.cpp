@@ -23,6 +23,7 @@
 #include <QGuiApplication>
 #include <QRegularExpression>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -162,6 +163,50 @@ bool _CDbItem::openIndex(bool bReadOnly)
         _noteIndexSaveFailed(QFileInfo::exists(sName) ? m_xIndexDb.getErrMsg()
                                                       : QStringLiteral("the index file cannot be created"));
     return m_xIndexDb.isOpen();
+}
+
+bool _CDbItem::stepIndexReadAhead(int nPaths)
+{
+    // A common word has hits on most pages of the path table: a table of up to this size
+    // is read whole, a larger one in part.
+    constexpr qint64 kReadAheadBytes = 16 << 20;
+    if (m_bIndexReadAheadDone)
+        return true;
+    if (m_pHeapAhead) {
+        // The paths are read; then the heap a search of a common word grows into (its
+        // hits, their rows and the list's items: about a hundred bytes a stored path),
+        // touched now rather than page by page then (kept only where the program keeps
+        // freed heap).
+        if (!m_pHeapAhead->step())
+            return false;
+        m_pHeapAhead.reset();
+        m_bIndexReadAheadDone = true;
+        return true;
+    }
+    if (!isOpen() || m_nIndexWalks > 0 || (m_bIndexReadAheadOpened && !m_xIndexDb.isOpen())) {
+        m_bIndexReadAheadDone = true;
+        return true;
+    }
+    if (!m_xIndexDb.isOpen()) {
+        // Opened as a search opens it; a missing file is not made, a damaged one is left
+        // to the search to tell of.
+        m_bIndexReadAheadOpened = true;
+        const QString sName = makeIndexFileName();
+        if (sName.isEmpty() || !QFileInfo(sName).isFile() || !m_xIndexDb.open(sName, true)) {
+            m_bIndexReadAheadDone = true;
+            return true;
+        }
+        return false;
+    }
+    const int nLast = m_xIndexDb.readAhead(m_nIndexReadAheadId, nPaths, kReadAheadBytes);
+    if (nLast > 0) {
+        m_nIndexReadAheadId = nLast;
+        return false;
+    }
+    constexpr size_t kHeapBytesPerPath = 128;
+    m_pHeapAhead =
+        std::make_unique<_CHeapReuse>(size_t(std::max(m_nIndexReadAheadId, 0)) * kHeapBytesPerPath);
+    return false;
 }
 
 namespace {

@@ -97,6 +97,11 @@ bool _CIndexDb::adjustCache(int nEntries, int nPaths) const
     return g_xIndexEngine.adjustCache(m_pHandle, nEntries, nPaths);
 }
 
+int _CIndexDb::readAhead(int nAfterId, int nMaxRows, qint64 nMaxBytes) const
+{
+    return g_xIndexEngine.readAhead(m_pHandle, nAfterId, nMaxRows, nMaxBytes);
+}
+
 QString _CIndexDb::getErrMsg() const
 {
     return g_xIndexEngine.getErrMsg();

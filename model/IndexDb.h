@@ -43,6 +43,8 @@ public:
     qint64 timeOf(int nId) const;
     bool getModify() const;
     bool adjustCache(int nEntries, int nPaths) const;
+    // Reads stored paths ahead into the page cache (see _CIndexEngine::readAhead).
+    int readAhead(int nAfterId, int nMaxRows, qint64 nMaxBytes) const;
     QString getErrMsg() const;
     int listPath(std::vector<QString>& vPaths) const;
     // Adds the entries holding the word to xOccurs (not cleared first); the pairs read.

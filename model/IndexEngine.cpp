@@ -401,6 +401,13 @@ bool _CIndexEngine::adjustCache(void* pHandle, int nEntries, int nPaths) const
     return fn && fn(_CIndexerAbi::handleOf(pHandle), nEntries, nPaths);
 }
 
+int _CIndexEngine::readAhead(void* pHandle, int nAfterId, int nMaxRows, qint64 nMaxBytes) const
+{
+    auto fn = pHandle ? reinterpret_cast<_CIndexerAbi::_TReadAhead>(optionalIndexerProc("idx_read_ahead"))
+                      : nullptr;
+    return fn ? fn(_CIndexerAbi::handleOf(pHandle), nAfterId, nMaxRows, nMaxBytes) : -1;
+}
+
 QString _CIndexEngine::query(void* pHandle, const QString& sWord, const QString& sSep) const
 {
     auto fn = pHandle ? INDEXER_FN(_TQuery, "idx_query") : nullptr;

@@ -108,6 +108,10 @@ public:
     int countOf(void* pHandle, int nId) const;
     bool getModify(void* pHandle) const;
     bool adjustCache(void* pHandle, int nEntries, int nPaths) const;
+    // Reads the stored paths after the id nAfterId into the handle's page cache (at most
+    // nMaxRows, none once the cache holds nMaxBytes); the last id read, to go on after; 0
+    // when none was read, -1 on failure or with a library that cannot read ahead.
+    int readAhead(void* pHandle, int nAfterId, int nMaxRows, qint64 nMaxBytes) const;
     // The library's answer for the upper-cased word ("id", sep, "count", sep, ...).
     QString query(void* pHandle, const QString& sWord, const QString& sSep) const;
     // The same answer as the library's own UTF-8 text (never null; valid until the next

@@ -344,6 +344,7 @@ TEST_F(IndexApiTest, NullAndClosedHandlesFailSoft)
         EXPECT_EQ(api().idx_enum_path(q, enumCallback, nullptr), -1);
         const int nId = 1;
         EXPECT_EQ(api().idx_paths_of(q, &nId, 1, enumCallback, nullptr), -1);
+        EXPECT_EQ(api().idx_read_ahead(q, 0, 10, 1 << 20), -1);
         EXPECT_NE(api().err().find("not an open index handle"), std::string::npos);
     }
 }
@@ -431,7 +432,53 @@ TEST_F(IndexApiTest, BatchPathLookUpAgreesWithSingleLookUps)
     EXPECT_EQ(std::get<1>(xAgain.vRows[7]), "1|<HTML>");
 }
 
-// The library as the program loads it: exactly its fifteen functions are exported, and
+// Reading ahead walks the stored paths in steps, each answering the last id it read, then 0;
+// it stops (answering 0) once the cache holds the bound; it changes neither the file nor
+// any answer; bad arguments fail with a message.
+TEST_F(IndexApiTest, ReadingAheadWalksThePathsInStepsAndChangesNothing)
+{
+    const std::string s = emptyIndex(m_xDir);
+    std::vector<int> vIds;
+    {
+        _CHandle x(s, false);
+        for (int i = 0; i < 2000; ++i) {
+            vIds.push_back(
+                api().idx_id_of(x.get(), ("/g/n" + std::to_string(i) + "/_~_~_notes.html").c_str(), true));
+            ASSERT_EQ(api().idx_index(x.get(), vIds.back(), i % 2 ? "LANTERN|QUAY|" : "QUAY|", "|"),
+                      i % 2 ? 2 : 1);
+        }
+        ASSERT_TRUE(api().idx_save(x.get()));
+    }
+    const std::string sBefore = tarnel_test::readFileBytes(s);
+    _CHandle y(s, true);
+    const std::string sLantern = query(y.get(), "LANTERN");
+    const struct
+    {
+        int nAfter, nRows, nWant;
+    } vSteps[] = {
+        {0, 700, vIds[699]},  {vIds[699], 700, vIds[1399]}, {vIds[1399], 700, vIds[1999]},
+        {vIds[1999], 700, 0}, {vIds[1990], 1, vIds[1991]},  {vIds[1999] + 100, 5, 0},
+    };
+    for (const auto& c : vSteps)
+        EXPECT_EQ(api().idx_read_ahead(y.get(), c.nAfter, c.nRows, 64 << 20), c.nWant)
+            << c.nAfter << " " << c.nRows;
+    // A cache already at its bound reads nothing more.
+    EXPECT_EQ(api().idx_read_ahead(y.get(), 0, 100, 0), 0);
+    EXPECT_EQ(api().idx_read_ahead(y.get(), 0, 0, 1 << 20), -1);
+    EXPECT_EQ(api().idx_read_ahead(y.get(), 0, 10, -1), -1);
+    EXPECT_NE(api().err().find("idx_read_ahead"), std::string::npos);
+    EXPECT_EQ(query(y.get(), "LANTERN"), sLantern);
+    _CEnumSeen xSeen;
+    xSeen.pDb = y.get();
+    xSeen.nStopAfter = 1 << 20;
+    ASSERT_EQ(api().idx_paths_of(y.get(), vIds.data(), int(vIds.size()), enumCallback, &xSeen),
+              int(vIds.size()));
+    EXPECT_EQ(std::get<1>(xSeen.vRows[1234]), "/g/n1234/_~_~_notes.html");
+    ASSERT_TRUE(y.close());
+    EXPECT_EQ(tarnel_test::readFileBytes(s), sBefore);
+}
+
+// The library as the program loads it: exactly its sixteen functions are exported, and
 // it needs SQLite but no Qt.
 TEST_F(IndexApiTest, TheLibraryExportsExactlyItsFunctions)
 {
@@ -451,10 +498,10 @@ TEST_F(IndexApiTest, TheLibraryExportsExactlyItsFunctions)
             continue;
         vNames.insert(sName);
     }
-    EXPECT_EQ(vNames, (std::set<std::string>{"idx_open", "idx_save", "idx_close", "idx_index", "idx_discard",
-                                             "idx_id_of", "idx_path_of", "idx_time_of", "idx_count_of",
-                                             "idx_get_modify", "idx_adjust_cache", "idx_query",
-                                             "idx_enum_path", "idx_paths_of", "_get_err_msg"}));
+    EXPECT_EQ(vNames, (std::set<std::string>{
+                          "idx_open", "idx_save", "idx_close", "idx_index", "idx_discard", "idx_id_of",
+                          "idx_path_of", "idx_time_of", "idx_count_of", "idx_get_modify", "idx_adjust_cache",
+                          "idx_query", "idx_enum_path", "idx_paths_of", "idx_read_ahead", "_get_err_msg"}));
     const std::string sNeeded = tarnel_test::commandOutput("ldd '" + sLib + "' 2>/dev/null");
     if (sNeeded != "<failed>") {
         EXPECT_EQ(sNeeded.find("Qt"), std::string::npos) << sNeeded;

@@ -1,0 +1,199 @@
+// What a view reads while the program is idle after its first item: the folder tables, then
+// the index the first search reads (opened read-only, its paths read into its cache).
+#include "dbview/tests/DbViewTestEnv.h"
+
+#include "core/QueryItem.h"
+#include "search/QueryRunner.h"
+#include "testsupport/LogCapture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTest>
+
+using namespace dbview_test;
+
+namespace {
+// Every file of a folder with its bytes: what the idle steps may not change.
+std::map<QString, QByteArray> filesOf(const QString& sFolder)
+{
+    std::map<QString, QByteArray> m;
+    for (const QString& s : QDir(sFolder).entryList(QDir::Files | QDir::Hidden)) {
+        QFile f(QDir(sFolder).filePath(s));
+        m[s] = f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(unreadable)");
+    }
+    return m;
+}
+
+_CQueryItem wordQuery(const char* pszWord)
+{
+    _CQueryItem q;
+    q.findPhrase(QString::fromLatin1(pszWord), 2);
+    return q;
+}
+
+// The rows of a search, as "item path|entry name".
+QStringList rowsOf(const _CDbItem& xDb, const char* pszWord)
+{
+    _CQueryResults v;
+    if (runQuery(xDb, wordQuery(pszWord), v, QStringList(), _CQueryResults(), nullptr) !=
+        _TQueryRun::Completed)
+        return {QStringLiteral("(failed)")};
+    QStringList vRows;
+    for (const _CQueryResult& r : v)
+        vRows << r.m_sItemPath + QLatin1Char('|') + r.m_sEntryName;
+    return vRows;
+}
+} // namespace
+
+class IdleReadsTest : public ViewTest
+{
+protected:
+    void SetUp() override
+    {
+        ViewTest::SetUp();
+        ASSERT_TRUE(initIndexing());
+        writeNote(item("A"), QStringLiteral("_~_~_notes.txt"), QStringLiteral("harbour lantern"));
+        writeNote(item("B"), QStringLiteral("_~_~_notes.txt"), QStringLiteral("lantern"));
+        writeNote(item("C"), QStringLiteral("plan.txt"), QStringLiteral("harbour lantern quay"));
+    }
+    QString indexPath() const { return m_pDb->makeIndexFileName(); }
+    // The idle steps a view runs once its first item shows, until nothing is left.
+    bool runIdleSteps()
+    {
+        m_pView->checkFolderTablesWhileIdle();
+        return QTest::qWaitFor([this] { return m_pDb->isIndexReadAheadDone(); }, 10000);
+    }
+};
+
+// With an index, the idle steps open it read-only and the first search finds what a search
+// found before; with a damaged, empty or missing index file, a search meets the index as
+// it did without the idle steps. Nothing in the folder is made or changed, and the idle
+// steps warn of no index (the search that needs it tells of it).
+TEST_F(IdleReadsTest, TheIndexIsOpenedReadOnlyAndSearchesFindWhatTheyFoundBefore)
+{
+    m_pDb->indexDb();
+    ASSERT_TRUE(m_pDb->m_xIndexDb.isOpen());
+    const QStringList vLantern = rowsOf(*m_pDb, "lantern");
+    const QStringList vHarbour = rowsOf(*m_pDb, "harbour");
+    ASSERT_EQ(vLantern.size(), 3);
+    ASSERT_EQ(vHarbour.size(), 2);
+    const QString sIndex = indexPath();
+    QFile xIndex(sIndex);
+    ASSERT_TRUE(xIndex.open(QIODevice::ReadOnly));
+    const QByteArray xIndexBytes = xIndex.readAll();
+    xIndex.close();
+
+    enum _TFile { Whole, Damaged, Empty, Missing };
+    const struct
+    {
+        const char* pszName;
+        _TFile eFile;
+        bool bOpen;
+        QStringList vLanternRows;
+    } vCases[] = {
+        {"whole", Whole, true, vLantern},
+        {"damaged", Damaged, false, {QStringLiteral("(failed)")}},
+        {"empty", Empty, true, {}},
+        {"missing", Missing, false, {QStringLiteral("(failed)")}},
+    };
+    for (const auto& c : vCases) {
+        SCOPED_TRACE(c.pszName);
+        reopen();
+        ASSERT_FALSE(m_pDb->m_xIndexDb.isOpen());
+        QFile::remove(sIndex);
+        if (c.eFile != Missing) {
+            QFile f(sIndex);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            if (c.eFile == Whole)
+                f.write(xIndexBytes);
+            else if (c.eFile == Damaged)
+                f.write(QByteArray(8192, 'x'));
+        }
+        const auto mFiles = filesOf(qs(m_xDir.path()));
+        {
+            tarnel_test::LogCapture xLog(tarnel_test::LogCapture::_TPassOn::Warnings);
+            ASSERT_TRUE(runIdleSteps());
+            EXPECT_TRUE(m_pDb->isFolderCheckDone());
+            const QStringList vIndex = xLog.warnings().filter(QStringLiteral("index"), Qt::CaseInsensitive);
+            EXPECT_TRUE(vIndex.isEmpty()) << vIndex.join(QLatin1Char('\n')).toStdString();
+        }
+        EXPECT_EQ(m_pDb->m_xIndexDb.isOpen(), c.bOpen);
+        if (c.bOpen) {
+            EXPECT_TRUE(m_pDb->m_xIndexDb.isReadOnly());
+        }
+        EXPECT_EQ(filesOf(qs(m_xDir.path())), mFiles);
+        // The search opens the index as it always has, and fails where it failed.
+        {
+            tarnel_test::LogCapture xLog(tarnel_test::LogCapture::_TPassOn::Warnings);
+            EXPECT_EQ(m_pDb->openIndex(true), c.bOpen);
+            EXPECT_EQ(xLog.count(QStringLiteral("Failed to open index file:")), c.eFile == Damaged ? 1 : 0);
+        }
+        EXPECT_EQ(rowsOf(*m_pDb, "lantern"), c.vLanternRows);
+        if (c.eFile == Whole) {
+            EXPECT_EQ(rowsOf(*m_pDb, "harbour"), vHarbour);
+        }
+        EXPECT_EQ(filesOf(qs(m_xDir.path())), mFiles);
+    }
+}
+
+// A tab closed before its idle steps ran takes them along; a database closed, or an index
+// cleared, before the steps reach it is not opened again. Nothing crashes, and no index
+// file appears that was not there.
+TEST_F(IdleReadsTest, ClosingBeforeTheIdleStepsRanOpensAndMakesNothing)
+{
+    m_pDb->indexDb();
+    ASSERT_TRUE(m_pDb->m_xIndexDb.isOpen());
+    const QString sIndex = indexPath();
+
+    // The view goes before a step ran.
+    reopen();
+    m_pView->checkFolderTablesWhileIdle();
+    delete m_pView;
+    m_pView = nullptr;
+    QTest::qWait(0);
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(m_pDb->m_xIndexDb.isOpen());
+    EXPECT_FALSE(m_pDb->isIndexReadAheadDone());
+
+    // The index cleared after the steps opened it, before its paths were read: not
+    // opened again, and no file made.
+    reopen();
+    m_pDb->finishFolderCheck();
+    ASSERT_FALSE(m_pDb->stepIndexReadAhead(16));
+    ASSERT_TRUE(m_pDb->m_xIndexDb.isOpen());
+    ASSERT_TRUE(m_pDb->clearIndex());
+    ASSERT_FALSE(QFile::exists(sIndex));
+    EXPECT_TRUE(m_pDb->stepIndexReadAhead(16));
+    EXPECT_FALSE(m_pDb->m_xIndexDb.isOpen());
+    EXPECT_FALSE(QFile::exists(sIndex));
+
+    // The database closed before the steps reached it: they end at once, with or without
+    // an index file.
+    for (bool bIndexFile : {false, true}) {
+        SCOPED_TRACE(bIndexFile);
+        if (bIndexFile) {
+            m_pDb->indexDb();
+            ASSERT_TRUE(QFile::exists(sIndex));
+        }
+        reopen();
+        const auto mFiles = filesOf(qs(m_xDir.path()));
+        m_pView->checkFolderTablesWhileIdle();
+        ASSERT_TRUE(m_pDb->close());
+        EXPECT_TRUE(m_pDb->stepIdleReads(1000000));
+        QTest::qWait(0);
+        QCoreApplication::processEvents();
+        EXPECT_TRUE(m_pDb->isIndexReadAheadDone());
+        EXPECT_FALSE(m_pDb->m_xIndexDb.isOpen());
+        EXPECT_EQ(QFile::exists(sIndex), bIndexFile);
+        EXPECT_EQ(filesOf(qs(m_xDir.path())), mFiles);
+        delete m_pView;
+        m_pView = nullptr;
+        // A fresh object for the next round (reopen commits the one it replaces).
+        int nErr = 0;
+        (void)g_vDbItems.take(m_pDb.get());
+        m_pDb = std::make_unique<_CDbItem>();
+        ASSERT_TRUE(m_pDb->open(dbPath(), false, 0, QString(), nErr)) << nErr;
+        g_vDbItems.append(m_pDb.get());
+        makeView();
+    }
+}
