@@ -126,8 +126,8 @@ _CDbItem::_THitEntry _CDbItem::readHitEntry(const QString& sItemPath, const QStr
     return _THitEntry::Found;
 }
 
-void _CDbItem::readListedHits(const std::vector<std::pair<QString, QString>>& vHits,
-                              std::vector<_CListedHit>& vOut) const
+size_t _CDbItem::readListedHits(const std::vector<std::pair<QString, QString>>& vHits,
+                                std::vector<_CListedHit>& vOut) const
 {
     vOut.assign(vHits.size(), _CListedHit());
     // The hits the one call answers as readHitEntry would: a file of one plain name inside a
@@ -201,4 +201,5 @@ void _CDbItem::readListedHits(const std::vector<std::pair<QString, QString>>& vH
     }
     for (const size_t i : vOneByOne)
         vOut[i].nResult = readHitEntry(vHits[i].first, vHits[i].second, vOut[i].xEntry, false);
+    return vOneByOne.size();
 }
