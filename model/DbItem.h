@@ -489,13 +489,14 @@ public:
     // each), one row per hit in their order. Files of one plain name inside their item are
     // read in one call to the storage library where it has that call; other hits, files it
     // does not find and every hit with a library without that call are read one by one.
+    // Returns how many were read one by one, which tells a test whether the one call answered.
     struct _CListedHit
     {
         _THitEntry nResult = _THitEntry::Gone;
         _CHitEntry xEntry;
     };
-    void readListedHits(const std::vector<std::pair<QString, QString>>& vHits,
-                        std::vector<_CListedHit>& vOut) const;
+    size_t readListedHits(const std::vector<std::pair<QString, QString>>& vHits,
+                          std::vector<_CListedHit>& vOut) const;
 
     QString getHint(qsf5_entry* hEntry) const;
     QString getHint(const QString& sPath) const;

@@ -34,27 +34,51 @@ struct _CEntryValues
     qint64 nSize = -1;
 };
 
+// The values as the library's one call gives them.
+_CEntryValues valuesOf(const qsf5_entry_info& xInfo)
+{
+    _CEntryValues x;
+    x.nAttr = quint64(xInfo.attr);
+    x.nAppAttr = quint64(xInfo.appattr);
+    x.tModify = xInfo.modify_time;
+    x.nSize = xInfo.file_size;
+    return x;
+}
+
+// The info of an entry the library read nothing of: valuesOf gives the defaults for it.
+constexpr qsf5_entry_info kUnreadInfo{0, 0, 0, -1};
+
 // One call to the library for all four where it has it, else the entry's own getters, one
 // call each (a value whose call is missing keeps its default: not trashed, no shortcut, no
 // time, no size).
 _CEntryValues readEntryValues(const _CDbItem& xDb, qsf5_entry* h)
 {
-    _CEntryValues x;
     if (auto fn = QSF_FN(get_entry_info)) {
         qsf5_entry_info xInfo{};
-        if (fn(h, &xInfo)) {
-            x.nAttr = quint64(xInfo.attr);
-            x.nAppAttr = quint64(xInfo.appattr);
-            x.tModify = xInfo.modify_time;
-            x.nSize = xInfo.file_size;
-        }
-        return x;
+        return valuesOf(fn(h, &xInfo) ? xInfo : kUnreadInfo);
     }
+    _CEntryValues x;
     x.nAttr = xDb.getAttr(h);
     x.nAppAttr = xDb.getAppAttr(h);
     x.tModify = xDb.getModifyTime(h);
     x.nSize = xDb.getFileSize(h);
     return x;
+}
+
+// Whether a hit's entry of these values is gone for its row: it lies in the recycle bin.
+bool hasTrashedBit(const _CEntryValues& x)
+{
+    return (x.nAttr & _CDbLayout::nTrashedBit) != 0;
+}
+
+// A file found for a hit, its own values in the hit's entry: the shortcut bit, its time
+// (none before 0) and size.
+void setFileValues(const _CEntryValues& x, _CDbItem::_CHitEntry& xOut)
+{
+    xOut.bFile = true;
+    xOut.bShortcut = (x.nAppAttr & _CDbLayout::nShortcutBit) != 0;
+    xOut.tModify = qMax<qint64>(0, x.tModify);
+    xOut.nSize = x.nSize;
 }
 
 } // namespace
@@ -70,7 +94,7 @@ _CDbItem::_THitEntry _CDbItem::readHitEntry(const QString& sItemPath, const QStr
         return _THitEntry::Gone;
     // Its trashed bit, shortcut bit, time and size are read at once, whichever it needs.
     const _CEntryValues xValues = readEntryValues(*this, hEntry);
-    if (xValues.nAttr & _CDbLayout::nTrashedBit)
+    if (hasTrashedBit(xValues))
         return _THitEntry::Gone;
     // The item's folder. For a title hit it is the folder just found (the same path but for
     // its trailing "/"). A file of a plain name was found inside the folder of the item
@@ -91,12 +115,9 @@ _CDbItem::_THitEntry _CDbItem::readHitEntry(const QString& sItemPath, const QStr
         qsf5_entry* hItem = sName.isEmpty() ? hEntry : getFile(sItemPath, false);
         xOut.sTitle = getHint(hItem ? hItem : hFolder);
     }
-    xOut.bFile = !sName.isEmpty() && hFile;
     xOut.hFolder = hFolder;
-    if (xOut.bFile) {
-        xOut.bShortcut = (xValues.nAppAttr & _CDbLayout::nShortcutBit) != 0;
-        xOut.tModify = qMax<qint64>(0, xValues.tModify);
-        xOut.nSize = xValues.nSize;
+    if (!sName.isEmpty() && hFile) {
+        setFileValues(xValues, xOut);
     } else if (sName.isEmpty()) {
         xOut.tModify = qMax<qint64>(0, xValues.tModify);
     } else {
@@ -105,8 +126,8 @@ _CDbItem::_THitEntry _CDbItem::readHitEntry(const QString& sItemPath, const QStr
     return _THitEntry::Found;
 }
 
-void _CDbItem::readListedHits(const std::vector<std::pair<QString, QString>>& vHits,
-                              std::vector<_CListedHit>& vOut) const
+size_t _CDbItem::readListedHits(const std::vector<std::pair<QString, QString>>& vHits,
+                                std::vector<_CListedHit>& vOut) const
 {
     vOut.assign(vHits.size(), _CListedHit());
     // The hits the one call answers as readHitEntry would: a file of one plain name inside a
@@ -158,8 +179,8 @@ void _CDbItem::readListedHits(const std::vector<std::pair<QString, QString>>& vH
         for (const int k : vStarts)
             vNames.push_back(xPaths.constData() + k);
         std::vector<qsf5_entry*> vEntries(vInCall.size(), nullptr);
-        // What readEntryValues leaves when the library reads nothing.
-        std::vector<qsf5_entry_info> vInfos(vInCall.size(), qsf5_entry_info{0, 0, 0, -1});
+        // An entry found but not read gets the values readEntryValues gives it.
+        std::vector<qsf5_entry_info> vInfos(vInCall.size(), kUnreadInfo);
         if (fn(m_hStg, vNames.data(), (long long)vInCall.size(), vEntries.data(), vInfos.data()) < 0)
             vEntries.assign(vInCall.size(), nullptr);
         for (size_t k = 0; k < vInCall.size(); ++k) {
@@ -168,19 +189,17 @@ void _CDbItem::readListedHits(const std::vector<std::pair<QString, QString>>& vH
                 vOneByOne.push_back(i);
                 continue;
             }
-            const qsf5_entry_info& x = vInfos[k];
+            const _CEntryValues xValues = valuesOf(vInfos[k]);
             _CListedHit& y = vOut[i];
-            if (quint64(x.attr) & _CDbLayout::nTrashedBit) {
+            if (hasTrashedBit(xValues)) {
                 y.nResult = _THitEntry::Gone;
                 continue;
             }
             y.nResult = _THitEntry::Found;
-            y.xEntry.bFile = true;
-            y.xEntry.bShortcut = (quint64(x.appattr) & _CDbLayout::nShortcutBit) != 0;
-            y.xEntry.tModify = qMax<qint64>(0, x.modify_time);
-            y.xEntry.nSize = x.file_size;
+            setFileValues(xValues, y.xEntry);
         }
     }
     for (const size_t i : vOneByOne)
         vOut[i].nResult = readHitEntry(vHits[i].first, vHits[i].second, vOut[i].xEntry, false);
+    return vOneByOne.size();
 }

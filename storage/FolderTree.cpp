@@ -47,19 +47,37 @@ bool isNormalPath(std::string_view sPath)
     }
 }
 
-// What _normalizePath gives, into sOut; a clean path within its outer '/' is copied as it is.
+// What _normalizePath gives, into sOut. Separators around a clean path are all that most
+// callers add ("/a/b/"): such a path is copied as it is, not split and joined again.
 void normalizeInto(std::string_view sPath, std::string& sOut)
 {
+    sOut.clear();
     const size_t iFirst = sPath.find_first_not_of('/');
-    if (iFirst == std::string_view::npos) {
-        sOut.clear();
+    if (iFirst == std::string_view::npos)
+        return;
+    const std::string_view sInner = sPath.substr(iFirst, sPath.find_last_not_of('/') + 1 - iFirst);
+    if (isNormalPath(sInner)) {
+        sOut.assign(sInner.data(), sInner.size());
         return;
     }
-    const std::string_view sInner = sPath.substr(iFirst, sPath.find_last_not_of('/') + 1 - iFirst);
-    if (isNormalPath(sInner))
-        sOut.assign(sInner.data(), sInner.size());
-    else
-        sOut = _CFolderTree::_normalizePath(std::string(sPath));
+    _CTextSplitter xSplit(_CPathBase::__replace(std::string(sPath), '\\', '/'), '/');
+    xSplit.pack();
+    std::vector<std::string> vKept;
+    for (const std::string& s : xSplit.parts()) {
+        if (s == ".")
+            continue;
+        if (s == "..") {
+            if (!vKept.empty())
+                vKept.pop_back();
+            continue;
+        }
+        vKept.push_back(s);
+    }
+    for (size_t i = 0; i < vKept.size(); ++i) {
+        if (i)
+            sOut += '/';
+        sOut += vKept[i];
+    }
 }
 
 // A name for a new entry: valid, and not "." or "..", which paths can never reach.
@@ -195,38 +213,8 @@ bool _CFolderTree::_commitDescriptor(_CStorage* pStorage, const _CFtDescriptor& 
 
 std::string _CFolderTree::_normalizePath(const std::string& sPath)
 {
-    // Separators around a clean path are all that most callers add ("/a/b/").
-    const size_t iFirst = sPath.find_first_not_of('/');
-    if (iFirst == std::string::npos)
-        return std::string();
-    const size_t iLast = sPath.find_last_not_of('/');
-    if (iFirst == 0 && iLast + 1 == sPath.size()) {
-        if (isNormalPath(sPath))
-            return sPath;
-    } else {
-        std::string sInner = sPath.substr(iFirst, iLast + 1 - iFirst);
-        if (isNormalPath(sInner))
-            return sInner;
-    }
-    _CTextSplitter xSplit(_CPathBase::__replace(sPath, '\\', '/'), '/');
-    xSplit.pack();
-    std::vector<std::string> vKept;
-    for (const std::string& s : xSplit.parts()) {
-        if (s == ".")
-            continue;
-        if (s == "..") {
-            if (!vKept.empty())
-                vKept.pop_back();
-            continue;
-        }
-        vKept.push_back(s);
-    }
     std::string sOut;
-    for (size_t i = 0; i < vKept.size(); ++i) {
-        if (i)
-            sOut += '/';
-        sOut += vKept[i];
-    }
+    normalizeInto(sPath, sOut);
     return sOut;
 }
 

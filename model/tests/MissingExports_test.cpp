@@ -8,6 +8,9 @@
 #include "testsupport/LogCapture.h"
 #include "testsupport/TempDir.h"
 
+#include <QScopeGuard>
+#include <QTextCodec>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -94,12 +97,20 @@ TEST_F(MissingExports, FailedCloseKeepsTheStreamAndAPasswordThatCannotBeSetFails
 // the same answers, times, sizes and shortcut bits for each kind of hit, whether one hit is
 // read or a listing's hits are read together (with the library's call for many files, or
 // one by one without it), also where a folder's table no longer reads; with paths stored as
-// UTF-8 and in the local encoding.
+// UTF-8 and in the local encoding. The library's call alone answers the hits it is for.
 TEST_F(MissingExports, HitEntriesReadValueByValueReadTheSame)
 {
-    // Paths as UTF-8, and in the local encoding.
+    const QString sUmlaut = QStringLiteral("\u00fcber.txt");
+    // Paths as UTF-8, and in the local encoding: Latin-1 there, whose bytes of a name that is
+    // not ASCII are not its UTF-8 ones.
     for (const bool bUtf8 : {true, false}) {
         SCOPED_TRACE(bUtf8 ? "UTF-8 paths" : "local paths");
+        QTextCodec* pOldCodec = QTextCodec::codecForLocale();
+        const auto xRestoreCodec = qScopeGuard([pOldCodec] { QTextCodec::setCodecForLocale(pOldCodec); });
+        if (!bUtf8) {
+            QTextCodec::setCodecForLocale(QTextCodec::codecForName("ISO-8859-1"));
+            ASSERT_NE(sUmlaut.toLocal8Bit(), sUmlaut.toUtf8());
+        }
         const QString R = QStringLiteral("/Viduruvid/data/");
         const QString s = qs(m_xDir.file(bUtf8 ? "h.kvx" : "h8.kvx"));
         {
@@ -112,7 +123,7 @@ TEST_F(MissingExports, HitEntriesReadValueByValueReadTheSame)
             for (const char* psz : {"d/a.txt", "d/b.txt"})
                 ASSERT_GE(p->importFileFromMem(R + QLatin1String(psz), "123", 3, false), 0) << psz;
             ASSERT_GE(p->importFileFromMem(QStringLiteral("/top.txt"), "123", 3, false), 0);
-            ASSERT_GE(p->importFileFromMem(R + QString::fromUtf8("i/\xc3\xbcber.txt"), "1234", 4, false), 0);
+            ASSERT_GE(p->importFileFromMem(R + "i/" + sUmlaut, "1234", 4, false), 0);
             ASSERT_TRUE(p->setHint(R + "i/", QStringLiteral("Item")));
             for (const char* psz : {"i/b.txt", "i/old.txt", "i/link.url"})
                 ASSERT_GE(p->importFileFromMem(R + QLatin1String(psz), "12345", 5, false), 0) << psz;
@@ -125,24 +136,27 @@ TEST_F(MissingExports, HitEntriesReadValueByValueReadTheSame)
             ASSERT_TRUE(p->commitChanges(nErr));
         }
         ASSERT_TRUE(tarnel_test::damageFolderTable(s, "Viduruvid/data/d"));
+        // bInCall: the library's call for many files answers the hit in a listing, none of the
+        // one-by-one reads.
         struct _CCase
         {
             QString sItem, sName;
+            bool bInCall;
         };
         const _CCase vCases[] = {
-            {R + "i/", QString()},                            // the item's title
-            {R + "i/", QStringLiteral("b.txt")},              // a file
-            {R + "i/", QStringLiteral("link.url")},           // a shortcut
-            {R + "i/", QStringLiteral("old.txt.~.1")},        // a trashed file
-            {R + "i/", QStringLiteral("gone.txt")},           // a missing file
-            {R + "f.~.1/", QString()},                        // a trashed folder
-            {R, QStringLiteral("i")},                         // a folder named as a file
-            {R + "d/", QStringLiteral("a.txt")},              // a file in a folder whose table is damaged
-            {R + "I/", QStringLiteral("B.TXT")},              // a file in other letter case
-            {R + "x/", QStringLiteral("../i/b.txt")},         // a file outside the item
-            {QString(), QStringLiteral("top.txt")},           // no item path
-            {R + "i/", QStringLiteral("b.txt")},              // the same file again, after the others
-            {R + "i/", QString::fromUtf8("\xc3\xbcber.txt")}, // a name that is not ASCII
+            {R + "i/", QString(), false},                    // the item's title
+            {R + "i/", QStringLiteral("b.txt"), true},       // a file
+            {R + "i/", QStringLiteral("link.url"), true},    // a shortcut
+            {R + "i/", QStringLiteral("old.txt.~.1"), true}, // a trashed file
+            {R + "i/", QStringLiteral("gone.txt"), false},   // a missing file
+            {R + "f.~.1/", QString(), false},                // a trashed folder
+            {R, QStringLiteral("i"), false},                 // a folder named as a file
+            {R + "d/", QStringLiteral("a.txt"), false},      // a file in a folder whose table is damaged
+            {R + "I/", QStringLiteral("B.TXT"), true},       // a file in other letter case
+            {R + "x/", QStringLiteral("../i/b.txt"), false}, // a file outside the item
+            {QString(), QStringLiteral("top.txt"), false},   // no item path
+            {R + "i/", QStringLiteral("b.txt"), true},       // the same file again, after the others
+            {R + "i/", sUmlaut, true},                       // a name that is not ASCII
         };
         // Read one by one (as a row and as a listing) and all together as a listing.
         using H = _CDbItem::_THitEntry;
@@ -151,7 +165,7 @@ TEST_F(MissingExports, HitEntriesReadValueByValueReadTheSame)
             H nRow = H::Gone, nListed = H::Gone, nTogether = H::Gone;
             _CDbItem::_CHitEntry xRow, xListed, xTogether;
         };
-        auto fnRead = [&](std::vector<_CRead>& v) {
+        auto fnRead = [&](std::vector<_CRead>& v, size_t& nOneByOne) {
             auto p = openDb(s, true);
             ASSERT_TRUE(p);
             // Together first: the damaged table is first met there.
@@ -159,7 +173,7 @@ TEST_F(MissingExports, HitEntriesReadValueByValueReadTheSame)
             for (const _CCase& c : vCases)
                 vHits.emplace_back(c.sItem, c.sName);
             std::vector<_CDbItem::_CListedHit> vTogether;
-            p->readListedHits(vHits, vTogether);
+            nOneByOne = p->readListedHits(vHits, vTogether);
             ASSERT_EQ(vTogether.size(), std::size(vCases));
             for (size_t i = 0; i < vTogether.size(); ++i) {
                 _CRead x;
@@ -171,12 +185,19 @@ TEST_F(MissingExports, HitEntriesReadValueByValueReadTheSame)
             }
         };
         std::vector<_CRead> vOne, vEach;
-        fnRead(vOne);
+        size_t nOneByOneWithCall = 0, nOneByOneWithout = 0;
+        fnRead(vOne, nOneByOneWithCall);
         ASSERT_TRUE(loadHiddenQsf5("noentryinfo"));
-        fnRead(vEach);
+        fnRead(vEach, nOneByOneWithout);
         restoreQsf5();
         ASSERT_EQ(vOne.size(), std::size(vCases));
         ASSERT_EQ(vEach.size(), vOne.size());
+        // With the call, the hits it is for are answered by it alone: a path it was handed
+        // wrong would find no file, and the one-by-one read after it would hide that.
+        const size_t nNotInCall = size_t(
+            std::count_if(std::begin(vCases), std::end(vCases), [](const _CCase& c) { return !c.bInCall; }));
+        EXPECT_EQ(nOneByOneWithCall, nNotInCall);
+        EXPECT_EQ(nOneByOneWithout, std::size(vCases));
         // The cases are what they say, so the comparison is not of two wrong readings.
         EXPECT_EQ(vOne[1].xRow.nSize, 5);
         EXPECT_TRUE(vOne[2].xListed.bShortcut);

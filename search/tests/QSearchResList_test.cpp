@@ -302,10 +302,12 @@ TEST_F(QSearchResListTest, AnEntryTrashedWhileTheListingRunsIsLeftOut)
     const _CPredSet<_CQueryResult> vRows = rowsOf(QStringLiteral("1/plan.txt 2/_~_~_notes.txt 2/list.txt"));
     const _CQueryResult rLast = *vRows.rbegin();
     ASSERT_EQ(rowText(rLast), QStringLiteral("2/list.txt"));
+    // Trashed in the round of events of the last hit's own step, when the two rows before
+    // it are in the list: after any read ahead of that step, before its row is made.
     bool bTrashed = false;
     QTimer xTimer;
     QObject::connect(&xTimer, &QTimer::timeout, [&] {
-        if (!bTrashed && x.getCount(false) == 1)
+        if (!bTrashed && x.getCount(false) == 2)
             bTrashed =
                 m_pDb->trashFile(_CLocalFile::concatenate(rLast.m_sItemPath, rLast.m_sEntryName), false);
     });

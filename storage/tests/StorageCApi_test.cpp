@@ -654,37 +654,49 @@ TEST(StorageCApi, FilesInfoGivesWhatEachFileAndItsInfoGive)
     }
     Container c(sFile);
     ASSERT_TRUE(c.pStorage);
-    const std::vector<const char*> vPaths = {"top/a/note.html",
-                                             "top/a/b.txt",
-                                             "top/b/note.html",
-                                             "top/b/deep/x.txt",
-                                             "top/a/note.html",
-                                             "other/y.txt",
-                                             "/top/b//note.html/",
-                                             "top\\b\\deep\\x.txt",
-                                             "top/./a/../b/note.html",
-                                             "TOP/A/B.TXT",
-                                             "top/c",
-                                             "top/a",
-                                             "top/a/",
-                                             "top/a/nope.txt",
-                                             "nope/x.txt",
-                                             "",
-                                             "/",
-                                             "top/a/note.html/..",
-                                             nullptr,
-                                             "top/a/b.txt/x",
-                                             "other/y.txt"};
+    // Each path with whether it names a file; a path that needs cleaning names the file its
+    // clean form names.
+    struct _CCase
+    {
+        const char* pszPath;
+        bool bFound;
+    };
+    const _CCase vCases[] = {
+        {"top/a/note.html", true},
+        {"top/a/b.txt", true},
+        {"top/b/note.html", true},
+        {"top/b/deep/x.txt", true},
+        {"top/a/note.html", true}, // again, after others
+        {"other/y.txt", true},
+        {"/top/b//note.html/", true},     // outer and doubled separators
+        {"top\\b\\deep\\x.txt", true},    // backslashes
+        {"top/./a/../b/note.html", true}, // "." and ".."
+        {"TOP/A/B.TXT", true},            // other letter case
+        {"top/c", false},                 // a folder is no file
+        {"top/a", false},
+        {"top/a/", false},
+        {"top/a/nope.txt", false},
+        {"nope/x.txt", false},
+        {"", false},
+        {"/", false},
+        {"top/a/note.html/..", false}, // cleans to a folder
+        {nullptr, false},
+        {"top/a/b.txt/x", false}, // below a file
+        {"other/y.txt", true},
+    };
+    std::vector<const char*> vPaths;
+    long long nFound = 0;
+    for (const _CCase& x : vCases) {
+        vPaths.push_back(x.pszPath);
+        nFound += x.bFound ? 1 : 0;
+    }
     const long long n = (long long)vPaths.size();
     std::vector<qsf5_entry*> vEntries(vPaths.size(), reinterpret_cast<qsf5_entry*>(1));
     std::vector<qsf5_entry_info> vInfos(vPaths.size(), qsf5_entry_info{-7, -7, -7, -7});
-    long long nFound = 0;
-    for (const char* psz : vPaths)
-        nFound += psz && api().get_file(c.pStorage, psz, false) ? 1 : 0;
-    EXPECT_GE(nFound, 9); // the files above, also through paths that need cleaning
     EXPECT_EQ(api().get_files_info(c.pStorage, vPaths.data(), n, vEntries.data(), vInfos.data()), nFound);
     for (size_t i = 0; i < vPaths.size(); ++i) {
         const std::string sCase = vPaths[i] ? vPaths[i] : "(null)";
+        EXPECT_EQ(vEntries[i] != nullptr, vCases[i].bFound) << sCase;
         qsf5_entry* h = vPaths[i] ? api().get_file(c.pStorage, vPaths[i], false) : nullptr;
         EXPECT_EQ(vEntries[i], h) << sCase;
         qsf5_entry_info xOne{-7, -7, -7, -7};
@@ -701,7 +713,6 @@ TEST(StorageCApi, FilesInfoGivesWhatEachFileAndItsInfoGive)
     EXPECT_EQ(vInfos[1].appattr, 1);
     EXPECT_EQ(vInfos[1].modify_time, 1700000000);
     EXPECT_EQ(vInfos[3].file_size, (long long)strlen("top/b/deep/x.txt"));
-    EXPECT_EQ(vEntries[10], nullptr); // a folder is no file
     // Bad arguments; no count reads nothing.
     EXPECT_EQ(api().get_files_info(nullptr, vPaths.data(), n, vEntries.data(), vInfos.data()), -1);
     EXPECT_EQ(api().get_files_info(c.pStorage, nullptr, n, vEntries.data(), vInfos.data()), -1);
