@@ -4,7 +4,6 @@
 #pragma once
 
 #include "core/FileIdentity.h"
-#include "core/HeapReuse.h"
 #include "core/PredCollectors.h"
 #include "model/AlarmEntry.h"
 #include "model/BookmarkItem.h"
@@ -35,6 +34,7 @@
 #include <set>
 #include <vector>
 
+class _CHeapReuse;
 class _CIndexHitKeys;
 class _CProgressIndicator;
 class _CStgStreamOverQFile;
@@ -179,7 +179,7 @@ public:
     void finishFolderCheck() { (void)stepFolderCheck(-1); }
     bool isFolderCheckDone() const { return m_bFolderCheckDone; }
 
-    // ---- reads while the program is idle ----
+    // ---- reads while the program is idle (model/DbItem.cpp, model/DbItemIndex.cpp) ----
     // What a view reads while the program is idle after its first item, one slice of about
     // nSliceNs at a time: the rest of the folder-table check, then what the first search
     // of the session reads of the index (stepIndexReadAhead). True once nothing is left.

@@ -4,6 +4,7 @@
 #include "model/DbItem.h"
 
 #include "core/DeferFileDeletion.h"
+#include "core/HeapReuse.h"
 #include "core/LocalFile.h"
 #include "core/NamedVar.h"
 #include "model/DbLayout.h"
