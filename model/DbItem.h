@@ -194,6 +194,8 @@ public:
     // or when the index was closed since it was opened here.
     bool stepIndexReadAhead(int nPaths);
     bool isIndexReadAheadDone() const { return m_bIndexReadAheadDone; }
+    // The last path id read ahead (0: none yet).
+    int indexReadAheadId() const { return m_nIndexReadAheadId; }
 
     // Opened read-only, read-only lock set, or the library reports it read-only.
     bool isReadonly() const;

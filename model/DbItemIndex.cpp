@@ -199,8 +199,9 @@ bool _CDbItem::stepIndexReadAhead(int nPaths)
         }
         return false;
     }
+    // Only an answer further on goes on: a damaged index must not keep the steps going.
     const int nLast = m_xIndexDb.readAhead(m_nIndexReadAheadId, nPaths, kReadAheadBytes);
-    if (nLast > 0) {
+    if (nLast > m_nIndexReadAheadId) {
         m_nIndexReadAheadId = nLast;
         return false;
     }
