@@ -664,6 +664,7 @@ bool _CDbItem::close()
     m_bFolderCheckDone = true;
     m_bIndexReadAheadDone = true;
     m_pHeapAhead.reset();
+    m_xIdleIndexIdentity = _CFileIdentity();
     m_nFailedWrites = 0;
     m_bIndexSaveFailed = false;
     m_bIndexSaveTold = false;

@@ -192,6 +192,8 @@ public:
     // when the index cannot be opened (the search that needs it tells). True once done: at
     // once without an index file, on a closed database, while the index is being updated,
     // or when the index was closed since it was opened here.
+    // The index these steps open serves the first use of it (openIndex) only while its
+    // path still names that file, unchanged; else that use opens the index again.
     bool stepIndexReadAhead(int nPaths);
     bool isIndexReadAheadDone() const { return m_bIndexReadAheadDone; }
     // The last path id read ahead (0: none yet).
@@ -983,6 +985,8 @@ private:
     bool m_bIndexReadAheadOpened = false;
     int m_nIndexReadAheadId = 0;
     std::unique_ptr<_CHeapReuse> m_pHeapAhead; // the heap touched after the paths
+    // The index file as the idle steps opened it, until the first use checks it.
+    _CFileIdentity m_xIdleIndexIdentity;
     int m_nFailedWrites = 0;
     bool m_bIndexSaveFailed = false;
     bool m_bIndexSaveTold = false;

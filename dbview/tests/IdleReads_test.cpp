@@ -4,6 +4,7 @@
 
 #include "core/QueryItem.h"
 #include "search/QueryRunner.h"
+#include "search/SearchRun.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/Python.h"
 
@@ -14,6 +15,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <unistd.h>
 
 using namespace dbview_test;
 
@@ -49,6 +51,27 @@ QStringList rowsOf(const _CDbItem& xDb, const char* pszWord)
     return vRows;
 }
 
+// A search as the views run it: the index opened, then the query; the rows, or "(no
+// index)" when the index could not be opened.
+QStringList searchedRows(_CDbItem& xDb, const char* pszWord)
+{
+    bool bNoIndex = false;
+    _CSearchRun xRun;
+    xRun.vTargets = {&xDb};
+    xRun.fnIndexFailed = [&](_CDbItem&, _CQueryItem&) {
+        bNoIndex = true;
+        return _TIndexFailure::Skip;
+    };
+    QStringList vRows;
+    xRun.fnRows = [&](_CDbItem&, _CQueryResults& v, _TQueryRun) {
+        for (const _CQueryResult& r : v)
+            vRows << r.m_sItemPath + QLatin1Char('|') + r.m_sEntryName;
+    };
+    _CQueryItem q = wordQuery(pszWord);
+    (void)runSearch(xRun, q, nullptr);
+    return bNoIndex ? QStringList{QStringLiteral("(no index)")} : vRows;
+}
+
 // The highest path id an open index holds (0: none).
 int highestPathId(const _CIndexDb& x)
 {
@@ -73,6 +96,19 @@ bool addWideRowId(const QString& sIndex)
     return x.waitForFinished(30000) && x.exitStatus() == QProcess::NormalExit && x.exitCode() == 0;
 }
 
+// Descriptors of this process on a deleted file.
+int deletedFilesHeld()
+{
+    int n = 0;
+    for (const QFileInfo& x :
+         QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System | QDir::Files)) {
+        char sz[4096];
+        const ssize_t nLen = ::readlink(QFile::encodeName(x.filePath()).constData(), sz, sizeof(sz) - 1);
+        if (nLen > 0 && QByteArray(sz, int(nLen)).endsWith("(deleted)"))
+            ++n;
+    }
+    return n;
+}
 } // namespace
 
 class IdleReadsTest : public ViewTest
@@ -247,4 +283,53 @@ TEST_F(IdleReadsTest, ClosingBeforeTheIdleStepsRanOpensAndMakesNothing)
         g_vDbItems.append(m_pDb.get());
         makeView();
     }
+}
+
+// An index file deleted or replaced after the idle steps opened it: the first search opens
+// what the path names then, as it did without those steps, and holds no deleted file.
+TEST_F(IdleReadsTest, TheFirstSearchOpensTheIndexFileThatIsThereThen)
+{
+    m_pDb->indexDb();
+    const QStringList vLantern = rowsOf(*m_pDb, "lantern");
+    ASSERT_EQ(vLantern.size(), 3);
+    const QString sIndex = indexPath();
+    const struct
+    {
+        const char* pszName;
+        bool bReplaced; // else deleted
+        QStringList vRows;
+    } vCases[] = {
+        {"deleted", false, {QStringLiteral("(no index)")}},
+        {"replaced by an empty index", true, {}},
+    };
+    for (const auto& c : vCases) {
+        SCOPED_TRACE(c.pszName);
+        if (!QFile::exists(sIndex)) {
+            m_pDb->indexDb();
+        }
+        reopen();
+        const int nDeletedBefore = deletedFilesHeld();
+        ASSERT_TRUE(runIdleSteps());
+        ASSERT_TRUE(m_pDb->m_xIndexDb.isOpen());
+        ASSERT_GT(m_pDb->indexReadAheadId(), 0);
+        ASSERT_TRUE(QFile::remove(sIndex));
+        if (c.bReplaced) {
+            QFile f(sIndex);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        EXPECT_EQ(searchedRows(*m_pDb, "lantern"), c.vRows);
+        EXPECT_EQ(m_pDb->m_xIndexDb.isOpen(), c.bReplaced);
+        EXPECT_EQ(deletedFilesHeld(), nDeletedBefore);
+        // Later searches take the handle as it now is.
+        EXPECT_EQ(searchedRows(*m_pDb, "lantern"), c.vRows);
+        QFile::remove(sIndex);
+    }
+    // The same file, unchanged, keeps the handle the idle steps opened.
+    m_pDb->indexDb();
+    reopen();
+    ASSERT_TRUE(runIdleSteps());
+    void* pIdle = m_pDb->m_xIndexDb.open(QString(), true); // the open handle, as it is
+    ASSERT_TRUE(pIdle);
+    EXPECT_EQ(searchedRows(*m_pDb, "lantern"), vLantern);
+    EXPECT_EQ(m_pDb->m_xIndexDb.open(QString(), true), pIdle);
 }
