@@ -467,6 +467,8 @@ public:
     // read, the view turns read-only and folderTableDamaged() is emitted, once. Then what
     // the first search reads of the index (_CDbItem::stepIdleReads).
     void checkFolderTablesWhileIdle();
+    // Those reads started and not ended yet.
+    bool isReadingWhileIdle() const;
     void setPasswd();
     void lockDb();
     bool isLockedReadonly() const { return m_bLockedReadonly; }

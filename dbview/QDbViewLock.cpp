@@ -124,6 +124,11 @@ void QDbView::checkFolderTablesWhileIdle()
     m_pFolderCheckTimer->start();
 }
 
+bool QDbView::isReadingWhileIdle() const
+{
+    return m_pFolderCheckTimer && m_pFolderCheckTimer->isActive();
+}
+
 void QDbView::stepFolderCheckWhileIdle()
 {
     // About a millisecond of reading per slice: an event that comes meanwhile, the

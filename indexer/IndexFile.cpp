@@ -52,7 +52,9 @@ const char* const kStmtSql[] = {
     "SELECT count(*) FROM idx_paths WHERE count > 0",
     // The rows' last column: the walk reads the table's own pages, not those of the
     // index on path.
-    "SELECT id, count FROM idx_paths WHERE id > ?1 ORDER BY id LIMIT ?2",
+    // Only the ids the interface can name: a damaged file's id beyond them is never
+    // answered, so the next call cannot start over before it.
+    "SELECT id, count FROM idx_paths WHERE id > ?1 AND id BETWEEN 1 AND 2147483647 ORDER BY id LIMIT ?2",
 };
 
 // A change that wrote fewer rows than this is never merged at its commit.
@@ -664,6 +666,13 @@ int _CIndexFile::readAhead(int nAfterId, int nMaxRows, int64_t nMaxBytes)
         setLastError("idx_read_ahead: no rows or a negative size");
         return -1;
     }
+    // The cache's use never passes its own size: a larger bound is capped at that size, or
+    // the walk would read the whole table while evicting what it read.
+    const int64_t nCacheSetting = pragmaValue(m_pDb, "PRAGMA cache_size");
+    const int64_t nCacheBytes =
+        nCacheSetting < 0 ? -nCacheSetting * 1024 : nCacheSetting * pragmaValue(m_pDb, "PRAGMA page_size");
+    if (nCacheBytes > 0)
+        nMaxBytes = std::min(nMaxBytes, nCacheBytes);
     auto fnCacheFull = [&] {
         int nUsed = 0, nHighest = 0;
         return sqlite3_db_status(m_pDb, SQLITE_DBSTATUS_CACHE_USED, &nUsed, &nHighest, 0) == SQLITE_OK &&
@@ -679,7 +688,7 @@ int _CIndexFile::readAhead(int nAfterId, int nMaxRows, int64_t nMaxBytes)
     constexpr int kRowsPerCheck = 256;
     int nLast = 0, nRows = 0, rc;
     while ((rc = sqlite3_step(p)) == SQLITE_ROW) {
-        nLast = sqlite3_column_int(p, 0);
+        nLast = int(sqlite3_column_int64(p, 0));
         if (++nRows % kRowsPerCheck == 0 && fnCacheFull())
             break;
     }

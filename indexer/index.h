@@ -86,7 +86,8 @@ IDX_API int idx_paths_of(idx_db* db, const int* ids, int count, idx_enum_cb call
 /* Reads the stored paths of the ids after after_id, in ascending id order, into the handle's
  * page cache, so that a later look-up of them (a common word's hit list, see idx_paths_of)
  * finds their pages in memory: at most max_rows paths, and none once the cache holds
- * max_bytes. The last id read, for the next call; 0 when none was read (no path after
+ * max_bytes or its own size, when that is smaller; ids outside 1..INT_MAX (a damaged file)
+ * are passed over. The last id read, for the next call; 0 when none was read (no path after
  * after_id, or the cache at its bound); -1 for max_rows below 1, a negative max_bytes, or
  * on failure. Nothing is written. Added after idx_paths_of: callers resolve it
  * optionally. */

@@ -2,6 +2,7 @@
 // marker, the link-entry tables frame and item ids.
 #include "model/DbItem.h"
 
+#include "core/HeapReuse.h"
 #include "core/LocalFile.h"
 #include "model/DbItems.h"
 #include "model/DbLayout.h"
@@ -398,23 +399,25 @@ bool _CDbItem::stepFolderCheck(int nTables)
 
 bool _CDbItem::stepIdleReads(qint64 nSliceNs)
 {
-    // Steps of a few folder tables (a table takes tens of microseconds) or some hundred
-    // index paths: an event that comes meanwhile waits about one slice.
+    // Steps of a few folder tables (a table takes tens of microseconds) or of the index
+    // paths about one leaf page holds, so that a step waits for at most a page or two of
+    // slow storage: an event that comes meanwhile waits about one slice.
     constexpr int kTablesPerStep = 8;
-    constexpr int kPathsPerStep = 512;
+    constexpr int kPathsPerStep = 64;
     QElapsedTimer xSlice;
     xSlice.start();
+    const auto fnSteps = [&](const auto& fnStep) {
+        bool bDone = fnStep();
+        while (!bDone && xSlice.nsecsElapsed() < nSliceNs)
+            bDone = fnStep();
+        return bDone;
+    };
     if (!m_bFolderCheckDone) {
-        bool bChecked = stepFolderCheck(kTablesPerStep);
-        while (!bChecked && xSlice.nsecsElapsed() < nSliceNs)
-            bChecked = stepFolderCheck(kTablesPerStep);
+        (void)fnSteps([this] { return stepFolderCheck(kTablesPerStep); });
         // The index follows in slices of its own: its opening alone takes a few ms.
         return false;
     }
-    bool bRead = stepIndexReadAhead(kPathsPerStep);
-    while (!bRead && xSlice.nsecsElapsed() < nSliceNs)
-        bRead = stepIndexReadAhead(kPathsPerStep);
-    return bRead;
+    return fnSteps([this] { return stepIndexReadAhead(kPathsPerStep); });
 }
 
 void _CDbItem::_endFolderCheck(const QString& sFolder)
@@ -661,6 +664,7 @@ bool _CDbItem::close()
     m_bFolderCheckDone = true;
     m_bIndexReadAheadDone = true;
     m_pHeapAhead.reset();
+    m_xIdleIndexIdentity = _CFileIdentity();
     m_nFailedWrites = 0;
     m_bIndexSaveFailed = false;
     m_bIndexSaveTold = false;

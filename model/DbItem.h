@@ -4,7 +4,6 @@
 #pragma once
 
 #include "core/FileIdentity.h"
-#include "core/HeapReuse.h"
 #include "core/PredCollectors.h"
 #include "model/AlarmEntry.h"
 #include "model/BookmarkItem.h"
@@ -36,6 +35,7 @@
 #include <utility>
 #include <vector>
 
+class _CHeapReuse;
 class _CIndexHitKeys;
 class _CProgressIndicator;
 class _CStgStreamOverQFile;
@@ -180,7 +180,7 @@ public:
     void finishFolderCheck() { (void)stepFolderCheck(-1); }
     bool isFolderCheckDone() const { return m_bFolderCheckDone; }
 
-    // ---- reads while the program is idle ----
+    // ---- reads while the program is idle (model/DbItem.cpp, model/DbItemIndex.cpp) ----
     // What a view reads while the program is idle after its first item, one slice of about
     // nSliceNs at a time: the rest of the folder-table check, then what the first search
     // of the session reads of the index (stepIndexReadAhead). True once nothing is left.
@@ -193,8 +193,12 @@ public:
     // when the index cannot be opened (the search that needs it tells). True once done: at
     // once without an index file, on a closed database, while the index is being updated,
     // or when the index was closed since it was opened here.
+    // The index these steps open serves the first use of it (openIndex) only while its
+    // path still names that file, unchanged; else that use opens the index again.
     bool stepIndexReadAhead(int nPaths);
     bool isIndexReadAheadDone() const { return m_bIndexReadAheadDone; }
+    // The last path id read ahead (0: none yet).
+    int indexReadAheadId() const { return m_nIndexReadAheadId; }
 
     // Opened read-only, read-only lock set, or the library reports it read-only.
     bool isReadonly() const;
@@ -994,6 +998,8 @@ private:
     bool m_bIndexReadAheadOpened = false;
     int m_nIndexReadAheadId = 0;
     std::unique_ptr<_CHeapReuse> m_pHeapAhead; // the heap touched after the paths
+    // The index file as the idle steps opened it, until the first use checks it.
+    _CFileIdentity m_xIdleIndexIdentity;
     int m_nFailedWrites = 0;
     bool m_bIndexSaveFailed = false;
     bool m_bIndexSaveTold = false;

@@ -4,6 +4,7 @@
 #include "model/DbItem.h"
 
 #include "core/DeferFileDeletion.h"
+#include "core/HeapReuse.h"
 #include "core/LocalFile.h"
 #include "core/NamedVar.h"
 #include "model/DbLayout.h"
@@ -28,6 +29,8 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <utility>
 
 namespace {
 const QString kSep = QStringLiteral("/");
@@ -35,6 +38,29 @@ const QString kSep = QStringLiteral("/");
 QString titleOrDots(const QString& sTitle)
 {
     return sTitle.isEmpty() ? QStringLiteral("....") : sTitle;
+}
+
+// The identity of the file at sPath now; unstamped when it cannot be read.
+_CFileIdentity stampOfFile(const QString& sPath)
+{
+    _CFileIdentity x;
+    const int fd = ::open(QFile::encodeName(sPath).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        (void)x.stamp(fd, 0);
+        ::close(fd);
+    }
+    return x;
+}
+
+// sPath still names the stamped file, with its size and first bytes.
+bool isFileAsStamped(const _CFileIdentity& x, const QString& sPath)
+{
+    const QByteArray xPath = QFile::encodeName(sPath);
+    const int fd = ::open(xPath.constData(), O_RDONLY | O_CLOEXEC);
+    const bool bSame = x.check(fd, xPath.constData()) == _CFileIdentity::Same;
+    if (fd >= 0)
+        ::close(fd);
+    return bSame;
 }
 
 // A path at or below a trashed entry ("name.~.N").
@@ -144,6 +170,14 @@ bool _CDbItem::openIndex(bool bReadOnly)
 {
     if (!isOpen())
         return false;
+    // A handle the idle steps opened holds the file that was there then: its first use
+    // opens whatever the path names now, as it did before those steps, unless that is
+    // the same file, unchanged.
+    if (m_xIdleIndexIdentity.isStamped()) {
+        const _CFileIdentity xIdle = std::exchange(m_xIdleIndexIdentity, _CFileIdentity());
+        if (m_xIndexDb.isOpen() && !isFileAsStamped(xIdle, makeIndexFileName()))
+            (void)m_xIndexDb.close();
+    }
     if (!bReadOnly && m_xIndexDb.isOpen() && m_xIndexDb.isReadOnly())
         (void)m_xIndexDb.close();
     if (m_xIndexDb.isOpen())
@@ -192,14 +226,19 @@ bool _CDbItem::stepIndexReadAhead(int nPaths)
         // to the search to tell of.
         m_bIndexReadAheadOpened = true;
         const QString sName = makeIndexFileName();
-        if (sName.isEmpty() || !QFileInfo(sName).isFile() || !m_xIndexDb.open(sName, true)) {
+        // Stamped before the opening: a file put at the path in between differs too.
+        if (!sName.isEmpty() && QFileInfo(sName).isFile())
+            m_xIdleIndexIdentity = stampOfFile(sName);
+        if (!m_xIdleIndexIdentity.isStamped() || !m_xIndexDb.open(sName, true)) {
+            m_xIdleIndexIdentity = _CFileIdentity();
             m_bIndexReadAheadDone = true;
             return true;
         }
         return false;
     }
+    // Only an answer further on goes on: a damaged index must not keep the steps going.
     const int nLast = m_xIndexDb.readAhead(m_nIndexReadAheadId, nPaths, kReadAheadBytes);
-    if (nLast > 0) {
+    if (nLast > m_nIndexReadAheadId) {
         m_nIndexReadAheadId = nLast;
         return false;
     }

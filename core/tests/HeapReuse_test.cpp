@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
+#include <string>
 #include <sys/resource.h>
 #include <vector>
 
@@ -31,12 +33,13 @@ long faultsOfAllocating(size_t nBytes)
     }
     return minorFaults() - nBefore;
 }
-} // namespace
 
-TEST(HeapReuse, APrefaultedHeapIsGrownIntoWithoutFaults)
+#ifdef __GLIBC__
+// The checks, run in a process of their own: keepFreedMemory tunes the allocator for the
+// rest of the process, and the tests after this one in the same binary would meet it.
+void checkKeptHeap()
 {
     constexpr size_t kBytes = size_t(8) << 20;
-#ifdef __GLIBC__
     _CHeapReuse::keepFreedMemory();
     ASSERT_TRUE(_CHeapReuse::isKeepingFreedMemory());
     // Fresh heap: about a fault a page.
@@ -59,8 +62,26 @@ TEST(HeapReuse, APrefaultedHeapIsGrownIntoWithoutFaults)
         _CHeapReuse xAhead(size_t(4) << 20);
         EXPECT_FALSE(xAhead.step());
     }
+}
+#endif
+} // namespace
+
+TEST(HeapReuse, APrefaultedHeapIsGrownIntoWithoutFaults)
+{
+#ifdef __GLIBC__
+    const std::string sStyle = GTEST_FLAG_GET(death_test_style);
+    GTEST_FLAG_SET(death_test_style, "threadsafe"); // a fresh process, not a fork of this one
+    EXPECT_EXIT(
+        {
+            checkKeptHeap();
+            std::exit(::testing::Test::HasFailure() ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    GTEST_FLAG_SET(death_test_style, sStyle);
+    // This process's allocator is as it was.
+    EXPECT_FALSE(_CHeapReuse::isKeepingFreedMemory());
 #else
-    _CHeapReuse xAhead(kBytes); // nothing without the allocator's tuning
+    _CHeapReuse xAhead(size_t(8) << 20); // nothing without the allocator's tuning
     EXPECT_TRUE(xAhead.step());
     EXPECT_FALSE(_CHeapReuse::isKeepingFreedMemory());
 #endif

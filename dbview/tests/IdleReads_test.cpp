@@ -4,11 +4,18 @@
 
 #include "core/QueryItem.h"
 #include "search/QueryRunner.h"
+#include "search/SearchRun.h"
 #include "testsupport/LogCapture.h"
+#include "testsupport/Python.h"
 
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <unistd.h>
 
 using namespace dbview_test;
 
@@ -43,6 +50,65 @@ QStringList rowsOf(const _CDbItem& xDb, const char* pszWord)
         vRows << r.m_sItemPath + QLatin1Char('|') + r.m_sEntryName;
     return vRows;
 }
+
+// A search as the views run it: the index opened, then the query; the rows, or "(no
+// index)" when the index could not be opened.
+QStringList searchedRows(_CDbItem& xDb, const char* pszWord)
+{
+    bool bNoIndex = false;
+    _CSearchRun xRun;
+    xRun.vTargets = {&xDb};
+    xRun.fnIndexFailed = [&](_CDbItem&, _CQueryItem&) {
+        bNoIndex = true;
+        return _TIndexFailure::Skip;
+    };
+    QStringList vRows;
+    xRun.fnRows = [&](_CDbItem&, _CQueryResults& v, _TQueryRun) {
+        for (const _CQueryResult& r : v)
+            vRows << r.m_sItemPath + QLatin1Char('|') + r.m_sEntryName;
+    };
+    _CQueryItem q = wordQuery(pszWord);
+    (void)runSearch(xRun, q, nullptr);
+    return bNoIndex ? QStringList{QStringLiteral("(no index)")} : vRows;
+}
+
+// The highest path id an open index holds (0: none).
+int highestPathId(const _CIndexDb& x)
+{
+    std::vector<QString> vPaths;
+    (void)x.listPath(vPaths);
+    int nMax = 0;
+    for (const QString& s : vPaths)
+        nMax = std::max(nMax, x.idOf(s, false));
+    return nMax;
+}
+
+// Adds a path row with an id beyond an int to an index file, as damage may leave one.
+bool addWideRowId(const QString& sIndex)
+{
+    QProcess x;
+    x.start(QString::fromLatin1(tarnel_test::python3Program()),
+            {QStringLiteral("-c"),
+             QStringLiteral("import sqlite3,sys\nc=sqlite3.connect(sys.argv[1])\n"
+                            "c.execute(\"INSERT INTO idx_paths(id, path) VALUES(4294967297, 'wide')\")\n"
+                            "c.commit()\nc.close()\n"),
+             sIndex});
+    return x.waitForFinished(30000) && x.exitStatus() == QProcess::NormalExit && x.exitCode() == 0;
+}
+
+// Descriptors of this process on a deleted file.
+int deletedFilesHeld()
+{
+    int n = 0;
+    for (const QFileInfo& x :
+         QDir(QStringLiteral("/proc/self/fd")).entryInfoList(QDir::System | QDir::Files)) {
+        char sz[4096];
+        const ssize_t nLen = ::readlink(QFile::encodeName(x.filePath()).constData(), sz, sizeof(sz) - 1);
+        if (nLen > 0 && QByteArray(sz, int(nLen)).endsWith("(deleted)"))
+            ++n;
+    }
+    return n;
+}
 } // namespace
 
 class IdleReadsTest : public ViewTest
@@ -61,14 +127,16 @@ protected:
     bool runIdleSteps()
     {
         m_pView->checkFolderTablesWhileIdle();
-        return QTest::qWaitFor([this] { return m_pDb->isIndexReadAheadDone(); }, 10000);
+        return QTest::qWaitFor(
+            [this] { return m_pDb->isIndexReadAheadDone() && !m_pView->isReadingWhileIdle(); }, 10000);
     }
 };
 
 // With an index, the idle steps open it read-only and the first search finds what a search
 // found before; with a damaged, empty or missing index file, a search meets the index as
-// it did without the idle steps. Nothing in the folder is made or changed, and the idle
-// steps warn of no index (the search that needs it tells of it).
+// it did without the idle steps. The paths are read ahead up to the last one, a damaged
+// row id beyond an int ending the steps before it. Nothing in the folder is made or
+// changed, and the idle steps warn of no index (the search that needs it tells of it).
 TEST_F(IdleReadsTest, TheIndexIsOpenedReadOnlyAndSearchesFindWhatTheyFoundBefore)
 {
     m_pDb->indexDb();
@@ -82,19 +150,23 @@ TEST_F(IdleReadsTest, TheIndexIsOpenedReadOnlyAndSearchesFindWhatTheyFoundBefore
     ASSERT_TRUE(xIndex.open(QIODevice::ReadOnly));
     const QByteArray xIndexBytes = xIndex.readAll();
     xIndex.close();
+    const int nHighestId = highestPathId(m_pDb->m_xIndexDb);
+    ASSERT_GT(nHighestId, 0);
 
-    enum _TFile { Whole, Damaged, Empty, Missing };
+    enum _TFile { Whole, WideRowId, Damaged, Empty, Missing };
     const struct
     {
         const char* pszName;
         _TFile eFile;
         bool bOpen;
         QStringList vLanternRows;
+        int nReadAheadId;
     } vCases[] = {
-        {"whole", Whole, true, vLantern},
-        {"damaged", Damaged, false, {QStringLiteral("(failed)")}},
-        {"empty", Empty, true, {}},
-        {"missing", Missing, false, {QStringLiteral("(failed)")}},
+        {"whole", Whole, true, vLantern, nHighestId},
+        {"row id beyond an int", WideRowId, true, vLantern, nHighestId},
+        {"damaged", Damaged, false, {QStringLiteral("(failed)")}, 0},
+        {"empty", Empty, true, {}, 0},
+        {"missing", Missing, false, {QStringLiteral("(failed)")}, 0},
     };
     for (const auto& c : vCases) {
         SCOPED_TRACE(c.pszName);
@@ -104,10 +176,13 @@ TEST_F(IdleReadsTest, TheIndexIsOpenedReadOnlyAndSearchesFindWhatTheyFoundBefore
         if (c.eFile != Missing) {
             QFile f(sIndex);
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-            if (c.eFile == Whole)
+            if (c.eFile == Whole || c.eFile == WideRowId)
                 f.write(xIndexBytes);
             else if (c.eFile == Damaged)
                 f.write(QByteArray(8192, 'x'));
+        }
+        if (c.eFile == WideRowId) {
+            ASSERT_TRUE(addWideRowId(sIndex));
         }
         const auto mFiles = filesOf(qs(m_xDir.path()));
         {
@@ -121,6 +196,7 @@ TEST_F(IdleReadsTest, TheIndexIsOpenedReadOnlyAndSearchesFindWhatTheyFoundBefore
         if (c.bOpen) {
             EXPECT_TRUE(m_pDb->m_xIndexDb.isReadOnly());
         }
+        EXPECT_EQ(m_pDb->indexReadAheadId(), c.nReadAheadId);
         EXPECT_EQ(filesOf(qs(m_xDir.path())), mFiles);
         // The search opens the index as it always has, and fails where it failed.
         {
@@ -129,7 +205,7 @@ TEST_F(IdleReadsTest, TheIndexIsOpenedReadOnlyAndSearchesFindWhatTheyFoundBefore
             EXPECT_EQ(xLog.count(QStringLiteral("Failed to open index file:")), c.eFile == Damaged ? 1 : 0);
         }
         EXPECT_EQ(rowsOf(*m_pDb, "lantern"), c.vLanternRows);
-        if (c.eFile == Whole) {
+        if (c.eFile == Whole || c.eFile == WideRowId) {
             EXPECT_EQ(rowsOf(*m_pDb, "harbour"), vHarbour);
         }
         EXPECT_EQ(filesOf(qs(m_xDir.path())), mFiles);
@@ -150,10 +226,22 @@ TEST_F(IdleReadsTest, ClosingBeforeTheIdleStepsRanOpensAndMakesNothing)
     m_pView->checkFolderTablesWhileIdle();
     delete m_pView;
     m_pView = nullptr;
-    QTest::qWait(0);
-    QCoreApplication::processEvents();
+    // A zero timer started after the view's fires in a pass that would have run its step.
+    bool bPassed = false;
+    QTimer::singleShot(0, [&] { bPassed = true; });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return bPassed; }, 10000));
     EXPECT_FALSE(m_pDb->m_xIndexDb.isOpen());
     EXPECT_FALSE(m_pDb->isIndexReadAheadDone());
+
+    // The index closed after the steps opened it, its file still there: not opened again.
+    reopen();
+    m_pDb->finishFolderCheck();
+    ASSERT_FALSE(m_pDb->stepIndexReadAhead(16));
+    ASSERT_TRUE(m_pDb->m_xIndexDb.isOpen());
+    ASSERT_TRUE(m_pDb->m_xIndexDb.close());
+    ASSERT_TRUE(QFile::exists(sIndex));
+    EXPECT_TRUE(m_pDb->stepIndexReadAhead(16));
+    EXPECT_FALSE(m_pDb->m_xIndexDb.isOpen());
 
     // The index cleared after the steps opened it, before its paths were read: not
     // opened again, and no file made.
@@ -180,8 +268,7 @@ TEST_F(IdleReadsTest, ClosingBeforeTheIdleStepsRanOpensAndMakesNothing)
         m_pView->checkFolderTablesWhileIdle();
         ASSERT_TRUE(m_pDb->close());
         EXPECT_TRUE(m_pDb->stepIdleReads(1000000));
-        QTest::qWait(0);
-        QCoreApplication::processEvents();
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !m_pView->isReadingWhileIdle(); }, 10000));
         EXPECT_TRUE(m_pDb->isIndexReadAheadDone());
         EXPECT_FALSE(m_pDb->m_xIndexDb.isOpen());
         EXPECT_EQ(QFile::exists(sIndex), bIndexFile);
@@ -196,4 +283,53 @@ TEST_F(IdleReadsTest, ClosingBeforeTheIdleStepsRanOpensAndMakesNothing)
         g_vDbItems.append(m_pDb.get());
         makeView();
     }
+}
+
+// An index file deleted or replaced after the idle steps opened it: the first search opens
+// what the path names then, as it did without those steps, and holds no deleted file.
+TEST_F(IdleReadsTest, TheFirstSearchOpensTheIndexFileThatIsThereThen)
+{
+    m_pDb->indexDb();
+    const QStringList vLantern = rowsOf(*m_pDb, "lantern");
+    ASSERT_EQ(vLantern.size(), 3);
+    const QString sIndex = indexPath();
+    const struct
+    {
+        const char* pszName;
+        bool bReplaced; // else deleted
+        QStringList vRows;
+    } vCases[] = {
+        {"deleted", false, {QStringLiteral("(no index)")}},
+        {"replaced by an empty index", true, {}},
+    };
+    for (const auto& c : vCases) {
+        SCOPED_TRACE(c.pszName);
+        if (!QFile::exists(sIndex)) {
+            m_pDb->indexDb();
+        }
+        reopen();
+        const int nDeletedBefore = deletedFilesHeld();
+        ASSERT_TRUE(runIdleSteps());
+        ASSERT_TRUE(m_pDb->m_xIndexDb.isOpen());
+        ASSERT_GT(m_pDb->indexReadAheadId(), 0);
+        ASSERT_TRUE(QFile::remove(sIndex));
+        if (c.bReplaced) {
+            QFile f(sIndex);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        }
+        EXPECT_EQ(searchedRows(*m_pDb, "lantern"), c.vRows);
+        EXPECT_EQ(m_pDb->m_xIndexDb.isOpen(), c.bReplaced);
+        EXPECT_EQ(deletedFilesHeld(), nDeletedBefore);
+        // Later searches take the handle as it now is.
+        EXPECT_EQ(searchedRows(*m_pDb, "lantern"), c.vRows);
+        QFile::remove(sIndex);
+    }
+    // The same file, unchanged, keeps the handle the idle steps opened.
+    m_pDb->indexDb();
+    reopen();
+    ASSERT_TRUE(runIdleSteps());
+    void* pIdle = m_pDb->m_xIndexDb.open(QString(), true); // the open handle, as it is
+    ASSERT_TRUE(pIdle);
+    EXPECT_EQ(searchedRows(*m_pDb, "lantern"), vLantern);
+    EXPECT_EQ(m_pDb->m_xIndexDb.open(QString(), true), pIdle);
 }

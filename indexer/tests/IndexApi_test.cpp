@@ -476,6 +476,37 @@ TEST_F(IndexApiTest, ReadingAheadWalksThePathsInStepsAndChangesNothing)
     EXPECT_EQ(std::get<1>(xSeen.vRows[1234]), "/g/n1234/_~_~_notes.html");
     ASSERT_TRUE(y.close());
     EXPECT_EQ(tarnel_test::readFileBytes(s), sBefore);
+
+    // A bound smaller than the table ends a walk short of the last path, checked within a
+    // step: a fresh handle's cache holds little more than the schema.
+    _CHandle z(s, true);
+    const int nShort = api().idx_read_ahead(z.get(), 0, 2000, 48 << 10);
+    EXPECT_GT(nShort, vIds[0]);
+    EXPECT_LT(nShort, vIds[1999]);
+    EXPECT_EQ(api().idx_read_ahead(z.get(), nShort, 2000, 48 << 10), 0);
+}
+
+// A page cache smaller than the bound caps it: its use never passes the cache's size, so
+// the walk ends short of the last path instead of reading the table while evicting it.
+TEST_F(IndexApiTest, ReadingAheadStopsAtTheCacheSize)
+{
+    const std::string s = emptyIndex(m_xDir);
+    int nLastId = 0;
+    {
+        _CHandle x(s, false);
+        const std::string sLong(600, 'p');
+        for (int i = 0; i < 6000; ++i)
+            nLastId = api().idx_id_of(x.get(), ("/g/n" + std::to_string(i) + sLong).c_str(), true);
+        ASSERT_GT(nLastId, 0);
+        ASSERT_TRUE(api().idx_save(x.get()));
+    }
+    _CHandle y(s, true);
+    ASSERT_TRUE(api().idx_adjust_cache(y.get(), 0, 0)); // its least: 2 MiB, the table is 4
+    int nAfter = 0, nSteps = 0;
+    for (int n; (n = api().idx_read_ahead(y.get(), nAfter, 128, 64 << 20)) > 0 && nSteps < 1000; ++nSteps)
+        nAfter = n;
+    EXPECT_GT(nAfter, nLastId / 4);
+    EXPECT_LT(nAfter, nLastId);
 }
 
 // The library as the program loads it: exactly its sixteen functions are exported, and

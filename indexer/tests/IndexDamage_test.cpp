@@ -5,6 +5,9 @@
 #include "testsupport/TempDir.h"
 
 #include <sqlite3.h>
+
+#include <algorithm>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -128,6 +131,39 @@ TEST_F(IndexDamage, DamageInsideThePagesFailsOperationsSoftly)
     (void)api().idx_save(p);
     EXPECT_TRUE(api().idx_close(p));
     SUCCEED() << nFailed << " queries found nothing";
+}
+
+// A damaged file with path ids beyond an int: reading ahead ends at the last id it can
+// answer instead of answering a wrapped id again and again; searches still find their rows.
+TEST_F(IndexDamage, ReadingAheadEndsBeforeIdsBeyondAnInt)
+{
+    const std::string s = makeIndex(m_xDir, "ids.dbindex");
+    int nLastId = 0;
+    std::string sWord;
+    {
+        idx_db* p = api().idx_open(s.c_str(), true);
+        ASSERT_TRUE(p) << api().err();
+        nLastId = api().idx_id_of(p, "399|", false);
+        sWord = api().idx_query(p, "W7", "|");
+        EXPECT_TRUE(api().idx_close(p));
+    }
+    ASSERT_GT(nLastId, 0);
+    ASSERT_NE(sWord, "");
+    runSql(s, "INSERT INTO idx_paths(id, path) VALUES(4294967297, 'wrapped|'), (2147483648, 'over|'),"
+              " (-5, 'negative|');");
+    idx_db* p = api().idx_open(s.c_str(), true);
+    ASSERT_TRUE(p) << api().err();
+    std::vector<int> vAnswers;
+    for (int nAfter = 0, n; vAnswers.size() < 100 && (n = api().idx_read_ahead(p, nAfter, 64, 64 << 20)) != 0;
+         nAfter = n)
+        vAnswers.push_back(n);
+    ASSERT_FALSE(vAnswers.empty());
+    EXPECT_LT(vAnswers.size(), 100u);
+    EXPECT_EQ(vAnswers.back(), nLastId);
+    EXPECT_TRUE(std::is_sorted(vAnswers.begin(), vAnswers.end()));
+    EXPECT_EQ(api().idx_read_ahead(p, nLastId, 64, 64 << 20), 0);
+    EXPECT_EQ(api().idx_query(p, "W7", "|"), sWord);
+    EXPECT_TRUE(api().idx_close(p));
 }
 
 TEST_F(IndexDamage, AFileWithoutWriteAccessOpensOnlyReadOnly)
