@@ -11,6 +11,7 @@
 #include <vector>
 
 namespace {
+#if defined(__GLIBC__) && !defined(__SANITIZE_ADDRESS__)
 long minorFaults()
 {
     struct rusage x = {};
@@ -34,7 +35,6 @@ long faultsOfAllocating(size_t nBytes)
     return minorFaults() - nBefore;
 }
 
-#ifdef __GLIBC__
 // The checks, run in a process of their own: keepFreedMemory tunes the allocator for the
 // rest of the process, and the tests after this one in the same binary would meet it.
 void checkKeptHeap()
@@ -68,7 +68,10 @@ void checkKeptHeap()
 
 TEST(HeapReuse, APrefaultedHeapIsGrownIntoWithoutFaults)
 {
-#ifdef __GLIBC__
+#if defined(__SANITIZE_ADDRESS__)
+    // The sanitizer's allocator stands in for the C library's: no tuning, no page counts.
+    GTEST_SKIP() << "the C library's allocator is replaced in this build";
+#elif defined(__GLIBC__)
     const std::string sStyle = GTEST_FLAG_GET(death_test_style);
     GTEST_FLAG_SET(death_test_style, "threadsafe"); // a fresh process, not a fork of this one
     EXPECT_EXIT(
