@@ -415,6 +415,8 @@ public:
     // Gives every queued item an id before the commit writes the id table.
     void prepareForAutoIndex();
     // Indexes the queued entries and empties the queue; a cancel keeps the whole queue.
+    // What a commit among the walk's events queues, or changes again after the walk
+    // indexed it, is indexed in a further round of the same walk.
     void updateIndexes();
     // Index paths of removed entries waiting for the next successful commit.
     const QSet<QString>& pendingUnindex() const { return m_vUnindexPending; }
@@ -955,6 +957,9 @@ private:
     std::unique_ptr<_CLinkEntryTable> m_vModelTables[TblCount];
 
     QSet<QString> m_vAutoIndex;
+    // Queued paths pushed again while updateIndexes walks the queue: changed after the walk
+    // may have indexed them, so they take a further round.
+    QSet<QString> m_vAutoIndexAgain;
     mutable quint64 m_nInplaceToken = 0; // 0: none issued yet
 
     // ---- index helpers (model/DbItemIndex.cpp) ----

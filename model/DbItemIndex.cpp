@@ -881,8 +881,13 @@ bool _CDbItem::pushToAutoIndex(const QString& sPath)
     // pile up and be walked at every commit. A later full update finds what changed.
     if (!g_xIndexEngine.optionalIndexerProc("idx_open"))
         return false;
-    if (m_vAutoIndex.contains(sPath))
+    if (m_vAutoIndex.contains(sPath)) {
+        // A commit among the events of a running update: the walk may have indexed the
+        // entry before this change.
+        if (m_nIndexWalks > 0)
+            m_vAutoIndexAgain.insert(sPath);
         return false;
+    }
     const QString sFolder = _CLocalFile::dirOf(sPath, true);
     if (sFolder.isEmpty() || _CLocalFile::isEquivalent(sFolder, _CDbLayout::sDataRoot))
         return false;
@@ -920,26 +925,42 @@ void _CDbItem::updateIndexes()
         return;
     const int nIdsBefore = itemIds().count();
     bool bCancelled = false;
-    // A copy: the walk lets events run, and they may queue more paths meanwhile.
-    const QSet<QString> vQueue = m_vAutoIndex;
-    for (const QString& sPath : vQueue) {
-        if (!exists(sPath))
-            continue; // its index entries stay until the whole database is indexed
-        const bool bFile = isFile(sPath);
-        const QString sItem = bFile ? _CLocalFile::dirOf(sPath) : sPath;
-        const QString sName = bFile ? _CLocalFile::leafOf(sPath) : QString();
-        if (!isFolder(sItem))
-            continue;
-        if (!_indexOutdatedEntry(sItem, sName, xProgress.indicator(), true)) {
-            bCancelled = true;
+    // The walk lets events run, and a commit among them may queue more paths, or change an
+    // entry again after the walk indexed it: those take a further round, so that nothing
+    // leaves the queue unindexed. The rounds are bounded; what a last round leaves stays
+    // queued for the next update.
+    constexpr int kMaxRounds = 8;
+    QSet<QString> vDone; // indexed, and not changed since
+    m_vAutoIndexAgain.clear();
+    for (int nRound = 0; nRound < kMaxRounds && !bCancelled; ++nRound) {
+        QSet<QString> vRound = m_vAutoIndex;
+        vRound.subtract(vDone);
+        if (vRound.isEmpty())
             break;
+        for (const QString& sPath : qAsConst(vRound)) {
+            if (!exists(sPath))
+                continue; // its index entries stay until the whole database is indexed
+            const bool bFile = isFile(sPath);
+            const QString sItem = bFile ? _CLocalFile::dirOf(sPath) : sPath;
+            const QString sName = bFile ? _CLocalFile::leafOf(sPath) : QString();
+            if (!isFolder(sItem))
+                continue;
+            if (!_indexOutdatedEntry(sItem, sName, xProgress.indicator(), true)) {
+                bCancelled = true;
+                break;
+            }
         }
+        if (bCancelled)
+            break;
+        vDone.unite(vRound);
+        vDone.subtract(m_vAutoIndexAgain);
+        m_vAutoIndexAgain.clear();
     }
+    m_vAutoIndexAgain.clear();
     (void)xProgress.step(QStringLiteral("Commit changes to index data file"), false);
     _saveIndexAfterIds(nIdsBefore, false);
     if (!bCancelled)
-        for (const QString& s : vQueue)
-            m_vAutoIndex.remove(s);
+        m_vAutoIndex.subtract(vDone);
 }
 
 // ---- removed entries ----

@@ -473,6 +473,65 @@ TEST_F(IndexedDb, EscInUpdateIndexesKeepsTheWholeQueue)
         EXPECT_EQ(found(QStringLiteral("changedw%1").arg(i)).size(), 1u);
 }
 
+// The user saves again while the queue is being indexed (a commit among the events the
+// walk lets run, as the view's save makes it): an entry changed after the walk indexed it,
+// and one the commit queued anew, are indexed by the same walk, and the queue ends empty.
+TEST_F(IndexedDb, ACommitAmongTheUpdatesEventsIsIndexedByTheSameWalk)
+{
+    m_pDb->indexDb();
+    m_pDb->updateIndexes();
+    auto setTime = [&](const QString& sPath, qint64 nSecs) {
+        auto fn = g_xQsfDll.resolveAs<decltype(&set_modify_time)>("set_modify_time");
+        ASSERT_TRUE(fn && fn(m_pDb->getEntry(sPath), QDateTime::currentSecsSinceEpoch() + nSecs));
+    };
+    // An entry's item name: "i1" for .../i1/_~_~_notes.txt.
+    auto itemName = [](const QString& sPath) { return sPath.section(QLatin1Char('/'), -2, -2); };
+    QStringList vNotes;
+    for (int i : {1, 5, 9}) {
+        vNotes << item(QStringLiteral("i%1").arg(i)) + QStringLiteral("_~_~_notes.txt");
+        ASSERT_GT(m_pDb->saveUtf8(vNotes.last(), QStringLiteral("changedw%1").arg(i), false, false), 0);
+        setTime(vNotes.last(), 60);
+    }
+    int nErr = 0;
+    ASSERT_TRUE(m_pDb->commitChanges(nErr));
+    ASSERT_EQ(m_pDb->autoIndexQueue().size(), 3);
+    const QString sLate = item(QStringLiteral("i13")) + QStringLiteral("_~_~_notes.txt");
+
+    _CProgressHook::_CInterval xEveryStep(0); // every step lets events run
+    _CProgressHook::reset();
+    bool bSaved = false;
+    QTimer xUser;
+    xUser.setInterval(0);
+    QObject::connect(&xUser, &QTimer::timeout, [&] {
+        // Step 1 loads the index, steps 2-4 index the first entry: the save comes after it.
+        if (bSaved || _CProgressHook::stepsSeen() < 5)
+            return;
+        bSaved = true;
+        for (const QString& s : qAsConst(vNotes)) {
+            EXPECT_GT(m_pDb->saveUtf8(s, QStringLiteral("againw") + itemName(s), false, false), 0);
+            setTime(s, 120);
+        }
+        EXPECT_GT(m_pDb->saveUtf8(sLate, QStringLiteral("latew"), false, false), 0);
+        setTime(sLate, 120);
+        m_pDb->prepareForAutoIndex();
+        int n = 0;
+        EXPECT_TRUE(m_pDb->commitChanges(n));
+        m_pDb->updateIndexes(); // the running walk takes it
+    });
+    xUser.start();
+    m_pDb->updateIndexes();
+    xUser.stop();
+    ASSERT_TRUE(bSaved);
+
+    EXPECT_TRUE(m_pDb->autoIndexQueue().isEmpty());
+    for (const QString& s : qAsConst(vNotes)) {
+        EXPECT_EQ(found(QStringLiteral("againw") + itemName(s)), std::set<QString>{s});
+        EXPECT_TRUE(found(QStringLiteral("changedw") + itemName(s).mid(1)).empty()) << qPrintable(s);
+    }
+    EXPECT_EQ(found(QStringLiteral("latew")), std::set<QString>{sLate});
+    EXPECT_FALSE(m_pDb->m_xIndexDb.getModify());
+}
+
 TEST_F(IndexedDb, EmptyLargeAndIgnoredFilesGiveTitlesOnly)
 {
     g_xOpt.m_nIndexParseMaxFileSize = 1000;
