@@ -15,9 +15,9 @@
 // thread's processor time at ready, which a loaded machine stretches less than the wall time.
 // Prints the figures; exits 2 when an aim is missed.
 // For instruction counts (bench/count-ratio.sh): "--make-notes NOTES PATH" writes the note
-// database of that size ("--make-plain-notes": no item dated, for bench/idle-slices.sh), and "--count open
-// PATH" opens it as the program does until its first item can show (the database opened, the outline's top
-// level filled, the first item's note read), once, then once more inside the counted scope.
+// database of that size ("--make-plain-notes": none labelled or dated, for bench/idle-slices.sh), and
+// "--count open PATH" opens it as the program does until its first item can show (the database opened, the
+// outline's top level filled, the first item's note read), once, then once more inside the counted scope.
 #include "app/Application.h"
 #include "app/QMainWnd.h"
 #include "bench/InstrCount.h"
@@ -174,9 +174,10 @@ QString generatedDb(int nItems)
 
 // Groups of 100 notes below the data root, each a title and an HTML note of about 200 words
 // from a fixed-seed vocabulary (a group has a note of its own too, so that the first item
-// shown is a note); every tenth note labelled, every twentieth dated (unless bDated is
-// false: the outline's rows then need no item id, so the ids are read while idle).
-QString noteDbAt(int nNotes, const QString& sPath, bool bDated = true)
+// shown is a note); every tenth note labelled, every twentieth dated (unless bTagged is
+// false: the outline's rows and the first item's relations then need no item id, so the
+// ids are read while idle).
+QString noteDbAt(int nNotes, const QString& sPath, bool bTagged = true)
 {
     _CDbItem x;
     int nErr = 0;
@@ -186,7 +187,7 @@ QString noteDbAt(int nNotes, const QString& sPath, bool bDated = true)
     std::uniform_int_distribution<int> xCount(180, 220);
     const std::vector<QString> vWords = benchVocabulary(xGen, 3);
     std::uniform_int_distribution<size_t> xWord(0, vWords.size() - 1);
-    if (x.createLabel(QString(), QStringLiteral("Tagged"), -1).isEmpty())
+    if (bTagged && x.createLabel(QString(), QStringLiteral("Tagged"), -1).isEmpty())
         return QString();
     for (int i = 0; i < nNotes; ++i) {
         const QString sGroup = kRoot + QStringLiteral("g%1/").arg(i / 100);
@@ -205,9 +206,9 @@ QString noteDbAt(int nNotes, const QString& sPath, bool bDated = true)
         if (!x.getFolder(sItem, true) || !x.setHint(sItem, QStringLiteral("Note %1").arg(i)) ||
             !fnNote(sItem))
             return QString();
-        if (i % 10 == 0 && !x.labelInfoItem(QStringLiteral("Tagged"), sItem))
+        if (bTagged && i % 10 == 0 && !x.labelInfoItem(QStringLiteral("Tagged"), sItem))
             return QString();
-        if (bDated && i % 20 == 0 &&
+        if (bTagged && i % 20 == 0 &&
             !x.linkWithCalendar(sItem, QDate(2024, 1, 1).addDays(i / 20 % 365), QDate(), 0, 0))
             return QString();
     }

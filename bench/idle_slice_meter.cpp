@@ -23,6 +23,7 @@ struct _CMeter
     QTimer* pPoll = nullptr;
     QPointer<QTimer> pView; // the view's idle timer once seen active
     bool bSeen = false;
+    bool bFirstGone = false;
     QElapsedTimer xWall, xLast;
     std::vector<qint64> vGapsNs;
 };
@@ -65,7 +66,18 @@ void tick()
         x.xLast.start();
         return;
     }
+    // The first gap holds whatever else the loop ran since the look that found the timer
+    // (the first item's own work): the slices are counted from the second.
+    if (!x.bFirstGone) {
+        x.bFirstGone = true;
+        x.xLast.start();
+        return;
+    }
     x.vGapsNs.push_back(x.xLast.nsecsElapsed());
+    // IDLE_SLICE_METER_VERBOSE: each slice over 5 ms as it ends, with its end in the wall time.
+    if (x.vGapsNs.back() > 5000000 && qEnvironmentVariableIsSet("IDLE_SLICE_METER_VERBOSE"))
+        std::fprintf(stderr, "idle-slice: %.2f ms ending at %.1f ms\n", double(x.vGapsNs.back()) / 1e6,
+                     double(x.xWall.nsecsElapsed()) / 1e6);
     x.xLast.start();
     if (x.pView && x.pView->isActive())
         return;
