@@ -15,9 +15,9 @@
 // thread's processor time at ready, which a loaded machine stretches less than the wall time.
 // Prints the figures; exits 2 when an aim is missed.
 // For instruction counts (bench/count-ratio.sh): "--make-notes NOTES PATH" writes the note
-// database of that size, and "--count open PATH" opens it as the program does until its
-// first item can show (the database opened, the outline's top level filled, the first
-// item's note read), once, then once more inside the counted scope.
+// database of that size ("--make-plain-notes": none labelled or dated, for bench/idle-slices.sh), and
+// "--count open PATH" opens it as the program does until its first item can show (the database opened, the
+// outline's top level filled, the first item's note read), once, then once more inside the counted scope.
 #include "app/Application.h"
 #include "app/QMainWnd.h"
 #include "bench/InstrCount.h"
@@ -174,8 +174,10 @@ QString generatedDb(int nItems)
 
 // Groups of 100 notes below the data root, each a title and an HTML note of about 200 words
 // from a fixed-seed vocabulary (a group has a note of its own too, so that the first item
-// shown is a note); every tenth note labelled, every twentieth dated.
-QString noteDbAt(int nNotes, const QString& sPath)
+// shown is a note); every tenth note labelled, every twentieth dated (unless bTagged is
+// false: the outline's rows and the first item's relations then need no item id, so the
+// ids are read while idle).
+QString noteDbAt(int nNotes, const QString& sPath, bool bTagged = true)
 {
     _CDbItem x;
     int nErr = 0;
@@ -185,7 +187,7 @@ QString noteDbAt(int nNotes, const QString& sPath)
     std::uniform_int_distribution<int> xCount(180, 220);
     const std::vector<QString> vWords = benchVocabulary(xGen, 3);
     std::uniform_int_distribution<size_t> xWord(0, vWords.size() - 1);
-    if (x.createLabel(QString(), QStringLiteral("Tagged"), -1).isEmpty())
+    if (bTagged && x.createLabel(QString(), QStringLiteral("Tagged"), -1).isEmpty())
         return QString();
     for (int i = 0; i < nNotes; ++i) {
         const QString sGroup = kRoot + QStringLiteral("g%1/").arg(i / 100);
@@ -204,9 +206,10 @@ QString noteDbAt(int nNotes, const QString& sPath)
         if (!x.getFolder(sItem, true) || !x.setHint(sItem, QStringLiteral("Note %1").arg(i)) ||
             !fnNote(sItem))
             return QString();
-        if (i % 10 == 0 && !x.labelInfoItem(QStringLiteral("Tagged"), sItem))
+        if (bTagged && i % 10 == 0 && !x.labelInfoItem(QStringLiteral("Tagged"), sItem))
             return QString();
-        if (i % 20 == 0 && !x.linkWithCalendar(sItem, QDate(2024, 1, 1).addDays(i / 20 % 365), QDate(), 0, 0))
+        if (bTagged && i % 20 == 0 &&
+            !x.linkWithCalendar(sItem, QDate(2024, 1, 1).addDays(i / 20 % 365), QDate(), 0, 0))
             return QString();
     }
     return x.commitChanges(nErr) ? sPath : QString();
@@ -364,12 +367,18 @@ int main(int argc, char** argv)
     if (argc >= 3 && std::strcmp(argv[1], "--child-sample") == 0)
         return childMain(argc, argv, true);
 
-    if (argc == 4 && (std::strcmp(argv[1], "--make-notes") == 0 || std::strcmp(argv[1], "--count") == 0)) {
+    const bool bMake = argc == 4 && (std::strcmp(argv[1], "--make-notes") == 0 ||
+                                     std::strcmp(argv[1], "--make-plain-notes") == 0);
+    if (bMake || (argc == 4 && std::strcmp(argv[1], "--count") == 0)) {
         qputenv("QT_QPA_PLATFORM", "offscreen");
         _CApplication xApp(argc, argv);
         initProcess();
-        if (std::strcmp(argv[1], "--make-notes") == 0)
-            return noteDbAt(std::atoi(argv[2]), QString::fromLocal8Bit(argv[3])).isEmpty() ? 1 : 0;
+        if (bMake)
+            return noteDbAt(std::atoi(argv[2]), QString::fromLocal8Bit(argv[3]),
+                            std::strcmp(argv[1], "--make-notes") == 0)
+                           .isEmpty()
+                       ? 1
+                       : 0;
         if (std::strcmp(argv[2], "open") != 0)
             return 2;
         const QString sDb = QString::fromLocal8Bit(argv[3]);

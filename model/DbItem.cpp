@@ -406,9 +406,10 @@ bool _CDbItem::stepIdleReads(qint64 nSliceNs)
     constexpr int kPathsPerStep = 64;
     QElapsedTimer xSlice;
     xSlice.start();
-    const auto fnSteps = [&](const auto& fnStep) {
+    // At most nMax steps (below 0: any number) in the slice.
+    const auto fnSteps = [&](const auto& fnStep, int nMax = -1) {
         bool bDone = fnStep();
-        while (!bDone && xSlice.nsecsElapsed() < nSliceNs)
+        for (int n = 1; !bDone && n != nMax && xSlice.nsecsElapsed() < nSliceNs; ++n)
             bDone = fnStep();
         return bDone;
     };
@@ -417,19 +418,37 @@ bool _CDbItem::stepIdleReads(qint64 nSliceNs)
         // The index follows in slices of its own: its opening alone takes a few ms.
         return false;
     }
+    // The item ids next, in slices of their own: the text's read (a storage read and an
+    // inflate of the whole file) is a slice alone, then the lines a few hundred at a time,
+    // with a bound on the lines of a slice besides its time.
+    if (m_bItemIdsAhead && !m_bItemIdsRead) {
+        if (!m_bItemIdsTextLoaded)
+            (void)_stepItemIdsRead(0);
+        else
+            (void)fnSteps([this] { return _stepItemIdsRead(kItemIdLinesPerStep); },
+                          kItemIdLinesPerSlice / kItemIdLinesPerStep);
+        return false;
+    }
     return fnSteps([this] { return stepIndexReadAhead(kPathsPerStep); });
+}
+
+void _CDbItem::finishFolderCheck()
+{
+    (void)stepFolderCheck(-1);
+    if (m_bItemIdsAhead)
+        _readItemIdsIfNeeded();
 }
 
 void _CDbItem::_endFolderCheck(const QString& sFolder)
 {
     m_bFolderCheckDone = true;
-    // The item ids wait for their first need; a table of an ordinary size is read here,
-    // once the folder tables are checked (while the view is idle after its first item), so
-    // that the first search or link does not wait for it. A deep tree's table, whose full
-    // paths make it far larger than its items, still waits for its first need.
+    // The item ids wait for their first need; a table of an ordinary size is read once the
+    // folder tables are checked (in idle steps while the view is idle after its first
+    // item), so that the first search or link does not wait for it. A deep tree's table,
+    // whose full paths make it far larger than its items, still waits for its first need.
     constexpr qint64 kItemIdsReadAheadBytes = 4 << 20;
     if (!m_bItemIdsRead && getFileSize(linkTablePath(TblItemIds)) <= kItemIdsReadAheadBytes)
-        _readItemIdsIfNeeded();
+        m_bItemIdsAhead = true;
     if (sFolder.isEmpty())
         return;
     m_sDamagedFolder = sFolder;
@@ -662,6 +681,10 @@ bool _CDbItem::close()
     m_vDamagedEntries.clear();
     m_bDamagedEntryTold = false;
     m_bFolderCheckDone = true;
+    // A table read in part was never read: nothing of it stays (it was never written).
+    if (!m_bItemIdsRead)
+        _forgetUnreadItemIds();
+    m_bItemIdsAhead = false;
     m_bIndexReadAheadDone = true;
     m_pHeapAhead.reset();
     m_xIdleIndexIdentity = _CFileIdentity();
@@ -681,8 +704,7 @@ void _CDbItem::loadLinkEntries()
         (void)xProgress.step(QString::fromLatin1(linkTableInfo(i).pszCaption), false);
         if (i == TblItemIds) {
             // Read when first needed (itemIds): what is in memory now is no table.
-            m_xItemIds.clear();
-            m_xItemIds.setModified(false);
+            _forgetUnreadItemIds();
             m_bItemIdsRead = false;
             continue;
         }
@@ -698,7 +720,18 @@ void _CDbItem::_readItemIdsIfNeeded() const
 {
     if (m_bItemIdsRead)
         return;
+    // Marked read first: whatever the read itself asks of the ids finds a table.
     m_bItemIdsRead = true;
+    if (!m_bItemIdsTextLoaded)
+        _loadItemIdsText();
+    // The same reader as the idle steps', for the rest at once.
+    (void)m_xItemIds.unserializePart(m_sItemIdsText, m_xItemIdsAt, -1);
+    _endItemIdsRead();
+}
+
+void _CDbItem::_loadItemIdsText() const
+{
+    m_bItemIdsTextLoaded = true;
     if (!m_hStg)
         return;
     // As the open read it: its step of the load, and a damaged file recorded and logged
@@ -706,10 +739,40 @@ void _CDbItem::_readItemIdsIfNeeded() const
     _CDbProgress xProgress(QStringLiteral("Load link entries"), 0);
     (void)xProgress.step(QString::fromLatin1(linkTableInfo(TblItemIds).pszCaption), false);
     m_bQuietFailedReads = true;
-    const QString sText = loadText(linkTablePath(TblItemIds), QString());
+    m_sItemIdsText = loadText(linkTablePath(TblItemIds), QString());
     m_bQuietFailedReads = false;
-    m_xItemIds.readLinkEntryText(sText);
+}
+
+bool _CDbItem::_stepItemIdsRead(int nLines)
+{
+    if (m_bItemIdsRead)
+        return true;
+    if (!m_bItemIdsTextLoaded) {
+        _loadItemIdsText();
+        return false; // the lines in steps of their own
+    }
+    if (!m_xItemIds.unserializePart(m_sItemIdsText, m_xItemIdsAt, nLines))
+        return false;
+    m_bItemIdsRead = true;
+    _endItemIdsRead();
+    return true;
+}
+
+void _CDbItem::_endItemIdsRead() const
+{
+    m_sItemIdsText = QString();
+    m_bItemIdsTextLoaded = false;
     m_xItemIds.setModified(false);
+}
+
+void _CDbItem::_forgetUnreadItemIds()
+{
+    m_xItemIds.clear();
+    m_xItemIds.setModified(false);
+    m_sItemIdsText = QString();
+    m_bItemIdsTextLoaded = false;
+    m_xItemIdsAt = _CItemIdTable::_CReadPos();
+    m_bItemIdsAhead = false;
 }
 
 _CItemIdTable& _CDbItem::itemIds()

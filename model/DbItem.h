@@ -176,8 +176,8 @@ public:
     // reaches the file before the check has ended. Reads at most nTables more tables (0:
     // none, only what a look-up found is taken); true once the check has ended.
     bool stepFolderCheck(int nTables);
-    // The rest of the check at once.
-    void finishFolderCheck() { (void)stepFolderCheck(-1); }
+    // The rest of the check at once (and the item ids it leaves to read, see itemIds).
+    void finishFolderCheck();
     bool isFolderCheckDone() const { return m_bFolderCheckDone; }
 
     // ---- reads while the program is idle (model/DbItem.cpp, model/DbItemIndex.cpp) ----
@@ -258,6 +258,12 @@ public:
     const _CItemIdTable& itemIds() const;
     // Whether the table has been read (or had nothing to read: a new or closed database).
     bool isItemIdTableRead() const { return m_bItemIdsRead; }
+    // How far the table's text is read: its lines so far (all of them once it is read).
+    int itemIdLinesRead() const { return m_xItemIdsAt.nLines; }
+    // The idle steps read at most this many lines of the table in one step, and in one
+    // slice (besides the slice's time); the text's own read is a slice of no lines.
+    static constexpr int kItemIdLinesPerStep = 256;
+    static constexpr int kItemIdLinesPerSlice = 8 * kItemIdLinesPerStep;
     qint64 idOfQsfPathReadonly(const QString& sPath) const { return itemIds().idOfQsfPath(sPath); }
     // An id argument that the callee is to look up itself, only when it needs it.
     static constexpr qint64 kIdNotLookedUp = -2;
@@ -916,8 +922,18 @@ private:
     // The storage path of a folder named by its stored names ("/" for the root's "").
     QString _folderPathOf(const QByteArray& xFolder) const;
     static std::unique_ptr<_CLinkEntryTable> _makeModelTable(int nTable);
-    // Reads the item-id table from its file the first time it is needed (see itemIds).
+    // Reads the item-id table from its file the first time it is needed (see itemIds), or
+    // the rest of it when the idle steps have begun it.
     void _readItemIdsIfNeeded() const;
+    // The table's text from its file, as the open read it (m_sItemIdsText).
+    void _loadItemIdsText() const;
+    // One idle step of the table: its text read, or at most nLines of it parsed. True once
+    // the table is read.
+    bool _stepItemIdsRead(int nLines);
+    // The stepped read is over: the text goes, the table stands as read.
+    void _endItemIdsRead() const;
+    // No table in memory, nothing of a read under way.
+    void _forgetUnreadItemIds();
 
     // Members in the order the database object keeps them.
     QString m_sDbFilePath;
@@ -935,6 +951,15 @@ private:
     // may be the first need).
     mutable _CItemIdTable m_xItemIds{_CItemIdTable::ItemIds};
     mutable bool m_bItemIdsRead = true; // nothing to read while closed
+    // While the idle steps read the table a part at a time: its text, read in a step of its
+    // own, and how far it is parsed into m_xItemIds. A need that comes meanwhile parses the
+    // rest before it is served, so nothing sees a half table.
+    mutable bool m_bItemIdsTextLoaded = false;
+    mutable QString m_sItemIdsText;
+    mutable _CItemIdTable::_CReadPos m_xItemIdsAt;
+    // The folder check has ended and the table is of an ordinary size: the idle steps read
+    // it, and a finish of the check (a commit, a store, a script) reads it at once.
+    bool m_bItemIdsAhead = false;
     // Set while the item-id table is read after the open: a damaged file is recorded and
     // logged as at the open, without the observer the view has set since.
     mutable bool m_bQuietFailedReads = false;

@@ -206,20 +206,28 @@ QString _CItemIdTable::serialize() const
 
 void _CItemIdTable::unserialize(const QString& sText)
 {
-    // The table has a line per item and is read at every open: one pass over the text finds
-    // each line's end and tabs and sees whether its path is normalised already; the id is
-    // read by hand when it is plain digits. The lines come in ascending id order as the
-    // table writes them, so an id above the last one is new, and goes in at the map's end.
+    _CReadPos xAt;
+    (void)unserializePart(sText, xAt, -1);
+}
+
+bool _CItemIdTable::unserializePart(const QString& sText, _CReadPos& xAt, int nLines)
+{
+    // The table has a line per item: one pass over the text finds each line's end and tabs
+    // and sees whether its path is normalised already; the id is read by hand when it is
+    // plain digits. The lines come in ascending id order as the table writes them, so an id
+    // above the last one is new, and goes in at the map's end.
     const QChar* p = sText.constData();
     const int n = sText.size();
-    m_mPathToId.reserve(m_mPathToId.size() + n / 32);
+    if (xAt.iPos == 0 && xAt.nLines == 0)
+        m_mPathToId.reserve(m_mPathToId.size() + n / 32);
     qint64 nLastId = m_mIdToPath.isEmpty() ? -1 : m_mIdToPath.lastKey();
     forgetLastAsked();
     // The last path read that was kept as written (no tab in it, ending with "/"): a line
     // whose path goes on from it (a child after its parent) has only the rest scanned.
-    int iPrevPath = -1, nPrevPath = 0;
-    int i = 0;
-    while (i < n) {
+    int& iPrevPath = xAt.iPrevPath;
+    int& nPrevPath = xAt.nPrevPath;
+    int& i = xAt.iPos;
+    for (int nRead = 0; i < n && (nLines < 0 || nRead < nLines); ++nRead, ++xAt.nLines) {
         while (i < n && (p[i] == QLatin1Char('\r') || p[i] == QLatin1Char('\n')))
             ++i;
         const int iLine = i;
@@ -305,6 +313,10 @@ void _CItemIdTable::unserialize(const QString& sText)
             m_mIdToPath.insert(nId, sKey);
         }
     }
+    // Past the last line only line ends may be left.
+    while (i < n && (p[i] == QLatin1Char('\r') || p[i] == QLatin1Char('\n')))
+        ++i;
+    return i >= n;
 }
 
 void _CItemIdTable::unserializeDbRefs(const QString& sText)

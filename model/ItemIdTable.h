@@ -70,6 +70,17 @@ public:
     // Readers of the two files; they add to the maps. Item ids: lines end at any run of CR
     // and LF; bad lines warn "Invalid path-ref:", repeats "Duplicate entry detected;".
     void unserialize(const QString& sText);
+    // The same reader a part at a time, for a table read while the program is idle: each
+    // call reads at most nLines more lines (below 0: all) of sText, the same text at every
+    // call, from where xAt says the last call stopped; true once the whole text is read.
+    // The maps and the warnings then are what unserialize(sText) gives in one call.
+    struct _CReadPos
+    {
+        int iPos = 0;                      // where the next line starts in the text
+        int nLines = 0;                    // lines read so far (empty ones between line ends not counted)
+        int iPrevPath = -1, nPrevPath = 0; // the last path kept as written (see unserialize)
+    };
+    bool unserializePart(const QString& sText, _CReadPos& xAt, int nLines);
     // Db refs: lines end at CR LF; "Invalid db-ref: " and "Duplicate entry detected; ".
     void unserializeDbRefs(const QString& sText);
 

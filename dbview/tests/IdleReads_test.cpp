@@ -333,3 +333,55 @@ TEST_F(IdleReadsTest, TheFirstSearchOpensTheIndexFileThatIsThereThen)
     EXPECT_EQ(searchedRows(*m_pDb, "lantern"), vLantern);
     EXPECT_EQ(m_pDb->m_xIndexDb.open(QString(), true), pIdle);
 }
+
+// A database of some size opened in a view: its item-id table is read while the program is
+// idle, its lines a bounded number at a time in many slices (each slice of the view's idle
+// timer counted from its time-out), and the ids are those a read at once gives; the stored
+// table stays as it was.
+TEST_F(IdleReadsTest, TheItemIdsAreReadInBoundedSlicesWhileIdle)
+{
+    QByteArray xStored;
+    for (int i = 0; i < 12000; ++i)
+        xStored += QByteArray::number(i) + "\t" + root().toUtf8() + "g" + QByteArray::number(i / 100) + "/n" +
+                   QByteArray::number(i) + "/\r\n";
+    xStored.chop(2);
+    // Stored over the table the set-up's ids were committed in (a store reads the table
+    // first, so it is not modified and no later commit writes it).
+    reopen();
+    ASSERT_GE(m_pDb->importFileFromMem(_CDbItem::linkTablePath(_CDbItem::TblItemIds), xStored.constData(),
+                                       xStored.size(), false),
+              0);
+    reopen();
+    ASSERT_FALSE(m_pDb->isItemIdTableRead());
+    _CItemIdTable xWhole;
+    xWhole.unserialize(QString::fromUtf8(xStored));
+    ASSERT_EQ(xWhole.count(), 12000);
+
+    // The view's idle timer: the zero timer among its own.
+    m_pView->checkFolderTablesWhileIdle();
+    QTimer* pIdle = nullptr;
+    for (QTimer* t : m_pView->findChildren<QTimer*>(QString(), Qt::FindDirectChildrenOnly))
+        if (t->interval() == 0 && t->isActive())
+            pIdle = t;
+    ASSERT_NE(pIdle, nullptr);
+    // After each slice (connected after the view's own step): the lines read in it.
+    std::vector<int> vLines;
+    int nLast = 0;
+    QObject::connect(pIdle, &QTimer::timeout, m_pView, [&] {
+        const int n = m_pDb->itemIdLinesRead();
+        if (n > nLast)
+            vLines.push_back(n - nLast);
+        nLast = n;
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_pDb->isItemIdTableRead(); }, 20000));
+    ASSERT_FALSE(vLines.empty());
+    EXPECT_GE(vLines.size(), size_t(12000 / _CDbItem::kItemIdLinesPerSlice));
+    EXPECT_LE(*std::max_element(vLines.begin(), vLines.end()), _CDbItem::kItemIdLinesPerSlice);
+    EXPECT_EQ(nLast, 12000);
+    EXPECT_EQ(m_pDb->itemIds().idToPath(), xWhole.idToPath());
+    EXPECT_FALSE(m_pDb->hasUncommittedChanges());
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !m_pView->isReadingWhileIdle(); }, 20000));
+    QByteArray xAfter;
+    (void)m_pDb->catchFileToMem(_CDbItem::linkTablePath(_CDbItem::TblItemIds), xAfter);
+    EXPECT_EQ(xAfter, xStored);
+}

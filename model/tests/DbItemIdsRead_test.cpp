@@ -204,3 +204,173 @@ TEST_F(DbItemIdsRead, ADamagedTableIsRecordedAtItsFirstNeedAsAtTheOpen)
     EXPECT_EQ(xLog.count(QStringLiteral("Damaged entry:")), 1);
     EXPECT_FALSE(p->isReadonly());
 }
+
+namespace {
+// A table of many lines (the ids of kStoredIds, its repeated id among them, then more), as a
+// database of some size stores it.
+QByteArray manyStoredIds()
+{
+    QByteArray x = kStoredIds;
+    for (int i = 3; i < 3000; ++i)
+        x += "\r\n" + QByteArray::number(i) + "\t/Viduruvid/data/g" + QByteArray::number(i / 100) + "/n" +
+             QByteArray::number(i) + "/";
+    return x;
+}
+
+// Runs the idle steps, one step a slice, until the table is read in part: its text read and
+// more than one step of its lines parsed. Each step reads its bound of lines at most.
+void stepIntoTheTable(_CDbItem& x)
+{
+    for (int n = 0; !x.isFolderCheckDone() && n < 1000; ++n)
+        (void)x.stepIdleReads(0);
+    ASSERT_TRUE(x.isFolderCheckDone());
+    // The text is read in a step of its own.
+    (void)x.stepIdleReads(0);
+    EXPECT_EQ(x.itemIdLinesRead(), 0);
+    EXPECT_FALSE(x.isItemIdTableRead());
+    while (x.itemIdLinesRead() <= _CDbItem::kItemIdLinesPerStep) {
+        const int nBefore = x.itemIdLinesRead();
+        (void)x.stepIdleReads(0);
+        ASSERT_GT(x.itemIdLinesRead(), nBefore);
+        EXPECT_LE(x.itemIdLinesRead() - nBefore, _CDbItem::kItemIdLinesPerStep);
+    }
+    ASSERT_FALSE(x.isItemIdTableRead());
+    EXPECT_FALSE(x.hasUncommittedChanges());
+}
+} // namespace
+
+// The idle steps read the table a bounded number of lines at a time; whatever needs the ids
+// while they are under way reads the rest first, so it sees the whole table, as a read at
+// once gives it. The stored file is written only when a need changed it, and then as the
+// read at once would have written it; a close in the middle writes nothing and loses nothing.
+TEST_F(DbItemIdsRead, ANeedBetweenTheIdleStepsSeesTheWholeTable)
+{
+    const QByteArray xStored = manyStoredIds();
+    const auto fnMakeDb = [&](const char* pszName) {
+        makeDb(pszName);
+        auto p = openDb(m_sDb, false);
+        ASSERT_TRUE(p);
+        ASSERT_GE(p->importFileFromMem(_CDbItem::linkTablePath(_CDbItem::TblItemIds), xStored.constData(),
+                                       xStored.size(), false),
+                  0);
+        int nErr = 0;
+        ASSERT_TRUE(p->commitChanges(nErr)) << nErr;
+    };
+    // The table a read at once gives.
+    fnMakeDb("whole");
+    _CItemIdTable xWhole;
+    {
+        tarnel_test::LogCapture xLog(tarnel_test::LogCapture::_TPassOn::Nothing);
+        xWhole.unserialize(QString::fromLatin1(xStored));
+    }
+    ASSERT_EQ(xWhole.count(), 3000);
+    ASSERT_EQ(storedMap(), xWhole.idToPath());
+    const QString sNew = R + QStringLiteral("d/");
+
+    const struct
+    {
+        const char* pszCase;
+        std::function<void(_CDbItem&)> fnNeed;
+        bool bNewId;  // the need numbered d
+        bool bClosed; // the need closed the database
+    } vCases[] = {
+        {"an id asked for",
+         [&](_CDbItem& x) {
+             EXPECT_EQ(x.idOfQsfPathReadonly(R + "g29/n2999/"), 2999);
+             EXPECT_EQ(x.itemIds().idToPath(), xWhole.idToPath());
+         },
+         false, false},
+        {"a new id", [&](_CDbItem& x) { EXPECT_EQ(x.idOfQsfPathEnsure(sNew), xWhole.nextFreeId()); }, true,
+         false},
+        {"a link", [&](_CDbItem& x) { EXPECT_TRUE(x.makeItemLink(R + "a/", sNew)); }, true, false},
+        {"a commit",
+         [&](_CDbItem& x) {
+             int nErr = 0;
+             EXPECT_TRUE(x.commitChanges(nErr)) << nErr;
+             EXPECT_TRUE(x.isItemIdTableRead());
+         },
+         false, false},
+        {"a close", [](_CDbItem& x) { EXPECT_TRUE(x.close()); }, false, true},
+    };
+    for (const auto& c : vCases) {
+        SCOPED_TRACE(c.pszCase);
+        fnMakeDb(c.pszCase);
+        tarnel_test::LogCapture xLog(tarnel_test::LogCapture::_TPassOn::Nothing);
+        {
+            auto p = openDb(m_sDb, false);
+            ASSERT_TRUE(p);
+            stepIntoTheTable(*p);
+            c.fnNeed(*p);
+            if (!c.bClosed) {
+                EXPECT_TRUE(p->isItemIdTableRead());
+                EXPECT_EQ(p->itemIdLinesRead(), xStored.count('\n') + 1);
+                EXPECT_EQ(p->hasUncommittedChanges(), c.bNewId);
+                // Once read, the idle steps go on to the index.
+                EXPECT_TRUE(p->stepIdleReads(1000000000));
+                EXPECT_EQ(p->itemIds().count(), xWhole.count() + (c.bNewId ? 1 : 0));
+                int nErr = 0;
+                ASSERT_TRUE(p->commitChanges(nErr)) << nErr;
+            } else {
+                EXPECT_FALSE(p->isItemIdTableRead());
+                EXPECT_FALSE(p->hasUncommittedChanges());
+            }
+        }
+        // The repeated id of the stored table (in the first step's lines) warned once.
+        EXPECT_EQ(xLog.count(QStringLiteral("Duplicate entry detected;")), 1);
+        if (!c.bNewId) {
+            EXPECT_EQ(storedIds(), xStored);
+            EXPECT_EQ(storedMap(), xWhole.idToPath());
+        } else {
+            _CItemIdTable xWant;
+            {
+                tarnel_test::LogCapture xQuiet(tarnel_test::LogCapture::_TPassOn::Nothing);
+                xWant.unserialize(QString::fromLatin1(xStored));
+            }
+            (void)xWant.ensureIdOfQsfPath(sNew);
+            EXPECT_EQ(QString::fromLatin1(storedIds()), xWant.serialize());
+        }
+    }
+}
+
+// Read by the idle steps alone, a table gives what a read at once gives, and no step or
+// slice reads more lines than its bound; a damaged table is recorded quietly, as at the open.
+TEST_F(DbItemIdsRead, TheIdleStepsReadTheTableAsAReadAtOnce)
+{
+    auto p = openDb(m_sDb, false);
+    ASSERT_TRUE(p);
+    tarnel_test::LogCapture xLog(tarnel_test::LogCapture::_TPassOn::Nothing);
+    while (!p->isItemIdTableRead()) {
+        const int nBefore = p->itemIdLinesRead();
+        ASSERT_FALSE(p->stepIdleReads(1000000000));
+        EXPECT_LE(p->itemIdLinesRead() - nBefore, _CDbItem::kItemIdLinesPerSlice);
+    }
+    EXPECT_EQ(xLog.count(QStringLiteral("Duplicate entry detected;")), 1);
+    EXPECT_EQ(p->itemIds().idToPath(),
+              (QMap<qint64, QString>{{0, R + "a/"}, {1, R + "a/b/"}, {2, R + "c/"}}));
+    EXPECT_FALSE(p->hasUncommittedChanges());
+    p.reset();
+    EXPECT_EQ(storedIds(), kStoredIds);
+
+    // Its stored data damaged: the read gives no ids, "Damaged entry:" once, no observer.
+    std::vector<std::pair<long long, int>> vExtents;
+    {
+        auto q = openDb(m_sDb, true);
+        ASSERT_TRUE(q);
+        qsf5_entry* h = q->getFile(_CDbItem::linkTablePath(_CDbItem::TblItemIds), false);
+        ASSERT_NE(h, nullptr);
+        vExtents = tarnel_test::extentsOf(h);
+    }
+    ASSERT_TRUE(tarnel_test::zeroExtents(m_sDb, vExtents));
+    auto q = openDb(m_sDb, false);
+    ASSERT_TRUE(q);
+    int nTold = 0;
+    q->setDamagedEntryObserver([&](const QString&) { ++nTold; });
+    for (int n = 0; !q->isItemIdTableRead() && n < 1000; ++n)
+        (void)q->stepIdleReads(0);
+    EXPECT_TRUE(q->isItemIdTableRead());
+    EXPECT_EQ(q->itemIds().count(), 0);
+    EXPECT_EQ(xLog.count(QStringLiteral("Damaged entry:")), 1);
+    EXPECT_EQ(q->damagedEntries(), QStringList{_CDbItem::linkTablePath(_CDbItem::TblItemIds)});
+    EXPECT_EQ(nTold, 0);
+    EXPECT_FALSE(q->isReadonly());
+}

@@ -147,6 +147,69 @@ TEST(ItemIdTable, ReaderLineByLine)
     EXPECT_EQ(xLog.count(QStringLiteral("Duplicate entry detected;")), 3);
 }
 
+// Read a few lines at a time, as the idle steps read the table, every shape of text gives
+// the maps, the written text and the warnings of the reading in one go; each part reads no
+// more lines than it was given, and the count of lines read comes to the whole.
+TEST(ItemIdTable, ReadInPartsGivesWhatOneReadGives)
+{
+    QString sMany;
+    for (int i = 0; i < 1000; ++i) {
+        const QString sGroup = QStringLiteral("/Viduruvid/data/g%1/").arg(i / 10);
+        sMany += QString::number(i) + QLatin1Char('\t') +
+                 (i % 10 == 0 ? sGroup : sGroup + QStringLiteral("n%1/").arg(i)) + QStringLiteral("\r\n");
+    }
+    sMany.chop(2);
+    const struct
+    {
+        const char* pszCase;
+        QString sText;
+    } vCases[] = {
+        {"empty", QString()},
+        {"line ends only", QStringLiteral("\r\n\n\r")},
+        {"one id", QStringLiteral("0\t/Viduruvid/data/a/")},
+        {"one id, line ends after", QStringLiteral("0\t/Viduruvid/data/a/\r\n\r\n")},
+        {"many ids", sMany},
+        // Bad lines, repeats, other spellings, ids out of order and every kind of line end.
+        {"damaged",
+         QStringLiteral("\n\n3\t/Viduruvid/data/c/\r1\t/Viduruvid/data//a\r\n1\t/x/\n-1\t/y/\r\n4\t\r\nbad\n"
+                        "7\t/a/\tb\n5\t/Viduruvid/data/a/\n2\t/Viduruvid/data/c/d/\r\n\t/z/\n"
+                        "6\t/Viduruvid/data/c/d/e\n0\t/Viduruvid/./data/f/\r\r")},
+    };
+    for (const auto& c : vCases) {
+        SCOPED_TRACE(c.pszCase);
+        tarnel_test::LogCapture xWhole(tarnel_test::LogCapture::_TPassOn::Nothing);
+        _CItemIdTable xOne;
+        xOne.unserialize(c.sText);
+        const QStringList vWarnings = xWhole.warnings();
+        for (const int nLines : {1, 2, 7, 256}) {
+            SCOPED_TRACE(nLines);
+            tarnel_test::LogCapture xLog(tarnel_test::LogCapture::_TPassOn::Nothing);
+            _CItemIdTable xParts;
+            _CItemIdTable::_CReadPos xAt;
+            int nParts = 0;
+            for (bool bDone = false; !bDone; ++nParts) {
+                ASSERT_LT(nParts, 100000);
+                const int nBefore = xAt.nLines;
+                bDone = xParts.unserializePart(c.sText, xAt, nLines);
+                EXPECT_LE(xAt.nLines - nBefore, nLines);
+            }
+            EXPECT_EQ(xParts.idToPath(), xOne.idToPath());
+            EXPECT_EQ(xParts.serialize(), xOne.serialize());
+            for (auto it = xOne.idToPath().cbegin(); it != xOne.idToPath().cend(); ++it)
+                EXPECT_EQ(xParts.idOf(it.value()), it.key());
+            EXPECT_EQ(xLog.warnings(), vWarnings);
+            EXPECT_FALSE(xParts.isModified());
+            // Read to the end: a further part reads nothing.
+            EXPECT_TRUE(xParts.unserializePart(c.sText, xAt, nLines));
+            EXPECT_EQ(xParts.idToPath(), xOne.idToPath());
+        }
+        _CItemIdTable xAll;
+        _CItemIdTable::_CReadPos xAt;
+        EXPECT_TRUE(xAll.unserializePart(c.sText, xAt, -1));
+        EXPECT_EQ(xAll.serialize(), xOne.serialize());
+    }
+}
+
 TEST(ItemIdTable, FieldsNeverCarryTabsOrLineBreaksAndReaderRejectsThem)
 {
     _CItemIdTable t;
