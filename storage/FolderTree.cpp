@@ -258,10 +258,12 @@ _CFolderEntry* _CFolderTree::getFolder(std::string_view sPath, bool bCreate)
     } else {
         normalizeInto(sPath, sNorm);
     }
+    _CFolderEntry* pParent = nullptr;
     while (iStart < sNorm.size()) {
         const size_t iEnd = std::min(sNorm.find('/', iStart), sNorm.size());
         const std::string sName = sNorm.substr(iStart, iEnd - iStart);
         iStart = iEnd + 1;
+        pParent = pCur;
         _CFolderEntry* pNext = pCur->findFolder(sName);
         if (pNext) {
             if (!_loadFolder(m_pStorage, pNext))
@@ -278,6 +280,7 @@ _CFolderEntry* _CFolderTree::getFolder(std::string_view sPath, bool bCreate)
     }
     if (!sNorm.empty() && !bAbove) {
         m_pLastFolder = pCur;
+        m_pLastParent = pParent;
         m_sLastFolderPath.swap(sNorm);
     }
     m_sSpareWalkPath.swap(sNorm);
@@ -325,11 +328,13 @@ bool _CFolderTree::continuesLastFolder(std::string_view sPath, _CFolderEntry*& p
     // one is walked down to from the root.
     if (sLast.size() - nCommon > nCommon)
         return false;
-    // Up from the folder found last to the one that ends the common names.
+    // Up from the folder found last to the one that ends the common names. The first step
+    // up is the parent the walk passed through: the next item of a search is most often a
+    // sibling, and the folder's own link is a cache line of its own to fetch.
     _CFolderEntry* p = m_pLastFolder;
     for (size_t k = nCommon; k < sLast.size() && p; ++k) {
         if (sLast[k] == '/')
-            p = p->getParent();
+            p = p == m_pLastFolder && m_pLastParent ? m_pLastParent : p->getParent();
     }
     if (!p)
         return false;
@@ -350,6 +355,7 @@ bool _CFolderTree::continuesLastFolder(std::string_view sPath, _CFolderEntry*& p
 void _CFolderTree::forgetLastFolder()
 {
     m_pLastFolder = nullptr;
+    m_pLastParent = nullptr;
     m_sLastFolderPath.clear();
     // The stepped walk holds folders by pointer and path: after a change it begins again.
     m_bCheckBegun = false;

@@ -138,6 +138,8 @@ private:
     _CFolderEntry m_xRoot;
     // The folder getFolder found last and its normalised path.
     _CFolderEntry* m_pLastFolder = nullptr;
+    // Its parent, as the walk to it passed through it (null: not known).
+    _CFolderEntry* m_pLastParent = nullptr;
     std::string m_sLastFolderPath;
     // The buffer of the path a walk before had, taken by the next walk: a look-up after
     // another (the hits of a search, one per item) builds its path without an allocation.

@@ -340,6 +340,24 @@ TEST(FolderTree, LargeFoldersFindNamesAsSmallOnesDo)
         ASSERT_TRUE(d->_removeFile(pFirst));
         EXPECT_EQ(d->findFile("twin"), pSecond);
         EXPECT_TRUE(d->hasName("tWiN"));
+        // The clash gone, the one left is found by either case rule; made again by a new
+        // entry or by a rename, it is seen again, and gone again when one of the two goes.
+        EXPECT_EQ(d->indexOfFile("TWIN", true), d->indexOf(pSecond));
+        EXPECT_EQ(d->indexOfFile("twin", true), -1);
+        _CFileEntry* pThird = d->_newFile("twin");
+        EXPECT_EQ(d->findFile("TwIn"), pSecond);
+        EXPECT_EQ(d->indexOfFile("twin", true), d->indexOf(pThird));
+        ASSERT_TRUE(d->_removeFile(pSecond));
+        EXPECT_EQ(d->findFile("TWIN"), pThird);
+        EXPECT_EQ(d->indexOfFile("TWIN", true), -1);
+        _CFileEntry* pFourth = d->_newFile("solo");
+        ASSERT_EQ(pFourth->_setName("TWIN"), 0);
+        EXPECT_EQ(d->findFile("twin"), pThird);
+        EXPECT_EQ(d->indexOfFile("TWIN", true), d->indexOf(pFourth));
+        EXPECT_EQ(d->findFile("solo"), nullptr);
+        ASSERT_TRUE(d->_removeFile(pThird));
+        EXPECT_EQ(d->findFile("twin"), pFourth);
+        EXPECT_EQ(d->indexOfFile("twin", true), -1);
     }
 }
 
