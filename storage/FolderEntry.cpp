@@ -5,6 +5,7 @@
 #include "storage/Stream.h"
 
 #include <climits>
+#include <cstring>
 
 namespace kestrow_qsf5 {
 
@@ -92,6 +93,9 @@ bool _equalsNoCase(const std::string& a, const std::string& b)
 {
     if (a.size() != b.size())
         return false;
+    // Names looked up are mostly spelt as stored.
+    if (std::memcmp(a.data(), b.data(), a.size()) == 0)
+        return true;
     for (size_t i = 0; i < a.size(); ++i)
         if (lowerAscii(a[i]) != lowerAscii(b[i]))
             return false;

@@ -374,8 +374,17 @@ _CFileEntry* _CFolderTree::getFile(std::string_view sPath, bool bCreate)
         const size_t iSlash = sPath.rfind('/', iEnd - 1);
         if (iSlash != std::string_view::npos && iSlash > iFirst) {
             const std::string_view sLeaf = sPath.substr(iSlash + 1, iEnd - iSlash - 1);
-            if (isNormalPath(sLeaf))
-                return getFile(sPath.substr(iFirst, iSlash - iFirst), std::string(sLeaf), bCreate);
+            // The hits of a search are mostly one name (each item's note) in many folders:
+            // the last name that passed both checks is not checked again.
+            if (sLeaf == m_sLastCheckedLeaf)
+                return fileIn(sPath.substr(iFirst, iSlash - iFirst), m_sLastCheckedLeaf, bCreate);
+            if (isNormalPath(sLeaf)) {
+                const std::string sName(sLeaf);
+                if (!m_pStorage || !_CEntry::_checkFileNameValidity(sName))
+                    return nullptr;
+                m_sLastCheckedLeaf = sName;
+                return fileIn(sPath.substr(iFirst, iSlash - iFirst), sName, bCreate);
+            }
         }
     }
     const std::string sNorm = _normalizePath(std::string(sPath));
@@ -387,6 +396,13 @@ _CFileEntry* _CFolderTree::getFile(std::string_view sPath, bool bCreate)
 _CFileEntry* _CFolderTree::getFile(std::string_view sDir, const std::string& sLeaf, bool bCreate)
 {
     if (!m_pStorage || !_CEntry::_checkFileNameValidity(sLeaf))
+        return nullptr;
+    return fileIn(sDir, sLeaf, bCreate);
+}
+
+_CFileEntry* _CFolderTree::fileIn(std::string_view sDir, const std::string& sLeaf, bool bCreate)
+{
+    if (!m_pStorage)
         return nullptr;
     _CFolderEntry* pFolder = getFolder(sDir, bCreate);
     if (!pFolder)

@@ -125,6 +125,8 @@ private:
     // Forgets the folder getFolder found last; called before anything that removes,
     // moves or renames a folder.
     void forgetLastFolder();
+    // getFile with a last name known to be valid.
+    _CFileEntry* fileIn(std::string_view sDir, const std::string& sLeaf, bool bCreate);
     // True when sPath without its outer '/' begins with the path of the folder found last,
     // or of one of its ancestors, at a name boundary, goes on below it by a clean path, and
     // going up to that ancestor is shorter than walking down from the root: pFrom is the
@@ -144,6 +146,8 @@ private:
     // The buffer of the path a walk before had, taken by the next walk: a look-up after
     // another (the hits of a search, one per item) builds its path without an allocation.
     std::string m_sSpareWalkPath;
+    // The last name of a file path that passed the checks of a name (empty: none yet).
+    std::string m_sLastCheckedLeaf;
     _CFtDescriptor m_xDescriptor;
     _CHashVal m_xKey;
     bool m_bDescriptorDirty = false;
