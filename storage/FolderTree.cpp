@@ -362,35 +362,97 @@ void _CFolderTree::forgetLastFolder()
     m_vCheckQueue.clear();
 }
 
-_CFileEntry* _CFolderTree::getFile(std::string_view sPath, bool bCreate)
+bool _CFolderTree::splitCleanFilePath(std::string_view sPath, std::string_view& sDir,
+                                      std::string_view& sLeaf) const
 {
     // A clean last name: only the folder part needs normalising, and getFolder does that
     // from the folder it found last where it can (a file of an item just looked up), not
     // over the whole path. Normalising folder and name apart gives what normalising the
     // whole gives, as a clean name neither goes nor takes a folder with it.
     const size_t iFirst = sPath.find_first_not_of('/');
-    if (iFirst != std::string_view::npos) {
-        const size_t iEnd = sPath.find_last_not_of('/') + 1;
-        const size_t iSlash = sPath.rfind('/', iEnd - 1);
-        if (iSlash != std::string_view::npos && iSlash > iFirst) {
-            const std::string_view sLeaf = sPath.substr(iSlash + 1, iEnd - iSlash - 1);
-            // The hits of a search are mostly one name (each item's note) in many folders:
-            // the last name that passed both checks is not checked again.
-            if (sLeaf == m_sLastCheckedLeaf)
-                return fileIn(sPath.substr(iFirst, iSlash - iFirst), m_sLastCheckedLeaf, bCreate);
-            if (isNormalPath(sLeaf)) {
-                const std::string sName(sLeaf);
-                if (!m_pStorage || !_CEntry::_checkFileNameValidity(sName))
-                    return nullptr;
-                m_sLastCheckedLeaf = sName;
-                return fileIn(sPath.substr(iFirst, iSlash - iFirst), sName, bCreate);
-            }
+    if (iFirst == std::string_view::npos)
+        return false;
+    const size_t iEnd = sPath.find_last_not_of('/') + 1;
+    const size_t iSlash = sPath.rfind('/', iEnd - 1);
+    if (iSlash == std::string_view::npos || iSlash <= iFirst)
+        return false;
+    sLeaf = sPath.substr(iSlash + 1, iEnd - iSlash - 1);
+    // The last name that passed the checks of a name is clean.
+    if (sLeaf != m_sLastCheckedLeaf && !isNormalPath(sLeaf))
+        return false;
+    sDir = sPath.substr(iFirst, iSlash - iFirst);
+    return true;
+}
+
+bool _CFolderTree::checkLeaf(std::string_view sLeaf)
+{
+    // The hits of a search are mostly one name (each item's note) in many folders: the
+    // last name that passed the checks is not checked again.
+    if (!m_pStorage)
+        return false;
+    if (sLeaf == m_sLastCheckedLeaf)
+        return true;
+    std::string sName(sLeaf);
+    if (!_CEntry::_checkFileNameValidity(sName))
+        return false;
+    m_sLastCheckedLeaf.swap(sName);
+    return true;
+}
+
+_CFileEntry* _CFolderTree::getFile(std::string_view sPath, bool bCreate)
+{
+    std::string_view sDir, sLeaf;
+    if (splitCleanFilePath(sPath, sDir, sLeaf))
+        return checkLeaf(sLeaf) ? fileIn(sDir, m_sLastCheckedLeaf, bCreate) : nullptr;
+    const std::string sNorm = _normalizePath(std::string(sPath));
+    std::string sDir2, sLeaf2;
+    _splitPath(sNorm, sDir2, sLeaf2);
+    return getFile(sDir2, sLeaf2, bCreate);
+}
+
+void _CFolderTree::getFiles(const char* const* ppPaths, size_t nCount, _CFileEntry** ppOut)
+{
+    // What getFile gives for each path, in two rounds: first the folders, path by path as
+    // getFile walks them, then the files in them. A file's look-up reads its folder's list
+    // and its own entry, and for the hits of a search these lie all over the heap: asked
+    // for together while the folders are walked, they come in side by side rather than
+    // one after the other. Looking up a file changes nothing, so the order is free.
+    std::vector<_CFolderEntry*> vFolders(nCount, nullptr);
+    std::vector<std::string_view> vLeaves(nCount);
+    for (size_t i = 0; i < nCount; ++i) {
+        ppOut[i] = nullptr;
+        if (!ppPaths[i])
+            continue;
+        const std::string_view sPath(ppPaths[i]);
+        std::string_view sDir;
+        if (!splitCleanFilePath(sPath, sDir, vLeaves[i])) {
+            ppOut[i] = getFile(sPath, false);
+            continue;
+        }
+        if (!checkLeaf(vLeaves[i]))
+            continue;
+        vFolders[i] = getFolder(sDir, false);
+        if (vFolders[i] && !vFolders[i]->files().empty())
+            __builtin_prefetch(vFolders[i]->files().data());
+    }
+    // A small folder is scanned: its first few files' names and values.
+    constexpr size_t nFewFiles = 4;
+    for (const _CFolderEntry* pFolder : vFolders) {
+        if (!pFolder || pFolder->files().size() > nFewFiles)
+            continue;
+        for (const auto& p : pFolder->files()) {
+            __builtin_prefetch(&p->getName());
+            __builtin_prefetch(&p->m_nAttr);
         }
     }
-    const std::string sNorm = _normalizePath(std::string(sPath));
-    std::string sDir, sLeaf;
-    _splitPath(sNorm, sDir, sLeaf);
-    return getFile(sDir, sLeaf, bCreate);
+    std::string sLeaf;
+    for (size_t i = 0; i < nCount; ++i) {
+        if (!vFolders[i])
+            continue;
+        if (sLeaf != vLeaves[i])
+            sLeaf.assign(vLeaves[i]);
+        ppOut[i] = vFolders[i]->findFile(sLeaf);
+    }
 }
 
 _CFileEntry* _CFolderTree::getFile(std::string_view sDir, const std::string& sLeaf, bool bCreate)

@@ -54,6 +54,8 @@ public:
     _CFolderEntry* getFolder(std::string_view sPath, bool bCreate);
     _CFileEntry* getFile(std::string_view sPath, bool bCreate);
     _CFileEntry* getFile(std::string_view sDir, const std::string& sLeaf, bool bCreate);
+    // getFile(ppPaths[i], false) into ppOut[i] for each of the paths (null: none).
+    void getFiles(const char* const* ppPaths, size_t nCount, _CFileEntry** ppOut);
 
     bool removeFile(const std::string& sPath);
     // Loads the whole branch first; false when any of it cannot be loaded.
@@ -125,6 +127,12 @@ private:
     // Forgets the folder getFolder found last; called before anything that removes,
     // moves or renames a folder.
     void forgetLastFolder();
+    // True when sPath's last name is clean (the folder part may need normalising): sDir is
+    // the part before it without the leading '/'.
+    bool splitCleanFilePath(std::string_view sPath, std::string_view& sDir, std::string_view& sLeaf) const;
+    // The checks of a file's name (and a bound storage); the name passed is kept as the
+    // last checked one.
+    bool checkLeaf(std::string_view sLeaf);
     // getFile with a last name known to be valid.
     _CFileEntry* fileIn(std::string_view sDir, const std::string& sLeaf, bool bCreate);
     // True when sPath without its outer '/' begins with the path of the folder found last,
