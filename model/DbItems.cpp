@@ -33,14 +33,25 @@ QString _CDbItems::identityOf(const QString& sPath)
 
 int _CDbItems::indexOf(const QString& sPath) const
 {
-    const QString sKey = identityOf(sPath);
-    if (sKey.isEmpty())
+    if (sPath.isEmpty())
         return -1;
-    int nFound = -1;
-    for (int i = 0; i < m_vItems.size(); ++i)
-        if (m_vItems[i] && identityOf(m_vItems[i]->dbFilePath()) == sKey)
-            nFound = i;
-    return nFound;
+    // The last entry of the same identity, looked for from the end. A path spelt as the
+    // entry's own is that identity without asking the file system: the results list asks
+    // for the database of each row it fills, and the identity of a path is a walk through
+    // its folders with a system call for each.
+    QString sKey;
+    for (int i = m_vItems.size() - 1; i >= 0; --i) {
+        if (!m_vItems[i])
+            continue;
+        const QString& sItemPath = m_vItems[i]->dbFilePath();
+        if (sItemPath == sPath)
+            return i;
+        if (sKey.isEmpty())
+            sKey = identityOf(sPath);
+        if (identityOf(sItemPath) == sKey)
+            return i;
+    }
+    return -1;
 }
 
 _CDbItem* _CDbItems::open(const QString& sPath, bool bReadonly, qint64 nOffset, const QString& sPasswd,

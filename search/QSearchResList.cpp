@@ -374,11 +374,11 @@ int QSearchResList::listOut(const _CDbItem* pDb, const _CPredSet<_CQueryResult>&
     for (auto it = vResults.begin(); it != vResults.end(); ++it) {
         const _CQueryResult& r = *it;
         ++i;
-        if (pProgress && pProgress->showsStep())
-            fnFlush();
-        // The text is made only for the steps that show it.
+        // The text is made only for the steps that show it; the rows made so far go in
+        // before it shows.
         if (pProgress && !pProgress->stepWith(
                              [&] {
+                                 fnFlush();
                                  return QStringLiteral("(%1/%2) %3 [ listOut ]")
                                      .arg(i)
                                      .arg(nTotal)

@@ -5,6 +5,7 @@
 #include "storage/Stream.h"
 
 #include <climits>
+#include <cstring>
 
 namespace kestrow_qsf5 {
 
@@ -29,11 +30,18 @@ std::string foldedName(const std::string& sName)
 
 // The entry a scan of the list for the name finds first, taken from the index's entries
 // of the folded name (more than one only where a stored table holds clashing names).
-template <typename TList, typename TMap>
-auto firstIndexed(const TList& v, const TMap& m, const std::string& sName, bool bCaseSensitive) ->
+template <typename TList, typename TNames>
+auto firstIndexed(const TList& v, const TNames& xNames, const std::string& sName, bool bCaseSensitive) ->
     typename TList::value_type::element_type*
 {
     using TEntry = typename TList::value_type::element_type;
+    const auto& m = xNames.m;
+    if (xNames.nRepeated == 0) {
+        const auto it = m.find(foldedName(sName));
+        if (it == m.end() || (bCaseSensitive && it->second->getName() != sName))
+            return nullptr;
+        return static_cast<TEntry*>(it->second);
+    }
     TEntry* pFound = nullptr;
     int nFound = 0;
     const auto xRange = m.equal_range(foldedName(sName));
@@ -50,19 +58,6 @@ auto firstIndexed(const TList& v, const TMap& m, const std::string& sName, bool 
         if (bCaseSensitive ? p->getName() == sName : _equalsNoCase(p->getName(), sName))
             return p.get();
     return nullptr;
-}
-
-// Takes the entry out of the index's entries of the folded name; false when it is not
-// among them.
-template <typename TMap> bool eraseIndexed(TMap& m, const std::string& sFolded, const _CFileEntry* pEntry)
-{
-    const auto xRange = m.equal_range(sFolded);
-    for (auto it = xRange.first; it != xRange.second; ++it)
-        if (it->second == pEntry) {
-            m.erase(it);
-            return true;
-        }
-    return false;
 }
 
 // Title and extension of a leaf name, as the unique-name search uses them.
@@ -98,6 +93,9 @@ bool _equalsNoCase(const std::string& a, const std::string& b)
 {
     if (a.size() != b.size())
         return false;
+    // Names looked up are mostly spelt as stored.
+    if (std::memcmp(a.data(), b.data(), a.size()) == 0)
+        return true;
     for (size_t i = 0; i < a.size(); ++i)
         if (lowerAscii(a[i]) != lowerAscii(b[i]))
             return false;
@@ -227,16 +225,36 @@ bool _CFolderEntry::_load(_CStorage* pStorage, const _CHashVal& xKey)
     return _loadFromStream(xMem);
 }
 
+void _CFolderEntry::_CNameMap::add(std::string sFolded, _CFileEntry* pEntry)
+{
+    const auto it = m.emplace(std::move(sFolded), pEntry);
+    if (m.count(it->first) > 1)
+        ++nRepeated;
+}
+
+bool _CFolderEntry::_CNameMap::remove(const std::string& sFolded, const _CFileEntry* pEntry)
+{
+    const auto xRange = m.equal_range(sFolded);
+    for (auto it = xRange.first; it != xRange.second; ++it)
+        if (it->second == pEntry) {
+            m.erase(it);
+            if (nRepeated > 0 && m.count(sFolded) > 0)
+                --nRepeated;
+            return true;
+        }
+    return false;
+}
+
 const _CFolderEntry::_CNameIndex* _CFolderEntry::nameIndex() const
 {
     if (!m_pNameIndex && m_vFiles.size() + m_vFolders.size() >= kNameIndexFrom) {
         auto p = std::make_unique<_CNameIndex>();
-        p->mFiles.reserve(m_vFiles.size());
+        p->mFiles.m.reserve(m_vFiles.size());
         for (const auto& pFile : m_vFiles)
-            p->mFiles.emplace(foldedName(pFile->m_sName), pFile.get());
-        p->mFolders.reserve(m_vFolders.size());
+            p->mFiles.add(foldedName(pFile->m_sName), pFile.get());
+        p->mFolders.m.reserve(m_vFolders.size());
         for (const auto& pFolder : m_vFolders)
-            p->mFolders.emplace(foldedName(pFolder->m_sName), pFolder.get());
+            p->mFolders.add(foldedName(pFolder->m_sName), pFolder.get());
         m_pNameIndex = std::move(p);
     }
     return m_pNameIndex.get();
@@ -247,8 +265,7 @@ void _CFolderEntry::indexName(_CFileEntry* pEntry, bool bFolder)
     if (!m_pNameIndex)
         return;
     try {
-        (bFolder ? m_pNameIndex->mFolders : m_pNameIndex->mFiles)
-            .emplace(foldedName(pEntry->m_sName), pEntry);
+        (bFolder ? m_pNameIndex->mFolders : m_pNameIndex->mFiles).add(foldedName(pEntry->m_sName), pEntry);
     } catch (...) {
         m_pNameIndex.reset(); // an index that misses an entry must not answer
     }
@@ -259,8 +276,8 @@ void _CFolderEntry::unindexName(const _CFileEntry* pEntry, bool bFolder)
     if (!m_pNameIndex)
         return;
     try {
-        (void)eraseIndexed(bFolder ? m_pNameIndex->mFolders : m_pNameIndex->mFiles,
-                           foldedName(pEntry->m_sName), pEntry);
+        (void)(bFolder ? m_pNameIndex->mFolders : m_pNameIndex->mFiles)
+            .remove(foldedName(pEntry->m_sName), pEntry);
     } catch (...) {
         m_pNameIndex.reset();
     }
@@ -273,8 +290,8 @@ void _CFolderEntry::_childRenamed(_CFileEntry* pEntry, const std::string& sOldNa
     try {
         const std::string sOld = foldedName(sOldName);
         for (_CNameMap* pMap : {&m_pNameIndex->mFiles, &m_pNameIndex->mFolders})
-            if (eraseIndexed(*pMap, sOld, pEntry)) {
-                pMap->emplace(foldedName(pEntry->m_sName), pEntry);
+            if (pMap->remove(sOld, pEntry)) {
+                pMap->add(foldedName(pEntry->m_sName), pEntry);
                 return;
             }
     } catch (...) {

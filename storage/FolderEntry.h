@@ -167,7 +167,16 @@ private:
     // large for a quick scan: built at the first lookup, then kept in step with the lists
     // and the names. One name has several entries only in a table stored with clashing
     // names; the first of them in list order is the one found, as a scan finds it.
-    using _CNameMap = std::unordered_multimap<std::string, _CFileEntry*>;
+    struct _CNameMap
+    {
+        std::unordered_multimap<std::string, _CFileEntry*> m;
+        // Entries beyond the first of their folded name: while none, a look-up takes the
+        // one entry found and does not read on to see whether another follows.
+        size_t nRepeated = 0;
+        void add(std::string sFolded, _CFileEntry* pEntry);
+        // False when the entry is not among those of the folded name.
+        bool remove(const std::string& sFolded, const _CFileEntry* pEntry);
+    };
     struct _CNameIndex
     {
         _CNameMap mFiles;
@@ -178,13 +187,16 @@ private:
     void indexName(_CFileEntry* pEntry, bool bFolder);
     void unindexName(const _CFileEntry* pEntry, bool bFolder);
 
+    // What a look-up of a path reads of each folder on its way (loaded or not, the index,
+    // the two lists) comes first and together: a search's hits are looked up one after
+    // the other across many folders, and each field apart is a cache line to fetch.
+    bool m_bLoaded = false;
+    bool m_bDirty = false;
+    int m_nStatCount = kStatCount;
+    mutable std::unique_ptr<_CNameIndex> m_pNameIndex;
     _CFiles m_vFiles;
     _CFolders m_vFolders;
-    mutable std::unique_ptr<_CNameIndex> m_pNameIndex;
     _CStatInfo m_vStatInfo;
-    int m_nStatCount = kStatCount;
-    bool m_bDirty = false;
-    bool m_bLoaded = false;
 };
 
 // Ignores ASCII letter case; other bytes compare exactly.

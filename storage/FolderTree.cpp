@@ -258,10 +258,12 @@ _CFolderEntry* _CFolderTree::getFolder(std::string_view sPath, bool bCreate)
     } else {
         normalizeInto(sPath, sNorm);
     }
+    _CFolderEntry* pParent = nullptr;
     while (iStart < sNorm.size()) {
         const size_t iEnd = std::min(sNorm.find('/', iStart), sNorm.size());
         const std::string sName = sNorm.substr(iStart, iEnd - iStart);
         iStart = iEnd + 1;
+        pParent = pCur;
         _CFolderEntry* pNext = pCur->findFolder(sName);
         if (pNext) {
             if (!_loadFolder(m_pStorage, pNext))
@@ -278,6 +280,7 @@ _CFolderEntry* _CFolderTree::getFolder(std::string_view sPath, bool bCreate)
     }
     if (!sNorm.empty() && !bAbove) {
         m_pLastFolder = pCur;
+        m_pLastParent = pParent;
         m_sLastFolderPath.swap(sNorm);
     }
     m_sSpareWalkPath.swap(sNorm);
@@ -325,11 +328,13 @@ bool _CFolderTree::continuesLastFolder(std::string_view sPath, _CFolderEntry*& p
     // one is walked down to from the root.
     if (sLast.size() - nCommon > nCommon)
         return false;
-    // Up from the folder found last to the one that ends the common names.
+    // Up from the folder found last to the one that ends the common names. The first step
+    // up is the parent the walk passed through: the next item of a search is most often a
+    // sibling, and the folder's own link is a cache line of its own to fetch.
     _CFolderEntry* p = m_pLastFolder;
     for (size_t k = nCommon; k < sLast.size() && p; ++k) {
         if (sLast[k] == '/')
-            p = p->getParent();
+            p = p == m_pLastFolder && m_pLastParent ? m_pLastParent : p->getParent();
     }
     if (!p)
         return false;
@@ -350,37 +355,116 @@ bool _CFolderTree::continuesLastFolder(std::string_view sPath, _CFolderEntry*& p
 void _CFolderTree::forgetLastFolder()
 {
     m_pLastFolder = nullptr;
+    m_pLastParent = nullptr;
     m_sLastFolderPath.clear();
     // The stepped walk holds folders by pointer and path: after a change it begins again.
     m_bCheckBegun = false;
     m_vCheckQueue.clear();
 }
 
-_CFileEntry* _CFolderTree::getFile(std::string_view sPath, bool bCreate)
+bool _CFolderTree::splitCleanFilePath(std::string_view sPath, std::string_view& sDir,
+                                      std::string_view& sLeaf) const
 {
     // A clean last name: only the folder part needs normalising, and getFolder does that
     // from the folder it found last where it can (a file of an item just looked up), not
     // over the whole path. Normalising folder and name apart gives what normalising the
     // whole gives, as a clean name neither goes nor takes a folder with it.
     const size_t iFirst = sPath.find_first_not_of('/');
-    if (iFirst != std::string_view::npos) {
-        const size_t iEnd = sPath.find_last_not_of('/') + 1;
-        const size_t iSlash = sPath.rfind('/', iEnd - 1);
-        if (iSlash != std::string_view::npos && iSlash > iFirst) {
-            const std::string_view sLeaf = sPath.substr(iSlash + 1, iEnd - iSlash - 1);
-            if (isNormalPath(sLeaf))
-                return getFile(sPath.substr(iFirst, iSlash - iFirst), std::string(sLeaf), bCreate);
+    if (iFirst == std::string_view::npos)
+        return false;
+    const size_t iEnd = sPath.find_last_not_of('/') + 1;
+    const size_t iSlash = sPath.rfind('/', iEnd - 1);
+    if (iSlash == std::string_view::npos || iSlash <= iFirst)
+        return false;
+    sLeaf = sPath.substr(iSlash + 1, iEnd - iSlash - 1);
+    // The last name that passed the checks of a name is clean.
+    if (sLeaf != m_sLastCheckedLeaf && !isNormalPath(sLeaf))
+        return false;
+    sDir = sPath.substr(iFirst, iSlash - iFirst);
+    return true;
+}
+
+bool _CFolderTree::checkLeaf(std::string_view sLeaf)
+{
+    // The hits of a search are mostly one name (each item's note) in many folders: the
+    // last name that passed the checks is not checked again.
+    if (!m_pStorage)
+        return false;
+    if (sLeaf == m_sLastCheckedLeaf)
+        return true;
+    std::string sName(sLeaf);
+    if (!_CEntry::_checkFileNameValidity(sName))
+        return false;
+    m_sLastCheckedLeaf.swap(sName);
+    return true;
+}
+
+_CFileEntry* _CFolderTree::getFile(std::string_view sPath, bool bCreate)
+{
+    std::string_view sDir, sLeaf;
+    if (splitCleanFilePath(sPath, sDir, sLeaf))
+        return checkLeaf(sLeaf) ? fileIn(sDir, m_sLastCheckedLeaf, bCreate) : nullptr;
+    const std::string sNorm = _normalizePath(std::string(sPath));
+    std::string sDir2, sLeaf2;
+    _splitPath(sNorm, sDir2, sLeaf2);
+    return getFile(sDir2, sLeaf2, bCreate);
+}
+
+void _CFolderTree::getFiles(const char* const* ppPaths, size_t nCount, _CFileEntry** ppOut)
+{
+    // What getFile gives for each path, in two rounds: first the folders, path by path as
+    // getFile walks them, then the files in them. A file's look-up reads its folder's list
+    // and its own entry, and for the hits of a search these lie all over the heap: asked
+    // for together while the folders are walked, they come in side by side rather than
+    // one after the other. Looking up a file changes nothing, so the order is free.
+    std::vector<_CFolderEntry*> vFolders(nCount, nullptr);
+    std::vector<std::string_view> vLeaves(nCount);
+    for (size_t i = 0; i < nCount; ++i) {
+        ppOut[i] = nullptr;
+        if (!ppPaths[i])
+            continue;
+        const std::string_view sPath(ppPaths[i]);
+        std::string_view sDir;
+        if (!splitCleanFilePath(sPath, sDir, vLeaves[i])) {
+            ppOut[i] = getFile(sPath, false);
+            continue;
+        }
+        if (!checkLeaf(vLeaves[i]))
+            continue;
+        vFolders[i] = getFolder(sDir, false);
+        if (vFolders[i] && !vFolders[i]->files().empty())
+            __builtin_prefetch(vFolders[i]->files().data());
+    }
+    // A small folder is scanned: its first few files' names and values.
+    constexpr size_t nFewFiles = 4;
+    for (const _CFolderEntry* pFolder : vFolders) {
+        if (!pFolder || pFolder->files().size() > nFewFiles)
+            continue;
+        for (const auto& p : pFolder->files()) {
+            __builtin_prefetch(&p->getName());
+            __builtin_prefetch(&p->m_nAttr);
         }
     }
-    const std::string sNorm = _normalizePath(std::string(sPath));
-    std::string sDir, sLeaf;
-    _splitPath(sNorm, sDir, sLeaf);
-    return getFile(sDir, sLeaf, bCreate);
+    std::string sLeaf;
+    for (size_t i = 0; i < nCount; ++i) {
+        if (!vFolders[i])
+            continue;
+        if (sLeaf != vLeaves[i])
+            sLeaf.assign(vLeaves[i]);
+        ppOut[i] = vFolders[i]->findFile(sLeaf);
+    }
 }
 
 _CFileEntry* _CFolderTree::getFile(std::string_view sDir, const std::string& sLeaf, bool bCreate)
 {
     if (!m_pStorage || !_CEntry::_checkFileNameValidity(sLeaf))
+        return nullptr;
+    return fileIn(sDir, sLeaf, bCreate);
+}
+
+_CFileEntry* _CFolderTree::fileIn(std::string_view sDir, const std::string& sLeaf, bool bCreate)
+{
+    if (!m_pStorage)
         return nullptr;
     _CFolderEntry* pFolder = getFolder(sDir, bCreate);
     if (!pFolder)

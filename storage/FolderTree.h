@@ -54,6 +54,8 @@ public:
     _CFolderEntry* getFolder(std::string_view sPath, bool bCreate);
     _CFileEntry* getFile(std::string_view sPath, bool bCreate);
     _CFileEntry* getFile(std::string_view sDir, const std::string& sLeaf, bool bCreate);
+    // getFile(ppPaths[i], false) into ppOut[i] for each of the paths (null: none).
+    void getFiles(const char* const* ppPaths, size_t nCount, _CFileEntry** ppOut);
 
     bool removeFile(const std::string& sPath);
     // Loads the whole branch first; false when any of it cannot be loaded.
@@ -125,6 +127,14 @@ private:
     // Forgets the folder getFolder found last; called before anything that removes,
     // moves or renames a folder.
     void forgetLastFolder();
+    // True when sPath's last name is clean (the folder part may need normalising): sDir is
+    // the part before it without the leading '/'.
+    bool splitCleanFilePath(std::string_view sPath, std::string_view& sDir, std::string_view& sLeaf) const;
+    // The checks of a file's name (and a bound storage); the name passed is kept as the
+    // last checked one.
+    bool checkLeaf(std::string_view sLeaf);
+    // getFile with a last name known to be valid.
+    _CFileEntry* fileIn(std::string_view sDir, const std::string& sLeaf, bool bCreate);
     // True when sPath without its outer '/' begins with the path of the folder found last,
     // or of one of its ancestors, at a name boundary, goes on below it by a clean path, and
     // going up to that ancestor is shorter than walking down from the root: pFrom is the
@@ -138,10 +148,14 @@ private:
     _CFolderEntry m_xRoot;
     // The folder getFolder found last and its normalised path.
     _CFolderEntry* m_pLastFolder = nullptr;
+    // Its parent, as the walk to it passed through it (null: not known).
+    _CFolderEntry* m_pLastParent = nullptr;
     std::string m_sLastFolderPath;
     // The buffer of the path a walk before had, taken by the next walk: a look-up after
     // another (the hits of a search, one per item) builds its path without an allocation.
     std::string m_sSpareWalkPath;
+    // The last name of a file path that passed the checks of a name (empty: none yet).
+    std::string m_sLastCheckedLeaf;
     _CFtDescriptor m_xDescriptor;
     _CHashVal m_xKey;
     bool m_bDescriptorDirty = false;

@@ -616,9 +616,11 @@ QSF5_API long long get_files_info(qsf5_storage* storage, const char* const* path
         _CFolderTree* t = treeOf(storage);
         if (!t || count < 0 || (count > 0 && (!paths || !entries || !infos)))
             return -1;
+        std::vector<_CFileEntry*> vFound(size_t(count), nullptr);
+        t->getFiles(paths, size_t(count), vFound.data());
         long long nFound = 0;
         for (long long i = 0; i < count; ++i) {
-            entries[i] = paths[i] ? handleOf(t->getFile(paths[i], false)) : nullptr;
+            entries[i] = handleOf(vFound[size_t(i)]);
             if (entries[i] && get_entry_info(entries[i], &infos[i]))
                 ++nFound;
         }

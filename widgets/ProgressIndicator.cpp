@@ -67,16 +67,22 @@ void _CProgressIndicator::init(const QString& sCaption, long nTotal, long nDone)
 
 bool _CProgressIndicator::showsStep(long nDelta) const
 {
+    return showsStepAt(nDelta, m_tElapsed.elapsed());
+}
+
+bool _CProgressIndicator::showsStepAt(long nDelta, qint64 nNow) const
+{
     if (m_nShownAt < 0)
         return true;
     if (m_nTotal >= 1 && m_nDone < m_nTotal && m_nDone + nDelta >= m_nTotal)
         return true; // the final state
-    return m_tElapsed.elapsed() - m_nShownAt >= _CProgressHook::updateInterval();
+    return nNow - m_nShownAt >= _CProgressHook::updateInterval();
 }
 
 bool _CProgressIndicator::stepIt(const QString& sText, bool bPumpEvents, long nDelta)
 {
-    return step(showsStep(nDelta), sText, bPumpEvents, nDelta);
+    const qint64 nNow = m_tElapsed.elapsed();
+    return step(showsStepAt(nDelta, nNow), sText, bPumpEvents, nDelta, nNow);
 }
 
 void _CProgressIndicator::beforeEvents()
@@ -85,7 +91,7 @@ void _CProgressIndicator::beforeEvents()
         m_fnBeforeEvents();
 }
 
-bool _CProgressIndicator::step(bool bShow, const QString& sText, bool bPumpEvents, long nDelta)
+bool _CProgressIndicator::step(bool bShow, const QString& sText, bool bPumpEvents, long nDelta, qint64 nNow)
 {
     _CProgressHook::countStep();
     long nPercent = -1;
@@ -95,6 +101,8 @@ bool _CProgressIndicator::step(bool bShow, const QString& sText, bool bPumpEvent
     }
     // Showing and pumping per step would lay out and repaint the status bar once per item;
     // once per interval keeps the display live and Esc answered within it.
+    // The clock read when the step began serves a step that shows nothing; one that shows
+    // reads it again after its text was made and shown.
     if (bShow) {
         m_nShownAt = m_tElapsed.elapsed();
         if (m_pMainWnd)
@@ -103,7 +111,9 @@ bool _CProgressIndicator::step(bool bShow, const QString& sText, bool bPumpEvent
     if (!bPumpEvents)
         return true;
 
-    if (m_nPumpedAt < 0 || m_tElapsed.elapsed() - m_nPumpedAt >= _CProgressHook::updateInterval()) {
+    if (bShow)
+        nNow = m_tElapsed.elapsed();
+    if (m_nPumpedAt < 0 || nNow - m_nPumpedAt >= _CProgressHook::updateInterval()) {
         beforeEvents();
         ++m_nEventRounds;
         QCoreApplication::processEvents();

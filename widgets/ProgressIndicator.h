@@ -31,8 +31,9 @@ public:
     // step shows it.
     template <class F> [[nodiscard]] bool stepWith(F&& fnText, bool bPumpEvents = true, long nDelta = 1)
     {
-        const bool bShow = showsStep(nDelta);
-        return step(bShow, bShow ? QString(fnText()) : QString(), bPumpEvents, nDelta);
+        const qint64 nNow = m_tElapsed.elapsed();
+        const bool bShow = showsStepAt(nDelta, nNow);
+        return step(bShow, bShow ? QString(fnText()) : QString(), bPumpEvents, nDelta, nNow);
     }
     // Whether a step of nDelta made now would show its text.
     bool showsStep(long nDelta = 1) const;
@@ -52,7 +53,11 @@ public:
     long done() const { return m_nDone; }
 
 private:
-    bool step(bool bShow, const QString& sText, bool bPumpEvents, long nDelta);
+    // showsStep at the time nNow of m_tElapsed.
+    bool showsStepAt(long nDelta, qint64 nNow) const;
+    // nNow: m_tElapsed read when the step began. A step of a long run that neither shows
+    // nor pumps reads the clock once.
+    bool step(bool bShow, const QString& sText, bool bPumpEvents, long nDelta, qint64 nNow);
     void beforeEvents();
 
     QString m_sCaption;

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -31,7 +32,25 @@ TEST(DbItems, OneObjectPerFileByCanonicalPath)
     ASSERT_NE(q, nullptr);
     EXPECT_NE(q, p); // files that differ in case are two databases
     EXPECT_EQ(vList.size(), 2);
-    EXPECT_EQ(vList.indexOf(qs(xDir.path()) + "//a.kvx"), 0);
+    vList.append(nullptr); // a freed slot
+    // Every spelling of a file finds its entry, its own spelling without the file system.
+    const struct
+    {
+        QString sPath;
+        int nIndex;
+    } kCases[] = {
+        {sA, 0},
+        {qs(xDir.path()) + "//a.kvx", 0},
+        {qs(xDir.path()) + "/./a.kvx", 0},
+        {qs(xDir.file("alias.kvx")), 0},
+        {sUpper, 1},
+        {qs(xDir.path()) + "/../" + QFileInfo(qs(xDir.path())).fileName() + "/A.kvx", 1},
+        {qs(xDir.file("none.kvx")), -1},
+        {QString(), -1},
+    };
+    for (const auto& k : kCases)
+        EXPECT_EQ(vList.indexOf(k.sPath), k.nIndex) << k.sPath.toStdString();
+    EXPECT_EQ(_CDbItems().indexOf(sA), -1);
 }
 
 TEST(DbItems, SharingNeedsACompatibleModeAndThePassword)

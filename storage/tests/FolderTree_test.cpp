@@ -243,6 +243,22 @@ TEST(FolderTree, NamesIgnoreAsciiCaseOnly)
         EXPECT_EQ(c.tree().getFolder(std::string("ok/") + psz, true), nullptr) << psz;
         EXPECT_EQ(c.tree().setName("file", psz), -61) << psz;
     }
+    // The last name of every path is checked, whatever the path before it named.
+    ASSERT_NE(c.tree().getFolder("dir/sub", true), nullptr);
+    const struct
+    {
+        const char* pszPath;
+        bool bFound;
+    } kSteps[] = {
+        {"dir/n.txt", true},   {"dir/sub/n.txt", true}, {"dir/a:b", false},    {"dir/sub/a:b", false},
+        {"dir/N.TXT", true},   {"dir/sub/n.txt", true}, {"dir/sub/..", false}, {"dir/n.txt", true},
+        {"dir/sub/q?", false}, {"dir/sub/N.txt", true}, {"dir/sub/<", false},  {"dir/sub/n.txt/", true},
+    };
+    for (const auto& k : kSteps)
+        EXPECT_EQ(c.tree().getFile(k.pszPath, true) != nullptr, k.bFound) << k.pszPath;
+    EXPECT_EQ(c.names("dir"), (std::vector<std::string>{"n.txt"}));
+    EXPECT_EQ(c.names("dir/sub"), (std::vector<std::string>{"n.txt"}));
+    EXPECT_NE(c.tree().getFile("dir/n.txt", false), c.tree().getFile("dir/sub/n.txt", false));
     // "." and ".." can never be reached through a path, so nothing gets those names.
     const std::string s = "x";
     _CMemFile xView(s.data(), 1);
@@ -340,6 +356,24 @@ TEST(FolderTree, LargeFoldersFindNamesAsSmallOnesDo)
         ASSERT_TRUE(d->_removeFile(pFirst));
         EXPECT_EQ(d->findFile("twin"), pSecond);
         EXPECT_TRUE(d->hasName("tWiN"));
+        // The clash gone, the one left is found by either case rule; made again by a new
+        // entry or by a rename, it is seen again, and gone again when one of the two goes.
+        EXPECT_EQ(d->indexOfFile("TWIN", true), d->indexOf(pSecond));
+        EXPECT_EQ(d->indexOfFile("twin", true), -1);
+        _CFileEntry* pThird = d->_newFile("twin");
+        EXPECT_EQ(d->findFile("TwIn"), pSecond);
+        EXPECT_EQ(d->indexOfFile("twin", true), d->indexOf(pThird));
+        ASSERT_TRUE(d->_removeFile(pSecond));
+        EXPECT_EQ(d->findFile("TWIN"), pThird);
+        EXPECT_EQ(d->indexOfFile("TWIN", true), -1);
+        _CFileEntry* pFourth = d->_newFile("solo");
+        ASSERT_EQ(pFourth->_setName("TWIN"), 0);
+        EXPECT_EQ(d->findFile("twin"), pThird);
+        EXPECT_EQ(d->indexOfFile("TWIN", true), d->indexOf(pFourth));
+        EXPECT_EQ(d->findFile("solo"), nullptr);
+        ASSERT_TRUE(d->_removeFile(pThird));
+        EXPECT_EQ(d->findFile("twin"), pFourth);
+        EXPECT_EQ(d->indexOfFile("twin", true), -1);
     }
 }
 

@@ -646,6 +646,11 @@ TEST(StorageCApi, FilesInfoGivesWhatEachFileAndItsInfoGive)
         for (const char* psz :
              {"top/a/note.html", "top/a/b.txt", "top/b/note.html", "top/b/deep/x.txt", "other/y.txt"})
             ASSERT_EQ(c.put(psz, psz), (long long)strlen(psz)) << psz;
+        // A folder that looks its names up through an index, and one just past a few files.
+        for (int i = 0; i < 40; ++i)
+            ASSERT_EQ(c.put("top/many/f" + std::to_string(i), "m"), 1);
+        for (int i = 0; i < 6; ++i)
+            ASSERT_EQ(c.put("top/six/e" + std::to_string(i) + ".txt", "s"), 1);
         ASSERT_NE(api().get_folder(c.pStorage, "top/c", true), nullptr);
         qsf5_entry* h = api().get_file(c.pStorage, "top/a/b.txt", false);
         ASSERT_TRUE(h && api().set_attr(h, 4) && api().set_appattr(h, 1) &&
@@ -683,6 +688,18 @@ TEST(StorageCApi, FilesInfoGivesWhatEachFileAndItsInfoGive)
         {nullptr, false},
         {"top/a/b.txt/x", false}, // below a file
         {"other/y.txt", true},
+        {"top/many/f7", true},
+        {"top/many/F39", true},
+        {"top/many/f40", false},
+        {"top/six/e5.txt", true},
+        {"top/six/E0.TXT", true},
+        {"top/a/note.html", true},
+        {"top/a/a:b", false}, // names no file can have, between two of one name
+        {"top/b/a:b", false},
+        {"top/b/note.html", true},
+        {"top/b/q?", false},
+        {"top/b/..", false},
+        {"top/a/note.html", true},
     };
     std::vector<const char*> vPaths;
     long long nFound = 0;
