@@ -15,9 +15,10 @@
 // thread's processor time at ready, which a loaded machine stretches less than the wall time.
 // Prints the figures; exits 2 when an aim is missed.
 // For instruction counts (bench/count-ratio.sh): "--make-notes NOTES PATH" writes the note
-// database of that size ("--make-plain-notes": none labelled or dated, for bench/idle-slices.sh), and
-// "--count open PATH" opens it as the program does until its first item can show (the database opened, the
-// outline's top level filled, the first item's note read), once, then once more inside the counted scope.
+// database of that size ("--make-plain-notes": none labelled or dated, for
+// bench/idle-slices.sh), and "--count open PATH" opens it as the program does until its
+// first item can show (the database opened, the outline's top level filled, the first
+// item's note read), once, then once more inside the counted scope.
 #include "app/Application.h"
 #include "app/QMainWnd.h"
 #include "bench/InstrCount.h"
@@ -373,12 +374,10 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
         _CApplication xApp(argc, argv);
         initProcess();
-        if (bMake)
-            return noteDbAt(std::atoi(argv[2]), QString::fromLocal8Bit(argv[3]),
-                            std::strcmp(argv[1], "--make-notes") == 0)
-                           .isEmpty()
-                       ? 1
-                       : 0;
+        if (bMake) {
+            const bool bTagged = std::strcmp(argv[1], "--make-notes") == 0;
+            return noteDbAt(std::atoi(argv[2]), QString::fromLocal8Bit(argv[3]), bTagged).isEmpty() ? 1 : 0;
+        }
         if (std::strcmp(argv[2], "open") != 0)
             return 2;
         const QString sDb = QString::fromLocal8Bit(argv[3]);

@@ -464,8 +464,8 @@ private:
 public:
     // Reads the database's folder tables that nothing has read yet, a few milliseconds at
     // a time while the program is idle (once the first item shows). When one cannot be
-    // read, the view turns read-only and folderTableDamaged() is emitted, once. Then what
-    // the first search reads of the index (_CDbItem::stepIdleReads).
+    // read, the view turns read-only and folderTableDamaged() is emitted, once. Then the
+    // item ids and what the first search reads of the index (_CDbItem::stepIdleReads).
     void checkFolderTablesWhileIdle();
     // Those reads started and not ended yet.
     bool isReadingWhileIdle() const;
@@ -478,7 +478,7 @@ private:
     bool refuseChange() const { return !m_pDb || isReadonly(); }
     // The outline, label, saved-search and relation panes take edits or not.
     void setPanesEditable(bool bEditable);
-    // One slice of the idle reads: the folder-table check, then the index.
+    // One slice of the idle reads: the folder-table check, the item ids, then the index.
     void stepFolderCheckWhileIdle();
 
     // ---- navigation history, recent entry (dbview/QDbViewHistory.cpp) ----

@@ -182,8 +182,9 @@ public:
 
     // ---- reads while the program is idle (model/DbItem.cpp, model/DbItemIndex.cpp) ----
     // What a view reads while the program is idle after its first item, one slice of about
-    // nSliceNs at a time: the rest of the folder-table check, then what the first search
-    // of the session reads of the index (stepIndexReadAhead). True once nothing is left.
+    // nSliceNs at a time: the rest of the folder-table check, then the item-id table (its
+    // text, then its lines in steps), then what the first search of the session reads of
+    // the index (stepIndexReadAhead). True once nothing is left.
     bool stepIdleReads(qint64 nSliceNs);
     // One step of reading the index ahead (model/DbItemIndex.cpp): the index opened
     // read-only when its file is there (a step of its own), then its stored paths read
