@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <charconv>
 #include <climits>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
 #include <set>
@@ -50,11 +51,13 @@ const char* const kStmtSql[] = {
     "SELECT path, time FROM idx_paths WHERE id=?1",
     "SELECT id, path, time FROM idx_paths WHERE id BETWEEN ?1 AND ?2 AND idx_wanted(id) ORDER BY id",
     "SELECT count(*) FROM idx_paths WHERE count > 0",
-    // The rows' last column: the walk reads the table's own pages, not those of the
-    // index on path.
+    // The rows' own columns: the walk reads the table's pages, not those of the index on
+    // path, and the paths and times it keeps.
     // Only the ids the interface can name: a damaged file's id beyond them is never
     // answered, so the next call cannot start over before it.
-    "SELECT id, count FROM idx_paths WHERE id > ?1 AND id BETWEEN 1 AND 2147483647 ORDER BY id LIMIT ?2",
+    "SELECT id, count, path, time FROM idx_paths WHERE id > ?1 AND id BETWEEN 1 AND 2147483647 ORDER BY id "
+    "LIMIT ?2",
+    "PRAGMA data_version",
 };
 
 // A change that wrote fewer rows than this is never merged at its commit.
@@ -305,6 +308,8 @@ bool _CIndexFile::beginChange()
     }
     if (m_bInTransaction)
         return true;
+    // The paths and times kept in memory are the committed ones: a change starts without them.
+    clearPathMemory();
     if (!exec("BEGIN IMMEDIATE"))
         return false;
     m_bInTransaction = true;
@@ -589,7 +594,44 @@ int _CIndexFile::pathsOf(const int* pIds, int nCount, idx_enum_cb fnCallback, vo
         return -1;
     }
     // Read first, call back after: a callback may use the handle.
-    std::vector<std::pair<std::string, int64_t>> vRows(static_cast<size_t>(nCount));
+    _TPathRows vRows(static_cast<size_t>(nCount));
+    if (nCount > 0 && pathMemoryHolds()) {
+        // The ids the memory holds from there, the others (ids beyond it, unknown ones) from
+        // the file in one read.
+        const _CPathMemory& m = m_xPathMemory;
+        std::vector<int> vRest;
+        std::vector<int> vRestAt;
+        for (int i = 0; i < nCount; ++i) {
+            const int nId = pIds[i];
+            if (nId >= 1 && size_t(nId) <= m.vStart.size()) {
+                vRows[size_t(i)] = {std::string(m.sBytes.data() + m.vStart[size_t(nId - 1)]),
+                                    m.vTime[size_t(nId - 1)]};
+            } else {
+                vRest.push_back(nId);
+                vRestAt.push_back(i);
+            }
+        }
+        if (!vRest.empty()) {
+            _TPathRows vFromFile(vRest.size());
+            if (!readPathRows(vRest.data(), int(vRest.size()), vFromFile))
+                return -1;
+            for (size_t i = 0; i < vRest.size(); ++i)
+                vRows[size_t(vRestAt[i])] = std::move(vFromFile[i]);
+        }
+    } else if (!readPathRows(pIds, nCount, vRows)) {
+        return -1;
+    }
+    int nCalls = 0;
+    for (int i = 0; i < nCount; ++i) {
+        ++nCalls;
+        if (!fnCallback(pIds[i], vRows[size_t(i)].first.c_str(), vRows[size_t(i)].second, pUser))
+            break;
+    }
+    return nCalls;
+}
+
+bool _CIndexFile::readPathRows(const int* pIds, int nCount, _TPathRows& vRows)
+{
     const bool bAscending = std::is_sorted(pIds, pIds + nCount);
     // A hit list of a common word covers much of its id range: one walk over the range is
     // cheaper than a tree look-up per id, as the rows between the hits are passed over
@@ -645,19 +687,35 @@ int _CIndexFile::pathsOf(const int* pIds, int nCount, idx_enum_cb fnCallback, vo
         if (bOwnRead)
             sqlite3_exec(m_pDb, "COMMIT", nullptr, nullptr, nullptr);
         if (bOwnRead && rc != SQLITE_DONE)
-            return -1;
+            return false;
     }
-    if (rc != SQLITE_DONE) {
-        fail("idx_paths_of");
-        return -1;
-    }
-    int nCalls = 0;
-    for (int i = 0; i < nCount; ++i) {
-        ++nCalls;
-        if (!fnCallback(pIds[i], vRows[size_t(i)].first.c_str(), vRows[size_t(i)].second, pUser))
-            break;
-    }
-    return nCalls;
+    return rc == SQLITE_DONE || fail("idx_paths_of");
+}
+
+int64_t _CIndexFile::dataVersion()
+{
+    sqlite3_stmt* p = stmt(StmtDataVersion);
+    _CReset x(p);
+    return sqlite3_step(p) == SQLITE_ROW ? sqlite3_column_int64(p, 0) : -1;
+}
+
+bool _CIndexFile::pathMemoryHolds()
+{
+    if (m_xPathMemory.vStart.empty())
+        return false;
+    const int64_t nVersion = dataVersion();
+    if (nVersion >= 0 && nVersion == m_xPathMemory.nDataVersion)
+        return true;
+    clearPathMemory();
+    m_xPathMemory.bClosed = true;
+    return false;
+}
+
+void _CIndexFile::clearPathMemory()
+{
+    const bool bClosed = m_xPathMemory.bClosed;
+    m_xPathMemory = _CPathMemory();
+    m_xPathMemory.bClosed = bClosed;
 }
 
 int _CIndexFile::readAhead(int nAfterId, int nMaxRows, int64_t nMaxBytes)
@@ -680,6 +738,15 @@ int _CIndexFile::readAhead(int nAfterId, int nMaxRows, int64_t nMaxBytes)
     };
     if (fnCacheFull())
         return 0;
+    // The rows read are kept for pathsOf while they follow the ones kept, no change of
+    // this handle is pending and another connection committed nothing since the first.
+    _CPathMemory& m = m_xPathMemory;
+    bool bKeep = !m_bInTransaction && !m.bClosed;
+    if (bKeep && m.vStart.empty())
+        m.nDataVersion = dataVersion();
+    else if (bKeep && !pathMemoryHolds())
+        bKeep = false;
+    bKeep = bKeep && m.nDataVersion >= 0;
     sqlite3_stmt* p = stmt(StmtReadAhead);
     _CReset x(p);
     sqlite3_bind_int(p, 1, nAfterId);
@@ -689,6 +756,24 @@ int _CIndexFile::readAhead(int nAfterId, int nMaxRows, int64_t nMaxBytes)
     int nLast = 0, nRows = 0, rc;
     while ((rc = sqlite3_step(p)) == SQLITE_ROW) {
         nLast = int(sqlite3_column_int64(p, 0));
+        if (bKeep) {
+            // Kept while the ids follow each other, each path is a text without a 0 inside
+            // (as a damaged file's need not be) and the memory stays within the bound; from
+            // the first row that is none of these on, the file answers.
+            const char* psz = reinterpret_cast<const char*>(sqlite3_column_text(p, 2));
+            const size_t nBytes = psz ? size_t(sqlite3_column_bytes(p, 2)) : 0;
+            const size_t nAfter = m.bytes() + nBytes + 1 + sizeof(uint32_t) + sizeof(int64_t);
+            if (psz && size_t(nLast) == m.vStart.size() + 1 && std::strlen(psz) == nBytes &&
+                int64_t(nAfter) <= nMaxBytes && m.sBytes.size() + nBytes < UINT32_MAX) {
+                m.vStart.push_back(uint32_t(m.sBytes.size()));
+                m.vTime.push_back(sqlite3_column_int64(p, 3));
+                m.sBytes.append(psz, nBytes);
+                m.sBytes.push_back(0);
+            } else {
+                bKeep = false;
+                m.bClosed = true;
+            }
+        }
         if (++nRows % kRowsPerCheck == 0 && fnCacheFull())
             break;
     }

@@ -3,8 +3,11 @@
 
 #include "indexer/index.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 struct sqlite3;
 struct sqlite3_stmt;
@@ -58,8 +61,10 @@ private:
         StmtPathsInRange,
         StmtCountWordRows,
         StmtReadAhead,
+        StmtDataVersion,
         StmtCount
     };
+    using _TPathRows = std::vector<std::pair<std::string, int64_t>>;
 
     _CIndexFile(sqlite3* pDb, bool bReadOnly);
     bool prepare();
@@ -75,6 +80,16 @@ private:
     // Before the commit of a change that wrote the rows of at least half of the index:
     // merges its segments into one (see save()).
     void mergeAfterBulkChange();
+    // The paths and times of the ids (vRows[i] for pIds[i]; an empty path and 0 for an id
+    // the file does not hold), from the file; false (last error set) on failure.
+    bool readPathRows(const int* pIds, int nCount, _TPathRows& vRows);
+    // The file's data version (PRAGMA data_version, which moves when another connection
+    // commits); -1 on failure.
+    int64_t dataVersion();
+    // True when the path memory holds paths and no other connection committed since it was
+    // filled; otherwise it is emptied.
+    bool pathMemoryHolds();
+    void clearPathMemory();
 
     sqlite3* m_pDb = nullptr;
     bool m_bReadOnly = false;
@@ -94,6 +109,23 @@ private:
     static void wantedFunction(sqlite3_context* pContext, int nArgs, sqlite3_value** pArgs);
     std::string m_sPathOf; // results handed out by pathOf and query
     std::string m_sQuery;
+    // Stored paths read ahead (readAhead) and kept for the look-ups of pathsOf: the rows
+    // of ids 1, 2, ... up to the first id the walk did not meet in turn, as they were
+    // committed. A path never changes in the file and its time only by a change, so the
+    // memory holds as long as nothing changes: it is emptied at the start of every change
+    // of this handle and when another connection committed (data version), and it is
+    // filled only outside a change. Its size stays within the read-ahead's bound.
+    struct _CPathMemory
+    {
+        std::vector<uint32_t> vStart; // id i + 1: its path at sBytes[vStart[i]], ending in a 0
+        std::vector<int64_t> vTime;
+        std::string sBytes;
+        int64_t nDataVersion = -1;
+        bool bClosed = false; // a gap in the ids or another connection's commit: no more filling
+
+        size_t bytes() const { return sBytes.size() + vStart.size() * (sizeof(uint32_t) + sizeof(int64_t)); }
+    };
+    _CPathMemory m_xPathMemory;
 };
 
 } // namespace tarnel_index

@@ -89,8 +89,10 @@ IDX_API int idx_paths_of(idx_db* db, const int* ids, int count, idx_enum_cb call
  * max_bytes or its own size, when that is smaller; ids outside 1..INT_MAX (a damaged file)
  * are passed over. The last id read, for the next call; 0 when none was read (no path after
  * after_id, or the cache at its bound); -1 for max_rows below 1, a negative max_bytes, or
- * on failure. Nothing is written. Added after idx_paths_of: callers resolve it
- * optionally. */
+ * on failure. Nothing is written. The paths and times read from id 1 on are also kept by
+ * the handle, within max_bytes, and idx_paths_of answers them from there while the file and
+ * the handle stay unchanged (docs/index-format.md). Added after idx_paths_of: callers
+ * resolve it optionally. */
 IDX_API int idx_read_ahead(idx_db* db, int after_id, int max_rows, int64_t max_bytes);
 /* The last error of the calling thread, or null when there was none. */
 IDX_API const char* _get_err_msg(void);

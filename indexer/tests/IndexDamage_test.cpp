@@ -7,6 +7,8 @@
 #include <sqlite3.h>
 
 #include <algorithm>
+#include <string>
+#include <tuple>
 #include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -164,6 +166,96 @@ TEST_F(IndexDamage, ReadingAheadEndsBeforeIdsBeyondAnInt)
     EXPECT_EQ(api().idx_read_ahead(p, nLastId, 64, 64 << 20), 0);
     EXPECT_EQ(api().idx_query(p, "W7", "|"), sWord);
     EXPECT_TRUE(api().idx_close(p));
+}
+
+namespace {
+// Reads the paths ahead to their end (or the bound) in steps of 64.
+void readAllAhead(idx_db* p, int64_t nMaxBytes)
+{
+    for (int nAfter = 0, n, nSteps = 0;
+         nSteps < 1000 && (n = api().idx_read_ahead(p, nAfter, 64, nMaxBytes)) > 0; ++nSteps)
+        nAfter = n;
+}
+
+// The batch look-up of the ids against the single look-ups of the same handle.
+void expectPathsAsStored(idx_db* p, const std::vector<int>& vIds)
+{
+    struct _CSeen
+    {
+        std::vector<std::tuple<int, std::string, int64_t>> v;
+    } xSeen;
+    const auto fn = [](int nId, const char* psz, int64_t t, void* pUser) {
+        static_cast<_CSeen*>(pUser)->v.emplace_back(nId, psz, t);
+        return true;
+    };
+    ASSERT_EQ(api().idx_paths_of(p, vIds.data(), int(vIds.size()), fn, &xSeen), int(vIds.size()));
+    for (size_t i = 0; i < vIds.size(); ++i) {
+        SCOPED_TRACE(vIds[i]);
+        EXPECT_EQ(std::get<0>(xSeen.v[i]), vIds[i]);
+        EXPECT_EQ(std::get<1>(xSeen.v[i]), api().idx_path_of(p, vIds[i]));
+        EXPECT_EQ(std::get<2>(xSeen.v[i]), api().idx_time_of(p, vIds[i]));
+    }
+}
+} // namespace
+
+// Paths read ahead are answered from memory afterwards, and the answers follow the file
+// whatever changes it: another connection rewriting rows (a file changed under the
+// handle), a change of the handle itself (new times, a new id, one dropped unsaved), a
+// bound that keeps only the first paths, and ids beyond the kept ones or unknown.
+TEST_F(IndexDamage, PathsReadAheadAnswerAsTheFileDoesWhateverChangesIt)
+{
+    const std::string s = makeIndex(m_xDir, "kept.dbindex");
+    std::vector<int> vIds;
+    for (int i = 400; i >= -2; i -= 3)
+        vIds.push_back(i);
+    std::vector<int> vAscending(vIds.rbegin(), vIds.rend());
+    vAscending.insert(vAscending.end(), {401, 401, 5000});
+
+    // Read-only, rewritten by another connection between the look-ups.
+    {
+        idx_db* p = api().idx_open(s.c_str(), true);
+        ASSERT_TRUE(p) << api().err();
+        readAllAhead(p, 64 << 20);
+        expectPathsAsStored(p, vIds);
+        expectPathsAsStored(p, vAscending);
+        runSql(s, "UPDATE idx_paths SET path = 'moved ' || path, time = 77 WHERE id % 2 = 0;");
+        expectPathsAsStored(p, vIds);
+        expectPathsAsStored(p, vAscending);
+        EXPECT_EQ(std::string(api().idx_path_of(p, 10)).rfind("moved ", 0), 0u);
+        // Read ahead again after the change: what it keeps is the new text.
+        readAllAhead(p, 64 << 20);
+        expectPathsAsStored(p, vAscending);
+        EXPECT_TRUE(api().idx_close(p));
+    }
+    // Writable: the handle's own changes, saved and dropped.
+    {
+        idx_db* p = api().idx_open(s.c_str(), false);
+        ASSERT_TRUE(p) << api().err();
+        readAllAhead(p, 64 << 20);
+        expectPathsAsStored(p, vAscending);
+        ASSERT_EQ(api().idx_index(p, 7, "FRESH|", "|"), 1);
+        const int nNew = api().idx_id_of(p, "new|", true);
+        ASSERT_GT(nNew, 400);
+        vAscending.push_back(nNew);
+        expectPathsAsStored(p, vAscending);
+        ASSERT_TRUE(api().idx_save(p));
+        readAllAhead(p, 64 << 20);
+        expectPathsAsStored(p, vAscending);
+        EXPECT_EQ(std::string(api().idx_path_of(p, nNew)), "new|");
+        ASSERT_EQ(api().idx_discard(p, 7), 0);
+        expectPathsAsStored(p, vAscending);
+        EXPECT_TRUE(api().idx_close(p)); // the discard is dropped
+    }
+    // A bound that keeps only the first paths.
+    {
+        idx_db* p = api().idx_open(s.c_str(), true);
+        ASSERT_TRUE(p) << api().err();
+        readAllAhead(p, 2 << 10);
+        expectPathsAsStored(p, vIds);
+        expectPathsAsStored(p, vAscending);
+        EXPECT_GT(api().idx_time_of(p, 7), 77);
+        EXPECT_TRUE(api().idx_close(p));
+    }
 }
 
 TEST_F(IndexDamage, AFileWithoutWriteAccessOpensOnlyReadOnly)
