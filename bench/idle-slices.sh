@@ -8,7 +8,9 @@
 # e.g. bench/idle-slices.sh build/bench/libidle_slice_meter.so \
 #        "/work/main/build/run/kvx8edit build/run/kvx8edit" n10k.kvx n100k.kvx
 # Databases: bench_startup --make-plain-notes N PATH (no labelled or dated items: the outline's
-# rows and the first item's relations would read the item ids while the view opens).
+# rows and the first item's relations would read the item ids while the view opens), which
+# have no index; for the index's read-ahead too, those of bench_search_words (wordsN.kvx with
+# its wordsN.dbindex, kept in the folder BENCH_SEARCH_WORDS_DIR names).
 set -eu
 [ $# -ge 3 ] || { echo "usage: $0 METER.so \"PROGRAM...\" DB..." >&2; exit 2; }
 meter=$(readlink -f "$1")

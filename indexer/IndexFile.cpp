@@ -54,9 +54,10 @@ const char* const kStmtSql[] = {
     // The rows' own columns: the walk reads the table's pages, not those of the index on
     // path, and the paths and times it keeps.
     // Only the ids the interface can name: a damaged file's id beyond them is never
-    // answered, so the next call cannot start over before it.
-    "SELECT id, count, path, time FROM idx_paths WHERE id > ?1 AND id BETWEEN 1 AND 2147483647 ORDER BY id "
-    "LIMIT ?2",
+    // answered, so the next call cannot start over before it. One lower bound (the caller's
+    // id, at least 0): with a second one SQLite seeks to the other and passes over every
+    // row before the caller's, so that each step of a walk costs the steps before it.
+    "SELECT id, count, path, time FROM idx_paths WHERE id > ?1 AND id <= 2147483647 ORDER BY id LIMIT ?2",
     "PRAGMA data_version",
 };
 
@@ -749,7 +750,7 @@ int _CIndexFile::readAhead(int nAfterId, int nMaxRows, int64_t nMaxBytes)
     bKeep = bKeep && m.nDataVersion >= 0;
     sqlite3_stmt* p = stmt(StmtReadAhead);
     _CReset x(p);
-    sqlite3_bind_int(p, 1, nAfterId);
+    sqlite3_bind_int(p, 1, std::max(nAfterId, 0));
     sqlite3_bind_int(p, 2, nMaxRows);
     // Checked every so many rows: a leaf page holds tens of them.
     constexpr int kRowsPerCheck = 256;
