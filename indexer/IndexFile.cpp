@@ -81,6 +81,30 @@ private:
     sqlite3_stmt* m_p;
 };
 
+// A read transaction for the scope when none is open: what is read in it comes from one
+// state of the file.
+class _CReadScope
+{
+public:
+    explicit _CReadScope(sqlite3* p)
+        : m_p(sqlite3_get_autocommit(p) != 0 &&
+                      sqlite3_exec(p, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK
+                  ? p
+                  : nullptr)
+    {
+    }
+    ~_CReadScope()
+    {
+        if (m_p)
+            sqlite3_exec(m_p, "COMMIT", nullptr, nullptr, nullptr);
+    }
+    _CReadScope(const _CReadScope&) = delete;
+    _CReadScope& operator=(const _CReadScope&) = delete;
+
+private:
+    sqlite3* m_p;
+};
+
 // Closes a connection that did not make it into an _CIndexFile.
 struct _CCloseDb
 {
@@ -596,12 +620,13 @@ int _CIndexFile::pathsOf(const int* pIds, int nCount, idx_enum_cb fnCallback, vo
     }
     // Read first, call back after: a callback may use the handle.
     _TPathRows vRows(static_cast<size_t>(nCount));
-    if (nCount > 0 && pathMemoryHolds()) {
+    const auto fnRead = [&] {
+        if (!pathMemoryHolds())
+            return readPathRows(pIds, nCount, vRows);
         // The ids the memory holds from there, the others (ids beyond it, unknown ones) from
         // the file in one read.
         const _CPathMemory& m = m_xPathMemory;
-        std::vector<int> vRest;
-        std::vector<int> vRestAt;
+        std::vector<int> vRest, vRestAt;
         for (int i = 0; i < nCount; ++i) {
             const int nId = pIds[i];
             if (nId >= 1 && size_t(nId) <= m.vStart.size()) {
@@ -612,13 +637,19 @@ int _CIndexFile::pathsOf(const int* pIds, int nCount, idx_enum_cb fnCallback, vo
                 vRestAt.push_back(i);
             }
         }
-        if (!vRest.empty()) {
-            _TPathRows vFromFile(vRest.size());
-            if (!readPathRows(vRest.data(), int(vRest.size()), vFromFile))
-                return -1;
-            for (size_t i = 0; i < vRest.size(); ++i)
-                vRows[size_t(vRestAt[i])] = std::move(vFromFile[i]);
-        }
+        _TPathRows vFromFile(vRest.size());
+        if (!vRest.empty() && !readPathRows(vRest.data(), int(vRest.size()), vFromFile))
+            return false;
+        for (size_t i = 0; i < vRest.size(); ++i)
+            vRows[size_t(vRestAt[i])] = std::move(vFromFile[i]);
+        return true;
+    };
+    if (nCount > 0 && !m_xPathMemory.vStart.empty()) {
+        // The memory's check and the rest in one read transaction: the answers of one call
+        // come from one state of the file.
+        _CReadScope xRead(m_pDb);
+        if (!fnRead())
+            return -1;
     } else if (!readPathRows(pIds, nCount, vRows)) {
         return -1;
     }
@@ -708,15 +739,12 @@ bool _CIndexFile::pathMemoryHolds()
     if (nVersion >= 0 && nVersion == m_xPathMemory.nDataVersion)
         return true;
     clearPathMemory();
-    m_xPathMemory.bClosed = true;
     return false;
 }
 
 void _CIndexFile::clearPathMemory()
 {
-    const bool bClosed = m_xPathMemory.bClosed;
     m_xPathMemory = _CPathMemory();
-    m_xPathMemory.bClosed = bClosed;
 }
 
 int _CIndexFile::readAhead(int nAfterId, int nMaxRows, int64_t nMaxBytes)
@@ -740,14 +768,15 @@ int _CIndexFile::readAhead(int nAfterId, int nMaxRows, int64_t nMaxBytes)
     if (fnCacheFull())
         return 0;
     // The rows read are kept for pathsOf while they follow the ones kept, no change of
-    // this handle is pending and another connection committed nothing since the first.
+    // this handle is pending and another connection committed nothing since the first
+    // (a memory another connection's commit left behind is dropped, and a walk from the
+    // first id fills it again). The check and the rows in one read transaction.
+    _CReadScope xRead(m_pDb);
     _CPathMemory& m = m_xPathMemory;
-    bool bKeep = !m_bInTransaction && !m.bClosed;
-    if (bKeep && m.vStart.empty())
+    const bool bChanging = m_bInTransaction;
+    if (!bChanging && !pathMemoryHolds())
         m.nDataVersion = dataVersion();
-    else if (bKeep && !pathMemoryHolds())
-        bKeep = false;
-    bKeep = bKeep && m.nDataVersion >= 0;
+    bool bKeep = !bChanging && m.nDataVersion >= 0;
     sqlite3_stmt* p = stmt(StmtReadAhead);
     _CReset x(p);
     sqlite3_bind_int(p, 1, std::max(nAfterId, 0));
@@ -758,21 +787,20 @@ int _CIndexFile::readAhead(int nAfterId, int nMaxRows, int64_t nMaxBytes)
     while ((rc = sqlite3_step(p)) == SQLITE_ROW) {
         nLast = int(sqlite3_column_int64(p, 0));
         if (bKeep) {
-            // Kept while the ids follow each other, each path is a text without a 0 inside
-            // (as a damaged file's need not be) and the memory stays within the bound; from
-            // the first row that is none of these on, the file answers.
+            // Kept while the ids follow each other from 1 and the memory stays within the
+            // bound: from the first row that is neither on, no later id follows the kept
+            // ones, and the file answers them.
             const char* psz = reinterpret_cast<const char*>(sqlite3_column_text(p, 2));
             const size_t nBytes = psz ? size_t(sqlite3_column_bytes(p, 2)) : 0;
             const size_t nAfter = m.bytes() + nBytes + 1 + sizeof(uint32_t) + sizeof(int64_t);
-            if (psz && size_t(nLast) == m.vStart.size() + 1 && std::strlen(psz) == nBytes &&
-                int64_t(nAfter) <= nMaxBytes && m.sBytes.size() + nBytes < UINT32_MAX) {
+            if (psz && size_t(nLast) == m.vStart.size() + 1 && int64_t(nAfter) <= nMaxBytes &&
+                m.sBytes.size() + nBytes < UINT32_MAX) {
                 m.vStart.push_back(uint32_t(m.sBytes.size()));
                 m.vTime.push_back(sqlite3_column_int64(p, 3));
                 m.sBytes.append(psz, nBytes);
                 m.sBytes.push_back(0);
             } else {
                 bKeep = false;
-                m.bClosed = true;
             }
         }
         if (++nRows % kRowsPerCheck == 0 && fnCacheFull())

@@ -114,14 +114,14 @@ private:
     // committed. A path never changes in the file and its time only by a change, so the
     // memory holds as long as nothing changes: it is emptied at the start of every change
     // of this handle and when another connection committed (data version), and it is
-    // filled only outside a change. Its size stays within the read-ahead's bound.
+    // filled only outside a change. Its size stays within the read-ahead's bound (besides
+    // the page cache, which that bound also limits).
     struct _CPathMemory
     {
         std::vector<uint32_t> vStart; // id i + 1: its path at sBytes[vStart[i]], ending in a 0
         std::vector<int64_t> vTime;
         std::string sBytes;
         int64_t nDataVersion = -1;
-        bool bClosed = false; // a gap in the ids or another connection's commit: no more filling
 
         size_t bytes() const { return sBytes.size() + vStart.size() * (sizeof(uint32_t) + sizeof(int64_t)); }
     };

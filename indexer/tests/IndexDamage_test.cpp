@@ -227,13 +227,18 @@ TEST_F(IndexDamage, PathsReadAheadAnswerAsTheFileDoesWhateverChangesIt)
         expectPathsAsStored(p, vAscending);
         EXPECT_TRUE(api().idx_close(p));
     }
-    // Writable: the handle's own changes, saved and dropped.
+    // Writable: the handle's own changes, saved and dropped; nothing is kept while one is
+    // pending (a later change of the same transaction would leave it stale).
     {
         idx_db* p = api().idx_open(s.c_str(), false);
         ASSERT_TRUE(p) << api().err();
         readAllAhead(p, 64 << 20);
         expectPathsAsStored(p, vAscending);
-        ASSERT_EQ(api().idx_index(p, 7, "FRESH|", "|"), 1);
+        ASSERT_EQ(api().idx_discard(p, 7), 0);
+        expectPathsAsStored(p, vAscending);
+        readAllAhead(p, 64 << 20);
+        ASSERT_EQ(api().idx_discard(p, 10), 0);
+        expectPathsAsStored(p, vAscending);
         const int nNew = api().idx_id_of(p, "new|", true);
         ASSERT_GT(nNew, 400);
         vAscending.push_back(nNew);
@@ -242,18 +247,31 @@ TEST_F(IndexDamage, PathsReadAheadAnswerAsTheFileDoesWhateverChangesIt)
         readAllAhead(p, 64 << 20);
         expectPathsAsStored(p, vAscending);
         EXPECT_EQ(std::string(api().idx_path_of(p, nNew)), "new|");
-        ASSERT_EQ(api().idx_discard(p, 7), 0);
+        EXPECT_EQ(api().idx_time_of(p, 7), 0);
+        ASSERT_EQ(api().idx_discard(p, 13), 0);
         expectPathsAsStored(p, vAscending);
-        EXPECT_TRUE(api().idx_close(p)); // the discard is dropped
+        EXPECT_TRUE(api().idx_close(p)); // the discard of 13 is dropped
     }
-    // A bound that keeps only the first paths.
+    // A bound that keeps only the first paths (long ones, so that the memory reaches the
+    // bound within a step while the page cache is still below it).
     {
-        idx_db* p = api().idx_open(s.c_str(), true);
+        const std::string sLong = m_xDir.file("long.dbindex");
+        ASSERT_TRUE(tarnel_test::writeFileBytes(sLong, ""));
+        idx_db* p = api().idx_open(sLong.c_str(), false);
         ASSERT_TRUE(p) << api().err();
-        readAllAhead(p, 2 << 10);
-        expectPathsAsStored(p, vIds);
-        expectPathsAsStored(p, vAscending);
-        EXPECT_GT(api().idx_time_of(p, 7), 77);
+        std::vector<int> vLong;
+        for (int i = 0; i < 300; ++i)
+            vLong.push_back(
+                api().idx_id_of(p, (std::to_string(i) + "|" + std::string(1000, 'x')).c_str(), true));
+        ASSERT_TRUE(api().idx_save(p));
+        ASSERT_TRUE(api().idx_close(p));
+        p = api().idx_open(sLong.c_str(), true);
+        ASSERT_TRUE(p) << api().err();
+        readAllAhead(p, 64 << 10);
+        vLong.push_back(301);
+        expectPathsAsStored(p, vLong);
+        std::reverse(vLong.begin(), vLong.end());
+        expectPathsAsStored(p, vLong);
         EXPECT_TRUE(api().idx_close(p));
     }
 }
