@@ -81,13 +81,13 @@ private:
     sqlite3_stmt* m_p;
 };
 
-// A read transaction for the scope when none is open: what is read in it comes from one
-// state of the file.
+// A read transaction for the scope when none is open (and a connection is given): what is
+// read in it comes from one state of the file, and the file's lock is taken once.
 class _CReadScope
 {
 public:
     explicit _CReadScope(sqlite3* p)
-        : m_p(sqlite3_get_autocommit(p) != 0 &&
+        : m_p(p && sqlite3_get_autocommit(p) != 0 &&
                       sqlite3_exec(p, "BEGIN", nullptr, nullptr, nullptr) == SQLITE_OK
                   ? p
                   : nullptr)
@@ -701,7 +701,7 @@ bool _CIndexFile::readPathRows(const int* pIds, int nCount, _TPathRows& vRows)
     } else {
         // One read transaction for all the look-ups: on its own each one would take and
         // drop the file lock and check the file again.
-        const bool bOwnRead = nCount > 1 && sqlite3_get_autocommit(m_pDb) != 0 && exec("BEGIN");
+        _CReadScope xRead(nCount > 1 ? m_pDb : nullptr);
         sqlite3_stmt* p = stmt(StmtPathTimeOfId);
         for (int i = 0; i < nCount && rc == SQLITE_DONE; ++i) {
             _CReset x(p);
@@ -714,12 +714,9 @@ bool _CIndexFile::readPathRows(const int* pIds, int nCount, _TPathRows& vRows)
                 rc = SQLITE_DONE;
             }
         }
-        if (bOwnRead && rc != SQLITE_DONE)
-            fail("idx_paths_of"); // the error before the end of the transaction replaces it
-        if (bOwnRead)
-            sqlite3_exec(m_pDb, "COMMIT", nullptr, nullptr, nullptr);
-        if (bOwnRead && rc != SQLITE_DONE)
-            return false;
+        // Told before the transaction ends, whose own message would replace the error's.
+        if (rc != SQLITE_DONE)
+            return fail("idx_paths_of");
     }
     return rc == SQLITE_DONE || fail("idx_paths_of");
 }

@@ -768,9 +768,7 @@ void _CDbItem::_endItemIdsRead() const
 void _CDbItem::_forgetUnreadItemIds()
 {
     m_xItemIds.clear();
-    m_xItemIds.setModified(false);
-    m_sItemIdsText = QString();
-    m_bItemIdsTextLoaded = false;
+    _endItemIdsRead();
     m_xItemIdsAt = _CItemIdTable::_CReadPos();
     m_bItemIdsAhead = false;
 }
