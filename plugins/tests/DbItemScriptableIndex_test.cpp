@@ -1,0 +1,164 @@
+// A script's moves and renames of item folders keep the items' ids, links and index; a
+// database a script saves (in a plug-in run, or in the script runner while the program is
+// closed) has its index brought up to date as the program's saves do.
+#include "ScriptDbFixture.h"
+
+#include "core/KeyValEntries.h"
+#include "core/LocalFile.h"
+#include "model/IndexEngine.h"
+#include "settings/AppSettings.h"
+#include "testsupport/BuildPaths.h"
+
+#include <QFile>
+#include <QProcess>
+
+#include <set>
+
+using namespace plugins_test;
+
+namespace {
+const QString kData = _CDbLayout::sDataRoot;
+
+// The indexer and the file-type lists of the run-time folder, as the program starts with.
+bool loadIndexer()
+{
+    const QString sRun = tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR");
+    _CKeyValEntries xPaths;
+    (void)iniPut(xPaths, QStringLiteral("App.Path.Specs"), sRun + QStringLiteral("/specs/"));
+    (void)iniPut(xPaths, QStringLiteral("App.Path.Dll.Indexer"), sRun);
+    g_xOpt._ddx_settings(xPaths, true);
+    g_xOpt._validate_settings();
+    g_xIndexEngine.init();
+    return g_xIndexEngine.indexerProc("idx_open") != nullptr && g_xOpt.m_bIndexAutoExecOnSave;
+}
+
+// The item folders the index finds for a word, looked up as a search does.
+std::set<QString> found(_CDbItem& xDb, const QString& sWord)
+{
+    std::set<QString> v;
+    if (!xDb.openIndex(true))
+        return {QStringLiteral("(no index)")};
+    _CIndexDb::_COccurs m;
+    xDb.m_xIndexDb.query(sWord, m);
+    for (const auto& x : m) {
+        QString sItem, sName;
+        if (xDb._restoreQsfEntryFromIndex(xDb.m_xIndexDb.pathOf(x.first).toUtf8().constData(), sItem, sName))
+            v.insert(sItem);
+    }
+    return v;
+}
+
+class ScriptIndexTest : public ScriptDbTest
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(loadIndexer()); }
+
+    // p1/a (its note "movedw") with a child c ("childw"), p2, and b linking to a; indexed.
+    QString makeIndexedDb()
+    {
+        const QString s = path("moves.kvx");
+        _CDbItem x;
+        int nErr = 0;
+        EXPECT_TRUE(x.create(s, 0, QString(), true, nErr)) << nErr;
+        for (const char* psz : {"p1/", "p1/a/", "p1/a/c/", "p2/", "b/"})
+            EXPECT_TRUE(x.getFolder(kData + QLatin1String(psz), true)) << psz;
+        EXPECT_GT(
+            x.saveUtf8(kData + QStringLiteral("p1/a/_~_~_notes.txt"), QStringLiteral("movedw"), false, false),
+            0);
+        EXPECT_GT(x.saveUtf8(kData + QStringLiteral("p1/a/c/_~_~_notes.txt"), QStringLiteral("childw"), false,
+                             false),
+                  0);
+        EXPECT_TRUE(x.makeItemLink(kData + QStringLiteral("b/"), kData + QStringLiteral("p1/a/")));
+        m_nIdA = x.idOfQsfPathEnsure(kData + QStringLiteral("p1/a/"));
+        EXPECT_GE(m_nIdA, 0);
+        EXPECT_TRUE(x.commitChanges(nErr)) << nErr;
+        EXPECT_EQ(found(x, QStringLiteral("movedw")), std::set<QString>{kData + QStringLiteral("p1/a/")});
+        EXPECT_TRUE(x.close());
+        return s;
+    }
+
+    qint64 m_nIdA = -1;
+};
+} // namespace
+
+// db.moveEntry and db.renameFile on an item folder, then db.save(): the script's own look-ups,
+// and after a reopen the ids, the link of the item pointing to it and the search, name where
+// the item now is (its child with it), never the old path.
+TEST_F(ScriptIndexTest, AMoveOrRenameByAScriptKeepsTheItemsIdLinksAndIndex)
+{
+    const struct
+    {
+        const char* pszRoad;
+        const char* pszChange;
+        const char* pszNew;
+    } vCases[] = {
+        {"moveEntry", "x.moveEntry(D + 'p1/a/', D + 'p2/', -1)", "p2/a/"},
+        {"renameFile on the folder", "x.renameFile(D + 'p1/a/', 'a2')", "p1/a2/"},
+    };
+    for (const auto& c : vCases) {
+        SCOPED_TRACE(c.pszRoad);
+        const QString sDb = makeIndexedDb();
+        const QString sNew = kData + QLatin1String(c.pszNew);
+        const _CScriptRun r =
+            run(QStringLiteral("var x = new CDbItem(); x.open(P); var id = x.getItemIDByPath(D + 'p1/a/');"
+                               "var ok = %1; ok = x.save() && ok;"
+                               "[ok, x.getPathByItemID(id), x.listItemLinks(D + 'b/').join()].join('|')")
+                    .arg(QLatin1String(c.pszChange)),
+                sDb);
+        EXPECT_FALSE(r.bError);
+        EXPECT_EQ(r.sResult, QStringLiteral("true|%1|%1").arg(sNew));
+
+        _CDbItem x;
+        int nErr = 0;
+        ASSERT_TRUE(x.open(sDb, false, 0, QString(), nErr)) << nErr;
+        EXPECT_EQ(x.itemIds().pathOf(m_nIdA), sNew);
+        QStringList vLinked;
+        (void)x.selectItemLinks(kData + QStringLiteral("b/"), vLinked, false);
+        EXPECT_EQ(vLinked, QStringList{sNew});
+        EXPECT_TRUE(x.indexMissesNothing());
+        EXPECT_EQ(found(x, QStringLiteral("movedw")), std::set<QString>{sNew});
+        EXPECT_EQ(found(x, QStringLiteral("childw")), std::set<QString>{sNew + QStringLiteral("c/")});
+        // Saved again, then its new parent trashed: nothing under the old path, ever.
+        ASSERT_GT(
+            x.saveUtf8(sNew + QStringLiteral("_~_~_notes.txt"), QStringLiteral("movedw again"), false, false),
+            0);
+        ASSERT_TRUE(x.commitChanges(nErr)) << nErr;
+        EXPECT_EQ(found(x, QStringLiteral("movedw")), std::set<QString>{sNew});
+        ASSERT_TRUE(x.trashFolder(_CLocalFile::parentOf(sNew), true));
+        ASSERT_TRUE(x.commitChanges(nErr)) << nErr;
+        EXPECT_TRUE(found(x, QStringLiteral("movedw")).empty());
+        EXPECT_TRUE(x.close());
+        QFile::remove(sDb);
+        QFile::remove(QString(sDb).replace(QStringLiteral(".kvx"), QStringLiteral(".dbindex")));
+    }
+}
+
+// The program closed, the script runner rewrites a note and saves: the index is brought up
+// to date by that save, so the program's next open finds the new word and not the old one
+// without catching up anything.
+TEST_F(ScriptIndexTest, TheScriptRunnersSaveUpdatesTheIndex)
+{
+    const QString sDb = makeIndexedDb();
+    const QString sScript = path("rewrite.js");
+    {
+        QFile f(sScript);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(
+            (prefix(sDb) + QStringLiteral("var x = new CDbItem(); x.open(P);"
+                                          "x.saveUtf8(D + 'p1/a/_~_~_notes.txt', 'rewrittenw', false) > 0 "
+                                          "&& x.save();"))
+                .toUtf8());
+    }
+    QProcess xRunner;
+    xRunner.start(tarnel_test::qBuildPath("PLUGINS_SCRIPT_RUNNER"), {sScript});
+    ASSERT_TRUE(xRunner.waitForFinished(60000));
+    EXPECT_EQ(xRunner.exitCode(), 0) << xRunner.readAllStandardError().toStdString();
+    EXPECT_EQ(xRunner.readAllStandardOutput().trimmed(), QByteArray("true"));
+
+    _CDbItem x;
+    int nErr = 0;
+    ASSERT_TRUE(x.open(sDb, false, 0, QString(), nErr)) << nErr;
+    EXPECT_EQ(x.indexCatchUpNeeded(), _TIndexCatchUp::Current);
+    EXPECT_EQ(found(x, QStringLiteral("rewrittenw")), std::set<QString>{kData + QStringLiteral("p1/a/")});
+    EXPECT_TRUE(found(x, QStringLiteral("movedw")).empty());
+}
