@@ -201,16 +201,18 @@ void _CDbItem::_forgetKeptBelow(const QString& sFolder)
 {
     if (trashKept().isEmpty())
         return;
-    const QVector<qint64> vBelow = itemIds().idsAtOrBelow(sFolder);
-    if (vBelow.isEmpty())
-        return;
-    const QSet<qint64> vIds(vBelow.cbegin(), vBelow.cend());
+    // Asked of the kept entries (few), not of every id of the database.
+    const _CItemIdTable& xIds = itemIds();
+    auto fnBelow = [&](qint64 nId) {
+        const QString sItem = xIds.pathOf(nId);
+        return !sItem.isEmpty() && _CLocalFile::contains(sFolder, sItem);
+    };
     trashKept().forgetIf([&](const _CTrashKeptRefs::_CRef& x) {
-        if (vIds.contains(x.nItemId))
+        if (fnBelow(x.nItemId))
             return true;
         if (_CLinkEntryTable* p = _keptTable(x.sTable))
             for (qint64 nOther : p->keptOtherItems(x.nItemId, x.sLine))
-                if (vIds.contains(nOther))
+                if (fnBelow(nOther))
                     return true;
         return false;
     });

@@ -165,29 +165,21 @@ qint64 _CItemIdTable::changePath(const QString& sOldPath, const QString& sNewPat
     return nId;
 }
 
-QVector<qint64> _CItemIdTable::idsAtOrBelow(const QString& sFolder) const
-{
-    QVector<qint64> vIds;
-    if (sFolder.isEmpty())
-        return vIds;
-    // A path inside the folder holds the folder's components, joined by "/", as text: a
-    // cheap test that spares the component-wise comparison for almost every id.
-    QString sInner = _CLocalFile::qualifyFilePath(sFolder, QLatin1Char('/'));
-    while (sInner.startsWith(QLatin1Char('/')))
-        sInner.remove(0, 1);
-    while (sInner.endsWith(QLatin1Char('/')))
-        sInner.chop(1);
-    for (auto it = m_mIdToPath.cbegin(); it != m_mIdToPath.cend(); ++it)
-        if (it.value().contains(sInner) && _CLocalFile::contains(sFolder, it.value()))
-            vIds.append(it.key());
-    return vIds;
-}
-
 int _CItemIdTable::changeRoot(const QString& sOldFolder, const QString& sNewFolder)
 {
     if (sOldFolder.isEmpty() || _CLocalFile::isEquivalent(sOldFolder, sNewFolder))
         return 0;
-    const QVector<qint64> vIds = idsAtOrBelow(sOldFolder);
+    // A path inside the folder holds the folder's components, joined by "/", as text: a
+    // cheap test that spares the component-wise comparison for almost every id.
+    QString sInner = _CLocalFile::qualifyFilePath(sOldFolder, QLatin1Char('/'));
+    while (sInner.startsWith(QLatin1Char('/')))
+        sInner.remove(0, 1);
+    while (sInner.endsWith(QLatin1Char('/')))
+        sInner.chop(1);
+    QVector<qint64> vIds;
+    for (auto it = m_mIdToPath.cbegin(); it != m_mIdToPath.cend(); ++it)
+        if (it.value().contains(sInner) && _CLocalFile::contains(sOldFolder, it.value()))
+            vIds.append(it.key());
     for (qint64 nId : vIds) {
         if (sNewFolder.isEmpty()) {
             remove(nId);

@@ -8,7 +8,6 @@
 #include <QHash>
 #include <QMap>
 #include <QString>
-#include <QVector>
 
 class _CItemIdTable : public _CLinkEntryTable
 {
@@ -64,8 +63,6 @@ public:
     // Moves every id at or below the old folder under the new one, or drops them when the
     // new folder is empty; the number of ids changed (the table is marked modified then).
     int changeRoot(const QString& sOldFolder, const QString& sNewFolder);
-    // The ids at or below the folder, ascending.
-    QVector<qint64> idsAtOrBelow(const QString& sFolder) const;
 
     // One line "id TAB path" per entry in ascending id order, joined by CR LF.
     QString serialize() const;
