@@ -379,7 +379,8 @@ public:
     // and for items without an id, the location form "a/b/x.txt" ("a/b/" for an item).
     QString _shortenQsfPathForIndex(const QString& sItemPath, const QString& sName, bool bIdentify,
                                     bool bNoNewId, bool bLog);
-    // The storage path of an index path; empty for an id the id table lacks.
+    // The storage path of an index path; empty for an id the id table lacks, and for the
+    // id of an item in the recycle bin (it shows in no search).
     QString _restoreQsfPathFromIndex(const QString& sIdxPath, bool bLog) const;
     // The same for an index path given as the indexer's UTF-8 text, split into the item's
     // folder and the name as _CLocalFile::dirOf(.., true) and leafOf split the storage
@@ -923,6 +924,10 @@ private:
         const _CDbItem& m_xDb;
         QMap<qint64, QString>::const_iterator m_itHint;
         bool m_bHint = false;
+        // The item path last asked whether it lies in the recycle bin, and the answer
+        // (an item's hits come one after the other).
+        const QString* m_pBinAsked = nullptr;
+        bool m_bInBin = false;
     };
 
     // trashEntry without the view's read-only lock (the storage's own state still counts).

@@ -56,10 +56,11 @@ bool _CDbItem::removeFolder(const QString& sPath, bool bCleanRefs)
     const bool bOk = fn && fn(m_hStg, x.constData());
     if (bOk) {
         _forgetKeptBelow(sPath);
+        // The ids of items in the bin were kept for them: they go with the items (the
+        // clean-up drops every id at and below the folder).
         if (bCleanRefs)
             cleanOnFolderRemoval(sPath, vSubs);
-        // The ids of items in the bin were kept for them: they go with the items.
-        if (isInRecycleBin(sPath))
+        else if (isInRecycleBin(sPath))
             itemIds().changeRoot(_CLocalFile::ensureTrailingSlash(sPath), QString());
         qDebug() << "removeQsfFolder:" << sPath << "[OK]";
     } else {

@@ -430,6 +430,9 @@ QString _CDbItem::_restoreQsfPathFromIndex(const QString& sIdxPath, bool bLog) c
                        << _CNamedVar<QString>("sIdxPath", sIdxPath) << "[InvalidItemID]";
             return QString();
         }
+        // An item in the recycle bin keeps its id there, and shows in no search.
+        if (isInRecycleBin(sItemPath))
+            return QString();
         const QStringRef sName = sIdxPath.midRef(nBar + 1);
         const QString sNote = defNoteOfIdxName(sName);
         const QString sPath =
@@ -488,6 +491,13 @@ _CDbItem::_CIndexHitReader::_TForm _CDbItem::_CIndexHitReader::parse(const char*
                        << _CNamedVar<QString>("sIdxPath", QString::fromUtf8(p)) << "[InvalidItemID]";
             return _TForm::None;
         }
+        // An item in the recycle bin keeps its id there, and shows in no search.
+        if (&sItem != m_pBinAsked) {
+            m_pBinAsked = &sItem;
+            m_bInBin = isInRecycleBin(sItem);
+        }
+        if (m_bInBin)
+            return _TForm::None;
         const bool bCleanItem = sItem.endsWith(QLatin1Char('/')) && !sItem.endsWith(QLatin1String("//")) &&
                                 !sItem.contains(QLatin1Char('\\'));
         const bool bCleanName = std::strpbrk(pName, "/\\") == nullptr;

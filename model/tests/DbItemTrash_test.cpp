@@ -9,6 +9,7 @@
 #include "model/BookmarkItems.h"
 #include "model/DbLayout.h"
 #include "model/DbTableOps.h"
+#include "model/IndexDb.h"
 #include "model/InfoItemTextFormatting.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/TempDir.h"
@@ -55,6 +56,8 @@ protected:
             ASSERT_TRUE(x.getFolder(s, true));
         ASSERT_TRUE(x.setHint(kMon, QStringLiteral("Monday meeting notes")));
         ASSERT_GE(x.importFileFromMem(kMon + QStringLiteral("minutes.pdf"), "pdf", 3, false), 0);
+        ASSERT_GE(
+            x.saveUtf8(kMon + QStringLiteral("_~_~_notes.txt"), QStringLiteral("agendaw"), false, false), 0);
         ASSERT_FALSE(x.createLabel(QString(), QStringLiteral("Work"), -1).isEmpty());
         ASSERT_FALSE(x.createLabel(QStringLiteral("Work"), QStringLiteral("Meetings"), -1).isEmpty());
         ASSERT_FALSE(x.createLabel(QString(), QStringLiteral("Home"), -1).isEmpty());
@@ -357,4 +360,31 @@ TEST_F(DbItemTrash, TheKeptEntriesFileAndWhatItsReaderLeavesOut)
     EXPECT_EQ(xLog.countStarting(QStringLiteral("Invalid trash-kept entry:")), 1);
     EXPECT_FALSE(m_pDb->hasUncommittedChanges());
     EXPECT_TRUE(linkedWith(kMon).isEmpty());
+}
+
+// While the item is in the bin its words are found in no search of the index, also before
+// the commit that discards them; put back, they are found again under the item.
+TEST_F(DbItemTrash, TheIndexFindsNoWordOfAnItemInTheBin)
+{
+    ASSERT_TRUE(initIndexing());
+    build("index.kvx");
+    m_pDb->indexDb();
+    auto fnFound = [this] {
+        std::vector<int> vIds;
+        m_pDb->m_xIndexDb.queryIds(QStringLiteral("agendaw"), vIds);
+        QStringList v;
+        EXPECT_TRUE(m_pDb->_restoreQsfEntriesFromIndex(
+            vIds, [&v](const QString& sItem, const QString& sName) { v << sItem + sName; }));
+        for (int nId : vIds)
+            if (const QString s = m_pDb->_restoreQsfPathFromIndex(m_pDb->m_xIndexDb.pathOf(nId), false);
+                !s.isEmpty())
+                v << s;
+        return v;
+    };
+    const QString sNote = kMon + QStringLiteral("_~_~_notes.txt");
+    ASSERT_EQ(fnFound(), (QStringList{sNote, sNote}));
+    ASSERT_TRUE(m_pDb->trashFolder(kMon, true));
+    EXPECT_TRUE(fnFound().isEmpty());
+    ASSERT_TRUE(m_pDb->undeleteEntry(kMonBin));
+    EXPECT_EQ(fnFound(), (QStringList{sNote, sNote}));
 }
