@@ -262,7 +262,7 @@ TEST_F(DbItemTrash, EmptyingTheBinOrDeletingForGoodForgetsWhatWasKept)
 
 // A link between two trashed items comes back with the second of them to come back; a
 // link to an item deleted for good meanwhile does not come back, also not to a new item
-// that took the freed id.
+// that took the freed id; an item put back under another name keeps its id and links.
 TEST_F(DbItemTrash, ALinkToAnotherTrashedItemWaitsForIt)
 {
     build("wait.kvx");
@@ -286,6 +286,16 @@ TEST_F(DbItemTrash, ALinkToAnotherTrashedItemWaitsForIt)
     ASSERT_TRUE(m_pDb->undeleteEntry(kMonBin));
     EXPECT_EQ(linkedWith(kMon), (QStringList{kReview, kGarden}));
     EXPECT_TRUE(linkedWith(sNew).isEmpty());
+
+    // Put back under another name (its own taken meanwhile): the same id, the links with it.
+    ASSERT_TRUE(m_pDb->trashFolder(kMon, true));
+    ASSERT_TRUE(m_pDb->getFolder(kMon, true));
+    QString sName;
+    ASSERT_TRUE(m_pDb->undeleteEntry(kMonBin, &sName));
+    ASSERT_EQ(sName, QStringLiteral("mon_1"));
+    EXPECT_EQ(m_pDb->idOfQsfPathReadonly(item("journal/mon_1")), m_nMon);
+    EXPECT_EQ(linkedWith(item("journal/mon_1")), (QStringList{kReview, kGarden}));
+    EXPECT_EQ(linkedWith(item("journal/mon_1/sub")), QStringList{kGarden});
 }
 
 // A trashed attachment keeps the bookmarks into it; put back under another name (its own
