@@ -954,6 +954,9 @@ private:
     void _forgetKeptBelow(const QString& sFolder);
     // After a trashed file went for good.
     void _forgetKeptOfFile(const QString& sPath);
+    // After the label sOld (with its subtree) became sNew, or was deleted (sNew empty):
+    // items in the bin come back into it under its new path, or not at all.
+    void _followLabelInKept(const QString& sOld, const QString& sNew);
     // The table of a kept entry (its file name), or null for one this build keeps nothing of.
     _CLinkEntryTable* _keptTable(const QString& sTable);
     // Reads the kept entries the first time they are needed. Every change of the bin

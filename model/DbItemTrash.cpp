@@ -5,6 +5,7 @@
 #include "core/LocalFile.h"
 #include "model/BookmarkItems.h"
 #include "model/DbLayout.h"
+#include "model/LabelRoot.h"
 
 #include <QDebug>
 #include <QSet>
@@ -227,4 +228,23 @@ void _CDbItem::_forgetKeptOfFile(const QString& sPath)
     if (nId >= 0)
         trashKept().forgetIf(
             [&](const _CTrashKeptRefs::_CRef& x) { return x.nItemId == nId && x.sEntry == sEntry; });
+}
+
+void _CDbItem::_followLabelInKept(const QString& sOld, const QString& sNew)
+{
+    _CTrashKeptRefs& xKept = trashKept();
+    if (xKept.isEmpty())
+        return;
+    const QString sTable = tableFileName(TblLabels);
+    if (sNew.isEmpty()) {
+        xKept.forgetIf([&](const _CTrashKeptRefs::_CRef& x) {
+            QString sLine = x.sLine;
+            return x.sTable == sTable && _CLabelRoot::followKeptRef(sLine, sOld, QString());
+        });
+        return;
+    }
+    xKept.rewriteLines(sTable, [&](QString& sLine) {
+        const QString sWas = sLine;
+        return _CLabelRoot::followKeptRef(sLine, sOld, sNew) && sLine != sWas;
+    });
 }

@@ -78,6 +78,23 @@ bool _CLabelRoot::restoreItemRef(qint64 nItemId, const QString& sKept)
     return true;
 }
 
+bool _CLabelRoot::followKeptRef(QString& sKept, const QString& sOld, const QString& sNew)
+{
+    const int iTab = sKept.indexOf(QLatin1Char('\t'));
+    const auto parts = [](const QString& s) { return s.split(QLatin1Char('/'), Qt::SkipEmptyParts); };
+    const QStringList vOld = parts(sOld);
+    QStringList vKept = parts(sKept.mid(iTab + 1));
+    if (iTab < 0 || vOld.isEmpty() || vKept.size() < vOld.size())
+        return false;
+    for (int i = 0; i < vOld.size(); ++i)
+        if (vKept.at(i) != vOld.at(i))
+            return false;
+    const QStringList vNew = parts(sNew);
+    if (!vNew.isEmpty())
+        sKept = sKept.left(iTab + 1) + (vNew + vKept.mid(vOld.size())).join(QLatin1Char('/'));
+    return true;
+}
+
 void _CLabelRoot::clear()
 {
     for (_CLabelItem* p : *this)

@@ -49,4 +49,7 @@ public:
     // that path (at its place, or last), not into a label deleted meanwhile.
     QStringList takeItemRefs(qint64 nItemId) override;
     bool restoreItemRef(qint64 nItemId, const QString& sKept) override;
+    // Whether the kept line names the label sOld or one below it; if so, and sNew is not
+    // empty, the line is made to name the same label as it is after sOld became sNew.
+    static bool followKeptRef(QString& sKept, const QString& sOld, const QString& sNew);
 };

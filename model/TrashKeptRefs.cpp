@@ -34,6 +34,13 @@ QVector<_CTrashKeptRefs::_CRef> _CTrashKeptRefs::takeIf(const std::function<bool
     return vTaken;
 }
 
+void _CTrashKeptRefs::rewriteLines(const QString& sTable, const std::function<bool(QString&)>& fn)
+{
+    for (_CRef& x : m_vRefs)
+        if (x.sTable == sTable && fn(x.sLine))
+            setModified();
+}
+
 int _CTrashKeptRefs::forgetIf(const std::function<bool(const _CRef&)>& fn)
 {
     return takeIf(fn).size();

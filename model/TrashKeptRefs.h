@@ -31,6 +31,8 @@ public:
     void keep(qint64 nItemId, const QString& sEntry, const QString& sTable, const QStringList& vLines);
     // Takes out and returns, in the order they were kept, the entries fn picks.
     QVector<_CRef> takeIf(const std::function<bool(const _CRef&)>& fn);
+    // Lets fn change each kept line of the table sTable; fn returns whether it did.
+    void rewriteLines(const QString& sTable, const std::function<bool(QString&)>& fn);
     // Forgets the entries fn picks; the number forgotten.
     int forgetIf(const std::function<bool(const _CRef&)>& fn);
 

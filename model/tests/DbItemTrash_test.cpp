@@ -298,6 +298,50 @@ TEST_F(DbItemTrash, ALinkToAnotherTrashedItemWaitsForIt)
     EXPECT_EQ(linkedWith(item("journal/mon_1/sub")), QStringList{kGarden});
 }
 
+// A label renamed or moved while its item is in the bin takes the item back under its
+// new path; a label deleted meanwhile does not come back
+// to life with it, also not when a label of that path is made again.
+TEST_F(DbItemTrash, AnItemComesBackIntoItsLabelAsTheLabelIsNow)
+{
+    struct Case
+    {
+        const char* pszFile;
+        std::function<bool(_CDbItem&)> fnChange;
+        const char* pszLabelNow;
+        QStringList vMembers;
+    } const vCases[] = {
+        {"rename.kvx",
+         [](_CDbItem& x) { return x.renameLabel(QStringLiteral("Work"), QStringLiteral("Job")) == 1; },
+         "Job/Meetings",
+         {kReview, kGarden, kMon}},
+        {"move.kvx",
+         [](_CDbItem& x) {
+             return !x.moveLabel(QStringLiteral("Work/Meetings"), QStringLiteral("Home"), -1).isEmpty();
+         },
+         "Home/Meetings",
+         {kReview, kGarden, kMon}},
+        {"delete.kvx",
+         [](_CDbItem& x) {
+             return x.deleteLabel(QStringLiteral("Work/Meetings")) &&
+                    !x.createLabel(QStringLiteral("Work"), QStringLiteral("Meetings"), -1).isEmpty();
+         },
+         "Work/Meetings",
+         {}},
+    };
+    for (const Case& c : vCases) {
+        SCOPED_TRACE(c.pszFile);
+        build(c.pszFile);
+        ASSERT_TRUE(m_pDb->trashFolder(kMon, true));
+        reopen();
+        ASSERT_TRUE(c.fnChange(*m_pDb));
+        reopen();
+        ASSERT_TRUE(m_pDb->undeleteEntry(kMonBin));
+        EXPECT_EQ(labelled(c.pszLabelNow), c.vMembers);
+        EXPECT_EQ(labelled("Home"), QStringList{kSub});
+        EXPECT_TRUE(m_pDb->trashKept().isEmpty());
+    }
+}
+
 // A trashed attachment keeps the bookmarks into it; put back under another name (its own
 // was taken meanwhile) they come back at their place, opening that name. Emptying the bin
 // forgets the bookmarks of a trashed file.
