@@ -1018,6 +1018,24 @@ bool showActive(QMainWnd* pWnd)
     return QTest::qWaitForWindowActive(pWnd);
 }
 
+// Clicks into the editor's text (at pt of its viewport; by default near the top in the
+// middle), as a user goes into a note, and waits until the window's focus is in the
+// editor; the widget that has it, or null.
+QWidget* clickIntoEditor(QMainWnd* pWnd, QWidget* pEditor, QPoint pt = QPoint(-1, -1))
+{
+    auto* pScroll = qobject_cast<QAbstractScrollArea*>(pEditor);
+    QWidget* pArea = pScroll ? pScroll->viewport() : pEditor;
+    QTest::mouseClick(pArea, Qt::LeftButton, Qt::NoModifier,
+                      pt.x() < 0 ? QPoint(pArea->width() / 2, 10) : pt);
+    const auto inEditor = [&] {
+        QWidget* p = pWnd->focusWidget();
+        return p && (p == pEditor || pEditor->isAncestorOf(p));
+    };
+    if (!inEditor())
+        pEditor->setFocus(Qt::MouseFocusReason); // the click came before the window was active
+    return QTest::qWaitFor(inEditor, 5000) ? pWnd->focusWidget() : nullptr;
+}
+
 // One titled item with one note, for writeNotes.
 struct _CNoteItem
 {
@@ -1810,18 +1828,8 @@ TEST_F(Commands, F10OpensTheFirstMenuFromEveryPane)
         ASSERT_TRUE(pEditor);
         ASSERT_TRUE(QTest::qWaitFor([&] { return pEditor->isEnabled(); }, 5000));
         ASSERT_TRUE(showActive(m_pWnd.get()));
-        // Into the text with the mouse, as a user goes.
-        auto* pScroll = qobject_cast<QAbstractScrollArea*>(pEditor);
-        QWidget* pArea = pScroll ? pScroll->viewport() : pEditor;
-        QTest::mouseClick(pArea, Qt::LeftButton, Qt::NoModifier, QPoint(pArea->width() / 2, 10));
-        const auto inEditor = [&] {
-            QWidget* p = m_pWnd->focusWidget();
-            return p && (p == pEditor || pEditor->isAncestorOf(p));
-        };
-        if (!inEditor())
-            pEditor->setFocus(Qt::MouseFocusReason); // the click came before the window was active
-        ASSERT_TRUE(QTest::qWaitFor(inEditor, 5000));
-        QWidget* pFocus = m_pWnd->focusWidget();
+        QWidget* pFocus = clickIntoEditor(m_pWnd.get(), pEditor);
+        ASSERT_TRUE(pFocus);
         const QString sBefore = pView->curContentEditor()->toPlainText();
         pressF10(pFocus);
         EXPECT_EQ(pView->curContentEditor()->toPlainText(), sBefore);
@@ -1900,24 +1908,15 @@ TEST_F(Commands, CtrlSRightAfterTypingSavesTheWordInEveryEditor)
         auto* pEditor = dynamic_cast<QWidget*>(pView->curContentEditor());
         ASSERT_TRUE(pEditor && pEditor->isEnabled());
         ASSERT_TRUE(showActive(m_pWnd.get()));
-        auto* pScroll = qobject_cast<QAbstractScrollArea*>(pEditor);
-        QWidget* pArea = pScroll ? pScroll->viewport() : pEditor;
-        QPoint ptText(pArea->width() / 2, 10);
+        QPoint ptText(-1, -1);
         if (QHtmlEditQwk* pHtml = pView->htmlEdit(); pEditor == pHtml) {
             // The page takes keys once its scripts have set it up; the click goes onto the text.
             ASSERT_TRUE(QTest::qWaitFor(
                 [&] { return pHtml->_property(QStringLiteral("bInitCompleted")).toBool(); }, 30000));
             ptText = pHtml->page()->mainFrame()->findFirstElement(QStringLiteral("p")).geometry().center();
         }
-        QTest::mouseClick(pArea, Qt::LeftButton, Qt::NoModifier, ptText);
-        const auto inEditor = [&] {
-            QWidget* p = m_pWnd->focusWidget();
-            return p && (p == pEditor || pEditor->isAncestorOf(p));
-        };
-        if (!inEditor())
-            pEditor->setFocus(Qt::MouseFocusReason); // the click came before the window was active
-        ASSERT_TRUE(QTest::qWaitFor(inEditor, 5000));
-        QWidget* pFocus = m_pWnd->focusWidget();
+        QWidget* pFocus = clickIntoEditor(m_pWnd.get(), pEditor, ptText);
+        ASSERT_TRUE(pFocus);
         QTest::keyClicks(pFocus, QLatin1String(c.pszWord));
         ASSERT_TRUE(pView->isDirty());
         QTest::keyClick(pFocus, Qt::Key_S, c.nKeys);

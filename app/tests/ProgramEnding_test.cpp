@@ -64,6 +64,43 @@ void readBack(const QString& sPath, QString& sNote, QStringList& vTrashed)
     }
     (void)x.close();
 }
+
+// The files of one run, named after sName in the test's folder: the plug-ins (the Tab key
+// in the HTML editor runs the one made of sTabCode), a home that is not the first launch,
+// the database of makeDb and the log file (none yet). Empty paths when one could not be made.
+struct _CRunFiles
+{
+    QString sHome, sDb, sLog;
+};
+_CRunFiles prepareRun(const QString& sName, const QString& sTabCode)
+{
+    const QString sBase = tmpRoot() + QLatin1Char('/') + sName;
+    const QString sPlugins = sBase + QStringLiteral("-plugins");
+    const QString sHome = sBase + QStringLiteral("-home");
+    QDir().mkpath(sPlugins);
+    QDir().mkpath(sHome);
+    QFile::remove(sBase + QStringLiteral(".log"));
+    if (!writeText(sPlugins + QStringLiteral("/tab.js"),
+                   QStringLiteral("//sValidation=kvxjs\n//sID=p.Ins.TabChar\n//sCaption=Tab\n") + sTabCode +
+                       QLatin1Char('\n')) ||
+        !writeText(sHome + QStringLiteral("/.kvx8edit8.ini"),
+                   QStringLiteral("Stats.LaunchCount=1\nApp.Path.PluginFiles=%1\n").arg(sPlugins)) ||
+        !makeDb(sBase + QStringLiteral(".kvx")))
+        return {};
+    return {sHome, sBase + QStringLiteral(".kvx"), sBase + QStringLiteral(".log")};
+}
+
+// Once the note shows and the window is laid out, the user clicks into the note, types the
+// word and presses Tab (the plug-in runs).
+bool typeIntoTheNoteThenTab(_CProgramRun& xRun, const QString& sLog, const QString& sWord)
+{
+    // The panes take their widths 2 s after the database opened; the deferred actions come
+    // after that. Then the note fills the right part of the window, beside the outline.
+    return xRun.waitForText(sLog, QStringLiteral("htmlEdit::initCompleted:")) &&
+           xRun.waitForText(sLog, QStringLiteral("Preset dynamic actions")) &&
+           xRun.clickAndType(0.56, 0.5, sWord) &&
+           xRun.xdotool({QStringLiteral("key"), QStringLiteral("Tab")});
+}
 } // namespace
 
 TEST(ProgramEnding, ASignalSavesTheTypedEditWithoutAQuestion)
@@ -87,30 +124,15 @@ TEST(ProgramEnding, ASignalSavesTheTypedEditWithoutAQuestion)
     int n = 0;
     for (const Case& c : vCases) {
         SCOPED_TRACE(c.pszName);
-        const QString sName = QStringLiteral("end%1").arg(n++);
-        const QString sPlugins = tmpRoot() + QLatin1Char('/') + sName + QStringLiteral("-plugins");
-        QDir().mkpath(sPlugins);
-        ASSERT_TRUE(writeText(sPlugins + QStringLiteral("/tab.js"),
-                              QStringLiteral("//sValidation=kvxjs\n//sID=p.Ins.TabChar\n//sCaption=Tab\n") +
-                                  QLatin1String(c.pszTabPlugin) + QLatin1Char('\n')));
-        const QString sHome = tmpRoot() + QLatin1Char('/') + sName + QStringLiteral("-home");
-        QDir().mkpath(sHome);
-        ASSERT_TRUE(
-            writeText(sHome + QStringLiteral("/.kvx8edit8.ini"),
-                      QStringLiteral("Stats.LaunchCount=1\nApp.Path.PluginFiles=%1\n").arg(sPlugins)));
-        const QString sDb = tmpRoot() + QLatin1Char('/') + sName + QStringLiteral(".kvx");
-        ASSERT_TRUE(makeDb(sDb));
-        const QString sLog = tmpRoot() + QLatin1Char('/') + sName + QStringLiteral(".log");
+        const _CRunFiles xFiles = prepareRun(QStringLiteral("end%1").arg(n++), QLatin1String(c.pszTabPlugin));
+        ASSERT_FALSE(xFiles.sDb.isEmpty());
+        const QString& sDb = xFiles.sDb;
+        const QString& sLog = xFiles.sLog;
 
-        _CProgramRun xRun(sHome, tmpRoot(), true);
+        _CProgramRun xRun(xFiles.sHome, tmpRoot(), true);
         ASSERT_TRUE(xRun.start({QStringLiteral("--logfile=") + sLog, sDb}));
-        ASSERT_TRUE(xRun.waitForText(sLog, QStringLiteral("htmlEdit::initCompleted:")))
+        ASSERT_TRUE(typeIntoTheNoteThenTab(xRun, sLog, QStringLiteral("zqxTYPEDzqx")))
             << xRun.output().toStdString();
-        // The panes take their widths 2 s after the database opened; the deferred actions
-        // come after that. Then the note fills the right part of the window, beside the outline.
-        ASSERT_TRUE(xRun.waitForText(sLog, QStringLiteral("Preset dynamic actions")));
-        ASSERT_TRUE(xRun.clickAndType(0.56, 0.5, QStringLiteral("zqxTYPEDzqx")));
-        ASSERT_TRUE(xRun.xdotool({QStringLiteral("key"), QStringLiteral("Tab")}));
         ASSERT_TRUE(xRun.waitForText(sLog, QStringLiteral("typed:done")))
             << _CProgramRun::readText(sLog).right(3000).toStdString();
         if (c.bAskToQuit) {
@@ -170,37 +192,26 @@ TEST(ProgramEnding, ASignalDuringALargeStoreEndsWithinASessionsGrace)
         QFile f(sBig); // 40 MiB that take no room: the medium is slow, not the bytes many
         ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.resize(40 * 1024 * 1024));
     }
-    const QString sPlugins = tmpRoot() + QStringLiteral("/endstore-plugins");
-    QDir().mkpath(sPlugins);
-    ASSERT_TRUE(
-        writeText(sPlugins + QStringLiteral("/tab.js"),
-                  QStringLiteral("//sValidation=kvxjs\n//sID=p.Ins.TabChar\n//sCaption=Tab\n"
-                                 "var db = new CDbItem(-1);\n"
-                                 "logi('store:start');\n"
-                                 "var n = db.createFile('/Viduruvid/data/plan/big.bin', '%1', false);\n"
-                                 "logi('store:end ' + n);\n"
-                                 "plugin.commitChanges(-1);\n"
-                                 "logi('store:committed');\n")
-                      .arg(sBig)));
-    const QString sHome = tmpRoot() + QStringLiteral("/endstore-home");
-    QDir().mkpath(sHome);
-    ASSERT_TRUE(writeText(sHome + QStringLiteral("/.kvx8edit8.ini"),
-                          QStringLiteral("Stats.LaunchCount=1\nApp.Path.PluginFiles=%1\n").arg(sPlugins)));
-    const QString sDb = tmpRoot() + QStringLiteral("/endstore.kvx");
-    ASSERT_TRUE(makeDb(sDb));
-    const QString sLog = tmpRoot() + QStringLiteral("/endstore.log");
-    QFile::remove(sLog);
+    const _CRunFiles xFiles =
+        prepareRun(QStringLiteral("endstore"),
+                   QStringLiteral("var db = new CDbItem(-1);\n"
+                                  "logi('store:start');\n"
+                                  "var n = db.createFile('/Viduruvid/data/plan/big.bin', '%1', false);\n"
+                                  "logi('store:end ' + n);\n"
+                                  "plugin.commitChanges(-1);\n"
+                                  "logi('store:committed');")
+                       .arg(sBig));
+    ASSERT_FALSE(xFiles.sDb.isEmpty());
+    const QString& sDb = xFiles.sDb;
+    const QString& sLog = xFiles.sLog;
 
-    _CProgramRun xRun(sHome, tmpRoot(), true);
+    _CProgramRun xRun(xFiles.sHome, tmpRoot(), true);
     xRun.addEnv(QStringLiteral("LD_PRELOAD=") + tarnel_test::qBuildPath("APP_TEST_SLOW_READ_LIB"));
     xRun.addEnv(QStringLiteral("TARNEL_SLOW_READ_FILE=") + sBig);
     xRun.addEnv(QStringLiteral("TARNEL_SLOW_READ_BPS=%1").arg(4 * 1024 * 1024));
     ASSERT_TRUE(xRun.start({QStringLiteral("--logfile=") + sLog, sDb}));
-    ASSERT_TRUE(xRun.waitForText(sLog, QStringLiteral("htmlEdit::initCompleted:")))
+    ASSERT_TRUE(typeIntoTheNoteThenTab(xRun, sLog, QStringLiteral("zqxTYPEDzqx")))
         << xRun.output().toStdString();
-    ASSERT_TRUE(xRun.waitForText(sLog, QStringLiteral("Preset dynamic actions")));
-    ASSERT_TRUE(xRun.clickAndType(0.56, 0.5, QStringLiteral("zqxTYPEDzqx")));
-    ASSERT_TRUE(xRun.xdotool({QStringLiteral("key"), QStringLiteral("Tab")}));
     ASSERT_TRUE(xRun.waitForText(sLog, QStringLiteral("store:start")))
         << _CProgramRun::readText(sLog).right(3000).toStdString();
     // Under way: the first mebibyte of the attachment has been read.
