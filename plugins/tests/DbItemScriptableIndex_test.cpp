@@ -3,11 +3,9 @@
 // closed) has its index brought up to date as the program's saves do.
 #include "ScriptDbFixture.h"
 
-#include "core/KeyValEntries.h"
+#include "RunTimeIndexer.h"
+
 #include "core/LocalFile.h"
-#include "model/IndexEngine.h"
-#include "settings/AppSettings.h"
-#include "testsupport/BuildPaths.h"
 
 #include <QFile>
 #include <QProcess>
@@ -18,19 +16,6 @@ using namespace plugins_test;
 
 namespace {
 const QString kData = _CDbLayout::sDataRoot;
-
-// The indexer and the file-type lists of the run-time folder, as the program starts with.
-bool loadIndexer()
-{
-    const QString sRun = tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR");
-    _CKeyValEntries xPaths;
-    (void)iniPut(xPaths, QStringLiteral("App.Path.Specs"), sRun + QStringLiteral("/specs/"));
-    (void)iniPut(xPaths, QStringLiteral("App.Path.Dll.Indexer"), sRun);
-    g_xOpt._ddx_settings(xPaths, true);
-    g_xOpt._validate_settings();
-    g_xIndexEngine.init();
-    return g_xIndexEngine.indexerProc("idx_open") != nullptr && g_xOpt.m_bIndexAutoExecOnSave;
-}
 
 // The item folders the index finds for a word, looked up as a search does.
 std::set<QString> found(_CDbItem& xDb, const QString& sWord)
@@ -51,7 +36,7 @@ std::set<QString> found(_CDbItem& xDb, const QString& sWord)
 class ScriptIndexTest : public ScriptDbTest
 {
 protected:
-    void SetUp() override { ASSERT_TRUE(loadIndexer()); }
+    void SetUp() override { ASSERT_TRUE(loadRunTimeIndexer()); }
 
     // p1/a (its note "movedw") with a child c ("childw"), p2, and b linking to a; indexed.
     QString makeIndexedDb()
