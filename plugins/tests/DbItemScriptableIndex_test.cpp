@@ -68,7 +68,8 @@ protected:
 
 // db.moveEntry and db.renameFile on an item folder, then db.save(): the script's own look-ups,
 // and after a reopen the ids, the link of the item pointing to it and the search, name where
-// the item now is (its child with it), never the old path.
+// the item now is (its child with it), never the old path; with the index in either path form
+// (the location form names the old path in the index itself).
 TEST_F(ScriptIndexTest, AMoveOrRenameByAScriptKeepsTheItemsIdLinksAndIndex)
 {
     const struct
@@ -76,12 +77,16 @@ TEST_F(ScriptIndexTest, AMoveOrRenameByAScriptKeepsTheItemsIdLinksAndIndex)
         const char* pszRoad;
         const char* pszChange;
         const char* pszNew;
+        bool bLocationForm;
     } vCases[] = {
-        {"moveEntry", "x.moveEntry(D + 'p1/a/', D + 'p2/', -1)", "p2/a/"},
-        {"renameFile on the folder", "x.renameFile(D + 'p1/a/', 'a2')", "p1/a2/"},
+        {"moveEntry", "x.moveEntry(D + 'p1/a/', D + 'p2/', -1)", "p2/a/", false},
+        {"renameFile on the folder", "x.renameFile(D + 'p1/a/', 'a2')", "p1/a2/", false},
+        {"moveEntry, location form", "x.moveEntry(D + 'p1/a/', D + 'p2/', -1)", "p2/a/", true},
+        {"renameFile, location form", "x.renameFile(D + 'p1/a/', 'a2')", "p1/a2/", true},
     };
     for (const auto& c : vCases) {
         SCOPED_TRACE(c.pszRoad);
+        const _CTempValueChange<bool> xForm(&g_xOpt.m_bIndexUseLegacyIndexPath, c.bLocationForm);
         const QString sDb = makeIndexedDb();
         const QString sNew = kData + QLatin1String(c.pszNew);
         const _CScriptRun r =
