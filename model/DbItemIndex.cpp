@@ -1048,6 +1048,8 @@ void _CDbItem::updateIndexes()
         for (const QString& sPath : qAsConst(vRound)) {
             if (!exists(sPath))
                 continue; // its index entries stay until the whole database is indexed
+            if (isInRecycleBin(sPath))
+                continue; // moved into a trashed branch after it was queued: no search shows it
             const bool bFile = isFile(sPath);
             const QString sItem = bFile ? _CLocalFile::dirOf(sPath) : sPath;
             const QString sName = bFile ? _CLocalFile::leafOf(sPath) : QString();
