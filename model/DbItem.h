@@ -1099,8 +1099,8 @@ private:
                            bool bConfineShortcuts) const;
     bool _indexWalk(QStringList vItems, _CProgressIndicator* pProgress);
     // Indexes the entry when it is outdated; false when the user cancelled. A queued entry
-    // (bQueued) changed after it was last indexed, so it counts as outdated also when its
-    // time is the second of that indexing (times are whole seconds).
+    // (bQueued) changed after it was last indexed, so it counts as outdated whatever its
+    // time (times are whole seconds, and an import keeps its file's older time).
     bool _indexOutdatedEntry(const QString& sItemPath, const QString& sName, _CProgressIndicator* pProgress,
                              bool bQueued = false);
     bool _isEntryIndexOutdated(const QString& sItemPath, const QString& sName, bool bQueued);

@@ -647,13 +647,17 @@ bool _CDbItem::_isEntryIndexOutdated(const QString& sItemPath, const QString& sN
     const int nId = m_xIndexDb.idOf(sIdxPath, false);
     if (nId == -1)
         return true;
+    // A queued entry changed since it was last indexed, whatever time it carries (an import
+    // keeps its file's time, which may be older than that indexing).
+    if (bQueued)
+        return exists(_CLocalFile::concatenate(sItemPath, sName, kSep));
     const qint64 t = m_xIndexDb.timeOf(nId);
     qsf5_entry* h = getEntry(_CLocalFile::concatenate(sItemPath, sName, kSep));
     if (!h)
         return false;
     auto fn = QSF_FN(get_modify_time);
     const qint64 tMod = fn ? qint64(fn(h)) : 0;
-    return (bQueued || m_bWalkBySecond) ? tMod >= t : tMod > t;
+    return m_bWalkBySecond ? tMod >= t : tMod > t;
 }
 
 bool _CDbItem::unindexQsfEntry(const QString& sItemPath, const QString& sName)
@@ -894,8 +898,14 @@ void _CDbItem::indexDb()
 {
     if (m_nIndexWalks > 0)
         return;
-    // The words of another database are no start for this one's.
-    _indexWholeDb(false, indexCatchUpNeeded() == _TIndexCatchUp::Rebuild);
+    // The words of another database are no start for this one's. What the database's record
+    // lists is taken as listed (a listed entry may carry any time). An index behind its file
+    // otherwise may hold an entry indexed within the second another writer changed it, which
+    // the times do not tell apart: that walk takes the entries of that second too.
+    const _TIndexCatchUp e = indexCatchUpNeeded();
+    if (e == _TIndexCatchUp::Listed)
+        (void)bringIndexUpToDate();
+    _indexWholeDb(e == _TIndexCatchUp::Walk, e == _TIndexCatchUp::Rebuild);
 }
 
 void _CDbItem::_indexWholeDb(bool bByTime, bool bRebuild)

@@ -236,6 +236,60 @@ TEST_F(IndexCatchUp, ASecondWriterBetweenTwoOpensIsCaughtUp)
     }
 }
 
+// Another writer changes a note within the second its words were last indexed (its time
+// set to that second, as a fast writer makes it), or keeps an earlier time on it (as a copy
+// that keeps its file's time), and the user, indexing at saves off, has the index updated
+// when the search asks (or by the command): the update takes the change, which no file time
+// tells apart, and the index is not outdated after it.
+TEST_F(IndexCatchUp, AnUpdateTakesAChangeMadeWithinTheSecondOfItsLastIndexing)
+{
+    const struct
+    {
+        const char* pszWriter;
+        _CDbItem::_TCommitSeam eSeam;
+        qint64 nSecsBefore; // the note's time: this many seconds before its last indexing
+        const char* pszCatchUp;
+    } vCases[] = {
+        {"this program, indexing off", _CDbItem::_TCommitSeam::None, 0, "Listed"},
+        {"this program, an earlier time kept", _CDbItem::_TCommitSeam::None, 3600, "Listed"},
+        {"an older program", _CDbItem::_TCommitSeam::AsOlderWriter, 0, "Walk"},
+    };
+    int i = 0;
+    for (const auto& c : vCases) {
+        SCOPED_TRACE(c.pszWriter);
+        ++i;
+        const QString sNew = QStringLiteral("samesecondw%1").arg(i);
+        ASSERT_TRUE(m_pDb->openIndex(true));
+        const int nId = m_pDb->m_xIndexDb.idOf(
+            m_pDb->_shortenQsfPathForIndex(item(i), QStringLiteral("_~_~_notes.txt"), true, true, false),
+            false);
+        ASSERT_GT(nId, 0);
+        const qint64 tIndexed = m_pDb->m_xIndexDb.timeOf(nId);
+        ASSERT_GT(tIndexed, 0);
+        ASSERT_TRUE(m_pDb->close());
+        m_pDb.reset();
+        _CTempValueChange<bool> xIndexing(&g_xOpt.m_bIndexAutoExecOnSave, false);
+        {
+            _CSeamScope xSeam(c.eSeam);
+            auto pWriter = openDb(m_sDb, false);
+            ASSERT_TRUE(pWriter);
+            ASSERT_GT(pWriter->saveUtf8(note(i), sNew, false, false), 0);
+            // (false when the save already fell in that second)
+            (void)pWriter->setModifyTime(pWriter->getEntry(note(i)), tIndexed - c.nSecsBefore);
+            ASSERT_EQ(pWriter->getModifyTime(note(i)), tIndexed - c.nSecsBefore);
+            commit(*pWriter);
+            ASSERT_TRUE(pWriter->close());
+        }
+        reopen();
+        EXPECT_STREQ(catchUpName(m_pDb->indexCatchUpNeeded()), c.pszCatchUp);
+        EXPECT_TRUE(m_pDb->isIndexOutdated());
+        m_pDb->indexDb();
+        EXPECT_EQ(found(*m_pDb, sNew), only(item(i)));
+        EXPECT_TRUE(found(*m_pDb, QStringLiteral("firstw%1").arg(i)).empty());
+        EXPECT_FALSE(m_pDb->isIndexOutdated());
+    }
+}
+
 // A copy of the index from before some commits put back is caught up; a copy of the
 // database from before some commits put back (its index has words it no longer holds) gets
 // its index made anew.

@@ -7,6 +7,7 @@
 
 #include "core/LocalFile.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QProcess>
 
@@ -121,6 +122,29 @@ TEST_F(ScriptIndexTest, AMoveOrRenameByAScriptKeepsTheItemsIdLinksAndIndex)
         QFile::remove(sDb);
         QFile::remove(QString(sDb).replace(QStringLiteral(".kvx"), QStringLiteral(".dbindex")));
     }
+}
+
+// A script rewrites an indexed note and gives it back a time years before its indexing (as
+// a script that copies files with their times does), then saves: the search finds the new
+// words and not the old ones, though the time says nothing changed.
+TEST_F(ScriptIndexTest, ANoteRewrittenWithAnOlderTimeIsIndexedAnew)
+{
+    const QString sDb = makeIndexedDb();
+    const _CScriptRun r =
+        run(QStringLiteral("var x = new CDbItem(); x.open(P); var s = D + 'p1/a/_~_~_notes.txt';"
+                           "x.saveUtf8(s, 'keptoldw', false) > 0 && x.setModifyTime(s, new Date(2001, 0, 1))"
+                           " && x.save()"),
+            sDb);
+    EXPECT_FALSE(r.bError);
+    EXPECT_EQ(r.sResult, QStringLiteral("true"));
+
+    _CDbItem x;
+    int nErr = 0;
+    ASSERT_TRUE(x.open(sDb, false, 0, QString(), nErr)) << nErr;
+    EXPECT_EQ(x.getModifyTime(kData + QStringLiteral("p1/a/_~_~_notes.txt")),
+              QDateTime(QDate(2001, 1, 1), QTime(0, 0)).toSecsSinceEpoch());
+    EXPECT_EQ(found(x, QStringLiteral("keptoldw")), std::set<QString>{kData + QStringLiteral("p1/a/")});
+    EXPECT_TRUE(found(x, QStringLiteral("movedw")).empty());
 }
 
 // The program closed, the script runner rewrites a note and saves: the index is brought up
