@@ -78,14 +78,15 @@ bool dropCapture(const QString& sHome, const QByteArray& xJson)
     return xHost.waitForFinished(20000) && xHost.exitCode() == 0;
 }
 
-// The files left in the capture folder once there are n of them, or after nMs.
-QStringList waitForFilesLeft(_CProgramRun& xRun, const QString& sLog, const QString& sDrop, int n,
+// The names of the files left in the capture folder, one space between two, once there
+// are n of them or after nMs.
+std::string waitForFilesLeft(_CProgramRun& xRun, const QString& sLog, const QString& sDrop, int n,
                              int nMs = 30000)
 {
     const auto filesLeft = [&] { return QDir(sDrop).entryList(QDir::Files); };
     for (int i = 0; i < nMs / 100 && filesLeft().size() != n; ++i)
         xRun.waitForText(sLog, QStringLiteral("never written"), 100);
-    return filesLeft();
+    return filesLeft().join(QLatin1Char(' ')).toStdString();
 }
 } // namespace
 
@@ -127,9 +128,9 @@ TEST(ProgramPlugins, TheShippedCapturePluginTakesEachDropUnderXvfb)
     ASSERT_TRUE(xRun.waitForText(sLog, QStringLiteral("(Watching)"))) << xRun.output().toStdString();
     ASSERT_TRUE(
         dropCapture(sHome, R"({"title":"Caf\u00e9","url":"https://example.org/a","html":"<p>A</p>"})"));
-    EXPECT_EQ(waitForFilesLeft(xRun, sLog, sDrop, 0), QStringList());
+    EXPECT_EQ(waitForFilesLeft(xRun, sLog, sDrop, 0), "");
     ASSERT_TRUE(dropCapture(sHome, R"({"url":"https://example.org/b","html":"<p>B</p>"})"));
-    EXPECT_EQ(waitForFilesLeft(xRun, sLog, sDrop, 0), QStringList());
+    EXPECT_EQ(waitForFilesLeft(xRun, sLog, sDrop, 0), "");
     ASSERT_TRUE(dropCapture(sHome, R"({"title": "cut)"));
     EXPECT_TRUE(xRun.waitForText(sLog, QStringLiteral("damaged message left in place")))
         << xRun.output().toStdString();
@@ -159,7 +160,7 @@ TEST(ProgramPlugins, CapturesMadeWhileTheProgramWasNotRunningAreTakenAtStartUp)
     _CProgramRun xRun(sHome, tmpRoot(), true);
     ASSERT_TRUE(xRun.start({QStringLiteral("--logfile=") + sLog, sampleCopy(QStringLiteral("wait.kvx"))}));
     ASSERT_TRUE(xRun.waitForText(sLog, QStringLiteral("(Watching)"))) << xRun.output().toStdString();
-    EXPECT_EQ(waitForFilesLeft(xRun, sLog, sDrop, 0), QStringList());
+    EXPECT_EQ(waitForFilesLeft(xRun, sLog, sDrop, 0), "");
     EXPECT_FALSE(_CProgramRun::readText(sLog).contains(QLatin1String("Web capture:")));
     EXPECT_EQ(xRun.terminate(), 0);
 }
@@ -199,7 +200,7 @@ TEST(ProgramPlugins, EveryPageAHeadlessChromiumSendsBecomesAnItemUnderXvfb)
     if (xSend.eOutcome == tarnel_test::ChromiumCaptureRun::Outcome::CannotRun)
         GTEST_SKIP() << xSend.sWhy;
     ASSERT_EQ(xSend.eOutcome, tarnel_test::ChromiumCaptureRun::Outcome::Sent) << xSend.sWhy;
-    EXPECT_EQ(waitForFilesLeft(xRun, sLog, sDrop, 0, 120000), QStringList());
+    EXPECT_EQ(waitForFilesLeft(xRun, sLog, sDrop, 0, 120000), "");
     EXPECT_EQ(xRun.terminate(), 0) << xRun.output().toStdString();
     EXPECT_FALSE(_CProgramRun::readText(sLog).contains(QLatin1String("Web capture:")));
 
