@@ -323,6 +323,125 @@ TEST_F(ViewTest, CommandAndScriptLinksOfANoteAreNotFollowed)
     EXPECT_EQ(xUrls.m_vUrls.value(0), QUrl(QStringLiteral("http://127.0.0.1:9/web")));
 }
 
+// A received note's links, clicked by the user while viewing: a local file (a full-page
+// link turns any click on the note into one), a file named through the database's
+// variables, a network share, another program's scheme, or a shortcut attachment's target
+// goes to the system only after the question that shows where it leads, asked at each
+// click; "no" opens nothing and reports no failure. Web and mail links go as before. A bare
+// name is the item's own attachment, opened as attachments open (also through the "open
+// link" command, which reads the name as written), never a web host.
+TEST_F(ViewTest, ANotesLinkAsksBeforeALocalFileOrAnotherSchemeGoesOut)
+{
+    UrlRecorder xUrls({"http", "https", "mailto", "file", "smb", "sftp", "x-desktop-handler"});
+    const QString sFolder = qs(m_xDir.path());
+    ASSERT_TRUE(m_pDb->setRelaPathVar(QStringLiteral("MYDOCS"), sFolder, QString()));
+    ASSERT_TRUE(tarnel_test::writeFileBytes(m_xDir.file("target.txt"), "target"));
+    ASSERT_GE(m_pDb->createFileShortcut(item("B") + QStringLiteral("/share.lnk"),
+                                        qs(m_xDir.file("target.txt")), false),
+              0);
+    ASSERT_GE(m_pDb->importFileFromMem(item("B") + QStringLiteral("/evil.sh"), "echo", 4, false), 0);
+    writeNote(item("A"), QStringLiteral("_~_~_notes.html"),
+              QStringLiteral("<html><body><a href='file:///etc/passwd' style='position:fixed;left:0;top:0;"
+                             "width:100%;height:100%;display:block'></a><p id='t'>Just a note</p>"
+                             "</body></html>"));
+    writeNote(item("B"), QStringLiteral("_~_~_notes.html"),
+              QStringLiteral("<html><body><p><a id='v' href='file:///${MYDOCS}/x.sh'>v</a></p>"
+                             "<p><a id='s' href='smb://host/share/x.doc'>s</a></p>"
+                             "<p><a id='f' href='sftp://host/x'>f</a></p>"
+                             "<p><a id='h' href='x-desktop-handler:run?x=1'>h</a></p>"
+                             "<p><a id='k' href='share.lnk'>k</a></p>"
+                             "<p><a id='w' href='https://127.0.0.1:9/w'>w</a></p>"
+                             "<p><a id='m' href='mailto:a@example.org'>m</a></p>"
+                             "<p><a id='e' href='evil.sh'>e</a></p></body></html>"));
+    makeView();
+    QHtmlEditQwk* pHtml = m_pView->htmlEdit();
+    const auto centreOf = [&](const char* pszId) {
+        return pHtml->page()->mainFrame()->findFirstElement(QLatin1String(pszId)).geometry().center();
+    };
+    _CUiResponder::_CScope xScope;
+    const auto shown = [] { return _CUiResponder::shown().size(); };
+
+    // One click anywhere on the first note: asked, "no" opens nothing, "yes" opens it.
+    ASSERT_TRUE(m_pView->setCurInfoItem(item("A"), QString(), false));
+    ASSERT_TRUE(pageReady(pHtml));
+    pHtml->setReadonly(true);
+    _CUiResponder::push(_CUiResponder::_CAnswer::button(QMsgBox::BtnNo));
+    QTest::mouseClick(pHtml, Qt::LeftButton, Qt::NoModifier, centreOf("#t"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown() == 1; }, 5000));
+    EXPECT_TRUE(_CUiResponder::shown().at(0).vLines.contains(QStringLiteral("-> /etc/passwd")))
+        << _CUiResponder::shown().at(0).text().toStdString();
+    EXPECT_TRUE(xUrls.m_vUrls.isEmpty());
+    _CUiResponder::push(_CUiResponder::_CAnswer::button(QMsgBox::BtnYes));
+    QTest::mouseClick(pHtml, Qt::LeftButton, Qt::NoModifier, centreOf("#t"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return xUrls.m_vUrls.size() == 1; }, 5000));
+    EXPECT_EQ(xUrls.m_vUrls.at(0), QUrl(QStringLiteral("file:///etc/passwd")));
+    EXPECT_EQ(shown(), 2);
+
+    // Each link of the second note, answered "no" where asked.
+    ASSERT_TRUE(m_pView->setCurInfoItem(item("B"), QString(), false));
+    ASSERT_TRUE(pageReady(pHtml));
+    pHtml->setReadonly(true);
+    const struct
+    {
+        const char* pszId;
+        QString sTarget; // the question's target line; empty: not asked
+        QString sOpened; // the URL handed to the system, or the plug-in run
+    } vCases[] = {
+        {"#v", QStringLiteral("-> ") + sFolder + QStringLiteral("/x.sh"), QString()},
+        {"#s", QStringLiteral("smb://host/share/x.doc"), QString()},
+        {"#f", QStringLiteral("sftp://host/x"), QString()},
+        {"#h", QStringLiteral("x-desktop-handler:run?x=1"), QString()},
+        {"#k", QStringLiteral("-> ") + qs(m_xDir.file("target.txt")), QString()},
+        {"#w", QString(), QStringLiteral("https://127.0.0.1:9/w")},
+        {"#m", QString(), QStringLiteral("mailto:a@example.org")},
+        {"#e", QString(), QStringLiteral("p.OpenExternally ") + item("B") + QStringLiteral("/evil.sh")},
+    };
+    for (const auto& c : vCases) {
+        xUrls.m_vUrls.clear();
+        m_pWnd->m_vPluginRuns.clear();
+        const int n = shown();
+        if (!c.sTarget.isEmpty())
+            _CUiResponder::push(_CUiResponder::_CAnswer::button(QMsgBox::BtnNo));
+        QTest::mouseClick(pHtml, Qt::LeftButton, Qt::NoModifier, centreOf(c.pszId));
+        if (c.sTarget.isEmpty()) {
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return xUrls.m_vUrls.size() + m_pWnd->m_vPluginRuns.size() == 1; }, 5000))
+                << c.pszId;
+            EXPECT_EQ(xUrls.m_vUrls.isEmpty() ? m_pWnd->m_vPluginRuns.at(0) : xUrls.m_vUrls.at(0).toString(),
+                      c.sOpened)
+                << c.pszId;
+            EXPECT_EQ(shown(), n) << c.pszId;
+        } else {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return shown() == n + 1; }, 5000)) << c.pszId;
+            EXPECT_TRUE(_CUiResponder::shown().back().vLines.contains(c.sTarget))
+                << c.pszId << ": " << _CUiResponder::shown().back().text().toStdString();
+            EXPECT_TRUE(xUrls.m_vUrls.isEmpty()) << c.pszId;
+            EXPECT_TRUE(m_pWnd->m_vPluginRuns.isEmpty()) << c.pszId;
+        }
+    }
+    // The shortcut's target after "yes": the plug-in opens it.
+    m_pWnd->m_vPluginRuns.clear();
+    _CUiResponder::push(_CUiResponder::_CAnswer::button(QMsgBox::BtnYes));
+    QTest::mouseClick(pHtml, Qt::LeftButton, Qt::NoModifier, centreOf("#k"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_pWnd->m_vPluginRuns.size() == 1; }, 5000));
+    EXPECT_EQ(m_pWnd->m_vPluginRuns.at(0),
+              QStringLiteral("p.OpenExternally ") + item("B") + QStringLiteral("/share.lnk"));
+
+    // Editing, the caret in the bare name, "open link": the item's attachment again.
+    pHtml->setReadonly(false);
+    m_pWnd->m_vPluginRuns.clear();
+    xUrls.m_vUrls.clear();
+    js(pHtml, QStringLiteral("(function(){var r=document.createRange();"
+                             "r.setStart(document.getElementById('e').firstChild,0);"
+                             "var s=getSelection();s.removeAllRanges();s.addRange(r);})()"));
+    ASSERT_EQ(pHtml->getCurrentHyperlink(true), QStringLiteral("evil.sh"));
+    m_pView->execCommand(27);
+    EXPECT_EQ(m_pWnd->m_vPluginRuns,
+              QStringList{QStringLiteral("p.OpenExternally ") + item("B") + QStringLiteral("/evil.sh")});
+    EXPECT_TRUE(xUrls.m_vUrls.isEmpty());
+    EXPECT_EQ(_CUiResponder::unanswered(), 0);
+}
+
 TEST_F(ViewTest, ImageGalleryForAnItemOfImagesOnly)
 {
     const QByteArray xPng = pngBytes();

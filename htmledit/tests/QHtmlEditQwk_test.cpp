@@ -2,6 +2,7 @@
 // a stored note by its entry URL with the page scripts, and the editing commands, keys and
 // page barriers through our own page scripts.
 #include "HtmlEditTestEnv.h"
+#include "PictureServer.h"
 
 #include "core/HtmlUtils.h"
 #include "htmledit/AppWebResource.h"
@@ -1065,6 +1066,54 @@ TEST_F(HtmlEdit, NoPictureBombByAnyName)
     EXPECT_TRUE(
         QTest::qWaitFor([&]() { return js(sPasted + QStringLiteral(".naturalWidth")).toInt() == 1; }));
     EXPECT_EQ(xLog.count(QStringLiteral("Inlined image refused")), 4);
+}
+
+// Remote pictures of a received note reach the engine only through the program's checks:
+// a PNG of 389 KB declaring 20000 x 20000, of which the server sends the first 4 KB and
+// then waits, is refused by its header (the program breaks the connection off, so nothing
+// waits for or decodes the rest), as is a small picture whose data runs on for megabytes;
+// both show as refused pictures do. A picture within the bounds shows.
+TEST_F(HtmlEdit, RemotePicturesOfANoteAreCheckedOnTheirWay)
+{
+    _CPictureServer xServer;
+    ASSERT_TRUE(xServer.isListening());
+    const std::string sBomb = tarnel_test::pngOfZeros(20000, 20000);
+    _CPictureServer::_CAnswer xBomb;
+    xBomb.xBody = QByteArray(sBomb.data(), int(sBomb.size()));
+    xBomb.nFirst = 4096;
+    xServer.answer(QStringLiteral("/bomb.png"), xBomb);
+    _CPictureServer::_CAnswer xPadded;
+    xPadded.xBody = imageBytes(3, 2) + QByteArray(3 * 1024 * 1024, '\0');
+    xPadded.nFirst = 2 * 1024 * 1024;
+    xServer.answer(QStringLiteral("/padded.png"), xPadded);
+    _CPictureServer::_CAnswer xOk;
+    xOk.xBody = imageBytes(7, 3);
+    xServer.answer(QStringLiteral("/ok.png"), xOk);
+    tarnel_test::LogCapture xLog;
+    ASSERT_TRUE(
+        open(QStringLiteral("<html><body><img id='b' src='%1'><img id='p' src='%2'><img id='o' src='%3'>"
+                            "</body></html>")
+                 .arg(xServer.url(QStringLiteral("/bomb.png")), xServer.url(QStringLiteral("/padded.png")),
+                      xServer.url(QStringLiteral("/ok.png")))));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&]() { return js(QStringLiteral("document.getElementById('o').naturalWidth")).toInt() == 7; },
+        15000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&]() {
+            return xServer.m_vBrokenOff.contains(QStringLiteral("/bomb.png")) &&
+                   xServer.m_vBrokenOff.contains(QStringLiteral("/padded.png"));
+        },
+        15000))
+        << xServer.m_vBrokenOff.join(QLatin1Char(' ')).toStdString();
+    for (const char* psz : {"b", "p"}) {
+        const QString sImg = QStringLiteral("document.getElementById('%1')").arg(QLatin1String(psz));
+        EXPECT_TRUE(QTest::qWaitFor([&]() { return js(sImg + QStringLiteral(".complete")).toBool(); }, 15000))
+            << psz;
+        EXPECT_EQ(js(sImg + QStringLiteral(".naturalWidth")).toInt(), 0) << psz;
+    }
+    EXPECT_EQ(xLog.count(QStringLiteral("Image refused, its declared size is past the limit:")), 1);
+    EXPECT_EQ(xLog.count(QStringLiteral("Image refused, its data runs past what its declared size takes:")),
+              1);
 }
 
 // The links the commands follow are read by the program: a page's setProperty of
