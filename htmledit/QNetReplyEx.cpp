@@ -184,7 +184,7 @@ void QNetReplyBounded::onReadyRead()
     case _TState::Picture:
         m_nPictureBytes += x.size();
         if (m_nPictureBytes > m_nMaxPictureBytes)
-            refuse(QStringLiteral("Image refused, its data runs past what its declared size takes:"));
+            refuse(QStringLiteral("Image refused, its data runs past what its declared size takes"));
         else
             release(x);
         break;
@@ -209,14 +209,14 @@ void QNetReplyBounded::decide(bool bEnd)
         m_nMaxPictureBytes = _CImageBounds::maxEncodedBytes(xSize);
         m_nPictureBytes = m_xHeld.size();
         if (m_nPictureBytes > m_nMaxPictureBytes) {
-            refuse(QStringLiteral("Image refused, its data runs past what its declared size takes:"));
+            refuse(QStringLiteral("Image refused, its data runs past what its declared size takes"));
             return;
         }
         m_nState = _TState::Picture;
     } else if (bEnd || (m_xHeld.size() >= s_nSniffBytes && !bIcon && !isRasterPicture(m_xHeld))) {
         m_nState = _TState::Streaming; // no picture, or none whose size this reader knows
     } else if (m_xHeld.size() > s_nMaxHeldBytes) {
-        refuse(QStringLiteral("Image refused, it tells no size within its first bytes:"));
+        refuse(QStringLiteral("Image refused, it tells no size within its first bytes"));
         return;
     } else {
         return; // wait for more
@@ -237,7 +237,7 @@ void QNetReplyBounded::release(const QByteArray& xData)
 void QNetReplyBounded::refuse(const QString& sReason)
 {
     if (!sReason.isEmpty())
-        qWarning() << sReason << CAppWebResource::urlForLog(url());
+        qWarning().noquote() << sReason + QLatin1Char(':') << CAppWebResource::urlForLog(url());
     m_nState = _TState::Refused;
     m_xHeld.clear();
     m_xOut.clear();
