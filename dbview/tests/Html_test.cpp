@@ -6,6 +6,7 @@
 #include "core/IniValues.h"
 #include "core/LocalFile.h"
 #include "core/QLibraryEx.h"
+#include "editors/QRichTextEditEx.h"
 #include "htmledit/AppWebResource.h"
 #include "htmledit/QHtmlEditQwk.h"
 #include "model/DbItems.h"
@@ -13,6 +14,8 @@
 #include "model/tests/DamagedFolderTable.h"
 #include "panes/QDbOutlineView.h"
 #include "settings/AppSettings.h"
+#include "testsupport/CraftedImages.h"
+#include "testsupport/LogCapture.h"
 #include "widgets/QMsgBox.h"
 #include "widgets/UiResponder.h"
 #include "widgets/tests/UrlRecorder.h"
@@ -24,7 +27,10 @@
 #include <QImage>
 #include <QPrinter>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTest>
 #include <QWebElement>
 #include <QWebFrame>
@@ -248,12 +254,15 @@ TEST_F(ViewTest, AnEnterFollowsOnlyTheLinkAtTheCaret)
         return pHtml->page()->mainFrame()->findFirstElement(QLatin1String(pszId)).geometry().center();
     };
     QSignalSpy xLinks(pHtml->page(), &QWebPage::linkClicked);
+    tarnel_test::LogCapture xLog;
     pHtml->activateWindow();
     QTest::mouseClick(pHtml, Qt::LeftButton, Qt::NoModifier, centreOf("#t"));
     QTest::keyClicks(pHtml, QStringLiteral("Hello"));
     QTest::keyClick(pHtml, Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return xLinks.count() == 2; }, 5000));
     EXPECT_TRUE(xUrls.m_vUrls.isEmpty()) << xUrls.m_vUrls.value(0).toString().toStdString();
+    // Refused by the gesture check itself, before anything else looks at the link.
+    EXPECT_EQ(xLog.count(QStringLiteral("Link ignored without the user's click or key:")), 2);
     // The command "open link" at the cursor reads the page itself: no link there.
     EXPECT_TRUE(pHtml->getCurrentHyperlink(true).isEmpty());
     m_pView->execCommand(27);
@@ -309,6 +318,7 @@ TEST_F(ViewTest, CommandAndScriptLinksOfANoteAreNotFollowed)
 
     // A script's click right after the user's (whose click went to the first link): the page
     // reports the link, the view does not open it.
+    tarnel_test::LogCapture xLog;
     js(pHtml, QStringLiteral("document.getElementById('w').click();"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return xLinks.count() == 2; }, 5000));
     EXPECT_TRUE(xUrls.m_vUrls.isEmpty());
@@ -317,6 +327,7 @@ TEST_F(ViewTest, CommandAndScriptLinksOfANoteAreNotFollowed)
     js(pHtml, QStringLiteral("setTimeout(function(){document.getElementById('w').click();}, 0);"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return xLinks.count() == 3; }, 5000));
     EXPECT_TRUE(xUrls.m_vUrls.isEmpty());
+    EXPECT_EQ(xLog.count(QStringLiteral("Link ignored without the user's click or key:")), 2);
     // The user's own click opens it.
     QTest::mouseClick(pHtml, Qt::LeftButton, Qt::NoModifier, centreOf("#w"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return xUrls.m_vUrls.size() == 1; }, 5000));
@@ -438,6 +449,82 @@ TEST_F(ViewTest, ANotesLinkAsksBeforeALocalFileOrAnotherSchemeGoesOut)
     m_pView->execCommand(27);
     EXPECT_EQ(m_pWnd->m_vPluginRuns,
               QStringList{QStringLiteral("p.OpenExternally ") + item("B") + QStringLiteral("/evil.sh")});
+    EXPECT_TRUE(xUrls.m_vUrls.isEmpty());
+    EXPECT_EQ(_CUiResponder::unanswered(), 0);
+}
+
+// A received RTF note holds a picture declaring 20000 x 20000 pixels and two fields, a
+// script link and a local file link. Rendered in the HTML editor and converted in the rich
+// editor alike, the picture is never decoded (the empty picture in the page, a missing one
+// in the rich text), the script field is no link, and the file link goes out only after
+// the question, answered "no" here.
+TEST_F(ViewTest, AReceivedRtfNotesPictureAndFieldsStayHarmless)
+{
+    UrlRecorder xUrls({"http", "https", "file", "javascript"});
+    const std::string sBomb = tarnel_test::pngDeclaring(20000, 20000);
+    const QByteArray xHex = QByteArray(sBomb.data(), int(sBomb.size())).toHex();
+    const QByteArray xRtf =
+        "{\\rtf1\\ansi {\\pict\\pngblip " + xHex +
+        "}\\par {\\field{\\*\\fldinst{HYPERLINK \"javascript:alert(1)\"}}{\\fldrslt scripted}}"
+        "\\par {\\field{\\*\\fldinst{HYPERLINK \"file:///etc/passwd\"}}{\\fldrslt passwd}}\\par}";
+    ASSERT_GE(m_pDb->importFileFromMem(item("A") + QStringLiteral("/_~_~_notes.rtf"), xRtf.constData(),
+                                       xRtf.size(), false),
+              0);
+    makeView();
+    _CUiResponder::_CScope xScope;
+    const QString sNote = item("A") + QStringLiteral("/_~_~_notes.rtf");
+    // The rendered page goes out as HTML (the program reads the type from its table).
+    const _CKeyValEntries xKeepMime = g_xOpt.m_xMimeTypeEntries;
+    iniPut(g_xOpt.m_xMimeTypeEntries, QStringLiteral("html"), QStringLiteral("text/html"));
+    const auto xRestore = qScopeGuard([&] { g_xOpt.m_xMimeTypeEntries = xKeepMime; });
+
+    // The HTML editor renders it.
+    ASSERT_TRUE(m_pView->openQsfFileInplace(sNote, 1, QString()));
+    QHtmlEditQwk* pHtml = m_pView->htmlEdit();
+    ASSERT_TRUE(pageReady(pHtml));
+    ASSERT_TRUE(pHtml->isReadonly());
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return js(pHtml, QStringLiteral("document.images[0].complete")) == "true"; }));
+    EXPECT_EQ(js(pHtml, QStringLiteral("document.images[0].naturalWidth")), QStringLiteral("1"));
+    EXPECT_EQ(js(pHtml, QStringLiteral("document.querySelectorAll('a[href]').length")), QStringLiteral("1"));
+    _CUiResponder::push(_CUiResponder::_CAnswer::button(QMsgBox::BtnNo));
+    const QPoint ptLink =
+        pHtml->page()->mainFrame()->findFirstElement(QStringLiteral("a[href]")).geometry().center();
+    QTest::mouseClick(pHtml, Qt::LeftButton, Qt::NoModifier, ptLink);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return _CUiResponder::shown().size() == 1; }, 5000));
+    EXPECT_TRUE(_CUiResponder::shown().at(0).vLines.contains(QStringLiteral("-> /etc/passwd")));
+
+    // The rich editor converts it.
+    ASSERT_TRUE(m_pView->openQsfFileInplace(sNote, 2, QString()));
+    QRichTextEditEx* pRich = m_pView->richEdit();
+    QTextDocument* pDoc = pRich->document();
+    pDoc->documentLayout()->blockBoundingRect(pDoc->lastBlock());
+    int nImages = 0, nAnchors = 0;
+    QTextCursor xPasswd;
+    for (QTextBlock b = pDoc->begin(); b.isValid(); b = b.next())
+        for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat f = it.fragment().charFormat();
+            if (f.isImageFormat()) {
+                ++nImages;
+                EXPECT_TRUE(qvariant_cast<QPixmap>(
+                                pDoc->resource(QTextDocument::ImageResource, QUrl(f.toImageFormat().name())))
+                                .isNull());
+            }
+            if (f.isAnchor() && !f.anchorHref().isEmpty()) {
+                ++nAnchors;
+                EXPECT_EQ(f.anchorHref(), QStringLiteral("file:///etc/passwd"));
+                xPasswd = QTextCursor(pDoc);
+                xPasswd.setPosition(it.fragment().position() + 1);
+            }
+        }
+    EXPECT_EQ(nImages, 1);
+    ASSERT_EQ(nAnchors, 1);
+    pRich->setTextCursor(xPasswd);
+    _CUiResponder::push(_CUiResponder::_CAnswer::button(QMsgBox::BtnNo));
+    QTest::mouseClick(pRich->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      pRich->cursorRect(xPasswd).center() + QPoint(2, 0));
+    ASSERT_EQ(_CUiResponder::shown().size(), 2);
+    EXPECT_TRUE(_CUiResponder::shown().at(1).vLines.contains(QStringLiteral("-> /etc/passwd")));
     EXPECT_TRUE(xUrls.m_vUrls.isEmpty());
     EXPECT_EQ(_CUiResponder::unanswered(), 0);
 }
