@@ -160,6 +160,24 @@ protected:
                .arg(QLatin1String(pszId), bSelect ? QString() : QStringLiteral("r.collapse(true);")));
     }
     QString body() { return js(QStringLiteral("document.body.innerHTML")).toString(); }
+    // Pastes the fragment into #d of a new note, answers "yes" to the download question and
+    // waits for the message that ends the downloads: false when it did not come.
+    bool pasteWithDownloads(const QString& sFragment, _CUiResponder::_CShown& xMessage)
+    {
+        if (!open(QStringLiteral("<html><body><div id='d'>x</div></body></html>")))
+            return false;
+        caretIn("#d");
+        _CUiResponder::_CScope xScope;
+        _CUiResponder::push(_CUiResponder::_CAnswer::button(QMsgBox::BtnYes));
+        _CUiResponder::push(_CUiResponder::_CAnswer::button(QMsgBox::BtnOK));
+        QMimeData xMime;
+        xMime.setHtml(sFragment);
+        if (!pEdit->insertMimeData(&xMime, QStringLiteral("htm")) ||
+            !QTest::qWaitFor([&]() { return _CUiResponder::shown().size() == 2; }, 20000))
+            return false;
+        xMessage = _CUiResponder::shown().at(1);
+        return true;
+    }
 
     QTemporaryDir xDir;
     _CDbPtr pDb;
@@ -777,16 +795,8 @@ TEST_F(HtmlEdit, OnePastesPicturesHaveOneBudget)
         xServer.answer(sPath, xPicture);
         sFragment += QStringLiteral("<img src='%1'>").arg(xServer.url(sPath));
     }
-    ASSERT_TRUE(open(QStringLiteral("<html><body><div id='d'>x</div></body></html>")));
-    caretIn("#d");
-    _CUiResponder::_CScope xScope;
-    _CUiResponder::push(_CUiResponder::_CAnswer::button(QMsgBox::BtnYes));
-    _CUiResponder::push(_CUiResponder::_CAnswer::button(QMsgBox::BtnOK));
-    QMimeData xMime;
-    xMime.setHtml(sFragment);
-    ASSERT_TRUE(pEdit->insertMimeData(&xMime, QStringLiteral("htm")));
-    ASSERT_TRUE(QTest::qWaitFor([&]() { return _CUiResponder::shown().size() == 2; }, 20000));
-    const _CUiResponder::_CShown xWarning = _CUiResponder::shown().at(1);
+    _CUiResponder::_CShown xWarning;
+    ASSERT_TRUE(pasteWithDownloads(sFragment, xWarning));
     EXPECT_EQ(xWarning.sKind, QStringLiteral("Warning"));
     const int nRefused = xWarning.text().count(QStringLiteral("[past the paste's 1.0 MiB of pictures]"));
     const QStringList vData = pastedSources(pEdit.get(), true).split(QLatin1Char(' '), Qt::SkipEmptyParts);
@@ -848,16 +858,9 @@ TEST_F(HtmlEdit, EachPastedPictureEndsWithinItsDeadlineAndBounds)
         xServer.answer(QLatin1String(c.pszPath), c.x);
         sFragment += QStringLiteral("<img src='%1'>").arg(xServer.url(QLatin1String(c.pszPath)));
     }
-    ASSERT_TRUE(open(QStringLiteral("<html><body><div id='d'>x</div></body></html>")));
-    caretIn("#d");
-    _CUiResponder::_CScope xScope;
-    _CUiResponder::push(_CUiResponder::_CAnswer::button(QMsgBox::BtnYes));
-    _CUiResponder::push(_CUiResponder::_CAnswer::button(QMsgBox::BtnOK));
-    QMimeData xMime;
-    xMime.setHtml(sFragment);
-    ASSERT_TRUE(pEdit->insertMimeData(&xMime, QStringLiteral("htm")));
-    ASSERT_TRUE(QTest::qWaitFor([&]() { return _CUiResponder::shown().size() == 2; }, 20000));
-    const QStringList vLines = _CUiResponder::shown().at(1).vLines;
+    _CUiResponder::_CShown xWarning;
+    ASSERT_TRUE(pasteWithDownloads(sFragment, xWarning));
+    const QStringList vLines = xWarning.vLines;
     for (const auto& c : vCases) {
         const QString sUrl = xServer.url(QLatin1String(c.pszPath));
         const QStringList vTold = vLines.filter(sUrl);
