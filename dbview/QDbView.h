@@ -627,7 +627,8 @@ private:
 
 public:
     // Whether a target that a stored document or a shortcut names may go to the program the
-    // system chooses for it: web and mail addresses go; a local file (one named through the
+    // system chooses for it: web and mail addresses go (a mail link naming a file to attach
+    // does not); a local file (one named through the
     // database's variables too) and any other scheme (a network share, another program's
     // handler) only when the user, shown the link and its resolved target, says yes. Asked
     // every time: the database may be someone else's. A "no" sets m_bOutsideOpenDeclined.

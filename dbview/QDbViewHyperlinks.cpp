@@ -73,8 +73,16 @@ bool isDocumentReference(const QString& s)
 bool QDbView::opensOutsideWithoutAsking(const QUrl& xTarget)
 {
     const QString sScheme = xTarget.scheme().toLower();
-    return sScheme == QLatin1String("http") || sScheme == QLatin1String("https") ||
-           sScheme == QLatin1String("mailto");
+    if (sScheme == QLatin1String("http") || sScheme == QLatin1String("https"))
+        return true;
+    if (sScheme != QLatin1String("mailto"))
+        return false;
+    // Mail programs take a local file to attach from the link ("attach=", "attachment="):
+    // such a mail link is a local file going out.
+    for (const auto& x : QUrlQuery(xTarget).queryItems())
+        if (x.first.trimmed().startsWith(QLatin1String("attach"), Qt::CaseInsensitive))
+            return false;
+    return true;
 }
 
 bool QDbView::confirmOutsideOpen(const QString& sLink, const QUrl& xTarget)

@@ -180,7 +180,7 @@ QNetworkReply* QNetAccManEx::createRequest(Operation nOp, const QNetworkRequest&
         // gets its bytes as sent).
         if (m_bWebsite || !pNet)
             return pNet;
-        return new QNetReplyBounded(pNet, this);
+        return new QNetReplyBounded(pNet, nullptr);
     }
     pReply->m_xCtx = contextOf(xReq);
     pReply->run(xReq, nOp);

@@ -114,7 +114,6 @@ bool isRasterPicture(const QByteArray& x)
 QNetReplyBounded::QNetReplyBounded(QNetworkReply* pInner, QObject* pParent)
     : QNetworkReply(pParent), m_pInner(pInner)
 {
-    pInner->setParent(this);
     setRequest(pInner->request());
     setUrl(pInner->url());
     setOperation(pInner->operation());
@@ -127,6 +126,14 @@ QNetReplyBounded::QNetReplyBounded(QNetworkReply* pInner, QObject* pParent)
     connect(pInner, &QNetworkReply::encrypted, this, &QNetworkReply::encrypted);
     connect(pInner, &QNetworkReply::sslErrors, this, &QNetworkReply::sslErrors);
     connect(pInner, &QNetworkReply::redirected, this, &QNetworkReply::redirected);
+}
+
+QNetReplyBounded::~QNetReplyBounded()
+{
+    if (m_pInner) {
+        disconnect(m_pInner, nullptr, this, nullptr);
+        delete m_pInner; // aborts it when it still runs
+    }
 }
 
 qint64 QNetReplyBounded::bytesAvailable() const

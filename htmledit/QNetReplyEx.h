@@ -87,8 +87,11 @@ class QNetReplyBounded : public QNetworkReply
     Q_OBJECT
 
 public:
-    // Takes pInner over (it becomes a child of the reply).
+    // Takes pInner over: it goes with this reply. pInner stays the manager's child, as the
+    // manager deletes the replies it finds among its children (their children too) when it
+    // goes; so this reply is given no parent by the manager: the requester owns it.
     QNetReplyBounded(QNetworkReply* pInner, QObject* pParent);
+    ~QNetReplyBounded() override;
 
     // Held while a picture's size is not told yet; a picture that tells none within them
     // is refused.

@@ -338,7 +338,8 @@ TEST_F(ViewTest, CommandAndScriptLinksOfANoteAreNotFollowed)
 // link turns any click on the note into one), a file named through the database's
 // variables, a network share, another program's scheme, or a shortcut attachment's target
 // goes to the system only after the question that shows where it leads, asked at each
-// click; "no" opens nothing and reports no failure. Web and mail links go as before. A bare
+// click; "no" opens nothing and reports no failure. Web and mail links go as before, but a
+// mail link naming a file to attach is asked for too. A bare
 // name is the item's own attachment, opened as attachments open (also through the "open
 // link" command, which reads the name as written), never a web host.
 TEST_F(ViewTest, ANotesLinkAsksBeforeALocalFileOrAnotherSchemeGoesOut)
@@ -363,6 +364,7 @@ TEST_F(ViewTest, ANotesLinkAsksBeforeALocalFileOrAnotherSchemeGoesOut)
                              "<p><a id='k' href='share.lnk'>k</a></p>"
                              "<p><a id='w' href='https://127.0.0.1:9/w'>w</a></p>"
                              "<p><a id='m' href='mailto:a@example.org'>m</a></p>"
+                             "<p><a id='a' href='mailto:a@example.org?Attachment=/etc/passwd'>a</a></p>"
                              "<p><a id='e' href='evil.sh'>e</a></p></body></html>"));
     makeView();
     QHtmlEditQwk* pHtml = m_pView->htmlEdit();
@@ -405,6 +407,7 @@ TEST_F(ViewTest, ANotesLinkAsksBeforeALocalFileOrAnotherSchemeGoesOut)
         {"#k", QStringLiteral("-> ") + qs(m_xDir.file("target.txt")), QString()},
         {"#w", QString(), QStringLiteral("https://127.0.0.1:9/w")},
         {"#m", QString(), QStringLiteral("mailto:a@example.org")},
+        {"#a", QStringLiteral("mailto:a@example.org?Attachment=/etc/passwd"), QString()},
         {"#e", QString(), QStringLiteral("p.OpenExternally ") + item("B") + QStringLiteral("/evil.sh")},
     };
     for (const auto& c : vCases) {
