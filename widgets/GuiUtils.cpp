@@ -35,7 +35,7 @@ QSize _CGuiUtils::sizeOfWidget(const QWidget* pWidget, double dWidth, double dHe
     // Never more than the area, less a frame like the main window's: on a small or scaled
     // screen a window larger than it could not be reached whole (what does not fit scrolls
     // inside it).
-    QSize szFrame;
+    QSize szFrame(0, 0);
     if (pMain && pMain->isVisible())
         szFrame = pMain->frameGeometry().size() - pMain->geometry().size();
     return QSize(qMin(nW, rcArea.width() - szFrame.width()), qMin(nH, rcArea.height() - szFrame.height()));

@@ -5,6 +5,7 @@
 #include "app/tests/AwaitWindow.h"
 #include "app/tests/LookHelpers.h"
 #include "app/tests/TestFiles.h"
+#include "app/tests/WindowTest.h"
 #include "app/QMainWnd.h"
 #include "core/Clock.h"
 #include "core/KeyValEntries.h"
@@ -164,35 +165,9 @@ struct _CSavedOptions
     }
 };
 
-class Commands : public ::testing::Test
+class Commands : public app_test::WindowTest
 {
 protected:
-    void SetUp() override
-    {
-        g_xOpt.m_nLaunchCount = 5;
-        g_xOpt.m_vMRUDBs.clear();
-        g_xOpt.m_nMRUDBsAutoLoadMaxNum = 0;
-        g_xOpt.m_bAppUIFrameMaximized = false;
-        g_xOpt.m_bAppUIFullScreen = false;
-        g_xOpt.m_nAppUIIdleMinutesToLock = 0;
-    }
-    void TearDown() override
-    {
-        m_pWnd.reset();
-        EXPECT_EQ(g_vDbItems.size(), 0);
-    }
-    void make()
-    {
-        ASSERT_TRUE(
-            app_test::makeAndAwaitStartUp([this] { m_pWnd = std::make_unique<QMainWnd>(app(), nullptr); }));
-    }
-    static _CApplication* app() { return static_cast<_CApplication*>(QCoreApplication::instance()); }
-    QDbView* open(const QString& sName, bool bReadonly = false)
-    {
-        _CUiResponder::_CScope xUi;
-        return m_pWnd->openMountDb(sampleCopy(sName), bReadonly);
-    }
-    QAction* act(const char* psz) const { return m_pWnd->action(QLatin1String(psz)); }
     QStringList menuBarTitles() const
     {
         QStringList v;
@@ -210,7 +185,6 @@ protected:
         return v;
     }
     _CSavedOptions m_xSaved;
-    std::unique_ptr<QMainWnd> m_pWnd;
 };
 } // namespace
 
@@ -1641,9 +1615,17 @@ TEST_F(Commands, LightAfterDarkLooksAsAFirstStartWithLight)
                 v << pBar->grab().toImage();
         return v;
     };
-    // The note's editor has settled when the editor button names it.
+    // The note has settled when its page is loaded and the editor button names the editor
+    // and its mode.
     const auto fnSettled = [&] {
-        const bool b = QTest::qWaitFor([&] { return !m_pWnd->editorModeButton()->text().isEmpty(); }, 5000);
+        const bool b = QTest::qWaitFor(
+            [&] {
+                QHtmlEditQwk* pEdit = m_pWnd->dbView(-1)->htmlEdit();
+                const QString sMode = m_pWnd->editorModeText();
+                return pEdit && pEdit->isDomLoaded() && !sMode.isEmpty() &&
+                       m_pWnd->editorModeButton()->text() == sMode;
+            },
+            5000);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         return b;
     };

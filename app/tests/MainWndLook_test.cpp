@@ -6,6 +6,7 @@
 #include "app/tests/AwaitWindow.h"
 #include "app/tests/LookHelpers.h"
 #include "app/tests/TestFiles.h"
+#include "app/tests/WindowTest.h"
 #include "app/QMainWnd.h"
 #include "dbview/QDbView.h"
 #include "model/DbItems.h"
@@ -43,39 +44,17 @@ using app_test::startLikeTheProgram;
 using app_test::useRuntimeThemes;
 using app_test::waitForEditor;
 
-class Look : public ::testing::Test
+class Look : public app_test::WindowTest
 {
 protected:
-    void SetUp() override
-    {
-        g_xOpt.m_nLaunchCount = 5;
-        g_xOpt.m_vMRUDBs.clear();
-        g_xOpt.m_nMRUDBsAutoLoadMaxNum = 0;
-        g_xOpt.m_bAppUIFrameMaximized = false;
-        g_xOpt.m_bAppUIFullScreen = false;
-        g_xOpt.m_nAppUIIdleMinutesToLock = 0;
-    }
     void TearDown() override
     {
-        m_pWnd.reset();
-        EXPECT_EQ(g_vDbItems.size(), 0);
+        WindowTest::TearDown();
         g_xOpt.m_sAppPathThemes = m_sThemes;
         g_xOpt.m_xBtnIconEntries = m_xIcons;
         g_xOpt.switchToUiTheme(m_sTheme);
         g_xOpt.loadCommonIcons();
     }
-    void make()
-    {
-        ASSERT_TRUE(
-            app_test::makeAndAwaitStartUp([this] { m_pWnd = std::make_unique<QMainWnd>(app(), nullptr); }));
-    }
-    static _CApplication* app() { return static_cast<_CApplication*>(QCoreApplication::instance()); }
-    QDbView* open(const QString& sName)
-    {
-        _CUiResponder::_CScope xUi;
-        return m_pWnd->openMountDb(sampleCopy(sName), false);
-    }
-    QAction* act(const char* psz) const { return m_pWnd->action(QLatin1String(psz)); }
     // Opens a menu of the menu bar by clicking its title; the menu on screen, or null.
     QMenu* clickMenuTitle(const char* pszKey) const
     {
@@ -91,7 +70,6 @@ protected:
     const QString m_sThemes = g_xOpt.m_sAppPathThemes;
     const QString m_sTheme = g_xOpt.m_sAppUICurTheme;
     const _CKeyValEntries m_xIcons = g_xOpt.m_xBtnIconEntries;
-    std::unique_ptr<QMainWnd> m_pWnd;
 };
 
 // The number of pixels of the image that stand out 3:1 from the colour most of it shows,

@@ -7,6 +7,7 @@
 #include "app/tests/AwaitWindow.h"
 #include "app/tests/LookHelpers.h"
 #include "app/tests/TestFiles.h"
+#include "app/tests/WindowTest.h"
 #include "app/QMainWnd.h"
 #include "dbview/QDbView.h"
 #include "editors/EditInterface.h"
@@ -132,30 +133,23 @@ QStringList unreachableIn(QWidget* pTop, QScrollArea* pArea)
     return v;
 }
 
-class Screens : public ::testing::Test
+class Screens : public app_test::WindowTest
 {
 protected:
     void SetUp() override
     {
-        g_xOpt.m_nLaunchCount = 5;
-        g_xOpt.m_vMRUDBs.clear();
-        g_xOpt.m_nMRUDBsAutoLoadMaxNum = 0;
-        g_xOpt.m_bAppUIFrameMaximized = false;
-        g_xOpt.m_bAppUIFullScreen = false;
-        g_xOpt.m_nAppUIIdleMinutesToLock = 0;
+        WindowTest::SetUp();
         useRuntimeThemes();
     }
     void TearDown() override
     {
-        m_pWnd.reset();
-        EXPECT_EQ(g_vDbItems.size(), 0);
+        WindowTest::TearDown();
         g_xOpt.m_vMRUDBs.clear();
     }
     // The window as large as the screen leaves room for, shown and active.
-    void make()
+    void makeOnScreen()
     {
-        ASSERT_TRUE(
-            app_test::makeAndAwaitStartUp([this] { m_pWnd = std::make_unique<QMainWnd>(app(), nullptr); }));
+        ASSERT_NO_FATAL_FAILURE(make());
         ASSERT_TRUE(showActive(m_pWnd.get()));
         // Frame and all on the screen, as a maximized window.
         const QRect rFrame = m_pWnd->frameGeometry(), rInner = m_pWnd->geometry();
@@ -168,21 +162,18 @@ protected:
             },
             5000));
     }
-    static _CApplication* app() { return static_cast<_CApplication*>(QCoreApplication::instance()); }
-    QDbView* open(const QString& sName)
+    // A copy of the sample opened, once it shows its first note.
+    QDbView* openNote(const QString& sName)
     {
-        _CUiResponder::_CScope xUi;
-        QDbView* p = m_pWnd->openMountDb(sampleCopy(sName), false);
+        QDbView* p = open(sName);
         return waitForEditor(p) ? p : nullptr;
     }
-    QAction* act(const char* psz) const { return m_pWnd->action(QLatin1String(psz)); }
     // A click at the middle of p, through the window as the system hands it over.
     void click(QWidget* p) const
     {
         const QPoint pt = p->mapTo(m_pWnd.get(), inSight(p, m_pWnd.get()).center());
         QTest::mouseClick(m_pWnd->windowHandle(), Qt::LeftButton, {}, pt);
     }
-    std::unique_ptr<QMainWnd> m_pWnd;
 };
 } // namespace
 
@@ -192,8 +183,8 @@ protected:
 TEST_F(Screens, FloatingPanesLeaveTheFindBarUsable)
 {
     _CTempValueChange<int> xDelay(&g_xOpt.m_nAppTweakDelayRemindingAfterOpenDb, 10);
-    make();
-    QDbView* pView = open(QStringLiteral("sample0.kvx"));
+    ASSERT_NO_FATAL_FAILURE(makeOnScreen());
+    QDbView* pView = openNote(QStringLiteral("sample0.kvx"));
     ASSERT_TRUE(pView);
     QReminderPane* pReminders = m_pWnd->reminderPane();
     ASSERT_TRUE(QTest::qWaitFor([&] { return pReminders->isVisible(); }, 5000));
@@ -233,8 +224,8 @@ TEST_F(Screens, FloatingPanesLeaveTheFindBarUsable)
 // right-hand columns) and scrolls its fields where the window is short.
 TEST_F(Screens, SearchFormLeavesTheResultsInSightAndItsFieldsWithinReach)
 {
-    make();
-    ASSERT_TRUE(open(QStringLiteral("results.kvx")));
+    ASSERT_NO_FATAL_FAILURE(makeOnScreen());
+    ASSERT_TRUE(openNote(QStringLiteral("results.kvx")));
     act("Menu.View.SearchResPane")->trigger();
     QDbSearchResPane* pResults = m_pWnd->searchResPane();
     ASSERT_TRUE(QTest::qWaitFor([&] { return pResults->isVisible(); }, 5000));
@@ -281,7 +272,7 @@ TEST_F(Screens, SearchFormLeavesTheResultsInSightAndItsFieldsWithinReach)
 // every page can be scrolled to and reached.
 TEST_F(Screens, OptionsDialogFitsAndEveryControlCanBeReached)
 {
-    make();
+    ASSERT_NO_FATAL_FAILURE(makeOnScreen());
     const QRect rScreen = QGuiApplication::primaryScreen()->availableGeometry();
     QStringList vUnreachable;
     int nPages = 0;
@@ -325,8 +316,8 @@ TEST_F(Screens, OptionsDialogFitsAndEveryControlCanBeReached)
 // its name whole, lies inside the pane (Saturday was cut off).
 TEST_F(Screens, CalendarPaneShowsTheWholeWeek)
 {
-    make();
-    QDbView* pView = open(QStringLiteral("calendar.kvx"));
+    ASSERT_NO_FATAL_FAILURE(makeOnScreen());
+    QDbView* pView = openNote(QStringLiteral("calendar.kvx"));
     ASSERT_TRUE(pView);
     QTabBar* pTabs = pView->navTabs()->tabBar();
     QTest::mouseClick(pTabs, Qt::LeftButton, {}, pTabs->tabRect(3).center());
@@ -360,8 +351,8 @@ TEST_F(Screens, CalendarPaneShowsTheWholeWeek)
 // into the next field, cut off there).
 TEST_F(Screens, StatusBarFieldsStandApart)
 {
-    make();
-    ASSERT_TRUE(open(QStringLiteral("status.kvx")));
+    ASSERT_NO_FATAL_FAILURE(makeOnScreen());
+    ASSERT_TRUE(openNote(QStringLiteral("status.kvx")));
     QStatusBar* pBar = m_pWnd->statusBar();
     ASSERT_TRUE(pBar->isVisible());
     QList<QWidget*> vFields;
@@ -413,7 +404,7 @@ TEST_F(Screens, DashboardReachesEveryRecentDatabase)
         x.m_sDbFilePath = s;
         g_xOpt.m_vMRUDBs.append(x);
     }
-    make();
+    ASSERT_NO_FATAL_FAILURE(makeOnScreen());
     QDashboard* pBoard = m_pWnd->dashboard();
     ASSERT_TRUE(QTest::qWaitFor([&] { return pBoard->isVisible(); }, 5000));
     QScrollArea* pArea = pBoard->scrollArea();
