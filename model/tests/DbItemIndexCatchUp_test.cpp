@@ -6,6 +6,7 @@
 // index opened read-only, then looked up.
 #include "model/DbItem.h"
 
+#include "IndexHits.h"
 #include "ModelTestEnv.h"
 #include "core/LocalFile.h"
 #include "model/DbLayout.h"
@@ -42,21 +43,10 @@ QString note(int i)
     return item(i) + QStringLiteral("_~_~_notes.txt");
 }
 
-// The item folders whose entries the database's index finds for a word, looked up as a
-// search looks it up (the first use of the index in an open brings it up to date).
+// The item folders the index finds for a word, as a search looks them up.
 std::set<QString> found(_CDbItem& xDb, const QString& sWord)
 {
-    std::set<QString> v;
-    if (!xDb.openIndex(true))
-        return {QStringLiteral("(no index)")};
-    _CIndexDb::_COccurs m;
-    xDb.m_xIndexDb.query(sWord, m);
-    for (const auto& x : m) {
-        QString sItem, sName;
-        if (xDb._restoreQsfEntryFromIndex(xDb.m_xIndexDb.pathOf(x.first).toUtf8().constData(), sItem, sName))
-            v.insert(sItem);
-    }
-    return v;
+    return tarnel_test::indexedItemsOf(xDb, sWord);
 }
 
 std::set<QString> only(const QString& s)

@@ -4,6 +4,7 @@
 #include "ScriptDbFixture.h"
 
 #include "RunTimeIndexer.h"
+#include "model/tests/IndexHits.h"
 
 #include "core/LocalFile.h"
 
@@ -18,20 +19,10 @@ using namespace plugins_test;
 namespace {
 const QString kData = _CDbLayout::sDataRoot;
 
-// The item folders the index finds for a word, looked up as a search does.
+// The item folders the index finds for a word, as a search looks them up.
 std::set<QString> found(_CDbItem& xDb, const QString& sWord)
 {
-    std::set<QString> v;
-    if (!xDb.openIndex(true))
-        return {QStringLiteral("(no index)")};
-    _CIndexDb::_COccurs m;
-    xDb.m_xIndexDb.query(sWord, m);
-    for (const auto& x : m) {
-        QString sItem, sName;
-        if (xDb._restoreQsfEntryFromIndex(xDb.m_xIndexDb.pathOf(x.first).toUtf8().constData(), sItem, sName))
-            v.insert(sItem);
-    }
-    return v;
+    return tarnel_test::indexedItemsOf(xDb, sWord);
 }
 
 class ScriptIndexTest : public ScriptDbTest

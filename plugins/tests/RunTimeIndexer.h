@@ -1,5 +1,6 @@
 // The indexer and the file-type lists of the run-time folder, loaded as the program starts
-// with them, for the tests whose saves update a database's index.
+// with them, for the tests whose saves update a database's index and for the script runner
+// (plugins/tools/ScriptRunner.cpp).
 #pragma once
 
 #include "core/KeyValEntries.h"

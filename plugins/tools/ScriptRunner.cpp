@@ -4,12 +4,11 @@
 // and prints each completion value on one line of standard output ("\", CR and LF written
 // as "\\", "\r" and "\n"). Exit status 1 when a run threw. A test tool: it is built into
 // the build's bin folder and never installed.
-#include "core/KeyValEntries.h"
 #include "core/QLibraryEx.h"
-#include "model/IndexEngine.h"
 #include "plugins/PluginContext.h"
 #include "plugins/PluginItem.h"
 #include "plugins/PluginItems.h"
+#include "plugins/tests/RunTimeIndexer.h"
 #include "settings/AppSettings.h"
 #include "settings/EventLogItems.h"
 #include "testsupport/BuildPaths.h"
@@ -60,17 +59,11 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication xApp(argc, argv);
-    // Default settings, with the run-time folder's file-type lists and indexer: a database
-    // a script saves gets its index brought up to date as the program's saves do.
-    const QString sRun = tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR");
-    _CKeyValEntries xPaths;
-    (void)iniPut(xPaths, QStringLiteral("App.Path.Specs"), sRun + QStringLiteral("/specs/"));
-    (void)iniPut(xPaths, QStringLiteral("App.Path.Dll.Indexer"), sRun);
-    g_xOpt._ddx_settings(xPaths, true);
-    g_xOpt._validate_settings();
     qInstallMessageHandler(&_CEventLogItems::messageHandler);
     loadLibraries();
-    g_xIndexEngine.init();
+    // Default settings, with the run-time folder's file-type lists and indexer: a database
+    // a script saves gets its index brought up to date as the program's saves do.
+    (void)plugins_test::loadRunTimeIndexer();
 
     int nRet = 0;
     const QStringList vArgs = QCoreApplication::arguments().mid(1);
