@@ -99,8 +99,9 @@ protected:
     }
     void reopen(bool bReadonly = false)
     {
-        if (m_pDb)
+        if (m_pDb) {
             ASSERT_TRUE(m_pDb->close());
+        }
         m_pDb = openDb(m_sDb, bReadonly);
         ASSERT_TRUE(m_pDb);
     }
