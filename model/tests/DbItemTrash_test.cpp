@@ -417,28 +417,39 @@ TEST_F(DbItemTrash, TheKeptEntriesFileAndWhatItsReaderLeavesOut)
 }
 
 // While the item is in the bin its words are found in no search of the index, also before
-// the commit that discards them; put back, they are found again under the item.
+// the commit that discards them; put back, they are found again under the item, also when
+// a commit discarded them meanwhile (the next update of the index takes them in again).
 TEST_F(DbItemTrash, TheIndexFindsNoWordOfAnItemInTheBin)
 {
     ASSERT_TRUE(initIndexing());
-    build("index.kvx");
-    m_pDb->indexDb();
-    auto fnFound = [this] {
-        std::vector<int> vIds;
-        m_pDb->m_xIndexDb.queryIds(QStringLiteral("agendaw"), vIds);
-        QStringList v;
-        EXPECT_TRUE(m_pDb->_restoreQsfEntriesFromIndex(
-            vIds, [&v](const QString& sItem, const QString& sName) { v << sItem + sName; }));
-        for (int nId : vIds)
-            if (const QString s = m_pDb->_restoreQsfPathFromIndex(m_pDb->m_xIndexDb.pathOf(nId), false);
-                !s.isEmpty())
-                v << s;
-        return v;
-    };
-    const QString sNote = kMon + QStringLiteral("_~_~_notes.txt");
-    ASSERT_EQ(fnFound(), (QStringList{sNote, sNote}));
-    ASSERT_TRUE(m_pDb->trashFolder(kMon, true));
-    EXPECT_TRUE(fnFound().isEmpty());
-    ASSERT_TRUE(m_pDb->undeleteEntry(kMonBin));
-    EXPECT_EQ(fnFound(), (QStringList{sNote, sNote}));
+    for (bool bCommitInBin : {false, true}) {
+        SCOPED_TRACE(bCommitInBin ? "a commit while in the bin" : "undeleted before a commit");
+        build(bCommitInBin ? "index-commit.kvx" : "index.kvx");
+        m_pDb->indexDb();
+        auto fnFound = [this] {
+            std::vector<int> vIds;
+            m_pDb->m_xIndexDb.queryIds(QStringLiteral("agendaw"), vIds);
+            QStringList v;
+            EXPECT_TRUE(m_pDb->_restoreQsfEntriesFromIndex(
+                vIds, [&v](const QString& sItem, const QString& sName) { v << sItem + sName; }));
+            for (int nId : vIds)
+                if (const QString s = m_pDb->_restoreQsfPathFromIndex(m_pDb->m_xIndexDb.pathOf(nId), false);
+                    !s.isEmpty())
+                    v << s;
+            return v;
+        };
+        const QString sNote = kMon + QStringLiteral("_~_~_notes.txt");
+        ASSERT_EQ(fnFound(), (QStringList{sNote, sNote}));
+        ASSERT_TRUE(m_pDb->trashFolder(kMon, true));
+        EXPECT_TRUE(fnFound().isEmpty());
+        if (bCommitInBin)
+            commit();
+        EXPECT_TRUE(fnFound().isEmpty());
+        ASSERT_TRUE(m_pDb->undeleteEntry(kMonBin));
+        // Saved as the view saves: the commit, then the update of what is queued.
+        m_pDb->prepareForAutoIndex();
+        commit();
+        m_pDb->updateIndexes();
+        EXPECT_EQ(fnFound(), (QStringList{sNote, sNote}));
+    }
 }
