@@ -11,6 +11,7 @@
 #include "model/DbTableOps.h"
 #include "model/IndexDb.h"
 #include "model/InfoItemTextFormatting.h"
+#include "model/StoreDeadline.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/TempDir.h"
 
@@ -258,6 +259,35 @@ TEST_F(DbItemTrash, EmptyingTheBinOrDeletingForGoodForgetsWhatWasKept)
         EXPECT_TRUE(linkedWith(sNew).isEmpty());
         expectNowhere("gone for good");
     }
+}
+
+// The program is ending and its stores' time is up when a commit comes (a plug-in commits
+// after its large store was abandoned): the item just put back is committed with its
+// tables, its id and its kept entries taken back, so that the file holds one state when
+// the session kills the program before its closing commit.
+TEST_F(DbItemTrash, ACommitAfterTheStoresTimeIsUpWritesTheTablesWithTheEntries)
+{
+    struct _CLift
+    {
+        ~_CLift() { _CStoreDeadline::lift(); }
+    } xLift;
+    build("ending.kvx");
+    const QStringList vBefore = tables();
+    ASSERT_TRUE(m_pDb->trashFolder(kMon, true));
+    commit();
+    ASSERT_TRUE(m_pDb->undeleteEntry(kMonBin));
+    _CStoreDeadline::endWithin(0);
+    int nErr = 0;
+    EXPECT_TRUE(m_pDb->commitChanges(nErr)) << nErr;
+    // Killed: nothing more is committed.
+    m_pDb.reset();
+    _CStoreDeadline::lift();
+    m_pDb = openDb(m_sPath, false, &nErr);
+    ASSERT_TRUE(m_pDb) << nErr;
+    ASSERT_TRUE(m_pDb->isFolder(kMon));
+    EXPECT_EQ(m_pDb->idOfQsfPathReadonly(kMon), m_nMon);
+    EXPECT_EQ(tables(), vBefore);
+    EXPECT_TRUE(m_pDb->trashKept().isEmpty());
 }
 
 // A link between two trashed items comes back with the second of them to come back; a
