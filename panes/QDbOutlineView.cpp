@@ -390,56 +390,50 @@ void QDbOutlineView::ensureChildItems(QTreeWidgetItem* pItem, bool bRecursive)
     ensureChildItemsAt(pItem, pItem ? pathOf(pItem) : _CDbLayout::sDataRoot, bRecursive);
 }
 
-// One branch being loaded. Its steps are those a load on the call stack would take: the
-// start (ensureChildItems' removal of the old rows for a reload, the listing), one row per
-// sub-folder, the end (and for a row a load re-expanded, the rest of its expansion).
-struct QDbOutlineView::_CBranchLoad
-{
-    enum _TKind {
-        kRows,      // rows made under the parent (loadChildItems)
-        kReload,    // the branch's rows removed first, then made (ensureChildItems)
-        kExpansion, // a reload for a row a load re-expanded, finished as its expansion
-    };
-    _TKind nKind;
-    QTreeWidgetItem* pParent;
-    QString sPath; // the parent's storage path
-    bool bRecursive;
-    _CExpandedBranches::_CNode* pNode; // node of sPath in the expanded branches (null: looked up)
-    qsf5_entry* hFolder;               // the parent's folder (null: looked up by the path)
-
-    bool bStarted = false;
-    bool bListed = false; // the start listed the sub-folders (a database was there)
-    bool bReexpand = false;
-    std::vector<_CQsfEntryEx> vEntries;
-    size_t iNext = 0;
-    std::vector<_CLoadedRow> vLoaded;
-};
-
 void QDbOutlineView::ensureChildItemsAt(QTreeWidgetItem* pItem, const QString& sParentPath, bool bRecursive,
                                         _CExpandedBranches::_CNode* pNode, qsf5_entry* hFolder)
 {
-    std::vector<_CBranchLoad> vStack;
-    vStack.push_back({_CBranchLoad::kReload, pItem, sParentPath, bRecursive, pNode, hFolder});
-    runLoads(vStack);
+    loadBranch({_CBranchLoad::kReload, pItem, sParentPath, bRecursive, pNode, hFolder});
 }
 
-void QDbOutlineView::runLoads(std::vector<_CBranchLoad>& vStack)
+_COutlineWalk* QDbOutlineView::loadingWalk() const
 {
-    std::vector<_CBranchLoad>* pOuter = m_pLoads;
-    m_pLoads = &vStack;
-    // The wait cursor from the first (re)load's start to the end of the run: the branches
-    // loaded on top of it show the same cursor.
-    std::unique_ptr<_CWaitCursor> pWait;
-    while (!vStack.empty()) {
+    return m_pWalk && !m_pWalk->isAway() ? m_pWalk : nullptr;
+}
+
+_COutlineWalk* QDbOutlineView::statusHolder() const
+{
+    for (_COutlineWalk* p = m_pWalk; p; p = p->outer()) {
+        if (p->holdsStatus())
+            return p;
+    }
+    return nullptr;
+}
+
+void QDbOutlineView::loadBranch(_CBranchLoad&& xBranch)
+{
+    // A load of its own is a walk of its own; within a walk it is one of the walk's loads.
+    std::unique_ptr<_COutlineWalk> pOwn;
+    _COutlineWalk* pWalk = loadingWalk();
+    if (!pWalk) {
+        pOwn = std::make_unique<_COutlineWalk>(this);
+        pWalk = pOwn.get();
+    }
+    const size_t nBase = pWalk->loads().size();
+    pWalk->loads().push_back(std::move(xBranch));
+    runLoads(*pWalk, nBase);
+}
+
+void QDbOutlineView::runLoads(_COutlineWalk& xWalk, size_t nBase)
+{
+    // The branches loaded on top of this one belong to the same walk: one wait cursor for
+    // them all, one log line.
+    std::deque<_CBranchLoad>& vStack = xWalk.loads();
+    while (vStack.size() > nBase) {
         _CBranchLoad& x = vStack.back();
         if (!x.bStarted) {
-            if (startLoad(x)) {
-                if (!pWait)
-                    pWait = std::make_unique<_CWaitCursor>();
-                qDebug().noquote() << "Load child info items:"
-                                   << (x.pParent ? QStringLiteral("<%1>").arg(x.pParent->text(0))
-                                                 : QStringLiteral("[Root]"));
-            }
+            if (startLoad(x))
+                xWalk.loadStarting(x.pParent);
             listSubFolders(x);
         } else if (x.iNext < x.vEntries.size()) {
             loadNextRow(vStack);
@@ -449,7 +443,6 @@ void QDbOutlineView::runLoads(std::vector<_CBranchLoad>& vStack)
             finishLoad(xDone);
         }
     }
-    m_pLoads = pOuter;
 }
 
 bool QDbOutlineView::startLoad(_CBranchLoad& x)
@@ -505,7 +498,7 @@ void QDbOutlineView::listSubFolders(_CBranchLoad& x)
     xDb.listFolders(x.hFolder, x.sPath, x.vEntries, m_bInclTrashed);
 }
 
-void QDbOutlineView::loadNextRow(std::vector<_CBranchLoad>& vStack)
+void QDbOutlineView::loadNextRow(std::deque<_CBranchLoad>& vStack)
 {
     const _CDbItem& xDb = *m_pDb;
     _CBranchLoad& x = vStack.back();
@@ -563,9 +556,8 @@ void QDbOutlineView::ensureChildItems(const QString& sQsfPath, bool bRecursive)
 void QDbOutlineView::loadChildItems(QTreeWidgetItem* pParent, const QString& sParentPath, bool bRecursive,
                                     _CProgressIndicator* pProgress)
 {
-    std::vector<_CBranchLoad> vStack;
-    vStack.push_back({_CBranchLoad::kRows, pParent, sParentPath, bRecursive, nullptr, nullptr});
-    runLoads(vStack);
+    Q_UNUSED(pProgress);
+    loadBranch({_CBranchLoad::kRows, pParent, sParentPath, bRecursive, nullptr, nullptr});
 }
 
 void QDbOutlineView::expandKnown(QTreeWidgetItem* pItem, const QString& sPath,
@@ -937,7 +929,8 @@ QString QDbOutlineView::getTooltipForAttachments(QTreeWidgetItem* pItem) const
 
 void QDbOutlineView::updateStatusMsg()
 {
-    m_bStatusDue = false;
+    for (_COutlineWalk* p = m_pWalk; p; p = p->outer())
+        p->setStatusDue(false);
     QString sMsg;
     if (QTreeWidgetItem* pCur = currentItem()) {
         const int n = pCur->parent() ? pCur->parent()->childCount() : topLevelItemCount();
@@ -1000,11 +993,12 @@ void QDbOutlineView::onItemExpanded(QTreeWidgetItem* pItem)
     _CExpandedBranches::_CNode* pNode = bKnown ? m_xExpanding.pNode : nullptr;
     if (!childrenLoaded(pItem)) {
         qsf5_entry* hFolder = bKnown ? m_xExpanding.hFolder : nullptr;
-        if (bKnown && m_xExpanding.bByLoader && m_pLoads) {
+        _COutlineWalk* pWalk = loadingWalk();
+        if (bKnown && m_xExpanding.bByLoader && pWalk) {
             // A row a load re-expands: the loader loads its branch next and then finishes
             // the expansion, instead of a load inside this call for every level of a deep
             // re-expanded branch.
-            m_pLoads->push_back({_CBranchLoad::kExpansion, pItem, sPath, false, pNode, hFolder});
+            pWalk->loads().push_back({_CBranchLoad::kExpansion, pItem, sPath, false, pNode, hFolder});
             return;
         }
         ensureChildItemsAt(pItem, sPath, false, pNode, hFolder);
@@ -1018,8 +1012,8 @@ void QDbOutlineView::finishExpansion(const QString& sPath, _CExpandedBranches::_
     if (!pNode || !endsInOneSlash(sPath))
         pNode = m_xExpandedBranches.nodeOf(_CLocalFile::ensureTrailingSlash(sPath), true);
     m_xExpandedBranches.add(pNode);
-    if (m_nStatusHeld > 0)
-        m_bStatusDue = true;
+    if (_COutlineWalk* pHolder = statusHolder())
+        pHolder->setStatusDue(true);
     else
         updateStatusMsg();
     emit itemExpanded(sPath);
@@ -1126,43 +1120,12 @@ bool QDbOutlineView::expandBranch(const QString& sQsfPath, bool bExpand, bool bR
     return true;
 }
 
-class QDbOutlineView::_CStatusHold
-{
-public:
-    _CStatusHold(QDbOutlineView* pView, _CProgressIndicator& xProgress)
-        : m_pView(pView), m_xProgress(xProgress)
-    {
-        ++pView->m_nStatusHeld;
-        xProgress.setBeforeEvents([this] { flush(); });
-    }
-    // The pane may have gone while events ran.
-    ~_CStatusHold()
-    {
-        m_xProgress.setBeforeEvents(nullptr);
-        if (!m_pView)
-            return;
-        --m_pView->m_nStatusHeld;
-        flush();
-    }
-    _CStatusHold(const _CStatusHold&) = delete;
-    _CStatusHold& operator=(const _CStatusHold&) = delete;
-
-private:
-    void flush()
-    {
-        if (m_pView && m_pView->m_bStatusDue)
-            m_pView->updateStatusMsg();
-    }
-    QPointer<QDbOutlineView> m_pView;
-    _CProgressIndicator& m_xProgress;
-};
-
 bool QDbOutlineView::expandAllBelow(QTreeWidgetItem* pItem)
 {
     if (!pItem)
         return true;
     _CProgressIndicator xProgress(QStringLiteral("Expand all"), 0);
-    const _CStatusHold xStatus(this, xProgress);
+    _COutlineWalk xWalk(this, &xProgress);
     const QPointer<QDbOutlineView> pSelf(this);
     // While a layout is pending an expansion only records the row and reports it (which
     // loads its branch): the rows are laid out once at the end, as the tree view's own
@@ -1226,7 +1189,7 @@ bool QDbOutlineView::expandAllBelow(QTreeWidgetItem* pItem)
                         pLoaded ? pLoaded->hFolder : nullptr);
             fnTakeLoad(vBranches.back());
             const quint64 nDeleted = _CTreeWidgetItem::deletedRows();
-            if (!xProgress.stepWith([&] { return titleOf(pChild); }))
+            if (!xWalk.step([&] { return titleOf(pChild); }))
                 return false;
             if (!pSelf)
                 return false; // the pane went while events ran
@@ -1268,18 +1231,18 @@ void QDbOutlineView::expandCollapse(const QString& sQsfPath, bool bRecursive)
     // A whole branch may be deep and large: its rows are walked with progress, and Esc stops
     // the walk (the rows done so far stay as they are).
     _CProgressIndicator xProgress(QStringLiteral("Expand branches"), 0);
-    const _CStatusHold xStatus(this, xProgress);
+    _COutlineWalk xWalk(this, &xProgress);
     const QPointer<QDbOutlineView> pSelf(this);
     for (const QString& s : qAsConst(vPaths)) {
         QTreeWidgetItem* p = itemOf(s, true);
-        if (p && !walkBranch(p, !p->isExpanded(), xProgress))
+        if (p && !walkBranch(p, !p->isExpanded(), xWalk))
             return;
         if (!pSelf)
             return;
     }
 }
 
-bool QDbOutlineView::walkBranch(QTreeWidgetItem* pItem, bool bExpand, _CProgressIndicator& xProgress)
+bool QDbOutlineView::walkBranch(QTreeWidgetItem* pItem, bool bExpand, _COutlineWalk& xWalk)
 {
     // The order of QTreeWidgetEx::expandItem: the row, then each of its children's branches
     // in turn, the children counted as each one comes (a row expanded gets its children
@@ -1300,7 +1263,7 @@ bool QDbOutlineView::walkBranch(QTreeWidgetItem* pItem, bool bExpand, _CProgress
         scheduleDelayedItemsLayout();
         expandKnown(p, sPath, pNode, bExpand);
         const quint64 nDeleted = _CTreeWidgetItem::deletedRows();
-        if (!xProgress.stepWith([&] { return titleOf(p); }))
+        if (!xWalk.step([&] { return titleOf(p); }))
             return false;
         if (!pSelf || _CTreeWidgetItem::deletedRows() != nDeleted)
             return false; // the pane, or rows the walk holds, went while events ran

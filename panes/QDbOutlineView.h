@@ -4,6 +4,7 @@
 #pragma once
 
 #include "panes/ExpandedBranches.h"
+#include "panes/OutlineWalk.h"
 #include "widgets/QTreeWidgetEx.h"
 
 #include <QHash>
@@ -275,13 +276,19 @@ private:
     // hFolder: the branch's folder when the caller found it (null: looked up by the path).
     void ensureChildItemsAt(QTreeWidgetItem* pItem, const QString& sParentPath, bool bRecursive,
                             _CExpandedBranches::_CNode* pNode = nullptr, qsf5_entry* hFolder = nullptr);
-    // One branch on the loader's stack (defined with the loader).
-    struct _CBranchLoad;
-    // Loads the branches of the stack, the top one first. A row the load re-expands, and a
-    // row of a recursive load, puts its own branch on top: the branches below wait while it
-    // loads, as callers up the call stack would, so that a deep tree takes no call stack as
-    // deep as itself and the rows, expansions and signals come in the same order.
-    void runLoads(std::vector<_CBranchLoad>& vStack);
+    using _CBranchLoad = _COutlineWalk::_CBranchLoad;
+    using _CLoadedRow = _COutlineWalk::_CLoadedRow;
+    // The walk loads run in: the one running, unless it is letting other code run (a load
+    // then makes a walk of its own). Null: none.
+    _COutlineWalk* loadingWalk() const;
+    // Puts the branch on the walk's stack and loads it, with the branches it puts on top.
+    void loadBranch(_CBranchLoad&& xBranch);
+    // Loads the branches of the walk's stack above nBase, the top one first. A row the load
+    // re-expands, and a row of a recursive load, puts its own branch on top: the branches
+    // below wait while it loads, as callers up the call stack would, so that a deep tree
+    // takes no call stack as deep as itself and the rows, expansions and signals come in the
+    // same order.
+    void runLoads(_COutlineWalk& xWalk, size_t nBase);
     // The first steps of a branch's load: for a reload its old rows removed (true: the load
     // then shows the wait cursor and is logged), then its sub-folders listed. The last ones:
     // the branch done, and for a re-expanded row its expansion.
@@ -289,7 +296,7 @@ private:
     void listSubFolders(_CBranchLoad& x);
     void finishLoad(_CBranchLoad& x);
     // Makes the row of the branch's next sub-folder; may put that row's branch on the stack.
-    void loadNextRow(std::vector<_CBranchLoad>& vStack);
+    void loadNextRow(std::deque<_CBranchLoad>& vStack);
     // What an expansion does once the row's children are there: the path listed as
     // expanded, the status refreshed, itemExpanded emitted.
     void finishExpansion(const QString& sPath, _CExpandedBranches::_CNode* pNode);
@@ -376,16 +383,12 @@ private:
         bool bByLoader = false;
     };
     _CExpanding m_xExpanding;
-    std::vector<_CBranchLoad>* m_pLoads = nullptr; // the stack of the loader running now
-    // The rows the last load of a branch made, with the paths it made for them (null where
-    // the name did not join plainly) and their folders: a walk that expands them next takes
-    // these while nothing else has run since (see expandAllBelow).
-    struct _CLoadedRow
-    {
-        QTreeWidgetItem* pItem;
-        QString sPath;
-        qsf5_entry* hFolder;
-    };
+    // The walk running now (see _COutlineWalk, which sets it for its life).
+    friend class _COutlineWalk;
+    _COutlineWalk* m_pWalk = nullptr;
+    // The rows the last load of a branch made, with the paths it made for them and their
+    // folders: a walk that expands them next takes these while nothing else has run since
+    // (see expandAllBelow).
     struct _CLastLoad
     {
         QTreeWidgetItem* pParent = nullptr;
@@ -409,13 +412,9 @@ private:
                      bool bExpand = true, qsf5_entry* hFolder = nullptr, bool bByLoader = false);
     // Gives the row and every row below it the state, in expandItem's order, stepping the
     // progress per row; false when the user cancelled or rows were removed meanwhile.
-    bool walkBranch(QTreeWidgetItem* pItem, bool bExpand, _CProgressIndicator& xProgress);
-    // While a walk expands rows the status text, which tells of the current row, is worked
-    // out only when something can show it: before each step that lets other code run, and
-    // once when the walk ends, not at every expansion.
-    class _CStatusHold;
-    int m_nStatusHeld = 0;
-    bool m_bStatusDue = false; // an expansion under a hold asked for the status text
+    bool walkBranch(QTreeWidgetItem* pItem, bool bExpand, _COutlineWalk& xWalk);
+    // The walk that holds the status text back (see _COutlineWalk); null: none.
+    _COutlineWalk* statusHolder() const;
 
     QAction* m_pActDropBefore = nullptr;
     QAction* m_pActDropAfter = nullptr;
