@@ -12,10 +12,10 @@
 // are printed, the chain against the siblings as a ratio, for each operation and for both
 // together (aim: at most 2x). The machine's load is printed before and after. Under
 // xvfb-run the outline is shown on that display (the wait cursor then costs what it costs
-// there); without a display, offscreen. The program itself: bench/deep-tree-program.sh. BENCH_DEEP_OTHER
-// names another build of this benchmark
-// (":" between several): its runs alternate with this build's, on the same databases, so
-// that an old and a new build are measured in one run. BENCH_DEEP_DIR keeps the generated
+// there); without a display, offscreen. The program itself: bench/deep-tree-program.sh.
+// BENCH_DEEP_OTHER names another build of this benchmark (":" between several): its runs
+// alternate with this build's, on the same databases, so that an old and a new build are
+// measured in one run. BENCH_DEEP_DIR keeps the generated
 // databases (a 10,000-level chain takes a while to make). A copy of the program takes the
 // storage library qsf5.so from its own folder when one lies there.
 // For instruction counts (bench/count-ratio.sh):
