@@ -11,16 +11,131 @@
 #include <QJSEngine>
 #include <QRegularExpression>
 
+#include <set>
+#include <vector>
+
 namespace {
 
 const char* const s_lpszRenderFunc = "_renderMarkdownSafely";
+const char* const s_lpszNamePrefix = "user-content-";
 
 QString supportFile(const char* pszName, const char* pszCodec)
 {
     return _CTextFile::load(g_xOpt.getScriptFilePath(QLatin1String(pszName)), QLatin1String(pszCodec));
 }
 
+bool isHtmlSpace(QChar c)
+{
+    // The tokenizer's white space; a carriage return is a line feed by then.
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') ||
+           c == QLatin1Char('\f') || c == QLatin1Char('\r');
+}
+
+// For each position, the first position at or after it holding one of the characters the
+// test accepts (the text's length when none): the end of a tag name, attribute name or
+// value, found in one step however many tag starts share it.
+std::vector<int> nextOf(const QString& s, bool (*pfnStop)(QChar))
+{
+    std::vector<int> v(size_t(s.size()) + 1, s.size());
+    for (int i = s.size() - 1; i >= 0; --i)
+        v[size_t(i)] = pfnStop(s.at(i)) ? i : v[size_t(i) + 1];
+    return v;
+}
 } // namespace
+
+QString QMarkdownRenderer::withPrefixedNames(const QString& sHtml)
+{
+    // The HTML is read as the engine's tokenizer reads a start tag (tag name, attribute
+    // names, quoted and unquoted values, "/" between them), from every "<" followed by a
+    // letter: whatever context the engine is in there (text, a comment, a raw-text element,
+    // foreign content), every tag it meets starts at one of them. A position that is no tag
+    // to the engine only gets text changed. Each tokenizer state at a position is walked
+    // once, so the work stays linear in the text's length.
+    const QString sPrefix = QLatin1String(s_lpszNamePrefix);
+    const int n = sHtml.size();
+    const std::vector<int> vTagNameEnd = nextOf(
+        sHtml, [](QChar c) { return isHtmlSpace(c) || c == QLatin1Char('/') || c == QLatin1Char('>'); });
+    const std::vector<int> vAttrNameEnd = nextOf(sHtml, [](QChar c) {
+        return isHtmlSpace(c) || c == QLatin1Char('/') || c == QLatin1Char('>') || c == QLatin1Char('=');
+    });
+    const std::vector<int> vUnquotedEnd =
+        nextOf(sHtml, [](QChar c) { return isHtmlSpace(c) || c == QLatin1Char('>'); });
+    const std::vector<int> vNextDq = nextOf(sHtml, [](QChar c) { return c == QLatin1Char('"'); });
+    const std::vector<int> vNextSq = nextOf(sHtml, [](QChar c) { return c == QLatin1Char('\''); });
+    // Bit 0: before an attribute name; bits 1 to 3: a value of a plain, a naming or a link
+    // attribute starts here.
+    std::vector<unsigned char> vSeen(size_t(n) + 1, 0);
+    std::set<int> vInserts;     // positions that get the prefix
+    std::set<int> vLinkInserts; // positions of a same-page link's fragment, after its "#"
+
+    const auto isLetter = [](QChar c) {
+        const ushort u = c.unicode();
+        return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z');
+    };
+    for (int nStart = 0; nStart + 1 < n; ++nStart) {
+        if (sHtml.at(nStart) != QLatin1Char('<') || !isLetter(sHtml.at(nStart + 1)))
+            continue;
+        int i = vTagNameEnd[size_t(nStart + 1)];
+        // Before an attribute name.
+        while (i < n) {
+            while (i < n && isHtmlSpace(sHtml.at(i)))
+                ++i;
+            if (i >= n || sHtml.at(i) == QLatin1Char('>'))
+                break;
+            if (sHtml.at(i) == QLatin1Char('/')) {
+                ++i; // a self-closing mark, or a stray slash between attributes
+                continue;
+            }
+            if (vSeen[size_t(i)] & 1)
+                break; // another start walked on from here already
+            vSeen[size_t(i)] |= 1;
+            // The attribute name; a leading "=" belongs to it.
+            const int nName = i;
+            i = vAttrNameEnd[size_t(sHtml.at(i) == QLatin1Char('=') ? i + 1 : i)];
+            const QString sName = sHtml.mid(nName, i - nName).toLower();
+            const int nKind = (sName == QLatin1String("id") || sName == QLatin1String("name")) ? 2
+                              : sName == QLatin1String("href")                                 ? 3
+                                                                                               : 1;
+            while (i < n && isHtmlSpace(sHtml.at(i)))
+                ++i;
+            if (i >= n || sHtml.at(i) != QLatin1Char('='))
+                continue; // no value: the next attribute, a slash or the end
+            ++i;
+            while (i < n && isHtmlSpace(sHtml.at(i)))
+                ++i;
+            if (i >= n || sHtml.at(i) == QLatin1Char('>'))
+                break;
+            const QChar q = sHtml.at(i);
+            const bool bQuoted = q == QLatin1Char('"') || q == QLatin1Char('\'');
+            const int nValue = bQuoted ? i + 1 : i;
+            const int nEnd = bQuoted ? (q == QLatin1Char('"') ? vNextDq : vNextSq)[size_t(nValue)]
+                                     : vUnquotedEnd[size_t(nValue)];
+            const unsigned char uBit = static_cast<unsigned char>(1u << nKind);
+            if (vSeen[size_t(nValue)] & uBit)
+                break;
+            vSeen[size_t(nValue)] |= uBit;
+            if (nKind == 2 && nEnd > nValue)
+                vInserts.insert(nValue);
+            else if (nKind == 3 && nEnd > nValue + 1 && sHtml.at(nValue) == QLatin1Char('#'))
+                vLinkInserts.insert(nValue + 1);
+            // After a quoted value anything but a space, "/" or ">" starts the next name.
+            i = bQuoted ? qMin(nEnd + 1, n) : nEnd;
+        }
+    }
+    if (vInserts.empty() && vLinkInserts.empty())
+        return sHtml;
+    vInserts.insert(vLinkInserts.begin(), vLinkInserts.end());
+    QString sOut;
+    sOut.reserve(n + int(vInserts.size()) * sPrefix.size());
+    int nLast = 0;
+    for (const int nAt : vInserts) {
+        sOut += sHtml.midRef(nLast, nAt - nLast);
+        sOut += sPrefix;
+        nLast = nAt;
+    }
+    sOut += sHtml.midRef(nLast);
+    return sOut;
+}
 
 QString QMarkdownRenderer::cutSection(const QString& sText, const QString& sName)
 {
@@ -145,6 +260,8 @@ QString QMarkdownRenderer::toHtmlText(bool bBodyOnly, const QString& sTitle, boo
         sPage.replace(s_reScript, QStringLiteral("<script nonce=\"%1\"").arg(sScriptNonce));
     }
     sPage.replace(QStringLiteral("%DOCUMENT_TITLE%"), _CHtmlUtils::encode(sTitle.trimmed()));
-    sPage.replace(QStringLiteral("%MARKDOWN_CONTENT%"), sHtml);
+    // The page's scripts run with the document in it: none of its elements may stand in for
+    // a global or a property of the document they read.
+    sPage.replace(QStringLiteral("%MARKDOWN_CONTENT%"), withPrefixedNames(sHtml));
     return sPage;
 }

@@ -202,7 +202,8 @@ void QHtmlEditQwk::_postInitialize()
 
 void QHtmlEditQwk::_initDomScripts()
 {
-    if (jsEval(QStringLiteral("window.g_bDoneInitScripts;")).toBool())
+    // Strictly true: an element of the document named so is no answer.
+    if (jsEval(QStringLiteral("window.g_bDoneInitScripts === true;")).toBool())
         return;
     const QString sDir = g_xOpt.getScriptFilePath(QStringLiteral("dom"));
     const QString sIni = _CLocalFile::concatenate(sDir, QStringLiteral("scripts.ini"), QStringLiteral("/"));

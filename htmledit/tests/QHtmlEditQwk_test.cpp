@@ -1167,4 +1167,82 @@ TEST_F(HtmlEdit, PushStateDoesNotMakeANoteTheProgramsPage)
     EXPECT_TRUE(pEdit->toPlainText().contains(QStringLiteral("window.g_bRan=1"))); // the raw note as text
 }
 
+// A Markdown note whose elements are named as the globals the page's scripts read (two
+// anchors "MathJax", one with a "root" pointing the math loader at an attachment or the
+// network, as the note that ran its attachment with the bridge had it) or as properties of
+// the document they use, as an image, a form, a frame and an anchor: under each math setting,
+// with and without a formula, as the item's note or as an attachment, nothing of the note
+// runs and nothing goes to the listener; the formula still typesets and the page scripts
+// still start. Nor does a script a running script makes run: nothing hands on the nonce.
+TEST_F(HtmlEdit, NoElementOfAMarkdownNoteMakesThePageRunItsScript)
+{
+    _CLoopbackRecorder xSink;
+    ASSERT_TRUE(xSink.isListening());
+    ASSERT_TRUE(putFile(
+        *pDb, sItem + QStringLiteral("/mj.dat"),
+        QStringLiteral("window.g_bRan=1;new Image().src='%1/att?'+typeof kvx;").arg(xSink.base()).toUtf8()));
+    const auto named = [](const QString& sName, const QString& sRoot) {
+        return QStringLiteral(
+                   "<a id=\"%1\"></a><a id=\"%1\" name=\"root\" href=\"%2\">.</a>\n"
+                   "<img name=\"%1\" src=\"x.png\"><form name=\"%1\"><input name=\"root\" value=\"%2\">"
+                   "</form><iframe name=\"%1\"></iframe><a/ID=%1 NAME='%1'>.</a>\n\n")
+            .arg(sName, sRoot);
+    };
+    QString sEveryName;
+    for (const char* psz : {"hljs", "kvxPage", "dom", "kvx", "g_bDoneInitScripts", "createElement",
+                            "getElementsByTagName", "querySelectorAll", "addEventListener", "body", "head",
+                            "documentElement", "write", "getSelection", "Element", "Node"})
+        sEveryName += named(QLatin1String(psz), QStringLiteral("mj.dat?"));
+    const struct
+    {
+        const char* pszCase;
+        QString sNote;
+    } vNotes[] = {
+        {"MathJax at an attachment", named(QStringLiteral("MathJax"), QStringLiteral("mj.dat?"))},
+        {"MathJax at the network", named(QStringLiteral("MathJax"), xSink.base() + QStringLiteral("/net?"))},
+        {"every other name", sEveryName},
+    };
+    const auto typeset = [&]() {
+        return js(QStringLiteral("document.documentElement.querySelectorAll('.MathJax_CHTML').length"))
+                   .toInt() > 0;
+    };
+    const auto started = [&]() {
+        return js(QStringLiteral("window.g_bDoneInitScripts === true && typeof kvx === 'object' && "
+                                 "typeof dom.hasSelection === 'function' && "
+                                 "document.documentElement.querySelector('body').style.display === '' && "
+                                 "!!document.documentElement.querySelector('pre code.hljs')"))
+            .toBool();
+    };
+    for (const char* pszMath : {"", "katex", "mathjax2", "mathjax3"}) {
+        g_xOpt.m_sContentMathRenderers = QLatin1String(*pszMath ? pszMath : "katex");
+        for (const auto& c : vNotes) {
+            for (const char* pszName : {"_~_~_notes.md", "readme.md"}) {
+                if (!*pszMath && QLatin1String(pszName) != QLatin1String("_~_~_notes.md"))
+                    continue;
+                SCOPED_TRACE(std::string(pszMath) + ": " + c.pszCase + " in " + pszName);
+                const QString sMd = QStringLiteral("# Head\n\n%1```cpp\nint x;\n```\n\n%2\n")
+                                        .arg(c.sNote, *pszMath ? QStringLiteral("Math $1$ here") : QString());
+                ASSERT_TRUE(open(sMd, QLatin1String(pszName)));
+                EXPECT_TRUE(QTest::qWaitFor(started));
+                if (*pszMath) {
+                    EXPECT_TRUE(QTest::qWaitFor(typeset, 20000));
+                }
+                EXPECT_FALSE(js(QStringLiteral("window.g_bRan === 1")).toBool());
+                EXPECT_TRUE(xSink.m_vPaths.isEmpty()) << xSink.m_vPaths.join(QLatin1Char(' ')).toStdString();
+            }
+        }
+    }
+
+    // A script the page runs: the script elements it makes get nothing to run with, neither
+    // the attachment nor its own text.
+    tarnel_test::LogCapture xLog;
+    pEdit->jsEval(QStringLiteral(
+        "var s=document.createElement('script');s.src='mj.dat';document.head.appendChild(s);"
+        "var t=document.createElement('script');t.text='window.g_bRan=1';document.head.appendChild(t);"));
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return xLog.count(QStringLiteral("Content Security Policy")) >= 2; }))
+        << xLog.lines().join(QLatin1Char('\n')).toStdString();
+    EXPECT_FALSE(js(QStringLiteral("window.g_bRan === 1")).toBool());
+    EXPECT_TRUE(xSink.m_vPaths.isEmpty()) << xSink.m_vPaths.join(QLatin1Char(' ')).toStdString();
+}
+
 #include "QHtmlEditQwk_test.moc"

@@ -2,7 +2,8 @@
    undo stack, caret properties, inserting text and HTML (with fragment cleaning and image
    download), selection queries and the saved form of the document. The program drives
    it through "dom." calls and listens on the window object "kvx". */
-var dom = window.dom || {};
+/* Made afresh: an element of the page's document named "dom" stands in for window.dom. */
+var dom = {};
 window.dom = dom;
 
 (function () {
@@ -252,7 +253,6 @@ window.dom = dom;
             a = d.querySelector('a[href]');
         }
         k.setProperty('sLinkInSelection', a && a.getAttribute('href') ? a.getAttribute('href') : '');
-        k.setProperty('bHasSelection', dom.hasSelection());
         k.setProperty('bTableInContext', !!dom.closest(el, /^(TD|TH)$/));
         var cs = window.getComputedStyle(document.body);
         var sides = ['top', 'right', 'bottom', 'left'];
@@ -490,7 +490,7 @@ window.dom = dom;
         if (dom.onTyped) dom.onTyped();
     }
     dom.init = function () {
-        if (window.g_bDoneInitScripts) return;
+        if (window.g_bDoneInitScripts === true) return; // not an element named so
         var v = ['vCssLinks', 'bUseTocJs', 'sTocCaption', 'bHighlightThreads', 'bDblClickCodeToCopy'];
         for (var i = 0; i < v.length; ++i) S.args[v[i]] = arg(v[i]);
         if (!document.body) document.documentElement.appendChild(document.createElement('body'));
