@@ -1232,17 +1232,37 @@ TEST_F(HtmlEdit, NoElementOfAMarkdownNoteMakesThePageRunItsScript)
             }
         }
     }
+}
 
-    // A script the page runs: the script elements it makes get nothing to run with, neither
-    // the attachment nor its own text.
-    tarnel_test::LogCapture xLog;
-    pEdit->jsEval(QStringLiteral(
-        "var s=document.createElement('script');s.src='mj.dat';document.head.appendChild(s);"
-        "var t=document.createElement('script');t.text='window.g_bRan=1';document.head.appendChild(t);"));
-    EXPECT_TRUE(QTest::qWaitFor([&]() { return xLog.count(QStringLiteral("Content Security Policy")) >= 2; }))
-        << xLog.lines().join(QLatin1Char('\n')).toStdString();
-    EXPECT_FALSE(js(QStringLiteral("window.g_bRan === 1")).toBool());
-    EXPECT_TRUE(xSink.m_vPaths.isEmpty()) << xSink.m_vPaths.join(QLatin1Char(' ')).toStdString();
+// On a program page (a Markdown note, with its template's scripts allowed by their nonce), a
+// script that runs there gets nothing to run from the script elements it makes: neither an
+// attachment nor its own text. Nothing hands the page's nonce on.
+TEST_F(HtmlEdit, ScriptElementsAPageMakesDoNotRun)
+{
+    _CLoopbackRecorder xSink;
+    ASSERT_TRUE(xSink.isListening());
+    ASSERT_TRUE(putFile(
+        *pDb, sItem + QStringLiteral("/mj.dat"),
+        QStringLiteral("window.g_bRan=1;new Image().src='%1/att?'+typeof kvx;").arg(xSink.base()).toUtf8()));
+    for (const char* pszNote : {"# Plain\n", "Math $1$ here\n"}) {
+        SCOPED_TRACE(pszNote);
+        ASSERT_TRUE(open(QLatin1String(pszNote), QStringLiteral("_~_~_notes.md")));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&]() { return js(QStringLiteral("document.body.style.display === ''")).toBool(); }));
+        tarnel_test::LogCapture xLog;
+        pEdit->jsEval(
+            QStringLiteral(
+                "var s=document.createElement('script');s.src='mj.dat';document.head.appendChild(s);"
+                "var "
+                "t=document.createElement('script');t.text='window.g_bRan=2';document.head.appendChild(t);"
+                "var u=document.createElement('script');u.src='%1/net.js';document.head.appendChild(u);")
+                .arg(xSink.base()));
+        EXPECT_TRUE(QTest::qWaitFor([&]() {
+            return xLog.count(QStringLiteral("Content Security Policy")) >= 3;
+        })) << xLog.lines().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(js(QStringLiteral("typeof window.g_bRan")).toString(), QStringLiteral("undefined"));
+        EXPECT_TRUE(xSink.m_vPaths.isEmpty()) << xSink.m_vPaths.join(QLatin1Char(' ')).toStdString();
+    }
 }
 
 #include "QHtmlEditQwk_test.moc"
