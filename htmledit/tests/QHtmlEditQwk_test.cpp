@@ -875,6 +875,43 @@ TEST_F(HtmlEdit, TheBridgeRunsNoCommandForAPage)
     EXPECT_FALSE(body().contains(QStringLiteral("clipboard secret")));
 }
 
+// The page writes only the properties its scripts report (the caret's format, the margins,
+// what lies under the pointer for the context menu), in any letter case; none of the
+// program's own (loaded, dirty, empty, read-only, initialised, selection, link in context)
+// nor a key of its own making. Its dirty report counts only while the document is edited.
+TEST_F(HtmlEdit, ThePageWritesOnlyItsOwnProperties)
+{
+    ASSERT_TRUE(open(QStringLiteral("<html><body><p id='p'>x</p></body></html>")));
+    pEdit->setReadonly(true);
+    ASSERT_TRUE(pEdit->isReadonly());
+    const QVariantMap mBefore{
+        {QStringLiteral("bDomDirty"), pEdit->_property(QStringLiteral("bDomDirty"))},
+        {QStringLiteral("bDomEmpty"), pEdit->_property(QStringLiteral("bDomEmpty"))},
+        {QStringLiteral("bDomReadonly"), pEdit->_property(QStringLiteral("bDomReadonly"))},
+        {QStringLiteral("bDomLoaded"), pEdit->_property(QStringLiteral("bDomLoaded"))},
+        {QStringLiteral("bInitCompleted"), pEdit->_property(QStringLiteral("bInitCompleted"))},
+        {QStringLiteral("bHasSelection"), pEdit->_property(QStringLiteral("bHasSelection"))},
+        {QStringLiteral("sLinkInContext"), pEdit->_property(QStringLiteral("sLinkInContext"))}};
+    QString sScript;
+    for (auto it = mBefore.begin(); it != mBefore.end(); ++it)
+        sScript += QStringLiteral("kvx.setProperty('%1', %2);")
+                       .arg(it.key(), it.key().startsWith(QLatin1Char('s'))
+                                          ? QStringLiteral("'file:///etc/passwd'")
+                                          : QStringLiteral("!%1").arg(it.value().toBool()));
+    pEdit->jsEval(sScript +
+                  QStringLiteral("kvx.setProperty('sOwnKey', 'v'); kvx.setProperty('FONTNAME', 'Serif');"
+                                 "kvx.setProperty('doc/top', '7px'); kvx.notifyDomDirty(true);"));
+    for (auto it = mBefore.begin(); it != mBefore.end(); ++it)
+        EXPECT_EQ(pEdit->_property(it.key()), it.value()) << it.key().toStdString();
+    EXPECT_FALSE(pEdit->_hasProperty(QStringLiteral("sOwnKey")));
+    EXPECT_EQ(pEdit->fontFamily(), QStringLiteral("Serif"));
+    EXPECT_EQ(pEdit->getDocumentMargin(QStringLiteral("top")), QStringLiteral("7px"));
+    EXPECT_FALSE(pEdit->isDirty());
+    pEdit->setReadonly(false);
+    pEdit->jsEval(QStringLiteral("kvx.notifyDomDirty(true);"));
+    EXPECT_TRUE(pEdit->isDirty());
+}
+
 // The local files a page may show: nothing because the database names it (a variable "/",
 // the database's own folder); the page's own entries and the program's files still come.
 TEST_F(HtmlEdit, NoLocalFileThroughTheDatabasesOwnFolderOrVariables)
