@@ -30,6 +30,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCodec>
 #include <QUrlQuery>
 #include <QWebElement>
 #include <QWebFrame>
@@ -955,8 +956,10 @@ TEST_F(HtmlEdit, NoLocalFileThroughTheDatabasesOwnFolderOrVariables)
 
 // Note starts the engine's parser reads as a whole comment ("<!-->", "<!--->", one ended by
 // "--!>"), an unclosed comment, a processing instruction, a markup declaration, behind
-// byte-order marks or after a document type: the script that follows never runs, in an HTML
-// note or a rich-text note opened in the editor; it reads no other note and sends nothing
+// byte-order marks or after a document type (one whose quoted identifier holds ">" or "<",
+// or is left open), with NUL bytes, a charset meta naming another encoding, an XML
+// declaration, "<plaintext>", and all of them in UTF-16 and UTF-32 behind their marks: the
+// script that follows never runs, in an HTML note or a rich-text note opened in the editor; it reads no other note and sends nothing
 // to the listener. The note still shows. Even a script that ran could not read the other
 // note: the policy allows no request of a script.
 TEST_F(HtmlEdit, NoStartOfANoteLetsItsScriptRun)
@@ -990,7 +993,28 @@ TEST_F(HtmlEdit, NoStartOfANoteLetsItsScriptRun)
         {"byte-order mark", kBom + "<!-->", true},
         {"two byte-order marks", kBom + kBom + "<!-->", true},
         {"document type, then an empty comment", "<!DOCTYPE html><!-->", true},
+        {"document type with a quoted \">\"", "<!DOCTYPE html PUBLIC \"-//a>b\" \"c\">", true},
+        {"document type with a quoted \"<\"", "<!DOCTYPE html SYSTEM 'x<y'>", true},
+        {"document type left open", "<!DOCTYPE html PUBLIC \"-//x", false},
+        {"a NUL byte", QByteArray("\0<!-->", 6), true},
+        {"a NUL byte in the comment", QByteArray("<!-\0->", 6), true},
+        {"a charset meta", "<meta charset=\"utf-16\">", true},
+        {"a charset meta of UTF-7", "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-7\">",
+         true},
+        {"an XML declaration", "<?xml version=\"1.0\" encoding=\"utf-16\"?>", true},
+        {"plaintext", "<plaintext>", false},
         {"nothing", "", true},
+    };
+    // The same starts in the wide encodings, behind their byte-order marks.
+    const struct
+    {
+        const char* pszCodec;
+        QByteArray xMark;
+    } vWide[] = {
+        {"UTF-16LE", QByteArray("\xFF\xFE", 2)},
+        {"UTF-16BE", QByteArray("\xFE\xFF", 2)},
+        {"UTF-32LE", QByteArray("\xFF\xFE\0\0", 4)},
+        {"UTF-32BE", QByteArray("\0\0\xFE\xFF", 4)},
     };
     tarnel_test::LogCapture xLog;
     for (const char* pszName : {"_~_~_notes.html", "_~_~_notes.qrich"}) {
@@ -1005,6 +1029,17 @@ TEST_F(HtmlEdit, NoStartOfANoteLetsItsScriptRun)
             if (c.bMet) {
                 EXPECT_GT(xLog.count(QStringLiteral("Content Security Policy")), nRefused);
             }
+        }
+    }
+    for (const auto& w : vWide) {
+        for (const auto& c : vStarts) {
+            SCOPED_TRACE(std::string(w.pszCodec) + ": " + c.pszName);
+            const QByteArray xNote = c.xStart + xScript + xBody;
+            const QString sNote = QString::fromUtf8(xNote.constData(), xNote.size());
+            ASSERT_TRUE(openBytes(w.xMark + QTextCodec::codecForName(w.pszCodec)->fromUnicode(sNote),
+                                  QStringLiteral("_~_~_notes.html")));
+            EXPECT_FALSE(js(QStringLiteral("window.g_bRan === 1")).toBool());
+            EXPECT_TRUE(pEdit->toPlainText().contains(QStringLiteral("Body text")));
         }
     }
     // As if a script had run anyway: its request for the other note is refused too.
