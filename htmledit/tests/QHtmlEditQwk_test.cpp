@@ -959,9 +959,9 @@ TEST_F(HtmlEdit, NoLocalFileThroughTheDatabasesOwnFolderOrVariables)
 // byte-order marks or after a document type (one whose quoted identifier holds ">" or "<",
 // or is left open), with NUL bytes, a charset meta naming another encoding, an XML
 // declaration, "<plaintext>", and all of them in UTF-16 and UTF-32 behind their marks: the
-// script that follows never runs, in an HTML note or a rich-text note opened in the editor; it reads no other note and sends nothing
-// to the listener. The note still shows. Even a script that ran could not read the other
-// note: the policy allows no request of a script.
+// script that follows never runs, in an HTML note or a rich-text note opened in the editor; it reads no other
+// note and sends nothing to the listener. The note still shows. Even a script that ran could not read the
+// other note: the policy allows no request of a script.
 TEST_F(HtmlEdit, NoStartOfANoteLetsItsScriptRun)
 {
     _CLoopbackRecorder xSink;
@@ -1206,8 +1206,9 @@ TEST_F(HtmlEdit, TheUsersLinkIsReadByTheProgram)
 // A page's history.pushState: the engine refuses another host or path (the picker's
 // address), and one that only adds the picker's query moves the frame's URL along, yet the
 // page stays what it is to the program, which checks the frame's host and tag before it
-// runs an internal command. A reload of a URL the page pushed the raw-file flag onto comes
-// as text, without the bridge, so the note's script does not run then either.
+// runs an internal command; reloaded there, it is the note under the policy. A reload of a
+// URL the page pushed the raw-file flag onto comes as text, without the bridge, so the
+// note's script does not run then either.
 TEST_F(HtmlEdit, PushStateDoesNotMakeANoteTheProgramsPage)
 {
     ASSERT_TRUE(open(QStringLiteral("<html><body><p>x</p><script>window.g_bRan=1;</script></body></html>")));
@@ -1215,12 +1216,13 @@ TEST_F(HtmlEdit, PushStateDoesNotMakeANoteTheProgramsPage)
     tarnel_test::LogCapture xLog;
     for (const QString& sTo : {CAppWebResource::appResLink(CAppWebResource::s_sDocFmtPicker),
                                QStringLiteral("file://appres/?id=document-format-picker"),
-                               QStringLiteral("/appres/?id=document-format-picker")}) {
+                               QStringLiteral("/appres/?id=document-format-picker"),
+                               QStringLiteral("kvx://appres/scripts/misc/docfmtpicker.html")}) {
         pEdit->jsEval(QStringLiteral("history.pushState({}, '', '%1');").arg(sTo));
         EXPECT_EQ(js(QStringLiteral("location.href")).toString(), xNote.toString()) << sTo.toStdString();
         EXPECT_EQ(pEdit->url(), xNote) << sTo.toStdString();
     }
-    EXPECT_EQ(xLog.count(QStringLiteral("SecurityError")), 3);
+    EXPECT_EQ(xLog.count(QStringLiteral("SecurityError")), 4);
     pEdit->jsEval(QStringLiteral("history.pushState({}, '', '?id=document-format-picker');"));
     EXPECT_TRUE(js(QStringLiteral("location.href"))
                     .toString()
@@ -1228,6 +1230,13 @@ TEST_F(HtmlEdit, PushStateDoesNotMakeANoteTheProgramsPage)
     EXPECT_EQ(pEdit->url().host(), xNote.host());
     EXPECT_FALSE(QHtmlEditQwk::isProgramPageUrl(pEdit->url()));
     EXPECT_TRUE(CAppWebResource::appResTag(pEdit->url()).isEmpty());
+    // Reloaded there, the note is still itself, under the policy: its script does not run.
+    pEdit->_setProperty(QStringLiteral("bDomLoaded"), false);
+    pEdit->reload();
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return pEdit->isDomLoaded(); }));
+    EXPECT_FALSE(js(QStringLiteral("window.g_bRan === 1")).toBool());
+    EXPECT_EQ(js(QStringLiteral("typeof kvx")).toString(), QStringLiteral("object"));
+    EXPECT_EQ(pEdit->url().host(), xNote.host());
 
     pEdit->jsEval(QStringLiteral("history.pushState({}, '', '?rawfile=1');"));
     ASSERT_TRUE(CAppWebResource::isRawFile(pEdit->url()));
@@ -1308,7 +1317,8 @@ TEST_F(HtmlEdit, NoElementOfAMarkdownNoteMakesThePageRunItsScript)
 
 // On a program page (a Markdown note, with its template's scripts allowed by their nonce), a
 // script that runs there gets nothing to run from the script elements it makes: neither an
-// attachment nor its own text. Nothing hands the page's nonce on.
+// attachment nor its own text. Nothing hands the page's nonce on. Nor does its synchronous
+// request read a sibling note.
 TEST_F(HtmlEdit, ScriptElementsAPageMakesDoNotRun)
 {
     _CLoopbackRecorder xSink;
@@ -1316,6 +1326,7 @@ TEST_F(HtmlEdit, ScriptElementsAPageMakesDoNotRun)
     ASSERT_TRUE(putFile(
         *pDb, sItem + QStringLiteral("/mj.dat"),
         QStringLiteral("window.g_bRan=1;new Image().src='%1/att?'+typeof kvx;").arg(xSink.base()).toUtf8()));
+    ASSERT_TRUE(putFile(*pDb, sItem + QStringLiteral("/secret.html"), "<p>Bank PIN 1234</p>"));
     for (const char* pszNote : {"# Plain\n", "Math $1$ here\n"}) {
         SCOPED_TRACE(pszNote);
         ASSERT_TRUE(open(QLatin1String(pszNote), QStringLiteral("_~_~_notes.md")));
@@ -1334,6 +1345,12 @@ TEST_F(HtmlEdit, ScriptElementsAPageMakesDoNotRun)
         })) << xLog.lines().join(QLatin1Char('\n')).toStdString();
         EXPECT_EQ(js(QStringLiteral("typeof window.g_bRan")).toString(), QStringLiteral("undefined"));
         EXPECT_TRUE(xSink.m_vPaths.isEmpty()) << xSink.m_vPaths.join(QLatin1Char(' ')).toStdString();
+        const QString sRead = pEdit
+                                  ->jsEval(QStringLiteral(
+                                      "var x=new XMLHttpRequest(),t='';try{x.open('GET','secret.html',false);"
+                                      "x.send();t=x.responseText;}catch(e){t='refused';}t;"))
+                                  .toString();
+        EXPECT_EQ(sRead, QStringLiteral("refused"));
     }
 }
 
