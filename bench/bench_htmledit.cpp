@@ -317,6 +317,22 @@ void BM_RenderMarkdownPage(benchmark::State& state)
 }
 BENCHMARK(BM_RenderMarkdownPage)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// The page's names prefixed (each start tag read as the engine reads it): the rendered note
+// above (Arg 0), and as many characters of "<a" inside one quoted value (Arg 1), where every
+// one is a tag start to be read; the work stays linear.
+void BM_PrefixNamesOfARenderedPage(benchmark::State& state)
+{
+    const QString sHtml = state.range(0) == 0
+                              ? QMarkdownRenderer(markdownWithFormulas()).toHtmlText(true, QString(), true)
+                              : QStringLiteral("<b title=\"") +
+                                    QString(QStringLiteral("<a")).repeated(170 * 1000) +
+                                    QStringLiteral("\" id=x>");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(QMarkdownRenderer::withPrefixedNames(sHtml));
+    state.SetBytesProcessed(int64_t(state.iterations()) * sHtml.size() * 2);
+}
+BENCHMARK(BM_PrefixNamesOfARenderedPage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv)

@@ -11,7 +11,7 @@
 #include <QJSEngine>
 #include <QRegularExpression>
 
-#include <set>
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -31,16 +31,45 @@ bool isHtmlSpace(QChar c)
            c == QLatin1Char('\f') || c == QLatin1Char('\r');
 }
 
-// For each position, the first position at or after it holding one of the characters the
-// test accepts (the text's length when none): the end of a tag name, attribute name or
-// value, found in one step however many tag starts share it.
-std::vector<int> nextOf(const QString& s, bool (*pfnStop)(QChar))
+// For each position, the first position at or after it that ends a tag name, an attribute
+// name, an unquoted value, a double-quoted or a single-quoted one (the text's length when
+// none): found in one step however many tag starts share it.
+struct _CTagEnds
 {
-    std::vector<int> v(size_t(s.size()) + 1, s.size());
-    for (int i = s.size() - 1; i >= 0; --i)
-        v[size_t(i)] = pfnStop(s.at(i)) ? i : v[size_t(i) + 1];
-    return v;
-}
+    std::vector<int> vTagName, vAttrName, vUnquoted, vDq, vSq;
+
+    explicit _CTagEnds(const QString& s)
+    {
+        const int n = s.size();
+        for (std::vector<int>* p : {&vTagName, &vAttrName, &vUnquoted, &vDq, &vSq})
+            p->resize(size_t(n) + 1);
+        int nTag = n, nAttr = n, nUnq = n, nDq = n, nSq = n;
+        const QChar* pc = s.constData();
+        for (int i = n; i >= 0; --i) {
+            if (i < n) {
+                const ushort c = pc[i].unicode();
+                const bool bSpace = isHtmlSpace(pc[i]);
+                if (bSpace || c == '>') {
+                    nTag = nAttr = nUnq = i;
+                } else if (c == '/') {
+                    nTag = nAttr = i;
+                } else if (c == '=') {
+                    nAttr = i;
+                } else if (c == '"') {
+                    nDq = i;
+                } else if (c == '\'') {
+                    nSq = i;
+                }
+            }
+            const size_t k = size_t(i);
+            vTagName[k] = nTag;
+            vAttrName[k] = nAttr;
+            vUnquoted[k] = nUnq;
+            vDq[k] = nDq;
+            vSq[k] = nSq;
+        }
+    }
+};
 } // namespace
 
 QString QMarkdownRenderer::withPrefixedNames(const QString& sHtml)
@@ -53,20 +82,11 @@ QString QMarkdownRenderer::withPrefixedNames(const QString& sHtml)
     // once, so the work stays linear in the text's length.
     const QString sPrefix = QLatin1String(s_lpszNamePrefix);
     const int n = sHtml.size();
-    const std::vector<int> vTagNameEnd = nextOf(
-        sHtml, [](QChar c) { return isHtmlSpace(c) || c == QLatin1Char('/') || c == QLatin1Char('>'); });
-    const std::vector<int> vAttrNameEnd = nextOf(sHtml, [](QChar c) {
-        return isHtmlSpace(c) || c == QLatin1Char('/') || c == QLatin1Char('>') || c == QLatin1Char('=');
-    });
-    const std::vector<int> vUnquotedEnd =
-        nextOf(sHtml, [](QChar c) { return isHtmlSpace(c) || c == QLatin1Char('>'); });
-    const std::vector<int> vNextDq = nextOf(sHtml, [](QChar c) { return c == QLatin1Char('"'); });
-    const std::vector<int> vNextSq = nextOf(sHtml, [](QChar c) { return c == QLatin1Char('\''); });
+    const _CTagEnds xEnds(sHtml);
     // Bit 0: before an attribute name; bits 1 to 3: a value of a plain, a naming or a link
     // attribute starts here.
     std::vector<unsigned char> vSeen(size_t(n) + 1, 0);
-    std::set<int> vInserts;     // positions that get the prefix
-    std::set<int> vLinkInserts; // positions of a same-page link's fragment, after its "#"
+    std::vector<int> vInserts; // where the prefix goes: a value's start, or after a link's "#"
 
     const auto isLetter = [](QChar c) {
         const ushort u = c.unicode();
@@ -75,7 +95,7 @@ QString QMarkdownRenderer::withPrefixedNames(const QString& sHtml)
     for (int nStart = 0; nStart + 1 < n; ++nStart) {
         if (sHtml.at(nStart) != QLatin1Char('<') || !isLetter(sHtml.at(nStart + 1)))
             continue;
-        int i = vTagNameEnd[size_t(nStart + 1)];
+        int i = xEnds.vTagName[size_t(nStart + 1)];
         // Before an attribute name.
         while (i < n) {
             while (i < n && isHtmlSpace(sHtml.at(i)))
@@ -91,11 +111,12 @@ QString QMarkdownRenderer::withPrefixedNames(const QString& sHtml)
             vSeen[size_t(i)] |= 1;
             // The attribute name; a leading "=" belongs to it.
             const int nName = i;
-            i = vAttrNameEnd[size_t(sHtml.at(i) == QLatin1Char('=') ? i + 1 : i)];
-            const QString sName = sHtml.mid(nName, i - nName).toLower();
-            const int nKind = (sName == QLatin1String("id") || sName == QLatin1String("name")) ? 2
-                              : sName == QLatin1String("href")                                 ? 3
-                                                                                               : 1;
+            i = xEnds.vAttrName[size_t(sHtml.at(i) == QLatin1Char('=') ? i + 1 : i)];
+            const QStringRef sName(&sHtml, nName, i - nName);
+            const auto is = [&sName](const char* psz) {
+                return sName.compare(QLatin1String(psz), Qt::CaseInsensitive) == 0;
+            };
+            const int nKind = sName.size() > 4 ? 1 : (is("id") || is("name")) ? 2 : is("href") ? 3 : 1;
             while (i < n && isHtmlSpace(sHtml.at(i)))
                 ++i;
             if (i >= n || sHtml.at(i) != QLatin1Char('='))
@@ -108,23 +129,24 @@ QString QMarkdownRenderer::withPrefixedNames(const QString& sHtml)
             const QChar q = sHtml.at(i);
             const bool bQuoted = q == QLatin1Char('"') || q == QLatin1Char('\'');
             const int nValue = bQuoted ? i + 1 : i;
-            const int nEnd = bQuoted ? (q == QLatin1Char('"') ? vNextDq : vNextSq)[size_t(nValue)]
-                                     : vUnquotedEnd[size_t(nValue)];
+            const int nEnd = bQuoted ? (q == QLatin1Char('"') ? xEnds.vDq : xEnds.vSq)[size_t(nValue)]
+                                     : xEnds.vUnquoted[size_t(nValue)];
             const unsigned char uBit = static_cast<unsigned char>(1u << nKind);
             if (vSeen[size_t(nValue)] & uBit)
                 break;
             vSeen[size_t(nValue)] |= uBit;
             if (nKind == 2 && nEnd > nValue)
-                vInserts.insert(nValue);
+                vInserts.push_back(nValue);
             else if (nKind == 3 && nEnd > nValue + 1 && sHtml.at(nValue) == QLatin1Char('#'))
-                vLinkInserts.insert(nValue + 1);
+                vInserts.push_back(nValue + 1);
             // After a quoted value anything but a space, "/" or ">" starts the next name.
             i = bQuoted ? qMin(nEnd + 1, n) : nEnd;
         }
     }
-    if (vInserts.empty() && vLinkInserts.empty())
+    if (vInserts.empty())
         return sHtml;
-    vInserts.insert(vLinkInserts.begin(), vLinkInserts.end());
+    std::sort(vInserts.begin(), vInserts.end());
+    vInserts.erase(std::unique(vInserts.begin(), vInserts.end()), vInserts.end());
     QString sOut;
     sOut.reserve(n + int(vInserts.size()) * sPrefix.size());
     int nLast = 0;
