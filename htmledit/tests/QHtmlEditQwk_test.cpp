@@ -913,6 +913,29 @@ TEST_F(HtmlEdit, ThePageWritesOnlyItsOwnProperties)
     EXPECT_TRUE(pEdit->isDirty());
 }
 
+// An HTML note whose elements are named as properties of the document the page scripts
+// read to save it ("documentElement", "doctype"; it was saved as the image alone), or whose
+// form controls are named as properties of their form, is still saved whole, edits included.
+TEST_F(HtmlEdit, ANotesNamedElementsDoNotChangeItsSavedForm)
+{
+    ASSERT_TRUE(open(QStringLiteral(
+        "<!DOCTYPE html><html><body><p id='p'>Body text</p>"
+        "<img name='documentElement' src='x.png'><form name='doctype'></form>"
+        "<form class='f'><input name='nodeType'><input name='firstChild'><input name='nextSibling'>"
+        "<input name='tagName'><input name='attributes'><input name='parentNode'><b>in form</b></form>"
+        "<p>Tail</p></body></html>")));
+    pEdit->setReadonly(false);
+    caretIn("#p");
+    QTest::keyClicks(pEdit.get(), QStringLiteral("Typed "));
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return pEdit->isDirty(); }));
+    const QString sSaved = pEdit->toHtmlText();
+    EXPECT_TRUE(sSaved.startsWith(QStringLiteral("<!DOCTYPE html>"))) << sSaved.toStdString();
+    for (const char* psz :
+         {"Typed Body text", "Tail", "name=\"documentElement\"", "name=\"doctype\"", "<form class=\"f\">",
+          "name=\"nodeType\"", "name=\"parentNode\"", "<b>in form</b>"})
+        EXPECT_TRUE(sSaved.contains(QLatin1String(psz))) << psz << "\n" << sSaved.toStdString();
+}
+
 // The local files a page may show: nothing because the database names it (a variable "/",
 // the database's own folder); the page's own entries and the program's files still come.
 TEST_F(HtmlEdit, NoLocalFileThroughTheDatabasesOwnFolderOrVariables)
