@@ -17,6 +17,7 @@
 #include "editors/QPlainTextEditEx.h"
 #include "editors/QRichTextEditEx.h"
 #include "editors/QPanelFindReplace.h"
+#include "htmledit/QHtmlEditQwk.h"
 #include "model/LinkEntryTable.h"
 #include "model/DbTableOps.h"
 #include "model/QueryItems.h"
@@ -73,6 +74,9 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QWebElement>
+#include <QWebFrame>
+#include <QWebPage>
 #include <QWebSettings>
 
 #include <cmath>
@@ -1014,6 +1018,24 @@ bool showActive(QMainWnd* pWnd)
     return QTest::qWaitForWindowActive(pWnd);
 }
 
+// Clicks into the editor's text (at pt of its viewport; by default near the top in the
+// middle), as a user goes into a note, and waits until the window's focus is in the
+// editor; the widget that has it, or null.
+QWidget* clickIntoEditor(QMainWnd* pWnd, QWidget* pEditor, QPoint pt = QPoint(-1, -1))
+{
+    auto* pScroll = qobject_cast<QAbstractScrollArea*>(pEditor);
+    QWidget* pArea = pScroll ? pScroll->viewport() : pEditor;
+    QTest::mouseClick(pArea, Qt::LeftButton, Qt::NoModifier,
+                      pt.x() < 0 ? QPoint(pArea->width() / 2, 10) : pt);
+    const auto inEditor = [&] {
+        QWidget* p = pWnd->focusWidget();
+        return p && (p == pEditor || pEditor->isAncestorOf(p));
+    };
+    if (!inEditor())
+        pEditor->setFocus(Qt::MouseFocusReason); // the click came before the window was active
+    return QTest::qWaitFor(inEditor, 5000) ? pWnd->focusWidget() : nullptr;
+}
+
 // One titled item with one note, for writeNotes.
 struct _CNoteItem
 {
@@ -1806,18 +1828,8 @@ TEST_F(Commands, F10OpensTheFirstMenuFromEveryPane)
         ASSERT_TRUE(pEditor);
         ASSERT_TRUE(QTest::qWaitFor([&] { return pEditor->isEnabled(); }, 5000));
         ASSERT_TRUE(showActive(m_pWnd.get()));
-        // Into the text with the mouse, as a user goes.
-        auto* pScroll = qobject_cast<QAbstractScrollArea*>(pEditor);
-        QWidget* pArea = pScroll ? pScroll->viewport() : pEditor;
-        QTest::mouseClick(pArea, Qt::LeftButton, Qt::NoModifier, QPoint(pArea->width() / 2, 10));
-        const auto inEditor = [&] {
-            QWidget* p = m_pWnd->focusWidget();
-            return p && (p == pEditor || pEditor->isAncestorOf(p));
-        };
-        if (!inEditor())
-            pEditor->setFocus(Qt::MouseFocusReason); // the click came before the window was active
-        ASSERT_TRUE(QTest::qWaitFor(inEditor, 5000));
-        QWidget* pFocus = m_pWnd->focusWidget();
+        QWidget* pFocus = clickIntoEditor(m_pWnd.get(), pEditor);
+        ASSERT_TRUE(pFocus);
         const QString sBefore = pView->curContentEditor()->toPlainText();
         pressF10(pFocus);
         EXPECT_EQ(pView->curContentEditor()->toPlainText(), sBefore);
@@ -1840,6 +1852,94 @@ TEST_F(Commands, F10OpensTheFirstMenuFromEveryPane)
         [&] { return m_pWnd->eventViewer() && m_pWnd->eventViewer()->isVisible() != bShown; }, 5000));
     EXPECT_FALSE(QApplication::activePopupWidget());
     pViewer->setShortcut(QKeySequence());
+}
+
+// A word typed into a note and Ctrl+S pressed at once are saved, in each kind of editor,
+// though the state refresh has not run since the typing (its timer does not fire within
+// this test): the save commands' states are brought up to date as the key comes. The words
+// are in the file afterwards.
+TEST_F(Commands, CtrlSRightAfterTypingSavesTheWordInEveryEditor)
+{
+    _CTempValueChange<bool> xEditMode(&g_xOpt.m_bContentOpenInEditModeDefContents, true);
+    _CTempValueChange<int> xTick(&g_xOpt.m_nAppTweakIntervalUpdateUI, 24 * 3600 * 1000);
+    // The HTML editor's page scripts, which make the page editable.
+    _CTempValueChange<QString> xScripts(&g_xOpt.m_sAppPathScripts,
+                                        tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/scripts/"));
+    g_xOpt.m_xShortcutEntries.unserialize(
+        QStringLiteral("Menu.Database.Save=Ctrl+S\nMenu.Database.SaveAll=Ctrl+Shift+S\n"));
+    make();
+    _CUiResponder::_CScope xUi; // a box would fail the test, not wait
+    const QString sFile = sampleCopy(QStringLiteral("ctrl-s.kvx"));
+    struct _CCase
+    {
+        _CNoteItem xNote;
+        const char* pszWord;
+        Qt::KeyboardModifiers nKeys; // with S
+    };
+    const _CCase vCases[] = {
+        {{"/Viduruvid/data/s1/", "Plain", "_~_~_notes.txt", "plain words"}, "zqxplain", Qt::ControlModifier},
+        {{"/Viduruvid/data/s2/", "Rich", "_~_~_notes.qrich", "<html><body><p>rich words</p></body></html>"},
+         "zqxrich",
+         Qt::ControlModifier},
+        {{"/Viduruvid/data/s3/", "Html", "_~_~_notes.html", "<html><body><p>html words</p></body></html>"},
+         "zqxhtml",
+         Qt::ControlModifier},
+        {{"/Viduruvid/data/s4/", "All", "_~_~_notes.txt", "more words"},
+         "zqxall",
+         Qt::ControlModifier | Qt::ShiftModifier},
+    };
+    ASSERT_TRUE(writeNotes(sFile, {vCases[0].xNote, vCases[1].xNote, vCases[2].xNote, vCases[3].xNote}));
+    QDbView* pView = openAnswered(m_pWnd.get(), sFile);
+    ASSERT_TRUE(waitForEditor(pView));
+    for (const _CCase& c : vCases) {
+        SCOPED_TRACE(c.pszWord);
+        ASSERT_TRUE(pView->setCurInfoItem(QLatin1String(c.xNote.pszItem), QString(), false));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                _CEditInterface* p = pView->curContentEditor();
+                return p && !p->isReadonly() && p->docFile().endsWith(QLatin1String(c.xNote.pszNote)) &&
+                       p->docFile().startsWith(QLatin1String(c.xNote.pszItem));
+            },
+            5000));
+        // The last refresh before the typing: it enables the editor; nothing to save then.
+        m_pWnd->onUI_UpdateState();
+        ASSERT_FALSE(pView->isDirty());
+        ASSERT_FALSE(act("Menu.Database.Save")->isEnabled());
+        auto* pEditor = dynamic_cast<QWidget*>(pView->curContentEditor());
+        ASSERT_TRUE(pEditor && pEditor->isEnabled());
+        ASSERT_TRUE(showActive(m_pWnd.get()));
+        QPoint ptText(-1, -1);
+        if (QHtmlEditQwk* pHtml = pView->htmlEdit(); pEditor == pHtml) {
+            // The page takes keys once its scripts have set it up; the click goes onto the text.
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return pHtml->_property(QStringLiteral("bInitCompleted")).toBool(); }, 30000));
+            ptText = pHtml->page()->mainFrame()->findFirstElement(QStringLiteral("p")).geometry().center();
+        }
+        QWidget* pFocus = clickIntoEditor(m_pWnd.get(), pEditor, ptText);
+        ASSERT_TRUE(pFocus);
+        QTest::keyClicks(pFocus, QLatin1String(c.pszWord));
+        ASSERT_TRUE(pView->isDirty());
+        QTest::keyClick(pFocus, Qt::Key_S, c.nKeys);
+        // Saved, and nothing left to save: the HTML editor's word still being typed is no
+        // change after the save.
+        EXPECT_FALSE(pView->isDirty());
+        const QString sText = pView->curContentEditor()->toPlainText();
+        EXPECT_TRUE(sText.contains(QLatin1String(c.pszWord))) << sText.toStdString();
+        EXPECT_FALSE(sText.contains(QLatin1String(c.pszWord) + QLatin1Char('s'), Qt::CaseInsensitive))
+            << sText.toStdString();
+    }
+    m_pWnd->closeAllDbs();
+    ASSERT_EQ(m_pWnd->countOfDbViews(), 0);
+    _CDbItem xDb;
+    int nErr = 0;
+    ASSERT_TRUE(xDb.open(sFile, true, 0, QString(), nErr)) << nErr;
+    for (const _CCase& c : vCases) {
+        const QString sNote = xDb.loadText(QLatin1String(c.xNote.pszItem) + QLatin1String(c.xNote.pszNote),
+                                           QStringLiteral("auto"));
+        EXPECT_TRUE(sNote.contains(QLatin1String(c.pszWord))) << sNote.toStdString();
+    }
+    (void)xDb.close();
+    EXPECT_EQ(_CUiResponder::unanswered(), 0);
 }
 
 // With menu icons on: every command the default tool bars show has an icon from the icon
