@@ -1,6 +1,7 @@
 // Built-in resources, the raw-file flag, MathJax mapping, content processing and local
 // files of the program's URLs.
 #include "htmledit/AppWebResource.h"
+#include "htmledit/QHtmlEditQwk.h"
 
 #include "HtmlEditTestEnv.h"
 #include "core/IniValues.h"
@@ -426,6 +427,11 @@ TEST_F(WebResource, LibraryFilesComeOnlyFromTheirFolders)
     CAppWebResource::handleRequestOfAppResource(QUrl(QStringLiteral("kvx://appres/scripts/lib/a.js")), x,
                                                 sMime, xMain);
     EXPECT_EQ(sMime, g_xOpt.mimeTypeOf(QStringLiteral("txt")));
+    // Nor is such a file the program's page, which may run internal commands.
+    EXPECT_FALSE(
+        QHtmlEditQwk::isProgramPageUrl(QUrl(QStringLiteral("kvx://appres/scripts/misc/docfmtpicker.html"))));
+    EXPECT_TRUE(
+        QHtmlEditQwk::isProgramPageUrl(QUrl(CAppWebResource::appResLink(CAppWebResource::s_sDocFmtPicker))));
     x.clear();
     CAppWebResource::handleRequestOfAppResource(
         QUrl(QStringLiteral("kvx://appres/?id=default-paragraph-css-for-html")), x, sMime);
