@@ -9,9 +9,11 @@
 #include "core/KeyValEntries.h"
 #include "core/QueryItem.h"
 #include "core/TextFile.h"
+#include "dialogs/QDlgUndelete.h"
 #include "search/QueryResult.h"
 #include "model/DbItem.h"
 #include "model/DbItems.h"
+#include "model/BookmarkItem.h"
 #include "dbview/QDbView.h"
 #include "editors/EditInterface.h"
 #include "editors/QPlainTextEditEx.h"
@@ -61,6 +63,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QPushButton>
 #include <QSet>
 #include <QSpinBox>
 #include <QStyleOptionButton>
@@ -2178,4 +2181,124 @@ TEST_F(Commands, NewChildItemInAFullItemIsTold)
     EXPECT_EQ(pRow->childCount(), nBefore + nMade);
     EXPECT_LE(nMade, 2);
     EXPECT_EQ(_CUiResponder::unanswered(), 0);
+}
+
+namespace {
+using app_test::itemTitled;
+
+// What the database holds of an item: its id, labels, calendar entry (its reminder
+// included), the items linked with it either way, and its bookmarks.
+QStringList carriedBy(const _CDbItem& xDb, const QString& sItem)
+{
+    const qint64 nId = xDb.idOfQsfPathReadonly(sItem);
+    QStringList v{QStringLiteral("id %1").arg(nId)};
+    QStringList vLabels;
+    xDb.listAppliedLabels({sItem}, vLabels, 1);
+    v << QStringLiteral("labels ") + vLabels.join(QLatin1Char(','));
+    _CCalendarItem xCal;
+    v << QStringLiteral("calendar ") +
+             (xDb.selectCalendarByInfoItem(sItem, xCal) ? xCal.serialize() : QString());
+    QStringList vLinked;
+    xDb.selectItemLinks(sItem, vLinked, false);
+    v << QStringLiteral("links ") + vLinked.join(QLatin1Char(','));
+    QList<_CBookmarkItem> vBookmarks;
+    _CDbTableOps::bookmarks(xDb, vBookmarks);
+    for (const _CBookmarkItem& x : vBookmarks)
+        if (x.m_nItemId == nId)
+            v << QStringLiteral("bookmark ") + x.serialize();
+    return v;
+}
+} // namespace
+
+// The user's road with the sample's "Monday meeting notes", which carries a label, a weekly
+// date with its reminder, links to and from other items and a bookmark: Del in the
+// outline trashes it (it then shows in no label search), the recycle bin puts it back,
+// Ctrl+S saves; the database opened again holds all of it, under the same item id.
+TEST_F(Commands, AnItemPutBackFromTheRecycleBinKeepsWhatItCarried)
+{
+    const QString sFile = sampleCopy("undelete.kvx");
+    QString sMon;
+    QStringList vCarried;
+    {
+        _CDbItem xDb;
+        int nErr = 0;
+        ASSERT_TRUE(xDb.open(sFile, false, 0, QString(), nErr));
+        sMon = itemTitled(xDb, QStringLiteral("Monday meeting notes"));
+        ASSERT_FALSE(sMon.isEmpty());
+        ASSERT_TRUE(xDb.makeItemLink(sMon, itemTitled(xDb, QStringLiteral("Quarterly review"))));
+        ASSERT_TRUE(xDb.makeItemLink(itemTitled(xDb, QStringLiteral("Garden plan")), sMon));
+        ASSERT_GE(
+            xDb.addBookmark(QStringLiteral("Agenda"), sMon, QStringLiteral("_~_~_notes.txt"), QString()), 0);
+        ASSERT_TRUE(xDb.setReminder(sMon));
+        vCarried = carriedBy(xDb, sMon);
+        ASSERT_TRUE(xDb.commitChanges(nErr));
+        ASSERT_TRUE(xDb.close());
+    }
+    ASSERT_TRUE(vCarried.at(1).contains(QStringLiteral("Work/Meetings"))) << qPrintable(vCarried.join('|'));
+    ASSERT_EQ(vCarried.size(), 5) << qPrintable(vCarried.join('|'));
+    const QString sMonBin = _CLocalFile::eliminateTrailingSlashes(sMon) + QStringLiteral(".~.1/");
+
+    // The keys as the program has them (Del, Ctrl+S).
+    g_xOpt.m_xShortcutEntries.unserialize(_CTextFile::load(
+        tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/keyboard_shortcuts.def"), QString()));
+    make();
+    QDbView* pView = openAnswered(m_pWnd.get(), sFile);
+    ASSERT_TRUE(app_test::awaitFirstItem(pView));
+    ASSERT_TRUE(showActive(m_pWnd.get()));
+    _CDbItem* pDb = pView->db();
+    QDbOutlineView* pOutline = pView->outlineView();
+    QTreeWidgetItem* pRow = pOutline->itemOf(sMon, true);
+    ASSERT_TRUE(pRow);
+    pOutline->scrollToItem(pRow);
+    QTest::mouseClick(pOutline->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      pOutline->visualItemRect(pRow).center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pView->curInfoItem() == sMon && pOutline->hasFocus(); }, 5000));
+
+    QAction* pDelete = act("Menu.Edit.Delete");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pDelete->isEnabled(); }, 5000));
+    _CUiResponder::_CScope xUi;
+    _CUiResponder::push(_CAnswer::button(QMsgBox::BtnYes));
+    QTest::keyClick(pOutline, Qt::Key_Delete);
+    ASSERT_TRUE(pDb->isFolder(sMonBin));
+    _CQueryItem xQuery = g_xOpt.m_xQueryItemDef;
+    xQuery.m_bLabels = true;
+    xQuery.m_vLabels = QStringList{QStringLiteral("Work/Meetings")};
+    xQuery.findPhrase(QStringLiteral("*"), 0);
+    std::vector<_CQueryResult2> vHits;
+    ASSERT_TRUE(m_pWnd->runQuery(-1, xQuery, vHits, false));
+    EXPECT_FALSE(vHits.empty());
+    for (const _CQueryResult2& x : vHits)
+        EXPECT_FALSE(_CLocalFile::contains(sMonBin, x.m_sItemPath)) << qPrintable(x.m_sItemPath);
+
+    _CUiResponder::push(_CAnswer::interact([&](QDialog* pDlg) {
+        auto& d = *static_cast<QDlgUndelete*>(pDlg);
+        QTreeWidgetItem* p = d.outline()->itemOf(sMonBin, true);
+        ASSERT_NE(p, nullptr);
+        d.outline()->scrollToItem(p);
+        QTest::mouseClick(d.outline()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          d.outline()->visualItemRect(p).center());
+        QPushButton* pUndelete = d.findChild<QPushButton*>(QStringLiteral("UndeleteFolders"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return pUndelete->isEnabled(); }, 5000));
+        QTest::mouseClick(pUndelete, Qt::LeftButton);
+        QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("Close")), Qt::LeftButton);
+    }));
+    act("Menu.Database.Undelete")->trigger();
+    EXPECT_EQ(_CUiResponder::unanswered(), 0);
+    ASSERT_TRUE(pDb->isFolder(sMon));
+    EXPECT_EQ(carriedBy(*pDb, sMon), vCarried);
+
+    // Back in the window (the browser had the focus), Ctrl+S.
+    ASSERT_TRUE(showActive(m_pWnd.get()));
+    QAction* pSave = act("Menu.Database.Save");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pSave->isEnabled(); }, 5000));
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : pOutline, Qt::Key_S,
+                    Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pDb->hasUncommittedChanges(); }, 5000));
+    ASSERT_TRUE(m_pWnd->closeDb(0, true));
+
+    _CDbItem xDb;
+    int nErr = 0;
+    ASSERT_TRUE(xDb.open(sFile, true, 0, QString(), nErr)) << nErr;
+    EXPECT_EQ(carriedBy(xDb, sMon), vCarried);
+    EXPECT_TRUE(xDb.trashKept().isEmpty());
 }
