@@ -169,9 +169,22 @@ void QHtmlEditQwk::onLoadFinished(bool bOk)
         _postInitialize();
 }
 
-void QHtmlEditQwk::_schedulePostInitialization(int nMs)
+void QHtmlEditQwk::_schedulePostInitialization(int nMs, int nWaits)
 {
-    QTimer::singleShot(nMs, page()->mainFrame(), [this]() { _postInitialize(); });
+    QTimer::singleShot(nMs, page()->mainFrame(), [this, nWaits]() {
+        // A page whose head is still being parsed (its scripts load one after the other)
+        // has no body yet: the editor's set-up would make one, and the page's own body would
+        // come after it, out of the scripts' and the editor's reach.
+        const bool bBeingRead = page()
+                                    ->mainFrame()
+                                    ->evaluateJavaScript(QStringLiteral("document.readyState === 'loading'"))
+                                    .toBool();
+        if (nWaits > 0 && bBeingRead) {
+            _schedulePostInitialization(100, nWaits - 1);
+            return;
+        }
+        _postInitialize();
+    });
 }
 
 void QHtmlEditQwk::_postInitialize()

@@ -1377,4 +1377,30 @@ TEST_F(HtmlEdit, ScriptElementsAPageMakesDoNotRun)
     }
 }
 
+// The editor's set-up waits for a page whose head is still being read (here a MathJax 3 copy
+// that takes a while and turns out to be none, so the page loads MathJax 2 after it): set up
+// too early it made a body of its own, and the note's body came after it, untouched by the
+// template's scripts and by the editor.
+TEST_F(HtmlEdit, TheSetUpWaitsForAPageStillBeingRead)
+{
+    QTemporaryDir xMj;
+    ASSERT_TRUE(QDir().mkpath(xMj.filePath(QStringLiteral("es5"))));
+    QFile xSlow(xMj.filePath(QStringLiteral("es5/tex-chtml.js")));
+    ASSERT_TRUE(xSlow.open(QIODevice::WriteOnly));
+    xSlow.write("var t = Date.now(); while (Date.now() - t < 1500) {}");
+    xSlow.close();
+    g_xOpt.m_sAppPathMathjax = xMj.path();
+    g_xOpt.m_sContentMathRenderers = QStringLiteral("mathjax3");
+    ASSERT_TRUE(open(QStringLiteral("# Head\n\nMath $1$ here\n"), QStringLiteral("_~_~_notes.md")));
+    g_xOpt.m_sAppPathMathjax.clear();
+    EXPECT_EQ(js(QStringLiteral("document.documentElement.querySelectorAll('body').length")).toInt(), 1);
+    EXPECT_EQ(js(QStringLiteral("document.body.querySelectorAll('h1').length")).toInt(), 1);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&]() {
+            return js(QStringLiteral("document.body.querySelectorAll('.MathJax_CHTML').length")).toInt() > 0;
+        },
+        20000));
+    EXPECT_EQ(js(QStringLiteral("document.body.style.display")).toString(), QString());
+}
+
 #include "QHtmlEditQwk_test.moc"
