@@ -12,6 +12,7 @@
 #include "model/IndexEngine.h"
 #include "model/IndexHitKeys.h"
 #include "model/QsfCall_p.h"
+#include "model/StoreDeadline.h"
 #include "model/StgStreamOverQFile.h"
 #include "settings/AppSettings.h"
 #include "widgets/WaitCursor.h"
@@ -1364,6 +1365,9 @@ _CIndexCommitRecord _CDbItem::_storeNextCommitRecord(bool bIndexHere)
         indexCommitRecord().next(bIndexHere, m_vAutoIndex, m_vUnindexPending, bUnlisted);
     // A record that cannot be stored leaves the old one, with the old commit: the file's
     // header, which the index's mark also names, then tells that the database changed.
+    // It goes with the commit it describes, as the link tables do, also once an ending
+    // program's stores have no time left (the next open then takes in its lists, not a walk).
+    const _CStoreDeadline::_CExempt xWhole;
     const QString& sPath = _CIndexCommitRecord::storagePath();
     if (saveUtf8(sPath, xNext.serialize(), false, true) < 0) {
         qWarning() << "The index record could not be stored:" << m_sDbFilePath;

@@ -11,6 +11,7 @@
 #include "core/LocalFile.h"
 #include "model/DbLayout.h"
 #include "model/IndexEngine.h"
+#include "model/StoreDeadline.h"
 #include "settings/AppSettings.h"
 #include "testsupport/TempDir.h"
 #include "widgets/TempValueChange.h"
@@ -171,10 +172,11 @@ TEST_F(IndexCatchUp, ACommitCutBeforeItsIndexSaveIsCaughtUpBeforeTheNextSearch)
     EXPECT_TRUE(found(*m_pDb, QStringLiteral("cutw11")).empty());
 }
 
-// Another writer changes a note between two opens: this program with indexing at saves off,
-// a program older than the commit records, this program indexing. The next open finds the
-// new word and not the old one; a database opened read-only leaves the index as it is and
-// says it is outdated.
+// Another writer changes a note between two opens: this program with indexing at saves off
+// (also in a commit after an ending signal, when stores have no time left), a program older
+// than the commit records, this program indexing. The next open finds the new word and not
+// the old one; a database opened read-only leaves the index as it is and says it is
+// outdated.
 TEST_F(IndexCatchUp, ASecondWriterBetweenTwoOpensIsCaughtUp)
 {
     const std::string sIndex = indexFile().toStdString();
@@ -185,11 +187,13 @@ TEST_F(IndexCatchUp, ASecondWriterBetweenTwoOpensIsCaughtUp)
         const char* pszWriter;
         bool bIndexing;
         _CDbItem::_TCommitSeam eSeam;
+        bool bEnding; // the commit made after an ending signal left the stores no time
         const char* pszCatchUp;
     } vCases[] = {
-        {"this program, indexing off", false, _CDbItem::_TCommitSeam::None, "Listed"},
-        {"an older program", false, _CDbItem::_TCommitSeam::AsOlderWriter, "Walk"},
-        {"this program, indexing", true, _CDbItem::_TCommitSeam::None, "Current"},
+        {"this program, indexing off", false, _CDbItem::_TCommitSeam::None, false, "Listed"},
+        {"this program, indexing off, ending", false, _CDbItem::_TCommitSeam::None, true, "Listed"},
+        {"an older program", false, _CDbItem::_TCommitSeam::AsOlderWriter, false, "Walk"},
+        {"this program, indexing", true, _CDbItem::_TCommitSeam::None, false, "Current"},
     };
     int nRound = 0;
     for (const auto& c : vCases) {
@@ -203,7 +207,10 @@ TEST_F(IndexCatchUp, ASecondWriterBetweenTwoOpensIsCaughtUp)
             auto pWriter = openDb(m_sDb, false);
             ASSERT_TRUE(pWriter);
             ASSERT_GT(pWriter->saveUtf8(note(i), sNew, false, false), 0);
+            if (c.bEnding)
+                _CStoreDeadline::endWithin(0);
             commit(*pWriter);
+            _CStoreDeadline::lift();
             ASSERT_TRUE(pWriter->close());
         }
         if (std::string(c.pszCatchUp) != "Current") {
