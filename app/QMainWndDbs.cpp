@@ -468,47 +468,8 @@ QDbView* QMainWnd::createDbView(_CDbItem* pDb, const QString& sLastQsfPath, int 
         if (pGuard && pGuard->db())
             tellDamagedFolder(*pGuard->db(), this);
     });
-    QTimer::singleShot(50, pView, [this, pGuard, sLastQsfPath] {
-        if (!pGuard)
-            return;
-        // The 300 ms to the first item count from the start of this step, so that the panes
-        // fill inside them rather than before them. Filling them may let events run (its
-        // progress), and a delay that ends while they fill has the first item wait until
-        // they are filled: the first item is always chosen among the loaded rows.
-        struct _CFirstItemStep
-        {
-            bool bFilling = true;
-            bool bDue = false;
-        };
-        auto pStep = std::make_shared<_CFirstItemStep>();
-        auto fnFirstItem = [this, pGuard, sLastQsfPath] {
-            if (!pGuard)
-                return;
-            // The plain editor is only where a view starts: an item that became current
-            // before this step (the outline takes the focus when the window comes back
-            // from the new-database dialog, and a focused list makes its first row current)
-            // already shows its note or the content-type picker, which stays in front.
-            if (!pGuard->curContentEditor())
-                pGuard->selectContentEditor(3);
-            pGuard->selectItemInitially(sLastQsfPath);
-            const _CEditInterface* pEditor = pGuard->curContentEditor();
-            qDebug().noquote() << "Initial item:" << pGuard->curInfoItem() << "nEditor"
-                               << (pEditor ? pEditor->m_nEditorType : -1);
-            onUI_TextFontSizeList();
-            // The tables the first item did not need are read from now on, while idle.
-            pGuard->checkFolderTablesWhileIdle();
-        };
-        QTimer::singleShot(300, pGuard, [pStep, fnFirstItem] {
-            if (pStep->bFilling)
-                pStep->bDue = true;
-            else
-                fnFirstItem();
-        });
-        pGuard->loadItemsInitially();
-        pStep->bFilling = false;
-        if (pStep->bDue)
-            fnFirstItem();
-    });
+    connect(pView, &QDbView::firstItemShown, this, &QMainWnd::onUI_TextFontSizeList);
+    pView->fillPanesThenShowFirstItem(sLastQsfPath);
 
     // The tab's quick menus. They hold the database, so they go with the view.
     auto* pQuickIcon = new QMenuCustomIcons(

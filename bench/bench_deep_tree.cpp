@@ -133,7 +133,7 @@ void openDb(_CRunSetup& x)
     int nErr = 0;
     if (!x.pDb->open(x.sCopy, false, 0, QString(), nErr))
         std::abort();
-    while (!x.pDb->stepFolderCheck(64)) {
+    while (!x.pDb->readsAfterOpen().stepFolderTables(64)) {
     }
     x.pView = std::make_unique<QDbOutlineView>(nullptr, x.pDb.get(), false);
     x.pView->resize(400, 600);

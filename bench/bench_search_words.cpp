@@ -217,7 +217,7 @@ _CDbItem* reopened(int nNotes, bool bIndex)
     int nErr = 0;
     if (!p->open(dbPath(nNotes), false, 0, QString(), nErr) || (bIndex && !p->openIndex(true)))
         std::abort();
-    p->finishFolderCheck();
+    p->readsAfterOpen().finish();
     return p.get();
 }
 
@@ -268,13 +268,13 @@ _CDbItem* openedForSession(int nNotes)
     QTimer xIdle;
     xIdle.setInterval(0);
     QObject::connect(&xIdle, &QTimer::timeout, &xLoop, [&] {
-        if (pDb->stepIdleReads(1000000))
+        if (pDb->readsAfterOpen().step(1000000))
             xLoop.quit();
     });
     xIdle.start();
     xLoop.exec();
     QApplication::processEvents();
-    if (!pDb->isFolderCheckDone())
+    if (!pDb->readsAfterOpen().isFolderCheckDone())
         std::abort();
     return pDb;
 }

@@ -460,15 +460,27 @@ private:
     // A read-only view changes nothing: shows the locked warning and answers true.
     bool refuseWhenLocked() const;
 
-    // ---- password, read-only lock, folder-table check (dbview/QDbViewLock.cpp) ----
+    // ---- the first item, and the reads while idle (dbview/QDbViewFirstItem.cpp) ----
 public:
-    // Reads the database's folder tables that nothing has read yet, a few milliseconds at
-    // a time while the program is idle (once the first item shows). When one cannot be
-    // read, the view turns read-only and folderTableDamaged() is emitted, once. Then the
-    // item ids and what the first search reads of the index (_CDbItem::stepIdleReads).
-    void checkFolderTablesWhileIdle();
+    // What a new view does once it is in its tab: its panes filled 50 ms from now, its
+    // first item (sLastQsfPath, else the view's choice) shown 300 ms after the fill began
+    // (firstItemShown() then), and from then on the reads the open left, while idle.
+    void fillPanesThenShowFirstItem(const QString& sLastQsfPath);
+    // Reads what the open of the database left (_CReadsAfterOpen), a millisecond or so at
+    // a time while the program is idle. When the folder-table check finds a table that
+    // cannot be read, the view turns read-only and folderTableDamaged() is emitted, once.
+    void readWhileIdle();
     // Those reads started and not ended yet.
     bool isReadingWhileIdle() const;
+
+private:
+    // The first item shown, once the panes are filled.
+    void showFirstItem(const QString& sLastQsfPath);
+    // One slice of the reads while idle.
+    void readOneIdleSlice();
+
+    // ---- password, read-only lock (dbview/QDbViewLock.cpp) ----
+public:
     void setPasswd();
     void lockDb();
     bool isLockedReadonly() const { return m_bLockedReadonly; }
@@ -478,8 +490,6 @@ private:
     bool refuseChange() const { return !m_pDb || isReadonly(); }
     // The outline, label, saved-search and relation panes take edits or not.
     void setPanesEditable(bool bEditable);
-    // One slice of the idle reads: the folder-table check, the item ids, then the index.
-    void stepFolderCheckWhileIdle();
 
     // ---- navigation history, recent entry (dbview/QDbViewHistory.cpp) ----
 public:
@@ -774,6 +784,8 @@ signals:
     // The database's folder-table check found a table that cannot be read (damagedFolder()
     // of the database names it); the view is read-only now.
     void folderTableDamaged();
+    // The first item of a new view was chosen (fillPanesThenShowFirstItem).
+    void firstItemShown();
     void threadItemContextMenu();
     void reminderDetected(std::vector<_CAlarmEntry> vAlarmEntries);
     void statusMsgChanged(QString sMsg);
@@ -831,8 +843,12 @@ private:
         bool bKept = false;
     };
     _CEditorModeBeforeLock m_vModeBeforeLock[3];
-    QTimer* m_pFolderCheckTimer = nullptr; // the idle folder-table check, once started
-    bool m_bFolderCheckSeen = false;       // its end was seen by the idle steps
+    // The first item's delay, and whether the panes are being filled meanwhile (the first
+    // item is chosen among the filled rows: a delay that ends first waits for the fill).
+    QTimer* m_pFirstItemTimer = nullptr;
+    bool m_bFillingPanes = false;
+    QTimer* m_pIdleReadTimer = nullptr; // the reads while idle, once started
+    bool m_bFolderCheckSeen = false;    // the end of the folder-table check was seen
     std::vector<_CScrollPos> m_vScrollPositions;
     QStringList m_vPendingExternChanges;
     // The open "now empty, replace?" question of each outside copy (by local path).

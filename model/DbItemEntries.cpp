@@ -363,8 +363,8 @@ void optimizeCallback(const char* pszStage, const char* pszPath, void* pUser, bo
 int _CDbItem::optimizeForSize(_CProgressIndicator* pProgress)
 {
     // The library commits: nothing is written to a database found damaged.
-    finishFolderCheck();
-    if (!m_sDamagedFolder.isEmpty()) {
+    (void)m_xAfterOpen.beforeWrite(QString());
+    if (!damagedFolder().isEmpty()) {
         qCritical() << "optimizeForSize:" << m_sDbFilePath << "[Failed]"
                     << "damaged";
         return -1;

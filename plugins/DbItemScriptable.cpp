@@ -113,7 +113,7 @@ bool _CDbItemScriptable::_open(const QString& sPath, bool bRO)
     m_sDbFile = sPath;
     // A script reads the tree at once: a folder table that cannot be read is found (and
     // logged) now, so that the database reads as read-only from the start.
-    p->finishFolderCheck();
+    p->readsAfterOpen().finish();
     return isOpen();
 }
 
@@ -127,7 +127,7 @@ bool _CDbItemScriptable::_open(int iDbPos)
     if (!p)
         return false;
     m_sDbFile = p->dbFilePath();
-    p->finishFolderCheck();
+    p->readsAfterOpen().finish();
     return true;
 }
 
@@ -192,7 +192,7 @@ bool _CDbItemScriptable::isReadonly() const
     _CDbItem* p = _boundDb();
     if (!p)
         return false;
-    p->finishFolderCheck();
+    p->readsAfterOpen().finish();
     return p->isStorageReadonly();
 }
 

@@ -126,9 +126,12 @@ protected:
     // The idle steps a view runs once its first item shows, until nothing is left.
     bool runIdleSteps()
     {
-        m_pView->checkFolderTablesWhileIdle();
+        m_pView->readWhileIdle();
         return QTest::qWaitFor(
-            [this] { return m_pDb->isIndexReadAheadDone() && !m_pView->isReadingWhileIdle(); }, 10000);
+            [this] {
+                return m_pDb->readsAfterOpen().isIndexReadAheadDone() && !m_pView->isReadingWhileIdle();
+            },
+            10000);
     }
 };
 
@@ -188,7 +191,7 @@ TEST_F(IdleReadsTest, TheIndexIsOpenedReadOnlyAndSearchesFindWhatTheyFoundBefore
         {
             tarnel_test::LogCapture xLog(tarnel_test::LogCapture::_TPassOn::Warnings);
             ASSERT_TRUE(runIdleSteps());
-            EXPECT_TRUE(m_pDb->isFolderCheckDone());
+            EXPECT_TRUE(m_pDb->readsAfterOpen().isFolderCheckDone());
             const QStringList vIndex = xLog.warnings().filter(QStringLiteral("index"), Qt::CaseInsensitive);
             EXPECT_TRUE(vIndex.isEmpty()) << vIndex.join(QLatin1Char('\n')).toStdString();
         }
@@ -196,7 +199,7 @@ TEST_F(IdleReadsTest, TheIndexIsOpenedReadOnlyAndSearchesFindWhatTheyFoundBefore
         if (c.bOpen) {
             EXPECT_TRUE(m_pDb->m_xIndexDb.isReadOnly());
         }
-        EXPECT_EQ(m_pDb->indexReadAheadId(), c.nReadAheadId);
+        EXPECT_EQ(m_pDb->readsAfterOpen().indexReadAheadId(), c.nReadAheadId);
         EXPECT_EQ(filesOf(qs(m_xDir.path())), mFiles);
         // The search opens the index as it always has, and fails where it failed.
         {
@@ -223,7 +226,7 @@ TEST_F(IdleReadsTest, ClosingBeforeTheIdleStepsRanOpensAndMakesNothing)
 
     // The view goes before a step ran.
     reopen();
-    m_pView->checkFolderTablesWhileIdle();
+    m_pView->readWhileIdle();
     delete m_pView;
     m_pView = nullptr;
     // A zero timer started after the view's fires in a pass that would have run its step.
@@ -231,27 +234,27 @@ TEST_F(IdleReadsTest, ClosingBeforeTheIdleStepsRanOpensAndMakesNothing)
     QTimer::singleShot(0, [&] { bPassed = true; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return bPassed; }, 10000));
     EXPECT_FALSE(m_pDb->m_xIndexDb.isOpen());
-    EXPECT_FALSE(m_pDb->isIndexReadAheadDone());
+    EXPECT_FALSE(m_pDb->readsAfterOpen().isIndexReadAheadDone());
 
     // The index closed after the steps opened it, its file still there: not opened again.
     reopen();
-    m_pDb->finishFolderCheck();
-    ASSERT_FALSE(m_pDb->stepIndexReadAhead(16));
+    m_pDb->readsAfterOpen().finish();
+    ASSERT_FALSE(m_pDb->readsAfterOpen().stepIndexPaths(16));
     ASSERT_TRUE(m_pDb->m_xIndexDb.isOpen());
     ASSERT_TRUE(m_pDb->m_xIndexDb.close());
     ASSERT_TRUE(QFile::exists(sIndex));
-    EXPECT_TRUE(m_pDb->stepIndexReadAhead(16));
+    EXPECT_TRUE(m_pDb->readsAfterOpen().stepIndexPaths(16));
     EXPECT_FALSE(m_pDb->m_xIndexDb.isOpen());
 
     // The index cleared after the steps opened it, before its paths were read: not
     // opened again, and no file made.
     reopen();
-    m_pDb->finishFolderCheck();
-    ASSERT_FALSE(m_pDb->stepIndexReadAhead(16));
+    m_pDb->readsAfterOpen().finish();
+    ASSERT_FALSE(m_pDb->readsAfterOpen().stepIndexPaths(16));
     ASSERT_TRUE(m_pDb->m_xIndexDb.isOpen());
     ASSERT_TRUE(m_pDb->clearIndex());
     ASSERT_FALSE(QFile::exists(sIndex));
-    EXPECT_TRUE(m_pDb->stepIndexReadAhead(16));
+    EXPECT_TRUE(m_pDb->readsAfterOpen().stepIndexPaths(16));
     EXPECT_FALSE(m_pDb->m_xIndexDb.isOpen());
     EXPECT_FALSE(QFile::exists(sIndex));
 
@@ -265,11 +268,11 @@ TEST_F(IdleReadsTest, ClosingBeforeTheIdleStepsRanOpensAndMakesNothing)
         }
         reopen();
         const auto mFiles = filesOf(qs(m_xDir.path()));
-        m_pView->checkFolderTablesWhileIdle();
+        m_pView->readWhileIdle();
         ASSERT_TRUE(m_pDb->close());
-        EXPECT_TRUE(m_pDb->stepIdleReads(1000000));
+        EXPECT_TRUE(m_pDb->readsAfterOpen().step(1000000));
         EXPECT_TRUE(QTest::qWaitFor([this] { return !m_pView->isReadingWhileIdle(); }, 10000));
-        EXPECT_TRUE(m_pDb->isIndexReadAheadDone());
+        EXPECT_TRUE(m_pDb->readsAfterOpen().isIndexReadAheadDone());
         EXPECT_FALSE(m_pDb->m_xIndexDb.isOpen());
         EXPECT_EQ(QFile::exists(sIndex), bIndexFile);
         EXPECT_EQ(filesOf(qs(m_xDir.path())), mFiles);
@@ -311,7 +314,7 @@ TEST_F(IdleReadsTest, TheFirstSearchOpensTheIndexFileThatIsThereThen)
         const int nDeletedBefore = deletedFilesHeld();
         ASSERT_TRUE(runIdleSteps());
         ASSERT_TRUE(m_pDb->m_xIndexDb.isOpen());
-        ASSERT_GT(m_pDb->indexReadAheadId(), 0);
+        ASSERT_GT(m_pDb->readsAfterOpen().indexReadAheadId(), 0);
         ASSERT_TRUE(QFile::remove(sIndex));
         if (c.bReplaced) {
             QFile f(sIndex);
@@ -352,13 +355,13 @@ TEST_F(IdleReadsTest, TheItemIdsAreReadInBoundedSlicesWhileIdle)
                                        xStored.size(), false),
               0);
     reopen();
-    ASSERT_FALSE(m_pDb->isItemIdTableRead());
+    ASSERT_FALSE(m_pDb->readsAfterOpen().isItemIdsRead());
     _CItemIdTable xWhole;
     xWhole.unserialize(QString::fromUtf8(xStored));
     ASSERT_EQ(xWhole.count(), 12000);
 
     // The view's idle timer: the zero timer among its own.
-    m_pView->checkFolderTablesWhileIdle();
+    m_pView->readWhileIdle();
     QTimer* pIdle = nullptr;
     for (QTimer* t : m_pView->findChildren<QTimer*>(QString(), Qt::FindDirectChildrenOnly))
         if (t->interval() == 0 && t->isActive())
@@ -368,12 +371,12 @@ TEST_F(IdleReadsTest, TheItemIdsAreReadInBoundedSlicesWhileIdle)
     std::vector<int> vLines;
     int nLast = 0;
     QObject::connect(pIdle, &QTimer::timeout, m_pView, [&] {
-        const int n = m_pDb->itemIdLinesRead();
+        const int n = m_pDb->readsAfterOpen().itemIdLinesRead();
         if (n > nLast)
             vLines.push_back(n - nLast);
         nLast = n;
     });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_pDb->isItemIdTableRead(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_pDb->readsAfterOpen().isItemIdsRead(); }, 20000));
     ASSERT_FALSE(vLines.empty());
     EXPECT_GE(vLines.size(), size_t(12000 / _CDbItem::kItemIdLinesPerSlice));
     EXPECT_LE(*std::max_element(vLines.begin(), vLines.end()), _CDbItem::kItemIdLinesPerSlice);

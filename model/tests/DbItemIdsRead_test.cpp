@@ -131,10 +131,10 @@ TEST_F(DbItemIdsRead, EachUseReadsTheTableFirstAndOnlyAChangeRewritesIt)
         {
             auto p = openDb(m_sDb, false);
             ASSERT_TRUE(p);
-            EXPECT_FALSE(p->isItemIdTableRead());
+            EXPECT_FALSE(p->readsAfterOpen().isItemIdsRead());
             EXPECT_FALSE(p->hasUncommittedChanges());
             c.fnUse(*p);
-            EXPECT_EQ(p->isItemIdTableRead(), c.bReads);
+            EXPECT_EQ(p->readsAfterOpen().isItemIdsRead(), c.bReads);
             // The reader's warning comes with the read, once.
             EXPECT_EQ(xLog.count(QStringLiteral("Duplicate entry detected;")), c.bReads ? 1 : 0);
             int nErr = 0;
@@ -162,9 +162,9 @@ TEST_F(DbItemIdsRead, AnOrdinaryTableIsReadWhenTheFolderCheckEnds)
     {
         auto p = openDb(m_sDb, false);
         ASSERT_TRUE(p);
-        EXPECT_FALSE(p->isItemIdTableRead());
-        p->finishFolderCheck();
-        EXPECT_TRUE(p->isItemIdTableRead());
+        EXPECT_FALSE(p->readsAfterOpen().isItemIdsRead());
+        p->readsAfterOpen().finish();
+        EXPECT_TRUE(p->readsAfterOpen().isItemIdsRead());
         EXPECT_EQ(p->itemIds().pathOf(2), R + QStringLiteral("c/"));
         EXPECT_FALSE(p->hasUncommittedChanges());
         int nErr = 0;
@@ -221,20 +221,20 @@ QByteArray manyStoredIds()
 // more than one step of its lines parsed. Each step reads its bound of lines at most.
 void stepIntoTheTable(_CDbItem& x)
 {
-    for (int n = 0; !x.isFolderCheckDone() && n < 1000; ++n)
-        (void)x.stepIdleReads(0);
-    ASSERT_TRUE(x.isFolderCheckDone());
+    for (int n = 0; !x.readsAfterOpen().isFolderCheckDone() && n < 1000; ++n)
+        (void)x.readsAfterOpen().step(0);
+    ASSERT_TRUE(x.readsAfterOpen().isFolderCheckDone());
     // The text is read in a step of its own.
-    (void)x.stepIdleReads(0);
-    EXPECT_EQ(x.itemIdLinesRead(), 0);
-    EXPECT_FALSE(x.isItemIdTableRead());
-    while (x.itemIdLinesRead() <= _CDbItem::kItemIdLinesPerStep) {
-        const int nBefore = x.itemIdLinesRead();
-        (void)x.stepIdleReads(0);
-        ASSERT_GT(x.itemIdLinesRead(), nBefore);
-        EXPECT_LE(x.itemIdLinesRead() - nBefore, _CDbItem::kItemIdLinesPerStep);
+    (void)x.readsAfterOpen().step(0);
+    EXPECT_EQ(x.readsAfterOpen().itemIdLinesRead(), 0);
+    EXPECT_FALSE(x.readsAfterOpen().isItemIdsRead());
+    while (x.readsAfterOpen().itemIdLinesRead() <= _CDbItem::kItemIdLinesPerStep) {
+        const int nBefore = x.readsAfterOpen().itemIdLinesRead();
+        (void)x.readsAfterOpen().step(0);
+        ASSERT_GT(x.readsAfterOpen().itemIdLinesRead(), nBefore);
+        EXPECT_LE(x.readsAfterOpen().itemIdLinesRead() - nBefore, _CDbItem::kItemIdLinesPerStep);
     }
-    ASSERT_FALSE(x.isItemIdTableRead());
+    ASSERT_FALSE(x.readsAfterOpen().isItemIdsRead());
     EXPECT_FALSE(x.hasUncommittedChanges());
 }
 } // namespace
@@ -287,7 +287,7 @@ TEST_F(DbItemIdsRead, ANeedBetweenTheIdleStepsSeesTheWholeTable)
          [&](_CDbItem& x) {
              int nErr = 0;
              EXPECT_TRUE(x.commitChanges(nErr)) << nErr;
-             EXPECT_TRUE(x.isItemIdTableRead());
+             EXPECT_TRUE(x.readsAfterOpen().isItemIdsRead());
          },
          false, false},
         {"a close", [](_CDbItem& x) { EXPECT_TRUE(x.close()); }, false, true},
@@ -302,16 +302,16 @@ TEST_F(DbItemIdsRead, ANeedBetweenTheIdleStepsSeesTheWholeTable)
             stepIntoTheTable(*p);
             c.fnNeed(*p);
             if (!c.bClosed) {
-                EXPECT_TRUE(p->isItemIdTableRead());
-                EXPECT_EQ(p->itemIdLinesRead(), xStored.count('\n') + 1);
+                EXPECT_TRUE(p->readsAfterOpen().isItemIdsRead());
+                EXPECT_EQ(p->readsAfterOpen().itemIdLinesRead(), xStored.count('\n') + 1);
                 EXPECT_EQ(p->hasUncommittedChanges(), c.bNewId);
                 // Once read, the idle steps go on to the index.
-                EXPECT_TRUE(p->stepIdleReads(1000000000));
+                EXPECT_TRUE(p->readsAfterOpen().step(1000000000));
                 EXPECT_EQ(p->itemIds().count(), xWhole.count() + (c.bNewId ? 1 : 0));
                 int nErr = 0;
                 ASSERT_TRUE(p->commitChanges(nErr)) << nErr;
             } else {
-                EXPECT_FALSE(p->isItemIdTableRead());
+                EXPECT_FALSE(p->readsAfterOpen().isItemIdsRead());
                 EXPECT_FALSE(p->hasUncommittedChanges());
             }
         }
@@ -339,10 +339,10 @@ TEST_F(DbItemIdsRead, TheIdleStepsReadTheTableAsAReadAtOnce)
     auto p = openDb(m_sDb, false);
     ASSERT_TRUE(p);
     tarnel_test::LogCapture xLog(tarnel_test::LogCapture::_TPassOn::Nothing);
-    while (!p->isItemIdTableRead()) {
-        const int nBefore = p->itemIdLinesRead();
-        ASSERT_FALSE(p->stepIdleReads(1000000000));
-        EXPECT_LE(p->itemIdLinesRead() - nBefore, _CDbItem::kItemIdLinesPerSlice);
+    while (!p->readsAfterOpen().isItemIdsRead()) {
+        const int nBefore = p->readsAfterOpen().itemIdLinesRead();
+        ASSERT_FALSE(p->readsAfterOpen().step(1000000000));
+        EXPECT_LE(p->readsAfterOpen().itemIdLinesRead() - nBefore, _CDbItem::kItemIdLinesPerSlice);
     }
     EXPECT_EQ(xLog.count(QStringLiteral("Duplicate entry detected;")), 1);
     EXPECT_EQ(p->itemIds().idToPath(),
@@ -365,9 +365,9 @@ TEST_F(DbItemIdsRead, TheIdleStepsReadTheTableAsAReadAtOnce)
     ASSERT_TRUE(q);
     int nTold = 0;
     q->setDamagedEntryObserver([&](const QString&) { ++nTold; });
-    for (int n = 0; !q->isItemIdTableRead() && n < 1000; ++n)
-        (void)q->stepIdleReads(0);
-    EXPECT_TRUE(q->isItemIdTableRead());
+    for (int n = 0; !q->readsAfterOpen().isItemIdsRead() && n < 1000; ++n)
+        (void)q->readsAfterOpen().step(0);
+    EXPECT_TRUE(q->readsAfterOpen().isItemIdsRead());
     EXPECT_EQ(q->itemIds().count(), 0);
     EXPECT_EQ(xLog.count(QStringLiteral("Damaged entry:")), 1);
     EXPECT_EQ(q->damagedEntries(), QStringList{_CDbItem::linkTablePath(_CDbItem::TblItemIds)});

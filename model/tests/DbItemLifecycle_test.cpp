@@ -388,7 +388,7 @@ TEST_F(DbItemLifecycle, UnreadableFolderTableOpensReadOnlyAndNamesTheFolder)
             std::vector<_CQsfEntryEx> v;
             p->listFiles(R + "i1/", v, true);
             EXPECT_TRUE(v.empty());
-            EXPECT_TRUE(p->stepFolderCheck(0)) << "the failed read ends the check";
+            EXPECT_TRUE(p->readsAfterOpen().stepFolderTables(0)) << "the failed read ends the check";
         } else if (nMeet == ByStore) {
             EXPECT_LT(p->saveUtf8(R + "i0/f0.txt", QStringLiteral("new"), true, false), 0);
         }
@@ -409,8 +409,8 @@ TEST_F(DbItemLifecycle, UnreadableFolderTableOpensReadOnlyAndNamesTheFolder)
     auto q = openDb(sSound, false);
     ASSERT_TRUE(q);
     EXPECT_TRUE(q->damagedFolder().isEmpty());
-    q->finishFolderCheck();
-    EXPECT_TRUE(q->isFolderCheckDone());
+    q->readsAfterOpen().finish();
+    EXPECT_TRUE(q->readsAfterOpen().isFolderCheckDone());
     EXPECT_TRUE(q->damagedFolder().isEmpty());
     EXPECT_FALSE(q->isReadonly());
 }

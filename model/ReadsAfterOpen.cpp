@@ -1,0 +1,358 @@
+// The reads after an open: the folder-table check, the item ids, the index paths, and the
+// gate every write to the file passes.
+#include "model/ReadsAfterOpen.h"
+
+#include "core/HeapReuse.h"
+#include "model/DbItem.h"
+#include "model/DbProgress_p.h"
+#include "model/QsfCall_p.h"
+
+#include <QDebug>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QList>
+
+#include <algorithm>
+#include <fcntl.h>
+#include <unistd.h>
+#include <utility>
+
+namespace {
+bool collectFolderName(const char* pszName, const char*, int64_t, void* pUser)
+{
+    if (pszName)
+        static_cast<QList<QByteArray>*>(pUser)->append(QByteArray(pszName));
+    return true;
+}
+
+// The identity of the file at sPath now; unstamped when it cannot be read.
+_CFileIdentity stampOfFile(const QString& sPath)
+{
+    _CFileIdentity x;
+    const int fd = ::open(QFile::encodeName(sPath).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd >= 0) {
+        (void)x.stamp(fd, 0);
+        ::close(fd);
+    }
+    return x;
+}
+
+// sPath still names the stamped file, with its size and first bytes.
+bool isFileAsStamped(const _CFileIdentity& x, const QString& sPath)
+{
+    const QByteArray xPath = QFile::encodeName(sPath);
+    const int fd = ::open(xPath.constData(), O_RDONLY | O_CLOEXEC);
+    const bool bSame = x.check(fd, xPath.constData()) == _CFileIdentity::Same;
+    if (fd >= 0)
+        ::close(fd);
+    return bSame;
+}
+} // namespace
+
+_CReadsAfterOpen::_CReadsAfterOpen(_CDbItem& xDb) : m_xDb(xDb) {}
+
+_CReadsAfterOpen::~_CReadsAfterOpen() = default;
+
+void _CReadsAfterOpen::begin()
+{
+    m_sDamagedFolder.clear();
+    m_bFolderCheckDone = false;
+    m_bIndexReadAheadDone = false;
+    m_bIndexReadAheadOpened = false;
+    m_nIndexReadAheadId = 0;
+    // The folder tables are checked as they are read, and the rest later (stepFolderTables);
+    // a library that cannot walk them in steps is checked now.
+    if (!QSF_FN(check_folder_tables_step))
+        finish();
+}
+
+void _CReadsAfterOpen::reset()
+{
+    m_sDamagedFolder.clear();
+    m_bFolderCheckDone = true;
+    // A table read in part was never read: nothing of it stays (it was never written).
+    if (!m_bItemIdsRead)
+        forgetUnreadItemIds();
+    m_bItemIdsAhead = false;
+    m_bIndexReadAheadDone = true;
+    m_pHeapAhead.reset();
+    m_xIdleIndexIdentity = _CFileIdentity();
+}
+
+_CReadsAfterOpen::_TPhase _CReadsAfterOpen::phase() const
+{
+    if (!m_bFolderCheckDone)
+        return _TPhase::FolderTables;
+    if (m_bItemIdsAhead && !m_bItemIdsRead)
+        return _TPhase::ItemIds;
+    return m_bIndexReadAheadDone ? _TPhase::Done : _TPhase::IndexPaths;
+}
+
+bool _CReadsAfterOpen::step(qint64 nSliceNs)
+{
+    // Steps of a few folder tables (a table takes tens of microseconds) or of the index
+    // paths about one leaf page holds, so that a step waits for at most a page or two of
+    // slow storage: an event that comes meanwhile waits about one slice.
+    constexpr int kTablesPerStep = 8;
+    constexpr int kPathsPerStep = 64;
+    QElapsedTimer xSlice;
+    xSlice.start();
+    // At most nMax steps (below 0: any number) in the slice.
+    const auto fnSteps = [&](const auto& fnStep, int nMax = -1) {
+        bool bDone = fnStep();
+        for (int n = 1; !bDone && n != nMax && xSlice.nsecsElapsed() < nSliceNs; ++n)
+            bDone = fnStep();
+        return bDone;
+    };
+    switch (phase()) {
+    case _TPhase::FolderTables:
+        (void)fnSteps([this] { return stepFolderTables(kTablesPerStep); });
+        // The index follows in slices of its own: its opening alone takes a few ms.
+        return false;
+    case _TPhase::ItemIds:
+        // In slices of their own: the text's read (a storage read and an inflate of the
+        // whole file) is a slice alone, then the lines a few hundred at a time, with a bound
+        // on the lines of a slice besides its time.
+        if (!m_bItemIdsTextLoaded)
+            (void)stepItemIds(0);
+        else
+            (void)fnSteps([this] { return stepItemIds(_CDbItem::kItemIdLinesPerStep); },
+                          _CDbItem::kItemIdLinesPerSlice / _CDbItem::kItemIdLinesPerStep);
+        return false;
+    case _TPhase::IndexPaths:
+        return fnSteps([this] { return stepIndexPaths(kPathsPerStep); });
+    case _TPhase::Done:
+        break;
+    }
+    return true;
+}
+
+void _CReadsAfterOpen::finish()
+{
+    (void)stepFolderTables(-1);
+    if (m_bItemIdsAhead)
+        readItemIdsIfNeeded();
+}
+
+bool _CReadsAfterOpen::beforeWrite(const QString& sPath)
+{
+    finish();
+    // A store over the item-id table's own file: the table is read as it was stored first,
+    // as it was at the open.
+    if (!m_bItemIdsRead && !sPath.isEmpty() &&
+        sPath.compare(_CDbItem::linkTablePath(_CDbItem::TblItemIds), Qt::CaseInsensitive) == 0)
+        readItemIdsIfNeeded();
+    return !m_xDb.isStorageReadonly();
+}
+
+// ---- folder tables ----
+
+bool _CReadsAfterOpen::stepFolderTables(int nTables)
+{
+    if (m_bFolderCheckDone)
+        return true;
+    qsf5_storage* hStg = m_xDb.storageHandle();
+    if (!hStg) {
+        m_bFolderCheckDone = true;
+        return true;
+    }
+    // The library walks the tables itself, reading the file in large pieces; a library
+    // without that walk, or a name it cannot follow by itself, leaves it to the listings.
+    QList<QByteArray> vFound;
+    long long n = -1;
+    if (auto fnStep = QSF_FN(check_folder_tables_step))
+        n = fnStep(hStg, nTables, collectFolderName, &vFound);
+    else if (auto fnCheck = QSF_FN(check_folder_tables))
+        n = fnCheck(hStg, collectFolderName, &vFound);
+    if (n == 2)
+        return false;
+    if (n == 0)
+        endFolderCheck(QString());
+    else if (n == 1 && vFound.size() == 1)
+        endFolderCheck(folderPathOf(vFound.front()));
+    else
+        endFolderCheck(findUnreadableFolder());
+    return true;
+}
+
+void _CReadsAfterOpen::endFolderCheck(const QString& sFolder)
+{
+    m_bFolderCheckDone = true;
+    // The item ids wait for their first need; a table of an ordinary size is read once the
+    // folder tables are checked (in idle steps while the view is idle after its first
+    // item), so that the first search or link does not wait for it. A deep tree's table,
+    // whose full paths make it far larger than its items, still waits for its first need.
+    constexpr qint64 kItemIdsReadAheadBytes = 4 << 20;
+    if (!m_bItemIdsRead &&
+        m_xDb.getFileSize(_CDbItem::linkTablePath(_CDbItem::TblItemIds)) <= kItemIdsReadAheadBytes)
+        m_bItemIdsAhead = true;
+    if (sFolder.isEmpty())
+        return;
+    m_sDamagedFolder = sFolder;
+    // Whatever the unreadable table lists would be lost to the next commit: the database
+    // is only read from now on (copies and backups elsewhere still work).
+    m_xDb.m_bOpenedReadonly = true;
+    qCritical() << "OpenDB:" << m_xDb.dbFilePath()
+                << "[Damaged]; Unreadable folder table:" << m_sDamagedFolder << "; opened read-only";
+}
+
+QString _CReadsAfterOpen::folderPathOf(const QByteArray& xFolder) const
+{
+    return xFolder.isEmpty() ? QStringLiteral("/")
+                             : QLatin1Char('/') + m_xDb.decodeQsfName(xFolder.constData()) + QLatin1Char('/');
+}
+
+QString _CReadsAfterOpen::findUnreadableFolder() const
+{
+    auto fnFolders = QSF_FN(enum_folders);
+    qsf5_storage* hStg = m_xDb.storageHandle();
+    if (!fnFolders || !hStg)
+        return QString();
+    // Breadth first over the stored names; listing a folder reads its table, and a table
+    // that cannot be read makes the listing fail. Names that a path could not reach as
+    // themselves (".", "..", a separator inside) are not followed.
+    QList<QByteArray> vQueue{QByteArray()};
+    for (int i = 0; i < vQueue.size(); ++i) {
+        const QByteArray xFolder = vQueue[i];
+        QList<QByteArray> vNames;
+        if (fnFolders(hStg, xFolder.constData(), collectFolderName, &vNames) < 0)
+            return folderPathOf(xFolder);
+        for (const QByteArray& xName : vNames) {
+            if (xName.isEmpty() || xName == "." || xName == ".." || xName.contains('/') ||
+                xName.contains('\\'))
+                continue;
+            vQueue.append(xFolder.isEmpty() ? xName : xFolder + '/' + xName);
+        }
+        vQueue[i].clear(); // visited paths are not needed again
+    }
+    return QString();
+}
+
+// ---- item ids ----
+
+void _CReadsAfterOpen::deferItemIds()
+{
+    // What is in memory now is no table.
+    forgetUnreadItemIds();
+    m_bItemIdsRead = false;
+}
+
+void _CReadsAfterOpen::readItemIdsIfNeeded()
+{
+    if (m_bItemIdsRead)
+        return;
+    // Marked read first: whatever the read itself asks of the ids finds a table.
+    m_bItemIdsRead = true;
+    if (!m_bItemIdsTextLoaded)
+        loadItemIdsText();
+    // The same reader as the idle steps', for the rest at once.
+    (void)m_xDb.m_xItemIds.unserializePart(m_sItemIdsText, m_xItemIdsAt, -1);
+    endItemIdsRead();
+}
+
+void _CReadsAfterOpen::loadItemIdsText()
+{
+    m_bItemIdsTextLoaded = true;
+    if (!m_xDb.isOpen())
+        return;
+    // As the open read it: its step of the load, and a damaged file recorded and logged
+    // without telling the view's observer (nobody was told at the open).
+    _CDbProgress xProgress(QStringLiteral("Load link entries"), 0);
+    (void)xProgress.step(QString::fromLatin1(_CDbItem::linkTableInfo(_CDbItem::TblItemIds).pszCaption),
+                         false);
+    m_bQuietFailedReads = true;
+    m_sItemIdsText = m_xDb.loadText(_CDbItem::linkTablePath(_CDbItem::TblItemIds), QString());
+    m_bQuietFailedReads = false;
+}
+
+bool _CReadsAfterOpen::stepItemIds(int nLines)
+{
+    if (m_bItemIdsRead)
+        return true;
+    if (!m_bItemIdsTextLoaded) {
+        loadItemIdsText();
+        return false; // the lines in steps of their own
+    }
+    if (!m_xDb.m_xItemIds.unserializePart(m_sItemIdsText, m_xItemIdsAt, nLines))
+        return false;
+    m_bItemIdsRead = true;
+    endItemIdsRead();
+    return true;
+}
+
+void _CReadsAfterOpen::endItemIdsRead()
+{
+    m_sItemIdsText = QString();
+    m_bItemIdsTextLoaded = false;
+    m_xDb.m_xItemIds.setModified(false);
+}
+
+void _CReadsAfterOpen::forgetUnreadItemIds()
+{
+    m_xDb.m_xItemIds.clear();
+    endItemIdsRead();
+    m_xItemIdsAt = _CItemIdTable::_CReadPos();
+    m_bItemIdsAhead = false;
+}
+
+// ---- index paths ----
+
+bool _CReadsAfterOpen::stepIndexPaths(int nPaths)
+{
+    // A common word has hits on most pages of the path table: a table of up to this size
+    // is read whole, a larger one in part.
+    constexpr qint64 kReadAheadBytes = 16 << 20;
+    if (m_bIndexReadAheadDone)
+        return true;
+    if (m_pHeapAhead) {
+        // The paths are read; then the heap a search of a common word grows into (its
+        // hits, their rows and the list's items: about a hundred bytes a stored path),
+        // touched now rather than page by page then (kept only where the program keeps
+        // freed heap).
+        if (!m_pHeapAhead->step())
+            return false;
+        m_pHeapAhead.reset();
+        m_bIndexReadAheadDone = true;
+        return true;
+    }
+    _CIndexDb& xIndex = m_xDb.m_xIndexDb;
+    if (!m_xDb.isOpen() || m_xDb.m_nIndexWalks > 0 || (m_bIndexReadAheadOpened && !xIndex.isOpen())) {
+        m_bIndexReadAheadDone = true;
+        return true;
+    }
+    if (!xIndex.isOpen()) {
+        // Opened as a search opens it; a missing file is not made, a damaged one is left
+        // to the search to tell of.
+        m_bIndexReadAheadOpened = true;
+        const QString sName = m_xDb.makeIndexFileName();
+        // Stamped before the opening: a file put at the path in between differs too.
+        if (!sName.isEmpty() && QFileInfo(sName).isFile())
+            m_xIdleIndexIdentity = stampOfFile(sName);
+        if (!m_xIdleIndexIdentity.isStamped() || !xIndex.open(sName, true)) {
+            m_xIdleIndexIdentity = _CFileIdentity();
+            m_bIndexReadAheadDone = true;
+            return true;
+        }
+        return false;
+    }
+    // Only an answer further on goes on: a damaged index must not keep the steps going.
+    const int nLast = xIndex.readAhead(m_nIndexReadAheadId, nPaths, kReadAheadBytes);
+    if (nLast > m_nIndexReadAheadId) {
+        m_nIndexReadAheadId = nLast;
+        return false;
+    }
+    constexpr size_t kHeapBytesPerPath = 128;
+    m_pHeapAhead =
+        std::make_unique<_CHeapReuse>(size_t(std::max(m_nIndexReadAheadId, 0)) * kHeapBytesPerPath);
+    return false;
+}
+
+void _CReadsAfterOpen::takeIndexOpenedWhileIdle()
+{
+    if (!m_xIdleIndexIdentity.isStamped())
+        return;
+    const _CFileIdentity xIdle = std::exchange(m_xIdleIndexIdentity, _CFileIdentity());
+    if (m_xDb.m_xIndexDb.isOpen() && !isFileAsStamped(xIdle, m_xDb.makeIndexFileName()))
+        (void)m_xDb.m_xIndexDb.close();
+}
