@@ -467,8 +467,7 @@ public:
     // (firstItemShown() then), and from then on the reads the open left, while idle.
     void fillPanesThenShowFirstItem(const QString& sLastQsfPath);
     // Reads what the open of the database left (_CReadsAfterOpen), a millisecond or so at
-    // a time while the program is idle. When the folder-table check finds a table that
-    // cannot be read, the view turns read-only and folderTableDamaged() is emitted, once.
+    // a time while the program is idle.
     void readWhileIdle();
     // Those reads started and not ended yet.
     bool isReadingWhileIdle() const;
@@ -478,6 +477,11 @@ private:
     void showFirstItem(const QString& sLastQsfPath);
     // One slice of the reads while idle.
     void readOneIdleSlice();
+    // From construction on: when a read of the database (the open's, the panes', any later
+    // one) finds a folder table that cannot be read, the view turns read-only and
+    // folderTableDamaged() is emitted, once.
+    void watchWhatReadsFind();
+    void tellWhatReadsFound();
 
     // ---- password, read-only lock (dbview/QDbViewLock.cpp) ----
 public:
@@ -781,8 +785,8 @@ signals:
     void overviewContextMenu();
     void relationListContextMenu(int iType);
     void infoItemListContextMenu();
-    // The database's folder-table check found a table that cannot be read (damagedFolder()
-    // of the database names it); the view is read-only now.
+    // A read of the database found a folder table that cannot be read (damagedFolder() of
+    // the database names it); the view is read-only now.
     void folderTableDamaged();
     // The first item of a new view was chosen (fillPanesThenShowFirstItem).
     void firstItemShown();
@@ -848,7 +852,7 @@ private:
     QTimer* m_pFirstItemTimer = nullptr;
     bool m_bFillingPanes = false;
     QTimer* m_pIdleReadTimer = nullptr; // the reads while idle, once started
-    bool m_bFolderCheckSeen = false;    // the end of the folder-table check was seen
+    bool m_bDamageTold = false;         // folderTableDamaged() was emitted
     std::vector<_CScrollPos> m_vScrollPositions;
     QStringList m_vPendingExternChanges;
     // The open "now empty, replace?" question of each outside copy (by local path).

@@ -1,5 +1,6 @@
 // A new view's first steps: its panes filled, its first item shown, then the reads the
-// database's open left for later, run while the program is idle.
+// database's open left for later, run while the program is idle; and what reads of the
+// database find on the way (a folder table that cannot be read), told.
 #include "dbview/QDbView.h"
 
 #include "editors/EditInterface.h"
@@ -75,14 +76,25 @@ void QDbView::readOneIdleSlice()
     // editor's own loading steps included, waits no longer than that. The index's opening
     // for the first search, a slice of its own, takes a few.
     constexpr qint64 kSliceNs = 1000000;
-    _CReadsAfterOpen& xReads = m_pDb->readsAfterOpen();
-    if (xReads.step(kSliceNs))
+    if (m_pDb->readsAfterOpen().step(kSliceNs))
         m_pIdleReadTimer->stop();
-    if (m_bFolderCheckSeen || !xReads.isFolderCheckDone())
+}
+
+void QDbView::watchWhatReadsFind()
+{
+    // Told from the event loop: the read that met it may be in the middle of a listing or
+    // of loading a page. One the open met already is told the same way.
+    m_pDb->readsAfterOpen().setFoundObserver(
+        [this] { QTimer::singleShot(0, this, &QDbView::tellWhatReadsFound); });
+    if (!m_pDb->damagedFolder().isEmpty())
+        QTimer::singleShot(0, this, &QDbView::tellWhatReadsFound);
+}
+
+void QDbView::tellWhatReadsFound()
+{
+    if (!m_pDb || m_bDamageTold || m_pDb->damagedFolder().isEmpty())
         return;
-    m_bFolderCheckSeen = true;
-    if (m_pDb->damagedFolder().isEmpty())
-        return;
+    m_bDamageTold = true;
     // The database is only read from now on: no pane or editor takes edits any more.
     setPanesEditable(false);
     for (int nKind = 1; nKind <= 3; ++nKind)

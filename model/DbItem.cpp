@@ -397,7 +397,8 @@ QString _CDbItem::openErrorText(int nErr)
 
 _CFileIdentity::_TState _CDbItem::fileState()
 {
-    if (!m_pFileStream || !m_hStg || isStorageReadonly())
+    // A database found damaged while it was writable still has its changes to keep.
+    if (!m_pFileStream || !m_hStg || (isStorageReadonly() && !m_xAfterOpen.isReadonlyForDamage()))
         return _CFileIdentity::Same;
     return m_pFileStream->checkIdentity();
 }
@@ -421,7 +422,9 @@ QString _CDbItem::fileStateText(_CFileIdentity::_TState nState)
 bool _CDbItem::saveAsNewFile(const QString& sPath, int& nErr)
 {
     nErr = -1;
-    if (!m_pFileStream || !m_hStg || isStorageReadonly() || sPath.isEmpty())
+    // A database found damaged while it was writable goes on in a copy of the file as it is.
+    if (!m_pFileStream || !m_hStg || (isStorageReadonly() && !m_xAfterOpen.isReadonlyForDamage()) ||
+        sPath.isEmpty())
         return false;
     // Only the open file can give the database: when it was written over, it holds another.
     const _CFileIdentity::_TState nState = fileState();
@@ -449,6 +452,7 @@ bool _CDbItem::saveAsNewFile(const QString& sPath, int& nErr)
     qInfo() << "saveAs:" << m_sDbFilePath << "-->" << sNew << "[OK]";
     (void)m_xIndexDb.close(); // the index of the old path is not this file's
     m_sDbFilePath = sNew;
+    m_xAfterOpen.leaveDamagedFile();
     return commitChanges(nErr);
 }
 
@@ -476,10 +480,10 @@ bool _CDbItem::commitChanges(int& nErr)
                     << QStringLiteral("nErr=%1").arg(nErr);
         return false;
     }
-    (void)m_xAfterOpen.beforeWrite(QString());
-    if (!damagedFolder().isEmpty() && hasUncommittedChanges()) {
+    if (!m_xAfterOpen.beforeWrite(QString()) && m_xAfterOpen.isReadonlyForDamage() &&
+        hasUncommittedChanges()) {
         // Changes made before the damage was found are not written either: the database
-        // is only read.
+        // is only read (saveAsNewFile keeps them in a copy).
         nErr = -2;
         qCritical() << "Failed to commit changes:" << m_sDbFilePath << "[Damaged]";
         return false;

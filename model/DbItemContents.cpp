@@ -306,6 +306,9 @@ void _CDbItem::_noteFailedRead(const QString& sPath) const
     auto fnSize = QSF_FN(get_file_size);
     if (!h || !fnSize || fnSize(h) <= 0)
         return;
+    // Another program's bytes are no damage of this database.
+    if (m_xAfterOpen.noteChangedFileIfSo())
+        return;
     if (!isDamagedEntry(sPath)) {
         m_vDamagedEntries << sPath;
         qCritical() << "Damaged entry:" << sPath << "(its stored data cannot be read)";

@@ -57,20 +57,29 @@ _CReadsAfterOpen::~_CReadsAfterOpen() = default;
 void _CReadsAfterOpen::begin()
 {
     m_sDamagedFolder.clear();
-    m_bFolderCheckDone = false;
+    m_bReadonlyForDamage = false;
+    m_bChangedFileMet = false;
     m_bIndexReadAheadDone = false;
     m_bIndexReadAheadOpened = false;
     m_nIndexReadAheadId = 0;
-    // The folder tables are checked as they are read, and the rest later (stepFolderTables);
-    // a library that cannot walk them in steps is checked now.
-    if (!QSF_FN(check_folder_tables_step))
-        finish();
+    // From now on the library tells of a folder table it cannot read where a read meets it;
+    // one the open itself met is told at once.
+    auto fnTell = QSF_FN(set_damage_callback);
+    m_bLibraryTells = fnTell && fnTell(m_xDb.storageHandle(), &_CReadsAfterOpen::onUnreadableTable, this);
+    if (!m_bLibraryTells)
+        askForUnreadableTable();
 }
 
 void _CReadsAfterOpen::reset()
 {
+    // A container that would not close still reads: it tells nobody any more.
+    if (m_bLibraryTells && m_xDb.storageHandle())
+        if (auto fnTell = QSF_FN(set_damage_callback))
+            (void)fnTell(m_xDb.storageHandle(), nullptr, nullptr);
+    m_bLibraryTells = false;
     m_sDamagedFolder.clear();
-    m_bFolderCheckDone = true;
+    m_bReadonlyForDamage = false;
+    m_bChangedFileMet = false;
     // A table read in part was never read: nothing of it stays (it was never written).
     if (!m_bItemIdsRead)
         forgetUnreadItemIds();
@@ -82,8 +91,6 @@ void _CReadsAfterOpen::reset()
 
 _CReadsAfterOpen::_TPhase _CReadsAfterOpen::phase() const
 {
-    if (!m_bFolderCheckDone)
-        return _TPhase::FolderTables;
     if (m_bItemIdsAhead && !m_bItemIdsRead)
         return _TPhase::ItemIds;
     return m_bIndexReadAheadDone ? _TPhase::Done : _TPhase::IndexPaths;
@@ -91,10 +98,8 @@ _CReadsAfterOpen::_TPhase _CReadsAfterOpen::phase() const
 
 bool _CReadsAfterOpen::step(qint64 nSliceNs)
 {
-    // Steps of a few folder tables (a table takes tens of microseconds) or of the index
-    // paths about one leaf page holds, so that a step waits for at most a page or two of
-    // slow storage: an event that comes meanwhile waits about one slice.
-    constexpr int kTablesPerStep = 8;
+    // Steps of the index paths about one leaf page holds, so that a step waits for at most
+    // a page or two of slow storage: an event that comes meanwhile waits about one slice.
     constexpr int kPathsPerStep = 64;
     QElapsedTimer xSlice;
     xSlice.start();
@@ -106,14 +111,11 @@ bool _CReadsAfterOpen::step(qint64 nSliceNs)
         return bDone;
     };
     switch (phase()) {
-    case _TPhase::FolderTables:
-        (void)fnSteps([this] { return stepFolderTables(kTablesPerStep); });
-        // The index follows in slices of its own: its opening alone takes a few ms.
-        return false;
     case _TPhase::ItemIds:
         // In slices of their own: the text's read (a storage read and an inflate of the
         // whole file) is a slice alone, then the lines a few hundred at a time, with a bound
-        // on the lines of a slice besides its time.
+        // on the lines of a slice besides its time. The index follows in slices of its own:
+        // its opening alone takes a few ms.
         if (!m_bItemIdsTextLoaded)
             (void)stepItemIds(0);
         else
@@ -130,71 +132,110 @@ bool _CReadsAfterOpen::step(qint64 nSliceNs)
 
 void _CReadsAfterOpen::finish()
 {
-    (void)stepFolderTables(-1);
     if (m_bItemIdsAhead)
         readItemIdsIfNeeded();
+    while (!stepIndexPaths(4096)) {
+    }
 }
 
 bool _CReadsAfterOpen::beforeWrite(const QString& sPath)
 {
-    finish();
     // A store over the item-id table's own file: the table is read as it was stored first,
     // as it was at the open.
     if (!m_bItemIdsRead && !sPath.isEmpty() &&
         sPath.compare(_CDbItem::linkTablePath(_CDbItem::TblItemIds), Qt::CaseInsensitive) == 0)
         readItemIdsIfNeeded();
+    return mayWrite();
+}
+
+bool _CReadsAfterOpen::mayWrite()
+{
+    if (!m_bLibraryTells)
+        askForUnreadableTable();
     return !m_xDb.isStorageReadonly();
 }
 
-// ---- folder tables ----
+// ---- damage met by the reads ----
 
-bool _CReadsAfterOpen::stepFolderTables(int nTables)
+bool _CReadsAfterOpen::onUnreadableTable(const char* pszName, const char*, int64_t, void* pUser)
 {
-    if (m_bFolderCheckDone)
-        return true;
-    qsf5_storage* hStg = m_xDb.storageHandle();
-    if (!hStg) {
-        m_bFolderCheckDone = true;
-        return true;
-    }
-    // The library walks the tables itself, reading the file in large pieces; a library
-    // without that walk, or a name it cannot follow by itself, leaves it to the listings.
-    QList<QByteArray> vFound;
-    long long n = -1;
-    if (auto fnStep = QSF_FN(check_folder_tables_step))
-        n = fnStep(hStg, nTables, collectFolderName, &vFound);
-    else if (auto fnCheck = QSF_FN(check_folder_tables))
-        n = fnCheck(hStg, collectFolderName, &vFound);
-    if (n == 2)
-        return false;
-    if (n == 0)
-        endFolderCheck(QString());
-    else if (n == 1 && vFound.size() == 1)
-        endFolderCheck(folderPathOf(vFound.front()));
-    else
-        endFolderCheck(findUnreadableFolder());
+    static_cast<_CReadsAfterOpen*>(pUser)->noteUnreadableFolder(QByteArray(pszName ? pszName : ""));
     return true;
 }
 
-void _CReadsAfterOpen::endFolderCheck(const QString& sFolder)
+void _CReadsAfterOpen::noteUnreadableFolder(const QByteArray& xFolder)
 {
-    m_bFolderCheckDone = true;
-    // The item ids wait for their first need; a table of an ordinary size is read once the
-    // folder tables are checked (in idle steps while the view is idle after its first
-    // item), so that the first search or link does not wait for it. A deep tree's table,
-    // whose full paths make it far larger than its items, still waits for its first need.
-    constexpr qint64 kItemIdsReadAheadBytes = 4 << 20;
-    if (!m_bItemIdsRead &&
-        m_xDb.getFileSize(_CDbItem::linkTablePath(_CDbItem::TblItemIds)) <= kItemIdsReadAheadBytes)
-        m_bItemIdsAhead = true;
-    if (sFolder.isEmpty())
+    if (!m_sDamagedFolder.isEmpty() || m_bChangedFileMet)
         return;
-    m_sDamagedFolder = sFolder;
-    // Whatever the unreadable table lists would be lost to the next commit: the database
-    // is only read from now on (copies and backups elsewhere still work).
+    // Another program's bytes read against the tables of this process's file fail without
+    // any damage: that is told as the change it is.
+    if (noteChangedFileIfSo())
+        return;
+    m_sDamagedFolder = folderPathOf(xFolder);
+    // Whatever the unreadable table lists would be lost to what the database then wrote:
+    // it is only read from now on (copies and backups elsewhere still work).
+    m_bReadonlyForDamage = !m_xDb.isStorageReadonly();
     m_xDb.m_bOpenedReadonly = true;
     qCritical() << "OpenDB:" << m_xDb.dbFilePath()
                 << "[Damaged]; Unreadable folder table:" << m_sDamagedFolder << "; opened read-only";
+    if (m_fnFound)
+        m_fnFound();
+}
+
+bool _CReadsAfterOpen::noteChangedFileIfSo()
+{
+    if (m_bChangedFileMet)
+        return true;
+    if (m_xDb.fileState() != _CFileIdentity::Changed)
+        return false;
+    m_bChangedFileMet = true;
+    qCritical() << "OpenDB:" << m_xDb.dbFilePath() << "[Changed]; a read failed after another program wrote "
+                << "over the file";
+    if (m_fnFound)
+        m_fnFound();
+    return true;
+}
+
+void _CReadsAfterOpen::leaveDamagedFile()
+{
+    if (m_bReadonlyForDamage)
+        m_xDb.m_bOpenedReadonly = false;
+    m_bReadonlyForDamage = false;
+    m_bChangedFileMet = false;
+}
+
+void _CReadsAfterOpen::askForUnreadableTable()
+{
+    qsf5_storage* hStg = m_xDb.storageHandle();
+    auto fnStep = QSF_FN(check_folder_tables_step);
+    if (!hStg || !fnStep || !m_sDamagedFolder.isEmpty())
+        return;
+    QList<QByteArray> vFound;
+    if (fnStep(hStg, 0, collectFolderName, &vFound) == 1 && vFound.size() == 1)
+        noteUnreadableFolder(vFound.front());
+}
+
+bool _CReadsAfterOpen::checkAllFolderTables()
+{
+    qsf5_storage* hStg = m_xDb.storageHandle();
+    if (!hStg)
+        return true;
+    // The library walks the tables itself, reading the file in large pieces, and tells of
+    // one it cannot read; a library without that walk, or a name it cannot follow by
+    // itself, leaves it to the listings.
+    QList<QByteArray> vFound;
+    long long n = -1;
+    if (auto fnStep = QSF_FN(check_folder_tables_step))
+        n = fnStep(hStg, -1, collectFolderName, &vFound);
+    else if (auto fnCheck = QSF_FN(check_folder_tables))
+        n = fnCheck(hStg, collectFolderName, &vFound);
+    if (n == 1 && vFound.size() == 1)
+        noteUnreadableFolder(vFound.front());
+    else if (n != 0)
+        listEveryFolder();
+    if (!m_bLibraryTells)
+        askForUnreadableTable();
+    return m_sDamagedFolder.isEmpty();
 }
 
 QString _CReadsAfterOpen::folderPathOf(const QByteArray& xFolder) const
@@ -203,12 +244,12 @@ QString _CReadsAfterOpen::folderPathOf(const QByteArray& xFolder) const
                              : QLatin1Char('/') + m_xDb.decodeQsfName(xFolder.constData()) + QLatin1Char('/');
 }
 
-QString _CReadsAfterOpen::findUnreadableFolder() const
+void _CReadsAfterOpen::listEveryFolder()
 {
     auto fnFolders = QSF_FN(enum_folders);
     qsf5_storage* hStg = m_xDb.storageHandle();
     if (!fnFolders || !hStg)
-        return QString();
+        return;
     // Breadth first over the stored names; listing a folder reads its table, and a table
     // that cannot be read makes the listing fail. Names that a path could not reach as
     // themselves (".", "..", a separator inside) are not followed.
@@ -216,8 +257,10 @@ QString _CReadsAfterOpen::findUnreadableFolder() const
     for (int i = 0; i < vQueue.size(); ++i) {
         const QByteArray xFolder = vQueue[i];
         QList<QByteArray> vNames;
-        if (fnFolders(hStg, xFolder.constData(), collectFolderName, &vNames) < 0)
-            return folderPathOf(xFolder);
+        if (fnFolders(hStg, xFolder.constData(), collectFolderName, &vNames) < 0) {
+            noteUnreadableFolder(xFolder);
+            return;
+        }
         for (const QByteArray& xName : vNames) {
             if (xName.isEmpty() || xName == "." || xName == ".." || xName.contains('/') ||
                 xName.contains('\\'))
@@ -226,7 +269,6 @@ QString _CReadsAfterOpen::findUnreadableFolder() const
         }
         vQueue[i].clear(); // visited paths are not needed again
     }
-    return QString();
 }
 
 // ---- item ids ----
@@ -236,6 +278,13 @@ void _CReadsAfterOpen::deferItemIds()
     // What is in memory now is no table.
     forgetUnreadItemIds();
     m_bItemIdsRead = false;
+    // The item ids wait for their first need; a table of an ordinary size is read in idle
+    // steps once the view's first item shows, so that the first search or link does not
+    // wait for it. A deep tree's table, whose full paths make it far larger than its items,
+    // still waits for its first need.
+    constexpr qint64 kItemIdsReadAheadBytes = 4 << 20;
+    m_bItemIdsAhead =
+        m_xDb.getFileSize(_CDbItem::linkTablePath(_CDbItem::TblItemIds)) <= kItemIdsReadAheadBytes;
 }
 
 void _CReadsAfterOpen::readItemIdsIfNeeded()

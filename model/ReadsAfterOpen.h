@@ -1,6 +1,7 @@
 // What a database reads after it is opened, kept out of the open itself so that the first
-// item shows as soon as its own tables are read: the check of the folder tables, the
-// item-id table, the index paths of the first search. One object per database object.
+// item shows as soon as its own tables are read: the item-id table and the index paths of
+// the first search, read while the program is idle; and what the reads of the folder tables
+// find on the way, which decides whether anything more may be written to the file.
 #pragma once
 
 #include "core/FileIdentity.h"
@@ -9,26 +10,30 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class _CDbItem;
 class _CHeapReuse;
 
 // The sequence runs in phases, in this order, each while the program is idle (step) or at
-// once when something needs it (finish, beforeWrite, itemIds):
-//   FolderTables  every folder table the tree reaches is read, so that one that cannot be
-//                 read is found: the database is only read from then on;
+// once when something needs it (finish, itemIds):
 //   ItemIds       "__identifying.txt" read and parsed a few hundred lines at a time (only
 //                 a table of an ordinary size; a larger one waits for its first need);
 //   IndexPaths    the index file opened read-only and its stored paths read into its
 //                 cache, then the heap the first search grows into touched;
 //   Done.
+// The folder tables are not walked after the open: each is read when something first needs
+// it (a listing, a look-up, a change), and a table that cannot be read is found there, by
+// the storage library, which tells this object at once. From then on the database is only
+// read: the items the table lists would be lost to whatever the database then wrote over
+// it. A table that is never needed is never read, and then its bytes stay as they are.
 // Every road that writes to the database file (a commit, a stored content, an optimisation
 // for size) passes beforeWrite first.
 class _CReadsAfterOpen
 {
 public:
-    enum class _TPhase { FolderTables, ItemIds, IndexPaths, Done };
+    enum class _TPhase { ItemIds, IndexPaths, Done };
 
     explicit _CReadsAfterOpen(_CDbItem& xDb);
     ~_CReadsAfterOpen();
@@ -36,39 +41,58 @@ public:
     _CReadsAfterOpen& operator=(const _CReadsAfterOpen&) = delete;
 
     // ---- the sequence ----
-    // The database was opened from a file: every phase is ahead.
+    // The database was opened from a file: every phase is ahead, and the library tells of a
+    // folder table it cannot read from now on (also of one it met during the open).
     void begin();
     // The database was closed, or made new (a new container has nothing to read): nothing
     // is ahead, nothing of a read stays.
     void reset();
     _TPhase phase() const;
-    // One slice of the idle reads of about nSliceNs: steps of a few folder tables, of a few
-    // hundred lines of the item ids (the text's own read a slice alone), or of the index
-    // paths one leaf page holds. True once nothing is left.
+    // One slice of the idle reads of about nSliceNs: a step of a few hundred lines of the
+    // item ids (the text's own read a slice alone), or of the index paths one leaf page
+    // holds. True once nothing is left.
     bool step(qint64 nSliceNs);
-    // The rest of the folder-table check at once, and the item ids it leaves to read.
+    // The rest of the phases at once.
     void finish();
     // The one gate before anything reaches the file: what must be read first is read now
-    // (the rest of the folder-table check; the item-id table when sPath names its file, so
-    // that a store over it keeps what the open found), then whether the file may take a
-    // write (false: the database is only read, a damaged one too). sPath empty: a commit.
+    // (the item-id table when sPath names its file, so that a store over it keeps what the
+    // open found), then whether the file may take a write (mayWrite). sPath empty: a commit.
     bool beforeWrite(const QString& sPath);
+    // The file may take a write now: it is not opened read-only, the library does not
+    // report it read-only, and no folder table was found unreadable.
+    bool mayWrite();
 
-    // ---- folder tables ----
-    // Reads at most nTables more tables (0: none, only what a look-up found is taken); true
-    // once the check has ended.
-    bool stepFolderTables(int nTables);
-    bool isFolderCheckDone() const { return m_bFolderCheckDone; }
+    // ---- damage met by the reads ----
+    // Called, from the event loop's point of view at once (in the middle of the read that
+    // met it: the observer must not show a box from within the call), when a read finds a
+    // folder table that cannot be read or finds that another program wrote over the file.
+    void setFoundObserver(std::function<void()> fn) { m_fnFound = std::move(fn); }
     // The storage path of the first folder found whose table cannot be read ("/" for the
-    // root); empty for a sound database and while the check has not found one.
+    // root); empty for a database where none was met.
     const QString& damagedFolder() const { return m_sDamagedFolder; }
+    // The database was writable when the damage was found: what was changed since the open
+    // is still in memory, and may go into a copy of the file (saveAsNewFile).
+    bool isReadonlyForDamage() const { return m_bReadonlyForDamage; }
+    // A read failed while the file no longer held what this process opened (another
+    // program wrote over it): that is no damage of the database, and is told as a change.
+    bool metChangedFile() const { return m_bChangedFileMet; }
+    // A read of the file failed: true (and the change noted) when the file is no longer
+    // what this process opened, so that the failure must not be called damage.
+    bool noteChangedFileIfSo();
+    // The database goes on in a copy of its file (saveAsNewFile): the copy may be written;
+    // the damage it carries stays known.
+    void leaveDamagedFile();
+    // Every folder table the tree reaches is read now (an optimisation for size moves any
+    // entry of the tree). False when one cannot be read (damagedFolder() names it).
+    bool checkAllFolderTables();
 
     // ---- item ids ----
     // The table has been read (or has nothing to read: a new or closed database).
     bool isItemIdsRead() const { return m_bItemIdsRead; }
     // The lines of the table's text parsed so far (all of them once it is read).
     int itemIdLinesRead() const { return m_xItemIdsAt.nLines; }
-    // The open's load of the link-entry tables leaves the item ids to their first need.
+    // The open's load of the link-entry tables leaves the item ids to their first need, or
+    // to the idle steps when the table is of an ordinary size.
     void deferItemIds();
     // Reads the table from its file the first time it is needed, or the rest of it when
     // the idle steps have begun it.
@@ -94,11 +118,14 @@ public:
     void takeIndexOpenedWhileIdle();
 
 private:
-    // The check has ended, with the folder found (empty: none).
-    void endFolderCheck(const QString& sFolder);
+    // The library met a table it cannot read (the folder by its stored names).
+    static bool onUnreadableTable(const char* pszName, const char* pszHint, int64_t nAttr, void* pUser);
+    void noteUnreadableFolder(const QByteArray& xFolder);
+    // Without the library's telling (an older library): what it found so far, asked.
+    void askForUnreadableTable();
     QString folderPathOf(const QByteArray& xFolder) const;
-    // Lists every folder once; the path of the first whose table cannot be read.
-    QString findUnreadableFolder() const;
+    // Lists every folder once, for a library that cannot walk the tables itself.
+    void listEveryFolder();
     void loadItemIdsText();
     // One idle step of the table: its text read, or at most nLines of it parsed. True once
     // the table is read.
@@ -109,14 +136,21 @@ private:
     void forgetUnreadItemIds();
 
     _CDbItem& m_xDb;
+    std::function<void()> m_fnFound;
 
-    // The cached state below: each member says what it remembers and what drops it.
-    // -- folder tables --
-    // Every table the tree reaches has been read (or nothing is to be read). Cleared by
-    // begin() on an open from a file; set when the check ends, and by reset().
-    bool m_bFolderCheckDone = true;
-    // The first folder whose table could not be read; cleared by begin() and reset().
+    // The state below: each member says what it remembers and what drops it.
+    // -- what the reads met --
+    // The first folder whose table could not be read. Cleared by begin() and reset().
     QString m_sDamagedFolder;
+    // The database was writable when that was found (see isReadonlyForDamage). Cleared by
+    // begin(), reset() and leaveDamagedFile().
+    bool m_bReadonlyForDamage = false;
+    // A read failed because another program wrote over the file. Cleared by begin(),
+    // reset() and leaveDamagedFile().
+    bool m_bChangedFileMet = false;
+    // The library in use tells of unreadable tables itself; without that, the gate asks it.
+    // Set by begin(); cleared by reset().
+    bool m_bLibraryTells = false;
     // -- item ids --
     // The item-id table has been read into the database's table (a table never read is
     // never written). Cleared by deferItemIds() at the open, set by its read; a table the
@@ -128,8 +162,8 @@ private:
     bool m_bItemIdsTextLoaded = false;
     QString m_sItemIdsText;
     _CItemIdTable::_CReadPos m_xItemIdsAt;
-    // The check has ended and the table is of an ordinary size: the idle steps read it, and
-    // finish() reads it at once. Set when the check ends; cleared by reset().
+    // The table is of an ordinary size: the idle steps read it, and finish() reads it at
+    // once. Set by deferItemIds(); cleared by reset().
     bool m_bItemIdsAhead = false;
     // Set only while the table's text is read (see isReadingQuietly).
     bool m_bQuietFailedReads = false;

@@ -453,9 +453,9 @@ TEST_F(MainWndOpenClose, TheFirstItemWaitsForThePanesWhenEventsRunWhileTheyFill)
 }
 
 // Opened in the program: a database with a folder table that cannot be read turns read-only
-// with one warning naming the folder (once the first item shows, the remaining tables are read
-// while the program is idle); a file the user may not write asks whether to open it read-only,
-// and opens it so only on Yes.
+// with one warning naming the folder, where the table is read (here by the outline's first
+// fill, which asks each top item whether it has children); a file the user may not write asks
+// whether to open it read-only, and opens it so only on Yes.
 TEST_F(MainWndOpenClose, DamagedFolderAndUnwritableFileAreToldOnOpen)
 {
     _CUiResponder::_CScope xUi;
@@ -475,7 +475,7 @@ TEST_F(MainWndOpenClose, DamagedFolderAndUnwritableFileAreToldOnOpen)
                                      false),
                           0);
         }
-        // The first item's note opens for editing before the damaged folder is found.
+        // The first item has a note to open.
         ASSERT_GE(x.saveUtf8(R + QStringLiteral("i0/_~_~_notes.html"),
                              QStringLiteral("<html><body><p>note</p></body></html>"), false, true),
                   0);
@@ -492,6 +492,7 @@ TEST_F(MainWndOpenClose, DamagedFolderAndUnwritableFileAreToldOnOpen)
     ASSERT_EQ(_CUiResponder::shown().size(), 1);
     ASSERT_TRUE(pView);
     EXPECT_TRUE(pView->isReadonly());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pView && !pView->curInfoItem().isEmpty(); }, 20000));
     // Nothing takes edits any more: the note's editor and the outline.
     ASSERT_NE(pView->curContentEditor(), nullptr);
     EXPECT_EQ(pView->curContentEditor()->docFile(), R + QStringLiteral("i0/_~_~_notes.html"));

@@ -1,5 +1,5 @@
-// What a view reads while the program is idle after its first item: the folder tables, then
-// the index the first search reads (opened read-only, its paths read into its cache).
+// What a view reads while the program is idle after its first item: the item ids, then the
+// index the first search reads (opened read-only, its paths read into its cache).
 #include "dbview/tests/DbViewTestEnv.h"
 
 #include "core/QueryItem.h"
@@ -191,7 +191,7 @@ TEST_F(IdleReadsTest, TheIndexIsOpenedReadOnlyAndSearchesFindWhatTheyFoundBefore
         {
             tarnel_test::LogCapture xLog(tarnel_test::LogCapture::_TPassOn::Warnings);
             ASSERT_TRUE(runIdleSteps());
-            EXPECT_TRUE(m_pDb->readsAfterOpen().isFolderCheckDone());
+            EXPECT_EQ(m_pDb->readsAfterOpen().phase(), _CReadsAfterOpen::_TPhase::Done);
             const QStringList vIndex = xLog.warnings().filter(QStringLiteral("index"), Qt::CaseInsensitive);
             EXPECT_TRUE(vIndex.isEmpty()) << vIndex.join(QLatin1Char('\n')).toStdString();
         }
@@ -238,7 +238,7 @@ TEST_F(IdleReadsTest, ClosingBeforeTheIdleStepsRanOpensAndMakesNothing)
 
     // The index closed after the steps opened it, its file still there: not opened again.
     reopen();
-    m_pDb->readsAfterOpen().finish();
+    (void)m_pDb->itemIds(); // the phase before the index's
     ASSERT_FALSE(m_pDb->readsAfterOpen().stepIndexPaths(16));
     ASSERT_TRUE(m_pDb->m_xIndexDb.isOpen());
     ASSERT_TRUE(m_pDb->m_xIndexDb.close());
@@ -249,7 +249,7 @@ TEST_F(IdleReadsTest, ClosingBeforeTheIdleStepsRanOpensAndMakesNothing)
     // The index cleared after the steps opened it, before its paths were read: not
     // opened again, and no file made.
     reopen();
-    m_pDb->readsAfterOpen().finish();
+    (void)m_pDb->itemIds(); // the phase before the index's
     ASSERT_FALSE(m_pDb->readsAfterOpen().stepIndexPaths(16));
     ASSERT_TRUE(m_pDb->m_xIndexDb.isOpen());
     ASSERT_TRUE(m_pDb->clearIndex());

@@ -154,10 +154,10 @@ TEST_F(DbItemIdsRead, EachUseReadsTheTableFirstAndOnlyAChangeRewritesIt)
     }
 }
 
-// Once the folder tables are checked (as a view does while idle after its first item), a
-// table of an ordinary size is read, so that the first search does not wait for it; the
-// read changes nothing in the file.
-TEST_F(DbItemIdsRead, AnOrdinaryTableIsReadWhenTheFolderCheckEnds)
+// A table of an ordinary size is read after the open (as a view reads it while idle after
+// its first item, or all at once at the finish), so that the first search does not wait for
+// it; the read changes nothing in the file.
+TEST_F(DbItemIdsRead, AnOrdinaryTableIsReadAfterTheOpen)
 {
     {
         auto p = openDb(m_sDb, false);
@@ -221,9 +221,7 @@ QByteArray manyStoredIds()
 // more than one step of its lines parsed. Each step reads its bound of lines at most.
 void stepIntoTheTable(_CDbItem& x)
 {
-    for (int n = 0; !x.readsAfterOpen().isFolderCheckDone() && n < 1000; ++n)
-        (void)x.readsAfterOpen().step(0);
-    ASSERT_TRUE(x.readsAfterOpen().isFolderCheckDone());
+    ASSERT_EQ(x.readsAfterOpen().phase(), _CReadsAfterOpen::_TPhase::ItemIds);
     // The text is read in a step of its own.
     (void)x.readsAfterOpen().step(0);
     EXPECT_EQ(x.readsAfterOpen().itemIdLinesRead(), 0);
@@ -242,7 +240,8 @@ void stepIntoTheTable(_CDbItem& x)
 // The idle steps read the table a bounded number of lines at a time; whatever needs the ids
 // while they are under way reads the rest first, so it sees the whole table, as a read at
 // once gives it. The stored file is written only when a need changed it, and then as the
-// read at once would have written it; a close in the middle writes nothing and loses nothing.
+// read at once would have written it; a commit or a close in the middle (neither needs the
+// ids) writes nothing of them and loses nothing.
 TEST_F(DbItemIdsRead, ANeedBetweenTheIdleStepsSeesTheWholeTable)
 {
     const QByteArray xStored = manyStoredIds();
@@ -273,6 +272,7 @@ TEST_F(DbItemIdsRead, ANeedBetweenTheIdleStepsSeesTheWholeTable)
         std::function<void(_CDbItem&)> fnNeed;
         bool bNewId;  // the need numbered d
         bool bClosed; // the need closed the database
+        bool bReads = true;
     } vCases[] = {
         {"an id asked for",
          [&](_CDbItem& x) {
@@ -287,9 +287,8 @@ TEST_F(DbItemIdsRead, ANeedBetweenTheIdleStepsSeesTheWholeTable)
          [&](_CDbItem& x) {
              int nErr = 0;
              EXPECT_TRUE(x.commitChanges(nErr)) << nErr;
-             EXPECT_TRUE(x.readsAfterOpen().isItemIdsRead());
          },
-         false, false},
+         false, false, false},
         {"a close", [](_CDbItem& x) { EXPECT_TRUE(x.close()); }, false, true},
     };
     for (const auto& c : vCases) {
@@ -301,6 +300,12 @@ TEST_F(DbItemIdsRead, ANeedBetweenTheIdleStepsSeesTheWholeTable)
             ASSERT_TRUE(p);
             stepIntoTheTable(*p);
             c.fnNeed(*p);
+            if (!c.bClosed && !c.bReads) {
+                // The steps go on where they were.
+                EXPECT_FALSE(p->readsAfterOpen().isItemIdsRead());
+                for (int n = 0; !p->readsAfterOpen().isItemIdsRead() && n < 1000; ++n)
+                    (void)p->readsAfterOpen().step(1000000000);
+            }
             if (!c.bClosed) {
                 EXPECT_TRUE(p->readsAfterOpen().isItemIdsRead());
                 EXPECT_EQ(p->readsAfterOpen().itemIdLinesRead(), xStored.count('\n') + 1);
