@@ -6,7 +6,7 @@
 // painted with the rows it shows (rows are read from the database when shown), first after
 // a fresh open of the database (its item ids read, as a view reads them while idle) and
 // then again. A session's first search against the one after it, each session a process
-// of its own that starts as the program does (keeping freed heap for reuse): the database
+// of its own that starts as the program does: the database
 // open, the window shown, then the program idle as a user's is before a search (events run,
 // with the view's idle steps, until nothing is left to do; the index is opened by those
 // steps, or else by the first search); the child prints the page faults of both. Beside
@@ -35,7 +35,6 @@
 #include "bench/InstrCount.h"
 #include "bench/Vocabulary.h"
 #include "core/BooleanSearchEntries.h"
-#include "core/HeapReuse.h"
 #include "core/HtmlUtils.h"
 #include "core/KeyValEntries.h"
 #include "core/QLibraryEx.h"
@@ -741,13 +740,6 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    // A session's process starts as the program does, keeping freed heap for reuse; the
-    // other figures keep the allocator's defaults.
-    const bool bSession =
-        (argc == 4 && std::strcmp(argv[1], "--child-search") == 0) ||
-        (argc == 5 && std::strcmp(argv[1], "--count") == 0 && std::strncmp(argv[2], "session-", 8) == 0);
-    if (bSession)
-        _CHeapReuse::keepFreedMemory();
     QApplication xApp(argc, argv);
     if (!index_bench::startIndexBench())
         return 1;

@@ -2,7 +2,6 @@
 // gate every write to the file passes.
 #include "model/ReadsAfterOpen.h"
 
-#include "core/HeapReuse.h"
 #include "model/DbItem.h"
 #include "model/DbProgress_p.h"
 #include "model/QsfCall_p.h"
@@ -13,7 +12,6 @@
 #include <QFileInfo>
 #include <QList>
 
-#include <algorithm>
 #include <fcntl.h>
 #include <unistd.h>
 #include <utility>
@@ -85,7 +83,6 @@ void _CReadsAfterOpen::reset()
         forgetUnreadItemIds();
     m_bItemIdsAhead = false;
     m_bIndexReadAheadDone = true;
-    m_pHeapAhead.reset();
     m_xIdleIndexIdentity = _CFileIdentity();
 }
 
@@ -354,17 +351,6 @@ bool _CReadsAfterOpen::stepIndexPaths(int nPaths)
     constexpr qint64 kReadAheadBytes = 16 << 20;
     if (m_bIndexReadAheadDone)
         return true;
-    if (m_pHeapAhead) {
-        // The paths are read; then the heap a search of a common word grows into (its
-        // hits, their rows and the list's items: about a hundred bytes a stored path),
-        // touched now rather than page by page then (kept only where the program keeps
-        // freed heap).
-        if (!m_pHeapAhead->step())
-            return false;
-        m_pHeapAhead.reset();
-        m_bIndexReadAheadDone = true;
-        return true;
-    }
     _CIndexDb& xIndex = m_xDb.m_xIndexDb;
     if (!m_xDb.isOpen() || m_xDb.m_nIndexWalks > 0 || (m_bIndexReadAheadOpened && !xIndex.isOpen())) {
         m_bIndexReadAheadDone = true;
@@ -391,10 +377,8 @@ bool _CReadsAfterOpen::stepIndexPaths(int nPaths)
         m_nIndexReadAheadId = nLast;
         return false;
     }
-    constexpr size_t kHeapBytesPerPath = 128;
-    m_pHeapAhead =
-        std::make_unique<_CHeapReuse>(size_t(std::max(m_nIndexReadAheadId, 0)) * kHeapBytesPerPath);
-    return false;
+    m_bIndexReadAheadDone = true;
+    return true;
 }
 
 void _CReadsAfterOpen::takeIndexOpenedWhileIdle()

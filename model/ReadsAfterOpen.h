@@ -11,17 +11,15 @@
 #include <QString>
 
 #include <functional>
-#include <memory>
 
 class _CDbItem;
-class _CHeapReuse;
 
 // The sequence runs in phases, in this order, each while the program is idle (step) or at
 // once when something needs it (finish, itemIds):
 //   ItemIds       "__identifying.txt" read and parsed a few hundred lines at a time (only
 //                 a table of an ordinary size; a larger one waits for its first need);
 //   IndexPaths    the index file opened read-only and its stored paths read into its
-//                 cache, then the heap the first search grows into touched;
+//                 cache;
 //   Done.
 // The folder tables are not walked after the open: each is read when something first needs
 // it (a listing, a look-up, a change), and a table that cannot be read is found there, by
@@ -104,8 +102,7 @@ public:
     // ---- index paths ----
     // One step of reading the index ahead: the index opened read-only when its file is
     // there (a step of its own), then its stored paths read into its cache, at most nPaths
-    // per step and a bounded size in all, then the heap the first search grows into
-    // touched, a block per step, so that the first search does not wait for any of them.
+    // per step and a bounded size in all, so that the first search does not wait for them.
     // Nothing is created or written, and nothing is logged when the index cannot be opened
     // (the search that needs it tells). True once done: at once without an index file, on a
     // closed database, while the index is being updated, or when the index was closed since
@@ -175,8 +172,6 @@ private:
     bool m_bIndexReadAheadOpened = false;
     // The last index path id read ahead (0: none yet). Cleared by begin().
     int m_nIndexReadAheadId = 0;
-    // The heap touched after the paths; dropped when touched, and by reset().
-    std::unique_ptr<_CHeapReuse> m_pHeapAhead;
     // The index file as these steps opened it, until its first use checks it
     // (takeIndexOpenedWhileIdle); dropped then and by reset().
     _CFileIdentity m_xIdleIndexIdentity;
