@@ -379,6 +379,7 @@ void QMainWnd::createTimers()
         connect(m_pTimerUpdateUI, &QTimer::timeout, this, &QMainWnd::onUI_UpdateState);
     }
     m_pTimerUpdateUI->start(g_xOpt.m_nAppTweakIntervalUpdateUI);
+    installCommitStateOnInput();
     if (g_xOpt.m_nAppTweakIntervalReloadQss > 0 && !m_pTimerReloadQss) {
         m_pTimerReloadQss = new QTimer(this);
         connect(m_pTimerReloadQss, &QTimer::timeout, this, &QMainWnd::onReloadQss);

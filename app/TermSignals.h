@@ -2,9 +2,10 @@
 // signal number to two pipes. The GUI thread reads the first, lets a running long operation
 // finish, rejects the open boxes (from then on none is shown) and ends the event loop with
 // 0; main then saves and commits what was changed, without questions. A thread of its own
-// reads the second: a script that keeps the GUI thread from getting there (an endless loop
-// in a plug-in) is interrupted after a short grace. A second signal ends the process at
-// once.
+// reads the second: it tells at once that the end has begun (so that work the GUI thread is
+// held up in, a large store, can be cut short), and a script that keeps the GUI thread from
+// getting there (an endless loop in a plug-in) is interrupted after a short grace. A second
+// signal ends the process at once.
 #pragma once
 
 #include <QObject>
@@ -23,8 +24,11 @@ public:
     // fnBusy tells whether a long operation runs (the end waits until it returns false).
     // fnInterrupt stops the scripts running now; it is called from the watching thread
     // after nGraceMs, and again after each further nGraceMs, until the event loop has ended.
+    // fnEnding is called once the first signal has come, from the watching thread (from the
+    // GUI thread when there is none), so it must be safe to call from any thread.
     explicit _CTermSignals(std::function<bool()> fnBusy, std::function<void()> fnInterrupt = {},
-                           int nGraceMs = 2000, QObject* pParent = nullptr);
+                           int nGraceMs = 2000, std::function<void()> fnEnding = {},
+                           QObject* pParent = nullptr);
     ~_CTermSignals() override;
 
     // Whether a signal asked the program to end (main then saves and closes without questions).
@@ -46,6 +50,7 @@ private:
     QSocketNotifier* m_pNotifier = nullptr;
     std::function<bool()> m_fnBusy;
     std::function<void()> m_fnInterrupt;
+    std::function<void()> m_fnEnding;
     int m_nGraceMs;
     std::atomic<bool> m_bLoopEnded{false};
     std::thread m_xWatcher;

@@ -466,7 +466,7 @@ bool _CDbItem::hasUncommittedChanges() const
         if (i != TblItemIds || m_xAfterOpen.isItemIdsRead())
             if (const _CLinkEntryTable* p = linkEntryTable(i); p && p->isModified())
                 return true;
-    return false;
+    return m_bTrashKeptRead && m_xTrashKept.isModified();
 }
 
 bool _CDbItem::commitChanges(int& nErr)
@@ -546,6 +546,9 @@ bool _CDbItem::close()
     m_vDamagedEntries.clear();
     m_bDamagedEntryTold = false;
     m_xAfterOpen.reset();
+    m_xTrashKept.clear();
+    m_xTrashKept.setModified(false);
+    m_bTrashKeptRead = true;
     m_nFailedWrites = 0;
     m_bIndexSaveFailed = false;
     m_bIndexSaveTold = false;
@@ -562,6 +565,9 @@ void _CDbItem::loadLinkEntries()
         (void)xProgress.step(QString::fromLatin1(linkTableInfo(i).pszCaption), false);
         if (i == TblItemIds) {
             m_xAfterOpen.deferItemIds(); // read when first needed (itemIds)
+            // So is what the recycle bin keeps (trashKept), which is read with the ids.
+            m_xTrashKept.clear();
+            m_bTrashKeptRead = false;
             continue;
         }
         _CLinkEntryTable* p = linkEntryTable(i);
@@ -603,6 +609,14 @@ bool _CDbItem::saveLinkEntries()
             p->setModified(false);
         else
             bAllOk = false; // stays modified: written again at the next commit
+    }
+    // What the recycle bin keeps, after the tables it was taken from.
+    if (m_bTrashKeptRead && m_xTrashKept.isModified()) {
+        (void)xProgress.step(QStringLiteral("Kept with trashed entries"), false);
+        if (saveUtf8(trashKeptPath(), m_xTrashKept.linkEntryText(), false, true) >= 0)
+            m_xTrashKept.setModified(false);
+        else
+            bAllOk = false;
     }
     return bAllOk;
 }

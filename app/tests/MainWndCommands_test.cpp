@@ -9,14 +9,17 @@
 #include "core/KeyValEntries.h"
 #include "core/QueryItem.h"
 #include "core/TextFile.h"
+#include "dialogs/QDlgUndelete.h"
 #include "search/QueryResult.h"
 #include "model/DbItem.h"
 #include "model/DbItems.h"
+#include "model/BookmarkItem.h"
 #include "dbview/QDbView.h"
 #include "editors/EditInterface.h"
 #include "editors/QPlainTextEditEx.h"
 #include "editors/QRichTextEditEx.h"
 #include "editors/QPanelFindReplace.h"
+#include "htmledit/QHtmlEditQwk.h"
 #include "model/LinkEntryTable.h"
 #include "model/DbTableOps.h"
 #include "model/QueryItems.h"
@@ -60,6 +63,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QPushButton>
 #include <QSet>
 #include <QSpinBox>
 #include <QStyleOptionButton>
@@ -73,6 +77,9 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QWebElement>
+#include <QWebFrame>
+#include <QWebPage>
 #include <QWebSettings>
 
 #include <cmath>
@@ -1014,6 +1021,24 @@ bool showActive(QMainWnd* pWnd)
     return QTest::qWaitForWindowActive(pWnd);
 }
 
+// Clicks into the editor's text (at pt of its viewport; by default near the top in the
+// middle), as a user goes into a note, and waits until the window's focus is in the
+// editor; the widget that has it, or null.
+QWidget* clickIntoEditor(QMainWnd* pWnd, QWidget* pEditor, QPoint pt = QPoint(-1, -1))
+{
+    auto* pScroll = qobject_cast<QAbstractScrollArea*>(pEditor);
+    QWidget* pArea = pScroll ? pScroll->viewport() : pEditor;
+    QTest::mouseClick(pArea, Qt::LeftButton, Qt::NoModifier,
+                      pt.x() < 0 ? QPoint(pArea->width() / 2, 10) : pt);
+    const auto inEditor = [&] {
+        QWidget* p = pWnd->focusWidget();
+        return p && (p == pEditor || pEditor->isAncestorOf(p));
+    };
+    if (!inEditor())
+        pEditor->setFocus(Qt::MouseFocusReason); // the click came before the window was active
+    return QTest::qWaitFor(inEditor, 5000) ? pWnd->focusWidget() : nullptr;
+}
+
 // One titled item with one note, for writeNotes.
 struct _CNoteItem
 {
@@ -1806,18 +1831,8 @@ TEST_F(Commands, F10OpensTheFirstMenuFromEveryPane)
         ASSERT_TRUE(pEditor);
         ASSERT_TRUE(QTest::qWaitFor([&] { return pEditor->isEnabled(); }, 5000));
         ASSERT_TRUE(showActive(m_pWnd.get()));
-        // Into the text with the mouse, as a user goes.
-        auto* pScroll = qobject_cast<QAbstractScrollArea*>(pEditor);
-        QWidget* pArea = pScroll ? pScroll->viewport() : pEditor;
-        QTest::mouseClick(pArea, Qt::LeftButton, Qt::NoModifier, QPoint(pArea->width() / 2, 10));
-        const auto inEditor = [&] {
-            QWidget* p = m_pWnd->focusWidget();
-            return p && (p == pEditor || pEditor->isAncestorOf(p));
-        };
-        if (!inEditor())
-            pEditor->setFocus(Qt::MouseFocusReason); // the click came before the window was active
-        ASSERT_TRUE(QTest::qWaitFor(inEditor, 5000));
-        QWidget* pFocus = m_pWnd->focusWidget();
+        QWidget* pFocus = clickIntoEditor(m_pWnd.get(), pEditor);
+        ASSERT_TRUE(pFocus);
         const QString sBefore = pView->curContentEditor()->toPlainText();
         pressF10(pFocus);
         EXPECT_EQ(pView->curContentEditor()->toPlainText(), sBefore);
@@ -1840,6 +1855,94 @@ TEST_F(Commands, F10OpensTheFirstMenuFromEveryPane)
         [&] { return m_pWnd->eventViewer() && m_pWnd->eventViewer()->isVisible() != bShown; }, 5000));
     EXPECT_FALSE(QApplication::activePopupWidget());
     pViewer->setShortcut(QKeySequence());
+}
+
+// A word typed into a note and Ctrl+S pressed at once are saved, in each kind of editor,
+// though the state refresh has not run since the typing (its timer does not fire within
+// this test): the save commands' states are brought up to date as the key comes. The words
+// are in the file afterwards.
+TEST_F(Commands, CtrlSRightAfterTypingSavesTheWordInEveryEditor)
+{
+    _CTempValueChange<bool> xEditMode(&g_xOpt.m_bContentOpenInEditModeDefContents, true);
+    _CTempValueChange<int> xTick(&g_xOpt.m_nAppTweakIntervalUpdateUI, 24 * 3600 * 1000);
+    // The HTML editor's page scripts, which make the page editable.
+    _CTempValueChange<QString> xScripts(&g_xOpt.m_sAppPathScripts,
+                                        tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/scripts/"));
+    g_xOpt.m_xShortcutEntries.unserialize(
+        QStringLiteral("Menu.Database.Save=Ctrl+S\nMenu.Database.SaveAll=Ctrl+Shift+S\n"));
+    make();
+    _CUiResponder::_CScope xUi; // a box would fail the test, not wait
+    const QString sFile = sampleCopy(QStringLiteral("ctrl-s.kvx"));
+    struct _CCase
+    {
+        _CNoteItem xNote;
+        const char* pszWord;
+        Qt::KeyboardModifiers nKeys; // with S
+    };
+    const _CCase vCases[] = {
+        {{"/Viduruvid/data/s1/", "Plain", "_~_~_notes.txt", "plain words"}, "zqxplain", Qt::ControlModifier},
+        {{"/Viduruvid/data/s2/", "Rich", "_~_~_notes.qrich", "<html><body><p>rich words</p></body></html>"},
+         "zqxrich",
+         Qt::ControlModifier},
+        {{"/Viduruvid/data/s3/", "Html", "_~_~_notes.html", "<html><body><p>html words</p></body></html>"},
+         "zqxhtml",
+         Qt::ControlModifier},
+        {{"/Viduruvid/data/s4/", "All", "_~_~_notes.txt", "more words"},
+         "zqxall",
+         Qt::ControlModifier | Qt::ShiftModifier},
+    };
+    ASSERT_TRUE(writeNotes(sFile, {vCases[0].xNote, vCases[1].xNote, vCases[2].xNote, vCases[3].xNote}));
+    QDbView* pView = openAnswered(m_pWnd.get(), sFile);
+    ASSERT_TRUE(waitForEditor(pView));
+    for (const _CCase& c : vCases) {
+        SCOPED_TRACE(c.pszWord);
+        ASSERT_TRUE(pView->setCurInfoItem(QLatin1String(c.xNote.pszItem), QString(), false));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                _CEditInterface* p = pView->curContentEditor();
+                return p && !p->isReadonly() && p->docFile().endsWith(QLatin1String(c.xNote.pszNote)) &&
+                       p->docFile().startsWith(QLatin1String(c.xNote.pszItem));
+            },
+            5000));
+        // The last refresh before the typing: it enables the editor; nothing to save then.
+        m_pWnd->onUI_UpdateState();
+        ASSERT_FALSE(pView->isDirty());
+        ASSERT_FALSE(act("Menu.Database.Save")->isEnabled());
+        auto* pEditor = dynamic_cast<QWidget*>(pView->curContentEditor());
+        ASSERT_TRUE(pEditor && pEditor->isEnabled());
+        ASSERT_TRUE(showActive(m_pWnd.get()));
+        QPoint ptText(-1, -1);
+        if (QHtmlEditQwk* pHtml = pView->htmlEdit(); pEditor == pHtml) {
+            // The page takes keys once its scripts have set it up; the click goes onto the text.
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return pHtml->_property(QStringLiteral("bInitCompleted")).toBool(); }, 30000));
+            ptText = pHtml->page()->mainFrame()->findFirstElement(QStringLiteral("p")).geometry().center();
+        }
+        QWidget* pFocus = clickIntoEditor(m_pWnd.get(), pEditor, ptText);
+        ASSERT_TRUE(pFocus);
+        QTest::keyClicks(pFocus, QLatin1String(c.pszWord));
+        ASSERT_TRUE(pView->isDirty());
+        QTest::keyClick(pFocus, Qt::Key_S, c.nKeys);
+        // Saved, and nothing left to save: the HTML editor's word still being typed is no
+        // change after the save.
+        EXPECT_FALSE(pView->isDirty());
+        const QString sText = pView->curContentEditor()->toPlainText();
+        EXPECT_TRUE(sText.contains(QLatin1String(c.pszWord))) << sText.toStdString();
+        EXPECT_FALSE(sText.contains(QLatin1String(c.pszWord) + QLatin1Char('s'), Qt::CaseInsensitive))
+            << sText.toStdString();
+    }
+    m_pWnd->closeAllDbs();
+    ASSERT_EQ(m_pWnd->countOfDbViews(), 0);
+    _CDbItem xDb;
+    int nErr = 0;
+    ASSERT_TRUE(xDb.open(sFile, true, 0, QString(), nErr)) << nErr;
+    for (const _CCase& c : vCases) {
+        const QString sNote = xDb.loadText(QLatin1String(c.xNote.pszItem) + QLatin1String(c.xNote.pszNote),
+                                           QStringLiteral("auto"));
+        EXPECT_TRUE(sNote.contains(QLatin1String(c.pszWord))) << sNote.toStdString();
+    }
+    (void)xDb.close();
+    EXPECT_EQ(_CUiResponder::unanswered(), 0);
 }
 
 // With menu icons on: every command the default tool bars show has an icon from the icon
@@ -2078,4 +2181,124 @@ TEST_F(Commands, NewChildItemInAFullItemIsTold)
     EXPECT_EQ(pRow->childCount(), nBefore + nMade);
     EXPECT_LE(nMade, 2);
     EXPECT_EQ(_CUiResponder::unanswered(), 0);
+}
+
+namespace {
+using app_test::itemTitled;
+
+// What the database holds of an item: its id, labels, calendar entry (its reminder
+// included), the items linked with it either way, and its bookmarks.
+QStringList carriedBy(const _CDbItem& xDb, const QString& sItem)
+{
+    const qint64 nId = xDb.idOfQsfPathReadonly(sItem);
+    QStringList v{QStringLiteral("id %1").arg(nId)};
+    QStringList vLabels;
+    xDb.listAppliedLabels({sItem}, vLabels, 1);
+    v << QStringLiteral("labels ") + vLabels.join(QLatin1Char(','));
+    _CCalendarItem xCal;
+    v << QStringLiteral("calendar ") +
+             (xDb.selectCalendarByInfoItem(sItem, xCal) ? xCal.serialize() : QString());
+    QStringList vLinked;
+    xDb.selectItemLinks(sItem, vLinked, false);
+    v << QStringLiteral("links ") + vLinked.join(QLatin1Char(','));
+    QList<_CBookmarkItem> vBookmarks;
+    _CDbTableOps::bookmarks(xDb, vBookmarks);
+    for (const _CBookmarkItem& x : vBookmarks)
+        if (x.m_nItemId == nId)
+            v << QStringLiteral("bookmark ") + x.serialize();
+    return v;
+}
+} // namespace
+
+// The user's road with the sample's "Monday meeting notes", which carries a label, a weekly
+// date with its reminder, links to and from other items and a bookmark: Del in the
+// outline trashes it (it then shows in no label search), the recycle bin puts it back,
+// Ctrl+S saves; the database opened again holds all of it, under the same item id.
+TEST_F(Commands, AnItemPutBackFromTheRecycleBinKeepsWhatItCarried)
+{
+    const QString sFile = sampleCopy("undelete.kvx");
+    QString sMon;
+    QStringList vCarried;
+    {
+        _CDbItem xDb;
+        int nErr = 0;
+        ASSERT_TRUE(xDb.open(sFile, false, 0, QString(), nErr));
+        sMon = itemTitled(xDb, QStringLiteral("Monday meeting notes"));
+        ASSERT_FALSE(sMon.isEmpty());
+        ASSERT_TRUE(xDb.makeItemLink(sMon, itemTitled(xDb, QStringLiteral("Quarterly review"))));
+        ASSERT_TRUE(xDb.makeItemLink(itemTitled(xDb, QStringLiteral("Garden plan")), sMon));
+        ASSERT_GE(
+            xDb.addBookmark(QStringLiteral("Agenda"), sMon, QStringLiteral("_~_~_notes.txt"), QString()), 0);
+        ASSERT_TRUE(xDb.setReminder(sMon));
+        vCarried = carriedBy(xDb, sMon);
+        ASSERT_TRUE(xDb.commitChanges(nErr));
+        ASSERT_TRUE(xDb.close());
+    }
+    ASSERT_TRUE(vCarried.at(1).contains(QStringLiteral("Work/Meetings"))) << qPrintable(vCarried.join('|'));
+    ASSERT_EQ(vCarried.size(), 5) << qPrintable(vCarried.join('|'));
+    const QString sMonBin = _CLocalFile::eliminateTrailingSlashes(sMon) + QStringLiteral(".~.1/");
+
+    // The keys as the program has them (Del, Ctrl+S).
+    g_xOpt.m_xShortcutEntries.unserialize(_CTextFile::load(
+        tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/keyboard_shortcuts.def"), QString()));
+    make();
+    QDbView* pView = openAnswered(m_pWnd.get(), sFile);
+    ASSERT_TRUE(app_test::awaitFirstItem(pView));
+    ASSERT_TRUE(showActive(m_pWnd.get()));
+    _CDbItem* pDb = pView->db();
+    QDbOutlineView* pOutline = pView->outlineView();
+    QTreeWidgetItem* pRow = pOutline->itemOf(sMon, true);
+    ASSERT_TRUE(pRow);
+    pOutline->scrollToItem(pRow);
+    QTest::mouseClick(pOutline->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      pOutline->visualItemRect(pRow).center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pView->curInfoItem() == sMon && pOutline->hasFocus(); }, 5000));
+
+    QAction* pDelete = act("Menu.Edit.Delete");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pDelete->isEnabled(); }, 5000));
+    _CUiResponder::_CScope xUi;
+    _CUiResponder::push(_CAnswer::button(QMsgBox::BtnYes));
+    QTest::keyClick(pOutline, Qt::Key_Delete);
+    ASSERT_TRUE(pDb->isFolder(sMonBin));
+    _CQueryItem xQuery = g_xOpt.m_xQueryItemDef;
+    xQuery.m_bLabels = true;
+    xQuery.m_vLabels = QStringList{QStringLiteral("Work/Meetings")};
+    xQuery.findPhrase(QStringLiteral("*"), 0);
+    std::vector<_CQueryResult2> vHits;
+    ASSERT_TRUE(m_pWnd->runQuery(-1, xQuery, vHits, false));
+    EXPECT_FALSE(vHits.empty());
+    for (const _CQueryResult2& x : vHits)
+        EXPECT_FALSE(_CLocalFile::contains(sMonBin, x.m_sItemPath)) << qPrintable(x.m_sItemPath);
+
+    _CUiResponder::push(_CAnswer::interact([&](QDialog* pDlg) {
+        auto& d = *static_cast<QDlgUndelete*>(pDlg);
+        QTreeWidgetItem* p = d.outline()->itemOf(sMonBin, true);
+        ASSERT_NE(p, nullptr);
+        d.outline()->scrollToItem(p);
+        QTest::mouseClick(d.outline()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          d.outline()->visualItemRect(p).center());
+        QPushButton* pUndelete = d.findChild<QPushButton*>(QStringLiteral("UndeleteFolders"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return pUndelete->isEnabled(); }, 5000));
+        QTest::mouseClick(pUndelete, Qt::LeftButton);
+        QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("Close")), Qt::LeftButton);
+    }));
+    act("Menu.Database.Undelete")->trigger();
+    EXPECT_EQ(_CUiResponder::unanswered(), 0);
+    ASSERT_TRUE(pDb->isFolder(sMon));
+    EXPECT_EQ(carriedBy(*pDb, sMon), vCarried);
+
+    // Back in the window (the browser had the focus), Ctrl+S.
+    ASSERT_TRUE(showActive(m_pWnd.get()));
+    QAction* pSave = act("Menu.Database.Save");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pSave->isEnabled(); }, 5000));
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : pOutline, Qt::Key_S,
+                    Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pDb->hasUncommittedChanges(); }, 5000));
+    ASSERT_TRUE(m_pWnd->closeDb(0, true));
+
+    _CDbItem xDb;
+    int nErr = 0;
+    ASSERT_TRUE(xDb.open(sFile, true, 0, QString(), nErr)) << nErr;
+    EXPECT_EQ(carriedBy(xDb, sMon), vCarried);
+    EXPECT_TRUE(xDb.trashKept().isEmpty());
 }

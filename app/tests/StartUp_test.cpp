@@ -18,6 +18,7 @@
 #include <QWebSettings>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPixmap>
 #include <QDialog>
@@ -25,9 +26,11 @@
 #include <QTest>
 #include <QTimer>
 
+#include <atomic>
 #include <csignal>
 
 #include <stdexcept>
+#include <thread>
 
 TEST(StartUp, TitleVersionAndEnvironmentTexts)
 {
@@ -256,4 +259,20 @@ TEST(TermSignals, TheEndWaitsForTheLongOperationThenCancelsTheBox)
     EXPECT_TRUE(bOpenWhileBusy);
     EXPECT_EQ(nBox, QDialog::Rejected);
     EXPECT_EQ(_CTermSignals::signalNumber(), SIGTERM);
+}
+
+// The GUI thread held up (in a store a plug-in runs, say): the start of the end is told at
+// once from the watching thread, not only once the GUI thread gets to the signal; then the
+// loop ends as ever.
+TEST(TermSignals, TheEndIsToldWhileTheGuiThreadIsHeldUp)
+{
+    std::atomic<bool> bTold{false};
+    _CTermSignals xSignals([] { return false; }, {}, 2000, [&bTold] { bTold = true; });
+    ::raise(SIGTERM);
+    QElapsedTimer xHeld;
+    xHeld.start();
+    while (!bTold && xHeld.elapsed() < 10000)
+        std::this_thread::yield(); // no events run here
+    EXPECT_TRUE(bTold);
+    EXPECT_EQ(QCoreApplication::exec(), 0);
 }

@@ -147,7 +147,10 @@ window.dom = dom;
         return true;
     };
     dom.clearUndoStack = function () {
-        closeTyping();
+        // A word still being typed goes with the rest: closed as a step, it would count
+        // as a change made after the save that clears the stack.
+        if (S.typingTimer) { clearTimeout(S.typingTimer); S.typingTimer = 0; }
+        S.typing = null;
         S.undo = [];
         S.redo = [];
         notifyState(false);
