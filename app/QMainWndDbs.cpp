@@ -424,8 +424,9 @@ void QMainWnd::offerIndexUpdate(QDbView* pView)
 }
 
 namespace {
-// Told once per database, when its folder-table check finds the damage: the rest of the
-// session shows it read-only.
+// Told once per database, when a read finds the damage and the view has no changes (with
+// changes, the view's save tells it and offers a copy): the rest of the session shows it
+// read-only.
 void tellDamagedFolder(const _CDbItem& xDb, QWidget* pParent)
 {
     QMsgBox xBox(g_xOpt.msgOf(QStringLiteral("Prompt.Warn.DbFolderUnreadable"),
@@ -868,7 +869,7 @@ void QMainWnd::onOpenDb()
 void QMainWnd::onCommitDb()
 {
     QDbView* p = dbView(-1);
-    if (p && !p->isReadonly() && p->isDirty())
+    if (p && p->hasChangesToSave())
         p->commitChanges();
 }
 
@@ -963,7 +964,7 @@ bool QMainWnd::confirmSaveAllDbs()
     QStringList vLines;
     for (int i = 0; m_pDbTabs && i < m_pDbTabs->count(); ++i) {
         QDbView* p = dbView(i);
-        if (p && !p->isReadonly() && p->isDirty())
+        if (p && p->hasChangesToSave())
             vLines << modifiedDbLine(p->dbFile());
     }
     if (vLines.isEmpty())
@@ -984,7 +985,7 @@ bool QMainWnd::confirmSaveAllDbs()
 bool QMainWnd::confirmSaveDb(int nIndex)
 {
     QDbView* p = dbView(nIndex);
-    if (!m_pDbTabs || !p || p->isReadonly() || !p->isDirty())
+    if (!m_pDbTabs || !p || !p->hasChangesToSave())
         return true;
     QMsgBox xBox(g_xOpt.msgOf(QStringLiteral("Prompt.Confirm.SaveDb"),
                               QStringLiteral(
@@ -1003,7 +1004,7 @@ bool QMainWnd::onCommitAllDbs()
     bool bAll = true;
     for (int i = 0; m_pDbTabs && i < m_pDbTabs->count(); ++i) {
         QDbView* p = dbView(i);
-        if (p && !p->isReadonly() && p->isDirty() && !p->commitChanges())
+        if (p && p->hasChangesToSave() && !p->commitChanges())
             bAll = false;
     }
     return bAll;
@@ -1061,7 +1062,7 @@ void QMainWnd::closeWithoutQuestions()
     } xEnding;
     for (int i = 0; m_pDbTabs && i < m_pDbTabs->count(); ++i) {
         QDbView* p = dbView(i);
-        if (!p || p->isReadonly() || !p->isDirty())
+        if (!p || !p->hasChangesToSave())
             continue;
         const bool bSaved = p->commitChanges();
         qInfo().noquote() << "Saved on ending:" << p->dbFile() << (bSaved ? "[OK]" : "[Failed]");

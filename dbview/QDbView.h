@@ -362,10 +362,22 @@ public:
     bool isDirty() const;
     // Before anything is written: true while the database file is the one opened and holds
     // what was last committed. Otherwise the user is told once, in one box, and for a file
-    // replaced under the program may save the database under another name (the database
-    // then goes on from there: true); false when nothing may be saved.
+    // replaced under the program, or found damaged while it had changes, may save the
+    // database under another name (the database then goes on from there: true); one written
+    // over in place may keep the open document's text in a file of its own (false: the
+    // database still cannot be saved); false when nothing may be saved.
     bool ensureDbFileIntact();
     bool commitChanges();
+    // The database's file cannot take its changes any more, but a copy of it can: a read
+    // found a folder table that cannot be read while the database was writable.
+    bool keepsChangesForACopy() const;
+    // The file was written over in place by another program: the box tells so and, when the
+    // open document has unsaved text, offers to save that text in a file of its own.
+    void offerDocumentTextOfChangedFile();
+    // There are changes a save would take: the view is dirty and writable, or it keeps its
+    // changes for a copy (the save then offers it). What Save, Save all and the questions
+    // at a close or at the end go by.
+    bool hasChangesToSave() const;
     bool saveExternalChanges();
 
 private:
@@ -478,8 +490,10 @@ private:
     // One slice of the reads while idle.
     void readOneIdleSlice();
     // From construction on: when a read of the database (the open's, the panes', any later
-    // one) finds a folder table that cannot be read, the view turns read-only and
-    // folderTableDamaged() is emitted, once.
+    // one) finds a folder table that cannot be read, the view turns read-only and, once,
+    // either offers to keep its changes in a copy (a save, see ensureDbFileIntact) or, with
+    // none, emits folderTableDamaged(). A read that failed because another program wrote
+    // over the file is told as that change, once.
     void watchWhatReadsFind();
     void tellWhatReadsFound();
 
@@ -494,6 +508,11 @@ private:
     bool refuseChange() const { return !m_pDb || isReadonly(); }
     // The outline, label, saved-search and relation panes take edits or not.
     void setPanesEditable(bool bEditable);
+    // Every editor goes read-only, each one's mode kept for the document it shows (a mode
+    // already kept stays); giveEditorsTheirModes() gives each back while it still shows
+    // that document. The lock and a database found damaged use them.
+    void holdEditorsReadonly();
+    void giveEditorsTheirModes();
 
     // ---- navigation history, recent entry (dbview/QDbViewHistory.cpp) ----
 public:
@@ -839,7 +858,8 @@ private:
     QList<int> m_vMovedSizesOneList;
     QList<int> m_vMovedSizesTwoLists;
     bool m_bLockedReadonly = false;
-    // The mode of each editor (HTML, rich, plain) when the lock went on.
+    // The mode of each editor (HTML, rich, plain) when the lock went on, or when the
+    // database was found damaged (holdEditorsReadonly).
     struct _CEditorModeBeforeLock
     {
         QString sDocFile;
@@ -852,7 +872,9 @@ private:
     QTimer* m_pFirstItemTimer = nullptr;
     bool m_bFillingPanes = false;
     QTimer* m_pIdleReadTimer = nullptr; // the reads while idle, once started
-    bool m_bDamageTold = false;         // folderTableDamaged() was emitted
+    bool m_bDamageShown = false;        // the view went read-only for the damage a read found
+    bool m_bDamageTold = false;         // that damage was told
+    bool m_bChangeTold = false;         // the change of the file a read met was told
     std::vector<_CScrollPos> m_vScrollPositions;
     QStringList m_vPendingExternChanges;
     // The open "now empty, replace?" question of each outside copy (by local path).

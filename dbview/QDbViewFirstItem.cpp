@@ -5,7 +5,9 @@
 
 #include "editors/EditInterface.h"
 #include "model/DbItem.h"
+#include "widgets/QMainWndBase.h"
 
+#include <QApplication>
 #include <QDebug>
 #include <QTimer>
 
@@ -86,19 +88,43 @@ void QDbView::watchWhatReadsFind()
     // of loading a page. One the open met already is told the same way.
     m_pDb->readsAfterOpen().setFoundObserver(
         [this] { QTimer::singleShot(0, this, &QDbView::tellWhatReadsFound); });
-    if (!m_pDb->damagedFolder().isEmpty())
+    if (!m_pDb->damagedFolder().isEmpty() || m_pDb->readsAfterOpen().metChangedFile())
         QTimer::singleShot(0, this, &QDbView::tellWhatReadsFound);
 }
 
 void QDbView::tellWhatReadsFound()
 {
-    if (!m_pDb || m_bDamageTold || m_pDb->damagedFolder().isEmpty())
+    if (!m_pDb)
+        return;
+    const bool bDamage = !m_bDamageTold && !m_pDb->damagedFolder().isEmpty();
+    const bool bChange = !m_bChangeTold && m_pDb->readsAfterOpen().metChangedFile();
+    if (!bDamage && !bChange)
+        return;
+    // The database is only read from now on: no pane or editor takes edits any more.
+    if (bDamage && !m_bDamageShown) {
+        m_bDamageShown = true;
+        setPanesEditable(false);
+        holdEditorsReadonly();
+    }
+    // The box waits for the end of what runs (a command, a plug-in) and of the box or
+    // dialog that is open: a save must not start inside another one.
+    if ((QMainWndBase::s_pMainWnd && QMainWndBase::s_pMainWnd->isBusy()) ||
+        QApplication::activeModalWidget() || QApplication::activePopupWidget()) {
+        QTimer::singleShot(200, this, &QDbView::tellWhatReadsFound);
+        return;
+    }
+    if (bChange) {
+        // Another program wrote over the file: that is no damage, and is told as the change.
+        m_bChangeTold = true;
+        offerDocumentTextOfChangedFile();
+    }
+    if (!bDamage)
         return;
     m_bDamageTold = true;
-    // The database is only read from now on: no pane or editor takes edits any more.
-    setPanesEditable(false);
-    for (int nKind = 1; nKind <= 3; ++nKind)
-        if (_CEditInterface* p = editorOf(nKind))
-            p->setReadonly(true);
-    emit folderTableDamaged();
+    // What was changed since the open (typed into an editor, or in the database's tables)
+    // stays: the save's box says it cannot go into the damaged file and offers a copy.
+    if (hasChangesToSave())
+        (void)commitChanges();
+    else
+        emit folderTableDamaged();
 }

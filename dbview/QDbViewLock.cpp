@@ -74,22 +74,10 @@ void QDbView::lockDb()
     setPanesEditable(!bLock);
     // Every editor goes read-only, so that no locked edit can be written; on unlock each
     // returns to the mode it had, while it still shows the same document.
-    for (int nKind = 1; nKind <= 3; ++nKind) {
-        _CEditInterface* p = editorOf(nKind);
-        if (!p)
-            continue;
-        _CEditorModeBeforeLock& x = m_vModeBeforeLock[nKind - 1];
-        if (bLock) {
-            x.sDocFile = p->docFile();
-            x.bReadonly = p->isReadonly();
-            x.bKept = true;
-            p->setReadonly(true);
-        } else if (x.bKept) {
-            if (x.sDocFile == p->docFile())
-                p->setReadonly(x.bReadonly);
-            x = _CEditorModeBeforeLock();
-        }
-    }
+    if (bLock)
+        holdEditorsReadonly();
+    else
+        giveEditorsTheirModes();
     (void)QMsgBox(bLock
                       ? g_xOpt.msgOf(QStringLiteral("Prompt.Info.DbLocked"),
                                      QStringLiteral("The current database has been locked as readonly"))
@@ -108,4 +96,31 @@ void QDbView::setPanesEditable(bool bEditable)
         m_pSavedSearchesList->m_bEditable = bEditable;
     if (m_pRelationList)
         m_pRelationList->m_bEditable = bEditable;
+}
+
+void QDbView::holdEditorsReadonly()
+{
+    for (int nKind = 1; nKind <= 3; ++nKind) {
+        _CEditInterface* p = editorOf(nKind);
+        if (!p)
+            continue;
+        _CEditorModeBeforeLock& x = m_vModeBeforeLock[nKind - 1];
+        if (!x.bKept) {
+            x.sDocFile = p->docFile();
+            x.bReadonly = p->isReadonly();
+            x.bKept = true;
+        }
+        p->setReadonly(true);
+    }
+}
+
+void QDbView::giveEditorsTheirModes()
+{
+    for (int nKind = 1; nKind <= 3; ++nKind) {
+        _CEditInterface* p = editorOf(nKind);
+        _CEditorModeBeforeLock& x = m_vModeBeforeLock[nKind - 1];
+        if (p && x.bKept && x.sDocFile == p->docFile())
+            p->setReadonly(x.bReadonly);
+        x = _CEditorModeBeforeLock();
+    }
 }

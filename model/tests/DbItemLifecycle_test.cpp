@@ -436,9 +436,25 @@ TEST_F(DbItemLifecycle, UnreadableFolderTableIsFoundWhereItIsReadAndNothingReach
         c.fnMeet(*p);
         EXPECT_EQ(nTold, 1) << "told once";
         EXPECT_EQ(xLog.count(QStringLiteral("Unreadable folder table:")), 1);
+        // The change made before goes into a copy of the file as it is, which then takes
+        // writes; the damaged table goes with it, as it was.
+        const QString sCopy = path("d-copy.kvx");
+        QFile::remove(sCopy);
+        EXPECT_TRUE(p->saveAsNewFile(sCopy, nErr)) << nErr;
+        EXPECT_FALSE(p->isReadonly());
+        EXPECT_GE(p->saveUtf8(R + "i0/f0.txt", QStringLiteral("new"), true, false), 0);
+        EXPECT_TRUE(p->commitChanges(nErr)) << nErr;
         EXPECT_TRUE(p->close());
         EXPECT_TRUE(tarnel_test::readFileBytes(s.toStdString()) == sDamaged)
             << "the damaged file was written to";
+        auto pCopy = openDb(sCopy, true);
+        ASSERT_TRUE(pCopy);
+        EXPECT_EQ(pCopy->getHint(R + "i0/"), QStringLiteral("changed"));
+        EXPECT_EQ(pCopy->loadText(R + "i0/f0.txt", QString()), QStringLiteral("new"));
+        EXPECT_TRUE(fnTableBytes(tarnel_test::readFileBytes(sCopy.toStdString())) == fnTableBytes(sDamaged));
+        std::vector<_CQsfEntryEx> v;
+        pCopy->listFiles(R + "i1/", v, true);
+        EXPECT_EQ(pCopy->damagedFolder(), R + "i1/");
     }
     // Nothing needed the table: the commit writes what changed, and the table's bytes and
     // its place stay, found damaged by the first read that needs it after the reopen.
