@@ -355,6 +355,7 @@ QDbView::~QDbView()
         m_pDb->m_xExternOpens.watcher().disconnect(this);
         m_pDb->setDamagedEntryObserver({});
         m_pDb->readsAfterOpen().setFoundObserver({});
+        m_pDb->readsAfterOpen().setWorkAheadObserver({});
     }
     m_nCurEditor = -1;
     m_pDb = nullptr;

@@ -58,8 +58,14 @@ void QDbView::showFirstItem(const QString& sLastQsfPath)
 
 void QDbView::readWhileIdle()
 {
-    if (!m_pDb || m_pIdleReadTimer)
+    if (!m_pDb)
         return;
+    // Work that came ahead again (a commit made the free-space proof due) resumes the steps.
+    if (m_pIdleReadTimer) {
+        if (!m_pIdleReadTimer->isActive())
+            m_pIdleReadTimer->start();
+        return;
+    }
     // A zero timer runs between events: input and painting go on while the tables are read.
     m_pIdleReadTimer = new QTimer(this);
     m_pIdleReadTimer->setInterval(0);
@@ -88,6 +94,12 @@ void QDbView::watchWhatReadsFind()
     // of loading a page. One the open met already is told the same way.
     m_pDb->readsAfterOpen().setFoundObserver(
         [this] { QTimer::singleShot(0, this, &QDbView::tellWhatReadsFound); });
+    // Work ahead again after the idle steps ended: they resume (before the first item they
+    // have not begun, and begin with it).
+    m_pDb->readsAfterOpen().setWorkAheadObserver([this] {
+        if (m_pIdleReadTimer)
+            readWhileIdle();
+    });
     if (!m_pDb->damagedFolder().isEmpty() || m_pDb->readsAfterOpen().metChangedFile())
         QTimer::singleShot(0, this, &QDbView::tellWhatReadsFound);
 }

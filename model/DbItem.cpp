@@ -520,6 +520,7 @@ bool _CDbItem::commitChanges(int& nErr)
         if (m_bIndexMarkOnDbFile)
             _markIndexUnsavedOnDbFile();
         _flushRemovedIndexPaths(); // the removals are committed: their words may go
+        m_xAfterOpen.afterCommit();
     }
     return bOk;
 }

@@ -60,6 +60,7 @@ void _CReadsAfterOpen::begin()
     m_bIndexReadAheadDone = false;
     m_bIndexReadAheadOpened = false;
     m_nIndexReadAheadId = 0;
+    m_bFreeSpaceDue = false;
     // From now on the library tells of a folder table it cannot read where a read meets it;
     // one the open itself met is told at once.
     auto fnTell = QSF_FN(set_damage_callback);
@@ -84,13 +85,16 @@ void _CReadsAfterOpen::reset()
     m_bItemIdsAhead = false;
     m_bIndexReadAheadDone = true;
     m_xIdleIndexIdentity = _CFileIdentity();
+    m_bFreeSpaceDue = false;
 }
 
 _CReadsAfterOpen::_TPhase _CReadsAfterOpen::phase() const
 {
     if (m_bItemIdsAhead && !m_bItemIdsRead)
         return _TPhase::ItemIds;
-    return m_bIndexReadAheadDone ? _TPhase::Done : _TPhase::IndexPaths;
+    if (!m_bIndexReadAheadDone)
+        return _TPhase::IndexPaths;
+    return m_bFreeSpaceDue ? _TPhase::FreeSpace : _TPhase::Done;
 }
 
 bool _CReadsAfterOpen::step(qint64 nSliceNs)
@@ -98,6 +102,8 @@ bool _CReadsAfterOpen::step(qint64 nSliceNs)
     // Steps of the index paths about one leaf page holds, so that a step waits for at most
     // a page or two of slow storage: an event that comes meanwhile waits about one slice.
     constexpr int kPathsPerStep = 64;
+    // A folder table takes tens of microseconds.
+    constexpr int kTablesPerStep = 4;
     QElapsedTimer xSlice;
     xSlice.start();
     // At most nMax steps (below 0: any number) in the slice.
@@ -120,7 +126,10 @@ bool _CReadsAfterOpen::step(qint64 nSliceNs)
                           _CDbItem::kItemIdLinesPerSlice / _CDbItem::kItemIdLinesPerStep);
         return false;
     case _TPhase::IndexPaths:
-        return fnSteps([this] { return stepIndexPaths(kPathsPerStep); });
+        (void)fnSteps([this] { return stepIndexPaths(kPathsPerStep); });
+        return phase() == _TPhase::Done;
+    case _TPhase::FreeSpace:
+        return fnSteps([this] { return stepFreeSpace(kTablesPerStep); });
     case _TPhase::Done:
         break;
     }
@@ -133,6 +142,47 @@ void _CReadsAfterOpen::finish()
         readItemIdsIfNeeded();
     while (!stepIndexPaths(4096)) {
     }
+    while (!stepFreeSpace(64)) {
+    }
+}
+
+// ---- free space ----
+
+namespace {
+// The library's walk that proves its stored free space (absent from an older library).
+using _TProveFreeSpaceStep = long long (*)(qsf5_storage*, int);
+_TProveFreeSpaceStep proveFreeSpaceStep()
+{
+    return g_xQsfDll.resolveAs<_TProveFreeSpaceStep>("prove_free_space_step");
+}
+} // namespace
+
+void _CReadsAfterOpen::afterCommit()
+{
+    qsf5_storage* hStg = m_xDb.storageHandle();
+    const _TProveFreeSpaceStep fn = proveFreeSpaceStep();
+    if (m_bFreeSpaceDue || !hStg || !fn || fn(hStg, 0) != 2)
+        return;
+    const bool bWasDone = phase() == _TPhase::Done;
+    m_bFreeSpaceDue = true;
+    if (bWasDone && m_fnWorkAhead)
+        m_fnWorkAhead();
+}
+
+bool _CReadsAfterOpen::stepFreeSpace(int nTables)
+{
+    if (!m_bFreeSpaceDue)
+        return true;
+    qsf5_storage* hStg = m_xDb.storageHandle();
+    const _TProveFreeSpaceStep fn = proveFreeSpaceStep();
+    const long long n = hStg && fn ? fn(hStg, nTables) : 0;
+    if (n == 2)
+        return false;
+    m_bFreeSpaceDue = false;
+    if (n == -33)
+        qCritical() << "OpenDB:" << m_xDb.dbFilePath()
+                    << "[Damaged]; the free space the file lists is in use; nothing more is committed";
+    return true;
 }
 
 bool _CReadsAfterOpen::beforeWrite(const QString& sPath)

@@ -20,6 +20,10 @@ class _CDbItem;
 //                 a table of an ordinary size; a larger one waits for its first need);
 //   IndexPaths    the index file opened read-only and its stored paths read into its
 //                 cache;
+//   FreeSpace     only once a commit made it due: the storage library's walk that proves
+//                 the free space its stored table lists (it reads the folder tables no one
+//                 has read, a few a step, and keeps none), so that later stores may use that
+//                 space instead of growing the file (see afterCommit);
 //   Done.
 // The folder tables are not walked after the open: each is read when something first needs
 // it (a listing, a look-up, a change), and a table that cannot be read is found there, by
@@ -31,7 +35,7 @@ class _CDbItem;
 class _CReadsAfterOpen
 {
 public:
-    enum class _TPhase { ItemIds, IndexPaths, Done };
+    enum class _TPhase { ItemIds, IndexPaths, FreeSpace, Done };
 
     explicit _CReadsAfterOpen(_CDbItem& xDb);
     ~_CReadsAfterOpen();
@@ -47,11 +51,18 @@ public:
     void reset();
     _TPhase phase() const;
     // One slice of the idle reads of about nSliceNs: a step of a few hundred lines of the
-    // item ids (the text's own read a slice alone), or of the index paths one leaf page
-    // holds. True once nothing is left.
+    // item ids (the text's own read a slice alone), of the index paths one leaf page holds,
+    // or of a few folder tables of the free-space proof. True once nothing is left.
     bool step(qint64 nSliceNs);
     // The rest of the phases at once.
     void finish();
+    // A commit went through: the library is asked whether it now wants the free space its
+    // table lists proven (a store had to go to the end of the file while it was not); the
+    // FreeSpace phase is then ahead, and the work-ahead observer is called.
+    void afterCommit();
+    // Called when work is ahead again after the sequence had ended (the view resumes its
+    // idle steps).
+    void setWorkAheadObserver(std::function<void()> fn) { m_fnWorkAhead = std::move(fn); }
     // The one gate before anything reaches the file: what must be read first is read now
     // (the item-id table when sPath names its file, so that a store over it keeps what the
     // open found), then whether the file may take a write (mayWrite). sPath empty: a commit.
@@ -132,8 +143,14 @@ private:
     // No table in memory, nothing of a read under way.
     void forgetUnreadItemIds();
 
+    // One step of the free-space proof: at most nTables folder tables read. True once it
+    // has ended (proven, nothing due, or given up: a table that cannot be read is told as
+    // any is; a container found damaged answers every commit from then on).
+    bool stepFreeSpace(int nTables);
+
     _CDbItem& m_xDb;
     std::function<void()> m_fnFound;
+    std::function<void()> m_fnWorkAhead;
 
     // The state below: each member says what it remembers and what drops it.
     // -- what the reads met --
@@ -175,4 +192,8 @@ private:
     // The index file as these steps opened it, until its first use checks it
     // (takeIndexOpenedWhileIdle); dropped then and by reset().
     _CFileIdentity m_xIdleIndexIdentity;
+    // -- free space --
+    // The library wants the free space of its stored table proven. Set by afterCommit();
+    // cleared when the walk ends, by begin() and reset().
+    bool m_bFreeSpaceDue = false;
 };

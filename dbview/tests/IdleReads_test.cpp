@@ -3,6 +3,7 @@
 #include "dbview/tests/DbViewTestEnv.h"
 
 #include "core/QueryItem.h"
+#include "model/QsfCall_p.h"
 #include "search/QueryRunner.h"
 #include "search/SearchRun.h"
 #include "testsupport/LogCapture.h"
@@ -387,4 +388,42 @@ TEST_F(IdleReadsTest, TheItemIdsAreReadInBoundedSlicesWhileIdle)
     QByteArray xAfter;
     (void)m_pDb->catchFileToMem(_CDbItem::linkTablePath(_CDbItem::TblItemIds), xAfter);
     EXPECT_EQ(xAfter, xStored);
+}
+
+// The free space the file lists is proven only once a session has a reason: a commit whose
+// store had to go to the end of the file because that space was not proven yet. The view's
+// idle steps, ended by then, resume with the proof and run it to its end; a session that
+// only reads runs none.
+TEST_F(IdleReadsTest, ACommitThatGrewTheFileResumesTheIdleStepsWithTheFreeSpaceProof)
+{
+    using _TProve = long long (*)(qsf5_storage*, int);
+    const auto fnProve = g_xQsfDll.resolveAs<_TProve>("prove_free_space_step");
+    if (!fnProve)
+        GTEST_SKIP() << "the storage library proves no free space";
+    // Space the file lists as free: a stored file removed again, both committed.
+    const QString sBig = item("C") + QStringLiteral("/big.bin");
+    writeNote(item("C"), QStringLiteral("big.bin"), QString(40000, QLatin1Char('x')));
+    int nErr = 0;
+    ASSERT_TRUE(m_pDb->commitChanges(nErr)) << nErr;
+    ASSERT_TRUE(m_pDb->removeFile(sBig, false));
+    ASSERT_TRUE(m_pDb->commitChanges(nErr)) << nErr;
+
+    reopen();
+    ASSERT_TRUE(runIdleSteps());
+    EXPECT_EQ(m_pDb->readsAfterOpen().phase(), _CReadsAfterOpen::_TPhase::Done);
+    EXPECT_EQ(fnProve(m_pDb->storageHandle(), 0), 0) << "nothing due before a store";
+
+    writeNote(item("A"), QStringLiteral("new.txt"), QStringLiteral("new text"));
+    ASSERT_TRUE(m_pDb->commitChanges(nErr)) << nErr;
+    EXPECT_EQ(m_pDb->readsAfterOpen().phase(), _CReadsAfterOpen::_TPhase::FreeSpace);
+    EXPECT_TRUE(m_pView->isReadingWhileIdle());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] {
+            return m_pDb->readsAfterOpen().phase() == _CReadsAfterOpen::_TPhase::Done &&
+                   !m_pView->isReadingWhileIdle();
+        },
+        10000));
+    EXPECT_EQ(fnProve(m_pDb->storageHandle(), 0), 0) << "proven";
+    EXPECT_TRUE(m_pDb->damagedFolder().isEmpty());
+    EXPECT_FALSE(m_pDb->isReadonly());
 }
