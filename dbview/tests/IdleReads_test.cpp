@@ -400,9 +400,14 @@ TEST_F(IdleReadsTest, ACommitThatGrewTheFileResumesTheIdleStepsWithTheFreeSpaceP
     const auto fnProve = g_xQsfDll.resolveAs<_TProve>("prove_free_space_step");
     if (!fnProve)
         GTEST_SKIP() << "the storage library proves no free space";
-    // Space the file lists as free: a stored file removed again, both committed.
-    const QString sBig = item("C") + QStringLiteral("/big.bin");
-    writeNote(item("C"), QStringLiteral("big.bin"), QString(40000, QLatin1Char('x')));
+    // Space the file lists as free: a stored file removed again, with a file stored after
+    // it, in a folder whose table no pane reads (the outline reads the tables of the rows it
+    // shows, and nothing is expanded).
+    const QString sDeep = item("C") + QStringLiteral("/sub/deep");
+    ASSERT_NE(m_pDb->getFolder(sDeep + QLatin1Char('/'), true), nullptr);
+    const QString sBig = sDeep + QStringLiteral("/big.bin");
+    writeNote(sDeep, QStringLiteral("big.bin"), QString(40000, QLatin1Char('x')));
+    writeNote(sDeep, QStringLiteral("after.txt"), QStringLiteral("after"));
     int nErr = 0;
     ASSERT_TRUE(m_pDb->commitChanges(nErr)) << nErr;
     ASSERT_TRUE(m_pDb->removeFile(sBig, false));
