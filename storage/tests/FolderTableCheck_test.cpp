@@ -165,6 +165,24 @@ std::string soundBranches()
     return committed(d);
 }
 
+// soundBranches() with the table of "few/Pair" damaged: eight bytes in the middle of its
+// first extent flipped, as a bad sector leaves it.
+std::string pairDamaged()
+{
+    std::string sBytes = soundBranches();
+    MemContainer c(sBytes);
+    EXPECT_EQ(c.iOpen, 0);
+    const _CFolderEntry* p = c.tree().getFolder("few/Pair", false);
+    if (!p || p->m_vExtents.empty()) {
+        ADD_FAILURE() << "no table of few/Pair";
+        return sBytes;
+    }
+    const long long nMid = p->m_vExtents.front().m_nPosition + p->m_vExtents.front().m_nLength / 2;
+    for (long long i = nMid - 4; i < nMid + 4; ++i)
+        sBytes[size_t(i)] = char(sBytes[size_t(i)] ^ 0x5A);
+    return sBytes;
+}
+
 } // namespace tablecheck_test
 
 using namespace tablecheck_test;
@@ -292,17 +310,7 @@ TEST(FolderTableCheck, ABlankOrZeroHoldingNameIsLeftToTheListings)
 TEST(FolderTableCheck, StepsMeetLookupsAndChangesOfTheTree)
 {
     const std::string sSound = soundBranches();
-    std::string sDamaged = sSound;
-    {
-        MemContainer c(sSound);
-        ASSERT_EQ(c.iOpen, 0);
-        const _CFolderEntry* p = c.tree().getFolder("few/Pair", false);
-        ASSERT_NE(p, nullptr);
-        ASSERT_FALSE(p->m_vExtents.empty());
-        const long long nMid = p->m_vExtents.front().m_nPosition + p->m_vExtents.front().m_nLength / 2;
-        for (long long i = nMid - 4; i < nMid + 4; ++i)
-            sDamaged[size_t(i)] = char(sDamaged[size_t(i)] ^ 0x5A);
-    }
+    const std::string sDamaged = pairDamaged();
     ASSERT_EQ(checkTables(sDamaged).sFolder, "few/Pair");
     {
         // The look-up reads "few", then fails at "few/Pair": a step that reads nothing tells.
@@ -349,16 +357,7 @@ TEST(FolderTableCheck, StepsMeetLookupsAndChangesOfTheTree)
 TEST(FolderTableCheck, TheFirstUnreadableTableIsToldWhereItIsMet)
 {
     const std::string sSound = soundBranches();
-    std::string sDamaged = sSound;
-    {
-        MemContainer c(sSound);
-        ASSERT_EQ(c.iOpen, 0);
-        const _CFolderEntry* p = c.tree().getFolder("few/Pair", false);
-        ASSERT_NE(p, nullptr);
-        const long long nMid = p->m_vExtents.front().m_nPosition + p->m_vExtents.front().m_nLength / 2;
-        for (long long i = nMid - 4; i < nMid + 4; ++i)
-            sDamaged[size_t(i)] = char(sDamaged[size_t(i)] ^ 0x5A);
-    }
+    const std::string sDamaged = pairDamaged();
     struct _CTold
     {
         std::vector<std::string> vNames;
