@@ -2,6 +2,7 @@
 // a stored note by its entry URL with the page scripts, and the editing commands, keys and
 // page barriers through our own page scripts.
 #include "HtmlEditTestEnv.h"
+#include "PictureServer.h"
 
 #include "core/HtmlUtils.h"
 #include "htmledit/AppWebResource.h"
@@ -13,6 +14,7 @@
 #include "testsupport/LogCapture.h"
 #include "widgets/QMainWndBase.h"
 #include "widgets/QMsgBox.h"
+#include "widgets/TempValueChange.h"
 #include "widgets/UiResponder.h"
 
 #include <QApplication>
@@ -158,6 +160,24 @@ protected:
                .arg(QLatin1String(pszId), bSelect ? QString() : QStringLiteral("r.collapse(true);")));
     }
     QString body() { return js(QStringLiteral("document.body.innerHTML")).toString(); }
+    // Pastes the fragment into #d of a new note, answers "yes" to the download question and
+    // waits for the message that ends the downloads: false when it did not come.
+    bool pasteWithDownloads(const QString& sFragment, _CUiResponder::_CShown& xMessage)
+    {
+        if (!open(QStringLiteral("<html><body><div id='d'>x</div></body></html>")))
+            return false;
+        caretIn("#d");
+        _CUiResponder::_CScope xScope;
+        _CUiResponder::push(_CUiResponder::_CAnswer::button(QMsgBox::BtnYes));
+        _CUiResponder::push(_CUiResponder::_CAnswer::button(QMsgBox::BtnOK));
+        QMimeData xMime;
+        xMime.setHtml(sFragment);
+        if (!pEdit->insertMimeData(&xMime, QStringLiteral("htm")) ||
+            !QTest::qWaitFor([&]() { return _CUiResponder::shown().size() == 2; }, 20000))
+            return false;
+        xMessage = _CUiResponder::shown().at(1);
+        return true;
+    }
 
     QTemporaryDir xDir;
     _CDbPtr pDb;
@@ -739,6 +759,123 @@ TEST_F(HtmlEdit, PastedRemoteImagesAreDownloadedAfterThePrompt)
         [&]() { return js(QStringLiteral("document.querySelector('#d img').naturalWidth")).toInt() == 7; }));
 }
 
+namespace {
+// The sources of the pasted pictures in #d that are data URLs, and those that are not.
+QString pastedSources(QHtmlEditQwk* pEdit, bool bData)
+{
+    return pEdit->page()
+        ->mainFrame()
+        ->evaluateJavaScript(
+            QStringLiteral("Array.prototype.filter.call(document.querySelectorAll('#d img'), function (x) {"
+                           " return /^data:/.test(x.getAttribute('src')) === %1; })"
+                           ".map(function (x) { return x.getAttribute('src').substring(0, 40); }).join(' ')")
+                .arg(bData ? QStringLiteral("true") : QStringLiteral("false")))
+        .toString();
+}
+} // namespace
+
+// One paste has one budget for its pictures: six of 300 KB (a valid PNG and zeros after
+// its end) with a budget of 1 MiB and two downloads at once. The program never has more than
+// two running, stops at the budget (the last ones are not even asked for), embeds those that
+// came as one step (one undo takes them all back) and tells the rest in one message.
+TEST_F(HtmlEdit, OnePastesPicturesHaveOneBudget)
+{
+    QHtmlEditQwk::_CPasteDownloadLimits xLimits;
+    xLimits.nAtOnce = 2;
+    xLimits.nTotal = 1024 * 1024;
+    _CTempValueChange<QHtmlEditQwk::_CPasteDownloadLimits> xScopeLimits(&QHtmlEditQwk::s_xPasteDownloadLimits,
+                                                                        xLimits);
+    _CPictureServer xServer;
+    ASSERT_TRUE(xServer.isListening());
+    _CPictureServer::_CAnswer xPicture;
+    xPicture.xBody = imageBytes(400, 400) + QByteArray(300 * 1024, '\0');
+    QString sFragment;
+    for (char c = 'a'; c <= 'f'; ++c) {
+        const QString sPath = QStringLiteral("/%1.png").arg(QLatin1Char(c));
+        xServer.answer(sPath, xPicture);
+        sFragment += QStringLiteral("<img src='%1'>").arg(xServer.url(sPath));
+    }
+    _CUiResponder::_CShown xWarning;
+    ASSERT_TRUE(pasteWithDownloads(sFragment, xWarning));
+    EXPECT_EQ(xWarning.sKind, QStringLiteral("Warning"));
+    const int nRefused = xWarning.text().count(QStringLiteral("[past the paste's 1.0 MiB of pictures]"));
+    const QStringList vData = pastedSources(pEdit.get(), true).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    EXPECT_GE(vData.size(), 1);
+    EXPECT_LE(vData.size(), 3); // 300 KB each within 1 MiB
+    EXPECT_EQ(vData.size() + nRefused, 6) << xWarning.text().toStdString();
+    EXPECT_EQ(pastedSources(pEdit.get(), false).count(QStringLiteral("http://127.0.0.1")), nRefused);
+    EXPECT_LE(xServer.m_nProgramMaxOpen, 2);
+    EXPECT_LT(xServer.m_vRequests.filter(QStringLiteral("program ")).size(), 6)
+        << xServer.m_vRequests.join(QLatin1Char(' ')).toStdString();
+    pEdit->_undo();
+    EXPECT_TRUE(pastedSources(pEdit.get(), true).isEmpty());
+    EXPECT_EQ(pastedSources(pEdit.get(), false).count(QStringLiteral("http://127.0.0.1")), 6);
+}
+
+// Each pasted picture has its own end: a body that drips a byte every 100 ms is cut at the
+// deadline (half a second here), a redirect to a local file or to the loopback is not
+// followed, a small picture with megabytes after it and one declaring 20000 x 20000 pixels
+// are refused. They keep their web addresses and one message tells each with its reason;
+// the good picture of the same paste is embedded.
+TEST_F(HtmlEdit, EachPastedPictureEndsWithinItsDeadlineAndBounds)
+{
+    QHtmlEditQwk::_CPasteDownloadLimits xLimits;
+    xLimits.nDeadlineMs = 500;
+    _CTempValueChange<QHtmlEditQwk::_CPasteDownloadLimits> xScopeLimits(&QHtmlEditQwk::s_xPasteDownloadLimits,
+                                                                        xLimits);
+    _CPictureServer xServer;
+    ASSERT_TRUE(xServer.isListening());
+    const std::string sBomb = tarnel_test::pngDeclaring(20000, 20000);
+    _CPictureServer::_CAnswer xDrip, xToFile, xToLoop, xTarget, xPadded, xBomb, xOk;
+    xDrip.xBody = imageBytes(5, 5);
+    xDrip.nLength = 1024 * 1024;
+    xDrip.nFirst = 16;
+    xDrip.nDripMs = 100;
+    xToFile.xStatus = xToLoop.xStatus = "302 Found";
+    xToFile.xType = xToLoop.xType = "text/html";
+    xToFile.xHeaders = "Location: file:///etc/hostname\r\n";
+    xToLoop.xHeaders = "Location: " + xServer.url(QStringLiteral("/target.png")).toLatin1() + "\r\n";
+    xTarget.xBody = imageBytes(4, 4);
+    xPadded.xBody = imageBytes(3, 2) + QByteArray(3 * 1024 * 1024, '\0');
+    xBomb.xBody = QByteArray(sBomb.data(), int(sBomb.size()));
+    xOk.xBody = imageBytes(6, 2);
+    const struct
+    {
+        const char* pszPath;
+        const _CPictureServer::_CAnswer& x;
+        const char* pszReason; // in the message; null: embedded
+    } vCases[] = {
+        {"/drip.png", xDrip, "[not done within 0.5 s]"},
+        {"/tofile.png", xToFile, "[redirected, not followed]"},
+        {"/toloop.png", xToLoop, "[redirected, not followed]"},
+        {"/padded.png", xPadded, "[Image refused, its data runs past what its declared size takes]"},
+        {"/bomb.png", xBomb, "[Image refused, its declared size is past the limit]"},
+        {"/ok.png", xOk, nullptr},
+    };
+    xServer.answer(QStringLiteral("/target.png"), xTarget);
+    QString sFragment;
+    for (const auto& c : vCases) {
+        xServer.answer(QLatin1String(c.pszPath), c.x);
+        sFragment += QStringLiteral("<img src='%1'>").arg(xServer.url(QLatin1String(c.pszPath)));
+    }
+    _CUiResponder::_CShown xWarning;
+    ASSERT_TRUE(pasteWithDownloads(sFragment, xWarning));
+    const QStringList vLines = xWarning.vLines;
+    for (const auto& c : vCases) {
+        const QString sUrl = xServer.url(QLatin1String(c.pszPath));
+        const QStringList vTold = vLines.filter(sUrl);
+        if (c.pszReason) {
+            ASSERT_EQ(vTold.size(), 1) << c.pszPath << ": " << vLines.join(QLatin1Char('\n')).toStdString();
+            EXPECT_TRUE(vTold.at(0).endsWith(QLatin1String(c.pszReason))) << vTold.at(0).toStdString();
+            EXPECT_TRUE(pastedSources(pEdit.get(), false).contains(sUrl.left(40))) << c.pszPath;
+        } else {
+            EXPECT_TRUE(vTold.isEmpty()) << c.pszPath;
+        }
+    }
+    EXPECT_EQ(pastedSources(pEdit.get(), true).split(QLatin1Char(' '), Qt::SkipEmptyParts).size(), 1);
+    EXPECT_FALSE(xServer.m_vRequests.contains(QStringLiteral("program /target.png")));
+}
+
 // A stored page that tries everything a page of someone else's database could: a script as
 // its first element, a script file, inline handlers, a frame and an object, each sending what
 // it finds to a listener. None of it runs; the page's body shows, its remote image still
@@ -1065,6 +1202,54 @@ TEST_F(HtmlEdit, NoPictureBombByAnyName)
     EXPECT_TRUE(
         QTest::qWaitFor([&]() { return js(sPasted + QStringLiteral(".naturalWidth")).toInt() == 1; }));
     EXPECT_EQ(xLog.count(QStringLiteral("Inlined image refused")), 4);
+}
+
+// Remote pictures of a received note reach the engine only through the program's checks:
+// a PNG of 389 KB declaring 20000 x 20000, of which the server sends the first 4 KB and
+// then waits, is refused by its header (the program breaks the connection off, so nothing
+// waits for or decodes the rest), as is a small picture whose data runs on for megabytes;
+// both show as refused pictures do. A picture within the bounds shows.
+TEST_F(HtmlEdit, RemotePicturesOfANoteAreCheckedOnTheirWay)
+{
+    _CPictureServer xServer;
+    ASSERT_TRUE(xServer.isListening());
+    const std::string sBomb = tarnel_test::pngOfZeros(20000, 20000);
+    _CPictureServer::_CAnswer xBomb;
+    xBomb.xBody = QByteArray(sBomb.data(), int(sBomb.size()));
+    xBomb.nFirst = 4096;
+    xServer.answer(QStringLiteral("/bomb.png"), xBomb);
+    _CPictureServer::_CAnswer xPadded;
+    xPadded.xBody = imageBytes(3, 2) + QByteArray(3 * 1024 * 1024, '\0');
+    xPadded.nFirst = 2 * 1024 * 1024;
+    xServer.answer(QStringLiteral("/padded.png"), xPadded);
+    _CPictureServer::_CAnswer xOk;
+    xOk.xBody = imageBytes(7, 3);
+    xServer.answer(QStringLiteral("/ok.png"), xOk);
+    tarnel_test::LogCapture xLog;
+    ASSERT_TRUE(
+        open(QStringLiteral("<html><body><img id='b' src='%1'><img id='p' src='%2'><img id='o' src='%3'>"
+                            "</body></html>")
+                 .arg(xServer.url(QStringLiteral("/bomb.png")), xServer.url(QStringLiteral("/padded.png")),
+                      xServer.url(QStringLiteral("/ok.png")))));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&]() { return js(QStringLiteral("document.getElementById('o').naturalWidth")).toInt() == 7; },
+        15000));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&]() {
+            return xServer.m_vBrokenOff.contains(QStringLiteral("/bomb.png")) &&
+                   xServer.m_vBrokenOff.contains(QStringLiteral("/padded.png"));
+        },
+        15000))
+        << xServer.m_vBrokenOff.join(QLatin1Char(' ')).toStdString();
+    for (const char* psz : {"b", "p"}) {
+        const QString sImg = QStringLiteral("document.getElementById('%1')").arg(QLatin1String(psz));
+        EXPECT_TRUE(QTest::qWaitFor([&]() { return js(sImg + QStringLiteral(".complete")).toBool(); }, 15000))
+            << psz;
+        EXPECT_EQ(js(sImg + QStringLiteral(".naturalWidth")).toInt(), 0) << psz;
+    }
+    EXPECT_EQ(xLog.count(QStringLiteral("Image refused, its declared size is past the limit:")), 1);
+    EXPECT_EQ(xLog.count(QStringLiteral("Image refused, its data runs past what its declared size takes:")),
+              1);
 }
 
 // The links the commands follow are read by the program: a page's setProperty of
