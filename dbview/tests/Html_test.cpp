@@ -24,6 +24,7 @@
 #include <QBuffer>
 #include <QContextMenuEvent>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QImage>
 #include <QPrinter>
 #include <QProcess>
@@ -724,4 +725,47 @@ TEST_F(ViewTest, ADamagedNoteIsToldOnceAndNotStoredOver)
                 << s.toStdString();
     }
     EXPECT_EQ(_CUiResponder::unanswered(), 0);
+}
+
+// A chain nested deeper than the outline is wide: its top row clicked, "*" opens every level and
+// End goes to the deepest item, whose note then shows in the HTML editor as any other item's.
+TEST_F(ViewTest, TheDeepestItemOfALongChainShowsItsNoteAfterStarAndEnd)
+{
+    for (const int nLevels : {60, 10000}) {
+        SCOPED_TRACE(nLevels);
+        const QString sTop = root() + QStringLiteral("Z%1/").arg(nLevels);
+        ASSERT_TRUE(m_pDb->getFolder(sTop, true));
+        m_pDb->setHint(sTop, QStringLiteral("Chain %1").arg(nLevels));
+        QString sDeepest = sTop;
+        for (int i = 1; i <= nLevels; ++i) {
+            sDeepest += QStringLiteral("L%1/").arg(i);
+            ASSERT_TRUE(m_pDb->getFolder(sDeepest, true));
+            m_pDb->setHint(sDeepest, QStringLiteral("Level %1").arg(i));
+        }
+        const QString sText = QStringLiteral("at the bottom %1").arg(nLevels);
+        writeNote(sDeepest.chopped(1), QStringLiteral("_~_~_notes.html"),
+                  QStringLiteral("<html><body><p id='p'>%1</p></body></html>").arg(sText));
+        makeView();
+        QDbOutlineView* pTree = m_pView->outlineView();
+        QHtmlEditQwk* pHtml = m_pView->htmlEdit();
+        QTreeWidgetItem* pTop = pTree->itemOf(sTop, true);
+        ASSERT_NE(pTop, nullptr);
+        QTest::mouseClick(pTree->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          pTree->visualItemRect(pTop).center());
+        ASSERT_EQ(pTree->curPath(), sTop);
+        QTest::keyClick(pTree, Qt::Key_Asterisk);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return pTree->itemOf(sDeepest, false) != nullptr; }, 60000));
+        QTreeWidgetItem* pDeepest = pTree->itemOf(sDeepest, false);
+        EXPECT_GT(pTree->indentationOfItem(pDeepest), pTree->header()->length());
+
+        QTest::keyClick(pTree, Qt::Key_End);
+        EXPECT_EQ(pTree->currentItem(), pDeepest);
+        EXPECT_EQ(pTree->curPath(), sDeepest);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return m_pView->curDocFile() == sDeepest + QStringLiteral("_~_~_notes.html"); }, 30000))
+            << m_pView->curDocFile().right(60).toStdString();
+        EXPECT_TRUE(m_pView->isHtmlEditorVisible());
+        ASSERT_TRUE(pageReady(pHtml));
+        EXPECT_EQ(js(pHtml, QStringLiteral("document.getElementById('p').textContent")), sText);
+    }
 }
