@@ -213,8 +213,8 @@ TEST(ProgramLateDamage, TypingBeforeTheDamageIsMetIsKeptOrAskedAbout)
     }
 }
 
-// Another program writes a smaller database over the file in place after the note shows;
-// the Tab plug-in's listing then reads the new bytes against the old tables. That is told
+// Another program writes a smaller database over the file in place after a word was typed
+// into the note; the Tab plug-in's listing then reads the new bytes against the old tables. That is told
 // as the change it is, never as damage, and the box offers to keep the typed text in a
 // file of its own (no copy of the database can come from bytes that are gone). The file
 // keeps what the other program wrote.
@@ -233,10 +233,13 @@ TEST(ProgramLateDamage, AFileWrittenOverInPlaceIsToldAsChanged)
 
     _CProgramRun xRun(xFiles.sHome, tmpRoot(), true);
     ASSERT_TRUE(xRun.start({QStringLiteral("--logfile=") + sLog, sDb}));
-    ASSERT_TRUE(xRun.waitForText(sLog, QStringLiteral("htmlEdit::initCompleted:")));
-    // As `cat other.kvx > open.kvx` does it: the same file, truncated and written.
+    // The word typed into the note, then, as `cat other.kvx > open.kvx` does it, the same
+    // file truncated and written, then Tab: the plug-in's listing is the first read since.
+    ASSERT_TRUE(xRun.waitForText(sLog, QStringLiteral("htmlEdit::initCompleted:")) &&
+                xRun.waitForText(sLog, QStringLiteral("Preset dynamic actions")) &&
+                xRun.clickAndType(0.56, 0.5, kWord));
     ASSERT_TRUE(tarnel_test::writeFileBytes(sDb.toStdString(), sOtherBytes));
-    ASSERT_TRUE(typeIntoTheNoteThenTab(xRun, sLog, kWord)) << xRun.output().toStdString();
+    ASSERT_TRUE(xRun.xdotool({QStringLiteral("key"), QStringLiteral("Tab")}));
     ASSERT_TRUE(answerBox(xRun, sLog, kChangedBox, 1, "y"))
         << _CProgramRun::readText(sLog).right(3000).toStdString();
     ASSERT_TRUE(answerChooser(xRun, QStringLiteral("Save the document's text as"),
