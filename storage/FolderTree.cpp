@@ -90,7 +90,51 @@ bool isNewNameUsable(const std::string& sName)
 
 _CFolderTree::_CFolderTree() : m_xRoot(nullptr, std::string()), m_xKey(32, 0) {}
 
-_CFolderTree::~_CFolderTree() = default;
+_CFolderTree::~_CFolderTree()
+{
+    setStorage(nullptr);
+}
+
+void _CFolderTree::setStorage(_CStorage* pStorage)
+{
+    if (m_pStorage)
+        m_pStorage->setLiveExtentSource(nullptr);
+    m_pStorage = pStorage;
+    if (m_pStorage)
+        m_pStorage->setLiveExtentSource(this);
+}
+
+namespace {
+
+// A folder whose table is stored in the container (the same test _loadFolder reads by).
+bool hasStoredTable(const _CFolderEntry& x)
+{
+    return x.m_nPackSize > 0 && !x.m_vExtents.empty();
+}
+
+} // namespace
+
+void _CFolderTree::forEachKnownExtent(const std::function<void(const _CExtent&)>& fn) const
+{
+    for (const _CExtent& x : m_xRoot.m_vExtents)
+        fn(x);
+    if (!m_xRoot.isLoaded())
+        return;
+    std::vector<const _CFolderEntry*> vStack{&m_xRoot};
+    while (!vStack.empty()) {
+        const _CFolderEntry* pFolder = vStack.back();
+        vStack.pop_back();
+        for (const auto& p : pFolder->files())
+            for (const _CExtent& x : p->m_vExtents)
+                fn(x);
+        for (const auto& p : pFolder->folders()) {
+            for (const _CExtent& x : p->m_vExtents)
+                fn(x);
+            if (p->isLoaded())
+                vStack.push_back(p.get());
+        }
+    }
+}
 
 _CQsfPackOpt2 _CFolderTree::packOpt2() const
 {
@@ -176,7 +220,7 @@ void _CFolderTree::close()
 {
     forgetLastFolder();
     m_bDescriptorDirty = false;
-    m_pStorage = nullptr;
+    setStorage(nullptr);
     m_xDescriptor = _CFtDescriptor();
     m_xKey.clear();
 }
@@ -511,7 +555,7 @@ bool _CFolderTree::_loadFolder(_CStorage* pStorage, _CFolderEntry* pFolder)
 {
     if (pFolder->isLoaded())
         return true;
-    const bool bStored = pFolder->m_nPackSize > 0 && !pFolder->m_vExtents.empty();
+    const bool bStored = hasStoredTable(*pFolder);
     long long nPosition = 0, nBytes = 0;
     if (bStored) {
         if (!pStorage)
@@ -540,7 +584,17 @@ bool _CFolderTree::_loadFolder(_CStorage* pStorage, _CFolderEntry* pFolder)
         m_setLoadedChains.insert(nPosition);
         m_nLoadedTableBytes += nBytes;
     }
+    // The root's table is read at open, before any count: only the tables below it count.
+    const bool bCounted = bStored && pFolder->getParent();
+    if (bCounted)
+        --m_nUnreadTables;
+    for (const auto& p : pFolder->folders())
+        if (!p->isLoaded() && hasStoredTable(*p))
+            ++m_nUnreadTables;
     pFolder->setLoaded(true);
+    // The last table read: every extent in use has been checked against the free list.
+    if (bCounted && m_nUnreadTables == 0 && m_pStorage)
+        m_pStorage->_proveFreeList();
     return true;
 }
 

@@ -6,6 +6,7 @@
 #include "storage/FolderEntry.h"
 #include "storage/FtDescriptor.h"
 #include "storage/HashVal.h"
+#include "storage/LiveExtents.h"
 
 #include <deque>
 #include <set>
@@ -20,11 +21,13 @@ class _CStorage;
 // The password callback of open: returns a zero-terminated password or null.
 using _TPasswordCallback = const char* (*)(void* pUserData);
 
-class _CFolderTree
+// The tree tells the storage it is bound to which extents are in use as far as its tables
+// were read (_CLiveExtentSource), so that the free list is checked against them.
+class _CFolderTree : public _CLiveExtentSource
 {
 public:
     _CFolderTree();
-    virtual ~_CFolderTree();
+    ~_CFolderTree() override;
     _CFolderTree(const _CFolderTree&) = delete;
     _CFolderTree& operator=(const _CFolderTree&) = delete;
 
@@ -33,7 +36,8 @@ public:
     int _openStage1(_CStorage* pStorage);
     int _openStage2(_TPasswordCallback pCallback, void* pUserData);
     int _openStage3(_CStorage* pStorage);
-    void setStorage(_CStorage* pStorage) { m_pStorage = pStorage; }
+    // Binds the tree to the storage (null: unbinds), as its source of the extents in use.
+    void setStorage(_CStorage* pStorage);
     _CStorage* getStorage() const { return m_pStorage; }
     void close();
 
@@ -97,6 +101,11 @@ public:
     // the walk begin again at the root: what it read stays read, so that costs a pass over
     // the loaded folders only.
     int _checkFolderTablesStep(int nTables, std::string& sPath);
+
+    // _CLiveExtentSource: every stored table read (none unread below a read one), and the
+    // extents of every record read.
+    bool allTablesRead() const override { return m_nUnreadTables == 0; }
+    void forEachKnownExtent(const std::function<void(const _CExtent&)>& fn) const override;
 
     _CFolderEntry& root() { return m_xRoot; }
     const _CFtDescriptor& descriptor() const { return m_xDescriptor; }
@@ -162,6 +171,9 @@ private:
     // Start positions of the table chains loaded so far, and the table bytes they held
     // against the budget (the container's size when the first table was loaded).
     std::set<long long> m_setLoadedChains;
+    // Folders whose stored table is not read yet, of those the tables read so far list: a
+    // folder dropped from memory again after its table was read must count here again.
+    long long m_nUnreadTables = 0;
     long long m_nLoadedTableBytes = 0;
     long long m_nTableBudget = -1;
     // The first folder whose table failed to load while the tree was open, by its stored

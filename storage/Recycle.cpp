@@ -272,11 +272,17 @@ long long _CRecycle::alloc(long long nSize, _CExtents& vOut, const _CExtent& xEx
 void _CRecycle::saveToStream(_CStream& stream) const
 {
     stream << static_cast<uint8_t>(1);
-    stream << m_setRealloc;
+    // Unproven extents are free as far as the stored table is concerned: they are listed
+    // again as the table listed them, for a later open to check.
+    if (m_setUnproven.empty())
+        stream << m_setRealloc;
+    else
+        stream << storedReallocatable();
     stream << m_setProtected;
 }
 
-bool _CRecycle::loadFromStream(_CStream& stream, long long nDataStart, long long nDataEnd)
+bool _CRecycle::loadFromStream(_CStream& stream, long long nDataStart, long long nDataEnd,
+                               long long nStoredEnd, _CLoadCheck* pCheck)
 {
     _CExtentSet setRealloc, setProtected;
     bool bComplete = false;
@@ -291,22 +297,114 @@ bool _CRecycle::loadFromStream(_CStream& stream, long long nDataStart, long long
     } catch (const std::exception&) {
         // Keep what was read so far.
     }
+    _CLoadCheck xCheck;
     // Positions are checked before any end is computed, so no sum can overflow.
     const long long nEnd = std::min(nDataEnd, kMaxPosition);
-    auto isInside = [&](const _CExtent& x) {
-        return isValid(x) && x.m_nPosition >= nDataStart && x.m_nPosition <= nEnd &&
-               x.m_nLength <= nEnd - x.m_nPosition;
+    const long long nRecorded = std::min(std::max(nStoredEnd, nEnd), kMaxPosition);
+    auto isInside = [&](const _CExtent& x, long long nTo) {
+        return x.m_nPosition >= nDataStart && x.m_nPosition <= nTo && x.m_nLength <= nTo - x.m_nPosition;
+    };
+    auto isTaken = [&](const _CExtent& x) {
+        if (x.m_nLength <= 0)
+            return false;
+        if (isInside(x, nEnd))
+            return true;
+        if (!isInside(x, nRecorded))
+            xCheck.bOutside = true;
+        return false;
     };
     for (const _CExtent& x : setRealloc) {
-        if (isInside(x) && !m_setRealloc.count(x))
+        if (isTaken(x) && !m_setRealloc.count(x))
             reallocInsert(x);
     }
     for (const _CExtent& x : setProtected) {
-        if (isInside(x))
+        if (isTaken(x))
             m_setProtected.insert(x);
     }
+    // The two sets in one walk by position: each extent must start at or after the end of
+    // all before it. An extent that both sets list alike names the same free space twice.
+    auto a = m_setRealloc.begin(), b = m_setProtected.begin();
+    long long nCovered = LLONG_MIN;
+    _CExtent xLast(-1, 0);
+    while (a != m_setRealloc.end() || b != m_setProtected.end()) {
+        const bool bFromA =
+            b == m_setProtected.end() || (a != m_setRealloc.end() && a->m_nPosition <= b->m_nPosition);
+        const _CExtent x = bFromA ? *a++ : *b++;
+        const bool bRepeat = x.m_nPosition == xLast.m_nPosition && x.m_nLength == xLast.m_nLength;
+        if (x.m_nPosition < nCovered && !bRepeat)
+            xCheck.bOverlap = true;
+        nCovered = std::max(nCovered, x.getEnd());
+        xLast = x;
+    }
     m_bAllUnmerged = true;
+    if (pCheck)
+        *pCheck = xCheck;
     return bComplete;
+}
+
+namespace {
+
+// True when an extent of the set shares a byte with x; with bSkipSameStart, one that starts
+// where x starts does not count. The set's extents do not overlap one another.
+bool overlapsIn(const _CExtentSet& set, const _CExtent& x, bool bSkipSameStart)
+{
+    if (!isValid(x) || set.empty())
+        return false;
+    // The extents starting before x's end, walked back from the last of them while they can
+    // still reach x: disjoint extents in position order end in position order too.
+    auto it = set.lower_bound(_CExtent(x.getEnd(), 0));
+    while (it != set.begin()) {
+        --it;
+        if (it->getEnd() <= x.m_nPosition)
+            return false;
+        if (it->m_nLength > 0 && !(bSkipSameStart && it->m_nPosition == x.m_nPosition))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool _CRecycle::overlapsFree(const _CExtent& xExtent) const
+{
+    return overlapsIn(m_setRealloc, xExtent, false) || overlapsIn(m_setProtected, xExtent, false) ||
+           overlapsIn(m_setUnproven, xExtent, false);
+}
+
+bool _CRecycle::overlapsFreeApartFrom(const _CExtent& xExtent) const
+{
+    return overlapsIn(m_setRealloc, xExtent, true) || overlapsIn(m_setProtected, xExtent, true);
+}
+
+void _CRecycle::holdUnproven()
+{
+    for (const _CExtent& x : m_setRealloc)
+        m_setUnproven.insert(x);
+    m_setRealloc.clear();
+    m_xFit.clear();
+    m_vUnmerged.clear();
+    m_bAllUnmerged = false;
+}
+
+void _CRecycle::proveAll(const _CExtent& xExclude)
+{
+    if (m_setUnproven.empty())
+        return;
+    for (const _CExtent& x : m_setUnproven)
+        if (!m_setRealloc.count(x))
+            reallocInsert(x);
+    m_setUnproven.clear();
+    m_bAllUnmerged = true;
+    (void)merge(xExclude);
+}
+
+_CExtentSet _CRecycle::storedReallocatable() const
+{
+    if (m_setUnproven.empty())
+        return m_setRealloc;
+    _CExtentSet set = m_setUnproven;
+    set.insert(m_setRealloc.begin(), m_setRealloc.end());
+    return set;
 }
 
 } // namespace kestrow_qsf5

@@ -59,9 +59,12 @@ bool _CStorage::isInsideData(const _CExtent& xExtent) const
 
 void _CStorage::checkRecordExtents(const _CExtents& vExtents)
 {
-    for (const _CExtent& x : vExtents)
-        if (x.m_nPosition >= 0 && x.m_nLength > 0 && !isInsideData(x))
+    for (const _CExtent& x : vExtents) {
+        if (x.m_nPosition < 0 || x.m_nLength <= 0)
+            continue;
+        if (!isInsideData(x) || (m_pRecycle && m_pRecycle->overlapsFree(x)))
             m_bDamaged = true;
+    }
 }
 
 // --- the free list -------------------------------------------------------------------
@@ -74,6 +77,8 @@ bool _CStorage::_loadRecycle()
     const _CExtent xTable = m_xHeader.m_xRecycleExtent;
     // A table said to lie outside the data area is damage: reading it could only yield
     // garbage, and protecting it would later free the header or space past the data.
+    if (isValid(xTable) && !isInsideData(xTable))
+        m_bDamaged = true;
     if (m_pStream == nullptr || !isInsideData(xTable))
         return true;
     const long long nDataStart = m_xHeader.getParam(_CStgDescriptor::paramDataStart);
@@ -84,6 +89,7 @@ bool _CStorage::_loadRecycle()
         return true;
 
     bool bComplete = false;
+    _CRecycle::_CLoadCheck xCheck;
     if (m_xHeader.hasFlag(_CStgDescriptor::flagPackTableData)) {
         // The stored count is bounded by the extent and by the bytes the stream holds; the
         // inflated table by what so many bytes of container could list.
@@ -98,21 +104,45 @@ bool _CStorage::_loadRecycle()
             nCopied = _CStream::copy(*m_pStream, inflater, nStored, kZBuffer, kFlushComplete);
         }
         if (nCopied == nStored && table.setPosition(0)) {
-            bComplete = m_pRecycle->loadFromStream(table, nDataStart, nDataEnd);
+            bComplete = m_pRecycle->loadFromStream(table, nDataStart, nDataEnd, m_nStoredDataEnd, &xCheck);
         } else if (seekInside(xTable.m_nPosition + T)) {
             _CLimitedReadStream raw(m_pStream, nPayload);
-            bComplete = m_pRecycle->loadFromStream(raw, nDataStart, nDataEnd);
+            bComplete = m_pRecycle->loadFromStream(raw, nDataStart, nDataEnd, m_nStoredDataEnd, &xCheck);
         }
     } else {
         _CLimitedReadStream raw(m_pStream, nPayload);
-        bComplete = m_pRecycle->loadFromStream(raw, nDataStart, nDataEnd);
+        bComplete = m_pRecycle->loadFromStream(raw, nDataStart, nDataEnd, m_nStoredDataEnd, &xCheck);
     }
+    // A free list that names the header, space outside the data, the same bytes twice or
+    // bytes of its own table is damage; so is one that names bytes of a record read so far.
+    // Either way nothing of it may be handed out.
+    if (xCheck.damaged() || m_pRecycle->overlapsFreeApartFrom(xTable))
+        m_bDamaged = true;
     if (bComplete) {
         (void)m_pRecycle->commit();
         m_pRecycle->protectExtent(xTable);
-        m_pRecycle->merge(xTable);
     }
+    if (m_pLiveSource)
+        m_pLiveSource->forEachKnownExtent([this](const _CExtent& x) {
+            if (!m_bDamaged && isValid(x) && m_pRecycle->overlapsFree(x))
+                m_bDamaged = true;
+        });
+    // Until every extent in use is known, what the table calls free may still be in use by
+    // a record of a table not read yet: it is kept, and stored again, but not handed out.
+    if (m_bDamaged || (m_pLiveSource && !m_pLiveSource->allTablesRead()))
+        m_pRecycle->holdUnproven();
+    else if (bComplete)
+        m_pRecycle->merge(xTable);
     return true;
+}
+
+void _CStorage::_proveFreeList()
+{
+    if (!m_pRecycle || m_bDamaged || m_pRecycle->getUnproven().empty())
+        return;
+    if (m_pLiveSource && !m_pLiveSource->allTablesRead())
+        return;
+    m_pRecycle->proveAll(m_xHeader.m_xRecycleExtent);
 }
 
 bool _CStorage::_alloc(int nSize, _CExtent& xOut)
@@ -283,7 +313,8 @@ int _CStorage::_writeRecycleTable()
     if (!m_pRecycle || !m_pRecycle->isChanged())
         return 0;
     const _CExtent xPrevious = m_xHeader.m_xRecycleExtent;
-    if (m_pRecycle->getReallocatable().empty() && m_pRecycle->getProtected().empty()) {
+    if (m_pRecycle->getReallocatable().empty() && m_pRecycle->getProtected().empty() &&
+        m_pRecycle->getUnproven().empty()) {
         if (isValid(xPrevious)) {
             m_xHeader.addParam(_CStgDescriptor::paramExtentCount, -1);
             m_xHeader.addParam(_CStgDescriptor::paramExtentSize, -xPrevious.m_nLength);

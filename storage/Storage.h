@@ -4,6 +4,7 @@
 
 #include "storage/ExtentTag.h"
 #include "storage/FilterStreams.h"
+#include "storage/LiveExtents.h"
 #include "storage/Recycle.h"
 #include "storage/StgDescriptor.h"
 
@@ -53,12 +54,23 @@ public:
     // parameter 2), computed without overflow.
     bool isInsideData(const _CExtent& xExtent) const;
     // Damaged: a record read from the container claims space outside its data area (a data
-    // end recorded too low, or a broken record). Reading goes on; allocation and commits
-    // are refused, so that nothing is written over bytes a live entry may own.
+    // end recorded too low, or a broken record), or space the stored free list calls free,
+    // or that free list lists space outside the data, over the header or twice. Reading
+    // goes on; allocation and commits are refused, so that nothing is written over bytes a
+    // live entry may own.
     bool isDamaged() const { return m_bDamaged; }
     // Marks the storage damaged when one of the extents, as read from a record, claims
-    // space (a position of 0 or more, a length above 0) outside the data area.
+    // space (a position of 0 or more, a length above 0) outside the data area, or space the
+    // free list holds (once the free list is loaded; before, its load checks the records
+    // read so far). Every record read from a table passes here.
     void checkRecordExtents(const _CExtents& vExtents);
+    // The data end the header on disk records, when open lowered the one in use to the
+    // bytes the stream holds: free extents between the two are dropped as nothing, those
+    // beyond it are damage.
+    void setStoredDataEnd(long long nEnd) { m_nStoredDataEnd = nEnd; }
+    // What the folder tree knows of the extents in use (null: nothing bound, the free list
+    // is taken as read once its own checks pass). Not owned; unbound before it goes.
+    void setLiveExtentSource(const _CLiveExtentSource* pSource) { m_pLiveSource = pSource; }
 
     // The most stored bytes one chain may take: kMaxChainBytes. Tests lower it so that
     // the refusal can be met without writing 2 GiB; the product never changes it.
@@ -91,8 +103,13 @@ public:
 
     // --- allocation and the free list ---
     // Creates the free list on first use and fills it from the stored table (read errors
-    // leave what could be read); true once it exists.
+    // leave what could be read); true once it exists. The table is checked against the data
+    // area, itself and the records read so far (damage, see isDamaged); while some folder
+    // table is unread, what it lists is held unproven and not handed out.
     bool _loadRecycle();
+    // Makes the unproven free extents usable when every folder table has been read (each
+    // record then passed checkRecordExtents against them) and no damage was found.
+    void _proveFreeList();
     // One extent for nSize payload bytes, from the free list or at the data end.
     bool _alloc(int nSize, _CExtent& xOut);
     // A chain for nSize payload bytes appended to vOut; the count of extents appended,
@@ -155,6 +172,8 @@ private:
     bool m_bReadOnly;
     bool m_bChanged = true;
     bool m_bDamaged = false;
+    long long m_nStoredDataEnd = -1;
+    const _CLiveExtentSource* m_pLiveSource = nullptr;
     long long m_nChainLimit = kMaxChainBytes;
     _CStgDescriptor m_xHeader;
     std::unique_ptr<_CRecycle> m_pRecycle;

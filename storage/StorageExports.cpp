@@ -71,8 +71,9 @@ long long enumSet(qsf5_storage* h, qsf5_extent_cb cb, void* user, int iWhich)
     if (!pStorage || !cb || !pStorage->_loadRecycle() || !pStorage->getRecycle())
         return -1;
     const _CRecycle& r = *pStorage->getRecycle();
-    // Copied first: the callback may not change the set under the walk.
-    const _CExtentSet set = iWhich == 0   ? r.getReallocatable()
+    // Copied first: the callback may not change the set under the walk. The reallocatable
+    // set is told as the stored table lists it (with what is not proven usable yet).
+    const _CExtentSet set = iWhich == 0   ? r.storedReallocatable()
                             : iWhich == 1 ? r.getRewritable()
                                           : r.getProtected();
     long long n = 0;
@@ -370,10 +371,10 @@ QSF5_API long long get_storage_stat(qsf5_storage* storage, const char* key, long
             if (!s->_loadRecycle() || !s->getRecycle())
                 return def;
             const _CRecycle& rc = *s->getRecycle();
-            const _CExtentSet& set = r.iWhich == 0   ? rc.getReallocatable()
-                                     : r.iWhich == 1 ? rc.getRewritable()
-                                                     : rc.getProtected();
-            return setSumStat(set, k == r.pszSize);
+            if (r.iWhich == 0)
+                return setSumStat(rc.getReallocatable(), k == r.pszSize) +
+                       setSumStat(rc.getUnproven(), k == r.pszSize);
+            return setSumStat(r.iWhich == 1 ? rc.getRewritable() : rc.getProtected(), k == r.pszSize);
         }
         return def;
     });

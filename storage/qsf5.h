@@ -173,8 +173,9 @@ QSF5_API int sha2(unsigned char hval[], unsigned long size, const unsigned char*
  *   callback returned null, -22 a password is needed and no callback was given, -23 bad
  *   access-check settings, -30 no container header, -31 unreadable tree descriptor (also
  *   when a header describing data holds none), -32 unreadable root table, -33 the
- *   container is damaged (a record read so far claims space outside the data area: it
- *   stays readable, but stores and commits are refused),
+ *   container is damaged (a record read so far claims space outside the data area or space
+ *   the stored free-space table calls free, or that table lists space outside the data, over
+ *   the header or twice: it stays readable, but stores and commits are refused),
  *   -41..-45 the commit could not write its descriptor, header or free-space table, -80
  *   the stream size or position could not be used.
  * - The password is an access check on opening; contents are scrambled, not encrypted.

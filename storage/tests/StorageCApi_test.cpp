@@ -1,5 +1,6 @@
 // The storage exports driven as the program drives them: qsf5.so loaded with dlopen and
 // every export resolved by name; containers on real files.
+#include "storage/tests/ContainerBytes_p.h"
 #include "storage/tests/EngineTestUtil_p.h"
 
 #include <gtest/gtest.h>
@@ -782,4 +783,50 @@ TEST(StorageCApi, NewContainerAtTheEndOfAStreamAndEmptyCommit)
     EXPECT_EQ(iStatus, -2); // read-only
     api().close_storage(h);
     api().destroy_stream(s);
+}
+
+// A container whose stored free list calls a live file's bytes free, driven through the
+// exports as the program drives them: a new file is stored, the damaged file's folder is
+// removed and the changes committed. The commit used to succeed and a later optimisation cut
+// the file. Now the file's table shows the damage when it is read: the commit and the
+// optimisation answer -33 and the file, reopened, reads as it was committed.
+TEST(StorageCApi, FreeListOverALiveFileFailsTheCommitAndKeepsTheFile)
+{
+    ASSERT_TRUE(api().ok());
+    TempDir dir;
+    const std::string sFile = engine_test::newContainerFile(dir, "freelist.kvx");
+    const std::string sVictim = makeContents(1500, 11, true);
+    long long nVictimAt = -1, nVictimLength = 0;
+    {
+        Container c(sFile);
+        ASSERT_TRUE(c.pStorage) << c.iStatus;
+        ASSERT_GT(c.put("keep.txt", makeContents(1000, 12)), 0);
+        ASSERT_EQ(c.put("d/victim.bin", sVictim), (long long)sVictim.size());
+        ASSERT_EQ(c.commit(), 0);
+        qsf5_entry* e = api().get_file(c.pStorage, "d/victim.bin", false);
+        nVictimAt = firstExtentPosition(c, e);
+        nVictimLength = api().get_extent_size(e);
+        ASSERT_EQ(api().get_extent_count(e), 1);
+    }
+    const std::string sDamaged = container_test::withStoredFreeList(
+        tarnel_test::readFileBytes(sFile), {kestrow_qsf5::_CExtent(nVictimAt + 20, int(nVictimLength) - 20)});
+    ASSERT_FALSE(sDamaged.empty());
+    ASSERT_TRUE(tarnel_test::writeFileBytes(sFile, sDamaged));
+    {
+        Container c(sFile);
+        ASSERT_TRUE(c.pStorage);
+        EXPECT_EQ(c.iStatus, 0);
+        EXPECT_EQ(c.put("new.bin", makeContents(3210, 13)), 3210);
+        EXPECT_TRUE(api().remove_folder(c.pStorage, "d"));
+        int iStatus = 0;
+        EXPECT_FALSE(api().commit_changes(c.pStorage, &iStatus));
+        EXPECT_EQ(iStatus, -33);
+        EXPECT_EQ(api().optimize_for_size(c.pStorage, nullptr, nullptr), -33);
+    }
+    EXPECT_TRUE(tarnel_test::readFileBytes(sFile).substr(0, sDamaged.size()) == sDamaged)
+        << "what the committed header reaches was written to";
+    Container c(sFile);
+    ASSERT_TRUE(c.pStorage) << c.iStatus;
+    EXPECT_EQ(c.get("d/victim.bin"), sVictim);
+    EXPECT_EQ(c.get("new.bin"), "<missing>");
 }

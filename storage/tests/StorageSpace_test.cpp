@@ -413,7 +413,10 @@ TEST(StorageSpace, TrashingSkipsExtentsOutsideTheDataArea)
     EXPECT_EQ(stg.getHeader().getParam(P::paramExtentCount), 1);
 }
 
-TEST(StorageSpace, LoadingDropsTableExtentsOutsideTheDataArea)
+// A stored free list that names the header, space past the data end or bytes it lists twice
+// is damage: nothing of it is handed out and the storage refuses stores. An entry that names
+// no space (a length of 0 or less) is only dropped.
+TEST(StorageSpace, StoredFreeExtentsOutsideTheDataAreaAreDamage)
 {
     // A container whose recycle table is stored plain, so that its first reallocatable
     // entry can be damaged at a chosen byte.
@@ -453,23 +456,40 @@ TEST(StorageSpace, LoadingDropsTableExtentsOutsideTheDataArea)
             EXPECT_GE(x.m_nPosition, 512);
             EXPECT_LE(x.getEnd(), nEnd);
         }
-        return stg->getRecycle()->getReallocatable().size();
+        if (stg->isDamaged()) {
+            _CExtent x;
+            EXPECT_FALSE(stg->_alloc(100, x)) << "a store into a damaged container";
+            return -1;
+        }
+        return int(stg->getRecycle()->getReallocatable().size());
     };
-    EXPECT_EQ(probe(-1, 0), 2u) << "the sound table";
-    EXPECT_EQ(probe(v[0].m_nPosition, v[0].m_nLength), 2u);
-    EXPECT_EQ(probe(0, 512), 1u) << "the header";
-    EXPECT_EQ(probe(100, 1028), 1u) << "starts in the header";
-    EXPECT_EQ(probe(static_cast<long long>(sImage.size()) - 100, 1028), 1u) << "runs past the data end";
-    EXPECT_EQ(probe((1ll << 62) + 1, 1028), 1u) << "above 2^62";
-    EXPECT_EQ(probe(LLONG_MAX - 10, 1028), 1u) << "end would overflow";
-    EXPECT_EQ(probe(v[0].m_nPosition, 0), 1u) << "length zero";
-    EXPECT_EQ(probe(v[0].m_nPosition, -1028), 1u) << "negative length";
+    const struct
+    {
+        const char* pszCase;
+        long long nPosition;
+        int nLength;
+        int nResult; // extents handed out, -1 damage
+    } aCases[] = {
+        {"the sound table", -1, 0, 2},
+        {"the same entry", v[0].m_nPosition, v[0].m_nLength, 2},
+        {"the header", 0, 512, -1},
+        {"starts in the header", 100, 1028, -1},
+        {"runs past the data end", static_cast<long long>(sImage.size()) - 100, 1028, -1},
+        {"above 2^62", (1ll << 62) + 1, 1028, -1},
+        {"end would overflow", LLONG_MAX - 10, 1028, -1},
+        {"overlaps the other free extent", v[2].m_nPosition - 100, 1028, -1},
+        {"length zero", v[0].m_nPosition, 0, 1},
+        {"negative length", v[0].m_nPosition, -1028, 1},
+    };
+    for (const auto& c : aCases)
+        EXPECT_EQ(probe(c.nPosition, c.nLength), c.nResult) << c.pszCase;
 }
 
 TEST(StorageSpace, ATableExtentOutsideTheDataAreaIsNeverFreed)
 {
-    // A header whose recycle-table extent points at the header itself: protecting it would
-    // make the header reallocatable after the next commit.
+    // A header whose recycle-table extent points at the header itself or past the data:
+    // protecting it would make the header reallocatable after the next commit. It is damage:
+    // never freed, and nothing more is stored.
     _CMemFile mem;
     {
         _CStorage stg(&mem, 0, false);
@@ -481,14 +501,14 @@ TEST(StorageSpace, ATableExtentOutsideTheDataAreaIsNeverFreed)
         auto stg = reopen(mem);
         stg->getHeader().m_xRecycleExtent = xTable;
         ASSERT_TRUE(stg->_loadRecycle());
+        EXPECT_TRUE(stg->isDamaged());
         for (int i = 0; i < 2; ++i) {
             stg->_commitRecycle();
             EXPECT_EQ(stg->getRecycle()->getReallocatable().count(xTable), 0u) << i;
             EXPECT_EQ(stg->getRecycle()->getProtected().count(xTable), 0u) << i;
         }
         _CExtent x;
-        ASSERT_TRUE(stg->_alloc(100, x));
-        EXPECT_GE(x.m_nPosition, 512);
+        EXPECT_FALSE(stg->_alloc(100, x));
     }
 }
 
