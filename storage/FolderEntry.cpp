@@ -225,6 +225,14 @@ bool _CFolderEntry::_load(_CStorage* pStorage, const _CHashVal& xKey)
     return _loadFromStream(xMem);
 }
 
+void _CFolderEntry::_unload()
+{
+    m_pNameIndex.reset();
+    m_vFiles.clear();
+    m_vFolders.clear();
+    m_bLoaded = false;
+}
+
 void _CFolderEntry::_CNameMap::add(std::string sFolded, _CFileEntry* pEntry)
 {
     const auto it = m.emplace(std::move(sFolded), pEntry);

@@ -62,6 +62,9 @@ public:
     [[nodiscard]] bool _loadFromStream(_CStream& stream);
     // Reads this folder's stored table (tag "\DIR"). True for a folder with none.
     [[nodiscard]] bool _load(_CStorage* pStorage, const _CHashVal& xKey);
+    // Forgets what _load read (the files and sub-folders) and marks the folder not loaded,
+    // for a folder read only to look at its records (never one of a tree in use).
+    void _unload();
 
     // Appends a new sub-folder (no checks) and returns it.
     _CFolderEntry* _newFolder(const std::string& sName);

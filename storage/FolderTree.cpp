@@ -219,6 +219,8 @@ int _CFolderTree::_openStage3(_CStorage* pStorage)
 void _CFolderTree::close()
 {
     forgetLastFolder();
+    m_vProveStack.clear();
+    m_vProveLeft.clear();
     m_bDescriptorDirty = false;
     setStorage(nullptr);
     m_xDescriptor = _CFtDescriptor();
@@ -398,6 +400,7 @@ bool _CFolderTree::continuesLastFolder(std::string_view sPath, _CFolderEntry*& p
 
 void _CFolderTree::forgetLastFolder()
 {
+    ++m_nTreeChanges;
     m_pLastFolder = nullptr;
     m_pLastParent = nullptr;
     m_sLastFolderPath.clear();
@@ -690,6 +693,139 @@ int _CFolderTree::_checkFolderTablesStep(int nTables, std::string& sPath)
         m_vCheckQueue.pop_front();
     }
     return fnEnd(0);
+}
+
+int _CFolderTree::_proveFreeSpaceStep(int nTables)
+{
+    if (!m_pStorage)
+        return -1;
+    auto fnEnd = [&]() {
+        m_vProveLeft.clear();
+        m_vProveStack.clear();
+        m_setProveRead.clear();
+        m_setProveFinished.clear();
+        m_bProveBegun = false;
+    };
+    if (m_pStorage->isDamaged()) {
+        fnEnd();
+        return -33;
+    }
+    if (!m_pStorage->isProofWanted())
+        return 0;
+    // A table that a lookup, a listing or this walk could not read: the proof cannot be had.
+    if (m_bUnreadable) {
+        fnEnd();
+        return 1;
+    }
+    if (nTables == 0)
+        return 2;
+    if (!m_bProveBegun || m_nProveChanges != m_nTreeChanges) {
+        // (Again) from the folders in memory: those whose stored table is not, and whose
+        // branch was not finished before, are the walk's.
+        m_vProveLeft.clear();
+        m_vProveStack.clear();
+        m_setProveRead.clear();
+        m_nProveBytes = 0;
+        m_bProveBegun = true;
+        m_nProveChanges = m_nTreeChanges;
+        std::vector<_CFolderEntry*> vLoaded{&m_xRoot};
+        while (!vLoaded.empty()) {
+            _CFolderEntry* p = vLoaded.back();
+            vLoaded.pop_back();
+            for (const auto& pSub : p->folders()) {
+                if (pSub->isLoaded())
+                    vLoaded.push_back(pSub.get());
+                else if (hasStoredTable(*pSub) &&
+                         !m_setProveFinished.count(pSub->m_vExtents.front().m_nPosition))
+                    m_vProveLeft.push_back(pSub.get());
+            }
+        }
+    }
+    if (m_nTableBudget < 0) {
+        _CRandomAccessStream* pStream = m_pStorage->getStream();
+        const long long nSize = pStream ? pStream->getSize() : -1;
+        m_nTableBudget = nSize > m_pStorage->getBase() ? nSize - m_pStorage->getBase() : 0;
+    }
+    // Reads pFolder's stored table into pFolder (a folder of the walk's own) and checks its
+    // records; on failure the folder is noted as unreadable, as a lookup would note it.
+    auto fnRead = [&](_CFolderEntry* pFolder) {
+        const long long nAt = pFolder->m_vExtents.front().m_nPosition;
+        const long long nBytes = pFolder->m_nPackSize;
+        if (m_setLoadedChains.count(nAt) || !m_setProveRead.insert(nAt).second ||
+            nBytes > m_nTableBudget - m_nLoadedTableBytes - m_nProveBytes ||
+            !pFolder->_load(m_pStorage, m_xKey)) {
+            (void)noteUnreadable(pFolder);
+            return false;
+        }
+        m_nProveBytes += nBytes;
+        for (const auto& p : pFolder->files())
+            m_pStorage->checkRecordExtents(p->m_vExtents);
+        for (const auto& p : pFolder->folders())
+            m_pStorage->checkRecordExtents(p->m_vExtents);
+        return true;
+    };
+    int nRead = 0;
+    while (!m_pStorage->isDamaged()) {
+        if (m_vProveStack.empty()) {
+            if (m_vProveLeft.empty()) {
+                // Every stored table was read into the tree or by the walk.
+                m_bProveDone = true;
+                fnEnd();
+                m_pStorage->_proveFreeList();
+                return m_pStorage->isDamaged() ? -33 : 0;
+            }
+            _CFolderEntry* pFolder = m_vProveLeft.back();
+            const long long nAt = pFolder->m_vExtents.front().m_nPosition;
+            if (pFolder->isLoaded()) {
+                // Read by a lookup meanwhile (its records were checked then): its
+                // sub-folders are the walk's now.
+                m_vProveLeft.pop_back();
+                for (const auto& pSub : pFolder->folders())
+                    if (!pSub->isLoaded() && hasStoredTable(*pSub))
+                        m_vProveLeft.push_back(pSub.get());
+                continue;
+            }
+            if (nRead == nTables)
+                return 2;
+            m_vProveLeft.pop_back();
+            ++nRead;
+            // A copy of the folder's record, so that the folder of the tree stays unread.
+            auto pCopy = std::make_unique<_CFolderEntry>(pFolder->getParent(), pFolder->getName());
+            pCopy->assignRecord(*pFolder);
+            if (!fnRead(pCopy.get())) {
+                fnEnd();
+                return 1;
+            }
+            _CFolderEntry* pRead = pCopy.get();
+            m_vProveStack.push_back(_CProveFrame{std::move(pCopy), pRead, 0, nAt});
+            continue;
+        }
+        _CProveFrame& xTop = m_vProveStack.back();
+        if (xTop.iNext < xTop.pFolder->folders().size()) {
+            _CFolderEntry* pSub = xTop.pFolder->folders()[xTop.iNext++].get();
+            if (!hasStoredTable(*pSub))
+                continue;
+            if (nRead == nTables) {
+                --xTop.iNext;
+                return 2;
+            }
+            ++nRead;
+            if (!fnRead(pSub)) {
+                fnEnd();
+                return 1;
+            }
+            m_vProveStack.push_back(_CProveFrame{nullptr, pSub, 0, -1});
+            continue;
+        }
+        if (xTop.nFinishes >= 0)
+            m_setProveFinished.insert(xTop.nFinishes);
+        // What a frame read is dropped with it: its sub-folders' tables were read already.
+        if (!xTop.pOwned)
+            xTop.pFolder->_unload();
+        m_vProveStack.pop_back();
+    }
+    fnEnd();
+    return -33;
 }
 
 void _CFolderTree::_loadBranch(_CFolderEntry* pFolder)

@@ -12,8 +12,10 @@ class _CLiveExtentSource
 {
 public:
     virtual ~_CLiveExtentSource() = default;
-    // True once every stored folder table has been read: every extent in use is known then.
-    virtual bool allTablesRead() const = 0;
+    // True once the records of every stored folder table have been checked (each table read
+    // into the tree, or read by the walk that proves the free list): every extent in use was
+    // then checked against the free list.
+    virtual bool allExtentsChecked() const = 0;
     // Calls fn for each extent of each record read so far: the root's table and, for every
     // folder whose table was read, the chains of its files and its sub-folders' tables.
     virtual void forEachKnownExtent(const std::function<void(const _CExtent&)>& fn) const = 0;

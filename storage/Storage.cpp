@@ -127,12 +127,14 @@ bool _CStorage::_loadRecycle()
             if (!m_bDamaged && isValid(x) && m_pRecycle->overlapsFree(x))
                 m_bDamaged = true;
         });
+    // Neighbours are joined as before, so that the figures told do not depend on whether
+    // the list is proven yet.
+    if (bComplete && !m_bDamaged)
+        m_pRecycle->merge(xTable);
     // Until every extent in use is known, what the table calls free may still be in use by
     // a record of a table not read yet: it is kept, and stored again, but not handed out.
-    if (m_bDamaged || (m_pLiveSource && !m_pLiveSource->allTablesRead()))
+    if (m_bDamaged || (m_pLiveSource && !m_pLiveSource->allExtentsChecked()))
         m_pRecycle->holdUnproven();
-    else if (bComplete)
-        m_pRecycle->merge(xTable);
     return true;
 }
 
@@ -140,7 +142,7 @@ void _CStorage::_proveFreeList()
 {
     if (!m_pRecycle || m_bDamaged || m_pRecycle->getUnproven().empty())
         return;
-    if (m_pLiveSource && !m_pLiveSource->allTablesRead())
+    if (m_pLiveSource && !m_pLiveSource->allExtentsChecked())
         return;
     m_pRecycle->proveAll(m_xHeader.m_xRecycleExtent);
 }
@@ -200,6 +202,10 @@ bool _CStorage::_allocAtEnd(int nSize, _CExtent& xOut)
             P += nReserve;
         }
     }
+    // Space at the end while the stored free list is still unproven: the session wants it
+    // proven, so that later stores can use it instead of growing the file.
+    if (!m_pRecycle->getUnproven().empty())
+        m_bProofWanted = true;
     xOut = _CExtent(P, nLength);
     m_xHeader.setParam(_CStgDescriptor::paramDataEnd, P + nLength);
     m_pRecycle->_insertToRewrite(xOut);

@@ -107,9 +107,15 @@ public:
     // area, itself and the records read so far (damage, see isDamaged); while some folder
     // table is unread, what it lists is held unproven and not handed out.
     bool _loadRecycle();
-    // Makes the unproven free extents usable when every folder table has been read (each
-    // record then passed checkRecordExtents against them) and no damage was found.
+    // Makes the unproven free extents usable when the records of every folder table have
+    // been checked against them (see _CLiveExtentSource) and no damage was found.
     void _proveFreeList();
+    // True when an allocation went to the data end while stored free extents were still
+    // unproven (and they still are): a walk that proves them is due (_CFolderTree).
+    bool isProofWanted() const
+    {
+        return m_bProofWanted && !m_bDamaged && m_pRecycle && !m_pRecycle->getUnproven().empty();
+    }
     // One extent for nSize payload bytes, from the free list or at the data end.
     bool _alloc(int nSize, _CExtent& xOut);
     // A chain for nSize payload bytes appended to vOut; the count of extents appended,
@@ -173,6 +179,7 @@ private:
     bool m_bChanged = true;
     bool m_bDamaged = false;
     long long m_nStoredDataEnd = -1;
+    bool m_bProofWanted = false;
     const _CLiveExtentSource* m_pLiveSource = nullptr;
     long long m_nChainLimit = kMaxChainBytes;
     _CStgDescriptor m_xHeader;

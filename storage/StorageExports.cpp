@@ -485,6 +485,14 @@ QSF5_API long long check_folder_tables_step(qsf5_storage* storage, int max_table
     });
 }
 
+QSF5_API long long prove_free_space_step(qsf5_storage* storage, int max_tables)
+{
+    return apiGuard(-1LL, [&] {
+        _CFolderTree* t = treeOf(storage);
+        return t ? static_cast<long long>(t->_proveFreeSpaceStep(max_tables)) : -1LL;
+    });
+}
+
 QSF5_API long long import_file_from_stream(qsf5_storage* storage, const char* path, qsf5_stream* source,
                                            long long size)
 {

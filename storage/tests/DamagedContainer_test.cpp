@@ -277,6 +277,25 @@ TEST(DamagedContainer, FreeListOverALiveFileIsFoundAndNeverUsed)
         EXPECT_TRUE(c.bytes().substr(0, sDamaged.size()) == sDamaged)
             << "the damaged container was written to";
     }
+    // Committed before its folder was read, the new file lies past the listed space; the walk
+    // that the store at the end made due finds the damage, and nothing more is committed.
+    {
+        MemContainer c(sDamaged);
+        ASSERT_EQ(c.iOpen, 0);
+        ASSERT_EQ(c.put("new.bin", noise(3210, 4)), 3210);
+        ASSERT_EQ(c.xStg.commit(), 0);
+        int n = 2;
+        for (int i = 0; i < 100 && n == 2; ++i)
+            n = c.tree()._proveFreeSpaceStep(1);
+        EXPECT_EQ(n, -33);
+        EXPECT_TRUE(c.xStg.storage()->isDamaged());
+        ASSERT_GT(c.put("later.bin", noise(100, 5)), -2);
+        EXPECT_EQ(c.xStg.commit(), -33);
+        MemContainer again(c.bytes());
+        ASSERT_EQ(again.iOpen, 0);
+        EXPECT_EQ(again.get("d/victim.bin"), noise(1500, 2));
+        EXPECT_EQ(again.get("new.bin"), noise(3210, 4));
+    }
     // Read in another order, an optimisation finds it before it moves anything.
     {
         MemContainer c(sDamaged);
@@ -292,34 +311,64 @@ TEST(DamagedContainer, FreeListOverALiveFileIsFoundAndNeverUsed)
 }
 
 // A sound free list read back while some folder tables are unread: new contents go to the
-// end until every table has been read, and then into the freed space; everything reads back.
-TEST(DamagedContainer, StoredFreeSpaceIsReusedOnceEveryTableIsRead)
+// end until every table's records have been checked, and then into the freed space. The
+// check comes from reading every table into the tree, or from the walk that proves the
+// list, which reads the tables a few at a time and keeps none of them. Everything reads back.
+TEST(DamagedContainer, StoredFreeSpaceIsReusedOnceEveryTableIsChecked)
 {
     std::string sBytes;
     long long nEnd = 0;
     {
         MemContainer c;
-        ASSERT_GT(c.put("a/big.bin", noise(6000, 1)), 0);
-        ASSERT_GT(c.put("b/small.bin", noise(500, 2)), 0);
+        for (int i = 0; i < 3; ++i)
+            ASSERT_GT(c.put("a/" + std::to_string(i) + ".bin", noise(2000, 1)), 0);
+        for (int i = 0; i < 6; ++i)
+            ASSERT_GT(c.put("b/" + std::to_string(i) + "/small.bin", noise(500, 2)), 0);
         ASSERT_EQ(c.xStg.commit(), 0);
-        ASSERT_TRUE(c.tree().removeFile("a/big.bin"));
+        ASSERT_TRUE(c.tree().removeFolder("a"));
         ASSERT_EQ(c.xStg.commit(), 0);
         nEnd = c.xStg.storage()->getHeader().getParam(_CStgDescriptor::paramDataEnd);
         sBytes = c.bytes();
     }
-    MemContainer c(sBytes);
-    ASSERT_EQ(c.iOpen, 0);
-    ASSERT_EQ(c.put("first.bin", noise(3000, 3)), 3000);
-    EXPECT_GE(c.tree().getFile("first.bin", false)->m_vExtents.front().m_nPosition, nEnd);
-    std::string sUnread;
-    ASSERT_EQ(c.tree()._checkFolderTables(sUnread), 0);
-    ASSERT_EQ(c.put("second.bin", noise(3000, 4)), 3000);
-    EXPECT_LT(c.tree().getFile("second.bin", false)->m_vExtents.front().m_nPosition, nEnd);
-    EXPECT_FALSE(c.xStg.storage()->isDamaged());
-    ASSERT_EQ(c.xStg.commit(), 0);
-    MemContainer again(c.bytes());
-    ASSERT_EQ(again.iOpen, 0);
-    EXPECT_EQ(again.get("first.bin"), noise(3000, 3));
-    EXPECT_EQ(again.get("second.bin"), noise(3000, 4));
-    EXPECT_EQ(again.get("b/small.bin"), noise(500, 2));
+    for (const bool bWalk : {false, true}) {
+        SCOPED_TRACE(bWalk ? "the proving walk" : "every table read");
+        MemContainer c(sBytes);
+        ASSERT_EQ(c.iOpen, 0);
+        EXPECT_EQ(c.tree()._proveFreeSpaceStep(0), 0) << "no proof is due before a store needs one";
+        // The free figures the overview shows are the same before and after the proof.
+        auto fnFree = [&c]() {
+            const _CRecycle& r = *c.xStg.storage()->getRecycle();
+            return r.getReallocatable().size() + r.getUnproven().size();
+        };
+        ASSERT_EQ(c.put("first.bin", noise(3000, 3)), 3000);
+        const size_t nFreeUnproven = fnFree();
+        EXPECT_GE(c.tree().getFile("first.bin", false)->m_vExtents.front().m_nPosition, nEnd);
+        if (bWalk) {
+            EXPECT_EQ(c.tree()._proveFreeSpaceStep(0), 2);
+            int nCalls = 0, n = 2;
+            while (n == 2 && nCalls < 100) {
+                n = c.tree()._proveFreeSpaceStep(2);
+                ++nCalls;
+            }
+            EXPECT_EQ(n, 0);
+            EXPECT_GT(nCalls, 1) << "the walk read more than it was let";
+            // The walk keeps no table: the tree's folders are as unread as before.
+            for (const auto& p : c.tree().root().folders())
+                EXPECT_FALSE(p->isLoaded()) << p->getName();
+        } else {
+            std::string sUnread;
+            ASSERT_EQ(c.tree()._checkFolderTables(sUnread), 0);
+            EXPECT_EQ(c.tree()._proveFreeSpaceStep(0), 0);
+        }
+        EXPECT_EQ(fnFree(), nFreeUnproven);
+        ASSERT_EQ(c.put("second.bin", noise(3000, 4)), 3000);
+        EXPECT_LT(c.tree().getFile("second.bin", false)->m_vExtents.front().m_nPosition, nEnd);
+        EXPECT_FALSE(c.xStg.storage()->isDamaged());
+        ASSERT_EQ(c.xStg.commit(), 0);
+        MemContainer again(c.bytes());
+        ASSERT_EQ(again.iOpen, 0);
+        EXPECT_EQ(again.get("first.bin"), noise(3000, 3));
+        EXPECT_EQ(again.get("second.bin"), noise(3000, 4));
+        EXPECT_EQ(again.get("b/5/small.bin"), noise(500, 2));
+    }
 }

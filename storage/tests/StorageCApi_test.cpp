@@ -825,8 +825,35 @@ TEST(StorageCApi, FreeListOverALiveFileFailsTheCommitAndKeepsTheFile)
     }
     EXPECT_TRUE(tarnel_test::readFileBytes(sFile).substr(0, sDamaged.size()) == sDamaged)
         << "what the committed header reaches was written to";
+    {
+        Container c(sFile);
+        ASSERT_TRUE(c.pStorage) << c.iStatus;
+        EXPECT_EQ(c.get("d/victim.bin"), sVictim);
+        EXPECT_EQ(c.get("new.bin"), "<missing>");
+    }
+    // Saved before the folder was opened: the store went to the end, the commit succeeds,
+    // and the proving walk the program runs when idle then tells the damage. No later
+    // commit goes through, and both files read back after a reopen.
+    ASSERT_TRUE(tarnel_test::writeFileBytes(sFile, sDamaged));
+    {
+        Container c(sFile);
+        ASSERT_TRUE(c.pStorage);
+        EXPECT_EQ(api().prove_free_space_step(c.pStorage, 0), 0) << "nothing to prove yet";
+        EXPECT_EQ(c.put("new.bin", makeContents(3210, 13)), 3210);
+        ASSERT_EQ(c.commit(), 0);
+        EXPECT_EQ(api().prove_free_space_step(c.pStorage, 0), 2) << "a proof is due";
+        long long n = 2;
+        for (int i = 0; i < 100 && n == 2; ++i)
+            n = api().prove_free_space_step(c.pStorage, 1);
+        EXPECT_EQ(n, -33);
+        EXPECT_EQ(c.put("later.bin", makeContents(100, 14)), -1);
+        int iStatus = 0;
+        EXPECT_FALSE(api().commit_changes(c.pStorage, &iStatus));
+        EXPECT_EQ(iStatus, -33);
+    }
     Container c(sFile);
     ASSERT_TRUE(c.pStorage) << c.iStatus;
     EXPECT_EQ(c.get("d/victim.bin"), sVictim);
-    EXPECT_EQ(c.get("new.bin"), "<missing>");
+    EXPECT_EQ(c.get("new.bin"), makeContents(3210, 13));
+    EXPECT_EQ(api().prove_free_space_step(c.pStorage, 0), 0);
 }
