@@ -2,7 +2,8 @@
 // reading it back against plain inflate, the cost of a one-file commit at two container
 // sizes (also with its writes on the disk, as the program commits, against the one sync at
 // the end it made before, and with the program's check that the file is still the one it
-// opened), and opening a container and listing its root at two sizes (lazy loading).
+// opened, and over a stored free list of many extents), and opening a container and listing its root at two
+// sizes (lazy loading).
 #include "bench/InstrCount.h"
 #include "core/FileIdentity.h"
 #include "storage/FolderTree.h"
@@ -301,6 +302,34 @@ void BM_CommitOneChangeOneSync(benchmark::State& state)
     ::close(fd);
 }
 
+// The one-change commit of a tree container of n files of which every second one was
+// removed (and committed) before the container was opened again: its stored free list
+// holds about n/2 extents, which each commit stores again.
+void BM_CommitOneChangeFragmented(benchmark::State& state)
+{
+    const int nFiles = int(state.range(0));
+    const std::string sFile = scratchDir() + "/holes" + std::to_string(nFiles) + ".kvx";
+    if (access(sFile.c_str(), F_OK) != 0) {
+        Open c(sFile, true);
+        for (int i = 0; i < nFiles; ++i)
+            (void)c.put(folderOf(i, true) + "/n" + std::to_string(i % 100),
+                        makeText(size_t(200 + i % 700), uint32_t(i)));
+        (void)c.xStg.commit();
+        for (int i = 0; i < nFiles; i += 2)
+            (void)c.xStg.tree()->removeFile(folderOf(i, true) + "/n" + std::to_string(i % 100));
+        (void)c.xStg.commit();
+    }
+    Open c(sFile, false);
+    const std::string sPath = folderOf(357, true) + "/n7";
+    int i = 0;
+    for (auto _ : state) {
+        (void)c.put(sPath, makeText(500, uint32_t(++i)));
+        _CCountedScope xCount;
+        if (c.xStg.commit() != 0)
+            std::abort();
+    }
+}
+
 void BM_OpenAndListRoot(benchmark::State& state)
 {
     const int nFiles = int(state.range(0));
@@ -334,6 +363,7 @@ BENCHMARK(BM_CommitOneChangeChecked)
     ->Args({10000, 1})
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CommitOneChangeOneSync)->Args({1000, 1})->Args({10000, 1})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CommitOneChangeFragmented)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OpenAndListRoot)
     ->Args({1000, 0})
     ->Args({10000, 0})

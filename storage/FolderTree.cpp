@@ -989,8 +989,7 @@ int _CFolderTree::_commitChanges()
     } else {
         const _CQsfPackOpt2 xOpt = packOpt2();
         _CFolderEntry::_CPredCommitFolder xCommit(m_pStorage, xOpt);
-        _CFolderEntry::_CPredDummy xDummy;
-        m_xRoot._traverse_branch(0, xDummy, xCommit);
+        m_xRoot._traverse_dirty(xCommit);
         pRecycle = m_pStorage->getRecycle();
         if (anythingDirty()) {
             if (m_xRoot.m_vExtents.empty())

@@ -55,7 +55,9 @@ public:
 
     // The stored table: version 1, the reallocatable set, the protected set. Throws the
     // serialisation exceptions on a short write.
-    void saveToStream(_CStream& stream) const;
+    // pvBounds, when given, receives the stream offsets where each count and each extent
+    // end (where a packer may cut the table, see _CTablePacker).
+    void saveToStream(_CStream& stream, std::vector<size_t>* pvBounds = nullptr) const;
     // What a load found wrong with the stored table: extents listed outside the data (below
     // nDataStart, over the header, or past the data end the header records) or overlapping
     // one another. Such a table is damage: none of it may ever be handed out.
@@ -75,6 +77,22 @@ public:
     // in pCheck.
     bool loadFromStream(_CStream& stream, long long nDataStart = 0, long long nDataEnd = kMaxPosition,
                         long long nStoredEnd = -1, _CLoadCheck* pCheck = nullptr);
+
+    // The count and bytes of a set of extents, as the statistics tell them.
+    struct _CFigures
+    {
+        long long nCount = 0;
+        long long nSize = 0;
+    };
+    // Reads a stored table into vFree (both sets, in position order) without building the
+    // sets; true only for a plain table: complete, each set in ascending order, every
+    // extent within nDataStart to nDataEnd and none overlapping another. Anything else is
+    // for loadFromStream to take apart.
+    static bool scanStored(_CStream& stream, long long nDataStart, long long nDataEnd,
+                           std::vector<_CExtent>& vFree);
+    // What merge makes of extents in position order (none of them held out): its count of
+    // extents and their bytes.
+    static _CFigures mergedFigures(const std::vector<_CExtent>& vFree);
 
     // Moves every reallocatable extent into the unproven set: what was just read from a
     // stored table while the extents in use are not all known.

@@ -7,8 +7,11 @@
 #include "storage/LiveExtents.h"
 #include "storage/Recycle.h"
 #include "storage/StgDescriptor.h"
+#include "storage/TablePacker.h"
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace kestrow_qsf5 {
@@ -46,6 +49,8 @@ public:
     _CDeflaterCache& deflaters() { return m_xDeflaters; }
     // The inflate state the reads of tables and contents share while the storage is open.
     _CInflaterCache& inflaters() { return m_xInflaters; }
+    // The packer of large folder tables, with the pieces it deflated while the storage is open.
+    _CTablePacker& tablePacker() { return m_xTablePacker; }
     // The free list; null until _loadRecycle created it.
     _CRecycle* getRecycle() const { return m_pRecycle.get(); }
     // 14 when header flag bit 0 is set, else 0.
@@ -107,6 +112,11 @@ public:
     // area, itself and the records read so far (damage, see isDamaged); while some folder
     // table is unread, what it lists is held unproven and not handed out.
     bool _loadRecycle();
+    // The statistics of the free list: the count of extents, or their bytes, of the
+    // reallocatable (with the unproven), rewritable or protected set. Before the list is
+    // needed they come from a scan of the stored table, which builds no list; -1 on failure.
+    enum : int { freeReallocatable = 0, freeRewritable = 1, freeProtected = 2 };
+    long long freeFigure(int iWhich, bool bSize);
     // Makes the unproven free extents usable when the records of every folder table have
     // been checked against them (see _CLiveExtentSource) and no damage was found.
     void _proveFreeList();
@@ -155,6 +165,17 @@ private:
     // As seekTo, but only within the stream's current size: reading code never makes a
     // stream grow by seeking to a position taken from damaged data.
     bool seekInside(long long nPosition) const;
+    // Calls fnRead with the stored recycle table's bytes (inflated when the header says it
+    // is packed) and returns what it returns; false when there is no table to read.
+    bool _readStoredRecycle(const std::function<bool(_CStream&)>& fnRead);
+    // The figures of a plain stored table as _loadRecycle would leave them (see
+    // _CRecycle::scanStored); nothing when the table is not plain or is damage, which
+    // _loadRecycle is then left to find.
+    struct _CFreeFigures
+    {
+        _CRecycle::_CFigures v[3];
+    };
+    std::optional<_CFreeFigures> _storedFreeFigures();
     // Size of the super block that allocation reserves (44 with both tag flags, else 0).
     int superBlockReserve() const;
     // A read of _readDataAt through the open window: as seekInside and a read of the stream.
@@ -184,8 +205,11 @@ private:
     long long m_nChainLimit = kMaxChainBytes;
     _CStgDescriptor m_xHeader;
     std::unique_ptr<_CRecycle> m_pRecycle;
+    // The stored table's figures while the free list is not built (freeFigure).
+    std::optional<_CFreeFigures> m_oStoredFree;
     _CDeflaterCache m_xDeflaters;
     _CInflaterCache m_xInflaters;
+    _CTablePacker m_xTablePacker;
 };
 
 } // namespace kestrow_qsf5

@@ -138,14 +138,6 @@ long long enumFolder(_CFolderEntry* pFolder, qsf5_entry_cb cb, void* user, bool 
     return n;
 }
 
-long long setSumStat(const _CExtentSet& set, bool bSize)
-{
-    long long n = 0;
-    for (const _CExtent& x : set)
-        n += bSize ? x.m_nLength : 1;
-    return n;
-}
-
 template <typename TField, typename TValue>
 bool setField(qsf5_entry* entry, TField _CEntry::*pField, TValue value)
 {
@@ -362,19 +354,15 @@ QSF5_API long long get_storage_stat(qsf5_storage* storage, const char* key, long
             const char* pszSize;
             int iWhich;
         };
-        static const RecycleKey kRecycleKeys[] = {{"nCountOfRecycleProtected", "nSizeOfRecycleProtected", 2},
-                                                  {"nCountOfRecycleRealloc", "nSizeOfRecycleRealloc", 0},
-                                                  {"nCountOfRecycleRewrite", "nSizeOfRecycleRewrite", 1}};
+        static const RecycleKey kRecycleKeys[] = {
+            {"nCountOfRecycleProtected", "nSizeOfRecycleProtected", _CStorage::freeProtected},
+            {"nCountOfRecycleRealloc", "nSizeOfRecycleRealloc", _CStorage::freeReallocatable},
+            {"nCountOfRecycleRewrite", "nSizeOfRecycleRewrite", _CStorage::freeRewritable}};
         for (const RecycleKey& r : kRecycleKeys) {
             if (k != r.pszCount && k != r.pszSize)
                 continue;
-            if (!s->_loadRecycle() || !s->getRecycle())
-                return def;
-            const _CRecycle& rc = *s->getRecycle();
-            if (r.iWhich == 0)
-                return setSumStat(rc.getReallocatable(), k == r.pszSize) +
-                       setSumStat(rc.getUnproven(), k == r.pszSize);
-            return setSumStat(r.iWhich == 1 ? rc.getRewritable() : rc.getProtected(), k == r.pszSize);
+            const long long n = s->freeFigure(r.iWhich, k == r.pszSize);
+            return n < 0 ? def : n;
         }
         return def;
     });

@@ -857,3 +857,85 @@ TEST(StorageCApi, FreeListOverALiveFileFailsTheCommitAndKeepsTheFile)
     EXPECT_EQ(c.get("new.bin"), makeContents(3210, 13));
     EXPECT_EQ(api().prove_free_space_step(c.pStorage, 0), 0);
 }
+
+// The overview asks for the free-space figures right after an open. They come then from a
+// scan of the stored table that builds no free list, and must be what the built list says:
+// for a plain list (with freed neighbours longer together than one joined extent may be),
+// and for lists the scan leaves to the full read: out of order, overlapping one another, or
+// over a folder table read at open (damage, found before anything is stored).
+TEST(StorageCApi, FreeFiguresAtOpenAreThoseOfTheBuiltFreeList)
+{
+    ASSERT_TRUE(api().ok());
+    TempDir dir;
+    const std::string sFile = engine_test::newContainerFile(dir, "figures.kvx");
+    {
+        Container c(sFile);
+        ASSERT_TRUE(c.pStorage);
+        ASSERT_TRUE(api().set_default_compression(c.pStorage, 0, 0));
+        for (int i = 0; i < 40; ++i) {
+            const std::string s = makeContents(size_t(i < 8 ? 300000 : 2000 + i), uint32_t(i), true);
+            ASSERT_EQ(c.put("f/" + std::to_string(i), s), (long long)s.size());
+        }
+        ASSERT_EQ(c.commit(), 0);
+        for (int i = 0; i < 40; ++i)
+            if (i < 8 || i % 3 == 0)
+                ASSERT_TRUE(api().remove_file(c.pStorage, ("f/" + std::to_string(i)).c_str()));
+        ASSERT_EQ(c.commit(), 0);
+    }
+    const std::string sPlain = tarnel_test::readFileBytes(sFile);
+    std::vector<kestrow_qsf5::_CExtent> vFree;
+    long long nTableAt = -1;
+    {
+        Container c(sFile);
+        ASSERT_TRUE(c.pStorage);
+        auto collect = [](long long p, int n, void* u) {
+            static_cast<std::vector<kestrow_qsf5::_CExtent>*>(u)->emplace_back(p, n);
+            return true;
+        };
+        ASSERT_GT(api().enum_recycle_reallocatable(c.pStorage, collect, &vFree), 2);
+        nTableAt = firstExtentPosition(c, api().get_folder(c.pStorage, "f", false));
+        ASSERT_GT(nTableAt, 0);
+    }
+    const kestrow_qsf5::_CExtent xA = vFree[0], xB = vFree[1];
+    struct Case
+    {
+        const char* pszWhat;
+        std::vector<kestrow_qsf5::_CExtent> vList; // empty: the file as committed
+        bool bDamaged;
+    };
+    const Case kCases[] = {
+        {"as committed", {}, false},
+        {"out of order", {xB, xA}, false},
+        {"overlapping", {xA, kestrow_qsf5::_CExtent(xA.m_nPosition + 1, xA.m_nLength)}, true},
+        {"over a folder table", {xA, kestrow_qsf5::_CExtent(nTableAt, 64)}, true},
+    };
+    const char* const kKeys[] = {"nCountOfRecycleRealloc",   "nSizeOfRecycleRealloc",
+                                 "nCountOfRecycleProtected", "nSizeOfRecycleProtected",
+                                 "nCountOfRecycleRewrite",   "nSizeOfRecycleRewrite"};
+    for (const Case& k : kCases) {
+        SCOPED_TRACE(k.pszWhat);
+        const std::string sBytes =
+            k.vList.empty() ? sPlain : container_test::withStoredFreeList(sPlain, k.vList);
+        ASSERT_FALSE(sBytes.empty());
+        std::vector<long long> vFigures[2];
+        int iStatus[2] = {0, 0};
+        for (int iRoad = 0; iRoad < 2; ++iRoad) {
+            ASSERT_TRUE(tarnel_test::writeFileBytes(sFile, sBytes));
+            Container c(sFile);
+            ASSERT_TRUE(c.pStorage);
+            ASSERT_EQ(c.iStatus, 0);
+            // Road 1 builds the list first, as an enumeration does.
+            if (iRoad == 1)
+                (void)api().enum_recycle_protected(
+                    c.pStorage, [](long long, int, void*) { return true; }, nullptr);
+            for (const char* psz : kKeys)
+                vFigures[iRoad].push_back(c.stat(psz));
+            (void)c.put("new.bin", makeContents(5000, 99, true));
+            iStatus[iRoad] = c.commit();
+        }
+        EXPECT_EQ(vFigures[0], vFigures[1]);
+        EXPECT_GT(vFigures[0][1], 0);
+        EXPECT_EQ(iStatus[0], k.bDamaged ? -33 : 0);
+        EXPECT_EQ(iStatus[1], iStatus[0]);
+    }
+}

@@ -302,6 +302,68 @@ TEST(StorageSpace, RecycleTableIsStoredDeflatedBetweenItsTags)
     EXPECT_EQ(stg->getRecycle()->getProtected().count(xNew), 1u);
 }
 
+// A free list of thousands of extents is deflated in pieces joined into one zlib stream:
+// zlib's own inflate reads the whole table, a commit that frees one more extent deflates
+// only the pieces around it, and a reload gives the same list.
+TEST(StorageSpace, ALargeFreeListIsStoredAgainInPieces)
+{
+    _CMemFile mem;
+    auto stg = std::make_unique<_CStorage>(&mem, 0, false);
+    std::vector<_CExtent> v;
+    for (int i = 0; i < 6000; ++i)
+        v.push_back(allocWritten(*stg, 100, 'x'));
+    ASSERT_EQ(stg->_commit(), 0);
+    std::vector<_CExtent> vTrash;
+    for (size_t i = 0; i < v.size(); i += 2)
+        vTrash.push_back(v[i]);
+    ASSERT_EQ(stg->trashExtents(vTrash, false), int(vTrash.size()));
+    ASSERT_EQ(stg->_commit(), 0);
+    const _CTablePacker& xPacker = stg->tablePacker();
+    const size_t nPieces = xPacker.deflatedSoFar();
+    EXPECT_GT(nPieces, 5u);
+
+    auto fnStoredTable = [&]() {
+        const _CExtent xTable = stg->getHeader().m_xRecycleExtent;
+        const std::string sStored =
+            bytesOf(mem, xTable.m_nPosition + 14, stg->getHeader().getParam(P::paramRecycleSize));
+        std::string sPlain(200000, '\0');
+        uLongf nPlain = uLongf(sPlain.size());
+        if (uncompress(reinterpret_cast<Bytef*>(&sPlain[0]), &nPlain,
+                       reinterpret_cast<const Bytef*>(sStored.data()), uLong(sStored.size())) != Z_OK)
+            return std::string("<not a zlib stream>");
+        sPlain.resize(nPlain);
+        return sPlain;
+    };
+    // Freed in this session, the extents are listed protected (the reallocatable set empty).
+    const std::string sFirst = fnStoredTable();
+    EXPECT_GT(sFirst.size(), _CTablePacker::kPiecesFrom);
+    EXPECT_EQ(sFirst.substr(0, 17), std::string(1, '\1') + le(0, 8) + le(vTrash.size(), 8));
+
+    // Stored again after the commit made them reusable, and once more after one was freed:
+    // the second store deflates only around the change.
+    ASSERT_EQ(stg->trashExtents({v[1]}, false), 1);
+    ASSERT_EQ(stg->_commit(), 0);
+    const size_t nDeflated = xPacker.deflatedSoFar(), nReused = xPacker.reusedSoFar();
+    ASSERT_EQ(stg->trashExtents({v[3001]}, false), 1);
+    ASSERT_EQ(stg->_commit(), 0);
+    EXPECT_LE(xPacker.deflatedSoFar() - nDeflated, 4u);
+    EXPECT_GE(xPacker.reusedSoFar() - nReused, nPieces - 4);
+    const std::string sSecond = fnStoredTable();
+    EXPECT_NE(sSecond, sFirst);
+
+    const _CExtentSet setRealloc = stg->getRecycle()->getReallocatable();
+    const _CExtentSet setProtected = stg->getRecycle()->getProtected();
+    stg = reopen(mem);
+    ASSERT_TRUE(stg->_loadRecycle());
+    EXPECT_EQ(fnStoredTable(), sSecond);
+    EXPECT_EQ(stg->getRecycle()->getReallocatable().size(), setRealloc.size());
+    EXPECT_TRUE(std::equal(setRealloc.begin(), setRealloc.end(),
+                           stg->getRecycle()->getReallocatable().begin(),
+                           [](const _CExtent& a, const _CExtent& b) {
+                               return a.m_nPosition == b.m_nPosition && a.m_nLength == b.m_nLength;
+                           }));
+}
+
 TEST(StorageSpace, DamagedTablesGiveAnEmptyOrPartialFreeList)
 {
     _CMemFile good;
