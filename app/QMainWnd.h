@@ -425,8 +425,6 @@ private:
 
     // ---- commands: tool bars and their widgets (app/QMainWndToolbars.cpp) ----
 public:
-    // Gives the bar's overflow button the themed chevron.
-    static void setToolbarExtensionIcon(QToolBar* pBar);
     QToolBarEx* createToolbar(const QString& sName, bool bTracked);
     QString getLayoutOfToolbars() const;
     const QList<QToolBarEx*>& toolBars() const { return m_vToolBars; }
@@ -453,6 +451,14 @@ public:
     void showAppIdleStatus(const QString& sText);
     // The window's application title: product, edition and version words.
     static QString appTitle();
+    // The save commands' states, brought up to date between the ticks as well (see
+    // installCommitStateOnInput).
+    void onUI_CommitCommands();
+
+private:
+    // From now on every key and mouse press the application receives brings the save
+    // commands' states up to date before it reaches a shortcut, a menu or a button.
+    static void installCommitStateOnInput();
 
 public slots:
     void onUI_UpdateState();

@@ -8,6 +8,7 @@
 #include "core/KeyModifiers.h"
 #include "core/LocalFile.h"
 #include "editors/EditInterface.h"
+#include "editors/QPanelFindReplace.h"
 #include "model/DbItem.h"
 #include "model/DbItems.h"
 #include "model/DbLayout.h"
@@ -463,6 +464,8 @@ QDbView* QMainWnd::createDbView(_CDbItem* pDb, const QString& sLastQsfPath, int 
     pView->setUpdatesEnabled(true);
     pView->setAttribute(Qt::WA_OpaquePaintEvent, false);
 
+    if (pView->textFindPanel()) // the floating panes stand above it
+        pView->textFindPanel()->installEventFilter(this);
     QPointer<QDbView> pGuard(pView);
     connect(pView, &QDbView::folderTableDamaged, this, [this, pGuard] {
         if (pGuard && pGuard->db())

@@ -18,9 +18,11 @@
 #include "widgets/QToolButtonTransparent.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QStatusBar>
 
@@ -29,7 +31,45 @@ QStringList bandList(const QString& sText)
 {
     return sText.toLower().split(QLatin1Char('|'), Qt::SkipEmptyParts);
 }
+
+// Between two ticks the save commands keep the state of the last one: a word typed and
+// Ctrl+S pressed at once met a disabled Save, and the key did nothing. So each key press
+// (its shortcut check comes first) and each mouse press brings their states up to date
+// before the shortcut, the menu or the button sees them. One filter serves the application.
+class _CCommitStateOnInput : public QObject
+{
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* pObj, QEvent* pEvent) override
+    {
+        const QEvent::Type n = pEvent->type();
+        if (n == QEvent::ShortcutOverride || n == QEvent::MouseButtonPress) {
+            if (auto* p = qobject_cast<QMainWnd*>(QMainWndBase::s_pMainWnd))
+                p->onUI_CommitCommands();
+        }
+        return QObject::eventFilter(pObj, pEvent);
+    }
+};
 } // namespace
+
+void QMainWnd::installCommitStateOnInput()
+{
+    static QPointer<QObject> s_pFilter;
+    if (s_pFilter || !qApp)
+        return;
+    s_pFilter = new _CCommitStateOnInput(qApp);
+    qApp->installEventFilter(s_pFilter);
+}
+
+void QMainWnd::onUI_CommitCommands()
+{
+    if (m_bInitializing || m_bClosing)
+        return;
+    onUI_CommitDb();
+    onUI_CommitAllDbs();
+}
 
 void QMainWnd::setActionEnabled(const char* pszKey, bool bEnabled)
 {

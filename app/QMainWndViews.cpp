@@ -44,13 +44,6 @@ void warn(QWidget* pParent, const QString& sKey, const QString& sDefault, const 
     xBox.warning();
 }
 
-// Some folder on the path was moved to the recycle bin.
-bool isInRecycleBin(const QString& sPath)
-{
-    const QStringList v = sPath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    return std::any_of(v.begin(), v.end(), [](const QString& s) { return isTrashedName(s); });
-}
-
 const QString s_sTargetDbClosed =
     QStringLiteral("The target database might have been closed. You may want to "
                    "reopen it from the [File - Recently used databases] menu.");

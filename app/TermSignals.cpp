@@ -56,16 +56,16 @@ void closePipe(int (&v)[2])
 } // namespace
 
 _CTermSignals::_CTermSignals(std::function<bool()> fnBusy, std::function<void()> fnInterrupt, int nGraceMs,
-                             QObject* pParent)
+                             std::function<void()> fnEnding, QObject* pParent)
     : QObject(pParent), m_fnBusy(std::move(fnBusy)), m_fnInterrupt(std::move(fnInterrupt)),
-      m_nGraceMs(nGraceMs)
+      m_fnEnding(std::move(fnEnding)), m_nGraceMs(nGraceMs)
 {
     if (::pipe2(s_vPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
         qWarning().noquote() << "Signals: no pipe; the default handling stays.";
         return;
     }
     s_nReceived = 0;
-    if (m_fnInterrupt) {
+    if (m_fnInterrupt || m_fnEnding) {
         if (::pipe2(s_vWatchPipe, O_CLOEXEC | O_NONBLOCK) == 0) {
             // The thread starts with the ending signals blocked: their handler runs on the
             // other threads only.
@@ -132,15 +132,28 @@ void _CTermSignals::watch()
     // A zero byte is the destructor's: the watch ends.
     if (readByte(fd, -1, c) != 1 || c == 0)
         return;
+    {
+        // Told only while the loop runs: the GUI thread may have got to the signal and out
+        // of the loop first.
+        const std::lock_guard<std::mutex> xLock(m_xEndingLock);
+        if (m_fnEnding && !m_bLoopEnded)
+            m_fnEnding();
+    }
     // The GUI thread gets its grace to end the loop; whatever script still holds it is
     // stopped then, and again after each further grace (a script may start another run).
     for (;;) {
         const int n = readByte(fd, m_nGraceMs, c);
         if (n < 0 || (n == 1 && c == 0))
             return;
-        if (n == 0 && !m_bLoopEnded)
+        if (n == 0 && !m_bLoopEnded && m_fnInterrupt)
             m_fnInterrupt();
     }
+}
+
+void _CTermSignals::loopEnded()
+{
+    const std::lock_guard<std::mutex> xLock(m_xEndingLock);
+    m_bLoopEnded = true;
 }
 
 void _CTermSignals::onSignal()
@@ -149,6 +162,9 @@ void _CTermSignals::onSignal()
     while (::read(s_vPipe[0], vBuf, sizeof(vBuf)) > 0) {
     }
     qDebug().noquote() << "Signal:" << s_nReceived.load() << "(ending)";
+    // Without the watching thread nobody has told it yet.
+    if (m_fnEnding && !m_xWatcher.joinable())
+        m_fnEnding();
     // Nobody is there to answer: no box waits from now on.
     QDialogEx::setProgramEnding(true);
     endWhenIdle();

@@ -6,6 +6,7 @@
 #include "app/TermSignals.h"
 #include "core/HeapReuse.h"
 #include "core/QLibraryEx.h"
+#include "model/StoreDeadline.h"
 #include "plugins/PluginRun.h"
 #include "settings/AppSettings.h"
 #include "settings/EventLogItems.h"
@@ -72,9 +73,12 @@ int main(int argc, char** argv)
              _CStartUp::environmentLines(QProcessEnvironment::systemEnvironment().toStringList()))
             qDebug().noquote() << (s.startsWith(QLatin1String("Env:")) ? s : QStringLiteral("  ") + s);
         // A script that still runs after the grace holds the program up: it is interrupted.
+        // A store of file contents gets the same grace to end, or it is abandoned (its entry
+        // stays as it was), so that the closing commit comes within a session's patience.
         constexpr int kGraceMs = 2000;
         _CTermSignals xSignals([&xWnd] { return xWnd.isBusy(); },
-                               [] { (void)_CPluginRun::interruptRuns(kGraceMs); }, kGraceMs);
+                               [] { (void)_CPluginRun::interruptRuns(kGraceMs); }, kGraceMs,
+                               [] { _CStoreDeadline::endWithin(kGraceMs); });
         // 28.
         try {
             nResult = xApp.exec();
@@ -86,8 +90,11 @@ int main(int argc, char** argv)
         xSignals.loopEnded();
         // Ended by a signal (logout, a closed terminal, kill): the changes are saved and
         // committed as Save changes does, and the close steps run, all without questions.
-        if (_CTermSignals::received())
+        if (_CTermSignals::received()) {
+            // The closing saves are the user's own edits: they run to their end.
+            _CStoreDeadline::lift();
             xWnd.closeWithoutQuestions();
+        }
         // 29.-30.
         qDebug().noquote() << _CStartUp::applicationName() << _CStartUp::versionWithState()
                            << "exits with result:" << nResult;

@@ -72,6 +72,13 @@ void _CDbViewEvents::onInfoItemTrashed(const QString& sQsfPath)
     }
     if (bCleared)
         m_pView->showContentEditorStatsMsg();
+    refreshItemRefPanes();
+    if (m_pView->m_pTagResList)
+        (void)m_pView->m_pTagResList->takeItem(sQsfPath);
+}
+
+void _CDbViewEvents::refreshItemRefPanes()
+{
     if (m_pView->m_pLabelView) {
         const QString sLabel = m_pView->m_pLabelView->curLabelPath();
         if (!sLabel.isEmpty())
@@ -80,8 +87,6 @@ void _CDbViewEvents::onInfoItemTrashed(const QString& sQsfPath)
     }
     if (m_pView->m_pCalendarView)
         m_pView->m_pCalendarView->refreshAll();
-    if (m_pView->m_pTagResList)
-        (void)m_pView->m_pTagResList->takeItem(sQsfPath);
     if (m_pView->m_pThreadsView)
         m_pView->m_pThreadsView->refreshInterface();
 }

@@ -33,6 +33,9 @@ public:
     bool showSearchHit(const QString& sQsfPath, const QString& sPhrase);
     // The calendar entry a period dropped on the calendar or the tag results stands for.
     static _CCalendarItem calendarItemOfPeriod(const _CCalendarPeriod& xCP);
+    // The label tree, the calendar and the threads show again what the tables hold of the
+    // items, after items left them for the recycle bin or came back from it.
+    void refreshItemRefPanes();
 
 public slots:
     // Renames, moves, trashing and counts keep the other panes and the editors in step.

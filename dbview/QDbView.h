@@ -299,6 +299,8 @@ public:
     bool openDefNote(const QString& sQsfPath);
     bool prepareForNewItemContent(const QString& sQsfPath, const QString& sFormat);
     bool openImageGallery(const QString& sQsfPath, bool bImagesOnly);
+    // Opens a stored file with the program the system chooses (p.OpenExternally); a
+    // shortcut's target only after confirmOutsideOpen.
     bool openQsfFileExternally(const QString& sQsfFn);
     // The one-shot request of the next open (consumed by openInfoItemSmart).
     QString m_sFileToOpen;
@@ -590,7 +592,11 @@ private:
 
     // ---- hyperlinks, insert and internal commands (dbview/QDbViewHyperlinks.cpp) ----
 public:
-    // Resolves and opens a link; true when something was opened (or handed on).
+    // Resolves and opens a link of the shown document; true when something was opened (or
+    // handed on). A link without a scheme is the document's own (resolved against its entry
+    // URL, so a bare name is a file of its item), a "www." text excepted, which is a web
+    // address. A local file and any scheme but http, https and mailto go to the system only
+    // after the question (confirmOutsideOpen).
     bool openHyperlink(const QString& sLink);
 
     void editHtmlSrcInplace();
@@ -618,6 +624,16 @@ protected slots:
 
 private:
     QString curHyperlink() const;
+
+public:
+    // Whether a target that a stored document or a shortcut names may go to the program the
+    // system chooses for it: web and mail addresses go (a mail link naming a file to attach
+    // does not); a local file (one named through the
+    // database's variables too) and any other scheme (a network share, another program's
+    // handler) only when the user, shown the link and its resolved target, says yes. Asked
+    // every time: the database may be someone else's. A "no" sets m_bOutsideOpenDeclined.
+    bool confirmOutsideOpen(const QString& sLink, const QUrl& xTarget);
+    static bool opensOutsideWithoutAsking(const QUrl& xTarget);
 
     // ---- bookmarks (dbview/QDbViewBookmarks.cpp) ----
 public:
@@ -823,6 +839,9 @@ private:
     QList<int> m_vMovedSizesOneList;
     QList<int> m_vMovedSizesTwoLists;
     bool m_bLockedReadonly = false;
+    // The user declined the last question of confirmOutsideOpen; callers that reset it
+    // before opening report no failure then.
+    bool m_bOutsideOpenDeclined = false;
     // The mode of each editor (HTML, rich, plain) when the lock went on.
     struct _CEditorModeBeforeLock
     {

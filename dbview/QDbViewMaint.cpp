@@ -6,6 +6,7 @@
 #include "core/FileSizeScale.h"
 #include "core/LocalFile.h"
 #include "core/NamedVar.h"
+#include "dbview/DbViewEvents_p.h"
 #include "dialogs/QDlgBackupDb.h"
 #include "dialogs/QDlgUndelete.h"
 #include "model/DbItem.h"
@@ -250,6 +251,8 @@ void QDbView::undeleteItems()
         m_pRelationList->reloadAttachments(g_xOpt.m_bAppTweakRevealDefNoteFn);
         m_pRelationList->autoResizeColumns();
     }
+    // What the restored items kept in the bin (labels, dates, threads) is in the tables again.
+    m_pEvents->refreshItemRefPanes();
     if (!sCur.isEmpty() && m_pOutlineView)
         (void)m_pOutlineView->setCurItem(m_pOutlineView->itemOf(sCur, true), true);
     showRelationPane(true);

@@ -6,7 +6,8 @@
 
 #include <algorithm>
 
-_CBookmarkItem _CBookmarkItems::add(const _CBookmarkItem& xItem, bool bReplaceSameName)
+_CBookmarkItem _CBookmarkItems::add(const _CBookmarkItem& xItem, bool bReplaceSameName,
+                                    const QSet<qint64>& vReserved)
 {
     _CBookmarkItem xNew = xItem;
     xNew.m_sName = cleanTableField(xNew.m_sName);
@@ -19,7 +20,7 @@ _CBookmarkItem _CBookmarkItems::add(const _CBookmarkItem& xItem, bool bReplaceSa
             remove(it->m_nID);
     }
     qint64 nID = 300;
-    while (indexOf(nID) >= 0)
+    while (indexOf(nID) >= 0 || vReserved.contains(nID))
         ++nID;
     xNew.m_nID = nID;
     m_vItems.push_back(xNew);
@@ -122,23 +123,81 @@ int _CBookmarkItems::list(QList<_CBookmarkItem>& vItems) const
     return n;
 }
 
-int _CBookmarkItems::removeItemRefs(qint64 nItemId)
+QStringList _CBookmarkItems::takeItemRefs(qint64 nItemId)
 {
-    return removeFileRefs(nItemId, QStringLiteral("*"));
+    return takeFileRefs(nItemId, QStringLiteral("*"));
 }
 
-int _CBookmarkItems::removeFileRefs(qint64 nItemId, const QString& sFileName)
+QStringList _CBookmarkItems::takeFileRefs(qint64 nItemId, const QString& sFileName)
 {
     const bool bAny = sFileName.compare(QLatin1String("*"), Qt::CaseInsensitive) == 0;
-    QList<qint64> vIDs;
+    QSet<qint64> vIDs;
     for (const _CBookmarkItem& x : qAsConst(m_vItems)) {
         if (x.m_nItemId == nItemId && (bAny || x.m_sFileName == sFileName))
             vIDs << x.m_nID;
     }
-    const int nBefore = m_vItems.size();
+    // Every bookmark that goes, also one of another item sharing an id, is kept with its
+    // place, so that the places put back in order give the list as it was.
+    QStringList vKept;
+    for (int i = 0; i < m_vItems.size(); ++i)
+        if (vIDs.contains(m_vItems.at(i).m_nID))
+            vKept << QString::number(i) + QLatin1Char('\t') + m_vItems.at(i).serialize();
     for (qint64 nID : qAsConst(vIDs))
         remove(nID);
-    return nBefore - m_vItems.size();
+    return vKept;
+}
+
+namespace {
+// A kept line: its place and its bookmark.
+bool readKeptBookmark(const QString& sKept, int& nPos, _CBookmarkItem& x)
+{
+    const int iTab = sKept.indexOf(QLatin1Char('\t'));
+    bool bOk = false;
+    nPos = iTab > 0 ? sKept.left(iTab).toInt(&bOk) : -1;
+    if (!bOk)
+        return false;
+    x.unserialize(sKept.mid(iTab + 1));
+    return x.m_nID >= 300;
+}
+} // namespace
+
+bool _CBookmarkItems::restoreItemRef(qint64 nItemId, const QString& sKept)
+{
+    int nPos = -1;
+    _CBookmarkItem x;
+    if (!readKeptBookmark(sKept, nPos, x) || nItemId < 0)
+        return false;
+    x.m_sFileName = cleanTableField(x.m_sFileName);
+    x.m_sAnchor = cleanTableField(x.m_sAnchor);
+    x.m_sName = cleanTableField(x.m_sName);
+    // Ids of kept bookmarks are not given to new ones; one taken all the same (by another
+    // program) leaves the bookmark a new id rather than two bookmarks one id.
+    if (indexOf(x.m_nID) >= 0) {
+        qint64 nID = 300;
+        while (indexOf(nID) >= 0)
+            ++nID;
+        x.m_nID = nID;
+    }
+    m_vItems.insert(qBound(0, nPos, m_vItems.size()), x);
+    m_bModified = true;
+    return true;
+}
+
+QString _CBookmarkItems::renameKeptFile(const QString& sKept, const QString& sFileName) const
+{
+    int nPos = -1;
+    _CBookmarkItem x;
+    if (!readKeptBookmark(sKept, nPos, x))
+        return sKept;
+    x.m_sFileName = cleanTableField(sFileName);
+    return QString::number(nPos) + QLatin1Char('\t') + x.serialize();
+}
+
+qint64 _CBookmarkItems::idOfKept(const QString& sKept)
+{
+    int nPos = -1;
+    _CBookmarkItem x;
+    return readKeptBookmark(sKept, nPos, x) ? x.m_nID : -1;
 }
 
 void _CBookmarkItems::unserialize(const QString& sText)

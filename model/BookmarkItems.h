@@ -6,16 +6,18 @@
 #include "model/LinkEntryTable.h"
 
 #include <QList>
+#include <QSet>
 #include <QVector>
 
 class _CBookmarkItems : public _CLinkEntryTable
 {
 public:
-    // Stores a copy under the smallest free id from 300 up, at the end; with bReplaceSameName
-    // the bookmarks sharing the id of the first one of that name go first. Returns the stored
-    // copy (id -1 when nothing was stored). Names, file names and anchors have TAB, CR and LF
-    // replaced by a blank.
-    _CBookmarkItem add(const _CBookmarkItem& xItem, bool bReplaceSameName);
+    // Stores a copy under the smallest free id from 300 up that is not reserved, at the
+    // end; with bReplaceSameName the bookmarks sharing the id of the first one of that name
+    // go first. Returns the stored copy (id -1 when nothing was stored). Names, file names
+    // and anchors have TAB, CR and LF replaced by a blank.
+    _CBookmarkItem add(const _CBookmarkItem& xItem, bool bReplaceSameName,
+                       const QSet<qint64>& vReserved = QSet<qint64>());
     // Removes every bookmark with the id; true (and the flag set) when one went.
     bool remove(qint64 nID);
     // Renames the first bookmark with the id; false when there is none or the name is the same.
@@ -44,9 +46,15 @@ public:
     void readLinkEntryText(const QString& sText) override { unserialize(sText); }
     QString linkEntryText() const override { return serialize(); }
     // Removes every bookmark of the item (through remove by id, so bookmarks sharing an id
-    // go together), or only those opening sFileName ("*": any file).
-    int removeItemRefs(qint64 nItemId) override;
-    int removeFileRefs(qint64 nItemId, const QString& sFileName) override;
+    // go together), or only those opening sFileName ("*": any file); kept as "<place in
+    // the list> TAB <bookmark line>". A kept bookmark goes back at its place (or last)
+    // under its id, or under a new id when a bookmark has taken that one.
+    QStringList takeItemRefs(qint64 nItemId) override;
+    QStringList takeFileRefs(qint64 nItemId, const QString& sFileName) override;
+    bool restoreItemRef(qint64 nItemId, const QString& sKept) override;
+    QString renameKeptFile(const QString& sKept, const QString& sFileName) const override;
+    // The bookmark id of a kept line, or -1.
+    static qint64 idOfKept(const QString& sKept);
 
     QVector<_CBookmarkItem> m_vItems;
 };

@@ -27,12 +27,26 @@ int _CCalendarItems::remove(qint64 nItemId)
     return n;
 }
 
-int _CCalendarItems::removeItemRefs(qint64 nItemId)
+QStringList _CCalendarItems::takeItemRefs(qint64 nItemId)
 {
-    const int n = remove(nItemId);
-    if (n > 0)
+    QStringList v;
+    for (const _CCalendarItem& x : qAsConst(m_vItems))
+        if (x.m_nItemId == nItemId)
+            v << x.serialize();
+    if (remove(nItemId) > 0)
         setModified();
-    return n;
+    return v;
+}
+
+bool _CCalendarItems::restoreItemRef(qint64 nItemId, const QString& sKept)
+{
+    _CCalendarItem x;
+    x.unserialize(sKept);
+    if (nItemId < 0 || x.m_nItemId != nItemId)
+        return false;
+    insert(x);
+    setModified();
+    return true;
 }
 
 void _CCalendarItems::unserialize(const QString& sText)

@@ -24,8 +24,10 @@ public:
 
     void readLinkEntryText(const QString& sText) override { unserialize(sText); }
     QString linkEntryText() const override { return serialize(); }
-    // Erases the item's entries (marking the table modified when any went).
-    int removeItemRefs(qint64 nItemId) override;
+    // Erases the item's entries (marking the table modified when any went); kept as their
+    // table lines, dates, repeat, reminder and the day last reminded included.
+    QStringList takeItemRefs(qint64 nItemId) override;
+    bool restoreItemRef(qint64 nItemId, const QString& sKept) override;
 
     QVector<_CCalendarItem> m_vItems;
     bool m_bOneEntryPerItem = false;

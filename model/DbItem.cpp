@@ -9,6 +9,7 @@
 #include "model/DbProgress_p.h"
 #include "model/QsfCall_p.h"
 #include "model/StgStreamOverQFile.h"
+#include "model/StoreDeadline.h"
 #include "settings/AppSettings.h"
 
 #include <QCryptographicHash>
@@ -600,7 +601,7 @@ bool _CDbItem::hasUncommittedChanges() const
         if (i != TblItemIds || m_bItemIdsRead)
             if (const _CLinkEntryTable* p = linkEntryTable(i); p && p->isModified())
                 return true;
-    return false;
+    return m_bTrashKeptRead && m_xTrashKept.isModified();
 }
 
 bool _CDbItem::commitChanges(int& nErr)
@@ -684,6 +685,9 @@ bool _CDbItem::close()
     // A table read in part was never read: nothing of it stays (it was never written).
     if (!m_bItemIdsRead)
         _forgetUnreadItemIds();
+    m_xTrashKept.clear();
+    m_xTrashKept.setModified(false);
+    m_bTrashKeptRead = true;
     m_bItemIdsAhead = false;
     m_bIndexReadAheadDone = true;
     m_pHeapAhead.reset();
@@ -706,6 +710,9 @@ void _CDbItem::loadLinkEntries()
             // Read when first needed (itemIds): what is in memory now is no table.
             _forgetUnreadItemIds();
             m_bItemIdsRead = false;
+            // So is what the recycle bin keeps (trashKept), which is read with the ids.
+            m_xTrashKept.clear();
+            m_bTrashKeptRead = false;
             continue;
         }
         _CLinkEntryTable* p = linkEntryTable(i);
@@ -788,6 +795,9 @@ const _CItemIdTable& _CDbItem::itemIds() const
 bool _CDbItem::saveLinkEntries()
 {
     _CDbProgress xProgress(QStringLiteral("Save link entries"), 0);
+    // The tables go with the entries they describe into the commit, also once an ending
+    // program's stores have no time left.
+    const _CStoreDeadline::_CExempt xWhole;
     bool bAllOk = true;
     for (int i = 0; i < TblCount; ++i) {
         // A table never read is never written: its file keeps what it holds.
@@ -804,6 +814,14 @@ bool _CDbItem::saveLinkEntries()
             p->setModified(false);
         else
             bAllOk = false; // stays modified: written again at the next commit
+    }
+    // What the recycle bin keeps, after the tables it was taken from.
+    if (m_bTrashKeptRead && m_xTrashKept.isModified()) {
+        (void)xProgress.step(QStringLiteral("Kept with trashed entries"), false);
+        if (saveUtf8(trashKeptPath(), m_xTrashKept.linkEntryText(), false, true) >= 0)
+            m_xTrashKept.setModified(false);
+        else
+            bAllOk = false;
     }
     return bAllOk;
 }

@@ -16,6 +16,7 @@
 #include "model/QsfDb.h"
 #include "model/QsfEntryEx.h"
 #include "model/RelaPathVars.h"
+#include "model/TrashKeptRefs.h"
 #include "widgets/CalendarItem.h"
 
 #include <QByteArray>
@@ -28,6 +29,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUrl>
+#include <QVector>
 
 #include <functional>
 #include <memory>
@@ -377,7 +379,8 @@ public:
     // and for items without an id, the location form "a/b/x.txt" ("a/b/" for an item).
     QString _shortenQsfPathForIndex(const QString& sItemPath, const QString& sName, bool bIdentify,
                                     bool bNoNewId, bool bLog);
-    // The storage path of an index path; empty for an id the id table lacks.
+    // The storage path of an index path; empty for an id the id table lacks, and for the
+    // id of an item in the recycle bin (it shows in no search).
     QString _restoreQsfPathFromIndex(const QString& sIdxPath, bool bLog) const;
     // The same for an index path given as the indexer's UTF-8 text, split into the item's
     // folder and the name as _CLocalFile::dirOf(.., true) and leafOf split the storage
@@ -429,13 +432,26 @@ public:
     const QSet<QString>& pendingUnindex() const { return m_vUnindexPending; }
 
     // ---- entry operations ----
+    // Removing an entry of the recycle bin (emptying it included) also forgets what it
+    // kept (see trashFolder) and the ids of its items.
     bool removeFile(const QString& sPath, bool bCleanRefs);
     // With bCleanRefs the sub-folders are listed first; when the user cancels that listing
     // the removal is abandoned (false, nothing removed).
     bool removeFolder(const QString& sPath, bool bCleanRefs);
-    bool trashEntry(const QString& sPath);
+    // psTrashedPath: the entry's path in the recycle bin.
+    bool trashEntry(const QString& sPath, QString* psTrashedPath = nullptr);
+    // With bCleanRefs what the tables hold of the trashed items (their labels, item and
+    // symbolic links in both directions, calendar entries, bookmarks, text styles and
+    // threads; of a file the bookmarks into it) leaves the tables and is kept with the
+    // trashed entry (trashKept), and the items' ids go into the bin with their folders,
+    // where no new item takes them. A trashed item so shows in no label, calendar, link
+    // list, thread or search.
     bool trashFile(const QString& sPath, bool bCleanRefs);
     bool trashFolder(const QString& sPath, bool bCleanRefs);
+    // Puts the entry back, and with it what trashing kept: its items keep their ids, and
+    // their entries go back into the tables as they were (an entry that names an item
+    // still in the bin waits for that item; one whose label or item went for good meanwhile
+    // is dropped with a warning).
     bool undeleteEntry(const QString& sPath, QString* psNewName = nullptr);
     bool setName(const QString& sPath, const QString& sNewName, int& nErr);
     qsf5_entry* moveEntry(const QString& sPath, const QString& sDstFolder, int nPos);
@@ -453,6 +469,16 @@ public:
     int optimizeForSize(_CProgressIndicator* pProgress);
     void cleanOnFileRemoval(const QString& sPath);
     void cleanOnFolderRemoval(const QString& sPath, const QStringList& vSubFolders);
+
+    // ---- what the recycle bin keeps (model/DbItemTrash.cpp) ----
+    // The entries trashing took out of the tables, held until their entry comes back or
+    // goes for good; read from "__trashkeeping.txt" when first needed (entries whose item
+    // is no longer in the bin are left out then) and written at a commit when changed
+    // (docs/trash-kept-refs.md). A table never read is never written.
+    _CTrashKeptRefs& trashKept();
+    static QString trashKeptPath();
+    // The ids of the bookmarks kept with trashed entries: no new bookmark is given one.
+    QSet<qint64> keptBookmarkIds();
 
     // ---- lookups ----
     qsf5_entry* getEntry(const QString& sPath) const;
@@ -898,10 +924,45 @@ private:
         const _CDbItem& m_xDb;
         QMap<qint64, QString>::const_iterator m_itHint;
         bool m_bHint = false;
+        // The item path last asked whether it lies in the recycle bin, and the answer
+        // (an item's hits come one after the other).
+        const QString* m_pBinAsked = nullptr;
+        bool m_bInBin = false;
     };
 
     // trashEntry without the view's read-only lock (the storage's own state still counts).
-    bool _moveToRecycleBin(const QString& sPath);
+    bool _moveToRecycleBin(const QString& sPath, QString* psTrashedPath = nullptr);
+    // ---- the recycle bin's keeping (model/DbItemTrash.cpp) ----
+    // The ids of the branch: of the sub-folders in their order, then of the folder.
+    QVector<qint64> _idsOfBranch(const QString& sFolder, const QStringList& vSubFolders) const;
+    // Takes the items' entries out of the tables (not the item ids and other databases);
+    // with bKeep what went is kept with each item.
+    void _takeItemRefs(const QVector<qint64>& vIds, bool bKeep);
+    // Takes the entries into one file out of the tables; kept with the file under its name
+    // in the bin unless that is empty. Outside copies of the file are deleted.
+    void _takeFileRefs(const QString& sPath, const QString& sTrashedName);
+    // After a folder came back at sFolder: what its items (those now out of the bin) kept
+    // goes back.
+    void _restoreKeptBelow(const QString& sFolder);
+    // After the file sTrashedName of the item folder sFolder came back as sNewName.
+    void _restoreKeptOfFile(const QString& sFolder, const QString& sTrashedName, const QString& sNewName);
+    // Puts kept entries back, the last taken first (so that places in ordered tables come
+    // out as they were), each table's lines of one taking in their order.
+    void _restoreKeptRefs(const QVector<_CTrashKeptRefs::_CRef>& vRefs);
+    // After the folder went for good: what its items kept, and kept lines of other items
+    // naming them, are forgotten.
+    void _forgetKeptBelow(const QString& sFolder);
+    // After a trashed file went for good.
+    void _forgetKeptOfFile(const QString& sPath);
+    // After the label sOld (with its subtree) became sNew, or was deleted (sNew empty):
+    // items in the bin come back into it under its new path, or not at all.
+    void _followLabelInKept(const QString& sOld, const QString& sNew);
+    // The table of a kept entry (its file name), or null for one this build keeps nothing of.
+    _CLinkEntryTable* _keptTable(const QString& sTable);
+    // Reads the kept entries the first time they are needed. Every change of the bin
+    // (trashing, undeleting, removing) reads them before it changes anything, so that what
+    // the read leaves out is judged against the bin as it was.
+    void _readTrashKeptIfNeeded();
     // The replacing store behind the imports: fnStore stores the contents at the encoded
     // path it is given and returns the bytes stored or a negative value. nSize is the
     // number of bytes to store (-1 unknown): past kMaxFileSize nothing is tried.
@@ -964,6 +1025,9 @@ private:
     // Set while the item-id table is read after the open: a damaged file is recorded and
     // logged as at the open, without the observer the view has set since.
     mutable bool m_bQuietFailedReads = false;
+    // Reached through trashKept() only, which reads it first.
+    _CTrashKeptRefs m_xTrashKept;
+    bool m_bTrashKeptRead = true; // nothing to read while closed
 
 public:
     // The tables this object interprets itself (the item ids: itemIds()).

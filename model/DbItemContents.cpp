@@ -12,6 +12,7 @@
 #include "model/IndexEngine.h"
 #include "model/QsfCall_p.h"
 #include "model/StgStreamOverQFile.h"
+#include "model/StoreDeadline.h"
 #include "model/UserAbort.h"
 #include "settings/AppSettings.h"
 
@@ -20,6 +21,7 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <cstring>
 #include <stdexcept>
 
 #include <sys/time.h>
@@ -63,6 +65,120 @@ public:
 private:
     QString m_sTarget;
     QString m_sTemp;
+};
+
+// The source of a store as the storage library reads it: before each chunk the store's pace
+// is asked whether it may go on (an ending program gives stores a deadline); once it may
+// not, the read fails, and with it the store, which leaves the entry as it was. Over
+// another stream or over memory. Without the library's custom streams there is no stream
+// here (stream() null) and the caller stores from its source itself.
+class _CStoreSource
+{
+public:
+    _CStoreSource(const QString& sPath, qsf5_stream* pInner, qint64 nTotal)
+        : m_sPath(sPath), m_pInner(pInner), m_xPace(nTotal), m_nTotal(nTotal)
+    {
+        if (QSF_FN(stream_read) && QSF_FN(stream_get_position) && QSF_FN(stream_set_position) &&
+            QSF_FN(stream_get_size))
+            _create();
+    }
+    _CStoreSource(const QString& sPath, const void* pData, qint64 nSize)
+        : m_sPath(sPath), m_pData(static_cast<const char*>(pData)), m_xPace(nSize), m_nTotal(nSize)
+    {
+        if (m_pData && nSize >= 0)
+            _create();
+    }
+    ~_CStoreSource()
+    {
+        if (m_pOuter)
+            if (auto fn = QSF_FN(destroy_stream))
+                fn(m_pOuter);
+    }
+    _CStoreSource(const _CStoreSource&) = delete;
+    _CStoreSource& operator=(const _CStoreSource&) = delete;
+
+    qsf5_stream* stream() const { return m_pOuter; }
+
+private:
+    void _create()
+    {
+        if (auto fn = QSF_FN(create_stream_custom))
+            m_pOuter = fn(&_CStoreSource::read, nullptr, nullptr, &_CStoreSource::seek, &_CStoreSource::size,
+                          nullptr, &_CStoreSource::position, this);
+    }
+    static _CStoreSource* of(void* pUser) { return static_cast<_CStoreSource*>(pUser); }
+
+    static int read(void* pBuf, int nLen, void* pUser)
+    {
+        _CStoreSource* p = of(pUser);
+        if (!p || nLen < 0)
+            return -1;
+        if (!p->m_xPace.mayGoOn(p->m_nDone)) {
+            if (!p->m_bAbandoned)
+                qWarning().noquote() << "Store abandoned, the program is ending:" << p->m_sPath
+                                     << _CNamedVar<qint64>("nRead", p->m_nDone)
+                                     << _CNamedVar<qint64>("nTotal", p->m_nTotal);
+            p->m_bAbandoned = true;
+            return -1;
+        }
+        int n = -1;
+        if (p->m_pInner) {
+            n = QSF_FN(stream_read)(p->m_pInner, pBuf, nLen);
+        } else {
+            n = int(qBound<qint64>(0, p->m_nTotal - p->m_nPos, nLen));
+            if (n > 0)
+                std::memcpy(pBuf, p->m_pData + p->m_nPos, size_t(n));
+            p->m_nPos += n;
+        }
+        if (n > 0)
+            p->m_nDone += n;
+        return n;
+    }
+    static long long size(void* pUser)
+    {
+        _CStoreSource* p = of(pUser);
+        if (!p)
+            return -1;
+        return p->m_pInner ? QSF_FN(stream_get_size)(p->m_pInner) : p->m_nTotal;
+    }
+    static long long position(void* pUser)
+    {
+        _CStoreSource* p = of(pUser);
+        if (!p)
+            return -1;
+        return p->m_pInner ? QSF_FN(stream_get_position)(p->m_pInner) : p->m_nPos;
+    }
+    static bool seek(long long nOffset, int nWhence, void* pUser)
+    {
+        _CStoreSource* p = of(pUser);
+        if (!p)
+            return false;
+        // Origins as the library's custom streams take them: from the start, from here, and
+        // back from the end.
+        long long nTarget = nOffset;
+        if (nWhence == 1)
+            nTarget = position(pUser) + nOffset;
+        else if (nWhence == 2)
+            nTarget = size(pUser) - nOffset;
+        if (nTarget < 0)
+            return false;
+        if (p->m_pInner)
+            return QSF_FN(stream_set_position)(p->m_pInner, nTarget);
+        if (nTarget > p->m_nTotal)
+            return false;
+        p->m_nPos = nTarget;
+        return true;
+    }
+
+    QString m_sPath;
+    qsf5_stream* m_pInner = nullptr;
+    const char* m_pData = nullptr;
+    _CStoreDeadline::_CPace m_xPace;
+    qint64 m_nTotal = -1;
+    qint64 m_nPos = 0;  // over memory
+    qint64 m_nDone = 0; // bytes read through this source
+    bool m_bAbandoned = false;
+    qsf5_stream* m_pOuter = nullptr;
 };
 } // namespace
 
@@ -216,7 +332,8 @@ qint64 _CDbItem::importFileFromStrm(const QString& sPath, qsf5_stream* pStream, 
         nToStore = (nEnd >= 0 && nPos >= 0 && nEnd >= nPos) ? nEnd - nPos : -1;
     }
     const qint64 n = _storeNewVersion(sPath, nToStore, bTrashOld, [&](const QByteArray& xPath) {
-        return qint64(fn(m_hStg, xPath.constData(), pStream, nSize));
+        _CStoreSource xSource(sPath, pStream, nToStore);
+        return qint64(fn(m_hStg, xPath.constData(), xSource.stream() ? xSource.stream() : pStream, nSize));
     });
     if (n >= 0)
         pushToAutoIndex(sPath);
@@ -228,9 +345,14 @@ qint64 _CDbItem::importFileFromStrm(const QString& sPath, qsf5_stream* pStream, 
 qint64 _CDbItem::importFileFromMem(const QString& sPath, const void* pData, qint64 nSize, bool bTrashOld)
 {
     auto fn = QSF_FN(import_file_from_memory);
+    auto fnStrm = QSF_FN(import_file_from_stream);
     const qint64 n = (fn && pData)
                          ? _storeNewVersion(sPath, nSize, bTrashOld,
                                             [&](const QByteArray& xPath) {
+                                                _CStoreSource xSource(sPath, pData, nSize);
+                                                if (fnStrm && xSource.stream())
+                                                    return qint64(fnStrm(m_hStg, xPath.constData(),
+                                                                         xSource.stream(), nSize));
                                                 return qint64(fn(m_hStg, xPath.constData(), pData, nSize));
                                             })
                          : -1;

@@ -20,12 +20,17 @@ bool _CDbItem::removeFile(const QString& sPath, bool bCleanRefs)
         return false;
     }
     _recordRemovedIndexPaths(sPath);
+    const bool bTrashed = isTrashedName(_CLocalFile::leafOf(sPath));
+    if (bTrashed)
+        _readTrashKeptIfNeeded(); // read against the bin as it was
     auto fn = QSF_FN(remove_file);
     const QByteArray x = encodeQsfPath(sPath);
     if (!fn || !fn(m_hStg, x.constData())) {
         qCritical() << "Failed to remove qsf file:" << sPath;
         return false;
     }
+    if (bTrashed)
+        _forgetKeptOfFile(sPath);
     if (bCleanRefs)
         cleanOnFileRemoval(sPath);
     qDebug() << "removeQsfFile:" << sPath << "[OK]";
@@ -45,12 +50,18 @@ bool _CDbItem::removeFolder(const QString& sPath, bool bCleanRefs)
         return false;
     }
     _recordRemovedIndexPaths(sPath);
+    _readTrashKeptIfNeeded(); // read against the bin as it was
     auto fn = QSF_FN(remove_folder);
     const QByteArray x = encodeQsfPath(sPath);
     const bool bOk = fn && fn(m_hStg, x.constData());
     if (bOk) {
+        _forgetKeptBelow(sPath);
+        // The ids of items in the bin were kept for them: they go with the items (the
+        // clean-up drops every id at and below the folder).
         if (bCleanRefs)
             cleanOnFolderRemoval(sPath, vSubs);
+        else if (isInRecycleBin(sPath))
+            itemIds().changeRoot(_CLocalFile::ensureTrailingSlash(sPath), QString());
         qDebug() << "removeQsfFolder:" << sPath << "[OK]";
     } else {
         qCritical() << "Failed to remove qsf folder:" << sPath;
@@ -58,13 +69,13 @@ bool _CDbItem::removeFolder(const QString& sPath, bool bCleanRefs)
     return bOk;
 }
 
-bool _CDbItem::trashEntry(const QString& sPath)
+bool _CDbItem::trashEntry(const QString& sPath, QString* psTrashedPath)
 {
     // The library renames entries of a read-only container in memory all the same; refused
     // here first, so that the callers' clean-up never drops what the file still holds.
     if (isReadonly())
         return false;
-    return _moveToRecycleBin(sPath);
+    return _moveToRecycleBin(sPath, psTrashedPath);
 }
 
 bool _CDbItem::isStorageReadonly() const
@@ -75,7 +86,7 @@ bool _CDbItem::isStorageReadonly() const
     return fn && m_hStg && fn(m_hStg);
 }
 
-bool _CDbItem::_moveToRecycleBin(const QString& sPath)
+bool _CDbItem::_moveToRecycleBin(const QString& sPath, QString* psTrashedPath)
 {
     if (isStorageReadonly())
         return false;
@@ -102,7 +113,11 @@ bool _CDbItem::_moveToRecycleBin(const QString& sPath)
     fnGetAttr = QSF_FN(get_attr);
     const quint64 nAttr = (fnGetAttr && h) ? quint64(fnGetAttr(h)) : 0;
     auto fnSetAttr = QSF_FN(set_attr);
-    return fnSetAttr && h && fnSetAttr(h, nAttr | _CDbLayout::nTrashedBit);
+    if (!fnSetAttr || !h || !fnSetAttr(h, nAttr | _CDbLayout::nTrashedBit))
+        return false;
+    if (psTrashedPath)
+        *psTrashedPath = _CLocalFile::concatenate(sParent, sCand);
+    return true;
 }
 
 bool _CDbItem::trashFile(const QString& sPath, bool bCleanRefs)
@@ -112,12 +127,15 @@ bool _CDbItem::trashFile(const QString& sPath, bool bCleanRefs)
         return false;
     }
     _recordRemovedIndexPaths(sPath);
-    if (!trashEntry(sPath)) {
+    if (bCleanRefs)
+        _readTrashKeptIfNeeded(); // read against the bin as it was
+    QString sTrashed;
+    if (!trashEntry(sPath, &sTrashed)) {
         qCritical() << "Failed to trash qsf file:" << sPath;
         return false;
     }
     if (bCleanRefs)
-        cleanOnFileRemoval(sPath);
+        _takeFileRefs(sPath, _CLocalFile::leafOf(sTrashed));
     qDebug() << "trashQsfFile:" << sPath << "[OK]";
     return true;
 }
@@ -133,13 +151,25 @@ bool _CDbItem::trashFolder(const QString& sPath, bool bCleanRefs)
         qWarning() << "Failed to trash qsf folder:" << sPath << "[Cancelled]";
         return false;
     }
+    // The branch's ids, taken before the rename moves the branch away from its paths.
+    const QVector<qint64> vIds = bCleanRefs ? _idsOfBranch(sPath, vSubs) : QVector<qint64>();
     _recordRemovedIndexPaths(sPath);
-    if (!trashEntry(sPath)) {
+    if (bCleanRefs)
+        _readTrashKeptIfNeeded(); // read against the bin as it was
+    QString sTrashed;
+    if (!trashEntry(sPath, &sTrashed)) {
         qCritical() << "Failed to trash qsf folder:" << sPath;
         return false;
     }
-    if (bCleanRefs)
-        cleanOnFolderRemoval(sPath, vSubs);
+    if (bCleanRefs) {
+        _takeItemRefs(vIds, true);
+        for (const QString& s : vSubs + QStringList(sPath))
+            m_xExternOpens.deleteFolder(s);
+        // The ids go into the bin with their items: no new item takes them, and the item
+        // comes back with them.
+        itemIds().changeRoot(_CLocalFile::ensureTrailingSlash(sPath),
+                             _CLocalFile::ensureTrailingSlash(sTrashed));
+    }
     qDebug() << "trashQsfFolder:" << sPath << "[OK]";
     return true;
 }
@@ -163,12 +193,24 @@ bool _CDbItem::undeleteEntry(const QString& sPath, QString* psNewName)
     const QString sNewName = getUniqueQsfFileName(sParent, sFormerName);
     if (sNewName.isEmpty())
         return false;
+    const bool bFolder = isFolder(sPath);
+    _readTrashKeptIfNeeded(); // read against the bin as it was
     int nErr = 0;
     if (!setName(sPath, sNewName, nErr))
         return false;
-    if (qsf5_entry* hNew = getEntry(_CLocalFile::concatenate(sParent, sNewName)))
+    const QString sRestored = _CLocalFile::concatenate(sParent, sNewName);
+    if (qsf5_entry* hNew = getEntry(sRestored))
         if (auto fnSetAttr = QSF_FN(set_attr))
             fnSetAttr(hNew, nAttr & ~_CDbLayout::nTrashedBit);
+    // What trashing kept comes back: the ids first (the kept entries name the items by
+    // them), then the entries.
+    if (bFolder) {
+        itemIds().changeRoot(_CLocalFile::ensureTrailingSlash(sTrim),
+                             _CLocalFile::ensureTrailingSlash(sRestored));
+        _restoreKeptBelow(_CLocalFile::ensureTrailingSlash(sRestored));
+    } else {
+        _restoreKeptOfFile(_CLocalFile::ensureTrailingSlash(sParent), _CLocalFile::leafOf(sTrim), sNewName);
+    }
     if (psNewName)
         *psNewName = sNewName;
     return true;
@@ -387,32 +429,13 @@ int _CDbItem::optimizeForSize(_CProgressIndicator* pProgress)
 
 void _CDbItem::cleanOnFileRemoval(const QString& sPath)
 {
-    if (sPath.isEmpty())
-        return;
-    const qint64 nId = idOfQsfPathReadonly(_CLocalFile::dirOf(sPath, true));
-    if (nId >= 0)
-        for (int i = 0; i < TblCount; ++i)
-            if (_CLinkEntryTable* p = linkEntryTable(i))
-                p->removeFileRefs(nId, _CLocalFile::leafOf(sPath));
-    m_xExternOpens.deleteFile(sPath);
+    _takeFileRefs(sPath, QString());
 }
 
 void _CDbItem::cleanOnFolderRemoval(const QString& sPath, const QStringList& vSubFolders)
 {
-    QStringList v = vSubFolders;
-    v << sPath;
-    for (const QString& s : v) {
-        const qint64 nId = idOfQsfPathReadonly(s);
-        if (nId < 0)
-            continue;
-        for (int i = 0; i < TblCount; ++i) {
-            if (i == TblItemIds || i == TblDbRefs)
-                continue;
-            if (_CLinkEntryTable* p = linkEntryTable(i))
-                p->removeItemRefs(nId);
-        }
-    }
-    for (const QString& s : v)
+    _takeItemRefs(_idsOfBranch(sPath, vSubFolders), false);
+    for (const QString& s : vSubFolders + QStringList(sPath))
         m_xExternOpens.deleteFolder(s);
     itemIds().changeRoot(_CLocalFile::ensureTrailingSlash(sPath), QString());
 }

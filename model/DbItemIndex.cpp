@@ -63,13 +63,6 @@ bool isFileAsStamped(const _CFileIdentity& x, const QString& sPath)
     return bSame;
 }
 
-// A path at or below a trashed entry ("name.~.N").
-bool isInTrash(const QString& sPath)
-{
-    static const QRegularExpression s_re(QStringLiteral("[^/]\\.~\\.[0-9]+(/|$)"));
-    return s_re.match(sPath).hasMatch();
-}
-
 // "<id>|<name>", a default note's name written as "<EXT>".
 QString idForm(qint64 nId, const QString& sName)
 {
@@ -437,6 +430,9 @@ QString _CDbItem::_restoreQsfPathFromIndex(const QString& sIdxPath, bool bLog) c
                        << _CNamedVar<QString>("sIdxPath", sIdxPath) << "[InvalidItemID]";
             return QString();
         }
+        // An item in the recycle bin keeps its id there, and shows in no search.
+        if (isInRecycleBin(sItemPath))
+            return QString();
         const QStringRef sName = sIdxPath.midRef(nBar + 1);
         const QString sNote = defNoteOfIdxName(sName);
         const QString sPath =
@@ -495,6 +491,13 @@ _CDbItem::_CIndexHitReader::_TForm _CDbItem::_CIndexHitReader::parse(const char*
                        << _CNamedVar<QString>("sIdxPath", QString::fromUtf8(p)) << "[InvalidItemID]";
             return _TForm::None;
         }
+        // An item in the recycle bin keeps its id there, and shows in no search.
+        if (&sItem != m_pBinAsked) {
+            m_pBinAsked = &sItem;
+            m_bInBin = isInRecycleBin(sItem);
+        }
+        if (m_bInBin)
+            return _TForm::None;
         const bool bCleanItem = sItem.endsWith(QLatin1Char('/')) && !sItem.endsWith(QLatin1String("//")) &&
                                 !sItem.contains(QLatin1Char('\\'));
         const bool bCleanName = std::strpbrk(pName, "/\\") == nullptr;
@@ -875,7 +878,7 @@ void _CDbItem::_saveIndexAfterIds(int nIdsBefore, bool bWhole)
 
 bool _CDbItem::pushToAutoIndex(const QString& sPath)
 {
-    if (sPath.isEmpty() || isInTrash(sPath))
+    if (sPath.isEmpty() || isInRecycleBin(sPath))
         return false;
     // Without the indexer library no index can take the paths: queued, they would only
     // pile up and be walked at every commit. A later full update finds what changed.
@@ -969,7 +972,7 @@ void _CDbItem::_recordRemovedIndexPaths(const QString& sPath)
 {
     // Trashed entries left the index when they were trashed; without an index file there is
     // nothing to discard.
-    if (sPath.isEmpty() || isInTrash(sPath) || !QFileInfo::exists(makeIndexFileName()))
+    if (sPath.isEmpty() || isInRecycleBin(sPath) || !QFileInfo::exists(makeIndexFileName()))
         return;
     auto fnAdd = [this](const QString& sItem, const QString& sName) {
         const qint64 nId = idOfQsfPathReadonly(sItem);
@@ -999,7 +1002,7 @@ void _CDbItem::_recordRemovedIndexPaths(const QString& sPath)
 bool _CDbItem::_isLiveIndexPath(const QString& sIdxPath) const
 {
     const QString sPath = _restoreQsfPathFromIndex(sIdxPath, false);
-    return !sPath.isEmpty() && !isInTrash(sPath) && exists(sPath);
+    return !sPath.isEmpty() && !isInRecycleBin(sPath) && exists(sPath);
 }
 
 void _CDbItem::_flushRemovedIndexPaths()

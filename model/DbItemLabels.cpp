@@ -2,6 +2,7 @@
 // database-level entry points of label tree editing.
 #include "model/DbItem.h"
 
+#include "core/LocalFile.h"
 #include "core/NamedVar.h"
 #include "model/DbTableOps.h"
 #include "model/LabelRoot.h"
@@ -269,19 +270,29 @@ QString _CDbItem::createLabel(const QString& sParent, const QString& sName, int 
 int _CDbItem::renameLabel(const QString& sPath, const QString& sNewName)
 {
     _CLabelRoot* pRoot = _CDbTableOps::labels(*this);
-    return (pRoot && !isReadonly()) ? pRoot->renameLabel(sPath, sNewName) : -998;
+    const int n = (pRoot && !isReadonly()) ? pRoot->renameLabel(sPath, sNewName) : -998;
+    if (n == 1)
+        _followLabelInKept(
+            sPath, _CLocalFile::concatenate(splitLabelPath(sPath).sParent, sNewName, QStringLiteral("/")));
+    return n;
 }
 
 QString _CDbItem::moveLabel(const QString& sPath, const QString& sDstParent, int nPos)
 {
     _CLabelRoot* pRoot = _CDbTableOps::labels(*this);
-    return (pRoot && !isReadonly()) ? pRoot->moveLabel(sPath, sDstParent, nPos) : QString();
+    const QString sName = (pRoot && !isReadonly()) ? pRoot->moveLabel(sPath, sDstParent, nPos) : QString();
+    if (!sName.isEmpty())
+        _followLabelInKept(sPath, _CLocalFile::concatenate(sDstParent, sName, QStringLiteral("/")));
+    return sName;
 }
 
 bool _CDbItem::deleteLabel(const QString& sPath)
 {
     _CLabelRoot* pRoot = _CDbTableOps::labels(*this);
-    return pRoot && !isReadonly() && pRoot->deleteLabel(sPath);
+    if (!pRoot || isReadonly() || !pRoot->deleteLabel(sPath))
+        return false;
+    _followLabelInKept(sPath, QString());
+    return true;
 }
 
 int _CDbItem::posOfLabel(const QString& sPath) const

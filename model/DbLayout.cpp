@@ -20,6 +20,25 @@ bool isTrashedName(const QString& sName)
     return m.hasMatch() && m.capturedStart() > 0;
 }
 
+bool isInRecycleBin(const QString& sPath)
+{
+    // Every ".~." with a character of the name before it and only digits after it up to
+    // the end of its name.
+    const QLatin1String sMark(".~.");
+    const int n = sPath.size();
+    for (int i = sPath.indexOf(sMark); i >= 0; i = sPath.indexOf(sMark, i + 1)) {
+        if (i == 0 || sPath.at(i - 1) == QLatin1Char('/'))
+            continue;
+        int j = i + sMark.size();
+        const int iDigits = j;
+        while (j < n && sPath.at(j) >= QLatin1Char('0') && sPath.at(j) <= QLatin1Char('9'))
+            ++j;
+        if (j > iDigits && (j == n || sPath.at(j) == QLatin1Char('/')))
+            return true;
+    }
+    return false;
+}
+
 QString base36LsdFirst(quint32 nValue)
 {
     static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";

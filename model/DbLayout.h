@@ -20,5 +20,8 @@ bool isDefNoteFn(const QString& sName, bool bAllowRtf);
 // The name (or path) ends in ".~." and decimal digits, starting after its first
 // character; a path ending in "/" never does.
 bool isTrashedName(const QString& sName);
+// Some entry on the storage path is trashed: one of its names is a trashed name, so the
+// path lies in the recycle bin (at or below a trashed entry).
+bool isInRecycleBin(const QString& sPath);
 // The value written in base 36 (0-9, a-z), least significant digit first; 0 gives "0".
 QString base36LsdFirst(quint32 nValue);

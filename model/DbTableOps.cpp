@@ -187,7 +187,8 @@ qint64 _CDbTableOps::addBookmark(_CDbItem& xDb, const QString& sName, const QStr
     x.m_nItemId = nItemId;
     x.m_sFileName = sFileName;
     x.m_sAnchor = sAnchor;
-    return pTable->add(x, true).m_nID;
+    // Bookmarks kept with trashed entries come back under their ids (links name them).
+    return pTable->add(x, true, xDb.keptBookmarkIds()).m_nID;
 }
 
 bool _CDbTableOps::renameBookmark(_CDbItem& xDb, qint64 nID, const QString& sName)

@@ -49,3 +49,20 @@ QString _CInfoItemTextFormatting::serialize() const
         v << QString::number(it.key()) + QLatin1Char('\t') + QString::number(it.value());
     return v.join(QStringLiteral("\r\n"));
 }
+
+QStringList _CInfoItemTextFormatting::takeItemRefs(qint64 nItemId)
+{
+    const qint64 nStyleId = styleIdOf(nItemId);
+    if (nStyleId == -1 || !setStyleId(nItemId, -1))
+        return QStringList();
+    return QStringList(QString::number(nStyleId));
+}
+
+bool _CInfoItemTextFormatting::restoreItemRef(qint64 nItemId, const QString& sKept)
+{
+    bool bOk = false;
+    const qint64 nStyleId = sKept.toLongLong(&bOk);
+    if (!bOk || nStyleId == -1 || m_mStyleIds.contains(nItemId))
+        return false;
+    return setStyleId(nItemId, nStyleId);
+}

@@ -19,7 +19,9 @@ public:
     [[nodiscard]] QString serialize() const;
     void readLinkEntryText(const QString& sText) override { unserialize(sText); }
     QString linkEntryText() const override { return serialize(); }
-    int removeItemRefs(qint64 nItemId) override { return setStyleId(nItemId, -1) ? 1 : 0; }
+    // Kept as the style id; it goes back unless the item was given a style meanwhile.
+    QStringList takeItemRefs(qint64 nItemId) override;
+    bool restoreItemRef(qint64 nItemId, const QString& sKept) override;
 
     QMap<qint64, qint64> m_mStyleIds;
 };

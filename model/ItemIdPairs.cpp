@@ -49,11 +49,50 @@ int _CItemIdPairs::removeIdPairsIf(const _CItemIdPairMatch& xMatch)
     return nRemoved;
 }
 
-int _CItemIdPairs::removeItemRefs(qint64 nItemId)
+namespace {
+QString pairLine(const QPair<qint64, qint64>& x)
 {
+    return QString::number(x.first) + QLatin1Char('\t') + QString::number(x.second);
+}
+
+// A kept pair: two ids, different, neither -1, one of them nItemId.
+bool readKeptPair(qint64 nItemId, const QString& sKept, QPair<qint64, qint64>& x)
+{
+    const QStringList v = sKept.split(QLatin1Char('\t'));
+    bool bOk1 = false, bOk2 = false;
+    if (v.size() != 2)
+        return false;
+    x = qMakePair(v[0].toLongLong(&bOk1), v[1].toLongLong(&bOk2));
+    return bOk1 && bOk2 && x.first != x.second && x.first >= 0 && x.second >= 0 &&
+           (x.first == nItemId || x.second == nItemId);
+}
+} // namespace
+
+QStringList _CItemIdPairs::takeItemRefs(qint64 nItemId)
+{
+    QStringList v;
     if (nItemId < 0)
-        return 0;
-    return removeIdPairsIf({nItemId, -1, 0}) + removeIdPairsIf({-1, nItemId, 1});
+        return v;
+    for (const _TPair& x : qAsConst(m_vPairs))
+        if (x.first == nItemId || x.second == nItemId)
+            v << pairLine(x);
+    if (!v.isEmpty())
+        removeIdPairsIf({nItemId, nItemId, 2});
+    return v;
+}
+
+bool _CItemIdPairs::restoreItemRef(qint64 nItemId, const QString& sKept)
+{
+    _TPair x;
+    return readKeptPair(nItemId, sKept, x) && addPair(x.first, x.second);
+}
+
+QList<qint64> _CItemIdPairs::keptOtherItems(qint64 nItemId, const QString& sKept) const
+{
+    _TPair x;
+    if (!readKeptPair(nItemId, sKept, x))
+        return {};
+    return {x.first == nItemId ? x.second : x.first};
 }
 
 qint64 _CItemIdPairs::seekDst(qint64 nId, bool bFollowChain) const
@@ -144,4 +183,12 @@ bool _CSymLinks::addPair(qint64 a, qint64 b)
         return false;
     removeIdPairsIf({a, -1, 0});
     return _CItemIdPairs::addPair(a, b);
+}
+
+bool _CSymLinks::restoreItemRef(qint64 nItemId, const QString& sKept)
+{
+    _TPair x;
+    if (!readKeptPair(nItemId, sKept, x) || seekDst(x.first, false) >= 0 || chainReaches(x.second, x.first))
+        return false;
+    return addPair(x.first, x.second);
 }

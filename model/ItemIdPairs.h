@@ -37,8 +37,11 @@ public:
     // Removes the matching pairs, keeping the order of the rest; the number removed (the
     // table is marked modified when above 0).
     int removeIdPairsIf(const _CItemIdPairMatch& xMatch);
-    // Pairs holding the id on either side go (mode 0, then mode 1).
-    int removeItemRefs(qint64 nItemId) override;
+    // Pairs holding the id on either side go (mode 0, then mode 1); kept as "first TAB
+    // second". A pair goes back through addPair, so the kind's rules hold.
+    QStringList takeItemRefs(qint64 nItemId) override;
+    bool restoreItemRef(qint64 nItemId, const QString& sKept) override;
+    QList<qint64> keptOtherItems(qint64 nItemId, const QString& sKept) const override;
 
     // Symbolic-link resolution: the second id of the first pair whose first id is nId, or
     // -1. With bFollowChain the walk goes on from each target to the end of the chain; on a
@@ -79,4 +82,7 @@ class _CSymLinks : public _CItemIdPairs
 {
 public:
     bool addPair(qint64 nFirst, qint64 nSecond) override;
+    // A kept pair goes back only while its link item has no other target and the pair
+    // closes no loop: what was made meanwhile stands.
+    bool restoreItemRef(qint64 nItemId, const QString& sKept) override;
 };

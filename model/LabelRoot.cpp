@@ -49,12 +49,50 @@ QString _CLabelRoot::serialize() const
     return vLines.join(QStringLiteral("\r\n"));
 }
 
-int _CLabelRoot::removeItemRefs(qint64 nItemId)
+QStringList _CLabelRoot::takeItemRefs(qint64 nItemId)
 {
-    const int n = removeItemIdDeep(nItemId);
-    if (n > 0)
+    QStringList v;
+    forEachDescendant([&](const _CLabelItem& x, const QString& sPath) {
+        for (int i = 0; i < x.m_vItemIds.size(); ++i)
+            if (x.m_vItemIds.at(i) == nItemId)
+                v << QString::number(i) + QLatin1Char('\t') + sPath;
+    });
+    if (removeItemIdDeep(nItemId) > 0)
         setModified();
-    return n;
+    return v;
+}
+
+bool _CLabelRoot::restoreItemRef(qint64 nItemId, const QString& sKept)
+{
+    const int iTab = sKept.indexOf(QLatin1Char('\t'));
+    bool bOk = false;
+    const int nPos = iTab > 0 ? sKept.left(iTab).toInt(&bOk) : -1;
+    const QString sPath = sKept.mid(iTab + 1);
+    _CLabelItem* p = bOk && nItemId >= 0 && !sPath.isEmpty() ? itemOf(sPath) : nullptr;
+    if (!p || p == this)
+        return false;
+    if (!p->m_vItemIds.contains(nItemId)) {
+        p->m_vItemIds.insert(qBound(0, nPos, p->m_vItemIds.size()), nItemId);
+        setModified();
+    }
+    return true;
+}
+
+bool _CLabelRoot::followKeptRef(QString& sKept, const QString& sOld, const QString& sNew)
+{
+    const int iTab = sKept.indexOf(QLatin1Char('\t'));
+    const auto parts = [](const QString& s) { return s.split(QLatin1Char('/'), Qt::SkipEmptyParts); };
+    const QStringList vOld = parts(sOld);
+    QStringList vKept = parts(sKept.mid(iTab + 1));
+    if (iTab < 0 || vOld.isEmpty() || vKept.size() < vOld.size())
+        return false;
+    for (int i = 0; i < vOld.size(); ++i)
+        if (vKept.at(i) != vOld.at(i))
+            return false;
+    const QStringList vNew = parts(sNew);
+    if (!vNew.isEmpty())
+        sKept = sKept.left(iTab + 1) + (vNew + vKept.mid(vOld.size())).join(QLatin1Char('/'));
+    return true;
 }
 
 void _CLabelRoot::clear()

@@ -44,6 +44,12 @@ public:
 
     void readLinkEntryText(const QString& sText) override { unserialize(sText); }
     QString linkEntryText() const override { return serialize(); }
-    // Takes the item out of every label's members.
-    int removeItemRefs(qint64 nItemId) override;
+    // Takes the item out of every label's members; kept as "<place among the members> TAB
+    // <label path>", one line per place it held. A kept line goes back into the label of
+    // that path (at its place, or last), not into a label deleted meanwhile.
+    QStringList takeItemRefs(qint64 nItemId) override;
+    bool restoreItemRef(qint64 nItemId, const QString& sKept) override;
+    // Whether the kept line names the label sOld or one below it; if so, and sNew is not
+    // empty, the line is made to name the same label as it is after sOld became sNew.
+    static bool followKeptRef(QString& sKept, const QString& sOld, const QString& sNew);
 };

@@ -2,7 +2,9 @@
 // database object needs to load, save and clean every one of them the same way.
 #pragma once
 
+#include <QList>
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 // One table in memory. The database object reads it once after opening (the text of its
@@ -27,10 +29,29 @@ public:
 
     // Drops every entry that refers to the info item; the number dropped (the table marks
     // itself modified when above 0).
-    virtual int removeItemRefs(qint64 nItemId) { return 0; }
+    int removeItemRefs(qint64 nItemId) { return takeItemRefs(nItemId).size(); }
     // Drops the entries that point into one file of the item (bookmarks); a file name "*"
     // (any case) stands for every file of the item. The number dropped.
-    virtual int removeFileRefs(qint64 nItemId, const QString& sFileName) { return 0; }
+    int removeFileRefs(qint64 nItemId, const QString& sFileName)
+    {
+        return takeFileRefs(nItemId, sFileName).size();
+    }
+
+    // ---- what an item in the recycle bin keeps (see _CDbItem::trashFolder) ----
+    // The same removals, giving back what went as kept lines, one per entry, that
+    // restoreItemRef reads back: text without CR or LF, in a form of the table's own
+    // (docs/trash-kept-refs.md).
+    virtual QStringList takeItemRefs(qint64 nItemId) { return QStringList(); }
+    virtual QStringList takeFileRefs(qint64 nItemId, const QString& sFileName) { return QStringList(); }
+    // Puts one kept line of the item back as it was taken (the table marks itself
+    // modified); false, with nothing changed, when it cannot go back (its label or its
+    // target went meanwhile, the line is not the table's).
+    virtual bool restoreItemRef(qint64 nItemId, const QString& sKept) { return false; }
+    // The items other than nItemId that a kept line names (the other end of a link): the
+    // line goes back only while they are out of the recycle bin too.
+    virtual QList<qint64> keptOtherItems(qint64 nItemId, const QString& sKept) const { return {}; }
+    // The kept line of a file put back under another name, naming that name.
+    virtual QString renameKeptFile(const QString& sKept, const QString& sFileName) const { return sKept; }
 
     bool isModified() const { return m_bModified; }
     void setModified(bool bModified = true) { m_bModified = bModified; }

@@ -82,12 +82,46 @@ int _CThreadItems::leaveAll(qint64 nItemId)
     return n;
 }
 
-int _CThreadItems::removeItemRefs(qint64 nItemId)
+QStringList _CThreadItems::takeItemRefs(qint64 nItemId)
 {
-    const int n = leaveAll(nItemId);
-    if (n > 0)
+    QStringList v;
+    for (auto it = m_mThreads.cbegin(); it != m_mThreads.cend(); ++it)
+        if (it.value().isMember(nItemId))
+            v << QString::number(it.value().m_vMembers.indexOf(nItemId)) + QLatin1Char('\t') +
+                     it.value().m_vNames.join(QLatin1Char(','));
+    if (leaveAll(nItemId) > 0)
         setModified();
-    return n;
+    return v;
+}
+
+bool _CThreadItems::restoreItemRef(qint64 nItemId, const QString& sKept)
+{
+    const int iTab = sKept.indexOf(QLatin1Char('\t'));
+    bool bOk = false;
+    const int nPos = iTab > 0 ? sKept.left(iTab).toInt(&bOk) : -1;
+    const QStringList vNames = sKept.mid(iTab + 1).split(QLatin1Char(','), Qt::SkipEmptyParts);
+    if (!bOk || nItemId == -1 || vNames.isEmpty())
+        return false;
+    _CThreadItem* p = itemOf(vNames.first());
+    if (!p) {
+        const QString sMain = normaliseThreadName(vNames.first());
+        if (sMain.isEmpty())
+            return false;
+        p = &m_mThreads.insert(sMain.toUpper(), _CThreadItem(sMain)).value();
+        for (int i = 1; i < vNames.size(); ++i) {
+            const QString sAlias = normaliseThreadName(vNames.at(i));
+            if (!sAlias.isEmpty() && !itemOf(sAlias)) {
+                p->m_vNames << sAlias;
+                m_mAliases.insert(sAlias.toUpper(), sMain);
+            }
+        }
+    }
+    if (p->join(nItemId)) {
+        p->m_vMembers.removeLast();
+        p->m_vMembers.insert(qBound(0, nPos, p->m_vMembers.size()), nItemId);
+    }
+    setModified();
+    return true;
 }
 
 void _CThreadItems::unserialize(const QString& sText)

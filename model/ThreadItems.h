@@ -55,8 +55,11 @@ public:
 
     void readLinkEntryText(const QString& sText) override { unserialize(sText); }
     QString linkEntryText() const override { return serialize(); }
-    // The item leaves every thread (marking the table modified when it left any).
-    int removeItemRefs(qint64 nItemId) override;
+    // The item leaves every thread (marking the table modified when it left any); kept as
+    // "<place among the members> TAB <the thread's names joined by ",">". A kept line goes
+    // back into the thread of its main name, made again (with its aliases) when it went.
+    QStringList takeItemRefs(qint64 nItemId) override;
+    bool restoreItemRef(qint64 nItemId, const QString& sKept) override;
 
     QMap<QString, QString> m_mAliases;      // alias in upper case -> main name
     QMap<QString, _CThreadItem> m_mThreads; // main name in upper case -> thread

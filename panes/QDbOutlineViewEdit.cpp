@@ -141,7 +141,9 @@ bool QDbOutlineView::setItemTitle(QTreeWidgetItem* pItem, const QString& sTitle)
     const int nMax = g_xOpt.m_nNavOutlineItemTextMaxLen;
     if (nMax > 0 && sNew.size() > nMax)
         sNew = sNew.left(nMax).trimmed();
-    if (sNew == sOld)
+    // No title at all is no rename: an in-place edit ended after Del or with blanks only
+    // would leave the item as "...." with nothing to undo. The stored title stays.
+    if (sNew.isEmpty() || sNew == sOld)
         return false;
     if (!m_pDb->setHint(sPath, sNew)) {
         qCritical().noquote() << "Failed to set title text:" << sOld << "-->" << sNew;

@@ -19,6 +19,7 @@ PACKAGES=(
   qt5-image-formats-plugins
   poppler-utils valgrind
   xclip xdotool
+  chromium
   gnome-keyring dbus-daemon dbus-bin
 )
 missing=()

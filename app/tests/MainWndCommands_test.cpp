@@ -3,20 +3,25 @@
 // tool bars and their layout, the View commands, the language and web-page commands.
 #include "app/Application.h"
 #include "app/tests/AwaitWindow.h"
+#include "app/tests/LookHelpers.h"
 #include "app/tests/TestFiles.h"
+#include "app/tests/WindowTest.h"
 #include "app/QMainWnd.h"
 #include "core/Clock.h"
 #include "core/KeyValEntries.h"
 #include "core/QueryItem.h"
 #include "core/TextFile.h"
+#include "dialogs/QDlgUndelete.h"
 #include "search/QueryResult.h"
 #include "model/DbItem.h"
 #include "model/DbItems.h"
+#include "model/BookmarkItem.h"
 #include "dbview/QDbView.h"
 #include "editors/EditInterface.h"
 #include "editors/QPlainTextEditEx.h"
 #include "editors/QRichTextEditEx.h"
 #include "editors/QPanelFindReplace.h"
+#include "htmledit/QHtmlEditQwk.h"
 #include "model/LinkEntryTable.h"
 #include "model/DbTableOps.h"
 #include "model/QueryItems.h"
@@ -36,6 +41,7 @@
 #include "widgets/QMsgBox.h"
 #include "widgets/QTabWidgetEx.h"
 #include "widgets/QToolBarEx.h"
+#include "widgets/QToolButtonTransparent.h"
 #include "widgets/TempValueChange.h"
 #include "widgets/UiChoices.h"
 #include "widgets/UiResponder.h"
@@ -57,9 +63,11 @@
 #include <QHash>
 #include <QImage>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
+#include <QPushButton>
 #include <QSet>
 #include <QSpinBox>
 #include <QStyleOptionButton>
@@ -73,6 +81,9 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QTreeWidget>
+#include <QWebElement>
+#include <QWebFrame>
+#include <QWebPage>
 #include <QWebSettings>
 
 #include <cmath>
@@ -82,8 +93,16 @@
 using _CAnswer = _CUiResponder::_CAnswer;
 
 namespace {
+using app_test::bestContrast;
+using app_test::chooseTheme;
+using app_test::contrastRatio;
+using app_test::openAnswered;
 using app_test::sampleCopy;
+using app_test::showActive;
+using app_test::startLikeTheProgram;
 using app_test::tmp;
+using app_test::useRuntimeThemes;
+using app_test::waitForEditor;
 
 void writeFile(const QString& sPath, const QByteArray& x)
 {
@@ -146,35 +165,9 @@ struct _CSavedOptions
     }
 };
 
-class Commands : public ::testing::Test
+class Commands : public app_test::WindowTest
 {
 protected:
-    void SetUp() override
-    {
-        g_xOpt.m_nLaunchCount = 5;
-        g_xOpt.m_vMRUDBs.clear();
-        g_xOpt.m_nMRUDBsAutoLoadMaxNum = 0;
-        g_xOpt.m_bAppUIFrameMaximized = false;
-        g_xOpt.m_bAppUIFullScreen = false;
-        g_xOpt.m_nAppUIIdleMinutesToLock = 0;
-    }
-    void TearDown() override
-    {
-        m_pWnd.reset();
-        EXPECT_EQ(g_vDbItems.size(), 0);
-    }
-    void make()
-    {
-        ASSERT_TRUE(
-            app_test::makeAndAwaitStartUp([this] { m_pWnd = std::make_unique<QMainWnd>(app(), nullptr); }));
-    }
-    static _CApplication* app() { return static_cast<_CApplication*>(QCoreApplication::instance()); }
-    QDbView* open(const QString& sName, bool bReadonly = false)
-    {
-        _CUiResponder::_CScope xUi;
-        return m_pWnd->openMountDb(sampleCopy(sName), bReadonly);
-    }
-    QAction* act(const char* psz) const { return m_pWnd->action(QLatin1String(psz)); }
     QStringList menuBarTitles() const
     {
         QStringList v;
@@ -192,7 +185,6 @@ protected:
         return v;
     }
     _CSavedOptions m_xSaved;
-    std::unique_ptr<QMainWnd> m_pWnd;
 };
 } // namespace
 
@@ -993,25 +985,22 @@ TEST_F(Commands, AdvancedSearchAsksOnceAboutOutdatedIndexes)
 }
 
 namespace {
-// Waits until the view shows its first note in an editor.
-bool waitForEditor(QDbView* pView)
+// Clicks into the editor's text (at pt of its viewport; by default near the top in the
+// middle), as a user goes into a note, and waits until the window's focus is in the
+// editor; the widget that has it, or null.
+QWidget* clickIntoEditor(QMainWnd* pWnd, QWidget* pEditor, QPoint pt = QPoint(-1, -1))
 {
-    return pView && QTest::qWaitFor([pView] { return pView->curContentEditor() != nullptr; }, 5000);
-}
-
-// Opens the database with any box of the opening answered by the test seam.
-QDbView* openAnswered(QMainWnd* pWnd, const QString& sFile)
-{
-    _CUiResponder::_CScope xUi;
-    return pWnd->openMountDb(sFile, false);
-}
-
-// Shows the window and makes it the active one, so that widgets can take the focus.
-bool showActive(QMainWnd* pWnd)
-{
-    pWnd->show();
-    QApplication::setActiveWindow(pWnd);
-    return QTest::qWaitForWindowActive(pWnd);
+    auto* pScroll = qobject_cast<QAbstractScrollArea*>(pEditor);
+    QWidget* pArea = pScroll ? pScroll->viewport() : pEditor;
+    QTest::mouseClick(pArea, Qt::LeftButton, Qt::NoModifier,
+                      pt.x() < 0 ? QPoint(pArea->width() / 2, 10) : pt);
+    const auto inEditor = [&] {
+        QWidget* p = pWnd->focusWidget();
+        return p && (p == pEditor || pEditor->isAncestorOf(p));
+    };
+    if (!inEditor())
+        pEditor->setFocus(Qt::MouseFocusReason); // the click came before the window was active
+    return QTest::qWaitFor(inEditor, 5000) ? pWnd->focusWidget() : nullptr;
 }
 
 // One titled item with one note, for writeNotes.
@@ -1431,85 +1420,6 @@ TEST_F(Commands, FocusedResultsPaneAnswersItsCommands)
 }
 
 namespace {
-// The themes and the icon map the build puts in the run folder, in the light theme as at
-// a first start.
-void useRuntimeThemes()
-{
-    g_xOpt.m_sAppPathThemes = tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/themes");
-    g_xOpt.m_xBtnIconEntries.unserialize(_CTextFile::load(g_xOpt.getBtnIconIniFilePath(), QString()));
-    g_xOpt.switchToUiTheme(QString());
-    g_xOpt.loadCommonIcons();
-}
-
-// A start as the program makes it: besides the themes and the icon map, the run folder's
-// scripts and colour names, the UI font and the macros built before the window.
-void startLikeTheProgram()
-{
-    useRuntimeThemes();
-    g_xOpt.m_sAppPathScripts = tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/scripts/");
-    {
-        // The colour names as the settings load them from the run folder's table.
-        QTemporaryDir xDir;
-        const QString sIni = xDir.filePath(QStringLiteral("side.ini"));
-        writeFile(sIni,
-                  "App.Path.Specs=" + tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/specs/").toUtf8());
-        _CAppSettings xSide;
-        xSide.loadAppSettings(sIni);
-        g_xOpt.m_vNamedColors = xSide.m_vNamedColors;
-        g_xOpt.m_mColorsByName = xSide.m_mColorsByName;
-        g_xOpt.m_mNamesByColor = xSide.m_mNamesByColor;
-    }
-    _CNamedColors::installColorLookups(g_xOpt);
-    g_xOpt.init();
-    g_xOpt.updateAppUiMacros();
-}
-
-// Contrast of two colours as the web's accessibility rules count it (1 to 21).
-double contrastRatio(QRgb a, QRgb b)
-{
-    const auto fnLum = [](QRgb c) {
-        const auto fnChannel = [](int v) {
-            const double d = v / 255.0;
-            return d <= 0.03928 ? d / 12.92 : std::pow((d + 0.055) / 1.055, 2.4);
-        };
-        return 0.2126 * fnChannel(qRed(c)) + 0.7152 * fnChannel(qGreen(c)) + 0.0722 * fnChannel(qBlue(c));
-    };
-    const double la = fnLum(a), lb = fnLum(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
-// The colour most pixels of the image have.
-QRgb mostCommonColour(const QImage& x)
-{
-    QHash<QRgb, int> m;
-    for (int y = 0; y < x.height(); ++y)
-        for (int i = 0; i < x.width(); ++i)
-            ++m[x.pixel(i, y)];
-    QRgb c = 0;
-    int n = -1;
-    for (auto it = m.cbegin(); it != m.cend(); ++it)
-        if (it.value() > n) {
-            n = it.value();
-            c = it.key();
-        }
-    return c;
-}
-
-// Chooses a theme in View › Themes as the user does.
-bool chooseTheme(QMainWnd* pWnd, const char* pszTheme)
-{
-    QMenu* pMenu = pWnd->menuByKey(QStringLiteral("Menu.Popup.Themes"));
-    if (!pMenu)
-        return false;
-    emit pMenu->aboutToShow();
-    for (QAction* p : pMenu->actions())
-        if (p->data().toString() == QLatin1String(pszTheme)) {
-            p->trigger();
-            return true;
-        }
-    return false;
-}
-
 // The theme keys as the settings file stores them.
 QMap<QString, QString> themeKeys()
 {
@@ -1655,21 +1565,73 @@ TEST_F(Commands, FindMatchesStayReadableAfterChoosingATheme)
 
 // View › Themes › Dark, then Light at once: the program looks as at a first start with
 // the light theme (the same style sheet and colour macros, the navigation tabs drawn the
-// same), and so it stays after a restart. (The tabs turned flat and grey, and a second
-// choice within two seconds of the first was not applied at all.)
+// same, the tool bars built the same), and so it stays after a restart. (The tabs turned
+// flat and grey, a second choice within two seconds of the first was not applied at all,
+// the font-size box came out wider and the text colour button lost its colour bar.)
 TEST_F(Commands, LightAfterDarkLooksAsAFirstStartWithLight)
 {
     startLikeTheProgram();
     make();
+    // As the program starts: the window on screen first, then the database it opens.
+    m_pWnd->resize(1280, 800);
+    ASSERT_TRUE(showActive(m_pWnd.get()));
     QDbView* pView = open("look.kvx");
     ASSERT_TRUE(waitForEditor(pView));
-    m_pWnd->resize(1000, 700);
-    ASSERT_TRUE(showActive(m_pWnd.get()));
     const auto fnTabs = [&] { return m_pWnd->dbView(-1)->navTabs()->tabBar()->grab().toImage(); };
     const QString sFreshQss = qApp->styleSheet();
     const QString sFreshMacros = uiMacros().dumpText();
     const QImage xFreshTabs = fnTabs();
     ASSERT_FALSE(sFreshQss.isEmpty());
+    // The window's tool bars: where each bar and each of its widgets sits, and what each
+    // draws (the font-size box was wider, the text colour button's bar gone, the chevron
+    // over the format brush).
+    const auto fnBars = [&] {
+        QStringList v;
+        for (QToolBarEx* pBar : m_pWnd->toolBars()) {
+            if (!pBar->isVisible())
+                continue;
+            const QRect r = pBar->geometry();
+            v << QStringLiteral("%1 %2,%3 %4x%5")
+                     .arg(pBar->objectName())
+                     .arg(r.x())
+                     .arg(r.y())
+                     .arg(r.width())
+                     .arg(r.height());
+            for (QWidget* p : pBar->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+                if (p->isVisible())
+                    v << QStringLiteral("  %1 %2,%3 %4x%5")
+                             .arg(p->metaObject()->className())
+                             .arg(p->x())
+                             .arg(p->y())
+                             .arg(p->width())
+                             .arg(p->height());
+        }
+        return v.join(QLatin1Char('\n'));
+    };
+    const auto fnBarImages = [&] {
+        QList<QImage> v;
+        for (QToolBarEx* pBar : m_pWnd->toolBars())
+            if (pBar->isVisible())
+                v << pBar->grab().toImage();
+        return v;
+    };
+    // The note has settled when its page is loaded and the editor button names the editor
+    // and its mode.
+    const auto fnSettled = [&] {
+        const bool b = QTest::qWaitFor(
+            [&] {
+                QHtmlEditQwk* pEdit = m_pWnd->dbView(-1)->htmlEdit();
+                const QString sMode = m_pWnd->editorModeText();
+                return pEdit && pEdit->isDomLoaded() && !sMode.isEmpty() &&
+                       m_pWnd->editorModeButton()->text() == sMode;
+            },
+            5000);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        return b;
+    };
+    ASSERT_TRUE(fnSettled());
+    QString sFreshBars = fnBars();
+    QList<QImage> vFreshBarImages = fnBarImages();
 
     // The lines of one text that the other lacks, each with a mark of its side.
     const auto fnDiff = [](const QString& sNow, const QString& sFresh) {
@@ -1689,10 +1651,17 @@ TEST_F(Commands, LightAfterDarkLooksAsAFirstStartWithLight)
         EXPECT_EQ(fnDiff(uiMacros().dumpText(), sFreshMacros), "");
         EXPECT_TRUE(QTest::qWaitFor([&] { return fnTabs() == xFreshTabs; }, 5000));
     };
+    // The tool bars a theme switch rebuilds, against those of the start.
+    const auto fnSameBars = [&] {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return fnBars() == sFreshBars; }, 5000));
+        EXPECT_EQ(fnDiff(fnBars(), sFreshBars), "");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return fnBarImages() == vFreshBarImages; }, 5000));
+    };
     ASSERT_TRUE(chooseTheme(m_pWnd.get(), "dark"));
     ASSERT_TRUE(qApp->styleSheet() != sFreshQss);
     ASSERT_TRUE(chooseTheme(m_pWnd.get(), "light"));
     fnSame("after Dark, Light");
+    fnSameBars();
 
     // A restart: the settings as the file keeps them, read into the settings object again,
     // and a new window.
@@ -1705,9 +1674,24 @@ TEST_F(Commands, LightAfterDarkLooksAsAFirstStartWithLight)
     make();
     ASSERT_TRUE(open("look.kvx"));
     ASSERT_TRUE(waitForEditor(m_pWnd->dbView(-1)));
-    m_pWnd->resize(1000, 700);
+    m_pWnd->resize(1280, 800);
     ASSERT_TRUE(showActive(m_pWnd.get()));
     fnSame("after a restart");
+
+    // A start on a small screen, where bars run into their overflow, and the switch there.
+    m_pWnd.reset();
+    startLikeTheProgram();
+    make();
+    m_pWnd->resize(1024, 600);
+    ASSERT_TRUE(showActive(m_pWnd.get()));
+    ASSERT_TRUE(waitForEditor(open("look.kvx")));
+    ASSERT_TRUE(fnSettled());
+    sFreshBars = fnBars();
+    vFreshBarImages = fnBarImages();
+    ASSERT_TRUE(chooseTheme(m_pWnd.get(), "dark"));
+    ASSERT_TRUE(chooseTheme(m_pWnd.get(), "light"));
+    SCOPED_TRACE("1024x600");
+    fnSameBars();
 }
 
 // The menu-bar titles carry mnemonics; in the plain and the rich editor Alt+F opens File,
@@ -1806,18 +1790,8 @@ TEST_F(Commands, F10OpensTheFirstMenuFromEveryPane)
         ASSERT_TRUE(pEditor);
         ASSERT_TRUE(QTest::qWaitFor([&] { return pEditor->isEnabled(); }, 5000));
         ASSERT_TRUE(showActive(m_pWnd.get()));
-        // Into the text with the mouse, as a user goes.
-        auto* pScroll = qobject_cast<QAbstractScrollArea*>(pEditor);
-        QWidget* pArea = pScroll ? pScroll->viewport() : pEditor;
-        QTest::mouseClick(pArea, Qt::LeftButton, Qt::NoModifier, QPoint(pArea->width() / 2, 10));
-        const auto inEditor = [&] {
-            QWidget* p = m_pWnd->focusWidget();
-            return p && (p == pEditor || pEditor->isAncestorOf(p));
-        };
-        if (!inEditor())
-            pEditor->setFocus(Qt::MouseFocusReason); // the click came before the window was active
-        ASSERT_TRUE(QTest::qWaitFor(inEditor, 5000));
-        QWidget* pFocus = m_pWnd->focusWidget();
+        QWidget* pFocus = clickIntoEditor(m_pWnd.get(), pEditor);
+        ASSERT_TRUE(pFocus);
         const QString sBefore = pView->curContentEditor()->toPlainText();
         pressF10(pFocus);
         EXPECT_EQ(pView->curContentEditor()->toPlainText(), sBefore);
@@ -1840,6 +1814,94 @@ TEST_F(Commands, F10OpensTheFirstMenuFromEveryPane)
         [&] { return m_pWnd->eventViewer() && m_pWnd->eventViewer()->isVisible() != bShown; }, 5000));
     EXPECT_FALSE(QApplication::activePopupWidget());
     pViewer->setShortcut(QKeySequence());
+}
+
+// A word typed into a note and Ctrl+S pressed at once are saved, in each kind of editor,
+// though the state refresh has not run since the typing (its timer does not fire within
+// this test): the save commands' states are brought up to date as the key comes. The words
+// are in the file afterwards.
+TEST_F(Commands, CtrlSRightAfterTypingSavesTheWordInEveryEditor)
+{
+    _CTempValueChange<bool> xEditMode(&g_xOpt.m_bContentOpenInEditModeDefContents, true);
+    _CTempValueChange<int> xTick(&g_xOpt.m_nAppTweakIntervalUpdateUI, 24 * 3600 * 1000);
+    // The HTML editor's page scripts, which make the page editable.
+    _CTempValueChange<QString> xScripts(&g_xOpt.m_sAppPathScripts,
+                                        tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/scripts/"));
+    g_xOpt.m_xShortcutEntries.unserialize(
+        QStringLiteral("Menu.Database.Save=Ctrl+S\nMenu.Database.SaveAll=Ctrl+Shift+S\n"));
+    make();
+    _CUiResponder::_CScope xUi; // a box would fail the test, not wait
+    const QString sFile = sampleCopy(QStringLiteral("ctrl-s.kvx"));
+    struct _CCase
+    {
+        _CNoteItem xNote;
+        const char* pszWord;
+        Qt::KeyboardModifiers nKeys; // with S
+    };
+    const _CCase vCases[] = {
+        {{"/Viduruvid/data/s1/", "Plain", "_~_~_notes.txt", "plain words"}, "zqxplain", Qt::ControlModifier},
+        {{"/Viduruvid/data/s2/", "Rich", "_~_~_notes.qrich", "<html><body><p>rich words</p></body></html>"},
+         "zqxrich",
+         Qt::ControlModifier},
+        {{"/Viduruvid/data/s3/", "Html", "_~_~_notes.html", "<html><body><p>html words</p></body></html>"},
+         "zqxhtml",
+         Qt::ControlModifier},
+        {{"/Viduruvid/data/s4/", "All", "_~_~_notes.txt", "more words"},
+         "zqxall",
+         Qt::ControlModifier | Qt::ShiftModifier},
+    };
+    ASSERT_TRUE(writeNotes(sFile, {vCases[0].xNote, vCases[1].xNote, vCases[2].xNote, vCases[3].xNote}));
+    QDbView* pView = openAnswered(m_pWnd.get(), sFile);
+    ASSERT_TRUE(waitForEditor(pView));
+    for (const _CCase& c : vCases) {
+        SCOPED_TRACE(c.pszWord);
+        ASSERT_TRUE(pView->setCurInfoItem(QLatin1String(c.xNote.pszItem), QString(), false));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                _CEditInterface* p = pView->curContentEditor();
+                return p && !p->isReadonly() && p->docFile().endsWith(QLatin1String(c.xNote.pszNote)) &&
+                       p->docFile().startsWith(QLatin1String(c.xNote.pszItem));
+            },
+            5000));
+        // The last refresh before the typing: it enables the editor; nothing to save then.
+        m_pWnd->onUI_UpdateState();
+        ASSERT_FALSE(pView->isDirty());
+        ASSERT_FALSE(act("Menu.Database.Save")->isEnabled());
+        auto* pEditor = dynamic_cast<QWidget*>(pView->curContentEditor());
+        ASSERT_TRUE(pEditor && pEditor->isEnabled());
+        ASSERT_TRUE(showActive(m_pWnd.get()));
+        QPoint ptText(-1, -1);
+        if (QHtmlEditQwk* pHtml = pView->htmlEdit(); pEditor == pHtml) {
+            // The page takes keys once its scripts have set it up; the click goes onto the text.
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return pHtml->_property(QStringLiteral("bInitCompleted")).toBool(); }, 30000));
+            ptText = pHtml->page()->mainFrame()->findFirstElement(QStringLiteral("p")).geometry().center();
+        }
+        QWidget* pFocus = clickIntoEditor(m_pWnd.get(), pEditor, ptText);
+        ASSERT_TRUE(pFocus);
+        QTest::keyClicks(pFocus, QLatin1String(c.pszWord));
+        ASSERT_TRUE(pView->isDirty());
+        QTest::keyClick(pFocus, Qt::Key_S, c.nKeys);
+        // Saved, and nothing left to save: the HTML editor's word still being typed is no
+        // change after the save.
+        EXPECT_FALSE(pView->isDirty());
+        const QString sText = pView->curContentEditor()->toPlainText();
+        EXPECT_TRUE(sText.contains(QLatin1String(c.pszWord))) << sText.toStdString();
+        EXPECT_FALSE(sText.contains(QLatin1String(c.pszWord) + QLatin1Char('s'), Qt::CaseInsensitive))
+            << sText.toStdString();
+    }
+    m_pWnd->closeAllDbs();
+    ASSERT_EQ(m_pWnd->countOfDbViews(), 0);
+    _CDbItem xDb;
+    int nErr = 0;
+    ASSERT_TRUE(xDb.open(sFile, true, 0, QString(), nErr)) << nErr;
+    for (const _CCase& c : vCases) {
+        const QString sNote = xDb.loadText(QLatin1String(c.xNote.pszItem) + QLatin1String(c.xNote.pszNote),
+                                           QStringLiteral("auto"));
+        EXPECT_TRUE(sNote.contains(QLatin1String(c.pszWord))) << sNote.toStdString();
+    }
+    (void)xDb.close();
+    EXPECT_EQ(_CUiResponder::unanswered(), 0);
 }
 
 // With menu icons on: every command the default tool bars show has an icon from the icon
@@ -1951,16 +2013,7 @@ TEST_F(Commands, DarkThemeSmallControlsStandOutFromTheirBackground)
     ASSERT_TRUE(showActive(m_pWnd.get()));
     ASSERT_TRUE(chooseTheme(m_pWnd.get(), "dark"));
     ASSERT_TRUE(g_xOpt.isDarkMode());
-    // The best contrast of a part of a widget against the colour most of the part shows.
-    const auto fnContrast = [](QWidget* p, const QRect& r) {
-        const QImage x = p->grab(r).toImage();
-        const QRgb clrBack = mostCommonColour(x);
-        double d = 1;
-        for (int y = 0; y < x.height(); ++y)
-            for (int i = 0; i < x.width(); ++i)
-                d = std::max(d, contrastRatio(x.pixel(i, y), clrBack));
-        return d;
-    };
+    const auto fnContrast = &bestContrast;
     // The chevron of a tool bar too narrow for its buttons.
     m_pWnd->resize(400, 500);
     QToolBarEx* pBar = m_pWnd->getToolbar(QStringLiteral("edit"));
@@ -2078,4 +2131,124 @@ TEST_F(Commands, NewChildItemInAFullItemIsTold)
     EXPECT_EQ(pRow->childCount(), nBefore + nMade);
     EXPECT_LE(nMade, 2);
     EXPECT_EQ(_CUiResponder::unanswered(), 0);
+}
+
+namespace {
+using app_test::itemTitled;
+
+// What the database holds of an item: its id, labels, calendar entry (its reminder
+// included), the items linked with it either way, and its bookmarks.
+QStringList carriedBy(const _CDbItem& xDb, const QString& sItem)
+{
+    const qint64 nId = xDb.idOfQsfPathReadonly(sItem);
+    QStringList v{QStringLiteral("id %1").arg(nId)};
+    QStringList vLabels;
+    xDb.listAppliedLabels({sItem}, vLabels, 1);
+    v << QStringLiteral("labels ") + vLabels.join(QLatin1Char(','));
+    _CCalendarItem xCal;
+    v << QStringLiteral("calendar ") +
+             (xDb.selectCalendarByInfoItem(sItem, xCal) ? xCal.serialize() : QString());
+    QStringList vLinked;
+    xDb.selectItemLinks(sItem, vLinked, false);
+    v << QStringLiteral("links ") + vLinked.join(QLatin1Char(','));
+    QList<_CBookmarkItem> vBookmarks;
+    _CDbTableOps::bookmarks(xDb, vBookmarks);
+    for (const _CBookmarkItem& x : vBookmarks)
+        if (x.m_nItemId == nId)
+            v << QStringLiteral("bookmark ") + x.serialize();
+    return v;
+}
+} // namespace
+
+// The user's road with the sample's "Monday meeting notes", which carries a label, a weekly
+// date with its reminder, links to and from other items and a bookmark: Del in the
+// outline trashes it (it then shows in no label search), the recycle bin puts it back,
+// Ctrl+S saves; the database opened again holds all of it, under the same item id.
+TEST_F(Commands, AnItemPutBackFromTheRecycleBinKeepsWhatItCarried)
+{
+    const QString sFile = sampleCopy("undelete.kvx");
+    QString sMon;
+    QStringList vCarried;
+    {
+        _CDbItem xDb;
+        int nErr = 0;
+        ASSERT_TRUE(xDb.open(sFile, false, 0, QString(), nErr));
+        sMon = itemTitled(xDb, QStringLiteral("Monday meeting notes"));
+        ASSERT_FALSE(sMon.isEmpty());
+        ASSERT_TRUE(xDb.makeItemLink(sMon, itemTitled(xDb, QStringLiteral("Quarterly review"))));
+        ASSERT_TRUE(xDb.makeItemLink(itemTitled(xDb, QStringLiteral("Garden plan")), sMon));
+        ASSERT_GE(
+            xDb.addBookmark(QStringLiteral("Agenda"), sMon, QStringLiteral("_~_~_notes.txt"), QString()), 0);
+        ASSERT_TRUE(xDb.setReminder(sMon));
+        vCarried = carriedBy(xDb, sMon);
+        ASSERT_TRUE(xDb.commitChanges(nErr));
+        ASSERT_TRUE(xDb.close());
+    }
+    ASSERT_TRUE(vCarried.at(1).contains(QStringLiteral("Work/Meetings"))) << qPrintable(vCarried.join('|'));
+    ASSERT_EQ(vCarried.size(), 5) << qPrintable(vCarried.join('|'));
+    const QString sMonBin = _CLocalFile::eliminateTrailingSlashes(sMon) + QStringLiteral(".~.1/");
+
+    // The keys as the program has them (Del, Ctrl+S).
+    g_xOpt.m_xShortcutEntries.unserialize(_CTextFile::load(
+        tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/keyboard_shortcuts.def"), QString()));
+    make();
+    QDbView* pView = openAnswered(m_pWnd.get(), sFile);
+    ASSERT_TRUE(app_test::awaitFirstItem(pView));
+    ASSERT_TRUE(showActive(m_pWnd.get()));
+    _CDbItem* pDb = pView->db();
+    QDbOutlineView* pOutline = pView->outlineView();
+    QTreeWidgetItem* pRow = pOutline->itemOf(sMon, true);
+    ASSERT_TRUE(pRow);
+    pOutline->scrollToItem(pRow);
+    QTest::mouseClick(pOutline->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      pOutline->visualItemRect(pRow).center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pView->curInfoItem() == sMon && pOutline->hasFocus(); }, 5000));
+
+    QAction* pDelete = act("Menu.Edit.Delete");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pDelete->isEnabled(); }, 5000));
+    _CUiResponder::_CScope xUi;
+    _CUiResponder::push(_CAnswer::button(QMsgBox::BtnYes));
+    QTest::keyClick(pOutline, Qt::Key_Delete);
+    ASSERT_TRUE(pDb->isFolder(sMonBin));
+    _CQueryItem xQuery = g_xOpt.m_xQueryItemDef;
+    xQuery.m_bLabels = true;
+    xQuery.m_vLabels = QStringList{QStringLiteral("Work/Meetings")};
+    xQuery.findPhrase(QStringLiteral("*"), 0);
+    std::vector<_CQueryResult2> vHits;
+    ASSERT_TRUE(m_pWnd->runQuery(-1, xQuery, vHits, false));
+    EXPECT_FALSE(vHits.empty());
+    for (const _CQueryResult2& x : vHits)
+        EXPECT_FALSE(_CLocalFile::contains(sMonBin, x.m_sItemPath)) << qPrintable(x.m_sItemPath);
+
+    _CUiResponder::push(_CAnswer::interact([&](QDialog* pDlg) {
+        auto& d = *static_cast<QDlgUndelete*>(pDlg);
+        QTreeWidgetItem* p = d.outline()->itemOf(sMonBin, true);
+        ASSERT_NE(p, nullptr);
+        d.outline()->scrollToItem(p);
+        QTest::mouseClick(d.outline()->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          d.outline()->visualItemRect(p).center());
+        QPushButton* pUndelete = d.findChild<QPushButton*>(QStringLiteral("UndeleteFolders"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return pUndelete->isEnabled(); }, 5000));
+        QTest::mouseClick(pUndelete, Qt::LeftButton);
+        QTest::mouseClick(d.findChild<QPushButton*>(QStringLiteral("Close")), Qt::LeftButton);
+    }));
+    act("Menu.Database.Undelete")->trigger();
+    EXPECT_EQ(_CUiResponder::unanswered(), 0);
+    ASSERT_TRUE(pDb->isFolder(sMon));
+    EXPECT_EQ(carriedBy(*pDb, sMon), vCarried);
+
+    // Back in the window (the browser had the focus), Ctrl+S.
+    ASSERT_TRUE(showActive(m_pWnd.get()));
+    QAction* pSave = act("Menu.Database.Save");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pSave->isEnabled(); }, 5000));
+    QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : pOutline, Qt::Key_S,
+                    Qt::ControlModifier);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !pDb->hasUncommittedChanges(); }, 5000));
+    ASSERT_TRUE(m_pWnd->closeDb(0, true));
+
+    _CDbItem xDb;
+    int nErr = 0;
+    ASSERT_TRUE(xDb.open(sFile, true, 0, QString(), nErr)) << nErr;
+    EXPECT_EQ(carriedBy(xDb, sMon), vCarried);
+    EXPECT_TRUE(xDb.trashKept().isEmpty());
 }

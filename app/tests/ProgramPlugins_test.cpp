@@ -6,9 +6,13 @@
 
 #include "app/StartUp.h"
 #include "core/QLibraryEx.h"
+#include "model/DbItem.h"
+#include "model/DbLayout.h"
 #include "plugins/Mpz.h"
 #include "settings/AppSettings.h"
 #include "testsupport/BuildPaths.h"
+#include "testsupport/ChildProcess.h"
+#include "testsupport/HeadlessChromium.h"
 #include "widgets/UiResponder.h"
 
 #include <gtest/gtest.h>
@@ -73,6 +77,17 @@ bool dropCapture(const QString& sHome, const QByteArray& xJson)
     xHost.closeWriteChannel();
     return xHost.waitForFinished(20000) && xHost.exitCode() == 0;
 }
+
+// The names of the files left in the capture folder, one space between two, once there
+// are n of them or after nMs.
+std::string waitForFilesLeft(_CProgramRun& xRun, const QString& sLog, const QString& sDrop, int n,
+                             int nMs = 30000)
+{
+    const auto filesLeft = [&] { return QDir(sDrop).entryList(QDir::Files); };
+    for (int i = 0; i < nMs / 100 && filesLeft().size() != n; ++i)
+        xRun.waitForText(sLog, QStringLiteral("never written"), 100);
+    return filesLeft().join(QLatin1Char(' ')).toStdString();
+}
 } // namespace
 
 TEST(ProgramPlugins, EachCaptureDropRunsTheCapturePluginOnce)
@@ -111,22 +126,15 @@ TEST(ProgramPlugins, TheShippedCapturePluginTakesEachDropUnderXvfb)
     _CProgramRun xRun(sHome, tmpRoot(), true);
     ASSERT_TRUE(xRun.start({QStringLiteral("--logfile=") + sLog, sampleCopy(QStringLiteral("ship.kvx"))}));
     ASSERT_TRUE(xRun.waitForText(sLog, QStringLiteral("(Watching)"))) << xRun.output().toStdString();
-    const auto filesLeft = [&] { return QDir(sDrop).entryList(QDir::Files); };
-    const auto waitForFiles = [&](int n) {
-        for (int i = 0; i < 300 && filesLeft().size() != n; ++i)
-            xRun.waitForText(sLog, QStringLiteral("never written"), 100);
-        return filesLeft().size() == n;
-    };
-
     ASSERT_TRUE(
         dropCapture(sHome, R"({"title":"Caf\u00e9","url":"https://example.org/a","html":"<p>A</p>"})"));
-    EXPECT_TRUE(waitForFiles(0)) << filesLeft().join(' ').toStdString();
+    EXPECT_EQ(waitForFilesLeft(xRun, sLog, sDrop, 0), "");
     ASSERT_TRUE(dropCapture(sHome, R"({"url":"https://example.org/b","html":"<p>B</p>"})"));
-    EXPECT_TRUE(waitForFiles(0)) << filesLeft().join(' ').toStdString();
+    EXPECT_EQ(waitForFilesLeft(xRun, sLog, sDrop, 0), "");
     ASSERT_TRUE(dropCapture(sHome, R"({"title": "cut)"));
     EXPECT_TRUE(xRun.waitForText(sLog, QStringLiteral("damaged message left in place")))
         << xRun.output().toStdString();
-    EXPECT_EQ(filesLeft().size(), 2);
+    EXPECT_EQ(QDir(sDrop).entryList(QDir::Files).size(), 2);
     const QString sText = _CProgramRun::readText(sLog);
     EXPECT_FALSE(sText.contains(QLatin1String("Failed to run the plugin utility.")));
     // The damaged message is the only thing the plug-in had to say.
@@ -152,12 +160,69 @@ TEST(ProgramPlugins, CapturesMadeWhileTheProgramWasNotRunningAreTakenAtStartUp)
     _CProgramRun xRun(sHome, tmpRoot(), true);
     ASSERT_TRUE(xRun.start({QStringLiteral("--logfile=") + sLog, sampleCopy(QStringLiteral("wait.kvx"))}));
     ASSERT_TRUE(xRun.waitForText(sLog, QStringLiteral("(Watching)"))) << xRun.output().toStdString();
-    const auto filesLeft = [&] { return QDir(sDrop).entryList(QDir::Files); };
-    for (int i = 0; i < 300 && !filesLeft().isEmpty(); ++i)
-        xRun.waitForText(sLog, QStringLiteral("never written"), 100);
-    EXPECT_TRUE(filesLeft().isEmpty()) << filesLeft().join(' ').toStdString();
+    EXPECT_EQ(waitForFilesLeft(xRun, sLog, sDrop, 0), "");
     EXPECT_FALSE(_CProgramRun::readText(sLog).contains(QLatin1String("Web capture:")));
     EXPECT_EQ(xRun.terminate(), 0);
+}
+
+// The road from a browser: clipnest-register with the test extension's id, then a real
+// headless Chromium whose extension sends pages by native messaging (the pages of
+// tarnel_test::browserCapturePages). The program, running under Xvfb with the same home,
+// takes every page from the capture folder: one new item each, titled by the page, with
+// the page's HTML as its note, and nothing left in the folder.
+TEST(ProgramPlugins, EveryPageAHeadlessChromiumSendsBecomesAnItemUnderXvfb)
+{
+    if (tarnel_test::ChildProcess::findOnPath("chromium").empty())
+        GTEST_SKIP() << "chromium is not installed (scripts/install-deps.sh installs it)";
+    const QString sHome = prepareHome(QStringLiteral("browserhome"), QStringLiteral("./plugins/"));
+    const QString sDrop = sHome + QStringLiteral("/.clipnest");
+    tarnel_test::ChildProcess xRegister;
+    ASSERT_TRUE(xRegister.start({tarnel_test::buildPath("TARNEL_RUNTIME_DIR", "/clipnest-register"),
+                                 tarnel_test::c_szTestExtensionId},
+                                {"HOME=" + sHome.toStdString(), "XDG_CONFIG_HOME", "CHROME_CONFIG_HOME"}));
+    ASSERT_TRUE(xRegister.waitForExit(60000));
+    ASSERT_EQ(xRegister.exitStatus(), 0) << xRegister.output();
+
+    const QString sDb = sampleCopy(QStringLiteral("browser.kvx"));
+    const QString sLog = tmpRoot() + QStringLiteral("/browser.log");
+    QFile::remove(sLog);
+    _CProgramRun xRun(sHome, tmpRoot(), true);
+    ASSERT_TRUE(xRun.start({QStringLiteral("--logfile=") + sLog, sDb}));
+    ASSERT_TRUE(xRun.waitForText(sLog, QStringLiteral("(Watching)"))) << xRun.output().toStdString();
+
+    const auto vBatches = tarnel_test::browserCapturePages();
+    const QString sWork = tmpRoot() + QStringLiteral("/browserwork");
+    QDir().mkpath(sWork);
+    const tarnel_test::ChromiumCaptureRun xSend = tarnel_test::sendFromChromium(
+        sHome.toStdString(),
+        tarnel_test::buildPath("TARNEL_SOURCE_DIR", "/capturehost/tests/browser-extension"),
+        sWork.toStdString(), vBatches);
+    if (xSend.eOutcome == tarnel_test::ChromiumCaptureRun::Outcome::CannotRun)
+        GTEST_SKIP() << xSend.sWhy;
+    ASSERT_EQ(xSend.eOutcome, tarnel_test::ChromiumCaptureRun::Outcome::Sent) << xSend.sWhy;
+    EXPECT_EQ(waitForFilesLeft(xRun, sLog, sDrop, 0, 120000), "");
+    EXPECT_EQ(xRun.terminate(), 0) << xRun.output().toStdString();
+    EXPECT_FALSE(_CProgramRun::readText(sLog).contains(QLatin1String("Web capture:")));
+
+    _CDbItem xDb;
+    int nErr = 0;
+    ASSERT_TRUE(xDb.open(sDb, true, 0, QString(), nErr)) << nErr;
+    QStringList vFolders;
+    ASSERT_TRUE(xDb.listEntriesRecursively(_CDbLayout::sDataRoot, false, false, vFolders));
+    QMultiMap<QString, QString> mNotes; // title -> note of every item
+    for (const QString& sFolder : vFolders)
+        mNotes.insert(xDb.getHint(sFolder),
+                      xDb.loadText(sFolder + xDb.getDefNoteFn(sFolder, false), QStringLiteral("UTF-8")));
+    for (const auto& vBatch : vBatches) {
+        for (const tarnel_test::CapturePage& xPage : vBatch) {
+            const QString sTitle = QString::fromStdString(xPage.sTitle);
+            SCOPED_TRACE(xPage.sTitle);
+            ASSERT_EQ(mNotes.count(sTitle), 1);
+            EXPECT_TRUE(mNotes.value(sTitle) == QString::fromStdString(xPage.sHtml))
+                << mNotes.value(sTitle).left(200).toStdString();
+        }
+    }
+    EXPECT_TRUE(xDb.close());
 }
 
 TEST(ProgramPlugins, ExitFromAPluginEndsTheProgramWithItsCode)

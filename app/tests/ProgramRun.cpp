@@ -183,6 +183,12 @@ void _CProgramRun::sendSignal(int nSignal)
         ::kill(static_cast<pid_t>(m_nPid), nSignal);
 }
 
+bool _CProgramRun::waitUntilGone(int nMs)
+{
+    // The shell that started it reaps it at once: gone means no such process any more.
+    return m_nPid > 0 && pollFor([this] { return ::kill(static_cast<pid_t>(m_nPid), 0) != 0; }, nMs);
+}
+
 int _CProgramRun::waitForExit(int nMs)
 {
     if (!m_xProc.waitForFinished(nMs))

@@ -28,6 +28,9 @@ public:
     void sendSignal(int nSignal);
     // Waits for the program to end by itself; the exit code, or -1000.
     int waitForExit(int nMs = 60000);
+    // Waits until the program's own process is gone (not the display wrapper, which takes
+    // its own time to end after it); false when it is still there after nMs.
+    bool waitUntilGone(int nMs);
     QString output() const { return m_sOutput; }
     // The program's own process id (not the display wrapper's); 0 before start.
     qint64 pid() const { return m_nPid; }

@@ -26,6 +26,7 @@
 #include <QTemporaryDir>
 
 namespace {
+using app_test::itemTitled;
 using app_test::tmp;
 
 const QString kRoot = QStringLiteral("/Viduruvid/data/");
@@ -45,18 +46,6 @@ QString description()
 {
     QFile f(tarnel_test::qBuildPath("TARNEL_SOURCE_DIR", "/app/sample/sample0.txt"));
     return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-}
-
-// The item folder whose title is sTitle (not trashed), or an empty text.
-QString itemTitled(const _CDbItem& xDb, const QString& sTitle)
-{
-    QStringList v;
-    xDb.listEntriesRecursively(kRoot, false, false, v);
-    for (const QString& s : v) {
-        if (xDb.getHint(s) == sTitle)
-            return s;
-    }
-    return QString();
 }
 
 // Every entry below the data root with its title and times, one line each.

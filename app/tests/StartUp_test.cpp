@@ -6,6 +6,7 @@
 #include "app/TermSignals.h"
 #include "app/tests/AwaitWindow.h"
 #include "core/QLibraryEx.h"
+#include "model/StoreDeadline.h"
 #include "plugins/Mpz.h"
 #include "settings/AppSettings.h"
 #include "testsupport/BuildPaths.h"
@@ -18,6 +19,7 @@
 #include <QWebSettings>
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QPixmap>
 #include <QDialog>
@@ -25,9 +27,11 @@
 #include <QTest>
 #include <QTimer>
 
+#include <atomic>
 #include <csignal>
 
 #include <stdexcept>
+#include <thread>
 
 TEST(StartUp, TitleVersionAndEnvironmentTexts)
 {
@@ -256,4 +260,39 @@ TEST(TermSignals, TheEndWaitsForTheLongOperationThenCancelsTheBox)
     EXPECT_TRUE(bOpenWhileBusy);
     EXPECT_EQ(nBox, QDialog::Rejected);
     EXPECT_EQ(_CTermSignals::signalNumber(), SIGTERM);
+}
+
+// The GUI thread held up (in a store a plug-in runs, say): the start of the end is told at
+// once from the watching thread, not only once the GUI thread gets to the signal; then the
+// loop ends as ever.
+TEST(TermSignals, TheEndIsToldWhileTheGuiThreadIsHeldUp)
+{
+    std::atomic<bool> bTold{false};
+    _CTermSignals xSignals([] { return false; }, {}, 2000, [&bTold] { bTold = true; });
+    ::raise(SIGTERM);
+    QElapsedTimer xHeld;
+    xHeld.start();
+    while (!bTold && xHeld.elapsed() < 10000)
+        std::this_thread::yield(); // no events run here
+    EXPECT_TRUE(bTold);
+    EXPECT_EQ(QCoreApplication::exec(), 0);
+}
+
+// As main ends after a signal: the loop has returned, the store deadline the signal set is
+// lifted, the closing saves run. The watching thread, however late it gets to the signal,
+// sets no deadline after that: it would cut those saves short. (Raised on this thread and
+// the loop ended at once, the watcher is nearly always the later one.)
+TEST(TermSignals, NoDeadlineIsSetOnceTheLoopHasEnded)
+{
+    for (int i = 0; i < 20; ++i) {
+        SCOPED_TRACE(i);
+        {
+            _CTermSignals xSignals([] { return false; }, {}, 2000, [] { _CStoreDeadline::endWithin(2000); });
+            ::raise(SIGTERM);
+            xSignals.loopEnded();
+            _CStoreDeadline::lift();
+        } // the watching thread has ended here
+        EXPECT_FALSE(_CStoreDeadline::isSet());
+        _CStoreDeadline::lift();
+    }
 }

@@ -31,6 +31,8 @@
 namespace {
 
 using tarnel_test::c_sMarker;
+using tarnel_test::exists;
+using tarnel_test::expand;
 using tarnel_test::HostRunOptions;
 using tarnel_test::HostRunResult;
 using tarnel_test::lengthField;
@@ -67,12 +69,6 @@ std::optional<std::vector<std::string>> listFolder(const std::string& sPath)
     return vNames;
 }
 
-bool exists(const std::string& sPath)
-{
-    struct stat xStat;
-    return ::lstat(sPath.c_str(), &xStat) == 0;
-}
-
 mode_t modeOf(const std::string& sPath)
 {
     struct stat xStat;
@@ -83,26 +79,6 @@ bool isFolder(const std::string& sPath)
 {
     struct stat xStat;
     return ::lstat(sPath.c_str(), &xStat) == 0 && S_ISDIR(xStat.st_mode);
-}
-
-std::string expand(std::string sText, const std::map<std::string, std::string>& mVars)
-{
-    for (const auto& [sKey, sValue] : mVars) {
-        const std::string sToken = "${" + sKey + "}";
-        for (std::size_t nPos = sText.find(sToken); nPos != std::string::npos;
-             nPos = sText.find(sToken, nPos + sValue.size()))
-            sText.replace(nPos, sToken.size(), sValue);
-    }
-    return sText;
-}
-
-std::vector<std::string> expand(const std::vector<std::string>& vLines,
-                                const std::map<std::string, std::string>& mVars)
-{
-    std::vector<std::string> vOut;
-    for (const std::string& sLine : vLines)
-        vOut.push_back(expand(sLine, mVars));
-    return vOut;
 }
 
 // The number in a message file name, or nullopt for any other name.

@@ -107,6 +107,32 @@ std::string message(const std::string& sJson)
     return lengthField(static_cast<std::int32_t>(sJson.size())) + sJson;
 }
 
+bool exists(const std::string& sPath)
+{
+    struct stat xStat;
+    return ::lstat(sPath.c_str(), &xStat) == 0;
+}
+
+std::string expand(std::string sText, const std::map<std::string, std::string>& mVars)
+{
+    for (const auto& [sKey, sValue] : mVars) {
+        const std::string sToken = "${" + sKey + "}";
+        for (std::size_t nPos = sText.find(sToken); nPos != std::string::npos;
+             nPos = sText.find(sToken, nPos + sValue.size()))
+            sText.replace(nPos, sToken.size(), sValue);
+    }
+    return sText;
+}
+
+std::vector<std::string> expand(const std::vector<std::string>& vLines,
+                                const std::map<std::string, std::string>& mVars)
+{
+    std::vector<std::string> vOut;
+    for (const std::string& sLine : vLines)
+        vOut.push_back(expand(sLine, mVars));
+    return vOut;
+}
+
 HostRunResult runHost(const HostRunOptions& xOptions)
 {
     HostRunResult xResult;

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <string>
 #include <sys/resource.h>
 #include <sys/types.h>
@@ -62,6 +63,14 @@ std::string lengthField(std::int32_t nLen);
 
 // One message as the program reads it: its length field, then the JSON text.
 std::string message(const std::string& sJson);
+
+// Whether anything exists at the path (a link counts, whatever it leads to).
+bool exists(const std::string& sPath);
+
+// The text with every "${name}" replaced by the value of that name; each of the lines so.
+std::string expand(std::string sText, const std::map<std::string, std::string>& mVars);
+std::vector<std::string> expand(const std::vector<std::string>& vLines,
+                                const std::map<std::string, std::string>& mVars);
 
 // The line the program writes when it is ready for messages.
 inline const std::string c_sMarker = _CClipnestHost::c_szReadyMarker;

@@ -3,6 +3,7 @@
 #include "model/DbItem.h"
 
 #include "ModelTestEnv.h"
+#include "model/StoreDeadline.h"
 #include "model/UserAbort.h"
 #include "settings/AppSettings.h"
 #include "testsupport/LogCapture.h"
@@ -19,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstring>
 #include <functional>
 #include <sys/resource.h>
 #include <utime.h>
@@ -279,4 +281,126 @@ TEST_F(DbItemContents, FailedWriteChangesNothing)
     ASSERT_GT(vCases[1].fnWrite(*m_pDb, vCases[1].sPath), 0);
     EXPECT_EQ(bytesOf(kContentsRoot + "0/doc.bin"), xBig);
     EXPECT_EQ(bytesOf(kContentsRoot + "0/doc.bin.~.1"), QByteArray("old attachment"));
+}
+
+namespace {
+// A source of 5 MiB read in chunks; at its third chunk the program starts ending and gives
+// stores nMs more (-1: it never ends).
+struct _CEndingSource
+{
+    QByteArray xData;
+    int nEndAfterMs = -1;
+    qint64 nPos = 0;
+    int nReads = 0;
+
+    static int read(void* pBuf, int nLen, void* pUser)
+    {
+        auto* p = static_cast<_CEndingSource*>(pUser);
+        if (++p->nReads == 3 && p->nEndAfterMs >= 0)
+            _CStoreDeadline::endWithin(p->nEndAfterMs);
+        const int n = int(qMin<qint64>(nLen, p->xData.size() - p->nPos));
+        std::memcpy(pBuf, p->xData.constData() + p->nPos, size_t(n));
+        p->nPos += n;
+        return n;
+    }
+};
+
+// Lets stores run to their end again whatever the test did.
+struct _CLiftDeadline
+{
+    ~_CLiftDeadline() { _CStoreDeadline::lift(); }
+};
+} // namespace
+
+// The program starts ending while a large attachment is being stored: given time enough,
+// the store ends as ever; given none, it is abandoned between two chunks and the entry is
+// as it was (no new entry, the old contents of one overwritten or replaced, nothing in the
+// recycle bin). Stores begun once the time is up fail at once, until the deadline is lifted
+// for the closing saves. What is committed then reopens whole.
+TEST_F(DbItemContents, AStoreTheProgramEndsDuringEndsInTimeOrLeavesTheEntryAsItWas)
+{
+    _CLiftDeadline xLift;
+    auto fnCustom = g_xQsfDll.resolveAs<decltype(&create_stream_custom)>("create_stream_custom");
+    auto fnDestroy = g_xQsfDll.resolveAs<decltype(&destroy_stream)>("destroy_stream");
+    ASSERT_TRUE(fnCustom && fnDestroy);
+    QByteArray xBig(5 * 1024 * 1024, '\0');
+    for (int i = 0; i < xBig.size(); ++i)
+        xBig[i] = char((unsigned(i) * 2654435761u) >> 24);
+    const QString sItem = kContentsRoot + "0/";
+    ASSERT_GE(m_pDb->saveUtf8(sItem + "over.bin", QStringLiteral("old over"), false, false), 0);
+    ASSERT_GE(m_pDb->saveUtf8(sItem + "repl.bin", QStringLiteral("old repl"), false, false), 0);
+    int nErr = 0;
+    ASSERT_TRUE(m_pDb->commitChanges(nErr)) << nErr;
+    auto fnBytes = [&](const QString& s) {
+        QByteArray x;
+        return m_pDb->catchFileToMem(s, x) < 0 ? QByteArray("<none>") : x;
+    };
+    auto fnNames = [&] {
+        std::vector<_CQsfEntryEx> v;
+        m_pDb->listFiles(sItem, v, true);
+        QStringList vNames;
+        for (const _CQsfEntryEx& x : v)
+            vNames << x.sName;
+        vNames.sort();
+        return vNames;
+    };
+    struct _CCase
+    {
+        const char* pszWhat;
+        const char* pszName;
+        bool bTrashOld;
+        int nEndAfterMs;
+        QByteArray xAfter; // empty: the new contents
+    };
+    const _CCase vCases[] = {
+        {"time enough", "fits.bin", false, 60000, QByteArray()},
+        {"no time: new attachment", "new.bin", false, 0, QByteArray("<none>")},
+        {"no time: overwritten", "over.bin", false, 0, QByteArray("old over")},
+        {"no time: replaced", "repl.bin", true, 0, QByteArray("old repl")},
+    };
+    for (const _CCase& c : vCases) {
+        SCOPED_TRACE(c.pszWhat);
+        _CStoreDeadline::lift();
+        const QStringList vBefore = fnNames();
+        _CEndingSource xSource{xBig, c.nEndAfterMs};
+        qsf5_stream* pStream =
+            fnCustom(&_CEndingSource::read, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, &xSource);
+        ASSERT_TRUE(pStream);
+        tarnel_test::LogCapture xLog;
+        const QString sPath = sItem + QLatin1String(c.pszName);
+        const qint64 n = m_pDb->importFileFromStrm(sPath, pStream, -1, c.bTrashOld);
+        fnDestroy(pStream);
+        EXPECT_TRUE(_CStoreDeadline::isSet());
+        if (c.xAfter.isEmpty()) {
+            EXPECT_EQ(n, xBig.size());
+            EXPECT_EQ(fnBytes(sPath), xBig);
+            EXPECT_EQ(xLog.countStarting(QStringLiteral("Store abandoned")), 0);
+        } else {
+            EXPECT_LT(n, 0);
+            EXPECT_EQ(fnBytes(sPath), c.xAfter);
+            EXPECT_EQ(fnNames(), vBefore);
+            EXPECT_LE(xSource.nReads, 4); // the chunk after the one that learnt of the end
+            EXPECT_EQ(xLog.countStarting(QStringLiteral("Store abandoned, the program is ending: ") + sPath),
+                      1);
+        }
+    }
+    // The time is up: a note, stored from memory, fails too; lifted, it is stored.
+    const QString sNote = sItem + "_~_~_notes.txt";
+    EXPECT_LT(m_pDb->saveUtf8(sNote, QStringLiteral("typed"), false, true), 0);
+    EXPECT_FALSE(m_pDb->isFile(sNote));
+    _CStoreDeadline::lift();
+    EXPECT_GT(m_pDb->saveUtf8(sNote, QStringLiteral("typed"), false, true), 0);
+    ASSERT_TRUE(m_pDb->commitChanges(nErr)) << nErr;
+    ASSERT_TRUE(m_pDb->close());
+
+    m_pDb = openDb(qs(m_xDir.file("c.kvx")), true);
+    ASSERT_TRUE(m_pDb);
+    m_pDb->finishFolderCheck();
+    EXPECT_TRUE(m_pDb->damagedFolder().isEmpty());
+    EXPECT_EQ(fnNames(), (QStringList{"_~_~_notes.txt", "fits.bin", "over.bin", "repl.bin"}));
+    EXPECT_EQ(fnBytes(sItem + "fits.bin"), xBig);
+    EXPECT_EQ(fnBytes(sItem + "over.bin"), QByteArray("old over"));
+    EXPECT_EQ(fnBytes(sItem + "repl.bin"), QByteArray("old repl"));
+    EXPECT_EQ(m_pDb->loadText(sNote, QString()), QStringLiteral("typed"));
+    EXPECT_TRUE(m_pDb->damagedEntries().isEmpty());
 }

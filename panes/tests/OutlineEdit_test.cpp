@@ -2,6 +2,7 @@
 // what the storage holds afterwards.
 #include "panes/tests/PanesTestEnv.h"
 
+#include "core/Clock.h"
 #include "settings/AppSettings.h"
 #include "widgets/QMsgBox.h"
 #include "widgets/TempValueChange.h"
@@ -12,6 +13,8 @@
 #include <QDialog>
 #include <QLineEdit>
 #include <QTest>
+
+#include <functional>
 
 using namespace panes_test;
 
@@ -153,6 +156,73 @@ TEST_F(OutlineEdit, TitlesAreFoldedCutAndLoggedAndTheSameTitleChangesNothing)
     EXPECT_TRUE(m_pView->setItemTitle(row(m_sQ), QStringLiteral("abcdef")));
     EXPECT_EQ(row(m_sQ)->text(0), QStringLiteral("abc"));
     EXPECT_FALSE(m_pView->setItemTitle(nullptr, QStringLiteral("x")));
+}
+
+// The user selects an item, clicks it again (its title opens for editing), presses Del
+// meaning to trash it, and Return: the title stays, stored and shown, and no rename is
+// told. Blanks typed over the title end the same way; a new word is stored.
+TEST_F(OutlineEdit, AnInPlaceEditEndedEmptyKeepsTheTitle)
+{
+    fill();
+    m_pView->m_bEditable = true;
+    _CClock::_CFixed xClock(_CClock::now());
+    QSignalSpy xRenamed(m_pView.get(), &QDbOutlineView::infoItemRenamed);
+    struct _CCase
+    {
+        const char* pszName;
+        std::function<void(QLineEdit*)> fnKeys;
+        const char* pszTitle; // stored and shown afterwards
+        int nRenamed;
+    };
+    const _CCase vCases[] = {
+        {"Del, Return",
+         [](QLineEdit* p) {
+             QTest::keyClick(p, Qt::Key_Delete);
+             QTest::keyClick(p, Qt::Key_Return);
+         },
+         "Q", 0},
+        {"Backspace, blanks, Return",
+         [](QLineEdit* p) {
+             QTest::keyClick(p, Qt::Key_Backspace);
+             QTest::keyClicks(p, QStringLiteral("   "));
+             QTest::keyClick(p, Qt::Key_Return);
+         },
+         "Q", 0},
+        {"a new title",
+         [](QLineEdit* p) {
+             QTest::keyClicks(p, QStringLiteral("Quince"));
+             QTest::keyClick(p, Qt::Key_Return);
+         },
+         "Quince", 1},
+    };
+    const auto fnClick = [this](const QString& sPath) {
+        QTest::mouseClick(m_pView->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          m_pView->visualItemRect(row(sPath)).center());
+    };
+    for (const _CCase& c : vCases) {
+        SCOPED_TRACE(c.pszName);
+        _CClock::advance(1000); // well after the last edit ended
+        fnClick(m_sP);
+        fnClick(m_sQ);
+        ASSERT_EQ(m_pView->currentItem(), row(m_sQ));
+        fnClick(m_sQ); // again: the title opens for editing
+        QLineEdit* pEdit = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                pEdit = m_pView->findChild<QLineEdit*>();
+                return pEdit && pEdit->isVisible();
+            },
+            5000));
+        EXPECT_EQ(pEdit->selectedText(), m_pDb->getHint(m_sQ));
+        c.fnKeys(pEdit);
+        ASSERT_TRUE(QTest::qWaitFor([this] { return m_pView->findChild<QLineEdit*>() == nullptr; }, 5000));
+        EXPECT_EQ(m_pDb->getHint(m_sQ), QLatin1String(c.pszTitle));
+        EXPECT_EQ(row(m_sQ)->text(0), QLatin1String(c.pszTitle));
+        EXPECT_EQ(xRenamed.count(), c.nRenamed);
+    }
+    // A text made the title (the editor's selection) that holds only blanks changes nothing.
+    EXPECT_FALSE(m_pView->setItemTitle(row(m_sQ), QStringLiteral(" \t\n ")));
+    EXPECT_EQ(m_pDb->getHint(m_sQ), QStringLiteral("Quince"));
 }
 
 TEST_F(OutlineEdit, IconIdsGoToSlotZeroAndTheDefaultKeepsTheOtherValues)

@@ -363,7 +363,7 @@ TEST_F(OutlineLoad, EditingStartsWithTheStoredTitleAndStoresWhatTheEditorHolds)
     ASSERT_EQ(xRenamed.count(), 1);
     EXPECT_EQ(xRenamed.at(0).at(0).toString(), m_sA2);
 
-    // Blanks only clear the stored title; the row shows "....".
+    // Blanks only keep the stored title, and the row shows it again.
     ASSERT_TRUE(m_pView->goEditMode(m_sA2));
     pEdit = m_pView->findChild<QLineEdit*>();
     ASSERT_NE(pEdit, nullptr);
@@ -371,8 +371,9 @@ TEST_F(OutlineLoad, EditingStartsWithTheStoredTitleAndStoresWhatTheEditorHolds)
     pEdit->setText(QStringLiteral("   "));
     QTest::keyClick(pEdit, Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([this] { return m_pView->findChild<QLineEdit*>() == nullptr; }, 2000));
-    EXPECT_EQ(m_pDb->getHint(m_sA2), QString());
-    EXPECT_EQ(row(m_sA2)->text(0), QStringLiteral("...."));
+    EXPECT_EQ(m_pDb->getHint(m_sA2), QStringLiteral("Two words"));
+    EXPECT_EQ(row(m_sA2)->text(0), QStringLiteral("Two words"));
+    EXPECT_EQ(xRenamed.count(), 1);
 
     // Other columns, and rows whose folder is gone, are not edited.
     QString sText;
