@@ -720,8 +720,12 @@ int _CFolderTree::_proveFreeSpaceStep(int nTables)
         fnEnd();
         return -33;
     }
-    if (!m_pStorage->isProofWanted())
+    if (!m_pStorage->isProofWanted()) {
+        // Proven meanwhile by the tables the tree read: the copies the walk holds go.
+        if (m_bProveBegun)
+            fnEnd();
         return 0;
+    }
     // A table that a lookup, a listing or this walk could not read: the proof cannot be had.
     if (m_bUnreadable) {
         fnEnd();
@@ -736,6 +740,8 @@ int _CFolderTree::_proveFreeSpaceStep(int nTables)
         m_vProveStack.clear();
         m_setProveRead.clear();
         m_nProveBytes = 0;
+        m_nProveLoadedBytes = m_nLoadedTableBytes;
+        m_nProveLoadedChains = m_setLoadedChains.size();
         m_bProveBegun = true;
         m_nProveChanges = m_nTreeChanges;
         std::vector<_CFolderEntry*> vLoaded{&m_xRoot};
@@ -757,22 +763,30 @@ int _CFolderTree::_proveFreeSpaceStep(int nTables)
         m_nTableBudget = nSize > m_pStorage->getBase() ? nSize - m_pStorage->getBase() : 0;
     }
     // Reads pFolder's stored table into pFolder (a folder of the walk's own) and checks its
-    // records; on failure the folder is noted as unreadable, as a lookup would note it.
+    // records: 1. On failure the folder is noted as unreadable, as a lookup would note it: 0.
+    // A table the tree has read since the walk began (the user opened the folder the walk
+    // was about to read) is no shared table: the walk begins again from the tree, whose
+    // folder now holds the branch: -1. The walk's bytes count against the table budget with
+    // those the tree had read when it began, which no table of the walk is among.
     auto fnRead = [&](_CFolderEntry* pFolder) {
         const long long nAt = pFolder->m_vExtents.front().m_nPosition;
         const long long nBytes = pFolder->m_nPackSize;
+        if (m_setLoadedChains.count(nAt) && m_setLoadedChains.size() > m_nProveLoadedChains) {
+            m_bProveBegun = false;
+            return -1;
+        }
         if (m_setLoadedChains.count(nAt) || !m_setProveRead.insert(nAt).second ||
-            nBytes > m_nTableBudget - m_nLoadedTableBytes - m_nProveBytes ||
+            nBytes > m_nTableBudget - m_nProveLoadedBytes - m_nProveBytes ||
             !pFolder->_load(m_pStorage, m_xKey)) {
             (void)noteUnreadable(pFolder);
-            return false;
+            return 0;
         }
         m_nProveBytes += nBytes;
         for (const auto& p : pFolder->files())
             m_pStorage->checkRecordExtents(p->m_vExtents);
         for (const auto& p : pFolder->folders())
             m_pStorage->checkRecordExtents(p->m_vExtents);
-        return true;
+        return 1;
     };
     int nRead = 0;
     while (!m_pStorage->isDamaged()) {
@@ -802,7 +816,10 @@ int _CFolderTree::_proveFreeSpaceStep(int nTables)
             // A copy of the folder's record, so that the folder of the tree stays unread.
             auto pCopy = std::make_unique<_CFolderEntry>(pFolder->getParent(), pFolder->getName());
             pCopy->assignRecord(*pFolder);
-            if (!fnRead(pCopy.get())) {
+            const int iRead = fnRead(pCopy.get());
+            if (iRead < 0)
+                return 2;
+            if (iRead == 0) {
                 fnEnd();
                 return 1;
             }
@@ -820,7 +837,10 @@ int _CFolderTree::_proveFreeSpaceStep(int nTables)
                 return 2;
             }
             ++nRead;
-            if (!fnRead(pSub)) {
+            const int iRead = fnRead(pSub);
+            if (iRead < 0)
+                return 2;
+            if (iRead == 0) {
                 fnEnd();
                 return 1;
             }

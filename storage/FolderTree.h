@@ -215,6 +215,9 @@ private:
     std::unordered_set<long long> m_setProveRead;
     std::unordered_set<long long> m_setProveFinished;
     long long m_nProveBytes = 0;
+    // The tree's table bytes and chains read when the walk (last) began.
+    long long m_nProveLoadedBytes = 0;
+    size_t m_nProveLoadedChains = 0;
     bool m_bProveBegun = false;
     bool m_bProveDone = false;
     unsigned m_nProveChanges = 0;
