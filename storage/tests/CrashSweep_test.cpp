@@ -635,3 +635,98 @@ TEST(CrashSweep, PowerLossAtAnyPointOfACommitLeavesTheOldOrTheNewState)
         }
     }
 }
+
+namespace {
+
+// A folder of 2,800 files (its table far past the size from which tables are stored in
+// pieces), as many free extents between them (so is the free list), and a branch that the
+// sweep never opens, so that the stored free space stays unproven through its commits.
+void buildLargeTablesBase(const std::string& sFile)
+{
+    Container c(sFile);
+    ASSERT_TRUE(c.pStorage);
+    for (int i = 0; i < 5600; ++i)
+        ASSERT_GT(c.put("many/f" + std::to_string(i), makeContents(size_t(20 + i % 50), uint32_t(i))), 0);
+    ASSERT_GT(c.put("untouched/deep/a.txt", makeContents(3000, 1)), 0);
+    ASSERT_EQ(c.commit(), 0);
+    for (int i = 0; i < 5600; i += 2)
+        ASSERT_TRUE(api().remove_file(c.pStorage, ("many/f" + std::to_string(i)).c_str()));
+    ASSERT_EQ(c.commit(), 0);
+    ASSERT_GE(c.stat("nCountOfRecycleRealloc"), 2800) << "the free list is not large";
+}
+
+// Two commits of one session on a copy of the base: the first deflates the large tables'
+// pieces into the cache, the second (whose nFailAt-th write fails) stores them again from
+// it around a few changes.
+SweepRun runLargeTables(const std::string& sBase, const std::string& sWork, long long nFailAt,
+                        bool bSecond = true)
+{
+    SweepRun r;
+    tarnel_test::writeFileBytes(sWork, tarnel_test::readFileBytes(sBase));
+    FaultyFile f;
+    f.fd = ::open(sWork.c_str(), O_RDWR);
+    EXPECT_GE(f.fd, 0);
+    qsf5_stream* s = api().create_stream_custom(&FaultyFile::read, &FaultyFile::write, &FaultyFile::flush,
+                                                &FaultyFile::seek, &FaultyFile::getSize, &FaultyFile::setSize,
+                                                &FaultyFile::getPosition, &f);
+    int iOpen = -999;
+    qsf5_storage* h = api().open_storage(s, false, 0, nullptr, nullptr, &iOpen);
+    EXPECT_EQ(iOpen, 0);
+    if (h) {
+        Container c;
+        c.pStorage = h;
+        EXPECT_GT(c.put("many/f1", makeContents(333, 7)), 0);
+        EXPECT_GT(c.put("top.bin", makeContents(4000, 8, true)), 0);
+        EXPECT_EQ(c.commit(), 0);
+        EXPECT_EQ(api().prove_free_space_step(h, 0), 2) << "the stored free space is proven already";
+        EXPECT_GE(api().get_file_size(api().get_folder(h, "many", false)), 32768);
+        if (bSecond) {
+            EXPECT_GT(c.put("many/f2001", makeContents(444, 9)), 0);
+            EXPECT_TRUE(api().remove_file(h, "many/f3001"));
+            EXPECT_GT(c.put("many/new", makeContents(50, 10)), 0);
+            f.bArmed = true;
+            f.nFailAt = nFailAt;
+            api().commit_changes(h, &r.iStatus);
+        }
+        c.pStorage = nullptr;
+        api().close_storage(h);
+    }
+    api().destroy_stream(s);
+    ::close(f.fd);
+    r.nWrites = f.nWrites;
+    r.bFailed = f.bFailed;
+    return r;
+}
+
+} // namespace
+
+// The same sweep over a commit that stores a large folder table and a large free list in
+// pieces, most of them from the cache the session's first commit filled, while the stored
+// free space is still unproven: whichever write fails, the file holds the first commit's
+// state or the second's, and takes further commits.
+TEST(CrashSweep, EveryFailingWriteOfACommitInPiecesLeavesAWholeCommittedState)
+{
+    TempDir dir;
+    const std::string sBase = engine_test::newContainerFile(dir, "pieces.kvx");
+    ASSERT_NO_FATAL_FAILURE(buildLargeTablesBase(sBase));
+    const std::string sWork = dir.file("work.kvx");
+    (void)runLargeTables(sBase, sWork, -1, false);
+    const State xOld = stateOf(sWork);
+    ASSERT_EQ(xOld.count("<open failed>"), 0u);
+    const SweepRun xClean = runLargeTables(sBase, sWork, -1);
+    ASSERT_EQ(xClean.iStatus, 0);
+    ASSERT_GT(xClean.nWrites, 3);
+    RecordProperty("commit_writes", int(xClean.nWrites));
+    const State xNew = stateOf(sWork);
+    ASSERT_NE(xNew, xOld);
+    for (long long n = 1; n <= xClean.nWrites + 1; ++n) {
+        const SweepRun r = runLargeTables(sBase, sWork, n);
+        const State x = stateOf(sWork);
+        if (!r.bFailed || r.iStatus >= 0)
+            EXPECT_TRUE(x == xNew) << "write " << n << " (status " << r.iStatus << ")";
+        else
+            EXPECT_TRUE(x == xOld || x == xNew)
+                << "write " << n << " (status " << r.iStatus << ") left neither committed state";
+        ASSERT_NO_FATAL_FAILURE(expectALaterCommitKeeps(sWork, x, n, 40000));
+    }
+}

@@ -1066,3 +1066,79 @@ TEST(StorageCApi, ProvingWalkKeepsGoingWhileTheUserWorks)
         }
     }
 }
+
+// The overview asks for the free figures right after an open, and they are read from the
+// stored table: a hostile table (a count far beyond its bytes, extents out of the data, over
+// the header or the table itself, of no length, a version not known, a table that inflates
+// far beyond what the container could list) gives figures of zero or more, or the default,
+// and no crash; stores after it either commit and read back, or are refused as damage and
+// the file is not written.
+TEST(StorageCApi, FreeFiguresOfAHostileTableAreBounded)
+{
+    ASSERT_TRUE(api().ok());
+    using container_test::le;
+    TempDir dir;
+    const std::string sFile = engine_test::newContainerFile(dir, "hostile.kvx");
+    {
+        Container c(sFile);
+        ASSERT_TRUE(c.pStorage);
+        for (int i = 0; i < 8; ++i)
+            ASSERT_GT(c.put("d/f" + std::to_string(i), makeContents(2000, uint32_t(i), true)), 0);
+        ASSERT_EQ(c.commit(), 0);
+    }
+    const std::string sSound = tarnel_test::readFileBytes(sFile);
+    const long long nSize = (long long)sSound.size();
+    auto fnExtent = [](unsigned long long nPos, uint32_t nLength) { return le(nPos, 8) + le(nLength, 4); };
+    std::string sBomb = std::string(1, '\1') + le(2000000, 8) + std::string(24000000, '\0') + le(0, 8);
+    const struct
+    {
+        const char* pszCase;
+        std::string sTable;
+    } kCases[] = {
+        {"a count beyond its bytes", std::string(1, '\1') + le(~0ULL, 8) + fnExtent(600, 100)},
+        {"a count of a million, two extents",
+         std::string(1, '\1') + le(1000000, 8) + fnExtent(600, 100) + fnExtent(900, 100)},
+        {"over the header", std::string(1, '\1') + le(1, 8) + fnExtent(0, 600) + le(0, 8)},
+        {"past the data", std::string(1, '\1') + le(1, 8) + fnExtent(uint64_t(nSize) + 10, 100) + le(0, 8)},
+        {"the longest length", std::string(1, '\1') + le(1, 8) + fnExtent(600, 0x7fffffffu) + le(0, 8)},
+        {"a negative position", std::string(1, '\1') + le(1, 8) + fnExtent(~0ULL - 5, 100) + le(0, 8)},
+        {"over its own table", std::string(1, '\1') + le(1, 8) + fnExtent(uint64_t(nSize), 40) + le(0, 8)},
+        {"no length", std::string(1, '\1') + le(2, 8) + fnExtent(600, 0) + fnExtent(700, 0) + le(0, 8)},
+        {"descending and overlapping", std::string(1, '\1') + le(3, 8) + fnExtent(2000, 500) +
+                                           fnExtent(1000, 1500) + fnExtent(600, 100) + le(0, 8)},
+        {"a version not known", std::string(1, '\2') + le(1, 8) + fnExtent(600, 100) + le(0, 8)},
+        {"cut short", std::string(1, '\1') + le(3, 8) + fnExtent(600, 100) + "\x10\x20"},
+        {"empty", std::string()},
+        {"inflating past what the container could list", sBomb},
+    };
+    const char* const kKeys[] = {"nCountOfRecycleRealloc",   "nSizeOfRecycleRealloc",
+                                 "nCountOfRecycleProtected", "nSizeOfRecycleProtected",
+                                 "nCountOfRecycleRewrite",   "nSizeOfRecycleRewrite"};
+    for (const auto& k : kCases) {
+        SCOPED_TRACE(k.pszCase);
+        const std::string sBytes = container_test::withStoredRecycleTable(sSound, k.sTable);
+        ASSERT_FALSE(sBytes.empty());
+        ASSERT_TRUE(tarnel_test::writeFileBytes(sFile, sBytes));
+        int iCommit = -999;
+        {
+            Container c(sFile);
+            ASSERT_TRUE(c.pStorage);
+            for (const char* psz : kKeys) {
+                const long long n = c.stat(psz);
+                EXPECT_TRUE(n >= 0 || n == -7777) << psz << " " << n;
+            }
+            (void)c.put("new.bin", makeContents(3000, 9, true));
+            iCommit = c.commit();
+            EXPECT_TRUE(iCommit == 0 || iCommit == -33) << iCommit;
+        }
+        if (iCommit == -33) {
+            EXPECT_TRUE(tarnel_test::readFileBytes(sFile).substr(0, sBytes.size()) == sBytes);
+            continue;
+        }
+        Container c(sFile);
+        ASSERT_TRUE(c.pStorage);
+        EXPECT_EQ(c.get("new.bin"), makeContents(3000, 9, true));
+        for (int i = 0; i < 8; ++i)
+            EXPECT_EQ(c.get("d/f" + std::to_string(i)), makeContents(2000, uint32_t(i), true)) << i;
+    }
+}
