@@ -515,10 +515,18 @@ TEST_F(Commands, ThemesMenuFromTheThemeFolders)
                                    : p->text() + (p->isChecked() ? QStringLiteral("*") : QString()));
         return v;
     };
-    for (int i = 0; i < 2; ++i) { // a second opening rebuilds the same list
+    // Every opening rebuilds the same list, and what an opening made goes with the next one
+    // (its separators stayed behind, two more commands of the window at every opening).
+    int nActions = -1;
+    for (int i = 0; i < 3; ++i) {
         emit pMenu->aboutToShow();
         EXPECT_EQ(fnEntries(), (QStringList{"light*", "dark", "legacy", "-", "aqua", "My Theme", "Ocean", "-",
                                             "More themes ..."}));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const int n = m_pWnd->findChildren<QAction*>().size();
+        if (i > 0)
+            EXPECT_EQ(n, nActions) << "opening " << i + 1;
+        nActions = n;
     }
     QAction* pMine = nullptr;
     for (QAction* p : pMenu->actions())
