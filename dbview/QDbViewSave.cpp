@@ -36,6 +36,19 @@ bool isHtmlBodied(const QString& sExt)
     return sExt == QLatin1String("html") || sExt == QLatin1String("htm") || sExt == QLatin1String("qrich");
 }
 
+// Whether the editor shows a rendering of a document of that extension rather than the
+// document itself: anything but an HTML-bodied one in the HTML editor (Markdown, RTF and
+// source code as pages, pictures, text), RTF and pictures in the rich-text editor. What
+// such a view holds never goes back into the document.
+bool isRenderedView(const _CEditInterface& xEdit, const QString& sExt)
+{
+    if (xEdit.isHtmlEdit())
+        return !isHtmlBodied(sExt);
+    if (xEdit.isRichEdit())
+        return sExt == QLatin1String("rtf") || g_xOpt.m_vExtsImages.contains(sExt);
+    return false;
+}
+
 void criticalBox(const QString& sMsg, const QStringList& vLines)
 {
     QMsgBox xBox(sMsg);
@@ -84,6 +97,14 @@ bool QDbView::saveCurrentChanges()
     saveScrollBarValue();
     if (!p->isDirty())
         return true;
+    _CDbItem::_CShortcutInfo xInfo;
+    (void)m_pDb->retrieveShortcutInfo(sDocFile, xInfo);
+    if (isRenderedView(*p, xInfo.m_sExt.toLower())) {
+        // Whatever made it dirty (a page's script, for one), a view is not its source.
+        qWarning() << "A view of a document is not stored over it:" << sDocFile;
+        p->setDirty(false);
+        return true;
+    }
     if (isReadonly()) {
         failedSaveBox(sDocFile);
         return false;
@@ -93,8 +114,6 @@ bool QDbView::saveCurrentChanges()
 
     const QString sFolder = _CLocalFile::dirOf(sDocFile);
     const QString sName = _CLocalFile::leafOf(sDocFile);
-    _CDbItem::_CShortcutInfo xInfo;
-    (void)m_pDb->retrieveShortcutInfo(sDocFile, xInfo);
     const bool bExisted = m_pDb->exists(sDocFile);
     const bool bMainText = isMainText(sFolder, sName);
 

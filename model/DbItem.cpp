@@ -9,6 +9,7 @@
 #include "model/DbProgress_p.h"
 #include "model/QsfCall_p.h"
 #include "model/StgStreamOverQFile.h"
+#include "model/StoreDeadline.h"
 #include "settings/AppSettings.h"
 
 #include <QCryptographicHash>
@@ -794,6 +795,9 @@ const _CItemIdTable& _CDbItem::itemIds() const
 bool _CDbItem::saveLinkEntries()
 {
     _CDbProgress xProgress(QStringLiteral("Save link entries"), 0);
+    // The tables go with the entries they describe into the commit, also once an ending
+    // program's stores have no time left.
+    const _CStoreDeadline::_CExempt xWhole;
     bool bAllOk = true;
     for (int i = 0; i < TblCount; ++i) {
         // A table never read is never written: its file keeps what it holds.
