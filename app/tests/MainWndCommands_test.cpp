@@ -1623,17 +1623,21 @@ TEST_F(Commands, LightAfterDarkLooksAsAFirstStartWithLight)
                 v << pBar->grab().toImage();
         return v;
     };
-    // The note has settled when its page is loaded and the editor button names the editor
-    // and its mode.
+    // The note has settled when its page is loaded and set up, open for editing as a note
+    // opens, and the editor button names the editor and its mode; the commands' states are
+    // then brought up to date as the window's next state tick would (the formatting boxes and
+    // buttons were read still disabled).
     const auto fnSettled = [&] {
         const bool b = QTest::qWaitFor(
             [&] {
                 QHtmlEditQwk* pEdit = m_pWnd->dbView(-1)->htmlEdit();
                 const QString sMode = m_pWnd->editorModeText();
-                return pEdit && pEdit->isDomLoaded() && !sMode.isEmpty() &&
-                       m_pWnd->editorModeButton()->text() == sMode;
+                return pEdit && pEdit->isDomLoaded() &&
+                       pEdit->_property(QStringLiteral("bInitCompleted")).toBool() && !pEdit->isReadonly() &&
+                       !sMode.isEmpty() && m_pWnd->editorModeButton()->text() == sMode;
             },
             5000);
+        m_pWnd->onUI_UpdateState();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         return b;
     };
