@@ -92,7 +92,7 @@ void QDbView::labelInfoItems(const QStringList& vQsfPath, const QStringList& vLa
                     continue;
                 const _CLabelItem* pLabel = pRoot->itemOf(sLabel);
                 if (pLabel && pLabel->m_nIconId != -1)
-                    if (qsf5_entry* h = m_pDb->getFolder(sItem))
+                    if (_CDbEntry h = m_pDb->getFolder(sItem))
                         (void)m_pDb->setAppDataAt(h, 0, pLabel->m_nIconId);
             } else if (!m_pDb->labelContains(sLabel, sItem)) {
                 vFailed << m_pDb->getLocationText(sItem, QStringLiteral("/")) + QStringLiteral("->") + sLabel;

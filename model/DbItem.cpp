@@ -146,11 +146,11 @@ QString _CDbItem::decodeQsfName(const char* psz) const
     return m_bUtf8Paths ? QString::fromUtf8(psz) : QString::fromLocal8Bit(psz);
 }
 
-qsf5_entry* _CDbItem::createUtf8Marker()
+_CDbEntry _CDbItem::createUtf8Marker()
 {
     auto fn = QSF_FN(get_file);
     const QByteArray x = _CLocalFile::concatenate(_CDbLayout::sDataRoot, _CDbLayout::sUtf8Marker).toUtf8();
-    qsf5_entry* h = fn ? fn(m_hStg, x.constData(), true) : nullptr;
+    const _CDbEntry h(fn ? fn(m_hStg, x.constData(), true) : nullptr);
     if (!h)
         qCritical() << "Failed to create the utf-8 identifier";
     return h;

@@ -596,7 +596,7 @@ bool _CDbItem::_isEntryIndexOutdated(const QString& sItemPath, const QString& sN
     if (nId == -1)
         return true;
     const qint64 t = m_xIndexDb.timeOf(nId);
-    qsf5_entry* h = getEntry(_CLocalFile::concatenate(sItemPath, sName, kSep));
+    qsf5_entry* h = getEntry(_CLocalFile::concatenate(sItemPath, sName, kSep)).storageHandle();
     if (!h)
         return false;
     auto fn = QSF_FN(get_modify_time);

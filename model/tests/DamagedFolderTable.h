@@ -19,13 +19,13 @@
 namespace tarnel_test {
 
 // The stored extents of an entry of an open database (file position, length), in order.
-inline std::vector<std::pair<long long, int>> extentsOf(qsf5_entry* h)
+inline std::vector<std::pair<long long, int>> extentsOf(_CDbEntry h)
 {
     std::vector<std::pair<long long, int>> vExtents;
     auto fnExtents = QSF_FN(enum_extents);
     if (h && fnExtents)
         fnExtents(
-            h,
+            h.storageHandle(),
             [](long long nPos, int nLen, void* pUser) {
                 static_cast<std::vector<std::pair<long long, int>>*>(pUser)->push_back({nPos, nLen});
                 return true;
@@ -57,7 +57,7 @@ inline bool damageFolderTable(const QString& sDbFile, const char* pszFolder)
         if (!x.open(sDbFile, true, 0, QString(), nErr))
             return false;
         auto fnFolder = QSF_FN(get_folder);
-        vExtents = extentsOf(fnFolder ? fnFolder(x.storageHandle(), pszFolder, false) : nullptr);
+        vExtents = extentsOf(_CDbEntry(fnFolder ? fnFolder(x.storageHandle(), pszFolder, false) : nullptr));
     }
     if (vExtents.empty())
         return false;
