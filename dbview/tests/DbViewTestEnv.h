@@ -7,9 +7,12 @@
 #include "settings/TreeViewDispAttr.h"
 #include "testsupport/TempDir.h"
 #include "widgets/QMainWndBase.h"
+#include "widgets/UiResponder.h"
 
+#include <QDialog>
 #include <QString>
 #include <QStringList>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -27,6 +30,23 @@ inline QString root()
 inline bool sameLook(const _CTreeViewDispAttr& a, const _CTreeViewDispAttr& b)
 {
     return a.toQssString() == b.toQssString() && a.m_bAlternatingColors == b.m_bAlternatingColors;
+}
+
+// The answer to a picker of links or labels to take off (TDlg: QDlgUnlinkInfoItem,
+// QDlgUnlabelInfoItem): it expects xListLook, the look of its kind of list, plain while it is
+// open, selects the rows whose text is sRow and accepts.
+template <class TDlg>
+_CUiResponder::_CAnswer pickRowsOf(const _CTreeViewDispAttr& xListLook, const QString& sRow)
+{
+    return _CUiResponder::_CAnswer::interact([&xListLook, sRow](QDialog* pDlg) {
+        auto& d = *static_cast<TDlg*>(pDlg);
+        EXPECT_TRUE(sameLook(xListLook, _CTreeViewDispAttr()));
+        for (int i = 0; i < d.listPane()->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* p = d.listPane()->topLevelItem(i);
+            p->setSelected(p->text(0) == sRow);
+        }
+        d.accept();
+    });
 }
 
 // The full-text indexer library of the run-time folder, loaded once; whether it loaded.

@@ -155,15 +155,7 @@ TEST_F(TagTest, UnlabellingFromTheOutlineTakesOffWhatThePickerChose)
     _CUiResponder::_CScope xUi;
     // The picker's rows in the plain look, not the label list's own; the row picked goes,
     // without a question.
-    _CUiResponder::push(_CUiResponder::_CAnswer::interact([](QDialog* pDlg) {
-        auto& d = *static_cast<QDlgUnlabelInfoItem*>(pDlg);
-        EXPECT_TRUE(sameLook(g_xOpt.m_xRelationCategory, _CTreeViewDispAttr()));
-        for (int i = 0; i < d.listPane()->topLevelItemCount(); ++i) {
-            QTreeWidgetItem* p = d.listPane()->topLevelItem(i);
-            p->setSelected(p->text(0) == QStringLiteral("One"));
-        }
-        d.accept();
-    }));
+    _CUiResponder::push(pickRowsOf<QDlgUnlabelInfoItem>(g_xOpt.m_xRelationCategory, QStringLiteral("One")));
     m_pView->unlabelInfoItems();
     EXPECT_FALSE(m_pDb->labelContains(QStringLiteral("One"), a()));
     EXPECT_TRUE(m_pDb->labelContains(QStringLiteral("Two"), a()));
