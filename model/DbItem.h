@@ -942,6 +942,13 @@ private:
     // Counts a store that was tried and failed (see failedWritesSinceCommit).
     void _noteFailedWrite(const QString& sPath);
     void _releaseOpenState();
+    // The one road of create and open into the container on pStream: the file locked
+    // (-5 when another holder has it), watched for being replaced when it may be written,
+    // and opened (pPasswdUser goes to func_callbackGetPassword). On success the object
+    // holds the handle, the stream and the path; else nErr tells why (-1: no open export)
+    // and the stream stays the caller's.
+    bool _openStorageOn(_CStgStreamOverQFile* pStream, const QString& sPath, bool bReadonly, qint64 nOffset,
+                        void* pPasswdUser, int& nErr);
     // A read of the file failed: when the file exists and holds stored data, that data is
     // damaged (recorded, logged once, the observer called).
     void _noteFailedRead(const QString& sPath) const;
