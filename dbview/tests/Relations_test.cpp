@@ -221,7 +221,10 @@ TEST_F(LinkTest, UnlinkingFromTheOutlineUsesTheDialogsChoice)
     ASSERT_TRUE(m_pDb->makeItemLink(a(), c()));
     makeView();
     selectOutline({a()});
-    const _CTreeViewDispAttr xLook = g_xOpt.m_xRelationItemLink;
+    // A look of its own for the link list, so that the picker's plain look shows.
+    _CTreeViewDispAttr xLook;
+    xLook.m_bAlternatingColors = true;
+    _CTempValueChange<_CTreeViewDispAttr> xOwnLook(&g_xOpt.m_xRelationItemLink, xLook);
     _CUiResponder::_CScope xUi;
     _CUiResponder::push(pickRowsOf<QDlgUnlinkInfoItem>(g_xOpt.m_xRelationItemLink, QStringLiteral("C")));
     m_pView->unlinkInfoItems();
