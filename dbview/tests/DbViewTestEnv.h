@@ -7,6 +7,7 @@
 #include "settings/TreeViewDispAttr.h"
 #include "testsupport/TempDir.h"
 #include "widgets/QMainWndBase.h"
+#include "widgets/TempValueChange.h"
 #include "widgets/UiResponder.h"
 
 #include <QDialog>
@@ -30,6 +31,15 @@ inline QString root()
 inline bool sameLook(const _CTreeViewDispAttr& a, const _CTreeViewDispAttr& b)
 {
     return a.toQssString() == b.toQssString() && a.m_bAlternatingColors == b.m_bAlternatingColors;
+}
+
+// A look of its own (alternating rows) for a kind of list while the result lives, so that a
+// picker's plain look of that list shows.
+inline _CTempValueChange<_CTreeViewDispAttr> ownLook(_CTreeViewDispAttr& xListLook)
+{
+    _CTreeViewDispAttr x;
+    x.m_bAlternatingColors = true;
+    return _CTempValueChange<_CTreeViewDispAttr>(&xListLook, x);
 }
 
 // The answer to a picker of links or labels to take off (TDlg: QDlgUnlinkInfoItem,

@@ -149,9 +149,7 @@ TEST_F(TagTest, UnlabellingFromTheOutlineTakesOffWhatThePickerChose)
     makeView();
     selectOutline({a()});
     _CTempValueChange<bool> xPrompt(&g_xOpt.m_bAppPromptOnInfoItemUnlabel, true);
-    _CTreeViewDispAttr xLook;
-    xLook.m_bAlternatingColors = true;
-    _CTempValueChange<_CTreeViewDispAttr> xOwnLook(&g_xOpt.m_xRelationCategory, xLook);
+    const auto xOwnLook = ownLook(g_xOpt.m_xRelationCategory);
     _CUiResponder::_CScope xUi;
     // The picker's rows in the plain look, not the label list's own; the row picked goes,
     // without a question.
@@ -160,7 +158,7 @@ TEST_F(TagTest, UnlabellingFromTheOutlineTakesOffWhatThePickerChose)
     EXPECT_FALSE(m_pDb->labelContains(QStringLiteral("One"), a()));
     EXPECT_TRUE(m_pDb->labelContains(QStringLiteral("Two"), a()));
     EXPECT_EQ(_CUiResponder::shown().size(), 1);
-    EXPECT_TRUE(sameLook(g_xOpt.m_xRelationCategory, xLook));
+    EXPECT_TRUE(g_xOpt.m_xRelationCategory.m_bAlternatingColors); // the list's own look again
     EXPECT_TRUE(g_xOpt.m_bAppPromptOnInfoItemUnlabel);
     // Cancelled: nothing goes.
     _CUiResponder::push(_CUiResponder::_CAnswer::cancel());

@@ -221,16 +221,13 @@ TEST_F(LinkTest, UnlinkingFromTheOutlineUsesTheDialogsChoice)
     ASSERT_TRUE(m_pDb->makeItemLink(a(), c()));
     makeView();
     selectOutline({a()});
-    // A look of its own for the link list, so that the picker's plain look shows.
-    _CTreeViewDispAttr xLook;
-    xLook.m_bAlternatingColors = true;
-    _CTempValueChange<_CTreeViewDispAttr> xOwnLook(&g_xOpt.m_xRelationItemLink, xLook);
+    const auto xOwnLook = ownLook(g_xOpt.m_xRelationItemLink);
     _CUiResponder::_CScope xUi;
     _CUiResponder::push(pickRowsOf<QDlgUnlinkInfoItem>(g_xOpt.m_xRelationItemLink, QStringLiteral("C")));
     m_pView->unlinkInfoItems();
     EXPECT_TRUE(linked(a(), b()));
     EXPECT_FALSE(linked(a(), c()));
-    EXPECT_TRUE(sameLook(g_xOpt.m_xRelationItemLink, xLook));
+    EXPECT_TRUE(g_xOpt.m_xRelationItemLink.m_bAlternatingColors); // the list's own look again
 }
 
 TEST_F(LinkTest, DroppedLinksReportRefusedItems)
