@@ -1588,4 +1588,30 @@ TEST_F(HtmlEdit, TheSetUpWaitsForAPageStillBeingRead)
     EXPECT_EQ(js(QStringLiteral("document.body.style.display")).toString(), QString());
 }
 
+// A set-up step that comes due while the next page is still on its way (the fallback of an
+// earlier opening, when a view opens the note again at once: two theme switches in a row on
+// a busy machine) waits for that page to load. It had counted the page as set up: the page
+// kept the read-only state of the one before and got none of the editor's scripts.
+TEST_F(HtmlEdit, ASetUpStepDueWhileTheNextPageLoadsWaitsForIt)
+{
+    ASSERT_TRUE(open(QStringLiteral("<html><body><p>one</p></body></html>")));
+    ASSERT_TRUE(putFile(*pDb, sItem + QStringLiteral("/_~_~_notes.html"),
+                        QByteArray("<html><body><p>two</p></body></html>")));
+    // As a view opens a note: read-only until it is asked to be editable.
+    pEdit->setReadonly(true);
+    ASSERT_TRUE(pEdit->isReadonly());
+    pEdit->loadUrl(pDb->makeUrlForQsfFileToOpenInplace(sItem + QStringLiteral("/_~_~_notes.html")));
+    pEdit->setReadonly(false);
+    ASSERT_FALSE(pEdit->isDomLoaded());
+    pEdit->_postInitialize(); // the step of the opening before, due now
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this]() {
+            return pEdit->isDomLoaded() && pEdit->_property(QStringLiteral("bInitCompleted")).toBool();
+        },
+        30000));
+    EXPECT_EQ(body(), QStringLiteral("<p>two</p>"));
+    EXPECT_FALSE(pEdit->isReadonly());
+    EXPECT_EQ(js(QStringLiteral("typeof dom")).toString().toStdString(), "object");
+}
+
 #include "QHtmlEditQwk_test.moc"
