@@ -204,27 +204,40 @@ TEST(HostileTree, ExtentsOutsideTheDataAreaAreNeverFreed)
     EXPECT_EQ(c.get("keep.txt"), std::string(4000, 'k'));
 }
 
-// Opening reads the root table only; a damaged sub-folder table fails only the paths
-// through that folder, loads no partial entries, and survives commits of its parent.
-TEST(HostileTree, DamagedSubFolderTableFailsOnlyItsPaths)
+namespace {
+
+// A committed container with a, a/deeper and b, freed space, and a byte of a's table
+// flipped.
+std::string flippedTableContainer()
 {
     std::string sBytes;
     long long nTablePos = -1;
     {
         MemContainer c;
-        ASSERT_EQ(c.iOpen, 0);
-        ASSERT_TRUE(c.tree().setDefaultCompression(0, 0));
-        ASSERT_EQ(c.put("a/x.txt", std::string(700, 'x')), 700);
-        ASSERT_EQ(c.put("a/deeper/z.txt", "z"), 1);
-        ASSERT_EQ(c.put("b/y.txt", std::string(800, 'y')), 800);
-        ASSERT_EQ(c.xStg.commit(), 0);
+        EXPECT_EQ(c.iOpen, 0);
+        EXPECT_TRUE(c.tree().setDefaultCompression(0, 0));
+        EXPECT_EQ(c.put("a/x.txt", std::string(700, 'x')), 700);
+        EXPECT_EQ(c.put("a/deeper/z.txt", "z"), 1);
+        EXPECT_EQ(c.put("b/y.txt", std::string(800, 'y')), 800);
+        EXPECT_EQ(c.put("gone.bin", std::string(6000, 'g')), 6000);
+        EXPECT_EQ(c.xStg.commit(), 0);
+        EXPECT_TRUE(c.tree().removeFile("gone.bin"));
+        EXPECT_EQ(c.xStg.commit(), 0);
         nTablePos = c.tree().getFolder("a", false)->m_vExtents.at(0).m_nPosition;
         sBytes = bytesOf(c.xStream);
     }
-    // A byte inside the records of a's table (after its tag and content prefix).
     const size_t nAt = size_t(nTablePos) + 14 + 28 + 20;
-    ASSERT_LT(nAt, sBytes.size());
     sBytes[nAt] = char(sBytes[nAt] ^ 0x5A);
+    return sBytes;
+}
+
+} // namespace
+
+// Opening reads the root table only; a damaged sub-folder table fails only the paths
+// through that folder, loads no partial entries, and survives commits of its parent.
+TEST(HostileTree, DamagedSubFolderTableFailsOnlyItsPaths)
+{
+    const std::string sBytes = flippedTableContainer();
     std::string sAfter;
     {
         MemContainer c(sBytes);
@@ -259,31 +272,6 @@ bool countTold(const char* pszName, const char*, int64_t, void* pUser)
 {
     static_cast<std::vector<std::string>*>(pUser)->push_back(pszName);
     return true;
-}
-
-// A committed container with a, a/deeper and b, freed space, and a byte of a's table
-// flipped.
-std::string flippedTableContainer()
-{
-    std::string sBytes;
-    long long nTablePos = -1;
-    {
-        MemContainer c;
-        EXPECT_EQ(c.iOpen, 0);
-        EXPECT_TRUE(c.tree().setDefaultCompression(0, 0));
-        EXPECT_EQ(c.put("a/x.txt", std::string(700, 'x')), 700);
-        EXPECT_EQ(c.put("a/deeper/z.txt", "z"), 1);
-        EXPECT_EQ(c.put("b/y.txt", std::string(800, 'y')), 800);
-        EXPECT_EQ(c.put("gone.bin", std::string(6000, 'g')), 6000);
-        EXPECT_EQ(c.xStg.commit(), 0);
-        EXPECT_TRUE(c.tree().removeFile("gone.bin"));
-        EXPECT_EQ(c.xStg.commit(), 0);
-        nTablePos = c.tree().getFolder("a", false)->m_vExtents.at(0).m_nPosition;
-        sBytes = bytesOf(c.xStream);
-    }
-    const size_t nAt = size_t(nTablePos) + 14 + 28 + 20;
-    sBytes[nAt] = char(sBytes[nAt] ^ 0x5A);
-    return sBytes;
 }
 
 } // namespace
