@@ -9,6 +9,7 @@
 #include "core/HtmlUtils.h"
 #include "core/LocalFile.h"
 #include "core/TextFile.h"
+#include "dbview/DbViewParts_p.h"
 #include "editors/EditInterface.h"
 #include "htmledit/QHtmlEditQwk.h"
 #include "model/DbItem.h"
@@ -31,19 +32,19 @@
 #include <exception>
 
 namespace {
-bool isHtmlBodied(const QString& sExt)
-{
-    return sExt == QLatin1String("html") || sExt == QLatin1String("htm") || sExt == QLatin1String("qrich");
-}
+using dbview_parts::isHtmlBodied;
 
-// Whether the editor shows a rendering of a document of that extension rather than the
-// document itself: anything but an HTML-bodied one in the HTML editor (Markdown, RTF and
-// source code as pages, pictures, text), RTF and pictures in the rich-text editor. What
-// such a view holds never goes back into the document.
-bool isRenderedView(const _CEditInterface& xEdit, const QString& sExt)
+// Whether the editor shows a rendering of the document rather than the document itself:
+// in the HTML editor anything but an HTML-bodied document shown as one (Markdown, RTF and
+// source code as pages, pictures, text; a shortcut whose name is of another type than its
+// target), in the rich-text editor RTF and pictures (it shows a shortcut's target by the
+// target's type). What such a view holds never goes back into the document.
+bool isRenderedView(const _CEditInterface& xEdit, const QString& sDocFile,
+                    const _CDbItem::_CShortcutInfo& xInfo)
 {
     if (xEdit.isHtmlEdit())
-        return !isHtmlBodied(sExt);
+        return !dbview_parts::htmlEditShowsItself(sDocFile, xInfo);
+    const QString sExt = xInfo.m_sExt.toLower();
     if (xEdit.isRichEdit())
         return sExt == QLatin1String("rtf") || g_xOpt.m_vExtsImages.contains(sExt);
     return false;
@@ -99,7 +100,7 @@ bool QDbView::saveCurrentChanges()
         return true;
     _CDbItem::_CShortcutInfo xInfo;
     (void)m_pDb->retrieveShortcutInfo(sDocFile, xInfo);
-    if (isRenderedView(*p, xInfo.m_sExt.toLower())) {
+    if (isRenderedView(*p, sDocFile, xInfo)) {
         // Whatever made it dirty (a page's script, for one), a view is not its source.
         qWarning() << "A view of a document is not stored over it:" << sDocFile;
         p->setDirty(false);

@@ -660,6 +660,78 @@ TEST_F(ViewTest, AViewIsNeverSavedOverItsSource)
         EXPECT_EQ(stored(*m_pDb, vFiles[i]), vBefore[i]) << vFiles[i].toStdString();
 }
 
+// A shortcut shows in the HTML editor as its own name says (a.md: its target rendered as
+// Markdown; a.txt: as text), while its target is stored as its own name says. Where the two
+// differ, the view is a view: it opens read-only also where attachments open for editing (the
+// rendered page of "a.md" was editable since the target is HTML), the edit command leaves it
+// so ("a.txt" and "a.html" to a Markdown file became editable, and the typing went over the
+// target or was dropped unsaid), and no road to a dirty editor stores it over the target.
+// Where both are HTML, the shortcut is edited and stored as before.
+TEST_F(ViewTest, AShortcutShownAsAnotherTypeThanItsTargetIsAView)
+{
+    tarnel_test::TempDir xOut;
+    ASSERT_TRUE(
+        tarnel_test::writeFileBytes(xOut.file("b.html"), "<html><body><p>Target text</p></body></html>"));
+    ASSERT_TRUE(tarnel_test::writeFileBytes(xOut.file("b.md"), "# Target\n\nSome *marked* text\n"));
+    const struct
+    {
+        const char* pszName;
+        const char* pszTarget;
+        bool bView;
+    } vCases[] = {
+        {"a.md", "b.html", true},
+        {"a.txt", "b.html", true},
+        {"a.html", "b.md", true},
+        {"a.htm", "b.html", false},
+    };
+    for (const auto& c : vCases)
+        ASSERT_GE(m_pDb->createFileShortcut(item("A") + QLatin1Char('/') + QLatin1String(c.pszName),
+                                            qs(xOut.file(c.pszTarget)), false),
+                  0);
+    const bool bKeep = g_xOpt.m_bContentOpenInEditModeAttachments;
+    const auto xRestore = qScopeGuard([bKeep] { g_xOpt.m_bContentOpenInEditModeAttachments = bKeep; });
+    g_xOpt.m_bContentOpenInEditModeAttachments = true;
+    makeView();
+    QHtmlEditQwk* pHtml = m_pView->htmlEdit();
+    _CUiResponder::_CScope xScope;
+    for (const auto& c : vCases) {
+        SCOPED_TRACE(std::string(c.pszName) + " -> " + c.pszTarget);
+        const QString sDoc = item("A") + QLatin1Char('/') + QLatin1String(c.pszName);
+        const std::string xBefore = tarnel_test::readFileBytes(xOut.file(c.pszTarget));
+        ASSERT_TRUE(m_pView->openQsfFileInplace(sDoc, 1, QString()));
+        ASSERT_TRUE(pageReady(pHtml));
+        EXPECT_EQ(pHtml->isReadonly(), c.bView);
+        if (c.bView) {
+            // The edit command on it ("a.md" it opens in the plain-text editor, as any Markdown).
+            if (QLatin1String(c.pszName) != QLatin1String("a.md")) {
+                const int nShown = _CUiResponder::shown().size();
+                _CUiResponder::push(_CUiResponder::_CAnswer::button(QMsgBox::BtnOK));
+                m_pView->toggleHtmlEditMode();
+                EXPECT_TRUE(pHtml->isReadonly());
+                ASSERT_EQ(_CUiResponder::shown().size(), nShown + 1);
+                EXPECT_TRUE(
+                    _CUiResponder::shown().last().text().contains(QStringLiteral("Editing not supported")));
+            }
+            pHtml->setDirty(true); // any other road to a dirty editor
+        } else {
+            pHtml->setFocus();
+            QTest::keyClick(pHtml, Qt::Key_End, Qt::ControlModifier);
+            QTest::keyClicks(pHtml, QStringLiteral(" Typed"));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return pHtml->isDirty(); }));
+            _CUiResponder::push(
+                _CUiResponder::_CAnswer::button(QMsgBox::BtnYes)); // "Saving changes to the original"
+        }
+        EXPECT_TRUE(m_pView->saveCurrentChanges());
+        EXPECT_FALSE(pHtml->isDirty());
+        const std::string xAfter = tarnel_test::readFileBytes(xOut.file(c.pszTarget));
+        if (c.bView)
+            EXPECT_EQ(xAfter, xBefore);
+        else
+            EXPECT_NE(xAfter.find("Typed"), std::string::npos) << xAfter;
+    }
+    EXPECT_EQ(_CUiResponder::unanswered(), 0);
+}
+
 // Printing from the dark theme puts the document's own colours on white paper: the text
 // comes out black, as from the light theme, while the screen keeps the theme.
 TEST_F(ViewTest, PrintingFromTheDarkThemeUsesTheDocumentsColours)
