@@ -12,4 +12,8 @@ public:
     // anything of a document is put into the template: whatever a document holds then stays
     // unmarked.
     static QString withScriptNonce(const QString& sTemplate, const QString& sNonce);
+    // A document's title as the template's text: encoded, its "%" too, so that a placeholder
+    // filled after the title (the document's content) is not found in it. A title naming
+    // the content's placeholder put the content into the head, before the template's scripts.
+    static QString titleText(const QString& sTitle);
 };

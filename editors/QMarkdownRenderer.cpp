@@ -295,7 +295,7 @@ QString QMarkdownRenderer::toHtmlText(bool bBodyOnly, const QString& sTitle, boo
         // Before the document goes in: only the template's own script elements are marked.
         sPage = _CPageTemplate::withScriptNonce(sPage, sScriptNonce);
     }
-    sPage.replace(QStringLiteral("%DOCUMENT_TITLE%"), _CHtmlUtils::encode(sTitle.trimmed()));
+    sPage.replace(QStringLiteral("%DOCUMENT_TITLE%"), _CPageTemplate::titleText(sTitle));
     // The page's scripts run with the document in it: none of its elements may stand in for
     // a global or a property of the document they read.
     sPage.replace(QStringLiteral("%MARKDOWN_CONTENT%"), asPageContent(sHtml));

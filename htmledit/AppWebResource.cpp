@@ -565,7 +565,7 @@ bool CAppWebResource::processContent(QByteArray& xData, QString& sMimeType, cons
                 sCode.replace(QLatin1Char('&'), QLatin1String("&amp;"));
                 sCode.replace(QLatin1Char('<'), QLatin1String("&lt;"));
                 sCode.replace(QLatin1Char('>'), QLatin1String("&gt;"));
-                sPage.replace(QLatin1String("%DOCUMENT_TITLE%"), _CHtmlUtils::encode(sTitle.trimmed()));
+                sPage.replace(QLatin1String("%DOCUMENT_TITLE%"), _CPageTemplate::titleText(sTitle));
                 sPage.replace(QLatin1String("%LANG_TAG%"), QStringLiteral("lang-") + sExt);
                 // The code goes in last, so placeholders written in it stay text.
                 sPage.replace(QLatin1String("%SOURCE_CODE_CONTENT%"), sCode);

@@ -90,6 +90,17 @@ TEST(MarkdownShipped, ThePageOfTheShippedTemplate)
     EXPECT_TRUE(sMath.contains(QStringLiteral("\"kvx://appres/scripts/mathjax/MathJax.js?")));
     EXPECT_FALSE(sMath.contains(QStringLiteral("mathjax/es5")));
     EXPECT_FALSE(sMath.contains(QStringLiteral("mathjax@3")));
+    // A title naming the placeholders (a received item may be titled so) stays text: the
+    // document's content goes into the body only, not into the head before the scripts.
+    const QString sTitled = QMarkdownRenderer(QStringLiteral("</title><!--"))
+                                .toHtmlText(false, QStringLiteral("%MARKDOWN_CONTENT% %DOCUMENT_TITLE%"));
+    EXPECT_TRUE(sTitled.contains(
+        QStringLiteral("<title>&#37;MARKDOWN_CONTENT&#37; &#37;DOCUMENT_TITLE&#37;</title>")))
+        << qPrintable(sTitled);
+    EXPECT_EQ(sTitled.count(QStringLiteral("</title>")), 2)
+        << qPrintable(sTitled); // the template's and the note's
+    EXPECT_LT(sTitled.indexOf(QStringLiteral("var kvxPage")),
+              sTitled.lastIndexOf(QStringLiteral("</title>")));
 }
 
 // In the page the document's ids and names get a prefix, read as the engine's tokenizer reads
