@@ -111,13 +111,10 @@ void toggleFormatted(QDbView& xView, _CEditInterface* p)
     _CDbItem::_CShortcutInfo xInfo;
     if (xView.db() && xView.db()->retrieveShortcutInfo(sDoc, xInfo) && !xInfo.m_sEvalPath.isEmpty()) {
         sTarget = xInfo.m_sEvalPath;
-        if (QFileInfo(sTarget).isFile() && dbview_parts::isHtmlBodied(xInfo.m_sExt.toLower()))
-            bEditable = true;
+        // The editors show a local target by its own type, whatever the shortcut's name says:
+        // "a.html" leading to a Markdown file shows the Markdown rendered, a view.
+        bEditable = QFileInfo(sTarget).isFile() && dbview_parts::isHtmlBodied(xInfo.m_sExt.toLower());
     }
-    // The HTML editor shows a shortcut as its own name says: one that shows its target as
-    // another type than the target's is a view.
-    if (p->isHtmlEdit() && xInfo.m_bShortcut && !dbview_parts::htmlEditShowsItself(sDoc, xInfo))
-        bEditable = false;
     if (bEditable) {
         p->setReadonly(false);
     } else {

@@ -9,7 +9,6 @@
 #include "core/NamedVar.h"
 #include "core/Rtf2Html.h"
 #include "core/TextFile.h"
-#include "dbview/DbViewParts_p.h"
 #include "editors/EditInterface.h"
 #include "editors/QPlainTextEditEx.h"
 #include "editors/QRichTextEditEx.h"
@@ -404,8 +403,7 @@ bool QDbView::openQsfFileWithHtmlEditor(const QString& sQsfFn, const QString& sA
     const QUrl xUrl = m_pDb->makeUrlForQsfFileToOpenInplace(sQsfFn);
     if (xUrl.isEmpty())
         return false;
-    bool bReadonly = isReadonly() || bWeb || !in(g_xOpt.m_vExtsHtmlEditable, sExt) ||
-                     !dbview_parts::htmlEditShowsItself(sQsfFn, xInfo);
+    bool bReadonly = isReadonly() || bWeb || !in(g_xOpt.m_vExtsHtmlEditable, sExt);
     if (!bReadonly)
         bReadonly = !editableByDefault(sQsfFn, true);
     if (!bWeb && in(g_xOpt.m_vExtsImages, sExt)) {

@@ -34,17 +34,14 @@
 namespace {
 using dbview_parts::isHtmlBodied;
 
-// Whether the editor shows a rendering of the document rather than the document itself:
-// in the HTML editor anything but an HTML-bodied document shown as one (Markdown, RTF and
-// source code as pages, pictures, text; a shortcut whose name is of another type than its
-// target), in the rich-text editor RTF and pictures (it shows a shortcut's target by the
-// target's type). What such a view holds never goes back into the document.
-bool isRenderedView(const _CEditInterface& xEdit, const QString& sDocFile,
-                    const _CDbItem::_CShortcutInfo& xInfo)
+// Whether the editor shows a rendering of a document of that extension rather than the
+// document itself: anything but an HTML-bodied one in the HTML editor (Markdown, RTF and
+// source code as pages, pictures, text), RTF and pictures in the rich-text editor. What
+// such a view holds never goes back into the document.
+bool isRenderedView(const _CEditInterface& xEdit, const QString& sExt)
 {
     if (xEdit.isHtmlEdit())
-        return !dbview_parts::htmlEditShowsItself(sDocFile, xInfo);
-    const QString sExt = xInfo.m_sExt.toLower();
+        return !isHtmlBodied(sExt);
     if (xEdit.isRichEdit())
         return sExt == QLatin1String("rtf") || g_xOpt.m_vExtsImages.contains(sExt);
     return false;
@@ -100,7 +97,7 @@ bool QDbView::saveCurrentChanges()
         return true;
     _CDbItem::_CShortcutInfo xInfo;
     (void)m_pDb->retrieveShortcutInfo(sDocFile, xInfo);
-    if (isRenderedView(*p, sDocFile, xInfo)) {
+    if (isRenderedView(*p, xInfo.m_sExt.toLower())) {
         // Whatever made it dirty (a page's script, for one), a view is not its source.
         qWarning() << "A view of a document is not stored over it:" << sDocFile;
         p->setDirty(false);

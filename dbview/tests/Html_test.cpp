@@ -660,14 +660,13 @@ TEST_F(ViewTest, AViewIsNeverSavedOverItsSource)
         EXPECT_EQ(stored(*m_pDb, vFiles[i]), vBefore[i]) << vFiles[i].toStdString();
 }
 
-// A shortcut shows in the HTML editor as its own name says (a.md: its target rendered as
-// Markdown; a.txt: as text), while its target is stored as its own name says. Where the two
-// differ, the view is a view: it opens read-only also where attachments open for editing (the
-// rendered page of "a.md" was editable since the target is HTML), the edit command leaves it
-// so ("a.txt" and "a.html" to a Markdown file became editable, and the typing went over the
-// target or was dropped unsaid), and no road to a dirty editor stores it over the target.
-// Where both are HTML, the shortcut is edited and stored as before.
-TEST_F(ViewTest, AShortcutShownAsAnotherTypeThanItsTargetIsAView)
+// The editors show a shortcut's local target by the target's own type. A shortcut named as
+// an HTML note that leads to a Markdown file shows the Markdown rendered: the edit command
+// made that view editable (the name said HTML), and what the user typed was then dropped
+// without a word when the view was left. Now the command refuses, naming the target, and no
+// road to a dirty editor stores the view over the target. One whose target is HTML, whatever
+// its own name, is edited and stored as before.
+TEST_F(ViewTest, AShortcutIsEditedAsItsTargetIsShown)
 {
     tarnel_test::TempDir xOut;
     ASSERT_TRUE(
@@ -679,18 +678,13 @@ TEST_F(ViewTest, AShortcutShownAsAnotherTypeThanItsTargetIsAView)
         const char* pszTarget;
         bool bView;
     } vCases[] = {
-        {"a.md", "b.html", true},
-        {"a.txt", "b.html", true},
         {"a.html", "b.md", true},
-        {"a.htm", "b.html", false},
+        {"a.txt", "b.html", false},
     };
     for (const auto& c : vCases)
         ASSERT_GE(m_pDb->createFileShortcut(item("A") + QLatin1Char('/') + QLatin1String(c.pszName),
                                             qs(xOut.file(c.pszTarget)), false),
                   0);
-    const bool bKeep = g_xOpt.m_bContentOpenInEditModeAttachments;
-    const auto xRestore = qScopeGuard([bKeep] { g_xOpt.m_bContentOpenInEditModeAttachments = bKeep; });
-    g_xOpt.m_bContentOpenInEditModeAttachments = true;
     makeView();
     QHtmlEditQwk* pHtml = m_pView->htmlEdit();
     _CUiResponder::_CScope xScope;
@@ -700,22 +694,33 @@ TEST_F(ViewTest, AShortcutShownAsAnotherTypeThanItsTargetIsAView)
         const std::string xBefore = tarnel_test::readFileBytes(xOut.file(c.pszTarget));
         ASSERT_TRUE(m_pView->openQsfFileInplace(sDoc, 1, QString()));
         ASSERT_TRUE(pageReady(pHtml));
+        ASSERT_TRUE(pHtml->isReadonly());
+        const int nShown = _CUiResponder::shown().size();
+        if (c.bView)
+            _CUiResponder::push(_CUiResponder::_CAnswer::button(QMsgBox::BtnOK));
+        m_pView->toggleHtmlEditMode();
         EXPECT_EQ(pHtml->isReadonly(), c.bView);
+        ASSERT_EQ(_CUiResponder::shown().size(), nShown + (c.bView ? 1 : 0));
         if (c.bView) {
-            // The edit command on it ("a.md" it opens in the plain-text editor, as any Markdown).
-            if (QLatin1String(c.pszName) != QLatin1String("a.md")) {
-                const int nShown = _CUiResponder::shown().size();
-                _CUiResponder::push(_CUiResponder::_CAnswer::button(QMsgBox::BtnOK));
-                m_pView->toggleHtmlEditMode();
-                EXPECT_TRUE(pHtml->isReadonly());
-                ASSERT_EQ(_CUiResponder::shown().size(), nShown + 1);
-                EXPECT_TRUE(
-                    _CUiResponder::shown().last().text().contains(QStringLiteral("Editing not supported")));
-            }
+            const _CUiResponder::_CShown& x = _CUiResponder::shown().last();
+            EXPECT_TRUE(x.text().contains(QStringLiteral("Editing not supported"))) << x.text().toStdString();
+            EXPECT_TRUE(x.text().contains(QStringLiteral("b.md"))) << x.text().toStdString();
+        }
+        if (c.bView) {
+            pHtml->setFocus();
+            QTest::keyClicks(pHtml, QStringLiteral(" Typed"));
+            EXPECT_FALSE(pHtml->isDirty());
             pHtml->setDirty(true); // any other road to a dirty editor
         } else {
-            pHtml->setFocus();
-            QTest::keyClick(pHtml, Qt::Key_End, Qt::ControlModifier);
+            // The user clicks at the end of the text and types.
+            const QStringList vAt =
+                js(pHtml,
+                   QStringLiteral("(function(){var r=document.querySelector('p').getBoundingClientRect();"
+                                  "return Math.round(r.right-2)+','+Math.round((r.top+r.bottom)/2);})()"))
+                    .split(QLatin1Char(','));
+            ASSERT_EQ(vAt.size(), 2);
+            QTest::mouseClick(pHtml, Qt::LeftButton, Qt::NoModifier, QPoint(vAt[0].toInt(), vAt[1].toInt()));
+            QTest::keyClick(pHtml, Qt::Key_End);
             QTest::keyClicks(pHtml, QStringLiteral(" Typed"));
             ASSERT_TRUE(QTest::qWaitFor([&] { return pHtml->isDirty(); }));
             _CUiResponder::push(
