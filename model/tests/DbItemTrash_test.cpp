@@ -92,6 +92,15 @@ protected:
         ASSERT_GE(m_nMon, 0);
         ASSERT_GE(m_nSub, 0);
     }
+    // A database of the items given, nothing else in it.
+    void buildItems(const char* pszFile, const QStringList& vItems)
+    {
+        m_sPath = qs(m_xDir.file(pszFile));
+        m_pDb = createDb(m_sPath);
+        ASSERT_TRUE(m_pDb);
+        for (const QString& s : vItems)
+            ASSERT_TRUE(m_pDb->getFolder(s, true));
+    }
     void commit()
     {
         int nErr = 0;
@@ -403,12 +412,8 @@ TEST_F(DbItemTrash, ATrashedAttachmentKeepsItsBookmarks)
 // out when the file is read.
 TEST_F(DbItemTrash, TheKeptEntriesFileAndWhatItsReaderLeavesOut)
 {
-    m_sPath = qs(m_xDir.file("form.kvx"));
-    m_pDb = createDb(m_sPath);
-    ASSERT_TRUE(m_pDb);
     const QString kMon = item("mon"), kMonBin = item("mon.~.1"), kReview = item("review");
-    for (const QString& s : {kMon, kReview})
-        ASSERT_TRUE(m_pDb->getFolder(s, true));
+    ASSERT_NO_FATAL_FAILURE(buildItems("form.kvx", {kMon, kReview}));
     ASSERT_FALSE(m_pDb->createLabel(QString(), QStringLiteral("Work"), -1).isEmpty());
     ASSERT_TRUE(m_pDb->labelInfoItem(QStringLiteral("Work"), kMon));
     ASSERT_TRUE(m_pDb->makeItemLink(kMon, kReview));
@@ -453,12 +458,8 @@ TEST_F(DbItemTrash, TheKeptEntriesFileAndWhatItsReaderLeavesOut)
 // spent minutes on these lines.
 TEST_F(DbItemTrash, ThousandsOfKeptBookmarksWithCollidingIdsComeBackEachUnderItsOwnId)
 {
-    m_sPath = qs(m_xDir.file("crafted.kvx"));
-    m_pDb = createDb(m_sPath);
-    ASSERT_TRUE(m_pDb);
     const QString kMon = item("mon"), kMonBin = item("mon.~.1"), kReview = item("review");
-    for (const QString& s : {kMon, kReview})
-        ASSERT_TRUE(m_pDb->getFolder(s, true));
+    ASSERT_NO_FATAL_FAILURE(buildItems("crafted.kvx", {kMon, kReview}));
     for (const char* psz : {"L0", "L1", "L2"})
         ASSERT_GE(m_pDb->addBookmark(QLatin1String(psz), kReview, QString(), QString()), 300);
     const qint64 nMon = m_pDb->idOfQsfPathReadonly(kMon);
