@@ -280,6 +280,8 @@ TEST_F(DbItemTrash, ACommitAfterTheStoresTimeIsUpWritesTheTablesWithTheEntries)
     {
         ~_CLift() { _CStoreDeadline::lift(); }
     } xLift;
+    // The threads note when a member joins: one clock, so that the tables compare whole.
+    const _CClock::_CFixed xNow(QDateTime(QDate(2026, 1, 15), QTime(9, 30)));
     build("ending.kvx");
     const QStringList vBefore = tables();
     ASSERT_TRUE(m_pDb->trashFolder(kMon, true));
