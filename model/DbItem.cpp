@@ -317,8 +317,9 @@ bool _CDbItem::open(const QString& sPath, bool bReadonly, qint64 nOffset, const 
             nErr = -5;
             break;
         }
-        if (!bReadonly)
-            pStream->watchIdentity(nOffset);
+        // Read-only too: a read that fails after another program wrote over the file is
+        // told as that change, not as damage of the database.
+        pStream->watchIdentity(nOffset);
         _CPasswdRequest xReq;
         xReq.xPasswd = sPasswd.toUtf8();
         auto fnOpen = QSF_FN(open_storage);
