@@ -2,6 +2,7 @@
 // gate every write to the file passes.
 #include "model/ReadsAfterOpen.h"
 
+#include "core/LocalFile.h"
 #include "model/DbItem.h"
 #include "model/DbProgress_p.h"
 #include "model/QsfCall_p.h"
@@ -245,6 +246,11 @@ bool _CReadsAfterOpen::noteChangedFileIfSo()
     if (m_fnFound)
         m_fnFound();
     return true;
+}
+
+bool _CReadsAfterOpen::hides(const QString& sPath) const
+{
+    return !m_sDamagedFolder.isEmpty() && !sPath.isEmpty() && _CLocalFile::contains(m_sDamagedFolder, sPath);
 }
 
 void _CReadsAfterOpen::leaveDamagedFile()
