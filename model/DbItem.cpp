@@ -255,6 +255,8 @@ bool _CDbItem::create(const QString& sPath, qint64 nOffset, const QString& sPass
             (void)createUtf8Marker();
             m_bUtf8Paths = true;
         }
+        m_nStgOffset = nOffset;
+        _resetIndexCommitState();
         if (!commitChanges(nErr)) {
             _releaseOpenState();
             break;
@@ -343,6 +345,8 @@ bool _CDbItem::open(const QString& sPath, bool bReadonly, qint64 nOffset, const 
         m_bIndexMarkOnDbFile = !bReadonly && _dbFileCarriesIndexMark();
         m_xAfterOpen.begin();
         loadLinkEntries();
+        m_nStgOffset = nOffset;
+        _resetIndexCommitState();
         bOk = true;
     } while (false);
     if (!bOk)
@@ -440,6 +444,8 @@ bool _CDbItem::saveAsNewFile(const QString& sPath, int& nErr)
         qCritical() << "saveAs:" << sNew << "[Failed]; the database's own path";
         return false;
     }
+    // Whether the index reflects the database, asked of the open file before it is let go.
+    const bool bIndexCurrent = indexMissesNothing();
     // The container as the open file holds it (the last commit and what was stored since),
     // then the changes in memory committed on top.
     if (dumpStorage(sNew) < 0) {
@@ -452,8 +458,7 @@ bool _CDbItem::saveAsNewFile(const QString& sPath, int& nErr)
         return false;
     }
     qInfo() << "saveAs:" << m_sDbFilePath << "-->" << sNew << "[OK]";
-    (void)m_xIndexDb.close(); // the index of the old path is not this file's
-    m_sDbFilePath = sNew;
+    _carryIndexTo(sNew, bIndexCurrent);
     m_xAfterOpen.leaveDamagedFile();
     return commitChanges(nErr);
 }
@@ -490,6 +495,20 @@ bool _CDbItem::commitChanges(int& nErr)
         qCritical() << "Failed to commit changes:" << m_sDbFilePath << "[Damaged]";
         return false;
     }
+    // The program's index follows every commit (when it is kept at every save): the items
+    // it will index get their ids before the tables are written. A commit among the events
+    // of an index update is that update's own.
+    const bool bWalking = m_nIndexWalks > 0;
+    const bool bOlderWriter = s_eCommitSeam == _TCommitSeam::AsOlderWriter;
+    if (g_xOpt.m_bIndexAutoExecOnSave && !bWalking && !bOlderWriter)
+        prepareForAutoIndex();
+    // A commit that changes something records for the index what it changed, in the same
+    // commit. Whether the index reflects the database before it is asked first: the record
+    // then lists only this commit's changes.
+    const bool bRecord = !isStorageReadonly() && !bOlderWriter && hasUncommittedChanges();
+    _CIndexCommitRecord xRecord;
+    if (bRecord)
+        xRecord = _storeNextCommitRecord(!bWalking && _indexReflectsRecord());
     const bool bTablesOk = saveLinkEntries();
     _CDbProgress xProgress(QStringLiteral("Commit changes"), 0);
     bool bOk = false;
@@ -514,6 +533,11 @@ bool _CDbItem::commitChanges(int& nErr)
         qDebug() << "commitChanges:" << m_sDbFilePath << "[OK]";
     else
         qCritical() << "Failed to commit changes:" << m_sDbFilePath;
+    if (bOk && bRecord)
+        m_xCommitRecord = xRecord;
+    // Tests stand here for a process killed right after the commit's last header write.
+    if (bOk && s_eCommitSeam == _TCommitSeam::CutAfter)
+        return true;
     if (bOk) {
         if (m_pFileStream)
             m_pFileStream->restampIdentity();
@@ -521,7 +545,9 @@ bool _CDbItem::commitChanges(int& nErr)
         // The commit gave the file a new time: the index still misses what it missed.
         if (m_bIndexMarkOnDbFile)
             _markIndexUnsavedOnDbFile();
-        _flushRemovedIndexPaths(); // the removals are committed: their words may go
+        // The removals are committed: their words may go, and what changed is indexed.
+        if (!bOlderWriter)
+            _indexAfterCommit();
         m_xAfterOpen.afterCommit();
     }
     return bOk;
@@ -552,6 +578,7 @@ bool _CDbItem::close()
     m_xTrashKept.clear();
     m_xTrashKept.setModified(false);
     m_bTrashKeptRead = true;
+    _resetIndexCommitState();
     m_nFailedWrites = 0;
     m_bIndexSaveFailed = false;
     m_bIndexSaveTold = false;

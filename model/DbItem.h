@@ -8,6 +8,7 @@
 #include "model/AlarmEntry.h"
 #include "model/BookmarkItem.h"
 #include "model/ExternFileOpens.h"
+#include "model/IndexCommitRecord.h"
 #include "model/IndexDb.h"
 #include "model/ItemIdPairs.h"
 #include "model/ItemIdTable.h"
@@ -340,6 +341,42 @@ public:
     // is still outdated: it misses changes until the whole database is indexed again.
     bool isIndexMarkedUnsaved() const;
 
+    // ---- which commit the index reflects (model/DbItemIndex.cpp) ----
+    // Every commit that changes something records in the database (_CIndexCommitRecord)
+    // what an index has to take in, and every update of the index marks in it the commit it
+    // then reflects (_CIndexMark). What the index needs now to reflect the database as its
+    // file holds it (another writer, a cut between a commit and its index save, an older
+    // copy of the index, an index of another file). Reads the index's mark (opening it
+    // read-only for the look-up when it is closed) and the file's header.
+    _TIndexCatchUp indexCatchUpNeeded() const;
+    // The index holds what the database holds: it reflects the record, or an earlier commit
+    // after which only changes without words were committed (labels, links). Such an index
+    // is not written to before it is used; the next update of it marks it anew.
+    bool indexMissesNothing() const;
+    // Brings the index up to date as indexCatchUpNeeded says (the listed entries, every
+    // entry by its time, or a new index), with the progress of the index update; the
+    // index is left open writable. False when the index could not be opened for writing or
+    // the update was cancelled. Refused (false) on a database opened read-only and while
+    // the index is being updated.
+    bool bringIndexUpToDate();
+    // The user declined to bring the index up to date: in this open it is used as it is
+    // and counts as outdated; saves index what they change.
+    void leaveIndexBehind();
+    // The database's record as its file holds it (read when first needed).
+    const _CIndexCommitRecord& indexCommitRecord() const;
+    // What the index file's mark says (an unmarked index: bPresent false).
+    _CIndexMark indexMark() const;
+    // A digest of the database file's header as it is now (empty when it cannot be read).
+    QString dbHeaderDigest() const;
+    // Tests: how the commits of every database object go (docs/test-seams.md). CutAfter: a
+    // commit stops after the container's commit, as a process killed right after the
+    // commit's last header write would: the index is neither updated nor saved, and
+    // whatever the commit would have done to it is left undone in memory too. AsOlderWriter:
+    // commits store no record and leave the index alone, as a program older than the
+    // records writes the file.
+    enum class _TCommitSeam { None, CutAfter, AsOlderWriter };
+    static void setCommitSeamForTests(_TCommitSeam e);
+
     // ---- full-text indexing of entries (model/DbItemIndex.cpp) ----
     // An entry is an item (sName empty) or a file of it. Index paths: the id form
     // "<item id>|<name>" (a default note as "<EXT>") or, with "Index.UseLegacyIndexPath"
@@ -423,6 +460,11 @@ public:
     bool setName(const QString& sPath, const QString& sNewName, int& nErr);
     qsf5_entry* moveEntry(const QString& sPath, const QString& sDstFolder, int nPos);
     qsf5_entry* moveFolder(const QString& sPath, const QString& sDstParent, int nPos);
+    // The item folder sOldFolder (and everything below it) is now sNewFolder: its item ids,
+    // the files of it open in outside programs, its paths waiting to be indexed and, with
+    // location-form index paths, its index entries follow. moveEntry and setName call it
+    // for every folder that changes where it lives; nobody else needs to.
+    void rerootItemFolder(const QString& sOldFolder, const QString& sNewFolder);
     QString getUniqueQsfFileName(const QString& sFolder, const QString& sName) const;
     // A free name for a new child folder: a few random draws, then one listing of the
     // folder's names. Empty when the folder is missing or every name is taken.
@@ -994,13 +1036,22 @@ private:
                            bool bConfineShortcuts) const;
     bool _indexWalk(QStringList vItems, _CProgressIndicator* pProgress);
     // Indexes the entry when it is outdated; false when the user cancelled. A queued entry
-    // (bQueued) changed after it was last indexed, so it counts as outdated also when its
-    // time is the second of that indexing (times are whole seconds).
+    // (bQueued) changed after it was last indexed, so it counts as outdated whatever its
+    // time (times are whole seconds, and an import keeps its file's older time).
     bool _indexOutdatedEntry(const QString& sItemPath, const QString& sName, _CProgressIndicator* pProgress,
                              bool bQueued = false);
     bool _isEntryIndexOutdated(const QString& sItemPath, const QString& sName, bool bQueued);
-    // Remembers the index paths of the entry and everything below it before a removal.
+    // The item folder sOld is now sNew (see rerootItemFolder): the queue, the record's list
+    // and, with location-form paths, the index follow.
+    void _followMoveInIndex(const QString& sOld, const QString& sNew);
+    // Remembers the index paths of the entry and everything below it before a removal,
+    // with the item each named then (an id given to another item later names that one).
     void _recordRemovedIndexPaths(const QString& sPath);
+    // Discards the words of the remembered paths: all of them (bAll, when what came back
+    // since is indexed right after), or those that no longer lead to the entry they named.
+    void _discardRemovedIndexPaths(bool bAll);
+    // The same for the given paths (the remembered items apply to those remembered).
+    void _discardIndexPaths(const QSet<QString>& vPaths, bool bAll);
     // After a successful commit: discards the remembered paths that no longer lead to an
     // existing entry and saves the index.
     void _flushRemovedIndexPaths();
@@ -1009,7 +1060,16 @@ private:
     bool _isLiveIndexPath(const QString& sIdxPath) const;
     // Saves the index once the ids it names are committed; closes it unsaved otherwise.
     // bWhole: every entry was visited, so a good save clears the mark of a failed one.
-    void _saveIndexAfterIds(int nIdsBefore, bool bWhole);
+    // eMark: the index then reflects the database's record (Complete), or only belongs to
+    // it (Partial); None leaves its mark as it is. Whether it was saved.
+    enum class _TMark { None, Partial, Complete };
+    bool _saveIndexAfterIds(int nIdsBefore, bool bWhole, _TMark eMark);
+    // openIndex without the first use's catch-up.
+    bool _openIndexFile(bool bReadOnly);
+    // The test of an index and a database older than their records: the index file is
+    // there, not older than the database file, and no failed save marked it.
+    bool _isIndexCurrentByTimes() const;
+    static _TCommitSeam s_eCommitSeam;
     // Saves the index; a mark of a failed save stays unless bWhole.
     bool _saveIndexKeepingMark(bool bWhole);
     // Logs the failure, marks the index outdated (also in the file's time) for this open and
@@ -1023,7 +1083,47 @@ private:
     void _markIndexUnsavedOnDbFile();
 
     QSet<QString> m_vUnindexPending;
-    int m_nIndexWalks = 0; // running indexDb/updateIndexes: closing is refused meanwhile
+    QHash<QString, QString> m_mUnindexedItemOf; // index path -> its item's path at the removal
+
+    // ---- which commit the index reflects (model/DbItemIndex.cpp) ----
+    // The open road's one call: nothing is known yet of the record or of the index.
+    void _resetIndexCommitState();
+    // Before a commit that changes something: the record of that commit, stored into the
+    // container (the commit makes it durable with the rest). bIndexHere: the index
+    // reflects the record now (see _indexReflectsRecord).
+    _CIndexCommitRecord _storeNextCommitRecord(bool bIndexHere);
+    // Whether the index reflects the database's record now; a database without a record
+    // whose index counts as current gets a record in memory, named in the index's mark.
+    bool _indexReflectsRecord();
+    // After a successful commit: the index is brought up to date (the program's setting
+    // "Index.AutoExec.OnSave"), else only the words of removed entries go.
+    void _indexAfterCommit();
+    // What indexCatchUpNeeded says for the given mark; a database without a record whose
+    // index counts as current takes the mark's names for its state.
+    _TIndexCatchUp _catchUpFor(const _CIndexMark& xMark) const;
+    bool _missesNothing(_TIndexCatchUp e) const; // see indexMissesNothing
+    // Writes the mark of the record's commit into the open writable index (bComplete:
+    // every change of it is in; else only the database's id, so that the next use walks
+    // instead of rebuilding). A database without a record gets one in memory first.
+    void _markIndex(bool bComplete);
+    // The whole walk of indexDb: bByTime also takes an entry changed within the second it
+    // was last indexed (a catch-up cannot tell those apart); bRebuild starts a new index.
+    void _indexWholeDb(bool bByTime, bool bRebuild);
+    // The database goes on in the file sNewDbPath (saveAsNewFile): its index is copied to
+    // the new file's index name, and marked for the new file when it reflected the old one.
+    void _carryIndexTo(const QString& sNewDbPath, bool bIndexCurrent);
+    // Deletes the index file and its journal (the index closed first); whether none is left.
+    bool _deleteIndexFile();
+    // The first use of the index in this open has brought it up to date (or found it so).
+    bool m_bIndexChecked = false;
+    // It misses changes that were not brought in: isIndexOutdated says so.
+    bool m_bIndexBehind = false;
+    // While a catch-up walk runs: entries changed within the second of their indexing count.
+    bool m_bWalkBySecond = false;
+    mutable bool m_bCommitRecordRead = true; // nothing to read while closed
+    mutable _CIndexCommitRecord m_xCommitRecord;
+    qint64 m_nStgOffset = 0; // where the container starts in the file (its header)
+    int m_nIndexWalks = 0;   // running indexDb/updateIndexes: closing is refused meanwhile
     int m_nFailedWrites = 0;
     bool m_bIndexSaveFailed = false;
     bool m_bIndexSaveTold = false;

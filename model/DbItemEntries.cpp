@@ -258,8 +258,9 @@ bool _CDbItem::setName(const QString& sPath, const QString& sNewName, int& nErr)
         pushToAutoIndex(sNew);
         m_xExternOpens.renameFile(sOld, sNew);
     } else {
+        // A renamed item folder lives at another path: what points to it follows.
         if (bFolder)
-            m_xExternOpens.movePath(sOld, sNew);
+            rerootItemFolder(sOld, sNew);
         qDebug() << "_CDbItem::setName(); Trash qsf folder:" << _CNamedVar<QString>("sEntrySrc", sOld)
                  << _CNamedVar<QString>("sNewName", sNewName) << "[indexSkipped]";
     }
@@ -275,13 +276,9 @@ qsf5_entry* _CDbItem::moveEntry(const QString& sPath, const QString& sDstFolder,
     }
     const bool bFolder = isFolder(sPath);
     const bool bLegacy = g_xOpt.m_bIndexUseLegacyIndexPath;
-    QStringList vBefore;
     QString sOldLocation;
-    if (bFolder) {
-        if (bLegacy)
-            (void)listEntriesRecursively(sPath, true, false, vBefore);
+    if (bFolder)
         sOldLocation = getLocationText(sPath, QStringLiteral("/"));
-    }
     auto fn = QSF_FN(move_entry);
     const QByteArray xSrc = encodeQsfPath(sPath);
     const QByteArray xDst = encodeQsfPath(sDstFolder);
@@ -293,24 +290,16 @@ qsf5_entry* _CDbItem::moveEntry(const QString& sPath, const QString& sDstFolder,
     if (_CLocalFile::isEquivalent(_CLocalFile::dirOf(sPath, true), sDstFolder))
         return h;
     const QString sNew = _CLocalFile::concatenate(sDstFolder, getName(h));
-    // Outside copies follow their files (the item ids are the caller's to re-root).
-    if (bFolder)
-        m_xExternOpens.movePath(_CLocalFile::ensureTrailingSlash(sPath),
-                                _CLocalFile::ensureTrailingSlash(sNew));
-    else
-        m_xExternOpens.renameFile(sPath, sNew);
     if (bFolder) {
-        if (bLegacy) {
-            pushToAutoIndex(_CLocalFile::ensureTrailingSlash(sPath));
-            pushToAutoIndex(_CLocalFile::ensureTrailingSlash(sNew));
-            pushToAutoIndex(vBefore);
-            QStringList vAfter;
-            (void)listEntriesRecursively(sNew, true, false, vAfter);
-            pushToAutoIndex(vAfter);
-        }
+        // Whoever moved it, what points to the item follows it here.
+        rerootItemFolder(sPath, sNew);
         qDebug() << "moveFolder:" << sOldLocation << "-->" << getLocationText(sNew, QStringLiteral("/"))
                  << "[OK]";
     } else {
+        // Its outside copy and its place in the queue follow the file.
+        m_xExternOpens.renameFile(sPath, sNew);
+        if (m_vAutoIndex.remove(sPath))
+            (void)pushToAutoIndex(sNew);
         if (bLegacy) {
             pushToAutoIndex(sPath);
             pushToAutoIndex(sNew);
@@ -324,6 +313,20 @@ qsf5_entry* _CDbItem::moveEntry(const QString& sPath, const QString& sDstFolder,
 qsf5_entry* _CDbItem::moveFolder(const QString& sPath, const QString& sDstParent, int nPos)
 {
     return moveEntry(_CLocalFile::ensureTrailingSlash(sPath), sDstParent, nPos);
+}
+
+void _CDbItem::rerootItemFolder(const QString& sOldFolder, const QString& sNewFolder)
+{
+    const QString sOld = _CLocalFile::ensureTrailingSlash(sOldFolder);
+    const QString sNew = _CLocalFile::ensureTrailingSlash(sNewFolder);
+    if (sOld.isEmpty() || sNew.isEmpty() || _CLocalFile::isEquivalent(sOld, sNew))
+        return;
+    // The ids name the items wherever they are: links, labels, dates, bookmarks and the
+    // index (its id-form paths) keep to them.
+    const int nIds = itemIds().changeRoot(sOld, sNew);
+    m_xExternOpens.movePath(sOld, sNew);
+    _followMoveInIndex(sOld, sNew);
+    qDebug() << "rerootItemFolder:" << sOld << "-->" << sNew << _CNamedVar<int>("nItemIds", nIds);
 }
 
 QString _CDbItem::getUniqueQsfFileName(const QString& sFolder, const QString& sName) const

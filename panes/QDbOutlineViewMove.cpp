@@ -93,8 +93,7 @@ QString QDbOutlineView::moveItem(QTreeWidgetItem* pItem, QTreeWidgetItem* pDst)
     const QString sName = m_pDb->getName(hMoved);
     const QString sTo = _CLocalFile::concatenate(sDst, sName, QStringLiteral("/"));
 
-    // moveEntry has re-rooted the outside copies of the branch; the ids follow here.
-    m_pDb->itemIds().changeRoot(sFrom, sTo);
+    // moveEntry has re-rooted the ids and the outside copies of the branch.
     if (m_pHeld) {
         m_pHeld->sCurrent = rerooted(m_pHeld->sCurrent, sFrom, sTo);
         for (QString& s : m_pHeld->vSelected)
