@@ -13,6 +13,7 @@
 
 using namespace kestrow_qsf5;
 using container_test::MemContainer;
+using container_test::noise;
 using container_test::storeTable;
 
 namespace tablecheck_test {
@@ -404,19 +405,6 @@ TEST(FolderTableCheck, TheFirstUnreadableTableIsToldWhereItIsMet)
     EXPECT_EQ(c.tree()._checkFolderTablesStep(-1, s), 0);
     EXPECT_TRUE(xTold.vNames.empty());
 }
-
-namespace tablecheck_test {
-// n bytes that do not deflate, the same for the same seed.
-std::string noise(size_t n, unsigned nSeed)
-{
-    std::string s(n, '\0');
-    for (char& c : s) {
-        nSeed = nSeed * 1103515245u + 12345u;
-        c = char(nSeed >> 16);
-    }
-    return s;
-}
-} // namespace tablecheck_test
 
 // No walk reads every table after an open: a damaged table that nothing needs stays unread
 // while the folders around it change. Whatever changes beside it or above it, and what the
