@@ -720,12 +720,8 @@ int _CFolderTree::_proveFreeSpaceStep(int nTables)
         fnEnd();
         return -33;
     }
-    if (!m_pStorage->isProofWanted()) {
-        // Proven meanwhile by the tables the tree read: the copies the walk holds go.
-        if (m_bProveBegun)
-            fnEnd();
+    if (!m_pStorage->isProofWanted())
         return 0;
-    }
     // A table that a lookup, a listing or this walk could not read: the proof cannot be had.
     if (m_bUnreadable) {
         fnEnd();
@@ -733,17 +729,19 @@ int _CFolderTree::_proveFreeSpaceStep(int nTables)
     }
     if (nTables == 0)
         return 2;
-    if (!m_bProveBegun || m_nProveChanges != m_nTreeChanges) {
+    // A table a lookup read since the walk (re)began may be one the walk read too (its bytes
+    // would count twice against the budget) or one below a folder the walk is reading (its
+    // chain would look shared): the walk begins again from the tree as it is now.
+    if (!m_bProveBegun || m_nProveChanges != m_nTreeChanges || m_nProveLoads != m_setLoadedChains.size()) {
         // (Again) from the folders in memory: those whose stored table is not, and whose
         // branch was not finished before, are the walk's.
         m_vProveLeft.clear();
         m_vProveStack.clear();
         m_setProveRead.clear();
         m_nProveBytes = 0;
-        m_nProveLoadedBytes = m_nLoadedTableBytes;
-        m_nProveLoadedChains = m_setLoadedChains.size();
         m_bProveBegun = true;
         m_nProveChanges = m_nTreeChanges;
+        m_nProveLoads = m_setLoadedChains.size();
         std::vector<_CFolderEntry*> vLoaded{&m_xRoot};
         while (!vLoaded.empty()) {
             _CFolderEntry* p = vLoaded.back();
@@ -763,30 +761,22 @@ int _CFolderTree::_proveFreeSpaceStep(int nTables)
         m_nTableBudget = nSize > m_pStorage->getBase() ? nSize - m_pStorage->getBase() : 0;
     }
     // Reads pFolder's stored table into pFolder (a folder of the walk's own) and checks its
-    // records: 1. On failure the folder is noted as unreadable, as a lookup would note it: 0.
-    // A table the tree has read since the walk began (the user opened the folder the walk
-    // was about to read) is no shared table: the walk begins again from the tree, whose
-    // folder now holds the branch: -1. The walk's bytes count against the table budget with
-    // those the tree had read when it began, which no table of the walk is among.
+    // records; on failure the folder is noted as unreadable, as a lookup would note it.
     auto fnRead = [&](_CFolderEntry* pFolder) {
         const long long nAt = pFolder->m_vExtents.front().m_nPosition;
         const long long nBytes = pFolder->m_nPackSize;
-        if (m_setLoadedChains.count(nAt) && m_setLoadedChains.size() > m_nProveLoadedChains) {
-            m_bProveBegun = false;
-            return -1;
-        }
         if (m_setLoadedChains.count(nAt) || !m_setProveRead.insert(nAt).second ||
-            nBytes > m_nTableBudget - m_nProveLoadedBytes - m_nProveBytes ||
+            nBytes > m_nTableBudget - m_nLoadedTableBytes - m_nProveBytes ||
             !pFolder->_load(m_pStorage, m_xKey)) {
             (void)noteUnreadable(pFolder);
-            return 0;
+            return false;
         }
         m_nProveBytes += nBytes;
         for (const auto& p : pFolder->files())
             m_pStorage->checkRecordExtents(p->m_vExtents);
         for (const auto& p : pFolder->folders())
             m_pStorage->checkRecordExtents(p->m_vExtents);
-        return 1;
+        return true;
     };
     int nRead = 0;
     while (!m_pStorage->isDamaged()) {
@@ -816,10 +806,7 @@ int _CFolderTree::_proveFreeSpaceStep(int nTables)
             // A copy of the folder's record, so that the folder of the tree stays unread.
             auto pCopy = std::make_unique<_CFolderEntry>(pFolder->getParent(), pFolder->getName());
             pCopy->assignRecord(*pFolder);
-            const int iRead = fnRead(pCopy.get());
-            if (iRead < 0)
-                return 2;
-            if (iRead == 0) {
+            if (!fnRead(pCopy.get())) {
                 fnEnd();
                 return 1;
             }
@@ -837,10 +824,7 @@ int _CFolderTree::_proveFreeSpaceStep(int nTables)
                 return 2;
             }
             ++nRead;
-            const int iRead = fnRead(pSub);
-            if (iRead < 0)
-                return 2;
-            if (iRead == 0) {
+            if (!fnRead(pSub)) {
                 fnEnd();
                 return 1;
             }
