@@ -71,6 +71,8 @@ void _CReadsAfterOpen::begin()
     m_bLibraryTells = fnTell && fnTell(m_xDb.storageHandle(), &_CReadsAfterOpen::onUnreadableTable, this);
     if (!m_bLibraryTells)
         askForUnreadableTable();
+    else
+        checkFreeSpaceOnce();
 }
 
 void _CReadsAfterOpen::reset()

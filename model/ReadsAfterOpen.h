@@ -148,9 +148,11 @@ private:
     void noteContainerDamage(int nKind);
     // The database is only read from now on, because of damage met (see noteUnreadableFolder).
     void holdForDamage();
-    // Before the first write of an open: the library reads its stored free space and checks it
-    // against the entries read so far, so that damage it shows is found before anything is
-    // stored, not in the middle of a store.
+    // Once per open of a writable database, at the open (and, should that have found no
+    // handle, before the first write): the library reads its stored free space and checks it
+    // against the entries read so far, and from then on against every table read, so that
+    // damage it shows is found at the open or where a table is read, never in the middle of a
+    // store.
     void checkFreeSpaceOnce();
     // Without the library's telling (an older library): what it found so far, asked.
     void askForUnreadableTable();

@@ -8,6 +8,7 @@
 
 #include "model/DbItem.h"
 #include "model/tests/DamagedFolderTable.h"
+#include "model/tests/DamagedFreeList.h"
 #include "testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,7 @@ using app_test::prepareRun;
 using app_test::R;
 using app_test::tmpRoot;
 using app_test::typeIntoTheNoteThenTab;
+using app_test::writeText;
 
 namespace {
 const QString kWord = QStringLiteral("zqxLATEzqx");
@@ -261,4 +263,95 @@ TEST(ProgramLateDamage, AFileWrittenOverInPlaceIsToldAsChanged)
     EXPECT_TRUE(sKept.endsWith(QLatin1String("x7.html"))) << sKept.toStdString();
     EXPECT_TRUE(_CProgramRun::readText(sKept).contains(kWord)) << _CProgramRun::readText(sKept).toStdString();
     QFile::remove(sKept);
+}
+
+// The stored table of free space lists bytes of "keep.txt", a file of the folder "Late/Deep"
+// whose table nothing reads before the Tab plug-in lists it. The user types a word into the
+// note, then Tab: the listing finds the damage, and the one box says the changes cannot go
+// into the damaged file and offers a copy; the user declines. The autosave (every minute)
+// does not show the box again. Ctrl+S offers it again; the copy takes the typed word, keeps
+// "keep.txt" whole, and is a sound database (it stores and commits, and no space the damaged
+// table listed is used). The damaged file keeps every byte.
+TEST(ProgramLateDamage, AFreeListOverAFileIsToldOnceAndTheTypingGoesIntoASoundCopy)
+{
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        << "xdotool stands for the user's keyboard and mouse (scripts/install-deps.sh installs it)";
+    const QString kFreeSpaceBox =
+        QStringLiteral("its table of free space lists space that stored data holds");
+    const QString kKeep = R + QStringLiteral("late/deep/keep.txt");
+    const QString kKept = QString(300, QLatin1Char('k'));
+    const _CRunFiles xFiles = prepareRun(QStringLiteral("freelist"), kReadDeep);
+    ASSERT_FALSE(xFiles.sDb.isEmpty());
+    const QString& sDb = xFiles.sDb;
+    const QString& sLog = xFiles.sLog;
+    ASSERT_TRUE(addLateFolder(sDb));
+    {
+        _CDbItem x;
+        int nErr = 0;
+        ASSERT_TRUE(x.open(sDb, false, 0, QString(), nErr) && x.saveUtf8(kKeep, kKept, false, false) >= 0 &&
+                    x.commitChanges(nErr) && x.close());
+    }
+    ASSERT_TRUE(tarnel_test::listFileAsFree(sDb, "Viduruvid/data/late/deep/keep.txt"));
+    ASSERT_TRUE(writeText(xFiles.sHome + QStringLiteral("/.kvx8edit8.ini"),
+                          _CProgramRun::readText(xFiles.sHome + QStringLiteral("/.kvx8edit8.ini")) +
+                              QStringLiteral("App.Tweak.IntervalAutoSave=1\n")));
+    const std::string sBytes = tarnel_test::readFileBytes(sDb.toStdString());
+
+    _CProgramRun xRun(xFiles.sHome, tmpRoot(), true);
+    ASSERT_TRUE(xRun.start({QStringLiteral("--logfile=") + sLog, sDb}));
+    ASSERT_TRUE(typeIntoTheNoteThenTab(xRun, sLog, kWord)) << xRun.output().toStdString();
+    ASSERT_TRUE(xRun.waitForText(sLog, QStringLiteral("deep listed: 2")))
+        << _CProgramRun::readText(sLog).right(3000).toStdString();
+    ASSERT_TRUE(answerBox(xRun, sLog, kDamageBox, 1, "n"))
+        << _CProgramRun::readText(sLog).right(3000).toStdString();
+    ASSERT_TRUE(xRun.waitForText(sLog, QStringLiteral("Prompt/Confirm: <No> button clicked.")));
+    // The autosave comes within a minute and a half of the start, and holds the changes.
+    ASSERT_TRUE(xRun.waitForText(sLog, QStringLiteral("Autosave:"), 150000))
+        << _CProgramRun::readText(sLog).right(3000).toStdString();
+    EXPECT_TRUE(_CProgramRun::readText(sLog).contains(QLatin1String("[Held]")));
+    ASSERT_TRUE(pressInMainWindow(xRun, "ctrl+s"));
+    ASSERT_TRUE(answerBox(xRun, sLog, kDamageBox, 2, "y"))
+        << _CProgramRun::readText(sLog).right(3000).toStdString();
+    ASSERT_TRUE(
+        answerChooser(xRun, QStringLiteral("Save the database as"), QStringLiteral("ZqFreeListCopyx7.kvx")));
+    ASSERT_TRUE(xRun.waitForText(sLog, QStringLiteral("x7.kvx\" [OK]")))
+        << _CProgramRun::readText(sLog).right(3000).toStdString();
+    // Nothing is left to save: Ctrl+Q, once the chooser has gone, ends without a question.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return visibleWindows(xRun).size() == 1; }, 30000))
+        << visibleWindows(xRun).join(QLatin1Char(',')).toStdString();
+    ASSERT_TRUE(pressInMainWindow(xRun, "ctrl+q"));
+    EXPECT_EQ(xRun.waitForExit(), 0) << xRun.output().toStdString()
+                                     << visibleWindows(xRun).join(QLatin1Char(',')).toStdString();
+
+    const QString sText = _CProgramRun::readText(sLog);
+    EXPECT_EQ(sText.count(kDamageBox), 2) << "told other than once per save the user made";
+    EXPECT_EQ(sText.count(kFreeSpaceBox), 2);
+    EXPECT_EQ(sText.count(kModifiedQuestion), 0);
+    EXPECT_FALSE(sText.contains(QLatin1String("Failed to commit changes to the storage")));
+    EXPECT_TRUE(tarnel_test::readFileBytes(sDb.toStdString()) == sBytes) << "the damaged file was written";
+    const QString sCopy = pathInLog(sLog, QStringLiteral("saveAs: "));
+    ASSERT_TRUE(sCopy.endsWith(QLatin1String("x7.kvx"))) << sCopy.toStdString();
+    {
+        _CDbItem x;
+        int nErr = 0;
+        ASSERT_TRUE(x.open(sCopy, false, 0, QString(), nErr)) << nErr;
+        EXPECT_TRUE(x.loadText(kNote, QStringLiteral("auto")).contains(kWord));
+        EXPECT_EQ(x.loadText(kKeep, QStringLiteral("auto")), kKept);
+        EXPECT_TRUE(x.saveUtf8(R + QStringLiteral("late/deep/later.txt"), QString(3000, QLatin1Char('l')),
+                               false, false) >= 0);
+        EXPECT_TRUE(x.commitChanges(nErr)) << nErr;
+        EXPECT_TRUE(x.readsAfterOpen().checkAllFolderTables());
+        EXPECT_FALSE(x.readsAfterOpen().isDamageFound());
+        (void)x.close();
+    }
+    {
+        _CDbItem x;
+        int nErr = 0;
+        ASSERT_TRUE(x.open(sCopy, true, 0, QString(), nErr)) << nErr;
+        EXPECT_EQ(x.loadText(kKeep, QStringLiteral("auto")), kKept);
+        EXPECT_EQ(x.loadText(R + QStringLiteral("late/deep/later.txt"), QStringLiteral("auto")),
+                  QString(3000, QLatin1Char('l')));
+        (void)x.close();
+    }
+    QFile::remove(sCopy);
 }
