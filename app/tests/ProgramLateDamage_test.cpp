@@ -8,7 +8,7 @@
 
 #include "model/DbItem.h"
 #include "model/tests/DamagedFolderTable.h"
-#include "model/tests/DamagedFreeList.h"
+#include "model/tests/DamagedContainer.h"
 #include "testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -362,4 +362,49 @@ TEST(ProgramLateDamage, AFreeListOverAFileIsToldOnceAndTheTypingGoesIntoASoundCo
         (void)x.close();
     }
     QFile::remove(sCopy);
+}
+
+// The record of a file of "Late/Deep" claims space past the data end. The user types a word
+// into the note, then Tab: the listing finds the damage, and the one box says the changes
+// cannot go into the damaged file nor into a copy of it, and offers to keep the note's text in
+// a file of its own; the user takes it. Quitting still asks before the changes are discarded.
+// No copy of the database is made, and the damaged file keeps every byte.
+TEST(ProgramLateDamage, AnEntryOutsideTheDataIsToldAndTheTypedTextKeptInAFile)
+{
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        << "xdotool stands for the user's keyboard and mouse (scripts/install-deps.sh installs it)";
+    const QString kOutsideBox = QStringLiteral("an entry claims space outside its data");
+    const _CRunFiles xFiles = prepareRun(QStringLiteral("outside"), kReadDeep);
+    ASSERT_FALSE(xFiles.sDb.isEmpty());
+    const QString& sDb = xFiles.sDb;
+    const QString& sLog = xFiles.sLog;
+    ASSERT_TRUE(addLateFolder(sDb));
+    ASSERT_TRUE(tarnel_test::claimSpaceOutsideData(sDb, "Viduruvid/data/late/deep/a.txt"));
+    const std::string sBytes = tarnel_test::readFileBytes(sDb.toStdString());
+
+    _CProgramRun xRun(xFiles.sHome, tmpRoot(), true);
+    ASSERT_TRUE(xRun.start({QStringLiteral("--logfile=") + sLog, sDb}));
+    ASSERT_TRUE(typeIntoTheNoteThenTab(xRun, sLog, kWord)) << xRun.output().toStdString();
+    ASSERT_TRUE(xRun.waitForText(sLog, QStringLiteral("deep listed:")))
+        << _CProgramRun::readText(sLog).right(3000).toStdString();
+    ASSERT_TRUE(answerBox(xRun, sLog, kOutsideBox, 1, "y"))
+        << _CProgramRun::readText(sLog).right(3000).toStdString();
+    ASSERT_TRUE(answerChooser(xRun, QStringLiteral("Save the document's text as"),
+                              QStringLiteral("ZqOutsideText3x7.html")));
+    ASSERT_TRUE(xRun.waitForText(sLog, QStringLiteral("Document text kept:")))
+        << _CProgramRun::readText(sLog).right(3000).toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return visibleWindows(xRun).size() == 1; }, 30000));
+    ASSERT_TRUE(pressInMainWindow(xRun, "ctrl+q"));
+    ASSERT_TRUE(answerBox(xRun, sLog, kModifiedQuestion, 1, "n"))
+        << _CProgramRun::readText(sLog).right(3000).toStdString();
+    EXPECT_EQ(xRun.waitForExit(), 0) << xRun.output().toStdString();
+
+    const QString sText = _CProgramRun::readText(sLog);
+    EXPECT_EQ(sText.count(kOutsideBox), 1);
+    EXPECT_FALSE(sText.contains(QLatin1String("saveAs: \"")));
+    EXPECT_TRUE(tarnel_test::readFileBytes(sDb.toStdString()) == sBytes) << "the damaged file was written";
+    const QString sKept = pathInLog(sLog, QStringLiteral("Document text kept: "));
+    EXPECT_TRUE(sKept.endsWith(QLatin1String("x7.html"))) << sKept.toStdString();
+    EXPECT_TRUE(_CProgramRun::readText(sKept).contains(kWord)) << _CProgramRun::readText(sKept).toStdString();
+    QFile::remove(sKept);
 }

@@ -5,7 +5,7 @@
 #include "model/DbLayout.h"
 #include "model/QsfCall_p.h"
 #include "model/tests/DamagedFolderTable.h"
-#include "model/tests/DamagedFreeList.h"
+#include "model/tests/DamagedContainer.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/NoPermissionOverride.h"
 #include "testsupport/TempDir.h"
@@ -425,6 +425,48 @@ TEST_F(DbItemLifecycle, DamagedFreeListIsToldOnceAndTheChangesGoIntoASoundCopy)
         EXPECT_EQ(pCopy->loadText(kVictim, QString()), kVictimText);
         EXPECT_FALSE(pCopy->readsAfterOpen().isDamageFound());
     }
+}
+
+// A record that claims space past the data end is damage a copy would carry: the stores of
+// the copy at its data end could land in the space claimed. It is told once, where its folder
+// is read; the database is only read from then on, and no copy is made of it.
+TEST_F(DbItemLifecycle, RecordOutsideTheDataIsToldAndNoCopyIsMade)
+{
+    const QString s = path("o.kvx");
+    const QString R = QStringLiteral("/Viduruvid/data/");
+    {
+        auto p = createDb(s);
+        ASSERT_TRUE(p);
+        ASSERT_GE(p->saveUtf8(R + "deep/er/claims.txt", QStringLiteral("claims"), false, false), 0);
+        ASSERT_GE(p->saveUtf8(R + "i0/f0.txt", QStringLiteral("text"), false, false), 0);
+        int nErr = 0;
+        ASSERT_TRUE(p->commitChanges(nErr));
+    }
+    ASSERT_TRUE(tarnel_test::claimSpaceOutsideData(s, "Viduruvid/data/deep/er/claims.txt"));
+    const std::string sDamaged = tarnel_test::readFileBytes(s.toStdString());
+    int nErr = 0;
+    auto p = openDb(s, false, &nErr);
+    ASSERT_TRUE(p) << nErr;
+    int nTold = 0;
+    p->readsAfterOpen().setFoundObserver([&] { ++nTold; });
+    EXPECT_TRUE(p->setHint(R + "i0/", QStringLiteral("changed")));
+    std::vector<_CQsfEntryEx> v;
+    p->listFiles(R + "deep/er/", v, true);
+    EXPECT_EQ(nTold, 1);
+    EXPECT_EQ(p->readsAfterOpen().containerDamage(), int(_CReadsAfterOpen::kOutsideDataDamage));
+    EXPECT_TRUE(p->isReadonly());
+    EXPECT_TRUE(p->readsAfterOpen().isReadonlyForDamage());
+    EXPECT_FALSE(p->readsAfterOpen().canGoOnInACopy());
+    EXPECT_FALSE(p->commitChanges(nErr));
+    const QString sCopy = path("o-copy.kvx");
+    EXPECT_FALSE(p->saveAsNewFile(sCopy, nErr));
+    EXPECT_EQ(nErr, -33);
+    EXPECT_FALSE(QFileInfo::exists(sCopy));
+    EXPECT_TRUE(p->isReadonly());
+    EXPECT_EQ(p->loadText(R + "i0/f0.txt", QString()), QStringLiteral("text"));
+    EXPECT_EQ(nTold, 1);
+    EXPECT_TRUE(p->close());
+    EXPECT_TRUE(tarnel_test::readFileBytes(s.toStdString()) == sDamaged) << "the damaged file was written to";
 }
 
 // A folder table that cannot be read hid the items it lists without a word, and the next
