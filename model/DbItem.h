@@ -978,9 +978,6 @@ private:
     // number of bytes to store (-1 unknown): past kMaxFileSize nothing is tried.
     qint64 _storeNewVersion(const QString& sPath, qint64 nSize, bool bTrashOld,
                             const std::function<qint64(const QByteArray&)>& fnStore);
-    // Its steps, without forgetting the texts parsed from the old contents.
-    qint64 _storeContents(const QString& sPath, qint64 nSize, bool bTrashOld,
-                          const std::function<qint64(const QByteArray&)>& fnStore);
     // Counts a store that was tried and failed (see failedWritesSinceCommit).
     void _noteFailedWrite(const QString& sPath);
     void _releaseOpenState();
