@@ -153,6 +153,7 @@ private:
     _CDeferCppObjDeletionList<QLibraryEx> m_vLoaders; // owns every loader made here
     QMap<QString, QLibraryEx*> m_mParserLibs;         // extension or group -> loader (not owned)
     QLibraryEx* m_pIndexerLib = nullptr;              // null until init; owned by m_vLoaders
+    // Cache: docs/caches.md, parsed-text key numbers.
     QMap<QString, int> m_mDbIds;
     QMap<QString, int> m_mDocIds;
     // Cache: docs/caches.md, parsed texts.
