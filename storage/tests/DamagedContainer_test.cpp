@@ -362,6 +362,49 @@ TEST(DamagedContainer, StoredFreeSpaceIsReusedOnceEveryTableIsChecked)
     }
 }
 
+// A container whose every table is read at open (files at the top only) has its stored free
+// list proven at once: the first store reuses it and no walk is due. Space freed and taken
+// again within a session, and freed again, stays listed once: the file reopens sound and every
+// file reads back.
+TEST(DamagedContainer, FreeSpaceOfAContainerReadWholeAtOpenIsUsedAtOnce)
+{
+    std::string sBytes;
+    long long nEnd = 0;
+    {
+        MemContainer c;
+        for (int i = 0; i < 6; ++i)
+            ASSERT_EQ(c.put("f" + std::to_string(i), noise(3000, unsigned(i))), 3000);
+        ASSERT_EQ(c.xStg.commit(), 0);
+        for (int i = 0; i < 6; i += 2)
+            ASSERT_TRUE(c.tree().removeFile("f" + std::to_string(i)));
+        ASSERT_EQ(c.xStg.commit(), 0);
+        nEnd = c.xStg.storage()->getHeader().getParam(_CStgDescriptor::paramDataEnd);
+        sBytes = c.bytes();
+    }
+    MemContainer c(sBytes);
+    ASSERT_EQ(c.iOpen, 0);
+    ASSERT_EQ(c.put("new0", noise(2500, 10)), 2500);
+    EXPECT_LT(c.tree().getFile("new0", false)->m_vExtents.front().m_nPosition, nEnd);
+    EXPECT_TRUE(c.xStg.storage()->getRecycle()->getUnproven().empty());
+    EXPECT_EQ(c.tree()._proveFreeSpaceStep(0), 0);
+    // Freed again before the commit, taken again, and a stored file freed in its place.
+    ASSERT_TRUE(c.tree().removeFile("new0"));
+    ASSERT_EQ(c.put("new1", noise(2500, 11)), 2500);
+    ASSERT_TRUE(c.tree().removeFile("f1"));
+    ASSERT_EQ(c.xStg.commit(), 0);
+    ASSERT_EQ(c.put("new2", noise(2900, 12)), 2900);
+    ASSERT_TRUE(c.tree().removeFile("new1"));
+    ASSERT_EQ(c.xStg.commit(), 0);
+    MemContainer again(c.bytes());
+    ASSERT_EQ(again.iOpen, 0);
+    ASSERT_TRUE(again.xStg.storage()->_loadRecycle());
+    EXPECT_FALSE(again.xStg.storage()->isDamaged());
+    EXPECT_EQ(again.get("new2"), noise(2900, 12));
+    EXPECT_EQ(again.get("f3"), noise(3000, 3));
+    EXPECT_EQ(again.get("f5"), noise(3000, 5));
+    EXPECT_EQ(again.get("f1"), "<failed>");
+}
+
 // The proving walk runs in idle steps while the user reads the tree: a folder opened between
 // two steps reads tables the walk has read already, or tables below a folder the walk is in
 // the middle of. Neither makes a sound table look unreadable (a chain the tree and the walk
