@@ -122,7 +122,6 @@ private:
     // of this handle and when another connection committed (data version), and it is
     // filled only outside a change. Its size stays within the read-ahead's bound (besides
     // the page cache, which that bound also limits).
-    // Cache: docs/caches.md, index path memory.
     struct _CPathMemory
     {
         std::vector<uint32_t> vStart; // id i + 1: its path at sBytes[vStart[i]], ending in a 0

@@ -937,6 +937,7 @@ private:
                      QString& sPath);
         const QString& itemPathOf(qint64 nId);
         const _CDbItem& m_xDb;
+        // Cache: docs/caches.md, index hit reader's place (these four).
         QMap<qint64, QString>::const_iterator m_itHint;
         bool m_bHint = false;
         // The item path last asked whether it lies in the recycle bin, and the answer
@@ -1012,8 +1013,8 @@ private:
     // look-up may be the first need).
     mutable _CItemIdTable m_xItemIds{_CItemIdTable::ItemIds};
     // What is read after the open (a const look-up may be the first need of the item ids).
-    // Cache: docs/caches.md, reads after an open.
     friend class _CReadsAfterOpen;
+    // Cache: docs/caches.md, reads after an open.
     mutable _CReadsAfterOpen m_xAfterOpen{*this};
     // Reached through trashKept() only, which reads it first.
     // Cache: docs/caches.md, trash kept entries.

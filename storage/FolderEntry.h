@@ -225,7 +225,6 @@ private:
     bool m_bLoaded = false;
     bool m_bDirty = false;
     int m_nStatCount = kStatCount;
-    // Cache: docs/caches.md, folder name index.
     mutable std::unique_ptr<_CNameIndex> m_pNameIndex;
     _CFiles m_vFiles;
     _CFolders m_vFolders;

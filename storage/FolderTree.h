@@ -178,7 +178,6 @@ private:
     _CStorage* m_pStorage = nullptr;
     _CFolderEntry m_xRoot;
     // The folder getFolder found last and its normalised path.
-    // Cache: docs/caches.md, last folder found.
     _CFolderEntry* m_pLastFolder = nullptr;
     // Its parent, as the walk to it passed through it (null: not known).
     _CFolderEntry* m_pLastParent = nullptr;
@@ -187,7 +186,6 @@ private:
     // another (the hits of a search, one per item) builds its path without an allocation.
     std::string m_sSpareWalkPath;
     // The last name of a file path that passed the checks of a name (empty: none yet).
-    // Cache: docs/caches.md, last name checked.
     std::string m_sLastCheckedLeaf;
     _CFtDescriptor m_xDescriptor;
     _CHashVal m_xKey;
@@ -197,7 +195,6 @@ private:
     std::set<long long> m_setLoadedChains;
     // Folders whose stored table is not read yet, of those the tables read so far list: a
     // folder dropped from memory again after its table was read must count here again.
-    // Cache: docs/caches.md, unproven free space.
     long long m_nUnreadTables = 0;
     // Removals, moves and renames of folders so far (forgetLastFolder counts them).
     unsigned m_nTreeChanges = 0;
@@ -207,7 +204,6 @@ private:
     // chains the walk read (a chain met twice is a cycle or a shared table: not read again);
     // the chains of those folders whose branch it finished; its bytes read against the
     // table budget.
-    // Cache: docs/caches.md, free-space proof walk.
     struct _CProveFrame
     {
         std::unique_ptr<_CFolderEntry> pOwned;
@@ -238,7 +234,6 @@ private:
     // read yet), whether it has begun, and what it ended with (2 while it runs). A visit
     // holds no path: a damaged table's path is made from its parents when it is found, so a
     // deep tree costs what its folders cost.
-    // Cache: docs/caches.md, table check walk.
     struct _CCheckVisit
     {
         _CFolderEntry* pFolder;

@@ -183,7 +183,6 @@ private:
 
     // The read window: the bytes from container byte nStart on, and how large the next copy
     // is made (doubled while copies serve several reads, back to the smallest when not).
-    // Cache: docs/caches.md, read window.
     struct _CReadWindow
     {
         bool bOpen = false;
@@ -207,12 +206,9 @@ private:
     _CStgDescriptor m_xHeader;
     std::unique_ptr<_CRecycle> m_pRecycle;
     // The stored table's figures while the free list is not built (freeFigure).
-    // Cache: docs/caches.md, stored free figures.
     std::optional<_CFreeFigures> m_oStoredFree;
-    // Cache: docs/caches.md, zlib states.
     _CDeflaterCache m_xDeflaters;
     _CInflaterCache m_xInflaters;
-    // Cache: docs/caches.md, table pieces.
     _CTablePacker m_xTablePacker;
 };
 
