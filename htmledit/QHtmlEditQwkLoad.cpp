@@ -171,7 +171,18 @@ void QHtmlEditQwk::onLoadFinished(bool bOk)
 
 void QHtmlEditQwk::_schedulePostInitialization(int nMs)
 {
-    QTimer::singleShot(nMs, page()->mainFrame(), [this]() { _postInitialize(); });
+    // The readying after a while, for a page the end of its load does not ready (it
+    // readies a load that succeeded). A page still loading then (a slow picture, a busy
+    // machine, or the next page already on its way when the readying of an earlier one
+    // comes due) waits on: readied before it was there, it was marked ready, the end of
+    // its load readied nothing, and the read-only wish never reached it, so a note opened
+    // for editing stayed read-only.
+    QTimer::singleShot(nMs, page()->mainFrame(), [this, nMs]() {
+        if (isDomLoaded())
+            _postInitialize();
+        else
+            _schedulePostInitialization(nMs);
+    });
 }
 
 void QHtmlEditQwk::_postInitialize()

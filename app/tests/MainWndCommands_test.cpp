@@ -1615,10 +1615,13 @@ TEST_F(Commands, LightAfterDarkLooksAsAFirstStartWithLight)
                 v << pBar->grab().toImage();
         return v;
     };
-    // The note has settled when its page is loaded and the editor button names the editor
-    // and its mode.
+    // The start has settled when the note's page is loaded, the editor button names the
+    // editor and its mode, the commands' states follow the note (they are refreshed on the
+    // window's timer: the formatting boxes and buttons could still be disabled), and the
+    // bars read and draw the same across a round of the events due (one pass of a bar's
+    // layout leads to more: the snapshot caught an overflow button about to go).
     const auto fnSettled = [&] {
-        const bool b = QTest::qWaitFor(
+        const bool bNote = QTest::qWaitFor(
             [&] {
                 QHtmlEditQwk* pEdit = m_pWnd->dbView(-1)->htmlEdit();
                 const QString sMode = m_pWnd->editorModeText();
@@ -1626,8 +1629,19 @@ TEST_F(Commands, LightAfterDarkLooksAsAFirstStartWithLight)
                        m_pWnd->editorModeButton()->text() == sMode;
             },
             5000);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        return b;
+        m_pWnd->onUI_UpdateState();
+        QString sBars;
+        QList<QImage> vImages;
+        return bNote && QTest::qWaitFor(
+                            [&] {
+                                const QString s = fnBars();
+                                const QList<QImage> v = fnBarImages();
+                                const bool bSame = s == sBars && v == vImages;
+                                sBars = s;
+                                vImages = v;
+                                return bSame;
+                            },
+                            5000);
     };
     ASSERT_TRUE(fnSettled());
     QString sFreshBars = fnBars();
