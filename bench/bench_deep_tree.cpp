@@ -146,8 +146,6 @@ void openDb(_CRunSetup& x)
     int nErr = 0;
     if (!x.pDb->open(x.sCopy, false, 0, QString(), nErr))
         std::abort();
-    while (!x.pDb->stepFolderCheck(64)) {
-    }
     x.pView = std::make_unique<QDbOutlineView>(nullptr, x.pDb.get(), false);
     x.pView->resize(400, 600);
     x.pView->show();

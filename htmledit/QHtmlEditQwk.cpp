@@ -370,8 +370,12 @@ void QHtmlEditQwk::setReadonly(bool bReadonly)
 {
     // The last request is kept: post-initialisation applies it to the next page.
     _setProperty(QStringLiteral("bDomReadonly"), bReadonly);
-    if (!isDomLoaded())
-        return;
+    if (isDomLoaded())
+        _applyReadonly(bReadonly);
+}
+
+void QHtmlEditQwk::_applyReadonly(bool bReadonly)
+{
     page()->setContentEditable(!bReadonly);
     jsEval(QStringLiteral("dom.setContentEditable(%1);")
                .arg(bReadonly ? QLatin1String("false") : QLatin1String("true")));
@@ -425,8 +429,11 @@ bool QHtmlEditQwk::isProgramPageUrl(const QUrl& xUrl)
         return false;
     static const QRegularExpression reScheme(QStringLiteral("^(file|kvx)$"),
                                              QRegularExpression::CaseInsensitiveOption);
+    // A library file below the host is served as it is (as text to a main frame), no page
+    // of the program's.
     return reScheme.match(xUrl.scheme()).hasMatch() &&
-           xUrl.host(QUrl::FullyDecoded).toLower() == CAppWebResource::s_sAppRes;
+           xUrl.host(QUrl::FullyDecoded).toLower() == CAppWebResource::s_sAppRes &&
+           !CAppWebResource::isLibraryUrl(xUrl);
 }
 
 bool QHtmlEditQwk::isBridgedPageUrl(const QUrl& xUrl) const

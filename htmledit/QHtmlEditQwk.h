@@ -65,13 +65,16 @@ public:
     QString queryValue(const QString& sCmd, const QString& sDef) const;
     void _checkIfEmpty();
     void _styleWithCSS(bool bCss) const;
+    // Makes the page shown editable or not, whether or not its load has ended.
+    void _applyReadonly(bool bReadonly);
     bool triggerAction(QWebPage::WebAction nAction, bool bChecked = false);
     void stop();
 
     // --- loading and post-initialisation (QHtmlEditQwkLoad.cpp) ---
     void loadUrl(const QUrl& xUrl);
     void _postInitialize();
-    void _schedulePostInitialization(int nMs);
+    // Once the page is parsed, or after nWaits more looks at a page still being parsed.
+    void _schedulePostInitialization(int nMs, int nWaits = 100);
     void _initDomScripts();
     bool _scrollDownAccordingly();
     // The names listed in a "scripts.ini" text, comments and blanks removed, in order.

@@ -169,19 +169,21 @@ void QHtmlEditQwk::onLoadFinished(bool bOk)
         _postInitialize();
 }
 
-void QHtmlEditQwk::_schedulePostInitialization(int nMs)
+void QHtmlEditQwk::_schedulePostInitialization(int nMs, int nWaits)
 {
-    // The readying after a while, for a page the end of its load does not ready (it
-    // readies a load that succeeded). A page still loading then (a slow picture, a busy
-    // machine, or the next page already on its way when the readying of an earlier one
-    // comes due) waits on: readied before it was there, it was marked ready, the end of
-    // its load readied nothing, and the read-only wish never reached it, so a note opened
-    // for editing stayed read-only.
-    QTimer::singleShot(nMs, page()->mainFrame(), [this, nMs]() {
-        if (isDomLoaded())
-            _postInitialize();
-        else
-            _schedulePostInitialization(nMs);
+    QTimer::singleShot(nMs, page()->mainFrame(), [this, nWaits]() {
+        // A page whose head is still being parsed (its scripts load one after the other)
+        // has no body yet: the editor's set-up would make one, and the page's own body would
+        // come after it, out of the scripts' and the editor's reach.
+        const bool bBeingRead = page()
+                                    ->mainFrame()
+                                    ->evaluateJavaScript(QStringLiteral("document.readyState === 'loading'"))
+                                    .toBool();
+        if (nWaits > 0 && bBeingRead) {
+            _schedulePostInitialization(100, nWaits - 1);
+            return;
+        }
+        _postInitialize();
     });
 }
 
@@ -196,9 +198,12 @@ void QHtmlEditQwk::_postInitialize()
         moveToEndOfDoc();
         moveToStartOfDoc();
         _highlightMatchOccurrences();
+        // The wish applies now also to a page readied before its load has ended (read
+        // while a picture still comes, or on a busy machine): the end of the load readies
+        // nothing more, and a note opened for editing stayed read-only.
         const bool bReadonly = _property(QStringLiteral("bDomReadonly")).toBool();
         if (bReadonly != isReadonly())
-            setReadonly(bReadonly);
+            _applyReadonly(bReadonly);
         QTimer::singleShot(30, this, [this]() {
             if (!styleSheet().isEmpty())
                 setStyleSheet(QString());
@@ -213,7 +218,8 @@ void QHtmlEditQwk::_postInitialize()
 
 void QHtmlEditQwk::_initDomScripts()
 {
-    if (jsEval(QStringLiteral("window.g_bDoneInitScripts;")).toBool())
+    // Strictly true: an element of the document named so is no answer.
+    if (jsEval(QStringLiteral("window.g_bDoneInitScripts === true;")).toBool())
         return;
     const QString sDir = g_xOpt.getScriptFilePath(QStringLiteral("dom"));
     const QString sIni = _CLocalFile::concatenate(sDir, QStringLiteral("scripts.ini"), QStringLiteral("/"));

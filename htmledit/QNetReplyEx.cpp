@@ -80,7 +80,7 @@ void QNetReplyQsfKvx::handleRequest(const QNetworkRequest& xReq, QNetworkAccessM
 
 void QNetReplyAppWebRes::handleRequest(const QNetworkRequest& xReq, QNetworkAccessManager::Operation)
 {
-    CAppWebResource::handleRequestOfAppResource(xReq.url(), m_xContent, m_sContentType);
+    CAppWebResource::handleRequestOfAppResource(xReq.url(), m_xContent, m_sContentType, m_xCtx);
 }
 
 void QNetReplyWebOffline::handleRequest(const QNetworkRequest&, QNetworkAccessManager::Operation)

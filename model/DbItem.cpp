@@ -2,18 +2,17 @@
 // marker, the link-entry tables frame and item ids.
 #include "model/DbItem.h"
 
-#include "core/HeapReuse.h"
 #include "core/LocalFile.h"
 #include "model/DbItems.h"
 #include "model/DbLayout.h"
 #include "model/DbProgress_p.h"
 #include "model/QsfCall_p.h"
 #include "model/StgStreamOverQFile.h"
+#include "model/StoreDeadline.h"
 #include "settings/AppSettings.h"
 
 #include <QCryptographicHash>
 #include <QDebug>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -145,11 +144,11 @@ QString _CDbItem::decodeQsfName(const char* psz) const
     return m_bUtf8Paths ? QString::fromUtf8(psz) : QString::fromLocal8Bit(psz);
 }
 
-qsf5_entry* _CDbItem::createUtf8Marker()
+_CDbEntry _CDbItem::createUtf8Marker()
 {
     auto fn = QSF_FN(get_file);
     const QByteArray x = _CLocalFile::concatenate(_CDbLayout::sDataRoot, _CDbLayout::sUtf8Marker).toUtf8();
-    qsf5_entry* h = fn ? fn(m_hStg, x.constData(), true) : nullptr;
+    const _CDbEntry h(fn ? fn(m_hStg, x.constData(), true) : nullptr);
     if (!h)
         qCritical() << "Failed to create the utf-8 identifier";
     return h;
@@ -169,6 +168,31 @@ void _CDbItem::_releaseOpenState()
         m_pFileStream = nullptr;
     }
     m_sDbFilePath.clear();
+}
+
+bool _CDbItem::_openStorageOn(_CStgStreamOverQFile* pStream, const QString& sPath, bool bReadonly,
+                              qint64 nOffset, void* pPasswdUser, int& nErr)
+{
+    if (!pStream->lock()) {
+        nErr = -5;
+        return false;
+    }
+    if (!bReadonly)
+        pStream->watchIdentity(nOffset);
+    auto fnOpen = QSF_FN(open_storage);
+    m_hStg = fnOpen
+                 ? fnOpen(pStream->stream(), bReadonly, nOffset, func_callbackGetPassword, pPasswdUser, &nErr)
+                 : nullptr;
+    if (!m_hStg) {
+        if (!fnOpen)
+            nErr = -1;
+        return false;
+    }
+    m_bOwnsHandle = true;
+    m_sDbFilePath = sPath;
+    m_pFileStream = pStream;
+    m_bOpenedReadonly = bReadonly;
+    return true;
 }
 
 bool _CDbItem::create(const QString& sPath, qint64 nOffset, const QString& sPasswd, bool bUtf8, int& nErr)
@@ -221,25 +245,10 @@ bool _CDbItem::create(const QString& sPath, qint64 nOffset, const QString& sPass
     do {
         if (!pStream->stream())
             break;
-        if (!pStream->lock()) {
-            nErr = -5;
+        if (!_openStorageOn(pStream, sPath, false, nOffset, nullptr, nErr))
             break;
-        }
-        pStream->watchIdentity(nOffset);
-        auto fnOpen = QSF_FN(open_storage);
-        m_hStg = fnOpen ? fnOpen(pStream->stream(), false, nOffset, func_callbackGetPassword, nullptr, &nErr)
-                        : nullptr;
-        if (!m_hStg) {
-            if (!fnOpen)
-                nErr = -1;
-            break;
-        }
-        m_bOwnsHandle = true;
-        m_sDbFilePath = sPath;
-        m_pFileStream = pStream;
         bHandedOver = true;
-        m_bOpenedReadonly = false;
-        m_bFolderCheckDone = true; // a new container has no tables to check
+        m_xAfterOpen.reset(); // a new container has nothing to read
         if (auto fnSig = QSF_FN(set_app_signature))
             (void)fnSig(m_hStg, ":KVX", 4);
         if (!sPasswd.isEmpty()) {
@@ -256,6 +265,8 @@ bool _CDbItem::create(const QString& sPath, qint64 nOffset, const QString& sPass
             (void)createUtf8Marker();
             m_bUtf8Paths = true;
         }
+        m_nStgOffset = nOffset;
+        _resetIndexCommitState();
         if (!commitChanges(nErr)) {
             _releaseOpenState();
             break;
@@ -314,42 +325,20 @@ bool _CDbItem::open(const QString& sPath, bool bReadonly, qint64 nOffset, const 
     }
     bool bOk = false;
     do {
-        if (!pStream->lock()) {
-            nErr = -5;
-            break;
-        }
-        if (!bReadonly)
-            pStream->watchIdentity(nOffset);
         _CPasswdRequest xReq;
         xReq.xPasswd = sPasswd.toUtf8();
-        auto fnOpen = QSF_FN(open_storage);
-        m_hStg = fnOpen
-                     ? fnOpen(pStream->stream(), bReadonly, nOffset, func_callbackGetPassword, &xReq, &nErr)
-                     : nullptr;
-        if (!m_hStg) {
-            if (!fnOpen)
-                nErr = -1;
+        if (!_openStorageOn(pStream, sPath, bReadonly, nOffset, &xReq, nErr))
             break;
-        }
-        m_bOwnsHandle = true;
-        m_sDbFilePath = sPath;
-        m_pFileStream = pStream;
-        m_bOpenedReadonly = bReadonly;
         if (xReq.bAsked) {
             m_xPasswdSalt = QByteArray::number(QRandomGenerator::global()->generate64(), 16);
             m_xPasswdDigest = saltedDigest(m_xPasswdSalt, sPasswd);
         }
         m_bUtf8Paths = hasUtf8Marker();
         m_bIndexMarkOnDbFile = !bReadonly && _dbFileCarriesIndexMark();
-        // The folder tables are checked as they are read, and the rest later (see
-        // stepFolderCheck); a library that cannot walk them in steps is checked now.
-        m_bFolderCheckDone = false;
-        m_bIndexReadAheadDone = false;
-        m_bIndexReadAheadOpened = false;
-        m_nIndexReadAheadId = 0;
-        if (!QSF_FN(check_folder_tables_step))
-            finishFolderCheck();
+        m_xAfterOpen.begin();
         loadLinkEntries();
+        m_nStgOffset = nOffset;
+        _resetIndexCommitState();
         bOk = true;
     } while (false);
     if (!bOk)
@@ -359,135 +348,6 @@ bool _CDbItem::open(const QString& sPath, bool bReadonly, qint64 nOffset, const 
     else
         qInfo() << "OpenDB:" << sPath << "[Failed]" << QStringLiteral("nErr=%1").arg(nErr);
     return bOk;
-}
-
-namespace {
-bool collectFolderName(const char* pszName, const char*, int64_t, void* pUser)
-{
-    if (pszName)
-        static_cast<QList<QByteArray>*>(pUser)->append(QByteArray(pszName));
-    return true;
-}
-} // namespace
-
-bool _CDbItem::stepFolderCheck(int nTables)
-{
-    if (m_bFolderCheckDone)
-        return true;
-    if (!m_hStg) {
-        m_bFolderCheckDone = true;
-        return true;
-    }
-    // The library walks the tables itself, reading the file in large pieces; a library
-    // without that walk, or a name it cannot follow by itself, leaves it to the listings.
-    QList<QByteArray> vFound;
-    long long n = -1;
-    if (auto fnStep = QSF_FN(check_folder_tables_step))
-        n = fnStep(m_hStg, nTables, collectFolderName, &vFound);
-    else if (auto fnCheck = QSF_FN(check_folder_tables))
-        n = fnCheck(m_hStg, collectFolderName, &vFound);
-    if (n == 2)
-        return false;
-    if (n == 0)
-        _endFolderCheck(QString());
-    else if (n == 1 && vFound.size() == 1)
-        _endFolderCheck(_folderPathOf(vFound.front()));
-    else
-        _endFolderCheck(_findUnreadableFolder());
-    return true;
-}
-
-bool _CDbItem::stepIdleReads(qint64 nSliceNs)
-{
-    // Steps of a few folder tables (a table takes tens of microseconds) or of the index
-    // paths about one leaf page holds, so that a step waits for at most a page or two of
-    // slow storage: an event that comes meanwhile waits about one slice.
-    constexpr int kTablesPerStep = 8;
-    constexpr int kPathsPerStep = 64;
-    QElapsedTimer xSlice;
-    xSlice.start();
-    // At most nMax steps (below 0: any number) in the slice.
-    const auto fnSteps = [&](const auto& fnStep, int nMax = -1) {
-        bool bDone = fnStep();
-        for (int n = 1; !bDone && n != nMax && xSlice.nsecsElapsed() < nSliceNs; ++n)
-            bDone = fnStep();
-        return bDone;
-    };
-    if (!m_bFolderCheckDone) {
-        (void)fnSteps([this] { return stepFolderCheck(kTablesPerStep); });
-        // The index follows in slices of its own: its opening alone takes a few ms.
-        return false;
-    }
-    // The item ids next, in slices of their own: the text's read (a storage read and an
-    // inflate of the whole file) is a slice alone, then the lines a few hundred at a time,
-    // with a bound on the lines of a slice besides its time.
-    if (m_bItemIdsAhead && !m_bItemIdsRead) {
-        if (!m_bItemIdsTextLoaded)
-            (void)_stepItemIdsRead(0);
-        else
-            (void)fnSteps([this] { return _stepItemIdsRead(kItemIdLinesPerStep); },
-                          kItemIdLinesPerSlice / kItemIdLinesPerStep);
-        return false;
-    }
-    return fnSteps([this] { return stepIndexReadAhead(kPathsPerStep); });
-}
-
-void _CDbItem::finishFolderCheck()
-{
-    (void)stepFolderCheck(-1);
-    if (m_bItemIdsAhead)
-        _readItemIdsIfNeeded();
-}
-
-void _CDbItem::_endFolderCheck(const QString& sFolder)
-{
-    m_bFolderCheckDone = true;
-    // The item ids wait for their first need; a table of an ordinary size is read once the
-    // folder tables are checked (in idle steps while the view is idle after its first
-    // item), so that the first search or link does not wait for it. A deep tree's table,
-    // whose full paths make it far larger than its items, still waits for its first need.
-    constexpr qint64 kItemIdsReadAheadBytes = 4 << 20;
-    if (!m_bItemIdsRead && getFileSize(linkTablePath(TblItemIds)) <= kItemIdsReadAheadBytes)
-        m_bItemIdsAhead = true;
-    if (sFolder.isEmpty())
-        return;
-    m_sDamagedFolder = sFolder;
-    // Whatever the unreadable table lists would be lost to the next commit: the database
-    // is only read from now on (copies and backups elsewhere still work).
-    m_bOpenedReadonly = true;
-    qCritical() << "OpenDB:" << m_sDbFilePath << "[Damaged]; Unreadable folder table:" << m_sDamagedFolder
-                << "; opened read-only";
-}
-
-QString _CDbItem::_folderPathOf(const QByteArray& xFolder) const
-{
-    return xFolder.isEmpty() ? QStringLiteral("/")
-                             : QLatin1Char('/') + decodeQsfName(xFolder.constData()) + QLatin1Char('/');
-}
-
-QString _CDbItem::_findUnreadableFolder() const
-{
-    auto fnFolders = QSF_FN(enum_folders);
-    if (!fnFolders || !m_hStg)
-        return QString();
-    // Breadth first over the stored names; listing a folder reads its table, and a table
-    // that cannot be read makes the listing fail. Names that a path could not reach as
-    // themselves (".", "..", a separator inside) are not followed.
-    QList<QByteArray> vQueue{QByteArray()};
-    for (int i = 0; i < vQueue.size(); ++i) {
-        const QByteArray xFolder = vQueue[i];
-        QList<QByteArray> vNames;
-        if (fnFolders(m_hStg, xFolder.constData(), collectFolderName, &vNames) < 0)
-            return _folderPathOf(xFolder);
-        for (const QByteArray& xName : vNames) {
-            if (xName.isEmpty() || xName == "." || xName == ".." || xName.contains('/') ||
-                xName.contains('\\'))
-                continue;
-            vQueue.append(xFolder.isEmpty() ? xName : xFolder + '/' + xName);
-        }
-        vQueue[i].clear(); // visited paths are not needed again
-    }
-    return QString();
 }
 
 QString _CDbItem::openErrorText(int nErr)
@@ -535,7 +395,8 @@ QString _CDbItem::openErrorText(int nErr)
 
 _CFileIdentity::_TState _CDbItem::fileState()
 {
-    if (!m_pFileStream || !m_hStg || isStorageReadonly())
+    // A database found damaged while it was writable still has its changes to keep.
+    if (!m_pFileStream || !m_hStg || (isStorageReadonly() && !m_xAfterOpen.isReadonlyForDamage()))
         return _CFileIdentity::Same;
     return m_pFileStream->checkIdentity();
 }
@@ -559,7 +420,9 @@ QString _CDbItem::fileStateText(_CFileIdentity::_TState nState)
 bool _CDbItem::saveAsNewFile(const QString& sPath, int& nErr)
 {
     nErr = -1;
-    if (!m_pFileStream || !m_hStg || isStorageReadonly() || sPath.isEmpty())
+    // A database found damaged while it was writable goes on in a copy of the file as it is.
+    if (!m_pFileStream || !m_hStg || (isStorageReadonly() && !m_xAfterOpen.isReadonlyForDamage()) ||
+        sPath.isEmpty())
         return false;
     // Only the open file can give the database: when it was written over, it holds another.
     const _CFileIdentity::_TState nState = fileState();
@@ -573,6 +436,8 @@ bool _CDbItem::saveAsNewFile(const QString& sPath, int& nErr)
         qCritical() << "saveAs:" << sNew << "[Failed]; the database's own path";
         return false;
     }
+    // Whether the index reflects the database, asked of the open file before it is let go.
+    const bool bIndexCurrent = indexMissesNothing();
     // The container as the open file holds it (the last commit and what was stored since),
     // then the changes in memory committed on top.
     if (dumpStorage(sNew) < 0) {
@@ -585,8 +450,8 @@ bool _CDbItem::saveAsNewFile(const QString& sPath, int& nErr)
         return false;
     }
     qInfo() << "saveAs:" << m_sDbFilePath << "-->" << sNew << "[OK]";
-    (void)m_xIndexDb.close(); // the index of the old path is not this file's
-    m_sDbFilePath = sNew;
+    _carryIndexTo(sNew, bIndexCurrent);
+    m_xAfterOpen.leaveDamagedFile();
     return commitChanges(nErr);
 }
 
@@ -597,7 +462,7 @@ bool _CDbItem::hasUncommittedChanges() const
     // Every table, the threads included: a thread-only change is a change too. The item ids
     // have no change while they are not read.
     for (int i = 0; i < TblCount; ++i)
-        if (i != TblItemIds || m_bItemIdsRead)
+        if (i != TblItemIds || m_xAfterOpen.isItemIdsRead())
             if (const _CLinkEntryTable* p = linkEntryTable(i); p && p->isModified())
                 return true;
     return m_bTrashKeptRead && m_xTrashKept.isModified();
@@ -614,14 +479,28 @@ bool _CDbItem::commitChanges(int& nErr)
                     << QStringLiteral("nErr=%1").arg(nErr);
         return false;
     }
-    finishFolderCheck();
-    if (!m_sDamagedFolder.isEmpty() && hasUncommittedChanges()) {
+    if (!m_xAfterOpen.beforeWrite(QString()) && m_xAfterOpen.isReadonlyForDamage() &&
+        hasUncommittedChanges()) {
         // Changes made before the damage was found are not written either: the database
-        // is only read.
+        // is only read (saveAsNewFile keeps them in a copy).
         nErr = -2;
         qCritical() << "Failed to commit changes:" << m_sDbFilePath << "[Damaged]";
         return false;
     }
+    // The program's index follows every commit (when it is kept at every save): the items
+    // it will index get their ids before the tables are written. A commit among the events
+    // of an index update is that update's own.
+    const bool bWalking = m_nIndexWalks > 0;
+    const bool bOlderWriter = s_eCommitSeam == _TCommitSeam::AsOlderWriter;
+    if (g_xOpt.m_bIndexAutoExecOnSave && !bWalking && !bOlderWriter)
+        prepareForAutoIndex();
+    // A commit that changes something records for the index what it changed, in the same
+    // commit. Whether the index reflects the database before it is asked first: the record
+    // then lists only this commit's changes.
+    const bool bRecord = !isStorageReadonly() && !bOlderWriter && hasUncommittedChanges();
+    _CIndexCommitRecord xRecord;
+    if (bRecord)
+        xRecord = _storeNextCommitRecord(!bWalking && _indexReflectsRecord());
     const bool bTablesOk = saveLinkEntries();
     _CDbProgress xProgress(QStringLiteral("Commit changes"), 0);
     bool bOk = false;
@@ -646,6 +525,11 @@ bool _CDbItem::commitChanges(int& nErr)
         qDebug() << "commitChanges:" << m_sDbFilePath << "[OK]";
     else
         qCritical() << "Failed to commit changes:" << m_sDbFilePath;
+    if (bOk && bRecord)
+        m_xCommitRecord = xRecord;
+    // Tests stand here for a process killed right after the commit's last header write.
+    if (bOk && s_eCommitSeam == _TCommitSeam::CutAfter)
+        return true;
     if (bOk) {
         if (m_pFileStream)
             m_pFileStream->restampIdentity();
@@ -653,7 +537,10 @@ bool _CDbItem::commitChanges(int& nErr)
         // The commit gave the file a new time: the index still misses what it missed.
         if (m_bIndexMarkOnDbFile)
             _markIndexUnsavedOnDbFile();
-        _flushRemovedIndexPaths(); // the removals are committed: their words may go
+        // The removals are committed: their words may go, and what changed is indexed.
+        if (!bOlderWriter)
+            _indexAfterCommit();
+        m_xAfterOpen.afterCommit();
     }
     return bOk;
 }
@@ -677,20 +564,13 @@ bool _CDbItem::close()
     if (m_bIndexMarkOnDbFile)
         _markIndexUnsavedOnDbFile();
     m_sDbFilePath.clear();
-    m_sDamagedFolder.clear();
     m_vDamagedEntries.clear();
     m_bDamagedEntryTold = false;
-    m_bFolderCheckDone = true;
-    // A table read in part was never read: nothing of it stays (it was never written).
-    if (!m_bItemIdsRead)
-        _forgetUnreadItemIds();
+    m_xAfterOpen.reset();
     m_xTrashKept.clear();
     m_xTrashKept.setModified(false);
     m_bTrashKeptRead = true;
-    m_bItemIdsAhead = false;
-    m_bIndexReadAheadDone = true;
-    m_pHeapAhead.reset();
-    m_xIdleIndexIdentity = _CFileIdentity();
+    _resetIndexCommitState();
     m_nFailedWrites = 0;
     m_bIndexSaveFailed = false;
     m_bIndexSaveTold = false;
@@ -706,9 +586,7 @@ void _CDbItem::loadLinkEntries()
     for (int i = 0; i < TblCount; ++i) {
         (void)xProgress.step(QString::fromLatin1(linkTableInfo(i).pszCaption), false);
         if (i == TblItemIds) {
-            // Read when first needed (itemIds): what is in memory now is no table.
-            _forgetUnreadItemIds();
-            m_bItemIdsRead = false;
+            m_xAfterOpen.deferItemIds(); // read when first needed (itemIds)
             // So is what the recycle bin keeps (trashKept), which is read with the ids.
             m_xTrashKept.clear();
             m_bTrashKeptRead = false;
@@ -722,82 +600,28 @@ void _CDbItem::loadLinkEntries()
     }
 }
 
-void _CDbItem::_readItemIdsIfNeeded() const
-{
-    if (m_bItemIdsRead)
-        return;
-    // Marked read first: whatever the read itself asks of the ids finds a table.
-    m_bItemIdsRead = true;
-    if (!m_bItemIdsTextLoaded)
-        _loadItemIdsText();
-    // The same reader as the idle steps', for the rest at once.
-    (void)m_xItemIds.unserializePart(m_sItemIdsText, m_xItemIdsAt, -1);
-    _endItemIdsRead();
-}
-
-void _CDbItem::_loadItemIdsText() const
-{
-    m_bItemIdsTextLoaded = true;
-    if (!m_hStg)
-        return;
-    // As the open read it: its step of the load, and a damaged file recorded and logged
-    // without telling the view's observer (nobody was told at the open).
-    _CDbProgress xProgress(QStringLiteral("Load link entries"), 0);
-    (void)xProgress.step(QString::fromLatin1(linkTableInfo(TblItemIds).pszCaption), false);
-    m_bQuietFailedReads = true;
-    m_sItemIdsText = loadText(linkTablePath(TblItemIds), QString());
-    m_bQuietFailedReads = false;
-}
-
-bool _CDbItem::_stepItemIdsRead(int nLines)
-{
-    if (m_bItemIdsRead)
-        return true;
-    if (!m_bItemIdsTextLoaded) {
-        _loadItemIdsText();
-        return false; // the lines in steps of their own
-    }
-    if (!m_xItemIds.unserializePart(m_sItemIdsText, m_xItemIdsAt, nLines))
-        return false;
-    m_bItemIdsRead = true;
-    _endItemIdsRead();
-    return true;
-}
-
-void _CDbItem::_endItemIdsRead() const
-{
-    m_sItemIdsText = QString();
-    m_bItemIdsTextLoaded = false;
-    m_xItemIds.setModified(false);
-}
-
-void _CDbItem::_forgetUnreadItemIds()
-{
-    m_xItemIds.clear();
-    _endItemIdsRead();
-    m_xItemIdsAt = _CItemIdTable::_CReadPos();
-    m_bItemIdsAhead = false;
-}
-
 _CItemIdTable& _CDbItem::itemIds()
 {
-    _readItemIdsIfNeeded();
+    m_xAfterOpen.readItemIdsIfNeeded();
     return m_xItemIds;
 }
 
 const _CItemIdTable& _CDbItem::itemIds() const
 {
-    _readItemIdsIfNeeded();
+    m_xAfterOpen.readItemIdsIfNeeded();
     return m_xItemIds;
 }
 
 bool _CDbItem::saveLinkEntries()
 {
     _CDbProgress xProgress(QStringLiteral("Save link entries"), 0);
+    // The tables go with the entries they describe into the commit, also once an ending
+    // program's stores have no time left.
+    const _CStoreDeadline::_CExempt xWhole;
     bool bAllOk = true;
     for (int i = 0; i < TblCount; ++i) {
         // A table never read is never written: its file keeps what it holds.
-        if (i == TblItemIds && !m_bItemIdsRead)
+        if (i == TblItemIds && !m_xAfterOpen.isItemIdsRead())
             continue;
         _CLinkEntryTable* p = linkEntryTable(i);
         if (!p || !p->isModified() || !p->isWritable())

@@ -15,11 +15,16 @@
 #include "core/FileSizeScale.h"
 #include "core/QueryItem.h"
 #include "core/LocalFile.h"
+#include "editors/EditInterface.h"
+#include "htmledit/QHtmlEditQwk.h"
 #include "model/DbItem.h"
 #include "model/DbItems.h"
+#include "model/DbLayout.h"
 #include "model/QsfCall_p.h"
 #include "model/tests/DamagedFolderTable.h"
 #include "panes/QDbOutlineView.h"
+#include "search/QDbSearchResPane.h"
+#include "search/QSearchResList.h"
 #include "search/QueryResult.h"
 #include "settings/AppSettings.h"
 #include "settings/EventLogItems.h"
@@ -453,9 +458,9 @@ TEST_F(MainWndOpenClose, TheFirstItemWaitsForThePanesWhenEventsRunWhileTheyFill)
 }
 
 // Opened in the program: a database with a folder table that cannot be read turns read-only
-// with one warning naming the folder (once the first item shows, the remaining tables are read
-// while the program is idle); a file the user may not write asks whether to open it read-only,
-// and opens it so only on Yes.
+// with one warning naming the folder, where the table is read (here by the outline's first
+// fill, which asks each top item whether it has children); a file the user may not write asks
+// whether to open it read-only, and opens it so only on Yes.
 TEST_F(MainWndOpenClose, DamagedFolderAndUnwritableFileAreToldOnOpen)
 {
     _CUiResponder::_CScope xUi;
@@ -475,7 +480,7 @@ TEST_F(MainWndOpenClose, DamagedFolderAndUnwritableFileAreToldOnOpen)
                                      false),
                           0);
         }
-        // The first item's note opens for editing before the damaged folder is found.
+        // The first item has a note to open.
         ASSERT_GE(x.saveUtf8(R + QStringLiteral("i0/_~_~_notes.html"),
                              QStringLiteral("<html><body><p>note</p></body></html>"), false, true),
                   0);
@@ -492,6 +497,7 @@ TEST_F(MainWndOpenClose, DamagedFolderAndUnwritableFileAreToldOnOpen)
     ASSERT_EQ(_CUiResponder::shown().size(), 1);
     ASSERT_TRUE(pView);
     EXPECT_TRUE(pView->isReadonly());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pView && !pView->curInfoItem().isEmpty(); }, 20000));
     // Nothing takes edits any more: the note's editor and the outline.
     ASSERT_NE(pView->curContentEditor(), nullptr);
     EXPECT_EQ(pView->curContentEditor()->docFile(), R + QStringLiteral("i0/_~_~_notes.html"));
@@ -855,6 +861,175 @@ TEST_F(MainWndOpenClose, ADatabaseFileRenamedOverIsNeverWrittenAndGoesOnUnderANe
     EXPECT_TRUE(storedHas(sNew, sEntry));
     EXPECT_TRUE(storedHas(sNew, sLater));
     EXPECT_EQ(tarnel_test::readFileBytes(sFile.toStdString()), sForeign);
+    EXPECT_EQ(_CUiResponder::unanswered(), 0);
+}
+
+// Saved under another name after a sync tool renamed another copy over it: the new
+// database's search finds every note and title, the new change too, with no step by the
+// user, also after it is opened again.
+TEST_F(MainWndOpenClose, ADatabaseSavedUnderAnotherNameKeepsItsWholeIndex)
+{
+    _CTempValueChange<bool> xAuto(&g_xOpt.m_bIndexAutoExecOnSave, true);
+    _CUiResponder::_CScope xUi;
+    const QString sFile = sampleCopy(QStringLiteral("oc-saveas-index.kvx"));
+    QFile::remove(tmp(QStringLiteral("oc-saveas-index.dbindex")));
+    ASSERT_TRUE(m_pWnd->openMountDb(sFile, false));
+    m_pWnd->db(0)->indexDb();
+    const QString sItem = app_test::itemTitled(*m_pWnd->db(0), QStringLiteral("Welcome to Tarnel"));
+    ASSERT_FALSE(sItem.isEmpty());
+    ASSERT_GT(m_pWnd->db(0)->saveUtf8(_CLocalFile::concatenate(sItem, QStringLiteral("quill.txt")),
+                                      QStringLiteral("a note of quillwortsaveas"), false, false),
+              0);
+    const QString sOther = sampleCopy(QStringLiteral("oc-saveas-index-other.kvx"));
+    ASSERT_EQ(::rename(QFile::encodeName(sOther).constData(), QFile::encodeName(sFile).constData()), 0);
+    const QString sNew = tmp(QStringLiteral("oc-saveas-index-saved.kvx"));
+    QFile::remove(sNew);
+    QFile::remove(tmp(QStringLiteral("oc-saveas-index-saved.dbindex")));
+    _CUiResponder::push(_CAnswer::button(QMsgBox::BtnYes));
+    _CUiResponder::push(_CAnswer::files({sNew}));
+    saveChanges(*m_pWnd);
+    ASSERT_EQ(m_pWnd->dbView(0)->dbFile(), sNew);
+    auto fnHits = [&](const char* pszWord) {
+        _CQueryItem xQuery{QString::fromLatin1(pszWord)};
+        std::vector<_CQueryResult2> v;
+        return m_pWnd->runQuery(-1, xQuery, v, false) ? int(v.size()) : -1;
+    };
+    for (int n = 0; n < 2; ++n) {
+        SCOPED_TRACE(n ? "opened again" : "saved");
+        EXPECT_FALSE(m_pWnd->db(0)->isIndexOutdated());
+        EXPECT_EQ(fnHits("quillwortsaveas"), 1);
+        EXPECT_GT(fnHits("Welcome"), 0);   // a title saved before the rename
+        EXPECT_GT(fnHits("vegetable"), 0); // a note's word
+        m_pWnd->closeAllDbs();
+        ASSERT_TRUE(m_pWnd->openMountDb(sNew, false));
+    }
+    m_pWnd->closeAllDbs();
+    EXPECT_EQ(_CUiResponder::unanswered(), 0);
+}
+
+// The open database's file replaced by another database between two opens: the index
+// beside it answered searches with the old file's words, and the results showed an empty
+// database row. Opened again, its search finds the new file's words only, and a search
+// without a hit lists no row at all.
+TEST_F(MainWndOpenClose, AnIndexOfTheFileThatWasThereBeforeIsNotUsed)
+{
+    _CTempValueChange<bool> xAuto(&g_xOpt.m_bIndexAutoExecOnSave, true);
+    _CUiResponder::_CScope xUi;
+    const QString sFile = sampleCopy(QStringLiteral("oc-foreign.kvx"));
+    QFile::remove(tmp(QStringLiteral("oc-foreign.dbindex")));
+    ASSERT_TRUE(m_pWnd->openMountDb(sFile, false));
+    m_pWnd->db(0)->indexDb();
+    m_pWnd->closeAllDbs();
+    const QString sOther = tmp(QStringLiteral("oc-foreign-other.kvx"));
+    QFile::remove(sOther);
+    {
+        _CDbItem x;
+        int nErr = 0;
+        ASSERT_TRUE(x.create(sOther, 0, QString(), true, nErr)) << nErr;
+        const QString sItem = _CDbLayout::sDataRoot + QStringLiteral("f/");
+        ASSERT_TRUE(x.getFolder(sItem, true));
+        ASSERT_TRUE(x.setHint(sItem, QStringLiteral("Foreign quillwortforeign")));
+        _CTempValueChange<bool> xNoIndex(&g_xOpt.m_bIndexAutoExecOnSave, false);
+        ASSERT_TRUE(x.commitChanges(nErr)) << nErr;
+        ASSERT_TRUE(x.close());
+    }
+    ASSERT_EQ(::rename(QFile::encodeName(sOther).constData(), QFile::encodeName(sFile).constData()), 0);
+
+    ASSERT_TRUE(m_pWnd->openMountDb(sFile, false));
+    QSearchResList* pList = m_pWnd->searchResPane()->list();
+    auto fnListed = [&](const char* pszWord) {
+        _CQueryItem xQuery{QString::fromLatin1(pszWord)};
+        std::vector<_CQueryResult2> v;
+        EXPECT_TRUE(m_pWnd->runQuery(-1, xQuery, v, true)) << pszWord;
+        QStringList vRows;
+        for (int i = 0; i < pList->topLevelItemCount(); ++i) {
+            vRows << QStringLiteral("db");
+            for (int k = 0; k < pList->topLevelItem(i)->childCount(); ++k)
+                vRows << pList->topLevelItem(i)->child(k)->text(QSearchResList::ColTitle);
+        }
+        return vRows;
+    };
+    EXPECT_EQ(fnListed("Welcome"), QStringList());
+    EXPECT_EQ(fnListed("vegetable"), QStringList());
+    EXPECT_EQ(fnListed("quillwortforeign"),
+              (QStringList{QStringLiteral("db"), QStringLiteral("Foreign quillwortforeign")}));
+    m_pWnd->closeAllDbs();
+    EXPECT_EQ(_CUiResponder::unanswered(), 0);
+}
+
+// A folder table is found damaged by a read after a change was made (no pane had read it
+// before): the view turns read-only, and the box says the change cannot go into the
+// damaged file and offers a copy. Declined, the change stays and Save offers the copy
+// again; saved under a new name, the database goes on there with the change, its panes and
+// editors taking edits again as they did, and the damaged file is not written.
+TEST_F(MainWndOpenClose, ADamagedTableMetAfterAChangeOffersACopyThatGoesOn)
+{
+    _CUiResponder::_CScope xUi;
+    const QString sFile = tmp(QStringLiteral("oc-late.kvx"));
+    const QString R = QStringLiteral("/Viduruvid/data/");
+    QFile::remove(sFile);
+    {
+        _CDbItem x;
+        int nErr = 0;
+        ASSERT_TRUE(x.create(sFile, 0, QString(), true, nErr)) << nErr;
+        ASSERT_TRUE(x.getFolder(R + QStringLiteral("i0/"), true) &&
+                    x.getFolder(R + QStringLiteral("late/deep/"), true));
+        ASSERT_GE(x.saveUtf8(R + QStringLiteral("i0/_~_~_notes.html"),
+                             QStringLiteral("<html><body><p>note</p></body></html>"), false, true),
+                  0);
+        ASSERT_GE(x.saveUtf8(R + QStringLiteral("late/deep/a.txt"), QStringLiteral("a"), false, false), 0);
+        ASSERT_TRUE(x.commitChanges(nErr)) << nErr;
+        x.close();
+    }
+    ASSERT_TRUE(tarnel_test::damageFolderTable(sFile, "Viduruvid/data/late/deep"));
+
+    QPointer<QDbView> pView = m_pWnd->openMountDb(sFile, false);
+    ASSERT_NE(pView, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pView && !pView->curInfoItem().isEmpty(); }, 20000));
+    QHtmlEditQwk* pHtml = pView->htmlEdit();
+    _CEditInterface* pEditor = pView->curContentEditor();
+    ASSERT_TRUE(pHtml && pEditor == pHtml);
+    // The note's page has its mode once its scripts have set it up.
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return pHtml->_property(QStringLiteral("bInitCompleted")).toBool(); }, 30000));
+    const bool bEditorReadonly = pEditor->isReadonly();
+    ASSERT_FALSE(pView->isReadonly());
+    // A change (its bytes are stored at once; the commit that would make them part of the
+    // database is what the damage must not let through).
+    const QString sEntry = R + QStringLiteral("i0/unsaved.txt");
+    ASSERT_GE(m_pWnd->db(0)->saveUtf8(sEntry, QStringLiteral("new text"), false, false), 0);
+    const std::string sBytes = tarnel_test::readFileBytes(sFile.toStdString());
+
+    _CUiResponder::push(_CAnswer::button(QMsgBox::BtnNo));
+    std::vector<_CQsfEntryEx> v;
+    m_pWnd->db(0)->listFiles(R + QStringLiteral("late/deep/"), v, true);
+    EXPECT_TRUE(pView->isReadonly());
+    ASSERT_TRUE(QTest::qWaitFor([] { return _CUiResponder::shown().size() == 1; }, 20000));
+    const _CUiResponder::_CShown& x = _CUiResponder::shown().at(0);
+    EXPECT_EQ(x.sKind, QStringLiteral("Question"));
+    EXPECT_TRUE(x.text().contains(QStringLiteral("cannot go into the damaged file"))) << qPrintable(x.text());
+    EXPECT_TRUE(x.vLines.contains(sFile));
+    EXPECT_TRUE(x.vLines.contains(R + QStringLiteral("late/deep/")));
+    EXPECT_TRUE(pEditor->isReadonly());
+    EXPECT_FALSE(pView->outlineView()->m_bEditable);
+    EXPECT_TRUE(pView->isDirty());
+
+    const QString sNew = tmp(QStringLiteral("oc-late-saved.kvx"));
+    QFile::remove(sNew);
+    _CUiResponder::push(_CAnswer::button(QMsgBox::BtnYes));
+    _CUiResponder::push(_CAnswer::files({sNew}));
+    saveChanges(*m_pWnd);
+    ASSERT_EQ(_CUiResponder::shown().size(), 3);
+    EXPECT_EQ(_CUiResponder::shown().at(1).text(), x.text());
+    EXPECT_EQ(_CUiResponder::shown().at(2).sClass, QStringLiteral("QFileDialog"));
+    EXPECT_EQ(pView->dbFile(), sNew);
+    EXPECT_FALSE(pView->isReadonly());
+    EXPECT_FALSE(pView->isDirty());
+    EXPECT_EQ(pEditor->isReadonly(), bEditorReadonly);
+    EXPECT_TRUE(pView->outlineView()->m_bEditable);
+    m_pWnd->closeAllDbs();
+    EXPECT_TRUE(storedHas(sNew, sEntry));
+    EXPECT_EQ(tarnel_test::readFileBytes(sFile.toStdString()), sBytes);
     EXPECT_EQ(_CUiResponder::unanswered(), 0);
 }
 

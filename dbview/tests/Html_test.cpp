@@ -588,6 +588,78 @@ TEST_F(ViewTest, SavingFromTheHtmlEditor)
     EXPECT_TRUE(x.contains("Hello world")) << x.toStdString();
 }
 
+// A script in the Markdown view called the bridge's notifyDomDirty(true); when the user went
+// on to another item, the program stored the view's rendered text over "_~_~_notes.md". Now
+// the call changes nothing while the page is viewed, and no view of a document is stored
+// over it by any road to a dirty editor: Markdown, RTF and source code shown in the HTML
+// editor, RTF in the rich-text editor. The stored files stay as they were.
+TEST_F(ViewTest, AViewIsNeverSavedOverItsSource)
+{
+    const QString sMd =
+        QStringLiteral("# Title\n\nSome *marked* text with `code` and [a link](http://e.org).\n");
+    writeNote(item("A"), QStringLiteral("_~_~_notes.md"), sMd);
+    writeNote(item("B"), QStringLiteral("_~_~_notes.rtf"), QStringLiteral("{\\rtf1\\ansi Hello {\\b RTF}}"));
+    writeNote(item("B"), QStringLiteral("main.cpp"), QStringLiteral("int main() { return 0; }\n"));
+    writeNote(item("C"), QStringLiteral("_~_~_notes.html"),
+              QStringLiteral("<html><body><p>c</p></body></html>"));
+    int nErr = 0;
+    ASSERT_TRUE(m_pDb->commitChanges(nErr)) << nErr;
+    makeView();
+    QHtmlEditQwk* pHtml = m_pView->htmlEdit();
+    const auto fnClick = [this](const QString& sItem) {
+        QDbOutlineView* pTree = m_pView->outlineView();
+        QTreeWidgetItem* p = pTree->itemOf(sItem + QLatin1Char('/'), true);
+        ASSERT_NE(p, nullptr);
+        QTest::mouseClick(pTree->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          pTree->visualItemRect(p).center());
+    };
+    const QStringList vFiles{item("A") + QStringLiteral("/_~_~_notes.md"),
+                             item("B") + QStringLiteral("/_~_~_notes.rtf"),
+                             item("B") + QStringLiteral("/main.cpp")};
+    QList<QByteArray> vBefore;
+    for (const QString& s : vFiles)
+        vBefore << stored(*m_pDb, s);
+
+    // As it was met: the page's script, then the user leaves the item.
+    fnClick(item("A"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_pView->curDocFile() == vFiles[0]; }, 10000));
+    ASSERT_TRUE(pageReady(pHtml));
+    ASSERT_TRUE(pHtml->isReadonly());
+    pHtml->jsEval(QStringLiteral("kvx.notifyDomDirty(true); kvx.setProperty('bDomDirty', true);"
+                                 "kvx.setProperty('bDomEmpty', true); kvx.notifyDomEmpty(true);"));
+    EXPECT_FALSE(pHtml->isDirty());
+    EXPECT_FALSE(m_pView->isDirty());
+    fnClick(item("C"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return m_pView->curDocFile().endsWith(QStringLiteral("_~_~_notes.html")); }, 10000));
+
+    // Any other road to a dirty view: still nothing is stored.
+    const struct
+    {
+        int nFile;
+        int nKind;
+    } vViews[] = {{0, 1}, {1, 1}, {2, 1}, {1, 2}};
+    for (const auto& v : vViews) {
+        SCOPED_TRACE(vFiles[v.nFile].toStdString() + " in editor " + std::to_string(v.nKind));
+        const QString sItem = _CLocalFile::dirOf(vFiles[v.nFile]);
+        fnClick(sItem);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m_pView->curDocFile().startsWith(sItem); }, 10000));
+        ASSERT_TRUE(m_pView->openQsfFileInplace(vFiles[v.nFile], v.nKind, QString()));
+        if (v.nKind == 1)
+            ASSERT_TRUE(pageReady(pHtml));
+        _CEditInterface* pEdit = m_pView->curContentEditor();
+        ASSERT_NE(pEdit, nullptr);
+        pEdit->setDirty(true);
+        fnClick(item("C"));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return m_pView->curDocFile().endsWith(QStringLiteral("_~_~_notes.html")); }, 10000));
+        EXPECT_FALSE(pEdit->isDirty());
+    }
+    ASSERT_TRUE(m_pView->commitChanges());
+    for (int i = 0; i < vFiles.size(); ++i)
+        EXPECT_EQ(stored(*m_pDb, vFiles[i]), vBefore[i]) << vFiles[i].toStdString();
+}
+
 // Printing from the dark theme puts the document's own colours on white paper: the text
 // comes out black, as from the light theme, while the screen keeps the theme.
 TEST_F(ViewTest, PrintingFromTheDarkThemeUsesTheDocumentsColours)
@@ -669,7 +741,7 @@ TEST_F(ViewTest, ADamagedNoteIsToldOnceAndNotStoredOver)
     std::vector<std::pair<long long, int>> vExtents;
     QList<qint64> vSizes;
     for (const QString& s : vDamaged) {
-        qsf5_entry* h = m_pDb->getFile(s, false);
+        const _CDbEntry h = m_pDb->getFile(s, false);
         ASSERT_NE(h, nullptr);
         const auto vOf = tarnel_test::extentsOf(h);
         vExtents.insert(vExtents.end(), vOf.begin(), vOf.end());

@@ -1,8 +1,9 @@
-// What a view reads while the program is idle after its first item: the folder tables, then
-// the index the first search reads (opened read-only, its paths read into its cache).
+// What a view reads while the program is idle after its first item: the item ids, then the
+// index the first search reads (opened read-only, its paths read into its cache).
 #include "dbview/tests/DbViewTestEnv.h"
 
 #include "core/QueryItem.h"
+#include "model/tests/DamagedFolderTable.h"
 #include "search/QueryRunner.h"
 #include "search/SearchRun.h"
 #include "testsupport/LogCapture.h"
@@ -126,21 +127,27 @@ protected:
     // The idle steps a view runs once its first item shows, until nothing is left.
     bool runIdleSteps()
     {
-        m_pView->checkFolderTablesWhileIdle();
+        m_pView->readWhileIdle();
         return QTest::qWaitFor(
-            [this] { return m_pDb->isIndexReadAheadDone() && !m_pView->isReadingWhileIdle(); }, 10000);
+            [this] {
+                return m_pDb->readsAfterOpen().isIndexReadAheadDone() && !m_pView->isReadingWhileIdle();
+            },
+            10000);
     }
 };
 
 // With an index, the idle steps open it read-only and the first search finds what a search
 // found before; with a damaged, empty or missing index file, a search meets the index as
-// it did without the idle steps. The paths are read ahead up to the last one, a damaged
-// row id beyond an int ending the steps before it. Nothing in the folder is made or
-// changed, and the idle steps warn of no index (the search that needs it tells of it).
+// it did without the idle steps (an empty one, no index of this database, is made anew).
+// The paths are read ahead up to the last one, a damaged row id beyond an int ending the
+// steps before it. Nothing in the folder is made or changed by the steps, nor by a search
+// of an index that reflects the database, and the idle steps warn of no index (the search
+// that needs it tells of it).
 TEST_F(IdleReadsTest, TheIndexIsOpenedReadOnlyAndSearchesFindWhatTheyFoundBefore)
 {
     m_pDb->indexDb();
-    ASSERT_TRUE(m_pDb->m_xIndexDb.isOpen());
+    reopen(); // its commit of the new ids is the index's too
+    ASSERT_TRUE(m_pDb->openIndex(true));
     const QStringList vLantern = rowsOf(*m_pDb, "lantern");
     const QStringList vHarbour = rowsOf(*m_pDb, "harbour");
     ASSERT_EQ(vLantern.size(), 3);
@@ -165,7 +172,7 @@ TEST_F(IdleReadsTest, TheIndexIsOpenedReadOnlyAndSearchesFindWhatTheyFoundBefore
         {"whole", Whole, true, vLantern, nHighestId},
         {"row id beyond an int", WideRowId, true, vLantern, nHighestId},
         {"damaged", Damaged, false, {QStringLiteral("(failed)")}, 0},
-        {"empty", Empty, true, {}, 0},
+        {"empty", Empty, true, vLantern, 0},
         {"missing", Missing, false, {QStringLiteral("(failed)")}, 0},
     };
     for (const auto& c : vCases) {
@@ -188,7 +195,7 @@ TEST_F(IdleReadsTest, TheIndexIsOpenedReadOnlyAndSearchesFindWhatTheyFoundBefore
         {
             tarnel_test::LogCapture xLog(tarnel_test::LogCapture::_TPassOn::Warnings);
             ASSERT_TRUE(runIdleSteps());
-            EXPECT_TRUE(m_pDb->isFolderCheckDone());
+            EXPECT_EQ(m_pDb->readsAfterOpen().phase(), _CReadsAfterOpen::_TPhase::Done);
             const QStringList vIndex = xLog.warnings().filter(QStringLiteral("index"), Qt::CaseInsensitive);
             EXPECT_TRUE(vIndex.isEmpty()) << vIndex.join(QLatin1Char('\n')).toStdString();
         }
@@ -196,7 +203,7 @@ TEST_F(IdleReadsTest, TheIndexIsOpenedReadOnlyAndSearchesFindWhatTheyFoundBefore
         if (c.bOpen) {
             EXPECT_TRUE(m_pDb->m_xIndexDb.isReadOnly());
         }
-        EXPECT_EQ(m_pDb->indexReadAheadId(), c.nReadAheadId);
+        EXPECT_EQ(m_pDb->readsAfterOpen().indexReadAheadId(), c.nReadAheadId);
         EXPECT_EQ(filesOf(qs(m_xDir.path())), mFiles);
         // The search opens the index as it always has, and fails where it failed.
         {
@@ -208,7 +215,9 @@ TEST_F(IdleReadsTest, TheIndexIsOpenedReadOnlyAndSearchesFindWhatTheyFoundBefore
         if (c.eFile == Whole || c.eFile == WideRowId) {
             EXPECT_EQ(rowsOf(*m_pDb, "harbour"), vHarbour);
         }
-        EXPECT_EQ(filesOf(qs(m_xDir.path())), mFiles);
+        if (c.eFile != Empty) {
+            EXPECT_EQ(filesOf(qs(m_xDir.path())), mFiles);
+        }
     }
 }
 
@@ -223,7 +232,7 @@ TEST_F(IdleReadsTest, ClosingBeforeTheIdleStepsRanOpensAndMakesNothing)
 
     // The view goes before a step ran.
     reopen();
-    m_pView->checkFolderTablesWhileIdle();
+    m_pView->readWhileIdle();
     delete m_pView;
     m_pView = nullptr;
     // A zero timer started after the view's fires in a pass that would have run its step.
@@ -231,27 +240,27 @@ TEST_F(IdleReadsTest, ClosingBeforeTheIdleStepsRanOpensAndMakesNothing)
     QTimer::singleShot(0, [&] { bPassed = true; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return bPassed; }, 10000));
     EXPECT_FALSE(m_pDb->m_xIndexDb.isOpen());
-    EXPECT_FALSE(m_pDb->isIndexReadAheadDone());
+    EXPECT_FALSE(m_pDb->readsAfterOpen().isIndexReadAheadDone());
 
     // The index closed after the steps opened it, its file still there: not opened again.
     reopen();
-    m_pDb->finishFolderCheck();
-    ASSERT_FALSE(m_pDb->stepIndexReadAhead(16));
+    (void)m_pDb->itemIds(); // the phase before the index's
+    ASSERT_FALSE(m_pDb->readsAfterOpen().stepIndexPaths(16));
     ASSERT_TRUE(m_pDb->m_xIndexDb.isOpen());
     ASSERT_TRUE(m_pDb->m_xIndexDb.close());
     ASSERT_TRUE(QFile::exists(sIndex));
-    EXPECT_TRUE(m_pDb->stepIndexReadAhead(16));
+    EXPECT_TRUE(m_pDb->readsAfterOpen().stepIndexPaths(16));
     EXPECT_FALSE(m_pDb->m_xIndexDb.isOpen());
 
     // The index cleared after the steps opened it, before its paths were read: not
     // opened again, and no file made.
     reopen();
-    m_pDb->finishFolderCheck();
-    ASSERT_FALSE(m_pDb->stepIndexReadAhead(16));
+    (void)m_pDb->itemIds(); // the phase before the index's
+    ASSERT_FALSE(m_pDb->readsAfterOpen().stepIndexPaths(16));
     ASSERT_TRUE(m_pDb->m_xIndexDb.isOpen());
     ASSERT_TRUE(m_pDb->clearIndex());
     ASSERT_FALSE(QFile::exists(sIndex));
-    EXPECT_TRUE(m_pDb->stepIndexReadAhead(16));
+    EXPECT_TRUE(m_pDb->readsAfterOpen().stepIndexPaths(16));
     EXPECT_FALSE(m_pDb->m_xIndexDb.isOpen());
     EXPECT_FALSE(QFile::exists(sIndex));
 
@@ -265,11 +274,11 @@ TEST_F(IdleReadsTest, ClosingBeforeTheIdleStepsRanOpensAndMakesNothing)
         }
         reopen();
         const auto mFiles = filesOf(qs(m_xDir.path()));
-        m_pView->checkFolderTablesWhileIdle();
+        m_pView->readWhileIdle();
         ASSERT_TRUE(m_pDb->close());
-        EXPECT_TRUE(m_pDb->stepIdleReads(1000000));
+        EXPECT_TRUE(m_pDb->readsAfterOpen().step(1000000));
         EXPECT_TRUE(QTest::qWaitFor([this] { return !m_pView->isReadingWhileIdle(); }, 10000));
-        EXPECT_TRUE(m_pDb->isIndexReadAheadDone());
+        EXPECT_TRUE(m_pDb->readsAfterOpen().isIndexReadAheadDone());
         EXPECT_FALSE(m_pDb->m_xIndexDb.isOpen());
         EXPECT_EQ(QFile::exists(sIndex), bIndexFile);
         EXPECT_EQ(filesOf(qs(m_xDir.path())), mFiles);
@@ -300,7 +309,7 @@ TEST_F(IdleReadsTest, TheFirstSearchOpensTheIndexFileThatIsThereThen)
         QStringList vRows;
     } vCases[] = {
         {"deleted", false, {QStringLiteral("(no index)")}},
-        {"replaced by an empty index", true, {}},
+        {"replaced by an empty index", true, vLantern}, // no index of this database: made anew
     };
     for (const auto& c : vCases) {
         SCOPED_TRACE(c.pszName);
@@ -311,7 +320,7 @@ TEST_F(IdleReadsTest, TheFirstSearchOpensTheIndexFileThatIsThereThen)
         const int nDeletedBefore = deletedFilesHeld();
         ASSERT_TRUE(runIdleSteps());
         ASSERT_TRUE(m_pDb->m_xIndexDb.isOpen());
-        ASSERT_GT(m_pDb->indexReadAheadId(), 0);
+        ASSERT_GT(m_pDb->readsAfterOpen().indexReadAheadId(), 0);
         ASSERT_TRUE(QFile::remove(sIndex));
         if (c.bReplaced) {
             QFile f(sIndex);
@@ -322,6 +331,7 @@ TEST_F(IdleReadsTest, TheFirstSearchOpensTheIndexFileThatIsThereThen)
         EXPECT_EQ(deletedFilesHeld(), nDeletedBefore);
         // Later searches take the handle as it now is.
         EXPECT_EQ(searchedRows(*m_pDb, "lantern"), c.vRows);
+        (void)m_pDb->m_xIndexDb.close(); // the index made anew is let go with its file
         QFile::remove(sIndex);
     }
     // The same file, unchanged, keeps the handle the idle steps opened.
@@ -352,13 +362,13 @@ TEST_F(IdleReadsTest, TheItemIdsAreReadInBoundedSlicesWhileIdle)
                                        xStored.size(), false),
               0);
     reopen();
-    ASSERT_FALSE(m_pDb->isItemIdTableRead());
+    ASSERT_FALSE(m_pDb->readsAfterOpen().isItemIdsRead());
     _CItemIdTable xWhole;
     xWhole.unserialize(QString::fromUtf8(xStored));
     ASSERT_EQ(xWhole.count(), 12000);
 
     // The view's idle timer: the zero timer among its own.
-    m_pView->checkFolderTablesWhileIdle();
+    m_pView->readWhileIdle();
     QTimer* pIdle = nullptr;
     for (QTimer* t : m_pView->findChildren<QTimer*>(QString(), Qt::FindDirectChildrenOnly))
         if (t->interval() == 0 && t->isActive())
@@ -368,12 +378,12 @@ TEST_F(IdleReadsTest, TheItemIdsAreReadInBoundedSlicesWhileIdle)
     std::vector<int> vLines;
     int nLast = 0;
     QObject::connect(pIdle, &QTimer::timeout, m_pView, [&] {
-        const int n = m_pDb->itemIdLinesRead();
+        const int n = m_pDb->readsAfterOpen().itemIdLinesRead();
         if (n > nLast)
             vLines.push_back(n - nLast);
         nLast = n;
     });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_pDb->isItemIdTableRead(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_pDb->readsAfterOpen().isItemIdsRead(); }, 20000));
     ASSERT_FALSE(vLines.empty());
     EXPECT_GE(vLines.size(), size_t(12000 / _CDbItem::kItemIdLinesPerSlice));
     EXPECT_LE(*std::max_element(vLines.begin(), vLines.end()), _CDbItem::kItemIdLinesPerSlice);
@@ -384,4 +394,45 @@ TEST_F(IdleReadsTest, TheItemIdsAreReadInBoundedSlicesWhileIdle)
     QByteArray xAfter;
     (void)m_pDb->catchFileToMem(_CDbItem::linkTablePath(_CDbItem::TblItemIds), xAfter);
     EXPECT_EQ(xAfter, xStored);
+}
+
+// The free space the file lists is proven only once a session has a reason: a commit whose
+// store had to go to the end of the file because that space was not proven yet. The view's
+// idle steps, ended by then, resume with the proof and run it to its end; a session that
+// only reads runs none.
+TEST_F(IdleReadsTest, ACommitThatGrewTheFileResumesTheIdleStepsWithTheFreeSpaceProof)
+{
+    if (tarnel_test::freeSpaceProofState(*m_pDb) == tarnel_test::kNoFreeSpaceProof)
+        GTEST_SKIP() << "the storage library proves no free space";
+    // Space the file lists as free: a stored file removed again, with a file stored after
+    // it, in a folder whose table no pane reads (the outline reads the tables of the rows it
+    // shows, and nothing is expanded).
+    const QString sDeep = item("C") + QStringLiteral("/sub/deep");
+    ASSERT_NE(m_pDb->getFolder(sDeep + QLatin1Char('/'), true), nullptr);
+    const QString sBig = sDeep + QStringLiteral("/big.bin");
+    writeNote(sDeep, QStringLiteral("big.bin"), QString(40000, QLatin1Char('x')));
+    writeNote(sDeep, QStringLiteral("after.txt"), QStringLiteral("after"));
+    int nErr = 0;
+    ASSERT_TRUE(m_pDb->commitChanges(nErr)) << nErr;
+    ASSERT_TRUE(m_pDb->removeFile(sBig, false));
+    ASSERT_TRUE(m_pDb->commitChanges(nErr)) << nErr;
+
+    reopen();
+    ASSERT_TRUE(runIdleSteps());
+    EXPECT_EQ(m_pDb->readsAfterOpen().phase(), _CReadsAfterOpen::_TPhase::Done);
+    EXPECT_EQ(tarnel_test::freeSpaceProofState(*m_pDb), 0) << "nothing due before a store";
+
+    writeNote(item("A"), QStringLiteral("new.txt"), QStringLiteral("new text"));
+    ASSERT_TRUE(m_pDb->commitChanges(nErr)) << nErr;
+    EXPECT_EQ(m_pDb->readsAfterOpen().phase(), _CReadsAfterOpen::_TPhase::FreeSpace);
+    EXPECT_TRUE(m_pView->isReadingWhileIdle());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] {
+            return m_pDb->readsAfterOpen().phase() == _CReadsAfterOpen::_TPhase::Done &&
+                   !m_pView->isReadingWhileIdle();
+        },
+        10000));
+    EXPECT_EQ(tarnel_test::freeSpaceProofState(*m_pDb), 0) << "proven";
+    EXPECT_TRUE(m_pDb->damagedFolder().isEmpty());
+    EXPECT_FALSE(m_pDb->isReadonly());
 }

@@ -32,6 +32,7 @@
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTextCodec>
 #include <QUrlQuery>
 #include <QWebElement>
 #include <QWebFrame>
@@ -302,9 +303,9 @@ TEST_F(HtmlEdit, StoredNoteOpensWithThePageScripts)
 }
 
 // A note whose picture comes slowly, past the second after which the editor readies a page
-// whose load reports no success: once loaded it is ready and editable, as asked. (The
-// readying found the page still loading and marked it ready; the end of the load then
-// readied nothing, and the note stayed read-only.)
+// that is read: it is ready and editable, as asked. (The readying before the end of the load
+// kept the wish for later, the end of the load readied nothing more, and the note stayed
+// read-only.)
 TEST_F(HtmlEdit, ANoteWithASlowPictureOpensEditable)
 {
     _CPictureServer xServer;
@@ -1042,6 +1043,66 @@ TEST_F(HtmlEdit, TheBridgeRunsNoCommandForAPage)
     EXPECT_FALSE(body().contains(QStringLiteral("clipboard secret")));
 }
 
+// The page writes only the properties its scripts report (the caret's format, the margins,
+// what lies under the pointer for the context menu), in any letter case; none of the
+// program's own (loaded, dirty, empty, read-only, initialised, selection, link in context)
+// nor a key of its own making. Its dirty report counts only while the document is edited.
+TEST_F(HtmlEdit, ThePageWritesOnlyItsOwnProperties)
+{
+    ASSERT_TRUE(open(QStringLiteral("<html><body><p id='p'>x</p></body></html>")));
+    pEdit->setReadonly(true);
+    ASSERT_TRUE(pEdit->isReadonly());
+    const QVariantMap mBefore{
+        {QStringLiteral("bDomDirty"), pEdit->_property(QStringLiteral("bDomDirty"))},
+        {QStringLiteral("bDomEmpty"), pEdit->_property(QStringLiteral("bDomEmpty"))},
+        {QStringLiteral("bDomReadonly"), pEdit->_property(QStringLiteral("bDomReadonly"))},
+        {QStringLiteral("bDomLoaded"), pEdit->_property(QStringLiteral("bDomLoaded"))},
+        {QStringLiteral("bInitCompleted"), pEdit->_property(QStringLiteral("bInitCompleted"))},
+        {QStringLiteral("bHasSelection"), pEdit->_property(QStringLiteral("bHasSelection"))},
+        {QStringLiteral("sLinkInContext"), pEdit->_property(QStringLiteral("sLinkInContext"))}};
+    QString sScript;
+    for (auto it = mBefore.begin(); it != mBefore.end(); ++it)
+        sScript += QStringLiteral("kvx.setProperty('%1', %2);")
+                       .arg(it.key(), it.key().startsWith(QLatin1Char('s'))
+                                          ? QStringLiteral("'file:///etc/passwd'")
+                                          : QStringLiteral("!%1").arg(it.value().toBool()));
+    pEdit->jsEval(sScript +
+                  QStringLiteral("kvx.setProperty('sOwnKey', 'v'); kvx.setProperty('FONTNAME', 'Serif');"
+                                 "kvx.setProperty('doc/top', '7px'); kvx.notifyDomDirty(true);"));
+    for (auto it = mBefore.begin(); it != mBefore.end(); ++it)
+        EXPECT_EQ(pEdit->_property(it.key()), it.value()) << it.key().toStdString();
+    EXPECT_FALSE(pEdit->_hasProperty(QStringLiteral("sOwnKey")));
+    EXPECT_EQ(pEdit->fontFamily(), QStringLiteral("Serif"));
+    EXPECT_EQ(pEdit->getDocumentMargin(QStringLiteral("top")), QStringLiteral("7px"));
+    EXPECT_FALSE(pEdit->isDirty());
+    pEdit->setReadonly(false);
+    pEdit->jsEval(QStringLiteral("kvx.notifyDomDirty(true);"));
+    EXPECT_TRUE(pEdit->isDirty());
+}
+
+// An HTML note whose elements are named as properties of the document the page scripts
+// read to save it ("documentElement", "doctype"; it was saved as the image alone), or whose
+// form controls are named as properties of their form, is still saved whole, edits included.
+TEST_F(HtmlEdit, ANotesNamedElementsDoNotChangeItsSavedForm)
+{
+    ASSERT_TRUE(open(QStringLiteral(
+        "<!DOCTYPE html><html><body><p id='p'>Body text</p>"
+        "<img name='documentElement' src='x.png'><form name='doctype'></form>"
+        "<form class='f'><input name='nodeType'><input name='firstChild'><input name='nextSibling'>"
+        "<input name='tagName'><input name='attributes'><input name='parentNode'><b>in form</b></form>"
+        "<p>Tail</p></body></html>")));
+    pEdit->setReadonly(false);
+    caretIn("#p");
+    QTest::keyClicks(pEdit.get(), QStringLiteral("Typed "));
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return pEdit->isDirty(); }));
+    const QString sSaved = pEdit->toHtmlText();
+    EXPECT_TRUE(sSaved.startsWith(QStringLiteral("<!DOCTYPE html>"))) << sSaved.toStdString();
+    for (const char* psz :
+         {"Typed Body text", "Tail", "name=\"documentElement\"", "name=\"doctype\"", "<form class=\"f\">",
+          "name=\"nodeType\"", "name=\"parentNode\"", "<b>in form</b>"})
+        EXPECT_TRUE(sSaved.contains(QLatin1String(psz))) << psz << "\n" << sSaved.toStdString();
+}
+
 // The local files a page may show: nothing because the database names it (a variable "/",
 // the database's own folder); the page's own entries and the program's files still come.
 TEST_F(HtmlEdit, NoLocalFileThroughTheDatabasesOwnFolderOrVariables)
@@ -1085,10 +1146,12 @@ TEST_F(HtmlEdit, NoLocalFileThroughTheDatabasesOwnFolderOrVariables)
 
 // Note starts the engine's parser reads as a whole comment ("<!-->", "<!--->", one ended by
 // "--!>"), an unclosed comment, a processing instruction, a markup declaration, behind
-// byte-order marks or after a document type: the script that follows never runs, in an HTML
-// note or a rich-text note opened in the editor; it reads no other note and sends nothing
-// to the listener. The note still shows. Even a script that ran could not read the other
-// note: the policy allows no request of a script.
+// byte-order marks or after a document type (one whose quoted identifier holds ">" or "<",
+// or is left open), with NUL bytes, a charset meta naming another encoding, an XML
+// declaration, "<plaintext>", and all of them in UTF-16 and UTF-32 behind their marks: the
+// script that follows never runs, in an HTML note or a rich-text note opened in the editor; it reads no other
+// note and sends nothing to the listener. The note still shows. Even a script that ran could not read the
+// other note: the policy allows no request of a script.
 TEST_F(HtmlEdit, NoStartOfANoteLetsItsScriptRun)
 {
     _CLoopbackRecorder xSink;
@@ -1120,7 +1183,28 @@ TEST_F(HtmlEdit, NoStartOfANoteLetsItsScriptRun)
         {"byte-order mark", kBom + "<!-->", true},
         {"two byte-order marks", kBom + kBom + "<!-->", true},
         {"document type, then an empty comment", "<!DOCTYPE html><!-->", true},
+        {"document type with a quoted \">\"", "<!DOCTYPE html PUBLIC \"-//a>b\" \"c\">", true},
+        {"document type with a quoted \"<\"", "<!DOCTYPE html SYSTEM 'x<y'>", true},
+        {"document type left open", "<!DOCTYPE html PUBLIC \"-//x", false},
+        {"a NUL byte", QByteArray("\0<!-->", 6), true},
+        {"a NUL byte in the comment", QByteArray("<!-\0->", 6), true},
+        {"a charset meta", "<meta charset=\"utf-16\">", true},
+        {"a charset meta of UTF-7", "<meta http-equiv=\"Content-Type\" content=\"text/html; charset=utf-7\">",
+         true},
+        {"an XML declaration", "<?xml version=\"1.0\" encoding=\"utf-16\"?>", true},
+        {"plaintext", "<plaintext>", false},
         {"nothing", "", true},
+    };
+    // The same starts in the wide encodings, behind their byte-order marks.
+    const struct
+    {
+        const char* pszCodec;
+        QByteArray xMark;
+    } vWide[] = {
+        {"UTF-16LE", QByteArray("\xFF\xFE", 2)},
+        {"UTF-16BE", QByteArray("\xFE\xFF", 2)},
+        {"UTF-32LE", QByteArray("\xFF\xFE\0\0", 4)},
+        {"UTF-32BE", QByteArray("\0\0\xFE\xFF", 4)},
     };
     tarnel_test::LogCapture xLog;
     for (const char* pszName : {"_~_~_notes.html", "_~_~_notes.qrich"}) {
@@ -1135,6 +1219,17 @@ TEST_F(HtmlEdit, NoStartOfANoteLetsItsScriptRun)
             if (c.bMet) {
                 EXPECT_GT(xLog.count(QStringLiteral("Content Security Policy")), nRefused);
             }
+        }
+    }
+    for (const auto& w : vWide) {
+        for (const auto& c : vStarts) {
+            SCOPED_TRACE(std::string(w.pszCodec) + ": " + c.pszName);
+            const QByteArray xNote = c.xStart + xScript + xBody;
+            const QString sNote = QString::fromUtf8(xNote.constData(), xNote.size());
+            ASSERT_TRUE(openBytes(w.xMark + QTextCodec::codecForName(w.pszCodec)->fromUnicode(sNote),
+                                  QStringLiteral("_~_~_notes.html")));
+            EXPECT_FALSE(js(QStringLiteral("window.g_bRan === 1")).toBool());
+            EXPECT_TRUE(pEdit->toPlainText().contains(QStringLiteral("Body text")));
         }
     }
     // As if a script had run anyway: its request for the other note is refused too.
@@ -1349,8 +1444,9 @@ TEST_F(HtmlEdit, TheUsersLinkIsReadByTheProgram)
 // A page's history.pushState: the engine refuses another host or path (the picker's
 // address), and one that only adds the picker's query moves the frame's URL along, yet the
 // page stays what it is to the program, which checks the frame's host and tag before it
-// runs an internal command. A reload of a URL the page pushed the raw-file flag onto comes
-// as text, without the bridge, so the note's script does not run then either.
+// runs an internal command; reloaded there, it is the note under the policy. A reload of a
+// URL the page pushed the raw-file flag onto comes as text, without the bridge, so the
+// note's script does not run then either.
 TEST_F(HtmlEdit, PushStateDoesNotMakeANoteTheProgramsPage)
 {
     ASSERT_TRUE(open(QStringLiteral("<html><body><p>x</p><script>window.g_bRan=1;</script></body></html>")));
@@ -1358,12 +1454,13 @@ TEST_F(HtmlEdit, PushStateDoesNotMakeANoteTheProgramsPage)
     tarnel_test::LogCapture xLog;
     for (const QString& sTo : {CAppWebResource::appResLink(CAppWebResource::s_sDocFmtPicker),
                                QStringLiteral("file://appres/?id=document-format-picker"),
-                               QStringLiteral("/appres/?id=document-format-picker")}) {
+                               QStringLiteral("/appres/?id=document-format-picker"),
+                               QStringLiteral("kvx://appres/scripts/misc/docfmtpicker.html")}) {
         pEdit->jsEval(QStringLiteral("history.pushState({}, '', '%1');").arg(sTo));
         EXPECT_EQ(js(QStringLiteral("location.href")).toString(), xNote.toString()) << sTo.toStdString();
         EXPECT_EQ(pEdit->url(), xNote) << sTo.toStdString();
     }
-    EXPECT_EQ(xLog.count(QStringLiteral("SecurityError")), 3);
+    EXPECT_EQ(xLog.count(QStringLiteral("SecurityError")), 4);
     pEdit->jsEval(QStringLiteral("history.pushState({}, '', '?id=document-format-picker');"));
     EXPECT_TRUE(js(QStringLiteral("location.href"))
                     .toString()
@@ -1371,6 +1468,13 @@ TEST_F(HtmlEdit, PushStateDoesNotMakeANoteTheProgramsPage)
     EXPECT_EQ(pEdit->url().host(), xNote.host());
     EXPECT_FALSE(QHtmlEditQwk::isProgramPageUrl(pEdit->url()));
     EXPECT_TRUE(CAppWebResource::appResTag(pEdit->url()).isEmpty());
+    // Reloaded there, the note is still itself, under the policy: its script does not run.
+    pEdit->_setProperty(QStringLiteral("bDomLoaded"), false);
+    pEdit->reload();
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return pEdit->isDomLoaded(); }));
+    EXPECT_FALSE(js(QStringLiteral("window.g_bRan === 1")).toBool());
+    EXPECT_EQ(js(QStringLiteral("typeof kvx")).toString(), QStringLiteral("object"));
+    EXPECT_EQ(pEdit->url().host(), xNote.host());
 
     pEdit->jsEval(QStringLiteral("history.pushState({}, '', '?rawfile=1');"));
     ASSERT_TRUE(CAppWebResource::isRawFile(pEdit->url()));
@@ -1380,6 +1484,138 @@ TEST_F(HtmlEdit, PushStateDoesNotMakeANoteTheProgramsPage)
     EXPECT_EQ(js(QStringLiteral("typeof kvx")).toString(), QStringLiteral("undefined"));
     EXPECT_FALSE(js(QStringLiteral("window.g_bRan === 1")).toBool());
     EXPECT_TRUE(pEdit->toPlainText().contains(QStringLiteral("window.g_bRan=1"))); // the raw note as text
+}
+
+// A Markdown note whose elements are named as the globals the page's scripts read (two
+// anchors "MathJax", one with a "root" pointing the math loader at an attachment or the
+// network, as the note that ran its attachment with the bridge had it) or as properties of
+// the document they use, as an image, a form, a frame and an anchor: under each math setting,
+// with and without a formula, as the item's note or as an attachment, nothing of the note
+// runs and nothing goes to the listener; the formula still typesets and the page scripts
+// still start. Nor does a script a running script makes run: nothing hands on the nonce.
+TEST_F(HtmlEdit, NoElementOfAMarkdownNoteMakesThePageRunItsScript)
+{
+    _CLoopbackRecorder xSink;
+    ASSERT_TRUE(xSink.isListening());
+    ASSERT_TRUE(putFile(
+        *pDb, sItem + QStringLiteral("/mj.dat"),
+        QStringLiteral("window.g_bRan=1;new Image().src='%1/att?'+typeof kvx;").arg(xSink.base()).toUtf8()));
+    const auto named = [](const QString& sName, const QString& sRoot) {
+        return QStringLiteral(
+                   "<a id=\"%1\"></a><a id=\"%1\" name=\"root\" href=\"%2\">.</a>\n"
+                   "<img name=\"%1\" src=\"x.png\"><form name=\"%1\"><input name=\"root\" value=\"%2\">"
+                   "</form><iframe name=\"%1\"></iframe><a/ID=%1 NAME='%1'>.</a>\n\n")
+            .arg(sName, sRoot);
+    };
+    QString sEveryName;
+    for (const char* psz : {"hljs", "kvxPage", "dom", "kvx", "g_bDoneInitScripts", "createElement",
+                            "getElementsByTagName", "querySelectorAll", "addEventListener", "body", "head",
+                            "documentElement", "write", "getSelection", "Element", "Node"})
+        sEveryName += named(QLatin1String(psz), QStringLiteral("mj.dat?"));
+    const struct
+    {
+        const char* pszCase;
+        QString sNote;
+    } vNotes[] = {
+        {"MathJax at an attachment", named(QStringLiteral("MathJax"), QStringLiteral("mj.dat?"))},
+        {"MathJax at the network", named(QStringLiteral("MathJax"), xSink.base() + QStringLiteral("/net?"))},
+        {"every other name", sEveryName},
+    };
+    const auto typeset = [&]() {
+        return js(QStringLiteral("document.documentElement.querySelectorAll('.MathJax_CHTML').length"))
+                   .toInt() > 0;
+    };
+    const auto started = [&]() {
+        return js(QStringLiteral("window.g_bDoneInitScripts === true && typeof kvx === 'object' && "
+                                 "typeof dom.hasSelection === 'function' && "
+                                 "document.documentElement.querySelector('body').style.display === '' && "
+                                 "!!document.documentElement.querySelector('pre code.hljs')"))
+            .toBool();
+    };
+    for (const char* pszMath : {"", "katex", "mathjax2", "mathjax3"}) {
+        g_xOpt.m_sContentMathRenderers = QLatin1String(*pszMath ? pszMath : "katex");
+        for (const auto& c : vNotes) {
+            for (const char* pszName : {"_~_~_notes.md", "readme.md"}) {
+                if (!*pszMath && QLatin1String(pszName) != QLatin1String("_~_~_notes.md"))
+                    continue;
+                SCOPED_TRACE(std::string(pszMath) + ": " + c.pszCase + " in " + pszName);
+                const QString sMd = QStringLiteral("# Head\n\n%1```cpp\nint x;\n```\n\n%2\n")
+                                        .arg(c.sNote, *pszMath ? QStringLiteral("Math $1$ here") : QString());
+                ASSERT_TRUE(open(sMd, QLatin1String(pszName)));
+                EXPECT_TRUE(QTest::qWaitFor(started));
+                if (*pszMath) {
+                    EXPECT_TRUE(QTest::qWaitFor(typeset, 20000));
+                }
+                EXPECT_FALSE(js(QStringLiteral("window.g_bRan === 1")).toBool());
+                EXPECT_TRUE(xSink.m_vPaths.isEmpty()) << xSink.m_vPaths.join(QLatin1Char(' ')).toStdString();
+            }
+        }
+    }
+}
+
+// On a program page (a Markdown note, with its template's scripts allowed by their nonce), a
+// script that runs there gets nothing to run from the script elements it makes: neither an
+// attachment nor its own text. Nothing hands the page's nonce on. Nor does its synchronous
+// request read a sibling note.
+TEST_F(HtmlEdit, ScriptElementsAPageMakesDoNotRun)
+{
+    _CLoopbackRecorder xSink;
+    ASSERT_TRUE(xSink.isListening());
+    ASSERT_TRUE(putFile(
+        *pDb, sItem + QStringLiteral("/mj.dat"),
+        QStringLiteral("window.g_bRan=1;new Image().src='%1/att?'+typeof kvx;").arg(xSink.base()).toUtf8()));
+    ASSERT_TRUE(putFile(*pDb, sItem + QStringLiteral("/secret.html"), "<p>Bank PIN 1234</p>"));
+    for (const char* pszNote : {"# Plain\n", "Math $1$ here\n"}) {
+        SCOPED_TRACE(pszNote);
+        ASSERT_TRUE(open(QLatin1String(pszNote), QStringLiteral("_~_~_notes.md")));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&]() { return js(QStringLiteral("document.body.style.display === ''")).toBool(); }));
+        tarnel_test::LogCapture xLog;
+        pEdit->jsEval(
+            QStringLiteral(
+                "var s=document.createElement('script');s.src='mj.dat';document.head.appendChild(s);"
+                "var "
+                "t=document.createElement('script');t.text='window.g_bRan=2';document.head.appendChild(t);"
+                "var u=document.createElement('script');u.src='%1/net.js';document.head.appendChild(u);")
+                .arg(xSink.base()));
+        EXPECT_TRUE(QTest::qWaitFor([&]() {
+            return xLog.count(QStringLiteral("Content Security Policy")) >= 3;
+        })) << xLog.lines().join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(js(QStringLiteral("typeof window.g_bRan")).toString(), QStringLiteral("undefined"));
+        EXPECT_TRUE(xSink.m_vPaths.isEmpty()) << xSink.m_vPaths.join(QLatin1Char(' ')).toStdString();
+        const QString sRead = pEdit
+                                  ->jsEval(QStringLiteral(
+                                      "var x=new XMLHttpRequest(),t='';try{x.open('GET','secret.html',false);"
+                                      "x.send();t=x.responseText;}catch(e){t='refused';}t;"))
+                                  .toString();
+        EXPECT_EQ(sRead, QStringLiteral("refused"));
+    }
+}
+
+// The editor's set-up waits for a page whose head is still being read (here a MathJax 3 copy
+// that takes a while and turns out to be none, so the page loads MathJax 2 after it): set up
+// too early it made a body of its own, and the note's body came after it, untouched by the
+// template's scripts and by the editor.
+TEST_F(HtmlEdit, TheSetUpWaitsForAPageStillBeingRead)
+{
+    QTemporaryDir xMj;
+    ASSERT_TRUE(QDir().mkpath(xMj.filePath(QStringLiteral("es5"))));
+    QFile xSlow(xMj.filePath(QStringLiteral("es5/tex-chtml.js")));
+    ASSERT_TRUE(xSlow.open(QIODevice::WriteOnly));
+    xSlow.write("var t = Date.now(); while (Date.now() - t < 1500) {}");
+    xSlow.close();
+    g_xOpt.m_sAppPathMathjax = xMj.path();
+    g_xOpt.m_sContentMathRenderers = QStringLiteral("mathjax3");
+    ASSERT_TRUE(open(QStringLiteral("# Head\n\nMath $1$ here\n"), QStringLiteral("_~_~_notes.md")));
+    g_xOpt.m_sAppPathMathjax.clear();
+    EXPECT_EQ(js(QStringLiteral("document.documentElement.querySelectorAll('body').length")).toInt(), 1);
+    EXPECT_EQ(js(QStringLiteral("document.body.querySelectorAll('h1').length")).toInt(), 1);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&]() {
+            return js(QStringLiteral("document.body.querySelectorAll('.MathJax_CHTML').length")).toInt() > 0;
+        },
+        20000));
+    EXPECT_EQ(js(QStringLiteral("document.body.style.display")).toString(), QString());
 }
 
 #include "QHtmlEditQwk_test.moc"
