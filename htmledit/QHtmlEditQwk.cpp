@@ -370,12 +370,8 @@ void QHtmlEditQwk::setReadonly(bool bReadonly)
 {
     // The last request is kept: post-initialisation applies it to the next page.
     _setProperty(QStringLiteral("bDomReadonly"), bReadonly);
-    if (isDomLoaded())
-        _applyReadonly(bReadonly);
-}
-
-void QHtmlEditQwk::_applyReadonly(bool bReadonly)
-{
+    if (!isDomLoaded())
+        return;
     page()->setContentEditable(!bReadonly);
     jsEval(QStringLiteral("dom.setContentEditable(%1);")
                .arg(bReadonly ? QLatin1String("false") : QLatin1String("true")));

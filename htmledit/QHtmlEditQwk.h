@@ -65,8 +65,6 @@ public:
     QString queryValue(const QString& sCmd, const QString& sDef) const;
     void _checkIfEmpty();
     void _styleWithCSS(bool bCss) const;
-    // Makes the page shown editable or not, whether or not its load has ended.
-    void _applyReadonly(bool bReadonly);
     bool triggerAction(QWebPage::WebAction nAction, bool bChecked = false);
     void stop();
 

@@ -192,18 +192,20 @@ void QHtmlEditQwk::_postInitialize()
     const QUrl xUrl = url();
     if (!xUrl.isValid() || xUrl.isEmpty() || _isBlankPageUrl(xUrl.toString()))
         return;
+    // A page still on its way is set up once it has loaded (onLoadFinished). A step due
+    // before (the fallback of an earlier opening) would set up the page being replaced and
+    // count the new one as done: no scripts of ours in it, its read-only state never applied.
+    if (!isDomLoaded())
+        return;
     if (!_property(QStringLiteral("bInitCompleted")).toBool()) {
         _initDomScripts();
         _checkIfEmpty();
         moveToEndOfDoc();
         moveToStartOfDoc();
         _highlightMatchOccurrences();
-        // The wish applies now also to a page readied before its load has ended (read
-        // while a picture still comes, or on a busy machine): the end of the load readies
-        // nothing more, and a note opened for editing stayed read-only.
         const bool bReadonly = _property(QStringLiteral("bDomReadonly")).toBool();
         if (bReadonly != isReadonly())
-            _applyReadonly(bReadonly);
+            setReadonly(bReadonly);
         QTimer::singleShot(30, this, [this]() {
             if (!styleSheet().isEmpty())
                 setStyleSheet(QString());

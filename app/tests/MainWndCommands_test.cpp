@@ -515,10 +515,18 @@ TEST_F(Commands, ThemesMenuFromTheThemeFolders)
                                    : p->text() + (p->isChecked() ? QStringLiteral("*") : QString()));
         return v;
     };
-    for (int i = 0; i < 2; ++i) { // a second opening rebuilds the same list
+    // Every opening rebuilds the same list, and what an opening made goes with the next one
+    // (its separators stayed behind, two more commands of the window at every opening).
+    int nActions = -1;
+    for (int i = 0; i < 3; ++i) {
         emit pMenu->aboutToShow();
         EXPECT_EQ(fnEntries(), (QStringList{"light*", "dark", "legacy", "-", "aqua", "My Theme", "Ocean", "-",
                                             "More themes ..."}));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const int n = m_pWnd->findChildren<QAction*>().size();
+        if (i > 0)
+            EXPECT_EQ(n, nActions) << "opening " << i + 1;
+        nActions = n;
     }
     QAction* pMine = nullptr;
     for (QAction* p : pMenu->actions())
@@ -1615,18 +1623,20 @@ TEST_F(Commands, LightAfterDarkLooksAsAFirstStartWithLight)
                 v << pBar->grab().toImage();
         return v;
     };
-    // The start has settled when the note's page is loaded, the editor button names the
-    // editor and its mode, the commands' states follow the note (they are refreshed on the
-    // window's timer: the formatting boxes and buttons could still be disabled), and the
-    // bars read and draw the same across a round of the events due (one pass of a bar's
-    // layout leads to more: the snapshot caught an overflow button about to go).
+    // The start has settled when the note's page is loaded and set up, open for editing as
+    // a note opens, the editor button names the editor and its mode, the commands' states
+    // are brought up to date as the window's next state tick would (the formatting boxes
+    // and buttons were read still disabled), and the bars read and draw the same across a
+    // round of the events due (one pass of a bar's layout leads to more: the snapshot caught
+    // an overflow button about to go).
     const auto fnSettled = [&] {
         const bool bNote = QTest::qWaitFor(
             [&] {
                 QHtmlEditQwk* pEdit = m_pWnd->dbView(-1)->htmlEdit();
                 const QString sMode = m_pWnd->editorModeText();
-                return pEdit && pEdit->isDomLoaded() && !sMode.isEmpty() &&
-                       m_pWnd->editorModeButton()->text() == sMode;
+                return pEdit && pEdit->isDomLoaded() &&
+                       pEdit->_property(QStringLiteral("bInitCompleted")).toBool() && !pEdit->isReadonly() &&
+                       !sMode.isEmpty() && m_pWnd->editorModeButton()->text() == sMode;
             },
             5000);
         m_pWnd->onUI_UpdateState();
