@@ -618,6 +618,11 @@ public:
     // The folder sPath, the sub-folder sName of the folder hParent: found from the parent's
     // handle when there is one and sName is one plain name, else by sPath (as getFolder).
     qsf5_entry* getSubFolder(qsf5_entry* hParent, const QString& sName, const QString& sPath) const;
+    // The path of the existing entry as the database stores its names (the library finds a
+    // name whatever its case; the tables keep paths as stored): a folder's with a trailing
+    // "/". The path as given when an entry on it is missing or it holds a "." or ".."
+    // segment or a backslash.
+    QString storedPathOf(const QString& sPath) const;
 
     // ---- text documents ----
     qint64 saveAnsi(const QString& sPath, const QString& sText, bool bTrashOld);

@@ -229,12 +229,15 @@ bool _CDbItem::setName(const QString& sPath, const QString& sNewName, int& nErr)
     auto fn = QSF_FN(set_name);
     if (!fn)
         return false;
+    // The paths as stored, which the ids and the registries hold, whatever case the
+    // caller gave.
+    const QString sStored = storedPathOf(sPath);
     const QByteArray xPath = encodeQsfPath(sPath);
     const QByteArray xName = encodeQsfPath(sNewName);
     if (!fn(m_hStg, xPath.constData(), xName.constData(), &nErr))
         return false;
-    const QString sOld = bFolder ? _CLocalFile::ensureTrailingSlash(sPath) : sPath;
-    const QString sNew = _CLocalFile::concatenate(_CLocalFile::parentOf(sPath), sNewName);
+    const QString sOld = bFolder ? _CLocalFile::ensureTrailingSlash(sStored) : sStored;
+    const QString sNew = _CLocalFile::concatenate(_CLocalFile::parentOf(sStored), sNewName);
     // The mark sits on the entry's name: a folder's trailing "/" must not hide it.
     const bool bOldMarked = isTrashedName(_CLocalFile::eliminateTrailingSlashes(sPath));
     const bool bNewMarked = isTrashedName(sNewName);
@@ -279,6 +282,10 @@ qsf5_entry* _CDbItem::moveEntry(const QString& sPath, const QString& sDstFolder,
     QString sOldLocation;
     if (bFolder)
         sOldLocation = getLocationText(sPath, QStringLiteral("/"));
+    // Both ends as stored, which the ids and the registries hold, whatever case the caller
+    // gave.
+    const QString sFrom = storedPathOf(sPath);
+    const QString sTo = storedPathOf(sDstFolder);
     auto fn = QSF_FN(move_entry);
     const QByteArray xSrc = encodeQsfPath(sPath);
     const QByteArray xDst = encodeQsfPath(sDstFolder);
@@ -287,21 +294,21 @@ qsf5_entry* _CDbItem::moveEntry(const QString& sPath, const QString& sDstFolder,
         qCritical() << "Failed to move qsf entry:" << sPath;
         return nullptr;
     }
-    if (_CLocalFile::isEquivalent(_CLocalFile::dirOf(sPath, true), sDstFolder))
+    if (_CLocalFile::isEquivalent(_CLocalFile::dirOf(sFrom, true), sTo))
         return h;
-    const QString sNew = _CLocalFile::concatenate(sDstFolder, getName(h));
+    const QString sNew = _CLocalFile::concatenate(sTo, getName(h));
     if (bFolder) {
         // Whoever moved it, what points to the item follows it here.
-        rerootItemFolder(sPath, sNew);
+        rerootItemFolder(sFrom, sNew);
         qDebug() << "moveFolder:" << sOldLocation << "-->" << getLocationText(sNew, QStringLiteral("/"))
                  << "[OK]";
     } else {
         // Its outside copy and its place in the queue follow the file.
-        m_xExternOpens.renameFile(sPath, sNew);
-        if (m_vAutoIndex.remove(sPath))
+        m_xExternOpens.renameFile(sFrom, sNew);
+        if (m_vAutoIndex.remove(sFrom))
             (void)pushToAutoIndex(sNew);
         if (bLegacy) {
-            pushToAutoIndex(sPath);
+            pushToAutoIndex(sFrom);
             pushToAutoIndex(sNew);
         }
         qDebug() << "moveFile:" << _CLocalFile::leafOf(sPath) << "-->"

@@ -153,6 +153,32 @@ qsf5_entry* _CDbItem::getSubFolder(qsf5_entry* hParent, const QString& sName, co
     return fn(m_hStg, hParent, encodeQsfPath(sName).constData());
 }
 
+QString _CDbItem::storedPathOf(const QString& sPath) const
+{
+    if (sPath.contains(QLatin1Char('\\')))
+        return sPath;
+    const bool bFolder = isFolder(sPath);
+    const QStringList vNames = sPath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString sOut = QStringLiteral("/");
+    qsf5_entry* hFolder = getFolder(sOut);
+    for (int i = 0; i < vNames.size(); ++i) {
+        const QString& sName = vNames.at(i);
+        if (sName == QLatin1String(".") || sName == QLatin1String(".."))
+            return sPath;
+        const QString sNext = sOut + sName;
+        qsf5_entry* h =
+            i + 1 == vNames.size() && !bFolder ? getFile(sNext, false) : getSubFolder(hFolder, sName, sNext);
+        const QString sStored = getName(h);
+        if (sStored.isEmpty())
+            return sPath;
+        sOut += sStored;
+        if (i + 1 < vNames.size() || bFolder)
+            sOut += QLatin1Char('/');
+        hFolder = h;
+    }
+    return sOut;
+}
+
 void _CDbItem::listEntries(const QString& sFolder, std::vector<_CQsfEntryEx>& vEntries,
                            bool bInclTrashed) const
 {

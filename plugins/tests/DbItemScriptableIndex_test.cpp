@@ -61,7 +61,8 @@ protected:
 // db.moveEntry and db.renameFile on an item folder, then db.save(): the script's own look-ups,
 // and after a reopen the ids, the link of the item pointing to it and the search, name where
 // the item now is (its child with it), never the old path; with the index in either path form
-// (the location form names the old path in the index itself).
+// (the location form names the old path in the index itself), and with paths the script
+// spells in another case than the database stores them.
 TEST_F(ScriptIndexTest, AMoveOrRenameByAScriptKeepsTheItemsIdLinksAndIndex)
 {
     const struct
@@ -75,6 +76,10 @@ TEST_F(ScriptIndexTest, AMoveOrRenameByAScriptKeepsTheItemsIdLinksAndIndex)
         {"renameFile on the folder", "x.renameFile(D + 'p1/a/', 'a2')", "p1/a2/", false},
         {"moveEntry, location form", "x.moveEntry(D + 'p1/a/', D + 'p2/', -1)", "p2/a/", true},
         {"renameFile, location form", "x.renameFile(D + 'p1/a/', 'a2')", "p1/a2/", true},
+        // The database finds names whatever their case; the item is where it is stored.
+        {"moveEntry, both paths in other case", "x.moveEntry(D + 'P1/A/', D + 'P2/', -1)", "p2/a/", false},
+        {"renameFile of a path in other case", "x.renameFile(D + 'P1/A/', 'a2')", "p1/a2/", false},
+        {"renameFile to another case only", "x.renameFile(D + 'p1/a/', 'A')", "p1/A/", false},
     };
     for (const auto& c : vCases) {
         SCOPED_TRACE(c.pszRoad);
