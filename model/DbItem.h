@@ -1067,8 +1067,18 @@ private:
     // bWhole: every entry was visited, so a good save clears the mark of a failed one.
     // eMark: the index then reflects the database's record (Complete), or only belongs to
     // it (Partial); None leaves its mark as it is. Whether it was saved.
+    // pIndexed: the queued paths the update has indexed; a Complete mark is written only
+    // while the queue holds nothing else (else Partial for a whole walk, None otherwise).
+    // Whether it was saved, marked as asked.
     enum class _TMark { None, Partial, Complete };
-    bool _saveIndexAfterIds(int nIdsBefore, bool bWhole, _TMark eMark);
+    bool _saveIndexAfterIds(int nIdsBefore, bool bWhole, _TMark eMark,
+                            const QSet<QString>* pIndexed = nullptr);
+    // Nothing is queued beyond vIndexed, and nothing indexed was changed again since.
+    bool _queueHeldIn(const QSet<QString>& vIndexed) const;
+    // Indexes the queued paths not in vDone, in bounded rounds (a commit among the events of
+    // a round queues more); the paths indexed, and not changed again since, join vDone.
+    // False when the user cancelled.
+    bool _indexQueueRounds(QSet<QString>& vDone, _CProgressIndicator* pProgress);
     // openIndex without the first use's catch-up.
     bool _openIndexFile(bool bReadOnly);
     // The test of an index and a database older than their records: the index file is
