@@ -140,12 +140,14 @@ bool _CDbItem::trashFile(const QString& sPath, bool bCleanRefs)
     return true;
 }
 
-bool _CDbItem::trashFolder(const QString& sPath, bool bCleanRefs)
+bool _CDbItem::trashFolder(const QString& sGivenPath, bool bCleanRefs)
 {
-    if (!isFolder(sPath)) {
-        qWarning() << "Failed to trash qsf folder:" << sPath << "[Not a qsf folder]";
+    if (!isFolder(sGivenPath)) {
+        qWarning() << "Failed to trash qsf folder:" << sGivenPath << "[Not a qsf folder]";
         return false;
     }
+    // As stored: the ids and the registries hold the branch's paths so.
+    const QString sPath = storedPathOf(sGivenPath);
     QStringList vSubs;
     if (bCleanRefs && !listEntriesRecursively(sPath, false, false, vSubs)) {
         qWarning() << "Failed to trash qsf folder:" << sPath << "[Cancelled]";
@@ -163,19 +165,22 @@ bool _CDbItem::trashFolder(const QString& sPath, bool bCleanRefs)
     }
     if (bCleanRefs) {
         _takeItemRefs(vIds, true);
+        // The outside copies are let go first, under the paths they were registered with:
+        // none follows the branch into the bin.
         for (const QString& s : vSubs + QStringList(sPath))
             m_xExternOpens.deleteFolder(s);
         // The ids go into the bin with their items: no new item takes them, and the item
-        // comes back with them.
-        itemIds().changeRoot(_CLocalFile::ensureTrailingSlash(sPath),
-                             _CLocalFile::ensureTrailingSlash(sTrashed));
+        // comes back with them. (A trash without the clean-up leaves them where they were.)
+        rerootItemFolder(sPath, sTrashed);
     }
     qDebug() << "trashQsfFolder:" << sPath << "[OK]";
     return true;
 }
 
-bool _CDbItem::undeleteEntry(const QString& sPath, QString* psNewName)
+bool _CDbItem::undeleteEntry(const QString& sGivenPath, QString* psNewName)
 {
+    // As stored: the ids kept in the bin hold the branch's paths so.
+    const QString sPath = storedPathOf(sGivenPath);
     qsf5_entry* h = getEntry(sPath);
     auto fnGetAttr = QSF_FN(get_attr);
     if (!h || !fnGetAttr || !(quint64(fnGetAttr(h)) & _CDbLayout::nTrashedBit))
@@ -205,8 +210,7 @@ bool _CDbItem::undeleteEntry(const QString& sPath, QString* psNewName)
     // What trashing kept comes back: the ids first (the kept entries name the items by
     // them), then the entries.
     if (bFolder) {
-        itemIds().changeRoot(_CLocalFile::ensureTrailingSlash(sTrim),
-                             _CLocalFile::ensureTrailingSlash(sRestored));
+        rerootItemFolder(sTrim, sRestored);
         _restoreKeptBelow(_CLocalFile::ensureTrailingSlash(sRestored));
     } else {
         _restoreKeptOfFile(_CLocalFile::ensureTrailingSlash(sParent), _CLocalFile::leafOf(sTrim), sNewName);
