@@ -443,6 +443,12 @@ bool _CDbItem::saveAsNewFile(const QString& sPath, int& nErr)
         qCritical() << "saveAs:" << sNew << "[Failed]; the database's own path";
         return false;
     }
+    // Nor the file of another database open here (another view's): its file and its index
+    // would be written over under it.
+    if (g_vDbItems.indexOf(sNew) >= 0) {
+        qCritical() << "saveAs:" << sNew << "[Failed]; another open database's file";
+        return false;
+    }
     // Whether the index reflects the database, asked of the open file before it is let go.
     const bool bIndexCurrent = indexMissesNothing();
     // The container as the open file holds it (the last commit and what was stored since),

@@ -9,6 +9,7 @@
 #include "IndexHits.h"
 #include "ModelTestEnv.h"
 #include "core/LocalFile.h"
+#include "model/DbItems.h"
 #include "model/DbLayout.h"
 #include "model/IndexEngine.h"
 #include "model/StoreDeadline.h"
@@ -398,6 +399,36 @@ TEST_F(IndexCatchUp, ADatabaseSavedUnderAnotherNameKeepsItsWholeIndex)
         ASSERT_TRUE(m_pDb);
     }
     EXPECT_EQ(tarnel_test::readFileBytes(sOldIndex.toStdString()), sOldIndexBytes);
+}
+
+// Saved under the name of another database open in this program (another view's): refused,
+// and that database's file and index stay as they are, its own commits going on.
+TEST_F(IndexCatchUp, ASaveOverAnotherOpenDatabaseIsRefused)
+{
+    const QString sOther = qs(m_xDir.file("other.kvx"));
+    {
+        auto p = createDb(sOther);
+        ASSERT_TRUE(p);
+        addItem(*p, 0, QStringLiteral("otherw0"));
+        commit(*p);
+        ASSERT_TRUE(p->close());
+    }
+    int nErr = 0;
+    _CDbItem* pOther = g_vDbItems.open(sOther, false, 0, QString(), nErr);
+    ASSERT_TRUE(pOther) << nErr;
+    const QString sOtherIndex = pOther->makeIndexFileName();
+    const std::string sFileBefore = tarnel_test::readFileBytes(sOther.toStdString());
+    const std::string sIndexBefore = tarnel_test::readFileBytes(sOtherIndex.toStdString());
+    ASSERT_FALSE(sIndexBefore.empty());
+    EXPECT_FALSE(m_pDb->saveAsNewFile(sOther, nErr));
+    EXPECT_EQ(m_pDb->dbFilePath(), m_sDb);
+    EXPECT_EQ(tarnel_test::readFileBytes(sOther.toStdString()), sFileBefore);
+    EXPECT_EQ(tarnel_test::readFileBytes(sOtherIndex.toStdString()), sIndexBefore);
+    addItem(*pOther, 1, QStringLiteral("otherw1"));
+    commit(*pOther);
+    EXPECT_EQ(found(*pOther, QStringLiteral("otherw1")), only(item(1)));
+    EXPECT_EQ(found(*m_pDb, QStringLiteral("firstw1")), only(item(1)));
+    EXPECT_TRUE(g_vDbItems.remove(pOther));
 }
 
 // A removed item's id given to an item made after it (the highest id is given again), the
