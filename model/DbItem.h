@@ -462,11 +462,12 @@ public:
     qsf5_entry* moveFolder(const QString& sPath, const QString& sDstParent, int nPos);
     // The item folder sOldFolder (and everything below it) is now sNewFolder: its item ids,
     // the files of it open in outside programs, its paths waiting to be indexed and, with
-    // location-form index paths, its index entries follow. moveEntry and setName call it
-    // for every folder that changes where it lives, except the renames into and out of the
-    // recycle bin: trashFolder calls it for a trash with the clean-up (after it has let go
-    // of the branch's outside copies), undeleteEntry for every folder it restores. Nobody
-    // else needs to.
+    // location-form index paths, its index entries follow; a branch that comes out of the
+    // recycle bin is queued to be indexed again (its words went when it was trashed).
+    // moveEntry and setName call it for every folder that changes where it lives (an
+    // undelete's rename included), except the renames into the bin: trashFolder calls it
+    // for a trash with the clean-up, after it has let go of the branch's outside copies (a
+    // trash without leaves the ids where they were). Nobody else needs to.
     void rerootItemFolder(const QString& sOldFolder, const QString& sNewFolder);
     QString getUniqueQsfFileName(const QString& sFolder, const QString& sName) const;
     // A free name for a new child folder: a few random draws, then one listing of the

@@ -207,10 +207,9 @@ bool _CDbItem::undeleteEntry(const QString& sGivenPath, QString* psNewName)
     if (qsf5_entry* hNew = getEntry(sRestored))
         if (auto fnSetAttr = QSF_FN(set_attr))
             fnSetAttr(hNew, nAttr & ~_CDbLayout::nTrashedBit);
-    // What trashing kept comes back: the ids first (the kept entries name the items by
-    // them), then the entries.
+    // What trashing kept comes back: the ids first (the rename has re-rooted them; the kept
+    // entries name the items by them), then the entries.
     if (bFolder) {
-        rerootItemFolder(sTrim, sRestored);
         _restoreKeptBelow(_CLocalFile::ensureTrailingSlash(sRestored));
     } else {
         _restoreKeptOfFile(_CLocalFile::ensureTrailingSlash(sParent), _CLocalFile::leafOf(sTrim), sNewName);
@@ -248,28 +247,19 @@ bool _CDbItem::setName(const QString& sPath, const QString& sNewName, int& nErr)
     if (bOldMarked && bNewMarked) {
         qDebug() << "_CDbItem::setName() for qsf folder:" << _CNamedVar<QString>("sEntrySrc", sOld)
                  << _CNamedVar<QString>("sNewName", sNewName) << "[indexSkipped]";
-    } else if (bOldMarked) {
-        // Back from the recycle bin: the item and everything below it are indexed again.
-        if (bFolder) {
-            pushToAutoIndex(_CLocalFile::ensureTrailingSlash(sNew));
-            QStringList vBelow;
-            (void)listEntriesRecursively(sNew, true, false, vBelow);
-            pushToAutoIndex(vBelow);
-        } else {
-            pushToAutoIndex(sNew);
-        }
     } else if (bNewMarked) {
+        // Into the recycle bin: trashFolder decides whether the ids go along (the clean-up).
         pushToAutoIndex(sOld);
+    } else if (bFolder) {
+        // A renamed item folder lives at another path, back from the recycle bin too: what
+        // points to it follows, and what came back from the bin is indexed again.
+        rerootItemFolder(sOld, sNew);
+    } else if (bOldMarked) {
+        pushToAutoIndex(sNew); // a file back from the recycle bin
     } else if (bFile) {
         pushToAutoIndex(sOld);
         pushToAutoIndex(sNew);
         m_xExternOpens.renameFile(sOld, sNew);
-    } else {
-        // A renamed item folder lives at another path: what points to it follows.
-        if (bFolder)
-            rerootItemFolder(sOld, sNew);
-        qDebug() << "_CDbItem::setName(); Trash qsf folder:" << _CNamedVar<QString>("sEntrySrc", sOld)
-                 << _CNamedVar<QString>("sNewName", sNewName) << "[indexSkipped]";
     }
     return true;
 }

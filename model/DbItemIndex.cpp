@@ -1054,12 +1054,19 @@ void _CDbItem::_followMoveInIndex(const QString& sOld, const QString& sNew)
     fnReroot(m_vAutoIndexAgain);
     (void)indexCommitRecord();
     m_xCommitRecord.rerootPaths(sOld, sNew);
-    if (!g_xOpt.m_bIndexUseLegacyIndexPath)
-        return; // id-form paths name the item wherever it is
-    // Location-form paths name the place: the old ones go, the new ones are indexed.
+    // Id-form paths name the item wherever it is; but the words of a branch put into the
+    // recycle bin went, so what comes out of it is indexed again.
+    const bool bOutOfBin = isInRecycleBin(sOld) && !isInRecycleBin(sNew);
+    const bool bLocationForm = g_xOpt.m_bIndexUseLegacyIndexPath;
+    if (!bOutOfBin && !bLocationForm)
+        return;
     QStringList vBelow;
     (void)listEntriesRecursively(sNew, true, false, vBelow);
     vBelow.prepend(sNew);
+    pushToAutoIndex(vBelow);
+    if (!bLocationForm)
+        return;
+    // Location-form paths name the place: the old ones go, the new ones are indexed.
     for (const QString& s : qAsConst(vBelow)) {
         const QString sWas = _CLocalFile::changeRoot(s, sNew, sOld);
         if (sWas.isEmpty())
@@ -1069,7 +1076,6 @@ void _CDbItem::_followMoveInIndex(const QString& sOld, const QString& sNew)
         else
             m_vUnindexPending.insert(locationForm(_CLocalFile::dirOf(sWas, true), _CLocalFile::leafOf(sWas)));
     }
-    pushToAutoIndex(vBelow);
 }
 
 // ---- removed entries ----

@@ -120,6 +120,34 @@ TEST_F(ScriptIndexTest, AMoveOrRenameByAScriptKeepsTheItemsIdLinksAndIndex)
     }
 }
 
+// A script moves an item out of a branch it put into the recycle bin (with the clean-up,
+// which took the branch's words out of the index), and saves: the item and its child are
+// found by their words where they now are, under the ids they had, also after a reopen; an
+// item the script moves into the bin is found no more.
+TEST_F(ScriptIndexTest, AnItemMovedOutOfTheRecycleBinIsFoundAgain)
+{
+    const QString sDb = makeIndexedDb();
+    const QString sNew = kData + QStringLiteral("p2/a/");
+    const _CScriptRun r =
+        run(QStringLiteral("var x = new CDbItem(); x.open(P);"
+                           "var ok = x.trashEntry(D + 'p1/') && x.save();"
+                           "ok = ok && x.moveEntry(D + 'p1.~.1/a/', D + 'p2/', -1);"
+                           "ok = ok && x.setFolderHint(D + 'b/', 'linkerw');"
+                           "ok = ok && x.save() && x.moveEntry(D + 'b/', D + 'p1.~.1/', -1);"
+                           "ok && x.save()"),
+            sDb);
+    EXPECT_FALSE(r.bError);
+    EXPECT_EQ(r.sResult, QStringLiteral("true"));
+
+    _CDbItem x;
+    int nErr = 0;
+    ASSERT_TRUE(x.open(sDb, false, 0, QString(), nErr)) << nErr;
+    EXPECT_EQ(x.itemIds().pathOf(m_nIdA), sNew);
+    EXPECT_EQ(found(x, QStringLiteral("movedw")), std::set<QString>{sNew});
+    EXPECT_EQ(found(x, QStringLiteral("childw")), std::set<QString>{sNew + QStringLiteral("c/")});
+    EXPECT_TRUE(found(x, QStringLiteral("linkerw")).empty());
+}
+
 // A script rewrites an indexed note and gives it back a time years before its indexing (as
 // a script that copies files with their times does), then saves: the search finds the new
 // words and not the old ones, though the time says nothing changed.
