@@ -1042,16 +1042,8 @@ bool _CDbItem::_indexQueueRounds(QSet<QString>& vDone, _CProgressIndicator* pPro
 void _CDbItem::_followMoveInIndex(const QString& sOld, const QString& sNew)
 {
     // What waits to be indexed is indexed where it now lies.
-    auto fnReroot = [&](QSet<QString>& v) {
-        QSet<QString> vOut;
-        for (const QString& s : qAsConst(v)) {
-            const QString sMoved = _CLocalFile::changeRoot(s, sOld, sNew);
-            vOut.insert(sMoved.isEmpty() ? s : sMoved);
-        }
-        v.swap(vOut);
-    };
-    fnReroot(m_vAutoIndex);
-    fnReroot(m_vAutoIndexAgain);
+    rerootPathSet(m_vAutoIndex, sOld, sNew);
+    rerootPathSet(m_vAutoIndexAgain, sOld, sNew);
     (void)indexCommitRecord();
     m_xCommitRecord.rerootPaths(sOld, sNew);
     // Id-form paths name the item wherever it is; but the words of a branch put into the

@@ -160,12 +160,17 @@ _CIndexCommitRecord _CIndexCommitRecord::next(bool bIndexHere, const QSet<QStrin
 
 void _CIndexCommitRecord::rerootPaths(const QString& sOldFolder, const QString& sNewFolder)
 {
+    rerootPathSet(m_vIndex, sOldFolder, sNewFolder);
+}
+
+void rerootPathSet(QSet<QString>& vPaths, const QString& sOldFolder, const QString& sNewFolder)
+{
     QSet<QString> v;
-    for (const QString& s : qAsConst(m_vIndex)) {
+    for (const QString& s : qAsConst(vPaths)) {
         const QString sMoved = _CLocalFile::changeRoot(s, sOldFolder, sNewFolder);
         v.insert(sMoved.isEmpty() ? s : sMoved);
     }
-    m_vIndex.swap(v);
+    vPaths.swap(v);
 }
 
 QString _CIndexCommitRecord::newId()

@@ -62,6 +62,10 @@ public:
     static QString newId();
 };
 
+// The paths of the set that lie at or below the folder sOldFolder lie below sNewFolder now;
+// the others stay as they are.
+void rerootPathSet(QSet<QString>& vPaths, const QString& sOldFolder, const QString& sNewFolder);
+
 // The index's side: what it records of the database it was brought up to date with (one
 // entry of the index file's own record, idx_meta "reflects").
 struct _CIndexMark

@@ -58,17 +58,8 @@ std::set<QString> only(const QString& s)
     return {s};
 }
 
-struct _CSeamScope
-{
-    explicit _CSeamScope(_CDbItem::_TCommitSeam e) { _CDbItem::setCommitSeamForTests(e); }
-    ~_CSeamScope() { _CDbItem::setCommitSeamForTests(_CDbItem::_TCommitSeam::None); }
-};
-
-const char* catchUpName(_TIndexCatchUp e)
-{
-    static const char* const v[] = {"Current", "Listed", "Walk", "Rebuild"};
-    return v[int(e)];
-}
+using _CSeamScope = tarnel_test::_CCommitSeamScope;
+using tarnel_test::catchUpName;
 
 class IndexCatchUp : public ::testing::Test
 {
