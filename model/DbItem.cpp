@@ -144,11 +144,11 @@ QString _CDbItem::decodeQsfName(const char* psz) const
     return m_bUtf8Paths ? QString::fromUtf8(psz) : QString::fromLocal8Bit(psz);
 }
 
-qsf5_entry* _CDbItem::createUtf8Marker()
+_CDbEntry _CDbItem::createUtf8Marker()
 {
     auto fn = QSF_FN(get_file);
     const QByteArray x = _CLocalFile::concatenate(_CDbLayout::sDataRoot, _CDbLayout::sUtf8Marker).toUtf8();
-    qsf5_entry* h = fn ? fn(m_hStg, x.constData(), true) : nullptr;
+    const _CDbEntry h(fn ? fn(m_hStg, x.constData(), true) : nullptr);
     if (!h)
         qCritical() << "Failed to create the utf-8 identifier";
     return h;
@@ -168,6 +168,31 @@ void _CDbItem::_releaseOpenState()
         m_pFileStream = nullptr;
     }
     m_sDbFilePath.clear();
+}
+
+bool _CDbItem::_openStorageOn(_CStgStreamOverQFile* pStream, const QString& sPath, bool bReadonly,
+                              qint64 nOffset, void* pPasswdUser, int& nErr)
+{
+    if (!pStream->lock()) {
+        nErr = -5;
+        return false;
+    }
+    if (!bReadonly)
+        pStream->watchIdentity(nOffset);
+    auto fnOpen = QSF_FN(open_storage);
+    m_hStg = fnOpen
+                 ? fnOpen(pStream->stream(), bReadonly, nOffset, func_callbackGetPassword, pPasswdUser, &nErr)
+                 : nullptr;
+    if (!m_hStg) {
+        if (!fnOpen)
+            nErr = -1;
+        return false;
+    }
+    m_bOwnsHandle = true;
+    m_sDbFilePath = sPath;
+    m_pFileStream = pStream;
+    m_bOpenedReadonly = bReadonly;
+    return true;
 }
 
 bool _CDbItem::create(const QString& sPath, qint64 nOffset, const QString& sPasswd, bool bUtf8, int& nErr)
@@ -220,24 +245,9 @@ bool _CDbItem::create(const QString& sPath, qint64 nOffset, const QString& sPass
     do {
         if (!pStream->stream())
             break;
-        if (!pStream->lock()) {
-            nErr = -5;
+        if (!_openStorageOn(pStream, sPath, false, nOffset, nullptr, nErr))
             break;
-        }
-        pStream->watchIdentity(nOffset);
-        auto fnOpen = QSF_FN(open_storage);
-        m_hStg = fnOpen ? fnOpen(pStream->stream(), false, nOffset, func_callbackGetPassword, nullptr, &nErr)
-                        : nullptr;
-        if (!m_hStg) {
-            if (!fnOpen)
-                nErr = -1;
-            break;
-        }
-        m_bOwnsHandle = true;
-        m_sDbFilePath = sPath;
-        m_pFileStream = pStream;
         bHandedOver = true;
-        m_bOpenedReadonly = false;
         m_xAfterOpen.reset(); // a new container has nothing to read
         if (auto fnSig = QSF_FN(set_app_signature))
             (void)fnSig(m_hStg, ":KVX", 4);
@@ -315,27 +325,10 @@ bool _CDbItem::open(const QString& sPath, bool bReadonly, qint64 nOffset, const 
     }
     bool bOk = false;
     do {
-        if (!pStream->lock()) {
-            nErr = -5;
-            break;
-        }
-        if (!bReadonly)
-            pStream->watchIdentity(nOffset);
         _CPasswdRequest xReq;
         xReq.xPasswd = sPasswd.toUtf8();
-        auto fnOpen = QSF_FN(open_storage);
-        m_hStg = fnOpen
-                     ? fnOpen(pStream->stream(), bReadonly, nOffset, func_callbackGetPassword, &xReq, &nErr)
-                     : nullptr;
-        if (!m_hStg) {
-            if (!fnOpen)
-                nErr = -1;
+        if (!_openStorageOn(pStream, sPath, bReadonly, nOffset, &xReq, nErr))
             break;
-        }
-        m_bOwnsHandle = true;
-        m_sDbFilePath = sPath;
-        m_pFileStream = pStream;
-        m_bOpenedReadonly = bReadonly;
         if (xReq.bAsked) {
             m_xPasswdSalt = QByteArray::number(QRandomGenerator::global()->generate64(), 16);
             m_xPasswdDigest = saltedDigest(m_xPasswdSalt, sPasswd);

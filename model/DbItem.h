@@ -7,6 +7,7 @@
 #include "core/PredCollectors.h"
 #include "model/AlarmEntry.h"
 #include "model/BookmarkItem.h"
+#include "model/DbEntry.h"
 #include "model/ExternFileOpens.h"
 #include "model/IndexCommitRecord.h"
 #include "model/IndexDb.h"
@@ -189,7 +190,7 @@ public:
     // ---- layout ----
     QByteArray encodeQsfPath(const QString& sPath) const;
     QString decodeQsfName(const char* psz) const;
-    qsf5_entry* createUtf8Marker();
+    _CDbEntry createUtf8Marker();
     bool hasUtf8Marker() const;
     // Seeds the program-wide generator behind getUniqueChildName (tests).
     static void seedChildNameGenerator(quint32 nSeed);
@@ -458,8 +459,8 @@ public:
     // is dropped with a warning).
     bool undeleteEntry(const QString& sPath, QString* psNewName = nullptr);
     bool setName(const QString& sPath, const QString& sNewName, int& nErr);
-    qsf5_entry* moveEntry(const QString& sPath, const QString& sDstFolder, int nPos);
-    qsf5_entry* moveFolder(const QString& sPath, const QString& sDstParent, int nPos);
+    _CDbEntry moveEntry(const QString& sPath, const QString& sDstFolder, int nPos);
+    _CDbEntry moveFolder(const QString& sPath, const QString& sDstParent, int nPos);
     // The item folder sOldFolder (and everything below it) is now sNewFolder: its item ids,
     // the files of it open in outside programs, its paths waiting to be indexed and, with
     // location-form index paths, its index entries follow; a branch that comes out of the
@@ -494,14 +495,14 @@ public:
     QSet<qint64> keptBookmarkIds();
 
     // ---- lookups ----
-    qsf5_entry* getEntry(const QString& sPath) const;
-    qsf5_entry* getFile(const QString& sPath, bool bCreate) const;
-    qsf5_entry* getFolder(const QString& sPath) const;
-    qsf5_entry* getFolder(const QString& sPath, bool bEnsureId);
+    _CDbEntry getEntry(const QString& sPath) const;
+    _CDbEntry getFile(const QString& sPath, bool bCreate) const;
+    _CDbEntry getFolder(const QString& sPath) const;
+    _CDbEntry getFolder(const QString& sPath, bool bEnsureId);
     bool isFile(const QString& sPath) const { return getFile(sPath, false) != nullptr; }
     bool isFolder(const QString& sPath) const { return getFolder(sPath) != nullptr; }
     bool exists(const QString& sPath) const { return getEntry(sPath) != nullptr; }
-    QString getName(qsf5_entry* hEntry) const;
+    QString getName(_CDbEntry hEntry) const;
     QString getName(const QString& sPath) const { return getName(getEntry(sPath)); }
 
     void listFiles(const QString& sFolder, std::vector<_CQsfEntryEx>& vEntries, bool bInclTrashed) const;
@@ -525,8 +526,8 @@ public:
         qint64 nSize = -1;  // of that file, else -1
         QString sTitle;     // the item's hint, as getHint(sItemPath) gives it
 
-        bool bShortcut = false;        // the file is a shortcut, as isShortcut tells
-        qsf5_entry* hFolder = nullptr; // the item's folder entry, valid until a change
+        bool bShortcut = false;      // the file is a shortcut, as isShortcut tells
+        _CDbEntry hFolder = nullptr; // the item's folder entry (see model/DbEntry.h)
     };
     enum class _THitEntry {
         Found,
@@ -550,11 +551,11 @@ public:
     size_t readListedHits(const std::vector<std::pair<QString, QString>>& vHits,
                           std::vector<_CListedHit>& vOut) const;
 
-    QString getHint(qsf5_entry* hEntry) const;
+    QString getHint(_CDbEntry hEntry) const;
     QString getHint(const QString& sPath) const;
     QString getHint(const QString& sPath, const QString& sDefault) const;
     bool setHint(const QString& sPath, const QString& sHint);
-    bool setHint(qsf5_entry* hEntry, const QString& sHint);
+    bool setHint(_CDbEntry hEntry, const QString& sHint);
     qint64 getModifyTime(const QString& sPath) const;
     qint64 getCreateTime(const QString& sPath) const;
     qint64 getFileSize(const QString& sPath) const;
@@ -571,39 +572,39 @@ public:
     // The same read from and written to an entry handle (null: the failure value). A
     // missing export gives the failure value: 0 for the attribute words and the time, -1
     // for positions, counts and sizes, false for the setters.
-    quint64 getAttr(qsf5_entry* hEntry) const;
-    quint64 getAppAttr(qsf5_entry* hEntry) const;
-    bool setAttr(qsf5_entry* hEntry, quint64 nAttr);
-    bool setAppAttr(qsf5_entry* hEntry, quint64 nAttr);
+    quint64 getAttr(_CDbEntry hEntry) const;
+    quint64 getAppAttr(_CDbEntry hEntry) const;
+    bool setAttr(_CDbEntry hEntry, quint64 nAttr);
+    bool setAppAttr(_CDbEntry hEntry, quint64 nAttr);
     // Index among the parent's sub-folders (files: among its files); the new index, or -1
     // when refused.
-    long getPosition(qsf5_entry* hEntry) const;
-    long setPosition(qsf5_entry* hEntry, long nPos);
-    qint64 getFileCount(qsf5_entry* hFolder) const;
-    qint64 getFolderCount(qsf5_entry* hFolder) const;
-    qint64 getFileSize(qsf5_entry* hFile) const;
-    qint64 getPackSize(qsf5_entry* hFile) const;
+    long getPosition(_CDbEntry hEntry) const;
+    long setPosition(_CDbEntry hEntry, long nPos);
+    qint64 getFileCount(_CDbEntry hFolder) const;
+    qint64 getFolderCount(_CDbEntry hFolder) const;
+    qint64 getFileSize(_CDbEntry hFile) const;
+    qint64 getPackSize(_CDbEntry hFile) const;
     // Seconds since 1970 as stored (not clamped at 0); -1 for a null handle.
-    qint64 getModifyTime(qsf5_entry* hEntry) const;
-    bool setCreateTime(qsf5_entry* hEntry, qint64 nSecs);
-    bool setModifyTime(qsf5_entry* hEntry, qint64 nSecs);
+    qint64 getModifyTime(_CDbEntry hEntry) const;
+    bool setCreateTime(_CDbEntry hEntry, qint64 nSecs);
+    bool setModifyTime(_CDbEntry hEntry, qint64 nSecs);
 
-    int getAppData(qsf5_entry* hEntry, std::vector<qint64>& vData) const;
+    int getAppData(_CDbEntry hEntry, std::vector<qint64>& vData) const;
     int getAppData(const QString& sPath, std::vector<qint64>& vData) const
     {
         return getAppData(getEntry(sPath), vData);
     }
-    qint64 getAppDataAt(qsf5_entry* hEntry, qint64 nIndex, qint64 nDefault) const;
+    qint64 getAppDataAt(_CDbEntry hEntry, qint64 nIndex, qint64 nDefault) const;
     qint64 getAppDataAt(const QString& sPath, qint64 nIndex, qint64 nDefault) const
     {
         return getAppDataAt(getEntry(sPath), nIndex, nDefault);
     }
-    bool setAppDataAt(qsf5_entry* hEntry, qint64 nIndex, qint64 nValue);
+    bool setAppDataAt(_CDbEntry hEntry, qint64 nIndex, qint64 nValue);
     bool setAppDataAt(const QString& sPath, qint64 nIndex, qint64 nValue)
     {
         return setAppDataAt(getEntry(sPath), nIndex, nValue);
     }
-    bool clearAppData(qsf5_entry* hEntry);
+    bool clearAppData(_CDbEntry hEntry);
 
     bool hasAttachment(const QString& sFolder, bool bInclTrashed) const;
     bool hasDefNote(const QString& sFolder, bool bInclTrashed) const;
@@ -614,14 +615,14 @@ public:
     // The same questions and listing of the folder sFolder asked through its handle
     // hFolder (the folder of that path): a walk down a deep branch then gives no path to
     // the storage library. By the path when there is no handle or the library cannot.
-    void listFolders(qsf5_entry* hFolder, const QString& sFolder, std::vector<_CQsfEntryEx>& vEntries,
+    void listFolders(_CDbEntry hFolder, const QString& sFolder, std::vector<_CQsfEntryEx>& vEntries,
                      bool bInclTrashed) const;
-    bool hasAttachment(qsf5_entry* hFolder, const QString& sFolder, bool bInclTrashed) const;
-    bool hasChildFiles(qsf5_entry* hFolder, const QString& sFolder, bool bInclTrashed) const;
-    bool hasChildFolders(qsf5_entry* hFolder, const QString& sFolder, bool bInclTrashed) const;
+    bool hasAttachment(_CDbEntry hFolder, const QString& sFolder, bool bInclTrashed) const;
+    bool hasChildFiles(_CDbEntry hFolder, const QString& sFolder, bool bInclTrashed) const;
+    bool hasChildFolders(_CDbEntry hFolder, const QString& sFolder, bool bInclTrashed) const;
     // The folder sPath, the sub-folder sName of the folder hParent: found from the parent's
     // handle when there is one and sName is one plain name, else by sPath (as getFolder).
-    qsf5_entry* getSubFolder(qsf5_entry* hParent, const QString& sName, const QString& sPath) const;
+    _CDbEntry getSubFolder(_CDbEntry hParent, const QString& sName, const QString& sPath) const;
     // The path of the existing entry as the database stores its names (the library finds a
     // name whatever its case; the tables keep paths as stored): a folder's with a trailing
     // "/". The path as given when an entry on it is missing or it holds a "." or ".."
@@ -817,7 +818,7 @@ public:
     // folder entry (null: none), nItemId its id (-1: none; kIdNotLookedUp: looked up here
     // when the icon depends on it); pRootChild, when given, keeps
     // per parent folder whether it is the data root, for the rows of one listing.
-    QIcon getItemIconSmart(qsf5_entry* hFolder, qint64 nItemId, const QString& sItemPath, bool bSymLinkBadge,
+    QIcon getItemIconSmart(_CDbEntry hFolder, qint64 nItemId, const QString& sItemPath, bool bSymLinkBadge,
                            bool bNewItemBadge, bool bTrashMode, QHash<QString, bool>* pRootChild) const;
 
     // ---- tooltips (model/DbItemTooltips.cpp) ----
@@ -992,6 +993,13 @@ private:
     // Counts a store that was tried and failed (see failedWritesSinceCommit).
     void _noteFailedWrite(const QString& sPath);
     void _releaseOpenState();
+    // The one road of create and open into the container on pStream: the file locked
+    // (-5 when another holder has it), watched for being replaced when it may be written,
+    // and opened (pPasswdUser goes to func_callbackGetPassword). On success the object
+    // holds the handle, the stream and the path; else nErr tells why (-1: no open export)
+    // and the stream stays the caller's.
+    bool _openStorageOn(_CStgStreamOverQFile* pStream, const QString& sPath, bool bReadonly, qint64 nOffset,
+                        void* pPasswdUser, int& nErr);
     // A read of the file failed: when the file exists and holds stored data, that data is
     // damaged (recorded, logged once, the observer called).
     void _noteFailedRead(const QString& sPath) const;

@@ -90,11 +90,11 @@ bool _CDbItem::_moveToRecycleBin(const QString& sPath, QString* psTrashedPath)
 {
     if (isStorageReadonly())
         return false;
-    qsf5_entry* h = getEntry(sPath);
+    _CDbEntry h = getEntry(sPath);
     if (!h)
         return false;
     auto fnGetAttr = QSF_FN(get_attr);
-    if (fnGetAttr && (quint64(fnGetAttr(h)) & _CDbLayout::nTrashedBit))
+    if (fnGetAttr && (quint64(fnGetAttr(h.storageHandle())) & _CDbLayout::nTrashedBit))
         return false;
     const QString sParent = _CLocalFile::parentOf(sPath);
     const QString sName = getName(h);
@@ -111,9 +111,9 @@ bool _CDbItem::_moveToRecycleBin(const QString& sPath, QString* psTrashedPath)
         return false;
     h = getEntry(_CLocalFile::concatenate(sParent, sCand));
     fnGetAttr = QSF_FN(get_attr);
-    const quint64 nAttr = (fnGetAttr && h) ? quint64(fnGetAttr(h)) : 0;
+    const quint64 nAttr = (fnGetAttr && h) ? quint64(fnGetAttr(h.storageHandle())) : 0;
     auto fnSetAttr = QSF_FN(set_attr);
-    if (!fnSetAttr || !h || !fnSetAttr(h, nAttr | _CDbLayout::nTrashedBit))
+    if (!fnSetAttr || !h || !fnSetAttr(h.storageHandle(), nAttr | _CDbLayout::nTrashedBit))
         return false;
     if (psTrashedPath)
         *psTrashedPath = _CLocalFile::concatenate(sParent, sCand);
@@ -181,7 +181,7 @@ bool _CDbItem::undeleteEntry(const QString& sGivenPath, QString* psNewName)
 {
     // As stored: the ids kept in the bin hold the branch's paths so.
     const QString sPath = storedPathOf(sGivenPath);
-    qsf5_entry* h = getEntry(sPath);
+    qsf5_entry* h = getEntry(sPath).storageHandle();
     auto fnGetAttr = QSF_FN(get_attr);
     if (!h || !fnGetAttr || !(quint64(fnGetAttr(h)) & _CDbLayout::nTrashedBit))
         return false;
@@ -204,7 +204,7 @@ bool _CDbItem::undeleteEntry(const QString& sGivenPath, QString* psNewName)
     if (!setName(sPath, sNewName, nErr))
         return false;
     const QString sRestored = _CLocalFile::concatenate(sParent, sNewName);
-    if (qsf5_entry* hNew = getEntry(sRestored))
+    if (qsf5_entry* hNew = getEntry(sRestored).storageHandle())
         if (auto fnSetAttr = QSF_FN(set_attr))
             fnSetAttr(hNew, nAttr & ~_CDbLayout::nTrashedBit);
     // What trashing kept comes back: the ids first (the rename has re-rooted them; the kept
@@ -264,7 +264,7 @@ bool _CDbItem::setName(const QString& sPath, const QString& sNewName, int& nErr)
     return true;
 }
 
-qsf5_entry* _CDbItem::moveEntry(const QString& sPath, const QString& sDstFolder, int nPos)
+_CDbEntry _CDbItem::moveEntry(const QString& sPath, const QString& sDstFolder, int nPos)
 {
     // As setName: a move the file cannot take is refused before anything changes.
     if (isStorageReadonly()) {
@@ -283,7 +283,7 @@ qsf5_entry* _CDbItem::moveEntry(const QString& sPath, const QString& sDstFolder,
     auto fn = QSF_FN(move_entry);
     const QByteArray xSrc = encodeQsfPath(sPath);
     const QByteArray xDst = encodeQsfPath(sDstFolder);
-    qsf5_entry* h = fn ? fn(m_hStg, xSrc.constData(), xDst.constData(), nPos) : nullptr;
+    const _CDbEntry h(fn ? fn(m_hStg, xSrc.constData(), xDst.constData(), nPos) : nullptr);
     if (!h) {
         qCritical() << "Failed to move qsf entry:" << sPath;
         return nullptr;
@@ -311,7 +311,7 @@ qsf5_entry* _CDbItem::moveEntry(const QString& sPath, const QString& sDstFolder,
     return h;
 }
 
-qsf5_entry* _CDbItem::moveFolder(const QString& sPath, const QString& sDstParent, int nPos)
+_CDbEntry _CDbItem::moveFolder(const QString& sPath, const QString& sDstParent, int nPos)
 {
     return moveEntry(_CLocalFile::ensureTrailingSlash(sPath), sDstParent, nPos);
 }
@@ -360,7 +360,7 @@ int _CDbItem::emptyRecycleBin(_CProgressIndicator* pProgress)
             const QString sPath = _CLocalFile::concatenate(sFolder, x.sName) + QLatin1Char('/');
             if (!dbStepIt(pProgress, sPath))
                 throw _CUserAbort(_CUserAbort::_TText::BinFolderStep);
-            qsf5_entry* h = getFolder(sPath);
+            qsf5_entry* h = getFolder(sPath).storageHandle();
             if (h && fnGetAttr && (quint64(fnGetAttr(h)) & _CDbLayout::nTrashedBit))
                 if (removeFolder(sPath, false))
                     ++nFolders;

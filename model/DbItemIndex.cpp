@@ -576,7 +576,7 @@ bool _CDbItem::_isEntryIndexOutdated(const QString& sItemPath, const QString& sN
     if (bQueued)
         return exists(_CLocalFile::concatenate(sItemPath, sName, kSep));
     const qint64 t = m_xIndexDb.timeOf(nId);
-    qsf5_entry* h = getEntry(_CLocalFile::concatenate(sItemPath, sName, kSep));
+    qsf5_entry* h = getEntry(_CLocalFile::concatenate(sItemPath, sName, kSep)).storageHandle();
     if (!h)
         return false;
     auto fn = QSF_FN(get_modify_time);
@@ -1330,7 +1330,7 @@ _CIndexCommitRecord _CDbItem::_storeNextCommitRecord(bool bIndexHere)
     // Its rewrites change nothing the user wrote: the file keeps the time it was first
     // written (a database built with fixed times stays so).
     const qint64 tCreated = getCreateTime(sPath);
-    if (qsf5_entry* h = getEntry(sPath); h && tCreated > 0)
+    if (const _CDbEntry h = getEntry(sPath); h && tCreated > 0)
         (void)setModifyTime(h, tCreated);
     return xNext;
 }

@@ -3,7 +3,7 @@
 #include "dbview/tests/DbViewTestEnv.h"
 
 #include "core/QueryItem.h"
-#include "model/QsfCall_p.h"
+#include "model/tests/DamagedFolderTable.h"
 #include "search/QueryRunner.h"
 #include "search/SearchRun.h"
 #include "testsupport/LogCapture.h"
@@ -402,9 +402,7 @@ TEST_F(IdleReadsTest, TheItemIdsAreReadInBoundedSlicesWhileIdle)
 // only reads runs none.
 TEST_F(IdleReadsTest, ACommitThatGrewTheFileResumesTheIdleStepsWithTheFreeSpaceProof)
 {
-    using _TProve = long long (*)(qsf5_storage*, int);
-    const auto fnProve = g_xQsfDll.resolveAs<_TProve>("prove_free_space_step");
-    if (!fnProve)
+    if (tarnel_test::freeSpaceProofState(*m_pDb) == tarnel_test::kNoFreeSpaceProof)
         GTEST_SKIP() << "the storage library proves no free space";
     // Space the file lists as free: a stored file removed again, with a file stored after
     // it, in a folder whose table no pane reads (the outline reads the tables of the rows it
@@ -422,7 +420,7 @@ TEST_F(IdleReadsTest, ACommitThatGrewTheFileResumesTheIdleStepsWithTheFreeSpaceP
     reopen();
     ASSERT_TRUE(runIdleSteps());
     EXPECT_EQ(m_pDb->readsAfterOpen().phase(), _CReadsAfterOpen::_TPhase::Done);
-    EXPECT_EQ(fnProve(m_pDb->storageHandle(), 0), 0) << "nothing due before a store";
+    EXPECT_EQ(tarnel_test::freeSpaceProofState(*m_pDb), 0) << "nothing due before a store";
 
     writeNote(item("A"), QStringLiteral("new.txt"), QStringLiteral("new text"));
     ASSERT_TRUE(m_pDb->commitChanges(nErr)) << nErr;
@@ -434,7 +432,7 @@ TEST_F(IdleReadsTest, ACommitThatGrewTheFileResumesTheIdleStepsWithTheFreeSpaceP
                    !m_pView->isReadingWhileIdle();
         },
         10000));
-    EXPECT_EQ(fnProve(m_pDb->storageHandle(), 0), 0) << "proven";
+    EXPECT_EQ(tarnel_test::freeSpaceProofState(*m_pDb), 0) << "proven";
     EXPECT_TRUE(m_pDb->damagedFolder().isEmpty());
     EXPECT_FALSE(m_pDb->isReadonly());
 }

@@ -186,7 +186,7 @@ TEST_F(DbItemIdsRead, ADamagedTableIsRecordedAtItsFirstNeedAsAtTheOpen)
     {
         auto p = openDb(m_sDb, true);
         ASSERT_TRUE(p);
-        qsf5_entry* h = p->getFile(_CDbItem::linkTablePath(_CDbItem::TblItemIds), false);
+        const _CDbEntry h = p->getFile(_CDbItem::linkTablePath(_CDbItem::TblItemIds), false);
         ASSERT_NE(h, nullptr);
         vExtents = tarnel_test::extentsOf(h);
     }
@@ -365,7 +365,7 @@ TEST_F(DbItemIdsRead, TheIdleStepsReadTheTableAsAReadAtOnce)
     {
         auto q = openDb(m_sDb, true);
         ASSERT_TRUE(q);
-        qsf5_entry* h = q->getFile(_CDbItem::linkTablePath(_CDbItem::TblItemIds), false);
+        const _CDbEntry h = q->getFile(_CDbItem::linkTablePath(_CDbItem::TblItemIds), false);
         ASSERT_NE(h, nullptr);
         vExtents = tarnel_test::extentsOf(h);
     }

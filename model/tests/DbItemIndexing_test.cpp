@@ -156,7 +156,8 @@ protected:
     void touch(const QString& sPath)
     {
         auto fn = g_xQsfDll.resolveAs<decltype(&set_modify_time)>("set_modify_time");
-        ASSERT_TRUE(fn && fn(m_pDb->getEntry(sPath), QDateTime::currentSecsSinceEpoch() + 60));
+        ASSERT_TRUE(fn &&
+                    fn(m_pDb->getEntry(sPath).storageHandle(), QDateTime::currentSecsSinceEpoch() + 60));
     }
 
     tarnel_test::TempDir m_xDir;
@@ -424,7 +425,7 @@ TEST_F(IndexedDb, ANoteSavedAgainInTheSecondOfItsLastIndexingIsIndexedAgain)
     // The change falls in the second of that indexing (false: it did already).
     auto fn = g_xQsfDll.resolveAs<decltype(&set_modify_time)>("set_modify_time");
     ASSERT_TRUE(fn);
-    (void)fn(m_pDb->getEntry(sNote), m_pDb->m_xIndexDb.timeOf(nId));
+    (void)fn(m_pDb->getEntry(sNote).storageHandle(), m_pDb->m_xIndexDb.timeOf(nId));
     ASSERT_EQ(m_pDb->getModifyTime(sNote), m_pDb->m_xIndexDb.timeOf(nId));
     ASSERT_TRUE(m_pDb->commitChanges(nErr));
     m_pDb->updateIndexes();
@@ -485,7 +486,8 @@ TEST_F(IndexedDb, ACommitAmongTheUpdatesEventsIsIndexedByTheSameWalk)
     m_pDb->updateIndexes();
     auto setTime = [&](const QString& sPath, qint64 nSecs) {
         auto fn = g_xQsfDll.resolveAs<decltype(&set_modify_time)>("set_modify_time");
-        ASSERT_TRUE(fn && fn(m_pDb->getEntry(sPath), QDateTime::currentSecsSinceEpoch() + nSecs));
+        ASSERT_TRUE(fn &&
+                    fn(m_pDb->getEntry(sPath).storageHandle(), QDateTime::currentSecsSinceEpoch() + nSecs));
     };
     // An entry's item name: "i1" for .../i1/_~_~_notes.txt.
     auto itemName = [](const QString& sPath) { return sPath.section(QLatin1Char('/'), -2, -2); };

@@ -463,7 +463,7 @@ TEST_F(QSearchResListTest, ARowReadWhenShownShowsTheTimeItIsSortedBy)
     _CQueryResult r;
     ASSERT_TRUE(QSearchResList::getResultData(pRow, r));
     // Its note changes after the listing: the row keeps the time and size it is sorted by.
-    qsf5_entry* hNote = m_pDb->getFile(_CLocalFile::concatenate(r.m_sItemPath, r.m_sEntryName), false);
+    const _CDbEntry hNote = m_pDb->getFile(_CLocalFile::concatenate(r.m_sItemPath, r.m_sEntryName), false);
     ASSERT_TRUE(hNote);
     ASSERT_TRUE(m_pDb->setModifyTime(hNote, m_pDb->getModifyTime(r.m_sItemPath) + 86400 * 400));
     const QStringList vShown = cells(pRow), vListed = cells(rowOf(xWhole, rowText(r)));
