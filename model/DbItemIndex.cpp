@@ -934,8 +934,11 @@ bool _CDbItem::pushToAutoIndex(const QString& sPath)
             m_vAutoIndexAgain.insert(sPath);
         return false;
     }
-    const QString sFolder = _CLocalFile::dirOf(sPath, true);
-    if (sFolder.isEmpty() || _CLocalFile::isEquivalent(sFolder, _CDbLayout::sDataRoot))
+    // A file of the data root itself is the database's own (its ids, its record), no item's.
+    QStringRef sRest = sPath.midRef(_CDbLayout::sDataRoot.size());
+    while (sRest.startsWith(QLatin1Char('/')))
+        sRest = sRest.mid(1);
+    if (!sRest.contains(QLatin1Char('/')))
         return false;
     m_vAutoIndex.insert(sPath);
     return true;

@@ -42,7 +42,9 @@ bool isInRecycleBin(const QString& sPath)
 bool isBelowDataRoot(const QString& sPath)
 {
     const QString& sRoot = _CDbLayout::sDataRoot;
-    if (sPath.size() <= sRoot.size() || !sPath.startsWith(sRoot) || sPath.contains(QLatin1Char('\\')))
+    // The library reads names in any case.
+    if (sPath.size() <= sRoot.size() || !sPath.startsWith(sRoot, Qt::CaseInsensitive) ||
+        sPath.contains(QLatin1Char('\\')))
         return false;
     for (const QStringRef& s : sPath.midRef(sRoot.size()).split(QLatin1Char('/')))
         if (s == QLatin1String(".") || s == QLatin1String(".."))

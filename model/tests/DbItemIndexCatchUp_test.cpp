@@ -476,8 +476,10 @@ TEST_F(IndexCatchUp, AReceivedDatabasesRecordIsOutsideInput)
              QString s = fnHead(fnOwnId());
              for (const char* psz :
                   {"/", "/Viduruvid/", "/Viduruvid/data/", "/Viduruvid/data/__identifying.txt",
-                   "/Viduruvid/data/__indexstate.txt", "/Viduruvid/data/i1/../", "/Viduruvid/data/i1/../../",
-                   "/Viduruvid/data/i1/..\\..\\Viduruvid/data/__identifying.txt", "../../etc/passwd"})
+                   "/Viduruvid/data/__indexstate.txt", "/VIDURUVID/DATA/__IDENTIFYING.TXT",
+                   "/Viduruvid/data//__identifying.txt", "/Viduruvid/data/i1/../",
+                   "/Viduruvid/data/i1/../../", "/Viduruvid/data/i1/..\\..\\Viduruvid/data/__identifying.txt",
+                   "../../etc/passwd"})
                  s += QStringLiteral("index\t%1\r\n").arg(QLatin1String(psz));
              return s + QStringLiteral("nokey\r\n\tnovalue\r\nindex\t\r\n");
          },
