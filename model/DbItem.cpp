@@ -661,7 +661,15 @@ qint64 _CDbItem::idOfQsfPathEnsure(const QString& sPath)
         return nId;
     if (sPath.isEmpty() || isReadonly())
         return -1;
-    return xIds.ensureIdOfQsfPath(sPath);
+    // The library finds names whatever their case, the table keeps paths as stored: a path
+    // spelled otherwise (a script's) names the item of the stored path, never a second id.
+    const QString sStored = storedPathOf(sPath);
+    if (sStored != sPath) {
+        const qint64 nStoredId = xIds.idOfQsfPath(sStored);
+        if (nStoredId >= 0)
+            return nStoredId;
+    }
+    return xIds.ensureIdOfQsfPath(sStored);
 }
 
 qint64 _CDbItem::idOfDbPathEnsure(const QString& sDbFile)

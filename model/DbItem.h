@@ -239,6 +239,9 @@ public:
     qint64 idOfQsfPathReadonly(const QString& sPath) const { return itemIds().idOfQsfPath(sPath); }
     // An id argument that the callee is to look up itself, only when it needs it.
     static constexpr qint64 kIdNotLookedUp = -2;
+    // The id of the item folder sPath, made when it has none; a path spelled in another case
+    // than the database stores it names the stored item (its id, or a new one under the
+    // stored path).
     qint64 idOfQsfPathEnsure(const QString& sPath);
     qint64 idOfDbPathReadonly(const QString& sDbFile) const { return m_xDbRefs.idOf(sDbFile); }
     qint64 idOfDbPathEnsure(const QString& sDbFile);
@@ -437,6 +440,8 @@ public:
     const QSet<QString>& pendingUnindex() const { return m_vUnindexPending; }
 
     // ---- entry operations ----
+    // The removals, trashes, moves and renames work on the paths as stored, in whatever
+    // case the caller spelled them (the library finds names in any case).
     // Removing an entry of the recycle bin (emptying it included) also forgets what it
     // kept (see trashFolder) and the ids of its items.
     bool removeFile(const QString& sPath, bool bCleanRefs);

@@ -13,12 +13,14 @@
 
 #include <QDebug>
 
-bool _CDbItem::removeFile(const QString& sPath, bool bCleanRefs)
+bool _CDbItem::removeFile(const QString& sGivenPath, bool bCleanRefs)
 {
-    if (!isFile(sPath)) {
-        qWarning() << "Failed to remove qsf file:" << sPath << "[Not a qsf file]";
+    if (!isFile(sGivenPath)) {
+        qWarning() << "Failed to remove qsf file:" << sGivenPath << "[Not a qsf file]";
         return false;
     }
+    // As stored: the ids, the index and the registries hold the paths so.
+    const QString sPath = storedPathOf(sGivenPath);
     _recordRemovedIndexPaths(sPath);
     const bool bTrashed = isTrashedName(_CLocalFile::leafOf(sPath));
     if (bTrashed)
@@ -37,12 +39,14 @@ bool _CDbItem::removeFile(const QString& sPath, bool bCleanRefs)
     return true;
 }
 
-bool _CDbItem::removeFolder(const QString& sPath, bool bCleanRefs)
+bool _CDbItem::removeFolder(const QString& sGivenPath, bool bCleanRefs)
 {
-    if (!isFolder(sPath)) {
-        qWarning() << "Failed to remove qsf folder:" << sPath << "[Not a qsf folder]";
+    if (!isFolder(sGivenPath)) {
+        qWarning() << "Failed to remove qsf folder:" << sGivenPath << "[Not a qsf folder]";
         return false;
     }
+    // As stored: the ids, the index and the registries hold the branch's paths so.
+    const QString sPath = storedPathOf(sGivenPath);
     QStringList vSubs;
     // A cancelled listing abandons the removal: no item may lose its entry clean-up.
     if (bCleanRefs && !listEntriesRecursively(sPath, false, false, vSubs)) {
@@ -120,12 +124,14 @@ bool _CDbItem::_moveToRecycleBin(const QString& sPath, QString* psTrashedPath)
     return true;
 }
 
-bool _CDbItem::trashFile(const QString& sPath, bool bCleanRefs)
+bool _CDbItem::trashFile(const QString& sGivenPath, bool bCleanRefs)
 {
-    if (!isFile(sPath)) {
-        qWarning() << "Cannot trash qsf file:" << sPath << "[Not found]";
+    if (!isFile(sGivenPath)) {
+        qWarning() << "Cannot trash qsf file:" << sGivenPath << "[Not found]";
         return false;
     }
+    // As stored: the ids, the index and the registries hold the paths so.
+    const QString sPath = storedPathOf(sGivenPath);
     _recordRemovedIndexPaths(sPath);
     if (bCleanRefs)
         _readTrashKeptIfNeeded(); // read against the bin as it was

@@ -148,6 +148,76 @@ TEST_F(ScriptIndexTest, AnItemMovedOutOfTheRecycleBinIsFoundAgain)
     EXPECT_TRUE(found(x, QStringLiteral("linkerw")).empty());
 }
 
+// A script spells the paths of a note or a branch in another case than the database stores
+// them (the library finds names in any case) and saves: no second id is made for an item,
+// what is saved is found at the item as stored, and what is trashed or removed is found no
+// more; a branch removed with its clean-up leaves no link behind for an item made anew at
+// its path.
+TEST_F(ScriptIndexTest, PathsSpelledInAnotherCaseNameTheStoredItems)
+{
+    const struct
+    {
+        const char* pszRoad;
+        const char* pszChange;
+        const char* pszFound; // found at p1/a/ after the change
+        std::vector<const char*> vGone;
+        const char* pszLinks; // the links of b afterwards
+    } vCases[] = {
+        {"a note saved",
+         "x.saveUtf8(D + 'P1/A/_~_~_notes.txt', 'casew', false) > 0",
+         "casew",
+         {"movedw"},
+         "/Viduruvid/data/p1/a/"},
+        {"a link made",
+         "x.makeItemLink(D + 'P1/A/C/', D + 'B/')",
+         "movedw",
+         {},
+         "/Viduruvid/data/p1/a/,"
+         "/Viduruvid/data/p1/a/c/"},
+        {"a note trashed",
+         "x.trashEntry(D + 'P1/A/_~_~_notes.txt', true)",
+         nullptr,
+         {"movedw"},
+         "/Viduruvid/data/p1/a/"},
+        {"a note removed",
+         "x.deleteEntry(D + 'P1/A/_~_~_notes.txt', true)",
+         nullptr,
+         {"movedw"},
+         "/Viduruvid/data/p1/a/"},
+        {"a branch removed, then made anew",
+         "x.deleteEntry(D + 'P1/A/', true) && x.save() && x.createFolder(D + 'p1/a/')",
+         nullptr,
+         {"movedw", "childw"},
+         ""},
+    };
+    for (const auto& c : vCases) {
+        SCOPED_TRACE(c.pszRoad);
+        const QString sDb = makeIndexedDb();
+        const _CScriptRun r =
+            run(QStringLiteral("var x = new CDbItem(); x.open(P); var ok = %1;"
+                               "ok = x.save() && ok; [ok, x.listItemLinks(D + 'b/').sort().join()]"
+                               ".join('|')")
+                    .arg(QLatin1String(c.pszChange)),
+                sDb);
+        EXPECT_FALSE(r.bError);
+        EXPECT_EQ(r.sResult, QStringLiteral("true|%1").arg(QLatin1String(c.pszLinks)));
+
+        _CDbItem x;
+        int nErr = 0;
+        ASSERT_TRUE(x.open(sDb, false, 0, QString(), nErr)) << nErr;
+        for (const QString& s : x.itemIds().idToPath())
+            EXPECT_EQ(x.storedPathOf(s), s) << qPrintable(s);
+        if (c.pszFound)
+            EXPECT_EQ(found(x, QLatin1String(c.pszFound)),
+                      std::set<QString>{kData + QStringLiteral("p1/a/")});
+        for (const char* psz : c.vGone)
+            EXPECT_TRUE(found(x, QLatin1String(psz)).empty()) << psz;
+        EXPECT_TRUE(x.close());
+        QFile::remove(sDb);
+        QFile::remove(QString(sDb).replace(QStringLiteral(".kvx"), QStringLiteral(".dbindex")));
+    }
+}
+
 // A script rewrites an indexed note and gives it back a time years before its indexing (as
 // a script that copies files with their times does), then saves: the search finds the new
 // words and not the old ones, though the time says nothing changed.
