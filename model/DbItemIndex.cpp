@@ -854,20 +854,21 @@ void _CDbItem::_indexWholeDb(bool bByTime, bool bRebuild)
     m_vAutoIndexAgain.clear();
     bool bWhole = indexQsfChildren(_CDbLayout::sDataRoot, xProgress.indicator());
     m_bWalkBySecond = bWasBySecond;
-    // The walk has taken what was queued before it, unless it changed again meanwhile (a
-    // walk that does not take an entry changed within the second of its last indexing
-    // leaves those in the queue for the next update). What a commit among the walk's
-    // events queued behind it is indexed now, and again after the step below.
-    QSet<QString> vDone = vQueued;
-    vDone.subtract(m_vAutoIndexAgain);
-    const QSet<QString> vLeftQueued = bByTime || bRebuild ? QSet<QString>() : vDone;
+    // A walk that takes an entry changed within the second of its last indexing has taken
+    // what was queued before it, unless it changed again meanwhile; after any other walk
+    // the queue is indexed as queued (a change within that second has a time the walk
+    // passes over). What a commit among the walk's events queued behind it is indexed
+    // now, and again after the step below.
+    QSet<QString> vDone;
+    if (bByTime || bRebuild) {
+        vDone = vQueued;
+        vDone.subtract(m_vAutoIndexAgain);
+    }
     bWhole = bWhole && _indexQueueRounds(vDone, xProgress.indicator());
     (void)xProgress.step(QStringLiteral("Commit changes to index file"), false);
     bWhole = bWhole && _indexQueueRounds(vDone, xProgress.indicator());
-    if (bWhole) {
-        vDone.subtract(vLeftQueued);
+    if (bWhole)
         m_vAutoIndex.subtract(vDone);
-    }
     // Every entry visited: the index reflects the database. A cancelled walk leaves it
     // outdated for this open (the user is asked before a search) and for the next, which
     // walks again.

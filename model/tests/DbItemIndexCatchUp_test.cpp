@@ -587,3 +587,21 @@ TEST_F(IndexCatchUp, ASaveAmongTheEventsOfTheCatchUpWalkIsIndexed)
         EXPECT_STREQ(catchUpName(m_pDb->indexCatchUpNeeded()), "Current");
     }
 }
+
+// The command's update of the whole index while saves not yet committed wait in the queue
+// (indexing at saves off): what they saved is found, and the index is not outdated after it
+// (it was marked as missing them, so every later search asked to update it again).
+TEST_F(IndexCatchUp, TheCommandsUpdateTakesWhatIsQueued)
+{
+    _CTempValueChange<bool> xIndexing(&g_xOpt.m_bIndexAutoExecOnSave, false);
+    ASSERT_GT(m_pDb->saveUtf8(note(1), QStringLiteral("queuedw"), false, false), 0);
+    ASSERT_STREQ(catchUpName(m_pDb->indexCatchUpNeeded()), "Current");
+    m_pDb->indexDb();
+    EXPECT_EQ(found(*m_pDb, QStringLiteral("queuedw")), only(item(1)));
+    EXPECT_TRUE(found(*m_pDb, QStringLiteral("firstw1")).empty());
+    EXPECT_FALSE(m_pDb->isIndexOutdated());
+    commit(*m_pDb);
+    reopen();
+    EXPECT_EQ(found(*m_pDb, QStringLiteral("queuedw")), only(item(1)));
+    EXPECT_FALSE(m_pDb->isIndexOutdated());
+}
