@@ -54,6 +54,13 @@ protected:
         return s;
     }
 
+    // The database opened again after the script's run, as the program opens it.
+    static void openAgain(_CDbItem& x, const QString& sDb)
+    {
+        int nErr = 0;
+        ASSERT_TRUE(x.open(sDb, false, 0, QString(), nErr)) << nErr;
+    }
+
     qint64 m_nIdA = -1;
 };
 } // namespace
@@ -96,8 +103,8 @@ TEST_F(ScriptIndexTest, AMoveOrRenameByAScriptKeepsTheItemsIdLinksAndIndex)
         EXPECT_EQ(r.sResult, QStringLiteral("true|%1|%1").arg(sNew));
 
         _CDbItem x;
+        ASSERT_NO_FATAL_FAILURE(openAgain(x, sDb));
         int nErr = 0;
-        ASSERT_TRUE(x.open(sDb, false, 0, QString(), nErr)) << nErr;
         EXPECT_EQ(x.itemIds().pathOf(m_nIdA), sNew);
         QStringList vLinked;
         (void)x.selectItemLinks(kData + QStringLiteral("b/"), vLinked, false);
@@ -140,8 +147,7 @@ TEST_F(ScriptIndexTest, AnItemMovedOutOfTheRecycleBinIsFoundAgain)
     EXPECT_EQ(r.sResult, QStringLiteral("true"));
 
     _CDbItem x;
-    int nErr = 0;
-    ASSERT_TRUE(x.open(sDb, false, 0, QString(), nErr)) << nErr;
+    ASSERT_NO_FATAL_FAILURE(openAgain(x, sDb));
     EXPECT_EQ(x.itemIds().pathOf(m_nIdA), sNew);
     EXPECT_EQ(found(x, QStringLiteral("movedw")), std::set<QString>{sNew});
     EXPECT_EQ(found(x, QStringLiteral("childw")), std::set<QString>{sNew + QStringLiteral("c/")});
@@ -203,8 +209,7 @@ TEST_F(ScriptIndexTest, PathsSpelledInAnotherCaseNameTheStoredItems)
         EXPECT_EQ(r.sResult, QStringLiteral("true|%1").arg(QLatin1String(c.pszLinks)));
 
         _CDbItem x;
-        int nErr = 0;
-        ASSERT_TRUE(x.open(sDb, false, 0, QString(), nErr)) << nErr;
+        ASSERT_NO_FATAL_FAILURE(openAgain(x, sDb));
         for (const QString& s : x.itemIds().idToPath())
             EXPECT_EQ(x.storedPathOf(s), s) << qPrintable(s);
         if (c.pszFound)
@@ -233,8 +238,7 @@ TEST_F(ScriptIndexTest, ANoteRewrittenWithAnOlderTimeIsIndexedAnew)
     EXPECT_EQ(r.sResult, QStringLiteral("true"));
 
     _CDbItem x;
-    int nErr = 0;
-    ASSERT_TRUE(x.open(sDb, false, 0, QString(), nErr)) << nErr;
+    ASSERT_NO_FATAL_FAILURE(openAgain(x, sDb));
     EXPECT_EQ(x.getModifyTime(kData + QStringLiteral("p1/a/_~_~_notes.txt")),
               QDateTime(QDate(2001, 1, 1), QTime(0, 0)).toSecsSinceEpoch());
     EXPECT_EQ(found(x, QStringLiteral("keptoldw")), std::set<QString>{kData + QStringLiteral("p1/a/")});
@@ -264,8 +268,7 @@ TEST_F(ScriptIndexTest, TheScriptRunnersSaveUpdatesTheIndex)
     EXPECT_EQ(xRunner.readAllStandardOutput().trimmed(), QByteArray("true"));
 
     _CDbItem x;
-    int nErr = 0;
-    ASSERT_TRUE(x.open(sDb, false, 0, QString(), nErr)) << nErr;
+    ASSERT_NO_FATAL_FAILURE(openAgain(x, sDb));
     EXPECT_EQ(x.indexCatchUpNeeded(), _TIndexCatchUp::Current);
     EXPECT_EQ(found(x, QStringLiteral("rewrittenw")), std::set<QString>{kData + QStringLiteral("p1/a/")});
     EXPECT_TRUE(found(x, QStringLiteral("movedw")).empty());
