@@ -9,7 +9,6 @@
 #include "model/QsfCall_p.h"
 #include "model/StgStreamOverQFile.h"
 #include "model/UserAbort.h"
-#include "settings/AppSettings.h"
 
 #include <QDebug>
 
@@ -278,7 +277,6 @@ _CDbEntry _CDbItem::moveEntry(const QString& sPath, const QString& sDstFolder, i
         return nullptr;
     }
     const bool bFolder = isFolder(sPath);
-    const bool bLegacy = g_xOpt.m_bIndexUseLegacyIndexPath;
     QString sOldLocation;
     if (bFolder)
         sOldLocation = getLocationText(sPath, QStringLiteral("/"));
@@ -286,15 +284,24 @@ _CDbEntry _CDbItem::moveEntry(const QString& sPath, const QString& sDstFolder, i
     // gave.
     const QString sFrom = storedPathOf(sPath);
     const QString sTo = storedPathOf(sDstFolder);
+    const bool bOtherFolder = !_CLocalFile::isEquivalent(_CLocalFile::dirOf(sFrom, true), sTo);
+    // A file that goes to another item leaves the index entry of the one it was in (its
+    // words there go with the next commit) and is indexed with the one it joins, out of
+    // the recycle bin too. Recorded while it is still there to be found.
+    const bool bFileElsewhere = !bFolder && bOtherFolder && isFile(sFrom);
+    if (bFileElsewhere)
+        _recordRemovedIndexPaths(sFrom);
     auto fn = QSF_FN(move_entry);
     const QByteArray xSrc = encodeQsfPath(sPath);
     const QByteArray xDst = encodeQsfPath(sDstFolder);
     const _CDbEntry h(fn ? fn(m_hStg, xSrc.constData(), xDst.constData(), nPos) : nullptr);
     if (!h) {
         qCritical() << "Failed to move qsf entry:" << sPath;
+        if (bFileElsewhere)
+            (void)pushToAutoIndex(sFrom); // still there: indexed again after its removal
         return nullptr;
     }
-    if (_CLocalFile::isEquivalent(_CLocalFile::dirOf(sFrom, true), sTo))
+    if (!bOtherFolder)
         return h;
     const QString sNew = _CLocalFile::concatenate(sTo, getName(h));
     if (bFolder) {
@@ -303,14 +310,10 @@ _CDbEntry _CDbItem::moveEntry(const QString& sPath, const QString& sDstFolder, i
         qDebug() << "moveFolder:" << sOldLocation << "-->" << getLocationText(sNew, QStringLiteral("/"))
                  << "[OK]";
     } else {
-        // Its outside copy and its place in the queue follow the file.
+        // Its outside copy follows the file, and it is indexed where it now lies.
         m_xExternOpens.renameFile(sFrom, sNew);
-        if (m_vAutoIndex.remove(sFrom))
-            (void)pushToAutoIndex(sNew);
-        if (bLegacy) {
-            pushToAutoIndex(sFrom);
-            pushToAutoIndex(sNew);
-        }
+        m_vAutoIndex.remove(sFrom);
+        (void)pushToAutoIndex(sNew);
         qDebug() << "moveFile:" << _CLocalFile::leafOf(sPath) << "-->"
                  << getLocationText(sDstFolder, QStringLiteral("/")) << "[OK]";
     }

@@ -6,6 +6,8 @@
 #include "core/LocalFile.h"
 #include "editors/QPlainTextEditEx.h"
 #include "htmledit/QHtmlEditQwk.h"
+#include "model/DragStamp.h"
+#include "model/IndexDb.h"
 #include "panes/QDbOutlineView.h"
 #include "panes/QDbRelationList.h"
 #include "settings/AppSettings.h"
@@ -17,6 +19,8 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -151,6 +155,52 @@ TEST_F(ViewTest, MovedAttachmentTakesAFreeNameAndItsOutsideRecordFollows)
     EXPECT_EQ(stored(*m_pDb, item("B") + QStringLiteral("/f.txt")), QByteArray("\xEF\xBB\xBF") + "in B");
     EXPECT_FALSE(m_pDb->exists(sOld));
     EXPECT_EQ(m_pDb->m_xExternOpens.peerOf(qs(m_xDir.file("copy.txt"))), sNew);
+}
+
+// An attachment of item A dragged onto item B in the outline and moved there (the drop's
+// "Move attachments"), then saved: a search finds its words with B, and no more with A.
+TEST_F(ViewTest, AnAttachmentDroppedOnAnotherItemIsFoundThere)
+{
+    ASSERT_TRUE(initIndexing());
+    const _CTempValueChange<bool> xIndexing(&g_xOpt.m_bIndexAutoExecOnSave, true);
+    const QString sOld = item("A") + QStringLiteral("/att.txt");
+    const QString sNew = item("B") + QStringLiteral("/att.txt");
+    writeNote(item("A"), QStringLiteral("att.txt"), QStringLiteral("attmovedw"));
+    m_pDb->indexDb();
+    makeView();
+    auto fnFound = [this] {
+        QStringList v;
+        _CIndexDb::_COccurs m;
+        (void)m_pDb->m_xIndexDb.query(QStringLiteral("attmovedw"), m);
+        for (const auto& x : m)
+            v << m_pDb->_restoreQsfPathFromIndex(m_pDb->m_xIndexDb.pathOf(x.first), false);
+        return v;
+    };
+    ASSERT_EQ(fnFound(), QStringList{sOld});
+
+    QDbOutlineView* pOutline = m_pView->outlineView();
+    QTreeWidgetItem* pB = pOutline->itemOf(item("B") + QLatin1Char('/'), true);
+    ASSERT_NE(pB, nullptr);
+    QMimeData xData;
+    xData.setData(_CDragStamp::attachmentsFormat(), sOld.toUtf8());
+    _CDragStamp::stamp(xData, *m_pDb);
+    _CUiResponder::_CScope xUi;
+    _CUiResponder::push(_CUiResponder::_CAnswer::pick(QStringLiteral("Move attachments")));
+    QWidget* pPort = pOutline->viewport();
+    const QPoint pt = pOutline->visualItemRect(pB).center();
+    const Qt::DropActions nActions = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+    QDragEnterEvent xEnter(pt, nActions, &xData, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(pPort, &xEnter);
+    ASSERT_TRUE(xEnter.isAccepted());
+    QDragMoveEvent xMove(pt, nActions, &xData, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(pPort, &xMove);
+    QDropEvent xDrop(pt, nActions, &xData, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(pPort, &xDrop);
+    ASSERT_TRUE(m_pDb->isFile(sNew));
+    ASSERT_FALSE(m_pDb->exists(sOld));
+    ASSERT_TRUE(m_pView->commitChanges());
+    EXPECT_EQ(fnFound(), QStringList{sNew});
+    EXPECT_EQ(_CUiResponder::unanswered(), 0);
 }
 
 TEST_F(ViewTest, MovingTheEditedDocumentSavesItFirst)

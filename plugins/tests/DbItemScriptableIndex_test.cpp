@@ -223,6 +223,52 @@ TEST_F(ScriptIndexTest, PathsSpelledInAnotherCaseNameTheStoredItems)
     }
 }
 
+// A script moves a file to another item, out of the recycle bin, or into it, and saves: the
+// file's words are found with the item it joined and no more with the one it left (none in
+// the bin), also after a reopen; with the index in either path form.
+TEST_F(ScriptIndexTest, AFileMovedToAnotherItemIsFoundThere)
+{
+    const struct
+    {
+        const char* pszRoad;
+        const char* pszChange;
+        const char* pszAt; // where the file's words are found afterwards; empty: nowhere
+        bool bLocationForm;
+    } vCases[] = {
+        {"to another item", "x.moveEntry(D + 'p1/a/att.txt', D + 'p2/', -1)", "p2/", false},
+        {"to another item, location form", "x.moveEntry(D + 'p1/a/att.txt', D + 'p2/', -1)", "p2/", true},
+        {"out of the recycle bin",
+         "x.trashEntry(D + 'p1/a/', true) && x.save() && x.moveEntry(D + 'p1/a.~.1/att.txt', D + 'p2/', -1)",
+         "p2/", false},
+        {"into the recycle bin",
+         "x.trashEntry(D + 'p2/', true) && x.save() && x.moveEntry(D + 'p1/a/att.txt', D + 'p2.~.1/', -1)",
+         "", false},
+    };
+    for (const auto& c : vCases) {
+        SCOPED_TRACE(c.pszRoad);
+        const _CTempValueChange<bool> xForm(&g_xOpt.m_bIndexUseLegacyIndexPath, c.bLocationForm);
+        const QString sDb = makeIndexedDb();
+        const _CScriptRun r =
+            run(QStringLiteral("var x = new CDbItem(); x.open(P);"
+                               "var ok = x.saveUtf8(D + 'p1/a/att.txt', 'attw', false) > 0 && x.save();"
+                               "ok = ok && %1; x.save() && ok")
+                    .arg(QLatin1String(c.pszChange)),
+                sDb);
+        EXPECT_FALSE(r.bError);
+        EXPECT_EQ(r.sResult, QStringLiteral("true"));
+
+        _CDbItem x;
+        ASSERT_NO_FATAL_FAILURE(openAgain(x, sDb));
+        const std::set<QString> vWant =
+            *c.pszAt ? std::set<QString>{kData + QLatin1String(c.pszAt)} : std::set<QString>();
+        EXPECT_EQ(found(x, QStringLiteral("attw")), vWant);
+        EXPECT_TRUE(x.indexMissesNothing());
+        EXPECT_TRUE(x.close());
+        QFile::remove(sDb);
+        QFile::remove(QString(sDb).replace(QStringLiteral(".kvx"), QStringLiteral(".dbindex")));
+    }
+}
+
 // A script rewrites an indexed note and gives it back a time years before its indexing (as
 // a script that copies files with their times does), then saves: the search finds the new
 // words and not the old ones, though the time says nothing changed.
