@@ -240,15 +240,23 @@ bool _CDbItem::setName(const QString& sPath, const QString& sNewName, int& nErr)
     // The paths as stored, which the ids and the registries hold, whatever case the
     // caller gave.
     const QString sStored = storedPathOf(sPath);
-    const QByteArray xPath = encodeQsfPath(sPath);
-    const QByteArray xName = encodeQsfPath(sNewName);
-    if (!fn(m_hStg, xPath.constData(), xName.constData(), &nErr))
-        return false;
-    const QString sOld = bFolder ? _CLocalFile::ensureTrailingSlash(sStored) : sStored;
-    const QString sNew = _CLocalFile::concatenate(_CLocalFile::parentOf(sStored), sNewName);
     // The mark sits on the entry's name: a folder's trailing "/" must not hide it.
     const bool bOldMarked = isTrashedName(_CLocalFile::eliminateTrailingSlashes(sPath));
     const bool bNewMarked = isTrashedName(sNewName);
+    // A renamed file's words leave the index entry of its old name (with the next commit),
+    // recorded while it still has that name; the new name is indexed.
+    const bool bFileRenamed = bFile && !bOldMarked && !bNewMarked;
+    if (bFileRenamed)
+        _recordRemovedIndexPaths(sStored);
+    const QByteArray xPath = encodeQsfPath(sPath);
+    const QByteArray xName = encodeQsfPath(sNewName);
+    if (!fn(m_hStg, xPath.constData(), xName.constData(), &nErr)) {
+        if (bFileRenamed)
+            (void)pushToAutoIndex(sStored); // still there: indexed again after its removal
+        return false;
+    }
+    const QString sOld = bFolder ? _CLocalFile::ensureTrailingSlash(sStored) : sStored;
+    const QString sNew = _CLocalFile::concatenate(_CLocalFile::parentOf(sStored), sNewName);
     if (bOldMarked && bNewMarked) {
         qDebug() << "_CDbItem::setName() for qsf folder:" << _CNamedVar<QString>("sEntrySrc", sOld)
                  << _CNamedVar<QString>("sNewName", sNewName) << "[indexSkipped]";
@@ -262,7 +270,7 @@ bool _CDbItem::setName(const QString& sPath, const QString& sNewName, int& nErr)
     } else if (bOldMarked) {
         pushToAutoIndex(sNew); // a file back from the recycle bin
     } else if (bFile) {
-        pushToAutoIndex(sOld);
+        m_vAutoIndex.remove(sOld);
         pushToAutoIndex(sNew);
         m_xExternOpens.renameFile(sOld, sNew);
     }

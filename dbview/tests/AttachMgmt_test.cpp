@@ -49,6 +49,17 @@ QByteArray readFile(const QString& sPath)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
+// The files whose words the database's index holds for the word.
+QStringList indexedFilesOf(_CDbItem& xDb, const QString& sWord)
+{
+    QStringList v;
+    _CIndexDb::_COccurs m;
+    (void)xDb.m_xIndexDb.query(sWord, m);
+    for (const auto& x : m)
+        v << xDb._restoreQsfPathFromIndex(xDb.m_xIndexDb.pathOf(x.first), false);
+    return v;
+}
+
 QStringList attachmentRows(QDbRelationList* p)
 {
     QStringList v;
@@ -168,15 +179,7 @@ TEST_F(ViewTest, AnAttachmentDroppedOnAnotherItemIsFoundThere)
     writeNote(item("A"), QStringLiteral("att.txt"), QStringLiteral("attmovedw"));
     m_pDb->indexDb();
     makeView();
-    auto fnFound = [this] {
-        QStringList v;
-        _CIndexDb::_COccurs m;
-        (void)m_pDb->m_xIndexDb.query(QStringLiteral("attmovedw"), m);
-        for (const auto& x : m)
-            v << m_pDb->_restoreQsfPathFromIndex(m_pDb->m_xIndexDb.pathOf(x.first), false);
-        return v;
-    };
-    ASSERT_EQ(fnFound(), QStringList{sOld});
+    ASSERT_EQ(indexedFilesOf(*m_pDb, QStringLiteral("attmovedw")), QStringList{sOld});
 
     QDbOutlineView* pOutline = m_pView->outlineView();
     QTreeWidgetItem* pB = pOutline->itemOf(item("B") + QLatin1Char('/'), true);
@@ -199,8 +202,35 @@ TEST_F(ViewTest, AnAttachmentDroppedOnAnotherItemIsFoundThere)
     ASSERT_TRUE(m_pDb->isFile(sNew));
     ASSERT_FALSE(m_pDb->exists(sOld));
     ASSERT_TRUE(m_pView->commitChanges());
-    EXPECT_EQ(fnFound(), QStringList{sNew});
+    EXPECT_EQ(indexedFilesOf(*m_pDb, QStringLiteral("attmovedw")), QStringList{sNew});
     EXPECT_EQ(_CUiResponder::unanswered(), 0);
+}
+
+// An attachment renamed in place in the relation pane (its name typed, then Return), then
+// saved: a search finds its words under the new name only.
+TEST_F(ViewTest, AnAttachmentRenamedInThePaneIsFoundUnderItsNewName)
+{
+    ASSERT_TRUE(initIndexing());
+    const _CTempValueChange<bool> xIndexing(&g_xOpt.m_bIndexAutoExecOnSave, true);
+    writeNote(item("A"), QStringLiteral("att.txt"), QStringLiteral("attrenamedw"));
+    m_pDb->indexDb();
+    makeView();
+    ASSERT_TRUE(m_pView->setCurInfoItem(item("A") + QLatin1Char('/'), QString(), false));
+    QDbRelationList* pList = m_pView->relationList();
+    QTreeWidgetItem* pRow = nullptr;
+    for (QTreeWidgetItem* p : pList->listItemsByType(QDbRelationList::_Attachment))
+        if (p->text(0) == QLatin1String("att.txt"))
+            pRow = p;
+    ASSERT_NE(pRow, nullptr);
+    ASSERT_TRUE(pList->goEditMode(pRow, 0));
+    auto* pEdit = pList->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(pEdit, nullptr);
+    pEdit->setText(QStringLiteral("att2.txt"));
+    QTest::keyClick(pEdit, Qt::Key_Return);
+    const QString sNew = item("A") + QStringLiteral("/att2.txt");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_pDb->isFile(sNew); }, 5000));
+    ASSERT_TRUE(m_pView->commitChanges());
+    EXPECT_EQ(indexedFilesOf(*m_pDb, QStringLiteral("attrenamedw")), QStringList{sNew});
 }
 
 TEST_F(ViewTest, MovingTheEditedDocumentSavesItFirst)

@@ -13,7 +13,8 @@
 
 namespace tarnel_test {
 
-inline std::set<QString> indexedItemsOf(_CDbItem& xDb, const QString& sWord)
+// bWithName: each hit as its entry, the item folder followed by the file's name.
+inline std::set<QString> indexedHitsOf(_CDbItem& xDb, const QString& sWord, bool bWithName)
 {
     std::set<QString> v;
     if (!xDb.openIndex(true))
@@ -23,9 +24,14 @@ inline std::set<QString> indexedItemsOf(_CDbItem& xDb, const QString& sWord)
     for (const auto& x : m) {
         QString sItem, sName;
         if (xDb._restoreQsfEntryFromIndex(xDb.m_xIndexDb.pathOf(x.first).toUtf8().constData(), sItem, sName))
-            v.insert(sItem);
+            v.insert(bWithName ? sItem + sName : sItem);
     }
     return v;
+}
+
+inline std::set<QString> indexedItemsOf(_CDbItem& xDb, const QString& sWord)
+{
+    return indexedHitsOf(xDb, sWord, false);
 }
 
 inline const char* catchUpName(_TIndexCatchUp e)

@@ -223,26 +223,30 @@ TEST_F(ScriptIndexTest, PathsSpelledInAnotherCaseNameTheStoredItems)
     }
 }
 
-// A script moves a file to another item, out of the recycle bin, or into it, and saves: the
-// file's words are found with the item it joined and no more with the one it left (none in
-// the bin), also after a reopen; with the index in either path form.
-TEST_F(ScriptIndexTest, AFileMovedToAnotherItemIsFoundThere)
+// A script moves a file to another item, out of the recycle bin, or into it, or renames it,
+// and saves: the file's words are found with the item it joined under its name there, and no
+// more where it was (nowhere in the bin), also after a reopen; with the index in either path
+// form.
+TEST_F(ScriptIndexTest, AFileMovedOrRenamedIsFoundWhereItIs)
 {
     const struct
     {
         const char* pszRoad;
         const char* pszChange;
-        const char* pszAt; // where the file's words are found afterwards; empty: nowhere
+        const char* pszAt; // the file the words are found in afterwards; empty: nowhere
         bool bLocationForm;
     } vCases[] = {
-        {"to another item", "x.moveEntry(D + 'p1/a/att.txt', D + 'p2/', -1)", "p2/", false},
-        {"to another item, location form", "x.moveEntry(D + 'p1/a/att.txt', D + 'p2/', -1)", "p2/", true},
+        {"to another item", "x.moveEntry(D + 'p1/a/att.txt', D + 'p2/', -1)", "p2/att.txt", false},
+        {"to another item, location form", "x.moveEntry(D + 'p1/a/att.txt', D + 'p2/', -1)", "p2/att.txt",
+         true},
         {"out of the recycle bin",
          "x.trashEntry(D + 'p1/a/', true) && x.save() && x.moveEntry(D + 'p1/a.~.1/att.txt', D + 'p2/', -1)",
-         "p2/", false},
+         "p2/att.txt", false},
         {"into the recycle bin",
          "x.trashEntry(D + 'p2/', true) && x.save() && x.moveEntry(D + 'p1/a/att.txt', D + 'p2.~.1/', -1)",
          "", false},
+        {"renamed", "x.renameFile(D + 'p1/a/att.txt', 'att2.txt')", "p1/a/att2.txt", false},
+        {"renamed, location form", "x.renameFile(D + 'p1/a/att.txt', 'att2.txt')", "p1/a/att2.txt", true},
     };
     for (const auto& c : vCases) {
         SCOPED_TRACE(c.pszRoad);
@@ -261,7 +265,7 @@ TEST_F(ScriptIndexTest, AFileMovedToAnotherItemIsFoundThere)
         ASSERT_NO_FATAL_FAILURE(openAgain(x, sDb));
         const std::set<QString> vWant =
             *c.pszAt ? std::set<QString>{kData + QLatin1String(c.pszAt)} : std::set<QString>();
-        EXPECT_EQ(found(x, QStringLiteral("attw")), vWant);
+        EXPECT_EQ(tarnel_test::indexedHitsOf(x, QStringLiteral("attw"), true), vWant);
         EXPECT_TRUE(x.indexMissesNothing());
         EXPECT_TRUE(x.close());
         QFile::remove(sDb);
