@@ -270,7 +270,7 @@ bool _CDbItem::setName(const QString& sPath, const QString& sNewName, int& nErr)
     } else if (bOldMarked) {
         pushToAutoIndex(sNew); // a file back from the recycle bin
     } else if (bFile) {
-        m_vAutoIndex.remove(sOld);
+        pushToAutoIndex(sOld);
         pushToAutoIndex(sNew);
         m_xExternOpens.renameFile(sOld, sNew);
     }

@@ -54,6 +54,20 @@ protected:
         return s;
     }
 
+    // Runs the script on the database; it ends without an error and gives true.
+    void runToTrue(const QString& sScript, const QString& sDb)
+    {
+        const _CScriptRun r = run(sScript, sDb);
+        EXPECT_FALSE(r.bError);
+        EXPECT_EQ(r.sResult, QStringLiteral("true"));
+    }
+    // Closes the database and removes it with its index, for the next case of a table.
+    static void closeAndRemove(_CDbItem& x, const QString& sDb)
+    {
+        EXPECT_TRUE(x.close());
+        QFile::remove(sDb);
+        QFile::remove(QString(sDb).replace(QStringLiteral(".kvx"), QStringLiteral(".dbindex")));
+    }
     // The database opened again after the script's run, as the program opens it.
     static void openAgain(_CDbItem& x, const QString& sDb)
     {
@@ -121,9 +135,7 @@ TEST_F(ScriptIndexTest, AMoveOrRenameByAScriptKeepsTheItemsIdLinksAndIndex)
         ASSERT_TRUE(x.trashFolder(_CLocalFile::parentOf(sNew), true));
         ASSERT_TRUE(x.commitChanges(nErr)) << nErr;
         EXPECT_TRUE(found(x, QStringLiteral("movedw")).empty());
-        EXPECT_TRUE(x.close());
-        QFile::remove(sDb);
-        QFile::remove(QString(sDb).replace(QStringLiteral(".kvx"), QStringLiteral(".dbindex")));
+        closeAndRemove(x, sDb);
     }
 }
 
@@ -135,16 +147,13 @@ TEST_F(ScriptIndexTest, AnItemMovedOutOfTheRecycleBinIsFoundAgain)
 {
     const QString sDb = makeIndexedDb();
     const QString sNew = kData + QStringLiteral("p2/a/");
-    const _CScriptRun r =
-        run(QStringLiteral("var x = new CDbItem(); x.open(P);"
-                           "var ok = x.trashEntry(D + 'p1/') && x.save();"
-                           "ok = ok && x.moveEntry(D + 'p1.~.1/a/', D + 'p2/', -1);"
-                           "ok = ok && x.setFolderHint(D + 'b/', 'linkerw');"
-                           "ok = ok && x.save() && x.moveEntry(D + 'b/', D + 'p1.~.1/', -1);"
-                           "ok && x.save()"),
-            sDb);
-    EXPECT_FALSE(r.bError);
-    EXPECT_EQ(r.sResult, QStringLiteral("true"));
+    runToTrue(QStringLiteral("var x = new CDbItem(); x.open(P);"
+                             "var ok = x.trashEntry(D + 'p1/') && x.save();"
+                             "ok = ok && x.moveEntry(D + 'p1.~.1/a/', D + 'p2/', -1);"
+                             "ok = ok && x.setFolderHint(D + 'b/', 'linkerw');"
+                             "ok = ok && x.save() && x.moveEntry(D + 'b/', D + 'p1.~.1/', -1);"
+                             "ok && x.save()"),
+              sDb);
 
     _CDbItem x;
     ASSERT_NO_FATAL_FAILURE(openAgain(x, sDb));
@@ -217,9 +226,7 @@ TEST_F(ScriptIndexTest, PathsSpelledInAnotherCaseNameTheStoredItems)
                       std::set<QString>{kData + QStringLiteral("p1/a/")});
         for (const char* psz : c.vGone)
             EXPECT_TRUE(found(x, QLatin1String(psz)).empty()) << psz;
-        EXPECT_TRUE(x.close());
-        QFile::remove(sDb);
-        QFile::remove(QString(sDb).replace(QStringLiteral(".kvx"), QStringLiteral(".dbindex")));
+        closeAndRemove(x, sDb);
     }
 }
 
@@ -252,14 +259,11 @@ TEST_F(ScriptIndexTest, AFileMovedOrRenamedIsFoundWhereItIs)
         SCOPED_TRACE(c.pszRoad);
         const _CTempValueChange<bool> xForm(&g_xOpt.m_bIndexUseLegacyIndexPath, c.bLocationForm);
         const QString sDb = makeIndexedDb();
-        const _CScriptRun r =
-            run(QStringLiteral("var x = new CDbItem(); x.open(P);"
-                               "var ok = x.saveUtf8(D + 'p1/a/att.txt', 'attw', false) > 0 && x.save();"
-                               "ok = ok && %1; x.save() && ok")
-                    .arg(QLatin1String(c.pszChange)),
-                sDb);
-        EXPECT_FALSE(r.bError);
-        EXPECT_EQ(r.sResult, QStringLiteral("true"));
+        runToTrue(QStringLiteral("var x = new CDbItem(); x.open(P);"
+                                 "var ok = x.saveUtf8(D + 'p1/a/att.txt', 'attw', false) > 0 && x.save();"
+                                 "ok = ok && %1; x.save() && ok")
+                      .arg(QLatin1String(c.pszChange)),
+                  sDb);
 
         _CDbItem x;
         ASSERT_NO_FATAL_FAILURE(openAgain(x, sDb));
@@ -267,9 +271,7 @@ TEST_F(ScriptIndexTest, AFileMovedOrRenamedIsFoundWhereItIs)
             *c.pszAt ? std::set<QString>{kData + QLatin1String(c.pszAt)} : std::set<QString>();
         EXPECT_EQ(tarnel_test::indexedHitsOf(x, QStringLiteral("attw"), true), vWant);
         EXPECT_TRUE(x.indexMissesNothing());
-        EXPECT_TRUE(x.close());
-        QFile::remove(sDb);
-        QFile::remove(QString(sDb).replace(QStringLiteral(".kvx"), QStringLiteral(".dbindex")));
+        closeAndRemove(x, sDb);
     }
 }
 
@@ -279,13 +281,11 @@ TEST_F(ScriptIndexTest, AFileMovedOrRenamedIsFoundWhereItIs)
 TEST_F(ScriptIndexTest, ANoteRewrittenWithAnOlderTimeIsIndexedAnew)
 {
     const QString sDb = makeIndexedDb();
-    const _CScriptRun r =
-        run(QStringLiteral("var x = new CDbItem(); x.open(P); var s = D + 'p1/a/_~_~_notes.txt';"
-                           "x.saveUtf8(s, 'keptoldw', false) > 0 && x.setModifyTime(s, new Date(2001, 0, 1))"
-                           " && x.save()"),
-            sDb);
-    EXPECT_FALSE(r.bError);
-    EXPECT_EQ(r.sResult, QStringLiteral("true"));
+    runToTrue(
+        QStringLiteral("var x = new CDbItem(); x.open(P); var s = D + 'p1/a/_~_~_notes.txt';"
+                       "x.saveUtf8(s, 'keptoldw', false) > 0 && x.setModifyTime(s, new Date(2001, 0, 1))"
+                       " && x.save()"),
+        sDb);
 
     _CDbItem x;
     ASSERT_NO_FATAL_FAILURE(openAgain(x, sDb));
