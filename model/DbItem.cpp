@@ -444,6 +444,12 @@ bool _CDbItem::saveAsNewFile(const QString& sPath, int& nErr)
         qCritical() << "saveAs:" << sNew << "[Failed]; the database's own path";
         return false;
     }
+    // Nor the file of another database open here (another view's): its file and its index
+    // would be written over under it.
+    if (g_vDbItems.indexOf(sNew) >= 0) {
+        qCritical() << "saveAs:" << sNew << "[Failed]; another open database's file";
+        return false;
+    }
     // Whether the index reflects the database, asked of the open file before it is let go.
     const bool bIndexCurrent = indexMissesNothing();
     // The container as the open file holds it (the last commit and what was stored since),
@@ -667,7 +673,15 @@ qint64 _CDbItem::idOfQsfPathEnsure(const QString& sPath)
         return nId;
     if (sPath.isEmpty() || isReadonly())
         return -1;
-    return xIds.ensureIdOfQsfPath(sPath);
+    // The library finds names whatever their case, the table keeps paths as stored: a path
+    // spelled otherwise (a script's) names the item of the stored path, never a second id.
+    const QString sStored = storedPathOf(sPath);
+    if (sStored != sPath) {
+        const qint64 nStoredId = xIds.idOfQsfPath(sStored);
+        if (nStoredId >= 0)
+            return nStoredId;
+    }
+    return xIds.ensureIdOfQsfPath(sStored);
 }
 
 qint64 _CDbItem::idOfDbPathEnsure(const QString& sDbFile)
