@@ -155,6 +155,7 @@ private:
     std::function<void()> m_fnWorkAhead;
 
     // The state below: each member says what it remembers and what drops it.
+    // Cache: docs/caches.md, reads after an open.
     // -- what the reads met --
     // The first folder whose table could not be read. Cleared by begin() and reset().
     QString m_sDamagedFolder;

@@ -155,7 +155,17 @@ TEST_F(DbItemLifecycle, ACommitAfterOneThatRanOutOfSpaceStoresEverything)
         int nErr = 0;
         const bool bFirst = p->commitChanges(nErr);
         ::setrlimit(RLIMIT_FSIZE, &xOld);
-        EXPECT_FALSE(bFirst) << qPrintable(sWhat) << ": a commit that could not be written reported success";
+        if (bFirst) {
+            // Close below the clean run's size a commit may fit after all: its commit record
+            // holds a random id, so its deflated tables differ by a few bytes from run to run.
+            // What such a commit says it wrote must then read back whole.
+            EXPECT_GT(nLimit + 64, nFull)
+                << qPrintable(sWhat) << ": a commit that could not be written reported success";
+            EXPECT_TRUE(p->close()) << qPrintable(sWhat);
+            p.reset();
+            check(sWork, sWhat + QStringLiteral(" (it fitted)"));
+            continue;
+        }
         nErr = 0;
         EXPECT_TRUE(p->commitChanges(nErr)) << qPrintable(sWhat) << " retry " << nErr;
         EXPECT_TRUE(p->close()) << qPrintable(sWhat);
