@@ -665,7 +665,7 @@ QSF5_API long long get_appdata(qsf5_entry* entry, long long* buffer, long long c
         return -1;
     if (count < 1)
         return 0;
-    const std::vector<int64_t>& v = ent(entry)->m_vAppData;
+    const _CAppData& v = ent(entry)->m_vAppData;
     const long long n = count < (long long)v.size() ? count : (long long)v.size();
     for (long long i = 0; i < n; ++i)
         buffer[i] = v[size_t(i)];
@@ -791,7 +791,7 @@ QSF5_API bool set_appdata(qsf5_entry* entry, const long long* values, long long 
     return apiGuard(false, [&] {
         if (!entry || count < 0)
             return false;
-        std::vector<int64_t> v;
+        _CAppData v;
         if (values && count > 0)
             v.assign(values, values + count);
         ent(entry)->m_vAppData = std::move(v);
