@@ -108,16 +108,6 @@ void _CFolderTree::setStorage(_CStorage* pStorage)
     }
 }
 
-namespace {
-
-// A folder whose table is stored in the container (the same test _loadFolder reads by).
-bool hasStoredTable(const _CFolderEntry& x)
-{
-    return x.m_nPackSize > 0 && !x.m_vExtents.empty();
-}
-
-} // namespace
-
 void _CFolderTree::forEachKnownExtent(const std::function<void(const _CExtent&)>& fn) const
 {
     for (const _CExtent& x : m_xRoot.m_vExtents)
@@ -411,6 +401,8 @@ void _CFolderTree::forgetLastFolder()
     // The stepped walk holds folders by pointer and path: after a change it begins again.
     m_bCheckBegun = false;
     m_vCheckQueue.clear();
+    // The peeked table's folder may go or move.
+    forgetPeeked();
 }
 
 bool _CFolderTree::splitCleanFilePath(std::string_view sPath, std::string_view& sDir,
@@ -562,7 +554,7 @@ bool _CFolderTree::_loadFolder(_CStorage* pStorage, _CFolderEntry* pFolder)
 {
     if (pFolder->isLoaded())
         return true;
-    const bool bStored = hasStoredTable(*pFolder);
+    const bool bStored = pFolder->hasStoredTable();
     long long nPosition = 0, nBytes = 0;
     if (bStored) {
         if (!pStorage)
@@ -577,8 +569,13 @@ bool _CFolderTree::_loadFolder(_CStorage* pStorage, _CFolderEntry* pFolder)
         if (nBytes > m_nTableBudget - m_nLoadedTableBytes || m_setLoadedChains.count(nPosition))
             return noteUnreadable(pFolder);
     }
-    if (!pFolder->_load(pStorage, m_xKey))
+    if (peekedIs(pFolder)) {
+        // Read a moment ago for a look: the lists are taken over, not read again.
+        pFolder->_takeContents(*m_pPeeked);
+        forgetPeeked();
+    } else if (!pFolder->_load(pStorage, m_xKey)) {
         return noteUnreadable(pFolder);
+    }
     // The records just read are checked against the data area as they come in: the tree
     // is read lazily, so this is where a damaged data end or record shows.
     if (pStorage) {
@@ -596,13 +593,70 @@ bool _CFolderTree::_loadFolder(_CStorage* pStorage, _CFolderEntry* pFolder)
     if (bCounted)
         --m_nUnreadTables;
     for (const auto& p : pFolder->folders())
-        if (!p->isLoaded() && hasStoredTable(*p))
+        if (!p->isLoaded() && p->hasStoredTable())
             ++m_nUnreadTables;
     pFolder->setLoaded(true);
     // The last table read: every extent in use has been checked against the free list.
     if (bCounted && m_nUnreadTables == 0 && m_pStorage)
         m_pStorage->_proveFreeList();
     return true;
+}
+
+const _CFolderEntry* _CFolderTree::_peekFolder(_CStorage* pStorage, _CFolderEntry* pFolder)
+{
+    if (pFolder->isLoaded())
+        return pFolder;
+    if (peekedIs(pFolder))
+        return m_pPeeked.get();
+    forgetPeeked();
+    // The checks of _loadFolder, but the table read counts neither against the budget nor
+    // among the chains read: it is not the tree's, and a load of the folder later reads it
+    // (or takes it over) as its first read.
+    if (pFolder->hasStoredTable()) {
+        if (!pStorage)
+            return nullptr;
+        if (m_nTableBudget < 0) {
+            _CRandomAccessStream* pStream = pStorage->getStream();
+            const long long nSize = pStream ? pStream->getSize() : -1;
+            m_nTableBudget = nSize > pStorage->getBase() ? nSize - pStorage->getBase() : 0;
+        }
+        const long long nPosition = pFolder->m_vExtents.front().m_nPosition;
+        if (pFolder->m_nPackSize > m_nTableBudget - m_nLoadedTableBytes ||
+            m_setLoadedChains.count(nPosition)) {
+            (void)noteUnreadable(pFolder);
+            return nullptr;
+        }
+    }
+    auto pCopy = std::make_unique<_CFolderEntry>(pFolder->getParent(), pFolder->getName());
+    pCopy->assignRecord(*pFolder);
+    if (!pCopy->_load(pStorage, m_xKey)) {
+        (void)noteUnreadable(pFolder);
+        return nullptr;
+    }
+    if (pStorage) {
+        for (const auto& p : pCopy->files())
+            pStorage->checkRecordExtents(p->m_vExtents);
+        for (const auto& p : pCopy->folders())
+            pStorage->checkRecordExtents(p->m_vExtents);
+    }
+    m_pPeeked = std::move(pCopy);
+    m_pPeekedOf = pFolder;
+    return m_pPeeked.get();
+}
+
+bool _CFolderTree::peekedIs(const _CFolderEntry* pFolder) const
+{
+    // A folder's table changes only while it is loaded, and its record only with it; a
+    // record that no longer matches is another folder's (or a table stored anew).
+    return m_pPeeked && m_pPeekedOf == pFolder && !pFolder->isLoaded() &&
+           m_pPeeked->m_vExtents == pFolder->m_vExtents && m_pPeeked->m_nPackSize == pFolder->m_nPackSize &&
+           m_pPeeked->m_nChecksum == pFolder->m_nChecksum;
+}
+
+void _CFolderTree::forgetPeeked()
+{
+    m_pPeeked.reset();
+    m_pPeekedOf = nullptr;
 }
 
 bool _CFolderTree::noteUnreadable(const _CFolderEntry* pFolder)
@@ -765,7 +819,7 @@ int _CFolderTree::_proveFreeSpaceStep(int nTables)
             for (const auto& pSub : p->folders()) {
                 if (pSub->isLoaded())
                     vLoaded.push_back(pSub.get());
-                else if (hasStoredTable(*pSub) &&
+                else if (pSub->hasStoredTable() &&
                          !m_setProveFinished.count(pSub->m_vExtents.front().m_nPosition))
                     m_vProveLeft.push_back(pSub.get());
             }
@@ -811,7 +865,7 @@ int _CFolderTree::_proveFreeSpaceStep(int nTables)
                 // sub-folders are the walk's now.
                 m_vProveLeft.pop_back();
                 for (const auto& pSub : pFolder->folders())
-                    if (!pSub->isLoaded() && hasStoredTable(*pSub))
+                    if (!pSub->isLoaded() && pSub->hasStoredTable())
                         m_vProveLeft.push_back(pSub.get());
                 continue;
             }
@@ -833,7 +887,7 @@ int _CFolderTree::_proveFreeSpaceStep(int nTables)
         _CProveFrame& xTop = m_vProveStack.back();
         if (xTop.iNext < xTop.pFolder->folders().size()) {
             _CFolderEntry* pSub = xTop.pFolder->folders()[xTop.iNext++].get();
-            if (!hasStoredTable(*pSub))
+            if (!pSub->hasStoredTable())
                 continue;
             if (nRead == nTables) {
                 --xTop.iNext;

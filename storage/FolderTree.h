@@ -88,6 +88,16 @@ public:
     // is refused, and so is a load that would take more table bytes than the container
     // held: in a sound container the tables are disjoint chains inside it.
     [[nodiscard]] bool _loadFolder(_CStorage* pStorage, _CFolderEntry* pFolder);
+    // The folder's files and sub-folders for a look that hands out no entry of them (a
+    // listing of names and attributes, a question whether it holds any): the folder itself
+    // when its table is read; else its table read with _loadFolder's checks (a table that
+    // does not read is noted as there, and the records are checked against the data area)
+    // into a copy the tree keeps aside, not as the folder's own, so that the tree stays as
+    // it was and a large tree whose outline asks about every branch does not keep every
+    // table it looked into. The copy answers the next looks at the same folder, and a load
+    // of that folder takes its lists over instead of reading the table again. Null when the
+    // table does not read. The copy is valid until the next call into the tree.
+    const _CFolderEntry* _peekFolder(_CStorage* pStorage, _CFolderEntry* pFolder);
     // Loads every folder table a walk of the sub-folder names from the root reaches,
     // breadth first, as a listing of each folder by its path would (with _loadFolder's
     // checks, guards and marking of damaged records), reading the container through the
@@ -154,6 +164,11 @@ private:
     _CQsfPackOpt2 packOpt2() const;
     bool isReadOnly() const;
 
+    // The folder the peeked table is of when its record still describes that table (the
+    // same stored chain, size and checksum), else null.
+    bool peekedIs(const _CFolderEntry* pFolder) const;
+    void forgetPeeked();
+
     // Remembers the folder as the first whose table failed to load (unless one is known);
     // always false, the result of the failed load.
     bool noteUnreadable(const _CFolderEntry* pFolder);
@@ -194,6 +209,10 @@ private:
     _CFtDescriptor m_xDescriptor;
     _CHashVal m_xKey;
     bool m_bDescriptorDirty = false;
+    // The table _peekFolder read last, in a copy of its folder's record, and that folder.
+    // Cache: docs/caches.md, peeked table
+    std::unique_ptr<_CFolderEntry> m_pPeeked;
+    const _CFolderEntry* m_pPeekedOf = nullptr;
     // Start positions of the table chains loaded so far, and the table bytes they held
     // against the budget (the container's size when the first table was loaded).
     std::set<long long> m_setLoadedChains;
