@@ -431,6 +431,13 @@ bool _CDbItem::saveAsNewFile(const QString& sPath, int& nErr)
         nErr = kErrFileChanged;
         return false;
     }
+    // A copy of a container whose entry claims space outside its data would carry that: its
+    // stores could land in the space claimed. Nothing is made then.
+    if (!m_xAfterOpen.canGoOnInACopy()) {
+        nErr = -33;
+        qCritical() << "saveAs:" << m_sDbFilePath << "[Failed]; an entry claims space outside the data";
+        return false;
+    }
     // The database's own path names the file that took its place, which is never written.
     const QString sNew = QFileInfo(sPath).absoluteFilePath();
     if (_CDbItems::identityOf(sNew) == _CDbItems::identityOf(m_sDbFilePath)) {
@@ -452,7 +459,12 @@ bool _CDbItem::saveAsNewFile(const QString& sPath, int& nErr)
     }
     qInfo() << "saveAs:" << m_sDbFilePath << "-->" << sNew << "[OK]";
     _carryIndexTo(sNew, bIndexCurrent);
-    m_xAfterOpen.leaveDamagedFile();
+    if (!m_xAfterOpen.leaveDamagedFile()) {
+        // Only the copy is the database's file now; it stays read-only, as the damage was.
+        nErr = -33;
+        qCritical() << "saveAs:" << sNew << "[Failed]; the damaged free space could not be let go";
+        return false;
+    }
     return commitChanges(nErr);
 }
 

@@ -789,6 +789,9 @@ public:
     int selectCustomIcons(std::vector<qint64>& vIDs) const;
     // The icon scaled to the item icon size (cached), or xDefault.
     QIcon loadCustomIcon(qint64 nID, const QIcon& xDefault) const;
+    // The icons scaled so far go (the item icon size may have changed); the refusals stay,
+    // as they depend on the icon files alone.
+    void forgetLoadedIcons() { m_mIconCache.clear(); }
     // Deletes the icon files; labels, item folders (trashed ones too) and saved searches
     // that show a removed id go back to the default icon (-1).
     void removeCustomIcons(const std::vector<qint64>& vIDs);
@@ -906,9 +909,11 @@ public:
     bool m_bAskOnOutdatedIndex = true;
     bool m_bMounted = false;
     // Loaded custom icons; loadCustomIcon fills it also through a const database object.
+    // Cache: docs/caches.md, custom icons.
     mutable QMap<qint64, QIcon> m_mIconCache;
     // Ids of custom icons refused without decoding (no size declared, or too large), so
     // repaints do not read them again; replacing or removing an icon forgets its id.
+    // Cache: docs/caches.md, custom icons.
     mutable QSet<qint64> m_vRefusedIcons;
     _CExternFileOpens m_xExternOpens;
 
@@ -932,6 +937,7 @@ private:
                      QString& sPath);
         const QString& itemPathOf(qint64 nId);
         const _CDbItem& m_xDb;
+        // Cache: docs/caches.md, index hit reader's place (these four).
         QMap<qint64, QString>::const_iterator m_itHint;
         bool m_bHint = false;
         // The item path last asked whether it lies in the recycle bin, and the answer
@@ -978,9 +984,6 @@ private:
     // number of bytes to store (-1 unknown): past kMaxFileSize nothing is tried.
     qint64 _storeNewVersion(const QString& sPath, qint64 nSize, bool bTrashOld,
                             const std::function<qint64(const QByteArray&)>& fnStore);
-    // Its steps, without forgetting the texts parsed from the old contents.
-    qint64 _storeContents(const QString& sPath, qint64 nSize, bool bTrashOld,
-                          const std::function<qint64(const QByteArray&)>& fnStore);
     // Counts a store that was tried and failed (see failedWritesSinceCommit).
     void _noteFailedWrite(const QString& sPath);
     void _releaseOpenState();
@@ -1011,8 +1014,10 @@ private:
     mutable _CItemIdTable m_xItemIds{_CItemIdTable::ItemIds};
     // What is read after the open (a const look-up may be the first need of the item ids).
     friend class _CReadsAfterOpen;
+    // Cache: docs/caches.md, reads after an open.
     mutable _CReadsAfterOpen m_xAfterOpen{*this};
     // Reached through trashKept() only, which reads it first.
+    // Cache: docs/caches.md, trash kept entries.
     _CTrashKeptRefs m_xTrashKept;
     bool m_bTrashKeptRead = true; // nothing to read while closed
 
@@ -1122,12 +1127,14 @@ private:
     void _carryIndexTo(const QString& sNewDbPath, bool bIndexCurrent);
     // Deletes the index file and its journal (the index closed first); whether none is left.
     bool _deleteIndexFile();
+    // Cache: docs/caches.md, index check of the open (these two).
     // The first use of the index in this open has brought it up to date (or found it so).
     bool m_bIndexChecked = false;
     // It misses changes that were not brought in: isIndexOutdated says so.
     bool m_bIndexBehind = false;
     // While a catch-up walk runs: entries changed within the second of their indexing count.
     bool m_bWalkBySecond = false;
+    // Cache: docs/caches.md, index commit record.
     mutable bool m_bCommitRecordRead = true; // nothing to read while closed
     mutable _CIndexCommitRecord m_xCommitRecord;
     qint64 m_nStgOffset = 0; // where the container starts in the file (its header)

@@ -59,6 +59,7 @@ public:
 
 // The index's side: what it records of the database it was brought up to date with (one
 // entry of the index file's own record, idx_meta "reflects").
+// Cache: docs/caches.md, index mark.
 struct _CIndexMark
 {
     bool bPresent = false; // an index written by an older program, or a new one, has none

@@ -492,6 +492,24 @@ QSF5_API long long prove_free_space_step(qsf5_storage* storage, int max_tables)
     });
 }
 
+QSF5_API int check_free_space(qsf5_storage* storage)
+{
+    return apiGuard(-1, [&] {
+        _CStorage* p = storage ? stg(storage)->storage() : nullptr;
+        if (!p || !p->_loadRecycle())
+            return -1;
+        return p->isDamaged() ? -33 : 0;
+    });
+}
+
+QSF5_API int drop_free_space(qsf5_storage* storage)
+{
+    return apiGuard(-1, [&] {
+        _CStorage* p = storage ? stg(storage)->storage() : nullptr;
+        return p ? p->dropFreeList() : -1;
+    });
+}
+
 QSF5_API long long import_file_from_stream(qsf5_storage* storage, const char* path, qsf5_stream* source,
                                            long long size)
 {
