@@ -683,6 +683,8 @@ private:
     QFileSystemWatcher m_xCaptureWatcher;
     // Plug-in runs and capture (app/QMainWndPlugins.cpp).
     QStringList m_vPendingCaptures;
+    // What each capture folder held when its last run ended (captureFolderState), by folder.
+    QHash<QString, QByteArray> m_mCaptureFolderAfterRun;
     QTimer* m_pTimerCapture = nullptr;
     bool m_bCapturing = false;
     // The command half's.

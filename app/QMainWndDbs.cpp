@@ -815,10 +815,13 @@ void QMainWnd::autoSelectCentralWidget()
         showCurContentStatus(QString());
         watchClipnestCacheDir(g_xOpt.m_bAppTweakCreateClipnestCacheDir);
         // Captures made while no database was open (or the program was not running) wait
-        // in the folder: a database to take them is here now.
+        // in the folder: a database to take them is here now, even for those an earlier
+        // run left.
         for (const QString& sDir : m_xCaptureWatcher.directories())
-            if (hasWaitingCaptures(sDir))
+            if (hasWaitingCaptures(sDir)) {
+                m_mCaptureFolderAfterRun.remove(sDir);
                 onClipnestRequest(sDir);
+            }
     } else {
         m_pDashboard->refreshInterface();
         m_pCentralLayout->setCurrentWidget(m_pDashboard);

@@ -62,6 +62,27 @@ private:
     int m_fd;
     bool m_bBusy = false;
 };
+
+// What the capture folder holds: each entry's name, file number, size and time of change. A
+// drop always makes a message file and puts a new marker in place, so a folder that holds
+// the same as when a run ended has had no drop since.
+QByteArray captureFolderState(const QString& sDir)
+{
+    QByteArray x;
+    const QStringList vNames =
+        QDir(sDir).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
+    for (const QString& sName : vNames) {
+        struct stat xSt = {};
+        const QByteArray xName = QFile::encodeName(sName);
+        if (::lstat(QFile::encodeName(sDir + QLatin1Char('/') + sName).constData(), &xSt) != 0)
+            continue;
+        x += xName + '\0' + QByteArray::number(qulonglong(xSt.st_ino)) + ' ' +
+             QByteArray::number(qlonglong(xSt.st_size)) + ' ' +
+             QByteArray::number(qlonglong(xSt.st_mtim.tv_sec)) + '.' +
+             QByteArray::number(qlonglong(xSt.st_mtim.tv_nsec)) + '\n';
+    }
+    return x;
+}
 } // namespace
 
 void QMainWnd::createPluginActions()
@@ -200,7 +221,18 @@ void QMainWnd::runPendingCaptures()
             vDropsUnderWay << sDir;
             continue;
         }
+        // The change signals of a drop may come in parts, the last ones after a run that
+        // already took the whole drop (the run started between two of them): a folder that
+        // holds what the last run left has had no drop since, and the plug-in is not run
+        // again for it.
+        const auto it = m_mCaptureFolderAfterRun.constFind(sDir);
+        if (it != m_mCaptureFolderAfterRun.constEnd() && *it == captureFolderState(sDir)) {
+            qDebug().noquote() << "Clipnest:" << sDir << "(Nothing dropped since the last run)";
+            continue;
+        }
         runPluginScriptByID(QStringLiteral("p.CaptureWebpages"), QJSValue(sDir), false);
+        // Taken while the folder is still locked: no host has added to it since the run.
+        m_mCaptureFolderAfterRun.insert(sDir, captureFolderState(sDir));
     }
     m_bCapturing = false;
     for (const QString& sDir : qAsConst(vDropsUnderWay))

@@ -248,7 +248,10 @@ TEST_F(MainWndPlugins, CaptureRequestsRunOnceAndWaitWhileBusy)
     // Nothing is left for a second run: a timer that still fired would find nothing to do.
     EXPECT_TRUE(m_pWnd->pendingCaptures().isEmpty());
 
-    // Busy: the request waits and runs once the window is free again.
+    // Busy: the request for a drop waits and runs once the window is free again.
+    QFile xDrop(sDir + QStringLiteral("/__kestrow_clipnest_chrome_00000001.json"));
+    ASSERT_TRUE(xDrop.open(QIODevice::WriteOnly) && xDrop.write("{}") == 2);
+    xDrop.close();
     m_pWnd->setBusy(true);
     m_pWnd->onClipnestRequest(sDir);
     // Time on purpose: past the settle time and a retry, the run must still wait.
@@ -258,6 +261,16 @@ TEST_F(MainWndPlugins, CaptureRequestsRunOnceAndWaitWhileBusy)
     m_pWnd->setBusy(false);
     ASSERT_TRUE(QTest::qWaitFor([] { return _CUiResponder::shown().size() == 2; }, 5000));
     EXPECT_TRUE(m_pWnd->pendingCaptures().isEmpty());
+
+    // A change signal that finds the folder as the run left it (the late signal of a drop
+    // the run took) runs nothing.
+    {
+        tarnel_test::LogCapture xLog(tarnel_test::LogCapture::_TPassOn::Everything);
+        m_pWnd->onClipnestRequest(sDir);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return xLog.count(QStringLiteral("(Nothing dropped since the last run)")) == 1; }, 5000));
+        EXPECT_EQ(alerts().size(), 2);
+    }
 
     // A folder others may write to, or a link to the private one, never leads to a run.
     const QString sOpen = privateFolder(QStringLiteral("open"));

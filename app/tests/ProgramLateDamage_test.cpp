@@ -123,6 +123,18 @@ QString pathInLog(const QString& sLog, const QString& sWhat)
     return sPath;
 }
 
+// Whether the log shows, after the line holding sAfter, the note stored and then the end of
+// a commit. A save goes on after the copy is made: the note is stored and the copy committed
+// with its index, whose update lets events run while the window is busy, and a close asked
+// meanwhile is refused.
+bool noteCommittedAfter(const QString& sLog, const QString& sAfter)
+{
+    const QString sText = _CProgramRun::readText(sLog);
+    const int iAfter = sText.indexOf(sAfter);
+    const int iNote = iAfter < 0 ? -1 : sText.indexOf(QStringLiteral("saveBytes: \"") + kNote, iAfter);
+    return iNote >= 0 && sText.indexOf(QLatin1String("Commit changes: finished"), iNote) >= 0;
+}
+
 // What the database file holds at sPath: the note's text, and whether the folder "Late/Deep"
 // can be listed.
 struct _CReadBack
@@ -188,6 +200,9 @@ TEST(ProgramLateDamage, TypingBeforeTheDamageIsMetIsKeptOrAskedAbout)
                 << _CProgramRun::readText(sLog).right(3000).toStdString();
             ASSERT_TRUE(answerChooser(xRun, QStringLiteral("Save the database as"), sCopyName));
             ASSERT_TRUE(xRun.waitForText(sLog, QStringLiteral("x7.kvx\" [OK]")))
+                << _CProgramRun::readText(sLog).right(3000).toStdString();
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return noteCommittedAfter(sLog, QStringLiteral("x7.kvx\" [OK]")); }, 60000))
                 << _CProgramRun::readText(sLog).right(3000).toStdString();
             // Nothing is left to save: Ctrl+Q ends without a question.
             ASSERT_TRUE(pressInMainWindow(xRun, "ctrl+q"));

@@ -115,6 +115,12 @@ TEST(ProgramPlugins, EachCaptureDropRunsTheCapturePluginOnce)
     // Time for a stray extra run to show.
     xRun.waitForText(sLog, QStringLiteral("never written"), 1500);
     EXPECT_EQ(nRuns(), 2);
+    // A change of the folder that is no drop (its mode set again, as the late change signal
+    // of a drop already taken comes) runs nothing.
+    ASSERT_TRUE(QFile::setPermissions(sDrop, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    EXPECT_TRUE(xRun.waitForText(sLog, QStringLiteral("(Nothing dropped since the last run)")))
+        << _CProgramRun::readText(sLog).right(2000).toStdString();
+    EXPECT_EQ(nRuns(), 2);
     EXPECT_EQ(xRun.terminate(), 0);
 }
 

@@ -8,6 +8,7 @@
 #include <QThread>
 
 #include <csignal>
+#include <cstdio>
 #include <sys/types.h>
 
 namespace app_test {
@@ -127,14 +128,29 @@ bool _CProgramRun::xdotool(const QStringList& vArgs, QString* pOut)
     }
     if (!xEnv.contains(QStringLiteral("DISPLAY")))
         return false;
-    QProcess xTool;
-    xTool.setProcessEnvironment(xEnv);
-    xTool.start(QStringLiteral("xdotool"), vArgs);
-    if (!xTool.waitForFinished(30000))
-        return false;
-    if (pOut)
-        *pOut = QString::fromUtf8(xTool.readAllStandardOutput());
-    return xTool.exitStatus() == QProcess::NormalExit && xTool.exitCode() == 0;
+    // A search walks the display's windows and asks each for its attributes: a window that
+    // goes away meanwhile (a box or chooser of the program just closed) ends the walk with
+    // BadWindow, though nothing is wrong with what was looked for. The walk is made again.
+    const bool bSearch = vArgs.value(0) == QLatin1String("search");
+    for (int nTry = 1;; ++nTry) {
+        QProcess xTool;
+        xTool.setProcessEnvironment(xEnv);
+        xTool.start(QStringLiteral("xdotool"), vArgs);
+        if (!xTool.waitForFinished(30000))
+            return false;
+        if (pOut)
+            *pOut = QString::fromUtf8(xTool.readAllStandardOutput());
+        if (xTool.exitStatus() == QProcess::NormalExit && xTool.exitCode() == 0)
+            return true;
+        const QByteArray xErr = xTool.readAllStandardError();
+        if (!bSearch || nTry >= 5 || !xErr.contains("BadWindow")) {
+            // What xdotool said goes with the test's output: a failed step says why.
+            if (!xErr.isEmpty())
+                std::fprintf(stderr, "xdotool %s: %s\n", qPrintable(vArgs.join(QLatin1Char(' '))),
+                             xErr.trimmed().constData());
+            return false;
+        }
+    }
 }
 
 bool _CProgramRun::clickAndType(double dX, double dY, const QString& sText)
