@@ -174,8 +174,8 @@ private:
     bool noteUnreadable(const _CFolderEntry* pFolder);
     // Tells the callback of setUnreadableCallback of each kind of storage damage in nKinds.
     void tellContainerDamage(int nKinds) const;
-    // Forgets the folder getFolder found last; called before anything that removes,
-    // moves or renames a folder.
+    // Forgets the folder getFolder found last and the peeked table; called before anything
+    // that removes, moves or renames a folder.
     void forgetLastFolder();
     // True when sPath's last name is clean (the folder part may need normalising): sDir is
     // the part before it without the leading '/'.
