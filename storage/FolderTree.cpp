@@ -559,14 +559,9 @@ bool _CFolderTree::_loadFolder(_CStorage* pStorage, _CFolderEntry* pFolder)
     if (bStored) {
         if (!pStorage)
             return false;
-        if (m_nTableBudget < 0) {
-            _CRandomAccessStream* pStream = pStorage->getStream();
-            const long long nSize = pStream ? pStream->getSize() : -1;
-            m_nTableBudget = nSize > pStorage->getBase() ? nSize - pStorage->getBase() : 0;
-        }
         nPosition = pFolder->m_vExtents.front().m_nPosition;
         nBytes = pFolder->m_nPackSize; // > 0
-        if (nBytes > m_nTableBudget - m_nLoadedTableBytes || m_setLoadedChains.count(nPosition))
+        if (!tableFits(pStorage, *pFolder))
             return noteUnreadable(pFolder);
     }
     if (peekedIs(pFolder)) {
@@ -576,14 +571,7 @@ bool _CFolderTree::_loadFolder(_CStorage* pStorage, _CFolderEntry* pFolder)
     } else if (!pFolder->_load(pStorage, m_xKey)) {
         return noteUnreadable(pFolder);
     }
-    // The records just read are checked against the data area as they come in: the tree
-    // is read lazily, so this is where a damaged data end or record shows.
-    if (pStorage) {
-        for (const auto& p : pFolder->files())
-            pStorage->checkRecordExtents(p->m_vExtents);
-        for (const auto& p : pFolder->folders())
-            pStorage->checkRecordExtents(p->m_vExtents);
-    }
+    checkRecords(pStorage, *pFolder);
     if (bStored) {
         m_setLoadedChains.insert(nPosition);
         m_nLoadedTableBytes += nBytes;
@@ -602,6 +590,34 @@ bool _CFolderTree::_loadFolder(_CStorage* pStorage, _CFolderEntry* pFolder)
     return true;
 }
 
+long long _CFolderTree::tableBudget(_CStorage* pStorage)
+{
+    if (m_nTableBudget < 0) {
+        _CRandomAccessStream* pStream = pStorage->getStream();
+        const long long nSize = pStream ? pStream->getSize() : -1;
+        m_nTableBudget = nSize > pStorage->getBase() ? nSize - pStorage->getBase() : 0;
+    }
+    return m_nTableBudget;
+}
+
+bool _CFolderTree::tableFits(_CStorage* pStorage, const _CFolderEntry& xFolder)
+{
+    return xFolder.m_nPackSize <= tableBudget(pStorage) - m_nLoadedTableBytes &&
+           !m_setLoadedChains.count(xFolder.m_vExtents.front().m_nPosition);
+}
+
+void _CFolderTree::checkRecords(_CStorage* pStorage, const _CFolderEntry& xFolder)
+{
+    // The records just read are checked against the data area as they come in: the tree
+    // is read lazily, so this is where a damaged data end or record shows.
+    if (!pStorage)
+        return;
+    for (const auto& p : xFolder.files())
+        pStorage->checkRecordExtents(p->m_vExtents);
+    for (const auto& p : xFolder.folders())
+        pStorage->checkRecordExtents(p->m_vExtents);
+}
+
 const _CFolderEntry* _CFolderTree::_peekFolder(_CStorage* pStorage, _CFolderEntry* pFolder)
 {
     if (pFolder->isLoaded())
@@ -612,20 +628,10 @@ const _CFolderEntry* _CFolderTree::_peekFolder(_CStorage* pStorage, _CFolderEntr
     // The checks of _loadFolder, but the table read counts neither against the budget nor
     // among the chains read: it is not the tree's, and a load of the folder later reads it
     // (or takes it over) as its first read.
-    if (pFolder->hasStoredTable()) {
-        if (!pStorage)
-            return nullptr;
-        if (m_nTableBudget < 0) {
-            _CRandomAccessStream* pStream = pStorage->getStream();
-            const long long nSize = pStream ? pStream->getSize() : -1;
-            m_nTableBudget = nSize > pStorage->getBase() ? nSize - pStorage->getBase() : 0;
-        }
-        const long long nPosition = pFolder->m_vExtents.front().m_nPosition;
-        if (pFolder->m_nPackSize > m_nTableBudget - m_nLoadedTableBytes ||
-            m_setLoadedChains.count(nPosition)) {
+    if (pFolder->hasStoredTable() && (!pStorage || !tableFits(pStorage, *pFolder))) {
+        if (pStorage)
             (void)noteUnreadable(pFolder);
-            return nullptr;
-        }
+        return nullptr;
     }
     auto pCopy = std::make_unique<_CFolderEntry>(pFolder->getParent(), pFolder->getName());
     pCopy->assignRecord(*pFolder);
@@ -633,12 +639,7 @@ const _CFolderEntry* _CFolderTree::_peekFolder(_CStorage* pStorage, _CFolderEntr
         (void)noteUnreadable(pFolder);
         return nullptr;
     }
-    if (pStorage) {
-        for (const auto& p : pCopy->files())
-            pStorage->checkRecordExtents(p->m_vExtents);
-        for (const auto& p : pCopy->folders())
-            pStorage->checkRecordExtents(p->m_vExtents);
-    }
+    checkRecords(pStorage, *pCopy);
     m_pPeeked = std::move(pCopy);
     m_pPeekedOf = pFolder;
     return m_pPeeked.get();
@@ -825,27 +826,19 @@ int _CFolderTree::_proveFreeSpaceStep(int nTables)
             }
         }
     }
-    if (m_nTableBudget < 0) {
-        _CRandomAccessStream* pStream = m_pStorage->getStream();
-        const long long nSize = pStream ? pStream->getSize() : -1;
-        m_nTableBudget = nSize > m_pStorage->getBase() ? nSize - m_pStorage->getBase() : 0;
-    }
+    const long long nBudget = tableBudget(m_pStorage);
     // Reads pFolder's stored table into pFolder (a folder of the walk's own) and checks its
     // records; on failure the folder is noted as unreadable, as a lookup would note it.
     auto fnRead = [&](_CFolderEntry* pFolder) {
         const long long nAt = pFolder->m_vExtents.front().m_nPosition;
         const long long nBytes = pFolder->m_nPackSize;
         if (m_setLoadedChains.count(nAt) || !m_setProveRead.insert(nAt).second ||
-            nBytes > m_nTableBudget - m_nLoadedTableBytes - m_nProveBytes ||
-            !pFolder->_load(m_pStorage, m_xKey)) {
+            nBytes > nBudget - m_nLoadedTableBytes - m_nProveBytes || !pFolder->_load(m_pStorage, m_xKey)) {
             (void)noteUnreadable(pFolder);
             return false;
         }
         m_nProveBytes += nBytes;
-        for (const auto& p : pFolder->files())
-            m_pStorage->checkRecordExtents(p->m_vExtents);
-        for (const auto& p : pFolder->folders())
-            m_pStorage->checkRecordExtents(p->m_vExtents);
+        checkRecords(m_pStorage, *pFolder);
         return true;
     };
     int nRead = 0;

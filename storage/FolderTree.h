@@ -164,9 +164,17 @@ private:
     _CQsfPackOpt2 packOpt2() const;
     bool isReadOnly() const;
 
-    // The folder the peeked table is of when its record still describes that table (the
-    // same stored chain, size and checksum), else null.
+    // Whether the peeked table is the folder's, read from what its record still names (the
+    // same stored chain, size and checksum).
     bool peekedIs(const _CFolderEntry* pFolder) const;
+    // The table bytes a container can hold (its size past the base when the first table was
+    // read), and whether a folder's stored table may be read into the tree now: its chain
+    // not one read already, its bytes within what the tables read so far left.
+    long long tableBudget(_CStorage* pStorage);
+    bool tableFits(_CStorage* pStorage, const _CFolderEntry& xFolder);
+    // Checks the extents of the records of a table just read against the data area and the
+    // free list (none without a storage).
+    static void checkRecords(_CStorage* pStorage, const _CFolderEntry& xFolder);
     void forgetPeeked();
 
     // Remembers the folder as the first whose table failed to load (unless one is known);
