@@ -918,12 +918,13 @@ private:
             Storage, // a storage path, split as the results list splits one
         };
         // What the index path names: sName for an item, else sPath.
-        _TForm parse(const char* pszIdxPath, qint64& nId, const QString*& pItem, QString& sName,
+        _TForm parse(const char* pszIdxPath, qint64& nId, int& iPlace, const QString*& pItem, QString& sName,
                      QString& sPath);
-        const QString& itemPathOf(qint64 nId);
+        // The id table's path of nId (empty for none), its place in the table in iPlace.
+        const QString& itemPathOf(qint64 nId, int& iPlace);
         const _CDbItem& m_xDb;
-        QMap<qint64, QString>::const_iterator m_itHint;
-        bool m_bHint = false;
+        int m_iHint = -1; // the id table's place of the previous hit
+
         // The item path last asked whether it lies in the recycle bin, and the answer
         // (an item's hits come one after the other).
         const QString* m_pBinAsked = nullptr;

@@ -455,18 +455,20 @@ QString _CDbItem::_restoreQsfPathFromIndex(const QString& sIdxPath, bool bLog) c
 // The id table's path of an id, looked for first a few steps after the previous hit: a
 // word's hits come in ascending index ids, which mostly follow the items' ids (an item's
 // title and note one after the other, the items holding a word a few apart).
-const QString& _CDbItem::_CIndexHitReader::itemPathOf(qint64 nId)
+const QString& _CDbItem::_CIndexHitReader::itemPathOf(qint64 nId, int& iPlace)
 {
     static const QString s_sNone;
     const _CItemIdTable& xIds = m_xDb.itemIds();
-    m_itHint = m_bHint ? xIds.findIdFrom(m_itHint, nId) : xIds.idToPath().constFind(nId);
-    m_bHint = true;
-    return m_itHint == xIds.idToPath().cend() ? s_sNone : *m_itHint;
+    iPlace = xIds.placeOf(nId, m_iHint);
+    if (iPlace < 0)
+        return s_sNone;
+    m_iHint = iPlace;
+    return xIds.entries()[size_t(iPlace)].sPath;
 }
 
 _CDbItem::_CIndexHitReader::_TForm _CDbItem::_CIndexHitReader::parse(const char* pszIdxPath, qint64& nId,
-                                                                     const QString*& pItem, QString& sName,
-                                                                     QString& sPath)
+                                                                     int& iPlace, const QString*& pItem,
+                                                                     QString& sName, QString& sPath)
 {
     const char* p = pszIdxPath ? pszIdxPath : "";
     const char* pBar = std::strchr(p, '|');
@@ -485,7 +487,7 @@ _CDbItem::_CIndexHitReader::_TForm _CDbItem::_CIndexHitReader::parse(const char*
     if (bPlainId && bAscii) {
         // The common form "<item id>|<name>": the item's path as the id table holds it
         // (normalised, ending in one "/"), its default note's name shared by every hit.
-        const QString& sItem = itemPathOf(nId);
+        const QString& sItem = itemPathOf(nId, iPlace);
         if (sItem.isEmpty()) {
             qWarning() << "fromIdxPath:" << _CNamedVar<qint64>("nID", nId)
                        << _CNamedVar<QString>("sIdxPath", QString::fromUtf8(p)) << "[InvalidItemID]";
@@ -520,9 +522,10 @@ bool _CDbItem::_CIndexHitReader::read(const char* pszIdxPath, QString& sItemPath
     sItemPath.clear();
     sName.clear();
     qint64 nId = -1;
+    int iPlace = -1;
     const QString* pItem = nullptr;
     QString sPath;
-    switch (parse(pszIdxPath, nId, pItem, sName, sPath)) {
+    switch (parse(pszIdxPath, nId, iPlace, pItem, sName, sPath)) {
     case _TForm::None:
         return false;
     case _TForm::Item:
@@ -539,13 +542,14 @@ bool _CDbItem::_CIndexHitReader::read(const char* pszIdxPath, QString& sItemPath
 bool _CDbItem::_CIndexHitReader::readKey(const char* pszIdxPath, _CIndexHitKeys& xKeys, _CIndexHitKey& xKey)
 {
     qint64 nId = -1;
+    int iPlace = -1;
     const QString* pItem = nullptr;
     QString sName, sPath;
-    switch (parse(pszIdxPath, nId, pItem, sName, sPath)) {
+    switch (parse(pszIdxPath, nId, iPlace, pItem, sName, sPath)) {
     case _TForm::None:
         return false;
     case _TForm::Item:
-        xKey = xKeys.keyOf(nId, sName);
+        xKey = xKeys.keyOf(nId, sName, iPlace);
         return true;
     case _TForm::Storage:
         break;

@@ -4,14 +4,15 @@
 #include "core/TextOrder.h"
 #include "model/ItemIdTable.h"
 
-#include <QMap>
-
 #include <algorithm>
 
 _CIndexHitKey _CIndexHitKeys::keyOf(const QString& sItemPath, const QString& sName)
 {
     qint64 nItem = m_xIds.idOf(sItemPath);
-    if (nItem < 0) {
+    int iPlace = -1;
+    if (nItem >= 0) {
+        iPlace = m_xIds.placeOf(nItem);
+    } else {
         nItem = m_mPaths.value(sItemPath, 0); // kept paths have keys below 0
         if (nItem == 0) {
             m_vPaths.push_back(sItemPath);
@@ -19,7 +20,7 @@ _CIndexHitKey _CIndexHitKeys::keyOf(const QString& sItemPath, const QString& sNa
             m_mPaths.insert(sItemPath, nItem);
         }
     }
-    return _CIndexHitKey{nItem, nameKeyOf(sName)};
+    return _CIndexHitKey{nItem, nameKeyOf(sName), iPlace};
 }
 
 int _CIndexHitKeys::nameKeyOf(const QString& sName)
@@ -47,10 +48,11 @@ QString _CIndexHitKeys::itemPathOf(qint64 nItem) const
 
 std::vector<_CIndexHitKeys::_CItemRun> _CIndexHitKeys::itemRunsOf(const _CIndexHitKeyList& v) const
 {
-    // Their paths read in ascending ids, a step or a few along the table from the one before.
+    // Their paths read in ascending ids at the places the keys tell, or else a step or a
+    // few along the table from the one before.
     std::vector<_CItemRun> vItems;
-    const QMap<qint64, QString>& m = m_xIds.idToPath();
-    QMap<qint64, QString>::const_iterator itId = m.cend();
+    const std::vector<_CItemIdTable::_CEntry>& vIds = m_xIds.entries();
+    int iPlace = -1;
     for (size_t i = 0; i < v.size();) {
         const qint64 nItem = v[i].m_nItem;
         size_t j = i + 1;
@@ -59,9 +61,14 @@ std::vector<_CIndexHitKeys::_CItemRun> _CIndexHitKeys::itemRunsOf(const _CIndexH
         if (nItem < 0) {
             vItems.push_back({&m_vPaths[size_t(-1 - nItem)], i, j});
         } else {
-            itId = m_xIds.findIdFrom(itId, nItem);
-            if (itId != m.cend())
-                vItems.push_back({&*itId, i, j});
+            const int iKnown = v[i].m_iPlace;
+            const bool bKnown =
+                iKnown >= 0 && size_t(iKnown) < vIds.size() && vIds[size_t(iKnown)].nId == nItem;
+            const int iFound = bKnown ? iKnown : m_xIds.placeOf(nItem, iPlace);
+            if (iFound >= 0) {
+                iPlace = iFound;
+                vItems.push_back({&vIds[size_t(iFound)].sPath, i, j});
+            }
         }
         i = j;
     }

@@ -9,6 +9,8 @@
 #include <QMap>
 #include <QString>
 
+#include <vector>
+
 class _CItemIdTable : public _CLinkEntryTable
 {
 public:
@@ -24,18 +26,28 @@ public:
     // collapse, and a non-empty result ends with "/". A name ending in "." keeps its dot.
     static QString normalizeQsfPath(const QString& sPath);
 
-    int count() const { return m_mIdToPath.size(); }
-    bool isEmpty() const { return m_mIdToPath.isEmpty(); }
-    const QMap<qint64, QString>& idToPath() const { return m_mIdToPath; }
-    // The entry of nId in idToPath(), or its end, looked for first a few steps on from
-    // itFrom (an entry of that map or its end): ids asked for in ascending order mostly lie
-    // a few entries apart.
-    QMap<qint64, QString>::const_iterator findIdFrom(QMap<qint64, QString>::const_iterator itFrom,
-                                                     qint64 nId) const;
+    // One id and its path.
+    struct _CEntry
+    {
+        qint64 nId;
+        QString sPath;
+    };
+
+    int count() const { return int(m_vEntries.size()); }
+    bool isEmpty() const { return m_vEntries.empty(); }
+    // The entries in ascending ids, one after the other in memory: a walk over the ids of a
+    // large table in their order reads it front to back.
+    const std::vector<_CEntry>& entries() const { return m_vEntries; }
+    // A copy of the pairs as a map (comparisons of whole tables).
+    QMap<qint64, QString> idToPath() const;
+    // The place of nId in entries(), or -1. Looked for first from iNear on (a place, or -1
+    // for none), a few entries and then steps growing twice as long: ids asked for in
+    // ascending order mostly lie a few entries apart.
+    int placeOf(qint64 nId, int iNear = -1) const;
 
     // The path of an id, or empty.
-    QString pathOf(qint64 nId) const { return m_mIdToPath.value(nId); }
-    bool hasId(qint64 nId) const { return m_mIdToPath.contains(nId); }
+    QString pathOf(qint64 nId) const;
+    bool hasId(qint64 nId) const { return placeOf(nId) >= 0; }
     // The id of the normalised path (item ids) or of the exact path (db refs); -1 for none.
     qint64 idOfQsfPath(const QString& sPath) const;
     // The id of the path exactly as given (no normalisation); -1 for none.
@@ -89,11 +101,16 @@ public:
 
 private:
     QString keyOf(const QString& sPath) const;
-    // Every change of the maps drops the answer kept by idOfQsfPath.
+    // Every change of the pairs drops the answer kept by idOfQsfPath.
     void forgetLastAsked() const { m_sLastAsked.clear(); }
+    // The first place whose id is not below nId (entries().size() for none).
+    size_t lowerPlaceOf(qint64 nId) const;
+    // Puts the pair at its place in ascending ids (the id and the path are no entry's).
+    void insertEntry(qint64 nId, const QString& sKey);
 
     _TKind m_nKind;
-    QMap<qint64, QString> m_mIdToPath;
+    // Sorted by id, each id and each path once; every path is a key of m_mPathToId.
+    std::vector<_CEntry> m_vEntries;
     // Looked up by path only, never walked in order: hashed.
     QHash<QString, qint64> m_mPathToId;
     // The path idOfQsfPath was asked for last, exactly as given (empty: none), and its answer.

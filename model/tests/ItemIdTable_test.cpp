@@ -195,8 +195,8 @@ TEST(ItemIdTable, ReadInPartsGivesWhatOneReadGives)
             }
             EXPECT_EQ(xParts.idToPath(), xOne.idToPath());
             EXPECT_EQ(xParts.serialize(), xOne.serialize());
-            for (auto it = xOne.idToPath().cbegin(); it != xOne.idToPath().cend(); ++it)
-                EXPECT_EQ(xParts.idOf(it.value()), it.key());
+            for (const _CItemIdTable::_CEntry& x : xOne.entries())
+                EXPECT_EQ(xParts.idOf(x.sPath), x.nId);
             EXPECT_EQ(xLog.warnings(), vWarnings);
             EXPECT_FALSE(xParts.isModified());
             // Read to the end: a further part reads nothing.
