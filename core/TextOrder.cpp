@@ -1,6 +1,8 @@
 // Ordering texts by code units through numeric keys.
 #include "core/TextOrder.h"
 
+#include "core/CachePrefetch.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <utility>
@@ -66,8 +68,29 @@ struct _CGroup
 
 } // namespace
 
-std::vector<int> orderOfTexts(const std::vector<QStringView>& v)
+std::vector<int> orderOfTexts(const std::vector<QStringView>& vTexts)
 {
+    // The texts copied one after the other in the order they come: the work below reads
+    // them many times and in changing orders, where texts spread over the heap would each
+    // be a cache miss every time for a large list. They are asked for a few texts ahead
+    // of their copy, so that their misses overlap.
+    constexpr size_t kAhead = 8;
+    std::vector<QStringView> v;
+    std::vector<char16_t> vUnits;
+    size_t nUnits = 0;
+    for (const QStringView s : vTexts)
+        nUnits += size_t(s.size());
+    vUnits.resize(nUnits);
+    v.reserve(vTexts.size());
+    char16_t* p = vUnits.data();
+    for (size_t i = 0; i < vTexts.size(); ++i) {
+        if (i + kAhead < vTexts.size())
+            prefetchText(vTexts[i + kAhead]);
+        const QStringView s = vTexts[i];
+        std::copy(s.utf16(), s.utf16() + s.size(), p);
+        v.emplace_back(p, s.size());
+        p += s.size();
+    }
     std::vector<int> vOrder(v.size());
     for (size_t i = 0; i < v.size(); ++i)
         vOrder[i] = int(i);

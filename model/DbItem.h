@@ -920,15 +920,10 @@ private:
         // What the index path names: sName for an item, else sPath.
         _TForm parse(const char* pszIdxPath, qint64& nId, int& iPlace, const QString*& pItem, QString& sName,
                      QString& sPath);
-        // The id table's path of nId (empty for none), its place in the table in iPlace.
-        const QString& itemPathOf(qint64 nId, int& iPlace);
+        // The id table's entry of nId (null for none), its place in the table in iPlace.
+        const _CItemIdTable::_CEntry* entryOf(qint64 nId, int& iPlace);
         const _CDbItem& m_xDb;
         int m_iHint = -1; // the id table's place of the previous hit
-
-        // The item path last asked whether it lies in the recycle bin, and the answer
-        // (an item's hits come one after the other).
-        const QString* m_pBinAsked = nullptr;
-        bool m_bInBin = false;
     };
 
     // trashEntry without the view's read-only lock (the storage's own state still counts).

@@ -452,18 +452,17 @@ QString _CDbItem::_restoreQsfPathFromIndex(const QString& sIdxPath, bool bLog) c
     return sPath;
 }
 
-// The id table's path of an id, looked for first a few steps after the previous hit: a
+// The id table's entry of an id, looked for first a few steps after the previous hit: a
 // word's hits come in ascending index ids, which mostly follow the items' ids (an item's
 // title and note one after the other, the items holding a word a few apart).
-const QString& _CDbItem::_CIndexHitReader::itemPathOf(qint64 nId, int& iPlace)
+const _CItemIdTable::_CEntry* _CDbItem::_CIndexHitReader::entryOf(qint64 nId, int& iPlace)
 {
-    static const QString s_sNone;
     const _CItemIdTable& xIds = m_xDb.itemIds();
     iPlace = xIds.placeOf(nId, m_iHint);
     if (iPlace < 0)
-        return s_sNone;
+        return nullptr;
     m_iHint = iPlace;
-    return xIds.entries()[size_t(iPlace)].sPath;
+    return &xIds.entries()[size_t(iPlace)];
 }
 
 _CDbItem::_CIndexHitReader::_TForm _CDbItem::_CIndexHitReader::parse(const char* pszIdxPath, qint64& nId,
@@ -486,25 +485,20 @@ _CDbItem::_CIndexHitReader::_TForm _CDbItem::_CIndexHitReader::parse(const char*
         bAscii = uchar(pName[i]) < 0x80;
     if (bPlainId && bAscii) {
         // The common form "<item id>|<name>": the item's path as the id table holds it
-        // (normalised, ending in one "/"), its default note's name shared by every hit.
-        const QString& sItem = itemPathOf(nId, iPlace);
-        if (sItem.isEmpty()) {
+        // (normalised: ending in one "/", no backslash), its default note's name shared by
+        // every hit. What the table knows of the path is read from its entry, not from the
+        // path's text: a common word's hits would each wait for a text of their own.
+        const _CItemIdTable::_CEntry* pEntry = entryOf(nId, iPlace);
+        if (!pEntry) {
             qWarning() << "fromIdxPath:" << _CNamedVar<qint64>("nID", nId)
                        << _CNamedVar<QString>("sIdxPath", QString::fromUtf8(p)) << "[InvalidItemID]";
             return _TForm::None;
         }
         // An item in the recycle bin keeps its id there, and shows in no search.
-        if (&sItem != m_pBinAsked) {
-            m_pBinAsked = &sItem;
-            m_bInBin = isInRecycleBin(sItem);
-        }
-        if (m_bInBin)
+        if (pEntry->bInRecycleBin)
             return _TForm::None;
-        const bool bCleanItem = sItem.endsWith(QLatin1Char('/')) && !sItem.endsWith(QLatin1String("//")) &&
-                                !sItem.contains(QLatin1Char('\\'));
-        const bool bCleanName = std::strpbrk(pName, "/\\") == nullptr;
-        if (bCleanItem && bCleanName) {
-            pItem = &sItem;
+        if (std::strpbrk(pName, "/\\") == nullptr) {
+            pItem = &pEntry->sPath;
             if (const QString* pNote = defNoteOfIdxNameBytes(pName, nName))
                 sName = *pNote;
             else

@@ -1,10 +1,16 @@
 // The texts behind search hits' keys, and their rows in text order.
 #include "model/IndexHitKeys.h"
 
+#include "core/CachePrefetch.h"
 #include "core/TextOrder.h"
 #include "model/ItemIdTable.h"
 
 #include <algorithm>
+
+namespace {
+// How many paths ahead of their use a walk in an order of their own asks for them.
+constexpr size_t kAhead = 16;
+} // namespace
 
 _CIndexHitKey _CIndexHitKeys::keyOf(const QString& sItemPath, const QString& sName)
 {
@@ -92,8 +98,11 @@ void _CIndexHitKeys::visitInTextOrder(
     const std::vector<_CItemRun> vItems = itemRunsOf(v);
     std::vector<QStringView> vPaths;
     vPaths.reserve(vItems.size());
-    for (const _CItemRun& x : vItems)
-        vPaths.emplace_back(*x.pPath);
+    for (size_t i = 0; i < vItems.size(); ++i) {
+        if (i + kAhead < vItems.size())
+            prefetchText(*vItems[i + kAhead].pPath);
+        vPaths.emplace_back(*vItems[i].pPath);
+    }
     const std::vector<int> vOrder = orderOfTexts(vPaths);
 
     // The names' places in text order.
@@ -104,8 +113,10 @@ void _CIndexHitKeys::visitInTextOrder(
         vNameRank[size_t(vNameOrder[i])] = int(i);
 
     std::vector<int> vRun;
-    for (const int iItem : vOrder) {
-        const _CItemRun& x = vItems[size_t(iItem)];
+    for (size_t k = 0; k < vOrder.size(); ++k) {
+        if (k + kAhead < vOrder.size())
+            prefetchText(*vItems[size_t(vOrder[k + kAhead])].pPath);
+        const _CItemRun& x = vItems[size_t(vOrder[k])];
         vRun.clear();
         for (size_t i = x.iBegin; i < x.iEnd; ++i)
             vRun.push_back(v[i].m_nName);

@@ -2,6 +2,7 @@
 #include "model/ItemIdTable.h"
 
 #include "core/LocalFile.h"
+#include "model/DbLayout.h"
 
 #include <QDebug>
 #include <QSet>
@@ -134,13 +135,18 @@ QString _CItemIdTable::pathOf(qint64 nId) const
     return i >= 0 ? m_vEntries[size_t(i)].sPath : QString();
 }
 
+_CItemIdTable::_CEntry _CItemIdTable::makeEntry(qint64 nId, const QString& sKey) const
+{
+    return _CEntry{nId, sKey, m_nKind == ItemIds && isInRecycleBin(sKey)};
+}
+
 void _CItemIdTable::insertEntry(qint64 nId, const QString& sKey)
 {
     // New ids mostly come after every other one.
     if (m_vEntries.empty() || m_vEntries.back().nId < nId)
-        m_vEntries.push_back({nId, sKey});
+        m_vEntries.push_back(makeEntry(nId, sKey));
     else
-        m_vEntries.insert(m_vEntries.cbegin() + std::ptrdiff_t(lowerPlaceOf(nId)), {nId, sKey});
+        m_vEntries.insert(m_vEntries.cbegin() + std::ptrdiff_t(lowerPlaceOf(nId)), makeEntry(nId, sKey));
     m_mPathToId.insert(sKey, nId);
 }
 
@@ -158,9 +164,9 @@ bool _CItemIdTable::setPair(qint64 nId, const QString& sPath)
     const int i = placeOf(nId);
     if (i >= 0) {
         // The id keeps its place with the new path.
-        QString& s = m_vEntries[size_t(i)].sPath;
-        m_mPathToId.remove(s);
-        s = sKey;
+        _CEntry& x = m_vEntries[size_t(i)];
+        m_mPathToId.remove(x.sPath);
+        x = makeEntry(nId, sKey);
         m_mPathToId.insert(sKey, nId);
     } else {
         insertEntry(nId, sKey);
@@ -383,10 +389,10 @@ bool _CItemIdTable::unserializePart(const QString& sText, _CReadPos& xAt, int nL
         }
         nPathId = nId;
         if (bAfterLast) {
-            m_vEntries.push_back({nId, sKey});
+            m_vEntries.push_back(makeEntry(nId, sKey));
             nLastId = nId;
         } else {
-            vLate.push_back({nId, sKey});
+            vLate.push_back(makeEntry(nId, sKey));
             vLateIds.insert(nId);
         }
     }

@@ -26,11 +26,15 @@ public:
     // collapse, and a non-empty result ends with "/". A name ending in "." keeps its dot.
     static QString normalizeQsfPath(const QString& sPath);
 
-    // One id and its path.
+    // One id and its path. Item ids: the path is normalised (normalizeQsfPath gives it back
+    // as it is: it ends in one "/" and holds no backslash), and bInRecycleBin tells whether
+    // it lies in the recycle bin (isInRecycleBin), so that a walk over many entries need
+    // not read their texts; false for db refs.
     struct _CEntry
     {
         qint64 nId;
         QString sPath;
+        bool bInRecycleBin;
     };
 
     int count() const { return int(m_vEntries.size()); }
@@ -105,6 +109,8 @@ private:
     void forgetLastAsked() const { m_sLastAsked.clear(); }
     // The first place whose id is not below nId (entries().size() for none).
     size_t lowerPlaceOf(qint64 nId) const;
+    // The entry of the id and the path as held (a key).
+    _CEntry makeEntry(qint64 nId, const QString& sKey) const;
     // Puts the pair at its place in ascending ids (the id and the path are no entry's).
     void insertEntry(qint64 nId, const QString& sKey);
 
