@@ -5,6 +5,7 @@
 #include "core/LocalFile.h"
 #include "settings/AppSettings.h"
 #include "widgets/GuiUtils.h"
+#include "widgets/QScrollAreaFit.h"
 
 #include <QAction>
 #include <QCommandLinkButton>
@@ -12,6 +13,35 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QVBoxLayout>
+
+namespace {
+// A command-link button as high as its description's lines: Qt's own measure takes a
+// description of several lines ("path", line break, "[size, time]") for one, and a button
+// of that height cuts the last line off.
+class _CLinkButton : public QCommandLinkButton
+{
+public:
+    _CLinkButton(const QString& sText, const QString& sDescr, QWidget* pParent)
+        : QCommandLinkButton(sText, sDescr, pParent)
+    {
+    }
+    int heightForWidth(int nWidth) const override
+    {
+        const int nBreaks = description().count(QLatin1Char('\n'));
+        if (nBreaks == 0)
+            return QCommandLinkButton::heightForWidth(nWidth);
+        QFont xFont = font(); // the description's font, as the button draws it
+        xFont.setPointSizeF(9.0);
+        return QCommandLinkButton::heightForWidth(nWidth) + nBreaks * QFontMetrics(xFont).lineSpacing();
+    }
+    QSize sizeHint() const override
+    {
+        QSize sz = QCommandLinkButton::sizeHint();
+        sz.setHeight(qMax(sz.height(), heightForWidth(sz.width())));
+        return sz;
+    }
+};
+} // namespace
 
 QDashboard::QDashboard(QWidget* pParent) : QWidget(pParent)
 {
@@ -23,10 +53,12 @@ QDashboard::QDashboard(QWidget* pParent) : QWidget(pParent)
     pRow->addStretch(2);
     pRow->addLayout(m_pRight, 5);
     pRow->addStretch(1);
-    auto* pInner = new QWidget(this);
+    auto* pInner = new QWidget;
     pInner->setLayout(pRow);
+    m_pScroll = new QScrollAreaFit(pInner, this);
+    m_pScroll->setObjectName(QStringLiteral("DashboardArea"));
     auto* pBox = new QHBoxLayout;
-    pBox->addWidget(pInner);
+    pBox->addWidget(m_pScroll);
     auto* pMain = new QVBoxLayout(this);
     pMain->setContentsMargins(0, 0, 0, 0);
     pMain->setAlignment(Qt::AlignCenter);
@@ -47,9 +79,14 @@ void QDashboard::setActions(QAction* pManual, QAction* pSample, QAction* pFaq, Q
     m_pOpenDb = pOpenDb;
 }
 
-int QDashboard::maxButtonHeight() const
+void QDashboard::fitHeight(QCommandLinkButton* p)
 {
-    return _CGuiUtils::sizeOfWidget(this, 0, 0.1, false).height();
+    // As wide as the column and as high as its title and description need at that width
+    // (they wrap): no cap (a tenth of a small screen cut the descriptions); on a short
+    // window the page scrolls.
+    QSizePolicy xPolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
+    xPolicy.setHeightForWidth(true);
+    p->setSizePolicy(xPolicy);
 }
 
 QLabel* QDashboard::createCategory(const QString& sKeySuffix, const QString& sDefault)
@@ -63,11 +100,10 @@ QCommandLinkButton* QDashboard::createStdButton(QAction* pAction)
 {
     if (!pAction)
         return nullptr;
-    auto* p = new QCommandLinkButton(pAction->text(), pAction->statusTip(), this);
+    QCommandLinkButton* p = new _CLinkButton(pAction->text(), pAction->statusTip(), this);
     p->setStatusTip(pAction->statusTip());
     p->setIcon(pAction->icon());
-    p->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    p->setMaximumHeight(maxButtonHeight());
+    fitHeight(p);
     p->setEnabled(pAction->isEnabled());
     connect(p, &QCommandLinkButton::clicked, pAction, &QAction::trigger);
     return p;
@@ -75,7 +111,7 @@ QCommandLinkButton* QDashboard::createStdButton(QAction* pAction)
 
 QCommandLinkButton* QDashboard::createMruDbButton(const QString& sPath)
 {
-    auto* p = new QCommandLinkButton(_CLocalFile::titleOf(sPath), this);
+    QCommandLinkButton* p = new _CLinkButton(_CLocalFile::titleOf(sPath), QString(), this);
     const QString sNotFound =
         g_xOpt.msgOf(QStringLiteral("Info.Mru.NotFound"), QStringLiteral("[Not found]"));
     QString sDescr = sPath + QLatin1Char('\n') + sNotFound;
@@ -93,8 +129,7 @@ QCommandLinkButton* QDashboard::createMruDbButton(const QString& sPath)
     p->setIcon(g_xOpt.iconByName(QStringLiteral("List.Item.KvxDb"), QSize()));
     p->setStatusTip(g_xOpt.msgOf(QStringLiteral("Info.Hint.OpenDbMru"), QStringLiteral("Open")) +
                     QStringLiteral(": ") + sPath);
-    p->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
-    p->setMaximumHeight(maxButtonHeight());
+    fitHeight(p);
     p->setProperty("_data", sPath);
     connect(p, &QCommandLinkButton::clicked, this, &QDashboard::onMruDbBtnClicked);
     return p;
@@ -107,8 +142,27 @@ void QDashboard::refreshInterface()
             _CGuiUtils::clearLayout(p, false);
     }
     QList<QCommandLinkButton*> vMru;
-    for (int i = 0; i < g_xOpt.m_vMRUDBs.size() && i < 8; ++i)
+    const int nMru = g_xOpt.m_vMRUDBs.size();
+    const int nShown = m_bAllRecentDbs ? nMru : qMin(nMru, 8);
+    for (int i = 0; i < nShown; ++i)
         vMru << createMruDbButton(g_xOpt.m_vMRUDBs[i].m_sDbFilePath);
+    if (nShown < nMru) {
+        // The rest of the list is one click away.
+        QCommandLinkButton* pMore = new _CLinkButton(
+            g_xOpt.msgOf(QStringLiteral("Info.Dashboard.MoreRecentDbs"), QStringLiteral("More ...")),
+            g_xOpt
+                .msgOf(QStringLiteral("Info.Dashboard.MoreRecentDbs.Count"),
+                       QStringLiteral("%1 more recent databases"))
+                .arg(nMru - nShown),
+            this);
+        pMore->setObjectName(QStringLiteral("MoreRecentDbs"));
+        fitHeight(pMore);
+        connect(pMore, &QCommandLinkButton::clicked, this, [this] {
+            m_bAllRecentDbs = true;
+            refreshInterface(); // the old buttons, this one too, go later
+        });
+        vMru << pMore;
+    }
 
     auto fnAdd = [](QVBoxLayout* pCol, QWidget* p) {
         if (p)

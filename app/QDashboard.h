@@ -1,5 +1,6 @@
 // The start page shown while no database is open: getting-started, contact and start-now
-// commands and up to eight recently used databases, as large buttons in two columns.
+// commands and the recently used databases (eight, and the rest at a click on "More"), as
+// large buttons in two columns that scroll where the window is short.
 #pragma once
 
 #include <QWidget>
@@ -7,6 +8,7 @@
 class QAction;
 class QCommandLinkButton;
 class QLabel;
+class QScrollArea;
 class QVBoxLayout;
 
 class QDashboard : public QWidget
@@ -26,6 +28,7 @@ public:
 
     // Read by tests.
     QVBoxLayout* leftColumn() const { return m_pLeft; }
+    QScrollArea* scrollArea() const { return m_pScroll; }
     QVBoxLayout* rightColumn() const { return m_pRight; }
 
 signals:
@@ -35,10 +38,14 @@ private slots:
     void onMruDbBtnClicked();
 
 private:
-    int maxButtonHeight() const;
+    // A button shows its title and its whole description, however short the window: the
+    // page scrolls instead.
+    static void fitHeight(QCommandLinkButton* p);
 
     QVBoxLayout* m_pLeft = nullptr;
     QVBoxLayout* m_pRight = nullptr;
+    QScrollArea* m_pScroll = nullptr;
+    bool m_bAllRecentDbs = false; // "More" was clicked: every recent database is listed
     QAction* m_pManual = nullptr;
     QAction* m_pSample = nullptr;
     QAction* m_pFaq = nullptr;

@@ -15,6 +15,7 @@
 #include "widgets/EventLogViewer.h"
 #include "widgets/QComboBoxFontFamily.h"
 #include "widgets/QComboBoxFontSize.h"
+#include "widgets/QLabelElided.h"
 #include "widgets/QLockScreen.h"
 #include "widgets/QStyledWidgetColor.h"
 #include "widgets/QTabWidgetEx.h"
@@ -167,17 +168,19 @@ void QMainWnd::createStatusBar()
     pBar->setSizeGripEnabled(true);
     pBar->setStyle(new QStyledWidgetColor(pBar->style()));
 
-    m_pDefStatus = new QLabel(pBar);
+    // The texts give way with an ellipsis where the bar is short (a small or scaled screen)
+    // instead of running into each other.
+    m_pDefStatus = new QLabelElided(pBar);
     m_pDefStatus->setObjectName(QStringLiteral("DefStatus"));
     const QString sVer = _CStartUp::versionText(g_xOpt.m_nVerMajor, g_xOpt.m_nVerMinor, g_xOpt.m_nVerRevision,
                                                 g_xOpt.m_bStorageCanEncrypt);
     m_pDefStatus->setText(_CStartUp::applicationName() + QLatin1Char(' ') +
                           (sVer + QLatin1Char(' ') + g_xOpt.m_sVerState).trimmed());
-    m_pCurContentStatus = new QLabel(pBar);
+    m_pCurContentStatus = new QLabelElided(pBar);
     m_pCurContentStatus->setObjectName(QStringLiteral("CurContentStatus"));
     m_pCurContentStatus->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_pCurContentStatus->setContentsMargins(0, 0, 8, 0);
-    m_pAppIdleStatus = new QLabel(pBar);
+    m_pAppIdleStatus = new QLabelElided(pBar);
     m_pAppIdleStatus->setObjectName(QStringLiteral("AppIdleStatus"));
     m_pAppIdleStatus->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_pAppIdleStatus->setContentsMargins(4, 0, 4, 0);
@@ -284,6 +287,7 @@ void QMainWnd::createSearchResPane()
     m_pSearchResPane = new QDbSearchResPane(this);
     m_pSearchResPane->setObjectName(QStringLiteral("SearchResPane"));
     m_pSearchResPane->hide();
+    m_pSearchResPane->installEventFilter(this); // the floating panes stand above it
     onClearSearchResPane();
     connect(m_pSearchResPane, &QDbSearchResPane::visibilityChanged, this, [this](bool b) {
         if (QAction* p = action(QStringLiteral("Menu.View.SearchResPane")))

@@ -425,8 +425,6 @@ private:
 
     // ---- commands: tool bars and their widgets (app/QMainWndToolbars.cpp) ----
 public:
-    // Gives the bar's overflow button the themed chevron.
-    static void setToolbarExtensionIcon(QToolBar* pBar);
     QToolBarEx* createToolbar(const QString& sName, bool bTracked);
     QString getLayoutOfToolbars() const;
     const QList<QToolBarEx*>& toolBars() const { return m_vToolBars; }

@@ -8,6 +8,7 @@
 #include "core/KeyModifiers.h"
 #include "core/LocalFile.h"
 #include "editors/EditInterface.h"
+#include "editors/QPanelFindReplace.h"
 #include "model/DbItem.h"
 #include "model/DbItems.h"
 #include "model/DbLayout.h"
@@ -424,8 +425,9 @@ void QMainWnd::offerIndexUpdate(QDbView* pView)
 }
 
 namespace {
-// Told once per database, when its folder-table check finds the damage: the rest of the
-// session shows it read-only.
+// Told once per database, when a read finds the damage and the view has no changes (with
+// changes, the view's save tells it and offers a copy): the rest of the session shows it
+// read-only.
 void tellDamagedFolder(const _CDbItem& xDb, QWidget* pParent)
 {
     QMsgBox xBox(g_xOpt.msgOf(QStringLiteral("Prompt.Warn.DbFolderUnreadable"),
@@ -463,52 +465,15 @@ QDbView* QMainWnd::createDbView(_CDbItem* pDb, const QString& sLastQsfPath, int 
     pView->setUpdatesEnabled(true);
     pView->setAttribute(Qt::WA_OpaquePaintEvent, false);
 
+    if (pView->textFindPanel()) // the floating panes stand above it
+        pView->textFindPanel()->installEventFilter(this);
     QPointer<QDbView> pGuard(pView);
     connect(pView, &QDbView::folderTableDamaged, this, [this, pGuard] {
         if (pGuard && pGuard->db())
             tellDamagedFolder(*pGuard->db(), this);
     });
-    QTimer::singleShot(50, pView, [this, pGuard, sLastQsfPath] {
-        if (!pGuard)
-            return;
-        // The 300 ms to the first item count from the start of this step, so that the panes
-        // fill inside them rather than before them. Filling them may let events run (its
-        // progress), and a delay that ends while they fill has the first item wait until
-        // they are filled: the first item is always chosen among the loaded rows.
-        struct _CFirstItemStep
-        {
-            bool bFilling = true;
-            bool bDue = false;
-        };
-        auto pStep = std::make_shared<_CFirstItemStep>();
-        auto fnFirstItem = [this, pGuard, sLastQsfPath] {
-            if (!pGuard)
-                return;
-            // The plain editor is only where a view starts: an item that became current
-            // before this step (the outline takes the focus when the window comes back
-            // from the new-database dialog, and a focused list makes its first row current)
-            // already shows its note or the content-type picker, which stays in front.
-            if (!pGuard->curContentEditor())
-                pGuard->selectContentEditor(3);
-            pGuard->selectItemInitially(sLastQsfPath);
-            const _CEditInterface* pEditor = pGuard->curContentEditor();
-            qDebug().noquote() << "Initial item:" << pGuard->curInfoItem() << "nEditor"
-                               << (pEditor ? pEditor->m_nEditorType : -1);
-            onUI_TextFontSizeList();
-            // The tables the first item did not need are read from now on, while idle.
-            pGuard->checkFolderTablesWhileIdle();
-        };
-        QTimer::singleShot(300, pGuard, [pStep, fnFirstItem] {
-            if (pStep->bFilling)
-                pStep->bDue = true;
-            else
-                fnFirstItem();
-        });
-        pGuard->loadItemsInitially();
-        pStep->bFilling = false;
-        if (pStep->bDue)
-            fnFirstItem();
-    });
+    connect(pView, &QDbView::firstItemShown, this, &QMainWnd::onUI_TextFontSizeList);
+    pView->fillPanesThenShowFirstItem(sLastQsfPath);
 
     // The tab's quick menus. They hold the database, so they go with the view.
     auto* pQuickIcon = new QMenuCustomIcons(
@@ -907,7 +872,7 @@ void QMainWnd::onOpenDb()
 void QMainWnd::onCommitDb()
 {
     QDbView* p = dbView(-1);
-    if (p && !p->isReadonly() && p->isDirty())
+    if (p && p->hasChangesToSave())
         p->commitChanges();
 }
 
@@ -1002,7 +967,7 @@ bool QMainWnd::confirmSaveAllDbs()
     QStringList vLines;
     for (int i = 0; m_pDbTabs && i < m_pDbTabs->count(); ++i) {
         QDbView* p = dbView(i);
-        if (p && !p->isReadonly() && p->isDirty())
+        if (p && p->hasChangesToSave())
             vLines << modifiedDbLine(p->dbFile());
     }
     if (vLines.isEmpty())
@@ -1023,7 +988,7 @@ bool QMainWnd::confirmSaveAllDbs()
 bool QMainWnd::confirmSaveDb(int nIndex)
 {
     QDbView* p = dbView(nIndex);
-    if (!m_pDbTabs || !p || p->isReadonly() || !p->isDirty())
+    if (!m_pDbTabs || !p || !p->hasChangesToSave())
         return true;
     QMsgBox xBox(g_xOpt.msgOf(QStringLiteral("Prompt.Confirm.SaveDb"),
                               QStringLiteral(
@@ -1042,7 +1007,7 @@ bool QMainWnd::onCommitAllDbs()
     bool bAll = true;
     for (int i = 0; m_pDbTabs && i < m_pDbTabs->count(); ++i) {
         QDbView* p = dbView(i);
-        if (p && !p->isReadonly() && p->isDirty() && !p->commitChanges())
+        if (p && p->hasChangesToSave() && !p->commitChanges())
             bAll = false;
     }
     return bAll;
@@ -1100,7 +1065,7 @@ void QMainWnd::closeWithoutQuestions()
     } xEnding;
     for (int i = 0; m_pDbTabs && i < m_pDbTabs->count(); ++i) {
         QDbView* p = dbView(i);
-        if (!p || p->isReadonly() || !p->isDirty())
+        if (!p || !p->hasChangesToSave())
             continue;
         const bool bSaved = p->commitChanges();
         qInfo().noquote() << "Saved on ending:" << p->dbFile() << (bSaved ? "[OK]" : "[Failed]");

@@ -10,7 +10,9 @@
 #include "core/LocalFile.h"
 #include "core/TextFile.h"
 #include "core/Url.h"
+#include "dbview/QDbView.h"
 #include "editors/EditInterface.h"
+#include "editors/QPanelFindReplace.h"
 #include "model/DbItem.h"
 #include "model/DbLayout.h"
 #include "panes/QReminderPane.h"
@@ -73,10 +75,29 @@ void QMainWnd::positionAuxiliaryPane(QWidget* pPane, double dWidth, double dHeig
 {
     if (!pPane)
         return;
-    pPane->setFixedSize(_CGuiUtils::sizeOfWidget(pPane, dWidth, dHeight, true));
+    QSize sz = _CGuiUtils::sizeOfWidget(pPane, dWidth, dHeight, true);
+    sz.setWidth(qMax(1, qMin(sz.width(), width() - 2)));
+    // The pane stands in the bottom-right corner above the status bar, and above the bars at
+    // the foot of the content that it would cover: the search results and the current
+    // editor's find bar stay usable. It never reaches over the tool bars; a pane given less
+    // than it asks for scrolls its content.
     const int nBar = statusBar()->isVisible() ? statusBar()->height() : 0;
-    pPane->move(width() - pPane->frameGeometry().width() - 1,
-                height() - pPane->frameGeometry().height() - nBar - 1);
+    int nBottom = height() - nBar - 1;
+    const int nLeft = width() - sz.width() - 1;
+    const auto fnAvoid = [&](const QWidget* pBar) {
+        if (!pBar || !pBar->isVisible())
+            return;
+        const QRect r(pBar->mapTo(this, QPoint(0, 0)), pBar->size());
+        if (r.right() >= nLeft && r.top() < nBottom)
+            nBottom = r.top();
+    };
+    fnAvoid(m_pSearchResPane);
+    if (QDbView* pView = dbView(-1); pView && isWorkspaceVisible())
+        fnAvoid(pView->textFindPanel());
+    const int nTop = centralWidget() ? centralWidget()->geometry().top() : 0;
+    sz.setHeight(qMax(1, qMin(sz.height(), nBottom - nTop)));
+    pPane->setFixedSize(sz);
+    pPane->move(width() - pPane->frameGeometry().width() - 1, nBottom - pPane->frameGeometry().height());
 }
 
 void QMainWnd::repositionAuxiliaryPanes()
@@ -161,6 +182,21 @@ bool QMainWnd::eventFilter(QObject* pObj, QEvent* pEvent)
 {
     if (pObj == m_pReminderPane && pEvent->type() == QEvent::Show)
         repositionAuxiliaryPanes();
+    // The bars the floating panes stand above: when one shows, hides, moves or changes its
+    // size, the panes follow.
+    if (pObj != m_pReminderPane && pObj != m_pSearchForm && pObj != m_pEventViewer) {
+        switch (pEvent->type()) {
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::Move:
+        case QEvent::Resize:
+            if (qobject_cast<QPanelFindReplace*>(pObj) || pObj == m_pSearchResPane)
+                repositionAuxiliaryPanes();
+            break;
+        default:
+            break;
+        }
+    }
     if (pObj == menuBar() && m_pFocusBeforeMenuKey) {
         // Opened by F10, the bar knows no widget to give the focus back to: Esc out of a
         // menu leaves the focus on the bar, and the next Esc hands it back here.

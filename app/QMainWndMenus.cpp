@@ -480,17 +480,20 @@ int QMainWnd::changeColorForSvgIcons()
             ++nCount;
         }
     }
-    for (QToolBarEx* p : qAsConst(m_vToolBars))
-        setToolbarExtensionIcon(p);
+    // The colour buttons draw their present colour under the new icons.
+    if (QAction* p = action(QStringLiteral("Menu.Text.ForeColor")))
+        onForeColorChanged(p->data().value<QColor>());
+    if (QAction* p = action(QStringLiteral("Menu.Text.BackColor")))
+        onBackColorChanged(p->data().value<QColor>());
+    // The window's tool bars and those of every pane of every view.
+    for (QToolBarEx* p : findChildren<QToolBarEx*>())
+        p->refreshExtensionIcon();
     onContentEditorChanged();
     if (m_pBtnNavPane)
         if (QAction* p = action(QStringLiteral("Menu.View.NavigationPane")))
             m_pBtnNavPane->setIcon(p->icon());
-    if (m_pBtnReminder)
-        if (QAction* p = action(QStringLiteral("Menu.View.ReminderPane"))) {
-            m_pBtnReminder->setIcon(p->icon());
-            QToolButtonTransparent::showTextForBlankIcon(m_pBtnReminder);
-        }
+    if (m_pBtnReminder) // the action's new icon, with the badge of the listed reminders
+        m_pBtnReminder->setBadgeNumber(m_pBtnReminder->badgeNumber());
     if (m_pSearchResPane && m_pSearchResPane->titleBar())
         m_pSearchResPane->titleBar()->refreshInterface();
     if (m_pSearchForm)

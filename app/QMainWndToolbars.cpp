@@ -75,6 +75,11 @@ void QMainWnd::createWidgetsOnToolbar()
         p->setEditable(false);
         p->setFocusPolicy(Qt::NoFocus);
     }
+    // The size box's list follows the editor (seven sizes for HTML, more for the others, none
+    // before a note shows): its width is a fixed number of digits, so the tool bar comes out
+    // the same whenever the box is measured, at a start or after a theme switch.
+    m_pFontSizeBox->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    m_pFontSizeBox->setMinimumContentsLength(4);
 
     m_pMenuForeColor = new QMenuNamedColors(true, true, this);
     m_pMenuForeColor->setObjectName(QStringLiteral("ForeColor"));
@@ -95,18 +100,6 @@ void QMainWnd::createWidgetsOnToolbar()
     m_pSearchAsYouType->setObjectName(QStringLiteral("SearchAsYouType"));
     m_pSearchAsYouType->setMinimumWidth(_CGuiUtils::sizeOfWidget(m_pSearchAsYouType, 0.15, 0, true).width());
     m_pSearchAsYouType->setMaximumWidth(_CGuiUtils::sizeOfWidget(m_pSearchAsYouType, 0.35, 0, true).width());
-}
-
-void QMainWnd::setToolbarExtensionIcon(QToolBar* pBar)
-{
-    // The style's own chevron is drawn in one fixed dark colour; the themed icon follows
-    // the icon colour, so the button stays visible on dark tool bars.
-    const int n = g_xOpt.m_nAppUIIconSizeCommon;
-    const QIcon xIcon = g_xOpt.iconByKey(QStringLiteral("Toolbar.Extension"), QSize(n, n));
-    if (xIcon.isNull())
-        return;
-    for (QToolButton* p : pBar->findChildren<QToolButton*>(QStringLiteral("qt_toolbar_ext_button")))
-        p->setIcon(xIcon);
 }
 
 QToolBarEx* QMainWnd::createToolbar(const QString& sName, bool bTracked)
@@ -132,7 +125,6 @@ QToolBarEx* QMainWnd::createToolbar(const QString& sName, bool bTracked)
             s_pTabBarStyle = new QStyledWidgetColor(p->style());
         p->setStyle(s_pTabBarStyle);
     }
-    setToolbarExtensionIcon(p);
     if (!bTracked)
         return p;
     p->setVisible(g_xOpt.isToolbarEnabled(sName));

@@ -271,13 +271,13 @@ void QMainWnd::onUI_OpenDb()
 void QMainWnd::onUI_CommitDb()
 {
     QDbView* p = m_pDbTabs ? dbView(-1) : nullptr;
-    setActionEnabled("Menu.Database.Save", p && !p->isReadonly() && p->isDirty());
+    setActionEnabled("Menu.Database.Save", p && p->hasChangesToSave());
 }
 
 void QMainWnd::onUI_CommitAllDbs()
 {
     bool b = false;
-    forEachView([&b](QDbView* p) { b = b || (!p->isReadonly() && p->isDirty()); });
+    forEachView([&b](QDbView* p) { b = b || p->hasChangesToSave(); });
     setActionEnabled("Menu.Database.SaveAll", b);
 }
 

@@ -132,8 +132,13 @@ void _CTermSignals::watch()
     // A zero byte is the destructor's: the watch ends.
     if (readByte(fd, -1, c) != 1 || c == 0)
         return;
-    if (m_fnEnding)
-        m_fnEnding();
+    {
+        // Told only while the loop runs: the GUI thread may have got to the signal and out
+        // of the loop first.
+        const std::lock_guard<std::mutex> xLock(m_xEndingLock);
+        if (m_fnEnding && !m_bLoopEnded)
+            m_fnEnding();
+    }
     // The GUI thread gets its grace to end the loop; whatever script still holds it is
     // stopped then, and again after each further grace (a script may start another run).
     for (;;) {
@@ -143,6 +148,12 @@ void _CTermSignals::watch()
         if (n == 0 && !m_bLoopEnded && m_fnInterrupt)
             m_fnInterrupt();
     }
+}
+
+void _CTermSignals::loopEnded()
+{
+    const std::lock_guard<std::mutex> xLock(m_xEndingLock);
+    m_bLoopEnded = true;
 }
 
 void _CTermSignals::onSignal()

@@ -12,6 +12,7 @@
 
 #include <atomic>
 #include <functional>
+#include <mutex>
 #include <thread>
 
 class QSocketNotifier;
@@ -25,7 +26,8 @@ public:
     // fnInterrupt stops the scripts running now; it is called from the watching thread
     // after nGraceMs, and again after each further nGraceMs, until the event loop has ended.
     // fnEnding is called once the first signal has come, from the watching thread (from the
-    // GUI thread when there is none), so it must be safe to call from any thread.
+    // GUI thread when there is none), so it must be safe to call from any thread; never
+    // once loopEnded has returned (main undoes what it set then, for its closing saves).
     explicit _CTermSignals(std::function<bool()> fnBusy, std::function<void()> fnInterrupt = {},
                            int nGraceMs = 2000, std::function<void()> fnEnding = {},
                            QObject* pParent = nullptr);
@@ -35,8 +37,9 @@ public:
     static bool received() { return s_nReceived.load() != 0; }
     static int signalNumber() { return s_nReceived.load(); }
 
-    // The event loop has returned: nothing needs interrupting any more.
-    void loopEnded() { m_bLoopEnded = true; }
+    // The event loop has returned: nothing needs interrupting any more, and the end is not
+    // told any more (a watching thread that gets to the signal only now keeps still).
+    void loopEnded();
 
 private:
     void onSignal();
@@ -53,5 +56,7 @@ private:
     std::function<void()> m_fnEnding;
     int m_nGraceMs;
     std::atomic<bool> m_bLoopEnded{false};
+    // Held while the watching thread tells the end, and while loopEnded marks the loop ended.
+    std::mutex m_xEndingLock;
     std::thread m_xWatcher;
 };

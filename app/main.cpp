@@ -4,7 +4,6 @@
 #include "app/QMainWnd.h"
 #include "app/StartUp.h"
 #include "app/TermSignals.h"
-#include "core/HeapReuse.h"
 #include "core/QLibraryEx.h"
 #include "model/StoreDeadline.h"
 #include "plugins/PluginRun.h"
@@ -22,8 +21,6 @@
 
 int main(int argc, char** argv)
 {
-    // What the start frees stays for the first search and the other first runs to grow into.
-    _CHeapReuse::keepFreedMemory();
     // 1.-4.
     qInstallMessageHandler(&_CEventLogItems::messageHandler);
     const QString sTitle = _CStartUp::programTitle(argc > 0 ? argv[0] : nullptr);

@@ -1,16 +1,21 @@
 // A deep tree against a wide one with the same number of items: a chain of N levels below
 // one top item against N siblings below one top item (N = 10,000 unless BENCH_DEEP_LEVELS
-// says otherwise). Two operations of each shape:
+// says otherwise). Two operations of each shape, on a shown outline with the program's event
+// log on (standard error and a log file, as the program writes them):
 //   open        the database opened as the program opens it: the file opened, its folder
-//               tables checked to the end, and the outline's top level filled;
+//               tables checked to the end, and the outline's top level filled and painted;
 //   expand-all  the "*" key on the top item of the outline, which expands every row below
-//               it (each branch loaded as it opens).
+//               it (each branch loaded as it opens), until the outline is laid out and
+//               painted again.
 // Each (operation, shape) runs in a fresh process of this program, the shapes alternating,
 // BENCH_DEEP_RUNS rounds (3); the medians of the wall time and of the peak resident memory
-// are printed, and the chain against the siblings as a ratio (aim: at most 2x). The machine's
-// load is printed before and after. BENCH_DEEP_OTHER names another build of this benchmark
-// (":" between several): its runs alternate with this build's, on the same databases, so
-// that an old and a new build are measured in one run. BENCH_DEEP_DIR keeps the generated
+// are printed, the chain against the siblings as a ratio, for each operation and for both
+// together (aim: at most 2x). The machine's load is printed before and after. Under
+// xvfb-run the outline is shown on that display (the wait cursor then costs what it costs
+// there); without a display, offscreen. The program itself: bench/deep-tree-program.sh.
+// BENCH_DEEP_OTHER names another build of this benchmark (":" between several): its runs
+// alternate with this build's, on the same databases, so that an old and a new build are
+// measured in one run. BENCH_DEEP_DIR keeps the generated
 // databases (a 10,000-level chain takes a while to make). A copy of the program takes the
 // storage library qsf5.so from its own folder when one lies there.
 // For instruction counts (bench/count-ratio.sh):
@@ -21,6 +26,7 @@
 #include "core/KeyValEntries.h"
 #include "core/QLibraryEx.h"
 #include "model/DbItem.h"
+#include "settings/EventLogItems.h"
 #include "panes/QDbOutlineView.h"
 #include "settings/AppSettings.h"
 #include "testsupport/BuildPaths.h"
@@ -127,22 +133,32 @@ struct _CRunSetup
     }
 };
 
+// What is pending runs (the delayed layout of the rows among it), then the outline paints.
+void paintNow(QDbOutlineView& xView)
+{
+    QCoreApplication::processEvents();
+    xView.viewport()->repaint();
+}
+
 void openDb(_CRunSetup& x)
 {
     x.pDb = std::make_unique<_CDbItem>();
     int nErr = 0;
     if (!x.pDb->open(x.sCopy, false, 0, QString(), nErr))
         std::abort();
-    while (!x.pDb->stepFolderCheck(64)) {
-    }
     x.pView = std::make_unique<QDbOutlineView>(nullptr, x.pDb.get(), false);
     x.pView->resize(400, 600);
+    x.pView->show();
+    if (!QTest::qWaitForWindowExposed(x.pView.get()))
+        std::abort();
     x.pView->ensureChildItems(nullptr, false);
+    paintNow(*x.pView);
 }
 
 void expandAll(_CRunSetup& x)
 {
     QTest::keyClick(x.pView.get(), Qt::Key_Asterisk);
+    paintNow(*x.pView);
 }
 
 // The top row and every loaded row below it.
@@ -216,7 +232,8 @@ bool runChild(const QString& sProgram, const char* pszCase, const char* pszShape
               double& dRss)
 {
     QProcess p;
-    p.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    // The child's log goes where the program's would: to a file, not to this terminal.
+    p.setStandardErrorFile(dataDir() + QStringLiteral("/child-stderr.txt"));
     p.start(sProgram, {QStringLiteral("--run"), QString::fromLatin1(pszCase), QString::fromLatin1(pszShape),
                        QString::number(nItems)});
     if (!p.waitForFinished(-1) || p.exitCode() != 0)
@@ -259,8 +276,8 @@ int runAll(const QString& sSelf, int nItems)
                 for (int p = 0; p < vPrograms.size(); ++p) {
                     double dMs = 0, dRss = 0;
                     if (!runChild(vPrograms[p], aCases[c], aShapes[s], nItems, dMs, dRss)) {
-                        std::fprintf(stderr, "run failed: %s %s %s\n", qPrintable(vPrograms[p]), aCases[c],
-                                     aShapes[s]);
+                        std::fprintf(stderr, "run failed: %s %s %s (its output: %s/child-stderr.txt)\n",
+                                     qPrintable(vPrograms[p]), aCases[c], aShapes[s], qPrintable(dataDir()));
                         return 2;
                     }
                     vMs[size_t(p)][size_t(c)][size_t(s)].push_back(dMs);
@@ -281,10 +298,20 @@ int runAll(const QString& sSelf, int nItems)
                         "at most 2x)\n",
                         aCases[c], a, ma / 1024, b, mb / 1024, b > 0 ? a / b : 0.0);
         }
+        double a = 0, b = 0;
+        for (int c = 0; c < 2; ++c) {
+            a += median(vMs[size_t(p)][size_t(c)][0]);
+            b += median(vMs[size_t(p)][size_t(c)][1]);
+        }
+        std::printf(
+            "  both       chain %10.1f ms              siblings %10.1f ms              ratio %6.2fx (aim: "
+            "at most 2x)\n",
+            a, b, b > 0 ? a / b : 0.0);
     }
     return 0;
 }
 
+// No log while the databases are made and the figures reported (see startProgramLog).
 void initApp()
 {
     _CKeyValEntries xNone;
@@ -299,21 +326,30 @@ void initApp()
                      tarnel_test::buildPath("TARNEL_RUNTIME_DIR").c_str());
         std::exit(2);
     }
-    // The log would dominate the timings.
     qInstallMessageHandler([](QtMsgType, const QMessageLogContext&, const QString&) {});
+}
+
+// The event log of a run as the program keeps it: in memory, on standard error and in a file.
+void startProgramLog()
+{
+    _CEventLogItems::s_sAppEventsLogFile = dataDir() + QStringLiteral("/log-%1.txt").arg(getpid());
+    qInstallMessageHandler(&_CEventLogItems::messageHandler);
 }
 } // namespace
 
 int main(int argc, char** argv)
 {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("DISPLAY"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication xApp(argc, argv);
+    const bool bRun = argc == 5 && (std::string(argv[1]) == "--count" || std::string(argv[1]) == "--run");
     initApp();
-    if (argc == 5 && (std::string(argv[1]) == "--count" || std::string(argv[1]) == "--run")) {
+    if (bRun) {
         const QString sShape = QString::fromLatin1(argv[3]);
         const int nItems = std::atoi(argv[4]);
         if (!makeTemplate(sShape, nItems))
             return 2;
+        startProgramLog();
         double dMs = 0;
         const int nRc = runOnce(argv[2], sShape, nItems, std::string(argv[1]) == "--count", dMs);
         if (nRc != 0) {
@@ -325,6 +361,7 @@ int main(int argc, char** argv)
         };
         getrusage(RUSAGE_SELF, &xUsage);
         std::printf("%.1f %ld\n", dMs, long(xUsage.ru_maxrss));
+        QFile::remove(_CEventLogItems::s_sAppEventsLogFile);
         return 0;
     }
     const int nLevels = qEnvironmentVariableIntValue("BENCH_DEEP_LEVELS");

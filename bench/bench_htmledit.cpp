@@ -4,10 +4,11 @@
 // bold, find, saved form) under the page's content policy; notes with 20 and 200 image
 // attachments opened in the editor until every image has arrived (ten times the images
 // within twelve times the time). The plain page-load road through the network access
-// manager is measured beside them.
+// manager is measured beside them, and a Markdown note with formulas opened in the editor.
 #include <benchmark/benchmark.h>
 
 #include "core/QLibraryEx.h"
+#include "editors/QMarkdownRenderer.h"
 #include "htmledit/QHtmlEditQwk.h"
 #include "htmledit/QNetAccManEx.h"
 #include "model/DbItem.h"
@@ -241,6 +242,96 @@ void BM_NoteWithImageAttachments(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * nImages);
 }
 BENCHMARK(BM_NoteWithImageAttachments)->Arg(20)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A Markdown note of about 200 KB with 100 formulas, headings, code and raw HTML that names
+// its anchors, opened in a fresh editor by its entry URL (rendered with the page template).
+// Arg 0: until post-initialisation and the page's body shows; 1: also until every formula
+// is typeset.
+QString markdownWithFormulas()
+{
+    QString s = QStringLiteral("[TOC]\n\n");
+    for (int i = 0; s.size() < 200 * 1000; ++i) {
+        s += QStringLiteral("## Section %1\n\nText of section %1 with *emphasis*, `code` and "
+                            "<a name=\"s%1\" id=\"a%1\">an anchor</a>; the sum $x_%2 + y^2$ ")
+                 .arg(i)
+                 .arg(i % 10);
+        if (i < 100)
+            s += QStringLiteral("and $$\\frac{a_%1}{b}$$ ").arg(i);
+        s += QStringLiteral("[back](#s0).\n\n```cpp\nint f%1() { return %1; }\n```\n\n").arg(i);
+    }
+    return s;
+}
+
+void BM_EditorOpensMarkdownNoteWithFormulas(benchmark::State& state)
+{
+    _CDbItem* pDb = openBenchDb();
+    const QString sPath = _CDbLayout::sDataRoot + QStringLiteral("md");
+    pDb->getFolder(sPath, false);
+    const QByteArray x = markdownWithFormulas().toUtf8();
+    pDb->importFileFromMem(sPath + QStringLiteral("/_~_~_notes.md"), x.constData(), x.size(), false);
+    const QUrl xUrl = pDb->makeUrlForQsfFileToOpenInplace(sPath + QStringLiteral("/_~_~_notes.md"));
+    const bool bTypeset = state.range(0) == 1;
+    for (auto _ : state) {
+        QHtmlEditQwk xEdit(nullptr, pDb, _CEditInterface::HtmlEdit);
+        xEdit.resize(1024, 768);
+        xEdit.show();
+        xEdit.loadUrl(xUrl);
+        const auto eval = [&](const char* psz) {
+            return xEdit.page()->mainFrame()->evaluateJavaScript(QLatin1String(psz));
+        };
+        if (!QTest::qWaitFor(
+                [&]() {
+                    return xEdit._property(QStringLiteral("bInitCompleted")).toBool() &&
+                           eval("document.documentElement.querySelector('body').style.display === ''")
+                               .toBool();
+                },
+                60000)) {
+            state.SkipWithError("the page did not show");
+            break;
+        }
+        if (bTypeset &&
+            !QTest::qWaitFor(
+                [&]() {
+                    return eval("document.documentElement.querySelectorAll('.MathJax_CHTML').length")
+                               .toInt() >= 200;
+                },
+                60000)) {
+            state.SkipWithError("the formulas were not typeset");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_EditorOpensMarkdownNoteWithFormulas)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The renderer alone: the Markdown note above into its page.
+void BM_RenderMarkdownPage(benchmark::State& state)
+{
+    const QString sMd = markdownWithFormulas();
+    for (auto _ : state)
+        if (QMarkdownRenderer(sMd).toHtmlText(false, QStringLiteral("md"), true).isEmpty())
+            state.SkipWithError("nothing rendered");
+}
+BENCHMARK(BM_RenderMarkdownPage)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The page's names prefixed (each start tag read as the engine reads it): the rendered note
+// above (Arg 0), and as many characters of "<a" inside one quoted value (Arg 1), where every
+// one is a tag start to be read; the work stays linear.
+void BM_PrefixNamesOfARenderedPage(benchmark::State& state)
+{
+    const QString sHtml = state.range(0) == 0
+                              ? QMarkdownRenderer(markdownWithFormulas()).toHtmlText(true, QString(), true)
+                              : QStringLiteral("<b title=\"") +
+                                    QString(QStringLiteral("<a")).repeated(170 * 1000) +
+                                    QStringLiteral("\" id=x>");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(QMarkdownRenderer::withPrefixedNames(sHtml));
+    state.SetBytesProcessed(int64_t(state.iterations()) * sHtml.size() * 2);
+}
+BENCHMARK(BM_PrefixNamesOfARenderedPage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

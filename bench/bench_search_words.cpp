@@ -4,9 +4,9 @@
 // a mid word (about 1.1 %) and a rare word (two notes), run through runQuery and listed in
 // a shown QSearchResList under one progress indicator of a shown main window, the list then
 // painted with the rows it shows (rows are read from the database when shown), first after
-// a fresh open of the database (its folder tables read, as a view reads them while idle)
-// and then again. A session's first search against the one after it, each session a process
-// of its own that starts as the program does (keeping freed heap for reuse): the database
+// a fresh open of the database (its item ids read, as a view reads them while idle) and
+// then again. A session's first search against the one after it, each session a process
+// of its own that starts as the program does: the database
 // open, the window shown, then the program idle as a user's is before a search (events run,
 // with the view's idle steps, until nothing is left to do; the index is opened by those
 // steps, or else by the first search); the child prints the page faults of both. Beside
@@ -35,7 +35,6 @@
 #include "bench/InstrCount.h"
 #include "bench/Vocabulary.h"
 #include "core/BooleanSearchEntries.h"
-#include "core/HeapReuse.h"
 #include "core/HtmlUtils.h"
 #include "core/KeyValEntries.h"
 #include "core/QLibraryEx.h"
@@ -206,9 +205,10 @@ _CDbItem* noteDb(int nNotes)
     return reopened(nNotes);
 }
 
-// Closes and opens the database again, as after a start of the program: its folder tables
-// read, as a view reads them while idle once its first item shows; with its index, or
-// without it as the program opens a database (its first search opens the index).
+// Closes and opens the database again, as after a start of the program: its item ids read,
+// as a view reads them while idle once its first item shows (its folder tables are read
+// where a search needs them); with its index, or without it as the program opens a database
+// (its first search opens the index).
 _CDbItem* reopened(int nNotes, bool bIndex)
 {
     auto& p = dbs()[nNotes];
@@ -217,7 +217,7 @@ _CDbItem* reopened(int nNotes, bool bIndex)
     int nErr = 0;
     if (!p->open(dbPath(nNotes), false, 0, QString(), nErr) || (bIndex && !p->openIndex(true)))
         std::abort();
-    p->finishFolderCheck();
+    (void)p->itemIds();
     return p.get();
 }
 
@@ -252,8 +252,8 @@ _CFrame& frame()
 
 // A session's database: opened as the program opens it, the window shown, and then the
 // program idle as it is before its user's first search: events run, a zero timer stepping
-// the database's idle reads in slices as a view does once its first item shows (its
-// folder tables, then what the first search reads of the index), until nothing is left.
+// the database's idle reads in slices as a view does once its first item shows (its item
+// ids, then what the first search reads of the index), until nothing is left.
 _CDbItem* openedForSession(int nNotes)
 {
     auto& p = dbs()[nNotes];
@@ -268,14 +268,12 @@ _CDbItem* openedForSession(int nNotes)
     QTimer xIdle;
     xIdle.setInterval(0);
     QObject::connect(&xIdle, &QTimer::timeout, &xLoop, [&] {
-        if (pDb->stepIdleReads(1000000))
+        if (pDb->readsAfterOpen().step(1000000))
             xLoop.quit();
     });
     xIdle.start();
     xLoop.exec();
     QApplication::processEvents();
-    if (!pDb->isFolderCheckDone())
-        std::abort();
     return pDb;
 }
 
@@ -742,13 +740,6 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    // A session's process starts as the program does, keeping freed heap for reuse; the
-    // other figures keep the allocator's defaults.
-    const bool bSession =
-        (argc == 4 && std::strcmp(argv[1], "--child-search") == 0) ||
-        (argc == 5 && std::strcmp(argv[1], "--count") == 0 && std::strncmp(argv[2], "session-", 8) == 0);
-    if (bSession)
-        _CHeapReuse::keepFreedMemory();
     QApplication xApp(argc, argv);
     if (!index_bench::startIndexBench())
         return 1;

@@ -4,15 +4,19 @@
 // in this process, opening generated databases of 1,000 and 10,000 items until their first
 // item shows (aim: at most 12x). Last, the installed program itself with generated note
 // databases of 1,000, 10,000 and 100,000 notes on its command line, from the process start
-// to the note shown in the HTML editor, with the resident memory at that moment (aims: at
-// most 0.35 s besides the program's own 650 ms of delays at 10,000 notes, at most 1.5x from
-// 1,000 to 10,000 notes, and the database's open, from the command line handled to the
-// database open, at most 11x from 10,000 to 100,000 notes). Run under xvfb-run to measure
+// to the note shown in the HTML editor (aims: at most 0.35 s besides the program's own 650 ms
+// of delays at 10,000 notes, at most 1.5x from 1,000 to 10,000 notes, and the database's
+// open, from the command line handled to the database open, at most 11x from 10,000 to
+// 100,000 notes), and then, once the program is idle (what the open left to read while idle
+// read too: its main thread has used no more than 5 ms of processor time in the last
+// 500 ms), the main thread's processor time since the start and the resident memory (aims:
+// processor time at 100,000 notes at most 2x the 10,000 notes' figure; memory at most 95 MB
+// at 10,000 notes and at most 1.5x from 10,000 to 100,000 notes). Run under xvfb-run to measure
 // with a real X display; without a display the program runs offscreen. "--ready" runs the
 // last part alone; the environment variable BENCH_STARTUP_PROGRAM names other builds of the
 // program to measure (":" between), BENCH_STARTUP_RUNS the number of starts of each (3), and
 // BENCH_STARTUP_KEEP keeps the generated databases. Besides the times it prints the main
-// thread's processor time at ready, which a loaded machine stretches less than the wall time.
+// thread's processor time, which a loaded machine stretches less than the wall time.
 // Prints the figures; exits 2 when an aim is missed.
 // For instruction counts (bench/count-ratio.sh): "--make-notes NOTES PATH" writes the note
 // database of that size ("--make-plain-notes": none labelled or dated, for
@@ -248,8 +252,11 @@ bool openToFirstItem(const QString& sPath, bool bCounted)
 struct _CReadyRun
 {
     std::vector<qint64> vMarks;
-    qint64 nRssKb = -1;
-    qint64 nCpuMs = -1; // the main thread's processor time, user and system
+    qint64 nRssKb = -1;     // at the editor ready
+    qint64 nCpuMs = -1;     // the main thread's processor time, user and system, at the editor ready
+    qint64 nIdleMs = -1;    // from the process start to idle
+    qint64 nIdleRssKb = -1; // once idle
+    qint64 nIdleCpuMs = -1; // the main thread's processor time from the start to idle
 };
 
 // The log lines marking the steps of a start with a database on the command line: the
@@ -339,6 +346,23 @@ _CReadyRun readyRun(const QString& sProgram, const QString& sDb)
         if (iNext == c_nReadyMarks) {
             xOut.nRssKb = rssKbOf(x.processId());
             xOut.nCpuMs = mainThreadCpuMsOf(x.processId());
+        }
+    }
+    // Idle: the main thread used at most 5 ms of processor time over the last 500 ms (the
+    // idle reads run in slices of a millisecond one after another while they last).
+    constexpr int kSampleMs = 100;
+    constexpr int kWindow = 5;
+    std::vector<qint64> vCpu;
+    while (iNext == c_nReadyMarks && t.elapsed() < 120000 && x.state() != QProcess::NotRunning) {
+        (void)x.waitForReadyRead(kSampleMs);
+        (void)x.readAll();
+        vCpu.push_back(mainThreadCpuMsOf(x.processId()));
+        if (int(vCpu.size()) > kWindow && vCpu.back() >= 0 &&
+            vCpu.back() - vCpu[vCpu.size() - 1 - kWindow] <= 5) {
+            xOut.nIdleMs = t.elapsed();
+            xOut.nIdleRssKb = rssKbOf(x.processId());
+            xOut.nIdleCpuMs = vCpu.back();
+            break;
         }
     }
     x.terminate();
@@ -505,6 +529,13 @@ int readyParts()
             vKb.push_back(x.nRssKb);
         return median(vKb);
     };
+    // A figure once idle, by its member.
+    auto fnMedianIdle = [](const std::vector<_CReadyRun>& v, qint64 _CReadyRun::*pField) {
+        std::vector<qint64> vOut;
+        for (const _CReadyRun& x : v)
+            vOut.push_back(x.*pField);
+        return median(vOut);
+    };
     bool bAllOk = true;
     for (int p = 0; p < vPrograms.size(); ++p) {
         const std::vector<std::vector<_CReadyRun>>& v = vRuns[size_t(p)];
@@ -531,6 +562,27 @@ int readyParts()
                     static_cast<long long>(fnMedianCpu(v[2])));
         std::printf("  resident memory, MB       %8.1f %8.1f %8.1f\n", double(fnMedianRss(v[0])) / 1024.0,
                     double(fnMedianRss(v[1])) / 1024.0, double(fnMedianRss(v[2])) / 1024.0);
+        std::printf("  once idle: ms from start  %8lld %8lld %8lld\n",
+                    static_cast<long long>(fnMedianIdle(v[0], &_CReadyRun::nIdleMs)),
+                    static_cast<long long>(fnMedianIdle(v[1], &_CReadyRun::nIdleMs)),
+                    static_cast<long long>(fnMedianIdle(v[2], &_CReadyRun::nIdleMs)));
+        const qint64 nIdleCpu10k = fnMedianIdle(v[1], &_CReadyRun::nIdleCpuMs),
+                     nIdleCpu100k = fnMedianIdle(v[2], &_CReadyRun::nIdleCpuMs);
+        std::printf("  main thread's CPU, ms     %8lld %8lld %8lld\n",
+                    static_cast<long long>(fnMedianIdle(v[0], &_CReadyRun::nIdleCpuMs)),
+                    static_cast<long long>(nIdleCpu10k), static_cast<long long>(nIdleCpu100k));
+        const qint64 nIdleRss10k = fnMedianIdle(v[1], &_CReadyRun::nIdleRssKb),
+                     nIdleRss100k = fnMedianIdle(v[2], &_CReadyRun::nIdleRssKb);
+        std::printf("  resident memory, MB       %8.1f %8.1f %8.1f\n",
+                    double(fnMedianIdle(v[0], &_CReadyRun::nIdleRssKb)) / 1024.0,
+                    double(nIdleRss10k) / 1024.0, double(nIdleRss100k) / 1024.0);
+        const double dCpuRatio = nIdleCpu10k > 0 ? double(nIdleCpu100k) / double(nIdleCpu10k) : 0;
+        const double dRssRatio = nIdleRss10k > 0 ? double(nIdleRss100k) / double(nIdleRss10k) : 0;
+        const bool bIdleOk = nIdleCpu10k > 0 && nIdleCpu100k > 0 && dCpuRatio <= 2.0 && nIdleRss10k > 0 &&
+                             nIdleRss100k > 0 && dRssRatio <= 1.5 && nIdleRss10k <= 95 * 1024;
+        std::printf("  idle 10,000 -> 100,000    CPU %.2fx (aim <= 2x), memory %.2fx (aim <= 1.5x, "
+                    "at 10,000 <= 95 MB) %s\n",
+                    dCpuRatio, dRssRatio, bIdleOk ? "ok" : "OVER");
         const bool bOk = n1k > 0 && n10k > 0 && nWork10k <= 350 && dRatio <= 1.5;
         std::printf("  ratio 1,000 -> 10,000     %7.2fx (aim <= 1.5x) %s\n", dRatio, bOk ? "ok" : "OVER");
         const qint64 nOpen10k = fnMedianOpen(v[1]), nOpen100k = fnMedianOpen(v[2]);
@@ -541,7 +593,7 @@ int readyParts()
                     static_cast<long long>(nOpen100k));
         std::printf("  open 10,000 -> 100,000    %7.2fx (aim <= 11x) %s\n", dOpenRatio,
                     bOpenOk ? "ok" : "OVER");
-        bAllOk = bAllOk && bOk && bOpenOk;
+        bAllOk = bAllOk && bOk && bOpenOk && bIdleOk;
     }
     return bAllOk ? 0 : 2;
 }

@@ -132,6 +132,14 @@ QSize _CImageBounds::declaredSize(const QByteArray& xData)
     return declaredSizeOf(&xBuf, nullptr);
 }
 
+qint64 _CImageBounds::maxEncodedBytes(const QSize& xSize)
+{
+    const qint64 nPixels = xSize.isValid() ? qint64(xSize.width()) * xSize.height() : 0;
+    if (nPixels >= s_nMaxEncodedBytes / 64)
+        return s_nMaxEncodedBytes;
+    return qMin(s_nMaxEncodedBytes, nPixels * 64 + 1024 * 1024);
+}
+
 bool _CImageBounds::isWithin(const QSize& xSize, int nMaxSide, qint64 nMaxPixels)
 {
     return xSize.isValid() && !xSize.isEmpty() && xSize.width() <= nMaxSide && xSize.height() <= nMaxSide &&

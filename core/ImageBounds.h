@@ -19,6 +19,13 @@ public:
     static constexpr int s_nMaxSide = 16384;
     static constexpr qint64 s_nMaxPixels = 50LL * 1000 * 1000;
 
+    // The most bytes encoded picture data of that declared size takes: 64 bytes a pixel (as
+    // many as 16 frames of raw pixels, for animations) and a mebibyte for what a file holds
+    // besides its pixels, never more than 64 MiB. A picture whose data runs past it is
+    // padding a small picture, or more frames than anyone shows.
+    static constexpr qint64 s_nMaxEncodedBytes = 64LL * 1024 * 1024;
+    static qint64 maxEncodedBytes(const QSize& xSize);
+
     // The size the image data declares (its header only, nothing decoded); an invalid size
     // when the data is no image Qt reads or does not tell its size. For an icon or cursor
     // file it is the largest of its entries by what each entry's own data declares (an

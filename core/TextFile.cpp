@@ -76,6 +76,13 @@ QString _CTextFile::codecName(const QByteArray& xBytes, bool bHtml)
     QTextCodec* pLocale = QTextCodec::codecForLocale();
     QTextCodec* pCodec =
         bHtml ? QTextCodec::codecForHtml(xBytes, pLocale) : QTextCodec::codecForUtfText(xBytes, pLocale);
+    if (bHtml && pCodec && !QTextCodec::codecForUtfText(xBytes, nullptr)) {
+        // A meta element naming UTF-16 or UTF-32 was read as bytes, so the page is not in
+        // it: as the web engine does, it is read as UTF-8 (it came out garbled otherwise).
+        const int nMib = pCodec->mibEnum();
+        if ((nMib >= 1013 && nMib <= 1015) || (nMib >= 1017 && nMib <= 1019))
+            pCodec = QTextCodec::codecForMib(106);
+    }
     if (pCodec && pCodec == pLocale && pLocale->name().toUpper() != "UTF-8" && isUtf8Sequence(xBytes))
         return QStringLiteral("UTF-8");
     return pCodec ? QString::fromLatin1(pCodec->name()) : QString();

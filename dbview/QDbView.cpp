@@ -332,6 +332,7 @@ QDbView::QDbView(QWidget* pParent, _CDbItem* pDb, int nNavTab, int nSizingWidth)
         m_pDb->setDamagedEntryObserver([this](const QString& sPath) {
             QTimer::singleShot(0, this, [this, sPath] { tellDamagedEntry(sPath); });
         });
+        watchWhatReadsFind();
     }
     connectPaneEvents();
     setAcceptDrops(true);
@@ -353,6 +354,8 @@ QDbView::~QDbView()
     if (m_pDb) {
         m_pDb->m_xExternOpens.watcher().disconnect(this);
         m_pDb->setDamagedEntryObserver({});
+        m_pDb->readsAfterOpen().setFoundObserver({});
+        m_pDb->readsAfterOpen().setWorkAheadObserver({});
     }
     m_nCurEditor = -1;
     m_pDb = nullptr;

@@ -299,6 +299,8 @@ public:
     bool openDefNote(const QString& sQsfPath);
     bool prepareForNewItemContent(const QString& sQsfPath, const QString& sFormat);
     bool openImageGallery(const QString& sQsfPath, bool bImagesOnly);
+    // Opens a stored file with the program the system chooses (p.OpenExternally); a
+    // shortcut's target only after confirmOutsideOpen.
     bool openQsfFileExternally(const QString& sQsfFn);
     // The one-shot request of the next open (consumed by openInfoItemSmart).
     QString m_sFileToOpen;
@@ -362,10 +364,22 @@ public:
     bool isDirty() const;
     // Before anything is written: true while the database file is the one opened and holds
     // what was last committed. Otherwise the user is told once, in one box, and for a file
-    // replaced under the program may save the database under another name (the database
-    // then goes on from there: true); false when nothing may be saved.
+    // replaced under the program, or found damaged while it had changes, may save the
+    // database under another name (the database then goes on from there: true); one written
+    // over in place may keep the open document's text in a file of its own (false: the
+    // database still cannot be saved); false when nothing may be saved.
     bool ensureDbFileIntact();
     bool commitChanges();
+    // The database's file cannot take its changes any more, but a copy of it can: a read
+    // found a folder table that cannot be read while the database was writable.
+    bool keepsChangesForACopy() const;
+    // The file was written over in place by another program: the box tells so and, when the
+    // open document has unsaved text, offers to save that text in a file of its own.
+    void offerDocumentTextOfChangedFile();
+    // There are changes a save would take: the view is dirty and writable, or it keeps its
+    // changes for a copy (the save then offers it). What Save, Save all and the questions
+    // at a close or at the end go by.
+    bool hasChangesToSave() const;
     bool saveExternalChanges();
 
 private:
@@ -460,15 +474,33 @@ private:
     // A read-only view changes nothing: shows the locked warning and answers true.
     bool refuseWhenLocked() const;
 
-    // ---- password, read-only lock, folder-table check (dbview/QDbViewLock.cpp) ----
+    // ---- the first item, and the reads while idle (dbview/QDbViewFirstItem.cpp) ----
 public:
-    // Reads the database's folder tables that nothing has read yet, a few milliseconds at
-    // a time while the program is idle (once the first item shows). When one cannot be
-    // read, the view turns read-only and folderTableDamaged() is emitted, once. Then the
-    // item ids and what the first search reads of the index (_CDbItem::stepIdleReads).
-    void checkFolderTablesWhileIdle();
+    // What a new view does once it is in its tab: its panes filled 50 ms from now, its
+    // first item (sLastQsfPath, else the view's choice) shown 300 ms after the fill began
+    // (firstItemShown() then), and from then on the reads the open left, while idle.
+    void fillPanesThenShowFirstItem(const QString& sLastQsfPath);
+    // Reads what the open of the database left (_CReadsAfterOpen), a millisecond or so at
+    // a time while the program is idle.
+    void readWhileIdle();
     // Those reads started and not ended yet.
     bool isReadingWhileIdle() const;
+
+private:
+    // The first item shown, once the panes are filled.
+    void showFirstItem(const QString& sLastQsfPath);
+    // One slice of the reads while idle.
+    void readOneIdleSlice();
+    // From construction on: when a read of the database (the open's, the panes', any later
+    // one) finds a folder table that cannot be read, the view turns read-only and, once,
+    // either offers to keep its changes in a copy (a save, see ensureDbFileIntact) or, with
+    // none, emits folderTableDamaged(). A read that failed because another program wrote
+    // over the file is told as that change, once.
+    void watchWhatReadsFind();
+    void tellWhatReadsFound();
+
+    // ---- password, read-only lock (dbview/QDbViewLock.cpp) ----
+public:
     void setPasswd();
     void lockDb();
     bool isLockedReadonly() const { return m_bLockedReadonly; }
@@ -478,8 +510,11 @@ private:
     bool refuseChange() const { return !m_pDb || isReadonly(); }
     // The outline, label, saved-search and relation panes take edits or not.
     void setPanesEditable(bool bEditable);
-    // One slice of the idle reads: the folder-table check, the item ids, then the index.
-    void stepFolderCheckWhileIdle();
+    // Every editor goes read-only, each one's mode kept for the document it shows (a mode
+    // already kept stays); giveEditorsTheirModes() gives each back while it still shows
+    // that document. The lock and a database found damaged use them.
+    void holdEditorsReadonly();
+    void giveEditorsTheirModes();
 
     // ---- navigation history, recent entry (dbview/QDbViewHistory.cpp) ----
 public:
@@ -590,7 +625,11 @@ private:
 
     // ---- hyperlinks, insert and internal commands (dbview/QDbViewHyperlinks.cpp) ----
 public:
-    // Resolves and opens a link; true when something was opened (or handed on).
+    // Resolves and opens a link of the shown document; true when something was opened (or
+    // handed on). A link without a scheme is the document's own (resolved against its entry
+    // URL, so a bare name is a file of its item), a "www." text excepted, which is a web
+    // address. A local file and any scheme but http, https and mailto go to the system only
+    // after the question (confirmOutsideOpen).
     bool openHyperlink(const QString& sLink);
 
     void editHtmlSrcInplace();
@@ -618,6 +657,16 @@ protected slots:
 
 private:
     QString curHyperlink() const;
+
+public:
+    // Whether a target that a stored document or a shortcut names may go to the program the
+    // system chooses for it: web and mail addresses go (a mail link naming a file to attach
+    // does not); a local file (one named through the
+    // database's variables too) and any other scheme (a network share, another program's
+    // handler) only when the user, shown the link and its resolved target, says yes. Asked
+    // every time: the database may be someone else's. A "no" sets m_bOutsideOpenDeclined.
+    bool confirmOutsideOpen(const QString& sLink, const QUrl& xTarget);
+    static bool opensOutsideWithoutAsking(const QUrl& xTarget);
 
     // ---- bookmarks (dbview/QDbViewBookmarks.cpp) ----
 public:
@@ -771,9 +820,11 @@ signals:
     void overviewContextMenu();
     void relationListContextMenu(int iType);
     void infoItemListContextMenu();
-    // The database's folder-table check found a table that cannot be read (damagedFolder()
-    // of the database names it); the view is read-only now.
+    // A read of the database found a folder table that cannot be read (damagedFolder() of
+    // the database names it); the view is read-only now.
     void folderTableDamaged();
+    // The first item of a new view was chosen (fillPanesThenShowFirstItem).
+    void firstItemShown();
     void threadItemContextMenu();
     void reminderDetected(std::vector<_CAlarmEntry> vAlarmEntries);
     void statusMsgChanged(QString sMsg);
@@ -823,7 +874,11 @@ private:
     QList<int> m_vMovedSizesOneList;
     QList<int> m_vMovedSizesTwoLists;
     bool m_bLockedReadonly = false;
-    // The mode of each editor (HTML, rich, plain) when the lock went on.
+    // The user declined the last question of confirmOutsideOpen; callers that reset it
+    // before opening report no failure then.
+    bool m_bOutsideOpenDeclined = false;
+    // The mode of each editor (HTML, rich, plain) when the lock went on, or when the
+    // database was found damaged (holdEditorsReadonly).
     struct _CEditorModeBeforeLock
     {
         QString sDocFile;
@@ -831,8 +886,14 @@ private:
         bool bKept = false;
     };
     _CEditorModeBeforeLock m_vModeBeforeLock[3];
-    QTimer* m_pFolderCheckTimer = nullptr; // the idle folder-table check, once started
-    bool m_bFolderCheckSeen = false;       // its end was seen by the idle steps
+    // The first item's delay, and whether the panes are being filled meanwhile (the first
+    // item is chosen among the filled rows: a delay that ends first waits for the fill).
+    QTimer* m_pFirstItemTimer = nullptr;
+    bool m_bFillingPanes = false;
+    QTimer* m_pIdleReadTimer = nullptr; // the reads while idle, once started
+    bool m_bDamageShown = false;        // the view went read-only for the damage a read found
+    bool m_bDamageTold = false;         // that damage was told
+    bool m_bChangeTold = false;         // the change of the file a read met was told
     std::vector<_CScrollPos> m_vScrollPositions;
     QStringList m_vPendingExternChanges;
     // The open "now empty, replace?" question of each outside copy (by local path).

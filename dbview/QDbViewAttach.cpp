@@ -54,10 +54,11 @@ void QDbView::onOpenAttachment(const QString& sQsfFn)
             {_CLocalFile::leafOf(sQsfFn)});
         return;
     }
+    m_bOutsideOpenDeclined = false;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     const bool bOk = openQsfFileAuto(sQsfFn, QString());
     QApplication::restoreOverrideCursor();
-    if (!bOk)
+    if (!bOk && !m_bOutsideOpenDeclined)
         warnWithLines(QStringLiteral("Prompt.Failure.OpenAttachment"),
                       QStringLiteral("Failed to open the attachment file."), {_CLocalFile::leafOf(sQsfFn)});
 }

@@ -35,14 +35,81 @@
 #include <QUrlQuery>
 
 namespace {
-// Why a link failed, for the failure box.
-enum class _TLinkResult { Failed, Opened, Unresolved, CrossDb };
+// Why a link failed, for the failure box (none when the user declined it).
+enum class _TLinkResult { Failed, Opened, Unresolved, Declined };
 
 bool startsWithNoCase(const QString& s, const char* psz)
 {
     return s.startsWith(QLatin1String(psz), Qt::CaseInsensitive);
 }
+
+// A mail address, with or without "mailto:".
+const QRegularExpression& mailPattern()
+{
+    static const QRegularExpression s_re(
+        QStringLiteral("^(mailto:)?[a-z0-9_+.-]{1,32}@([a-z0-9_-]+\\.){1,5}([a-z]{2,6})$"),
+        QRegularExpression::CaseInsensitiveOption);
+    return s_re;
+}
+
+// A link with a scheme ("mailto:x@y?body=...", "tel:", "urn:" have no "//"). A single
+// letter before the colon is a drive ("C:\..."), not a scheme.
+bool hasScheme(const QString& s)
+{
+    static const QRegularExpression s_re(QStringLiteral("^[a-z][a-z0-9+.-]+:"),
+                                         QRegularExpression::CaseInsensitiveOption);
+    return s_re.match(s).hasMatch();
+}
+
+// A reference of the document itself: no scheme, no anchor, no mail address, and not a
+// web address written as text ("www.", as the editors detect it in text).
+bool isDocumentReference(const QString& s)
+{
+    return !s.isEmpty() && !s.startsWith(QLatin1Char('#')) && !hasScheme(s) &&
+           !mailPattern().match(s).hasMatch() && !startsWithNoCase(s, "www.");
+}
 } // namespace
+
+bool QDbView::opensOutsideWithoutAsking(const QUrl& xTarget)
+{
+    const QString sScheme = xTarget.scheme().toLower();
+    if (sScheme == QLatin1String("http") || sScheme == QLatin1String("https"))
+        return true;
+    if (sScheme != QLatin1String("mailto"))
+        return false;
+    // Mail programs take a local file to attach from the link ("attach=", "attachment="):
+    // such a mail link is a local file going out.
+    for (const auto& x : QUrlQuery(xTarget).queryItems())
+        if (x.first.trimmed().startsWith(QLatin1String("attach"), Qt::CaseInsensitive))
+            return false;
+    return true;
+}
+
+bool QDbView::confirmOutsideOpen(const QString& sLink, const QUrl& xTarget)
+{
+    m_bOutsideOpenDeclined = false;
+    if (opensOutsideWithoutAsking(xTarget))
+        return true;
+    const QString sTarget =
+        xTarget.isLocalFile() ? QDir::toNativeSeparators(xTarget.toLocalFile()) : xTarget.toDisplayString();
+    QMsgBox xBox(g_xOpt.msgOf(QStringLiteral("Prompt.Confirm.OpenLinkOutside"),
+                              QStringLiteral("Opening the link with the program the system chooses for it; "
+                                             "Proceed?")),
+                 QString(), false, 0, QMainWndBase::s_pMainWnd);
+    xBox.m_vMsgLines << sLink.trimmed();
+    if (sTarget != sLink.trimmed())
+        xBox.m_vMsgLines << QStringLiteral("-> ") + sTarget;
+    xBox.m_vMsgLines << QString()
+                     << g_xOpt.msgOf(
+                            QStringLiteral("Prompt.Info.OpenLinkOutside"),
+                            QStringLiteral("The link is written in the database, which may come from "
+                                           "someone else: open it only if you know where it leads."));
+    xBox.withoutCancel();
+    xBox.defaultToNo();
+    const bool bYes = QMsgBox::isYes(xBox.confirm());
+    m_bOutsideOpenDeclined = !bYes;
+    return bYes;
+}
 
 // ---- following a link ----
 
@@ -88,14 +155,31 @@ bool QDbView::openHyperlink(const QString& sUrl)
     QString s = sUrl.trimmed();
     if (_executeInternalCommands(s))
         return true;
+    m_bOutsideOpenDeclined = false;
 
-    // A link the HTML editor resolved against the document's own folder becomes a
-    // database hyperlink to that file. Without an editor folder the outline's current
-    // item serves as both the base and the link's item.
     _CEditInterface* E = curContentEditor();
     QString sFolder = E ? E->m_sCurDocPath : QString();
     if (sFolder.isEmpty() && m_pOutlineView)
         sFolder = m_pOutlineView->curPath();
+    // A link without a scheme is resolved against the document's entry URL, as the web view
+    // resolves the links of a page (the rich editor and the link commands hand it over as
+    // written): "evil.sh" is a file of the document's item, never a web host.
+    if (m_pDb && isDocumentReference(s)) {
+        const QString sDoc = E ? E->docFile() : QString();
+        const QUrl xBase =
+            !sDoc.isEmpty() ? m_pDb->makeUrlForQsfFileToOpenInplace(sDoc)
+            : !sFolder.isEmpty()
+                ? m_pDb->makeUrlForQsfFileToOpenInplace(_CLocalFile::ensureTrailingSlash(sFolder))
+                : QUrl();
+        // "./" keeps a drive letter or a colon in the name from being read as a scheme.
+        const QUrl xRef(s.startsWith(QLatin1Char('/')) ? s : QStringLiteral("./") + s, QUrl::TolerantMode);
+        if (xBase.isValid() && !xBase.isEmpty() && xRef.isValid())
+            s = xBase.resolved(xRef).toString();
+    }
+
+    // A link the HTML editor resolved against the document's own folder becomes a
+    // database hyperlink to that file. Without an editor folder the outline's current
+    // item serves as both the base and the link's item.
     static const QRegularExpression s_reScheme(QStringLiteral("^([\\w\\d]{1,32})://(.*)$"));
     const QRegularExpressionMatch mScheme = s_reScheme.match(s);
     if (m_pDb && !sFolder.isEmpty() && mScheme.hasMatch()) {
@@ -171,7 +255,9 @@ bool QDbView::openHyperlink(const QString& sUrl)
                         bOk = setCurInfoItem(T, QString(), true);
                     else
                         bOk = openQsfFileExternally(_CLocalFile::concatenate(T, I.m_sFileName));
-                    nRes = bOk ? _TLinkResult::Opened : _TLinkResult::Failed;
+                    nRes = bOk                      ? _TLinkResult::Opened
+                           : m_bOutsideOpenDeclined ? _TLinkResult::Declined
+                                                    : _TLinkResult::Failed;
                 }
             }
         }
@@ -193,8 +279,12 @@ bool QDbView::openHyperlink(const QString& sUrl)
                 nRes = _TLinkResult::Unresolved;
             } else {
                 const QUrl xUrl = QUrl::fromLocalFile(L);
-                nRes = xUrl.isValid() && QDesktopServices::openUrl(xUrl) ? _TLinkResult::Opened
-                                                                         : _TLinkResult::Failed;
+                if (!xUrl.isValid())
+                    nRes = _TLinkResult::Failed;
+                else if (!confirmOutsideOpen(sUrl, xUrl))
+                    nRes = _TLinkResult::Declined;
+                else
+                    nRes = QDesktopServices::openUrl(xUrl) ? _TLinkResult::Opened : _TLinkResult::Failed;
             }
         }
     } else if (s.startsWith(QLatin1Char('#'))) {
@@ -202,28 +292,25 @@ bool QDbView::openHyperlink(const QString& sUrl)
         if (!sName.isEmpty() && E && E->triggerBookmarkAnchor(sName))
             nRes = _TLinkResult::Opened;
     } else {
-        static const QRegularExpression s_reMail(
-            QStringLiteral("^(mailto:)?[a-z0-9_+.-]{1,32}@([a-z0-9_-]+\\.){1,5}([a-z]{2,6})$"),
-            QRegularExpression::CaseInsensitiveOption);
-        static const QRegularExpression s_reMailto(QStringLiteral("^mailto:"),
-                                                   QRegularExpression::CaseInsensitiveOption);
-        // A link with a scheme is opened as written ("mailto:x@y?body=...", "tel:", "urn:"
-        // and the like have no "//"); only a text without one is taken as a web address. A
-        // single letter before the colon is a drive ("C:\..."), not a scheme.
-        static const QRegularExpression s_reScheme(QStringLiteral("^[a-z][a-z0-9+.-]+:"),
-                                                   QRegularExpression::CaseInsensitiveOption);
-        const bool bMail = s_reMail.match(s).hasMatch();
-        if (bMail && !s_reMailto.match(s).hasMatch())
+        // A link with a scheme is opened as written; only a text without one (a "www."
+        // address, or a document without an entry URL) is taken as a web address.
+        const bool bMail = mailPattern().match(s).hasMatch();
+        if (bMail && !startsWithNoCase(s, "mailto:"))
             s = QStringLiteral("mailto:%1").arg(s);
-        else if (!bMail && !s_reScheme.match(s).hasMatch())
+        else if (!bMail && !hasScheme(s))
             s = QStringLiteral("http://%1").arg(s);
         qDebug().noquote() << "Open link:" << _CUrl::redactedForLog(s);
-        nRes = QDesktopServices::openUrl(QUrl(s, QUrl::TolerantMode)) ? _TLinkResult::Opened
-                                                                      : _TLinkResult::Failed;
+        const QUrl xUrl(s, QUrl::TolerantMode);
+        if (!confirmOutsideOpen(sUrl, xUrl))
+            nRes = _TLinkResult::Declined;
+        else
+            nRes = QDesktopServices::openUrl(xUrl) ? _TLinkResult::Opened : _TLinkResult::Failed;
     }
 
     if (nRes == _TLinkResult::Opened)
         return true;
+    if (nRes == _TLinkResult::Declined)
+        return false;
     QMsgBox xBox(g_xOpt.msgOf(QStringLiteral("Prompt.Failure.OpenHyperlink"),
                               QStringLiteral("Failed to open the link.")),
                  QString(), false, 0, QMainWndBase::s_pMainWnd);

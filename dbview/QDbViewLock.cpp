@@ -1,5 +1,4 @@
-// The database password, the view's read-only lock and the read-only view of a database
-// whose folder-table check found damage.
+// The database password and the view's read-only lock.
 #include "dbview/QDbView.h"
 
 #include "dialogs/QDlgSetPasswd.h"
@@ -14,8 +13,6 @@
 #include "settings/AppSettings.h"
 #include "widgets/QMainWndBase.h"
 #include "widgets/QMsgBox.h"
-
-#include <QTimer>
 
 namespace {
 void infoWithDbPath(const QString& sMsg, const QString& sDbFile)
@@ -77,22 +74,10 @@ void QDbView::lockDb()
     setPanesEditable(!bLock);
     // Every editor goes read-only, so that no locked edit can be written; on unlock each
     // returns to the mode it had, while it still shows the same document.
-    for (int nKind = 1; nKind <= 3; ++nKind) {
-        _CEditInterface* p = editorOf(nKind);
-        if (!p)
-            continue;
-        _CEditorModeBeforeLock& x = m_vModeBeforeLock[nKind - 1];
-        if (bLock) {
-            x.sDocFile = p->docFile();
-            x.bReadonly = p->isReadonly();
-            x.bKept = true;
-            p->setReadonly(true);
-        } else if (x.bKept) {
-            if (x.sDocFile == p->docFile())
-                p->setReadonly(x.bReadonly);
-            x = _CEditorModeBeforeLock();
-        }
-    }
+    if (bLock)
+        holdEditorsReadonly();
+    else
+        giveEditorsTheirModes();
     (void)QMsgBox(bLock
                       ? g_xOpt.msgOf(QStringLiteral("Prompt.Info.DbLocked"),
                                      QStringLiteral("The current database has been locked as readonly"))
@@ -113,39 +98,29 @@ void QDbView::setPanesEditable(bool bEditable)
         m_pRelationList->m_bEditable = bEditable;
 }
 
-void QDbView::checkFolderTablesWhileIdle()
+void QDbView::holdEditorsReadonly()
 {
-    if (!m_pDb || m_pFolderCheckTimer)
-        return;
-    // A zero timer runs between events: input and painting go on while the tables are read.
-    m_pFolderCheckTimer = new QTimer(this);
-    m_pFolderCheckTimer->setInterval(0);
-    connect(m_pFolderCheckTimer, &QTimer::timeout, this, &QDbView::stepFolderCheckWhileIdle);
-    m_pFolderCheckTimer->start();
+    for (int nKind = 1; nKind <= 3; ++nKind) {
+        _CEditInterface* p = editorOf(nKind);
+        if (!p)
+            continue;
+        _CEditorModeBeforeLock& x = m_vModeBeforeLock[nKind - 1];
+        if (!x.bKept) {
+            x.sDocFile = p->docFile();
+            x.bReadonly = p->isReadonly();
+            x.bKept = true;
+        }
+        p->setReadonly(true);
+    }
 }
 
-bool QDbView::isReadingWhileIdle() const
+void QDbView::giveEditorsTheirModes()
 {
-    return m_pFolderCheckTimer && m_pFolderCheckTimer->isActive();
-}
-
-void QDbView::stepFolderCheckWhileIdle()
-{
-    // About a millisecond of reading per slice: an event that comes meanwhile, the
-    // editor's own loading steps included, waits no longer than that. The index's opening
-    // for the first search, a slice of its own, takes a few.
-    constexpr qint64 kSliceNs = 1000000;
-    if (m_pDb->stepIdleReads(kSliceNs))
-        m_pFolderCheckTimer->stop();
-    if (m_bFolderCheckSeen || !m_pDb->isFolderCheckDone())
-        return;
-    m_bFolderCheckSeen = true;
-    if (m_pDb->damagedFolder().isEmpty())
-        return;
-    // The database is only read from now on: no pane or editor takes edits any more.
-    setPanesEditable(false);
-    for (int nKind = 1; nKind <= 3; ++nKind)
-        if (_CEditInterface* p = editorOf(nKind))
-            p->setReadonly(true);
-    emit folderTableDamaged();
+    for (int nKind = 1; nKind <= 3; ++nKind) {
+        _CEditInterface* p = editorOf(nKind);
+        _CEditorModeBeforeLock& x = m_vModeBeforeLock[nKind - 1];
+        if (p && x.bKept && x.sDocFile == p->docFile())
+            p->setReadonly(x.bReadonly);
+        x = _CEditorModeBeforeLock();
+    }
 }

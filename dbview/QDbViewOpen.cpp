@@ -659,6 +659,17 @@ bool QDbView::openImageGallery(const QString& sQsfPath, bool bImagesOnly)
 
 bool QDbView::openQsfFileExternally(const QString& sQsfFn)
 {
+    m_bOutsideOpenDeclined = false;
+    // A shortcut's target is written in the database, which may be someone else's: a
+    // local file or another program's scheme goes out only when the user says so.
+    _CDbItem::_CShortcutInfo xInfo;
+    if (m_pDb && m_pDb->retrieveShortcutInfo(sQsfFn, xInfo) && xInfo.m_bShortcut) {
+        const QUrl xTarget = m_pDb->makeUrlForQsfFileToOpenInplace(sQsfFn);
+        if (!xTarget.isEmpty() && !confirmOutsideOpen(_CLocalFile::leafOf(sQsfFn), xTarget)) {
+            emit statusMsgChanged(QString());
+            return false;
+        }
+    }
     bool bOk = false;
     if (QMainWndBase::s_pMainWnd) {
         QJSEngine xEngine;

@@ -36,6 +36,19 @@ bool isHtmlBodied(const QString& sExt)
     return sExt == QLatin1String("html") || sExt == QLatin1String("htm") || sExt == QLatin1String("qrich");
 }
 
+// Whether the editor shows a rendering of a document of that extension rather than the
+// document itself: anything but an HTML-bodied one in the HTML editor (Markdown, RTF and
+// source code as pages, pictures, text), RTF and pictures in the rich-text editor. What
+// such a view holds never goes back into the document.
+bool isRenderedView(const _CEditInterface& xEdit, const QString& sExt)
+{
+    if (xEdit.isHtmlEdit())
+        return !isHtmlBodied(sExt);
+    if (xEdit.isRichEdit())
+        return sExt == QLatin1String("rtf") || g_xOpt.m_vExtsImages.contains(sExt);
+    return false;
+}
+
 void criticalBox(const QString& sMsg, const QStringList& vLines)
 {
     QMsgBox xBox(sMsg);
@@ -84,6 +97,14 @@ bool QDbView::saveCurrentChanges()
     saveScrollBarValue();
     if (!p->isDirty())
         return true;
+    _CDbItem::_CShortcutInfo xInfo;
+    (void)m_pDb->retrieveShortcutInfo(sDocFile, xInfo);
+    if (isRenderedView(*p, xInfo.m_sExt.toLower())) {
+        // Whatever made it dirty (a page's script, for one), a view is not its source.
+        qWarning() << "A view of a document is not stored over it:" << sDocFile;
+        p->setDirty(false);
+        return true;
+    }
     if (isReadonly()) {
         failedSaveBox(sDocFile);
         return false;
@@ -93,8 +114,6 @@ bool QDbView::saveCurrentChanges()
 
     const QString sFolder = _CLocalFile::dirOf(sDocFile);
     const QString sName = _CLocalFile::leafOf(sDocFile);
-    _CDbItem::_CShortcutInfo xInfo;
-    (void)m_pDb->retrieveShortcutInfo(sDocFile, xInfo);
     const bool bExisted = m_pDb->exists(sDocFile);
     const bool bMainText = isMainText(sFolder, sName);
 
@@ -222,11 +241,23 @@ bool QDbView::isDirty() const
     return false;
 }
 
+bool QDbView::keepsChangesForACopy() const
+{
+    return m_pDb && m_pDb->readsAfterOpen().isReadonlyForDamage();
+}
+
+bool QDbView::hasChangesToSave() const
+{
+    return isDirty() && (!isReadonly() || keepsChangesForACopy());
+}
+
 bool QDbView::commitChanges()
 {
     if (!m_pDb)
         return false;
-    if (isReadonly()) {
+    // A database found damaged while it had changes is only read, but its changes may still
+    // go into a copy: the save offers it (ensureDbFileIntact).
+    if (isReadonly() && !keepsChangesForACopy()) {
         if (!isDirty())
             return true;
         QMsgBox(
@@ -268,13 +299,26 @@ bool QDbView::ensureDbFileIntact()
     if (!m_pDb)
         return false;
     const _CFileIdentity::_TState nState = m_pDb->fileState();
-    if (nState == _CFileIdentity::Same)
+    const bool bDamaged = keepsChangesForACopy();
+    if (nState == _CFileIdentity::Same && !bDamaged)
         return true;
-    QMsgBox xBox(_CDbItem::fileStateText(nState));
-    xBox.m_vMsgLines << dbFile();
-    if (nState != _CFileIdentity::Replaced) {
-        xBox.critical();
+    if (nState == _CFileIdentity::Changed) {
+        offerDocumentTextOfChangedFile();
         return false;
+    }
+    QMsgBox xBox(nState == _CFileIdentity::Replaced
+                     ? _CDbItem::fileStateText(nState)
+                     : g_xOpt.msgOf(QStringLiteral("Prompt.Failure.DbDamagedWithChanges"),
+                                    QStringLiteral("The database is damaged: the table of a folder cannot be "
+                                                   "read, so the items it holds are not shown, and nothing "
+                                                   "more is written into its file. The changes made since it "
+                                                   "was opened cannot go into the damaged file; save the "
+                                                   "database under another name to keep them.")));
+    xBox.m_vMsgLines << dbFile();
+    if (bDamaged) {
+        const QString sFolder = m_pDb->damagedFolder();
+        const QString sTitle = m_pDb->getHint(sFolder);
+        xBox.m_vMsgLines << (sTitle.isEmpty() ? sFolder : QStringLiteral("%1 (%2)").arg(sTitle, sFolder));
     }
     // The open file still holds the database: it can go on in a new file.
     xBox.m_vMsgLines << QString()
@@ -302,7 +346,55 @@ bool QDbView::ensureDbFileIntact()
     }
     if (QMainWndBase::s_pMainWnd)
         QMainWndBase::s_pMainWnd->dbFileMoved(this, sOld);
+    // The copy takes edits again (it carries the damaged table as it was; no commit reads
+    // or writes that table).
+    if (bDamaged && !isReadonly()) {
+        setPanesEditable(true);
+        giveEditorsTheirModes();
+    }
     return true;
+}
+
+void QDbView::offerDocumentTextOfChangedFile()
+{
+    QMsgBox xBox(_CDbItem::fileStateText(_CFileIdentity::Changed));
+    xBox.m_vMsgLines << dbFile();
+    // The file holds another database now, so no copy of this one can be made from it;
+    // what was typed into the open document can still be kept, in a file of its own.
+    _CEditInterface* p = curContentEditor();
+    if (!p || !p->isDirty() || p->docFile().isEmpty()) {
+        xBox.critical();
+        return;
+    }
+    xBox.m_vMsgLines << QString()
+                     << g_xOpt.msgOf(QStringLiteral("Prompt.Confirm.SaveDocTextAs"),
+                                     QStringLiteral("Save the text of the open document in a file of its own "
+                                                    "now?"));
+    xBox.withoutCancel();
+    xBox.defaultToYes();
+    if (!QMsgBox::isYes(xBox.confirm()))
+        return;
+    const bool bHtml = p->isHtmlEdit() || p->isRichEdit();
+    const QString sExt = bHtml ? QStringLiteral(".html") : QStringLiteral(".txt");
+    const QString sTitle = m_pDb->getHint(_CLocalFile::dirOf(p->docFile()));
+    const QString sName = _CLocalFile::isFileNameValid(sTitle) ? sTitle : QStringLiteral("note");
+    const QString sPath =
+        _CUiChoices::getSaveFileName(QMainWndBase::s_pMainWnd,
+                                     g_xOpt.msgOf(QStringLiteral("Dlg.SaveFile.SaveDocTextAs"),
+                                                  QStringLiteral("Save the document's text as")),
+                                     QFileInfo(dbFile()).absolutePath() + QLatin1Char('/') + sName + sExt,
+                                     bHtml ? QStringLiteral("Web pages (*.html);;All files (*)")
+                                           : QStringLiteral("Text files (*.txt);;All files (*)"));
+    if (sPath.isEmpty())
+        return;
+    const QString sText = bHtml ? p->toHtmlText(QString()) : p->toPlainText(QString());
+    if (_CTextFile::saveUtf8(sPath, sText, bHtml) < 0) {
+        criticalBox(g_xOpt.msgOf(QStringLiteral("Prompt.Failure.SaveDocTextAs"),
+                                 QStringLiteral("Failed to save the text of the document.")),
+                    {sPath});
+        return;
+    }
+    qInfo().noquote() << "Document text kept:" << p->docFile() << "-->" << sPath;
 }
 
 void QDbView::tellIndexNotSaved()

@@ -7,6 +7,7 @@
 #include "widgets/GuiUtils.h"
 #include "widgets/QMainWndBase.h"
 #include "widgets/QPushButtonEx.h"
+#include "widgets/QScrollAreaFit.h"
 #include "widgets/QTabWidgetEx.h"
 #include "widgets/QTextSampleWidget.h"
 #include "widgets/QTreeWidgetEx.h"
@@ -32,7 +33,7 @@ QDlgOptions::QDlgOptions(QWidget* pParent, const QString& sCmdIdPrefix, const QS
 {
     initDlg();
     for (int i = 0; i < m_pTabs->count(); ++i) {
-        QWidget* pPage = m_pTabs->widget(i);
+        QWidget* pPage = pageAt(i);
         if (pPage && pPage->objectName() == QLatin1String("keyboardShortcuts")) {
             m_pTabs->setCurrentIndex(i);
             if (m_pLstCommands)
@@ -116,8 +117,19 @@ void QDlgOptions::onTabChanged(int iIndex)
                 fnWalk(pChild);
         }
     };
-    if (QWidget* pPage = m_pTabs->widget(iIndex))
+    if (QWidget* pPage = pageAt(iIndex))
         fnWalk(pPage);
+}
+
+void QDlgOptions::addPage(QWidget* pPage, const QString& sCaption)
+{
+    m_pTabs->addTab(new QScrollAreaFit(pPage, m_pTabs), sCaption);
+}
+
+QWidget* QDlgOptions::pageAt(int i) const
+{
+    auto* pArea = qobject_cast<QScrollArea*>(m_pTabs->widget(i));
+    return pArea ? pArea->widget() : m_pTabs->widget(i);
 }
 
 void QDlgOptions::_setFocusPolicyForAllWidgets(QObject* pObj)

@@ -100,6 +100,10 @@ private:
     struct _CChangeSet;
 
     void initDlg();
+    // Appends a page; the page scrolls where the screen leaves the dialog less room than
+    // the page asks for. pageAt gives the page of a tab back.
+    void addPage(QWidget* pPage, const QString& sCaption);
+    QWidget* pageAt(int i) const;
     void _createGeneralTabPage();
     void _createOutlineTabPage();
     void _createLabelTabPage();

@@ -57,7 +57,7 @@ void QDlgOptions::_createFormatTabPage()
     _createSubTabPageForHtmlDoc();
     _createSubTabPageForRichText();
     _createSubTabPageForPlainText();
-    m_pTabs->addTab(pFrame, msg("Dlg.Options.Format.Caption", "Format"));
+    addPage(pFrame, msg("Dlg.Options.Format.Caption", "Format"));
 }
 
 QComboBoxEx* QDlgOptions::_createParagraphAttrCmb(const QStringList& vItems, const QString& sValue)

@@ -149,7 +149,7 @@ void QDlgOptions::_createKeyboardTabPage()
     pLayout->addWidget(_CGuiUtils::blankOverlaid(m_pLstCommands, pPage), 1);
     pLayout->addLayout(pButtons);
     pLayout->addWidget(m_pLblCmdStatus);
-    m_pTabs->addTab(pPage, msg("Dlg.Options.Keyboard.Caption", "Keyboard"));
+    addPage(pPage, msg("Dlg.Options.Keyboard.Caption", "Keyboard"));
 }
 
 void QDlgOptions::_loadCommands()

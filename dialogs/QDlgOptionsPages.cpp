@@ -281,7 +281,7 @@ void QDlgOptions::_createGeneralTabPage()
     pLayout->addWidget(pGrpLock);
     pLayout->addWidget(pGrpMenu);
     pLayout->addStretch();
-    m_pTabs->addTab(pPage, msg("Dlg.Options.General.Caption", "General"));
+    addPage(pPage, msg("Dlg.Options.General.Caption", "General"));
 }
 
 void QDlgOptions::_createOutlineTabPage()
@@ -340,7 +340,7 @@ void QDlgOptions::_createOutlineTabPage()
     pLayout->addWidget(pGrp);
     pLayout->addLayout(pRowCal);
     pLayout->addStretch();
-    m_pTabs->addTab(pPage, msg("Dlg.Options.Outline.Caption", "Outline"));
+    addPage(pPage, msg("Dlg.Options.Outline.Caption", "Outline"));
 }
 
 void QDlgOptions::_createLabelTabPage()
@@ -361,7 +361,7 @@ void QDlgOptions::_createLabelTabPage()
     pLayout->addWidget(sampleGroup(pPage, pSample));
     pLayout->addWidget(pGrp);
     pLayout->addStretch();
-    m_pTabs->addTab(pPage, msg("Dlg.Options.Label.Caption", "Label"));
+    addPage(pPage, msg("Dlg.Options.Label.Caption", "Label"));
 }
 
 void QDlgOptions::_createThreadTabPage()
@@ -378,7 +378,7 @@ void QDlgOptions::_createThreadTabPage()
     pLayout->addWidget(sampleGroup(pPage, pSample));
     pLayout->addWidget(pGrp);
     pLayout->addStretch();
-    m_pTabs->addTab(pPage, msg("Dlg.Options.Thread.Caption", "Thread"));
+    addPage(pPage, msg("Dlg.Options.Thread.Caption", "Thread"));
 }
 
 void QDlgOptions::_createContentTabPage()
@@ -553,7 +553,7 @@ void QDlgOptions::_createContentTabPage()
     pLayout->addWidget(m_pGrpMathjax);
     pLayout->addWidget(pGrpProxy);
     pLayout->addStretch();
-    m_pTabs->addTab(pPage, msg("Dlg.Options.Content.Caption", "Content"));
+    addPage(pPage, msg("Dlg.Options.Content.Caption", "Content"));
 }
 
 void QDlgOptions::_createRelationTabPage()
@@ -577,7 +577,7 @@ void QDlgOptions::_createRelationTabPage()
     pLayout->addWidget(sampleGroup(pPage, pSample));
     pLayout->addWidget(pGrp);
     pLayout->addStretch();
-    m_pTabs->addTab(pPage, msg("Dlg.Options.Relation.Caption", "Relation"));
+    addPage(pPage, msg("Dlg.Options.Relation.Caption", "Relation"));
 }
 
 namespace {
@@ -632,7 +632,7 @@ void QDlgOptions::_createSearchTabPage()
     pLayout->addWidget(pGrp);
     pLayout->addWidget(pGrpDir);
     pLayout->addStretch();
-    m_pTabs->addTab(pPage, msg("Dlg.Options.Search.Caption", "Search"));
+    addPage(pPage, msg("Dlg.Options.Search.Caption", "Search"));
 }
 
 void QDlgOptions::_createBackupTabPage()
@@ -663,7 +663,7 @@ void QDlgOptions::_createBackupTabPage()
     pLayout->addWidget(pGrp);
     pLayout->addWidget(pGrpDir);
     pLayout->addStretch();
-    m_pTabs->addTab(pPage, msg("Dlg.Options.Backup.Caption", "Backup"));
+    addPage(pPage, msg("Dlg.Options.Backup.Caption", "Backup"));
 }
 
 void QDlgOptions::_createAutoSaveTabPage()
@@ -691,7 +691,7 @@ void QDlgOptions::_createAutoSaveTabPage()
     auto* pLayout = new QVBoxLayout(pPage);
     pLayout->addWidget(pGrp);
     pLayout->addStretch();
-    m_pTabs->addTab(pPage, msg("Dlg.Options.AutoSave.Caption", "Auto-save"));
+    addPage(pPage, msg("Dlg.Options.AutoSave.Caption", "Auto-save"));
 }
 
 void QDlgOptions::_createPromptTabPage()
@@ -717,5 +717,5 @@ void QDlgOptions::_createPromptTabPage()
         pItem->setCheckState(0, g_xOpt.*xEntry.pMember ? Qt::Checked : Qt::Unchecked);
     }
     QWidget* pPage = _CGuiUtils::blankOverlaid(m_pLstPrompts, this);
-    m_pTabs->addTab(pPage, msg("Dlg.Options.Prompt.Caption", "Prompt"));
+    addPage(pPage, msg("Dlg.Options.Prompt.Caption", "Prompt"));
 }

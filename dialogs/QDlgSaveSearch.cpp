@@ -56,8 +56,12 @@ QDlgSaveSearch::QDlgSaveSearch(QWidget* pParent, _CDbItem* /*pDb*/, const _CQuer
     QLabel* pCalendar =
         line("Calendar", "Dlg.SaveSearch.Calendar", "Calendar",
              xQuery.m_bCalendar ? bracketed(xQuery.toString(4, QStringLiteral(" - "))) : sNone);
-    QLabel* pLabels = line("Labels", "Dlg.SaveSearch.Labels", "Labels",
-                           xQuery.m_vLabels.isEmpty() ? sNone : xQuery.m_vLabels.join(QStringLiteral("; ")));
+    // Labels the search keeps without filtering by them (the form's Labels box unticked) are
+    // no part of what it finds, so they are not told either.
+    QLabel* pLabels =
+        line("Labels", "Dlg.SaveSearch.Labels", "Labels",
+             !xQuery.m_bLabels || xQuery.m_vLabels.isEmpty() ? sNone
+                                                             : xQuery.m_vLabels.join(QStringLiteral("; ")));
     pLabels->setWordWrap(true);
     auto* pLabelsRow = new QHBoxLayout;
     pLabelsRow->setContentsMargins(0, 0, 0, 0);

@@ -11,16 +11,153 @@
 #include <QJSEngine>
 #include <QRegularExpression>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 
 const char* const s_lpszRenderFunc = "_renderMarkdownSafely";
+const char* const s_lpszNamePrefix = "user-content-";
 
 QString supportFile(const char* pszName, const char* pszCodec)
 {
     return _CTextFile::load(g_xOpt.getScriptFilePath(QLatin1String(pszName)), QLatin1String(pszCodec));
 }
 
+bool isHtmlSpace(QChar c)
+{
+    // The tokenizer's white space; a carriage return is a line feed by then.
+    return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') ||
+           c == QLatin1Char('\f') || c == QLatin1Char('\r');
+}
+
+// For each position, the first position at or after it that ends a tag name, an attribute
+// name, an unquoted value, a double-quoted or a single-quoted one (the text's length when
+// none): found in one step however many tag starts share it.
+struct _CTagEnds
+{
+    std::vector<int> vTagName, vAttrName, vUnquoted, vDq, vSq;
+
+    explicit _CTagEnds(const QString& s)
+    {
+        const int n = s.size();
+        for (std::vector<int>* p : {&vTagName, &vAttrName, &vUnquoted, &vDq, &vSq})
+            p->resize(size_t(n) + 1);
+        int nTag = n, nAttr = n, nUnq = n, nDq = n, nSq = n;
+        const QChar* pc = s.constData();
+        for (int i = n; i >= 0; --i) {
+            if (i < n) {
+                const ushort c = pc[i].unicode();
+                const bool bSpace = isHtmlSpace(pc[i]);
+                if (bSpace || c == '>') {
+                    nTag = nAttr = nUnq = i;
+                } else if (c == '/') {
+                    nTag = nAttr = i;
+                } else if (c == '=') {
+                    nAttr = i;
+                } else if (c == '"') {
+                    nDq = i;
+                } else if (c == '\'') {
+                    nSq = i;
+                }
+            }
+            const size_t k = size_t(i);
+            vTagName[k] = nTag;
+            vAttrName[k] = nAttr;
+            vUnquoted[k] = nUnq;
+            vDq[k] = nDq;
+            vSq[k] = nSq;
+        }
+    }
+};
 } // namespace
+
+QString QMarkdownRenderer::withPrefixedNames(const QString& sHtml)
+{
+    // The HTML is read as the engine's tokenizer reads a start tag (tag name, attribute
+    // names, quoted and unquoted values, "/" between them), from every "<" followed by a
+    // letter: whatever context the engine is in there (text, a comment, a raw-text element,
+    // foreign content), every tag it meets starts at one of them. A position that is no tag
+    // to the engine only gets text changed. Each tokenizer state at a position is walked
+    // once, so the work stays linear in the text's length.
+    const QString sPrefix = QLatin1String(s_lpszNamePrefix);
+    const int n = sHtml.size();
+    const _CTagEnds xEnds(sHtml);
+    // Bit 0: before an attribute name; bits 1 to 3: a value of a plain, a naming or a link
+    // attribute starts here.
+    std::vector<unsigned char> vSeen(size_t(n) + 1, 0);
+    std::vector<int> vInserts; // where the prefix goes: a value's start, or after a link's "#"
+
+    const auto isLetter = [](QChar c) {
+        const ushort u = c.unicode();
+        return (u >= 'a' && u <= 'z') || (u >= 'A' && u <= 'Z');
+    };
+    for (int nStart = 0; nStart + 1 < n; ++nStart) {
+        if (sHtml.at(nStart) != QLatin1Char('<') || !isLetter(sHtml.at(nStart + 1)))
+            continue;
+        int i = xEnds.vTagName[size_t(nStart + 1)];
+        // Before an attribute name.
+        while (i < n) {
+            while (i < n && isHtmlSpace(sHtml.at(i)))
+                ++i;
+            if (i >= n || sHtml.at(i) == QLatin1Char('>'))
+                break;
+            if (sHtml.at(i) == QLatin1Char('/')) {
+                ++i; // a self-closing mark, or a stray slash between attributes
+                continue;
+            }
+            if (vSeen[size_t(i)] & 1)
+                break; // another start walked on from here already
+            vSeen[size_t(i)] |= 1;
+            // The attribute name; a leading "=" belongs to it.
+            const int nName = i;
+            i = xEnds.vAttrName[size_t(sHtml.at(i) == QLatin1Char('=') ? i + 1 : i)];
+            const QStringRef sName(&sHtml, nName, i - nName);
+            const auto is = [&sName](const char* psz) {
+                return sName.compare(QLatin1String(psz), Qt::CaseInsensitive) == 0;
+            };
+            const int nKind = sName.size() > 4 ? 1 : (is("id") || is("name")) ? 2 : is("href") ? 3 : 1;
+            while (i < n && isHtmlSpace(sHtml.at(i)))
+                ++i;
+            if (i >= n || sHtml.at(i) != QLatin1Char('='))
+                continue; // no value: the next attribute, a slash or the end
+            ++i;
+            while (i < n && isHtmlSpace(sHtml.at(i)))
+                ++i;
+            if (i >= n || sHtml.at(i) == QLatin1Char('>'))
+                break;
+            const QChar q = sHtml.at(i);
+            const bool bQuoted = q == QLatin1Char('"') || q == QLatin1Char('\'');
+            const int nValue = bQuoted ? i + 1 : i;
+            const int nEnd = bQuoted ? (q == QLatin1Char('"') ? xEnds.vDq : xEnds.vSq)[size_t(nValue)]
+                                     : xEnds.vUnquoted[size_t(nValue)];
+            const unsigned char uBit = static_cast<unsigned char>(1u << nKind);
+            if (vSeen[size_t(nValue)] & uBit)
+                break;
+            vSeen[size_t(nValue)] |= uBit;
+            if (nKind == 2 && nEnd > nValue)
+                vInserts.push_back(nValue);
+            else if (nKind == 3 && nEnd > nValue + 1 && sHtml.at(nValue) == QLatin1Char('#'))
+                vInserts.push_back(nValue + 1);
+            // After a quoted value anything but a space, "/" or ">" starts the next name.
+            i = bQuoted ? qMin(nEnd + 1, n) : nEnd;
+        }
+    }
+    if (vInserts.empty())
+        return sHtml;
+    std::sort(vInserts.begin(), vInserts.end());
+    vInserts.erase(std::unique(vInserts.begin(), vInserts.end()), vInserts.end());
+    QString sOut;
+    sOut.reserve(n + int(vInserts.size()) * sPrefix.size());
+    int nLast = 0;
+    for (const int nAt : vInserts) {
+        sOut += sHtml.midRef(nLast, nAt - nLast);
+        sOut += sPrefix;
+        nLast = nAt;
+    }
+    sOut += sHtml.midRef(nLast);
+    return sOut;
+}
 
 QString QMarkdownRenderer::cutSection(const QString& sText, const QString& sName)
 {
@@ -145,6 +282,8 @@ QString QMarkdownRenderer::toHtmlText(bool bBodyOnly, const QString& sTitle, boo
         sPage.replace(s_reScript, QStringLiteral("<script nonce=\"%1\"").arg(sScriptNonce));
     }
     sPage.replace(QStringLiteral("%DOCUMENT_TITLE%"), _CHtmlUtils::encode(sTitle.trimmed()));
-    sPage.replace(QStringLiteral("%MARKDOWN_CONTENT%"), sHtml);
+    // The page's scripts run with the document in it: none of its elements may stand in for
+    // a global or a property of the document they read.
+    sPage.replace(QStringLiteral("%MARKDOWN_CONTENT%"), withPrefixedNames(sHtml));
     return sPage;
 }

@@ -16,6 +16,7 @@
 #include "settings/EditorCss.h"
 
 #include <QBuffer>
+#include <QDir>
 #include <QDebug>
 #include <QFile>
 #include <QFileInfo>
@@ -37,6 +38,8 @@ const QString CAppWebResource::s_sDefTextCssForHtml = QStringLiteral("default-ch
 const QString CAppWebResource::s_sDefTextCssForRich = QStringLiteral("default-charformat-css-for-rich");
 const QString CAppWebResource::s_sDefTextCssForPlain = QStringLiteral("default-charformat-css-for-plain");
 const QString CAppWebResource::s_sIconByKey = QStringLiteral("icon-by-key");
+const QString CAppWebResource::s_sLibScripts = QStringLiteral("scripts");
+const QString CAppWebResource::s_sLibMathjax = QStringLiteral("mathjax");
 
 namespace {
 QString lowerExt(const QString& sPath)
@@ -140,10 +143,7 @@ QString CAppWebResource::localFileOfMathjax(const QString& sUrl)
     s.replace(reQuery, QStringLiteral("\\1"));
     if (s.isEmpty())
         return QString();
-    // Without a folder setting the copy linked into the scripts folder stands in.
-    QString sFolder = g_xOpt.getPathToMathjax();
-    if (sFolder.isEmpty())
-        sFolder = g_xOpt.getScriptFilePath(QStringLiteral("mathjax"));
+    const QString sFolder = mathjaxFolder();
     if (sFolder.isEmpty() || !QFileInfo(sFolder).isDir())
         return QString();
     static const QRegularExpression re3(QStringLiteral("^http[s]?://.+?/mathjax@3(/es5/.+)$"),
@@ -259,11 +259,68 @@ QString CAppWebResource::jsonAvailDocFormatsList()
 
 QString CAppWebResource::contentPolicy(const QString& sNonce)
 {
+    // A program page's scripts run by the nonce of its own script elements, and the library
+    // pieces they load by where those come from: the program's library folders. No element a
+    // script creates gets the nonce, so a library tricked into loading something else loads
+    // nothing.
     const QString sScripts =
-        sNonce.isEmpty() ? QStringLiteral("'none'") : QStringLiteral("'nonce-%1'").arg(sNonce);
+        sNonce.isEmpty()
+            ? QStringLiteral("'none'")
+            : QStringLiteral("'nonce-%1' %2").arg(sNonce, librarySources().join(QLatin1Char(' ')));
     // connect-src: even a script that ran could not read the database's other entries.
     return QStringLiteral("script-src %1; object-src 'none'; frame-src 'none'; connect-src 'none'")
         .arg(sScripts);
+}
+
+QStringList CAppWebResource::librarySources()
+{
+    QStringList v;
+    for (const QString& sFolder : {s_sLibScripts, s_sLibMathjax})
+        v << QStringLiteral("%1://%2/%3/").arg(s_sKvxScheme, s_sAppRes, sFolder);
+    return v;
+}
+
+QString CAppWebResource::mathjaxFolder()
+{
+    // Without a folder setting the copy linked into the scripts folder stands in.
+    const QString sFolder = g_xOpt.getPathToMathjax();
+    return sFolder.isEmpty() ? g_xOpt.getScriptFilePath(QStringLiteral("mathjax")) : sFolder;
+}
+
+namespace {
+const QRegularExpression& reLibraryPath()
+{
+    static const QRegularExpression re(
+        QStringLiteral("^/(%1|%2)/(.+)$")
+            .arg(CAppWebResource::s_sLibScripts, CAppWebResource::s_sLibMathjax));
+    return re;
+}
+} // namespace
+
+bool CAppWebResource::isLibraryUrl(const QUrl& xUrl)
+{
+    return xUrl.host().toLower() == s_sAppRes &&
+           reLibraryPath().match(xUrl.path(QUrl::FullyDecoded)).hasMatch();
+}
+
+QString CAppWebResource::libraryFileOf(const QUrl& xUrl)
+{
+    if (xUrl.host().toLower() != s_sAppRes)
+        return QString();
+    const QRegularExpressionMatch m = reLibraryPath().match(xUrl.path(QUrl::FullyDecoded));
+    if (!m.hasMatch())
+        return QString();
+    const QString sKind = m.captured(1);
+    const QString sFolder = sKind == s_sLibScripts ? g_xOpt.getPathToScripts() : mathjaxFolder();
+    if (sFolder.trimmed().isEmpty())
+        return QString();
+    // Below the folder only, whatever the path spells ("..", encoded or not); links inside
+    // the folder (the libraries are linked in) are followed as they are.
+    const QString sDir = QDir::cleanPath(QFileInfo(sFolder).absoluteFilePath());
+    const QString sFile = QDir::cleanPath(sDir + QLatin1Char('/') + m.captured(2));
+    if (!sFile.startsWith(sDir + QLatin1Char('/')) || !QFileInfo(sFile).isFile())
+        return QString();
+    return sFile;
 }
 
 QString CAppWebResource::newScriptNonce()
@@ -283,17 +340,9 @@ QString CAppWebResource::withScriptNonce(const QString& sTemplate, const QString
 }
 
 namespace {
-// The meta element of the policy and, with a nonce, the script that hands the nonce on to
-// the script elements the program's own scripts make (MathJax loads its parts that way).
-// Only the program's scripts run on such a page, so only they can make one. %1: the policy,
-// %2: the nonce.
+// The meta element of the policy. %1: the policy.
 const char* const kPolicyMeta =
     "<meta http-equiv=\"Content-Security-Policy\" content=\"%1\" data-kvx-temp=\"1\" />";
-const char* const kNonceScript =
-    "<script nonce=\"%2\" data-kvx-temp=\"1\">(function(n){var f=document.createElement;"
-    "document.createElement=function(t){var e=f.apply(document,arguments);"
-    "if(String(t).toLowerCase()==='script')e.setAttribute('nonce',n);return e;};})('%2');"
-    "</script>";
 } // namespace
 
 QString CAppWebResource::withContentPolicy(const QString& sHtml, const QString& sNonce)
@@ -304,33 +353,23 @@ QString CAppWebResource::withContentPolicy(const QString& sHtml, const QString& 
                                               QRegularExpression::CaseInsensitiveOption);
     const QRegularExpressionMatch m = reDoctype.match(sHtml);
     const int nAt = m.hasMatch() ? m.capturedEnd() : 0;
-    QString sAdded = QString::fromLatin1(kPolicyMeta).arg(contentPolicy(sNonce));
-    if (!sNonce.isEmpty())
-        sAdded += QString::fromLatin1(kNonceScript).replace(QLatin1String("%2"), sNonce);
-    return sHtml.left(nAt) + sAdded + sHtml.mid(nAt);
+    return sHtml.left(nAt) + QString::fromLatin1(kPolicyMeta).arg(contentPolicy(sNonce)) + sHtml.mid(nAt);
 }
 
 QString CAppWebResource::withoutContentPolicy(const QString& sHtml)
 {
     // What withContentPolicy writes, with any nonce, as written or as the engine writes the
-    // elements back (no " /" at the end of the meta element).
+    // element back (no " /" at the end).
     static const QRegularExpression reAdded([] {
-        const QString sNonce = QStringLiteral("@@NONCE@@");
-        const QString sMeta =
-            QRegularExpression::escape(QString::fromLatin1(kPolicyMeta).arg(contentPolicy(sNonce)))
+        const QString sPlace = QStringLiteral("@@NONCE@@");
+        const auto meta = [](const QString& sPolicy) {
+            return QRegularExpression::escape(QString::fromLatin1(kPolicyMeta).arg(sPolicy))
                 .replace(QRegularExpression::escape(QStringLiteral(" />")), QStringLiteral("(?: /)?>"));
-        const QString sScript = QRegularExpression::escape(
-            QString::fromLatin1(kNonceScript).replace(QLatin1String("%2"), sNonce));
-        const QString sMetaNone =
-            QRegularExpression::escape(QString::fromLatin1(kPolicyMeta).arg(contentPolicy()))
-                .replace(QRegularExpression::escape(QStringLiteral(" />")), QStringLiteral("(?: /)?>"));
-        // The same nonce throughout: the first names it, the others refer back to it.
-        QString sWithNonce = sMeta + sScript;
-        const QString sPlace = QRegularExpression::escape(sNonce);
-        const int nFirst = sWithNonce.indexOf(sPlace);
-        sWithNonce.replace(nFirst, sPlace.size(), QStringLiteral("([0-9a-f]{32})"));
-        sWithNonce.replace(sPlace, QStringLiteral("\\1"));
-        return QRegularExpression(QStringLiteral("%1|%2").arg(sWithNonce, sMetaNone));
+        };
+        const QString sWithNonce =
+            meta(contentPolicy(sPlace))
+                .replace(QRegularExpression::escape(sPlace), QStringLiteral("[0-9a-f]{32}"));
+        return QRegularExpression(QStringLiteral("%1|%2").arg(sWithNonce, meta(contentPolicy())));
     }());
     const QRegularExpressionMatch m = reAdded.match(sHtml);
     if (!m.hasMatch())
@@ -560,6 +599,31 @@ bool CAppWebResource::processContent(QByteArray& xData, QString& sMimeType, cons
 
 void CAppWebResource::handleRequestOfAppResource(const QUrl& xUrl, QByteArray& xData, QString& sMimeType)
 {
+    handleRequestOfAppResource(xUrl, xData, sMimeType, _CWebRequestContext::noPage());
+}
+
+void CAppWebResource::handleRequestOfAppResource(const QUrl& xUrl, QByteArray& xData, QString& sMimeType,
+                                                 const _CWebRequestContext& xCtx)
+{
+    if (isLibraryUrl(xUrl)) {
+        // A library piece, as stored: a script, a style sheet, a font. A main frame never
+        // gets one as a page: it would count as the program's own.
+        const QString sFile = libraryFileOf(xUrl);
+        QFile xFile(sFile);
+        if (sFile.isEmpty() || !xFile.open(QIODevice::ReadOnly)) {
+            qWarning() << "Library file not found:" << urlForLog(xUrl);
+            return;
+        }
+        xData = xFile.readAll();
+        if (!isImageServable(xData, xUrl)) {
+            xData.clear();
+            return;
+        }
+        sMimeType = g_xOpt.mimeTypeOf(lowerExt(sFile));
+        if (xCtx.m_bMainDocument)
+            asTextForMainFrame(sMimeType, xUrl);
+        return;
+    }
     const QString sTag = appResTag(xUrl);
     if (sTag == s_sDocBlankPage) {
         xData.clear();

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 
 class _CDbItem;
@@ -39,6 +40,10 @@ public:
     static const QString s_sDefTextCssForRich;  // "default-charformat-css-for-rich"
     static const QString s_sDefTextCssForPlain; // "default-charformat-css-for-plain"
     static const QString s_sIconByKey;          // "icon-by-key"
+    // The program's library folders, served below the "appres" host: kvx://appres/scripts/...
+    // is the scripts folder, kvx://appres/mathjax/... the MathJax folder.
+    static const QString s_sLibScripts; // "scripts"
+    static const QString s_sLibMathjax; // "mathjax"
 
     // "kvx://appres?id=<tag>" (the tag as given).
     static QString appResLink(const QString& sTag);
@@ -54,6 +59,8 @@ public:
     // Whether the file is one of the program's own support files (never wrapped in the
     // highlighting page).
     static bool noHljs(const QString& sPath);
+    // The local MathJax folder: the setting, else the copy linked into the scripts folder.
+    static QString mathjaxFolder();
     // The local MathJax file standing for a public MathJax address; empty when none.
     static QString localFileOfMathjax(const QString& sUrl);
     // The inside of a script array literal listing the formats of new documents.
@@ -72,9 +79,18 @@ public:
 
     // The content-security policy of every document served to a page: none of the
     // document's scripts, objects or frames run, and no script reads anything by a request
-    // of its own. With a nonce, script elements that carry it (the program's own, in its
-    // page templates) still run.
+    // of its own. With a nonce (a program page), script elements that carry it (those
+    // written in its template) run, and scripts from the program's library folders: the
+    // pieces a library loads by itself. Nothing hands the nonce on to a created element.
     static QString contentPolicy(const QString& sNonce = QString());
+    // The policy's sources of the library folders ("kvx://appres/scripts/", ...).
+    static QStringList librarySources();
+    // Whether the URL is in a library folder ("appres" host, path "/scripts/..." or
+    // "/mathjax/...").
+    static bool isLibraryUrl(const QUrl& xUrl);
+    // The file a library URL names (kvx://appres/scripts/..., kvx://appres/mathjax/...),
+    // strictly below its folder; empty for any other URL or a missing file.
+    static QString libraryFileOf(const QUrl& xUrl);
     // The HTML with the policy as a meta element at its very start, or right after a
     // document type declaration that starts it; nothing else is skipped, since the engine's
     // parser reads comments and other markup differently from any pattern. So the policy
@@ -96,6 +112,10 @@ public:
     // The request handlers: they fill xData and sMimeType (which arrive empty and
     // "application/octet-stream"); a failure leaves them and writes a warning.
     static void handleRequestOfAppResource(const QUrl& xUrl, QByteArray& xData, QString& sMimeType);
+    // A library URL is answered with the file as stored (as text to a main frame); any
+    // other by its tag.
+    static void handleRequestOfAppResource(const QUrl& xUrl, QByteArray& xData, QString& sMimeType,
+                                           const _CWebRequestContext& xCtx);
     static void handleRequestOfLocalFile(const QUrl& xUrl, QByteArray& xData, QString& sMimeType);
     static void handleRequestOfLocalFile(const QUrl& xUrl, QByteArray& xData, QString& sMimeType,
                                          const _CWebRequestContext& xCtx);

@@ -425,8 +425,11 @@ bool QHtmlEditQwk::isProgramPageUrl(const QUrl& xUrl)
         return false;
     static const QRegularExpression reScheme(QStringLiteral("^(file|kvx)$"),
                                              QRegularExpression::CaseInsensitiveOption);
+    // A library file below the host is served as it is (as text to a main frame), no page
+    // of the program's.
     return reScheme.match(xUrl.scheme()).hasMatch() &&
-           xUrl.host(QUrl::FullyDecoded).toLower() == CAppWebResource::s_sAppRes;
+           xUrl.host(QUrl::FullyDecoded).toLower() == CAppWebResource::s_sAppRes &&
+           !CAppWebResource::isLibraryUrl(xUrl);
 }
 
 bool QHtmlEditQwk::isBridgedPageUrl(const QUrl& xUrl) const

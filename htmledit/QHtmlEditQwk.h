@@ -71,7 +71,8 @@ public:
     // --- loading and post-initialisation (QHtmlEditQwkLoad.cpp) ---
     void loadUrl(const QUrl& xUrl);
     void _postInitialize();
-    void _schedulePostInitialization(int nMs);
+    // Once the page is parsed, or after nWaits more looks at a page still being parsed.
+    void _schedulePostInitialization(int nMs, int nWaits = 100);
     void _initDomScripts();
     bool _scrollDownAccordingly();
     // The names listed in a "scripts.ini" text, comments and blanks removed, in order.
@@ -140,9 +141,20 @@ public:
                          bool bPromptBeforeDownloadImages);
     void _insertHtmlText(const QString& sHtml, bool bFixHtmlFragment, bool bAutoDownloadImages);
     // The remote images of the fragment just inserted are fetched by the program (after the
-    // question with bPrompt) and embedded as data URLs; the page itself reads nothing over
-    // the network. Larger downloads are abandoned.
-    static constexpr qint64 s_nMaxImageDownload = 64LL * 1024 * 1024;
+    // question with bPrompt) and embedded as data URLs, together as one editing step once the
+    // last download ended; the page itself reads nothing over the network. One paste has one
+    // budget (s_xPasteDownloadLimits): a few downloads at once, each within its own deadline
+    // and size, all of them within one total; a redirect is not followed. What was refused
+    // keeps its web address, told in one message at the end.
+    struct _CPasteDownloadLimits
+    {
+        int nAtOnce = 3;                    // downloads at one time
+        qint64 nEach = 64LL * 1024 * 1024;  // bytes of one picture
+        qint64 nTotal = 64LL * 1024 * 1024; // bytes of all the paste's pictures together
+        int nDeadlineMs = 30000;            // from a download's start to its end
+    };
+    // The limits in force; tests lower them for their scope (docs/test-seams.md).
+    static _CPasteDownloadLimits s_xPasteDownloadLimits;
     void downloadInsertedImages(const QString& sHtml, bool bPrompt);
     // Runs the tab plug-in with "nTabWidth" (the tab width rounded down to even).
     void insertTabChar();

@@ -169,9 +169,22 @@ void QHtmlEditQwk::onLoadFinished(bool bOk)
         _postInitialize();
 }
 
-void QHtmlEditQwk::_schedulePostInitialization(int nMs)
+void QHtmlEditQwk::_schedulePostInitialization(int nMs, int nWaits)
 {
-    QTimer::singleShot(nMs, page()->mainFrame(), [this]() { _postInitialize(); });
+    QTimer::singleShot(nMs, page()->mainFrame(), [this, nWaits]() {
+        // A page whose head is still being parsed (its scripts load one after the other)
+        // has no body yet: the editor's set-up would make one, and the page's own body would
+        // come after it, out of the scripts' and the editor's reach.
+        const bool bBeingRead = page()
+                                    ->mainFrame()
+                                    ->evaluateJavaScript(QStringLiteral("document.readyState === 'loading'"))
+                                    .toBool();
+        if (nWaits > 0 && bBeingRead) {
+            _schedulePostInitialization(100, nWaits - 1);
+            return;
+        }
+        _postInitialize();
+    });
 }
 
 void QHtmlEditQwk::_postInitialize()
@@ -202,7 +215,8 @@ void QHtmlEditQwk::_postInitialize()
 
 void QHtmlEditQwk::_initDomScripts()
 {
-    if (jsEval(QStringLiteral("window.g_bDoneInitScripts;")).toBool())
+    // Strictly true: an element of the document named so is no answer.
+    if (jsEval(QStringLiteral("window.g_bDoneInitScripts === true;")).toBool())
         return;
     const QString sDir = g_xOpt.getScriptFilePath(QStringLiteral("dom"));
     const QString sIni = _CLocalFile::concatenate(sDir, QStringLiteral("scripts.ini"), QStringLiteral("/"));

@@ -2,6 +2,7 @@
 // its paste routes, caret moves, find, replace and the highlighting of match occurrences.
 #include "htmledit/QHtmlEditQwk.h"
 
+#include "core/FileSizeScale.h"
 #include "htmledit/AppWebResource.h"
 #include "htmledit/QNetAccManEx.h"
 #include "settings/AppSettings.h"
@@ -15,8 +16,10 @@
 #include <QMimeData>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QTextDocument>
+#include <QTimer>
 #include <QWebFrame>
 #include <QWebHistory>
 
@@ -124,6 +127,173 @@ void QHtmlEditQwk::_insertHtmlText(const QString& sHtmlIn, bool bFix, bool bDown
         downloadInsertedImages(sHtml, bPrompt);
 }
 
+QHtmlEditQwk::_CPasteDownloadLimits QHtmlEditQwk::s_xPasteDownloadLimits;
+
+namespace {
+// The picture downloads of one paste: at most nAtOnce at a time, every byte received counted
+// against the paste's total, each download ended by its own deadline (a body that drips a
+// byte now and then never ends otherwise). Once the last one is done the pictures that
+// arrived go into the page together, as one editing step (a step each would keep a copy of
+// the whole note per picture in the undo list), and one message tells what was refused.
+class _CPasteDownloads : public QObject
+{
+public:
+    _CPasteDownloads(QHtmlEditQwk* pEdit, const QStringList& vUrls)
+        : QObject(pEdit), m_pEdit(pEdit), m_xPage(pEdit->url()), m_vQueue(vUrls),
+          m_xLimits(QHtmlEditQwk::s_xPasteDownloadLimits)
+    {
+    }
+    void start() { next(); }
+
+private:
+    struct _CArrived
+    {
+        QString sUrl;
+        QString sDataUrl;
+    };
+
+    void next()
+    {
+        while (!m_bBudgetSpent && m_nRunning < qMax(1, m_xLimits.nAtOnce) && !m_vQueue.isEmpty())
+            fetch(m_vQueue.takeFirst());
+        if (m_nRunning == 0)
+            finish();
+    }
+
+    void fetch(const QString& sUrl)
+    {
+        QNetworkRequest xReq{QUrl(sUrl)};
+        // A redirect is not followed: it could lead to a local file or to the loopback.
+        xReq.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        QNetworkReply* pReply = QNetAccManEx::getNetAccManCustom()->get(xReq);
+        pReply->setParent(this); // a reply still running when the editor goes is aborted with it
+        ++m_nRunning;
+        m_vRunning << pReply;
+        auto* pDeadline = new QTimer(pReply);
+        pDeadline->setSingleShot(true);
+        connect(pDeadline, &QTimer::timeout, this, [this, pReply]() {
+            refuse(pReply, QStringLiteral("not done within %1 s").arg(m_xLimits.nDeadlineMs / 1000.0));
+        });
+        pDeadline->start(m_xLimits.nDeadlineMs);
+        connect(pReply, &QNetworkReply::readyRead, this, [this, pReply]() {
+            const QByteArray x = pReply->readAll();
+            QByteArray& xBytes = m_mBytes[pReply];
+            xBytes += x;
+            m_nTotal += x.size();
+            if (xBytes.size() > m_xLimits.nEach)
+                refuse(pReply,
+                       QStringLiteral("larger than %1").arg(_CFileSizeScale(m_xLimits.nEach)._format()));
+            else if (m_nTotal > m_xLimits.nTotal)
+                spendBudget();
+        });
+        connect(pReply, &QNetworkReply::finished, this, [this, pReply, sUrl]() { onFinished(pReply, sUrl); });
+    }
+
+    void refuse(QNetworkReply* pReply, const QString& sReason)
+    {
+        if (pReply->isFinished() || m_mReasons.contains(pReply))
+            return;
+        m_mReasons.insert(pReply, sReason);
+        pReply->abort();
+    }
+
+    // All that is still running is aborted and nothing more starts.
+    void spendBudget()
+    {
+        if (m_bBudgetSpent)
+            return;
+        m_bBudgetSpent = true;
+        const QString sReason = QStringLiteral("past the paste's %1 of pictures")
+                                    .arg(_CFileSizeScale(m_xLimits.nTotal)._format());
+        qWarning() << "Pasted pictures refused, the paste's pictures pass its budget:" << m_xLimits.nTotal;
+        for (const QString& sUrl : m_vQueue)
+            m_vRefused << QStringLiteral("%1 [%2]").arg(CAppWebResource::urlForLog(QUrl(sUrl)), sReason);
+        m_vQueue.clear();
+        const QList<QPointer<QNetworkReply>> vRunning = m_vRunning;
+        for (const QPointer<QNetworkReply>& p : vRunning)
+            if (p)
+                refuse(p, sReason);
+    }
+
+    void onFinished(QNetworkReply* pReply, const QString& sUrl)
+    {
+        --m_nRunning;
+        m_vRunning.removeAll(pReply);
+        const QByteArray xBytes = m_mBytes.take(pReply) + pReply->readAll();
+        QString sReason = m_mReasons.take(pReply);
+        const int nStatus = pReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        const QString sType = pReply->header(QNetworkRequest::ContentTypeHeader)
+                                  .toString()
+                                  .section(QLatin1Char(';'), 0, 0)
+                                  .trimmed();
+        if (sReason.isEmpty() && pReply->error() != QNetworkReply::NoError)
+            sReason = pReply->errorString();
+        else if (sReason.isEmpty() && nStatus >= 300 && nStatus < 400)
+            sReason = QStringLiteral("redirected, not followed");
+        else if (sReason.isEmpty() && nStatus != 200)
+            sReason = QStringLiteral("answered %1").arg(nStatus);
+        else if (sReason.isEmpty() && !sType.startsWith(QLatin1String("image/"), Qt::CaseInsensitive))
+            sReason = QStringLiteral("no picture");
+        else if (sReason.isEmpty() &&
+                 (xBytes.isEmpty() || !CAppWebResource::isImageServable(xBytes, QUrl(sUrl))))
+            sReason = QStringLiteral("no picture within the bounds");
+        if (sReason.isEmpty())
+            m_vArrived.push_back({sUrl, QStringLiteral("data:%1;base64,").arg(sType) +
+                                            QString::fromLatin1(xBytes.toBase64())});
+        else
+            m_vRefused << QStringLiteral("%1 [%2]").arg(CAppWebResource::urlForLog(QUrl(sUrl)), sReason);
+        pReply->deleteLater();
+        next();
+    }
+
+    void finish()
+    {
+        if (m_bFinished)
+            return;
+        m_bFinished = true;
+        deleteLater();
+        if (!m_pEdit || m_pEdit->url() != m_xPage)
+            return; // another document by now: nothing goes into it
+        if (!m_vArrived.empty()) {
+            QMap<QString, QString> mArgs;
+            QString sScript = QStringLiteral("dom.beginEdit();");
+            for (size_t i = 0; i < m_vArrived.size(); ++i) {
+                mArgs.insert(QStringLiteral("sUrl%1").arg(i), m_vArrived[i].sUrl);
+                mArgs.insert(QStringLiteral("sDataUrl%1").arg(i), m_vArrived[i].sDataUrl);
+                sScript += QStringLiteral("dom.embedImage(dom.arg('sUrl%1'), dom.arg('sDataUrl%1'));").arg(i);
+            }
+            m_vArrived.clear();
+            m_pEdit->jsEval(sScript + QStringLiteral("dom.endEdit(300);"), mArgs);
+        }
+        if (m_vRefused.isEmpty())
+            return;
+        QMsgBox xBox(g_xOpt.msgOf(QStringLiteral("Prompt.Warn.PastedImagesNotDownloaded"),
+                                  QStringLiteral("Not every picture of the paste was downloaded; those keep "
+                                                 "their web addresses.")),
+                     QString(), false, 0, m_pEdit);
+        constexpr int kShown = 10;
+        xBox.m_vMsgLines << m_vRefused.mid(0, kShown);
+        if (m_vRefused.size() > kShown)
+            xBox.m_vMsgLines << QStringLiteral("... (%1)").arg(m_vRefused.size());
+        xBox.warning();
+    }
+
+    QPointer<QHtmlEditQwk> m_pEdit;
+    const QUrl m_xPage;
+    QStringList m_vQueue;
+    const QHtmlEditQwk::_CPasteDownloadLimits m_xLimits;
+    int m_nRunning = 0;
+    qint64 m_nTotal = 0;
+    bool m_bBudgetSpent = false;
+    bool m_bFinished = false;
+    QList<QPointer<QNetworkReply>> m_vRunning;
+    QMap<QNetworkReply*, QByteArray> m_mBytes;
+    QMap<QNetworkReply*, QString> m_mReasons;
+    std::vector<_CArrived> m_vArrived;
+    QStringList m_vRefused;
+};
+} // namespace
+
 void QHtmlEditQwk::downloadInsertedImages(const QString& sHtml, bool bPrompt)
 {
     // Only web addresses the inserted fragment itself names: the page's answer is not
@@ -146,36 +316,7 @@ void QHtmlEditQwk::downloadInsertedImages(const QString& sHtml, bool bPrompt)
         if (!QMsgBox::isYes(xBox.confirm()))
             return;
     }
-    const QUrl xPage = url();
-    for (const QString& sUrl : vUrls) {
-        QNetworkRequest xReq{QUrl(sUrl)};
-        xReq.setTransferTimeout(30000);
-        QNetworkReply* pReply = QNetAccManEx::getNetAccManCustom()->get(xReq);
-        pReply->setParent(this); // a reply still running when the editor goes is aborted with it
-        connect(pReply, &QNetworkReply::downloadProgress, pReply, [pReply](qint64 nBytes, qint64) {
-            if (nBytes > s_nMaxImageDownload)
-                pReply->abort();
-        });
-        connect(pReply, &QNetworkReply::finished, this, [this, pReply, sUrl, xPage]() {
-            pReply->deleteLater();
-            const QString sType = pReply->header(QNetworkRequest::ContentTypeHeader)
-                                      .toString()
-                                      .section(QLatin1Char(';'), 0, 0)
-                                      .trimmed();
-            if (url() != xPage || pReply->error() != QNetworkReply::NoError ||
-                pReply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt() != 200 ||
-                !sType.startsWith(QLatin1String("image/"), Qt::CaseInsensitive))
-                return;
-            const QByteArray xBytes = pReply->readAll();
-            if (xBytes.isEmpty() || !CAppWebResource::isImageServable(xBytes, QUrl(sUrl)))
-                return;
-            QMap<QString, QString> mArgs;
-            mArgs.insert(QStringLiteral("sUrl"), sUrl);
-            mArgs.insert(QStringLiteral("sDataUrl"), QStringLiteral("data:%1;base64,").arg(sType) +
-                                                         QString::fromLatin1(xBytes.toBase64()));
-            jsEval(QStringLiteral("dom.embedImage(null, null);"), mArgs);
-        });
-    }
+    (new _CPasteDownloads(this, vUrls))->start();
 }
 
 void QHtmlEditQwk::_insertHtmlText(const QString& sHtml, bool bFix, bool bDownload)

@@ -173,8 +173,15 @@ QNetworkReply* QNetAccManEx::createRequest(Operation nOp, const QNetworkRequest&
                  << _CStrUtils::ellipsis(_CUrl::unescape(CAppWebResource::urlForLog(xUrl)), 200)
                  << QStringLiteral("[%1]").arg(sRoute);
     }
-    if (!pReply)
-        return QNetworkAccessManager::createRequest(nOp, xReq, pData);
+    if (!pReply) {
+        QNetworkReply* pNet = QNetworkAccessManager::createRequest(nOp, xReq, pData);
+        // What the web views and the program's downloads get from the network or a data URL
+        // passes the picture bounds on its way (a script's request of the website manager
+        // gets its bytes as sent).
+        if (m_bWebsite || !pNet)
+            return pNet;
+        return new QNetReplyBounded(pNet, nullptr);
+    }
     pReply->m_xCtx = contextOf(xReq);
     pReply->run(xReq, nOp);
     return pReply;

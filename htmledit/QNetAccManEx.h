@@ -1,6 +1,8 @@
 // The program's network access manager: answers its own URLs, entries of open databases,
 // local files and the local MathJax copy itself, and hands the rest to the network (or an
-// empty "offline" answer when online contents are off).
+// empty "offline" answer when online contents are off). Apart from the website manager's
+// (the scripts' requests), network and data-URL replies come checked against the picture
+// bounds (QNetReplyBounded).
 #pragma once
 
 #include <QNetworkAccessManager>

@@ -1,6 +1,13 @@
 // The local replies of the program's network access manager.
 #include "htmledit/QNetReplyEx.h"
 
+#include "core/ImageBounds.h"
+
+#include <QBuffer>
+#include <QDebug>
+#include <QImageReader>
+#include <QSslError>
+
 QNetReplyEx::QNetReplyEx(QObject* pParent) : QNetworkReply(pParent) {}
 
 void QNetReplyEx::close()
@@ -73,7 +80,7 @@ void QNetReplyQsfKvx::handleRequest(const QNetworkRequest& xReq, QNetworkAccessM
 
 void QNetReplyAppWebRes::handleRequest(const QNetworkRequest& xReq, QNetworkAccessManager::Operation)
 {
-    CAppWebResource::handleRequestOfAppResource(xReq.url(), m_xContent, m_sContentType);
+    CAppWebResource::handleRequestOfAppResource(xReq.url(), m_xContent, m_sContentType, m_xCtx);
 }
 
 void QNetReplyWebOffline::handleRequest(const QNetworkRequest&, QNetworkAccessManager::Operation)
@@ -81,4 +88,237 @@ void QNetReplyWebOffline::handleRequest(const QNetworkRequest&, QNetworkAccessMa
     m_nReadPos = 0;
     m_xContent.clear();
     m_sContentType = QStringLiteral("text/plain; charset=UTF-8");
+}
+
+namespace {
+// An icon or cursor directory: an entry's own data (a PNG of any size) may lie anywhere in
+// the file, so its size is known only from the whole of it.
+bool isIconDirectory(const QByteArray& x)
+{
+    return x.size() >= 4 && x.at(0) == 0 && x.at(1) == 0 && (x.at(2) == 1 || x.at(2) == 2) && x.at(3) == 0;
+}
+
+// Data a raster reader of Qt takes (the engine draws SVG itself, and the SVG reader takes
+// any text that starts as markup).
+bool isRasterPicture(const QByteArray& x)
+{
+    QBuffer xBuf;
+    xBuf.setData(x);
+    if (!xBuf.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray sFormat = QImageReader::imageFormat(&xBuf).toLower();
+    return !sFormat.isEmpty() && !sFormat.startsWith("svg");
+}
+} // namespace
+
+QNetReplyBounded::QNetReplyBounded(QNetworkReply* pInner, QObject* pParent)
+    : QNetworkReply(pParent), m_pInner(pInner)
+{
+    setRequest(pInner->request());
+    setUrl(pInner->url());
+    setOperation(pInner->operation());
+    open(QIODevice::ReadOnly | QIODevice::Unbuffered);
+    connect(pInner, &QNetworkReply::metaDataChanged, this, &QNetReplyBounded::onMetaData);
+    connect(pInner, &QNetworkReply::readyRead, this, &QNetReplyBounded::onReadyRead);
+    connect(pInner, &QNetworkReply::finished, this, &QNetReplyBounded::onFinished);
+    connect(pInner, &QNetworkReply::downloadProgress, this, &QNetworkReply::downloadProgress);
+    connect(pInner, &QNetworkReply::uploadProgress, this, &QNetworkReply::uploadProgress);
+    connect(pInner, &QNetworkReply::encrypted, this, &QNetworkReply::encrypted);
+    connect(pInner, &QNetworkReply::sslErrors, this, &QNetworkReply::sslErrors);
+    connect(pInner, &QNetworkReply::redirected, this, &QNetworkReply::redirected);
+}
+
+QNetReplyBounded::~QNetReplyBounded()
+{
+    if (m_pInner) {
+        disconnect(m_pInner, nullptr, this, nullptr);
+        delete m_pInner; // aborts it when it still runs
+    }
+}
+
+qint64 QNetReplyBounded::bytesAvailable() const
+{
+    return QNetworkReply::bytesAvailable() + m_xOut.size() - m_nOutPos;
+}
+
+qint64 QNetReplyBounded::readData(char* pData, qint64 nMaxSize)
+{
+    const qint64 nLeft = m_xOut.size() - m_nOutPos;
+    if (nLeft <= 0)
+        return isFinished() ? -1 : 0;
+    const qint64 n = qMin(nMaxSize, nLeft);
+    memcpy(pData, m_xOut.constData() + m_nOutPos, size_t(n));
+    m_nOutPos += n;
+    if (m_nOutPos >= m_xOut.size()) {
+        m_xOut.clear();
+        m_nOutPos = 0;
+    }
+    return n;
+}
+
+void QNetReplyBounded::copyMetaData()
+{
+    if (!m_pInner)
+        return;
+    for (const RawHeaderPair& x : m_pInner->rawHeaderPairs())
+        setRawHeader(x.first, x.second);
+    for (int n = 0; n < int(QNetworkRequest::User); ++n) {
+        const auto nAttr = QNetworkRequest::Attribute(n);
+        const QVariant v = m_pInner->attribute(nAttr);
+        if (v.isValid())
+            setAttribute(nAttr, v);
+    }
+}
+
+void QNetReplyBounded::onMetaData()
+{
+    copyMetaData();
+    emit metaDataChanged();
+}
+
+void QNetReplyBounded::onReadyRead()
+{
+    if (!m_pInner)
+        return;
+    const QByteArray x = m_pInner->readAll();
+    if (x.isEmpty())
+        return;
+    switch (m_nState) {
+    case _TState::Held:
+        m_xHeld += x;
+        decide(false);
+        break;
+    case _TState::Picture:
+        m_nPictureBytes += x.size();
+        if (m_nPictureBytes > m_nMaxPictureBytes)
+            refuse(QStringLiteral("Image refused, its data runs past what its declared size takes"));
+        else
+            release(x);
+        break;
+    case _TState::Streaming:
+        release(x);
+        break;
+    case _TState::Refused:
+    case _TState::Ended:
+        break;
+    }
+}
+
+void QNetReplyBounded::decide(bool bEnd)
+{
+    const bool bIcon = isIconDirectory(m_xHeld);
+    const QSize xSize = _CImageBounds::declaredSize(m_xHeld);
+    if (xSize.isValid() && !xSize.isEmpty() && (bEnd || !bIcon)) {
+        if (!CAppWebResource::isImageServable(m_xHeld, url())) {
+            refuse(QString()); // told in the log by the check
+            return;
+        }
+        m_nMaxPictureBytes = _CImageBounds::maxEncodedBytes(xSize);
+        m_nPictureBytes = m_xHeld.size();
+        if (m_nPictureBytes > m_nMaxPictureBytes) {
+            refuse(QStringLiteral("Image refused, its data runs past what its declared size takes"));
+            return;
+        }
+        m_nState = _TState::Picture;
+    } else if (bEnd || (m_xHeld.size() >= s_nSniffBytes && !bIcon && !isRasterPicture(m_xHeld))) {
+        m_nState = _TState::Streaming; // no picture, or none whose size this reader knows
+    } else if (m_xHeld.size() > s_nMaxHeldBytes) {
+        refuse(QStringLiteral("Image refused, it tells no size within its first bytes"));
+        return;
+    } else {
+        return; // wait for more
+    }
+    QByteArray x;
+    x.swap(m_xHeld);
+    release(x);
+}
+
+void QNetReplyBounded::release(const QByteArray& xData)
+{
+    if (xData.isEmpty())
+        return;
+    m_xOut.append(xData);
+    emit readyRead();
+}
+
+void QNetReplyBounded::refuse(const QString& sReason)
+{
+    if (!sReason.isEmpty())
+        qWarning().noquote() << sReason + QLatin1Char(':') << CAppWebResource::urlForLog(url());
+    m_nState = _TState::Refused;
+    m_xHeld.clear();
+    m_xOut.clear();
+    m_nOutPos = 0;
+    if (m_pInner) {
+        disconnect(m_pInner, nullptr, this, nullptr);
+        m_pInner->abort();
+    }
+    // Ended from the event loop: the requester may delete the reply when it ends, and this
+    // runs inside a signal of the network reply, which is its child.
+    setError(QNetworkReply::OperationCanceledError,
+             sReason.isEmpty() ? QStringLiteral("Image refused, its declared size is past the limit")
+                               : sReason);
+    QMetaObject::invokeMethod(
+        this, [this]() { endWithError(QNetworkReply::OperationCanceledError, errorString()); },
+        Qt::QueuedConnection);
+}
+
+void QNetReplyBounded::endWithError(QNetworkReply::NetworkError nCode, const QString& sText)
+{
+    if (isFinished())
+        return;
+    if (nCode != QNetworkReply::NoError) {
+        setError(nCode, sText);
+        emit errorOccurred(nCode);
+        QT_WARNING_PUSH
+        QT_WARNING_DISABLE_DEPRECATED
+        emit error(nCode); // the engine listens to the old name
+        QT_WARNING_POP
+    }
+    setFinished(true);
+    emit finished();
+}
+
+void QNetReplyBounded::onFinished()
+{
+    if (!m_pInner || m_nState == _TState::Refused || m_nState == _TState::Ended)
+        return;
+    onReadyRead();
+    if (m_nState == _TState::Held)
+        decide(true);
+    if (m_nState == _TState::Refused)
+        return;
+    m_nState = _TState::Ended;
+    copyMetaData();
+    const QNetworkReply::NetworkError nCode = m_pInner->error();
+    const QString sText = m_pInner->errorString();
+    QMetaObject::invokeMethod(
+        this, [this, nCode, sText]() { endWithError(nCode, sText); }, Qt::QueuedConnection);
+}
+
+void QNetReplyBounded::abort()
+{
+    if (isFinished() || m_nState == _TState::Refused)
+        return;
+    m_nState = _TState::Ended;
+    m_xHeld.clear();
+    if (m_pInner) {
+        disconnect(m_pInner, nullptr, this, nullptr);
+        m_pInner->abort();
+    }
+    endWithError(QNetworkReply::OperationCanceledError, QStringLiteral("Operation canceled"));
+}
+
+void QNetReplyBounded::close()
+{
+    if (m_pInner)
+        m_pInner->close();
+    QNetworkReply::close();
+}
+
+void QNetReplyBounded::ignoreSslErrors()
+{
+    if (m_pInner)
+        m_pInner->ignoreSslErrors();
+    QNetworkReply::ignoreSslErrors();
 }

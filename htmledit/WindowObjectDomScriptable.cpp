@@ -63,6 +63,10 @@ void _CWindowObjectDomScriptable::setFocus()
 
 void _CWindowObjectDomScriptable::notifyDomDirty(bool b)
 {
+    // A page being viewed has no edits to report: whatever its scripts say, what the view
+    // shows is never stored (it may be a rendering of another document).
+    if (m_pHtmlEdit->isReadonly())
+        return;
     if (m_pHtmlEdit->isDirty() || b)
         m_pHtmlEdit->m_bContentsChanged = true;
     m_pHtmlEdit->setDirty(b);
@@ -111,8 +115,40 @@ void _CWindowObjectDomScriptable::notifyThreadInput(int x, int y, int w, int h)
         dZoom > 0 && dZoom != 1.0 ? QPoint(qRound(pt.x() * dZoom), qRound(pt.y() * dZoom)) : pt);
 }
 
+bool _CWindowObjectDomScriptable::isPageProperty(const QString& k)
+{
+    // What the page scripts report: the caret's format and link, the document's margins,
+    // and what lies under the pointer while the context menu is built. Nothing the program
+    // keeps of its own (loaded, dirty, empty, read-only, the link in context) and nothing a
+    // command runs by itself.
+    static const QStringList s_vKeys{QStringLiteral("fontname"),
+                                     QStringLiteral("fontsize"),
+                                     QStringLiteral("forecolor"),
+                                     QStringLiteral("backcolor"),
+                                     QStringLiteral("bold"),
+                                     QStringLiteral("italic"),
+                                     QStringLiteral("underline"),
+                                     QStringLiteral("strikethrough"),
+                                     QStringLiteral("paragraph"),
+                                     QStringLiteral("sLinkInSelection"),
+                                     QStringLiteral("doc/top"),
+                                     QStringLiteral("doc/right"),
+                                     QStringLiteral("doc/bottom"),
+                                     QStringLiteral("doc/left"),
+                                     QStringLiteral("bImageInContext"),
+                                     QStringLiteral("sDataUrlOfImgInContext"),
+                                     QStringLiteral("sSrcAttrOfImgInContext"),
+                                     QStringLiteral("bTableInContext"),
+                                     QStringLiteral("sThreadInContext")};
+    return s_vKeys.contains(k, Qt::CaseInsensitive);
+}
+
 void _CWindowObjectDomScriptable::setProperty(const QString& k, const QVariant& v)
 {
+    if (!isPageProperty(k)) {
+        qDebug().noquote() << "Page property refused:" << logText(k);
+        return;
+    }
     m_pHtmlEdit->_setProperty(k, v);
 }
 

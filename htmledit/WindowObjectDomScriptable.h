@@ -23,6 +23,9 @@ public:
     QMap<QString, QString>& args() { return m_mArgs; }
     // A text for one log line: line breaks written as "\n".
     static QString logText(const QString& s);
+    // Whether the page may write that property (setProperty): the keys the page scripts
+    // report, in any letter case.
+    static bool isPageProperty(const QString& k);
 
 public slots:
     QString arg(const QString& k) const;

@@ -2,18 +2,17 @@
 // marker, the link-entry tables frame and item ids.
 #include "model/DbItem.h"
 
-#include "core/HeapReuse.h"
 #include "core/LocalFile.h"
 #include "model/DbItems.h"
 #include "model/DbLayout.h"
 #include "model/DbProgress_p.h"
 #include "model/QsfCall_p.h"
 #include "model/StgStreamOverQFile.h"
+#include "model/StoreDeadline.h"
 #include "settings/AppSettings.h"
 
 #include <QCryptographicHash>
 #include <QDebug>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLocale>
@@ -239,7 +238,7 @@ bool _CDbItem::create(const QString& sPath, qint64 nOffset, const QString& sPass
         m_pFileStream = pStream;
         bHandedOver = true;
         m_bOpenedReadonly = false;
-        m_bFolderCheckDone = true; // a new container has no tables to check
+        m_xAfterOpen.reset(); // a new container has nothing to read
         if (auto fnSig = QSF_FN(set_app_signature))
             (void)fnSig(m_hStg, ":KVX", 4);
         if (!sPasswd.isEmpty()) {
@@ -341,14 +340,7 @@ bool _CDbItem::open(const QString& sPath, bool bReadonly, qint64 nOffset, const 
         }
         m_bUtf8Paths = hasUtf8Marker();
         m_bIndexMarkOnDbFile = !bReadonly && _dbFileCarriesIndexMark();
-        // The folder tables are checked as they are read, and the rest later (see
-        // stepFolderCheck); a library that cannot walk them in steps is checked now.
-        m_bFolderCheckDone = false;
-        m_bIndexReadAheadDone = false;
-        m_bIndexReadAheadOpened = false;
-        m_nIndexReadAheadId = 0;
-        if (!QSF_FN(check_folder_tables_step))
-            finishFolderCheck();
+        m_xAfterOpen.begin();
         loadLinkEntries();
         bOk = true;
     } while (false);
@@ -359,135 +351,6 @@ bool _CDbItem::open(const QString& sPath, bool bReadonly, qint64 nOffset, const 
     else
         qInfo() << "OpenDB:" << sPath << "[Failed]" << QStringLiteral("nErr=%1").arg(nErr);
     return bOk;
-}
-
-namespace {
-bool collectFolderName(const char* pszName, const char*, int64_t, void* pUser)
-{
-    if (pszName)
-        static_cast<QList<QByteArray>*>(pUser)->append(QByteArray(pszName));
-    return true;
-}
-} // namespace
-
-bool _CDbItem::stepFolderCheck(int nTables)
-{
-    if (m_bFolderCheckDone)
-        return true;
-    if (!m_hStg) {
-        m_bFolderCheckDone = true;
-        return true;
-    }
-    // The library walks the tables itself, reading the file in large pieces; a library
-    // without that walk, or a name it cannot follow by itself, leaves it to the listings.
-    QList<QByteArray> vFound;
-    long long n = -1;
-    if (auto fnStep = QSF_FN(check_folder_tables_step))
-        n = fnStep(m_hStg, nTables, collectFolderName, &vFound);
-    else if (auto fnCheck = QSF_FN(check_folder_tables))
-        n = fnCheck(m_hStg, collectFolderName, &vFound);
-    if (n == 2)
-        return false;
-    if (n == 0)
-        _endFolderCheck(QString());
-    else if (n == 1 && vFound.size() == 1)
-        _endFolderCheck(_folderPathOf(vFound.front()));
-    else
-        _endFolderCheck(_findUnreadableFolder());
-    return true;
-}
-
-bool _CDbItem::stepIdleReads(qint64 nSliceNs)
-{
-    // Steps of a few folder tables (a table takes tens of microseconds) or of the index
-    // paths about one leaf page holds, so that a step waits for at most a page or two of
-    // slow storage: an event that comes meanwhile waits about one slice.
-    constexpr int kTablesPerStep = 8;
-    constexpr int kPathsPerStep = 64;
-    QElapsedTimer xSlice;
-    xSlice.start();
-    // At most nMax steps (below 0: any number) in the slice.
-    const auto fnSteps = [&](const auto& fnStep, int nMax = -1) {
-        bool bDone = fnStep();
-        for (int n = 1; !bDone && n != nMax && xSlice.nsecsElapsed() < nSliceNs; ++n)
-            bDone = fnStep();
-        return bDone;
-    };
-    if (!m_bFolderCheckDone) {
-        (void)fnSteps([this] { return stepFolderCheck(kTablesPerStep); });
-        // The index follows in slices of its own: its opening alone takes a few ms.
-        return false;
-    }
-    // The item ids next, in slices of their own: the text's read (a storage read and an
-    // inflate of the whole file) is a slice alone, then the lines a few hundred at a time,
-    // with a bound on the lines of a slice besides its time.
-    if (m_bItemIdsAhead && !m_bItemIdsRead) {
-        if (!m_bItemIdsTextLoaded)
-            (void)_stepItemIdsRead(0);
-        else
-            (void)fnSteps([this] { return _stepItemIdsRead(kItemIdLinesPerStep); },
-                          kItemIdLinesPerSlice / kItemIdLinesPerStep);
-        return false;
-    }
-    return fnSteps([this] { return stepIndexReadAhead(kPathsPerStep); });
-}
-
-void _CDbItem::finishFolderCheck()
-{
-    (void)stepFolderCheck(-1);
-    if (m_bItemIdsAhead)
-        _readItemIdsIfNeeded();
-}
-
-void _CDbItem::_endFolderCheck(const QString& sFolder)
-{
-    m_bFolderCheckDone = true;
-    // The item ids wait for their first need; a table of an ordinary size is read once the
-    // folder tables are checked (in idle steps while the view is idle after its first
-    // item), so that the first search or link does not wait for it. A deep tree's table,
-    // whose full paths make it far larger than its items, still waits for its first need.
-    constexpr qint64 kItemIdsReadAheadBytes = 4 << 20;
-    if (!m_bItemIdsRead && getFileSize(linkTablePath(TblItemIds)) <= kItemIdsReadAheadBytes)
-        m_bItemIdsAhead = true;
-    if (sFolder.isEmpty())
-        return;
-    m_sDamagedFolder = sFolder;
-    // Whatever the unreadable table lists would be lost to the next commit: the database
-    // is only read from now on (copies and backups elsewhere still work).
-    m_bOpenedReadonly = true;
-    qCritical() << "OpenDB:" << m_sDbFilePath << "[Damaged]; Unreadable folder table:" << m_sDamagedFolder
-                << "; opened read-only";
-}
-
-QString _CDbItem::_folderPathOf(const QByteArray& xFolder) const
-{
-    return xFolder.isEmpty() ? QStringLiteral("/")
-                             : QLatin1Char('/') + decodeQsfName(xFolder.constData()) + QLatin1Char('/');
-}
-
-QString _CDbItem::_findUnreadableFolder() const
-{
-    auto fnFolders = QSF_FN(enum_folders);
-    if (!fnFolders || !m_hStg)
-        return QString();
-    // Breadth first over the stored names; listing a folder reads its table, and a table
-    // that cannot be read makes the listing fail. Names that a path could not reach as
-    // themselves (".", "..", a separator inside) are not followed.
-    QList<QByteArray> vQueue{QByteArray()};
-    for (int i = 0; i < vQueue.size(); ++i) {
-        const QByteArray xFolder = vQueue[i];
-        QList<QByteArray> vNames;
-        if (fnFolders(m_hStg, xFolder.constData(), collectFolderName, &vNames) < 0)
-            return _folderPathOf(xFolder);
-        for (const QByteArray& xName : vNames) {
-            if (xName.isEmpty() || xName == "." || xName == ".." || xName.contains('/') ||
-                xName.contains('\\'))
-                continue;
-            vQueue.append(xFolder.isEmpty() ? xName : xFolder + '/' + xName);
-        }
-        vQueue[i].clear(); // visited paths are not needed again
-    }
-    return QString();
 }
 
 QString _CDbItem::openErrorText(int nErr)
@@ -535,7 +398,8 @@ QString _CDbItem::openErrorText(int nErr)
 
 _CFileIdentity::_TState _CDbItem::fileState()
 {
-    if (!m_pFileStream || !m_hStg || isStorageReadonly())
+    // A database found damaged while it was writable still has its changes to keep.
+    if (!m_pFileStream || !m_hStg || (isStorageReadonly() && !m_xAfterOpen.isReadonlyForDamage()))
         return _CFileIdentity::Same;
     return m_pFileStream->checkIdentity();
 }
@@ -559,7 +423,9 @@ QString _CDbItem::fileStateText(_CFileIdentity::_TState nState)
 bool _CDbItem::saveAsNewFile(const QString& sPath, int& nErr)
 {
     nErr = -1;
-    if (!m_pFileStream || !m_hStg || isStorageReadonly() || sPath.isEmpty())
+    // A database found damaged while it was writable goes on in a copy of the file as it is.
+    if (!m_pFileStream || !m_hStg || (isStorageReadonly() && !m_xAfterOpen.isReadonlyForDamage()) ||
+        sPath.isEmpty())
         return false;
     // Only the open file can give the database: when it was written over, it holds another.
     const _CFileIdentity::_TState nState = fileState();
@@ -587,6 +453,7 @@ bool _CDbItem::saveAsNewFile(const QString& sPath, int& nErr)
     qInfo() << "saveAs:" << m_sDbFilePath << "-->" << sNew << "[OK]";
     (void)m_xIndexDb.close(); // the index of the old path is not this file's
     m_sDbFilePath = sNew;
+    m_xAfterOpen.leaveDamagedFile();
     return commitChanges(nErr);
 }
 
@@ -597,7 +464,7 @@ bool _CDbItem::hasUncommittedChanges() const
     // Every table, the threads included: a thread-only change is a change too. The item ids
     // have no change while they are not read.
     for (int i = 0; i < TblCount; ++i)
-        if (i != TblItemIds || m_bItemIdsRead)
+        if (i != TblItemIds || m_xAfterOpen.isItemIdsRead())
             if (const _CLinkEntryTable* p = linkEntryTable(i); p && p->isModified())
                 return true;
     return m_bTrashKeptRead && m_xTrashKept.isModified();
@@ -614,10 +481,10 @@ bool _CDbItem::commitChanges(int& nErr)
                     << QStringLiteral("nErr=%1").arg(nErr);
         return false;
     }
-    finishFolderCheck();
-    if (!m_sDamagedFolder.isEmpty() && hasUncommittedChanges()) {
+    if (!m_xAfterOpen.beforeWrite(QString()) && m_xAfterOpen.isReadonlyForDamage() &&
+        hasUncommittedChanges()) {
         // Changes made before the damage was found are not written either: the database
-        // is only read.
+        // is only read (saveAsNewFile keeps them in a copy).
         nErr = -2;
         qCritical() << "Failed to commit changes:" << m_sDbFilePath << "[Damaged]";
         return false;
@@ -654,6 +521,7 @@ bool _CDbItem::commitChanges(int& nErr)
         if (m_bIndexMarkOnDbFile)
             _markIndexUnsavedOnDbFile();
         _flushRemovedIndexPaths(); // the removals are committed: their words may go
+        m_xAfterOpen.afterCommit();
     }
     return bOk;
 }
@@ -677,20 +545,12 @@ bool _CDbItem::close()
     if (m_bIndexMarkOnDbFile)
         _markIndexUnsavedOnDbFile();
     m_sDbFilePath.clear();
-    m_sDamagedFolder.clear();
     m_vDamagedEntries.clear();
     m_bDamagedEntryTold = false;
-    m_bFolderCheckDone = true;
-    // A table read in part was never read: nothing of it stays (it was never written).
-    if (!m_bItemIdsRead)
-        _forgetUnreadItemIds();
+    m_xAfterOpen.reset();
     m_xTrashKept.clear();
     m_xTrashKept.setModified(false);
     m_bTrashKeptRead = true;
-    m_bItemIdsAhead = false;
-    m_bIndexReadAheadDone = true;
-    m_pHeapAhead.reset();
-    m_xIdleIndexIdentity = _CFileIdentity();
     m_nFailedWrites = 0;
     m_bIndexSaveFailed = false;
     m_bIndexSaveTold = false;
@@ -706,9 +566,7 @@ void _CDbItem::loadLinkEntries()
     for (int i = 0; i < TblCount; ++i) {
         (void)xProgress.step(QString::fromLatin1(linkTableInfo(i).pszCaption), false);
         if (i == TblItemIds) {
-            // Read when first needed (itemIds): what is in memory now is no table.
-            _forgetUnreadItemIds();
-            m_bItemIdsRead = false;
+            m_xAfterOpen.deferItemIds(); // read when first needed (itemIds)
             // So is what the recycle bin keeps (trashKept), which is read with the ids.
             m_xTrashKept.clear();
             m_bTrashKeptRead = false;
@@ -722,82 +580,28 @@ void _CDbItem::loadLinkEntries()
     }
 }
 
-void _CDbItem::_readItemIdsIfNeeded() const
-{
-    if (m_bItemIdsRead)
-        return;
-    // Marked read first: whatever the read itself asks of the ids finds a table.
-    m_bItemIdsRead = true;
-    if (!m_bItemIdsTextLoaded)
-        _loadItemIdsText();
-    // The same reader as the idle steps', for the rest at once.
-    (void)m_xItemIds.unserializePart(m_sItemIdsText, m_xItemIdsAt, -1);
-    _endItemIdsRead();
-}
-
-void _CDbItem::_loadItemIdsText() const
-{
-    m_bItemIdsTextLoaded = true;
-    if (!m_hStg)
-        return;
-    // As the open read it: its step of the load, and a damaged file recorded and logged
-    // without telling the view's observer (nobody was told at the open).
-    _CDbProgress xProgress(QStringLiteral("Load link entries"), 0);
-    (void)xProgress.step(QString::fromLatin1(linkTableInfo(TblItemIds).pszCaption), false);
-    m_bQuietFailedReads = true;
-    m_sItemIdsText = loadText(linkTablePath(TblItemIds), QString());
-    m_bQuietFailedReads = false;
-}
-
-bool _CDbItem::_stepItemIdsRead(int nLines)
-{
-    if (m_bItemIdsRead)
-        return true;
-    if (!m_bItemIdsTextLoaded) {
-        _loadItemIdsText();
-        return false; // the lines in steps of their own
-    }
-    if (!m_xItemIds.unserializePart(m_sItemIdsText, m_xItemIdsAt, nLines))
-        return false;
-    m_bItemIdsRead = true;
-    _endItemIdsRead();
-    return true;
-}
-
-void _CDbItem::_endItemIdsRead() const
-{
-    m_sItemIdsText = QString();
-    m_bItemIdsTextLoaded = false;
-    m_xItemIds.setModified(false);
-}
-
-void _CDbItem::_forgetUnreadItemIds()
-{
-    m_xItemIds.clear();
-    _endItemIdsRead();
-    m_xItemIdsAt = _CItemIdTable::_CReadPos();
-    m_bItemIdsAhead = false;
-}
-
 _CItemIdTable& _CDbItem::itemIds()
 {
-    _readItemIdsIfNeeded();
+    m_xAfterOpen.readItemIdsIfNeeded();
     return m_xItemIds;
 }
 
 const _CItemIdTable& _CDbItem::itemIds() const
 {
-    _readItemIdsIfNeeded();
+    m_xAfterOpen.readItemIdsIfNeeded();
     return m_xItemIds;
 }
 
 bool _CDbItem::saveLinkEntries()
 {
     _CDbProgress xProgress(QStringLiteral("Save link entries"), 0);
+    // The tables go with the entries they describe into the commit, also once an ending
+    // program's stores have no time left.
+    const _CStoreDeadline::_CExempt xWhole;
     bool bAllOk = true;
     for (int i = 0; i < TblCount; ++i) {
         // A table never read is never written: its file keeps what it holds.
-        if (i == TblItemIds && !m_bItemIdsRead)
+        if (i == TblItemIds && !m_xAfterOpen.isItemIdsRead())
             continue;
         _CLinkEntryTable* p = linkEntryTable(i);
         if (!p || !p->isModified() || !p->isWritable())

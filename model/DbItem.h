@@ -15,6 +15,7 @@
 #include "model/LinkEntryTable.h"
 #include "model/QsfDb.h"
 #include "model/QsfEntryEx.h"
+#include "model/ReadsAfterOpen.h"
 #include "model/RelaPathVars.h"
 #include "model/TrashKeptRefs.h"
 #include "widgets/CalendarItem.h"
@@ -37,7 +38,6 @@
 #include <utility>
 #include <vector>
 
-class _CHeapReuse;
 class _CIndexHitKeys;
 class _CProgressIndicator;
 class _CStgStreamOverQFile;
@@ -100,7 +100,7 @@ public:
     // (-8) the file lies on a read-only file system (a read-only open works),
     // kErrBadLink (-9) a link that leads to no file, -20 wrong password, -30 an empty file
     // opened read-only, other library codes. Only the folder tables the first look-ups need
-    // are read here; the rest are read by the folder-table check (stepFolderCheck).
+    // are read here; the rest are read after it (readsAfterOpen()).
     [[nodiscard]] bool open(const QString& sPath, bool bReadonly, qint64 nOffset, const QString& sPasswd,
                             int& nErr);
     // Writes the modified tables, commits the container, flushes and syncs the file. False
@@ -152,7 +152,7 @@ public:
     bool isOpenedReadonly() const { return m_bOpenedReadonly; }
     // The storage path of the first folder found whose table cannot be read ("/" for the
     // root); empty for a sound database and while the check has not found one.
-    const QString& damagedFolder() const { return m_sDamagedFolder; }
+    const QString& damagedFolder() const { return m_xAfterOpen.damagedFolder(); }
     // Files whose stored data could not be read back since the database was opened (it
     // fails the container's checks, a zeroed range for one): the reads gave nothing, and
     // "Damaged entry:" was logged once for each.
@@ -168,40 +168,11 @@ public:
     // The container or one of the link-entry tables holds changes not committed yet.
     bool hasUncommittedChanges() const;
 
-    // ---- folder-table check ----
-    // The check reads every folder table the tree reaches, so that a table that cannot be
-    // read is found: the items it lists would be lost to whatever the database then wrote,
-    // so the database is only read from then on (damagedFolder() names the folder, and the
-    // log says so). A table that a look-up or listing failed to read ends the check with its
-    // folder. A view steps the check while the program is idle; a commit, a stored content,
-    // an optimisation for size and a script's open or question finish it first, so nothing
-    // reaches the file before the check has ended. Reads at most nTables more tables (0:
-    // none, only what a look-up found is taken); true once the check has ended.
-    bool stepFolderCheck(int nTables);
-    // The rest of the check at once (and the item ids it leaves to read, see itemIds).
-    void finishFolderCheck();
-    bool isFolderCheckDone() const { return m_bFolderCheckDone; }
-
-    // ---- reads while the program is idle (model/DbItem.cpp, model/DbItemIndex.cpp) ----
-    // What a view reads while the program is idle after its first item, one slice of about
-    // nSliceNs at a time: the rest of the folder-table check, then the item-id table (its
-    // text, then its lines in steps), then what the first search of the session reads of
-    // the index (stepIndexReadAhead). True once nothing is left.
-    bool stepIdleReads(qint64 nSliceNs);
-    // One step of reading the index ahead (model/DbItemIndex.cpp): the index opened
-    // read-only when its file is there (a step of its own), then its stored paths read
-    // into its cache, at most nPaths per step and a bounded size in all, then the heap the
-    // first search grows into touched, a block per step, so that the first search does not
-    // wait for any of them. Nothing is created or written, and nothing is logged
-    // when the index cannot be opened (the search that needs it tells). True once done: at
-    // once without an index file, on a closed database, while the index is being updated,
-    // or when the index was closed since it was opened here.
-    // The index these steps open serves the first use of it (openIndex) only while its
-    // path still names that file, unchanged; else that use opens the index again.
-    bool stepIndexReadAhead(int nPaths);
-    bool isIndexReadAheadDone() const { return m_bIndexReadAheadDone; }
-    // The last path id read ahead (0: none yet).
-    int indexReadAheadId() const { return m_nIndexReadAheadId; }
+    // ---- reads after the open (model/ReadsAfterOpen.h) ----
+    // The check of the folder tables, the item ids and the index paths read after the
+    // open, a slice at a time while a view is idle; every write to the file passes its gate.
+    _CReadsAfterOpen& readsAfterOpen() { return m_xAfterOpen; }
+    const _CReadsAfterOpen& readsAfterOpen() const { return m_xAfterOpen; }
 
     // Opened read-only, read-only lock set, or the library reports it read-only.
     bool isReadonly() const;
@@ -259,10 +230,6 @@ public:
     // goes through here. A table never read is never written: its file keeps its bytes.
     _CItemIdTable& itemIds();
     const _CItemIdTable& itemIds() const;
-    // Whether the table has been read (or had nothing to read: a new or closed database).
-    bool isItemIdTableRead() const { return m_bItemIdsRead; }
-    // How far the table's text is read: its lines so far (all of them once it is read).
-    int itemIdLinesRead() const { return m_xItemIdsAt.nLines; }
     // The idle steps read at most this many lines of the table in one step, and in one
     // slice (besides the slice's time); the text's own read is a slice of no lines.
     static constexpr int kItemIdLinesPerStep = 256;
@@ -970,57 +937,27 @@ private:
     // Counts a store that was tried and failed (see failedWritesSinceCommit).
     void _noteFailedWrite(const QString& sPath);
     void _releaseOpenState();
-    // Lists every folder once; the path of the first whose table cannot be read.
-    QString _findUnreadableFolder() const;
     // A read of the file failed: when the file exists and holds stored data, that data is
     // damaged (recorded, logged once, the observer called).
     void _noteFailedRead(const QString& sPath) const;
-    // The check has ended, with the folder found (empty: none).
-    void _endFolderCheck(const QString& sFolder);
-    // The storage path of a folder named by its stored names ("/" for the root's "").
-    QString _folderPathOf(const QByteArray& xFolder) const;
     static std::unique_ptr<_CLinkEntryTable> _makeModelTable(int nTable);
-    // Reads the item-id table from its file the first time it is needed (see itemIds), or
-    // the rest of it when the idle steps have begun it.
-    void _readItemIdsIfNeeded() const;
-    // The table's text from its file, as the open read it (m_sItemIdsText).
-    void _loadItemIdsText() const;
-    // One idle step of the table: its text read, or at most nLines of it parsed. True once
-    // the table is read.
-    bool _stepItemIdsRead(int nLines);
-    // The stepped read is over: the text goes, the table stands as read.
-    void _endItemIdsRead() const;
-    // No table in memory, nothing of a read under way.
-    void _forgetUnreadItemIds();
 
     // Members in the order the database object keeps them.
     QString m_sDbFilePath;
     _CStgStreamOverQFile* m_pFileStream = nullptr; // owned; outlives the container handle
     bool m_bUtf8Paths = false;
     bool m_bOpenedReadonly = false;
-    QString m_sDamagedFolder;
     mutable QStringList m_vDamagedEntries;
     bool m_bDamagedEntryTold = false;
     std::function<void(const QString&)> m_fnDamagedEntry;
-    bool m_bFolderCheckDone = true; // nothing to check while closed
     QByteArray m_xPasswdSalt;
     QByteArray m_xPasswdDigest; // salted digest of the password that opened a protected db
-    // Reached through itemIds() only, which reads it first (hence mutable: a const look-up
-    // may be the first need).
+    // Reached through itemIds() only, which has it read first (hence mutable: a const
+    // look-up may be the first need).
     mutable _CItemIdTable m_xItemIds{_CItemIdTable::ItemIds};
-    mutable bool m_bItemIdsRead = true; // nothing to read while closed
-    // While the idle steps read the table a part at a time: its text, read in a step of its
-    // own, and how far it is parsed into m_xItemIds. A need that comes meanwhile parses the
-    // rest before it is served, so nothing sees a half table.
-    mutable bool m_bItemIdsTextLoaded = false;
-    mutable QString m_sItemIdsText;
-    mutable _CItemIdTable::_CReadPos m_xItemIdsAt;
-    // The folder check has ended and the table is of an ordinary size: the idle steps read
-    // it, and a finish of the check (a commit, a store, a script) reads it at once.
-    bool m_bItemIdsAhead = false;
-    // Set while the item-id table is read after the open: a damaged file is recorded and
-    // logged as at the open, without the observer the view has set since.
-    mutable bool m_bQuietFailedReads = false;
+    // What is read after the open (a const look-up may be the first need of the item ids).
+    friend class _CReadsAfterOpen;
+    mutable _CReadsAfterOpen m_xAfterOpen{*this};
     // Reached through trashKept() only, which reads it first.
     _CTrashKeptRefs m_xTrashKept;
     bool m_bTrashKeptRead = true; // nothing to read while closed
@@ -1083,14 +1020,6 @@ private:
 
     QSet<QString> m_vUnindexPending;
     int m_nIndexWalks = 0; // running indexDb/updateIndexes: closing is refused meanwhile
-    // The index read ahead while idle (stepIndexReadAhead): done, opened by it, the last
-    // path id read.
-    bool m_bIndexReadAheadDone = true; // nothing to read while closed
-    bool m_bIndexReadAheadOpened = false;
-    int m_nIndexReadAheadId = 0;
-    std::unique_ptr<_CHeapReuse> m_pHeapAhead; // the heap touched after the paths
-    // The index file as the idle steps opened it, until the first use checks it.
-    _CFileIdentity m_xIdleIndexIdentity;
     int m_nFailedWrites = 0;
     bool m_bIndexSaveFailed = false;
     bool m_bIndexSaveTold = false;

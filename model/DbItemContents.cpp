@@ -248,15 +248,9 @@ qint64 _CDbItem::_storeNewVersion(const QString& sPath, qint64 nSize, bool bTras
 qint64 _CDbItem::_storeContents(const QString& sPath, qint64 nSize, bool bTrashOld,
                                 const std::function<qint64(const QByteArray&)>& fnStore)
 {
-    // Stored contents reach the file at once: not before the folder-table check has ended.
-    if (!sPath.isEmpty())
-        finishFolderCheck();
-    // A store over the item-id table's own file: the table is read as it was stored first,
-    // as it was at the open.
-    if (!m_bItemIdsRead && sPath.compare(linkTablePath(TblItemIds), Qt::CaseInsensitive) == 0)
-        _readItemIdsIfNeeded();
-    // A script may write to a database a view shows locked: only the file's own state counts.
-    if (sPath.isEmpty() || isStorageReadonly())
+    // Stored contents reach the file at once. A script may write to a database a view shows
+    // locked: only the file's own state counts.
+    if (sPath.isEmpty() || !m_xAfterOpen.beforeWrite(sPath))
         return -1;
     if (nSize > kMaxFileSize) {
         // Its chain could not be read back whole; refused before anything is written.
@@ -434,11 +428,14 @@ void _CDbItem::_noteFailedRead(const QString& sPath) const
     auto fnSize = QSF_FN(get_file_size);
     if (!h || !fnSize || fnSize(h) <= 0)
         return;
+    // Another program's bytes are no damage of this database.
+    if (m_xAfterOpen.noteChangedFileIfSo())
+        return;
     if (!isDamagedEntry(sPath)) {
         m_vDamagedEntries << sPath;
         qCritical() << "Damaged entry:" << sPath << "(its stored data cannot be read)";
     }
-    if (m_fnDamagedEntry && !m_bQuietFailedReads)
+    if (m_fnDamagedEntry && !m_xAfterOpen.isReadingQuietly())
         m_fnDamagedEntry(sPath);
 }
 

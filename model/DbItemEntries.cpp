@@ -404,9 +404,9 @@ void optimizeCallback(const char* pszStage, const char* pszPath, void* pUser, bo
 
 int _CDbItem::optimizeForSize(_CProgressIndicator* pProgress)
 {
-    // The library commits: nothing is written to a database found damaged.
-    finishFolderCheck();
-    if (!m_sDamagedFolder.isEmpty()) {
+    // The library commits: nothing is written to a database found damaged. Compacting may
+    // move any entry of the tree: every table is read first.
+    if (!m_xAfterOpen.checkAllFolderTables()) {
         qCritical() << "optimizeForSize:" << m_sDbFilePath << "[Failed]"
                     << "damaged";
         return -1;

@@ -4,7 +4,6 @@
 #include "model/DbItem.h"
 
 #include "core/DeferFileDeletion.h"
-#include "core/HeapReuse.h"
 #include "core/LocalFile.h"
 #include "core/NamedVar.h"
 #include "model/DbLayout.h"
@@ -38,29 +37,6 @@ const QString kSep = QStringLiteral("/");
 QString titleOrDots(const QString& sTitle)
 {
     return sTitle.isEmpty() ? QStringLiteral("....") : sTitle;
-}
-
-// The identity of the file at sPath now; unstamped when it cannot be read.
-_CFileIdentity stampOfFile(const QString& sPath)
-{
-    _CFileIdentity x;
-    const int fd = ::open(QFile::encodeName(sPath).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd >= 0) {
-        (void)x.stamp(fd, 0);
-        ::close(fd);
-    }
-    return x;
-}
-
-// sPath still names the stamped file, with its size and first bytes.
-bool isFileAsStamped(const _CFileIdentity& x, const QString& sPath)
-{
-    const QByteArray xPath = QFile::encodeName(sPath);
-    const int fd = ::open(xPath.constData(), O_RDONLY | O_CLOEXEC);
-    const bool bSame = x.check(fd, xPath.constData()) == _CFileIdentity::Same;
-    if (fd >= 0)
-        ::close(fd);
-    return bSame;
 }
 
 // "<id>|<name>", a default note's name written as "<EXT>".
@@ -166,11 +142,7 @@ bool _CDbItem::openIndex(bool bReadOnly)
     // A handle the idle steps opened holds the file that was there then: its first use
     // opens whatever the path names now, as it did before those steps, unless that is
     // the same file, unchanged.
-    if (m_xIdleIndexIdentity.isStamped()) {
-        const _CFileIdentity xIdle = std::exchange(m_xIdleIndexIdentity, _CFileIdentity());
-        if (m_xIndexDb.isOpen() && !isFileAsStamped(xIdle, makeIndexFileName()))
-            (void)m_xIndexDb.close();
-    }
+    m_xAfterOpen.takeIndexOpenedWhileIdle();
     if (!bReadOnly && m_xIndexDb.isOpen() && m_xIndexDb.isReadOnly())
         (void)m_xIndexDb.close();
     if (m_xIndexDb.isOpen())
@@ -190,55 +162,6 @@ bool _CDbItem::openIndex(bool bReadOnly)
         _noteIndexSaveFailed(QFileInfo::exists(sName) ? m_xIndexDb.getErrMsg()
                                                       : QStringLiteral("the index file cannot be created"));
     return m_xIndexDb.isOpen();
-}
-
-bool _CDbItem::stepIndexReadAhead(int nPaths)
-{
-    // A common word has hits on most pages of the path table: a table of up to this size
-    // is read whole, a larger one in part.
-    constexpr qint64 kReadAheadBytes = 16 << 20;
-    if (m_bIndexReadAheadDone)
-        return true;
-    if (m_pHeapAhead) {
-        // The paths are read; then the heap a search of a common word grows into (its
-        // hits, their rows and the list's items: about a hundred bytes a stored path),
-        // touched now rather than page by page then (kept only where the program keeps
-        // freed heap).
-        if (!m_pHeapAhead->step())
-            return false;
-        m_pHeapAhead.reset();
-        m_bIndexReadAheadDone = true;
-        return true;
-    }
-    if (!isOpen() || m_nIndexWalks > 0 || (m_bIndexReadAheadOpened && !m_xIndexDb.isOpen())) {
-        m_bIndexReadAheadDone = true;
-        return true;
-    }
-    if (!m_xIndexDb.isOpen()) {
-        // Opened as a search opens it; a missing file is not made, a damaged one is left
-        // to the search to tell of.
-        m_bIndexReadAheadOpened = true;
-        const QString sName = makeIndexFileName();
-        // Stamped before the opening: a file put at the path in between differs too.
-        if (!sName.isEmpty() && QFileInfo(sName).isFile())
-            m_xIdleIndexIdentity = stampOfFile(sName);
-        if (!m_xIdleIndexIdentity.isStamped() || !m_xIndexDb.open(sName, true)) {
-            m_xIdleIndexIdentity = _CFileIdentity();
-            m_bIndexReadAheadDone = true;
-            return true;
-        }
-        return false;
-    }
-    // Only an answer further on goes on: a damaged index must not keep the steps going.
-    const int nLast = m_xIndexDb.readAhead(m_nIndexReadAheadId, nPaths, kReadAheadBytes);
-    if (nLast > m_nIndexReadAheadId) {
-        m_nIndexReadAheadId = nLast;
-        return false;
-    }
-    constexpr size_t kHeapBytesPerPath = 128;
-    m_pHeapAhead =
-        std::make_unique<_CHeapReuse>(size_t(std::max(m_nIndexReadAheadId, 0)) * kHeapBytesPerPath);
-    return false;
 }
 
 namespace {

@@ -6,6 +6,8 @@
 namespace {
 // Milliseconds of the steady clock; 0: no deadline.
 std::atomic<qint64> s_nDeadlineMs{0};
+// The exemptions alive on this thread.
+thread_local int t_nExempt = 0;
 
 qint64 steadyMs()
 {
@@ -31,6 +33,16 @@ bool _CStoreDeadline::isSet()
     return s_nDeadlineMs.load() != 0;
 }
 
+_CStoreDeadline::_CExempt::_CExempt()
+{
+    ++t_nExempt;
+}
+
+_CStoreDeadline::_CExempt::~_CExempt()
+{
+    --t_nExempt;
+}
+
 _CStoreDeadline::_CPace::_CPace(qint64 nTotal) : m_nTotal(nTotal)
 {
     m_xTimer.start();
@@ -39,7 +51,7 @@ _CStoreDeadline::_CPace::_CPace(qint64 nTotal) : m_nTotal(nTotal)
 bool _CStoreDeadline::_CPace::mayGoOn(qint64 nDone) const
 {
     const qint64 nEnd = s_nDeadlineMs.load();
-    if (nEnd == 0)
+    if (nEnd == 0 || t_nExempt > 0)
         return true;
     const qint64 nNow = steadyMs();
     if (nNow >= nEnd)

@@ -18,13 +18,26 @@ public:
     static void lift();
     static bool isSet();
 
+    // While one lives, the stores of its thread run to their end whatever the deadline: the
+    // tables a commit writes beside the entries it commits (a commit that left them out
+    // would hold the entries' new state with the tables' old one).
+    class _CExempt
+    {
+    public:
+        _CExempt();
+        ~_CExempt();
+        _CExempt(const _CExempt&) = delete;
+        _CExempt& operator=(const _CExempt&) = delete;
+    };
+
     // One store's pace, asked by its source before each chunk.
     class _CPace
     {
     public:
         // nTotal: the bytes the store is to read, -1 when not known.
         explicit _CPace(qint64 nTotal);
-        // Whether the store may read on, nDone bytes read so far. Without a deadline: yes.
+        // Whether the store may read on, nDone bytes read so far. Without a deadline, or
+        // within an exemption: yes.
         // With one: while it has not passed and the rest, at the pace so far, ends by it
         // (the first chunk is read to learn the pace; with no known size, until it passes).
         bool mayGoOn(qint64 nDone) const;

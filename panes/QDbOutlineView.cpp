@@ -1,6 +1,7 @@
 // The outline tree: construction, the mapping between rows and storage paths, lazy
-// loading, the row display with its tooltips and status text, and the reactions to the
-// tree widget's own notifications.
+// loading (whose loads and long expansions run as walks, panes/OutlineWalk.cpp), the row
+// display with its tooltips and status text, and the reactions to the tree widget's own
+// notifications.
 #include "panes/QDbOutlineView.h"
 
 #include "core/Clock.h"
@@ -19,12 +20,10 @@
 #include "widgets/CalendarItem.h"
 #include "widgets/ProgressIndicator.h"
 #include "widgets/QStyledItemDelegateInfoItem.h"
-#include "widgets/WaitCursor.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDateTime>
-#include <QDebug>
 #include <QFocusEvent>
 #include <QHeaderView>
 #include <QItemSelectionModel>
@@ -36,7 +35,6 @@
 
 #include <algorithm>
 #include <functional>
-#include <memory>
 #include <vector>
 
 namespace {
@@ -62,41 +60,9 @@ void setColorRole(QTreeWidgetItem* pItem, int nRole, const QColor& clr)
         pItem->setData(0, nRole, QVariant());
 }
 
-// The path of a child folder in one block of the exact size. Built piece by piece, each
-// path would take a block grown to the next power of two; on a large selection those
-// blocks, freed and taken again, scatter the heap and slow every allocation after them.
-QString childPath(const QString& sParentPath, const QString& sName)
-{
-    QString s;
-    s.reserve(sParentPath.size() + sName.size() + 1);
-    s += sParentPath;
-    s += sName;
-    s += QLatin1Char('/');
-    return s;
-}
-
 bool isSep(QChar c)
 {
     return c == QLatin1Char('/') || c == QLatin1Char('\\');
-}
-
-// The path ends in one "/" and no other separator before it.
-bool endsInOneSlash(const QString& s)
-{
-    const int n = s.size();
-    return n > 0 && s[n - 1] == QLatin1Char('/') && (n == 1 || !isSep(s[n - 2]));
-}
-
-// The path of a listed sub-folder as joining the parent's path, the name and a trailing "/"
-// with _CLocalFile gives it, made in one block where the parts join plainly (bPlain: the
-// path is then the parent's, the name and "/").
-QString listedChildPath(const QString& sParentPath, const QString& sName, bool& bPlain)
-{
-    bPlain = endsInOneSlash(sParentPath) && !sName.isEmpty() && !isSep(sName.front()) && !isSep(sName.back());
-    if (bPlain)
-        return childPath(sParentPath, sName);
-    return _CLocalFile::ensureTrailingSlash(
-        _CLocalFile::concatenate(sParentPath, sName, QStringLiteral("/")));
 }
 
 // Appends the non-empty paths; the number appended.
@@ -112,6 +78,36 @@ int appendPaths(const QStringList& vFrom, QStringList& vTo)
     return n;
 }
 } // namespace
+
+// ---- storage paths ----
+
+QString QDbOutlineView::childPath(const QString& sParentPath, const QString& sName)
+{
+    // In one block of the exact size. Built piece by piece, each path would take a block
+    // grown to the next power of two; on a large selection those blocks, freed and taken
+    // again, scatter the heap and slow every allocation after them.
+    QString s;
+    s.reserve(sParentPath.size() + sName.size() + 1);
+    s += sParentPath;
+    s += sName;
+    s += QLatin1Char('/');
+    return s;
+}
+
+bool QDbOutlineView::endsInOneSlash(const QString& s)
+{
+    const int n = s.size();
+    return n > 0 && s[n - 1] == QLatin1Char('/') && (n == 1 || !isSep(s[n - 2]));
+}
+
+QString QDbOutlineView::listedChildPath(const QString& sParentPath, const QString& sName, bool& bPlain)
+{
+    bPlain = endsInOneSlash(sParentPath) && !sName.isEmpty() && !isSep(sName.front()) && !isSep(sName.back());
+    if (bPlain)
+        return childPath(sParentPath, sName);
+    return _CLocalFile::ensureTrailingSlash(
+        _CLocalFile::concatenate(sParentPath, sName, QStringLiteral("/")));
+}
 
 // ---- row item and delegate ----
 
@@ -390,169 +386,40 @@ void QDbOutlineView::ensureChildItems(QTreeWidgetItem* pItem, bool bRecursive)
     ensureChildItemsAt(pItem, pItem ? pathOf(pItem) : _CDbLayout::sDataRoot, bRecursive);
 }
 
-// One branch being loaded. Its steps are those a load on the call stack would take: the
-// start (ensureChildItems' removal of the old rows for a reload, the listing), one row per
-// sub-folder, the end (and for a row a load re-expanded, the rest of its expansion).
-struct QDbOutlineView::_CBranchLoad
-{
-    enum _TKind {
-        kRows,      // rows made under the parent (loadChildItems)
-        kReload,    // the branch's rows removed first, then made (ensureChildItems)
-        kExpansion, // a reload for a row a load re-expanded, finished as its expansion
-    };
-    _TKind nKind;
-    QTreeWidgetItem* pParent;
-    QString sPath; // the parent's storage path
-    bool bRecursive;
-    _CExpandedBranches::_CNode* pNode; // node of sPath in the expanded branches (null: looked up)
-    qsf5_entry* hFolder;               // the parent's folder (null: looked up by the path)
-
-    bool bStarted = false;
-    bool bListed = false; // the start listed the sub-folders (a database was there)
-    bool bReexpand = false;
-    std::vector<_CQsfEntryEx> vEntries;
-    size_t iNext = 0;
-    std::vector<_CLoadedRow> vLoaded;
-};
-
 void QDbOutlineView::ensureChildItemsAt(QTreeWidgetItem* pItem, const QString& sParentPath, bool bRecursive,
                                         _CExpandedBranches::_CNode* pNode, qsf5_entry* hFolder)
 {
-    std::vector<_CBranchLoad> vStack;
-    vStack.push_back({_CBranchLoad::kReload, pItem, sParentPath, bRecursive, pNode, hFolder});
-    runLoads(vStack);
+    loadBranch({_COutlineWalk::_CBranchLoad::kReload, pItem, sParentPath, bRecursive, pNode, hFolder});
 }
 
-void QDbOutlineView::runLoads(std::vector<_CBranchLoad>& vStack)
+_COutlineWalk* QDbOutlineView::loadingWalk() const
 {
-    std::vector<_CBranchLoad>* pOuter = m_pLoads;
-    m_pLoads = &vStack;
-    // The wait cursor from the first (re)load's start to the end of the run: the branches
-    // loaded on top of it show the same cursor.
-    std::unique_ptr<_CWaitCursor> pWait;
-    while (!vStack.empty()) {
-        _CBranchLoad& x = vStack.back();
-        if (!x.bStarted) {
-            if (startLoad(x)) {
-                if (!pWait)
-                    pWait = std::make_unique<_CWaitCursor>();
-                qDebug().noquote() << "Load child info items:"
-                                   << (x.pParent ? QStringLiteral("<%1>").arg(x.pParent->text(0))
-                                                 : QStringLiteral("[Root]"));
-            }
-            listSubFolders(x);
-        } else if (x.iNext < x.vEntries.size()) {
-            loadNextRow(vStack);
-        } else {
-            _CBranchLoad xDone = std::move(x);
-            vStack.pop_back();
-            finishLoad(xDone);
-        }
+    return m_pWalk && !m_pWalk->isAway() ? m_pWalk : nullptr;
+}
+
+const _COutlineWalk::_CExpanding* QDbOutlineView::knownRow(const QTreeWidgetItem* pItem) const
+{
+    return m_pWalk && m_pWalk->expanding().pItem == pItem ? &m_pWalk->expanding() : nullptr;
+}
+
+_COutlineWalk* QDbOutlineView::statusHolder() const
+{
+    for (_COutlineWalk* p = m_pWalk; p; p = p->outer()) {
+        if (p->holdsStatus())
+            return p;
     }
-    m_pLoads = pOuter;
+    return nullptr;
 }
 
-bool QDbOutlineView::startLoad(_CBranchLoad& x)
+void QDbOutlineView::loadBranch(_COutlineWalk::_CBranchLoad&& xBranch)
 {
-    x.bStarted = true;
-    QTreeWidgetItem* pItem = x.pParent;
-    if (x.nKind == _CBranchLoad::kRows)
-        return false;
-    if (pItem) {
-        // Only a loaded row below the branch lies inside it: a branch that holds nothing
-        // but its placeholder (whose path is the branch's own) has none, and the current
-        // row's path is not needed.
-        if (pItem->childCount() > 0 && childrenLoaded(pItem)) {
-            const QString sCurPath = curPath();
-            if (!sCurPath.isEmpty() && _CLocalFile::isAncestorOf(x.sPath, sCurPath))
-                setCurItem(nullptr, false);
-        }
-        const int n = countOfChildren(pItem, true);
-        if (pItem->childCount() == 1 && !childrenLoaded(pItem)) {
-            // The placeholder becomes the first child: removing rows makes Qt walk every
-            // persistent index, which would cost a full pass per branch expanded.
-            m_pReusedPlaceholder = pItem->child(0);
-        } else {
-            qDeleteAll(pItem->takeChildren());
-        }
-        emit infoItemsCountChanged(-n);
-    } else {
-        setCurItem(nullptr, false);
-        clearIndicatedItems();
-        clear();
-        emit infoItemsCountSet(0);
-    }
-    return true;
-}
-
-void QDbOutlineView::listSubFolders(_CBranchLoad& x)
-{
-    if (!m_pDb)
-        return;
-    x.bListed = true;
-    // The new rows whose paths the expanded branches hold are expanded: each is tested
-    // through the branch's node, by its name (pNode: the node of the path, if known).
-    x.bReexpand = !x.bRecursive && !m_xExpandedBranches.isEmpty();
-    if (x.bReexpand && !x.pNode)
-        x.pNode = m_xExpandedBranches.nodeOf(x.sPath, false);
-    // The branch's folder is looked up by its path once (unless the caller found it); its
-    // sub-folders are listed, found and asked about through the handles, so that a deep
-    // branch gives the storage library no long paths to walk. The handles are kept only for
-    // a walk that expands these rows next, while nothing else runs (m_xLastLoad).
-    const _CDbItem& xDb = *m_pDb;
-    if (!x.hFolder)
-        x.hFolder = xDb.getFolder(x.sPath);
-    xDb.listFolders(x.hFolder, x.sPath, x.vEntries, m_bInclTrashed);
-}
-
-void QDbOutlineView::loadNextRow(std::vector<_CBranchLoad>& vStack)
-{
-    const _CDbItem& xDb = *m_pDb;
-    _CBranchLoad& x = vStack.back();
-    const QString sName = x.vEntries[x.iNext++].sName;
-    bool bPlain = false;
-    const QString sChild = listedChildPath(x.sPath, sName, bPlain);
-    // The rows get the path made here: walking up from each row to the top would cost as
-    // much as the branch is deep, for every row of it.
-    qsf5_entry* hChild = xDb.getSubFolder(x.hFolder, sName, sChild);
-    QTreeWidgetItem* pItem = createRow(x.pParent, -1, _CItemData{sName}, &sChild, nullptr, hChild);
-    if (!pItem)
-        return;
-    if (x.bRecursive) {
-        // The row's own rows next, then the branch's next row (its sub-folder found now).
-        vStack.push_back({_CBranchLoad::kRows, pItem, sChild, true, nullptr, hChild});
+    // Within a walk a load is one of the walk's loads; else a walk of its own.
+    if (_COutlineWalk* pWalk = loadingWalk()) {
+        pWalk->load(std::move(xBranch));
         return;
     }
-    x.vLoaded.push_back({pItem, bPlain ? sChild : QString(), hChild});
-    // A placeholder has its parent's path, and so the look the parent was given just now.
-    if (xDb.hasChildFolders(hChild, sChild, m_bInclTrashed))
-        createRow(pItem, -1, _CItemData(), &sChild, pItem);
-    if (!x.bReexpand)
-        return;
-    _CExpandedBranches::_CNode* pChildNode = bPlain ? m_xExpandedBranches.childOf(x.pNode, sName, false)
-                                                    : m_xExpandedBranches.nodeOf(sChild, false);
-    if (!_CExpandedBranches::contains(pChildNode))
-        return;
-    // While a layout is pending the expansion only records the row and reports it: the rows
-    // are laid out once when the load is done, not once per re-expanded level (see
-    // expandAllBelow). The expansion puts the row's branch on this stack (onItemExpanded):
-    // it loads next.
-    scheduleDelayedItemsLayout();
-    expandKnown(pItem, sChild, pChildNode, true, hChild, true);
-}
-
-void QDbOutlineView::finishLoad(_CBranchLoad& x)
-{
-    if (x.bListed && !x.bRecursive)
-        m_xLastLoad = {x.pParent, std::move(x.vLoaded)};
-    if (x.nKind == _CBranchLoad::kRows)
-        return;
-    if (QTreeWidgetItem* p = m_pReusedPlaceholder) {
-        m_pReusedPlaceholder = nullptr; // no child came: the branch is empty now
-        delete p;
-    }
-    if (x.nKind == _CBranchLoad::kExpansion)
-        finishExpansion(x.sPath, x.pNode);
+    _COutlineWalk xWalk(this);
+    xWalk.load(std::move(xBranch));
 }
 
 void QDbOutlineView::ensureChildItems(const QString& sQsfPath, bool bRecursive)
@@ -563,19 +430,8 @@ void QDbOutlineView::ensureChildItems(const QString& sQsfPath, bool bRecursive)
 void QDbOutlineView::loadChildItems(QTreeWidgetItem* pParent, const QString& sParentPath, bool bRecursive,
                                     _CProgressIndicator* pProgress)
 {
-    std::vector<_CBranchLoad> vStack;
-    vStack.push_back({_CBranchLoad::kRows, pParent, sParentPath, bRecursive, nullptr, nullptr});
-    runLoads(vStack);
-}
-
-void QDbOutlineView::expandKnown(QTreeWidgetItem* pItem, const QString& sPath,
-                                 _CExpandedBranches::_CNode* pNode, bool bExpand, qsf5_entry* hFolder,
-                                 bool bByLoader)
-{
-    const _CExpanding xOuter = m_xExpanding;
-    m_xExpanding = {pItem, sPath, pNode, hFolder, bByLoader};
-    pItem->setExpanded(bExpand);
-    m_xExpanding = xOuter;
+    Q_UNUSED(pProgress);
+    loadBranch({_COutlineWalk::_CBranchLoad::kRows, pParent, sParentPath, bRecursive, nullptr, nullptr});
 }
 
 QTreeWidgetItem* QDbOutlineView::createItem(QTreeWidgetItem* pParent, int nIndex, const _CItemData& xData)
@@ -594,16 +450,6 @@ QTreeWidgetItem* QDbOutlineView::createRow(QTreeWidgetItem* pParent, int nIndex,
             return copyLook(p, pLookOf);
         return pPath ? refreshRow(p, *pPath, hFolder) : refreshItem(p);
     };
-    QTreeWidgetItem* pReused = m_pReusedPlaceholder;
-    if (pReused && (pReused->parent() != pParent || nIndex >= 0 || xData.m_sName.isEmpty()))
-        pReused = nullptr;
-    if (pReused) {
-        m_pReusedPlaceholder = nullptr;
-        pReused->setData(0, Qt::UserRole, QVariant::fromValue(xData));
-        fnRefresh(pReused);
-        emit infoItemsCountChanged(1);
-        return pReused;
-    }
     auto* pItem = new _CTreeWidgetItem();
     pItem->m_pTreeWidgetEx = this;
     pItem->setData(0, Qt::UserRole, QVariant::fromValue(xData));
@@ -937,7 +783,8 @@ QString QDbOutlineView::getTooltipForAttachments(QTreeWidgetItem* pItem) const
 
 void QDbOutlineView::updateStatusMsg()
 {
-    m_bStatusDue = false;
+    for (_COutlineWalk* p = m_pWalk; p; p = p->outer())
+        p->setStatusDue(false);
     QString sMsg;
     if (QTreeWidgetItem* pCur = currentItem()) {
         const int n = pCur->parent() ? pCur->parent()->childCount() : topLevelItemCount();
@@ -994,20 +841,20 @@ void QDbOutlineView::onItemExpanded(QTreeWidgetItem* pItem)
 {
     if (!pItem)
         return;
-    // A row that a walk expands comes with its path and its node in the expanded branches.
-    const bool bKnown = pItem == m_xExpanding.pItem;
-    const QString sPath = bKnown ? m_xExpanding.sPath : pathOf(pItem);
-    _CExpandedBranches::_CNode* pNode = bKnown ? m_xExpanding.pNode : nullptr;
+    // A row that a walk expands comes with its path, its node in the expanded branches and
+    // its folder.
+    const _COutlineWalk::_CExpanding* pKnown = knownRow(pItem);
+    const QString sPath = pKnown ? pKnown->sPath : pathOf(pItem);
+    _CExpandedBranches::_CNode* pNode = pKnown ? pKnown->pNode : nullptr;
     if (!childrenLoaded(pItem)) {
-        qsf5_entry* hFolder = bKnown ? m_xExpanding.hFolder : nullptr;
-        if (bKnown && m_xExpanding.bByLoader && m_pLoads) {
+        if (pKnown && pKnown->bByLoader) {
             // A row a load re-expands: the loader loads its branch next and then finishes
             // the expansion, instead of a load inside this call for every level of a deep
             // re-expanded branch.
-            m_pLoads->push_back({_CBranchLoad::kExpansion, pItem, sPath, false, pNode, hFolder});
+            m_pWalk->loadExpansion(pItem, *pKnown);
             return;
         }
-        ensureChildItemsAt(pItem, sPath, false, pNode, hFolder);
+        ensureChildItemsAt(pItem, sPath, false, pNode, pKnown ? pKnown->hFolder : nullptr);
     }
     finishExpansion(sPath, pNode);
 }
@@ -1018,8 +865,8 @@ void QDbOutlineView::finishExpansion(const QString& sPath, _CExpandedBranches::_
     if (!pNode || !endsInOneSlash(sPath))
         pNode = m_xExpandedBranches.nodeOf(_CLocalFile::ensureTrailingSlash(sPath), true);
     m_xExpandedBranches.add(pNode);
-    if (m_nStatusHeld > 0)
-        m_bStatusDue = true;
+    if (_COutlineWalk* pHolder = statusHolder())
+        pHolder->setStatusDue(true);
     else
         updateStatusMsg();
     emit itemExpanded(sPath);
@@ -1030,9 +877,9 @@ void QDbOutlineView::onItemCollapsed(QTreeWidgetItem* pItem)
     if (!pItem)
         return;
     // A row that a walk collapses comes with its path and node, as in onItemExpanded.
-    const bool bKnown = pItem == m_xExpanding.pItem;
-    const QString sPath = bKnown ? m_xExpanding.sPath : pathOf(pItem);
-    _CExpandedBranches::_CNode* pNode = bKnown ? m_xExpanding.pNode : nullptr;
+    const _COutlineWalk::_CExpanding* pKnown = knownRow(pItem);
+    const QString sPath = pKnown ? pKnown->sPath : pathOf(pItem);
+    _CExpandedBranches::_CNode* pNode = pKnown ? pKnown->pNode : nullptr;
     if (!pNode || !endsInOneSlash(sPath))
         pNode = m_xExpandedBranches.nodeOf(_CLocalFile::ensureTrailingSlash(sPath), false);
     m_xExpandedBranches.removeAll(pNode);
@@ -1126,116 +973,13 @@ bool QDbOutlineView::expandBranch(const QString& sQsfPath, bool bExpand, bool bR
     return true;
 }
 
-class QDbOutlineView::_CStatusHold
-{
-public:
-    _CStatusHold(QDbOutlineView* pView, _CProgressIndicator& xProgress)
-        : m_pView(pView), m_xProgress(xProgress)
-    {
-        ++pView->m_nStatusHeld;
-        xProgress.setBeforeEvents([this] { flush(); });
-    }
-    // The pane may have gone while events ran.
-    ~_CStatusHold()
-    {
-        m_xProgress.setBeforeEvents(nullptr);
-        if (!m_pView)
-            return;
-        --m_pView->m_nStatusHeld;
-        flush();
-    }
-    _CStatusHold(const _CStatusHold&) = delete;
-    _CStatusHold& operator=(const _CStatusHold&) = delete;
-
-private:
-    void flush()
-    {
-        if (m_pView && m_pView->m_bStatusDue)
-            m_pView->updateStatusMsg();
-    }
-    QPointer<QDbOutlineView> m_pView;
-    _CProgressIndicator& m_xProgress;
-};
-
 bool QDbOutlineView::expandAllBelow(QTreeWidgetItem* pItem)
 {
     if (!pItem)
         return true;
     _CProgressIndicator xProgress(QStringLiteral("Expand all"), 0);
-    const _CStatusHold xStatus(this, xProgress);
-    const QPointer<QDbOutlineView> pSelf(this);
-    // While a layout is pending an expansion only records the row and reports it (which
-    // loads its branch): the rows are laid out once at the end, as the tree view's own
-    // expansion does. Events run at the steps may do that layout; it is asked for again.
-    scheduleDelayedItemsLayout();
-    // Each row is expanded with its path and its node in the expanded branches, made from
-    // its parent's: a walk up from a deep row, or a path looked up from the top, would cost
-    // as much as the row is deep.
-    // A branch's rows come with the paths and folders its load made for them, while no
-    // step has let other code run since (nRounds: the steps' count of those when loaded).
-    struct _CBranch
-    {
-        QTreeWidgetItem* pItem;
-        QString sPath;
-        _CExpandedBranches::_CNode* pNode;
-        std::vector<_CLoadedRow> vRows;
-        long nRounds;
-    };
-    auto fnTakeLoad = [&](_CBranch& x) {
-        if (m_xLastLoad.pParent != x.pItem)
-            return; // loaded before, or nothing loaded
-        x.vRows = std::move(m_xLastLoad.vRows);
-        x.nRounds = xProgress.eventRounds();
-        m_xLastLoad = {};
-    };
-    QString sPath = pathOf(pItem);
-    _CExpandedBranches::_CNode* pNode = m_xExpandedBranches.nodeOf(sPath, true);
-    m_xLastLoad = {};
-    const bool bExpandTop = !pItem->isExpanded();
-    if (bExpandTop)
-        expandKnown(pItem, sPath, pNode);
-    // The tree view's order: a row's children are expanded in turn, then the branches of
-    // the last one first.
-    std::vector<_CBranch> vBranches;
-    vBranches.push_back({pItem, std::move(sPath), pNode, {}, 0});
-    if (bExpandTop)
-        fnTakeLoad(vBranches.back());
-    while (!vBranches.empty()) {
-        const _CBranch xParent = std::move(vBranches.back());
-        vBranches.pop_back();
-        QTreeWidgetItem* pParent = xParent.pItem;
-        const bool bFresh = xParent.nRounds == xProgress.eventRounds();
-        for (int i = 0; i < pParent->childCount(); ++i) {
-            QTreeWidgetItem* pChild = pParent->child(i);
-            const QString sName = nameOf(pChild);
-            const _CLoadedRow* pLoaded = nullptr;
-            if (bFresh && size_t(i) < xParent.vRows.size() && xParent.vRows[size_t(i)].pItem == pChild &&
-                !xParent.vRows[size_t(i)].sPath.isNull())
-                pLoaded = &xParent.vRows[size_t(i)];
-            if (sName.isEmpty())
-                vBranches.push_back({pChild, xParent.sPath, xParent.pNode, {}, 0});
-            else
-                vBranches.push_back({pChild,
-                                     pLoaded ? pLoaded->sPath : childPath(xParent.sPath, sName),
-                                     m_xExpandedBranches.childOf(xParent.pNode, sName, true),
-                                     {},
-                                     0});
-            if (pChild->isExpanded())
-                continue;
-            expandKnown(pChild, vBranches.back().sPath, vBranches.back().pNode, true,
-                        pLoaded ? pLoaded->hFolder : nullptr);
-            fnTakeLoad(vBranches.back());
-            const quint64 nDeleted = _CTreeWidgetItem::deletedRows();
-            if (!xProgress.stepWith([&] { return titleOf(pChild); }))
-                return false;
-            if (!pSelf)
-                return false; // the pane went while events ran
-            if (_CTreeWidgetItem::deletedRows() != nDeleted)
-                return false; // rows the walk holds may be gone
-            scheduleDelayedItemsLayout();
-        }
-    }
-    return true;
+    _COutlineWalk xWalk(this, &xProgress);
+    return xWalk.expandAllBelow(pItem);
 }
 
 void QDbOutlineView::keyPressEvent(QKeyEvent* pEvent)
@@ -1268,63 +1012,15 @@ void QDbOutlineView::expandCollapse(const QString& sQsfPath, bool bRecursive)
     // A whole branch may be deep and large: its rows are walked with progress, and Esc stops
     // the walk (the rows done so far stay as they are).
     _CProgressIndicator xProgress(QStringLiteral("Expand branches"), 0);
-    const _CStatusHold xStatus(this, xProgress);
+    _COutlineWalk xWalk(this, &xProgress);
     const QPointer<QDbOutlineView> pSelf(this);
     for (const QString& s : qAsConst(vPaths)) {
         QTreeWidgetItem* p = itemOf(s, true);
-        if (p && !walkBranch(p, !p->isExpanded(), xProgress))
+        if (p && !xWalk.walkBranch(p, !p->isExpanded()))
             return;
         if (!pSelf)
             return;
     }
-}
-
-bool QDbOutlineView::walkBranch(QTreeWidgetItem* pItem, bool bExpand, _CProgressIndicator& xProgress)
-{
-    // The order of QTreeWidgetEx::expandItem: the row, then each of its children's branches
-    // in turn, the children counted as each one comes (a row expanded gets its children
-    // then). Each row comes with its path and node in the expanded branches, made from its
-    // parent's.
-    const QPointer<QDbOutlineView> pSelf(this);
-    struct _CLevel
-    {
-        QTreeWidgetItem* pItem;
-        QString sPath;
-        _CExpandedBranches::_CNode* pNode;
-        int iNext;
-    };
-    std::vector<_CLevel> vStack;
-    // While a layout is pending a row only records its new state and reports it: the rows
-    // are laid out once at the end (see expandAllBelow).
-    auto fnVisit = [&](QTreeWidgetItem* p, QString sPath, _CExpandedBranches::_CNode* pNode) {
-        scheduleDelayedItemsLayout();
-        expandKnown(p, sPath, pNode, bExpand);
-        const quint64 nDeleted = _CTreeWidgetItem::deletedRows();
-        if (!xProgress.stepWith([&] { return titleOf(p); }))
-            return false;
-        if (!pSelf || _CTreeWidgetItem::deletedRows() != nDeleted)
-            return false; // the pane, or rows the walk holds, went while events ran
-        vStack.push_back({p, std::move(sPath), pNode, 0});
-        return true;
-    };
-    const QString sPath = pathOf(pItem);
-    if (!fnVisit(pItem, sPath, m_xExpandedBranches.nodeOf(sPath, true)))
-        return false;
-    while (!vStack.empty()) {
-        _CLevel& x = vStack.back();
-        if (x.iNext >= x.pItem->childCount()) {
-            vStack.pop_back();
-            continue;
-        }
-        QTreeWidgetItem* pChild = x.pItem->child(x.iNext++);
-        const QString sName = nameOf(pChild);
-        QString sChildPath = sName.isEmpty() ? x.sPath : childPath(x.sPath, sName);
-        _CExpandedBranches::_CNode* pNode =
-            sName.isEmpty() ? x.pNode : m_xExpandedBranches.childOf(x.pNode, sName, true);
-        if (!fnVisit(pChild, std::move(sChildPath), pNode))
-            return false;
-    }
-    return true;
 }
 
 bool QDbOutlineView::goEditMode(const QString& sQsfPath)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "panes/ExpandedBranches.h"
+#include "panes/OutlineWalk.h"
 #include "widgets/QTreeWidgetEx.h"
 
 #include <QHash>
@@ -267,6 +268,14 @@ protected:
     void performDrag() override;
 
 private:
+    // The path of a child folder: the parent's path, the name and "/", in one block.
+    static QString childPath(const QString& sParentPath, const QString& sName);
+    // The path ends in one "/" and no other separator before it.
+    static bool endsInOneSlash(const QString& s);
+    // The path of a listed sub-folder as joining the parent's path, the name and a trailing
+    // "/" with _CLocalFile gives it, made in one block where the parts join plainly (bPlain:
+    // the path is then the parent's, the name and "/").
+    static QString listedChildPath(const QString& sParentPath, const QString& sName, bool& bPlain);
     static _CItemData itemDataOf(const QTreeWidgetItem* pItem);
     static QString nameOf(const QTreeWidgetItem* pItem) { return itemDataOf(pItem).m_sName; }
     void applyIconSize();
@@ -275,21 +284,18 @@ private:
     // hFolder: the branch's folder when the caller found it (null: looked up by the path).
     void ensureChildItemsAt(QTreeWidgetItem* pItem, const QString& sParentPath, bool bRecursive,
                             _CExpandedBranches::_CNode* pNode = nullptr, qsf5_entry* hFolder = nullptr);
-    // One branch on the loader's stack (defined with the loader).
-    struct _CBranchLoad;
-    // Loads the branches of the stack, the top one first. A row the load re-expands, and a
-    // row of a recursive load, puts its own branch on top: the branches below wait while it
-    // loads, as callers up the call stack would, so that a deep tree takes no call stack as
-    // deep as itself and the rows, expansions and signals come in the same order.
-    void runLoads(std::vector<_CBranchLoad>& vStack);
-    // The first steps of a branch's load: for a reload its old rows removed (true: the load
-    // then shows the wait cursor and is logged), then its sub-folders listed. The last ones:
-    // the branch done, and for a re-expanded row its expansion.
-    bool startLoad(_CBranchLoad& x);
-    void listSubFolders(_CBranchLoad& x);
-    void finishLoad(_CBranchLoad& x);
-    // Makes the row of the branch's next sub-folder; may put that row's branch on the stack.
-    void loadNextRow(std::vector<_CBranchLoad>& vStack);
+    // ---- walks (panes/OutlineWalk.cpp does the walking) ----
+    friend class _COutlineWalk;
+    // The walk loads run in: the one running, unless it is letting other code run (a load
+    // then makes a walk of its own). Null: none.
+    _COutlineWalk* loadingWalk() const;
+    // What the running walk knows of the row it is expanding or collapsing now; null when
+    // it is not that row.
+    const _COutlineWalk::_CExpanding* knownRow(const QTreeWidgetItem* pItem) const;
+    // The walk that holds the status text back; null: none.
+    _COutlineWalk* statusHolder() const;
+    // Loads the branch in the walk loads run in, or in a walk of its own.
+    void loadBranch(_COutlineWalk::_CBranchLoad&& xBranch);
     // What an expansion does once the row's children are there: the path listed as
     // expanded, the status refreshed, itemExpanded emitted.
     void finishExpansion(const QString& sPath, _CExpandedBranches::_CNode* pNode);
@@ -361,37 +367,9 @@ private:
     QStringList m_vIndicatedItems;
     _CExpandedBranches m_xExpandedBranches;
     _CSelectionByPath* m_pHeld = nullptr; // see _CHeldSelection
-    // The placeholder of the branch being loaded, made its first child (see ensureChildItems).
-    QTreeWidgetItem* m_pReusedPlaceholder = nullptr;
-    // The row a walk is expanding, its path and its node in the expanded branches, for
-    // onItemExpanded and the load it makes.
-    struct _CExpanding
-    {
-        QTreeWidgetItem* pItem = nullptr;
-        QString sPath;
-        _CExpandedBranches::_CNode* pNode = nullptr;
-        qsf5_entry* hFolder = nullptr; // its folder, when the walk found it (null: looked up)
-        // A loader re-expands the row: its branch goes on that loader's stack (m_pLoads)
-        // instead of being loaded inside the expansion.
-        bool bByLoader = false;
-    };
-    _CExpanding m_xExpanding;
-    std::vector<_CBranchLoad>* m_pLoads = nullptr; // the stack of the loader running now
-    // The rows the last load of a branch made, with the paths it made for them (null where
-    // the name did not join plainly) and their folders: a walk that expands them next takes
-    // these while nothing else has run since (see expandAllBelow).
-    struct _CLoadedRow
-    {
-        QTreeWidgetItem* pItem;
-        QString sPath;
-        qsf5_entry* hFolder;
-    };
-    struct _CLastLoad
-    {
-        QTreeWidgetItem* pParent = nullptr;
-        std::vector<_CLoadedRow> vRows;
-    };
-    _CLastLoad m_xLastLoad;
+    // The walk running now, set by the walk for its life (what a walk knows of rows and
+    // folders lives in the walk, and goes with it).
+    _COutlineWalk* m_pWalk = nullptr;
     // The status text's time of change, as last worked out (see timeText).
     struct _CTimeText
     {
@@ -404,18 +382,6 @@ private:
     _CTimeText m_xStatusTime;
     // The time (seconds since the epoch) as the status text shows it.
     const QString& timeText(qint64 nTime);
-    // Expands (or collapses) the row with setExpanded, its path and node known.
-    void expandKnown(QTreeWidgetItem* pItem, const QString& sPath, _CExpandedBranches::_CNode* pNode,
-                     bool bExpand = true, qsf5_entry* hFolder = nullptr, bool bByLoader = false);
-    // Gives the row and every row below it the state, in expandItem's order, stepping the
-    // progress per row; false when the user cancelled or rows were removed meanwhile.
-    bool walkBranch(QTreeWidgetItem* pItem, bool bExpand, _CProgressIndicator& xProgress);
-    // While a walk expands rows the status text, which tells of the current row, is worked
-    // out only when something can show it: before each step that lets other code run, and
-    // once when the walk ends, not at every expansion.
-    class _CStatusHold;
-    int m_nStatusHeld = 0;
-    bool m_bStatusDue = false; // an expansion under a hold asked for the status text
 
     QAction* m_pActDropBefore = nullptr;
     QAction* m_pActDropAfter = nullptr;

@@ -528,9 +528,16 @@ void QBtnReminder::setBadgeNumber(int nNum)
     if (!m_pDefAction)
         return;
     const QIcon xBase = m_pDefAction->icon();
+    // A command without an icon of its own (none, or the blank one that aligns the menus)
+    // reads as its text, and the badge stands beside the text, never on an empty square.
+    const bool bBlankBase = isBlankIcon(xBase);
     const QList<QSize> vSizes = xBase.availableSizes(QIcon::Normal, QIcon::Off);
     // An icon without fixed sizes (drawn from an SVG) takes the button's icon size.
-    const QSize sz = vSizes.isEmpty() ? iconSize() : vSizes.first();
+    const QSize sz = vSizes.isEmpty() || bBlankBase ? iconSize() : vSizes.first();
+    if (m_bBadgeBesideText) {
+        m_bBadgeBesideText = false;
+        setToolButtonStyle(m_nPlainStyle);
+    }
     if (nNum <= 0) {
         setIcon(xBase);
         showTextForBlankIcon(this);
@@ -559,5 +566,12 @@ void QBtnReminder::setBadgeNumber(int nNum)
     xPainter.setRenderHint(QPainter::TextAntialiasing, true);
     xPainter.drawText(xBadge.rect(), Qt::AlignCenter, sText);
     xPainter.end();
+    if (bBlankBase) {
+        m_nPlainStyle = toolButtonStyle();
+        m_bBadgeBesideText = true;
+        setIcon(QIcon(xBadge));
+        setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+        return;
+    }
     setIcon(_CFileIconUtils::pasteBadgeIcon(xBase, QIcon(xBadge), Qt::TopLeftCorner, sz, szBadge));
 }

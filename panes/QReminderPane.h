@@ -156,6 +156,7 @@ public:
     static QString badgeText(int nNum);
 
 public slots:
+    // Also draws the badge again over the action's present icon (after a theme change).
     void setBadgeNumber(int nNum);
     void onTriggered();
     void onToggled(bool bChked);
@@ -163,4 +164,7 @@ public slots:
 private:
     int m_nBadgeNumber = 0;
     QAction* m_pDefAction = nullptr; // not owned
+    // While the badge stands beside the text: the style the button had before.
+    bool m_bBadgeBesideText = false;
+    Qt::ToolButtonStyle m_nPlainStyle = Qt::ToolButtonIconOnly;
 };

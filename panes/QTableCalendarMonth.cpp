@@ -100,14 +100,7 @@ void QTableCalendarMonth::setCurrentPage(int nYear, int nMonth)
     clearContents();
     setRowCount(1);
 
-    const QLocale xLocale = QLocale::system();
-    QStringList vNames;
-    for (int i = 1; i <= 6; ++i)
-        vNames << xLocale.dayName(i, QLocale::ShortFormat);
-    if (m_bSundayFirst)
-        vNames.prepend(xLocale.dayName(7, QLocale::ShortFormat));
-    else
-        vNames.append(xLocale.dayName(7, QLocale::ShortFormat));
+    const QStringList vNames = weekdayNames(QLocale::ShortFormat);
     const Qt::ItemFlags nInert = Qt::ItemIsSelectable | Qt::ItemIsEnabled;
     for (int c = 0; c < 7; ++c)
         setItem(0, c + 1, makeCell(TypeWeekdayHeader, vNames[c], nInert));
@@ -132,11 +125,69 @@ void QTableCalendarMonth::setCurrentPage(int nYear, int nMonth)
     emit currentPageChanged(nYear, nMonth);
 }
 
+QStringList QTableCalendarMonth::weekdayNames(QLocale::FormatType nFormat) const
+{
+    const QLocale xLocale = QLocale::system();
+    QStringList vNames;
+    for (int i = 1; i <= 6; ++i)
+        vNames << xLocale.dayName(i, nFormat);
+    if (m_bSundayFirst)
+        vNames.prepend(xLocale.dayName(7, nFormat));
+    else
+        vNames.append(xLocale.dayName(7, nFormat));
+    return vNames;
+}
+
+void QTableCalendarMonth::setWeekdayNames(const QStringList& vNames)
+{
+    for (int c = 0; c < 7 && c < vNames.size(); ++c) {
+        QTableWidgetItem* p = item(0, c + 1);
+        if (p && p->text() != vNames[c])
+            p->setText(vNames[c]);
+    }
+}
+
+void QTableCalendarMonth::setAvailableWidth(int nWidth)
+{
+    if (nWidth == m_nAvailWidth)
+        return;
+    m_nAvailWidth = nWidth;
+    resize();
+}
+
 void QTableCalendarMonth::resize()
 {
+    // The natural width is that of the short weekday names; only a narrower room makes the
+    // columns narrower.
+    setWeekdayNames(weekdayNames(QLocale::ShortFormat));
     int nCol = 0, nRow = 0;
     for (int c = 0; c < columnCount(); ++c)
         nCol = qMax(nCol, int(sizeHintForColumn(c) * 0.95));
+    if (m_nAvailWidth > 0 && columnCount() > 0 && (nCol + 4) * columnCount() > m_nAvailWidth) {
+        QFont xBold = font();
+        xBold.setBold(true);
+        const int nDigits = QFontMetrics(xBold).horizontalAdvance(QStringLiteral("88")) + 2;
+        nCol = qMax(nDigits, m_nAvailWidth / columnCount() - 4);
+        // The narrow names, shortened further where a locale's narrow names are its short
+        // ones (the C locale's).
+        const QStringList vNarrow = weekdayNames(QLocale::NarrowFormat);
+        const QFontMetrics xMetrics(font());
+        int nLength = 0;
+        for (const QString& sName : vNarrow)
+            nLength = qMax(nLength, sName.size());
+        const auto fnFits = [&](int n) {
+            for (const QString& sName : vNarrow)
+                if (xMetrics.horizontalAdvance(sName.left(n)) > nCol - 2)
+                    return false;
+            return true;
+        };
+        while (nLength > 1 && !fnFits(nLength))
+            --nLength;
+        QStringList vNames;
+        for (const QString& sName : vNarrow)
+            vNames << sName.left(nLength);
+        setWeekdayNames(vNames);
+    }
     for (int r = 0; r < rowCount(); ++r)
         nRow = qMax(nRow, sizeHintForRow(r));
     horizontalHeader()->setMinimumSectionSize(0);

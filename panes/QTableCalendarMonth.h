@@ -7,6 +7,7 @@
 #include "widgets/QTableCalendarMonthBase.h"
 
 #include <QDate>
+#include <QLocale>
 #include <QList>
 #include <QSet>
 #include <QStringList>
@@ -50,8 +51,13 @@ public:
     void markDate(const QDate& d);
     void updateCell(const QDate& d);
 
-    // Sizes the sections to the largest cell and the grid to its sections.
+    // Sizes the sections to the largest cell and the grid to its sections, within the
+    // available width when one is set.
     void resize();
+    // The widest the grid may be (0: as wide as its cells ask). Below its natural width the
+    // columns narrow, down to a day number, and the weekday names take their narrow form,
+    // so that a narrow pane still shows the whole week.
+    void setAvailableWidth(int nWidth);
     using QTableCalendarMonthBase::resize;
 
 public slots:
@@ -77,11 +83,15 @@ private:
     // Position of the date in the displayed week, 0 to 6.
     int posInWeek(const QDate& d) const;
     bool acceptsData(const QMimeData* pData) const;
+    // The names of the week's days in display order.
+    QStringList weekdayNames(QLocale::FormatType nFormat) const;
+    void setWeekdayNames(const QStringList& vNames);
 
     int m_nYear;
     int m_nMonth;
     bool m_bDragDropEnabled = false;
     bool m_bSundayFirst = true;
+    int m_nAvailWidth = 0;
     QList<QDate> m_vSelected;
     QSet<QDate> m_vMarked;
     QDate m_dDragOver;

@@ -133,6 +133,12 @@ void QWidgetCalendarMonth::onEndEditMode()
     m_pTable->setCurrentPage(d.year(), d.month());
 }
 
+void QWidgetCalendarMonth::resizeEvent(QResizeEvent* pEvent)
+{
+    QWidget::resizeEvent(pEvent);
+    m_pTable->setAvailableWidth(width());
+}
+
 void QWidgetCalendarMonth::paintEvent(QPaintEvent*)
 {
     QStyleOption xOpt;

@@ -46,6 +46,8 @@ public slots:
 
 protected:
     void paintEvent(QPaintEvent* pEvent) override;
+    // The grid fits the page's width (a narrow pane shows the whole week).
+    void resizeEvent(QResizeEvent* pEvent) override;
 
 private:
     QTableCalendarMonth* m_pTable = nullptr;

@@ -111,9 +111,6 @@ bool _CDbItemScriptable::_open(const QString& sPath, bool bRO)
     if (!p)
         return false;
     m_sDbFile = sPath;
-    // A script reads the tree at once: a folder table that cannot be read is found (and
-    // logged) now, so that the database reads as read-only from the start.
-    p->finishFolderCheck();
     return isOpen();
 }
 
@@ -127,7 +124,6 @@ bool _CDbItemScriptable::_open(int iDbPos)
     if (!p)
         return false;
     m_sDbFile = p->dbFilePath();
-    p->finishFolderCheck();
     return true;
 }
 
@@ -190,10 +186,7 @@ bool _CDbItemScriptable::isReadonly() const
 {
     // A database found damaged is only read although its storage was opened writable.
     _CDbItem* p = _boundDb();
-    if (!p)
-        return false;
-    p->finishFolderCheck();
-    return p->isStorageReadonly();
+    return p && !p->readsAfterOpen().mayWrite();
 }
 
 bool _CDbItemScriptable::isUtf8() const

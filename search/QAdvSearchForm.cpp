@@ -14,6 +14,7 @@
 #include "widgets/QLineEditQueryInput.h"
 #include "widgets/QMainWndBase.h"
 #include "widgets/QRadioButtonEx.h"
+#include "widgets/QScrollAreaFit.h"
 #include "widgets/QToolButtonTransparent.h"
 #include "widgets/TempValueChange.h"
 
@@ -273,14 +274,21 @@ QAdvSearchForm::QAdvSearchForm(QWidget* pParent) : QFrame(pParent)
     pBottomRow->addWidget(m_pBtnSearch);
     pBottomRow->addSpacing(16);
 
+    // Below the title row the form scrolls when the window leaves it less room than it
+    // asks for (a small or scaled screen): its close button and every field stay in reach.
+    auto* pBody = named(new QWidget, "Body");
+    auto* pBodyCol = new QVBoxLayout(pBody);
+    pBodyCol->setContentsMargins(0, 0, 0, 0);
+    pBodyCol->addWidget(pPhraseBox);
+    pBodyCol->addLayout(pScopeRow);
+    pBodyCol->addSpacing(16);
+    pBodyCol->addWidget(pAttrBox);
+    pBodyCol->addWidget(pBottomBox);
+    pBodyCol->addStretch();
     auto* pMain = new QVBoxLayout(this);
     pMain->setContentsMargins(8, 0, 8, 8);
     pMain->addLayout(pTitleRow);
-    pMain->addWidget(pPhraseBox);
-    pMain->addLayout(pScopeRow);
-    pMain->addSpacing(16);
-    pMain->addWidget(pAttrBox);
-    pMain->addWidget(pBottomBox);
+    pMain->addWidget(named(new QScrollAreaFit(pBody, this), "BodyArea"));
 
     connect(m_pBtnClose, &QToolButton::clicked, this, [this] { setVisible(false); });
     connect(m_pBtnStart, &QToolButton::clicked, this, &QAdvSearchForm::startSearch);

@@ -61,6 +61,16 @@ QAction* _CAppActions::createActionSimply(const QString& sId, const QString& sTe
     if (!xIcon.isNull())
         pAction->setIcon(xIcon);
     pAction->setIconVisibleInMenu(m_xOpt.m_bAppUIShowMenuIcons);
+    if (m_xOpt.m_bAppUIShowMenuIcons) {
+        // A menu entry draws its icon in place of its check box, so a checkable command shows
+        // its check box there instead: its state stays in sight. Commands become checkable
+        // after they are made, hence the watch.
+        QObject::connect(pAction, &QAction::changed, pAction, [pAction] {
+            const bool bIcon = !pAction->isCheckable();
+            if (pAction->isIconVisibleInMenu() != bIcon)
+                pAction->setIconVisibleInMenu(bIcon);
+        });
+    }
     pAction->setShortcutVisibleInContextMenu(true);
 
     if (bRegister && !sId.isEmpty()) {

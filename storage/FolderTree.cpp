@@ -559,7 +559,17 @@ bool _CFolderTree::noteUnreadable(const _CFolderEntry* pFolder)
         m_sUnreadable += **it;
     }
     m_bUnreadable = true;
+    if (m_fnUnreadable)
+        (void)m_fnUnreadable(m_sUnreadable.c_str(), "folder", 0, m_pUnreadableUser);
     return false;
+}
+
+void _CFolderTree::setUnreadableCallback(_TUnreadableCallback fn, void* pUser)
+{
+    m_fnUnreadable = fn;
+    m_pUnreadableUser = pUser;
+    if (fn && m_bUnreadable)
+        (void)fn(m_sUnreadable.c_str(), "folder", 0, pUser);
 }
 
 int _CFolderTree::_checkFolderTables(std::string& sPath)

@@ -19,6 +19,9 @@ class _CStorage;
 
 // The password callback of open: returns a zero-terminated password or null.
 using _TPasswordCallback = const char* (*)(void* pUserData);
+// Told of the first folder table the tree cannot read: its stored path as the name ("" for
+// the root), "folder" as the hint, 0 as the attribute (the shape of an entry callback).
+using _TUnreadableCallback = bool (*)(const char* pszName, const char* pszHint, int64_t nAttr, void* pUser);
 
 class _CFolderTree
 {
@@ -97,6 +100,11 @@ public:
     // the walk begin again at the root: what it read stays read, so that costs a pass over
     // the loaded folders only.
     int _checkFolderTablesStep(int nTables, std::string& sPath);
+    // Who is told, at that moment, of the first folder table the tree cannot read while it
+    // is bound (null: nobody). A tree that has met one already tells the new callback at
+    // once. The callback must not call back into the tree: it comes in the middle of a
+    // lookup, a listing or a change.
+    void setUnreadableCallback(_TUnreadableCallback fn, void* pUser);
 
     _CFolderEntry& root() { return m_xRoot; }
     const _CFtDescriptor& descriptor() const { return m_xDescriptor; }
@@ -168,6 +176,9 @@ private:
     // names ("" for the root).
     bool m_bUnreadable = false;
     std::string m_sUnreadable;
+    // Told of it (setUnreadableCallback).
+    _TUnreadableCallback m_fnUnreadable = nullptr;
+    void* m_pUnreadableUser = nullptr;
     // The stepped table walk: the folders it has still to visit (the first one's table not
     // read yet), whether it has begun, and what it ended with (2 while it runs). A visit
     // holds no path: a damaged table's path is made from its parents when it is found, so a

@@ -484,6 +484,17 @@ QSF5_API long long check_folder_tables_step(qsf5_storage* storage, int max_table
     });
 }
 
+QSF5_API bool set_damage_callback(qsf5_storage* storage, qsf5_entry_cb callback, void* user)
+{
+    return apiGuard(false, [&] {
+        _CFolderTree* t = treeOf(storage);
+        if (!t)
+            return false;
+        t->setUnreadableCallback(callback, user);
+        return true;
+    });
+}
+
 QSF5_API long long import_file_from_stream(qsf5_storage* storage, const char* path, qsf5_stream* source,
                                            long long size)
 {

@@ -256,6 +256,13 @@ QSF5_API long long check_folder_tables(qsf5_storage* storage, qsf5_entry_cb call
  * renamed between two calls makes the walk begin again at the top folder (tables read stay read). */
 QSF5_API long long check_folder_tables_step(qsf5_storage* storage, int max_tables, qsf5_entry_cb callback,
                                             void* user);
+/* Who is told of damage the moment it is met: the first folder table that a lookup, a listing,
+ * a change or the walk above cannot read calls the callback once with that folder's path as the
+ * name ("" for the top folder), "folder" as the hint and 0 as the attribute (its result is not
+ * used). A storage that met such a table before tells the new callback at once. Null stops the
+ * telling. The callback comes in the middle of the call that met the damage: it must not call
+ * any function of this library. False for a null storage. */
+QSF5_API bool set_damage_callback(qsf5_storage* storage, qsf5_entry_cb callback, void* user);
 /* Bytes stored (size -1: up to the end of the source), or -1. */
 QSF5_API long long import_file_from_stream(qsf5_storage* storage, const char* path, qsf5_stream* source,
                                            long long size);

@@ -32,7 +32,13 @@ QSize _CGuiUtils::sizeOfWidget(const QWidget* pWidget, double dWidth, double dHe
         nW = qMax(nW, szHint.width());
         nH = qMax(nH, szHint.height());
     }
-    return QSize(nW, nH);
+    // Never more than the area, less a frame like the main window's: on a small or scaled
+    // screen a window larger than it could not be reached whole (what does not fit scrolls
+    // inside it).
+    QSize szFrame(0, 0);
+    if (pMain && pMain->isVisible())
+        szFrame = pMain->frameGeometry().size() - pMain->geometry().size();
+    return QSize(qMin(nW, rcArea.width() - szFrame.width()), qMin(nH, rcArea.height() - szFrame.height()));
 }
 
 void _CGuiUtils::resizeWidgetsToSameWidth(const QList<QWidget*>& vWidgets, bool bWidest)

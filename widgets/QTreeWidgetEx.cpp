@@ -22,6 +22,7 @@
 #include <QStyleOption>
 #include <QTimer>
 
+#include <climits>
 #include <functional>
 
 // --- items ---
@@ -733,6 +734,34 @@ void QTreeWidgetEx::keyPressEvent(QKeyEvent* pEvent)
         return;
     }
     QTreeView::keyPressEvent(pEvent);
+}
+
+// A row nested deeper than its column is wide has its visual rect (indent included) right of
+// every column, where no index is found; the base then clears the selection together with the
+// current item, so a key that moves onto such a row would leave no row current. When whole rows
+// are selected the x of the rect only has to fall on some column: it is held within the columns.
+void QTreeWidgetEx::setSelection(const QRect& rect, QItemSelectionModel::SelectionFlags nCommand)
+{
+    QHeaderView* pHeader = header();
+    if (selectionBehavior() != QAbstractItemView::SelectRows || !pHeader || pHeader->count() == 0) {
+        QTreeWidget::setSelection(rect, nCommand);
+        return;
+    }
+    int xMin = INT_MAX, xMax = INT_MIN;
+    for (int c = 0; c < pHeader->count(); ++c) {
+        if (pHeader->isSectionHidden(c) || columnWidth(c) <= 0)
+            continue;
+        xMin = qMin(xMin, columnViewportPosition(c));
+        xMax = qMax(xMax, columnViewportPosition(c) + columnWidth(c) - 1);
+    }
+    if (xMin > xMax) {
+        QTreeWidget::setSelection(rect, nCommand);
+        return;
+    }
+    QRect r = rect.normalized();
+    r.setLeft(qBound(xMin, r.left(), xMax));
+    r.setRight(qBound(xMin, r.right(), xMax));
+    QTreeWidget::setSelection(r, nCommand);
 }
 
 void QTreeWidgetEx::keyReleaseEvent(QKeyEvent* pEvent)

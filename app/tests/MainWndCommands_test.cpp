@@ -3,7 +3,9 @@
 // tool bars and their layout, the View commands, the language and web-page commands.
 #include "app/Application.h"
 #include "app/tests/AwaitWindow.h"
+#include "app/tests/LookHelpers.h"
 #include "app/tests/TestFiles.h"
+#include "app/tests/WindowTest.h"
 #include "app/QMainWnd.h"
 #include "core/Clock.h"
 #include "core/KeyValEntries.h"
@@ -39,6 +41,7 @@
 #include "widgets/QMsgBox.h"
 #include "widgets/QTabWidgetEx.h"
 #include "widgets/QToolBarEx.h"
+#include "widgets/QToolButtonTransparent.h"
 #include "widgets/TempValueChange.h"
 #include "widgets/UiChoices.h"
 #include "widgets/UiResponder.h"
@@ -60,6 +63,7 @@
 #include <QHash>
 #include <QImage>
 #include <QLabel>
+#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
 #include <QPointer>
@@ -89,8 +93,16 @@
 using _CAnswer = _CUiResponder::_CAnswer;
 
 namespace {
+using app_test::bestContrast;
+using app_test::chooseTheme;
+using app_test::contrastRatio;
+using app_test::openAnswered;
 using app_test::sampleCopy;
+using app_test::showActive;
+using app_test::startLikeTheProgram;
 using app_test::tmp;
+using app_test::useRuntimeThemes;
+using app_test::waitForEditor;
 
 void writeFile(const QString& sPath, const QByteArray& x)
 {
@@ -153,35 +165,9 @@ struct _CSavedOptions
     }
 };
 
-class Commands : public ::testing::Test
+class Commands : public app_test::WindowTest
 {
 protected:
-    void SetUp() override
-    {
-        g_xOpt.m_nLaunchCount = 5;
-        g_xOpt.m_vMRUDBs.clear();
-        g_xOpt.m_nMRUDBsAutoLoadMaxNum = 0;
-        g_xOpt.m_bAppUIFrameMaximized = false;
-        g_xOpt.m_bAppUIFullScreen = false;
-        g_xOpt.m_nAppUIIdleMinutesToLock = 0;
-    }
-    void TearDown() override
-    {
-        m_pWnd.reset();
-        EXPECT_EQ(g_vDbItems.size(), 0);
-    }
-    void make()
-    {
-        ASSERT_TRUE(
-            app_test::makeAndAwaitStartUp([this] { m_pWnd = std::make_unique<QMainWnd>(app(), nullptr); }));
-    }
-    static _CApplication* app() { return static_cast<_CApplication*>(QCoreApplication::instance()); }
-    QDbView* open(const QString& sName, bool bReadonly = false)
-    {
-        _CUiResponder::_CScope xUi;
-        return m_pWnd->openMountDb(sampleCopy(sName), bReadonly);
-    }
-    QAction* act(const char* psz) const { return m_pWnd->action(QLatin1String(psz)); }
     QStringList menuBarTitles() const
     {
         QStringList v;
@@ -199,7 +185,6 @@ protected:
         return v;
     }
     _CSavedOptions m_xSaved;
-    std::unique_ptr<QMainWnd> m_pWnd;
 };
 } // namespace
 
@@ -1000,27 +985,6 @@ TEST_F(Commands, AdvancedSearchAsksOnceAboutOutdatedIndexes)
 }
 
 namespace {
-// Waits until the view shows its first note in an editor.
-bool waitForEditor(QDbView* pView)
-{
-    return pView && QTest::qWaitFor([pView] { return pView->curContentEditor() != nullptr; }, 5000);
-}
-
-// Opens the database with any box of the opening answered by the test seam.
-QDbView* openAnswered(QMainWnd* pWnd, const QString& sFile)
-{
-    _CUiResponder::_CScope xUi;
-    return pWnd->openMountDb(sFile, false);
-}
-
-// Shows the window and makes it the active one, so that widgets can take the focus.
-bool showActive(QMainWnd* pWnd)
-{
-    pWnd->show();
-    QApplication::setActiveWindow(pWnd);
-    return QTest::qWaitForWindowActive(pWnd);
-}
-
 // Clicks into the editor's text (at pt of its viewport; by default near the top in the
 // middle), as a user goes into a note, and waits until the window's focus is in the
 // editor; the widget that has it, or null.
@@ -1456,85 +1420,6 @@ TEST_F(Commands, FocusedResultsPaneAnswersItsCommands)
 }
 
 namespace {
-// The themes and the icon map the build puts in the run folder, in the light theme as at
-// a first start.
-void useRuntimeThemes()
-{
-    g_xOpt.m_sAppPathThemes = tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/themes");
-    g_xOpt.m_xBtnIconEntries.unserialize(_CTextFile::load(g_xOpt.getBtnIconIniFilePath(), QString()));
-    g_xOpt.switchToUiTheme(QString());
-    g_xOpt.loadCommonIcons();
-}
-
-// A start as the program makes it: besides the themes and the icon map, the run folder's
-// scripts and colour names, the UI font and the macros built before the window.
-void startLikeTheProgram()
-{
-    useRuntimeThemes();
-    g_xOpt.m_sAppPathScripts = tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/scripts/");
-    {
-        // The colour names as the settings load them from the run folder's table.
-        QTemporaryDir xDir;
-        const QString sIni = xDir.filePath(QStringLiteral("side.ini"));
-        writeFile(sIni,
-                  "App.Path.Specs=" + tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/specs/").toUtf8());
-        _CAppSettings xSide;
-        xSide.loadAppSettings(sIni);
-        g_xOpt.m_vNamedColors = xSide.m_vNamedColors;
-        g_xOpt.m_mColorsByName = xSide.m_mColorsByName;
-        g_xOpt.m_mNamesByColor = xSide.m_mNamesByColor;
-    }
-    _CNamedColors::installColorLookups(g_xOpt);
-    g_xOpt.init();
-    g_xOpt.updateAppUiMacros();
-}
-
-// Contrast of two colours as the web's accessibility rules count it (1 to 21).
-double contrastRatio(QRgb a, QRgb b)
-{
-    const auto fnLum = [](QRgb c) {
-        const auto fnChannel = [](int v) {
-            const double d = v / 255.0;
-            return d <= 0.03928 ? d / 12.92 : std::pow((d + 0.055) / 1.055, 2.4);
-        };
-        return 0.2126 * fnChannel(qRed(c)) + 0.7152 * fnChannel(qGreen(c)) + 0.0722 * fnChannel(qBlue(c));
-    };
-    const double la = fnLum(a), lb = fnLum(b);
-    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
-}
-
-// The colour most pixels of the image have.
-QRgb mostCommonColour(const QImage& x)
-{
-    QHash<QRgb, int> m;
-    for (int y = 0; y < x.height(); ++y)
-        for (int i = 0; i < x.width(); ++i)
-            ++m[x.pixel(i, y)];
-    QRgb c = 0;
-    int n = -1;
-    for (auto it = m.cbegin(); it != m.cend(); ++it)
-        if (it.value() > n) {
-            n = it.value();
-            c = it.key();
-        }
-    return c;
-}
-
-// Chooses a theme in View › Themes as the user does.
-bool chooseTheme(QMainWnd* pWnd, const char* pszTheme)
-{
-    QMenu* pMenu = pWnd->menuByKey(QStringLiteral("Menu.Popup.Themes"));
-    if (!pMenu)
-        return false;
-    emit pMenu->aboutToShow();
-    for (QAction* p : pMenu->actions())
-        if (p->data().toString() == QLatin1String(pszTheme)) {
-            p->trigger();
-            return true;
-        }
-    return false;
-}
-
 // The theme keys as the settings file stores them.
 QMap<QString, QString> themeKeys()
 {
@@ -1680,21 +1565,73 @@ TEST_F(Commands, FindMatchesStayReadableAfterChoosingATheme)
 
 // View › Themes › Dark, then Light at once: the program looks as at a first start with
 // the light theme (the same style sheet and colour macros, the navigation tabs drawn the
-// same), and so it stays after a restart. (The tabs turned flat and grey, and a second
-// choice within two seconds of the first was not applied at all.)
+// same, the tool bars built the same), and so it stays after a restart. (The tabs turned
+// flat and grey, a second choice within two seconds of the first was not applied at all,
+// the font-size box came out wider and the text colour button lost its colour bar.)
 TEST_F(Commands, LightAfterDarkLooksAsAFirstStartWithLight)
 {
     startLikeTheProgram();
     make();
+    // As the program starts: the window on screen first, then the database it opens.
+    m_pWnd->resize(1280, 800);
+    ASSERT_TRUE(showActive(m_pWnd.get()));
     QDbView* pView = open("look.kvx");
     ASSERT_TRUE(waitForEditor(pView));
-    m_pWnd->resize(1000, 700);
-    ASSERT_TRUE(showActive(m_pWnd.get()));
     const auto fnTabs = [&] { return m_pWnd->dbView(-1)->navTabs()->tabBar()->grab().toImage(); };
     const QString sFreshQss = qApp->styleSheet();
     const QString sFreshMacros = uiMacros().dumpText();
     const QImage xFreshTabs = fnTabs();
     ASSERT_FALSE(sFreshQss.isEmpty());
+    // The window's tool bars: where each bar and each of its widgets sits, and what each
+    // draws (the font-size box was wider, the text colour button's bar gone, the chevron
+    // over the format brush).
+    const auto fnBars = [&] {
+        QStringList v;
+        for (QToolBarEx* pBar : m_pWnd->toolBars()) {
+            if (!pBar->isVisible())
+                continue;
+            const QRect r = pBar->geometry();
+            v << QStringLiteral("%1 %2,%3 %4x%5")
+                     .arg(pBar->objectName())
+                     .arg(r.x())
+                     .arg(r.y())
+                     .arg(r.width())
+                     .arg(r.height());
+            for (QWidget* p : pBar->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+                if (p->isVisible())
+                    v << QStringLiteral("  %1 %2,%3 %4x%5")
+                             .arg(p->metaObject()->className())
+                             .arg(p->x())
+                             .arg(p->y())
+                             .arg(p->width())
+                             .arg(p->height());
+        }
+        return v.join(QLatin1Char('\n'));
+    };
+    const auto fnBarImages = [&] {
+        QList<QImage> v;
+        for (QToolBarEx* pBar : m_pWnd->toolBars())
+            if (pBar->isVisible())
+                v << pBar->grab().toImage();
+        return v;
+    };
+    // The note has settled when its page is loaded and the editor button names the editor
+    // and its mode.
+    const auto fnSettled = [&] {
+        const bool b = QTest::qWaitFor(
+            [&] {
+                QHtmlEditQwk* pEdit = m_pWnd->dbView(-1)->htmlEdit();
+                const QString sMode = m_pWnd->editorModeText();
+                return pEdit && pEdit->isDomLoaded() && !sMode.isEmpty() &&
+                       m_pWnd->editorModeButton()->text() == sMode;
+            },
+            5000);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+        return b;
+    };
+    ASSERT_TRUE(fnSettled());
+    QString sFreshBars = fnBars();
+    QList<QImage> vFreshBarImages = fnBarImages();
 
     // The lines of one text that the other lacks, each with a mark of its side.
     const auto fnDiff = [](const QString& sNow, const QString& sFresh) {
@@ -1714,10 +1651,17 @@ TEST_F(Commands, LightAfterDarkLooksAsAFirstStartWithLight)
         EXPECT_EQ(fnDiff(uiMacros().dumpText(), sFreshMacros), "");
         EXPECT_TRUE(QTest::qWaitFor([&] { return fnTabs() == xFreshTabs; }, 5000));
     };
+    // The tool bars a theme switch rebuilds, against those of the start.
+    const auto fnSameBars = [&] {
+        EXPECT_TRUE(QTest::qWaitFor([&] { return fnBars() == sFreshBars; }, 5000));
+        EXPECT_EQ(fnDiff(fnBars(), sFreshBars), "");
+        EXPECT_TRUE(QTest::qWaitFor([&] { return fnBarImages() == vFreshBarImages; }, 5000));
+    };
     ASSERT_TRUE(chooseTheme(m_pWnd.get(), "dark"));
     ASSERT_TRUE(qApp->styleSheet() != sFreshQss);
     ASSERT_TRUE(chooseTheme(m_pWnd.get(), "light"));
     fnSame("after Dark, Light");
+    fnSameBars();
 
     // A restart: the settings as the file keeps them, read into the settings object again,
     // and a new window.
@@ -1730,9 +1674,24 @@ TEST_F(Commands, LightAfterDarkLooksAsAFirstStartWithLight)
     make();
     ASSERT_TRUE(open("look.kvx"));
     ASSERT_TRUE(waitForEditor(m_pWnd->dbView(-1)));
-    m_pWnd->resize(1000, 700);
+    m_pWnd->resize(1280, 800);
     ASSERT_TRUE(showActive(m_pWnd.get()));
     fnSame("after a restart");
+
+    // A start on a small screen, where bars run into their overflow, and the switch there.
+    m_pWnd.reset();
+    startLikeTheProgram();
+    make();
+    m_pWnd->resize(1024, 600);
+    ASSERT_TRUE(showActive(m_pWnd.get()));
+    ASSERT_TRUE(waitForEditor(open("look.kvx")));
+    ASSERT_TRUE(fnSettled());
+    sFreshBars = fnBars();
+    vFreshBarImages = fnBarImages();
+    ASSERT_TRUE(chooseTheme(m_pWnd.get(), "dark"));
+    ASSERT_TRUE(chooseTheme(m_pWnd.get(), "light"));
+    SCOPED_TRACE("1024x600");
+    fnSameBars();
 }
 
 // The menu-bar titles carry mnemonics; in the plain and the rich editor Alt+F opens File,
@@ -2054,16 +2013,7 @@ TEST_F(Commands, DarkThemeSmallControlsStandOutFromTheirBackground)
     ASSERT_TRUE(showActive(m_pWnd.get()));
     ASSERT_TRUE(chooseTheme(m_pWnd.get(), "dark"));
     ASSERT_TRUE(g_xOpt.isDarkMode());
-    // The best contrast of a part of a widget against the colour most of the part shows.
-    const auto fnContrast = [](QWidget* p, const QRect& r) {
-        const QImage x = p->grab(r).toImage();
-        const QRgb clrBack = mostCommonColour(x);
-        double d = 1;
-        for (int y = 0; y < x.height(); ++y)
-            for (int i = 0; i < x.width(); ++i)
-                d = std::max(d, contrastRatio(x.pixel(i, y), clrBack));
-        return d;
-    };
+    const auto fnContrast = &bestContrast;
     // The chevron of a tool bar too narrow for its buttons.
     m_pWnd->resize(400, 500);
     QToolBarEx* pBar = m_pWnd->getToolbar(QStringLiteral("edit"));

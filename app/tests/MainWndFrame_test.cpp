@@ -4,6 +4,7 @@
 #include "app/Application.h"
 #include "app/tests/AwaitWindow.h"
 #include "app/tests/TestFiles.h"
+#include "app/tests/WindowTest.h"
 #include "app/QDashboard.h"
 #include "app/QDlgAbout.h"
 #include "app/QMainWnd.h"
@@ -82,37 +83,25 @@ namespace {
 using app_test::sampleCopy;
 using app_test::tmp;
 
-class Frame : public ::testing::Test
+class Frame : public app_test::WindowTest
 {
 protected:
     void SetUp() override
     {
-        g_xOpt.m_nLaunchCount = 5;
-        g_xOpt.m_vMRUDBs.clear();
-        g_xOpt.m_nMRUDBsAutoLoadMaxNum = 0;
-        g_xOpt.m_bAppUIFrameMaximized = false;
+        WindowTest::SetUp();
         g_xOpt.m_nAppTweakDelayRemindingAfterOpenDb = 3000;
-        ASSERT_TRUE(
-            app_test::makeAndAwaitStartUp([this] { m_pWnd = std::make_unique<QMainWnd>(app(), nullptr); }));
+        make();
     }
     void TearDown() override
     {
-        m_pWnd.reset();
-        EXPECT_EQ(g_vDbItems.size(), 0);
+        WindowTest::TearDown();
         g_xOpt.m_nFormatBrushMode = 0;
-    }
-    static _CApplication* app() { return static_cast<_CApplication*>(QCoreApplication::instance()); }
-    QDbView* open(const QString& sName, bool bReadonly = false)
-    {
-        _CUiResponder::_CScope xUi;
-        return m_pWnd->openMountDb(sampleCopy(sName), bReadonly);
     }
     void key(int k, Qt::KeyboardModifiers m = Qt::NoModifier)
     {
         QKeyEvent x(QEvent::KeyPress, k, m);
         QCoreApplication::sendEvent(m_pWnd.get(), &x);
     }
-    std::unique_ptr<QMainWnd> m_pWnd;
 };
 } // namespace
 

@@ -15,6 +15,8 @@
 #include "core/FileSizeScale.h"
 #include "core/QueryItem.h"
 #include "core/LocalFile.h"
+#include "editors/EditInterface.h"
+#include "htmledit/QHtmlEditQwk.h"
 #include "model/DbItem.h"
 #include "model/DbItems.h"
 #include "model/QsfCall_p.h"
@@ -453,9 +455,9 @@ TEST_F(MainWndOpenClose, TheFirstItemWaitsForThePanesWhenEventsRunWhileTheyFill)
 }
 
 // Opened in the program: a database with a folder table that cannot be read turns read-only
-// with one warning naming the folder (once the first item shows, the remaining tables are read
-// while the program is idle); a file the user may not write asks whether to open it read-only,
-// and opens it so only on Yes.
+// with one warning naming the folder, where the table is read (here by the outline's first
+// fill, which asks each top item whether it has children); a file the user may not write asks
+// whether to open it read-only, and opens it so only on Yes.
 TEST_F(MainWndOpenClose, DamagedFolderAndUnwritableFileAreToldOnOpen)
 {
     _CUiResponder::_CScope xUi;
@@ -475,7 +477,7 @@ TEST_F(MainWndOpenClose, DamagedFolderAndUnwritableFileAreToldOnOpen)
                                      false),
                           0);
         }
-        // The first item's note opens for editing before the damaged folder is found.
+        // The first item has a note to open.
         ASSERT_GE(x.saveUtf8(R + QStringLiteral("i0/_~_~_notes.html"),
                              QStringLiteral("<html><body><p>note</p></body></html>"), false, true),
                   0);
@@ -492,6 +494,7 @@ TEST_F(MainWndOpenClose, DamagedFolderAndUnwritableFileAreToldOnOpen)
     ASSERT_EQ(_CUiResponder::shown().size(), 1);
     ASSERT_TRUE(pView);
     EXPECT_TRUE(pView->isReadonly());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pView && !pView->curInfoItem().isEmpty(); }, 20000));
     // Nothing takes edits any more: the note's editor and the outline.
     ASSERT_NE(pView->curContentEditor(), nullptr);
     EXPECT_EQ(pView->curContentEditor()->docFile(), R + QStringLiteral("i0/_~_~_notes.html"));
@@ -855,6 +858,82 @@ TEST_F(MainWndOpenClose, ADatabaseFileRenamedOverIsNeverWrittenAndGoesOnUnderANe
     EXPECT_TRUE(storedHas(sNew, sEntry));
     EXPECT_TRUE(storedHas(sNew, sLater));
     EXPECT_EQ(tarnel_test::readFileBytes(sFile.toStdString()), sForeign);
+    EXPECT_EQ(_CUiResponder::unanswered(), 0);
+}
+
+// A folder table is found damaged by a read after a change was made (no pane had read it
+// before): the view turns read-only, and the box says the change cannot go into the
+// damaged file and offers a copy. Declined, the change stays and Save offers the copy
+// again; saved under a new name, the database goes on there with the change, its panes and
+// editors taking edits again as they did, and the damaged file is not written.
+TEST_F(MainWndOpenClose, ADamagedTableMetAfterAChangeOffersACopyThatGoesOn)
+{
+    _CUiResponder::_CScope xUi;
+    const QString sFile = tmp(QStringLiteral("oc-late.kvx"));
+    const QString R = QStringLiteral("/Viduruvid/data/");
+    QFile::remove(sFile);
+    {
+        _CDbItem x;
+        int nErr = 0;
+        ASSERT_TRUE(x.create(sFile, 0, QString(), true, nErr)) << nErr;
+        ASSERT_TRUE(x.getFolder(R + QStringLiteral("i0/"), true) &&
+                    x.getFolder(R + QStringLiteral("late/deep/"), true));
+        ASSERT_GE(x.saveUtf8(R + QStringLiteral("i0/_~_~_notes.html"),
+                             QStringLiteral("<html><body><p>note</p></body></html>"), false, true),
+                  0);
+        ASSERT_GE(x.saveUtf8(R + QStringLiteral("late/deep/a.txt"), QStringLiteral("a"), false, false), 0);
+        ASSERT_TRUE(x.commitChanges(nErr)) << nErr;
+        x.close();
+    }
+    ASSERT_TRUE(tarnel_test::damageFolderTable(sFile, "Viduruvid/data/late/deep"));
+
+    QPointer<QDbView> pView = m_pWnd->openMountDb(sFile, false);
+    ASSERT_NE(pView, nullptr);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pView && !pView->curInfoItem().isEmpty(); }, 20000));
+    QHtmlEditQwk* pHtml = pView->htmlEdit();
+    _CEditInterface* pEditor = pView->curContentEditor();
+    ASSERT_TRUE(pHtml && pEditor == pHtml);
+    // The note's page has its mode once its scripts have set it up.
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return pHtml->_property(QStringLiteral("bInitCompleted")).toBool(); }, 30000));
+    const bool bEditorReadonly = pEditor->isReadonly();
+    ASSERT_FALSE(pView->isReadonly());
+    // A change (its bytes are stored at once; the commit that would make them part of the
+    // database is what the damage must not let through).
+    const QString sEntry = R + QStringLiteral("i0/unsaved.txt");
+    ASSERT_GE(m_pWnd->db(0)->saveUtf8(sEntry, QStringLiteral("new text"), false, false), 0);
+    const std::string sBytes = tarnel_test::readFileBytes(sFile.toStdString());
+
+    _CUiResponder::push(_CAnswer::button(QMsgBox::BtnNo));
+    std::vector<_CQsfEntryEx> v;
+    m_pWnd->db(0)->listFiles(R + QStringLiteral("late/deep/"), v, true);
+    EXPECT_TRUE(pView->isReadonly());
+    ASSERT_TRUE(QTest::qWaitFor([] { return _CUiResponder::shown().size() == 1; }, 20000));
+    const _CUiResponder::_CShown& x = _CUiResponder::shown().at(0);
+    EXPECT_EQ(x.sKind, QStringLiteral("Question"));
+    EXPECT_TRUE(x.text().contains(QStringLiteral("cannot go into the damaged file"))) << qPrintable(x.text());
+    EXPECT_TRUE(x.vLines.contains(sFile));
+    EXPECT_TRUE(x.vLines.contains(R + QStringLiteral("late/deep/")));
+    EXPECT_TRUE(pEditor->isReadonly());
+    EXPECT_FALSE(pView->outlineView()->m_bEditable);
+    EXPECT_TRUE(pView->isDirty());
+
+    const QString sNew = tmp(QStringLiteral("oc-late-saved.kvx"));
+    QFile::remove(sNew);
+    _CUiResponder::push(_CAnswer::button(QMsgBox::BtnYes));
+    _CUiResponder::push(_CAnswer::files({sNew}));
+    saveChanges(*m_pWnd);
+    ASSERT_EQ(_CUiResponder::shown().size(), 3);
+    EXPECT_EQ(_CUiResponder::shown().at(1).text(), x.text());
+    EXPECT_EQ(_CUiResponder::shown().at(2).sClass, QStringLiteral("QFileDialog"));
+    EXPECT_EQ(pView->dbFile(), sNew);
+    EXPECT_FALSE(pView->isReadonly());
+    EXPECT_FALSE(pView->isDirty());
+    EXPECT_EQ(pEditor->isReadonly(), bEditorReadonly);
+    EXPECT_TRUE(pView->outlineView()->m_bEditable);
+    m_pWnd->closeAllDbs();
+    EXPECT_TRUE(storedHas(sNew, sEntry));
+    EXPECT_EQ(tarnel_test::readFileBytes(sFile.toStdString()), sBytes);
     EXPECT_EQ(_CUiResponder::unanswered(), 0);
 }
 

@@ -16,9 +16,11 @@
 #include "settings/AppSettings.h"
 #include "testsupport/BuildPaths.h"
 #include "testsupport/LogCapture.h"
+#include "widgets/QMsgBox.h"
 #include "widgets/TempValueChange.h"
 #include "widgets/UiResponder.h"
 #include "app/tests/TestFiles.h"
+#include "widgets/tests/UrlRecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -409,6 +411,67 @@ TEST_F(MainWndShippedPlugins, ACaptureDropBecomesAnItemThroughTheShippedPlugin)
     // No box on the way (no missing plug-in, no script error).
     EXPECT_EQ(_CUiResponder::shown().size(), nShown);
     QDir(sDrop).removeRecursively();
+}
+
+// A captured page whose one link covers the whole page and leads to a local file: the
+// user's click on the stored page shows where it leads and asks; "no" hands nothing to the
+// system, "yes" opens it.
+TEST_F(MainWndShippedPlugins, ACapturedPagesLocalFileLinkIsAskedForAtTheClick)
+{
+    const QString sDrop = QDir::homePath() + QStringLiteral("/.clipnest");
+    QDir(sDrop).removeRecursively();
+    ASSERT_TRUE(QDir().mkpath(sDrop));
+    QFile::setPermissions(sDrop, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    const auto xRemoveDrop = qScopeGuard([&] { QDir(sDrop).removeRecursively(); });
+    _CTempValueChange<QString> xScripts(&g_xOpt.m_sAppPathScripts,
+                                        tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/scripts/"));
+    _CTempValueChange<bool> xViewMode(&g_xOpt.m_bContentOpenInEditModeDefContents, false);
+    UrlRecorder xUrls({QStringLiteral("file"), QStringLiteral("http"), QStringLiteral("https")});
+    _CUiResponder::_CScope xUi;
+    QDbView* pView = openSample("plcaplink.kvx");
+    ASSERT_TRUE(pView);
+    _CDbItem* pDb = pView->db();
+    QString sParent = pView->curInfoItem();
+    if (!sParent.endsWith(QLatin1Char('/')))
+        sParent += QLatin1Char('/');
+    ASSERT_TRUE(dropCapture(
+        R"({"title":"Covered page","url":"https://example.org/c","html":"<html><body>)"
+        R"(<a href='file:///etc/passwd' style='position:fixed;left:0;top:0;width:100%;height:100%;)"
+        R"(display:block'></a><p id='t'>Read me</p></body></html>"})"));
+    QStringList vNew;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return (vNew = childrenTitled(pDb, sParent, QStringLiteral("Covered page"))).size() == 1; },
+        20000));
+
+    m_pWnd->resize(900, 600);
+    m_pWnd->show();
+    QApplication::setActiveWindow(m_pWnd.get());
+    ASSERT_TRUE(QTest::qWaitForWindowActive(m_pWnd.get()));
+    ASSERT_TRUE(pView->setCurInfoItem(vNew.at(0), QString(), true));
+    QHtmlEditQwk* pHtml = pView->htmlEdit();
+    QRect rcText;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            rcText = pHtml->page()->mainFrame()->findFirstElement(QStringLiteral("#t")).geometry();
+            // (The editors take input once the state refresh has seen the current item.)
+            return pView->curContentEditor() == pHtml && pHtml->isReadonly() && pHtml->isEnabled() &&
+                   !rcText.isEmpty();
+        },
+        30000))
+        << pHtml->page()->mainFrame()->toHtml().toStdString();
+    const int nShown = _CUiResponder::shown().size();
+    _CUiResponder::push(_CAnswer::button(QMsgBox::BtnNo));
+    QTest::mouseClick(pHtml, Qt::LeftButton, Qt::NoModifier, rcText.center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return _CUiResponder::shown().size() == nShown + 1; }, 5000));
+    EXPECT_TRUE(_CUiResponder::shown().back().vLines.contains(QStringLiteral("-> /etc/passwd")))
+        << _CUiResponder::shown().back().text().toStdString();
+    EXPECT_TRUE(xUrls.m_vUrls.isEmpty());
+    _CUiResponder::push(_CAnswer::button(QMsgBox::BtnYes));
+    QTest::mouseClick(pHtml, Qt::LeftButton, Qt::NoModifier, rcText.center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return xUrls.m_vUrls.size() == 1; }, 5000));
+    EXPECT_EQ(xUrls.m_vUrls.at(0), QUrl(QStringLiteral("file:///etc/passwd")));
+    EXPECT_EQ(_CUiResponder::shown().size(), nShown + 2);
+    EXPECT_EQ(_CUiResponder::unanswered(), 0);
 }
 
 // Captures made while no database is open are not lost: the host keeps announcing every

@@ -2,6 +2,7 @@
 // edit typed into the note is saved and committed without a question, the old version of
 // the note goes to the recycle bin; also with the save question open, while a plug-in
 // runs an endless loop, and within a few seconds while a plug-in stores a large file.
+#include "app/tests/ProgramNote.h"
 #include "app/tests/ProgramRun.h"
 #include "app/tests/TestFiles.h"
 
@@ -23,85 +24,13 @@
 #include <vector>
 
 using app_test::_CProgramRun;
+using app_test::_CRunFiles;
+using app_test::kNote;
+using app_test::prepareRun;
+using app_test::R;
+using app_test::readBack;
 using app_test::tmpRoot;
-
-namespace {
-const QString R = QStringLiteral("/Viduruvid/data/");
-const QString kNote = QStringLiteral("/Viduruvid/data/plan/_~_~_notes.html");
-
-bool writeText(const QString& sPath, const QString& sText)
-{
-    QFile f(sPath);
-    return f.open(QIODevice::WriteOnly | QIODevice::Truncate) && f.write(sText.toUtf8()) >= 0;
-}
-
-// One item "Plan" whose HTML note reads "first line".
-bool makeDb(const QString& sPath)
-{
-    QFile::remove(sPath);
-    _CDbItem x;
-    int nErr = 0;
-    if (!x.create(sPath, 0, QString(), true, nErr) || !x.getFolder(R + QStringLiteral("plan/"), true) ||
-        !x.setHint(R + QStringLiteral("plan/"), QStringLiteral("Plan")) ||
-        x.saveUtf8(kNote, QStringLiteral("<html><body><p>first line</p></body></html>"), false, true) < 0 ||
-        !x.commitChanges(nErr))
-        return false;
-    return x.close();
-}
-
-// The note as stored now, and the texts of its versions in the recycle bin.
-void readBack(const QString& sPath, QString& sNote, QStringList& vTrashed)
-{
-    _CDbItem x;
-    int nErr = 0;
-    ASSERT_TRUE(x.open(sPath, true, 0, QString(), nErr)) << nErr;
-    sNote = x.loadText(kNote, QStringLiteral("auto"));
-    std::vector<_CQsfEntryEx> v;
-    x.listFiles(R + QStringLiteral("plan"), v, true);
-    for (const _CQsfEntryEx& e : v) {
-        if (e.isTrashed() && e.sName.startsWith(QStringLiteral("_~_~_notes.html.~.")))
-            vTrashed << x.loadText(R + QStringLiteral("plan/") + e.sName, QStringLiteral("auto"));
-    }
-    (void)x.close();
-}
-
-// The files of one run, named after sName in the test's folder: the plug-ins (the Tab key
-// in the HTML editor runs the one made of sTabCode), a home that is not the first launch,
-// the database of makeDb and the log file (none yet). Empty paths when one could not be made.
-struct _CRunFiles
-{
-    QString sHome, sDb, sLog;
-};
-_CRunFiles prepareRun(const QString& sName, const QString& sTabCode)
-{
-    const QString sBase = tmpRoot() + QLatin1Char('/') + sName;
-    const QString sPlugins = sBase + QStringLiteral("-plugins");
-    const QString sHome = sBase + QStringLiteral("-home");
-    QDir().mkpath(sPlugins);
-    QDir().mkpath(sHome);
-    QFile::remove(sBase + QStringLiteral(".log"));
-    if (!writeText(sPlugins + QStringLiteral("/tab.js"),
-                   QStringLiteral("//sValidation=kvxjs\n//sID=p.Ins.TabChar\n//sCaption=Tab\n") + sTabCode +
-                       QLatin1Char('\n')) ||
-        !writeText(sHome + QStringLiteral("/.kvx8edit8.ini"),
-                   QStringLiteral("Stats.LaunchCount=1\nApp.Path.PluginFiles=%1\n").arg(sPlugins)) ||
-        !makeDb(sBase + QStringLiteral(".kvx")))
-        return {};
-    return {sHome, sBase + QStringLiteral(".kvx"), sBase + QStringLiteral(".log")};
-}
-
-// Once the note shows and the window is laid out, the user clicks into the note, types the
-// word and presses Tab (the plug-in runs).
-bool typeIntoTheNoteThenTab(_CProgramRun& xRun, const QString& sLog, const QString& sWord)
-{
-    // The panes take their widths 2 s after the database opened; the deferred actions come
-    // after that. Then the note fills the right part of the window, beside the outline.
-    return xRun.waitForText(sLog, QStringLiteral("htmlEdit::initCompleted:")) &&
-           xRun.waitForText(sLog, QStringLiteral("Preset dynamic actions")) &&
-           xRun.clickAndType(0.56, 0.5, sWord) &&
-           xRun.xdotool({QStringLiteral("key"), QStringLiteral("Tab")});
-}
-} // namespace
+using app_test::typeIntoTheNoteThenTab;
 
 TEST(ProgramEnding, ASignalSavesTheTypedEditWithoutAQuestion)
 {
@@ -241,7 +170,7 @@ TEST(ProgramEnding, ASignalDuringALargeStoreEndsWithinASessionsGrace)
     _CDbItem x;
     int nErr = 0;
     ASSERT_TRUE(x.open(sDb, true, 0, QString(), nErr)) << nErr;
-    x.finishFolderCheck();
+    EXPECT_TRUE(x.readsAfterOpen().checkAllFolderTables());
     EXPECT_TRUE(x.damagedFolder().isEmpty());
     EXPECT_FALSE(x.exists(R + QStringLiteral("plan/big.bin")));
     EXPECT_TRUE(x.isFile(kNote));

@@ -6,6 +6,7 @@
 #include "app/TermSignals.h"
 #include "app/tests/AwaitWindow.h"
 #include "core/QLibraryEx.h"
+#include "model/StoreDeadline.h"
 #include "plugins/Mpz.h"
 #include "settings/AppSettings.h"
 #include "testsupport/BuildPaths.h"
@@ -275,4 +276,23 @@ TEST(TermSignals, TheEndIsToldWhileTheGuiThreadIsHeldUp)
         std::this_thread::yield(); // no events run here
     EXPECT_TRUE(bTold);
     EXPECT_EQ(QCoreApplication::exec(), 0);
+}
+
+// As main ends after a signal: the loop has returned, the store deadline the signal set is
+// lifted, the closing saves run. The watching thread, however late it gets to the signal,
+// sets no deadline after that: it would cut those saves short. (Raised on this thread and
+// the loop ended at once, the watcher is nearly always the later one.)
+TEST(TermSignals, NoDeadlineIsSetOnceTheLoopHasEnded)
+{
+    for (int i = 0; i < 20; ++i) {
+        SCOPED_TRACE(i);
+        {
+            _CTermSignals xSignals([] { return false; }, {}, 2000, [] { _CStoreDeadline::endWithin(2000); });
+            ::raise(SIGTERM);
+            xSignals.loopEnded();
+            _CStoreDeadline::lift();
+        } // the watching thread has ended here
+        EXPECT_FALSE(_CStoreDeadline::isSet());
+        _CStoreDeadline::lift();
+    }
 }

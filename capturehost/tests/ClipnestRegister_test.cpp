@@ -260,6 +260,18 @@ TEST(ClipnestRegister, RefusesBadIdsAndFoldersNotOfTheUsersOwnAndWritesNothing)
     }
     fs::copy_file(tarnel_test::hostProgramPath(), xTmp.file("movedhost/clipnest-host"));
     ASSERT_EQ(runCommand({c_sChromeId, c_sFirefoxId}, {"HOME=" + sHome}).nStatus, 0);
+    // A configuration home of the user's own whose Chrome folder is another user's, with a
+    // manifest of the host in it and one in Chromium's folder (as root only: another user's
+    // folder is made for the test).
+    const bool bForeignChrome = ::geteuid() == 0;
+    if (bForeignChrome) {
+        const std::string sPartly = xTmp.file("partly");
+        fs::create_directories(sPartly + "/chromium/NativeMessagingHosts");
+        ASSERT_TRUE(writeFileBytes(chromiumManifest(sPartly), "{}"));
+        ASSERT_EQ(foreignFolder(sPartly + "/google-chrome/NativeMessagingHosts"),
+                  sPartly + "/google-chrome/NativeMessagingHosts");
+        ASSERT_TRUE(writeFileBytes(chromeManifest(sPartly), "{}"));
+    }
 
     std::string sUpper = c_sChromeId;
     std::transform(sUpper.begin(), sUpper.end(), sUpper.begin(),
@@ -272,6 +284,7 @@ TEST(ClipnestRegister, RefusesBadIdsAndFoldersNotOfTheUsersOwnAndWritesNothing)
         const char* szCommand;         // empty: the built command
         int nStatus;
         const char* szSays;
+        bool bForeignChrome = false; // run only with that folder made
     };
     const Case aCases[] = {
         {"a quote", {"abcdefghijklmnop\", \"chrome-extension://x/"}, {}, "", 1, "not an extension id"},
@@ -318,12 +331,30 @@ TEST(ClipnestRegister, RefusesBadIdsAndFoldersNotOfTheUsersOwnAndWritesNothing)
          "${tmp}/movedhost/clipnest-register",
          1,
          "does not name the host"},
+        // Refused before Chromium's manifest is written or taken away: a run changes all
+        // three browsers or none.
+        {"another user's Chrome folder",
+         {c_sOtherChromeId},
+         {"XDG_CONFIG_HOME=${tmp}/partly"},
+         "",
+         1,
+         "is not a folder of yours",
+         true},
+        {"another user's Chrome folder, --remove",
+         {"--remove"},
+         {"XDG_CONFIG_HOME=${tmp}/partly"},
+         "",
+         1,
+         "is not a folder of yours",
+         true},
     };
     const std::map<std::string, std::string> mVars = {{"tmp", xTmp.path()}, {"foreign", sForeign}};
     const auto mBefore = snapshot(xTmp.path());
     ASSERT_EQ(mBefore.count(chromiumManifest(sHome + "/.config")), 1u);
     for (const Case& xCase : aCases) {
         SCOPED_TRACE(xCase.szName);
+        if (xCase.bForeignChrome && !bForeignChrome)
+            continue;
         std::vector<std::string> vEnv = {"HOME=" + sHome};
         const std::vector<std::string> vCaseEnv = expand(xCase.vEnv, mVars);
         vEnv.insert(vEnv.end(), vCaseEnv.begin(), vCaseEnv.end());

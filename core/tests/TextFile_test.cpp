@@ -116,6 +116,18 @@ TEST(TextFile, HtmlPageWithMetaCharsetUnderUpperCaseExtension)
     const std::string sShort = "<meta charset=\"windows-1251\"><p>\xd0\x96</p>";
     const QByteArray xShort = iconvBytes(xDir, sShort, "CP1251");
     EXPECT_EQ(_CTextFile::load(xShort, QStringLiteral("htm")), QString::fromStdString(sShort));
+
+    // A page whose meta names a wide encoding is read in bytes, so it is not in one (as the
+    // engine reads it): UTF-8; a byte-order mark still decides.
+    for (const char* pszCharset : {"utf-16", "UTF-16LE", "utf-16be", "utf-32"}) {
+        const QByteArray xWide = QByteArray("<meta charset=\"") + pszCharset + "\"><p>Body \xc3\xa9</p>";
+        EXPECT_EQ(_CTextFile::codecName(xWide, true), QStringLiteral("UTF-8")) << pszCharset;
+        EXPECT_EQ(_CTextFile::load(xWide, QStringLiteral("html")), QString::fromUtf8(xWide)) << pszCharset;
+    }
+    const QByteArray xMarked =
+        QByteArray("\xFF\xFE", 2) +
+        QTextCodec::codecForName("UTF-16LE")->fromUnicode(QStringLiteral("<meta charset=\"utf-16\">x"));
+    EXPECT_EQ(_CTextFile::codecName(xMarked, true), QStringLiteral("UTF-16LE"));
 }
 
 TEST(TextFile, Utf8TestTable)

@@ -924,18 +924,23 @@ TEST_F(CommandTest, HyperlinksByKind)
                                        QStringLiteral("?bkmkid=%1").arg(nBk)));
     EXPECT_TRUE(_CLocalFile::isEquivalent(m_pView->curInfoItem(), item("C")));
 
-    // Mail, bare hosts, anchors, files.
+    // Mail, web addresses written as text, anchors, files (a local file after the question).
     struct
     {
         const char* pszLink;
         const char* pszOpened;
-    } vWeb[] = {{"someone@example.org", "mailto:someone@example.org"},
-                {"mailto:x@y.com", "mailto:x@y.com"},
-                {"www.example.org/page", "http://www.example.org/page"},
-                {"file:///tmp/x%20y.txt", "file:///tmp/x y.txt"}};
+        bool bAsked;
+    } vWeb[] = {{"someone@example.org", "mailto:someone@example.org", false},
+                {"mailto:x@y.com", "mailto:x@y.com", false},
+                {"www.example.org/page", "http://www.example.org/page", false},
+                {"file:///tmp/x%20y.txt", "file:///tmp/x y.txt", true}};
     for (const auto& c : vWeb) {
         xUrls.m_vUrls.clear();
+        const int nShown = _CUiResponder::shown().size();
+        if (c.bAsked)
+            _CUiResponder::push(A::button(QMsgBox::BtnYes));
         EXPECT_TRUE(m_pView->openHyperlink(QString::fromLatin1(c.pszLink))) << c.pszLink;
+        EXPECT_EQ(_CUiResponder::shown().size(), nShown + (c.bAsked ? 1 : 0)) << c.pszLink;
         ASSERT_EQ(xUrls.m_vUrls.size(), 1) << c.pszLink;
         EXPECT_EQ(xUrls.m_vUrls.at(0).toString(QUrl::FullyDecoded), QString::fromLatin1(c.pszOpened))
             << c.pszLink;
@@ -959,27 +964,27 @@ TEST_F(CommandTest, HyperlinksByKind)
 }
 
 // A link clicked in a note is opened with the scheme it is written with, also one without
-// "//" (a mail link's body never goes to a web host); only a text with no scheme is a web
-// address and a bare mail address a mail link. A drive letter is no scheme: such a text
-// takes the web-address road as before.
+// "//" (a mail link's body never goes to a web host); only a "www." text with no scheme is
+// a web address and a bare mail address a mail link. Any scheme but http, https and mailto
+// goes out after the question that shows it, answered here with yes.
 TEST_F(CommandTest, LinksClickedInANoteKeepTheirScheme)
 {
     const struct
     {
         const char* pszLink;
         const char* pszOpened;
+        bool bAsked;
     } vCases[] = {
         {"mailto:x@example.org?subject=Hi&body=secret%20text",
-         "mailto:x@example.org?subject=Hi&body=secret%20text"},
-        {"MAILTO:x@example.org", "mailto:x@example.org"},
-        {"tel:+1-555-0100", "tel:+1-555-0100"},
-        {"news:comp.lang.c", "news:comp.lang.c"},
-        {"urn:isbn:0451450523", "urn:isbn:0451450523"},
-        {"x-app+v2.beta:open?id=7", "x-app+v2.beta:open?id=7"},
-        {"https://example.org/a?b=c:d", "https://example.org/a?b=c:d"},
-        {"someone@example.org", "mailto:someone@example.org"},
-        {"www.example.org/page?q=a:b", "http://www.example.org/page?q=a:b"},
-        {"C:/notes/a.txt", "http://c/notes/a.txt"},
+         "mailto:x@example.org?subject=Hi&body=secret%20text", false},
+        {"MAILTO:x@example.org", "mailto:x@example.org", false},
+        {"tel:+1-555-0100", "tel:+1-555-0100", true},
+        {"news:comp.lang.c", "news:comp.lang.c", true},
+        {"urn:isbn:0451450523", "urn:isbn:0451450523", true},
+        {"x-app+v2.beta:open?id=7", "x-app+v2.beta:open?id=7", true},
+        {"https://example.org/a?b=c:d", "https://example.org/a?b=c:d", false},
+        {"someone@example.org", "mailto:someone@example.org", false},
+        {"www.example.org/page?q=a:b", "http://www.example.org/page?q=a:b", false},
     };
     QString sHtml = QStringLiteral("<html><body>");
     for (const auto& c : vCases)
@@ -990,9 +995,10 @@ TEST_F(CommandTest, LinksClickedInANoteKeepTheirScheme)
     ASSERT_TRUE(m_pView->setCurInfoItem(item("A"), QString(), false));
     QRichTextEditEx* pRich = m_pView->richEdit();
     ASSERT_EQ(m_pView->curContentEditor(), static_cast<_CEditInterface*>(pRich));
-    UrlRecorder xUrls({"http", "https", "mailto", "tel", "news", "urn", "x-app+v2.beta", "c", "file"});
+    UrlRecorder xUrls({"http", "https", "mailto", "tel", "news", "urn", "x-app+v2.beta", "file"});
     _CUiResponder::_CScope xScope;
     QTextBlock b = pRich->document()->begin();
+    int nAsked = 0;
     for (const auto& c : vCases) {
         ASSERT_TRUE(b.isValid()) << c.pszLink;
         // The middle of the link's second character, in view.
@@ -1003,11 +1009,53 @@ TEST_F(CommandTest, LinksClickedInANoteKeepTheirScheme)
         const QPoint pt = pRich->cursorRect(xAt).center() + QPoint(2, 0);
         ASSERT_EQ(pRich->anchorAt(pt), QString::fromLatin1(c.pszLink)) << c.pszLink;
         xUrls.m_vUrls.clear();
+        if (c.bAsked)
+            _CUiResponder::push(A::button(QMsgBox::BtnYes));
         QTest::mouseClick(pRich->viewport(), Qt::LeftButton, Qt::NoModifier, pt);
         ASSERT_EQ(xUrls.m_vUrls.size(), 1) << c.pszLink;
         EXPECT_EQ(xUrls.m_vUrls.at(0).toString(QUrl::FullyEncoded).toStdString(), c.pszOpened) << c.pszLink;
+        ASSERT_EQ(_CUiResponder::shown().size(), nAsked + (c.bAsked ? 1 : 0)) << c.pszLink;
+        if (c.bAsked)
+            EXPECT_TRUE(_CUiResponder::shown().at(nAsked++).vLines.contains(QString::fromLatin1(c.pszLink)))
+                << c.pszLink;
         b = b.next();
     }
+    EXPECT_EQ(_CUiResponder::unanswered(), 0);
+}
+
+// A bare name in a rich note is a file of the note's own item, as a web page resolves it:
+// the attachment opens as attachments open, nothing goes to a web host.
+TEST_F(CommandTest, ABareNameInARichNoteIsAFileOfItsItem)
+{
+    const char* const vNames[] = {"evil.sh", "my evil.sh"};
+    QString sHtml = QStringLiteral("<html><body>");
+    for (const char* psz : vNames) {
+        ASSERT_GE(m_pDb->importFileFromMem(item("A") + QLatin1Char('/') + QLatin1String(psz), "x", 1, false),
+                  0);
+        sHtml += QStringLiteral("<p><a href=\"%1\">link</a></p>").arg(QLatin1String(psz));
+    }
+    writeNote(item("A"), QStringLiteral("_~_~_notes.qrich"), sHtml + QStringLiteral("</body></html>"));
+    makeView();
+    ASSERT_TRUE(m_pView->setCurInfoItem(item("A"), QString(), false));
+    QRichTextEditEx* pRich = m_pView->richEdit();
+    ASSERT_EQ(m_pView->curContentEditor(), static_cast<_CEditInterface*>(pRich));
+    UrlRecorder xUrls({"http", "https", "file"});
+    _CUiResponder::_CScope xScope;
+    QTextBlock b = pRich->document()->begin();
+    for (const char* psz : vNames) {
+        QTextCursor xAt(b);
+        xAt.setPosition(b.position() + 1);
+        pRich->setTextCursor(xAt);
+        const QPoint pt = pRich->cursorRect(xAt).center() + QPoint(2, 0);
+        ASSERT_EQ(pRich->anchorAt(pt), QLatin1String(psz));
+        m_pWnd->m_vPluginRuns.clear();
+        QTest::mouseClick(pRich->viewport(), Qt::LeftButton, Qt::NoModifier, pt);
+        EXPECT_EQ(m_pWnd->m_vPluginRuns, QStringList{QStringLiteral("p.OpenExternally ") + item("A") +
+                                                     QLatin1Char('/') + QLatin1String(psz)})
+            << psz;
+        b = b.next();
+    }
+    EXPECT_TRUE(xUrls.m_vUrls.isEmpty()) << xUrls.m_vUrls.value(0).toString().toStdString();
     EXPECT_TRUE(_CUiResponder::shown().isEmpty());
 }
 
@@ -1225,13 +1273,18 @@ TEST_F(CommandTest, LabelLinksBringTheLabelsTabAndRelativePathsResolve)
     ASSERT_EQ(_CUiResponder::shown().size(), 1);
     EXPECT_EQ(_CUiResponder::shown().back().vLines.value(0), QStringLiteral("Failed to open the link."));
 
-    // A relative-path variable of the database resolves to its folder.
+    // A relative-path variable of the database resolves to its folder; the question shows
+    // the resolved file before it goes out.
     const QString sFolder = qs(m_xDir.path());
     ASSERT_TRUE(m_pDb->setRelaPathVar(QStringLiteral("MYDOCS"), sFolder, QString()));
+    _CUiResponder::push(A::button(QMsgBox::BtnYes));
     EXPECT_TRUE(m_pView->openHyperlink(QStringLiteral("file:///${MYDOCS}/a%20b.txt")));
     ASSERT_EQ(xUrls.m_vUrls.size(), 1);
     EXPECT_EQ(xUrls.m_vUrls.at(0), QUrl::fromLocalFile(sFolder + QStringLiteral("/a b.txt")));
-    EXPECT_EQ(_CUiResponder::shown().size(), 1);
+    ASSERT_EQ(_CUiResponder::shown().size(), 2);
+    EXPECT_TRUE(_CUiResponder::shown().back().vLines.contains(QStringLiteral("-> ") + sFolder +
+                                                              QStringLiteral("/a b.txt")))
+        << _CUiResponder::shown().back().text().toStdString();
     EXPECT_EQ(_CUiResponder::unanswered(), 0);
 }
 

@@ -6,6 +6,7 @@
 #include "core/IniValues.h"
 #include "core/LocalFile.h"
 #include "core/QLibraryEx.h"
+#include "editors/QRichTextEditEx.h"
 #include "htmledit/AppWebResource.h"
 #include "htmledit/QHtmlEditQwk.h"
 #include "model/DbItems.h"
@@ -13,6 +14,8 @@
 #include "model/tests/DamagedFolderTable.h"
 #include "panes/QDbOutlineView.h"
 #include "settings/AppSettings.h"
+#include "testsupport/CraftedImages.h"
+#include "testsupport/LogCapture.h"
 #include "widgets/QMsgBox.h"
 #include "widgets/UiResponder.h"
 #include "widgets/tests/UrlRecorder.h"
@@ -21,10 +24,14 @@
 #include <QBuffer>
 #include <QContextMenuEvent>
 #include <QFileInfo>
+#include <QHeaderView>
 #include <QImage>
 #include <QPrinter>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QSignalSpy>
+#include <QTextBlock>
+#include <QTextCursor>
 #include <QTest>
 #include <QWebElement>
 #include <QWebFrame>
@@ -248,12 +255,15 @@ TEST_F(ViewTest, AnEnterFollowsOnlyTheLinkAtTheCaret)
         return pHtml->page()->mainFrame()->findFirstElement(QLatin1String(pszId)).geometry().center();
     };
     QSignalSpy xLinks(pHtml->page(), &QWebPage::linkClicked);
+    tarnel_test::LogCapture xLog;
     pHtml->activateWindow();
     QTest::mouseClick(pHtml, Qt::LeftButton, Qt::NoModifier, centreOf("#t"));
     QTest::keyClicks(pHtml, QStringLiteral("Hello"));
     QTest::keyClick(pHtml, Qt::Key_Return);
     ASSERT_TRUE(QTest::qWaitFor([&] { return xLinks.count() == 2; }, 5000));
     EXPECT_TRUE(xUrls.m_vUrls.isEmpty()) << xUrls.m_vUrls.value(0).toString().toStdString();
+    // Refused by the gesture check itself, before anything else looks at the link.
+    EXPECT_EQ(xLog.count(QStringLiteral("Link ignored without the user's click or key:")), 2);
     // The command "open link" at the cursor reads the page itself: no link there.
     EXPECT_TRUE(pHtml->getCurrentHyperlink(true).isEmpty());
     m_pView->execCommand(27);
@@ -309,6 +319,7 @@ TEST_F(ViewTest, CommandAndScriptLinksOfANoteAreNotFollowed)
 
     // A script's click right after the user's (whose click went to the first link): the page
     // reports the link, the view does not open it.
+    tarnel_test::LogCapture xLog;
     js(pHtml, QStringLiteral("document.getElementById('w').click();"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return xLinks.count() == 2; }, 5000));
     EXPECT_TRUE(xUrls.m_vUrls.isEmpty());
@@ -317,10 +328,209 @@ TEST_F(ViewTest, CommandAndScriptLinksOfANoteAreNotFollowed)
     js(pHtml, QStringLiteral("setTimeout(function(){document.getElementById('w').click();}, 0);"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return xLinks.count() == 3; }, 5000));
     EXPECT_TRUE(xUrls.m_vUrls.isEmpty());
+    EXPECT_EQ(xLog.count(QStringLiteral("Link ignored without the user's click or key:")), 2);
     // The user's own click opens it.
     QTest::mouseClick(pHtml, Qt::LeftButton, Qt::NoModifier, centreOf("#w"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return xUrls.m_vUrls.size() == 1; }, 5000));
     EXPECT_EQ(xUrls.m_vUrls.value(0), QUrl(QStringLiteral("http://127.0.0.1:9/web")));
+}
+
+// A received note's links, clicked by the user while viewing: a local file (a full-page
+// link turns any click on the note into one), a file named through the database's
+// variables, a network share, another program's scheme, or a shortcut attachment's target
+// goes to the system only after the question that shows where it leads, asked at each
+// click; "no" opens nothing and reports no failure. Web and mail links go as before, but a
+// mail link naming a file to attach is asked for too. A bare
+// name is the item's own attachment, opened as attachments open (also through the "open
+// link" command, which reads the name as written), never a web host.
+TEST_F(ViewTest, ANotesLinkAsksBeforeALocalFileOrAnotherSchemeGoesOut)
+{
+    UrlRecorder xUrls({"http", "https", "mailto", "file", "smb", "sftp", "x-desktop-handler"});
+    const QString sFolder = qs(m_xDir.path());
+    ASSERT_TRUE(m_pDb->setRelaPathVar(QStringLiteral("MYDOCS"), sFolder, QString()));
+    ASSERT_TRUE(tarnel_test::writeFileBytes(m_xDir.file("target.txt"), "target"));
+    ASSERT_GE(m_pDb->createFileShortcut(item("B") + QStringLiteral("/share.lnk"),
+                                        qs(m_xDir.file("target.txt")), false),
+              0);
+    ASSERT_GE(m_pDb->importFileFromMem(item("B") + QStringLiteral("/evil.sh"), "echo", 4, false), 0);
+    writeNote(item("A"), QStringLiteral("_~_~_notes.html"),
+              QStringLiteral("<html><body><a href='file:///etc/passwd' style='position:fixed;left:0;top:0;"
+                             "width:100%;height:100%;display:block'></a><p id='t'>Just a note</p>"
+                             "</body></html>"));
+    writeNote(item("B"), QStringLiteral("_~_~_notes.html"),
+              QStringLiteral("<html><body><p><a id='v' href='file:///${MYDOCS}/x.sh'>v</a></p>"
+                             "<p><a id='s' href='smb://host/share/x.doc'>s</a></p>"
+                             "<p><a id='f' href='sftp://host/x'>f</a></p>"
+                             "<p><a id='h' href='x-desktop-handler:run?x=1'>h</a></p>"
+                             "<p><a id='k' href='share.lnk'>k</a></p>"
+                             "<p><a id='w' href='https://127.0.0.1:9/w'>w</a></p>"
+                             "<p><a id='m' href='mailto:a@example.org'>m</a></p>"
+                             "<p><a id='a' href='mailto:a@example.org?Attachment=/etc/passwd'>a</a></p>"
+                             "<p><a id='e' href='evil.sh'>e</a></p></body></html>"));
+    makeView();
+    QHtmlEditQwk* pHtml = m_pView->htmlEdit();
+    const auto centreOf = [&](const char* pszId) {
+        return pHtml->page()->mainFrame()->findFirstElement(QLatin1String(pszId)).geometry().center();
+    };
+    _CUiResponder::_CScope xScope;
+    const auto shown = [] { return _CUiResponder::shown().size(); };
+
+    // One click anywhere on the first note: asked, "no" opens nothing, "yes" opens it.
+    ASSERT_TRUE(m_pView->setCurInfoItem(item("A"), QString(), false));
+    ASSERT_TRUE(pageReady(pHtml));
+    pHtml->setReadonly(true);
+    _CUiResponder::push(_CUiResponder::_CAnswer::button(QMsgBox::BtnNo));
+    QTest::mouseClick(pHtml, Qt::LeftButton, Qt::NoModifier, centreOf("#t"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return shown() == 1; }, 5000));
+    EXPECT_TRUE(_CUiResponder::shown().at(0).vLines.contains(QStringLiteral("-> /etc/passwd")))
+        << _CUiResponder::shown().at(0).text().toStdString();
+    EXPECT_TRUE(xUrls.m_vUrls.isEmpty());
+    _CUiResponder::push(_CUiResponder::_CAnswer::button(QMsgBox::BtnYes));
+    QTest::mouseClick(pHtml, Qt::LeftButton, Qt::NoModifier, centreOf("#t"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return xUrls.m_vUrls.size() == 1; }, 5000));
+    EXPECT_EQ(xUrls.m_vUrls.at(0), QUrl(QStringLiteral("file:///etc/passwd")));
+    EXPECT_EQ(shown(), 2);
+
+    // Each link of the second note, answered "no" where asked.
+    ASSERT_TRUE(m_pView->setCurInfoItem(item("B"), QString(), false));
+    ASSERT_TRUE(pageReady(pHtml));
+    pHtml->setReadonly(true);
+    const struct
+    {
+        const char* pszId;
+        QString sTarget; // the question's target line; empty: not asked
+        QString sOpened; // the URL handed to the system, or the plug-in run
+    } vCases[] = {
+        {"#v", QStringLiteral("-> ") + sFolder + QStringLiteral("/x.sh"), QString()},
+        {"#s", QStringLiteral("smb://host/share/x.doc"), QString()},
+        {"#f", QStringLiteral("sftp://host/x"), QString()},
+        {"#h", QStringLiteral("x-desktop-handler:run?x=1"), QString()},
+        {"#k", QStringLiteral("-> ") + qs(m_xDir.file("target.txt")), QString()},
+        {"#w", QString(), QStringLiteral("https://127.0.0.1:9/w")},
+        {"#m", QString(), QStringLiteral("mailto:a@example.org")},
+        {"#a", QStringLiteral("mailto:a@example.org?Attachment=/etc/passwd"), QString()},
+        {"#e", QString(), QStringLiteral("p.OpenExternally ") + item("B") + QStringLiteral("/evil.sh")},
+    };
+    for (const auto& c : vCases) {
+        xUrls.m_vUrls.clear();
+        m_pWnd->m_vPluginRuns.clear();
+        const int n = shown();
+        if (!c.sTarget.isEmpty())
+            _CUiResponder::push(_CUiResponder::_CAnswer::button(QMsgBox::BtnNo));
+        QTest::mouseClick(pHtml, Qt::LeftButton, Qt::NoModifier, centreOf(c.pszId));
+        if (c.sTarget.isEmpty()) {
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&] { return xUrls.m_vUrls.size() + m_pWnd->m_vPluginRuns.size() == 1; }, 5000))
+                << c.pszId;
+            EXPECT_EQ(xUrls.m_vUrls.isEmpty() ? m_pWnd->m_vPluginRuns.at(0) : xUrls.m_vUrls.at(0).toString(),
+                      c.sOpened)
+                << c.pszId;
+            EXPECT_EQ(shown(), n) << c.pszId;
+        } else {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return shown() == n + 1; }, 5000)) << c.pszId;
+            EXPECT_TRUE(_CUiResponder::shown().back().vLines.contains(c.sTarget))
+                << c.pszId << ": " << _CUiResponder::shown().back().text().toStdString();
+            EXPECT_TRUE(xUrls.m_vUrls.isEmpty()) << c.pszId;
+            EXPECT_TRUE(m_pWnd->m_vPluginRuns.isEmpty()) << c.pszId;
+        }
+    }
+    // The shortcut's target after "yes": the plug-in opens it.
+    m_pWnd->m_vPluginRuns.clear();
+    _CUiResponder::push(_CUiResponder::_CAnswer::button(QMsgBox::BtnYes));
+    QTest::mouseClick(pHtml, Qt::LeftButton, Qt::NoModifier, centreOf("#k"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_pWnd->m_vPluginRuns.size() == 1; }, 5000));
+    EXPECT_EQ(m_pWnd->m_vPluginRuns.at(0),
+              QStringLiteral("p.OpenExternally ") + item("B") + QStringLiteral("/share.lnk"));
+
+    // Editing, the caret in the bare name, "open link": the item's attachment again.
+    pHtml->setReadonly(false);
+    m_pWnd->m_vPluginRuns.clear();
+    xUrls.m_vUrls.clear();
+    js(pHtml, QStringLiteral("(function(){var r=document.createRange();"
+                             "r.setStart(document.getElementById('e').firstChild,0);"
+                             "var s=getSelection();s.removeAllRanges();s.addRange(r);})()"));
+    ASSERT_EQ(pHtml->getCurrentHyperlink(true), QStringLiteral("evil.sh"));
+    m_pView->execCommand(27);
+    EXPECT_EQ(m_pWnd->m_vPluginRuns,
+              QStringList{QStringLiteral("p.OpenExternally ") + item("B") + QStringLiteral("/evil.sh")});
+    EXPECT_TRUE(xUrls.m_vUrls.isEmpty());
+    EXPECT_EQ(_CUiResponder::unanswered(), 0);
+}
+
+// A received RTF note holds a picture declaring 20000 x 20000 pixels and two fields, a
+// script link and a local file link. Rendered in the HTML editor and converted in the rich
+// editor alike, the picture is never decoded (the empty picture in the page, a missing one
+// in the rich text), the script field is no link, and the file link goes out only after
+// the question, answered "no" here.
+TEST_F(ViewTest, AReceivedRtfNotesPictureAndFieldsStayHarmless)
+{
+    UrlRecorder xUrls({"http", "https", "file", "javascript"});
+    const std::string sBomb = tarnel_test::pngDeclaring(20000, 20000);
+    const QByteArray xHex = QByteArray(sBomb.data(), int(sBomb.size())).toHex();
+    const QByteArray xRtf =
+        "{\\rtf1\\ansi {\\pict\\pngblip " + xHex +
+        "}\\par {\\field{\\*\\fldinst{HYPERLINK \"javascript:alert(1)\"}}{\\fldrslt scripted}}"
+        "\\par {\\field{\\*\\fldinst{HYPERLINK \"file:///etc/passwd\"}}{\\fldrslt passwd}}\\par}";
+    ASSERT_GE(m_pDb->importFileFromMem(item("A") + QStringLiteral("/_~_~_notes.rtf"), xRtf.constData(),
+                                       xRtf.size(), false),
+              0);
+    makeView();
+    _CUiResponder::_CScope xScope;
+    const QString sNote = item("A") + QStringLiteral("/_~_~_notes.rtf");
+    // The rendered page goes out as HTML (the program reads the type from its table).
+    const _CKeyValEntries xKeepMime = g_xOpt.m_xMimeTypeEntries;
+    iniPut(g_xOpt.m_xMimeTypeEntries, QStringLiteral("html"), QStringLiteral("text/html"));
+    const auto xRestore = qScopeGuard([&] { g_xOpt.m_xMimeTypeEntries = xKeepMime; });
+
+    // The HTML editor renders it.
+    ASSERT_TRUE(m_pView->openQsfFileInplace(sNote, 1, QString()));
+    QHtmlEditQwk* pHtml = m_pView->htmlEdit();
+    ASSERT_TRUE(pageReady(pHtml));
+    ASSERT_TRUE(pHtml->isReadonly());
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return js(pHtml, QStringLiteral("document.images[0].complete")) == "true"; }));
+    EXPECT_EQ(js(pHtml, QStringLiteral("document.images[0].naturalWidth")), QStringLiteral("1"));
+    EXPECT_EQ(js(pHtml, QStringLiteral("document.querySelectorAll('a[href]').length")), QStringLiteral("1"));
+    _CUiResponder::push(_CUiResponder::_CAnswer::button(QMsgBox::BtnNo));
+    const QPoint ptLink =
+        pHtml->page()->mainFrame()->findFirstElement(QStringLiteral("a[href]")).geometry().center();
+    QTest::mouseClick(pHtml, Qt::LeftButton, Qt::NoModifier, ptLink);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return _CUiResponder::shown().size() == 1; }, 5000));
+    EXPECT_TRUE(_CUiResponder::shown().at(0).vLines.contains(QStringLiteral("-> /etc/passwd")));
+
+    // The rich editor converts it.
+    ASSERT_TRUE(m_pView->openQsfFileInplace(sNote, 2, QString()));
+    QRichTextEditEx* pRich = m_pView->richEdit();
+    QTextDocument* pDoc = pRich->document();
+    pDoc->documentLayout()->blockBoundingRect(pDoc->lastBlock());
+    int nImages = 0, nAnchors = 0;
+    QTextCursor xPasswd;
+    for (QTextBlock b = pDoc->begin(); b.isValid(); b = b.next())
+        for (QTextBlock::iterator it = b.begin(); !it.atEnd(); ++it) {
+            const QTextCharFormat f = it.fragment().charFormat();
+            if (f.isImageFormat()) {
+                ++nImages;
+                EXPECT_TRUE(qvariant_cast<QPixmap>(
+                                pDoc->resource(QTextDocument::ImageResource, QUrl(f.toImageFormat().name())))
+                                .isNull());
+            }
+            if (f.isAnchor() && !f.anchorHref().isEmpty()) {
+                ++nAnchors;
+                EXPECT_EQ(f.anchorHref(), QStringLiteral("file:///etc/passwd"));
+                xPasswd = QTextCursor(pDoc);
+                xPasswd.setPosition(it.fragment().position() + 1);
+            }
+        }
+    EXPECT_EQ(nImages, 1);
+    ASSERT_EQ(nAnchors, 1);
+    pRich->setTextCursor(xPasswd);
+    _CUiResponder::push(_CUiResponder::_CAnswer::button(QMsgBox::BtnNo));
+    QTest::mouseClick(pRich->viewport(), Qt::LeftButton, Qt::NoModifier,
+                      pRich->cursorRect(xPasswd).center() + QPoint(2, 0));
+    ASSERT_EQ(_CUiResponder::shown().size(), 2);
+    EXPECT_TRUE(_CUiResponder::shown().at(1).vLines.contains(QStringLiteral("-> /etc/passwd")));
+    EXPECT_TRUE(xUrls.m_vUrls.isEmpty());
+    EXPECT_EQ(_CUiResponder::unanswered(), 0);
 }
 
 TEST_F(ViewTest, ImageGalleryForAnItemOfImagesOnly)
@@ -376,6 +586,78 @@ TEST_F(ViewTest, SavingFromTheHtmlEditor)
     const QByteArray x = stored(*m_pDb, item("A") + QStringLiteral("/_~_~_notes.html"));
     EXPECT_TRUE(x.startsWith("\xEF\xBB\xBF"));
     EXPECT_TRUE(x.contains("Hello world")) << x.toStdString();
+}
+
+// A script in the Markdown view called the bridge's notifyDomDirty(true); when the user went
+// on to another item, the program stored the view's rendered text over "_~_~_notes.md". Now
+// the call changes nothing while the page is viewed, and no view of a document is stored
+// over it by any road to a dirty editor: Markdown, RTF and source code shown in the HTML
+// editor, RTF in the rich-text editor. The stored files stay as they were.
+TEST_F(ViewTest, AViewIsNeverSavedOverItsSource)
+{
+    const QString sMd =
+        QStringLiteral("# Title\n\nSome *marked* text with `code` and [a link](http://e.org).\n");
+    writeNote(item("A"), QStringLiteral("_~_~_notes.md"), sMd);
+    writeNote(item("B"), QStringLiteral("_~_~_notes.rtf"), QStringLiteral("{\\rtf1\\ansi Hello {\\b RTF}}"));
+    writeNote(item("B"), QStringLiteral("main.cpp"), QStringLiteral("int main() { return 0; }\n"));
+    writeNote(item("C"), QStringLiteral("_~_~_notes.html"),
+              QStringLiteral("<html><body><p>c</p></body></html>"));
+    int nErr = 0;
+    ASSERT_TRUE(m_pDb->commitChanges(nErr)) << nErr;
+    makeView();
+    QHtmlEditQwk* pHtml = m_pView->htmlEdit();
+    const auto fnClick = [this](const QString& sItem) {
+        QDbOutlineView* pTree = m_pView->outlineView();
+        QTreeWidgetItem* p = pTree->itemOf(sItem + QLatin1Char('/'), true);
+        ASSERT_NE(p, nullptr);
+        QTest::mouseClick(pTree->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          pTree->visualItemRect(p).center());
+    };
+    const QStringList vFiles{item("A") + QStringLiteral("/_~_~_notes.md"),
+                             item("B") + QStringLiteral("/_~_~_notes.rtf"),
+                             item("B") + QStringLiteral("/main.cpp")};
+    QList<QByteArray> vBefore;
+    for (const QString& s : vFiles)
+        vBefore << stored(*m_pDb, s);
+
+    // As it was met: the page's script, then the user leaves the item.
+    fnClick(item("A"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_pView->curDocFile() == vFiles[0]; }, 10000));
+    ASSERT_TRUE(pageReady(pHtml));
+    ASSERT_TRUE(pHtml->isReadonly());
+    pHtml->jsEval(QStringLiteral("kvx.notifyDomDirty(true); kvx.setProperty('bDomDirty', true);"
+                                 "kvx.setProperty('bDomEmpty', true); kvx.notifyDomEmpty(true);"));
+    EXPECT_FALSE(pHtml->isDirty());
+    EXPECT_FALSE(m_pView->isDirty());
+    fnClick(item("C"));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return m_pView->curDocFile().endsWith(QStringLiteral("_~_~_notes.html")); }, 10000));
+
+    // Any other road to a dirty view: still nothing is stored.
+    const struct
+    {
+        int nFile;
+        int nKind;
+    } vViews[] = {{0, 1}, {1, 1}, {2, 1}, {1, 2}};
+    for (const auto& v : vViews) {
+        SCOPED_TRACE(vFiles[v.nFile].toStdString() + " in editor " + std::to_string(v.nKind));
+        const QString sItem = _CLocalFile::dirOf(vFiles[v.nFile]);
+        fnClick(sItem);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return m_pView->curDocFile().startsWith(sItem); }, 10000));
+        ASSERT_TRUE(m_pView->openQsfFileInplace(vFiles[v.nFile], v.nKind, QString()));
+        if (v.nKind == 1)
+            ASSERT_TRUE(pageReady(pHtml));
+        _CEditInterface* pEdit = m_pView->curContentEditor();
+        ASSERT_NE(pEdit, nullptr);
+        pEdit->setDirty(true);
+        fnClick(item("C"));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return m_pView->curDocFile().endsWith(QStringLiteral("_~_~_notes.html")); }, 10000));
+        EXPECT_FALSE(pEdit->isDirty());
+    }
+    ASSERT_TRUE(m_pView->commitChanges());
+    for (int i = 0; i < vFiles.size(); ++i)
+        EXPECT_EQ(stored(*m_pDb, vFiles[i]), vBefore[i]) << vFiles[i].toStdString();
 }
 
 // Printing from the dark theme puts the document's own colours on white paper: the text
@@ -515,4 +797,47 @@ TEST_F(ViewTest, ADamagedNoteIsToldOnceAndNotStoredOver)
                 << s.toStdString();
     }
     EXPECT_EQ(_CUiResponder::unanswered(), 0);
+}
+
+// A chain nested deeper than the outline is wide: its top row clicked, "*" opens every level and
+// End goes to the deepest item, whose note then shows in the HTML editor as any other item's.
+TEST_F(ViewTest, TheDeepestItemOfALongChainShowsItsNoteAfterStarAndEnd)
+{
+    for (const int nLevels : {60, 10000}) {
+        SCOPED_TRACE(nLevels);
+        const QString sTop = root() + QStringLiteral("Z%1/").arg(nLevels);
+        ASSERT_TRUE(m_pDb->getFolder(sTop, true));
+        m_pDb->setHint(sTop, QStringLiteral("Chain %1").arg(nLevels));
+        QString sDeepest = sTop;
+        for (int i = 1; i <= nLevels; ++i) {
+            sDeepest += QStringLiteral("L%1/").arg(i);
+            ASSERT_TRUE(m_pDb->getFolder(sDeepest, true));
+            m_pDb->setHint(sDeepest, QStringLiteral("Level %1").arg(i));
+        }
+        const QString sText = QStringLiteral("at the bottom %1").arg(nLevels);
+        writeNote(sDeepest.chopped(1), QStringLiteral("_~_~_notes.html"),
+                  QStringLiteral("<html><body><p id='p'>%1</p></body></html>").arg(sText));
+        makeView();
+        QDbOutlineView* pTree = m_pView->outlineView();
+        QHtmlEditQwk* pHtml = m_pView->htmlEdit();
+        QTreeWidgetItem* pTop = pTree->itemOf(sTop, true);
+        ASSERT_NE(pTop, nullptr);
+        QTest::mouseClick(pTree->viewport(), Qt::LeftButton, Qt::NoModifier,
+                          pTree->visualItemRect(pTop).center());
+        ASSERT_EQ(pTree->curPath(), sTop);
+        QTest::keyClick(pTree, Qt::Key_Asterisk);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return pTree->itemOf(sDeepest, false) != nullptr; }, 60000));
+        QTreeWidgetItem* pDeepest = pTree->itemOf(sDeepest, false);
+        EXPECT_GT(pTree->indentationOfItem(pDeepest), pTree->header()->length());
+
+        QTest::keyClick(pTree, Qt::Key_End);
+        EXPECT_EQ(pTree->currentItem(), pDeepest);
+        EXPECT_EQ(pTree->curPath(), sDeepest);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return m_pView->curDocFile() == sDeepest + QStringLiteral("_~_~_notes.html"); }, 30000))
+            << m_pView->curDocFile().right(60).toStdString();
+        EXPECT_TRUE(m_pView->isHtmlEditorVisible());
+        ASSERT_TRUE(pageReady(pHtml));
+        EXPECT_EQ(js(pHtml, QStringLiteral("document.getElementById('p').textContent")), sText);
+    }
 }

@@ -1,8 +1,9 @@
-// What a view reads while the program is idle after its first item: the folder tables, then
-// the index the first search reads (opened read-only, its paths read into its cache).
+// What a view reads while the program is idle after its first item: the item ids, then the
+// index the first search reads (opened read-only, its paths read into its cache).
 #include "dbview/tests/DbViewTestEnv.h"
 
 #include "core/QueryItem.h"
+#include "model/QsfCall_p.h"
 #include "search/QueryRunner.h"
 #include "search/SearchRun.h"
 #include "testsupport/LogCapture.h"
@@ -126,9 +127,12 @@ protected:
     // The idle steps a view runs once its first item shows, until nothing is left.
     bool runIdleSteps()
     {
-        m_pView->checkFolderTablesWhileIdle();
+        m_pView->readWhileIdle();
         return QTest::qWaitFor(
-            [this] { return m_pDb->isIndexReadAheadDone() && !m_pView->isReadingWhileIdle(); }, 10000);
+            [this] {
+                return m_pDb->readsAfterOpen().isIndexReadAheadDone() && !m_pView->isReadingWhileIdle();
+            },
+            10000);
     }
 };
 
@@ -188,7 +192,7 @@ TEST_F(IdleReadsTest, TheIndexIsOpenedReadOnlyAndSearchesFindWhatTheyFoundBefore
         {
             tarnel_test::LogCapture xLog(tarnel_test::LogCapture::_TPassOn::Warnings);
             ASSERT_TRUE(runIdleSteps());
-            EXPECT_TRUE(m_pDb->isFolderCheckDone());
+            EXPECT_EQ(m_pDb->readsAfterOpen().phase(), _CReadsAfterOpen::_TPhase::Done);
             const QStringList vIndex = xLog.warnings().filter(QStringLiteral("index"), Qt::CaseInsensitive);
             EXPECT_TRUE(vIndex.isEmpty()) << vIndex.join(QLatin1Char('\n')).toStdString();
         }
@@ -196,7 +200,7 @@ TEST_F(IdleReadsTest, TheIndexIsOpenedReadOnlyAndSearchesFindWhatTheyFoundBefore
         if (c.bOpen) {
             EXPECT_TRUE(m_pDb->m_xIndexDb.isReadOnly());
         }
-        EXPECT_EQ(m_pDb->indexReadAheadId(), c.nReadAheadId);
+        EXPECT_EQ(m_pDb->readsAfterOpen().indexReadAheadId(), c.nReadAheadId);
         EXPECT_EQ(filesOf(qs(m_xDir.path())), mFiles);
         // The search opens the index as it always has, and fails where it failed.
         {
@@ -223,7 +227,7 @@ TEST_F(IdleReadsTest, ClosingBeforeTheIdleStepsRanOpensAndMakesNothing)
 
     // The view goes before a step ran.
     reopen();
-    m_pView->checkFolderTablesWhileIdle();
+    m_pView->readWhileIdle();
     delete m_pView;
     m_pView = nullptr;
     // A zero timer started after the view's fires in a pass that would have run its step.
@@ -231,27 +235,27 @@ TEST_F(IdleReadsTest, ClosingBeforeTheIdleStepsRanOpensAndMakesNothing)
     QTimer::singleShot(0, [&] { bPassed = true; });
     ASSERT_TRUE(QTest::qWaitFor([&] { return bPassed; }, 10000));
     EXPECT_FALSE(m_pDb->m_xIndexDb.isOpen());
-    EXPECT_FALSE(m_pDb->isIndexReadAheadDone());
+    EXPECT_FALSE(m_pDb->readsAfterOpen().isIndexReadAheadDone());
 
     // The index closed after the steps opened it, its file still there: not opened again.
     reopen();
-    m_pDb->finishFolderCheck();
-    ASSERT_FALSE(m_pDb->stepIndexReadAhead(16));
+    (void)m_pDb->itemIds(); // the phase before the index's
+    ASSERT_FALSE(m_pDb->readsAfterOpen().stepIndexPaths(16));
     ASSERT_TRUE(m_pDb->m_xIndexDb.isOpen());
     ASSERT_TRUE(m_pDb->m_xIndexDb.close());
     ASSERT_TRUE(QFile::exists(sIndex));
-    EXPECT_TRUE(m_pDb->stepIndexReadAhead(16));
+    EXPECT_TRUE(m_pDb->readsAfterOpen().stepIndexPaths(16));
     EXPECT_FALSE(m_pDb->m_xIndexDb.isOpen());
 
     // The index cleared after the steps opened it, before its paths were read: not
     // opened again, and no file made.
     reopen();
-    m_pDb->finishFolderCheck();
-    ASSERT_FALSE(m_pDb->stepIndexReadAhead(16));
+    (void)m_pDb->itemIds(); // the phase before the index's
+    ASSERT_FALSE(m_pDb->readsAfterOpen().stepIndexPaths(16));
     ASSERT_TRUE(m_pDb->m_xIndexDb.isOpen());
     ASSERT_TRUE(m_pDb->clearIndex());
     ASSERT_FALSE(QFile::exists(sIndex));
-    EXPECT_TRUE(m_pDb->stepIndexReadAhead(16));
+    EXPECT_TRUE(m_pDb->readsAfterOpen().stepIndexPaths(16));
     EXPECT_FALSE(m_pDb->m_xIndexDb.isOpen());
     EXPECT_FALSE(QFile::exists(sIndex));
 
@@ -265,11 +269,11 @@ TEST_F(IdleReadsTest, ClosingBeforeTheIdleStepsRanOpensAndMakesNothing)
         }
         reopen();
         const auto mFiles = filesOf(qs(m_xDir.path()));
-        m_pView->checkFolderTablesWhileIdle();
+        m_pView->readWhileIdle();
         ASSERT_TRUE(m_pDb->close());
-        EXPECT_TRUE(m_pDb->stepIdleReads(1000000));
+        EXPECT_TRUE(m_pDb->readsAfterOpen().step(1000000));
         EXPECT_TRUE(QTest::qWaitFor([this] { return !m_pView->isReadingWhileIdle(); }, 10000));
-        EXPECT_TRUE(m_pDb->isIndexReadAheadDone());
+        EXPECT_TRUE(m_pDb->readsAfterOpen().isIndexReadAheadDone());
         EXPECT_FALSE(m_pDb->m_xIndexDb.isOpen());
         EXPECT_EQ(QFile::exists(sIndex), bIndexFile);
         EXPECT_EQ(filesOf(qs(m_xDir.path())), mFiles);
@@ -311,7 +315,7 @@ TEST_F(IdleReadsTest, TheFirstSearchOpensTheIndexFileThatIsThereThen)
         const int nDeletedBefore = deletedFilesHeld();
         ASSERT_TRUE(runIdleSteps());
         ASSERT_TRUE(m_pDb->m_xIndexDb.isOpen());
-        ASSERT_GT(m_pDb->indexReadAheadId(), 0);
+        ASSERT_GT(m_pDb->readsAfterOpen().indexReadAheadId(), 0);
         ASSERT_TRUE(QFile::remove(sIndex));
         if (c.bReplaced) {
             QFile f(sIndex);
@@ -352,13 +356,13 @@ TEST_F(IdleReadsTest, TheItemIdsAreReadInBoundedSlicesWhileIdle)
                                        xStored.size(), false),
               0);
     reopen();
-    ASSERT_FALSE(m_pDb->isItemIdTableRead());
+    ASSERT_FALSE(m_pDb->readsAfterOpen().isItemIdsRead());
     _CItemIdTable xWhole;
     xWhole.unserialize(QString::fromUtf8(xStored));
     ASSERT_EQ(xWhole.count(), 12000);
 
     // The view's idle timer: the zero timer among its own.
-    m_pView->checkFolderTablesWhileIdle();
+    m_pView->readWhileIdle();
     QTimer* pIdle = nullptr;
     for (QTimer* t : m_pView->findChildren<QTimer*>(QString(), Qt::FindDirectChildrenOnly))
         if (t->interval() == 0 && t->isActive())
@@ -368,12 +372,12 @@ TEST_F(IdleReadsTest, TheItemIdsAreReadInBoundedSlicesWhileIdle)
     std::vector<int> vLines;
     int nLast = 0;
     QObject::connect(pIdle, &QTimer::timeout, m_pView, [&] {
-        const int n = m_pDb->itemIdLinesRead();
+        const int n = m_pDb->readsAfterOpen().itemIdLinesRead();
         if (n > nLast)
             vLines.push_back(n - nLast);
         nLast = n;
     });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return m_pDb->isItemIdTableRead(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_pDb->readsAfterOpen().isItemIdsRead(); }, 20000));
     ASSERT_FALSE(vLines.empty());
     EXPECT_GE(vLines.size(), size_t(12000 / _CDbItem::kItemIdLinesPerSlice));
     EXPECT_LE(*std::max_element(vLines.begin(), vLines.end()), _CDbItem::kItemIdLinesPerSlice);
@@ -384,4 +388,47 @@ TEST_F(IdleReadsTest, TheItemIdsAreReadInBoundedSlicesWhileIdle)
     QByteArray xAfter;
     (void)m_pDb->catchFileToMem(_CDbItem::linkTablePath(_CDbItem::TblItemIds), xAfter);
     EXPECT_EQ(xAfter, xStored);
+}
+
+// The free space the file lists is proven only once a session has a reason: a commit whose
+// store had to go to the end of the file because that space was not proven yet. The view's
+// idle steps, ended by then, resume with the proof and run it to its end; a session that
+// only reads runs none.
+TEST_F(IdleReadsTest, ACommitThatGrewTheFileResumesTheIdleStepsWithTheFreeSpaceProof)
+{
+    using _TProve = long long (*)(qsf5_storage*, int);
+    const auto fnProve = g_xQsfDll.resolveAs<_TProve>("prove_free_space_step");
+    if (!fnProve)
+        GTEST_SKIP() << "the storage library proves no free space";
+    // Space the file lists as free: a stored file removed again, with a file stored after
+    // it, in a folder whose table no pane reads (the outline reads the tables of the rows it
+    // shows, and nothing is expanded).
+    const QString sDeep = item("C") + QStringLiteral("/sub/deep");
+    ASSERT_NE(m_pDb->getFolder(sDeep + QLatin1Char('/'), true), nullptr);
+    const QString sBig = sDeep + QStringLiteral("/big.bin");
+    writeNote(sDeep, QStringLiteral("big.bin"), QString(40000, QLatin1Char('x')));
+    writeNote(sDeep, QStringLiteral("after.txt"), QStringLiteral("after"));
+    int nErr = 0;
+    ASSERT_TRUE(m_pDb->commitChanges(nErr)) << nErr;
+    ASSERT_TRUE(m_pDb->removeFile(sBig, false));
+    ASSERT_TRUE(m_pDb->commitChanges(nErr)) << nErr;
+
+    reopen();
+    ASSERT_TRUE(runIdleSteps());
+    EXPECT_EQ(m_pDb->readsAfterOpen().phase(), _CReadsAfterOpen::_TPhase::Done);
+    EXPECT_EQ(fnProve(m_pDb->storageHandle(), 0), 0) << "nothing due before a store";
+
+    writeNote(item("A"), QStringLiteral("new.txt"), QStringLiteral("new text"));
+    ASSERT_TRUE(m_pDb->commitChanges(nErr)) << nErr;
+    EXPECT_EQ(m_pDb->readsAfterOpen().phase(), _CReadsAfterOpen::_TPhase::FreeSpace);
+    EXPECT_TRUE(m_pView->isReadingWhileIdle());
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this] {
+            return m_pDb->readsAfterOpen().phase() == _CReadsAfterOpen::_TPhase::Done &&
+                   !m_pView->isReadingWhileIdle();
+        },
+        10000));
+    EXPECT_EQ(fnProve(m_pDb->storageHandle(), 0), 0) << "proven";
+    EXPECT_TRUE(m_pDb->damagedFolder().isEmpty());
+    EXPECT_FALSE(m_pDb->isReadonly());
 }

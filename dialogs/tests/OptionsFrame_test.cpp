@@ -13,6 +13,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScrollArea>
 
 #include <gtest/gtest.h>
 
@@ -60,7 +61,10 @@ TEST(OptionsFrame, TwelvePagesInOrderAndThePageIsRememberedWithinTheRun)
                   QStringList({"General", "Outline", "Label", "Thread", "Content", "Format", "Relation",
                                "Search", "Backup", "Auto-save", "Prompt", "Keyboard"}));
         EXPECT_EQ(tabsOf(xDlg)->tabBar()->objectName(), "OptsDlg");
-        EXPECT_EQ(tabsOf(xDlg)->widget(11)->objectName(), "keyboardShortcuts");
+        // Each page stands in a scroll area of its own.
+        auto* pArea = qobject_cast<QScrollArea*>(tabsOf(xDlg)->widget(11));
+        ASSERT_TRUE(pArea);
+        EXPECT_EQ(pArea->widget()->objectName(), "keyboardShortcuts");
         EXPECT_EQ(tabsOf(xDlg)->currentIndex(), 0);
         tabsOf(xDlg)->setCurrentIndex(7);
     }

@@ -68,6 +68,7 @@ TEST(QDlgSaveSearchTest, CutsAndFilters)
     x.m_tCalendarStart = x.m_tLastModifiedStart;
     x.m_tCalendarEnd = x.m_tLastModifiedStart;
     x.m_vLabels = QStringList{QStringLiteral("/work"), QStringLiteral("/home")};
+    x.m_bLabels = true;
     x.m_bScopeNotes = false;
     x.m_bRangeAllDbs = true;
     QDlgSaveSearch dAll(nullptr, nullptr, x);
@@ -77,6 +78,10 @@ TEST(QDlgSaveSearchTest, CutsAndFilters)
     EXPECT_EQ(lineOf(dAll, "Calendar"), QStringLiteral("Calendar: [%1 - %1]").arg(sStart));
     EXPECT_EQ(lineOf(dAll, "Labels"), QStringLiteral("Labels: /work; /home"));
     EXPECT_EQ(lineOf(dAll, "Scope"), QStringLiteral("Find scope: [Titles, Attachments, AllDBs]"));
+    // Labels kept with the search while it does not filter by them are not told.
+    x.m_bLabels = false;
+    QDlgSaveSearch dUnused(nullptr, nullptr, x);
+    EXPECT_EQ(lineOf(dUnused, "Labels"), QStringLiteral("Labels: --"));
 }
 
 TEST(QDlgSaveSearchTest, OkFollowsTheName)

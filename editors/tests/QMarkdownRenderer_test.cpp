@@ -80,12 +80,60 @@ TEST(MarkdownShipped, ThePageOfTheShippedTemplate)
     EXPECT_TRUE(sPage.contains(QStringLiteral("content=\"kvx8edit\"")));
     EXPECT_TRUE(sPage.contains(QStringLiteral("tab-size: 4;")));
     EXPECT_TRUE(sPage.contains(QStringLiteral("highlight.min.js")));
-    EXPECT_FALSE(sPage.contains(QStringLiteral("MathJax.js"))); // no mathematics in the text
+    EXPECT_FALSE(sPage.contains(QStringLiteral("kvxPage.loadMathJax2("))); // no mathematics in the text
+    EXPECT_FALSE(sPage.contains(QStringLiteral("mathjax/es5")));
     EXPECT_FALSE(sPage.contains(QLatin1Char('%') + QStringLiteral("MARKDOWN_CONTENT")));
     const QString sMath = QMarkdownRenderer(QStringLiteral("$$x$$")).toHtmlText(false, QString());
-    // The default renderer "katex" keeps the Katex section, which typesets with MathJax 2.
-    EXPECT_TRUE(sMath.contains(QStringLiteral("${scripts}/mathjax/MathJax.js")));
+    // The default renderer "katex" keeps the Katex section, which typesets with MathJax 2 from
+    // the program's library folder.
+    EXPECT_TRUE(sMath.contains(QStringLiteral("kvxPage.loadMathJax2({})")));
+    EXPECT_TRUE(sMath.contains(QStringLiteral("\"kvx://appres/scripts/mathjax/MathJax.js?")));
+    EXPECT_FALSE(sMath.contains(QStringLiteral("mathjax/es5")));
     EXPECT_FALSE(sMath.contains(QStringLiteral("mathjax@3")));
+}
+
+// In the page the document's ids and names get a prefix, read as the engine's tokenizer reads
+// a start tag (any letter case, quoted or not, spaces around "=", no space after a quoted
+// value, "/" between attributes, a tag wherever one could start); same-page links follow.
+// Nothing else changes, and the fragment a plug-in asks for keeps its names.
+TEST(MarkdownShipped, ThePagesNamesCannotStandForTheScriptsGlobals)
+{
+    const struct
+    {
+        const char* pszIn;
+        const char* pszOut;
+    } vCases[] = {
+        {"<a id=\"MathJax\"></a>", "<a id=\"user-content-MathJax\"></a>"},
+        {"<a/ID=MathJax NAME='root'>", "<a/ID=user-content-MathJax NAME='user-content-root'>"},
+        {"<img name = \"x\" >", "<img name = \"user-content-x\" >"},
+        {"<a\nid\n=\n\"x\">", "<a\nid\n=\n\"user-content-x\">"},
+        {"<a title=\"t\"id=\"x\">", "<a title=\"t\"id=\"user-content-x\">"},
+        {"<a id=&#77;athJax>", "<a id=user-content-&#77;athJax>"},
+        {"<!-- c --><form name=f>", "<!-- c --><form name=user-content-f>"},
+        {"<svg><style><img id=x></style></svg>", "<svg><style><img id=user-content-x></style></svg>"},
+        {"<b title='<i id=\"x\">'>", "<b title='<i id=\"user-content-x\">'>"}, // text only, harmless
+        {"<a href=\"#x\">x</a><a href='#'>y</a>", "<a href=\"#user-content-x\">x</a><a href='#'>y</a>"},
+        {"<a href=\"http://e.org/#x\" data-id=\"x\" idx=y =id=z>",
+         "<a href=\"http://e.org/#x\" data-id=\"x\" idx=y =id=z>"},
+        {"<a id=\"\" name>", "<a id=\"\" name>"},
+        {"a < b id=x &lt;a id=x&gt;", "a < b id=x &lt;a id=x&gt;"},
+        {"<a id=\"x", "<a id=\"user-content-x"},
+    };
+    for (const auto& c : vCases)
+        EXPECT_EQ(QMarkdownRenderer::withPrefixedNames(QString::fromUtf8(c.pszIn)),
+                  QString::fromUtf8(c.pszOut))
+            << c.pszIn;
+
+    editors_test::resetSettings();
+    _CUiResponder::_CScope xScope;
+    const QString sMd = QStringLiteral("# T\n\n[to](#t) <a name=\"MathJax\">m</a>\n");
+    const QString sPage = QMarkdownRenderer(sMd).toHtmlText(false, QString());
+    EXPECT_TRUE(sPage.contains(QStringLiteral("<h1 id=\"user-content-t\">"))) << qPrintable(sPage);
+    EXPECT_TRUE(sPage.contains(QStringLiteral("<a href=\"#user-content-t\">to</a>"))) << qPrintable(sPage);
+    EXPECT_TRUE(sPage.contains(QStringLiteral("<a name=\"user-content-MathJax\">"))) << qPrintable(sPage);
+    const QString sBody = QMarkdownRenderer(sMd).toHtmlText(true, QString());
+    EXPECT_TRUE(sBody.contains(QStringLiteral("<h1 id=\"t\">"))) << qPrintable(sBody);
+    EXPECT_TRUE(sBody.contains(QStringLiteral("<a name=\"MathJax\">"))) << qPrintable(sBody);
 }
 
 class MarkdownTest : public ::testing::Test

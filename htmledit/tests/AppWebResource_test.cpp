@@ -1,6 +1,7 @@
 // Built-in resources, the raw-file flag, MathJax mapping, content processing and local
 // files of the program's URLs.
 #include "htmledit/AppWebResource.h"
+#include "htmledit/QHtmlEditQwk.h"
 
 #include "HtmlEditTestEnv.h"
 #include "core/IniValues.h"
@@ -277,7 +278,8 @@ TEST_F(WebResource, ThePolicyStandsAtTheDocumentsStart)
         EXPECT_EQ(sOut, c.sIn.left(c.nAt) + sMeta + c.sIn.mid(c.nAt)) << c.sIn.toStdString();
         EXPECT_EQ(CAppWebResource::withoutContentPolicy(sOut), c.sIn) << c.sIn.toStdString();
     }
-    // With a nonce: the template's scripts carry it, the policy names it, nothing else runs.
+    // With a nonce: the template's scripts carry it, the policy names it and the library
+    // folders, nothing else runs.
     const QString sNonce = CAppWebResource::newScriptNonce();
     EXPECT_EQ(sNonce.size(), 32);
     EXPECT_NE(sNonce, CAppWebResource::newScriptNonce());
@@ -285,7 +287,10 @@ TEST_F(WebResource, ThePolicyStandsAtTheDocumentsStart)
                                                QStringLiteral("n1")),
               QStringLiteral("<script nonce=\"n1\" src='a.js'></script><scripts>"));
     const QString sPage = CAppWebResource::withContentPolicy(QStringLiteral("<html></html>"), sNonce);
-    EXPECT_TRUE(sPage.contains(QStringLiteral("script-src 'nonce-%1'; object-src 'none'").arg(sNonce)));
+    EXPECT_TRUE(sPage.contains(
+        QStringLiteral("script-src 'nonce-%1' kvx://appres/scripts/ kvx://appres/mathjax/; object-src 'none'")
+            .arg(sNonce)))
+        << sPage.toStdString();
     EXPECT_EQ(CAppWebResource::withoutContentPolicy(sPage), QStringLiteral("<html></html>"));
     // The engine's own serialisation of the elements is recognised too; a document's own
     // policy element that only looks like the program's stays.
@@ -375,4 +380,60 @@ TEST_F(WebResource, LocalFilesOnlyFromAllowedFolders)
     // User info and query never reach the log.
     EXPECT_EQ(CAppWebResource::urlForLog(QUrl(QStringLiteral("http://u:pw@h.org/p?token=1"))),
               QStringLiteral("http://h.org/p"));
+}
+
+// The library folders below the "appres" host (what the program's pages may run scripts
+// from): a file strictly below the scripts or the MathJax folder, as stored with its type;
+// nothing above them however the path spells it; a main frame gets the file as text; a
+// resource tag is still answered as before.
+TEST_F(WebResource, LibraryFilesComeOnlyFromTheirFolders)
+{
+    QTemporaryDir xDir;
+    const QString sScripts = xDir.filePath(QStringLiteral("scripts"));
+    writeBytes(sScripts + QStringLiteral("/lib/a.js"), "var a = 1;");
+    writeBytes(xDir.filePath(QStringLiteral("mj/MathJax.js")), "var m = 1;");
+    writeBytes(xDir.filePath(QStringLiteral("secret.js")), "secret");
+    g_xOpt.m_sAppPathScripts = sScripts;
+    g_xOpt.m_sAppPathMathjax = xDir.filePath(QStringLiteral("mj"));
+    ASSERT_EQ(QDir::cleanPath(g_xOpt.getPathToScripts()), QDir::cleanPath(sScripts));
+    const struct
+    {
+        const char* pszUrl;
+        QByteArray xOut;
+    } vCases[] = {
+        {"kvx://appres/scripts/lib/a.js", "var a = 1;"},
+        {"kvx://AppRes/scripts/lib/a.js?x=1#f", "var a = 1;"},
+        {"kvx://appres/mathjax/MathJax.js?config=TeX-AMS_CHTML", "var m = 1;"},
+        {"kvx://appres/scripts/../secret.js", ""},
+        {"kvx://appres/scripts/lib/../../secret.js", ""},
+        {"kvx://appres/scripts/%2e%2e/secret.js", ""},
+        {"kvx://appres/scripts/%2E%2E%2Fsecret.js", ""},
+        {"kvx://appres/mathjax/../secret.js", ""},
+        {"kvx://appres/scripts/lib", ""},
+        {"kvx://appres/scripts/lib/missing.js", ""},
+    };
+    for (const auto& c : vCases) {
+        QByteArray x;
+        QString sMime = QStringLiteral("application/octet-stream");
+        CAppWebResource::handleRequestOfAppResource(QUrl(QLatin1String(c.pszUrl)), x, sMime);
+        EXPECT_EQ(x, c.xOut) << c.pszUrl;
+        if (!c.xOut.isEmpty())
+            EXPECT_EQ(sMime, g_xOpt.mimeTypeOf(QStringLiteral("js"))) << c.pszUrl;
+    }
+    _CWebRequestContext xMain;
+    xMain.m_bFromPage = xMain.m_bMainDocument = true;
+    QByteArray x;
+    QString sMime;
+    CAppWebResource::handleRequestOfAppResource(QUrl(QStringLiteral("kvx://appres/scripts/lib/a.js")), x,
+                                                sMime, xMain);
+    EXPECT_EQ(sMime, g_xOpt.mimeTypeOf(QStringLiteral("txt")));
+    // Nor is such a file the program's page, which may run internal commands.
+    EXPECT_FALSE(
+        QHtmlEditQwk::isProgramPageUrl(QUrl(QStringLiteral("kvx://appres/scripts/misc/docfmtpicker.html"))));
+    EXPECT_TRUE(
+        QHtmlEditQwk::isProgramPageUrl(QUrl(CAppWebResource::appResLink(CAppWebResource::s_sDocFmtPicker))));
+    x.clear();
+    CAppWebResource::handleRequestOfAppResource(
+        QUrl(QStringLiteral("kvx://appres/?id=default-paragraph-css-for-html")), x, sMime);
+    EXPECT_EQ(sMime, g_xOpt.mimeTypeOf(QStringLiteral("css")));
 }

@@ -395,7 +395,7 @@ TEST_F(DbItemContents, AStoreTheProgramEndsDuringEndsInTimeOrLeavesTheEntryAsItW
 
     m_pDb = openDb(qs(m_xDir.file("c.kvx")), true);
     ASSERT_TRUE(m_pDb);
-    m_pDb->finishFolderCheck();
+    EXPECT_TRUE(m_pDb->readsAfterOpen().checkAllFolderTables());
     EXPECT_TRUE(m_pDb->damagedFolder().isEmpty());
     EXPECT_EQ(fnNames(), (QStringList{"_~_~_notes.txt", "fits.bin", "over.bin", "repl.bin"}));
     EXPECT_EQ(fnBytes(sItem + "fits.bin"), xBig);

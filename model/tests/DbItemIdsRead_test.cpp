@@ -131,10 +131,10 @@ TEST_F(DbItemIdsRead, EachUseReadsTheTableFirstAndOnlyAChangeRewritesIt)
         {
             auto p = openDb(m_sDb, false);
             ASSERT_TRUE(p);
-            EXPECT_FALSE(p->isItemIdTableRead());
+            EXPECT_FALSE(p->readsAfterOpen().isItemIdsRead());
             EXPECT_FALSE(p->hasUncommittedChanges());
             c.fnUse(*p);
-            EXPECT_EQ(p->isItemIdTableRead(), c.bReads);
+            EXPECT_EQ(p->readsAfterOpen().isItemIdsRead(), c.bReads);
             // The reader's warning comes with the read, once.
             EXPECT_EQ(xLog.count(QStringLiteral("Duplicate entry detected;")), c.bReads ? 1 : 0);
             int nErr = 0;
@@ -154,17 +154,17 @@ TEST_F(DbItemIdsRead, EachUseReadsTheTableFirstAndOnlyAChangeRewritesIt)
     }
 }
 
-// Once the folder tables are checked (as a view does while idle after its first item), a
-// table of an ordinary size is read, so that the first search does not wait for it; the
-// read changes nothing in the file.
-TEST_F(DbItemIdsRead, AnOrdinaryTableIsReadWhenTheFolderCheckEnds)
+// A table of an ordinary size is read after the open (as a view reads it while idle after
+// its first item, or all at once at the finish), so that the first search does not wait for
+// it; the read changes nothing in the file.
+TEST_F(DbItemIdsRead, AnOrdinaryTableIsReadAfterTheOpen)
 {
     {
         auto p = openDb(m_sDb, false);
         ASSERT_TRUE(p);
-        EXPECT_FALSE(p->isItemIdTableRead());
-        p->finishFolderCheck();
-        EXPECT_TRUE(p->isItemIdTableRead());
+        EXPECT_FALSE(p->readsAfterOpen().isItemIdsRead());
+        p->readsAfterOpen().finish();
+        EXPECT_TRUE(p->readsAfterOpen().isItemIdsRead());
         EXPECT_EQ(p->itemIds().pathOf(2), R + QStringLiteral("c/"));
         EXPECT_FALSE(p->hasUncommittedChanges());
         int nErr = 0;
@@ -221,20 +221,18 @@ QByteArray manyStoredIds()
 // more than one step of its lines parsed. Each step reads its bound of lines at most.
 void stepIntoTheTable(_CDbItem& x)
 {
-    for (int n = 0; !x.isFolderCheckDone() && n < 1000; ++n)
-        (void)x.stepIdleReads(0);
-    ASSERT_TRUE(x.isFolderCheckDone());
+    ASSERT_EQ(x.readsAfterOpen().phase(), _CReadsAfterOpen::_TPhase::ItemIds);
     // The text is read in a step of its own.
-    (void)x.stepIdleReads(0);
-    EXPECT_EQ(x.itemIdLinesRead(), 0);
-    EXPECT_FALSE(x.isItemIdTableRead());
-    while (x.itemIdLinesRead() <= _CDbItem::kItemIdLinesPerStep) {
-        const int nBefore = x.itemIdLinesRead();
-        (void)x.stepIdleReads(0);
-        ASSERT_GT(x.itemIdLinesRead(), nBefore);
-        EXPECT_LE(x.itemIdLinesRead() - nBefore, _CDbItem::kItemIdLinesPerStep);
+    (void)x.readsAfterOpen().step(0);
+    EXPECT_EQ(x.readsAfterOpen().itemIdLinesRead(), 0);
+    EXPECT_FALSE(x.readsAfterOpen().isItemIdsRead());
+    while (x.readsAfterOpen().itemIdLinesRead() <= _CDbItem::kItemIdLinesPerStep) {
+        const int nBefore = x.readsAfterOpen().itemIdLinesRead();
+        (void)x.readsAfterOpen().step(0);
+        ASSERT_GT(x.readsAfterOpen().itemIdLinesRead(), nBefore);
+        EXPECT_LE(x.readsAfterOpen().itemIdLinesRead() - nBefore, _CDbItem::kItemIdLinesPerStep);
     }
-    ASSERT_FALSE(x.isItemIdTableRead());
+    ASSERT_FALSE(x.readsAfterOpen().isItemIdsRead());
     EXPECT_FALSE(x.hasUncommittedChanges());
 }
 } // namespace
@@ -242,7 +240,8 @@ void stepIntoTheTable(_CDbItem& x)
 // The idle steps read the table a bounded number of lines at a time; whatever needs the ids
 // while they are under way reads the rest first, so it sees the whole table, as a read at
 // once gives it. The stored file is written only when a need changed it, and then as the
-// read at once would have written it; a close in the middle writes nothing and loses nothing.
+// read at once would have written it; a commit or a close in the middle (neither needs the
+// ids) writes nothing of them and loses nothing.
 TEST_F(DbItemIdsRead, ANeedBetweenTheIdleStepsSeesTheWholeTable)
 {
     const QByteArray xStored = manyStoredIds();
@@ -273,6 +272,7 @@ TEST_F(DbItemIdsRead, ANeedBetweenTheIdleStepsSeesTheWholeTable)
         std::function<void(_CDbItem&)> fnNeed;
         bool bNewId;  // the need numbered d
         bool bClosed; // the need closed the database
+        bool bReads = true;
     } vCases[] = {
         {"an id asked for",
          [&](_CDbItem& x) {
@@ -287,9 +287,8 @@ TEST_F(DbItemIdsRead, ANeedBetweenTheIdleStepsSeesTheWholeTable)
          [&](_CDbItem& x) {
              int nErr = 0;
              EXPECT_TRUE(x.commitChanges(nErr)) << nErr;
-             EXPECT_TRUE(x.isItemIdTableRead());
          },
-         false, false},
+         false, false, false},
         {"a close", [](_CDbItem& x) { EXPECT_TRUE(x.close()); }, false, true},
     };
     for (const auto& c : vCases) {
@@ -301,17 +300,23 @@ TEST_F(DbItemIdsRead, ANeedBetweenTheIdleStepsSeesTheWholeTable)
             ASSERT_TRUE(p);
             stepIntoTheTable(*p);
             c.fnNeed(*p);
+            if (!c.bClosed && !c.bReads) {
+                // The steps go on where they were.
+                EXPECT_FALSE(p->readsAfterOpen().isItemIdsRead());
+                for (int n = 0; !p->readsAfterOpen().isItemIdsRead() && n < 1000; ++n)
+                    (void)p->readsAfterOpen().step(1000000000);
+            }
             if (!c.bClosed) {
-                EXPECT_TRUE(p->isItemIdTableRead());
-                EXPECT_EQ(p->itemIdLinesRead(), xStored.count('\n') + 1);
+                EXPECT_TRUE(p->readsAfterOpen().isItemIdsRead());
+                EXPECT_EQ(p->readsAfterOpen().itemIdLinesRead(), xStored.count('\n') + 1);
                 EXPECT_EQ(p->hasUncommittedChanges(), c.bNewId);
                 // Once read, the idle steps go on to the index.
-                EXPECT_TRUE(p->stepIdleReads(1000000000));
+                EXPECT_TRUE(p->readsAfterOpen().step(1000000000));
                 EXPECT_EQ(p->itemIds().count(), xWhole.count() + (c.bNewId ? 1 : 0));
                 int nErr = 0;
                 ASSERT_TRUE(p->commitChanges(nErr)) << nErr;
             } else {
-                EXPECT_FALSE(p->isItemIdTableRead());
+                EXPECT_FALSE(p->readsAfterOpen().isItemIdsRead());
                 EXPECT_FALSE(p->hasUncommittedChanges());
             }
         }
@@ -339,10 +344,10 @@ TEST_F(DbItemIdsRead, TheIdleStepsReadTheTableAsAReadAtOnce)
     auto p = openDb(m_sDb, false);
     ASSERT_TRUE(p);
     tarnel_test::LogCapture xLog(tarnel_test::LogCapture::_TPassOn::Nothing);
-    while (!p->isItemIdTableRead()) {
-        const int nBefore = p->itemIdLinesRead();
-        ASSERT_FALSE(p->stepIdleReads(1000000000));
-        EXPECT_LE(p->itemIdLinesRead() - nBefore, _CDbItem::kItemIdLinesPerSlice);
+    while (!p->readsAfterOpen().isItemIdsRead()) {
+        const int nBefore = p->readsAfterOpen().itemIdLinesRead();
+        ASSERT_FALSE(p->readsAfterOpen().step(1000000000));
+        EXPECT_LE(p->readsAfterOpen().itemIdLinesRead() - nBefore, _CDbItem::kItemIdLinesPerSlice);
     }
     EXPECT_EQ(xLog.count(QStringLiteral("Duplicate entry detected;")), 1);
     EXPECT_EQ(p->itemIds().idToPath(),
@@ -365,9 +370,9 @@ TEST_F(DbItemIdsRead, TheIdleStepsReadTheTableAsAReadAtOnce)
     ASSERT_TRUE(q);
     int nTold = 0;
     q->setDamagedEntryObserver([&](const QString&) { ++nTold; });
-    for (int n = 0; !q->isItemIdTableRead() && n < 1000; ++n)
-        (void)q->stepIdleReads(0);
-    EXPECT_TRUE(q->isItemIdTableRead());
+    for (int n = 0; !q->readsAfterOpen().isItemIdsRead() && n < 1000; ++n)
+        (void)q->readsAfterOpen().step(0);
+    EXPECT_TRUE(q->readsAfterOpen().isItemIdsRead());
     EXPECT_EQ(q->itemIds().count(), 0);
     EXPECT_EQ(xLog.count(QStringLiteral("Damaged entry:")), 1);
     EXPECT_EQ(q->damagedEntries(), QStringList{_CDbItem::linkTablePath(_CDbItem::TblItemIds)});

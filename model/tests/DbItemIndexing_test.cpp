@@ -666,10 +666,10 @@ TEST_F(IndexedDb, TheFirstSearchAfterAnOpenReadsTheIds)
     m_pDb = openDb(m_sDbPath, false);
     ASSERT_TRUE(m_pDb);
     ASSERT_TRUE(m_pDb->openIndex(true));
-    EXPECT_FALSE(m_pDb->isItemIdTableRead());
+    EXPECT_FALSE(m_pDb->readsAfterOpen().isItemIdsRead());
     for (const auto& x : m_mWords)
         EXPECT_EQ(found(x.first), std::set<QString>{x.second}) << qPrintable(x.first);
-    EXPECT_TRUE(m_pDb->isItemIdTableRead());
+    EXPECT_TRUE(m_pDb->readsAfterOpen().isItemIdsRead());
     int nErr = 0;
     ASSERT_TRUE(m_pDb->commitChanges(nErr)) << nErr;
     EXPECT_EQ(m_pDb->loadText(sTable, QString()), sStored);

@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <functional>
 #include <unistd.h>
 #include <sys/resource.h>
 
@@ -351,11 +352,12 @@ TEST_F(DbItemLifecycle, RenameAndMoveOnAReadOnlyDatabaseAreRefused)
 }
 
 // A folder table that cannot be read hid the items it lists without a word, and the next
-// commit dropped them for good. The folder is found by the check of the tables, which opening
-// leaves for later: a table that a read fails on ends it at once, and a store or a commit
-// finishes it first. From then on the database is only read; nothing changed before reaches
-// the file either.
-TEST_F(DbItemLifecycle, UnreadableFolderTableOpensReadOnlyAndNamesTheFolder)
+// commit dropped them for good. No walk of every table follows the open: the table is found
+// where a read first needs it (a listing, a look-up, a store into its folder, the walk of an
+// optimisation), at once, and told once. From then on the database is only read: nothing
+// changed before reaches the file either. A commit before anything needed the table leaves
+// its bytes where they are, so that the items it lists are not lost to it.
+TEST_F(DbItemLifecycle, UnreadableFolderTableIsFoundWhereItIsReadAndNothingReachesTheFile)
 {
     const QString s = path("d.kvx");
     const QString R = QStringLiteral("/Viduruvid/data/");
@@ -372,45 +374,115 @@ TEST_F(DbItemLifecycle, UnreadableFolderTableOpensReadOnlyAndNamesTheFolder)
         int nErr = 0;
         ASSERT_TRUE(p->commitChanges(nErr));
     }
+    std::vector<std::pair<long long, int>> vTable;
+    {
+        auto p = openDb(s, true);
+        ASSERT_TRUE(p);
+        vTable = tarnel_test::extentsOf(p->getFolder(R + "i1/"));
+        ASSERT_FALSE(vTable.empty());
+    }
     ASSERT_TRUE(tarnel_test::damageFolderTable(s, "Viduruvid/data/i1"));
     const std::string sDamaged = tarnel_test::readFileBytes(s.toStdString());
-    // How the damage is first met: a read of the folder, a store elsewhere, a commit.
-    enum _TMeet { ByRead, ByStore, ByCommit };
-    for (const _TMeet nMeet : {ByRead, ByStore, ByCommit}) {
+    const auto fnTableBytes = [&](const std::string& sFile) {
+        std::string sOut;
+        for (const auto& x : vTable)
+            sOut += sFile.substr(size_t(x.first), size_t(x.second));
+        return sOut;
+    };
+    const struct
+    {
+        const char* pszRoad;
+        std::function<void(_CDbItem&)> fnMeet;
+    } vRoads[] = {
+        {"a listing",
+         [&](_CDbItem& x) {
+             std::vector<_CQsfEntryEx> v;
+             x.listFiles(R + "i1/", v, true);
+             EXPECT_TRUE(v.empty());
+         }},
+        {"a look-up", [&](_CDbItem& x) { EXPECT_EQ(x.loadText(R + "i1/f2.txt", QString()), QString()); }},
+        {"a store into the folder",
+         [&](_CDbItem& x) {
+             EXPECT_LT(x.saveUtf8(R + "i1/new.txt", QStringLiteral("new"), true, false), 0);
+         }},
+        {"an optimisation",
+         [&](_CDbItem& x) {
+             _CProgressIndicator xProgress(QStringLiteral("Optimize"), 0);
+             EXPECT_LT(x.optimizeForSize(&xProgress), 0);
+         }},
+    };
+    for (const auto& c : vRoads) {
+        SCOPED_TRACE(c.pszRoad);
         int nErr = 0;
         tarnel_test::LogCapture xLog(tarnel_test::LogCapture::_TPassOn::Warnings);
         auto p = openDb(s, false, &nErr);
         ASSERT_TRUE(p) << nErr;
+        int nTold = 0;
+        p->readsAfterOpen().setFoundObserver([&] { ++nTold; });
         EXPECT_EQ(p->loadText(R + "i2/f4.txt", QString()), QStringLiteral("text"));
         // Changed in memory before anything met the damage.
         EXPECT_TRUE(p->setHint(R + "i0/", QStringLiteral("changed")));
-        if (nMeet == ByRead) {
-            std::vector<_CQsfEntryEx> v;
-            p->listFiles(R + "i1/", v, true);
-            EXPECT_TRUE(v.empty());
-            EXPECT_TRUE(p->stepFolderCheck(0)) << "the failed read ends the check";
-        } else if (nMeet == ByStore) {
-            EXPECT_LT(p->saveUtf8(R + "i0/f0.txt", QStringLiteral("new"), true, false), 0);
-        }
-        EXPECT_EQ(p->commitChanges(nErr), false) << nMeet;
-        EXPECT_EQ(p->damagedFolder(), R + "i1/") << nMeet;
-        EXPECT_TRUE(p->isOpenedReadonly());
+        EXPECT_TRUE(p->damagedFolder().isEmpty());
+        EXPECT_FALSE(p->isReadonly());
+        c.fnMeet(*p);
+        EXPECT_EQ(p->damagedFolder(), R + "i1/");
+        EXPECT_EQ(nTold, 1);
         EXPECT_TRUE(p->isReadonly());
+        EXPECT_TRUE(p->readsAfterOpen().isReadonlyForDamage());
+        EXPECT_FALSE(p->commitChanges(nErr));
+        EXPECT_EQ(nErr, -2);
         EXPECT_LT(p->saveUtf8(R + "i0/f0.txt", QStringLiteral("new"), true, false), 0);
         EXPECT_EQ(p->loadText(R + "i2/f4.txt", QString()), QStringLiteral("text"));
-        EXPECT_EQ(xLog.count(QStringLiteral("Unreadable folder table:")), 1) << nMeet;
+        c.fnMeet(*p);
+        EXPECT_EQ(nTold, 1) << "told once";
+        EXPECT_EQ(xLog.count(QStringLiteral("Unreadable folder table:")), 1);
+        // The change made before goes into a copy of the file as it is, which then takes
+        // writes; the damaged table goes with it, as it was.
+        const QString sCopy = path("d-copy.kvx");
+        QFile::remove(sCopy);
+        EXPECT_TRUE(p->saveAsNewFile(sCopy, nErr)) << nErr;
+        EXPECT_FALSE(p->isReadonly());
+        EXPECT_GE(p->saveUtf8(R + "i0/f0.txt", QStringLiteral("new"), true, false), 0);
+        EXPECT_TRUE(p->commitChanges(nErr)) << nErr;
         EXPECT_TRUE(p->close());
         EXPECT_TRUE(tarnel_test::readFileBytes(s.toStdString()) == sDamaged)
             << "the damaged file was written to";
+        auto pCopy = openDb(sCopy, true);
+        ASSERT_TRUE(pCopy);
+        EXPECT_EQ(pCopy->getHint(R + "i0/"), QStringLiteral("changed"));
+        EXPECT_EQ(pCopy->loadText(R + "i0/f0.txt", QString()), QStringLiteral("new"));
+        EXPECT_TRUE(fnTableBytes(tarnel_test::readFileBytes(sCopy.toStdString())) == fnTableBytes(sDamaged));
+        std::vector<_CQsfEntryEx> v;
+        pCopy->listFiles(R + "i1/", v, true);
+        EXPECT_EQ(pCopy->damagedFolder(), R + "i1/");
     }
-    // A sound database names none, before and after its check.
+    // Nothing needed the table: the commit writes what changed, and the table's bytes and
+    // its place stay, found damaged by the first read that needs it after the reopen.
+    {
+        auto p = openDb(s, false);
+        ASSERT_TRUE(p);
+        EXPECT_TRUE(p->setHint(R + "i0/", QStringLiteral("changed")));
+        ASSERT_GE(p->saveUtf8(R + "i2/f4.txt", QStringLiteral("new text"), true, false), 0);
+        int nErr = 0;
+        EXPECT_TRUE(p->commitChanges(nErr)) << nErr;
+        EXPECT_TRUE(p->damagedFolder().isEmpty());
+    }
+    EXPECT_TRUE(fnTableBytes(tarnel_test::readFileBytes(s.toStdString())) == fnTableBytes(sDamaged));
+    {
+        auto p = openDb(s, false);
+        ASSERT_TRUE(p);
+        EXPECT_EQ(p->getHint(R + "i0/"), QStringLiteral("changed"));
+        EXPECT_EQ(p->loadText(R + "i2/f4.txt", QString()), QStringLiteral("new text"));
+        EXPECT_TRUE(p->damagedFolder().isEmpty());
+        EXPECT_EQ(p->getFolder(R + "i1/"), nullptr);
+        EXPECT_EQ(p->damagedFolder(), R + "i1/");
+    }
+    // A sound database names none, also after every table is read.
     const QString sSound = path("sound.kvx");
     ASSERT_TRUE(createDb(sSound));
     auto q = openDb(sSound, false);
     ASSERT_TRUE(q);
-    EXPECT_TRUE(q->damagedFolder().isEmpty());
-    q->finishFolderCheck();
-    EXPECT_TRUE(q->isFolderCheckDone());
+    EXPECT_TRUE(q->readsAfterOpen().checkAllFolderTables());
     EXPECT_TRUE(q->damagedFolder().isEmpty());
     EXPECT_FALSE(q->isReadonly());
 }

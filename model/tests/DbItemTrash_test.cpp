@@ -11,6 +11,7 @@
 #include "model/DbTableOps.h"
 #include "model/IndexDb.h"
 #include "model/InfoItemTextFormatting.h"
+#include "model/StoreDeadline.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/TempDir.h"
 
@@ -260,6 +261,35 @@ TEST_F(DbItemTrash, EmptyingTheBinOrDeletingForGoodForgetsWhatWasKept)
     }
 }
 
+// The program is ending and its stores' time is up when a commit comes (a plug-in commits
+// after its large store was abandoned): the item just put back is committed with its
+// tables, its id and its kept entries taken back, so that the file holds one state when
+// the session kills the program before its closing commit.
+TEST_F(DbItemTrash, ACommitAfterTheStoresTimeIsUpWritesTheTablesWithTheEntries)
+{
+    struct _CLift
+    {
+        ~_CLift() { _CStoreDeadline::lift(); }
+    } xLift;
+    build("ending.kvx");
+    const QStringList vBefore = tables();
+    ASSERT_TRUE(m_pDb->trashFolder(kMon, true));
+    commit();
+    ASSERT_TRUE(m_pDb->undeleteEntry(kMonBin));
+    _CStoreDeadline::endWithin(0);
+    int nErr = 0;
+    EXPECT_TRUE(m_pDb->commitChanges(nErr)) << nErr;
+    // Killed: nothing more is committed.
+    m_pDb.reset();
+    _CStoreDeadline::lift();
+    m_pDb = openDb(m_sPath, false, &nErr);
+    ASSERT_TRUE(m_pDb) << nErr;
+    ASSERT_TRUE(m_pDb->isFolder(kMon));
+    EXPECT_EQ(m_pDb->idOfQsfPathReadonly(kMon), m_nMon);
+    EXPECT_EQ(tables(), vBefore);
+    EXPECT_TRUE(m_pDb->trashKept().isEmpty());
+}
+
 // A link between two trashed items comes back with the second of them to come back; a
 // link to an item deleted for good meanwhile does not come back, also not to a new item
 // that took the freed id; an item put back under another name keeps its id and links.
@@ -417,28 +447,39 @@ TEST_F(DbItemTrash, TheKeptEntriesFileAndWhatItsReaderLeavesOut)
 }
 
 // While the item is in the bin its words are found in no search of the index, also before
-// the commit that discards them; put back, they are found again under the item.
+// the commit that discards them; put back, they are found again under the item, also when
+// a commit discarded them meanwhile (the next update of the index takes them in again).
 TEST_F(DbItemTrash, TheIndexFindsNoWordOfAnItemInTheBin)
 {
     ASSERT_TRUE(initIndexing());
-    build("index.kvx");
-    m_pDb->indexDb();
-    auto fnFound = [this] {
-        std::vector<int> vIds;
-        m_pDb->m_xIndexDb.queryIds(QStringLiteral("agendaw"), vIds);
-        QStringList v;
-        EXPECT_TRUE(m_pDb->_restoreQsfEntriesFromIndex(
-            vIds, [&v](const QString& sItem, const QString& sName) { v << sItem + sName; }));
-        for (int nId : vIds)
-            if (const QString s = m_pDb->_restoreQsfPathFromIndex(m_pDb->m_xIndexDb.pathOf(nId), false);
-                !s.isEmpty())
-                v << s;
-        return v;
-    };
-    const QString sNote = kMon + QStringLiteral("_~_~_notes.txt");
-    ASSERT_EQ(fnFound(), (QStringList{sNote, sNote}));
-    ASSERT_TRUE(m_pDb->trashFolder(kMon, true));
-    EXPECT_TRUE(fnFound().isEmpty());
-    ASSERT_TRUE(m_pDb->undeleteEntry(kMonBin));
-    EXPECT_EQ(fnFound(), (QStringList{sNote, sNote}));
+    for (bool bCommitInBin : {false, true}) {
+        SCOPED_TRACE(bCommitInBin ? "a commit while in the bin" : "undeleted before a commit");
+        build(bCommitInBin ? "index-commit.kvx" : "index.kvx");
+        m_pDb->indexDb();
+        auto fnFound = [this] {
+            std::vector<int> vIds;
+            m_pDb->m_xIndexDb.queryIds(QStringLiteral("agendaw"), vIds);
+            QStringList v;
+            EXPECT_TRUE(m_pDb->_restoreQsfEntriesFromIndex(
+                vIds, [&v](const QString& sItem, const QString& sName) { v << sItem + sName; }));
+            for (int nId : vIds)
+                if (const QString s = m_pDb->_restoreQsfPathFromIndex(m_pDb->m_xIndexDb.pathOf(nId), false);
+                    !s.isEmpty())
+                    v << s;
+            return v;
+        };
+        const QString sNote = kMon + QStringLiteral("_~_~_notes.txt");
+        ASSERT_EQ(fnFound(), (QStringList{sNote, sNote}));
+        ASSERT_TRUE(m_pDb->trashFolder(kMon, true));
+        EXPECT_TRUE(fnFound().isEmpty());
+        if (bCommitInBin)
+            commit();
+        EXPECT_TRUE(fnFound().isEmpty());
+        ASSERT_TRUE(m_pDb->undeleteEntry(kMonBin));
+        // Saved as the view saves: the commit, then the update of what is queued.
+        m_pDb->prepareForAutoIndex();
+        commit();
+        m_pDb->updateIndexes();
+        EXPECT_EQ(fnFound(), (QStringList{sNote, sNote}));
+    }
 }

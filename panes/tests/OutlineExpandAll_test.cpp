@@ -7,13 +7,16 @@
 #include "widgets/QMsgBox.h"
 #include "widgets/ProgressHook.h"
 #include "widgets/QMainWndBase.h"
+#include "testsupport/LogCapture.h"
 #include "widgets/UiResponder.h"
 
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
+#include <utility>
 
 using namespace panes_test;
 
@@ -179,6 +182,93 @@ TEST_F(OutlineExpandAll, EscStopsTheExpansionWhereItIsUnlessTheUserGoesOn)
         EXPECT_TRUE(vStatus.contains(QStringLiteral("Expand all: Level 0"))) << qPrintable(vStatus.join('|'));
         EXPECT_EQ(vStatus.last(), QString()) << c.pszWhat;
         EXPECT_FALSE(xMain.isBusy()) << c.pszWhat;
+    }
+}
+
+namespace {
+// The rows below the row (itself included) whose branch is loaded and holds rows.
+int loadedBranches(QTreeWidgetItem* p)
+{
+    int n = p->childCount() > 0 && !QDbOutlineView::_CTreeWidgetItem::of(p->child(0))->folderName().isEmpty();
+    for (int i = 0; i < p->childCount(); ++i)
+        n += loadedBranches(p->child(i));
+    return n;
+}
+} // namespace
+
+// A walk logs its loads in one line, however many branches it loads: "*" and the command
+// at their end with the number of branches (also when Esc stops them), a load of its own
+// at its start (a reload of the tree, which re-expands every branch, included). A load that
+// other code makes while a walk lets events run is a load of its own. Each load shows the
+// wait cursor while it runs, and none is left when it ends.
+TEST_F(OutlineExpandAll, AWalkLogsItsLoadsInOneLineAndLeavesNoWaitCursor)
+{
+    fill(40);
+    const QString sLine = QStringLiteral("Load child info items: ");
+    const struct
+    {
+        const char* pszWhat;
+        std::function<void()> fnDo;
+        QStringList vLines; // "%n": the branches loaded below the top row after the walk
+    } aCases[] = {
+        {"*", [this] { pressStar(); }, {"<Top> nBranches=%n"}},
+        {"command",
+         [this] { m_pView->expandCollapse(root() + QStringLiteral("top/"), true); },
+         {"<Top> nBranches=%n"}},
+        {"* stopped by Esc",
+         [this] {
+             _CProgressHook::_CScope xEsc(12, true);
+             pressStar();
+         },
+         {"<Top> nBranches=%n"}},
+        {"reload after *",
+         [this] {
+             pressStar();
+             m_pView->ensureChildItems(nullptr, false);
+         },
+         {"<Top> nBranches=%n", "[Root]"}},
+        {"one row opened", [this] { QTest::keyClick(m_pView.get(), Qt::Key_Right); }, {"<Top>"}},
+        {"a reload while * lets events run",
+         [this] {
+             bool bDone = false;
+             QTimer::singleShot(0, m_pView.get(), [&] {
+                 if (!std::exchange(bDone, true))
+                     m_pView->ensureChildItems(nullptr, false);
+             });
+             pressStar();
+             EXPECT_TRUE(bDone);
+         },
+         {"[Root]", "<Top> nBranches=%n"}},
+    };
+    for (const auto& c : aCases) {
+        SCOPED_TRACE(c.pszWhat);
+        makeView();
+        m_pView->ensureChildItems(nullptr, false);
+        m_pView->setCurItem(m_pView->topLevelItem(0), false);
+        m_pView->setFocus();
+        // The cursor as each branch's rows come.
+        QStringList vCursors;
+        QObject::connect(m_pView.get(), &QDbOutlineView::infoItemsCountChanged, [&](int n) {
+            if (n <= 0)
+                return; // a reload's removal of rows, before it loads
+            const QCursor* p = QGuiApplication::overrideCursor();
+            vCursors << (p && p->shape() == Qt::WaitCursor ? QStringLiteral("wait") : QStringLiteral("none"));
+        });
+        _CProgressHook::_CInterval xEveryStep(0);
+        tarnel_test::LogCapture xLog;
+        c.fnDo();
+        QStringList vLines;
+        for (const QString& s : xLog.texts()) {
+            if (s.startsWith(sLine))
+                vLines << s.mid(sLine.size());
+        }
+        QStringList vExpected = c.vLines;
+        vExpected.replaceInStrings(QStringLiteral("%n"),
+                                   QString::number(loadedBranches(m_pView->topLevelItem(0))));
+        EXPECT_EQ(vLines, vExpected);
+        EXPECT_FALSE(vCursors.isEmpty());
+        EXPECT_FALSE(vCursors.contains(QStringLiteral("none"))) << qPrintable(vCursors.join(' '));
+        EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     }
 }
 

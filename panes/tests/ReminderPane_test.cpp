@@ -263,6 +263,37 @@ TEST_F(ReminderPane, BadgeOnTheButtonIcon)
     xBtn2.setBadgeNumber(120);
     EXPECT_FALSE(xBtn2.icon().isNull());
 
+    // A command whose icon draws nothing (the blank one that aligns menus with icons): the
+    // button shows its text with the badge beside it, not a red number on an empty square,
+    // and its text alone again when nothing is due.
+    QPixmap xBlank(32, 32);
+    xBlank.fill(Qt::transparent);
+    QAction xBlankAct(QIcon(xBlank), QStringLiteral("Reminder pane"), nullptr);
+    QBtnReminder xBtn3(nullptr);
+    xBtn3.setToolButtonStyle(Qt::ToolButtonIconOnly);
+    xBtn3.setDefaultAction(&xBlankAct);
+    xBtn3.setBadgeNumber(2);
+    xBtn3.adjustSize();
+    const auto fnInk = [&xBtn3](bool bRed) {
+        const QImage x = xBtn3.grab().toImage();
+        int n = 0;
+        for (int y = 0; y < x.height(); ++y)
+            for (int i = 0; i < x.width(); ++i) {
+                const QColor c = x.pixelColor(i, y);
+                n += bRed ? (c.red() > 200 && c.green() < 80) : (c.saturation() < 60 && c.value() < 110);
+            }
+        return n;
+    };
+    EXPECT_GT(fnInk(false), 30); // the dark letters of the text
+    EXPECT_GT(fnInk(true), 10);  // the badge
+    EXPECT_GT(xBtn3.sizeHint().width(),
+              xBtn3.fontMetrics().horizontalAdvance(QStringLiteral("Reminder pane")) + 8);
+    xBtn3.setBadgeNumber(0);
+    xBtn3.adjustSize();
+    EXPECT_GT(fnInk(false), 30);
+    EXPECT_EQ(fnInk(true), 0);
+    EXPECT_EQ(xBtn3.toolButtonStyle(), Qt::ToolButtonIconOnly);
+
     // The button follows its action's checked state, and clicking triggers the action.
     xAct.setChecked(true);
     EXPECT_TRUE(xBtn.isChecked());

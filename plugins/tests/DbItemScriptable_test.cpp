@@ -242,9 +242,10 @@ TEST_F(ScriptDbTest, SaveAfterAFailedWriteReturnsFalse)
 }
 
 // A script opening a database with a folder table that cannot be read saw a smaller tree
-// without a word, and isReadonly() said false while every write was refused. The open now
-// logs the program's line naming the folder, and the database says it is read-only: opened
-// by the script, and taken over from a view that has not read the folder yet.
+// without a word, and isReadonly() said false while every write was refused. The read that
+// meets the table logs the program's line naming the folder, and from then on the database
+// says it is read-only and takes no write: opened by the script, and taken over from a view
+// that has not read the folder yet.
 TEST_F(ScriptDbTest, DamagedFolderTableIsLoggedAndReadOnly)
 {
     const QString sDb = makeDb("damaged.kvx");
@@ -264,13 +265,13 @@ TEST_F(ScriptDbTest, DamagedFolderTableIsLoggedAndReadOnly)
     const std::string sDamaged = tarnel_test::readFileBytes(sDb.toStdString());
     const QString sCode = QStringLiteral(
         "var x = new CDbItem(); var r = [x.open(P), x.isReadonly(), x.listFolders(D).length,"
-        " x.listFiles(D + 'i2/').length, x.setFolderHint(D + 'i0/', 'new'), x.saveUtf8(D + 'i0/g.txt', 'g'),"
-        " x.save()]; r.join()");
+        " x.listFiles(D + 'i2/').length, x.listFiles(D + 'i1/').length, x.isReadonly(),"
+        " x.setFolderHint(D + 'i0/', 'new'), x.saveUtf8(D + 'i0/g.txt', 'g'), x.save()]; r.join()");
     for (const bool bInView : {false, true}) {
         if (bInView)
             ASSERT_TRUE(openInView(sDb));
         const _CScriptRun x = run(sCode, sDb);
-        EXPECT_EQ(x.sResult, QStringLiteral("true,true,3,1,false,-1,false")) << bInView;
+        EXPECT_EQ(x.sResult, QStringLiteral("true,false,3,1,0,true,false,-1,false")) << bInView;
         const QStringList v = x.logLines(QStringLiteral("Unreadable folder table:"));
         ASSERT_EQ(v.size(), 1) << bInView;
         EXPECT_TRUE(v[0].contains(sDb) && v[0].contains(_CDbLayout::sDataRoot + QStringLiteral("i1/")))

@@ -165,6 +165,24 @@ std::string soundBranches()
     return committed(d);
 }
 
+// soundBranches() with the table of "few/Pair" damaged: eight bytes in the middle of its
+// first extent flipped, as a bad sector leaves it.
+std::string pairDamaged()
+{
+    std::string sBytes = soundBranches();
+    MemContainer c(sBytes);
+    EXPECT_EQ(c.iOpen, 0);
+    const _CFolderEntry* p = c.tree().getFolder("few/Pair", false);
+    if (!p || p->m_vExtents.empty()) {
+        ADD_FAILURE() << "no table of few/Pair";
+        return sBytes;
+    }
+    const long long nMid = p->m_vExtents.front().m_nPosition + p->m_vExtents.front().m_nLength / 2;
+    for (long long i = nMid - 4; i < nMid + 4; ++i)
+        sBytes[size_t(i)] = char(sBytes[size_t(i)] ^ 0x5A);
+    return sBytes;
+}
+
 } // namespace tablecheck_test
 
 using namespace tablecheck_test;
@@ -292,17 +310,7 @@ TEST(FolderTableCheck, ABlankOrZeroHoldingNameIsLeftToTheListings)
 TEST(FolderTableCheck, StepsMeetLookupsAndChangesOfTheTree)
 {
     const std::string sSound = soundBranches();
-    std::string sDamaged = sSound;
-    {
-        MemContainer c(sSound);
-        ASSERT_EQ(c.iOpen, 0);
-        const _CFolderEntry* p = c.tree().getFolder("few/Pair", false);
-        ASSERT_NE(p, nullptr);
-        ASSERT_FALSE(p->m_vExtents.empty());
-        const long long nMid = p->m_vExtents.front().m_nPosition + p->m_vExtents.front().m_nLength / 2;
-        for (long long i = nMid - 4; i < nMid + 4; ++i)
-            sDamaged[size_t(i)] = char(sDamaged[size_t(i)] ^ 0x5A);
-    }
+    const std::string sDamaged = pairDamaged();
     ASSERT_EQ(checkTables(sDamaged).sFolder, "few/Pair");
     {
         // The look-up reads "few", then fails at "few/Pair": a step that reads nothing tells.
@@ -341,4 +349,58 @@ TEST(FolderTableCheck, StepsMeetLookupsAndChangesOfTheTree)
         EXPECT_EQ(xListed.nResult, 0);
         EXPECT_EQ(countLoaded(c.tree().root()), nLoaded);
     }
+}
+
+// Whoever holds the tree is told of the first table it cannot read at that moment, by
+// whichever road meets it (a look-up, a listing, a change, the walk), once; one who asks
+// later is told at once.
+TEST(FolderTableCheck, TheFirstUnreadableTableIsToldWhereItIsMet)
+{
+    const std::string sSound = soundBranches();
+    const std::string sDamaged = pairDamaged();
+    struct _CTold
+    {
+        std::vector<std::string> vNames;
+        static bool fn(const char* pszName, const char* pszHint, int64_t, void* pUser)
+        {
+            EXPECT_STREQ(pszHint, "folder");
+            static_cast<_CTold*>(pUser)->vNames.push_back(pszName);
+            return true;
+        }
+    };
+    const std::vector<std::pair<const char*, std::function<void(_CFolderTree&)>>> vRoads = {
+        {"a look-up", [](_CFolderTree& t) { EXPECT_EQ(t.getFolder("few/Pair/b", false), nullptr); }},
+        {"a new file below it",
+         [](_CFolderTree& t) { EXPECT_EQ(t.getFile("few/Pair/new.txt", true), nullptr); }},
+        {"a removal above it", [](_CFolderTree& t) { EXPECT_FALSE(t.removeFolder("few")); }},
+        {"the walk",
+         [](_CFolderTree& t) {
+             std::string s;
+             EXPECT_EQ(t._checkFolderTablesStep(-1, s), 1);
+         }},
+    };
+    for (const auto& xRoad : vRoads) {
+        SCOPED_TRACE(xRoad.first);
+        MemContainer c(sDamaged);
+        ASSERT_EQ(c.iOpen, 0);
+        _CTold xTold;
+        c.tree().setUnreadableCallback(&_CTold::fn, &xTold);
+        EXPECT_NE(c.tree().getFolder("many/n5", false), nullptr);
+        EXPECT_TRUE(xTold.vNames.empty()) << "sound tables tell nothing";
+        xRoad.second(c.tree());
+        EXPECT_EQ(xTold.vNames, std::vector<std::string>{"few/Pair"});
+        xRoad.second(c.tree()); // met again: told no more
+        EXPECT_EQ(xTold.vNames.size(), 1u);
+        _CTold xLater;
+        c.tree().setUnreadableCallback(&_CTold::fn, &xLater);
+        EXPECT_EQ(xLater.vNames, std::vector<std::string>{"few/Pair"});
+        c.tree().setUnreadableCallback(nullptr, nullptr);
+    }
+    MemContainer c(sSound);
+    ASSERT_EQ(c.iOpen, 0);
+    _CTold xTold;
+    c.tree().setUnreadableCallback(&_CTold::fn, &xTold);
+    std::string s;
+    EXPECT_EQ(c.tree()._checkFolderTablesStep(-1, s), 0);
+    EXPECT_TRUE(xTold.vNames.empty());
 }

@@ -68,6 +68,16 @@ TEST(GuiUtils, SizeOfWidgetFractionsAndHint)
     const QSize szTiny = _CGuiUtils::sizeOfWidget(&xWidget, 0.001, 0.001, true);
     EXPECT_EQ(szTiny, szHint);
     EXPECT_EQ(_CGuiUtils::sizeOfWidget(nullptr, 3.7, 2.2, true), QSize(3, 2));
+    // A widget that asks for more than the screen gets the screen (without a main window on
+    // it, with no frame taken off): a dialog sized so could not be seen whole on a small or
+    // scaled screen.
+    QWidget xLarge;
+    auto* pLargeLayout = new QVBoxLayout(&xLarge);
+    auto* pContent = new QWidget(&xLarge);
+    pContent->setFixedSize(rcArea.width() + 300, rcArea.height() + 200);
+    pLargeLayout->addWidget(pContent);
+    EXPECT_EQ(_CGuiUtils::sizeOfWidget(&xLarge, 0.6, 0, true), rcArea.size());
+    EXPECT_EQ(_CGuiUtils::sizeOfWidget(&xLarge, 2.0, 1.5, false), rcArea.size());
 }
 
 TEST(GuiUtils, SameWidth)

@@ -374,6 +374,45 @@ TEST_F(TreeWidgetExTest, KeysLeftToParentAndReturnToDoubleClick)
     }
 }
 
+// Rows nested deeper than the first column is wide lie, indent included, right of every column;
+// a key that moves onto one still makes it current and selected.
+TEST_F(TreeWidgetExTest, KeysReachRowsNestedDeeperThanTheColumnIsWide)
+{
+    QList<QTreeWidgetItem*> vChain{m_vTop[4]};
+    for (int i = 1; i <= 40; ++i) {
+        vChain << new Item(vChain.last(), 0);
+        vChain.last()->setText(0, QStringLiteral("E%1").arg(i));
+    }
+    m_pTree->expandAll();
+    ASSERT_GT(m_pTree->indentationOfItem(vChain.last()),
+              m_pTree->header()->length()); // the deepest rows start right of all columns
+    m_pTree->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    m_pTree->setFocus();
+
+    struct
+    {
+        QTreeWidgetItem* pFrom;
+        Qt::Key nKey;
+        Qt::KeyboardModifiers nMods;
+        QTreeWidgetItem* pCurrent;
+        QStringList vSelected;
+    } vCases[] = {
+        {m_vTop[0], Qt::Key_End, Qt::NoModifier, vChain[40], {"E40"}},
+        {vChain[40], Qt::Key_Up, Qt::NoModifier, vChain[39], {"E39"}},
+        {vChain[38], Qt::Key_Down, Qt::NoModifier, vChain[39], {"E39"}},
+        {vChain[40], Qt::Key_Up, Qt::ShiftModifier, vChain[39], {"E39", "E40"}},
+        {vChain[40], Qt::Key_Home, Qt::NoModifier, m_vTop[0], {"A"}}, // shallow rows as before
+    };
+    for (const auto& x : vCases) {
+        m_pTree->setCurrentItem(x.pFrom);
+        QTest::keyClick(m_pTree.get(), x.nKey, x.nMods);
+        EXPECT_EQ(m_pTree->currentItem(), x.pCurrent)
+            << "key " << x.nKey << " from " << qPrintable(x.pFrom->text(0));
+        EXPECT_EQ(selectedTexts(), x.vSelected)
+            << "key " << x.nKey << " from " << qPrintable(x.pFrom->text(0));
+    }
+}
+
 TEST_F(TreeWidgetExTest, ArrowAndCheckBoxAreHitByHand)
 {
     EXPECT_FALSE(m_pTree->testBranchIndicatorAtPos(arrowOf(m_vTop[0]))); // no children

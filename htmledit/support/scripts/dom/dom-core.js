@@ -2,7 +2,8 @@
    undo stack, caret properties, inserting text and HTML (with fragment cleaning and image
    download), selection queries and the saved form of the document. The program drives
    it through "dom." calls and listens on the window object "kvx". */
-var dom = window.dom || {};
+/* Made afresh: an element of the page's document named "dom" stands in for window.dom. */
+var dom = {};
 window.dom = dom;
 
 (function () {
@@ -24,13 +25,38 @@ window.dom = dom;
     var BLOCKS = /^(ADDRESS|ARTICLE|ASIDE|BLOCKQUOTE|BODY|CAPTION|DD|DETAILS|DIV|DL|DT|FIELDSET|FIGCAPTION|FIGURE|FOOTER|FORM|H[1-6]|HEAD|HEADER|HR|HTML|LI|LINK|MAIN|META|NAV|OL|P|PRE|SECTION|STYLE|SCRIPT|TABLE|TBODY|TD|TFOOT|TH|THEAD|TITLE|TR|UL)$/;
     var VOIDS = /^(AREA|BASE|BR|COL|EMBED|HR|IMG|INPUT|LINK|META|PARAM|SOURCE|TRACK|WBR)$/;
 
+    // The root element of a document and node properties, read through the prototypes: an
+    // element of the document stands in for a property of the document of its id or name,
+    // and a form's control for a property of the form, and the saved form would lose what
+    // they hold.
+    function rootOf(doc) {
+        var p = Object.getPrototypeOf(doc);
+        while (p && !Object.prototype.hasOwnProperty.call(p, 'querySelector')) p = Object.getPrototypeOf(p);
+        return p ? p.querySelector.call(doc, ':root') : null;
+    }
+    function readerOf(o, sName) {
+        for (var p = o && Object.getPrototypeOf(o); p; p = Object.getPrototypeOf(p)) {
+            var d = Object.getOwnPropertyDescriptor(p, sName);
+            if (d && d.get) return function (x) { return d.get.call(x); };
+            if (d && typeof d.value === 'function') return function (x) { return d.value.bind(x); };
+        }
+        return function (x) { return x[sName]; };
+    }
+    var xRootEl = rootOf(document);
+    var N = {
+        type: readerOf(document, 'nodeType'), first: readerOf(document, 'firstChild'),
+        next: readerOf(document, 'nextSibling'), parent: readerOf(document, 'parentNode'),
+        tag: readerOf(xRootEl, 'tagName'), attrs: readerOf(xRootEl, 'attributes'),
+        insertBefore: readerOf(document, 'insertBefore'), removeChild: readerOf(document, 'removeChild')
+    };
+
     function K() { return window.kvx || null; }
     function arg(name) {
         var k = K();
         try { return k ? String(k.arg(name)) : ''; } catch (e) { return ''; }
     }
     dom.arg = arg;
-    dom.isBlock = function (n) { return !!n && n.nodeType === 1 && BLOCKS.test(n.tagName); };
+    dom.isBlock = function (n) { return !!n && N.type(n) === 1 && BLOCKS.test(N.tag(n)); };
     dom.closest = function (n, re) {
         for (; n && n !== document; n = n.parentNode)
             if (n.nodeType === 1 && re.test(n.tagName))
@@ -255,7 +281,6 @@ window.dom = dom;
             a = d.querySelector('a[href]');
         }
         k.setProperty('sLinkInSelection', a && a.getAttribute('href') ? a.getAttribute('href') : '');
-        k.setProperty('bHasSelection', dom.hasSelection());
         k.setProperty('bTableInContext', !!dom.closest(el, /^(TD|TH)$/));
         var cs = window.getComputedStyle(document.body);
         var sides = ['top', 'right', 'bottom', 'left'];
@@ -359,49 +384,60 @@ window.dom = dom;
     function escText(s) { return s.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;').replace(/\u00a0/g, '&nbsp;'); }
     function escAttr(s) { return s.replace(/&/g, '&amp;').replace(/"/g, '&quot;').replace(/\u00a0/g, '&nbsp;'); }
     function hasBlockChild(el) {
-        for (var c = el.firstChild; c; c = c.nextSibling)
+        for (var c = N.first(el); c; c = N.next(c))
             if (dom.isBlock(c)) return true;
         return false;
     }
     function ser(n, nDepth, bRaw, vOut) {
         var sPad = nDepth >= 0 ? new Array(nDepth + 1).join('  ') : '';
-        if (n.nodeType === 3) {
-            var p = n.parentNode;
+        var nType = N.type(n);
+        if (nType === 3) {
+            var p = N.parent(n);
             if (!bRaw && p && /^\s*$/.test(n.data) && hasBlockChild(p)) return;
-            vOut.push(p && /^(SCRIPT|STYLE)$/.test(p.tagName) ? n.data : escText(n.data));
+            vOut.push(p && /^(SCRIPT|STYLE)$/.test(N.tag(p)) ? n.data : escText(n.data));
             return;
         }
-        if (n.nodeType === 8) { vOut.push('<!--' + n.data + '-->'); return; }
-        if (n.nodeType !== 1) return;
-        var sTag = n.tagName.toLowerCase();
+        if (nType === 8) { vOut.push('<!--' + n.data + '-->'); return; }
+        if (nType !== 1) return;
+        var sTagName = N.tag(n), vAttrs = N.attrs(n);
+        var sTag = sTagName.toLowerCase();
         var bBlock = !bRaw && dom.isBlock(n);
         var s = '<' + sTag;
-        for (var i = 0; i < n.attributes.length; ++i)
-            s += ' ' + n.attributes[i].name + '="' + escAttr(n.attributes[i].value) + '"';
+        for (var i = 0; i < vAttrs.length; ++i)
+            s += ' ' + vAttrs[i].name + '="' + escAttr(vAttrs[i].value) + '"';
         s += '>';
         if (bBlock && vOut.length > 0) vOut.push('\n' + sPad);
         vOut.push(s);
-        if (VOIDS.test(n.tagName)) return;
-        var bPre = bRaw || /^(PRE|TEXTAREA|SCRIPT|STYLE)$/.test(n.tagName);
+        if (VOIDS.test(sTagName)) return;
+        var bPre = bRaw || /^(PRE|TEXTAREA|SCRIPT|STYLE)$/.test(sTagName);
         var bInner = !bPre && hasBlockChild(n);
-        for (var c = n.firstChild; c; c = c.nextSibling)
+        for (var c = N.first(n); c; c = N.next(c))
             ser(c, nDepth + 1, bPre, vOut);
         if (bInner) vOut.push('\n' + sPad);
         vOut.push('</' + sTag + '>');
     }
     // The document as it is saved: the program's own additions (style-sheet links, table of
     // contents, highlights) and the served hiding removed, block elements on their own lines.
+    // The document type, not read as the document's property (an element named "doctype").
+    function doctypeBefore(el) {
+        for (var n = el.previousSibling; n; n = n.previousSibling)
+            if (n.nodeType === 10) return n;
+        return null;
+    }
     dom.htmlTextOf = function (doc, nIndent, bRaw) {
         doc = doc || document;
-        var root = doc.documentElement.cloneNode(true);
+        var live = rootOf(doc);
+        if (!live) return '';
+        var doctype = doctypeBefore(live);
+        var root = live.cloneNode(true);
         var vTemp = root.querySelectorAll('[data-kvx-temp]');
         for (var i = vTemp.length - 1; i >= 0; --i)
             if (vTemp[i].parentNode) vTemp[i].parentNode.removeChild(vTemp[i]);
         var vWrap = root.querySelectorAll('[data-kvx-unwrap]');
         for (var j = vWrap.length - 1; j >= 0; --j) {
-            var w = vWrap[j];
-            while (w.firstChild) w.parentNode.insertBefore(w.firstChild, w);
-            w.parentNode.removeChild(w);
+            var w = vWrap[j], wp = N.parent(w);
+            while (N.first(w)) N.insertBefore(wp)(N.first(w), w);
+            N.removeChild(wp)(w);
         }
         var body = root.querySelector('body');
         if (body) {
@@ -411,7 +447,7 @@ window.dom = dom;
         }
         var vOut = [];
         ser(root, typeof nIndent === 'number' && nIndent >= 0 ? nIndent : 0, !!bRaw, vOut);
-        return (doc.doctype ? '<!DOCTYPE ' + doc.doctype.name + '>\n' : '') + vOut.join('') + '\n';
+        return (doctype ? '<!DOCTYPE ' + doctype.name + '>\n' : '') + vOut.join('') + '\n';
     };
 
     // --- formatting ---
@@ -493,7 +529,7 @@ window.dom = dom;
         if (dom.onTyped) dom.onTyped();
     }
     dom.init = function () {
-        if (window.g_bDoneInitScripts) return;
+        if (window.g_bDoneInitScripts === true) return; // not an element named so
         var v = ['vCssLinks', 'bUseTocJs', 'sTocCaption', 'bHighlightThreads', 'bDblClickCodeToCopy'];
         for (var i = 0; i < v.length; ++i) S.args[v[i]] = arg(v[i]);
         if (!document.body) document.documentElement.appendChild(document.createElement('body'));

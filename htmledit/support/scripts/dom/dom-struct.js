@@ -254,7 +254,9 @@
         }) || '';
     };
     dom.triggerBookmarkAnchor = function (sName) {
-        var el = document.getElementById(sName) || document.getElementsByName(sName)[0];
+        /* A Markdown page gives the document's own ids and names the prefix "user-content-". */
+        var el = document.getElementById(sName) || document.getElementsByName(sName)[0] ||
+            document.getElementById('user-content-' + sName) || document.getElementsByName('user-content-' + sName)[0];
         if (!el) return false;
         el.scrollIntoView(true);
         return true;

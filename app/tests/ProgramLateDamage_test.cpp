@@ -1,0 +1,264 @@
+// The built program, driven as a user drives it, on a database whose file fails it only
+// after the user has typed into the note: the table of a folder is damaged and first read
+// then (a plug-in lists the folder), or another program wrote over the file in place. What
+// was typed is never dropped without a word, and the file is not written.
+#include "app/tests/ProgramNote.h"
+#include "app/tests/ProgramRun.h"
+#include "app/tests/TestFiles.h"
+
+#include "model/DbItem.h"
+#include "model/tests/DamagedFolderTable.h"
+#include "testsupport/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+#include <QString>
+#include <QTest>
+
+using app_test::_CProgramRun;
+using app_test::_CRunFiles;
+using app_test::kNote;
+using app_test::prepareRun;
+using app_test::R;
+using app_test::tmpRoot;
+using app_test::typeIntoTheNoteThenTab;
+
+namespace {
+const QString kWord = QStringLiteral("zqxLATEzqx");
+const QString kDamageBox = QStringLiteral("cannot go into the damaged file");
+const QString kChangedBox = QStringLiteral("The database file was written by another program");
+const QString kModifiedQuestion = QStringLiteral("The following database(s) have been modified");
+
+// The Tab key runs this: the folder "Late/Deep" is listed, which reads its table.
+const QString kReadDeep =
+    QStringLiteral("logi('typed:done'); var x = new CDbItem(-1);"
+                   "logi('deep listed: ' + x.listFiles('/Viduruvid/data/late/deep/').length);");
+
+// A folder "Late" with a sub-folder whose table nothing reads before it is listed (the
+// outline reads the tables of the rows it shows, and "Late" stays collapsed).
+bool addLateFolder(const QString& sDb)
+{
+    _CDbItem x;
+    int nErr = 0;
+    return x.open(sDb, false, 0, QString(), nErr) && x.getFolder(R + QStringLiteral("late/deep/"), true) &&
+           x.setHint(R + QStringLiteral("late/"), QStringLiteral("Late")) &&
+           x.saveUtf8(R + QStringLiteral("late/deep/a.txt"), QStringLiteral("a"), false, false) >= 0 &&
+           x.commitChanges(nErr) && x.close();
+}
+
+// The ids of the program's visible windows, the main window first; with sTitle, only those
+// whose title matches it (waiting up to 30 s for one).
+QStringList visibleWindows(_CProgramRun& xRun, const QString& sTitle = QString())
+{
+    QStringList vArgs{QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--pid"),
+                      QString::number(xRun.pid())};
+    if (!sTitle.isEmpty())
+        vArgs << QStringLiteral("--sync") << QStringLiteral("--name") << sTitle;
+    QString sOut;
+    if (!xRun.xdotool(vArgs, &sOut))
+        return {};
+    return sOut.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+// The window focused, as a click on it focuses it (a closed box leaves the focus nowhere on
+// a display without a window manager).
+bool focus(_CProgramRun& xRun, const QString& sWindow)
+{
+    return !sWindow.isEmpty() &&
+           xRun.xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), sWindow});
+}
+
+// The key pressed into the main window.
+bool pressInMainWindow(_CProgramRun& xRun, const char* pszKey)
+{
+    return focus(xRun, visibleWindows(xRun).value(0)) &&
+           xRun.xdotool({QStringLiteral("key"), QString::fromLatin1(pszKey)});
+}
+
+// Once the log shows the box's line for the nth time (counted from 1) and the box is on
+// the screen (a window besides the main one), the key pressed into it.
+bool answerBox(_CProgramRun& xRun, const QString& sLog, const QString& sLine, int nTimes, const char* pszKey)
+{
+    QString sBox;
+    const bool bShown =
+        QTest::qWaitFor([&] { return _CProgramRun::readText(sLog).count(sLine) >= nTimes; }, 30000) &&
+        QTest::qWaitFor(
+            [&] {
+                const QStringList v = visibleWindows(xRun);
+                sBox = v.size() > 1 ? v.back() : QString();
+                return !sBox.isEmpty();
+            },
+            30000);
+    return bShown && focus(xRun, sBox) && xRun.xdotool({QStringLiteral("key"), QString::fromLatin1(pszKey)});
+}
+
+// The file chooser titled sTitle, which opens in the test's folder, gets a file name typed
+// over the name it shows, and Return. The chooser may still be settling when the first
+// keys come and lose some of them: the name the program took is read from its log
+// (pathInLog), and the name ends in a part no file of the folder has.
+bool answerChooser(_CProgramRun& xRun, const QString& sTitle, const QString& sName)
+{
+    return focus(xRun, visibleWindows(xRun, sTitle).value(0)) &&
+           xRun.xdotool({QStringLiteral("key"), QStringLiteral("ctrl+a")}) &&
+           xRun.xdotool({QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("20"), sName}) &&
+           xRun.xdotool({QStringLiteral("key"), QStringLiteral("Return")});
+}
+
+// The path after "--> " on the last log line that holds sWhat (quotes taken off, "[OK]"
+// left out); empty when there is none.
+QString pathInLog(const QString& sLog, const QString& sWhat)
+{
+    QString sPath;
+    for (const QString& sLine : _CProgramRun::readText(sLog).split(QLatin1Char('\n'))) {
+        const int i = sLine.indexOf(QLatin1String(" --> "));
+        if (sLine.contains(sWhat) && i >= 0)
+            sPath = sLine.mid(i + 5).remove(QLatin1String(" [OK]")).remove(QLatin1Char('"')).trimmed();
+    }
+    return sPath;
+}
+
+// What the database file holds at sPath: the note's text, and whether the folder "Late/Deep"
+// can be listed.
+struct _CReadBack
+{
+    QString sNote;
+    bool bDeepListed = false;
+};
+_CReadBack readBack(const QString& sPath)
+{
+    _CReadBack x;
+    _CDbItem xDb;
+    int nErr = 0;
+    if (!xDb.open(sPath, true, 0, QString(), nErr))
+        return x;
+    x.sNote = xDb.loadText(kNote, QStringLiteral("auto"));
+    std::vector<_CQsfEntryEx> v;
+    xDb.listFiles(R + QStringLiteral("late/deep/"), v, true);
+    x.bDeepListed = !v.empty();
+    (void)xDb.close();
+    return x;
+}
+} // namespace
+
+// The table of "Late/Deep" is damaged; the user types a word into the note, then the Tab
+// plug-in lists that folder. The box says the changes cannot go into the damaged file and
+// offers a copy: the user declines it, then Ctrl+S offers it again and makes the copy
+// (which takes the typed word), or Ctrl+Q asks before the word is discarded. The damaged
+// file keeps every byte.
+TEST(ProgramLateDamage, TypingBeforeTheDamageIsMetIsKeptOrAskedAbout)
+{
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        << "xdotool stands for the user's keyboard and mouse (scripts/install-deps.sh installs it)";
+    struct Case
+    {
+        const char* pszName;
+        bool bSaveCopy; // Ctrl+S and a copy; else Ctrl+Q, and No to the question
+    };
+    const Case vCases[] = {{"Ctrl+S makes a copy", true}, {"Ctrl+Q asks", false}};
+    int n = 0;
+    for (const Case& c : vCases) {
+        SCOPED_TRACE(c.pszName);
+        const _CRunFiles xFiles = prepareRun(QStringLiteral("late%1").arg(n++), kReadDeep);
+        ASSERT_FALSE(xFiles.sDb.isEmpty());
+        const QString& sDb = xFiles.sDb;
+        const QString& sLog = xFiles.sLog;
+        ASSERT_TRUE(addLateFolder(sDb));
+        ASSERT_TRUE(tarnel_test::damageFolderTable(sDb, "Viduruvid/data/late/deep"));
+        const std::string sBytes = tarnel_test::readFileBytes(sDb.toStdString());
+        const QString sCopyName = QStringLiteral("ZqCopyOfLate%1x7.kvx").arg(n);
+
+        _CProgramRun xRun(xFiles.sHome, tmpRoot(), true);
+        ASSERT_TRUE(xRun.start({QStringLiteral("--logfile=") + sLog, sDb}));
+        ASSERT_TRUE(typeIntoTheNoteThenTab(xRun, sLog, kWord)) << xRun.output().toStdString();
+        ASSERT_TRUE(xRun.waitForText(sLog, QStringLiteral("deep listed: 0")))
+            << _CProgramRun::readText(sLog).right(3000).toStdString();
+        // Met now, with the word typed: the box at once, declined.
+        ASSERT_TRUE(answerBox(xRun, sLog, kDamageBox, 1, "n"))
+            << _CProgramRun::readText(sLog).right(3000).toStdString();
+        ASSERT_TRUE(xRun.waitForText(sLog, QStringLiteral("Prompt/Confirm: <No> button clicked.")));
+        if (c.bSaveCopy) {
+            ASSERT_TRUE(pressInMainWindow(xRun, "ctrl+s"));
+            ASSERT_TRUE(answerBox(xRun, sLog, kDamageBox, 2, "y"))
+                << _CProgramRun::readText(sLog).right(3000).toStdString();
+            ASSERT_TRUE(answerChooser(xRun, QStringLiteral("Save the database as"), sCopyName));
+            ASSERT_TRUE(xRun.waitForText(sLog, QStringLiteral("x7.kvx\" [OK]")))
+                << _CProgramRun::readText(sLog).right(3000).toStdString();
+            // Nothing is left to save: Ctrl+Q ends without a question.
+            ASSERT_TRUE(pressInMainWindow(xRun, "ctrl+q"));
+        } else {
+            ASSERT_TRUE(pressInMainWindow(xRun, "ctrl+q"));
+            ASSERT_TRUE(answerBox(xRun, sLog, kModifiedQuestion, 1, "n"))
+                << _CProgramRun::readText(sLog).right(3000).toStdString();
+        }
+        EXPECT_EQ(xRun.waitForExit(), 0) << xRun.output().toStdString();
+
+        const QString sText = _CProgramRun::readText(sLog);
+        EXPECT_EQ(sText.count(kModifiedQuestion), c.bSaveCopy ? 0 : 1);
+        EXPECT_TRUE(tarnel_test::readFileBytes(sDb.toStdString()) == sBytes)
+            << "the damaged file was written";
+        const QString sCopy = pathInLog(sLog, QStringLiteral("saveAs: "));
+        EXPECT_EQ(sCopy.isEmpty(), !c.bSaveCopy) << sCopy.toStdString();
+        if (c.bSaveCopy) {
+            EXPECT_TRUE(sCopy.endsWith(QLatin1String("x7.kvx")) && QFileInfo(sCopy).dir() == QDir(tmpRoot()))
+                << sCopy.toStdString();
+            const _CReadBack xCopy = readBack(sCopy);
+            EXPECT_TRUE(xCopy.sNote.contains(kWord)) << xCopy.sNote.toStdString();
+            EXPECT_FALSE(xCopy.bDeepListed); // the copy carries the damaged table as it was
+            QFile::remove(sCopy);
+        }
+    }
+}
+
+// Another program writes a smaller database over the file in place after a word was typed
+// into the note; the Tab plug-in's listing then reads the new bytes against the old tables. That is told
+// as the change it is, never as damage, and the box offers to keep the typed text in a
+// file of its own (no copy of the database can come from bytes that are gone). The file
+// keeps what the other program wrote.
+TEST(ProgramLateDamage, AFileWrittenOverInPlaceIsToldAsChanged)
+{
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        << "xdotool stands for the user's keyboard and mouse (scripts/install-deps.sh installs it)";
+    const _CRunFiles xFiles = prepareRun(QStringLiteral("inplace"), kReadDeep);
+    ASSERT_FALSE(xFiles.sDb.isEmpty());
+    const QString& sDb = xFiles.sDb;
+    const QString& sLog = xFiles.sLog;
+    ASSERT_TRUE(addLateFolder(sDb));
+    const QString sOther = tmpRoot() + QStringLiteral("/inplace-other.kvx");
+    ASSERT_TRUE(app_test::makeDb(sOther));
+    const std::string sOtherBytes = tarnel_test::readFileBytes(sOther.toStdString());
+
+    _CProgramRun xRun(xFiles.sHome, tmpRoot(), true);
+    ASSERT_TRUE(xRun.start({QStringLiteral("--logfile=") + sLog, sDb}));
+    // The word typed into the note, then, as `cat other.kvx > open.kvx` does it, the same
+    // file truncated and written, then Tab: the plug-in's listing is the first read since.
+    ASSERT_TRUE(xRun.waitForText(sLog, QStringLiteral("htmlEdit::initCompleted:")) &&
+                xRun.waitForText(sLog, QStringLiteral("Preset dynamic actions")) &&
+                xRun.clickAndType(0.56, 0.5, kWord));
+    ASSERT_TRUE(tarnel_test::writeFileBytes(sDb.toStdString(), sOtherBytes));
+    ASSERT_TRUE(xRun.xdotool({QStringLiteral("key"), QStringLiteral("Tab")}));
+    ASSERT_TRUE(answerBox(xRun, sLog, kChangedBox, 1, "y"))
+        << _CProgramRun::readText(sLog).right(3000).toStdString();
+    ASSERT_TRUE(answerChooser(xRun, QStringLiteral("Save the document's text as"),
+                              QStringLiteral("ZqKeptText3x7.html")));
+    ASSERT_TRUE(xRun.waitForText(sLog, QStringLiteral("Document text kept:")))
+        << _CProgramRun::readText(sLog).right(3000).toStdString();
+    // The word is still not in the database: quitting asks.
+    ASSERT_TRUE(pressInMainWindow(xRun, "ctrl+q"));
+    ASSERT_TRUE(answerBox(xRun, sLog, kModifiedQuestion, 1, "n"))
+        << _CProgramRun::readText(sLog).right(3000).toStdString();
+    EXPECT_EQ(xRun.waitForExit(), 0) << xRun.output().toStdString();
+
+    const QString sText = _CProgramRun::readText(sLog);
+    EXPECT_FALSE(sText.contains(QLatin1String("Unreadable folder table"))) << sText.right(3000).toStdString();
+    EXPECT_FALSE(sText.contains(QLatin1String("The database is damaged")));
+    EXPECT_TRUE(sText.contains(QLatin1String("[Changed]")));
+    EXPECT_TRUE(tarnel_test::readFileBytes(sDb.toStdString()) == sOtherBytes) << "the file was written";
+    const QString sKept = pathInLog(sLog, QStringLiteral("Document text kept: "));
+    EXPECT_TRUE(sKept.endsWith(QLatin1String("x7.html"))) << sKept.toStdString();
+    EXPECT_TRUE(_CProgramRun::readText(sKept).contains(kWord)) << _CProgramRun::readText(sKept).toStdString();
+    QFile::remove(sKept);
+}
