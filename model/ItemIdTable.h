@@ -59,7 +59,7 @@ public:
     bool hasQsfPath(const QString& sPath) const { return idOfQsfPath(sPath) >= 0; }
     bool hasPath(const QString& sPath) const { return m_mPathToId.contains(sPath); }
 
-    // Records the pair in both maps (item ids: the normalised path; TAB, CR and LF in the
+    // Records the pair both ways (item ids: the normalised path; TAB, CR and LF in the
     // path become blanks), replacing what the id or the path had. Ignores the flag; false
     // for an id below 0 or an empty path.
     bool setPair(qint64 nId, const QString& sPath);
@@ -83,13 +83,13 @@ public:
     // One line "id TAB path" per entry in ascending id order, joined by CR LF.
     QString serialize() const;
     QString serializeDbRefs() const { return serialize(); }
-    // Readers of the two files; they add to the maps. Item ids: lines end at any run of CR
+    // Readers of the two files; they add to the pairs. Item ids: lines end at any run of CR
     // and LF; bad lines warn "Invalid path-ref:", repeats "Duplicate entry detected;".
     void unserialize(const QString& sText);
     // The same reader a part at a time, for a table read while the program is idle: each
     // call reads at most nLines more lines (below 0: all) of sText, the same text at every
     // call, from where xAt says the last call stopped; true once the whole text is read.
-    // The maps and the warnings then are what unserialize(sText) gives in one call.
+    // The pairs and the warnings then are what unserialize(sText) gives in one call.
     struct _CReadPos
     {
         int iPos = 0;                      // where the next line starts in the text
