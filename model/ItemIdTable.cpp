@@ -296,10 +296,8 @@ bool _CItemIdTable::unserializePart(const QString& sText, _CReadPos& xAt, int nL
     // writer left out of order) are put in their places together at the end of the call.
     const QChar* p = sText.constData();
     const int n = sText.size();
-    if (xAt.iPos == 0 && xAt.nLines == 0) {
+    if (xAt.iPos == 0 && xAt.nLines == 0)
         m_mPathToId.reserve(m_mPathToId.size() + n / 32);
-        m_vEntries.reserve(m_vEntries.size() + size_t(n / 32));
-    }
     qint64 nLastId = m_vEntries.empty() ? -1 : m_vEntries.back().nId;
     std::vector<_CEntry> vLate;
     QSet<qint64> vLateIds;
@@ -407,7 +405,13 @@ bool _CItemIdTable::unserializePart(const QString& sText, _CReadPos& xAt, int nL
     // Past the last line only line ends may be left.
     while (i < n && (p[i] == QLatin1Char('\r') || p[i] == QLatin1Char('\n')))
         ++i;
-    return i >= n;
+    if (i < n)
+        return false;
+    // The entries grew as the lines came (the text's size says little of their number:
+    // a deep tree's paths are long); what the growth left over goes once all are read.
+    if (m_vEntries.capacity() - m_vEntries.size() > m_vEntries.size() / 8)
+        m_vEntries.shrink_to_fit();
+    return true;
 }
 
 void _CItemIdTable::unserializeDbRefs(const QString& sText)
