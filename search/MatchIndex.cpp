@@ -192,9 +192,9 @@ void _CMatchIndex::runStage(const _CDbItem* pDb, _CQueryResults& xResults) const
                           needsScan(t) ? deepScanRows(*this, pDb, xKeys, t.vRows, t.sText) : t.vRows);
     }
 
-    // The rows in the set's order.
+    // The rows in the set's order, each made in its node.
     xKeys.visitInTextOrder(vR, [&](const QString& sItemPath, const QString& sName) {
-        xResults.insert(xResults.end(), _CQueryResult(sItemPath, sName));
+        xResults.emplace_hint(xResults.end(), sItemPath, sName);
     });
     qDebug().noquote() << "matchIndex:" << nBefore << "-->" << xResults.size()
                        << _CNamedVar<qint64>("nMsecs", tAll.elapsed());
