@@ -7,8 +7,8 @@
 #include <vector>
 
 // The indices of v in the order of their texts by UTF-16 code units, a text before the
-// longer ones it begins (QString's operator<); equal texts keep their order. Each text's
-// units are read about once: a beginning all texts of a group share is passed over once,
-// and the rest is ordered three units at a time as numbers. The texts must stay valid
-// during the call.
+// longer ones it begins (QString's operator<); equal texts keep their order. Each text is
+// read once, in the order of v, into one buffer of copies; of those, a beginning all texts
+// of a group share is passed over once, and the rest is ordered three units at a time as
+// numbers. The texts must stay valid during the call.
 std::vector<int> orderOfTexts(const std::vector<QStringView>& v);
