@@ -417,8 +417,11 @@ void QMainWnd::offerIndexUpdate(QDbView* pView)
     xBox.m_vMsgLines << pView->db()->makeIndexFileName();
     xBox.withoutCancel();
     xBox.defaultToYes();
-    if (!QMsgBox::isYes(xBox.confirm()))
+    if (!QMsgBox::isYes(xBox.confirm())) {
+        // No: searches of this open use the index as it is.
+        pView->db()->leaveIndexBehind();
         return;
+    }
     // The user has just said yes: the update's own question would only ask again.
     _CTempValueChange<bool> xAsked(&g_xOpt.m_bAppPromptOnDbMaintenance, false);
     pView->updateIndexData();

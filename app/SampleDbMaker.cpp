@@ -272,7 +272,7 @@ bool _CSampleDbMaker::stampTimes(_CDbItem& xDb)
         return true;
     vAll.sort();
     for (const QString& sPath : vAll) {
-        if (qsf5_entry* h = xDb.getEntry(sPath)) {
+        if (_CDbEntry h = xDb.getEntry(sPath)) {
             (void)xDb.setCreateTime(h, t);
             (void)xDb.setModifyTime(h, t);
         }

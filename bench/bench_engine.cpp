@@ -2,7 +2,8 @@
 // reading it back against plain inflate, the cost of a one-file commit at two container
 // sizes (also with its writes on the disk, as the program commits, against the one sync at
 // the end it made before, and with the program's check that the file is still the one it
-// opened), and opening a container and listing its root at two sizes (lazy loading).
+// opened, and over a stored free list of many extents), and opening a container and listing its root at two
+// sizes (lazy loading).
 #include "bench/InstrCount.h"
 #include "core/FileIdentity.h"
 #include "storage/FolderTree.h"
@@ -212,17 +213,37 @@ std::string folderOf(int i, bool bTree)
                  : "f" + std::to_string(nFolder);
 }
 
-std::string containerOf(int nFiles, bool bTree)
+// With bHoles, every second file is removed again (and committed): the stored free list
+// then holds about n/2 extents.
+std::string containerOf(int nFiles, bool bTree, bool bHoles = false)
 {
-    const std::string sFile = scratchDir() + "/many" + std::to_string(nFiles) + (bTree ? "t" : "f") + ".kvx";
+    const std::string sFile =
+        scratchDir() + "/many" + std::to_string(nFiles) + (bTree ? "t" : "f") + (bHoles ? "h" : "") + ".kvx";
     if (access(sFile.c_str(), F_OK) == 0)
         return sFile;
     Open c(sFile, true);
+    auto fnPath = [bTree](int i) { return folderOf(i, bTree) + "/n" + std::to_string(i % 100); };
     for (int i = 0; i < nFiles; ++i)
-        (void)c.put(folderOf(i, bTree) + "/n" + std::to_string(i % 100),
-                    makeText(size_t(200 + i % 700), uint32_t(i)));
+        (void)c.put(fnPath(i), makeText(size_t(200 + i % 700), uint32_t(i)));
     (void)c.xStg.commit();
+    if (bHoles) {
+        for (int i = 0; i < nFiles; i += 2)
+            (void)c.xStg.tree()->removeFile(fnPath(i));
+        (void)c.xStg.commit();
+    }
     return sFile;
+}
+
+// One file changed and committed per iteration; only the commit is counted.
+void commitOneChangeEach(benchmark::State& state, Open& c, const std::string& sPath)
+{
+    int i = 0;
+    for (auto _ : state) {
+        (void)c.put(sPath, makeText(500, uint32_t(++i)));
+        _CCountedScope xCount;
+        if (c.xStg.commit() != 0)
+            std::abort();
+    }
 }
 
 // The commit as the program makes it: the library's commit, which puts the tables on the
@@ -231,16 +252,8 @@ void BM_CommitOneChange(benchmark::State& state)
 {
     const int nFiles = int(state.range(0));
     const bool bTree = state.range(1) != 0;
-    const std::string sFile = containerOf(nFiles, bTree);
-    Open c(sFile, false);
-    const std::string sPath = folderOf(357, bTree) + "/n7";
-    int i = 0;
-    for (auto _ : state) {
-        (void)c.put(sPath, makeText(500, uint32_t(++i)));
-        _CCountedScope xCount;
-        if (c.xStg.commit() != 0)
-            std::abort();
-    }
+    Open c(containerOf(nFiles, bTree), false);
+    commitOneChangeEach(state, c, folderOf(357, bTree) + "/n7");
 }
 
 // The same commit with the check the program makes before it (the path still names the
@@ -301,6 +314,14 @@ void BM_CommitOneChangeOneSync(benchmark::State& state)
     ::close(fd);
 }
 
+// The one-change commit of a tree container of n files of which every second one was
+// removed before the container was opened again: each commit stores its free list again.
+void BM_CommitOneChangeFragmented(benchmark::State& state)
+{
+    Open c(containerOf(int(state.range(0)), true, true), false);
+    commitOneChangeEach(state, c, folderOf(357, true) + "/n7");
+}
+
 void BM_OpenAndListRoot(benchmark::State& state)
 {
     const int nFiles = int(state.range(0));
@@ -334,6 +355,7 @@ BENCHMARK(BM_CommitOneChangeChecked)
     ->Args({10000, 1})
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_CommitOneChangeOneSync)->Args({1000, 1})->Args({10000, 1})->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_CommitOneChangeFragmented)->Arg(10000)->Arg(100000)->Unit(benchmark::kMicrosecond);
 BENCHMARK(BM_OpenAndListRoot)
     ->Args({1000, 0})
     ->Args({10000, 0})

@@ -1,8 +1,10 @@
 // Full-text index benchmarks over 10,000 generated notes (fixed seed, Zipf vocabulary,
 // about 200 words each): indexing the token texts with index.so and querying a rare, a mid
 // and a common word through _CIndexDb, each against a plain FTS5 table (tokenize='ascii')
-// of the same token texts used directly, built in the same run; and indexDb of real
-// databases of 1,000 and 10,000 notes (notes/s).
+// of the same token texts used directly, built in the same run; indexDb of real
+// databases of 1,000 and 10,000 notes (notes/s); and the index of such a database brought
+// up to date after another writer changed one note, against indexing that note in the same
+// open and against a walk of the whole index.
 #include "bench/IndexBenchMain.h"
 #include "core/HtmlUtils.h"
 #include "core/KeyValEntries.h"
@@ -349,6 +351,126 @@ void BM_IndexDb(benchmark::State& state)
     state.counters["index_MB"] = double(QFileInfo(p->makeIndexFileName()).size()) / 1e6;
 }
 BENCHMARK(BM_IndexDb)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+// ---- an index brought up to date after one outside change ----
+
+// One note of an indexed database (1,000 or 10,000 notes, the second argument) rewritten
+// with a new word, and the index
+// brought up to date for it:
+//   0: by another writer (a second database object, whose commit leaves the index alone),
+//      then the database opened again and its index caught up at its first use (timed:
+//      openIndex, which reads the database's record, the index's mark and the file header,
+//      and indexes what the record lists);
+//   1: in the same open (the index already open), the index update after the change as the
+//      program's own commit makes it (timed: updateIndexes), i.e. indexing that note;
+//   2: as 0, the index then walked by the entries' times (timed: indexDb), what an update
+//      of the whole index costs (the update an index without a record needs);
+//   3: no change: the database opened again and its index's first use (timed: openIndex),
+//      what every first search after an open pays (the index file opened, and the check).
+// The aim: 0 costs about what 1 and 3 cost together, far below 2, and does not grow with
+// the database as 2 does.
+// What the program has done before a search can start: the item ids read while idle after
+// the open (bench_startup measures that); the indexer's cache emptied.
+void readAsIdle(_CDbItem& x)
+{
+    (void)x.itemIds().count();
+    g_xIndexEngine.clearCache();
+}
+
+[[noreturn]] void failAt(int nLine)
+{
+    std::fprintf(stderr, "bench_index: failed at line %d\n", nLine);
+    std::abort();
+}
+
+void BM_CatchUpAfterOneOutsideChange(benchmark::State& state)
+{
+    const int nRoad = int(state.range(0));
+    const int nNotes = int(state.range(1));
+    const QString sPath = QString::fromStdString(scratchDir()) + QStringLiteral("/notes%1.kvx").arg(nNotes);
+    if (!QFileInfo::exists(sPath) ||
+        !QFileInfo::exists(QString(sPath).replace(QStringLiteral(".kvx"), QStringLiteral(".dbindex")))) {
+        std::unique_ptr<_CDbItem> pMade = noteDb(nNotes);
+        if (!pMade->indexMissesNothing())
+            pMade->indexDb();
+        if (!pMade->close())
+            failAt(__LINE__);
+    }
+    int nErr = 0;
+    int nRound = 0;
+    auto fnNote = [](int n) {
+        return _CDbLayout::sDataRoot + QStringLiteral("g%1/n%2/_~_~_notes.html").arg(n / 100).arg(n % 100);
+    };
+    auto fnWord = [&]() { return QStringLiteral("OUTSIDEW%1R%2").arg(nRoad).arg(nRound); };
+    for (auto _ : state) {
+        state.PauseTiming();
+        ++nRound;
+        const QString sNote = fnNote((nRound * 7919) % nNotes);
+        const QString sHtml =
+            QStringLiteral("<html><body><p>") + fnWord() + QStringLiteral(" changed</p></body></html>");
+        auto pDb = std::make_unique<_CDbItem>();
+        if (nRoad == 3) {
+            if (!pDb->open(sPath, false, 0, QString(), nErr) ||
+                pDb->indexCatchUpNeeded() != _TIndexCatchUp::Current)
+                failAt(__LINE__);
+            readAsIdle(*pDb);
+            state.ResumeTiming();
+            if (!pDb->openIndex(true))
+                failAt(__LINE__);
+            state.PauseTiming();
+            if (!pDb->close())
+                failAt(__LINE__);
+            pDb.reset();
+            state.ResumeTiming();
+            continue;
+        }
+        if (nRoad == 1) {
+            if (!pDb->open(sPath, false, 0, QString(), nErr) || !pDb->openIndex(true) ||
+                pDb->saveUtf8(sNote, sHtml, false, true) <= 0)
+                failAt(__LINE__);
+            readAsIdle(*pDb);
+            state.ResumeTiming();
+            pDb->updateIndexes();
+            state.PauseTiming();
+            if (!pDb->commitChanges(nErr))
+                failAt(__LINE__);
+        } else {
+            {
+                // The other writer: its commit records the change and leaves the index as it was.
+                g_xOpt.m_bIndexAutoExecOnSave = false;
+                _CDbItem xWriter;
+                if (!xWriter.open(sPath, false, 0, QString(), nErr) ||
+                    xWriter.saveUtf8(sNote, sHtml, false, true) <= 0 || !xWriter.commitChanges(nErr) ||
+                    !xWriter.close())
+                    failAt(__LINE__);
+                g_xOpt.m_bIndexAutoExecOnSave = true;
+            }
+            if (!pDb->open(sPath, false, 0, QString(), nErr) ||
+                pDb->indexCatchUpNeeded() != _TIndexCatchUp::Listed)
+                failAt(__LINE__);
+            readAsIdle(*pDb);
+            state.ResumeTiming();
+            if (nRoad == 0) {
+                if (!pDb->openIndex(true))
+                    failAt(__LINE__);
+            } else {
+                pDb->indexDb();
+            }
+            state.PauseTiming();
+        }
+        _CIndexDb::_COccurs m;
+        if (!pDb->openIndex(true) || pDb->m_xIndexDb.query(fnWord(), m) != 1 || !pDb->indexMissesNothing() ||
+            !pDb->close())
+            failAt(__LINE__);
+        pDb.reset(); // not part of the timed work
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_CatchUpAfterOneOutsideChange)
+    ->ArgsProduct({{0, 1, 2, 3}, {1000, 10000}})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5)
+    ->UseRealTime();
 } // namespace
 
 int main(int argc, char** argv)

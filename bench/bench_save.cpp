@@ -1,8 +1,14 @@
-// Saving one changed note: an HTML note of a generated database of 1,000 and 10,000 notes of
-// about 200 words (fixed seed, indexed) is changed in the HTML editor of a database view and
-// committed through the view, as the save command does (the note, the tables that changed,
-// the storage commit, the note's index rows with its text from the shipped document parser),
-// until the events it left have run. Only that is timed.
+// Saving one changed note: an HTML note of a generated database of 1,000, 10,000 and 100,000
+// notes of about 200 words (fixed seed, indexed) is changed in the HTML editor of a database
+// view and committed through the view, as the save command does (the note, the tables that
+// changed, the storage commit, the note's index rows with its text from the shipped document
+// parser), until the events it left have run. Only that is timed. The database is made, closed
+// and opened again before the saves, as a user opens the file they then edit, and one save
+// that is not timed comes first.
+//
+// Making the 100,000-note database takes minutes: with the environment variable
+// BENCH_SAVE_DBS naming a folder, each size is made there once and copied (with its index
+// and their times) for every later run, so that two builds compare on the same files.
 //
 // The timed part lies between two marker calls (access of "/dev/null/bench_save:begin" and
 // ":end"), so that bench/syscall-counts.sh counts the syncs and writes of the saves alone,
@@ -28,7 +34,10 @@
 #include <QAbstractEventDispatcher>
 #include <QApplication>
 #include <QDate>
+#include <QDateTime>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QEventLoop>
 #include <QTemporaryDir>
 #include <QThread>
@@ -136,15 +145,60 @@ std::unique_ptr<_CDbItem> makeNoteDb(int nNotes)
     return p;
 }
 
-// One database of each size for all repetitions, made at the first: its file and index file
+// Copies a file with its modification time (the index compares the database's time with
+// what it recorded).
+bool copyWithTime(const QString& sFrom, const QString& sTo)
+{
+    QFile::remove(sTo);
+    if (!QFile::copy(sFrom, sTo))
+        return false;
+    QFile xTo(sTo);
+    return xTo.open(QIODevice::ReadWrite) &&
+           xTo.setFileTime(QFileInfo(sFrom).lastModified(), QFileDevice::FileModificationTime);
+}
+
+// The database of the size, closed: made in the scratch folder, or copied from BENCH_SAVE_DBS
+// (made there first when it is not).
+QString noteDbFile(int nNotes)
+{
+    const QString sName = QStringLiteral("save%1").arg(nNotes);
+    const QString sPath = scratch().filePath(sName + QStringLiteral(".kvx"));
+    const QString sIndex = scratch().filePath(sName + QStringLiteral(".dbindex"));
+    const QString sKept = qEnvironmentVariable("BENCH_SAVE_DBS");
+    const QString sKeptPath =
+        sKept.isEmpty() ? QString() : QDir(sKept).filePath(sName + QStringLiteral(".kvx"));
+    const QString sKeptIndex =
+        sKept.isEmpty() ? QString() : QDir(sKept).filePath(sName + QStringLiteral(".dbindex"));
+    if (!sKeptPath.isEmpty() && QFileInfo::exists(sKeptPath) && QFileInfo::exists(sKeptIndex))
+        return copyWithTime(sKeptPath, sPath) && copyWithTime(sKeptIndex, sIndex) ? sPath : QString();
+    std::unique_ptr<_CDbItem> p = makeNoteDb(nNotes);
+    if (!p || !p->close())
+        return QString();
+    p.reset();
+    if (!sKeptPath.isEmpty() && QDir().mkpath(sKept) &&
+        (!copyWithTime(sPath, sKeptPath) || !copyWithTime(sIndex, sKeptIndex)))
+        return QString();
+    return sPath;
+}
+
+// One database of each size for all repetitions, opened at the first: its file and index file
 // are the only ones of that name, and the saves of one repetition go on in the next.
 std::map<int, std::unique_ptr<_CDbItem>> s_mDbs;
 
 _CDbItem* noteDb(int nNotes)
 {
     std::unique_ptr<_CDbItem>& p = s_mDbs[nNotes];
-    if (!p)
-        p = makeNoteDb(nNotes);
+    if (!p) {
+        const QString sPath = noteDbFile(nNotes);
+        if (sPath.isEmpty())
+            return nullptr;
+        p = std::make_unique<_CDbItem>();
+        int nErr = 0;
+        if (!p->open(sPath, false, 0, QString(), nErr)) {
+            p.reset();
+            return nullptr;
+        }
+    }
     return p.get();
 }
 
@@ -185,6 +239,14 @@ void BM_SaveOneChangedNote(benchmark::State& state)
             state.SkipWithError("the note did not load");
         } else {
             pEdit->setReadonly(false);
+            // The first save of a session also ends what the program reads while idle after
+            // an open (so that a save never waits on them); the saves timed come, as a user's,
+            // with the program idle after them.
+            (void)pEdit->insertHtmlText(QStringLiteral("x"));
+            runUntilIdle();
+            if (!pView->commitChanges())
+                state.SkipWithError("the commit failed");
+            runUntilIdle();
             for (auto _ : state) {
                 state.PauseTiming();
                 (void)pEdit->insertHtmlText(QStringLiteral("x"));
@@ -209,6 +271,7 @@ void BM_SaveOneChangedNote(benchmark::State& state)
 BENCHMARK(BM_SaveOneChangedNote)
     ->Arg(1000)
     ->Arg(10000)
+    ->Arg(100000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(15)
     ->Repetitions(3)

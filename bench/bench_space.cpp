@@ -1,10 +1,15 @@
 // Cost of container space management: n allocations (single extents and chains) with
-// interleaved trashing, at several n; the fitted complexity shows how the cost grows.
+// interleaved trashing, at several n; the fitted complexity shows how the cost grows. And
+// the free-space figures an overview asks for right after an open, for a stored free list
+// of n extents.
 #include "storage/Storage.h"
+#include "storage/StructStroage.h"
 
 #include <benchmark/benchmark.h>
 
+#include <map>
 #include <random>
+#include <string>
 #include <vector>
 
 using namespace kestrow_qsf5;
@@ -103,8 +108,60 @@ void BM_AllocTrashWithCommits(benchmark::State& state)
     runAllocTrash(state, true);
 }
 
+// A container of 2n small files of which every second one was removed and committed: its
+// stored free list holds about n extents.
+const std::string& fragmentedContainer(long long n)
+{
+    static std::map<long long, std::string> s_m;
+    std::string& sBytes = s_m[n];
+    if (!sBytes.empty())
+        return sBytes;
+    _CMemFile xFile;
+    _CStructStroage xStg;
+    if (xStg.open(&xFile, false, 0, nullptr, nullptr) != 0)
+        return sBytes;
+    const std::string sData(300, 'x');
+    auto fnPath = [](long long i) { return "f" + std::to_string(i / 1000) + "/" + std::to_string(i); };
+    for (long long i = 0; i < 2 * n; ++i) {
+        _CMemFile xSource(sData.data(), static_cast<long long>(sData.size()));
+        (void)xStg.tree()->streamIn(fnPath(i), &xSource, static_cast<long long>(sData.size()));
+    }
+    (void)xStg.commit();
+    for (long long i = 0; i < 2 * n; i += 2)
+        (void)xStg.tree()->removeFile(fnPath(i));
+    (void)xStg.commit();
+    sBytes.assign(reinterpret_cast<const char*>(xFile.getData()), size_t(xFile.getSize()));
+    return sBytes;
+}
+
+void BM_FreeFiguresAfterOpen(benchmark::State& state)
+{
+    const std::string& sBytes = fragmentedContainer(state.range(0));
+    long long nCount = 0;
+    for (auto _ : state) {
+        _CMemFile xFile(sBytes.data(), static_cast<long long>(sBytes.size()));
+        _CStructStroage xStg;
+        if (xStg.open(&xFile, true, 0, nullptr, nullptr) != 0) {
+            state.SkipWithError("the container did not open");
+            break;
+        }
+        for (int iWhich : {_CStorage::freeReallocatable, _CStorage::freeRewritable, _CStorage::freeProtected})
+            for (bool bSize : {false, true})
+                benchmark::DoNotOptimize(xStg.storage()->freeFigure(iWhich, bSize));
+        nCount = xStg.storage()->freeFigure(_CStorage::freeReallocatable, false);
+    }
+    state.SetComplexityN(state.range(0));
+    state.counters["free_extents"] = double(nCount);
+}
+
 } // namespace
 
+BENCHMARK(BM_FreeFiguresAfterOpen)
+    ->Arg(12500)
+    ->Arg(50000)
+    ->Arg(200000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
 BENCHMARK(BM_AllocTrash)
     ->ArgsProduct({{12500, 25000, 50000, 100000, 200000}, {0}})
     ->Unit(benchmark::kMillisecond)

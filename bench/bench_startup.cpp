@@ -15,7 +15,9 @@
 // with a real X display; without a display the program runs offscreen. "--ready" runs the
 // last part alone; the environment variable BENCH_STARTUP_PROGRAM names other builds of the
 // program to measure (":" between), BENCH_STARTUP_RUNS the number of starts of each (3), and
-// BENCH_STARTUP_KEEP keeps the generated databases. Besides the times it prints the main
+// BENCH_STARTUP_KEEP keeps the generated databases, BENCH_STARTUP_INDEXED gives the note
+// databases of the last part an index that is up to date (made once, before the starts; each
+// start opens a database whose index reflects it). Besides the times it prints the main
 // thread's processor time, which a loaded machine stretches less than the wall time.
 // Prints the figures; exits 2 when an aim is missed.
 // For instruction counts (bench/count-ratio.sh): "--make-notes NOTES PATH" writes the note
@@ -51,6 +53,7 @@
 #include <functional>
 #include <memory>
 #include <random>
+#include <utility>
 #include <vector>
 
 #include <unistd.h>
@@ -181,13 +184,21 @@ QString generatedDb(int nItems)
 // from a fixed-seed vocabulary (a group has a note of its own too, so that the first item
 // shown is a note); every tenth note labelled, every twentieth dated (unless bTagged is
 // false: the outline's rows and the first item's relations then need no item id, so the
-// ids are read while idle).
-QString noteDbAt(int nNotes, const QString& sPath, bool bTagged = true)
+// ids are read while idle). Without an index, unless bIndexed: then with one that reflects
+// the database.
+QString noteDbAt(int nNotes, const QString& sPath, bool bTagged = true, bool bIndexed = false)
 {
+    const bool bWasIndexing = std::exchange(g_xOpt.m_bIndexAutoExecOnSave, bIndexed);
+    struct _CRestore
+    {
+        bool b;
+        ~_CRestore() { g_xOpt.m_bIndexAutoExecOnSave = b; }
+    } xRestore{bWasIndexing};
     _CDbItem x;
     int nErr = 0;
     if (!x.create(sPath, 0, QString(), true, nErr))
         return QString();
+    (void)QFile::remove(x.makeIndexFileName()); // one of an earlier run
     std::mt19937 xGen(20261216);
     std::uniform_int_distribution<int> xCount(180, 220);
     const std::vector<QString> vWords = benchVocabulary(xGen, 3);
@@ -217,12 +228,19 @@ QString noteDbAt(int nNotes, const QString& sPath, bool bTagged = true)
             !x.linkWithCalendar(sItem, QDate(2024, 1, 1).addDays(i / 20 % 365), QDate(), 0, 0))
             return QString();
     }
-    return x.commitChanges(nErr) ? sPath : QString();
+    if (!x.commitChanges(nErr))
+        return QString();
+    // The commit indexed what it stored.
+    if (bIndexed && (!x.openIndex(true) || !x.indexMissesNothing()))
+        return QString();
+    return sPath;
 }
 
-QString noteDb(int nNotes)
+QString noteDb(int nNotes, bool bIndexed)
 {
-    return noteDbAt(nNotes, scratchDir() + QStringLiteral("/notes%1.kvx").arg(nNotes));
+    return noteDbAt(nNotes,
+                    scratchDir() + QStringLiteral("/notes%1%2.kvx").arg(nNotes).arg(bIndexed ? "i" : ""),
+                    true, bIndexed);
 }
 
 // Opens the database as a view does until its first item can show: the outline's top level,
@@ -480,8 +498,9 @@ int readyParts()
     const int vSizes[] = {1000, 10000, 100000};
     constexpr int c_nSizes = int(sizeof(vSizes) / sizeof(vSizes[0]));
     QString vDbs[c_nSizes];
+    const bool bIndexed = qEnvironmentVariableIsSet("BENCH_STARTUP_INDEXED");
     for (int n = 0; n < c_nSizes; ++n) {
-        vDbs[n] = noteDb(vSizes[n]);
+        vDbs[n] = noteDb(vSizes[n], bIndexed);
         if (vDbs[n].isEmpty()) {
             std::fprintf(stderr, "could not make the note databases in %s\n", qPrintable(scratchDir()));
             return 2;
@@ -539,9 +558,10 @@ int readyParts()
     bool bAllOk = true;
     for (int p = 0; p < vPrograms.size(); ++p) {
         const std::vector<std::vector<_CReadyRun>>& v = vRuns[size_t(p)];
-        std::printf("%s: start to editor ready, %s (median of %d, ms from the process start)\n",
+        std::printf("%s: start to editor ready, %s, %s (median of %d, ms from the process start)\n",
                     qPrintable(vPrograms[p]),
-                    qEnvironmentVariableIsSet("DISPLAY") ? "X display" : "offscreen", nEach);
+                    qEnvironmentVariableIsSet("DISPLAY") ? "X display" : "offscreen",
+                    bIndexed ? "index up to date" : "no index", nEach);
         std::printf("  %-26s %8s %8s %8s\n", "step", "1,000", "10,000", "100,000");
         for (int i = 0; i < c_nReadyMarks; ++i)
             std::printf("  %-26s %8lld %8lld %8lld\n", c_vReadyMarks[i],

@@ -2,8 +2,15 @@
 #pragma once
 
 #include "model/DbItem.h"
+#include "settings/AppSettings.h"
+#include "settings/TreeViewDispAttr.h"
+#include "widgets/QMainWndBase.h"
+#include "widgets/QMsgBox.h"
+#include "widgets/TempValueChange.h"
 
+#include <QDialog>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 namespace dbview_parts {
@@ -17,6 +24,29 @@ inline bool hasFocusIn(const QWidget* p)
 inline QString titleOf(const _CDbItem& xDb, const QString& sPath)
 {
     return xDb.getHint(sPath, QStringLiteral("...."));
+}
+
+// What the user picks to take off the selected items vItems in a picker of their links or
+// labels (TDlg: QDlgUnlinkInfoItem, QDlgUnlabelInfoItem), shown over the main window. No
+// selected item is told in a box. While the picker is open its list draws in the plain look
+// (xListLook, the look of that kind of relation list, is set aside). False when there is no
+// item or the user cancelled.
+template <class TDlg>
+bool pickToTakeOff(_CDbItem* pDb, const QStringList& vItems, _CTreeViewDispAttr& xListLook,
+                   QStringList& vChosen)
+{
+    if (vItems.isEmpty()) {
+        (void)QMsgBox(g_xOpt.msgOf(QStringLiteral("Prompt.Warn.NoInfoItemSelected"),
+                                   QStringLiteral("No info item is currently selected.")))
+            .info();
+        return false;
+    }
+    _CTempValueChange<_CTreeViewDispAttr> xLook(&xListLook, _CTreeViewDispAttr());
+    TDlg xDlg(QMainWndBase::s_pMainWnd, pDb, vItems);
+    if (xDlg.exec() != QDialog::Accepted)
+        return false;
+    vChosen = xDlg.chosenEntries();
+    return true;
 }
 
 } // namespace dbview_parts

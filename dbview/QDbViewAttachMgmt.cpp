@@ -296,7 +296,7 @@ void QDbView::onDragDropMoveAttachments(const QStringList& vAttachments, const Q
         return;
     _CProgressIndicator xProgress(QStringLiteral("Move attachments"), 0);
     const QString sCur = curInfoItem();
-    qsf5_entry* hTarget = m_pDb->getFolder(sQsfPath);
+    _CDbEntry hTarget = m_pDb->getFolder(sQsfPath);
     if (!hTarget)
         return;
     for (const QString& sOld : vAttachments) {
@@ -313,7 +313,7 @@ void QDbView::onDragDropMoveAttachments(const QStringList& vAttachments, const Q
         if (bKeep)
             continue;
         const int nPos = int(m_pDb->getFileCount(hTarget));
-        qsf5_entry* hMoved = m_pDb->moveEntry(sOld, sQsfPath, nPos);
+        _CDbEntry hMoved = m_pDb->moveEntry(sOld, sQsfPath, nPos);
         if (!hMoved)
             continue;
         showRelationPane(true);

@@ -163,20 +163,9 @@ void QDbView::unlinkInfoItems()
     if (curNavTab() != 0 || refuseChange())
         return;
     const QStringList vItems = selectedOutlineItems();
-    if (vItems.isEmpty()) {
-        (void)QMsgBox(g_xOpt.msgOf(QStringLiteral("Prompt.Warn.NoInfoItemSelected"),
-                                   QStringLiteral("No info item is currently selected.")))
-            .info();
-        return;
-    }
     QStringList vChosen;
-    {
-        _CTempValueChange<_CTreeViewDispAttr> xLook(&g_xOpt.m_xRelationItemLink, _CTreeViewDispAttr());
-        QDlgUnlinkInfoItem xDlg(QMainWndBase::s_pMainWnd, m_pDb, vItems);
-        if (xDlg.exec() != QDialog::Accepted)
-            return;
-        vChosen = xDlg.chosenEntries();
-    }
+    if (!dbview_parts::pickToTakeOff<QDlgUnlinkInfoItem>(m_pDb, vItems, g_xOpt.m_xRelationItemLink, vChosen))
+        return;
     _CProgressIndicator xProgress(QStringLiteral("Unlink info item"), 0);
     for (const QString& sSrc : vItems) {
         for (const QString& sDst : vChosen) {

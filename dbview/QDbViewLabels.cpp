@@ -4,6 +4,7 @@
 #include "dbview/QDbView.h"
 
 #include "core/LocalFile.h"
+#include "dbview/DbViewParts_p.h"
 #include "dialogs/QDlgBrowseLabel.h"
 #include "dialogs/QDlgBrowseOutline.h"
 #include "dialogs/QDlgPickEntries.h"
@@ -92,7 +93,7 @@ void QDbView::labelInfoItems(const QStringList& vQsfPath, const QStringList& vLa
                     continue;
                 const _CLabelItem* pLabel = pRoot->itemOf(sLabel);
                 if (pLabel && pLabel->m_nIconId != -1)
-                    if (qsf5_entry* h = m_pDb->getFolder(sItem))
+                    if (_CDbEntry h = m_pDb->getFolder(sItem))
                         (void)m_pDb->setAppDataAt(h, 0, pLabel->m_nIconId);
             } else if (!m_pDb->labelContains(sLabel, sItem)) {
                 vFailed << m_pDb->getLocationText(sItem, QStringLiteral("/")) + QStringLiteral("->") + sLabel;
@@ -145,20 +146,9 @@ void QDbView::unlabelInfoItems()
     if (vItems.isEmpty() && curNavTab() == 1 && isTagResListVisible() && tagResListHasFocus() &&
         m_pTagResList)
         (void)m_pTagResList->getSelectedInfoItems(vItems);
-    if (vItems.isEmpty()) {
-        (void)QMsgBox(g_xOpt.msgOf(QStringLiteral("Prompt.Warn.NoInfoItemSelected"),
-                                   QStringLiteral("No info item is currently selected.")))
-            .info();
-        return;
-    }
     QStringList vChosen;
-    {
-        _CTempValueChange<_CTreeViewDispAttr> xLook(&g_xOpt.m_xRelationCategory, _CTreeViewDispAttr());
-        QDlgUnlabelInfoItem xDlg(QMainWndBase::s_pMainWnd, m_pDb, vItems);
-        if (xDlg.exec() != QDialog::Accepted)
-            return;
-        vChosen = xDlg.chosenEntries();
-    }
+    if (!dbview_parts::pickToTakeOff<QDlgUnlabelInfoItem>(m_pDb, vItems, g_xOpt.m_xRelationCategory, vChosen))
+        return;
     _CTempValueChange<bool> xQuiet(&g_xOpt.m_bAppPromptOnInfoItemUnlabel, false);
     unlabelInfoItems(vItems, vChosen);
 }

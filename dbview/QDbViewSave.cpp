@@ -273,15 +273,11 @@ bool QDbView::commitChanges()
     const bool bSaved = saveCurrentChanges();
     if (bSaved)
         (void)m_pDb->saveExternalChanges();
-    const bool bIndex = g_xOpt.m_bIndexAutoExecOnSave;
-    if (bIndex)
-        m_pDb->prepareForAutoIndex();
+    // The commit brings the index along (with "Index.AutoExec.OnSave"), as every commit does.
     int nErr = 0;
     if (m_pDb->commitChanges(nErr)) {
-        if (bIndex) {
-            m_pDb->updateIndexes();
+        if (g_xOpt.m_bIndexAutoExecOnSave)
             tellIndexNotSaved();
-        }
         if (m_pOverviewList)
             m_pOverviewList->loadOverview();
         return bSaved;

@@ -134,6 +134,16 @@ IDX_API int idx_read_ahead(idx_db* db, int after_id, int max_rows, int64_t max_b
     return guarded(db, -1, [&](_CIndexFile& x) { return x.readAhead(after_id, max_rows, max_bytes); });
 }
 
+IDX_API const char* idx_get_meta(idx_db* db, const char* key)
+{
+    return guarded(db, "", [&](_CIndexFile& x) { return x.meta(key); });
+}
+
+IDX_API bool idx_set_meta(idx_db* db, const char* key, const char* value)
+{
+    return guarded(db, false, [&](_CIndexFile& x) { return x.setMeta(key, value); });
+}
+
 IDX_API const char* _get_err_msg(void)
 {
     return tarnel_index::lastError();

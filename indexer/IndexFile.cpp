@@ -59,6 +59,8 @@ const char* const kStmtSql[] = {
     // row before the caller's, so that each step of a walk costs the steps before it.
     "SELECT id, count, path, time FROM idx_paths WHERE id > ?1 AND id <= 2147483647 ORDER BY id LIMIT ?2",
     "PRAGMA data_version",
+    "SELECT value FROM idx_meta WHERE key=?1",
+    "INSERT OR REPLACE INTO idx_meta(key, value) VALUES(?1, ?2)",
 };
 
 // A change that wrote fewer rows than this is never merged at its commit.
@@ -404,6 +406,42 @@ void _CIndexFile::mergeAfterBulkChange()
     if (sqlite3_exec(m_pDb, "INSERT INTO idx_words(idx_words) VALUES('optimize')", nullptr, nullptr,
                      nullptr) == SQLITE_OK)
         (void)sqlite3_exec(m_pDb, "PRAGMA incremental_vacuum", nullptr, nullptr, nullptr);
+}
+
+const char* _CIndexFile::meta(const char* pszKey)
+{
+    m_sMeta.clear();
+    if (!pszKey)
+        return m_sMeta.c_str();
+    sqlite3_stmt* p = stmt(StmtGetMeta);
+    _CReset x(p);
+    sqlite3_bind_text(p, 1, pszKey, -1, SQLITE_STATIC);
+    if (sqlite3_step(p) == SQLITE_ROW && sqlite3_column_text(p, 0))
+        m_sMeta = reinterpret_cast<const char*>(sqlite3_column_text(p, 0));
+    return m_sMeta.c_str();
+}
+
+bool _CIndexFile::setMeta(const char* pszKey, const char* pszValue)
+{
+    // The format and version name the file itself: they are the library's, never a caller's.
+    if (!pszKey || !*pszKey || !pszValue || std::strcmp(pszKey, "format") == 0 ||
+        std::strcmp(pszKey, "version") == 0) {
+        setLastError("idx_set_meta: no key, no value or a key of the library");
+        return false;
+    }
+    // The same value again is no change: nothing is begun, nothing written.
+    if (const std::string sOld = meta(pszKey); !sOld.empty() && sOld == pszValue)
+        return true;
+    if (!beginChange())
+        return false;
+    sqlite3_stmt* p = stmt(StmtSetMeta);
+    _CReset x(p);
+    sqlite3_bind_text(p, 1, pszKey, -1, SQLITE_STATIC);
+    sqlite3_bind_text(p, 2, pszValue, -1, SQLITE_STATIC);
+    if (sqlite3_step(p) != SQLITE_DONE)
+        return fail("idx_set_meta");
+    m_bModified = true;
+    return true;
 }
 
 int _CIndexFile::idOf(const char* pszPath, bool bCreate)

@@ -45,6 +45,9 @@ public:
     int enumPaths(idx_enum_cb fnCallback, void* pUser);
     int pathsOf(const int* pIds, int nCount, idx_enum_cb fnCallback, void* pUser);
     int readAhead(int nAfterId, int nMaxRows, int64_t nMaxBytes);
+    // A value of idx_meta (empty when the key is not there); setting one is a change.
+    const char* meta(const char* pszKey);
+    bool setMeta(const char* pszKey, const char* pszValue);
 
 private:
     enum _TStmt {
@@ -62,6 +65,8 @@ private:
         StmtCountWordRows,
         StmtReadAhead,
         StmtDataVersion,
+        StmtGetMeta,
+        StmtSetMeta,
         StmtCount
     };
     using _TPathRows = std::vector<std::pair<std::string, int64_t>>;
@@ -110,6 +115,7 @@ private:
     static void wantedFunction(sqlite3_context* pContext, int nArgs, sqlite3_value** pArgs);
     std::string m_sPathOf; // results handed out by pathOf and query
     std::string m_sQuery;
+    std::string m_sMeta; // results handed out by meta
     // Stored paths read ahead (readAhead) and kept for the look-ups of pathsOf: the rows
     // of ids 1, 2, ... up to the first id the walk did not meet in turn, as they were
     // committed. A path never changes in the file and its time only by a change, so the

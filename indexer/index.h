@@ -94,6 +94,15 @@ IDX_API int idx_paths_of(idx_db* db, const int* ids, int count, idx_enum_cb call
  * the handle stay unchanged (docs/index-format.md). Added after idx_paths_of: callers
  * resolve it optionally. */
 IDX_API int idx_read_ahead(idx_db* db, int after_id, int max_rows, int64_t max_bytes);
+/* The value stored under key in the index's own record (idx_meta): what its user keeps
+ * there about the data the index was made from (docs/index-format.md); empty (never null)
+ * for a key that is not there. */
+IDX_API const char* idx_get_meta(idx_db* db, const char* key);
+/* Stores value under key as part of the pending change (idx_save commits it, idx_close
+ * drops it). False on a read-only handle, for an empty key, a null value, and for the
+ * keys "format" and "version", which describe the file and are the library's own. Added
+ * after idx_read_ahead: callers resolve both optionally. */
+IDX_API bool idx_set_meta(idx_db* db, const char* key, const char* value);
 /* The last error of the calling thread, or null when there was none. */
 IDX_API const char* _get_err_msg(void);
 

@@ -144,11 +144,11 @@ QString _CDbItem::decodeQsfName(const char* psz) const
     return m_bUtf8Paths ? QString::fromUtf8(psz) : QString::fromLocal8Bit(psz);
 }
 
-qsf5_entry* _CDbItem::createUtf8Marker()
+_CDbEntry _CDbItem::createUtf8Marker()
 {
     auto fn = QSF_FN(get_file);
     const QByteArray x = _CLocalFile::concatenate(_CDbLayout::sDataRoot, _CDbLayout::sUtf8Marker).toUtf8();
-    qsf5_entry* h = fn ? fn(m_hStg, x.constData(), true) : nullptr;
+    const _CDbEntry h(fn ? fn(m_hStg, x.constData(), true) : nullptr);
     if (!h)
         qCritical() << "Failed to create the utf-8 identifier";
     return h;
@@ -168,6 +168,31 @@ void _CDbItem::_releaseOpenState()
         m_pFileStream = nullptr;
     }
     m_sDbFilePath.clear();
+}
+
+bool _CDbItem::_openStorageOn(_CStgStreamOverQFile* pStream, const QString& sPath, bool bReadonly,
+                              qint64 nOffset, void* pPasswdUser, int& nErr)
+{
+    if (!pStream->lock()) {
+        nErr = -5;
+        return false;
+    }
+    if (!bReadonly)
+        pStream->watchIdentity(nOffset);
+    auto fnOpen = QSF_FN(open_storage);
+    m_hStg = fnOpen
+                 ? fnOpen(pStream->stream(), bReadonly, nOffset, func_callbackGetPassword, pPasswdUser, &nErr)
+                 : nullptr;
+    if (!m_hStg) {
+        if (!fnOpen)
+            nErr = -1;
+        return false;
+    }
+    m_bOwnsHandle = true;
+    m_sDbFilePath = sPath;
+    m_pFileStream = pStream;
+    m_bOpenedReadonly = bReadonly;
+    return true;
 }
 
 bool _CDbItem::create(const QString& sPath, qint64 nOffset, const QString& sPasswd, bool bUtf8, int& nErr)
@@ -220,24 +245,9 @@ bool _CDbItem::create(const QString& sPath, qint64 nOffset, const QString& sPass
     do {
         if (!pStream->stream())
             break;
-        if (!pStream->lock()) {
-            nErr = -5;
+        if (!_openStorageOn(pStream, sPath, false, nOffset, nullptr, nErr))
             break;
-        }
-        pStream->watchIdentity(nOffset);
-        auto fnOpen = QSF_FN(open_storage);
-        m_hStg = fnOpen ? fnOpen(pStream->stream(), false, nOffset, func_callbackGetPassword, nullptr, &nErr)
-                        : nullptr;
-        if (!m_hStg) {
-            if (!fnOpen)
-                nErr = -1;
-            break;
-        }
-        m_bOwnsHandle = true;
-        m_sDbFilePath = sPath;
-        m_pFileStream = pStream;
         bHandedOver = true;
-        m_bOpenedReadonly = false;
         m_xAfterOpen.reset(); // a new container has nothing to read
         if (auto fnSig = QSF_FN(set_app_signature))
             (void)fnSig(m_hStg, ":KVX", 4);
@@ -255,6 +265,8 @@ bool _CDbItem::create(const QString& sPath, qint64 nOffset, const QString& sPass
             (void)createUtf8Marker();
             m_bUtf8Paths = true;
         }
+        m_nStgOffset = nOffset;
+        _resetIndexCommitState();
         if (!commitChanges(nErr)) {
             _releaseOpenState();
             break;
@@ -313,27 +325,10 @@ bool _CDbItem::open(const QString& sPath, bool bReadonly, qint64 nOffset, const 
     }
     bool bOk = false;
     do {
-        if (!pStream->lock()) {
-            nErr = -5;
-            break;
-        }
-        if (!bReadonly)
-            pStream->watchIdentity(nOffset);
         _CPasswdRequest xReq;
         xReq.xPasswd = sPasswd.toUtf8();
-        auto fnOpen = QSF_FN(open_storage);
-        m_hStg = fnOpen
-                     ? fnOpen(pStream->stream(), bReadonly, nOffset, func_callbackGetPassword, &xReq, &nErr)
-                     : nullptr;
-        if (!m_hStg) {
-            if (!fnOpen)
-                nErr = -1;
+        if (!_openStorageOn(pStream, sPath, bReadonly, nOffset, &xReq, nErr))
             break;
-        }
-        m_bOwnsHandle = true;
-        m_sDbFilePath = sPath;
-        m_pFileStream = pStream;
-        m_bOpenedReadonly = bReadonly;
         if (xReq.bAsked) {
             m_xPasswdSalt = QByteArray::number(QRandomGenerator::global()->generate64(), 16);
             m_xPasswdDigest = saltedDigest(m_xPasswdSalt, sPasswd);
@@ -342,6 +337,8 @@ bool _CDbItem::open(const QString& sPath, bool bReadonly, qint64 nOffset, const 
         m_bIndexMarkOnDbFile = !bReadonly && _dbFileCarriesIndexMark();
         m_xAfterOpen.begin();
         loadLinkEntries();
+        m_nStgOffset = nOffset;
+        _resetIndexCommitState();
         bOk = true;
     } while (false);
     if (!bOk)
@@ -439,6 +436,8 @@ bool _CDbItem::saveAsNewFile(const QString& sPath, int& nErr)
         qCritical() << "saveAs:" << sNew << "[Failed]; the database's own path";
         return false;
     }
+    // Whether the index reflects the database, asked of the open file before it is let go.
+    const bool bIndexCurrent = indexMissesNothing();
     // The container as the open file holds it (the last commit and what was stored since),
     // then the changes in memory committed on top.
     if (dumpStorage(sNew) < 0) {
@@ -451,8 +450,7 @@ bool _CDbItem::saveAsNewFile(const QString& sPath, int& nErr)
         return false;
     }
     qInfo() << "saveAs:" << m_sDbFilePath << "-->" << sNew << "[OK]";
-    (void)m_xIndexDb.close(); // the index of the old path is not this file's
-    m_sDbFilePath = sNew;
+    _carryIndexTo(sNew, bIndexCurrent);
     m_xAfterOpen.leaveDamagedFile();
     return commitChanges(nErr);
 }
@@ -489,6 +487,20 @@ bool _CDbItem::commitChanges(int& nErr)
         qCritical() << "Failed to commit changes:" << m_sDbFilePath << "[Damaged]";
         return false;
     }
+    // The program's index follows every commit (when it is kept at every save): the items
+    // it will index get their ids before the tables are written. A commit among the events
+    // of an index update is that update's own.
+    const bool bWalking = m_nIndexWalks > 0;
+    const bool bOlderWriter = s_eCommitSeam == _TCommitSeam::AsOlderWriter;
+    if (g_xOpt.m_bIndexAutoExecOnSave && !bWalking && !bOlderWriter)
+        prepareForAutoIndex();
+    // A commit that changes something records for the index what it changed, in the same
+    // commit. Whether the index reflects the database before it is asked first: the record
+    // then lists only this commit's changes.
+    const bool bRecord = !isStorageReadonly() && !bOlderWriter && hasUncommittedChanges();
+    _CIndexCommitRecord xRecord;
+    if (bRecord)
+        xRecord = _storeNextCommitRecord(!bWalking && _indexReflectsRecord());
     const bool bTablesOk = saveLinkEntries();
     _CDbProgress xProgress(QStringLiteral("Commit changes"), 0);
     bool bOk = false;
@@ -513,6 +525,11 @@ bool _CDbItem::commitChanges(int& nErr)
         qDebug() << "commitChanges:" << m_sDbFilePath << "[OK]";
     else
         qCritical() << "Failed to commit changes:" << m_sDbFilePath;
+    if (bOk && bRecord)
+        m_xCommitRecord = xRecord;
+    // Tests stand here for a process killed right after the commit's last header write.
+    if (bOk && s_eCommitSeam == _TCommitSeam::CutAfter)
+        return true;
     if (bOk) {
         if (m_pFileStream)
             m_pFileStream->restampIdentity();
@@ -520,7 +537,9 @@ bool _CDbItem::commitChanges(int& nErr)
         // The commit gave the file a new time: the index still misses what it missed.
         if (m_bIndexMarkOnDbFile)
             _markIndexUnsavedOnDbFile();
-        _flushRemovedIndexPaths(); // the removals are committed: their words may go
+        // The removals are committed: their words may go, and what changed is indexed.
+        if (!bOlderWriter)
+            _indexAfterCommit();
         m_xAfterOpen.afterCommit();
     }
     return bOk;
@@ -551,6 +570,7 @@ bool _CDbItem::close()
     m_xTrashKept.clear();
     m_xTrashKept.setModified(false);
     m_bTrashKeptRead = true;
+    _resetIndexCommitState();
     m_nFailedWrites = 0;
     m_bIndexSaveFailed = false;
     m_bIndexSaveTold = false;

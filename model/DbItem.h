@@ -7,7 +7,9 @@
 #include "core/PredCollectors.h"
 #include "model/AlarmEntry.h"
 #include "model/BookmarkItem.h"
+#include "model/DbEntry.h"
 #include "model/ExternFileOpens.h"
+#include "model/IndexCommitRecord.h"
 #include "model/IndexDb.h"
 #include "model/ItemIdPairs.h"
 #include "model/ItemIdTable.h"
@@ -188,7 +190,7 @@ public:
     // ---- layout ----
     QByteArray encodeQsfPath(const QString& sPath) const;
     QString decodeQsfName(const char* psz) const;
-    qsf5_entry* createUtf8Marker();
+    _CDbEntry createUtf8Marker();
     bool hasUtf8Marker() const;
     // Seeds the program-wide generator behind getUniqueChildName (tests).
     static void seedChildNameGenerator(quint32 nSeed);
@@ -340,6 +342,42 @@ public:
     // is still outdated: it misses changes until the whole database is indexed again.
     bool isIndexMarkedUnsaved() const;
 
+    // ---- which commit the index reflects (model/DbItemIndex.cpp) ----
+    // Every commit that changes something records in the database (_CIndexCommitRecord)
+    // what an index has to take in, and every update of the index marks in it the commit it
+    // then reflects (_CIndexMark). What the index needs now to reflect the database as its
+    // file holds it (another writer, a cut between a commit and its index save, an older
+    // copy of the index, an index of another file). Reads the index's mark (opening it
+    // read-only for the look-up when it is closed) and the file's header.
+    _TIndexCatchUp indexCatchUpNeeded() const;
+    // The index holds what the database holds: it reflects the record, or an earlier commit
+    // after which only changes without words were committed (labels, links). Such an index
+    // is not written to before it is used; the next update of it marks it anew.
+    bool indexMissesNothing() const;
+    // Brings the index up to date as indexCatchUpNeeded says (the listed entries, every
+    // entry by its time, or a new index), with the progress of the index update; the
+    // index is left open writable. False when the index could not be opened for writing or
+    // the update was cancelled. Refused (false) on a database opened read-only and while
+    // the index is being updated.
+    bool bringIndexUpToDate();
+    // The user declined to bring the index up to date: in this open it is used as it is
+    // and counts as outdated; saves index what they change.
+    void leaveIndexBehind();
+    // The database's record as its file holds it (read when first needed).
+    const _CIndexCommitRecord& indexCommitRecord() const;
+    // What the index file's mark says (an unmarked index: bPresent false).
+    _CIndexMark indexMark() const;
+    // A digest of the database file's header as it is now (empty when it cannot be read).
+    QString dbHeaderDigest() const;
+    // Tests: how the commits of every database object go (docs/test-seams.md). CutAfter: a
+    // commit stops after the container's commit, as a process killed right after the
+    // commit's last header write would: the index is neither updated nor saved, and
+    // whatever the commit would have done to it is left undone in memory too. AsOlderWriter:
+    // commits store no record and leave the index alone, as a program older than the
+    // records writes the file.
+    enum class _TCommitSeam { None, CutAfter, AsOlderWriter };
+    static void setCommitSeamForTests(_TCommitSeam e);
+
     // ---- full-text indexing of entries (model/DbItemIndex.cpp) ----
     // An entry is an item (sName empty) or a file of it. Index paths: the id form
     // "<item id>|<name>" (a default note as "<EXT>") or, with "Index.UseLegacyIndexPath"
@@ -421,8 +459,13 @@ public:
     // is dropped with a warning).
     bool undeleteEntry(const QString& sPath, QString* psNewName = nullptr);
     bool setName(const QString& sPath, const QString& sNewName, int& nErr);
-    qsf5_entry* moveEntry(const QString& sPath, const QString& sDstFolder, int nPos);
-    qsf5_entry* moveFolder(const QString& sPath, const QString& sDstParent, int nPos);
+    _CDbEntry moveEntry(const QString& sPath, const QString& sDstFolder, int nPos);
+    _CDbEntry moveFolder(const QString& sPath, const QString& sDstParent, int nPos);
+    // The item folder sOldFolder (and everything below it) is now sNewFolder: its item ids,
+    // the files of it open in outside programs, its paths waiting to be indexed and, with
+    // location-form index paths, its index entries follow. moveEntry and setName call it
+    // for every folder that changes where it lives; nobody else needs to.
+    void rerootItemFolder(const QString& sOldFolder, const QString& sNewFolder);
     QString getUniqueQsfFileName(const QString& sFolder, const QString& sName) const;
     // A free name for a new child folder: a few random draws, then one listing of the
     // folder's names. Empty when the folder is missing or every name is taken.
@@ -448,14 +491,14 @@ public:
     QSet<qint64> keptBookmarkIds();
 
     // ---- lookups ----
-    qsf5_entry* getEntry(const QString& sPath) const;
-    qsf5_entry* getFile(const QString& sPath, bool bCreate) const;
-    qsf5_entry* getFolder(const QString& sPath) const;
-    qsf5_entry* getFolder(const QString& sPath, bool bEnsureId);
+    _CDbEntry getEntry(const QString& sPath) const;
+    _CDbEntry getFile(const QString& sPath, bool bCreate) const;
+    _CDbEntry getFolder(const QString& sPath) const;
+    _CDbEntry getFolder(const QString& sPath, bool bEnsureId);
     bool isFile(const QString& sPath) const { return getFile(sPath, false) != nullptr; }
     bool isFolder(const QString& sPath) const { return getFolder(sPath) != nullptr; }
     bool exists(const QString& sPath) const { return getEntry(sPath) != nullptr; }
-    QString getName(qsf5_entry* hEntry) const;
+    QString getName(_CDbEntry hEntry) const;
     QString getName(const QString& sPath) const { return getName(getEntry(sPath)); }
 
     void listFiles(const QString& sFolder, std::vector<_CQsfEntryEx>& vEntries, bool bInclTrashed) const;
@@ -479,8 +522,8 @@ public:
         qint64 nSize = -1;  // of that file, else -1
         QString sTitle;     // the item's hint, as getHint(sItemPath) gives it
 
-        bool bShortcut = false;        // the file is a shortcut, as isShortcut tells
-        qsf5_entry* hFolder = nullptr; // the item's folder entry, valid until a change
+        bool bShortcut = false;      // the file is a shortcut, as isShortcut tells
+        _CDbEntry hFolder = nullptr; // the item's folder entry (see model/DbEntry.h)
     };
     enum class _THitEntry {
         Found,
@@ -504,11 +547,11 @@ public:
     size_t readListedHits(const std::vector<std::pair<QString, QString>>& vHits,
                           std::vector<_CListedHit>& vOut) const;
 
-    QString getHint(qsf5_entry* hEntry) const;
+    QString getHint(_CDbEntry hEntry) const;
     QString getHint(const QString& sPath) const;
     QString getHint(const QString& sPath, const QString& sDefault) const;
     bool setHint(const QString& sPath, const QString& sHint);
-    bool setHint(qsf5_entry* hEntry, const QString& sHint);
+    bool setHint(_CDbEntry hEntry, const QString& sHint);
     qint64 getModifyTime(const QString& sPath) const;
     qint64 getCreateTime(const QString& sPath) const;
     qint64 getFileSize(const QString& sPath) const;
@@ -525,39 +568,39 @@ public:
     // The same read from and written to an entry handle (null: the failure value). A
     // missing export gives the failure value: 0 for the attribute words and the time, -1
     // for positions, counts and sizes, false for the setters.
-    quint64 getAttr(qsf5_entry* hEntry) const;
-    quint64 getAppAttr(qsf5_entry* hEntry) const;
-    bool setAttr(qsf5_entry* hEntry, quint64 nAttr);
-    bool setAppAttr(qsf5_entry* hEntry, quint64 nAttr);
+    quint64 getAttr(_CDbEntry hEntry) const;
+    quint64 getAppAttr(_CDbEntry hEntry) const;
+    bool setAttr(_CDbEntry hEntry, quint64 nAttr);
+    bool setAppAttr(_CDbEntry hEntry, quint64 nAttr);
     // Index among the parent's sub-folders (files: among its files); the new index, or -1
     // when refused.
-    long getPosition(qsf5_entry* hEntry) const;
-    long setPosition(qsf5_entry* hEntry, long nPos);
-    qint64 getFileCount(qsf5_entry* hFolder) const;
-    qint64 getFolderCount(qsf5_entry* hFolder) const;
-    qint64 getFileSize(qsf5_entry* hFile) const;
-    qint64 getPackSize(qsf5_entry* hFile) const;
+    long getPosition(_CDbEntry hEntry) const;
+    long setPosition(_CDbEntry hEntry, long nPos);
+    qint64 getFileCount(_CDbEntry hFolder) const;
+    qint64 getFolderCount(_CDbEntry hFolder) const;
+    qint64 getFileSize(_CDbEntry hFile) const;
+    qint64 getPackSize(_CDbEntry hFile) const;
     // Seconds since 1970 as stored (not clamped at 0); -1 for a null handle.
-    qint64 getModifyTime(qsf5_entry* hEntry) const;
-    bool setCreateTime(qsf5_entry* hEntry, qint64 nSecs);
-    bool setModifyTime(qsf5_entry* hEntry, qint64 nSecs);
+    qint64 getModifyTime(_CDbEntry hEntry) const;
+    bool setCreateTime(_CDbEntry hEntry, qint64 nSecs);
+    bool setModifyTime(_CDbEntry hEntry, qint64 nSecs);
 
-    int getAppData(qsf5_entry* hEntry, std::vector<qint64>& vData) const;
+    int getAppData(_CDbEntry hEntry, std::vector<qint64>& vData) const;
     int getAppData(const QString& sPath, std::vector<qint64>& vData) const
     {
         return getAppData(getEntry(sPath), vData);
     }
-    qint64 getAppDataAt(qsf5_entry* hEntry, qint64 nIndex, qint64 nDefault) const;
+    qint64 getAppDataAt(_CDbEntry hEntry, qint64 nIndex, qint64 nDefault) const;
     qint64 getAppDataAt(const QString& sPath, qint64 nIndex, qint64 nDefault) const
     {
         return getAppDataAt(getEntry(sPath), nIndex, nDefault);
     }
-    bool setAppDataAt(qsf5_entry* hEntry, qint64 nIndex, qint64 nValue);
+    bool setAppDataAt(_CDbEntry hEntry, qint64 nIndex, qint64 nValue);
     bool setAppDataAt(const QString& sPath, qint64 nIndex, qint64 nValue)
     {
         return setAppDataAt(getEntry(sPath), nIndex, nValue);
     }
-    bool clearAppData(qsf5_entry* hEntry);
+    bool clearAppData(_CDbEntry hEntry);
 
     bool hasAttachment(const QString& sFolder, bool bInclTrashed) const;
     bool hasDefNote(const QString& sFolder, bool bInclTrashed) const;
@@ -568,14 +611,14 @@ public:
     // The same questions and listing of the folder sFolder asked through its handle
     // hFolder (the folder of that path): a walk down a deep branch then gives no path to
     // the storage library. By the path when there is no handle or the library cannot.
-    void listFolders(qsf5_entry* hFolder, const QString& sFolder, std::vector<_CQsfEntryEx>& vEntries,
+    void listFolders(_CDbEntry hFolder, const QString& sFolder, std::vector<_CQsfEntryEx>& vEntries,
                      bool bInclTrashed) const;
-    bool hasAttachment(qsf5_entry* hFolder, const QString& sFolder, bool bInclTrashed) const;
-    bool hasChildFiles(qsf5_entry* hFolder, const QString& sFolder, bool bInclTrashed) const;
-    bool hasChildFolders(qsf5_entry* hFolder, const QString& sFolder, bool bInclTrashed) const;
+    bool hasAttachment(_CDbEntry hFolder, const QString& sFolder, bool bInclTrashed) const;
+    bool hasChildFiles(_CDbEntry hFolder, const QString& sFolder, bool bInclTrashed) const;
+    bool hasChildFolders(_CDbEntry hFolder, const QString& sFolder, bool bInclTrashed) const;
     // The folder sPath, the sub-folder sName of the folder hParent: found from the parent's
     // handle when there is one and sName is one plain name, else by sPath (as getFolder).
-    qsf5_entry* getSubFolder(qsf5_entry* hParent, const QString& sName, const QString& sPath) const;
+    _CDbEntry getSubFolder(_CDbEntry hParent, const QString& sName, const QString& sPath) const;
 
     // ---- text documents ----
     qint64 saveAnsi(const QString& sPath, const QString& sText, bool bTrashOld);
@@ -766,7 +809,7 @@ public:
     // folder entry (null: none), nItemId its id (-1: none; kIdNotLookedUp: looked up here
     // when the icon depends on it); pRootChild, when given, keeps
     // per parent folder whether it is the data root, for the rows of one listing.
-    QIcon getItemIconSmart(qsf5_entry* hFolder, qint64 nItemId, const QString& sItemPath, bool bSymLinkBadge,
+    QIcon getItemIconSmart(_CDbEntry hFolder, qint64 nItemId, const QString& sItemPath, bool bSymLinkBadge,
                            bool bNewItemBadge, bool bTrashMode, QHash<QString, bool>* pRootChild) const;
 
     // ---- tooltips (model/DbItemTooltips.cpp) ----
@@ -937,6 +980,13 @@ private:
     // Counts a store that was tried and failed (see failedWritesSinceCommit).
     void _noteFailedWrite(const QString& sPath);
     void _releaseOpenState();
+    // The one road of create and open into the container on pStream: the file locked
+    // (-5 when another holder has it), watched for being replaced when it may be written,
+    // and opened (pPasswdUser goes to func_callbackGetPassword). On success the object
+    // holds the handle, the stream and the path; else nErr tells why (-1: no open export)
+    // and the stream stays the caller's.
+    bool _openStorageOn(_CStgStreamOverQFile* pStream, const QString& sPath, bool bReadonly, qint64 nOffset,
+                        void* pPasswdUser, int& nErr);
     // A read of the file failed: when the file exists and holds stored data, that data is
     // damaged (recorded, logged once, the observer called).
     void _noteFailedRead(const QString& sPath) const;
@@ -990,13 +1040,22 @@ private:
                            bool bConfineShortcuts) const;
     bool _indexWalk(QStringList vItems, _CProgressIndicator* pProgress);
     // Indexes the entry when it is outdated; false when the user cancelled. A queued entry
-    // (bQueued) changed after it was last indexed, so it counts as outdated also when its
-    // time is the second of that indexing (times are whole seconds).
+    // (bQueued) changed after it was last indexed, so it counts as outdated whatever its
+    // time (times are whole seconds, and an import keeps its file's older time).
     bool _indexOutdatedEntry(const QString& sItemPath, const QString& sName, _CProgressIndicator* pProgress,
                              bool bQueued = false);
     bool _isEntryIndexOutdated(const QString& sItemPath, const QString& sName, bool bQueued);
-    // Remembers the index paths of the entry and everything below it before a removal.
+    // The item folder sOld is now sNew (see rerootItemFolder): the queue, the record's list
+    // and, with location-form paths, the index follow.
+    void _followMoveInIndex(const QString& sOld, const QString& sNew);
+    // Remembers the index paths of the entry and everything below it before a removal,
+    // with the item each named then (an id given to another item later names that one).
     void _recordRemovedIndexPaths(const QString& sPath);
+    // Discards the words of the remembered paths: all of them (bAll, when what came back
+    // since is indexed right after), or those that no longer lead to the entry they named.
+    void _discardRemovedIndexPaths(bool bAll);
+    // The same for the given paths (the remembered items apply to those remembered).
+    void _discardIndexPaths(const QSet<QString>& vPaths, bool bAll);
     // After a successful commit: discards the remembered paths that no longer lead to an
     // existing entry and saves the index.
     void _flushRemovedIndexPaths();
@@ -1005,7 +1064,16 @@ private:
     bool _isLiveIndexPath(const QString& sIdxPath) const;
     // Saves the index once the ids it names are committed; closes it unsaved otherwise.
     // bWhole: every entry was visited, so a good save clears the mark of a failed one.
-    void _saveIndexAfterIds(int nIdsBefore, bool bWhole);
+    // eMark: the index then reflects the database's record (Complete), or only belongs to
+    // it (Partial); None leaves its mark as it is. Whether it was saved.
+    enum class _TMark { None, Partial, Complete };
+    bool _saveIndexAfterIds(int nIdsBefore, bool bWhole, _TMark eMark);
+    // openIndex without the first use's catch-up.
+    bool _openIndexFile(bool bReadOnly);
+    // The test of an index and a database older than their records: the index file is
+    // there, not older than the database file, and no failed save marked it.
+    bool _isIndexCurrentByTimes() const;
+    static _TCommitSeam s_eCommitSeam;
     // Saves the index; a mark of a failed save stays unless bWhole.
     bool _saveIndexKeepingMark(bool bWhole);
     // Logs the failure, marks the index outdated (also in the file's time) for this open and
@@ -1019,7 +1087,47 @@ private:
     void _markIndexUnsavedOnDbFile();
 
     QSet<QString> m_vUnindexPending;
-    int m_nIndexWalks = 0; // running indexDb/updateIndexes: closing is refused meanwhile
+    QHash<QString, QString> m_mUnindexedItemOf; // index path -> its item's path at the removal
+
+    // ---- which commit the index reflects (model/DbItemIndex.cpp) ----
+    // The open road's one call: nothing is known yet of the record or of the index.
+    void _resetIndexCommitState();
+    // Before a commit that changes something: the record of that commit, stored into the
+    // container (the commit makes it durable with the rest). bIndexHere: the index
+    // reflects the record now (see _indexReflectsRecord).
+    _CIndexCommitRecord _storeNextCommitRecord(bool bIndexHere);
+    // Whether the index reflects the database's record now; a database without a record
+    // whose index counts as current gets a record in memory, named in the index's mark.
+    bool _indexReflectsRecord();
+    // After a successful commit: the index is brought up to date (the program's setting
+    // "Index.AutoExec.OnSave"), else only the words of removed entries go.
+    void _indexAfterCommit();
+    // What indexCatchUpNeeded says for the given mark; a database without a record whose
+    // index counts as current takes the mark's names for its state.
+    _TIndexCatchUp _catchUpFor(const _CIndexMark& xMark) const;
+    bool _missesNothing(_TIndexCatchUp e) const; // see indexMissesNothing
+    // Writes the mark of the record's commit into the open writable index (bComplete:
+    // every change of it is in; else only the database's id, so that the next use walks
+    // instead of rebuilding). A database without a record gets one in memory first.
+    void _markIndex(bool bComplete);
+    // The whole walk of indexDb: bByTime also takes an entry changed within the second it
+    // was last indexed (a catch-up cannot tell those apart); bRebuild starts a new index.
+    void _indexWholeDb(bool bByTime, bool bRebuild);
+    // The database goes on in the file sNewDbPath (saveAsNewFile): its index is copied to
+    // the new file's index name, and marked for the new file when it reflected the old one.
+    void _carryIndexTo(const QString& sNewDbPath, bool bIndexCurrent);
+    // Deletes the index file and its journal (the index closed first); whether none is left.
+    bool _deleteIndexFile();
+    // The first use of the index in this open has brought it up to date (or found it so).
+    bool m_bIndexChecked = false;
+    // It misses changes that were not brought in: isIndexOutdated says so.
+    bool m_bIndexBehind = false;
+    // While a catch-up walk runs: entries changed within the second of their indexing count.
+    bool m_bWalkBySecond = false;
+    mutable bool m_bCommitRecordRead = true; // nothing to read while closed
+    mutable _CIndexCommitRecord m_xCommitRecord;
+    qint64 m_nStgOffset = 0; // where the container starts in the file (its header)
+    int m_nIndexWalks = 0;   // running indexDb/updateIndexes: closing is refused meanwhile
     int m_nFailedWrites = 0;
     bool m_bIndexSaveFailed = false;
     bool m_bIndexSaveTold = false;

@@ -201,7 +201,7 @@ qint64 _CDbItem::saveUtf8(const QString& sPath, const QString& sText, bool bTras
 
 QString _CDbItem::loadText(const QString& sPath, const QString& sCodec) const
 {
-    qsf5_entry* h = getFile(sPath, false);
+    qsf5_entry* h = getFile(sPath, false).storageHandle();
     if (!h)
         return QString();
     auto fnSize = QSF_FN(get_file_size);
@@ -381,11 +381,11 @@ qint64 _CDbItem::importFile(const QString& sPath, const QString& sLocalFile, boo
             const QString sHint = getHint(sPath);
             n = importFileFromStrm(sPath, xStream.stream(), -1, bTrashOld);
             if (n >= 0)
-                if (qsf5_entry* h = getFile(sPath, false)) {
+                if (_CDbEntry h = getFile(sPath, false)) {
                     if (!sHint.isEmpty())
                         (void)setHint(h, sHint);
                     if (auto fnTime = QSF_FN(set_modify_time))
-                        fnTime(h, tLocal);
+                        fnTime(h.storageHandle(), tLocal);
                 }
         }
     }
@@ -424,7 +424,7 @@ qint64 _CDbItem::exportFileToMem(const QString& sPath, void* pBuf, qint64 nSize)
 void _CDbItem::_noteFailedRead(const QString& sPath) const
 {
     // Nothing to read is no damage: a missing or empty file, or a folder.
-    qsf5_entry* h = getFile(sPath, false);
+    qsf5_entry* h = getFile(sPath, false).storageHandle();
     auto fnSize = QSF_FN(get_file_size);
     if (!h || !fnSize || fnSize(h) <= 0)
         return;
@@ -537,29 +537,29 @@ qint64 _CDbItem::dumpStorage(const QString& sLocalFile) const
 void _CDbItem::copyQsfEntryAttr(_CDbItem& xSrc, _CDbItem& xDst, const QString& sSrcPath,
                                 const QString& sDstPath)
 {
-    qsf5_entry* hSrc = xSrc.getEntry(sSrcPath);
-    qsf5_entry* hDst = xDst.getEntry(sDstPath);
+    _CDbEntry hSrc = xSrc.getEntry(sSrcPath);
+    _CDbEntry hDst = xDst.getEntry(sDstPath);
     if (!hSrc || !hDst)
         return;
     (void)xDst.setHint(sDstPath, xSrc.getHint(hSrc));
     auto fnGetAttr = QSF_FN(get_attr);
     auto fnSetAttr = QSF_FN(set_attr);
     if (fnSetAttr)
-        fnSetAttr(hDst, fnGetAttr ? quint64(fnGetAttr(hSrc)) : 0);
+        fnSetAttr(hDst.storageHandle(), fnGetAttr ? quint64(fnGetAttr(hSrc.storageHandle())) : 0);
     auto fnGetAppAttr = QSF_FN(get_appattr);
     auto fnSetAppAttr = QSF_FN(set_appattr);
     if (fnSetAppAttr)
-        fnSetAppAttr(hDst, fnGetAppAttr ? quint64(fnGetAppAttr(hSrc)) : 0);
+        fnSetAppAttr(hDst.storageHandle(), fnGetAppAttr ? quint64(fnGetAppAttr(hSrc.storageHandle())) : 0);
     std::vector<qint64> v;
     if (xSrc.getAppData(hSrc, v) > 0)
         if (auto fnSet = QSF_FN(set_appdata)) {
             std::vector<long long> x(v.begin(), v.end());
-            fnSet(hDst, x.data(), (long long)x.size());
+            fnSet(hDst.storageHandle(), x.data(), (long long)x.size());
         }
     auto fnGetTime = QSF_FN(get_modify_time);
     auto fnSetTime = QSF_FN(set_modify_time);
     if (fnSetTime)
-        fnSetTime(hDst, fnGetTime ? fnGetTime(hSrc) : 0);
+        fnSetTime(hDst.storageHandle(), fnGetTime ? fnGetTime(hSrc.storageHandle()) : 0);
 }
 
 void _CDbItem::copyQsfFile(_CDbItem& xSrc, _CDbItem& xDst, const QString& sSrcFile, const QString& sDstFile)
@@ -608,8 +608,8 @@ void _CDbItem::copyQsfBranch(_CDbItem& xSrc, _CDbItem& xDst, const QString& sSrc
     copyQsfFiles(xSrc, xDst, sSrcItem, sDstItem, bInclTrashed, xProgress);
     copyQsfChildren(xSrc, xDst, sSrcItem, sDstItem, bInclTrashed, xProgress);
     // The files' imports touched the folder: its time is the source's again.
-    qsf5_entry* hSrc = xSrc.getEntry(sSrcItem);
-    qsf5_entry* hDst = xDst.getEntry(sDstItem);
+    qsf5_entry* hSrc = xSrc.getEntry(sSrcItem).storageHandle();
+    qsf5_entry* hDst = xDst.getEntry(sDstItem).storageHandle();
     auto fnGetTime = QSF_FN(get_modify_time);
     auto fnSetTime = QSF_FN(set_modify_time);
     if (hSrc && hDst && fnGetTime && fnSetTime)

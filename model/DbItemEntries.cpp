@@ -90,11 +90,11 @@ bool _CDbItem::_moveToRecycleBin(const QString& sPath, QString* psTrashedPath)
 {
     if (isStorageReadonly())
         return false;
-    qsf5_entry* h = getEntry(sPath);
+    _CDbEntry h = getEntry(sPath);
     if (!h)
         return false;
     auto fnGetAttr = QSF_FN(get_attr);
-    if (fnGetAttr && (quint64(fnGetAttr(h)) & _CDbLayout::nTrashedBit))
+    if (fnGetAttr && (quint64(fnGetAttr(h.storageHandle())) & _CDbLayout::nTrashedBit))
         return false;
     const QString sParent = _CLocalFile::parentOf(sPath);
     const QString sName = getName(h);
@@ -111,9 +111,9 @@ bool _CDbItem::_moveToRecycleBin(const QString& sPath, QString* psTrashedPath)
         return false;
     h = getEntry(_CLocalFile::concatenate(sParent, sCand));
     fnGetAttr = QSF_FN(get_attr);
-    const quint64 nAttr = (fnGetAttr && h) ? quint64(fnGetAttr(h)) : 0;
+    const quint64 nAttr = (fnGetAttr && h) ? quint64(fnGetAttr(h.storageHandle())) : 0;
     auto fnSetAttr = QSF_FN(set_attr);
-    if (!fnSetAttr || !h || !fnSetAttr(h, nAttr | _CDbLayout::nTrashedBit))
+    if (!fnSetAttr || !h || !fnSetAttr(h.storageHandle(), nAttr | _CDbLayout::nTrashedBit))
         return false;
     if (psTrashedPath)
         *psTrashedPath = _CLocalFile::concatenate(sParent, sCand);
@@ -176,7 +176,7 @@ bool _CDbItem::trashFolder(const QString& sPath, bool bCleanRefs)
 
 bool _CDbItem::undeleteEntry(const QString& sPath, QString* psNewName)
 {
-    qsf5_entry* h = getEntry(sPath);
+    qsf5_entry* h = getEntry(sPath).storageHandle();
     auto fnGetAttr = QSF_FN(get_attr);
     if (!h || !fnGetAttr || !(quint64(fnGetAttr(h)) & _CDbLayout::nTrashedBit))
         return false;
@@ -199,7 +199,7 @@ bool _CDbItem::undeleteEntry(const QString& sPath, QString* psNewName)
     if (!setName(sPath, sNewName, nErr))
         return false;
     const QString sRestored = _CLocalFile::concatenate(sParent, sNewName);
-    if (qsf5_entry* hNew = getEntry(sRestored))
+    if (qsf5_entry* hNew = getEntry(sRestored).storageHandle())
         if (auto fnSetAttr = QSF_FN(set_attr))
             fnSetAttr(hNew, nAttr & ~_CDbLayout::nTrashedBit);
     // What trashing kept comes back: the ids first (the kept entries name the items by
@@ -258,15 +258,16 @@ bool _CDbItem::setName(const QString& sPath, const QString& sNewName, int& nErr)
         pushToAutoIndex(sNew);
         m_xExternOpens.renameFile(sOld, sNew);
     } else {
+        // A renamed item folder lives at another path: what points to it follows.
         if (bFolder)
-            m_xExternOpens.movePath(sOld, sNew);
+            rerootItemFolder(sOld, sNew);
         qDebug() << "_CDbItem::setName(); Trash qsf folder:" << _CNamedVar<QString>("sEntrySrc", sOld)
                  << _CNamedVar<QString>("sNewName", sNewName) << "[indexSkipped]";
     }
     return true;
 }
 
-qsf5_entry* _CDbItem::moveEntry(const QString& sPath, const QString& sDstFolder, int nPos)
+_CDbEntry _CDbItem::moveEntry(const QString& sPath, const QString& sDstFolder, int nPos)
 {
     // As setName: a move the file cannot take is refused before anything changes.
     if (isStorageReadonly()) {
@@ -275,17 +276,13 @@ qsf5_entry* _CDbItem::moveEntry(const QString& sPath, const QString& sDstFolder,
     }
     const bool bFolder = isFolder(sPath);
     const bool bLegacy = g_xOpt.m_bIndexUseLegacyIndexPath;
-    QStringList vBefore;
     QString sOldLocation;
-    if (bFolder) {
-        if (bLegacy)
-            (void)listEntriesRecursively(sPath, true, false, vBefore);
+    if (bFolder)
         sOldLocation = getLocationText(sPath, QStringLiteral("/"));
-    }
     auto fn = QSF_FN(move_entry);
     const QByteArray xSrc = encodeQsfPath(sPath);
     const QByteArray xDst = encodeQsfPath(sDstFolder);
-    qsf5_entry* h = fn ? fn(m_hStg, xSrc.constData(), xDst.constData(), nPos) : nullptr;
+    const _CDbEntry h(fn ? fn(m_hStg, xSrc.constData(), xDst.constData(), nPos) : nullptr);
     if (!h) {
         qCritical() << "Failed to move qsf entry:" << sPath;
         return nullptr;
@@ -293,24 +290,16 @@ qsf5_entry* _CDbItem::moveEntry(const QString& sPath, const QString& sDstFolder,
     if (_CLocalFile::isEquivalent(_CLocalFile::dirOf(sPath, true), sDstFolder))
         return h;
     const QString sNew = _CLocalFile::concatenate(sDstFolder, getName(h));
-    // Outside copies follow their files (the item ids are the caller's to re-root).
-    if (bFolder)
-        m_xExternOpens.movePath(_CLocalFile::ensureTrailingSlash(sPath),
-                                _CLocalFile::ensureTrailingSlash(sNew));
-    else
-        m_xExternOpens.renameFile(sPath, sNew);
     if (bFolder) {
-        if (bLegacy) {
-            pushToAutoIndex(_CLocalFile::ensureTrailingSlash(sPath));
-            pushToAutoIndex(_CLocalFile::ensureTrailingSlash(sNew));
-            pushToAutoIndex(vBefore);
-            QStringList vAfter;
-            (void)listEntriesRecursively(sNew, true, false, vAfter);
-            pushToAutoIndex(vAfter);
-        }
+        // Whoever moved it, what points to the item follows it here.
+        rerootItemFolder(sPath, sNew);
         qDebug() << "moveFolder:" << sOldLocation << "-->" << getLocationText(sNew, QStringLiteral("/"))
                  << "[OK]";
     } else {
+        // Its outside copy and its place in the queue follow the file.
+        m_xExternOpens.renameFile(sPath, sNew);
+        if (m_vAutoIndex.remove(sPath))
+            (void)pushToAutoIndex(sNew);
         if (bLegacy) {
             pushToAutoIndex(sPath);
             pushToAutoIndex(sNew);
@@ -321,9 +310,23 @@ qsf5_entry* _CDbItem::moveEntry(const QString& sPath, const QString& sDstFolder,
     return h;
 }
 
-qsf5_entry* _CDbItem::moveFolder(const QString& sPath, const QString& sDstParent, int nPos)
+_CDbEntry _CDbItem::moveFolder(const QString& sPath, const QString& sDstParent, int nPos)
 {
     return moveEntry(_CLocalFile::ensureTrailingSlash(sPath), sDstParent, nPos);
+}
+
+void _CDbItem::rerootItemFolder(const QString& sOldFolder, const QString& sNewFolder)
+{
+    const QString sOld = _CLocalFile::ensureTrailingSlash(sOldFolder);
+    const QString sNew = _CLocalFile::ensureTrailingSlash(sNewFolder);
+    if (sOld.isEmpty() || sNew.isEmpty() || _CLocalFile::isEquivalent(sOld, sNew))
+        return;
+    // The ids name the items wherever they are: links, labels, dates, bookmarks and the
+    // index (its id-form paths) keep to them.
+    const int nIds = itemIds().changeRoot(sOld, sNew);
+    m_xExternOpens.movePath(sOld, sNew);
+    _followMoveInIndex(sOld, sNew);
+    qDebug() << "rerootItemFolder:" << sOld << "-->" << sNew << _CNamedVar<int>("nItemIds", nIds);
 }
 
 QString _CDbItem::getUniqueQsfFileName(const QString& sFolder, const QString& sName) const
@@ -356,7 +359,7 @@ int _CDbItem::emptyRecycleBin(_CProgressIndicator* pProgress)
             const QString sPath = _CLocalFile::concatenate(sFolder, x.sName) + QLatin1Char('/');
             if (!dbStepIt(pProgress, sPath))
                 throw _CUserAbort(_CUserAbort::_TText::BinFolderStep);
-            qsf5_entry* h = getFolder(sPath);
+            qsf5_entry* h = getFolder(sPath).storageHandle();
             if (h && fnGetAttr && (quint64(fnGetAttr(h)) & _CDbLayout::nTrashedBit))
                 if (removeFolder(sPath, false))
                     ++nFolders;

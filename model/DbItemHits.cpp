@@ -51,11 +51,11 @@ constexpr qsf5_entry_info kUnreadInfo{0, 0, 0, -1};
 // One call to the library for all four where it has it, else the entry's own getters, one
 // call each (a value whose call is missing keeps its default: not trashed, no shortcut, no
 // time, no size).
-_CEntryValues readEntryValues(const _CDbItem& xDb, qsf5_entry* h)
+_CEntryValues readEntryValues(const _CDbItem& xDb, _CDbEntry h)
 {
     if (auto fn = QSF_FN(get_entry_info)) {
         qsf5_entry_info xInfo{};
-        return valuesOf(fn(h, &xInfo) ? xInfo : kUnreadInfo);
+        return valuesOf(fn(h.storageHandle(), &xInfo) ? xInfo : kUnreadInfo);
     }
     _CEntryValues x;
     x.nAttr = xDb.getAttr(h);
@@ -88,8 +88,8 @@ _CDbItem::_THitEntry _CDbItem::readHitEntry(const QString& sItemPath, const QStr
 {
     xOut = _CHitEntry();
     const QString sPath = _CLocalFile::concatenate(sItemPath, sName);
-    qsf5_entry* hFile = getFile(sPath, false);
-    qsf5_entry* hEntry = hFile ? hFile : getFolder(sPath);
+    const _CDbEntry hFile = getFile(sPath, false);
+    const _CDbEntry hEntry = hFile ? hFile : getFolder(sPath);
     if (!hEntry)
         return _THitEntry::Gone;
     // Its trashed bit, shortcut bit, time and size are read at once, whichever it needs.
@@ -103,7 +103,7 @@ _CDbItem::_THitEntry _CDbItem::readHitEntry(const QString& sItemPath, const QStr
     if (sItemPath.isEmpty())
         return _THitEntry::NoItem;
     const bool bInItem = hFile && isPlainName(sName);
-    qsf5_entry* hFolder = nullptr;
+    _CDbEntry hFolder;
     if (!hFile && sName.isEmpty())
         hFolder = hEntry;
     else if (bTitle || !bInItem)
@@ -112,7 +112,7 @@ _CDbItem::_THitEntry _CDbItem::readHitEntry(const QString& sItemPath, const QStr
         return _THitEntry::NoItem;
     // The item's entry as getEntry finds it: for a title hit the one looked up above.
     if (bTitle) {
-        qsf5_entry* hItem = sName.isEmpty() ? hEntry : getFile(sItemPath, false);
+        const _CDbEntry hItem = sName.isEmpty() ? hEntry : getFile(sItemPath, false);
         xOut.sTitle = getHint(hItem ? hItem : hFolder);
     }
     xOut.hFolder = hFolder;

@@ -69,7 +69,7 @@ void walkItemFolders(const _CDbItem& xDb, bool bInclTrashed,
 // values stay, so a reused id never shows an unrelated picture.
 bool dropIconOfFolder(_CDbItem& xDb, const QString& sPath, const std::set<qint64>& vIDs)
 {
-    qsf5_entry* h = xDb.getFolder(sPath);
+    _CDbEntry h = xDb.getFolder(sPath);
     if (!h || !vIDs.count(xDb.getAppDataAt(h, 0, -1)))
         return false;
     return xDb.setAppDataAt(h, 0, -1);
@@ -319,7 +319,7 @@ QIcon _CDbItem::getItemIconSmart(const QString& sItemPath, bool bSymLinkBadge, b
                             bTrashMode, nullptr);
 }
 
-QIcon _CDbItem::getItemIconSmart(qsf5_entry* h, qint64 nItemId, const QString& sItemPath, bool bSymLinkBadge,
+QIcon _CDbItem::getItemIconSmart(_CDbEntry h, qint64 nItemId, const QString& sItemPath, bool bSymLinkBadge,
                                  bool bNewItemBadge, bool bTrashMode, QHash<QString, bool>* pRootChild) const
 {
     QIcon xIcon = loadCustomIcon(h ? getAppDataAt(h, 0, -1) : -1, QIcon());
@@ -355,7 +355,7 @@ QIcon _CDbItem::getItemIconSmart(qsf5_entry* h, qint64 nItemId, const QString& s
         bSymLink = nDst >= 0 && itemIds().pathOf(nDst) != sItemPath;
     }
     auto fnGetAttr = QSF_FN(get_attr);
-    const bool bTrashed = h && fnGetAttr && (quint64(fnGetAttr(h)) & _CDbLayout::nTrashedBit);
+    const bool bTrashed = h && fnGetAttr && (quint64(fnGetAttr(h.storageHandle())) & _CDbLayout::nTrashedBit);
     const bool bContent = hasChildFiles(h, sItemPath, bTrashMode);
     const QSize xSize(itemIconSize(), itemIconSize());
     const QSize xBadge(badgeIconSize(), badgeIconSize());

@@ -11,6 +11,8 @@
 #include "model/IndexEngine.h"
 #include "model/IndexHitKeys.h"
 #include "model/QsfCall_p.h"
+#include "model/StoreDeadline.h"
+#include "model/StgStreamOverQFile.h"
 #include "settings/AppSettings.h"
 #include "widgets/WaitCursor.h"
 
@@ -136,6 +138,40 @@ QString _CDbItem::makeIndexFileName() const
 }
 
 bool _CDbItem::openIndex(bool bReadOnly)
+{
+    if (!_openIndexFile(bReadOnly))
+        return false;
+    // The first use in an open (not the walks that update it) sees whether the index
+    // reflects the database as its file holds it now, and brings it so before anything is
+    // looked up in it.
+    if (m_bIndexChecked || m_nIndexWalks > 0)
+        return true;
+    m_bIndexChecked = true;
+    const _TIndexCatchUp eCatchUp = _catchUpFor(indexMark());
+    if (_missesNothing(eCatchUp))
+        return true;
+    qInfo() << "The index misses changes of its database:" << makeIndexFileName()
+            << _CNamedVar<int>("nCatchUp", int(eCatchUp));
+    // Without the index kept at every save the user is asked before a search (the index
+    // counts as outdated); an index of another database is never used as it is.
+    const bool bAuto = g_xOpt.m_bIndexAutoExecOnSave;
+    if (eCatchUp != _TIndexCatchUp::Rebuild && (!bAuto || m_bOpenedReadonly)) {
+        m_bIndexBehind = true;
+        return true;
+    }
+    if (bringIndexUpToDate())
+        return true;
+    m_bIndexBehind = true;
+    if (eCatchUp == _TIndexCatchUp::Rebuild) {
+        (void)m_xIndexDb.close();
+        qWarning() << "The index is another database's and could not be made anew:" << makeIndexFileName();
+        return false;
+    }
+    // Stale, but the best there is.
+    return _openIndexFile(bReadOnly);
+}
+
+bool _CDbItem::_openIndexFile(bool bReadOnly)
 {
     if (!isOpen())
         return false;
@@ -286,6 +322,11 @@ bool _CDbItem::clearIndex()
         qWarning() << "clearIndex: refused while the index is being updated:" << m_sDbFilePath;
         return false;
     }
+    return _deleteIndexFile();
+}
+
+bool _CDbItem::_deleteIndexFile()
+{
     (void)m_xIndexDb.close();
     // A handle the library would not release still writes to the file: leave it.
     if (m_xIndexDb.isOpen())
@@ -308,12 +349,24 @@ bool _CDbItem::isIndexOutdated() const
     const QFileInfo xDb(m_sDbFilePath);
     if (m_sDbFilePath.isEmpty() || !xDb.isFile())
         return false;
-    if (m_bIndexSaveFailed)
-        return true; // changes since the failed save are missing from the file
+    if (m_bIndexSaveFailed || m_bIndexBehind)
+        return true; // changes since the failed save (or not brought in) are missing
     const QFileInfo xIndex(makeIndexFileName());
     if (!xIndex.isFile() || xIndex.size() == 0)
         return true;
-    return xIndex.lastModified() < xDb.lastModified();
+    // The index's mark against the database's record (the files' times only where neither
+    // has one): a newer file may still be an older copy, or another database's.
+    return !indexMissesNothing();
+}
+
+bool _CDbItem::_isIndexCurrentByTimes() const
+{
+    const QFileInfo xDb(m_sDbFilePath);
+    const QString sIndex = makeIndexFileName();
+    const QFileInfo xIndex(sIndex);
+    return xDb.isFile() && !m_bIndexSaveFailed && xIndex.isFile() && xIndex.size() > 0 &&
+           xIndex.lastModified() >= xDb.lastModified() && !hasUnsavedIndexTime(sIndex) &&
+           !_dbFileCarriesIndexMark();
 }
 
 // ---- index paths ----
@@ -516,13 +569,17 @@ bool _CDbItem::_isEntryIndexOutdated(const QString& sItemPath, const QString& sN
     const int nId = m_xIndexDb.idOf(sIdxPath, false);
     if (nId == -1)
         return true;
+    // A queued entry changed since it was last indexed, whatever time it carries (an import
+    // keeps its file's time, which may be older than that indexing).
+    if (bQueued)
+        return exists(_CLocalFile::concatenate(sItemPath, sName, kSep));
     const qint64 t = m_xIndexDb.timeOf(nId);
-    qsf5_entry* h = getEntry(_CLocalFile::concatenate(sItemPath, sName, kSep));
+    qsf5_entry* h = getEntry(_CLocalFile::concatenate(sItemPath, sName, kSep)).storageHandle();
     if (!h)
         return false;
     auto fn = QSF_FN(get_modify_time);
     const qint64 tMod = fn ? qint64(fn(h)) : 0;
-    return bQueued ? tMod >= t : tMod > t;
+    return m_bWalkBySecond ? tMod >= t : tMod > t;
 }
 
 bool _CDbItem::unindexQsfEntry(const QString& sItemPath, const QString& sName)
@@ -763,6 +820,24 @@ void _CDbItem::indexDb()
 {
     if (m_nIndexWalks > 0)
         return;
+    // The words of another database are no start for this one's. What the database's record
+    // lists is taken as listed (a listed entry may carry any time). An index behind its file
+    // otherwise may hold an entry indexed within the second another writer changed it, which
+    // the times do not tell apart: that walk takes the entries of that second too.
+    const _TIndexCatchUp e = indexCatchUpNeeded();
+    if (e == _TIndexCatchUp::Listed)
+        (void)bringIndexUpToDate();
+    _indexWholeDb(e == _TIndexCatchUp::Walk, e == _TIndexCatchUp::Rebuild);
+}
+
+void _CDbItem::_indexWholeDb(bool bByTime, bool bRebuild)
+{
+    if (m_nIndexWalks > 0)
+        return;
+    // Only a file that opens as an index is replaced (another database's words); one that
+    // does not stays refused, as it is, until the user clears it.
+    if (bRebuild && (!_openIndexFile(false) || !_deleteIndexFile()))
+        return;
     _CWalkGuard xGuard(m_nIndexWalks);
     _CDbProgress xProgress(QStringLiteral("indexDb"), 0);
     (void)xProgress.step(QStringLiteral("Load index data"), false);
@@ -772,12 +847,29 @@ void _CDbItem::indexDb()
     const int nIdsBefore = itemIds().count();
     _discardStaleIndexPaths();
     // A cancel keeps what was indexed so far: it is saved all the same.
+    const bool bWasBySecond = std::exchange(m_bWalkBySecond, bByTime);
+    const QSet<QString> vQueued = m_vAutoIndex;
+    m_vAutoIndexAgain.clear();
     const bool bWhole = indexQsfChildren(_CDbLayout::sDataRoot, xProgress.indicator());
+    m_bWalkBySecond = bWasBySecond;
+    // A whole walk that takes an entry changed within the second of its last indexing has
+    // indexed what was queued before it, unless it changed again meanwhile.
+    if (bWhole && (bByTime || bRebuild)) {
+        QSet<QString> vDone = vQueued;
+        vDone.subtract(m_vAutoIndexAgain);
+        m_vAutoIndex.subtract(vDone);
+    }
+    m_vAutoIndexAgain.clear();
     (void)xProgress.step(QStringLiteral("Commit changes to index file"), false);
-    _saveIndexAfterIds(nIdsBefore, bWhole);
+    // Every entry visited: the index reflects the database. A cancelled walk leaves it
+    // outdated for this open (the user is asked before a search) and for the next, which
+    // walks again.
+    const bool bSaved = _saveIndexAfterIds(nIdsBefore, bWhole, bWhole ? _TMark::Complete : _TMark::Partial);
+    m_bIndexChecked = true;
+    m_bIndexBehind = !(bSaved && bWhole);
 }
 
-void _CDbItem::_saveIndexAfterIds(int nIdsBefore, bool bWhole)
+bool _CDbItem::_saveIndexAfterIds(int nIdsBefore, bool bWhole, _TMark eMark)
 {
     if (itemIds().count() > nIdsBefore) {
         // The index names the new ids: they must be in the database before it is saved, or
@@ -788,11 +880,16 @@ void _CDbItem::_saveIndexAfterIds(int nIdsBefore, bool bWhole)
                        << _CNamedVar<int>("nErr", nErr);
             (void)m_xIndexDb.close();
             _noteIndexSaveFailed(QStringLiteral("the new item ids could not be committed (%1)").arg(nErr));
-            return;
+            return false;
         }
     }
-    if (!_saveIndexKeepingMark(bWhole))
-        _noteIndexSaveFailed(m_xIndexDb.getErrMsg());
+    // The mark goes with the words it vouches for, after the commit of the ids they name.
+    if (eMark != _TMark::None)
+        _markIndex(eMark == _TMark::Complete);
+    if (_saveIndexKeepingMark(bWhole))
+        return true;
+    _noteIndexSaveFailed(m_xIndexDb.getErrMsg());
+    return false;
 }
 
 // ---- the re-indexing queue ----
@@ -839,7 +936,11 @@ void _CDbItem::prepareForAutoIndex()
 
 void _CDbItem::updateIndexes()
 {
-    if (m_vAutoIndex.isEmpty() || m_nIndexWalks > 0)
+    // Without a queue there is nothing to do but the removals and the mark, and without an
+    // index file not even those.
+    if (m_nIndexWalks > 0 ||
+        (m_vAutoIndex.isEmpty() && (m_vUnindexPending.isEmpty() || !QFileInfo::exists(makeIndexFileName())) &&
+         !m_xIndexDb.isOpen()))
         return;
     _CWalkGuard xGuard(m_nIndexWalks);
     _CDbProgress xProgress(QStringLiteral("updateIndex"), long(m_vAutoIndex.size()));
@@ -847,6 +948,21 @@ void _CDbItem::updateIndexes()
     _CWaitCursor xCursor;
     if (!openIndex(false))
         return;
+    // An index that reflects the database's record, or the commit its lists go from, takes
+    // in those lists with the queue and then reflects the record; any other is not marked
+    // (a walk brings it up to date).
+    const _TIndexCatchUp eCatchUp = _catchUpFor(indexMark());
+    const bool bMark = eCatchUp == _TIndexCatchUp::Current || eCatchUp == _TIndexCatchUp::Listed;
+    // Committed removals: what came back since is queued, so every removed entry's words go
+    // first (an id given to a new item must not bring the old item's words along). Removals
+    // not committed yet wait for their commit.
+    if (eCatchUp == _TIndexCatchUp::Listed) {
+        const _CIndexCommitRecord& xRecord = indexCommitRecord();
+        m_vAutoIndex.unite(xRecord.m_vIndex);
+        _discardIndexPaths(xRecord.m_vUnindex, true);
+    }
+    if (!hasUncommittedChanges())
+        _discardRemovedIndexPaths(true);
     const int nIdsBefore = itemIds().count();
     bool bCancelled = false;
     // The walk lets events run, and a commit among them may queue more paths, or change an
@@ -864,6 +980,8 @@ void _CDbItem::updateIndexes()
         for (const QString& sPath : qAsConst(vRound)) {
             if (!exists(sPath))
                 continue; // its index entries stay until the whole database is indexed
+            if (isInRecycleBin(sPath))
+                continue; // moved into a trashed branch after it was queued: no search shows it
             const bool bFile = isFile(sPath);
             const QString sItem = bFile ? _CLocalFile::dirOf(sPath) : sPath;
             const QString sName = bFile ? _CLocalFile::leafOf(sPath) : QString();
@@ -882,9 +1000,46 @@ void _CDbItem::updateIndexes()
     }
     m_vAutoIndexAgain.clear();
     (void)xProgress.step(QStringLiteral("Commit changes to index data file"), false);
-    _saveIndexAfterIds(nIdsBefore, false);
+    const bool bComplete = bMark && !bCancelled;
+    if (_saveIndexAfterIds(nIdsBefore, false, bComplete ? _TMark::Complete : _TMark::None) && bComplete)
+        m_bIndexBehind = false;
     if (!bCancelled)
         m_vAutoIndex.subtract(vDone);
+}
+
+// ---- moved item folders ----
+
+void _CDbItem::_followMoveInIndex(const QString& sOld, const QString& sNew)
+{
+    // What waits to be indexed is indexed where it now lies.
+    auto fnReroot = [&](QSet<QString>& v) {
+        QSet<QString> vOut;
+        for (const QString& s : qAsConst(v)) {
+            const QString sMoved = _CLocalFile::changeRoot(s, sOld, sNew);
+            vOut.insert(sMoved.isEmpty() ? s : sMoved);
+        }
+        v.swap(vOut);
+    };
+    fnReroot(m_vAutoIndex);
+    fnReroot(m_vAutoIndexAgain);
+    (void)indexCommitRecord();
+    m_xCommitRecord.rerootPaths(sOld, sNew);
+    if (!g_xOpt.m_bIndexUseLegacyIndexPath)
+        return; // id-form paths name the item wherever it is
+    // Location-form paths name the place: the old ones go, the new ones are indexed.
+    QStringList vBelow;
+    (void)listEntriesRecursively(sNew, true, false, vBelow);
+    vBelow.prepend(sNew);
+    for (const QString& s : qAsConst(vBelow)) {
+        const QString sWas = _CLocalFile::changeRoot(s, sNew, sOld);
+        if (sWas.isEmpty())
+            continue;
+        if (sWas.endsWith(QLatin1Char('/')))
+            m_vUnindexPending.insert(locationForm(sWas, QString()));
+        else
+            m_vUnindexPending.insert(locationForm(_CLocalFile::dirOf(sWas, true), _CLocalFile::leafOf(sWas)));
+    }
+    pushToAutoIndex(vBelow);
 }
 
 // ---- removed entries ----
@@ -897,8 +1052,11 @@ void _CDbItem::_recordRemovedIndexPaths(const QString& sPath)
         return;
     auto fnAdd = [this](const QString& sItem, const QString& sName) {
         const qint64 nId = idOfQsfPathReadonly(sItem);
-        if (nId >= 0)
-            m_vUnindexPending.insert(idForm(nId, sName));
+        if (nId >= 0) {
+            const QString sIdxPath = idForm(nId, sName);
+            m_vUnindexPending.insert(sIdxPath);
+            m_mUnindexedItemOf.insert(sIdxPath, itemIds().pathOf(nId));
+        }
         m_vUnindexPending.insert(locationForm(sItem, sName));
     };
     if (isFile(sPath)) {
@@ -932,24 +1090,52 @@ void _CDbItem::_flushRemovedIndexPaths()
         return;
     if (!QFileInfo::exists(makeIndexFileName())) {
         m_vUnindexPending.clear();
+        m_mUnindexedItemOf.clear();
         return;
     }
-    if (!openIndex(false))
+    if (!_openIndexFile(false))
         return; // they wait for the next commit
-    for (const QString& s : qAsConst(m_vUnindexPending)) {
-        // A path that leads to an entry again (a note saved anew) keeps its words.
-        const int nId = m_xIndexDb.idOf(s, false);
-        if (nId != -1 && m_xIndexDb.timeOf(nId) != 0 && !_isLiveIndexPath(s))
-            (void)m_xIndexDb.discard(nId);
-    }
-    if (_saveIndexKeepingMark(false))
-        m_vUnindexPending.clear();
-    else
+    const QSet<QString> vPending = m_vUnindexPending;
+    const QHash<QString, QString> mItemOf = m_mUnindexedItemOf;
+    _discardRemovedIndexPaths(false);
+    if (!_saveIndexKeepingMark(false)) {
+        m_vUnindexPending = vPending;
+        m_mUnindexedItemOf = mItemOf;
         _noteIndexSaveFailed(m_xIndexDb.getErrMsg());
+    }
+}
+
+void _CDbItem::_discardRemovedIndexPaths(bool bAll)
+{
+    _discardIndexPaths(m_vUnindexPending, bAll);
+    m_vUnindexPending.clear();
+    m_mUnindexedItemOf.clear();
+}
+
+void _CDbItem::_discardIndexPaths(const QSet<QString>& vPaths, bool bAll)
+{
+    for (const QString& s : vPaths) {
+        const int nId = m_xIndexDb.idOf(s, false);
+        if (nId == -1 || m_xIndexDb.timeOf(nId) == 0)
+            continue;
+        // A path that leads to its entry again (a note saved anew) keeps its words, unless
+        // its id now names another item.
+        if (!bAll && _isLiveIndexPath(s)) {
+            const auto it = m_mUnindexedItemOf.constFind(s);
+            const int nBar = s.indexOf(QLatin1Char('|'));
+            const bool bSameItem = it == m_mUnindexedItemOf.cend() || nBar < 0 ||
+                                   itemIds().pathOf(s.leftRef(nBar).toLongLong()) == *it;
+            if (bSameItem)
+                continue;
+        }
+        (void)m_xIndexDb.discard(nId);
+    }
 }
 
 void _CDbItem::_discardStaleIndexPaths()
 {
+    // A removed item's words go even where its id now names another item.
+    _discardRemovedIndexPaths(false);
     std::vector<QString> vPaths;
     (void)m_xIndexDb.listPath(vPaths);
     int nDiscarded = 0;
@@ -961,5 +1147,240 @@ void _CDbItem::_discardStaleIndexPaths()
             ++nDiscarded;
     }
     m_vUnindexPending.clear();
+    m_mUnindexedItemOf.clear();
     qDebug() << "Stale index paths discarded:" << _CNamedVar<int>("nCount", nDiscarded);
+}
+
+// ---- which commit the index reflects ----
+
+_CDbItem::_TCommitSeam _CDbItem::s_eCommitSeam = _CDbItem::_TCommitSeam::None;
+
+void _CDbItem::setCommitSeamForTests(_TCommitSeam e)
+{
+    s_eCommitSeam = e;
+}
+
+void _CDbItem::_resetIndexCommitState()
+{
+    m_bIndexChecked = false;
+    m_bIndexBehind = false;
+    m_bWalkBySecond = false;
+    // Read when first needed: an open that never commits or searches does not pay for it.
+    m_bCommitRecordRead = !isOpen();
+    m_xCommitRecord = _CIndexCommitRecord();
+}
+
+const _CIndexCommitRecord& _CDbItem::indexCommitRecord() const
+{
+    if (!m_bCommitRecordRead) {
+        m_bCommitRecordRead = true;
+        const QString& sPath = _CIndexCommitRecord::storagePath();
+        if (isFile(sPath))
+            m_xCommitRecord = _CIndexCommitRecord::parse(loadText(sPath, QString()));
+    }
+    return m_xCommitRecord;
+}
+
+QString _CDbItem::dbHeaderDigest() const
+{
+    if (!m_pFileStream || !m_pFileStream->file().isOpen())
+        return QString();
+    // The open file's own header (the container this object holds), not whatever the path
+    // names now.
+    QByteArray xHead(_CFileIdentity::kHeadBytes, '\0');
+    const ssize_t n =
+        ::pread(m_pFileStream->file().handle(), xHead.data(), size_t(xHead.size()), m_nStgOffset);
+    if (n != xHead.size())
+        return QString();
+    return QString::fromLatin1(QCryptographicHash::hash(xHead, QCryptographicHash::Sha256).left(16).toHex());
+}
+
+_CIndexMark _CDbItem::indexMark() const
+{
+    if (m_xIndexDb.isOpen())
+        return _CIndexMark::parse(m_xIndexDb.meta(_CIndexMark::metaKey()));
+    const QString sName = makeIndexFileName();
+    if (sName.isEmpty() || !QFileInfo(sName).isFile())
+        return _CIndexMark();
+    // Looked up through a handle of its own, which the look-up closes again.
+    QString sText;
+    if (void* h = g_xIndexEngine.open(sName, true)) {
+        sText = g_xIndexEngine.meta(h, _CIndexMark::metaKey());
+        (void)g_xIndexEngine.close(h);
+    }
+    return _CIndexMark::parse(sText);
+}
+
+_TIndexCatchUp _CDbItem::_catchUpFor(const _CIndexMark& xMark) const
+{
+    const _CIndexCommitRecord& xRecord = indexCommitRecord();
+    const bool bOlderCurrent = !xRecord.m_bInFile && !xMark.bPresent && _isIndexCurrentByTimes();
+    const _TIndexCatchUp e = indexCatchUp(xRecord, xMark, dbHeaderDigest(), bOlderCurrent);
+    if (e == _TIndexCatchUp::Current && !xRecord.isPresent() && xMark.bPresent) {
+        // A file without a record, as the index's mark named it: its state keeps that name.
+        m_xCommitRecord.m_sDatabase = xMark.sDatabase;
+        m_xCommitRecord.m_sCommit = xMark.sCommit;
+        m_xCommitRecord.m_bInFile = false;
+    }
+    return e;
+}
+
+_TIndexCatchUp _CDbItem::indexCatchUpNeeded() const
+{
+    return _catchUpFor(indexMark());
+}
+
+bool _CDbItem::_missesNothing(_TIndexCatchUp e) const
+{
+    return e == _TIndexCatchUp::Current ||
+           (e == _TIndexCatchUp::Listed && indexCommitRecord().listsNothing());
+}
+
+bool _CDbItem::indexMissesNothing() const
+{
+    return _missesNothing(indexCatchUpNeeded());
+}
+
+void _CDbItem::_markIndex(bool bComplete)
+{
+    (void)indexCommitRecord();
+    if (!m_xCommitRecord.isPresent()) {
+        // A file without a record: its state is named here, in memory and in the mark.
+        m_xCommitRecord.m_sDatabase = _CIndexCommitRecord::newId();
+        m_xCommitRecord.m_sCommit = _CIndexCommitRecord::newId();
+        m_xCommitRecord.m_bInFile = false;
+    }
+    _CIndexMark xMark;
+    xMark.sDatabase = m_xCommitRecord.m_sDatabase;
+    xMark.sHeader = dbHeaderDigest();
+    if (bComplete)
+        xMark.sCommit = m_xCommitRecord.m_sCommit;
+    if (!m_xIndexDb.setMeta(_CIndexMark::metaKey(), xMark.serialize()) &&
+        g_xIndexEngine.optionalIndexerProc("idx_set_meta"))
+        qWarning() << "The index could not be marked:" << makeIndexFileName() << m_xIndexDb.getErrMsg();
+}
+
+bool _CDbItem::_indexReflectsRecord()
+{
+    const _CIndexMark xMark = indexMark();
+    if (_catchUpFor(xMark) != _TIndexCatchUp::Current)
+        return false;
+    if (indexCommitRecord().isPresent())
+        return true;
+    // An index and a database older than their records, the index current by the older
+    // test: the database's state gets its name in the mark now, so that the commit's record
+    // can say what it changed since.
+    if (m_xIndexDb.isOpen() && m_xIndexDb.isReadOnly())
+        (void)m_xIndexDb.close();
+    if (!_openIndexFile(false))
+        return false;
+    _markIndex(true);
+    return m_xIndexDb.save();
+}
+
+_CIndexCommitRecord _CDbItem::_storeNextCommitRecord(bool bIndexHere)
+{
+    // Without the indexer library nothing queues what changed.
+    const bool bUnlisted = !g_xIndexEngine.optionalIndexerProc("idx_open");
+    _CIndexCommitRecord xNext =
+        indexCommitRecord().next(bIndexHere, m_vAutoIndex, m_vUnindexPending, bUnlisted);
+    // A record that cannot be stored leaves the old one, with the old commit: the file's
+    // header, which the index's mark also names, then tells that the database changed.
+    // It goes with the commit it describes, as the link tables do, also once an ending
+    // program's stores have no time left (the next open then takes in its lists, not a walk).
+    const _CStoreDeadline::_CExempt xWhole;
+    const QString& sPath = _CIndexCommitRecord::storagePath();
+    if (saveUtf8(sPath, xNext.serialize(), false, true) < 0) {
+        qWarning() << "The index record could not be stored:" << m_sDbFilePath;
+        return xNext;
+    }
+    // Its rewrites change nothing the user wrote: the file keeps the time it was first
+    // written (a database built with fixed times stays so).
+    const qint64 tCreated = getCreateTime(sPath);
+    if (const _CDbEntry h = getEntry(sPath); h && tCreated > 0)
+        (void)setModifyTime(h, tCreated);
+    return xNext;
+}
+
+void _CDbItem::_indexAfterCommit()
+{
+    if (m_nIndexWalks > 0 || !g_xOpt.m_bIndexAutoExecOnSave) {
+        _flushRemovedIndexPaths();
+        return;
+    }
+    // Nothing to take in, and no index or one that misses nothing: it is left alone (a
+    // commit of labels or links only does not write to it).
+    if (m_vAutoIndex.isEmpty() && m_vUnindexPending.isEmpty() &&
+        (!QFileInfo::exists(makeIndexFileName()) || indexMissesNothing()))
+        return;
+    // A walk the user stopped in this open is not started again by each save: the saves
+    // index what they changed, and the next open (or the user) catches up the rest.
+    if (m_bIndexChecked && m_bIndexBehind) {
+        updateIndexes();
+        return;
+    }
+    (void)bringIndexUpToDate();
+}
+
+bool _CDbItem::bringIndexUpToDate()
+{
+    if (m_nIndexWalks > 0 || m_bOpenedReadonly || !isOpen())
+        return false;
+    if (m_xIndexDb.isOpen() && m_xIndexDb.isReadOnly())
+        (void)m_xIndexDb.close();
+    if (!_openIndexFile(false))
+        return false;
+    m_bIndexChecked = true;
+    switch (_catchUpFor(indexMark())) {
+    case _TIndexCatchUp::Current:
+    case _TIndexCatchUp::Listed:
+        updateIndexes();
+        break;
+    case _TIndexCatchUp::Walk:
+        _indexWholeDb(true, false);
+        break;
+    case _TIndexCatchUp::Rebuild:
+        _indexWholeDb(false, true);
+        break;
+    }
+    const bool bOk = m_xIndexDb.isOpen() && !m_xIndexDb.isReadOnly() && indexMissesNothing();
+    m_bIndexBehind = !bOk;
+    return bOk;
+}
+
+void _CDbItem::leaveIndexBehind()
+{
+    m_bIndexChecked = true;
+    m_bIndexBehind = true;
+}
+
+void _CDbItem::_carryIndexTo(const QString& sNewDbPath, bool bIndexCurrent)
+{
+    const QString sOldIndex = makeIndexFileName();
+    // What the old index holds unsaved goes (the database's record lists it); a handle the
+    // idle steps opened is not kept either.
+    m_xAfterOpen.takeIndexOpenedWhileIdle();
+    (void)m_xIndexDb.close();
+    m_sDbFilePath = sNewDbPath;
+    m_bIndexChecked = false;
+    const QString sNewIndex = makeIndexFileName();
+    if (sOldIndex.isEmpty() || sNewIndex.isEmpty() || sOldIndex == sNewIndex ||
+        !QFileInfo(sOldIndex).isFile())
+        return;
+    // The new file is the same database: its index is the old one's copy, not whatever
+    // lay at the new name beside the file it replaces.
+    for (const QString& s : {sNewIndex, sNewIndex + QStringLiteral("-journal")})
+        if (QFileInfo::exists(s))
+            (void)_CDeferFileDeletion(s).perform();
+    if (!QFile::copy(sOldIndex, sNewIndex)) {
+        qWarning() << "The index could not go along:" << sOldIndex << "-->" << sNewIndex;
+        return;
+    }
+    qDebug() << "Index carried over:" << sOldIndex << "-->" << sNewIndex;
+    // It reflected the database in the old file: it does in the new one, whose header it
+    // names now.
+    if (bIndexCurrent && _openIndexFile(false)) {
+        _markIndex(true);
+        (void)m_xIndexDb.save();
+    }
 }

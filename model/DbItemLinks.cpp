@@ -17,8 +17,8 @@ bool _CDbItem::makeItemLink(const QString& sPath1, const QString& sPath2)
 {
     bool bOk = false;
     if (!isReadonly() && !sPath1.isEmpty() && !sPath2.isEmpty()) {
-        qsf5_entry* h1 = getFolder(sPath1);
-        qsf5_entry* h2 = getFolder(sPath2);
+        _CDbEntry h1 = getFolder(sPath1);
+        _CDbEntry h2 = getFolder(sPath2);
         if (h1 && h2 && h1 != h2) {
             const qint64 a = idOfQsfPathEnsure(sPath1);
             const qint64 b = idOfQsfPathEnsure(sPath2);
@@ -98,8 +98,8 @@ bool _CDbItem::makeSymLink(const QString& sLink, const QString& sTarget)
 {
     bool bOk = false;
     if (!isReadonly() && !sLink.isEmpty() && !sTarget.isEmpty()) {
-        qsf5_entry* hL = getFolder(sLink);
-        qsf5_entry* hT = getFolder(sTarget);
+        _CDbEntry hL = getFolder(sLink);
+        _CDbEntry hT = getFolder(sTarget);
         if (hL && hT && hL != hT) {
             const qint64 l = idOfQsfPathEnsure(sLink);
             const qint64 t = idOfQsfPathEnsure(sTarget);

@@ -35,25 +35,25 @@ bool enumEntry(const char* pszName, const char* pszHint, int64_t nAttr, void* pU
 
 } // namespace
 
-qsf5_entry* _CDbItem::getFile(const QString& sPath, bool bCreate) const
+_CDbEntry _CDbItem::getFile(const QString& sPath, bool bCreate) const
 {
     auto fn = QSF_FN(get_file);
     if (!fn || !m_hStg)
         return nullptr;
     const QByteArray x = encodeQsfPath(sPath);
-    return fn(m_hStg, x.constData(), bCreate);
+    return _CDbEntry(fn(m_hStg, x.constData(), bCreate));
 }
 
-qsf5_entry* _CDbItem::getFolder(const QString& sPath) const
+_CDbEntry _CDbItem::getFolder(const QString& sPath) const
 {
     if (sPath.isEmpty() || !m_hStg)
         return nullptr;
     auto fn = QSF_FN(get_folder);
     const QByteArray x = encodeQsfPath(sPath);
-    return fn ? fn(m_hStg, x.constData(), false) : nullptr;
+    return _CDbEntry(fn ? fn(m_hStg, x.constData(), false) : nullptr);
 }
 
-qsf5_entry* _CDbItem::getFolder(const QString& sPath, bool bEnsureId)
+_CDbEntry _CDbItem::getFolder(const QString& sPath, bool bEnsureId)
 {
     if (sPath.isEmpty() || !m_hStg || isReadonly())
         return nullptr;
@@ -62,19 +62,19 @@ qsf5_entry* _CDbItem::getFolder(const QString& sPath, bool bEnsureId)
     qsf5_entry* h = fn ? fn(m_hStg, x.constData(), true) : nullptr;
     if (h && bEnsureId && itemIds().idOfQsfPath(sPath) < 0 && !isReadonly())
         itemIds().ensureIdOfQsfPath(sPath);
-    return h;
+    return _CDbEntry(h);
 }
 
-qsf5_entry* _CDbItem::getEntry(const QString& sPath) const
+_CDbEntry _CDbItem::getEntry(const QString& sPath) const
 {
-    qsf5_entry* h = getFile(sPath, false);
+    const _CDbEntry h = getFile(sPath, false);
     return h ? h : getFolder(sPath);
 }
 
-QString _CDbItem::getName(qsf5_entry* hEntry) const
+QString _CDbItem::getName(_CDbEntry hEntry) const
 {
     auto fn = QSF_FN(get_name);
-    return (fn && hEntry) ? decodeQsfName(fn(hEntry)) : QString();
+    return (fn && hEntry) ? decodeQsfName(fn(hEntry.storageHandle())) : QString();
 }
 
 static void listRaw(const _CDbItem& xDb, qsf5_storage* hStg, const QByteArray& xFolder, bool bFolders,
@@ -131,18 +131,18 @@ void _CDbItem::listFolders(const QString& sFolder, std::vector<_CQsfEntryEx>& vE
     appendDecoded(*this, v, 1, vEntries, bInclTrashed);
 }
 
-void _CDbItem::listFolders(qsf5_entry* hFolder, const QString& sFolder, std::vector<_CQsfEntryEx>& vEntries,
+void _CDbItem::listFolders(_CDbEntry hFolder, const QString& sFolder, std::vector<_CQsfEntryEx>& vEntries,
                            bool bInclTrashed) const
 {
     if (!m_hStg)
         return;
     std::vector<_CRawEntry> v;
-    if (!listRawIn(m_hStg, hFolder, true, v))
+    if (!listRawIn(m_hStg, hFolder.storageHandle(), true, v))
         listRaw(*this, m_hStg, encodeQsfPath(sFolder), true, v);
     appendDecoded(*this, v, 1, vEntries, bInclTrashed);
 }
 
-qsf5_entry* _CDbItem::getSubFolder(qsf5_entry* hParent, const QString& sName, const QString& sPath) const
+_CDbEntry _CDbItem::getSubFolder(_CDbEntry hParent, const QString& sName, const QString& sPath) const
 {
     // A name the path walk would read otherwise ("", ".", "..", "a/b") goes by the path.
     const bool bPlain = !sName.isEmpty() && sName != QLatin1String(".") && sName != QLatin1String("..") &&
@@ -150,7 +150,7 @@ qsf5_entry* _CDbItem::getSubFolder(qsf5_entry* hParent, const QString& sName, co
     auto fn = QSF_FN(get_subfolder);
     if (!bPlain || !fn || !hParent || !m_hStg)
         return getFolder(sPath);
-    return fn(m_hStg, hParent, encodeQsfPath(sName).constData());
+    return _CDbEntry(fn(m_hStg, hParent.storageHandle(), encodeQsfPath(sName).constData()));
 }
 
 void _CDbItem::listEntries(const QString& sFolder, std::vector<_CQsfEntryEx>& vEntries,
@@ -206,12 +206,12 @@ quint64 itemTimeForSorting(const _CDbItem& xDb, const QString& sFolder)
 {
     auto fnTime = QSF_FN(get_modify_time);
     quint64 t = 0;
-    if (qsf5_entry* h = xDb.getFolder(sFolder))
+    if (qsf5_entry* h = xDb.getFolder(sFolder).storageHandle())
         t = fnTime ? quint64(fnTime(h)) : 0;
     std::vector<_CQsfEntryEx> v;
     xDb.listFiles(sFolder, v, false);
     for (const _CQsfEntryEx& x : v) {
-        qsf5_entry* h = xDb.getFile(_CLocalFile::concatenate(sFolder, x.sName), false);
+        qsf5_entry* h = xDb.getFile(_CLocalFile::concatenate(sFolder, x.sName), false).storageHandle();
         if (!h)
             continue;
         const quint64 tf = fnTime ? quint64(fnTime(h)) : 0;
@@ -289,10 +289,10 @@ QString _CDbItem::getLocationText(const QString& sPath, const QString& sSep) con
     return vTitles.join(sSep);
 }
 
-QString _CDbItem::getHint(qsf5_entry* hEntry) const
+QString _CDbItem::getHint(_CDbEntry hEntry) const
 {
     auto fn = QSF_FN(get_hint);
-    return (fn && hEntry) ? decodeQsfName(fn(hEntry)) : QString();
+    return (fn && hEntry) ? decodeQsfName(fn(hEntry.storageHandle())) : QString();
 }
 
 QString _CDbItem::getHint(const QString& sPath) const
@@ -302,25 +302,25 @@ QString _CDbItem::getHint(const QString& sPath) const
 
 QString _CDbItem::getHint(const QString& sPath, const QString& sDefault) const
 {
-    qsf5_entry* h = getEntry(sPath);
+    const _CDbEntry h = getEntry(sPath);
     if (!h)
         return QString();
     const QString s = getHint(h);
     return s.isEmpty() ? sDefault : s;
 }
 
-bool _CDbItem::setHint(qsf5_entry* hEntry, const QString& sHint)
+bool _CDbItem::setHint(_CDbEntry hEntry, const QString& sHint)
 {
     auto fn = QSF_FN(set_hint);
     if (!fn || !hEntry)
         return false;
     const QByteArray x = encodeQsfPath(sHint);
-    return fn(hEntry, x.constData());
+    return fn(hEntry.storageHandle(), x.constData());
 }
 
 bool _CDbItem::setHint(const QString& sPath, const QString& sHint)
 {
-    qsf5_entry* h = getEntry(sPath);
+    const _CDbEntry h = getEntry(sPath);
     if (!h || !setHint(h, sHint))
         return false;
     pushToAutoIndex(isFile(sPath) ? sPath : _CLocalFile::ensureTrailingSlash(sPath));
@@ -330,49 +330,49 @@ bool _CDbItem::setHint(const QString& sPath, const QString& sHint)
 qint64 _CDbItem::getModifyTime(const QString& sPath) const
 {
     auto fn = QSF_FN(get_modify_time);
-    qsf5_entry* h = getEntry(sPath);
+    qsf5_entry* h = getEntry(sPath).storageHandle();
     return (fn && h) ? qMax<qint64>(0, fn(h)) : 0;
 }
 
 qint64 _CDbItem::getCreateTime(const QString& sPath) const
 {
     auto fn = QSF_FN(get_create_time);
-    qsf5_entry* h = getEntry(sPath);
+    qsf5_entry* h = getEntry(sPath).storageHandle();
     return (fn && h) ? qMax<qint64>(0, fn(h)) : 0;
 }
 
 qint64 _CDbItem::getFileSize(const QString& sPath) const
 {
     auto fn = QSF_FN(get_file_size);
-    qsf5_entry* h = getFile(sPath, false);
+    qsf5_entry* h = getFile(sPath, false).storageHandle();
     return (fn && h) ? fn(h) : -1;
 }
 
 qint64 _CDbItem::getPackSize(const QString& sPath) const
 {
     auto fn = QSF_FN(get_pack_size);
-    qsf5_entry* h = getFile(sPath, false);
+    qsf5_entry* h = getFile(sPath, false).storageHandle();
     return (fn && h) ? fn(h) : -1;
 }
 
 qint64 _CDbItem::getExtentSize(const QString& sPath) const
 {
     auto fn = QSF_FN(get_extent_size);
-    qsf5_entry* h = getFile(sPath, false);
+    qsf5_entry* h = getFile(sPath, false).storageHandle();
     return (fn && h) ? fn(h) : -1;
 }
 
 qint64 _CDbItem::getFileCount(const QString& sFolder) const
 {
     auto fn = QSF_FN(get_file_count);
-    qsf5_entry* h = getFolder(sFolder);
+    qsf5_entry* h = getFolder(sFolder).storageHandle();
     return (fn && h) ? fn(h) : -1;
 }
 
 qint64 _CDbItem::getFolderCount(const QString& sFolder) const
 {
     auto fn = QSF_FN(get_folder_count);
-    qsf5_entry* h = getFolder(sFolder);
+    qsf5_entry* h = getFolder(sFolder).storageHandle();
     return (fn && h) ? fn(h) : -1;
 }
 
@@ -386,7 +386,7 @@ qint64 _CDbItem::getEntryCount(const QString& sFolder) const
 int _CDbItem::getPosition(const QString& sPath) const
 {
     auto fn = QSF_FN(get_position);
-    qsf5_entry* h = getEntry(sPath);
+    qsf5_entry* h = getEntry(sPath).storageHandle();
     return (fn && h) ? int(fn(h)) : -1;
 }
 
@@ -401,107 +401,107 @@ qint64 _CDbItem::getStatInfo(const QString& sKey, qint64 nDefault) const
 
 bool _CDbItem::isTrashed(const QString& sPath) const
 {
-    qsf5_entry* h = sPath.isEmpty() ? nullptr : getEntry(sPath);
+    const _CDbEntry h = sPath.isEmpty() ? nullptr : getEntry(sPath);
     return (getAttr(h) & _CDbLayout::nTrashedBit) != 0;
 }
 
-quint64 _CDbItem::getAttr(qsf5_entry* hEntry) const
+quint64 _CDbItem::getAttr(_CDbEntry hEntry) const
 {
     auto fn = QSF_FN(get_attr);
-    return (fn && hEntry) ? quint64(fn(hEntry)) : 0;
+    return (fn && hEntry) ? quint64(fn(hEntry.storageHandle())) : 0;
 }
 
-quint64 _CDbItem::getAppAttr(qsf5_entry* hEntry) const
+quint64 _CDbItem::getAppAttr(_CDbEntry hEntry) const
 {
     auto fn = QSF_FN(get_appattr);
-    return (fn && hEntry) ? quint64(fn(hEntry)) : 0;
+    return (fn && hEntry) ? quint64(fn(hEntry.storageHandle())) : 0;
 }
 
-bool _CDbItem::setAttr(qsf5_entry* hEntry, quint64 nAttr)
+bool _CDbItem::setAttr(_CDbEntry hEntry, quint64 nAttr)
 {
     auto fn = QSF_FN(set_attr);
-    return fn && hEntry && fn(hEntry, nAttr);
+    return fn && hEntry && fn(hEntry.storageHandle(), nAttr);
 }
 
-bool _CDbItem::setAppAttr(qsf5_entry* hEntry, quint64 nAttr)
+bool _CDbItem::setAppAttr(_CDbEntry hEntry, quint64 nAttr)
 {
     auto fn = QSF_FN(set_appattr);
-    return fn && hEntry && fn(hEntry, nAttr);
+    return fn && hEntry && fn(hEntry.storageHandle(), nAttr);
 }
 
-long _CDbItem::getPosition(qsf5_entry* hEntry) const
+long _CDbItem::getPosition(_CDbEntry hEntry) const
 {
     auto fn = QSF_FN(get_position);
-    return (fn && hEntry) ? fn(hEntry) : -1;
+    return (fn && hEntry) ? fn(hEntry.storageHandle()) : -1;
 }
 
-long _CDbItem::setPosition(qsf5_entry* hEntry, long nPos)
+long _CDbItem::setPosition(_CDbEntry hEntry, long nPos)
 {
     auto fn = QSF_FN(set_position);
-    return (fn && hEntry) ? fn(hEntry, nPos) : -1;
+    return (fn && hEntry) ? fn(hEntry.storageHandle(), nPos) : -1;
 }
 
-qint64 _CDbItem::getFileCount(qsf5_entry* hFolder) const
+qint64 _CDbItem::getFileCount(_CDbEntry hFolder) const
 {
     auto fn = QSF_FN(get_file_count);
-    return (fn && hFolder) ? fn(hFolder) : -1;
+    return (fn && hFolder) ? fn(hFolder.storageHandle()) : -1;
 }
 
-qint64 _CDbItem::getFolderCount(qsf5_entry* hFolder) const
+qint64 _CDbItem::getFolderCount(_CDbEntry hFolder) const
 {
     auto fn = QSF_FN(get_folder_count);
-    return (fn && hFolder) ? fn(hFolder) : -1;
+    return (fn && hFolder) ? fn(hFolder.storageHandle()) : -1;
 }
 
-qint64 _CDbItem::getFileSize(qsf5_entry* hFile) const
+qint64 _CDbItem::getFileSize(_CDbEntry hFile) const
 {
     auto fn = QSF_FN(get_file_size);
-    return (fn && hFile) ? fn(hFile) : -1;
+    return (fn && hFile) ? fn(hFile.storageHandle()) : -1;
 }
 
-qint64 _CDbItem::getPackSize(qsf5_entry* hFile) const
+qint64 _CDbItem::getPackSize(_CDbEntry hFile) const
 {
     auto fn = QSF_FN(get_pack_size);
-    return (fn && hFile) ? fn(hFile) : -1;
+    return (fn && hFile) ? fn(hFile.storageHandle()) : -1;
 }
 
-qint64 _CDbItem::getModifyTime(qsf5_entry* hEntry) const
+qint64 _CDbItem::getModifyTime(_CDbEntry hEntry) const
 {
     auto fn = QSF_FN(get_modify_time);
     if (!fn)
         return 0;
-    return hEntry ? fn(hEntry) : -1;
+    return hEntry ? fn(hEntry.storageHandle()) : -1;
 }
 
-bool _CDbItem::setCreateTime(qsf5_entry* hEntry, qint64 nSecs)
+bool _CDbItem::setCreateTime(_CDbEntry hEntry, qint64 nSecs)
 {
     auto fn = QSF_FN(set_create_time);
-    return fn && hEntry && fn(hEntry, nSecs);
+    return fn && hEntry && fn(hEntry.storageHandle(), nSecs);
 }
 
-bool _CDbItem::setModifyTime(qsf5_entry* hEntry, qint64 nSecs)
+bool _CDbItem::setModifyTime(_CDbEntry hEntry, qint64 nSecs)
 {
     auto fn = QSF_FN(set_modify_time);
-    return fn && hEntry && fn(hEntry, nSecs);
+    return fn && hEntry && fn(hEntry.storageHandle(), nSecs);
 }
 
-int _CDbItem::getAppData(qsf5_entry* hEntry, std::vector<qint64>& vData) const
+int _CDbItem::getAppData(_CDbEntry hEntry, std::vector<qint64>& vData) const
 {
     auto fnCount = QSF_FN(get_appdata_count);
     auto fnGet = QSF_FN(get_appdata);
     if (!hEntry || !fnCount || !fnGet)
         return -1;
-    const long long n = fnCount(hEntry);
+    const long long n = fnCount(hEntry.storageHandle());
     if (n < 0)
         return int(n);
     std::vector<long long> v(size_t(n), 0);
     if (n > 0)
-        fnGet(hEntry, v.data(), n);
+        fnGet(hEntry.storageHandle(), v.data(), n);
     vData.assign(v.begin(), v.end());
     return int(n);
 }
 
-qint64 _CDbItem::getAppDataAt(qsf5_entry* hEntry, qint64 nIndex, qint64 nDefault) const
+qint64 _CDbItem::getAppDataAt(_CDbEntry hEntry, qint64 nIndex, qint64 nDefault) const
 {
     std::vector<qint64> v;
     const int n = getAppData(hEntry, v);
@@ -510,7 +510,7 @@ qint64 _CDbItem::getAppDataAt(qsf5_entry* hEntry, qint64 nIndex, qint64 nDefault
     return v[size_t(nIndex)];
 }
 
-bool _CDbItem::setAppDataAt(qsf5_entry* hEntry, qint64 nIndex, qint64 nValue)
+bool _CDbItem::setAppDataAt(_CDbEntry hEntry, qint64 nIndex, qint64 nValue)
 {
     auto fnSet = QSF_FN(set_appdata);
     if (!hEntry || !fnSet)
@@ -522,13 +522,13 @@ bool _CDbItem::setAppDataAt(qsf5_entry* hEntry, qint64 nIndex, qint64 nValue)
     else
         v.push_back(nValue);
     std::vector<long long> x(v.begin(), v.end());
-    return fnSet(hEntry, x.data(), (long long)x.size());
+    return fnSet(hEntry.storageHandle(), x.data(), (long long)x.size());
 }
 
-bool _CDbItem::clearAppData(qsf5_entry* hEntry)
+bool _CDbItem::clearAppData(_CDbEntry hEntry)
 {
     auto fnSet = QSF_FN(set_appdata);
-    return hEntry && fnSet && fnSet(hEntry, nullptr, 0);
+    return hEntry && fnSet && fnSet(hEntry.storageHandle(), nullptr, 0);
 }
 
 bool _CDbItem::hasAttachment(const QString& sFolder, bool bInclTrashed) const
@@ -538,10 +538,10 @@ bool _CDbItem::hasAttachment(const QString& sFolder, bool bInclTrashed) const
     return std::any_of(v.begin(), v.end(), [](const _CQsfEntryEx& x) { return !isDefNoteFn(x.sName, true); });
 }
 
-bool _CDbItem::hasAttachment(qsf5_entry* hFolder, const QString& sFolder, bool bInclTrashed) const
+bool _CDbItem::hasAttachment(_CDbEntry hFolder, const QString& sFolder, bool bInclTrashed) const
 {
     std::vector<_CRawEntry> vRaw;
-    if (!m_hStg || !listRawIn(m_hStg, hFolder, false, vRaw))
+    if (!m_hStg || !listRawIn(m_hStg, hFolder.storageHandle(), false, vRaw))
         return hasAttachment(sFolder, bInclTrashed);
     std::vector<_CQsfEntryEx> v;
     appendDecoded(*this, vRaw, 0, v, bInclTrashed);
@@ -598,18 +598,18 @@ bool _CDbItem::hasChildFolders(const QString& sFolder, bool bInclTrashed) const
     return detectChild(QSF_FN(enum_folders), m_hStg, encodeQsfPath(sFolder), bInclTrashed);
 }
 
-bool _CDbItem::hasChildFiles(qsf5_entry* hFolder, const QString& sFolder, bool bInclTrashed) const
+bool _CDbItem::hasChildFiles(_CDbEntry hFolder, const QString& sFolder, bool bInclTrashed) const
 {
     bool bFound = false;
-    if (!detectChildIn(QSF_FN(enum_files_in), m_hStg, hFolder, bInclTrashed, bFound))
+    if (!detectChildIn(QSF_FN(enum_files_in), m_hStg, hFolder.storageHandle(), bInclTrashed, bFound))
         return hasChildFiles(sFolder, bInclTrashed);
     return bFound;
 }
 
-bool _CDbItem::hasChildFolders(qsf5_entry* hFolder, const QString& sFolder, bool bInclTrashed) const
+bool _CDbItem::hasChildFolders(_CDbEntry hFolder, const QString& sFolder, bool bInclTrashed) const
 {
     bool bFound = false;
-    if (!detectChildIn(QSF_FN(enum_folders_in), m_hStg, hFolder, bInclTrashed, bFound))
+    if (!detectChildIn(QSF_FN(enum_folders_in), m_hStg, hFolder.storageHandle(), bInclTrashed, bFound))
         return hasChildFolders(sFolder, bInclTrashed);
     return bFound;
 }

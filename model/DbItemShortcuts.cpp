@@ -13,14 +13,14 @@
 
 bool _CDbItem::isShortcut(const QString& sPath) const
 {
-    qsf5_entry* h = getFile(sPath, false);
+    qsf5_entry* h = getFile(sPath, false).storageHandle();
     auto fn = QSF_FN(get_appattr);
     return h && fn && (quint64(fn(h)) & _CDbLayout::nShortcutBit);
 }
 
 bool _CDbItem::setShortcut(const QString& sPath)
 {
-    qsf5_entry* h = getFile(sPath, false);
+    qsf5_entry* h = getFile(sPath, false).storageHandle();
     if (!h) {
         qWarning() << "setShortcut: File not existing:" << sPath;
     } else if (isShortcut(sPath)) {

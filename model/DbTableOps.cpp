@@ -285,7 +285,7 @@ void _CDbTableOps::importDefInfoItems(_CDbItem& xDb)
     if (xDb.isReadonly())
         return;
     const QString sPath = _CLocalFile::concatenate(_CDbLayout::sDataRoot, QStringLiteral("0"));
-    qsf5_entry* hFolder = xDb.getFolder(sPath, true);
+    _CDbEntry hFolder = xDb.getFolder(sPath, true);
     if (hFolder)
         (void)xDb.setHint(hFolder, g_xOpt.msgOf(QStringLiteral("Info.Hint.AddItemsHere"),
                                                 QStringLiteral("Add your info items here")));

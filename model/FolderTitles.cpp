@@ -24,7 +24,7 @@ const _CFolderTitles::_CTitle& _CFolderTitles::titleOf(const QString& sPath)
     auto it = m_mTitles.find(sKey);
     if (it == m_mTitles.end()) {
         _CTitle x;
-        if (qsf5_entry* h = m_xDb.getEntry(sPath)) {
+        if (_CDbEntry h = m_xDb.getEntry(sPath)) {
             x.bFound = true;
             x.sHint = m_xDb.getHint(h);
         }

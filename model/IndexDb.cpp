@@ -57,6 +57,16 @@ int _CIndexDb::index(int nId, const wchar_t* pTokens) const
     return g_xIndexEngine.index(m_pHandle, nId, pTokens);
 }
 
+QString _CIndexDb::meta(const char* pszKey) const
+{
+    return g_xIndexEngine.meta(m_pHandle, pszKey);
+}
+
+bool _CIndexDb::setMeta(const char* pszKey, const QString& sValue) const
+{
+    return !m_bReadOnly && g_xIndexEngine.setMeta(m_pHandle, pszKey, sValue);
+}
+
 int _CIndexDb::discard(int nId) const
 {
     return g_xIndexEngine.discard(m_pHandle, nId);

@@ -46,6 +46,9 @@ public:
     // Reads stored paths ahead into the page cache (see _CIndexEngine::readAhead).
     int readAhead(int nAfterId, int nMaxRows, qint64 nMaxBytes) const;
     QString getErrMsg() const;
+    // A value of the index's own record (see _CIndexEngine::meta); setting it is a change.
+    QString meta(const char* pszKey) const;
+    bool setMeta(const char* pszKey, const QString& sValue) const;
     int listPath(std::vector<QString>& vPaths) const;
     // Adds the entries holding the word to xOccurs (not cleared first); the pairs read.
     int query(const QString& sWord, _COccurs& xOccurs) const;

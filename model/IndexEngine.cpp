@@ -408,6 +408,21 @@ int _CIndexEngine::readAhead(void* pHandle, int nAfterId, int nMaxRows, qint64 n
     return fn ? fn(_CIndexerAbi::handleOf(pHandle), nAfterId, nMaxRows, nMaxBytes) : -1;
 }
 
+QString _CIndexEngine::meta(void* pHandle, const char* pszKey) const
+{
+    auto fn =
+        pHandle ? reinterpret_cast<_CIndexerAbi::_TGetMeta>(optionalIndexerProc("idx_get_meta")) : nullptr;
+    const char* psz = fn ? fn(_CIndexerAbi::handleOf(pHandle), pszKey) : nullptr;
+    return psz ? QString::fromUtf8(psz) : QString();
+}
+
+bool _CIndexEngine::setMeta(void* pHandle, const char* pszKey, const QString& sValue) const
+{
+    auto fn =
+        pHandle ? reinterpret_cast<_CIndexerAbi::_TSetMeta>(optionalIndexerProc("idx_set_meta")) : nullptr;
+    return fn && fn(_CIndexerAbi::handleOf(pHandle), pszKey, sValue.toUtf8().constData());
+}
+
 QString _CIndexEngine::query(void* pHandle, const QString& sWord, const QString& sSep) const
 {
     auto fn = pHandle ? INDEXER_FN(_TQuery, "idx_query") : nullptr;

@@ -118,6 +118,11 @@ public:
     // query on the handle), for readers of long answers.
     const char* queryText(void* pHandle, const QString& sWord, const char* pszSep) const;
     int listPath(void* pHandle, std::vector<QString>& vPaths) const;
+    // A value of the index's own record (empty when absent, or with a library that keeps
+    // none); setting one is part of the pending change (false: refused, or no such entry
+    // point).
+    QString meta(void* pHandle, const char* pszKey) const;
+    bool setMeta(void* pHandle, const char* pszKey, const QString& sValue) const;
     QString getErrMsg() const;
 
     // Callbacks: the enumeration of stored paths (user data: std::vector<QString>*), and the

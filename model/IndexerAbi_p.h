@@ -25,6 +25,8 @@ using _TEnumPath = decltype(&idx_enum_path);
 // Added later than the others: resolved optionally, without a warning when missing.
 using _TPathsOf = decltype(&idx_paths_of);
 using _TReadAhead = decltype(&idx_read_ahead);
+using _TGetMeta = decltype(&idx_get_meta);
+using _TSetMeta = decltype(&idx_set_meta);
 using _TGetErrMsg = decltype(&_get_err_msg);
 
 // The handle the library gave out, as the program keeps it.

@@ -143,7 +143,7 @@ void _COutlineWalk::loadNextRow()
     const QString sChild = QDbOutlineView::listedChildPath(x.sPath, sName, bPlain);
     // The rows get the path made here: walking up from each row to the top would cost as
     // much as the branch is deep, for every row of it.
-    qsf5_entry* hChild = xDb.getSubFolder(x.hFolder, sName, sChild);
+    _CDbEntry hChild = xDb.getSubFolder(x.hFolder, sName, sChild);
     const QDbOutlineView::_CItemData xData{sName};
     QTreeWidgetItem* pItem = nullptr;
     if (QTreeWidgetItem* pReused = sName.isEmpty() ? nullptr : std::exchange(x.pReused, nullptr)) {
@@ -198,7 +198,7 @@ void _COutlineWalk::finishLoad(_CLoading& x)
 // ---- expansions ----
 
 void _COutlineWalk::expandKnown(QTreeWidgetItem* pItem, const QString& sPath,
-                                _CExpandedBranches::_CNode* pNode, bool bExpand, qsf5_entry* hFolder,
+                                _CExpandedBranches::_CNode* pNode, bool bExpand, _CDbEntry hFolder,
                                 bool bByLoader)
 {
     const _CExpanding xOuter = m_xExpanding;

@@ -6,6 +6,7 @@
 // for the whole walk: one wait cursor from its first load to its end, one log line.
 #pragma once
 
+#include "model/DbEntry.h"
 #include "model/QsfEntryEx.h"
 #include "panes/ExpandedBranches.h"
 #include "widgets/ProgressIndicator.h"
@@ -20,7 +21,6 @@
 class QDbOutlineView;
 class QTreeWidgetItem;
 class _CWaitCursor;
-struct qsf5_entry;
 
 class _COutlineWalk
 {
@@ -41,7 +41,7 @@ public:
         QString sPath; // the parent's storage path
         bool bRecursive;
         _CExpandedBranches::_CNode* pNode; // node of sPath in the expanded branches (null: looked up)
-        qsf5_entry* hFolder;               // the parent's folder (null: looked up by the path)
+        _CDbEntry hFolder;                 // the parent's folder (null: looked up by the path)
     };
 
     // The row the walk is expanding (or collapsing) now, with its path, its node in the
@@ -52,7 +52,7 @@ public:
         QTreeWidgetItem* pItem = nullptr;
         QString sPath;
         _CExpandedBranches::_CNode* pNode = nullptr;
-        qsf5_entry* hFolder = nullptr;
+        _CDbEntry hFolder = nullptr;
         bool bByLoader = false;
     };
 
@@ -102,7 +102,7 @@ private:
     {
         QTreeWidgetItem* pItem;
         QString sPath;
-        qsf5_entry* hFolder;
+        _CDbEntry hFolder;
     };
     // A branch on the stack with what its load has done so far.
     struct _CLoading : _CBranchLoad
@@ -133,7 +133,7 @@ private:
     void loadStarting(const QTreeWidgetItem* pBranch);
     // Expands (or collapses) the row with setExpanded, what the walk knows of it given.
     void expandKnown(QTreeWidgetItem* pItem, const QString& sPath, _CExpandedBranches::_CNode* pNode,
-                     bool bExpand = true, qsf5_entry* hFolder = nullptr, bool bByLoader = false);
+                     bool bExpand = true, _CDbEntry hFolder = nullptr, bool bByLoader = false);
     // One step of the walk's progress (stepWith with the text fnText gives). False when the
     // user cancelled, or rows were removed or the pane went while it let events run.
     template <class F> bool step(F&& fnText);

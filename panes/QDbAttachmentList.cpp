@@ -136,7 +136,7 @@ void QDbAttachmentList::updateRow(QTreeWidgetItem* pItem)
     if (!pItem || !m_pDb)
         return;
     const QString sPath = pathOf(pItem);
-    qsf5_entry* h = m_pDb->getFile(sPath, false);
+    _CDbEntry h = m_pDb->getFile(sPath, false);
     if (!h)
         return;
     const QString sName = m_pDb->getName(h);

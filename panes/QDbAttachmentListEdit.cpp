@@ -50,7 +50,7 @@ void QDbAttachmentList::onRenameAttachment(QTreeWidgetItem* pItem, QString& sTex
     if (!pItem || !m_bEditable || !m_pDb)
         return;
     const QString sOldPath = pathOf(pItem);
-    qsf5_entry* h = m_pDb->getFile(sOldPath, false);
+    _CDbEntry h = m_pDb->getFile(sOldPath, false);
     const QString sOldName = h ? m_pDb->getName(h) : QString();
     if (sText == sOldName)
         return;

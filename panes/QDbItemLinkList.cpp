@@ -83,7 +83,7 @@ void QDbItemLinkList::updateRow(QTreeWidgetItem* pItem)
     if (!pItem || !m_pDb)
         return;
     const QString sPath = pathOf(pItem);
-    qsf5_entry* h = static_cast<const _CDbItem*>(m_pDb)->getFolder(sPath);
+    _CDbEntry h = static_cast<const _CDbItem*>(m_pDb)->getFolder(sPath);
     if (!h)
         return;
     QString sTitle = m_pDb->getHint(h);

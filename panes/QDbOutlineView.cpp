@@ -387,7 +387,7 @@ void QDbOutlineView::ensureChildItems(QTreeWidgetItem* pItem, bool bRecursive)
 }
 
 void QDbOutlineView::ensureChildItemsAt(QTreeWidgetItem* pItem, const QString& sParentPath, bool bRecursive,
-                                        _CExpandedBranches::_CNode* pNode, qsf5_entry* hFolder)
+                                        _CExpandedBranches::_CNode* pNode, _CDbEntry hFolder)
 {
     loadBranch({_COutlineWalk::_CBranchLoad::kReload, pItem, sParentPath, bRecursive, pNode, hFolder});
 }
@@ -441,7 +441,7 @@ QTreeWidgetItem* QDbOutlineView::createItem(QTreeWidgetItem* pParent, int nIndex
 
 QTreeWidgetItem* QDbOutlineView::createRow(QTreeWidgetItem* pParent, int nIndex, const _CItemData& xData,
                                            const QString* pPath, const QTreeWidgetItem* pLookOf,
-                                           qsf5_entry* hFolder)
+                                           _CDbEntry hFolder)
 {
     exitEditMode();
     // The row's path, when the caller knows it, spares the walk up to the top.
@@ -636,7 +636,7 @@ bool QDbOutlineView::refreshItem(QTreeWidgetItem* pItem, const QString& sPath)
     return refreshRow(pItem, sPath, nullptr);
 }
 
-bool QDbOutlineView::refreshRow(QTreeWidgetItem* pItem, const QString& sPath, qsf5_entry* hFolder)
+bool QDbOutlineView::refreshRow(QTreeWidgetItem* pItem, const QString& sPath, _CDbEntry hFolder)
 {
     if (!pItem || !m_pDb)
         return false;

@@ -3,6 +3,7 @@
 // moved, trashed, deleted, found by title, dragged and dropped.
 #pragma once
 
+#include "model/DbEntry.h"
 #include "panes/ExpandedBranches.h"
 #include "panes/OutlineWalk.h"
 #include "widgets/QTreeWidgetEx.h"
@@ -24,7 +25,6 @@ class QMimeData;
 class _CDbItem;
 class _CFindOptions;
 class _CProgressIndicator;
-struct qsf5_entry;
 
 // A custom icon id of a database (-1: the default icon).
 using _TIconID = qint64;
@@ -283,7 +283,7 @@ private:
     // branches when the caller has it.
     // hFolder: the branch's folder when the caller found it (null: looked up by the path).
     void ensureChildItemsAt(QTreeWidgetItem* pItem, const QString& sParentPath, bool bRecursive,
-                            _CExpandedBranches::_CNode* pNode = nullptr, qsf5_entry* hFolder = nullptr);
+                            _CExpandedBranches::_CNode* pNode = nullptr, _CDbEntry hFolder = nullptr);
     // ---- walks (panes/OutlineWalk.cpp does the walking) ----
     friend class _COutlineWalk;
     // The walk loads run in: the one running, unless it is letting other code run (a load
@@ -304,9 +304,9 @@ private:
     // hFolder: the folder of the path when the caller found it (null: looked up).
     QTreeWidgetItem* createRow(QTreeWidgetItem* pParent, int nIndex, const _CItemData& xData,
                                const QString* pPath, const QTreeWidgetItem* pLookOf = nullptr,
-                               qsf5_entry* hFolder = nullptr);
+                               _CDbEntry hFolder = nullptr);
     // refreshItem with the row's folder given when the caller found it (null: looked up).
-    bool refreshRow(QTreeWidgetItem* pItem, const QString& sPath, qsf5_entry* hFolder);
+    bool refreshRow(QTreeWidgetItem* pItem, const QString& sPath, _CDbEntry hFolder);
     // Gives the row the display data of the other one, as refreshItem would for its path.
     static bool copyLook(QTreeWidgetItem* pItem, const QTreeWidgetItem* pFrom);
     // Takes the row out of its parent or the top level (not deleted).

@@ -64,11 +64,11 @@ QString QDbOutlineView::newItem(QTreeWidgetItem* pRef, QTreeWidgetEx::_TNewItemP
 
     // The parent and the reference are opened before the new folder exists: when either is
     // missing nothing is created, so no folder stays behind without a row.
-    qsf5_entry* hParent = m_pDb->getFolder(sParent);
-    qsf5_entry* hRef = m_pDb->getFolder(pRef ? pathOf(pRef) : _CDbLayout::sDataRoot);
+    _CDbEntry hParent = m_pDb->getFolder(sParent);
+    _CDbEntry hRef = m_pDb->getFolder(pRef ? pathOf(pRef) : _CDbLayout::sDataRoot);
     if (!hParent || !hRef)
         return QString();
-    qsf5_entry* hNew = m_pDb->getFolder(sNewPath, true);
+    _CDbEntry hNew = m_pDb->getFolder(sNewPath, true);
     if (!hNew)
         return QString();
 
@@ -162,7 +162,7 @@ bool QDbOutlineView::setItemIcon(QTreeWidgetItem* pItem, _TIconID nID)
     const QString sPath = pathOf(pItem);
     bool bOk = false;
     if (!sPath.isEmpty()) {
-        if (qsf5_entry* h = m_pDb->getFolder(sPath)) {
+        if (_CDbEntry h = m_pDb->getFolder(sPath)) {
             if (nID == -1) {
                 // The default icon: slot 0 gives up its id, the other values stay.
                 std::vector<qint64> v;

@@ -78,7 +78,7 @@ QString QDbOutlineView::moveItem(QTreeWidgetItem* pItem, QTreeWidgetItem* pDst)
     const QString sOldParent = pathOf(pItem->parent());
     if (_CLocalFile::contains(sFrom, sDst) || _CLocalFile::isParentOf(sDst, sFrom))
         return QString();
-    qsf5_entry* hDst = m_pDb->getFolder(sDst);
+    _CDbEntry hDst = m_pDb->getFolder(sDst);
     if (!hDst)
         return QString();
     if (pDst) {
@@ -87,14 +87,13 @@ QString QDbOutlineView::moveItem(QTreeWidgetItem* pItem, QTreeWidgetItem* pDst)
             ensureChildItems(pDst, false);
     }
     const long long nPos = m_pDb->getFolderCount(hDst);
-    qsf5_entry* hMoved = m_pDb->moveEntry(_CLocalFile::ensureTrailingSlash(sFrom), sDst, int(nPos));
+    _CDbEntry hMoved = m_pDb->moveEntry(_CLocalFile::ensureTrailingSlash(sFrom), sDst, int(nPos));
     if (!hMoved)
         return QString();
     const QString sName = m_pDb->getName(hMoved);
     const QString sTo = _CLocalFile::concatenate(sDst, sName, QStringLiteral("/"));
 
-    // moveEntry has re-rooted the outside copies of the branch; the ids follow here.
-    m_pDb->itemIds().changeRoot(sFrom, sTo);
+    // moveEntry has re-rooted the ids and the outside copies of the branch.
     if (m_pHeld) {
         m_pHeld->sCurrent = rerooted(m_pHeld->sCurrent, sFrom, sTo);
         for (QString& s : m_pHeld->vSelected)
@@ -126,7 +125,7 @@ void QDbOutlineView::moveItem(QTreeWidgetItem* pItem, int nNewIndex)
 {
     if (!pItem || !m_pDb || isReadonly())
         return;
-    qsf5_entry* hItem = m_pDb->getFolder(pathOf(pItem));
+    _CDbEntry hItem = m_pDb->getFolder(pathOf(pItem));
     if (!hItem)
         return;
     QTreeWidgetItem* pParent = pItem->parent();
@@ -143,7 +142,7 @@ void QDbOutlineView::moveItem(QTreeWidgetItem* pItem, int nNewIndex)
     });
     if (!pRef || nOldIndex < 0)
         return;
-    if (qsf5_entry* hRef = m_pDb->getFolder(pathOf(pRef)))
+    if (_CDbEntry hRef = m_pDb->getFolder(pathOf(pRef)))
         (void)m_pDb->setPosition(hItem, m_pDb->getPosition(hRef));
 }
 
@@ -161,7 +160,7 @@ bool QDbOutlineView::_sortSiblingsByPosition(const _CDbItem& xDb, QStringList& v
     }
     QMap<long, QString> mByPos;
     for (const QString& s : qAsConst(vPaths)) {
-        if (qsf5_entry* h = xDb.getFolder(s))
+        if (_CDbEntry h = xDb.getFolder(s))
             mByPos.insert(xDb.getPosition(h), s);
     }
     vPaths = mByPos.values();

@@ -172,7 +172,7 @@ void QDbRelationList::onRenameAttachment(QTreeWidgetItem* pItem, QString& sText)
         return;
     const QString sOldPath = attachmentPathOf(xData.sName);
     const QString sNew = sText.trimmed();
-    qsf5_entry* h = m_pDbItem->getFile(sOldPath, false);
+    _CDbEntry h = m_pDbItem->getFile(sOldPath, false);
     const QString sOldName = h ? m_pDbItem->getName(h) : QString();
     if (sOldName == sNew) {
         sText = sOldName; // the cell shows the name as stored, without the blanks typed

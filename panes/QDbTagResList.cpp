@@ -231,7 +231,7 @@ bool QDbTagResList::refreshItem(QTreeWidgetItem* pItem)
     const QString sPath = pathOf(pItem);
     if (sPath.isEmpty() || !m_pDb)
         return false;
-    qsf5_entry* h = static_cast<const _CDbItem*>(m_pDb)->getFolder(sPath);
+    _CDbEntry h = static_cast<const _CDbItem*>(m_pDb)->getFolder(sPath);
     if (!h)
         return false;
     QString sTitle = m_pDb->getHint(h);

@@ -330,21 +330,21 @@ QStringList _CDbItemScriptable::listEntries(const QString& sQsfPath, bool bTrash
 QString _CDbItemScriptable::getFileHint(const QString& sQsfFn) const
 {
     const _CDbItem* p = _boundDb();
-    qsf5_entry* h = p ? p->getFile(sQsfFn, false) : nullptr;
+    _CDbEntry h = p ? p->getFile(sQsfFn, false) : nullptr;
     return h ? p->getHint(h) : QString();
 }
 
 QString _CDbItemScriptable::getFolderHint(const QString& sQsfPath) const
 {
     const _CDbItem* p = _boundDb();
-    qsf5_entry* h = p ? p->getFolder(sQsfPath) : nullptr;
+    _CDbEntry h = p ? p->getFolder(sQsfPath) : nullptr;
     return h ? p->getHint(h) : QString();
 }
 
 QString _CDbItemScriptable::getEntryHint(const QString& sQsfPath) const
 {
     const _CDbItem* p = _boundDb();
-    qsf5_entry* h = p ? p->getEntry(sQsfPath) : nullptr;
+    _CDbEntry h = p ? p->getEntry(sQsfPath) : nullptr;
     return h ? p->getHint(h) : QString();
 }
 
@@ -379,7 +379,7 @@ QDateTime timeOf(qint64 t)
 // The entry's create time (bCreate) or modify time; false for an invalid time.
 bool setTime(_CDbItem* p, bool bCreate, const QString& sPath, const QDateTime& t)
 {
-    qsf5_entry* h = (p && t.isValid()) ? p->getEntry(sPath) : nullptr;
+    _CDbEntry h = (p && t.isValid()) ? p->getEntry(sPath) : nullptr;
     if (!h)
         return false;
     return bCreate ? p->setCreateTime(h, t.toSecsSinceEpoch()) : p->setModifyTime(h, t.toSecsSinceEpoch());
@@ -525,14 +525,14 @@ int _CDbItemScriptable::getEntryPos(const QString& sQsfPath) const
 bool _CDbItemScriptable::setEntryPos(const QString& sQsfPath, int iPosNew)
 {
     _CDbItem* p = _writableDb();
-    qsf5_entry* h = p ? p->getEntry(sQsfPath) : nullptr;
+    _CDbEntry h = p ? p->getEntry(sQsfPath) : nullptr;
     return h && p->setPosition(h, iPosNew) >= 0;
 }
 
 int _CDbItemScriptable::getEntryAppDataCount(const QString& sQsfPath) const
 {
     const _CDbItem* p = _boundDb();
-    qsf5_entry* h = p ? p->getEntry(sQsfPath) : nullptr;
+    _CDbEntry h = p ? p->getEntry(sQsfPath) : nullptr;
     std::vector<qint64> v;
     return h ? p->getAppData(h, v) : -1;
 }
@@ -540,7 +540,7 @@ int _CDbItemScriptable::getEntryAppDataCount(const QString& sQsfPath) const
 int _CDbItemScriptable::getEntryAppDataAt(const QString& sQsfPath, int iPos, int nDefVal) const
 {
     const _CDbItem* p = _boundDb();
-    qsf5_entry* h = p ? p->getEntry(sQsfPath) : nullptr;
+    _CDbEntry h = p ? p->getEntry(sQsfPath) : nullptr;
     std::vector<qint64> v;
     if (!h || p->getAppData(h, v) < 0)
         return -1;
@@ -566,28 +566,28 @@ bool _CDbItemScriptable::setAppDataOfEntry(const QString& sQsfPath, int iPos, do
 bool _CDbItemScriptable::clearEntryAppData(const QString& sQsfPath)
 {
     _CDbItem* p = _writableDb();
-    qsf5_entry* h = p ? p->getEntry(sQsfPath) : nullptr;
+    _CDbEntry h = p ? p->getEntry(sQsfPath) : nullptr;
     return h && p->clearAppData(h);
 }
 
 uint _CDbItemScriptable::getEntryAttr(const QString& sQsfPath) const
 {
     const _CDbItem* p = _boundDb();
-    qsf5_entry* h = p ? p->getEntry(sQsfPath) : nullptr;
+    _CDbEntry h = p ? p->getEntry(sQsfPath) : nullptr;
     return h ? uint(p->getAttr(h) & 0xFFFFFFFFu) : 0u;
 }
 
 bool _CDbItemScriptable::setEntryAttr(const QString& sQsfPath, uint nAttr)
 {
     _CDbItem* p = _writableDb();
-    qsf5_entry* h = p ? p->getEntry(sQsfPath) : nullptr;
+    _CDbEntry h = p ? p->getEntry(sQsfPath) : nullptr;
     return h && p->setAttr(h, quint64(nAttr));
 }
 
 uint _CDbItemScriptable::getEntryAppAttr(const QString& sQsfPath) const
 {
     const _CDbItem* p = _boundDb();
-    qsf5_entry* h = p ? p->getEntry(sQsfPath) : nullptr;
+    _CDbEntry h = p ? p->getEntry(sQsfPath) : nullptr;
     if (!h)
         return 0xFFFFFFFFu;
     return uint(p->getAppAttr(h) & 0xFFFFFFFFu);
@@ -596,7 +596,7 @@ uint _CDbItemScriptable::getEntryAppAttr(const QString& sQsfPath) const
 bool _CDbItemScriptable::setEntryAppAttr(const QString& sQsfPath, uint nAttr)
 {
     _CDbItem* p = _writableDb();
-    qsf5_entry* h = p ? p->getEntry(sQsfPath) : nullptr;
+    _CDbEntry h = p ? p->getEntry(sQsfPath) : nullptr;
     return h && p->setAppAttr(h, quint64(nAttr));
 }
 

@@ -16,14 +16,14 @@
 int _CDbItemScriptable::getInfoItemIcon(const QString& sQsfPath) const
 {
     const _CDbItem* p = _boundDb();
-    qsf5_entry* h = p ? p->getFolder(sQsfPath) : nullptr;
+    _CDbEntry h = p ? p->getFolder(sQsfPath) : nullptr;
     return h ? int(quint32(p->getAppDataAt(h, 0, -1))) : -1;
 }
 
 bool _CDbItemScriptable::setInfoItemIcon(const QString& sQsfPath, int iIcon)
 {
     _CDbItem* p = _boundDb();
-    qsf5_entry* h = p ? p->getFolder(sQsfPath) : nullptr;
+    _CDbEntry h = p ? p->getFolder(sQsfPath) : nullptr;
     if (!h)
         return false;
     return iIcon == -1 ? p->clearAppData(h) : p->setAppDataAt(h, 0, iIcon);

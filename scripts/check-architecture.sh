@@ -5,7 +5,15 @@
 # Storage: the program reaches the storage library only through core/ and model/: no other
 # program source includes a storage header or names one of the library's exports (in code
 # or as a name to resolve). The one exception is the loader check of app/StartUp.cpp. Tests
-# and benchmarks drive the library directly and are not checked.
+# and benchmarks drive the library directly and are not checked for that.
+#
+# Handles: above model/ an entry of a database is a _CDbEntry (model/DbEntry.h) or a path.
+# No file outside storage/, core/ and model/ names one of the library's handle types (the
+# opaque structs of storage/qsf5.h) or takes the library's handle out of a model object
+# (storageHandle()); this holds for the tests of those folders too, which reach entries
+# through the model as the program does. app/StartUp.cpp's loader check is the exception
+# again; the tests' stand-ins for the library (C sources under tests/, which implement its
+# interface) and benchmarks are not checked.
 #
 # Layers: the folders are layered in the order of $layers, each linking only the folders
 # before it, so no file of a folder, its tests included, includes a header of a folder after
@@ -22,6 +30,13 @@ if [ -z "$exports" ]; then
   exit 1
 fi
 
+# The library's handle types: the structs storage/qsf5.h declares opaque.
+handles=$(perl -ne 'print "$1\n" if /^\s*typedef\s+struct\s+(\w+)\s+\1\s*;/' storage/qsf5.h | sort -u)
+if [ -z "$handles" ]; then
+  echo "check-architecture: no handle types found in storage/qsf5.h" >&2
+  exit 1
+fi
+
 allowed_export_users='^(storage|core|model)/|^app/StartUp\.cpp$'
 not_program='(^|/)tests/|^bench/|^testsupport/|^build'
 
@@ -29,6 +44,7 @@ not_program='(^|/)tests/|^bench/|^testsupport/|^build'
 all=$(git ls-files --cached --others --exclude-standard -- '*.cpp' '*.h' '*.c' 2>/dev/null ||
   find . -path ./build\* -prune -o \( -name '*.cpp' -o -name '*.h' -o -name '*.c' \) -print | sed 's|^\./||')
 files=$(printf '%s\n' "$all" | grep -Ev "$allowed_export_users" | grep -Ev "$not_program" || true)
+handle_files=$(printf '%s\n' "$all" | grep -Ev "$allowed_export_users" | grep -Ev '^bench/|^testsupport/|^build|(^|/)tests/.*\.c$' || true)
 
 status=0
 if [ -n "$files" ]; then
@@ -43,6 +59,22 @@ if [ -n "$files" ]; then
       }
       close ARGV if eof;
       END { exit $bad }' $files; then
+    status=1
+  fi
+fi
+
+if [ -n "$handle_files" ]; then
+  if ! HANDLES="$handles" perl -ne '
+      BEGIN { my $w = join "|", split /\n/, $ENV{HANDLES}; $re = qr/\b($w)\b/; $bad = 0 }
+      my $code = $_;
+      $code =~ s/(^|\s)\/\/.*$//;   # a line comment names no handle
+      if ($code =~ $re) {
+          print "$ARGV:$.: storage handle type outside core/ and model/: $1\n"; $bad = 1;
+      } elsif ($code =~ /\bstorageHandle\s*\(/) {
+          print "$ARGV:$.: storage handle outside core/ and model/: storageHandle()\n"; $bad = 1;
+      }
+      close ARGV if eof;
+      END { exit $bad }' $handle_files; then
     status=1
   fi
 fi

@@ -341,6 +341,7 @@ int QSearchResList::listOut(const _CDbItem* pDb, const _CPredSet<_CQueryResult>&
     if (!pDb || vResults.empty())
         return 0;
     const QString sDbFile = pDb->dbFilePath();
+    const bool bDbRowThere = dbItemOf(sDbFile) != nullptr;
     QTreeWidgetItem* pDbRow = addDbItem(sDbFile);
     if (!pDbRow)
         return 0;
@@ -423,6 +424,8 @@ int QSearchResList::listOut(const _CDbItem* pDb, const _CPredSet<_CQueryResult>&
     setSortingEnabled(bSorting);
     if (n > 0 && (pDbRow = dbItemOf(sDbFile)))
         pDbRow->setExpanded(true);
+    else if (n == 0 && !bDbRowThere)
+        dropEmptyDbRow(sDbFile);
     executeDelayedItemsLayout();
     return n;
 }
@@ -440,11 +443,24 @@ bool QSearchResList::listOut(const _CDbItem* pDb, const _CQueryResult& xResult)
                  << _CNamedVar<QString>("sHint", sHint);
         return false;
     }
+    const bool bDbRowThere = dbItemOf(pDb) != nullptr;
     QTreeWidgetItem* pDbRow = addDbItem(pDb->dbFilePath());
-    if (!pDbRow || !addResultItem(pDb, xResult, pDbRow))
+    if (!pDbRow)
         return false;
+    if (!addResultItem(pDb, xResult, pDbRow)) {
+        if (!bDbRowThere)
+            dropEmptyDbRow(pDb->dbFilePath());
+        return false;
+    }
     pDbRow->setExpanded(true);
     return true;
+}
+
+void QSearchResList::dropEmptyDbRow(const QString& sDbFile)
+{
+    QTreeWidgetItem* p = dbItemOf(sDbFile);
+    if (p && p->childCount() == 0)
+        delete takeTopLevelItem(indexOfTopLevelItem(p));
 }
 
 QTreeWidgetItem* QSearchResList::addDbItem(const QString& sDbFile)

@@ -188,6 +188,9 @@ private:
     void fillFromListed(_CTreeWidgetItem* pRow, const _CDbItem* pDb);
     // The modification-time text of a row.
     QString timeText(quint64 tTime) const;
+    // A database row that a listing added and that got no hit row goes again: a hit whose
+    // entry the database does not hold leaves no row behind.
+    void dropEmptyDbRow(const QString& sDbFile);
 
     struct _CListing;                // what one listing of a result set reads once
     _CListing* m_pListing = nullptr; // set while listOut lists a set

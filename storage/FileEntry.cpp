@@ -235,9 +235,43 @@ long long _CFileEntry::_streamIn(_CStorage* pStorage, _CStream* pSource, const l
                 return -1;
         }
     }
-    const uint32_t nAdler = xAdler.getValue();
-    const long long nPacked = xCount.getCount();
+    return takeStored(pStorage, xAppend, pszTag, xOpt2, xAdler.getValue(), xCount.getCount(), nCopied);
+}
 
+long long _CFileEntry::_streamInPacked(_CStorage* pStorage, const std::string& sPacked, uint32_t nAdler,
+                                       long long nSize, bool bSingle, const char* pszTag,
+                                       const _CQsfPackOpt2& xOpt2)
+{
+    if (!pStorage || !pszTag || nSize < 0)
+        return -1;
+    const _CQsfPackOpt& xOpt = xOpt2.xOpt;
+    if (!supported(xOpt) || xOpt.nCompressMethod != _CQsfPackOpt::methodDeflate)
+        return -1;
+    _CStgAppendStream xAppend(pStorage, kAppendThreshold, bSingle);
+    if (!_writeRecoveryInfo(xAppend, pszTag, xOpt))
+        return -1;
+    // packed bytes -> [scramble] -> append stream | byte counter
+    _CCountBytesWriteStream xCount;
+    _CMultipleWriteStream xOut(&xAppend, &xCount);
+    {
+        _CDeferredObjsToDelete xFilters;
+        _CStream* pPack = &xOut;
+        if (xOpt.nEncryptAlgorithm == _CQsfPackOpt::algorithmAuth)
+            pPack = xFilters.append(new _CBitXorWriteStream(pPack, kScrambleByte));
+        const long long nStored = static_cast<long long>(sPacked.size());
+        _CMemFile xSource(sPacked.data(), nStored);
+        if (_CStream::copy(xSource, *pPack, nStored, _CStream::copyBufferFor(nStored), kFlushComplete) !=
+            nStored)
+            return -1;
+    }
+    return takeStored(pStorage, xAppend, pszTag, xOpt2, nAdler, xCount.getCount(), nSize);
+}
+
+long long _CFileEntry::takeStored(_CStorage* pStorage, _CStgAppendStream& xAppend, const char* pszTag,
+                                  const _CQsfPackOpt2& xOpt2, uint32_t nAdler, long long nPacked,
+                                  long long nCopied)
+{
+    const _CQsfPackOpt& xOpt = xOpt2.xOpt;
     _CExtents vNew;
     if (xAppend.commit(vNew) < 1)
         return -1;

@@ -10,6 +10,7 @@ namespace kestrow_qsf5 {
 
 class _CFolderEntry;
 class _CHashVal;
+class _CStgAppendStream;
 class _CStorage;
 
 class _CFileEntry : public _CEntry
@@ -40,6 +41,10 @@ public:
     // previous contents and fields stay.
     long long _streamIn(_CStorage* pStorage, _CStream* pSource, const long long& nSize, bool bSingle,
                         const char* pszTag, const _CQsfPackOpt2& xOpt);
+    // The same for contents deflated already: sPacked is the zlib stream of nSize bytes
+    // whose Adler-32 is nAdler (the options must say deflate). Returns nSize, or -1.
+    long long _streamInPacked(_CStorage* pStorage, const std::string& sPacked, uint32_t nAdler,
+                              long long nSize, bool bSingle, const char* pszTag, const _CQsfPackOpt2& xOpt);
     // Writes the unpacked contents to the target; their length, 0 when nothing is stored,
     // -1 on failure (a checksum failure comes after the bytes were delivered).
     long long _streamOut(_CStorage* pStorage, _CStream* pTarget, const char* pszTag,
@@ -64,6 +69,12 @@ public:
     void _addAncestorsStat(size_t iIndex, int64_t nDelta);
 
 protected:
+    // What both writers end with once the stored bytes are in xAppend: the chain is taken,
+    // the prefix rewritten with the final values and checked, the old chain trashed and the
+    // fields set. nCopied on success, else -1 (the previous contents and fields stay).
+    long long takeStored(_CStorage* pStorage, _CStgAppendStream& xAppend, const char* pszTag,
+                         const _CQsfPackOpt2& xOpt2, uint32_t nAdler, long long nPacked, long long nCopied);
+
     _CFolderEntry* m_pParent;
     std::string m_sName;
     std::string m_sHint;

@@ -164,8 +164,15 @@ void _CZlibStateCache::clear()
 
 std::unique_ptr<_TZState> _CZlibStateCache::take(int iLevel)
 {
-    if (!m_pKept || m_iLevel != iLevel)
+    if (!m_pKept)
         return nullptr;
+    // A reset deflate state takes another level in place (no input is pending), which is
+    // far cheaper than making a new one: the tables and contents of a commit alternate.
+    if (m_iLevel != iLevel) {
+        if (m_bInflate || deflateParams(&m_pKept->z, iLevel, Z_DEFAULT_STRATEGY) != Z_OK)
+            return nullptr;
+        m_iLevel = iLevel;
+    }
     return std::move(m_pKept);
 }
 

@@ -2,8 +2,10 @@
 #include "storage/FolderEntry.h"
 
 #include "storage/HashVal.h"
+#include "storage/Storage.h"
 #include "storage/Stream.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstring>
 
@@ -147,22 +149,38 @@ void _CFolderEntry::_setDirtyUp()
 
 void _CFolderEntry::_setDirtyRecursively(bool bDirty)
 {
-    auto mark = [bDirty](_CFolderEntry* p, int) { p->m_bDirty = bDirty; };
+    if (!bDirty) {
+        auto clear = [](_CFolderEntry* p, int) { p->m_bDirty = false; };
+        _traverse_dirty(clear);
+        return;
+    }
+    auto mark = [](_CFolderEntry* p, int) { p->m_bDirty = true; };
     _CPredDummy xDummy;
     _traverse_branch(0, mark, xDummy);
+    _setDirtyUp();
 }
 
-bool _CFolderEntry::_saveToStream(_CStream& stream) const
+bool _CFolderEntry::_saveToStream(_CStream& stream, std::vector<size_t>* pvBounds) const
 {
+    auto fnBound = [&]() {
+        if (pvBounds)
+            pvBounds->push_back(size_t(stream.getPosition()));
+    };
     try {
         stream << int8_t(1) << uint64_t(m_vFiles.size());
-        for (const auto& p : m_vFiles)
+        fnBound();
+        for (const auto& p : m_vFiles) {
             if (!p->_CFileEntry::_saveToStream(stream))
                 return false;
+            fnBound();
+        }
         stream << uint64_t(m_vFolders.size());
-        for (const auto& p : m_vFolders)
+        fnBound();
+        for (const auto& p : m_vFolders) {
             if (!p->_CFileEntry::_saveToStream(stream))
                 return false;
+            fnBound();
+        }
         stream << m_vStatInfo;
         return true;
     } catch (...) {
@@ -223,6 +241,14 @@ bool _CFolderEntry::_load(_CStorage* pStorage, const _CHashVal& xKey)
     if (!xMem.setPosition(0))
         return false;
     return _loadFromStream(xMem);
+}
+
+void _CFolderEntry::_unload()
+{
+    m_pNameIndex.reset();
+    m_vFiles.clear();
+    m_vFolders.clear();
+    m_bLoaded = false;
 }
 
 void _CFolderEntry::_CNameMap::add(std::string sFolded, _CFileEntry* pEntry)
@@ -577,14 +603,31 @@ void _CFolderEntry::_CPredCommitFolder::operator()(_CFolderEntry* pFolder, int)
     // replace its stored table by an empty one.
     if (!pFolder->m_bDirty || !pFolder->m_bLoaded)
         return;
+    // At most the tables' level (the tree's default when lower); the table's pack options
+    // record the level it was stored with.
+    _CQsfPackOpt2 xTableOpt = xOpt;
+    xTableOpt.xOpt.nCompressLevel =
+        std::min<uint8_t>(xOpt.xOpt.nCompressLevel, uint8_t(_CTablePacker::kTableLevel));
+    const bool bDeflate = xTableOpt.xOpt.nCompressMethod == _CQsfPackOpt::methodDeflate;
     _CMemFile xMem;
-    if (!pFolder->_saveToStream(xMem) || !xMem.setPosition(0))
+    std::vector<size_t> vBounds;
+    if (!pFolder->_saveToStream(xMem, bDeflate ? &vBounds : nullptr) || !xMem.setPosition(0))
         throw _CExceptionCommitFolder(pFolder->m_sName);
     const long long nLength = xMem.getSize();
     const int64_t nOldSize = pFolder->m_nFileSize, nOldPacked = pFolder->m_nPackSize;
     // The root's table lives in one extent; every other table in a chain.
     const bool bSingle = pFolder->m_pParent == nullptr;
-    const long long n = pFolder->_streamIn(pStorage, &xMem, nLength, bSingle, "\\DIR", xOpt);
+    // A large table (a folder of many items) is deflated in pieces, of which a change of a
+    // few records deflates only those that hold them.
+    long long n = -1;
+    std::string sPacked;
+    uint32_t nAdler = 0;
+    if (bDeflate && nLength >= static_cast<long long>(_CTablePacker::kPiecesFrom) &&
+        pStorage->tablePacker().pack(xMem.getData(), size_t(nLength), vBounds, xTableOpt.xOpt.nCompressLevel,
+                                     sPacked, nAdler))
+        n = pFolder->_streamInPacked(pStorage, sPacked, nAdler, nLength, bSingle, "\\DIR", xTableOpt);
+    else
+        n = pFolder->_streamIn(pStorage, &xMem, nLength, bSingle, "\\DIR", xTableOpt);
     if (n != nLength)
         throw _CExceptionCommitFolder(pFolder->m_sName);
     const int64_t dSize = _wrapSub(pFolder->m_nFileSize, nOldSize);

@@ -53,15 +53,22 @@ public:
     void setLoaded(bool b) { m_bLoaded = b; }
     // Marks this folder and each ancestor dirty.
     void _setDirtyUp();
+    // Marks the whole branch (and each ancestor) dirty, or clears the marks of its dirty
+    // folders (a walk of those alone, see _traverse_dirty).
     void _setDirtyRecursively(bool bDirty);
 
     // The folder table: version 1, files, sub-folders (their own records), statistics.
-    [[nodiscard]] bool _saveToStream(_CStream& stream) const;
+    // pvBounds, when given, receives the stream offsets where the file count, each record
+    // and the sub-folder count end.
+    [[nodiscard]] bool _saveToStream(_CStream& stream, std::vector<size_t>* pvBounds = nullptr) const;
     // Parses a table into fresh lists; only a complete table replaces this folder's
     // entries and statistics, so a failed load leaves no partial entries.
     [[nodiscard]] bool _loadFromStream(_CStream& stream);
     // Reads this folder's stored table (tag "\DIR"). True for a folder with none.
     [[nodiscard]] bool _load(_CStorage* pStorage, const _CHashVal& xKey);
+    // Forgets what _load read (the files and sub-folders) and marks the folder not loaded,
+    // for a folder read only to look at its records (never one of a tree in use).
+    void _unload();
 
     // Appends a new sub-folder (no checks) and returns it.
     _CFolderEntry* _newFolder(const std::string& sName);
@@ -134,6 +141,31 @@ public:
                 const int iFolderDepth = xTop.iDepth;
                 vStack.pop_back();
                 post(pFolder, iFolderDepth);
+            }
+        }
+    }
+
+    // Post-visits the dirty folders of this branch, children before parents, entering no
+    // clean folder: a folder is marked dirty only with its ancestors (_setDirtyUp), so no
+    // clean folder has a dirty one below it, and a commit costs what changed, not what is
+    // loaded.
+    template <typename TPost> void _traverse_dirty(TPost& post)
+    {
+        if (!m_bDirty)
+            return;
+        std::vector<std::pair<_CFolderEntry*, size_t>> vStack{{this, 0}};
+        while (!vStack.empty()) {
+            auto& xTop = vStack.back();
+            const auto& vSubs = xTop.first->m_vFolders;
+            while (xTop.second < vSubs.size() && !vSubs[xTop.second]->m_bDirty)
+                ++xTop.second;
+            if (xTop.second < vSubs.size()) {
+                _CFolderEntry* pChild = vSubs[xTop.second++].get();
+                vStack.emplace_back(pChild, 0);
+            } else {
+                _CFolderEntry* pFolder = xTop.first;
+                vStack.pop_back();
+                post(pFolder, 0);
             }
         }
     }

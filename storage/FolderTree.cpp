@@ -90,7 +90,51 @@ bool isNewNameUsable(const std::string& sName)
 
 _CFolderTree::_CFolderTree() : m_xRoot(nullptr, std::string()), m_xKey(32, 0) {}
 
-_CFolderTree::~_CFolderTree() = default;
+_CFolderTree::~_CFolderTree()
+{
+    setStorage(nullptr);
+}
+
+void _CFolderTree::setStorage(_CStorage* pStorage)
+{
+    if (m_pStorage)
+        m_pStorage->setLiveExtentSource(nullptr);
+    m_pStorage = pStorage;
+    if (m_pStorage)
+        m_pStorage->setLiveExtentSource(this);
+}
+
+namespace {
+
+// A folder whose table is stored in the container (the same test _loadFolder reads by).
+bool hasStoredTable(const _CFolderEntry& x)
+{
+    return x.m_nPackSize > 0 && !x.m_vExtents.empty();
+}
+
+} // namespace
+
+void _CFolderTree::forEachKnownExtent(const std::function<void(const _CExtent&)>& fn) const
+{
+    for (const _CExtent& x : m_xRoot.m_vExtents)
+        fn(x);
+    if (!m_xRoot.isLoaded())
+        return;
+    std::vector<const _CFolderEntry*> vStack{&m_xRoot};
+    while (!vStack.empty()) {
+        const _CFolderEntry* pFolder = vStack.back();
+        vStack.pop_back();
+        for (const auto& p : pFolder->files())
+            for (const _CExtent& x : p->m_vExtents)
+                fn(x);
+        for (const auto& p : pFolder->folders()) {
+            for (const _CExtent& x : p->m_vExtents)
+                fn(x);
+            if (p->isLoaded())
+                vStack.push_back(p.get());
+        }
+    }
+}
 
 _CQsfPackOpt2 _CFolderTree::packOpt2() const
 {
@@ -175,8 +219,10 @@ int _CFolderTree::_openStage3(_CStorage* pStorage)
 void _CFolderTree::close()
 {
     forgetLastFolder();
+    m_vProveStack.clear();
+    m_vProveLeft.clear();
     m_bDescriptorDirty = false;
-    m_pStorage = nullptr;
+    setStorage(nullptr);
     m_xDescriptor = _CFtDescriptor();
     m_xKey.clear();
 }
@@ -354,6 +400,7 @@ bool _CFolderTree::continuesLastFolder(std::string_view sPath, _CFolderEntry*& p
 
 void _CFolderTree::forgetLastFolder()
 {
+    ++m_nTreeChanges;
     m_pLastFolder = nullptr;
     m_pLastParent = nullptr;
     m_sLastFolderPath.clear();
@@ -511,7 +558,7 @@ bool _CFolderTree::_loadFolder(_CStorage* pStorage, _CFolderEntry* pFolder)
 {
     if (pFolder->isLoaded())
         return true;
-    const bool bStored = pFolder->m_nPackSize > 0 && !pFolder->m_vExtents.empty();
+    const bool bStored = hasStoredTable(*pFolder);
     long long nPosition = 0, nBytes = 0;
     if (bStored) {
         if (!pStorage)
@@ -540,7 +587,17 @@ bool _CFolderTree::_loadFolder(_CStorage* pStorage, _CFolderEntry* pFolder)
         m_setLoadedChains.insert(nPosition);
         m_nLoadedTableBytes += nBytes;
     }
+    // The root's table is read at open, before any count: only the tables below it count.
+    const bool bCounted = bStored && pFolder->getParent();
+    if (bCounted)
+        --m_nUnreadTables;
+    for (const auto& p : pFolder->folders())
+        if (!p->isLoaded() && hasStoredTable(*p))
+            ++m_nUnreadTables;
     pFolder->setLoaded(true);
+    // The last table read: every extent in use has been checked against the free list.
+    if (bCounted && m_nUnreadTables == 0 && m_pStorage)
+        m_pStorage->_proveFreeList();
     return true;
 }
 
@@ -646,6 +703,139 @@ int _CFolderTree::_checkFolderTablesStep(int nTables, std::string& sPath)
         m_vCheckQueue.pop_front();
     }
     return fnEnd(0);
+}
+
+int _CFolderTree::_proveFreeSpaceStep(int nTables)
+{
+    if (!m_pStorage)
+        return -1;
+    auto fnEnd = [&]() {
+        m_vProveLeft.clear();
+        m_vProveStack.clear();
+        m_setProveRead.clear();
+        m_setProveFinished.clear();
+        m_bProveBegun = false;
+    };
+    if (m_pStorage->isDamaged()) {
+        fnEnd();
+        return -33;
+    }
+    if (!m_pStorage->isProofWanted())
+        return 0;
+    // A table that a lookup, a listing or this walk could not read: the proof cannot be had.
+    if (m_bUnreadable) {
+        fnEnd();
+        return 1;
+    }
+    if (nTables == 0)
+        return 2;
+    if (!m_bProveBegun || m_nProveChanges != m_nTreeChanges) {
+        // (Again) from the folders in memory: those whose stored table is not, and whose
+        // branch was not finished before, are the walk's.
+        m_vProveLeft.clear();
+        m_vProveStack.clear();
+        m_setProveRead.clear();
+        m_nProveBytes = 0;
+        m_bProveBegun = true;
+        m_nProveChanges = m_nTreeChanges;
+        std::vector<_CFolderEntry*> vLoaded{&m_xRoot};
+        while (!vLoaded.empty()) {
+            _CFolderEntry* p = vLoaded.back();
+            vLoaded.pop_back();
+            for (const auto& pSub : p->folders()) {
+                if (pSub->isLoaded())
+                    vLoaded.push_back(pSub.get());
+                else if (hasStoredTable(*pSub) &&
+                         !m_setProveFinished.count(pSub->m_vExtents.front().m_nPosition))
+                    m_vProveLeft.push_back(pSub.get());
+            }
+        }
+    }
+    if (m_nTableBudget < 0) {
+        _CRandomAccessStream* pStream = m_pStorage->getStream();
+        const long long nSize = pStream ? pStream->getSize() : -1;
+        m_nTableBudget = nSize > m_pStorage->getBase() ? nSize - m_pStorage->getBase() : 0;
+    }
+    // Reads pFolder's stored table into pFolder (a folder of the walk's own) and checks its
+    // records; on failure the folder is noted as unreadable, as a lookup would note it.
+    auto fnRead = [&](_CFolderEntry* pFolder) {
+        const long long nAt = pFolder->m_vExtents.front().m_nPosition;
+        const long long nBytes = pFolder->m_nPackSize;
+        if (m_setLoadedChains.count(nAt) || !m_setProveRead.insert(nAt).second ||
+            nBytes > m_nTableBudget - m_nLoadedTableBytes - m_nProveBytes ||
+            !pFolder->_load(m_pStorage, m_xKey)) {
+            (void)noteUnreadable(pFolder);
+            return false;
+        }
+        m_nProveBytes += nBytes;
+        for (const auto& p : pFolder->files())
+            m_pStorage->checkRecordExtents(p->m_vExtents);
+        for (const auto& p : pFolder->folders())
+            m_pStorage->checkRecordExtents(p->m_vExtents);
+        return true;
+    };
+    int nRead = 0;
+    while (!m_pStorage->isDamaged()) {
+        if (m_vProveStack.empty()) {
+            if (m_vProveLeft.empty()) {
+                // Every stored table was read into the tree or by the walk.
+                m_bProveDone = true;
+                fnEnd();
+                m_pStorage->_proveFreeList();
+                return m_pStorage->isDamaged() ? -33 : 0;
+            }
+            _CFolderEntry* pFolder = m_vProveLeft.back();
+            const long long nAt = pFolder->m_vExtents.front().m_nPosition;
+            if (pFolder->isLoaded()) {
+                // Read by a lookup meanwhile (its records were checked then): its
+                // sub-folders are the walk's now.
+                m_vProveLeft.pop_back();
+                for (const auto& pSub : pFolder->folders())
+                    if (!pSub->isLoaded() && hasStoredTable(*pSub))
+                        m_vProveLeft.push_back(pSub.get());
+                continue;
+            }
+            if (nRead == nTables)
+                return 2;
+            m_vProveLeft.pop_back();
+            ++nRead;
+            // A copy of the folder's record, so that the folder of the tree stays unread.
+            auto pCopy = std::make_unique<_CFolderEntry>(pFolder->getParent(), pFolder->getName());
+            pCopy->assignRecord(*pFolder);
+            if (!fnRead(pCopy.get())) {
+                fnEnd();
+                return 1;
+            }
+            _CFolderEntry* pRead = pCopy.get();
+            m_vProveStack.push_back(_CProveFrame{std::move(pCopy), pRead, 0, nAt});
+            continue;
+        }
+        _CProveFrame& xTop = m_vProveStack.back();
+        if (xTop.iNext < xTop.pFolder->folders().size()) {
+            _CFolderEntry* pSub = xTop.pFolder->folders()[xTop.iNext++].get();
+            if (!hasStoredTable(*pSub))
+                continue;
+            if (nRead == nTables) {
+                --xTop.iNext;
+                return 2;
+            }
+            ++nRead;
+            if (!fnRead(pSub)) {
+                fnEnd();
+                return 1;
+            }
+            m_vProveStack.push_back(_CProveFrame{nullptr, pSub, 0, -1});
+            continue;
+        }
+        if (xTop.nFinishes >= 0)
+            m_setProveFinished.insert(xTop.nFinishes);
+        // What a frame read is dropped with it: its sub-folders' tables were read already.
+        if (!xTop.pOwned)
+            xTop.pFolder->_unload();
+        m_vProveStack.pop_back();
+    }
+    fnEnd();
+    return -33;
 }
 
 void _CFolderTree::_loadBranch(_CFolderEntry* pFolder)
@@ -809,8 +999,7 @@ int _CFolderTree::_commitChanges()
     } else {
         const _CQsfPackOpt2 xOpt = packOpt2();
         _CFolderEntry::_CPredCommitFolder xCommit(m_pStorage, xOpt);
-        _CFolderEntry::_CPredDummy xDummy;
-        m_xRoot._traverse_branch(0, xDummy, xCommit);
+        m_xRoot._traverse_dirty(xCommit);
         pRecycle = m_pStorage->getRecycle();
         if (anythingDirty()) {
             if (m_xRoot.m_vExtents.empty())

@@ -6,11 +6,14 @@
 #include "storage/FolderEntry.h"
 #include "storage/FtDescriptor.h"
 #include "storage/HashVal.h"
+#include "storage/LiveExtents.h"
 
 #include <deque>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 namespace kestrow_qsf5 {
@@ -23,11 +26,13 @@ using _TPasswordCallback = const char* (*)(void* pUserData);
 // the root), "folder" as the hint, 0 as the attribute (the shape of an entry callback).
 using _TUnreadableCallback = bool (*)(const char* pszName, const char* pszHint, int64_t nAttr, void* pUser);
 
-class _CFolderTree
+// The tree tells the storage it is bound to which extents are in use as far as its tables
+// were read (_CLiveExtentSource), so that the free list is checked against them.
+class _CFolderTree : public _CLiveExtentSource
 {
 public:
     _CFolderTree();
-    virtual ~_CFolderTree();
+    ~_CFolderTree() override;
     _CFolderTree(const _CFolderTree&) = delete;
     _CFolderTree& operator=(const _CFolderTree&) = delete;
 
@@ -36,7 +41,8 @@ public:
     int _openStage1(_CStorage* pStorage);
     int _openStage2(_TPasswordCallback pCallback, void* pUserData);
     int _openStage3(_CStorage* pStorage);
-    void setStorage(_CStorage* pStorage) { m_pStorage = pStorage; }
+    // Binds the tree to the storage (null: unbinds), as its source of the extents in use.
+    void setStorage(_CStorage* pStorage);
     _CStorage* getStorage() const { return m_pStorage; }
     void close();
 
@@ -106,6 +112,22 @@ public:
     // lookup, a listing or a change.
     void setUnreadableCallback(_TUnreadableCallback fn, void* pUser);
 
+    // _CLiveExtentSource: every stored table read (none unread below a read one) or walked
+    // by _proveFreeSpaceStep, and the extents of every record read.
+    bool allExtentsChecked() const override { return m_nUnreadTables == 0 || m_bProveDone; }
+    void forEachKnownExtent(const std::function<void(const _CExtent&)>& fn) const override;
+    // The walk that proves the stored free list when the session wants it (an allocation had
+    // to go to the data end while the list was unproven, _CStorage::isProofWanted): it reads
+    // every stored folder table that is not in memory, checks the extents of its records
+    // against the data area and the free list (checkRecordExtents) and keeps none of them;
+    // the tree stays as it was. At most nTables more tables are read (0: none, the state is
+    // only told), and the walk keeps its place between calls; a folder removed, moved or
+    // renamed makes it begin again, passing over the branches it finished. 2 while a proof is
+    // wanted and tables are left; 0 when none is wanted or the free list is proven; 1 when a
+    // table cannot be read (noted as a table read by a lookup is, which ends the walk); -33
+    // when the container is found damaged (the free list then stays unused).
+    int _proveFreeSpaceStep(int nTables);
+
     _CFolderEntry& root() { return m_xRoot; }
     const _CFtDescriptor& descriptor() const { return m_xDescriptor; }
     const _CHashVal& key() const { return m_xKey; }
@@ -170,6 +192,32 @@ private:
     // Start positions of the table chains loaded so far, and the table bytes they held
     // against the budget (the container's size when the first table was loaded).
     std::set<long long> m_setLoadedChains;
+    // Folders whose stored table is not read yet, of those the tables read so far list: a
+    // folder dropped from memory again after its table was read must count here again.
+    long long m_nUnreadTables = 0;
+    // Removals, moves and renames of folders so far (forgetLastFolder counts them).
+    unsigned m_nTreeChanges = 0;
+    // The proving walk: folders of the tree whose stored table is not in memory, left to
+    // walk; the tables read below one of them (each frame a folder read by the walk, owned
+    // when it is the copy of such a folder, with the index of its next sub-folder); the table
+    // chains the walk read (a chain met twice is a cycle or a shared table: not read again);
+    // the chains of those folders whose branch it finished; its bytes read against the
+    // table budget.
+    struct _CProveFrame
+    {
+        std::unique_ptr<_CFolderEntry> pOwned;
+        _CFolderEntry* pFolder;
+        size_t iNext;
+        long long nFinishes; // the chain start of the tree's folder this frame's branch is, or -1
+    };
+    std::vector<_CFolderEntry*> m_vProveLeft;
+    std::vector<_CProveFrame> m_vProveStack;
+    std::unordered_set<long long> m_setProveRead;
+    std::unordered_set<long long> m_setProveFinished;
+    long long m_nProveBytes = 0;
+    bool m_bProveBegun = false;
+    bool m_bProveDone = false;
+    unsigned m_nProveChanges = 0;
     long long m_nLoadedTableBytes = 0;
     long long m_nTableBudget = -1;
     // The first folder whose table failed to load while the tree was open, by its stored

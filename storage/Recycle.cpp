@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <string>
 
 namespace kestrow_qsf5 {
 
@@ -269,14 +270,53 @@ long long _CRecycle::alloc(long long nSize, _CExtents& vOut, const _CExtent& xEx
     return nSize - nRemaining;
 }
 
-void _CRecycle::saveToStream(_CStream& stream) const
+void _CRecycle::saveToStream(_CStream& stream, std::vector<size_t>* pvBounds) const
 {
-    stream << static_cast<uint8_t>(1);
-    stream << m_setRealloc;
-    stream << m_setProtected;
+    // The bytes operator<< would write for the version, each set's count and its extents
+    // (little-endian), made in one buffer: a list of many extents costs one write.
+    std::string sBytes;
+    sBytes.reserve(17 + 12 * (m_setRealloc.size() + m_setUnproven.size() + m_setProtected.size()));
+    const size_t nStart = pvBounds ? size_t(stream.getPosition()) : 0;
+    auto fnLE = [&sBytes](unsigned long long n, int nWidth) {
+        for (int i = 0; i < nWidth; ++i)
+            sBytes += static_cast<char>(n >> (8 * i));
+    };
+    auto fnBound = [&]() {
+        if (pvBounds)
+            pvBounds->push_back(nStart + sBytes.size());
+    };
+    // A set with its count, in position order. Unproven extents are free as far as the
+    // stored table is concerned: they are listed with the reallocatable ones as the table
+    // listed them, for a later open to check (an extent in both is listed once).
+    auto fnWrite = [&](const _CExtentSet& a, const _CExtentSet& b) {
+        const size_t nCountAt = sBytes.size();
+        fnLE(0, 8);
+        fnBound();
+        unsigned long long n = 0;
+        for (auto ia = a.begin(), ib = b.begin(); ia != a.end() || ib != b.end(); ++n) {
+            const bool bA = ib == b.end() || (ia != a.end() && *ia < *ib);
+            if (!bA && ia != a.end() && !(*ib < *ia))
+                ++ia;
+            const _CExtent& x = bA ? *ia++ : *ib++;
+            fnLE(static_cast<unsigned long long>(static_cast<int64_t>(x.m_nPosition)), 8);
+            fnLE(static_cast<unsigned long long>(static_cast<uint32_t>(static_cast<int32_t>(x.m_nLength))),
+                 4);
+            fnBound();
+        }
+        for (int i = 0; i < 8; ++i)
+            sBytes[nCountAt + size_t(i)] = static_cast<char>(n >> (8 * i));
+    };
+    static const _CExtentSet s_xNone;
+    sBytes += char(1);
+    fnWrite(m_setRealloc, m_setUnproven);
+    fnWrite(m_setProtected, s_xNone);
+    if (sBytes.size() > size_t(INT_MAX) ||
+        stream.write(sBytes.data(), int(sBytes.size())) != int(sBytes.size()))
+        throw _CExceptionStreamWrite("recycle table");
 }
 
-bool _CRecycle::loadFromStream(_CStream& stream, long long nDataStart, long long nDataEnd)
+bool _CRecycle::loadFromStream(_CStream& stream, long long nDataStart, long long nDataEnd,
+                               long long nStoredEnd, _CLoadCheck* pCheck)
 {
     _CExtentSet setRealloc, setProtected;
     bool bComplete = false;
@@ -291,22 +331,172 @@ bool _CRecycle::loadFromStream(_CStream& stream, long long nDataStart, long long
     } catch (const std::exception&) {
         // Keep what was read so far.
     }
+    _CLoadCheck xCheck;
     // Positions are checked before any end is computed, so no sum can overflow.
     const long long nEnd = std::min(nDataEnd, kMaxPosition);
-    auto isInside = [&](const _CExtent& x) {
-        return isValid(x) && x.m_nPosition >= nDataStart && x.m_nPosition <= nEnd &&
-               x.m_nLength <= nEnd - x.m_nPosition;
+    const long long nRecorded = std::min(std::max(nStoredEnd, nEnd), kMaxPosition);
+    auto isInside = [&](const _CExtent& x, long long nTo) {
+        return x.m_nPosition >= nDataStart && x.m_nPosition <= nTo && x.m_nLength <= nTo - x.m_nPosition;
+    };
+    auto isTaken = [&](const _CExtent& x) {
+        if (x.m_nLength <= 0)
+            return false;
+        if (isInside(x, nEnd))
+            return true;
+        if (!isInside(x, nRecorded))
+            xCheck.bOutside = true;
+        return false;
     };
     for (const _CExtent& x : setRealloc) {
-        if (isInside(x) && !m_setRealloc.count(x))
+        if (isTaken(x) && !m_setRealloc.count(x))
             reallocInsert(x);
     }
     for (const _CExtent& x : setProtected) {
-        if (isInside(x))
+        if (isTaken(x))
             m_setProtected.insert(x);
     }
+    // The two sets in one walk by position: each extent must start at or after the end of
+    // all before it. An extent that both sets list alike names the same free space twice.
+    auto a = m_setRealloc.begin(), b = m_setProtected.begin();
+    long long nCovered = LLONG_MIN;
+    _CExtent xLast(-1, 0);
+    while (a != m_setRealloc.end() || b != m_setProtected.end()) {
+        const bool bFromA =
+            b == m_setProtected.end() || (a != m_setRealloc.end() && a->m_nPosition <= b->m_nPosition);
+        const _CExtent x = bFromA ? *a++ : *b++;
+        const bool bRepeat = x.m_nPosition == xLast.m_nPosition && x.m_nLength == xLast.m_nLength;
+        if (x.m_nPosition < nCovered && !bRepeat)
+            xCheck.bOverlap = true;
+        nCovered = std::max(nCovered, x.getEnd());
+        xLast = x;
+    }
     m_bAllUnmerged = true;
+    if (pCheck)
+        *pCheck = xCheck;
     return bComplete;
+}
+
+bool _CRecycle::scanStored(_CStream& stream, long long nDataStart, long long nDataEnd,
+                           std::vector<_CExtent>& vFree)
+{
+    vFree.clear();
+    const long long nEnd = std::min(nDataEnd, kMaxPosition);
+    std::vector<_CExtent> vSets[2];
+    try {
+        uint8_t nVersion = 0;
+        stream >> nVersion;
+        if (nVersion != 1)
+            return false;
+        for (std::vector<_CExtent>& v : vSets) {
+            uint64_t n = 0;
+            stream >> n;
+            // No more than the stream could hold (twelve bytes an extent).
+            const long long nLeft = stream.getSize() - stream.getPosition();
+            if (nLeft < 0 || n > static_cast<uint64_t>(nLeft) / 12)
+                return false;
+            v.reserve(size_t(n));
+            for (uint64_t i = 0; i < n; ++i) {
+                _CExtent x;
+                stream >> x;
+                if (x.m_nLength <= 0 || x.m_nPosition < nDataStart || x.m_nPosition > nEnd ||
+                    x.m_nLength > nEnd - x.m_nPosition)
+                    return false;
+                if (!v.empty() && x.m_nPosition < v.back().getEnd())
+                    return false;
+                v.push_back(x);
+            }
+        }
+    } catch (const std::exception&) {
+        return false;
+    }
+    vFree.resize(vSets[0].size() + vSets[1].size());
+    std::merge(vSets[0].begin(), vSets[0].end(), vSets[1].begin(), vSets[1].end(), vFree.begin());
+    for (size_t i = 1; i < vFree.size(); ++i)
+        if (vFree[i].m_nPosition < vFree[i - 1].getEnd())
+            return false;
+    return true;
+}
+
+_CRecycle::_CFigures _CRecycle::mergedFigures(const std::vector<_CExtent>& vFree)
+{
+    _CFigures x;
+    long long nRunEnd = -1, nRunLength = 0;
+    for (const _CExtent& c : vFree) {
+        x.nSize += c.m_nLength;
+        if (x.nCount > 0 && c.m_nPosition == nRunEnd && nRunLength + c.m_nLength <= kMergeLimit) {
+            nRunLength += c.m_nLength;
+        } else {
+            ++x.nCount;
+            nRunLength = c.m_nLength;
+        }
+        nRunEnd = c.getEnd();
+    }
+    return x;
+}
+
+namespace {
+
+// True when an extent of the set shares a byte with x; with bSkipSameStart, one that starts
+// where x starts does not count. The set's extents do not overlap one another.
+bool overlapsIn(const _CExtentSet& set, const _CExtent& x, bool bSkipSameStart)
+{
+    if (!isValid(x) || set.empty())
+        return false;
+    // The extents starting before x's end, walked back from the last of them while they can
+    // still reach x: disjoint extents in position order end in position order too.
+    auto it = set.lower_bound(_CExtent(x.getEnd(), 0));
+    while (it != set.begin()) {
+        --it;
+        if (it->getEnd() <= x.m_nPosition)
+            return false;
+        if (it->m_nLength > 0 && !(bSkipSameStart && it->m_nPosition == x.m_nPosition))
+            return true;
+    }
+    return false;
+}
+
+} // namespace
+
+bool _CRecycle::overlapsFree(const _CExtent& xExtent) const
+{
+    return overlapsIn(m_setRealloc, xExtent, false) || overlapsIn(m_setProtected, xExtent, false) ||
+           overlapsIn(m_setUnproven, xExtent, false);
+}
+
+bool _CRecycle::overlapsFreeApartFrom(const _CExtent& xExtent) const
+{
+    return overlapsIn(m_setRealloc, xExtent, true) || overlapsIn(m_setProtected, xExtent, true);
+}
+
+void _CRecycle::holdUnproven()
+{
+    for (const _CExtent& x : m_setRealloc)
+        m_setUnproven.insert(x);
+    m_setRealloc.clear();
+    m_xFit.clear();
+    m_vUnmerged.clear();
+    m_bAllUnmerged = false;
+}
+
+void _CRecycle::proveAll(const _CExtent& xExclude)
+{
+    if (m_setUnproven.empty())
+        return;
+    for (const _CExtent& x : m_setUnproven)
+        if (!m_setRealloc.count(x))
+            reallocInsert(x);
+    m_setUnproven.clear();
+    m_bAllUnmerged = true;
+    (void)merge(xExclude);
+}
+
+_CExtentSet _CRecycle::storedReallocatable() const
+{
+    if (m_setUnproven.empty())
+        return m_setRealloc;
+    _CExtentSet set = m_setUnproven;
+    set.insert(m_setRealloc.begin(), m_setRealloc.end());
+    return set;
 }
 
 } // namespace kestrow_qsf5

@@ -59,31 +59,25 @@ bool _CStorage::isInsideData(const _CExtent& xExtent) const
 
 void _CStorage::checkRecordExtents(const _CExtents& vExtents)
 {
-    for (const _CExtent& x : vExtents)
-        if (x.m_nPosition >= 0 && x.m_nLength > 0 && !isInsideData(x))
+    for (const _CExtent& x : vExtents) {
+        if (x.m_nPosition < 0 || x.m_nLength <= 0)
+            continue;
+        if (!isInsideData(x) || (m_pRecycle && m_pRecycle->overlapsFree(x)))
             m_bDamaged = true;
+    }
 }
 
 // --- the free list -------------------------------------------------------------------
 
-bool _CStorage::_loadRecycle()
+bool _CStorage::_readStoredRecycle(const std::function<bool(_CStream&)>& fnRead)
 {
-    if (m_pRecycle)
-        return true;
-    m_pRecycle = std::make_unique<_CRecycle>(getTagSize());
     const _CExtent xTable = m_xHeader.m_xRecycleExtent;
-    // A table said to lie outside the data area is damage: reading it could only yield
-    // garbage, and protecting it would later free the header or space past the data.
     if (m_pStream == nullptr || !isInsideData(xTable))
-        return true;
-    const long long nDataStart = m_xHeader.getParam(_CStgDescriptor::paramDataStart);
-    const long long nDataEnd = m_xHeader.getParam(_CStgDescriptor::paramDataEnd);
+        return false;
     const int T = getTagSize();
     const long long nPayload = static_cast<long long>(xTable.m_nLength) - 2 * T;
     if (nPayload <= 0 || !seekInside(xTable.m_nPosition + T))
-        return true;
-
-    bool bComplete = false;
+        return false;
     if (m_xHeader.hasFlag(_CStgDescriptor::flagPackTableData)) {
         // The stored count is bounded by the extent and by the bytes the stream holds; the
         // inflated table by what so many bytes of container could list.
@@ -97,22 +91,124 @@ bool _CStorage::_loadRecycle()
             _CInflateWriteStream inflater(&table, kZBuffer);
             nCopied = _CStream::copy(*m_pStream, inflater, nStored, kZBuffer, kFlushComplete);
         }
-        if (nCopied == nStored && table.setPosition(0)) {
-            bComplete = m_pRecycle->loadFromStream(table, nDataStart, nDataEnd);
-        } else if (seekInside(xTable.m_nPosition + T)) {
-            _CLimitedReadStream raw(m_pStream, nPayload);
-            bComplete = m_pRecycle->loadFromStream(raw, nDataStart, nDataEnd);
-        }
-    } else {
-        _CLimitedReadStream raw(m_pStream, nPayload);
-        bComplete = m_pRecycle->loadFromStream(raw, nDataStart, nDataEnd);
+        if (nCopied == nStored && table.setPosition(0))
+            return fnRead(table);
+        if (!seekInside(xTable.m_nPosition + T))
+            return false;
     }
+    _CLimitedReadStream raw(m_pStream, nPayload);
+    return fnRead(raw);
+}
+
+bool _CStorage::_loadRecycle()
+{
+    if (m_pRecycle)
+        return true;
+    m_oStoredFree.reset();
+    m_pRecycle = std::make_unique<_CRecycle>(getTagSize());
+    const _CExtent xTable = m_xHeader.m_xRecycleExtent;
+    // A table said to lie outside the data area is damage: reading it could only yield
+    // garbage, and protecting it would later free the header or space past the data.
+    if (isValid(xTable) && !isInsideData(xTable))
+        m_bDamaged = true;
+    const long long nDataStart = m_xHeader.getParam(_CStgDescriptor::paramDataStart);
+    const long long nDataEnd = m_xHeader.getParam(_CStgDescriptor::paramDataEnd);
+    _CRecycle::_CLoadCheck xCheck;
+    const bool bComplete = _readStoredRecycle([&](_CStream& stream) {
+        return m_pRecycle->loadFromStream(stream, nDataStart, nDataEnd, m_nStoredDataEnd, &xCheck);
+    });
+    // A free list that names the header, space outside the data, the same bytes twice or
+    // bytes of its own table is damage; so is one that names bytes of a record read so far.
+    // Either way nothing of it may be handed out.
+    if (xCheck.damaged() || m_pRecycle->overlapsFreeApartFrom(xTable))
+        m_bDamaged = true;
     if (bComplete) {
         (void)m_pRecycle->commit();
         m_pRecycle->protectExtent(xTable);
-        m_pRecycle->merge(xTable);
     }
+    if (m_pLiveSource)
+        m_pLiveSource->forEachKnownExtent([this](const _CExtent& x) {
+            if (!m_bDamaged && isValid(x) && m_pRecycle->overlapsFree(x))
+                m_bDamaged = true;
+        });
+    // Neighbours are joined as before, so that the figures told do not depend on whether
+    // the list is proven yet.
+    if (bComplete && !m_bDamaged)
+        m_pRecycle->merge(xTable);
+    // Until every extent in use is known, what the table calls free may still be in use by
+    // a record of a table not read yet: it is kept, and stored again, but not handed out.
+    if (m_bDamaged || (m_pLiveSource && !m_pLiveSource->allExtentsChecked()))
+        m_pRecycle->holdUnproven();
     return true;
+}
+
+long long _CStorage::freeFigure(int iWhich, bool bSize)
+{
+    if (!m_pRecycle && !m_bDamaged && !m_oStoredFree)
+        m_oStoredFree = _storedFreeFigures();
+    if (!m_pRecycle && m_oStoredFree) {
+        const _CRecycle::_CFigures& x = m_oStoredFree->v[size_t(iWhich)];
+        return bSize ? x.nSize : x.nCount;
+    }
+    if (!_loadRecycle())
+        return -1;
+    auto fnSum = [bSize](const _CExtentSet& set) {
+        long long n = 0;
+        for (const _CExtent& x : set)
+            n += bSize ? x.m_nLength : 1;
+        return n;
+    };
+    const _CRecycle& rc = *m_pRecycle;
+    if (iWhich == freeReallocatable)
+        return fnSum(rc.getReallocatable()) + fnSum(rc.getUnproven());
+    return fnSum(iWhich == freeRewritable ? rc.getRewritable() : rc.getProtected());
+}
+
+std::optional<_CStorage::_CFreeFigures> _CStorage::_storedFreeFigures()
+{
+    _CFreeFigures xOut;
+    const _CExtent xTable = m_xHeader.m_xRecycleExtent;
+    if (!isValid(xTable))
+        return xOut;
+    if (!isInsideData(xTable))
+        return std::nullopt;
+    const long long nDataStart = m_xHeader.getParam(_CStgDescriptor::paramDataStart);
+    const long long nDataEnd = m_xHeader.getParam(_CStgDescriptor::paramDataEnd);
+    std::vector<_CExtent> vFree;
+    if (!_readStoredRecycle(
+            [&](_CStream& stream) { return _CRecycle::scanStored(stream, nDataStart, nDataEnd, vFree); }))
+        return std::nullopt;
+    // What _loadRecycle would find damaged, or treat apart (an extent over the table's
+    // own), is left to it.
+    auto fnOverlaps = [&vFree](const _CExtent& x) {
+        auto it = std::upper_bound(vFree.begin(), vFree.end(), x.m_nPosition,
+                                   [](long long n, const _CExtent& y) { return n < y.m_nPosition; });
+        if (it != vFree.end() && it->m_nPosition < x.getEnd())
+            return true;
+        return it != vFree.begin() && std::prev(it)->getEnd() > x.m_nPosition;
+    };
+    if (fnOverlaps(xTable))
+        return std::nullopt;
+    bool bKnown = false;
+    if (m_pLiveSource)
+        m_pLiveSource->forEachKnownExtent([&](const _CExtent& x) {
+            if (!bKnown && isValid(x) && fnOverlaps(x))
+                bKnown = true;
+        });
+    if (bKnown)
+        return std::nullopt;
+    xOut.v[freeReallocatable] = _CRecycle::mergedFigures(vFree);
+    xOut.v[freeProtected] = _CRecycle::_CFigures{1, xTable.m_nLength};
+    return xOut;
+}
+
+void _CStorage::_proveFreeList()
+{
+    if (!m_pRecycle || m_bDamaged || m_pRecycle->getUnproven().empty())
+        return;
+    if (m_pLiveSource && !m_pLiveSource->allExtentsChecked())
+        return;
+    m_pRecycle->proveAll(m_xHeader.m_xRecycleExtent);
 }
 
 bool _CStorage::_alloc(int nSize, _CExtent& xOut)
@@ -170,6 +266,10 @@ bool _CStorage::_allocAtEnd(int nSize, _CExtent& xOut)
             P += nReserve;
         }
     }
+    // Space at the end while the stored free list is still unproven: the session wants it
+    // proven, so that later stores can use it instead of growing the file.
+    if (!m_pRecycle->getUnproven().empty())
+        m_bProofWanted = true;
     xOut = _CExtent(P, nLength);
     m_xHeader.setParam(_CStgDescriptor::paramDataEnd, P + nLength);
     m_pRecycle->_insertToRewrite(xOut);
@@ -283,7 +383,8 @@ int _CStorage::_writeRecycleTable()
     if (!m_pRecycle || !m_pRecycle->isChanged())
         return 0;
     const _CExtent xPrevious = m_xHeader.m_xRecycleExtent;
-    if (m_pRecycle->getReallocatable().empty() && m_pRecycle->getProtected().empty()) {
+    if (m_pRecycle->getReallocatable().empty() && m_pRecycle->getProtected().empty() &&
+        m_pRecycle->getUnproven().empty()) {
         if (isValid(xPrevious)) {
             m_xHeader.addParam(_CStgDescriptor::paramExtentCount, -1);
             m_xHeader.addParam(_CStgDescriptor::paramExtentSize, -xPrevious.m_nLength);
@@ -300,12 +401,28 @@ int _CStorage::_writeRecycleTable()
         _CMemFile table;
         try {
             if (m_xHeader.hasFlag(_CStgDescriptor::flagPackTableData)) {
+                // Deflated as a folder table is: a large list in pieces, of which a commit
+                // that freed or took a few extents deflates only those that hold them.
                 _CMemFile plain;
-                m_pRecycle->saveToStream(plain);
-                _CDeflateWriteStream deflater(&table, 9, kZBuffer, &m_xDeflaters);
+                std::vector<size_t> vBounds;
+                m_pRecycle->saveToStream(plain, &vBounds);
                 const long long n = plain.getStoredLength();
-                if (n > INT_MAX || deflater.write(plain.getData(), int(n)) != int(n) ||
-                    !deflater.flush(kFlushComplete) || !deflater.isStreamEnd())
+                if (n > INT_MAX)
+                    return vOut;
+                const int iLevel = _CTablePacker::kTableLevel;
+                if (n >= static_cast<long long>(_CTablePacker::kPiecesFrom)) {
+                    std::string sPacked;
+                    uint32_t nAdler = 0;
+                    if (!m_xTablePacker.pack(plain.getData(), size_t(n), vBounds, iLevel, sPacked, nAdler))
+                        return vOut;
+                    vOut.assign(sPacked.begin(), sPacked.end());
+                    if (vOut.size() > size_t(INT_MAX - 2 * kTagSize - kTableSlack))
+                        vOut.clear();
+                    return vOut;
+                }
+                _CDeflateWriteStream deflater(&table, iLevel, kZBuffer, &m_xDeflaters);
+                if (deflater.write(plain.getData(), int(n)) != int(n) || !deflater.flush(kFlushComplete) ||
+                    !deflater.isStreamEnd())
                     return vOut;
             } else {
                 m_pRecycle->saveToStream(table);

@@ -4,10 +4,14 @@
 
 #include "storage/ExtentTag.h"
 #include "storage/FilterStreams.h"
+#include "storage/LiveExtents.h"
 #include "storage/Recycle.h"
 #include "storage/StgDescriptor.h"
+#include "storage/TablePacker.h"
 
+#include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 namespace kestrow_qsf5 {
@@ -45,6 +49,8 @@ public:
     _CDeflaterCache& deflaters() { return m_xDeflaters; }
     // The inflate state the reads of tables and contents share while the storage is open.
     _CInflaterCache& inflaters() { return m_xInflaters; }
+    // The packer of large folder tables, with the pieces it deflated while the storage is open.
+    _CTablePacker& tablePacker() { return m_xTablePacker; }
     // The free list; null until _loadRecycle created it.
     _CRecycle* getRecycle() const { return m_pRecycle.get(); }
     // 14 when header flag bit 0 is set, else 0.
@@ -53,12 +59,23 @@ public:
     // parameter 2), computed without overflow.
     bool isInsideData(const _CExtent& xExtent) const;
     // Damaged: a record read from the container claims space outside its data area (a data
-    // end recorded too low, or a broken record). Reading goes on; allocation and commits
-    // are refused, so that nothing is written over bytes a live entry may own.
+    // end recorded too low, or a broken record), or space the stored free list calls free,
+    // or that free list lists space outside the data, over the header or twice. Reading
+    // goes on; allocation and commits are refused, so that nothing is written over bytes a
+    // live entry may own.
     bool isDamaged() const { return m_bDamaged; }
     // Marks the storage damaged when one of the extents, as read from a record, claims
-    // space (a position of 0 or more, a length above 0) outside the data area.
+    // space (a position of 0 or more, a length above 0) outside the data area, or space the
+    // free list holds (once the free list is loaded; before, its load checks the records
+    // read so far). Every record read from a table passes here.
     void checkRecordExtents(const _CExtents& vExtents);
+    // The data end the header on disk records, when open lowered the one in use to the
+    // bytes the stream holds: free extents between the two are dropped as nothing, those
+    // beyond it are damage.
+    void setStoredDataEnd(long long nEnd) { m_nStoredDataEnd = nEnd; }
+    // What the folder tree knows of the extents in use (null: nothing bound, the free list
+    // is taken as read once its own checks pass). Not owned; unbound before it goes.
+    void setLiveExtentSource(const _CLiveExtentSource* pSource) { m_pLiveSource = pSource; }
 
     // The most stored bytes one chain may take: kMaxChainBytes. Tests lower it so that
     // the refusal can be met without writing 2 GiB; the product never changes it.
@@ -91,8 +108,24 @@ public:
 
     // --- allocation and the free list ---
     // Creates the free list on first use and fills it from the stored table (read errors
-    // leave what could be read); true once it exists.
+    // leave what could be read); true once it exists. The table is checked against the data
+    // area, itself and the records read so far (damage, see isDamaged); while some folder
+    // table is unread, what it lists is held unproven and not handed out.
     bool _loadRecycle();
+    // The statistics of the free list: the count of extents, or their bytes, of the
+    // reallocatable (with the unproven), rewritable or protected set. Before the list is
+    // needed they come from a scan of the stored table, which builds no list; -1 on failure.
+    enum : int { freeReallocatable = 0, freeRewritable = 1, freeProtected = 2 };
+    long long freeFigure(int iWhich, bool bSize);
+    // Makes the unproven free extents usable when the records of every folder table have
+    // been checked against them (see _CLiveExtentSource) and no damage was found.
+    void _proveFreeList();
+    // True when an allocation went to the data end while stored free extents were still
+    // unproven (and they still are): a walk that proves them is due (_CFolderTree).
+    bool isProofWanted() const
+    {
+        return m_bProofWanted && !m_bDamaged && m_pRecycle && !m_pRecycle->getUnproven().empty();
+    }
     // One extent for nSize payload bytes, from the free list or at the data end.
     bool _alloc(int nSize, _CExtent& xOut);
     // A chain for nSize payload bytes appended to vOut; the count of extents appended,
@@ -132,6 +165,17 @@ private:
     // As seekTo, but only within the stream's current size: reading code never makes a
     // stream grow by seeking to a position taken from damaged data.
     bool seekInside(long long nPosition) const;
+    // Calls fnRead with the stored recycle table's bytes (inflated when the header says it
+    // is packed) and returns what it returns; false when there is no table to read.
+    bool _readStoredRecycle(const std::function<bool(_CStream&)>& fnRead);
+    // The figures of a plain stored table as _loadRecycle would leave them (see
+    // _CRecycle::scanStored); nothing when the table is not plain or is damage, which
+    // _loadRecycle is then left to find.
+    struct _CFreeFigures
+    {
+        _CRecycle::_CFigures v[3];
+    };
+    std::optional<_CFreeFigures> _storedFreeFigures();
     // Size of the super block that allocation reserves (44 with both tag flags, else 0).
     int superBlockReserve() const;
     // A read of _readDataAt through the open window: as seekInside and a read of the stream.
@@ -155,11 +199,17 @@ private:
     bool m_bReadOnly;
     bool m_bChanged = true;
     bool m_bDamaged = false;
+    long long m_nStoredDataEnd = -1;
+    bool m_bProofWanted = false;
+    const _CLiveExtentSource* m_pLiveSource = nullptr;
     long long m_nChainLimit = kMaxChainBytes;
     _CStgDescriptor m_xHeader;
     std::unique_ptr<_CRecycle> m_pRecycle;
+    // The stored table's figures while the free list is not built (freeFigure).
+    std::optional<_CFreeFigures> m_oStoredFree;
     _CDeflaterCache m_xDeflaters;
     _CInflaterCache m_xInflaters;
+    _CTablePacker m_xTablePacker;
 };
 
 } // namespace kestrow_qsf5

@@ -71,8 +71,9 @@ long long enumSet(qsf5_storage* h, qsf5_extent_cb cb, void* user, int iWhich)
     if (!pStorage || !cb || !pStorage->_loadRecycle() || !pStorage->getRecycle())
         return -1;
     const _CRecycle& r = *pStorage->getRecycle();
-    // Copied first: the callback may not change the set under the walk.
-    const _CExtentSet set = iWhich == 0   ? r.getReallocatable()
+    // Copied first: the callback may not change the set under the walk. The reallocatable
+    // set is told as the stored table lists it (with what is not proven usable yet).
+    const _CExtentSet set = iWhich == 0   ? r.storedReallocatable()
                             : iWhich == 1 ? r.getRewritable()
                                           : r.getProtected();
     long long n = 0;
@@ -134,14 +135,6 @@ long long enumFolder(_CFolderEntry* pFolder, qsf5_entry_cb cb, void* user, bool 
         if (!cb(x.sName.c_str(), x.sHint.c_str(), x.nAttr, user))
             break;
     }
-    return n;
-}
-
-long long setSumStat(const _CExtentSet& set, bool bSize)
-{
-    long long n = 0;
-    for (const _CExtent& x : set)
-        n += bSize ? x.m_nLength : 1;
     return n;
 }
 
@@ -361,19 +354,15 @@ QSF5_API long long get_storage_stat(qsf5_storage* storage, const char* key, long
             const char* pszSize;
             int iWhich;
         };
-        static const RecycleKey kRecycleKeys[] = {{"nCountOfRecycleProtected", "nSizeOfRecycleProtected", 2},
-                                                  {"nCountOfRecycleRealloc", "nSizeOfRecycleRealloc", 0},
-                                                  {"nCountOfRecycleRewrite", "nSizeOfRecycleRewrite", 1}};
+        static const RecycleKey kRecycleKeys[] = {
+            {"nCountOfRecycleProtected", "nSizeOfRecycleProtected", _CStorage::freeProtected},
+            {"nCountOfRecycleRealloc", "nSizeOfRecycleRealloc", _CStorage::freeReallocatable},
+            {"nCountOfRecycleRewrite", "nSizeOfRecycleRewrite", _CStorage::freeRewritable}};
         for (const RecycleKey& r : kRecycleKeys) {
             if (k != r.pszCount && k != r.pszSize)
                 continue;
-            if (!s->_loadRecycle() || !s->getRecycle())
-                return def;
-            const _CRecycle& rc = *s->getRecycle();
-            const _CExtentSet& set = r.iWhich == 0   ? rc.getReallocatable()
-                                     : r.iWhich == 1 ? rc.getRewritable()
-                                                     : rc.getProtected();
-            return setSumStat(set, k == r.pszSize);
+            const long long n = s->freeFigure(r.iWhich, k == r.pszSize);
+            return n < 0 ? def : n;
         }
         return def;
     });
@@ -492,6 +481,14 @@ QSF5_API bool set_damage_callback(qsf5_storage* storage, qsf5_entry_cb callback,
             return false;
         t->setUnreadableCallback(callback, user);
         return true;
+    });
+}
+
+QSF5_API long long prove_free_space_step(qsf5_storage* storage, int max_tables)
+{
+    return apiGuard(-1LL, [&] {
+        _CFolderTree* t = treeOf(storage);
+        return t ? static_cast<long long>(t->_proveFreeSpaceStep(max_tables)) : -1LL;
     });
 }
 

@@ -86,6 +86,7 @@ int _CStructStroage::open(_CRandomAccessStream* pStream, bool bReadOnly, long lo
         // freeing space at the end cuts the stream before a commit records the smaller
         // end. Space past the stream's end holds nothing live, and new space taken from
         // the data end must never grow the file by more than what is stored there.
+        pStorage->setStoredDataEnd(xHead.getParam(_CStgDescriptor::paramDataEnd));
         if (xHead.getParam(_CStgDescriptor::paramDataEnd) > nHeld)
             xHead.setParam(_CStgDescriptor::paramDataEnd, nHeld);
         pStorage->setChanged(false);
@@ -225,14 +226,24 @@ int _CStructStroage::optimizeForSize(_TProgressCallback pCallback, void* pUserDa
         const _CRecycle* pRecycle = m_pStorage->getRecycle();
         if (!pRecycle)
             break;
-        long long nFree = 0;
-        for (const _CExtent& x : pRecycle->getReallocatable())
-            nFree += x.m_nLength;
-        if (nFree < 1024)
+        auto sumOf = [](const _CExtentSet& set) {
+            long long n = 0;
+            for (const _CExtent& x : set)
+                n += x.m_nLength;
+            return n;
+        };
+        if (sumOf(pRecycle->getReallocatable()) + sumOf(pRecycle->getUnproven()) < 1024)
             break;
+        // Listing reads every table: each record then passed the check against the free
+        // list, so what the stored table calls free is proven (or found damaged) before
+        // anything is moved into it. Space still unproven (a table did not read) is never
+        // moved into.
         std::set<_CTaggedExtent> setExtents;
         _listDataExtents("", setExtents);
-        if (setExtents.empty())
+        if (setExtents.empty() || m_pStorage->isDamaged())
+            break;
+        const long long nFree = sumOf(pRecycle->getReallocatable());
+        if (nFree < 1024)
             break;
         sPath = setExtents.rbegin()->sPath;
         if (!setMoved.insert(sPath).second)

@@ -173,8 +173,9 @@ QSF5_API int sha2(unsigned char hval[], unsigned long size, const unsigned char*
  *   callback returned null, -22 a password is needed and no callback was given, -23 bad
  *   access-check settings, -30 no container header, -31 unreadable tree descriptor (also
  *   when a header describing data holds none), -32 unreadable root table, -33 the
- *   container is damaged (a record read so far claims space outside the data area: it
- *   stays readable, but stores and commits are refused),
+ *   container is damaged (a record read so far claims space outside the data area or space
+ *   the stored free-space table calls free, or that table lists space outside the data, over
+ *   the header or twice: it stays readable, but stores and commits are refused),
  *   -41..-45 the commit could not write its descriptor, header or free-space table, -80
  *   the stream size or position could not be used.
  * - The password is an access check on opening; contents are scrambled, not encrypted.
@@ -263,6 +264,17 @@ QSF5_API long long check_folder_tables_step(qsf5_storage* storage, int max_table
  * telling. The callback comes in the middle of the call that met the damage: it must not call
  * any function of this library. False for a null storage. */
 QSF5_API bool set_damage_callback(qsf5_storage* storage, qsf5_entry_cb callback, void* user);
+/* The free space the container's stored table lists is not used while some folder table has
+ * not been read (the table could list space a file of that folder holds: stores go to space
+ * freed since the open or to the end). Once a store had to go to the end so, a proof is due:
+ * this walk reads the folder tables not read yet, max_tables more per call (0: none, the state
+ * is only told), checks where their entries lie, keeps none of them in memory and keeps its
+ * place between calls. 2 while a proof is due and tables are left; 0 when none is due or the
+ * free space is proven (stores use it from then on); 1 when a folder table cannot be read (told
+ * as any unreadable table is; no proof then); -33 when the container is damaged (its free-space
+ * table lists space an entry holds, or an entry claims space outside the data: commits answer
+ * -33 too); -1 for a bad argument. */
+QSF5_API long long prove_free_space_step(qsf5_storage* storage, int max_tables);
 /* Bytes stored (size -1: up to the end of the source), or -1. */
 QSF5_API long long import_file_from_stream(qsf5_storage* storage, const char* path, qsf5_stream* source,
                                            long long size);

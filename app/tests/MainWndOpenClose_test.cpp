@@ -19,9 +19,12 @@
 #include "htmledit/QHtmlEditQwk.h"
 #include "model/DbItem.h"
 #include "model/DbItems.h"
+#include "model/DbLayout.h"
 #include "model/QsfCall_p.h"
 #include "model/tests/DamagedFolderTable.h"
 #include "panes/QDbOutlineView.h"
+#include "search/QDbSearchResPane.h"
+#include "search/QSearchResList.h"
 #include "search/QueryResult.h"
 #include "settings/AppSettings.h"
 #include "settings/EventLogItems.h"
@@ -858,6 +861,99 @@ TEST_F(MainWndOpenClose, ADatabaseFileRenamedOverIsNeverWrittenAndGoesOnUnderANe
     EXPECT_TRUE(storedHas(sNew, sEntry));
     EXPECT_TRUE(storedHas(sNew, sLater));
     EXPECT_EQ(tarnel_test::readFileBytes(sFile.toStdString()), sForeign);
+    EXPECT_EQ(_CUiResponder::unanswered(), 0);
+}
+
+// Saved under another name after a sync tool renamed another copy over it: the new
+// database's search finds every note and title, the new change too, with no step by the
+// user, also after it is opened again.
+TEST_F(MainWndOpenClose, ADatabaseSavedUnderAnotherNameKeepsItsWholeIndex)
+{
+    _CTempValueChange<bool> xAuto(&g_xOpt.m_bIndexAutoExecOnSave, true);
+    _CUiResponder::_CScope xUi;
+    const QString sFile = sampleCopy(QStringLiteral("oc-saveas-index.kvx"));
+    QFile::remove(tmp(QStringLiteral("oc-saveas-index.dbindex")));
+    ASSERT_TRUE(m_pWnd->openMountDb(sFile, false));
+    m_pWnd->db(0)->indexDb();
+    const QString sItem = app_test::itemTitled(*m_pWnd->db(0), QStringLiteral("Welcome to Tarnel"));
+    ASSERT_FALSE(sItem.isEmpty());
+    ASSERT_GT(m_pWnd->db(0)->saveUtf8(_CLocalFile::concatenate(sItem, QStringLiteral("quill.txt")),
+                                      QStringLiteral("a note of quillwortsaveas"), false, false),
+              0);
+    const QString sOther = sampleCopy(QStringLiteral("oc-saveas-index-other.kvx"));
+    ASSERT_EQ(::rename(QFile::encodeName(sOther).constData(), QFile::encodeName(sFile).constData()), 0);
+    const QString sNew = tmp(QStringLiteral("oc-saveas-index-saved.kvx"));
+    QFile::remove(sNew);
+    QFile::remove(tmp(QStringLiteral("oc-saveas-index-saved.dbindex")));
+    _CUiResponder::push(_CAnswer::button(QMsgBox::BtnYes));
+    _CUiResponder::push(_CAnswer::files({sNew}));
+    saveChanges(*m_pWnd);
+    ASSERT_EQ(m_pWnd->dbView(0)->dbFile(), sNew);
+    auto fnHits = [&](const char* pszWord) {
+        _CQueryItem xQuery{QString::fromLatin1(pszWord)};
+        std::vector<_CQueryResult2> v;
+        return m_pWnd->runQuery(-1, xQuery, v, false) ? int(v.size()) : -1;
+    };
+    for (int n = 0; n < 2; ++n) {
+        SCOPED_TRACE(n ? "opened again" : "saved");
+        EXPECT_FALSE(m_pWnd->db(0)->isIndexOutdated());
+        EXPECT_EQ(fnHits("quillwortsaveas"), 1);
+        EXPECT_GT(fnHits("Welcome"), 0);   // a title saved before the rename
+        EXPECT_GT(fnHits("vegetable"), 0); // a note's word
+        m_pWnd->closeAllDbs();
+        ASSERT_TRUE(m_pWnd->openMountDb(sNew, false));
+    }
+    m_pWnd->closeAllDbs();
+    EXPECT_EQ(_CUiResponder::unanswered(), 0);
+}
+
+// The open database's file replaced by another database between two opens: the index
+// beside it answered searches with the old file's words, and the results showed an empty
+// database row. Opened again, its search finds the new file's words only, and a search
+// without a hit lists no row at all.
+TEST_F(MainWndOpenClose, AnIndexOfTheFileThatWasThereBeforeIsNotUsed)
+{
+    _CTempValueChange<bool> xAuto(&g_xOpt.m_bIndexAutoExecOnSave, true);
+    _CUiResponder::_CScope xUi;
+    const QString sFile = sampleCopy(QStringLiteral("oc-foreign.kvx"));
+    QFile::remove(tmp(QStringLiteral("oc-foreign.dbindex")));
+    ASSERT_TRUE(m_pWnd->openMountDb(sFile, false));
+    m_pWnd->db(0)->indexDb();
+    m_pWnd->closeAllDbs();
+    const QString sOther = tmp(QStringLiteral("oc-foreign-other.kvx"));
+    QFile::remove(sOther);
+    {
+        _CDbItem x;
+        int nErr = 0;
+        ASSERT_TRUE(x.create(sOther, 0, QString(), true, nErr)) << nErr;
+        const QString sItem = _CDbLayout::sDataRoot + QStringLiteral("f/");
+        ASSERT_TRUE(x.getFolder(sItem, true));
+        ASSERT_TRUE(x.setHint(sItem, QStringLiteral("Foreign quillwortforeign")));
+        _CTempValueChange<bool> xNoIndex(&g_xOpt.m_bIndexAutoExecOnSave, false);
+        ASSERT_TRUE(x.commitChanges(nErr)) << nErr;
+        ASSERT_TRUE(x.close());
+    }
+    ASSERT_EQ(::rename(QFile::encodeName(sOther).constData(), QFile::encodeName(sFile).constData()), 0);
+
+    ASSERT_TRUE(m_pWnd->openMountDb(sFile, false));
+    QSearchResList* pList = m_pWnd->searchResPane()->list();
+    auto fnListed = [&](const char* pszWord) {
+        _CQueryItem xQuery{QString::fromLatin1(pszWord)};
+        std::vector<_CQueryResult2> v;
+        EXPECT_TRUE(m_pWnd->runQuery(-1, xQuery, v, true)) << pszWord;
+        QStringList vRows;
+        for (int i = 0; i < pList->topLevelItemCount(); ++i) {
+            vRows << QStringLiteral("db");
+            for (int k = 0; k < pList->topLevelItem(i)->childCount(); ++k)
+                vRows << pList->topLevelItem(i)->child(k)->text(QSearchResList::ColTitle);
+        }
+        return vRows;
+    };
+    EXPECT_EQ(fnListed("Welcome"), QStringList());
+    EXPECT_EQ(fnListed("vegetable"), QStringList());
+    EXPECT_EQ(fnListed("quillwortforeign"),
+              (QStringList{QStringLiteral("db"), QStringLiteral("Foreign quillwortforeign")}));
+    m_pWnd->closeAllDbs();
     EXPECT_EQ(_CUiResponder::unanswered(), 0);
 }
 

@@ -36,6 +36,20 @@ struct _CFragmentCase
     const char* pszAbsent;   // must not appear (nullptr: no check)
 };
 
+// Converts the case's input and checks what must and must not appear; the inner result, for
+// the checks of one table alone.
+QByteArray checkFragment(const _CFragmentCase& xCase)
+{
+    const QByteArray sOut = convertInner(xCase.pszInput);
+    EXPECT_TRUE(sOut.contains(xCase.pszExpected)) << "input: " << xCase.pszInput << "\nresult: " << show(sOut)
+                                                  << "\nexpected: " << show(xCase.pszExpected);
+    if (xCase.pszAbsent) {
+        EXPECT_FALSE(sOut.contains(xCase.pszAbsent))
+            << "input: " << xCase.pszInput << "\nresult: " << show(sOut) << "\nabsent: " << xCase.pszAbsent;
+    }
+    return sOut;
+}
+
 // Reading rules: which bytes become text, which words act, where levels end.
 const _CFragmentCase c_vReaderCases[] = {
     {"{\\rtf1 abc}", "\r\n<div><span>abc</span></div>", nullptr},
@@ -162,17 +176,8 @@ const _CFragmentCase c_vReaderCases[] = {
 
 TEST(Rtf2Html, ReaderRules)
 {
-    for (const _CFragmentCase& xCase : c_vReaderCases) {
-        const QByteArray sOut = convertInner(xCase.pszInput);
-        EXPECT_TRUE(sOut.contains(xCase.pszExpected))
-            << "input: " << xCase.pszInput << "\nresult: " << show(sOut)
-            << "\nexpected: " << show(xCase.pszExpected);
-        if (xCase.pszAbsent) {
-            EXPECT_FALSE(sOut.contains(xCase.pszAbsent))
-                << "input: " << xCase.pszInput << "\nresult: " << show(sOut)
-                << "\nabsent: " << xCase.pszAbsent;
-        }
-    }
+    for (const _CFragmentCase& xCase : c_vReaderCases)
+        (void)checkFragment(xCase);
 }
 
 // Content building: spans, paragraphs, tables, lists, CSS of properties.
@@ -226,17 +231,8 @@ const _CFragmentCase c_vBuilderCases[] = {
 
 TEST(Rtf2Html, ContentBuilding)
 {
-    for (const _CFragmentCase& xCase : c_vBuilderCases) {
-        const QByteArray sOut = convertInner(xCase.pszInput);
-        EXPECT_TRUE(sOut.contains(xCase.pszExpected))
-            << "input: " << xCase.pszInput << "\nresult: " << show(sOut)
-            << "\nexpected: " << show(xCase.pszExpected);
-        if (xCase.pszAbsent) {
-            EXPECT_FALSE(sOut.contains(xCase.pszAbsent))
-                << "input: " << xCase.pszInput << "\nresult: " << show(sOut)
-                << "\nabsent: " << xCase.pszAbsent;
-        }
-    }
+    for (const _CFragmentCase& xCase : c_vBuilderCases)
+        (void)checkFragment(xCase);
 }
 
 // Pictures without a folder become data URIs.
@@ -270,18 +266,8 @@ const _CFragmentCase c_vPictureCases[] = {
 
 TEST(Rtf2Html, PicturesAsDataUris)
 {
-    for (const _CFragmentCase& xCase : c_vPictureCases) {
-        const QByteArray sOut = convertInner(xCase.pszInput);
-        EXPECT_TRUE(sOut.contains(xCase.pszExpected))
-            << "input: " << xCase.pszInput << "\nresult: " << show(sOut)
-            << "\nexpected: " << show(xCase.pszExpected);
-        if (xCase.pszAbsent) {
-            EXPECT_FALSE(sOut.contains(xCase.pszAbsent))
-                << "input: " << xCase.pszInput << "\nresult: " << show(sOut)
-                << "\nabsent: " << xCase.pszAbsent;
-        }
-        EXPECT_FALSE(sOut.contains("ID_PictFileNames")) << xCase.pszInput;
-    }
+    for (const _CFragmentCase& xCase : c_vPictureCases)
+        EXPECT_FALSE(checkFragment(xCase).contains("ID_PictFileNames")) << xCase.pszInput;
 }
 
 TEST(Rtf2Html, PicturesPassedOverWhenOff)

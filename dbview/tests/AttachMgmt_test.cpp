@@ -4,13 +4,11 @@
 
 #include "core/Clock.h"
 #include "core/LocalFile.h"
-#include "core/QLibraryEx.h"
 #include "editors/QPlainTextEditEx.h"
 #include "htmledit/QHtmlEditQwk.h"
 #include "panes/QDbOutlineView.h"
 #include "panes/QDbRelationList.h"
 #include "settings/AppSettings.h"
-#include "storage/qsf5.h"
 #include "widgets/QMsgBox.h"
 #include "widgets/TempValueChange.h"
 #include "widgets/UiResponder.h"
@@ -280,13 +278,11 @@ TEST_F(ViewTest, TemplatesGiveNumberedAttachmentsStampedNow)
     QObject::connect(&xAction, &QAction::triggered, m_pView, &QDbView::onNewAttachment);
     xAction.trigger();
     xAction.trigger();
-    auto fnTime = g_xQsfDll.resolveAs<decltype(&::get_modify_time)>("get_modify_time");
-    ASSERT_TRUE(fnTime);
     for (const char* psz : {"t.txt", "t_1.txt"}) {
         const QString sPath = item("A") + QLatin1Char('/') + QLatin1String(psz);
         ASSERT_TRUE(m_pDb->isFile(sPath)) << psz;
         EXPECT_EQ(stored(*m_pDb, sPath), QByteArray("template")) << psz;
-        EXPECT_EQ(fnTime(m_pDb->getFile(sPath, false)), tNow.toSecsSinceEpoch()) << psz;
+        EXPECT_EQ(m_pDb->getModifyTime(m_pDb->getFile(sPath, false)), tNow.toSecsSinceEpoch()) << psz;
     }
     // The last one is current in the relation list, in rename mode.
     QTreeWidgetItem* pCur = m_pView->relationList()->currentItem();

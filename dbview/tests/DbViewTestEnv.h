@@ -7,9 +7,13 @@
 #include "settings/TreeViewDispAttr.h"
 #include "testsupport/TempDir.h"
 #include "widgets/QMainWndBase.h"
+#include "widgets/TempValueChange.h"
+#include "widgets/UiResponder.h"
 
+#include <QDialog>
 #include <QString>
 #include <QStringList>
+#include <QTreeWidget>
 
 #include <gtest/gtest.h>
 
@@ -27,6 +31,32 @@ inline QString root()
 inline bool sameLook(const _CTreeViewDispAttr& a, const _CTreeViewDispAttr& b)
 {
     return a.toQssString() == b.toQssString() && a.m_bAlternatingColors == b.m_bAlternatingColors;
+}
+
+// A look of its own (alternating rows) for a kind of list while the result lives, so that a
+// picker's plain look of that list shows.
+inline _CTempValueChange<_CTreeViewDispAttr> ownLook(_CTreeViewDispAttr& xListLook)
+{
+    _CTreeViewDispAttr x;
+    x.m_bAlternatingColors = true;
+    return _CTempValueChange<_CTreeViewDispAttr>(&xListLook, x);
+}
+
+// The answer to a picker of links or labels to take off (TDlg: QDlgUnlinkInfoItem,
+// QDlgUnlabelInfoItem): it expects xListLook, the look of its kind of list, plain while it is
+// open, selects the rows whose text is sRow and accepts.
+template <class TDlg>
+_CUiResponder::_CAnswer pickRowsOf(const _CTreeViewDispAttr& xListLook, const QString& sRow)
+{
+    return _CUiResponder::_CAnswer::interact([&xListLook, sRow](QDialog* pDlg) {
+        auto& d = *static_cast<TDlg*>(pDlg);
+        EXPECT_TRUE(sameLook(xListLook, _CTreeViewDispAttr()));
+        for (int i = 0; i < d.listPane()->topLevelItemCount(); ++i) {
+            QTreeWidgetItem* p = d.listPane()->topLevelItem(i);
+            p->setSelected(p->text(0) == sRow);
+        }
+        d.accept();
+    });
 }
 
 // The full-text indexer library of the run-time folder, loaded once; whether it loaded.

@@ -741,7 +741,7 @@ TEST_F(ViewTest, ADamagedNoteIsToldOnceAndNotStoredOver)
     std::vector<std::pair<long long, int>> vExtents;
     QList<qint64> vSizes;
     for (const QString& s : vDamaged) {
-        qsf5_entry* h = m_pDb->getFile(s, false);
+        const _CDbEntry h = m_pDb->getFile(s, false);
         ASSERT_NE(h, nullptr);
         const auto vOf = tarnel_test::extentsOf(h);
         vExtents.insert(vExtents.end(), vOf.begin(), vOf.end());

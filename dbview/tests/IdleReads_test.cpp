@@ -3,7 +3,7 @@
 #include "dbview/tests/DbViewTestEnv.h"
 
 #include "core/QueryItem.h"
-#include "model/QsfCall_p.h"
+#include "model/tests/DamagedFolderTable.h"
 #include "search/QueryRunner.h"
 #include "search/SearchRun.h"
 #include "testsupport/LogCapture.h"
@@ -138,13 +138,16 @@ protected:
 
 // With an index, the idle steps open it read-only and the first search finds what a search
 // found before; with a damaged, empty or missing index file, a search meets the index as
-// it did without the idle steps. The paths are read ahead up to the last one, a damaged
-// row id beyond an int ending the steps before it. Nothing in the folder is made or
-// changed, and the idle steps warn of no index (the search that needs it tells of it).
+// it did without the idle steps (an empty one, no index of this database, is made anew).
+// The paths are read ahead up to the last one, a damaged row id beyond an int ending the
+// steps before it. Nothing in the folder is made or changed by the steps, nor by a search
+// of an index that reflects the database, and the idle steps warn of no index (the search
+// that needs it tells of it).
 TEST_F(IdleReadsTest, TheIndexIsOpenedReadOnlyAndSearchesFindWhatTheyFoundBefore)
 {
     m_pDb->indexDb();
-    ASSERT_TRUE(m_pDb->m_xIndexDb.isOpen());
+    reopen(); // its commit of the new ids is the index's too
+    ASSERT_TRUE(m_pDb->openIndex(true));
     const QStringList vLantern = rowsOf(*m_pDb, "lantern");
     const QStringList vHarbour = rowsOf(*m_pDb, "harbour");
     ASSERT_EQ(vLantern.size(), 3);
@@ -169,7 +172,7 @@ TEST_F(IdleReadsTest, TheIndexIsOpenedReadOnlyAndSearchesFindWhatTheyFoundBefore
         {"whole", Whole, true, vLantern, nHighestId},
         {"row id beyond an int", WideRowId, true, vLantern, nHighestId},
         {"damaged", Damaged, false, {QStringLiteral("(failed)")}, 0},
-        {"empty", Empty, true, {}, 0},
+        {"empty", Empty, true, vLantern, 0},
         {"missing", Missing, false, {QStringLiteral("(failed)")}, 0},
     };
     for (const auto& c : vCases) {
@@ -212,7 +215,9 @@ TEST_F(IdleReadsTest, TheIndexIsOpenedReadOnlyAndSearchesFindWhatTheyFoundBefore
         if (c.eFile == Whole || c.eFile == WideRowId) {
             EXPECT_EQ(rowsOf(*m_pDb, "harbour"), vHarbour);
         }
-        EXPECT_EQ(filesOf(qs(m_xDir.path())), mFiles);
+        if (c.eFile != Empty) {
+            EXPECT_EQ(filesOf(qs(m_xDir.path())), mFiles);
+        }
     }
 }
 
@@ -304,7 +309,7 @@ TEST_F(IdleReadsTest, TheFirstSearchOpensTheIndexFileThatIsThereThen)
         QStringList vRows;
     } vCases[] = {
         {"deleted", false, {QStringLiteral("(no index)")}},
-        {"replaced by an empty index", true, {}},
+        {"replaced by an empty index", true, vLantern}, // no index of this database: made anew
     };
     for (const auto& c : vCases) {
         SCOPED_TRACE(c.pszName);
@@ -326,6 +331,7 @@ TEST_F(IdleReadsTest, TheFirstSearchOpensTheIndexFileThatIsThereThen)
         EXPECT_EQ(deletedFilesHeld(), nDeletedBefore);
         // Later searches take the handle as it now is.
         EXPECT_EQ(searchedRows(*m_pDb, "lantern"), c.vRows);
+        (void)m_pDb->m_xIndexDb.close(); // the index made anew is let go with its file
         QFile::remove(sIndex);
     }
     // The same file, unchanged, keeps the handle the idle steps opened.
@@ -396,9 +402,7 @@ TEST_F(IdleReadsTest, TheItemIdsAreReadInBoundedSlicesWhileIdle)
 // only reads runs none.
 TEST_F(IdleReadsTest, ACommitThatGrewTheFileResumesTheIdleStepsWithTheFreeSpaceProof)
 {
-    using _TProve = long long (*)(qsf5_storage*, int);
-    const auto fnProve = g_xQsfDll.resolveAs<_TProve>("prove_free_space_step");
-    if (!fnProve)
+    if (tarnel_test::freeSpaceProofState(*m_pDb) == tarnel_test::kNoFreeSpaceProof)
         GTEST_SKIP() << "the storage library proves no free space";
     // Space the file lists as free: a stored file removed again, with a file stored after
     // it, in a folder whose table no pane reads (the outline reads the tables of the rows it
@@ -416,7 +420,7 @@ TEST_F(IdleReadsTest, ACommitThatGrewTheFileResumesTheIdleStepsWithTheFreeSpaceP
     reopen();
     ASSERT_TRUE(runIdleSteps());
     EXPECT_EQ(m_pDb->readsAfterOpen().phase(), _CReadsAfterOpen::_TPhase::Done);
-    EXPECT_EQ(fnProve(m_pDb->storageHandle(), 0), 0) << "nothing due before a store";
+    EXPECT_EQ(tarnel_test::freeSpaceProofState(*m_pDb), 0) << "nothing due before a store";
 
     writeNote(item("A"), QStringLiteral("new.txt"), QStringLiteral("new text"));
     ASSERT_TRUE(m_pDb->commitChanges(nErr)) << nErr;
@@ -428,7 +432,7 @@ TEST_F(IdleReadsTest, ACommitThatGrewTheFileResumesTheIdleStepsWithTheFreeSpaceP
                    !m_pView->isReadingWhileIdle();
         },
         10000));
-    EXPECT_EQ(fnProve(m_pDb->storageHandle(), 0), 0) << "proven";
+    EXPECT_EQ(tarnel_test::freeSpaceProofState(*m_pDb), 0) << "proven";
     EXPECT_TRUE(m_pDb->damagedFolder().isEmpty());
     EXPECT_FALSE(m_pDb->isReadonly());
 }

@@ -7,10 +7,12 @@
 #include "dbview/DbViewEvents_p.h"
 #include "dialogs/QDlgBrowseLabel.h"
 #include "dialogs/QDlgBrowseOutline.h"
+#include "dialogs/QDlgPickEntries.h"
 #include "model/DbTableOps.h"
 #include "model/LabelItem.h"
 #include "model/LabelRoot.h"
 #include "panes/QDbCalendarView.h"
+#include "panes/QDbCategoryList.h"
 #include "panes/QDbLabelView.h"
 #include "panes/QDbOutlineView.h"
 #include "panes/QDbTagResList.h"
@@ -135,6 +137,40 @@ TEST_F(TagTest, RefusedPairsAreReportedAndTheLastIconBearingLabelWins)
     m_pView->unlabelInfoItems({b()}, {QStringLiteral("Two")});
     EXPECT_TRUE(m_pDb->labelContains(QStringLiteral("Two"), b()));
     EXPECT_EQ(xUnlabelled.count(), 0);
+    EXPECT_EQ(_CUiResponder::unanswered(), 0);
+}
+
+TEST_F(TagTest, UnlabellingFromTheOutlineTakesOffWhatThePickerChose)
+{
+    label("One");
+    label("Two");
+    for (const char* psz : {"One", "Two"})
+        ASSERT_TRUE(m_pDb->labelInfoItem(QLatin1String(psz), a()));
+    makeView();
+    selectOutline({a()});
+    _CTempValueChange<bool> xPrompt(&g_xOpt.m_bAppPromptOnInfoItemUnlabel, true);
+    const auto xOwnLook = ownLook(g_xOpt.m_xRelationCategory);
+    _CUiResponder::_CScope xUi;
+    // The picker's rows in the plain look, not the label list's own; the row picked goes,
+    // without a question.
+    _CUiResponder::push(pickRowsOf<QDlgUnlabelInfoItem>(g_xOpt.m_xRelationCategory, QStringLiteral("One")));
+    m_pView->unlabelInfoItems();
+    EXPECT_FALSE(m_pDb->labelContains(QStringLiteral("One"), a()));
+    EXPECT_TRUE(m_pDb->labelContains(QStringLiteral("Two"), a()));
+    EXPECT_EQ(_CUiResponder::shown().size(), 1);
+    EXPECT_TRUE(g_xOpt.m_xRelationCategory.m_bAlternatingColors); // the list's own look again
+    EXPECT_TRUE(g_xOpt.m_bAppPromptOnInfoItemUnlabel);
+    // Cancelled: nothing goes.
+    _CUiResponder::push(_CUiResponder::_CAnswer::cancel());
+    m_pView->unlabelInfoItems();
+    EXPECT_TRUE(m_pDb->labelContains(QStringLiteral("Two"), a()));
+    // No item selected: told so, no picker.
+    m_pView->outlineView()->clearSelection();
+    _CUiResponder::push(_CUiResponder::_CAnswer::button(QMsgBox::BtnOK));
+    m_pView->unlabelInfoItems();
+    ASSERT_EQ(_CUiResponder::shown().size(), 3);
+    EXPECT_TRUE(
+        _CUiResponder::shown().back().text().contains(QStringLiteral("No info item is currently selected.")));
     EXPECT_EQ(_CUiResponder::unanswered(), 0);
 }
 

@@ -395,7 +395,8 @@ TEST_F(ViewTest, AnItemPutBackFromTheRecycleBinIsFoundAfterTheSave)
 
 // A note saved while the index cannot be written (its folder made read-only): the note is
 // stored, the user is told once that searches may miss recent changes and what to do, and
-// the index counts as outdated, also when the database is opened again.
+// the index counts as outdated, also when the database is opened again; once the folder is
+// writable again, the next save brings in what the failed saves missed.
 TEST_F(ViewTest, AnIndexThatCannotBeSavedIsToldOnceAndMarkedOutdated)
 {
     _CKeepSettings xKeep;
@@ -425,6 +426,10 @@ TEST_F(ViewTest, AnIndexThatCannotBeSavedIsToldOnceAndMarkedOutdated)
             _CUiResponder::push(_CAnswer::button(QMsgBox::BtnOK));
             EXPECT_TRUE(m_pView->commitChanges()) << psz;
         }
+        EXPECT_TRUE(m_pDb->isIndexOutdated());
+        // Opened again, the folder still read-only: the index is still outdated.
+        reopen();
+        EXPECT_TRUE(m_pDb->isIndexOutdated());
     }
     (void)QFile::setPermissions(sFolder, xOld);
     EXPECT_EQ(m_pDb->loadText(item("A") + QStringLiteral("/_~_~_notes.txt"), QStringLiteral("auto")),
@@ -436,9 +441,18 @@ TEST_F(ViewTest, AnIndexThatCannotBeSavedIsToldOnceAndMarkedOutdated)
     EXPECT_TRUE(x.text().contains(QStringLiteral("Maintenance - Update search index")));
     EXPECT_TRUE(x.vLines.contains(m_pDb->makeIndexFileName()));
     EXPECT_TRUE(x.text().contains(QStringLiteral("readonly"))) << x.text().toStdString();
-    EXPECT_TRUE(m_pDb->isIndexOutdated());
-    // Opened again (the folder writable once more): the index is still outdated.
-    reopen();
-    EXPECT_TRUE(m_pDb->isIndexOutdated());
+    // Writable again: the next save takes in what the database recorded since the index's
+    // last save.
+    ASSERT_TRUE(m_pView->setCurInfoItem(item("A"), QString(), false));
+    m_pView->plainEdit()->setFocus();
+    m_pView->plainEdit()->moveCursor(QTextCursor::End);
+    QTest::keyClicks(m_pView->plainEdit(), QStringLiteral(" fourthword"));
+    EXPECT_TRUE(m_pView->commitChanges());
+    EXPECT_FALSE(m_pDb->isIndexOutdated());
+    ASSERT_TRUE(m_pDb->openIndex(true));
+    for (const char* psz : {"secondword", "thirdword", "fourthword"}) {
+        _CIndexDb::_COccurs m;
+        EXPECT_EQ(m_pDb->m_xIndexDb.query(QLatin1String(psz), m), 1) << psz;
+    }
     EXPECT_EQ(countShown("could not be saved"), 1);
 }

@@ -221,21 +221,13 @@ TEST_F(LinkTest, UnlinkingFromTheOutlineUsesTheDialogsChoice)
     ASSERT_TRUE(m_pDb->makeItemLink(a(), c()));
     makeView();
     selectOutline({a()});
-    const _CTreeViewDispAttr xLook = g_xOpt.m_xRelationItemLink;
+    const auto xOwnLook = ownLook(g_xOpt.m_xRelationItemLink);
     _CUiResponder::_CScope xUi;
-    _CUiResponder::push(_CUiResponder::_CAnswer::interact([&](QDialog* pDlg) {
-        auto& d = *static_cast<QDlgUnlinkInfoItem*>(pDlg);
-        EXPECT_TRUE(sameLook(g_xOpt.m_xRelationItemLink, _CTreeViewDispAttr()));
-        for (int i = 0; i < d.listPane()->topLevelItemCount(); ++i) {
-            QTreeWidgetItem* p = d.listPane()->topLevelItem(i);
-            p->setSelected(p->text(0) == QStringLiteral("C"));
-        }
-        d.accept();
-    }));
+    _CUiResponder::push(pickRowsOf<QDlgUnlinkInfoItem>(g_xOpt.m_xRelationItemLink, QStringLiteral("C")));
     m_pView->unlinkInfoItems();
     EXPECT_TRUE(linked(a(), b()));
     EXPECT_FALSE(linked(a(), c()));
-    EXPECT_TRUE(sameLook(g_xOpt.m_xRelationItemLink, xLook));
+    EXPECT_TRUE(g_xOpt.m_xRelationItemLink.m_bAlternatingColors); // the list's own look again
 }
 
 TEST_F(LinkTest, DroppedLinksReportRefusedItems)

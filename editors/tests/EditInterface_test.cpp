@@ -2,7 +2,6 @@
 // database, the clipboard kinds through the real clipboard, MIME insertion, links, images,
 // fonts, text styles, the format brush, match state and code highlighting.
 #include "EditorsTestEnv.h"
-#include "core/QLibraryEx.h"
 #include "editors/EditInterface.h"
 #include "settings/AppSettings.h"
 #include "settings/TextCharFormat.h"
@@ -133,9 +132,7 @@ TEST(EditInterface, BindingOnARealDatabase)
     ASSERT_TRUE(pDb);
     const QString sNote = QStringLiteral("/Viduruvid/data/a1/_~_~_notes.txt");
     ASSERT_TRUE(editors_test::putFile(*pDb, sNote, "hello"));
-    auto fnSetTime = g_xQsfDll.resolveAs<bool (*)(qsf5_entry*, long long)>("set_modify_time");
-    ASSERT_TRUE(fnSetTime);
-    ASSERT_TRUE(fnSetTime(pDb->getEntry(sNote), 1500000000));
+    ASSERT_TRUE(pDb->setModifyTime(pDb->getEntry(sNote), 1500000000));
 
     RecordingEditor x(pDb.get(), 3);
     x.setCurDocPath(QStringLiteral("/Viduruvid/data/a1//"), QStringLiteral("_~_~_notes.txt"));
@@ -143,7 +140,7 @@ TEST(EditInterface, BindingOnARealDatabase)
     EXPECT_EQ(x.docFile(), sNote);
     EXPECT_EQ(x.m_tModifyTime, 1500000000);
     EXPECT_TRUE(x.isSynced());
-    ASSERT_TRUE(fnSetTime(pDb->getEntry(sNote), 1500000042));
+    ASSERT_TRUE(pDb->setModifyTime(pDb->getEntry(sNote), 1500000042));
     EXPECT_FALSE(x.isSynced());
     EXPECT_EQ(x._syncModifyTime(), 1500000042);
     EXPECT_TRUE(x.isSynced());

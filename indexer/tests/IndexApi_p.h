@@ -14,7 +14,8 @@
     X(idx_open) X(idx_save) X(idx_close) X(idx_index)                  \
     X(idx_discard) X(idx_id_of) X(idx_path_of) X(idx_time_of)          \
     X(idx_count_of) X(idx_get_modify) X(idx_adjust_cache) X(idx_query) \
-    X(idx_enum_path) X(idx_paths_of) X(idx_read_ahead) X(_get_err_msg)
+    X(idx_enum_path) X(idx_paths_of) X(idx_read_ahead)                \
+    X(idx_get_meta) X(idx_set_meta) X(_get_err_msg)
 // clang-format on
 
 struct IndexApi

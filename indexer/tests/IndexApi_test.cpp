@@ -252,6 +252,35 @@ TEST_F(IndexApiTest, ChangesAreOneTransactionUntilSaved)
     EXPECT_EQ(api().idx_id_of(x.get(), "2|", false), -1);
 }
 
+// What the program records about its database goes with the words: saved together, dropped
+// together, and the file's own format entries are not a caller's to change.
+TEST_F(IndexApiTest, TheRecordIsPartOfTheChange)
+{
+    const std::string s = emptyIndex(m_xDir);
+    {
+        _CHandle x(s, false);
+        EXPECT_STREQ(api().idx_get_meta(x.get(), "commit"), "");
+        ASSERT_TRUE(api().idx_set_meta(x.get(), "commit", "c1"));
+        const int n = api().idx_id_of(x.get(), "1|", true);
+        ASSERT_EQ(api().idx_index(x.get(), n, "WORD|", "|"), 1);
+        EXPECT_STREQ(api().idx_get_meta(x.get(), "commit"), "c1");
+        ASSERT_TRUE(api().idx_save(x.get()));
+        EXPECT_TRUE(api().idx_set_meta(x.get(), "commit", "c1")); // the same value: no change
+        EXPECT_FALSE(api().idx_get_modify(x.get()));
+        ASSERT_TRUE(api().idx_set_meta(x.get(), "commit", "c2"));
+        EXPECT_TRUE(api().idx_get_modify(x.get()));
+        for (const char* pszKey : {"format", "version", ""})
+            EXPECT_FALSE(api().idx_set_meta(x.get(), pszKey, "x")) << pszKey;
+        EXPECT_FALSE(api().idx_set_meta(x.get(), "commit", nullptr));
+    } // closed unsaved: c2 goes with the change
+    _CHandle x(s, true);
+    ASSERT_TRUE(x.get()) << api().err();
+    EXPECT_STREQ(api().idx_get_meta(x.get(), "commit"), "c1");
+    EXPECT_STREQ(api().idx_get_meta(x.get(), "format"), "tarnel-index");
+    EXPECT_FALSE(api().idx_set_meta(x.get(), "commit", "c3"));
+    EXPECT_STREQ(api().idx_get_meta(nullptr, "commit"), "");
+}
+
 TEST_F(IndexApiTest, AReadOnlyHandleRefusesEveryChange)
 {
     const std::string s = emptyIndex(m_xDir);
@@ -529,10 +558,11 @@ TEST_F(IndexApiTest, TheLibraryExportsExactlyItsFunctions)
             continue;
         vNames.insert(sName);
     }
-    EXPECT_EQ(vNames, (std::set<std::string>{
-                          "idx_open", "idx_save", "idx_close", "idx_index", "idx_discard", "idx_id_of",
-                          "idx_path_of", "idx_time_of", "idx_count_of", "idx_get_modify", "idx_adjust_cache",
-                          "idx_query", "idx_enum_path", "idx_paths_of", "idx_read_ahead", "_get_err_msg"}));
+    EXPECT_EQ(vNames, (std::set<std::string>{"idx_open", "idx_save", "idx_close", "idx_index", "idx_discard",
+                                             "idx_id_of", "idx_path_of", "idx_time_of", "idx_count_of",
+                                             "idx_get_modify", "idx_adjust_cache", "idx_query",
+                                             "idx_enum_path", "idx_paths_of", "idx_read_ahead",
+                                             "idx_get_meta", "idx_set_meta", "_get_err_msg"}));
     const std::string sNeeded = tarnel_test::commandOutput("ldd '" + sLib + "' 2>/dev/null");
     if (sNeeded != "<failed>") {
         EXPECT_EQ(sNeeded.find("Qt"), std::string::npos) << sNeeded;

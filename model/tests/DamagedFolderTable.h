@@ -1,7 +1,8 @@
-// Test helpers of the model, view, program and script tests: an entry's stored extents, and
-// a database file whose stored bytes are lost. damageFolderTable: a database file whose table of
-// one folder cannot be read any more, as a bad sector leaves it (eight bytes in the middle of
-// the table's first extent flipped). Header only; the storage library must be loaded.
+// Test helpers of the model, view, program and script tests: an entry's stored extents, the
+// library's answer on proving its free space, and a database file whose stored bytes are lost.
+// damageFolderTable: a database file whose table of one folder cannot be read any more, as a bad sector
+// leaves it (eight bytes in the middle of the table's first extent flipped). Header only; the storage library
+// must be loaded.
 #pragma once
 
 #include "model/DbItem.h"
@@ -19,19 +20,31 @@
 namespace tarnel_test {
 
 // The stored extents of an entry of an open database (file position, length), in order.
-inline std::vector<std::pair<long long, int>> extentsOf(qsf5_entry* h)
+inline std::vector<std::pair<long long, int>> extentsOf(_CDbEntry h)
 {
     std::vector<std::pair<long long, int>> vExtents;
     auto fnExtents = QSF_FN(enum_extents);
     if (h && fnExtents)
         fnExtents(
-            h,
+            h.storageHandle(),
             [](long long nPos, int nLen, void* pUser) {
                 static_cast<std::vector<std::pair<long long, int>>*>(pUser)->push_back({nPos, nLen});
                 return true;
             },
             &vExtents);
     return vExtents;
+}
+
+// The storage library has no walk that proves its free space (freeSpaceProofState).
+constexpr long long kNoFreeSpaceProof = -100;
+
+// What the library answers for the open database about proving the free space its table
+// lists, asked without a step: 2 while a proof is wanted, 0 when none is (nothing due, or
+// proven), -1 without a container; kNoFreeSpaceProof when the library has no such walk.
+inline long long freeSpaceProofState(const _CDbItem& xDb)
+{
+    const auto fnProve = g_xQsfDll.resolveAs<long long (*)(qsf5_storage*, int)>("prove_free_space_step");
+    return fnProve ? fnProve(xDb.storageHandle(), 0) : kNoFreeSpaceProof;
 }
 
 // Zeroes the extents in the closed database file, as a disk that lost them leaves it.
@@ -57,7 +70,7 @@ inline bool damageFolderTable(const QString& sDbFile, const char* pszFolder)
         if (!x.open(sDbFile, true, 0, QString(), nErr))
             return false;
         auto fnFolder = QSF_FN(get_folder);
-        vExtents = extentsOf(fnFolder ? fnFolder(x.storageHandle(), pszFolder, false) : nullptr);
+        vExtents = extentsOf(_CDbEntry(fnFolder ? fnFolder(x.storageHandle(), pszFolder, false) : nullptr));
     }
     if (vExtents.empty())
         return false;

@@ -109,7 +109,7 @@ TEST_F(DbItemContents, ExportSetsTheTimeAndNeverTruncatesOnFailure)
 {
     ASSERT_GE(m_pDb->saveUtf8(kContentsRoot + "0/a.txt", QStringLiteral("abc"), false, false), 0);
     auto fn = g_xQsfDll.resolveAs<decltype(&set_modify_time)>("set_modify_time");
-    ASSERT_TRUE(fn(m_pDb->getEntry(kContentsRoot + "0/a.txt"), 1400000000));
+    ASSERT_TRUE(fn(m_pDb->getEntry(kContentsRoot + "0/a.txt").storageHandle(), 1400000000));
     const QString sOut = qs(m_xDir.file("out.txt"));
     ASSERT_EQ(m_pDb->exportFile(kContentsRoot + "0/a.txt", sOut), 3);
     EXPECT_EQ(tarnel_test::readFileBytes(sOut.toStdString()), "abc");
@@ -149,9 +149,9 @@ TEST_F(DbItemContents, BranchCopyKeepsTitlesIconsAttributesTimesAndOrder)
     }
     auto fnTime = g_xQsfDll.resolveAs<decltype(&set_modify_time)>("set_modify_time");
     auto fnAttr = g_xQsfDll.resolveAs<decltype(&set_attr)>("set_attr");
-    ASSERT_TRUE(fnAttr(m_pDb->getEntry(sSrc + "a.txt"), 0x100));
-    ASSERT_TRUE(fnTime(m_pDb->getEntry(sSrc + "a.txt"), 1300000000));
-    ASSERT_TRUE(fnTime(m_pDb->getEntry(sSrc), 1200000000));
+    ASSERT_TRUE(fnAttr(m_pDb->getEntry(sSrc + "a.txt").storageHandle(), 0x100));
+    ASSERT_TRUE(fnTime(m_pDb->getEntry(sSrc + "a.txt").storageHandle(), 1300000000));
+    ASSERT_TRUE(fnTime(m_pDb->getEntry(sSrc).storageHandle(), 1200000000));
 
     auto pDst = createDb(qs(m_xDir.file("d.kvx")));
     ASSERT_TRUE(pDst);

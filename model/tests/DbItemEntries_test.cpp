@@ -380,7 +380,7 @@ TEST_F(DbItemEntries, MovesAndRenamesQueueReindexingAsSpecified)
         EXPECT_TRUE(xLog.contains(QStringLiteral("moveFolder:")));
         EXPECT_EQ(m_pDb->getPosition(R + "p/f2/"), 0);
     }
-    qsf5_entry* h = m_pDb->moveEntry(R + "p/a.txt", R + "q/", -1);
+    const _CDbEntry h = m_pDb->moveEntry(R + "p/a.txt", R + "q/", -1);
     ASSERT_NE(h, nullptr);
     EXPECT_NE(m_pDb->getName(h), QStringLiteral("a.txt")); // the library gave it a free name
     EXPECT_TRUE(m_pDb->isFile(R + "q/a.txt"));

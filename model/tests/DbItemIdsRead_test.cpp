@@ -6,7 +6,9 @@
 #include "ModelTestEnv.h"
 #include "model/QsfCall_p.h"
 #include "testsupport/LogCapture.h"
+#include "settings/AppSettings.h"
 #include "testsupport/TempDir.h"
+#include "widgets/TempValueChange.h"
 
 #include <QMap>
 
@@ -110,11 +112,11 @@ TEST_F(DbItemIdsRead, EachUseReadsTheTableFirstAndOnlyAChangeRewritesIt)
          [](_CDbItem& x) { EXPECT_TRUE(x.makeItemLink(R + "a/", R + "d/")); },
          true,
          {{0, R + "a/"}, {1, R + "a/b/"}, {2, R + "c/"}, {3, R + "d/"}}},
-        // The outline moves a branch, then its ids follow.
+        // A branch moved: its ids follow it by the move itself.
         {"a move",
          [](_CDbItem& x) {
              ASSERT_TRUE(x.moveEntry(R + "a/", R + "c/", 0));
-             EXPECT_EQ(x.itemIds().changeRoot(R + "a/", R + "c/a/"), 2);
+             EXPECT_EQ(x.itemIds().changeRoot(R + "a/", R + "c/a/"), 0);
          },
          true,
          {{0, R + "c/a/"}, {1, R + "c/a/b/"}, {2, R + "c/"}}},
@@ -124,6 +126,8 @@ TEST_F(DbItemIdsRead, EachUseReadsTheTableFirstAndOnlyAChangeRewritesIt)
          {{2, R + "c/"}}},
     };
     ASSERT_EQ(storedIds(), kStoredIds);
+    // No index is made by these commits (a first index would give every item an id).
+    _CTempValueChange<bool> xNoIndex(&g_xOpt.m_bIndexAutoExecOnSave, false);
     for (const auto& c : vCases) {
         SCOPED_TRACE(c.pszCase);
         makeDb(c.pszCase);
@@ -182,7 +186,7 @@ TEST_F(DbItemIdsRead, ADamagedTableIsRecordedAtItsFirstNeedAsAtTheOpen)
     {
         auto p = openDb(m_sDb, true);
         ASSERT_TRUE(p);
-        qsf5_entry* h = p->getFile(_CDbItem::linkTablePath(_CDbItem::TblItemIds), false);
+        const _CDbEntry h = p->getFile(_CDbItem::linkTablePath(_CDbItem::TblItemIds), false);
         ASSERT_NE(h, nullptr);
         vExtents = tarnel_test::extentsOf(h);
     }
@@ -361,7 +365,7 @@ TEST_F(DbItemIdsRead, TheIdleStepsReadTheTableAsAReadAtOnce)
     {
         auto q = openDb(m_sDb, true);
         ASSERT_TRUE(q);
-        qsf5_entry* h = q->getFile(_CDbItem::linkTablePath(_CDbItem::TblItemIds), false);
+        const _CDbEntry h = q->getFile(_CDbItem::linkTablePath(_CDbItem::TblItemIds), false);
         ASSERT_NE(h, nullptr);
         vExtents = tarnel_test::extentsOf(h);
     }

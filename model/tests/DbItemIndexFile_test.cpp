@@ -8,6 +8,7 @@
 #include "settings/AppSettings.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/TempDir.h"
+#include "widgets/TempValueChange.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -102,22 +103,65 @@ TEST_F(DbItemIndexFile, OpeningReadOnlyCreatesNothingWritableCreatesTheFile)
     EXPECT_TRUE(m_pDb->clearIndex());
 }
 
-TEST_F(DbItemIndexFile, OutdatedWhenMissingEmptyOrOlder)
+// Whether the index misses something of its database: its mark against the database's
+// record, and the files' times only for a database and an index older than those records.
+TEST_F(DbItemIndexFile, OutdatedWhenMissingEmptyForeignOrBehind)
 {
     const QString sDb = m_sRoot + QStringLiteral("/x/notes.kvx");
     const QString sIndex = m_pDb->makeIndexFileName();
+    const QDateTime t = QDateTime::currentDateTimeUtc();
     EXPECT_TRUE(m_pDb->isIndexOutdated());
     ASSERT_TRUE(tarnel_test::writeFileBytes(m_xDir.file("x/notes.dbindex"), ""));
     EXPECT_TRUE(m_pDb->isIndexOutdated());
+    // A file of no known kind, newer than the database, is not its index.
     ASSERT_TRUE(tarnel_test::writeFileBytes(m_xDir.file("x/notes.dbindex"), "0123456789"));
+    setFileTime(sDb, t);
+    setFileTime(sIndex, t.addSecs(10));
+    EXPECT_TRUE(m_pDb->isIndexOutdated());
+
+    // Its own index, brought up to date, is current whatever the times say.
+    ASSERT_TRUE(m_pDb->clearIndex());
+    m_pDb->indexDb();
+    EXPECT_FALSE(m_pDb->isIndexOutdated());
+    ASSERT_TRUE(m_pDb->m_xIndexDb.close());
+    setFileTime(sIndex, t.addSecs(-10));
+    EXPECT_FALSE(m_pDb->isIndexOutdated());
+    // A commit it does not follow leaves it behind.
+    {
+        _CTempValueChange<bool> xNoIndex(&g_xOpt.m_bIndexAutoExecOnSave, false);
+        const QString sItem = _CDbLayout::sDataRoot + QStringLiteral("a/");
+        ASSERT_TRUE(m_pDb->getFolder(sItem, true));
+        ASSERT_TRUE(m_pDb->setHint(sItem, QStringLiteral("changed")));
+        int nErr = 0;
+        ASSERT_TRUE(m_pDb->commitChanges(nErr));
+    }
+    EXPECT_TRUE(m_pDb->isIndexOutdated());
+    _CDbItem xClosed;
+    EXPECT_FALSE(xClosed.isIndexOutdated());
+}
+
+// A database and an index of a program older than the records: the files' times decide.
+TEST_F(DbItemIndexFile, AnOlderProgramsPairIsOutdatedWhenTheIndexIsOlder)
+{
+    ASSERT_TRUE(m_pDb->close());
+    m_pDb.reset();
+    struct _CSeam
+    {
+        _CSeam() { _CDbItem::setCommitSeamForTests(_CDbItem::_TCommitSeam::AsOlderWriter); }
+        ~_CSeam() { _CDbItem::setCommitSeamForTests(_CDbItem::_TCommitSeam::None); }
+    } xSeam;
+    auto pDb = createDb(m_sRoot + QStringLiteral("/y/notes.kvx"));
+    ASSERT_TRUE(pDb);
+    EXPECT_FALSE(pDb->indexCommitRecord().isPresent());
+    const QString sDb = pDb->dbFilePath();
+    const QString sIndex = pDb->makeIndexFileName();
+    ASSERT_TRUE(tarnel_test::writeFileBytes(sIndex.toStdString(), "0123456789"));
     const QDateTime t = QDateTime::currentDateTimeUtc();
     setFileTime(sDb, t);
     setFileTime(sIndex, t.addSecs(-10));
-    EXPECT_TRUE(m_pDb->isIndexOutdated());
+    EXPECT_TRUE(pDb->isIndexOutdated());
     setFileTime(sIndex, t.addSecs(10));
-    EXPECT_FALSE(m_pDb->isIndexOutdated());
-    _CDbItem xClosed;
-    EXPECT_FALSE(xClosed.isIndexOutdated());
+    EXPECT_FALSE(pDb->isIndexOutdated());
 }
 
 TEST_F(DbItemIndexFile, ADamagedIndexIsRefusedThenRebuilt)
@@ -127,7 +171,11 @@ TEST_F(DbItemIndexFile, ADamagedIndexIsRefusedThenRebuilt)
     ASSERT_TRUE(m_pDb->getFolder(sItem, true));
     ASSERT_TRUE(m_pDb->setHint(sItem, QStringLiteral("Damaged zebra")));
     int nErr = 0;
-    ASSERT_TRUE(m_pDb->commitChanges(nErr));
+    {
+        // Committed without indexing: the damaged file below is the only index there is.
+        _CTempValueChange<bool> xNoIndex(&g_xOpt.m_bIndexAutoExecOnSave, false);
+        ASSERT_TRUE(m_pDb->commitChanges(nErr));
+    }
     const QString sIndex = m_pDb->makeIndexFileName();
     const std::string sGarbage(3000, '\x17');
     ASSERT_TRUE(tarnel_test::writeFileBytes(sIndex.toStdString(), sGarbage));

@@ -14,6 +14,7 @@
 #include "testsupport/LogCapture.h"
 #include "testsupport/TempDir.h"
 #include "widgets/ProgressHook.h"
+#include "widgets/TempValueChange.h"
 
 #include <QDateTime>
 #include <QDir>
@@ -50,6 +51,8 @@ protected:
         m_pDb = createDb(m_sDbPath);
         ASSERT_TRUE(m_pDb);
         build();
+        // Committed as a database whose index was never made: the tests walk it themselves.
+        _CTempValueChange<bool> xNoIndex(&g_xOpt.m_bIndexAutoExecOnSave, false);
         int nErr = 0;
         ASSERT_TRUE(m_pDb->commitChanges(nErr));
     }
@@ -153,7 +156,8 @@ protected:
     void touch(const QString& sPath)
     {
         auto fn = g_xQsfDll.resolveAs<decltype(&set_modify_time)>("set_modify_time");
-        ASSERT_TRUE(fn && fn(m_pDb->getEntry(sPath), QDateTime::currentSecsSinceEpoch() + 60));
+        ASSERT_TRUE(fn &&
+                    fn(m_pDb->getEntry(sPath).storageHandle(), QDateTime::currentSecsSinceEpoch() + 60));
     }
 
     tarnel_test::TempDir m_xDir;
@@ -421,7 +425,7 @@ TEST_F(IndexedDb, ANoteSavedAgainInTheSecondOfItsLastIndexingIsIndexedAgain)
     // The change falls in the second of that indexing (false: it did already).
     auto fn = g_xQsfDll.resolveAs<decltype(&set_modify_time)>("set_modify_time");
     ASSERT_TRUE(fn);
-    (void)fn(m_pDb->getEntry(sNote), m_pDb->m_xIndexDb.timeOf(nId));
+    (void)fn(m_pDb->getEntry(sNote).storageHandle(), m_pDb->m_xIndexDb.timeOf(nId));
     ASSERT_EQ(m_pDb->getModifyTime(sNote), m_pDb->m_xIndexDb.timeOf(nId));
     ASSERT_TRUE(m_pDb->commitChanges(nErr));
     m_pDb->updateIndexes();
@@ -482,7 +486,8 @@ TEST_F(IndexedDb, ACommitAmongTheUpdatesEventsIsIndexedByTheSameWalk)
     m_pDb->updateIndexes();
     auto setTime = [&](const QString& sPath, qint64 nSecs) {
         auto fn = g_xQsfDll.resolveAs<decltype(&set_modify_time)>("set_modify_time");
-        ASSERT_TRUE(fn && fn(m_pDb->getEntry(sPath), QDateTime::currentSecsSinceEpoch() + nSecs));
+        ASSERT_TRUE(fn &&
+                    fn(m_pDb->getEntry(sPath).storageHandle(), QDateTime::currentSecsSinceEpoch() + nSecs));
     };
     // An entry's item name: "i1" for .../i1/_~_~_notes.txt.
     auto itemName = [](const QString& sPath) { return sPath.section(QLatin1Char('/'), -2, -2); };
@@ -493,7 +498,11 @@ TEST_F(IndexedDb, ACommitAmongTheUpdatesEventsIsIndexedByTheSameWalk)
         setTime(vNotes.last(), 60);
     }
     int nErr = 0;
-    ASSERT_TRUE(m_pDb->commitChanges(nErr));
+    {
+        // Committed without indexing: the queue is indexed by the walk below.
+        _CTempValueChange<bool> xNoIndex(&g_xOpt.m_bIndexAutoExecOnSave, false);
+        ASSERT_TRUE(m_pDb->commitChanges(nErr));
+    }
     ASSERT_EQ(m_pDb->autoIndexQueue().size(), 3);
     const QString sLate = item(QStringLiteral("i13")) + QStringLiteral("_~_~_notes.txt");
 
@@ -584,7 +593,11 @@ TEST_F(IndexedDb, RemovedEntriesLeaveTheIndexAfterTheNextCommit)
     EXPECT_EQ(found(QStringLiteral("attw7")).size(), 1u);
     EXPECT_FALSE(m_pDb->pendingUnindex().isEmpty());
     int nErr = 0;
-    ASSERT_TRUE(m_pDb->commitChanges(nErr));
+    {
+        // Without the index kept at every save only the removals follow the commit.
+        _CTempValueChange<bool> xNoIndex(&g_xOpt.m_bIndexAutoExecOnSave, false);
+        ASSERT_TRUE(m_pDb->commitChanges(nErr));
+    }
     EXPECT_TRUE(m_pDb->pendingUnindex().isEmpty());
     EXPECT_FALSE(m_pDb->m_xIndexDb.getModify());
     for (const char* psz : {"attw7", "titlew8", "subw8", "subattw8"})
@@ -697,7 +710,11 @@ TEST_F(IndexedDb, AReadOnlyDatabaseIsIndexedUnderLocationsWithoutNewIds)
     ASSERT_TRUE(m_pDb->getFolder(sNew, false));
     ASSERT_TRUE(m_pDb->setHint(sNew, QStringLiteral("idlessw")));
     int nErr = 0;
-    ASSERT_TRUE(m_pDb->commitChanges(nErr));
+    {
+        // Not indexed by the commit: the new item has no id yet.
+        _CTempValueChange<bool> xNoIndex(&g_xOpt.m_bIndexAutoExecOnSave, false);
+        ASSERT_TRUE(m_pDb->commitChanges(nErr));
+    }
     m_pDb.reset();
     m_pDb = openDb(m_sDbPath, true);
     ASSERT_TRUE(m_pDb);
@@ -725,7 +742,10 @@ TEST(IndexEsc, EveryStepOfAWalkCancelsCleanly)
         ASSERT_GT(
             p->saveUtf8(sItem + QStringLiteral("_~_~_notes.txt"), QStringLiteral("notew"), false, false), 0);
         int nErr = 0;
-        ASSERT_TRUE(p->commitChanges(nErr));
+        {
+            _CTempValueChange<bool> xNoIndex(&g_xOpt.m_bIndexAutoExecOnSave, false);
+            ASSERT_TRUE(p->commitChanges(nErr));
+        }
         {
             _CProgressHook::_CScope xEsc(nEsc);
             p->indexDb();

@@ -24,7 +24,7 @@ const QString kItem = _CDbLayout::sDataRoot + QStringLiteral("item/");
 quint64 appAttr(_CDbItem& xDb, const QString& sPath)
 {
     auto fn = g_xQsfDll.resolveAs<decltype(&get_appattr)>("get_appattr");
-    return fn ? quint64(fn(xDb.getFile(sPath, false))) : 0;
+    return fn ? quint64(fn(xDb.getFile(sPath, false).storageHandle())) : 0;
 }
 
 // A database in <tmp>/Notes with one item.
@@ -89,7 +89,7 @@ TEST_F(DbItemShortcuts, CreatingOverAnAttachmentTrashesItAndMarksTheNewFile)
     const QString s = kItem + QStringLiteral("page.url");
     ASSERT_GE(m_pDb->saveUtf8(s, QStringLiteral("old contents"), false, false), 0);
     auto fnSet = g_xQsfDll.resolveAs<decltype(&set_appattr)>("set_appattr");
-    ASSERT_TRUE(fnSet(m_pDb->getFile(s, false), 0x10));
+    ASSERT_TRUE(fnSet(m_pDb->getFile(s, false).storageHandle(), 0x10));
     EXPECT_FALSE(m_pDb->isShortcut(s));
 
     EXPECT_GT(m_pDb->createShortcut(s, QStringLiteral("https://example.org/a b.html")), 0);
@@ -111,7 +111,7 @@ TEST_F(DbItemShortcuts, CreatingOverAnAttachmentTrashesItAndMarksTheNewFile)
     // The marker joins the bits an entry already has.
     const QString s2 = kItem + QStringLiteral("other.url");
     ASSERT_GE(m_pDb->saveUtf8(s2, QStringLiteral("x"), false, false), 0);
-    ASSERT_TRUE(fnSet(m_pDb->getFile(s2, false), 0x10));
+    ASSERT_TRUE(fnSet(m_pDb->getFile(s2, false).storageHandle(), 0x10));
     EXPECT_TRUE(m_pDb->setShortcut(s2));
     EXPECT_EQ(appAttr(*m_pDb, s2), quint64(0x11));
     tarnel_test::LogCapture xSpy;

@@ -26,7 +26,7 @@ QByteArray fileBytes(_CDbItem& xDb, int nTable)
 void setModifyTime(_CDbItem& xDb, const QString& sPath, qint64 t)
 {
     auto fn = g_xQsfDll.resolveAs<decltype(&set_modify_time)>("set_modify_time");
-    ASSERT_TRUE(fn && fn(xDb.getEntry(sPath), t));
+    ASSERT_TRUE(fn && fn(xDb.getEntry(sPath).storageHandle(), t));
 }
 } // namespace
 

@@ -1,9 +1,8 @@
 // Shared helpers of the model tests.
 #include "ModelTestEnv.h"
 
-#include "core/HtmlUtils.h"
 #include "core/QLibraryEx.h"
-#include "model/IndexEngine.h"
+#include "model/tests/IndexingSetUp.h"
 #include "settings/AppSettings.h"
 #include "testsupport/Python.h"
 #include "testsupport/BuildPaths.h"
@@ -30,24 +29,11 @@ void restoreQsf5()
 
 bool initIndexing()
 {
+    // The model tests start from the default settings.
     static const bool s_bLoaded = [] {
         _CKeyValEntries xNone;
         g_xOpt._ddx_settings(xNone, true);
-        auto fnList = [](const char* pszFile) {
-            const QString sPath = tarnel_test::qBuildPath("TARNEL_SOURCE_DIR", "/settings/support/specs/") +
-                                  QLatin1String(pszFile);
-            return _CAppSettings::loadFileTypeList(sPath).split(QLatin1Char(';'), Qt::SkipEmptyParts);
-        };
-        g_xOpt.m_vExtsIgnored = fnList("filetypes_ignore.txt");
-        g_xOpt.m_vExtsParseAsText = fnList("filetypes_parseastext.txt");
-        g_xOpt.m_vExtsWebHtml =
-            QStringList{QStringLiteral("htm"), QStringLiteral("html"), QStringLiteral("qrich")};
-        g_xOpt.m_vExtsWebRtf = QStringList{QStringLiteral("rtf")};
-        g_xOpt.m_sAppPathDllIndexer = tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR");
-        _CHtmlUtils::setEntitiesFilePath(
-            tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/specs/htmlentities.ini"));
-        g_xIndexEngine.init();
-        return g_xIndexEngine.indexerProc("idx_open") != nullptr;
+        return tarnel_test::setUpIndexing();
     }();
     return s_bLoaded;
 }

@@ -3,7 +3,6 @@
 
 #include "core/KeyValEntries.h"
 #include "core/QLibraryEx.h"
-#include "storage/qsf5.h"
 #include "panes/ItemPanes_p.h"
 #include "settings/AppSettings.h"
 #include "testsupport/BuildPaths.h"
@@ -112,9 +111,7 @@ void ItemListTest::showWidget(QWidget& xWidget)
 
 void ItemListTest::setModifyTime(const QString& sPath, qint64 nSecs)
 {
-    auto fn = g_xQsfDll.resolveAs<decltype(&::set_modify_time)>("set_modify_time");
-    ASSERT_TRUE(fn);
-    EXPECT_TRUE(fn(m_pDb->getEntry(sPath), nSecs)) << qPrintable(sPath);
+    EXPECT_TRUE(m_pDb->setModifyTime(m_pDb->getEntry(sPath), nSecs)) << qPrintable(sPath);
 }
 
 // ---- storage stand-ins ----

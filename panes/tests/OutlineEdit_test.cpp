@@ -229,7 +229,7 @@ TEST_F(OutlineEdit, IconIdsGoToSlotZeroAndTheDefaultKeepsTheOtherValues)
 {
     fill();
     QSignalSpy xIcon(m_pView.get(), &QDbOutlineView::infoItemIconChanged);
-    qsf5_entry* h = m_pDb->getFolder(m_sQ);
+    const _CDbEntry h = m_pDb->getFolder(m_sQ);
     const struct
     {
         std::vector<qint64> vBefore;

@@ -3,11 +3,9 @@
 #include "panes/tests/PanesTestEnv.h"
 
 #include "core/Clock.h"
-#include "core/QLibraryEx.h"
 #include "model/DbTableOps.h"
 #include "settings/AppSettings.h"
 #include "settings/TextStyle.h"
-#include "storage/qsf5.h"
 #include "widgets/QStyledItemDelegateInfoItem.h"
 #include "widgets/TempValueChange.h"
 #include "testsupport/LogCapture.h"
@@ -306,10 +304,9 @@ TEST_F(OutlineLoad, StatusTextCountsSiblingsAndLoadedChildrenUnderTheFixedClock)
         addItem(*m_pDb, sParent, QStringLiteral("c%1").arg(i));
     const QDateTime tNow(QDate(2024, 3, 5), QTime(14, 5, 30), Qt::UTC);
     _CClock::_CFixed xClock(tNow.toLocalTime());
-    auto fnSetTime = g_xQsfDll.resolveAs<decltype(&::set_modify_time)>("set_modify_time");
-    ASSERT_TRUE(fnSetTime(m_pDb->getFolder(sParent), tNow.toSecsSinceEpoch()));
-    ASSERT_TRUE(
-        fnSetTime(m_pDb->getFolder(root() + QStringLiteral("n00/")), tNow.addDays(-2).toSecsSinceEpoch()));
+    ASSERT_TRUE(m_pDb->setModifyTime(m_pDb->getFolder(sParent), tNow.toSecsSinceEpoch()));
+    ASSERT_TRUE(m_pDb->setModifyTime(m_pDb->getFolder(root() + QStringLiteral("n00/")),
+                                     tNow.addDays(-2).toSecsSinceEpoch()));
 
     QSignalSpy xStatus(m_pView.get(), &QDbOutlineView::statusMsgChanged);
     m_pView->ensureChildItems(nullptr, false);

@@ -1,13 +1,14 @@
 // script_runner FILE...: runs each script file as a plug-in run of its own (fresh engine,
 // script context, clean-up also after an uncaught error) in one process, offscreen, with
-// default settings and no main window, and prints each completion value on one line of
-// standard output ("\", CR and LF written as "\\", "\r" and "\n"). Exit status 1 when a run
-// threw. A test tool: it is built into the build's bin folder and never installed.
-#include "core/KeyValEntries.h"
+// default settings (the run-time folder's file-type lists and indexer) and no main window,
+// and prints each completion value on one line of standard output ("\", CR and LF written
+// as "\\", "\r" and "\n"). Exit status 1 when a run threw. A test tool: it is built into
+// the build's bin folder and never installed.
 #include "core/QLibraryEx.h"
 #include "plugins/PluginContext.h"
 #include "plugins/PluginItem.h"
 #include "plugins/PluginItems.h"
+#include "plugins/tests/RunTimeIndexer.h"
 #include "settings/AppSettings.h"
 #include "settings/EventLogItems.h"
 #include "testsupport/BuildPaths.h"
@@ -58,10 +59,11 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication xApp(argc, argv);
-    _CKeyValEntries xNone;
-    g_xOpt._ddx_settings(xNone, true);
     qInstallMessageHandler(&_CEventLogItems::messageHandler);
     loadLibraries();
+    // Default settings, with the run-time folder's file-type lists and indexer: a database
+    // a script saves gets its index brought up to date as the program's saves do.
+    (void)plugins_test::loadRunTimeIndexer();
 
     int nRet = 0;
     const QStringList vArgs = QCoreApplication::arguments().mid(1);

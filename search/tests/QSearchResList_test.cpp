@@ -188,6 +188,24 @@ TEST_F(QSearchResListTest, ColumnsOfEachKindOfHit)
     EXPECT_EQ(x.getCount(true), 8);
 }
 
+// Hits whose entries the database does not hold (an index answering for another file):
+// no row, and no empty database row either, through the listing and the single-hit form;
+// a database row already there stays.
+TEST_F(QSearchResListTest, HitsOfEntriesTheDatabaseDoesNotHoldLeaveNoRow)
+{
+    QSearchResList x;
+    tarnel_test::LogCapture xLog;
+    EXPECT_EQ(x.listOut(m_pDb.get(), rowsOf(QStringLiteral("9 9/_~_~_notes.txt 1/gone.txt")), nullptr), 0);
+    EXPECT_EQ(x.topLevelItemCount(), 0);
+    EXPECT_FALSE(x.listOut(m_pDb.get(), *rowsOf(QStringLiteral("9")).begin()));
+    EXPECT_EQ(x.topLevelItemCount(), 0);
+    EXPECT_EQ(x.listOut(m_pDb.get(), rowsOf(QStringLiteral("1")), nullptr), 1);
+    EXPECT_EQ(x.listOut(m_pDb.get(), rowsOf(QStringLiteral("9")), nullptr), 0);
+    EXPECT_FALSE(x.listOut(m_pDb.get(), *rowsOf(QStringLiteral("9/_~_~_notes.txt")).begin()));
+    ASSERT_EQ(x.topLevelItemCount(), 1);
+    EXPECT_EQ(x.topLevelItem(0)->childCount(), 1);
+}
+
 // A listing reads the zone and today once: its time texts are those of the C library's
 // local time, also in a zone with summer time and on a day other than the entries'.
 TEST_F(QSearchResListTest, TimeTextsFollowTheLocalZone)
@@ -445,7 +463,7 @@ TEST_F(QSearchResListTest, ARowReadWhenShownShowsTheTimeItIsSortedBy)
     _CQueryResult r;
     ASSERT_TRUE(QSearchResList::getResultData(pRow, r));
     // Its note changes after the listing: the row keeps the time and size it is sorted by.
-    qsf5_entry* hNote = m_pDb->getFile(_CLocalFile::concatenate(r.m_sItemPath, r.m_sEntryName), false);
+    const _CDbEntry hNote = m_pDb->getFile(_CLocalFile::concatenate(r.m_sItemPath, r.m_sEntryName), false);
     ASSERT_TRUE(hNote);
     ASSERT_TRUE(m_pDb->setModifyTime(hNote, m_pDb->getModifyTime(r.m_sItemPath) + 86400 * 400));
     const QStringList vShown = cells(pRow), vListed = cells(rowOf(xWhole, rowText(r)));

@@ -2,11 +2,10 @@
 #include "SearchFixture.h"
 #include "testsupport/BuildPaths.h"
 
-#include "core/HtmlUtils.h"
 #include "core/KeyValEntries.h"
 #include "core/QLibraryEx.h"
 #include "model/DbItems.h"
-#include "model/IndexEngine.h"
+#include "model/tests/IndexingSetUp.h"
 #include "settings/AppSettings.h"
 
 #include <QDate>
@@ -24,24 +23,7 @@ bool loadQsf5()
 
 bool initIndexing()
 {
-    static const bool s_bLoaded = [] {
-        auto fnList = [](const char* pszFile) {
-            const QString sPath = tarnel_test::qBuildPath("TARNEL_SOURCE_DIR", "/settings/support/specs/") +
-                                  QLatin1String(pszFile);
-            return _CAppSettings::loadFileTypeList(sPath).split(QLatin1Char(';'), Qt::SkipEmptyParts);
-        };
-        g_xOpt.m_vExtsIgnored = fnList("filetypes_ignore.txt");
-        g_xOpt.m_vExtsParseAsText = fnList("filetypes_parseastext.txt");
-        g_xOpt.m_vExtsWebHtml =
-            QStringList{QStringLiteral("htm"), QStringLiteral("html"), QStringLiteral("qrich")};
-        g_xOpt.m_vExtsWebRtf = QStringList{QStringLiteral("rtf")};
-        g_xOpt.m_sAppPathDllIndexer = tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR");
-        _CHtmlUtils::setEntitiesFilePath(
-            tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/specs/htmlentities.ini"));
-        g_xIndexEngine.init();
-        return g_xIndexEngine.indexerProc("idx_open") != nullptr;
-    }();
-    return s_bLoaded;
+    return tarnel_test::setUpIndexing();
 }
 
 void resetSettings()

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace container_test {
 
@@ -30,6 +31,43 @@ inline std::string tag(char cKind, long long nValue)
 {
     return cKind + le(static_cast<unsigned long long>(nValue), 8) +
            le(kestrow_qsf5::_CStorage::_checksumOfUint64(static_cast<uint64_t>(nValue)), 4) + cKind;
+}
+
+// The container's bytes with a stored recycle table of our own: the free extents given (as
+// reallocatable, none protected), deflated between its two '@' tags in a new extent at the end
+// of the data, and the header pointing at it. Empty when the header cannot be read or
+// written back.
+inline std::string withStoredFreeList(const std::string& sBytes,
+                                      const std::vector<kestrow_qsf5::_CExtent>& vFree)
+{
+    using namespace kestrow_qsf5;
+    std::string sTable = std::string(1, '\1') + le(vFree.size(), 8);
+    for (const _CExtent& x : vFree)
+        sTable +=
+            le(static_cast<unsigned long long>(x.m_nPosition), 8) + le(static_cast<uint32_t>(x.m_nLength), 4);
+    sTable += le(0, 8);
+    _CMemFile xPacked;
+    {
+        _CDeflateWriteStream xDeflate(&xPacked, 9);
+        if (xDeflate.write(sTable.data(), int(sTable.size())) != int(sTable.size()) ||
+            !xDeflate.flush(kFlushComplete))
+            return std::string();
+    }
+    const std::string sStored = bytesOf(xPacked);
+    _CStgDescriptor xHeader;
+    _CMemFile xOld(sBytes.data(), 512);
+    if (sBytes.size() < 512 || !xHeader.loadFromStream(xOld))
+        return std::string();
+    const long long nAt = static_cast<long long>(sBytes.size());
+    std::string sOut = sBytes + tag('@', 0) + sStored + tag('@', -1);
+    xHeader.m_xRecycleExtent = _CExtent(nAt, int(sStored.size()) + 28);
+    xHeader.setParam(_CStgDescriptor::paramRecycleSize, static_cast<long long>(sStored.size()));
+    xHeader.setParam(_CStgDescriptor::paramDataEnd, static_cast<long long>(sOut.size()));
+    _CMemFile xNew;
+    if (!xHeader.saveToStream(xNew) || xNew.getStoredLength() != 512)
+        return std::string();
+    sOut.replace(0, 512, bytesOf(xNew));
+    return sOut;
 }
 
 } // namespace container_test

@@ -198,3 +198,177 @@ TEST(DamagedContainer, DamagedRecordInALaterTableStopsCommitsOnceRead)
     EXPECT_EQ(c.xStg.commit(), -33);
     EXPECT_EQ(c.get("keep.txt"), noise(1000, 1));
 }
+
+namespace {
+
+bool overlap(const _CExtent& a, const _CExtent& b)
+{
+    return a.m_nPosition < b.getEnd() && b.m_nPosition < a.getEnd();
+}
+
+bool overlapsAny(const _CExtents& v, const _CExtent& x)
+{
+    for (const _CExtent& y : v)
+        if (overlap(x, y))
+            return true;
+    return false;
+}
+
+// A committed container holding keep.txt at the top and the victim file at sVictim, whose
+// stored free list then calls bytes of the victim's extent free, and no other record's.
+// xFree receives the extent listed.
+std::string freeListOverAFile(const std::string& sVictim, _CExtent& xFree)
+{
+    std::string sBytes;
+    _CExtent xVictim;
+    {
+        MemContainer c;
+        EXPECT_GT(c.put("keep.txt", noise(1000, 1)), 0);
+        EXPECT_GT(c.put(sVictim, noise(1500, 2)), 0);
+        EXPECT_GT(c.put("other/more.bin", noise(2000, 3)), 0);
+        EXPECT_EQ(c.xStg.commit(), 0);
+        xVictim = c.tree().getFile(sVictim, false)->m_vExtents.front();
+        sBytes = c.bytes();
+    }
+    xFree = _CExtent(xVictim.m_nPosition + 20, xVictim.m_nLength - 20);
+    return container_test::withStoredFreeList(sBytes, {xFree});
+}
+
+} // namespace
+
+// A stored free list that calls a live file's bytes free: a store used to land there, the
+// removal of the file's folder freed them a second time, and optimizing then cut the file so
+// that it never read again. The overlap is damage, found before anything is stored into the
+// listed space: at the first allocation when the file's record is known by then (it lies in
+// the top table), else when its folder's table is read; until every table has been read the
+// listed space is not handed out at all. Nothing is written to the file either way.
+TEST(DamagedContainer, FreeListOverALiveFileIsFoundAndNeverUsed)
+{
+    {
+        SCOPED_TRACE("the file's record is read at open");
+        _CExtent xFree;
+        const std::string sDamaged = freeListOverAFile("victim.bin", xFree);
+        ASSERT_FALSE(sDamaged.empty());
+        MemContainer c(sDamaged);
+        ASSERT_EQ(c.iOpen, 0);
+        EXPECT_LT(c.put("new.bin", noise(3210, 4)), 0);
+        EXPECT_TRUE(c.xStg.storage()->isDamaged());
+        EXPECT_EQ(c.xStg.commit(), -33);
+        EXPECT_LT(c.xStg.optimizeForSize(nullptr, nullptr), 0);
+        EXPECT_TRUE(c.bytes() == sDamaged) << "the damaged container was written to";
+        EXPECT_EQ(c.get("victim.bin"), noise(1500, 2));
+    }
+    SCOPED_TRACE("the file's record lies in a table not read yet");
+    _CExtent xFree;
+    const std::string sDamaged = freeListOverAFile("d/victim.bin", xFree);
+    ASSERT_FALSE(sDamaged.empty());
+    {
+        MemContainer c(sDamaged);
+        ASSERT_EQ(c.iOpen, 0);
+        EXPECT_FALSE(c.xStg.storage()->isDamaged());
+        ASSERT_EQ(c.put("new.bin", noise(3210, 4)), 3210);
+        EXPECT_FALSE(overlapsAny(c.tree().getFile("new.bin", false)->m_vExtents, xFree))
+            << "stored into space the free list has not been proven to hold";
+        EXPECT_TRUE(c.tree().removeFolder("d"));
+        EXPECT_TRUE(c.xStg.storage()->isDamaged());
+        EXPECT_EQ(c.xStg.commit(), -33);
+        EXPECT_LT(c.xStg.optimizeForSize(nullptr, nullptr), 0);
+        // The store went past the end; what the committed header reaches is untouched.
+        EXPECT_TRUE(c.bytes().substr(0, sDamaged.size()) == sDamaged)
+            << "the damaged container was written to";
+    }
+    // Committed before its folder was read, the new file lies past the listed space; the walk
+    // that the store at the end made due finds the damage, and nothing more is committed.
+    {
+        MemContainer c(sDamaged);
+        ASSERT_EQ(c.iOpen, 0);
+        ASSERT_EQ(c.put("new.bin", noise(3210, 4)), 3210);
+        ASSERT_EQ(c.xStg.commit(), 0);
+        int n = 2;
+        for (int i = 0; i < 100 && n == 2; ++i)
+            n = c.tree()._proveFreeSpaceStep(1);
+        EXPECT_EQ(n, -33);
+        EXPECT_TRUE(c.xStg.storage()->isDamaged());
+        ASSERT_GT(c.put("later.bin", noise(100, 5)), -2);
+        EXPECT_EQ(c.xStg.commit(), -33);
+        MemContainer again(c.bytes());
+        ASSERT_EQ(again.iOpen, 0);
+        EXPECT_EQ(again.get("d/victim.bin"), noise(1500, 2));
+        EXPECT_EQ(again.get("new.bin"), noise(3210, 4));
+    }
+    // Read in another order, an optimisation finds it before it moves anything.
+    {
+        MemContainer c(sDamaged);
+        ASSERT_EQ(c.iOpen, 0);
+        EXPECT_LT(c.xStg.optimizeForSize(nullptr, nullptr), 0);
+        EXPECT_TRUE(c.xStg.storage()->isDamaged());
+        EXPECT_TRUE(c.bytes() == sDamaged);
+    }
+    MemContainer c(sDamaged);
+    ASSERT_EQ(c.iOpen, 0);
+    EXPECT_EQ(c.get("d/victim.bin"), noise(1500, 2));
+    EXPECT_EQ(c.get("other/more.bin"), noise(2000, 3));
+}
+
+// A sound free list read back while some folder tables are unread: new contents go to the
+// end until every table's records have been checked, and then into the freed space. The
+// check comes from reading every table into the tree, or from the walk that proves the
+// list, which reads the tables a few at a time and keeps none of them. Everything reads back.
+TEST(DamagedContainer, StoredFreeSpaceIsReusedOnceEveryTableIsChecked)
+{
+    std::string sBytes;
+    long long nEnd = 0;
+    {
+        MemContainer c;
+        for (int i = 0; i < 3; ++i)
+            ASSERT_GT(c.put("a/" + std::to_string(i) + ".bin", noise(2000, 1)), 0);
+        for (int i = 0; i < 6; ++i)
+            ASSERT_GT(c.put("b/" + std::to_string(i) + "/small.bin", noise(500, 2)), 0);
+        ASSERT_EQ(c.xStg.commit(), 0);
+        ASSERT_TRUE(c.tree().removeFolder("a"));
+        ASSERT_EQ(c.xStg.commit(), 0);
+        nEnd = c.xStg.storage()->getHeader().getParam(_CStgDescriptor::paramDataEnd);
+        sBytes = c.bytes();
+    }
+    for (const bool bWalk : {false, true}) {
+        SCOPED_TRACE(bWalk ? "the proving walk" : "every table read");
+        MemContainer c(sBytes);
+        ASSERT_EQ(c.iOpen, 0);
+        EXPECT_EQ(c.tree()._proveFreeSpaceStep(0), 0) << "no proof is due before a store needs one";
+        // The free figures the overview shows are the same before and after the proof.
+        auto fnFree = [&c]() {
+            const _CRecycle& r = *c.xStg.storage()->getRecycle();
+            return r.getReallocatable().size() + r.getUnproven().size();
+        };
+        ASSERT_EQ(c.put("first.bin", noise(3000, 3)), 3000);
+        const size_t nFreeUnproven = fnFree();
+        EXPECT_GE(c.tree().getFile("first.bin", false)->m_vExtents.front().m_nPosition, nEnd);
+        if (bWalk) {
+            EXPECT_EQ(c.tree()._proveFreeSpaceStep(0), 2);
+            int nCalls = 0, n = 2;
+            while (n == 2 && nCalls < 100) {
+                n = c.tree()._proveFreeSpaceStep(2);
+                ++nCalls;
+            }
+            EXPECT_EQ(n, 0);
+            EXPECT_GT(nCalls, 1) << "the walk read more than it was let";
+            // The walk keeps no table: the tree's folders are as unread as before.
+            for (const auto& p : c.tree().root().folders())
+                EXPECT_FALSE(p->isLoaded()) << p->getName();
+        } else {
+            std::string sUnread;
+            ASSERT_EQ(c.tree()._checkFolderTables(sUnread), 0);
+            EXPECT_EQ(c.tree()._proveFreeSpaceStep(0), 0);
+        }
+        EXPECT_EQ(fnFree(), nFreeUnproven);
+        ASSERT_EQ(c.put("second.bin", noise(3000, 4)), 3000);
+        EXPECT_LT(c.tree().getFile("second.bin", false)->m_vExtents.front().m_nPosition, nEnd);
+        EXPECT_FALSE(c.xStg.storage()->isDamaged());
+        ASSERT_EQ(c.xStg.commit(), 0);
+        MemContainer again(c.bytes());
+        ASSERT_EQ(again.iOpen, 0);
+        EXPECT_EQ(again.get("first.bin"), noise(3000, 3));
+        EXPECT_EQ(again.get("second.bin"), noise(3000, 4));
+        EXPECT_EQ(again.get("b/5/small.bin"), noise(500, 2));
+    }
+}

@@ -172,19 +172,24 @@ namespace {
 
 struct Stored
 {
+    // The stored chain's bytes (payload of its extents in order) in a storage.
+    struct Reader
+    {
+        _CStorage* pStorage;
+        std::string chainOf(const _CEntry& e) const
+        {
+            _CStgAccessStream x;
+            x.open(pStorage, e.m_vExtents);
+            std::string s(size_t(x.getSize()), '\0');
+            EXPECT_EQ(x.read(&s[0], int(s.size())), int(s.size()));
+            return s;
+        }
+    };
     _CMemFile xStream;
     _CStructStroage xStg;
     Stored() { EXPECT_EQ(xStg.open(&xStream, false, 0, nullptr, nullptr), 0); }
     _CStorage* storage() { return xStg.storage(); }
-    // The stored chain's bytes (payload of its extents in order).
-    std::string chainOf(const _CEntry& e)
-    {
-        _CStgAccessStream x;
-        x.open(storage(), e.m_vExtents);
-        std::string s(size_t(x.getSize()), '\0');
-        EXPECT_EQ(x.read(&s[0], int(s.size())), int(s.size()));
-        return s;
-    }
+    std::string chainOf(const _CEntry& e) { return Reader{storage()}.chainOf(e); }
 };
 
 } // namespace
@@ -392,5 +397,91 @@ TEST(EngineRecords, ContentsThatDoNotMatchTheirChecksumFail)
             _CMemFile xBad;
             EXPECT_EQ(e._streamOut(st.storage(), &xBad, "\\DAT", xKey), -1) << nMethod << "/" << nAlgorithm;
         }
+    }
+}
+
+namespace {
+
+const char* testPassword(void*)
+{
+    return "pw";
+}
+
+// zlib's own inflate of a whole stream.
+std::string unzlib(const std::string& s, size_t nExpected)
+{
+    std::string out(nExpected + 1, '\0');
+    uLongf n = uLongf(out.size());
+    if (uncompress(reinterpret_cast<Bytef*>(&out[0]), &n, reinterpret_cast<const Bytef*>(s.data()),
+                   uLong(s.size())) != Z_OK)
+        return "<not a zlib stream>";
+    out.resize(n);
+    return out;
+}
+
+} // namespace
+
+// A folder of many items has a large table; it is stored deflated in pieces joined into one
+// zlib stream, so that a later store of the table after one item changed deflates only the
+// pieces around that item. What is stored stays an ordinary zlib stream of the whole table
+// (zlib's own inflate reads it, its Adler-32 and length are the entry's), scrambled or not,
+// and reads back after a reopen.
+TEST(EngineRecords, LargeFolderTablesAreStoredAgainInPieces)
+{
+    for (const bool bScrambled : {false, true}) {
+        SCOPED_TRACE(bScrambled ? "scrambled" : "plain");
+        _CMemFile xStream;
+        std::string sBytes;
+        {
+            _CStructStroage xStg;
+            ASSERT_EQ(xStg.open(&xStream, false, 0, nullptr, nullptr), 0);
+            _CFolderTree& t = *xStg.tree();
+            if (bScrambled) {
+                ASSERT_TRUE(t.setAuthPasswd("pw"));
+            }
+            for (int i = 0; i < 1200; ++i) {
+                _CFolderEntry* p = t.getFolder("items/n" + std::to_string(i), true);
+                ASSERT_NE(p, nullptr);
+                ASSERT_TRUE(p->setHint("Item number " + std::to_string(i) + " of the list"));
+            }
+            ASSERT_EQ(xStg.commit(), 0);
+            _CFolderEntry* pItems = t.getFolder("items", false);
+            ASSERT_GE(pItems->m_nFileSize, static_cast<long long>(_CTablePacker::kPiecesFrom));
+            const _CTablePacker& xPacker = xStg.storage()->tablePacker();
+            const size_t nPieces = xPacker.deflatedSoFar();
+            EXPECT_GT(nPieces, 5u);
+
+            // The stored bytes after the prefix are one zlib stream of the table.
+            Stored::Reader xRead{xStg.storage()};
+            std::string sStored = xRead.chainOf(*pItems).substr(28, size_t(pItems->m_nPackSize));
+            if (bScrambled)
+                for (char& c : sStored)
+                    c = char(c ^ _CFileEntry::kScrambleByte);
+            const std::string sTable = unzlib(sStored, size_t(pItems->m_nFileSize));
+            ASSERT_EQ(sTable.size(), size_t(pItems->m_nFileSize));
+            EXPECT_EQ(
+                uint32_t(adler32(1L, reinterpret_cast<const Bytef*>(sTable.data()), uInt(sTable.size()))),
+                pItems->m_nChecksum);
+            _CFolderEntry xCopy(nullptr, std::string());
+            ASSERT_TRUE(loadTable(xCopy, sTable));
+            EXPECT_EQ(xCopy.folders().size(), 1200u);
+
+            // One item changed: only the pieces around it are deflated again.
+            ASSERT_TRUE(t.getFolder("items/n600", false)->setHint("Changed"));
+            t.getFolder("items/n600", false)->_setAncestorsDirty();
+            const size_t nReused = xPacker.reusedSoFar();
+            ASSERT_EQ(xStg.commit(), 0);
+            EXPECT_LE(xPacker.deflatedSoFar() - nPieces, 3u);
+            EXPECT_GE(xPacker.reusedSoFar() - nReused, nPieces - 3);
+            sBytes = bytesOf(xStream);
+        }
+        _CMemFile xAgain;
+        ASSERT_EQ(xAgain.write(sBytes.data(), int(sBytes.size())), int(sBytes.size()));
+        _CStructStroage xStg;
+        ASSERT_EQ(xStg.open(&xAgain, false, 0, bScrambled ? testPassword : nullptr, nullptr), 0);
+        for (int i = 0; i < 1200; i += 37)
+            EXPECT_EQ(xStg.tree()->getFolder("items/n" + std::to_string(i), false)->getHint(),
+                      "Item number " + std::to_string(i) + " of the list");
+        EXPECT_EQ(xStg.tree()->getFolder("items/n600", false)->getHint(), "Changed");
     }
 }

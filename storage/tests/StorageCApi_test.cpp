@@ -1,5 +1,6 @@
 // The storage exports driven as the program drives them: qsf5.so loaded with dlopen and
 // every export resolved by name; containers on real files.
+#include "storage/tests/ContainerBytes_p.h"
 #include "storage/tests/EngineTestUtil_p.h"
 
 #include <gtest/gtest.h>
@@ -782,4 +783,159 @@ TEST(StorageCApi, NewContainerAtTheEndOfAStreamAndEmptyCommit)
     EXPECT_EQ(iStatus, -2); // read-only
     api().close_storage(h);
     api().destroy_stream(s);
+}
+
+// A container whose stored free list calls a live file's bytes free, driven through the
+// exports as the program drives them: a new file is stored, the damaged file's folder is
+// removed and the changes committed. The commit used to succeed and a later optimisation cut
+// the file. Now the file's table shows the damage when it is read: the commit and the
+// optimisation answer -33 and the file, reopened, reads as it was committed.
+TEST(StorageCApi, FreeListOverALiveFileFailsTheCommitAndKeepsTheFile)
+{
+    ASSERT_TRUE(api().ok());
+    TempDir dir;
+    const std::string sFile = engine_test::newContainerFile(dir, "freelist.kvx");
+    const std::string sVictim = makeContents(1500, 11, true);
+    long long nVictimAt = -1, nVictimLength = 0;
+    {
+        Container c(sFile);
+        ASSERT_TRUE(c.pStorage) << c.iStatus;
+        ASSERT_GT(c.put("keep.txt", makeContents(1000, 12)), 0);
+        ASSERT_EQ(c.put("d/victim.bin", sVictim), (long long)sVictim.size());
+        ASSERT_EQ(c.commit(), 0);
+        qsf5_entry* e = api().get_file(c.pStorage, "d/victim.bin", false);
+        nVictimAt = firstExtentPosition(c, e);
+        nVictimLength = api().get_extent_size(e);
+        ASSERT_EQ(api().get_extent_count(e), 1);
+    }
+    const std::string sDamaged = container_test::withStoredFreeList(
+        tarnel_test::readFileBytes(sFile), {kestrow_qsf5::_CExtent(nVictimAt + 20, int(nVictimLength) - 20)});
+    ASSERT_FALSE(sDamaged.empty());
+    ASSERT_TRUE(tarnel_test::writeFileBytes(sFile, sDamaged));
+    {
+        Container c(sFile);
+        ASSERT_TRUE(c.pStorage);
+        EXPECT_EQ(c.iStatus, 0);
+        EXPECT_EQ(c.put("new.bin", makeContents(3210, 13)), 3210);
+        EXPECT_TRUE(api().remove_folder(c.pStorage, "d"));
+        int iStatus = 0;
+        EXPECT_FALSE(api().commit_changes(c.pStorage, &iStatus));
+        EXPECT_EQ(iStatus, -33);
+        EXPECT_EQ(api().optimize_for_size(c.pStorage, nullptr, nullptr), -33);
+    }
+    EXPECT_TRUE(tarnel_test::readFileBytes(sFile).substr(0, sDamaged.size()) == sDamaged)
+        << "what the committed header reaches was written to";
+    {
+        Container c(sFile);
+        ASSERT_TRUE(c.pStorage) << c.iStatus;
+        EXPECT_EQ(c.get("d/victim.bin"), sVictim);
+        EXPECT_EQ(c.get("new.bin"), "<missing>");
+    }
+    // Saved before the folder was opened: the store went to the end, the commit succeeds,
+    // and the proving walk the program runs when idle then tells the damage. No later
+    // commit goes through, and both files read back after a reopen.
+    ASSERT_TRUE(tarnel_test::writeFileBytes(sFile, sDamaged));
+    {
+        Container c(sFile);
+        ASSERT_TRUE(c.pStorage);
+        EXPECT_EQ(api().prove_free_space_step(c.pStorage, 0), 0) << "nothing to prove yet";
+        EXPECT_EQ(c.put("new.bin", makeContents(3210, 13)), 3210);
+        ASSERT_EQ(c.commit(), 0);
+        EXPECT_EQ(api().prove_free_space_step(c.pStorage, 0), 2) << "a proof is due";
+        long long n = 2;
+        for (int i = 0; i < 100 && n == 2; ++i)
+            n = api().prove_free_space_step(c.pStorage, 1);
+        EXPECT_EQ(n, -33);
+        EXPECT_EQ(c.put("later.bin", makeContents(100, 14)), -1);
+        int iStatus = 0;
+        EXPECT_FALSE(api().commit_changes(c.pStorage, &iStatus));
+        EXPECT_EQ(iStatus, -33);
+    }
+    Container c(sFile);
+    ASSERT_TRUE(c.pStorage) << c.iStatus;
+    EXPECT_EQ(c.get("d/victim.bin"), sVictim);
+    EXPECT_EQ(c.get("new.bin"), makeContents(3210, 13));
+    EXPECT_EQ(api().prove_free_space_step(c.pStorage, 0), 0);
+}
+
+// The overview asks for the free-space figures right after an open. They come then from a
+// scan of the stored table that builds no free list, and must be what the built list says:
+// for a plain list (with freed neighbours longer together than one joined extent may be),
+// and for lists the scan leaves to the full read: out of order, overlapping one another, or
+// over a folder table read at open (damage, found before anything is stored).
+TEST(StorageCApi, FreeFiguresAtOpenAreThoseOfTheBuiltFreeList)
+{
+    ASSERT_TRUE(api().ok());
+    TempDir dir;
+    const std::string sFile = engine_test::newContainerFile(dir, "figures.kvx");
+    {
+        Container c(sFile);
+        ASSERT_TRUE(c.pStorage);
+        ASSERT_TRUE(api().set_default_compression(c.pStorage, 0, 0));
+        for (int i = 0; i < 40; ++i) {
+            const std::string s = makeContents(size_t(i < 8 ? 300000 : 2000 + i), uint32_t(i), true);
+            ASSERT_EQ(c.put("f/" + std::to_string(i), s), (long long)s.size());
+        }
+        ASSERT_EQ(c.commit(), 0);
+        for (int i = 0; i < 40; ++i)
+            if (i < 8 || i % 3 == 0)
+                ASSERT_TRUE(api().remove_file(c.pStorage, ("f/" + std::to_string(i)).c_str()));
+        ASSERT_EQ(c.commit(), 0);
+    }
+    const std::string sPlain = tarnel_test::readFileBytes(sFile);
+    std::vector<kestrow_qsf5::_CExtent> vFree;
+    long long nTableAt = -1;
+    {
+        Container c(sFile);
+        ASSERT_TRUE(c.pStorage);
+        auto collect = [](long long p, int n, void* u) {
+            static_cast<std::vector<kestrow_qsf5::_CExtent>*>(u)->emplace_back(p, n);
+            return true;
+        };
+        ASSERT_GT(api().enum_recycle_reallocatable(c.pStorage, collect, &vFree), 2);
+        nTableAt = firstExtentPosition(c, api().get_folder(c.pStorage, "f", false));
+        ASSERT_GT(nTableAt, 0);
+    }
+    const kestrow_qsf5::_CExtent xA = vFree[0], xB = vFree[1];
+    struct Case
+    {
+        const char* pszWhat;
+        std::vector<kestrow_qsf5::_CExtent> vList; // empty: the file as committed
+        bool bDamaged;
+    };
+    const Case kCases[] = {
+        {"as committed", {}, false},
+        {"out of order", {xB, xA}, false},
+        {"overlapping", {xA, kestrow_qsf5::_CExtent(xA.m_nPosition + 1, xA.m_nLength)}, true},
+        {"over a folder table", {xA, kestrow_qsf5::_CExtent(nTableAt, 64)}, true},
+    };
+    const char* const kKeys[] = {"nCountOfRecycleRealloc",   "nSizeOfRecycleRealloc",
+                                 "nCountOfRecycleProtected", "nSizeOfRecycleProtected",
+                                 "nCountOfRecycleRewrite",   "nSizeOfRecycleRewrite"};
+    for (const Case& k : kCases) {
+        SCOPED_TRACE(k.pszWhat);
+        const std::string sBytes =
+            k.vList.empty() ? sPlain : container_test::withStoredFreeList(sPlain, k.vList);
+        ASSERT_FALSE(sBytes.empty());
+        std::vector<long long> vFigures[2];
+        int iStatus[2] = {0, 0};
+        for (int iRoad = 0; iRoad < 2; ++iRoad) {
+            ASSERT_TRUE(tarnel_test::writeFileBytes(sFile, sBytes));
+            Container c(sFile);
+            ASSERT_TRUE(c.pStorage);
+            ASSERT_EQ(c.iStatus, 0);
+            // Road 1 builds the list first, as an enumeration does.
+            if (iRoad == 1)
+                (void)api().enum_recycle_protected(
+                    c.pStorage, [](long long, int, void*) { return true; }, nullptr);
+            for (const char* psz : kKeys)
+                vFigures[iRoad].push_back(c.stat(psz));
+            (void)c.put("new.bin", makeContents(5000, 99, true));
+            iStatus[iRoad] = c.commit();
+        }
+        EXPECT_EQ(vFigures[0], vFigures[1]);
+        EXPECT_GT(vFigures[0][1], 0);
+        EXPECT_EQ(iStatus[0], k.bDamaged ? -33 : 0);
+        EXPECT_EQ(iStatus[1], iStatus[0]);
+    }
 }

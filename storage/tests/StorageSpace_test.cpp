@@ -302,6 +302,68 @@ TEST(StorageSpace, RecycleTableIsStoredDeflatedBetweenItsTags)
     EXPECT_EQ(stg->getRecycle()->getProtected().count(xNew), 1u);
 }
 
+// A free list of thousands of extents is deflated in pieces joined into one zlib stream:
+// zlib's own inflate reads the whole table, a commit that frees one more extent deflates
+// only the pieces around it, and a reload gives the same list.
+TEST(StorageSpace, ALargeFreeListIsStoredAgainInPieces)
+{
+    _CMemFile mem;
+    auto stg = std::make_unique<_CStorage>(&mem, 0, false);
+    std::vector<_CExtent> v;
+    for (int i = 0; i < 6000; ++i)
+        v.push_back(allocWritten(*stg, 100, 'x'));
+    ASSERT_EQ(stg->_commit(), 0);
+    std::vector<_CExtent> vTrash;
+    for (size_t i = 0; i < v.size(); i += 2)
+        vTrash.push_back(v[i]);
+    ASSERT_EQ(stg->trashExtents(vTrash, false), int(vTrash.size()));
+    ASSERT_EQ(stg->_commit(), 0);
+    const _CTablePacker& xPacker = stg->tablePacker();
+    const size_t nPieces = xPacker.deflatedSoFar();
+    EXPECT_GT(nPieces, 5u);
+
+    auto fnStoredTable = [&]() {
+        const _CExtent xTable = stg->getHeader().m_xRecycleExtent;
+        const std::string sStored =
+            bytesOf(mem, xTable.m_nPosition + 14, stg->getHeader().getParam(P::paramRecycleSize));
+        std::string sPlain(200000, '\0');
+        uLongf nPlain = uLongf(sPlain.size());
+        if (uncompress(reinterpret_cast<Bytef*>(&sPlain[0]), &nPlain,
+                       reinterpret_cast<const Bytef*>(sStored.data()), uLong(sStored.size())) != Z_OK)
+            return std::string("<not a zlib stream>");
+        sPlain.resize(nPlain);
+        return sPlain;
+    };
+    // Freed in this session, the extents are listed protected (the reallocatable set empty).
+    const std::string sFirst = fnStoredTable();
+    EXPECT_GT(sFirst.size(), _CTablePacker::kPiecesFrom);
+    EXPECT_EQ(sFirst.substr(0, 17), std::string(1, '\1') + le(0, 8) + le(vTrash.size(), 8));
+
+    // Stored again after the commit made them reusable, and once more after one was freed:
+    // the second store deflates only around the change.
+    ASSERT_EQ(stg->trashExtents({v[1]}, false), 1);
+    ASSERT_EQ(stg->_commit(), 0);
+    const size_t nDeflated = xPacker.deflatedSoFar(), nReused = xPacker.reusedSoFar();
+    ASSERT_EQ(stg->trashExtents({v[3001]}, false), 1);
+    ASSERT_EQ(stg->_commit(), 0);
+    EXPECT_LE(xPacker.deflatedSoFar() - nDeflated, 4u);
+    EXPECT_GE(xPacker.reusedSoFar() - nReused, nPieces - 4);
+    const std::string sSecond = fnStoredTable();
+    EXPECT_NE(sSecond, sFirst);
+
+    const _CExtentSet setRealloc = stg->getRecycle()->getReallocatable();
+    const _CExtentSet setProtected = stg->getRecycle()->getProtected();
+    stg = reopen(mem);
+    ASSERT_TRUE(stg->_loadRecycle());
+    EXPECT_EQ(fnStoredTable(), sSecond);
+    EXPECT_EQ(stg->getRecycle()->getReallocatable().size(), setRealloc.size());
+    EXPECT_TRUE(std::equal(setRealloc.begin(), setRealloc.end(),
+                           stg->getRecycle()->getReallocatable().begin(),
+                           [](const _CExtent& a, const _CExtent& b) {
+                               return a.m_nPosition == b.m_nPosition && a.m_nLength == b.m_nLength;
+                           }));
+}
+
 TEST(StorageSpace, DamagedTablesGiveAnEmptyOrPartialFreeList)
 {
     _CMemFile good;
@@ -413,7 +475,10 @@ TEST(StorageSpace, TrashingSkipsExtentsOutsideTheDataArea)
     EXPECT_EQ(stg.getHeader().getParam(P::paramExtentCount), 1);
 }
 
-TEST(StorageSpace, LoadingDropsTableExtentsOutsideTheDataArea)
+// A stored free list that names the header, space past the data end or bytes it lists twice
+// is damage: nothing of it is handed out and the storage refuses stores. An entry that names
+// no space (a length of 0 or less) is only dropped.
+TEST(StorageSpace, StoredFreeExtentsOutsideTheDataAreaAreDamage)
 {
     // A container whose recycle table is stored plain, so that its first reallocatable
     // entry can be damaged at a chosen byte.
@@ -453,23 +518,40 @@ TEST(StorageSpace, LoadingDropsTableExtentsOutsideTheDataArea)
             EXPECT_GE(x.m_nPosition, 512);
             EXPECT_LE(x.getEnd(), nEnd);
         }
-        return stg->getRecycle()->getReallocatable().size();
+        if (stg->isDamaged()) {
+            _CExtent x;
+            EXPECT_FALSE(stg->_alloc(100, x)) << "a store into a damaged container";
+            return -1;
+        }
+        return int(stg->getRecycle()->getReallocatable().size());
     };
-    EXPECT_EQ(probe(-1, 0), 2u) << "the sound table";
-    EXPECT_EQ(probe(v[0].m_nPosition, v[0].m_nLength), 2u);
-    EXPECT_EQ(probe(0, 512), 1u) << "the header";
-    EXPECT_EQ(probe(100, 1028), 1u) << "starts in the header";
-    EXPECT_EQ(probe(static_cast<long long>(sImage.size()) - 100, 1028), 1u) << "runs past the data end";
-    EXPECT_EQ(probe((1ll << 62) + 1, 1028), 1u) << "above 2^62";
-    EXPECT_EQ(probe(LLONG_MAX - 10, 1028), 1u) << "end would overflow";
-    EXPECT_EQ(probe(v[0].m_nPosition, 0), 1u) << "length zero";
-    EXPECT_EQ(probe(v[0].m_nPosition, -1028), 1u) << "negative length";
+    const struct
+    {
+        const char* pszCase;
+        long long nPosition;
+        int nLength;
+        int nResult; // extents handed out, -1 damage
+    } aCases[] = {
+        {"the sound table", -1, 0, 2},
+        {"the same entry", v[0].m_nPosition, v[0].m_nLength, 2},
+        {"the header", 0, 512, -1},
+        {"starts in the header", 100, 1028, -1},
+        {"runs past the data end", static_cast<long long>(sImage.size()) - 100, 1028, -1},
+        {"above 2^62", (1ll << 62) + 1, 1028, -1},
+        {"end would overflow", LLONG_MAX - 10, 1028, -1},
+        {"overlaps the other free extent", v[2].m_nPosition - 100, 1028, -1},
+        {"length zero", v[0].m_nPosition, 0, 1},
+        {"negative length", v[0].m_nPosition, -1028, 1},
+    };
+    for (const auto& c : aCases)
+        EXPECT_EQ(probe(c.nPosition, c.nLength), c.nResult) << c.pszCase;
 }
 
 TEST(StorageSpace, ATableExtentOutsideTheDataAreaIsNeverFreed)
 {
-    // A header whose recycle-table extent points at the header itself: protecting it would
-    // make the header reallocatable after the next commit.
+    // A header whose recycle-table extent points at the header itself or past the data:
+    // protecting it would make the header reallocatable after the next commit. It is damage:
+    // never freed, and nothing more is stored.
     _CMemFile mem;
     {
         _CStorage stg(&mem, 0, false);
@@ -481,14 +563,14 @@ TEST(StorageSpace, ATableExtentOutsideTheDataAreaIsNeverFreed)
         auto stg = reopen(mem);
         stg->getHeader().m_xRecycleExtent = xTable;
         ASSERT_TRUE(stg->_loadRecycle());
+        EXPECT_TRUE(stg->isDamaged());
         for (int i = 0; i < 2; ++i) {
             stg->_commitRecycle();
             EXPECT_EQ(stg->getRecycle()->getReallocatable().count(xTable), 0u) << i;
             EXPECT_EQ(stg->getRecycle()->getProtected().count(xTable), 0u) << i;
         }
         _CExtent x;
-        ASSERT_TRUE(stg->_alloc(100, x));
-        EXPECT_GE(x.m_nPosition, 512);
+        EXPECT_FALSE(stg->_alloc(100, x));
     }
 }
 

@@ -1,0 +1,428 @@
+// An index that did not follow every commit of its database is brought up to date before a
+// search can miss something: a process killed between a commit and its index save, a second
+// writer between two opens, an older copy of the index or of the database put back, an index
+// of another database; an index carried to a database saved under another name; a removed
+// item's words with its id given to a new item. Searches go as the search runs them: the
+// index opened read-only, then looked up.
+#include "model/DbItem.h"
+
+#include "IndexHits.h"
+#include "ModelTestEnv.h"
+#include "core/LocalFile.h"
+#include "model/DbLayout.h"
+#include "model/IndexEngine.h"
+#include "model/StoreDeadline.h"
+#include "settings/AppSettings.h"
+#include "testsupport/TempDir.h"
+#include "widgets/TempValueChange.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdio>
+#include <set>
+
+using namespace model_test;
+
+namespace {
+const char* const c_szChildVar = "TARNEL_INDEX_CUT_CHILD";
+const QString kRoot = _CDbLayout::sDataRoot;
+
+QString item(int i)
+{
+    return kRoot + QStringLiteral("i%1/").arg(i);
+}
+
+QString note(int i)
+{
+    return item(i) + QStringLiteral("_~_~_notes.txt");
+}
+
+// The item folders the index finds for a word, as a search looks them up.
+std::set<QString> found(_CDbItem& xDb, const QString& sWord)
+{
+    return tarnel_test::indexedItemsOf(xDb, sWord);
+}
+
+std::set<QString> only(const QString& s)
+{
+    return {s};
+}
+
+struct _CSeamScope
+{
+    explicit _CSeamScope(_CDbItem::_TCommitSeam e) { _CDbItem::setCommitSeamForTests(e); }
+    ~_CSeamScope() { _CDbItem::setCommitSeamForTests(_CDbItem::_TCommitSeam::None); }
+};
+
+const char* catchUpName(_TIndexCatchUp e)
+{
+    static const char* const v[] = {"Current", "Listed", "Walk", "Rebuild"};
+    return v[int(e)];
+}
+
+class IndexCatchUp : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(initIndexing());
+        ASSERT_TRUE(loadQsf5());
+        g_xOpt.m_bIndexAutoExecOnSave = true;
+        m_sDb = qs(m_xDir.file("notes.kvx"));
+        m_pDb = createDb(m_sDb);
+        ASSERT_TRUE(m_pDb);
+        for (int i = 0; i < 5; ++i)
+            addItem(*m_pDb, i, QStringLiteral("firstw%1").arg(i));
+        commit(*m_pDb);
+        // The commit made the index, and it reflects the database.
+        ASSERT_EQ(found(*m_pDb, QStringLiteral("firstw3")), only(item(3)));
+        ASSERT_TRUE(m_pDb->indexMissesNothing());
+    }
+    void TearDown() override { g_xOpt.m_bIndexAutoExecOnSave = true; }
+
+    static void addItem(_CDbItem& xDb, int i, const QString& sWord)
+    {
+        ASSERT_TRUE(xDb.getFolder(item(i), true));
+        ASSERT_TRUE(xDb.setHint(item(i), QStringLiteral("Item %1").arg(i)));
+        ASSERT_GT(xDb.saveUtf8(note(i), sWord, false, false), 0);
+    }
+    static void commit(_CDbItem& xDb)
+    {
+        int nErr = 0;
+        ASSERT_TRUE(xDb.commitChanges(nErr)) << nErr;
+    }
+    void reopen(bool bReadonly = false)
+    {
+        if (m_pDb) {
+            ASSERT_TRUE(m_pDb->close());
+        }
+        m_pDb = openDb(m_sDb, bReadonly);
+        ASSERT_TRUE(m_pDb);
+    }
+    QString indexFile() const { return m_pDb->makeIndexFileName(); }
+
+    tarnel_test::TempDir m_xDir;
+    QString m_sDb;
+    std::unique_ptr<_CDbItem> m_pDb;
+};
+} // namespace
+
+// The process that commits and is killed before its index is saved (started by the test
+// below, skipped otherwise).
+TEST(IndexCatchUpChild, CommitThenDie)
+{
+    const QString sDb = qEnvironmentVariable(c_szChildVar);
+    if (sDb.isEmpty())
+        GTEST_SKIP() << "run by IndexCatchUp.ACommitCutBeforeItsIndexSaveIsCaughtUpBeforeTheNextSearch";
+    ASSERT_TRUE(initIndexing());
+    ASSERT_TRUE(loadQsf5());
+    g_xOpt.m_bIndexAutoExecOnSave = true;
+    auto p = openDb(sDb, false);
+    ASSERT_TRUE(p);
+    // The index is open and in use when the process dies.
+    ASSERT_TRUE(p->openIndex(true));
+    for (int i = 10; i < 13; ++i) {
+        ASSERT_TRUE(p->getFolder(item(i), true));
+        ASSERT_GT(p->saveUtf8(note(i), QStringLiteral("cutw%1").arg(i), false, false), 0);
+    }
+    _CDbItem::setCommitSeamForTests(_CDbItem::_TCommitSeam::CutAfter);
+    int nErr = 0;
+    ASSERT_TRUE(p->commitChanges(nErr)) << nErr;
+    std::fflush(stdout);
+    ::raise(SIGKILL);
+}
+
+// The program killed right after a commit's last header write, before its index save:
+// after a restart the committed items are there and their words are found.
+TEST_F(IndexCatchUp, ACommitCutBeforeItsIndexSaveIsCaughtUpBeforeTheNextSearch)
+{
+    ASSERT_TRUE(m_pDb->close());
+    m_pDb.reset();
+    QProcess xChild;
+    QProcessEnvironment xEnv = QProcessEnvironment::systemEnvironment();
+    xEnv.insert(c_szChildVar, m_sDb);
+    xChild.setProcessEnvironment(xEnv);
+    xChild.setProcessChannelMode(QProcess::MergedChannels);
+    xChild.start(QCoreApplication::applicationFilePath(),
+                 {QStringLiteral("--gtest_filter=IndexCatchUpChild.*")});
+    ASSERT_TRUE(xChild.waitForFinished(60000));
+    ASSERT_EQ(xChild.exitStatus(), QProcess::CrashExit) << xChild.readAll().toStdString();
+
+    reopen();
+    for (int i = 10; i < 13; ++i)
+        ASSERT_TRUE(m_pDb->isFolder(item(i)));
+    EXPECT_STREQ(catchUpName(m_pDb->indexCatchUpNeeded()), "Listed");
+    EXPECT_TRUE(m_pDb->isIndexOutdated());
+    for (int i = 10; i < 13; ++i)
+        EXPECT_EQ(found(*m_pDb, QStringLiteral("cutw%1").arg(i)), only(item(i))) << i;
+    EXPECT_EQ(found(*m_pDb, QStringLiteral("firstw0")), only(item(0)));
+    EXPECT_FALSE(m_pDb->isIndexOutdated());
+    EXPECT_STREQ(catchUpName(m_pDb->indexCatchUpNeeded()), "Current");
+    // The next commit's record lists from there on.
+    ASSERT_GT(m_pDb->saveUtf8(note(11), QStringLiteral("afterw"), false, false), 0);
+    commit(*m_pDb);
+    EXPECT_EQ(found(*m_pDb, QStringLiteral("afterw")), only(item(11)));
+    EXPECT_TRUE(found(*m_pDb, QStringLiteral("cutw11")).empty());
+}
+
+// Another writer changes a note between two opens: this program with indexing at saves off
+// (also in a commit after an ending signal, when stores have no time left), a program older
+// than the commit records, this program indexing. The next open finds the new word and not
+// the old one; a database opened read-only leaves the index as it is and says it is
+// outdated.
+TEST_F(IndexCatchUp, ASecondWriterBetweenTwoOpensIsCaughtUp)
+{
+    const std::string sIndex = indexFile().toStdString();
+    ASSERT_TRUE(m_pDb->close());
+    m_pDb.reset();
+    const struct
+    {
+        const char* pszWriter;
+        bool bIndexing;
+        _CDbItem::_TCommitSeam eSeam;
+        bool bEnding; // the commit made after an ending signal left the stores no time
+        const char* pszCatchUp;
+    } vCases[] = {
+        {"this program, indexing off", false, _CDbItem::_TCommitSeam::None, false, "Listed"},
+        {"this program, indexing off, ending", false, _CDbItem::_TCommitSeam::None, true, "Listed"},
+        {"an older program", false, _CDbItem::_TCommitSeam::AsOlderWriter, false, "Walk"},
+        {"this program, indexing", true, _CDbItem::_TCommitSeam::None, false, "Current"},
+    };
+    int nRound = 0;
+    for (const auto& c : vCases) {
+        SCOPED_TRACE(c.pszWriter);
+        const int i = nRound % 5;
+        const QString sOld = nRound < 5 ? QStringLiteral("firstw%1").arg(i) : QString();
+        const QString sNew = QStringLiteral("writerw%1").arg(nRound++);
+        {
+            _CSeamScope xSeam(c.eSeam);
+            _CTempValueChange<bool> xIndexing(&g_xOpt.m_bIndexAutoExecOnSave, c.bIndexing);
+            auto pWriter = openDb(m_sDb, false);
+            ASSERT_TRUE(pWriter);
+            ASSERT_GT(pWriter->saveUtf8(note(i), sNew, false, false), 0);
+            if (c.bEnding)
+                _CStoreDeadline::endWithin(0);
+            commit(*pWriter);
+            _CStoreDeadline::lift();
+            ASSERT_TRUE(pWriter->close());
+        }
+        if (std::string(c.pszCatchUp) != "Current") {
+            // Read-only: searched as it is, outdated, and not written to.
+            const std::string sIndexBefore = tarnel_test::readFileBytes(sIndex);
+            reopen(true);
+            EXPECT_STREQ(catchUpName(m_pDb->indexCatchUpNeeded()), c.pszCatchUp);
+            EXPECT_TRUE(m_pDb->isIndexOutdated());
+            EXPECT_EQ(found(*m_pDb, sOld), only(item(i)));
+            EXPECT_TRUE(m_pDb->isIndexOutdated());
+            EXPECT_EQ(tarnel_test::readFileBytes(sIndex), sIndexBefore);
+        }
+        reopen();
+        EXPECT_STREQ(catchUpName(m_pDb->indexCatchUpNeeded()), c.pszCatchUp);
+        EXPECT_EQ(found(*m_pDb, sNew), only(item(i)));
+        EXPECT_TRUE(found(*m_pDb, sOld).empty());
+        EXPECT_EQ(found(*m_pDb, QStringLiteral("firstw4")), only(item(4)));
+        EXPECT_FALSE(m_pDb->isIndexOutdated());
+        ASSERT_TRUE(m_pDb->close());
+        m_pDb.reset();
+    }
+}
+
+// Another writer changes a note within the second its words were last indexed (its time
+// set to that second, as a fast writer makes it), or keeps an earlier time on it (as a copy
+// that keeps its file's time), and the user, indexing at saves off, has the index updated
+// when the search asks (or by the command): the update takes the change, which no file time
+// tells apart, and the index is not outdated after it.
+TEST_F(IndexCatchUp, AnUpdateTakesAChangeMadeWithinTheSecondOfItsLastIndexing)
+{
+    const struct
+    {
+        const char* pszWriter;
+        _CDbItem::_TCommitSeam eSeam;
+        qint64 nSecsBefore; // the note's time: this many seconds before its last indexing
+        const char* pszCatchUp;
+    } vCases[] = {
+        {"this program, indexing off", _CDbItem::_TCommitSeam::None, 0, "Listed"},
+        {"this program, an earlier time kept", _CDbItem::_TCommitSeam::None, 3600, "Listed"},
+        {"an older program", _CDbItem::_TCommitSeam::AsOlderWriter, 0, "Walk"},
+    };
+    int i = 0;
+    for (const auto& c : vCases) {
+        SCOPED_TRACE(c.pszWriter);
+        ++i;
+        const QString sNew = QStringLiteral("samesecondw%1").arg(i);
+        ASSERT_TRUE(m_pDb->openIndex(true));
+        const int nId = m_pDb->m_xIndexDb.idOf(
+            m_pDb->_shortenQsfPathForIndex(item(i), QStringLiteral("_~_~_notes.txt"), true, true, false),
+            false);
+        ASSERT_GT(nId, 0);
+        const qint64 tIndexed = m_pDb->m_xIndexDb.timeOf(nId);
+        ASSERT_GT(tIndexed, 0);
+        ASSERT_TRUE(m_pDb->close());
+        m_pDb.reset();
+        _CTempValueChange<bool> xIndexing(&g_xOpt.m_bIndexAutoExecOnSave, false);
+        {
+            _CSeamScope xSeam(c.eSeam);
+            auto pWriter = openDb(m_sDb, false);
+            ASSERT_TRUE(pWriter);
+            ASSERT_GT(pWriter->saveUtf8(note(i), sNew, false, false), 0);
+            // (false when the save already fell in that second)
+            (void)pWriter->setModifyTime(pWriter->getEntry(note(i)), tIndexed - c.nSecsBefore);
+            ASSERT_EQ(pWriter->getModifyTime(note(i)), tIndexed - c.nSecsBefore);
+            commit(*pWriter);
+            ASSERT_TRUE(pWriter->close());
+        }
+        reopen();
+        EXPECT_STREQ(catchUpName(m_pDb->indexCatchUpNeeded()), c.pszCatchUp);
+        EXPECT_TRUE(m_pDb->isIndexOutdated());
+        m_pDb->indexDb();
+        EXPECT_EQ(found(*m_pDb, sNew), only(item(i)));
+        EXPECT_TRUE(found(*m_pDb, QStringLiteral("firstw%1").arg(i)).empty());
+        EXPECT_FALSE(m_pDb->isIndexOutdated());
+    }
+}
+
+// A copy of the index from before some commits put back is caught up; a copy of the
+// database from before some commits put back (its index has words it no longer holds) gets
+// its index made anew.
+TEST_F(IndexCatchUp, AnOlderCopyOfTheIndexOrOfTheDatabasePutBack)
+{
+    const QString sIndex = indexFile();
+    const QString sIndexCopy = sIndex + QStringLiteral(".copy"), sDbCopy = m_sDb + QStringLiteral(".copy");
+    ASSERT_TRUE(m_pDb->close());
+    ASSERT_TRUE(QFile::copy(sIndex, sIndexCopy));
+    ASSERT_TRUE(QFile::copy(m_sDb, sDbCopy));
+    reopen();
+    for (int n = 0; n < 2; ++n) {
+        ASSERT_GT(m_pDb->saveUtf8(note(n), QStringLiteral("laterw%1").arg(n), false, false), 0);
+        commit(*m_pDb);
+    }
+    addItem(*m_pDb, 7, QStringLiteral("neww7"));
+    commit(*m_pDb);
+    ASSERT_TRUE(m_pDb->close());
+
+    // The older index: behind by three commits, caught up by the entries' times.
+    ASSERT_TRUE(QFile::remove(sIndex));
+    ASSERT_TRUE(QFile::copy(sIndexCopy, sIndex));
+    reopen();
+    EXPECT_STREQ(catchUpName(m_pDb->indexCatchUpNeeded()), "Walk");
+    EXPECT_EQ(found(*m_pDb, QStringLiteral("laterw0")), only(item(0)));
+    EXPECT_EQ(found(*m_pDb, QStringLiteral("neww7")), only(item(7)));
+    EXPECT_TRUE(found(*m_pDb, QStringLiteral("firstw1")).empty());
+    EXPECT_EQ(found(*m_pDb, QStringLiteral("firstw2")), only(item(2)));
+    ASSERT_TRUE(m_pDb->close());
+
+    // The older database under the newer index.
+    ASSERT_TRUE(QFile::remove(m_sDb));
+    ASSERT_TRUE(QFile::copy(sDbCopy, m_sDb));
+    reopen();
+    EXPECT_STREQ(catchUpName(m_pDb->indexCatchUpNeeded()), "Rebuild");
+    EXPECT_EQ(found(*m_pDb, QStringLiteral("firstw1")), only(item(1)));
+    EXPECT_TRUE(found(*m_pDb, QStringLiteral("laterw1")).empty());
+    EXPECT_TRUE(found(*m_pDb, QStringLiteral("neww7")).empty());
+}
+
+// The open database's file replaced by another database (one of this program, one of a
+// program older than the records): the index beside it is not that database's and is made
+// anew; nothing of the old notes is found.
+TEST_F(IndexCatchUp, AnIndexOfAnotherDatabaseIsNotUsed)
+{
+    ASSERT_TRUE(m_pDb->close());
+    m_pDb.reset();
+    for (const bool bOlder : {false, true}) {
+        SCOPED_TRACE(bOlder ? "older program's" : "this program's");
+        const QString sOther = qs(m_xDir.file(bOlder ? "older.kvx" : "other.kvx"));
+        {
+            _CSeamScope xSeam(bOlder ? _CDbItem::_TCommitSeam::AsOlderWriter : _CDbItem::_TCommitSeam::None);
+            _CTempValueChange<bool> xIndexing(&g_xOpt.m_bIndexAutoExecOnSave, false);
+            auto p = createDb(sOther);
+            ASSERT_TRUE(p);
+            // Item 1 there too: its id is the one item 1 had here.
+            for (int i = 0; i < 2; ++i)
+                addItem(*p, i, QStringLiteral("otherw%1").arg(i));
+            commit(*p);
+            ASSERT_TRUE(p->close());
+        }
+        ASSERT_TRUE(QFile::remove(m_sDb));
+        ASSERT_TRUE(QFile::copy(sOther, m_sDb));
+        reopen();
+        EXPECT_STREQ(catchUpName(m_pDb->indexCatchUpNeeded()), "Rebuild");
+        EXPECT_TRUE(m_pDb->isIndexOutdated());
+        EXPECT_TRUE(found(*m_pDb, QStringLiteral("firstw1")).empty());
+        EXPECT_TRUE(found(*m_pDb, QStringLiteral("firstw4")).empty());
+        EXPECT_EQ(found(*m_pDb, QStringLiteral("otherw1")), only(item(1)));
+        EXPECT_FALSE(m_pDb->isIndexOutdated());
+        ASSERT_TRUE(m_pDb->close());
+        m_pDb.reset();
+    }
+}
+
+// Saved under another name (the road of a file replaced under the open database): the new
+// file's index is the whole index, without an update by the user and without indexing more
+// than the change, also after a reopen; the old file's index stays as it was.
+TEST_F(IndexCatchUp, ADatabaseSavedUnderAnotherNameKeepsItsWholeIndex)
+{
+    const QString sOldIndex = indexFile();
+    const std::string sOldIndexBytes = tarnel_test::readFileBytes(sOldIndex.toStdString());
+    ASSERT_GT(m_pDb->saveUtf8(note(2), QStringLiteral("unsavedw"), false, false), 0);
+    const QString sNew = qs(m_xDir.file("renamed.kvx"));
+    int nParsed = 0;
+    g_xIndexEngine.setParserRunner([&](const _CDocParserArgs& x) {
+        ++nParsed;
+        return g_xIndexEngine.runBuiltInParser(x);
+    });
+    _CTempValueChange<bool> xNoCache(&g_xOpt.m_bParserCacheParsedDocuments, false);
+    int nErr = 0;
+    const bool bSaved = m_pDb->saveAsNewFile(sNew, nErr);
+    g_xIndexEngine.setParserRunner(nullptr);
+    ASSERT_TRUE(bSaved) << nErr;
+    EXPECT_EQ(nParsed, 1); // the note changed, nothing else
+    EXPECT_NE(indexFile(), sOldIndex);
+    for (int n = 0; n < 2; ++n) {
+        SCOPED_TRACE(n ? "reopened" : "saved");
+        EXPECT_FALSE(m_pDb->isIndexOutdated());
+        EXPECT_EQ(found(*m_pDb, QStringLiteral("firstw0")), only(item(0)));
+        EXPECT_EQ(found(*m_pDb, QStringLiteral("firstw4")), only(item(4)));
+        EXPECT_EQ(found(*m_pDb, QStringLiteral("unsavedw")), only(item(2)));
+        EXPECT_TRUE(found(*m_pDb, QStringLiteral("firstw2")).empty());
+        ASSERT_TRUE(m_pDb->close());
+        m_pDb = openDb(sNew, false);
+        ASSERT_TRUE(m_pDb);
+    }
+    EXPECT_EQ(tarnel_test::readFileBytes(sOldIndex.toStdString()), sOldIndexBytes);
+}
+
+// A removed item's id given to an item made after it (the highest id is given again), the
+// new item without a title: a titles-only search for the removed item's title finds
+// nothing, with the index kept at every save or updated later.
+TEST_F(IndexCatchUp, AReusedItemIdDoesNotCarryTheOldItemsWords)
+{
+    for (const bool bIndexing : {true, false}) {
+        SCOPED_TRACE(bIndexing ? "indexed at the save" : "indexed later");
+        _CTempValueChange<bool> xIndexing(&g_xOpt.m_bIndexAutoExecOnSave, bIndexing);
+        const int nOld = bIndexing ? 20 : 21;
+        ASSERT_TRUE(m_pDb->getFolder(item(nOld), true));
+        ASSERT_TRUE(m_pDb->setHint(item(nOld), QStringLiteral("Vanishing title%1").arg(nOld)));
+        const qint64 nId = m_pDb->idOfQsfPathEnsure(item(nOld));
+        ASSERT_GE(nId, 0);
+        commit(*m_pDb);
+        if (!bIndexing)
+            m_pDb->indexDb();
+        ASSERT_EQ(found(*m_pDb, QStringLiteral("title%1").arg(nOld)), only(item(nOld)));
+
+        ASSERT_TRUE(m_pDb->removeFolder(item(nOld), true));
+        ASSERT_TRUE(m_pDb->getFolder(item(30 + nOld), true));
+        ASSERT_EQ(m_pDb->idOfQsfPathEnsure(item(30 + nOld)), nId);
+        commit(*m_pDb);
+        if (!bIndexing)
+            m_pDb->updateIndexes();
+        EXPECT_TRUE(found(*m_pDb, QStringLiteral("title%1").arg(nOld)).empty());
+        EXPECT_TRUE(found(*m_pDb, QStringLiteral("vanishing")).empty());
+    }
+}
