@@ -84,17 +84,20 @@ void QMainWnd::positionAuxiliaryPane(QWidget* pPane, double dWidth, double dHeig
     const int nBar = statusBar()->isVisible() ? statusBar()->height() : 0;
     int nBottom = height() - nBar - 1;
     const int nLeft = width() - sz.width() - 1;
+    const int nTop = centralWidget() ? centralWidget()->geometry().top() : 0;
+    // A bar is stood above only where that leaves the pane the room it needs at least (the
+    // results dragged up over the window leave a sliver); else the pane stands over it.
+    const int nNeed = qMin(sz.height(), pPane->minimumSizeHint().height());
     const auto fnAvoid = [&](const QWidget* pBar) {
         if (!pBar || !pBar->isVisible())
             return;
         const QRect r(pBar->mapTo(this, QPoint(0, 0)), pBar->size());
-        if (r.right() >= nLeft && r.top() < nBottom)
+        if (r.right() >= nLeft && r.top() < nBottom && r.top() - nTop >= nNeed)
             nBottom = r.top();
     };
     fnAvoid(m_pSearchResPane);
     if (QDbView* pView = dbView(-1); pView && isWorkspaceVisible())
         fnAvoid(pView->textFindPanel());
-    const int nTop = centralWidget() ? centralWidget()->geometry().top() : 0;
     sz.setHeight(qMax(1, qMin(sz.height(), nBottom - nTop)));
     pPane->setFixedSize(sz);
     pPane->move(width() - pPane->frameGeometry().width() - 1, nBottom - pPane->frameGeometry().height());

@@ -378,10 +378,11 @@ void QMainWnd::createMenus()
 
 void QMainWnd::onPrepareMenuThemes()
 {
-    // Entries of the last opening go with this rebuild.
+    // Entries of the last opening go with this rebuild: its themes and the menu's own
+    // separators (the window's commands among the entries stay).
     for (QAction* p : m_pMenuThemes->actions()) {
         m_pMenuThemes->removeAction(p);
-        if (p->objectName().startsWith(QLatin1String("Menu.UITheme.")))
+        if (p->objectName().startsWith(QLatin1String("Menu.UITheme.")) || p->parent() == m_pMenuThemes)
             p->deleteLater();
     }
     m_pMenuThemes->clear();

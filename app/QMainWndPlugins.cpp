@@ -17,6 +17,10 @@
 #include <QMimeData>
 #include <QTimer>
 
+#include <cerrno>
+
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,8 +28,40 @@ namespace {
 // A capture host writes several entries per drop (message, marker, rename); the folder's
 // change signals within this span make one run.
 constexpr int kCaptureSettleMs = 300;
-// While a capture has to wait (busy, locked, another run), it is tried again this often.
+// While a capture has to wait (busy, locked, another run, a drop under way), it is tried
+// again this often.
 constexpr int kCaptureRetryMs = 500;
+
+// The capture host's lock on the capture folder, held while the capture plug-in reads it: a
+// host holds it from before it makes a message file until its ready marker is in place, so
+// a run never meets half a drop (a message whose marker is still to come, or one still
+// being written), and a host that starts a drop during the run waits for its end.
+class _CCaptureFolderLock
+{
+public:
+    explicit _CCaptureFolderLock(const QString& sDir)
+        : m_fd(::open(QFile::encodeName(sDir).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC))
+    {
+        int nRet = -1;
+        while (m_fd >= 0 && (nRet = ::flock(m_fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+        }
+        m_bBusy = m_fd >= 0 && nRet != 0 && errno == EWOULDBLOCK;
+    }
+    ~_CCaptureFolderLock()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd); // and the lock with it
+    }
+    _CCaptureFolderLock(const _CCaptureFolderLock&) = delete;
+    _CCaptureFolderLock& operator=(const _CCaptureFolderLock&) = delete;
+
+    // A capture host is dropping a page into the folder just now.
+    bool busy() const { return m_bBusy; }
+
+private:
+    int m_fd;
+    bool m_bBusy = false;
+};
 } // namespace
 
 void QMainWnd::createPluginActions()
@@ -152,13 +188,25 @@ void QMainWnd::runPendingCaptures()
     m_bCapturing = true;
     const QStringList vDirs = m_vPendingCaptures;
     m_vPendingCaptures.clear();
+    QStringList vDropsUnderWay;
     for (const QString& sDir : vDirs) {
         if (m_bClosing)
             break;
+        const _CCaptureFolderLock xLock(sDir);
+        if (xLock.busy()) {
+            // The host's own changes that follow bring the folder back here too; the retry
+            // covers a host that ends without another change.
+            qDebug().noquote() << "Clipnest:" << sDir << "(A capture is being dropped; the run waits)";
+            vDropsUnderWay << sDir;
+            continue;
+        }
         runPluginScriptByID(QStringLiteral("p.CaptureWebpages"), QJSValue(sDir), false);
     }
     m_bCapturing = false;
+    for (const QString& sDir : qAsConst(vDropsUnderWay))
+        if (!m_vPendingCaptures.contains(sDir))
+            m_vPendingCaptures << sDir;
     // Changes that arrived during the run (the plug-in's own among them) make one more run.
     if (!m_vPendingCaptures.isEmpty() && !m_bClosing)
-        m_pTimerCapture->start(kCaptureSettleMs);
+        m_pTimerCapture->start(vDropsUnderWay.isEmpty() ? kCaptureSettleMs : kCaptureRetryMs);
 }

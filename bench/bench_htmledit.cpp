@@ -328,7 +328,7 @@ void BM_PrefixNamesOfARenderedPage(benchmark::State& state)
                                     QString(QStringLiteral("<a")).repeated(170 * 1000) +
                                     QStringLiteral("\" id=x>");
     for (auto _ : state)
-        benchmark::DoNotOptimize(QMarkdownRenderer::withPrefixedNames(sHtml));
+        benchmark::DoNotOptimize(QMarkdownRenderer::asPageContent(sHtml));
     state.SetBytesProcessed(int64_t(state.iterations()) * sHtml.size() * 2);
 }
 BENCHMARK(BM_PrefixNamesOfARenderedPage)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);

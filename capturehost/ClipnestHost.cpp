@@ -1,5 +1,6 @@
-// One run of clipnest-host: read the capture message, write the message file, then the
-// ready marker that hands it to the program watching the capture folder.
+// One run of clipnest-host: read the capture message, then, with the capture folder locked,
+// write the message file and the ready marker that hands it to the program watching the
+// folder.
 #include "capturehost/ClipnestHost.h"
 
 #include <cerrno>
@@ -295,6 +296,12 @@ _CClipnestHost::Status _CClipnestHost::_capture(const std::string& sDir)
     if (nGot < nSize)
         return Status::BadDataLength;
 
+    // A drop is one step for whoever else uses the folder: runs that overlap take turns, and
+    // the program that takes the captures holds the same lock while it reads the folder, so
+    // it never meets a message whose marker is still to come. The lock goes with the
+    // folder's descriptor at the end of the run.
+    while (::flock(m_fdDir, LOCK_EX) != 0 && errno == EINTR) {
+    }
     std::string sMessageFile;
     if (!_writeMessageFile(sDir, pData.get(), nSize, sMessageFile))
         return Status::FailedJsonFile;
@@ -360,10 +367,8 @@ std::vector<std::string> _CClipnestHost::_waitingEntries() const
 
 bool _CClipnestHost::_writeReadyMarker(const std::string& sDir, const std::string& sMessageFile)
 {
-    // Runs that overlap take turns here, so that none drops the entry another just added.
-    // The lock goes with the folder's descriptor at the end of the run.
-    while (::flock(m_fdDir, LOCK_EX) != 0 && errno == EINTR) {
-    }
+    // The folder is locked since before the message file was made (_capture): no other run
+    // drops the entry this one adds.
     std::vector<std::string> vNames = _waitingEntries();
     vNames.push_back(sMessageFile);
 

@@ -26,6 +26,12 @@ inline QString titleOf(const _CDbItem& xDb, const QString& sPath)
     return xDb.getHint(sPath, QStringLiteral("...."));
 }
 
+// Whether a document of that extension is stored as the HTML the editors hold.
+inline bool isHtmlBodied(const QString& sExt)
+{
+    return sExt == QLatin1String("html") || sExt == QLatin1String("htm") || sExt == QLatin1String("qrich");
+}
+
 // What the user picks to take off the selected items vItems in a picker of their links or
 // labels (TDlg: QDlgUnlinkInfoItem, QDlgUnlabelInfoItem), shown over the main window. No
 // selected item is told in a box. While the picker is open its list draws in the plain look

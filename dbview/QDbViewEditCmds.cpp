@@ -46,12 +46,6 @@ QString appTitle()
     return (g_xOpt.m_sProductName + QLatin1Char(' ') + g_xOpt.m_sEditionName).trimmed();
 }
 
-const QStringList& htmlBodied()
-{
-    static const QStringList v{QStringLiteral("html"), QStringLiteral("htm"), QStringLiteral("qrich")};
-    return v;
-}
-
 // Sets both edit-mode settings for one load and puts them back on every way out.
 class _CEditModeOverride
 {
@@ -95,7 +89,7 @@ void toggleFormatted(QDbView& xView, _CEditInterface* p)
         return;
     }
     const QString sExt = _CLocalFile::extOf(sDoc, false).toLower();
-    bool bEditable = htmlBodied().contains(sExt);
+    bool bEditable = dbview_parts::isHtmlBodied(sExt);
     if (sExt == QLatin1String("md") || (!bEditable && g_xOpt.m_vExtsSourceCode.contains(sExt))) {
         _CEditModeOverride xOverride;
         xView.openQsfFileWithPlainEditor(sDoc, QString());
@@ -117,8 +111,9 @@ void toggleFormatted(QDbView& xView, _CEditInterface* p)
     _CDbItem::_CShortcutInfo xInfo;
     if (xView.db() && xView.db()->retrieveShortcutInfo(sDoc, xInfo) && !xInfo.m_sEvalPath.isEmpty()) {
         sTarget = xInfo.m_sEvalPath;
-        if (QFileInfo(sTarget).isFile() && htmlBodied().contains(xInfo.m_sExt.toLower()))
-            bEditable = true;
+        // The editors show a local target by its own type, whatever the shortcut's name says:
+        // "a.html" leading to a Markdown file shows the Markdown rendered, a view.
+        bEditable = QFileInfo(sTarget).isFile() && dbview_parts::isHtmlBodied(xInfo.m_sExt.toLower());
     }
     if (bEditable) {
         p->setReadonly(false);

@@ -9,6 +9,7 @@
 #include "core/HtmlUtils.h"
 #include "core/LocalFile.h"
 #include "core/TextFile.h"
+#include "dbview/DbViewParts_p.h"
 #include "editors/EditInterface.h"
 #include "htmledit/QHtmlEditQwk.h"
 #include "model/DbItem.h"
@@ -31,10 +32,7 @@
 #include <exception>
 
 namespace {
-bool isHtmlBodied(const QString& sExt)
-{
-    return sExt == QLatin1String("html") || sExt == QLatin1String("htm") || sExt == QLatin1String("qrich");
-}
+using dbview_parts::isHtmlBodied;
 
 // Whether the editor shows a rendering of a document of that extension rather than the
 // document itself: anything but an HTML-bodied one in the HTML editor (Markdown, RTF and

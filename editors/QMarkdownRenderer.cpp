@@ -2,6 +2,7 @@
 #include "editors/QMarkdownRenderer.h"
 
 #include "core/HtmlUtils.h"
+#include "editors/PageTemplate.h"
 #include "core/TextFile.h"
 #include "settings/AppSettings.h"
 #include "widgets/JSValue.h"
@@ -12,12 +13,15 @@
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <utility>
 #include <vector>
 
 namespace {
 
 const char* const s_lpszRenderFunc = "_renderMarkdownSafely";
 const char* const s_lpszNamePrefix = "user-content-";
+// Put before a script element's source attribute, which then names no source.
+const char* const s_lpszOffPrefix = "data-kvx-off-";
 
 QString supportFile(const char* pszName, const char* pszCodec)
 {
@@ -72,21 +76,24 @@ struct _CTagEnds
 };
 } // namespace
 
-QString QMarkdownRenderer::withPrefixedNames(const QString& sHtml)
+QString QMarkdownRenderer::asPageContent(const QString& sHtml)
 {
     // The HTML is read as the engine's tokenizer reads a start tag (tag name, attribute
     // names, quoted and unquoted values, "/" between them), from every "<" followed by a
     // letter: whatever context the engine is in there (text, a comment, a raw-text element,
     // foreign content), every tag it meets starts at one of them. A position that is no tag
-    // to the engine only gets text changed. Each tokenizer state at a position is walked
-    // once, so the work stays linear in the text's length.
+    // to the engine only gets text changed. Each tokenizer state at a position (in a script
+    // start tag or another) is walked once, so the work stays linear in the text's length.
     const QString sPrefix = QLatin1String(s_lpszNamePrefix);
+    const QString sOff = QLatin1String(s_lpszOffPrefix);
     const int n = sHtml.size();
     const _CTagEnds xEnds(sHtml);
-    // Bit 0: before an attribute name; bits 1 to 3: a value of a plain, a naming or a link
-    // attribute starts here.
+    // Per tag kind (bits 0 to 3 for other tags, 4 to 7 for "script"): bit 0, before an
+    // attribute name; bits 1 to 3, a value of a plain, a naming or a link attribute starts here.
     std::vector<unsigned char> vSeen(size_t(n) + 1, 0);
-    std::vector<int> vInserts; // where the prefix goes: a value's start, or after a link's "#"
+    // Where text goes in: the prefix at a value's start or after a link's "#", the mark
+    // before a script's source attribute.
+    std::vector<std::pair<int, bool>> vInserts; // position, whether the source mark
 
     const auto isLetter = [](QChar c) {
         const ushort u = c.unicode();
@@ -96,6 +103,11 @@ QString QMarkdownRenderer::withPrefixedNames(const QString& sHtml)
         if (sHtml.at(nStart) != QLatin1Char('<') || !isLetter(sHtml.at(nStart + 1)))
             continue;
         int i = xEnds.vTagName[size_t(nStart + 1)];
+        // A script element of the document, HTML or SVG, loads nothing: the page's policy
+        // allows the program's library files by where they come from, whoever asks.
+        const bool bScript = QStringRef(&sHtml, nStart + 1, i - nStart - 1)
+                                 .compare(QLatin1String("script"), Qt::CaseInsensitive) == 0;
+        const int nShift = bScript ? 4 : 0;
         // Before an attribute name.
         while (i < n) {
             while (i < n && isHtmlSpace(sHtml.at(i)))
@@ -106,9 +118,10 @@ QString QMarkdownRenderer::withPrefixedNames(const QString& sHtml)
                 ++i; // a self-closing mark, or a stray slash between attributes
                 continue;
             }
-            if (vSeen[size_t(i)] & 1)
+            const unsigned char uBefore = static_cast<unsigned char>(1u << nShift);
+            if (vSeen[size_t(i)] & uBefore)
                 break; // another start walked on from here already
-            vSeen[size_t(i)] |= 1;
+            vSeen[size_t(i)] |= uBefore;
             // The attribute name; a leading "=" belongs to it.
             const int nName = i;
             i = xEnds.vAttrName[size_t(sHtml.at(i) == QLatin1Char('=') ? i + 1 : i)];
@@ -116,6 +129,9 @@ QString QMarkdownRenderer::withPrefixedNames(const QString& sHtml)
             const auto is = [&sName](const char* psz) {
                 return sName.compare(QLatin1String(psz), Qt::CaseInsensitive) == 0;
             };
+            if (bScript &&
+                (is("src") || is("href") || sName.endsWith(QLatin1String(":href"), Qt::CaseInsensitive)))
+                vInserts.emplace_back(nName, true);
             const int nKind = sName.size() > 4 ? 1 : (is("id") || is("name")) ? 2 : is("href") ? 3 : 1;
             while (i < n && isHtmlSpace(sHtml.at(i)))
                 ++i;
@@ -131,14 +147,14 @@ QString QMarkdownRenderer::withPrefixedNames(const QString& sHtml)
             const int nValue = bQuoted ? i + 1 : i;
             const int nEnd = bQuoted ? (q == QLatin1Char('"') ? xEnds.vDq : xEnds.vSq)[size_t(nValue)]
                                      : xEnds.vUnquoted[size_t(nValue)];
-            const unsigned char uBit = static_cast<unsigned char>(1u << nKind);
+            const unsigned char uBit = static_cast<unsigned char>(1u << (nKind + nShift));
             if (vSeen[size_t(nValue)] & uBit)
                 break;
             vSeen[size_t(nValue)] |= uBit;
             if (nKind == 2 && nEnd > nValue)
-                vInserts.push_back(nValue);
+                vInserts.emplace_back(nValue, false);
             else if (nKind == 3 && nEnd > nValue + 1 && sHtml.at(nValue) == QLatin1Char('#'))
-                vInserts.push_back(nValue + 1);
+                vInserts.emplace_back(nValue + 1, false);
             // After a quoted value anything but a space, "/" or ">" starts the next name.
             i = bQuoted ? qMin(nEnd + 1, n) : nEnd;
         }
@@ -148,12 +164,12 @@ QString QMarkdownRenderer::withPrefixedNames(const QString& sHtml)
     std::sort(vInserts.begin(), vInserts.end());
     vInserts.erase(std::unique(vInserts.begin(), vInserts.end()), vInserts.end());
     QString sOut;
-    sOut.reserve(n + int(vInserts.size()) * sPrefix.size());
+    sOut.reserve(n + int(vInserts.size()) * sOff.size());
     int nLast = 0;
-    for (const int nAt : vInserts) {
-        sOut += sHtml.midRef(nLast, nAt - nLast);
-        sOut += sPrefix;
-        nLast = nAt;
+    for (const auto& x : vInserts) {
+        sOut += sHtml.midRef(nLast, x.first - nLast);
+        sOut += x.second ? sOff : sPrefix;
+        nLast = x.first;
     }
     sOut += sHtml.midRef(nLast);
     return sOut;
@@ -277,13 +293,11 @@ QString QMarkdownRenderer::toHtmlText(bool bBodyOnly, const QString& sTitle, boo
     }
     if (!sScriptNonce.isEmpty()) {
         // Before the document goes in: only the template's own script elements are marked.
-        static const QRegularExpression s_reScript(QStringLiteral("<script\\b"),
-                                                   QRegularExpression::CaseInsensitiveOption);
-        sPage.replace(s_reScript, QStringLiteral("<script nonce=\"%1\"").arg(sScriptNonce));
+        sPage = _CPageTemplate::withScriptNonce(sPage, sScriptNonce);
     }
-    sPage.replace(QStringLiteral("%DOCUMENT_TITLE%"), _CHtmlUtils::encode(sTitle.trimmed()));
+    sPage.replace(QStringLiteral("%DOCUMENT_TITLE%"), _CPageTemplate::titleText(sTitle));
     // The page's scripts run with the document in it: none of its elements may stand in for
     // a global or a property of the document they read.
-    sPage.replace(QStringLiteral("%MARKDOWN_CONTENT%"), withPrefixedNames(sHtml));
+    sPage.replace(QStringLiteral("%MARKDOWN_CONTENT%"), asPageContent(sHtml));
     return sPage;
 }

@@ -9,6 +9,7 @@
 #include "core/StrUtils.h"
 #include "core/TextFile.h"
 #include "core/Url.h"
+#include "editors/PageTemplate.h"
 #include "editors/QMarkdownRenderer.h"
 #include "model/DbItem.h"
 #include "model/MainWndDb.h"
@@ -330,15 +331,6 @@ QString CAppWebResource::newScriptNonce()
     return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(v), sizeof(v)).toHex());
 }
 
-QString CAppWebResource::withScriptNonce(const QString& sTemplate, const QString& sNonce)
-{
-    static const QRegularExpression reScript(QStringLiteral("<script\\b"),
-                                             QRegularExpression::CaseInsensitiveOption);
-    QString s = sTemplate;
-    s.replace(reScript, QStringLiteral("<script nonce=\"%1\"").arg(sNonce));
-    return s;
-}
-
 namespace {
 // The meta element of the policy. %1: the policy.
 const char* const kPolicyMeta =
@@ -568,12 +560,12 @@ bool CAppWebResource::processContent(QByteArray& xData, QString& sMimeType, cons
                                              QStringLiteral("auto"));
             if (!sPage.isEmpty()) {
                 sNonce = newScriptNonce();
-                sPage = withScriptNonce(sPage, sNonce);
+                sPage = _CPageTemplate::withScriptNonce(sPage, sNonce);
                 QString sCode = sText;
                 sCode.replace(QLatin1Char('&'), QLatin1String("&amp;"));
                 sCode.replace(QLatin1Char('<'), QLatin1String("&lt;"));
                 sCode.replace(QLatin1Char('>'), QLatin1String("&gt;"));
-                sPage.replace(QLatin1String("%DOCUMENT_TITLE%"), _CHtmlUtils::encode(sTitle.trimmed()));
+                sPage.replace(QLatin1String("%DOCUMENT_TITLE%"), _CPageTemplate::titleText(sTitle));
                 sPage.replace(QLatin1String("%LANG_TAG%"), QStringLiteral("lang-") + sExt);
                 // The code goes in last, so placeholders written in it stay text.
                 sPage.replace(QLatin1String("%SOURCE_CODE_CONTENT%"), sCode);

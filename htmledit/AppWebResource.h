@@ -102,8 +102,6 @@ public:
     static QString withoutContentPolicy(const QString& sHtml);
     // A fresh random nonce for one served page.
     static QString newScriptNonce();
-    // Every script start tag of a program template marked with the nonce.
-    static QString withScriptNonce(const QString& sTemplate, const QString& sNonce);
 
     static QString makeHtmlBodyInvisible(const QString& sHtml);
     static QString makeHtmlBodyVisible(const QString& sHtml);

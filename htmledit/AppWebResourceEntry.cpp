@@ -9,6 +9,7 @@
 #include "core/LocalFile.h"
 #include "core/NamedVar.h"
 #include "core/TextFile.h"
+#include "editors/PageTemplate.h"
 #include "model/DbItem.h"
 #include "model/DbLayout.h"
 #include "model/QsfEntryEx.h"
@@ -461,7 +462,7 @@ void CAppWebResource::handleRequestOfQsfEntry(const QUrl& xUrl, QByteArray& xDat
             return fail();
         // The program's page: its own scripts carry the nonce, nothing else runs.
         const QString sNonce = newScriptNonce();
-        xData = _utf8WithBom(withContentPolicy(withScriptNonce(sPage, sNonce), sNonce));
+        xData = _utf8WithBom(withContentPolicy(_CPageTemplate::withScriptNonce(sPage, sNonce), sNonce));
         sMimeType = g_xOpt.mimeTypeOf(QStringLiteral("html"));
         return;
     }

@@ -192,6 +192,11 @@ void QHtmlEditQwk::_postInitialize()
     const QUrl xUrl = url();
     if (!xUrl.isValid() || xUrl.isEmpty() || _isBlankPageUrl(xUrl.toString()))
         return;
+    // A page still on its way is set up once it has loaded (onLoadFinished). A step due
+    // before (the fallback of an earlier opening) would set up the page being replaced and
+    // count the new one as done: no scripts of ours in it, its read-only state never applied.
+    if (!isDomLoaded())
+        return;
     if (!_property(QStringLiteral("bInitCompleted")).toBool()) {
         _initDomScripts();
         _checkIfEmpty();

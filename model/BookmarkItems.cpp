@@ -5,6 +5,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <vector>
 
 _CBookmarkItem _CBookmarkItems::add(const _CBookmarkItem& xItem, bool bReplaceSameName,
                                     const QSet<qint64>& vReserved)
@@ -19,10 +20,7 @@ _CBookmarkItem _CBookmarkItems::add(const _CBookmarkItem& xItem, bool bReplaceSa
         if (it != m_vItems.cend() && it->m_nID != -1)
             remove(it->m_nID);
     }
-    qint64 nID = 300;
-    while (indexOf(nID) >= 0 || vReserved.contains(nID))
-        ++nID;
-    xNew.m_nID = nID;
+    xNew.m_nID = freeId(vReserved);
     m_vItems.push_back(xNew);
     m_bModified = true;
     return xNew;
@@ -69,6 +67,28 @@ bool _CBookmarkItems::moveDown(qint64 nID)
     m_vItems[i].swap(m_vItems[i + 1]);
     m_bModified = true;
     return true;
+}
+
+qint64 _CBookmarkItems::freeId(const QSet<qint64>& vReserved) const
+{
+    // One pass over the table: the table comes from the database, which may be someone
+    // else's, and a search that looked the list through for every candidate id cost the
+    // cube of its size on a list of colliding ids. Among the first size + reserved + 1 ids
+    // from 300 one is free, so only those are marked.
+    const qint64 nSpan = qint64(m_vItems.size()) + vReserved.size() + 1;
+    std::vector<bool> vTaken(size_t(nSpan), false);
+    const auto mark = [&](qint64 nID) {
+        if (nID >= 300 && nID - 300 < nSpan)
+            vTaken[size_t(nID - 300)] = true;
+    };
+    for (const _CBookmarkItem& x : m_vItems)
+        mark(x.m_nID);
+    for (const qint64 nID : vReserved)
+        mark(nID);
+    qint64 i = 0;
+    while (vTaken[size_t(i)])
+        ++i;
+    return 300 + i;
 }
 
 int _CBookmarkItems::indexOf(qint64 nID) const
@@ -172,12 +192,8 @@ bool _CBookmarkItems::restoreItemRef(qint64 nItemId, const QString& sKept)
     x.m_sName = cleanTableField(x.m_sName);
     // Ids of kept bookmarks are not given to new ones; one taken all the same (by another
     // program) leaves the bookmark a new id rather than two bookmarks one id.
-    if (indexOf(x.m_nID) >= 0) {
-        qint64 nID = 300;
-        while (indexOf(nID) >= 0)
-            ++nID;
-        x.m_nID = nID;
-    }
+    if (indexOf(x.m_nID) >= 0)
+        x.m_nID = freeId();
     m_vItems.insert(qBound(0, nPos, m_vItems.size()), x);
     m_bModified = true;
     return true;

@@ -57,4 +57,9 @@ public:
     static qint64 idOfKept(const QString& sKept);
 
     QVector<_CBookmarkItem> m_vItems;
+
+private:
+    // The smallest id from 300 up that no bookmark has and that is not reserved; linear in
+    // the table's and the reserved ids' number.
+    qint64 freeId(const QSet<qint64>& vReserved = QSet<qint64>()) const;
 };

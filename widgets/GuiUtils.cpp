@@ -21,7 +21,8 @@ QSize _CGuiUtils::sizeOfWidget(const QWidget* pWidget, double dWidth, double dHe
     if (!pWidget || nScreen < 0 || nScreen >= vScreens.size())
         return QSize(int(dWidth), int(dHeight));
     const QSize szHint = pWidget->sizeHint();
-    QRect rcArea = vScreens.at(nScreen)->availableGeometry();
+    const QRect rcScreen = vScreens.at(nScreen)->availableGeometry();
+    QRect rcArea = rcScreen;
     const QMainWndBase* pMain = QMainWndBase::s_pMainWnd;
     if (rcArea.width() >= 1441 && pMain &&
         pMain->frameGeometry().width() >= g_xOpt.m_szAppUIFrameMinSize.width())
@@ -32,13 +33,15 @@ QSize _CGuiUtils::sizeOfWidget(const QWidget* pWidget, double dWidth, double dHe
         nW = qMax(nW, szHint.width());
         nH = qMax(nH, szHint.height());
     }
-    // Never more than the area, less a frame like the main window's: on a small or scaled
-    // screen a window larger than it could not be reached whole (what does not fit scrolls
-    // inside it).
+    // Never more than the screen leaves, less a frame like the main window's: on a small or
+    // scaled screen a window larger than it could not be reached whole (what does not fit
+    // scrolls inside it). The screen, not the main window the fractions may be taken of: a
+    // window may well be larger than that one.
     QSize szFrame(0, 0);
     if (pMain && pMain->isVisible())
         szFrame = pMain->frameGeometry().size() - pMain->geometry().size();
-    return QSize(qMin(nW, rcArea.width() - szFrame.width()), qMin(nH, rcArea.height() - szFrame.height()));
+    return QSize(qMin(nW, rcScreen.width() - szFrame.width()),
+                 qMin(nH, rcScreen.height() - szFrame.height()));
 }
 
 void _CGuiUtils::resizeWidgetsToSameWidth(const QList<QWidget*>& vWidgets, bool bWidest)

@@ -16,7 +16,7 @@ class _CGuiUtils
 public:
     // Fractions of the reference area (the screen, or a large main window); 0 or less
     // takes the size hint's side; bAtLeastHint raises each side to the hint's. Neither side
-    // goes beyond the reference area less a frame like the main window's.
+    // goes beyond the screen's available area less a frame like the main window's.
     static QSize sizeOfWidget(const QWidget* pWidget, double dWidth, double dHeight, bool bAtLeastHint);
     static void resizeWidgetsToSameWidth(const QList<QWidget*>& vWidgets, bool bWidest);
 

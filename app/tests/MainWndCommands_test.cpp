@@ -515,10 +515,18 @@ TEST_F(Commands, ThemesMenuFromTheThemeFolders)
                                    : p->text() + (p->isChecked() ? QStringLiteral("*") : QString()));
         return v;
     };
-    for (int i = 0; i < 2; ++i) { // a second opening rebuilds the same list
+    // Every opening rebuilds the same list, and what an opening made goes with the next one
+    // (its separators stayed behind, two more commands of the window at every opening).
+    int nActions = -1;
+    for (int i = 0; i < 3; ++i) {
         emit pMenu->aboutToShow();
         EXPECT_EQ(fnEntries(), (QStringList{"light*", "dark", "legacy", "-", "aqua", "My Theme", "Ocean", "-",
                                             "More themes ..."}));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const int n = m_pWnd->findChildren<QAction*>().size();
+        if (i > 0)
+            EXPECT_EQ(n, nActions) << "opening " << i + 1;
+        nActions = n;
     }
     QAction* pMine = nullptr;
     for (QAction* p : pMenu->actions())
@@ -1615,17 +1623,21 @@ TEST_F(Commands, LightAfterDarkLooksAsAFirstStartWithLight)
                 v << pBar->grab().toImage();
         return v;
     };
-    // The note has settled when its page is loaded and the editor button names the editor
-    // and its mode.
+    // The note has settled when its page is loaded and set up, open for editing as a note
+    // opens, and the editor button names the editor and its mode; the commands' states are
+    // then brought up to date as the window's next state tick would (the formatting boxes and
+    // buttons were read still disabled).
     const auto fnSettled = [&] {
         const bool b = QTest::qWaitFor(
             [&] {
                 QHtmlEditQwk* pEdit = m_pWnd->dbView(-1)->htmlEdit();
                 const QString sMode = m_pWnd->editorModeText();
-                return pEdit && pEdit->isDomLoaded() && !sMode.isEmpty() &&
-                       m_pWnd->editorModeButton()->text() == sMode;
+                return pEdit && pEdit->isDomLoaded() &&
+                       pEdit->_property(QStringLiteral("bInitCompleted")).toBool() && !pEdit->isReadonly() &&
+                       !sMode.isEmpty() && m_pWnd->editorModeButton()->text() == sMode;
             },
             5000);
+        m_pWnd->onUI_UpdateState();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
         return b;
     };

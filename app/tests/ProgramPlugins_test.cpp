@@ -26,6 +26,10 @@
 #include <cstdint>
 #include <cstring>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
 using app_test::_CProgramRun;
 
 namespace {
@@ -142,6 +146,57 @@ TEST(ProgramPlugins, TheShippedCapturePluginTakesEachDropUnderXvfb)
               sText.count(QLatin1String("Web capture: damaged message left in place")))
         << sText.toStdString();
     EXPECT_EQ(xRun.terminate(), 0);
+}
+
+// A drop the capture host has begun and not finished (its message written, its ready marker
+// still to come; the host holds the folder's lock all along) is not taken yet: on a loaded
+// machine the program took such a message early, and the marker that followed named a
+// message gone ("message file missing"; a plug-in that leaves the files ran twice). Once
+// the marker is in place and the lock free, the page is taken once and nothing is said.
+TEST(ProgramPlugins, ADropUnderWayIsTakenOnceItIsComplete)
+{
+    const QString sHome = prepareHome(QStringLiteral("underwayhome"), QStringLiteral("./plugins/"));
+    const QString sDrop = sHome + QStringLiteral("/.clipnest");
+    const QString sLog = tmpRoot() + QStringLiteral("/underway.log");
+    QFile::remove(sLog);
+    const QString sDb = sampleCopy(QStringLiteral("underway.kvx"));
+    _CProgramRun xRun(sHome, tmpRoot(), false);
+    ASSERT_TRUE(xRun.start({QStringLiteral("--logfile=") + sLog, sDb}));
+    ASSERT_TRUE(xRun.waitForText(sLog, QStringLiteral("(Watching)"))) << xRun.output().toStdString();
+
+    // The host's first steps: the folder locked, the message written whole.
+    const int fdLock = ::open(QFile::encodeName(sDrop).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(fdLock, 0);
+    ASSERT_EQ(::flock(fdLock, LOCK_EX), 0);
+    const QString sName = QStringLiteral("__kestrow_clipnest_chrome_00000010.json");
+    ASSERT_TRUE(
+        writeText(sDrop + QLatin1Char('/') + sName, QStringLiteral(R"({"title":"Held","html":"<p>H</p>"})")));
+    EXPECT_TRUE(xRun.waitForText(sLog, QStringLiteral("(A capture is being dropped; the run waits)"), 30000))
+        << _CProgramRun::readText(sLog).toStdString();
+    EXPECT_TRUE(QFile::exists(sDrop + QLatin1Char('/') + sName));
+
+    // Its last: the marker put in place in one step, the lock given up.
+    const QString sTemp = sDrop + QStringLiteral("/.__kestrow_clipnest.ready.test");
+    ASSERT_TRUE(writeText(sTemp, QStringLiteral("Fn[0]=%1\nFn.Count=1").arg(sName)));
+    ASSERT_EQ(::rename(QFile::encodeName(sTemp).constData(),
+                       QFile::encodeName(sDrop + QStringLiteral("/__kestrow_clipnest.ready")).constData()),
+              0);
+    ::close(fdLock);
+    EXPECT_EQ(waitForFilesLeft(xRun, sLog, sDrop, 0), "");
+    EXPECT_EQ(xRun.terminate(), 0);
+    const QString sText = _CProgramRun::readText(sLog);
+    EXPECT_FALSE(sText.contains(QLatin1String("Web capture:"))) << sText.toStdString();
+
+    _CDbItem xDb;
+    int nErr = 0;
+    ASSERT_TRUE(xDb.open(sDb, true, 0, QString(), nErr)) << nErr;
+    QStringList vFolders;
+    ASSERT_TRUE(xDb.listEntriesRecursively(_CDbLayout::sDataRoot, false, false, vFolders));
+    int nHeld = 0;
+    for (const QString& sFolder : vFolders)
+        nHeld += xDb.getHint(sFolder) == QLatin1String("Held") ? 1 : 0;
+    EXPECT_EQ(nHeld, 1);
+    EXPECT_TRUE(xDb.close());
 }
 
 // Captures made while the program was not running wait in the folder; the program started

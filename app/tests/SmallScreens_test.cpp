@@ -41,6 +41,7 @@
 #include <QLineEdit>
 #include <QScreen>
 #include <QScrollArea>
+#include <QSplitter>
 #include <QStatusBar>
 #include <QTabBar>
 #include <QTabWidget>
@@ -265,6 +266,47 @@ TEST_F(Screens, SearchFormLeavesTheResultsInSightAndItsFieldsWithinReach)
         auto* p = pForm->findChild<QWidget*>(QLatin1String(psz));
         ASSERT_TRUE(p) << psz;
         EXPECT_TRUE(reachable(m_pWnd.get(), p)) << psz;
+    }
+}
+
+// The search results dragged up over the whole window (their splitter's handle to the top):
+// a floating pane shown then stands over them at the size it needs, not in the sliver left
+// above them (it was one pixel high there, out of sight, while its menu entry was ticked).
+TEST_F(Screens, FloatingPanesKeepTheirRoomWhenTheResultsFillTheWindow)
+{
+    ASSERT_NO_FATAL_FAILURE(makeOnScreen());
+    ASSERT_TRUE(openNote(QStringLiteral("filled.kvx")));
+    act("Menu.View.SearchResPane")->trigger();
+    QDbSearchResPane* pResults = m_pWnd->searchResPane();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pResults->isVisible(); }, 5000));
+    QSplitterHandle* pHandle = m_pWnd->splitter()->handle(1);
+    ASSERT_TRUE(pHandle);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pHandle->isVisible() && pHandle->height() > 0; }, 5000))
+        << pHandle->isVisible() << " " << pHandle->height() << " " << m_pWnd->splitter()->handleWidth();
+    const int nTop = m_pWnd->centralWidget()->geometry().top();
+    const QPoint ptFrom = pHandle->mapTo(m_pWnd.get(), pHandle->rect().center());
+    const QPoint ptTo(ptFrom.x(), nTop);
+    QWindow* pWindow = m_pWnd->windowHandle();
+    QTest::mousePress(pWindow, Qt::LeftButton, {}, ptFrom);
+    for (int i = 1; i <= 8; ++i)
+        QTest::mouseMove(pWindow, ptFrom + (ptTo - ptFrom) * i / 8);
+    QTest::mouseRelease(pWindow, Qt::LeftButton, {}, ptTo);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return pResults->mapTo(m_pWnd.get(), QPoint(0, 0)).y() < nTop + 20; }, 5000))
+        << pResults->mapTo(m_pWnd.get(), QPoint(0, 0)).y() << " " << nTop;
+
+    for (const char* pszPane : {"Menu.View.SearchForm", "Menu.View.EventViewer"}) {
+        SCOPED_TRACE(pszPane);
+        act(pszPane)->trigger();
+        QWidget* pPane = QString::fromLatin1(pszPane) == QLatin1String("Menu.View.SearchForm")
+                             ? static_cast<QWidget*>(m_pWnd->searchForm())
+                             : m_pWnd->eventViewer();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return pPane->isVisible(); }, 5000));
+        EXPECT_GE(pPane->height(), pPane->minimumSizeHint().height());
+        EXPECT_GE(pPane->geometry().top(), nTop);
+        EXPECT_TRUE(m_pWnd->rect().contains(pPane->geometry()));
+        act(pszPane)->trigger();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !pPane->isVisible(); }, 5000));
     }
 }
 

@@ -7,9 +7,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <map>
 #include <optional>
 #include <thread>
@@ -17,6 +19,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -753,6 +756,57 @@ TEST(ClipnestHostProgram, OverlappingRunsAllStayListed)
     std::sort(vListed.begin(), vListed.end());
     EXPECT_EQ(vListed, vFiles);
     EXPECT_EQ(listFolder(sDrop)->size(), vFiles.size() + 1) << "no temporary marker may be left";
+}
+
+// Whether a request for the flock of the file with that inode waits in the kernel (a line
+// of /proc/locks marked "->").
+bool flockWaitsOn(ino_t nInode)
+{
+    std::ifstream xLocks("/proc/locks"); // read as a stream: the file tells no size
+    const std::string sInode = ":" + std::to_string(nInode) + " ";
+    for (std::string sLine; std::getline(xLocks, sLine);)
+        if (sLine.find("-> FLOCK") != std::string::npos && sLine.find(sInode) != std::string::npos)
+            return true;
+    return false;
+}
+
+// The program that takes the captures reads the folder under its lock. While something
+// holds it, a run puts nothing into the folder (a message without its marker is half a
+// drop to a reader); once it is free, message and marker arrive together.
+TEST(ClipnestHostProgram, ADropWaitsForTheFolderLockBeforeItWritesAnything)
+{
+    TempDir xHome;
+    const std::string sDrop = xHome.file(".clipnest");
+    ASSERT_EQ(::mkdir(sDrop.c_str(), 0700), 0);
+    struct stat xFolder = {};
+    ASSERT_EQ(::stat(sDrop.c_str(), &xFolder), 0);
+    const int fdLock = ::open(sDrop.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    ASSERT_GE(fdLock, 0);
+    ASSERT_EQ(::flock(fdLock, LOCK_EX), 0);
+
+    HostRunResult xRun;
+    std::thread xHost([&] {
+        HostRunOptions xOptions;
+        xOptions.sHome = xHome.path();
+        xOptions.sInput = message("{\"title\":\"held\"}");
+        xRun = runHost(xOptions);
+    });
+    // Until the run asks for the lock (polled as the kernel shows it; 30 s at most).
+    const auto tEnd = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    bool bWaits = false;
+    while (!(bWaits = flockWaitsOn(xFolder.st_ino)) && std::chrono::steady_clock::now() < tEnd)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_TRUE(bWaits) << "the run never asked for the folder's lock";
+    EXPECT_EQ(*listFolder(sDrop), std::vector<std::string>()) << "written while the folder was locked";
+    ::close(fdLock);
+    xHost.join();
+
+    expectCleanExit(xRun);
+    EXPECT_EQ(xRun.vStderrLines.back(), "{'err': 'OK'}") << xRun.sStderr;
+    const std::vector<std::string> vFiles = newMessageFiles(*listFolder(sDrop), {});
+    ASSERT_EQ(vFiles.size(), 1u);
+    EXPECT_EQ(readFileBytes(sDrop + "/" + vFiles[0]), "{\"title\":\"held\"}");
+    EXPECT_EQ(_CClipnestHost::markerEntries(readFileBytes(sDrop + "/" + c_sMarker)), vFiles);
 }
 
 TEST(ClipnestHostProgram, MessageBufferOutOfMemory)

@@ -660,6 +660,83 @@ TEST_F(ViewTest, AViewIsNeverSavedOverItsSource)
         EXPECT_EQ(stored(*m_pDb, vFiles[i]), vBefore[i]) << vFiles[i].toStdString();
 }
 
+// The editors show a shortcut's local target by the target's own type. A shortcut named as
+// an HTML note that leads to a Markdown file shows the Markdown rendered: the edit command
+// made that view editable (the name said HTML), and what the user typed was then dropped
+// without a word when the view was left. Now the command refuses, naming the target, and no
+// road to a dirty editor stores the view over the target. One whose target is HTML, whatever
+// its own name, is edited and stored as before.
+TEST_F(ViewTest, AShortcutIsEditedAsItsTargetIsShown)
+{
+    tarnel_test::TempDir xOut;
+    ASSERT_TRUE(
+        tarnel_test::writeFileBytes(xOut.file("b.html"), "<html><body><p>Target text</p></body></html>"));
+    ASSERT_TRUE(tarnel_test::writeFileBytes(xOut.file("b.md"), "# Target\n\nSome *marked* text\n"));
+    const struct
+    {
+        const char* pszName;
+        const char* pszTarget;
+        bool bView;
+    } vCases[] = {
+        {"a.html", "b.md", true},
+        {"a.txt", "b.html", false},
+    };
+    for (const auto& c : vCases)
+        ASSERT_GE(m_pDb->createFileShortcut(item("A") + QLatin1Char('/') + QLatin1String(c.pszName),
+                                            qs(xOut.file(c.pszTarget)), false),
+                  0);
+    makeView();
+    QHtmlEditQwk* pHtml = m_pView->htmlEdit();
+    _CUiResponder::_CScope xScope;
+    for (const auto& c : vCases) {
+        SCOPED_TRACE(std::string(c.pszName) + " -> " + c.pszTarget);
+        const QString sDoc = item("A") + QLatin1Char('/') + QLatin1String(c.pszName);
+        const std::string xBefore = tarnel_test::readFileBytes(xOut.file(c.pszTarget));
+        ASSERT_TRUE(m_pView->openQsfFileInplace(sDoc, 1, QString()));
+        ASSERT_TRUE(pageReady(pHtml));
+        ASSERT_TRUE(pHtml->isReadonly());
+        const int nShown = _CUiResponder::shown().size();
+        if (c.bView)
+            _CUiResponder::push(_CUiResponder::_CAnswer::button(QMsgBox::BtnOK));
+        m_pView->toggleHtmlEditMode();
+        EXPECT_EQ(pHtml->isReadonly(), c.bView);
+        ASSERT_EQ(_CUiResponder::shown().size(), nShown + (c.bView ? 1 : 0));
+        if (c.bView) {
+            const _CUiResponder::_CShown& x = _CUiResponder::shown().last();
+            EXPECT_TRUE(x.text().contains(QStringLiteral("Editing not supported"))) << x.text().toStdString();
+            EXPECT_TRUE(x.text().contains(QStringLiteral("b.md"))) << x.text().toStdString();
+        }
+        if (c.bView) {
+            pHtml->setFocus();
+            QTest::keyClicks(pHtml, QStringLiteral(" Typed"));
+            EXPECT_FALSE(pHtml->isDirty());
+            pHtml->setDirty(true); // any other road to a dirty editor
+        } else {
+            // The user clicks at the end of the text and types.
+            const QStringList vAt =
+                js(pHtml,
+                   QStringLiteral("(function(){var r=document.querySelector('p').getBoundingClientRect();"
+                                  "return Math.round(r.right-2)+','+Math.round((r.top+r.bottom)/2);})()"))
+                    .split(QLatin1Char(','));
+            ASSERT_EQ(vAt.size(), 2);
+            QTest::mouseClick(pHtml, Qt::LeftButton, Qt::NoModifier, QPoint(vAt[0].toInt(), vAt[1].toInt()));
+            QTest::keyClick(pHtml, Qt::Key_End);
+            QTest::keyClicks(pHtml, QStringLiteral(" Typed"));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return pHtml->isDirty(); }));
+            _CUiResponder::push(
+                _CUiResponder::_CAnswer::button(QMsgBox::BtnYes)); // "Saving changes to the original"
+        }
+        EXPECT_TRUE(m_pView->saveCurrentChanges());
+        EXPECT_FALSE(pHtml->isDirty());
+        const std::string xAfter = tarnel_test::readFileBytes(xOut.file(c.pszTarget));
+        if (c.bView)
+            EXPECT_EQ(xAfter, xBefore);
+        else
+            EXPECT_NE(xAfter.find("Typed"), std::string::npos) << xAfter;
+    }
+    EXPECT_EQ(_CUiResponder::unanswered(), 0);
+}
+
 // Printing from the dark theme puts the document's own colours on white paper: the text
 // comes out black, as from the light theme, while the screen keeps the theme.
 TEST_F(ViewTest, PrintingFromTheDarkThemeUsesTheDocumentsColours)

@@ -90,12 +90,24 @@ TEST(MarkdownShipped, ThePageOfTheShippedTemplate)
     EXPECT_TRUE(sMath.contains(QStringLiteral("\"kvx://appres/scripts/mathjax/MathJax.js?")));
     EXPECT_FALSE(sMath.contains(QStringLiteral("mathjax/es5")));
     EXPECT_FALSE(sMath.contains(QStringLiteral("mathjax@3")));
+    // A title naming the placeholders (a received item may be titled so) stays text: the
+    // document's content goes into the body only, not into the head before the scripts.
+    const QString sTitled = QMarkdownRenderer(QStringLiteral("</title><!--"))
+                                .toHtmlText(false, QStringLiteral("%MARKDOWN_CONTENT% %DOCUMENT_TITLE%"));
+    EXPECT_TRUE(sTitled.contains(
+        QStringLiteral("<title>&#37;MARKDOWN_CONTENT&#37; &#37;DOCUMENT_TITLE&#37;</title>")))
+        << qPrintable(sTitled);
+    EXPECT_EQ(sTitled.count(QStringLiteral("</title>")), 2)
+        << qPrintable(sTitled); // the template's and the note's
+    EXPECT_LT(sTitled.indexOf(QStringLiteral("var kvxPage")),
+              sTitled.lastIndexOf(QStringLiteral("</title>")));
 }
 
 // In the page the document's ids and names get a prefix, read as the engine's tokenizer reads
 // a start tag (any letter case, quoted or not, spaces around "=", no space after a quoted
-// value, "/" between attributes, a tag wherever one could start); same-page links follow.
-// Nothing else changes, and the fragment a plug-in asks for keeps its names.
+// value, "/" between attributes, a tag wherever one could start); same-page links follow, and
+// a script element's source attributes are named so that they name no source. Nothing else
+// changes, and the fragment a plug-in asks for keeps its names.
 TEST(MarkdownShipped, ThePagesNamesCannotStandForTheScriptsGlobals)
 {
     const struct
@@ -118,10 +130,19 @@ TEST(MarkdownShipped, ThePagesNamesCannotStandForTheScriptsGlobals)
         {"<a id=\"\" name>", "<a id=\"\" name>"},
         {"a < b id=x &lt;a id=x&gt;", "a < b id=x &lt;a id=x&gt;"},
         {"<a id=\"x", "<a id=\"user-content-x"},
+        // A script element names no source, in any letter case, in SVG too.
+        {"<script src=\"kvx://appres/scripts/x.js\"></script>",
+         "<script data-kvx-off-src=\"kvx://appres/scripts/x.js\"></script>"},
+        {"<SCRIPT/Src=x.js id=s></SCRIPT>", "<SCRIPT/data-kvx-off-Src=x.js id=user-content-s></SCRIPT>"},
+        {"<svg><script href=a.js></script><script xlink:href=b.js></script></svg>",
+         "<svg><script data-kvx-off-href=a.js></script><script data-kvx-off-xlink:href=b.js></script></svg>"},
+        {"<a title='<script src=x>' src=y>", "<a title='<script data-kvx-off-src=x>' src=y>"},
+        {"<scripts src=x><img src=y>", "<scripts src=x><img src=y>"},
+        // Attributes read as another tag's from an earlier start, and as the script's.
+        {"<a title=<script x=y src>", "<a title=<script x=y data-kvx-off-src>"},
     };
     for (const auto& c : vCases)
-        EXPECT_EQ(QMarkdownRenderer::withPrefixedNames(QString::fromUtf8(c.pszIn)),
-                  QString::fromUtf8(c.pszOut))
+        EXPECT_EQ(QMarkdownRenderer::asPageContent(QString::fromUtf8(c.pszIn)), QString::fromUtf8(c.pszOut))
             << c.pszIn;
 
     editors_test::resetSettings();

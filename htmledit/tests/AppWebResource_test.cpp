@@ -5,6 +5,7 @@
 
 #include "HtmlEditTestEnv.h"
 #include "core/IniValues.h"
+#include "editors/PageTemplate.h"
 #include "settings/AppSettings.h"
 #include "testsupport/LogCapture.h"
 
@@ -283,8 +284,8 @@ TEST_F(WebResource, ThePolicyStandsAtTheDocumentsStart)
     const QString sNonce = CAppWebResource::newScriptNonce();
     EXPECT_EQ(sNonce.size(), 32);
     EXPECT_NE(sNonce, CAppWebResource::newScriptNonce());
-    EXPECT_EQ(CAppWebResource::withScriptNonce(QStringLiteral("<SCRIPT src='a.js'></script><scripts>"),
-                                               QStringLiteral("n1")),
+    EXPECT_EQ(_CPageTemplate::withScriptNonce(QStringLiteral("<SCRIPT src='a.js'></script><scripts>"),
+                                              QStringLiteral("n1")),
               QStringLiteral("<script nonce=\"n1\" src='a.js'></script><scripts>"));
     const QString sPage = CAppWebResource::withContentPolicy(QStringLiteral("<html></html>"), sNonce);
     EXPECT_TRUE(sPage.contains(

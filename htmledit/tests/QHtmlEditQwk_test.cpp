@@ -1588,4 +1588,76 @@ TEST_F(HtmlEdit, TheSetUpWaitsForAPageStillBeingRead)
     EXPECT_EQ(js(QStringLiteral("document.body.style.display")).toString(), QString());
 }
 
+// A set-up step that comes due while the next page is still on its way (the fallback of an
+// earlier opening, when a view opens the note again at once: two theme switches in a row on
+// a busy machine) waits for that page to load. It had counted the page as set up: the page
+// kept the read-only state of the one before and got none of the editor's scripts.
+TEST_F(HtmlEdit, ASetUpStepDueWhileTheNextPageLoadsWaitsForIt)
+{
+    ASSERT_TRUE(open(QStringLiteral("<html><body><p>one</p></body></html>")));
+    ASSERT_TRUE(putFile(*pDb, sItem + QStringLiteral("/_~_~_notes.html"),
+                        QByteArray("<html><body><p>two</p></body></html>")));
+    // As a view opens a note: read-only until it is asked to be editable.
+    pEdit->setReadonly(true);
+    ASSERT_TRUE(pEdit->isReadonly());
+    pEdit->loadUrl(pDb->makeUrlForQsfFileToOpenInplace(sItem + QStringLiteral("/_~_~_notes.html")));
+    pEdit->setReadonly(false);
+    ASSERT_FALSE(pEdit->isDomLoaded());
+    pEdit->_postInitialize(); // the step of the opening before, due now
+    ASSERT_TRUE(QTest::qWaitFor(
+        [this]() {
+            return pEdit->isDomLoaded() && pEdit->_property(QStringLiteral("bInitCompleted")).toBool();
+        },
+        30000));
+    EXPECT_EQ(body(), QStringLiteral("<p>two</p>"));
+    EXPECT_FALSE(pEdit->isReadonly());
+    EXPECT_EQ(js(QStringLiteral("typeof dom")).toString().toStdString(), "object");
+}
+
 #include "QHtmlEditQwk_test.moc"
+
+// The page's policy lets the template's scripts load the program's library files by where
+// they come from; a Markdown note's own script elements, HTML or SVG, in any spelling, load
+// none of them (here a library file that would raise a flag and call the listener), as the
+// item's note or as an attachment, with or without a formula.
+TEST_F(HtmlEdit, AMarkdownNotesScriptElementsLoadNoLibraryFile)
+{
+    _CLoopbackRecorder xSink;
+    ASSERT_TRUE(xSink.isListening());
+    QTemporaryDir xLib;
+    QFile xFlag(xLib.filePath(QStringLiteral("flag.js")));
+    ASSERT_TRUE(xFlag.open(QIODevice::WriteOnly));
+    xFlag.write(
+        QStringLiteral("window.g_bRan=1;new Image().src='%1/lib?'+typeof kvx;").arg(xSink.base()).toUtf8());
+    xFlag.close();
+    g_xOpt.m_sAppPathMathjax = xLib.path();
+    const QString sLib = QStringLiteral("kvx://appres/mathjax/flag.js");
+    const QString sNote =
+        QStringLiteral("# Head\n\n<script src=\"%1\"></script>\n\n<SCRIPT/SRC=%1></SCRIPT>\n\n"
+                       "<svg><script href=\"%1\"></script></svg>\n\n"
+                       "<svg xmlns:xlink=\"http://www.w3.org/1999/xlink\"><script xlink:href=\"%1\"></script>"
+                       "</svg>\n\n")
+            .arg(sLib);
+    for (const char* pszName : {"_~_~_notes.md", "readme.md"}) {
+        for (const char* pszMath : {"", "Math $1$ here\n"}) {
+            SCOPED_TRACE(std::string(pszName) + (*pszMath ? " with a formula" : ""));
+            tarnel_test::LogCapture xLog;
+            ASSERT_TRUE(open(sNote + QLatin1String(pszMath), QLatin1String(pszName)));
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&]() { return js(QStringLiteral("document.body.style.display === ''")).toBool(); }));
+            if (*pszMath) {
+                EXPECT_TRUE(QTest::qWaitFor(
+                    [&]() {
+                        return js(QStringLiteral(
+                                      "document.documentElement.querySelectorAll('.MathJax_CHTML').length"))
+                                   .toInt() > 0;
+                    },
+                    20000));
+            }
+            EXPECT_FALSE(js(QStringLiteral("window.g_bRan === 1")).toBool());
+            EXPECT_TRUE(xSink.m_vPaths.isEmpty()) << xSink.m_vPaths.join(QLatin1Char(' ')).toStdString();
+            EXPECT_EQ(xLog.count(QStringLiteral("flag.js")), 0)
+                << xLog.lines().join(QLatin1Char('\n')).toStdString();
+        }
+    }
+}

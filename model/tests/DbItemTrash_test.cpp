@@ -92,6 +92,15 @@ protected:
         ASSERT_GE(m_nMon, 0);
         ASSERT_GE(m_nSub, 0);
     }
+    // A database of the items given, nothing else in it.
+    void buildItems(const char* pszFile, const QStringList& vItems)
+    {
+        m_sPath = qs(m_xDir.file(pszFile));
+        m_pDb = createDb(m_sPath);
+        ASSERT_TRUE(m_pDb);
+        for (const QString& s : vItems)
+            ASSERT_TRUE(m_pDb->getFolder(s, true));
+    }
     void commit()
     {
         int nErr = 0;
@@ -271,6 +280,8 @@ TEST_F(DbItemTrash, ACommitAfterTheStoresTimeIsUpWritesTheTablesWithTheEntries)
     {
         ~_CLift() { _CStoreDeadline::lift(); }
     } xLift;
+    // The threads note when a member joins: one clock, so that the tables compare whole.
+    const _CClock::_CFixed xNow(QDateTime(QDate(2026, 1, 15), QTime(9, 30)));
     build("ending.kvx");
     const QStringList vBefore = tables();
     ASSERT_TRUE(m_pDb->trashFolder(kMon, true));
@@ -403,12 +414,8 @@ TEST_F(DbItemTrash, ATrashedAttachmentKeepsItsBookmarks)
 // out when the file is read.
 TEST_F(DbItemTrash, TheKeptEntriesFileAndWhatItsReaderLeavesOut)
 {
-    m_sPath = qs(m_xDir.file("form.kvx"));
-    m_pDb = createDb(m_sPath);
-    ASSERT_TRUE(m_pDb);
     const QString kMon = item("mon"), kMonBin = item("mon.~.1"), kReview = item("review");
-    for (const QString& s : {kMon, kReview})
-        ASSERT_TRUE(m_pDb->getFolder(s, true));
+    ASSERT_NO_FATAL_FAILURE(buildItems("form.kvx", {kMon, kReview}));
     ASSERT_FALSE(m_pDb->createLabel(QString(), QStringLiteral("Work"), -1).isEmpty());
     ASSERT_TRUE(m_pDb->labelInfoItem(QStringLiteral("Work"), kMon));
     ASSERT_TRUE(m_pDb->makeItemLink(kMon, kReview));
@@ -444,6 +451,52 @@ TEST_F(DbItemTrash, TheKeptEntriesFileAndWhatItsReaderLeavesOut)
     EXPECT_EQ(xLog.countStarting(QStringLiteral("Invalid trash-kept entry:")), 1);
     EXPECT_FALSE(m_pDb->hasUncommittedChanges());
     EXPECT_TRUE(linkedWith(kMon).isEmpty());
+}
+
+// A received database whose kept entries name thousands of bookmarks under ids that the
+// live list and the other kept lines already hold: undeleting puts every one back, in its
+// place, each under an id of its own (a free kept id stays), and a bookmark made after takes
+// none of them. A search for a free id that looked the list through for every candidate
+// spent minutes on these lines.
+TEST_F(DbItemTrash, ThousandsOfKeptBookmarksWithCollidingIdsComeBackEachUnderItsOwnId)
+{
+    const QString kMon = item("mon"), kMonBin = item("mon.~.1"), kReview = item("review");
+    ASSERT_NO_FATAL_FAILURE(buildItems("crafted.kvx", {kMon, kReview}));
+    for (const char* psz : {"L0", "L1", "L2"})
+        ASSERT_GE(m_pDb->addBookmark(QLatin1String(psz), kReview, QString(), QString()), 300);
+    const qint64 nMon = m_pDb->idOfQsfPathReadonly(kMon);
+    ASSERT_TRUE(m_pDb->trashFolder(kMon, true));
+    // Every line claims the id of the first live bookmark but one, which claims an id
+    // nobody has.
+    const int nLines = 10000;
+    const qint64 nLone = 4000000000LL;
+    QStringList vLines;
+    for (int i = 0; i < nLines; ++i) {
+        const qint64 nId = i == nLines - 1 ? nLone : 300;
+        vLines << QStringLiteral("%1\t\t__bookmarking.txt\t%2\t%3\t%1\t\t\tB%2").arg(nMon).arg(i).arg(nId);
+    }
+    ASSERT_GE(m_pDb->saveUtf8(_CDbItem::trashKeptPath(), vLines.join(QStringLiteral("\r\n")), false, true),
+              0);
+    reopen();
+    ASSERT_EQ(m_pDb->keptBookmarkIds(), (QSet<qint64>{300, nLone}));
+
+    ASSERT_TRUE(m_pDb->undeleteEntry(kMonBin));
+    EXPECT_TRUE(m_pDb->trashKept().isEmpty());
+    QList<_CBookmarkItem> vAll;
+    ASSERT_EQ(_CDbTableOps::bookmarks(*m_pDb, vAll), nLines + 3);
+    QSet<qint64> vIds;
+    for (int i = 0; i < vAll.size(); ++i) {
+        const _CBookmarkItem& x = vAll.at(i);
+        EXPECT_EQ(x.m_sName,
+                  i < nLines ? QStringLiteral("B%1").arg(i) : QStringLiteral("L%1").arg(i - nLines));
+        EXPECT_GE(x.m_nID, 300) << i;
+        vIds << x.m_nID;
+    }
+    EXPECT_EQ(vIds.size(), nLines + 3);
+    EXPECT_EQ(vAll.at(nLines - 1).m_nID, nLone);
+    const qint64 nNew = m_pDb->addBookmark(QStringLiteral("New"), kMon, QString(), QString());
+    EXPECT_GE(nNew, 300);
+    EXPECT_FALSE(vIds.contains(nNew));
 }
 
 // While the item is in the bin its words are found in no search of the index, also before

@@ -2,6 +2,7 @@
 #include "widgets/ComDlg.h"
 #include "widgets/FontUtils.h"
 #include "widgets/GuiUtils.h"
+#include "widgets/QMainWndBase.h"
 #include "widgets/UiResponder.h"
 #include "widgets/tests/TestPrinters.h"
 
@@ -14,6 +15,7 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QScreen>
+#include <QTest>
 #include <QTableWidget>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -78,6 +80,44 @@ TEST(GuiUtils, SizeOfWidgetFractionsAndHint)
     pLargeLayout->addWidget(pContent);
     EXPECT_EQ(_CGuiUtils::sizeOfWidget(&xLarge, 0.6, 0, true), rcArea.size());
     EXPECT_EQ(_CGuiUtils::sizeOfWidget(&xLarge, 2.0, 1.5, false), rcArea.size());
+}
+
+// On a screen wide enough for the fractions to be taken of a large main window, a dialog
+// still gets its whole size where the screen has room for it: only the screen cuts it
+// (dialogs were cut to the main window and scrolled on a wide screen). widgets_widescreen_xvfb
+// runs this under an X server with a wide screen; elsewhere it is skipped.
+TEST(GuiUtilsWideScreen, OnlyTheScreenCutsAWidget)
+{
+    const QRect rcScreen = QGuiApplication::primaryScreen()->availableGeometry();
+    if (rcScreen.width() < 1441 || rcScreen.height() < 900)
+        GTEST_SKIP() << "needs a screen of 1441x900 or more, not " << rcScreen.width() << "x"
+                     << rcScreen.height();
+    QMainWndBase xMain;
+    xMain.setGeometry(rcScreen.left() + 20, rcScreen.top() + 20, 700, 450);
+    xMain.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&xMain));
+    const QSize szFrame = xMain.frameGeometry().size() - xMain.geometry().size();
+
+    struct _CCase
+    {
+        QSize szContent;
+        QSize szExpected; // less the margins of the layout around the content
+    };
+    const _CCase vCases[] = {
+        {QSize(1000, 700), QSize(1000, 700)}, // larger than the main window, smaller than the screen
+        {rcScreen.size() + QSize(300, 200), rcScreen.size() - szFrame}, // larger than the screen
+    };
+    for (const _CCase& x : vCases) {
+        QWidget xDlg;
+        auto* pLayout = new QVBoxLayout(&xDlg);
+        pLayout->setContentsMargins(0, 0, 0, 0);
+        auto* pContent = new QWidget(&xDlg);
+        pContent->setFixedSize(x.szContent);
+        pLayout->addWidget(pContent);
+        const QSize sz = _CGuiUtils::sizeOfWidget(&xDlg, 0.6, 0.6, true);
+        EXPECT_EQ(sz, x.szExpected) << "content " << x.szContent.width() << "x" << x.szContent.height()
+                                    << ": " << sz.width() << "x" << sz.height();
+    }
 }
 
 TEST(GuiUtils, SameWidth)
