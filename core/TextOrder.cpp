@@ -66,31 +66,39 @@ struct _CGroup
     int iFrom;        // the units before it are alike in the whole group
 };
 
-} // namespace
+// How many texts ahead of their copy they are asked for, so that their misses overlap.
+constexpr size_t kAhead = 8;
 
-std::vector<int> orderOfTexts(const std::vector<QStringView>& vTexts)
+// The n texts fnText(i) copied one after the other into vUnits, in the order they come,
+// and views of the copies: the ordering reads its texts many times and in changing orders,
+// where texts spread over the heap would each be a cache miss every time for a large list.
+// fnAhead(i) asks for text i ahead of its copy.
+template <typename FnText, typename FnAhead>
+std::vector<QStringView> copiesOf(size_t n, std::vector<char16_t>& vUnits, const FnText& fnText,
+                                  const FnAhead& fnAhead)
 {
-    // The texts copied one after the other in the order they come: the work below reads
-    // them many times and in changing orders, where texts spread over the heap would each
-    // be a cache miss every time for a large list. They are asked for a few texts ahead
-    // of their copy, so that their misses overlap.
-    constexpr size_t kAhead = 8;
-    std::vector<QStringView> v;
-    std::vector<char16_t> vUnits;
-    size_t nUnits = 0;
-    for (const QStringView s : vTexts)
-        nUnits += size_t(s.size());
-    vUnits.resize(nUnits);
-    v.reserve(vTexts.size());
-    char16_t* p = vUnits.data();
-    for (size_t i = 0; i < vTexts.size(); ++i) {
-        if (i + kAhead < vTexts.size())
-            prefetchText(vTexts[i + kAhead]);
-        const QStringView s = vTexts[i];
-        std::copy(s.utf16(), s.utf16() + s.size(), p);
-        v.emplace_back(p, s.size());
-        p += s.size();
+    constexpr size_t kUnitsGuess = 32;
+    vUnits.reserve(n * kUnitsGuess);
+    std::vector<size_t> vEnds(n);
+    for (size_t i = 0; i < n; ++i) {
+        if (i + kAhead < n)
+            fnAhead(i + kAhead);
+        const QStringView s = fnText(i);
+        vUnits.insert(vUnits.end(), s.utf16(), s.utf16() + s.size());
+        vEnds[i] = vUnits.size();
     }
+    std::vector<QStringView> v;
+    v.reserve(n);
+    for (size_t i = 0; i < n; ++i) {
+        const size_t iBegin = i == 0 ? 0 : vEnds[i - 1];
+        v.emplace_back(vUnits.data() + iBegin, qsizetype(vEnds[i] - iBegin));
+    }
+    return v;
+}
+
+// The order of the texts v, which lie one after the other (copiesOf).
+std::vector<int> orderOfCopies(const std::vector<QStringView>& v)
+{
     std::vector<int> vOrder(v.size());
     for (size_t i = 0; i < v.size(); ++i)
         vOrder[i] = int(i);
@@ -132,4 +140,22 @@ std::vector<int> orderOfTexts(const std::vector<QStringView>& vTexts)
         }
     }
     return vOrder;
+}
+
+} // namespace
+
+std::vector<int> orderOfTexts(const std::vector<QStringView>& vTexts)
+{
+    std::vector<char16_t> vUnits;
+    return orderOfCopies(copiesOf(
+        vTexts.size(), vUnits, [&](size_t i) { return vTexts[i]; },
+        [&](size_t i) { prefetchText(vTexts[i]); }));
+}
+
+std::vector<int> orderOfTexts(const std::vector<const QString*>& vTexts)
+{
+    std::vector<char16_t> vUnits;
+    return orderOfCopies(copiesOf(
+        vTexts.size(), vUnits, [&](size_t i) { return QStringView(*vTexts[i]); },
+        [&](size_t i) { prefetchText(*vTexts[i]); }));
 }

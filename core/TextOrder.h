@@ -2,6 +2,7 @@
 // comparisons: the order of search hits' paths, which share long beginnings.
 #pragma once
 
+#include <QString>
 #include <QStringView>
 
 #include <vector>
@@ -12,3 +13,6 @@
 // of a group share is passed over once, and the rest is ordered three units at a time as
 // numbers. The texts must stay valid during the call.
 std::vector<int> orderOfTexts(const std::vector<QStringView>& v);
+// The same for the texts behind the pointers, each read only for its copy (its size and its
+// units at once), so that a text spread over the heap is met once.
+std::vector<int> orderOfTexts(const std::vector<const QString*>& v);

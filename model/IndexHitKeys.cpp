@@ -96,13 +96,10 @@ void _CIndexHitKeys::visitInTextOrder(
     const std::function<void(const QString& sItemPath, const QString& sName)>& fn) const
 {
     const std::vector<_CItemRun> vItems = itemRunsOf(v);
-    std::vector<QStringView> vPaths;
+    std::vector<const QString*> vPaths;
     vPaths.reserve(vItems.size());
-    for (size_t i = 0; i < vItems.size(); ++i) {
-        if (i + kAhead < vItems.size())
-            prefetchText(*vItems[i + kAhead].pPath);
-        vPaths.emplace_back(*vItems[i].pPath);
-    }
+    for (const _CItemRun& x : vItems)
+        vPaths.push_back(x.pPath);
     const std::vector<int> vOrder = orderOfTexts(vPaths);
 
     // The names' places in text order.
