@@ -177,8 +177,9 @@ bool _CDbItem::_openStorageOn(_CStgStreamOverQFile* pStream, const QString& sPat
         nErr = -5;
         return false;
     }
-    if (!bReadonly)
-        pStream->watchIdentity(nOffset);
+    // Read-only too: a read that fails after another program wrote over the file is told
+    // as that change, not as damage of the database.
+    pStream->watchIdentity(nOffset);
     auto fnOpen = QSF_FN(open_storage);
     m_hStg = fnOpen
                  ? fnOpen(pStream->stream(), bReadonly, nOffset, func_callbackGetPassword, pPasswdUser, &nErr)

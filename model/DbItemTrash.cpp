@@ -50,9 +50,17 @@ void _CDbItem::_readTrashKeptIfNeeded()
         const QString sItem = xIds.pathOf(x.nItemId);
         if (sItem.isEmpty())
             return true;
-        if (x.sEntry.isEmpty())
-            return !isInRecycleBin(sItem) || !isFolder(sItem);
-        return !isTrashed(_CLocalFile::concatenate(sItem, x.sEntry));
+        if (x.sEntry.isEmpty()) {
+            if (!isInRecycleBin(sItem))
+                return true;
+            if (isFolder(sItem))
+                return false;
+        } else if (isTrashed(_CLocalFile::concatenate(sItem, x.sEntry))) {
+            return false;
+        }
+        // A folder table that cannot be read hides whether the item still waits in the bin:
+        // what it kept stays (a copy the database goes on in commits it as it was).
+        return !m_xAfterOpen.hides(sItem);
     });
     if (nLeft > 0)
         qInfo() << "Kept entries of items no longer in the recycle bin left out:" << nLeft;

@@ -2,9 +2,11 @@
 // gate every write to the file passes.
 #include "model/ReadsAfterOpen.h"
 
+#include "core/LocalFile.h"
 #include "model/DbItem.h"
 #include "model/DbProgress_p.h"
 #include "model/QsfCall_p.h"
+#include "model/StgStreamOverQFile.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
@@ -233,14 +235,22 @@ bool _CReadsAfterOpen::noteChangedFileIfSo()
 {
     if (m_bChangedFileMet)
         return true;
-    if (m_xDb.fileState() != _CFileIdentity::Changed)
+    // The file's identity itself, also of a database opened read-only (fileState answers
+    // for writes, which such a database never makes).
+    _CStgStreamOverQFile* pStream = m_xDb.m_pFileStream;
+    if (!pStream || pStream->checkIdentity() != _CFileIdentity::Changed)
         return false;
     m_bChangedFileMet = true;
-    qCritical() << "OpenDB:" << m_xDb.dbFilePath() << "[Changed]; a read failed after another program wrote "
-                << "over the file";
+    qCritical() << "OpenDB:" << m_xDb.dbFilePath()
+                << "[Changed]; a read failed after another program wrote over the file";
     if (m_fnFound)
         m_fnFound();
     return true;
+}
+
+bool _CReadsAfterOpen::hides(const QString& sPath) const
+{
+    return !m_sDamagedFolder.isEmpty() && !sPath.isEmpty() && _CLocalFile::contains(m_sDamagedFolder, sPath);
 }
 
 void _CReadsAfterOpen::leaveDamagedFile()

@@ -82,6 +82,8 @@ public:
     // The database was writable when the damage was found: what was changed since the open
     // is still in memory, and may go into a copy of the file (saveAsNewFile).
     bool isReadonlyForDamage() const { return m_bReadonlyForDamage; }
+    // sPath lies at or below that folder: the file cannot tell whether it is there.
+    bool hides(const QString& sPath) const;
     // A read failed while the file no longer held what this process opened (another
     // program wrote over it): that is no damage of the database, and is told as a change.
     bool metChangedFile() const { return m_bChangedFileMet; }

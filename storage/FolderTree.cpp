@@ -729,7 +729,10 @@ int _CFolderTree::_proveFreeSpaceStep(int nTables)
     }
     if (nTables == 0)
         return 2;
-    if (!m_bProveBegun || m_nProveChanges != m_nTreeChanges) {
+    // A table a lookup read since the walk (re)began may be one the walk read too (its bytes
+    // would count twice against the budget) or one below a folder the walk is reading (its
+    // chain would look shared): the walk begins again from the tree as it is now.
+    if (!m_bProveBegun || m_nProveChanges != m_nTreeChanges || m_nProveLoads != m_setLoadedChains.size()) {
         // (Again) from the folders in memory: those whose stored table is not, and whose
         // branch was not finished before, are the walk's.
         m_vProveLeft.clear();
@@ -738,6 +741,7 @@ int _CFolderTree::_proveFreeSpaceStep(int nTables)
         m_nProveBytes = 0;
         m_bProveBegun = true;
         m_nProveChanges = m_nTreeChanges;
+        m_nProveLoads = m_setLoadedChains.size();
         std::vector<_CFolderEntry*> vLoaded{&m_xRoot};
         while (!vLoaded.empty()) {
             _CFolderEntry* p = vLoaded.back();

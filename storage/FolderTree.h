@@ -122,10 +122,11 @@ public:
     // against the data area and the free list (checkRecordExtents) and keeps none of them;
     // the tree stays as it was. At most nTables more tables are read (0: none, the state is
     // only told), and the walk keeps its place between calls; a folder removed, moved or
-    // renamed makes it begin again, passing over the branches it finished. 2 while a proof is
-    // wanted and tables are left; 0 when none is wanted or the free list is proven; 1 when a
-    // table cannot be read (noted as a table read by a lookup is, which ends the walk); -33
-    // when the container is found damaged (the free list then stays unused).
+    // renamed makes it begin again, passing over the branches it finished, and so does a
+    // table a lookup read meanwhile. 2 while a proof is wanted and tables are left; 0 when
+    // none is wanted or the free list is proven; 1 when a table cannot be read (noted as a
+    // table read by a lookup is, which ends the walk); -33 when the container is found
+    // damaged (the free list then stays unused).
     int _proveFreeSpaceStep(int nTables);
 
     _CFolderEntry& root() { return m_xRoot; }
@@ -218,6 +219,8 @@ private:
     bool m_bProveBegun = false;
     bool m_bProveDone = false;
     unsigned m_nProveChanges = 0;
+    // The tables the tree had read when the walk (re)began (m_setLoadedChains' size).
+    size_t m_nProveLoads = 0;
     long long m_nLoadedTableBytes = 0;
     long long m_nTableBudget = -1;
     // The first folder whose table failed to load while the tree was open, by its stored

@@ -4,7 +4,6 @@
 
 #include "model/DbItems.h"
 
-#include "core/QLibraryEx.h"
 #include "editors/QPlainTextEditEx.h"
 #include "model/DbTableOps.h"
 #include "model/IndexEngine.h"
@@ -72,9 +71,8 @@ TEST_F(ViewTest, StorageWithoutCommitReportsTheErrorCode)
 {
     if (!tarnel_test::findBuildPath("DBVIEW_QSF5_NOCOMMIT"))
         GTEST_SKIP() << "no test copy of the storage library";
-    makeView();
+    reopen(false, tarnel_test::qBuildPath("DBVIEW_QSF5_NOCOMMIT"));
     ASSERT_TRUE(m_pDb->setHint(item("A") + QLatin1Char('/'), QStringLiteral("A2")));
-    ASSERT_TRUE(g_xQsfDll.setLibrary(tarnel_test::qBuildPath("DBVIEW_QSF5_NOCOMMIT"), true));
     _CUiResponder::_CScope xScope;
     _CUiResponder::push(_CUiResponder::_CAnswer::button(QMsgBox::BtnOK));
     EXPECT_FALSE(m_pView->commitChanges());
@@ -83,7 +81,6 @@ TEST_F(ViewTest, StorageWithoutCommitReportsTheErrorCode)
     EXPECT_TRUE(_CUiResponder::shown().at(0).text().trimmed().endsWith(QStringLiteral("#ErrCode=-1")))
         << qPrintable(_CUiResponder::shown().at(0).text());
     EXPECT_TRUE(m_pView->isDirty());
-    ASSERT_TRUE(loadQsf5());
 }
 
 TEST_F(ViewTest, ReadonlyViewCommitsOnlyWhenNothingIsDirty)

@@ -93,7 +93,7 @@ void ViewTest::makeView(int nNavTab, bool bShow)
     m_pView->loadItemsInitially();
 }
 
-void ViewTest::reopen(bool bReadonly)
+void ViewTest::reopen(bool bReadonly, const QString& sLibrary)
 {
     delete m_pView;
     m_pView = nullptr;
@@ -102,6 +102,10 @@ void ViewTest::reopen(bool bReadonly)
         ASSERT_TRUE(m_pDb->commitChanges(nErr));
     }
     (void)g_vDbItems.take(m_pDb.get());
+    m_pDb.reset();
+    if (!sLibrary.isEmpty()) {
+        ASSERT_TRUE(g_xQsfDll.setLibrary(sLibrary, true)) << qPrintable(sLibrary);
+    }
     m_pDb = std::make_unique<_CDbItem>();
     ASSERT_TRUE(m_pDb->open(dbPath(), bReadonly, 0, QString(), nErr)) << nErr;
     g_vDbItems.append(m_pDb.get());

@@ -91,7 +91,9 @@ protected:
     // Builds the view (after the database and the window exist).
     void makeView(int nNavTab = 0, bool bShow = true);
     // Commits, closes and opens the database again (read-only when asked), with a new view.
-    void reopen(bool bReadonly = false);
+    // A storage library given is loaded while no database is open: a handle is used only by
+    // the library that made it.
+    void reopen(bool bReadonly = false, const QString& sLibrary = QString());
     QString dbPath() const { return qs(m_xDir.file("t.kvx")); }
     // The item folder path without its trailing "/".
     QString item(const QString& sName) const { return root() + sName; }

@@ -487,6 +487,65 @@ TEST_F(DbItemLifecycle, UnreadableFolderTableIsFoundWhereItIsReadAndNothingReach
     EXPECT_FALSE(q->isReadonly());
 }
 
+// Another program wrote a smaller database over the file in place: the reads that come
+// after fail against the old tables. That is told as the change it is, whether the database
+// was opened for writing or only for reading, never as a damaged table or entry, and the
+// read-only database stays as it was opened.
+TEST_F(DbItemLifecycle, ReadsAfterAnotherProgramWroteOverTheFileTellAChangeNotDamage)
+{
+    const QString s = path("w.kvx");
+    const QString sOther = path("other.kvx");
+    const QString R = QStringLiteral("/Viduruvid/data/");
+    ASSERT_TRUE(createDb(sOther));
+    const std::string sOtherBytes = tarnel_test::readFileBytes(sOther.toStdString());
+    const struct
+    {
+        const char* pszRoad;
+        std::function<void(_CDbItem&)> fnRead;
+    } vRoads[] = {
+        {"a folder table",
+         [&](_CDbItem& x) {
+             std::vector<_CQsfEntryEx> v;
+             x.listFiles(R + "i1/", v, true);
+             EXPECT_TRUE(v.empty());
+         }},
+        {"a stored note", [&](_CDbItem& x) { EXPECT_EQ(x.loadText(R + "i0/f1.txt", QString()), QString()); }},
+    };
+    for (const bool bReadonly : {false, true}) {
+        for (const auto& c : vRoads) {
+            SCOPED_TRACE(std::string(c.pszRoad) + (bReadonly ? ", read-only" : ", writable"));
+            {
+                auto p = createDb(s);
+                ASSERT_TRUE(p);
+                for (int i = 0; i < 2; ++i)
+                    for (int j = 0; j < 3; ++j)
+                        ASSERT_GE(p->saveUtf8(R + QStringLiteral("i%1/f%2.txt").arg(i).arg(j),
+                                              QStringLiteral("text %1").arg(j).repeated(200), false, false),
+                                  0);
+                int nErr = 0;
+                ASSERT_TRUE(p->commitChanges(nErr));
+            }
+            tarnel_test::LogCapture xLog(tarnel_test::LogCapture::_TPassOn::Nothing);
+            auto p = openDb(s, bReadonly);
+            ASSERT_TRUE(p);
+            int nTold = 0;
+            p->readsAfterOpen().setFoundObserver([&] { ++nTold; });
+            ASSERT_TRUE(p->isFolder(R + "i0/")); // read before the other program's write
+            ASSERT_TRUE(tarnel_test::writeFileBytes(s.toStdString(), sOtherBytes));
+            c.fnRead(*p);
+            EXPECT_TRUE(p->readsAfterOpen().metChangedFile());
+            EXPECT_EQ(nTold, 1);
+            EXPECT_TRUE(p->damagedFolder().isEmpty());
+            EXPECT_TRUE(p->damagedEntries().isEmpty());
+            EXPECT_EQ(xLog.count(QStringLiteral("Unreadable folder table:")), 0);
+            EXPECT_EQ(xLog.count(QStringLiteral("Damaged entry:")), 0);
+            EXPECT_EQ(p->isReadonly(), bReadonly);
+            p.reset();
+            EXPECT_TRUE(tarnel_test::readFileBytes(s.toStdString()) == sOtherBytes) << "the file was written";
+        }
+    }
+}
+
 // The database's own writes never count as another program's: compacting commits the
 // container by itself between its passes while events run (each step shows and pumps
 // here), and the later commits still find the file as this process left it.

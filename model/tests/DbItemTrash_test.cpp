@@ -12,6 +12,7 @@
 #include "model/IndexDb.h"
 #include "model/InfoItemTextFormatting.h"
 #include "model/StoreDeadline.h"
+#include "model/tests/DamagedFolderTable.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/TempDir.h"
 
@@ -497,6 +498,40 @@ TEST_F(DbItemTrash, ThousandsOfKeptBookmarksWithCollidingIdsComeBackEachUnderIts
     const qint64 nNew = m_pDb->addBookmark(QStringLiteral("New"), kMon, QString(), QString());
     EXPECT_GE(nNew, 300);
     EXPECT_FALSE(vIds.contains(nNew));
+}
+
+// An item in the bin whose parent's table cannot be read is not gone: whether it still waits
+// there cannot be told, so what it kept stays when the kept entries are read (here by the
+// next trash, which the damage then refuses), also in a copy the database goes on in and
+// through the commits made there.
+TEST_F(DbItemTrash, WhatAnItemHiddenByADamagedTableKeptStaysWithIt)
+{
+    build("hidden.kvx");
+    ASSERT_TRUE(m_pDb->trashFolder(kMon, true));
+    commit();
+    const auto fnKeptOfMon = [this] {
+        int n = 0;
+        for (const _CTrashKeptRefs::_CRef& x : m_pDb->trashKept().refs())
+            n += x.nItemId == m_nMon || x.nItemId == m_nSub ? 1 : 0;
+        return n;
+    };
+    const int nKept = fnKeptOfMon();
+    ASSERT_GT(nKept, 0);
+    m_pDb.reset();
+    ASSERT_TRUE(tarnel_test::damageFolderTable(m_sPath, "Viduruvid/data/journal"));
+    int nErr = 0;
+    m_pDb = openDb(m_sPath, false, &nErr);
+    ASSERT_TRUE(m_pDb) << nErr;
+    EXPECT_FALSE(m_pDb->trashFolder(kGarden, true));
+    EXPECT_EQ(m_pDb->damagedFolder(), item("journal"));
+    EXPECT_EQ(fnKeptOfMon(), nKept);
+    m_sPath = qs(m_xDir.file("hidden-copy.kvx"));
+    ASSERT_TRUE(m_pDb->saveAsNewFile(m_sPath, nErr)) << nErr;
+    ASSERT_TRUE(m_pDb->trashFolder(kGarden, true));
+    reopen();
+    EXPECT_EQ(fnKeptOfMon(), nKept);
+    EXPECT_FALSE(m_pDb->isFolder(kMonBin));
+    EXPECT_EQ(m_pDb->damagedFolder(), item("journal"));
 }
 
 // While the item is in the bin its words are found in no search of the index, also before

@@ -33,19 +33,13 @@ inline std::string tag(char cKind, long long nValue)
            le(kestrow_qsf5::_CStorage::_checksumOfUint64(static_cast<uint64_t>(nValue)), 4) + cKind;
 }
 
-// The container's bytes with a stored recycle table of our own: the free extents given (as
-// reallocatable, none protected), deflated between its two '@' tags in a new extent at the end
-// of the data, and the header pointing at it. Empty when the header cannot be read or
-// written back.
-inline std::string withStoredFreeList(const std::string& sBytes,
-                                      const std::vector<kestrow_qsf5::_CExtent>& vFree)
+// The container's bytes with a stored recycle table of our own: sTable (the table's plain
+// bytes, whatever they hold) deflated between its two '@' tags in a new extent at the end of
+// the data, and the header pointing at it. Empty when the header cannot be read or written
+// back.
+inline std::string withStoredRecycleTable(const std::string& sBytes, const std::string& sTable)
 {
     using namespace kestrow_qsf5;
-    std::string sTable = std::string(1, '\1') + le(vFree.size(), 8);
-    for (const _CExtent& x : vFree)
-        sTable +=
-            le(static_cast<unsigned long long>(x.m_nPosition), 8) + le(static_cast<uint32_t>(x.m_nLength), 4);
-    sTable += le(0, 8);
     _CMemFile xPacked;
     {
         _CDeflateWriteStream xDeflate(&xPacked, 9);
@@ -68,6 +62,18 @@ inline std::string withStoredFreeList(const std::string& sBytes,
         return std::string();
     sOut.replace(0, 512, bytesOf(xNew));
     return sOut;
+}
+
+// The same for a table listing the free extents given (as reallocatable, none protected).
+inline std::string withStoredFreeList(const std::string& sBytes,
+                                      const std::vector<kestrow_qsf5::_CExtent>& vFree)
+{
+    std::string sTable = std::string(1, '\1') + le(vFree.size(), 8);
+    for (const kestrow_qsf5::_CExtent& x : vFree)
+        sTable +=
+            le(static_cast<unsigned long long>(x.m_nPosition), 8) + le(static_cast<uint32_t>(x.m_nLength), 4);
+    sTable += le(0, 8);
+    return withStoredRecycleTable(sBytes, sTable);
 }
 
 } // namespace container_test

@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <functional>
 
 #include <map>
 
@@ -162,10 +163,10 @@ struct SweepRun
 
 enum class Sweep { Commit, Optimize, CommitThenRetry };
 
-// One run on a copy of the base file: changes, then a commit whose nFailAt-th write fails;
-// or an optimization for size whose nFailAt-th write fails.
-SweepRun runOnce(const std::string& sBase, const std::string& sWork, long long nFailAt,
-                 Sweep eWhat = Sweep::Commit)
+// One run on a copy of the base file, opened through a stream over a FaultyFile: fnRun makes
+// the changes, arms the file and commits (or optimizes) into r.
+SweepRun runOnFaultyCopy(const std::string& sBase, const std::string& sWork,
+                         const std::function<void(Container&, FaultyFile&, SweepRun&)>& fnRun)
 {
     SweepRun r;
     tarnel_test::writeFileBytes(sWork, tarnel_test::readFileBytes(sBase));
@@ -182,6 +183,24 @@ SweepRun runOnce(const std::string& sBase, const std::string& sWork, long long n
     if (h) {
         Container c; // only for its helpers; the handle is closed here
         c.pStorage = h;
+        fnRun(c, f, r);
+        c.pStorage = nullptr;
+        api().close_storage(h);
+    }
+    api().destroy_stream(s);
+    ::close(f.fd);
+    r.nWrites = f.nWrites;
+    r.bFailed = f.bFailed;
+    return r;
+}
+
+// Changes, then a commit whose nFailAt-th write fails; or an optimization for size whose
+// nFailAt-th write fails.
+SweepRun runOnce(const std::string& sBase, const std::string& sWork, long long nFailAt,
+                 Sweep eWhat = Sweep::Commit)
+{
+    return runOnFaultyCopy(sBase, sWork, [&](Container& c, FaultyFile& f, SweepRun& r) {
+        qsf5_storage* h = c.pStorage;
         if (eWhat != Sweep::Optimize)
             applyChanges(c);
         f.bArmed = true;
@@ -195,14 +214,7 @@ SweepRun runOnce(const std::string& sBase, const std::string& sWork, long long n
             f.bArmed = false;
             api().commit_changes(h, &r.iRetryStatus);
         }
-        c.pStorage = nullptr;
-        api().close_storage(h);
-    }
-    api().destroy_stream(s);
-    ::close(f.fd);
-    r.nWrites = f.nWrites;
-    r.bFailed = f.bFailed;
-    return r;
+    });
 }
 
 // After a failed write the reopened container takes a further commit, and that commit
@@ -220,6 +232,30 @@ void expectALaterCommitKeeps(const std::string& sWork, const State& xExpected, l
     xAfter.erase("after/check.txt");
     xAfter.erase("after/");
     EXPECT_TRUE(xAfter == xExpected) << "write " << n << ": a later commit damaged the state";
+}
+
+// fnRun(n) for every write n of a clean run's nWrites and one more: the file holds xNew
+// when the write did not fail or the commit said it succeeded, else xOld or xNew, and it
+// takes a later commit (of nLaterSize bytes) without harm.
+void expectEveryFailingWriteLeavesAWholeState(const std::function<SweepRun(long long)>& fnRun,
+                                              const std::string& sWork, const State& xOld, const State& xNew,
+                                              long long nWrites, size_t nLaterSize)
+{
+    for (long long n = 1; n <= nWrites + 1; ++n) {
+        const SweepRun r = fnRun(n);
+        const State x = stateOf(sWork);
+        if (!r.bFailed) {
+            EXPECT_EQ(r.iStatus, 0) << "write " << n;
+            EXPECT_TRUE(x == xNew) << "write " << n << " did not fail, yet the new state is not whole";
+        } else if (r.iStatus >= 0) {
+            EXPECT_TRUE(x == xNew) << "write " << n << ": commit reported success";
+        } else {
+            EXPECT_TRUE(x == xOld || x == xNew)
+                << "write " << n << " (status " << r.iStatus << ") left neither committed state";
+        }
+        // The reopened container takes further changes without harm to what it holds.
+        ASSERT_NO_FATAL_FAILURE(expectALaterCommitKeeps(sWork, x, n, nLaterSize));
+    }
 }
 
 } // namespace
@@ -243,21 +279,8 @@ TEST(CrashSweep, EveryFailingWriteOfACommitLeavesAWholeCommittedState)
     ASSERT_EQ(xNew.count("gone/"), 0u);
     ASSERT_EQ(xNew.count("media/item10.txt"), 1u);
 
-    for (long long n = 1; n <= xClean.nWrites + 1; ++n) {
-        const SweepRun r = runOnce(sBase, sWork, n);
-        const State x = stateOf(sWork);
-        if (!r.bFailed) {
-            EXPECT_EQ(r.iStatus, 0) << "write " << n;
-            EXPECT_TRUE(x == xNew) << "write " << n << " did not fail, yet the new state is not whole";
-        } else if (r.iStatus >= 0) {
-            EXPECT_TRUE(x == xNew) << "write " << n << ": commit reported success";
-        } else {
-            EXPECT_TRUE(x == xOld || x == xNew)
-                << "write " << n << " (status " << r.iStatus << ") left neither committed state";
-        }
-        // The reopened container takes further changes without harm to what it holds.
-        ASSERT_NO_FATAL_FAILURE(expectALaterCommitKeeps(sWork, x, n, 70000));
-    }
+    expectEveryFailingWriteLeavesAWholeState([&](long long n) { return runOnce(sBase, sWork, n); }, sWork,
+                                             xOld, xNew, xClean.nWrites, 70000);
 }
 
 // A commit that failed at any of its writes keeps every change pending: the next commit
@@ -634,4 +657,72 @@ TEST(CrashSweep, PowerLossAtAnyPointOfACommitLeavesTheOldOrTheNewState)
                 << ": neither committed state";
         }
     }
+}
+
+namespace {
+
+// A folder of 2,800 files (its table far past the size from which tables are stored in
+// pieces), as many free extents between them (so is the free list), and a branch that the
+// sweep never opens, so that the stored free space stays unproven through its commits.
+void buildLargeTablesBase(const std::string& sFile)
+{
+    Container c(sFile);
+    ASSERT_TRUE(c.pStorage);
+    for (int i = 0; i < 5600; ++i)
+        ASSERT_GT(c.put("many/f" + std::to_string(i), makeContents(size_t(20 + i % 50), uint32_t(i))), 0);
+    ASSERT_GT(c.put("untouched/deep/a.txt", makeContents(3000, 1)), 0);
+    ASSERT_EQ(c.commit(), 0);
+    for (int i = 0; i < 5600; i += 2)
+        ASSERT_TRUE(api().remove_file(c.pStorage, ("many/f" + std::to_string(i)).c_str()));
+    ASSERT_EQ(c.commit(), 0);
+    ASSERT_GE(c.stat("nCountOfRecycleRealloc"), 2800) << "the free list is not large";
+}
+
+// Two commits of one session on a copy of the base: the first deflates the large tables'
+// pieces into the cache, the second (whose nFailAt-th write fails) stores them again from
+// it around a few changes.
+SweepRun runLargeTables(const std::string& sBase, const std::string& sWork, long long nFailAt,
+                        bool bSecond = true)
+{
+    return runOnFaultyCopy(sBase, sWork, [&](Container& c, FaultyFile& f, SweepRun& r) {
+        qsf5_storage* h = c.pStorage;
+        EXPECT_GT(c.put("many/f1", makeContents(333, 7)), 0);
+        EXPECT_GT(c.put("top.bin", makeContents(4000, 8, true)), 0);
+        EXPECT_EQ(c.commit(), 0);
+        EXPECT_EQ(api().prove_free_space_step(h, 0), 2) << "the stored free space is proven already";
+        EXPECT_GE(api().get_file_size(api().get_folder(h, "many", false)), 32768);
+        if (!bSecond)
+            return;
+        EXPECT_GT(c.put("many/f2001", makeContents(444, 9)), 0);
+        EXPECT_TRUE(api().remove_file(h, "many/f3001"));
+        EXPECT_GT(c.put("many/new", makeContents(50, 10)), 0);
+        f.bArmed = true;
+        f.nFailAt = nFailAt;
+        api().commit_changes(h, &r.iStatus);
+    });
+}
+
+} // namespace
+
+// The same sweep over a commit that stores a large folder table and a large free list in
+// pieces, most of them from the cache the session's first commit filled, while the stored
+// free space is still unproven: whichever write fails, the file holds the first commit's
+// state or the second's, and takes further commits.
+TEST(CrashSweep, EveryFailingWriteOfACommitInPiecesLeavesAWholeCommittedState)
+{
+    TempDir dir;
+    const std::string sBase = engine_test::newContainerFile(dir, "pieces.kvx");
+    ASSERT_NO_FATAL_FAILURE(buildLargeTablesBase(sBase));
+    const std::string sWork = dir.file("work.kvx");
+    (void)runLargeTables(sBase, sWork, -1, false);
+    const State xOld = stateOf(sWork);
+    ASSERT_EQ(xOld.count("<open failed>"), 0u);
+    const SweepRun xClean = runLargeTables(sBase, sWork, -1);
+    ASSERT_EQ(xClean.iStatus, 0);
+    ASSERT_GT(xClean.nWrites, 3);
+    RecordProperty("commit_writes", int(xClean.nWrites));
+    const State xNew = stateOf(sWork);
+    ASSERT_NE(xNew, xOld);
+    expectEveryFailingWriteLeavesAWholeState([&](long long n) { return runLargeTables(sBase, sWork, n); },
+                                             sWork, xOld, xNew, xClean.nWrites, 40000);
 }

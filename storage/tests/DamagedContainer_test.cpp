@@ -11,6 +11,7 @@
 using namespace kestrow_qsf5;
 using container_test::le;
 using container_test::MemContainer;
+using container_test::noise;
 
 namespace {
 
@@ -29,18 +30,6 @@ std::string withDataEnd(std::string sBytes, long long nEnd)
 {
     sBytes.replace(kDataEndOffset, 8, le(static_cast<unsigned long long>(nEnd), 8));
     return sBytes;
-}
-
-// Incompressible contents, different for each seed.
-std::string noise(size_t n, unsigned nSeed)
-{
-    std::string s(n, '\0');
-    unsigned x = nSeed * 2654435761u + 1u;
-    for (char& c : s) {
-        x = x * 1103515245u + 12345u;
-        c = char(x >> 16);
-    }
-    return s;
 }
 
 } // namespace
@@ -370,5 +359,137 @@ TEST(DamagedContainer, StoredFreeSpaceIsReusedOnceEveryTableIsChecked)
         EXPECT_EQ(again.get("first.bin"), noise(3000, 3));
         EXPECT_EQ(again.get("second.bin"), noise(3000, 4));
         EXPECT_EQ(again.get("b/5/small.bin"), noise(500, 2));
+    }
+}
+
+// A container whose every table is read at open (files at the top only) has its stored free
+// list proven at once: the first store reuses it and no walk is due. Space freed and taken
+// again within a session, and freed again, stays listed once: the file reopens sound and every
+// file reads back.
+TEST(DamagedContainer, FreeSpaceOfAContainerReadWholeAtOpenIsUsedAtOnce)
+{
+    std::string sBytes;
+    long long nEnd = 0;
+    {
+        MemContainer c;
+        for (int i = 0; i < 6; ++i)
+            ASSERT_EQ(c.put("f" + std::to_string(i), noise(3000, unsigned(i))), 3000);
+        ASSERT_EQ(c.xStg.commit(), 0);
+        for (int i = 0; i < 6; i += 2)
+            ASSERT_TRUE(c.tree().removeFile("f" + std::to_string(i)));
+        ASSERT_EQ(c.xStg.commit(), 0);
+        nEnd = c.xStg.storage()->getHeader().getParam(_CStgDescriptor::paramDataEnd);
+        sBytes = c.bytes();
+    }
+    MemContainer c(sBytes);
+    ASSERT_EQ(c.iOpen, 0);
+    ASSERT_EQ(c.put("new0", noise(2500, 10)), 2500);
+    EXPECT_LT(c.tree().getFile("new0", false)->m_vExtents.front().m_nPosition, nEnd);
+    EXPECT_TRUE(c.xStg.storage()->getRecycle()->getUnproven().empty());
+    EXPECT_EQ(c.tree()._proveFreeSpaceStep(0), 0);
+    // Freed again before the commit, taken again, and a stored file freed in its place.
+    ASSERT_TRUE(c.tree().removeFile("new0"));
+    ASSERT_EQ(c.put("new1", noise(2500, 11)), 2500);
+    ASSERT_TRUE(c.tree().removeFile("f1"));
+    ASSERT_EQ(c.xStg.commit(), 0);
+    ASSERT_EQ(c.put("new2", noise(2900, 12)), 2900);
+    ASSERT_TRUE(c.tree().removeFile("new1"));
+    ASSERT_EQ(c.xStg.commit(), 0);
+    MemContainer again(c.bytes());
+    ASSERT_EQ(again.iOpen, 0);
+    ASSERT_TRUE(again.xStg.storage()->_loadRecycle());
+    EXPECT_FALSE(again.xStg.storage()->isDamaged());
+    EXPECT_EQ(again.get("new2"), noise(2900, 12));
+    EXPECT_EQ(again.get("f3"), noise(3000, 3));
+    EXPECT_EQ(again.get("f5"), noise(3000, 5));
+    EXPECT_EQ(again.get("f1"), "<failed>");
+}
+
+// The proving walk runs in idle steps while the user reads the tree: a folder opened between
+// two steps reads tables the walk has read already, or tables below a folder the walk is in
+// the middle of. Neither makes a sound table look unreadable (a chain the tree and the walk
+// both hold, or the same tables' bytes counted twice against the file's size): the walk ends
+// with the list proven, nobody is told of damage, and the freed space is used.
+TEST(DamagedContainer, FoldersReadBetweenTheProvingStepsLeaveTheTablesSound)
+{
+    struct Case
+    {
+        const char* pszName;
+        int nTops, nSubs;
+        size_t nFileBytes;
+        bool bLongNames;  // names of 80 characters that do not deflate: tables are most of the file
+        int nStepsBefore; // tables the walk reads before the folders are opened
+        int nOpenFrom;    // the folders t<nOpenFrom>... t<nTops - 1> are opened
+        int nSubOpened;   // -1: every sub-folder of those, else only that one
+    };
+    const Case vCases[] = {
+        // The walk has read "t2" and its first sub-folder when a later one is opened.
+        {"in the middle of a branch", 3, 5, 3000, false, 2, 2, 3},
+        // The walk has read every branch but the first, which are then opened, and it goes on
+        // to the first.
+        {"what the walk read, read again", 40, 20, 1, true, 39 * 21, 1, -1},
+    };
+    for (const Case& x : vCases) {
+        SCOPED_TRACE(x.pszName);
+        const auto fnName = [&x](const char* pszPrefix, int n) {
+            std::string s = pszPrefix + std::to_string(n);
+            if (x.bLongNames) {
+                for (const char c : noise(40, unsigned(n))) {
+                    const unsigned u = static_cast<unsigned char>(c);
+                    s += "0123456789abcdef"[u >> 4];
+                    s += "0123456789abcdef"[u & 15];
+                }
+            }
+            return s;
+        };
+        const auto fnSub = [&](int t, int s) { return fnName("t", t) + "/" + fnName("s", t * 100 + s); };
+        std::string sBytes;
+        {
+            MemContainer c;
+            ASSERT_EQ(c.iOpen, 0);
+            for (int t = 0; t < x.nTops; ++t)
+                for (int s = 0; s < x.nSubs; ++s)
+                    ASSERT_GT(
+                        c.put(fnSub(t, s) + "/" + fnName("f", s), noise(x.nFileBytes, unsigned(t * 100 + s))),
+                        0);
+            // Free space inside the file, listed in its stored free list.
+            ASSERT_GT(c.put("gone/g.bin", noise(20000, 7)), 0);
+            ASSERT_EQ(c.xStg.commit(), 0);
+            ASSERT_TRUE(c.tree().removeFolder("gone"));
+            ASSERT_GT(c.put("tail.bin", noise(100, 8)), 0);
+            ASSERT_EQ(c.xStg.commit(), 0);
+            sBytes = c.bytes();
+        }
+        MemContainer c(sBytes);
+        ASSERT_EQ(c.iOpen, 0);
+        std::vector<std::string> vTold;
+        c.tree().setUnreadableCallback(
+            [](const char* pszName, const char*, int64_t, void* pUser) {
+                static_cast<std::vector<std::string>*>(pUser)->push_back(pszName);
+                return true;
+            },
+            &vTold);
+        // Stored at the end while the free list is unproven: the proof is due.
+        ASSERT_EQ(c.put("first.bin", noise(15000, 9)), 15000);
+        ASSERT_EQ(c.tree()._proveFreeSpaceStep(0), 2);
+        int n = 2;
+        for (int i = 0; i < x.nStepsBefore && n == 2; ++i)
+            n = c.tree()._proveFreeSpaceStep(1);
+        ASSERT_EQ(n, 2) << "the walk ended before the folders were opened";
+        for (int t = x.nOpenFrom; t < x.nTops; ++t)
+            for (int s = 0; s < x.nSubs; ++s)
+                if (x.nSubOpened < 0 || s == x.nSubOpened)
+                    ASSERT_NE(c.tree().getFolder(fnSub(t, s), false), nullptr) << fnSub(t, s);
+        for (int i = 0; i < 10000 && n == 2; ++i)
+            n = c.tree()._proveFreeSpaceStep(4);
+        EXPECT_EQ(n, 0);
+        EXPECT_TRUE(vTold.empty()) << vTold.front();
+        EXPECT_FALSE(c.xStg.storage()->isDamaged());
+        const long long nEnd = c.xStg.storage()->getHeader().getParam(_CStgDescriptor::paramDataEnd);
+        ASSERT_EQ(c.put("second.bin", noise(15000, 10)), 15000);
+        EXPECT_LT(c.tree().getFile("second.bin", false)->m_vExtents.front().m_nPosition, nEnd)
+            << "the proven space is not used";
+        EXPECT_EQ(c.xStg.commit(), 0);
+        c.tree().setUnreadableCallback(nullptr, nullptr);
     }
 }

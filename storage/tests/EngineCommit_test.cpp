@@ -10,6 +10,7 @@
 #include <zlib.h>
 
 #include <cstdio>
+#include <functional>
 #include <set>
 #include <sstream>
 
@@ -263,4 +264,232 @@ TEST(EngineCommit, RecycleTableTailTagFollowsItsStoredBytes)
     Container again(sFile);
     ASSERT_TRUE(again.pStorage) << again.iStatus;
     EXPECT_EQ(again.files("").size(), vLive.size());
+}
+
+namespace {
+
+const char* roadPassword(void*)
+{
+    return "road";
+}
+
+// Everything the exports tell of a branch, its contents included: names in their order,
+// hints, times, attributes and app data of files and folders.
+void describeBranch(Container& c, const std::string& sFolder, std::string& sOut)
+{
+    auto fnEntry = [&](qsf5_entry* e, const std::string& sPath) {
+        std::vector<long long> vData(size_t(std::max(0LL, api().get_appdata_count(e))));
+        if (!vData.empty())
+            api().get_appdata(e, vData.data(), (long long)vData.size());
+        sOut += sPath + " hint=" + api().get_hint(e) + " c=" + std::to_string(api().get_create_time(e)) +
+                " m=" + std::to_string(api().get_modify_time(e)) + " a=" + std::to_string(api().get_attr(e)) +
+                " aa=" + std::to_string(api().get_appattr(e)) +
+                " at=" + std::to_string(api().get_position(e)) + " data=";
+        for (long long n : vData)
+            sOut += std::to_string(n) + ",";
+        sOut += "\n";
+    };
+    const std::string sPrefix = sFolder.empty() ? std::string() : sFolder + "/";
+    for (const std::string& s : c.files(sFolder)) {
+        const std::string sPath = sPrefix + s;
+        fnEntry(api().get_file(c.pStorage, sPath.c_str(), false), sPath);
+        const std::string sData = c.get(sPath);
+        sOut +=
+            "  adler=" +
+            std::to_string(adler32(1L, reinterpret_cast<const Bytef*>(sData.data()), uInt(sData.size()))) +
+            " size=" + std::to_string(sData.size()) + "\n";
+    }
+    for (const std::string& s : c.folders(sFolder)) {
+        const std::string sPath = sPrefix + s;
+        fnEntry(api().get_folder(c.pStorage, sPath.c_str(), false), sPath + "/");
+        describeBranch(c, sPath, sOut);
+    }
+}
+
+// The first line where two descriptions part, from each.
+std::string firstDifference(const std::string& a, const std::string& b)
+{
+    std::istringstream xA(a), xB(b);
+    std::string sA, sB;
+    while (std::getline(xA, sA) && std::getline(xB, sB))
+        if (sA != sB)
+            return "committed: " + sA + "\nreopened:  " + sB;
+    return "one description ends before the other";
+}
+
+std::string describe(Container& c)
+{
+    std::string s;
+    qsf5_entry* pRoot = api().get_folder(c.pStorage, "", false);
+    s += "root a=" + std::to_string(api().get_attr(pRoot)) +
+         " aa=" + std::to_string(api().get_appattr(pRoot)) + "\n";
+    describeBranch(c, "", s);
+    return s;
+}
+
+} // namespace
+
+// A commit stores only the folders marked changed, and a folder is marked with its
+// ancestors, or a changed table deep in the tree would be left out of its parent's store and
+// lost at the reopen. Every export that changes an entry is one road: each runs on a tree
+// committed and reopened before (so that every folder above the change was clean), deep
+// below a folder large enough to be stored in pieces, in a plain and in a scrambled
+// container; what the exports show after the commit is what a reopen shows.
+TEST(EngineCommit, EveryRoadThatChangesATableIsStoredByTheCommit)
+{
+    ASSERT_TRUE(api().ok());
+    TempDir dir;
+    using Road = std::function<void(Container&)>;
+    auto fnEntry = [](Container& c, const char* psz, bool bFolder) {
+        qsf5_entry* e =
+            bFolder ? api().get_folder(c.pStorage, psz, false) : api().get_file(c.pStorage, psz, false);
+        EXPECT_NE(e, nullptr) << psz;
+        return e;
+    };
+    const long long aData[] = {7, -1, 1LL << 40};
+    const struct
+    {
+        const char* pszRoad;
+        Road fn;
+    } kRoads[] = {
+        {"new file",
+         [](Container& c) { ASSERT_GT(c.put("top/mid/f7/deep/new.txt", makeContents(900, 9)), 0); }},
+        {"rewritten file",
+         [](Container& c) { ASSERT_GT(c.put("top/mid/f7/deep/leaf.txt", makeContents(1900, 19)), 0); }},
+        {"empty file made",
+         [](Container& c) { ASSERT_NE(api().get_file(c.pStorage, "top/mid/f7/deep/empty", true), nullptr); }},
+        {"folder made",
+         [](Container& c) {
+             ASSERT_NE(api().get_folder(c.pStorage, "top/mid/f7/deep/sub/subsub", true), nullptr);
+         }},
+        {"file removed",
+         [](Container& c) { ASSERT_TRUE(api().remove_file(c.pStorage, "top/mid/f7/deep/leaf.txt")); }},
+        {"folder removed",
+         [](Container& c) { ASSERT_TRUE(api().remove_folder(c.pStorage, "top/mid/f7/deep")); }},
+        {"file moved to another parent",
+         [](Container& c) {
+             ASSERT_NE(api().move_entry(c.pStorage, "top/mid/f7/deep/leaf.txt", "top/mid/f300", 0), nullptr);
+         }},
+        {"folder moved to another parent",
+         [](Container& c) {
+             ASSERT_NE(api().move_entry(c.pStorage, "top/mid/f7/deep", "top/other", -1), nullptr);
+         }},
+        {"branch trashed",
+         [](Container& c) { ASSERT_NE(api().move_entry(c.pStorage, "top/mid/f7", "trash", 0), nullptr); }},
+        {"file renamed",
+         [](Container& c) {
+             int i = 0;
+             ASSERT_TRUE(api().set_name(c.pStorage, "top/mid/f7/deep/leaf.txt", "Leaf2.txt", &i));
+         }},
+        {"folder renamed",
+         [](Container& c) {
+             int i = 0;
+             ASSERT_TRUE(api().set_name(c.pStorage, "top/mid/f7/deep", "Deep2", &i));
+         }},
+        {"file hint",
+         [&](Container& c) {
+             ASSERT_TRUE(api().set_hint(fnEntry(c, "top/mid/f7/deep/leaf.txt", false), "h"));
+         }},
+        {"folder hint",
+         [&](Container& c) { ASSERT_TRUE(api().set_hint(fnEntry(c, "top/mid/f7/deep", true), "h")); }},
+        {"file times",
+         [&](Container& c) {
+             ASSERT_TRUE(api().set_create_time(fnEntry(c, "top/mid/f7/deep/leaf.txt", false), 1000));
+             ASSERT_TRUE(api().set_modify_time(fnEntry(c, "top/mid/f7/deep/leaf.txt", false), 2000));
+         }},
+        {"folder times",
+         [&](Container& c) { ASSERT_TRUE(api().set_modify_time(fnEntry(c, "top/mid/f7/deep", true), 3)); }},
+        {"file attributes",
+         [&](Container& c) {
+             ASSERT_TRUE(api().set_attr(fnEntry(c, "top/mid/f7/deep/leaf.txt", false), 5));
+             ASSERT_TRUE(api().set_appattr(fnEntry(c, "top/mid/f7/deep/leaf.txt", false), 6));
+         }},
+        {"folder attributes",
+         [&](Container& c) { ASSERT_TRUE(api().set_appattr(fnEntry(c, "top/mid/f7/deep", true), 8)); }},
+        {"file app data",
+         [&](Container& c) {
+             ASSERT_TRUE(api().set_appdata(fnEntry(c, "top/mid/f7/deep/leaf.txt", false), aData, 3));
+         }},
+        {"folder app data",
+         [&](Container& c) {
+             ASSERT_TRUE(api().set_appdata(fnEntry(c, "top/mid/f7/deep", true), aData, 2));
+         }},
+        {"file position",
+         [&](Container& c) {
+             ASSERT_EQ(api().set_position(fnEntry(c, "top/mid/f7/deep/leaf.txt", false), 1), 1);
+         }},
+        {"folder position",
+         [&](Container& c) { ASSERT_EQ(api().set_position(fnEntry(c, "top/mid/f9", true), 0), 0); }},
+        {"root attributes",
+         [&](Container& c) {
+             ASSERT_TRUE(api().set_attr(fnEntry(c, "", true), 11));
+             ASSERT_TRUE(api().set_appdata(fnEntry(c, "", true), aData, 1));
+         }},
+        {"item-id table at the top",
+         [](Container& c) { ASSERT_GT(c.put("ids.tbl", makeContents(3000, 30)), 0); }},
+        {"another compression level",
+         [](Container& c) {
+             ASSERT_TRUE(api().set_default_compression(c.pStorage, 1, 9));
+             ASSERT_GT(c.put("top/mid/f7/deep/leaf.txt", makeContents(2500, 25)), 0);
+         }},
+        {"optimised",
+         [](Container& c) { ASSERT_GE(api().optimize_for_size(c.pStorage, nullptr, nullptr), 0); }},
+    };
+    for (const bool bScrambled : {false, true}) {
+        SCOPED_TRACE(bScrambled ? "scrambled" : "plain");
+        const std::string sBase =
+            engine_test::newContainerFile(dir, bScrambled ? "roads-s.kvx" : "roads.kvx");
+        void* pUser = nullptr;
+        const qsf5_password_cb pCb = bScrambled ? &roadPassword : nullptr;
+        {
+            Container c(sBase);
+            ASSERT_TRUE(c.pStorage);
+            if (bScrambled)
+                ASSERT_TRUE(api().set_auth_passwd(c.pStorage, "road"));
+            // Four hundred items with titles: the middle folder's table is stored in pieces.
+            for (int i = 0; i < 400; ++i) {
+                const std::string sItem = "top/mid/f" + std::to_string(i);
+                ASSERT_GT(c.put(sItem + "/note.txt", makeContents(200, uint32_t(i))), 0);
+                ASSERT_TRUE(api().set_hint(fnEntry(c, sItem.c_str(), true),
+                                           ("Item title " + std::to_string(i)).c_str()));
+            }
+            ASSERT_GT(c.put("top/mid/f7/deep/leaf.txt", makeContents(1200, 12)), 0);
+            ASSERT_GT(c.put("top/mid/f7/deep/other.txt", makeContents(100, 13)), 0);
+            ASSERT_GT(c.put("top/other/x.txt", makeContents(700, 14)), 0);
+            ASSERT_NE(api().get_folder(c.pStorage, "trash", true), nullptr);
+            ASSERT_GT(c.put("ids.tbl", makeContents(2000, 15)), 0);
+            ASSERT_GT(c.put("gone.bin", makeContents(8000, 16, true)), 0);
+            ASSERT_EQ(c.commit(), 0);
+            ASSERT_TRUE(api().remove_file(c.pStorage, "gone.bin"));
+            ASSERT_EQ(c.commit(), 0);
+            const qsf5_entry* pMid = fnEntry(c, "top/mid", true);
+            ASSERT_GE(api().get_file_size(const_cast<qsf5_entry*>(pMid)), 32768);
+        }
+        const std::string sBaseBytes = tarnel_test::readFileBytes(sBase);
+        std::string sBefore;
+        {
+            Container c(sBase, false, pCb, pUser);
+            ASSERT_TRUE(c.pStorage) << c.iStatus;
+            sBefore = describe(c);
+        }
+        const std::string sWork = dir.file("road-work.kvx");
+        for (const auto& r : kRoads) {
+            SCOPED_TRACE(r.pszRoad);
+            ASSERT_TRUE(tarnel_test::writeFileBytes(sWork, sBaseBytes));
+            std::string sCommitted;
+            {
+                Container c(sWork, false, pCb, pUser);
+                ASSERT_TRUE(c.pStorage) << c.iStatus;
+                ASSERT_NO_FATAL_FAILURE(r.fn(c));
+                ASSERT_GE(c.commit(), 0);
+                sCommitted = describe(c);
+            }
+            Container c(sWork, false, pCb, pUser);
+            ASSERT_TRUE(c.pStorage) << c.iStatus;
+            const std::string sReopened = describe(c);
+            if (std::string(r.pszRoad) != "optimised")
+                EXPECT_TRUE(sCommitted != sBefore) << "the road changed nothing";
+            EXPECT_TRUE(sReopened == sCommitted) << firstDifference(sCommitted, sReopened);
+        }
+    }
 }

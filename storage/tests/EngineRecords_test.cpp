@@ -13,6 +13,8 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <functional>
+
 using namespace kestrow_qsf5;
 using container_test::bytesOf;
 
@@ -483,5 +485,139 @@ TEST(EngineRecords, LargeFolderTablesAreStoredAgainInPieces)
             EXPECT_EQ(xStg.tree()->getFolder("items/n" + std::to_string(i), false)->getHint(),
                       "Item number " + std::to_string(i) + " of the list");
         EXPECT_EQ(xStg.tree()->getFolder("items/n600", false)->getHint(), "Changed");
+    }
+}
+
+// Changes that move the pieces of a large table: records inserted, grown past a piece's
+// greatest size, shrunk and removed at either end, another deflate level, a table of exactly
+// the size from which pieces are made, and the levels and methods that store it in one go.
+// After each commit the stored chain is one zlib stream that zlib's own inflate reads back
+// as the table (its Adler-32 and length the entry's, whatever came from the cache), plain or
+// scrambled; after the last a reopen reads every record as it was committed.
+TEST(EngineRecords, PiecesThatShiftStayOneStreamOfTheTable)
+{
+    auto fnTitle = [](int i, size_t n) {
+        std::string s = "Item " + std::to_string(i) + " ";
+        while (s.size() < n)
+            s += char('a' + (s.size() * 7 + size_t(i)) % 26);
+        return s.substr(0, n);
+    };
+    using Edit = std::function<void(_CFolderTree&, _CFolderEntry&)>;
+    auto fnHint = [](_CFolderEntry& x, int i, const std::string& s) {
+        _CFolderEntry* p = x.findFolder("n" + std::to_string(i));
+        ASSERT_NE(p, nullptr);
+        ASSERT_TRUE(p->setHint(s));
+        p->_setAncestorsDirty();
+    };
+    const struct
+    {
+        const char* pszEdit;
+        Edit fn;
+    } kEdits[] = {
+        {"one record changed", [&](_CFolderTree&, _CFolderEntry& x) { fnHint(x, 300, "Changed"); }},
+        {"records inserted in the middle",
+         [](_CFolderTree& t, _CFolderEntry& x) {
+             for (int i = 0; i < 5; ++i) {
+                 ASSERT_NE(t.getFolder("items/new" + std::to_string(i), true), nullptr);
+                 ASSERT_GE(x.setFolderPos("new" + std::to_string(i), 250 + 40 * i), 0);
+             }
+         }},
+        {"a record grown past a piece",
+         [&](_CFolderTree&, _CFolderEntry& x) { fnHint(x, 400, fnTitle(400, 70000)); }},
+        {"the grown record shrunk", [&](_CFolderTree&, _CFolderEntry& x) { fnHint(x, 400, "short again"); }},
+        {"the first and the last records removed",
+         [](_CFolderTree& t, _CFolderEntry&) {
+             ASSERT_TRUE(t.removeFolder("items/n0"));
+             ASSERT_TRUE(t.removeFolder("items/n799"));
+         }},
+        {"another level",
+         [&](_CFolderTree& t, _CFolderEntry& x) {
+             ASSERT_TRUE(t.setDefaultCompression(_CQsfPackOpt::methodDeflate, 2));
+             fnHint(x, 5, "At level two");
+         }},
+        {"the level back",
+         [&](_CFolderTree& t, _CFolderEntry& x) {
+             ASSERT_TRUE(t.setDefaultCompression(_CQsfPackOpt::methodDeflate, 9));
+             fnHint(x, 6, "At level six");
+         }},
+        {"exactly the size pieces start from",
+         [&](_CFolderTree& t, _CFolderEntry& x) {
+             // Items removed until the table is smaller, then one title grows to make it up.
+             while (x.folders().size() > 10 && tableOf(x).size() >= _CTablePacker::kPiecesFrom)
+                 ASSERT_TRUE(t.removeFolder("items/" + x.folders().back()->getName()));
+             const size_t nShort = _CTablePacker::kPiecesFrom - tableOf(x).size();
+             fnHint(x, 1, x.findFolder("n1")->getHint() + std::string(nShort, 'z'));
+             ASSERT_EQ(tableOf(x).size(), _CTablePacker::kPiecesFrom);
+         }},
+        {"level 0",
+         [&](_CFolderTree& t, _CFolderEntry& x) {
+             ASSERT_TRUE(t.setDefaultCompression(_CQsfPackOpt::methodDeflate, 0));
+             fnHint(x, 7, "Stored");
+         }},
+        {"not deflated",
+         [&](_CFolderTree& t, _CFolderEntry& x) {
+             ASSERT_TRUE(t.setDefaultCompression(0, 0));
+             fnHint(x, 8, "Plain");
+         }},
+        {"deflated again",
+         [&](_CFolderTree& t, _CFolderEntry& x) {
+             ASSERT_TRUE(t.setDefaultCompression(_CQsfPackOpt::methodDeflate, 9));
+             fnHint(x, 9, "Deflated");
+         }},
+    };
+    for (const bool bScrambled : {false, true}) {
+        SCOPED_TRACE(bScrambled ? "scrambled" : "plain");
+        _CMemFile xStream;
+        std::string sBytes, sCommitted;
+        {
+            _CStructStroage xStg;
+            ASSERT_EQ(xStg.open(&xStream, false, 0, nullptr, nullptr), 0);
+            _CFolderTree& t = *xStg.tree();
+            if (bScrambled) {
+                ASSERT_TRUE(t.setAuthPasswd("pw"));
+            }
+            for (int i = 0; i < 800; ++i)
+                ASSERT_TRUE(
+                    t.getFolder("items/n" + std::to_string(i), true)->setHint(fnTitle(i, 20 + i % 60)));
+            ASSERT_EQ(xStg.commit(), 0);
+            _CFolderEntry& x = *t.getFolder("items", false);
+            const size_t nReused = xStg.storage()->tablePacker().reusedSoFar();
+            for (const auto& e : kEdits) {
+                SCOPED_TRACE(e.pszEdit);
+                ASSERT_NO_FATAL_FAILURE(e.fn(t, x));
+                ASSERT_EQ(xStg.commit(), 0);
+                Stored::Reader xRead{xStg.storage()};
+                std::string sStored = xRead.chainOf(x).substr(28, size_t(x.m_nPackSize));
+                if (bScrambled)
+                    for (char& c : sStored)
+                        c = char(c ^ _CFileEntry::kScrambleByte);
+                const bool bDeflated =
+                    t.descriptor().m_xPackOpt.nCompressMethod == _CQsfPackOpt::methodDeflate;
+                const std::string sTable = bDeflated ? unzlib(sStored, size_t(x.m_nFileSize)) : sStored;
+                ASSERT_EQ(sTable.size(), size_t(x.m_nFileSize));
+                EXPECT_EQ(
+                    uint32_t(adler32(1L, reinterpret_cast<const Bytef*>(sTable.data()), uInt(sTable.size()))),
+                    x.m_nChecksum);
+                // The records as committed (the counters are stored as they were before the
+                // table's own store).
+                _CFolderEntry xCopy(nullptr, std::string());
+                ASSERT_TRUE(loadTable(xCopy, sTable));
+                xCopy.setStatInfo(x.getStatInfo());
+                EXPECT_TRUE(tableOf(xCopy) == tableOf(x));
+            }
+            EXPECT_GT(xStg.storage()->tablePacker().reusedSoFar(), nReused) << "no piece came from the cache";
+            sCommitted = tableOf(x);
+            sBytes = bytesOf(xStream);
+        }
+        _CMemFile xAgain;
+        ASSERT_EQ(xAgain.write(sBytes.data(), int(sBytes.size())), int(sBytes.size()));
+        _CStructStroage xStg;
+        ASSERT_EQ(xStg.open(&xAgain, false, 0, bScrambled ? testPassword : nullptr, nullptr), 0);
+        _CFolderEntry* pItems = xStg.tree()->getFolder("items", false);
+        ASSERT_NE(pItems, nullptr);
+        _CFolderEntry xCopy(nullptr, std::string());
+        ASSERT_TRUE(loadTable(xCopy, sCommitted));
+        xCopy.setStatInfo(pItems->getStatInfo());
+        EXPECT_TRUE(tableOf(xCopy) == tableOf(*pItems));
     }
 }

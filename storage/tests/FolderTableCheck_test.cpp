@@ -13,6 +13,7 @@
 
 using namespace kestrow_qsf5;
 using container_test::MemContainer;
+using container_test::noise;
 using container_test::storeTable;
 
 namespace tablecheck_test {
@@ -403,4 +404,107 @@ TEST(FolderTableCheck, TheFirstUnreadableTableIsToldWhereItIsMet)
     std::string s;
     EXPECT_EQ(c.tree()._checkFolderTablesStep(-1, s), 0);
     EXPECT_TRUE(xTold.vNames.empty());
+}
+
+// No walk reads every table after an open: a damaged table that nothing needs stays unread
+// while the folders around it change. Whatever changes beside it or above it, and what the
+// commits, a shrink at the end and a compaction then do, it keeps its bytes and its place:
+// its parent's record still points at them, no free list holds a byte of it, and the space
+// later stores take lies elsewhere. What would have to read it (a move of its branch to
+// another folder, a removal above it) is refused.
+TEST(FolderTableCheck, ATableNobodyReadsKeepsItsPlaceThroughTheChangesAroundIt)
+{
+    std::string sDamaged;
+    _CExtents vTable;
+    {
+        MemContainer c;
+        ASSERT_EQ(c.iOpen, 0);
+        ASSERT_GT(c.put("top/mid/dmg/hidden.txt", noise(3000, 104)), 0);
+        ASSERT_GT(c.put("top/mid/dmg/sub/deeper.txt", noise(2000, 100)), 0);
+        ASSERT_GT(c.put("top/mid/side/s.txt", noise(5000, 115)), 0);
+        ASSERT_GT(c.put("top/mid/m.txt", noise(4000, 109)), 0);
+        ASSERT_GT(c.put("top/other/o.txt", noise(9000, 111)), 0);
+        ASSERT_GT(c.put("else/e.txt", noise(100, 101)), 0);
+        ASSERT_GT(c.put("last/l.bin", noise(3000, 76)), 0);
+        sDamaged = committed(c);
+        const _CFolderEntry* p = c.tree().getFolder("top/mid/dmg", false);
+        ASSERT_NE(p, nullptr);
+        vTable = p->m_vExtents;
+        ASSERT_FALSE(vTable.empty());
+    }
+    const long long nMid = vTable.front().m_nPosition + vTable.front().m_nLength / 2;
+    for (long long i = nMid - 4; i < nMid + 4; ++i)
+        sDamaged[size_t(i)] = char(sDamaged[size_t(i)] ^ 0x5A);
+    const auto fnTableBytes = [&](const std::string& sBytes) {
+        std::string sOut;
+        for (const _CExtent& x : vTable)
+            sOut += sBytes.substr(size_t(x.m_nPosition), size_t(x.m_nLength));
+        return sOut;
+    };
+    const auto fnOverTable = [&](const _CExtent& x) {
+        for (const _CExtent& t : vTable)
+            if (x.m_nPosition < t.m_nPosition + t.m_nLength && t.m_nPosition < x.m_nPosition + x.m_nLength)
+                return true;
+        return false;
+    };
+    const std::vector<std::pair<const char*, std::function<void(MemContainer&)>>> vRoads = {
+        {"a file beside it rewritten",
+         [](MemContainer& c) { EXPECT_GT(c.put("top/mid/side/s.txt", noise(7000, 83)), 0); }},
+        {"a folder beside it removed",
+         [](MemContainer& c) { EXPECT_TRUE(c.tree().removeFolder("top/mid/side")); }},
+        {"a file of its parent removed",
+         [](MemContainer& c) { EXPECT_TRUE(c.tree().removeFile("top/mid/m.txt")); }},
+        {"its parent renamed", [](MemContainer& c) { EXPECT_EQ(c.tree().setName("top/mid", "mid2"), 0); }},
+        {"its parent moved within its folder",
+         [](MemContainer& c) { EXPECT_NE(c.tree().moveEntry("top/mid", "top", 1), nullptr); }},
+        {"its parent moved to another folder",
+         [](MemContainer& c) { EXPECT_EQ(c.tree().moveEntry("top/mid", "else", 0), nullptr); }},
+        {"the top of its branch removed",
+         [](MemContainer& c) { EXPECT_FALSE(c.tree().removeFolder("top")); }},
+        {"the last folder of the file removed",
+         [](MemContainer& c) { EXPECT_TRUE(c.tree().removeFolder("last")); }},
+        {"a compaction",
+         [](MemContainer& c) {
+             EXPECT_TRUE(c.tree().removeFolder("top/other"));
+             EXPECT_EQ(c.xStg.commit(), 0);
+             const size_t nBefore = c.bytes().size();
+             EXPECT_GE(c.xStg.optimizeForSize(nullptr, nullptr), 0);
+             EXPECT_LT(c.bytes().size(), nBefore) << "nothing was compacted";
+         }},
+    };
+    for (const auto& xRoad : vRoads) {
+        SCOPED_TRACE(xRoad.first);
+        std::string sAfter;
+        {
+            MemContainer c(sDamaged);
+            ASSERT_EQ(c.iOpen, 0);
+            xRoad.second(c);
+            EXPECT_GE(c.xStg.commit(), 0);
+            // New stores take the space the changes freed, or grow the file.
+            for (int i = 0; i < 8; ++i)
+                EXPECT_GT(c.put("fill/f" + std::to_string(i), noise(1500 + 700 * size_t(i), unsigned(i))), 0);
+            EXPECT_GE(c.xStg.commit(), 0);
+            if (const _CRecycle* pFree = c.xStg.storage()->getRecycle())
+                for (const _CExtentSet* pSet :
+                     {&pFree->getReallocatable(), &pFree->getProtected(), &pFree->getRewritable()})
+                    for (const _CExtent& x : *pSet)
+                        EXPECT_FALSE(fnOverTable(x)) << "free at " << x.m_nPosition << " +" << x.m_nLength;
+            sAfter = c.bytes();
+        }
+        ASSERT_TRUE(fnTableBytes(sAfter) == fnTableBytes(sDamaged)) << "the unread table was written over";
+        MemContainer c(sAfter);
+        ASSERT_EQ(c.iOpen, 0);
+        const _CFolderEntry* pParent = c.tree().getFolder("top/mid", false);
+        if (!pParent)
+            pParent = c.tree().getFolder("top/mid2", false);
+        ASSERT_NE(pParent, nullptr);
+        const _CFolderEntry* pTable = pParent->findFolder("dmg");
+        ASSERT_NE(pTable, nullptr);
+        EXPECT_EQ(pTable->m_vExtents.size(), vTable.size());
+        for (size_t i = 0; i < vTable.size() && i < pTable->m_vExtents.size(); ++i)
+            EXPECT_EQ(pTable->m_vExtents[i].m_nPosition, vTable[i].m_nPosition);
+        EXPECT_EQ(c.tree().getFolder("top/mid/dmg", false), nullptr);
+        for (int i = 0; i < 8; ++i)
+            EXPECT_EQ(c.get("fill/f" + std::to_string(i)), noise(1500 + 700 * size_t(i), unsigned(i)));
+    }
 }

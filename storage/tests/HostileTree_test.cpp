@@ -16,40 +16,48 @@ using container_test::bytesOf;
 using container_test::MemContainer;
 using container_test::storeTable;
 
+namespace {
+
 // Level i's table holds two sub-folders whose records both point at level i+1's table:
-// 40 tables describe 2^40 folders. Loading a branch reads each table once; a table met a
-// second time is refused, so removal, moves and optimisation end at once with a failure
-// instead of walking forever, and the sound entries stay readable.
+// 40 tables describe 2^40 folders under "a". Beside them keep.txt and freed space.
+std::string sharedTablesContainer()
+{
+    MemContainer c;
+    EXPECT_EQ(c.iOpen, 0);
+    EXPECT_EQ(c.put("keep.txt", std::string(3000, 'k')), 3000);
+    EXPECT_EQ(c.put("big.bin", std::string(8000, 'b')), 8000);
+    _CFolderEntry xScratch(nullptr, std::string());
+    _CEntry xBelow;
+    bool bHaveBelow = false;
+    for (int i = 40; i >= 1; --i) {
+        _CFolderEntry* pLevel = xScratch._newFolder("level" + std::to_string(i));
+        for (const char* pszName : {"x", "y"}) {
+            _CFolderEntry* pSub = pLevel->_newFolder(pszName);
+            if (bHaveBelow)
+                pSub->assignRecord(xBelow);
+        }
+        xBelow = storeTable(c, pLevel);
+        bHaveBelow = true;
+    }
+    _CFolderEntry* pA = c.tree().getFolder("a", true);
+    EXPECT_NE(pA, nullptr);
+    pA->assignRecord(xBelow);
+    pA->setLoaded(false);
+    EXPECT_EQ(c.xStg.commit(), 0);
+    EXPECT_TRUE(c.tree().removeFile("big.bin")); // free space for the optimisation
+    EXPECT_EQ(c.xStg.commit(), 0);
+    return bytesOf(c.xStream);
+}
+
+} // namespace
+
+// Loading a branch of the shared tables reads each table once; a table met a second time is
+// refused, so removal, moves and optimisation end at once with a failure instead of walking
+// forever, and the sound entries stay readable.
 TEST(HostileTree, TablesSharedByManyFoldersAreReadOnce)
 {
-    std::string sBytes;
-    {
-        MemContainer c;
-        ASSERT_EQ(c.iOpen, 0);
-        ASSERT_EQ(c.put("keep.txt", std::string(3000, 'k')), 3000);
-        ASSERT_EQ(c.put("big.bin", std::string(8000, 'b')), 8000);
-        _CFolderEntry xScratch(nullptr, std::string());
-        _CEntry xBelow;
-        bool bHaveBelow = false;
-        for (int i = 40; i >= 1; --i) {
-            _CFolderEntry* pLevel = xScratch._newFolder("level" + std::to_string(i));
-            for (const char* pszName : {"x", "y"}) {
-                _CFolderEntry* pSub = pLevel->_newFolder(pszName);
-                if (bHaveBelow)
-                    pSub->assignRecord(xBelow);
-            }
-            xBelow = storeTable(c, pLevel);
-            bHaveBelow = true;
-        }
-        _CFolderEntry* pA = c.tree().getFolder("a", true);
-        ASSERT_NE(pA, nullptr);
-        pA->assignRecord(xBelow);
-        pA->setLoaded(false);
-        ASSERT_EQ(c.xStg.commit(), 0);
-        ASSERT_TRUE(c.tree().removeFile("big.bin")); // free space for the optimisation
-        ASSERT_EQ(c.xStg.commit(), 0);
-        sBytes = bytesOf(c.xStream);
-    }
+    const std::string sBytes = sharedTablesContainer();
+    ASSERT_FALSE(sBytes.empty());
     {
         MemContainer c(sBytes);
         ASSERT_EQ(c.iOpen, 0);
@@ -196,27 +204,40 @@ TEST(HostileTree, ExtentsOutsideTheDataAreaAreNeverFreed)
     EXPECT_EQ(c.get("keep.txt"), std::string(4000, 'k'));
 }
 
-// Opening reads the root table only; a damaged sub-folder table fails only the paths
-// through that folder, loads no partial entries, and survives commits of its parent.
-TEST(HostileTree, DamagedSubFolderTableFailsOnlyItsPaths)
+namespace {
+
+// A committed container with a, a/deeper and b, freed space, and a byte of a's table
+// flipped.
+std::string flippedTableContainer()
 {
     std::string sBytes;
     long long nTablePos = -1;
     {
         MemContainer c;
-        ASSERT_EQ(c.iOpen, 0);
-        ASSERT_TRUE(c.tree().setDefaultCompression(0, 0));
-        ASSERT_EQ(c.put("a/x.txt", std::string(700, 'x')), 700);
-        ASSERT_EQ(c.put("a/deeper/z.txt", "z"), 1);
-        ASSERT_EQ(c.put("b/y.txt", std::string(800, 'y')), 800);
-        ASSERT_EQ(c.xStg.commit(), 0);
+        EXPECT_EQ(c.iOpen, 0);
+        EXPECT_TRUE(c.tree().setDefaultCompression(0, 0));
+        EXPECT_EQ(c.put("a/x.txt", std::string(700, 'x')), 700);
+        EXPECT_EQ(c.put("a/deeper/z.txt", "z"), 1);
+        EXPECT_EQ(c.put("b/y.txt", std::string(800, 'y')), 800);
+        EXPECT_EQ(c.put("gone.bin", std::string(6000, 'g')), 6000);
+        EXPECT_EQ(c.xStg.commit(), 0);
+        EXPECT_TRUE(c.tree().removeFile("gone.bin"));
+        EXPECT_EQ(c.xStg.commit(), 0);
         nTablePos = c.tree().getFolder("a", false)->m_vExtents.at(0).m_nPosition;
         sBytes = bytesOf(c.xStream);
     }
-    // A byte inside the records of a's table (after its tag and content prefix).
     const size_t nAt = size_t(nTablePos) + 14 + 28 + 20;
-    ASSERT_LT(nAt, sBytes.size());
     sBytes[nAt] = char(sBytes[nAt] ^ 0x5A);
+    return sBytes;
+}
+
+} // namespace
+
+// Opening reads the root table only; a damaged sub-folder table fails only the paths
+// through that folder, loads no partial entries, and survives commits of its parent.
+TEST(HostileTree, DamagedSubFolderTableFailsOnlyItsPaths)
+{
+    const std::string sBytes = flippedTableContainer();
     std::string sAfter;
     {
         MemContainer c(sBytes);
@@ -243,4 +264,61 @@ TEST(HostileTree, DamagedSubFolderTableFailsOnlyItsPaths)
     EXPECT_EQ(c.tree().root().folders()[0]->getName(), "a");
     EXPECT_EQ(c.get("b/w.txt"), "w");
     EXPECT_EQ(c.get("b/y.txt"), std::string(800, 'y'));
+}
+
+namespace {
+
+bool countTold(const char* pszName, const char*, int64_t, void* pUser)
+{
+    static_cast<std::vector<std::string>*>(pUser)->push_back(pszName);
+    return true;
+}
+
+} // namespace
+
+// The walk that proves the stored free list reads every table not read yet. A table it
+// cannot read (damaged bytes, or one the tree reaches twice) ends it within a few steps: the
+// table is told once as a lookup would tell it, and the listed free space is never used in
+// that session, by the stores after it either.
+TEST(HostileTree, ProvingWalkEndsAtATableItCannotRead)
+{
+    const struct
+    {
+        const char* pszCase;
+        std::string sBytes;
+    } kCases[] = {{"tables shared by many folders", sharedTablesContainer()},
+                  {"a damaged table", flippedTableContainer()}};
+    for (const auto& k : kCases) {
+        SCOPED_TRACE(k.pszCase);
+        ASSERT_FALSE(k.sBytes.empty());
+        MemContainer c(k.sBytes);
+        ASSERT_EQ(c.iOpen, 0);
+        std::vector<std::string> vTold;
+        c.tree().setUnreadableCallback(&countTold, &vTold);
+        const long long nEnd = c.xStg.storage()->getHeader().getParam(_CStgDescriptor::paramDataEnd);
+        ASSERT_EQ(c.put("new.bin", std::string(5000, 'n')), 5000);
+        EXPECT_GE(c.tree().getFile("new.bin", false)->m_vExtents.front().m_nPosition, nEnd);
+        ASSERT_EQ(c.xStg.commit(), 0);
+        int n = 2, nCalls = 0;
+        while (n == 2 && nCalls < 200) {
+            n = c.tree()._proveFreeSpaceStep(4);
+            ++nCalls;
+        }
+        EXPECT_EQ(n, 1);
+        EXPECT_LT(nCalls, 30);
+        EXPECT_EQ(vTold.size(), 1u);
+        EXPECT_EQ(c.tree()._proveFreeSpaceStep(4), 1);
+        EXPECT_FALSE(c.xStg.storage()->getRecycle()->getUnproven().empty());
+        const _CExtentSet setUnproven = c.xStg.storage()->getRecycle()->getUnproven();
+        ASSERT_EQ(c.put("later.bin", std::string(5000, 'l')), 5000);
+        for (const _CExtent& x : c.tree().getFile("later.bin", false)->m_vExtents)
+            for (const _CExtent& y : setUnproven)
+                EXPECT_FALSE(x.m_nPosition < y.getEnd() && y.m_nPosition < x.getEnd())
+                    << "stored into free space that was never proven";
+        ASSERT_EQ(c.xStg.commit(), 0);
+        EXPECT_EQ(vTold.size(), 1u);
+        MemContainer again(c.bytes());
+        ASSERT_EQ(again.iOpen, 0);
+        EXPECT_EQ(again.get("later.bin"), std::string(5000, 'l'));
+    }
 }

@@ -39,6 +39,18 @@ struct MemContainer
     std::string bytes() const { return bytesOf(xStream); }
 };
 
+// Incompressible contents, different for each seed.
+inline std::string noise(size_t n, unsigned nSeed)
+{
+    std::string s(n, '\0');
+    unsigned x = nSeed * 2654435761u + 1u;
+    for (char& c : s) {
+        x = x * 1103515245u + 12345u;
+        c = char(x >> 16);
+    }
+    return s;
+}
+
 // Stores pFolder's table as a chain of the container (as a commit would) and returns
 // its record.
 inline kestrow_qsf5::_CEntry storeTable(MemContainer& c, kestrow_qsf5::_CFolderEntry* pFolder)

@@ -7,6 +7,7 @@
 #include <zlib.h>
 
 #include <cstring>
+#include <functional>
 #include <map>
 
 using engine_test::Container;
@@ -937,5 +938,207 @@ TEST(StorageCApi, FreeFiguresAtOpenAreThoseOfTheBuiltFreeList)
         EXPECT_GT(vFigures[0][1], 0);
         EXPECT_EQ(iStatus[0], k.bDamaged ? -33 : 0);
         EXPECT_EQ(iStatus[1], iStatus[0]);
+    }
+}
+
+namespace {
+
+// Collects what the damage callback tells.
+bool noteTold(const char* pszName, const char*, int64_t, void* pUser)
+{
+    static_cast<std::vector<std::string>*>(pUser)->push_back(pszName ? pszName : "");
+    return true;
+}
+
+} // namespace
+
+// The proving walk runs in idle slices while the user goes on: opens folders, renames,
+// moves and removes them, commits. None of that is damage, and none of it may make the walk
+// pass over a table. The tree: "x" with 200 items whose tables (their titles) make most of
+// the file, and a chain "y/z/..."; freed space listed. Each scene runs between slices of the
+// walk, on the sound file (the walk ends with the free space proven, nothing told, and the
+// next store reuses it) and on one whose free list covers a file of x/150 (the walk finds
+// that, whatever came between). A table the user opened while the walk was about to read it
+// used to be told as unreadable (the database then went read-only), and so did the next
+// table once the user had opened those the walk had read, when tables were most of the file.
+TEST(StorageCApi, ProvingWalkKeepsGoingWhileTheUserWorks)
+{
+    ASSERT_TRUE(api().ok());
+    TempDir dir;
+    const std::string sBase = engine_test::newContainerFile(dir, "walk.kvx");
+    long long nVictimAt = -1, nVictimLength = 0;
+    {
+        Container c(sBase);
+        ASSERT_TRUE(c.pStorage);
+        ASSERT_NE(api().get_folder(c.pStorage, "y/z/w/v/u/t/s", true), nullptr);
+        for (int i = 0; i < 200; ++i) {
+            qsf5_entry* e = api().get_folder(c.pStorage, ("x/" + std::to_string(i) + "/e").c_str(), true);
+            ASSERT_NE(e, nullptr);
+            std::string sTitle = makeContents(300, uint32_t(i), true);
+            for (char& ch : sTitle)
+                ch = char('a' + static_cast<unsigned char>(ch) % 26);
+            ASSERT_TRUE(api().set_hint(e, sTitle.c_str()));
+        }
+        ASSERT_GT(c.put("x/150/f.bin", makeContents(1500, 3, true)), 0);
+        ASSERT_GT(c.put("gone/a.bin", makeContents(9000, 1, true)), 0);
+        ASSERT_EQ(c.commit(), 0);
+        qsf5_entry* e = api().get_file(c.pStorage, "x/150/f.bin", false);
+        nVictimAt = firstExtentPosition(c, e);
+        nVictimLength = api().get_extent_size(e);
+        ASSERT_TRUE(api().remove_folder(c.pStorage, "gone"));
+        ASSERT_EQ(c.commit(), 0);
+    }
+    const std::string sSound = tarnel_test::readFileBytes(sBase);
+    const std::string sDamaged = container_test::withStoredFreeList(
+        sSound, {kestrow_qsf5::_CExtent(nVictimAt + 20, int(nVictimLength) - 20)});
+    ASSERT_FALSE(sDamaged.empty());
+
+    using Scene = std::function<void(Container&)>;
+    const struct
+    {
+        const char* pszScene;
+        int nTablesBefore; // read by the walk before the scene
+        Scene fn;
+    } kScenes[] = {
+        {"nothing", 1, [](Container&) {}},
+        {"a folder the walk is in opened", 1,
+         [](Container& c) { ASSERT_NE(api().get_folder(c.pStorage, "x/5/e", false), nullptr); }},
+        {"every folder the walk read opened", 201,
+         [](Container& c) {
+             for (int i = 0; i < 200; ++i)
+                 ASSERT_NE(api().get_folder(c.pStorage, ("x/" + std::to_string(i) + "/e").c_str(), false),
+                           nullptr);
+         }},
+        {"a folder the walk is in renamed", 2,
+         [](Container& c) {
+             int i = 0;
+             ASSERT_TRUE(api().set_name(c.pStorage, "x", "x2", &i));
+         }},
+        {"a folder moved out of it", 2,
+         [](Container& c) { ASSERT_NE(api().move_entry(c.pStorage, "x/3", "y/z", 0), nullptr); }},
+        {"a folder removed from it", 2,
+         [](Container& c) { ASSERT_TRUE(api().remove_folder(c.pStorage, "x/4")); }},
+        {"a commit that frees space", 2,
+         [](Container& c) {
+             ASSERT_TRUE(api().remove_file(c.pStorage, "new.bin"));
+             ASSERT_GT(c.put("newer.bin", makeContents(700, 5, true)), 0);
+             ASSERT_EQ(c.commit(), 0);
+         }},
+    };
+    const std::string sWork = dir.file("walk-work.kvx");
+    for (const bool bDamaged : {false, true}) {
+        SCOPED_TRACE(bDamaged ? "free list over a file" : "sound");
+        for (const auto& k : kScenes) {
+            SCOPED_TRACE(k.pszScene);
+            ASSERT_TRUE(tarnel_test::writeFileBytes(sWork, bDamaged ? sDamaged : sSound));
+            Container c(sWork);
+            ASSERT_TRUE(c.pStorage);
+            std::vector<std::string> vTold;
+            ASSERT_TRUE(api().set_damage_callback(c.pStorage, &noteTold, &vTold));
+            ASSERT_GT(c.put("new.bin", makeContents(5000, 2, true)), 0);
+            const long long nEnd = firstExtentPosition(c, api().get_file(c.pStorage, "new.bin", false));
+            ASSERT_EQ(c.commit(), 0);
+            ASSERT_EQ(api().prove_free_space_step(c.pStorage, 0), 2);
+            // The walk may find the damage before the scene comes.
+            long long n = api().prove_free_space_step(c.pStorage, k.nTablesBefore);
+            ASSERT_TRUE(n == 2 || (bDamaged && n == -33)) << n;
+            ASSERT_NO_FATAL_FAILURE(k.fn(c));
+            for (int i = 0; i < 1000 && n == 2; ++i)
+                n = api().prove_free_space_step(c.pStorage, 3);
+            EXPECT_TRUE(vTold.empty()) << "told as unreadable: " << vTold.front();
+            if (bDamaged) {
+                EXPECT_EQ(n, -33);
+                EXPECT_EQ(c.commit(), -33);
+                continue;
+            }
+            EXPECT_EQ(n, 0);
+            ASSERT_GT(c.put("reuse.bin", makeContents(5000, 4, true)), 0);
+            EXPECT_LT(firstExtentPosition(c, api().get_file(c.pStorage, "reuse.bin", false)), nEnd)
+                << "the proven free space was not used";
+            ASSERT_EQ(c.commit(), 0);
+            c.close();
+            Container again(sWork);
+            ASSERT_TRUE(again.pStorage);
+            EXPECT_EQ(again.get("reuse.bin"), makeContents(5000, 4, true));
+            EXPECT_EQ(again.get(std::string(k.pszScene).find("renamed") != std::string::npos ? "x2/150/f.bin"
+                                                                                             : "x/150/f.bin"),
+                      makeContents(1500, 3, true));
+        }
+    }
+}
+
+// The overview asks for the free figures right after an open, and they are read from the
+// stored table: a hostile table (a count far beyond its bytes, extents out of the data, over
+// the header or the table itself, of no length, a version not known, a table that inflates
+// far beyond what the container could list) gives figures of zero or more, or the default,
+// and no crash; stores after it either commit and read back, or are refused as damage and
+// the file is not written.
+TEST(StorageCApi, FreeFiguresOfAHostileTableAreBounded)
+{
+    ASSERT_TRUE(api().ok());
+    using container_test::le;
+    TempDir dir;
+    const std::string sFile = engine_test::newContainerFile(dir, "hostile.kvx");
+    {
+        Container c(sFile);
+        ASSERT_TRUE(c.pStorage);
+        for (int i = 0; i < 8; ++i)
+            ASSERT_GT(c.put("d/f" + std::to_string(i), makeContents(2000, uint32_t(i), true)), 0);
+        ASSERT_EQ(c.commit(), 0);
+    }
+    const std::string sSound = tarnel_test::readFileBytes(sFile);
+    const long long nSize = (long long)sSound.size();
+    auto fnExtent = [](unsigned long long nPos, uint32_t nLength) { return le(nPos, 8) + le(nLength, 4); };
+    std::string sBomb = std::string(1, '\1') + le(2000000, 8) + std::string(24000000, '\0') + le(0, 8);
+    const struct
+    {
+        const char* pszCase;
+        std::string sTable;
+    } kCases[] = {
+        {"a count beyond its bytes", std::string(1, '\1') + le(~0ULL, 8) + fnExtent(600, 100)},
+        {"a count of a million, two extents",
+         std::string(1, '\1') + le(1000000, 8) + fnExtent(600, 100) + fnExtent(900, 100)},
+        {"over the header", std::string(1, '\1') + le(1, 8) + fnExtent(0, 600) + le(0, 8)},
+        {"past the data", std::string(1, '\1') + le(1, 8) + fnExtent(uint64_t(nSize) + 10, 100) + le(0, 8)},
+        {"the longest length", std::string(1, '\1') + le(1, 8) + fnExtent(600, 0x7fffffffu) + le(0, 8)},
+        {"a negative position", std::string(1, '\1') + le(1, 8) + fnExtent(~0ULL - 5, 100) + le(0, 8)},
+        {"over its own table", std::string(1, '\1') + le(1, 8) + fnExtent(uint64_t(nSize), 40) + le(0, 8)},
+        {"no length", std::string(1, '\1') + le(2, 8) + fnExtent(600, 0) + fnExtent(700, 0) + le(0, 8)},
+        {"descending and overlapping", std::string(1, '\1') + le(3, 8) + fnExtent(2000, 500) +
+                                           fnExtent(1000, 1500) + fnExtent(600, 100) + le(0, 8)},
+        {"a version not known", std::string(1, '\2') + le(1, 8) + fnExtent(600, 100) + le(0, 8)},
+        {"cut short", std::string(1, '\1') + le(3, 8) + fnExtent(600, 100) + "\x10\x20"},
+        {"empty", std::string()},
+        {"inflating past what the container could list", sBomb},
+    };
+    const char* const kKeys[] = {"nCountOfRecycleRealloc",   "nSizeOfRecycleRealloc",
+                                 "nCountOfRecycleProtected", "nSizeOfRecycleProtected",
+                                 "nCountOfRecycleRewrite",   "nSizeOfRecycleRewrite"};
+    for (const auto& k : kCases) {
+        SCOPED_TRACE(k.pszCase);
+        const std::string sBytes = container_test::withStoredRecycleTable(sSound, k.sTable);
+        ASSERT_FALSE(sBytes.empty());
+        ASSERT_TRUE(tarnel_test::writeFileBytes(sFile, sBytes));
+        int iCommit = -999;
+        {
+            Container c(sFile);
+            ASSERT_TRUE(c.pStorage);
+            for (const char* psz : kKeys) {
+                const long long n = c.stat(psz);
+                EXPECT_TRUE(n >= 0 || n == -7777) << psz << " " << n;
+            }
+            (void)c.put("new.bin", makeContents(3000, 9, true));
+            iCommit = c.commit();
+            EXPECT_TRUE(iCommit == 0 || iCommit == -33) << iCommit;
+        }
+        if (iCommit == -33) {
+            EXPECT_TRUE(tarnel_test::readFileBytes(sFile).substr(0, sBytes.size()) == sBytes);
+            continue;
+        }
+        Container c(sFile);
+        ASSERT_TRUE(c.pStorage);
+        EXPECT_EQ(c.get("new.bin"), makeContents(3000, 9, true));
+        for (int i = 0; i < 8; ++i)
+            EXPECT_EQ(c.get("d/f" + std::to_string(i)), makeContents(2000, uint32_t(i), true)) << i;
     }
 }
