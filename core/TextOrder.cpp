@@ -152,10 +152,19 @@ std::vector<int> orderOfTexts(const std::vector<QStringView>& vTexts)
         [&](size_t i) { prefetchText(vTexts[i]); }));
 }
 
-std::vector<int> orderOfTexts(const std::vector<const QString*>& vTexts)
+std::vector<int> orderOfTexts(const std::vector<const QString*>& vTexts, std::vector<QString>* pCopies)
 {
     std::vector<char16_t> vUnits;
+    if (pCopies) {
+        pCopies->clear();
+        pCopies->reserve(vTexts.size());
+    }
     return orderOfCopies(copiesOf(
-        vTexts.size(), vUnits, [&](size_t i) { return QStringView(*vTexts[i]); },
+        vTexts.size(), vUnits,
+        [&](size_t i) {
+            if (pCopies)
+                pCopies->push_back(*vTexts[i]);
+            return QStringView(*vTexts[i]);
+        },
         [&](size_t i) { prefetchText(*vTexts[i]); }));
 }

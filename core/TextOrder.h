@@ -14,5 +14,7 @@
 // numbers. The texts must stay valid during the call.
 std::vector<int> orderOfTexts(const std::vector<QStringView>& v);
 // The same for the texts behind the pointers, each read only for its copy (its size and its
-// units at once), so that a text spread over the heap is met once.
-std::vector<int> orderOfTexts(const std::vector<const QString*>& v);
+// units at once), so that a text spread over the heap is met once. With pCopies, it also
+// receives a copy of each text (sharing its data, in the order of v), made at that one
+// reading: a caller that keeps the texts need not meet them again in their new order.
+std::vector<int> orderOfTexts(const std::vector<const QString*>& v, std::vector<QString>* pCopies = nullptr);

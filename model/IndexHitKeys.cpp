@@ -6,9 +6,10 @@
 #include "model/ItemIdTable.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace {
-// How many paths ahead of their use a walk in an order of their own asks for them.
+// How many rows ahead of their use the walk in text order asks for their paths.
 constexpr size_t kAhead = 16;
 } // namespace
 
@@ -93,14 +94,16 @@ void _CIndexHitKeys::visit(
 
 void _CIndexHitKeys::visitInTextOrder(
     const _CIndexHitKeyList& v,
-    const std::function<void(const QString& sItemPath, const QString& sName)>& fn) const
+    const std::function<void(QString&& sItemPath, const QString& sName)>& fn) const
 {
     const std::vector<_CItemRun> vItems = itemRunsOf(v);
     std::vector<const QString*> vPaths;
     vPaths.reserve(vItems.size());
     for (const _CItemRun& x : vItems)
         vPaths.push_back(x.pPath);
-    const std::vector<int> vOrder = orderOfTexts(vPaths);
+    // The copies are made as the texts are read for their order, in the table's order.
+    std::vector<QString> vCopies;
+    const std::vector<int> vOrder = orderOfTexts(vPaths, &vCopies);
 
     // The names' places in text order.
     std::vector<QStringView> vNames(m_vNames.begin(), m_vNames.end());
@@ -109,18 +112,25 @@ void _CIndexHitKeys::visitInTextOrder(
     for (size_t i = 0; i < vNameOrder.size(); ++i)
         vNameRank[size_t(vNameOrder[i])] = int(i);
 
+    // A row kept in an ordered set compares its path with the one before: the paths' data
+    // are asked for a few rows ahead.
     std::vector<int> vRun;
     for (size_t k = 0; k < vOrder.size(); ++k) {
         if (k + kAhead < vOrder.size())
-            prefetchText(*vItems[size_t(vOrder[k + kAhead])].pPath);
-        const _CItemRun& x = vItems[size_t(vOrder[k])];
+            prefetchText(vCopies[size_t(vOrder[k + kAhead])]);
+        const int iItem = vOrder[k];
+        const _CItemRun& x = vItems[size_t(iItem)];
+        QString& sPath = vCopies[size_t(iItem)];
+        if (x.iEnd - x.iBegin == 1) {
+            fn(std::move(sPath), m_vNames[size_t(v[x.iBegin].m_nName)]);
+            continue;
+        }
         vRun.clear();
         for (size_t i = x.iBegin; i < x.iEnd; ++i)
             vRun.push_back(v[i].m_nName);
-        if (vRun.size() > 1)
-            std::sort(vRun.begin(), vRun.end(),
-                      [&](int a, int b) { return vNameRank[size_t(a)] < vNameRank[size_t(b)]; });
-        for (const int nName : vRun)
-            fn(*x.pPath, m_vNames[size_t(nName)]);
+        std::sort(vRun.begin(), vRun.end(),
+                  [&](int a, int b) { return vNameRank[size_t(a)] < vNameRank[size_t(b)]; });
+        for (size_t i = 0; i < vRun.size(); ++i)
+            fn(i + 1 < vRun.size() ? QString(sPath) : std::move(sPath), m_vNames[size_t(vRun[i])]);
     }
 }

@@ -60,10 +60,11 @@ public:
                const std::function<void(const QString& sItemPath, const QString& sName)>& fn) const;
     // fn(item path, name) for each key of v in the order of their texts, by item path and
     // then by name (as search result rows are ordered). Keys of ids the table no longer
-    // holds are left out.
-    void
-    visitInTextOrder(const _CIndexHitKeyList& v,
-                     const std::function<void(const QString& sItemPath, const QString& sName)>& fn) const;
+    // holds are left out. Each call's path is a copy of its own that fn may keep by moving
+    // it: the paths are met in the table's order while they are ordered, and a row kept by
+    // a move does not meet its path's data again in the text order.
+    void visitInTextOrder(const _CIndexHitKeyList& v,
+                          const std::function<void(QString&& sItemPath, const QString& sName)>& fn) const;
 
 private:
     // An item of keys in a row and its path, the table's or this object's own: nothing

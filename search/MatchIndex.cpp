@@ -193,8 +193,8 @@ void _CMatchIndex::runStage(const _CDbItem* pDb, _CQueryResults& xResults) const
     }
 
     // The rows in the set's order, each made in its node.
-    xKeys.visitInTextOrder(vR, [&](const QString& sItemPath, const QString& sName) {
-        xResults.emplace_hint(xResults.end(), sItemPath, sName);
+    xKeys.visitInTextOrder(vR, [&](QString&& sItemPath, const QString& sName) {
+        xResults.emplace_hint(xResults.end(), std::move(sItemPath), sName);
     });
     qDebug().noquote() << "matchIndex:" << nBefore << "-->" << xResults.size()
                        << _CNamedVar<qint64>("nMsecs", tAll.elapsed());

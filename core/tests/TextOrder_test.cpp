@@ -24,6 +24,10 @@ void expectOrderOfSort(const QStringList& vTexts, const char* pszWhat)
     }
     const std::vector<int> vOrder = orderOfTexts(v);
     ASSERT_EQ(orderOfTexts(vPointers), vOrder) << pszWhat << " (the texts behind pointers)";
+    std::vector<QString> vCopies{QStringLiteral("left from before")};
+    ASSERT_EQ(orderOfTexts(vPointers, &vCopies), vOrder) << pszWhat << " (with copies)";
+    ASSERT_EQ(QStringList(vCopies.begin(), vCopies.end()), vTexts)
+        << pszWhat << " (the copies, in the given order)";
     std::vector<int> vWant(size_t(vTexts.size()));
     for (size_t i = 0; i < vWant.size(); ++i)
         vWant[i] = int(i);

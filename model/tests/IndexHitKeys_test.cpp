@@ -61,8 +61,9 @@ TEST(IndexHitKeys, KeysStandForTheirTextsAndRowsComeInTextOrder)
     ASSERT_EQ(v.size(), vWant.size()); // equal keys exactly for equal texts
     auto fnRows = [&] {
         _CRows vGot;
+        // Kept by a move, as a result set keeps them: an item's rows each get its path.
         xKeys.visitInTextOrder(
-            v, [&](const QString& sItem, const QString& sName) { vGot.emplace_back(sItem, sName); });
+            v, [&](QString&& sItem, const QString& sName) { vGot.emplace_back(std::move(sItem), sName); });
         return vGot;
     };
     EXPECT_EQ(fnRows(), _CRows(vWant.begin(), vWant.end()));
