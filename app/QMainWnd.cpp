@@ -398,7 +398,7 @@ void QMainWnd::initTimerAutoSave()
         connect(m_pTimerAutoSave, &QTimer::timeout, this, [this] {
             // No commit runs under a long operation; the next tick tries again.
             if (!isBusy())
-                onCommitAllDbs();
+                autoSaveAllDbs();
         });
     }
     m_pTimerAutoSave->stop();

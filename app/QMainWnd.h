@@ -174,6 +174,9 @@ public slots:
     void onOpenDb();
     void onCommitDb();
     bool onCommitAllDbs();
+    // The autosave timer's save of every view with changes (QDbView::autoSaveChanges: a box
+    // a view has told is not shown again).
+    void autoSaveAllDbs();
     void onCloseDb();
     void onCloseAllDbs();
     void onCloseOtherDbs();

@@ -428,21 +428,38 @@ void QMainWnd::offerIndexUpdate(QDbView* pView)
 }
 
 namespace {
-// Told once per database, when a read finds the damage and the view has no changes (with
+// Told once per damage found, when a read finds it and the view has no changes (with
 // changes, the view's save tells it and offers a copy): the rest of the session shows it
 // read-only.
-void tellDamagedFolder(const _CDbItem& xDb, QWidget* pParent)
+void tellDamage(const _CDbItem& xDb, QWidget* pParent)
 {
-    QMsgBox xBox(g_xOpt.msgOf(QStringLiteral("Prompt.Warn.DbFolderUnreadable"),
-                              QStringLiteral("The database is damaged: the table of a folder cannot be "
-                                             "read, so the items it holds are not shown. The database "
-                                             "has been opened read-only; back it up or copy its items "
-                                             "into another database.")),
-                 QString(), false, 0, pParent);
-    const QString sTitle = xDb.getHint(xDb.damagedFolder());
-    xBox.m_vMsgLines << xDb.dbFilePath() << QString()
-                     << (sTitle.isEmpty() ? xDb.damagedFolder()
-                                          : QStringLiteral("%1 (%2)").arg(sTitle, xDb.damagedFolder()));
+    const int nContainer = xDb.readsAfterOpen().containerDamage();
+    QString sText;
+    if (nContainer & _CReadsAfterOpen::kOutsideDataDamage)
+        sText =
+            g_xOpt.msgOf(QStringLiteral("Prompt.Warn.DbOutsideData"),
+                         QStringLiteral("The database is damaged: an entry claims space outside its data. "
+                                        "The database has been opened read-only; back it up or copy its "
+                                        "items into another database."));
+    else if (nContainer & _CReadsAfterOpen::kFreeSpaceDamage)
+        sText =
+            g_xOpt.msgOf(QStringLiteral("Prompt.Warn.DbFreeSpaceDamaged"),
+                         QStringLiteral("The database is damaged: its table of free space lists space that "
+                                        "stored data holds. The database has been opened read-only; back "
+                                        "it up or copy its items into another database."));
+    else
+        sText =
+            g_xOpt.msgOf(QStringLiteral("Prompt.Warn.DbFolderUnreadable"),
+                         QStringLiteral("The database is damaged: the table of a folder cannot be read, so "
+                                        "the items it holds are not shown. The database has been opened "
+                                        "read-only; back it up or copy its items into another database."));
+    QMsgBox xBox(sText, QString(), false, 0, pParent);
+    xBox.m_vMsgLines << xDb.dbFilePath();
+    if (const QString sFolder = xDb.damagedFolder(); !sFolder.isEmpty()) {
+        const QString sTitle = xDb.getHint(sFolder);
+        xBox.m_vMsgLines << QString()
+                         << (sTitle.isEmpty() ? sFolder : QStringLiteral("%1 (%2)").arg(sTitle, sFolder));
+    }
     xBox.warning();
 }
 } // namespace
@@ -471,9 +488,9 @@ QDbView* QMainWnd::createDbView(_CDbItem* pDb, const QString& sLastQsfPath, int 
     if (pView->textFindPanel()) // the floating panes stand above it
         pView->textFindPanel()->installEventFilter(this);
     QPointer<QDbView> pGuard(pView);
-    connect(pView, &QDbView::folderTableDamaged, this, [this, pGuard] {
+    connect(pView, &QDbView::databaseDamaged, this, [this, pGuard] {
         if (pGuard && pGuard->db())
-            tellDamagedFolder(*pGuard->db(), this);
+            tellDamage(*pGuard->db(), this);
     });
     connect(pView, &QDbView::firstItemShown, this, &QMainWnd::onUI_TextFontSizeList);
     pView->fillPanesThenShowFirstItem(sLastQsfPath);
@@ -1003,6 +1020,15 @@ bool QMainWnd::confirmSaveDb(int nIndex)
     if (QMsgBox::isYes(n))
         return p->commitChanges();
     return QMsgBox::isNo(n);
+}
+
+void QMainWnd::autoSaveAllDbs()
+{
+    for (int i = 0; m_pDbTabs && i < m_pDbTabs->count(); ++i) {
+        QDbView* p = dbView(i);
+        if (p && p->hasChangesToSave())
+            (void)p->autoSaveChanges();
+    }
 }
 
 bool QMainWnd::onCommitAllDbs()

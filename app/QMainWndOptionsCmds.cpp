@@ -67,7 +67,7 @@ void QMainWnd::afterOptions(const _COptionsBefore& xBefore, const QStringList& v
         if (bCharset)
             p->setDefaultTextEncoding(sCharset);
         if (p->db())
-            p->db()->m_mIconCache.clear();
+            p->db()->forgetLoadedIcons();
         p->refreshInterface();
         p->refreshDocView(QString());
     });

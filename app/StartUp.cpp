@@ -3,7 +3,6 @@
 #include "core/LocalFile.h"
 #include "core/PrivateText.h"
 #include "core/QLibraryEx.h"
-#include "editors/QTextCursorEx.h"
 #include "htmledit/QHtmlEditQwk.h"
 #include "widgets/OsVersionInfo.h"
 #include "model/IndexEngine.h"
@@ -416,7 +415,7 @@ void applyProcessSettings()
     qDebug().noquote() << "mathjax:" << sStatus << QStringLiteral("config=") + g_xOpt.m_sContentMathjaxConfig
                        << QStringLiteral("scale=%1%").arg(g_xOpt.m_nContentMathjaxScale);
 
-    QTextCursorEx::loadUrlAndThreadPatterns();
+    // The URL and thread patterns are read at their first use (QTextCursorEx).
     const QString sSvg = g_xOpt.m_sAppUISvgIconColor.trimmed();
     qDebug().noquote() << "Svg icon color:" << (sSvg.isEmpty() ? QStringLiteral("Default") : sSvg);
 }

@@ -25,6 +25,7 @@ _CColorUtils::ColorToName& nameOfColor()
 
 QMap<QString, QColor>& lightnessCache()
 {
+    // Cache: docs/caches.md, colour lightness.
     static QMap<QString, QColor> s_mCache;
     return s_mCache;
 }

@@ -5,6 +5,7 @@
 // is answered by the view's _CDbViewEvents (dbview/DbViewEvents_p.h).
 #pragma once
 
+#include "core/FileIdentity.h"
 #include "core/QueryItem.h"
 #include "editors/EditInterface.h"
 #include "editors/FindOptions.h"
@@ -32,6 +33,7 @@ class QAction;
 class QDialog;
 class QMenu;
 class QMimeData;
+class QMsgBox;
 class QPrinter;
 class QTimer;
 class QToolBar;
@@ -370,8 +372,14 @@ public:
     // database still cannot be saved); false when nothing may be saved.
     bool ensureDbFileIntact();
     bool commitChanges();
-    // The database's file cannot take its changes any more, but a copy of it can: a read
-    // found a folder table that cannot be read while the database was writable.
+    // The save the autosave timer makes: as commitChanges, except that a box this view has
+    // told already (the damage found, the file replaced or written over) is not shown again;
+    // the changes then stay as they are, for the user's own save or a copy. False when
+    // nothing was saved.
+    bool autoSaveChanges();
+    // The database's file cannot take its changes any more (a read found a folder table
+    // that cannot be read, or damage of the container, while the database was writable);
+    // they are kept for a copy, which the save offers when the copy can take them.
     bool keepsChangesForACopy() const;
     // The file was written over in place by another program: the box tells so and, when the
     // open document has unsaved text, offers to save that text in a file of its own.
@@ -498,6 +506,15 @@ private:
     // over the file is told as that change, once.
     void watchWhatReadsFind();
     void tellWhatReadsFound();
+    // What the damage found so far is, as a key: a box told for one key is not told again
+    // for it (a new kind of damage, or a new folder, is told again). Empty: none found.
+    QString damageKey() const;
+    // The panes and editors stop taking edits, once, for damage found while the database is
+    // only read.
+    void holdReadonlyForDamage();
+    // The box that offers the open document's text in a file of its own, after xBox's lines
+    // (the text is kept only when the document has unsaved text; else xBox is only shown).
+    void offerDocumentText(QMsgBox& xBox);
 
     // ---- password, read-only lock (dbview/QDbViewLock.cpp) ----
 public:
@@ -820,9 +837,10 @@ signals:
     void overviewContextMenu();
     void relationListContextMenu(int iType);
     void infoItemListContextMenu();
-    // A read of the database found a folder table that cannot be read (damagedFolder() of
-    // the database names it); the view is read-only now.
-    void folderTableDamaged();
+    // A read of the database found damage, told by no save (there was nothing to save): a
+    // folder table that cannot be read (damagedFolder() of the database names it) or damage
+    // of the container (readsAfterOpen().containerDamage()); the view is read-only now.
+    void databaseDamaged();
     // The first item of a new view was chosen (fillPanesThenShowFirstItem).
     void firstItemShown();
     void threadItemContextMenu();
@@ -892,8 +910,10 @@ private:
     bool m_bFillingPanes = false;
     QTimer* m_pIdleReadTimer = nullptr; // the reads while idle, once started
     bool m_bDamageShown = false;        // the view went read-only for the damage a read found
-    bool m_bDamageTold = false;         // that damage was told
+    QString m_sDamageTold;              // the damageKey() of the damage last told
     bool m_bChangeTold = false;         // the change of the file a read met was told
+    // The state of the file last told by ensureDbFileIntact (Same: none told).
+    _CFileIdentity::_TState m_nFileStateTold = _CFileIdentity::Same;
     std::vector<_CScrollPos> m_vScrollPositions;
     QStringList m_vPendingExternChanges;
     // The open "now empty, replace?" question of each outside copy (by local path).

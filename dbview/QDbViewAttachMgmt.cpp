@@ -321,8 +321,8 @@ void QDbView::onDragDropMoveAttachments(const QStringList& vAttachments, const Q
             m_pRelationList->reloadAttachments(g_xOpt.m_bAppTweakRevealDefNoteFn);
             m_pRelationList->autoResizeColumns();
         }
+        // The move took the outside copy's record and the index along.
         const QString sNew = _CLocalFile::concatenate(sQsfPath, m_pDb->getName(hMoved));
-        (void)m_pDb->m_xExternOpens.renameFile(sOld, sNew);
         if (_CEditInterface* p = curContentEditor())
             if (p->docFile() == sOld)
                 refreshDocView(QString());

@@ -168,6 +168,7 @@ public:
 
 private:
     std::function<T()> m_fn;
+    // Cache: docs/caches.md, command state values.
     mutable std::optional<T> m_x;
 };
 

@@ -100,24 +100,37 @@ void QDbView::watchWhatReadsFind()
         if (m_pIdleReadTimer)
             readWhileIdle();
     });
-    if (!m_pDb->damagedFolder().isEmpty() || m_pDb->readsAfterOpen().metChangedFile())
+    if (m_pDb->readsAfterOpen().isDamageFound() || m_pDb->readsAfterOpen().metChangedFile())
         QTimer::singleShot(0, this, &QDbView::tellWhatReadsFound);
+}
+
+QString QDbView::damageKey() const
+{
+    const _CReadsAfterOpen& x = m_pDb->readsAfterOpen();
+    if (!x.isDamageFound())
+        return QString();
+    return x.damagedFolder() + QLatin1Char('\n') + QString::number(x.containerDamage());
+}
+
+void QDbView::holdReadonlyForDamage()
+{
+    if (m_bDamageShown || !m_pDb || !m_pDb->readsAfterOpen().isDamageFound() || !isReadonly())
+        return;
+    m_bDamageShown = true;
+    setPanesEditable(false);
+    holdEditorsReadonly();
 }
 
 void QDbView::tellWhatReadsFound()
 {
     if (!m_pDb)
         return;
-    const bool bDamage = !m_bDamageTold && !m_pDb->damagedFolder().isEmpty();
+    // The database is only read from now on: no pane or editor takes edits any more.
+    holdReadonlyForDamage();
+    const bool bDamage = m_pDb->readsAfterOpen().isDamageFound() && damageKey() != m_sDamageTold;
     const bool bChange = !m_bChangeTold && m_pDb->readsAfterOpen().metChangedFile();
     if (!bDamage && !bChange)
         return;
-    // The database is only read from now on: no pane or editor takes edits any more.
-    if (bDamage && !m_bDamageShown) {
-        m_bDamageShown = true;
-        setPanesEditable(false);
-        holdEditorsReadonly();
-    }
     // The box waits for the end of what runs (a command, a plug-in) and of the box or
     // dialog that is open: a save must not start inside another one.
     if ((QMainWndBase::s_pMainWnd && QMainWndBase::s_pMainWnd->isBusy()) ||
@@ -132,11 +145,13 @@ void QDbView::tellWhatReadsFound()
     }
     if (!bDamage)
         return;
-    m_bDamageTold = true;
     // What was changed since the open (typed into an editor, or in the database's tables)
-    // stays: the save's box says it cannot go into the damaged file and offers a copy.
-    if (hasChangesToSave())
+    // stays: the save's box says it cannot go into the damaged file and offers a copy (it
+    // marks the damage told).
+    if (hasChangesToSave()) {
         (void)commitChanges();
-    else
-        emit folderTableDamaged();
+        return;
+    }
+    m_sDamageTold = damageKey();
+    emit databaseDamaged();
 }

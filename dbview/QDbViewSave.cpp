@@ -253,6 +253,10 @@ bool QDbView::commitChanges()
 {
     if (!m_pDb)
         return false;
+    // Damage the first write would meet is looked for before anything is written, so that it
+    // is told by this save's box rather than failing its stores.
+    (void)m_pDb->readsAfterOpen().mayWrite();
+    const bool bHeldBefore = keepsChangesForACopy();
     // A database found damaged while it had changes is only read, but its changes may still
     // go into a copy: the save offers it (ensureDbFileIntact).
     if (isReadonly() && !keepsChangesForACopy()) {
@@ -280,6 +284,10 @@ bool QDbView::commitChanges()
             m_pOverviewList->loadOverview();
         return bSaved;
     }
+    // Damage the save itself met is told once it has ended (tellWhatReadsFound), with the
+    // offer of a copy: no second box about the failed commit.
+    if (!bHeldBefore && keepsChangesForACopy())
+        return false;
     QMsgBox(
         QStringLiteral("Failed to commit changes to the storage; Please double check if storage devices are "
                        "surely ready; #ErrCode=%ErrCode%")
@@ -296,21 +304,52 @@ bool QDbView::ensureDbFileIntact()
     const bool bDamaged = keepsChangesForACopy();
     if (nState == _CFileIdentity::Same && !bDamaged)
         return true;
+    // What this box tells is told (the autosave does not show it again).
+    m_nFileStateTold = nState;
     if (nState == _CFileIdentity::Changed) {
         offerDocumentTextOfChangedFile();
         return false;
     }
-    QMsgBox xBox(nState == _CFileIdentity::Replaced
-                     ? _CDbItem::fileStateText(nState)
-                     : g_xOpt.msgOf(QStringLiteral("Prompt.Failure.DbDamagedWithChanges"),
-                                    QStringLiteral("The database is damaged: the table of a folder cannot be "
-                                                   "read, so the items it holds are not shown, and nothing "
-                                                   "more is written into its file. The changes made since it "
-                                                   "was opened cannot go into the damaged file; save the "
-                                                   "database under another name to keep them.")));
-    xBox.m_vMsgLines << dbFile();
+    const _CReadsAfterOpen& xReads = m_pDb->readsAfterOpen();
     if (bDamaged) {
-        const QString sFolder = m_pDb->damagedFolder();
+        m_sDamageTold = damageKey();
+        holdReadonlyForDamage();
+    }
+    if (bDamaged && nState == _CFileIdentity::Same && !xReads.canGoOnInACopy()) {
+        // No copy of the file could take the changes: the open document's text may still be
+        // kept, in a file of its own.
+        QMsgBox xBox(g_xOpt.msgOf(
+            QStringLiteral("Prompt.Failure.DbOutsideDataWithChanges"),
+            QStringLiteral("The database is damaged: an entry claims space outside its data, so nothing more "
+                           "is written into its file, nor into a copy of it. The changes made since it was "
+                           "opened cannot go into the damaged file.")));
+        xBox.m_vMsgLines << dbFile();
+        offerDocumentText(xBox);
+        return false;
+    }
+    QString sText;
+    if (nState == _CFileIdentity::Replaced)
+        sText = _CDbItem::fileStateText(nState);
+    else if (xReads.containerDamage() & _CReadsAfterOpen::kFreeSpaceDamage)
+        sText =
+            g_xOpt.msgOf(QStringLiteral("Prompt.Failure.DbFreeSpaceDamagedWithChanges"),
+                         QStringLiteral("The database is damaged: its table of free space lists space that "
+                                        "stored data holds, so nothing more is written into its file. The "
+                                        "changes made since it was opened cannot go into the damaged file; "
+                                        "save the database under another name to keep them (the copy "
+                                        "leaves that space unused)."));
+    else
+        sText =
+            g_xOpt.msgOf(QStringLiteral("Prompt.Failure.DbDamagedWithChanges"),
+                         QStringLiteral("The database is damaged: the table of a folder cannot be read, so "
+                                        "the items it holds are not shown, and nothing more is written "
+                                        "into its file. The changes made since it was opened cannot go "
+                                        "into the damaged file; save the database under another name to "
+                                        "keep them."));
+    QMsgBox xBox(sText);
+    xBox.m_vMsgLines << dbFile();
+    if (bDamaged && !xReads.damagedFolder().isEmpty()) {
+        const QString sFolder = xReads.damagedFolder();
         const QString sTitle = m_pDb->getHint(sFolder);
         xBox.m_vMsgLines << (sTitle.isEmpty() ? sFolder : QStringLiteral("%1 (%2)").arg(sTitle, sFolder));
     }
@@ -340,21 +379,47 @@ bool QDbView::ensureDbFileIntact()
     }
     if (QMainWndBase::s_pMainWnd)
         QMainWndBase::s_pMainWnd->dbFileMoved(this, sOld);
-    // The copy takes edits again (it carries the damaged table as it was; no commit reads
-    // or writes that table).
+    // The copy takes edits again (it carries a damaged table as it was, and no commit reads
+    // or writes that table; no space a damaged free list listed is used in it). Damage the
+    // copy meets later is told again.
     if (bDamaged && !isReadonly()) {
         setPanesEditable(true);
         giveEditorsTheirModes();
+        m_bDamageShown = false;
     }
+    m_sDamageTold = damageKey();
+    m_nFileStateTold = _CFileIdentity::Same;
     return true;
+}
+
+bool QDbView::autoSaveChanges()
+{
+    if (!m_pDb)
+        return false;
+    // The boxes of a save that cannot go into the file ask the user for a copy; once told,
+    // they wait for the user's own save.
+    const _CFileIdentity::_TState nState = m_pDb->fileState();
+    const bool bHeld = keepsChangesForACopy();
+    if ((bHeld || nState != _CFileIdentity::Same) && (!bHeld || damageKey() == m_sDamageTold) &&
+        (nState == _CFileIdentity::Same || nState == m_nFileStateTold)) {
+        qInfo().noquote() << "Autosave:" << dbFile() << "[Held]; the changes wait for a save by the user";
+        return false;
+    }
+    return commitChanges();
 }
 
 void QDbView::offerDocumentTextOfChangedFile()
 {
+    m_nFileStateTold = _CFileIdentity::Changed;
     QMsgBox xBox(_CDbItem::fileStateText(_CFileIdentity::Changed));
     xBox.m_vMsgLines << dbFile();
     // The file holds another database now, so no copy of this one can be made from it;
     // what was typed into the open document can still be kept, in a file of its own.
+    offerDocumentText(xBox);
+}
+
+void QDbView::offerDocumentText(QMsgBox& xBox)
+{
     _CEditInterface* p = curContentEditor();
     if (!p || !p->isDirty() || p->docFile().isEmpty()) {
         xBox.critical();

@@ -7,6 +7,9 @@
 #include <QJSEngine>
 #include <QTextBlock>
 
+#include <atomic>
+#include <mutex>
+
 namespace {
 
 QVector<QRegularExpression>& urlList()
@@ -21,8 +24,29 @@ QVector<QRegularExpression>& threadList()
     return s_v;
 }
 
+// Whether a list's loader has run: it runs once, and a list it could not fill stays empty.
+// A flag is set (release) only once its list is filled, under the loaders' lock, so that a
+// detection that sees it set (acquire) reads the whole list without taking the lock.
+std::atomic<bool>& urlsRead()
+{
+    static std::atomic<bool> s_b{false};
+    return s_b;
+}
+
+std::atomic<bool>& threadsRead()
+{
+    static std::atomic<bool> s_b{false};
+    return s_b;
+}
+
+std::mutex& loadLock()
+{
+    static std::mutex s_x;
+    return s_x;
+}
+
 bool loadPatterns(QJSEngine& xEngine, const QString& sLang, QVector<QRegularExpression>& vList,
-                  const char* pszLog)
+                  const char* pszLog, std::atomic<bool>& bRead)
 {
     bool bOk = false;
     // The keyword lists a definition declares are read from the global object: what an
@@ -37,8 +61,18 @@ bool loadPatterns(QJSEngine& xEngine, const QString& sLang, QVector<QRegularExpr
                 vList.append(x.second);
         }
     }
+    bRead.store(true, std::memory_order_release);
     qDebug().noquote() << pszLog << vList.size();
     return bOk;
+}
+
+// The lists are read when a URL or a thread is first looked for, not at start-up: the
+// script engine that reads them maps pages of its library that a start showing its first
+// note in the HTML editor (which finds links in its page) never needs.
+void readPatternsOnce()
+{
+    if (!urlsRead().load(std::memory_order_acquire) || !threadsRead().load(std::memory_order_acquire))
+        QTextCursorEx::loadUrlAndThreadPatterns();
 }
 
 // The block of the cursor and its text; false for a null cursor or an empty block.
@@ -55,23 +89,32 @@ bool lineOf(const QTextCursor& c, QTextBlock& b, QString& sLine)
 
 bool QTextCursorEx::loadUrlPatterns()
 {
+    const std::lock_guard<std::mutex> xLock(loadLock());
     QJSEngine xEngine;
-    return loadPatterns(xEngine, QStringLiteral("url"), urlList(), "Url patterns:");
+    return loadPatterns(xEngine, QStringLiteral("url"), urlList(), "Url patterns:", urlsRead());
 }
 
 bool QTextCursorEx::loadThreadPatterns()
 {
+    const std::lock_guard<std::mutex> xLock(loadLock());
     QJSEngine xEngine;
-    return loadPatterns(xEngine, QStringLiteral("thread"), threadList(), "Thread patterns:");
+    return loadPatterns(xEngine, QStringLiteral("thread"), threadList(), "Thread patterns:", threadsRead());
 }
 
 void QTextCursorEx::loadUrlAndThreadPatterns()
 {
-    // A script engine costs a good part of a start (most of it the system's work on its
-    // memory), so both definitions run in one.
+    // A script engine costs more than the two definitions it runs (most of it the system's
+    // work on its memory), so the lists not read yet are read in one. A second caller waits
+    // for the first and then finds both read.
+    const std::lock_guard<std::mutex> xLock(loadLock());
+    if (urlsRead() && threadsRead())
+        return;
     QJSEngine xEngine;
-    (void)loadPatterns(xEngine, QStringLiteral("url"), urlList(), "Url patterns:");
-    (void)loadPatterns(xEngine, QStringLiteral("thread"), threadList(), "Thread patterns:");
+    if (!urlsRead())
+        (void)loadPatterns(xEngine, QStringLiteral("url"), urlList(), "Url patterns:", urlsRead());
+    if (!threadsRead())
+        (void)loadPatterns(xEngine, QStringLiteral("thread"), threadList(),
+                           "Thread patterns:", threadsRead());
 }
 
 const QVector<QRegularExpression>& QTextCursorEx::urlPatterns()
@@ -88,6 +131,7 @@ QRegularExpressionMatch QTextCursorEx::_matchUrl(const QString& sLine, int nPos)
 {
     if (isNull())
         return QRegularExpressionMatch();
+    readPatternsOnce();
     for (const QRegularExpression& re : urlList()) {
         QRegularExpressionMatchIterator it = re.globalMatch(sLine);
         while (it.hasNext()) {
@@ -130,6 +174,7 @@ QPair<QString, QTextCursor> QTextCursorEx::detectThread() const
         return xResult;
     const int nCol = positionInBlock();
     static const QRegularExpression s_reSpace(QStringLiteral("\\s+"));
+    readPatternsOnce();
     for (const QRegularExpression& re : threadList()) {
         QRegularExpressionMatchIterator it = re.globalMatch(sLine);
         while (it.hasNext()) {

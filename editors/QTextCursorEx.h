@@ -16,11 +16,14 @@ public:
 
     // Fill the class-wide URL (thread) patterns from the keyword classes of the syntax
     // definition "url" ("thread"), in definition order without repeats; false when the
-    // definition fails. Called once at start-up, before any editor exists.
+    // definition fails.
     static bool loadUrlPatterns();
     static bool loadThreadPatterns();
-    // Both, the URL patterns first, from one script engine (what start-up runs).
+    // The lists not loaded yet, the URL patterns first, from one script engine: what the
+    // first detection (or _matchUrl) runs, so that each list is loaded once per process
+    // (detections in several threads at once load them once too).
     static void loadUrlAndThreadPatterns();
+    // The lists as loaded so far (reading them loads nothing).
     static const QVector<QRegularExpression>& urlPatterns();
     static const QVector<QRegularExpression>& threadPatterns();
 

@@ -431,10 +431,23 @@ bool _CDbItem::saveAsNewFile(const QString& sPath, int& nErr)
         nErr = kErrFileChanged;
         return false;
     }
+    // A copy of a container whose entry claims space outside its data would carry that: its
+    // stores could land in the space claimed. Nothing is made then.
+    if (!m_xAfterOpen.canGoOnInACopy()) {
+        nErr = -33;
+        qCritical() << "saveAs:" << m_sDbFilePath << "[Failed]; an entry claims space outside the data";
+        return false;
+    }
     // The database's own path names the file that took its place, which is never written.
     const QString sNew = QFileInfo(sPath).absoluteFilePath();
     if (_CDbItems::identityOf(sNew) == _CDbItems::identityOf(m_sDbFilePath)) {
         qCritical() << "saveAs:" << sNew << "[Failed]; the database's own path";
+        return false;
+    }
+    // Nor the file of another database open here (another view's): its file and its index
+    // would be written over under it.
+    if (g_vDbItems.indexOf(sNew) >= 0) {
+        qCritical() << "saveAs:" << sNew << "[Failed]; another open database's file";
         return false;
     }
     // Whether the index reflects the database, asked of the open file before it is let go.
@@ -452,7 +465,12 @@ bool _CDbItem::saveAsNewFile(const QString& sPath, int& nErr)
     }
     qInfo() << "saveAs:" << m_sDbFilePath << "-->" << sNew << "[OK]";
     _carryIndexTo(sNew, bIndexCurrent);
-    m_xAfterOpen.leaveDamagedFile();
+    if (!m_xAfterOpen.leaveDamagedFile()) {
+        // Only the copy is the database's file now; it stays read-only, as the damage was.
+        nErr = -33;
+        qCritical() << "saveAs:" << sNew << "[Failed]; the damaged free space could not be let go";
+        return false;
+    }
     return commitChanges(nErr);
 }
 
@@ -655,7 +673,15 @@ qint64 _CDbItem::idOfQsfPathEnsure(const QString& sPath)
         return nId;
     if (sPath.isEmpty() || isReadonly())
         return -1;
-    return xIds.ensureIdOfQsfPath(sPath);
+    // The library finds names whatever their case, the table keeps paths as stored: a path
+    // spelled otherwise (a script's) names the item of the stored path, never a second id.
+    const QString sStored = storedPathOf(sPath);
+    if (sStored != sPath) {
+        const qint64 nStoredId = xIds.idOfQsfPath(sStored);
+        if (nStoredId >= 0)
+            return nStoredId;
+    }
+    return xIds.ensureIdOfQsfPath(sStored);
 }
 
 qint64 _CDbItem::idOfDbPathEnsure(const QString& sDbFile)

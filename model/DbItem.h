@@ -239,6 +239,9 @@ public:
     qint64 idOfQsfPathReadonly(const QString& sPath) const { return itemIds().idOfQsfPath(sPath); }
     // An id argument that the callee is to look up itself, only when it needs it.
     static constexpr qint64 kIdNotLookedUp = -2;
+    // The id of the item folder sPath, made when it has none; a path spelled in another case
+    // than the database stores it names the stored item (its id, or a new one under the
+    // stored path).
     qint64 idOfQsfPathEnsure(const QString& sPath);
     qint64 idOfDbPathReadonly(const QString& sDbFile) const { return m_xDbRefs.idOf(sDbFile); }
     qint64 idOfDbPathEnsure(const QString& sDbFile);
@@ -437,6 +440,8 @@ public:
     const QSet<QString>& pendingUnindex() const { return m_vUnindexPending; }
 
     // ---- entry operations ----
+    // The removals, trashes, moves and renames work on the paths as stored, in whatever
+    // case the caller spelled them (the library finds names in any case).
     // Removing an entry of the recycle bin (emptying it included) also forgets what it
     // kept (see trashFolder) and the ids of its items.
     bool removeFile(const QString& sPath, bool bCleanRefs);
@@ -463,8 +468,12 @@ public:
     _CDbEntry moveFolder(const QString& sPath, const QString& sDstParent, int nPos);
     // The item folder sOldFolder (and everything below it) is now sNewFolder: its item ids,
     // the files of it open in outside programs, its paths waiting to be indexed and, with
-    // location-form index paths, its index entries follow. moveEntry and setName call it
-    // for every folder that changes where it lives; nobody else needs to.
+    // location-form index paths, its index entries follow; a branch that comes out of the
+    // recycle bin is queued to be indexed again (its words went when it was trashed).
+    // moveEntry and setName call it for every folder that changes where it lives (an
+    // undelete's rename included), except the renames into the bin: trashFolder calls it
+    // for a trash with the clean-up, after it has let go of the branch's outside copies (a
+    // trash without leaves the ids where they were). Nobody else needs to.
     void rerootItemFolder(const QString& sOldFolder, const QString& sNewFolder);
     QString getUniqueQsfFileName(const QString& sFolder, const QString& sName) const;
     // A free name for a new child folder: a few random draws, then one listing of the
@@ -619,6 +628,11 @@ public:
     // The folder sPath, the sub-folder sName of the folder hParent: found from the parent's
     // handle when there is one and sName is one plain name, else by sPath (as getFolder).
     _CDbEntry getSubFolder(_CDbEntry hParent, const QString& sName, const QString& sPath) const;
+    // The path of the existing entry as the database stores its names (the library finds a
+    // name whatever its case; the tables keep paths as stored): a folder's with a trailing
+    // "/". The path as given when an entry on it is missing or it holds a "." or ".."
+    // segment or a backslash.
+    QString storedPathOf(const QString& sPath) const;
 
     // ---- text documents ----
     qint64 saveAnsi(const QString& sPath, const QString& sText, bool bTrashOld);
@@ -789,6 +803,9 @@ public:
     int selectCustomIcons(std::vector<qint64>& vIDs) const;
     // The icon scaled to the item icon size (cached), or xDefault.
     QIcon loadCustomIcon(qint64 nID, const QIcon& xDefault) const;
+    // The icons scaled so far go (the item icon size may have changed); the refusals stay,
+    // as they depend on the icon files alone.
+    void forgetLoadedIcons() { m_mIconCache.clear(); }
     // Deletes the icon files; labels, item folders (trashed ones too) and saved searches
     // that show a removed id go back to the default icon (-1).
     void removeCustomIcons(const std::vector<qint64>& vIDs);
@@ -906,9 +923,11 @@ public:
     bool m_bAskOnOutdatedIndex = true;
     bool m_bMounted = false;
     // Loaded custom icons; loadCustomIcon fills it also through a const database object.
+    // Cache: docs/caches.md, custom icons.
     mutable QMap<qint64, QIcon> m_mIconCache;
     // Ids of custom icons refused without decoding (no size declared, or too large), so
     // repaints do not read them again; replacing or removing an icon forgets its id.
+    // Cache: docs/caches.md, custom icons.
     mutable QSet<qint64> m_vRefusedIcons;
     _CExternFileOpens m_xExternOpens;
 
@@ -933,6 +952,7 @@ private:
         // The id table's entry of nId (null for none), its place in the table in iPlace.
         const _CItemIdTable::_CEntry* entryOf(qint64 nId, int& iPlace);
         const _CDbItem& m_xDb;
+        // Cache: docs/caches.md, index hit reader's place.
         int m_iHint = -1; // the id table's place of the previous hit
     };
 
@@ -974,9 +994,6 @@ private:
     // number of bytes to store (-1 unknown): past kMaxFileSize nothing is tried.
     qint64 _storeNewVersion(const QString& sPath, qint64 nSize, bool bTrashOld,
                             const std::function<qint64(const QByteArray&)>& fnStore);
-    // Its steps, without forgetting the texts parsed from the old contents.
-    qint64 _storeContents(const QString& sPath, qint64 nSize, bool bTrashOld,
-                          const std::function<qint64(const QByteArray&)>& fnStore);
     // Counts a store that was tried and failed (see failedWritesSinceCommit).
     void _noteFailedWrite(const QString& sPath);
     void _releaseOpenState();
@@ -1007,8 +1024,10 @@ private:
     mutable _CItemIdTable m_xItemIds{_CItemIdTable::ItemIds};
     // What is read after the open (a const look-up may be the first need of the item ids).
     friend class _CReadsAfterOpen;
+    // Cache: docs/caches.md, reads after an open.
     mutable _CReadsAfterOpen m_xAfterOpen{*this};
     // Reached through trashKept() only, which reads it first.
+    // Cache: docs/caches.md, trash kept entries.
     _CTrashKeptRefs m_xTrashKept;
     bool m_bTrashKeptRead = true; // nothing to read while closed
 
@@ -1066,8 +1085,18 @@ private:
     // bWhole: every entry was visited, so a good save clears the mark of a failed one.
     // eMark: the index then reflects the database's record (Complete), or only belongs to
     // it (Partial); None leaves its mark as it is. Whether it was saved.
+    // pIndexed: the queued paths the update has indexed; a Complete mark is written only
+    // while the queue holds nothing else (else Partial for a whole walk, None otherwise).
+    // Whether it was saved, marked as asked.
     enum class _TMark { None, Partial, Complete };
-    bool _saveIndexAfterIds(int nIdsBefore, bool bWhole, _TMark eMark);
+    bool _saveIndexAfterIds(int nIdsBefore, bool bWhole, _TMark eMark,
+                            const QSet<QString>* pIndexed = nullptr);
+    // Nothing is queued beyond vIndexed, and nothing indexed was changed again since.
+    bool _queueHeldIn(const QSet<QString>& vIndexed) const;
+    // Indexes the queued paths not in vDone, in bounded rounds (a commit among the events of
+    // a round queues more); the paths indexed, and not changed again since, join vDone.
+    // False when the user cancelled.
+    bool _indexQueueRounds(QSet<QString>& vDone, _CProgressIndicator* pProgress);
     // openIndex without the first use's catch-up.
     bool _openIndexFile(bool bReadOnly);
     // The test of an index and a database older than their records: the index file is
@@ -1118,12 +1147,14 @@ private:
     void _carryIndexTo(const QString& sNewDbPath, bool bIndexCurrent);
     // Deletes the index file and its journal (the index closed first); whether none is left.
     bool _deleteIndexFile();
+    // Cache: docs/caches.md, index check of the open (these two).
     // The first use of the index in this open has brought it up to date (or found it so).
     bool m_bIndexChecked = false;
     // It misses changes that were not brought in: isIndexOutdated says so.
     bool m_bIndexBehind = false;
     // While a catch-up walk runs: entries changed within the second of their indexing count.
     bool m_bWalkBySecond = false;
+    // Cache: docs/caches.md, index commit record.
     mutable bool m_bCommitRecordRead = true; // nothing to read while closed
     mutable _CIndexCommitRecord m_xCommitRecord;
     qint64 m_nStgOffset = 0; // where the container starts in the file (its header)

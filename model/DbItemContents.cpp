@@ -9,7 +9,6 @@
 #include "core/TextFile.h"
 #include "model/DbLayout.h"
 #include "model/DbProgress_p.h"
-#include "model/IndexEngine.h"
 #include "model/QsfCall_p.h"
 #include "model/StgStreamOverQFile.h"
 #include "model/StoreDeadline.h"
@@ -236,17 +235,6 @@ QString _CDbItem::tooLargeText()
 
 qint64 _CDbItem::_storeNewVersion(const QString& sPath, qint64 nSize, bool bTrashOld,
                                   const std::function<qint64(const QByteArray&)>& fnStore)
-{
-    const qint64 n = _storeContents(sPath, nSize, bTrashOld, fnStore);
-    // Entry times are whole seconds: a text parsed from the old contents could otherwise
-    // stand for the new ones written in the same second.
-    if (n >= 0)
-        g_xIndexEngine.dropParsedTexts(m_sDbFilePath, sPath);
-    return n;
-}
-
-qint64 _CDbItem::_storeContents(const QString& sPath, qint64 nSize, bool bTrashOld,
-                                const std::function<qint64(const QByteArray&)>& fnStore)
 {
     // Stored contents reach the file at once. A script may write to a database a view shows
     // locked: only the file's own state counts.

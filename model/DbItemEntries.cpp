@@ -9,16 +9,17 @@
 #include "model/QsfCall_p.h"
 #include "model/StgStreamOverQFile.h"
 #include "model/UserAbort.h"
-#include "settings/AppSettings.h"
 
 #include <QDebug>
 
-bool _CDbItem::removeFile(const QString& sPath, bool bCleanRefs)
+bool _CDbItem::removeFile(const QString& sGivenPath, bool bCleanRefs)
 {
-    if (!isFile(sPath)) {
-        qWarning() << "Failed to remove qsf file:" << sPath << "[Not a qsf file]";
+    if (!isFile(sGivenPath)) {
+        qWarning() << "Failed to remove qsf file:" << sGivenPath << "[Not a qsf file]";
         return false;
     }
+    // As stored: the ids, the index and the registries hold the paths so.
+    const QString sPath = storedPathOf(sGivenPath);
     _recordRemovedIndexPaths(sPath);
     const bool bTrashed = isTrashedName(_CLocalFile::leafOf(sPath));
     if (bTrashed)
@@ -37,12 +38,14 @@ bool _CDbItem::removeFile(const QString& sPath, bool bCleanRefs)
     return true;
 }
 
-bool _CDbItem::removeFolder(const QString& sPath, bool bCleanRefs)
+bool _CDbItem::removeFolder(const QString& sGivenPath, bool bCleanRefs)
 {
-    if (!isFolder(sPath)) {
-        qWarning() << "Failed to remove qsf folder:" << sPath << "[Not a qsf folder]";
+    if (!isFolder(sGivenPath)) {
+        qWarning() << "Failed to remove qsf folder:" << sGivenPath << "[Not a qsf folder]";
         return false;
     }
+    // As stored: the ids, the index and the registries hold the branch's paths so.
+    const QString sPath = storedPathOf(sGivenPath);
     QStringList vSubs;
     // A cancelled listing abandons the removal: no item may lose its entry clean-up.
     if (bCleanRefs && !listEntriesRecursively(sPath, false, false, vSubs)) {
@@ -120,12 +123,14 @@ bool _CDbItem::_moveToRecycleBin(const QString& sPath, QString* psTrashedPath)
     return true;
 }
 
-bool _CDbItem::trashFile(const QString& sPath, bool bCleanRefs)
+bool _CDbItem::trashFile(const QString& sGivenPath, bool bCleanRefs)
 {
-    if (!isFile(sPath)) {
-        qWarning() << "Cannot trash qsf file:" << sPath << "[Not found]";
+    if (!isFile(sGivenPath)) {
+        qWarning() << "Cannot trash qsf file:" << sGivenPath << "[Not found]";
         return false;
     }
+    // As stored: the ids, the index and the registries hold the paths so.
+    const QString sPath = storedPathOf(sGivenPath);
     _recordRemovedIndexPaths(sPath);
     if (bCleanRefs)
         _readTrashKeptIfNeeded(); // read against the bin as it was
@@ -140,12 +145,14 @@ bool _CDbItem::trashFile(const QString& sPath, bool bCleanRefs)
     return true;
 }
 
-bool _CDbItem::trashFolder(const QString& sPath, bool bCleanRefs)
+bool _CDbItem::trashFolder(const QString& sGivenPath, bool bCleanRefs)
 {
-    if (!isFolder(sPath)) {
-        qWarning() << "Failed to trash qsf folder:" << sPath << "[Not a qsf folder]";
+    if (!isFolder(sGivenPath)) {
+        qWarning() << "Failed to trash qsf folder:" << sGivenPath << "[Not a qsf folder]";
         return false;
     }
+    // As stored: the ids and the registries hold the branch's paths so.
+    const QString sPath = storedPathOf(sGivenPath);
     QStringList vSubs;
     if (bCleanRefs && !listEntriesRecursively(sPath, false, false, vSubs)) {
         qWarning() << "Failed to trash qsf folder:" << sPath << "[Cancelled]";
@@ -163,19 +170,22 @@ bool _CDbItem::trashFolder(const QString& sPath, bool bCleanRefs)
     }
     if (bCleanRefs) {
         _takeItemRefs(vIds, true);
+        // The outside copies are let go first, under the paths they were registered with:
+        // none follows the branch into the bin.
         for (const QString& s : vSubs + QStringList(sPath))
             m_xExternOpens.deleteFolder(s);
         // The ids go into the bin with their items: no new item takes them, and the item
-        // comes back with them.
-        itemIds().changeRoot(_CLocalFile::ensureTrailingSlash(sPath),
-                             _CLocalFile::ensureTrailingSlash(sTrashed));
+        // comes back with them. (A trash without the clean-up leaves them where they were.)
+        rerootItemFolder(sPath, sTrashed);
     }
     qDebug() << "trashQsfFolder:" << sPath << "[OK]";
     return true;
 }
 
-bool _CDbItem::undeleteEntry(const QString& sPath, QString* psNewName)
+bool _CDbItem::undeleteEntry(const QString& sGivenPath, QString* psNewName)
 {
+    // As stored: the ids kept in the bin hold the branch's paths so.
+    const QString sPath = storedPathOf(sGivenPath);
     qsf5_entry* h = getEntry(sPath).storageHandle();
     auto fnGetAttr = QSF_FN(get_attr);
     if (!h || !fnGetAttr || !(quint64(fnGetAttr(h)) & _CDbLayout::nTrashedBit))
@@ -202,11 +212,9 @@ bool _CDbItem::undeleteEntry(const QString& sPath, QString* psNewName)
     if (qsf5_entry* hNew = getEntry(sRestored).storageHandle())
         if (auto fnSetAttr = QSF_FN(set_attr))
             fnSetAttr(hNew, nAttr & ~_CDbLayout::nTrashedBit);
-    // What trashing kept comes back: the ids first (the kept entries name the items by
-    // them), then the entries.
+    // What trashing kept comes back: the ids first (the rename has re-rooted them; the kept
+    // entries name the items by them), then the entries.
     if (bFolder) {
-        itemIds().changeRoot(_CLocalFile::ensureTrailingSlash(sTrim),
-                             _CLocalFile::ensureTrailingSlash(sRestored));
         _restoreKeptBelow(_CLocalFile::ensureTrailingSlash(sRestored));
     } else {
         _restoreKeptOfFile(_CLocalFile::ensureTrailingSlash(sParent), _CLocalFile::leafOf(sTrim), sNewName);
@@ -229,40 +237,42 @@ bool _CDbItem::setName(const QString& sPath, const QString& sNewName, int& nErr)
     auto fn = QSF_FN(set_name);
     if (!fn)
         return false;
-    const QByteArray xPath = encodeQsfPath(sPath);
-    const QByteArray xName = encodeQsfPath(sNewName);
-    if (!fn(m_hStg, xPath.constData(), xName.constData(), &nErr))
-        return false;
-    const QString sOld = bFolder ? _CLocalFile::ensureTrailingSlash(sPath) : sPath;
-    const QString sNew = _CLocalFile::concatenate(_CLocalFile::parentOf(sPath), sNewName);
+    // The paths as stored, which the ids and the registries hold, whatever case the
+    // caller gave.
+    const QString sStored = storedPathOf(sPath);
     // The mark sits on the entry's name: a folder's trailing "/" must not hide it.
     const bool bOldMarked = isTrashedName(_CLocalFile::eliminateTrailingSlashes(sPath));
     const bool bNewMarked = isTrashedName(sNewName);
+    // A renamed file's words leave the index entry of its old name (with the next commit),
+    // recorded while it still has that name; the new name is indexed.
+    const bool bFileRenamed = bFile && !bOldMarked && !bNewMarked;
+    if (bFileRenamed)
+        _recordRemovedIndexPaths(sStored);
+    const QByteArray xPath = encodeQsfPath(sPath);
+    const QByteArray xName = encodeQsfPath(sNewName);
+    if (!fn(m_hStg, xPath.constData(), xName.constData(), &nErr)) {
+        if (bFileRenamed)
+            (void)pushToAutoIndex(sStored); // still there: indexed again after its removal
+        return false;
+    }
+    const QString sOld = bFolder ? _CLocalFile::ensureTrailingSlash(sStored) : sStored;
+    const QString sNew = _CLocalFile::concatenate(_CLocalFile::parentOf(sStored), sNewName);
     if (bOldMarked && bNewMarked) {
         qDebug() << "_CDbItem::setName() for qsf folder:" << _CNamedVar<QString>("sEntrySrc", sOld)
                  << _CNamedVar<QString>("sNewName", sNewName) << "[indexSkipped]";
-    } else if (bOldMarked) {
-        // Back from the recycle bin: the item and everything below it are indexed again.
-        if (bFolder) {
-            pushToAutoIndex(_CLocalFile::ensureTrailingSlash(sNew));
-            QStringList vBelow;
-            (void)listEntriesRecursively(sNew, true, false, vBelow);
-            pushToAutoIndex(vBelow);
-        } else {
-            pushToAutoIndex(sNew);
-        }
     } else if (bNewMarked) {
+        // Into the recycle bin: trashFolder decides whether the ids go along (the clean-up).
         pushToAutoIndex(sOld);
+    } else if (bFolder) {
+        // A renamed item folder lives at another path, back from the recycle bin too: what
+        // points to it follows, and what came back from the bin is indexed again.
+        rerootItemFolder(sOld, sNew);
+    } else if (bOldMarked) {
+        pushToAutoIndex(sNew); // a file back from the recycle bin
     } else if (bFile) {
         pushToAutoIndex(sOld);
         pushToAutoIndex(sNew);
         m_xExternOpens.renameFile(sOld, sNew);
-    } else {
-        // A renamed item folder lives at another path: what points to it follows.
-        if (bFolder)
-            rerootItemFolder(sOld, sNew);
-        qDebug() << "_CDbItem::setName(); Trash qsf folder:" << _CNamedVar<QString>("sEntrySrc", sOld)
-                 << _CNamedVar<QString>("sNewName", sNewName) << "[indexSkipped]";
     }
     return true;
 }
@@ -275,35 +285,43 @@ _CDbEntry _CDbItem::moveEntry(const QString& sPath, const QString& sDstFolder, i
         return nullptr;
     }
     const bool bFolder = isFolder(sPath);
-    const bool bLegacy = g_xOpt.m_bIndexUseLegacyIndexPath;
     QString sOldLocation;
     if (bFolder)
         sOldLocation = getLocationText(sPath, QStringLiteral("/"));
+    // Both ends as stored, which the ids and the registries hold, whatever case the caller
+    // gave.
+    const QString sFrom = storedPathOf(sPath);
+    const QString sTo = storedPathOf(sDstFolder);
+    const bool bOtherFolder = !_CLocalFile::isEquivalent(_CLocalFile::dirOf(sFrom, true), sTo);
+    // A file that goes to another item leaves the index entry of the one it was in (its
+    // words there go with the next commit) and is indexed with the one it joins, out of
+    // the recycle bin too. Recorded while it is still there to be found.
+    const bool bFileElsewhere = !bFolder && bOtherFolder && isFile(sFrom);
+    if (bFileElsewhere)
+        _recordRemovedIndexPaths(sFrom);
     auto fn = QSF_FN(move_entry);
     const QByteArray xSrc = encodeQsfPath(sPath);
     const QByteArray xDst = encodeQsfPath(sDstFolder);
     const _CDbEntry h(fn ? fn(m_hStg, xSrc.constData(), xDst.constData(), nPos) : nullptr);
     if (!h) {
         qCritical() << "Failed to move qsf entry:" << sPath;
+        if (bFileElsewhere)
+            (void)pushToAutoIndex(sFrom); // still there: indexed again after its removal
         return nullptr;
     }
-    if (_CLocalFile::isEquivalent(_CLocalFile::dirOf(sPath, true), sDstFolder))
+    if (!bOtherFolder)
         return h;
-    const QString sNew = _CLocalFile::concatenate(sDstFolder, getName(h));
+    const QString sNew = _CLocalFile::concatenate(sTo, getName(h));
     if (bFolder) {
         // Whoever moved it, what points to the item follows it here.
-        rerootItemFolder(sPath, sNew);
+        rerootItemFolder(sFrom, sNew);
         qDebug() << "moveFolder:" << sOldLocation << "-->" << getLocationText(sNew, QStringLiteral("/"))
                  << "[OK]";
     } else {
-        // Its outside copy and its place in the queue follow the file.
-        m_xExternOpens.renameFile(sPath, sNew);
-        if (m_vAutoIndex.remove(sPath))
-            (void)pushToAutoIndex(sNew);
-        if (bLegacy) {
-            pushToAutoIndex(sPath);
-            pushToAutoIndex(sNew);
-        }
+        // Its outside copy follows the file, and it is indexed where it now lies.
+        m_xExternOpens.renameFile(sFrom, sNew);
+        m_vAutoIndex.remove(sFrom);
+        (void)pushToAutoIndex(sNew);
         qDebug() << "moveFile:" << _CLocalFile::leafOf(sPath) << "-->"
                  << getLocationText(sDstFolder, QStringLiteral("/")) << "[OK]";
     }

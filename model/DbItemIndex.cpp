@@ -850,26 +850,33 @@ void _CDbItem::_indexWholeDb(bool bByTime, bool bRebuild)
     const bool bWasBySecond = std::exchange(m_bWalkBySecond, bByTime);
     const QSet<QString> vQueued = m_vAutoIndex;
     m_vAutoIndexAgain.clear();
-    const bool bWhole = indexQsfChildren(_CDbLayout::sDataRoot, xProgress.indicator());
+    bool bWhole = indexQsfChildren(_CDbLayout::sDataRoot, xProgress.indicator());
     m_bWalkBySecond = bWasBySecond;
-    // A whole walk that takes an entry changed within the second of its last indexing has
-    // indexed what was queued before it, unless it changed again meanwhile.
-    if (bWhole && (bByTime || bRebuild)) {
-        QSet<QString> vDone = vQueued;
+    // A walk that takes an entry changed within the second of its last indexing has taken
+    // what was queued before it, unless it changed again meanwhile; after any other walk
+    // the queue is indexed as queued (a change within that second has a time the walk
+    // passes over). What a commit among the walk's events queued behind it is indexed
+    // now, and again after the step below.
+    QSet<QString> vDone;
+    if (bByTime || bRebuild) {
+        vDone = vQueued;
         vDone.subtract(m_vAutoIndexAgain);
-        m_vAutoIndex.subtract(vDone);
     }
-    m_vAutoIndexAgain.clear();
+    bWhole = bWhole && _indexQueueRounds(vDone, xProgress.indicator());
     (void)xProgress.step(QStringLiteral("Commit changes to index file"), false);
+    bWhole = bWhole && _indexQueueRounds(vDone, xProgress.indicator());
+    if (bWhole)
+        m_vAutoIndex.subtract(vDone);
     // Every entry visited: the index reflects the database. A cancelled walk leaves it
     // outdated for this open (the user is asked before a search) and for the next, which
     // walks again.
-    const bool bSaved = _saveIndexAfterIds(nIdsBefore, bWhole, bWhole ? _TMark::Complete : _TMark::Partial);
+    const bool bSaved =
+        _saveIndexAfterIds(nIdsBefore, bWhole, bWhole ? _TMark::Complete : _TMark::Partial, &vDone);
     m_bIndexChecked = true;
     m_bIndexBehind = !(bSaved && bWhole);
 }
 
-bool _CDbItem::_saveIndexAfterIds(int nIdsBefore, bool bWhole, _TMark eMark)
+bool _CDbItem::_saveIndexAfterIds(int nIdsBefore, bool bWhole, _TMark eMark, const QSet<QString>* pIndexed)
 {
     if (itemIds().count() > nIdsBefore) {
         // The index names the new ids: they must be in the database before it is saved, or
@@ -883,20 +890,37 @@ bool _CDbItem::_saveIndexAfterIds(int nIdsBefore, bool bWhole, _TMark eMark)
             return false;
         }
     }
-    // The mark goes with the words it vouches for, after the commit of the ids they name.
+    // The mark goes with the words it vouches for, after the commit of the ids they name. A
+    // commit among the events since the queue was last taken (the ids' commit included)
+    // may have queued what the index does not hold yet: then it vouches for no commit.
+    bool bAsAsked = true;
+    if (eMark == _TMark::Complete && pIndexed && !_queueHeldIn(*pIndexed)) {
+        eMark = bWhole ? _TMark::Partial : _TMark::None;
+        bAsAsked = false;
+    }
     if (eMark != _TMark::None)
         _markIndex(eMark == _TMark::Complete);
     if (_saveIndexKeepingMark(bWhole))
-        return true;
+        return bAsAsked;
     _noteIndexSaveFailed(m_xIndexDb.getErrMsg());
     return false;
+}
+
+bool _CDbItem::_queueHeldIn(const QSet<QString>& vIndexed) const
+{
+    if (!m_vAutoIndexAgain.isEmpty())
+        return false;
+    return std::all_of(m_vAutoIndex.cbegin(), m_vAutoIndex.cend(),
+                       [&](const QString& s) { return vIndexed.contains(s); });
 }
 
 // ---- the re-indexing queue ----
 
 bool _CDbItem::pushToAutoIndex(const QString& sPath)
 {
-    if (sPath.isEmpty() || isInRecycleBin(sPath))
+    // Only entries below the data root are indexed: a path from outside input (a received
+    // database's record) may name the database's own files or lead elsewhere.
+    if (!isBelowDataRoot(sPath) || isInRecycleBin(sPath))
         return false;
     // Without the indexer library no index can take the paths: queued, they would only
     // pile up and be walked at every commit. A later full update finds what changed.
@@ -909,8 +933,11 @@ bool _CDbItem::pushToAutoIndex(const QString& sPath)
             m_vAutoIndexAgain.insert(sPath);
         return false;
     }
-    const QString sFolder = _CLocalFile::dirOf(sPath, true);
-    if (sFolder.isEmpty() || _CLocalFile::isEquivalent(sFolder, _CDbLayout::sDataRoot))
+    // A file of the data root itself is the database's own (its ids, its record), no item's.
+    QStringRef sRest = sPath.midRef(_CDbLayout::sDataRoot.size());
+    while (sRest.startsWith(QLatin1Char('/')))
+        sRest = sRest.mid(1);
+    if (!sRest.contains(QLatin1Char('/')))
         return false;
     m_vAutoIndex.insert(sPath);
     return true;
@@ -958,21 +985,34 @@ void _CDbItem::updateIndexes()
     // not committed yet wait for their commit.
     if (eCatchUp == _TIndexCatchUp::Listed) {
         const _CIndexCommitRecord& xRecord = indexCommitRecord();
-        m_vAutoIndex.unite(xRecord.m_vIndex);
+        for (const QString& s : xRecord.m_vIndex)
+            (void)pushToAutoIndex(s);
         _discardIndexPaths(xRecord.m_vUnindex, true);
     }
     if (!hasUncommittedChanges())
         _discardRemovedIndexPaths(true);
     const int nIdsBefore = itemIds().count();
-    bool bCancelled = false;
+    QSet<QString> vDone; // indexed, and not changed since
+    bool bCancelled = !_indexQueueRounds(vDone, xProgress.indicator());
+    (void)xProgress.step(QStringLiteral("Commit changes to index data file"), false);
+    bCancelled = bCancelled || !_indexQueueRounds(vDone, xProgress.indicator());
+    const bool bComplete = bMark && !bCancelled;
+    if (_saveIndexAfterIds(nIdsBefore, false, bComplete ? _TMark::Complete : _TMark::None, &vDone) &&
+        bComplete)
+        m_bIndexBehind = false;
+    if (!bCancelled)
+        m_vAutoIndex.subtract(vDone);
+}
+
+bool _CDbItem::_indexQueueRounds(QSet<QString>& vDone, _CProgressIndicator* pProgress)
+{
     // The walk lets events run, and a commit among them may queue more paths, or change an
     // entry again after the walk indexed it: those take a further round, so that nothing
     // leaves the queue unindexed. The rounds are bounded; what a last round leaves stays
     // queued for the next update.
     constexpr int kMaxRounds = 8;
-    QSet<QString> vDone; // indexed, and not changed since
     m_vAutoIndexAgain.clear();
-    for (int nRound = 0; nRound < kMaxRounds && !bCancelled; ++nRound) {
+    for (int nRound = 0; nRound < kMaxRounds; ++nRound) {
         QSet<QString> vRound = m_vAutoIndex;
         vRound.subtract(vDone);
         if (vRound.isEmpty())
@@ -987,24 +1027,16 @@ void _CDbItem::updateIndexes()
             const QString sName = bFile ? _CLocalFile::leafOf(sPath) : QString();
             if (!isFolder(sItem))
                 continue;
-            if (!_indexOutdatedEntry(sItem, sName, xProgress.indicator(), true)) {
-                bCancelled = true;
-                break;
+            if (!_indexOutdatedEntry(sItem, sName, pProgress, true)) {
+                m_vAutoIndexAgain.clear();
+                return false;
             }
         }
-        if (bCancelled)
-            break;
         vDone.unite(vRound);
         vDone.subtract(m_vAutoIndexAgain);
         m_vAutoIndexAgain.clear();
     }
-    m_vAutoIndexAgain.clear();
-    (void)xProgress.step(QStringLiteral("Commit changes to index data file"), false);
-    const bool bComplete = bMark && !bCancelled;
-    if (_saveIndexAfterIds(nIdsBefore, false, bComplete ? _TMark::Complete : _TMark::None) && bComplete)
-        m_bIndexBehind = false;
-    if (!bCancelled)
-        m_vAutoIndex.subtract(vDone);
+    return true;
 }
 
 // ---- moved item folders ----
@@ -1012,24 +1044,23 @@ void _CDbItem::updateIndexes()
 void _CDbItem::_followMoveInIndex(const QString& sOld, const QString& sNew)
 {
     // What waits to be indexed is indexed where it now lies.
-    auto fnReroot = [&](QSet<QString>& v) {
-        QSet<QString> vOut;
-        for (const QString& s : qAsConst(v)) {
-            const QString sMoved = _CLocalFile::changeRoot(s, sOld, sNew);
-            vOut.insert(sMoved.isEmpty() ? s : sMoved);
-        }
-        v.swap(vOut);
-    };
-    fnReroot(m_vAutoIndex);
-    fnReroot(m_vAutoIndexAgain);
+    rerootPathSet(m_vAutoIndex, sOld, sNew);
+    rerootPathSet(m_vAutoIndexAgain, sOld, sNew);
     (void)indexCommitRecord();
     m_xCommitRecord.rerootPaths(sOld, sNew);
-    if (!g_xOpt.m_bIndexUseLegacyIndexPath)
-        return; // id-form paths name the item wherever it is
-    // Location-form paths name the place: the old ones go, the new ones are indexed.
+    // Id-form paths name the item wherever it is; but the words of a branch put into the
+    // recycle bin went, so what comes out of it is indexed again.
+    const bool bOutOfBin = isInRecycleBin(sOld) && !isInRecycleBin(sNew);
+    const bool bLocationForm = g_xOpt.m_bIndexUseLegacyIndexPath;
+    if (!bOutOfBin && !bLocationForm)
+        return;
     QStringList vBelow;
     (void)listEntriesRecursively(sNew, true, false, vBelow);
     vBelow.prepend(sNew);
+    pushToAutoIndex(vBelow);
+    if (!bLocationForm)
+        return;
+    // Location-form paths name the place: the old ones go, the new ones are indexed.
     for (const QString& s : qAsConst(vBelow)) {
         const QString sWas = _CLocalFile::changeRoot(s, sNew, sOld);
         if (sWas.isEmpty())
@@ -1039,7 +1070,6 @@ void _CDbItem::_followMoveInIndex(const QString& sOld, const QString& sNew)
         else
             m_vUnindexPending.insert(locationForm(_CLocalFile::dirOf(sWas, true), _CLocalFile::leafOf(sWas)));
     }
-    pushToAutoIndex(vBelow);
 }
 
 // ---- removed entries ----
@@ -1175,8 +1205,13 @@ const _CIndexCommitRecord& _CDbItem::indexCommitRecord() const
     if (!m_bCommitRecordRead) {
         m_bCommitRecordRead = true;
         const QString& sPath = _CIndexCommitRecord::storagePath();
-        if (isFile(sPath))
+        // A received file may hold anything there: one larger than a record grows is not
+        // read (the database then counts as one without a record).
+        if (isFile(sPath) && getFileSize(sPath) <= _CIndexCommitRecord::kMaxBytes)
             m_xCommitRecord = _CIndexCommitRecord::parse(loadText(sPath, QString()));
+        else if (isFile(sPath))
+            qWarning() << "The index record is too large to be read:" << m_sDbFilePath
+                       << _CNamedVar<qint64>("nBytes", getFileSize(sPath));
     }
     return m_xCommitRecord;
 }

@@ -153,6 +153,32 @@ _CDbEntry _CDbItem::getSubFolder(_CDbEntry hParent, const QString& sName, const 
     return _CDbEntry(fn(m_hStg, hParent.storageHandle(), encodeQsfPath(sName).constData()));
 }
 
+QString _CDbItem::storedPathOf(const QString& sPath) const
+{
+    if (sPath.contains(QLatin1Char('\\')))
+        return sPath;
+    const bool bFolder = isFolder(sPath);
+    const QStringList vNames = sPath.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString sOut = QStringLiteral("/");
+    _CDbEntry hFolder = getFolder(sOut);
+    for (int i = 0; i < vNames.size(); ++i) {
+        const QString& sName = vNames.at(i);
+        if (sName == QLatin1String(".") || sName == QLatin1String(".."))
+            return sPath;
+        const QString sNext = sOut + sName;
+        const _CDbEntry h =
+            i + 1 == vNames.size() && !bFolder ? getFile(sNext, false) : getSubFolder(hFolder, sName, sNext);
+        const QString sStored = getName(h);
+        if (sStored.isEmpty())
+            return sPath;
+        sOut += sStored;
+        if (i + 1 < vNames.size() || bFolder)
+            sOut += QLatin1Char('/');
+        hFolder = h;
+    }
+    return sOut;
+}
+
 void _CDbItem::listEntries(const QString& sFolder, std::vector<_CQsfEntryEx>& vEntries,
                            bool bInclTrashed) const
 {

@@ -39,6 +39,19 @@ bool isInRecycleBin(const QString& sPath)
     return false;
 }
 
+bool isBelowDataRoot(const QString& sPath)
+{
+    const QString& sRoot = _CDbLayout::sDataRoot;
+    // The library reads names in any case.
+    if (sPath.size() <= sRoot.size() || !sPath.startsWith(sRoot, Qt::CaseInsensitive) ||
+        sPath.contains(QLatin1Char('\\')))
+        return false;
+    for (const QStringRef& s : sPath.midRef(sRoot.size()).split(QLatin1Char('/')))
+        if (s == QLatin1String(".") || s == QLatin1String(".."))
+            return false;
+    return true;
+}
+
 QString base36LsdFirst(quint32 nValue)
 {
     static const char digits[] = "0123456789abcdefghijklmnopqrstuvwxyz";

@@ -23,5 +23,10 @@ bool isTrashedName(const QString& sName);
 // Some entry on the storage path is trashed: one of its names is a trashed name, so the
 // path lies in the recycle bin (at or below a trashed entry).
 bool isInRecycleBin(const QString& sPath);
+// The storage path names an entry below the data root as it is written: it begins with the
+// data root (in any case, as the library reads names), names something after it, and holds
+// no "." or ".." segment nor a backslash (which the library would read as a way to
+// somewhere else).
+bool isBelowDataRoot(const QString& sPath);
 // The value written in base 36 (0-9, a-z), least significant digit first; 0 gives "0".
 QString base36LsdFirst(quint32 nValue);

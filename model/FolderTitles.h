@@ -31,5 +31,6 @@ private:
     const _CTitle& titleOf(const QString& sPath);
 
     const _CDbItem& m_xDb;
+    // Cache: docs/caches.md, folder titles of a listing.
     QHash<QString, _CTitle> m_mTitles;
 };

@@ -17,6 +17,28 @@ bool fitsLine(const QString& s)
     return !s.contains(QLatin1Char('\t')) && !s.contains(QLatin1Char('\r')) && !s.contains(QLatin1Char('\n'));
 }
 
+// An id as newId makes them: 32 hex digits (it also stands in the index's mark, whose fields
+// are separated by blanks).
+bool isRecordId(const QString& s)
+{
+    return s.size() == 32 && std::all_of(s.cbegin(), s.cend(), [](QChar c) {
+               const ushort u = c.unicode();
+               return (u >= '0' && u <= '9') || (u >= 'a' && u <= 'f') || (u >= 'A' && u <= 'F');
+           });
+}
+
+// At most how many bytes the lines of the paths take in the record's UTF-8 text.
+qint64 listBytes(const QSet<QString>& v)
+{
+    qint64 n = 0;
+    for (const QString& s : v)
+        n += 3 * qint64(s.size()) + 10; // a UTF-16 unit takes at most three bytes; the key, tab, CR LF
+    return n;
+}
+
+// What a record takes besides its lists, at most: the ids, the earlier commits, "whole".
+constexpr qint64 kListlessBytes = 64 * 1024;
+
 QStringList sorted(const QSet<QString>& v)
 {
     QStringList vOut(v.cbegin(), v.cend());
@@ -76,8 +98,9 @@ _CIndexCommitRecord _CIndexCommitRecord::parse(const QString& sText)
         else if (sKey == QLatin1String("commit"))
             x.m_sCommit = sValue;
         else if (sKey == QLatin1String("since"))
-            x.m_sSince = sValue;
-        else if (sKey == QLatin1String("earlier") && !sValue.isEmpty())
+            x.m_sSince = isRecordId(sValue) ? sValue : QString();
+        else if (sKey == QLatin1String("earlier") && isRecordId(sValue) &&
+                 x.m_vEarlier.size() < kEarlierCommits)
             x.m_vEarlier << sValue;
         else if (sKey == QLatin1String("whole"))
             x.m_bWhole = sValue == QLatin1String("1");
@@ -87,8 +110,10 @@ _CIndexCommitRecord _CIndexCommitRecord::parse(const QString& sText)
             x.m_vUnindex.insert(sValue);
     }
     // A record without its ids is no record: nothing of it can be relied on.
-    if (x.m_sDatabase.isEmpty() || x.m_sCommit.isEmpty())
+    if (!isRecordId(x.m_sDatabase) || !isRecordId(x.m_sCommit))
         return _CIndexCommitRecord();
+    // No commit of this program lists more: what else changed is not known.
+    x.m_bWhole = x.m_bWhole || x.m_vIndex.size() + x.m_vUnindex.size() > kMaxPaths;
     if (x.m_bWhole) {
         x.m_vIndex.clear();
         x.m_vUnindex.clear();
@@ -122,7 +147,8 @@ _CIndexCommitRecord _CIndexCommitRecord::next(bool bIndexHere, const QSet<QStrin
         x.m_vUnindex.unite(vUnindex);
         const bool bFits = std::all_of(x.m_vIndex.cbegin(), x.m_vIndex.cend(), fitsLine) &&
                            std::all_of(x.m_vUnindex.cbegin(), x.m_vUnindex.cend(), fitsLine);
-        x.m_bWhole = !bFits || x.m_vIndex.size() + x.m_vUnindex.size() > kMaxPaths;
+        x.m_bWhole = !bFits || x.m_vIndex.size() + x.m_vUnindex.size() > kMaxPaths ||
+                     listBytes(x.m_vIndex) + listBytes(x.m_vUnindex) > kMaxBytes - kListlessBytes;
     }
     if (x.m_bWhole) {
         x.m_vIndex.clear();
@@ -134,12 +160,17 @@ _CIndexCommitRecord _CIndexCommitRecord::next(bool bIndexHere, const QSet<QStrin
 
 void _CIndexCommitRecord::rerootPaths(const QString& sOldFolder, const QString& sNewFolder)
 {
+    rerootPathSet(m_vIndex, sOldFolder, sNewFolder);
+}
+
+void rerootPathSet(QSet<QString>& vPaths, const QString& sOldFolder, const QString& sNewFolder)
+{
     QSet<QString> v;
-    for (const QString& s : qAsConst(m_vIndex)) {
+    for (const QString& s : qAsConst(vPaths)) {
         const QString sMoved = _CLocalFile::changeRoot(s, sOldFolder, sNewFolder);
         v.insert(sMoved.isEmpty() ? s : sMoved);
     }
-    m_vIndex.swap(v);
+    vPaths.swap(v);
 }
 
 QString _CIndexCommitRecord::newId()

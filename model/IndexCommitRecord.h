@@ -19,6 +19,9 @@ public:
     static constexpr int kMaxPaths = 4096;
     // The ids of this many commits before this one are kept.
     static constexpr int kEarlierCommits = 64;
+    // A record's text never grows beyond this many bytes (the lists give way to "whole"
+    // first); a larger file is no record of this program and is not read.
+    static constexpr qint64 kMaxBytes = 4 << 20;
 
     QString m_sDatabase;      // the database's own id, made at its first recorded commit
     QString m_sCommit;        // this commit's id; empty: no record (an older program's file)
@@ -39,7 +42,9 @@ public:
     // Nothing for the index changed since m_sSince.
     bool listsNothing() const { return !m_bWhole && m_vIndex.isEmpty() && m_vUnindex.isEmpty(); }
     // UTF-8 text lines "<key>\t<value>", CR LF between them; unknown keys are skipped when
-    // read, so that a later program may add some.
+    // read, so that a later program may add some. The text read is outside input (a
+    // database received from elsewhere): ids that are not this program's kind make no
+    // record, and lists longer than a commit writes count as "whole".
     QString serialize() const;
     static _CIndexCommitRecord parse(const QString& sText);
 
@@ -57,8 +62,13 @@ public:
     static QString newId();
 };
 
+// The paths of the set that lie at or below the folder sOldFolder lie below sNewFolder now;
+// the others stay as they are.
+void rerootPathSet(QSet<QString>& vPaths, const QString& sOldFolder, const QString& sNewFolder);
+
 // The index's side: what it records of the database it was brought up to date with (one
 // entry of the index file's own record, idx_meta "reflects").
+// Cache: docs/caches.md, index mark.
 struct _CIndexMark
 {
     bool bPresent = false; // an index written by an older program, or a new one, has none

@@ -156,12 +156,13 @@ QString _CIndexEngine::parse(const QByteArray& vData, const QString& sDb, const 
     const bool bCache =
         g_xOpt.m_bParserCacheParsedDocuments && !g_xOpt.m_vExtsParseAsText.contains(sExt.toLower());
     QString sKey;
+    QByteArray xPrint;
     if (bCache) {
         sKey = keyOf(sDb, sSrc, tMod, true);
         if (!sKey.isEmpty()) {
-            auto it = m_mParsedTexts.constFind(sKey);
-            if (it != m_mParsedTexts.cend())
-                return it.value();
+            xPrint = _CParsedTextCache::fingerprintOf(vData);
+            if (const QString* p = m_xParsedTexts.find(sKey, xPrint))
+                return *p;
         }
     }
     _CDocParserArgs xArgs;
@@ -178,7 +179,7 @@ QString _CIndexEngine::parse(const QByteArray& vData, const QString& sDb, const 
     if (x.m_nKind == _CDocParserAnswer::NoText)
         return QString();
     if (bCache && !x.m_sText.isEmpty() && !sKey.isEmpty()) {
-        m_mParsedTexts.insert(sKey, x.m_sText);
+        m_xParsedTexts.put(sKey, xPrint, x.m_sText);
         QDebug xLog = qDebug();
         xLog << "File cached:";
         if (!sInfo.isEmpty())
@@ -186,7 +187,7 @@ QString _CIndexEngine::parse(const QByteArray& vData, const QString& sDb, const 
         else
             xLog << sSrc;
         xLog << _CNamedVar<qint64>("tMod", qint64(tMod)) << _CNamedVar<int>("nTxtLen", x.m_sText.size())
-             << _CNamedVar<int>("nCacheSize", m_mParsedTexts.size()) << _CNamedVar<QString>("sID", sKey);
+             << _CNamedVar<int>("nCacheSize", m_xParsedTexts.count()) << _CNamedVar<QString>("sID", sKey);
     }
     return x.m_sText;
 }
@@ -271,22 +272,9 @@ int _CIndexEngine::docid(const QString& sDoc, bool bCreate)
 
 int _CIndexEngine::clearCache()
 {
-    const int n = m_mParsedTexts.size();
-    m_mParsedTexts.clear();
+    const int n = m_xParsedTexts.clear();
     qDebug() << "Parser cache cleared;" << _CNamedVar<int>("nCount", n);
     return n;
-}
-
-void _CIndexEngine::dropParsedTexts(const QString& sDb, const QString& sDoc)
-{
-    const int nDb = sDb.isEmpty() ? -1 : dbid(sDb, false);
-    const int nDoc = docid(sDoc, false);
-    if (nDoc < 0 || (nDb < 0 && !sDb.isEmpty()))
-        return;
-    const QString sPrefix = QStringLiteral("%1.%2.").arg(nDb).arg(nDoc);
-    for (auto it = m_mParsedTexts.lowerBound(sPrefix);
-         it != m_mParsedTexts.end() && it.key().startsWith(sPrefix);)
-        it = m_mParsedTexts.erase(it);
 }
 
 // ---- the indexer library ----

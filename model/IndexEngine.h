@@ -5,6 +5,7 @@
 
 #include "core/DeferCppObjDeletionList.h"
 #include "core/QLibraryEx.h"
+#include "model/ParsedTextCache.h"
 
 #include <QByteArray>
 #include <QMap>
@@ -60,8 +61,8 @@ public:
     // The engine owns what it loads.
     QLibraryEx* parserOf(const QString& sExt);
 
-    // The plain text of a document through the parser runner, cached per database, document
-    // and modification time when "Parser.CacheParsedDocuments" is on (never for the
+    // The plain text of a document through the parser runner, cached per database, document,
+    // modification time and bytes when "Parser.CacheParsedDocuments" is on (never for the
     // parse-as-text types, a tMod of 0 or an empty document path). Empty on failure
     // ("Failure running plugin:" logged) or when there is no text.
     QString parse(const QByteArray& vData, const QString& sDb, const QString& sSrc, const QString& sExt,
@@ -83,9 +84,9 @@ public:
     int docid(const QString& sDoc, bool bCreate);
     // Empties the parsed-text cache; the number of texts it held.
     int clearCache();
-    // Forgets the texts cached for a document of a database, whatever their times: its
-    // contents were written anew, maybe within the second of the time they are cached under.
-    void dropParsedTexts(const QString& sDb, const QString& sDoc);
+    // The parsed-text cache's bound in bytes (_CParsedTextCache::kDefaultBound until set).
+    void setParsedTextBound(qint64 nBytes) { m_xParsedTexts.setBound(nBytes); }
+    const _CParsedTextCache& parsedTexts() const { return m_xParsedTexts; }
 
     // ---- the indexer library's entry points ----
     void* open(const QString& sPath, bool bReadOnly) const;
@@ -152,10 +153,12 @@ private:
     _CDeferCppObjDeletionList<QLibraryEx> m_vLoaders; // owns every loader made here
     QMap<QString, QLibraryEx*> m_mParserLibs;         // extension or group -> loader (not owned)
     QLibraryEx* m_pIndexerLib = nullptr;              // null until init; owned by m_vLoaders
+    // Cache: docs/caches.md, parsed-text key numbers.
     QMap<QString, int> m_mDbIds;
     QMap<QString, int> m_mDocIds;
-    QMap<QString, QString> m_mParsedTexts; // cache key -> text
-    _TDocParserRunner m_fnRunner;          // empty: the built-in runner
+    // Cache: docs/caches.md, parsed texts.
+    _CParsedTextCache m_xParsedTexts; // by cache key
+    _TDocParserRunner m_fnRunner;     // empty: the built-in runner
 };
 
 // The program's one engine; init() is called by main at start-up.

@@ -19,6 +19,7 @@ struct _CIndexHitKey
 {
     qint64 m_nItem = 0;
     int m_nName = 0;
+    // Cache: docs/caches.md, hit key's place.
     int m_iPlace = -1;
 
     bool operator<(const _CIndexHitKey& x) const

@@ -34,6 +34,7 @@ public:
     {
         qint64 nId;
         QString sPath;
+        // Cache: docs/caches.md, item-id entry's bin flag.
         bool bInRecycleBin;
     };
 

@@ -57,6 +57,8 @@ _CReadsAfterOpen::~_CReadsAfterOpen() = default;
 void _CReadsAfterOpen::begin()
 {
     m_sDamagedFolder.clear();
+    m_nContainerDamage = 0;
+    m_bFreeSpaceChecked = false;
     m_bReadonlyForDamage = false;
     m_bChangedFileMet = false;
     m_bIndexReadAheadDone = false;
@@ -69,6 +71,8 @@ void _CReadsAfterOpen::begin()
     m_bLibraryTells = fnTell && fnTell(m_xDb.storageHandle(), &_CReadsAfterOpen::onUnreadableTable, this);
     if (!m_bLibraryTells)
         askForUnreadableTable();
+    else
+        checkFreeSpaceOnce();
 }
 
 void _CReadsAfterOpen::reset()
@@ -79,6 +83,7 @@ void _CReadsAfterOpen::reset()
             (void)fnTell(m_xDb.storageHandle(), nullptr, nullptr);
     m_bLibraryTells = false;
     m_sDamagedFolder.clear();
+    m_nContainerDamage = 0;
     m_bReadonlyForDamage = false;
     m_bChangedFileMet = false;
     // A table read in part was never read: nothing of it stays (it was never written).
@@ -201,15 +206,63 @@ bool _CReadsAfterOpen::mayWrite()
 {
     if (!m_bLibraryTells)
         askForUnreadableTable();
+    else
+        checkFreeSpaceOnce();
     return !m_xDb.isStorageReadonly();
 }
 
 // ---- damage met by the reads ----
 
-bool _CReadsAfterOpen::onUnreadableTable(const char* pszName, const char*, int64_t, void* pUser)
+bool _CReadsAfterOpen::onUnreadableTable(const char* pszName, const char* pszHint, int64_t, void* pUser)
 {
-    static_cast<_CReadsAfterOpen*>(pUser)->noteUnreadableFolder(QByteArray(pszName ? pszName : ""));
+    auto* pThis = static_cast<_CReadsAfterOpen*>(pUser);
+    const QByteArray xName(pszName ? pszName : "");
+    const QByteArray xHint(pszHint ? pszHint : "");
+    if (xName.isEmpty() && xHint == "free space")
+        pThis->noteContainerDamage(kFreeSpaceDamage);
+    else if (xName.isEmpty() && xHint == "outside data")
+        pThis->noteContainerDamage(kOutsideDataDamage);
+    else
+        pThis->noteUnreadableFolder(xName);
     return true;
+}
+
+void _CReadsAfterOpen::checkFreeSpaceOnce()
+{
+    using _TCheckFreeSpace = int (*)(qsf5_storage*);
+    qsf5_storage* hStg = m_xDb.storageHandle();
+    if (m_bFreeSpaceChecked || !hStg || m_xDb.isStorageReadonly())
+        return;
+    m_bFreeSpaceChecked = true;
+    // What it finds comes through the damage callback, as any damage does.
+    if (const auto fn = g_xQsfDll.resolveAs<_TCheckFreeSpace>("check_free_space"))
+        (void)fn(hStg);
+}
+
+void _CReadsAfterOpen::noteContainerDamage(int nKind)
+{
+    if ((m_nContainerDamage & nKind) == nKind || m_bChangedFileMet)
+        return;
+    // Another program's bytes read as this file's tables may look like any damage.
+    if (noteChangedFileIfSo())
+        return;
+    m_nContainerDamage |= nKind;
+    holdForDamage();
+    qCritical() << "OpenDB:" << m_xDb.dbFilePath() << "[Damaged];"
+                << (nKind == kFreeSpaceDamage ? "the free space the file lists is in use or outside its data"
+                                              : "an entry claims space outside the data")
+                << "; opened read-only";
+    if (m_fnFound)
+        m_fnFound();
+}
+
+void _CReadsAfterOpen::holdForDamage()
+{
+    // Whatever the damaged part holds would be lost to what the database then wrote: it is
+    // only read from now on (copies and backups elsewhere still work).
+    if (!m_xDb.isStorageReadonly())
+        m_bReadonlyForDamage = true;
+    m_xDb.m_bOpenedReadonly = true;
 }
 
 void _CReadsAfterOpen::noteUnreadableFolder(const QByteArray& xFolder)
@@ -221,10 +274,7 @@ void _CReadsAfterOpen::noteUnreadableFolder(const QByteArray& xFolder)
     if (noteChangedFileIfSo())
         return;
     m_sDamagedFolder = folderPathOf(xFolder);
-    // Whatever the unreadable table lists would be lost to what the database then wrote:
-    // it is only read from now on (copies and backups elsewhere still work).
-    m_bReadonlyForDamage = !m_xDb.isStorageReadonly();
-    m_xDb.m_bOpenedReadonly = true;
+    holdForDamage();
     qCritical() << "OpenDB:" << m_xDb.dbFilePath()
                 << "[Damaged]; Unreadable folder table:" << m_sDamagedFolder << "; opened read-only";
     if (m_fnFound)
@@ -253,12 +303,24 @@ bool _CReadsAfterOpen::hides(const QString& sPath) const
     return !m_sDamagedFolder.isEmpty() && !sPath.isEmpty() && _CLocalFile::contains(m_sDamagedFolder, sPath);
 }
 
-void _CReadsAfterOpen::leaveDamagedFile()
+bool _CReadsAfterOpen::leaveDamagedFile()
 {
+    using _TDropFreeSpace = int (*)(qsf5_storage*);
+    if (!canGoOnInACopy())
+        return false;
+    // No space the damaged table lists is handed out in the copy: it stays unused there.
+    if (m_nContainerDamage & kFreeSpaceDamage) {
+        const auto fn = g_xQsfDll.resolveAs<_TDropFreeSpace>("drop_free_space");
+        qsf5_storage* hStg = m_xDb.storageHandle();
+        if (!fn || !hStg || fn(hStg) != 0)
+            return false;
+        m_nContainerDamage &= ~kFreeSpaceDamage;
+    }
     if (m_bReadonlyForDamage)
         m_xDb.m_bOpenedReadonly = false;
     m_bReadonlyForDamage = false;
     m_bChangedFileMet = false;
+    return true;
 }
 
 void _CReadsAfterOpen::askForUnreadableTable()

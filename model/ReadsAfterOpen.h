@@ -74,11 +74,23 @@ public:
     // ---- damage met by the reads ----
     // Called, from the event loop's point of view at once (in the middle of the read that
     // met it: the observer must not show a box from within the call), when a read finds a
-    // folder table that cannot be read or finds that another program wrote over the file.
+    // folder table that cannot be read or damage of the container, or finds that another
+    // program wrote over the file.
     void setFoundObserver(std::function<void()> fn) { m_fnFound = std::move(fn); }
     // The storage path of the first folder found whose table cannot be read ("/" for the
     // root); empty for a database where none was met.
     const QString& damagedFolder() const { return m_sDamagedFolder; }
+    // Damage of the container itself, as the library tells it: its table of free space lists
+    // space that data holds (or space outside the data, or twice), or an entry claims space
+    // outside the data. Either way nothing more may be stored into the file.
+    enum : int { kFreeSpaceDamage = 1, kOutsideDataDamage = 2 };
+    int containerDamage() const { return m_nContainerDamage; }
+    // A folder table or the container was found damaged.
+    bool isDamageFound() const { return !m_sDamagedFolder.isEmpty() || m_nContainerDamage != 0; }
+    // The changes may go on in a copy of the file: what the copy would carry of the damage
+    // does not stop its commits (an entry claiming space outside the data would: the next
+    // stores at the data end could land in that space).
+    bool canGoOnInACopy() const { return (m_nContainerDamage & kOutsideDataDamage) == 0; }
     // The database was writable when the damage was found: what was changed since the open
     // is still in memory, and may go into a copy of the file (saveAsNewFile).
     bool isReadonlyForDamage() const { return m_bReadonlyForDamage; }
@@ -91,8 +103,9 @@ public:
     // what this process opened, so that the failure must not be called damage.
     bool noteChangedFileIfSo();
     // The database goes on in a copy of its file (saveAsNewFile): the copy may be written;
-    // the damage it carries stays known.
-    void leaveDamagedFile();
+    // the damage it carries stays known. The library lets go of a damaged free list first (no
+    // space it lists is used in the copy): false, with nothing changed, when it cannot.
+    bool leaveDamagedFile();
     // Every folder table the tree reaches is read now (an optimisation for size moves any
     // entry of the tree). False when one cannot be read (damagedFolder() names it).
     bool checkAllFolderTables();
@@ -128,9 +141,19 @@ public:
     void takeIndexOpenedWhileIdle();
 
 private:
-    // The library met a table it cannot read (the folder by its stored names).
+    // The library met a table it cannot read (the folder by its stored names), or damage of
+    // the container (an empty name; the hint "free space" or "outside data").
     static bool onUnreadableTable(const char* pszName, const char* pszHint, int64_t nAttr, void* pUser);
     void noteUnreadableFolder(const QByteArray& xFolder);
+    void noteContainerDamage(int nKind);
+    // The database is only read from now on, because of damage met (see noteUnreadableFolder).
+    void holdForDamage();
+    // Once per open of a writable database, at the open (and, should that have found no
+    // handle, before the first write): the library reads its stored free space and checks it
+    // against the entries read so far, and from then on against every table read, so that
+    // damage it shows is found at the open or where a table is read, never in the middle of a
+    // store.
+    void checkFreeSpaceOnce();
     // Without the library's telling (an older library): what it found so far, asked.
     void askForUnreadableTable();
     QString folderPathOf(const QByteArray& xFolder) const;
@@ -155,9 +178,15 @@ private:
     std::function<void()> m_fnWorkAhead;
 
     // The state below: each member says what it remembers and what drops it.
+    // Cache: docs/caches.md, reads after an open.
     // -- what the reads met --
     // The first folder whose table could not be read. Cleared by begin() and reset().
     QString m_sDamagedFolder;
+    // The kinds of container damage told (see containerDamage). Cleared by begin() and
+    // reset(); the free space's by leaveDamagedFile() (the copy has none of it).
+    int m_nContainerDamage = 0;
+    // The library's free space was checked before the first write. Cleared by begin().
+    bool m_bFreeSpaceChecked = false;
     // The database was writable when that was found (see isReadonlyForDamage). Cleared by
     // begin(), reset() and leaveDamagedFile().
     bool m_bReadonlyForDamage = false;

@@ -96,6 +96,7 @@ private:
 
     private:
         _CStgStreamOverQFile& m_xOwner;
+        // Cache: docs/caches.md, database file size.
         mutable qint64 m_nKnownSize = -1;
     };
 
@@ -108,6 +109,7 @@ private:
     int m_nOpenErrno = 0;
     bool m_bWatched = false;
     qint64 m_nBase = 0;
+    // Cache: docs/caches.md, file identity.
     _CFileIdentity m_xIdentity;
     _CFileIdentity::_TState m_nIdentityState = _CFileIdentity::Same;
     quint64 m_nCheckedTurn = 0; // the event-loop turn of the last passed comparison

@@ -17,6 +17,7 @@
 
 namespace item_panes {
 namespace {
+// Cache: docs/caches.md, file types and icons (these two).
 QHash<QString, QString>& fileTypes()
 {
     static QHash<QString, QString> s_m;

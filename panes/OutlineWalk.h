@@ -22,6 +22,7 @@ class QDbOutlineView;
 class QTreeWidgetItem;
 class _CWaitCursor;
 
+// Cache: docs/caches.md, outline walk.
 class _COutlineWalk
 {
 public:

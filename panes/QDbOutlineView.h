@@ -86,6 +86,7 @@ public:
         const QString& folderName() const { return m_sName; }
 
     private:
+        // Cache: docs/caches.md, outline row's name.
         QString m_sName;
         static quint64 s_nDeleted;
     };
@@ -365,12 +366,15 @@ private:
     _CDbItem* m_pDb; // not owned
     bool m_bInclTrashed;
     QStringList m_vIndicatedItems;
+    // Cache: docs/caches.md, expanded branches.
     _CExpandedBranches m_xExpandedBranches;
     _CSelectionByPath* m_pHeld = nullptr; // see _CHeldSelection
     // The walk running now, set by the walk for its life (what a walk knows of rows and
     // folders lives in the walk, and goes with it).
+    // Cache: docs/caches.md, outline walk.
     _COutlineWalk* m_pWalk = nullptr;
     // The status text's time of change, as last worked out (see timeText).
+    // Cache: docs/caches.md, outline status time.
     struct _CTimeText
     {
         bool bValid = false;

@@ -56,6 +56,7 @@ void decodeInto(QByteArray& sOut, const char* a, const char* b)
 
 // Tag and attribute names seen while reading one text. A document repeats a few names
 // many times: every node of a name shares one copy instead of allocating its own.
+// Cache: docs/caches.md, XML names of a parse.
 class _CNameCache
 {
 public:

@@ -65,6 +65,7 @@ public:
         void setResult(const _CQueryResult& x);
         void setSortTime(quint64 t);
         void setSortSize(qint64 n);
+        // Cache: docs/caches.md, pending result cells.
         mutable bool m_bPending = false;
         bool m_bFile = false; // the hit names a file (set with m_bPending)
         // The user data of columns 2 and 3 as sorting reads them (0 where none converts).
@@ -192,6 +193,7 @@ private:
     // entry the database does not hold leaves no row behind.
     void dropEmptyDbRow(const QString& sDbFile);
 
+    // Cache: docs/caches.md, listing (these two).
     struct _CListing;                // what one listing of a result set reads once
     _CListing* m_pListing = nullptr; // set while listOut lists a set
     // What the rows read in one round of events share (the titles of their folders), made by

@@ -51,6 +51,7 @@ private:
         }
     }
 
+    // Cache: docs/caches.md, listing.
     QTimeZone m_xZone;
     qint64 m_tFrom = 1, m_tTo = 0; // empty until the first look-up
     int m_nOffset = 0;

@@ -124,7 +124,7 @@ _CStream& operator>>(_CStream& stream, _CEntry& xEntry)
             xEntry.m_nFileSize >> xEntry.m_nPackSize >> xEntry.m_nChecksum >> xEntry.m_nAuthDigest >>
             xEntry.m_nSalt >> xEntry.m_xPackOpt >> xEntry.m_vExtents >> xEntry.m_vAppData;
     }
-    std::vector<uint8_t> vReserved;
+    _CReservedBytes vReserved;
     stream >> vReserved;
     xEntry.m_vReserved = std::move(vReserved);
     return stream;

@@ -55,8 +55,8 @@ public:
     uint32_t m_nSalt = 0;
     _CQsfPackOpt m_xPackOpt;
     _CExtents m_vExtents;
-    std::vector<int64_t> m_vAppData;
-    std::vector<uint8_t> m_vReserved; // kept and copied, never filled by the library
+    _CAppData m_vAppData;
+    _CReservedBytes m_vReserved; // kept and copied, never filled by the library
 };
 
 // Sizes and counters come from stored records and may hold any value: arithmetic on them

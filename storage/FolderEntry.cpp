@@ -104,8 +104,11 @@ bool _equalsNoCase(const std::string& a, const std::string& b)
     return true;
 }
 
-_CFolderEntry::_CFolderEntry(_CFolderEntry* pParent, const std::string& sName)
-    : _CFileEntry(pParent, sName), m_vStatInfo(kStatCount, 0)
+const _CFolderEntry::_CFiles _CFolderEntry::s_vNoFiles;
+const _CFolderEntry::_CFolders _CFolderEntry::s_vNoFolders;
+const _CStatInfo _CFolderEntry::s_vZeroStat(size_t(_CFolderEntry::kStatCount), 0);
+
+_CFolderEntry::_CFolderEntry(_CFolderEntry* pParent, const std::string& sName) : _CFileEntry(pParent, sName)
 {
 }
 
@@ -113,32 +116,47 @@ _CFolderEntry::~_CFolderEntry()
 {
     // The branch is flattened into one list first, so deleting a deep branch does not
     // recurse once per level.
+    if (!m_pContents)
+        return;
     _CFolders vAll;
-    for (auto& p : m_vFolders)
+    for (auto& p : m_pContents->vFolders)
         vAll.push_back(std::move(p));
-    m_vFolders.clear();
+    m_pContents->vFolders.clear();
     for (size_t i = 0; i < vAll.size(); ++i) {
-        _CFolders& vSub = vAll[i]->m_vFolders;
+        if (!vAll[i]->m_pContents)
+            continue;
+        _CFolders& vSub = vAll[i]->m_pContents->vFolders;
         for (auto& p : vSub)
             vAll.push_back(std::move(p));
         vSub.clear();
     }
 }
 
+_CFolderEntry::_CContents& _CFolderEntry::contents()
+{
+    if (!m_pContents)
+        m_pContents = std::make_unique<_CContents>();
+    return *m_pContents;
+}
+
 void _CFolderEntry::setStatInfo(const _CStatInfo& vStat)
 {
-    m_vStatInfo = vStat;
-    if (m_vStatInfo.size() < size_t(m_nStatCount))
-        m_vStatInfo.resize(size_t(m_nStatCount), 0);
+    _CStatInfo& v = contents().vStatInfo;
+    v = vStat;
+    if (v.size() < size_t(kStatCount))
+        v.resize(size_t(kStatCount), 0);
 }
 
 void _CFolderEntry::_addStatUp(size_t iIndex, int64_t nDelta)
 {
     if (nDelta == 0)
         return;
-    for (_CFolderEntry* p = this; p; p = p->m_pParent)
-        if (p->m_vStatInfo.size() > iIndex)
-            p->m_vStatInfo[iIndex] = _wrapAdd(p->m_vStatInfo[iIndex], nDelta);
+    for (_CFolderEntry* p = this; p; p = p->m_pParent) {
+        if (p->getStatInfo().size() <= iIndex)
+            continue;
+        _CStatInfo& v = p->contents().vStatInfo;
+        v[iIndex] = _wrapAdd(v[iIndex], nDelta);
+    }
 }
 
 void _CFolderEntry::_setDirtyUp()
@@ -167,21 +185,21 @@ bool _CFolderEntry::_saveToStream(_CStream& stream, std::vector<size_t>* pvBound
             pvBounds->push_back(size_t(stream.getPosition()));
     };
     try {
-        stream << int8_t(1) << uint64_t(m_vFiles.size());
+        stream << int8_t(1) << uint64_t(files().size());
         fnBound();
-        for (const auto& p : m_vFiles) {
+        for (const auto& p : files()) {
             if (!p->_CFileEntry::_saveToStream(stream))
                 return false;
             fnBound();
         }
-        stream << uint64_t(m_vFolders.size());
+        stream << uint64_t(folders().size());
         fnBound();
-        for (const auto& p : m_vFolders) {
+        for (const auto& p : folders()) {
             if (!p->_CFileEntry::_saveToStream(stream))
                 return false;
             fnBound();
         }
-        stream << m_vStatInfo;
+        stream << getStatInfo();
         return true;
     } catch (...) {
         return false;
@@ -214,11 +232,12 @@ bool _CFolderEntry::_loadFromStream(_CStream& stream)
         }
         _CStatInfo vStat;
         stream >> vStat;
+        _CContents& x = contents();
         for (auto& p : vFiles)
-            m_vFiles.push_back(std::move(p));
+            x.vFiles.push_back(std::move(p));
         for (auto& p : vFolders)
-            m_vFolders.push_back(std::move(p));
-        m_pNameIndex.reset(); // built again at the next lookup
+            x.vFolders.push_back(std::move(p));
+        x.pNameIndex.reset(); // built again at the next lookup
         setStatInfo(vStat);
         return true;
     } catch (...) {
@@ -245,10 +264,14 @@ bool _CFolderEntry::_load(_CStorage* pStorage, const _CHashVal& xKey)
 
 void _CFolderEntry::_unload()
 {
-    m_pNameIndex.reset();
-    m_vFiles.clear();
-    m_vFolders.clear();
     m_bLoaded = false;
+    if (!m_pContents)
+        return;
+    // The counters stay, as they were before the lists went.
+    _CStatInfo vStat = std::move(m_pContents->vStatInfo);
+    m_pContents.reset();
+    if (vStat != s_vZeroStat)
+        contents().vStatInfo = std::move(vStat);
 }
 
 void _CFolderEntry::_CNameMap::add(std::string sFolded, _CFileEntry* pEntry)
@@ -273,80 +296,88 @@ bool _CFolderEntry::_CNameMap::remove(const std::string& sFolded, const _CFileEn
 
 const _CFolderEntry::_CNameIndex* _CFolderEntry::nameIndex() const
 {
-    if (!m_pNameIndex && m_vFiles.size() + m_vFolders.size() >= kNameIndexFrom) {
+    if (!m_pContents)
+        return nullptr;
+    _CContents& x = *m_pContents;
+    if (!x.pNameIndex && x.vFiles.size() + x.vFolders.size() >= kNameIndexFrom) {
         auto p = std::make_unique<_CNameIndex>();
-        p->mFiles.m.reserve(m_vFiles.size());
-        for (const auto& pFile : m_vFiles)
+        p->mFiles.m.reserve(x.vFiles.size());
+        for (const auto& pFile : x.vFiles)
             p->mFiles.add(foldedName(pFile->m_sName), pFile.get());
-        p->mFolders.m.reserve(m_vFolders.size());
-        for (const auto& pFolder : m_vFolders)
+        p->mFolders.m.reserve(x.vFolders.size());
+        for (const auto& pFolder : x.vFolders)
             p->mFolders.add(foldedName(pFolder->m_sName), pFolder.get());
-        m_pNameIndex = std::move(p);
+        x.pNameIndex = std::move(p);
     }
-    return m_pNameIndex.get();
+    return x.pNameIndex.get();
 }
 
 void _CFolderEntry::indexName(_CFileEntry* pEntry, bool bFolder)
 {
-    if (!m_pNameIndex)
+    if (!m_pContents || !m_pContents->pNameIndex)
         return;
+    std::unique_ptr<_CNameIndex>& pIndex = m_pContents->pNameIndex;
     try {
-        (bFolder ? m_pNameIndex->mFolders : m_pNameIndex->mFiles).add(foldedName(pEntry->m_sName), pEntry);
+        (bFolder ? pIndex->mFolders : pIndex->mFiles).add(foldedName(pEntry->m_sName), pEntry);
     } catch (...) {
-        m_pNameIndex.reset(); // an index that misses an entry must not answer
+        pIndex.reset(); // an index that misses an entry must not answer
     }
 }
 
 void _CFolderEntry::unindexName(const _CFileEntry* pEntry, bool bFolder)
 {
-    if (!m_pNameIndex)
+    if (!m_pContents || !m_pContents->pNameIndex)
         return;
+    std::unique_ptr<_CNameIndex>& pIndex = m_pContents->pNameIndex;
     try {
-        (void)(bFolder ? m_pNameIndex->mFolders : m_pNameIndex->mFiles)
-            .remove(foldedName(pEntry->m_sName), pEntry);
+        (void)(bFolder ? pIndex->mFolders : pIndex->mFiles).remove(foldedName(pEntry->m_sName), pEntry);
     } catch (...) {
-        m_pNameIndex.reset();
+        pIndex.reset();
     }
 }
 
 void _CFolderEntry::_childRenamed(_CFileEntry* pEntry, const std::string& sOldName)
 {
-    if (!m_pNameIndex)
+    if (!m_pContents || !m_pContents->pNameIndex)
         return;
+    std::unique_ptr<_CNameIndex>& pIndex = m_pContents->pNameIndex;
     try {
         const std::string sOld = foldedName(sOldName);
-        for (_CNameMap* pMap : {&m_pNameIndex->mFiles, &m_pNameIndex->mFolders})
+        for (_CNameMap* pMap : {&pIndex->mFiles, &pIndex->mFolders})
             if (pMap->remove(sOld, pEntry)) {
                 pMap->add(foldedName(pEntry->m_sName), pEntry);
                 return;
             }
     } catch (...) {
-        m_pNameIndex.reset();
+        pIndex.reset();
     }
 }
 
 _CFolderEntry* _CFolderEntry::_newFolder(const std::string& sName)
 {
-    m_vFolders.push_back(std::make_unique<_CFolderEntry>(this, sName));
-    indexName(m_vFolders.back().get(), true);
-    return m_vFolders.back().get();
+    _CFolders& v = contents().vFolders;
+    v.push_back(std::make_unique<_CFolderEntry>(this, sName));
+    indexName(v.back().get(), true);
+    return v.back().get();
 }
 
 _CFileEntry* _CFolderEntry::_newFile(const std::string& sName)
 {
-    m_vFiles.push_back(std::make_unique<_CFileEntry>(this, sName));
-    indexName(m_vFiles.back().get(), false);
-    return m_vFiles.back().get();
+    _CFiles& v = contents().vFiles;
+    v.push_back(std::make_unique<_CFileEntry>(this, sName));
+    indexName(v.back().get(), false);
+    return v.back().get();
 }
 
 int _CFolderEntry::indexOfFile(const std::string& sName, bool bCaseSensitive) const
 {
+    const _CFiles& vFiles = files();
     if (const _CNameIndex* pIndex = nameIndex()) {
-        const _CFileEntry* p = firstIndexed(m_vFiles, pIndex->mFiles, sName, bCaseSensitive);
+        const _CFileEntry* p = firstIndexed(vFiles, pIndex->mFiles, sName, bCaseSensitive);
         return p ? indexOf(p) : -1;
     }
-    for (size_t i = 0; i < m_vFiles.size(); ++i) {
-        const std::string& s = m_vFiles[i]->m_sName;
+    for (size_t i = 0; i < vFiles.size(); ++i) {
+        const std::string& s = vFiles[i]->m_sName;
         if (bCaseSensitive ? s == sName : _equalsNoCase(s, sName))
             return int(i);
     }
@@ -355,12 +386,13 @@ int _CFolderEntry::indexOfFile(const std::string& sName, bool bCaseSensitive) co
 
 int _CFolderEntry::indexOfFolder(const std::string& sName, bool bCaseSensitive) const
 {
+    const _CFolders& vFolders = folders();
     if (const _CNameIndex* pIndex = nameIndex()) {
-        const _CFolderEntry* p = firstIndexed(m_vFolders, pIndex->mFolders, sName, bCaseSensitive);
+        const _CFolderEntry* p = firstIndexed(vFolders, pIndex->mFolders, sName, bCaseSensitive);
         return p ? indexOf(p) : -1;
     }
-    for (size_t i = 0; i < m_vFolders.size(); ++i) {
-        const std::string& s = m_vFolders[i]->m_sName;
+    for (size_t i = 0; i < vFolders.size(); ++i) {
+        const std::string& s = vFolders[i]->m_sName;
         if (bCaseSensitive ? s == sName : _equalsNoCase(s, sName))
             return int(i);
     }
@@ -370,17 +402,17 @@ int _CFolderEntry::indexOfFolder(const std::string& sName, bool bCaseSensitive) 
 _CFileEntry* _CFolderEntry::findFile(const std::string& sName) const
 {
     if (const _CNameIndex* pIndex = nameIndex())
-        return firstIndexed(m_vFiles, pIndex->mFiles, sName, false);
+        return firstIndexed(files(), pIndex->mFiles, sName, false);
     const int i = indexOfFile(sName, false);
-    return i < 0 ? nullptr : m_vFiles[size_t(i)].get();
+    return i < 0 ? nullptr : files()[size_t(i)].get();
 }
 
 _CFolderEntry* _CFolderEntry::findFolder(const std::string& sName) const
 {
     if (const _CNameIndex* pIndex = nameIndex())
-        return firstIndexed(m_vFolders, pIndex->mFolders, sName, false);
+        return firstIndexed(folders(), pIndex->mFolders, sName, false);
     const int i = indexOfFolder(sName, false);
-    return i < 0 ? nullptr : m_vFolders[size_t(i)].get();
+    return i < 0 ? nullptr : folders()[size_t(i)].get();
 }
 
 bool _CFolderEntry::hasName(const std::string& sName) const
@@ -390,16 +422,18 @@ bool _CFolderEntry::hasName(const std::string& sName) const
 
 int _CFolderEntry::indexOf(const _CFileEntry* pFile) const
 {
-    for (size_t i = 0; i < m_vFiles.size(); ++i)
-        if (m_vFiles[i].get() == pFile)
+    const _CFiles& v = files();
+    for (size_t i = 0; i < v.size(); ++i)
+        if (v[i].get() == pFile)
             return int(i);
     return -1;
 }
 
 int _CFolderEntry::indexOf(const _CFolderEntry* pFolder) const
 {
-    for (size_t i = 0; i < m_vFolders.size(); ++i)
-        if (m_vFolders[i].get() == pFolder)
+    const _CFolders& v = folders();
+    for (size_t i = 0; i < v.size(); ++i)
+        if (v[i].get() == pFolder)
             return int(i);
     return -1;
 }
@@ -409,7 +443,7 @@ int _CFolderEntry::setFilePos(const std::string& sName, long nPosition)
     const int i = indexOfFile(sName, false);
     if (i < 0 || nPosition == i)
         return i;
-    const int n = moveInList(m_vFiles, i, nPosition);
+    const int n = moveInList(contents().vFiles, i, nPosition);
     _setDirtyUp();
     return n;
 }
@@ -419,7 +453,7 @@ int _CFolderEntry::setFolderPos(const std::string& sName, long nPosition)
     const int i = indexOfFolder(sName, false);
     if (i < 0 || nPosition == i)
         return i;
-    const int n = moveInList(m_vFolders, i, nPosition);
+    const int n = moveInList(contents().vFolders, i, nPosition);
     _setDirtyUp();
     return n;
 }
@@ -464,7 +498,8 @@ _CFileEntry* _CFolderEntry::_moveFile(const std::string& sName, _CFolderEntry* p
     const int i = indexOfFile(sName, false);
     if (i < 0)
         return nullptr;
-    _CFileEntry* pFile = m_vFiles[size_t(i)].get();
+    _CFiles& vFiles = contents().vFiles;
+    _CFileEntry* pFile = vFiles[size_t(i)].get();
     if (!pDest)
         return pFile;
     if (pDest == this) {
@@ -474,8 +509,8 @@ _CFileEntry* _CFolderEntry::_moveFile(const std::string& sName, _CFolderEntry* p
     const std::string sNewName = pDest->_getUniqueFileName(pFile->m_sName);
     if (sNewName.empty())
         return nullptr;
-    pDest->m_vFiles.push_back(std::move(m_vFiles[size_t(i)]));
-    m_vFiles.erase(m_vFiles.begin() + i);
+    pDest->contents().vFiles.push_back(std::move(vFiles[size_t(i)]));
+    vFiles.erase(vFiles.begin() + i);
     unindexName(pFile, false);
     pFile->m_sName = sNewName;
     pFile->m_pParent = pDest;
@@ -498,7 +533,8 @@ _CFolderEntry* _CFolderEntry::_moveFolder(const std::string& sName, _CFolderEntr
     const int i = indexOfFolder(sName, false);
     if (i < 0)
         return nullptr;
-    _CFolderEntry* pFolder = m_vFolders[size_t(i)].get();
+    _CFolders& vFolders = contents().vFolders;
+    _CFolderEntry* pFolder = vFolders[size_t(i)].get();
     if (!pDest)
         return pFolder;
     if (pDest == this) {
@@ -516,11 +552,11 @@ _CFolderEntry* _CFolderEntry::_moveFolder(const std::string& sName, _CFolderEntr
     }
     int64_t nTables = 0, nTablesPacked = 0;
     pFolder->_branchTableSizes(nTables, nTablesPacked);
-    const _CStatInfo vStat = pFolder->m_vStatInfo;
+    const _CStatInfo vStat = pFolder->getStatInfo();
     auto stat = [&vStat](size_t i) { return i < vStat.size() ? vStat[i] : 0; };
 
-    pDest->m_vFolders.push_back(std::move(m_vFolders[size_t(i)]));
-    m_vFolders.erase(m_vFolders.begin() + i);
+    pDest->contents().vFolders.push_back(std::move(vFolders[size_t(i)]));
+    vFolders.erase(vFolders.begin() + i);
     unindexName(pFolder, true);
     pFolder->m_sName = sNewName;
     pFolder->m_pParent = pDest;
@@ -549,7 +585,8 @@ bool _CFolderEntry::_removeFile(_CFileEntry* pFile)
         return false;
     const int64_t nSize = pFile->m_nFileSize, nPacked = pFile->m_nPackSize;
     unindexName(pFile, false);
-    m_vFiles.erase(m_vFiles.begin() + i);
+    _CFiles& vFiles = contents().vFiles;
+    vFiles.erase(vFiles.begin() + i);
     _addStatUp(statCountOfFiles, -1);
     _addStatUp(statSizeOfFiles, _wrapSub(0, nSize));
     _addStatUp(statSizeOfFilesPacked, _wrapSub(0, nPacked));
@@ -564,7 +601,7 @@ bool _CFolderEntry::_removeFolder(_CFolderEntry* pFolder)
         return false;
     int64_t nTables = 0, nTablesPacked = 0;
     pFolder->_branchTableSizes(nTables, nTablesPacked);
-    const _CStatInfo vStat = pFolder->m_vStatInfo;
+    const _CStatInfo vStat = pFolder->getStatInfo();
     auto stat = [&vStat](size_t k) { return k < vStat.size() ? vStat[k] : 0; };
     const int64_t aDelta[kStatCount] = {stat(statCountOfFiles),
                                         _wrapAdd(stat(statCountOfFolders), 1),
@@ -573,7 +610,8 @@ bool _CFolderEntry::_removeFolder(_CFolderEntry* pFolder)
                                         nTables,
                                         nTablesPacked};
     unindexName(pFolder, true);
-    m_vFolders.erase(m_vFolders.begin() + i);
+    _CFolders& vFolders = contents().vFolders;
+    vFolders.erase(vFolders.begin() + i);
     for (size_t k = 0; k < size_t(kStatCount); ++k)
         _addStatUp(k, _wrapSub(0, aDelta[k]));
     _setDirtyUp();
@@ -592,7 +630,7 @@ void _CFolderEntry::_branchTableSizes(int64_t& nSize, int64_t& nPacked) const
 
 void _CFolderEntry::_CPredStatInfo::operator()(_CFolderEntry* pFolder, int)
 {
-    for (const auto& p : pFolder->m_vFiles)
+    for (const auto& p : pFolder->files())
         vExtents.insert(vExtents.end(), p->m_vExtents.begin(), p->m_vExtents.end());
     vExtents.insert(vExtents.end(), pFolder->m_vExtents.begin(), pFolder->m_vExtents.end());
 }

@@ -39,10 +39,10 @@ public:
 
     using _CFiles = std::vector<std::unique_ptr<_CFileEntry>>;
     using _CFolders = std::vector<std::unique_ptr<_CFolderEntry>>;
-    const _CFiles& files() const { return m_vFiles; }
-    const _CFolders& folders() const { return m_vFolders; }
+    const _CFiles& files() const { return m_pContents ? m_pContents->vFiles : s_vNoFiles; }
+    const _CFolders& folders() const { return m_pContents ? m_pContents->vFolders : s_vNoFolders; }
 
-    const _CStatInfo& getStatInfo() const { return m_vStatInfo; }
+    const _CStatInfo& getStatInfo() const { return m_pContents ? m_pContents->vStatInfo : s_vZeroStat; }
     // Copies the counters and pads them with zeros up to six.
     void setStatInfo(const _CStatInfo& vStat);
     // Adds nDelta to counter iIndex of this folder and each ancestor (where present).
@@ -131,8 +131,9 @@ public:
         vStack.push_back(_CFrame{this, iDepth, 0});
         while (!vStack.empty()) {
             _CFrame& xTop = vStack.back();
-            if (xTop.iNext < xTop.pFolder->m_vFolders.size()) {
-                _CFolderEntry* pChild = xTop.pFolder->m_vFolders[xTop.iNext++].get();
+            const _CFolders& vSubs = xTop.pFolder->folders();
+            if (xTop.iNext < vSubs.size()) {
+                _CFolderEntry* pChild = vSubs[xTop.iNext++].get();
                 const int iChildDepth = xTop.iDepth + 1;
                 pre(pChild, iChildDepth);
                 vStack.push_back(_CFrame{pChild, iChildDepth, 0});
@@ -156,7 +157,7 @@ public:
         std::vector<std::pair<_CFolderEntry*, size_t>> vStack{{this, 0}};
         while (!vStack.empty()) {
             auto& xTop = vStack.back();
-            const auto& vSubs = xTop.first->m_vFolders;
+            const _CFolders& vSubs = xTop.first->folders();
             while (xTop.second < vSubs.size() && !vSubs[xTop.second]->m_bDirty)
                 ++xTop.second;
             if (xTop.second < vSubs.size()) {
@@ -219,16 +220,29 @@ private:
     void indexName(_CFileEntry* pEntry, bool bFolder);
     void unindexName(const _CFileEntry* pEntry, bool bFolder);
 
-    // What a look-up of a path reads of each folder on its way (loaded or not, the index,
-    // the two lists) comes first and together: a search's hits are looked up one after
-    // the other across many folders, and each field apart is a cache line to fetch.
+    // What the folder's table holds. A folder without it has no files, no sub-folders
+    // and six zero counters: most folders of a large tree are known only by their record
+    // in the parent's table (the table of their own not read), and cost no lists there.
+    struct _CContents
+    {
+        // What a look-up of a path reads of each folder on its way (the index, the two
+        // lists) comes first and together: a search's hits are looked up one after the
+        // other across many folders, and each field apart is a cache line to fetch.
+        std::unique_ptr<_CNameIndex> pNameIndex;
+        _CFiles vFiles;
+        _CFolders vFolders;
+        _CStatInfo vStatInfo = _CStatInfo(size_t(kStatCount), 0);
+    };
+    // Made at the first change.
+    _CContents& contents();
+
+    static const _CFiles s_vNoFiles;
+    static const _CFolders s_vNoFolders;
+    static const _CStatInfo s_vZeroStat;
+
     bool m_bLoaded = false;
     bool m_bDirty = false;
-    int m_nStatCount = kStatCount;
-    mutable std::unique_ptr<_CNameIndex> m_pNameIndex;
-    _CFiles m_vFiles;
-    _CFolders m_vFolders;
-    _CStatInfo m_vStatInfo;
+    std::unique_ptr<_CContents> m_pContents;
 };
 
 // Ignores ASCII letter case; other bytes compare exactly.

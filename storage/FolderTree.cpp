@@ -97,11 +97,15 @@ _CFolderTree::~_CFolderTree()
 
 void _CFolderTree::setStorage(_CStorage* pStorage)
 {
-    if (m_pStorage)
+    if (m_pStorage) {
         m_pStorage->setLiveExtentSource(nullptr);
+        m_pStorage->setDamageListener(nullptr);
+    }
     m_pStorage = pStorage;
-    if (m_pStorage)
+    if (m_pStorage) {
         m_pStorage->setLiveExtentSource(this);
+        m_pStorage->setDamageListener([this](int nKinds) { tellContainerDamage(nKinds); });
+    }
 }
 
 namespace {
@@ -621,12 +625,24 @@ bool _CFolderTree::noteUnreadable(const _CFolderEntry* pFolder)
     return false;
 }
 
+void _CFolderTree::tellContainerDamage(int nKinds) const
+{
+    if (!m_fnUnreadable)
+        return;
+    if (nKinds & _CStorage::damageFreeSpace)
+        (void)m_fnUnreadable("", "free space", 0, m_pUnreadableUser);
+    if (nKinds & _CStorage::damageOutsideData)
+        (void)m_fnUnreadable("", "outside data", 0, m_pUnreadableUser);
+}
+
 void _CFolderTree::setUnreadableCallback(_TUnreadableCallback fn, void* pUser)
 {
     m_fnUnreadable = fn;
     m_pUnreadableUser = pUser;
     if (fn && m_bUnreadable)
         (void)fn(m_sUnreadable.c_str(), "folder", 0, pUser);
+    if (m_pStorage)
+        tellContainerDamage(m_pStorage->damage());
 }
 
 int _CFolderTree::_checkFolderTables(std::string& sPath)

@@ -107,9 +107,11 @@ public:
     // the loaded folders only.
     int _checkFolderTablesStep(int nTables, std::string& sPath);
     // Who is told, at that moment, of the first folder table the tree cannot read while it
-    // is bound (null: nobody). A tree that has met one already tells the new callback at
-    // once. The callback must not call back into the tree: it comes in the middle of a
-    // lookup, a listing or a change.
+    // is bound (null: nobody; the hint "folder", the folder's stored path as the name), and of
+    // each kind of damage the bound storage finds (an empty name, the hint "free space" or
+    // "outside data", see _CStorage::damage). A tree that has met either already tells the
+    // new callback at once. The callback must not call back into the tree: it comes in the
+    // middle of a lookup, a listing, a change, an allocation or a commit.
     void setUnreadableCallback(_TUnreadableCallback fn, void* pUser);
 
     // _CLiveExtentSource: every stored table read (none unread below a read one) or walked
@@ -155,6 +157,8 @@ private:
     // Remembers the folder as the first whose table failed to load (unless one is known);
     // always false, the result of the failed load.
     bool noteUnreadable(const _CFolderEntry* pFolder);
+    // Tells the callback of setUnreadableCallback of each kind of storage damage in nKinds.
+    void tellContainerDamage(int nKinds) const;
     // Forgets the folder getFolder found last; called before anything that removes,
     // moves or renames a folder.
     void forgetLastFolder();

@@ -126,7 +126,9 @@ private:
     _CExtentSet m_setRealloc;
     _CExtentSet m_setProtected;
     _CExtentSet m_setRewrite;
+    // Cache: docs/caches.md, unproven free space.
     _CExtentSet m_setUnproven;
+    // Cache: docs/caches.md, free list's merge state (these four).
     _CExtentFitIndex m_xFit;            // the reallocatable set, indexed by length
     std::vector<long long> m_vUnmerged; // reallocatable positions inserted since the last merge
     bool m_bAllUnmerged = true;         // the whole set must be walked at the next merge

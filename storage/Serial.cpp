@@ -111,37 +111,35 @@ _CStream& operator>>(_CStream& s, std::string& sValue)
     return s;
 }
 
-_CStream& operator<<(_CStream& s, const std::vector<uint8_t>& vValue)
+namespace {
+
+template <typename C> void writeByteList(_CStream& s, const C& vValue)
 {
     s << static_cast<uint64_t>(vValue.size());
     writeBytes(s, vValue.data(), vValue.size(), "_CWriteBytes::vBuf");
-    return s;
 }
 
-_CStream& operator>>(_CStream& s, std::vector<uint8_t>& vValue)
+template <typename C> void readByteList(_CStream& s, C& vValue)
 {
     uint64_t n = 0;
     s >> n;
     if (n >= (1ull << 63))
         throw _CExceptionOutOfLimit("Bad size for std::vector<uint8_t>");
     if (n == 0)
-        return s;
+        return;
     readBlock(s, vValue, n, "_CReadBytes::vBuf");
-    return s;
 }
 
-// Item-by-item readers append without reserving, so memory grows only with the items
-// actually present in the stream.
-
-_CStream& operator<<(_CStream& s, const std::vector<int64_t>& vValue)
+template <typename C> void writeI64List(_CStream& s, const C& vValue)
 {
     s << static_cast<uint64_t>(vValue.size());
     for (int64_t n : vValue)
         s << n;
-    return s;
 }
 
-_CStream& operator>>(_CStream& s, std::vector<int64_t>& vValue)
+// Item by item, appended without reserving, so memory grows only with the items actually
+// present in the stream.
+template <typename C> void readI64List(_CStream& s, C& vValue)
 {
     uint64_t n = 0;
     s >> n;
@@ -152,6 +150,55 @@ _CStream& operator>>(_CStream& s, std::vector<int64_t>& vValue)
         s >> v;
         vValue.push_back(v);
     }
+}
+
+} // namespace
+
+_CStream& operator<<(_CStream& s, const std::vector<uint8_t>& vValue)
+{
+    writeByteList(s, vValue);
+    return s;
+}
+
+_CStream& operator>>(_CStream& s, std::vector<uint8_t>& vValue)
+{
+    readByteList(s, vValue);
+    return s;
+}
+
+_CStream& operator<<(_CStream& s, const _CReservedBytes& vValue)
+{
+    writeByteList(s, vValue);
+    return s;
+}
+
+_CStream& operator>>(_CStream& s, _CReservedBytes& vValue)
+{
+    readByteList(s, vValue);
+    return s;
+}
+
+_CStream& operator<<(_CStream& s, const std::vector<int64_t>& vValue)
+{
+    writeI64List(s, vValue);
+    return s;
+}
+
+_CStream& operator>>(_CStream& s, std::vector<int64_t>& vValue)
+{
+    readI64List(s, vValue);
+    return s;
+}
+
+_CStream& operator<<(_CStream& s, const _CAppData& vValue)
+{
+    writeI64List(s, vValue);
+    return s;
+}
+
+_CStream& operator>>(_CStream& s, _CAppData& vValue)
+{
+    readI64List(s, vValue);
     return s;
 }
 

@@ -3,6 +3,7 @@
 // of i64 and extents, and sets of extents. Integers are little-endian, no padding.
 #pragma once
 
+#include "storage/SmallVector.h"
 #include "storage/Stream.h"
 
 #include <cstdint>
@@ -31,8 +32,9 @@ struct _CExtent
     bool operator!=(const _CExtent& o) const { return m_nPosition != o.m_nPosition; }
 };
 
-// The extents that hold one file's data, in data order.
-using _CExtents = std::vector<_CExtent>;
+// The extents that hold one file's data, in data order. Most contents lie in one extent,
+// which the list keeps without a heap block.
+using _CExtents = _CSmallVector<_CExtent, 1>;
 using _CExtentSet = std::set<_CExtent>;
 
 // An extent that names bytes: a position and a positive length.
@@ -161,6 +163,15 @@ _CStream& operator>>(_CStream& s, std::vector<uint8_t>& vValue);
 // u64 count, then count x i64. Reading appends.
 _CStream& operator<<(_CStream& s, const std::vector<int64_t>& vValue);
 _CStream& operator>>(_CStream& s, std::vector<int64_t>& vValue);
+
+// The application data and the reserved bytes of an entry record: mostly one value or
+// none, kept without a heap block. Stored as the vectors above.
+using _CAppData = _CSmallVector<int64_t, 1>;
+using _CReservedBytes = _CSmallVector<uint8_t, 8>;
+_CStream& operator<<(_CStream& s, const _CAppData& vValue);
+_CStream& operator>>(_CStream& s, _CAppData& vValue);
+_CStream& operator<<(_CStream& s, const _CReservedBytes& vValue);
+_CStream& operator>>(_CStream& s, _CReservedBytes& vValue);
 
 // i64 position, then i32 length (12 bytes).
 _CStream& operator<<(_CStream& s, const _CExtent& xValue);

@@ -62,9 +62,19 @@ void _CStorage::checkRecordExtents(const _CExtents& vExtents)
     for (const _CExtent& x : vExtents) {
         if (x.m_nPosition < 0 || x.m_nLength <= 0)
             continue;
-        if (!isInsideData(x) || (m_pRecycle && m_pRecycle->overlapsFree(x)))
-            m_bDamaged = true;
+        if (!isInsideData(x))
+            markDamaged(damageOutsideData);
+        else if (m_pRecycle && m_pRecycle->overlapsFree(x))
+            markDamaged(damageFreeSpace);
     }
+}
+
+void _CStorage::markDamaged(int nKind)
+{
+    const int nNew = nKind & ~m_nDamage;
+    m_nDamage |= nKind;
+    if (nNew != 0 && m_fnDamage)
+        m_fnDamage(nNew);
 }
 
 // --- the free list -------------------------------------------------------------------
@@ -110,7 +120,7 @@ bool _CStorage::_loadRecycle()
     // A table said to lie outside the data area is damage: reading it could only yield
     // garbage, and protecting it would later free the header or space past the data.
     if (isValid(xTable) && !isInsideData(xTable))
-        m_bDamaged = true;
+        markDamaged(damageFreeSpace);
     const long long nDataStart = m_xHeader.getParam(_CStgDescriptor::paramDataStart);
     const long long nDataEnd = m_xHeader.getParam(_CStgDescriptor::paramDataEnd);
     _CRecycle::_CLoadCheck xCheck;
@@ -121,30 +131,52 @@ bool _CStorage::_loadRecycle()
     // bytes of its own table is damage; so is one that names bytes of a record read so far.
     // Either way nothing of it may be handed out.
     if (xCheck.damaged() || m_pRecycle->overlapsFreeApartFrom(xTable))
-        m_bDamaged = true;
+        markDamaged(damageFreeSpace);
     if (bComplete) {
         (void)m_pRecycle->commit();
         m_pRecycle->protectExtent(xTable);
     }
     if (m_pLiveSource)
         m_pLiveSource->forEachKnownExtent([this](const _CExtent& x) {
-            if (!m_bDamaged && isValid(x) && m_pRecycle->overlapsFree(x))
-                m_bDamaged = true;
+            if (!(m_nDamage & damageFreeSpace) && isValid(x) && m_pRecycle->overlapsFree(x))
+                markDamaged(damageFreeSpace);
         });
     // Neighbours are joined as before, so that the figures told do not depend on whether
     // the list is proven yet.
-    if (bComplete && !m_bDamaged)
+    if (bComplete && !isDamaged())
         m_pRecycle->merge(xTable);
     // Until every extent in use is known, what the table calls free may still be in use by
     // a record of a table not read yet: it is kept, and stored again, but not handed out.
-    if (m_bDamaged || (m_pLiveSource && !m_pLiveSource->allExtentsChecked()))
+    if (isDamaged() || (m_pLiveSource && !m_pLiveSource->allExtentsChecked()))
         m_pRecycle->holdUnproven();
     return true;
 }
 
+int _CStorage::dropFreeList()
+{
+    if (m_bReadOnly)
+        return -2;
+    // A record outside the data may claim the very space the data end hands out next.
+    if (m_nDamage & damageOutsideData)
+        return -33;
+    auto pEmpty = std::make_unique<_CRecycle>(getTagSize());
+    // What this session handed out holds its new contents: freed again, it is free at once.
+    if (m_pRecycle)
+        for (const _CExtent& x : m_pRecycle->getRewritable())
+            (void)pEmpty->_insertToRewrite(x);
+    // The stored table's own extent is let go with what it lists: a damaged table may
+    // overlap a record as well, and nothing hands it out before a header points elsewhere.
+    pEmpty->setChanged(true);
+    m_pRecycle = std::move(pEmpty);
+    m_oStoredFree.reset();
+    m_bProofWanted = false;
+    m_nDamage &= ~damageFreeSpace;
+    return 0;
+}
+
 long long _CStorage::freeFigure(int iWhich, bool bSize)
 {
-    if (!m_pRecycle && !m_bDamaged && !m_oStoredFree)
+    if (!m_pRecycle && !isDamaged() && !m_oStoredFree)
         m_oStoredFree = _storedFreeFigures();
     if (!m_pRecycle && m_oStoredFree) {
         const _CRecycle::_CFigures& x = m_oStoredFree->v[size_t(iWhich)];
@@ -204,7 +236,7 @@ std::optional<_CStorage::_CFreeFigures> _CStorage::_storedFreeFigures()
 
 void _CStorage::_proveFreeList()
 {
-    if (!m_pRecycle || m_bDamaged || m_pRecycle->getUnproven().empty())
+    if (!m_pRecycle || isDamaged() || m_pRecycle->getUnproven().empty())
         return;
     if (m_pLiveSource && !m_pLiveSource->allExtentsChecked())
         return;
@@ -213,7 +245,7 @@ void _CStorage::_proveFreeList()
 
 bool _CStorage::_alloc(int nSize, _CExtent& xOut)
 {
-    if (nSize < 1 || m_bDamaged || !_loadRecycle())
+    if (nSize < 1 || isDamaged() || !_loadRecycle())
         return false;
     if (m_pRecycle->alloc(nSize, xOut, m_xHeader.m_xRecycleExtent)) {
         m_xHeader.addParam(_CStgDescriptor::paramExtentCount, 1);
@@ -227,7 +259,7 @@ int _CStorage::_alloc(long long nSize, _CExtents& vOut)
 {
     if (nSize < 0)
         return -1;
-    if (nSize == 0 || m_bDamaged || !_loadRecycle())
+    if (nSize == 0 || isDamaged() || !_loadRecycle())
         return 0;
     const size_t nBefore = vOut.size();
     const long long nCovered = m_pRecycle->alloc(nSize, vOut, m_xHeader.m_xRecycleExtent);
@@ -250,7 +282,7 @@ int _CStorage::_alloc(long long nSize, _CExtents& vOut)
 bool _CStorage::_allocAtEnd(int nSize, _CExtent& xOut)
 {
     const int T = getTagSize();
-    if (nSize < 1 || nSize > INT_MAX - 2 * T || m_bDamaged || !_loadRecycle())
+    if (nSize < 1 || nSize > INT_MAX - 2 * T || isDamaged() || !_loadRecycle())
         return false;
     long long P = m_xHeader.getParam(_CStgDescriptor::paramDataEnd);
     const int nLength = nSize + 2 * T;

@@ -63,7 +63,23 @@ public:
     // or that free list lists space outside the data, over the header or twice. Reading
     // goes on; allocation and commits are refused, so that nothing is written over bytes a
     // live entry may own.
-    bool isDamaged() const { return m_bDamaged; }
+    bool isDamaged() const { return m_nDamage != 0; }
+    // What the damage found so far is, as bits: the free list (it lists space outside the
+    // data, over the header, twice, over its own table, or space a record read claims), or a
+    // record read that claims space outside the data area.
+    enum : int { damageFreeSpace = 1, damageOutsideData = 2 };
+    int damage() const { return m_nDamage; }
+    // Who is told, at that moment, of each kind of damage when it is first found (empty:
+    // nobody); it is called in the middle of the read or the allocation that found it.
+    void setDamageListener(std::function<void(int nKind)> fn) { m_fnDamage = std::move(fn); }
+    // Lets go of the free list, for a container that goes on in a copy of its stream after
+    // its free list was found damaged: nothing the stored table lists, and nothing freed
+    // before, nor the stored table's own extent, is handed out again (that space stays
+    // unused), and the extents handed out since the last commit stay as they are; the next
+    // commit stores the list as it is then. The free list's damage is then no more. 0 when
+    // the container is sound; -33 (nothing changed) while a record claims space outside the
+    // data; -2 on a read-only storage.
+    int dropFreeList();
     // Marks the storage damaged when one of the extents, as read from a record, claims
     // space (a position of 0 or more, a length above 0) outside the data area, or space the
     // free list holds (once the free list is loaded; before, its load checks the records
@@ -124,7 +140,7 @@ public:
     // unproven (and they still are): a walk that proves them is due (_CFolderTree).
     bool isProofWanted() const
     {
-        return m_bProofWanted && !m_bDamaged && m_pRecycle && !m_pRecycle->getUnproven().empty();
+        return m_bProofWanted && !isDamaged() && m_pRecycle && !m_pRecycle->getUnproven().empty();
     }
     // One extent for nSize payload bytes, from the free list or at the data end.
     bool _alloc(int nSize, _CExtent& xOut);
@@ -159,6 +175,8 @@ public:
     long long _streamIn(_CStream& source, long long nCount, _CExtents& vOut);
 
 private:
+    // Records damage of that kind, telling the listener when the kind is new.
+    void markDamaged(int nKind);
     bool canWrite() const { return m_pStream != nullptr && !m_bReadOnly; }
     // Positions the stream at container byte nPosition; false when it cannot be addressed.
     bool seekTo(long long nPosition) const;
@@ -198,7 +216,8 @@ private:
     long long m_nBase;
     bool m_bReadOnly;
     bool m_bChanged = true;
-    bool m_bDamaged = false;
+    int m_nDamage = 0;
+    std::function<void(int)> m_fnDamage;
     long long m_nStoredDataEnd = -1;
     bool m_bProofWanted = false;
     const _CLiveExtentSource* m_pLiveSource = nullptr;

@@ -492,6 +492,24 @@ QSF5_API long long prove_free_space_step(qsf5_storage* storage, int max_tables)
     });
 }
 
+QSF5_API int check_free_space(qsf5_storage* storage)
+{
+    return apiGuard(-1, [&] {
+        _CStorage* p = storage ? stg(storage)->storage() : nullptr;
+        if (!p || !p->_loadRecycle())
+            return -1;
+        return p->isDamaged() ? -33 : 0;
+    });
+}
+
+QSF5_API int drop_free_space(qsf5_storage* storage)
+{
+    return apiGuard(-1, [&] {
+        _CStorage* p = storage ? stg(storage)->storage() : nullptr;
+        return p ? p->dropFreeList() : -1;
+    });
+}
+
 QSF5_API long long import_file_from_stream(qsf5_storage* storage, const char* path, qsf5_stream* source,
                                            long long size)
 {
@@ -647,7 +665,7 @@ QSF5_API long long get_appdata(qsf5_entry* entry, long long* buffer, long long c
         return -1;
     if (count < 1)
         return 0;
-    const std::vector<int64_t>& v = ent(entry)->m_vAppData;
+    const _CAppData& v = ent(entry)->m_vAppData;
     const long long n = count < (long long)v.size() ? count : (long long)v.size();
     for (long long i = 0; i < n; ++i)
         buffer[i] = v[size_t(i)];
@@ -773,7 +791,7 @@ QSF5_API bool set_appdata(qsf5_entry* entry, const long long* values, long long 
     return apiGuard(false, [&] {
         if (!entry || count < 0)
             return false;
-        std::vector<int64_t> v;
+        _CAppData v;
         if (values && count > 0)
             v.assign(values, values + count);
         ent(entry)->m_vAppData = std::move(v);

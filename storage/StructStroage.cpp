@@ -119,12 +119,21 @@ int _CStructStroage::commit()
         _CStorage& x;
         ~_CEndDeflaters() { x.deflaters().clear(); }
     } xEnd{*m_pStorage};
-    const int iTree = m_pTree->_commitChanges();
+    // Damage the commit itself meets (its first allocation reads the stored free list) ends
+    // it as damage found before would: nothing of it was written where the header points.
+    int iTree = -1;
+    try {
+        iTree = m_pTree->_commitChanges();
+    } catch (...) {
+        if (m_pStorage->isDamaged())
+            return -33;
+        throw;
+    }
     if (iTree < 0)
-        return iTree;
+        return m_pStorage->isDamaged() ? -33 : iTree;
     const int iResult = _commitStorage();
     if (iResult < 0)
-        return iResult;
+        return m_pStorage->isDamaged() ? -33 : iResult;
     const long long nReleased = m_pStorage->_shrinkToFit();
     const _CRecycle* pRecycle = m_pStorage->getRecycle();
     if (nReleased > 0 || m_pStorage->isChanged() || (pRecycle && pRecycle->isChanged()))

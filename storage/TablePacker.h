@@ -60,6 +60,7 @@ private:
 
     std::unique_ptr<_TRawDeflate> m_pZ; // a raw deflate state, reset for every piece
     int m_iLevel = -1;
+    // Cache: docs/caches.md, table pieces.
     std::unordered_map<uint64_t, _CPiece> m_mPieces;
     size_t m_nCached = 0;
     uint64_t m_nUse = 0;

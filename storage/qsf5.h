@@ -260,7 +260,11 @@ QSF5_API long long check_folder_tables_step(qsf5_storage* storage, int max_table
 /* Who is told of damage the moment it is met: the first folder table that a lookup, a listing,
  * a change or the walk above cannot read calls the callback once with that folder's path as the
  * name ("" for the top folder), "folder" as the hint and 0 as the attribute (its result is not
- * used). A storage that met such a table before tells the new callback at once. Null stops the
+ * used). Damage of the container (status -33) calls it once for each kind when that kind is
+ * first found, with "" as the name and as the hint "free space" (the free-space table lists
+ * space outside the data, over the header, twice, or space an entry holds) or "outside data"
+ * (an entry claims space outside the data), whichever read, allocation, commit or walk found
+ * it. A storage that met any of these before tells the new callback at once. Null stops the
  * telling. The callback comes in the middle of the call that met the damage: it must not call
  * any function of this library. False for a null storage. */
 QSF5_API bool set_damage_callback(qsf5_storage* storage, qsf5_entry_cb callback, void* user);
@@ -275,6 +279,20 @@ QSF5_API bool set_damage_callback(qsf5_storage* storage, qsf5_entry_cb callback,
  * table lists space an entry holds, or an entry claims space outside the data: commits answer
  * -33 too); -1 for a bad argument. */
 QSF5_API long long prove_free_space_step(qsf5_storage* storage, int max_tables);
+/* Reads the stored free-space table now (once per open; the first store or trash would read it)
+ * and checks it against the data area and every entry read so far, so that damage is found
+ * before anything is stored: 0 when nothing is found (yet), -33 when the container is damaged
+ * (told through set_damage_callback), -1 for a bad argument. Writes nothing; also on a
+ * read-only storage. */
+QSF5_API int check_free_space(qsf5_storage* storage);
+/* For a container found damaged in its free space that goes on in a copy of its stream: the
+ * free space is let go. Nothing its stored table lists, nothing freed since the open and not the
+ * table's own extent is handed out again (that space stays unused in the file); what was stored
+ * since the last commit stays. The next commit stores a free-space table without it. Changes
+ * only memory. 0 when the container is sound then (stores and commits work again); -33 when it
+ * stays damaged because an entry claims space outside the data (nothing changed); -2 for a
+ * read-only storage; -1 for a bad argument. */
+QSF5_API int drop_free_space(qsf5_storage* storage);
 /* Bytes stored (size -1: up to the end of the source), or -1. */
 QSF5_API long long import_file_from_stream(qsf5_storage* storage, const char* path, qsf5_stream* source,
                                            long long size);

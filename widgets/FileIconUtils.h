@@ -26,5 +26,6 @@ public:
     static QFileIconProvider& iconProvider();
 
     // Extension as the caller passed it (case-sensitive) -> icon; only non-null icons.
+    // Cache: docs/caches.md, file icons by extension.
     static QMap<QString, QIcon> g_mFileIconsCache;
 };

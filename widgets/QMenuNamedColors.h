@@ -72,6 +72,7 @@ private:
 
     bool m_bGrid;
     bool m_bSwatchesMade = false;
+    // Cache: docs/caches.md, colour grid's pending colours (these three).
     bool m_bGridColorsPending = false;
     QVector<QPair<QString, QColor>> m_vPendingColors; // grid only, until its buttons are made
     QSize m_szPendingSwatch;

@@ -3,6 +3,8 @@
 
 #include <QToolBar>
 
+class QToolButton;
+
 class QToolBarEx : public QToolBar
 {
     Q_OBJECT
@@ -24,4 +26,8 @@ protected:
     // The buttons the tool bar makes itself for actions added the plain way show their
     // command's text where its icon draws nothing, as the transparent buttons do.
     void actionEvent(QActionEvent* pEvent) override;
+    bool eventFilter(QObject* pObj, QEvent* pEvent) override;
+
+private:
+    QToolButton* m_pExtension = nullptr;
 };

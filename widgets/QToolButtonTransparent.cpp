@@ -70,6 +70,7 @@ bool QToolButtonTransparent::isBlankIcon(const QIcon& xIcon)
     if (xIcon.isNull())
         return true;
     // Icons are shared values: one look per icon, whichever buttons show it.
+    // Cache: docs/caches.md, blank icons.
     static QHash<qint64, bool> s_mBlank;
     const auto it = s_mBlank.constFind(xIcon.cacheKey());
     if (it != s_mBlank.constEnd())

@@ -1623,12 +1623,14 @@ TEST_F(Commands, LightAfterDarkLooksAsAFirstStartWithLight)
                 v << pBar->grab().toImage();
         return v;
     };
-    // The note has settled when its page is loaded and set up, open for editing as a note
-    // opens, and the editor button names the editor and its mode; the commands' states are
-    // then brought up to date as the window's next state tick would (the formatting boxes and
-    // buttons were read still disabled).
+    // The start has settled when the note's page is loaded and set up, open for editing as
+    // a note opens, the editor button names the editor and its mode, the commands' states
+    // are brought up to date as the window's next state tick would (the formatting boxes
+    // and buttons were read still disabled), and the bars read and draw the same across a
+    // round of the events due (one pass of a bar's layout leads to more: the snapshot caught
+    // an overflow button about to go).
     const auto fnSettled = [&] {
-        const bool b = QTest::qWaitFor(
+        const bool bNote = QTest::qWaitFor(
             [&] {
                 QHtmlEditQwk* pEdit = m_pWnd->dbView(-1)->htmlEdit();
                 const QString sMode = m_pWnd->editorModeText();
@@ -1638,8 +1640,18 @@ TEST_F(Commands, LightAfterDarkLooksAsAFirstStartWithLight)
             },
             5000);
         m_pWnd->onUI_UpdateState();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-        return b;
+        QString sBars;
+        QList<QImage> vImages;
+        return bNote && QTest::qWaitFor(
+                            [&] {
+                                const QString s = fnBars();
+                                const QList<QImage> v = fnBarImages();
+                                const bool bSame = s == sBars && v == vImages;
+                                sBars = s;
+                                vImages = v;
+                                return bSame;
+                            },
+                            5000);
     };
     ASSERT_TRUE(fnSettled());
     QString sFreshBars = fnBars();

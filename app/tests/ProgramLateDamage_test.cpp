@@ -8,6 +8,7 @@
 
 #include "model/DbItem.h"
 #include "model/tests/DamagedFolderTable.h"
+#include "model/tests/DamagedContainer.h"
 #include "testsupport/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -26,6 +27,7 @@ using app_test::prepareRun;
 using app_test::R;
 using app_test::tmpRoot;
 using app_test::typeIntoTheNoteThenTab;
+using app_test::writeText;
 
 namespace {
 const QString kWord = QStringLiteral("zqxLATEzqx");
@@ -257,6 +259,150 @@ TEST(ProgramLateDamage, AFileWrittenOverInPlaceIsToldAsChanged)
     EXPECT_FALSE(sText.contains(QLatin1String("The database is damaged")));
     EXPECT_TRUE(sText.contains(QLatin1String("[Changed]")));
     EXPECT_TRUE(tarnel_test::readFileBytes(sDb.toStdString()) == sOtherBytes) << "the file was written";
+    const QString sKept = pathInLog(sLog, QStringLiteral("Document text kept: "));
+    EXPECT_TRUE(sKept.endsWith(QLatin1String("x7.html"))) << sKept.toStdString();
+    EXPECT_TRUE(_CProgramRun::readText(sKept).contains(kWord)) << _CProgramRun::readText(sKept).toStdString();
+    QFile::remove(sKept);
+}
+
+// The stored table of free space lists bytes of "keep.txt", a file of the folder "Late/Deep"
+// whose table nothing reads before the Tab plug-in lists it. The user types a word into the
+// note, then Tab: the listing finds the damage, and the one box says the changes cannot go
+// into the damaged file and offers a copy; the user declines. The autosave (every minute)
+// does not show the box again. Ctrl+S offers it again; the copy takes the typed word, keeps
+// "keep.txt" whole, and is a sound database (it stores and commits, and no space the damaged
+// table listed is used). The damaged file keeps every byte.
+TEST(ProgramLateDamage, AFreeListOverAFileIsToldOnceAndTheTypingGoesIntoASoundCopy)
+{
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        << "xdotool stands for the user's keyboard and mouse (scripts/install-deps.sh installs it)";
+    const QString kFreeSpaceBox =
+        QStringLiteral("its table of free space lists space that stored data holds");
+    const QString kKeep = R + QStringLiteral("late/deep/keep.txt");
+    const QString kKept = QString(300, QLatin1Char('k'));
+    const _CRunFiles xFiles = prepareRun(QStringLiteral("freelist"), kReadDeep);
+    ASSERT_FALSE(xFiles.sDb.isEmpty());
+    const QString& sDb = xFiles.sDb;
+    const QString& sLog = xFiles.sLog;
+    ASSERT_TRUE(addLateFolder(sDb));
+    {
+        _CDbItem x;
+        int nErr = 0;
+        ASSERT_TRUE(x.open(sDb, false, 0, QString(), nErr) && x.saveUtf8(kKeep, kKept, false, false) >= 0 &&
+                    x.commitChanges(nErr) && x.close());
+    }
+    ASSERT_TRUE(tarnel_test::listFileAsFree(sDb, "Viduruvid/data/late/deep/keep.txt"));
+    ASSERT_TRUE(writeText(xFiles.sHome + QStringLiteral("/.kvx8edit8.ini"),
+                          _CProgramRun::readText(xFiles.sHome + QStringLiteral("/.kvx8edit8.ini")) +
+                              QStringLiteral("App.Tweak.IntervalAutoSave=1\n")));
+    const std::string sBytes = tarnel_test::readFileBytes(sDb.toStdString());
+
+    _CProgramRun xRun(xFiles.sHome, tmpRoot(), true);
+    ASSERT_TRUE(xRun.start({QStringLiteral("--logfile=") + sLog, sDb}));
+    ASSERT_TRUE(typeIntoTheNoteThenTab(xRun, sLog, kWord)) << xRun.output().toStdString();
+    ASSERT_TRUE(xRun.waitForText(sLog, QStringLiteral("deep listed: 2")))
+        << _CProgramRun::readText(sLog).right(3000).toStdString();
+    ASSERT_TRUE(answerBox(xRun, sLog, kDamageBox, 1, "n"))
+        << _CProgramRun::readText(sLog).right(3000).toStdString();
+    ASSERT_TRUE(xRun.waitForText(sLog, QStringLiteral("Prompt/Confirm: <No> button clicked.")));
+    // The autosave comes within a minute and a half of the start, and holds the changes.
+    ASSERT_TRUE(xRun.waitForText(sLog, QStringLiteral("Autosave:"), 150000))
+        << _CProgramRun::readText(sLog).right(3000).toStdString();
+    EXPECT_TRUE(_CProgramRun::readText(sLog).contains(QLatin1String("[Held]")));
+    ASSERT_TRUE(pressInMainWindow(xRun, "ctrl+s"));
+    ASSERT_TRUE(answerBox(xRun, sLog, kDamageBox, 2, "y"))
+        << _CProgramRun::readText(sLog).right(3000).toStdString();
+    ASSERT_TRUE(
+        answerChooser(xRun, QStringLiteral("Save the database as"), QStringLiteral("ZqFreeListCopyx7.kvx")));
+    ASSERT_TRUE(xRun.waitForText(sLog, QStringLiteral("x7.kvx\" [OK]")))
+        << _CProgramRun::readText(sLog).right(3000).toStdString();
+    // The copy is committed (its line ends as the save-as line does).
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return _CProgramRun::readText(sLog).count(QLatin1String("x7.kvx\" [OK]")) >= 2; }, 60000))
+        << _CProgramRun::readText(sLog).right(3000).toStdString();
+    // Nothing is left to save: Ctrl+Q ends without a question. The key is pressed again while
+    // the program still runs: one that comes while the index follows the commit is passed over.
+    int nExit = -1000;
+    for (int i = 0; i < 6 && nExit == -1000; ++i) {
+        ASSERT_TRUE(QTest::qWaitFor([&] { return visibleWindows(xRun).size() == 1; }, 30000))
+            << visibleWindows(xRun).join(QLatin1Char(',')).toStdString();
+        ASSERT_TRUE(pressInMainWindow(xRun, "ctrl+q"));
+        nExit = xRun.waitForExit(10000);
+    }
+    EXPECT_EQ(nExit, 0) << xRun.output().toStdString();
+
+    const QString sText = _CProgramRun::readText(sLog);
+    EXPECT_EQ(sText.count(kDamageBox), 2) << "told other than once per save the user made";
+    EXPECT_EQ(sText.count(kFreeSpaceBox), 2);
+    EXPECT_EQ(sText.count(kModifiedQuestion), 0);
+    EXPECT_FALSE(sText.contains(QLatin1String("Failed to commit changes to the storage")));
+    EXPECT_TRUE(tarnel_test::readFileBytes(sDb.toStdString()) == sBytes) << "the damaged file was written";
+    const QString sCopy = pathInLog(sLog, QStringLiteral("saveAs: "));
+    ASSERT_TRUE(sCopy.endsWith(QLatin1String("x7.kvx"))) << sCopy.toStdString();
+    {
+        _CDbItem x;
+        int nErr = 0;
+        ASSERT_TRUE(x.open(sCopy, false, 0, QString(), nErr)) << nErr;
+        EXPECT_TRUE(x.loadText(kNote, QStringLiteral("auto")).contains(kWord));
+        EXPECT_EQ(x.loadText(kKeep, QStringLiteral("auto")), kKept);
+        EXPECT_TRUE(x.saveUtf8(R + QStringLiteral("late/deep/later.txt"), QString(3000, QLatin1Char('l')),
+                               false, false) >= 0);
+        EXPECT_TRUE(x.commitChanges(nErr)) << nErr;
+        EXPECT_TRUE(x.readsAfterOpen().checkAllFolderTables());
+        EXPECT_FALSE(x.readsAfterOpen().isDamageFound());
+        (void)x.close();
+    }
+    {
+        _CDbItem x;
+        int nErr = 0;
+        ASSERT_TRUE(x.open(sCopy, true, 0, QString(), nErr)) << nErr;
+        EXPECT_EQ(x.loadText(kKeep, QStringLiteral("auto")), kKept);
+        EXPECT_EQ(x.loadText(R + QStringLiteral("late/deep/later.txt"), QStringLiteral("auto")),
+                  QString(3000, QLatin1Char('l')));
+        (void)x.close();
+    }
+    QFile::remove(sCopy);
+}
+
+// The record of a file of "Late/Deep" claims space past the data end. The user types a word
+// into the note, then Tab: the listing finds the damage, and the one box says the changes
+// cannot go into the damaged file nor into a copy of it, and offers to keep the note's text in
+// a file of its own; the user takes it. Quitting still asks before the changes are discarded.
+// No copy of the database is made, and the damaged file keeps every byte.
+TEST(ProgramLateDamage, AnEntryOutsideTheDataIsToldAndTheTypedTextKeptInAFile)
+{
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        << "xdotool stands for the user's keyboard and mouse (scripts/install-deps.sh installs it)";
+    const QString kOutsideBox = QStringLiteral("an entry claims space outside its data");
+    const _CRunFiles xFiles = prepareRun(QStringLiteral("outside"), kReadDeep);
+    ASSERT_FALSE(xFiles.sDb.isEmpty());
+    const QString& sDb = xFiles.sDb;
+    const QString& sLog = xFiles.sLog;
+    ASSERT_TRUE(addLateFolder(sDb));
+    ASSERT_TRUE(tarnel_test::claimSpaceOutsideData(sDb, "Viduruvid/data/late/deep/a.txt"));
+    const std::string sBytes = tarnel_test::readFileBytes(sDb.toStdString());
+
+    _CProgramRun xRun(xFiles.sHome, tmpRoot(), true);
+    ASSERT_TRUE(xRun.start({QStringLiteral("--logfile=") + sLog, sDb}));
+    ASSERT_TRUE(typeIntoTheNoteThenTab(xRun, sLog, kWord)) << xRun.output().toStdString();
+    ASSERT_TRUE(xRun.waitForText(sLog, QStringLiteral("deep listed:")))
+        << _CProgramRun::readText(sLog).right(3000).toStdString();
+    ASSERT_TRUE(answerBox(xRun, sLog, kOutsideBox, 1, "y"))
+        << _CProgramRun::readText(sLog).right(3000).toStdString();
+    ASSERT_TRUE(answerChooser(xRun, QStringLiteral("Save the document's text as"),
+                              QStringLiteral("ZqOutsideText3x7.html")));
+    ASSERT_TRUE(xRun.waitForText(sLog, QStringLiteral("Document text kept:")))
+        << _CProgramRun::readText(sLog).right(3000).toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return visibleWindows(xRun).size() == 1; }, 30000));
+    ASSERT_TRUE(pressInMainWindow(xRun, "ctrl+q"));
+    ASSERT_TRUE(answerBox(xRun, sLog, kModifiedQuestion, 1, "n"))
+        << _CProgramRun::readText(sLog).right(3000).toStdString();
+    EXPECT_EQ(xRun.waitForExit(), 0) << xRun.output().toStdString();
+
+    const QString sText = _CProgramRun::readText(sLog);
+    EXPECT_EQ(sText.count(kOutsideBox), 1);
+    EXPECT_FALSE(sText.contains(QLatin1String("saveAs: \"")));
+    EXPECT_TRUE(tarnel_test::readFileBytes(sDb.toStdString()) == sBytes) << "the damaged file was written";
     const QString sKept = pathInLog(sLog, QStringLiteral("Document text kept: "));
     EXPECT_TRUE(sKept.endsWith(QLatin1String("x7.html"))) << sKept.toStdString();
     EXPECT_TRUE(_CProgramRun::readText(sKept).contains(kWord)) << _CProgramRun::readText(sKept).toStdString();

@@ -6,6 +6,8 @@
 #include "core/LocalFile.h"
 #include "editors/QPlainTextEditEx.h"
 #include "htmledit/QHtmlEditQwk.h"
+#include "model/DragStamp.h"
+#include "model/IndexDb.h"
 #include "panes/QDbOutlineView.h"
 #include "panes/QDbRelationList.h"
 #include "settings/AppSettings.h"
@@ -17,6 +19,8 @@
 #include <QApplication>
 #include <QBuffer>
 #include <QDir>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
 #include <QDropEvent>
 #include <QFile>
 #include <QFileInfo>
@@ -43,6 +47,17 @@ QByteArray readFile(const QString& sPath)
 {
     QFile f(sPath);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The files whose words the database's index holds for the word.
+QStringList indexedFilesOf(_CDbItem& xDb, const QString& sWord)
+{
+    QStringList v;
+    _CIndexDb::_COccurs m;
+    (void)xDb.m_xIndexDb.query(sWord, m);
+    for (const auto& x : m)
+        v << xDb._restoreQsfPathFromIndex(xDb.m_xIndexDb.pathOf(x.first), false);
+    return v;
 }
 
 QStringList attachmentRows(QDbRelationList* p)
@@ -151,6 +166,71 @@ TEST_F(ViewTest, MovedAttachmentTakesAFreeNameAndItsOutsideRecordFollows)
     EXPECT_EQ(stored(*m_pDb, item("B") + QStringLiteral("/f.txt")), QByteArray("\xEF\xBB\xBF") + "in B");
     EXPECT_FALSE(m_pDb->exists(sOld));
     EXPECT_EQ(m_pDb->m_xExternOpens.peerOf(qs(m_xDir.file("copy.txt"))), sNew);
+}
+
+// An attachment of item A dragged onto item B in the outline and moved there (the drop's
+// "Move attachments"), then saved: a search finds its words with B, and no more with A.
+TEST_F(ViewTest, AnAttachmentDroppedOnAnotherItemIsFoundThere)
+{
+    ASSERT_TRUE(initIndexing());
+    const _CTempValueChange<bool> xIndexing(&g_xOpt.m_bIndexAutoExecOnSave, true);
+    const QString sOld = item("A") + QStringLiteral("/att.txt");
+    const QString sNew = item("B") + QStringLiteral("/att.txt");
+    writeNote(item("A"), QStringLiteral("att.txt"), QStringLiteral("attmovedw"));
+    m_pDb->indexDb();
+    makeView();
+    ASSERT_EQ(indexedFilesOf(*m_pDb, QStringLiteral("attmovedw")), QStringList{sOld});
+
+    QDbOutlineView* pOutline = m_pView->outlineView();
+    QTreeWidgetItem* pB = pOutline->itemOf(item("B") + QLatin1Char('/'), true);
+    ASSERT_NE(pB, nullptr);
+    QMimeData xData;
+    xData.setData(_CDragStamp::attachmentsFormat(), sOld.toUtf8());
+    _CDragStamp::stamp(xData, *m_pDb);
+    _CUiResponder::_CScope xUi;
+    _CUiResponder::push(_CUiResponder::_CAnswer::pick(QStringLiteral("Move attachments")));
+    QWidget* pPort = pOutline->viewport();
+    const QPoint pt = pOutline->visualItemRect(pB).center();
+    const Qt::DropActions nActions = Qt::CopyAction | Qt::MoveAction | Qt::LinkAction;
+    QDragEnterEvent xEnter(pt, nActions, &xData, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(pPort, &xEnter);
+    ASSERT_TRUE(xEnter.isAccepted());
+    QDragMoveEvent xMove(pt, nActions, &xData, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(pPort, &xMove);
+    QDropEvent xDrop(pt, nActions, &xData, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(pPort, &xDrop);
+    ASSERT_TRUE(m_pDb->isFile(sNew));
+    ASSERT_FALSE(m_pDb->exists(sOld));
+    ASSERT_TRUE(m_pView->commitChanges());
+    EXPECT_EQ(indexedFilesOf(*m_pDb, QStringLiteral("attmovedw")), QStringList{sNew});
+    EXPECT_EQ(_CUiResponder::unanswered(), 0);
+}
+
+// An attachment renamed in place in the relation pane (its name typed, then Return), then
+// saved: a search finds its words under the new name only.
+TEST_F(ViewTest, AnAttachmentRenamedInThePaneIsFoundUnderItsNewName)
+{
+    ASSERT_TRUE(initIndexing());
+    const _CTempValueChange<bool> xIndexing(&g_xOpt.m_bIndexAutoExecOnSave, true);
+    writeNote(item("A"), QStringLiteral("att.txt"), QStringLiteral("attrenamedw"));
+    m_pDb->indexDb();
+    makeView();
+    ASSERT_TRUE(m_pView->setCurInfoItem(item("A") + QLatin1Char('/'), QString(), false));
+    QDbRelationList* pList = m_pView->relationList();
+    QTreeWidgetItem* pRow = nullptr;
+    for (QTreeWidgetItem* p : pList->listItemsByType(QDbRelationList::_Attachment))
+        if (p->text(0) == QLatin1String("att.txt"))
+            pRow = p;
+    ASSERT_NE(pRow, nullptr);
+    ASSERT_TRUE(pList->goEditMode(pRow, 0));
+    auto* pEdit = pList->viewport()->findChild<QLineEdit*>();
+    ASSERT_NE(pEdit, nullptr);
+    pEdit->setText(QStringLiteral("att2.txt"));
+    QTest::keyClick(pEdit, Qt::Key_Return);
+    const QString sNew = item("A") + QStringLiteral("/att2.txt");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_pDb->isFile(sNew); }, 5000));
+    ASSERT_TRUE(m_pView->commitChanges());
+    EXPECT_EQ(indexedFilesOf(*m_pDb, QStringLiteral("attrenamedw")), QStringList{sNew});
 }
 
 TEST_F(ViewTest, MovingTheEditedDocumentSavesItFirst)

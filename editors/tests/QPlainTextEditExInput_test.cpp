@@ -3,7 +3,6 @@
 #include "EditorsTestEnv.h"
 #include "editors/QPlainTextEditEx.h"
 #include "editors/QRichTextEditEx.h"
-#include "editors/QTextCursorEx.h"
 #include "settings/AppSettings.h"
 
 #include "testsupport/LogCapture.h"
@@ -27,11 +26,9 @@ protected:
     {
         qRegisterMetaType<_CContextMenuData>();
         qRegisterMetaType<Qt::KeyboardModifiers>();
+        // No patterns are loaded here: the first click or move over a thread or a URL
+        // loads them, as in the program.
         editors_test::resetSettings();
-        if (QTextCursorEx::urlPatterns().isEmpty())
-            QTextCursorEx::loadUrlPatterns();
-        if (QTextCursorEx::threadPatterns().isEmpty())
-            QTextCursorEx::loadThreadPatterns();
         m_xEdit.resize(500, 300);
     }
     void TearDown() override

@@ -90,6 +90,26 @@ TEST(TextCursorEx, ShippedThreadTags)
     EXPECT_TRUE(cursorAt(xDoc, 0).detectThread().second.isNull());
 }
 
+// Nothing loads the lists at start-up: the first detection in an editor (here a URL's, what
+// a document without thread tags and the rich editor look for) reads both definitions, once
+// for the process. The editors' input tests meet the thread detection as the first one.
+TEST(TextCursorEx, TheFirstDetectionLoadsBothListsOnce)
+{
+    if (!freshPatterns())
+        GTEST_SKIP() << "the patterns of this process are loaded already";
+    editors_test::resetSettings();
+    tarnel_test::LogCapture xLog;
+    QTextDocument xDoc;
+    xDoc.setPlainText(QStringLiteral("see https://www.example.org/a now [[T]]"));
+    EXPECT_EQ(cursorAt(xDoc, 10).detectUrl().first, QStringLiteral("https://www.example.org/a"));
+    EXPECT_FALSE(QTextCursorEx::urlPatterns().isEmpty());
+    EXPECT_FALSE(QTextCursorEx::threadPatterns().isEmpty());
+    EXPECT_EQ(cursorAt(xDoc, 36).detectThread().first, QStringLiteral("T"));
+    EXPECT_TRUE(cursorAt(xDoc, 0)._matchUrl(QStringLiteral("www.x.org"), -1).hasMatch());
+    EXPECT_EQ(xLog.containing(QStringLiteral("Url patterns:")).size(), 1);
+    EXPECT_EQ(xLog.containing(QStringLiteral("Thread patterns:")).size(), 1);
+}
+
 TEST(TextCursorEx, LoadingTwiceChangesNothing)
 {
     loadShipped();

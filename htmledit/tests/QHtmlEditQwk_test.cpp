@@ -302,6 +302,36 @@ TEST_F(HtmlEdit, StoredNoteOpensWithThePageScripts)
     EXPECT_FALSE(pEdit->windowObject()->isAppResLink(QStringLiteral("http://appres/x")));
 }
 
+// A note whose picture comes slowly, past the second after which the editor sets up a page
+// that is read: once loaded it is set up and editable, as asked. (The set-up step came due
+// with the page read but not loaded, kept the wish for later and counted the page as done;
+// the end of the load then set up nothing, and the note stayed read-only.)
+TEST_F(HtmlEdit, ANoteWithASlowPictureOpensEditable)
+{
+    _CPictureServer xServer;
+    ASSERT_TRUE(xServer.isListening());
+    _CPictureServer::_CAnswer xSlow;
+    xSlow.xBody = imageBytes(9, 4);
+    xSlow.nFirst = qMax(0, xSlow.xBody.size() - 40);
+    xSlow.nDripMs = 40; // the last 40 bytes one by one: well past the second
+    xServer.answer(QStringLiteral("/slow.png"), xSlow);
+    pEdit->setReadonly(false);
+    ASSERT_TRUE(putFile(*pDb, sItem + QStringLiteral("/_~_~_notes.html"),
+                        QStringLiteral("<html><body><p id='p'>Hello</p><img id='i' src='%1'></body></html>")
+                            .arg(xServer.url(QStringLiteral("/slow.png")))
+                            .toUtf8()));
+    pEdit->setCurDocPath(sItem, QStringLiteral("_~_~_notes.html"));
+    pEdit->loadUrl(pDb->makeUrlForQsfFileToOpenInplace(sItem + QStringLiteral("/_~_~_notes.html")));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&]() {
+            return pEdit->isDomLoaded() && pEdit->_property(QStringLiteral("bInitCompleted")).toBool() &&
+                   js(QStringLiteral("document.getElementById('i').naturalWidth")).toInt() == 9;
+        },
+        30000));
+    EXPECT_FALSE(pEdit->isReadonly());
+    EXPECT_TRUE(js(QStringLiteral("window.g_bDoneInitScripts")).toBool());
+}
+
 TEST_F(HtmlEdit, TextUndoFindAndReplace)
 {
     ASSERT_TRUE(open(QStringLiteral("<html><body><p id='p'>apple Apple pear</p></body></html>")));

@@ -9,11 +9,13 @@
 #include "IndexHits.h"
 #include "ModelTestEnv.h"
 #include "core/LocalFile.h"
+#include "model/DbItems.h"
 #include "model/DbLayout.h"
 #include "model/IndexEngine.h"
 #include "model/StoreDeadline.h"
 #include "settings/AppSettings.h"
 #include "testsupport/TempDir.h"
+#include "widgets/ProgressHook.h"
 #include "widgets/TempValueChange.h"
 
 #include <QCoreApplication>
@@ -21,6 +23,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -55,17 +58,8 @@ std::set<QString> only(const QString& s)
     return {s};
 }
 
-struct _CSeamScope
-{
-    explicit _CSeamScope(_CDbItem::_TCommitSeam e) { _CDbItem::setCommitSeamForTests(e); }
-    ~_CSeamScope() { _CDbItem::setCommitSeamForTests(_CDbItem::_TCommitSeam::None); }
-};
-
-const char* catchUpName(_TIndexCatchUp e)
-{
-    static const char* const v[] = {"Current", "Listed", "Walk", "Rebuild"};
-    return v[int(e)];
-}
+using _CSeamScope = tarnel_test::_CCommitSeamScope;
+using tarnel_test::catchUpName;
 
 class IndexCatchUp : public ::testing::Test
 {
@@ -398,6 +392,36 @@ TEST_F(IndexCatchUp, ADatabaseSavedUnderAnotherNameKeepsItsWholeIndex)
     EXPECT_EQ(tarnel_test::readFileBytes(sOldIndex.toStdString()), sOldIndexBytes);
 }
 
+// Saved under the name of another database open in this program (another view's): refused,
+// and that database's file and index stay as they are, its own commits going on.
+TEST_F(IndexCatchUp, ASaveOverAnotherOpenDatabaseIsRefused)
+{
+    const QString sOther = qs(m_xDir.file("other.kvx"));
+    {
+        auto p = createDb(sOther);
+        ASSERT_TRUE(p);
+        addItem(*p, 0, QStringLiteral("otherw0"));
+        commit(*p);
+        ASSERT_TRUE(p->close());
+    }
+    int nErr = 0;
+    _CDbItem* pOther = g_vDbItems.open(sOther, false, 0, QString(), nErr);
+    ASSERT_TRUE(pOther) << nErr;
+    const QString sOtherIndex = pOther->makeIndexFileName();
+    const std::string sFileBefore = tarnel_test::readFileBytes(sOther.toStdString());
+    const std::string sIndexBefore = tarnel_test::readFileBytes(sOtherIndex.toStdString());
+    ASSERT_FALSE(sIndexBefore.empty());
+    EXPECT_FALSE(m_pDb->saveAsNewFile(sOther, nErr));
+    EXPECT_EQ(m_pDb->dbFilePath(), m_sDb);
+    EXPECT_EQ(tarnel_test::readFileBytes(sOther.toStdString()), sFileBefore);
+    EXPECT_EQ(tarnel_test::readFileBytes(sOtherIndex.toStdString()), sIndexBefore);
+    addItem(*pOther, 1, QStringLiteral("otherw1"));
+    commit(*pOther);
+    EXPECT_EQ(found(*pOther, QStringLiteral("otherw1")), only(item(1)));
+    EXPECT_EQ(found(*m_pDb, QStringLiteral("firstw1")), only(item(1)));
+    EXPECT_TRUE(g_vDbItems.remove(pOther));
+}
+
 // A removed item's id given to an item made after it (the highest id is given again), the
 // new item without a title: a titles-only search for the removed item's title finds
 // nothing, with the index kept at every save or updated later.
@@ -425,4 +449,159 @@ TEST_F(IndexCatchUp, AReusedItemIdDoesNotCarryTheOldItemsWords)
         EXPECT_TRUE(found(*m_pDb, QStringLiteral("title%1").arg(nOld)).empty());
         EXPECT_TRUE(found(*m_pDb, QStringLiteral("vanishing")).empty());
     }
+}
+
+// A database received from elsewhere: its record of the commits is outside input. A record
+// that lists the database's own files and paths outside its items (and lines of no kind),
+// one that lists more than a commit ever lists, one whose ids cannot stand in the index's
+// mark, and one too large to be read: the search finds the notes' words and none of the
+// database's own files, no path outside the items gets an id, and the index is caught up
+// once (the next open finds it current).
+TEST_F(IndexCatchUp, AReceivedDatabasesRecordIsOutsideInput)
+{
+    auto fnHead = [&](const QString& sDatabase) {
+        return QStringLiteral("database\t%1\r\ncommit\t%2\r\nsince\t%3\r\n")
+            .arg(sDatabase, _CIndexCommitRecord::newId(), m_pDb->indexMark().sCommit);
+    };
+    auto fnOwnId = [&] { return m_pDb->indexMark().sDatabase; };
+    const struct
+    {
+        const char* pszRecord;
+        std::function<QString()> fnText;
+        const char* pszCatchUp;
+        bool bRead;
+    } vCases[] = {
+        {"paths outside the items",
+         [&] {
+             QString s = fnHead(fnOwnId());
+             for (const char* psz :
+                  {"/", "/Viduruvid/", "/Viduruvid/data/", "/Viduruvid/data/__identifying.txt",
+                   "/Viduruvid/data/__indexstate.txt", "/VIDURUVID/DATA/__IDENTIFYING.TXT",
+                   "/Viduruvid/data//__identifying.txt", "/Viduruvid/data/i1/../",
+                   "/Viduruvid/data/i1/../../", "/Viduruvid/data/i1/..\\..\\Viduruvid/data/__identifying.txt",
+                   "../../etc/passwd"})
+                 s += QStringLiteral("index\t%1\r\n").arg(QLatin1String(psz));
+             return s + QStringLiteral("nokey\r\n\tnovalue\r\nindex\t\r\n");
+         },
+         "Listed", true},
+        {"more paths than a commit lists",
+         [&] {
+             QString s = fnHead(fnOwnId());
+             for (int n = 0; n <= _CIndexCommitRecord::kMaxPaths; ++n)
+                 s += QStringLiteral("index\t%1n%2.txt\r\n").arg(item(0)).arg(n);
+             return s;
+         },
+         "Walk", true},
+        {"ids with a blank", [&] { return fnHead(QStringLiteral("a b")); }, "Rebuild", false},
+        {"too large to be read", [&] { return fnHead(fnOwnId()) + QString(5 << 20, QLatin1Char('x')); },
+         "Rebuild", false},
+    };
+    const int nIds = m_pDb->itemIds().count();
+    for (const auto& c : vCases) {
+        SCOPED_TRACE(c.pszRecord);
+        {
+            _CSeamScope xSeam(_CDbItem::_TCommitSeam::AsOlderWriter);
+            ASSERT_GT(m_pDb->saveUtf8(_CIndexCommitRecord::storagePath(), c.fnText(), false, true), 0);
+            commit(*m_pDb);
+        }
+        reopen();
+        EXPECT_EQ(m_pDb->indexCommitRecord().m_bInFile, c.bRead);
+        EXPECT_STREQ(catchUpName(m_pDb->indexCatchUpNeeded()), c.pszCatchUp);
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(found(*m_pDb, QStringLiteral("firstw%1").arg(i)), only(item(i))) << i;
+        for (const char* psz : {"viduruvid", "identifying", "database", "commit", "since", "index"})
+            EXPECT_TRUE(found(*m_pDb, QLatin1String(psz)).empty()) << psz;
+        EXPECT_EQ(m_pDb->itemIds().count(), nIds);
+        reopen();
+        EXPECT_STREQ(catchUpName(m_pDb->indexCatchUpNeeded()), "Current");
+    }
+}
+
+// A save among the events of the walk that catches the index up at the first search (a
+// script's save, or the user's in another view of the database), while the walk runs or as
+// it ends: a note of an item the walk has passed and an item added are found at once and
+// after a reopen, where the index reflects the database.
+TEST_F(IndexCatchUp, ASaveAmongTheEventsOfTheCatchUpWalkIsIndexed)
+{
+    ASSERT_TRUE(m_pDb->close());
+    m_pDb.reset();
+    {
+        _CSeamScope xSeam(_CDbItem::_TCommitSeam::AsOlderWriter);
+        auto pWriter = openDb(m_sDb, false);
+        ASSERT_TRUE(pWriter);
+        ASSERT_GT(pWriter->saveUtf8(note(4), QStringLiteral("olderw"), false, false), 0);
+        commit(*pWriter);
+        ASSERT_TRUE(pWriter->close());
+    }
+    const struct
+    {
+        const char* pszWhen;
+        bool bIndexEmptied; // a new index is made by a whole walk; else only note 4 is read
+        int nAfterNote;     // the save comes at the first event after this note was read
+    } vCases[] = {
+        {"as the walk ends", false, 4},
+        {"while the walk runs", true, 1},
+    };
+    _CTempValueChange<bool> xNoCache(&g_xOpt.m_bParserCacheParsedDocuments, false);
+    _CProgressHook::_CInterval xEveryStep(0); // every step lets events run
+    int nRound = 0;
+    for (const auto& c : vCases) {
+        SCOPED_TRACE(c.pszWhen);
+        ++nRound;
+        if (c.bIndexEmptied)
+            ASSERT_TRUE(tarnel_test::writeFileBytes(m_xDir.file("notes.dbindex"), ""));
+        reopen();
+        ASSERT_STREQ(catchUpName(m_pDb->indexCatchUpNeeded()), c.bIndexEmptied ? "Rebuild" : "Walk");
+        const QString sDuring = QStringLiteral("duringw%1").arg(nRound);
+        const QString sAdded = QStringLiteral("addedw%1").arg(nRound);
+        bool bRead = false, bSaved = false;
+        g_xIndexEngine.setParserRunner([&](const _CDocParserArgs& x) {
+            bRead = bRead || x.m_sSrc == note(c.nAfterNote);
+            return g_xIndexEngine.runBuiltInParser(x);
+        });
+        QTimer xUser;
+        xUser.setInterval(0);
+        QObject::connect(&xUser, &QTimer::timeout, [&] {
+            if (bSaved || !bRead)
+                return;
+            bSaved = true;
+            EXPECT_GT(m_pDb->saveUtf8(note(0), sDuring, false, false), 0);
+            addItem(*m_pDb, 20 + nRound, sAdded);
+            commit(*m_pDb);
+        });
+        _CProgressHook::reset();
+        xUser.start();
+        EXPECT_EQ(found(*m_pDb, QStringLiteral("firstw1")), only(item(1)));
+        xUser.stop();
+        g_xIndexEngine.setParserRunner(nullptr);
+        ASSERT_TRUE(bSaved);
+        for (int n = 0; n < 2; ++n) {
+            SCOPED_TRACE(n ? "reopened" : "at once");
+            EXPECT_EQ(found(*m_pDb, sDuring), only(item(0)));
+            EXPECT_EQ(found(*m_pDb, sAdded), only(item(20 + nRound)));
+            EXPECT_TRUE(found(*m_pDb, QStringLiteral("firstw0")).empty());
+            EXPECT_EQ(found(*m_pDb, QStringLiteral("olderw")), only(item(4)));
+            EXPECT_FALSE(m_pDb->isIndexOutdated());
+            reopen();
+        }
+        EXPECT_STREQ(catchUpName(m_pDb->indexCatchUpNeeded()), "Current");
+    }
+}
+
+// The command's update of the whole index while saves not yet committed wait in the queue
+// (indexing at saves off): what they saved is found, and the index is not outdated after it
+// (it was marked as missing them, so every later search asked to update it again).
+TEST_F(IndexCatchUp, TheCommandsUpdateTakesWhatIsQueued)
+{
+    _CTempValueChange<bool> xIndexing(&g_xOpt.m_bIndexAutoExecOnSave, false);
+    ASSERT_GT(m_pDb->saveUtf8(note(1), QStringLiteral("queuedw"), false, false), 0);
+    ASSERT_STREQ(catchUpName(m_pDb->indexCatchUpNeeded()), "Current");
+    m_pDb->indexDb();
+    EXPECT_EQ(found(*m_pDb, QStringLiteral("queuedw")), only(item(1)));
+    EXPECT_TRUE(found(*m_pDb, QStringLiteral("firstw1")).empty());
+    EXPECT_FALSE(m_pDb->isIndexOutdated());
+    commit(*m_pDb);
+    reopen();
+    EXPECT_EQ(found(*m_pDb, QStringLiteral("queuedw")), only(item(1)));
+    EXPECT_FALSE(m_pDb->isIndexOutdated());
 }

@@ -3,6 +3,7 @@
 // damaged index file that is refused and then rebuilt.
 #include "model/DbItem.h"
 
+#include "IndexHits.h"
 #include "ModelTestEnv.h"
 #include "model/DbLayout.h"
 #include "settings/AppSettings.h"
@@ -145,11 +146,7 @@ TEST_F(DbItemIndexFile, AnOlderProgramsPairIsOutdatedWhenTheIndexIsOlder)
 {
     ASSERT_TRUE(m_pDb->close());
     m_pDb.reset();
-    struct _CSeam
-    {
-        _CSeam() { _CDbItem::setCommitSeamForTests(_CDbItem::_TCommitSeam::AsOlderWriter); }
-        ~_CSeam() { _CDbItem::setCommitSeamForTests(_CDbItem::_TCommitSeam::None); }
-    } xSeam;
+    const tarnel_test::_CCommitSeamScope xSeam(_CDbItem::_TCommitSeam::AsOlderWriter);
     auto pDb = createDb(m_sRoot + QStringLiteral("/y/notes.kvx"));
     ASSERT_TRUE(pDb);
     EXPECT_FALSE(pDb->indexCommitRecord().isPresent());

@@ -5,6 +5,7 @@
 #include "model/DbLayout.h"
 #include "model/QsfCall_p.h"
 #include "model/tests/DamagedFolderTable.h"
+#include "model/tests/DamagedContainer.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/NoPermissionOverride.h"
 #include "testsupport/TempDir.h"
@@ -155,7 +156,17 @@ TEST_F(DbItemLifecycle, ACommitAfterOneThatRanOutOfSpaceStoresEverything)
         int nErr = 0;
         const bool bFirst = p->commitChanges(nErr);
         ::setrlimit(RLIMIT_FSIZE, &xOld);
-        EXPECT_FALSE(bFirst) << qPrintable(sWhat) << ": a commit that could not be written reported success";
+        if (bFirst) {
+            // Close below the clean run's size a commit may fit after all: its commit record
+            // holds a random id, so its deflated tables differ by a few bytes from run to run.
+            // What such a commit says it wrote must then read back whole.
+            EXPECT_GT(nLimit + 64, nFull)
+                << qPrintable(sWhat) << ": a commit that could not be written reported success";
+            EXPECT_TRUE(p->close()) << qPrintable(sWhat);
+            p.reset();
+            check(sWork, sWhat + QStringLiteral(" (it fitted)"));
+            continue;
+        }
         nErr = 0;
         EXPECT_TRUE(p->commitChanges(nErr)) << qPrintable(sWhat) << " retry " << nErr;
         EXPECT_TRUE(p->close()) << qPrintable(sWhat);
@@ -349,6 +360,123 @@ TEST_F(DbItemLifecycle, RenameAndMoveOnAReadOnlyDatabaseAreRefused)
     EXPECT_FALSE(p->exists(R + "b/file.txt"));
     EXPECT_FALSE(p->exists(R + "b/a"));
     EXPECT_FALSE(p->exists(R + "c"));
+}
+
+// A stored free list that calls bytes of a live file free: a store used to land there, and
+// the file was lost to it. The damage is found where the file's folder is first read (a look-up,
+// or the walk that proves the free space once a commit stored at the end), told once, and the
+// database is only read from then on: its changes go into a copy of the file, which leaves the
+// listed space unused and is a sound database. The damaged file is not written after that.
+TEST_F(DbItemLifecycle, DamagedFreeListIsToldOnceAndTheChangesGoIntoASoundCopy)
+{
+    const QString s = path("f.kvx");
+    const QString R = QStringLiteral("/Viduruvid/data/");
+    const QString kVictim = R + QStringLiteral("deep/er/victim.txt");
+    const QString kVictimText = QString(400, QLatin1Char('v'));
+    {
+        auto p = createDb(s);
+        ASSERT_TRUE(p);
+        ASSERT_GE(p->saveUtf8(kVictim, kVictimText, false, false), 0);
+        ASSERT_GE(p->saveUtf8(R + "i0/f0.txt", QStringLiteral("text"), false, false), 0);
+        int nErr = 0;
+        ASSERT_TRUE(p->commitChanges(nErr));
+    }
+    ASSERT_TRUE(tarnel_test::listFileAsFree(s, "Viduruvid/data/deep/er/victim.txt"));
+    const std::string sDamaged = tarnel_test::readFileBytes(s.toStdString());
+    for (const bool bCommitFirst : {false, true}) {
+        SCOPED_TRACE(bCommitFirst ? "found by the walk after a commit" : "found by a look-up");
+        ASSERT_TRUE(tarnel_test::writeFileBytes(s.toStdString(), sDamaged));
+        tarnel_test::LogCapture xLog(tarnel_test::LogCapture::_TPassOn::Warnings);
+        int nErr = 0;
+        auto p = openDb(s, false, &nErr);
+        ASSERT_TRUE(p) << nErr;
+        int nTold = 0;
+        p->readsAfterOpen().setFoundObserver([&] { ++nTold; });
+        EXPECT_TRUE(p->setHint(R + "i0/", QStringLiteral("changed")));
+        EXPECT_FALSE(p->readsAfterOpen().isDamageFound());
+        if (bCommitFirst) {
+            // Stored at the end while the list is not proven; the walk is due then.
+            ASSERT_TRUE(p->commitChanges(nErr)) << nErr;
+            EXPECT_TRUE(p->setHint(R + "i0/", QStringLiteral("changed again")));
+            p->readsAfterOpen().finish();
+        } else {
+            EXPECT_EQ(p->loadText(kVictim, QString()), kVictimText);
+        }
+        EXPECT_EQ(nTold, 1);
+        EXPECT_EQ(p->readsAfterOpen().containerDamage(), int(_CReadsAfterOpen::kFreeSpaceDamage));
+        EXPECT_TRUE(p->isReadonly());
+        EXPECT_TRUE(p->readsAfterOpen().isReadonlyForDamage());
+        const std::string sFound = tarnel_test::readFileBytes(s.toStdString());
+        EXPECT_LT(p->saveUtf8(R + "i0/f0.txt", QStringLiteral("new"), true, false), 0);
+        EXPECT_FALSE(p->commitChanges(nErr));
+        EXPECT_EQ(p->loadText(kVictim, QString()), kVictimText);
+        EXPECT_EQ(nTold, 1) << "told again";
+        EXPECT_EQ(xLog.count(QStringLiteral("opened read-only")), 1);
+        const QString sCopy = path("f-copy.kvx");
+        QFile::remove(sCopy);
+        ASSERT_TRUE(p->saveAsNewFile(sCopy, nErr)) << nErr;
+        EXPECT_FALSE(p->isReadonly());
+        EXPECT_FALSE(p->readsAfterOpen().isDamageFound());
+        ASSERT_GE(p->saveUtf8(R + "i0/f0.txt", QString(3000, QLatin1Char('n')), true, false), 0);
+        EXPECT_TRUE(p->commitChanges(nErr)) << nErr;
+        EXPECT_TRUE(p->close());
+        EXPECT_TRUE(tarnel_test::readFileBytes(s.toStdString()) == sFound)
+            << "the damaged file was written to";
+        auto pCopy = openDb(sCopy, false);
+        ASSERT_TRUE(pCopy);
+        EXPECT_TRUE(pCopy->readsAfterOpen().checkAllFolderTables());
+        EXPECT_FALSE(pCopy->readsAfterOpen().isDamageFound());
+        EXPECT_EQ(pCopy->loadText(kVictim, QString()), kVictimText);
+        EXPECT_EQ(pCopy->loadText(R + "i0/f0.txt", QString()), QString(3000, QLatin1Char('n')));
+        EXPECT_EQ(pCopy->getHint(R + "i0/"),
+                  bCommitFirst ? QStringLiteral("changed again") : QStringLiteral("changed"));
+        ASSERT_GE(pCopy->saveUtf8(R + "i0/later.txt", QString(2000, QLatin1Char('l')), false, false), 0);
+        EXPECT_TRUE(pCopy->commitChanges(nErr)) << nErr;
+        EXPECT_EQ(pCopy->loadText(kVictim, QString()), kVictimText);
+        EXPECT_FALSE(pCopy->readsAfterOpen().isDamageFound());
+    }
+}
+
+// A record that claims space past the data end is damage a copy would carry: the stores of
+// the copy at its data end could land in the space claimed. It is told once, where its folder
+// is read; the database is only read from then on, and no copy is made of it.
+TEST_F(DbItemLifecycle, RecordOutsideTheDataIsToldAndNoCopyIsMade)
+{
+    const QString s = path("o.kvx");
+    const QString R = QStringLiteral("/Viduruvid/data/");
+    {
+        auto p = createDb(s);
+        ASSERT_TRUE(p);
+        ASSERT_GE(p->saveUtf8(R + "deep/er/claims.txt", QStringLiteral("claims"), false, false), 0);
+        ASSERT_GE(p->saveUtf8(R + "i0/f0.txt", QStringLiteral("text"), false, false), 0);
+        int nErr = 0;
+        ASSERT_TRUE(p->commitChanges(nErr));
+    }
+    ASSERT_TRUE(tarnel_test::claimSpaceOutsideData(s, "Viduruvid/data/deep/er/claims.txt"));
+    const std::string sDamaged = tarnel_test::readFileBytes(s.toStdString());
+    int nErr = 0;
+    auto p = openDb(s, false, &nErr);
+    ASSERT_TRUE(p) << nErr;
+    int nTold = 0;
+    p->readsAfterOpen().setFoundObserver([&] { ++nTold; });
+    EXPECT_TRUE(p->setHint(R + "i0/", QStringLiteral("changed")));
+    std::vector<_CQsfEntryEx> v;
+    p->listFiles(R + "deep/er/", v, true);
+    EXPECT_EQ(nTold, 1);
+    EXPECT_EQ(p->readsAfterOpen().containerDamage(), int(_CReadsAfterOpen::kOutsideDataDamage));
+    EXPECT_TRUE(p->isReadonly());
+    EXPECT_TRUE(p->readsAfterOpen().isReadonlyForDamage());
+    EXPECT_FALSE(p->readsAfterOpen().canGoOnInACopy());
+    EXPECT_FALSE(p->commitChanges(nErr));
+    const QString sCopy = path("o-copy.kvx");
+    EXPECT_FALSE(p->saveAsNewFile(sCopy, nErr));
+    EXPECT_EQ(nErr, -33);
+    EXPECT_FALSE(QFileInfo::exists(sCopy));
+    EXPECT_TRUE(p->isReadonly());
+    EXPECT_EQ(p->loadText(R + "i0/f0.txt", QString()), QStringLiteral("text"));
+    EXPECT_EQ(nTold, 1);
+    EXPECT_TRUE(p->close());
+    EXPECT_TRUE(tarnel_test::readFileBytes(s.toStdString()) == sDamaged) << "the damaged file was written to";
 }
 
 // A folder table that cannot be read hid the items it lists without a word, and the next

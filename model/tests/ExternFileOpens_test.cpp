@@ -2,6 +2,7 @@
 // database keeping it in step with removals, renames and moves, and the write-back.
 #include "model/ExternFileOpens.h"
 
+#include "model/DbLayout.h"
 #include "model/tests/MetaDbFixture.h"
 #include "testsupport/LogCapture.h"
 
@@ -147,6 +148,55 @@ TEST_F(ExternOpensDb, RemovalRenameAndMoveUpdateTheRegistry)
     ASSERT_TRUE(m_pDb->removeFolder(sB, true));
     EXPECT_TRUE(xReg.entries().empty());
     EXPECT_FALSE(QFileInfo::exists(local("g.tmp")));
+}
+
+// A branch put into the recycle bin with its clean-up lets go of its files' outside copies
+// (the temporary ones deleted): none follows it into the bin, none comes back when it is
+// restored, and its ids go into the bin and back, also when the caller (a script) spells the
+// paths in another case than they are stored. Trashed without the clean-up, the records and
+// the ids stay where the branch was, and are there again when it comes back.
+TEST_F(ExternOpensDb, TrashAndUndeleteOfABranchKeepTheRegistryRight)
+{
+    const struct
+    {
+        const char* pszCase;
+        const char* pszItem;
+        bool bCleanRefs;
+        bool bOtherCase;
+    } vCases[] = {
+        {"with the clean-up", "t1", true, false},
+        {"without the clean-up", "t2", false, false},
+        {"with the clean-up, paths in other case", "t3", true, true},
+    };
+    for (const auto& c : vCases) {
+        SCOPED_TRACE(c.pszCase);
+        const QString sItem = makeItem(QLatin1String(c.pszItem));
+        const QString sSub = makeItem(QLatin1String(c.pszItem) + QStringLiteral("/s"));
+        const QString sFile = makeFile(sItem, QStringLiteral("f.txt"), "x");
+        const QString sDeep = makeFile(sSub, QStringLiteral("g.txt"), "y");
+        const qint64 nSubId = m_pDb->idOfQsfPathEnsure(sSub);
+        ASSERT_GE(nSubId, 0);
+        _CExternFileOpens& xReg = m_pDb->m_xExternOpens;
+        xReg.add(sFile, touchedFile(m_xDir, "f.tmp"), true);
+        xReg.add(sDeep, touchedFile(m_xDir, "g.tmp"), true);
+        auto fnSpelled = [&](const QString& s) { return c.bOtherCase ? s.toUpper() : s; };
+
+        ASSERT_TRUE(m_pDb->trashFolder(fnSpelled(sItem), c.bCleanRefs));
+        const QString sTrashed = _CLocalFile::ensureTrailingSlash(
+            _CLocalFile::eliminateTrailingSlashes(sItem) + QStringLiteral(".~.1"));
+        ASSERT_TRUE(m_pDb->isFolder(sTrashed));
+        for (const auto& x : xReg.entries())
+            EXPECT_FALSE(isInRecycleBin(x.m_sQsfPath)) << qPrintable(x.m_sQsfPath);
+        EXPECT_EQ(xReg.entries().size(), c.bCleanRefs ? 0u : 2u);
+        EXPECT_EQ(QFileInfo::exists(local("g.tmp")), !c.bCleanRefs);
+        EXPECT_EQ(m_pDb->itemIds().pathOf(nSubId), c.bCleanRefs ? sTrashed + QStringLiteral("s/") : sSub);
+
+        ASSERT_TRUE(m_pDb->undeleteEntry(fnSpelled(sTrashed)));
+        EXPECT_EQ(m_pDb->itemIds().pathOf(nSubId), sSub);
+        EXPECT_EQ(xReg.peerOf(local("g.tmp")), c.bCleanRefs ? QString() : sDeep);
+        EXPECT_EQ(xReg.peerOf(local("f.tmp")), c.bCleanRefs ? QString() : sFile);
+        xReg.cleanUp();
+    }
 }
 
 TEST_F(ExternOpensDb, TouchedCopyIsWrittenBackOnce)

@@ -2,6 +2,8 @@
 // needs before it is used: the rules as a table, the record's next commit and its text.
 #include "model/IndexCommitRecord.h"
 
+#include "IndexHits.h"
+
 #include <gtest/gtest.h>
 
 namespace {
@@ -24,21 +26,6 @@ _CIndexMark mark(const char* pszDb, const char* pszCommit, const char* pszHeader
     x.sCommit = QLatin1String(pszCommit);
     x.sHeader = QLatin1String(pszHeader);
     return x;
-}
-
-const char* catchUpText(_TIndexCatchUp e)
-{
-    switch (e) {
-    case _TIndexCatchUp::Current:
-        return "Current";
-    case _TIndexCatchUp::Listed:
-        return "Listed";
-    case _TIndexCatchUp::Walk:
-        return "Walk";
-    case _TIndexCatchUp::Rebuild:
-        return "Rebuild";
-    }
-    return "?";
 }
 } // namespace
 
@@ -87,8 +74,9 @@ TEST(IndexCatchUpRules, WhatAnIndexNeedsByItsMarkAndTheDatabasesRecord)
     };
     for (const auto& c : vCases) {
         SCOPED_TRACE(c.pszCase);
-        EXPECT_STREQ(catchUpText(indexCatchUp(c.xDb, c.xIndex, QStringLiteral("H"), c.bOlderCurrent)),
-                     catchUpText(c.eWant));
+        EXPECT_STREQ(
+            tarnel_test::catchUpName(indexCatchUp(c.xDb, c.xIndex, QStringLiteral("H"), c.bOlderCurrent)),
+            tarnel_test::catchUpName(c.eWant));
     }
     // A header that cannot be read matches none.
     EXPECT_EQ(indexCatchUp(record("D", "C2", "C1"), mark("D", "C2", ""), QString(), false),

@@ -164,6 +164,65 @@ TEST_F(IndexEngineTest, TheCacheKeepsTextsPerDocumentAndTime)
     EXPECT_TRUE(xLog.contains(QStringLiteral("Parser cache cleared;")));
 }
 
+// The cache stays within its bound, the least recently used text going first; a text asked
+// for again after it went is parsed again and comes out the same, and other bytes under the
+// same document and time (a store within the second) are parsed anew.
+TEST_F(IndexEngineTest, TheCacheKeepsWithinItsBoundAndParsesAgainWhatItDropped)
+{
+    int nRuns = 0;
+    m_xEngine.setParserRunner([&](const _CDocParserArgs& x) {
+        ++nRuns;
+        _CDocParserAnswer a;
+        a.m_nKind = _CDocParserAnswer::Text;
+        a.m_sText = QStringLiteral("words of ") + QString::fromLatin1(x.m_vData);
+        return a;
+    });
+    const _CParsedTextCache& xCache = m_xEngine.parsedTexts();
+    // Returns the text and whether the runner was asked for it.
+    auto fnParse = [&](const char* pszDoc, const QByteArray& vData) {
+        tarnel_test::LogCapture xLog(tarnel_test::LogCapture::_TPassOn::Warnings);
+        const int nBefore = nRuns;
+        const QString s = m_xEngine.parse(vData, QStringLiteral("/d/x.kvx"), QLatin1String(pszDoc),
+                                          QStringLiteral("pdf"), 100, QString());
+        EXPECT_LE(xCache.bytes(), xCache.bound()) << pszDoc;
+        return std::make_pair(s, nRuns > nBefore);
+    };
+    using R = std::pair<QString, bool>;
+    ASSERT_EQ(fnParse("/v/d/1/a.pdf", "aa"), R(QStringLiteral("words of aa"), true));
+    // Room for three texts of this size.
+    m_xEngine.setParsedTextBound(3 * xCache.bytes());
+    const struct
+    {
+        const char* pszDoc;
+        QByteArray vData;
+        bool bParsed;
+    } vSteps[] = {
+        {"/v/d/1/b.pdf", "bb", true},  {"/v/d/1/c.pdf", "cc", true},
+        {"/v/d/1/a.pdf", "aa", false},                               // a hit: a is now the most recently used
+        {"/v/d/1/d.pdf", "dd", true},                                // b, the least recently used, goes
+        {"/v/d/1/a.pdf", "aa", false}, {"/v/d/1/b.pdf", "bb", true}, // parsed again after it went; c goes
+        {"/v/d/1/c.pdf", "cc", true},  {"/v/d/1/a.pdf", "a2", true}, // same document and time, other bytes
+        {"/v/d/1/a.pdf", "a2", false}, {"/v/d/1/a.pdf", "aa", true},
+    };
+    for (const auto& x : vSteps) {
+        const R r = fnParse(x.pszDoc, x.vData);
+        EXPECT_EQ(r.first, QStringLiteral("words of ") + QString::fromLatin1(x.vData)) << x.pszDoc;
+        EXPECT_EQ(r.second, x.bParsed) << x.pszDoc << " " << x.vData.constData();
+    }
+    EXPECT_EQ(xCache.count(), 3);
+
+    // A text that alone would pass the bound is not kept, and leaves the others be.
+    const QByteArray vLong(int(xCache.bound()), 'x');
+    EXPECT_TRUE(fnParse("/v/d/1/e.pdf", vLong).second);
+    EXPECT_TRUE(fnParse("/v/d/1/e.pdf", vLong).second);
+    EXPECT_EQ(xCache.count(), 3);
+    // A lower bound holds at once.
+    m_xEngine.setParsedTextBound(xCache.bytes() / 3);
+    EXPECT_EQ(xCache.count(), 1);
+    EXPECT_LE(xCache.bytes(), xCache.bound());
+    EXPECT_FALSE(fnParse("/v/d/1/a.pdf", "aa").second);
+}
+
 TEST_F(IndexEngineTest, TheBuiltInRunnerTakesTextOutOfEachGroup)
 {
     const QByteArray vUtf16 =

@@ -87,7 +87,7 @@ TEST(EngineRecords, EntryRecordAndEmptyTableSizes)
     EXPECT_EQ(h.files()[18]->m_vExtents.size(), 16u);
     EXPECT_EQ(h.files()[0]->getName(), "name.txt");
     EXPECT_EQ(h.files()[0]->m_vExtents.size(), 1u);
-    EXPECT_EQ(h.files()[0]->m_vReserved, (std::vector<uint8_t>{9, 8, 7}));
+    EXPECT_EQ(h.files()[0]->m_vReserved, (_CReservedBytes{9, 8, 7}));
     EXPECT_EQ(h.files()[0]->m_nSalt, p->m_nSalt);
     ASSERT_EQ(h.folders().size(), 1u);
     EXPECT_FALSE(h.folders()[0]->isLoaded());

@@ -23,7 +23,7 @@
     X(remove_folder) X(move_entry) X(set_name)                                              \
     X(enum_files) X(enum_folders) X(check_folder_tables)                                    \
     X(check_folder_tables_step) X(set_damage_callback) X(prove_free_space_step)             \
-    X(import_file_from_stream)                                                              \
+    X(check_free_space) X(drop_free_space) X(import_file_from_stream)                                           \
     X(import_file_from_memory) X(export_file_to_stream) X(export_file_to_memory)            \
     X(get_name) X(get_hint) X(get_file_size)                                                \
     X(get_pack_size) X(get_extent_size) X(get_extent_count)                                 \

@@ -2,6 +2,7 @@
 // every export resolved by name; containers on real files.
 #include "storage/tests/ContainerBytes_p.h"
 #include "storage/tests/EngineTestUtil_p.h"
+#include "storage/tests/MemContainer_p.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -943,10 +944,11 @@ TEST(StorageCApi, FreeFiguresAtOpenAreThoseOfTheBuiltFreeList)
 
 namespace {
 
-// Collects what the damage callback tells.
-bool noteTold(const char* pszName, const char*, int64_t, void* pUser)
+// Collects what the damage callback tells, as "name|hint".
+bool noteTold(const char* pszName, const char* pszHint, int64_t, void* pUser)
 {
-    static_cast<std::vector<std::string>*>(pUser)->push_back(pszName ? pszName : "");
+    static_cast<std::vector<std::string>*>(pUser)->push_back(std::string(pszName ? pszName : "") + "|" +
+                                                             (pszHint ? pszHint : ""));
     return true;
 }
 
@@ -1045,7 +1047,8 @@ TEST(StorageCApi, ProvingWalkKeepsGoingWhileTheUserWorks)
             ASSERT_NO_FATAL_FAILURE(k.fn(c));
             for (int i = 0; i < 1000 && n == 2; ++i)
                 n = api().prove_free_space_step(c.pStorage, 3);
-            EXPECT_TRUE(vTold.empty()) << "told as unreadable: " << vTold.front();
+            // The damaged free list is told once, as what it is; no table is told unreadable.
+            EXPECT_EQ(vTold, bDamaged ? std::vector<std::string>{"|free space"} : std::vector<std::string>{});
             if (bDamaged) {
                 EXPECT_EQ(n, -33);
                 EXPECT_EQ(c.commit(), -33);
@@ -1141,4 +1144,154 @@ TEST(StorageCApi, FreeFiguresOfAHostileTableAreBounded)
         for (int i = 0; i < 8; ++i)
             EXPECT_EQ(c.get("d/f" + std::to_string(i)), makeContents(2000, uint32_t(i), true)) << i;
     }
+}
+
+namespace {
+
+// Whether any extent of e overlaps [nAt, nAt + nLength).
+bool overlapsExtent(qsf5_entry* e, long long nAt, long long nLength)
+{
+    struct _CFind
+    {
+        long long nAt, nEnd;
+        bool bFound = false;
+    } x{nAt, nAt + nLength};
+    api().enum_extents(
+        e,
+        [](long long p, int n, void* u) {
+            auto* pFind = static_cast<_CFind*>(u);
+            pFind->bFound = pFind->bFound || (p < pFind->nEnd && p + n > pFind->nAt);
+            return true;
+        },
+        &x);
+    return x.bFound;
+}
+
+} // namespace
+
+// A container whose stored free list calls bytes of a live file free, met as the program meets
+// it: the free list checked before the first store (the file's record read at open), or the
+// file's folder listed later. The damage is told once, as "free space", however many stores and
+// commits are refused after it. Let go of its free list (the program does so in the copy a
+// save-as makes), the container stores and commits again, never into the listed space, and
+// reopens sound with every file whole.
+TEST(StorageCApi, DamagedFreeListIsToldOnceAndLetGoLeavesASoundContainer)
+{
+    ASSERT_TRUE(api().ok());
+    TempDir dir;
+    const std::string sBase = engine_test::newContainerFile(dir, "freelist.kvx");
+    {
+        Container c(sBase);
+        ASSERT_TRUE(c.pStorage);
+        ASSERT_GT(c.put("top.bin", makeContents(1500, 1, true)), 0);
+        ASSERT_GT(c.put("d/victim.bin", makeContents(1500, 2, true)), 0);
+        ASSERT_GT(c.put("d/other.bin", makeContents(800, 3, true)), 0);
+        ASSERT_EQ(c.commit(), 0);
+    }
+    const std::string sSound = tarnel_test::readFileBytes(sBase);
+    const struct
+    {
+        const char* pszVictim;
+        bool bFoundByCheck; // the record is read at open; else when its folder is listed
+    } kCases[] = {{"top.bin", true}, {"d/victim.bin", false}};
+    for (const auto& k : kCases) {
+        SCOPED_TRACE(k.pszVictim);
+        long long nAt = -1, nLength = 0;
+        {
+            Container c(sBase, true);
+            qsf5_entry* e = api().get_file(c.pStorage, k.pszVictim, false);
+            nAt = firstExtentPosition(c, e);
+            nLength = api().get_extent_size(e);
+        }
+        ASSERT_GT(nLength, 40);
+        const std::string sDamaged =
+            container_test::withStoredFreeList(sSound, {kestrow_qsf5::_CExtent(nAt + 20, int(nLength) - 20)});
+        ASSERT_FALSE(sDamaged.empty());
+        const std::string sWork = dir.file("freelist-work.kvx");
+        ASSERT_TRUE(tarnel_test::writeFileBytes(sWork, sDamaged));
+        {
+            Container c(sWork);
+            ASSERT_TRUE(c.pStorage);
+            ASSERT_EQ(c.iStatus, 0);
+            std::vector<std::string> vTold;
+            ASSERT_TRUE(api().set_damage_callback(c.pStorage, &noteTold, &vTold));
+            EXPECT_EQ(api().check_free_space(c.pStorage), k.bFoundByCheck ? -33 : 0);
+            if (!k.bFoundByCheck) {
+                EXPECT_TRUE(vTold.empty());
+                std::vector<std::string> vNames;
+                EXPECT_EQ(api().enum_files(c.pStorage, "d", &Container::collect, &vNames), 2);
+            }
+            EXPECT_EQ(vTold, std::vector<std::string>{"|free space"});
+            EXPECT_LT(c.put("refused.bin", makeContents(3210, 4, true)), 0);
+            EXPECT_EQ(c.commit(), -33);
+            EXPECT_EQ(api().check_free_space(c.pStorage), -33);
+            EXPECT_EQ(vTold.size(), 1u) << "told again";
+            EXPECT_TRUE(tarnel_test::readFileBytes(sWork) == sDamaged) << "the damaged container was written";
+
+            ASSERT_EQ(api().drop_free_space(c.pStorage), 0);
+            EXPECT_EQ(api().check_free_space(c.pStorage), 0);
+            ASSERT_EQ(c.put("new.bin", makeContents(3210, 5, true)), 3210);
+            EXPECT_FALSE(overlapsExtent(api().get_file(c.pStorage, "new.bin", false), nAt, nLength))
+                << "stored over the file the damaged list called free";
+            ASSERT_TRUE(api().remove_file(c.pStorage, "d/other.bin"));
+            ASSERT_EQ(c.commit(), 0);
+            EXPECT_EQ(vTold.size(), 1u);
+        }
+        Container c(sWork);
+        ASSERT_TRUE(c.pStorage);
+        std::vector<std::string> vTold;
+        ASSERT_TRUE(api().set_damage_callback(c.pStorage, &noteTold, &vTold));
+        EXPECT_EQ(api().check_free_space(c.pStorage), 0);
+        std::vector<std::string> vUnreadable;
+        EXPECT_EQ(api().check_folder_tables_step(c.pStorage, -1, &Container::collect, &vUnreadable), 0);
+        EXPECT_EQ(api().check_free_space(c.pStorage), 0);
+        EXPECT_TRUE(vTold.empty()) << vTold.front();
+        EXPECT_EQ(c.get("top.bin"), makeContents(1500, 1, true));
+        EXPECT_EQ(c.get("d/victim.bin"), makeContents(1500, 2, true));
+        EXPECT_EQ(c.get("new.bin"), makeContents(3210, 5, true));
+        // What the commit freed is free space of a sound list: the next store may use it.
+        ASSERT_GT(c.put("later.bin", makeContents(700, 6, true)), 0);
+        EXPECT_FALSE(overlapsExtent(api().get_file(c.pStorage, "later.bin", false), nAt, nLength));
+        EXPECT_EQ(c.commit(), 0);
+        EXPECT_EQ(c.get("d/victim.bin"), makeContents(1500, 2, true));
+    }
+}
+
+// A record that claims space past the data end (the header's data end, or the record, is
+// wrong: which one cannot be told) is damage of another kind: told once as "outside data", also
+// to a callback set after the open found it. Its free list cannot be let go to go on: the next
+// stores at the data end could land in the space the record claims.
+TEST(StorageCApi, RecordOutsideTheDataIsToldAndCannotBeLetGo)
+{
+    ASSERT_TRUE(api().ok());
+    TempDir dir;
+    std::string sBytes;
+    {
+        container_test::MemContainer c;
+        ASSERT_EQ(c.iOpen, 0);
+        ASSERT_EQ(c.put("keep.txt", std::string(4000, 'k')), 4000);
+        ASSERT_EQ(c.put("claims", "c"), 1);
+        ASSERT_EQ(c.xStg.commit(), 0);
+        const long long nEnd =
+            c.xStg.storage()->getHeader().getParam(kestrow_qsf5::_CStgDescriptor::paramDataEnd);
+        c.tree().getFile("claims", false)->m_vExtents = {kestrow_qsf5::_CExtent(nEnd + 4096, 8192)};
+        c.tree().root()._setDirtyUp();
+        ASSERT_EQ(c.xStg.commit(), 0);
+        sBytes = c.bytes();
+    }
+    const std::string sFile = dir.file("outside.kvx");
+    ASSERT_TRUE(tarnel_test::writeFileBytes(sFile, sBytes));
+    Container c(sFile);
+    ASSERT_TRUE(c.pStorage);
+    ASSERT_EQ(c.iStatus, 0);
+    std::vector<std::string> vTold;
+    ASSERT_TRUE(api().set_damage_callback(c.pStorage, &noteTold, &vTold));
+    EXPECT_EQ(vTold, std::vector<std::string>{"|outside data"});
+    EXPECT_EQ(api().check_free_space(c.pStorage), -33);
+    EXPECT_EQ(api().drop_free_space(c.pStorage), -33);
+    EXPECT_LT(c.put("new.bin", makeContents(500, 1, true)), 0);
+    EXPECT_EQ(c.commit(), -33);
+    EXPECT_EQ(vTold.size(), 1u);
+    EXPECT_EQ(c.get("keep.txt"), std::string(4000, 'k'));
+    EXPECT_TRUE(tarnel_test::readFileBytes(sFile) == sBytes) << "the damaged container was written";
 }

@@ -313,7 +313,7 @@ TEST(StorageSpace, ALargeFreeListIsStoredAgainInPieces)
     for (int i = 0; i < 6000; ++i)
         v.push_back(allocWritten(*stg, 100, 'x'));
     ASSERT_EQ(stg->_commit(), 0);
-    std::vector<_CExtent> vTrash;
+    _CExtents vTrash;
     for (size_t i = 0; i < v.size(); i += 2)
         vTrash.push_back(v[i]);
     ASSERT_EQ(stg->trashExtents(vTrash, false), int(vTrash.size()));

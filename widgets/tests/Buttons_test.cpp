@@ -14,6 +14,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QContextMenuEvent>
+#include <QLayout>
+#include <QMainWindow>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -22,6 +24,7 @@
 #include <QSysInfo>
 #include <QTabBar>
 #include <QTest>
+#include <QToolButton>
 #include <QWidgetAction>
 
 #include <gtest/gtest.h>
@@ -91,6 +94,56 @@ TEST(ToolButtons, IconSizeFromSettingsAndToolBarWrapping)
     ASSERT_NE(pBtn, nullptr);
     EXPECT_EQ(pBtn->defaultAction(), &xAction);
     EXPECT_EQ(pBtn->parentWidget(), &xBar);
+}
+
+// A bar whose buttons grow while the window's layout is due as well (a theme switch): when
+// the bar is laid out first, at its old width, it runs out of room and shows its overflow
+// button, and showing that lays out the window, which gives the bar room for all. Once
+// all is laid out, every button shows and the overflow button does not (it stood over the
+// last button); where the window is too narrow for all, the overflow button shows.
+TEST(ToolButtons, AGrownBarThatFitsShowsNoOverflowButton)
+{
+    QMainWindow xWnd;
+    xWnd.setCentralWidget(new QWidget);
+    auto* pBar = new QToolBarEx(QStringLiteral("Bar"), &xWnd);
+    xWnd.addToolBar(pBar);
+    xWnd.addToolBar(new QToolBarEx(QStringLiteral("Next"), &xWnd));
+    QToolButton* vBtns[2];
+    for (QToolButton*& p : vBtns) {
+        p = new QToolButton;
+        p->setFixedSize(30, 20);
+        pBar->addWidget(p);
+    }
+    auto* pExtension = pBar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
+    ASSERT_NE(pExtension, nullptr);
+    xWnd.resize(400, 200);
+    xWnd.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&xWnd));
+    // Every button at its width on the bar, and no overflow button.
+    const auto fnAllShown = [&](int nSide) {
+        return QTest::qWaitFor(
+            [&] {
+                return pBar->width() >= 2 * nSide && vBtns[1]->isVisible() && vBtns[1]->width() == nSide &&
+                       !pExtension->isVisible();
+            },
+            5000);
+    };
+    ASSERT_TRUE(fnAllShown(30));
+
+    for (QToolButton* p : vBtns)
+        p->setFixedSize(60, 20);
+    xWnd.layout()->invalidate();
+    EXPECT_TRUE(fnAllShown(60)) << "the overflow button at " << pExtension->x() << " on a bar "
+                                << pBar->width() << " wide";
+
+    xWnd.resize(100, 200);
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            return pBar->width() < 120 && !vBtns[1]->isVisible() && pExtension->isVisible() &&
+                   pExtension->geometry().right() >= pBar->width() - 12;
+        },
+        5000))
+        << pBar->width() << " wide, the overflow button at " << pExtension->x();
 }
 
 class TabWidgetExTest : public ::testing::Test
