@@ -347,6 +347,8 @@ void BM_IndexDb(benchmark::State& state)
         std::abort(); // the common word is in nearly every note
     state.counters["notes/s"] =
         benchmark::Counter(double(nNotes) * double(state.iterations()), benchmark::Counter::kIsRate);
+    // The size of the index file the last run wrote.
+    state.counters["index_MB"] = double(QFileInfo(p->makeIndexFileName()).size()) / 1e6;
 }
 BENCHMARK(BM_IndexDb)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
 

@@ -1,6 +1,8 @@
 // Ordering texts by code units through numeric keys.
 #include "core/TextOrder.h"
 
+#include "core/CachePrefetch.h"
+
 #include <algorithm>
 #include <cstdint>
 #include <utility>
@@ -64,9 +66,38 @@ struct _CGroup
     int iFrom;        // the units before it are alike in the whole group
 };
 
-} // namespace
+// How many texts ahead of their copy they are asked for, so that their misses overlap.
+constexpr size_t kAhead = 8;
 
-std::vector<int> orderOfTexts(const std::vector<QStringView>& v)
+// The n texts fnText(i) copied one after the other into vUnits, in the order they come,
+// and views of the copies: the ordering reads its texts many times and in changing orders,
+// where texts spread over the heap would each be a cache miss every time for a large list.
+// fnAhead(i) asks for text i ahead of its copy.
+template <typename FnText, typename FnAhead>
+std::vector<QStringView> copiesOf(size_t n, std::vector<char16_t>& vUnits, const FnText& fnText,
+                                  const FnAhead& fnAhead)
+{
+    constexpr size_t kUnitsGuess = 32;
+    vUnits.reserve(n * kUnitsGuess);
+    std::vector<size_t> vEnds(n);
+    for (size_t i = 0; i < n; ++i) {
+        if (i + kAhead < n)
+            fnAhead(i + kAhead);
+        const QStringView s = fnText(i);
+        vUnits.insert(vUnits.end(), s.utf16(), s.utf16() + s.size());
+        vEnds[i] = vUnits.size();
+    }
+    std::vector<QStringView> v;
+    v.reserve(n);
+    for (size_t i = 0; i < n; ++i) {
+        const size_t iBegin = i == 0 ? 0 : vEnds[i - 1];
+        v.emplace_back(vUnits.data() + iBegin, qsizetype(vEnds[i] - iBegin));
+    }
+    return v;
+}
+
+// The order of the texts v, which lie one after the other (copiesOf).
+std::vector<int> orderOfCopies(const std::vector<QStringView>& v)
 {
     std::vector<int> vOrder(v.size());
     for (size_t i = 0; i < v.size(); ++i)
@@ -109,4 +140,31 @@ std::vector<int> orderOfTexts(const std::vector<QStringView>& v)
         }
     }
     return vOrder;
+}
+
+} // namespace
+
+std::vector<int> orderOfTexts(const std::vector<QStringView>& vTexts)
+{
+    std::vector<char16_t> vUnits;
+    return orderOfCopies(copiesOf(
+        vTexts.size(), vUnits, [&](size_t i) { return vTexts[i]; },
+        [&](size_t i) { prefetchText(vTexts[i]); }));
+}
+
+std::vector<int> orderOfTexts(const std::vector<const QString*>& vTexts, std::vector<QString>* pCopies)
+{
+    std::vector<char16_t> vUnits;
+    if (pCopies) {
+        pCopies->clear();
+        pCopies->reserve(vTexts.size());
+    }
+    return orderOfCopies(copiesOf(
+        vTexts.size(), vUnits,
+        [&](size_t i) {
+            if (pCopies)
+                pCopies->push_back(*vTexts[i]);
+            return QStringView(*vTexts[i]);
+        },
+        [&](size_t i) { prefetchText(*vTexts[i]); }));
 }

@@ -253,7 +253,7 @@ std::unique_ptr<_CIndexFile> _CIndexFile::open(const char* pszPath, bool bReadOn
     if (bEmpty) {
         // A new index: the schema goes into the transaction, so the file stays empty
         // unless the index is saved.
-        const bool bOk = bReadOnly ? p->exec(kSchema) : (p->beginChange() && p->exec(kSchema));
+        const bool bOk = bReadOnly ? p->exec(kSchema) : (p->beginChange(true) && p->exec(kSchema));
         if (!bOk)
             return nullptr;
     } else {
@@ -327,7 +327,7 @@ bool _CIndexFile::exec(const char* pszSql)
     return false;
 }
 
-bool _CIndexFile::beginChange()
+bool _CIndexFile::beginChange(bool bNewFile)
 {
     if (m_bReadOnly) {
         setLastError("index: the index is open read-only");
@@ -337,8 +337,22 @@ bool _CIndexFile::beginChange()
         return true;
     // The paths and times kept in memory are the committed ones: a change starts without them.
     clearPathMemory();
-    if (!exec("BEGIN IMMEDIATE"))
-        return false;
+    if (!bNewFile) {
+        if (!exec("BEGIN IMMEDIATE"))
+            return false;
+    } else {
+        // A new file is made with incremental auto-vacuum, so that a commit can give back
+        // the pages a merge freed (see mergeAfterBulkChange). The mode can only be chosen
+        // before the file's first page is made, which BEGIN IMMEDIATE would make: the
+        // transaction is begun deferred, and the pragma takes the write lock as it makes
+        // that page, within the transaction.
+        if (!exec("BEGIN"))
+            return false;
+        if (!exec("PRAGMA auto_vacuum=INCREMENTAL")) {
+            (void)sqlite3_exec(m_pDb, "ROLLBACK", nullptr, nullptr, nullptr);
+            return false;
+        }
+    }
     m_bInTransaction = true;
     return true;
 }
@@ -374,6 +388,10 @@ void _CIndexFile::mergeAfterBulkChange()
     // merge costs about what writing the rows cost. Smaller changes leave the merging to
     // FTS5, which spreads it. The rows and every answer stay the same either way; a merge
     // that fails changes nothing and the commit goes on.
+    // The merge writes its segment before it frees the pages of the segments it read, so
+    // these are left free inside the file (a new index of 10,000 notes: about 4 MB). A file made with
+    // incremental auto-vacuum gives them back at this commit, the pages after them moved into the gaps; in an
+    // older file they stay free for the changes that follow.
     if (m_nRowsWritten < kBulkRows)
         return;
     int64_t nRows = 0;
@@ -385,8 +403,9 @@ void _CIndexFile::mergeAfterBulkChange()
     }
     if (int64_t(m_nRowsWritten) * 2 < nRows)
         return;
-    (void)sqlite3_exec(m_pDb, "INSERT INTO idx_words(idx_words) VALUES('optimize')", nullptr, nullptr,
-                       nullptr);
+    if (sqlite3_exec(m_pDb, "INSERT INTO idx_words(idx_words) VALUES('optimize')", nullptr, nullptr,
+                     nullptr) == SQLITE_OK)
+        (void)sqlite3_exec(m_pDb, "PRAGMA incremental_vacuum", nullptr, nullptr, nullptr);
 }
 
 const char* _CIndexFile::meta(const char* pszKey)

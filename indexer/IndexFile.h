@@ -77,7 +77,8 @@ private:
     // Runs SQL without results; false (last error set) on failure.
     bool exec(const char* pszSql);
     // Starts the write transaction at the first change; false on a read-only handle.
-    bool beginChange();
+    // bNewFile: the transaction that makes an empty file an index (see open()).
+    bool beginChange(bool bNewFile = false);
     // Sets the last error from the database's message with a prefix.
     bool fail(const char* pszWhat) const;
     bool deleteWords(int nId);

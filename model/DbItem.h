@@ -947,17 +947,13 @@ private:
             Storage, // a storage path, split as the results list splits one
         };
         // What the index path names: sName for an item, else sPath.
-        _TForm parse(const char* pszIdxPath, qint64& nId, const QString*& pItem, QString& sName,
+        _TForm parse(const char* pszIdxPath, qint64& nId, int& iPlace, const QString*& pItem, QString& sName,
                      QString& sPath);
-        const QString& itemPathOf(qint64 nId);
+        // The id table's entry of nId (null for none), its place in the table in iPlace.
+        const _CItemIdTable::_CEntry* entryOf(qint64 nId, int& iPlace);
         const _CDbItem& m_xDb;
-        // Cache: docs/caches.md, index hit reader's place (these four).
-        QMap<qint64, QString>::const_iterator m_itHint;
-        bool m_bHint = false;
-        // The item path last asked whether it lies in the recycle bin, and the answer
-        // (an item's hits come one after the other).
-        const QString* m_pBinAsked = nullptr;
-        bool m_bInBin = false;
+        // Cache: docs/caches.md, index hit reader's place.
+        int m_iHint = -1; // the id table's place of the previous hit
     };
 
     // trashEntry without the view's read-only lock (the storage's own state still counts).

@@ -428,21 +428,22 @@ QString _CDbItem::_restoreQsfPathFromIndex(const QString& sIdxPath, bool bLog) c
     return sPath;
 }
 
-// The id table's path of an id, looked for first a few steps after the previous hit: a
+// The id table's entry of an id, looked for first a few steps after the previous hit: a
 // word's hits come in ascending index ids, which mostly follow the items' ids (an item's
 // title and note one after the other, the items holding a word a few apart).
-const QString& _CDbItem::_CIndexHitReader::itemPathOf(qint64 nId)
+const _CItemIdTable::_CEntry* _CDbItem::_CIndexHitReader::entryOf(qint64 nId, int& iPlace)
 {
-    static const QString s_sNone;
     const _CItemIdTable& xIds = m_xDb.itemIds();
-    m_itHint = m_bHint ? xIds.findIdFrom(m_itHint, nId) : xIds.idToPath().constFind(nId);
-    m_bHint = true;
-    return m_itHint == xIds.idToPath().cend() ? s_sNone : *m_itHint;
+    iPlace = xIds.placeOf(nId, m_iHint);
+    if (iPlace < 0)
+        return nullptr;
+    m_iHint = iPlace;
+    return &xIds.entries()[size_t(iPlace)];
 }
 
 _CDbItem::_CIndexHitReader::_TForm _CDbItem::_CIndexHitReader::parse(const char* pszIdxPath, qint64& nId,
-                                                                     const QString*& pItem, QString& sName,
-                                                                     QString& sPath)
+                                                                     int& iPlace, const QString*& pItem,
+                                                                     QString& sName, QString& sPath)
 {
     const char* p = pszIdxPath ? pszIdxPath : "";
     const char* pBar = std::strchr(p, '|');
@@ -460,25 +461,20 @@ _CDbItem::_CIndexHitReader::_TForm _CDbItem::_CIndexHitReader::parse(const char*
         bAscii = uchar(pName[i]) < 0x80;
     if (bPlainId && bAscii) {
         // The common form "<item id>|<name>": the item's path as the id table holds it
-        // (normalised, ending in one "/"), its default note's name shared by every hit.
-        const QString& sItem = itemPathOf(nId);
-        if (sItem.isEmpty()) {
+        // (normalised: ending in one "/", no backslash), its default note's name shared by
+        // every hit. What the table knows of the path is read from its entry, not from the
+        // path's text: a common word's hits would each wait for a text of their own.
+        const _CItemIdTable::_CEntry* pEntry = entryOf(nId, iPlace);
+        if (!pEntry) {
             qWarning() << "fromIdxPath:" << _CNamedVar<qint64>("nID", nId)
                        << _CNamedVar<QString>("sIdxPath", QString::fromUtf8(p)) << "[InvalidItemID]";
             return _TForm::None;
         }
         // An item in the recycle bin keeps its id there, and shows in no search.
-        if (&sItem != m_pBinAsked) {
-            m_pBinAsked = &sItem;
-            m_bInBin = isInRecycleBin(sItem);
-        }
-        if (m_bInBin)
+        if (pEntry->bInRecycleBin)
             return _TForm::None;
-        const bool bCleanItem = sItem.endsWith(QLatin1Char('/')) && !sItem.endsWith(QLatin1String("//")) &&
-                                !sItem.contains(QLatin1Char('\\'));
-        const bool bCleanName = std::strpbrk(pName, "/\\") == nullptr;
-        if (bCleanItem && bCleanName) {
-            pItem = &sItem;
+        if (std::strpbrk(pName, "/\\") == nullptr) {
+            pItem = &pEntry->sPath;
             if (const QString* pNote = defNoteOfIdxNameBytes(pName, nName))
                 sName = *pNote;
             else
@@ -496,9 +492,10 @@ bool _CDbItem::_CIndexHitReader::read(const char* pszIdxPath, QString& sItemPath
     sItemPath.clear();
     sName.clear();
     qint64 nId = -1;
+    int iPlace = -1;
     const QString* pItem = nullptr;
     QString sPath;
-    switch (parse(pszIdxPath, nId, pItem, sName, sPath)) {
+    switch (parse(pszIdxPath, nId, iPlace, pItem, sName, sPath)) {
     case _TForm::None:
         return false;
     case _TForm::Item:
@@ -515,13 +512,14 @@ bool _CDbItem::_CIndexHitReader::read(const char* pszIdxPath, QString& sItemPath
 bool _CDbItem::_CIndexHitReader::readKey(const char* pszIdxPath, _CIndexHitKeys& xKeys, _CIndexHitKey& xKey)
 {
     qint64 nId = -1;
+    int iPlace = -1;
     const QString* pItem = nullptr;
     QString sName, sPath;
-    switch (parse(pszIdxPath, nId, pItem, sName, sPath)) {
+    switch (parse(pszIdxPath, nId, iPlace, pItem, sName, sPath)) {
     case _TForm::None:
         return false;
     case _TForm::Item:
-        xKey = xKeys.keyOf(nId, sName);
+        xKey = xKeys.keyOf(nId, sName, iPlace);
         return true;
     case _TForm::Storage:
         break;

@@ -1,17 +1,25 @@
 // The texts behind search hits' keys, and their rows in text order.
 #include "model/IndexHitKeys.h"
 
+#include "core/CachePrefetch.h"
 #include "core/TextOrder.h"
 #include "model/ItemIdTable.h"
 
-#include <QMap>
-
 #include <algorithm>
+#include <utility>
+
+namespace {
+// How many rows ahead of their use the walk in text order asks for their paths.
+constexpr size_t kAhead = 16;
+} // namespace
 
 _CIndexHitKey _CIndexHitKeys::keyOf(const QString& sItemPath, const QString& sName)
 {
     qint64 nItem = m_xIds.idOf(sItemPath);
-    if (nItem < 0) {
+    int iPlace = -1;
+    if (nItem >= 0) {
+        iPlace = m_xIds.placeOf(nItem);
+    } else {
         nItem = m_mPaths.value(sItemPath, 0); // kept paths have keys below 0
         if (nItem == 0) {
             m_vPaths.push_back(sItemPath);
@@ -19,7 +27,7 @@ _CIndexHitKey _CIndexHitKeys::keyOf(const QString& sItemPath, const QString& sNa
             m_mPaths.insert(sItemPath, nItem);
         }
     }
-    return _CIndexHitKey{nItem, nameKeyOf(sName)};
+    return _CIndexHitKey{nItem, nameKeyOf(sName), iPlace};
 }
 
 int _CIndexHitKeys::nameKeyOf(const QString& sName)
@@ -47,10 +55,11 @@ QString _CIndexHitKeys::itemPathOf(qint64 nItem) const
 
 std::vector<_CIndexHitKeys::_CItemRun> _CIndexHitKeys::itemRunsOf(const _CIndexHitKeyList& v) const
 {
-    // Their paths read in ascending ids, a step or a few along the table from the one before.
+    // Their paths read in ascending ids at the places the keys tell, or else a step or a
+    // few along the table from the one before.
     std::vector<_CItemRun> vItems;
-    const QMap<qint64, QString>& m = m_xIds.idToPath();
-    QMap<qint64, QString>::const_iterator itId = m.cend();
+    const std::vector<_CItemIdTable::_CEntry>& vIds = m_xIds.entries();
+    int iPlace = -1;
     for (size_t i = 0; i < v.size();) {
         const qint64 nItem = v[i].m_nItem;
         size_t j = i + 1;
@@ -59,9 +68,14 @@ std::vector<_CIndexHitKeys::_CItemRun> _CIndexHitKeys::itemRunsOf(const _CIndexH
         if (nItem < 0) {
             vItems.push_back({&m_vPaths[size_t(-1 - nItem)], i, j});
         } else {
-            itId = m_xIds.findIdFrom(itId, nItem);
-            if (itId != m.cend())
-                vItems.push_back({&*itId, i, j});
+            const int iKnown = v[i].m_iPlace;
+            const bool bKnown =
+                iKnown >= 0 && size_t(iKnown) < vIds.size() && vIds[size_t(iKnown)].nId == nItem;
+            const int iFound = bKnown ? iKnown : m_xIds.placeOf(nItem, iPlace);
+            if (iFound >= 0) {
+                iPlace = iFound;
+                vItems.push_back({&vIds[size_t(iFound)].sPath, i, j});
+            }
         }
         i = j;
     }
@@ -80,14 +94,16 @@ void _CIndexHitKeys::visit(
 
 void _CIndexHitKeys::visitInTextOrder(
     const _CIndexHitKeyList& v,
-    const std::function<void(const QString& sItemPath, const QString& sName)>& fn) const
+    const std::function<void(QString&& sItemPath, const QString& sName)>& fn) const
 {
     const std::vector<_CItemRun> vItems = itemRunsOf(v);
-    std::vector<QStringView> vPaths;
+    std::vector<const QString*> vPaths;
     vPaths.reserve(vItems.size());
     for (const _CItemRun& x : vItems)
-        vPaths.emplace_back(*x.pPath);
-    const std::vector<int> vOrder = orderOfTexts(vPaths);
+        vPaths.push_back(x.pPath);
+    // The copies are made as the texts are read for their order, in the table's order.
+    std::vector<QString> vCopies;
+    const std::vector<int> vOrder = orderOfTexts(vPaths, &vCopies);
 
     // The names' places in text order.
     std::vector<QStringView> vNames(m_vNames.begin(), m_vNames.end());
@@ -96,16 +112,25 @@ void _CIndexHitKeys::visitInTextOrder(
     for (size_t i = 0; i < vNameOrder.size(); ++i)
         vNameRank[size_t(vNameOrder[i])] = int(i);
 
+    // A row kept in an ordered set compares its path with the one before: the paths' data
+    // are asked for a few rows ahead.
     std::vector<int> vRun;
-    for (const int iItem : vOrder) {
+    for (size_t k = 0; k < vOrder.size(); ++k) {
+        if (k + kAhead < vOrder.size())
+            prefetchText(vCopies[size_t(vOrder[k + kAhead])]);
+        const int iItem = vOrder[k];
         const _CItemRun& x = vItems[size_t(iItem)];
+        QString& sPath = vCopies[size_t(iItem)];
+        if (x.iEnd - x.iBegin == 1) {
+            fn(std::move(sPath), m_vNames[size_t(v[x.iBegin].m_nName)]);
+            continue;
+        }
         vRun.clear();
         for (size_t i = x.iBegin; i < x.iEnd; ++i)
             vRun.push_back(v[i].m_nName);
-        if (vRun.size() > 1)
-            std::sort(vRun.begin(), vRun.end(),
-                      [&](int a, int b) { return vNameRank[size_t(a)] < vNameRank[size_t(b)]; });
-        for (const int nName : vRun)
-            fn(*x.pPath, m_vNames[size_t(nName)]);
+        std::sort(vRun.begin(), vRun.end(),
+                  [&](int a, int b) { return vNameRank[size_t(a)] < vNameRank[size_t(b)]; });
+        for (size_t i = 0; i < vRun.size(); ++i)
+            fn(i + 1 < vRun.size() ? QString(sPath) : std::move(sPath), m_vNames[size_t(vRun[i])]);
     }
 }

@@ -13,10 +13,14 @@ class _CItemIdTable;
 // One hit, an item and one of its names. m_nItem from 0 up is an id of the database's id
 // table (the item is that id's path); below 0 it is an item path kept by the keys. m_nName
 // is a name kept by the keys, 0 the empty name (the item's title). Ordered as numbers.
+// m_iPlace is where the id table held the id when the key was made (-1: not known), so
+// that its path is found again without a search; it takes no part in the order.
 struct _CIndexHitKey
 {
     qint64 m_nItem = 0;
     int m_nName = 0;
+    // Cache: docs/caches.md, hit key's place.
+    int m_iPlace = -1;
 
     bool operator<(const _CIndexHitKey& x) const
     {
@@ -38,8 +42,12 @@ public:
     _CIndexHitKeys(const _CIndexHitKeys&) = delete;
     _CIndexHitKeys& operator=(const _CIndexHitKeys&) = delete;
 
-    // The key of the id table's item nId (which the table holds) with the name.
-    _CIndexHitKey keyOf(qint64 nId, const QString& sName) { return _CIndexHitKey{nId, nameKeyOf(sName)}; }
+    // The key of the id table's item nId (which the table holds) with the name; iPlace is
+    // the id's place in the table's entries when the caller knows it.
+    _CIndexHitKey keyOf(qint64 nId, const QString& sName, int iPlace = -1)
+    {
+        return _CIndexHitKey{nId, nameKeyOf(sName), iPlace};
+    }
     // The key of an item path and a name given as texts: the id table's item when the table
     // holds exactly that path, else a path kept here.
     _CIndexHitKey keyOf(const QString& sItemPath, const QString& sName);
@@ -53,10 +61,11 @@ public:
                const std::function<void(const QString& sItemPath, const QString& sName)>& fn) const;
     // fn(item path, name) for each key of v in the order of their texts, by item path and
     // then by name (as search result rows are ordered). Keys of ids the table no longer
-    // holds are left out.
-    void
-    visitInTextOrder(const _CIndexHitKeyList& v,
-                     const std::function<void(const QString& sItemPath, const QString& sName)>& fn) const;
+    // holds are left out. Each call's path is a copy of its own that fn may keep by moving
+    // it: the paths are met in the table's order while they are ordered, and a row kept by
+    // a move does not meet its path's data again in the text order.
+    void visitInTextOrder(const _CIndexHitKeyList& v,
+                          const std::function<void(QString&& sItemPath, const QString& sName)>& fn) const;
 
 private:
     // An item of keys in a row and its path, the table's or this object's own: nothing

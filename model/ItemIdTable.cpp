@@ -2,8 +2,12 @@
 #include "model/ItemIdTable.h"
 
 #include "core/LocalFile.h"
+#include "model/DbLayout.h"
 
 #include <QDebug>
+#include <QSet>
+
+#include <algorithm>
 
 namespace {
 // True for a path normalizeQsfPath returns unchanged: no backslash, no "//", no whole "."
@@ -84,17 +88,66 @@ qint64 _CItemIdTable::idOfQsfPath(const QString& sPath) const
     return m_nLastAnswer;
 }
 
-QMap<qint64, QString>::const_iterator _CItemIdTable::findIdFrom(QMap<qint64, QString>::const_iterator it,
-                                                                qint64 nId) const
+QMap<qint64, QString> _CItemIdTable::idToPath() const
 {
-    const auto itEnd = m_mIdToPath.cend();
-    if (it != itEnd && it.key() <= nId) {
-        for (int k = 0; k < 4 && it != itEnd && it.key() < nId; ++k)
-            ++it;
-        if (it != itEnd && it.key() == nId)
-            return it;
+    QMap<qint64, QString> m;
+    for (const _CEntry& x : m_vEntries)
+        m.insert(m.cend(), x.nId, x.sPath);
+    return m;
+}
+
+size_t _CItemIdTable::lowerPlaceOf(qint64 nId) const
+{
+    return size_t(std::lower_bound(m_vEntries.cbegin(), m_vEntries.cend(), nId,
+                                   [](const _CEntry& x, qint64 n) { return x.nId < n; }) -
+                  m_vEntries.cbegin());
+}
+
+int _CItemIdTable::placeOf(qint64 nId, int iNear) const
+{
+    const size_t n = m_vEntries.size();
+    size_t iLow = 0, iHigh = n;
+    if (iNear >= 0 && size_t(iNear) < n && m_vEntries[size_t(iNear)].nId <= nId) {
+        // From iNear on: the few next entries, then steps of 8, 16, ... until one lies
+        // past the id, and the last step searched by halves.
+        size_t i = size_t(iNear);
+        for (size_t k = 0; k < 4 && i < n && m_vEntries[i].nId < nId; ++k)
+            ++i;
+        if (i < n && m_vEntries[i].nId >= nId)
+            return m_vEntries[i].nId == nId ? int(i) : -1;
+        size_t nStep = 8;
+        iLow = i;
+        while (iLow + nStep < n && m_vEntries[iLow + nStep].nId < nId) {
+            iLow += nStep;
+            nStep *= 2;
+        }
+        iHigh = std::min(n, iLow + nStep + 1);
     }
-    return m_mIdToPath.constFind(nId);
+    const auto it = std::lower_bound(m_vEntries.cbegin() + std::ptrdiff_t(iLow),
+                                     m_vEntries.cbegin() + std::ptrdiff_t(iHigh), nId,
+                                     [](const _CEntry& x, qint64 k) { return x.nId < k; });
+    return it != m_vEntries.cend() && it->nId == nId ? int(it - m_vEntries.cbegin()) : -1;
+}
+
+QString _CItemIdTable::pathOf(qint64 nId) const
+{
+    const int i = placeOf(nId);
+    return i >= 0 ? m_vEntries[size_t(i)].sPath : QString();
+}
+
+_CItemIdTable::_CEntry _CItemIdTable::makeEntry(qint64 nId, const QString& sKey) const
+{
+    return _CEntry{nId, sKey, m_nKind == ItemIds && isInRecycleBin(sKey)};
+}
+
+void _CItemIdTable::insertEntry(qint64 nId, const QString& sKey)
+{
+    // New ids mostly come after every other one.
+    if (m_vEntries.empty() || m_vEntries.back().nId < nId)
+        m_vEntries.push_back(makeEntry(nId, sKey));
+    else
+        m_vEntries.insert(m_vEntries.cbegin() + std::ptrdiff_t(lowerPlaceOf(nId)), makeEntry(nId, sKey));
+    m_mPathToId.insert(sKey, nId);
 }
 
 bool _CItemIdTable::setPair(qint64 nId, const QString& sPath)
@@ -102,38 +155,49 @@ bool _CItemIdTable::setPair(qint64 nId, const QString& sPath)
     const QString sKey = keyOf(sPath);
     if (nId < 0 || sKey.isEmpty())
         return false;
-    remove(nId);
     forgetLastAsked();
     const qint64 nOld = m_mPathToId.value(sKey, -1);
+    if (nOld == nId)
+        return true;
     if (nOld >= 0)
         remove(nOld);
-    m_mIdToPath.insert(nId, sKey);
-    m_mPathToId.insert(sKey, nId);
+    const int i = placeOf(nId);
+    if (i >= 0) {
+        // The id keeps its place with the new path.
+        _CEntry& x = m_vEntries[size_t(i)];
+        m_mPathToId.remove(x.sPath);
+        x = makeEntry(nId, sKey);
+        m_mPathToId.insert(sKey, nId);
+    } else {
+        insertEntry(nId, sKey);
+    }
     return true;
 }
 
 bool _CItemIdTable::remove(qint64 nId)
 {
-    auto it = m_mIdToPath.find(nId);
-    if (it == m_mIdToPath.end())
+    const int i = placeOf(nId);
+    if (i < 0)
         return false;
     forgetLastAsked();
-    m_mPathToId.remove(it.value());
-    m_mIdToPath.erase(it);
+    m_mPathToId.remove(m_vEntries[size_t(i)].sPath);
+    m_vEntries.erase(m_vEntries.cbegin() + i);
     return true;
 }
 
 void _CItemIdTable::clear()
 {
     forgetLastAsked();
-    m_mIdToPath.clear();
+    m_vEntries.clear();
+    m_vEntries.shrink_to_fit();
     m_mPathToId.clear();
 }
 
 qint64 _CItemIdTable::nextFreeId() const
 {
-    qint64 n = m_mIdToPath.size();
-    while (m_mIdToPath.contains(n))
+    // The ids from the count on, in their order, up to the first one missing.
+    qint64 n = count();
+    for (size_t i = lowerPlaceOf(n); i < m_vEntries.size() && m_vEntries[i].nId == n; ++i)
         ++n;
     return n;
 }
@@ -148,8 +212,7 @@ qint64 _CItemIdTable::ensureIdOfQsfPath(const QString& sPath)
         return nId;
     const qint64 nNew = nextFreeId();
     forgetLastAsked();
-    m_mIdToPath.insert(nNew, sKey);
-    m_mPathToId.insert(sKey, nNew);
+    insertEntry(nNew, sKey);
     setModified();
     return nNew;
 }
@@ -159,7 +222,6 @@ qint64 _CItemIdTable::changePath(const QString& sOldPath, const QString& sNewPat
     const qint64 nId = idOfQsfPath(sOldPath);
     if (nId < 0 || keyOf(sNewPath).isEmpty())
         return -1;
-    remove(nId);
     setPair(nId, sNewPath);
     setModified();
     return nId;
@@ -176,31 +238,46 @@ int _CItemIdTable::changeRoot(const QString& sOldFolder, const QString& sNewFold
         sInner.remove(0, 1);
     while (sInner.endsWith(QLatin1Char('/')))
         sInner.chop(1);
-    QVector<qint64> vIds;
-    for (auto it = m_mIdToPath.cbegin(); it != m_mIdToPath.cend(); ++it)
-        if (it.value().contains(sInner) && _CLocalFile::contains(sOldFolder, it.value()))
-            vIds.append(it.key());
-    for (qint64 nId : vIds) {
-        if (sNewFolder.isEmpty()) {
-            remove(nId);
-        } else {
+    const auto fnInside = [&](const _CEntry& x) {
+        return x.sPath.contains(sInner) && _CLocalFile::contains(sOldFolder, x.sPath);
+    };
+    int nChanged = 0;
+    if (sNewFolder.isEmpty()) {
+        // Dropped in one pass over the table, however many they are.
+        forgetLastAsked();
+        const auto itEnd = std::remove_if(m_vEntries.begin(), m_vEntries.end(), [&](const _CEntry& x) {
+            if (!fnInside(x))
+                return false;
+            m_mPathToId.remove(x.sPath);
+            return true;
+        });
+        nChanged = int(m_vEntries.end() - itEnd);
+        m_vEntries.erase(itEnd, m_vEntries.end());
+    } else {
+        QVector<qint64> vIds;
+        for (const _CEntry& x : m_vEntries)
+            if (fnInside(x))
+                vIds.append(x.nId);
+        for (qint64 nId : vIds) {
             const QString sOld = _CLocalFile::ensureTrailingSlash(pathOf(nId));
             const QString sNew = _CLocalFile::changeRoot(sOld, _CLocalFile::ensureTrailingSlash(sOldFolder),
                                                          _CLocalFile::ensureTrailingSlash(sNewFolder));
             if (!sNew.isEmpty())
                 changePath(sOld, sNew);
         }
+        nChanged = vIds.size();
     }
-    if (!vIds.isEmpty())
+    if (nChanged > 0)
         setModified();
-    return vIds.size();
+    return nChanged;
 }
 
 QString _CItemIdTable::serialize() const
 {
     QStringList v;
-    for (auto it = m_mIdToPath.cbegin(); it != m_mIdToPath.cend(); ++it)
-        v << QString::number(it.key()) + QLatin1Char('\t') + it.value();
+    v.reserve(count());
+    for (const _CEntry& x : m_vEntries)
+        v << QString::number(x.nId) + QLatin1Char('\t') + x.sPath;
     return v.join(QLatin1String("\r\n"));
 }
 
@@ -215,12 +292,15 @@ bool _CItemIdTable::unserializePart(const QString& sText, _CReadPos& xAt, int nL
     // The table has a line per item: one pass over the text finds each line's end and tabs
     // and sees whether its path is normalised already; the id is read by hand when it is
     // plain digits. The lines come in ascending id order as the table writes them, so an id
-    // above the last one is new, and goes in at the map's end.
+    // above the last one is new, and goes in at the table's end; the others (a file another
+    // writer left out of order) are put in their places together at the end of the call.
     const QChar* p = sText.constData();
     const int n = sText.size();
     if (xAt.iPos == 0 && xAt.nLines == 0)
         m_mPathToId.reserve(m_mPathToId.size() + n / 32);
-    qint64 nLastId = m_mIdToPath.isEmpty() ? -1 : m_mIdToPath.lastKey();
+    qint64 nLastId = m_vEntries.empty() ? -1 : m_vEntries.back().nId;
+    std::vector<_CEntry> vLate;
+    QSet<qint64> vLateIds;
     forgetLastAsked();
     // The last path read that was kept as written (no tab in it, ending with "/"): a line
     // whose path goes on from it (a child after its parent) has only the rest scanned.
@@ -292,7 +372,7 @@ bool _CItemIdTable::unserializePart(const QString& sText, _CReadPos& xAt, int nL
         // The field holds no TAB, CR or LF.
         const QString sKey = bNormal && p[nEnd - 1] == QLatin1Char('/') ? sPath : normalizeQsfPath(sPath);
         const bool bAfterLast = nId > nLastId;
-        if (!bAfterLast && hasId(nId)) {
+        if (!bAfterLast && (hasId(nId) || vLateIds.contains(nId))) {
             qWarning() << "Duplicate entry detected;" << nId << ":" << sPath;
             continue;
         }
@@ -307,16 +387,31 @@ bool _CItemIdTable::unserializePart(const QString& sText, _CReadPos& xAt, int nL
         }
         nPathId = nId;
         if (bAfterLast) {
-            m_mIdToPath.insert(m_mIdToPath.cend(), nId, sKey);
+            m_vEntries.push_back(makeEntry(nId, sKey));
             nLastId = nId;
         } else {
-            m_mIdToPath.insert(nId, sKey);
+            vLate.push_back(makeEntry(nId, sKey));
+            vLateIds.insert(nId);
         }
+    }
+    if (!vLate.empty()) {
+        const auto fnById = [](const _CEntry& a, const _CEntry& b) { return a.nId < b.nId; };
+        std::sort(vLate.begin(), vLate.end(), fnById);
+        const std::ptrdiff_t nInOrder = std::ptrdiff_t(m_vEntries.size());
+        m_vEntries.insert(m_vEntries.end(), std::make_move_iterator(vLate.begin()),
+                          std::make_move_iterator(vLate.end()));
+        std::inplace_merge(m_vEntries.begin(), m_vEntries.begin() + nInOrder, m_vEntries.end(), fnById);
     }
     // Past the last line only line ends may be left.
     while (i < n && (p[i] == QLatin1Char('\r') || p[i] == QLatin1Char('\n')))
         ++i;
-    return i >= n;
+    if (i < n)
+        return false;
+    // The entries grew as the lines came (the text's size says little of their number:
+    // a deep tree's paths are long); what the growth left over goes once all are read.
+    if (m_vEntries.capacity() - m_vEntries.size() > m_vEntries.size() / 8)
+        m_vEntries.shrink_to_fit();
+    return true;
 }
 
 void _CItemIdTable::unserializeDbRefs(const QString& sText)

@@ -9,6 +9,8 @@
 #include <QMap>
 #include <QString>
 
+#include <vector>
+
 class _CItemIdTable : public _CLinkEntryTable
 {
 public:
@@ -24,18 +26,33 @@ public:
     // collapse, and a non-empty result ends with "/". A name ending in "." keeps its dot.
     static QString normalizeQsfPath(const QString& sPath);
 
-    int count() const { return m_mIdToPath.size(); }
-    bool isEmpty() const { return m_mIdToPath.isEmpty(); }
-    const QMap<qint64, QString>& idToPath() const { return m_mIdToPath; }
-    // The entry of nId in idToPath(), or its end, looked for first a few steps on from
-    // itFrom (an entry of that map or its end): ids asked for in ascending order mostly lie
-    // a few entries apart.
-    QMap<qint64, QString>::const_iterator findIdFrom(QMap<qint64, QString>::const_iterator itFrom,
-                                                     qint64 nId) const;
+    // One id and its path. Item ids: the path is normalised (normalizeQsfPath gives it back
+    // as it is: it ends in one "/" and holds no backslash), and bInRecycleBin tells whether
+    // it lies in the recycle bin (isInRecycleBin), so that a walk over many entries need
+    // not read their texts; false for db refs.
+    struct _CEntry
+    {
+        qint64 nId;
+        QString sPath;
+        // Cache: docs/caches.md, item-id entry's bin flag.
+        bool bInRecycleBin;
+    };
+
+    int count() const { return int(m_vEntries.size()); }
+    bool isEmpty() const { return m_vEntries.empty(); }
+    // The entries in ascending ids, one after the other in memory: a walk over the ids of a
+    // large table in their order reads it front to back.
+    const std::vector<_CEntry>& entries() const { return m_vEntries; }
+    // A copy of the pairs as a map (comparisons of whole tables).
+    QMap<qint64, QString> idToPath() const;
+    // The place of nId in entries(), or -1. Looked for first from iNear on (a place, or -1
+    // for none), a few entries and then steps growing twice as long: ids asked for in
+    // ascending order mostly lie a few entries apart.
+    int placeOf(qint64 nId, int iNear = -1) const;
 
     // The path of an id, or empty.
-    QString pathOf(qint64 nId) const { return m_mIdToPath.value(nId); }
-    bool hasId(qint64 nId) const { return m_mIdToPath.contains(nId); }
+    QString pathOf(qint64 nId) const;
+    bool hasId(qint64 nId) const { return placeOf(nId) >= 0; }
     // The id of the normalised path (item ids) or of the exact path (db refs); -1 for none.
     qint64 idOfQsfPath(const QString& sPath) const;
     // The id of the path exactly as given (no normalisation); -1 for none.
@@ -43,7 +60,7 @@ public:
     bool hasQsfPath(const QString& sPath) const { return idOfQsfPath(sPath) >= 0; }
     bool hasPath(const QString& sPath) const { return m_mPathToId.contains(sPath); }
 
-    // Records the pair in both maps (item ids: the normalised path; TAB, CR and LF in the
+    // Records the pair both ways (item ids: the normalised path; TAB, CR and LF in the
     // path become blanks), replacing what the id or the path had. Ignores the flag; false
     // for an id below 0 or an empty path.
     bool setPair(qint64 nId, const QString& sPath);
@@ -67,13 +84,13 @@ public:
     // One line "id TAB path" per entry in ascending id order, joined by CR LF.
     QString serialize() const;
     QString serializeDbRefs() const { return serialize(); }
-    // Readers of the two files; they add to the maps. Item ids: lines end at any run of CR
+    // Readers of the two files; they add to the pairs. Item ids: lines end at any run of CR
     // and LF; bad lines warn "Invalid path-ref:", repeats "Duplicate entry detected;".
     void unserialize(const QString& sText);
     // The same reader a part at a time, for a table read while the program is idle: each
     // call reads at most nLines more lines (below 0: all) of sText, the same text at every
     // call, from where xAt says the last call stopped; true once the whole text is read.
-    // The maps and the warnings then are what unserialize(sText) gives in one call.
+    // The pairs and the warnings then are what unserialize(sText) gives in one call.
     struct _CReadPos
     {
         int iPos = 0;                      // where the next line starts in the text
@@ -89,11 +106,18 @@ public:
 
 private:
     QString keyOf(const QString& sPath) const;
-    // Every change of the maps drops the answer kept by idOfQsfPath.
+    // Every change of the pairs drops the answer kept by idOfQsfPath.
     void forgetLastAsked() const { m_sLastAsked.clear(); }
+    // The first place whose id is not below nId (entries().size() for none).
+    size_t lowerPlaceOf(qint64 nId) const;
+    // The entry of the id and the path as held (a key).
+    _CEntry makeEntry(qint64 nId, const QString& sKey) const;
+    // Puts the pair at its place in ascending ids (the id and the path are no entry's).
+    void insertEntry(qint64 nId, const QString& sKey);
 
     _TKind m_nKind;
-    QMap<qint64, QString> m_mIdToPath;
+    // Sorted by id, each id and each path once; every path is a key of m_mPathToId.
+    std::vector<_CEntry> m_vEntries;
     // Looked up by path only, never walked in order: hashed.
     QHash<QString, qint64> m_mPathToId;
     // The path idOfQsfPath was asked for last, exactly as given (empty: none), and its answer.

@@ -192,9 +192,9 @@ void _CMatchIndex::runStage(const _CDbItem* pDb, _CQueryResults& xResults) const
                           needsScan(t) ? deepScanRows(*this, pDb, xKeys, t.vRows, t.sText) : t.vRows);
     }
 
-    // The rows in the set's order.
-    xKeys.visitInTextOrder(vR, [&](const QString& sItemPath, const QString& sName) {
-        xResults.insert(xResults.end(), _CQueryResult(sItemPath, sName));
+    // The rows in the set's order, each made in its node.
+    xKeys.visitInTextOrder(vR, [&](QString&& sItemPath, const QString& sName) {
+        xResults.emplace_hint(xResults.end(), std::move(sItemPath), sName);
     });
     qDebug().noquote() << "matchIndex:" << nBefore << "-->" << xResults.size()
                        << _CNamedVar<qint64>("nMsecs", tAll.elapsed());

@@ -6,14 +6,17 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <utility>
+
 // An info item (m_sEntryName empty: its title matched) or one file of it (its default note
 // or an attachment). Ordered by item path, then entry name (UTF-16 code units), so the rows
 // of one item lie together, the title row first.
 struct _CQueryResult
 {
     _CQueryResult() = default;
-    _CQueryResult(const QString& sItemPath, const QString& sEntryName)
-        : m_sItemPath(sItemPath), m_sEntryName(sEntryName)
+    // The texts are taken by value, so that a row made from copies it may keep moves them in.
+    _CQueryResult(QString sItemPath, QString sEntryName)
+        : m_sItemPath(std::move(sItemPath)), m_sEntryName(std::move(sEntryName))
     {
     }
 

@@ -331,19 +331,15 @@ TEST(ProgramLateDamage, AFreeListOverAFileIsToldOnceAndTheTypingGoesIntoASoundCo
         answerChooser(xRun, QStringLiteral("Save the database as"), QStringLiteral("ZqFreeListCopyx7.kvx")));
     ASSERT_TRUE(xRun.waitForText(sLog, QStringLiteral("x7.kvx\" [OK]")))
         << _CProgramRun::readText(sLog).right(3000).toStdString();
-    // The copy is committed (its line ends as the save-as line does).
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return _CProgramRun::readText(sLog).count(QLatin1String("x7.kvx\" [OK]")) >= 2; }, 60000))
+    // The copy is committed with the note (and its index): until then a close is refused.
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return noteCommittedAfter(sLog, QStringLiteral("x7.kvx\" [OK]")); }, 60000))
         << _CProgramRun::readText(sLog).right(3000).toStdString();
-    // Nothing is left to save: Ctrl+Q ends without a question. The key is pressed again while
-    // the program still runs: one that comes while the index follows the commit is passed over.
-    int nExit = -1000;
-    for (int i = 0; i < 6 && nExit == -1000; ++i) {
-        ASSERT_TRUE(QTest::qWaitFor([&] { return visibleWindows(xRun).size() == 1; }, 30000))
-            << visibleWindows(xRun).join(QLatin1Char(',')).toStdString();
-        ASSERT_TRUE(pressInMainWindow(xRun, "ctrl+q"));
-        nExit = xRun.waitForExit(10000);
-    }
+    // Nothing is left to save: Ctrl+Q ends without a question.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return visibleWindows(xRun).size() == 1; }, 30000))
+        << visibleWindows(xRun).join(QLatin1Char(',')).toStdString();
+    ASSERT_TRUE(pressInMainWindow(xRun, "ctrl+q"));
+    const int nExit = xRun.waitForExit(30000);
     EXPECT_EQ(nExit, 0) << xRun.output().toStdString();
 
     const QString sText = _CProgramRun::readText(sLog);

@@ -112,11 +112,10 @@ TEST(ProgramPlugins, EachCaptureDropRunsTheCapturePluginOnce)
     const auto nRuns = [&] { return _CProgramRun::readText(sLog).count(sLine); };
     for (int i = 0; i < 600 && nRuns() < 2; ++i)
         xRun.waitForText(sLog, QStringLiteral("never written"), 100);
-    // Time for a stray extra run to show.
-    xRun.waitForText(sLog, QStringLiteral("never written"), 1500);
     EXPECT_EQ(nRuns(), 2);
     // A change of the folder that is no drop (its mode set again, as the late change signal
-    // of a drop already taken comes) runs nothing.
+    // of a drop already taken comes) runs nothing. Its request is answered after every
+    // signal of the drops before it, so a stray second run of a drop shows before its line.
     ASSERT_TRUE(QFile::setPermissions(sDrop, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
     EXPECT_TRUE(xRun.waitForText(sLog, QStringLiteral("(Nothing dropped since the last run)")))
         << _CProgramRun::readText(sLog).right(2000).toStdString();

@@ -12,13 +12,22 @@
 
 namespace {
 
-// The texts in the order the function gives, and as a stable sort by operator< gives them.
+// The texts in the order the function gives (for views and for pointers alike), and as a
+// stable sort by operator< gives them.
 void expectOrderOfSort(const QStringList& vTexts, const char* pszWhat)
 {
     std::vector<QStringView> v;
-    for (const QString& s : vTexts)
+    std::vector<const QString*> vPointers;
+    for (const QString& s : vTexts) {
         v.emplace_back(s);
+        vPointers.push_back(&s);
+    }
     const std::vector<int> vOrder = orderOfTexts(v);
+    ASSERT_EQ(orderOfTexts(vPointers), vOrder) << pszWhat << " (the texts behind pointers)";
+    std::vector<QString> vCopies{QStringLiteral("left from before")};
+    ASSERT_EQ(orderOfTexts(vPointers, &vCopies), vOrder) << pszWhat << " (with copies)";
+    ASSERT_EQ(QStringList(vCopies.begin(), vCopies.end()), vTexts)
+        << pszWhat << " (the copies, in the given order)";
     std::vector<int> vWant(size_t(vTexts.size()));
     for (size_t i = 0; i < vWant.size(); ++i)
         vWant[i] = int(i);

@@ -1,6 +1,6 @@
 // Bulk changes through index.so: a change that writes most of the index merges its segments
-// at its commit, so that the saves after it do not pay for that merge, and the answers are
-// those of the same rows written in small changes.
+// at its commit, so that the saves after it do not pay for that merge, leaves no free pages
+// behind in the file, and the answers are those of the same rows written in small changes.
 #include "IndexApi_p.h"
 
 #include "testsupport/TempDir.h"
@@ -68,6 +68,21 @@ std::pair<int, int> largestSegment(const std::string& sPath)
     return x;
 }
 
+// A PRAGMA's number for the file, read with SQLite directly; -1 when it cannot be read.
+long long pragmaOf(const std::string& sPath, const char* pszPragma)
+{
+    long long n = -1;
+    sqlite3* pDb = nullptr;
+    sqlite3_stmt* p = nullptr;
+    if (sqlite3_open_v2(sPath.c_str(), &pDb, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK &&
+        sqlite3_prepare_v2(pDb, (std::string("PRAGMA ") + pszPragma).c_str(), -1, &p, nullptr) == SQLITE_OK &&
+        sqlite3_step(p) == SQLITE_ROW)
+        n = sqlite3_column_int64(p, 0);
+    sqlite3_finalize(p);
+    sqlite3_close(pDb);
+    return n;
+}
+
 std::string answersOf(idx_db* p)
 {
     std::string s;
@@ -104,6 +119,10 @@ TEST_F(IndexBulk, ANewIndexWrittenInOneChangeIsNotMergedAgainByTheSavesAfterIt)
     const std::pair<int, int> xBefore = largestSegment(sBulk);
     ASSERT_GT(xBefore.second, 8) << "the bulk's words span many pages";
     EXPECT_EQ(answersOf(pBulk), answersOf(pSmall));
+    // The pages of the segments the merge read are given back: the file holds no free page.
+    EXPECT_EQ(pragmaOf(sBulk, "freelist_count"), 0);
+    EXPECT_EQ(pragmaOf(sBulk, "page_count") * pragmaOf(sBulk, "page_size"),
+              (long long)tarnel_test::readFileBytes(sBulk).size());
 
     // Twenty single saves: FTS5 merges its lowest level at least once on the way (16
     // segments there force it), which used to take the bulk's segment along.

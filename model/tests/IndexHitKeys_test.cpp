@@ -1,6 +1,6 @@
 // Hit keys over an id table whose ids do not follow its paths' order: keys equal exactly for
 // equal texts (a path given as text finds the table's item), rows handed on in the order of
-// a result set, and ids the table lost meanwhile left out.
+// a result set, and ids the table lost meanwhile left out (the others keep their paths).
 #include "model/IndexHitKeys.h"
 
 #include "model/ItemIdTable.h"
@@ -38,7 +38,9 @@ TEST(IndexHitKeys, KeysStandForTheirTextsAndRowsComeInTextOrder)
     for (const auto& x : vItems) {
         const QString sPath = R + QLatin1String(x.pszPath);
         fnAdd(xKeys.keyOf(x.nId, sNote), sPath, sNote);
-        fnAdd(xKeys.keyOf(x.nId, QString()), sPath, QString());
+        // Made from the texts (the title's key leads its item's keys): the key keeps the
+        // table's place of the id.
+        fnAdd(xKeys.keyOf(sPath, QString()), sPath, QString());
         fnAdd(xKeys.keyOf(x.nId, QStringLiteral("z.txt")), sPath, QStringLiteral("z.txt"));
         fnAdd(xKeys.keyOf(x.nId, QStringLiteral("A.txt")), sPath, QStringLiteral("A.txt"));
     }
@@ -59,13 +61,15 @@ TEST(IndexHitKeys, KeysStandForTheirTextsAndRowsComeInTextOrder)
     ASSERT_EQ(v.size(), vWant.size()); // equal keys exactly for equal texts
     auto fnRows = [&] {
         _CRows vGot;
+        // Kept by a move, as a result set keeps them: an item's rows each get its path.
         xKeys.visitInTextOrder(
-            v, [&](const QString& sItem, const QString& sName) { vGot.emplace_back(sItem, sName); });
+            v, [&](QString&& sItem, const QString& sName) { vGot.emplace_back(std::move(sItem), sName); });
         return vGot;
     };
     EXPECT_EQ(fnRows(), _CRows(vWant.begin(), vWant.end()));
 
-    // An id the table no longer holds gives no rows.
+    // An id the table no longer holds gives no rows; the ids after it, now at other places
+    // of the table than their keys tell, still give their own paths.
     ASSERT_TRUE(xIds.remove(2));
     for (auto it = vWant.begin(); it != vWant.end();)
         it = it->first == R + QStringLiteral("a/b/") ? vWant.erase(it) : std::next(it);

@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <vector>
+
 TEST(ItemIdTable, NormalizesWholeDotSegmentsOnly)
 {
     const struct
@@ -195,8 +198,8 @@ TEST(ItemIdTable, ReadInPartsGivesWhatOneReadGives)
             }
             EXPECT_EQ(xParts.idToPath(), xOne.idToPath());
             EXPECT_EQ(xParts.serialize(), xOne.serialize());
-            for (auto it = xOne.idToPath().cbegin(); it != xOne.idToPath().cend(); ++it)
-                EXPECT_EQ(xParts.idOf(it.value()), it.key());
+            for (const _CItemIdTable::_CEntry& x : xOne.entries())
+                EXPECT_EQ(xParts.idOf(x.sPath), x.nId);
             EXPECT_EQ(xLog.warnings(), vWarnings);
             EXPECT_FALSE(xParts.isModified());
             // Read to the end: a further part reads nothing.
@@ -240,6 +243,62 @@ TEST(ItemIdTable, ChangeRootMovesOrDropsTheBranch)
     EXPECT_EQ(t.count(), 1);
     EXPECT_EQ(t.changePath(QStringLiteral("/r/AB"), QStringLiteral("/r/C")), 2);
     EXPECT_EQ(t.idOfQsfPath(QStringLiteral("/r/C/")), 2);
+}
+
+// A look-up from any place on gives what a look-up without one gives: ids before the place,
+// at it, a few entries or far after it, between entries and past the last one.
+TEST(ItemIdTable, LookupFromAnyPlaceFindsWhatASearchFinds)
+{
+    _CItemIdTable t;
+    std::vector<qint64> vIds;
+    for (qint64 n = 0; n < 400; n += 1 + n % 7) // runs of neighbours and gaps of up to 7
+        vIds.push_back(n);
+    for (const qint64 n : vIds)
+        ASSERT_TRUE(t.setPair(n, QStringLiteral("/p%1/").arg(n)));
+    ASSERT_EQ(t.count(), int(vIds.size()));
+    for (qint64 nId = -1; nId <= 402; ++nId) {
+        const auto it = std::find(vIds.begin(), vIds.end(), nId);
+        const int iWant = it == vIds.end() ? -1 : int(it - vIds.begin());
+        for (int iNear = -1; iNear <= t.count(); ++iNear)
+            ASSERT_EQ(t.placeOf(nId, iNear), iWant) << nId << " from " << iNear;
+        if (iWant >= 0)
+            EXPECT_EQ(t.entries()[size_t(iWant)].nId, nId);
+    }
+}
+
+// Whether a path lies in the recycle bin is known to the table on every road a path comes
+// in by: read, set, numbered, moved into the bin and out of it again; db refs never are.
+TEST(ItemIdTable, EveryEntryKnowsWhetherItLiesInTheRecycleBin)
+{
+    const QString R = QStringLiteral("/Viduruvid/data/");
+    const auto fnInBin = [](const _CItemIdTable& t, const QString& sPath) {
+        const int i = t.placeOf(t.idOf(sPath));
+        EXPECT_GE(i, 0) << qPrintable(sPath);
+        return i >= 0 && t.entries()[size_t(i)].bInRecycleBin;
+    };
+    _CItemIdTable t;
+    t.unserialize(QString::number(4) + QLatin1Char('\t') + R + QStringLiteral("a.~.1/b/\n1\t") + R +
+                  QStringLiteral("a/\n2\t") + R + QStringLiteral("a/c.~.x/"));
+    EXPECT_TRUE(fnInBin(t, R + QStringLiteral("a.~.1/b/")));  // read out of order
+    EXPECT_FALSE(fnInBin(t, R + QStringLiteral("a/")));       // read in order
+    EXPECT_FALSE(fnInBin(t, R + QStringLiteral("a/c.~.x/"))); // no digits: no mark
+    ASSERT_TRUE(t.setPair(7, R + QStringLiteral("d.~.12/")));
+    EXPECT_TRUE(fnInBin(t, R + QStringLiteral("d.~.12/")));
+    const qint64 nNew = t.ensureIdOfQsfPath(R + QStringLiteral("a/e/"));
+    EXPECT_FALSE(fnInBin(t, R + QStringLiteral("a/e/")));
+    // A branch trashed and put back: the table follows both renames.
+    EXPECT_EQ(t.changeRoot(R + QStringLiteral("a/"), R + QStringLiteral("a.~.2/")), 3);
+    for (const char* psz : {"a.~.2/", "a.~.2/c.~.x/", "a.~.2/e/"})
+        EXPECT_TRUE(fnInBin(t, R + QLatin1String(psz))) << psz;
+    EXPECT_EQ(t.changeRoot(R + QStringLiteral("a.~.2/"), R + QStringLiteral("a/")), 3);
+    for (const char* psz : {"a/", "a/c.~.x/", "a/e/"})
+        EXPECT_FALSE(fnInBin(t, R + QLatin1String(psz))) << psz;
+    ASSERT_TRUE(t.setPair(nNew, R + QStringLiteral("f.~.3/")));
+    EXPECT_TRUE(fnInBin(t, R + QStringLiteral("f.~.3/")));
+
+    _CItemIdTable xRefs(_CItemIdTable::DbRefs);
+    ASSERT_TRUE(xRefs.setPair(0, QStringLiteral("/home/u/x.~.1/a.kvx")));
+    EXPECT_FALSE(fnInBin(xRefs, QStringLiteral("/home/u/x.~.1/a.kvx")));
 }
 
 TEST(ItemIdTable, DbRefsAreExactAndReadAtCrLfOnly)
