@@ -132,6 +132,7 @@ private:
 
         size_t bytes() const { return sBytes.size() + vStart.size() * (sizeof(uint32_t) + sizeof(int64_t)); }
     };
+    // Cache: docs/caches.md, index path memory.
     _CPathMemory m_xPathMemory;
 };
 

@@ -83,6 +83,7 @@ private:
     const _CItemIdTable& m_xIds;
     std::vector<QString> m_vNames{QString()};
     QHash<QString, int> m_mNames;
+    // Cache: docs/caches.md, hit keys' last name.
     // The name asked for last, for runs of hits on the same name (shared texts).
     QString m_sLastName;
     int m_nLastName = 0;

@@ -120,6 +120,7 @@ private:
     std::vector<_CEntry> m_vEntries;
     // Looked up by path only, never walked in order: hashed.
     QHash<QString, qint64> m_mPathToId;
+    // Cache: docs/caches.md, item-id table's last answer.
     // The path idOfQsfPath was asked for last, exactly as given (empty: none), and its answer.
     mutable QString m_sLastAsked;
     mutable qint64 m_nLastAnswer = -1;

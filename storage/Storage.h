@@ -199,6 +199,7 @@ private:
     // A read of _readDataAt through the open window: as seekInside and a read of the stream.
     int readThroughWindow(long long nPosition, unsigned char* pOut, int nCount) const;
 
+    // Cache: docs/caches.md, read window.
     // The read window: the bytes from container byte nStart on, and how large the next copy
     // is made (doubled while copies serve several reads, back to the smallest when not).
     struct _CReadWindow
@@ -224,10 +225,13 @@ private:
     long long m_nChainLimit = kMaxChainBytes;
     _CStgDescriptor m_xHeader;
     std::unique_ptr<_CRecycle> m_pRecycle;
+    // Cache: docs/caches.md, stored free figures.
     // The stored table's figures while the free list is not built (freeFigure).
     std::optional<_CFreeFigures> m_oStoredFree;
+    // Cache: docs/caches.md, zlib states.
     _CDeflaterCache m_xDeflaters;
     _CInflaterCache m_xInflaters;
+    // Cache: docs/caches.md, table pieces.
     _CTablePacker m_xTablePacker;
 };
 
