@@ -217,8 +217,8 @@ private:
     _CFtDescriptor m_xDescriptor;
     _CHashVal m_xKey;
     bool m_bDescriptorDirty = false;
+    // Cache: docs/caches.md, peeked table (these two).
     // The table _peekFolder read last, in a copy of its folder's record, and that folder.
-    // Cache: docs/caches.md, peeked table
     std::unique_ptr<_CFolderEntry> m_pPeeked;
     const _CFolderEntry* m_pPeekedOf = nullptr;
     // Start positions of the table chains loaded so far, and the table bytes they held
