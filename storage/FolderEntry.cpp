@@ -262,6 +262,19 @@ bool _CFolderEntry::_load(_CStorage* pStorage, const _CHashVal& xKey)
     return _loadFromStream(xMem);
 }
 
+void _CFolderEntry::_takeContents(_CFolderEntry& other)
+{
+    m_pContents = std::move(other.m_pContents);
+    other.m_bLoaded = false;
+    if (m_pContents) {
+        for (const auto& p : m_pContents->vFiles)
+            p->m_pParent = this;
+        for (const auto& p : m_pContents->vFolders)
+            p->m_pParent = this;
+    }
+    m_bLoaded = true;
+}
+
 void _CFolderEntry::_unload()
 {
     m_bLoaded = false;

@@ -50,6 +50,8 @@ public:
 
     bool isDirty() const { return m_bDirty; }
     bool isLoaded() const { return m_bLoaded; }
+    // Whether a table of this folder is stored in the container (_CFolderTree reads by it).
+    bool hasStoredTable() const { return m_nPackSize > 0 && !m_vExtents.empty(); }
     void setLoaded(bool b) { m_bLoaded = b; }
     // Marks this folder and each ancestor dirty.
     void _setDirtyUp();
@@ -69,6 +71,9 @@ public:
     // Forgets what _load read (the files and sub-folders) and marks the folder not loaded,
     // for a folder read only to look at its records (never one of a tree in use).
     void _unload();
+    // Takes the files, sub-folders and counters other read (a copy of this folder's record
+    // with its table read into it) as this folder's own, and marks this folder loaded.
+    void _takeContents(_CFolderEntry& other);
 
     // Appends a new sub-folder (no checks) and returns it.
     _CFolderEntry* _newFolder(const std::string& sName);

@@ -108,16 +108,6 @@ void _CFolderTree::setStorage(_CStorage* pStorage)
     }
 }
 
-namespace {
-
-// A folder whose table is stored in the container (the same test _loadFolder reads by).
-bool hasStoredTable(const _CFolderEntry& x)
-{
-    return x.m_nPackSize > 0 && !x.m_vExtents.empty();
-}
-
-} // namespace
-
 void _CFolderTree::forEachKnownExtent(const std::function<void(const _CExtent&)>& fn) const
 {
     for (const _CExtent& x : m_xRoot.m_vExtents)
@@ -411,6 +401,8 @@ void _CFolderTree::forgetLastFolder()
     // The stepped walk holds folders by pointer and path: after a change it begins again.
     m_bCheckBegun = false;
     m_vCheckQueue.clear();
+    // The peeked table's folder may go or move.
+    forgetPeeked();
 }
 
 bool _CFolderTree::splitCleanFilePath(std::string_view sPath, std::string_view& sDir,
@@ -562,31 +554,24 @@ bool _CFolderTree::_loadFolder(_CStorage* pStorage, _CFolderEntry* pFolder)
 {
     if (pFolder->isLoaded())
         return true;
-    const bool bStored = hasStoredTable(*pFolder);
+    const bool bStored = pFolder->hasStoredTable();
     long long nPosition = 0, nBytes = 0;
     if (bStored) {
         if (!pStorage)
             return false;
-        if (m_nTableBudget < 0) {
-            _CRandomAccessStream* pStream = pStorage->getStream();
-            const long long nSize = pStream ? pStream->getSize() : -1;
-            m_nTableBudget = nSize > pStorage->getBase() ? nSize - pStorage->getBase() : 0;
-        }
         nPosition = pFolder->m_vExtents.front().m_nPosition;
         nBytes = pFolder->m_nPackSize; // > 0
-        if (nBytes > m_nTableBudget - m_nLoadedTableBytes || m_setLoadedChains.count(nPosition))
+        if (!tableFits(pStorage, *pFolder))
             return noteUnreadable(pFolder);
     }
-    if (!pFolder->_load(pStorage, m_xKey))
+    if (peekedIs(pFolder)) {
+        // Read a moment ago for a look: the lists are taken over, not read again.
+        pFolder->_takeContents(*m_pPeeked);
+        forgetPeeked();
+    } else if (!pFolder->_load(pStorage, m_xKey)) {
         return noteUnreadable(pFolder);
-    // The records just read are checked against the data area as they come in: the tree
-    // is read lazily, so this is where a damaged data end or record shows.
-    if (pStorage) {
-        for (const auto& p : pFolder->files())
-            pStorage->checkRecordExtents(p->m_vExtents);
-        for (const auto& p : pFolder->folders())
-            pStorage->checkRecordExtents(p->m_vExtents);
     }
+    checkRecords(pStorage, *pFolder);
     if (bStored) {
         m_setLoadedChains.insert(nPosition);
         m_nLoadedTableBytes += nBytes;
@@ -596,13 +581,83 @@ bool _CFolderTree::_loadFolder(_CStorage* pStorage, _CFolderEntry* pFolder)
     if (bCounted)
         --m_nUnreadTables;
     for (const auto& p : pFolder->folders())
-        if (!p->isLoaded() && hasStoredTable(*p))
+        if (!p->isLoaded() && p->hasStoredTable())
             ++m_nUnreadTables;
     pFolder->setLoaded(true);
     // The last table read: every extent in use has been checked against the free list.
     if (bCounted && m_nUnreadTables == 0 && m_pStorage)
         m_pStorage->_proveFreeList();
     return true;
+}
+
+long long _CFolderTree::tableBudget(_CStorage* pStorage)
+{
+    if (m_nTableBudget < 0) {
+        _CRandomAccessStream* pStream = pStorage->getStream();
+        const long long nSize = pStream ? pStream->getSize() : -1;
+        m_nTableBudget = nSize > pStorage->getBase() ? nSize - pStorage->getBase() : 0;
+    }
+    return m_nTableBudget;
+}
+
+bool _CFolderTree::tableFits(_CStorage* pStorage, const _CFolderEntry& xFolder)
+{
+    return xFolder.m_nPackSize <= tableBudget(pStorage) - m_nLoadedTableBytes &&
+           !m_setLoadedChains.count(xFolder.m_vExtents.front().m_nPosition);
+}
+
+void _CFolderTree::checkRecords(_CStorage* pStorage, const _CFolderEntry& xFolder)
+{
+    // The records just read are checked against the data area as they come in: the tree
+    // is read lazily, so this is where a damaged data end or record shows.
+    if (!pStorage)
+        return;
+    for (const auto& p : xFolder.files())
+        pStorage->checkRecordExtents(p->m_vExtents);
+    for (const auto& p : xFolder.folders())
+        pStorage->checkRecordExtents(p->m_vExtents);
+}
+
+const _CFolderEntry* _CFolderTree::_peekFolder(_CStorage* pStorage, _CFolderEntry* pFolder)
+{
+    if (pFolder->isLoaded())
+        return pFolder;
+    if (peekedIs(pFolder))
+        return m_pPeeked.get();
+    forgetPeeked();
+    // The checks of _loadFolder, but the table read counts neither against the budget nor
+    // among the chains read: it is not the tree's, and a load of the folder later reads it
+    // (or takes it over) as its first read.
+    if (pFolder->hasStoredTable() && (!pStorage || !tableFits(pStorage, *pFolder))) {
+        if (pStorage)
+            (void)noteUnreadable(pFolder);
+        return nullptr;
+    }
+    auto pCopy = std::make_unique<_CFolderEntry>(pFolder->getParent(), pFolder->getName());
+    pCopy->assignRecord(*pFolder);
+    if (!pCopy->_load(pStorage, m_xKey)) {
+        (void)noteUnreadable(pFolder);
+        return nullptr;
+    }
+    checkRecords(pStorage, *pCopy);
+    m_pPeeked = std::move(pCopy);
+    m_pPeekedOf = pFolder;
+    return m_pPeeked.get();
+}
+
+bool _CFolderTree::peekedIs(const _CFolderEntry* pFolder) const
+{
+    // A folder's table changes only while it is loaded, and its record only with it; a
+    // record that no longer matches is another folder's (or a table stored anew).
+    return m_pPeeked && m_pPeekedOf == pFolder && !pFolder->isLoaded() &&
+           m_pPeeked->m_vExtents == pFolder->m_vExtents && m_pPeeked->m_nPackSize == pFolder->m_nPackSize &&
+           m_pPeeked->m_nChecksum == pFolder->m_nChecksum;
+}
+
+void _CFolderTree::forgetPeeked()
+{
+    m_pPeeked.reset();
+    m_pPeekedOf = nullptr;
 }
 
 bool _CFolderTree::noteUnreadable(const _CFolderEntry* pFolder)
@@ -765,33 +820,25 @@ int _CFolderTree::_proveFreeSpaceStep(int nTables)
             for (const auto& pSub : p->folders()) {
                 if (pSub->isLoaded())
                     vLoaded.push_back(pSub.get());
-                else if (hasStoredTable(*pSub) &&
+                else if (pSub->hasStoredTable() &&
                          !m_setProveFinished.count(pSub->m_vExtents.front().m_nPosition))
                     m_vProveLeft.push_back(pSub.get());
             }
         }
     }
-    if (m_nTableBudget < 0) {
-        _CRandomAccessStream* pStream = m_pStorage->getStream();
-        const long long nSize = pStream ? pStream->getSize() : -1;
-        m_nTableBudget = nSize > m_pStorage->getBase() ? nSize - m_pStorage->getBase() : 0;
-    }
+    const long long nBudget = tableBudget(m_pStorage);
     // Reads pFolder's stored table into pFolder (a folder of the walk's own) and checks its
     // records; on failure the folder is noted as unreadable, as a lookup would note it.
     auto fnRead = [&](_CFolderEntry* pFolder) {
         const long long nAt = pFolder->m_vExtents.front().m_nPosition;
         const long long nBytes = pFolder->m_nPackSize;
         if (m_setLoadedChains.count(nAt) || !m_setProveRead.insert(nAt).second ||
-            nBytes > m_nTableBudget - m_nLoadedTableBytes - m_nProveBytes ||
-            !pFolder->_load(m_pStorage, m_xKey)) {
+            nBytes > nBudget - m_nLoadedTableBytes - m_nProveBytes || !pFolder->_load(m_pStorage, m_xKey)) {
             (void)noteUnreadable(pFolder);
             return false;
         }
         m_nProveBytes += nBytes;
-        for (const auto& p : pFolder->files())
-            m_pStorage->checkRecordExtents(p->m_vExtents);
-        for (const auto& p : pFolder->folders())
-            m_pStorage->checkRecordExtents(p->m_vExtents);
+        checkRecords(m_pStorage, *pFolder);
         return true;
     };
     int nRead = 0;
@@ -811,7 +858,7 @@ int _CFolderTree::_proveFreeSpaceStep(int nTables)
                 // sub-folders are the walk's now.
                 m_vProveLeft.pop_back();
                 for (const auto& pSub : pFolder->folders())
-                    if (!pSub->isLoaded() && hasStoredTable(*pSub))
+                    if (!pSub->isLoaded() && pSub->hasStoredTable())
                         m_vProveLeft.push_back(pSub.get());
                 continue;
             }
@@ -833,7 +880,7 @@ int _CFolderTree::_proveFreeSpaceStep(int nTables)
         _CProveFrame& xTop = m_vProveStack.back();
         if (xTop.iNext < xTop.pFolder->folders().size()) {
             _CFolderEntry* pSub = xTop.pFolder->folders()[xTop.iNext++].get();
-            if (!hasStoredTable(*pSub))
+            if (!pSub->hasStoredTable())
                 continue;
             if (nRead == nTables) {
                 --xTop.iNext;

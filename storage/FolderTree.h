@@ -88,6 +88,16 @@ public:
     // is refused, and so is a load that would take more table bytes than the container
     // held: in a sound container the tables are disjoint chains inside it.
     [[nodiscard]] bool _loadFolder(_CStorage* pStorage, _CFolderEntry* pFolder);
+    // The folder's files and sub-folders for a look that hands out no entry of them (a
+    // listing of names and attributes, a question whether it holds any): the folder itself
+    // when its table is read; else its table read with _loadFolder's checks (a table that
+    // does not read is noted as there, and the records are checked against the data area)
+    // into a copy the tree keeps aside, not as the folder's own, so that the tree stays as
+    // it was and a large tree whose outline asks about every branch does not keep every
+    // table it looked into. The copy answers the next looks at the same folder, and a load
+    // of that folder takes its lists over instead of reading the table again. Null when the
+    // table does not read. The copy is valid until the next call into the tree.
+    const _CFolderEntry* _peekFolder(_CStorage* pStorage, _CFolderEntry* pFolder);
     // Loads every folder table a walk of the sub-folder names from the root reaches,
     // breadth first, as a listing of each folder by its path would (with _loadFolder's
     // checks, guards and marking of damaged records), reading the container through the
@@ -154,13 +164,26 @@ private:
     _CQsfPackOpt2 packOpt2() const;
     bool isReadOnly() const;
 
+    // Whether the peeked table is the folder's, read from what its record still names (the
+    // same stored chain, size and checksum).
+    bool peekedIs(const _CFolderEntry* pFolder) const;
+    // The table bytes a container can hold (its size past the base when the first table was
+    // read), and whether a folder's stored table may be read into the tree now: its chain
+    // not one read already, its bytes within what the tables read so far left.
+    long long tableBudget(_CStorage* pStorage);
+    bool tableFits(_CStorage* pStorage, const _CFolderEntry& xFolder);
+    // Checks the extents of the records of a table just read against the data area and the
+    // free list (none without a storage).
+    static void checkRecords(_CStorage* pStorage, const _CFolderEntry& xFolder);
+    void forgetPeeked();
+
     // Remembers the folder as the first whose table failed to load (unless one is known);
     // always false, the result of the failed load.
     bool noteUnreadable(const _CFolderEntry* pFolder);
     // Tells the callback of setUnreadableCallback of each kind of storage damage in nKinds.
     void tellContainerDamage(int nKinds) const;
-    // Forgets the folder getFolder found last; called before anything that removes,
-    // moves or renames a folder.
+    // Forgets the folder getFolder found last and the peeked table; called before anything
+    // that removes, moves or renames a folder.
     void forgetLastFolder();
     // True when sPath's last name is clean (the folder part may need normalising): sDir is
     // the part before it without the leading '/'.
@@ -194,6 +217,10 @@ private:
     _CFtDescriptor m_xDescriptor;
     _CHashVal m_xKey;
     bool m_bDescriptorDirty = false;
+    // Cache: docs/caches.md, peeked table (these two).
+    // The table _peekFolder read last, in a copy of its folder's record, and that folder.
+    std::unique_ptr<_CFolderEntry> m_pPeeked;
+    const _CFolderEntry* m_pPeekedOf = nullptr;
     // Start positions of the table chains loaded so far, and the table bytes they held
     // against the budget (the container's size when the first table was loaded).
     std::set<long long> m_setLoadedChains;

@@ -85,7 +85,7 @@ long long enumSet(qsf5_storage* h, qsf5_extent_cb cb, void* user, int iWhich)
     return n;
 }
 
-long long enumFolder(_CFolderEntry* pFolder, qsf5_entry_cb cb, void* user, bool bFolders);
+long long enumFolder(const _CFolderEntry* pFolder, qsf5_entry_cb cb, void* user, bool bFolders);
 
 long long enumEntries(qsf5_storage* h, const char* pszFolder, qsf5_entry_cb cb, void* user, bool bFolders)
 {
@@ -108,13 +108,28 @@ _CFolderEntry* loadedFolderOf(qsf5_storage* h, qsf5_entry* folder)
     return pFolder;
 }
 
+// The folder's entries for a look that hands out none of them: its table read, but not kept
+// in the tree when it was not read before (_CFolderTree::_peekFolder).
+const _CFolderEntry* peekedFolderOf(qsf5_storage* h, qsf5_entry* folder)
+{
+    _CFolderTree* pTree = treeOf(h);
+    _CFolderEntry* pFolder = folderOf(folder);
+    return pTree && pFolder ? pTree->_peekFolder(stg(h)->storage(), pFolder) : nullptr;
+}
+
+// A folder known only by its record: what its own table holds is not in memory.
+bool tableUnread(const _CFolderEntry& x)
+{
+    return !x.isLoaded() && x.hasStoredTable();
+}
+
 long long enumFolderIn(qsf5_storage* h, qsf5_entry* folder, qsf5_entry_cb cb, void* user, bool bFolders)
 {
-    _CFolderEntry* pFolder = cb ? loadedFolderOf(h, folder) : nullptr;
+    const _CFolderEntry* pFolder = cb ? peekedFolderOf(h, folder) : nullptr;
     return pFolder ? enumFolder(pFolder, cb, user, bFolders) : -1;
 }
 
-long long enumFolder(_CFolderEntry* pFolder, qsf5_entry_cb cb, void* user, bool bFolders)
+long long enumFolder(const _CFolderEntry* pFolder, qsf5_entry_cb cb, void* user, bool bFolders)
 {
     // Names are copied first, so the callback may change the folder.
     struct Item
@@ -698,7 +713,7 @@ QSF5_API long long get_file_count(qsf5_entry* folder)
 {
     return apiGuard(-1LL, [&] {
         _CFolderEntry* p = folderOf(folder);
-        return p ? (long long)p->files().size() : -1LL;
+        return p && !tableUnread(*p) ? (long long)p->files().size() : -1LL;
     });
 }
 
@@ -706,7 +721,7 @@ QSF5_API long long get_folder_count(qsf5_entry* folder)
 {
     return apiGuard(-1LL, [&] {
         _CFolderEntry* p = folderOf(folder);
-        return p ? (long long)p->folders().size() : -1LL;
+        return p && !tableUnread(*p) ? (long long)p->folders().size() : -1LL;
     });
 }
 
@@ -731,9 +746,11 @@ QSF5_API qsf5_entry* get_subfolder(qsf5_storage* storage, qsf5_entry* folder, co
         const std::string sName(name);
         if (sName.empty() || sName == "." || sName == ".." || sName.find_first_of("/\\") != std::string::npos)
             return nullptr;
+        // The parent's table is kept (the handle lies in it); the sub-folder's is read to
+        // tell whether it reads, and kept only once something asks inside it.
         _CFolderEntry* pParent = loadedFolderOf(storage, folder);
         _CFolderEntry* pFolder = pParent ? pParent->findFolder(sName) : nullptr;
-        if (!pFolder || !treeOf(storage)->_loadFolder(stg(storage)->storage(), pFolder))
+        if (!pFolder || !treeOf(storage)->_peekFolder(stg(storage)->storage(), pFolder))
             return nullptr;
         return handleOf(pFolder);
     });
@@ -743,7 +760,7 @@ QSF5_API long long get_folder_stat(qsf5_entry* folder, const char* key, long lon
 {
     return apiGuard(def, [&] {
         _CFolderEntry* p = folderOf(folder);
-        if (!p || !key)
+        if (!p || !key || tableUnread(*p))
             return def;
         const std::string k = trimmed(key);
         static const char* const kKeys[] = {"nCountOfFiles",      "nCountOfFolders", "nSizeOfFiles",

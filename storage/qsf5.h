@@ -346,11 +346,14 @@ QSF5_API long long get_file_count(qsf5_entry* folder);
 QSF5_API long long get_folder_count(qsf5_entry* folder);
 QSF5_API long long get_folder_stat(qsf5_entry* folder, const char* key, long long def);
 /* The same for a folder handle: a walk down a deep branch lists and looks up each folder
- * from its parent's handle, with no path from the top. The folder's table is read first (as
- * enum_folders and get_folder read it). enum_files_in / enum_folders_in: as enum_files /
- * enum_folders. get_subfolder: the sub-folder of that name (ASCII case ignored), its table
- * read; null when there is none, its table does not read, or the name is not one name (empty,
- * "." or "..", or holding '/' or '\\'). */
+ * from its parent's handle, with no path from the top. enum_files_in / enum_folders_in: as
+ * enum_files / enum_folders; the folder's table is read (a table that does not read is told
+ * as there) but, when it was not in memory, not kept: a later look at the same folder is
+ * answered from it, and a call that gives handles inside the folder keeps it. get_subfolder:
+ * the sub-folder of that name (ASCII case ignored), read in the same way (the parent's table
+ * is kept); null when there is none, its table does not read, or the name is not one name
+ * (empty, "." or "..", or holding '/' or '\\'). get_file_count, get_folder_count and
+ * get_folder_stat of a folder whose table is not kept answer failure (-1, the default). */
 QSF5_API long long enum_files_in(qsf5_storage* storage, qsf5_entry* folder, qsf5_entry_cb callback,
                                  void* user);
 QSF5_API long long enum_folders_in(qsf5_storage* storage, qsf5_entry* folder, qsf5_entry_cb callback,

@@ -374,6 +374,12 @@ TEST(FolderTableCheck, TheFirstUnreadableTableIsToldWhereItIsMet)
         {"a new file below it",
          [](_CFolderTree& t) { EXPECT_EQ(t.getFile("few/Pair/new.txt", true), nullptr); }},
         {"a removal above it", [](_CFolderTree& t) { EXPECT_FALSE(t.removeFolder("few")); }},
+        {"a look into it that keeps nothing",
+         [](_CFolderTree& t) {
+             _CFolderEntry* pFew = t.getFolder("few", false);
+             ASSERT_NE(pFew, nullptr);
+             EXPECT_EQ(t._peekFolder(t.getStorage(), pFew->findFolder("Pair")), nullptr);
+         }},
         {"the walk",
          [](_CFolderTree& t) {
              std::string s;
@@ -506,5 +512,77 @@ TEST(FolderTableCheck, ATableNobodyReadsKeepsItsPlaceThroughTheChangesAroundIt)
         EXPECT_EQ(c.tree().getFolder("top/mid/dmg", false), nullptr);
         for (int i = 0; i < 8; ++i)
             EXPECT_EQ(c.get("fill/f" + std::to_string(i)), noise(1500 + 700 * size_t(i), unsigned(i)));
+    }
+}
+
+// A look into a folder (a listing, a question whether it holds anything) reads its table but
+// leaves the tree as it was: the folder stays unread, so the free list stays unproven and
+// nothing below it is kept. The next look answers from the same reading; a load of the
+// folder takes the lists over, and what is then changed inside it is committed with all
+// that the table held. A change of the tree's folders in between makes the load read anew.
+TEST(FolderTableCheck, ALookIntoAFolderLeavesTheTreeAsItWas)
+{
+    std::string sBytes;
+    {
+        MemContainer c;
+        ASSERT_EQ(c.iOpen, 0);
+        for (const char* psz : {"g1/n1/a.txt", "g1/n2/b.txt", "g2/n3/c.txt", "g3/n4/d.txt"})
+            ASSERT_GT(c.put(psz, std::string(psz) + noise(2000, 7)), 0);
+        ASSERT_GT(c.put("g3/gone.bin", noise(6000, 9)), 0);
+        ASSERT_EQ(c.xStg.commit(), 0);
+        // Space freed by a commit, so that a wrong proof would hand out bytes in use.
+        ASSERT_TRUE(c.tree().removeFile("g3/gone.bin"));
+        sBytes = committed(c);
+    }
+    const std::vector<std::pair<const char*, std::function<void(MemContainer&)>>> vBetween = {
+        {"nothing", [](MemContainer&) {}},
+        {"another folder removed", [](MemContainer& c) { EXPECT_TRUE(c.tree().removeFolder("g2")); }},
+        {"the folder renamed", [](MemContainer& c) { EXPECT_EQ(c.tree().setName("g1", "G1x"), 0); }},
+    };
+    for (const auto& xBetween : vBetween) {
+        SCOPED_TRACE(xBetween.first);
+        std::string sAfter;
+        {
+            MemContainer c(sBytes);
+            ASSERT_EQ(c.iOpen, 0);
+            _CFolderEntry* pG1 = c.tree().root().findFolder("g1");
+            ASSERT_NE(pG1, nullptr);
+            for (const char* pszGroup : {"g3", "g2", "g1"}) {
+                _CFolderEntry* pGroup = c.tree().root().findFolder(pszGroup);
+                const _CFolderEntry* pSeen = c.tree()._peekFolder(c.xStg.storage(), pGroup);
+                ASSERT_NE(pSeen, nullptr) << pszGroup;
+                EXPECT_FALSE(pGroup->isLoaded()) << pszGroup;
+                EXPECT_TRUE(pGroup->folders().empty()) << pszGroup;
+            }
+            const _CFolderEntry* pSeen = c.tree()._peekFolder(c.xStg.storage(), pG1);
+            ASSERT_EQ(pSeen->folders().size(), 2u);
+            EXPECT_EQ(pSeen->folders()[0]->getName(), "n1");
+            EXPECT_EQ(pSeen->folders()[1]->getName(), "n2");
+            EXPECT_FALSE(c.tree().allExtentsChecked()) << "looked-into tables count as unread";
+            // Stores before the folder is loaded take no space its unread tables use.
+            for (int i = 0; i < 6; ++i)
+                ASSERT_GT(c.put("fill/f" + std::to_string(i), noise(1000 + 900 * size_t(i), unsigned(i))), 0);
+            ASSERT_EQ(c.xStg.commit(), 0);
+            xBetween.second(c);
+            const std::string sG1 = c.tree().root().findFolder("g1") ? "g1" : "G1x";
+            _CFolderEntry* pN2 = c.tree().getFolder(sG1 + "/n2", false);
+            ASSERT_NE(pN2, nullptr);
+            EXPECT_EQ(pN2->getParent(), pG1);
+            EXPECT_TRUE(pG1->isLoaded());
+            ASSERT_GT(c.put(sG1 + "/n2/new.txt", "new"), 0);
+            ASSERT_EQ(c.xStg.commit(), 0);
+            sAfter = c.bytes();
+        }
+        MemContainer c(sAfter);
+        ASSERT_EQ(c.iOpen, 0);
+        const std::string sG1 = c.tree().root().findFolder("g1") ? "g1" : "G1x";
+        EXPECT_EQ(c.get(sG1 + "/n1/a.txt"), "g1/n1/a.txt" + noise(2000, 7));
+        EXPECT_EQ(c.get(sG1 + "/n2/b.txt"), "g1/n2/b.txt" + noise(2000, 7));
+        EXPECT_EQ(c.get(sG1 + "/n2/new.txt"), "new");
+        EXPECT_EQ(c.get("g3/n4/d.txt"), "g3/n4/d.txt" + noise(2000, 7));
+        if (c.tree().root().findFolder("g2"))
+            EXPECT_EQ(c.get("g2/n3/c.txt"), "g2/n3/c.txt" + noise(2000, 7));
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(c.get("fill/f" + std::to_string(i)), noise(1000 + 900 * size_t(i), unsigned(i)));
     }
 }

@@ -507,7 +507,8 @@ TEST(StorageCApi, EntryFunctionsAndTheirFailureValues)
 }
 
 // A walk down by folder handles sees what the walk by paths sees: the same listings, the
-// same folders (names in any ASCII case), each table read when first reached.
+// same folders (names in any ASCII case), each table read when first reached and kept once
+// something asks inside it.
 TEST(StorageCApi, HandleWalkListsAndFindsWhatPathsDo)
 {
     TempDir dir;
@@ -541,7 +542,12 @@ TEST(StorageCApi, HandleWalkListsAndFindsWhatPathsDo)
         qsf5_entry* hNext = api().get_subfolder(c.pStorage, h, sName.c_str());
         sPath += "/" + sName;
         ASSERT_NE(hNext, nullptr) << sPath;
+        // Found, its table read but not kept: its counts are not known, rather than zero.
+        EXPECT_EQ(api().get_file_count(hNext), -1) << sPath;
+        EXPECT_EQ(api().get_folder_stat(hNext, "nCountOfFiles", -7), -7) << sPath;
         EXPECT_EQ(hNext, api().get_folder(c.pStorage, sPath.c_str(), false)) << sPath;
+        EXPECT_EQ(api().get_file_count(hNext), 1) << sPath;
+        EXPECT_EQ(api().get_folder_count(hNext), i < 39 ? 1 : 0) << sPath;
         h = hNext;
     }
     EXPECT_EQ(fnList(true, h), std::vector<std::string>());
