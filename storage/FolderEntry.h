@@ -233,6 +233,7 @@ private:
         // What a look-up of a path reads of each folder on its way (the index, the two
         // lists) comes first and together: a search's hits are looked up one after the
         // other across many folders, and each field apart is a cache line to fetch.
+        // Cache: docs/caches.md, folder name index.
         std::unique_ptr<_CNameIndex> pNameIndex;
         _CFiles vFiles;
         _CFolders vFolders;

@@ -204,6 +204,7 @@ private:
 
     _CStorage* m_pStorage = nullptr;
     _CFolderEntry m_xRoot;
+    // Cache: docs/caches.md, last folder found (these three).
     // The folder getFolder found last and its normalised path.
     _CFolderEntry* m_pLastFolder = nullptr;
     // Its parent, as the walk to it passed through it (null: not known).
@@ -212,6 +213,7 @@ private:
     // The buffer of the path a walk before had, taken by the next walk: a look-up after
     // another (the hits of a search, one per item) builds its path without an allocation.
     std::string m_sSpareWalkPath;
+    // Cache: docs/caches.md, last name checked.
     // The last name of a file path that passed the checks of a name (empty: none yet).
     std::string m_sLastCheckedLeaf;
     _CFtDescriptor m_xDescriptor;
@@ -229,6 +231,7 @@ private:
     long long m_nUnreadTables = 0;
     // Removals, moves and renames of folders so far (forgetLastFolder counts them).
     unsigned m_nTreeChanges = 0;
+    // Cache: docs/caches.md, free-space proof walk (the members to m_nProveLoads).
     // The proving walk: folders of the tree whose stored table is not in memory, left to
     // walk; the tables read below one of them (each frame a folder read by the walk, owned
     // when it is the copy of such a folder, with the index of its next sub-folder); the table
@@ -261,6 +264,7 @@ private:
     // Told of it (setUnreadableCallback).
     _TUnreadableCallback m_fnUnreadable = nullptr;
     void* m_pUnreadableUser = nullptr;
+    // Cache: docs/caches.md, table check walk.
     // The stepped table walk: the folders it has still to visit (the first one's table not
     // read yet), whether it has begun, and what it ended with (2 while it runs). A visit
     // holds no path: a damaged table's path is made from its parents when it is found, so a
