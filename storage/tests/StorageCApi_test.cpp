@@ -1314,6 +1314,13 @@ TEST(StorageCApi, LooksThroughHandlesMixedWithChangesLoseNothing)
         TempDir dir;
         const std::string sFile = engine_test::newContainerFile(dir, "pk.kvx");
         std::map<std::string, std::string> mWant;
+        // What was below sFrom is below sTo now.
+        auto fnRerooted = [&mWant](const std::string& sFrom, const std::string& sTo) {
+            std::map<std::string, std::string> m;
+            for (auto& [k, d] : mWant)
+                m[k.rfind(sFrom + "/", 0) == 0 ? sTo + k.substr(sFrom.size()) : k] = std::move(d);
+            mWant.swap(m);
+        };
         {
             Container c(sFile);
             ASSERT_TRUE(c.pStorage);
@@ -1399,16 +1406,10 @@ TEST(StorageCApi, LooksThroughHandlesMixedWithChangesLoseNothing)
                     const std::string sTo = "h" + std::to_string(rng() % 100);
                     int st = 0;
                     if (api().set_name(c.pStorage, sG.c_str(), sTo.c_str(), &st) && st == 0) {
-                        std::map<std::string, std::string> m2;
-                        for (auto& [k, d] : mWant)
-                            m2[k.rfind(sG + "/", 0) == 0 ? sTo + k.substr(sG.size()) : k] = d;
-                        mWant.swap(m2);
+                        fnRerooted(sG, sTo);
                         int st2 = 0;
                         ASSERT_TRUE(api().set_name(c.pStorage, sTo.c_str(), sG.c_str(), &st2));
-                        std::map<std::string, std::string> m3;
-                        for (auto& [k, d] : mWant)
-                            m3[k.rfind(sTo + "/", 0) == 0 ? sG + k.substr(sTo.size()) : k] = d;
-                        mWant.swap(m3);
+                        fnRerooted(sTo, sG);
                     }
                     break;
                 }
@@ -1431,13 +1432,8 @@ TEST(StorageCApi, LooksThroughHandlesMixedWithChangesLoseNothing)
                     const std::string sFrom = sG + "/s2";
                     const std::string sTo = "g" + std::to_string(g2);
                     qsf5_entry* e = api().move_entry(c.pStorage, sFrom.c_str(), sTo.c_str(), -1);
-                    if (e) {
-                        const std::string sNew = sTo + "/" + api().get_name(e);
-                        std::map<std::string, std::string> m2;
-                        for (auto& [k, d] : mWant)
-                            m2[k.rfind(sFrom + "/", 0) == 0 ? sNew + k.substr(sFrom.size()) : k] = d;
-                        mWant.swap(m2);
-                    }
+                    if (e)
+                        fnRerooted(sFrom, sTo + "/" + api().get_name(e));
                     break;
                 }
                 case 12: {
