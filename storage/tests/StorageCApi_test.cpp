@@ -10,6 +10,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <random>
 
 using engine_test::Container;
 using engine_test::makeContents;
@@ -1300,4 +1301,188 @@ TEST(StorageCApi, RecordOutsideTheDataIsToldAndCannotBeLetGo)
     EXPECT_EQ(vTold.size(), 1u);
     EXPECT_EQ(c.get("keep.txt"), std::string(4000, 'k'));
     EXPECT_TRUE(tarnel_test::readFileBytes(sFile) == sBytes) << "the damaged container was written";
+}
+
+// The outline's looks through handles (a sub-folder found, its lists read, its record changed
+// through the handle) in any order with stores, removals, renames, moves, commits, optimising
+// and steps of the proof and the table check: nothing stored is lost or damaged, and what
+// was committed reads back with sound tables and free space.
+TEST(StorageCApi, LooksThroughHandlesMixedWithChangesLoseNothing)
+{
+    for (unsigned seed = 1; seed <= 16; ++seed) {
+        SCOPED_TRACE(seed);
+        TempDir dir;
+        const std::string sFile = engine_test::newContainerFile(dir, "pk.kvx");
+        std::map<std::string, std::string> mWant;
+        // What was below sFrom is below sTo now.
+        auto fnRerooted = [&mWant](const std::string& sFrom, const std::string& sTo) {
+            std::map<std::string, std::string> m;
+            for (auto& [k, d] : mWant)
+                m[k.rfind(sFrom + "/", 0) == 0 ? sTo + k.substr(sFrom.size()) : k] = std::move(d);
+            mWant.swap(m);
+        };
+        {
+            Container c(sFile);
+            ASSERT_TRUE(c.pStorage);
+            for (int g = 0; g < 5; ++g)
+                for (int s = 0; s < 3; ++s)
+                    for (int f = 0; f < 3; ++f) {
+                        const std::string p =
+                            "g" + std::to_string(g) + "/s" + std::to_string(s) + "/f" + std::to_string(f);
+                        const std::string d = makeContents(size_t(900 + 131 * (g * 9 + s * 3 + f)),
+                                                           uint32_t(g * 100 + s * 10 + f), true);
+                        ASSERT_GT(c.put(p, d), 0);
+                        mWant[p] = d;
+                    }
+            for (int g = 0; g < 5; ++g) {
+                const std::string p = "g" + std::to_string(g) + "/top.txt";
+                mWant[p] = "top" + std::to_string(g);
+                ASSERT_GT(c.put(p, mWant[p]), 0);
+            }
+            ASSERT_GT(c.put("junk/a", makeContents(30000, 5, true)), 0);
+            ASSERT_EQ(c.commit(), 0);
+            ASSERT_TRUE(api().remove_folder(c.pStorage, "junk"));
+            ASSERT_EQ(c.commit(), 0);
+        }
+        for (int round = 0; round < 3; ++round) {
+            Container c(sFile);
+            ASSERT_TRUE(c.pStorage);
+            std::mt19937 rng(seed * 7 + unsigned(round));
+            qsf5_entry* hRoot = api().get_folder(c.pStorage, "", false);
+            int nDamage = 0;
+            api().set_damage_callback(
+                c.pStorage,
+                [](const char*, const char*, int64_t, void* pUser) {
+                    ++*static_cast<int*>(pUser);
+                    return true;
+                },
+                &nDamage);
+            int nNew = 0;
+            for (int step = 0; step < 40; ++step) {
+                const int g = int(rng() % 5);
+                const std::string sG = "g" + std::to_string(g);
+                std::vector<std::string> v;
+                switch (rng() % 13) {
+                case 0:
+                case 1:
+                case 2: {
+                    qsf5_entry* h = api().get_subfolder(c.pStorage, hRoot, sG.c_str());
+                    if (!h)
+                        break;
+                    api().enum_folders_in(c.pStorage, h, &Container::collect, &v);
+                    api().enum_files_in(c.pStorage, h, &Container::collect, &v);
+                    if (rng() % 2) {
+                        qsf5_entry* hs = api().get_subfolder(c.pStorage, h, "s1");
+                        if (hs) {
+                            api().enum_files_in(c.pStorage, hs, &Container::collect, &v);
+                            if (rng() % 2)
+                                api().set_attr(hs, api().get_attr(hs) ^ 4);
+                        }
+                    }
+                    if (rng() % 3 == 0)
+                        api().set_attr(h, api().get_attr(h) ^ 8);
+                    if (rng() % 4 == 0)
+                        api().set_position(h, long(rng() % 5));
+                    break;
+                }
+                case 3: {
+                    const std::string p = sG + "/s" + std::to_string(rng() % 3) + "/new" +
+                                          std::to_string(nNew++) + "_" + std::to_string(round);
+                    mWant[p] = makeContents(500 + rng() % 3000, rng(), true);
+                    ASSERT_GT(c.put(p, mWant[p]), 0);
+                    break;
+                }
+                case 4:
+                    c.commit();
+                    break;
+                case 5:
+                    api().prove_free_space_step(c.pStorage, 1);
+                    break;
+                case 6: {
+                    std::vector<std::string> vBad;
+                    api().check_folder_tables_step(c.pStorage, 1, &Container::collect, &vBad);
+                } break;
+                case 7: {
+                    const std::string sTo = "h" + std::to_string(rng() % 100);
+                    int st = 0;
+                    if (api().set_name(c.pStorage, sG.c_str(), sTo.c_str(), &st) && st == 0) {
+                        fnRerooted(sG, sTo);
+                        int st2 = 0;
+                        ASSERT_TRUE(api().set_name(c.pStorage, sTo.c_str(), sG.c_str(), &st2));
+                        fnRerooted(sTo, sG);
+                    }
+                    break;
+                }
+                case 8: {
+                    const std::string p =
+                        sG + "/s" + std::to_string(rng() % 3) + "/f" + std::to_string(rng() % 3);
+                    if (mWant.count(p) && api().remove_file(c.pStorage, p.c_str()))
+                        mWant.erase(p);
+                    break;
+                }
+                case 9:
+                    if (rng() % 4 == 0)
+                        api().optimize_for_size(c.pStorage, nullptr, nullptr);
+                    break;
+                case 10: {
+                    // move a sub-folder to another group
+                    const int g2 = int(rng() % 5);
+                    if (g2 == g)
+                        break;
+                    const std::string sFrom = sG + "/s2";
+                    const std::string sTo = "g" + std::to_string(g2);
+                    qsf5_entry* e = api().move_entry(c.pStorage, sFrom.c_str(), sTo.c_str(), -1);
+                    if (e)
+                        fnRerooted(sFrom, sTo + "/" + api().get_name(e));
+                    break;
+                }
+                case 12: {
+                    // The listing's callback stores into the folder it lists.
+                    struct Store
+                    {
+                        Container* pC;
+                        std::string sPath, sData;
+                        int nCalls;
+                    } x{&c, sG + "/cb" + std::to_string(nNew++) + "_" + std::to_string(round),
+                        makeContents(700 + rng() % 2000, rng(), true), 0};
+                    qsf5_entry* h = api().get_subfolder(c.pStorage, hRoot, sG.c_str());
+                    if (!h)
+                        break;
+                    auto cb = [](const char*, const char*, int64_t, void* pUser) {
+                        Store& y = *static_cast<Store*>(pUser);
+                        if (y.nCalls++ == 0)
+                            EXPECT_GT(y.pC->put(y.sPath, y.sData), 0);
+                        return true;
+                    };
+                    EXPECT_GT(api().enum_files_in(c.pStorage, h, cb, &x), 0);
+                    mWant[x.sPath] = x.sData;
+                    break;
+                }
+                case 11: {
+                    qsf5_entry* h = api().get_subfolder(c.pStorage, hRoot, sG.c_str());
+                    if (h) {
+                        api().get_file_count(h);
+                        qsf5_entry* hs = api().get_subfolder(c.pStorage, h, "s0");
+                        if (hs)
+                            api().enum_folders_in(c.pStorage, hs, &Container::collect, &v);
+                    }
+                    break;
+                }
+                }
+                ASSERT_EQ(nDamage, 0) << step;
+            }
+            ASSERT_GE(c.commit(), 0);
+        }
+        Container c(sFile);
+        ASSERT_TRUE(c.pStorage);
+        {
+            std::vector<std::string> vBad;
+            EXPECT_EQ(api().check_folder_tables(c.pStorage, &Container::collect, &vBad), 0);
+        }
+        EXPECT_EQ(api().check_free_space(c.pStorage), 0);
+        EXPECT_EQ(api().prove_free_space_step(c.pStorage, -1), 0);
+        for (const auto& [p, d] : mWant)
+            ASSERT_EQ(c.get(p), d) << p;
+        EXPECT_EQ(c.stat("nCountOfFiles"), (long long)mWant.size());
+    }
 }
