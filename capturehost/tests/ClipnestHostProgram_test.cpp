@@ -3,11 +3,11 @@
 #include "capturehost/ClipnestHost.h"
 #include "capturehost/tests/HostProcess.h"
 #include "testsupport/TempDir.h"
+#include "testsupport/WaitFor.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -791,12 +791,9 @@ TEST(ClipnestHostProgram, ADropWaitsForTheFolderLockBeforeItWritesAnything)
         xOptions.sInput = message("{\"title\":\"held\"}");
         xRun = runHost(xOptions);
     });
-    // Until the run asks for the lock (polled as the kernel shows it; 30 s at most).
-    const auto tEnd = std::chrono::steady_clock::now() + std::chrono::seconds(30);
-    bool bWaits = false;
-    while (!(bWaits = flockWaitsOn(xFolder.st_ino)) && std::chrono::steady_clock::now() < tEnd)
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    EXPECT_TRUE(bWaits) << "the run never asked for the folder's lock";
+    // Until the run asks for the lock, as the kernel shows it (30 s at most).
+    EXPECT_TRUE(tarnel_test::waitFor([&] { return flockWaitsOn(xFolder.st_ino); }, 30000))
+        << "the run never asked for the folder's lock";
     EXPECT_EQ(*listFolder(sDrop), std::vector<std::string>()) << "written while the folder was locked";
     ::close(fdLock);
     xHost.join();
