@@ -429,8 +429,12 @@ bool _CIndexFile::setMeta(const char* pszKey, const char* pszValue)
         setLastError("idx_set_meta: no key, no value or a key of the library");
         return false;
     }
+    // The value is copied first: it may be the buffer the last idx_get_meta handed out,
+    // which the look-up of the old value below fills anew.
+    const std::string sValue = pszValue;
+    pszValue = sValue.c_str();
     // The same value again is no change: nothing is begun, nothing written.
-    if (const std::string sOld = meta(pszKey); !sOld.empty() && sOld == pszValue)
+    if (const std::string sOld = meta(pszKey); !sOld.empty() && sOld == sValue)
         return true;
     if (!beginChange())
         return false;

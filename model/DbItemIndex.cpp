@@ -1125,14 +1125,14 @@ void _CDbItem::_flushRemovedIndexPaths()
     }
     if (!_openIndexFile(false))
         return; // they wait for the next commit
-    const QSet<QString> vPending = m_vUnindexPending;
-    const QHash<QString, QString> mItemOf = m_mUnindexedItemOf;
-    _discardRemovedIndexPaths(false);
+    // The paths stay pending until the save that drops them has succeeded.
+    _discardIndexPaths(m_vUnindexPending, false);
     if (!_saveIndexKeepingMark(false)) {
-        m_vUnindexPending = vPending;
-        m_mUnindexedItemOf = mItemOf;
         _noteIndexSaveFailed(m_xIndexDb.getErrMsg());
+        return;
     }
+    m_vUnindexPending.clear();
+    m_mUnindexedItemOf.clear();
 }
 
 void _CDbItem::_discardRemovedIndexPaths(bool bAll)
@@ -1176,8 +1176,6 @@ void _CDbItem::_discardStaleIndexPaths()
         if (nId != -1 && m_xIndexDb.timeOf(nId) != 0 && m_xIndexDb.discard(nId) != -1)
             ++nDiscarded;
     }
-    m_vUnindexPending.clear();
-    m_mUnindexedItemOf.clear();
     qDebug() << "Stale index paths discarded:" << _CNamedVar<int>("nCount", nDiscarded);
 }
 

@@ -1,5 +1,5 @@
-// Waiting for a condition in tests without Qt (the storage library's and the capture host's):
-// what QTest::qWaitFor is to the others.
+// Waiting for a condition in the tests that have no Qt (the capture host's): what
+// QTest::qWaitFor is to the others.
 #pragma once
 
 #include <chrono>

@@ -186,10 +186,11 @@ TEST_F(Look, OverflowChevronsStandOutInEveryTheme)
             pView->setSizes({120, pView->width() - 120});
             if (QSplitter* pContent = pView->contentSplitter())
                 pContent->setSizes({pContent->width() - 100, 100});
+            // The bars laid out in their new widths: an overflow button shows now or not at all.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
             for (QToolBarEx* pBar : m_pWnd->findChildren<QToolBarEx*>()) {
                 auto* pExt = pBar->findChild<QToolButton*>(QStringLiteral("qt_toolbar_ext_button"));
-                if (!pBar->isVisible() || !pExt ||
-                    !QTest::qWaitFor([&] { return pExt->isVisible(); }, nTab == 0 ? 2000 : 0))
+                if (!pBar->isVisible() || !pExt || !pExt->isVisible())
                     continue;
                 if (vSeen.contains(pBar->objectName()))
                     continue;

@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QTest>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -84,12 +85,10 @@ bool dropCapture(const QString& sHome, const QByteArray& xJson)
 
 // The names of the files left in the capture folder, one space between two, once there
 // are n of them or after nMs.
-std::string waitForFilesLeft(_CProgramRun& xRun, const QString& sLog, const QString& sDrop, int n,
-                             int nMs = 30000)
+std::string waitForFilesLeft(const QString& sDrop, int n, int nMs = 30000)
 {
     const auto filesLeft = [&] { return QDir(sDrop).entryList(QDir::Files); };
-    for (int i = 0; i < nMs / 100 && filesLeft().size() != n; ++i)
-        xRun.waitForText(sLog, QStringLiteral("never written"), 100);
+    (void)QTest::qWaitFor([&] { return filesLeft().size() == n; }, nMs);
     return filesLeft().join(QLatin1Char(' ')).toStdString();
 }
 } // namespace
@@ -110,8 +109,7 @@ TEST(ProgramPlugins, EachCaptureDropRunsTheCapturePluginOnce)
     ASSERT_TRUE(xRun.waitForText(sLog, sLine)) << xRun.output().toStdString();
     ASSERT_TRUE(dropCapture(sHome, R"({"url":"https://example.org/b","title":"B"})"));
     const auto nRuns = [&] { return _CProgramRun::readText(sLog).count(sLine); };
-    for (int i = 0; i < 600 && nRuns() < 2; ++i)
-        xRun.waitForText(sLog, QStringLiteral("never written"), 100);
+    (void)QTest::qWaitFor([&] { return nRuns() >= 2; }, 60000);
     EXPECT_EQ(nRuns(), 2);
     // A change of the folder that is no drop (its mode set again, as the late change signal
     // of a drop already taken comes) runs nothing. Its request is answered after every
@@ -137,9 +135,9 @@ TEST(ProgramPlugins, TheShippedCapturePluginTakesEachDropUnderXvfb)
     ASSERT_TRUE(xRun.waitForText(sLog, QStringLiteral("(Watching)"))) << xRun.output().toStdString();
     ASSERT_TRUE(
         dropCapture(sHome, R"({"title":"Caf\u00e9","url":"https://example.org/a","html":"<p>A</p>"})"));
-    EXPECT_EQ(waitForFilesLeft(xRun, sLog, sDrop, 0), "");
+    EXPECT_EQ(waitForFilesLeft(sDrop, 0), "");
     ASSERT_TRUE(dropCapture(sHome, R"({"url":"https://example.org/b","html":"<p>B</p>"})"));
-    EXPECT_EQ(waitForFilesLeft(xRun, sLog, sDrop, 0), "");
+    EXPECT_EQ(waitForFilesLeft(sDrop, 0), "");
     ASSERT_TRUE(dropCapture(sHome, R"({"title": "cut)"));
     EXPECT_TRUE(xRun.waitForText(sLog, QStringLiteral("damaged message left in place")))
         << xRun.output().toStdString();
@@ -187,7 +185,7 @@ TEST(ProgramPlugins, ADropUnderWayIsTakenOnceItIsComplete)
                        QFile::encodeName(sDrop + QStringLiteral("/__kestrow_clipnest.ready")).constData()),
               0);
     ::close(fdLock);
-    EXPECT_EQ(waitForFilesLeft(xRun, sLog, sDrop, 0), "");
+    EXPECT_EQ(waitForFilesLeft(sDrop, 0), "");
     EXPECT_EQ(xRun.terminate(), 0);
     const QString sText = _CProgramRun::readText(sLog);
     EXPECT_FALSE(sText.contains(QLatin1String("Web capture:"))) << sText.toStdString();
@@ -220,7 +218,7 @@ TEST(ProgramPlugins, CapturesMadeWhileTheProgramWasNotRunningAreTakenAtStartUp)
     _CProgramRun xRun(sHome, tmpRoot(), true);
     ASSERT_TRUE(xRun.start({QStringLiteral("--logfile=") + sLog, sampleCopy(QStringLiteral("wait.kvx"))}));
     ASSERT_TRUE(xRun.waitForText(sLog, QStringLiteral("(Watching)"))) << xRun.output().toStdString();
-    EXPECT_EQ(waitForFilesLeft(xRun, sLog, sDrop, 0), "");
+    EXPECT_EQ(waitForFilesLeft(sDrop, 0), "");
     EXPECT_FALSE(_CProgramRun::readText(sLog).contains(QLatin1String("Web capture:")));
     EXPECT_EQ(xRun.terminate(), 0);
 }
@@ -260,7 +258,7 @@ TEST(ProgramPlugins, EveryPageAHeadlessChromiumSendsBecomesAnItemUnderXvfb)
     if (xSend.eOutcome == tarnel_test::ChromiumCaptureRun::Outcome::CannotRun)
         GTEST_SKIP() << xSend.sWhy;
     ASSERT_EQ(xSend.eOutcome, tarnel_test::ChromiumCaptureRun::Outcome::Sent) << xSend.sWhy;
-    EXPECT_EQ(waitForFilesLeft(xRun, sLog, sDrop, 0, 120000), "");
+    EXPECT_EQ(waitForFilesLeft(sDrop, 0, 120000), "");
     EXPECT_EQ(xRun.terminate(), 0) << xRun.output().toStdString();
     EXPECT_FALSE(_CProgramRun::readText(sLog).contains(QLatin1String("Web capture:")));
 

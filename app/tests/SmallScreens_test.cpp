@@ -81,9 +81,6 @@ bool reachable(QWidget* pTop, QWidget* p, bool bWhole = false)
     const QRect r = inSight(p, pTop);
     const bool bCut = r.width() < p->width() * 9 / 10 || r.height() < p->height() * 9 / 10;
     if (r.width() < 2 || r.height() < 2 || (bWhole && bCut)) {
-        if (getenv("DBGR"))
-            fprintf(stderr, "DBG %s insight %d,%d %dx%d of %dx%d\n", qPrintable(p->objectName()), r.x(),
-                    r.y(), r.width(), r.height(), p->width(), p->height());
         return false;
     }
     QList<QPoint> vPoints{r.center()};
@@ -94,10 +91,6 @@ bool reachable(QWidget* pTop, QWidget* p, bool bWhole = false)
         const QPoint pt = p->mapTo(pTop, ptIn);
         QWidget* pAt = pTop->rect().contains(pt) ? pTop->childAt(pt) : nullptr;
         if (!pAt || (pAt != p && !p->isAncestorOf(pAt))) {
-            if (getenv("DBGR"))
-                fprintf(stderr, "DBG %s at %d,%d (%d,%d) -> %s %s\n", qPrintable(p->objectName()), ptIn.x(),
-                        ptIn.y(), pt.x(), pt.y(), pAt ? pAt->metaObject()->className() : "-",
-                        pAt ? qPrintable(pAt->objectName()) : "");
             return false;
         }
     }
