@@ -272,6 +272,10 @@ TEST_F(IndexApiTest, TheRecordIsPartOfTheChange)
         for (const char* pszKey : {"format", "version", ""})
             EXPECT_FALSE(api().idx_set_meta(x.get(), pszKey, "x")) << pszKey;
         EXPECT_FALSE(api().idx_set_meta(x.get(), "commit", nullptr));
+        // A value handed on as the look-up gave it (its buffer is the library's own).
+        ASSERT_TRUE(api().idx_set_meta(x.get(), "other", "o1"));
+        ASSERT_TRUE(api().idx_set_meta(x.get(), "other", api().idx_get_meta(x.get(), "commit")));
+        EXPECT_STREQ(api().idx_get_meta(x.get(), "other"), "c2");
     } // closed unsaved: c2 goes with the change
     _CHandle x(s, true);
     ASSERT_TRUE(x.get()) << api().err();
