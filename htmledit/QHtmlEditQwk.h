@@ -71,8 +71,8 @@ public:
     // --- loading and post-initialisation (QHtmlEditQwkLoad.cpp) ---
     void loadUrl(const QUrl& xUrl);
     void _postInitialize();
-    // Once the page is parsed, or after nWaits more looks at a page still being parsed.
-    void _schedulePostInitialization(int nMs, int nWaits = 100);
+    // The set-up step after nMs (a page still being read then is set up once it has loaded).
+    void _schedulePostInitialization(int nMs);
     void _initDomScripts();
     bool _scrollDownAccordingly();
     // The names listed in a "scripts.ini" text, comments and blanks removed, in order.

@@ -169,22 +169,11 @@ void QHtmlEditQwk::onLoadFinished(bool bOk)
         _postInitialize();
 }
 
-void QHtmlEditQwk::_schedulePostInitialization(int nMs, int nWaits)
+void QHtmlEditQwk::_schedulePostInitialization(int nMs)
 {
-    QTimer::singleShot(nMs, page()->mainFrame(), [this, nWaits]() {
-        // A page whose head is still being parsed (its scripts load one after the other)
-        // has no body yet: the editor's set-up would make one, and the page's own body would
-        // come after it, out of the scripts' and the editor's reach.
-        const bool bBeingRead = page()
-                                    ->mainFrame()
-                                    ->evaluateJavaScript(QStringLiteral("document.readyState === 'loading'"))
-                                    .toBool();
-        if (nWaits > 0 && bBeingRead) {
-            _schedulePostInitialization(100, nWaits - 1);
-            return;
-        }
-        _postInitialize();
-    });
+    // A page still being read when the step comes is set up once it has loaded: the step
+    // itself waits for that (_postInitialize).
+    QTimer::singleShot(nMs, page()->mainFrame(), [this]() { _postInitialize(); });
 }
 
 void QHtmlEditQwk::_postInitialize()
