@@ -342,6 +342,9 @@ public:
     static bool hasWaitingCaptures(const QString& sDir);
     // Capture folders whose change waits for its plug-in run.
     QStringList pendingCaptures() const { return m_vPendingCaptures; }
+    // How often a due capture run found the window busy, locked or in another plug-in run
+    // and was put off to a retry.
+    int putOffCaptureRuns() const { return m_nCaptureRunsPutOff; }
 
 public slots:
     void onClipnestRequest(const QString& sDir);
@@ -687,6 +690,7 @@ private:
     QHash<QString, QByteArray> m_mCaptureFolderAfterRun;
     QTimer* m_pTimerCapture = nullptr;
     bool m_bCapturing = false;
+    int m_nCaptureRunsPutOff = 0;
     // The command half's.
     QList<QAction*> m_vLangActions;
     QActionGroup* m_pLangGroup = nullptr;

@@ -203,6 +203,7 @@ void QMainWnd::runPendingCaptures()
         return;
     // Never nested, never under a long operation or the lock screen: the run waits.
     if (m_bCapturing || isBusy() || isLockScreenVisible() || _CPluginRun::runDepth() > 0) {
+        ++m_nCaptureRunsPutOff;
         m_pTimerCapture->start(kCaptureRetryMs);
         return;
     }

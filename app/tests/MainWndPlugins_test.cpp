@@ -252,10 +252,11 @@ TEST_F(MainWndPlugins, CaptureRequestsRunOnceAndWaitWhileBusy)
     QFile xDrop(sDir + QStringLiteral("/__kestrow_clipnest_chrome_00000001.json"));
     ASSERT_TRUE(xDrop.open(QIODevice::WriteOnly) && xDrop.write("{}") == 2);
     xDrop.close();
+    const int nPutOff = m_pWnd->putOffCaptureRuns();
     m_pWnd->setBusy(true);
     m_pWnd->onClipnestRequest(sDir);
-    // Time on purpose: past the settle time and a retry, the run must still wait.
-    QTest::qWait(900);
+    // The settle time and then a retry both find the window busy: the run still waits.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return m_pWnd->putOffCaptureRuns() >= nPutOff + 2; }, 5000));
     EXPECT_EQ(alerts().size(), 1);
     EXPECT_EQ(m_pWnd->pendingCaptures(), QStringList{sDir});
     m_pWnd->setBusy(false);
@@ -294,13 +295,15 @@ TEST_F(MainWndPlugins, TheWindowStaysWhileAPluginRunsAndTheCaptureWaitsForIt)
     ASSERT_TRUE(openSample("pl2.kvx"));
     const int n0 = _CUiResponder::shown().size();
     bool bClosed = true;
+    bool bPutOff = false;
     int nPendingInRun = -1;
     _CUiResponder::push(_CAnswer::interact([&](QDialog* pDlg) {
         // The user closes the window while the plug-in shows its box; a capture arrives.
         bClosed = m_pWnd->close();
+        const int nPutOff = m_pWnd->putOffCaptureRuns();
         m_pWnd->onClipnestRequest(sDir);
-        // Time on purpose: past the settle time, the capture must still wait for this run.
-        QTest::qWait(600);
+        // Past the settle time the capture finds this run going on and waits for it.
+        bPutOff = QTest::qWaitFor([&] { return m_pWnd->putOffCaptureRuns() > nPutOff; }, 5000);
         nPendingInRun = m_pWnd->pendingCaptures().size();
         pDlg->accept();
     }));
@@ -309,6 +312,7 @@ TEST_F(MainWndPlugins, TheWindowStaysWhileAPluginRunsAndTheCaptureWaitsForIt)
     EXPECT_FALSE(m_pWnd->isClosing());
     EXPECT_EQ(m_pWnd->countOfDbViews(), 1);
     // The capture did not run inside the other run; it runs once afterwards.
+    EXPECT_TRUE(bPutOff);
     EXPECT_EQ(nPendingInRun, 1);
     ASSERT_TRUE(QTest::qWaitFor([n0] { return _CUiResponder::shown().size() == n0 + 2; }, 5000));
     EXPECT_EQ(alerts().mid(n0), (QStringList{"menu ran", "capture:" + sDir}));
