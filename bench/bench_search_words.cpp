@@ -4,14 +4,15 @@
 // a mid word (about 1.1 %) and a rare word (two notes), run through runQuery and listed in
 // a shown QSearchResList under one progress indicator of a shown main window, the list then
 // painted with the rows it shows (rows are read from the database when shown), first after
-// a fresh open of the database (its item ids read, as a view reads them while idle) and
-// then again. A session's first search against the one after it, each session a process
+// a fresh open of the database (what a view reads while idle read: its item ids and the
+// index paths) and then again. A session's first search against the one after it, each session a process
 // of its own that starts as the program does: the database
 // open, the window shown, then the program idle as a user's is before a search (events run,
 // with the view's idle steps, until nothing is left to do; the index is opened by those
 // steps, or else by the first search); the child prints the page faults of both. Beside
 // it, in the same run: the index stage alone (its rows then destroyed outside the timed
-// part), the listing alone (the stage's rows listed and painted) and a plain FTS5 table of
+// part; also before the idle reads reached the index, its hits' paths read from the index
+// file), the listing alone (the stage's rows listed and painted) and a plain FTS5 table of
 // the same texts (a fresh connection per query, and a prepared statement kept open). Each
 // benchmark reports its median and its fastest run; at the end the ratios of the medians
 // are checked (the fastest runs' beside them, for a loaded machine):
@@ -19,7 +20,7 @@
 //   listed, 1,000 -> 10,000 notes                   <= 12x
 //   rare and mid word listed                        <= 20 ms
 //   index stage, common word at 10,000              <= 10x FTS5 cold
-//   index stage and listing, 10,000 -> 100,000      <= 11x (10x the hits)
+//   index stage (both) and listing, 10,000 -> 100,000 <= 11x (10x the hits)
 //   first search after an open, or of a session,
 //   against the one after it                        <= 1.2x
 // Runs under the offscreen platform unless another is set. The environment variable
@@ -141,7 +142,7 @@ std::vector<QString> notesOf(int nNotes)
     return vNotes;
 }
 
-_CDbItem* reopened(int nNotes, bool bIndex = true);
+_CDbItem* reopened(int nNotes, bool bIdleReads = true);
 
 // Groups of 100 notes below the data root, each note an item with a title and an HTML
 // note; the index built; and an FTS5 table of the same texts beside it.
@@ -205,19 +206,22 @@ _CDbItem* noteDb(int nNotes)
     return reopened(nNotes);
 }
 
-// Closes and opens the database again, as after a start of the program: its item ids read,
-// as a view reads them while idle once its first item shows (its folder tables are read
-// where a search needs them); with its index, or without it as the program opens a database
-// (its first search opens the index).
-_CDbItem* reopened(int nNotes, bool bIndex)
+// Closes and opens the database again, as after a start of the program, with its index: what
+// a view reads while idle once its first item shows read (its item ids and the index paths a
+// search reads; its folder tables are read where a search needs them), or, without
+// bIdleReads, only its item ids, as a search meets a database whose idle reads have not
+// reached the index (it reads the paths of its hits from the index file).
+_CDbItem* reopened(int nNotes, bool bIdleReads)
 {
     auto& p = dbs()[nNotes];
     p.reset();
     p = std::make_unique<_CDbItem>();
     int nErr = 0;
-    if (!p->open(dbPath(nNotes), false, 0, QString(), nErr) || (bIndex && !p->openIndex(true)))
+    if (!p->open(dbPath(nNotes), false, 0, QString(), nErr) || !p->openIndex(true))
         std::abort();
     (void)p->itemIds();
+    if (bIdleReads)
+        p->readsAfterOpen().finish();
     return p.get();
 }
 
@@ -387,11 +391,13 @@ BENCHMARK(BM_SearchListed)
     ->UseRealTime()
     ->Apply(repeated);
 
-// The index stage alone: the word looked up and its rows made.
-void BM_IndexStage(benchmark::State& state)
+// The index stage alone: the word looked up and its rows made, after the idle reads of a
+// fresh open, or (bFromFile) before they reached the index.
+void indexStageBench(benchmark::State& state, bool bFromFile)
 {
     const int nKind = int(state.range(0)), nNotes = int(state.range(1));
-    const _CDbItem* pDb = noteDb(nNotes);
+    noteDb(nNotes);
+    const _CDbItem* pDb = reopened(nNotes, !bFromFile);
     size_t nRows = 0;
     for (auto _ : state) {
         // The rows outlive the stage, as a search's rows do (the caller's set keeps them until
@@ -407,8 +413,23 @@ void BM_IndexStage(benchmark::State& state)
     state.SetLabel(c_vKinds[nKind]);
     state.counters["rows"] = double(nRows);
 }
+
+void BM_IndexStage(benchmark::State& state)
+{
+    indexStageBench(state, false);
+}
 BENCHMARK(BM_IndexStage)
     ->ArgsProduct({{0, 1, 2}, {1000, 10000, 100000}})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Apply(repeated);
+
+void BM_IndexStageFromFile(benchmark::State& state)
+{
+    indexStageBench(state, true);
+}
+BENCHMARK(BM_IndexStageFromFile)
+    ->ArgsProduct({{2}, {10000, 100000}})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime()
     ->Apply(repeated);
@@ -626,8 +647,8 @@ public:
         ratio("BM_IndexStage common 10000 / FTS5 cold", "BM_IndexStage/2/10000", "BM_Fts5Cold/2/10000", 10);
         ratio("BM_IndexStage common 10000 / FTS5 warm", "BM_IndexStage/2/10000", "BM_Fts5Warm/2/10000", 1e9);
         // 10x the notes give 10x the hits: the work per hit stays.
-        for (const char* pszBench :
-             {"BM_IndexStage", "BM_Listing", "BM_SearchListed", "BM_SearchListedFirst", "BM_Fts5Cold"}) {
+        for (const char* pszBench : {"BM_IndexStage", "BM_IndexStageFromFile", "BM_Listing",
+                                     "BM_SearchListed", "BM_SearchListedFirst", "BM_Fts5Cold"}) {
             const std::string s = pszBench;
             ratio((s + " common 100000 / 10000").c_str(), s + "/2/100000", s + "/2/10000",
                   s == "BM_Fts5Cold" ? 1e9 : 11);

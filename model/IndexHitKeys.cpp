@@ -6,6 +6,7 @@
 #include "model/ItemIdTable.h"
 
 #include <algorithm>
+#include <iterator>
 #include <utility>
 
 namespace {
@@ -66,7 +67,7 @@ std::vector<_CIndexHitKeys::_CItemRun> _CIndexHitKeys::itemRunsOf(const _CIndexH
         while (j < v.size() && v[j].m_nItem == nItem)
             ++j;
         if (nItem < 0) {
-            vItems.push_back({&m_vPaths[size_t(-1 - nItem)], i, j});
+            vItems.push_back({&m_vPaths[size_t(-1 - nItem)], i, j, _CItemIdTable::kUnranked});
         } else {
             const int iKnown = v[i].m_iPlace;
             const bool bKnown =
@@ -74,7 +75,7 @@ std::vector<_CIndexHitKeys::_CItemRun> _CIndexHitKeys::itemRunsOf(const _CIndexH
             const int iFound = bKnown ? iKnown : m_xIds.placeOf(nItem, iPlace);
             if (iFound >= 0) {
                 iPlace = iFound;
-                vItems.push_back({&vIds[size_t(iFound)].sPath, i, j});
+                vItems.push_back({&vIds[size_t(iFound)].sPath, i, j, vIds[size_t(iFound)].nRank});
             }
         }
         i = j;
@@ -92,18 +93,66 @@ void _CIndexHitKeys::visit(
     }
 }
 
+std::vector<int> _CIndexHitKeys::textOrderOf(const std::vector<_CItemRun>& vItems) const
+{
+    // The ranked items by their ranks: many of them placed in a row of the table's ranks,
+    // a few sorted.
+    std::vector<int> vRanked, vUnranked;
+    vRanked.reserve(vItems.size());
+    for (size_t i = 0; i < vItems.size(); ++i)
+        (vItems[i].nRank != _CItemIdTable::kUnranked ? vRanked : vUnranked).push_back(int(i));
+    const size_t nSpan = m_xIds.rankSpan();
+    if (vRanked.size() > nSpan / 16) {
+        std::vector<int> vSlots(nSpan, -1);
+        for (int i : vRanked)
+            vSlots[vItems[size_t(i)].nRank] = i;
+        vRanked.clear();
+        for (int i : vSlots)
+            if (i >= 0)
+                vRanked.push_back(i);
+    } else {
+        std::sort(vRanked.begin(), vRanked.end(),
+                  [&](int a, int b) { return vItems[size_t(a)].nRank < vItems[size_t(b)].nRank; });
+    }
+    if (vUnranked.empty())
+        return vRanked;
+
+    // The others as texts, then merged in: each of a few found by halves, many in one pass.
+    // No two items have the same path (the table holds each once, and keeps none of the
+    // paths kept here).
+    std::vector<const QString*> vPaths;
+    vPaths.reserve(vUnranked.size());
+    for (int i : vUnranked)
+        vPaths.push_back(vItems[size_t(i)].pPath);
+    std::vector<int> vTexts;
+    vTexts.reserve(vUnranked.size());
+    for (int k : orderOfTexts(vPaths))
+        vTexts.push_back(vUnranked[size_t(k)]);
+    const auto fnLess = [&](int a, int b) { return *vItems[size_t(a)].pPath < *vItems[size_t(b)].pPath; };
+    std::vector<int> vOrder;
+    vOrder.reserve(vItems.size());
+    if (vTexts.size() * 16 < vRanked.size()) {
+        auto itFrom = vRanked.cbegin();
+        for (int i : vTexts) {
+            const auto itTo = std::upper_bound(itFrom, vRanked.cend(), i, fnLess);
+            vOrder.insert(vOrder.end(), itFrom, itTo);
+            vOrder.push_back(i);
+            itFrom = itTo;
+        }
+        vOrder.insert(vOrder.end(), itFrom, vRanked.cend());
+    } else {
+        std::merge(vRanked.cbegin(), vRanked.cend(), vTexts.cbegin(), vTexts.cend(),
+                   std::back_inserter(vOrder), fnLess);
+    }
+    return vOrder;
+}
+
 void _CIndexHitKeys::visitInTextOrder(
     const _CIndexHitKeyList& v,
     const std::function<void(QString&& sItemPath, const QString& sName)>& fn) const
 {
     const std::vector<_CItemRun> vItems = itemRunsOf(v);
-    std::vector<const QString*> vPaths;
-    vPaths.reserve(vItems.size());
-    for (const _CItemRun& x : vItems)
-        vPaths.push_back(x.pPath);
-    // The copies are made as the texts are read for their order, in the table's order.
-    std::vector<QString> vCopies;
-    const std::vector<int> vOrder = orderOfTexts(vPaths, &vCopies);
+    const std::vector<int> vOrder = textOrderOf(vItems);
 
     // The names' places in text order.
     std::vector<QStringView> vNames(m_vNames.begin(), m_vNames.end());
@@ -113,14 +162,16 @@ void _CIndexHitKeys::visitInTextOrder(
         vNameRank[size_t(vNameOrder[i])] = int(i);
 
     // A row kept in an ordered set compares its path with the one before: the paths' data
-    // are asked for a few rows ahead.
+    // are asked for a few rows ahead, and the strings holding them (the table's entries,
+    // met in text order) further ahead still.
     std::vector<int> vRun;
     for (size_t k = 0; k < vOrder.size(); ++k) {
+        if (k + 2 * kAhead < vOrder.size())
+            prefetchBytes(vItems[size_t(vOrder[k + 2 * kAhead])].pPath, sizeof(QString));
         if (k + kAhead < vOrder.size())
-            prefetchText(vCopies[size_t(vOrder[k + kAhead])]);
-        const int iItem = vOrder[k];
-        const _CItemRun& x = vItems[size_t(iItem)];
-        QString& sPath = vCopies[size_t(iItem)];
+            prefetchText(*vItems[size_t(vOrder[k + kAhead])].pPath);
+        const _CItemRun& x = vItems[size_t(vOrder[k])];
+        QString sPath = *x.pPath;
         if (x.iEnd - x.iBegin == 1) {
             fn(std::move(sPath), m_vNames[size_t(v[x.iBegin].m_nName)]);
             continue;

@@ -61,9 +61,9 @@ public:
                const std::function<void(const QString& sItemPath, const QString& sName)>& fn) const;
     // fn(item path, name) for each key of v in the order of their texts, by item path and
     // then by name (as search result rows are ordered). Keys of ids the table no longer
-    // holds are left out. Each call's path is a copy of its own that fn may keep by moving
-    // it: the paths are met in the table's order while they are ordered, and a row kept by
-    // a move does not meet its path's data again in the text order.
+    // holds are left out. Each call's path is a copy of its own (sharing the table's text)
+    // that fn may keep by moving it. The items are ordered by the ranks the table gave
+    // their paths, and only the paths it took since are ordered as texts and merged in.
     void visitInTextOrder(const _CIndexHitKeyList& v,
                           const std::function<void(QString&& sItemPath, const QString& sName)>& fn) const;
 
@@ -74,10 +74,13 @@ private:
     {
         const QString* pPath;
         size_t iBegin, iEnd;
+        quint32 nRank; // the path's rank in the table (_CItemIdTable::kUnranked for none)
     };
     // The items of v (ascending), each with its run of keys; ids the table no longer holds
     // are left out.
     std::vector<_CItemRun> itemRunsOf(const _CIndexHitKeyList& v) const;
+    // The places of vItems in the order of their paths.
+    std::vector<int> textOrderOf(const std::vector<_CItemRun>& vItems) const;
     int nameKeyOf(const QString& sName);
 
     const _CItemIdTable& m_xIds;

@@ -2,6 +2,7 @@
 #include "model/ItemIdTable.h"
 
 #include "core/LocalFile.h"
+#include "core/TextOrder.h"
 #include "model/DbLayout.h"
 
 #include <QDebug>
@@ -137,7 +138,20 @@ QString _CItemIdTable::pathOf(qint64 nId) const
 
 _CItemIdTable::_CEntry _CItemIdTable::makeEntry(qint64 nId, const QString& sKey) const
 {
-    return _CEntry{nId, sKey, m_nKind == ItemIds && isInRecycleBin(sKey)};
+    // A path new to the entry is unranked until the table ranks its paths again.
+    return _CEntry{nId, sKey, kUnranked, m_nKind == ItemIds && isInRecycleBin(sKey)};
+}
+
+void _CItemIdTable::rankPaths()
+{
+    std::vector<QStringView> v;
+    v.reserve(m_vEntries.size());
+    for (const _CEntry& x : m_vEntries)
+        v.emplace_back(x.sPath);
+    const std::vector<int> vOrder = orderOfTexts(v);
+    for (size_t i = 0; i < vOrder.size(); ++i)
+        m_vEntries[size_t(vOrder[i])].nRank = quint32(i);
+    m_nRankSpan = quint32(vOrder.size());
 }
 
 void _CItemIdTable::insertEntry(qint64 nId, const QString& sKey)
@@ -191,6 +205,7 @@ void _CItemIdTable::clear()
     m_vEntries.clear();
     m_vEntries.shrink_to_fit();
     m_mPathToId.clear();
+    m_nRankSpan = 0;
 }
 
 qint64 _CItemIdTable::nextFreeId() const
@@ -411,6 +426,9 @@ bool _CItemIdTable::unserializePart(const QString& sText, _CReadPos& xAt, int nL
     // a deep tree's paths are long); what the growth left over goes once all are read.
     if (m_vEntries.capacity() - m_vEntries.size() > m_vEntries.size() / 8)
         m_vEntries.shrink_to_fit();
+    // Storage paths are what searches order their hits by.
+    if (m_nKind == ItemIds)
+        rankPaths();
     return true;
 }
 

@@ -34,9 +34,16 @@ public:
     {
         qint64 nId;
         QString sPath;
+        // Cache: docs/caches.md, item-id entry's text rank.
+        // The path's place among the table's paths in the order of their texts (QString's
+        // operator<) when the table last ranked them (see rankPaths), or kUnranked for a path
+        // the entry took since: of two ranked entries the one of the lower rank has the
+        // path that orders first.
+        quint32 nRank;
         // Cache: docs/caches.md, item-id entry's bin flag.
         bool bInRecycleBin;
     };
+    static constexpr quint32 kUnranked = 0xffffffffu;
 
     int count() const { return int(m_vEntries.size()); }
     bool isEmpty() const { return m_vEntries.empty(); }
@@ -49,6 +56,12 @@ public:
     // for none), a few entries and then steps growing twice as long: ids asked for in
     // ascending order mostly lie a few entries apart.
     int placeOf(qint64 nId, int iNear = -1) const;
+
+    // Ranks above every entry's rank (0 for a table never ranked): ranks lie below it.
+    quint32 rankSpan() const { return m_nRankSpan; }
+    // Ranks every entry by its path's place in the order of the texts, so that entries of
+    // many search hits are ordered by number; a reader that read a whole table ranks it.
+    void rankPaths();
 
     // The path of an id, or empty.
     QString pathOf(qint64 nId) const;
@@ -118,6 +131,7 @@ private:
     _TKind m_nKind;
     // Sorted by id, each id and each path once; every path is a key of m_mPathToId.
     std::vector<_CEntry> m_vEntries;
+    quint32 m_nRankSpan = 0; // see rankSpan
     // Looked up by path only, never walked in order: hashed.
     QHash<QString, qint64> m_mPathToId;
     // Cache: docs/caches.md, item-id table's last answer.
