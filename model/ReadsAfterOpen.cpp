@@ -2,6 +2,7 @@
 // gate every write to the file passes.
 #include "model/ReadsAfterOpen.h"
 
+#include "core/FreeHeap.h"
 #include "core/LocalFile.h"
 #include "model/DbItem.h"
 #include "model/DbProgress_p.h"
@@ -454,6 +455,9 @@ void _CReadsAfterOpen::endItemIdsRead()
     m_sItemIdsText = QString();
     m_bItemIdsTextLoaded = false;
     m_xDb.m_xItemIds.setModified(false);
+    // The table's text and what ordering its paths took are no longer needed: their pages
+    // do not stay in the process's memory (a large table's are megabytes).
+    giveBackFreeHeap();
 }
 
 void _CReadsAfterOpen::forgetUnreadItemIds()
