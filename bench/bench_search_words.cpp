@@ -410,6 +410,9 @@ void indexStageBench(benchmark::State& state, bool bFromFile)
     }
     if (nRows == 0)
         std::abort();
+    // The benchmarks after it find the database as a fresh open and its idle reads leave it.
+    if (bFromFile)
+        reopened(nNotes);
     state.SetLabel(c_vKinds[nKind]);
     state.counters["rows"] = double(nRows);
 }

@@ -322,7 +322,8 @@ bool _CItemIdTable::unserializePart(const QString& sText, _CReadPos& xAt, int nL
     int& iPrevPath = xAt.iPrevPath;
     int& nPrevPath = xAt.nPrevPath;
     int& i = xAt.iPos;
-    for (int nRead = 0; i < n && (nLines < 0 || nRead < nLines); ++nRead, ++xAt.nLines) {
+    int nRead = 0;
+    for (; i < n && (nLines < 0 || nRead < nLines); ++nRead, ++xAt.nLines) {
         while (i < n && (p[i] == QLatin1Char('\r') || p[i] == QLatin1Char('\n')))
             ++i;
         const int iLine = i;
@@ -426,9 +427,14 @@ bool _CItemIdTable::unserializePart(const QString& sText, _CReadPos& xAt, int nL
     // a deep tree's paths are long); what the growth left over goes once all are read.
     if (m_vEntries.capacity() - m_vEntries.size() > m_vEntries.size() / 8)
         m_vEntries.shrink_to_fit();
-    // Storage paths are what searches order their hits by.
-    if (m_nKind == ItemIds)
+    // Storage paths are what searches order their hits by: ranked once all are read, in a
+    // call of its own when the lines come a part at a time (a large table's ranking takes
+    // as long as many parts).
+    if (m_nKind == ItemIds) {
+        if (nLines >= 0 && nRead > 0)
+            return false;
         rankPaths();
+    }
     return true;
 }
 

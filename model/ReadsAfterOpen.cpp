@@ -452,12 +452,14 @@ bool _CReadsAfterOpen::stepItemIds(int nLines)
 
 void _CReadsAfterOpen::endItemIdsRead()
 {
+    const bool bHadText = m_bItemIdsTextLoaded;
     m_sItemIdsText = QString();
     m_bItemIdsTextLoaded = false;
     m_xDb.m_xItemIds.setModified(false);
-    // The table's text and what ordering its paths took are no longer needed: their pages
-    // do not stay in the process's memory (a large table's are megabytes).
-    giveBackFreeHeap();
+    // After a read, the table's text and what ordering its paths took are no longer needed:
+    // their pages do not stay in the process's memory (a large table's are megabytes).
+    if (bHadText)
+        giveBackFreeHeap();
 }
 
 void _CReadsAfterOpen::forgetUnreadItemIds()

@@ -129,16 +129,17 @@ TEST(IndexHitKeys, RankedAndChangedPathsComeInTextOrder)
         // Changes since: moved items, a moved branch, new items, a removed one.
         std::uniform_int_distribution<int> xPlace(0, c.nEntries - 1);
         for (int i = 0; i < c.nChanged; ++i) {
-            const _CItemIdTable::_CEntry& x = xIds.entries()[size_t(xPlace(xGen))];
+            // A copy: the changes rewrite the entry itself.
+            const QString sPath = xIds.entries()[size_t(xPlace(xGen))].sPath;
             switch (i % 3) {
             case 0:
-                xIds.changePath(x.sPath, x.sPath + QStringLiteral("m%1/").arg(i));
+                xIds.changePath(sPath, sPath + QStringLiteral("m%1/").arg(i));
                 break;
             case 1:
-                ASSERT_TRUE(xIds.setPair(2000 + i, x.sPath + QStringLiteral("\u00e9%1/").arg(i)));
+                ASSERT_TRUE(xIds.setPair(2000 + i, sPath + QStringLiteral("\u00e9%1/").arg(i)));
                 break;
             default:
-                xIds.changeRoot(x.sPath, R + QStringLiteral("moved%1/").arg(i));
+                xIds.changeRoot(sPath, R + QStringLiteral("moved%1/").arg(i));
             }
         }
         if (c.nChanged > 0)
