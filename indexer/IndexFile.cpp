@@ -680,7 +680,7 @@ int _CIndexFile::pathsOf(const int* pIds, int nCount, idx_enum_cb fnCallback, vo
         return -1;
     }
     // Read first, call back after: a callback may use the handle.
-    _TPathRows vRows(static_cast<size_t>(nCount));
+    _CPathRows vRows(static_cast<size_t>(nCount));
     const auto fnRead = [&] {
         if (!pathMemoryHolds())
             return readPathRows(pIds, nCount, vRows);
@@ -691,18 +691,18 @@ int _CIndexFile::pathsOf(const int* pIds, int nCount, idx_enum_cb fnCallback, vo
         for (int i = 0; i < nCount; ++i) {
             const int nId = pIds[i];
             if (nId >= 1 && size_t(nId) <= m.vStart.size()) {
-                vRows[size_t(i)] = {std::string(m.sBytes.data() + m.vStart[size_t(nId - 1)]),
-                                    m.vTime[size_t(nId - 1)]};
+                const char* const pPath = m.sBytes.data() + m.vStart[size_t(nId - 1)];
+                vRows.set(size_t(i), pPath, std::strlen(pPath), m.vTime[size_t(nId - 1)]);
             } else {
                 vRest.push_back(nId);
                 vRestAt.push_back(i);
             }
         }
-        _TPathRows vFromFile(vRest.size());
+        _CPathRows vFromFile(vRest.size());
         if (!vRest.empty() && !readPathRows(vRest.data(), int(vRest.size()), vFromFile))
             return false;
         for (size_t i = 0; i < vRest.size(); ++i)
-            vRows[size_t(vRestAt[i])] = std::move(vFromFile[i]);
+            vRows.setFrom(size_t(vRestAt[i]), vFromFile, i);
         return true;
     };
     if (nCount > 0 && !m_xPathMemory.vStart.empty()) {
@@ -717,13 +717,13 @@ int _CIndexFile::pathsOf(const int* pIds, int nCount, idx_enum_cb fnCallback, vo
     int nCalls = 0;
     for (int i = 0; i < nCount; ++i) {
         ++nCalls;
-        if (!fnCallback(pIds[i], vRows[size_t(i)].first.c_str(), vRows[size_t(i)].second, pUser))
+        if (!fnCallback(pIds[i], vRows.path(size_t(i)), vRows.time(size_t(i)), pUser))
             break;
     }
     return nCalls;
 }
 
-bool _CIndexFile::readPathRows(const int* pIds, int nCount, _TPathRows& vRows)
+bool _CIndexFile::readPathRows(const int* pIds, int nCount, _CPathRows& vRows)
 {
     const bool bAscending = std::is_sorted(pIds, pIds + nCount);
     // A hit list of a common word covers much of its id range: one walk over the range is
@@ -750,11 +750,11 @@ bool _CIndexFile::readPathRows(const int* pIds, int nCount, _TPathRows& vRows)
             while (i < nCount && pIds[i] < nId)
                 ++i; // ids the index does not hold keep their empty row
             if (i < nCount && pIds[i] == nId) {
-                const unsigned char* psz = sqlite3_column_text(p, 1);
-                std::pair<std::string, int64_t> xRow(psz ? reinterpret_cast<const char*>(psz) : "",
-                                                     sqlite3_column_int64(p, 2));
-                for (; i < nCount && pIds[i] == nId; ++i)
-                    vRows[size_t(i)] = xRow;
+                const char* const psz = reinterpret_cast<const char*>(sqlite3_column_text(p, 1));
+                const int iFirst = i;
+                vRows.set(size_t(i), psz ? psz : "", psz ? std::strlen(psz) : 0, sqlite3_column_int64(p, 2));
+                for (++i; i < nCount && pIds[i] == nId; ++i)
+                    vRows.setAs(size_t(i), size_t(iFirst));
             }
         }
         if (rc == SQLITE_ROW)
@@ -769,9 +769,8 @@ bool _CIndexFile::readPathRows(const int* pIds, int nCount, _TPathRows& vRows)
             sqlite3_bind_int(p, 1, pIds[i]);
             rc = sqlite3_step(p);
             if (rc == SQLITE_ROW) {
-                const unsigned char* psz = sqlite3_column_text(p, 0);
-                vRows[size_t(i)] = {psz ? reinterpret_cast<const char*>(psz) : "",
-                                    sqlite3_column_int64(p, 1)};
+                const char* const psz = reinterpret_cast<const char*>(sqlite3_column_text(p, 0));
+                vRows.set(size_t(i), psz ? psz : "", psz ? std::strlen(psz) : 0, sqlite3_column_int64(p, 1));
                 rc = SQLITE_DONE;
             }
         }

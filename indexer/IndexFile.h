@@ -4,6 +4,7 @@
 #include "indexer/index.h"
 
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -69,7 +70,33 @@ private:
         StmtSetMeta,
         StmtCount
     };
-    using _TPathRows = std::vector<std::pair<std::string, int64_t>>;
+    // The paths and times of a list of ids, the texts one after the other in one buffer (a
+    // common word's hit list has tens of thousands): row i's path at path(i), its time
+    // time(i); a row not set has the empty path and time 0.
+    class _CPathRows
+    {
+    public:
+        explicit _CPathRows(size_t nRows) : m_vRows(nRows, {0, 0}) { m_sBytes.push_back('\0'); }
+        void set(size_t i, const char* pPath, size_t nBytes, int64_t tTime)
+        {
+            m_vRows[i] = {m_sBytes.size(), tTime};
+            m_sBytes.append(pPath, nBytes);
+            m_sBytes.push_back('\0');
+        }
+        // Row i answers what row j answers.
+        void setAs(size_t i, size_t j) { m_vRows[i] = m_vRows[j]; }
+        // Row i answers what row j of x answers.
+        void setFrom(size_t i, const _CPathRows& x, size_t j)
+        {
+            set(i, x.path(j), std::strlen(x.path(j)), x.time(j));
+        }
+        const char* path(size_t i) const { return m_sBytes.data() + m_vRows[i].first; }
+        int64_t time(size_t i) const { return m_vRows[i].second; }
+
+    private:
+        std::string m_sBytes; // each path ending in a 0; the empty path first
+        std::vector<std::pair<size_t, int64_t>> m_vRows;
+    };
 
     _CIndexFile(sqlite3* pDb, bool bReadOnly);
     bool prepare();
@@ -88,7 +115,7 @@ private:
     void mergeAfterBulkChange();
     // The paths and times of the ids (vRows[i] for pIds[i]; an empty path and 0 for an id
     // the file does not hold), from the file; false (last error set) on failure.
-    bool readPathRows(const int* pIds, int nCount, _TPathRows& vRows);
+    bool readPathRows(const int* pIds, int nCount, _CPathRows& vRows);
     // The file's data version (PRAGMA data_version, which moves when another connection
     // commits); -1 on failure.
     int64_t dataVersion();

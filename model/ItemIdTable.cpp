@@ -429,8 +429,11 @@ bool _CItemIdTable::unserializePart(const QString& sText, _CReadPos& xAt, int nL
         m_vEntries.shrink_to_fit();
     // Storage paths are what searches order their hits by: ranked once all are read, in a
     // call of its own when the lines come a part at a time (a large table's ranking takes
-    // as long as many parts).
-    if (m_nKind == ItemIds) {
+    // as long as many parts). A deep tree's table, whose paths are far longer than its
+    // items are many, is left unranked: ordering all its texts would take seconds, and its
+    // searches order only their own hits' texts.
+    constexpr int kRankedTextUnits = 4 << 20;
+    if (m_nKind == ItemIds && n <= kRankedTextUnits) {
         if (nLines >= 0 && nRead > 0)
             return false;
         rankPaths();

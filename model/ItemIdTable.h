@@ -60,7 +60,8 @@ public:
     // Ranks above every entry's rank (0 for a table never ranked): ranks lie below it.
     quint32 rankSpan() const { return m_nRankSpan; }
     // Ranks every entry by its path's place in the order of the texts, so that entries of
-    // many search hits are ordered by number; a reader that read a whole table ranks it.
+    // many search hits are ordered by number; a reader that read a whole table ranks it,
+    // unless its text is a deep tree's (over 4 Mi units).
     void rankPaths();
 
     // The path of an id, or empty.

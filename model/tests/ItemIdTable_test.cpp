@@ -200,6 +200,10 @@ TEST(ItemIdTable, ReadInPartsGivesWhatOneReadGives)
             EXPECT_EQ(xParts.serialize(), xOne.serialize());
             for (const _CItemIdTable::_CEntry& x : xOne.entries())
                 EXPECT_EQ(xParts.idOf(x.sPath), x.nId);
+            // Ranked as one read ranks, by the call after the last lines.
+            ASSERT_EQ(xParts.entries().size(), xOne.entries().size());
+            for (size_t i = 0; i < xOne.entries().size(); ++i)
+                EXPECT_EQ(xParts.entries()[i].nRank, xOne.entries()[i].nRank) << i;
             EXPECT_EQ(xLog.warnings(), vWarnings);
             EXPECT_FALSE(xParts.isModified());
             // Read to the end: a further part reads nothing.
@@ -210,6 +214,28 @@ TEST(ItemIdTable, ReadInPartsGivesWhatOneReadGives)
         _CItemIdTable::_CReadPos xAt;
         EXPECT_TRUE(xAll.unserializePart(c.sText, xAt, -1));
         EXPECT_EQ(xAll.serialize(), xOne.serialize());
+    }
+}
+
+// A read ranks the paths of an ordinary table; a deep chain's table, whose paths make its
+// text millions of units long, is left unranked (its ranking would take seconds).
+TEST(ItemIdTable, ADeepTreesTableIsLeftUnranked)
+{
+    for (const int nLevels : {100, 2200}) {
+        SCOPED_TRACE(nLevels);
+        QStringList vLines;
+        QString sPath = QStringLiteral("/Viduruvid/data/");
+        for (int i = 0; i < nLevels; ++i) {
+            sPath += QStringLiteral("ab/");
+            vLines << QString::number(i) + QLatin1Char('\t') + sPath;
+        }
+        _CItemIdTable x;
+        x.unserialize(vLines.join(QLatin1String("\r\n")));
+        ASSERT_EQ(x.count(), nLevels);
+        const bool bRanked = nLevels == 100;
+        EXPECT_EQ(x.rankSpan(), bRanked ? quint32(nLevels) : 0u);
+        for (const _CItemIdTable::_CEntry& e : x.entries())
+            ASSERT_EQ(e.nRank, bRanked ? quint32(e.nId) : _CItemIdTable::kUnranked);
     }
 }
 
