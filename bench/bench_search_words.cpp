@@ -399,11 +399,16 @@ void indexStageBench(benchmark::State& state, bool bFromFile)
     noteDb(nNotes);
     const _CDbItem* pDb = reopened(nNotes, !bFromFile);
     size_t nRows = 0;
+    long nFaults = 0;
     for (auto _ : state) {
         // The rows outlive the stage, as a search's rows do (the caller's set keeps them until
         // the next search replaces them): their destruction is not timed.
         auto pRows = std::make_unique<_CQueryResults>();
+        struct rusage xBefore = {}, xAfter = {};
+        getrusage(RUSAGE_SELF, &xBefore);
         nRows = runIndexStage(pDb, nKind, *pRows);
+        getrusage(RUSAGE_SELF, &xAfter);
+        nFaults += xAfter.ru_minflt - xBefore.ru_minflt;
         state.PauseTiming();
         pRows.reset();
         state.ResumeTiming();
@@ -415,6 +420,8 @@ void indexStageBench(benchmark::State& state, bool bFromFile)
         reopened(nNotes);
     state.SetLabel(c_vKinds[nKind]);
     state.counters["rows"] = double(nRows);
+    // The page faults of one stage: memory the allocator gave back between two searches.
+    state.counters["faults"] = benchmark::Counter(double(nFaults), benchmark::Counter::kAvgIterations);
 }
 
 void BM_IndexStage(benchmark::State& state)
