@@ -59,10 +59,6 @@ public:
 
     // Ranks above every entry's rank (0 for a table never ranked): ranks lie below it.
     quint32 rankSpan() const { return m_nRankSpan; }
-    // Ranks every entry by its path's place in the order of the texts, so that entries of
-    // many search hits are ordered by number; a reader that read a whole table ranks it,
-    // unless its text is a deep tree's (over 4 Mi units).
-    void rankPaths();
 
     // The path of an id, or empty.
     QString pathOf(qint64 nId) const;
@@ -120,6 +116,10 @@ public:
     QString linkEntryText() const override { return serialize(); }
 
 private:
+    // Ranks every entry by its path's place in the order of the texts, so that entries of
+    // many search hits are ordered by number; a reader that read a whole table ranks it,
+    // unless its text is a deep tree's (over 4 Mi units).
+    void rankPaths();
     QString keyOf(const QString& sPath) const;
     // Every change of the pairs drops the answer kept by idOfQsfPath.
     void forgetLastAsked() const { m_sLastAsked.clear(); }
