@@ -1,6 +1,8 @@
 // Adler-32, SHA-1 and SHA-2 digest streams.
 #include "storage/DigestStreams.h"
 
+#include "storage/Serial.h"
+
 #include <zlib.h>
 
 #include <algorithm>
@@ -54,8 +56,7 @@ const char* _CDigestAdler32Stream::getName()
 
 const unsigned char* _CDigestAdler32Stream::digestBytes()
 {
-    for (int i = 0; i < 4; ++i)
-        m_aBytes[i] = static_cast<unsigned char>(m_nValue >> (8 * i));
+    putLE(m_aBytes, m_nValue, 4);
     return m_aBytes;
 }
 

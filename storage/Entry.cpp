@@ -74,14 +74,6 @@ namespace {
 // The record's fields from its version byte to its pack options: 1 + 6 x 8 + 3 x 4 + 5 bytes.
 constexpr int kFixedPart = 66;
 
-uint64_t littleEndianAt(const unsigned char* p, int nWidth)
-{
-    uint64_t n = 0;
-    for (int i = nWidth - 1; i >= 0; --i)
-        n = (n << 8) | p[i];
-    return n;
-}
-
 // The stream holds at least nCount more bytes.
 bool holds(_CStream& stream, long long nCount)
 {
@@ -104,10 +96,10 @@ _CStream& operator>>(_CStream& stream, _CEntry& xEntry)
         int64_t* const vWide[] = {&xEntry.m_nCreateTime, &xEntry.m_nModifyTime, &xEntry.m_nAttr,
                                   &xEntry.m_nAppAttr,    &xEntry.m_nFileSize,   &xEntry.m_nPackSize};
         for (int i = 0; i < 6; ++i)
-            *vWide[i] = int64_t(littleEndianAt(a + 1 + 8 * i, 8));
-        xEntry.m_nChecksum = uint32_t(littleEndianAt(a + 49, 4));
-        xEntry.m_nAuthDigest = uint32_t(littleEndianAt(a + 53, 4));
-        xEntry.m_nSalt = uint32_t(littleEndianAt(a + 57, 4));
+            *vWide[i] = int64_t(getLE(a + 1 + 8 * i, 8));
+        xEntry.m_nChecksum = uint32_t(getLE(a + 49, 4));
+        xEntry.m_nAuthDigest = uint32_t(getLE(a + 53, 4));
+        xEntry.m_nSalt = uint32_t(getLE(a + 57, 4));
         if (int8_t(a[61]) != 1)
             throw _CExceptionBadStreamVersion("Error version number;  _CQsfPackOpt::operator>>(_CStream&);");
         xEntry.m_xPackOpt.nCompressMethod = a[62];

@@ -600,10 +600,35 @@ long long _CFolderTree::tableBudget(_CStorage* pStorage)
     return m_nTableBudget;
 }
 
-bool _CFolderTree::tableFits(_CStorage* pStorage, const _CFolderEntry& xFolder)
+bool _CFolderTree::tableFits(_CStorage* pStorage, const _CFolderEntry& xFolder, long long nAsideBytes)
 {
-    return xFolder.m_nPackSize <= tableBudget(pStorage) - m_nLoadedTableBytes &&
+    return xFolder.m_nPackSize <= tableBudget(pStorage) - m_nLoadedTableBytes - nAsideBytes &&
            !m_setLoadedChains.count(xFolder.m_vExtents.front().m_nPosition);
+}
+
+std::unique_ptr<_CFolderEntry> _CFolderTree::recordCopy(const _CFolderEntry& xFolder)
+{
+    auto pCopy = std::make_unique<_CFolderEntry>(xFolder.getParent(), xFolder.getName());
+    pCopy->assignRecord(xFolder);
+    return pCopy;
+}
+
+bool _CFolderTree::readAside(_CStorage* pStorage, _CFolderEntry* pInto, long long nAsideBytes)
+{
+    // The checks of _loadFolder, but the table read counts neither against the budget nor
+    // among the chains read: it is not the tree's. The copy has the folder's parent and
+    // name, so a failure notes the folder's own path.
+    if (pInto->hasStoredTable() && (!pStorage || !tableFits(pStorage, *pInto, nAsideBytes))) {
+        if (pStorage)
+            (void)noteUnreadable(pInto);
+        return false;
+    }
+    if (!pInto->_load(pStorage, m_xKey)) {
+        (void)noteUnreadable(pInto);
+        return false;
+    }
+    checkRecords(pStorage, *pInto);
+    return true;
 }
 
 void _CFolderTree::checkRecords(_CStorage* pStorage, const _CFolderEntry& xFolder)
@@ -625,21 +650,10 @@ const _CFolderEntry* _CFolderTree::_peekFolder(_CStorage* pStorage, _CFolderEntr
     if (peekedIs(pFolder))
         return m_pPeeked.get();
     forgetPeeked();
-    // The checks of _loadFolder, but the table read counts neither against the budget nor
-    // among the chains read: it is not the tree's, and a load of the folder later reads it
-    // (or takes it over) as its first read.
-    if (pFolder->hasStoredTable() && (!pStorage || !tableFits(pStorage, *pFolder))) {
-        if (pStorage)
-            (void)noteUnreadable(pFolder);
+    // A load of the folder later reads the table (or takes it over) as its first read.
+    auto pCopy = recordCopy(*pFolder);
+    if (!readAside(pStorage, pCopy.get(), 0))
         return nullptr;
-    }
-    auto pCopy = std::make_unique<_CFolderEntry>(pFolder->getParent(), pFolder->getName());
-    pCopy->assignRecord(*pFolder);
-    if (!pCopy->_load(pStorage, m_xKey)) {
-        (void)noteUnreadable(pFolder);
-        return nullptr;
-    }
-    checkRecords(pStorage, *pCopy);
     m_pPeeked = std::move(pCopy);
     m_pPeekedOf = pFolder;
     return m_pPeeked.get();
@@ -826,19 +840,17 @@ int _CFolderTree::_proveFreeSpaceStep(int nTables)
             }
         }
     }
-    const long long nBudget = tableBudget(m_pStorage);
     // Reads pFolder's stored table into pFolder (a folder of the walk's own) and checks its
-    // records; on failure the folder is noted as unreadable, as a lookup would note it.
+    // records; on failure the folder is noted as unreadable, as a lookup would note it. A
+    // chain the walk met before is shared; the tables the walk read count against the budget.
     auto fnRead = [&](_CFolderEntry* pFolder) {
-        const long long nAt = pFolder->m_vExtents.front().m_nPosition;
-        const long long nBytes = pFolder->m_nPackSize;
-        if (m_setLoadedChains.count(nAt) || !m_setProveRead.insert(nAt).second ||
-            nBytes > nBudget - m_nLoadedTableBytes - m_nProveBytes || !pFolder->_load(m_pStorage, m_xKey)) {
+        if (!m_setProveRead.insert(pFolder->m_vExtents.front().m_nPosition).second) {
             (void)noteUnreadable(pFolder);
             return false;
         }
-        m_nProveBytes += nBytes;
-        checkRecords(m_pStorage, *pFolder);
+        if (!readAside(m_pStorage, pFolder, m_nProveBytes))
+            return false;
+        m_nProveBytes += pFolder->m_nPackSize;
         return true;
     };
     int nRead = 0;
@@ -867,8 +879,7 @@ int _CFolderTree::_proveFreeSpaceStep(int nTables)
             m_vProveLeft.pop_back();
             ++nRead;
             // A copy of the folder's record, so that the folder of the tree stays unread.
-            auto pCopy = std::make_unique<_CFolderEntry>(pFolder->getParent(), pFolder->getName());
-            pCopy->assignRecord(*pFolder);
+            auto pCopy = recordCopy(*pFolder);
             if (!fnRead(pCopy.get())) {
                 fnEnd();
                 return 1;

@@ -169,9 +169,16 @@ private:
     bool peekedIs(const _CFolderEntry* pFolder) const;
     // The table bytes a container can hold (its size past the base when the first table was
     // read), and whether a folder's stored table may be read into the tree now: its chain
-    // not one read already, its bytes within what the tables read so far left.
+    // not one read already, its bytes within what the tables read so far left (and the
+    // nAsideBytes of tables read aside, not into the tree).
     long long tableBudget(_CStorage* pStorage);
-    bool tableFits(_CStorage* pStorage, const _CFolderEntry& xFolder);
+    bool tableFits(_CStorage* pStorage, const _CFolderEntry& xFolder, long long nAsideBytes = 0);
+    // A folder of xFolder's record (parent, name, stored table) that the tree does not hold.
+    static std::unique_ptr<_CFolderEntry> recordCopy(const _CFolderEntry& xFolder);
+    // Reads the stored table of pInto, a folder the tree does not hold, with the checks of a
+    // load (the table fits beside nAsideBytes, its records are checked); on failure the
+    // folder is noted as unreadable.
+    bool readAside(_CStorage* pStorage, _CFolderEntry* pInto, long long nAsideBytes);
     // Checks the extents of the records of a table just read against the data area and the
     // free list (none without a storage).
     static void checkRecords(_CStorage* pStorage, const _CFolderEntry& xFolder);

@@ -278,8 +278,9 @@ void _CRecycle::saveToStream(_CStream& stream, std::vector<size_t>* pvBounds) co
     sBytes.reserve(17 + 12 * (m_setRealloc.size() + m_setUnproven.size() + m_setProtected.size()));
     const size_t nStart = pvBounds ? size_t(stream.getPosition()) : 0;
     auto fnLE = [&sBytes](unsigned long long n, int nWidth) {
-        for (int i = 0; i < nWidth; ++i)
-            sBytes += static_cast<char>(n >> (8 * i));
+        const size_t nAt = sBytes.size();
+        sBytes.resize(nAt + size_t(nWidth));
+        putLE(reinterpret_cast<unsigned char*>(&sBytes[nAt]), n, nWidth);
     };
     auto fnBound = [&]() {
         if (pvBounds)
@@ -303,8 +304,7 @@ void _CRecycle::saveToStream(_CStream& stream, std::vector<size_t>* pvBounds) co
                  4);
             fnBound();
         }
-        for (int i = 0; i < 8; ++i)
-            sBytes[nCountAt + size_t(i)] = static_cast<char>(n >> (8 * i));
+        putLE(reinterpret_cast<unsigned char*>(&sBytes[nCountAt]), n, 8);
     };
     static const _CExtentSet s_xNone;
     sBytes += char(1);
@@ -436,16 +436,14 @@ _CRecycle::_CFigures _CRecycle::mergedFigures(const std::vector<_CExtent>& vFree
 
 namespace {
 
-// True when an extent of the set shares a byte with x; with bSkipSameStart, one that starts
-// where x starts does not count. The set's extents do not overlap one another.
-bool overlapsIn(const _CExtentSet& set, const _CExtent& x, bool bSkipSameStart)
+// True when one of the extents from itBegin up to itAfter (the first that starts at or
+// past x's end) shares a byte with x; with bSkipSameStart, one that starts where x starts
+// does not count. The extents are in position order and do not overlap one another.
+template <typename It> bool reachesInto(It itBegin, It itAfter, const _CExtent& x, bool bSkipSameStart)
 {
-    if (!isValid(x) || set.empty())
-        return false;
-    // The extents starting before x's end, walked back from the last of them while they can
-    // still reach x: disjoint extents in position order end in position order too.
-    auto it = set.lower_bound(_CExtent(x.getEnd(), 0));
-    while (it != set.begin()) {
+    // Walked back from the last of them while they can still reach x: disjoint extents in
+    // position order end in position order too.
+    for (It it = itAfter; it != itBegin;) {
         --it;
         if (it->getEnd() <= x.m_nPosition)
             return false;
@@ -455,7 +453,22 @@ bool overlapsIn(const _CExtentSet& set, const _CExtent& x, bool bSkipSameStart)
     return false;
 }
 
+bool overlapsIn(const _CExtentSet& set, const _CExtent& x, bool bSkipSameStart)
+{
+    return isValid(x) &&
+           reachesInto(set.begin(), set.lower_bound(_CExtent(x.getEnd(), 0)), x, bSkipSameStart);
+}
+
 } // namespace
+
+bool _CRecycle::overlapsScanned(const std::vector<_CExtent>& vFree, const _CExtent& x)
+{
+    if (!isValid(x))
+        return false;
+    const auto itAfter = std::lower_bound(vFree.begin(), vFree.end(), x.getEnd(),
+                                          [](const _CExtent& y, long long n) { return y.m_nPosition < n; });
+    return reachesInto(vFree.begin(), itAfter, x, false);
+}
 
 bool _CRecycle::overlapsFree(const _CExtent& xExtent) const
 {

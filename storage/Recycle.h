@@ -93,6 +93,9 @@ public:
     // What merge makes of extents in position order (none of them held out): its count of
     // extents and their bytes.
     static _CFigures mergedFigures(const std::vector<_CExtent>& vFree);
+    // Whether an extent of vFree (as scanStored gives it: in position order, none
+    // overlapping another) shares a byte with x.
+    static bool overlapsScanned(const std::vector<_CExtent>& vFree, const _CExtent& x);
 
     // Moves every reallocatable extent into the unproven set: what was just read from a
     // stored table while the extents in use are not all known.

@@ -73,8 +73,7 @@ namespace serial_detail {
 void writeLE(_CStream& s, unsigned long long nValue, int nWidth, const char* pszName)
 {
     unsigned char a[8];
-    for (int i = 0; i < nWidth; ++i)
-        a[i] = static_cast<unsigned char>(nValue >> (8 * i));
+    putLE(a, nValue, nWidth);
     if (s.write(a, nWidth) != nWidth)
         throw _CExceptionStreamWrite(pszName);
 }
@@ -84,10 +83,7 @@ unsigned long long readLE(_CStream& s, int nWidth, const char* pszName)
     unsigned char a[8] = {};
     if (s.read(a, nWidth) != nWidth)
         throw _CExceptionStreamRead(pszName);
-    unsigned long long n = 0;
-    for (int i = nWidth - 1; i >= 0; --i)
-        n = (n << 8) | a[i];
-    return n;
+    return getLE(a, nWidth);
 }
 
 } // namespace serial_detail
@@ -247,12 +243,8 @@ _CStream& operator>>(_CStream& s, _CExtents& vValue)
                 throw _CExceptionStreamRead("int64_t");
             for (uint64_t i = 0; i < n; ++i) {
                 const unsigned char* p = a + 12 * i;
-                uint64_t nPos = 0;
-                uint32_t nLen = 0;
-                for (int k = 7; k >= 0; --k)
-                    nPos = (nPos << 8) | p[k];
-                for (int k = 11; k >= 8; --k)
-                    nLen = (nLen << 8) | p[k];
+                const uint64_t nPos = getLE(p, 8);
+                const uint32_t nLen = static_cast<uint32_t>(getLE(p + 8, 4));
                 vValue.push_back(_CExtent(static_cast<long long>(nPos), static_cast<int32_t>(nLen)));
             }
             return s;

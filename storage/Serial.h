@@ -112,6 +112,22 @@ public:
     }
 };
 
+// nWidth (1 to 8) bytes of nValue at p, little-endian, and the value of such bytes: the
+// byte form of every integer stored, for records built or taken apart in a buffer.
+inline void putLE(unsigned char* p, unsigned long long nValue, int nWidth)
+{
+    for (int i = 0; i < nWidth; ++i)
+        p[i] = static_cast<unsigned char>(nValue >> (8 * i));
+}
+
+inline unsigned long long getLE(const unsigned char* p, int nWidth)
+{
+    unsigned long long n = 0;
+    for (int i = nWidth - 1; i >= 0; --i)
+        n = (n << 8) | p[i];
+    return n;
+}
+
 namespace serial_detail {
 template <typename T>
 constexpr bool isSerialInt = std::is_integral_v<T> && !std::is_same_v<T, bool> &&

@@ -212,19 +212,12 @@ std::optional<_CStorage::_CFreeFigures> _CStorage::_storedFreeFigures()
         return std::nullopt;
     // What _loadRecycle would find damaged, or treat apart (an extent over the table's
     // own), is left to it.
-    auto fnOverlaps = [&vFree](const _CExtent& x) {
-        auto it = std::upper_bound(vFree.begin(), vFree.end(), x.m_nPosition,
-                                   [](long long n, const _CExtent& y) { return n < y.m_nPosition; });
-        if (it != vFree.end() && it->m_nPosition < x.getEnd())
-            return true;
-        return it != vFree.begin() && std::prev(it)->getEnd() > x.m_nPosition;
-    };
-    if (fnOverlaps(xTable))
+    if (_CRecycle::overlapsScanned(vFree, xTable))
         return std::nullopt;
     bool bKnown = false;
     if (m_pLiveSource)
         m_pLiveSource->forEachKnownExtent([&](const _CExtent& x) {
-            if (!bKnown && isValid(x) && fnOverlaps(x))
+            if (!bKnown && _CRecycle::overlapsScanned(vFree, x))
                 bKnown = true;
         });
     if (bKnown)

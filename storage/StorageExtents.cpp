@@ -13,20 +13,6 @@ namespace {
 
 constexpr char kSuperMagic[4] = {'\\', 'S', 'U', 'P'};
 
-void putLE(unsigned char* p, uint64_t n, int nWidth)
-{
-    for (int i = 0; i < nWidth; ++i)
-        p[i] = static_cast<unsigned char>(n >> (8 * i));
-}
-
-uint64_t getLE(const unsigned char* p, int nWidth)
-{
-    uint64_t n = 0;
-    for (int i = nWidth - 1; i >= 0; --i)
-        n = (n << 8) | p[i];
-    return n;
-}
-
 // Valid, and its end is addressable: getEnd() cannot overflow.
 bool isAddressable(const _CExtent& x)
 {

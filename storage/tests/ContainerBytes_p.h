@@ -1,10 +1,14 @@
 // Byte-image helpers shared by the container tests: the stored bytes of a memory stream,
-// little-endian numbers, and the 14-byte extent tag as the storage writes it.
+// little-endian numbers, the 14-byte extent tag as the storage writes it, zlib's own
+// inflate and the overlap of two extents.
 #pragma once
 
 #include "storage/Storage.h"
 
+#include <zlib.h>
+
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -74,6 +78,25 @@ inline std::string withStoredFreeList(const std::string& sBytes,
             le(static_cast<unsigned long long>(x.m_nPosition), 8) + le(static_cast<uint32_t>(x.m_nLength), 4);
     sTable += le(0, 8);
     return withStoredRecycleTable(sBytes, sTable);
+}
+
+// zlib's own inflate of a whole stream of at most nCapacity plain bytes; nothing when s is
+// not one.
+inline std::optional<std::string> zlibInflated(const std::string& s, size_t nCapacity)
+{
+    std::string out(nCapacity, '\0');
+    uLongf n = uLongf(out.size());
+    if (uncompress(reinterpret_cast<Bytef*>(&out[0]), &n, reinterpret_cast<const Bytef*>(s.data()),
+                   uLong(s.size())) != Z_OK)
+        return std::nullopt;
+    out.resize(n);
+    return out;
+}
+
+// Whether two extents share a byte.
+inline bool overlap(const kestrow_qsf5::_CExtent& a, const kestrow_qsf5::_CExtent& b)
+{
+    return a.m_nPosition < b.getEnd() && b.m_nPosition < a.getEnd();
 }
 
 } // namespace container_test

@@ -12,6 +12,7 @@ using namespace kestrow_qsf5;
 using container_test::le;
 using container_test::MemContainer;
 using container_test::noise;
+using container_test::overlap;
 
 namespace {
 
@@ -189,11 +190,6 @@ TEST(DamagedContainer, DamagedRecordInALaterTableStopsCommitsOnceRead)
 }
 
 namespace {
-
-bool overlap(const _CExtent& a, const _CExtent& b)
-{
-    return a.m_nPosition < b.getEnd() && b.m_nPosition < a.getEnd();
-}
 
 bool overlapsAny(const _CExtents& v, const _CExtent& x)
 {

@@ -176,11 +176,6 @@ bool readStoredTable(MemContainer& c, _CRecycle& xOut)
     return xTable.setPosition(0) && xOut.loadFromStream(xTable);
 }
 
-bool overlaps(const _CExtent& a, long long nPos, int nLen)
-{
-    return a.m_nPosition < nPos + nLen && nPos < a.getEnd();
-}
-
 } // namespace
 
 // The stored recycle table listed as free the whole extent its own bytes had been cut
@@ -218,12 +213,12 @@ TEST(DamagedTree, StoredRecycleTableNeverListsLiveSpaceAsFree)
         for (const _CExtentSet* pSet : {&xStored.getReallocatable(), &xStored.getProtected()}) {
             for (const _CExtent& x : *pSet) {
                 for (const auto& y : setLive) {
-                    EXPECT_FALSE(overlaps(x, y.nPosition, y.nLength))
+                    EXPECT_FALSE(container_test::overlap(x, _CExtent(y.nPosition, y.nLength)))
                         << "round " << nRound << ": free " << x.m_nPosition << "+" << x.m_nLength
                         << " overlaps " << y.sPath << " at " << y.nPosition << "+" << y.nLength;
                 }
                 if (pSet == &xStored.getReallocatable()) {
-                    EXPECT_FALSE(overlaps(x, xTable.m_nPosition, xTable.m_nLength))
+                    EXPECT_FALSE(container_test::overlap(x, xTable))
                         << "round " << nRound << ": the table lists its own bytes as free";
                 }
             }

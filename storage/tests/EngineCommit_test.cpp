@@ -2,6 +2,7 @@
 // table is freed, so the stored descriptor must follow it) and a folder whose table was
 // never read staying intact while its parent changes; the recycle table as an outside
 // reader finds it.
+#include "storage/tests/ContainerBytes_p.h"
 #include "storage/tests/EngineTestUtil_p.h"
 #include "testsupport/BuildPaths.h"
 #include "testsupport/CommandOutput.h"
@@ -196,12 +197,11 @@ std::string checkStoredRecycleTable(const std::string& sFile, _CStoredTable& xOu
     if (s.compare(p + 14 + size_t(xOut.nStored), 14, tagBytes('@', -1)) != 0)
         return "no tail tag right after the stored bytes (at " +
                std::to_string(p + 14 + size_t(xOut.nStored)) + ")";
-    std::string sPlain(1 << 20, '\0');
-    uLongf nPlain = uLongf(sPlain.size());
-    if (uncompress(reinterpret_cast<Bytef*>(&sPlain[0]), &nPlain, reinterpret_cast<const Bytef*>(&s[p + 14]),
-                   uLong(xOut.nStored)) != Z_OK)
+    const std::optional<std::string> oPlain =
+        container_test::zlibInflated(s.substr(p + 14, size_t(xOut.nStored)), 1 << 20);
+    if (!oPlain)
         return "stored bytes do not inflate";
-    sPlain.resize(nPlain);
+    const std::string& sPlain = *oPlain;
     if (sPlain.size() < 17 || sPlain[0] != 1)
         return "bad version";
     size_t nAt = 1;

@@ -412,13 +412,7 @@ const char* testPassword(void*)
 // zlib's own inflate of a whole stream.
 std::string unzlib(const std::string& s, size_t nExpected)
 {
-    std::string out(nExpected + 1, '\0');
-    uLongf n = uLongf(out.size());
-    if (uncompress(reinterpret_cast<Bytef*>(&out[0]), &n, reinterpret_cast<const Bytef*>(s.data()),
-                   uLong(s.size())) != Z_OK)
-        return "<not a zlib stream>";
-    out.resize(n);
-    return out;
+    return container_test::zlibInflated(s, nExpected + 1).value_or("<not a zlib stream>");
 }
 
 } // namespace

@@ -326,13 +326,7 @@ TEST(StorageSpace, ALargeFreeListIsStoredAgainInPieces)
         const _CExtent xTable = stg->getHeader().m_xRecycleExtent;
         const std::string sStored =
             bytesOf(mem, xTable.m_nPosition + 14, stg->getHeader().getParam(P::paramRecycleSize));
-        std::string sPlain(200000, '\0');
-        uLongf nPlain = uLongf(sPlain.size());
-        if (uncompress(reinterpret_cast<Bytef*>(&sPlain[0]), &nPlain,
-                       reinterpret_cast<const Bytef*>(sStored.data()), uLong(sStored.size())) != Z_OK)
-            return std::string("<not a zlib stream>");
-        sPlain.resize(nPlain);
-        return sPlain;
+        return container_test::zlibInflated(sStored, 200000).value_or("<not a zlib stream>");
     };
     // Freed in this session, the extents are listed protected (the reallocatable set empty).
     const std::string sFirst = fnStoredTable();
