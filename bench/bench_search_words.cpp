@@ -144,6 +144,14 @@ std::vector<QString> notesOf(int nNotes)
 
 _CDbItem* reopened(int nNotes, bool bIdleReads = true);
 
+// The page faults of this process so far that needed no read (memory newly touched).
+long minorFaults()
+{
+    struct rusage x = {};
+    getrusage(RUSAGE_SELF, &x);
+    return x.ru_minflt;
+}
+
 // Groups of 100 notes below the data root, each note an item with a title and an HTML
 // note; the index built; and an FTS5 table of the same texts beside it.
 _CDbItem* noteDb(int nNotes)
@@ -396,19 +404,20 @@ BENCHMARK(BM_SearchListed)
 void indexStageBench(benchmark::State& state, bool bFromFile)
 {
     const int nKind = int(state.range(0)), nNotes = int(state.range(1));
-    noteDb(nNotes);
-    const _CDbItem* pDb = reopened(nNotes, !bFromFile);
+    // A fresh open for the stage; one noteDb has just made ends with its idle reads.
+    const bool bWasOpen = dbs()[nNotes] != nullptr;
+    const _CDbItem* pDb = noteDb(nNotes);
+    if (bWasOpen || bFromFile)
+        pDb = reopened(nNotes, !bFromFile);
     size_t nRows = 0;
     long nFaults = 0;
     for (auto _ : state) {
         // The rows outlive the stage, as a search's rows do (the caller's set keeps them until
         // the next search replaces them): their destruction is not timed.
         auto pRows = std::make_unique<_CQueryResults>();
-        struct rusage xBefore = {}, xAfter = {};
-        getrusage(RUSAGE_SELF, &xBefore);
+        const long nFaultsBefore = minorFaults();
         nRows = runIndexStage(pDb, nKind, *pRows);
-        getrusage(RUSAGE_SELF, &xAfter);
-        nFaults += xAfter.ru_minflt - xBefore.ru_minflt;
+        nFaults += minorFaults() - nFaultsBefore;
         state.PauseTiming();
         pRows.reset();
         state.ResumeTiming();
@@ -698,15 +707,13 @@ int sessionMain(int nKind, int nNotes)
     long vFaults[2] = {};
     for (int i = 0; i < 2; ++i) {
         clearList();
-        struct rusage xBefore = {}, xAfter = {};
-        getrusage(RUSAGE_SELF, &xBefore);
+        const long nFaultsBefore = minorFaults();
         QElapsedTimer t;
         t.start();
         if (!pDb->openIndex(true) || size_t(searchAndList(pDb, q)) == 0)
             return 1;
         vMs[i] = double(t.nsecsElapsed()) / 1e6;
-        getrusage(RUSAGE_SELF, &xAfter);
-        vFaults[i] = xAfter.ru_minflt - xBefore.ru_minflt;
+        vFaults[i] = minorFaults() - nFaultsBefore;
     }
     // The page faults of each search go to the error output, for a look at the first one.
     std::fprintf(stderr, "page faults: %ld %ld\n", vFaults[0], vFaults[1]);

@@ -171,8 +171,6 @@ void QHtmlEditQwk::onLoadFinished(bool bOk)
 
 void QHtmlEditQwk::_schedulePostInitialization(int nMs)
 {
-    // A page still being read when the step comes is set up once it has loaded: the step
-    // itself waits for that (_postInitialize).
     QTimer::singleShot(nMs, page()->mainFrame(), [this]() { _postInitialize(); });
 }
 

@@ -144,10 +144,12 @@ _CItemIdTable::_CEntry _CItemIdTable::makeEntry(qint64 nId, const QString& sKey)
 
 void _CItemIdTable::rankPaths()
 {
-    std::vector<QStringView> v;
+    // By pointers: each path is read once, for its copy, a few entries after it was asked
+    // for ahead.
+    std::vector<const QString*> v;
     v.reserve(m_vEntries.size());
     for (const _CEntry& x : m_vEntries)
-        v.emplace_back(x.sPath);
+        v.push_back(&x.sPath);
     const std::vector<int> vOrder = orderOfTexts(v);
     for (size_t i = 0; i < vOrder.size(); ++i)
         m_vEntries[size_t(vOrder[i])].nRank = quint32(i);

@@ -99,8 +99,9 @@ public:
     void unserialize(const QString& sText);
     // The same reader a part at a time, for a table read while the program is idle: each
     // call reads at most nLines more lines (below 0: all) of sText, the same text at every
-    // call, from where xAt says the last call stopped; true once the whole text is read and
-    // its paths ranked (rankPaths), which a call of its own does after the last lines.
+    // call, from where xAt says the last call stopped; true once the whole text is read and,
+    // unless it is a deep tree's (over 4 Mi units), its paths ranked by a call of its own
+    // after the last lines.
     // The pairs and the warnings then are what unserialize(sText) gives in one call.
     struct _CReadPos
     {

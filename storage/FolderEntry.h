@@ -52,6 +52,8 @@ public:
     bool isLoaded() const { return m_bLoaded; }
     // Whether a table of this folder is stored in the container (_CFolderTree reads by it).
     bool hasStoredTable() const { return m_nPackSize > 0 && !m_vExtents.empty(); }
+    // Known only by its record: what its own stored table holds is not in memory.
+    bool hasUnreadTable() const { return !m_bLoaded && hasStoredTable(); }
     void setLoaded(bool b) { m_bLoaded = b; }
     // Marks this folder and each ancestor dirty.
     void _setDirtyUp();

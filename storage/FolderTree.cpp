@@ -581,7 +581,7 @@ bool _CFolderTree::_loadFolder(_CStorage* pStorage, _CFolderEntry* pFolder)
     if (bCounted)
         --m_nUnreadTables;
     for (const auto& p : pFolder->folders())
-        if (!p->isLoaded() && p->hasStoredTable())
+        if (p->hasUnreadTable())
             ++m_nUnreadTables;
     pFolder->setLoaded(true);
     // The last table read: every extent in use has been checked against the free list.
@@ -870,7 +870,7 @@ int _CFolderTree::_proveFreeSpaceStep(int nTables)
                 // sub-folders are the walk's now.
                 m_vProveLeft.pop_back();
                 for (const auto& pSub : pFolder->folders())
-                    if (!pSub->isLoaded() && pSub->hasStoredTable())
+                    if (pSub->hasUnreadTable())
                         m_vProveLeft.push_back(pSub.get());
                 continue;
             }

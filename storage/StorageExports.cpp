@@ -117,12 +117,6 @@ const _CFolderEntry* peekedFolderOf(qsf5_storage* h, qsf5_entry* folder)
     return pTree && pFolder ? pTree->_peekFolder(stg(h)->storage(), pFolder) : nullptr;
 }
 
-// A folder known only by its record: what its own table holds is not in memory.
-bool tableUnread(const _CFolderEntry& x)
-{
-    return !x.isLoaded() && x.hasStoredTable();
-}
-
 long long enumFolderIn(qsf5_storage* h, qsf5_entry* folder, qsf5_entry_cb cb, void* user, bool bFolders)
 {
     const _CFolderEntry* pFolder = cb ? peekedFolderOf(h, folder) : nullptr;
@@ -713,7 +707,7 @@ QSF5_API long long get_file_count(qsf5_entry* folder)
 {
     return apiGuard(-1LL, [&] {
         _CFolderEntry* p = folderOf(folder);
-        return p && !tableUnread(*p) ? (long long)p->files().size() : -1LL;
+        return p && !p->hasUnreadTable() ? (long long)p->files().size() : -1LL;
     });
 }
 
@@ -721,7 +715,7 @@ QSF5_API long long get_folder_count(qsf5_entry* folder)
 {
     return apiGuard(-1LL, [&] {
         _CFolderEntry* p = folderOf(folder);
-        return p && !tableUnread(*p) ? (long long)p->folders().size() : -1LL;
+        return p && !p->hasUnreadTable() ? (long long)p->folders().size() : -1LL;
     });
 }
 
@@ -760,7 +754,7 @@ QSF5_API long long get_folder_stat(qsf5_entry* folder, const char* key, long lon
 {
     return apiGuard(def, [&] {
         _CFolderEntry* p = folderOf(folder);
-        if (!p || !key || tableUnread(*p))
+        if (!p || !key || p->hasUnreadTable())
             return def;
         const std::string k = trimmed(key);
         static const char* const kKeys[] = {"nCountOfFiles",      "nCountOfFolders", "nSizeOfFiles",

@@ -18,11 +18,11 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
-#include <QTest>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRegularExpression>
+#include <QTest>
 
 #include <cstdint>
 #include <cstring>

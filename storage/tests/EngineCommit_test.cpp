@@ -158,12 +158,8 @@ std::string tagBytes(char cKind, long long nValue)
     std::snprintf(aHex, sizeof aHex, "%08x%08x", unsigned(static_cast<unsigned long long>(nValue) >> 32),
                   unsigned(static_cast<unsigned long long>(nValue) & 0xffffffffu));
     const unsigned long nSum = adler32(1, reinterpret_cast<const Bytef*>(aHex), 16);
-    std::string s(1, cKind);
-    for (int i = 0; i < 8; ++i)
-        s += char(static_cast<unsigned long long>(nValue) >> (8 * i));
-    for (int i = 0; i < 4; ++i)
-        s += char(nSum >> (8 * i));
-    return s + cKind;
+    return cKind + container_test::le(static_cast<unsigned long long>(nValue), 8) +
+           container_test::le(nSum, 4) + cKind;
 }
 
 struct _CStoredTable

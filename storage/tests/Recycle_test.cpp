@@ -1,6 +1,7 @@
 // The free list: the three sets and when each becomes reusable, the best-fit walk with its
 // runner-up rule and split, chain allocation with splitting, coalescing limits and the stored table.
 #include "storage/Recycle.h"
+#include "storage/tests/ContainerBytes_p.h"
 
 #include <gtest/gtest.h>
 
@@ -359,20 +360,12 @@ TEST(Recycle, StoredTableRoundTrip)
 
 namespace {
 
-std::string leBytes(unsigned long long n, int nWidth)
-{
-    std::string s;
-    for (int i = 0; i < nWidth; ++i)
-        s += char((n >> (8 * i)) & 0xff);
-    return s;
-}
-
 std::string setOf(const Pairs& v)
 {
-    std::string s = leBytes(v.size(), 8);
+    std::string s = container_test::le(v.size(), 8);
     for (const auto& p : v)
-        s += leBytes(static_cast<unsigned long long>(p.first), 8) +
-             leBytes(static_cast<uint32_t>(p.second), 4);
+        s += container_test::le(static_cast<unsigned long long>(p.first), 8) +
+             container_test::le(static_cast<uint32_t>(p.second), 4);
     return s;
 }
 

@@ -12,16 +12,9 @@
 
 using namespace kestrow_qsf5;
 using container_test::bytesOf;
+using container_test::le;
 
 namespace {
-
-std::string le64(unsigned long long n)
-{
-    std::string s;
-    for (int i = 0; i < 8; ++i)
-        s += char(n >> (8 * i));
-    return s;
-}
 
 // A stream over fixed bytes that cannot tell its size (like a pipe or a callback device).
 class SizelessStream : public _CSequentialReadOnlyStream
@@ -61,31 +54,31 @@ TEST(Serial, ByteForms)
          [](_CStream& s) {
              s << _CExtentSet{_CExtent(300, 1), _CExtent(100, 2), _CExtent(200, 3)};
          },
-         le64(3) + le64(100) + std::string("\x02\0\0\0", 4) + le64(200) + std::string("\x03\0\0\0", 4) +
-             le64(300) + std::string("\x01\0\0\0", 4)},
+         le(3, 8) + le(100, 8) + std::string("\x02\0\0\0", 4) + le(200, 8) + std::string("\x03\0\0\0", 4) +
+             le(300, 8) + std::string("\x01\0\0\0", 4)},
         {"extents in list order",
          [](_CStream& s) {
              s << _CExtents{_CExtent(9, 1), _CExtent(5, 2)};
          },
-         le64(2) + le64(9) + std::string("\x01\0\0\0", 4) + le64(5) + std::string("\x02\0\0\0", 4)},
+         le(2, 8) + le(9, 8) + std::string("\x01\0\0\0", 4) + le(5, 8) + std::string("\x02\0\0\0", 4)},
         {"byte vector",
          [](_CStream& s) {
              s << std::vector<uint8_t>{1, 2, 255};
          },
-         le64(3) + "\x01\x02\xff"},
-        {"empty byte vector", [](_CStream& s) { s << std::vector<uint8_t>(); }, le64(0)},
+         le(3, 8) + "\x01\x02\xff"},
+        {"empty byte vector", [](_CStream& s) { s << std::vector<uint8_t>(); }, le(0, 8)},
         {"vector of i64",
          [](_CStream& s) {
              s << std::vector<int64_t>{-1, 2};
          },
-         le64(2) + le64(~0ull) + le64(2)},
+         le(2, 8) + le(~0ull, 8) + le(2, 8)},
         {"fixed widths",
          [](_CStream& s) {
              s << int8_t(-2) << int16_t(0x1234) << int32_t(-1) << uint32_t(0x01020304)
                << int64_t(0x0102030405060708) << uint64_t(1);
          },
-         std::string("\xfe\x34\x12\xff\xff\xff\xff\x04\x03\x02\x01", 11) + le64(0x0102030405060708) +
-             le64(1)},
+         std::string("\xfe\x34\x12\xff\xff\xff\xff\x04\x03\x02\x01", 11) + le(0x0102030405060708, 8) +
+             le(1, 8)},
     };
     for (const Row& r : aRows) {
         SCOPED_TRACE(r.pszName);
@@ -172,7 +165,7 @@ TEST(Serial, FailuresRaiseTheSpecifiedException)
         std::function<void(_CStream&)> read;
         std::string sWhat;
     };
-    const std::string sIntBytes = le64(1) + le64(2) + le64(3);
+    const std::string sIntBytes = le(1, 8) + le(2, 8) + le(3, 8);
     const Row aRows[] = {
         {"short count", "\x01\x02",
          [](_CStream& s) {
@@ -204,79 +197,79 @@ TEST(Serial, FailuresRaiseTheSpecifiedException)
              s >> v;
          },
          "_CExceptionStreamRead: int8_t"},
-        {"string longer than the stream", le64(5) + "abc",
+        {"string longer than the stream", le(5, 8) + "abc",
          [](_CStream& s) {
              std::string v;
              s >> v;
          },
          "_CExceptionStreamRead: std::string"},
-        {"string of 2^31 fails as a read", le64(1ull << 31),
+        {"string of 2^31 fails as a read", le(1ull << 31, 8),
          [](_CStream& s) {
              std::string v;
              s >> v;
          },
          "_CExceptionStreamRead: std::string"},
-        {"string length past the limit", le64(18446744073709551600ull),
+        {"string length past the limit", le(18446744073709551600ull, 8),
          [](_CStream& s) {
              std::string v;
              s >> v;
          },
          "_CExceptionOutOfLimit: Bad size for std::string"},
-        {"byte vector negative count", le64(1ull << 63),
+        {"byte vector negative count", le(1ull << 63, 8),
          [](_CStream& s) {
              std::vector<uint8_t> v;
              s >> v;
          },
          "_CExceptionOutOfLimit: Bad size for std::vector<uint8_t>"},
-        {"byte vector of 2^31", le64(1ull << 31),
+        {"byte vector of 2^31", le(1ull << 31, 8),
          [](_CStream& s) {
              std::vector<uint8_t> v;
              s >> v;
          },
          "_CExceptionStreamRead: _CReadBytes::vBuf"},
-        {"byte vector longer than the stream", le64(4000000000ull >> 1) + "x",
+        {"byte vector longer than the stream", le(4000000000ull >> 1, 8) + "x",
          [](_CStream& s) {
              std::vector<uint8_t> v;
              s >> v;
          },
          "_CExceptionStreamRead: _CReadBytes::vBuf"},
-        {"i64 vector past the limit", le64(0x2000000000000000ull),
+        {"i64 vector past the limit", le(0x2000000000000000ull, 8),
          [](_CStream& s) {
              std::vector<int64_t> v;
              s >> v;
          },
          "_CExceptionOutOfLimit: Bad size for std::vector<T>"},
-        {"i64 vector just below the limit runs out", le64(0x1FFFFFFFFFFFFFFFull) + le64(1),
+        {"i64 vector just below the limit runs out", le(0x1FFFFFFFFFFFFFFFull, 8) + le(1, 8),
          [](_CStream& s) {
              std::vector<int64_t> v;
              s >> v;
          },
          "_CExceptionStreamRead: int64_t"},
-        {"extents past the limit", le64(1ull << 60),
+        {"extents past the limit", le(1ull << 60, 8),
          [](_CStream& s) {
              _CExtents v;
              s >> v;
          },
          "_CExceptionOutOfLimit: Bad size for std::vector<T>"},
-        {"extent with short length", le64(1) + le64(7) + "\x01",
+        {"extent with short length", le(1, 8) + le(7, 8) + "\x01",
          [](_CStream& s) {
              _CExtents v;
              s >> v;
          },
          "_CExceptionStreamRead: int32_t"},
-        {"extent with short position", le64(1) + "\x01",
+        {"extent with short position", le(1, 8) + "\x01",
          [](_CStream& s) {
              _CExtents v;
              s >> v;
          },
          "_CExceptionStreamRead: int64_t"},
-        {"set past the limit", le64(0x0555555555555556ull),
+        {"set past the limit", le(0x0555555555555556ull, 8),
          [](_CStream& s) {
              _CExtentSet v;
              s >> v;
          },
          "_CExceptionOutOfLimit: Bad size for std::set<T>"},
-        {"huge set count runs out", le64(0x0555555555555555ull),
+        {"huge set count runs out", le(0x0555555555555555ull, 8),
          [](_CStream& s) {
              _CExtentSet v;
              s >> v;
@@ -297,7 +290,7 @@ TEST(Serial, FailuresRaiseTheSpecifiedException)
 
 TEST(Serial, ShortVectorReadKeepsTheItemsRead)
 {
-    const std::string s = le64(5) + le64(1) + le64(2) + le64(3);
+    const std::string s = le(5, 8) + le(1, 8) + le(2, 8) + le(3, 8);
     _CMemFile m(s.data(), static_cast<long long>(s.size()));
     std::vector<int64_t> v;
     EXPECT_THROW(m >> v, _CExceptionStreamRead);
@@ -356,13 +349,13 @@ TEST(Serial, ShortWritesThrowWithTheItemName)
 // bytes that actually arrive, and still ends in the read exception.
 TEST(Serial, HostileCountOnSizelessStreamDoesNotAllocateItAll)
 {
-    SizelessStream s(le64(2000000000ull) + std::string(3000000, 'x'));
+    SizelessStream s(le(2000000000ull, 8) + std::string(3000000, 'x'));
     std::vector<uint8_t> v;
     EXPECT_THROW(s >> v, _CExceptionStreamRead);
     EXPECT_TRUE(v.empty());
 
     const std::string sOk = std::string(3000000, 'y');
-    SizelessStream s2(le64(sOk.size()) + sOk);
+    SizelessStream s2(le(sOk.size(), 8) + sOk);
     std::string sOut;
     s2 >> sOut;
     EXPECT_TRUE(sOut == sOk);
