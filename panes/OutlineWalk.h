@@ -93,6 +93,10 @@ public:
     bool isAway() const { return m_bAway; }
     // An expansion under a walk that holds the status asks for the status text.
     bool holdsStatus() const { return m_pProgress != nullptr; }
+    // Whether a layout of the view waits for the walk now: an expansion asks for one layout
+    // at each row and has the rows laid out when it ends, so a layout the events of one of
+    // its steps would make (of all the rows expanded so far, each time) stays pending.
+    bool holdsLayout() const { return m_bAway && m_pProgress != nullptr; }
     void setStatusDue(bool bDue) { m_bStatusDue = bDue; }
     _COutlineWalk* outer() const { return m_pOuter; }
 

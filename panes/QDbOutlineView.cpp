@@ -392,6 +392,17 @@ void QDbOutlineView::ensureChildItemsAt(QTreeWidgetItem* pItem, const QString& s
     loadBranch({_COutlineWalk::_CBranchLoad::kReload, pItem, sParentPath, bRecursive, pNode, hFolder});
 }
 
+void QDbOutlineView::doItemsLayout()
+{
+    // Laid out now, a deep chain being expanded would be walked up from each of its levels,
+    // once per round of events the walk lets run. The layout stays asked for instead.
+    if (m_pWalk && m_pWalk->holdsLayout()) {
+        scheduleDelayedItemsLayout();
+        return;
+    }
+    QTreeWidgetEx::doItemsLayout();
+}
+
 _COutlineWalk* QDbOutlineView::loadingWalk() const
 {
     return m_pWalk && !m_pWalk->isAway() ? m_pWalk : nullptr;

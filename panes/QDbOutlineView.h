@@ -140,6 +140,9 @@ public:
     // Selects every row shown (the rows of expanded branches), as QTreeView does, in one
     // range per branch: Qt's own way merges the ranges pairwise.
     void selectAll() override;
+    // The tree view's layout of the rows, unless an expansion walk is letting events run at
+    // one of its steps: the walk has its rows laid out once, when it ends.
+    void doItemsLayout() override;
 
     // ---- display ----
     // False for no row or a row whose folder is gone (the row is left as it was).

@@ -10,6 +10,7 @@
 #include "testsupport/LogCapture.h"
 #include "widgets/UiResponder.h"
 
+#include <QScrollBar>
 #include <QStatusBar>
 #include <QTest>
 #include <QTimer>
@@ -17,6 +18,7 @@
 #include <functional>
 #include <memory>
 #include <utility>
+#include <vector>
 
 using namespace panes_test;
 
@@ -183,6 +185,41 @@ TEST_F(OutlineExpandAll, EscStopsTheExpansionWhereItIsUnlessTheUserGoesOn)
         EXPECT_EQ(vStatus.last(), QString()) << c.pszWhat;
         EXPECT_FALSE(xMain.isBusy()) << c.pszWhat;
     }
+}
+
+// Events running at every step of "*" lay none of the rows out: the rows are laid out once,
+// when the expansion ends, and then all of them (a layout at each step would lay out every
+// row expanded so far again, for a deep chain a pass up the chain from each of its levels).
+TEST_F(OutlineExpandAll, EventsAtTheStepsLayNoRowsOutUntilTheEnd)
+{
+    fill(60);
+    _CProgressHook::_CInterval xEveryStep(0);
+    QScrollBar* pBar = m_pView->verticalScrollBar();
+    const int nRangeBefore = pBar->maximum();
+    // The depth loaded when the rows' layout changed the scroll range.
+    std::vector<int> vLaidOutAt;
+    QObject::connect(pBar, &QScrollBar::rangeChanged, [&] { vLaidOutAt.push_back(loadedDepth(*m_pView)); });
+    int nPaints = 0;
+    QTimer xDuring;
+    QObject::connect(&xDuring, &QTimer::timeout, [&] {
+        m_pView->viewport()->repaint(); // a paint lays out what is pending
+        ++nPaints;
+    });
+    xDuring.start(0);
+    pressStar();
+    xDuring.stop();
+    QCoreApplication::processEvents();
+
+    EXPECT_GT(nPaints, 10); // the steps let events run
+    EXPECT_EQ(loadedDepth(*m_pView), 60);
+    EXPECT_EQ(vLaidOutAt, std::vector<int>{60});
+    EXPECT_GT(pBar->maximum(), nRangeBefore);
+    // Every row is laid out: the deepest one is reached by scrolling to it.
+    QTreeWidgetItem* pDeepest = m_pView->topLevelItem(0);
+    while (pDeepest->childCount() > 0)
+        pDeepest = pDeepest->child(pDeepest->childCount() - 1);
+    m_pView->scrollToItem(pDeepest);
+    EXPECT_TRUE(m_pView->viewport()->rect().intersects(m_pView->visualItemRect(pDeepest)));
 }
 
 namespace {
