@@ -67,7 +67,8 @@ std::vector<_CIndexHitKeys::_CItemRun> _CIndexHitKeys::itemRunsOf(const _CIndexH
         while (j < v.size() && v[j].m_nItem == nItem)
             ++j;
         if (nItem < 0) {
-            vItems.push_back({&m_vPaths[size_t(-1 - nItem)], i, j, _CItemIdTable::kUnranked});
+            vItems.push_back({&m_vPaths[size_t(-1 - nItem)], quint32(i), quint32(j), _CItemIdTable::kUnranked,
+                              v[i].m_nName});
         } else {
             const int iKnown = v[i].m_iPlace;
             const bool bKnown =
@@ -75,7 +76,8 @@ std::vector<_CIndexHitKeys::_CItemRun> _CIndexHitKeys::itemRunsOf(const _CIndexH
             const int iFound = bKnown ? iKnown : m_xIds.placeOf(nItem, iPlace);
             if (iFound >= 0) {
                 iPlace = iFound;
-                vItems.push_back({&vIds[size_t(iFound)].sPath, i, j, vIds[size_t(iFound)].nRank});
+                vItems.push_back({&vIds[size_t(iFound)].sPath, quint32(i), quint32(j),
+                                  vIds[size_t(iFound)].nRank, v[i].m_nName});
             }
         }
         i = j;
@@ -106,10 +108,14 @@ std::vector<int> _CIndexHitKeys::textOrderOf(const std::vector<_CItemRun>& vItem
         std::vector<int> vSlots(nSpan, -1);
         for (int i : vRanked)
             vSlots[vItems[size_t(i)].nRank] = i;
-        vRanked.clear();
-        for (int i : vSlots)
-            if (i >= 0)
-                vRanked.push_back(i);
+        // Read back without a branch per slot: about half of them are empty, in no pattern.
+        vRanked.resize(vRanked.size() + 1);
+        size_t n = 0;
+        for (int i : vSlots) {
+            vRanked[n] = i;
+            n += size_t(i >= 0);
+        }
+        vRanked.resize(n);
     } else {
         std::sort(vRanked.begin(), vRanked.end(),
                   [&](int a, int b) { return vItems[size_t(a)].nRank < vItems[size_t(b)].nRank; });
@@ -173,7 +179,7 @@ void _CIndexHitKeys::visitInTextOrder(
         const _CItemRun& x = vItems[size_t(vOrder[k])];
         QString sPath = *x.pPath;
         if (x.iEnd - x.iBegin == 1) {
-            fn(std::move(sPath), m_vNames[size_t(v[x.iBegin].m_nName)]);
+            fn(std::move(sPath), m_vNames[size_t(x.nFirstName)]);
             continue;
         }
         vRun.clear();

@@ -73,8 +73,9 @@ private:
     struct _CItemRun
     {
         const QString* pPath;
-        size_t iBegin, iEnd;
-        quint32 nRank; // the path's rank in the table (_CItemIdTable::kUnranked for none)
+        quint32 iBegin, iEnd;
+        quint32 nRank;  // the path's rank in the table (_CItemIdTable::kUnranked for none)
+        int nFirstName; // the name of the run's first key, read with the run in text order
     };
     // The items of v (ascending), each with its run of keys; ids the table no longer holds
     // are left out.
