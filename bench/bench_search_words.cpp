@@ -21,6 +21,7 @@
 //   rare and mid word listed                        <= 20 ms
 //   index stage, common word at 10,000              <= 10x FTS5 cold
 //   index stage (both) and listing, 10,000 -> 100,000 <= 11x (10x the hits)
+//   the same stage with the two sizes run in turn   <= 11x
 //   first search after an open, or of a session,
 //   against the one after it                        <= 1.2x
 // Runs under the offscreen platform unless another is set. The environment variable
@@ -453,6 +454,67 @@ BENCHMARK(BM_IndexStageFromFile)
     ->UseRealTime()
     ->Apply(repeated);
 
+// The index stage at 10,000 and at 100,000 notes in turn: a block of runs of one size, then
+// a block of the other, many times over, so that other work on the machine (which comes in
+// bursts of seconds) meets both sizes alike, where BM_IndexStage runs all of one size and then
+// all of the other. Each block's first run is left out (the other size ran just before it).
+// A repetition reports the median run of each size and their ratio (the time: the runs kept).
+void stageBlock(const _CDbItem* pDb, int nKind, int nRuns, std::vector<double>& vMs)
+{
+    for (int i = 0; i <= nRuns; ++i) {
+        auto pRows = std::make_unique<_CQueryResults>();
+        QElapsedTimer t;
+        t.start();
+        if (runIndexStage(pDb, nKind, *pRows) == 0)
+            std::abort();
+        const double dMs = double(t.nsecsElapsed()) / 1e6;
+        if (i > 0)
+            vMs.push_back(dMs);
+    }
+}
+
+double medianOf(std::vector<double> v)
+{
+    std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
+
+void BM_IndexStageInTurn(benchmark::State& state)
+{
+    const int nKind = int(state.range(0));
+    // Fresh opens with their idle reads, once for the repetitions.
+    static const _CDbItem* s_pSmall = nullptr;
+    static const _CDbItem* s_pLarge = nullptr;
+    if (!s_pSmall) {
+        s_pSmall = reopened(10000);
+        s_pLarge = reopened(100000);
+    }
+    std::vector<double> vSmall, vLarge;
+    for (auto _ : state) {
+        for (int nRound = 0; nRound < 20; ++nRound) {
+            stageBlock(s_pSmall, nKind, 12, vSmall);
+            stageBlock(s_pLarge, nKind, 3, vLarge);
+        }
+        double dSum = 0;
+        for (double d : vSmall)
+            dSum += d;
+        for (double d : vLarge)
+            dSum += d;
+        state.SetIterationTime(dSum / 1000);
+    }
+    const double dSmall = medianOf(vSmall), dLarge = medianOf(vLarge);
+    state.SetLabel(c_vKinds[nKind]);
+    state.counters["ms_10000"] = dSmall;
+    state.counters["ms_100000"] = dLarge;
+    state.counters["ratio"] = dLarge / dSmall;
+}
+BENCHMARK(BM_IndexStageInTurn)
+    ->Args({2})
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(1)
+    ->Apply(repeated);
+
 // The listing alone: the rows of the word's result set listed and painted.
 void BM_Listing(benchmark::State& state)
 {
@@ -627,6 +689,9 @@ public:
                     sName.erase(i);
             }
             (r.aggregate_name == "min" ? m_mMins : m_mTimes)[sName] = r.GetAdjustedRealTime();
+            const auto it = r.counters.find("ratio");
+            if (it != r.counters.end())
+                (r.aggregate_name == "min" ? m_mMinRatios : m_mRatios)[sName] = it->second;
         }
         ConsoleReporter::ReportRuns(vRuns);
     }
@@ -672,6 +737,15 @@ public:
             ratio((s + " common 100000 / 10000").c_str(), s + "/2/100000", s + "/2/10000",
                   s == "BM_Fts5Cold" ? 1e9 : 11);
         }
+        // The same, the two sizes run in turn: the median of the repetitions' ratios.
+        for (const auto& x : m_mRatios) {
+            const auto j = m_mMinRatios.find(x.first);
+            const double dLeast = j != m_mMinRatios.end() ? j->second : 0;
+            bOk = bOk && x.second <= 11;
+            std::printf("  %-46s %30s x%7.2f (aim <= 11) %-6s least x%.2f\n",
+                        (x.first + " 100000 / 10000").c_str(), "", x.second, x.second <= 11 ? "ok" : "MISSED",
+                        dLeast);
+        }
         for (const char* pszSize : {"1000", "10000", "100000"}) {
             const std::string sSize = pszSize;
             ratio(("BM_SearchListedFirst common " + sSize + " / again").c_str(),
@@ -690,6 +764,8 @@ public:
 
 private:
     std::map<std::string, double> m_mTimes, m_mMins; // medians, fastest runs
+    // Benchmarks that work out a ratio of their own: its median and least value.
+    std::map<std::string, double> m_mRatios, m_mMinRatios;
 };
 } // namespace
 
