@@ -63,7 +63,14 @@ inner() {
     done
     quiet=${QUIET_MS:-700}
     wait_quiet "$pid" 1000 >/dev/null
-    win=$(xdotool search --sync --onlyvisible --pid "$pid" | head -1)
+    # The window, looked for until it shows (a search that waits for it can wait for ever
+    # when the window came before the search looked).
+    n=0
+    until win=$(xdotool search --onlyvisible --pid "$pid" 2>/dev/null | head -1) && [ -n "$win" ]; do
+        sleep 0.1
+        n=$((n + 1))
+        [ $n -lt 300 ] || { echo "no window" >&2; kill "$pid"; exit 1; }
+    done
     xdotool windowfocus --sync "$win"
     # The outline's second row in the window of 600x400 the program opens without a window
     # manager, then back to the first row.
@@ -111,7 +118,14 @@ while [ "$i" -lt "$runs" ]; do
             rm -rf "$dir"
             mkdir -p "$dir"
             cp "$db" "$dir/db.kvx"
-            out=$(timeout 600 xvfb-run -a -s "-screen 0 1280x900x24" sh "$self" --inner "$prog" "$dir/db.kvx" "$dir")
+            # A run that fails (no window, no first item) is made once more from a fresh copy.
+            out=$(timeout 600 xvfb-run -a -s "-screen 0 1280x900x24" sh "$self" --inner "$prog" "$dir/db.kvx" "$dir") || {
+                echo "a run of $prog failed; once more" >&2
+                rm -rf "$dir"
+                mkdir -p "$dir"
+                cp "$db" "$dir/db.kvx"
+                out=$(timeout 600 xvfb-run -a -s "-screen 0 1280x900x24" sh "$self" --inner "$prog" "$dir/db.kvx" "$dir")
+            }
             echo "$out" >>"$work/$p.$shape"
             p=$((p + 1))
         done
