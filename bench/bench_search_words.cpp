@@ -74,6 +74,7 @@
 #include <functional>
 #include <map>
 #include <memory>
+#include <numeric>
 #include <random>
 #include <string>
 #include <vector>
@@ -482,24 +483,18 @@ double medianOf(std::vector<double> v)
 void BM_IndexStageInTurn(benchmark::State& state)
 {
     const int nKind = int(state.range(0));
-    // Fresh opens with their idle reads, once for the repetitions.
-    static const _CDbItem* s_pSmall = nullptr;
-    static const _CDbItem* s_pLarge = nullptr;
-    if (!s_pSmall) {
-        s_pSmall = reopened(10000);
-        s_pLarge = reopened(100000);
-    }
+    // The databases as the benchmarks before leave them: a fresh open with its idle reads
+    // (BM_IndexStageFromFile ends with one).
+    const _CDbItem* pSmall = noteDb(10000);
+    const _CDbItem* pLarge = noteDb(100000);
     std::vector<double> vSmall, vLarge;
     for (auto _ : state) {
         for (int nRound = 0; nRound < 20; ++nRound) {
-            stageBlock(s_pSmall, nKind, 12, vSmall);
-            stageBlock(s_pLarge, nKind, 3, vLarge);
+            stageBlock(pSmall, nKind, 12, vSmall);
+            stageBlock(pLarge, nKind, 3, vLarge);
         }
-        double dSum = 0;
-        for (double d : vSmall)
-            dSum += d;
-        for (double d : vLarge)
-            dSum += d;
+        const double dSum = std::accumulate(vSmall.begin(), vSmall.end(), 0.0) +
+                            std::accumulate(vLarge.begin(), vLarge.end(), 0.0);
         state.SetIterationTime(dSum / 1000);
     }
     const double dSmall = medianOf(vSmall), dLarge = medianOf(vLarge);

@@ -103,6 +103,15 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 self=$(readlink -f "$0")
 
+# One run of the program on a fresh copy of the database: "open star" on standard output.
+run_once() {
+    dir="$work/run"
+    rm -rf "$dir"
+    mkdir -p "$dir"
+    cp "$2" "$dir/db.kvx"
+    timeout 600 xvfb-run -a -s "-screen 0 1280x900x24" sh "$self" --inner "$1" "$dir/db.kvx" "$dir"
+}
+
 median() {
     sort -n | awk '{v[NR] = $1} END {print v[int((NR + 1) / 2)]}'
 }
@@ -114,17 +123,10 @@ while [ "$i" -lt "$runs" ]; do
         eval db=\$$shape
         p=0
         for prog in $programs; do
-            dir="$work/run"
-            rm -rf "$dir"
-            mkdir -p "$dir"
-            cp "$db" "$dir/db.kvx"
             # A run that fails (no window, no first item) is made once more from a fresh copy.
-            out=$(timeout 600 xvfb-run -a -s "-screen 0 1280x900x24" sh "$self" --inner "$prog" "$dir/db.kvx" "$dir") || {
+            out=$(run_once "$prog" "$db") || {
                 echo "a run of $prog failed; once more" >&2
-                rm -rf "$dir"
-                mkdir -p "$dir"
-                cp "$db" "$dir/db.kvx"
-                out=$(timeout 600 xvfb-run -a -s "-screen 0 1280x900x24" sh "$self" --inner "$prog" "$dir/db.kvx" "$dir")
+                out=$(run_once "$prog" "$db")
             }
             echo "$out" >>"$work/$p.$shape"
             p=$((p + 1))
