@@ -237,6 +237,63 @@ int _CStorage::readThroughWindow(long long nPosition, unsigned char* pOut, int n
     return nTaken;
 }
 
+namespace {
+// A table copy reads this much around a small table, and only tables this small use it.
+constexpr int kTableCopyBytes = 16384;
+} // namespace
+
+int _CStorage::_readTableAt(void* pBuffer, int nCount, const _CExtents& vChain, bool& bFromCopy) const
+{
+    bFromCopy = false;
+    const int T = getTagSize();
+    // Only a table in one extent that holds the bytes asked for; the rest (and every read
+    // while the window is open) goes as any chain read does.
+    if (m_nTableCopyHolds == 0 || m_xWindow.bOpen || m_pStream == nullptr || pBuffer == nullptr ||
+        nCount < 1 || nCount > kTableCopyBytes / 4 || vChain.size() != 1 || !isAddressable(vChain.front()) ||
+        static_cast<long long>(vChain.front().m_nLength) - 2 * T < nCount ||
+        vChain.front().m_nPosition > (1ll << 62) - m_nBase)
+        return _readDataAt(pBuffer, nCount, vChain, 0);
+    _CTableCopy& c = m_xTableCopy;
+    const long long nAt = m_nBase + vChain.front().m_nPosition + T;
+    if (c.nStart >= 0 && nAt >= c.nStart &&
+        nAt + nCount <= c.nStart + static_cast<long long>(c.vBytes.size())) {
+        std::memcpy(pBuffer, c.vBytes.data() + (nAt - c.nStart), size_t(nCount));
+        bFromCopy = true;
+        return nCount;
+    }
+    // A new copy on the side the reads move to: below this table when it lies below the one
+    // that made the last copy, else from it on.
+    const bool bDown = c.nMissAt >= 0 && nAt < c.nMissAt;
+    c.nMissAt = nAt;
+    c.nStart = -1;
+    const long long nSize = m_pStream->getSize();
+    if (nSize < 0 || nAt + nCount > nSize)
+        return _readDataAt(pBuffer, nCount, vChain, 0);
+    const long long nFrom = bDown ? std::max(m_nBase, nAt + nCount - kTableCopyBytes) : nAt;
+    const long long nTo = bDown ? nAt + nCount : std::min(nSize, nAt + kTableCopyBytes);
+    c.vBytes.resize(size_t(nTo - nFrom));
+    if (!m_pStream->seek(nFrom, whenceBegin) ||
+        m_pStream->read(c.vBytes.data(), int(nTo - nFrom)) != nTo - nFrom)
+        return _readDataAt(pBuffer, nCount, vChain, 0);
+    c.nStart = nFrom;
+    std::memcpy(pBuffer, c.vBytes.data() + (nAt - nFrom), size_t(nCount));
+    return nCount;
+}
+
+void _CStorage::_dropTableCopy() const
+{
+    m_xTableCopy = _CTableCopy();
+}
+
+void _CStorage::_holdTableCopy(bool bHold)
+{
+    if (bHold) {
+        ++m_nTableCopyHolds;
+    } else if (m_nTableCopyHolds > 0 && --m_nTableCopyHolds == 0) {
+        _dropTableCopy();
+    }
+}
+
 int _CStorage::_rewriteDataAt(_CStream& source, int nCount, const _CExtents& vChain,
                               long long nPosition) const
 {
