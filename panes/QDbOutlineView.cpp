@@ -95,8 +95,12 @@ QString QDbOutlineView::childPath(const QString& sParentPath, const QString& sNa
     // In one block of the exact size. Built piece by piece, each path would take a block
     // grown to the next power of two; on a large selection those blocks, freed and taken
     // again, scatter the heap and slow every allocation after them.
+    // A long one (deep in a chain) takes a block rounded up to 4 KiB: the path two levels
+    // up, freed a moment before, then has the size the next one takes, and a walk down the
+    // chain reuses two blocks instead of taking fresh memory for each level.
+    const int nSize = sParentPath.size() + sName.size() + 1;
     QString s;
-    s.reserve(sParentPath.size() + sName.size() + 1);
+    s.reserve(nSize < 2048 ? nSize : (nSize + 2047) / 2048 * 2048);
     s += sParentPath;
     s += sName;
     s += QLatin1Char('/');
