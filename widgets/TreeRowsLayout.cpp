@@ -6,6 +6,7 @@
 #include <QTreeView>
 #include <QtWidgets/private/qtreeview_p.h>
 
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -93,8 +94,10 @@ bool fillRows(QTreeView& view, QTreeViewPrivate& d, const QAbstractItemModel& mo
 
 void layOutTreeRows(QTreeView& view)
 {
+    // The row table is Qt's private part: filled only by the Qt this was built against.
+    static const bool bBuiltQt = std::strcmp(qVersion(), QT_VERSION_STR) == 0;
     const QAbstractItemModel* pModel = view.model();
-    if (!pModel || view.uniformRowHeights()) {
+    if (!bBuiltQt || !pModel || view.uniformRowHeights()) {
         view.QTreeView::doItemsLayout();
         return;
     }
