@@ -20,6 +20,7 @@
 #include "widgets/CalendarItem.h"
 #include "widgets/ProgressIndicator.h"
 #include "widgets/QStyledItemDelegateInfoItem.h"
+#include "widgets/TreeRowsLayout.h"
 
 #include <QAction>
 #include <QApplication>
@@ -426,7 +427,8 @@ void QDbOutlineView::doItemsLayout()
         scheduleDelayedItemsLayout();
         return;
     }
-    QTreeWidgetEx::doItemsLayout();
+    // In one pass over the rows: Qt's own layout walks a deep chain up from each of its levels.
+    layOutTreeRows(*this);
 }
 
 _COutlineWalk* QDbOutlineView::loadingWalk() const

@@ -8,7 +8,7 @@ if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 PACKAGES=(
   build-essential cmake ninja-build ccache pkg-config clang-format python3 python3-dateutil
   zlib1g-dev libgmp-dev libminizip-dev libsqlite3-dev libsecret-1-dev
-  qtbase5-dev qtbase5-dev-tools qttools5-dev-tools
+  qtbase5-dev qtbase5-private-dev qtbase5-dev-tools qttools5-dev-tools
   libqt5svg5-dev libqt5webkit5-dev qtdeclarative5-dev
   libqt5sql5-sqlite libqt5xmlpatterns5-dev
   libgtest-dev libgmock-dev googletest libbenchmark-dev
