@@ -97,6 +97,16 @@ void damageByte(const std::string& sFile, size_t nOffset)
     ASSERT_TRUE(tarnel_test::writeFileBytes(sFile, s));
 }
 
+// A chain of folders top/L0/L1/... nLevels deep, each holding "note.txt".
+void putChain(Container& c, int nLevels)
+{
+    std::string sPath = "top";
+    for (int i = 0; i < nLevels; ++i) {
+        sPath += "/L" + std::to_string(i);
+        ASSERT_EQ(c.put(sPath + "/note.txt", "n"), 1) << i;
+    }
+}
+
 long long firstExtentPosition(Container& c, qsf5_entry* e)
 {
     long long nPos = -1;
@@ -517,11 +527,7 @@ TEST(StorageCApi, HandleWalkListsAndFindsWhatPathsDo)
     {
         Container c(sFile);
         ASSERT_TRUE(c.pStorage);
-        std::string sPath = "top";
-        for (int i = 0; i < 40; ++i) {
-            sPath += "/L" + std::to_string(i);
-            ASSERT_EQ(c.put(sPath + "/note.txt", "n"), 1) << i;
-        }
+        ASSERT_NO_FATAL_FAILURE(putChain(c, 40));
         ASSERT_EQ(c.put("top/side/file", "f"), 1);
         ASSERT_EQ(c.commit(), 0);
     }
@@ -1499,13 +1505,9 @@ TEST(StorageCApi, HeldTableCopyReadsEachTableAsTheFileHoldsIt)
     {
         Container c(sFile);
         ASSERT_TRUE(c.pStorage);
-        std::string sPath = "top";
-        for (int i = 0; i < 20; ++i) {
-            sPath += "/L" + std::to_string(i);
-            ASSERT_EQ(c.put(sPath + "/note.txt", "n"), 1) << i;
-        }
+        ASSERT_NO_FATAL_FAILURE(putChain(c, 20));
         ASSERT_EQ(c.commit(), 0);
-        sPath = "top";
+        std::string sPath = "top";
         for (int i = 0; i < 20; ++i) {
             sPath += "/L" + std::to_string(i);
             vTableAt.push_back(firstExtentPosition(c, api().get_folder(c.pStorage, sPath.c_str(), false)));
