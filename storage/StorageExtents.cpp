@@ -132,6 +132,7 @@ bool _CStorage::_verifySuperBlock(const _CExtent& xExtent) const
 
 int _CStorage::_writeDataAt(_CStream& source, int nCount, const _CExtent& xExtent, const _CExtentTag& xTag)
 {
+    _dropTableCopy(); // the stretch it copied may be written now
     if (!canWrite() || nCount < 1 || !isValid(xExtent))
         return -1;
     const int T = getTagSize();
@@ -150,6 +151,7 @@ int _CStorage::_writeDataAt(_CStream& source, int nCount, const _CExtent& xExten
 
 bool _CStorage::_writeExtentBidiLinks(const _CExtents& vChain)
 {
+    _dropTableCopy(); // the stretch it copied may be written now
     if (!canWrite() || !m_xHeader.hasFlag(_CStgDescriptor::flagWriteExtentTag) || vChain.empty())
         return false;
     bool bOk = true;
@@ -282,7 +284,8 @@ int _CStorage::_readTableAt(void* pBuffer, int nCount, const _CExtents& vChain, 
 
 void _CStorage::_dropTableCopy() const
 {
-    m_xTableCopy = _CTableCopy();
+    if (m_xTableCopy.nStart >= 0 || m_xTableCopy.nMissAt >= 0)
+        m_xTableCopy = _CTableCopy();
 }
 
 void _CStorage::_holdTableCopy(bool bHold)
@@ -297,6 +300,7 @@ void _CStorage::_holdTableCopy(bool bHold)
 int _CStorage::_rewriteDataAt(_CStream& source, int nCount, const _CExtents& vChain,
                               long long nPosition) const
 {
+    _dropTableCopy(); // the stretch it copied may be written now
     if (!canWrite() || nPosition < 0 || nCount < 1)
         return -1;
     return walkPayload(vChain, getTagSize(), nPosition, nCount, [&](long long nAt, int, int nTake) {
@@ -308,6 +312,7 @@ int _CStorage::_rewriteDataAt(_CStream& source, int nCount, const _CExtents& vCh
 
 bool _CStorage::_wipeExtentTag(const _CExtent& xExtent)
 {
+    _dropTableCopy(); // the stretch it copied may be written now
     // The position is checked before the end is computed, so a damaged extent can neither
     // overflow nor have its head wiped when its tail cannot be.
     if (!canWrite() || !isAddressable(xExtent) || xExtent.m_nLength <= 2 * kTagSize)
