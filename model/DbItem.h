@@ -628,6 +628,9 @@ public:
     // The folder sPath, the sub-folder sName of the folder hParent: found from the parent's
     // handle when there is one and sName is one plain name, else by sPath (as getFolder).
     _CDbEntry getSubFolder(_CDbEntry hParent, const QString& sName, const QString& sPath) const;
+    // Holds (bHold) or lets go the storage's table copy for a walk that reads many folder
+    // tables one call after another, down a deep branch (hold_table_copy); holds nest.
+    void holdTableCopy(bool bHold) const;
     // The path of the existing entry as the database stores its names (the library finds a
     // name whatever its case; the tables keep paths as stored): a folder's with a trailing
     // "/". The path as given when an entry on it is missing or it holds a "." or ".."

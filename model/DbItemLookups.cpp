@@ -153,6 +153,12 @@ _CDbEntry _CDbItem::getSubFolder(_CDbEntry hParent, const QString& sName, const 
     return _CDbEntry(fn(m_hStg, hParent.storageHandle(), encodeQsfPath(sName).constData()));
 }
 
+void _CDbItem::holdTableCopy(bool bHold) const
+{
+    if (auto fn = QSF_FN(hold_table_copy); fn && m_hStg)
+        fn(m_hStg, bHold);
+}
+
 QString _CDbItem::storedPathOf(const QString& sPath) const
 {
     if (sPath.contains(QLatin1Char('\\')))

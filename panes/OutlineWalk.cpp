@@ -18,6 +18,12 @@ _COutlineWalk::_COutlineWalk(QDbOutlineView* pView, _CProgressIndicator* pProgre
     pView->m_pWalk = this;
     if (m_pProgress)
         m_pProgress->setBeforeEvents([this] { beforeEvents(); });
+    // A walk reads the tables of the branches it loads one after another: through the
+    // storage's copy of the stretch around them, instead of a read of the file for each.
+    if (!m_pOuter && pView->m_pDb) {
+        m_pHeldDb = pView->m_pDb;
+        m_pHeldDb->holdTableCopy(true);
+    }
 }
 
 _COutlineWalk::~_COutlineWalk()
@@ -32,6 +38,8 @@ _COutlineWalk::~_COutlineWalk()
     m_pWait.reset();
     if (!m_pView)
         return;
+    if (m_pHeldDb && m_pView->m_pDb == m_pHeldDb)
+        m_pHeldDb->holdTableCopy(false);
     m_pView->m_pWalk = m_pOuter;
     flushStatus();
 }

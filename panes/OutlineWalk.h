@@ -20,6 +20,7 @@
 
 class QDbOutlineView;
 class QTreeWidgetItem;
+class _CDbItem;
 class _CWaitCursor;
 
 // Cache: docs/caches.md, outline walk.
@@ -148,6 +149,8 @@ private:
     void flushStatus();
 
     QPointer<QDbOutlineView> m_pView;
+    // The database whose table copy the walk holds (an outermost walk holds it), or null.
+    const _CDbItem* m_pHeldDb = nullptr;
     _COutlineWalk* m_pOuter;
     _CProgressIndicator* m_pProgress;
     std::deque<_CLoading> m_vLoads; // a deque: a branch pushed on top leaves the others in place

@@ -52,6 +52,15 @@ void registerOutlineMetaTypes()
     Q_UNUSED(s_bDone);
 }
 
+// Sets a role of column 0, or clears it when there is no value and it held one: the tree
+// reports every value it is given as a change, also nothing given to a role that held
+// nothing, and a new row would report a change of each role it has no value for.
+void setRole(QTreeWidgetItem* pItem, int nRole, const QVariant& xValue)
+{
+    if (xValue.isValid() || pItem->data(0, nRole).isValid())
+        pItem->setData(0, nRole, xValue);
+}
+
 // Sets a colour role, or clears it when there is no colour and it held one.
 void setColorRole(QTreeWidgetItem* pItem, int nRole, const QColor& clr)
 {
@@ -87,8 +96,12 @@ QString QDbOutlineView::childPath(const QString& sParentPath, const QString& sNa
     // In one block of the exact size. Built piece by piece, each path would take a block
     // grown to the next power of two; on a large selection those blocks, freed and taken
     // again, scatter the heap and slow every allocation after them.
+    // A long one (deep in a chain) takes a block rounded up to 4 KiB: the path two levels
+    // up, freed a moment before, then has the size the next one takes, and a walk down the
+    // chain reuses two blocks instead of taking fresh memory for each level.
+    const int nSize = sParentPath.size() + sName.size() + 1;
     QString s;
-    s.reserve(sParentPath.size() + sName.size() + 1);
+    s.reserve(nSize < 2048 ? nSize : (nSize + 2047) / 2048 * 2048);
     s += sParentPath;
     s += sName;
     s += QLatin1Char('/');
@@ -297,6 +310,20 @@ QString QDbOutlineView::pathOf(QTreeWidgetItem* pItem) const
     return sPath;
 }
 
+QStringList QDbOutlineView::partsBelowDataRoot(const QString& sPath)
+{
+    // A path as pathOf makes it (the data root, then names each followed by one "/") needs
+    // none of the normalising of changeRoot, which would give the same names: every
+    // expansion looks the current row up by its path, so this is asked once per row.
+    const QString& sRoot = _CDbLayout::sDataRoot;
+    if (sPath.startsWith(sRoot) && !sPath.contains(QLatin1Char('\\'))) {
+        const QStringList vParts = sPath.mid(sRoot.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+        if (!vParts.contains(QStringLiteral(".")) && !vParts.contains(QStringLiteral("..")))
+            return vParts;
+    }
+    return _CLocalFile::changeRoot(sPath, sRoot, QString()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+}
+
 QString QDbOutlineView::curPath() const
 {
     return pathOf(currentItem());
@@ -304,8 +331,7 @@ QString QDbOutlineView::curPath() const
 
 QTreeWidgetItem* QDbOutlineView::itemOf(const QString& sQsfPath, bool bLoad)
 {
-    const QString sRest = _CLocalFile::changeRoot(sQsfPath, _CDbLayout::sDataRoot, QString());
-    const QStringList vParts = sRest.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    const QStringList vParts = partsBelowDataRoot(sQsfPath);
     if (vParts.isEmpty())
         return nullptr;
     QTreeWidgetItem* pCur = nullptr;
@@ -674,14 +700,14 @@ bool QDbOutlineView::refreshRow(QTreeWidgetItem* pItem, const QString& sPath, _C
     if (m_pDb->hasAttachment(hFolder, sPath, m_bInclTrashed))
         pItem->setData(0, QStyledItemDelegateInfoItem::RoleAttachments, 1);
     else
-        pItem->setData(0, QStyledItemDelegateInfoItem::RoleAttachments, QVariant());
+        setRole(pItem, QStyledItemDelegateInfoItem::RoleAttachments, QVariant());
 
     _CCalendarItem xCal;
     if (m_pDb->hasCalendarItems() && m_pDb->selectCalendarByItemId(fnItemId(), xCal) &&
         xCal.m_dStart.isValid())
         pItem->setData(0, QStyledItemDelegateInfoItem::RoleCalendar, QVariant::fromValue(xCal));
     else
-        pItem->setData(0, QStyledItemDelegateInfoItem::RoleCalendar, QVariant());
+        setRole(pItem, QStyledItemDelegateInfoItem::RoleCalendar, QVariant());
 
     const QFont xTreeFont = font();
     QFont xFont = xTreeFont;
@@ -720,7 +746,7 @@ bool QDbOutlineView::refreshRow(QTreeWidgetItem* pItem, const QString& sPath, _C
             clrText = clrBack.lightness() < 101 ? QColor(Qt::white) : QColor(Qt::black);
         }
     }
-    pItem->setData(0, Qt::FontRole, bFont ? QVariant(xFont) : QVariant());
+    setRole(pItem, Qt::FontRole, bFont ? QVariant(xFont) : QVariant());
     setColorRole(pItem, QStyledItemDelegateInfoItem::RoleTextColor, clrText);
     setColorRole(pItem, QStyledItemDelegateInfoItem::RoleBackColor, clrBack);
 
@@ -737,7 +763,7 @@ bool QDbOutlineView::copyLook(QTreeWidgetItem* pItem, const QTreeWidgetItem* pFr
     // The roles in the order refreshItem sets them, so that the row reports the same changes.
     for (int nRole : {int(Qt::DisplayRole), int(QStyledItemDelegateInfoItem::RoleAttachments),
                       int(QStyledItemDelegateInfoItem::RoleCalendar), int(Qt::FontRole)})
-        pItem->setData(0, nRole, pFrom->data(0, nRole));
+        setRole(pItem, nRole, pFrom->data(0, nRole));
     for (int nRole :
          {int(QStyledItemDelegateInfoItem::RoleTextColor), int(QStyledItemDelegateInfoItem::RoleBackColor)})
         setColorRole(pItem, nRole, pFrom->data(0, nRole).value<QColor>());

@@ -272,6 +272,8 @@ protected:
     void performDrag() override;
 
 private:
+    // The names of a storage path below the data root (none for a path outside it).
+    static QStringList partsBelowDataRoot(const QString& sPath);
     // The path of a child folder: the parent's path, the name and "/", in one block.
     static QString childPath(const QString& sParentPath, const QString& sName);
     // The path ends in one "/" and no other separator before it.

@@ -308,8 +308,10 @@ long long _CFileEntry::takeStored(_CStorage* pStorage, _CStgAppendStream& xAppen
 }
 
 long long _CFileEntry::_streamOut(_CStorage* pStorage, _CStream* pTarget, const char* pszTag,
-                                  const _CHashVal&) const
+                                  const _CHashVal&, bool* pFromCopy) const
 {
+    if (pFromCopy)
+        *pFromCopy = false;
     if (!pStorage || !pTarget || !pszTag)
         return -1;
     if (m_nPackSize <= 0 || m_vExtents.empty())
@@ -326,7 +328,8 @@ long long _CFileEntry::_streamOut(_CStorage* pStorage, _CStream* pTarget, const 
     if (m_nPackSize <= kOneRead - kPrefixSize) {
         const int nWanted = kPrefixSize + int(m_nPackSize);
         pWhole.reset(new unsigned char[size_t(nWanted)]);
-        const int nRead = xAccess.read(pWhole.get(), nWanted);
+        const int nRead = pFromCopy ? pStorage->_readTableAt(pWhole.get(), nWanted, m_vExtents, *pFromCopy)
+                                    : xAccess.read(pWhole.get(), nWanted);
         if (nRead < 0)
             return -1;
         pWholeView = std::make_unique<_CMemFile>(pWhole.get(), nRead);

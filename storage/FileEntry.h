@@ -46,9 +46,11 @@ public:
     long long _streamInPacked(_CStorage* pStorage, const std::string& sPacked, uint32_t nAdler,
                               long long nSize, bool bSingle, const char* pszTag, const _CQsfPackOpt2& xOpt);
     // Writes the unpacked contents to the target; their length, 0 when nothing is stored,
-    // -1 on failure (a checksum failure comes after the bytes were delivered).
-    long long _streamOut(_CStorage* pStorage, _CStream* pTarget, const char* pszTag,
-                         const _CHashVal& xKey) const;
+    // -1 on failure (a checksum failure comes after the bytes were delivered). With
+    // pFromCopy, small contents are read through the storage's table copy
+    // (_CStorage::_readTableAt), and *pFromCopy tells whether they came from it.
+    long long _streamOut(_CStorage* pStorage, _CStream* pTarget, const char* pszTag, const _CHashVal& xKey,
+                         bool* pFromCopy = nullptr) const;
     // The 28-byte prefix with this entry's digest, salt, checksum and pack size.
     [[nodiscard]] bool _writeRecoveryInfo(_CStream& stream, const char* pszTag,
                                           const _CQsfPackOpt& xOpt) const;

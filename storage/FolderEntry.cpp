@@ -251,15 +251,26 @@ bool _CFolderEntry::_load(_CStorage* pStorage, const _CHashVal& xKey)
         return true;
     if (m_nPackSize < 0)
         return false;
+    // A small table comes through the storage's table copy, which is not kept in step with
+    // writes: a table that does not read from it is read again from the container.
+    bool bFromCopy = false;
+    const int nRead = loadStored(pStorage, xKey, &bFromCopy);
+    if (nRead >= 0 || !bFromCopy)
+        return nRead >= 0;
+    pStorage->_dropTableCopy();
+    return loadStored(pStorage, xKey, nullptr) >= 0;
+}
+
+int _CFolderEntry::loadStored(_CStorage* pStorage, const _CHashVal& xKey, bool* pFromCopy)
+{
+    // A table that does not read adds nothing to the lists (_loadFromStream).
     _CMemFile xMem;
-    const long long n = _streamOut(pStorage, &xMem, "\\DIR", xKey);
+    const long long n = _streamOut(pStorage, &xMem, "\\DIR", xKey, pFromCopy);
     if (n == 0)
-        return true;
-    if (n < 0)
-        return false;
-    if (!xMem.setPosition(0))
-        return false;
-    return _loadFromStream(xMem);
+        return 0;
+    if (n < 0 || !xMem.setPosition(0))
+        return -1;
+    return _loadFromStream(xMem) ? 1 : -1;
 }
 
 void _CFolderEntry::_takeContents(_CFolderEntry& other)

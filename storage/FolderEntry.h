@@ -203,6 +203,10 @@ public:
     };
 
 private:
+    // One read of the stored table into the lists (see _load): 1 read, 0 nothing stored,
+    // -1 failed (the lists unchanged).
+    int loadStored(_CStorage* pStorage, const _CHashVal& xKey, bool* pFromCopy);
+
     // Files and sub-folders by folded name (ASCII letters in lower case), for folders too
     // large for a quick scan: built at the first lookup, then kept in step with the lists
     // and the names. One name has several entries only in a table stored with clashing

@@ -232,7 +232,7 @@ private:
     const _CFolderEntry* m_pPeekedOf = nullptr;
     // Start positions of the table chains loaded so far, and the table bytes they held
     // against the budget (the container's size when the first table was loaded).
-    std::set<long long> m_setLoadedChains;
+    std::unordered_set<long long> m_setLoadedChains;
     // Folders whose stored table is not read yet, of those the tables read so far list: a
     // folder dropped from memory again after its table was read must count here again.
     long long m_nUnreadTables = 0;

@@ -335,6 +335,7 @@ int _CStorage::trashExtents(const _CExtents& vExtents, bool bWipe)
 
 bool _CStorage::_wipeExtentData(const _CExtent& xExtent)
 {
+    _dropTableCopy(); // the stretch it copied may be written now
     if (!canWrite() || !isValid(xExtent) || m_xHeader.m_vParams.size() < 4)
         return false;
     if (m_xHeader.hasFlag(_CStgDescriptor::flagWipeTrashData)) {
@@ -529,6 +530,7 @@ void _CStorage::_commitRecycle()
 
 int _CStorage::_commit()
 {
+    _dropTableCopy(); // the tables read after a commit come from the container
     if (m_pStream == nullptr)
         return -1;
     if (m_bReadOnly)

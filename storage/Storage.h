@@ -118,6 +118,21 @@ public:
     // Nothing may write to the container while it is open; closing it frees the copy.
     void _openReadWindow();
     void _closeReadWindow();
+    // Reads the first nCount payload bytes of a folder table's chain. While the table copy
+    // is held (_holdTableCopy), a small one comes from a copy of the stretch of the
+    // container around it that is kept from one such read to the next: a walk down a branch
+    // reads its tables one call after another, and the tables a commit wrote lie side by
+    // side (a branch's children before it, so a walk down it reads them backwards).
+    // bFromCopy tells whether the bytes came from a copy kept from before this read. The
+    // copy goes with every write of this storage into an extent and with every commit
+    // (_dropTableCopy), so what a read takes from it is what the container holds, unless
+    // another program wrote to the file; whoever reads a table through it checks what it got (as every table
+    // read is checked) and, when that fails and bFromCopy is set, drops the copy and reads the table from the
+    // container. Otherwise, and with the read window open, this is _readDataAt.
+    int _readTableAt(void* pBuffer, int nCount, const _CExtents& vChain, bool& bFromCopy) const;
+    void _dropTableCopy() const;
+    // Holds the table copy (bHold) or lets one hold go; the copy goes with the last hold.
+    void _holdTableCopy(bool bHold);
     // Overwrites payload bytes in place; never extends the chain. Bytes written, or -1.
     int _rewriteDataAt(_CStream& source, int nCount, const _CExtents& vChain, long long nPosition) const;
     bool _wipeExtentTag(const _CExtent& xExtent);
@@ -212,6 +227,17 @@ private:
         int nNextSize = 0;
     };
     mutable _CReadWindow m_xWindow;
+    // Cache: docs/caches.md, table copy.
+    // The stretch of the container _readTableAt read last (vBytes from container byte nStart
+    // on, none while nStart is -1), and the container byte of the read that made it.
+    struct _CTableCopy
+    {
+        std::vector<unsigned char> vBytes;
+        long long nStart = -1;
+        long long nMissAt = -1;
+    };
+    mutable _CTableCopy m_xTableCopy;
+    int m_nTableCopyHolds = 0;
 
     _CRandomAccessStream* m_pStream;
     long long m_nBase;

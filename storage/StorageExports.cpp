@@ -750,6 +750,17 @@ QSF5_API qsf5_entry* get_subfolder(qsf5_storage* storage, qsf5_entry* folder, co
     });
 }
 
+QSF5_API bool hold_table_copy(qsf5_storage* storage, bool on)
+{
+    return apiGuard(false, [&] {
+        _CStorage* pStorage = storage ? stg(storage)->storage() : nullptr;
+        if (!pStorage)
+            return false;
+        pStorage->_holdTableCopy(on);
+        return true;
+    });
+}
+
 QSF5_API long long get_folder_stat(qsf5_entry* folder, const char* key, long long def)
 {
     return apiGuard(def, [&] {

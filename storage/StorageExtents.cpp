@@ -132,6 +132,7 @@ bool _CStorage::_verifySuperBlock(const _CExtent& xExtent) const
 
 int _CStorage::_writeDataAt(_CStream& source, int nCount, const _CExtent& xExtent, const _CExtentTag& xTag)
 {
+    _dropTableCopy(); // the stretch it copied may be written now
     if (!canWrite() || nCount < 1 || !isValid(xExtent))
         return -1;
     const int T = getTagSize();
@@ -150,6 +151,7 @@ int _CStorage::_writeDataAt(_CStream& source, int nCount, const _CExtent& xExten
 
 bool _CStorage::_writeExtentBidiLinks(const _CExtents& vChain)
 {
+    _dropTableCopy(); // the stretch it copied may be written now
     if (!canWrite() || !m_xHeader.hasFlag(_CStgDescriptor::flagWriteExtentTag) || vChain.empty())
         return false;
     bool bOk = true;
@@ -237,9 +239,68 @@ int _CStorage::readThroughWindow(long long nPosition, unsigned char* pOut, int n
     return nTaken;
 }
 
+namespace {
+// A table copy reads this much around a small table, and only tables this small use it.
+constexpr int kTableCopyBytes = 16384;
+} // namespace
+
+int _CStorage::_readTableAt(void* pBuffer, int nCount, const _CExtents& vChain, bool& bFromCopy) const
+{
+    bFromCopy = false;
+    const int T = getTagSize();
+    // Only a table in one extent that holds the bytes asked for; the rest (and every read
+    // while the window is open) goes as any chain read does.
+    if (m_nTableCopyHolds == 0 || m_xWindow.bOpen || m_pStream == nullptr || pBuffer == nullptr ||
+        nCount < 1 || nCount > kTableCopyBytes / 4 || vChain.size() != 1 || !isAddressable(vChain.front()) ||
+        static_cast<long long>(vChain.front().m_nLength) - 2 * T < nCount ||
+        vChain.front().m_nPosition > (1ll << 62) - m_nBase)
+        return _readDataAt(pBuffer, nCount, vChain, 0);
+    _CTableCopy& c = m_xTableCopy;
+    const long long nAt = m_nBase + vChain.front().m_nPosition + T;
+    if (c.nStart >= 0 && nAt >= c.nStart &&
+        nAt + nCount <= c.nStart + static_cast<long long>(c.vBytes.size())) {
+        std::memcpy(pBuffer, c.vBytes.data() + (nAt - c.nStart), size_t(nCount));
+        bFromCopy = true;
+        return nCount;
+    }
+    // A new copy on the side the reads move to: below this table when it lies below the one
+    // that made the last copy, else from it on.
+    const bool bDown = c.nMissAt >= 0 && nAt < c.nMissAt;
+    c.nMissAt = nAt;
+    c.nStart = -1;
+    const long long nSize = m_pStream->getSize();
+    if (nSize < 0 || nAt + nCount > nSize)
+        return _readDataAt(pBuffer, nCount, vChain, 0);
+    const long long nFrom = bDown ? std::max(m_nBase, nAt + nCount - kTableCopyBytes) : nAt;
+    const long long nTo = bDown ? nAt + nCount : std::min(nSize, nAt + kTableCopyBytes);
+    c.vBytes.resize(size_t(nTo - nFrom));
+    if (!m_pStream->seek(nFrom, whenceBegin) ||
+        m_pStream->read(c.vBytes.data(), int(nTo - nFrom)) != nTo - nFrom)
+        return _readDataAt(pBuffer, nCount, vChain, 0);
+    c.nStart = nFrom;
+    std::memcpy(pBuffer, c.vBytes.data() + (nAt - nFrom), size_t(nCount));
+    return nCount;
+}
+
+void _CStorage::_dropTableCopy() const
+{
+    if (m_xTableCopy.nStart >= 0 || m_xTableCopy.nMissAt >= 0)
+        m_xTableCopy = _CTableCopy();
+}
+
+void _CStorage::_holdTableCopy(bool bHold)
+{
+    if (bHold) {
+        ++m_nTableCopyHolds;
+    } else if (m_nTableCopyHolds > 0 && --m_nTableCopyHolds == 0) {
+        _dropTableCopy();
+    }
+}
+
 int _CStorage::_rewriteDataAt(_CStream& source, int nCount, const _CExtents& vChain,
                               long long nPosition) const
 {
+    _dropTableCopy(); // the stretch it copied may be written now
     if (!canWrite() || nPosition < 0 || nCount < 1)
         return -1;
     return walkPayload(vChain, getTagSize(), nPosition, nCount, [&](long long nAt, int, int nTake) {
@@ -251,6 +312,7 @@ int _CStorage::_rewriteDataAt(_CStream& source, int nCount, const _CExtents& vCh
 
 bool _CStorage::_wipeExtentTag(const _CExtent& xExtent)
 {
+    _dropTableCopy(); // the stretch it copied may be written now
     // The position is checked before the end is computed, so a damaged extent can neither
     // overflow nor have its head wiped when its tail cannot be.
     if (!canWrite() || !isAddressable(xExtent) || xExtent.m_nLength <= 2 * kTagSize)

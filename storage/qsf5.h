@@ -359,6 +359,14 @@ QSF5_API long long enum_files_in(qsf5_storage* storage, qsf5_entry* folder, qsf5
 QSF5_API long long enum_folders_in(qsf5_storage* storage, qsf5_entry* folder, qsf5_entry_cb callback,
                                    void* user);
 QSF5_API qsf5_entry* get_subfolder(qsf5_storage* storage, qsf5_entry* folder, const char* name);
+/* A walk that reads many folder tables one call after another (down a deep branch) holds
+ * the table copy while it runs: with on, a small table is read from a copy of the stretch of
+ * the container read last, when it lies there (the tables of one commit lie side by side);
+ * what it reads is checked as every table read is, and a table that does not read from it
+ * is read from the container. Holds nest; the copy goes when the last one is let go (off).
+ * A table read from the copy does not see what another program wrote over the file since
+ * the copy was made, as a table in memory does not. False for no storage. */
+QSF5_API bool hold_table_copy(qsf5_storage* storage, bool on);
 QSF5_API bool set_hint(qsf5_entry* entry, const char* hint);
 QSF5_API bool set_create_time(qsf5_entry* entry, long long time);
 QSF5_API bool set_modify_time(qsf5_entry* entry, long long time);

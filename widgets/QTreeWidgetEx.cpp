@@ -121,7 +121,9 @@ void QTreeWidgetEx::setUserCheckable(QTreeWidgetItem* pItem, int nColumn)
     Qt::ItemFlags nFlags = pItem->flags();
     nFlags.setFlag(Qt::ItemIsUserCheckable, m_bUserCheckable);
     nFlags.setFlag(Qt::ItemIsAutoTristate, m_bAutoTristate);
-    pItem->setFlags(nFlags);
+    // The tree reports every setFlags as a change of the row, also of flags it had.
+    if (nFlags != pItem->flags())
+        pItem->setFlags(nFlags);
     if (m_bUserCheckable || m_bAutoTristate)
         pItem->setData(nColumn, Qt::CheckStateRole, pItem->data(nColumn, Qt::CheckStateRole).toInt());
 }

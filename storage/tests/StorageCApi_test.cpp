@@ -97,6 +97,16 @@ void damageByte(const std::string& sFile, size_t nOffset)
     ASSERT_TRUE(tarnel_test::writeFileBytes(sFile, s));
 }
 
+// A chain of folders top/L0/L1/... nLevels deep, each holding "note.txt".
+void putChain(Container& c, int nLevels)
+{
+    std::string sPath = "top";
+    for (int i = 0; i < nLevels; ++i) {
+        sPath += "/L" + std::to_string(i);
+        ASSERT_EQ(c.put(sPath + "/note.txt", "n"), 1) << i;
+    }
+}
+
 long long firstExtentPosition(Container& c, qsf5_entry* e)
 {
     long long nPos = -1;
@@ -517,11 +527,7 @@ TEST(StorageCApi, HandleWalkListsAndFindsWhatPathsDo)
     {
         Container c(sFile);
         ASSERT_TRUE(c.pStorage);
-        std::string sPath = "top";
-        for (int i = 0; i < 40; ++i) {
-            sPath += "/L" + std::to_string(i);
-            ASSERT_EQ(c.put(sPath + "/note.txt", "n"), 1) << i;
-        }
+        ASSERT_NO_FATAL_FAILURE(putChain(c, 40));
         ASSERT_EQ(c.put("top/side/file", "f"), 1);
         ASSERT_EQ(c.commit(), 0);
     }
@@ -1485,4 +1491,58 @@ TEST(StorageCApi, LooksThroughHandlesMixedWithChangesLoseNothing)
             ASSERT_EQ(c.get(p), d) << p;
         EXPECT_EQ(c.stat("nCountOfFiles"), (long long)mWant.size());
     }
+}
+
+// A walk down a deep branch that holds the table copy reads each table as the file holds it:
+// a table the copy holds damaged while the file holds it whole again (put right after the
+// copy was made) is read from the file, and one damaged in the file is told with its path
+// and found by no handle, as without the copy.
+TEST(StorageCApi, HeldTableCopyReadsEachTableAsTheFileHoldsIt)
+{
+    TempDir dir;
+    const std::string sFile = engine_test::newContainerFile(dir, "copy.kvx");
+    std::vector<long long> vTableAt; // of L0 to L19
+    {
+        Container c(sFile);
+        ASSERT_TRUE(c.pStorage);
+        ASSERT_NO_FATAL_FAILURE(putChain(c, 20));
+        ASSERT_EQ(c.commit(), 0);
+        std::string sPath = "top";
+        for (int i = 0; i < 20; ++i) {
+            sPath += "/L" + std::to_string(i);
+            vTableAt.push_back(firstExtentPosition(c, api().get_folder(c.pStorage, sPath.c_str(), false)));
+            ASSERT_GT(vTableAt.back(), 0) << i;
+        }
+    }
+    const std::string sSound = tarnel_test::readFileBytes(sFile);
+    damageByte(sFile, size_t(vTableAt[8]) + 14 + 28 + 4);
+    damageByte(sFile, size_t(vTableAt[14]) + 14 + 28 + 4);
+    std::string sRightAgain = tarnel_test::readFileBytes(sFile);
+    sRightAgain[size_t(vTableAt[8]) + 14 + 28 + 4] = sSound[size_t(vTableAt[8]) + 14 + 28 + 4];
+
+    Container c(sFile);
+    ASSERT_TRUE(c.pStorage);
+    std::vector<std::string> vTold;
+    ASSERT_TRUE(api().set_damage_callback(c.pStorage, &noteTold, &vTold));
+    ASSERT_TRUE(api().hold_table_copy(c.pStorage, true));
+    qsf5_entry* h = api().get_subfolder(c.pStorage, api().get_folder(c.pStorage, "", false), "top");
+    ASSERT_NE(h, nullptr);
+    std::string sPath = "top";
+    for (int i = 0; i < 14; ++i) {
+        // The tables below L0 lie before it: its read copies them, L8's damaged.
+        if (i == 1)
+            ASSERT_TRUE(tarnel_test::writeFileBytes(sFile, sRightAgain));
+        const std::string sName = "L" + std::to_string(i);
+        h = api().get_subfolder(c.pStorage, h, sName.c_str());
+        sPath += "/" + sName;
+        ASSERT_NE(h, nullptr) << sPath;
+        std::vector<std::string> vFolders;
+        EXPECT_EQ(api().enum_folders_in(c.pStorage, h, &Container::collect, &vFolders), 1) << sPath;
+        EXPECT_EQ(vFolders, std::vector<std::string>{"L" + std::to_string(i + 1)}) << sPath;
+    }
+    EXPECT_TRUE(vTold.empty()) << vTold.front();
+    EXPECT_EQ(api().get_subfolder(c.pStorage, h, "L14"), nullptr);
+    EXPECT_EQ(vTold, std::vector<std::string>{sPath + "/L14|folder"});
+    EXPECT_TRUE(api().hold_table_copy(c.pStorage, false));
+    EXPECT_FALSE(api().hold_table_copy(nullptr, true));
 }

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -324,4 +325,49 @@ TEST(StorageExtents, WipingAndLinkingRefuseExtentsWhoseEndOverflows)
     EXPECT_FALSE(stg._writeExtentBidiLinks({_CExtent(100, 200), _CExtent(LLONG_MAX - 10, 100)}));
     EXPECT_EQ(bytesOf(mem, 100, 14), tag('^', -1));
     EXPECT_EQ(bytesOf(mem, 286, 14), tag('$', LLONG_MAX - 10));
+}
+
+// With the table copy held, a table read after this storage wrote into the stretch the copy
+// holds gives what was written: every write drops the copy.
+TEST(StorageExtents, HeldTableCopyGivesWhatWritesLeave)
+{
+    const int T = 14;
+    const _CExtent xFirst(1000, 128), xNext(2000, 128);
+    struct _CWrite
+    {
+        const char* pszName;
+        std::function<bool(_CStorage&, const std::string&)> fn;
+    };
+    const _CWrite vWrites[] = {
+        {"rewritten in place",
+         [&](_CStorage& stg, const std::string& s) {
+             _CMemFile src(s.data(), int(s.size()));
+             return stg._rewriteDataAt(src, int(s.size()), _CExtents{xNext}, 0) == int(s.size());
+         }},
+        {"written with its tags",
+         [&](_CStorage& stg, const std::string& s) {
+             _CMemFile src(s.data(), int(s.size()));
+             return stg._writeDataAt(src, int(s.size()), xNext, _CExtentTag()) == int(s.size());
+         }},
+    };
+    for (const _CWrite& w : vWrites) {
+        SCOPED_TRACE(w.pszName);
+        _CMemFile mem;
+        fill(mem, 40000, 'a');
+        _CStorage stg(&mem, 0, false);
+        stg._holdTableCopy(true);
+        char a[16];
+        bool bFromCopy = true;
+        ASSERT_EQ(stg._readTableAt(a, 16, _CExtents{xFirst}, bFromCopy), 16);
+        EXPECT_FALSE(bFromCopy);
+        ASSERT_EQ(stg._readTableAt(a, 16, _CExtents{xNext}, bFromCopy), 16);
+        EXPECT_TRUE(bFromCopy); // the stretch copied at the first read holds it
+        const std::string sNew(16, 'W');
+        ASSERT_TRUE(w.fn(stg, sNew));
+        ASSERT_EQ(bytesOf(mem, xNext.m_nPosition + T, 16), sNew);
+        ASSERT_EQ(stg._readTableAt(a, 16, _CExtents{xNext}, bFromCopy), 16);
+        EXPECT_EQ(std::string(a, 16), sNew);
+        EXPECT_FALSE(bFromCopy);
+        stg._holdTableCopy(false);
+    }
 }
