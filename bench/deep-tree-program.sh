@@ -6,7 +6,8 @@
 # outline's second row, goes back to the first with Home and presses "*" there.
 #   open  from the command line handled to the first item opened (the log's time stamps);
 #   star  from the "*" key sent to the program idle again (its processor time unchanged for
-#         QUIET_MS, 700), the expansion, its layout and its painting included.
+#         QUIET_MS, 700, but for a timer's short runs: see wait_quiet), the expansion, its
+#         layout and its painting included.
 # Medians are printed for each program, with the chain against the siblings for open plus
 # "*" (aim: at most 2x). The machine's load is printed before and after.
 #   bench/deep-tree-program.sh "PROGRAM..." CHAIN.kvx SIBLINGS.kvx
@@ -20,17 +21,28 @@ ticks() {
 }
 
 # Waits until the process has used no processor time for $2 ms; prints the time (ns) of the
-# last change.
+# last change that was part of its work. One clock tick alone, after a pause of 250 ms or more
+# and with no other within 50 ms, is a timer's short run (the main window refreshes its
+# command states every 700 ms) that the clock's ticks catch in some runs only: it neither
+# moves the end nor starts the pause again.
 wait_quiet() {
     last=$(ticks "$1")
     tlast=$(date +%s%N)
+    tblip=0
     while :; do
         sleep 0.01
         t=$(ticks "$1")
         now=$(date +%s%N)
         if [ "$t" != "$last" ]; then
+            if [ "$tblip" -eq 0 ] && [ $((t - last)) -eq 1 ] && [ $(((now - tlast) / 1000000)) -ge 250 ]; then
+                tblip=$now
+            else
+                tlast=$now
+                tblip=0
+            fi
             last=$t
-            tlast=$now
+        elif [ "$tblip" -ne 0 ]; then
+            [ $(((now - tblip) / 1000000)) -lt 50 ] || tblip=0
         elif [ $(((now - tlast) / 1000000)) -ge "$2" ]; then
             echo "$tlast"
             return
