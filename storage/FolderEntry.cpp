@@ -251,8 +251,9 @@ bool _CFolderEntry::_load(_CStorage* pStorage, const _CHashVal& xKey)
         return true;
     if (m_nPackSize < 0)
         return false;
-    // A small table comes through the storage's table copy, which is not kept in step with
-    // writes: a table that does not read from it is read again from the container.
+    // A small table comes through the storage's table copy while a walk holds it; a table
+    // that does not read from it (another program wrote over the file) is read again from
+    // the container.
     bool bFromCopy = false;
     const int nRead = loadStored(pStorage, xKey, &bFromCopy);
     if (nRead >= 0 || !bFromCopy)
