@@ -687,12 +687,25 @@ int _CIndexFile::pathsOf(const int* pIds, int nCount, idx_enum_cb fnCallback, vo
         // The ids the memory holds from there, the others (ids beyond it, unknown ones) from
         // the file in one read.
         const _CPathMemory& m = m_xPathMemory;
+        // A path's length is where the next one starts, less its 0: the buffer is sized
+        // once for all of them, and no text is read twice.
+        const auto fnLength = [&m](size_t i) {
+            const size_t nEnd = i + 1 < m.vStart.size() ? m.vStart[i + 1] : m.sBytes.size();
+            return nEnd - m.vStart[i] - 1;
+        };
+        size_t nBytes = 0;
+        for (int i = 0; i < nCount; ++i) {
+            const int nId = pIds[i];
+            if (nId >= 1 && size_t(nId) <= m.vStart.size())
+                nBytes += fnLength(size_t(nId - 1)) + 1;
+        }
+        vRows.reserveBytes(nBytes);
         std::vector<int> vRest, vRestAt;
         for (int i = 0; i < nCount; ++i) {
             const int nId = pIds[i];
             if (nId >= 1 && size_t(nId) <= m.vStart.size()) {
-                const char* const pPath = m.sBytes.data() + m.vStart[size_t(nId - 1)];
-                vRows.set(size_t(i), pPath, std::strlen(pPath), m.vTime[size_t(nId - 1)]);
+                const size_t iAt = size_t(nId - 1);
+                vRows.set(size_t(i), m.sBytes.data() + m.vStart[iAt], fnLength(iAt), m.vTime[iAt]);
             } else {
                 vRest.push_back(nId);
                 vRestAt.push_back(i);

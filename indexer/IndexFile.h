@@ -83,6 +83,8 @@ private:
             m_sBytes.append(pPath, nBytes);
             m_sBytes.push_back('\0');
         }
+        // Room for nBytes of paths (each with its 0) besides those set.
+        void reserveBytes(size_t nBytes) { m_sBytes.reserve(m_sBytes.size() + nBytes); }
         // Row i answers what row j answers.
         void setAs(size_t i, size_t j) { m_vRows[i] = m_vRows[j]; }
         // Row i answers what row j of x answers.

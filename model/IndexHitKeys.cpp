@@ -59,6 +59,7 @@ std::vector<_CIndexHitKeys::_CItemRun> _CIndexHitKeys::itemRunsOf(const _CIndexH
     // Their paths read in ascending ids at the places the keys tell, or else a step or a
     // few along the table from the one before.
     std::vector<_CItemRun> vItems;
+    vItems.reserve(v.size());
     const std::vector<_CItemIdTable::_CEntry>& vIds = m_xIds.entries();
     int iPlace = -1;
     for (size_t i = 0; i < v.size();) {

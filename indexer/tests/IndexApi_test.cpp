@@ -506,7 +506,19 @@ TEST_F(IndexApiTest, ReadingAheadWalksThePathsInStepsAndChangesNothing)
     xSeen.nStopAfter = 1 << 20;
     ASSERT_EQ(api().idx_paths_of(y.get(), vIds.data(), int(vIds.size()), enumCallback, &xSeen),
               int(vIds.size()));
-    EXPECT_EQ(std::get<1>(xSeen.vRows[1234]), "/g/n1234/_~_~_notes.html");
+    for (size_t i = 0; i < vIds.size(); ++i)
+        ASSERT_EQ(std::get<1>(xSeen.vRows[i]), "/g/n" + std::to_string(i) + "/_~_~_notes.html") << i;
+    // The paths read ahead answer as the file does, the last one read too, in any order,
+    // repeated, and beside ids the memory does not hold.
+    const std::vector<int> vMixed = {vIds[1999], vIds[0], 0, vIds[1999] + 7, vIds[5], vIds[5], vIds[1998]};
+    _CEnumSeen xMixed;
+    xMixed.pDb = y.get();
+    ASSERT_EQ(api().idx_paths_of(y.get(), vMixed.data(), int(vMixed.size()), enumCallback, &xMixed),
+              int(vMixed.size()));
+    for (size_t i = 0; i < vMixed.size(); ++i)
+        EXPECT_EQ(std::get<1>(xMixed.vRows[i]), std::get<3>(xMixed.vRows[i])) << i;
+    EXPECT_EQ(std::get<1>(xMixed.vRows[0]), "/g/n1999/_~_~_notes.html");
+    EXPECT_EQ(std::get<1>(xMixed.vRows[2]), "");
     ASSERT_TRUE(y.close());
     EXPECT_EQ(tarnel_test::readFileBytes(s), sBefore);
 
