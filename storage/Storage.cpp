@@ -375,6 +375,7 @@ bool _CStorage::_getReleasableExtent(_CExtent& xOut, bool& bIsSuperBlock)
 
 long long _CStorage::_shrinkToFit()
 {
+    _dropTableCopy(); // the stretch it copied may be cut off now
     if (!m_pRecycle || m_pStream == nullptr)
         return 0;
     long long nReleased = 0;

@@ -102,6 +102,7 @@ bool _CStorage::seekInside(long long nPosition) const
 
 bool _CStorage::_writeSuperBlock(const _CExtent& xExtent)
 {
+    _dropTableCopy(); // the stretch it copied may be written now
     if (m_pStream == nullptr || !isValid(xExtent) || !seekTo(xExtent.m_nPosition))
         return false;
     unsigned char a[kSuperBlockSize];
