@@ -20,10 +20,12 @@ using namespace dbview_test;
 
 namespace {
 // Waits until a marker timer of nMs has fired: every timer of the view due before it has run.
+// The marker is precise: a coarse one may fire up to 5 % early, before a coarse timer of the
+// view started a little sooner with a shorter delay.
 void waitPast(int nMs)
 {
     bool bDone = false;
-    QTimer::singleShot(nMs, [&bDone] { bDone = true; });
+    QTimer::singleShot(nMs, Qt::PreciseTimer, [&bDone] { bDone = true; });
     ASSERT_TRUE(QTest::qWaitFor([&bDone] { return bDone; }, nMs + 5000));
 }
 
@@ -114,7 +116,7 @@ TEST_F(ViewTest, TimersActOnlyWhileTheDatabaseIsOpen)
 {
     ASSERT_TRUE(m_pDb->linkWithCalendar(item("A") + QLatin1Char('/'), QDate::currentDate(), QDate(), 0, 1));
     const int nDelay = g_xOpt.m_nAppTweakDelayRemindingAfterOpenDb;
-    // Well inside the 2 s the test waits, and longer than showing the view takes.
+    // Sooner than the layout timer's 2 s, and longer than showing the view takes.
     g_xOpt.m_nAppTweakDelayRemindingAfterOpenDb = 1000;
     for (const bool bOpen : {true, false}) {
         SCOPED_TRACE(bOpen);
@@ -132,15 +134,26 @@ TEST_F(ViewTest, TimersActOnlyWhileTheDatabaseIsOpen)
         const bool bTabsBefore = !m_pView->navTabs()->tabBar()->isHidden();
         g_xOpt.m_bViewNavigationPaneTabsVisible = !bTabsBefore;
         m_pView->updateContentFacilities();
-        waitPast(2100);
+        const auto acted = [&] {
+            return xReminders.count() > 0 && xEditor.count() > 0 &&
+                   m_pView->navTabs()->tabBar()->isHidden() == bTabsBefore;
+        };
+        if (bOpen) {
+            // The layout timer is a coarse one of 2 s: it may fire up to 5 % late.
+            EXPECT_TRUE(QTest::qWaitFor(acted, 5000));
+        } else {
+            // Past the latest moment the layout timer could fire.
+            waitPast(2300);
+        }
         EXPECT_EQ(xReminders.count(), bOpen ? 1 : 0);
         EXPECT_EQ(xEditor.count(), bOpen ? 1 : 0);
         EXPECT_EQ(!m_pView->navTabs()->tabBar()->isHidden(), bOpen ? !bTabsBefore : bTabsBefore);
         if (bOpen) {
-            // No recent entry: the relation pane takes a quarter of the content width.
+            // No recent entry: the relation pane takes a quarter of the content width, to the
+            // splitter's rounding (the pane's width before the timer is only a few pixels off).
             const QList<int> v = m_pView->contentSplitter()->sizes();
             ASSERT_EQ(v.size(), 2);
-            EXPECT_NEAR(v.at(1), (v.at(0) + v.at(1)) / 4, 12);
+            EXPECT_NEAR(v.at(1), (v.at(0) + v.at(1)) / 4, 2);
         } else {
             EXPECT_EQ(m_pView->contentSplitter()->sizes(), vBefore);
         }
