@@ -125,10 +125,11 @@ public:
     // side (a branch's children before it, so a walk down it reads them backwards).
     // bFromCopy tells whether the bytes came from a copy kept from before this read. The
     // copy goes with every write of this storage into an extent, every cut of the
-    // container's end and every commit (_dropTableCopy), so what a read takes from it is what the container
-    // holds, unless another program wrote to the file; whoever reads a table through it checks what it got
-    // (as every table read is checked) and, when that fails and bFromCopy is set, drops the copy and reads
-    // the table from the container. Otherwise, and with the read window open, this is _readDataAt.
+    // container's end and every commit (_dropTableCopy), so what a read takes from it is
+    // what the container holds, unless another program wrote to the file; whoever reads a
+    // table through it checks what it got (as every table read is checked) and, when that
+    // fails and bFromCopy is set, drops the copy and reads the table from the container.
+    // Otherwise, and with the read window open, this is _readDataAt.
     int _readTableAt(void* pBuffer, int nCount, const _CExtents& vChain, bool& bFromCopy) const;
     void _dropTableCopy() const;
     // Holds the table copy (bHold) or lets one hold go; the copy goes with the last hold.
