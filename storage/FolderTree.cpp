@@ -16,6 +16,27 @@ namespace kestrow_qsf5 {
 
 namespace {
 
+// Holds the storage's table copy for its lifetime (none without a storage).
+class _CTableCopyHold
+{
+public:
+    explicit _CTableCopyHold(_CStorage* pStorage) : m_pStorage(pStorage)
+    {
+        if (m_pStorage)
+            m_pStorage->_holdTableCopy(true);
+    }
+    ~_CTableCopyHold()
+    {
+        if (m_pStorage)
+            m_pStorage->_holdTableCopy(false);
+    }
+    _CTableCopyHold(const _CTableCopyHold&) = delete;
+    _CTableCopyHold& operator=(const _CTableCopyHold&) = delete;
+
+private:
+    _CStorage* m_pStorage;
+};
+
 bool isBlankChar(char c)
 {
     const unsigned char u = static_cast<unsigned char>(c);
@@ -462,6 +483,10 @@ void _CFolderTree::getFiles(const char* const* ppPaths, size_t nCount, _CFileEnt
     // one after the other. Looking up a file changes nothing, so the order is free.
     std::vector<_CFolderEntry*> vFolders(nCount, nullptr);
     std::vector<std::string_view> vLeaves(nCount);
+    // The folders' tables come through the table copy while they are walked: the hits of a
+    // listing are mostly items made one after another, whose tables lie side by side in the
+    // container, so that one read serves many of them.
+    const _CTableCopyHold xHold(m_pStorage);
     for (size_t i = 0; i < nCount; ++i) {
         ppOut[i] = nullptr;
         if (!ppPaths[i])

@@ -1493,6 +1493,50 @@ TEST(StorageCApi, LooksThroughHandlesMixedWithChangesLoseNothing)
     }
 }
 
+// A listing's many files in one call: their folders' tables, side by side in the file,
+// are read as the file holds them. One damaged there is told once and its file is not
+// found; the tables around it read whole.
+TEST(StorageCApi, FilesInfoTellsADamagedTableAndReadsTheOthers)
+{
+    TempDir dir;
+    const std::string sFile = engine_test::newContainerFile(dir, "listed.kvx");
+    constexpr int kItems = 30, kDamaged = 17;
+    const auto fnPath = [](int i) { return "top/i" + std::to_string(i) + "/note.html"; };
+    long long nDamagedAt = -1;
+    {
+        Container c(sFile);
+        ASSERT_TRUE(c.pStorage);
+        for (int i = 0; i < kItems; ++i)
+            ASSERT_EQ(c.put(fnPath(i), std::string(size_t(i + 1), 'n')), i + 1) << i;
+        ASSERT_EQ(c.commit(), 0);
+        nDamagedAt = firstExtentPosition(
+            c, api().get_folder(c.pStorage, ("top/i" + std::to_string(kDamaged)).c_str(), false));
+        ASSERT_GT(nDamagedAt, 0);
+    }
+    damageByte(sFile, size_t(nDamagedAt) + 14 + 28 + 4);
+    Container c(sFile);
+    ASSERT_TRUE(c.pStorage);
+    std::vector<std::string> vTold;
+    ASSERT_TRUE(api().set_damage_callback(c.pStorage, &noteTold, &vTold));
+    std::vector<std::string> vPaths;
+    std::vector<const char*> vArgs;
+    for (int i = 0; i < kItems; ++i)
+        vPaths.push_back(fnPath(i));
+    for (const std::string& sPath : vPaths)
+        vArgs.push_back(sPath.c_str());
+    std::vector<qsf5_entry*> vEntries(vArgs.size(), nullptr);
+    std::vector<qsf5_entry_info> vInfos(vArgs.size(), qsf5_entry_info{-7, -7, -7, -7});
+    EXPECT_EQ(api().get_files_info(c.pStorage, vArgs.data(), kItems, vEntries.data(), vInfos.data()),
+              kItems - 1);
+    for (int i = 0; i < kItems; ++i) {
+        EXPECT_EQ(vEntries[size_t(i)] != nullptr, i != kDamaged) << i;
+        if (i != kDamaged) {
+            EXPECT_EQ(vInfos[size_t(i)].file_size, i + 1) << i;
+        }
+    }
+    EXPECT_EQ(vTold, std::vector<std::string>{"top/i" + std::to_string(kDamaged) + "|folder"});
+}
+
 // A walk down a deep branch that holds the table copy reads each table as the file holds it:
 // a table the copy holds damaged while the file holds it whole again (put right after the
 // copy was made) is read from the file, and one damaged in the file is told with its path
