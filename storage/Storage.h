@@ -229,11 +229,13 @@ private:
     };
     mutable _CReadWindow m_xWindow;
     // Cache: docs/caches.md, table copy.
-    // The stretch of the container _readTableAt read last (vBytes from container byte nStart
-    // on, none while nStart is -1), and the container byte of the read that made it.
+    // The stretch of the container _readTableAt read last (the first nLength bytes of vBytes,
+    // from container byte nStart on; none while nStart is -1), and the container byte of the
+    // read that made it.
     struct _CTableCopy
     {
         std::vector<unsigned char> vBytes;
+        long long nLength = 0;
         long long nStart = -1;
         long long nMissAt = -1;
     };

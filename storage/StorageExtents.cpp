@@ -258,8 +258,7 @@ int _CStorage::_readTableAt(void* pBuffer, int nCount, const _CExtents& vChain, 
         return _readDataAt(pBuffer, nCount, vChain, 0);
     _CTableCopy& c = m_xTableCopy;
     const long long nAt = m_nBase + vChain.front().m_nPosition + T;
-    if (c.nStart >= 0 && nAt >= c.nStart &&
-        nAt + nCount <= c.nStart + static_cast<long long>(c.vBytes.size())) {
+    if (c.nStart >= 0 && nAt >= c.nStart && nAt + nCount <= c.nStart + c.nLength) {
         std::memcpy(pBuffer, c.vBytes.data() + (nAt - c.nStart), size_t(nCount));
         bFromCopy = true;
         return nCount;
@@ -274,11 +273,16 @@ int _CStorage::_readTableAt(void* pBuffer, int nCount, const _CExtents& vChain, 
         return _readDataAt(pBuffer, nCount, vChain, 0);
     const long long nFrom = bDown ? std::max(m_nBase, nAt + nCount - kTableCopyBytes) : nAt;
     const long long nTo = bDown ? nAt + nCount : std::min(nSize, nAt + kTableCopyBytes);
-    c.vBytes.resize(size_t(nTo - nFrom));
+    // The buffer keeps its full size from one copy to the next, so that no copy clears it
+    // first (one near the container's end is shorter).
+    if (c.vBytes.size() < size_t(kTableCopyBytes))
+        c.vBytes.resize(size_t(kTableCopyBytes));
+    c.nLength = 0;
     if (!m_pStream->seek(nFrom, whenceBegin) ||
         m_pStream->read(c.vBytes.data(), int(nTo - nFrom)) != nTo - nFrom)
         return _readDataAt(pBuffer, nCount, vChain, 0);
     c.nStart = nFrom;
+    c.nLength = nTo - nFrom;
     std::memcpy(pBuffer, c.vBytes.data() + (nAt - nFrom), size_t(nCount));
     return nCount;
 }

@@ -371,3 +371,39 @@ TEST(StorageExtents, HeldTableCopyGivesWhatWritesLeave)
         stg._holdTableCopy(false);
     }
 }
+
+// Table copies of every length, one after the other: one near the container's end is
+// shorter than the next, and a table just past a short copy's end is read from the
+// container, not from what an earlier, longer copy left behind it.
+TEST(StorageExtents, HeldTableCopyServesOnlyWhatItCopied)
+{
+    const int T = 14;
+    _CMemFile mem;
+    std::string sAll(40000, '\0');
+    for (size_t i = 0; i < sAll.size(); ++i)
+        sAll[i] = char('a' + (i * 7 + i / 251) % 26);
+    ASSERT_EQ(mem.write(sAll.data(), int(sAll.size())), int(sAll.size()));
+    _CStorage stg(&mem, 0, false);
+    stg._holdTableCopy(true);
+    struct _CRead
+    {
+        long long nPosition; // of the table's extent
+        bool bFromCopy;
+    };
+    const _CRead vReads[] = {
+        {20000, false},                 // a full copy from it on
+        {20500, true},  {39000, false}, // near the end: a short copy
+        {38000, false},                 // below it: a copy down to it
+        {37000, true},  {1000, false},  // a copy down from it, its length cut at the container's start
+        {500, true},    {1100, false},  // past that copy's end, inside the longer ones before it
+    };
+    for (const _CRead& x : vReads) {
+        SCOPED_TRACE(x.nPosition);
+        char a[16];
+        bool bFromCopy = !x.bFromCopy;
+        ASSERT_EQ(stg._readTableAt(a, 16, _CExtents{_CExtent(x.nPosition, 128)}, bFromCopy), 16);
+        EXPECT_EQ(bFromCopy, x.bFromCopy);
+        EXPECT_EQ(std::string(a, 16), sAll.substr(size_t(x.nPosition + T), 16));
+    }
+    stg._holdTableCopy(false);
+}
