@@ -277,7 +277,6 @@ int _CStorage::_readTableAt(void* pBuffer, int nCount, const _CExtents& vChain, 
     // first (one near the container's end is shorter).
     if (c.vBytes.size() < size_t(kTableCopyBytes))
         c.vBytes.resize(size_t(kTableCopyBytes));
-    c.nLength = 0;
     if (!m_pStream->seek(nFrom, whenceBegin) ||
         m_pStream->read(c.vBytes.data(), int(nTo - nFrom)) != nTo - nFrom)
         return _readDataAt(pBuffer, nCount, vChain, 0);
