@@ -10,7 +10,7 @@
 
 // Ordered by T's operator<, no duplicates; the call inserts an absent value and answers
 // whether it was inserted.
-template <typename T> class _CPredSet : public std::set<T>
+template <typename T, typename A = std::allocator<T>> class _CPredSet : public std::set<T, std::less<T>, A>
 {
 public:
     virtual ~_CPredSet() = default;

@@ -14,8 +14,6 @@ class _CDbItem;
 class _CProgressIndicator;
 class _CQueryItem;
 
-using _CQueryResults = _CPredSet<_CQueryResult>;
-
 class _CMatchEntryBase
 {
 public:

@@ -155,7 +155,7 @@ bool QDbSearchResPane::beginUpdate(const QString& sTitle, bool bClear)
     return true;
 }
 
-int QDbSearchResPane::listOut(const _CDbItem* pDb, const _CPredSet<_CQueryResult>& vResults,
+int QDbSearchResPane::listOut(const _CDbItem* pDb, const _CQueryResults& vResults,
                               _CProgressIndicator* pProgress)
 {
     if (!m_bUpdating || !pDb || vResults.empty())
@@ -169,7 +169,7 @@ int QDbSearchResPane::listOut(const std::vector<_CQueryResult2>& vResults, _CPro
         return 0;
     if (pProgress)
         (void)pProgress->stepIt(QStringLiteral("Listing"), true, 1);
-    std::map<QString, _CPredSet<_CQueryResult>> mByDb;
+    std::map<QString, _CQueryResults> mByDb;
     for (const _CQueryResult2& x : vResults)
         mByDb[x.m_sDbPath](_CQueryResult(x.m_sItemPath, x.m_sEntryName));
     int n = 0;

@@ -78,8 +78,7 @@ public:
     // list." logged, while one is open. The history menu stays closed until endUpdate.
     bool beginUpdate(const QString& sTitle, bool bClear);
     // Listing happens only while an update is open (0 otherwise).
-    int listOut(const _CDbItem* pDb, const _CPredSet<_CQueryResult>& vResults,
-                _CProgressIndicator* pProgress);
+    int listOut(const _CDbItem* pDb, const _CQueryResults& vResults, _CProgressIndicator* pProgress);
     // Hits of any databases, grouped by database path (in path order, duplicates within a
     // database once); databases that are not open are left out. The rows added.
     int listOut(const std::vector<_CQueryResult2>& vResults, _CProgressIndicator* pProgress);

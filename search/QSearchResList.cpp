@@ -335,7 +335,7 @@ QSearchResList::~QSearchResList() = default;
 
 // --- listing and removing ---
 
-int QSearchResList::listOut(const _CDbItem* pDb, const _CPredSet<_CQueryResult>& vResults,
+int QSearchResList::listOut(const _CDbItem* pDb, const _CQueryResults& vResults,
                             _CProgressIndicator* pProgress)
 {
     if (!pDb || vResults.empty())
@@ -608,7 +608,7 @@ bool QSearchResList::hasEntry(const _CDbItem* pDb, const _CQueryResult& xResult)
     return false;
 }
 
-int QSearchResList::delist(const _CDbItem* pDb, const _CPredSet<_CQueryResult>& vResults)
+int QSearchResList::delist(const _CDbItem* pDb, const _CQueryResults& vResults)
 {
     return delist(pDb, std::vector<_CQueryResult>(vResults.begin(), vResults.end()));
 }

@@ -86,8 +86,7 @@ public:
     // is off while listing and applied once at the end. A progress step per hit ("(n/N)
     // <entry path> [ listOut ]"); a confirmed cancel stops after the current row. The rows
     // added (rows already listed are not checked).
-    int listOut(const _CDbItem* pDb, const _CPredSet<_CQueryResult>& vResults,
-                _CProgressIndicator* pProgress);
+    int listOut(const _CDbItem* pDb, const _CQueryResults& vResults, _CProgressIndicator* pProgress);
     // One hit unless it is listed already ("Entry already listed:" logged); true when added.
     bool listOut(const _CDbItem* pDb, const _CQueryResult& xResult);
     QTreeWidgetItem* addDbItem(const QString& sDbFile);
@@ -95,7 +94,7 @@ public:
     bool hasEntry(const _CDbItem* pDb, const _CQueryResult& xResult) const;
     // Removes the rows of the entries, and for an entry without a name every row of the
     // items below its item; database rows stay. The number removed.
-    int delist(const _CDbItem* pDb, const _CPredSet<_CQueryResult>& vResults);
+    int delist(const _CDbItem* pDb, const _CQueryResults& vResults);
     int delist(const _CDbItem* pDb, const std::vector<_CQueryResult>& vResults);
     // Fills every cell of a hit row anew (pDb null: the open database of its parent row);
     // false, with the old cells kept, for an entry gone or trashed ("Entry no longer

@@ -1,6 +1,9 @@
 // One search hit, with and without the database it belongs to, and the id type of a saved
-// search. Rows live in result sets (_CPredSet<_CQueryResult>) and in list items.
+// search. Rows live in result sets (_CQueryResults) and in list items.
 #pragma once
+
+#include "core/NodePool.h"
+#include "core/PredCollectors.h"
 
 #include <QMetaType>
 #include <QString>
@@ -45,6 +48,10 @@ struct _CQueryResult2 : public _CQueryResult
 
     QString m_sDbPath;
 };
+
+// A search's rows in their order. A common word's set holds tens of thousands of them: their
+// nodes come from the set's own pool.
+using _CQueryResults = _CPredSet<_CQueryResult, _CPoolAllocator<_CQueryResult>>;
 
 // The id of a saved search.
 using _TQueryID = qint64;

@@ -317,7 +317,7 @@ TEST_F(QSearchResListTest, AnEntryTrashedWhileTheListingRunsIsLeftOut)
     QSearchResList x;
     _CProgressHook::_CInterval xEvery(0);
     _CProgressIndicator xProgress(QStringLiteral("List"), 3);
-    const _CPredSet<_CQueryResult> vRows = rowsOf(QStringLiteral("1/plan.txt 2/_~_~_notes.txt 2/list.txt"));
+    const _CQueryResults vRows = rowsOf(QStringLiteral("1/plan.txt 2/_~_~_notes.txt 2/list.txt"));
     const _CQueryResult rLast = *vRows.rbegin();
     ASSERT_EQ(rowText(rLast), QStringLiteral("2/list.txt"));
     // Trashed in the round of events of the last hit's own step, when the two rows before
@@ -342,7 +342,7 @@ TEST_F(QSearchResListTest, AListingReadsTheRowsThatShowAndTheOthersWhenAsked)
 {
     // Enough items that a short shown list cannot show them all, beside the fixture's
     // kinds of hit (title, notes, attachment, shortcut).
-    const _CPredSet<_CQueryResult> vRows = rowsOf(
+    const _CQueryResults vRows = rowsOf(
         QStringLiteral("1 1/_~_~_notes.html 1/plan.txt 1/link.url 2 2/list.txt 2/3 4 ") + makeNotes(60));
     // The same hits added one by one, each filled at once.
     QSearchResList xWhole;
@@ -400,7 +400,7 @@ TEST_F(QSearchResListTest, AListingReadsTheRowsThatShowAndTheOthersWhenAsked)
 
 TEST_F(QSearchResListTest, RowsNotShownYetKeepTheirCellsWhenTheirDatabaseCloses)
 {
-    const _CPredSet<_CQueryResult> vRows = rowsOf(QStringLiteral("1 1/plan.txt 2/3 ") + makeNotes(40));
+    const _CQueryResults vRows = rowsOf(QStringLiteral("1 1/plan.txt 2/3 ") + makeNotes(40));
     auto fnPending = [](const QSearchResList& xList) {
         QStringList v;
         const QTreeWidgetItem* pDbRow = xList.topLevelItem(0);
@@ -446,7 +446,7 @@ TEST_F(QSearchResListTest, RowsNotShownYetKeepTheirCellsWhenTheirDatabaseCloses)
 
 TEST_F(QSearchResListTest, ARowReadWhenShownShowsTheTimeItIsSortedBy)
 {
-    const _CPredSet<_CQueryResult> vRows = rowsOf(makeNotes(40));
+    const _CQueryResults vRows = rowsOf(makeNotes(40));
     QSearchResList xWhole; // filled at once
     for (const _CQueryResult& r : vRows)
         ASSERT_TRUE(xWhole.listOut(m_pDb.get(), r));

@@ -46,7 +46,7 @@ QString rowText(const _CQueryResult& r)
     return r.m_sEntryName.isEmpty() ? s : s + QLatin1Char('/') + r.m_sEntryName;
 }
 
-QString rowsText(const _CPredSet<_CQueryResult>& v)
+QString rowsText(const _CQueryResults& v)
 {
     QStringList vOut;
     for (const _CQueryResult& r : v)
@@ -54,9 +54,9 @@ QString rowsText(const _CPredSet<_CQueryResult>& v)
     return vOut.join(QLatin1Char(' '));
 }
 
-_CPredSet<_CQueryResult> rowsOf(const QString& sRows)
+_CQueryResults rowsOf(const QString& sRows)
 {
-    _CPredSet<_CQueryResult> v;
+    _CQueryResults v;
     for (const QString& s : sRows.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
         const int i = s.lastIndexOf(QLatin1Char('/'));
         const QString sLeaf = i < 0 ? s : s.mid(i + 1);

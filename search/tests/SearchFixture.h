@@ -27,9 +27,9 @@ QString itemPath(const QString& sNames);
 // "<item names>/<entry>" for a row, or "<item names>" for a title row, relative to the
 // data root; rows of a set in order, joined by " ".
 QString rowText(const _CQueryResult& r);
-QString rowsText(const _CPredSet<_CQueryResult>& v);
+QString rowsText(const _CQueryResults& v);
 // A set of rows from that form.
-_CPredSet<_CQueryResult> rowsOf(const QString& sRows);
+_CQueryResults rowsOf(const QString& sRows);
 
 // The file-type lists of the source tree and index.so of the run-time folder in
 // g_xIndexEngine (once per process); false when the library is missing.
