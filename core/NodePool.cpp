@@ -28,9 +28,10 @@ _CNodePool::~_CNodePool()
 void _CNodePool::addBlock()
 {
     const size_t nBytes = m_nBlockNodes * m_nNode;
-    m_vBlocks.reserve(m_vBlocks.size() + 1);
+    // The list's room first: a block the list could not take would be lost.
+    m_vBlocks.push_back(nullptr);
     char* p = static_cast<char*>(::operator new(nBytes));
-    m_vBlocks.push_back(p);
+    m_vBlocks.back() = p;
     m_pNext = p;
     m_pEnd = p + nBytes;
     if ((m_nBlockNodes * 2) * m_nNode <= kMaxBlockBytes)

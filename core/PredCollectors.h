@@ -13,6 +13,12 @@
 template <typename T, typename A = std::allocator<T>> class _CPredSet : public std::set<T, std::less<T>, A>
 {
 public:
+    _CPredSet() = default;
+    // Declared, since the virtual destructor would leave a set only copied, never moved.
+    _CPredSet(const _CPredSet&) = default;
+    _CPredSet(_CPredSet&&) = default;
+    _CPredSet& operator=(const _CPredSet&) = default;
+    _CPredSet& operator=(_CPredSet&&) = default;
     virtual ~_CPredSet() = default;
     virtual bool operator()(const T& x) { return this->insert(x).second; }
 };

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <memory>
 #include <set>
 #include <utility>
@@ -51,6 +52,7 @@ TEST(NodePool, PooledSetOutlivesWhatItWasMadeFrom)
     // A copy has its own nodes: the source thinned and gone leaves it whole.
     auto pSource = filled(3000);
     const _CPooledSet xCopy(*pSource);
+    EXPECT_TRUE(xCopy.get_allocator() != pSource->get_allocator());
     for (int i = 0; i < 3000; i += 2)
         pSource->erase(wordOf(i));
     EXPECT_EQ(plainOf(*pSource), wordsIn(1, 3000, 2));
@@ -59,16 +61,21 @@ TEST(NodePool, PooledSetOutlivesWhatItWasMadeFrom)
 
     // A moved set takes its nodes along; the emptied source is filled anew on its own.
     auto pMoved = filled(2500);
+    const auto xMovedPool = pMoved->get_allocator();
     _CPooledSet xTaken(std::move(*pMoved));
-    pMoved->clear();
+    EXPECT_TRUE(xTaken.get_allocator() == xMovedPool);
+    EXPECT_TRUE(pMoved->empty());
     (*pMoved)(wordOf(7));
+    EXPECT_TRUE(pMoved->get_allocator() != xMovedPool);
     pMoved.reset();
     EXPECT_EQ(plainOf(xTaken), wordsIn(0, 2500));
 
     // Move assignment and swap, the way a stage swaps its new rows in.
     _CPooledSet xTarget = xCopy;
     auto pOther = filled(40);
+    const auto xOtherPool = pOther->get_allocator();
     xTarget = std::move(*pOther);
+    EXPECT_TRUE(xTarget.get_allocator() == xOtherPool);
     pOther.reset();
     EXPECT_EQ(plainOf(xTarget), wordsIn(0, 40));
     auto pSwapped = filled(1000);
@@ -83,8 +90,31 @@ TEST(NodePool, PooledSetOutlivesWhatItWasMadeFrom)
     EXPECT_EQ(plainOf(xTarget), wordsIn(1, 2));
 }
 
-TEST(NodePool, ErasedNodesServeLaterInsertsAndEveryNodeIsItsOwn)
+TEST(NodePool, NodesLieSideBySideInBlocksAndGivenBackOnesServeFirst)
 {
+    // A node's size is rounded up to its alignment, at least a pointer's.
+    const _CNodePool xOdd(41, 1);
+    EXPECT_EQ(xOdd.nodeBytes(), 48u);
+    EXPECT_TRUE(xOdd.serves(48, 8));
+    EXPECT_FALSE(xOdd.serves(49, 8));
+    EXPECT_FALSE(xOdd.serves(8, 16));
+
+    // A container's single nodes come from its pool, one after the other in a block;
+    // arrays come from the heap.
+    using _CNode = std::array<char, 41>;
+    _CPoolAllocator<_CNode> xAlloc;
+    std::vector<_CNode*> vNodes;
+    for (int i = 0; i < 8; ++i)
+        vNodes.push_back(xAlloc.allocate(1));
+    for (size_t i = 1; i < vNodes.size(); ++i)
+        EXPECT_EQ(reinterpret_cast<char*>(vNodes[i]) - reinterpret_cast<char*>(vNodes[i - 1]), 48);
+    _CNode* pArray = xAlloc.allocate(3);
+    xAlloc.deallocate(pArray, 3);
+    xAlloc.deallocate(vNodes[3], 1);
+    EXPECT_EQ(xAlloc.allocate(1), vNodes[3]);
+    for (_CNode* p : vNodes)
+        xAlloc.deallocate(p, 1);
+
     _CNodePool xPool(40, alignof(void*));
     EXPECT_EQ(xPool.nodeBytes(), 40u);
     std::set<void*> vTaken;
