@@ -13,8 +13,8 @@
 #include <type_traits>
 #include <vector>
 
-// Nodes of one size (aligned as operator new aligns) from blocks of growing size. Not shared between threads:
-// one pool serves one container.
+// Nodes of one size (aligned as operator new aligns) from blocks of growing size. Not
+// shared between threads: one pool serves one container.
 class _CNodePool
 {
 public:
