@@ -154,6 +154,21 @@ void _CItemIdTable::rankPaths()
     for (size_t i = 0; i < vOrder.size(); ++i)
         m_vEntries[size_t(vOrder[i])].nRank = quint32(i);
     m_nRankSpan = quint32(vOrder.size());
+    layOutPaths(vOrder);
+}
+
+void _CItemIdTable::layOutPaths(const std::vector<int>& vOrder)
+{
+    // A search makes its rows in the order of their paths, each row sharing its item's path:
+    // with the texts one after the other in that order, it reads them front to back. As the
+    // lines were read (a part at a time, between other work) each text took whatever room
+    // the heap had, a page of its own for most of them in a large table. The look-up by path
+    // keeps the texts it has: making it anew, and freeing those scattered texts, would cost
+    // several times the copies.
+    for (int i : vOrder) {
+        QString& s = m_vEntries[size_t(i)].sPath;
+        s = QString(s.constData(), s.size());
+    }
 }
 
 void _CItemIdTable::insertEntry(qint64 nId, const QString& sKey)

@@ -121,6 +121,8 @@ private:
     // many search hits are ordered by number; a reader that read a whole table ranks it,
     // unless its text is a deep tree's (over 4 Mi units).
     void rankPaths();
+    // Makes the paths' texts anew in the order vOrder gives their entries (the rank order).
+    void layOutPaths(const std::vector<int>& vOrder);
     QString keyOf(const QString& sPath) const;
     // Every change of the pairs drops the answer kept by idOfQsfPath.
     void forgetLastAsked() const { m_sLastAsked.clear(); }
