@@ -679,6 +679,14 @@ int _CIndexFile::pathsOf(const int* pIds, int nCount, idx_enum_cb fnCallback, vo
         setLastError("idx_paths_of: no callback, no ids or a negative count");
         return -1;
     }
+    // A memory that holds every id answers from its own bytes (a common word's hits would
+    // otherwise be copied first). The memory's check answers for all of them at once.
+    if (nCount > 0 && !m_xPathMemory.vStart.empty()) {
+        const size_t nHeld = m_xPathMemory.vStart.size();
+        if (std::all_of(pIds, pIds + nCount, [nHeld](int n) { return n >= 1 && size_t(n) <= nHeld; }) &&
+            pathMemoryHolds())
+            return callBackFromPathMemory(pIds, nCount, fnCallback, pUser);
+    }
     // Read first, call back after: a callback may use the handle.
     _CPathRows vRows(static_cast<size_t>(nCount));
     const auto fnRead = [&] {
@@ -731,6 +739,32 @@ int _CIndexFile::pathsOf(const int* pIds, int nCount, idx_enum_cb fnCallback, vo
     for (int i = 0; i < nCount; ++i) {
         ++nCalls;
         if (!fnCallback(pIds[i], vRows.path(size_t(i)), vRows.time(size_t(i)), pUser))
+            break;
+    }
+    return nCalls;
+}
+
+int _CIndexFile::callBackFromPathMemory(const int* pIds, int nCount, idx_enum_cb fnCallback, void* pUser)
+{
+    // A callback may use the handle: until the last of these calls ends the memory's bytes
+    // stay where they are (a change or another connection's commit only has it answer no
+    // more calls, and a read-ahead keeps nothing), so the paths handed out stay valid.
+    struct _CReading
+    {
+        _CIndexFile& x;
+        explicit _CReading(_CIndexFile& xFile) : x(xFile) { ++x.m_nPathMemoryReaders; }
+        ~_CReading()
+        {
+            if (--x.m_nPathMemoryReaders == 0 && x.m_bPathMemoryGone)
+                x.clearPathMemory();
+        }
+    } xReading(*this);
+    const _CPathMemory& m = m_xPathMemory;
+    int nCalls = 0;
+    for (int i = 0; i < nCount; ++i) {
+        ++nCalls;
+        const size_t iAt = size_t(pIds[i] - 1);
+        if (!fnCallback(pIds[i], m.sBytes.data() + m.vStart[iAt], m.vTime[iAt], pUser))
             break;
     }
     return nCalls;
@@ -803,7 +837,7 @@ int64_t _CIndexFile::dataVersion()
 
 bool _CIndexFile::pathMemoryHolds()
 {
-    if (m_xPathMemory.vStart.empty())
+    if (m_xPathMemory.vStart.empty() || m_bPathMemoryGone)
         return false;
     const int64_t nVersion = dataVersion();
     if (nVersion >= 0 && nVersion == m_xPathMemory.nDataVersion)
@@ -814,7 +848,12 @@ bool _CIndexFile::pathMemoryHolds()
 
 void _CIndexFile::clearPathMemory()
 {
+    if (m_nPathMemoryReaders > 0) {
+        m_bPathMemoryGone = true;
+        return;
+    }
     m_xPathMemory = _CPathMemory();
+    m_bPathMemoryGone = false;
 }
 
 int _CIndexFile::readAhead(int nAfterId, int nMaxRows, int64_t nMaxBytes)
@@ -846,7 +885,7 @@ int _CIndexFile::readAhead(int nAfterId, int nMaxRows, int64_t nMaxBytes)
     const bool bChanging = m_bInTransaction;
     if (!bChanging && !pathMemoryHolds())
         m.nDataVersion = dataVersion();
-    bool bKeep = !bChanging && m.nDataVersion >= 0;
+    bool bKeep = !bChanging && m_nPathMemoryReaders == 0 && m.nDataVersion >= 0;
     sqlite3_stmt* p = stmt(StmtReadAhead);
     _CReset x(p);
     sqlite3_bind_int(p, 1, std::max(nAfterId, 0));

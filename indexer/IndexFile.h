@@ -124,7 +124,11 @@ private:
     // True when the path memory holds paths and no other connection committed since it was
     // filled; otherwise it is emptied.
     bool pathMemoryHolds();
+    // Empties the memory, or, while callbacks read it (see pathsOf), has it answer no more
+    // calls and go once they end.
     void clearPathMemory();
+    // pathsOf for ids the memory holds, each called back with its path in the memory.
+    int callBackFromPathMemory(const int* pIds, int nCount, idx_enum_cb fnCallback, void* pUser);
 
     sqlite3* m_pDb = nullptr;
     bool m_bReadOnly = false;
@@ -163,6 +167,8 @@ private:
     };
     // Cache: docs/caches.md, index path memory.
     _CPathMemory m_xPathMemory;
+    int m_nPathMemoryReaders = 0;   // pathsOf calls calling back from the memory
+    bool m_bPathMemoryGone = false; // emptied while read: answers nothing, goes after them
 };
 
 } // namespace tarnel_index

@@ -79,9 +79,10 @@ IDX_API int idx_enum_path(idx_db* db, idx_enum_cb callback, void* user);
 /* Looks up the paths of count ids in one call: calls back once per id, in the order given
  * (repeats included), with the id, its path and the time it was last indexed; an id the
  * index does not hold gets an empty path and time 0. False from the callback stops the
- * walk. The number of calls made (0 for count 0), or -1 for a null callback, null ids with
- * a positive count, a negative count, or on failure. Added after the first fourteen
- * functions: callers resolve it optionally and fall back to idx_path_of per id. */
+ * walk. The callback may use the handle, but not close it. The number of calls made (0 for
+ * count 0), or -1 for a null callback, null ids with a positive count, a negative count,
+ * or on failure. Added after the first fourteen functions: callers resolve it optionally
+ * and fall back to idx_path_of per id. */
 IDX_API int idx_paths_of(idx_db* db, const int* ids, int count, idx_enum_cb callback, void* user);
 /* Reads the stored paths of the ids after after_id, in ascending id order, into the handle's
  * page cache, so that a later look-up of them (a common word's hit list, see idx_paths_of)

@@ -531,6 +531,68 @@ TEST_F(IndexApiTest, ReadingAheadWalksThePathsInStepsAndChangesNothing)
     EXPECT_EQ(api().idx_read_ahead(z.get(), nShort, 2000, 48 << 10), 0);
 }
 
+// A look-up the memory answers hands out its paths from there: a callback that changes the
+// handle, reads ahead or looks paths up again meanwhile still gets every path of the walk,
+// and the memory answers nothing the change made stale.
+TEST_F(IndexApiTest, PathsHandedOutFromTheMemoryOutliveAChangeInTheWalk)
+{
+    const std::string s = emptyIndex(m_xDir);
+    std::vector<int> vIds;
+    _CHandle x(s, false);
+    for (int i = 0; i < 300; ++i) {
+        vIds.push_back(
+            api().idx_id_of(x.get(), ("/g/n" + std::to_string(i) + "/_~_~_notes.html").c_str(), true));
+        ASSERT_EQ(api().idx_index(x.get(), vIds.back(), "QUAY|", "|"), 1);
+    }
+    ASSERT_TRUE(api().idx_save(x.get()));
+    ASSERT_EQ(api().idx_read_ahead(x.get(), 0, 1000, 64 << 20), vIds.back());
+    ASSERT_GT(api().idx_time_of(x.get(), vIds[7]), 0);
+
+    struct _CWalk
+    {
+        idx_db* pDb;
+        const std::vector<int>& vIds;
+        std::vector<std::pair<std::string, int64_t>> vSeen, vInner;
+    } xWalk{x.get(), vIds, {}, {}};
+    const auto fnVisit = [](int, const char* pszPath, int64_t t, void* pUser) {
+        auto& w = *static_cast<_CWalk*>(pUser);
+        w.vSeen.emplace_back(pszPath, t);
+        if (w.vSeen.size() == 2) {
+            // A change begins, the memory is asked to grow, and the same ids are looked up
+            // from inside the walk.
+            EXPECT_EQ(api().idx_discard(w.pDb, w.vIds[7]), 0);
+            EXPECT_GE(api().idx_read_ahead(w.pDb, 0, 1000, 64 << 20), 0);
+            EXPECT_EQ(api().idx_paths_of(
+                          w.pDb, w.vIds.data(), int(w.vIds.size()),
+                          [](int, const char* psz, int64_t tInner, void* pInner) {
+                              static_cast<_CWalk*>(pInner)->vInner.emplace_back(psz, tInner);
+                              return true;
+                          },
+                          &w),
+                      int(w.vIds.size()));
+        }
+        return true;
+    };
+    ASSERT_EQ(api().idx_paths_of(x.get(), vIds.data(), int(vIds.size()), fnVisit, &xWalk), int(vIds.size()));
+    ASSERT_EQ(xWalk.vSeen.size(), vIds.size());
+    ASSERT_EQ(xWalk.vInner.size(), vIds.size());
+    for (size_t i = 0; i < vIds.size(); ++i) {
+        const std::string sPath = "/g/n" + std::to_string(i) + "/_~_~_notes.html";
+        EXPECT_EQ(xWalk.vSeen[i].first, sPath) << i;
+        EXPECT_EQ(xWalk.vInner[i].first, sPath) << i;
+    }
+    // The walk answered from the state it began in; the look-up inside it and every one
+    // after it see the discarded entry's time gone.
+    EXPECT_GT(xWalk.vSeen[7].second, 0);
+    EXPECT_EQ(xWalk.vInner[7].second, 0);
+    _CEnumSeen xAfter;
+    xAfter.pDb = x.get();
+    ASSERT_EQ(api().idx_paths_of(x.get(), vIds.data(), int(vIds.size()), enumCallback, &xAfter),
+              int(vIds.size()));
+    EXPECT_EQ(std::get<2>(xAfter.vRows[7]), 0);
+    EXPECT_EQ(std::get<1>(xAfter.vRows[7]), "/g/n7/_~_~_notes.html");
+}
+
 // A page cache smaller than the bound caps it: its use never passes the cache's size, so
 // the walk ends short of the last path instead of reading the table while evicting it.
 TEST_F(IndexApiTest, ReadingAheadStopsAtTheCacheSize)
