@@ -191,6 +191,21 @@ std::string dbError(sqlite3* pDb, const char* pszWhat)
     return std::string(pszWhat) + ": " + (pDb ? sqlite3_errmsg(pDb) : "out of memory");
 }
 
+// Calls back for each id with the path and time fnRow(i) gives for its place, until the
+// callback returns false; the number of calls made.
+template <typename F>
+int callBackEach(const int* pIds, int nCount, idx_enum_cb fnCallback, void* pUser, F&& fnRow)
+{
+    int nCalls = 0;
+    for (int i = 0; i < nCount; ++i) {
+        ++nCalls;
+        const std::pair<const char*, int64_t> x = fnRow(size_t(i));
+        if (!fnCallback(pIds[i], x.first, x.second, pUser))
+            break;
+    }
+    return nCalls;
+}
+
 } // namespace
 
 void setLastError(const std::string& sText)
@@ -735,13 +750,8 @@ int _CIndexFile::pathsOf(const int* pIds, int nCount, idx_enum_cb fnCallback, vo
     } else if (!readPathRows(pIds, nCount, vRows)) {
         return -1;
     }
-    int nCalls = 0;
-    for (int i = 0; i < nCount; ++i) {
-        ++nCalls;
-        if (!fnCallback(pIds[i], vRows.path(size_t(i)), vRows.time(size_t(i)), pUser))
-            break;
-    }
-    return nCalls;
+    return callBackEach(pIds, nCount, fnCallback, pUser,
+                        [&vRows](size_t i) { return std::make_pair(vRows.path(i), vRows.time(i)); });
 }
 
 int _CIndexFile::callBackFromPathMemory(const int* pIds, int nCount, idx_enum_cb fnCallback, void* pUser)
@@ -760,14 +770,10 @@ int _CIndexFile::callBackFromPathMemory(const int* pIds, int nCount, idx_enum_cb
         }
     } xReading(*this);
     const _CPathMemory& m = m_xPathMemory;
-    int nCalls = 0;
-    for (int i = 0; i < nCount; ++i) {
-        ++nCalls;
+    return callBackEach(pIds, nCount, fnCallback, pUser, [&m, pIds](size_t i) {
         const size_t iAt = size_t(pIds[i] - 1);
-        if (!fnCallback(pIds[i], m.sBytes.data() + m.vStart[iAt], m.vTime[iAt], pUser))
-            break;
-    }
-    return nCalls;
+        return std::make_pair(m.sBytes.data() + m.vStart[iAt], m.vTime[iAt]);
+    });
 }
 
 bool _CIndexFile::readPathRows(const int* pIds, int nCount, _CPathRows& vRows)

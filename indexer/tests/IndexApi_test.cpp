@@ -46,6 +46,12 @@ private:
     idx_db* m_p;
 };
 
+// The index path of note i of the generated lists.
+std::string notePath(int i)
+{
+    return "/g/n" + std::to_string(i) + "/_~_~_notes.html";
+}
+
 std::string query(idx_db* p, const char* pszWord)
 {
     const char* psz = api().idx_query(p, pszWord, "|");
@@ -475,8 +481,7 @@ TEST_F(IndexApiTest, ReadingAheadWalksThePathsInStepsAndChangesNothing)
     {
         _CHandle x(s, false);
         for (int i = 0; i < 2000; ++i) {
-            vIds.push_back(
-                api().idx_id_of(x.get(), ("/g/n" + std::to_string(i) + "/_~_~_notes.html").c_str(), true));
+            vIds.push_back(api().idx_id_of(x.get(), notePath(i).c_str(), true));
             ASSERT_EQ(api().idx_index(x.get(), vIds.back(), i % 2 ? "LANTERN|QUAY|" : "QUAY|", "|"),
                       i % 2 ? 2 : 1);
         }
@@ -507,7 +512,7 @@ TEST_F(IndexApiTest, ReadingAheadWalksThePathsInStepsAndChangesNothing)
     ASSERT_EQ(api().idx_paths_of(y.get(), vIds.data(), int(vIds.size()), enumCallback, &xSeen),
               int(vIds.size()));
     for (size_t i = 0; i < vIds.size(); ++i)
-        ASSERT_EQ(std::get<1>(xSeen.vRows[i]), "/g/n" + std::to_string(i) + "/_~_~_notes.html") << i;
+        ASSERT_EQ(std::get<1>(xSeen.vRows[i]), notePath(i)) << i;
     // The paths read ahead answer as the file does, the last one read too, in any order,
     // repeated, and beside ids the memory does not hold.
     const std::vector<int> vMixed = {vIds[1999], vIds[0], 0, vIds[1999] + 7, vIds[5], vIds[5], vIds[1998]};
@@ -517,7 +522,7 @@ TEST_F(IndexApiTest, ReadingAheadWalksThePathsInStepsAndChangesNothing)
               int(vMixed.size()));
     for (size_t i = 0; i < vMixed.size(); ++i)
         EXPECT_EQ(std::get<1>(xMixed.vRows[i]), std::get<3>(xMixed.vRows[i])) << i;
-    EXPECT_EQ(std::get<1>(xMixed.vRows[0]), "/g/n1999/_~_~_notes.html");
+    EXPECT_EQ(std::get<1>(xMixed.vRows[0]), notePath(1999));
     EXPECT_EQ(std::get<1>(xMixed.vRows[2]), "");
     ASSERT_TRUE(y.close());
     EXPECT_EQ(tarnel_test::readFileBytes(s), sBefore);
@@ -540,8 +545,7 @@ TEST_F(IndexApiTest, PathsHandedOutFromTheMemoryOutliveAChangeInTheWalk)
     std::vector<int> vIds;
     _CHandle x(s, false);
     for (int i = 0; i < 300; ++i) {
-        vIds.push_back(
-            api().idx_id_of(x.get(), ("/g/n" + std::to_string(i) + "/_~_~_notes.html").c_str(), true));
+        vIds.push_back(api().idx_id_of(x.get(), notePath(i).c_str(), true));
         ASSERT_EQ(api().idx_index(x.get(), vIds.back(), "QUAY|", "|"), 1);
     }
     ASSERT_TRUE(api().idx_save(x.get()));
@@ -577,7 +581,7 @@ TEST_F(IndexApiTest, PathsHandedOutFromTheMemoryOutliveAChangeInTheWalk)
     ASSERT_EQ(xWalk.vSeen.size(), vIds.size());
     ASSERT_EQ(xWalk.vInner.size(), vIds.size());
     for (size_t i = 0; i < vIds.size(); ++i) {
-        const std::string sPath = "/g/n" + std::to_string(i) + "/_~_~_notes.html";
+        const std::string sPath = notePath(i);
         EXPECT_EQ(xWalk.vSeen[i].first, sPath) << i;
         EXPECT_EQ(xWalk.vInner[i].first, sPath) << i;
     }
@@ -590,7 +594,7 @@ TEST_F(IndexApiTest, PathsHandedOutFromTheMemoryOutliveAChangeInTheWalk)
     ASSERT_EQ(api().idx_paths_of(x.get(), vIds.data(), int(vIds.size()), enumCallback, &xAfter),
               int(vIds.size()));
     EXPECT_EQ(std::get<2>(xAfter.vRows[7]), 0);
-    EXPECT_EQ(std::get<1>(xAfter.vRows[7]), "/g/n7/_~_~_notes.html");
+    EXPECT_EQ(std::get<1>(xAfter.vRows[7]), notePath(7));
 }
 
 // A page cache smaller than the bound caps it: its use never passes the cache's size, so
