@@ -128,6 +128,28 @@ protected:
         QDbView* p = m_pWnd->openMountDb(sampleCopy(sName), false);
         return app_test::awaitFirstItem(p) ? p : nullptr;
     }
+    // The window shown and active, as the user has it when clicking into a note.
+    bool showActive()
+    {
+        m_pWnd->resize(900, 600);
+        m_pWnd->show();
+        QApplication::setActiveWindow(m_pWnd.get());
+        return QTest::qWaitForWindowActive(m_pWnd.get());
+    }
+    // Waits until the view's HTML editor shows the current note for viewing, ready for a
+    // click, and gives where its element "#t" is.
+    static bool awaitNoteText(QDbView* pView, QRect& rcText)
+    {
+        QHtmlEditQwk* pHtml = pView->htmlEdit();
+        return QTest::qWaitFor(
+            [&] {
+                rcText = pHtml->page()->mainFrame()->findFirstElement(QStringLiteral("#t")).geometry();
+                // (The editors take input once the state refresh has seen the current item.)
+                return pView->curContentEditor() == pHtml && pHtml->isReadonly() && pHtml->isEnabled() &&
+                       pHtml->isVisible() && !rcText.isEmpty();
+            },
+            30000);
+    }
     // A folder of this user's only (the capture folder's rule).
     QString privateFolder(const QString& sName) const
     {
@@ -461,22 +483,11 @@ TEST_F(MainWndShippedPlugins, ACapturedPagesLocalFileLinkIsAskedForAtTheClick)
         [&] { return (vNew = childrenTitled(pDb, sParent, QStringLiteral("Covered page"))).size() == 1; },
         20000));
 
-    m_pWnd->resize(900, 600);
-    m_pWnd->show();
-    QApplication::setActiveWindow(m_pWnd.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(m_pWnd.get()));
+    ASSERT_TRUE(showActive());
     ASSERT_TRUE(pView->setCurInfoItem(vNew.at(0), QString(), true));
     QHtmlEditQwk* pHtml = pView->htmlEdit();
     QRect rcText;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            rcText = pHtml->page()->mainFrame()->findFirstElement(QStringLiteral("#t")).geometry();
-            // (The editors take input once the state refresh has seen the current item.)
-            return pView->curContentEditor() == pHtml && pHtml->isReadonly() && pHtml->isEnabled() &&
-                   !rcText.isEmpty();
-        },
-        30000))
-        << pHtml->page()->mainFrame()->toHtml().toStdString();
+    ASSERT_TRUE(awaitNoteText(pView, rcText)) << pHtml->page()->mainFrame()->toHtml().toStdString();
     const int nShown = _CUiResponder::shown().size();
     _CUiResponder::push(_CAnswer::button(QMsgBox::BtnNo));
     QTest::mouseClick(pHtml, Qt::LeftButton, Qt::NoModifier, rcText.center());
@@ -565,10 +576,7 @@ TEST_F(MainWndShippedPlugins, ALinkOfAReceivedNoteOpensNoStoredFileOutsideUnaske
     ASSERT_TRUE(app_test::awaitFirstItem(pOtherView));
     QDbView* pView = m_pWnd->openMountDb(sMain, false);
     ASSERT_TRUE(app_test::awaitFirstItem(pView));
-    m_pWnd->resize(900, 600);
-    m_pWnd->show();
-    QApplication::setActiveWindow(m_pWnd.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(m_pWnd.get()));
+    ASSERT_TRUE(showActive());
 
     // The copy handed over holds the stored bytes, under the stored name (numbered where one
     // copy of that name is there already).
@@ -586,13 +594,7 @@ TEST_F(MainWndShippedPlugins, ALinkOfAReceivedNoteOpensNoStoredFileOutsideUnaske
         ASSERT_TRUE(pView->setCurInfoItem(sRoot + QLatin1String(c.pszItem), QString(), true));
         QHtmlEditQwk* pHtml = pView->htmlEdit();
         QRect rcText;
-        ASSERT_TRUE(QTest::qWaitFor(
-            [&] {
-                rcText = pHtml->page()->mainFrame()->findFirstElement(QStringLiteral("#t")).geometry();
-                return pView->curContentEditor() == pHtml && pHtml->isReadonly() && pHtml->isEnabled() &&
-                       pHtml->isVisible() && !rcText.isEmpty();
-            },
-            30000));
+        ASSERT_TRUE(awaitNoteText(pView, rcText));
         xUrls.m_vUrls.clear();
         const int nShown = _CUiResponder::shown().size();
         _CUiResponder::push(_CAnswer::button(QMsgBox::BtnNo));
@@ -813,10 +815,7 @@ TEST_F(MainWndShippedPlugins, ResizeImageFromTheContextMenuSizesTheImageOnScreen
     }
     QDbView* pView = m_pWnd->openMountDb(sFile, false);
     ASSERT_TRUE(app_test::awaitFirstItem(pView));
-    m_pWnd->resize(900, 600);
-    m_pWnd->show();
-    QApplication::setActiveWindow(m_pWnd.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(m_pWnd.get()));
+    ASSERT_TRUE(showActive());
     ASSERT_TRUE(pView->setCurInfoItem(sItem, QString(), true));
     QHtmlEditQwk* pHtml = pView->htmlEdit();
     const auto js = [pHtml](const QString& s) { return pHtml->page()->mainFrame()->evaluateJavaScript(s); };

@@ -163,6 +163,20 @@ protected:
                .arg(QLatin1String(pszId), bSelect ? QString() : QStringLiteral("r.collapse(true);")));
     }
     QString body() { return js(QStringLiteral("document.body.innerHTML")).toString(); }
+    // Whether the math library has typeset the page's formulas.
+    bool typeset()
+    {
+        return js(QStringLiteral("document.documentElement.querySelectorAll('.MathJax_CHTML').length"))
+                   .toInt() > 0;
+    }
+    // Whether the editor's set-up of the shown page is done.
+    bool started()
+    {
+        return js(QStringLiteral("window.g_bDoneInitScripts === true && typeof kvx === 'object' && "
+                                 "typeof dom.hasSelection === 'function' && "
+                                 "document.documentElement.querySelector('body').style.display === ''"))
+            .toBool();
+    }
     // Pastes the fragment into #d of a new note, answers "yes" to the download question and
     // waits for the message that ends the downloads: false when it did not come.
     bool pasteWithDownloads(const QString& sFragment, _CUiResponder::_CShown& xMessage)
@@ -1524,16 +1538,9 @@ TEST_F(HtmlEdit, NoElementOfAMarkdownNoteMakesThePageRunItsScript)
         {"MathJax at the network", named(QStringLiteral("MathJax"), xSink.base() + QStringLiteral("/net?"))},
         {"every other name", sEveryName},
     };
-    const auto typeset = [&]() {
-        return js(QStringLiteral("document.documentElement.querySelectorAll('.MathJax_CHTML').length"))
-                   .toInt() > 0;
-    };
-    const auto started = [&]() {
-        return js(QStringLiteral("window.g_bDoneInitScripts === true && typeof kvx === 'object' && "
-                                 "typeof dom.hasSelection === 'function' && "
-                                 "document.documentElement.querySelector('body').style.display === '' && "
-                                 "!!document.documentElement.querySelector('pre code.hljs')"))
-            .toBool();
+    const auto highlighted = [&]() {
+        return started() &&
+               js(QStringLiteral("!!document.documentElement.querySelector('pre code.hljs')")).toBool();
     };
     for (const char* pszMath : {"", "katex", "mathjax2", "mathjax3"}) {
         g_xOpt.m_sContentMathRenderers = QLatin1String(*pszMath ? pszMath : "katex");
@@ -1545,9 +1552,9 @@ TEST_F(HtmlEdit, NoElementOfAMarkdownNoteMakesThePageRunItsScript)
                 const QString sMd = QStringLiteral("# Head\n\n%1```cpp\nint x;\n```\n\n%2\n")
                                         .arg(c.sNote, *pszMath ? QStringLiteral("Math $1$ here") : QString());
                 ASSERT_TRUE(open(sMd, QLatin1String(pszName)));
-                EXPECT_TRUE(QTest::qWaitFor(started));
+                EXPECT_TRUE(QTest::qWaitFor(highlighted));
                 if (*pszMath) {
-                    EXPECT_TRUE(QTest::qWaitFor(typeset, 20000));
+                    EXPECT_TRUE(QTest::qWaitFor([&]() { return typeset(); }, 20000));
                 }
                 EXPECT_FALSE(js(QStringLiteral("window.g_bRan === 1")).toBool());
                 EXPECT_TRUE(xSink.m_vPaths.isEmpty()) << xSink.m_vPaths.join(QLatin1Char(' ')).toStdString();
@@ -1699,13 +1706,7 @@ TEST_F(HtmlEdit, AMarkdownNotesScriptElementsLoadNoLibraryFile)
             ASSERT_TRUE(QTest::qWaitFor(
                 [&]() { return js(QStringLiteral("document.body.style.display === ''")).toBool(); }));
             if (*pszMath) {
-                EXPECT_TRUE(QTest::qWaitFor(
-                    [&]() {
-                        return js(QStringLiteral(
-                                      "document.documentElement.querySelectorAll('.MathJax_CHTML').length"))
-                                   .toInt() > 0;
-                    },
-                    20000));
+                EXPECT_TRUE(QTest::qWaitFor([&]() { return typeset(); }, 20000));
             }
             EXPECT_FALSE(js(QStringLiteral("window.g_bRan === 1")).toBool());
             EXPECT_TRUE(xSink.m_vPaths.isEmpty()) << xSink.m_vPaths.join(QLatin1Char(' ')).toStdString();
@@ -1728,19 +1729,11 @@ TEST_F(HtmlEdit, ANotesFormulasNameNothingOfThePageAndLoadNoExtension)
     const QStringList vBlank = xBlank.mainFrame()
                                    ->evaluateJavaScript(QStringLiteral("Object.getOwnPropertyNames(window)"))
                                    .toStringList();
-    const auto typeset = [&]() {
-        return js(QStringLiteral("document.documentElement.querySelectorAll('.MathJax_CHTML').length"))
-                   .toInt() > 0;
-    };
-    const auto started = [&]() {
-        return js(QStringLiteral("window.g_bDoneInitScripts === true && typeof kvx === 'object' && "
-                                 "typeof dom.hasSelection === 'function' && "
-                                 "document.documentElement.querySelector('body').style.display === ''"))
-            .toBool();
-    };
+    const auto typesetDone = [&]() { return typeset(); };
+    const auto startedDone = [&]() { return started(); };
     ASSERT_TRUE(open(QStringLiteral("Math $1$ here\n"), QStringLiteral("_~_~_notes.md")));
-    ASSERT_TRUE(QTest::qWaitFor(typeset, 20000));
-    ASSERT_TRUE(QTest::qWaitFor(started));
+    ASSERT_TRUE(QTest::qWaitFor(typesetDone, 20000));
+    ASSERT_TRUE(QTest::qWaitFor(startedDone));
     QStringList vNames;
     for (const QString& s : js(QStringLiteral("Object.getOwnPropertyNames(window)")).toStringList())
         if (!vBlank.contains(s) &&
@@ -1759,8 +1752,8 @@ TEST_F(HtmlEdit, ANotesFormulasNameNothingOfThePageAndLoadNoExtension)
         SCOPED_TRACE(pszMath);
         g_xOpt.m_sContentMathRenderers = QLatin1String(pszMath);
         ASSERT_TRUE(open(sMd, QStringLiteral("_~_~_notes.md")));
-        ASSERT_TRUE(QTest::qWaitFor(started));
-        ASSERT_TRUE(QTest::qWaitFor(typeset, 20000));
+        ASSERT_TRUE(QTest::qWaitFor(startedDone));
+        ASSERT_TRUE(QTest::qWaitFor(typesetDone, 20000));
         ASSERT_TRUE(QTest::qWaitFor(
             [&]() {
                 return js(QStringLiteral(
@@ -1824,9 +1817,8 @@ TEST_F(HtmlEdit, NoOtherRoadOfAMarkdownNoteRunsAScript)
         QStringLiteral("<script type=\"text/x-mathjax-config\">%1</script>\n\n"
                        "<script type=\"text/x-mathjax-config;executed=true\">%2</script>\n\n")
             .arg(run("config"), run("config2"));
-    const auto typeset = [&]() {
-        return js(QStringLiteral("document.documentElement.querySelectorAll('.MathJax_CHTML').length"))
-                       .toInt() > 0 &&
+    const auto typesetDone = [&]() {
+        return typeset() &&
                js(QStringLiteral("MathJax.Hub.queue.pending === 0 && MathJax.Hub.queue.running === 0"))
                    .toBool();
     };
@@ -1847,7 +1839,7 @@ TEST_F(HtmlEdit, NoOtherRoadOfAMarkdownNoteRunsAScript)
                     20000))
                     << xLog.lines().join(QLatin1Char('\n')).toStdString();
             } else {
-                EXPECT_TRUE(QTest::qWaitFor(typeset, 20000));
+                EXPECT_TRUE(QTest::qWaitFor(typesetDone, 20000));
                 EXPECT_TRUE(
                     QTest::qWaitFor([&]() { return xLog.count(QStringLiteral("navigation refused:")) > 0; }));
             }
