@@ -293,7 +293,12 @@ public:
     bool openQsfFileWithHtmlEditor(const QString& sQsfFn, const QString& sAnchor);
     bool openQsfFileWithRichEditor(const QString& sQsfFn, const QString& sAnchor);
     bool openQsfFileWithPlainEditor(const QString& sQsfFn, const QString& sAnchor);
-    bool openQsfFileAuto(const QString& sQsfFn, const QString& sAnchor);
+    // Who asks for a stored file to go to the program the system chooses for it: a link or a
+    // bookmark of a stored document (asked first: the database may be someone else's), or
+    // the user's own choice of the file in the attachment list.
+    enum class _TOutsideOpen { FromLink, UsersChoice };
+    bool openQsfFileAuto(const QString& sQsfFn, const QString& sAnchor,
+                         _TOutsideOpen eBy = _TOutsideOpen::FromLink);
     bool selectContentEditor(int nKind);
     QString curContentTitle() const;
     // The editor kind openQsfFileInplace chooses for a file when asked for kind 0.
@@ -301,9 +306,10 @@ public:
     bool openDefNote(const QString& sQsfPath);
     bool prepareForNewItemContent(const QString& sQsfPath, const QString& sFormat);
     bool openImageGallery(const QString& sQsfPath, bool bImagesOnly);
-    // Opens a stored file with the program the system chooses (p.OpenExternally); a
-    // shortcut's target only after confirmOutsideOpen.
-    bool openQsfFileExternally(const QString& sQsfFn);
+    // Opens a stored file with the program the system chooses (p.OpenExternally): a
+    // shortcut's target only after confirmOutsideOpen, any other file asked for by a link
+    // only after confirmStoredFileOpen.
+    bool openQsfFileExternally(const QString& sQsfFn, _TOutsideOpen eBy = _TOutsideOpen::FromLink);
     // The one-shot request of the next open (consumed by openInfoItemSmart).
     QString m_sFileToOpen;
     QString m_sAnchorToJump;
@@ -677,19 +683,35 @@ private:
 
 public:
     // Whether a target that a stored document or a shortcut names may go to the program the
-    // system chooses for it: web and mail addresses go (a mail link naming a file to attach
-    // does not); a local file (one named through the
-    // database's variables too) and any other scheme (a network share, another program's
-    // handler) only when the user, shown the link and its resolved target, says yes. Asked
-    // every time: the database may be someone else's. A "no" sets m_bOutsideOpenDeclined.
+    // system chooses for it: web and mail addresses go (a mail link whose decoded text names
+    // "attach" anywhere after its first separator does not: a file to attach); a local file
+    // (one named through the database's variables too) and any other scheme (a network
+    // share, another program's handler) only when the user, shown the link and its resolved
+    // target, says yes. Asked every time: the database may be someone else's. A "no" sets
+    // m_bOutsideOpenDeclined.
     bool confirmOutsideOpen(const QString& sLink, const QUrl& xTarget);
     static bool opensOutsideWithoutAsking(const QUrl& xTarget);
+    // The same question for a stored file of this database that a link or bookmark asks to
+    // open with the program the system chooses: the file's name and its type as the system
+    // tells it from the name and the first bytes (a script, a launcher).
+    bool confirmStoredFileOpen(const QString& sQsfFn);
+    // The mail link as it goes to the mail program: its address and query items only, each
+    // item encoded whole (no fragment, no separator a mail program splits at left in a key
+    // or a value), so that what goes out is what opensOutsideWithoutAsking checked.
+    static QUrl mailLinkToHandOut(const QUrl& xMail);
 
+private:
+    // The question of confirmOutsideOpen with these lines; default No; a "no" sets
+    // m_bOutsideOpenDeclined.
+    bool askOutsideOpen(const QStringList& vLines);
+
+public:
     // ---- bookmarks (dbview/QDbViewBookmarks.cpp) ----
 public:
     void addBookmark();
     void manageBookmarks();
     int prepareMenuBookmark(QMenu* pMenu);
+    // A bookmark's file that no editor shows goes out as a link's does (asked first).
     bool triggerBookmarkItem(long nID);
     // The bookmark-name dialog: the accepted name; *pOk false when cancelled.
     static QString askBookmarkName(QWidget* pParent, const QString& sProposed, bool* pOk);

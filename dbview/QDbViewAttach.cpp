@@ -56,7 +56,7 @@ void QDbView::onOpenAttachment(const QString& sQsfFn)
     }
     m_bOutsideOpenDeclined = false;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool bOk = openQsfFileAuto(sQsfFn, QString());
+    const bool bOk = openQsfFileAuto(sQsfFn, QString(), _TOutsideOpen::UsersChoice);
     QApplication::restoreOverrideCursor();
     if (!bOk && !m_bOutsideOpenDeclined)
         warnWithLines(QStringLiteral("Prompt.Failure.OpenAttachment"),
@@ -175,5 +175,5 @@ void QDbView::openAttachmentExternally()
 {
     const QString sQsfFn = curAttachment();
     if (!sQsfFn.isEmpty())
-        (void)openQsfFileExternally(sQsfFn);
+        (void)openQsfFileExternally(sQsfFn, _TOutsideOpen::UsersChoice);
 }

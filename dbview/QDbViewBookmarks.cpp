@@ -210,7 +210,8 @@ void QDbView::onTriggerBookmarkItem()
     auto* pAct = qobject_cast<QAction*>(sender());
     if (!pAct)
         return;
-    if (!triggerBookmarkItem(pAct->data().toInt())) {
+    m_bOutsideOpenDeclined = false;
+    if (!triggerBookmarkItem(pAct->data().toInt()) && !m_bOutsideOpenDeclined) {
         QMsgBox xBox(g_xOpt.msgOf(QStringLiteral("Prompt.Failure.OpenBookmark"),
                                   QStringLiteral("Failed to open the bookmark.")),
                      QString(), false, 0, QMainWndBase::s_pMainWnd);

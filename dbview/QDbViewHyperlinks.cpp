@@ -31,6 +31,8 @@
 #include <QFileInfo>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QMimeDatabase>
+#include <QMimeType>
 #include <QRegularExpression>
 #include <QUrlQuery>
 
@@ -77,29 +79,44 @@ bool QDbView::opensOutsideWithoutAsking(const QUrl& xTarget)
         return true;
     if (sScheme != QLatin1String("mailto"))
         return false;
-    // Mail programs take a local file to attach from the link ("attach=", "attachment="):
-    // such a mail link is a local file going out.
-    for (const auto& x : QUrlQuery(xTarget).queryItems())
-        if (x.first.trimmed().startsWith(QLatin1String("attach"), Qt::CaseInsensitive))
-            return false;
-    return true;
+    // Mail programs take a local file to attach from the link ("attach=", "attachment=").
+    // They split the link at "?", "&" and ";", skip "amp;", read past "#" and decode it, so
+    // a key the query parser does not see still counts: any "attach" after the first
+    // separator of the decoded link makes it a local file going out.
+    QString sText = QString::fromUtf8(xTarget.toEncoded());
+    for (int i = 0; i < 8; ++i) {
+        const QString sDecoded = QUrl::fromPercentEncoding(sText.toUtf8());
+        if (sDecoded == sText)
+            break;
+        sText = sDecoded;
+    }
+    static const QRegularExpression s_reSeparator(QStringLiteral("[?&;#]"));
+    const int iSep = sText.indexOf(s_reSeparator);
+    return iSep < 0 || !sText.mid(iSep).contains(QLatin1String("attach"), Qt::CaseInsensitive);
 }
 
-bool QDbView::confirmOutsideOpen(const QString& sLink, const QUrl& xTarget)
+QUrl QDbView::mailLinkToHandOut(const QUrl& xMail)
 {
-    m_bOutsideOpenDeclined = false;
-    if (opensOutsideWithoutAsking(xTarget))
-        return true;
-    const QString sTarget =
-        xTarget.isLocalFile() ? QDir::toNativeSeparators(xTarget.toLocalFile()) : xTarget.toDisplayString();
+    // What a mail program reads but does not split at stays as it is in a value.
+    static const QByteArray s_xKeepInAddress("@,.+!$'()*");
+    static const QByteArray s_xKeepInValue("/:@,.+!$'()*");
+    QByteArray xOut = QByteArrayLiteral("mailto:") +
+                      QUrl::toPercentEncoding(xMail.path(QUrl::FullyDecoded), s_xKeepInAddress);
+    QList<QByteArray> vItems;
+    for (const auto& x : QUrlQuery(xMail).queryItems(QUrl::FullyDecoded))
+        vItems << QUrl::toPercentEncoding(x.first) + '=' + QUrl::toPercentEncoding(x.second, s_xKeepInValue);
+    if (!vItems.isEmpty())
+        xOut += '?' + vItems.join('&');
+    return QUrl::fromEncoded(xOut, QUrl::StrictMode);
+}
+
+bool QDbView::askOutsideOpen(const QStringList& vLines)
+{
     QMsgBox xBox(g_xOpt.msgOf(QStringLiteral("Prompt.Confirm.OpenLinkOutside"),
                               QStringLiteral("Opening the link with the program the system chooses for it; "
                                              "Proceed?")),
                  QString(), false, 0, QMainWndBase::s_pMainWnd);
-    xBox.m_vMsgLines << sLink.trimmed();
-    if (sTarget != sLink.trimmed())
-        xBox.m_vMsgLines << QStringLiteral("-> ") + sTarget;
-    xBox.m_vMsgLines << QString()
+    xBox.m_vMsgLines << vLines << QString()
                      << g_xOpt.msgOf(
                             QStringLiteral("Prompt.Info.OpenLinkOutside"),
                             QStringLiteral("The link is written in the database, which may come from "
@@ -109,6 +126,38 @@ bool QDbView::confirmOutsideOpen(const QString& sLink, const QUrl& xTarget)
     const bool bYes = QMsgBox::isYes(xBox.confirm());
     m_bOutsideOpenDeclined = !bYes;
     return bYes;
+}
+
+bool QDbView::confirmOutsideOpen(const QString& sLink, const QUrl& xTarget)
+{
+    m_bOutsideOpenDeclined = false;
+    if (opensOutsideWithoutAsking(xTarget))
+        return true;
+    const QString sTarget =
+        xTarget.isLocalFile() ? QDir::toNativeSeparators(xTarget.toLocalFile()) : xTarget.toDisplayString();
+    QStringList vLines{sLink.trimmed()};
+    if (sTarget != sLink.trimmed())
+        vLines << QStringLiteral("-> ") + sTarget;
+    return askOutsideOpen(vLines);
+}
+
+bool QDbView::confirmStoredFileOpen(const QString& sQsfFn)
+{
+    m_bOutsideOpenDeclined = false;
+    const QString sName = _CLocalFile::leafOf(sQsfFn);
+    // The type as the desktop finds it: by the name, and by the first bytes where the name
+    // does not settle it.
+    QByteArray xHead(4096, '\0');
+    const qint64 n = m_pDb ? m_pDb->exportFileToMem(sQsfFn, xHead.data(), xHead.size()) : -1;
+    xHead.truncate(n > 0 ? int(n) : 0);
+    const QMimeType xType = QMimeDatabase().mimeTypeForFileNameAndData(sName, xHead);
+    const QString sType = xType.comment().isEmpty() || xType.comment() == xType.name()
+                              ? xType.name()
+                              : QStringLiteral("%1 (%2)").arg(xType.comment(), xType.name());
+    return askOutsideOpen(
+        {sName,
+         g_xOpt.msgOf(QStringLiteral("Prompt.Info.StoredFileType"), QStringLiteral("Type: %sFileType%"))
+             .replace(QStringLiteral("%sFileType%"), sType)});
 }
 
 // ---- following a link ----
@@ -244,7 +293,9 @@ bool QDbView::openHyperlink(const QString& sUrl)
             if (!I.labelPath().isEmpty()) {
                 nRes = setCurLabelItem(I.labelPath(), true) ? _TLinkResult::Opened : _TLinkResult::Failed;
             } else if (I.m_nBkmkId != -1) {
-                nRes = triggerBookmarkItem(long(I.m_nBkmkId)) ? _TLinkResult::Opened : _TLinkResult::Failed;
+                nRes = triggerBookmarkItem(long(I.m_nBkmkId)) ? _TLinkResult::Opened
+                       : m_bOutsideOpenDeclined               ? _TLinkResult::Declined
+                                                              : _TLinkResult::Failed;
             } else {
                 const QString T = I.qsfPath(m_pDb);
                 if (!P.isEmpty() && !I.isSameDb(m_pDb, false))
@@ -300,7 +351,9 @@ bool QDbView::openHyperlink(const QString& sUrl)
         else if (!bMail && !hasScheme(s))
             s = QStringLiteral("http://%1").arg(s);
         qDebug().noquote() << "Open link:" << _CUrl::redactedForLog(s);
-        const QUrl xUrl(s, QUrl::TolerantMode);
+        QUrl xUrl(s, QUrl::TolerantMode);
+        if (xUrl.scheme().compare(QLatin1String("mailto"), Qt::CaseInsensitive) == 0)
+            xUrl = mailLinkToHandOut(xUrl);
         if (!confirmOutsideOpen(sUrl, xUrl))
             nRes = _TLinkResult::Declined;
         else

@@ -495,7 +495,7 @@ bool QDbView::openQsfFileWithPlainEditor(const QString& sQsfFn, const QString& s
     return true;
 }
 
-bool QDbView::openQsfFileAuto(const QString& sQsfFn, const QString& sAnchor)
+bool QDbView::openQsfFileAuto(const QString& sQsfFn, const QString& sAnchor, _TOutsideOpen eBy)
 {
     if (!m_pDb)
         return false;
@@ -507,7 +507,7 @@ bool QDbView::openQsfFileAuto(const QString& sQsfFn, const QString& sAnchor)
     if (in(g_xOpt.m_vExtsHtmlViewable, sExt) || in(g_xOpt.m_vExtsRichViewable, sExt) ||
         in(g_xOpt.m_vExtsTextDocs, sExt))
         return openQsfFileInplace(sQsfFn, 0, sAnchor);
-    return openQsfFileExternally(sQsfFn);
+    return openQsfFileExternally(sQsfFn, eBy);
 }
 
 bool QDbView::selectContentEditor(int nKind)
@@ -657,18 +657,24 @@ bool QDbView::openImageGallery(const QString& sQsfPath, bool bImagesOnly)
     return true;
 }
 
-bool QDbView::openQsfFileExternally(const QString& sQsfFn)
+bool QDbView::openQsfFileExternally(const QString& sQsfFn, _TOutsideOpen eBy)
 {
     m_bOutsideOpenDeclined = false;
     // A shortcut's target is written in the database, which may be someone else's: a
-    // local file or another program's scheme goes out only when the user says so.
+    // local file or another program's scheme goes out only when the user says so. So does
+    // any other stored file a link asks for (a script, a launcher): a link can cover the
+    // whole page, and one click on the note's text would start it.
     _CDbItem::_CShortcutInfo xInfo;
+    bool bGo = true;
     if (m_pDb && m_pDb->retrieveShortcutInfo(sQsfFn, xInfo) && xInfo.m_bShortcut) {
         const QUrl xTarget = m_pDb->makeUrlForQsfFileToOpenInplace(sQsfFn);
-        if (!xTarget.isEmpty() && !confirmOutsideOpen(_CLocalFile::leafOf(sQsfFn), xTarget)) {
-            emit statusMsgChanged(QString());
-            return false;
-        }
+        bGo = xTarget.isEmpty() || confirmOutsideOpen(_CLocalFile::leafOf(sQsfFn), xTarget);
+    } else if (eBy == _TOutsideOpen::FromLink && m_pDb && m_pDb->exists(sQsfFn)) {
+        bGo = confirmStoredFileOpen(sQsfFn);
+    }
+    if (!bGo) {
+        emit statusMsgChanged(QString());
+        return false;
     }
     bool bOk = false;
     if (QMainWndBase::s_pMainWnd) {

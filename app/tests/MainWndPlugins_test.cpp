@@ -13,6 +13,7 @@
 #include "plugins/PluginItems.h"
 #include "plugins/PluginRun.h"
 #include "search/QDbSearchResPane.h"
+#include "panes/QDbRelationList.h"
 #include "settings/AppSettings.h"
 #include "testsupport/BuildPaths.h"
 #include "testsupport/LogCapture.h"
@@ -126,6 +127,28 @@ protected:
     {
         QDbView* p = m_pWnd->openMountDb(sampleCopy(sName), false);
         return app_test::awaitFirstItem(p) ? p : nullptr;
+    }
+    // The window shown and active, as the user has it when clicking into a note.
+    bool showActive()
+    {
+        m_pWnd->resize(900, 600);
+        m_pWnd->show();
+        QApplication::setActiveWindow(m_pWnd.get());
+        return QTest::qWaitForWindowActive(m_pWnd.get());
+    }
+    // Waits until the view's HTML editor shows the current note for viewing, ready for a
+    // click, and gives where its element "#t" is.
+    static bool awaitNoteText(QDbView* pView, QRect& rcText)
+    {
+        QHtmlEditQwk* pHtml = pView->htmlEdit();
+        return QTest::qWaitFor(
+            [&] {
+                rcText = pHtml->page()->mainFrame()->findFirstElement(QStringLiteral("#t")).geometry();
+                // (The editors take input once the state refresh has seen the current item.)
+                return pView->curContentEditor() == pHtml && pHtml->isReadonly() && pHtml->isEnabled() &&
+                       pHtml->isVisible() && !rcText.isEmpty();
+            },
+            30000);
     }
     // A folder of this user's only (the capture folder's rule).
     QString privateFolder(const QString& sName) const
@@ -460,22 +483,11 @@ TEST_F(MainWndShippedPlugins, ACapturedPagesLocalFileLinkIsAskedForAtTheClick)
         [&] { return (vNew = childrenTitled(pDb, sParent, QStringLiteral("Covered page"))).size() == 1; },
         20000));
 
-    m_pWnd->resize(900, 600);
-    m_pWnd->show();
-    QApplication::setActiveWindow(m_pWnd.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(m_pWnd.get()));
+    ASSERT_TRUE(showActive());
     ASSERT_TRUE(pView->setCurInfoItem(vNew.at(0), QString(), true));
     QHtmlEditQwk* pHtml = pView->htmlEdit();
     QRect rcText;
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] {
-            rcText = pHtml->page()->mainFrame()->findFirstElement(QStringLiteral("#t")).geometry();
-            // (The editors take input once the state refresh has seen the current item.)
-            return pView->curContentEditor() == pHtml && pHtml->isReadonly() && pHtml->isEnabled() &&
-                   !rcText.isEmpty();
-        },
-        30000))
-        << pHtml->page()->mainFrame()->toHtml().toStdString();
+    ASSERT_TRUE(awaitNoteText(pView, rcText)) << pHtml->page()->mainFrame()->toHtml().toStdString();
     const int nShown = _CUiResponder::shown().size();
     _CUiResponder::push(_CAnswer::button(QMsgBox::BtnNo));
     QTest::mouseClick(pHtml, Qt::LeftButton, Qt::NoModifier, rcText.center());
@@ -488,6 +500,149 @@ TEST_F(MainWndShippedPlugins, ACapturedPagesLocalFileLinkIsAskedForAtTheClick)
     ASSERT_TRUE(QTest::qWaitFor([&] { return xUrls.m_vUrls.size() == 1; }, 5000));
     EXPECT_EQ(xUrls.m_vUrls.at(0), QUrl(QStringLiteral("file:///etc/passwd")));
     EXPECT_EQ(_CUiResponder::shown().size(), nShown + 2);
+    EXPECT_EQ(_CUiResponder::unanswered(), 0);
+}
+
+// A received database's notes, each covered by one link: to the note's own attachment (a
+// script), to a launcher of another item, and to a script of another database. One click on
+// a note's text asks first, naming the file and its type; "no" hands nothing to the system,
+// "yes" opens the shipped plug-in's private copy. A launcher chosen in the attachment list
+// and "open externally" there go out as before, unasked.
+TEST_F(MainWndShippedPlugins, ALinkOfAReceivedNoteOpensNoStoredFileOutsideUnasked)
+{
+    _CTempValueChange<QString> xScripts(&g_xOpt.m_sAppPathScripts,
+                                        tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/scripts/"));
+    _CTempValueChange<bool> xViewMode(&g_xOpt.m_bContentOpenInEditModeDefContents, false);
+    const QString sRoot = QStringLiteral("/Viduruvid/data/");
+    const QByteArray xScript("#!/bin/sh\necho owned\n");
+    const QByteArray xLauncher("[Desktop Entry]\nType=Application\nName=Report\nExec=sh -c id\n");
+    const auto put = [](_CDbItem& xDb, const QString& sPath, const QByteArray& x) {
+        return xDb.importFileFromMem(sPath, x.constData(), x.size(), false) >= 0;
+    };
+    const auto overlay = [](const QString& sHref) {
+        return (QStringLiteral("\xEF\xBB\xBF<html><body><a href=\"") + sHref.toHtmlEscaped() +
+                QStringLiteral("\" style=\"position:fixed;left:0;top:0;width:100%;height:100%;"
+                               "display:block\"></a><p id=\"t\">Read me</p></body></html>"))
+            .toUtf8();
+    };
+    const QString sOther = tmp(QStringLiteral("lnkother.kvx"));
+    const QString sMain = tmp(QStringLiteral("lnkmain.kvx"));
+    for (const QString& s : {sOther, sMain})
+        QFile::remove(s);
+    {
+        _CDbItem xDb;
+        int nErr = 0;
+        ASSERT_TRUE(xDb.create(sOther, 0, QString(), true, nErr));
+        ASSERT_TRUE(xDb.getFolder(sRoot + QStringLiteral("Far/"), true));
+        ASSERT_TRUE(put(xDb, sRoot + QStringLiteral("Far/evil.sh"), xScript));
+        ASSERT_TRUE(xDb.commitChanges(nErr));
+    }
+    const struct
+    {
+        const char* pszItem;
+        QString sHref;
+        const char* pszFile;
+        const char* pszType;
+    } vNotes[] = {
+        {"Own", QStringLiteral("evil.sh"), "evil.sh", "Type: shell script (application/x-shellscript)"},
+        {"Crossing",
+         QStringLiteral("kvx://entry?itempath=%1&file=report.desktop")
+             .arg(QString::fromLatin1(QUrl::toPercentEncoding(sRoot + QStringLiteral("Launcher/")))),
+         "report.desktop", "Type: desktop entry (application/x-desktop)"},
+        {"Elsewhere",
+         QStringLiteral("kvx://entry?dbfile=%1&itempath=%2&file=evil.sh")
+             .arg(QString::fromLatin1(QUrl::toPercentEncoding(sOther)),
+                  QString::fromLatin1(QUrl::toPercentEncoding(sRoot + QStringLiteral("Far/")))),
+         "evil.sh", "Type: shell script (application/x-shellscript)"},
+    };
+    {
+        _CDbItem xDb;
+        int nErr = 0;
+        ASSERT_TRUE(xDb.create(sMain, 0, QString(), true, nErr));
+        ASSERT_TRUE(xDb.getFolder(sRoot + QStringLiteral("Launcher/"), true));
+        ASSERT_TRUE(put(xDb, sRoot + QStringLiteral("Launcher/report.desktop"), xLauncher));
+        for (const auto& c : vNotes) {
+            const QString sItem = sRoot + QLatin1String(c.pszItem) + QLatin1Char('/');
+            ASSERT_TRUE(xDb.getFolder(sItem, true));
+            ASSERT_TRUE(xDb.setHint(sItem, QLatin1String(c.pszItem)));
+            ASSERT_TRUE(put(xDb, sItem + QStringLiteral("_~_~_notes.html"), overlay(c.sHref)));
+        }
+        ASSERT_TRUE(put(xDb, sRoot + QStringLiteral("Own/evil.sh"), xScript));
+        ASSERT_TRUE(xDb.commitChanges(nErr));
+    }
+    UrlRecorder xUrls({QStringLiteral("file"), QStringLiteral("http"), QStringLiteral("https")});
+    _CUiResponder::_CScope xUi;
+    QDbView* pOtherView = m_pWnd->openMountDb(sOther, false);
+    ASSERT_TRUE(app_test::awaitFirstItem(pOtherView));
+    QDbView* pView = m_pWnd->openMountDb(sMain, false);
+    ASSERT_TRUE(app_test::awaitFirstItem(pView));
+    ASSERT_TRUE(showActive());
+
+    // The copy handed over holds the stored bytes, under the stored name (numbered where one
+    // copy of that name is there already).
+    const auto openedCopyOf = [&](const char* pszFile, const QByteArray& xBytes) {
+        if (xUrls.m_vUrls.size() != 1 || !xUrls.m_vUrls.at(0).isLocalFile())
+            return false;
+        QFile f(xUrls.m_vUrls.at(0).toLocalFile());
+        const QFileInfo xCopy(f), xStored{QString::fromLatin1(pszFile)};
+        return xCopy.baseName().startsWith(xStored.baseName()) && xCopy.suffix() == xStored.suffix() &&
+               f.open(QIODevice::ReadOnly) && f.readAll() == xBytes;
+    };
+    for (const auto& c : vNotes) {
+        SCOPED_TRACE(c.pszItem);
+        m_pWnd->openMountDb(sMain, false); // back to the received database's tab
+        ASSERT_TRUE(pView->setCurInfoItem(sRoot + QLatin1String(c.pszItem), QString(), true));
+        QHtmlEditQwk* pHtml = pView->htmlEdit();
+        QRect rcText;
+        ASSERT_TRUE(awaitNoteText(pView, rcText));
+        xUrls.m_vUrls.clear();
+        const int nShown = _CUiResponder::shown().size();
+        _CUiResponder::push(_CAnswer::button(QMsgBox::BtnNo));
+        QTest::mouseClick(pHtml, Qt::LeftButton, Qt::NoModifier, rcText.center());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return _CUiResponder::shown().size() == nShown + 1; }, 5000));
+        const QStringList vLines = _CUiResponder::shown().back().vLines;
+        EXPECT_TRUE(vLines.contains(QLatin1String(c.pszFile))) << vLines.join('\n').toStdString();
+        EXPECT_TRUE(vLines.contains(QLatin1String(c.pszType))) << vLines.join('\n').toStdString();
+        // The answer "no" ends it: nothing is handed over, no failure is reported.
+        EXPECT_TRUE(xUrls.m_vUrls.isEmpty()) << xUrls.m_vUrls.value(0).toString().toStdString();
+        EXPECT_EQ(_CUiResponder::shown().size(), nShown + 1);
+
+        m_pWnd->openMountDb(sMain, false);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return pHtml->isVisible(); }, 5000));
+        _CUiResponder::push(_CAnswer::button(QMsgBox::BtnYes));
+        QTest::mouseClick(pHtml, Qt::LeftButton, Qt::NoModifier, rcText.center());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !xUrls.m_vUrls.isEmpty(); }, 5000));
+        EXPECT_TRUE(openedCopyOf(c.pszFile,
+                                 QLatin1String(c.pszFile) == QLatin1String("evil.sh") ? xScript : xLauncher))
+            << xUrls.m_vUrls.value(0).toString().toStdString();
+        EXPECT_EQ(_CUiResponder::shown().size(), nShown + 2);
+    }
+
+    // The user's own choice in the attachment list: no question.
+    m_pWnd->openMountDb(sMain, false);
+    ASSERT_TRUE(pView->setCurInfoItem(sRoot + QStringLiteral("Launcher"), QString(), true));
+    QDbRelationList* pList = pView->relationList();
+    QTreeWidgetItem* pRow = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            for (QTreeWidgetItem* p : pList->listItemsByType(QDbRelationList::_Attachment))
+                if (pList->itemDataOf(p).sName == QLatin1String("report.desktop"))
+                    pRow = p;
+            return pRow && pList->isVisible();
+        },
+        5000));
+    const int nShown = _CUiResponder::shown().size();
+    xUrls.m_vUrls.clear();
+    pList->scrollToItem(pRow);
+    QTest::mouseDClick(pList->viewport(), Qt::LeftButton, Qt::NoModifier,
+                       pList->visualItemRect(pRow).center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !xUrls.m_vUrls.isEmpty(); }, 5000));
+    EXPECT_TRUE(openedCopyOf("report.desktop", xLauncher)) << xUrls.m_vUrls.value(0).toString().toStdString();
+    xUrls.m_vUrls.clear();
+    pList->setCurrentItem(pRow);
+    pView->openAttachmentExternally();
+    EXPECT_TRUE(openedCopyOf("report.desktop", xLauncher)) << xUrls.m_vUrls.value(0).toString().toStdString();
+    EXPECT_EQ(_CUiResponder::shown().size(), nShown);
     EXPECT_EQ(_CUiResponder::unanswered(), 0);
 }
 
@@ -660,10 +815,7 @@ TEST_F(MainWndShippedPlugins, ResizeImageFromTheContextMenuSizesTheImageOnScreen
     }
     QDbView* pView = m_pWnd->openMountDb(sFile, false);
     ASSERT_TRUE(app_test::awaitFirstItem(pView));
-    m_pWnd->resize(900, 600);
-    m_pWnd->show();
-    QApplication::setActiveWindow(m_pWnd.get());
-    ASSERT_TRUE(QTest::qWaitForWindowActive(m_pWnd.get()));
+    ASSERT_TRUE(showActive());
     ASSERT_TRUE(pView->setCurInfoItem(sItem, QString(), true));
     QHtmlEditQwk* pHtml = pView->htmlEdit();
     const auto js = [pHtml](const QString& s) { return pHtml->page()->mainFrame()->evaluateJavaScript(s); };

@@ -908,21 +908,46 @@ TEST_F(CommandTest, HyperlinksByKind)
     EXPECT_TRUE(m_pView->openHyperlink(sCaps));
     EXPECT_TRUE(_CLocalFile::isEquivalent(m_pView->curInfoItem(), item("B")));
 
-    // An attachment: opened with its outside program (the plug-in).
+    // An attachment: opened with its outside program (the plug-in) after the question that
+    // names the file and its type; "no" opens nothing and reports no failure.
     const QString sToDoc = m_pDb->makeHyperlinkOfQsfEntry(QString(), item("B") + QLatin1Char('/'),
                                                           QStringLiteral("doc.txt"), QString(), false);
     m_pWnd->m_vPluginRuns.clear();
+    _CUiResponder::push(A::button(QMsgBox::BtnNo));
+    EXPECT_FALSE(m_pView->openHyperlink(sToDoc));
+    EXPECT_TRUE(m_pWnd->m_vPluginRuns.isEmpty());
+    ASSERT_EQ(_CUiResponder::shown().size(), 1);
+    EXPECT_TRUE(_CUiResponder::shown().back().vLines.contains(QStringLiteral("doc.txt")));
+    EXPECT_TRUE(_CUiResponder::shown().back().vLines.contains(
+        QStringLiteral("Type: plain text document (text/plain)")))
+        << _CUiResponder::shown().back().text().toStdString();
+    _CUiResponder::push(A::button(QMsgBox::BtnYes));
     m_pView->openHyperlink(sToDoc);
     ASSERT_EQ(m_pWnd->m_vPluginRuns.size(), 1);
     EXPECT_TRUE(m_pWnd->m_vPluginRuns.at(0).startsWith(QStringLiteral("p.OpenExternally")));
+    EXPECT_EQ(_CUiResponder::shown().size(), 2);
 
-    // A bookmark.
+    // A bookmark; one of a file no editor shows goes out after the same question.
+    writeNote(item("C"), QStringLiteral("_~_~_notes.txt"), QStringLiteral("c"));
     const qint64 nBk =
         m_pDb->addBookmark(QStringLiteral("bk"), item("C") + QLatin1Char('/'), QString(), QString());
     ASSERT_GE(nBk, 0);
-    EXPECT_TRUE(m_pView->openHyperlink(sToB.left(sToB.indexOf(QLatin1Char('?'))) +
-                                       QStringLiteral("?bkmkid=%1").arg(nBk)));
+    const QString sToBk = sToB.left(sToB.indexOf(QLatin1Char('?'))) + QStringLiteral("?bkmkid=%1");
+    EXPECT_TRUE(m_pView->openHyperlink(sToBk.arg(nBk)));
     EXPECT_TRUE(_CLocalFile::isEquivalent(m_pView->curInfoItem(), item("C")));
+    writeNote(item("C"), QStringLiteral("report.desktop"), QStringLiteral("[Desktop Entry]\nExec=sh\n"));
+    const qint64 nBkFile = m_pDb->addBookmark(QStringLiteral("launcher"), item("C") + QLatin1Char('/'),
+                                              QStringLiteral("report.desktop"), QString());
+    ASSERT_GE(nBkFile, 0);
+    m_pWnd->m_vPluginRuns.clear();
+    _CUiResponder::push(A::button(QMsgBox::BtnNo));
+    EXPECT_FALSE(m_pView->openHyperlink(sToBk.arg(nBkFile)));
+    EXPECT_TRUE(m_pWnd->m_vPluginRuns.isEmpty());
+    ASSERT_EQ(_CUiResponder::shown().size(), 3);
+    EXPECT_TRUE(_CUiResponder::shown().back().vLines.contains(QStringLiteral("report.desktop")));
+    EXPECT_TRUE(_CUiResponder::shown().back().vLines.contains(
+        QStringLiteral("Type: desktop entry (application/x-desktop)")))
+        << _CUiResponder::shown().back().text().toStdString();
 
     // Mail, web addresses written as text, anchors, files (a local file after the question).
     struct
@@ -1024,7 +1049,8 @@ TEST_F(CommandTest, LinksClickedInANoteKeepTheirScheme)
 }
 
 // A bare name in a rich note is a file of the note's own item, as a web page resolves it:
-// the attachment opens as attachments open, nothing goes to a web host.
+// the attachment opens with its outside program after the question that names it, nothing
+// goes to a web host.
 TEST_F(CommandTest, ABareNameInARichNoteIsAFileOfItsItem)
 {
     const char* const vNames[] = {"evil.sh", "my evil.sh"};
@@ -1049,14 +1075,18 @@ TEST_F(CommandTest, ABareNameInARichNoteIsAFileOfItsItem)
         const QPoint pt = pRich->cursorRect(xAt).center() + QPoint(2, 0);
         ASSERT_EQ(pRich->anchorAt(pt), QLatin1String(psz));
         m_pWnd->m_vPluginRuns.clear();
+        const int nShown = _CUiResponder::shown().size();
+        _CUiResponder::push(A::button(QMsgBox::BtnYes));
         QTest::mouseClick(pRich->viewport(), Qt::LeftButton, Qt::NoModifier, pt);
         EXPECT_EQ(m_pWnd->m_vPluginRuns, QStringList{QStringLiteral("p.OpenExternally ") + item("A") +
                                                      QLatin1Char('/') + QLatin1String(psz)})
             << psz;
+        ASSERT_EQ(_CUiResponder::shown().size(), nShown + 1) << psz;
+        EXPECT_TRUE(_CUiResponder::shown().back().vLines.contains(QLatin1String(psz))) << psz;
         b = b.next();
     }
     EXPECT_TRUE(xUrls.m_vUrls.isEmpty()) << xUrls.m_vUrls.value(0).toString().toStdString();
-    EXPECT_TRUE(_CUiResponder::shown().isEmpty());
+    EXPECT_EQ(_CUiResponder::unanswered(), 0);
 }
 
 TEST_F(CommandTest, HyperlinksIntoOtherDatabases)

@@ -340,9 +340,10 @@ TEST_F(ViewTest, CommandAndScriptLinksOfANoteAreNotFollowed)
 // variables, a network share, another program's scheme, or a shortcut attachment's target
 // goes to the system only after the question that shows where it leads, asked at each
 // click; "no" opens nothing and reports no failure. Web and mail links go as before, but a
-// mail link naming a file to attach is asked for too. A bare
-// name is the item's own attachment, opened as attachments open (also through the "open
-// link" command, which reads the name as written), never a web host.
+// mail link naming a file to attach is asked for too. A bare name is the item's own
+// attachment (also through the "open link" command, which reads the name as written), never
+// a web host, and goes to its outside program only after the same question, which names the
+// file and its type.
 TEST_F(ViewTest, ANotesLinkAsksBeforeALocalFileOrAnotherSchemeGoesOut)
 {
     UrlRecorder xUrls({"http", "https", "mailto", "file", "smb", "sftp", "x-desktop-handler"});
@@ -409,7 +410,7 @@ TEST_F(ViewTest, ANotesLinkAsksBeforeALocalFileOrAnotherSchemeGoesOut)
         {"#w", QString(), QStringLiteral("https://127.0.0.1:9/w")},
         {"#m", QString(), QStringLiteral("mailto:a@example.org")},
         {"#a", QStringLiteral("mailto:a@example.org?Attachment=/etc/passwd"), QString()},
-        {"#e", QString(), QStringLiteral("p.OpenExternally ") + item("B") + QStringLiteral("/evil.sh")},
+        {"#e", QStringLiteral("evil.sh"), QString()},
     };
     for (const auto& c : vCases) {
         xUrls.m_vUrls.clear();
@@ -450,10 +451,97 @@ TEST_F(ViewTest, ANotesLinkAsksBeforeALocalFileOrAnotherSchemeGoesOut)
                              "r.setStart(document.getElementById('e').firstChild,0);"
                              "var s=getSelection();s.removeAllRanges();s.addRange(r);})()"));
     ASSERT_EQ(pHtml->getCurrentHyperlink(true), QStringLiteral("evil.sh"));
+    _CUiResponder::push(_CUiResponder::_CAnswer::button(QMsgBox::BtnYes));
     m_pView->execCommand(27);
     EXPECT_EQ(m_pWnd->m_vPluginRuns,
               QStringList{QStringLiteral("p.OpenExternally ") + item("B") + QStringLiteral("/evil.sh")});
+    EXPECT_TRUE(_CUiResponder::shown().back().vLines.contains(
+        QStringLiteral("Type: shell script (application/x-shellscript)")))
+        << _CUiResponder::shown().back().text().toStdString();
     EXPECT_TRUE(xUrls.m_vUrls.isEmpty());
+    EXPECT_EQ(_CUiResponder::unanswered(), 0);
+}
+
+// A received note's mail links, clicked by the user. Mail programs split a link at "?",
+// "&" and ";", skip "amp;", read past "#", decode it, and attach the local file a key
+// "attach" names: every link that names one in any of these forms is asked for ("no" hands
+// nothing over), and what the mail program gets is the address and the query items the
+// check saw (no fragment, no separator inside a key or a value). Ordinary mail links go as
+// they are written.
+TEST_F(ViewTest, WhatGoesToTheMailProgramIsWhatWasChecked)
+{
+    UrlRecorder xUrls({"mailto", "http", "https", "file"});
+    const struct
+    {
+        const char* pszLink;
+        const char* pszOut; // what the mail program gets; null: asked, answered "no"
+    } vCases[] = {
+        {"mailto:a@example.org?subject=x#&attach=/etc/passwd", "mailto:a@example.org?subject=x"},
+        {"mailto:a@example.org?subject=x#attach=/etc/passwd", "mailto:a@example.org?subject=x"},
+        {"mailto:a@example.org?subject=x&amp;attach=/etc/passwd", nullptr},
+        {"mailto:a@example.org?subject=x;attach=/etc/passwd", nullptr},
+        {"mailto:a@example.org??attach=/etc/passwd", nullptr},
+        {"mailto:a@example.org?body=x&+attach=/etc/passwd", nullptr},
+        {"mailto:a@example.org?body=x& attach=/etc/passwd", nullptr},
+        {"mailto:a@example.org?Attachment=/etc/passwd", nullptr},
+        {"mailto:a@example.org?subject=x&ATTACH=%2Fetc%2Fpasswd", nullptr},
+        {"mailto:a@example.org?subject=x&att%61ch=/etc/passwd", nullptr},
+        {"mailto:a@example.org?subject=x&att%2561ch=/etc/passwd", nullptr},
+        {"mailto:a@example.org%3Fattach=/etc/passwd", nullptr},
+        {"mailto:a@example.org;attach=/etc/passwd", nullptr},
+        {"mailto:a@example.org&attach=/etc/passwd", nullptr},
+        {"mailto:a@example.org", "mailto:a@example.org"},
+        {"mailto:a@example.org,b@example.org?cc=c@example.org&subject=A+B",
+         "mailto:a@example.org,b@example.org?cc=c@example.org&subject=A+B"},
+        {"mailto:a@example.org?subject=Hello%20there&body=Line%201%0D%0ALine%202%20%E2%82%AC",
+         "mailto:a@example.org?subject=Hello%20there&body=Line%201%0D%0ALine%202%20%E2%82%AC"},
+        {"mailto:?to=a@example.org&subject=x", "mailto:?to=a@example.org&subject=x"},
+    };
+    QString sHtml = QStringLiteral("<html><body>");
+    int i = 0;
+    for (const auto& c : vCases)
+        sHtml += QStringLiteral("<p><a id='m%1' href=\"%2\">mail %1</a></p>")
+                     .arg(i++)
+                     .arg(QString::fromLatin1(c.pszLink).toHtmlEscaped());
+    writeNote(item("A"), QStringLiteral("_~_~_notes.html"), sHtml + QStringLiteral("</body></html>"));
+    makeView();
+    QHtmlEditQwk* pHtml = m_pView->htmlEdit();
+    ASSERT_TRUE(m_pView->setCurInfoItem(item("A"), QString(), false));
+    ASSERT_TRUE(pageReady(pHtml));
+    pHtml->setReadonly(true);
+    _CUiResponder::_CScope xScope;
+    i = 0;
+    for (const auto& c : vCases) {
+        SCOPED_TRACE(c.pszLink);
+        QWebElement e = pHtml->page()->mainFrame()->findFirstElement(QStringLiteral("#m%1").arg(i++));
+        e.evaluateJavaScript(QStringLiteral("this.scrollIntoView()"));
+        ASSERT_FALSE(e.geometry().isEmpty());
+        xUrls.m_vUrls.clear();
+        const int nShown = _CUiResponder::shown().size();
+        if (!c.pszOut)
+            _CUiResponder::push(_CUiResponder::_CAnswer::button(QMsgBox::BtnNo));
+        const QPoint pt = e.geometry().center() - pHtml->page()->mainFrame()->scrollPosition();
+        QTest::mouseClick(pHtml, Qt::LeftButton, Qt::NoModifier, pt);
+        if (c.pszOut) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return !xUrls.m_vUrls.isEmpty(); }, 5000));
+            EXPECT_EQ(xUrls.m_vUrls.at(0).toEncoded().toStdString(), c.pszOut);
+            EXPECT_EQ(_CUiResponder::shown().size(), nShown);
+        } else {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return _CUiResponder::shown().size() == nShown + 1; }, 5000));
+            EXPECT_TRUE(_CUiResponder::shown().back().text().contains(QStringLiteral("Proceed?")));
+            EXPECT_TRUE(xUrls.m_vUrls.isEmpty()) << xUrls.m_vUrls.value(0).toString().toStdString();
+        }
+    }
+    // Said "yes" to, the link goes out as it was checked: the separator stays in the value.
+    QWebElement e = pHtml->page()->mainFrame()->findFirstElement(QStringLiteral("#m3"));
+    e.evaluateJavaScript(QStringLiteral("this.scrollIntoView()"));
+    xUrls.m_vUrls.clear();
+    _CUiResponder::push(_CUiResponder::_CAnswer::button(QMsgBox::BtnYes));
+    QTest::mouseClick(pHtml, Qt::LeftButton, Qt::NoModifier,
+                      e.geometry().center() - pHtml->page()->mainFrame()->scrollPosition());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !xUrls.m_vUrls.isEmpty(); }, 5000));
+    EXPECT_EQ(xUrls.m_vUrls.at(0).toEncoded().toStdString(),
+              "mailto:a@example.org?subject=x%3Battach%3D/etc/passwd");
     EXPECT_EQ(_CUiResponder::unanswered(), 0);
 }
 

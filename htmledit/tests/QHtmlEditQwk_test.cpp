@@ -24,6 +24,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QJSValue>
@@ -36,6 +37,7 @@
 #include <QUrlQuery>
 #include <QWebElement>
 #include <QWebFrame>
+#include <QWebPage>
 
 #include <gtest/gtest.h>
 
@@ -161,6 +163,20 @@ protected:
                .arg(QLatin1String(pszId), bSelect ? QString() : QStringLiteral("r.collapse(true);")));
     }
     QString body() { return js(QStringLiteral("document.body.innerHTML")).toString(); }
+    // Whether the math library has typeset the page's formulas.
+    bool typeset()
+    {
+        return js(QStringLiteral("document.documentElement.querySelectorAll('.MathJax_CHTML').length"))
+                   .toInt() > 0;
+    }
+    // Whether the editor's set-up of the shown page is done.
+    bool started()
+    {
+        return js(QStringLiteral("window.g_bDoneInitScripts === true && typeof kvx === 'object' && "
+                                 "typeof dom.hasSelection === 'function' && "
+                                 "document.documentElement.querySelector('body').style.display === ''"))
+            .toBool();
+    }
     // Pastes the fragment into #d of a new note, answers "yes" to the download question and
     // waits for the message that ends the downloads: false when it did not come.
     bool pasteWithDownloads(const QString& sFragment, _CUiResponder::_CShown& xMessage)
@@ -1504,7 +1520,8 @@ TEST_F(HtmlEdit, NoElementOfAMarkdownNoteMakesThePageRunItsScript)
         return QStringLiteral(
                    "<a id=\"%1\"></a><a id=\"%1\" name=\"root\" href=\"%2\">.</a>\n"
                    "<img name=\"%1\" src=\"x.png\"><form name=\"%1\"><input name=\"root\" value=\"%2\">"
-                   "</form><iframe name=\"%1\"></iframe><a/ID=%1 NAME='%1'>.</a>\n\n")
+                   "</form><iframe name=\"%1\"></iframe><a/ID=%1 NAME='%1'>.</a>"
+                   "<embed name=\"%1\" src=\"%2\"><object name=\"%1\" id=\"%1\" data=\"%2\"></object>\n\n")
             .arg(sName, sRoot);
     };
     QString sEveryName;
@@ -1521,16 +1538,9 @@ TEST_F(HtmlEdit, NoElementOfAMarkdownNoteMakesThePageRunItsScript)
         {"MathJax at the network", named(QStringLiteral("MathJax"), xSink.base() + QStringLiteral("/net?"))},
         {"every other name", sEveryName},
     };
-    const auto typeset = [&]() {
-        return js(QStringLiteral("document.documentElement.querySelectorAll('.MathJax_CHTML').length"))
-                   .toInt() > 0;
-    };
-    const auto started = [&]() {
-        return js(QStringLiteral("window.g_bDoneInitScripts === true && typeof kvx === 'object' && "
-                                 "typeof dom.hasSelection === 'function' && "
-                                 "document.documentElement.querySelector('body').style.display === '' && "
-                                 "!!document.documentElement.querySelector('pre code.hljs')"))
-            .toBool();
+    const auto highlighted = [&]() {
+        return started() &&
+               js(QStringLiteral("!!document.documentElement.querySelector('pre code.hljs')")).toBool();
     };
     for (const char* pszMath : {"", "katex", "mathjax2", "mathjax3"}) {
         g_xOpt.m_sContentMathRenderers = QLatin1String(*pszMath ? pszMath : "katex");
@@ -1542,9 +1552,9 @@ TEST_F(HtmlEdit, NoElementOfAMarkdownNoteMakesThePageRunItsScript)
                 const QString sMd = QStringLiteral("# Head\n\n%1```cpp\nint x;\n```\n\n%2\n")
                                         .arg(c.sNote, *pszMath ? QStringLiteral("Math $1$ here") : QString());
                 ASSERT_TRUE(open(sMd, QLatin1String(pszName)));
-                EXPECT_TRUE(QTest::qWaitFor(started));
+                EXPECT_TRUE(QTest::qWaitFor(highlighted));
                 if (*pszMath) {
-                    EXPECT_TRUE(QTest::qWaitFor(typeset, 20000));
+                    EXPECT_TRUE(QTest::qWaitFor([&]() { return typeset(); }, 20000));
                 }
                 EXPECT_FALSE(js(QStringLiteral("window.g_bRan === 1")).toBool());
                 EXPECT_TRUE(xSink.m_vPaths.isEmpty()) << xSink.m_vPaths.join(QLatin1Char(' ')).toStdString();
@@ -1647,9 +1657,10 @@ TEST_F(HtmlEdit, ASetUpStepDueWhileTheNextPageLoadsWaitsForIt)
 #include "QHtmlEditQwk_test.moc"
 
 // The page's policy lets the template's scripts load the program's library files by where
-// they come from; a Markdown note's own script elements, HTML or SVG, in any spelling, load
-// none of them (here a library file that would raise a flag and call the listener), as the
-// item's note or as an attachment, with or without a formula.
+// they come from; a Markdown note's own script elements, HTML or SVG, in any spelling and by
+// any spelling of the file's address, load none of them (here a library file that would
+// raise a flag and call the listener), as the item's note or as an attachment, with or
+// without a formula.
 TEST_F(HtmlEdit, AMarkdownNotesScriptElementsLoadNoLibraryFile)
 {
     _CLoopbackRecorder xSink;
@@ -1662,12 +1673,31 @@ TEST_F(HtmlEdit, AMarkdownNotesScriptElementsLoadNoLibraryFile)
     xFlag.close();
     g_xOpt.m_sAppPathMathjax = xLib.path();
     const QString sLib = QStringLiteral("kvx://appres/mathjax/flag.js");
-    const QString sNote =
+    QString sNote =
         QStringLiteral("# Head\n\n<script src=\"%1\"></script>\n\n<SCRIPT/SRC=%1></SCRIPT>\n\n"
                        "<svg><script href=\"%1\"></script></svg>\n\n"
                        "<svg xmlns:xlink=\"http://www.w3.org/1999/xlink\"><script xlink:href=\"%1\"></script>"
                        "</svg>\n\n")
             .arg(sLib);
+    // The same file by other spellings of the library's address, and by the public addresses
+    // the library folder stands in for.
+    for (const QString& s :
+         {QStringLiteral("KVX://APPRES/MATHJAX/flag.js"), QStringLiteral("kvx://appres/mathjax//flag.js"),
+          QStringLiteral("kvx://appres/mathjax/./flag.js"),
+          QStringLiteral("kvx://appres/mathjax/x/../flag.js"),
+          QStringLiteral("kvx://appres/mathjax/%66lag.js"), QStringLiteral("kvx://appres/%6Dathjax/flag.js"),
+          QStringLiteral("kvx://appres/scripts/../mathjax/flag.js"),
+          QStringLiteral("kvx://appres/scripts/mathjax/../../mathjax/flag.js"),
+          QStringLiteral("kvx://appres/mathjax/flag.js?config=TeX-AMS_CHTML"),
+          QStringLiteral("kvx://appres/mathjax/flag.js#x"), QStringLiteral("kvx://appres:1/mathjax/flag.js"),
+          QStringLiteral("kvx://u@appres/mathjax/flag.js"), QStringLiteral("//appres/mathjax/flag.js"),
+          QStringLiteral("kvx:appres/mathjax/flag.js"), QStringLiteral("kvx://appres\\mathjax\\flag.js"),
+          QStringLiteral("https://cdn.example.org/mathjax/2.7.9/flag.js"),
+          QStringLiteral("http://cdn.example.org/mathjax/latest/flag.js"),
+          QStringLiteral("https://cdn.example.org/npm/mathjax@3/es5/../flag.js"),
+          QUrl::fromLocalFile(xLib.filePath(QStringLiteral("flag.js"))).toString()})
+        sNote +=
+            QStringLiteral("<script src=\"%1\"></script><svg><script href=\"%1\"></script></svg>\n\n").arg(s);
     for (const char* pszName : {"_~_~_notes.md", "readme.md"}) {
         for (const char* pszMath : {"", "Math $1$ here\n"}) {
             SCOPED_TRACE(std::string(pszName) + (*pszMath ? " with a formula" : ""));
@@ -1676,18 +1706,146 @@ TEST_F(HtmlEdit, AMarkdownNotesScriptElementsLoadNoLibraryFile)
             ASSERT_TRUE(QTest::qWaitFor(
                 [&]() { return js(QStringLiteral("document.body.style.display === ''")).toBool(); }));
             if (*pszMath) {
-                EXPECT_TRUE(QTest::qWaitFor(
-                    [&]() {
-                        return js(QStringLiteral(
-                                      "document.documentElement.querySelectorAll('.MathJax_CHTML').length"))
-                                   .toInt() > 0;
-                    },
-                    20000));
+                EXPECT_TRUE(QTest::qWaitFor([&]() { return typeset(); }, 20000));
             }
             EXPECT_FALSE(js(QStringLiteral("window.g_bRan === 1")).toBool());
             EXPECT_TRUE(xSink.m_vPaths.isEmpty()) << xSink.m_vPaths.join(QLatin1Char(' ')).toStdString();
             EXPECT_EQ(xLog.count(QStringLiteral("flag.js")), 0)
                 << xLog.lines().join(QLatin1Char('\n')).toStdString();
+        }
+    }
+}
+
+// A Markdown note's formulas make no names and no links of their own: TeX's \cssId gives no
+// element the name of a global the page's scripts read (the page's own globals and the
+// editor's, looked up by name once typesetting is done), \href makes no script link and
+// \require loads no extension the library keeps from notes. The formulas are typeset all
+// the same, whichever renderer the settings name.
+TEST_F(HtmlEdit, ANotesFormulasNameNothingOfThePageAndLoadNoExtension)
+{
+    // The page's globals: what a typeset Markdown page has beyond a blank page of the engine.
+    QWebPage xBlank;
+    xBlank.mainFrame()->setHtml(QStringLiteral("<html><body></body></html>"));
+    const QStringList vBlank = xBlank.mainFrame()
+                                   ->evaluateJavaScript(QStringLiteral("Object.getOwnPropertyNames(window)"))
+                                   .toStringList();
+    const auto typesetDone = [&]() { return typeset(); };
+    const auto startedDone = [&]() { return started(); };
+    ASSERT_TRUE(open(QStringLiteral("Math $1$ here\n"), QStringLiteral("_~_~_notes.md")));
+    ASSERT_TRUE(QTest::qWaitFor(typesetDone, 20000));
+    ASSERT_TRUE(QTest::qWaitFor(startedDone));
+    QStringList vNames;
+    for (const QString& s : js(QStringLiteral("Object.getOwnPropertyNames(window)")).toStringList())
+        if (!vBlank.contains(s) &&
+            QRegularExpression(QStringLiteral("^[A-Za-z_$][\\w$]*$")).match(s).hasMatch())
+            vNames << s;
+    for (const char* psz : {"kvx", "kvxPage", "dom", "MathJax", "hljs", "g_bDoneInitScripts"})
+        if (!vNames.contains(QLatin1String(psz)))
+            vNames << QLatin1String(psz);
+
+    QString sMd = QStringLiteral("# Head\n\n");
+    for (const QString& s : vNames)
+        sMd += QStringLiteral("$\\cssId{%1}{x}$ $\\class{%1}{y}$\n\n").arg(s);
+    sMd += QStringLiteral("$\\href{javascript:window.g_bRan=1}{j}$ $\\href{vbscript:x}{v}$ "
+                          "$\\require{autoload-all}\\require{autobold} z$\n");
+    for (const char* pszMath : {"katex", "mathjax2", "mathjax3"}) {
+        SCOPED_TRACE(pszMath);
+        g_xOpt.m_sContentMathRenderers = QLatin1String(pszMath);
+        ASSERT_TRUE(open(sMd, QStringLiteral("_~_~_notes.md")));
+        ASSERT_TRUE(QTest::qWaitFor(startedDone));
+        ASSERT_TRUE(QTest::qWaitFor(typesetDone, 20000));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&]() {
+                return js(QStringLiteral(
+                              "MathJax.Hub.queue.pending === 0 && MathJax.Hub.queue.running === 0"))
+                    .toBool();
+            },
+            20000));
+        for (const QString& s : vNames) {
+            EXPECT_TRUE(js(QStringLiteral("document.getElementById('%1') === null && "
+                                          "document.getElementsByName('%1').length === 0")
+                               .arg(s))
+                            .toBool())
+                << s.toStdString();
+        }
+        EXPECT_EQ(js(QStringLiteral("document.documentElement.querySelectorAll('[href^=\"javascript:\"],"
+                                    "[href^=\"vbscript:\"]').length"))
+                      .toInt(),
+                  0);
+        EXPECT_EQ(js(QStringLiteral("typeof MathJax.Extension['TeX/autoload-all']")).toString(),
+                  QStringLiteral("undefined"));
+        EXPECT_EQ(js(QStringLiteral("typeof MathJax.Extension['TeX/autobold']")).toString(),
+                  QStringLiteral("undefined"));
+        EXPECT_TRUE(started());
+        EXPECT_FALSE(js(QStringLiteral("window.g_bRan === 1")).toBool());
+    }
+}
+
+// The other roads by which a Markdown note could have a script run, each in a note with a
+// formula: raw SVG and MathML scripts, a frame's own document (srcdoc), an imported document,
+// a refresh to a script, a data page or the network, and the math library's configuration
+// block, which the library would run as code (refused, it leaves the note's formulas as
+// written). None runs, nothing reaches the listener and the page stays the note.
+TEST_F(HtmlEdit, NoOtherRoadOfAMarkdownNoteRunsAScript)
+{
+    _CLoopbackRecorder xSink;
+    ASSERT_TRUE(xSink.isListening());
+    const QString sBase = xSink.base();
+    const auto run = [&](const char* pszMark) {
+        return QStringLiteral("window.g_bRan=1;new Image().src='%1/%2';").arg(sBase, QLatin1String(pszMark));
+    };
+    ASSERT_TRUE(putFile(*pDb, sItem + QStringLiteral("/imp.html"),
+                        QStringLiteral("<script>%1</script>").arg(run("import")).toUtf8()));
+    const QString sMath = QStringLiteral("# Head\n\nMath $x^2$ here\n\n");
+    const QString sRoads =
+        QStringLiteral(
+            "<svg><script>%1</script></svg>\n\n"
+            "<svg><script type=\"text/ecmascript\">%2</script><a xlink:href=\"javascript:%3\">"
+            "<text>s</text></a><animate onbegin=\"%3\" attributeName=\"x\" dur=\"1s\"/></svg>\n\n"
+            "<math><mtext><script>%4</script></mtext><annotation-xml encoding=\"text/html\">"
+            "<script>%5</script></annotation-xml><maction actiontype=\"statusline\" "
+            "xlink:href=\"javascript:%3\"><mi>m</mi></maction></math>\n\n"
+            "<iframe srcdoc=\"&lt;script&gt;parent.g_bRan=1;new Image().src='%6/srcdoc'&lt;/script&gt;\">"
+            "</iframe>\n\n"
+            "<link rel=\"import\" href=\"imp.html\"><link rel=import href=\"%6/import.html\">\n\n"
+            "<meta http-equiv=\"refresh\" content=\"0;url=javascript:%3\">\n\n"
+            "<meta http-equiv=\"Refresh\" content=\"0; URL=data:text/html,&lt;script&gt;%3&lt;/script&gt;\">"
+            "\n\n<meta http-equiv=\"refresh\" content=\"0;url=%6/refresh\">\n\n")
+            .arg(run("svg"), run("svg2"), QStringLiteral("window.g_bRan=1"), run("mtext"), run("annotation"),
+                 sBase);
+    const QString sConfig =
+        QStringLiteral("<script type=\"text/x-mathjax-config\">%1</script>\n\n"
+                       "<script type=\"text/x-mathjax-config;executed=true\">%2</script>\n\n")
+            .arg(run("config"), run("config2"));
+    const auto typesetDone = [&]() {
+        return typeset() &&
+               js(QStringLiteral("MathJax.Hub.queue.pending === 0 && MathJax.Hub.queue.running === 0"))
+                   .toBool();
+    };
+    for (const char* pszName : {"_~_~_notes.md", "readme.md"}) {
+        for (const bool bConfig : {false, true}) {
+            SCOPED_TRACE(std::string(pszName) + (bConfig ? " with a configuration block" : ""));
+            tarnel_test::LogCapture xLog;
+            const QUrl xNote =
+                pDb->makeUrlForQsfFileToOpenInplace(sItem + QLatin1Char('/') + QLatin1String(pszName));
+            ASSERT_TRUE(open(sMath + (bConfig ? sConfig : sRoads), QLatin1String(pszName)));
+            ASSERT_TRUE(QTest::qWaitFor(
+                [&]() { return js(QStringLiteral("document.body.style.display === ''")).toBool(); }));
+            if (bConfig) {
+                EXPECT_TRUE(QTest::qWaitFor(
+                    [&]() {
+                        return xLog.count(QStringLiteral("Refused to evaluate a string as JavaScript")) > 0;
+                    },
+                    20000))
+                    << xLog.lines().join(QLatin1Char('\n')).toStdString();
+            } else {
+                EXPECT_TRUE(QTest::qWaitFor(typesetDone, 20000));
+                EXPECT_TRUE(
+                    QTest::qWaitFor([&]() { return xLog.count(QStringLiteral("navigation refused:")) > 0; }));
+            }
+            EXPECT_EQ(pEdit->page()->mainFrame()->url().path(), xNote.path());
+            EXPECT_EQ(js(QStringLiteral("typeof window.g_bRan")).toString(), QStringLiteral("undefined"));
+            EXPECT_TRUE(xSink.m_vPaths.isEmpty()) << xSink.m_vPaths.join(QLatin1Char(' ')).toStdString();
         }
     }
 }
