@@ -193,8 +193,9 @@ TEST_F(MainWndOpenClose, ADatabaseAnotherProcessHoldsIsRefusedWithTheLockWarning
 }
 
 // The open boxes say which check failed, in words, with the code kept: a damaged header,
-// an empty file opened read-only. A database whose folder table cannot be read opens
-// read-only, told once which item could not be read.
+// an empty file opened read-only, a file of a newer version of the program (not called
+// damaged, and sent to that version). No refused file changes by a byte. A database whose
+// folder table cannot be read opens read-only, told once which item could not be read.
 TEST_F(MainWndOpenClose, OpenFailuresSayWhatIsWrong)
 {
     _CUiResponder::_CScope xUi;
@@ -204,6 +205,8 @@ TEST_F(MainWndOpenClose, OpenFailuresSayWhatIsWrong)
         bool bReadonly;
         std::function<void(std::string&)> fnDamage;
         QString sWords;
+        QString sInfo =
+            QStringLiteral("Please consult the online User's Manual for troubleshooting solutions.");
     };
     const Case vCases[] = {
         {"oc-header.kvx", false, [](std::string& s) { s[102] = char(s[102] ^ 0x80); },
@@ -211,6 +214,13 @@ TEST_F(MainWndOpenClose, OpenFailuresSayWhatIsWrong)
         {"oc-cut.kvx", false, [](std::string& s) { s.resize(300); },
          QStringLiteral("The file holds no valid database header")},
         {"oc-zero.kvx", true, [](std::string& s) { s.clear(); },
+         QStringLiteral("The file holds no valid database header")},
+        // A newer program's file is not called damaged; a version no program wrote still is.
+        {"oc-newer.kvx", false, [](std::string& s) { s[8] = 2; },
+         QStringLiteral("The file was made by a newer version of the program"),
+         QStringLiteral("The file is left unchanged. Open it with the newer version of the program that "
+                        "made it.")},
+        {"oc-version0.kvx", false, [](std::string& s) { s[8] = 0; },
          QStringLiteral("The file holds no valid database header")},
     };
     for (const Case& c : vCases) {
@@ -226,7 +236,8 @@ TEST_F(MainWndOpenClose, OpenFailuresSayWhatIsWrong)
         EXPECT_TRUE(sFirst.startsWith(QStringLiteral("Failed to open the database. ") + c.sWords))
             << qPrintable(sFirst);
         EXPECT_TRUE(sFirst.contains(QStringLiteral("(ErrCode: -3"))) << qPrintable(sFirst);
-        EXPECT_EQ(QFileInfo(sFile).size(), qint64(sBytes.size())) << c.pszName;
+        EXPECT_EQ(_CUiResponder::shown().last().vLines.last(), c.sInfo) << c.pszName;
+        EXPECT_TRUE(tarnel_test::readFileBytes(sFile.toStdString()) == sBytes) << c.pszName;
     }
     EXPECT_EQ(m_pWnd->countOfDbViews(), 0);
     EXPECT_EQ(_CUiResponder::unanswered(), 0);
