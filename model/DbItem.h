@@ -679,8 +679,8 @@ public:
     qint64 exportFileToMem(const QString& sPath, void* pBuf, qint64 nSize) const;
     qint64 catchFile(const QString& sPath, const QString& sLocalFile, bool bUnused = false) const;
     qint64 catchFileToMem(const QString& sPath, QByteArray& xData, bool bUnused = false) const;
-    // A backup copy of the container, written like exportFile; refused (-1) when the
-    // target is the database file itself.
+    // A backup copy of the container, written like exportFile, with the permission bits of
+    // the database file; refused (-1) when the target is the database file itself.
     qint64 dumpStorage(const QString& sLocalFile) const;
 
     // ---- files opened in outside applications (model/DbItemExternOpens.cpp) ----

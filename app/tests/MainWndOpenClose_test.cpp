@@ -48,6 +48,7 @@
 #include <functional>
 #include <malloc.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using _CAnswer = _CUiResponder::_CAnswer;
@@ -260,6 +261,36 @@ TEST_F(MainWndOpenClose, BackupOnOpeningOnlyForWritableDatabases)
     EXPECT_TRUE(vFiles[0].contains(QLatin1String("oc-rw")));
     EXPECT_GT(QFileInfo(sBackups + QLatin1Char('/') + vFiles[0]).size(), 0);
     EXPECT_TRUE(_CUiResponder::shown().isEmpty());
+}
+
+// File > Backup database: the backup is open to whom the database file is and to no one
+// more (it was the owner's alone while the database was open to others).
+TEST_F(MainWndOpenClose, ABackupFromTheFileMenuHasThePermissionsOfTheDatabaseFile)
+{
+    const QString sBackups = tmp(QStringLiteral("oc-modes"));
+    QDir(sBackups).removeRecursively();
+    QDir().mkpath(sBackups);
+    for (mode_t nMode : {mode_t(0644), mode_t(0600)}) {
+        const QString sName = QStringLiteral("oc-mode%1").arg(nMode, 0, 8);
+        const QString sFile = sampleCopy(sName + QStringLiteral(".kvx"));
+        ASSERT_EQ(::chmod(QFile::encodeName(sFile).constData(), nMode), 0);
+        ASSERT_TRUE(app_test::awaitFirstItem(m_pWnd->openMountDb(sFile, false)));
+        {
+            _CUiResponder::_CScope xUi;
+            _CUiResponder::push(_CAnswer::accept({{QStringLiteral("Folder"), sBackups},
+                                                  {QStringLiteral("Datestamp"), false},
+                                                  {QStringLiteral("KeepSuffix"), false}}));
+            _CUiResponder::push(_CAnswer::button(QMsgBox::BtnOK));
+            m_pWnd->action(QStringLiteral("Menu.Database.BackupDb"))->trigger();
+            EXPECT_EQ(_CUiResponder::unanswered(), 0);
+        }
+        const QByteArray xBackup =
+            QFile::encodeName(sBackups + QLatin1Char('/') + sName + QStringLiteral(".bak"));
+        struct stat xStat = {};
+        ASSERT_EQ(::stat(xBackup.constData(), &xStat), 0) << xBackup.constData();
+        EXPECT_EQ(xStat.st_mode & 07777, nMode) << std::oct << nMode;
+        ASSERT_TRUE(m_pWnd->closeDb(0, true));
+    }
 }
 
 // The end asked for by a signal: every modified database is committed as Save changes does,
