@@ -16,6 +16,7 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
+#include <QUrl>
 #include <QVBoxLayout>
 
 QDlgCreateDb::QDlgCreateDb(QWidget* pParent, const QString& sTitle) : QDialogEx(pParent)
@@ -102,6 +103,9 @@ QString QDlgCreateDb::typedPath() const
     QString sPath = m_pPath->text().trimmed();
     if (sPath.isEmpty())
         return sPath;
+    // A file copied in a file manager pastes as its URL.
+    if (sPath.startsWith(QLatin1String("file:"), Qt::CaseInsensitive) && QUrl(sPath).isLocalFile())
+        sPath = QUrl(sPath).toLocalFile();
     if (sPath == QLatin1String("~") || sPath.startsWith(QLatin1String("~/")))
         sPath = QDir::homePath() + sPath.mid(1);
     else if (QDir::isRelativePath(sPath))

@@ -28,8 +28,8 @@ public slots:
     void onUpdateButtons();
 
 private:
-    // The field's path as it will be used: blanks around it dropped, "~/" and a relative
-    // path taken from the home folder.
+    // The field's path as it will be used: blanks around it dropped, a "file:" URL as its
+    // local path, "~/" and a relative path taken from the home folder.
     QString typedPath() const;
     // Why that path cannot name a new database (empty, no file name, no such folder, a
     // folder); empty when it can.

@@ -19,6 +19,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -110,6 +111,12 @@ TEST_F(QDlgCreateDbTest, ATypedOrPastedPathIsTakenAndChecked)
          nullptr,
          {},
          true},
+        {"a file manager's URL pasted",
+         QUrl::fromLocalFile(dir() + QStringLiteral("/url.kvx")).toString(),
+         true,
+         nullptr,
+         {},
+         true},
         {"no such folder", dir() + QStringLiteral("/none/x.kvx"), false, "does not exist", {}, false},
         {"a folder", dir(), false, "This is a folder", {}, false},
         {"a file there, kept", dir() + QStringLiteral("/there.kvx"), false, nullptr, {QMsgBox::BtnNo}, false},
@@ -152,7 +159,8 @@ TEST_F(QDlgCreateDbTest, ATypedOrPastedPathIsTakenAndChecked)
         EXPECT_EQ(d.result() == QDialog::Accepted, c.bAccepted);
         EXPECT_EQ(d.isVisible(), !c.bAccepted);
         if (c.bAccepted)
-            EXPECT_EQ(d.dbFn(), c.sTyped.trimmed());
+            EXPECT_EQ(d.dbFn(), c.sTyped.startsWith(QLatin1String("file:")) ? QUrl(c.sTyped).toLocalFile()
+                                                                            : c.sTyped.trimmed());
     }
 
     // Browsed to the file there: its save-file dialog asked, so OK does not ask again.
