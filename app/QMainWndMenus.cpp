@@ -21,11 +21,14 @@
 #include <QAction>
 #include <QDebug>
 #include <QDir>
+#include <QEvent>
 #include <QFileInfo>
 #include <QKeySequence>
 #include <QMenu>
 #include <QMenuBar>
 #include <QRegularExpression>
+
+#include <algorithm>
 
 namespace {
 // A menu-bar title without "&" gets a mnemonic: its first letter that no title before it
@@ -89,18 +92,55 @@ void addPlugins(QMenu* pMenu, const char* pszCategories)
 {
     _CPluginItems::s_vItems._addToMenu(pMenu, QLatin1String(pszCategories));
 }
+
+// Keeps the entry of a menu (its title on the menu bar or in its host menu) enabled only
+// while the menu holds something to choose, following every entry added, removed, shown or
+// hidden: a menu that opened empty offered nothing.
+class _CFilledMenuWatch : public QObject
+{
+public:
+    explicit _CFilledMenuWatch(QMenu* pMenu) : QObject(pMenu), m_pMenu(pMenu)
+    {
+        pMenu->installEventFilter(this);
+        update();
+    }
+    bool eventFilter(QObject* pWatched, QEvent* pEvent) override
+    {
+        const QEvent::Type n = pEvent->type();
+        if (pWatched == m_pMenu &&
+            (n == QEvent::ActionAdded || n == QEvent::ActionRemoved || n == QEvent::ActionChanged))
+            update();
+        return false;
+    }
+
+private:
+    void update()
+    {
+        const QList<QAction*> v = m_pMenu->actions();
+        m_pMenu->menuAction()->setEnabled(std::any_of(
+            v.cbegin(), v.cend(), [](const QAction* p) { return !p->isSeparator() && p->isVisible(); }));
+    }
+    QMenu* m_pMenu;
+};
+
+// A menu that only plug-ins fill: their entries, and the menu offered only while it has one.
+void fillWithPlugins(QMenu* pMenu, const char* pszCategories)
+{
+    addPlugins(pMenu, pszCategories);
+    new _CFilledMenuWatch(pMenu);
+}
 } // namespace
 
 void QMainWnd::createMenuCapture(QMenu* pHost)
 {
-    addPlugins(createMenu(QStringLiteral("Menu.Popup.Capture"), QStringLiteral("Capture"), pHost),
-               "MainMenu.Capture; MainMenu.Import");
+    fillWithPlugins(createMenu(QStringLiteral("Menu.Popup.Capture"), QStringLiteral("Capture"), pHost),
+                    "MainMenu.Capture; MainMenu.Import");
 }
 
 void QMainWnd::createMenuShare(QMenu* pHost)
 {
-    addPlugins(createMenu(QStringLiteral("Menu.Popup.Share"), QStringLiteral("Share"), pHost),
-               "MainMenu.Share; MainMenu.Export");
+    fillWithPlugins(createMenu(QStringLiteral("Menu.Popup.Share"), QStringLiteral("Share"), pHost),
+                    "MainMenu.Share; MainMenu.Export");
 }
 
 void QMainWnd::createMenuSearch(QMenu* pHost)
@@ -120,8 +160,8 @@ void QMainWnd::createMenuInsert(QMenu* pHost)
 
 void QMainWnd::createMenuTable(QMenu* pHost)
 {
-    addPlugins(createMenu(QStringLiteral("Menu.Popup.Table"), QStringLiteral("Table"), pHost),
-               "MainMenu.Edit.Table; MainMenu.Table; Context.Table");
+    fillWithPlugins(createMenu(QStringLiteral("Menu.Popup.Table"), QStringLiteral("Table"), pHost),
+                    "MainMenu.Edit.Table; MainMenu.Table; Context.Table");
 }
 
 void QMainWnd::createMenuAttachments(QMenu* pHost)
@@ -202,8 +242,9 @@ void QMainWnd::createMenus()
                         "Menu.Database.OptimizeForSize", nullptr, "Menu.Database.Undelete", nullptr,
                         "Menu.Database.BackupDb"});
     addPlugins(pMaint, "MainMenu.File.Maintenance; MainMenu.Maintain");
-    addPlugins(createMenu(QStringLiteral("Menu.Popup.RelativePath"), QStringLiteral("Relative path"), pFile),
-               "MainMenu.File.RelativePath; MainMenu.RelativePath");
+    fillWithPlugins(
+        createMenu(QStringLiteral("Menu.Popup.RelativePath"), QStringLiteral("Relative path"), pFile),
+        "MainMenu.File.RelativePath; MainMenu.RelativePath");
     addActions(pFile, {nullptr, "Menu.App.Exit"});
     addPlugins(pFile, "MainMenu.File");
 
@@ -222,8 +263,9 @@ void QMainWnd::createMenus()
         createMenuInsert(pEdit);
     if (!o.m_bAppUIMenuBarTable)
         createMenuTable(pEdit);
-    addPlugins(createMenu(QStringLiteral("Menu.Popup.TxtUtils"), QStringLiteral("Text utilities"), pEdit),
-               "MainMenu.Edit.TxtUtils; MainMenu.TxtUtils");
+    fillWithPlugins(
+        createMenu(QStringLiteral("Menu.Popup.TxtUtils"), QStringLiteral("Text utilities"), pEdit),
+        "MainMenu.Edit.TxtUtils; MainMenu.TxtUtils");
     createMenu(QStringLiteral("Menu.Popup.SyntaxHighlight"), QStringLiteral("Syntax highlight"), pEdit);
     addActions(pEdit, {nullptr, "Menu.Hyperlink.Edit", "Menu.Hyperlink.Cancel", nullptr,
                        "Menu.Edit.TextToTitle", "Menu.Edit.HtmlSrc", "Menu.Edit.RenderMarkdown"});

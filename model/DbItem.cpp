@@ -384,6 +384,10 @@ QString _CDbItem::openErrorText(int nErr)
         return g_xOpt.msgOf(
             QStringLiteral("Prompt.Failure.DbDamaged"),
             QStringLiteral("The database is damaged: an entry claims space outside its data."));
+    case kErrNewerFormat:
+        return g_xOpt.msgOf(QStringLiteral("Prompt.Failure.DbNewerFormat"),
+                            QStringLiteral("The file was made by a newer version of the program, in a "
+                                           "format this version cannot read."));
     case -80:
         return g_xOpt.msgOf(
             QStringLiteral("Prompt.Failure.DbSeek"),

@@ -101,8 +101,9 @@ public:
     // read-only open may still work), -7 the file may not be read, kErrReadonlyFileSystem
     // (-8) the file lies on a read-only file system (a read-only open works),
     // kErrBadLink (-9) a link that leads to no file, -20 wrong password, -30 an empty file
-    // opened read-only, other library codes. Only the folder tables the first look-ups need
-    // are read here; the rest are read after it (readsAfterOpen()).
+    // opened read-only, kErrNewerFormat (-34) a file of a newer version of the program
+    // (nothing of it is read past its format version, nothing written), other library codes. Only the folder
+    // tables the first look-ups need are read here; the rest are read after it (readsAfterOpen()).
     [[nodiscard]] bool open(const QString& sPath, bool bReadonly, qint64 nOffset, const QString& sPasswd,
                             int& nErr);
     // Writes the modified tables, commits the container, flushes and syncs the file. False
@@ -123,6 +124,8 @@ public:
     [[nodiscard]] bool saveAsNewFile(const QString& sPath, int& nErr);
     static constexpr int kErrReadonlyFileSystem = -8;
     static constexpr int kErrBadLink = -9;
+    // The storage library's status for a container header of a later format version.
+    static constexpr int kErrNewerFormat = -34;
     // Commit statuses: nothing was written because the path no longer names the file this
     // object opened (kErrFileReplaced: a sync tool or an editor put another file there, or
     // removed it; the open file still holds the database, see saveAsNewFile), or because
@@ -676,8 +679,8 @@ public:
     qint64 exportFileToMem(const QString& sPath, void* pBuf, qint64 nSize) const;
     qint64 catchFile(const QString& sPath, const QString& sLocalFile, bool bUnused = false) const;
     qint64 catchFileToMem(const QString& sPath, QByteArray& xData, bool bUnused = false) const;
-    // A backup copy of the container, written like exportFile; refused (-1) when the
-    // target is the database file itself.
+    // A backup copy of the container, written like exportFile, with the permission bits of
+    // the database file; refused (-1) when the target is the database file itself.
     qint64 dumpStorage(const QString& sLocalFile) const;
 
     // ---- files opened in outside applications (model/DbItemExternOpens.cpp) ----

@@ -23,6 +23,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include <sys/stat.h>
 #include <sys/time.h>
 #include <utime.h>
 
@@ -50,6 +51,12 @@ public:
             QFile::remove(m_sTemp);
     }
     const QString& temp() const { return m_sTemp; }
+    // The permission bits the target gets (the temporary file is the owner's alone until
+    // then); false when they cannot be set.
+    bool setMode(mode_t nMode) const
+    {
+        return !m_sTemp.isEmpty() && ::chmod(QFile::encodeName(m_sTemp).constData(), nMode & 0777) == 0;
+    }
     bool commit()
     {
         if (m_sTemp.isEmpty())
@@ -515,6 +522,15 @@ qint64 _CDbItem::dumpStorage(const QString& sLocalFile) const
         if (n >= 0 && !xStream.sync())
             n = -1;
     }
+    // A copy is open to whom the database is, never to more: the program or backup tool
+    // that reads the database reads its copies too (they were the owner's alone). The
+    // open file tells its mode even when its path names another file now.
+    struct stat xStat = {};
+    const bool bMode = (m_pFileStream && m_pFileStream->file().handle() >= 0 &&
+                        ::fstat(m_pFileStream->file().handle(), &xStat) == 0) ||
+                       ::stat(QFile::encodeName(m_sDbFilePath).constData(), &xStat) == 0;
+    if (n >= 0 && bMode && !xOut.setMode(xStat.st_mode))
+        qWarning() << "dumpStorage:" << sLocalFile << "the copy keeps the owner's permissions alone";
     if (n >= 0 && !xOut.commit())
         n = -1;
     return n;

@@ -36,11 +36,16 @@ _COpenFailure _COpenFailure::of(int nErr)
     default: {
         // The words say which check failed; the code stays for the manual.
         const QString sWhy = _CDbItem::openErrorText(nErr);
-        return {g_xOpt.msgOf(QStringLiteral("Prompt.Failure.OpenDb"),
-                             QStringLiteral("Failed to open the database.")) +
-                    (sWhy.isEmpty() ? QString() : QLatin1Char(' ') + sWhy) +
-                    QStringLiteral(" (ErrCode: %1)").arg(nErr),
-                troubleshooting()};
+        const QString sMsg = g_xOpt.msgOf(QStringLiteral("Prompt.Failure.OpenDb"),
+                                          QStringLiteral("Failed to open the database.")) +
+                             (sWhy.isEmpty() ? QString() : QLatin1Char(' ') + sWhy) +
+                             QStringLiteral(" (ErrCode: %1)").arg(nErr);
+        // A newer program's file is not damaged: nothing sends the user to a repair.
+        if (nErr == _CDbItem::kErrNewerFormat)
+            return {sMsg, g_xOpt.msgOf(QStringLiteral("Prompt.Info.DbNewerFormat"),
+                                       QStringLiteral("The file is left unchanged. Open it with the newer "
+                                                      "version of the program that made it."))};
+        return {sMsg, troubleshooting()};
     }
     }
 }

@@ -11,7 +11,9 @@ struct _COpenFailure
 
     // -23 an authentication method that is not supported, -5 a file another process holds,
     // -20 a wrong password; any other code "Failed to open the database." with the reason
-    // the code names (_CDbItem::openErrorText, when it names one) and " (ErrCode: <code>)".
+    // the code names (_CDbItem::openErrorText, when it names one) and " (ErrCode: <code>)";
+    // the paragraph sends the user to the manual, or for a newer program's file
+    // (_CDbItem::kErrNewerFormat) to that program.
     // Texts are the language file's, these English words their defaults.
     static _COpenFailure of(int nErr);
     // The paragraph that sends the user to the manual's troubleshooting.

@@ -88,8 +88,10 @@ bool _CStgDescriptor::saveToStream(_CStream& stream) const
     return true;
 }
 
-bool _CStgDescriptor::loadFromStream(_CStream& stream)
+bool _CStgDescriptor::loadFromStream(_CStream& stream, bool* pNewerVersion)
 {
+    if (pNewerVersion)
+        *pNewerVersion = false;
     try {
         char aMagic[4];
         if (stream.read(aMagic, 4) != 4 || std::memcmp(aMagic, kMagic, 4) != 0)
@@ -99,8 +101,11 @@ bool _CStgDescriptor::loadFromStream(_CStream& stream)
             return false;
         uint8_t nVersion = 0;
         stream >> nVersion;
-        if (nVersion != kVersion)
+        if (nVersion != kVersion) {
+            if (pNewerVersion)
+                *pNewerVersion = nVersion > kVersion;
             return false;
+        }
         _CExtent xTable;
         stream >> xTable;
 

@@ -45,8 +45,11 @@ public:
     _CStgDescriptor();
 
     // Reads a header at the stream's position; false for a bad magic or version, a short
-    // or oversized header, or a failed validity check.
-    [[nodiscard]] bool loadFromStream(_CStream& stream);
+    // or oversized header, or a failed validity check. *pNewerVersion (when given) says
+    // whether the refusal was a header of a later format version than this library reads:
+    // the magic is there and the version byte is higher. Nothing after that byte is read
+    // then, since a later format may lay it out otherwise.
+    [[nodiscard]] bool loadFromStream(_CStream& stream, bool* pNewerVersion = nullptr);
     // Writes the whole header (zero-filled to 512 bytes) at the stream's position; false
     // on a failed write or when the app data or the parameters do not fit.
     [[nodiscard]] bool saveToStream(_CStream& stream) const;

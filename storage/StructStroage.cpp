@@ -75,8 +75,9 @@ int _CStructStroage::open(_CRandomAccessStream* pStream, bool bReadOnly, long lo
             return -80;
         _CLimitedReadStream xHeader(pStream, _CStgDescriptor::kHeaderSize);
         _CStgDescriptor& xHead = pStorage->getHeader();
-        if (!xHead.loadFromStream(xHeader))
-            return -30;
+        bool bNewerVersion = false;
+        if (!xHead.loadFromStream(xHeader, &bNewerVersion))
+            return bNewerVersion ? -34 : -30;
         // A data area that starts past the stream's end is damage no library writes.
         const long long nHeld = nSize - nBase;
         if (xHead.getParam(_CStgDescriptor::paramDataStart) > nHeld)

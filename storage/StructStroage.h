@@ -38,8 +38,9 @@ public:
     _CStructStroage(const _CStructStroage&) = delete;
     _CStructStroage& operator=(const _CStructStroage&) = delete;
 
-    // 0, or -1 (no stream), -80 (size unknown or seek failed), -30 (no header), -31,
-    // -23, -22, -21, -20, -32. On failure nothing is kept and nothing was written. The
+    // 0, or -1 (no stream), -80 (size unknown or seek failed), -30 (no header), -34 (a
+    // header of a later format version), -31, -23, -22, -21, -20, -32. On failure nothing
+    // is kept and nothing was written. The
     // stream (not owned) must outlive this object.
     int open(_CRandomAccessStream* pStream, bool bReadOnly, long long nBase, _TPasswordCallback pCallback,
              void* pUserData);

@@ -175,9 +175,10 @@ QSF5_API int sha2(unsigned char hval[], unsigned long size, const unsigned char*
  *   when a header describing data holds none), -32 unreadable root table, -33 the
  *   container is damaged (a record read so far claims space outside the data area or space
  *   the stored free-space table calls free, or that table lists space outside the data, over
- *   the header or twice: it stays readable, but stores and commits are refused),
- *   -41..-45 the commit could not write its descriptor, header or free-space table, -80
- *   the stream size or position could not be used.
+ *   the header or twice: it stays readable, but stores and commits are refused), -34 the
+ *   header names a later format version than this library reads (a file of a newer
+ *   program: nothing past the version byte is read, nothing is written), -41..-45 the commit could not write
+ * its descriptor, header or free-space table, -80 the stream size or position could not be used.
  * - The password is an access check on opening; contents are scrambled, not encrypted.
  */
 typedef struct qsf5_storage qsf5_storage;

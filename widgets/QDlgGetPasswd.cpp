@@ -12,10 +12,12 @@
 #include <QVBoxLayout>
 
 const char* const QDlgGetPasswd::s_lpszFieldPasswd = "Passwd";
+const char* const QDlgGetPasswd::s_lpszLabelFile = "DbFileName";
+const char* const QDlgGetPasswd::s_lpszLabelFolder = "DbFolder";
 
 QPasswdEdit::~QPasswdEdit() = default;
 
-QDlgGetPasswd::QDlgGetPasswd(QWidget* pParent, const QString& sPrompt) : QDialogEx(pParent, Qt::WindowFlags())
+QDlgGetPasswd::QDlgGetPasswd(QWidget* pParent, const QString& sDbPath) : QDialogEx(pParent, Qt::WindowFlags())
 {
     setWindowTitle(
         g_xOpt.msgOf(QStringLiteral("Dlg.GetPasswd.Caption"), QStringLiteral("Enter your password")));
@@ -31,9 +33,33 @@ QDlgGetPasswd::QDlgGetPasswd(QWidget* pParent, const QString& sPrompt) : QDialog
     m_pEditPasswd->setEchoMode(QLineEdit::Password);
     m_pEditPasswd->setFixedWidth(240);
 
-    auto* pLabelPrompt = new QLabel(sPrompt, this);
-    pLabelPrompt->setWordWrap(true);
-    pLabelPrompt->setBuddy(m_pEditPasswd);
+    // With two databases in one folder only the file name tells which password is asked, so
+    // it has a line of its own, and so has the folder: a path wrapped in one label was given
+    // one line's height on a wide screen, which showed the folder alone.
+    const int iSlash = sDbPath.lastIndexOf(QLatin1Char('/'));
+    QString sFile = sDbPath.mid(iSlash + 1);
+    QString sFolder = iSlash >= 0 ? sDbPath.left(iSlash + 1) : QString();
+    if (sFile.isEmpty()) {
+        sFile = sDbPath;
+        sFolder.clear();
+    }
+    const int nMaxWidth = qMax(m_pEditPasswd->width() + 160, fontMetrics().averageCharWidth() * 56);
+    auto fnLine = [&](const QString& sText, const char* pszName, bool bBold) {
+        auto* p = new QLabel(this);
+        p->setObjectName(QString::fromLatin1(pszName));
+        if (bBold) {
+            QFont xFont = p->font();
+            xFont.setBold(true);
+            p->setFont(xFont);
+        }
+        p->setText(p->fontMetrics().elidedText(sText, Qt::ElideMiddle, nMaxWidth));
+        p->setTextFormat(Qt::PlainText);
+        p->setToolTip(sDbPath);
+        return p;
+    };
+    QLabel* pLabelFile = fnLine(sFile, s_lpszLabelFile, true);
+    pLabelFile->setBuddy(m_pEditPasswd);
+    QLabel* pLabelFolder = sFolder.isEmpty() ? nullptr : fnLine(sFolder, s_lpszLabelFolder, false);
 
     QPushButtonEx* pBtnOk = QPushButtonEx::okBtn(this);
     QPushButtonEx* pBtnCancel = QPushButtonEx::cancelBtn(this);
@@ -47,7 +73,9 @@ QDlgGetPasswd::QDlgGetPasswd(QWidget* pParent, const QString& sPrompt) : QDialog
     auto* pLayout = new QVBoxLayout(this);
     pLayout->addWidget(pLabelImg, 0, Qt::AlignHCenter);
     pLayout->addSpacing(16);
-    pLayout->addWidget(pLabelPrompt, 0, Qt::AlignHCenter);
+    pLayout->addWidget(pLabelFile, 0, Qt::AlignHCenter);
+    if (pLabelFolder)
+        pLayout->addWidget(pLabelFolder, 0, Qt::AlignHCenter);
     pLayout->addWidget(m_pEditPasswd, 0, Qt::AlignHCenter);
     pLayout->addSpacing(32);
     pLayout->addLayout(pLayoutBtns);

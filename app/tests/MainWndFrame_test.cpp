@@ -195,24 +195,31 @@ TEST_F(Frame, NewDatabaseGetsItsDefaultsAndATab)
     EXPECT_EQ(g_xOpt.m_vMRUDBs[0].m_sDbFilePath, sPath);
     EXPECT_EQ(m_pWnd->centralLayout()->currentWidget(), m_pWnd->dbTabs());
 
-    // The same path again: the lock warning, nothing created.
+    // The same path again: the dialog asks about the file there (Yes), then the lock
+    // warning; nothing created.
     _CUiResponder::push(_CAnswer::accept({{QStringLiteral("DbPath"), sPath}}));
+    _CUiResponder::push(_CAnswer::button(QMsgBox::BtnYes));
     m_pWnd->onNewDb();
-    ASSERT_EQ(_CUiResponder::shown().size(), 3);
-    EXPECT_EQ(_CUiResponder::shown()[2].sKind, QStringLiteral("Warning"));
+    ASSERT_EQ(_CUiResponder::shown().size(), 4);
+    EXPECT_TRUE(_CUiResponder::shown()[1].text().contains(QStringLiteral("The file exists already")));
+    EXPECT_EQ(_CUiResponder::shown()[3].sKind, QStringLiteral("Warning"));
     EXPECT_EQ(
-        _CUiResponder::shown()[2].vLines.mid(0, 3),
+        _CUiResponder::shown()[3].vLines.mid(0, 3),
         (QStringList{
             QStringLiteral("The database cannot be accessed because it is being used by another process."),
             QString(), sPath}));
-    // A folder that does not exist: the failure box with the path.
+    // A folder that does not exist: the dialog says so and is not accepted; nothing created.
     const QString sBad = tmp("no/such/folder/x.kvx");
     _CUiResponder::push(_CAnswer::accept({{QStringLiteral("DbPath"), sBad}}));
+    _CUiResponder::push(_CAnswer::button(QMsgBox::BtnOK));
     m_pWnd->onNewDb();
-    ASSERT_EQ(_CUiResponder::shown().size(), 5);
+    ASSERT_EQ(_CUiResponder::shown().size(), 6);
     EXPECT_EQ(_CUiResponder::shown()[4].sKind, QStringLiteral("Critical"));
     EXPECT_EQ(_CUiResponder::shown()[4].vLines,
-              (QStringList{QStringLiteral("Failed to create the new database."), QString(), sBad}));
+              (QStringList{QStringLiteral("The folder %1 does not exist.").arg(tmp("no/such/folder")),
+                           QString(), sBad}));
+    EXPECT_NE(_CUiResponder::shown()[5].nResult, int(QDialog::Accepted));
+    EXPECT_FALSE(QFileInfo::exists(sBad));
     EXPECT_EQ(m_pWnd->countOfDbViews(), 1);
     // Cancelled: nothing.
     _CUiResponder::push(_CAnswer::cancel());

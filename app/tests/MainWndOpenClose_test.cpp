@@ -48,6 +48,7 @@
 #include <functional>
 #include <malloc.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using _CAnswer = _CUiResponder::_CAnswer;
@@ -193,8 +194,9 @@ TEST_F(MainWndOpenClose, ADatabaseAnotherProcessHoldsIsRefusedWithTheLockWarning
 }
 
 // The open boxes say which check failed, in words, with the code kept: a damaged header,
-// an empty file opened read-only. A database whose folder table cannot be read opens
-// read-only, told once which item could not be read.
+// an empty file opened read-only, a file of a newer version of the program (not called
+// damaged, and sent to that version). No refused file changes by a byte. A database whose
+// folder table cannot be read opens read-only, told once which item could not be read.
 TEST_F(MainWndOpenClose, OpenFailuresSayWhatIsWrong)
 {
     _CUiResponder::_CScope xUi;
@@ -204,6 +206,8 @@ TEST_F(MainWndOpenClose, OpenFailuresSayWhatIsWrong)
         bool bReadonly;
         std::function<void(std::string&)> fnDamage;
         QString sWords;
+        QString sInfo =
+            QStringLiteral("Please consult the online User's Manual for troubleshooting solutions.");
     };
     const Case vCases[] = {
         {"oc-header.kvx", false, [](std::string& s) { s[102] = char(s[102] ^ 0x80); },
@@ -211,6 +215,13 @@ TEST_F(MainWndOpenClose, OpenFailuresSayWhatIsWrong)
         {"oc-cut.kvx", false, [](std::string& s) { s.resize(300); },
          QStringLiteral("The file holds no valid database header")},
         {"oc-zero.kvx", true, [](std::string& s) { s.clear(); },
+         QStringLiteral("The file holds no valid database header")},
+        // A newer program's file is not called damaged; a version no program wrote still is.
+        {"oc-newer.kvx", false, [](std::string& s) { s[8] = 2; },
+         QStringLiteral("The file was made by a newer version of the program"),
+         QStringLiteral("The file is left unchanged. Open it with the newer version of the program that "
+                        "made it.")},
+        {"oc-version0.kvx", false, [](std::string& s) { s[8] = 0; },
          QStringLiteral("The file holds no valid database header")},
     };
     for (const Case& c : vCases) {
@@ -226,7 +237,8 @@ TEST_F(MainWndOpenClose, OpenFailuresSayWhatIsWrong)
         EXPECT_TRUE(sFirst.startsWith(QStringLiteral("Failed to open the database. ") + c.sWords))
             << qPrintable(sFirst);
         EXPECT_TRUE(sFirst.contains(QStringLiteral("(ErrCode: -3"))) << qPrintable(sFirst);
-        EXPECT_EQ(QFileInfo(sFile).size(), qint64(sBytes.size())) << c.pszName;
+        EXPECT_EQ(_CUiResponder::shown().last().vLines.last(), c.sInfo) << c.pszName;
+        EXPECT_TRUE(tarnel_test::readFileBytes(sFile.toStdString()) == sBytes) << c.pszName;
     }
     EXPECT_EQ(m_pWnd->countOfDbViews(), 0);
     EXPECT_EQ(_CUiResponder::unanswered(), 0);
@@ -249,6 +261,36 @@ TEST_F(MainWndOpenClose, BackupOnOpeningOnlyForWritableDatabases)
     EXPECT_TRUE(vFiles[0].contains(QLatin1String("oc-rw")));
     EXPECT_GT(QFileInfo(sBackups + QLatin1Char('/') + vFiles[0]).size(), 0);
     EXPECT_TRUE(_CUiResponder::shown().isEmpty());
+}
+
+// File > Backup database: the backup is open to whom the database file is and to no one
+// more (it was the owner's alone while the database was open to others).
+TEST_F(MainWndOpenClose, ABackupFromTheFileMenuHasThePermissionsOfTheDatabaseFile)
+{
+    const QString sBackups = tmp(QStringLiteral("oc-modes"));
+    QDir(sBackups).removeRecursively();
+    QDir().mkpath(sBackups);
+    for (mode_t nMode : {mode_t(0644), mode_t(0600)}) {
+        const QString sName = QStringLiteral("oc-mode%1").arg(nMode, 0, 8);
+        const QString sFile = sampleCopy(sName + QStringLiteral(".kvx"));
+        ASSERT_EQ(::chmod(QFile::encodeName(sFile).constData(), nMode), 0);
+        ASSERT_TRUE(app_test::awaitFirstItem(m_pWnd->openMountDb(sFile, false)));
+        {
+            _CUiResponder::_CScope xUi;
+            _CUiResponder::push(_CAnswer::accept({{QStringLiteral("Folder"), sBackups},
+                                                  {QStringLiteral("Datestamp"), false},
+                                                  {QStringLiteral("KeepSuffix"), false}}));
+            _CUiResponder::push(_CAnswer::button(QMsgBox::BtnOK));
+            m_pWnd->action(QStringLiteral("Menu.Database.BackupDb"))->trigger();
+            EXPECT_EQ(_CUiResponder::unanswered(), 0);
+        }
+        const QByteArray xBackup =
+            QFile::encodeName(sBackups + QLatin1Char('/') + sName + QStringLiteral(".bak"));
+        struct stat xStat = {};
+        ASSERT_EQ(::stat(xBackup.constData(), &xStat), 0) << xBackup.constData();
+        EXPECT_EQ(xStat.st_mode & 07777, nMode) << std::oct << nMode;
+        ASSERT_TRUE(m_pWnd->closeDb(0, true));
+    }
 }
 
 // The end asked for by a signal: every modified database is committed as Save changes does,

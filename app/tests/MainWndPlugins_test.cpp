@@ -38,6 +38,7 @@
 #include <QFile>
 #include <QJSEngine>
 #include <QMenu>
+#include <QMenuBar>
 #include <QMimeData>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -187,6 +188,51 @@ TEST_F(MainWndPlugins, CatalogueEntriesWithACategoryBecomeActionsThatRun)
     EXPECT_EQ(_CUiResponder::shown()[1].sKind, "Warning");
     EXPECT_EQ(_CUiResponder::shown()[1].vLines.value(0), "File not found.");
     EXPECT_TRUE(_CUiResponder::shown()[1].vLines.contains(m_xDir.filePath("menu.js")));
+}
+
+// File > Share and the other menus that only plug-ins fill: with no plug-in of theirs each
+// entry is disabled (it was offered and opened nothing). Once a plug-in adds its entry the
+// menu is offered again and a click opens it with the entry.
+TEST_F(MainWndPlugins, AMenuOnlyPluginsFillIsOfferedOnlyWithAnEntry)
+{
+    for (const char* psz : {"Menu.Popup.Capture", "Menu.Popup.Share", "Menu.Popup.Table",
+                            "Menu.Popup.TxtUtils", "Menu.Popup.RelativePath"}) {
+        QMenu* p = m_pWnd->menuByKey(QLatin1String(psz));
+        ASSERT_TRUE(p) << psz;
+        EXPECT_TRUE(p->actions().isEmpty()) << psz;
+        EXPECT_FALSE(p->menuAction()->isEnabled()) << psz;
+    }
+    m_pWnd->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(m_pWnd.get()));
+    QMenu* pFile = m_pWnd->menuByKey(QStringLiteral("Menu.Popup.File"));
+    QMenu* pShare = m_pWnd->menuByKey(QStringLiteral("Menu.Popup.Share"));
+    ASSERT_TRUE(pFile && pShare);
+    // File opened with a click on its title, then a click on Share.
+    auto fnClickShare = [&] {
+        QMenuBar* pBar = m_pWnd->menuBar();
+        QTest::mouseClick(pBar, Qt::LeftButton, {}, pBar->actionGeometry(pFile->menuAction()).center());
+        if (!QTest::qWaitFor([&] { return QApplication::activePopupWidget() == pFile; }, 5000))
+            return false;
+        QTest::mouseClick(pFile, Qt::LeftButton, {}, pFile->actionGeometry(pShare->menuAction()).center());
+        return true;
+    };
+
+    // A plug-in's entry comes into the menu while the program runs.
+    QAction* pEntry = pluginAction(QStringLiteral("t.Menu"));
+    ASSERT_TRUE(pEntry);
+    ASSERT_EQ(_CPluginItems::s_vItems._addToMenu(pShare, QStringLiteral("Tools")), 2);
+    EXPECT_TRUE(pShare->menuAction()->isEnabled());
+    ASSERT_TRUE(fnClickShare());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return pShare->isVisible(); }, 5000));
+    EXPECT_TRUE(pShare->actions().contains(pEntry));
+    pShare->close();
+    pFile->close();
+    // Hidden again, the entries leave nothing to choose.
+    for (QAction* p : pShare->actions())
+        p->setVisible(false);
+    EXPECT_FALSE(pShare->menuAction()->isEnabled());
+    for (QAction* p : pShare->actions())
+        p->setVisible(true);
 }
 
 TEST_F(MainWndPlugins, ConditionsFollowTheRunTimeStatusAndTheLockRefusesRuns)

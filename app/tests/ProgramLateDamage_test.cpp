@@ -222,6 +222,8 @@ TEST(ProgramLateDamage, TypingBeforeTheDamageIsMetIsKeptOrAskedAbout)
         if (c.bSaveCopy) {
             EXPECT_TRUE(sCopy.endsWith(QLatin1String("x7.kvx")) && QFileInfo(sCopy).dir() == QDir(tmpRoot()))
                 << sCopy.toStdString();
+            // Open to whom the damaged file is (the copy was the owner's alone).
+            EXPECT_EQ(QFileInfo(sCopy).permissions(), QFileInfo(sDb).permissions());
             const _CReadBack xCopy = readBack(sCopy);
             EXPECT_TRUE(xCopy.sNote.contains(kWord)) << xCopy.sNote.toStdString();
             EXPECT_FALSE(xCopy.bDeepListed); // the copy carries the damaged table as it was

@@ -86,14 +86,18 @@ std::string parsedManifest(const std::string& sPath)
     return sOut;
 }
 
-// The manifest with this list, as parsedManifest gives it.
-std::string expectedManifest(const std::string& sListKey, const std::vector<std::string>& vEntries)
+// The manifest with this list and host, as parsedManifest gives it.
+std::string expectedManifest(const std::string& sListKey, const std::vector<std::string>& vEntries,
+                             const std::string& sHost = tarnel_test::hostProgramPath())
 {
     std::string sList;
     for (const std::string& sEntry : vEntries)
         sList += (sList.empty() ? "\"" : ", \"") + sEntry + "\"";
-    return "{\"" + sListKey + "\": [" + sList + "], \"name\": \"tarnel.clipnest\", \"path\": \"" +
-           tarnel_test::hostProgramPath() + "\", \"type\": \"stdio\"}";
+    std::string sHostJson;
+    for (char c : sHost)
+        sHostJson += (c == '"' || c == '\\') ? std::string("\\") + c : std::string(1, c);
+    return "{\"" + sListKey + "\": [" + sList + "], \"name\": \"tarnel.clipnest\", \"path\": \"" + sHostJson +
+           "\", \"type\": \"stdio\"}";
 }
 
 std::string chromeOrigin(const std::string& sId)
@@ -197,6 +201,34 @@ TEST(ClipnestRegister, RegistersTheHostForEachBrowserReplacesTheListAndRemovesIt
     EXPECT_TRUE(fs::is_directory(sConfig + "/google-chrome/NativeMessagingHosts"));
 }
 
+// A program folder copied or moved after the build (here to a path with a blank, a quote and
+// a backslash in it) registers the host that lies beside the command there, by its absolute
+// path, without a new build; the manifest of the folder itself stays as the build wrote it.
+TEST(ClipnestRegister, TheHostBesideTheCommandIsRegisteredWhereverTheProgramFolderLies)
+{
+    TempDir xTmp;
+    const std::string sHome = xTmp.file("home");
+    fs::create_directories(sHome);
+    const std::string sFolder = xTmp.file("installed \"copy\" \\ here");
+    fs::create_directories(sFolder);
+    for (const char* szFile : {"clipnest-register", "tarnel.clipnest.json", "clipnest-host"})
+        fs::copy_file(runtimeDir() + "/" + szFile, sFolder + "/" + szFile);
+    const std::string sShipped = readFileBytes(sFolder + "/tarnel.clipnest.json");
+
+    const CommandResult xRun =
+        runCommand({c_sChromeId, c_sFirefoxId}, {"HOME=" + sHome}, sFolder + "/clipnest-register");
+    ASSERT_EQ(xRun.nStatus, 0) << xRun.sOutput;
+    const std::string sHost = sFolder + "/clipnest-host";
+    EXPECT_EQ(parsedManifest(chromiumManifest(sHome + "/.config")),
+              expectedManifest("allowed_origins", {chromeOrigin(c_sChromeId)}, sHost));
+    EXPECT_EQ(parsedManifest(chromeManifest(sHome + "/.config")),
+              expectedManifest("allowed_origins", {chromeOrigin(c_sChromeId)}, sHost));
+    EXPECT_EQ(parsedManifest(firefoxManifest(sHome)),
+              expectedManifest("allowed_extensions", {c_sFirefoxId}, sHost));
+    EXPECT_EQ(::access(sHost.c_str(), X_OK), 0);
+    EXPECT_TRUE(readFileBytes(sFolder + "/tarnel.clipnest.json") == sShipped);
+}
+
 // Chromium and Chrome read the manifests of the default profile's folder, which their
 // configuration variables move; Firefox's stay in the home folder.
 TEST(ClipnestRegister, TheChromiumFoldersFollowTheirConfigurationVariables)
@@ -252,13 +284,22 @@ TEST(ClipnestRegister, RefusesBadIdsAndFoldersNotOfTheUsersOwnAndWritesNothing)
     const std::string sForeign = foreignFolder(xTmp.file("foreign"));
     ASSERT_FALSE(sForeign.empty());
     // The command and its manifest moved away from the build: once without the host, once
-    // with a copy of it that the manifest does not name.
-    for (const char* szDir : {"moved", "movedhost"}) {
+    // with a manifest that names no host, once into a folder whose path JSON would carry
+    // only escaped.
+    for (const char* szDir : {"moved", "nopath", "tab\there"}) {
         fs::create_directories(xTmp.file(szDir));
         for (const char* szFile : {"clipnest-register", "tarnel.clipnest.json"})
             fs::copy_file(runtimeDir() + "/" + szFile, xTmp.file(szDir) + "/" + szFile);
     }
-    fs::copy_file(tarnel_test::hostProgramPath(), xTmp.file("movedhost/clipnest-host"));
+    for (const char* szDir : {"nopath", "tab\there"})
+        fs::copy_file(tarnel_test::hostProgramPath(), xTmp.file(szDir) + "/clipnest-host");
+    {
+        std::string sManifest = readFileBytes(xTmp.file("nopath/tarnel.clipnest.json"));
+        const size_t iPath = sManifest.find("  \"path\"");
+        ASSERT_NE(iPath, std::string::npos);
+        sManifest.erase(iPath, sManifest.find('\n', iPath) + 1 - iPath);
+        ASSERT_TRUE(writeFileBytes(xTmp.file("nopath/tarnel.clipnest.json"), sManifest));
+    }
     ASSERT_EQ(runCommand({c_sChromeId, c_sFirefoxId}, {"HOME=" + sHome}).nStatus, 0);
     // A configuration home of the user's own whose Chrome folder is another user's, with a
     // manifest of the host in it and one in Chromium's folder (as root only: another user's
@@ -325,12 +366,18 @@ TEST(ClipnestRegister, RefusesBadIdsAndFoldersNotOfTheUsersOwnAndWritesNothing)
          "${tmp}/moved/clipnest-register",
          1,
          "no capture host"},
-        {"moved with a host the manifest does not name",
+        {"a manifest that names no host",
          {c_sOtherChromeId},
          {},
-         "${tmp}/movedhost/clipnest-register",
+         "${tmp}/nopath/clipnest-register",
          1,
-         "does not name the host"},
+         "is not the manifest the build writes"},
+        {"a control character in the folder's path",
+         {c_sOtherChromeId},
+         {},
+         "${tmp}/tab\there/clipnest-register",
+         1,
+         "holds a control character"},
         // Refused before Chromium's manifest is written or taken away: a run changes all
         // three browsers or none.
         {"another user's Chrome folder",

@@ -9,10 +9,17 @@
 #include "widgets/QPushButtonEx.h"
 #include "widgets/UiResponder.h"
 
+#include "widgets/QMsgBox.h"
+
+#include <QClipboard>
 #include <QDir>
+#include <QGuiApplication>
 #include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTest>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -51,7 +58,7 @@ TEST_F(QDlgCreateDbTest, OkNeedsEqualPasswordsAndAValidPath)
     auto* pPath = d.findChild<QLineEdit*>(QStringLiteral("DbPath"));
     auto* p1 = d.findChild<QPasswdEdit*>(QStringLiteral("Passwd1"));
     auto* p2 = d.findChild<QPasswdEdit*>(QStringLiteral("Passwd2"));
-    EXPECT_TRUE(pPath->isReadOnly());
+    EXPECT_FALSE(pPath->isReadOnly());
     EXPECT_EQ(p1->echoMode(), QLineEdit::Password);
     EXPECT_FALSE(pOk->isEnabled());
     p1->setText(QStringLiteral("secret"));
@@ -76,6 +83,114 @@ TEST_F(QDlgCreateDbTest, OkNeedsEqualPasswordsAndAValidPath)
     EXPECT_EQ(d.dbFn(), dir() + QStringLiteral("/new.kvx"));
     EXPECT_TRUE(d.passwd().isEmpty());
     EXPECT_TRUE(d.isUtf8());
+}
+
+// File > New database: a path typed or pasted into the field is taken and checked as a
+// browsed one is. A missing folder or a folder's path is told under the field and keeps OK
+// off; a file already there is replaced only when the user says so (Browse's save-file
+// dialog asked already about the path it gave).
+TEST_F(QDlgCreateDbTest, ATypedOrPastedPathIsTakenAndChecked)
+{
+    ASSERT_TRUE(writeFile(dir() + QStringLiteral("/there.kvx"), "old"));
+    const _CUiResponder::_CScope xResponder;
+    struct Case
+    {
+        const char* pszName;
+        QString sTyped;
+        bool bPaste;
+        const char* pszProblem; // null: OK is on and no words show
+        QList<int> vAnswers;    // the answers to the question about a file there
+        bool bAccepted;
+    };
+    const Case vCases[] = {
+        {"typed", dir() + QStringLiteral("/typed.kvx"), false, nullptr, {}, true},
+        {"pasted", dir() + QStringLiteral("/pasted.kvx"), true, nullptr, {}, true},
+        {"blanks around it",
+         QStringLiteral("  ") + dir() + QStringLiteral("/blanks.kvx "),
+         false,
+         nullptr,
+         {},
+         true},
+        {"a file manager's URL pasted",
+         QUrl::fromLocalFile(dir() + QStringLiteral("/url.kvx")).toString(),
+         true,
+         nullptr,
+         {},
+         true},
+        {"no such folder", dir() + QStringLiteral("/none/x.kvx"), false, "does not exist", {}, false},
+        {"a folder", dir(), false, "This is a folder", {}, false},
+        {"a file there, kept", dir() + QStringLiteral("/there.kvx"), false, nullptr, {QMsgBox::BtnNo}, false},
+        {"a file there, replaced",
+         dir() + QStringLiteral("/there.kvx"),
+         false,
+         nullptr,
+         {QMsgBox::BtnYes},
+         true},
+    };
+    for (const Case& c : vCases) {
+        SCOPED_TRACE(c.pszName);
+        QDlgCreateDb d(nullptr, QString());
+        d.show();
+        auto* pPath = d.findChild<QLineEdit*>(QStringLiteral("DbPath"));
+        auto* pProblem = d.findChild<QLabel*>(QStringLiteral("PathProblem"));
+        ASSERT_TRUE(pPath && pProblem);
+        pPath->setFocus();
+        if (c.bPaste) {
+            QGuiApplication::clipboard()->setText(c.sTyped);
+            QTest::keyClick(pPath, Qt::Key_V, Qt::ControlModifier);
+        } else {
+            QTest::keyClicks(pPath, c.sTyped);
+        }
+        EXPECT_EQ(pPath->text(), c.sTyped);
+        EXPECT_EQ(okOf(d)->isEnabled(), !c.pszProblem);
+        EXPECT_EQ(pProblem->isVisible(), bool(c.pszProblem));
+        if (c.pszProblem) {
+            EXPECT_TRUE(pProblem->text().contains(QLatin1String(c.pszProblem)))
+                << qPrintable(pProblem->text());
+            continue;
+        }
+        const int nShown = _CUiResponder::shown().size();
+        for (int nAnswer : c.vAnswers)
+            _CUiResponder::push(_CUiResponder::_CAnswer::button(nAnswer));
+        QTest::mouseClick(okOf(d), Qt::LeftButton);
+        EXPECT_EQ(_CUiResponder::shown().size(), nShown + c.vAnswers.size());
+        if (!c.vAnswers.isEmpty())
+            EXPECT_TRUE(_CUiResponder::shown().last().text().contains(QStringLiteral("exists already")));
+        EXPECT_EQ(d.result() == QDialog::Accepted, c.bAccepted);
+        EXPECT_EQ(d.isVisible(), !c.bAccepted);
+        if (c.bAccepted)
+            EXPECT_EQ(d.dbFn(), c.sTyped.startsWith(QLatin1String("file:")) ? QUrl(c.sTyped).toLocalFile()
+                                                                            : c.sTyped.trimmed());
+    }
+
+    // Browsed to the file there: its save-file dialog asked, so OK does not ask again.
+    QDlgCreateDb d(nullptr, QString());
+    _CUiResponder::push(_CUiResponder::_CAnswer::files({dir() + QStringLiteral("/there.kvx")}));
+    browseOf(d)->click();
+    const int nShown = _CUiResponder::shown().size();
+    QTest::mouseClick(okOf(d), Qt::LeftButton);
+    EXPECT_EQ(_CUiResponder::shown().size(), nShown);
+    EXPECT_EQ(d.result(), QDialog::Accepted);
+    EXPECT_EQ(_CUiResponder::unanswered(), 0);
+}
+
+// A folder that goes away between the last key and OK: told in a box, and the dialog stays.
+TEST_F(QDlgCreateDbTest, AFolderGoneBeforeOkIsToldAndTheDialogStays)
+{
+    ASSERT_TRUE(QDir(dir()).mkdir(QStringLiteral("sub")));
+    const _CUiResponder::_CScope xResponder;
+    QDlgCreateDb d(nullptr, QString());
+    d.show();
+    auto* pPath = d.findChild<QLineEdit*>(QStringLiteral("DbPath"));
+    QTest::keyClicks(pPath, dir() + QStringLiteral("/sub/new.kvx"));
+    ASSERT_TRUE(okOf(d)->isEnabled());
+    ASSERT_TRUE(QDir(dir()).rmdir(QStringLiteral("sub")));
+    _CUiResponder::push(_CUiResponder::_CAnswer::button(QMsgBox::BtnOK));
+    QTest::mouseClick(okOf(d), Qt::LeftButton);
+    ASSERT_EQ(_CUiResponder::shown().size(), 1);
+    EXPECT_TRUE(_CUiResponder::shown().last().text().contains(QStringLiteral("does not exist")));
+    EXPECT_NE(d.result(), QDialog::Accepted);
+    EXPECT_FALSE(okOf(d)->isEnabled());
 }
 
 TEST_F(QDlgCreateDbTest, BareNameGoesIntoTheHomeFolder)

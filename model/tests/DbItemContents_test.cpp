@@ -23,6 +23,7 @@
 #include <cstring>
 #include <functional>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <utime.h>
 
 using namespace model_test;
@@ -133,6 +134,25 @@ TEST_F(DbItemContents, BackupIsAnOpenableCopyAndNeverTheDatabaseItself)
     EXPECT_EQ(p->loadText(kContentsRoot + "0/a.txt", QString()), QStringLiteral("abc"));
     // The open backup refuses to be overwritten by its own backup too.
     EXPECT_EQ(p->dumpStorage(sBak), -1);
+}
+
+// A backup (and a copy the database goes on in) is open to whom the database file is and to
+// no one more: it was the owner's alone whatever the database's mode. A file the copy
+// replaces does not lend it its own mode.
+TEST_F(DbItemContents, CopiesTakeThePermissionsOfTheDatabaseFile)
+{
+    const QByteArray xDb = QFile::encodeName(m_pDb->dbFilePath());
+    for (mode_t nMode : {0644, 0600, 0640, 0660}) {
+        ASSERT_EQ(::chmod(xDb.constData(), nMode), 0);
+        const std::string sBak = m_xDir.file("m" + std::to_string(nMode) + ".bak");
+        ASSERT_TRUE(tarnel_test::writeFileBytes(sBak, "old"));
+        ASSERT_EQ(::chmod(sBak.c_str(), 0666), 0);
+        ASSERT_GT(m_pDb->dumpStorage(qs(sBak)), 0);
+        struct stat xStat = {};
+        ASSERT_EQ(::stat(sBak.c_str(), &xStat), 0);
+        EXPECT_EQ(xStat.st_mode & 07777, nMode) << std::oct << nMode;
+    }
+    ASSERT_EQ(::chmod(xDb.constData(), 0644), 0);
 }
 
 TEST_F(DbItemContents, BranchCopyKeepsTitlesIconsAttributesTimesAndOrder)

@@ -12,6 +12,7 @@
 #include "widgets/ProgressHook.h"
 #include "widgets/ProgressIndicator.h"
 
+#include <QDateTime>
 #include <QFile>
 #include <QFileInfo>
 
@@ -302,6 +303,27 @@ TEST_F(DbItemLifecycle, EmptyFileOpenedReadOnlyFails)
     EXPECT_EQ(nErr, -30);
     EXPECT_FALSE(_CDbItem::openErrorText(nErr).isEmpty());
     EXPECT_EQ(QFileInfo(s).size(), 0);
+}
+
+// A database whose header names a later format version is a newer program's file: the open
+// says so (not damage), read-write or read-only, and the file keeps every byte and its time.
+TEST_F(DbItemLifecycle, AFileOfANewerFormatIsToldSoAndLeftAsItIs)
+{
+    const QString s = path("newer.kvx");
+    ASSERT_TRUE(createDb(s));
+    std::string sBytes = tarnel_test::readFileBytes(s.toStdString());
+    ASSERT_GT(sBytes.size(), 8u);
+    sBytes[8] = 2; // the format version
+    ASSERT_TRUE(tarnel_test::writeFileBytes(s.toStdString(), sBytes));
+    const QDateTime tBefore = QFileInfo(s).lastModified();
+    for (bool bReadonly : {false, true}) {
+        int nErr = 0;
+        EXPECT_FALSE(openDb(s, bReadonly, &nErr)) << bReadonly;
+        EXPECT_EQ(nErr, _CDbItem::kErrNewerFormat) << bReadonly;
+        EXPECT_TRUE(_CDbItem::openErrorText(nErr).contains(QStringLiteral("newer version"))) << bReadonly;
+    }
+    EXPECT_TRUE(tarnel_test::readFileBytes(s.toStdString()) == sBytes);
+    EXPECT_EQ(QFileInfo(s).lastModified(), tBefore);
 }
 
 // A file the user may not write: the open says so (not just "-1"), and a read-only open

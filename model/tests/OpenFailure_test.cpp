@@ -26,6 +26,14 @@ TEST(OpenFailure, WordsByErrorCode)
          "-6)",
          nullptr},
         {-1, "Failed to open the database. (ErrCode: -1)", nullptr},
+        {-30,
+         "Failed to open the database. The file holds no valid database header (it is empty, cut short "
+         "or damaged at its start). (ErrCode: -30)",
+         nullptr},
+        {-34,
+         "Failed to open the database. The file was made by a newer version of the program, in a format "
+         "this version cannot read. (ErrCode: -34)",
+         "The file is left unchanged. Open it with the newer version of the program that made it."},
     };
     for (const Case& c : vCases) {
         const _COpenFailure x = _COpenFailure::of(c.nErr);

@@ -377,13 +377,14 @@ TEST_F(ScriptDbTest, BindingByPosition)
 TEST_F(ScriptDbTest, ProtectedDatabaseAsksOnce)
 {
     const QString sDb = makeDb("p.kvx", QStringLiteral("secret"));
-    // The prompt shows the path; a confirmed right password binds.
+    // The prompt shows the folder and the file name; a confirmed right password binds.
     QString sSeen;
     const auto xTyped = [&sSeen](const QString& sPasswd) {
         return Answer::interact([&sSeen, sPasswd](QDialog* pDlg) {
-            for (const QLabel* p : pDlg->findChildren<QLabel*>())
-                if (!p->text().isEmpty())
-                    sSeen = p->text();
+            sSeen.clear();
+            for (const char* psz : {"DbFolder", "DbFileName"})
+                if (const QLabel* p = pDlg->findChild<QLabel*>(QLatin1String(psz)))
+                    sSeen += p->text();
             pDlg->findChild<QLineEdit*>(QStringLiteral("Passwd"))->setText(sPasswd);
             QTimer::singleShot(0, pDlg, [pDlg]() { pDlg->accept(); });
         });

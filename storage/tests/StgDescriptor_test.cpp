@@ -79,6 +79,35 @@ TEST(StgDescriptor, LoadRefusesDamagedHeaders)
     }
 }
 
+// A version above 1 is a later format, told apart from damage; a version below, a bad magic
+// or a damaged header after a good version are not. Nothing past the version byte counts
+// for a later format (its layout may differ), so even a header that is short after it is
+// told as later.
+TEST(StgDescriptor, ALaterVersionIsToldApartFromDamage)
+{
+    const struct
+    {
+        const char* pszName;
+        std::string sImage;
+        bool bNewer;
+    } aCases[] = {
+        {"version 2", image(kDefaults, "", 2), true},
+        {"version 255", image(kDefaults, "", 255), true},
+        {"version 2, short after it", image(kDefaults, "", 2).substr(0, 9), true},
+        {"version 0", image(kDefaults, "", 0), false},
+        {"bad magic with version 2", image(kDefaults, "", 2, "\\QSG"), false},
+        {"version 1, damaged", image({512, 512}), false},
+    };
+    for (const auto& c : aCases) {
+        _CStgDescriptor d;
+        _CMemFile view(c.sImage.data(), static_cast<long long>(c.sImage.size()));
+        _CLimitedReadStream limited(&view, 512);
+        bool bNewer = !c.bNewer;
+        EXPECT_FALSE(d.loadFromStream(limited, &bNewer)) << c.pszName;
+        EXPECT_EQ(bNewer, c.bNewer) << c.pszName;
+    }
+}
+
 TEST(StgDescriptor, LoadAcceptsOddButValidHeaders)
 {
     // Only the low 16 bits of the header size are compared.

@@ -193,6 +193,32 @@ TEST(StorageCApi, BadFilesFailOpenWithTheirStatus)
     tarnel_test::writeFileBytes(sCut, sBytes.substr(0, 300));
     EXPECT_EQ(Container(sCut).iStatus, -30);
 
+    // A header of a later format version has a status of its own, a bad magic keeps the
+    // header's; opened for writing, neither file changes by a byte.
+    const struct
+    {
+        const char* pszName;
+        size_t nAt;
+        char cByte;
+        int iStatus;
+    } aHeaders[] = {
+        {"version 2", 8, '\2', -34},
+        {"version 0", 8, '\0', -30},
+        {"bad magic", 1, 'q', -30},
+    };
+    for (const auto& h : aHeaders) {
+        const std::string sFile = dir.file("header.kvx");
+        std::string sChanged = sBytes;
+        sChanged[h.nAt] = h.cByte;
+        tarnel_test::writeFileBytes(sFile, sChanged);
+        {
+            Container c(sFile);
+            EXPECT_EQ(c.iStatus, h.iStatus) << h.pszName;
+            EXPECT_EQ(c.pStorage, nullptr) << h.pszName;
+        }
+        EXPECT_TRUE(tarnel_test::readFileBytes(sFile) == sChanged) << h.pszName;
+    }
+
     const std::string sApp = dir.file("app.kvx");
     tarnel_test::writeFileBytes(sApp, sBytes);
     damageByte(sApp, 103 + 8);

@@ -11,6 +11,7 @@
 #include "widgets/UiResponder.h"
 #include "widgets/tests/TestPrinters.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QSignalSpy>
 #include <QTest>
@@ -63,6 +64,44 @@ TEST(DlgGetPasswd, AcceptsAnEmptyPasswordAndCancelKeepsFlag)
         EXPECT_EQ(xDlg.exec(), QDialog::Rejected);
         EXPECT_TRUE(xDlg.m_bCancelled);
         EXPECT_TRUE(xDlg.m_sPasswd.isEmpty());
+    }
+}
+
+namespace {
+
+// The text of a visible label when it fits its rectangle whole; empty when any of it is cut.
+QString shownWhole(const QLabel* p)
+{
+    if (!p->isVisible() || p->text().isEmpty())
+        return QString();
+    const QRect rc = p->contentsRect();
+    const int nFlags = int(p->alignment()) | (p->wordWrap() ? int(Qt::TextWordWrap) : 0);
+    return rc.contains(p->fontMetrics().boundingRect(rc, nFlags, p->text())) ? p->text() : QString();
+}
+
+} // namespace
+
+// The prompt names the database by its file and its folder, each shown whole: with two
+// databases in one folder the file name tells them apart. On a wide screen a path wrapped in
+// one label was given one line and showed only the folder (widgets_widescreen_xvfb runs this
+// at 1920x1080 too).
+TEST(DlgGetPasswdWideScreen, TheFileNameAndItsFolderAreShownWhole)
+{
+    const QString sFolder = QStringLiteral("/tmp/tarnel-test.12345.67890/home/dbs/");
+    _CUiResponder::_CScope xResponder;
+    for (const QString& sFile : {QStringLiteral("work-notes.kvx"), QStringLiteral("home-notes.kvx")}) {
+        QDlgGetPasswd xDlg(nullptr, sFolder + sFile);
+        QStringList vShown;
+        _CUiResponder::push(_CUiResponder::_CAnswer::interact([&](QDialog* pDlg) {
+            for (const QLabel* p : pDlg->findChildren<QLabel*>())
+                vShown << shownWhole(p);
+            pDlg->reject();
+        }));
+        xDlg.exec();
+        EXPECT_TRUE(vShown.contains(sFile) || vShown.contains(sFolder + sFile))
+            << qPrintable(vShown.join('|'));
+        EXPECT_TRUE(vShown.contains(sFolder) || vShown.contains(sFolder + sFile))
+            << qPrintable(vShown.join('|'));
     }
 }
 
