@@ -6,6 +6,7 @@
 
 #include "ModelTestEnv.h"
 #include "core/Clock.h"
+#include "core/QLibraryEx.h"
 #include "model/BookmarkItems.h"
 #include "model/DbLayout.h"
 #include "model/DbTableOps.h"
@@ -237,6 +238,37 @@ TEST_F(DbItemTrash, UndeleteGivesBackWhatTrashTookAlsoAcrossAReopen)
     }
 }
 
+// A move into a trashed folder and a rename into the bin take what the branch's items
+// carry out of the tables and keep it, as the trash does; the move and the rename back out
+// give it back as the undelete does, once, also across a reopen in the bin.
+TEST_F(DbItemTrash, AMoveOrARenameAcrossTheBinsEdgeKeepsAndGivesBackAsTrashAndUndelete)
+{
+    const _CClock::_CFixed xNow(QDateTime(QDate(2026, 1, 15), QTime(9, 30)));
+    build("across.kvx");
+    const QString sBox = item("box");
+    ASSERT_TRUE(m_pDb->getFolder(sBox, true));
+    ASSERT_TRUE(m_pDb->trashFolder(sBox, true));
+    const QString sInBox = item("box.~.1/mon");
+    const QStringList vBefore = tables();
+
+    ASSERT_TRUE(m_pDb->moveEntry(kMon, item("box.~.1"), -1));
+    expectNowhere("moved into the bin");
+    EXPECT_EQ(m_pDb->idOfQsfPathReadonly(sInBox), m_nMon);
+    reopen();
+    expectNowhere("moved into the bin, reopened");
+    ASSERT_TRUE(m_pDb->moveEntry(sInBox, item("journal"), -1));
+    EXPECT_EQ(tables(), vBefore);
+    EXPECT_TRUE(m_pDb->trashKept().isEmpty());
+
+    int nErr = 0;
+    ASSERT_TRUE(m_pDb->setName(kMon, QStringLiteral("mon.~.5"), nErr)) << nErr;
+    expectNowhere("renamed into the bin");
+    ASSERT_TRUE(m_pDb->setName(item("journal/mon.~.5"), QStringLiteral("mon"), nErr)) << nErr;
+    reopen();
+    EXPECT_EQ(tables(), vBefore);
+    EXPECT_TRUE(m_pDb->trashKept().isEmpty());
+}
+
 // Emptying the bin, and a removal for good of the trashed branch (the recycle-bin
 // browser's delete), forget what it kept and free its ids; a new item may then take one.
 TEST_F(DbItemTrash, EmptyingTheBinOrDeletingForGoodForgetsWhatWasKept)
@@ -438,10 +470,14 @@ TEST_F(DbItemTrash, TheKeptEntriesFileAndWhatItsReaderLeavesOut)
     EXPECT_EQ(m_pDb->loadText(_CDbItem::linkTablePath(_CDbItem::TblItemIds), QString()),
               QStringLiteral("%1\t%2\r\n%3\t%4").arg(nMon).arg(kMonBin).arg(nReview).arg(kReview));
 
-    // Put back by a build that keeps nothing (the entry renamed back by the library), with
-    // a line that breaks the form: both are left out at the next read.
+    // Put back by a build that keeps nothing (the entry renamed back in the library, its
+    // id following it), with a line that breaks the form: both are left out at the next
+    // read.
     int nErr = 0;
-    ASSERT_TRUE(m_pDb->setName(kMonBin, QStringLiteral("mon"), nErr));
+    auto fnSetName = g_xQsfDll.resolveAs<decltype(&set_name)>("set_name");
+    ASSERT_TRUE(fnSetName);
+    ASSERT_TRUE(fnSetName(m_pDb->storageHandle(), kMonBin.toUtf8().constData(), "mon", &nErr)) << nErr;
+    ASSERT_EQ(m_pDb->itemIds().changeRoot(kMonBin, kMon), 1);
     ASSERT_GE(m_pDb->saveUtf8(_CDbItem::trashKeptPath(),
                               QString::fromUtf8(xFile.mid(3)) + QStringLiteral("\r\nnot a line"), false,
                               true),
