@@ -14,6 +14,7 @@
 #include "model/InfoItemTextFormatting.h"
 #include "model/StoreDeadline.h"
 #include "model/tests/DamagedFolderTable.h"
+#include "model/tests/TablesAsWritten.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/TempDir.h"
 
@@ -116,22 +117,8 @@ protected:
         m_pDb = openDb(m_sPath, false, &nErr);
         ASSERT_TRUE(m_pDb) << nErr;
     }
-    // Every table as its file would hold it; the pair tables sorted, since a pair put back
-    // comes last in its table.
-    QStringList tables() const
-    {
-        QStringList v;
-        for (int i = 0; i < _CDbItem::TblCount; ++i) {
-            QString s = m_pDb->linkEntryTable(i)->linkEntryText();
-            if (i == _CDbItem::TblItemLinks || i == _CDbItem::TblSymLinks) {
-                QStringList vLines = s.split(QStringLiteral("\r\n"));
-                vLines.sort();
-                s = vLines.join(QLatin1Char('|'));
-            }
-            v << QString::fromLatin1(_CDbItem::linkTableInfo(i).pszFileName) + QStringLiteral(": ") + s;
-        }
-        return v;
-    }
+    // Every table as its file would hold it.
+    QStringList tables() const { return tarnel_test::tablesAsWritten(*m_pDb, true); }
     QStringList labelled(const char* pszLabel) const
     {
         QStringList v;

@@ -9,6 +9,7 @@
 #include "core/LocalFile.h"
 #include "model/DbTableOps.h"
 #include "model/InfoItemTextFormatting.h"
+#include "model/tests/TablesAsWritten.h"
 #include "panes/QDbOutlineView.h"
 #include "panes/QDbRelationList.h"
 #include "widgets/QMsgBox.h"
@@ -47,22 +48,10 @@ JSON.stringify(r);
 )";
 
 // Every table as its file holds it, but the item ids (which name the items where they now
-// are); the pair tables sorted, since a pair put back comes last in its table.
+// are).
 QStringList tablesOf(const _CDbItem& xDb)
 {
-    QStringList v;
-    for (int i = 0; i < _CDbItem::TblCount; ++i) {
-        if (i == _CDbItem::TblItemIds)
-            continue;
-        QString s = xDb.linkEntryTable(i)->linkEntryText();
-        if (i == _CDbItem::TblItemLinks || i == _CDbItem::TblSymLinks) {
-            QStringList vLines = s.split(QStringLiteral("\r\n"));
-            vLines.sort();
-            s = vLines.join(QLatin1Char('|'));
-        }
-        v << QString::fromLatin1(_CDbItem::linkTableInfo(i).pszFileName) + QStringLiteral(": ") + s;
-    }
-    return v;
+    return tarnel_test::tablesAsWritten(xDb, false);
 }
 
 class TrashKeptRoads : public ScriptViewsTest
