@@ -28,10 +28,10 @@ QString item(const char* pszNames)
     return _CDbLayout::sDataRoot + QLatin1String(pszNames) + QLatin1Char('/');
 }
 
-// A script's steps as the issue's reproducer took them: Q linked with S and labelled; Q
-// trashed, then its parent X; Q put back inside the trashed X; a move takes Q out of the
-// bin; X put back; saved. Each step's result, then what Q and S show.
-const char* const kReproducer = R"(
+// The steps of the script that met the fault: Q linked with S and labelled; Q trashed, then
+// its parent X; Q put back inside the trashed X; a move takes Q out of the bin; X put back;
+// saved. Each step's result, then what Q and S show.
+const char* const kFaultSteps = R"(
 var x = new CDbItem();
 var r = [x.open(P)];
 r.push(x.createFolder(D + 'x/'), x.createFolder(D + 'x/q/'), x.createFolder(D + 's/'));
@@ -150,7 +150,7 @@ void fillQ(_CDbItem& x)
 }
 } // namespace
 
-// The reproducer, a script run: after a move took Q out of the trashed X and X came back,
+// The script that met it: after a move took Q out of the trashed X and X came back,
 // Q keeps its link with S and its label, also after the save and a reopen; each once.
 TEST_F(TrashKeptRoads, AScriptsMoveOutOfTheBinGivesBackTheLinkAndTheLabel)
 {
@@ -160,7 +160,7 @@ TEST_F(TrashKeptRoads, AScriptsMoveOutOfTheBinGivesBackTheLinkAndTheLabel)
     const QString sShown =
         QStringLiteral("\"%1\",\"%2\",\"Work\",\"%3\"]").arg(item("s"), item("q"), item("q"));
     const _CScriptRun x1 =
-        run(QLatin1String(kReproducer) + QStringLiteral("r.push(x.save());") + QLatin1String(kShown), sDb);
+        run(QLatin1String(kFaultSteps) + QStringLiteral("r.push(x.save());") + QLatin1String(kShown), sDb);
     ASSERT_FALSE(x1.bError) << x1.sResult.toStdString();
     EXPECT_EQ(x1.sResult, sWas + QStringLiteral("true,") + sShown);
     // The run closed the database it opened: this one opens the file again.
@@ -172,8 +172,8 @@ TEST_F(TrashKeptRoads, AScriptsMoveOutOfTheBinGivesBackTheLinkAndTheLabel)
 
 // Q trashed, then X; Q put back inside the trashed X, still in the bin; then each road takes
 // Q out. Every table then holds what it held before the trash, once: nothing is kept for Q
-// any more, and putting X back (where it is still in the bin) gives nothing twice; so after
-// a save and a reopen.
+// any more, and putting X back after the roads that left it in the bin gives nothing twice;
+// so also after a save and a reopen.
 TEST_F(TrashKeptRoads, EveryRoadOutOfTheBinGivesBackWhatWasKeptOnce)
 {
     const _CClock::_CFixed xNow(kNow);
