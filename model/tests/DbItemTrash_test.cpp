@@ -405,7 +405,8 @@ TEST_F(DbItemTrash, AnItemComesBackIntoItsLabelAsTheLabelIsNow)
 
 // A trashed attachment keeps the bookmarks into it; put back under another name (its own
 // was taken meanwhile) they come back at their place, opening that name. Emptying the bin
-// forgets the bookmarks of a trashed file.
+// forgets the bookmarks of a trashed file; a rename that takes one out of the bin (a
+// script's) gives them back as the undelete does.
 TEST_F(DbItemTrash, ATrashedAttachmentKeepsItsBookmarks)
 {
     build("file.kvx");
@@ -425,6 +426,17 @@ TEST_F(DbItemTrash, ATrashedAttachmentKeepsItsBookmarks)
     ASSERT_TRUE(m_pDb->trashFile(kMon + QStringLiteral("minutes_1.pdf"), true));
     ASSERT_FALSE(m_pDb->trashKept().isEmpty());
     EXPECT_EQ(m_pDb->emptyRecycleBin(nullptr), 1);
+    EXPECT_TRUE(m_pDb->trashKept().isEmpty());
+
+    const QString sNote = kMon + QStringLiteral("_~_~_notes.txt");
+    ASSERT_TRUE(m_pDb->trashFile(sNote, true));
+    EXPECT_FALSE(bookmarkNames().contains(QStringLiteral("Agenda@_~_~_notes.txt")));
+    reopen();
+    int nErr = 0;
+    ASSERT_TRUE(m_pDb->setName(sNote + QStringLiteral(".~.1"), QStringLiteral("_~_~_notes.txt"), nErr))
+        << nErr;
+    vExpected.removeOne(QStringLiteral("Minutes@minutes_1.pdf"));
+    EXPECT_EQ(bookmarkNames(), vExpected);
     EXPECT_TRUE(m_pDb->trashKept().isEmpty());
 }
 
