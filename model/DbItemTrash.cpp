@@ -193,12 +193,15 @@ void _CDbItem::_followBinCrossing(const QString& sOld, const QString& sNew)
     if (bWasInBin || !bInBin)
         return;
     // The items of the branch that were out of the bin (not those trashed below it before,
-    // which kept theirs then), by the ids that followed them.
+    // which kept theirs then), by the ids that followed them. The folder was out of it: the
+    // part of a path below the folder tells.
     const _CItemIdTable& xIds = itemIds();
     QVector<qint64> vIds;
     for (const qint64 nId : xIds.idsAtOrBelow(sNew)) {
         const QString sItem = xIds.pathOf(nId);
-        if (!isInRecycleBin(_CLocalFile::changeRoot(sItem, sNew, sOld)) && isFolder(sItem))
+        const QString sBelow =
+            sItem.startsWith(sNew) ? sItem.mid(sNew.size()) : _CLocalFile::changeRoot(sItem, sNew, sOld);
+        if (!isInRecycleBin(sBelow) && isFolder(sItem))
             vIds << nId;
     }
     _takeItemRefs(vIds, true);
