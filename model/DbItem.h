@@ -458,13 +458,16 @@ public:
     // threads; of a file the bookmarks into it) leaves the tables and is kept with the
     // trashed entry (trashKept), and the items' ids go into the bin with their folders,
     // where no new item takes them. A trashed item so shows in no label, calendar, link
-    // list, thread or search.
+    // list, thread or search. (An item folder that goes into the bin another way, moved
+    // or renamed there, is kept so too: see rerootItemFolder.)
     bool trashFile(const QString& sPath, bool bCleanRefs);
     bool trashFolder(const QString& sPath, bool bCleanRefs);
     // Puts the entry back, and with it what trashing kept: its items keep their ids, and
     // their entries go back into the tables as they were (an entry that names an item
     // still in the bin waits for that item; one whose label or item went for good meanwhile
-    // is dropped with a warning).
+    // is dropped with a warning). The rename does it, as any rename or move of an item out
+    // of the bin does (see rerootItemFolder); a file renamed out of the bin gets back what
+    // was kept with it.
     bool undeleteEntry(const QString& sPath, QString* psNewName = nullptr);
     bool setName(const QString& sPath, const QString& sNewName, int& nErr);
     _CDbEntry moveEntry(const QString& sPath, const QString& sDstFolder, int nPos);
@@ -473,10 +476,15 @@ public:
     // the files of it open in outside programs, its paths waiting to be indexed and, with
     // location-form index paths, its index entries follow; a branch that comes out of the
     // recycle bin is queued to be indexed again (its words went when it was trashed).
-    // moveEntry and setName call it for every folder that changes where it lives (an
-    // undelete's rename included), except the renames into the bin: trashFolder calls it
-    // for a trash with the clean-up, after it has let go of the branch's outside copies (a
-    // trash without leaves the ids where they were). Nobody else needs to.
+    // What the recycle bin keeps follows the branch across the bin's edge, whatever moved
+    // it: items that go into the bin (trashed, moved or renamed into a trashed folder) leave
+    // the tables and are kept with their ids; items that come out (undeleted, moved or
+    // renamed out, with a folder above them or by themselves) get back what was kept for
+    // them, once. moveEntry and setName call it for every folder that changes where it
+    // lives (an undelete's rename included), except the trash's own rename into the bin:
+    // trashFolder calls it for a trash with the clean-up, after it has let go of the
+    // branch's outside copies (a trash without leaves the ids where they were and keeps
+    // nothing). Nobody else needs to.
     void rerootItemFolder(const QString& sOldFolder, const QString& sNewFolder);
     QString getUniqueQsfFileName(const QString& sFolder, const QString& sName) const;
     // A free name for a new child folder: a few random draws, then one listing of the
@@ -964,6 +972,9 @@ private:
 
     // trashEntry without the view's read-only lock (the storage's own state still counts).
     bool _moveToRecycleBin(const QString& sPath, QString* psTrashedPath = nullptr);
+    // setName; bTrashStep for the trash's own rename into the bin, after which the trash
+    // decides what follows the entry.
+    bool _rename(const QString& sPath, const QString& sNewName, int& nErr, bool bTrashStep);
     // ---- the recycle bin's keeping (model/DbItemTrash.cpp) ----
     // The ids of the branch: of the sub-folders in their order, then of the folder.
     QVector<qint64> _idsOfBranch(const QString& sFolder, const QStringList& vSubFolders) const;
@@ -976,6 +987,10 @@ private:
     // After a folder came back at sFolder: what its items (those now out of the bin) kept
     // goes back.
     void _restoreKeptBelow(const QString& sFolder);
+    // The item folder sOld is now sNew and its ids follow it (rerootItemFolder): into the
+    // bin, the entries of its items that were out of it are taken and kept; out of it, what
+    // its items now out of it kept goes back.
+    void _followBinCrossing(const QString& sOld, const QString& sNew);
     // After the file sTrashedName of the item folder sFolder came back as sNewName.
     void _restoreKeptOfFile(const QString& sFolder, const QString& sTrashedName, const QString& sNewName);
     // Puts kept entries back, the last taken first (so that places in ordered tables come

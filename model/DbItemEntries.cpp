@@ -110,7 +110,7 @@ bool _CDbItem::_moveToRecycleBin(const QString& sPath, QString* psTrashedPath)
             break;
     }
     int nErr = 0;
-    if (!setName(sPath, sCand, nErr))
+    if (!_rename(sPath, sCand, nErr, true))
         return false;
     h = getEntry(_CLocalFile::concatenate(sParent, sCand));
     fnGetAttr = QSF_FN(get_attr);
@@ -158,8 +158,6 @@ bool _CDbItem::trashFolder(const QString& sGivenPath, bool bCleanRefs)
         qWarning() << "Failed to trash qsf folder:" << sPath << "[Cancelled]";
         return false;
     }
-    // The branch's ids, taken before the rename moves the branch away from its paths.
-    const QVector<qint64> vIds = bCleanRefs ? _idsOfBranch(sPath, vSubs) : QVector<qint64>();
     _recordRemovedIndexPaths(sPath);
     if (bCleanRefs)
         _readTrashKeptIfNeeded(); // read against the bin as it was
@@ -169,13 +167,14 @@ bool _CDbItem::trashFolder(const QString& sGivenPath, bool bCleanRefs)
         return false;
     }
     if (bCleanRefs) {
-        _takeItemRefs(vIds, true);
         // The outside copies are let go first, under the paths they were registered with:
         // none follows the branch into the bin.
         for (const QString& s : vSubs + QStringList(sPath))
             m_xExternOpens.deleteFolder(s);
         // The ids go into the bin with their items: no new item takes them, and the item
-        // comes back with them. (A trash without the clean-up leaves them where they were.)
+        // comes back with them. Going in, the items' entries leave the tables and are kept
+        // with them (see rerootItemFolder). (A trash without the clean-up leaves the ids
+        // where they were and keeps nothing.)
         rerootItemFolder(sPath, sTrashed);
     }
     qDebug() << "trashQsfFolder:" << sPath << "[OK]";
@@ -203,8 +202,8 @@ bool _CDbItem::undeleteEntry(const QString& sGivenPath, QString* psNewName)
     const QString sNewName = getUniqueQsfFileName(sParent, sFormerName);
     if (sNewName.isEmpty())
         return false;
-    const bool bFolder = isFolder(sPath);
-    _readTrashKeptIfNeeded(); // read against the bin as it was
+    // The rename gives back what trashing kept: the ids first (they follow the entry; the
+    // kept entries name the items by them), then the entries.
     int nErr = 0;
     if (!setName(sPath, sNewName, nErr))
         return false;
@@ -212,19 +211,17 @@ bool _CDbItem::undeleteEntry(const QString& sGivenPath, QString* psNewName)
     if (qsf5_entry* hNew = getEntry(sRestored).storageHandle())
         if (auto fnSetAttr = QSF_FN(set_attr))
             fnSetAttr(hNew, nAttr & ~_CDbLayout::nTrashedBit);
-    // What trashing kept comes back: the ids first (the rename has re-rooted them; the kept
-    // entries name the items by them), then the entries.
-    if (bFolder) {
-        _restoreKeptBelow(_CLocalFile::ensureTrailingSlash(sRestored));
-    } else {
-        _restoreKeptOfFile(_CLocalFile::ensureTrailingSlash(sParent), _CLocalFile::leafOf(sTrim), sNewName);
-    }
     if (psNewName)
         *psNewName = sNewName;
     return true;
 }
 
 bool _CDbItem::setName(const QString& sPath, const QString& sNewName, int& nErr)
+{
+    return _rename(sPath, sNewName, nErr, false);
+}
+
+bool _CDbItem::_rename(const QString& sPath, const QString& sNewName, int& nErr, bool bTrashStep)
 {
     // The library renames entries of a read-only container in memory, where no commit can
     // store it: the outline would show a name the file does not hold.
@@ -248,6 +245,10 @@ bool _CDbItem::setName(const QString& sPath, const QString& sNewName, int& nErr)
     const bool bFileRenamed = bFile && !bOldMarked && !bNewMarked;
     if (bFileRenamed)
         _recordRemovedIndexPaths(sStored);
+    // An entry may cross the recycle bin's edge: what the bin keeps is read against the bin
+    // as it was.
+    if (bFolder || bOldMarked != bNewMarked)
+        _readTrashKeptIfNeeded();
     const QByteArray xPath = encodeQsfPath(sPath);
     const QByteArray xName = encodeQsfPath(sNewName);
     if (!fn(m_hStg, xPath.constData(), xName.constData(), &nErr)) {
@@ -257,18 +258,24 @@ bool _CDbItem::setName(const QString& sPath, const QString& sNewName, int& nErr)
     }
     const QString sOld = bFolder ? _CLocalFile::ensureTrailingSlash(sStored) : sStored;
     const QString sNew = _CLocalFile::concatenate(_CLocalFile::parentOf(sStored), sNewName);
-    if (bOldMarked && bNewMarked) {
-        qDebug() << "_CDbItem::setName() for qsf folder:" << _CNamedVar<QString>("sEntrySrc", sOld)
-                 << _CNamedVar<QString>("sNewName", sNewName) << "[indexSkipped]";
-    } else if (bNewMarked) {
-        // Into the recycle bin: trashFolder decides whether the ids go along (the clean-up).
+    if (bFolder && bNewMarked && bTrashStep) {
+        // Trashed: trashFolder decides whether the ids go along (the clean-up).
         pushToAutoIndex(sOld);
     } else if (bFolder) {
-        // A renamed item folder lives at another path, back from the recycle bin too: what
-        // points to it follows, and what came back from the bin is indexed again.
+        // A renamed item folder lives at another path, into, out of or within the recycle
+        // bin too: what points to it follows, what the bin kept for its items goes back as
+        // they come out, and what came back from the bin is indexed again.
         rerootItemFolder(sOld, sNew);
+    } else if (bOldMarked && bNewMarked) {
+        qDebug() << "_CDbItem::setName() for qsf file:" << _CNamedVar<QString>("sEntrySrc", sOld)
+                 << _CNamedVar<QString>("sNewName", sNewName) << "[indexSkipped]";
+    } else if (bNewMarked) {
+        pushToAutoIndex(sOld);
     } else if (bOldMarked) {
-        pushToAutoIndex(sNew); // a file back from the recycle bin
+        // A file back from the recycle bin: indexed, and what was kept with it goes back.
+        pushToAutoIndex(sNew);
+        _restoreKeptOfFile(_CLocalFile::ensureTrailingSlash(_CLocalFile::parentOf(sStored)),
+                           _CLocalFile::leafOf(sStored), sNewName);
     } else if (bFile) {
         pushToAutoIndex(sOld);
         pushToAutoIndex(sNew);
@@ -299,6 +306,10 @@ _CDbEntry _CDbItem::moveEntry(const QString& sPath, const QString& sDstFolder, i
     const bool bFileElsewhere = !bFolder && bOtherFolder && isFile(sFrom);
     if (bFileElsewhere)
         _recordRemovedIndexPaths(sFrom);
+    // The folder may cross the recycle bin's edge: what the bin keeps is read against the
+    // bin as it was.
+    if (bFolder && bOtherFolder)
+        _readTrashKeptIfNeeded();
     auto fn = QSF_FN(move_entry);
     const QByteArray xSrc = encodeQsfPath(sPath);
     const QByteArray xDst = encodeQsfPath(sDstFolder);
@@ -344,6 +355,9 @@ void _CDbItem::rerootItemFolder(const QString& sOldFolder, const QString& sNewFo
     const int nIds = itemIds().changeRoot(sOld, sNew);
     m_xExternOpens.movePath(sOld, sNew);
     _followMoveInIndex(sOld, sNew);
+    // Every road into or out of the recycle bin passes here: the items' entries are kept
+    // with them going in, and given back coming out.
+    _followBinCrossing(sOld, sNew);
     qDebug() << "rerootItemFolder:" << sOld << "-->" << sNew << _CNamedVar<int>("nItemIds", nIds);
 }
 

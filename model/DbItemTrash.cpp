@@ -182,6 +182,31 @@ void _CDbItem::_restoreKeptBelow(const QString& sFolder)
     _restoreKeptRefs(v);
 }
 
+void _CDbItem::_followBinCrossing(const QString& sOld, const QString& sNew)
+{
+    const bool bWasInBin = isInRecycleBin(sOld);
+    const bool bInBin = isInRecycleBin(sNew);
+    if (bWasInBin && !bInBin) {
+        _restoreKeptBelow(sNew);
+        return;
+    }
+    if (bWasInBin || !bInBin)
+        return;
+    // The items of the branch that were out of the bin (not those trashed below it before,
+    // which kept theirs then), by the ids that followed them. The folder was out of it: the
+    // part of a path below the folder tells.
+    const _CItemIdTable& xIds = itemIds();
+    QVector<qint64> vIds;
+    for (const qint64 nId : xIds.idsAtOrBelow(sNew)) {
+        const QString sItem = xIds.pathOf(nId);
+        const QString sBelow =
+            sItem.startsWith(sNew) ? sItem.mid(sNew.size()) : _CLocalFile::changeRoot(sItem, sNew, sOld);
+        if (!isInRecycleBin(sBelow) && isFolder(sItem))
+            vIds << nId;
+    }
+    _takeItemRefs(vIds, true);
+}
+
 void _CDbItem::_restoreKeptOfFile(const QString& sFolder, const QString& sTrashedName,
                                   const QString& sNewName)
 {

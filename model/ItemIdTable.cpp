@@ -259,20 +259,39 @@ qint64 _CItemIdTable::changePath(const QString& sOldPath, const QString& sNewPat
     return nId;
 }
 
+_CItemIdTable::_CInside::_CInside(const QString& sFolder) : m_sFolder(sFolder)
+{
+    // A path inside the folder holds the folder's components, joined by "/", as text: a
+    // cheap test that spares the component-wise comparison for almost every id.
+    m_sInner = _CLocalFile::qualifyFilePath(sFolder, QLatin1Char('/'));
+    while (m_sInner.startsWith(QLatin1Char('/')))
+        m_sInner.remove(0, 1);
+    while (m_sInner.endsWith(QLatin1Char('/')))
+        m_sInner.chop(1);
+}
+
+bool _CItemIdTable::_CInside::operator()(const _CEntry& x) const
+{
+    return x.sPath.contains(m_sInner) && _CLocalFile::contains(m_sFolder, x.sPath);
+}
+
+QVector<qint64> _CItemIdTable::idsAtOrBelow(const QString& sFolder) const
+{
+    QVector<qint64> vIds;
+    if (sFolder.isEmpty())
+        return vIds;
+    const _CInside fnInside(sFolder);
+    for (const _CEntry& x : m_vEntries)
+        if (fnInside(x))
+            vIds.append(x.nId);
+    return vIds;
+}
+
 int _CItemIdTable::changeRoot(const QString& sOldFolder, const QString& sNewFolder)
 {
     if (sOldFolder.isEmpty() || _CLocalFile::isEquivalent(sOldFolder, sNewFolder))
         return 0;
-    // A path inside the folder holds the folder's components, joined by "/", as text: a
-    // cheap test that spares the component-wise comparison for almost every id.
-    QString sInner = _CLocalFile::qualifyFilePath(sOldFolder, QLatin1Char('/'));
-    while (sInner.startsWith(QLatin1Char('/')))
-        sInner.remove(0, 1);
-    while (sInner.endsWith(QLatin1Char('/')))
-        sInner.chop(1);
-    const auto fnInside = [&](const _CEntry& x) {
-        return x.sPath.contains(sInner) && _CLocalFile::contains(sOldFolder, x.sPath);
-    };
+    const _CInside fnInside(sOldFolder);
     int nChanged = 0;
     if (sNewFolder.isEmpty()) {
         // Dropped in one pass over the table, however many they are.
@@ -286,10 +305,7 @@ int _CItemIdTable::changeRoot(const QString& sOldFolder, const QString& sNewFold
         nChanged = int(m_vEntries.end() - itEnd);
         m_vEntries.erase(itEnd, m_vEntries.end());
     } else {
-        QVector<qint64> vIds;
-        for (const _CEntry& x : m_vEntries)
-            if (fnInside(x))
-                vIds.append(x.nId);
+        const QVector<qint64> vIds = idsAtOrBelow(sOldFolder);
         for (qint64 nId : vIds) {
             const QString sOld = _CLocalFile::ensureTrailingSlash(pathOf(nId));
             const QString sNew = _CLocalFile::changeRoot(sOld, _CLocalFile::ensureTrailingSlash(sOldFolder),

@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QMap>
 #include <QString>
+#include <QVector>
 
 #include <vector>
 
@@ -90,6 +91,8 @@ public:
     // Moves every id at or below the old folder under the new one, or drops them when the
     // new folder is empty; the number of ids changed (the table is marked modified then).
     int changeRoot(const QString& sOldFolder, const QString& sNewFolder);
+    // The ids at or below the folder (item ids: a storage folder path), in ascending order.
+    QVector<qint64> idsAtOrBelow(const QString& sFolder) const;
 
     // One line "id TAB path" per entry in ascending id order, joined by CR LF.
     QString serialize() const;
@@ -117,6 +120,17 @@ public:
     QString linkEntryText() const override { return serialize(); }
 
 private:
+    // Whether an entry's path lies at or below one folder.
+    class _CInside
+    {
+    public:
+        explicit _CInside(const QString& sFolder);
+        bool operator()(const _CEntry& x) const;
+
+    private:
+        QString m_sFolder;
+        QString m_sInner;
+    };
     // Ranks every entry by its path's place in the order of the texts, so that entries of
     // many search hits are ordered by number; a reader that read a whole table ranks it,
     // unless its text is a deep tree's (over 4 Mi units).

@@ -6,6 +6,7 @@
 
 #include "ModelTestEnv.h"
 #include "core/Clock.h"
+#include "core/QLibraryEx.h"
 #include "model/BookmarkItems.h"
 #include "model/DbLayout.h"
 #include "model/DbTableOps.h"
@@ -13,6 +14,7 @@
 #include "model/InfoItemTextFormatting.h"
 #include "model/StoreDeadline.h"
 #include "model/tests/DamagedFolderTable.h"
+#include "model/tests/TablesAsWritten.h"
 #include "testsupport/LogCapture.h"
 #include "testsupport/TempDir.h"
 
@@ -115,22 +117,8 @@ protected:
         m_pDb = openDb(m_sPath, false, &nErr);
         ASSERT_TRUE(m_pDb) << nErr;
     }
-    // Every table as its file would hold it; the pair tables sorted, since a pair put back
-    // comes last in its table.
-    QStringList tables() const
-    {
-        QStringList v;
-        for (int i = 0; i < _CDbItem::TblCount; ++i) {
-            QString s = m_pDb->linkEntryTable(i)->linkEntryText();
-            if (i == _CDbItem::TblItemLinks || i == _CDbItem::TblSymLinks) {
-                QStringList vLines = s.split(QStringLiteral("\r\n"));
-                vLines.sort();
-                s = vLines.join(QLatin1Char('|'));
-            }
-            v << QString::fromLatin1(_CDbItem::linkTableInfo(i).pszFileName) + QStringLiteral(": ") + s;
-        }
-        return v;
-    }
+    // Every table as its file would hold it.
+    QStringList tables() const { return tarnel_test::tablesAsWritten(*m_pDb, true); }
     QStringList labelled(const char* pszLabel) const
     {
         QStringList v;
@@ -235,6 +223,37 @@ TEST_F(DbItemTrash, UndeleteGivesBackWhatTrashTookAlsoAcrossAReopen)
         EXPECT_EQ(vReminders[0].m_dLastReminded, QDate(2026, 1, 12));
         EXPECT_TRUE(m_pDb->trashKept().isEmpty());
     }
+}
+
+// A move into a trashed folder and a rename into the bin take what the branch's items
+// carry out of the tables and keep it, as the trash does; the move and the rename back out
+// give it back as the undelete does, once, also across a reopen in the bin.
+TEST_F(DbItemTrash, AMoveOrARenameAcrossTheBinsEdgeKeepsAndGivesBackAsTrashAndUndelete)
+{
+    const _CClock::_CFixed xNow(QDateTime(QDate(2026, 1, 15), QTime(9, 30)));
+    build("across.kvx");
+    const QString sBox = item("box");
+    ASSERT_TRUE(m_pDb->getFolder(sBox, true));
+    ASSERT_TRUE(m_pDb->trashFolder(sBox, true));
+    const QString sInBox = item("box.~.1/mon");
+    const QStringList vBefore = tables();
+
+    ASSERT_TRUE(m_pDb->moveEntry(kMon, item("box.~.1"), -1));
+    expectNowhere("moved into the bin");
+    EXPECT_EQ(m_pDb->idOfQsfPathReadonly(sInBox), m_nMon);
+    reopen();
+    expectNowhere("moved into the bin, reopened");
+    ASSERT_TRUE(m_pDb->moveEntry(sInBox, item("journal"), -1));
+    EXPECT_EQ(tables(), vBefore);
+    EXPECT_TRUE(m_pDb->trashKept().isEmpty());
+
+    int nErr = 0;
+    ASSERT_TRUE(m_pDb->setName(kMon, QStringLiteral("mon.~.5"), nErr)) << nErr;
+    expectNowhere("renamed into the bin");
+    ASSERT_TRUE(m_pDb->setName(item("journal/mon.~.5"), QStringLiteral("mon"), nErr)) << nErr;
+    reopen();
+    EXPECT_EQ(tables(), vBefore);
+    EXPECT_TRUE(m_pDb->trashKept().isEmpty());
 }
 
 // Emptying the bin, and a removal for good of the trashed branch (the recycle-bin
@@ -386,7 +405,8 @@ TEST_F(DbItemTrash, AnItemComesBackIntoItsLabelAsTheLabelIsNow)
 
 // A trashed attachment keeps the bookmarks into it; put back under another name (its own
 // was taken meanwhile) they come back at their place, opening that name. Emptying the bin
-// forgets the bookmarks of a trashed file.
+// forgets the bookmarks of a trashed file; a rename that takes one out of the bin (a
+// script's) gives them back as the undelete does.
 TEST_F(DbItemTrash, ATrashedAttachmentKeepsItsBookmarks)
 {
     build("file.kvx");
@@ -406,6 +426,17 @@ TEST_F(DbItemTrash, ATrashedAttachmentKeepsItsBookmarks)
     ASSERT_TRUE(m_pDb->trashFile(kMon + QStringLiteral("minutes_1.pdf"), true));
     ASSERT_FALSE(m_pDb->trashKept().isEmpty());
     EXPECT_EQ(m_pDb->emptyRecycleBin(nullptr), 1);
+    EXPECT_TRUE(m_pDb->trashKept().isEmpty());
+
+    const QString sNote = kMon + QStringLiteral("_~_~_notes.txt");
+    ASSERT_TRUE(m_pDb->trashFile(sNote, true));
+    EXPECT_FALSE(bookmarkNames().contains(QStringLiteral("Agenda@_~_~_notes.txt")));
+    reopen();
+    int nErr = 0;
+    ASSERT_TRUE(m_pDb->setName(sNote + QStringLiteral(".~.1"), QStringLiteral("_~_~_notes.txt"), nErr))
+        << nErr;
+    vExpected.removeOne(QStringLiteral("Minutes@minutes_1.pdf"));
+    EXPECT_EQ(bookmarkNames(), vExpected);
     EXPECT_TRUE(m_pDb->trashKept().isEmpty());
 }
 
@@ -438,10 +469,14 @@ TEST_F(DbItemTrash, TheKeptEntriesFileAndWhatItsReaderLeavesOut)
     EXPECT_EQ(m_pDb->loadText(_CDbItem::linkTablePath(_CDbItem::TblItemIds), QString()),
               QStringLiteral("%1\t%2\r\n%3\t%4").arg(nMon).arg(kMonBin).arg(nReview).arg(kReview));
 
-    // Put back by a build that keeps nothing (the entry renamed back by the library), with
-    // a line that breaks the form: both are left out at the next read.
+    // Put back by a build that keeps nothing (the entry renamed back in the library, its
+    // id following it), with a line that breaks the form: both are left out at the next
+    // read.
     int nErr = 0;
-    ASSERT_TRUE(m_pDb->setName(kMonBin, QStringLiteral("mon"), nErr));
+    auto fnSetName = g_xQsfDll.resolveAs<decltype(&set_name)>("set_name");
+    ASSERT_TRUE(fnSetName);
+    ASSERT_TRUE(fnSetName(m_pDb->storageHandle(), kMonBin.toUtf8().constData(), "mon", &nErr)) << nErr;
+    ASSERT_EQ(m_pDb->itemIds().changeRoot(kMonBin, kMon), 1);
     ASSERT_GE(m_pDb->saveUtf8(_CDbItem::trashKeptPath(),
                               QString::fromUtf8(xFile.mid(3)) + QStringLiteral("\r\nnot a line"), false,
                               true),
