@@ -607,7 +607,7 @@ void CAppWebResource::handleRequestOfAppResource(const QUrl& xUrl, QByteArray& x
             return;
         }
         xData = xFile.readAll();
-        if (!isImageServable(xData, xUrl)) {
+        if (!isImageServable(xData, xUrl, xCtx)) {
             xData.clear();
             return;
         }
@@ -735,7 +735,7 @@ void CAppWebResource::handleRequestOfLocalFile(const QUrl& xUrl, QByteArray& xDa
         return;
     }
     xData = xFile.readAll();
-    if (!isImageServable(xData, xUrl)) {
+    if (!isImageServable(xData, xUrl, xCtx)) {
         xData.clear();
         return;
     }

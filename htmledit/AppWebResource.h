@@ -2,7 +2,10 @@
 // entries of open databases become bytes and a MIME type for the web views. Static only.
 #pragma once
 
+#include "htmledit/PagePictureBudget.h"
+
 #include <QByteArray>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
@@ -19,6 +22,8 @@ struct _CWebRequestContext
     QString m_sPageFolder;     // folder of a local file the program opened as the page
     // The request is for the document the program loads into the page's main frame.
     bool m_bMainDocument = false;
+    // The budget of decoded pixels of the page's pictures; null without a page.
+    QPointer<_CPagePictureBudget> m_pPictures;
 
     // The context of a request without a page: the current tab's database.
     static _CWebRequestContext noPage();
@@ -140,6 +145,9 @@ public:
     // declared size is past the pixel limit below; true when within it or when no size can
     // be read (bytes that are no picture). The engine decodes a picture whatever its name.
     static bool isImageServable(const QByteArray& xData, const QUrl& xUrl);
+    // The same for a requester: a picture of a page also takes its decoded pixels from the
+    // page's budget, and is not servable (a warning again) when they pass what is left.
+    static bool isImageServable(const QByteArray& xData, const QUrl& xUrl, const _CWebRequestContext& xCtx);
     // The HTML with every data URL whose bytes declare a picture past the pixel limit
     // replaced by an empty picture; only the header of each is decoded. Character
     // references and CSS escapes in the text are read as the engine reads them. *pnRefused

@@ -65,11 +65,24 @@ bool isBelow(const QString& sFile, const QString& sFolder)
 
 bool CAppWebResource::isImageServable(const QByteArray& xData, const QUrl& xUrl)
 {
+    return isImageServable(xData, xUrl, _CWebRequestContext());
+}
+
+bool CAppWebResource::isImageServable(const QByteArray& xData, const QUrl& xUrl,
+                                      const _CWebRequestContext& xCtx)
+{
     const QSize xSize = _CImageBounds::declaredSize(xData);
-    if (!isPastTheLimit(xSize))
-        return true; // within the limit, or no size this reader knows (nor would it decode)
-    qWarning() << "Image refused, its declared size is past the limit:" << urlForLog(xUrl)
-               << QStringLiteral("%1x%2").arg(xSize.width()).arg(xSize.height());
+    const QString sSize = QStringLiteral("%1x%2").arg(xSize.width()).arg(xSize.height());
+    if (isPastTheLimit(xSize)) {
+        qWarning() << "Image refused, its declared size is past the limit:" << urlForLog(xUrl) << sSize;
+        return false;
+    }
+    // Within the limit, or no size this reader knows (nor would it decode).
+    if (!xCtx.m_pPictures || !xSize.isValid() || xSize.isEmpty() ||
+        xCtx.m_pPictures->take(xUrl, qint64(xSize.width()) * xSize.height()))
+        return true;
+    qWarning() << "Image refused, the page's pictures pass its budget of decoded pixels:" << urlForLog(xUrl)
+               << sSize;
     return false;
 }
 
@@ -495,7 +508,7 @@ void CAppWebResource::handleRequestOfQsfEntry(const QUrl& xUrl, QByteArray& xDat
         QByteArray xFile;
         if (!bFound || !readWhole(sTried, xFile))
             return fail();
-        if (!isImageServable(xFile, xUrl))
+        if (!isImageServable(xFile, xUrl, xCtx))
             return;
         xData = xFile;
         sMimeType = g_xOpt.mimeTypeOf(sExt.toLower());
@@ -527,7 +540,7 @@ void CAppWebResource::handleRequestOfQsfEntry(const QUrl& xUrl, QByteArray& xDat
         return fail();
     // The engine decodes a picture whole, whatever the entry's name: one that declares too
     // many pixels is not served.
-    if (!isImageServable(xBytes, xUrl))
+    if (!isImageServable(xBytes, xUrl, xCtx))
         return;
     xData = xBytes;
     sMimeType = g_xOpt.mimeTypeOf(sExt.toLower());
