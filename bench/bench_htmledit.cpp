@@ -3,8 +3,9 @@
 // the same text into a bare page (at most half again as much); opening and editing it (type,
 // bold, find, saved form) under the page's content policy; notes with 20 and 200 image
 // attachments opened in the editor until every image has arrived (ten times the images
-// within twelve times the time). The plain page-load road through the network access
-// manager is measured beside them, and a Markdown note with formulas opened in the editor.
+// within twelve times the time), and a note of a dozen photos until they are shown. The plain
+// page-load road through the network access manager is measured beside them, and a Markdown
+// note with formulas opened in the editor.
 #include <benchmark/benchmark.h>
 
 #include "core/QLibraryEx.h"
@@ -224,6 +225,68 @@ void BM_EditorOpensNoteWithImages(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * nImages);
 }
 BENCHMARK(BM_EditorOpensNoteWithImages)->Arg(20)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A note of a dozen photos as attachments: JPEG files of 12 megapixels (4032 x 3024) holding
+// a gradient, about a megabyte each, shown as the note's pictures.
+QUrl storePhotoNote(_CDbItem& xDb, int nPhotos)
+{
+    const QString sItem = QStringLiteral("photos%1").arg(nPhotos);
+    const QString sPath = _CDbLayout::sDataRoot + sItem;
+    xDb.getFolder(sPath, false);
+    QImage xImg(4032, 3024, QImage::Format_RGB32);
+    for (int y = 0; y < xImg.height(); ++y) {
+        QRgb* pLine = reinterpret_cast<QRgb*>(xImg.scanLine(y));
+        for (int x = 0; x < xImg.width(); ++x)
+            pLine[x] = qRgb(x * 255 / xImg.width(), y * 255 / xImg.height(), (x ^ y) & 0xFF);
+    }
+    QByteArray xJpeg;
+    QBuffer xBuf(&xJpeg);
+    xBuf.open(QIODevice::WriteOnly);
+    xImg.save(&xBuf, "JPEG", 85);
+    QString sHtml = QStringLiteral("<html><body>");
+    for (int i = 0; i < nPhotos; ++i) {
+        const QString sName = QStringLiteral("photo%1.jpg").arg(i);
+        xDb.importFileFromMem(sPath + QLatin1Char('/') + sName, xJpeg.constData(), xJpeg.size(), false);
+        sHtml += QStringLiteral("<p><img style='width:320px' src='%1'></p>").arg(sName);
+    }
+    return storeNote(xDb, sItem, sHtml + QStringLiteral("</body></html>"));
+}
+
+// Opening the note of photos in a fresh editor until every photo has arrived and the editor
+// is painted with those on screen (which decodes them).
+void BM_EditorOpensNoteWithPhotos(benchmark::State& state)
+{
+    _CDbItem* pDb = openBenchDb();
+    const int nPhotos = int(state.range(0));
+    const QUrl xUrl = storePhotoNote(*pDb, nPhotos);
+    for (auto _ : state) {
+        state.PauseTiming();
+        QWebSettings::clearMemoryCaches();
+        state.ResumeTiming();
+        QHtmlEditQwk xEdit(nullptr, pDb, _CEditInterface::HtmlEdit);
+        xEdit.resize(1024, 768);
+        xEdit.show();
+        xEdit.loadUrl(xUrl);
+        const bool bIn = QTest::qWaitFor(
+            [&]() {
+                return xEdit._property(QStringLiteral("bInitCompleted")).toBool() &&
+                       xEdit.page()
+                               ->mainFrame()
+                               ->evaluateJavaScript(
+                                   QStringLiteral("Array.prototype.filter.call(document.images, "
+                                                  "function(i){return i.naturalWidth > 0;}).length"))
+                               .toInt() == nPhotos;
+            },
+            60000);
+        if (!bIn) {
+            state.SkipWithError("the photos did not arrive");
+            break;
+        }
+        benchmark::DoNotOptimize(xEdit.grab());
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * nPhotos);
+}
+BENCHMARK(BM_EditorOpensNoteWithPhotos)->Arg(12)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_NoteWithImageAttachments(benchmark::State& state)
 {
