@@ -79,7 +79,7 @@ bool CAppWebResource::isImageServable(const QByteArray& xData, const QUrl& xUrl,
     }
     // Within the limit, or no size this reader knows (nor would it decode).
     if (!xCtx.m_pPictures || !xSize.isValid() || xSize.isEmpty() ||
-        xCtx.m_pPictures->take(xUrl, qint64(xSize.width()) * xSize.height()))
+        xCtx.m_pPictures->take(xUrl.toEncoded(), qint64(xSize.width()) * xSize.height()))
         return true;
     qWarning() << "Image refused, the page's pictures pass its budget of decoded pixels:" << urlForLog(xUrl)
                << sSize;
@@ -213,7 +213,8 @@ QByteArray dataUrlBytes(const QString& sParams, const QString& sPayload)
 }
 } // namespace
 
-QString CAppWebResource::withServableDataImages(const QString& sHtml, int* pnRefused)
+QString CAppWebResource::withServableDataImages(const QString& sHtml, int* pnRefused,
+                                                _CPagePictureBudget* pPictures)
 {
     if (pnRefused)
         *pnRefused = 0;
@@ -249,10 +250,16 @@ QString CAppWebResource::withServableDataImages(const QString& sHtml, int* pnRef
         const QByteArray xBytes =
             dataUrlBytes(r.s.mid(nParams, nComma - nParams), r.s.mid(nComma + 1, nEnd - nComma - 1));
         const QSize xSize = _CImageBounds::declaredSize(xBytes);
-        if (!isPastTheLimit(xSize))
+        const QString sSize = QStringLiteral("%1x%2").arg(xSize.width()).arg(xSize.height());
+        if (isPastTheLimit(xSize)) {
+            qWarning() << "Inlined image refused, its declared size is past the limit:" << sSize;
+        } else if (pPictures && xSize.isValid() && !xSize.isEmpty() &&
+                   !pPictures->take(xBytes, qint64(xSize.width()) * xSize.height())) {
+            qWarning() << "Inlined image refused, the page's pictures pass its budget of decoded pixels:"
+                       << sSize;
+        } else {
             continue;
-        qWarning() << "Inlined image refused, its declared size is past the limit:"
-                   << QStringLiteral("%1x%2").arg(xSize.width()).arg(xSize.height());
+        }
         vRefused.emplace_back(r.vAt[size_t(vStarts[k])], r.vAt[size_t(nEnd)]);
     }
     if (vRefused.empty())
@@ -516,7 +523,8 @@ void CAppWebResource::handleRequestOfQsfEntry(const QUrl& xUrl, QByteArray& xDat
         if (g_xOpt.m_vExtsImages.contains(sExt.toLower()))
             transformImage(xData, sMimeType, xUrl);
         else if (g_xOpt.m_vExtsHtmlDocs.contains(sExt.toLower()))
-            bPage = processContent(xData, sMimeType, sName, sTried); // a page: served under the policy
+            bPage = processContent(xData, sMimeType, sName, sTried,
+                                   xCtx.m_pPictures); // a page: served under the policy
         if (xCtx.m_bMainDocument && !bPage)
             asTextForMainFrame(sMimeType, xUrl);
         return;
@@ -549,7 +557,7 @@ void CAppWebResource::handleRequestOfQsfEntry(const QUrl& xUrl, QByteArray& xDat
         if (g_xOpt.m_vExtsImages.contains(sExt.toLower()))
             transformImage(xData, sMimeType, xUrl);
         else
-            bPage = processContent(xData, sMimeType, sTitle, sPath);
+            bPage = processContent(xData, sMimeType, sTitle, sPath, xCtx.m_pPictures);
     }
     if (xCtx.m_bMainDocument && !bPage)
         asTextForMainFrame(sMimeType, xUrl);

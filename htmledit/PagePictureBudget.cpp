@@ -2,7 +2,6 @@
 #include "htmledit/PagePictureBudget.h"
 
 #include <QCryptographicHash>
-#include <QUrl>
 #include <QWebFrame>
 #include <QWebPage>
 
@@ -20,9 +19,9 @@ _CPagePictureBudget* _CPagePictureBudget::of(QWebPage* pPage)
     return new _CPagePictureBudget(pPage);
 }
 
-bool _CPagePictureBudget::take(const QUrl& xUrl, qint64 nPixels)
+bool _CPagePictureBudget::take(const QByteArray& xPicture, qint64 nPixels)
 {
-    const QByteArray xKey = QCryptographicHash::hash(xUrl.toEncoded(), QCryptographicHash::Sha256);
+    const QByteArray xKey = QCryptographicHash::hash(xPicture, QCryptographicHash::Sha256);
     if (m_vTaken.contains(xKey))
         return true;
     if (nPixels > s_nMaxPixels - m_nSpent)

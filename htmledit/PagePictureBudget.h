@@ -9,7 +9,6 @@
 #include <QObject>
 #include <QSet>
 
-class QUrl;
 class QWebPage;
 
 class _CPagePictureBudget : public QObject
@@ -25,10 +24,10 @@ public:
     // load of the page's main frame: the pictures of the document before are gone then.
     static _CPagePictureBudget* of(QWebPage* pPage);
 
-    // Takes the decoded pixels of the picture at that address; an address taken before
-    // takes nothing again (the engine decodes one picture of one address). False, with
-    // nothing taken, when they pass what is left.
-    [[nodiscard]] bool take(const QUrl& xUrl, qint64 nPixels);
+    // Takes the decoded pixels of a picture, named by its address (or, for one the page
+    // holds inline, its bytes); one taken before takes nothing again (the engine decodes
+    // one picture of one address). False, with nothing taken, when they pass what is left.
+    [[nodiscard]] bool take(const QByteArray& xPicture, qint64 nPixels);
     qint64 spent() const { return m_nSpent; }
 
 private:
@@ -36,5 +35,5 @@ private:
     void startAfresh();
 
     qint64 m_nSpent = 0;
-    QSet<QByteArray> m_vTaken; // digests of the addresses taken (a data URL can be long)
+    QSet<QByteArray> m_vTaken; // digests of the pictures taken
 };

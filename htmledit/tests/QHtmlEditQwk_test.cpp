@@ -1896,10 +1896,11 @@ TEST_F(HtmlEdit, CraftedPicturesOfEveryFormatStayWithinTheBounds)
 }
 
 // A page has one budget of decoded pixels: 24 pictures of 16384 x 3000, each 48 KB and within
-// the bound of one picture (the note took 9.36 GB), half of them attachments and half remote.
-// Those that fit the budget show, the others are refused, each with one line in the log, and
-// the process stays within the budget's memory. The next note starts afresh: a dozen photos
-// of 12 megapixels all show.
+// the bound of one picture (the note took 9.36 GB), a third each attachments, remote pictures
+// and data URLs. Those that fit the budget show, the others are refused, each with one line
+// in the log, and the process stays within the budget's memory. The next note starts
+// afresh: a dozen photos of 12 megapixels all show; of two large pictures pasted into it
+// then, the one past what is left is refused as a bomb is.
 TEST_F(HtmlEdit, APageHasABudgetOfDecodedPixels)
 {
     _CPictureServer xServer;
@@ -1912,9 +1913,12 @@ TEST_F(HtmlEdit, APageHasABudgetOfDecodedPixels)
     for (int i = 0; i < 24; ++i) {
         const QString sName = QStringLiteral("/large%1.png").arg(i);
         QString sSrc = sName.mid(1);
-        if (i % 2) {
+        if (i % 3 == 1) {
             xServer.answer(sName, xRemote);
             sSrc = xServer.url(sName);
+        } else if (i % 3 == 2) {
+            // Each a picture of its own: the engine decodes one picture of one address.
+            sSrc = dataUrlOf("image/png", xLarge + QByteArray(i, '\0'));
         } else {
             ASSERT_TRUE(putFile(*pDb, sItem + sName, xLarge));
         }
@@ -1929,10 +1933,10 @@ TEST_F(HtmlEdit, APageHasABudgetOfDecodedPixels)
     ASSERT_TRUE(picturesShown(60000));
     const QList<int> vWidths = widthsOf(QStringLiteral("img"));
     EXPECT_EQ(vWidths.count(16384), nFit);
-    EXPECT_EQ(vWidths.count(0), 24 - nFit);
-    EXPECT_EQ(
-        xLog.count(QStringLiteral("Image refused, the page's pictures pass its budget of decoded pixels:")),
-        24 - nFit);
+    // Refused, or the empty picture in place of a data URL.
+    EXPECT_EQ(vWidths.count(0) + vWidths.count(1), 24 - nFit);
+    EXPECT_EQ(xLog.count(QStringLiteral("refused, the page's pictures pass its budget of decoded pixels:")),
+              24 - nFit);
     // Decoded at 32 bits a pixel, and once more for the screen.
     EXPECT_LT(xPeak.growthMiB(), _CPagePictureBudget::s_nMaxPixels * 8 / (1024 * 1024) + kPageMiB);
 
@@ -1943,10 +1947,29 @@ TEST_F(HtmlEdit, APageHasABudgetOfDecodedPixels)
         sPhotos += QStringLiteral("<img style='width:80px;height:60px' src='photo%1.png'>").arg(i);
     }
     xLog.clear();
-    ASSERT_TRUE(open(sPhotos + QStringLiteral("</body></html>"), QStringLiteral("photos.html")));
+    ASSERT_TRUE(
+        open(sPhotos + QStringLiteral("<p id='d'>x</p></body></html>"), QStringLiteral("photos.html")));
     ASSERT_TRUE(picturesShown(60000));
     EXPECT_EQ(widthsOf(QStringLiteral("img")), QVector<int>(12, 4032).toList());
-    EXPECT_EQ(xLog.count(QStringLiteral("Image refused")), 0);
+    EXPECT_EQ(xLog.count(QStringLiteral("refused")), 0);
+    caretIn("#d");
+    _CUiResponder::_CScope xScope;
+    _CUiResponder::push(_CUiResponder::_CAnswer::button(QMsgBox::BtnYes));
+    _CUiResponder::push(_CUiResponder::_CAnswer::button(QMsgBox::BtnOK));
+    QMimeData xMime;
+    xMime.setHtml(
+        QStringLiteral("<img alt='pasted' src='%1'><img alt='pasted' src='%2'><img alt='pasted' src='%3'>")
+            .arg(dataUrlOf("image/png", xLarge), dataUrlOf("image/png", xLarge + '\0'),
+                 xServer.url(QStringLiteral("/large1.png"))));
+    ASSERT_TRUE(pEdit->insertMimeData(&xMime, QStringLiteral("htm")));
+    // The download question, then the message of the one not downloaded.
+    ASSERT_TRUE(QTest::qWaitFor([&]() { return _CUiResponder::shown().size() == 2; }, 20000));
+    EXPECT_TRUE(
+        _CUiResponder::shown().at(1).text().contains(QStringLiteral("[no picture within the bounds]")))
+        << _CUiResponder::shown().at(1).text().toStdString();
+    ASSERT_TRUE(picturesShown());
+    EXPECT_EQ(widthsOf(QStringLiteral("img[alt=pasted]")), (QList<int>{16384, 1, 0}));
+    EXPECT_EQ(xLog.count(QStringLiteral("refused, the page's pictures pass its budget")), 3);
 }
 
 namespace {
