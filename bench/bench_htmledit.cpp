@@ -103,8 +103,9 @@ void BM_SetHtmlBarePage1MB(benchmark::State& state)
 }
 BENCHMARK(BM_SetHtmlBarePage1MB)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Opens the note in a fresh editor until post-initialisation and until every image is in.
-bool openInEditor(_CDbItem& xDb, const QUrl& xUrl, int nImages)
+// Opens the note in a fresh editor until post-initialisation and until every image is in;
+// with bPaint, then paints the editor as the screen shows it (which decodes the pictures on it).
+bool openInEditor(_CDbItem& xDb, const QUrl& xUrl, int nImages, bool bPaint = false)
 {
     QHtmlEditQwk xEdit(nullptr, &xDb, _CEditInterface::HtmlEdit);
     xEdit.resize(1024, 768);
@@ -114,7 +115,7 @@ bool openInEditor(_CDbItem& xDb, const QUrl& xUrl, int nImages)
         return false;
     if (nImages == 0)
         return true;
-    return QTest::qWaitFor(
+    const bool bIn = QTest::qWaitFor(
         [&]() {
             return xEdit.page()
                        ->mainFrame()
@@ -123,6 +124,9 @@ bool openInEditor(_CDbItem& xDb, const QUrl& xUrl, int nImages)
                        .toInt() == nImages;
         },
         30000);
+    if (bIn && bPaint)
+        benchmark::DoNotOptimize(xEdit.grab());
+    return bIn;
 }
 
 void BM_EditorOpensStoredNote1MB(benchmark::State& state)
@@ -188,25 +192,32 @@ void BM_EditorOpensAndEditsStoredNote1MB(benchmark::State& state)
 }
 BENCHMARK(BM_EditorOpensAndEditsStoredNote1MB)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// A note in the item sItem of nImages attachments "pic<n>" of the picture in the format, each
+// shown in a paragraph of its own with the style.
+QUrl storePictureNote(_CDbItem& xDb, const QString& sItem, int nImages, const QImage& xImg,
+                      const char* pszFormat, const QString& sStyle = QString())
+{
+    const QString sPath = _CDbLayout::sDataRoot + sItem;
+    xDb.getFolder(sPath, false);
+    QByteArray xData;
+    QBuffer xBuf(&xData);
+    xBuf.open(QIODevice::WriteOnly);
+    xImg.save(&xBuf, pszFormat);
+    QString sHtml = QStringLiteral("<html><body>");
+    for (int i = 0; i < nImages; ++i) {
+        const QString sName = QStringLiteral("pic%1.%2").arg(i).arg(QString::fromLatin1(pszFormat).toLower());
+        xDb.importFileFromMem(sPath + QLatin1Char('/') + sName, xData.constData(), xData.size(), false);
+        sHtml += QStringLiteral("<p><img style='%1' src='%2'></p>").arg(sStyle, sName);
+    }
+    return storeNote(xDb, sItem, sHtml + QStringLiteral("</body></html>"));
+}
+
 // A note of nImages small PNG attachments in the item sPrefix + nImages.
 QUrl storeImageNote(_CDbItem& xDb, const QString& sPrefix, int nImages)
 {
-    const QString sItem = sPrefix + QString::number(nImages);
-    const QString sPath = _CDbLayout::sDataRoot + sItem;
-    xDb.getFolder(sPath, false);
     QImage xImg(64, 48, QImage::Format_RGB32);
     xImg.fill(Qt::blue);
-    QByteArray xPng;
-    QBuffer xBuf(&xPng);
-    xBuf.open(QIODevice::WriteOnly);
-    xImg.save(&xBuf, "PNG");
-    QString sHtml = QStringLiteral("<html><body>");
-    for (int i = 0; i < nImages; ++i) {
-        const QString sName = QStringLiteral("pic%1.png").arg(i);
-        xDb.importFileFromMem(sPath + QLatin1Char('/') + sName, xPng.constData(), xPng.size(), false);
-        sHtml += QStringLiteral("<p><img src='%1'></p>").arg(sName);
-    }
-    return storeNote(xDb, sItem, sHtml + QStringLiteral("</body></html>"));
+    return storePictureNote(xDb, sPrefix + QString::number(nImages), nImages, xImg, "PNG");
 }
 
 void BM_EditorOpensNoteWithImages(benchmark::State& state)
@@ -226,30 +237,18 @@ void BM_EditorOpensNoteWithImages(benchmark::State& state)
 }
 BENCHMARK(BM_EditorOpensNoteWithImages)->Arg(20)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// A note of a dozen photos as attachments: JPEG files of 12 megapixels (4032 x 3024) holding
-// a gradient, about a megabyte each, shown as the note's pictures.
+// A note of photos as attachments: JPEG files of 12 megapixels (4032 x 3024) holding a
+// gradient, shown 320 pixels wide.
 QUrl storePhotoNote(_CDbItem& xDb, int nPhotos)
 {
-    const QString sItem = QStringLiteral("photos%1").arg(nPhotos);
-    const QString sPath = _CDbLayout::sDataRoot + sItem;
-    xDb.getFolder(sPath, false);
     QImage xImg(4032, 3024, QImage::Format_RGB32);
     for (int y = 0; y < xImg.height(); ++y) {
         QRgb* pLine = reinterpret_cast<QRgb*>(xImg.scanLine(y));
         for (int x = 0; x < xImg.width(); ++x)
             pLine[x] = qRgb(x * 255 / xImg.width(), y * 255 / xImg.height(), (x ^ y) & 0xFF);
     }
-    QByteArray xJpeg;
-    QBuffer xBuf(&xJpeg);
-    xBuf.open(QIODevice::WriteOnly);
-    xImg.save(&xBuf, "JPEG", 85);
-    QString sHtml = QStringLiteral("<html><body>");
-    for (int i = 0; i < nPhotos; ++i) {
-        const QString sName = QStringLiteral("photo%1.jpg").arg(i);
-        xDb.importFileFromMem(sPath + QLatin1Char('/') + sName, xJpeg.constData(), xJpeg.size(), false);
-        sHtml += QStringLiteral("<p><img style='width:320px' src='%1'></p>").arg(sName);
-    }
-    return storeNote(xDb, sItem, sHtml + QStringLiteral("</body></html>"));
+    return storePictureNote(xDb, QStringLiteral("photos%1").arg(nPhotos), nPhotos, xImg, "JPEG",
+                            QStringLiteral("width:320px"));
 }
 
 // Opening the note of photos in a fresh editor until every photo has arrived and the editor
@@ -263,26 +262,10 @@ void BM_EditorOpensNoteWithPhotos(benchmark::State& state)
         state.PauseTiming();
         QWebSettings::clearMemoryCaches();
         state.ResumeTiming();
-        QHtmlEditQwk xEdit(nullptr, pDb, _CEditInterface::HtmlEdit);
-        xEdit.resize(1024, 768);
-        xEdit.show();
-        xEdit.loadUrl(xUrl);
-        const bool bIn = QTest::qWaitFor(
-            [&]() {
-                return xEdit._property(QStringLiteral("bInitCompleted")).toBool() &&
-                       xEdit.page()
-                               ->mainFrame()
-                               ->evaluateJavaScript(
-                                   QStringLiteral("Array.prototype.filter.call(document.images, "
-                                                  "function(i){return i.naturalWidth > 0;}).length"))
-                               .toInt() == nPhotos;
-            },
-            60000);
-        if (!bIn) {
+        if (!openInEditor(*pDb, xUrl, nPhotos, true)) {
             state.SkipWithError("the photos did not arrive");
             break;
         }
-        benchmark::DoNotOptimize(xEdit.grab());
     }
     state.SetItemsProcessed(int64_t(state.iterations()) * nPhotos);
 }

@@ -196,6 +196,11 @@ protected:
         if (!open(QStringLiteral("<html><body><div id='d'>x</div></body></html>")))
             return false;
         caretIn("#d");
+        return pasteDownloading(sFragment, xMessage);
+    }
+    // The same at the caret of the note open now.
+    bool pasteDownloading(const QString& sFragment, _CUiResponder::_CShown& xMessage)
+    {
         _CUiResponder::_CScope xScope;
         _CUiResponder::push(_CUiResponder::_CAnswer::button(QMsgBox::BtnYes));
         _CUiResponder::push(_CUiResponder::_CAnswer::button(QMsgBox::BtnOK));
@@ -1834,18 +1839,12 @@ TEST_F(HtmlEdit, APicturesSizeIsWhatTheEngineDecodesOnEveryRoad)
         ASSERT_TRUE(open(r.sNote, QLatin1String(r.pszName)));
         if (QLatin1String(r.pszRoad) == QLatin1String("paste")) {
             caretIn("#d");
-            _CUiResponder::_CScope xScope;
-            _CUiResponder::push(_CUiResponder::_CAnswer::button(QMsgBox::BtnYes));
-            _CUiResponder::push(_CUiResponder::_CAnswer::button(QMsgBox::BtnOK));
-            QMimeData xMime;
-            xMime.setHtml(
+            _CUiResponder::_CShown xMessage;
+            ASSERT_TRUE(pasteDownloading(
                 QStringLiteral("<img alt='bomb' src='%1'><img alt='ok' src='%2'><img alt='bomb' src='%3'>")
-                    .arg(sBombData, sOkData, xServer.url(QStringLiteral("/bomb.gif"))));
-            ASSERT_TRUE(pEdit->insertMimeData(&xMime, QStringLiteral("htm")));
-            // The download question, then the message of what was not downloaded.
-            ASSERT_TRUE(QTest::qWaitFor([&]() { return _CUiResponder::shown().size() == 2; }, 20000));
-            EXPECT_TRUE(
-                _CUiResponder::shown().at(1).text().contains(xServer.url(QStringLiteral("/bomb.gif"))));
+                    .arg(sBombData, sOkData, xServer.url(QStringLiteral("/bomb.gif"))),
+                xMessage));
+            EXPECT_TRUE(xMessage.text().contains(xServer.url(QStringLiteral("/bomb.gif"))));
             EXPECT_FALSE(pEdit->toHtmlText().contains(QString::fromLatin1(xBomb.toBase64())));
         }
         ASSERT_TRUE(picturesShown());
@@ -1953,20 +1952,14 @@ TEST_F(HtmlEdit, APageHasABudgetOfDecodedPixels)
     EXPECT_EQ(widthsOf(QStringLiteral("img")), QVector<int>(12, 4032).toList());
     EXPECT_EQ(xLog.count(QStringLiteral("refused")), 0);
     caretIn("#d");
-    _CUiResponder::_CScope xScope;
-    _CUiResponder::push(_CUiResponder::_CAnswer::button(QMsgBox::BtnYes));
-    _CUiResponder::push(_CUiResponder::_CAnswer::button(QMsgBox::BtnOK));
-    QMimeData xMime;
-    xMime.setHtml(
+    _CUiResponder::_CShown xMessage;
+    ASSERT_TRUE(pasteDownloading(
         QStringLiteral("<img alt='pasted' src='%1'><img alt='pasted' src='%2'><img alt='pasted' src='%3'>")
             .arg(dataUrlOf("image/png", xLarge), dataUrlOf("image/png", xLarge + '\0'),
-                 xServer.url(QStringLiteral("/large1.png"))));
-    ASSERT_TRUE(pEdit->insertMimeData(&xMime, QStringLiteral("htm")));
-    // The download question, then the message of the one not downloaded.
-    ASSERT_TRUE(QTest::qWaitFor([&]() { return _CUiResponder::shown().size() == 2; }, 20000));
-    EXPECT_TRUE(
-        _CUiResponder::shown().at(1).text().contains(QStringLiteral("[no picture within the bounds]")))
-        << _CUiResponder::shown().at(1).text().toStdString();
+                 xServer.url(QStringLiteral("/large1.png"))),
+        xMessage));
+    EXPECT_TRUE(xMessage.text().contains(QStringLiteral("[no picture within the bounds]")))
+        << xMessage.text().toStdString();
     ASSERT_TRUE(picturesShown());
     EXPECT_EQ(widthsOf(QStringLiteral("img[alt=pasted]")), (QList<int>{16384, 1, 0}));
     EXPECT_EQ(xLog.count(QStringLiteral("refused, the page's pictures pass its budget")), 3);
