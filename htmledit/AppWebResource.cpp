@@ -11,6 +11,7 @@
 #include "core/Url.h"
 #include "editors/PageTemplate.h"
 #include "editors/QMarkdownRenderer.h"
+#include "htmledit/PagePictureBudget.h"
 #include "model/DbItem.h"
 #include "model/MainWndDb.h"
 #include "settings/AppSettings.h"

@@ -2,8 +2,6 @@
 // entries of open databases become bytes and a MIME type for the web views. Static only.
 #pragma once
 
-#include "htmledit/PagePictureBudget.h"
-
 #include <QByteArray>
 #include <QPointer>
 #include <QString>
@@ -11,6 +9,7 @@
 #include <QUrl>
 
 class _CDbItem;
+class _CPagePictureBudget;
 
 // Who asks: filled by the network access manager from the requesting page. Without a page
 // (a script's request) the current tab's database stands in.

@@ -10,6 +10,7 @@
 #include "core/NamedVar.h"
 #include "core/TextFile.h"
 #include "editors/PageTemplate.h"
+#include "htmledit/PagePictureBudget.h"
 #include "model/DbItem.h"
 #include "model/DbLayout.h"
 #include "model/QsfEntryEx.h"

@@ -28,7 +28,6 @@ public:
     // holds inline, its bytes); one taken before takes nothing again (the engine decodes
     // one picture of one address). False, with nothing taken, when they pass what is left.
     [[nodiscard]] bool take(const QByteArray& xPicture, qint64 nPixels);
-    qint64 spent() const { return m_nSpent; }
 
 private:
     explicit _CPagePictureBudget(QWebPage* pPage);

@@ -4,6 +4,7 @@
 #include "core/StrUtils.h"
 #include "core/Url.h"
 #include "htmledit/AppWebResource.h"
+#include "htmledit/PagePictureBudget.h"
 #include "htmledit/QNetReplyEx.h"
 #include "model/DbItem.h"
 #include "settings/AppSettings.h"
