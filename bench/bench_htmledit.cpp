@@ -3,8 +3,9 @@
 // the same text into a bare page (at most half again as much); opening and editing it (type,
 // bold, find, saved form) under the page's content policy; notes with 20 and 200 image
 // attachments opened in the editor until every image has arrived (ten times the images
-// within twelve times the time). The plain page-load road through the network access
-// manager is measured beside them, and a Markdown note with formulas opened in the editor.
+// within twelve times the time), and a note of a dozen photos until they are shown. The plain
+// page-load road through the network access manager is measured beside them, and a Markdown
+// note with formulas opened in the editor.
 #include <benchmark/benchmark.h>
 
 #include "core/QLibraryEx.h"
@@ -102,8 +103,9 @@ void BM_SetHtmlBarePage1MB(benchmark::State& state)
 }
 BENCHMARK(BM_SetHtmlBarePage1MB)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-// Opens the note in a fresh editor until post-initialisation and until every image is in.
-bool openInEditor(_CDbItem& xDb, const QUrl& xUrl, int nImages)
+// Opens the note in a fresh editor until post-initialisation and until every image is in;
+// with bPaint, then paints the editor as the screen shows it (which decodes the pictures on it).
+bool openInEditor(_CDbItem& xDb, const QUrl& xUrl, int nImages, bool bPaint = false)
 {
     QHtmlEditQwk xEdit(nullptr, &xDb, _CEditInterface::HtmlEdit);
     xEdit.resize(1024, 768);
@@ -113,7 +115,7 @@ bool openInEditor(_CDbItem& xDb, const QUrl& xUrl, int nImages)
         return false;
     if (nImages == 0)
         return true;
-    return QTest::qWaitFor(
+    const bool bIn = QTest::qWaitFor(
         [&]() {
             return xEdit.page()
                        ->mainFrame()
@@ -122,6 +124,9 @@ bool openInEditor(_CDbItem& xDb, const QUrl& xUrl, int nImages)
                        .toInt() == nImages;
         },
         30000);
+    if (bIn && bPaint)
+        benchmark::DoNotOptimize(xEdit.grab());
+    return bIn;
 }
 
 void BM_EditorOpensStoredNote1MB(benchmark::State& state)
@@ -187,25 +192,32 @@ void BM_EditorOpensAndEditsStoredNote1MB(benchmark::State& state)
 }
 BENCHMARK(BM_EditorOpensAndEditsStoredNote1MB)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
+// A note in the item sItem of nImages attachments "pic<n>" of the picture in the format, each
+// shown in a paragraph of its own with the style.
+QUrl storePictureNote(_CDbItem& xDb, const QString& sItem, int nImages, const QImage& xImg,
+                      const char* pszFormat, const QString& sStyle = QString())
+{
+    const QString sPath = _CDbLayout::sDataRoot + sItem;
+    xDb.getFolder(sPath, false);
+    QByteArray xData;
+    QBuffer xBuf(&xData);
+    xBuf.open(QIODevice::WriteOnly);
+    xImg.save(&xBuf, pszFormat);
+    QString sHtml = QStringLiteral("<html><body>");
+    for (int i = 0; i < nImages; ++i) {
+        const QString sName = QStringLiteral("pic%1.%2").arg(i).arg(QString::fromLatin1(pszFormat).toLower());
+        xDb.importFileFromMem(sPath + QLatin1Char('/') + sName, xData.constData(), xData.size(), false);
+        sHtml += QStringLiteral("<p><img style='%1' src='%2'></p>").arg(sStyle, sName);
+    }
+    return storeNote(xDb, sItem, sHtml + QStringLiteral("</body></html>"));
+}
+
 // A note of nImages small PNG attachments in the item sPrefix + nImages.
 QUrl storeImageNote(_CDbItem& xDb, const QString& sPrefix, int nImages)
 {
-    const QString sItem = sPrefix + QString::number(nImages);
-    const QString sPath = _CDbLayout::sDataRoot + sItem;
-    xDb.getFolder(sPath, false);
     QImage xImg(64, 48, QImage::Format_RGB32);
     xImg.fill(Qt::blue);
-    QByteArray xPng;
-    QBuffer xBuf(&xPng);
-    xBuf.open(QIODevice::WriteOnly);
-    xImg.save(&xBuf, "PNG");
-    QString sHtml = QStringLiteral("<html><body>");
-    for (int i = 0; i < nImages; ++i) {
-        const QString sName = QStringLiteral("pic%1.png").arg(i);
-        xDb.importFileFromMem(sPath + QLatin1Char('/') + sName, xPng.constData(), xPng.size(), false);
-        sHtml += QStringLiteral("<p><img src='%1'></p>").arg(sName);
-    }
-    return storeNote(xDb, sItem, sHtml + QStringLiteral("</body></html>"));
+    return storePictureNote(xDb, sPrefix + QString::number(nImages), nImages, xImg, "PNG");
 }
 
 void BM_EditorOpensNoteWithImages(benchmark::State& state)
@@ -224,6 +236,40 @@ void BM_EditorOpensNoteWithImages(benchmark::State& state)
     state.SetItemsProcessed(int64_t(state.iterations()) * nImages);
 }
 BENCHMARK(BM_EditorOpensNoteWithImages)->Arg(20)->Arg(200)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// A note of photos as attachments: JPEG files of 12 megapixels (4032 x 3024) holding a
+// gradient, shown 320 pixels wide.
+QUrl storePhotoNote(_CDbItem& xDb, int nPhotos)
+{
+    QImage xImg(4032, 3024, QImage::Format_RGB32);
+    for (int y = 0; y < xImg.height(); ++y) {
+        QRgb* pLine = reinterpret_cast<QRgb*>(xImg.scanLine(y));
+        for (int x = 0; x < xImg.width(); ++x)
+            pLine[x] = qRgb(x * 255 / xImg.width(), y * 255 / xImg.height(), (x ^ y) & 0xFF);
+    }
+    return storePictureNote(xDb, QStringLiteral("photos%1").arg(nPhotos), nPhotos, xImg, "JPEG",
+                            QStringLiteral("width:320px"));
+}
+
+// Opening the note of photos in a fresh editor until every photo has arrived and the editor
+// is painted with those on screen (which decodes them).
+void BM_EditorOpensNoteWithPhotos(benchmark::State& state)
+{
+    _CDbItem* pDb = openBenchDb();
+    const int nPhotos = int(state.range(0));
+    const QUrl xUrl = storePhotoNote(*pDb, nPhotos);
+    for (auto _ : state) {
+        state.PauseTiming();
+        QWebSettings::clearMemoryCaches();
+        state.ResumeTiming();
+        if (!openInEditor(*pDb, xUrl, nPhotos, true)) {
+            state.SkipWithError("the photos did not arrive");
+            break;
+        }
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * nPhotos);
+}
+BENCHMARK(BM_EditorOpensNoteWithPhotos)->Arg(12)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_NoteWithImageAttachments(benchmark::State& state)
 {

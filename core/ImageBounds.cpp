@@ -30,6 +30,20 @@ quint32 bigEndian(const QByteArray& x, int nAt)
     return v;
 }
 
+// Puts the device back where it was when the walk of its data ends.
+class _CPosKept
+{
+public:
+    explicit _CPosKept(QIODevice* pDevice) : m_pDevice(pDevice), m_nPos(pDevice->pos()) {}
+    ~_CPosKept() { m_pDevice->seek(m_nPos); }
+    _CPosKept(const _CPosKept&) = delete;
+    _CPosKept& operator=(const _CPosKept&) = delete;
+
+private:
+    QIODevice* m_pDevice;
+    const qint64 m_nPos;
+};
+
 // The bytes at nAt (from the start of the data) up to nLen; fewer at the end of the data.
 QByteArray bytesAt(QIODevice* pDevice, qint64 nStart, qint64 nAt, int nLen)
 {
@@ -48,6 +62,7 @@ QByteArray bytesAt(QIODevice* pDevice, qint64 nStart, qint64 nAt, int nLen)
 std::optional<QSize> iconFileSize(QIODevice* pDevice)
 {
     const qint64 nStart = pDevice->pos();
+    const _CPosKept xKept(pDevice);
     const QByteArray xHead = bytesAt(pDevice, nStart, 0, 6);
     std::optional<QSize> xResult;
     if (xHead.size() == 6 && littleEndian(xHead, 0, 2) == 0 &&
@@ -81,8 +96,84 @@ std::optional<QSize> iconFileSize(QIODevice* pDevice)
             xResult = bKnown ? QSize(nW, nH) : QSize();
         }
     }
-    pDevice->seek(nStart);
     return xResult;
+}
+
+// The size a GIF file is decoded at. Its header declares a logical screen (6 bytes of
+// signature, then width and height), but the engine's own decoder takes a first frame larger
+// than the screen at the frame's size; so the size is the largest of the screen and the
+// extent (offset and size) of every frame whose image descriptor lies within the data: the
+// blocks are walked to them (extensions and image data are runs of sub-blocks, each a length
+// byte and that many bytes, ended by an empty one). No value when the data is no GIF; an
+// invalid size when the first image descriptor is not within the data.
+std::optional<QSize> gifFileSize(QIODevice* pDevice)
+{
+    const qint64 nStart = pDevice->pos();
+    const _CPosKept xKept(pDevice);
+    const QByteArray xHead = bytesAt(pDevice, nStart, 0, 13);
+    if (xHead.size() < 6 || (!xHead.startsWith("GIF87a") && !xHead.startsWith("GIF89a")))
+        return std::nullopt;
+    if (xHead.size() < 13)
+        return QSize();
+    const auto colourTable = [](quint8 nFlags) { return nFlags & 0x80 ? 3 << ((nFlags & 7) + 1) : 0; };
+    int nW = int(littleEndian(xHead, 6, 2)), nH = int(littleEndian(xHead, 8, 2));
+    bool bFrame = false;
+    // Sub-blocks from the device's position on; false when the data ends first.
+    const auto skipSubBlocks = [pDevice]() {
+        for (;;) {
+            char nLen = 0;
+            if (!pDevice->getChar(&nLen))
+                return false;
+            if (nLen == 0)
+                return true;
+            if (pDevice->skip(quint8(nLen)) != quint8(nLen))
+                return false;
+        }
+    };
+    bool bMore = pDevice->seek(nStart + 13 + colourTable(quint8(xHead.at(10))));
+    while (bMore) {
+        char nKind = 0;
+        if (!pDevice->getChar(&nKind))
+            break;
+        if (nKind == 0x21) { // an extension: its label, then its sub-blocks
+            bMore = pDevice->skip(1) == 1 && skipSubBlocks();
+        } else if (nKind == 0x2C) { // an image descriptor: offset, size, flags
+            const QByteArray x = pDevice->read(9);
+            if (x.size() < 9)
+                break;
+            bFrame = true;
+            nW = qMax(nW, int(littleEndian(x, 0, 2) + littleEndian(x, 4, 2)));
+            nH = qMax(nH, int(littleEndian(x, 2, 2) + littleEndian(x, 6, 2)));
+            const int nTable = colourTable(quint8(x.at(8)));
+            // The local colour table and the code size, then the image data.
+            bMore = pDevice->skip(nTable + 1) == nTable + 1 && skipSubBlocks();
+        } else {
+            break; // the trailer, or what no decoder reads on from
+        }
+    }
+    return bFrame ? QSize(nW, nH) : QSize();
+}
+
+// The size a BMP file is decoded at: the width and the height of its info header, whose sign
+// tells only the order of the rows (a negative height is a picture stored top down, which
+// Qt's reader reports as a negative size and the engine decodes at its full height). No
+// value when the data is no BMP with such a header.
+std::optional<QSize> bmpFileSize(QIODevice* pDevice)
+{
+    const _CPosKept xKept(pDevice);
+    const QByteArray x = bytesAt(pDevice, pDevice->pos(), 0, 26);
+    if (x.size() < 26 || !x.startsWith("BM"))
+        return std::nullopt;
+    const quint32 nHeader = littleEndian(x, 14, 4);
+    if (nHeader == 12) // the oldest header: 16-bit sides
+        return QSize(int(littleEndian(x, 18, 2)), int(littleEndian(x, 20, 2)));
+    if (nHeader < 40)
+        return std::nullopt;
+    const auto side = [](quint32 v) {
+        const qint64 n = qint32(v);
+        return int(qMin<qint64>(qAbs(n), INT_MAX));
+    };
+    return QSize(side(littleEndian(x, 18, 4)), side(littleEndian(x, 22, 4)));
 }
 
 } // namespace
@@ -92,6 +183,10 @@ QSize _CImageBounds::declaredSizeOf(QIODevice* pDevice, const char* pszFormat)
     const qint64 nStart = pDevice->pos();
     if (const std::optional<QSize> xIcon = iconFileSize(pDevice))
         return *xIcon;
+    for (const auto fnSizeOf : {gifFileSize, bmpFileSize}) {
+        if (const std::optional<QSize> xSize = fnSizeOf(pDevice))
+            return *xSize;
+    }
     // Compressed data (a compressed SVG) is inflated whole for its size: a file of a megabyte
     // becomes gigabytes before the reader answers. It has no size known beforehand.
     if (pDevice->peek(2) == QByteArray("\x1F\x8B", 2))

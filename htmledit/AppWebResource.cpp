@@ -11,6 +11,7 @@
 #include "core/Url.h"
 #include "editors/PageTemplate.h"
 #include "editors/QMarkdownRenderer.h"
+#include "htmledit/PagePictureBudget.h"
 #include "model/DbItem.h"
 #include "model/MainWndDb.h"
 #include "settings/AppSettings.h"
@@ -516,7 +517,7 @@ bool CAppWebResource::isServedUnderPolicy(const QString& sPath)
 }
 
 bool CAppWebResource::processContent(QByteArray& xData, QString& sMimeType, const QString& sTitle,
-                                     const QString& sPath)
+                                     const QString& sPath, _CPagePictureBudget* pPictures)
 {
     const QString sExt = lowerExt(sPath);
     if (!sExt.isEmpty())
@@ -576,10 +577,11 @@ bool CAppWebResource::processContent(QByteArray& xData, QString& sMimeType, cons
         }
     }
     if (bAsHtml) {
-        // Pictures inlined in the document are decoded by the engine as any other: those
-        // that declare too many pixels go before the page gets them.
+        // Pictures inlined in the document are decoded by the engine as any other (without
+        // a request): those that declare too many pixels, or pass the page's budget, go
+        // before the page gets them.
         if (bOwnMarkup)
-            sText = withServableDataImages(sText);
+            sText = withServableDataImages(sText, nullptr, pPictures);
         sText = withContentPolicy(makeHtmlBodyInvisible(sText), sNonce);
     }
     if (sText != sOrig) {
@@ -607,7 +609,7 @@ void CAppWebResource::handleRequestOfAppResource(const QUrl& xUrl, QByteArray& x
             return;
         }
         xData = xFile.readAll();
-        if (!isImageServable(xData, xUrl)) {
+        if (!isImageServable(xData, xUrl, xCtx)) {
             xData.clear();
             return;
         }
@@ -735,13 +737,13 @@ void CAppWebResource::handleRequestOfLocalFile(const QUrl& xUrl, QByteArray& xDa
         return;
     }
     xData = xFile.readAll();
-    if (!isImageServable(xData, xUrl)) {
+    if (!isImageServable(xData, xUrl, xCtx)) {
         xData.clear();
         return;
     }
     bool bPage = false;
     if (!isRawFile(xUrl)) {
-        bPage = processContent(xData, sMimeType, QString(), sPath);
+        bPage = processContent(xData, sMimeType, QString(), sPath, xCtx.m_pPictures);
     } else {
         sMimeType = g_xOpt.mimeTypeOf(lowerExt(sPath));
         applyUIMacrosToCss(xData, sMimeType, sPath);

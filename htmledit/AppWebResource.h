@@ -3,11 +3,13 @@
 #pragma once
 
 #include <QByteArray>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QUrl>
 
 class _CDbItem;
+class _CPagePictureBudget;
 
 // Who asks: filled by the network access manager from the requesting page. Without a page
 // (a script's request) the current tab's database stands in.
@@ -19,6 +21,8 @@ struct _CWebRequestContext
     QString m_sPageFolder;     // folder of a local file the program opened as the page
     // The request is for the document the program loads into the page's main frame.
     bool m_bMainDocument = false;
+    // The budget of decoded pixels of the page's pictures; null without a page.
+    QPointer<_CPagePictureBudget> m_pPictures;
 
     // The context of a request without a page: the current tab's database.
     static _CWebRequestContext noPage();
@@ -68,9 +72,10 @@ public:
 
     // Decodes and renders a document for display (RTF and Markdown to HTML, source code in
     // the highlighting page, HTML with its body hidden). True when the result is such an
-    // HTML page under the content policy.
+    // HTML page under the content policy. The pictures it holds inline take their pixels
+    // from pPictures, the budget of the page it is for, when given.
     static bool processContent(QByteArray& xData, QString& sMimeType, const QString& sTitle,
-                               const QString& sPath);
+                               const QString& sPath, _CPagePictureBudget* pPictures = nullptr);
     // Whether a document of that path is served as an HTML page under the content policy
     // (HTML-like, RTF and Markdown when rendered, source code when highlighted), by its
     // type and the settings; a document that then turns out empty may still come as text.
@@ -140,11 +145,16 @@ public:
     // declared size is past the pixel limit below; true when within it or when no size can
     // be read (bytes that are no picture). The engine decodes a picture whatever its name.
     static bool isImageServable(const QByteArray& xData, const QUrl& xUrl);
-    // The HTML with every data URL whose bytes declare a picture past the pixel limit
+    // The same for a requester: a picture of a page also takes its decoded pixels from the
+    // page's budget, and is not servable (a warning again) when they pass what is left.
+    static bool isImageServable(const QByteArray& xData, const QUrl& xUrl, const _CWebRequestContext& xCtx);
+    // The HTML with every data URL whose bytes declare a picture past the pixel limit, or
+    // past what is left of pPictures (the budget of the page it goes into, when given),
     // replaced by an empty picture; only the header of each is decoded. Character
     // references and CSS escapes in the text are read as the engine reads them. *pnRefused
     // gets the number replaced.
-    static QString withServableDataImages(const QString& sHtml, int* pnRefused = nullptr);
+    static QString withServableDataImages(const QString& sHtml, int* pnRefused = nullptr,
+                                          _CPagePictureBudget* pPictures = nullptr);
     // An empty picture as a data URL (a transparent GIF of one pixel).
     static const char* const s_pszEmptyImageDataUrl;
     // The type of a main-frame document that is not an HTML page under the policy: text.

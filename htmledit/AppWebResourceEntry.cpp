@@ -10,6 +10,7 @@
 #include "core/NamedVar.h"
 #include "core/TextFile.h"
 #include "editors/PageTemplate.h"
+#include "htmledit/PagePictureBudget.h"
 #include "model/DbItem.h"
 #include "model/DbLayout.h"
 #include "model/QsfEntryEx.h"
@@ -65,11 +66,24 @@ bool isBelow(const QString& sFile, const QString& sFolder)
 
 bool CAppWebResource::isImageServable(const QByteArray& xData, const QUrl& xUrl)
 {
+    return isImageServable(xData, xUrl, _CWebRequestContext());
+}
+
+bool CAppWebResource::isImageServable(const QByteArray& xData, const QUrl& xUrl,
+                                      const _CWebRequestContext& xCtx)
+{
     const QSize xSize = _CImageBounds::declaredSize(xData);
-    if (!isPastTheLimit(xSize))
-        return true; // within the limit, or no size this reader knows (nor would it decode)
-    qWarning() << "Image refused, its declared size is past the limit:" << urlForLog(xUrl)
-               << QStringLiteral("%1x%2").arg(xSize.width()).arg(xSize.height());
+    const QString sSize = QStringLiteral("%1x%2").arg(xSize.width()).arg(xSize.height());
+    if (isPastTheLimit(xSize)) {
+        qWarning() << "Image refused, its declared size is past the limit:" << urlForLog(xUrl) << sSize;
+        return false;
+    }
+    // Within the limit, or no size this reader knows (nor would it decode).
+    if (!xCtx.m_pPictures || !xSize.isValid() || xSize.isEmpty() ||
+        xCtx.m_pPictures->take(xUrl.toEncoded(), qint64(xSize.width()) * xSize.height()))
+        return true;
+    qWarning() << "Image refused, the page's pictures pass its budget of decoded pixels:" << urlForLog(xUrl)
+               << sSize;
     return false;
 }
 
@@ -200,7 +214,8 @@ QByteArray dataUrlBytes(const QString& sParams, const QString& sPayload)
 }
 } // namespace
 
-QString CAppWebResource::withServableDataImages(const QString& sHtml, int* pnRefused)
+QString CAppWebResource::withServableDataImages(const QString& sHtml, int* pnRefused,
+                                                _CPagePictureBudget* pPictures)
 {
     if (pnRefused)
         *pnRefused = 0;
@@ -236,10 +251,16 @@ QString CAppWebResource::withServableDataImages(const QString& sHtml, int* pnRef
         const QByteArray xBytes =
             dataUrlBytes(r.s.mid(nParams, nComma - nParams), r.s.mid(nComma + 1, nEnd - nComma - 1));
         const QSize xSize = _CImageBounds::declaredSize(xBytes);
-        if (!isPastTheLimit(xSize))
+        const QString sSize = QStringLiteral("%1x%2").arg(xSize.width()).arg(xSize.height());
+        if (isPastTheLimit(xSize)) {
+            qWarning() << "Inlined image refused, its declared size is past the limit:" << sSize;
+        } else if (pPictures && xSize.isValid() && !xSize.isEmpty() &&
+                   !pPictures->take(xBytes, qint64(xSize.width()) * xSize.height())) {
+            qWarning() << "Inlined image refused, the page's pictures pass its budget of decoded pixels:"
+                       << sSize;
+        } else {
             continue;
-        qWarning() << "Inlined image refused, its declared size is past the limit:"
-                   << QStringLiteral("%1x%2").arg(xSize.width()).arg(xSize.height());
+        }
         vRefused.emplace_back(r.vAt[size_t(vStarts[k])], r.vAt[size_t(nEnd)]);
     }
     if (vRefused.empty())
@@ -495,7 +516,7 @@ void CAppWebResource::handleRequestOfQsfEntry(const QUrl& xUrl, QByteArray& xDat
         QByteArray xFile;
         if (!bFound || !readWhole(sTried, xFile))
             return fail();
-        if (!isImageServable(xFile, xUrl))
+        if (!isImageServable(xFile, xUrl, xCtx))
             return;
         xData = xFile;
         sMimeType = g_xOpt.mimeTypeOf(sExt.toLower());
@@ -503,7 +524,8 @@ void CAppWebResource::handleRequestOfQsfEntry(const QUrl& xUrl, QByteArray& xDat
         if (g_xOpt.m_vExtsImages.contains(sExt.toLower()))
             transformImage(xData, sMimeType, xUrl);
         else if (g_xOpt.m_vExtsHtmlDocs.contains(sExt.toLower()))
-            bPage = processContent(xData, sMimeType, sName, sTried); // a page: served under the policy
+            bPage = processContent(xData, sMimeType, sName, sTried,
+                                   xCtx.m_pPictures); // a page: served under the policy
         if (xCtx.m_bMainDocument && !bPage)
             asTextForMainFrame(sMimeType, xUrl);
         return;
@@ -527,7 +549,7 @@ void CAppWebResource::handleRequestOfQsfEntry(const QUrl& xUrl, QByteArray& xDat
         return fail();
     // The engine decodes a picture whole, whatever the entry's name: one that declares too
     // many pixels is not served.
-    if (!isImageServable(xBytes, xUrl))
+    if (!isImageServable(xBytes, xUrl, xCtx))
         return;
     xData = xBytes;
     sMimeType = g_xOpt.mimeTypeOf(sExt.toLower());
@@ -536,7 +558,7 @@ void CAppWebResource::handleRequestOfQsfEntry(const QUrl& xUrl, QByteArray& xDat
         if (g_xOpt.m_vExtsImages.contains(sExt.toLower()))
             transformImage(xData, sMimeType, xUrl);
         else
-            bPage = processContent(xData, sMimeType, sTitle, sPath);
+            bPage = processContent(xData, sMimeType, sTitle, sPath, xCtx.m_pPictures);
     }
     if (xCtx.m_bMainDocument && !bPage)
         asTextForMainFrame(sMimeType, xUrl);

@@ -4,6 +4,7 @@
 
 #include "core/FileSizeScale.h"
 #include "htmledit/AppWebResource.h"
+#include "htmledit/PagePictureBudget.h"
 #include "htmledit/QNetAccManEx.h"
 #include "settings/AppSettings.h"
 #include "widgets/QMainWndBase.h"
@@ -113,8 +114,9 @@ bool QHtmlEditQwk::insertPlainText(const QString& sText)
 void QHtmlEditQwk::_insertHtmlText(const QString& sHtmlIn, bool bFix, bool bDownload, bool bPrompt)
 {
     // Pictures inlined in the fragment (another program's HTML) are checked as those of a
-    // served page: the engine decodes them once they are in.
-    const QString sHtml = CAppWebResource::withServableDataImages(sHtmlIn);
+    // served page, against this page's budget too: the engine decodes them once they are in.
+    const QString sHtml =
+        CAppWebResource::withServableDataImages(sHtmlIn, nullptr, _CPagePictureBudget::of(page()));
     QString s = QStringLiteral("dom.insertHtml(%1, %bFixHtmlFragment%, %bAutoDownloadImages%, "
                                "%bPromptBeforeDownloadImages%);");
     auto b = [](bool x) { return x ? QStringLiteral("true") : QStringLiteral("false"); };
@@ -142,6 +144,9 @@ public:
         : QObject(pEdit), m_pEdit(pEdit), m_xPage(pEdit->url()), m_vQueue(vUrls),
           m_xLimits(QHtmlEditQwk::s_xPasteDownloadLimits)
     {
+        // The pictures go into the page as data URLs, which the engine decodes without a
+        // request: they take their pixels from the page's budget here.
+        m_xCtx.m_pPictures = _CPagePictureBudget::of(pEdit->page());
     }
     void start() { next(); }
 
@@ -235,7 +240,7 @@ private:
         else if (sReason.isEmpty() && !sType.startsWith(QLatin1String("image/"), Qt::CaseInsensitive))
             sReason = QStringLiteral("no picture");
         else if (sReason.isEmpty() &&
-                 (xBytes.isEmpty() || !CAppWebResource::isImageServable(xBytes, QUrl(sUrl))))
+                 (xBytes.isEmpty() || !CAppWebResource::isImageServable(xBytes, QUrl(sUrl), m_xCtx)))
             sReason = QStringLiteral("no picture within the bounds");
         if (sReason.isEmpty())
             m_vArrived.push_back({sUrl, QStringLiteral("data:%1;base64,").arg(sType) +
@@ -282,6 +287,7 @@ private:
     const QUrl m_xPage;
     QStringList m_vQueue;
     const QHtmlEditQwk::_CPasteDownloadLimits m_xLimits;
+    _CWebRequestContext m_xCtx; // the page the pictures go into
     int m_nRunning = 0;
     qint64 m_nTotal = 0;
     bool m_bBudgetSpent = false;

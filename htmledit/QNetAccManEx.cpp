@@ -4,6 +4,7 @@
 #include "core/StrUtils.h"
 #include "core/Url.h"
 #include "htmledit/AppWebResource.h"
+#include "htmledit/PagePictureBudget.h"
 #include "htmledit/QNetReplyEx.h"
 #include "model/DbItem.h"
 #include "settings/AppSettings.h"
@@ -59,6 +60,7 @@ _CWebRequestContext contextOf(const QNetworkRequest& xReq)
                (x.m_xPageUrl.isEmpty() || x.m_xPageUrl == QUrl(QStringLiteral("about:blank"))))
         x.m_xPageUrl = xReq.url(); // a fresh page: only the program loads into it
     x.m_sPageFolder = pPage->property(QNetAccManEx::s_pszPropPageFolder).toString();
+    x.m_pPictures = _CPagePictureBudget::of(pPage);
     QPair<_CDbItem*, QString> xRef;
     QPair<QString, QString> xForm;
     if (_CDbItem::parseQsfFileUrl(x.m_xPageUrl, xForm) && _CDbItem::parseQsfFileUrl(x.m_xPageUrl, xRef))
@@ -180,7 +182,7 @@ QNetworkReply* QNetAccManEx::createRequest(Operation nOp, const QNetworkRequest&
         // gets its bytes as sent).
         if (m_bWebsite || !pNet)
             return pNet;
-        return new QNetReplyBounded(pNet, nullptr);
+        return new QNetReplyBounded(pNet, nullptr, contextOf(xReq));
     }
     pReply->m_xCtx = contextOf(xReq);
     pReply->run(xReq, nOp);

@@ -2,6 +2,8 @@
 #include "htmledit/QNetReplyEx.h"
 
 #include "core/ImageBounds.h"
+#include "core/LocalFile.h"
+#include "settings/AppSettings.h"
 
 #include <QBuffer>
 #include <QDebug>
@@ -98,21 +100,30 @@ bool isIconDirectory(const QByteArray& x)
     return x.size() >= 4 && x.at(0) == 0 && x.at(1) == 0 && (x.at(2) == 1 || x.at(2) == 2) && x.at(3) == 0;
 }
 
-// Data a raster reader of Qt takes (the engine draws SVG itself, and the SVG reader takes
-// any text that starts as markup).
-bool isRasterPicture(const QByteArray& x)
+// The format Qt tells the data by: empty for no picture of any reader, "svg" also for any
+// text that starts as markup.
+QByteArray pictureFormatOf(const QByteArray& x)
 {
     QBuffer xBuf;
     xBuf.setData(x);
     if (!xBuf.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray sFormat = QImageReader::imageFormat(&xBuf).toLower();
+        return QByteArray();
+    return QImageReader::imageFormat(&xBuf).toLower();
+}
+
+// Data a raster reader of Qt takes (the engine draws SVG itself).
+bool isRasterPicture(const QByteArray& x)
+{
+    const QByteArray sFormat = pictureFormatOf(x);
     return !sFormat.isEmpty() && !sFormat.startsWith("svg");
 }
+
+// The most bytes an answer that is no picture of a known size may run to.
+constexpr qint64 kMaxOtherBytes = _CImageBounds::s_nMaxEncodedBytes;
 } // namespace
 
-QNetReplyBounded::QNetReplyBounded(QNetworkReply* pInner, QObject* pParent)
-    : QNetworkReply(pParent), m_pInner(pInner)
+QNetReplyBounded::QNetReplyBounded(QNetworkReply* pInner, QObject* pParent, const _CWebRequestContext& xCtx)
+    : QNetworkReply(pParent), m_pInner(pInner), m_xCtx(xCtx)
 {
     setRequest(pInner->request());
     setUrl(pInner->url());
@@ -189,14 +200,14 @@ void QNetReplyBounded::onReadyRead()
         decide(false);
         break;
     case _TState::Picture:
-        m_nPictureBytes += x.size();
-        if (m_nPictureBytes > m_nMaxPictureBytes)
+    case _TState::Streaming:
+        m_nBytes += x.size();
+        if (m_nBytes <= m_nMaxBytes)
+            release(x);
+        else if (m_nState == _TState::Picture)
             refuse(QStringLiteral("Image refused, its data runs past what its declared size takes"));
         else
-            release(x);
-        break;
-    case _TState::Streaming:
-        release(x);
+            refuse(QStringLiteral("Answer refused, its data runs past %1 bytes").arg(m_nMaxBytes));
         break;
     case _TState::Refused:
     case _TState::Ended:
@@ -209,19 +220,27 @@ void QNetReplyBounded::decide(bool bEnd)
     const bool bIcon = isIconDirectory(m_xHeld);
     const QSize xSize = _CImageBounds::declaredSize(m_xHeld);
     if (xSize.isValid() && !xSize.isEmpty() && (bEnd || !bIcon)) {
-        if (!CAppWebResource::isImageServable(m_xHeld, url())) {
+        if (!CAppWebResource::isImageServable(m_xHeld, url(), m_xCtx)) {
             refuse(QString()); // told in the log by the check
             return;
         }
-        m_nMaxPictureBytes = _CImageBounds::maxEncodedBytes(xSize);
-        m_nPictureBytes = m_xHeld.size();
-        if (m_nPictureBytes > m_nMaxPictureBytes) {
+        m_nMaxBytes = _CImageBounds::maxEncodedBytes(xSize);
+        m_nBytes = m_xHeld.size();
+        if (m_nBytes > m_nMaxBytes) {
             refuse(QStringLiteral("Image refused, its data runs past what its declared size takes"));
             return;
         }
         m_nState = _TState::Picture;
     } else if (bEnd || (m_xHeld.size() >= s_nSniffBytes && !bIcon && !isRasterPicture(m_xHeld))) {
-        m_nState = _TState::Streaming; // no picture, or none whose size this reader knows
+        // No picture, or none whose size this reader knows. What is for a picture and is no
+        // picture of any reader goes no further: the engine would take it all to sniff it.
+        if (!m_xHeld.isEmpty() && isForPicture() && pictureFormatOf(m_xHeld).isEmpty()) {
+            refuse(QStringLiteral("Image refused, its data is no picture"));
+            return;
+        }
+        m_nState = _TState::Streaming;
+        m_nMaxBytes = kMaxOtherBytes;
+        m_nBytes = m_xHeld.size();
     } else if (m_xHeld.size() > s_nMaxHeldBytes) {
         refuse(QStringLiteral("Image refused, it tells no size within its first bytes"));
         return;
@@ -231,6 +250,16 @@ void QNetReplyBounded::decide(bool bEnd)
     QByteArray x;
     x.swap(m_xHeld);
     release(x);
+}
+
+bool QNetReplyBounded::isForPicture() const
+{
+    const QString sType =
+        m_pInner ? m_pInner->header(QNetworkRequest::ContentTypeHeader).toString() : QString();
+    if (sType.trimmed().startsWith(QLatin1String("image/"), Qt::CaseInsensitive))
+        return true;
+    // A data URL's reply has the type the URL names.
+    return g_xOpt.m_vExtsImages.contains(_CLocalFile::extOf(url().path(QUrl::FullyDecoded)).toLower());
 }
 
 void QNetReplyBounded::release(const QByteArray& xData)

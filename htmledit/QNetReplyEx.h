@@ -79,9 +79,12 @@ public:
 // the requester gets the bytes of the network reply it wraps only once they are known not
 // to be a picture past the bounds. The first bytes are held until they tell whether they
 // are a picture Qt reads and, for one, its declared size; a picture declaring more pixels
-// than the program decodes, or whose data runs past what that size takes, is aborted there
-// (OperationCanceledError, the reason as the error text), so no decoder ever gets it.
-// Anything else streams through unchanged, headers and errors included.
+// than the program decodes or than its page has left (xCtx), or whose data runs past what
+// that size takes, is aborted there (OperationCanceledError, the reason as the error text),
+// so no decoder ever gets it. Where the answer is for a picture (its address names one or
+// its type is a picture's) and its first bytes are none, it is aborted at once. Anything
+// else streams through unchanged, headers and errors included, up to the most bytes a
+// picture may take (_CImageBounds::s_nMaxEncodedBytes): every answer ends at a bound.
 class QNetReplyBounded : public QNetworkReply
 {
     Q_OBJECT
@@ -90,7 +93,8 @@ public:
     // Takes pInner over: it goes with this reply. pInner stays the manager's child, as the
     // manager deletes the replies it finds among its children (their children too) when it
     // goes; so this reply is given no parent by the manager: the requester owns it.
-    QNetReplyBounded(QNetworkReply* pInner, QObject* pParent);
+    QNetReplyBounded(QNetworkReply* pInner, QObject* pParent,
+                     const _CWebRequestContext& xCtx = _CWebRequestContext());
     ~QNetReplyBounded() override;
 
     // Held while a picture's size is not told yet; a picture that tells none within them
@@ -123,12 +127,16 @@ private:
     void refuse(const QString& sReason);
     void endWithError(QNetworkReply::NetworkError nCode, const QString& sText);
     void copyMetaData();
+    // Whether the answer is for a picture: its type is a picture's (a data URL's too), or its
+    // address's extension.
+    bool isForPicture() const;
 
     QPointer<QNetworkReply> m_pInner;
+    const _CWebRequestContext m_xCtx;
     _TState m_nState = _TState::Held;
     QByteArray m_xHeld; // the first bytes, while undecided
     QByteArray m_xOut;  // released, not read yet from m_nOutPos on
     qint64 m_nOutPos = 0;
-    qint64 m_nPictureBytes = 0; // bytes of a picture so far
-    qint64 m_nMaxPictureBytes = 0;
+    qint64 m_nBytes = 0; // bytes passed on (a picture's, or any other answer's) so far
+    qint64 m_nMaxBytes = 0;
 };

@@ -2,8 +2,11 @@
 // database or a captured page can carry to make a decoder allocate gigabytes.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace tarnel_test {
 namespace crafted_detail {
@@ -124,14 +127,15 @@ inline std::string pngOfZeros(uint32_t nW, uint32_t nH)
     return s;
 }
 
-// An icon file with one entry holding xData (a PNG or a bitmap), its directory saying
-// nDirW x nDirH (0 stands for 256).
-inline std::string icoHolding(const std::string& xData, uint8_t nDirW = 0, uint8_t nDirH = 0)
+// An icon file (a cursor file with bCursor) with one entry holding xData (a PNG or a
+// bitmap), its directory saying nDirW x nDirH (0 stands for 256).
+inline std::string icoHolding(const std::string& xData, uint8_t nDirW = 0, uint8_t nDirH = 0,
+                              bool bCursor = false)
 {
     using namespace crafted_detail;
     std::string s;
     putLE(s, 0, 2);
-    putLE(s, 1, 2); // an icon
+    putLE(s, bCursor ? 2 : 1, 2);
     putLE(s, 1, 2); // one entry
     s += char(nDirW);
     s += char(nDirH);
@@ -144,8 +148,9 @@ inline std::string icoHolding(const std::string& xData, uint8_t nDirW = 0, uint8
     return s + xData;
 }
 
-// A BMP file and info header (24 bits, uncompressed) of nW x nH with no pixel data.
-inline std::string bmpDeclaring(uint32_t nW, uint32_t nH)
+// A BMP file and info header (24 bits, uncompressed) of nW x nH with no pixel data; a
+// negative height is a picture stored top down.
+inline std::string bmpDeclaring(uint32_t nW, int32_t nH)
 {
     using namespace crafted_detail;
     std::string s("BM");
@@ -154,7 +159,7 @@ inline std::string bmpDeclaring(uint32_t nW, uint32_t nH)
     putLE(s, 54, 4);
     putLE(s, 40, 4);
     putLE(s, nW, 4);
-    putLE(s, nH, 4);
+    putLE(s, uint32_t(nH), 4);
     putLE(s, 1, 2);
     putLE(s, 24, 2);
     putLE(s, 0, 4);
@@ -164,5 +169,182 @@ inline std::string bmpDeclaring(uint32_t nW, uint32_t nH)
     putLE(s, 0, 4);
     putLE(s, 0, 4);
     return s;
+}
+// A frame of gifOfFrames: where it lies, its size, and how many of its pixels (colour 0) its
+// image data holds (-1: all of them); or, with nZeroBytes, image data of that many zero
+// bytes and no end code, as a file cut short holds: the engine's decoder fills the whole
+// frame then.
+struct _CGifFrame
+{
+    uint16_t nLeft, nTop, nW, nH;
+    int64_t nPixels = -1;
+    int nZeroBytes = 0;
+};
+
+// A GIF file (89a, a global table of two colours) whose logical screen is nW x nH, with the
+// frames in order, each behind a graphic control extension of 100 ms. The image data clears
+// the code table before each pixel, so its codes stay 3 bits wide: valid data any decoder
+// reads, about a byte a pixel.
+inline std::string gifOfFrames(uint16_t nW, uint16_t nH, const std::vector<_CGifFrame>& vFrames)
+{
+    using namespace crafted_detail;
+    std::string s("GIF89a");
+    putLE(s, nW, 2);
+    putLE(s, nH, 2);
+    s += std::string("\x80\x00\x00", 3);             // a global table of 2 colours
+    s += std::string("\x00\x00\x00\xFF\xFF\xFF", 6); // black, white
+    for (const _CGifFrame& f : vFrames) {
+        s += std::string("\x21\xF9\x04\x00\x0A\x00\x00\x00", 8);
+        s += char(0x2C);
+        putLE(s, f.nLeft, 2);
+        putLE(s, f.nTop, 2);
+        putLE(s, f.nW, 2);
+        putLE(s, f.nH, 2);
+        s += char(0);
+        s += char(2); // the code size: clear is 4, the end 5
+        std::string xCodes;
+        uint32_t nBits = 0;
+        int nFill = 0;
+        auto code = [&](uint32_t v) {
+            nBits |= v << nFill;
+            for (nFill += 3; nFill >= 8; nFill -= 8) {
+                xCodes += char(nBits & 0xFF);
+                nBits >>= 8;
+            }
+        };
+        const int64_t nAll = int64_t(f.nW) * f.nH;
+        const int64_t nPixels = f.nPixels < 0 || f.nPixels > nAll ? nAll : f.nPixels;
+        if (f.nZeroBytes > 0) {
+            xCodes.assign(size_t(f.nZeroBytes), '\0');
+        } else {
+            for (int64_t i = 0; i < nPixels; ++i) {
+                code(4);
+                code(0);
+            }
+            code(5);
+            if (nFill > 0)
+                xCodes += char(nBits & 0xFF);
+        }
+        for (size_t i = 0; i < xCodes.size(); i += 255) {
+            const std::string xBlock = xCodes.substr(i, 255);
+            s += char(xBlock.size());
+            s += xBlock;
+        }
+        s += char(0);
+    }
+    s += char(0x3B);
+    return s;
+}
+
+// An animated PNG: the picture of pngOfZeros(nW, nH) as its first frame, then a second frame
+// whose control chunk says nFrameW x nFrameH (past the picture, which the format forbids).
+inline std::string apngDeclaring(uint32_t nW, uint32_t nH, uint32_t nFrameW, uint32_t nFrameH)
+{
+    using namespace crafted_detail;
+    const std::string xPng = pngOfZeros(nW, nH);
+    // The signature and IHDR (33 bytes), the IDAT chunk, IEND (12 bytes).
+    const std::string xHeader = xPng.substr(0, 33);
+    const std::string xIdat = xPng.substr(33, xPng.size() - 33 - 12);
+    const std::string xDeflated = xIdat.substr(8, xIdat.size() - 12);
+    std::string s = xHeader;
+    auto chunk = [&](const char* pszType, const std::string& xData) {
+        putBE(s, uint32_t(xData.size()));
+        const std::string x = std::string(pszType) + xData;
+        s += x;
+        putBE(s, crc32(x));
+    };
+    auto frameControl = [&](uint32_t nSeq, uint32_t nFW, uint32_t nFH) {
+        std::string x;
+        putBE(x, nSeq);
+        putBE(x, nFW);
+        putBE(x, nFH);
+        putBE(x, 0); // offsets
+        putBE(x, 0);
+        x += std::string("\x00\x0A\x00\x64\x00\x00", 6); // 10/100 s, no disposal, no blending
+        chunk("fcTL", x);
+    };
+    std::string xAnim;
+    putBE(xAnim, 2); // frames
+    putBE(xAnim, 0); // plays for ever
+    chunk("acTL", xAnim);
+    frameControl(0, nW, nH);
+    s += xIdat;
+    frameControl(1, nFrameW, nFrameH);
+    std::string xFrame;
+    putBE(xFrame, 2);
+    chunk("fdAT", xFrame + xDeflated);
+    chunk("IEND", std::string());
+    return s;
+}
+
+// A TIFF file (little-endian, 8-bit grey, uncompressed, one strip a page) of the pages in
+// order; each page holds at most 64 bytes of pixels, whatever its size.
+inline std::string tiffOfPages(const std::vector<std::pair<uint32_t, uint32_t>>& vPages)
+{
+    using namespace crafted_detail;
+    std::string s("II*\x00", 4);
+    putLE(s, 8, 4);
+    for (size_t i = 0; i < vPages.size(); ++i) {
+        const uint32_t nW = vPages[i].first, nH = vPages[i].second;
+        const uint32_t nBytes = uint32_t(std::min<uint64_t>(uint64_t(nW) * nH, 64));
+        const struct
+        {
+            uint16_t nTag, nType;
+            uint32_t nValue;
+        } vEntries[] = {{256, 4, nW}, {257, 4, nH}, {258, 3, 8},  {259, 3, 1},     {262, 3, 1},
+                        {273, 4, 0},  {277, 3, 1},  {278, 4, nH}, {279, 4, nBytes}};
+        const uint32_t nCount = uint32_t(sizeof(vEntries) / sizeof(vEntries[0]));
+        const uint32_t nPixels = uint32_t(s.size()) + 2 + 12 * nCount + 4;
+        putLE(s, nCount, 2);
+        for (const auto& e : vEntries) {
+            putLE(s, e.nTag, 2);
+            putLE(s, e.nType, 2);
+            putLE(s, 1, 4);
+            putLE(s, e.nTag == 273 ? nPixels : e.nValue, e.nType == 3 ? 2 : 4);
+            if (e.nType == 3)
+                putLE(s, 0, 2);
+        }
+        putLE(s, i + 1 < vPages.size() ? nPixels + nBytes : 0, 4);
+        s += std::string(nBytes, '\0');
+    }
+    return s;
+}
+
+// A WebP file whose canvas (its extended header) is nCanvasW x nCanvasH and whose one frame
+// declares nFrameW x nFrameH (a lossless bitstream header, no pixels); with bAnimated the
+// frame stands in an animation frame at the canvas's corner.
+inline std::string webpHolding(uint32_t nCanvasW, uint32_t nCanvasH, uint32_t nFrameW, uint32_t nFrameH,
+                               bool bAnimated)
+{
+    using namespace crafted_detail;
+    auto chunk = [](const char* pszType, const std::string& xData) {
+        std::string x(pszType, 4);
+        putLE(x, uint32_t(xData.size()), 4);
+        x += xData;
+        if (xData.size() % 2)
+            x += '\0';
+        return x;
+    };
+    std::string xBits(1, char(0x2F));
+    putLE(xBits, (nFrameW - 1) | ((nFrameH - 1) << 14) | (1u << 28), 4);
+    xBits += std::string(16, '\0');
+    std::string xCanvas(1, char(bAnimated ? 0x02 : 0x00));
+    xCanvas += std::string(3, '\0');
+    putLE(xCanvas, nCanvasW - 1, 3);
+    putLE(xCanvas, nCanvasH - 1, 3);
+    std::string xBody("WEBP");
+    xBody += chunk("VP8X", xCanvas);
+    if (bAnimated) {
+        xBody += chunk("ANIM", std::string(6, '\0'));
+        std::string xFrame(6, '\0'); // at 0, 0
+        putLE(xFrame, nFrameW - 1, 3);
+        putLE(xFrame, nFrameH - 1, 3);
+        putLE(xFrame, 100, 3);
+        xFrame += '\0';
+        xBody += chunk("ANMF", xFrame + chunk("VP8L", xBits));
+    } else {
+        xBody += chunk("VP8L", xBits);
+    }
+    return chunk("RIFF", xBody);
 }
 } // namespace tarnel_test

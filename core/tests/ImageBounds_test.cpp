@@ -71,6 +71,14 @@ QByteArray gzipOf(const QByteArray& x)
     return g + bytes(sTail);
 }
 
+// A GIF whose logical screen is 1 x 1 and whose first frame is 20000 x 20000: the engine
+// decodes the frame.
+const QByteArray& gifBomb()
+{
+    static const QByteArray x = bytes(tarnel_test::gifOfFrames(1, 1, {{0, 0, 20000, 20000, -1, 661}}));
+    return x;
+}
+
 const char* const kSvgBomb = "<svg xmlns='http://www.w3.org/2000/svg' width='20000' height='20000'><rect "
                              "width='9' height='9'/></svg>";
 } // namespace
@@ -180,4 +188,54 @@ TEST(ImageBounds, ClipboardDataByItsBytes)
     xText.setText(QStringLiteral("x"));
     EXPECT_TRUE(_CImageBounds::imageOfMimeData(&xText).isNull());
     EXPECT_TRUE(_CImageBounds::imageOfMimeData(nullptr).isNull());
+}
+
+// What each reader decodes where a file's header and its frames can disagree: the size is
+// the largest the engine or Qt's readers decode. A GIF is decoded at its first frame when
+// that is larger than the screen (later ones are clipped to it), and is known only once a
+// frame's descriptor is within the data; a BMP stored top down (negative height) is decoded
+// at its full height; an icon or cursor at each entry's own PNG. Both readers decode an
+// animated PNG's first picture only, a TIFF file's first page only, and a WebP frame
+// larger than its canvas not at all: those keep what the header says.
+TEST(ImageBounds, TheSizeIsWhatTheReadersDecode)
+{
+    using tarnel_test::gifOfFrames;
+    const QByteArray xAnimated = bytes(gifOfFrames(40, 30, {{0, 0, 40, 30}, {10, 5, 20, 20}}));
+    const struct
+    {
+        const char* pszName;
+        QByteArray xData;
+        QSize xDeclared;
+        QSize xDecoded; // by the bounded decoder; invalid: refused or unreadable
+    } vCases[] = {
+        {"gif: screen 1x1, first frame 20000x20000", gifBomb(), QSize(20000, 20000), QSize()},
+        {"gif: a frame's offset counts", bytes(gifOfFrames(2, 2, {{19990, 3, 10, 10}})), QSize(20000, 13),
+         QSize()},
+        {"gif: a later frame larger than the screen",
+         bytes(gifOfFrames(4, 4, {{0, 0, 4, 4}, {0, 0, 20000, 20000, 10}})), QSize(20000, 20000), QSize()},
+        {"gif: cut before its first frame", gifBomb().left(30), QSize(), QSize()},
+        {"gif: only its header", gifBomb().left(10), QSize(), QSize()},
+        {"gif: a normal animation", xAnimated, QSize(40, 30), QSize(40, 30)},
+        {"bmp stored top down 20000x20000", bytes(tarnel_test::bmpDeclaring(20000, -20000)),
+         QSize(20000, 20000), QSize()},
+        {"bmp stored top down 30x20", bytes(tarnel_test::bmpDeclaring(30, -20)), QSize(30, 20), QSize()},
+        {"cursor holding a png bomb", bytes(tarnel_test::icoHolding(str(pngBomb()), 16, 16, true)),
+         QSize(20000, 20000), QSize()},
+        {"cursor holding a png 40x30",
+         bytes(tarnel_test::icoHolding(str(tarnel_test::pngBytes(40, 30)), 16, 16, true)), QSize(40, 30),
+         QSize(40, 30)},
+        {"animated png: 3x2, a frame of 20000x20000", bytes(tarnel_test::apngDeclaring(3, 2, 20000, 20000)),
+         QSize(3, 2), QSize(3, 2)},
+        {"tiff: 3x2, a second page of 20000x20000", bytes(tarnel_test::tiffOfPages({{3, 2}, {20000, 20000}})),
+         QSize(3, 2), QSize(3, 2)},
+        {"webp: canvas 1x1, its frame 16383x16383",
+         bytes(tarnel_test::webpHolding(1, 1, 16383, 16383, false)), QSize(1, 1), QSize()},
+        {"webp: canvas 1x1, an animation frame 16383x16383",
+         bytes(tarnel_test::webpHolding(1, 1, 16383, 16383, true)), QSize(), QSize()},
+    };
+    for (const auto& c : vCases) {
+        EXPECT_EQ(_CImageBounds::declaredSize(c.xData), c.xDeclared) << c.pszName;
+        const QImage xImage = _CImageBounds::decode(c.xData);
+        EXPECT_EQ(xImage.isNull() ? QSize() : xImage.size(), c.xDecoded) << c.pszName;
+    }
 }

@@ -6,12 +6,14 @@
 
 #include "core/HtmlUtils.h"
 #include "htmledit/AppWebResource.h"
+#include "htmledit/PagePictureBudget.h"
 #include "htmledit/QHtmlEditQwk.h"
 #include "htmledit/WindowObjectDomScriptable.h"
 #include "settings/AppSettings.h"
 #include "testsupport/BuildPaths.h"
 #include "testsupport/CraftedImages.h"
 #include "testsupport/LogCapture.h"
+#include "testsupport/PeakMemory.h"
 #include "widgets/QMainWndBase.h"
 #include "widgets/QMsgBox.h"
 #include "widgets/TempValueChange.h"
@@ -177,6 +179,32 @@ protected:
                                  "document.documentElement.querySelector('body').style.display === ''"))
             .toBool();
     }
+    // Waits until every picture of the page has arrived or failed, then paints the editor as
+    // the screen shows it: the engine decodes a picture when it is first painted.
+    bool picturesShown(int nMs = 30000)
+    {
+        const bool bDone = QTest::qWaitFor(
+            [this]() {
+                return js(QStringLiteral("Array.prototype.every.call(document.images, function (i) { return "
+                                         "i.complete; })"))
+                    .toBool();
+            },
+            nMs);
+        (void)pEdit->grab();
+        return bDone;
+    }
+    // The natural widths of the pictures the selector finds, in their order.
+    QList<int> widthsOf(const QString& sSelector)
+    {
+        QList<int> v;
+        for (const QVariant& x :
+             js(QStringLiteral("Array.prototype.map.call(document.querySelectorAll(\"%1\"), "
+                               "function (i) { return i.naturalWidth; })")
+                    .arg(sSelector))
+                 .toList())
+            v << x.toInt();
+        return v;
+    }
     // Pastes the fragment into #d of a new note, answers "yes" to the download question and
     // waits for the message that ends the downloads: false when it did not come.
     bool pasteWithDownloads(const QString& sFragment, _CUiResponder::_CShown& xMessage)
@@ -184,6 +212,11 @@ protected:
         if (!open(QStringLiteral("<html><body><div id='d'>x</div></body></html>")))
             return false;
         caretIn("#d");
+        return pasteDownloading(sFragment, xMessage);
+    }
+    // The same at the caret of the note open now.
+    bool pasteDownloading(const QString& sFragment, _CUiResponder::_CShown& xMessage)
+    {
         _CUiResponder::_CScope xScope;
         _CUiResponder::push(_CUiResponder::_CAnswer::button(QMsgBox::BtnYes));
         _CUiResponder::push(_CUiResponder::_CAnswer::button(QMsgBox::BtnOK));
@@ -1848,4 +1881,342 @@ TEST_F(HtmlEdit, NoOtherRoadOfAMarkdownNoteRunsAScript)
             EXPECT_TRUE(xSink.m_vPaths.isEmpty()) << xSink.m_vPaths.join(QLatin1Char(' ')).toStdString();
         }
     }
+}
+
+namespace {
+QByteArray bytesOf(const std::string& s)
+{
+    return QByteArray(s.data(), int(s.size()));
+}
+
+// A normal animated GIF of 40 x 30: two frames within its screen.
+QByteArray animatedGif()
+{
+    return bytesOf(tarnel_test::gifOfFrames(40, 30, {{0, 0, 40, 30}, {10, 5, 20, 20}}));
+}
+
+// The GIF that was met, 704 bytes: a logical screen of 1 x 1 and a first frame of
+// 20000 x 20000, which the engine decodes at the frame's size (3.2 GB).
+QByteArray gifBomb()
+{
+    return bytesOf(tarnel_test::gifOfFrames(1, 1, {{0, 0, 20000, 20000, -1, 661}}));
+}
+
+QString dataUrlOf(const char* pszType, const QByteArray& x)
+{
+    return QStringLiteral("data:%1;base64,").arg(QLatin1String(pszType)) + QString::fromLatin1(x.toBase64());
+}
+
+// The most the process may grow by while a page refuses a bomb: the page and its scripts.
+constexpr int64_t kPageMiB = 256;
+} // namespace
+
+// A remote body that is no picture ends at a bound: a server answering 3000 MiB of zero bytes
+// as "image/png" for a picture of a note (the program grew to 6.85 GB and crashed on it) is
+// broken off at its first bytes; the same bytes under a type and an address of no picture
+// are cut at the bound of what a picture may take. The process stays within a fixed growth,
+// and the pictures beside them (a PNG, an SVG) show.
+TEST_F(HtmlEdit, ARemoteBodyThatIsNoPictureEndsAtABound)
+{
+    _CPictureServer xServer;
+    ASSERT_TRUE(xServer.isListening());
+    constexpr qint64 kZeros = 3000LL * 1024 * 1024;
+    _CPictureServer::_CAnswer xZeros, xBlob, xPng, xSvg;
+    xZeros.nZeros = kZeros;
+    xBlob.xType = "application/octet-stream";
+    xBlob.nZeros = kZeros;
+    xPng.xBody = imageBytes(7, 3);
+    xSvg.xType = "image/svg+xml";
+    xSvg.xBody =
+        "<svg xmlns='http://www.w3.org/2000/svg' width='9' height='4'><rect width='9' height='4'/></svg>";
+    xServer.answer(QStringLiteral("/zeros.png"), xZeros);
+    xServer.answer(QStringLiteral("/blob"), xBlob);
+    xServer.answer(QStringLiteral("/ok.png"), xPng);
+    xServer.answer(QStringLiteral("/ok.svg"), xSvg);
+    tarnel_test::LogCapture xLog;
+    tarnel_test::PeakMemory xPeak;
+    ASSERT_TRUE(xPeak.ok());
+    ASSERT_TRUE(
+        open(QStringLiteral("<html><body><img id='z' src='%1'><img id='b' src='%2'><img id='p' src='%3'>"
+                            "<img id='s' src='%4'></body></html>")
+                 .arg(xServer.url(QStringLiteral("/zeros.png")), xServer.url(QStringLiteral("/blob")),
+                      xServer.url(QStringLiteral("/ok.png")), xServer.url(QStringLiteral("/ok.svg")))));
+    ASSERT_TRUE(picturesShown());
+    EXPECT_EQ(widthsOf(QStringLiteral("img")), (QList<int>{0, 0, 7, 9}));
+    EXPECT_TRUE(QTest::qWaitFor([&]() { return xServer.m_vBrokenOff.size() == 2; }, 15000))
+        << xServer.m_vBrokenOff.join(QLatin1Char(' ')).toStdString();
+    // What was written ahead into the connection, not what the engine was given.
+    EXPECT_LT(xServer.m_mZerosSent.value(QStringLiteral("/zeros.png")), 64LL * 1024 * 1024);
+    EXPECT_LT(xServer.m_mZerosSent.value(QStringLiteral("/blob")), 128LL * 1024 * 1024);
+    EXPECT_EQ(xLog.count(QStringLiteral("Image refused, its data is no picture:")), 1);
+    EXPECT_EQ(xLog.count(QStringLiteral("Answer refused, its data runs past")), 1);
+    EXPECT_LT(xPeak.growthMiB(), kPageMiB + 128);
+}
+
+// A picture's size is what the engine decodes: a GIF whose screen is 1 x 1 and whose first
+// frame is 20000 x 20000 (3.26 GB once decoded) is refused on every road a picture reaches
+// a note by, and a paste does not store it in the user's note; a normal animated GIF beside
+// it shows on each.
+TEST_F(HtmlEdit, APicturesSizeIsWhatTheEngineDecodesOnEveryRoad)
+{
+    _CPictureServer xServer;
+    ASSERT_TRUE(xServer.isListening());
+    const QByteArray xBomb = gifBomb(), xOk = animatedGif();
+    _CPictureServer::_CAnswer xRemoteBomb, xRemoteOk;
+    xRemoteBomb.xType = xRemoteOk.xType = "image/gif";
+    xRemoteBomb.xBody = xBomb;
+    xRemoteOk.xBody = xOk;
+    xServer.answer(QStringLiteral("/bomb.gif"), xRemoteBomb);
+    xServer.answer(QStringLiteral("/ok.gif"), xRemoteOk);
+    ASSERT_TRUE(putFile(*pDb, sItem + QStringLiteral("/bomb.gif"), xBomb));
+    ASSERT_TRUE(putFile(*pDb, sItem + QStringLiteral("/ok.gif"), xOk));
+    const QString sBombData = dataUrlOf("image/gif", xBomb), sOkData = dataUrlOf("image/gif", xOk);
+    const QString sHtml =
+        QStringLiteral("<html><body><p id='d'>x</p><img alt='bomb' src='%1'><img alt='ok' src='%2'>"
+                       "</body></html>");
+    const struct
+    {
+        const char* pszRoad;
+        QString sNote;
+        const char* pszName;
+    } vRoads[] = {
+        {"remote",
+         sHtml.arg(xServer.url(QStringLiteral("/bomb.gif")), xServer.url(QStringLiteral("/ok.gif"))),
+         "_~_~_notes.html"},
+        {"attachment", sHtml.arg(QStringLiteral("bomb.gif"), QStringLiteral("ok.gif")), "_~_~_notes.html"},
+        {"data URL", sHtml.arg(sBombData, sOkData), "_~_~_notes.html"},
+        {"Markdown picture", QStringLiteral("# Pictures\n\n![bomb](bomb.gif)\n\n![ok](ok.gif)\n"),
+         "_~_~_notes.md"},
+        {"paste", QStringLiteral("<html><body><p id='d'>x</p></body></html>"), "_~_~_notes.html"},
+    };
+    for (const auto& r : vRoads) {
+        SCOPED_TRACE(r.pszRoad);
+        tarnel_test::LogCapture xLog;
+        tarnel_test::PeakMemory xPeak;
+        ASSERT_TRUE(xPeak.ok());
+        ASSERT_TRUE(open(r.sNote, QLatin1String(r.pszName)));
+        if (QLatin1String(r.pszRoad) == QLatin1String("paste")) {
+            caretIn("#d");
+            _CUiResponder::_CShown xMessage;
+            ASSERT_TRUE(pasteDownloading(
+                QStringLiteral("<img alt='bomb' src='%1'><img alt='ok' src='%2'><img alt='bomb' src='%3'>")
+                    .arg(sBombData, sOkData, xServer.url(QStringLiteral("/bomb.gif"))),
+                xMessage));
+            EXPECT_TRUE(xMessage.text().contains(xServer.url(QStringLiteral("/bomb.gif"))));
+            EXPECT_FALSE(pEdit->toHtmlText().contains(QString::fromLatin1(xBomb.toBase64())));
+        }
+        ASSERT_TRUE(picturesShown());
+        EXPECT_EQ(widthsOf(QStringLiteral("img[alt=ok]")), QList<int>{40});
+        const QList<int> vBombs = widthsOf(QStringLiteral("img[alt=bomb]"));
+        EXPECT_FALSE(vBombs.isEmpty());
+        for (const int n : vBombs)
+            EXPECT_LE(n, 1); // refused, or the empty picture in its place
+        EXPECT_GE(xLog.count(QStringLiteral("refused")), 1)
+            << xLog.lines().join(QLatin1Char('\n')).toStdString();
+        EXPECT_LT(xPeak.growthMiB(), kPageMiB);
+    }
+}
+
+// Each format the engine or Qt's readers take where a header and the frames can disagree,
+// crafted as a note's attachments and shown: a BMP stored top down (the engine decodes its
+// full height), a cursor holding a PNG bomb, an animated PNG with a frame past its picture,
+// a TIFF file with a second page of 20000 x 20000 and WebP files with a frame past their
+// canvas. None takes more than the page itself; those within the bounds show at their size.
+TEST_F(HtmlEdit, CraftedPicturesOfEveryFormatStayWithinTheBounds)
+{
+    const struct
+    {
+        const char* pszName;
+        std::string sData;
+        int nWidth; // as the page shows it; 0: refused or not read
+    } vFiles[] = {
+        {"topdown.bmp", tarnel_test::bmpDeclaring(20000, -20000), 0},
+        {"bomb.cur", tarnel_test::icoHolding(tarnel_test::pngOfZeros(20000, 20000), 16, 16, true), 0},
+        {"frames.png", tarnel_test::apngDeclaring(3, 2, 20000, 20000), 3},
+        {"pages.tif", tarnel_test::tiffOfPages({{3, 2}, {20000, 20000}}), 0},
+        {"canvas.webp", tarnel_test::webpHolding(1, 1, 16383, 16383, false), 0},
+        {"animated.webp", tarnel_test::webpHolding(1, 1, 16383, 16383, true), 1},
+    };
+    QString sHtml = QStringLiteral("<html><body>");
+    QList<int> vExpected;
+    for (const auto& f : vFiles) {
+        ASSERT_TRUE(putFile(*pDb, sItem + QLatin1Char('/') + QLatin1String(f.pszName), bytesOf(f.sData)));
+        sHtml += QStringLiteral("<img src='%1'>").arg(QLatin1String(f.pszName));
+        vExpected << f.nWidth;
+    }
+    tarnel_test::PeakMemory xPeak;
+    ASSERT_TRUE(xPeak.ok());
+    ASSERT_TRUE(open(sHtml + QStringLiteral("</body></html>")));
+    ASSERT_TRUE(picturesShown());
+    EXPECT_EQ(widthsOf(QStringLiteral("img")), vExpected);
+    EXPECT_LT(xPeak.growthMiB(), kPageMiB);
+}
+
+// A page has one budget of decoded pixels: 24 pictures of 16384 x 3000, each 48 KB and within
+// the bound of one picture (the note took 9.36 GB), a third each attachments, remote pictures
+// and data URLs. Those that fit the budget show, the others are refused, each with one line
+// in the log, and the process stays within the budget's memory. The next note starts
+// afresh: a dozen photos of 12 megapixels all show; of two large pictures pasted into it
+// then, the one past what is left is refused as a bomb is.
+TEST_F(HtmlEdit, APageHasABudgetOfDecodedPixels)
+{
+    _CPictureServer xServer;
+    ASSERT_TRUE(xServer.isListening());
+    const QByteArray xLarge = bytesOf(tarnel_test::pngOfZeros(16384, 3000));
+    _CPictureServer::_CAnswer xRemote;
+    xRemote.xBody = xLarge;
+    // Shown small, so that the engine decodes every one of them at once.
+    QString sHtml = QStringLiteral("<html><body style='margin:0'>");
+    for (int i = 0; i < 24; ++i) {
+        const QString sName = QStringLiteral("/large%1.png").arg(i);
+        QString sSrc = sName.mid(1);
+        if (i % 3 == 1) {
+            xServer.answer(sName, xRemote);
+            sSrc = xServer.url(sName);
+        } else if (i % 3 == 2) {
+            // Each a picture of its own: the engine decodes one picture of one address.
+            sSrc = dataUrlOf("image/png", xLarge + QByteArray(i, '\0'));
+        } else {
+            ASSERT_TRUE(putFile(*pDb, sItem + sName, xLarge));
+        }
+        sHtml += QStringLiteral("<img style='width:30px;height:6px' src='%1'>").arg(sSrc);
+    }
+    constexpr qint64 kPixels = 16384LL * 3000;
+    const int nFit = int(_CPagePictureBudget::s_nMaxPixels / kPixels);
+    tarnel_test::LogCapture xLog;
+    tarnel_test::PeakMemory xPeak;
+    ASSERT_TRUE(xPeak.ok());
+    ASSERT_TRUE(open(sHtml + QStringLiteral("</body></html>")));
+    ASSERT_TRUE(picturesShown(60000));
+    const QList<int> vWidths = widthsOf(QStringLiteral("img"));
+    EXPECT_EQ(vWidths.count(16384), nFit);
+    // Refused, or the empty picture in place of a data URL.
+    EXPECT_EQ(vWidths.count(0) + vWidths.count(1), 24 - nFit);
+    EXPECT_EQ(xLog.count(QStringLiteral("refused, the page's pictures pass its budget of decoded pixels:")),
+              24 - nFit);
+    // Decoded at 32 bits a pixel, and once more for the screen.
+    EXPECT_LT(xPeak.growthMiB(), _CPagePictureBudget::s_nMaxPixels * 8 / (1024 * 1024) + kPageMiB);
+
+    const QByteArray xPhoto = bytesOf(tarnel_test::pngOfZeros(4032, 3024));
+    QString sPhotos = QStringLiteral("<html><body>");
+    for (int i = 0; i < 12; ++i) {
+        ASSERT_TRUE(putFile(*pDb, sItem + QStringLiteral("/photo%1.png").arg(i), xPhoto));
+        sPhotos += QStringLiteral("<img style='width:80px;height:60px' src='photo%1.png'>").arg(i);
+    }
+    xLog.clear();
+    ASSERT_TRUE(
+        open(sPhotos + QStringLiteral("<p id='d'>x</p></body></html>"), QStringLiteral("photos.html")));
+    ASSERT_TRUE(picturesShown(60000));
+    EXPECT_EQ(widthsOf(QStringLiteral("img")), QVector<int>(12, 4032).toList());
+    EXPECT_EQ(xLog.count(QStringLiteral("refused")), 0);
+    caretIn("#d");
+    _CUiResponder::_CShown xMessage;
+    ASSERT_TRUE(pasteDownloading(
+        QStringLiteral("<img alt='pasted' src='%1'><img alt='pasted' src='%2'><img alt='pasted' src='%3'>")
+            .arg(dataUrlOf("image/png", xLarge), dataUrlOf("image/png", xLarge + '\0'),
+                 xServer.url(QStringLiteral("/large1.png"))),
+        xMessage));
+    EXPECT_TRUE(xMessage.text().contains(QStringLiteral("[no picture within the bounds]")))
+        << xMessage.text().toStdString();
+    ASSERT_TRUE(picturesShown());
+    EXPECT_EQ(widthsOf(QStringLiteral("img[alt=pasted]")), (QList<int>{16384, 1, 0}));
+    EXPECT_EQ(xLog.count(QStringLiteral("refused, the page's pictures pass its budget")), 3);
+}
+
+namespace {
+// The body in the chunked transfer coding, in chunks of 4 KiB.
+QByteArray chunked(const QByteArray& x)
+{
+    QByteArray y;
+    for (int i = 0; i < x.size(); i += 4096) {
+        const QByteArray xChunk = x.mid(i, 4096);
+        y += QByteArray::number(xChunk.size(), 16) + "\r\n" + xChunk + "\r\n";
+    }
+    return y + "0\r\n\r\n";
+}
+
+// The bytes in a gzip wrapper, as a server sends them with "Content-Encoding: gzip".
+QByteArray gzipped(const QByteArray& x)
+{
+    const QByteArray xZ = qCompress(x, 9); // length, zlib header, deflate data, checksum
+    QByteArray g("\x1F\x8B\x08\x00\x00\x00\x00\x00\x02\x03", 10);
+    g += xZ.mid(6, xZ.size() - 10);
+    std::string sTail;
+    tarnel_test::crafted_detail::putLE(sTail, tarnel_test::crafted_detail::crc32(x.toStdString()), 4);
+    tarnel_test::crafted_detail::putLE(sTail, uint32_t(x.size()), 4);
+    return g + bytesOf(sTail);
+}
+} // namespace
+
+// The PNG bomb (20000 x 20000 pixels that really decode, 389 KB) stays refused by every way a
+// server can wrap it: compressed for the transfer, chunked behind a false length, after a
+// small picture in one body or in a stream of replacing parts, and named by an SVG picture
+// or by a note's own SVG. Nothing of it is decoded.
+TEST_F(HtmlEdit, APngBombStaysRefusedByEveryVariant)
+{
+    _CPictureServer xServer;
+    ASSERT_TRUE(xServer.isListening());
+    const QByteArray xBomb = bytesOf(tarnel_test::pngOfZeros(20000, 20000)), xSmall = imageBytes(3, 2);
+    _CPictureServer::_CAnswer xPlain, xGzip, xChunked, xThen, xParts, xSvg;
+    xPlain.xBody = xBomb;
+    xGzip.xBody = gzipped(xBomb);
+    xGzip.xHeaders = "Content-Encoding: gzip\r\n";
+    xChunked.xBody = chunked(xBomb);
+    xChunked.xHeaders = "Transfer-Encoding: chunked\r\n";
+    xChunked.nLength = 100;
+    xThen.xBody = xSmall + xBomb;
+    xParts.xType = "multipart/x-mixed-replace; boundary=part";
+    xParts.xBody = "--part\r\nContent-Type: image/png\r\n\r\n" + xSmall +
+                   "\r\n--part\r\nContent-Type: image/png\r\n\r\n" + xBomb + "\r\n--part--\r\n";
+    xSvg.xType = "image/svg+xml";
+    xSvg.xBody =
+        "<svg xmlns='http://www.w3.org/2000/svg' xmlns:xlink='http://www.w3.org/1999/xlink' width='20' "
+        "height='20'><image xlink:href='" +
+        xServer.url(QStringLiteral("/bomb.png")).toLatin1() + "' width='20' height='20'/></svg>";
+    for (const auto& x : {std::make_pair("/bomb.png", &xPlain), std::make_pair("/gzip.png", &xGzip),
+                          std::make_pair("/chunked.png", &xChunked), std::make_pair("/then.png", &xThen),
+                          std::make_pair("/parts.png", &xParts), std::make_pair("/named.svg", &xSvg)})
+        xServer.answer(QLatin1String(x.first), *x.second);
+    tarnel_test::LogCapture xLog;
+    tarnel_test::PeakMemory xPeak;
+    ASSERT_TRUE(xPeak.ok());
+    ASSERT_TRUE(
+        open(QStringLiteral("<html><body><img src='%1'><img src='%2'><img src='%3'><img src='%4'>"
+                            "<img src='%5'><svg width='20' height='20'><image xlink:href='%6' width='20' "
+                            "height='20'/></svg></body></html>")
+                 .arg(xServer.url(QStringLiteral("/gzip.png")), xServer.url(QStringLiteral("/chunked.png")),
+                      xServer.url(QStringLiteral("/then.png")), xServer.url(QStringLiteral("/parts.png")),
+                      xServer.url(QStringLiteral("/named.svg")), xServer.url(QStringLiteral("/bomb.png")))));
+    ASSERT_TRUE(picturesShown());
+    // The small picture before the bomb is all that shows of the two in one body.
+    EXPECT_EQ(widthsOf(QStringLiteral("img")), (QList<int>{0, 0, 3, 0, 20}));
+    EXPECT_TRUE(
+        QTest::qWaitFor([&]() { return xServer.m_vRequests.contains(QStringLiteral("engine /bomb.png")); }));
+    EXPECT_LT(xPeak.growthMiB(), kPageMiB) << xLog.lines().join(QLatin1Char('\n')).toStdString();
+}
+
+// One paste's pictures stay within its budget in memory too: sixteen of 63 MiB each (a
+// picture of 1.1 megapixels and zeros after it, within what its size may take) end at the
+// paste's 64 MiB, and the process grows by a few of them at most.
+TEST_F(HtmlEdit, APastesPicturesStayWithinItsBudgetInMemory)
+{
+    _CPictureServer xServer;
+    ASSERT_TRUE(xServer.isListening());
+    _CPictureServer::_CAnswer xPicture;
+    xPicture.xBody = bytesOf(tarnel_test::pngOfZeros(1100, 1000));
+    xPicture.nZeros = 63LL * 1024 * 1024 - xPicture.xBody.size();
+    QString sFragment;
+    for (int i = 0; i < 16; ++i) {
+        const QString sPath = QStringLiteral("/p%1.png").arg(i);
+        xServer.answer(sPath, xPicture);
+        sFragment += QStringLiteral("<img src='%1'>").arg(xServer.url(sPath));
+    }
+    tarnel_test::PeakMemory xPeak;
+    ASSERT_TRUE(xPeak.ok());
+    _CUiResponder::_CShown xWarning;
+    ASSERT_TRUE(pasteWithDownloads(sFragment, xWarning));
+    // The message lists ten of them.
+    EXPECT_EQ(xWarning.text().count(QStringLiteral("[past the paste's 64.0 MiB of pictures]")), 10)
+        << xWarning.text().toStdString();
+    EXPECT_LT(xPeak.growthMiB(), kPageMiB);
 }
