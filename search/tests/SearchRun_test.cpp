@@ -7,7 +7,9 @@
 #include "search/QDbSearchResPane.h"
 #include "widgets/ProgressHook.h"
 #include "widgets/ProgressIndicator.h"
+#include "settings/AppSettings.h"
 #include "widgets/QMsgBox.h"
+#include "widgets/TempValueChange.h"
 #include "widgets/UiResponder.h"
 
 namespace {
@@ -38,9 +40,11 @@ protected:
     }
 };
 
-// No index file here: every database's index fails to open until the query scans.
+// No index file here, and none made by the search (the index is not kept at every save):
+// every database's index fails to open until the query scans.
 TEST_F(SearchRunTest, TheAnswerToAnIndexThatCannotBeOpenedDecidesTheRest)
 {
+    const _CTempValueChange<bool> xNoIndexing(&g_xOpt.m_bIndexAutoExecOnSave, false);
     struct Case
     {
         const char* pszAnswer;
