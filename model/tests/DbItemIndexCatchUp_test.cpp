@@ -30,11 +30,15 @@
 #include <csignal>
 #include <cstdio>
 #include <set>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace model_test;
 
 namespace {
 const char* const c_szChildVar = "TARNEL_INDEX_CUT_CHILD";
+// "<database>|<road>": the child that is killed while it writes the index.
+const char* const c_szKillVar = "TARNEL_INDEX_KILL_CHILD";
 const QString kRoot = _CDbLayout::sDataRoot;
 
 QString item(int i)
@@ -56,6 +60,39 @@ std::set<QString> found(_CDbItem& xDb, const QString& sWord)
 std::set<QString> only(const QString& s)
 {
     return {s};
+}
+
+// Note n of the many notes written at once: this many words of its own ("bw<n>x<j>"), so
+// that the index's change outgrows a small page cache and SQLite writes part of it into
+// the file before the save (its journal then ready to roll it back, as during a commit).
+constexpr int kManyNotes = 240;
+QString manyWords(int n)
+{
+    QString s;
+    for (int j = 0; j < 1200; ++j)
+        s += QStringLiteral("bw%1x%2 ").arg(n).arg(j);
+    return s;
+}
+
+void writeManyNotes(_CDbItem& xDb)
+{
+    for (int n = 0; n < kManyNotes; ++n) {
+        ASSERT_TRUE(xDb.getFolder(item(100 + n), true));
+        ASSERT_GT(xDb.saveUtf8(note(100 + n), manyWords(n), false, false), 0);
+    }
+}
+
+// The journal of the index beside sDb, read by the killing child at each entry indexed.
+std::string s_sKillJournal;
+void killOnceTheJournalIsHot(QtMsgType, const QMessageLogContext&, const QString& sMsg)
+{
+    if (!sMsg.startsWith(QLatin1String("Index:")))
+        return;
+    const std::string s = tarnel_test::readFileBytes(s_sKillJournal);
+    if (!s.empty() && s[0] != 0) {
+        std::fflush(stdout);
+        ::raise(SIGKILL);
+    }
 }
 
 using _CSeamScope = tarnel_test::_CCommitSeamScope;
@@ -131,6 +168,80 @@ TEST(IndexCatchUpChild, CommitThenDie)
     ASSERT_TRUE(p->commitChanges(nErr)) << nErr;
     std::fflush(stdout);
     ::raise(SIGKILL);
+}
+
+// The process killed while it writes the index (started by the test below, skipped
+// otherwise): on the road of a commit ("commit": the many notes written and committed, the
+// index following the commit) or of a first search's catch-up ("catchup").
+TEST(IndexCatchUpChild, WriteIndexThenDie)
+{
+    const QStringList v = qEnvironmentVariable(c_szKillVar).split(QLatin1Char('|'));
+    if (v.size() != 2)
+        GTEST_SKIP() << "run by IndexCatchUp.AKillWhileTheIndexIsWrittenLeavesNoSearchWithoutItsIndex";
+    ASSERT_TRUE(initIndexing());
+    ASSERT_TRUE(loadQsf5());
+    g_xOpt.m_bIndexAutoExecOnSave = true;
+    g_xOpt.m_nIndexCacheSizeEntry = 0; // the least page cache
+    g_xOpt.m_nIndexCacheSizePath = 0;
+    auto p = openDb(v[0], false);
+    ASSERT_TRUE(p);
+    s_sKillJournal = (p->makeIndexFileName() + QStringLiteral("-journal")).toStdString();
+    qInstallMessageHandler(killOnceTheJournalIsHot);
+    if (v[1] == QLatin1String("commit")) {
+        ASSERT_TRUE(p->openIndex(true));
+        writeManyNotes(*p);
+        int nErr = 0;
+        ASSERT_TRUE(p->commitChanges(nErr)) << nErr;
+    } else {
+        (void)p->openIndexForSearch();
+    }
+    qInstallMessageHandler(nullptr);
+    FAIL() << "the index was written without a journal to roll it back";
+}
+
+// The program killed while it writes the index (a power cut, the desktop ending the
+// session), during a commit or during a first search's catch-up: its journal is left
+// beside the index. The next search (the index opened read-only) rolls it back, catches up
+// from the database's record and finds what the database holds.
+TEST_F(IndexCatchUp, AKillWhileTheIndexIsWrittenLeavesNoSearchWithoutItsIndex)
+{
+    for (const char* pszRoad : {"commit", "catchup"}) {
+        SCOPED_TRACE(pszRoad);
+        if (std::string(pszRoad) == "catchup") {
+            // The notes written without indexing: the next first search catches them up.
+            const _CTempValueChange<bool> xIndexing(&g_xOpt.m_bIndexAutoExecOnSave, false);
+            writeManyNotes(*m_pDb);
+            commit(*m_pDb);
+        }
+        const QString sJournal = indexFile() + QStringLiteral("-journal");
+        ASSERT_TRUE(m_pDb->close());
+        m_pDb.reset();
+        QProcess xChild;
+        QProcessEnvironment xEnv = QProcessEnvironment::systemEnvironment();
+        xEnv.insert(c_szKillVar, m_sDb + QLatin1Char('|') + QLatin1String(pszRoad));
+        xChild.setProcessEnvironment(xEnv);
+        xChild.setProcessChannelMode(QProcess::MergedChannels);
+        xChild.start(QCoreApplication::applicationFilePath(),
+                     {QStringLiteral("--gtest_filter=IndexCatchUpChild.WriteIndexThenDie")});
+        ASSERT_TRUE(xChild.waitForFinished(120000));
+        ASSERT_EQ(xChild.exitStatus(), QProcess::CrashExit) << xChild.readAll().toStdString();
+        ASSERT_TRUE(QFileInfo::exists(sJournal));
+
+        reopen();
+        EXPECT_EQ(m_pDb->openIndexForSearch(), _CDbItem::_TIndexUse::Ready);
+        EXPECT_FALSE(QFileInfo::exists(sJournal));
+        for (int n : {0, 77, kManyNotes - 1})
+            EXPECT_EQ(found(*m_pDb, QStringLiteral("bw%1x%2").arg(n).arg(n % 1200)), only(item(100 + n)))
+                << n;
+        EXPECT_EQ(found(*m_pDb, QStringLiteral("firstw2")), only(item(2)));
+        EXPECT_FALSE(m_pDb->isIndexOutdated());
+        if (std::string(pszRoad) == "commit") {
+            // Back as it was for the next road.
+            for (int n = 0; n < kManyNotes; ++n)
+                ASSERT_TRUE(m_pDb->removeFolder(item(100 + n), true));
+            commit(*m_pDb);
+        }
+    }
 }
 
 // The program killed right after a commit's last header write, before its index save:
@@ -604,4 +715,135 @@ TEST_F(IndexCatchUp, TheCommandsUpdateTakesWhatIsQueued)
     reopen();
     EXPECT_EQ(found(*m_pDb, QStringLiteral("queuedw")), only(item(1)));
     EXPECT_FALSE(m_pDb->isIndexOutdated());
+}
+
+// A database that comes without its index (a copy, a sync tool's conflict copy, a file
+// received by mail) gets one at its first search, where the index is kept at every save
+// and may be written: the search finds what the database holds. Stopped by the user, the
+// search goes through the database instead and the next search makes it. Opened read-only,
+// or with indexing at saves off, no index is made (the search asks as before).
+TEST_F(IndexCatchUp, ADatabaseWithoutAnIndexGetsOneAtItsFirstSearch)
+{
+    ASSERT_TRUE(m_pDb->close());
+    m_pDb.reset();
+    m_sDb = qs(m_xDir.file("notes.sync-conflict-20240102-101112-ABCDEFG.kvx"));
+    ASSERT_TRUE(QFile::copy(qs(m_xDir.file("notes.kvx")), m_sDb));
+    const QString sIndex = QFileInfo(m_sDb).path() + QLatin1Char('/') + QFileInfo(m_sDb).completeBaseName() +
+                           QStringLiteral(".dbindex");
+    const struct
+    {
+        const char* pszName;
+        bool bReadonly, bIndexing;
+        long nEscAt; // 0: no Esc
+        _CDbItem::_TIndexUse eUse;
+    } vCases[] = {
+        {"opened read-only", true, true, 0, _CDbItem::_TIndexUse::Failed},
+        {"indexing at saves off", false, false, 0, _CDbItem::_TIndexUse::Failed},
+        {"stopped by the user", false, true, 6, _CDbItem::_TIndexUse::Stopped},
+        {"made", false, true, 0, _CDbItem::_TIndexUse::Ready},
+    };
+    for (const auto& c : vCases) {
+        SCOPED_TRACE(c.pszName);
+        const _CTempValueChange<bool> xIndexing(&g_xOpt.m_bIndexAutoExecOnSave, c.bIndexing);
+        reopen(c.bReadonly);
+        ASSERT_EQ(indexFile(), sIndex);
+        {
+            _CProgressHook::_CScope xEsc(c.nEscAt > 0 ? c.nEscAt : -1);
+            EXPECT_EQ(m_pDb->openIndexForSearch(), c.eUse);
+        }
+        EXPECT_EQ(QFileInfo::exists(sIndex), c.eUse != _CDbItem::_TIndexUse::Failed);
+        if (c.eUse == _CDbItem::_TIndexUse::Failed)
+            continue;
+        // The next search makes (or finishes) it.
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(found(*m_pDb, QStringLiteral("firstw%1").arg(i)), only(item(i))) << i;
+        EXPECT_TRUE(m_pDb->indexMissesNothing());
+        EXPECT_FALSE(m_pDb->isIndexOutdated());
+        if (c.eUse == _CDbItem::_TIndexUse::Stopped)
+            ASSERT_TRUE(m_pDb->clearIndex());
+    }
+}
+
+// The index file removed, or another file put at its name (another database's index, an
+// older copy renamed over it or written over it) while the database is open: the next use,
+// a search or a save, opens what the path names now, checks it against the database's
+// record and catches it up or makes it anew. Saves do not fail, searches find what the
+// database holds, and nothing is written into the file that was replaced.
+TEST_F(IndexCatchUp, AnIndexRemovedOrReplacedWhileOpenIsNoticedAtItsNextUse)
+{
+    const QString sIndex = indexFile();
+    const QString sOlder = qs(m_xDir.file("older.dbindex"));
+    ASSERT_TRUE(QFile::copy(sIndex, sOlder));
+    QString sOtherIndex;
+    {
+        auto p = createDb(qs(m_xDir.file("other.kvx")));
+        ASSERT_TRUE(p);
+        for (int i = 0; i < 3; ++i)
+            addItem(*p, i, QStringLiteral("otherw%1").arg(i));
+        commit(*p);
+        sOtherIndex = p->makeIndexFileName();
+        ASSERT_EQ(found(*p, QStringLiteral("otherw1")), only(item(1)));
+        ASSERT_TRUE(p->close());
+    }
+    ASSERT_GT(m_pDb->saveUtf8(note(0), QStringLiteral("laterw0"), false, false), 0);
+    commit(*m_pDb);
+    enum class _TRoad { Removed, Other, OlderRenamed, OlderWritten };
+    const struct
+    {
+        const char* pszName;
+        _TRoad eRoad;
+        bool bSearchFirst; // else a save is the next use
+    } vCases[] = {
+        {"removed, then a search", _TRoad::Removed, true},
+        {"removed, then a save", _TRoad::Removed, false},
+        {"another database's renamed over it", _TRoad::Other, true},
+        {"another database's renamed over it, then a save", _TRoad::Other, false},
+        {"an older copy renamed over it", _TRoad::OlderRenamed, false},
+        {"an older copy written over it", _TRoad::OlderWritten, true},
+    };
+    int nRound = 0;
+    for (const auto& c : vCases) {
+        SCOPED_TRACE(c.pszName);
+        ASSERT_EQ(found(*m_pDb, QStringLiteral("laterw0")), only(item(0)));
+        ASSERT_TRUE(m_pDb->m_xIndexDb.isOpen());
+        // The file the handle holds, kept under a name of its own.
+        const QString sKept = qs(m_xDir.file("kept.dbindex"));
+        QFile::remove(sKept);
+        ASSERT_EQ(::link(QFile::encodeName(sIndex).constData(), QFile::encodeName(sKept).constData()), 0);
+        const std::string sKeptBytes = tarnel_test::readFileBytes(sKept.toStdString());
+        const QString sPut = qs(m_xDir.file("put.dbindex"));
+        switch (c.eRoad) {
+        case _TRoad::Removed:
+            ASSERT_TRUE(QFile::remove(sIndex));
+            break;
+        case _TRoad::Other:
+        case _TRoad::OlderRenamed:
+            QFile::remove(sPut);
+            ASSERT_TRUE(QFile::copy(c.eRoad == _TRoad::Other ? sOtherIndex : sOlder, sPut));
+            ASSERT_EQ(::rename(QFile::encodeName(sPut).constData(), QFile::encodeName(sIndex).constData()),
+                      0);
+            break;
+        case _TRoad::OlderWritten:
+            ASSERT_TRUE(tarnel_test::writeFileBytes(sIndex.toStdString(),
+                                                    tarnel_test::readFileBytes(sOlder.toStdString())));
+            break;
+        }
+        const QString sWord = QStringLiteral("roundw%1").arg(nRound++);
+        auto fnSearched = [&] {
+            EXPECT_EQ(found(*m_pDb, QStringLiteral("laterw0")), only(item(0)));
+            EXPECT_TRUE(found(*m_pDb, QStringLiteral("firstw0")).empty());
+            EXPECT_EQ(found(*m_pDb, QStringLiteral("firstw4")), only(item(4)));
+            EXPECT_TRUE(found(*m_pDb, QStringLiteral("otherw1")).empty());
+        };
+        if (c.bSearchFirst)
+            fnSearched();
+        ASSERT_GT(m_pDb->saveUtf8(note(1), sWord, false, false), 0);
+        commit(*m_pDb);
+        EXPECT_FALSE(m_pDb->indexSaveFailed()) << m_pDb->indexSaveError().toStdString();
+        fnSearched();
+        EXPECT_EQ(found(*m_pDb, sWord), only(item(1)));
+        EXPECT_FALSE(m_pDb->isIndexOutdated());
+        if (c.eRoad != _TRoad::OlderWritten)
+            EXPECT_EQ(tarnel_test::readFileBytes(sKept.toStdString()), sKeptBytes);
+    }
 }
