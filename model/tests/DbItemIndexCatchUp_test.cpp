@@ -7,6 +7,7 @@
 #include "model/DbItem.h"
 
 #include "IndexHits.h"
+#include "IndexKill.h"
 #include "ModelTestEnv.h"
 #include "core/LocalFile.h"
 #include "model/DbItems.h"
@@ -37,8 +38,6 @@ using namespace model_test;
 
 namespace {
 const char* const c_szChildVar = "TARNEL_INDEX_CUT_CHILD";
-// "<database>|<road>": the child that is killed while it writes the index.
-const char* const c_szKillVar = "TARNEL_INDEX_KILL_CHILD";
 const QString kRoot = _CDbLayout::sDataRoot;
 
 QString item(int i)
@@ -60,39 +59,6 @@ std::set<QString> found(_CDbItem& xDb, const QString& sWord)
 std::set<QString> only(const QString& s)
 {
     return {s};
-}
-
-// Note n of the many notes written at once: this many words of its own ("bw<n>x<j>"), so
-// that the index's change outgrows a small page cache and SQLite writes part of it into
-// the file before the save (its journal then ready to roll it back, as during a commit).
-constexpr int kManyNotes = 240;
-QString manyWords(int n)
-{
-    QString s;
-    for (int j = 0; j < 1200; ++j)
-        s += QStringLiteral("bw%1x%2 ").arg(n).arg(j);
-    return s;
-}
-
-void writeManyNotes(_CDbItem& xDb)
-{
-    for (int n = 0; n < kManyNotes; ++n) {
-        ASSERT_TRUE(xDb.getFolder(item(100 + n), true));
-        ASSERT_GT(xDb.saveUtf8(note(100 + n), manyWords(n), false, false), 0);
-    }
-}
-
-// The journal of the index beside sDb, read by the killing child at each entry indexed.
-std::string s_sKillJournal;
-void killOnceTheJournalIsHot(QtMsgType, const QMessageLogContext&, const QString& sMsg)
-{
-    if (!sMsg.startsWith(QLatin1String("Index:")))
-        return;
-    const std::string s = tarnel_test::readFileBytes(s_sKillJournal);
-    if (!s.empty() && s[0] != 0) {
-        std::fflush(stdout);
-        ::raise(SIGKILL);
-    }
 }
 
 using _CSeamScope = tarnel_test::_CCommitSeamScope;
@@ -171,32 +137,15 @@ TEST(IndexCatchUpChild, CommitThenDie)
 }
 
 // The process killed while it writes the index (started by the test below, skipped
-// otherwise): on the road of a commit ("commit": the many notes written and committed, the
-// index following the commit) or of a first search's catch-up ("catchup").
+// otherwise).
 TEST(IndexCatchUpChild, WriteIndexThenDie)
 {
-    const QStringList v = qEnvironmentVariable(c_szKillVar).split(QLatin1Char('|'));
-    if (v.size() != 2)
+    const QStringList v = tarnel_test::indexKillChildArgs();
+    if (v.isEmpty())
         GTEST_SKIP() << "run by IndexCatchUp.AKillWhileTheIndexIsWrittenLeavesNoSearchWithoutItsIndex";
     ASSERT_TRUE(initIndexing());
     ASSERT_TRUE(loadQsf5());
-    g_xOpt.m_bIndexAutoExecOnSave = true;
-    g_xOpt.m_nIndexCacheSizeEntry = 0; // the least page cache
-    g_xOpt.m_nIndexCacheSizePath = 0;
-    auto p = openDb(v[0], false);
-    ASSERT_TRUE(p);
-    s_sKillJournal = (p->makeIndexFileName() + QStringLiteral("-journal")).toStdString();
-    qInstallMessageHandler(killOnceTheJournalIsHot);
-    if (v[1] == QLatin1String("commit")) {
-        ASSERT_TRUE(p->openIndex(true));
-        writeManyNotes(*p);
-        int nErr = 0;
-        ASSERT_TRUE(p->commitChanges(nErr)) << nErr;
-    } else {
-        (void)p->openIndexForSearch();
-    }
-    qInstallMessageHandler(nullptr);
-    FAIL() << "the index was written without a journal to roll it back";
+    FAIL() << tarnel_test::writeIndexThenDie(v[0], v[1]).toStdString();
 }
 
 // The program killed while it writes the index (a power cut, the desktop ending the
@@ -205,40 +154,35 @@ TEST(IndexCatchUpChild, WriteIndexThenDie)
 // from the database's record and finds what the database holds.
 TEST_F(IndexCatchUp, AKillWhileTheIndexIsWrittenLeavesNoSearchWithoutItsIndex)
 {
+    using tarnel_test::bulkItem;
+    using tarnel_test::bulkWord;
     for (const char* pszRoad : {"commit", "catchup"}) {
         SCOPED_TRACE(pszRoad);
         if (std::string(pszRoad) == "catchup") {
             // The notes written without indexing: the next first search catches them up.
             const _CTempValueChange<bool> xIndexing(&g_xOpt.m_bIndexAutoExecOnSave, false);
-            writeManyNotes(*m_pDb);
+            ASSERT_TRUE(tarnel_test::writeBulkNotes(*m_pDb));
             commit(*m_pDb);
         }
-        const QString sJournal = indexFile() + QStringLiteral("-journal");
+        const QString sIndex = indexFile();
+        const QString sJournal = sIndex + QStringLiteral("-journal");
         ASSERT_TRUE(m_pDb->close());
         m_pDb.reset();
-        QProcess xChild;
-        QProcessEnvironment xEnv = QProcessEnvironment::systemEnvironment();
-        xEnv.insert(c_szKillVar, m_sDb + QLatin1Char('|') + QLatin1String(pszRoad));
-        xChild.setProcessEnvironment(xEnv);
-        xChild.setProcessChannelMode(QProcess::MergedChannels);
-        xChild.start(QCoreApplication::applicationFilePath(),
-                     {QStringLiteral("--gtest_filter=IndexCatchUpChild.WriteIndexThenDie")});
-        ASSERT_TRUE(xChild.waitForFinished(120000));
-        ASSERT_EQ(xChild.exitStatus(), QProcess::CrashExit) << xChild.readAll().toStdString();
-        ASSERT_TRUE(QFileInfo::exists(sJournal));
+        QString sOut;
+        ASSERT_TRUE(tarnel_test::runIndexKillChild(QStringLiteral("IndexCatchUpChild.WriteIndexThenDie"),
+                                                   m_sDb, QLatin1String(pszRoad), sIndex, &sOut))
+            << sOut.toStdString();
 
         reopen();
         EXPECT_EQ(m_pDb->openIndexForSearch(), _CDbItem::_TIndexUse::Ready);
         EXPECT_FALSE(QFileInfo::exists(sJournal));
-        for (int n : {0, 77, kManyNotes - 1})
-            EXPECT_EQ(found(*m_pDb, QStringLiteral("bw%1x%2").arg(n).arg(n % 1200)), only(item(100 + n)))
-                << n;
+        for (int n : {0, 77, tarnel_test::kBulkNotes - 1})
+            EXPECT_EQ(found(*m_pDb, bulkWord(n, n)), only(bulkItem(n))) << n;
         EXPECT_EQ(found(*m_pDb, QStringLiteral("firstw2")), only(item(2)));
         EXPECT_FALSE(m_pDb->isIndexOutdated());
         if (std::string(pszRoad) == "commit") {
             // Back as it was for the next road.
-            for (int n = 0; n < kManyNotes; ++n)
-                ASSERT_TRUE(m_pDb->removeFolder(item(100 + n), true));
+            ASSERT_TRUE(m_pDb->removeFolder(kRoot + QStringLiteral("bulk/"), true));
             commit(*m_pDb);
         }
     }
