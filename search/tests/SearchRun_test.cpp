@@ -12,6 +12,8 @@
 #include "widgets/TempValueChange.h"
 #include "widgets/UiResponder.h"
 
+#include <QFileInfo>
+
 namespace {
 
 using namespace search_test;
@@ -90,6 +92,40 @@ TEST_F(SearchRunTest, TheAnswerToAnIndexThatCannotBeOpenedDecidesTheRest)
     EXPECT_TRUE(
         _CUiResponder::shown().front().text().contains(QStringLiteral("Failed to load index data file.")));
     EXPECT_EQ(_CUiResponder::unanswered(), 0);
+}
+
+// No index file here, the index kept at every save: the first search makes it and lists the
+// hits from it; stopped by the user (Esc, confirmed), the search goes through the database
+// instead, and nobody is asked about the index.
+TEST_F(SearchRunTest, TheFirstSearchMakesAMissingIndexOrGoesThroughTheDatabaseWhenStopped)
+{
+    ASSERT_TRUE(initIndexing());
+    const QString sIndex = m_pDb->makeIndexFileName();
+    for (const bool bStopped : {true, false}) {
+        SCOPED_TRACE(bStopped ? "stopped" : "made");
+        ASSERT_FALSE(QFileInfo::exists(sIndex));
+        _CSearchRun xRun;
+        xRun.vTargets = {m_pDb.get()};
+        int nAsked = 0;
+        xRun.fnIndexFailed = [&](_CDbItem&, _CQueryItem&) {
+            ++nAsked;
+            return _TIndexFailure::Skip;
+        };
+        QString sRows;
+        xRun.fnRows = [&](_CDbItem&, _CQueryResults& v, _TQueryRun) { sRows = rowsText(v); };
+        _CQueryItem q = query(QStringLiteral("alpha"));
+        {
+            _CProgressIndicator xProgress(QStringLiteral("Search"), 0);
+            _CProgressHook::_CScope xEsc(bStopped ? 5 : -1);
+            EXPECT_EQ(runSearch(xRun, q, &xProgress).nQueried, 1);
+        }
+        EXPECT_EQ(nAsked, 0);
+        EXPECT_EQ(sRows, QStringLiteral("1/_~_~_notes.html 2/list.txt"));
+        EXPECT_FALSE(q.m_bMatchPartialWords); // the caller's query is left as it was
+        EXPECT_TRUE(QFileInfo::exists(sIndex));
+        EXPECT_EQ(m_pDb->indexMissesNothing(), !bStopped);
+        ASSERT_TRUE(m_pDb->clearIndex());
+    }
 }
 
 TEST_F(SearchRunTest, OneUpdateOfThePaneHoldsEveryDatabasesRows)
