@@ -69,6 +69,15 @@ bool rewriteNote(const QString& sPath, const QString& sWord, _CDbItem::_TCommitS
     return bOk;
 }
 
+// The program started on the database, its window laid out and its note clicked into.
+bool startOn(_CProgramRun& xRun, const QString& sLog, const QString& sDb)
+{
+    return xRun.start({QStringLiteral("--logfile=") + sLog, sDb}) &&
+           xRun.waitForText(sLog, QStringLiteral("htmlEdit::initCompleted:")) &&
+           xRun.waitForText(sLog, QStringLiteral("Preset dynamic actions")) &&
+           xRun.clickAndType(0.56, 0.5, QString());
+}
+
 // The user searches the word: the search form, the word typed into it, Return. The number
 // of the index's hits the program logged for it; -1 when no search was logged.
 int searchedHits(_CProgramRun& xRun, const QString& sLog, const QString& sWord)
@@ -137,11 +146,7 @@ TEST(ProgramSearch, AnIndexLeftBehindWhileTheProgramWasClosedIsCaughtUpBeforeThe
         }
 
         _CProgramRun xRun(sHome, tmpRoot(), true);
-        ASSERT_TRUE(xRun.start({QStringLiteral("--logfile=") + sLog, sDb}));
-        ASSERT_TRUE(xRun.waitForText(sLog, QStringLiteral("htmlEdit::initCompleted:")) &&
-                    xRun.waitForText(sLog, QStringLiteral("Preset dynamic actions")) &&
-                    xRun.clickAndType(0.56, 0.5, QString()))
-            << _CProgramRun::readText(sLog).right(3000).toStdString();
+        ASSERT_TRUE(startOn(xRun, sLog, sDb)) << _CProgramRun::readText(sLog).right(3000).toStdString();
         EXPECT_EQ(searchedHits(xRun, sLog, QStringLiteral("afterw")), 1)
             << _CProgramRun::readText(sLog).right(3000).toStdString();
         EXPECT_EQ(searchedHits(xRun, sLog, QStringLiteral("beforew")), 0);
@@ -290,11 +295,7 @@ TEST(ProgramSearch, AnIndexCutMidWriteMissingOrReplacedServesTheToolbarSearchUnd
         }
 
         _CProgramRun xRun(sHome, tmpRoot(), true);
-        ASSERT_TRUE(xRun.start({QStringLiteral("--logfile=") + sLog, sDb}));
-        ASSERT_TRUE(xRun.waitForText(sLog, QStringLiteral("htmlEdit::initCompleted:")) &&
-                    xRun.waitForText(sLog, QStringLiteral("Preset dynamic actions")) &&
-                    xRun.clickAndType(0.56, 0.5, QString()))
-            << _CProgramRun::readText(sLog).right(3000).toStdString();
+        ASSERT_TRUE(startOn(xRun, sLog, sDb)) << _CProgramRun::readText(sLog).right(3000).toStdString();
         EXPECT_EQ(toolbarHits(xRun, sLog, QStringLiteral("beforew")), 1)
             << _CProgramRun::readText(sLog).right(3000).toStdString();
         if (bBulk) {
