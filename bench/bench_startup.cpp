@@ -711,10 +711,11 @@ int indexUseParts()
         for (int i = 0; bOk && i < kRewritten; ++i) {
             const int n = i * (nNotes / kRewritten);
             const QString sItem = kRoot + QStringLiteral("g%1/n%2/").arg(n / 100).arg(n % 100);
-            bOk = x.saveUtf8(sItem + QStringLiteral("_~_~_notes.html"),
-                             QStringLiteral("<html><body><p>rewrittenw note %1 of the rewrite</p></body></html>")
-                                 .arg(i),
-                             false, true) > 0;
+            bOk = x.saveUtf8(
+                      sItem + QStringLiteral("_~_~_notes.html"),
+                      QStringLiteral("<html><body><p>rewrittenw note %1 of the rewrite</p></body></html>")
+                          .arg(i),
+                      false, true) > 0;
         }
         bOk = bOk && x.commitChanges(nErr) && x.close();
         g_xOpt.m_bIndexAutoExecOnSave = bWas;
@@ -736,7 +737,8 @@ int indexUseParts()
         }
     }
     std::printf("index uses at %d notes (%d rewritten), made in %lld s; load averages (1, 5, 15 min): %s\n",
-                nNotes, kRewritten, static_cast<long long>(tMake.elapsed() / 1000), qPrintable(loadAverages()));
+                nNotes, kRewritten, static_cast<long long>(tMake.elapsed() / 1000),
+                qPrintable(loadAverages()));
     std::vector<qint64> vClean, vBehind, vHot;
     for (int i = 0; i < nEach; ++i) {
         for (const auto& x : {std::make_pair(&sClean, &vClean), std::make_pair(&sBehind, &vBehind),
@@ -751,7 +753,8 @@ int indexUseParts()
     const qint64 nClean = median(vClean), nBehind = median(vBehind), nHot = median(vHot);
     std::printf("  open and first search, index clean and current  %7lld ms (median of %d)\n",
                 static_cast<long long>(nClean), nEach);
-    std::printf("  the same, index behind by the rewrite           %7lld ms\n", static_cast<long long>(nBehind));
+    std::printf("  the same, index behind by the rewrite           %7lld ms\n",
+                static_cast<long long>(nBehind));
     std::printf("  the same, the catch-up's journal left by a kill %7lld ms\n", static_cast<long long>(nHot));
     const double dHot = nBehind > 0 ? double(nHot) / double(nBehind) : 0;
     const bool bHotOk = nClean > 0 && nBehind > 0 && nHot > 0 && dHot <= 1.1;
@@ -787,10 +790,12 @@ int indexUseParts()
         }
     }
     const qint64 nSearch = median(vSearch), nCommand = median(vCommand);
-    std::printf("10,000 notes without an index; load averages (1, 5, 15 min): %s\n", qPrintable(loadAverages()));
+    std::printf("10,000 notes without an index; load averages (1, 5, 15 min): %s\n",
+                qPrintable(loadAverages()));
     std::printf("  the first search, which makes the index         %7lld ms (median of %d)\n",
                 static_cast<long long>(nSearch), nEach);
-    std::printf("  the update command's indexDb                    %7lld ms\n", static_cast<long long>(nCommand));
+    std::printf("  the update command's indexDb                    %7lld ms\n",
+                static_cast<long long>(nCommand));
     const double dMade = nCommand > 0 ? double(nSearch) / double(nCommand) : 0;
     const bool bMadeOk = nSearch > 0 && nCommand > 0 && dMade <= 1.1;
     std::printf("  first search / update command                   %7.2fx (aim <= 1.1x) %s\n", dMade,
