@@ -20,6 +20,15 @@
 // start opens a database whose index reflects it). Besides the times it prints the main
 // thread's processor time, which a loaded machine stretches less than the wall time.
 // Prints the figures; exits 2 when an aim is missed.
+// "--index-uses" measures the index's first use after a cut instead, in this process: at
+// 100,000 notes (BENCH_INDEX_USES_NOTES changes it) of which 2,000 were rewritten by a writer
+// that does not index, the database's open and first search (its word looked up) with its
+// index clean and current (the floor), with the index behind by the rewrite (the search
+// catches up the rewritten notes), and with the journal a kill left while that catch-up
+// wrote the index (the search rolls it back and catches up); aim: the last at most 1.1x the
+// second. Then at 10,000 notes without an index beside them, the first search, which makes
+// the index, against the update command's indexDb; aim: at most 1.1x. The runs of each
+// part alternate (BENCH_STARTUP_RUNS times, 3 by default) and the load is printed.
 // For instruction counts (bench/count-ratio.sh): "--make-notes NOTES PATH" writes the note
 // database of that size ("--make-plain-notes": none labelled or dated, for
 // bench/idle-slices.sh), and "--count open PATH" opens it as the program does until its
@@ -35,6 +44,7 @@
 #include "model/DbItem.h"
 #include "model/DbItems.h"
 #include "model/IndexEngine.h"
+#include "model/tests/IndexKill.h"
 #include "panes/QDbOutlineView.h"
 #include "settings/AppSettings.h"
 #include "testsupport/BuildPaths.h"
@@ -401,6 +411,7 @@ qint64 openUntilFirstItem(QMainWnd& xWnd, const QString& sPath)
 }
 int earlierParts(_CApplication& xApp);
 int readyParts();
+int indexUseParts();
 } // namespace
 
 int main(int argc, char** argv)
@@ -426,6 +437,25 @@ int main(int argc, char** argv)
         return openToFirstItem(sDb, false) && openToFirstItem(sDb, true) ? 0 : 1;
     }
 
+    if (argc == 3 && std::strcmp(argv[1], "--kill-catchup") == 0) {
+        // The child killed while its first search's catch-up writes the index.
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        _CApplication xApp(argc, argv);
+        initProcess();
+        std::fprintf(stderr, "%s\n",
+                     qPrintable(tarnel_test::writeIndexThenDie(QString::fromLocal8Bit(argv[2]),
+                                                               QStringLiteral("catchup"))));
+        return 1;
+    }
+    if (argc == 2 && std::strcmp(argv[1], "--index-uses") == 0) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        qInstallMessageHandler(&messageHandler); // the figures alone
+        _CApplication xApp(argc, argv);
+        initProcess();
+        const int nResult = indexUseParts();
+        QDir(scratchDir()).removeRecursively();
+        return nResult;
+    }
     const bool bReadyOnly = argc >= 2 && std::strcmp(argv[1], "--ready") == 0;
     const QByteArray xPlatform = qgetenv("QT_QPA_PLATFORM");
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -616,5 +646,160 @@ int readyParts()
         bAllOk = bAllOk && bOk && bOpenOk && bIdleOk;
     }
     return bAllOk ? 0 : 2;
+}
+} // namespace
+
+namespace {
+// The database and its index (and a journal beside it, when there is one) copied to the
+// work names; false when a copy failed.
+bool copyDbFiles(const QString& sFrom, const QString& sTo)
+{
+    bool bOk = true;
+    for (const char* pszExt : {".kvx", ".dbindex", ".dbindex-journal"}) {
+        const QString sSrc = sFrom + QLatin1String(pszExt), sDst = sTo + QLatin1String(pszExt);
+        QFile::remove(sDst);
+        if (QFile::exists(sSrc))
+            bOk = QFile::copy(sSrc, sDst) && bOk;
+    }
+    return bOk;
+}
+
+// Opens the database and runs the first search's opening of the index (with the one word
+// looked up); the milliseconds, or -1 when the search would not have found the word.
+qint64 openAndFirstSearch(const QString& sDb, const QString& sWord)
+{
+    // Every run parses what it indexes, as a new process does.
+    (void)g_xIndexEngine.clearCache();
+    QElapsedTimer t;
+    t.start();
+    _CDbItem x;
+    int nErr = 0;
+    if (!x.open(sDb, false, 0, QString(), nErr) || x.openIndexForSearch() != _CDbItem::_TIndexUse::Ready)
+        return -1;
+    _CIndexDb::_COccurs m;
+    if (x.m_xIndexDb.query(sWord, m) < 1)
+        return -1;
+    const qint64 n = t.elapsed();
+    (void)x.close();
+    return n;
+}
+
+int indexUseParts()
+{
+    const int nEach = std::max(1, qEnvironmentVariableIsSet("BENCH_STARTUP_RUNS")
+                                      ? qEnvironmentVariableIntValue("BENCH_STARTUP_RUNS")
+                                      : 3);
+    const int nNotes = qEnvironmentVariableIsSet("BENCH_INDEX_USES_NOTES")
+                           ? qEnvironmentVariableIntValue("BENCH_INDEX_USES_NOTES")
+                           : 100000;
+    constexpr int kRewritten = 2000;
+    const QString sDir = scratchDir();
+    const QString sClean = sDir + QStringLiteral("/clean"), sBehind = sDir + QStringLiteral("/behind"),
+                  sHot = sDir + QStringLiteral("/hot"), sWork = sDir + QStringLiteral("/work");
+    QElapsedTimer tMake;
+    tMake.start();
+    if (noteDbAt(nNotes, sClean + QStringLiteral(".kvx"), true, true).isEmpty())
+        return 2;
+    // The rewrite: every 50th note (its group's items) holds the word "rewrittenw" now.
+    if (!copyDbFiles(sClean, sBehind))
+        return 2;
+    {
+        const bool bWas = std::exchange(g_xOpt.m_bIndexAutoExecOnSave, false);
+        _CDbItem x;
+        int nErr = 0;
+        bool bOk = x.open(sBehind + QStringLiteral(".kvx"), false, 0, QString(), nErr);
+        for (int i = 0; bOk && i < kRewritten; ++i) {
+            const int n = i * (nNotes / kRewritten);
+            const QString sItem = kRoot + QStringLiteral("g%1/n%2/").arg(n / 100).arg(n % 100);
+            bOk = x.saveUtf8(
+                      sItem + QStringLiteral("_~_~_notes.html"),
+                      QStringLiteral("<html><body><p>rewrittenw note %1 of the rewrite</p></body></html>")
+                          .arg(i),
+                      false, true) > 0;
+        }
+        bOk = bOk && x.commitChanges(nErr) && x.close();
+        g_xOpt.m_bIndexAutoExecOnSave = bWas;
+        if (!bOk)
+            return 2;
+    }
+    // The hot journal: a child's first search killed while its catch-up writes the index.
+    if (!copyDbFiles(sBehind, sHot))
+        return 2;
+    {
+        QProcess xChild;
+        xChild.setProcessChannelMode(QProcess::MergedChannels);
+        xChild.start(QCoreApplication::applicationFilePath(),
+                     {QStringLiteral("--kill-catchup"), sHot + QStringLiteral(".kvx")});
+        if (!xChild.waitForFinished(600000) || xChild.exitStatus() != QProcess::CrashExit ||
+            !QFile::exists(sHot + QStringLiteral(".dbindex-journal"))) {
+            std::fprintf(stderr, "no journal was left: %s\n", xChild.readAll().constData());
+            return 2;
+        }
+    }
+    std::printf("index uses at %d notes (%d rewritten), made in %lld s; load averages (1, 5, 15 min): %s\n",
+                nNotes, kRewritten, static_cast<long long>(tMake.elapsed() / 1000),
+                qPrintable(loadAverages()));
+    std::vector<qint64> vClean, vBehind, vHot;
+    for (int i = 0; i < nEach; ++i) {
+        for (const auto& x : {std::make_pair(&sClean, &vClean), std::make_pair(&sBehind, &vBehind),
+                              std::make_pair(&sHot, &vHot)}) {
+            if (!copyDbFiles(*x.first, sWork))
+                return 2;
+            x.second->push_back(openAndFirstSearch(sWork + QStringLiteral(".kvx"),
+                                                   x.first == &sClean ? QStringLiteral("group")
+                                                                      : QStringLiteral("rewrittenw")));
+        }
+    }
+    const qint64 nClean = median(vClean), nBehind = median(vBehind), nHot = median(vHot);
+    std::printf("  open and first search, index clean and current  %7lld ms (median of %d)\n",
+                static_cast<long long>(nClean), nEach);
+    std::printf("  the same, index behind by the rewrite           %7lld ms\n",
+                static_cast<long long>(nBehind));
+    std::printf("  the same, the catch-up's journal left by a kill %7lld ms\n", static_cast<long long>(nHot));
+    const double dHot = nBehind > 0 ? double(nHot) / double(nBehind) : 0;
+    const bool bHotOk = nClean > 0 && nBehind > 0 && nHot > 0 && dHot <= 1.1;
+    std::printf("  journal left / behind                           %7.2fx (aim <= 1.1x) %s\n", dHot,
+                bHotOk ? "ok" : "OVER");
+
+    // The first search of a database without an index against the update command.
+    const QString sBare = sDir + QStringLiteral("/bare");
+    if (noteDbAt(10000, sBare + QStringLiteral(".kvx")).isEmpty())
+        return 2;
+    QFile::remove(sBare + QStringLiteral(".dbindex"));
+    std::vector<qint64> vSearch, vCommand;
+    for (int i = 0; i < nEach; ++i) {
+        for (const bool bSearch : {true, false}) {
+            if (!copyDbFiles(sBare, sWork))
+                return 2;
+            _CDbItem x;
+            int nErr = 0;
+            if (!x.open(sWork + QStringLiteral(".kvx"), false, 0, QString(), nErr))
+                return 2;
+            (void)g_xIndexEngine.clearCache();
+            QElapsedTimer t;
+            t.start();
+            bool bOk = true;
+            if (bSearch)
+                bOk = x.openIndexForSearch() == _CDbItem::_TIndexUse::Ready;
+            else
+                x.indexDb();
+            const qint64 n = t.elapsed();
+            bOk = bOk && x.indexMissesNothing();
+            (bSearch ? vSearch : vCommand).push_back(bOk ? n : -1);
+            (void)x.close();
+        }
+    }
+    const qint64 nSearch = median(vSearch), nCommand = median(vCommand);
+    std::printf("10,000 notes without an index; load averages (1, 5, 15 min): %s\n",
+                qPrintable(loadAverages()));
+    std::printf("  the first search, which makes the index         %7lld ms (median of %d)\n",
+                static_cast<long long>(nSearch), nEach);
+    std::printf("  the update command's indexDb                    %7lld ms\n",
+                static_cast<long long>(nCommand));
+    const double dMade = nCommand > 0 ? double(nSearch) / double(nCommand) : 0;
+    const bool bMadeOk = nSearch > 0 && nCommand > 0 && dMade <= 1.1;
+    std::printf("  first search / update command                   %7.2fx (aim <= 1.1x) %s\n", dMade,
+                bMadeOk ? "ok" : "OVER");
+    return bHotOk && bMadeOk ? 0 : 2;
 }
 } // namespace

@@ -316,8 +316,11 @@ void _CDbViewEvents::onSearchForThreadAlias(const QString& sKeyword)
     _CWaitCursor xWait;
     _CQueryItem xQuery(sKeyword.trimmed());
     // Without the index nothing runs and the pane keeps what it shows.
-    if (!openIndexForQuery(*m_pView->m_pDb, xQuery, m_pView))
+    const _TIndexFailure eIndex = openIndexForQuery(*m_pView->m_pDb, xQuery, m_pView);
+    if (eIndex == _TIndexFailure::Skip)
         return;
+    if (eIndex == _TIndexFailure::Scan)
+        xQuery.m_bMatchPartialWords = true;
     _CSearchRun xRun;
     xRun.vTargets = {m_pView->m_pDb};
     xRun.pPane = pPane;

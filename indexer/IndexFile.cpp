@@ -206,6 +206,53 @@ int callBackEach(const int* pIds, int nCount, idx_enum_cb fnCallback, void* pUse
     return nCalls;
 }
 
+// The error of a file whose cut write cannot be rolled back: the file is not to blame.
+std::string cutWriteError(const char* pszPath)
+{
+    return std::string("idx_open: a write cut short left its journal beside the index, and it cannot be "
+                       "rolled back here (no write access): ") +
+           pszPath;
+}
+
+// Whether the first read of a read-only connection meets a journal that only a writer can
+// roll back (SQLite's own test of a hot journal, which takes the file's locks).
+bool hasHotJournal(sqlite3* pDb)
+{
+    sqlite3_stmt* p = nullptr;
+    const int rc = sqlite3_prepare_v2(pDb, "SELECT count(*) FROM sqlite_master", -1, &p, nullptr);
+    if (rc == SQLITE_OK)
+        (void)sqlite3_step(p);
+    sqlite3_finalize(p);
+    return sqlite3_extended_errcode(pDb) == SQLITE_READONLY_ROLLBACK;
+}
+
+// Plays back the journal of a cut write on a writable connection, which gives the file the
+// state of its last save; false (last error set) where the file or its folder may not be
+// written. Nothing else of the file is read or written.
+bool rollBackCutWrite(const char* pszPath)
+{
+    sqlite3* pRaw = nullptr;
+    const int rc = sqlite3_open_v2(pszPath, &pRaw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOMUTEX, nullptr);
+    _TDbPtr pDb(pRaw);
+    const std::string sWhat = cutWriteError(pszPath);
+    if (rc != SQLITE_OK || sqlite3_db_readonly(pDb.get(), "main") == 1) {
+        setLastError(sWhat);
+        return false;
+    }
+    restrictConnection(pDb.get());
+    sqlite3_stmt* p = nullptr;
+    bool bOk =
+        sqlite3_prepare_v2(pDb.get(), "SELECT count(*) FROM sqlite_master", -1, &p, nullptr) == SQLITE_OK &&
+        sqlite3_step(p) == SQLITE_ROW;
+    sqlite3_finalize(p);
+    if (!bOk)
+        setLastError(sqlite3_extended_errcode(pDb.get()) == SQLITE_READONLY_ROLLBACK ||
+                             (sqlite3_extended_errcode(pDb.get()) & 0xff) == SQLITE_IOERR
+                         ? sWhat
+                         : dbError(pDb.get(), "idx_open: damaged or not an index file"));
+    return bOk;
+}
+
 } // namespace
 
 void setLastError(const std::string& sText)
@@ -230,7 +277,7 @@ _CIndexFile::~_CIndexFile()
     sqlite3_close_v2(m_pDb);
 }
 
-std::unique_ptr<_CIndexFile> _CIndexFile::open(const char* pszPath, bool bReadOnly)
+std::unique_ptr<_CIndexFile> _CIndexFile::open(const char* pszPath, bool bReadOnly, bool bJournalRolledBack)
 {
     if (!pszPath || !*pszPath) {
         setLastError("idx_open: no file name");
@@ -264,6 +311,16 @@ std::unique_ptr<_CIndexFile> _CIndexFile::open(const char* pszPath, bool bReadOn
         setLastError("idx_open: the SQLite library has no FTS5");
         return nullptr;
     }
+    // A read-only connection cannot roll back what a write cut short (a process killed
+    // while a change was pending) left in the journal beside the file: the file is sound,
+    // but nothing of it can be read until the journal is played back. That is done once, on
+    // a connection of its own, and the file opened again.
+    if (bReadOnly && !bEmpty && !bJournalRolledBack && hasHotJournal(pDb.get())) {
+        pDb.reset();
+        if (!rollBackCutWrite(pszPath))
+            return nullptr;
+        return open(pszPath, bReadOnly, true);
+    }
     std::unique_ptr<_CIndexFile> p(new _CIndexFile(pDb.release(), bReadOnly));
     if (bEmpty) {
         // A new index: the schema goes into the transaction, so the file stays empty
@@ -274,7 +331,9 @@ std::unique_ptr<_CIndexFile> _CIndexFile::open(const char* pszPath, bool bReadOn
     } else {
         std::set<_TSchemaRow> vRows;
         if (!readSchema(p->m_pDb, vRows)) {
-            setLastError(dbError(p->m_pDb, "idx_open: damaged or not an index file"));
+            setLastError(sqlite3_extended_errcode(p->m_pDb) == SQLITE_READONLY_ROLLBACK
+                             ? cutWriteError(pszPath)
+                             : dbError(p->m_pDb, "idx_open: damaged or not an index file"));
             return nullptr;
         }
         if (vRows != expectedSchema() || metaValue(p->m_pDb, "format") != kFormat) {

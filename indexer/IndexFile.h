@@ -26,8 +26,10 @@ class _CIndexFile
 {
 public:
     // Opens and checks the file; null with the last error set on failure. The file is not
-    // written by opening, only by save().
-    static std::unique_ptr<_CIndexFile> open(const char* pszPath, bool bReadOnly);
+    // written by opening, only by save(), except that the journal of a write cut short is
+    // rolled back first, also for a read-only handle (bJournalRolledBack: that was done).
+    static std::unique_ptr<_CIndexFile> open(const char* pszPath, bool bReadOnly,
+                                             bool bJournalRolledBack = false);
     // Drops unsaved changes and closes the database.
     ~_CIndexFile();
     _CIndexFile(const _CIndexFile&) = delete;

@@ -42,7 +42,10 @@ typedef bool (*idx_enum_cb)(int id, const char* path, int64_t time, void* user);
 /* Opens an existing index file. A file of zero bytes opens as an empty index (read-only
  * or writable; a writable one is written at the first idx_save). A missing file, a file
  * that is not an index or is damaged (garbage, truncated, another program's database)
- * gives null and leaves the file as it was. */
+ * gives null and leaves the file as it was. A journal that a write cut short left beside
+ * the file (a process killed before idx_save) is rolled back first, for a read-only handle
+ * too, which gives the file the state of its last save; where that cannot be written (a
+ * read-only file or folder), the open fails with an error that says so. */
 IDX_API idx_db* idx_open(const char* path, bool read_only);
 /* Commits every change to the file; false on a read-only handle or when writing failed. */
 IDX_API bool idx_save(idx_db* db);

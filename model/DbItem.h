@@ -332,6 +332,15 @@ public:
     // creates a missing file empty. False, with the path and the library's message logged,
     // when the file cannot be opened.
     bool openIndex(bool bReadOnly);
+    // How the index stands for a search, which opens it read-only as openIndex does, and
+    // also makes a missing index (where it is kept at every save and may be written) and
+    // tries again to bring up to date one the user stopped that for: Ready (open, brought
+    // up to date, or used as it is where the user is asked instead), Stopped (the user stopped its making or
+    // catching up at this use: it is open, but what it holds is not all, and the search goes through the
+    // database instead) or Failed (it cannot be opened: no file where none may be made, a file that is no
+    // index, a cut write that cannot be rolled back).
+    enum class _TIndexUse { Ready, Stopped, Failed };
+    _TIndexUse openIndexForSearch();
     // Closes the index and deletes its file and journal; whether no index file is left.
     // Refused while the index is being updated.
     bool clearIndex();
@@ -1120,6 +1129,13 @@ private:
     bool _indexQueueRounds(QSet<QString>& vDone, _CProgressIndicator* pProgress);
     // openIndex without the first use's catch-up.
     bool _openIndexFile(bool bReadOnly);
+    // openIndex with its outcome for a search.
+    // bSearch: a search's (which also makes a missing index, and tries again after a stop).
+    _TIndexUse _useIndex(bool bReadOnly, bool bSearch);
+    // The index file was removed, or another file put at its name, since the handle opened
+    // it (or its mark changed behind the handle): the handle is closed unsaved and the next
+    // use checks the file at the path as the first use does. Whether it was.
+    bool _dropReplacedIndex();
     // The test of an index and a database older than their records: the index file is
     // there, not older than the database file, and no failed save marked it.
     bool _isIndexCurrentByTimes() const;
@@ -1173,6 +1189,9 @@ private:
     bool m_bIndexChecked = false;
     // It misses changes that were not brought in: isIndexOutdated says so.
     bool m_bIndexBehind = false;
+    // The user stopped the last update of the index (a walk or the queue): the next search
+    // tries to bring it up to date again.
+    bool m_bIndexStopped = false;
     // While a catch-up walk runs: entries changed within the second of their indexing count.
     bool m_bWalkBySecond = false;
     // Cache: docs/caches.md, index commit record.

@@ -139,36 +139,81 @@ QString _CDbItem::makeIndexFileName() const
 
 bool _CDbItem::openIndex(bool bReadOnly)
 {
-    if (!_openIndexFile(bReadOnly))
-        return false;
+    return _useIndex(bReadOnly, false) != _TIndexUse::Failed;
+}
+
+_CDbItem::_TIndexUse _CDbItem::openIndexForSearch()
+{
+    return _useIndex(true, true);
+}
+
+_CDbItem::_TIndexUse _CDbItem::_useIndex(bool bReadOnly, bool bSearch)
+{
+    const bool bOpen = _openIndexFile(bReadOnly);
     // The first use in an open (not the walks that update it) sees whether the index
     // reflects the database as its file holds it now, and brings it so before anything is
-    // looked up in it.
-    if (m_bIndexChecked || m_nIndexWalks > 0)
-        return true;
+    // looked up in it; so does a search after the user stopped that (or a later update).
+    if (m_nIndexWalks > 0 || (m_bIndexChecked && !(bSearch && m_bIndexStopped)))
+        return bOpen ? _TIndexUse::Ready : _TIndexUse::Failed;
+    const bool bAuto = g_xOpt.m_bIndexAutoExecOnSave;
+    if (!bOpen) {
+        // Without an index file (a copied database, one received by mail, a sync tool's
+        // copy) the first search makes one, as the index format has it, where the index is
+        // kept at every save and may be written.
+        if (!bSearch || QFileInfo::exists(makeIndexFileName()) || !bAuto || m_bOpenedReadonly ||
+            !g_xIndexEngine.optionalIndexerProc("idx_open"))
+            return _TIndexUse::Failed;
+        m_bIndexChecked = true;
+        qInfo() << "The database has no index beside it; it is made now:" << makeIndexFileName();
+        if (bringIndexUpToDate())
+            return _TIndexUse::Ready;
+        m_bIndexBehind = true;
+        if (m_bIndexStopped && m_xIndexDb.isOpen())
+            return _TIndexUse::Stopped;
+        return _TIndexUse::Failed;
+    }
     m_bIndexChecked = true;
     const _TIndexCatchUp eCatchUp = _catchUpFor(indexMark());
-    if (_missesNothing(eCatchUp))
-        return true;
+    if (_missesNothing(eCatchUp)) {
+        m_bIndexStopped = false;
+        return _TIndexUse::Ready;
+    }
     qInfo() << "The index misses changes of its database:" << makeIndexFileName()
             << _CNamedVar<int>("nCatchUp", int(eCatchUp));
     // Without the index kept at every save the user is asked before a search (the index
     // counts as outdated); an index of another database is never used as it is.
-    const bool bAuto = g_xOpt.m_bIndexAutoExecOnSave;
     if (eCatchUp != _TIndexCatchUp::Rebuild && (!bAuto || m_bOpenedReadonly)) {
         m_bIndexBehind = true;
-        return true;
+        return _TIndexUse::Ready;
     }
     if (bringIndexUpToDate())
-        return true;
+        return _TIndexUse::Ready;
     m_bIndexBehind = true;
+    // Stopped by the user: what it holds is this database's, but not all of it.
+    if (m_bIndexStopped && m_xIndexDb.isOpen())
+        return _TIndexUse::Stopped;
     if (eCatchUp == _TIndexCatchUp::Rebuild) {
         (void)m_xIndexDb.close();
         qWarning() << "The index is another database's and could not be made anew:" << makeIndexFileName();
-        return false;
+        return _TIndexUse::Failed;
     }
     // Stale, but the best there is.
-    return _openIndexFile(bReadOnly);
+    return _openIndexFile(bReadOnly) ? _TIndexUse::Ready : _TIndexUse::Failed;
+}
+
+bool _CDbItem::_dropReplacedIndex()
+{
+    if (!m_xIndexDb.isOpen() || m_xIndexDb.holdsFileAt(makeIndexFileName()))
+        return false;
+    // The handle keeps the file it opened, also once it is unlinked or another file was
+    // put at its name: nothing more goes into that file (what the handle held unsaved goes
+    // with it), and the next use opens what the path names now and checks it as at the
+    // first use of an open.
+    qInfo() << "The index file was removed or replaced while in use:" << makeIndexFileName();
+    (void)m_xIndexDb.close();
+    m_bIndexChecked = false;
+    m_bIndexBehind = false;
+    return true;
 }
 
 bool _CDbItem::_openIndexFile(bool bReadOnly)
@@ -179,6 +224,7 @@ bool _CDbItem::_openIndexFile(bool bReadOnly)
     // opens whatever the path names now, as it did before those steps, unless that is
     // the same file, unchanged.
     m_xAfterOpen.takeIndexOpenedWhileIdle();
+    (void)_dropReplacedIndex();
     if (!bReadOnly && m_xIndexDb.isOpen() && m_xIndexDb.isReadOnly())
         (void)m_xIndexDb.close();
     if (m_xIndexDb.isOpen())
@@ -839,6 +885,7 @@ void _CDbItem::_indexWholeDb(bool bByTime, bool bRebuild)
     if (bRebuild && (!_openIndexFile(false) || !_deleteIndexFile()))
         return;
     _CWalkGuard xGuard(m_nIndexWalks);
+    m_bIndexStopped = false;
     _CDbProgress xProgress(QStringLiteral("indexDb"), 0);
     (void)xProgress.step(QStringLiteral("Load index data"), false);
     _CWaitCursor xCursor;
@@ -852,6 +899,7 @@ void _CDbItem::_indexWholeDb(bool bByTime, bool bRebuild)
     m_vAutoIndexAgain.clear();
     bool bWhole = indexQsfChildren(_CDbLayout::sDataRoot, xProgress.indicator());
     m_bWalkBySecond = bWasBySecond;
+    m_bIndexStopped = !bWhole;
     // A walk that takes an entry changed within the second of its last indexing has taken
     // what was queued before it, unless it changed again meanwhile; after any other walk
     // the queue is indexed as queued (a change within that second has a time the walk
@@ -865,6 +913,7 @@ void _CDbItem::_indexWholeDb(bool bByTime, bool bRebuild)
     bWhole = bWhole && _indexQueueRounds(vDone, xProgress.indicator());
     (void)xProgress.step(QStringLiteral("Commit changes to index file"), false);
     bWhole = bWhole && _indexQueueRounds(vDone, xProgress.indicator());
+    m_bIndexStopped = !bWhole;
     if (bWhole)
         m_vAutoIndex.subtract(vDone);
     // Every entry visited: the index reflects the database. A cancelled walk leaves it
@@ -970,6 +1019,7 @@ void _CDbItem::updateIndexes()
          !m_xIndexDb.isOpen()))
         return;
     _CWalkGuard xGuard(m_nIndexWalks);
+    m_bIndexStopped = false;
     _CDbProgress xProgress(QStringLiteral("updateIndex"), long(m_vAutoIndex.size()));
     (void)xProgress.step(QStringLiteral("Load index data"), false);
     _CWaitCursor xCursor;
@@ -996,6 +1046,7 @@ void _CDbItem::updateIndexes()
     bool bCancelled = !_indexQueueRounds(vDone, xProgress.indicator());
     (void)xProgress.step(QStringLiteral("Commit changes to index data file"), false);
     bCancelled = bCancelled || !_indexQueueRounds(vDone, xProgress.indicator());
+    m_bIndexStopped = bCancelled;
     const bool bComplete = bMark && !bCancelled;
     if (_saveIndexAfterIds(nIdsBefore, false, bComplete ? _TMark::Complete : _TMark::None, &vDone) &&
         bComplete)
@@ -1192,6 +1243,7 @@ void _CDbItem::_resetIndexCommitState()
 {
     m_bIndexChecked = false;
     m_bIndexBehind = false;
+    m_bIndexStopped = false;
     m_bWalkBySecond = false;
     // Read when first needed: an open that never commits or searches does not pay for it.
     m_bCommitRecordRead = !isOpen();
@@ -1230,9 +1282,10 @@ QString _CDbItem::dbHeaderDigest() const
 
 _CIndexMark _CDbItem::indexMark() const
 {
-    if (m_xIndexDb.isOpen())
-        return _CIndexMark::parse(m_xIndexDb.meta(_CIndexMark::metaKey()));
     const QString sName = makeIndexFileName();
+    // An open handle answers for its file only while that is still the one at the path.
+    if (m_xIndexDb.isOpen() && m_xIndexDb.holdsFileAt(sName))
+        return _CIndexMark::parse(m_xIndexDb.meta(_CIndexMark::metaKey()));
     if (sName.isEmpty() || !QFileInfo(sName).isFile())
         return _CIndexMark();
     // Looked up through a handle of its own, which the look-up closes again.
@@ -1337,6 +1390,7 @@ _CIndexCommitRecord _CDbItem::_storeNextCommitRecord(bool bIndexHere)
 
 void _CDbItem::_indexAfterCommit()
 {
+    (void)_dropReplacedIndex();
     if (m_nIndexWalks > 0 || !g_xOpt.m_bIndexAutoExecOnSave) {
         _flushRemovedIndexPaths();
         return;

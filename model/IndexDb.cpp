@@ -2,14 +2,30 @@
 #include "model/IndexDb.h"
 
 #include "core/NamedVar.h"
+#include "model/IndexCommitRecord.h"
 #include "model/IndexEngine.h"
 #include "settings/AppSettings.h"
 
 #include <QDebug>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QStringList>
 
 #include <algorithm>
+#include <sys/stat.h>
+
+namespace {
+// The device and inode of the file at the path; false when there is none.
+bool fileNodeOf(const QString& sPath, unsigned long long& nDevice, unsigned long long& nInode)
+{
+    struct stat x = {};
+    if (::stat(QFile::encodeName(sPath).constData(), &x) != 0)
+        return false;
+    nDevice = static_cast<unsigned long long>(x.st_dev);
+    nInode = static_cast<unsigned long long>(x.st_ino);
+    return true;
+}
+} // namespace
 
 _CIndexDb::~_CIndexDb()
 {
@@ -22,10 +38,16 @@ void* _CIndexDb::open(const QString& sPath, bool bReadOnly)
         return m_pHandle;
     QElapsedTimer xTimer;
     xTimer.start();
+    unsigned long long nDevice = 0, nInode = 0;
+    if (!fileNodeOf(sPath, nDevice, nInode))
+        return nullptr;
     m_pHandle = g_xIndexEngine.open(sPath, bReadOnly);
     if (!m_pHandle)
         return nullptr;
     m_bReadOnly = bReadOnly;
+    m_nDevice = nDevice;
+    m_nInode = nInode;
+    m_sMarkSeen = meta(_CIndexMark::metaKey());
     const int nEntries = g_xOpt.m_nIndexCacheSizeEntry;
     const int nPaths = g_xOpt.m_nIndexCacheSizePath;
     (void)g_xIndexEngine.adjustCache(m_pHandle, nEntries, nPaths);
@@ -62,9 +84,20 @@ QString _CIndexDb::meta(const char* pszKey) const
     return g_xIndexEngine.meta(m_pHandle, pszKey);
 }
 
-bool _CIndexDb::setMeta(const char* pszKey, const QString& sValue) const
+bool _CIndexDb::setMeta(const char* pszKey, const QString& sValue)
 {
-    return !m_bReadOnly && g_xIndexEngine.setMeta(m_pHandle, pszKey, sValue);
+    if (m_bReadOnly || !g_xIndexEngine.setMeta(m_pHandle, pszKey, sValue))
+        return false;
+    if (qstrcmp(pszKey, _CIndexMark::metaKey()) == 0)
+        m_sMarkSeen = sValue;
+    return true;
+}
+
+bool _CIndexDb::holdsFileAt(const QString& sPath) const
+{
+    unsigned long long nDevice = 0, nInode = 0;
+    return m_pHandle && fileNodeOf(sPath, nDevice, nInode) && nDevice == m_nDevice && nInode == m_nInode &&
+           meta(_CIndexMark::metaKey()) == m_sMarkSeen;
 }
 
 int _CIndexDb::discard(int nId) const

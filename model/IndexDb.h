@@ -48,7 +48,7 @@ public:
     QString getErrMsg() const;
     // A value of the index's own record (see _CIndexEngine::meta); setting it is a change.
     QString meta(const char* pszKey) const;
-    bool setMeta(const char* pszKey, const QString& sValue) const;
+    bool setMeta(const char* pszKey, const QString& sValue);
     int listPath(std::vector<QString>& vPaths) const;
     // Adds the entries holding the word to xOccurs (not cleared first); the pairs read.
     int query(const QString& sWord, _COccurs& xOccurs) const;
@@ -68,8 +68,17 @@ public:
 
     bool isOpen() const { return m_pHandle != nullptr; }
     bool isReadOnly() const { return m_bReadOnly; }
+    // Whether the open handle's file is still the index at sPath, as this handle left it:
+    // the path names the file it opened (not one put there since, nor none: a handle keeps
+    // an unlinked file), and the file's mark (_CIndexMark) is what it was at the opening or
+    // what this handle last set. False when closed.
+    bool holdsFileAt(const QString& sPath) const;
 
 private:
     void* m_pHandle = nullptr;
     bool m_bReadOnly = false;
+    // The file the handle opened: its device and inode, taken before the opening (a file
+    // put at the path in between differs too), and its mark as far as the handle knows.
+    unsigned long long m_nDevice = 0, m_nInode = 0;
+    QString m_sMarkSeen;
 };

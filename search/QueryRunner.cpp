@@ -168,19 +168,22 @@ void scanFor(const _CDbItem& xDb, const _CQueryItem& q, _CQueryResults& xResults
     }
 }
 
-bool openIndexForQuery(_CDbItem& xDb, const _CQueryItem& xQuery, QWidget* pParent)
+_TIndexFailure openIndexForQuery(_CDbItem& xDb, const _CQueryItem& xQuery, QWidget* pParent)
 {
     if (!xQuery.needIndexData())
-        return true;
+        return _TIndexFailure::Search;
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool bOpen = xDb.openIndex(true);
+    const _CDbItem::_TIndexUse e = xDb.openIndexForSearch();
     QApplication::restoreOverrideCursor();
-    if (bOpen)
-        return true;
+    if (e == _CDbItem::_TIndexUse::Ready)
+        return _TIndexFailure::Search;
+    // The user stopped making the index: the database is gone through instead.
+    if (e == _CDbItem::_TIndexUse::Stopped)
+        return _TIndexFailure::Scan;
     QMsgBox xBox(g_xOpt.msgOf(QStringLiteral("Prompt.Failure.LoadIndexes"),
                               QStringLiteral("Failed to load index data file.")),
                  QString(), false, 0, pParent);
     xBox.m_vMsgLines << xDb.makeIndexFileName();
     xBox.warning();
-    return false;
+    return _TIndexFailure::Skip;
 }

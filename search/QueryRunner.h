@@ -31,10 +31,20 @@ enum class _TQueryRun {
                                   const QStringList& vBranches, const _CQueryResults& xLastResults,
                                   _CProgressIndicator* pProgress);
 
-// Opens the database's full-text index when the query needs it (under the wait cursor).
-// When it cannot be opened, warns "Failed to load index data file." with the index file's
-// name over pParent and answers false.
-bool openIndexForQuery(_CDbItem& xDb, const _CQueryItem& xQuery, QWidget* pParent);
+// How a search goes on with a database whose index the query needs: the caller's answer
+// when the index cannot be opened, or how the opening went.
+enum class _TIndexFailure {
+    Search, // go on with this database (the answer may have switched the query to scanning)
+    Skip,   // leave this database out
+    End,    // search no further database
+    Scan,   // go through this database instead of its index (the user stopped making it)
+};
+
+// Opens the database's full-text index when the query needs it (under the wait cursor),
+// bringing it up to date (or making it) as its first use does: Search. When the user
+// stopped that: Scan. When it cannot be opened, warns "Failed to load index data file."
+// with the index file's name over pParent: Skip.
+_TIndexFailure openIndexForQuery(_CDbItem& xDb, const _CQueryItem& xQuery, QWidget* pParent);
 
 // The index route: the index stage, then labels, calendar, scope, last modified, branches,
 // last results and merged titles as the query asks, stopping at the first stage that

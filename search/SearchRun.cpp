@@ -17,14 +17,16 @@ _TIndexFailure openIndexOrAsk(const _CSearchRun& xRun, _CDbItem& xDb, _CQueryIte
     if (!xQuery.needIndexData())
         return _TIndexFailure::Search;
     if (!xRun.fnIndexFailed)
-        return openIndexForQuery(xDb, xQuery, xRun.pParent) ? _TIndexFailure::Search : _TIndexFailure::Skip;
+        return openIndexForQuery(xDb, xQuery, xRun.pParent);
     // A cancel asked here is seen by the run's own steps.
     if (pProgress)
         (void)pProgress->stepIt(QStringLiteral("Load indexes"), true);
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    const bool bOpen = xDb.openIndex(true);
+    const _CDbItem::_TIndexUse e = xDb.openIndexForSearch();
     QApplication::restoreOverrideCursor();
-    return bOpen ? _TIndexFailure::Search : xRun.fnIndexFailed(xDb, xQuery);
+    if (e == _CDbItem::_TIndexUse::Stopped)
+        return _TIndexFailure::Scan;
+    return e == _CDbItem::_TIndexUse::Ready ? _TIndexFailure::Search : xRun.fnIndexFailed(xDb, xQuery);
 }
 
 } // namespace
@@ -51,7 +53,13 @@ _CSearchOutcome runSearch(const _CSearchRun& xRun, _CQueryItem& xQuery, _CProgre
         if (xRun.fnScope)
             xRun.fnScope(*pDb, vBranches, xLast);
         _CQueryResults xSet;
-        const _TQueryRun eRun = runQuery(*pDb, xQuery, xSet, vBranches, xLast, pProgress);
+        _CQueryItem xScan;
+        if (eIndex == _TIndexFailure::Scan) {
+            xScan = xQuery;
+            xScan.m_bMatchPartialWords = true;
+        }
+        const _TQueryRun eRun = runQuery(*pDb, eIndex == _TIndexFailure::Scan ? xScan : xQuery, xSet,
+                                         vBranches, xLast, pProgress);
         ++xOut.nQueried;
         xOut.nRows += int(xSet.size());
         // A cancel or an error ends this database's run only; what it found is listed.

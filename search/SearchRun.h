@@ -10,13 +10,6 @@
 
 class QDbSearchResPane;
 
-// The caller's answer when a database's index, which the query needs, cannot be opened.
-enum class _TIndexFailure {
-    Search, // go on with this database (the answer may have switched the query to scanning)
-    Skip,   // leave this database out
-    End,    // search no further database
-};
-
 // What one search runs over and how its caller takes part. Every hook may be empty.
 struct _CSearchRun
 {

@@ -483,8 +483,7 @@ TEST_F(Frame, SearchFormMadeWhenFirstShownSitsInTheCornerAndSearches)
     EXPECT_EQ(rc.right(), m_pWnd->width() - 2);
     EXPECT_EQ(rc.bottom(), m_pWnd->height() - m_pWnd->statusBar()->height() - 2);
 
-    _CUiResponder::_CScope xUi;
-    _CUiResponder::push(_CAnswer::button(QMsgBox::BtnYes)); // no index yet: the search scans
+    _CUiResponder::_CScope xUi; // no index yet: the search makes it, and asks nothing
     QTest::keyClicks(pForm->findChild<QWidget*>(QStringLiteral("Phrase")), QStringLiteral("sample"));
     QTest::mouseClick(pForm->findChild<QAbstractButton*>(QStringLiteral("Search")), Qt::LeftButton);
     EXPECT_TRUE(QTest::qWaitFor(
@@ -515,8 +514,7 @@ TEST_F(Frame, ResultRowsNotShownYetKeepTheirCellsWhenTheirDatabaseIsClosed)
     m_pWnd->action(QStringLiteral("Menu.View.SearchForm"))->trigger();
     auto* pForm = m_pWnd->findChild<QAdvSearchForm*>(QStringLiteral("SearchForm"));
     ASSERT_TRUE(pForm);
-    _CUiResponder::_CScope xUi;
-    _CUiResponder::push(_CAnswer::button(QMsgBox::BtnYes)); // no index yet: the search scans
+    _CUiResponder::_CScope xUi; // no index yet: the search makes it, and asks nothing
     QTest::keyClicks(pForm->findChild<QWidget*>(QStringLiteral("Phrase")), QStringLiteral("the"));
     QTest::mouseClick(pForm->findChild<QAbstractButton*>(QStringLiteral("Search")), Qt::LeftButton);
     QSearchResList* pList = m_pWnd->searchResPane()->list();

@@ -155,23 +155,34 @@ bool _CProgramRun::xdotool(const QStringList& vArgs, QString* pOut)
 
 bool _CProgramRun::clickAndType(double dX, double dY, const QString& sText)
 {
-    QString sWindows, sGeometry;
+    QString sWindows;
     if (!xdotool({QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--onlyvisible"),
                   QStringLiteral("--pid"), QString::number(m_nPid)},
                  &sWindows))
         return false;
-    const QString sWindow = sWindows.split(QLatin1Char('\n'), Qt::SkipEmptyParts).value(0);
-    if (sWindow.isEmpty() ||
-        !xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), sWindow}, &sGeometry))
-        return false;
+    // The main window is the largest of the program's windows on the screen (a tool tip
+    // may be one of them).
+    QString sWindow;
     int nWidth = 0, nHeight = 0;
-    for (const QString& s : sGeometry.split(QLatin1Char('\n'))) {
-        if (s.startsWith(QLatin1String("WIDTH=")))
-            nWidth = s.mid(6).toInt();
-        else if (s.startsWith(QLatin1String("HEIGHT=")))
-            nHeight = s.mid(7).toInt();
+    for (const QString& sCandidate : sWindows.split(QLatin1Char('\n'), Qt::SkipEmptyParts)) {
+        QString sGeometry;
+        if (!xdotool({QStringLiteral("getwindowgeometry"), QStringLiteral("--shell"), sCandidate},
+                     &sGeometry))
+            continue;
+        int nW = 0, nH = 0;
+        for (const QString& s : sGeometry.split(QLatin1Char('\n'))) {
+            if (s.startsWith(QLatin1String("WIDTH=")))
+                nW = s.mid(6).toInt();
+            else if (s.startsWith(QLatin1String("HEIGHT=")))
+                nH = s.mid(7).toInt();
+        }
+        if (qint64(nW) * nH > qint64(nWidth) * nHeight) {
+            sWindow = sCandidate;
+            nWidth = nW;
+            nHeight = nH;
+        }
     }
-    if (nWidth <= 0 || nHeight <= 0)
+    if (sWindow.isEmpty() || nWidth <= 0 || nHeight <= 0)
         return false;
     return xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), sWindow}) &&
            xdotool({QStringLiteral("mousemove"), QStringLiteral("--window"), sWindow,

@@ -308,7 +308,7 @@ TEST_F(IdleReadsTest, TheFirstSearchOpensTheIndexFileThatIsThereThen)
         bool bReplaced; // else deleted
         QStringList vRows;
     } vCases[] = {
-        {"deleted", false, {QStringLiteral("(no index)")}},
+        {"deleted", false, vLantern},                   // no index file: made anew
         {"replaced by an empty index", true, vLantern}, // no index of this database: made anew
     };
     for (const auto& c : vCases) {
@@ -327,7 +327,7 @@ TEST_F(IdleReadsTest, TheFirstSearchOpensTheIndexFileThatIsThereThen)
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         }
         EXPECT_EQ(searchedRows(*m_pDb, "lantern"), c.vRows);
-        EXPECT_EQ(m_pDb->m_xIndexDb.isOpen(), c.bReplaced);
+        EXPECT_TRUE(m_pDb->m_xIndexDb.isOpen());
         EXPECT_EQ(deletedFilesHeld(), nDeletedBefore);
         // Later searches take the handle as it now is.
         EXPECT_EQ(searchedRows(*m_pDb, "lantern"), c.vRows);

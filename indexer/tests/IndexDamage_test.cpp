@@ -2,6 +2,7 @@
 // bytes as they were; a file damaged inside its pages fails its operations, never crashes.
 #include "IndexApi_p.h"
 
+#include "testsupport/ReadonlyMount.h"
 #include "testsupport/TempDir.h"
 
 #include <sqlite3.h>
@@ -10,7 +11,9 @@
 #include <string>
 #include <tuple>
 #include <vector>
+#include <csignal>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
@@ -46,6 +49,33 @@ void runSql(const std::string& sPath, const char* pszSql)
     EXPECT_EQ(sqlite3_exec(p, pszSql, nullptr, nullptr, &pszErr), SQLITE_OK) << (pszErr ? pszErr : "");
     sqlite3_free(pszErr);
     sqlite3_close(p);
+}
+
+// A process that changes the index and is killed before it saves. Its change outgrows the
+// page cache, so that SQLite writes part of it into the file, its journal made ready to
+// roll it back (a hot journal, as a kill during a commit leaves too). True when the child
+// died by the signal with such a journal beside the file.
+bool killWhileWriting(const std::string& sPath)
+{
+    const pid_t nPid = ::fork();
+    if (nPid == 0) {
+        idx_db* p = api().idx_open(sPath.c_str(), false);
+        (void)api().idx_adjust_cache(p, 0, 0);
+        for (int i = 0; p && i < 400; ++i)
+            (void)api().idx_index(p, api().idx_id_of(p, (std::to_string(i) + "|").c_str(), true), "CUTWORD|",
+                                  "|");
+        (void)api().idx_set_meta(p, "reflects", "cut");
+        const std::string sLong(200, 'x');
+        for (int i = 0; p && i < 15000; ++i)
+            (void)api().idx_id_of(p, ("cut/" + std::to_string(i) + sLong).c_str(), true);
+        ::raise(SIGKILL);
+        ::_exit(3);
+    }
+    int nStatus = 0;
+    const bool bKilled = nPid > 0 && ::waitpid(nPid, &nStatus, 0) == nPid && WIFSIGNALED(nStatus) &&
+                         WTERMSIG(nStatus) == SIGKILL;
+    const std::string sJournal = tarnel_test::readFileBytes(sPath + "-journal");
+    return bKilled && !sJournal.empty() && sJournal[0] != 0;
 }
 
 class IndexDamage : public ::testing::Test
@@ -287,4 +317,51 @@ TEST_F(IndexDamage, AFileWithoutWriteAccessOpensOnlyReadOnly)
     idx_db* p = api().idx_open(s.c_str(), true);
     EXPECT_TRUE(p);
     EXPECT_TRUE(api().idx_close(p));
+}
+
+// A writer killed before its save leaves its journal: the next open, read-only as a search
+// opens the index or writable, rolls the cut change back and holds what the last save
+// held. Where the journal cannot be rolled back (a read-only file system), the open fails
+// with a message about the journal, not one that blames the file, and leaves both as they
+// are.
+TEST_F(IndexDamage, AWriteCutShortByAKillIsRolledBackAtTheNextOpen)
+{
+    const std::string sSaved = tarnel_test::readFileBytes(makeIndex(m_xDir, "saved.dbindex"));
+    for (const bool bReadOnly : {true, false}) {
+        SCOPED_TRACE(bReadOnly ? "read-only" : "writable");
+        const std::string s = m_xDir.file("cut.dbindex");
+        ASSERT_TRUE(tarnel_test::writeFileBytes(s, sSaved));
+        ASSERT_TRUE(killWhileWriting(s));
+        ASSERT_NE(tarnel_test::readFileBytes(s), sSaved);
+        idx_db* p = api().idx_open(s.c_str(), bReadOnly);
+        ASSERT_TRUE(p) << api().err();
+        EXPECT_STREQ(api().idx_query(p, "CUTWORD", "|"), "");
+        EXPECT_STRNE(api().idx_query(p, "W7", "|"), "");
+        EXPECT_STREQ(api().idx_get_meta(p, "reflects"), "");
+        EXPECT_TRUE(api().idx_close(p));
+        EXPECT_NE(::access((s + "-journal").c_str(), F_OK), 0);
+        EXPECT_EQ(tarnel_test::readFileBytes(s), sSaved);
+    }
+
+    const std::string sFolder = m_xDir.file("ro");
+    ASSERT_EQ(::mkdir(sFolder.c_str(), 0700), 0);
+    tarnel_test::ReadonlyMount xMount(sFolder);
+    if (!xMount.ok())
+        GTEST_SKIP() << "no right to mount a read-only file system";
+    const std::string s = sFolder + "/cut.dbindex";
+    ASSERT_TRUE(tarnel_test::writeFileBytes(s, sSaved));
+    ASSERT_TRUE(killWhileWriting(s));
+    const std::string sJournal = tarnel_test::readFileBytes(s + "-journal");
+    ASSERT_FALSE(sJournal.empty());
+    const std::string sCut = tarnel_test::readFileBytes(s);
+    ASSERT_TRUE(xMount.readonly());
+    for (const bool bReadOnly : {true, false}) {
+        SCOPED_TRACE(bReadOnly ? "read-only" : "writable");
+        EXPECT_EQ(api().idx_open(s.c_str(), bReadOnly), nullptr);
+        EXPECT_NE(api().err().find(bReadOnly ? "journal" : "no write access"), std::string::npos)
+            << api().err();
+        EXPECT_EQ(api().err().find("not an index"), std::string::npos) << api().err();
+        EXPECT_EQ(tarnel_test::readFileBytes(s), sCut);
+        EXPECT_EQ(tarnel_test::readFileBytes(s + "-journal"), sJournal);
+    }
 }

@@ -7,6 +7,7 @@
 #include "model/DbItem.h"
 
 #include "IndexHits.h"
+#include "IndexKill.h"
 #include "ModelTestEnv.h"
 #include "core/LocalFile.h"
 #include "model/DbItems.h"
@@ -30,6 +31,8 @@
 #include <csignal>
 #include <cstdio>
 #include <set>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace model_test;
 
@@ -131,6 +134,58 @@ TEST(IndexCatchUpChild, CommitThenDie)
     ASSERT_TRUE(p->commitChanges(nErr)) << nErr;
     std::fflush(stdout);
     ::raise(SIGKILL);
+}
+
+// The process killed while it writes the index (started by the test below, skipped
+// otherwise).
+TEST(IndexCatchUpChild, WriteIndexThenDie)
+{
+    const QStringList v = tarnel_test::indexKillChildArgs();
+    if (v.isEmpty())
+        GTEST_SKIP() << "run by IndexCatchUp.AKillWhileTheIndexIsWrittenLeavesNoSearchWithoutItsIndex";
+    ASSERT_TRUE(initIndexing());
+    ASSERT_TRUE(loadQsf5());
+    FAIL() << tarnel_test::writeIndexThenDie(v[0], v[1]).toStdString();
+}
+
+// The program killed while it writes the index (a power cut, the desktop ending the
+// session), during a commit or during a first search's catch-up: its journal is left
+// beside the index. The next search (the index opened read-only) rolls it back, catches up
+// from the database's record and finds what the database holds.
+TEST_F(IndexCatchUp, AKillWhileTheIndexIsWrittenLeavesNoSearchWithoutItsIndex)
+{
+    using tarnel_test::bulkItem;
+    using tarnel_test::bulkWord;
+    for (const char* pszRoad : {"commit", "catchup"}) {
+        SCOPED_TRACE(pszRoad);
+        if (std::string(pszRoad) == "catchup") {
+            // The notes written without indexing: the next first search catches them up.
+            const _CTempValueChange<bool> xIndexing(&g_xOpt.m_bIndexAutoExecOnSave, false);
+            ASSERT_TRUE(tarnel_test::writeBulkNotes(*m_pDb));
+            commit(*m_pDb);
+        }
+        const QString sIndex = indexFile();
+        const QString sJournal = sIndex + QStringLiteral("-journal");
+        ASSERT_TRUE(m_pDb->close());
+        m_pDb.reset();
+        QString sOut;
+        ASSERT_TRUE(tarnel_test::runIndexKillChild(QStringLiteral("IndexCatchUpChild.WriteIndexThenDie"),
+                                                   m_sDb, QLatin1String(pszRoad), sIndex, &sOut))
+            << sOut.toStdString();
+
+        reopen();
+        EXPECT_EQ(m_pDb->openIndexForSearch(), _CDbItem::_TIndexUse::Ready);
+        EXPECT_FALSE(QFileInfo::exists(sJournal));
+        for (int n : {0, 77, tarnel_test::kBulkNotes - 1})
+            EXPECT_EQ(found(*m_pDb, bulkWord(n, n)), only(bulkItem(n))) << n;
+        EXPECT_EQ(found(*m_pDb, QStringLiteral("firstw2")), only(item(2)));
+        EXPECT_FALSE(m_pDb->isIndexOutdated());
+        if (std::string(pszRoad) == "commit") {
+            // Back as it was for the next road.
+            ASSERT_TRUE(m_pDb->removeFolder(kRoot + QStringLiteral("bulk/"), true));
+            commit(*m_pDb);
+        }
+    }
 }
 
 // The program killed right after a commit's last header write, before its index save:
@@ -604,4 +659,135 @@ TEST_F(IndexCatchUp, TheCommandsUpdateTakesWhatIsQueued)
     reopen();
     EXPECT_EQ(found(*m_pDb, QStringLiteral("queuedw")), only(item(1)));
     EXPECT_FALSE(m_pDb->isIndexOutdated());
+}
+
+// A database that comes without its index (a copy, a sync tool's conflict copy, a file
+// received by mail) gets one at its first search, where the index is kept at every save
+// and may be written: the search finds what the database holds. Stopped by the user, the
+// search goes through the database instead and the next search makes it. Opened read-only,
+// or with indexing at saves off, no index is made (the search asks as before).
+TEST_F(IndexCatchUp, ADatabaseWithoutAnIndexGetsOneAtItsFirstSearch)
+{
+    ASSERT_TRUE(m_pDb->close());
+    m_pDb.reset();
+    m_sDb = qs(m_xDir.file("notes.sync-conflict-20240102-101112-ABCDEFG.kvx"));
+    ASSERT_TRUE(QFile::copy(qs(m_xDir.file("notes.kvx")), m_sDb));
+    const QString sIndex = QFileInfo(m_sDb).path() + QLatin1Char('/') + QFileInfo(m_sDb).completeBaseName() +
+                           QStringLiteral(".dbindex");
+    const struct
+    {
+        const char* pszName;
+        bool bReadonly, bIndexing;
+        long nEscAt; // 0: no Esc
+        _CDbItem::_TIndexUse eUse;
+    } vCases[] = {
+        {"opened read-only", true, true, 0, _CDbItem::_TIndexUse::Failed},
+        {"indexing at saves off", false, false, 0, _CDbItem::_TIndexUse::Failed},
+        {"stopped by the user", false, true, 6, _CDbItem::_TIndexUse::Stopped},
+        {"made", false, true, 0, _CDbItem::_TIndexUse::Ready},
+    };
+    for (const auto& c : vCases) {
+        SCOPED_TRACE(c.pszName);
+        const _CTempValueChange<bool> xIndexing(&g_xOpt.m_bIndexAutoExecOnSave, c.bIndexing);
+        reopen(c.bReadonly);
+        ASSERT_EQ(indexFile(), sIndex);
+        {
+            _CProgressHook::_CScope xEsc(c.nEscAt > 0 ? c.nEscAt : -1);
+            EXPECT_EQ(m_pDb->openIndexForSearch(), c.eUse);
+        }
+        EXPECT_EQ(QFileInfo::exists(sIndex), c.eUse != _CDbItem::_TIndexUse::Failed);
+        if (c.eUse == _CDbItem::_TIndexUse::Failed)
+            continue;
+        // The next search makes (or finishes) it.
+        for (int i = 0; i < 5; ++i)
+            EXPECT_EQ(found(*m_pDb, QStringLiteral("firstw%1").arg(i)), only(item(i))) << i;
+        EXPECT_TRUE(m_pDb->indexMissesNothing());
+        EXPECT_FALSE(m_pDb->isIndexOutdated());
+        if (c.eUse == _CDbItem::_TIndexUse::Stopped)
+            ASSERT_TRUE(m_pDb->clearIndex());
+    }
+}
+
+// The index file removed, or another file put at its name (another database's index, an
+// older copy renamed over it or written over it) while the database is open: the next use,
+// a search or a save, opens what the path names now, checks it against the database's
+// record and catches it up or makes it anew. Saves do not fail, searches find what the
+// database holds, and nothing is written into the file that was replaced.
+TEST_F(IndexCatchUp, AnIndexRemovedOrReplacedWhileOpenIsNoticedAtItsNextUse)
+{
+    const QString sIndex = indexFile();
+    const QString sOlder = qs(m_xDir.file("older.dbindex"));
+    ASSERT_TRUE(QFile::copy(sIndex, sOlder));
+    QString sOtherIndex;
+    {
+        auto p = createDb(qs(m_xDir.file("other.kvx")));
+        ASSERT_TRUE(p);
+        for (int i = 0; i < 3; ++i)
+            addItem(*p, i, QStringLiteral("otherw%1").arg(i));
+        commit(*p);
+        sOtherIndex = p->makeIndexFileName();
+        ASSERT_EQ(found(*p, QStringLiteral("otherw1")), only(item(1)));
+        ASSERT_TRUE(p->close());
+    }
+    ASSERT_GT(m_pDb->saveUtf8(note(0), QStringLiteral("laterw0"), false, false), 0);
+    commit(*m_pDb);
+    enum class _TRoad { Removed, Other, OlderRenamed, OlderWritten };
+    const struct
+    {
+        const char* pszName;
+        _TRoad eRoad;
+        bool bSearchFirst; // else a save is the next use
+    } vCases[] = {
+        {"removed, then a search", _TRoad::Removed, true},
+        {"removed, then a save", _TRoad::Removed, false},
+        {"another database's renamed over it", _TRoad::Other, true},
+        {"another database's renamed over it, then a save", _TRoad::Other, false},
+        {"an older copy renamed over it", _TRoad::OlderRenamed, false},
+        {"an older copy written over it", _TRoad::OlderWritten, true},
+    };
+    int nRound = 0;
+    for (const auto& c : vCases) {
+        SCOPED_TRACE(c.pszName);
+        ASSERT_EQ(found(*m_pDb, QStringLiteral("laterw0")), only(item(0)));
+        ASSERT_TRUE(m_pDb->m_xIndexDb.isOpen());
+        // The file the handle holds, kept under a name of its own.
+        const QString sKept = qs(m_xDir.file("kept.dbindex"));
+        QFile::remove(sKept);
+        ASSERT_EQ(::link(QFile::encodeName(sIndex).constData(), QFile::encodeName(sKept).constData()), 0);
+        const std::string sKeptBytes = tarnel_test::readFileBytes(sKept.toStdString());
+        const QString sPut = qs(m_xDir.file("put.dbindex"));
+        switch (c.eRoad) {
+        case _TRoad::Removed:
+            ASSERT_TRUE(QFile::remove(sIndex));
+            break;
+        case _TRoad::Other:
+        case _TRoad::OlderRenamed:
+            QFile::remove(sPut);
+            ASSERT_TRUE(QFile::copy(c.eRoad == _TRoad::Other ? sOtherIndex : sOlder, sPut));
+            ASSERT_EQ(::rename(QFile::encodeName(sPut).constData(), QFile::encodeName(sIndex).constData()),
+                      0);
+            break;
+        case _TRoad::OlderWritten:
+            ASSERT_TRUE(tarnel_test::writeFileBytes(sIndex.toStdString(),
+                                                    tarnel_test::readFileBytes(sOlder.toStdString())));
+            break;
+        }
+        const QString sWord = QStringLiteral("roundw%1").arg(nRound++);
+        auto fnSearched = [&] {
+            EXPECT_EQ(found(*m_pDb, QStringLiteral("laterw0")), only(item(0)));
+            EXPECT_TRUE(found(*m_pDb, QStringLiteral("firstw0")).empty());
+            EXPECT_EQ(found(*m_pDb, QStringLiteral("firstw4")), only(item(4)));
+            EXPECT_TRUE(found(*m_pDb, QStringLiteral("otherw1")).empty());
+        };
+        if (c.bSearchFirst)
+            fnSearched();
+        ASSERT_GT(m_pDb->saveUtf8(note(1), sWord, false, false), 0);
+        commit(*m_pDb);
+        EXPECT_FALSE(m_pDb->indexSaveFailed()) << m_pDb->indexSaveError().toStdString();
+        fnSearched();
+        EXPECT_EQ(found(*m_pDb, sWord), only(item(1)));
+        EXPECT_FALSE(m_pDb->isIndexOutdated());
+        if (c.eRoad != _TRoad::OlderWritten)
+            EXPECT_EQ(tarnel_test::readFileBytes(sKept.toStdString()), sKeptBytes);
+    }
 }

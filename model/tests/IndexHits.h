@@ -1,7 +1,7 @@
 // Test helpers of the model and script tests: the item folders whose entries a database's
 // index finds for a word, looked up as a search looks it up (the index opened read-only,
-// which in the first use of an open brings it up to date); the name of a catch-up; the
-// commit seam for a scope. Header only.
+// which in the first use of an open brings it up to date, and makes a missing one); the name of a catch-up;
+// the commit seam for a scope. Header only.
 #pragma once
 
 #include "model/DbItem.h"
@@ -17,7 +17,7 @@ namespace tarnel_test {
 inline std::set<QString> indexedHitsOf(_CDbItem& xDb, const QString& sWord, bool bWithName)
 {
     std::set<QString> v;
-    if (!xDb.openIndex(true))
+    if (xDb.openIndexForSearch() != _CDbItem::_TIndexUse::Ready)
         return {QStringLiteral("(no index)")};
     _CIndexDb::_COccurs m;
     xDb.m_xIndexDb.query(sWord, m);

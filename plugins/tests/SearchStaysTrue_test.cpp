@@ -2,11 +2,16 @@
 // changes, deletes, trashes, restores, folder renames and moves, through a view's outline
 // and save and through the script database object, ended by a save, by a second writer
 // between two opens (this program without indexing, or a program older than the commit
-// records), or by a commit cut before its index save. After each round the search's hits of
-// every marker word are the items whose title or note holds it.
+// records), by a commit cut before its index save, by a kill while the index is written (a
+// commit's index update, a first search's catch-up), by the index removed, replaced by
+// another database's or put back older while the database is open, or by an open without
+// an index beside the database. After each round the search's hits of every marker word
+// are the items whose title or note holds it, no search meets an index it cannot open and
+// no index save fails.
 #include "ScriptViewsFixture.h"
 
 #include "RunTimeIndexer.h"
+#include "model/tests/IndexKill.h"
 
 #include "core/LocalFile.h"
 #include "core/QueryItem.h"
@@ -16,6 +21,7 @@
 #include "widgets/TempValueChange.h"
 #include "widgets/UiResponder.h"
 
+#include <QFile>
 #include <QRegularExpression>
 
 #include <map>
@@ -27,7 +33,7 @@ using namespace plugins_test;
 namespace {
 const QString kDataRoot = _CDbLayout::sDataRoot;
 constexpr int kWords = 24;
-constexpr int kRounds = 14;
+constexpr int kRounds = 40;
 constexpr int kOpsPerRound = 6;
 
 QString word(int n)
@@ -59,6 +65,60 @@ protected:
     {
         _CDbItem::setCommitSeamForTests(_CDbItem::_TCommitSeam::None);
         ScriptViewsTest::TearDown();
+    }
+
+    QString indexFile() const { return _CLocalFile::changeExtension(m_sDb, QStringLiteral("dbindex")); }
+    // Another database's index, whose items hold marker words too (its ids name items of
+    // this one): made once, and a copy of it handed out.
+    QString otherIndexCopy()
+    {
+        const QString sOther = path("other.kvx");
+        if (!QFile::exists(sOther)) {
+            _CDbItem x;
+            int nErr = 0;
+            EXPECT_TRUE(x.create(sOther, 0, QString(), true, nErr)) << nErr;
+            for (int i = 0; i < 6; ++i) {
+                const QString sItem = kDataRoot + QStringLiteral("o%1/").arg(i);
+                EXPECT_TRUE(x.getFolder(sItem, true));
+                EXPECT_TRUE(x.setHint(sItem, word(i) + QLatin1Char(' ') + word(kWords - 1 - i)));
+            }
+            EXPECT_TRUE(x.commitChanges(nErr)) << nErr;
+            EXPECT_TRUE(x.openIndex(true));
+            EXPECT_TRUE(x.close());
+        }
+        const QString sCopy = path("put.dbindex");
+        QFile::remove(sCopy);
+        EXPECT_TRUE(QFile::copy(_CLocalFile::changeExtension(sOther, QStringLiteral("dbindex")), sCopy));
+        return sCopy;
+    }
+    // Another file renamed over the index, as a sync tool puts it there.
+    static void renameOver(const QString& sFrom, const QString& sTo)
+    {
+        ASSERT_EQ(::rename(QFile::encodeName(sFrom).constData(), QFile::encodeName(sTo).constData()), 0);
+    }
+    // The child that is killed while it writes the index of the closed database.
+    void killWhileIndexing(const char* pszRoad)
+    {
+        QString sOut;
+        ASSERT_TRUE(tarnel_test::runIndexKillChild(QStringLiteral("SearchStaysTrueChild.WriteIndexThenDie"),
+                                                   m_sDb, QLatin1String(pszRoad), indexFile(), &sOut))
+            << sOut.toStdString();
+    }
+    // Every marker word searched as the program searches: the words whose hits are not
+    // the truth (none when the search stays true); every index that could not be opened
+    // counts as one more.
+    int wrongWords()
+    {
+        const std::map<QString, std::set<QString>> mTruth = truth();
+        int nWrong = 0;
+        for (int n = 0; n < kWords; ++n) {
+            const auto it = mTruth.find(word(n));
+            const std::set<QString> vWant = it == mTruth.end() ? std::set<QString>() : it->second;
+            const std::set<QString> vGot = searched(word(n));
+            EXPECT_EQ(vGot, vWant) << word(n).toStdString();
+            nWrong += vGot != vWant;
+        }
+        return nWrong + std::exchange(m_nIndexFailures, 0);
     }
 
     void openView()
@@ -109,11 +169,14 @@ protected:
         return m;
     }
     // The items the program's search lists for the word.
-    std::set<QString> searched(const QString& sWord) const
+    std::set<QString> searched(const QString& sWord)
     {
         _CSearchRun xRun;
         xRun.vTargets = {&db()};
-        xRun.fnIndexFailed = [](_CDbItem&, _CQueryItem&) { return _TIndexFailure::Skip; };
+        xRun.fnIndexFailed = [this](_CDbItem&, _CQueryItem&) {
+            ++m_nIndexFailures;
+            return _TIndexFailure::Skip;
+        };
         std::set<QString> v;
         xRun.fnRows = [&](_CDbItem&, _CQueryResults& vRows, _TQueryRun) {
             for (const _CQueryResult& r : vRows)
@@ -244,8 +307,19 @@ protected:
     QString m_sDb;
     QDbView* m_pView = nullptr;
     std::mt19937 m_xRng;
+    int m_nIndexFailures = 0; // searches that met an index they could not open
 };
 } // namespace
+
+// The child of the rounds below killed while it writes the index (skipped otherwise).
+TEST(SearchStaysTrueChild, WriteIndexThenDie)
+{
+    const QStringList v = tarnel_test::indexKillChildArgs();
+    if (v.isEmpty())
+        GTEST_SKIP() << "run by SearchStaysTrue";
+    ASSERT_TRUE(loadRunTimeIndexer());
+    FAIL() << tarnel_test::writeIndexThenDie(v[0], v[1]).toStdString();
+}
 
 TEST_F(SearchStaysTrue, OnEveryRoad)
 {
@@ -253,6 +327,31 @@ TEST_F(SearchStaysTrue, OnEveryRoad)
     std::printf("SearchStaysTrue seed %u\n", nSeed);
     m_xRng.seed(nSeed);
     _CUiResponder::_CScope xUi;
+    enum _TEnd {
+        Saved,
+        SecondWriter,
+        OlderWriter,
+        Cut,
+        KilledInCommit,  // the next commit (the bulk notes) killed while it writes the index
+        KilledInCatchUp, // the first search's catch-up killed while it writes the index
+        IndexRemoved,    // while the database is open, before the save
+        IndexOfAnother,  // another database's index renamed over it, before the save
+        IndexOlder,      // an older copy of it renamed over it, before the save
+        OpenedWithout,   // the database opened again with no index beside it
+        EndCount
+    };
+    const char* const vEnds[] = {"saved",
+                                 "a second writer",
+                                 "an older writer",
+                                 "cut",
+                                 "killed in a commit's index write",
+                                 "killed in a catch-up's index write",
+                                 "index removed while open",
+                                 "another database's index put in its place",
+                                 "an older copy of the index put back",
+                                 "opened without an index"};
+    const QString sOlder = path("older.dbindex");
+    int vEnded[EndCount] = {};
     for (int nRound = 0; nRound < kRounds; ++nRound) {
         const bool bView = m_xRng() % 2 == 0;
         QString sDone;
@@ -262,26 +361,44 @@ TEST_F(SearchStaysTrue, OnEveryRoad)
                 return;
         }
         // How the round ends.
-        const int nEnd = int(m_xRng() % 4);
-        const char* const vEnds[] = {"saved", "a second writer", "an older writer", "cut"};
+        const int nEnd = int(m_xRng() % EndCount);
+        ++vEnded[nEnd];
         SCOPED_TRACE(QStringLiteral("round %1 (%2 road:%3) %4")
                          .arg(nRound)
                          .arg(bView ? QStringLiteral("view") : QStringLiteral("script"), sDone)
                          .arg(QLatin1String(vEnds[nEnd]))
                          .toStdString());
-        if (nEnd == 3)
+        // While the database is open: the index file goes, or another is put in its place.
+        const bool bWhileOpen = nEnd == IndexRemoved || nEnd == IndexOfAnother || nEnd == IndexOlder;
+        if (nEnd == IndexRemoved)
+            ASSERT_TRUE(QFile::remove(indexFile()));
+        if (nEnd == IndexOfAnother)
+            renameOver(otherIndexCopy(), indexFile());
+        if (nEnd == IndexOlder && QFile::exists(sOlder)) {
+            const QString sPut = path("put.dbindex");
+            QFile::remove(sPut);
+            ASSERT_TRUE(QFile::copy(sOlder, sPut));
+            renameOver(sPut, indexFile());
+        }
+        if (nEnd == Cut || nEnd == KilledInCatchUp)
             _CDbItem::setCommitSeamForTests(_CDbItem::_TCommitSeam::CutAfter);
         if (bView)
             ASSERT_TRUE(m_pView->commitChanges());
         else
             ASSERT_EQ(script(QStringLiteral("x.save()")), QStringLiteral("true"));
         _CDbItem::setCommitSeamForTests(_CDbItem::_TCommitSeam::None);
+        if (bWhileOpen) {
+            // Searched in the same open, then saved once more.
+            EXPECT_FALSE(db().indexSaveFailed()) << db().indexSaveError().toStdString();
+            ASSERT_EQ(wrongWords(), 0);
+        }
         closeView();
-        if (nEnd == 1 || nEnd == 2) {
-            // Between two opens: a note rewritten and an item added by another writer.
+        if (nEnd == SecondWriter || nEnd == OlderWriter || nEnd == KilledInCatchUp) {
+            // Between two opens: a note rewritten and an item added by another writer (for a
+            // catch-up to be killed in: the bulk notes too).
             _CTempValueChange<bool> xNoIndex(&g_xOpt.m_bIndexAutoExecOnSave, false);
-            _CDbItem::setCommitSeamForTests(nEnd == 2 ? _CDbItem::_TCommitSeam::AsOlderWriter
-                                                      : _CDbItem::_TCommitSeam::None);
+            _CDbItem::setCommitSeamForTests(nEnd == OlderWriter ? _CDbItem::_TCommitSeam::AsOlderWriter
+                                                                : _CDbItem::_TCommitSeam::None);
             _CDbItem x;
             int nErr = 0;
             ASSERT_TRUE(x.open(m_sDb, false, 0, QString(), nErr)) << nErr;
@@ -297,21 +414,98 @@ TEST_F(SearchStaysTrue, OnEveryRoad)
             const QString sNew = kDataRoot + QStringLiteral("w%1/").arg(nRound);
             ASSERT_TRUE(x.getFolder(sNew, true));
             ASSERT_TRUE(x.setHint(sNew, QStringLiteral("W ") + words()));
+            if (nEnd == KilledInCatchUp)
+                ASSERT_TRUE(tarnel_test::writeBulkNotes(x));
             ASSERT_TRUE(x.commitChanges(nErr)) << nErr;
             ASSERT_TRUE(x.close());
             _CDbItem::setCommitSeamForTests(_CDbItem::_TCommitSeam::None);
         }
-        openView();
-        const std::map<QString, std::set<QString>> mTruth = truth();
-        int nWrong = 0;
-        for (int n = 0; n < kWords; ++n) {
-            const auto it = mTruth.find(word(n));
-            const std::set<QString> vWant = it == mTruth.end() ? std::set<QString>() : it->second;
-            const std::set<QString> vGot = searched(word(n));
-            EXPECT_EQ(vGot, vWant) << word(n).toStdString();
-            nWrong += vGot != vWant;
+        if (nEnd == KilledInCommit)
+            killWhileIndexing("commit");
+        if (nEnd == KilledInCatchUp)
+            killWhileIndexing("catchup");
+        if (nEnd == OpenedWithout) {
+            ASSERT_TRUE(QFile::remove(indexFile()));
+            QFile::remove(indexFile() + QStringLiteral("-journal"));
         }
-        ASSERT_EQ(nWrong, 0);
+        openView();
+        ASSERT_EQ(wrongWords(), 0);
+        EXPECT_FALSE(QFile::exists(indexFile() + QStringLiteral("-journal")));
+        if (nEnd == KilledInCommit || nEnd == KilledInCatchUp) {
+            // The bulk notes go again (they hold no marker word).
+            ASSERT_TRUE(db().removeFolder(kDataRoot + QStringLiteral("bulk/"), true));
+            ASSERT_TRUE(m_pView->commitChanges());
+            ASSERT_EQ(wrongWords(), 0);
+        }
+        EXPECT_FALSE(db().indexSaveFailed()) << db().indexSaveError().toStdString();
+        EXPECT_EQ(_CUiResponder::unanswered(), 0);
+        // Now and then the index as it is now is kept, to be put back later.
+        if (m_xRng() % 3 == 0) {
+            QFile::remove(sOlder);
+            ASSERT_TRUE(QFile::copy(indexFile(), sOlder));
+        }
     }
+    for (int n = 0; n < EndCount; ++n)
+        std::printf("SearchStaysTrue rounds %s: %d\n", vEnds[n], vEnded[n]);
     EXPECT_EQ(_CUiResponder::unanswered(), 0);
+}
+
+// A plug-in's searches (plugin.runQuery, one per word) on an index left with a journal by a
+// kill while it was written, on a database without an index, and on an index replaced by
+// another database's or removed while the database is open and the script saves: each
+// search finds its hits, and no box is shown.
+TEST_F(SearchStaysTrue, AScriptsSearchesFindTheirHitsWhereTheIndexWasCutMissingOrReplaced)
+{
+    // Item a holds alphaw in its title and betaw in its note.
+    ASSERT_EQ(
+        script(QStringLiteral("[x.createFolder(P2), x.setFolderHint(P2, 'Alphaw'),"
+                              " x.saveUtf8(P2 + '_~_~_notes.txt', 'betaw', false) > 0, x.save()].join()")
+                   .replace(QStringLiteral("P2"), quoted(kDataRoot + QStringLiteral("a/")))),
+        QStringLiteral("true,true,true,true"));
+    // The hits of each word, as a plug-in searches them; and the boxes its run showed.
+    auto fnHits = [](const QStringList& vWords, int& nBoxes) {
+        QStringList vQuoted;
+        for (const QString& s : vWords)
+            vQuoted << quoted(s);
+        const _CScriptRun r = _CScriptFixture::evaluate(
+            QStringLiteral("var r = []; [%1].forEach(function(w) {"
+                           " var h = plugin.runQuery({sFindStr: w, bListOut: false});"
+                           " r.push(h ? h.length : -1); }); r.join()")
+                .arg(vQuoted.join(QLatin1Char(','))));
+        nBoxes = r.vBoxes.size() + r.nUnanswered;
+        return r.sResult;
+    };
+    const QStringList vWords{QStringLiteral("alphaw"), QStringLiteral("betaw"), tarnel_test::bulkWord(7, 7),
+                             tarnel_test::bulkWord(tarnel_test::kBulkNotes - 1, 3),
+                             QStringLiteral("nosuchw")};
+    int nBoxes = 0;
+
+    // Killed while a commit wrote the index.
+    closeView();
+    killWhileIndexing("commit");
+    openView();
+    EXPECT_EQ(fnHits(vWords, nBoxes), QStringLiteral("1,1,1,1,0"));
+    EXPECT_EQ(nBoxes, 0);
+
+    // Without an index beside the database.
+    closeView();
+    ASSERT_TRUE(QFile::remove(indexFile()));
+    openView();
+    EXPECT_EQ(fnHits(vWords, nBoxes), QStringLiteral("1,1,1,1,0"));
+    EXPECT_EQ(nBoxes, 0);
+
+    // Another database's index renamed over it while open, then the script saves; then the
+    // index removed.
+    renameOver(otherIndexCopy(), indexFile());
+    ASSERT_EQ(script(QStringLiteral("[x.saveUtf8(%1, 'gammaw', false) > 0, x.save()].join()")
+                         .arg(quoted(kDataRoot + QStringLiteral("a/_~_~_notes.txt")))),
+              QStringLiteral("true,true"));
+    EXPECT_EQ(fnHits({QStringLiteral("gammaw"), QStringLiteral("betaw"), word(1), QStringLiteral("alphaw")},
+                     nBoxes),
+              QStringLiteral("1,0,0,1"));
+    EXPECT_EQ(nBoxes, 0);
+    ASSERT_TRUE(QFile::remove(indexFile()));
+    EXPECT_EQ(fnHits({QStringLiteral("gammaw"), tarnel_test::bulkWord(9, 9)}, nBoxes), QStringLiteral("1,1"));
+    EXPECT_EQ(nBoxes, 0);
+    EXPECT_FALSE(db().indexSaveFailed()) << db().indexSaveError().toStdString();
 }

@@ -7,8 +7,12 @@
 #include "search/QDbSearchResPane.h"
 #include "widgets/ProgressHook.h"
 #include "widgets/ProgressIndicator.h"
+#include "settings/AppSettings.h"
 #include "widgets/QMsgBox.h"
+#include "widgets/TempValueChange.h"
 #include "widgets/UiResponder.h"
+
+#include <QFileInfo>
 
 namespace {
 
@@ -38,9 +42,11 @@ protected:
     }
 };
 
-// No index file here: every database's index fails to open until the query scans.
+// No index file here, and none made by the search (the index is not kept at every save):
+// every database's index fails to open until the query scans.
 TEST_F(SearchRunTest, TheAnswerToAnIndexThatCannotBeOpenedDecidesTheRest)
 {
+    const _CTempValueChange<bool> xNoIndexing(&g_xOpt.m_bIndexAutoExecOnSave, false);
     struct Case
     {
         const char* pszAnswer;
@@ -86,6 +92,40 @@ TEST_F(SearchRunTest, TheAnswerToAnIndexThatCannotBeOpenedDecidesTheRest)
     EXPECT_TRUE(
         _CUiResponder::shown().front().text().contains(QStringLiteral("Failed to load index data file.")));
     EXPECT_EQ(_CUiResponder::unanswered(), 0);
+}
+
+// No index file here, the index kept at every save: the first search makes it and lists the
+// hits from it; stopped by the user (Esc, confirmed), the search goes through the database
+// instead, and nobody is asked about the index.
+TEST_F(SearchRunTest, TheFirstSearchMakesAMissingIndexOrGoesThroughTheDatabaseWhenStopped)
+{
+    ASSERT_TRUE(initIndexing());
+    const QString sIndex = m_pDb->makeIndexFileName();
+    for (const bool bStopped : {true, false}) {
+        SCOPED_TRACE(bStopped ? "stopped" : "made");
+        ASSERT_FALSE(QFileInfo::exists(sIndex));
+        _CSearchRun xRun;
+        xRun.vTargets = {m_pDb.get()};
+        int nAsked = 0;
+        xRun.fnIndexFailed = [&](_CDbItem&, _CQueryItem&) {
+            ++nAsked;
+            return _TIndexFailure::Skip;
+        };
+        QString sRows;
+        xRun.fnRows = [&](_CDbItem&, _CQueryResults& v, _TQueryRun) { sRows = rowsText(v); };
+        _CQueryItem q = query(QStringLiteral("alpha"));
+        {
+            _CProgressIndicator xProgress(QStringLiteral("Search"), 0);
+            _CProgressHook::_CScope xEsc(bStopped ? 5 : -1);
+            EXPECT_EQ(runSearch(xRun, q, &xProgress).nQueried, 1);
+        }
+        EXPECT_EQ(nAsked, 0);
+        EXPECT_EQ(sRows, QStringLiteral("1/_~_~_notes.html 2/list.txt"));
+        EXPECT_FALSE(q.m_bMatchPartialWords); // the caller's query is left as it was
+        EXPECT_TRUE(QFileInfo::exists(sIndex));
+        EXPECT_EQ(m_pDb->indexMissesNothing(), !bStopped);
+        ASSERT_TRUE(m_pDb->clearIndex());
+    }
 }
 
 TEST_F(SearchRunTest, OneUpdateOfThePaneHoldsEveryDatabasesRows)
