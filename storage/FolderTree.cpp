@@ -151,6 +151,19 @@ void _CFolderTree::forEachKnownExtent(const std::function<void(const _CExtent&)>
     }
 }
 
+long long _CFolderTree::proofCost() const
+{
+    const _CStatInfo& vStat = m_xRoot.getStatInfo();
+    const size_t i = _CFolderEntry::statSizeOfFoldersPacked;
+    const long long nStored = vStat.size() > i ? static_cast<long long>(vStat[i]) : 0;
+    return nStored > m_nLoadedTableBytes ? nStored - m_nLoadedTableBytes : 0;
+}
+
+void _CFolderTree::proveFreeSpace()
+{
+    (void)_proveFreeSpaceStep(-1);
+}
+
 _CQsfPackOpt2 _CFolderTree::packOpt2() const
 {
     return _CQsfPackOpt2{m_xDescriptor.m_xPackOpt, m_xKey, m_xDescriptor.m_nAuthDigest};

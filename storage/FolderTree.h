@@ -128,12 +128,17 @@ public:
     // by _proveFreeSpaceStep, and the extents of every record read.
     bool allExtentsChecked() const override { return m_nUnreadTables == 0 || m_bProveDone; }
     void forEachKnownExtent(const std::function<void(const _CExtent&)>& fn) const override;
-    // The walk that proves the stored free list when the session wants it (an allocation had
-    // to go to the data end while the list was unproven, _CStorage::isProofWanted): it reads
-    // every stored folder table that is not in memory, checks the extents of its records
-    // against the data area and the free list (checkRecordExtents) and keeps none of them;
-    // the tree stays as it was. At most nTables more tables are read (0: none, the state is
-    // only told), and the walk keeps its place between calls; a folder removed, moved or
+    // The root's count of stored table bytes less those of the tables read into the tree.
+    long long proofCost() const override;
+    // _proveFreeSpaceStep to its end.
+    void proveFreeSpace() override;
+    // The walk that proves the stored free list once that is worth what it reads (the space
+    // it would let the file use against the tables' bytes, _CStorage::isProofWanted; a commit
+    // runs it itself for the free space at the end it would cut): it reads every stored folder
+    // table that is not in memory, checks the extents of its records against the data area
+    // and the free list (checkRecordExtents) and keeps none of them; the tree stays as it was.
+    // At most nTables more tables are read (0: none, the state is only told; below 0: all that
+    // are left), and the walk keeps its place between calls; a folder removed, moved or
     // renamed makes it begin again, passing over the branches it finished, and so does a
     // table a lookup read meanwhile. 2 while a proof is wanted and tables are left; 0 when
     // none is wanted or the free list is proven; 1 when a table cannot be read (noted as a

@@ -899,6 +899,103 @@ TEST(StorageCApi, FreeListOverALiveFileFailsTheCommitAndKeepsTheFile)
     EXPECT_EQ(api().prove_free_space_step(c.pStorage, 0), 0);
 }
 
+// Free space at the end of the file after a reopen, while a table nothing read ("keep") holds
+// the free space the file listed apart as unproven: space freed in the session, with that
+// older free space between, up to the end; and free space an earlier writer left at the end
+// (below its free-space table). No commit cut it until every table had been read, and a store
+// went past it. It is cut by the commits of the session: the file holds what it holds.
+TEST(StorageCApi, FreeSpaceAtTheEndIsCutByTheCommitsAfterAReopen)
+{
+    ASSERT_TRUE(api().ok());
+    TempDir dir;
+    auto fnName = [](int i) { return "f" + std::to_string(i); };
+    // The free bytes that end where the data ends, as the stored free list tells them.
+    auto fnFreeAtEnd = [](Container& c) {
+        std::vector<kestrow_qsf5::_CExtent> v;
+        api().enum_recycle_reallocatable(
+            c.pStorage,
+            [](long long p, int n, void* u) {
+                static_cast<std::vector<kestrow_qsf5::_CExtent>*>(u)->emplace_back(p, n);
+                return true;
+            },
+            &v);
+        long long nAt = c.stat("nPosOfDataEnd");
+        for (auto it = v.rbegin(); it != v.rend() && it->getEnd() == nAt; ++it)
+            nAt = it->m_nPosition;
+        return c.stat("nPosOfDataEnd") - nAt;
+    };
+    auto fnCheck = [&](const std::string& sFile, long long nHolds) {
+        Container c(sFile);
+        ASSERT_TRUE(c.pStorage) << c.iStatus;
+        EXPECT_EQ((long long)tarnel_test::readFileBytes(sFile).size(), c.stat("nPosOfDataEnd"));
+        EXPECT_LT(fnFreeAtEnd(c), 1000);
+        EXPECT_LT(c.stat("nPosOfDataEnd"), nHolds) << "the file is longer than what it holds";
+        EXPECT_EQ(c.get("f0"), makeContents(20000, 10, true));
+        EXPECT_EQ(c.get("keep/k.bin"), makeContents(2000, 1, true));
+        EXPECT_EQ(c.get("small.txt"), "small");
+    };
+    {
+        SCOPED_TRACE("freed in the session");
+        const std::string sFile = engine_test::newContainerFile(dir, "freed.kvx");
+        {
+            Container c(sFile);
+            ASSERT_TRUE(c.pStorage) << c.iStatus;
+            ASSERT_GT(c.put("keep/k.bin", makeContents(2000, 1, true)), 0);
+            ASSERT_EQ(c.commit(), 0);
+            for (int i = 0; i < 10; ++i)
+                ASSERT_GT(c.put(fnName(i), makeContents(20000, uint32_t(10 + i), true)), 0);
+            ASSERT_EQ(c.commit(), 0);
+            for (int i = 1; i < 10; i += 2)
+                ASSERT_TRUE(api().remove_file(c.pStorage, fnName(i).c_str()));
+            ASSERT_EQ(c.commit(), 0);
+        }
+        {
+            Container c(sFile);
+            ASSERT_TRUE(c.pStorage) << c.iStatus;
+            for (int i = 2; i < 10; i += 2)
+                ASSERT_TRUE(api().remove_file(c.pStorage, fnName(i).c_str()));
+            ASSERT_EQ(c.commit(), 0);
+            ASSERT_GT(c.put("small.txt", "small"), 0);
+            ASSERT_EQ(c.commit(), 0);
+        }
+        // f0 and keep/k.bin, their tables and at most a hole of the size of f1 below them.
+        fnCheck(sFile, 3 * 20000);
+    }
+    {
+        SCOPED_TRACE("left by an earlier writer");
+        const std::string sFile = engine_test::newContainerFile(dir, "left.kvx");
+        std::vector<kestrow_qsf5::_CExtent> vFree;
+        {
+            Container c(sFile);
+            ASSERT_TRUE(c.pStorage) << c.iStatus;
+            ASSERT_GT(c.put("keep/k.bin", makeContents(2000, 1, true)), 0);
+            ASSERT_GT(c.put(fnName(0), makeContents(20000, 10, true)), 0);
+            ASSERT_EQ(c.commit(), 0);
+            // What is free once the header no longer points at the free-space table.
+            auto fnAdd = [](long long p, int n, void* u) {
+                static_cast<std::vector<kestrow_qsf5::_CExtent>*>(u)->emplace_back(p, n);
+                return true;
+            };
+            api().enum_recycle_reallocatable(c.pStorage, fnAdd, &vFree);
+            api().enum_recycle_protected(c.pStorage, fnAdd, &vFree);
+        }
+        std::string sBytes = tarnel_test::readFileBytes(sFile);
+        const long long nHolds = (long long)sBytes.size();
+        vFree.emplace_back(nHolds, 160000);
+        std::sort(vFree.begin(), vFree.end());
+        sBytes = container_test::withStoredFreeList(sBytes + makeContents(160000, 5, true), vFree);
+        ASSERT_FALSE(sBytes.empty());
+        ASSERT_TRUE(tarnel_test::writeFileBytes(sFile, sBytes));
+        {
+            Container c(sFile);
+            ASSERT_TRUE(c.pStorage) << c.iStatus;
+            ASSERT_GT(c.put("small.txt", "small"), 0);
+            ASSERT_EQ(c.commit(), 0);
+        }
+        fnCheck(sFile, nHolds + 1000);
+    }
+}
+
 // The overview asks for the free-space figures right after an open. They come then from a
 // scan of the stored table that builds no free list, and must be what the built list says:
 // for a plain list (with freed neighbours longer together than one joined extent may be),
@@ -998,10 +1095,11 @@ bool noteTold(const char* pszName, const char* pszHint, int64_t, void* pUser)
 // pass over a table. The tree: "x" with 200 items whose tables (their titles) make most of
 // the file, and a chain "y/z/..."; freed space listed. Each scene runs between slices of the
 // walk, on the sound file (the walk ends with the free space proven, nothing told, and the
-// next store reuses it) and on one whose free list covers a file of x/150 (the walk finds
-// that, whatever came between). A table the user opened while the walk was about to read it
-// used to be told as unreadable (the database then went read-only), and so did the next
-// table once the user had opened those the walk had read, when tables were most of the file.
+// next store reuses it) and on one whose free list covers a file of x/150, large enough to be
+// worth a proof (the walk finds that, whatever came between). A table the user opened while
+// the walk was about to read it used to be told as unreadable (the database then went
+// read-only), and so did the next table once the user had opened those the walk had read,
+// when tables were most of the file.
 TEST(StorageCApi, ProvingWalkKeepsGoingWhileTheUserWorks)
 {
     ASSERT_TRUE(api().ok());
@@ -1020,7 +1118,7 @@ TEST(StorageCApi, ProvingWalkKeepsGoingWhileTheUserWorks)
                 ch = char('a' + static_cast<unsigned char>(ch) % 26);
             ASSERT_TRUE(api().set_hint(e, sTitle.c_str()));
         }
-        ASSERT_GT(c.put("x/150/f.bin", makeContents(1500, 3, true)), 0);
+        ASSERT_GT(c.put("x/150/f.bin", makeContents(12000, 3, true)), 0);
         ASSERT_GT(c.put("gone/a.bin", makeContents(9000, 1, true)), 0);
         ASSERT_EQ(c.commit(), 0);
         qsf5_entry* e = api().get_file(c.pStorage, "x/150/f.bin", false);
@@ -1104,9 +1202,55 @@ TEST(StorageCApi, ProvingWalkKeepsGoingWhileTheUserWorks)
             EXPECT_EQ(again.get("reuse.bin"), makeContents(5000, 4, true));
             EXPECT_EQ(again.get(std::string(k.pszScene).find("renamed") != std::string::npos ? "x2/150/f.bin"
                                                                                              : "x/150/f.bin"),
-                      makeContents(1500, 3, true));
+                      makeContents(12000, 3, true));
         }
     }
+}
+
+// A damaged free list that calls the last file of the file free, in a folder no look-up read:
+// free space at the end is cut only once proven, so the store that would go past it proves
+// it first, finds the damage and is refused; nothing is cut and the file reads back.
+TEST(StorageCApi, FreeSpaceAtTheEndThatALiveFileUsesIsNeverCut)
+{
+    ASSERT_TRUE(api().ok());
+    TempDir dir;
+    const std::string sFile = engine_test::newContainerFile(dir, "victim.kvx");
+    const std::string sVictim = makeContents(20000, 3, true);
+    kestrow_qsf5::_CExtent xVictim;
+    {
+        Container c(sFile);
+        ASSERT_TRUE(c.pStorage) << c.iStatus;
+        ASSERT_GT(c.put("pad.bin", makeContents(3000, 1, true)), 0);
+        ASSERT_GT(c.put("d/victim.bin", sVictim), 0);
+        ASSERT_EQ(c.commit(), 0);
+        ASSERT_TRUE(api().remove_file(c.pStorage, "pad.bin"));
+        ASSERT_EQ(c.commit(), 0);
+        // The tables go into the space of pad.bin; the end is cut down to the victim.
+        qsf5_entry* e = api().get_file(c.pStorage, "d/victim.bin", false);
+        ASSERT_TRUE(api().set_hint(e, "changed"));
+        ASSERT_EQ(c.commit(), 0);
+        xVictim = kestrow_qsf5::_CExtent(firstExtentPosition(c, e), int(api().get_extent_size(e)));
+        ASSERT_EQ(api().get_extent_count(e), 1);
+        ASSERT_EQ(xVictim.getEnd(), c.stat("nPosOfDataEnd"));
+    }
+    const std::string sDamaged =
+        container_test::withStoredFreeList(tarnel_test::readFileBytes(sFile), {xVictim});
+    ASSERT_FALSE(sDamaged.empty());
+    ASSERT_TRUE(tarnel_test::writeFileBytes(sFile, sDamaged));
+    {
+        Container c(sFile);
+        ASSERT_TRUE(c.pStorage) << c.iStatus;
+        std::vector<std::string> vTold;
+        ASSERT_TRUE(api().set_damage_callback(c.pStorage, &noteTold, &vTold));
+        EXPECT_EQ(c.put("new.bin", makeContents(500, 4, true)), -1);
+        EXPECT_EQ(vTold, std::vector<std::string>{"|free space"});
+        EXPECT_EQ(c.commit(), -33);
+    }
+    EXPECT_TRUE(tarnel_test::readFileBytes(sFile).substr(0, sDamaged.size()) == sDamaged)
+        << "what the committed header reaches was written to or cut";
+    Container c(sFile);
+    ASSERT_TRUE(c.pStorage) << c.iStatus;
+    EXPECT_EQ(c.get("d/victim.bin"), sVictim);
 }
 
 // The overview asks for the free figures right after an open, and they are read from the
