@@ -1019,7 +1019,6 @@ void _CDbItem::updateIndexes()
          !m_xIndexDb.isOpen()))
         return;
     _CWalkGuard xGuard(m_nIndexWalks);
-    m_bIndexStopped = false;
     _CDbProgress xProgress(QStringLiteral("updateIndex"), long(m_vAutoIndex.size()));
     (void)xProgress.step(QStringLiteral("Load index data"), false);
     _CWaitCursor xCursor;
@@ -1046,8 +1045,13 @@ void _CDbItem::updateIndexes()
     bool bCancelled = !_indexQueueRounds(vDone, xProgress.indicator());
     (void)xProgress.step(QStringLiteral("Commit changes to index data file"), false);
     bCancelled = bCancelled || !_indexQueueRounds(vDone, xProgress.indicator());
-    m_bIndexStopped = bCancelled;
     const bool bComplete = bMark && !bCancelled;
+    // A walk the user stopped earlier stays stopped until an update leaves the index whole:
+    // a save's queue alone does not make up for what the walk did not reach.
+    if (bCancelled)
+        m_bIndexStopped = true;
+    else if (bComplete)
+        m_bIndexStopped = false;
     if (_saveIndexAfterIds(nIdsBefore, false, bComplete ? _TMark::Complete : _TMark::None, &vDone) &&
         bComplete)
         m_bIndexBehind = false;
