@@ -1019,13 +1019,10 @@ private:
     void _followLabelInKept(const QString& sOld, const QString& sNew);
     // The table of a kept entry (its file name), or null for one this build keeps nothing of.
     _CLinkEntryTable* _keptTable(const QString& sTable);
-    // Reads the kept entries the first time they are needed: a look at them (trashKept(),
-    // linkEntryTable), or an entry operation that may change the bin, which reads them
-    // before it changes anything so that what the read leaves out is judged against the bin
-    // as it was: removeFile of a trashed file, removeFolder, the rename of a folder or one
-    // that takes or drops the bin's mark, the move of a folder to another folder, and
-    // trashFile and trashFolder with their clean-up, before they ask whether the database
-    // may change (what the read finds damaged makes it read-only).
+    // The row's read at its first need: trashKept(), and every entry operation that may
+    // change the bin, before it changes anything (and the trash with its clean-up before it
+    // asks whether the database may change), so that what the read leaves out is judged
+    // against the bin as it was.
     void _readTrashKeptIfNeeded() const;
     // The replacing store behind the imports: fnStore stores the contents at the encoded
     // path it is given and returns the bytes stored or a negative value. nSize is the
