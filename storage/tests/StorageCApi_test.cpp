@@ -1,8 +1,8 @@
 // The storage exports driven as the program drives them: qsf5.so loaded with dlopen and
 // every export resolved by name; containers on real files.
-#include "storage/tests/ContainerBytes_p.h"
 #include "storage/tests/EngineTestUtil_p.h"
-#include "storage/tests/MemContainer_p.h"
+#include "testsupport/ContainerBytes.h"
+#include "testsupport/MemContainer.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
