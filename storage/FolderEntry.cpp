@@ -112,6 +112,11 @@ _CFolderEntry::_CFolderEntry(_CFolderEntry* pParent, const std::string& sName) :
 {
 }
 
+_CFolderEntry::_CFolderEntry(_CFolderEntry* pParent, const std::string& sName, _CToBeRead x)
+    : _CFileEntry(pParent, sName, x)
+{
+}
+
 _CFolderEntry::~_CFolderEntry()
 {
     // The branch is flattened into one list first, so deleting a deep branch does not
@@ -247,31 +252,43 @@ bool _CFolderEntry::_loadFromStream(_CStream& stream)
 
 bool _CFolderEntry::_load(_CStorage* pStorage, const _CHashVal& xKey)
 {
+    std::vector<unsigned char> vBytes;
+    return _readTable(pStorage, xKey, vBytes, [this](const unsigned char* p, size_t n) {
+        if (n == 0)
+            return true;
+        _CMemFile xMem(p, (long long)n);
+        return _loadFromStream(xMem);
+    });
+}
+
+bool _CFolderEntry::_readTable(_CStorage* pStorage, const _CHashVal& xKey, std::vector<unsigned char>& vBytes,
+                               const std::function<bool(const unsigned char*, size_t)>& fnTake) const
+{
     if (m_nPackSize == 0)
-        return true;
+        return fnTake(nullptr, 0);
     if (m_nPackSize < 0)
         return false;
     // A small table comes through the storage's table copy while a walk holds it; a table
     // that does not read from it (another program wrote over the file) is read again from
     // the container.
     bool bFromCopy = false;
-    const int nRead = loadStored(pStorage, xKey, &bFromCopy);
+    const int nRead = loadStored(pStorage, xKey, &bFromCopy, vBytes, fnTake);
     if (nRead >= 0 || !bFromCopy)
         return nRead >= 0;
     pStorage->_dropTableCopy();
-    return loadStored(pStorage, xKey, nullptr) >= 0;
+    return loadStored(pStorage, xKey, nullptr, vBytes, fnTake) >= 0;
 }
 
-int _CFolderEntry::loadStored(_CStorage* pStorage, const _CHashVal& xKey, bool* pFromCopy)
+int _CFolderEntry::loadStored(_CStorage* pStorage, const _CHashVal& xKey, bool* pFromCopy,
+                              std::vector<unsigned char>& vBytes,
+                              const std::function<bool(const unsigned char*, size_t)>& fnTake) const
 {
-    // A table that does not read adds nothing to the lists (_loadFromStream).
-    _CMemFile xMem;
-    const long long n = _streamOut(pStorage, &xMem, "\\DIR", xKey, pFromCopy);
+    const long long n = _streamOut(pStorage, vBytes, "\\DIR", xKey, pFromCopy);
     if (n == 0)
-        return 0;
-    if (n < 0 || !xMem.setPosition(0))
+        return fnTake(nullptr, 0) ? 0 : -1;
+    if (n < 0 || (long long)vBytes.size() < n)
         return -1;
-    return _loadFromStream(xMem) ? 1 : -1;
+    return fnTake(vBytes.data(), size_t(n)) ? 1 : -1;
 }
 
 void _CFolderEntry::_takeContents(_CFolderEntry& other)
