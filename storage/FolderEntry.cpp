@@ -1,6 +1,7 @@
 // Folder lists, names, ordering, moves, removals, branch counters and the stored table.
 #include "storage/FolderEntry.h"
 
+#include "storage/FolderTableView.h"
 #include "storage/HashVal.h"
 #include "storage/Storage.h"
 #include "storage/Stream.h"
@@ -214,34 +215,67 @@ bool _CFolderEntry::_saveToStream(_CStream& stream, std::vector<size_t>* pvBound
 bool _CFolderEntry::_loadFromStream(_CStream& stream)
 {
     try {
-        int8_t nVersion = 0;
-        stream >> nVersion;
-        if (nVersion != 1)
-            throw _CExceptionBadStreamVersion("Error version number;  _CFolderEntry::_loadFromStream();");
+        // The rest of the stream in memory, read in one view of its bytes; the stream is then
+        // left after the table (a memory stream's bytes are seen where they are, and passed).
+        const long long nAt = stream.getPosition();
+        auto* pMem = dynamic_cast<_CMemFile*>(&stream);
+        const bool bInPlace =
+            pMem && nAt >= 0 && pMem->getStoredLength() == pMem->getSize() && nAt <= pMem->getSize();
+        std::vector<unsigned char> vRest;
+        unsigned char a[65536];
+        if (!bInPlace) {
+            for (int nRead; (nRead = stream.read(a, int(sizeof(a)))) > 0;)
+                vRest.insert(vRest.end(), a, a + nRead);
+        }
+        const unsigned char* p = bInPlace ? pMem->getData() + nAt : vRest.data();
+        const size_t n = bInPlace ? size_t(pMem->getSize() - nAt) : vRest.size();
+        // No bytes are no table here (the version byte is missing).
+        _CFolderTableView xView;
+        if (n == 0 || !xView.read(p, n) || !_loadFromView(xView))
+            return false;
+        if (!bInPlace)
+            return nAt < 0 || stream.setPosition(nAt + (long long)xView.bytesRead());
+        for (size_t nLeft = xView.bytesRead(); nLeft > 0;) {
+            const int nStep = int(std::min(nLeft, sizeof(a)));
+            if (stream.read(a, nStep) != nStep)
+                return false;
+            nLeft -= size_t(nStep);
+        }
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool _CFolderEntry::_loadFromView(const _CFolderTableView& xView)
+{
+    try {
         _CFiles vFiles;
         _CFolders vFolders;
-        uint64_t nCount = 0;
-        stream >> nCount;
-        for (uint64_t i = 0; i < nCount; ++i) {
-            auto p = std::make_unique<_CFileEntry>(this, std::string());
-            if (!p->_loadFromStream(stream))
-                return false;
-            vFiles.push_back(std::move(p));
+        vFiles.reserve(xView.files().size());
+        vFolders.reserve(xView.folders().size());
+        // The records are read already: the entries take their fields, neither the clock nor
+        // the generator asked for them.
+        for (const _CRecordView& r : xView.files()) {
+            auto pFile = std::make_unique<_CFileEntry>(this, std::string(r.sName), _CEntry::_CToBeRead{});
+            pFile->m_sHint.assign(r.sHint.data(), r.sHint.size());
+            r.copyRecordTo(*pFile);
+            vFiles.push_back(std::move(pFile));
         }
-        stream >> nCount;
-        for (uint64_t i = 0; i < nCount; ++i) {
-            auto p = std::make_unique<_CFolderEntry>(this, std::string());
-            if (!p->_CFileEntry::_loadFromStream(stream))
-                return false;
-            vFolders.push_back(std::move(p));
+        for (const _CRecordView& r : xView.folders()) {
+            auto pFolder = std::make_unique<_CFolderEntry>(this, std::string(r.sName), _CEntry::_CToBeRead{});
+            pFolder->m_sHint.assign(r.sHint.data(), r.sHint.size());
+            r.copyRecordTo(*pFolder);
+            vFolders.push_back(std::move(pFolder));
         }
-        _CStatInfo vStat;
-        stream >> vStat;
+        _CStatInfo vStat(xView.statCount());
+        for (size_t i = 0; i < vStat.size(); ++i)
+            vStat[i] = xView.stat(i);
         _CContents& x = contents();
-        for (auto& p : vFiles)
-            x.vFiles.push_back(std::move(p));
-        for (auto& p : vFolders)
-            x.vFolders.push_back(std::move(p));
+        for (auto& pFile : vFiles)
+            x.vFiles.push_back(std::move(pFile));
+        for (auto& pFolder : vFolders)
+            x.vFolders.push_back(std::move(pFolder));
         x.pNameIndex.reset(); // built again at the next lookup
         setStatInfo(vStat);
         return true;
@@ -256,8 +290,8 @@ bool _CFolderEntry::_load(_CStorage* pStorage, const _CHashVal& xKey)
     return _readTable(pStorage, xKey, vBytes, [this](const unsigned char* p, size_t n) {
         if (n == 0)
             return true;
-        _CMemFile xMem(p, (long long)n);
-        return _loadFromStream(xMem);
+        _CFolderTableView xView;
+        return xView.read(p, n) && _loadFromView(xView);
     });
 }
 

@@ -13,6 +13,7 @@
 
 namespace kestrow_qsf5 {
 
+class _CFolderTableView;
 class _CHashVal;
 class _CStorage;
 
@@ -69,8 +70,11 @@ public:
     // and the sub-folder count end.
     [[nodiscard]] bool _saveToStream(_CStream& stream, std::vector<size_t>* pvBounds = nullptr) const;
     // Parses a table into fresh lists; only a complete table replaces this folder's
-    // entries and statistics, so a failed load leaves no partial entries.
+    // entries and statistics, so a failed load leaves no partial entries. The stream is
+    // left after the table.
     [[nodiscard]] bool _loadFromStream(_CStream& stream);
+    // The same for a table read in its bytes (storage/FolderTableView.h).
+    [[nodiscard]] bool _loadFromView(const _CFolderTableView& xView);
     // Reads this folder's stored table (tag "\DIR"). True for a folder with none.
     [[nodiscard]] bool _load(_CStorage* pStorage, const _CHashVal& xKey);
     // The stored table as _load reads it (a small one through the storage's table copy, and

@@ -67,6 +67,8 @@ public:
         const unsigned char* p = take(8);
         return p ? le64(p) : 0;
     }
+    // The bytes taken so far from p.
+    size_t taken(const unsigned char* p) const { return m_p ? size_t(m_p - p) : 0; }
     // A count of items of nItem bytes each and the place of the first; null for a count
     // past the bytes left.
     const unsigned char* items(size_t nItem, size_t& nCount)
@@ -219,18 +221,29 @@ bool _CFolderTableView::read(const unsigned char* p, size_t nSize)
 {
     m_vFiles.clear();
     m_vFolders.clear();
+    m_pStats = nullptr;
+    m_nStats = 0;
+    m_nBytesRead = 0;
     m_xFileNames.bBuilt = m_xFolderNames.bBuilt = false;
     if (nSize == 0)
         return true;
     _CReader r(p, nSize);
-    size_t nStats = 0;
-    const bool bOk =
-        r.version() && readRecords(r, m_vFiles) && readRecords(r, m_vFolders) && (r.items(8, nStats), r.ok());
+    const bool bOk = r.version() && readRecords(r, m_vFiles) && readRecords(r, m_vFolders) &&
+                     ((m_pStats = r.items(8, m_nStats)), r.ok());
     if (!bOk) {
         m_vFiles.clear();
         m_vFolders.clear();
+        m_pStats = nullptr;
+        m_nStats = 0;
+        return false;
     }
-    return bOk;
+    m_nBytesRead = r.taken(p);
+    return true;
+}
+
+int64_t _CFolderTableView::stat(size_t i) const
+{
+    return int64_t(le64(m_pStats + 8 * i));
 }
 
 const _CRecordView* _CFolderTableView::findFile(std::string_view sName) const

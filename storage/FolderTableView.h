@@ -47,6 +47,11 @@ public:
 
     const std::vector<_CRecordView>& files() const { return m_vFiles; }
     const std::vector<_CRecordView>& folders() const { return m_vFolders; }
+    // The folder's statistics as stored (any number of counters).
+    size_t statCount() const { return m_nStats; }
+    int64_t stat(size_t i) const;
+    // The bytes the table took from the start of what read was given.
+    size_t bytesRead() const { return m_nBytesRead; }
     // The first file or sub-folder of the name in list order, ASCII case ignored (what
     // _CFolderEntry::findFile and findFolder find in the same table), or null.
     const _CRecordView* findFile(std::string_view sName) const;
@@ -64,6 +69,9 @@ private:
                              std::string_view sName) const;
 
     std::vector<_CRecordView> m_vFiles, m_vFolders;
+    const unsigned char* m_pStats = nullptr;
+    size_t m_nStats = 0;
+    size_t m_nBytesRead = 0;
     mutable _CNames m_xFileNames, m_xFolderNames;
 };
 

@@ -34,6 +34,33 @@ bool loadTable(_CFolderEntry& f, const std::string& s)
     return f._loadFromStream(x);
 }
 
+// Whether the stream form of a table reads, field by field with the stream readers of its
+// parts (a file's record, the counts, the counters): what a load must take.
+bool readsAsStream(const std::string& s)
+{
+    _CMemFile x(s.data(), (long long)s.size());
+    try {
+        int8_t nVersion = 0;
+        x >> nVersion;
+        if (nVersion != 1)
+            return false;
+        for (int k = 0; k < 2; ++k) {
+            uint64_t n = 0;
+            x >> n;
+            for (uint64_t i = 0; i < n; ++i) {
+                _CFileEntry e(nullptr, "");
+                if (!e._loadFromStream(x))
+                    return false;
+            }
+        }
+        _CStatInfo vStat;
+        x >> vStat;
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
 std::string zlibOf(const std::string& s, int iLevel)
 {
     uLongf n = compressBound(uLong(s.size()));
@@ -126,10 +153,11 @@ TEST(EngineRecords, BrokenTablesLoadNothing)
     }
 }
 
-// A table seen in its bytes takes what a load takes, and sees what a load reads: every cut
-// of a table, a wrong version byte anywhere a record has one, and the whole table's names,
-// values and extents; its look-ups find what the folder's find, names of any case, the
-// first of two that clash (past the count from which it hashes them too).
+// A table seen in its bytes, and a load of it, take what its stream form reads field by
+// field: every cut of a table, and a wrong version byte anywhere a record has one; the view
+// sees the whole table's names, values and extents; its look-ups find what the folder's
+// find, names of any case, the first of two that clash (past the count from which it hashes
+// them too).
 TEST(EngineRecords, TableViewTakesAndSeesWhatALoadReads)
 {
     for (const int nFiles : {3, 40}) {
@@ -204,12 +232,15 @@ TEST(EngineRecords, TableViewTakesAndSeesWhatALoadReads)
             s[i] = 2;
             vBroken.push_back(s);
         }
+        ASSERT_TRUE(readsAsStream(sTable));
         for (const std::string& s : vBroken) {
+            const bool bLoads = readsAsStream(s);
             _CFolderEntry f(nullptr, "");
-            const bool bLoads = loadTable(f, s);
+            EXPECT_EQ(loadTable(f, s), bLoads) << s.size();
             _CFolderTableView w;
             EXPECT_EQ(w.read(reinterpret_cast<const unsigned char*>(s.data()), s.size()), bLoads) << s.size();
             if (!bLoads) {
+                EXPECT_TRUE(f.files().empty());
                 EXPECT_TRUE(w.files().empty());
                 EXPECT_TRUE(w.folders().empty());
             }
