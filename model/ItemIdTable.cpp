@@ -241,7 +241,8 @@ void _CItemIdTable::reserveIds(size_t nIds)
 
 void _CItemIdTable::addId(qint64 nId, uint h)
 {
-    reserveIds(m_nSlotsTaken + 1);
+    if ((m_nSlotsTaken + 1) * 10 > m_vSlotIds.size() * 7)
+        reserveIds(m_nSlotsTaken + 1);
     const size_t nMask = m_vSlotIds.size() - 1;
     size_t k = h & nMask;
     while (m_vSlotIds[k] >= 0)
