@@ -168,6 +168,14 @@ long minorFaults()
     return x.ru_minflt;
 }
 
+// The processor time of this process so far, user and system, in ms.
+double processorMs()
+{
+    struct rusage x = {};
+    getrusage(RUSAGE_SELF, &x);
+    return (x.ru_utime.tv_sec + x.ru_stime.tv_sec) * 1e3 + (x.ru_utime.tv_usec + x.ru_stime.tv_usec) / 1e3;
+}
+
 // Groups of 100 notes below the data root, each note an item with a title and an HTML
 // note; the index built; and an FTS5 table of the same texts beside it.
 _CDbItem* noteDb(int nNotes)
@@ -815,20 +823,24 @@ int sessionMain(int nKind, int nNotes)
     _CDbItem* pDb = openedForSession(nNotes);
     const long nIdleKb = residentKb();
     const _CQueryItem q = queryOf(nKind);
-    double vMs[2] = {};
+    double vMs[2] = {}, vCpuMs[2] = {};
     long vFaults[2] = {};
     for (int i = 0; i < 2; ++i) {
         clearList();
         const long nFaultsBefore = minorFaults();
+        const double dCpuBefore = processorMs();
         QElapsedTimer t;
         t.start();
         if (!pDb->openIndex(true) || size_t(searchAndList(pDb, q)) == 0)
             return 1;
         vMs[i] = double(t.nsecsElapsed()) / 1e6;
+        vCpuMs[i] = processorMs() - dCpuBefore;
         vFaults[i] = minorFaults() - nFaultsBefore;
     }
-    // The page faults of each search go to the error output, for a look at the first one.
-    std::fprintf(stderr, "page faults: %ld %ld\n", vFaults[0], vFaults[1]);
+    // The page faults and processor time of each search go to the error output, for a look
+    // at the first one.
+    std::fprintf(stderr, "page faults: %ld %ld, processor ms: %.1f %.1f\n", vFaults[0], vFaults[1], vCpuMs[0],
+                 vCpuMs[1]);
     std::printf("session %.3f %.3f %ld %ld\n", vMs[0], vMs[1], nIdleKb, residentKb());
     return 0;
 }

@@ -92,7 +92,7 @@ template <typename TList> int moveInList(TList& v, int iIndex, long nPosition)
 
 } // namespace
 
-bool _equalsNoCase(const std::string& a, const std::string& b)
+bool _equalsNoCase(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size())
         return false;

@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -275,6 +276,6 @@ private:
 };
 
 // Ignores ASCII letter case; other bytes compare exactly.
-bool _equalsNoCase(const std::string& a, const std::string& b);
+bool _equalsNoCase(std::string_view a, std::string_view b);
 
 } // namespace kestrow_qsf5

@@ -3,7 +3,7 @@
 // version byte 1, and every count and length within the bytes left.
 #include "storage/FolderTableView.h"
 
-#include "storage/Entry.h"
+#include "storage/FolderEntry.h"
 
 #include <cstring>
 
@@ -15,26 +15,25 @@ namespace {
 constexpr size_t kFixedPart = 66;
 
 // A little-endian value at p, as getLE reads it, in one load where the machine is so too.
-uint64_t le64(const unsigned char* p)
+template <typename T> T leOf(const unsigned char* p)
 {
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    uint64_t n;
-    std::memcpy(&n, p, 8);
+    T n;
+    std::memcpy(&n, p, sizeof(T));
     return n;
 #else
-    return getLE(p, 8);
+    return T(getLE(p, int(sizeof(T))));
 #endif
+}
+
+uint64_t le64(const unsigned char* p)
+{
+    return leOf<uint64_t>(p);
 }
 
 uint32_t le32(const unsigned char* p)
 {
-#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__
-    uint32_t n;
-    std::memcpy(&n, p, 4);
-    return n;
-#else
-    return uint32_t(getLE(p, 4));
-#endif
+    return leOf<uint32_t>(p);
 }
 
 // Walks the bytes of a table front to back; a read past the end fails it for good.
@@ -135,18 +134,6 @@ int64_t wideAt(const unsigned char* pFixed, int i)
 char lowerAscii(char c)
 {
     return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-}
-
-bool equalsNoCase(std::string_view a, std::string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    if (std::memcmp(a.data(), b.data(), a.size()) == 0)
-        return true;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (lowerAscii(a[i]) != lowerAscii(b[i]))
-            return false;
-    return true;
 }
 
 uint32_t foldedHash(std::string_view s)
@@ -261,7 +248,7 @@ const _CRecordView* _CFolderTableView::find(const std::vector<_CRecordView>& v, 
 {
     if (v.size() < kHashedFrom) {
         for (const _CRecordView& x : v)
-            if (equalsNoCase(x.sName, sName))
+            if (_equalsNoCase(x.sName, sName))
                 return &x;
         return nullptr;
     }
@@ -280,7 +267,7 @@ const _CRecordView* _CFolderTableView::find(const std::vector<_CRecordView>& v, 
                     xNames.vSlots[k] = uint32_t(i + 1);
                     break;
                 }
-                if (equalsNoCase(v[n - 1].sName, v[i].sName))
+                if (_equalsNoCase(v[n - 1].sName, v[i].sName))
                     break;
             }
         }
@@ -290,7 +277,7 @@ const _CRecordView* _CFolderTableView::find(const std::vector<_CRecordView>& v, 
         const uint32_t n = xNames.vSlots[k];
         if (n == 0)
             return nullptr;
-        if (equalsNoCase(v[n - 1].sName, sName))
+        if (_equalsNoCase(v[n - 1].sName, sName))
             return &v[n - 1];
     }
 }

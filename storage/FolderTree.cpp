@@ -2,8 +2,6 @@
 // and out, and the commit of changed folder tables and the descriptor.
 #include "storage/FolderTree.h"
 
-#include "storage/FolderTableView.h"
-
 #include "storage/PathBase.h"
 #include "storage/QsfCipher.h"
 #include "storage/Recycle.h"
