@@ -578,9 +578,11 @@ public:
                             bool bTitle = true) const;
     // readHitEntry(item path, name, entry, false) of many hits (item path and entry name
     // each), one row per hit in their order. Files of one plain name inside their item are
-    // read in one call to the storage library where it has that call; other hits, files it
-    // does not find and every hit with a library without that call are read one by one.
-    // Returns how many were read one by one, which tells a test whether the one call answered.
+    // read in one call to the storage library where it has that call, which keeps none of
+    // the folder tables it reads for them (a table the rows need is read again when they
+    // show); other hits, files it does not find and every hit with a library without that
+    // call are read one by one. Returns how many were read one by one, which tells a test
+    // whether the one call answered.
     struct _CListedHit
     {
         _THitEntry nResult = _THitEntry::Gone;

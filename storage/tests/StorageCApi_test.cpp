@@ -10,6 +10,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 #include <random>
 
 using engine_test::Container;
@@ -750,22 +751,35 @@ TEST(StorageCApi, FilesInfoGivesWhatEachFileAndItsInfoGive)
         nFound += x.bFound ? 1 : 0;
     }
     const long long n = (long long)vPaths.size();
+    // First without handles, in the container as opened: the answers are the same, and no
+    // table it read is kept (a folder whose table is not kept tells no count of its files).
+    std::unique_ptr<bool[]> pFound(new bool[vPaths.size()]);
+    std::vector<qsf5_entry_info> vRead(vPaths.size(), qsf5_entry_info{-7, -7, -7, -7});
+    EXPECT_EQ(api().read_files_info(c.pStorage, vPaths.data(), n, pFound.get(), vRead.data()), nFound);
+    for (const char* pszTop : {"top", "other"}) {
+        qsf5_entry* h = api().get_subfolder(c.pStorage, api().get_folder(c.pStorage, "", false), pszTop);
+        ASSERT_NE(h, nullptr) << pszTop;
+        EXPECT_EQ(api().get_file_count(h), -1) << pszTop;
+    }
     std::vector<qsf5_entry*> vEntries(vPaths.size(), reinterpret_cast<qsf5_entry*>(1));
     std::vector<qsf5_entry_info> vInfos(vPaths.size(), qsf5_entry_info{-7, -7, -7, -7});
     EXPECT_EQ(api().get_files_info(c.pStorage, vPaths.data(), n, vEntries.data(), vInfos.data()), nFound);
     for (size_t i = 0; i < vPaths.size(); ++i) {
         const std::string sCase = vPaths[i] ? vPaths[i] : "(null)";
         EXPECT_EQ(vEntries[i] != nullptr, vCases[i].bFound) << sCase;
+        EXPECT_EQ(pFound[i], vCases[i].bFound) << sCase;
         qsf5_entry* h = vPaths[i] ? api().get_file(c.pStorage, vPaths[i], false) : nullptr;
         EXPECT_EQ(vEntries[i], h) << sCase;
         qsf5_entry_info xOne{-7, -7, -7, -7};
         if (h) {
             ASSERT_TRUE(api().get_entry_info(h, &xOne)) << sCase;
         }
-        EXPECT_EQ(vInfos[i].attr, xOne.attr) << sCase;
-        EXPECT_EQ(vInfos[i].appattr, xOne.appattr) << sCase;
-        EXPECT_EQ(vInfos[i].modify_time, xOne.modify_time) << sCase;
-        EXPECT_EQ(vInfos[i].file_size, xOne.file_size) << sCase;
+        for (const qsf5_entry_info* p : {&vInfos[i], &vRead[i]}) {
+            EXPECT_EQ(p->attr, xOne.attr) << sCase;
+            EXPECT_EQ(p->appattr, xOne.appattr) << sCase;
+            EXPECT_EQ(p->modify_time, xOne.modify_time) << sCase;
+            EXPECT_EQ(p->file_size, xOne.file_size) << sCase;
+        }
     }
     // The values read, so that the two readings are not wrong alike.
     EXPECT_EQ(vInfos[1].attr, 4);
@@ -779,6 +793,12 @@ TEST(StorageCApi, FilesInfoGivesWhatEachFileAndItsInfoGive)
     EXPECT_EQ(api().get_files_info(c.pStorage, vPaths.data(), n, vEntries.data(), nullptr), -1);
     EXPECT_EQ(api().get_files_info(c.pStorage, vPaths.data(), -1, vEntries.data(), vInfos.data()), -1);
     EXPECT_EQ(api().get_files_info(c.pStorage, nullptr, 0, nullptr, nullptr), 0);
+    EXPECT_EQ(api().read_files_info(nullptr, vPaths.data(), n, pFound.get(), vRead.data()), -1);
+    EXPECT_EQ(api().read_files_info(c.pStorage, nullptr, n, pFound.get(), vRead.data()), -1);
+    EXPECT_EQ(api().read_files_info(c.pStorage, vPaths.data(), n, nullptr, vRead.data()), -1);
+    EXPECT_EQ(api().read_files_info(c.pStorage, vPaths.data(), n, pFound.get(), nullptr), -1);
+    EXPECT_EQ(api().read_files_info(c.pStorage, vPaths.data(), -1, pFound.get(), vRead.data()), -1);
+    EXPECT_EQ(api().read_files_info(c.pStorage, nullptr, 0, nullptr, nullptr), 0);
 }
 
 // A stream whose size cannot be read must not make a container look new.
@@ -1684,27 +1704,34 @@ TEST(StorageCApi, FilesInfoTellsADamagedTableAndReadsTheOthers)
         ASSERT_GT(nDamagedAt, 0);
     }
     damageByte(sFile, size_t(nDamagedAt) + 14 + 28 + 4);
-    Container c(sFile);
-    ASSERT_TRUE(c.pStorage);
-    std::vector<std::string> vTold;
-    ASSERT_TRUE(api().set_damage_callback(c.pStorage, &noteTold, &vTold));
     std::vector<std::string> vPaths;
     std::vector<const char*> vArgs;
     for (int i = 0; i < kItems; ++i)
         vPaths.push_back(fnPath(i));
     for (const std::string& sPath : vPaths)
         vArgs.push_back(sPath.c_str());
-    std::vector<qsf5_entry*> vEntries(vArgs.size(), nullptr);
-    std::vector<qsf5_entry_info> vInfos(vArgs.size(), qsf5_entry_info{-7, -7, -7, -7});
-    EXPECT_EQ(api().get_files_info(c.pStorage, vArgs.data(), kItems, vEntries.data(), vInfos.data()),
-              kItems - 1);
-    for (int i = 0; i < kItems; ++i) {
-        EXPECT_EQ(vEntries[size_t(i)] != nullptr, i != kDamaged) << i;
-        if (i != kDamaged) {
-            EXPECT_EQ(vInfos[size_t(i)].file_size, i + 1) << i;
+    // With handles, and without them (the tables read aside, none kept).
+    for (const bool bHandles : {true, false}) {
+        SCOPED_TRACE(bHandles ? "get_files_info" : "read_files_info");
+        Container c(sFile);
+        ASSERT_TRUE(c.pStorage);
+        std::vector<std::string> vTold;
+        ASSERT_TRUE(api().set_damage_callback(c.pStorage, &noteTold, &vTold));
+        std::vector<qsf5_entry*> vEntries(vArgs.size(), nullptr);
+        std::unique_ptr<bool[]> pFound(new bool[vArgs.size()]());
+        std::vector<qsf5_entry_info> vInfos(vArgs.size(), qsf5_entry_info{-7, -7, -7, -7});
+        EXPECT_EQ(bHandles
+                      ? api().get_files_info(c.pStorage, vArgs.data(), kItems, vEntries.data(), vInfos.data())
+                      : api().read_files_info(c.pStorage, vArgs.data(), kItems, pFound.get(), vInfos.data()),
+                  kItems - 1);
+        for (int i = 0; i < kItems; ++i) {
+            EXPECT_EQ(bHandles ? vEntries[size_t(i)] != nullptr : pFound[size_t(i)], i != kDamaged) << i;
+            if (i != kDamaged) {
+                EXPECT_EQ(vInfos[size_t(i)].file_size, i + 1) << i;
+            }
         }
+        EXPECT_EQ(vTold, std::vector<std::string>{"top/i" + std::to_string(kDamaged) + "|folder"});
     }
-    EXPECT_EQ(vTold, std::vector<std::string>{"top/i" + std::to_string(kDamaged) + "|folder"});
 }
 
 // A walk down a deep branch that holds the table copy reads each table as the file holds it:
