@@ -482,6 +482,9 @@ void QMainWnd::connectSignalSlots()
     fnOn("Menu.App.About", &QMainWnd::onAbout);
     for (QAction* p : m_vDbViewActions)
         connect(p, &QAction::triggered, this, &QMainWnd::onDbViewAction);
+    // Its key tells the Find command apart from a click on it (QMainWnd::eventFilter).
+    if (QAction* p = action(QStringLiteral("Menu.Edit.Find")))
+        p->installEventFilter(this);
     if (m_pFontFamilyBox) {
         connect(m_pFontFamilyBox, QOverload<int>::of(&QComboBox::currentIndexChanged), m_pFontFamilyBox,
                 [this](int n) { onFontFamilyChosen(n); });

@@ -651,6 +651,7 @@ private:
     QBtnReminder* m_pBtnReminder = nullptr;
     QReminderPane* m_pReminderPane = nullptr;
     QPointer<QWidget> m_pFocusBeforeMenuKey; // where F10 took the focus from into the menus
+    bool m_bFindByKey = false;               // the Find command came by its key
     bool m_bRemindersUnseen = false;         // listed behind the lock screen, not shown yet
     QAdvSearchForm* m_pSearchForm = nullptr;
     QDbSearchResPane* m_pSearchResPane = nullptr;

@@ -631,7 +631,12 @@ private:
 
     // ---- find and replace (dbview/QDbViewFind.cpp) ----
 public:
+    // The Find command as its key gives it: the panel of what has the focus (the title
+    // search of a navigation pane, else the document's find bar).
     void findReplaceText();
+    // The find bar of the current document, wherever the focus is (Edit > Find chosen in a
+    // menu or on a tool bar).
+    void openTextFindPanel();
 
 protected slots:
     void onNavFindNext(const QString& sExp, const _CFindOptions& xOpts);

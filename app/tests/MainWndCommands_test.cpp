@@ -26,6 +26,8 @@
 #include "model/DbTableOps.h"
 #include "model/QueryItems.h"
 #include "core/LocalFile.h"
+#include "panes/QCalendarMonthlyView.h"
+#include "panes/QDbCalendarView.h"
 #include "panes/QDbOutlineView.h"
 #include "search/QSearchResList.h"
 #include "settings/NamedTextStyles.h"
@@ -2275,4 +2277,89 @@ TEST_F(Commands, AnItemPutBackFromTheRecycleBinKeepsWhatItCarried)
     ASSERT_TRUE(xDb.open(sFile, true, 0, QString(), nErr)) << nErr;
     EXPECT_EQ(carriedBy(xDb, sMon), vCarried);
     EXPECT_TRUE(xDb.trashKept().isEmpty());
+}
+
+// Edit > Find chosen with the mouse opens the find bar of the current document wherever the
+// focus is: from the outline (it opened the outline's title search there, a box at the foot
+// of the outline, and no find bar) and from the calendar while the item has no note (the
+// entry was disabled, and the click did nothing). Ctrl+F in the outline still searches its
+// titles.
+TEST_F(Commands, EditFindFromTheMenuOpensTheDocumentsFindBarFromEveryPane)
+{
+    g_xOpt.m_xShortcutEntries.unserialize(QStringLiteral("Menu.Edit.Find=Ctrl+F\n"));
+    make();
+    QDbView* pView = open(QStringLiteral("sample0.kvx"));
+    ASSERT_TRUE(waitForEditor(pView));
+    m_pWnd->resize(1000, 700);
+    ASSERT_TRUE(showActive(m_pWnd.get()));
+    QDbOutlineView* pTree = pView->outlineView();
+    QTreeWidgetItem* pJournal = nullptr;
+    for (int i = 0; i < pTree->topLevelItemCount(); ++i) {
+        if (pTree->topLevelItem(i)->text(0) == QLatin1String("Journal"))
+            pJournal = pTree->topLevelItem(i);
+    }
+    ASSERT_TRUE(pJournal);
+    QAction* pFind = act("Menu.Edit.Find");
+    QMenu* pEdit = m_pWnd->menuByKey(QStringLiteral("Menu.Popup.Edit"));
+    ASSERT_TRUE(pFind && pEdit && pEdit->actions().contains(pFind));
+    QPanelFindReplace* pText = pView->textFindPanel();
+    const auto fnFocusIn = [](QWidget* p) {
+        return QTest::qWaitFor(
+            [p] {
+                return QApplication::focusWidget() &&
+                       (QApplication::focusWidget() == p || p->isAncestorOf(QApplication::focusWidget()));
+            },
+            5000);
+    };
+    // Edit > Find with two clicks, once the entry shows enabled.
+    const auto fnChooseFind = [&] {
+        QMenuBar* pBar = m_pWnd->menuBar();
+        QTest::mouseClick(pBar, Qt::LeftButton, {}, pBar->actionGeometry(pEdit->menuAction()).center());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activePopupWidget() == pEdit; }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return pFind->isEnabled(); }, 5000));
+        QTest::mouseClick(pEdit, Qt::LeftButton, {}, pEdit->actionGeometry(pFind).center());
+        if (QApplication::activePopupWidget())
+            pEdit->hide();
+    };
+    const auto fnCloseBars = [&] {
+        pView->showTextFindPanel(false);
+        pView->showNavFindPanel(false);
+    };
+
+    QWidget* pViewport = pTree->viewport();
+    QTest::mouseClick(pViewport, Qt::LeftButton, {}, pTree->visualItemRect(pJournal).center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pTree->currentItem() == pJournal; }, 5000));
+    {
+        SCOPED_TRACE("outline");
+        ASSERT_TRUE(fnFocusIn(pTree));
+        fnChooseFind();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return pText->isVisible(); }, 5000));
+        EXPECT_FALSE(pView->isNavFindPanelVisible());
+        EXPECT_TRUE(fnFocusIn(pText));
+        fnCloseBars();
+    }
+    {
+        SCOPED_TRACE("calendar, an item without a note");
+        pView->selectNavigationTab(3);
+        QWidget* pMonth = pView->calendarView()->monthlyView();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return pMonth->isVisible(); }, 5000));
+        QTest::mouseClick(pMonth, Qt::LeftButton, {}, pMonth->rect().center());
+        ASSERT_TRUE(fnFocusIn(pView->calendarView()));
+        ASSERT_TRUE(pView->curContentEditor() && pView->curContentEditor()->docFile().isEmpty());
+        fnChooseFind();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return pText->isVisible(); }, 5000));
+        EXPECT_TRUE(fnFocusIn(pText));
+        fnCloseBars();
+    }
+    {
+        SCOPED_TRACE("Ctrl+F in the outline");
+        pView->selectNavigationTab(0);
+        // (A click on the current row would start the editing of its title.)
+        pTree->setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(fnFocusIn(pTree));
+        QTest::keyClick(pTree, Qt::Key_F, Qt::ControlModifier);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return pView->isNavFindPanelVisible(); }, 5000));
+        EXPECT_FALSE(pText->isVisible());
+        fnCloseBars();
+    }
 }
