@@ -545,6 +545,9 @@ void QMainWnd::setBusy(bool bBusy)
         QApplication::setOverrideCursor(Qt::WaitCursor);
     else
         QApplication::restoreOverrideCursor();
+    // A save run inside a longer operation: the kept quit waits for that one too.
+    if (!bBusy && m_bQuitAfterSave)
+        QTimer::singleShot(0, this, &QMainWnd::quitAfterSave);
 }
 
 void QMainWnd::onToggleStatusBar()

@@ -493,6 +493,10 @@ QDbView* QMainWnd::createDbView(_CDbItem* pDb, const QString& sLastQsfPath, int 
             tellDamage(*pGuard->db(), this);
     });
     connect(pView, &QDbView::firstItemShown, this, &QMainWnd::onUI_TextFontSizeList);
+    connect(pView, &QDbView::saveEnded, this, [this] {
+        if (m_bQuitAfterSave)
+            QTimer::singleShot(0, this, &QMainWnd::quitAfterSave);
+    });
     pView->fillPanesThenShowFirstItem(sLastQsfPath);
 
     // The tab's quick menus. They hold the database, so they go with the view.
@@ -1118,10 +1122,22 @@ void QMainWnd::closeEvent(QCloseEvent* pEvent)
         pEvent->ignore();
         return;
     }
+    if (isBusy() && isSaving()) {
+        // A save still brings the index up to date (it lets events run): the quit is kept
+        // and carried out once the save has ended; asked again, it stays as it is.
+        pEvent->ignore();
+        if (m_bQuitAfterSave)
+            return;
+        m_bQuitAfterSave = true;
+        qInfo().noquote() << "Quit asked during a save: the program quits once the save has ended";
+        showTemporaryStatus(QString(), 0);
+        return;
+    }
     if (isBusy() || QApplication::activePopupWidget() || !confirmSaveAllDbs()) {
         pEvent->ignore();
         return;
     }
+    m_bQuitAfterSave = false;
     m_bClosing = true;
     tearDownForExit();
     if (!_CDeferFileDeletion::s_vFailed.isEmpty()) {
@@ -1137,6 +1153,23 @@ void QMainWnd::closeEvent(QCloseEvent* pEvent)
     m_bBusy = true;
     pEvent->accept();
     QCoreApplication::quit();
+}
+
+bool QMainWnd::isSaving() const
+{
+    bool b = false;
+    forEachView([&b](QDbView* p) { b = b || p->isSaving(); });
+    return b;
+}
+
+void QMainWnd::quitAfterSave()
+{
+    if (!m_bQuitAfterSave || m_bClosing || isSaving() || isBusy())
+        return;
+    // Closed as the user asked it: a question about what the save could not store comes now.
+    m_bQuitAfterSave = false;
+    showTemporaryStatus(QString(), 0);
+    close();
 }
 
 void QMainWnd::closeAllDbs()

@@ -523,7 +523,15 @@ void QMainWnd::dropEvent(QDropEvent* pEvent)
 
 void QMainWnd::showTemporaryStatus(const QString& sText, int nMilliseconds)
 {
-    QMainWndBase::showTemporaryStatus(sText, nMilliseconds);
+    if (!m_bQuitAfterSave) {
+        QMainWndBase::showTemporaryStatus(sText, nMilliseconds);
+        return;
+    }
+    // While a kept quit waits, the status line says so before whatever the save shows.
+    const QString sWait =
+        g_xOpt.msgOf(QStringLiteral("Info.Status.QuitAfterSave"),
+                     QStringLiteral("Finishing the save; the program quits when it has ended"));
+    QMainWndBase::showTemporaryStatus(sText.isEmpty() ? sWait : sWait + QStringLiteral(" | ") + sText, 0);
 }
 
 void QMainWnd::onLinkHover(const QUrl& xUrl)

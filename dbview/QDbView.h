@@ -378,6 +378,8 @@ public:
     // database still cannot be saved); false when nothing may be saved.
     bool ensureDbFileIntact();
     bool commitChanges();
+    // A save (commitChanges) is under way: one whose index update lets events run.
+    bool isSaving() const { return m_nSaving > 0; }
     // The save the autosave timer makes: as commitChanges, except that a box this view has
     // told already (the damage found, the file replaced or written over) is not shown again;
     // the changes then stay as they are, for the user's own save or a copy. False when
@@ -868,6 +870,8 @@ signals:
     // folder table that cannot be read (damagedFolder() of the database names it) or damage
     // of the container (readsAfterOpen().containerDamage()); the view is read-only now.
     void databaseDamaged();
+    // The outermost save of this view has returned (commitChanges).
+    void saveEnded();
     // The first item of a new view was chosen (fillPanesThenShowFirstItem).
     void firstItemShown();
     void threadItemContextMenu();
@@ -941,6 +945,7 @@ private:
     bool m_bChangeTold = false;         // the change of the file a read met was told
     // The state of the file last told by ensureDbFileIntact (Same: none told).
     _CFileIdentity::_TState m_nFileStateTold = _CFileIdentity::Same;
+    int m_nSaving = 0; // commitChanges calls under way
     std::vector<_CScrollPos> m_vScrollPositions;
     QStringList m_vPendingExternChanges;
     // The open "now empty, replace?" question of each outside copy (by local path).

@@ -253,6 +253,18 @@ bool QDbView::commitChanges()
 {
     if (!m_pDb)
         return false;
+    // While the save runs (its index update lets events run) the window knows it, and a
+    // quit asked meanwhile waits for the end it tells.
+    struct _CSaving
+    {
+        QDbView& v;
+        explicit _CSaving(QDbView& x) : v(x) { ++v.m_nSaving; }
+        ~_CSaving()
+        {
+            if (--v.m_nSaving == 0)
+                emit v.saveEnded();
+        }
+    } xSaving(*this);
     // Damage the first write would meet is looked for before anything is written, so that it
     // is told by this save's box rather than failing its stores.
     (void)m_pDb->readsAfterOpen().mayWrite();

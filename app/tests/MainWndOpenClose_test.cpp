@@ -5,6 +5,7 @@
 #include "app/QDashboard.h"
 #include "app/QMainWnd.h"
 #include "app/tests/AwaitWindow.h"
+#include "app/tests/LookHelpers.h"
 #include "app/tests/ProgramRun.h"
 #include "app/tests/TestFiles.h"
 #include "testsupport/LiveObjects.h"
@@ -20,6 +21,7 @@
 #include "model/DbItem.h"
 #include "model/DbItems.h"
 #include "model/DbLayout.h"
+#include "model/IndexEngine.h"
 #include "model/QsfCall_p.h"
 #include "model/tests/DamagedFolderTable.h"
 #include "panes/QDbOutlineView.h"
@@ -42,6 +44,7 @@
 #include <QFileInfo>
 #include <QTimer>
 #include <QStackedLayout>
+#include <QStatusBar>
 #include <QTest>
 
 #include <csignal>
@@ -445,6 +448,55 @@ TEST_F(MainWndOpenClose, TheAutoSaveTickCommitsOnlyWhenNotBusy)
     EXPECT_FALSE(m_pWnd->dbView(0)->isDirty());
     m_pWnd->closeAllDbs();
     EXPECT_EQ(m_pWnd->centralLayout()->currentWidget(), m_pWnd->dashboard());
+    EXPECT_TRUE(storedHas(sFile, sEntry));
+    EXPECT_TRUE(_CUiResponder::shown().isEmpty());
+}
+
+// Ctrl+Q, and then the window's close as the window manager asks it, while Ctrl+S's save is
+// still bringing the index up to date (its parse of the new file lets events run, the window
+// busy): the quit is kept, the status line says the save is being finished first, and the
+// window closes as soon as the save has ended, the change stored (the quit was passed over
+// without a word). The second request changes nothing.
+TEST_F(MainWndOpenClose, AQuitAskedDuringASaveIsCarriedOutWhenTheSaveEnds)
+{
+    _CUiResponder::_CScope xUi; // a box would fail the test, not wait
+    _CTempValueChange<bool> xIndex(&g_xOpt.m_bIndexAutoExecOnSave, true);
+    const QString sFile = sampleCopy(QStringLiteral("oc-quit.kvx"));
+    QDbView* pView = m_pWnd->openMountDb(sFile, false);
+    ASSERT_TRUE(app_test::awaitFirstItem(pView));
+    const QString sEntry = _CLocalFile::concatenate(pView->curInfoItem(), QStringLiteral("unsaved.txt"));
+    ASSERT_GT(pView->db()->saveUtf8(sEntry, QStringLiteral("new text"), false, false), 0);
+    m_pWnd->action(QStringLiteral("Menu.Database.Save"))->setShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
+    m_pWnd->action(QStringLiteral("Menu.App.Exit"))->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));
+    ASSERT_TRUE(app_test::showActive(m_pWnd.get()));
+    tarnel_test::LogCapture xLog(tarnel_test::LogCapture::_TPassOn::Warnings);
+    int nParsed = 0;
+    bool bBusy = false, bOpenAfterKey = false, bOpenAfterClose = false;
+    QString sStatus;
+    g_xIndexEngine.setParserRunner([&](const _CDocParserArgs& x) {
+        if (++nParsed == 1) {
+            bBusy = m_pWnd->isBusy();
+            QTest::keyClick(m_pWnd.get(), Qt::Key_Q, Qt::ControlModifier);
+            bOpenAfterKey = m_pWnd->isVisible() && !m_pWnd->isClosing();
+            QEvent xClose(QEvent::Close);
+            QCoreApplication::sendEvent(m_pWnd->windowHandle(), &xClose);
+            bOpenAfterClose = m_pWnd->isVisible() && !m_pWnd->isClosing();
+            sStatus = m_pWnd->statusBar()->currentMessage();
+        }
+        return g_xIndexEngine.runBuiltInParser(x);
+    });
+    QTest::keyClick(m_pWnd.get(), Qt::Key_S, Qt::ControlModifier);
+    g_xIndexEngine.setParserRunner(nullptr);
+    ASSERT_GE(nParsed, 1);
+    EXPECT_TRUE(bBusy);
+    EXPECT_TRUE(bOpenAfterKey);
+    EXPECT_TRUE(bOpenAfterClose);
+    EXPECT_TRUE(sStatus.startsWith(QLatin1String("Finishing the save; the program quits when it has ended")))
+        << sStatus.toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_pWnd->isClosing(); }, 10000));
+    EXPECT_EQ(m_pWnd->countOfDbViews(), 0);
+    EXPECT_EQ(
+        xLog.count(QStringLiteral("Quit asked during a save: the program quits once the save has ended")), 1);
     EXPECT_TRUE(storedHas(sFile, sEntry));
     EXPECT_TRUE(_CUiResponder::shown().isEmpty());
 }

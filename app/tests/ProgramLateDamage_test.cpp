@@ -125,8 +125,8 @@ QString pathInLog(const QString& sLog, const QString& sWhat)
 
 // Whether the log shows, after the line holding sAfter, the note stored and then the end of
 // a commit. A save goes on after the copy is made: the note is stored and the copy committed
-// with its index, whose update lets events run while the window is busy, and a close asked
-// meanwhile is refused.
+// with its index, whose update lets events run while the window is busy (a close asked
+// meanwhile waits for the save's end).
 bool noteCommittedAfter(const QString& sLog, const QString& sAfter)
 {
     const QString sText = _CProgramRun::readText(sLog);
