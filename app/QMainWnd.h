@@ -194,6 +194,9 @@ private:
     // The quit asked during a save, once no save and no long operation runs any more: the
     // window closes as the user asked it (the questions of a close included).
     void quitAfterSave();
+    // The recovery files the last end wrote (QDbView::keepUnsavedTextsForRecovery), told
+    // once in a box with their paths.
+    void tellRecoveryFiles();
     // Tells the reminder pane and deletes every database object (the tabs are gone).
     void forgetDb(_CDbItem* pDb);
     void deleteAllDbs();

@@ -743,6 +743,27 @@ void QMainWnd::onPostProcessAtStartup()
         openRecentDbs();
     }
     autoSelectCentralWidget();
+    tellRecoveryFiles();
+}
+
+void QMainWnd::tellRecoveryFiles()
+{
+    if (g_xOpt.m_vAppRecoveryFiles.isEmpty())
+        return;
+    const QStringList vFiles = g_xOpt.m_vAppRecoveryFiles;
+    g_xOpt.m_vAppRecoveryFiles.clear();
+    QMsgBox xBox(
+        g_xOpt.msgOf(QStringLiteral("Prompt.Warn.RecoveryFiles"),
+                     QStringLiteral("When the program was last ended from outside (a logout, a closed "
+                                    "terminal), text typed into a document could not go into its "
+                                    "database. It was kept in the file(s) below; open them to take "
+                                    "the text back.")),
+        QString(), false, 0, this);
+    for (const QString& s : vFiles) {
+        qInfo().noquote() << "Recovery file told:" << s;
+        xBox.m_vMsgLines << s;
+    }
+    xBox.warning();
 }
 
 void QMainWnd::onSampleDb()
@@ -1105,6 +1126,15 @@ void QMainWnd::closeWithoutQuestions()
             continue;
         const bool bSaved = p->commitChanges();
         qInfo().noquote() << "Saved on ending:" << p->dbFile() << (bSaved ? "[OK]" : "[Failed]");
+    }
+    // What the databases could not take (one found damaged, its file replaced or written
+    // over) needs an answer nobody gives now: the typed text goes into recovery files,
+    // beside the database or with the settings, and the next start tells where.
+    const QString sSettingsFolder =
+        QFileInfo(g_xOpt.getAppIniConfigFilePath(g_xOpt.m_bPortableIni)).absolutePath();
+    for (int i = 0; m_pDbTabs && i < m_pDbTabs->count(); ++i) {
+        if (QDbView* p = dbView(i))
+            g_xOpt.m_vAppRecoveryFiles << p->keepUnsavedTextsForRecovery(sSettingsFolder);
     }
     m_bClosing = true;
     tearDownForExit();

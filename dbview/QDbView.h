@@ -392,6 +392,12 @@ public:
     // The file was written over in place by another program: the box tells so and, when the
     // open document has unsaved text, offers to save that text in a file of its own.
     void offerDocumentTextOfChangedFile();
+    // At an end nobody answers (a signal), after the closing save: the text of every open
+    // document whose changes are still unsaved (the database could not take them) goes into
+    // a recovery file of its own beside the database, or in sOtherFolder when no new file
+    // can be made there; created new, never through a link, open to whom the database file
+    // is. Logged; the paths written.
+    QStringList keepUnsavedTextsForRecovery(const QString& sOtherFolder);
     // There are changes a save would take: the view is dirty and writable, or it keeps its
     // changes for a copy (the save then offers it). What Save, Save all and the questions
     // at a close or at the end go by.
@@ -399,6 +405,15 @@ public:
     bool saveExternalChanges();
 
 private:
+    // The text of an editor's document as it is kept in a file of its own: the HTML the
+    // editor holds (the HTML and rich-text editors) or its plain text, the extension that
+    // goes with it and a file name from the item's title ("note" when that cannot be one).
+    struct _CDocumentText
+    {
+        bool bHtml = false;
+        QString sExt, sName, sText;
+    };
+    _CDocumentText documentTextOf(_CEditInterface& xEdit) const;
     // Once per database after an index save failed: says that searches may miss recent
     // changes and how to bring the index up to date.
     void tellIndexNotSaved();

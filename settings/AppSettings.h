@@ -390,6 +390,8 @@ public:
     bool m_bDlgCBMonitorPasteNewItem{};                  // Dlg.CBMonitor.PasteNewItem
     QString m_sDlgCBMonitorContentType;                  // Dlg.CBMonitor.ContentType
     QMap<QString, QString> m_mP;                         // p
+    QStringList
+        m_vAppRecoveryFiles; // App.Recovery.Files: unsaved texts kept at an end, told at the next start
 
     // --- Keys of views and editors: View, Nav, Content, HtmlEdit, Markdown, TextStyle, RichEdit, PlainEdit,
     // Relation, FileTypes, Results, TagResults ---

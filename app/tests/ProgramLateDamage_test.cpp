@@ -20,6 +20,9 @@
 #include <QString>
 #include <QTest>
 
+#include <csignal>
+#include <utility>
+
 using app_test::_CProgramRun;
 using app_test::_CRunFiles;
 using app_test::kNote;
@@ -420,4 +423,62 @@ TEST(ProgramLateDamage, AnEntryOutsideTheDataIsToldAndTheTypedTextKeptInAFile)
     EXPECT_TRUE(sKept.endsWith(QLatin1String("x7.html"))) << sKept.toStdString();
     EXPECT_TRUE(_CProgramRun::readText(sKept).contains(kWord)) << _CProgramRun::readText(sKept).toStdString();
     QFile::remove(sKept);
+}
+
+// The table of "Late/Deep" is damaged; the user types a word into the note, the Tab plug-in
+// lists that folder, and the box that offers a copy is declined. Then the session ends the
+// program: SIGTERM (a logout), SIGINT, SIGHUP (a closed terminal). The typed text was lost
+// (nothing goes into the damaged file, and the copy needs an answer); now it is in a recovery
+// file beside the database, open to whom the database file is, the log says where, and the
+// next start tells the user in a box with the path. The damaged file keeps every byte.
+TEST(ProgramLateDamage, TypingInADamagedDatabaseIsKeptInARecoveryFileAtAnEndBySignal)
+{
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        << "xdotool stands for the user's keyboard and mouse (scripts/install-deps.sh installs it)";
+    const QString kTold = QStringLiteral("text typed into a document could not go into its database");
+    const std::pair<int, const char*> vSignals[] = {
+        {SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}, {SIGHUP, "SIGHUP"}};
+    int n = 0;
+    for (const auto& [nSignal, pszName] : vSignals) {
+        SCOPED_TRACE(pszName);
+        const _CRunFiles xFiles = prepareRun(QStringLiteral("recover%1").arg(n++), kReadDeep);
+        ASSERT_FALSE(xFiles.sDb.isEmpty());
+        const QString& sDb = xFiles.sDb;
+        const QString& sLog = xFiles.sLog;
+        ASSERT_TRUE(addLateFolder(sDb));
+        ASSERT_TRUE(tarnel_test::damageFolderTable(sDb, "Viduruvid/data/late/deep"));
+        ASSERT_TRUE(QFile::setPermissions(sDb, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+        const std::string sBytes = tarnel_test::readFileBytes(sDb.toStdString());
+
+        _CProgramRun xRun(xFiles.sHome, tmpRoot(), true);
+        ASSERT_TRUE(xRun.start({QStringLiteral("--logfile=") + sLog, sDb}));
+        ASSERT_TRUE(typeIntoTheNoteThenTab(xRun, sLog, kWord)) << xRun.output().toStdString();
+        ASSERT_TRUE(xRun.waitForText(sLog, QStringLiteral("deep listed: 0")))
+            << _CProgramRun::readText(sLog).right(3000).toStdString();
+        ASSERT_TRUE(answerBox(xRun, sLog, kDamageBox, 1, "n"))
+            << _CProgramRun::readText(sLog).right(3000).toStdString();
+        ASSERT_TRUE(xRun.waitForText(sLog, QStringLiteral("Prompt/Confirm: <No> button clicked.")));
+        xRun.sendSignal(nSignal);
+        EXPECT_EQ(xRun.waitForExit(), 0) << xRun.output().toStdString();
+
+        EXPECT_TRUE(tarnel_test::readFileBytes(sDb.toStdString()) == sBytes)
+            << "the damaged file was written";
+        const QString sKept = pathInLog(sLog, QStringLiteral("Unsaved text kept for recovery: "));
+        ASSERT_FALSE(sKept.isEmpty()) << _CProgramRun::readText(sLog).right(3000).toStdString();
+        EXPECT_EQ(QFileInfo(sKept).dir(), QFileInfo(sDb).dir()) << sKept.toStdString();
+        EXPECT_TRUE(_CProgramRun::readText(sKept).contains(kWord))
+            << _CProgramRun::readText(sKept).toStdString();
+        EXPECT_EQ(QFileInfo(sKept).permissions(), QFileInfo(sDb).permissions());
+
+        // The next start tells where the text is.
+        const QString sLogAgain = sLog + QStringLiteral(".again");
+        QFile::remove(sLogAgain);
+        _CProgramRun xAgain(xFiles.sHome, tmpRoot(), true);
+        ASSERT_TRUE(xAgain.start({QStringLiteral("--logfile=") + sLogAgain}));
+        EXPECT_TRUE(xAgain.waitForText(sLogAgain, QStringLiteral("Recovery file told: ") + sKept))
+            << _CProgramRun::readText(sLogAgain).right(3000).toStdString();
+        EXPECT_TRUE(xAgain.waitForText(sLogAgain, kTold));
+        EXPECT_EQ(xAgain.terminate(), 0);
+        QFile::remove(sKept);
+    }
 }
