@@ -184,6 +184,10 @@ public:
     // --- records ---
     // Copies the first recent-database record of the same file into xEntry.
     bool getRecentDbInfo(const QString& sDbPath, _CMruDbEntry& xEntry) const;
+    // Puts the record first in the recent-database list (in place of the file's old one)
+    // and notes that this copy recorded the file: a write of the settings file keeps it
+    // before what another copy of the program recorded meanwhile.
+    void recordRecentDb(const _CMruDbEntry& xEntry);
 
     // --- run-time state (never written to the settings file) ---
     bool m_bPortableIni = false; // settings and shortcuts files beside the program
@@ -592,6 +596,17 @@ public:
 
 private:
     void loadNamedColors(const QString& sText);
+    // Before a write of the settings file at sPath: the lists another running copy may have
+    // changed there are merged with the file's (settings/SettingsMerge_p.h). Afterwards, or
+    // after a read, what the file holds becomes the base of the next merge.
+    void mergeListsWithFile(const QString& sPath);
+    void takeListsAsBase();
+
+    // The lists as this copy last read or wrote them, and the files it recorded since.
+    QVector<_CMruDbEntry> m_vMRUDBsBase;
+    QStringList m_vMRUDBsRecorded;
+    QMap<QString, QString> m_mPBase;
+    QStringList m_vAppRecoveryFilesBase;
 };
 
 // The one settings object of the program; lives for the whole process.
