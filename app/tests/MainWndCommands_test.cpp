@@ -2363,3 +2363,94 @@ TEST_F(Commands, EditFindFromTheMenuOpensTheDocumentsFindBarFromEveryPane)
         fnCloseBars();
     }
 }
+
+// The everyday road across a restart, where no test followed it yet: what one session made
+// is there after the window closed (its save question answered Yes) and the next window
+// opened the database again from the recent list. A saved search with a boolean phrase is
+// listed and finds what it found; a password set through its dialog is asked at the open,
+// and the database opens with it.
+TEST_F(Commands, SavedBooleanSearchesAndThePasswordHoldAcrossARestart)
+{
+    const QString sFile = sampleCopy(QStringLiteral("restart.kvx"));
+    const _CNoteItem vNotes[] = {
+        {"/Viduruvid/data/r1/", "One", "_~_~_notes.txt", "zqxalpha zqxbeta"},
+        {"/Viduruvid/data/r2/", "Two", "_~_~_notes.txt", "zqxalpha zqxgamma"},
+    };
+    ASSERT_TRUE(writeNotes(sFile, {vNotes[0], vNotes[1]}));
+    const QString sPasswd = QStringLiteral("road-pw");
+    const auto fnFound = [this](const char* pszPhrase) {
+        _CQueryItem x = g_xOpt.m_xQueryItemDef;
+        x.findPhrase(QLatin1String(pszPhrase), 0);
+        std::vector<_CQueryResult2> v;
+        QStringList vItems;
+        if (m_pWnd->runQuery(-1, x, v, false))
+            for (const _CQueryResult2& r : v)
+                vItems << r.m_sItemPath;
+        vItems.removeDuplicates();
+        vItems.sort();
+        return vItems.join(QLatin1Char(' ')).toStdString();
+    };
+    struct _CStep
+    {
+        const char* pszName;
+        std::function<void(QDbView&)> fnDo;    // in the first session
+        std::function<void(QDbView&)> fnCheck; // after the restart
+    };
+    const _CStep vSteps[] = {
+        {"a saved search with a boolean phrase",
+         [&](QDbView& v) {
+             _CQueryItem x = g_xOpt.m_xQueryItemDef;
+             x.findPhrase(QStringLiteral("zqxalpha NOT zqxbeta"), 0);
+             _CUiResponder::push(_CAnswer::accept({{"Name", "Alpha without beta"}}));
+             v.onSaveSearch(x);
+         },
+         [&](QDbView& v) {
+             const _CQueryItems* p = _CDbTableOps::queries(*v.db());
+             ASSERT_TRUE(p);
+             const auto it = std::find_if(p->m_vItems.begin(), p->m_vItems.end(), [](const _CQueryItem& x) {
+                 return x.m_sName == QLatin1String("Alpha without beta");
+             });
+             ASSERT_NE(it, p->m_vItems.end());
+             EXPECT_EQ(fnFound(qPrintable(it->findPhrase(false))), "/Viduruvid/data/r2/");
+         }},
+        {"the password",
+         [&](QDbView&) {
+             _CUiResponder::push(_CAnswer::accept({{"Passwd1", sPasswd}, {"Passwd2", sPasswd}}));
+             _CUiResponder::push(_CAnswer::button(QMsgBox::BtnOK));
+             act("Menu.Database.SetPasswd")->trigger();
+         },
+         [&](QDbView&) {
+             ASSERT_GE(_CUiResponder::shown().size(), 1);
+             EXPECT_EQ(_CUiResponder::shown().at(0).sClass, QStringLiteral("QDlgGetPasswd"));
+         }},
+    };
+    make();
+    {
+        _CUiResponder::_CScope xUi;
+        QDbView* pView = m_pWnd->openMountDb(sFile, false);
+        ASSERT_TRUE(app_test::awaitFirstItem(pView));
+        for (const _CStep& x : vSteps) {
+            SCOPED_TRACE(x.pszName);
+            x.fnDo(*pView);
+        }
+        // The window closes as the user closes it; a question about the changes is answered Yes.
+        _CUiResponder::push(_CAnswer::button(QMsgBox::BtnYes));
+        m_pWnd->close();
+        ASSERT_TRUE(m_pWnd->isClosing());
+        EXPECT_EQ(_CUiResponder::unanswered(), 0);
+    }
+    ASSERT_EQ(g_xOpt.m_nMRUDBsAutoLoadMaxNum, 1);
+    m_pWnd.reset();
+    _CUiResponder::_CScope xUi;
+    _CUiResponder::push(_CAnswer::accept({{"Passwd", sPasswd}}));
+    make();
+    QDbView* pView = m_pWnd->dbView(-1);
+    ASSERT_TRUE(pView && pView->dbFile() == sFile);
+    ASSERT_TRUE(app_test::awaitFirstItem(pView));
+    for (const _CStep& x : vSteps) {
+        SCOPED_TRACE(x.pszName);
+        x.fnCheck(*pView);
+    }
+    EXPECT_EQ(_CUiResponder::unanswered(), 0);
+    g_xOpt.m_nMRUDBsAutoLoadMaxNum = 0;
+}
