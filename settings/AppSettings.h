@@ -607,6 +607,7 @@ private:
     QStringList m_vMRUDBsRecorded;
     QMap<QString, QString> m_mPBase;
     QStringList m_vAppRecoveryFilesBase;
+    _CNamedTextStyles m_xTextStyleBase;
 };
 
 // The one settings object of the program; lives for the whole process.

@@ -280,6 +280,7 @@ void _CAppSettings::takeListsAsBase()
     m_vMRUDBsRecorded.clear();
     m_mPBase = m_mP;
     m_vAppRecoveryFilesBase = m_vAppRecoveryFiles;
+    m_xTextStyleBase = m_xTextStyle;
 }
 
 void _CAppSettings::mergeListsWithFile(const QString& sPath)
@@ -298,6 +299,11 @@ void _CAppSettings::mergeListsWithFile(const QString& sPath)
         QVector<_CMruDbEntry> v;
         iniGet(xDisk, QStringLiteral("MRU.DBs"), v, m_nMRUInfoItemsCacheListMaxLen);
         m_vMRUDBs = mergeRecentDbs(m_vMRUDBsBase, m_vMRUDBs, v, m_vMRUDBsRecorded);
+    }
+    if (fnHas(iniListCountKey(QStringLiteral("TextStyle")))) {
+        _CNamedTextStyles x;
+        iniGet(xDisk, QStringLiteral("TextStyle"), x);
+        m_xTextStyle = mergeTextStyles(m_xTextStyleBase, m_xTextStyle, x);
     }
     if (fnHas(iniListCountKey(QStringLiteral("p")))) {
         QMap<QString, QString> m;

@@ -90,3 +90,59 @@ QMap<QString, QString> mergeMaps(const QMap<QString, QString>& mBase, const QMap
     }
     return m;
 }
+
+namespace {
+QString styleKey(const _CNamedTextStyle& x)
+{
+    return x.m_sName.isEmpty() ? QStringLiteral("#%1").arg(x.m_nID) : QStringLiteral("N:") + x.m_sName;
+}
+
+const _CNamedTextStyle* styleOf(const _CNamedTextStyles& x, const QString& sKey)
+{
+    for (const _CNamedTextStyle& s : x.m_vStyles) {
+        if (styleKey(s) == sKey)
+            return &s;
+    }
+    return nullptr;
+}
+
+bool sameStyle(const _CNamedTextStyle& a, const _CNamedTextStyle& b)
+{
+    return a.m_nID == b.m_nID && a.m_sName == b.m_sName && static_cast<const _CTextStyle&>(a) == b;
+}
+} // namespace
+
+_CNamedTextStyles mergeTextStyles(const _CNamedTextStyles& xBase, const _CNamedTextStyles& xMine,
+                                  const _CNamedTextStyles& xDisk)
+{
+    _CNamedTextStyles x;
+    for (const _CNamedTextStyle& s : xMine.m_vStyles) {
+        const QString sKey = styleKey(s);
+        const _CNamedTextStyle* pBase = styleOf(xBase, sKey);
+        const _CNamedTextStyle* pDisk = styleOf(xDisk, sKey);
+        if (pBase && sameStyle(s, *pBase)) {
+            if (pDisk)
+                x.m_vStyles << *pDisk;
+            continue; // else removed by the other copy
+        }
+        x.m_vStyles << s;
+    }
+    for (const _CNamedTextStyle& s : xDisk.m_vStyles) {
+        const QString sKey = styleKey(s);
+        if (!styleOf(x, sKey) && !styleOf(xBase, sKey) && !styleOf(xMine, sKey))
+            x.m_vStyles << s;
+    }
+    // One id, one style: a later one whose id is taken gets a free user id.
+    for (int i = 0; i < x.m_vStyles.size(); ++i) {
+        for (int j = 0; j < i; ++j) {
+            if (x.m_vStyles[j].m_nID != x.m_vStyles[i].m_nID)
+                continue;
+            qint64 n = 300;
+            while (x.indexOf(n) >= 0)
+                ++n;
+            x.m_vStyles[i].m_nID = n;
+            break;
+        }
+    }
+    return x;
+}

@@ -10,6 +10,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 
 #include <sys/stat.h>
 
@@ -289,7 +290,8 @@ TEST(SettingsFile, MimeTypesAndNamedColoursFollowTheirGrammar)
 
 // Two copies of the program on one settings file: each reads it at its start, the other
 // writes it meanwhile, then this one. What either added to the lists both can change (the
-// recent databases, the scripts' store, the recovery files still to tell) is kept, what this
+// recent databases, the named text styles, the scripts' store, the recovery files still to
+// tell) is kept, what this
 // copy recorded comes first, what either removed stays removed, and a record or value this
 // copy left as it was takes the other's newer one.
 TEST(SettingsFile, ListsTwoCopiesChangeAreMergedWhenWritten)
@@ -308,6 +310,11 @@ TEST(SettingsFile, ListsTwoCopiesChangeAreMergedWhenWritten)
                             fnRecord("/d/gone-there.kvx"), fnRecord("/d/newer-there.kvx", "/old/")};
         xFirst.m_mP = {{"kept", "1"}, {"gone-here", "1"}, {"gone-there", "1"}, {"newer-there", "old"}};
         xFirst.m_vAppRecoveryFiles = QStringList{"/r/told-here.html", "/r/still.html"};
+        for (const char* psz : {"Keep", "GoneHere", "GoneThere"}) {
+            _CNamedTextStyle x;
+            x.m_sName = QLatin1String(psz);
+            xFirst.m_xTextStyle.add(x, true);
+        }
         ASSERT_TRUE(xFirst.saveAppSettings(sPath));
     }
     const auto fnDrop = [](_CAppSettings& x, const char* psz) {
@@ -329,6 +336,13 @@ TEST(SettingsFile, ListsTwoCopiesChangeAreMergedWhenWritten)
     xThere.m_mP.remove("gone-there");
     xThere.m_mP.insert("newer-there", "new");
     xThere.m_vAppRecoveryFiles << "/r/there.txt";
+    const auto fnStyle = [](_CAppSettings& x, const char* psz) {
+        _CNamedTextStyle s;
+        s.m_sName = QLatin1String(psz);
+        x.m_xTextStyle.add(s, true);
+    };
+    fnStyle(xThere, "There");
+    xThere.m_xTextStyle.remove(xThere.m_xTextStyle.idOfName("GoneThere"));
     ASSERT_TRUE(xThere.saveAppSettings(sPath));
 
     xHere.recordRecentDb(fnRecord("/d/here.kvx"));
@@ -336,6 +350,8 @@ TEST(SettingsFile, ListsTwoCopiesChangeAreMergedWhenWritten)
     xHere.m_mP.insert("here", "3");
     xHere.m_mP.remove("gone-here");
     xHere.m_vAppRecoveryFiles.removeAll("/r/told-here.html");
+    fnStyle(xHere, "Here"); // the same new id as "There"
+    xHere.m_xTextStyle.remove(xHere.m_xTextStyle.idOfName("GoneHere"));
     ASSERT_TRUE(xHere.saveAppSettings(sPath));
     // What this copy holds is what it wrote.
     EXPECT_EQ(xHere.m_vMRUDBs.size(), 4);
@@ -351,4 +367,12 @@ TEST(SettingsFile, ListsTwoCopiesChangeAreMergedWhenWritten)
         {"kept", "1"}, {"there", "2"}, {"here", "3"}, {"newer-there", "new"}};
     EXPECT_EQ(xNext.m_mP, mExpected);
     EXPECT_EQ(xNext.m_vAppRecoveryFiles, (QStringList{"/r/still.html", "/r/there.txt"}));
+    QStringList vStyles;
+    QSet<qint64> sIds;
+    for (const _CNamedTextStyle& x : xNext.m_xTextStyle.m_vStyles) {
+        vStyles << x.m_sName;
+        sIds.insert(x.m_nID);
+    }
+    EXPECT_EQ(vStyles.join(' ').toStdString(), "Keep Here There");
+    EXPECT_EQ(sIds.size(), 3);
 }
