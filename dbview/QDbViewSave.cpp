@@ -517,7 +517,9 @@ QStringList QDbView::keepUnsavedTextsForRecovery(const QString& sOtherFolder)
     if (!m_pDb)
         return vKept;
     const QString sStamp = _CClock::now().toString(QStringLiteral("yyyyMMdd-hhmmss"));
-    const QString sDbName = QFileInfo(dbFile()).completeBaseName();
+    // A long title or file name must not make the name longer than a file name may be.
+    constexpr int kMaxTitleInName = 64;
+    const QString sDbName = QFileInfo(dbFile()).completeBaseName().left(kMaxTitleInName);
     for (int nKind = 1; nKind <= 3; ++nKind) {
         _CEditInterface* p = editorOf(nKind);
         if (!p || !p->isDirty() || p->docFile().isEmpty())
@@ -530,7 +532,7 @@ QStringList QDbView::keepUnsavedTextsForRecovery(const QString& sOtherFolder)
         for (const QString& sFolder : {QFileInfo(dbFile()).absolutePath(), sOtherFolder}) {
             for (int n = 1; sKept.isEmpty() && !sFolder.isEmpty() && n <= 20; ++n) {
                 const QString sPath = QStringLiteral("%1/%2.%3.recovered-%4%5%6")
-                                          .arg(sFolder, sDbName, x.sName, sStamp,
+                                          .arg(sFolder, sDbName, x.sName.left(kMaxTitleInName), sStamp,
                                                n > 1 ? QStringLiteral("-%1").arg(n) : QString(), x.sExt);
                 if (writeNewFileLike(sPath, xBytes, dbFile()))
                     sKept = sPath;

@@ -101,6 +101,27 @@ bool answerBox(_CProgramRun& xRun, const QString& sLog, const QString& sLine, in
     return bShown && focus(xRun, sBox) && xRun.xdotool({QStringLiteral("key"), QString::fromLatin1(pszKey)});
 }
 
+// The program started on the database; the word is typed into the note and Tab lists the
+// damaged folder (the plug-in logs sListed), and the box that offers a copy, shown at once,
+// is declined.
+::testing::AssertionResult typeThenDeclineTheCopy(_CProgramRun& xRun, const QString& sDb, const QString& sLog,
+                                                  const QString& sListed)
+{
+    const auto fnFail = [&](const char* pszStep) {
+        return ::testing::AssertionFailure()
+               << pszStep << ": " << _CProgramRun::readText(sLog).right(3000).toStdString()
+               << xRun.output().toStdString();
+    };
+    if (!xRun.start({QStringLiteral("--logfile=") + sLog, sDb}))
+        return fnFail("start");
+    if (!typeIntoTheNoteThenTab(xRun, sLog, kWord) || !xRun.waitForText(sLog, sListed))
+        return fnFail("typing and listing");
+    if (!answerBox(xRun, sLog, kDamageBox, 1, "n") ||
+        !xRun.waitForText(sLog, QStringLiteral("Prompt/Confirm: <No> button clicked.")))
+        return fnFail("the box declined");
+    return ::testing::AssertionSuccess();
+}
+
 // The file chooser titled sTitle, which opens in the test's folder, gets a file name typed
 // over the name it shows, and Return. The chooser may still be settling when the first
 // keys come and lose some of them: the name the program took is read from its log
@@ -189,14 +210,8 @@ TEST(ProgramLateDamage, TypingBeforeTheDamageIsMetIsKeptOrAskedAbout)
         const QString sCopyName = QStringLiteral("ZqCopyOfLate%1x7.kvx").arg(n);
 
         _CProgramRun xRun(xFiles.sHome, tmpRoot(), true);
-        ASSERT_TRUE(xRun.start({QStringLiteral("--logfile=") + sLog, sDb}));
-        ASSERT_TRUE(typeIntoTheNoteThenTab(xRun, sLog, kWord)) << xRun.output().toStdString();
-        ASSERT_TRUE(xRun.waitForText(sLog, QStringLiteral("deep listed: 0")))
-            << _CProgramRun::readText(sLog).right(3000).toStdString();
         // Met now, with the word typed: the box at once, declined.
-        ASSERT_TRUE(answerBox(xRun, sLog, kDamageBox, 1, "n"))
-            << _CProgramRun::readText(sLog).right(3000).toStdString();
-        ASSERT_TRUE(xRun.waitForText(sLog, QStringLiteral("Prompt/Confirm: <No> button clicked.")));
+        ASSERT_TRUE(typeThenDeclineTheCopy(xRun, sDb, sLog, QStringLiteral("deep listed: 0")));
         if (c.bSaveCopy) {
             ASSERT_TRUE(pressInMainWindow(xRun, "ctrl+s"));
             ASSERT_TRUE(answerBox(xRun, sLog, kDamageBox, 2, "y"))
@@ -318,13 +333,7 @@ TEST(ProgramLateDamage, AFreeListOverAFileIsToldOnceAndTheTypingGoesIntoASoundCo
     const std::string sBytes = tarnel_test::readFileBytes(sDb.toStdString());
 
     _CProgramRun xRun(xFiles.sHome, tmpRoot(), true);
-    ASSERT_TRUE(xRun.start({QStringLiteral("--logfile=") + sLog, sDb}));
-    ASSERT_TRUE(typeIntoTheNoteThenTab(xRun, sLog, kWord)) << xRun.output().toStdString();
-    ASSERT_TRUE(xRun.waitForText(sLog, QStringLiteral("deep listed: 2")))
-        << _CProgramRun::readText(sLog).right(3000).toStdString();
-    ASSERT_TRUE(answerBox(xRun, sLog, kDamageBox, 1, "n"))
-        << _CProgramRun::readText(sLog).right(3000).toStdString();
-    ASSERT_TRUE(xRun.waitForText(sLog, QStringLiteral("Prompt/Confirm: <No> button clicked.")));
+    ASSERT_TRUE(typeThenDeclineTheCopy(xRun, sDb, sLog, QStringLiteral("deep listed: 2")));
     // The autosave comes within a minute and a half of the start, and holds the changes.
     ASSERT_TRUE(xRun.waitForText(sLog, QStringLiteral("Autosave:"), 150000))
         << _CProgramRun::readText(sLog).right(3000).toStdString();
@@ -451,13 +460,7 @@ TEST(ProgramLateDamage, TypingInADamagedDatabaseIsKeptInARecoveryFileAtAnEndBySi
         const std::string sBytes = tarnel_test::readFileBytes(sDb.toStdString());
 
         _CProgramRun xRun(xFiles.sHome, tmpRoot(), true);
-        ASSERT_TRUE(xRun.start({QStringLiteral("--logfile=") + sLog, sDb}));
-        ASSERT_TRUE(typeIntoTheNoteThenTab(xRun, sLog, kWord)) << xRun.output().toStdString();
-        ASSERT_TRUE(xRun.waitForText(sLog, QStringLiteral("deep listed: 0")))
-            << _CProgramRun::readText(sLog).right(3000).toStdString();
-        ASSERT_TRUE(answerBox(xRun, sLog, kDamageBox, 1, "n"))
-            << _CProgramRun::readText(sLog).right(3000).toStdString();
-        ASSERT_TRUE(xRun.waitForText(sLog, QStringLiteral("Prompt/Confirm: <No> button clicked.")));
+        ASSERT_TRUE(typeThenDeclineTheCopy(xRun, sDb, sLog, QStringLiteral("deep listed: 0")));
         xRun.sendSignal(nSignal);
         EXPECT_EQ(xRun.waitForExit(), 0) << xRun.output().toStdString();
 
