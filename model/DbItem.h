@@ -959,6 +959,10 @@ private:
         int m_iHint = -1; // the id table's place of the previous hit
     };
 
+    // The titles of getLocationText for the names below the data root, each entry found from
+    // its parent's handle (model/DbItemLookups.cpp); false (nothing appended) when a name is
+    // one the path walk would read otherwise, or the library cannot.
+    bool locationTitlesDown(const QStringList& vParts, QStringList& vTitles) const;
     // trashEntry without the view's read-only lock (the storage's own state still counts).
     bool _moveToRecycleBin(const QString& sPath, QString* psTrashedPath = nullptr);
     // ---- the recycle bin's keeping (model/DbItemTrash.cpp) ----

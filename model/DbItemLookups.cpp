@@ -306,12 +306,71 @@ void _CDbItem::sortChildren(const QString& sFolder, _TSortFolderBy nBy, Qt::Sort
         (void)moveEntry(it->sPath + QLatin1Char('/'), sFolder, 0);
 }
 
+namespace {
+// A name the path walk takes as it is (one name, not blanks alone), which also ends no C
+// string early: a zero would cut every longer path there.
+bool isWholeName(const QString& s)
+{
+    bool bBlank = true;
+    for (QChar c : s) {
+        if (c == QLatin1Char('\\') || c.unicode() == 0)
+            return false;
+        if (c.unicode() > 32)
+            bBlank = false;
+    }
+    return !bBlank && s != QLatin1String(".") && s != QLatin1String("..");
+}
+} // namespace
+
+bool _CDbItem::locationTitlesDown(const QStringList& vParts, QStringList& vTitles) const
+{
+    auto fnSub = QSF_FN(get_subfolder);
+    auto fnFile = QSF_FN(get_file_in);
+    auto fnHint = QSF_FN(get_hint);
+    if (!fnSub || !fnFile || !fnHint || !m_hStg)
+        return false;
+    for (const QString& s : vParts) {
+        if (!isWholeName(s))
+            return false;
+    }
+    // What the path of each ancestor names (a file of that name first, as getEntry looks),
+    // found from its parent's handle, one level after another.
+    const QString sUntitled = QStringLiteral("....");
+    qsf5_entry* hFolder = getFolder(_CDbLayout::sDataRoot).storageHandle();
+    for (const QString& s : vParts) {
+        qsf5_entry* hSub = nullptr;
+        qsf5_entry* hEntry = nullptr;
+        if (hFolder) {
+            const QByteArray xName = encodeQsfPath(s);
+            hSub = fnSub(m_hStg, hFolder, xName.constData());
+            hEntry = fnFile(m_hStg, hFolder, xName.constData());
+        }
+        if (!hEntry)
+            hEntry = hSub;
+        const QString sHint = hEntry ? decodeQsfName(fnHint(hEntry)) : QString();
+        vTitles << (!hEntry ? QString() : sHint.isEmpty() ? sUntitled : sHint);
+        hFolder = hSub;
+    }
+    return true;
+}
+
 QString _CDbItem::getLocationText(const QString& sPath, const QString& sSep) const
 {
-    const QString sRel = _CLocalFile::relativePath(_CLocalFile::qualifyFilePath(sPath, QLatin1Char('/')),
-                                                   _CDbLayout::sDataRoot);
-    QStringList vParts = sRel.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    // A path below the data root with no backslash and no "." gives the names between its
+    // slashes as they are: made clean first, a deep path would be split and joined again.
+    const QString& sRoot = _CDbLayout::sDataRoot;
+    QStringList vParts;
+    if (sPath.startsWith(sRoot) && !sPath.contains(QLatin1Char('\\')))
+        vParts = sPath.mid(sRoot.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    if (vParts.isEmpty() || vParts.contains(QStringLiteral(".")))
+        vParts = _CLocalFile::relativePath(_CLocalFile::qualifyFilePath(sPath, QLatin1Char('/')), sRoot)
+                     .split(QLatin1Char('/'), Qt::SkipEmptyParts);
     QStringList vTitles;
+    // Down from the top through the handles: each ancestor's path looked up from the top
+    // would cost the square of the depth, on every refresh of the window's title.
+    if (locationTitlesDown(vParts, vTitles))
+        return vTitles.join(sSep);
+    vTitles.clear();
     while (!vParts.isEmpty()) {
         const QString sFolder =
             _CLocalFile::concatenate(_CDbLayout::sDataRoot, vParts.join(QLatin1Char('/')));
