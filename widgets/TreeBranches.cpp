@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <QScrollBar>
 #include <QStyle>
+#include <QTransform>
 #include <QTreeView>
 #include <QtWidgets/private/qtreeview_p.h>
 
@@ -13,14 +14,40 @@
 
 namespace {
 
-// Whether a branch drawn in rc can leave a mark in the painter's window: a style may draw a
-// little beyond the branch's rectangle, never as far again as the rectangle is large.
-bool showsIn(const QPainter& xPainter, const QRect& rc)
+// Whether a branch drawn in a rectangle can leave a mark in the painter's window: a style may
+// draw a little beyond the branch's rectangle, never as far again as the rectangle is large.
+// Asked once per level of a row, so the window is taken back to the painter's own
+// coordinates once, where the painter only moves what it draws.
+class _CShown
 {
-    const QRect rcAround = rc.adjusted(-rc.width(), -rc.height(), rc.width(), rc.height());
-    const QRect rcOn = xPainter.worldMatrixEnabled() ? xPainter.worldTransform().mapRect(rcAround) : rcAround;
-    return rcOn.intersects(xPainter.window());
-}
+public:
+    explicit _CShown(const QPainter& xPainter) : m_xPainter(xPainter), m_rcWindow(xPainter.window())
+    {
+        const QTransform& t = xPainter.worldTransform();
+        m_bMoved = xPainter.worldMatrixEnabled() && t.type() > QTransform::TxNone;
+        m_bPlain = !m_bMoved || t.type() == QTransform::TxTranslate;
+        if (m_bMoved && m_bPlain)
+            m_rcWindow.translate(-qRound(t.dx()), -qRound(t.dy()));
+    }
+    bool operator()(const QRect& rc) const
+    {
+        if (m_bPlain) {
+            // QRect::intersects on the widened rectangle, in a few comparisons.
+            const int w = rc.width(), h = rc.height();
+            return w > 0 && h > 0 && !m_rcWindow.isEmpty() && rc.left() - w <= m_rcWindow.right() &&
+                   rc.right() + w >= m_rcWindow.left() && rc.top() - h <= m_rcWindow.bottom() &&
+                   rc.bottom() + h >= m_rcWindow.top();
+        }
+        const QRect rcAround = rc.adjusted(-rc.width(), -rc.height(), rc.width(), rc.height());
+        return m_xPainter.worldTransform().mapRect(rcAround).intersects(m_xPainter.window());
+    }
+
+private:
+    const QPainter& m_xPainter;
+    QRect m_rcWindow; // in the painter's own coordinates where m_bPlain
+    bool m_bMoved;
+    bool m_bPlain;
+};
 
 } // namespace
 
@@ -66,11 +93,12 @@ bool drawTreeBranches(const QTreeView& view, const QStyleOptionViewItem& xViewOp
         extraFlags |= QStyle::State_Selected;
     const bool bMouseOver = hoverRow || item == d.hoverBranch;
     QStyle* pStyle = view.style();
+    const _CShown fnShows(*pPainter);
 
     if (level >= outer) {
         // the innermost branch first
         primitive.moveLeft(reverse ? primitive.left() : primitive.left() - indent);
-        if (showsIn(*pPainter, primitive)) {
+        if (fnShows(primitive)) {
             opt.rect = primitive;
             opt.state = QStyle::State_Item | extraFlags |
                         (viewItem.hasMoreSiblings ? QStyle::State_Sibling : QStyle::State_None) |
@@ -85,7 +113,7 @@ bool drawTreeBranches(const QTreeView& view, const QStyleOptionViewItem& xViewOp
     for (--level; level >= outer && iCurrent >= 0; --level) {
         primitive.moveLeft(reverse ? primitive.left() + indent : primitive.left() - indent);
         const QTreeViewItem& currentItem = d.viewItems.at(iCurrent);
-        if (showsIn(*pPainter, primitive)) {
+        if (fnShows(primitive)) {
             opt.rect = primitive;
             opt.state = extraFlags;
             bool moreSiblings = false;
