@@ -309,68 +309,109 @@ void _CDbItem::sortChildren(const QString& sFolder, _TSortFolderBy nBy, Qt::Sort
 namespace {
 // A name the path walk takes as it is (one name, not blanks alone), which also ends no C
 // string early: a zero would cut every longer path there.
-bool isWholeName(const QString& s)
+bool isWholeName(const QChar* p, int n)
 {
     bool bBlank = true;
-    for (QChar c : s) {
-        if (c == QLatin1Char('\\') || c.unicode() == 0)
+    for (int i = 0; i < n; ++i) {
+        const ushort c = p[i].unicode();
+        if (c == '\\' || c == 0)
             return false;
-        if (c.unicode() > 32)
+        if (c > 32)
             bBlank = false;
     }
-    return !bBlank && s != QLatin1String(".") && s != QLatin1String("..");
+    const bool bDots = (n == 1 && p[0] == QLatin1Char('.')) ||
+                       (n == 2 && p[0] == QLatin1Char('.') && p[1] == QLatin1Char('.'));
+    return !bBlank && !bDots;
+}
+
+// The names of a path between its slashes (empty ones left out), each as a start and a length.
+template <class F> void forEachName(const QChar* p, int n, F&& fn)
+{
+    for (int i = 0; i < n;) {
+        int j = i;
+        while (j < n && p[j] != QLatin1Char('/'))
+            ++j;
+        if (j > i)
+            fn(p + i, j - i);
+        i = j + 1;
+    }
+}
+
+bool isAscii(const char* psz)
+{
+    for (; *psz; ++psz) {
+        if (static_cast<unsigned char>(*psz) >= 0x80)
+            return false;
+    }
+    return true;
 }
 } // namespace
 
-bool _CDbItem::locationTitlesDown(const QStringList& vParts, QStringList& vTitles) const
+bool _CDbItem::locationTextDown(const QString& sPath, int iFrom, const QString& sSep, QString& sOut) const
 {
     auto fnSub = QSF_FN(get_subfolder);
     auto fnFile = QSF_FN(get_file_in);
     auto fnHint = QSF_FN(get_hint);
     if (!fnSub || !fnFile || !fnHint || !m_hStg)
         return false;
-    for (const QString& s : vParts) {
-        if (!isWholeName(s))
-            return false;
-    }
+    const QChar* p = sPath.constData() + iFrom;
+    const int n = sPath.size() - iFrom;
+    bool bWhole = true;
+    forEachName(p, n, [&](const QChar* pName, int nName) { bWhole = bWhole && isWholeName(pName, nName); });
+    if (!bWhole)
+        return false;
     // What the path of each ancestor names (a file of that name first, as getEntry looks),
-    // found from its parent's handle, one level after another.
-    const QString sUntitled = QStringLiteral("....");
+    // found from its parent's handle, one level after another. Names and titles of plain
+    // letters are copied as they are, without a string of their own for each level.
     qsf5_entry* hFolder = getFolder(_CDbLayout::sDataRoot).storageHandle();
-    for (const QString& s : vParts) {
-        qsf5_entry* hSub = nullptr;
-        qsf5_entry* hEntry = nullptr;
-        if (hFolder) {
-            const QByteArray xName = encodeQsfPath(s);
-            hSub = fnSub(m_hStg, hFolder, xName.constData());
-            hEntry = fnFile(m_hStg, hFolder, xName.constData());
+    QByteArray xName;
+    bool bFirst = true;
+    forEachName(p, n, [&](const QChar* pName, int nName) {
+        if (!bFirst)
+            sOut += sSep;
+        bFirst = false;
+        if (!hFolder)
+            return;
+        bool bAscii = true;
+        xName.resize(nName);
+        char* pOut = xName.data();
+        for (int i = 0; i < nName && bAscii; ++i) {
+            bAscii = pName[i].unicode() < 0x80;
+            pOut[i] = char(pName[i].unicode());
         }
+        if (!bAscii)
+            xName = encodeQsfPath(QString(pName, nName));
+        qsf5_entry* hSub = fnSub(m_hStg, hFolder, xName.constData());
+        qsf5_entry* hEntry = fnFile(m_hStg, hFolder, xName.constData());
         if (!hEntry)
             hEntry = hSub;
-        const QString sHint = hEntry ? decodeQsfName(fnHint(hEntry)) : QString();
-        vTitles << (!hEntry ? QString() : sHint.isEmpty() ? sUntitled : sHint);
         hFolder = hSub;
-    }
+        if (!hEntry)
+            return; // no entry: no title
+        const char* pszHint = fnHint(hEntry);
+        if (!pszHint || !*pszHint)
+            sOut += QLatin1String("....");
+        else if (isAscii(pszHint))
+            sOut += QLatin1String(pszHint);
+        else
+            sOut += decodeQsfName(pszHint);
+    });
     return true;
 }
 
 QString _CDbItem::getLocationText(const QString& sPath, const QString& sSep) const
 {
-    // A path below the data root with no backslash and no "." gives the names between its
-    // slashes as they are: made clean first, a deep path would be split and joined again.
+    // Down from the top through the handles, from a path below the data root whose names
+    // are taken as they are: each ancestor's path looked up from the top would cost the
+    // square of the depth, on every refresh of the window's title.
     const QString& sRoot = _CDbLayout::sDataRoot;
-    QStringList vParts;
-    if (sPath.startsWith(sRoot) && !sPath.contains(QLatin1Char('\\')))
-        vParts = sPath.mid(sRoot.size()).split(QLatin1Char('/'), Qt::SkipEmptyParts);
-    if (vParts.isEmpty() || vParts.contains(QStringLiteral(".")))
-        vParts = _CLocalFile::relativePath(_CLocalFile::qualifyFilePath(sPath, QLatin1Char('/')), sRoot)
-                     .split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    QString sOut;
+    if (sPath.startsWith(sRoot) && locationTextDown(sPath, sRoot.size(), sSep, sOut))
+        return sOut;
+    QStringList vParts =
+        _CLocalFile::relativePath(_CLocalFile::qualifyFilePath(sPath, QLatin1Char('/')), sRoot)
+            .split(QLatin1Char('/'), Qt::SkipEmptyParts);
     QStringList vTitles;
-    // Down from the top through the handles: each ancestor's path looked up from the top
-    // would cost the square of the depth, on every refresh of the window's title.
-    if (locationTitlesDown(vParts, vTitles))
-        return vTitles.join(sSep);
-    vTitles.clear();
     while (!vParts.isEmpty()) {
         const QString sFolder =
             _CLocalFile::concatenate(_CDbLayout::sDataRoot, vParts.join(QLatin1Char('/')));
