@@ -1,16 +1,22 @@
 // A deep tree against a wide one with the same number of items: a chain of N levels below
 // one top item against N siblings below one top item (N = 10,000 unless BENCH_DEEP_LEVELS
-// says otherwise). Two operations of each shape, on a shown outline with the program's event
+// says otherwise). Four operations of each shape, on a shown outline with the program's event
 // log on (standard error and a log file, as the program writes them):
 //   open        the database opened as the program opens it: the file opened, its folder
 //               tables checked to the end, and the outline's top level filled and painted;
 //   expand-all  the "*" key on the top item of the outline, which expands every row below
 //               it (each branch loaded as it opens), until the outline is laid out and
-//               painted again.
+//               painted again;
+//   key         after "*" and End (the last row: the deepest of the chain, the last sibling),
+//               Up and Down in turn, BENCH_DEEP_KEYS (20) of them, each handled and painted: the
+//               time of one;
+//   show-last   on the opened database, the last row found by its path (each branch on the
+//               way loaded) and made current, as a view shows again the item it showed
+//               last, until the outline is painted.
 // Each (operation, shape) runs in a fresh process of this program, the shapes alternating,
 // BENCH_DEEP_RUNS rounds (3); the medians of the wall time and of the peak resident memory
-// are printed, the chain against the siblings as a ratio, for each operation and for both
-// together (aim: at most 2x). The machine's load is printed before and after. Under
+// are printed, the chain against the siblings as a ratio, for each operation and for open
+// and expand-all together (aim: at most 2x). The machine's load is printed before and after. Under
 // xvfb-run the outline is shown on that display (the wait cursor then costs what it costs
 // there); without a display, offscreen. The program itself: bench/deep-tree-program.sh.
 // BENCH_DEEP_OTHER names another build of this benchmark (":" between several): its runs
@@ -19,7 +25,7 @@
 // databases (a 10,000-level chain takes a while to make). A copy of the program takes the
 // storage library qsf5.so from its own folder when one lies there.
 // For instruction counts (bench/count-ratio.sh):
-//   "--count open|expand-all|reload chain|siblings N" sets up as a run does and executes the
+//   "--count open|expand-all|key|show-last|reload chain|siblings N" sets up as a run does and executes the
 //   operation once inside the counted scope. reload (counted and "--run" only): after "*" on
 //   the top item, the tree loaded again from the root, every expanded row re-expanded.
 #include "bench/InstrCount.h"
@@ -161,6 +167,15 @@ void expandAll(_CRunSetup& x)
     paintNow(*x.pView);
 }
 
+// The path of the last row of the shape: the chain's deepest, the last sibling.
+QString lastPath(const QString& sShape, int nItems)
+{
+    QString s = kRoot + QStringLiteral("top/");
+    for (int i = sShape == QLatin1String("chain") ? 0 : nItems - 1; i < nItems; ++i)
+        s += nameOf(i) + QLatin1Char('/');
+    return s;
+}
+
 // The top row and every loaded row below it.
 int loadedRows(QDbOutlineView& xView)
 {
@@ -194,6 +209,38 @@ int runOnce(const std::string& sCase, const QString& sShape, int nItems, bool bC
         }
         dMs = double(t.nsecsElapsed()) / 1e6;
         return loadedRows(*x.pView) == nItems + 1 ? 0 : 1;
+    }
+    if (sCase == "key") {
+        openDb(x);
+        x.pView->setCurrentItem(x.pView->topLevelItem(0));
+        expandAll(x);
+        QTest::keyClick(x.pView.get(), Qt::Key_End);
+        paintNow(*x.pView);
+        const int nKeys = qEnvironmentVariableIntValue("BENCH_DEEP_KEYS");
+        const int nPresses = nKeys >= 2 ? nKeys / 2 * 2 : 20;
+        t.start();
+        {
+            _CCountedScope* pCount = bCounted ? new _CCountedScope : nullptr;
+            for (int i = 0; i < nPresses; ++i) {
+                QTest::keyClick(x.pView.get(), i % 2 ? Qt::Key_Down : Qt::Key_Up);
+                paintNow(*x.pView);
+            }
+            delete pCount;
+        }
+        dMs = double(t.nsecsElapsed()) / 1e6 / nPresses;
+        return x.pView->curPath() == lastPath(sShape, nItems) ? 0 : 1;
+    }
+    if (sCase == "show-last") {
+        openDb(x);
+        t.start();
+        {
+            _CCountedScope* pCount = bCounted ? new _CCountedScope : nullptr;
+            x.pView->selectInitially(x.pView->itemOf(lastPath(sShape, nItems), true));
+            paintNow(*x.pView);
+            delete pCount;
+        }
+        dMs = double(t.nsecsElapsed()) / 1e6;
+        return x.pView->curPath() == lastPath(sShape, nItems) ? 0 : 1;
     }
     if (sCase == "reload") {
         openDb(x);
@@ -263,15 +310,16 @@ int runAll(const QString& sSelf, int nItems)
         }
     }
     std::printf("load before: %s\n", qPrintable(loadAvg()));
-    const char* aCases[] = {"open", "expand-all"};
+    const char* aCases[] = {"open", "expand-all", "key", "show-last"};
+    constexpr int nCases = int(sizeof(aCases) / sizeof(aCases[0]));
     const char* aShapes[] = {"chain", "siblings"};
     // [program][case][shape] -> runs
     std::vector<std::vector<std::vector<std::vector<double>>>> vMs(
         size_t(vPrograms.size()),
-        std::vector<std::vector<std::vector<double>>>(2, std::vector<std::vector<double>>(2)));
+        std::vector<std::vector<std::vector<double>>>(nCases, std::vector<std::vector<double>>(2)));
     auto vRss = vMs;
     for (int r = 0; r < nRuns; ++r) {
-        for (int c = 0; c < 2; ++c) {
+        for (int c = 0; c < nCases; ++c) {
             for (int s = 0; s < 2; ++s) {
                 for (int p = 0; p < vPrograms.size(); ++p) {
                     double dMs = 0, dRss = 0;
@@ -290,7 +338,7 @@ int runAll(const QString& sSelf, int nItems)
     std::printf("%d items, medians of %d runs\n", nItems, nRuns);
     for (int p = 0; p < vPrograms.size(); ++p) {
         std::printf("%s\n", qPrintable(vPrograms[p]));
-        for (int c = 0; c < 2; ++c) {
+        for (int c = 0; c < nCases; ++c) {
             const double a = median(vMs[size_t(p)][size_t(c)][0]), b = median(vMs[size_t(p)][size_t(c)][1]);
             const double ma = median(vRss[size_t(p)][size_t(c)][0]),
                          mb = median(vRss[size_t(p)][size_t(c)][1]);
@@ -304,7 +352,7 @@ int runAll(const QString& sSelf, int nItems)
             b += median(vMs[size_t(p)][size_t(c)][1]);
         }
         std::printf(
-            "  both       chain %10.1f ms              siblings %10.1f ms              ratio %6.2fx (aim: "
+            "  open+star  chain %10.1f ms              siblings %10.1f ms              ratio %6.2fx (aim: "
             "at most 2x)\n",
             a, b, b > 0 ? a / b : 0.0);
     }

@@ -994,6 +994,11 @@ private:
         int m_iHint = -1; // the id table's place of the previous hit
     };
 
+    // getLocationText of the names of sPath from iFrom on (below the data root), appended to
+    // sOut, each entry found from its parent's handle (model/DbItemLookups.cpp); false, with
+    // nothing appended, when a name is one the path walk would read otherwise (".", "..", a
+    // backslash, blanks alone) or the library cannot.
+    bool locationTextDown(const QString& sPath, int iFrom, const QString& sSep, QString& sOut) const;
     // trashEntry without the view's read-only lock (the storage's own state still counts).
     bool _moveToRecycleBin(const QString& sPath, QString* psTrashedPath = nullptr);
     // setName; bTrashStep for the trash's own rename into the bin, after which the trash

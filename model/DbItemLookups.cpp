@@ -306,11 +306,111 @@ void _CDbItem::sortChildren(const QString& sFolder, _TSortFolderBy nBy, Qt::Sort
         (void)moveEntry(it->sPath + QLatin1Char('/'), sFolder, 0);
 }
 
+namespace {
+// A name the path walk takes as it is (one name, not blanks alone), which also ends no C
+// string early: a zero would cut every longer path there.
+bool isWholeName(const QChar* p, int n)
+{
+    bool bBlank = true;
+    for (int i = 0; i < n; ++i) {
+        const ushort c = p[i].unicode();
+        if (c == '\\' || c == 0)
+            return false;
+        if (c > 32)
+            bBlank = false;
+    }
+    const bool bDots = (n == 1 && p[0] == QLatin1Char('.')) ||
+                       (n == 2 && p[0] == QLatin1Char('.') && p[1] == QLatin1Char('.'));
+    return !bBlank && !bDots;
+}
+
+// The names of a path between its slashes (empty ones left out), each as a start and a length.
+template <class F> void forEachName(const QChar* p, int n, F&& fn)
+{
+    for (int i = 0; i < n;) {
+        int j = i;
+        while (j < n && p[j] != QLatin1Char('/'))
+            ++j;
+        if (j > i)
+            fn(p + i, j - i);
+        i = j + 1;
+    }
+}
+
+bool isAscii(const char* psz)
+{
+    for (; *psz; ++psz) {
+        if (static_cast<unsigned char>(*psz) >= 0x80)
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+bool _CDbItem::locationTextDown(const QString& sPath, int iFrom, const QString& sSep, QString& sOut) const
+{
+    auto fnSub = QSF_FN(get_subfolder);
+    auto fnFile = QSF_FN(get_file_in);
+    auto fnHint = QSF_FN(get_hint);
+    if (!fnSub || !fnFile || !fnHint || !m_hStg)
+        return false;
+    const QChar* p = sPath.constData() + iFrom;
+    const int n = sPath.size() - iFrom;
+    bool bWhole = true;
+    forEachName(p, n, [&](const QChar* pName, int nName) { bWhole = bWhole && isWholeName(pName, nName); });
+    if (!bWhole)
+        return false;
+    // What the path of each ancestor names (a file of that name first, as getEntry looks),
+    // found from its parent's handle, one level after another. Names and titles of plain
+    // letters are copied as they are, without a string of their own for each level.
+    qsf5_entry* hFolder = getFolder(_CDbLayout::sDataRoot).storageHandle();
+    QByteArray xName;
+    bool bFirst = true;
+    forEachName(p, n, [&](const QChar* pName, int nName) {
+        if (!bFirst)
+            sOut += sSep;
+        bFirst = false;
+        if (!hFolder)
+            return;
+        bool bAscii = true;
+        xName.resize(nName);
+        char* pOut = xName.data();
+        for (int i = 0; i < nName && bAscii; ++i) {
+            bAscii = pName[i].unicode() < 0x80;
+            pOut[i] = char(pName[i].unicode());
+        }
+        if (!bAscii)
+            xName = encodeQsfPath(QString(pName, nName));
+        qsf5_entry* hSub = fnSub(m_hStg, hFolder, xName.constData());
+        qsf5_entry* hEntry = fnFile(m_hStg, hFolder, xName.constData());
+        if (!hEntry)
+            hEntry = hSub;
+        hFolder = hSub;
+        if (!hEntry)
+            return; // no entry: no title
+        const char* pszHint = fnHint(hEntry);
+        if (!pszHint || !*pszHint)
+            sOut += QLatin1String("....");
+        else if (isAscii(pszHint))
+            sOut += QLatin1String(pszHint);
+        else
+            sOut += decodeQsfName(pszHint);
+    });
+    return true;
+}
+
 QString _CDbItem::getLocationText(const QString& sPath, const QString& sSep) const
 {
-    const QString sRel = _CLocalFile::relativePath(_CLocalFile::qualifyFilePath(sPath, QLatin1Char('/')),
-                                                   _CDbLayout::sDataRoot);
-    QStringList vParts = sRel.split(QLatin1Char('/'), Qt::SkipEmptyParts);
+    // Down from the top through the handles, from a path below the data root whose names
+    // are taken as they are: each ancestor's path looked up from the top would cost the
+    // square of the depth, on every refresh of the window's title.
+    const QString& sRoot = _CDbLayout::sDataRoot;
+    QString sOut;
+    if (sPath.startsWith(sRoot) && locationTextDown(sPath, sRoot.size(), sSep, sOut))
+        return sOut;
+    QStringList vParts =
+        _CLocalFile::relativePath(_CLocalFile::qualifyFilePath(sPath, QLatin1Char('/')), sRoot)
+            .split(QLatin1Char('/'), Qt::SkipEmptyParts);
     QStringList vTitles;
     while (!vParts.isEmpty()) {
         const QString sFolder =

@@ -4,6 +4,7 @@
 
 #include "core/LocalFile.h"
 #include "model/DbItem.h"
+#include "model/DbLayout.h"
 #include "panes/QDbOutlineView.h"
 #include "widgets/WaitCursor.h"
 
@@ -12,8 +13,8 @@
 
 #include <utility>
 
-_COutlineWalk::_COutlineWalk(QDbOutlineView* pView, _CProgressIndicator* pProgress)
-    : m_pView(pView), m_pOuter(pView->m_pWalk), m_pProgress(pProgress)
+_COutlineWalk::_COutlineWalk(QDbOutlineView* pView, _CProgressIndicator* pProgress, bool bHoldStatus)
+    : m_pView(pView), m_pOuter(pView->m_pWalk), m_pProgress(pProgress), m_bHoldStatus(bHoldStatus)
 {
     pView->m_pWalk = this;
     if (m_pProgress)
@@ -203,6 +204,15 @@ void _COutlineWalk::finishLoad(_CLoading& x)
         m_pView->finishExpansion(x.sPath, x.pNode);
 }
 
+_CDbEntry _COutlineWalk::folderOfLoadedRow(const QTreeWidgetItem* pParent, int iRow,
+                                           const QTreeWidgetItem* pRow) const
+{
+    if (!pParent || pParent != m_pLastLoaded || iRow < 0 || size_t(iRow) >= m_vLastLoad.size() ||
+        m_vLastLoad[size_t(iRow)].pItem != pRow)
+        return nullptr;
+    return m_vLastLoad[size_t(iRow)].hFolder;
+}
+
 // ---- expansions ----
 
 void _COutlineWalk::expandKnown(QTreeWidgetItem* pItem, const QString& sPath,
@@ -339,6 +349,51 @@ bool _COutlineWalk::walkBranch(QTreeWidgetItem* pItem, bool bExpand)
             sName.isEmpty() ? x.pNode : v.m_xExpandedBranches.childOf(x.pNode, sName, true);
         if (!fnVisit(pChild, std::move(sChildPath), pNode))
             return false;
+    }
+    return true;
+}
+
+bool _COutlineWalk::expandAncestors(QTreeWidgetItem* pItem)
+{
+    QDbOutlineView& v = *m_pView;
+    // The rows above, the parent first, each with the length of its path: the parent's path
+    // cut there. The nodes of the rows above are the parent's node and the nodes above it.
+    struct _CUp
+    {
+        QTreeWidgetItem* pItem;
+        int nLength;
+    };
+    std::vector<_CUp> vUp;
+    for (QTreeWidgetItem* p = pItem->parent(); p; p = p->parent()) {
+        const QDbOutlineView::_CTreeWidgetItem* pRow = QDbOutlineView::_CTreeWidgetItem::of(p);
+        if (!pRow || pRow->folderName().isEmpty() || pRow->folderName().contains(QLatin1Char('/')))
+            return false;
+        vUp.push_back({p, 0});
+    }
+    if (vUp.empty())
+        return true;
+    int nLength = _CDbLayout::sDataRoot.size();
+    for (auto it = vUp.rbegin(); it != vUp.rend(); ++it) {
+        nLength += QDbOutlineView::_CTreeWidgetItem::of(it->pItem)->folderName().size() + 1;
+        it->nLength = nLength;
+    }
+    const QString sPath = v.pathOf(vUp.front().pItem);
+    _CExpandedBranches::_CNode* pNode = v.m_xExpandedBranches.nodeOf(sPath, true);
+    // While a layout is pending an expansion only records the row and reports it: the rows
+    // are laid out once when the tree view scrolls, not the whole branch below each row
+    // again as it opens (see expandAllBelow).
+    v.scheduleDelayedItemsLayout();
+    const QModelIndex xRoot = v.rootIndex();
+    const quint64 nDeleted = QDbOutlineView::_CTreeWidgetItem::deletedRows();
+    for (const _CUp& x : vUp) {
+        // What the tree view tests before each row; the rows held must all be there still.
+        if (!m_pView || QDbOutlineView::_CTreeWidgetItem::deletedRows() != nDeleted ||
+            v.indexFromItem(x.pItem) == xRoot || v.state() != QAbstractItemView::NoState ||
+            !v.itemsExpandable())
+            break;
+        if (!x.pItem->isExpanded())
+            expandKnown(x.pItem, x.nLength == sPath.size() ? sPath : sPath.left(x.nLength), pNode);
+        pNode = pNode->pParent;
     }
     return true;
 }

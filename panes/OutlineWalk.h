@@ -63,8 +63,9 @@ public:
     // run), the walk is an expansion: its loads are logged in one line at its end, and the
     // status text, which tells of the current row, is worked out only when something can
     // show it (before each step that lets other code run, and at the end). Without, it is
-    // a load: logged at its first load, the status as each expansion asks.
-    _COutlineWalk(QDbOutlineView* pView, _CProgressIndicator* pProgress = nullptr);
+    // a load: logged at its first load, the status as each expansion asks, unless
+    // bHoldStatus: then worked out once, at the end.
+    _COutlineWalk(QDbOutlineView* pView, _CProgressIndicator* pProgress = nullptr, bool bHoldStatus = false);
     // The pane may be gone by then (events ran in a step).
     ~_COutlineWalk();
     _COutlineWalk(const _COutlineWalk&) = delete;
@@ -87,13 +88,23 @@ public:
     // The row and every row below it given the state, in QTreeWidgetEx::expandItem's order,
     // a step per row; false as for expandAllBelow.
     bool walkBranch(QTreeWidgetItem* pItem, bool bExpand);
+    // The collapsed rows above the row expanded, from its parent up, as the tree view
+    // expands them before it scrolls to the row (it stops at its root index, or when it is
+    // no longer idle or rows can no longer be expanded); each with its path cut from the
+    // parent's and its node in the expanded branches. False, with nothing done, when a row
+    // above is not one of the pane's own or its name is empty or holds "/".
+    bool expandAncestors(QTreeWidgetItem* pItem);
 
     const _CExpanding& expanding() const { return m_xExpanding; }
+    // The folder of the row pRow, the iRow-th child of pParent, as the walk's last load
+    // found it, while that load was the branch of pParent and nothing has run since; null
+    // when the walk does not know it.
+    _CDbEntry folderOfLoadedRow(const QTreeWidgetItem* pParent, int iRow, const QTreeWidgetItem* pRow) const;
     // Whether the walk is a step letting other code run just now: what that code loads is
     // not the walk's (a load then makes a walk of its own).
     bool isAway() const { return m_bAway; }
     // An expansion under a walk that holds the status asks for the status text.
-    bool holdsStatus() const { return m_pProgress != nullptr; }
+    bool holdsStatus() const { return m_pProgress != nullptr || m_bHoldStatus; }
     // Whether a layout of the view waits for the walk now: an expansion asks for one layout
     // at each row and has the rows laid out when it ends, so a layout the events of one of
     // its steps would make (of all the rows expanded so far, each time) stays pending.
@@ -163,5 +174,6 @@ private:
     int m_nLoads = 0; // branches loaded so far
     QString m_sFirst; // the first one as the log names it
     bool m_bAway = false;
+    bool m_bHoldStatus;
     bool m_bStatusDue = false;
 };

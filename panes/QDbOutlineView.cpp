@@ -20,6 +20,7 @@
 #include "widgets/CalendarItem.h"
 #include "widgets/ProgressIndicator.h"
 #include "widgets/QStyledItemDelegateInfoItem.h"
+#include "widgets/TreeBranches.h"
 #include "widgets/TreeRowsLayout.h"
 
 #include <QAction>
@@ -36,6 +37,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -126,14 +128,18 @@ QString QDbOutlineView::listedChildPath(const QString& sParentPath, const QStrin
 // ---- row item and delegate ----
 
 quint64 QDbOutlineView::_CTreeWidgetItem::s_nDeleted = 0;
+quint64 QDbOutlineView::_CTreeWidgetItem::s_nChanges = 0;
 
 QDbOutlineView::_CTreeWidgetItem::~_CTreeWidgetItem()
 {
     ++s_nDeleted;
+    ++s_nChanges;
 }
 
 void QDbOutlineView::_CTreeWidgetItem::setData(int nColumn, int nRole, const QVariant& xValue)
 {
+    if (nColumn == 0 && nRole == Qt::UserRole)
+        ++s_nChanges;
     if (nColumn != 0 || nRole != Qt::UserRole || !xValue.canConvert<_CItemData>()) {
         if (nColumn == 0 && nRole == Qt::UserRole)
             m_sName.clear();
@@ -221,6 +227,14 @@ QDbOutlineView::QDbOutlineView(QWidget* pParent, _CDbItem* pDb, bool bInclTrashe
     connect(this, &QTreeWidgetEx::itemTrigger, this, &QDbOutlineView::onItemTrigger);
     connect(this, &QTreeWidgetEx::itemEditBegin, this, &QDbOutlineView::onItemEditBegin);
     connect(this, &QTreeWidgetEx::itemEditEnd, this, &QDbOutlineView::onItemEditEnd);
+    // Rows put in, taken out, moved or reordered: the row paths kept are void.
+    const auto fnChange = [] { _CTreeWidgetItem::noteRowChange(); };
+    QAbstractItemModel* pModel = model();
+    connect(pModel, &QAbstractItemModel::rowsAboutToBeInserted, this, fnChange);
+    connect(pModel, &QAbstractItemModel::rowsAboutToBeRemoved, this, fnChange);
+    connect(pModel, &QAbstractItemModel::rowsAboutToBeMoved, this, fnChange);
+    connect(pModel, &QAbstractItemModel::layoutAboutToBeChanged, this, fnChange);
+    connect(pModel, &QAbstractItemModel::modelAboutToBeReset, this, fnChange);
 
     auto makeAction = [this](const char* pszKey, const char* pszText) {
         return panes_p::popupAction(this, pszKey, pszText);
@@ -237,7 +251,10 @@ QDbOutlineView::QDbOutlineView(QWidget* pParent, _CDbItem* pDb, bool bInclTrashe
     refreshChildItems(nullptr, true, false);
 }
 
-QDbOutlineView::~QDbOutlineView() = default;
+QDbOutlineView::~QDbOutlineView()
+{
+    m_bDestroying = true;
+}
 
 void QDbOutlineView::applyIconSize()
 {
@@ -274,6 +291,18 @@ QString QDbOutlineView::pathOf(QTreeWidgetItem* pItem) const
 {
     if (!pItem)
         return QString();
+    const quint64 nChanges = _CTreeWidgetItem::rowChanges();
+    if (!m_bDestroying && m_xPathOf.pRow && m_xPathOf.nChanges == nChanges) {
+        if (m_xPathOf.pRow == pItem)
+            return m_xPathOf.sPath;
+        // The parent, a child or a sibling of the row kept (the next row up or down a deep
+        // chain): its path from the kept one, without the walk to the top.
+        QString sNear;
+        if (nearPathOf(pItem, sNear)) {
+            m_xPathOf = {nChanges, pItem, sNear};
+            return sNear;
+        }
+    }
     // Folder names hold no "/": the path is the names from the top down, each with "/"
     // after it (a placeholder's empty name adds nothing, so it has its parent's path). The
     // names are read in place and the path is made in one block.
@@ -307,7 +336,37 @@ QString QDbOutlineView::pathOf(QTreeWidgetItem* pItem) const
             sPath += QLatin1Char('/');
         }
     }
+    // A foreign row's name may change unseen.
+    if (!m_bDestroying && vOther.isEmpty() && pItem->treeWidget() == this)
+        m_xPathOf = {nChanges, pItem, sPath};
     return sPath;
+}
+
+bool QDbOutlineView::nearPathOf(const QTreeWidgetItem* pItem, QString& sPath) const
+{
+    // The kept row is one of the pane's own and lies in its tree; so must this one.
+    const _CTreeWidgetItem* pRow = _CTreeWidgetItem::of(pItem);
+    if (!pRow || pItem->treeWidget() != this)
+        return false;
+    const QTreeWidgetItem* pKept = m_xPathOf.pRow;
+    const QString& sKept = m_xPathOf.sPath;
+    const QString& sKeptName = _CTreeWidgetItem::of(pKept)->folderName();
+    // The kept row's parent's path: its own without its name and "/" (a placeholder's is
+    // its parent's).
+    const auto fnKeptParentPath = [&] {
+        return sKeptName.isEmpty() ? sKept : sKept.left(sKept.size() - sKeptName.size() - 1);
+    };
+    const QString& sName = pRow->folderName();
+    if (pKept->parent() == pItem) {
+        sPath = fnKeptParentPath();
+        return true;
+    }
+    const bool bChild = pItem->parent() == pKept;
+    if (!bChild && !(pItem->parent() && pItem->parent() == pKept->parent()))
+        return false;
+    const QString sParent = bChild ? sKept : fnKeptParentPath();
+    sPath = sName.isEmpty() ? sParent : childPath(sParent, sName);
+    return true;
 }
 
 QStringList QDbOutlineView::partsBelowDataRoot(const QString& sPath)
@@ -331,31 +390,63 @@ QString QDbOutlineView::curPath() const
 
 QTreeWidgetItem* QDbOutlineView::itemOf(const QString& sQsfPath, bool bLoad)
 {
+    // Found again as it was while no row changed: everything on its way is loaded then, so
+    // the walk would load nothing and end at the same row.
+    if (!m_bDestroying && m_xItemOf.pRow && m_xItemOf.nChanges == _CTreeWidgetItem::rowChanges() &&
+        m_xItemOf.sPath == sQsfPath)
+        return const_cast<QTreeWidgetItem*>(m_xItemOf.pRow);
     const QStringList vParts = partsBelowDataRoot(sQsfPath);
     if (vParts.isEmpty())
         return nullptr;
+    // The path of the row reached so far as pathOf gives it (its name is the part), made a
+    // level at a time for the branches loaded on the way: walked up from each level, a
+    // deep path would cost the square of its depth. The loads on the way are one walk's
+    // (one wait cursor, one log line), each given the folder the load above it found.
+    QString sCurPath = _CDbLayout::sDataRoot;
+    _CDbEntry hCur = nullptr;
+    std::unique_ptr<_COutlineWalk> pOwnWalk;
+    bool bOwn = true;
     QTreeWidgetItem* pCur = nullptr;
     for (const QString& sPart : vParts) {
         QTreeWidgetItem* pHit = nullptr;
+        int iHit = -1;
         if (!pCur) {
             for (int i = 0, n = topLevelItemCount(); i < n && !pHit; ++i) {
                 if (nameOf(topLevelItem(i)) == sPart)
                     pHit = topLevelItem(i);
             }
         } else {
-            if (!childrenLoaded(pCur) && bLoad)
-                ensureChildItems(pCur, false);
+            _COutlineWalk* pWalk = nullptr;
+            if (!childrenLoaded(pCur) && bLoad) {
+                pWalk = loadingWalk();
+                if (!pWalk) {
+                    pOwnWalk = std::make_unique<_COutlineWalk>(this);
+                    pWalk = pOwnWalk.get();
+                }
+                pWalk->load({_COutlineWalk::_CBranchLoad::kReload, pCur, sCurPath, false, nullptr, hCur});
+            }
             if (!childrenLoaded(pCur))
                 return nullptr;
             for (int i = 0, n = pCur->childCount(); i < n && !pHit; ++i) {
-                if (nameOf(pCur->child(i)) == sPart)
+                if (nameOf(pCur->child(i)) == sPart) {
                     pHit = pCur->child(i);
+                    iHit = i;
+                }
             }
+            hCur = pHit && pWalk ? pWalk->folderOfLoadedRow(pCur, iHit, pHit) : _CDbEntry(nullptr);
         }
         // A part that names no row ends the walk: the path has no row.
         if (!pHit)
             return nullptr;
         pCur = pHit;
+        bOwn = bOwn && _CTreeWidgetItem::of(pHit);
+        sCurPath += sPart;
+        sCurPath += QLatin1Char('/');
+    }
+    if (!m_bDestroying && bOwn && pCur->treeWidget() == this) {
+        const quint64 nChanges = _CTreeWidgetItem::rowChanges();
+        m_xItemOf = {nChanges, pCur, sQsfPath};
+        m_xPathOf = {nChanges, pCur, sCurPath};
     }
     return pCur;
 }
@@ -1032,6 +1123,27 @@ void QDbOutlineView::keyPressEvent(QKeyEvent* pEvent)
         return;
     }
     QTreeWidgetEx::keyPressEvent(pEvent);
+}
+
+void QDbOutlineView::scrollTo(const QModelIndex& xIndex, ScrollHint nHint)
+{
+    // The tree view expands the collapsed rows above the row one by one, and for a row deep
+    // in a chain each expansion would make its row's path, find its node and work out the
+    // status text from the top again. When the row's parent is collapsed they are expanded
+    // as one walk first, each with what the walk knows; the tree view then finds them open.
+    QTreeWidgetItem* pItem = xIndex.isValid() && xIndex.model() == model() ? itemFromIndex(xIndex) : nullptr;
+    if (!m_bDestroying && pItem && pItem->parent() && !pItem->parent()->isExpanded() && state() == NoState &&
+        itemsExpandable()) {
+        _COutlineWalk xWalk(this, nullptr, true);
+        xWalk.expandAncestors(pItem);
+    }
+    QTreeWidgetEx::scrollTo(xIndex, nHint);
+}
+
+void QDbOutlineView::drawBranches(QPainter* pPainter, const QRect& rc, const QModelIndex& xIndex) const
+{
+    if (!drawTreeBranches(*this, viewOptions(), pPainter, rc, xIndex))
+        QTreeWidgetEx::drawBranches(pPainter, rc, xIndex);
 }
 
 void QDbOutlineView::expandCollapse(const QString& sQsfPath, bool bRecursive)

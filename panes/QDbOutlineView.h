@@ -74,6 +74,11 @@ public:
         // Rows of any outline deleted so far: a walk that lets events run tells by it that
         // rows it holds may be gone.
         static quint64 deletedRows() { return s_nDeleted; }
+        // Changes so far to the names and places of the rows of any outline (a name set, a
+        // row deleted, rows put in, taken out, moved or reordered): what was worked out from
+        // the rows' names and places holds while this count stays.
+        static quint64 rowChanges() { return s_nChanges; }
+        static void noteRowChange() { ++s_nChanges; }
         static const _CTreeWidgetItem* of(const QTreeWidgetItem* pItem)
         {
             return pItem && pItem->type() == s_nType ? static_cast<const _CTreeWidgetItem*>(pItem) : nullptr;
@@ -89,6 +94,7 @@ public:
         // Cache: docs/caches.md, outline row's name.
         QString m_sName;
         static quint64 s_nDeleted;
+        static quint64 s_nChanges;
     };
 
     // Delegate of the columns after the first: the base painting, even row heights.
@@ -264,6 +270,12 @@ protected:
     void focusInEvent(QFocusEvent* pEvent) override;
     // "*" expands below the current row through expandAllBelow.
     void keyPressEvent(QKeyEvent* pEvent) override;
+    // The tree view's scrolling to a row, which first expands each collapsed branch above
+    // it from the row's parent up: those expansions run as one walk, in the same order.
+    void scrollTo(const QModelIndex& xIndex, ScrollHint nHint = EnsureVisible) override;
+    // The tree view's branches of a row, only those that can show: it draws one for each
+    // level, and a row deep in a chain has thousands far outside the view.
+    void drawBranches(QPainter* pPainter, const QRect& rc, const QModelIndex& xIndex) const override;
     void resizeEvent(QResizeEvent* pEvent) override;
     void dragEnterEvent(QDragEnterEvent* pEvent) override;
     void dragMoveEvent(QDragMoveEvent* pEvent) override;
@@ -283,6 +295,9 @@ private:
     // the path is then the parent's, the name and "/").
     static QString listedChildPath(const QString& sParentPath, const QString& sName, bool& bPlain);
     static _CItemData itemDataOf(const QTreeWidgetItem* pItem);
+    // The path of a row of this pane that is the parent, a child or a sibling of the row
+    // m_xPathOf keeps (which must hold); false when it is none of them.
+    bool nearPathOf(const QTreeWidgetItem* pItem, QString& sPath) const;
     static QString nameOf(const QTreeWidgetItem* pItem) { return itemDataOf(pItem).m_sName; }
     void applyIconSize();
     // ensureChildItems with the row's storage path given, and its node in the expanded
@@ -378,6 +393,25 @@ private:
     // folders lives in the walk, and goes with it).
     // Cache: docs/caches.md, outline walk.
     _COutlineWalk* m_pWalk = nullptr;
+    // A row and its path as pathOf (m_xPathOf) or itemOf (m_xItemOf, the path as asked)
+    // found them last, taken again while the rows' names and places have not changed since
+    // (_CTreeWidgetItem::rowChanges): the view and the panes ask for the current row's path,
+    // and for the row of that path, at every turn, and for a row deep in a chain each answer
+    // worked out again costs as much as the row is deep. Rows of this pane only.
+    struct _CRowPath
+    {
+        quint64 nChanges = 0;
+        const QTreeWidgetItem* pRow = nullptr; // null: nothing kept
+        QString sPath;
+    };
+    // Cache: docs/caches.md, outline row paths.
+    mutable _CRowPath m_xPathOf;
+    // Cache: docs/caches.md, outline row paths.
+    _CRowPath m_xItemOf;
+    // True from the destructor on: the tree's own destruction, after this class's members
+    // are gone, still reports the change of the current row (its paths are asked for then,
+    // and the view may scroll to the new one): none of those members is used then.
+    bool m_bDestroying = false;
     // The status text's time of change, as last worked out (see timeText).
     // Cache: docs/caches.md, outline status time.
     struct _CTimeText

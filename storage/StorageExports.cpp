@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 
 using namespace kestrow_qsf5;
@@ -107,6 +108,15 @@ _CFolderEntry* loadedFolderOf(qsf5_storage* h, qsf5_entry* folder)
     if (!pTree || !pFolder || !pTree->_loadFolder(stg(h)->storage(), pFolder))
         return nullptr;
     return pFolder;
+}
+
+// A name of one entry, not a path: not empty, ".", "..", nor holding '/' or '\\'.
+bool isOneName(const char* pszName)
+{
+    if (!pszName)
+        return false;
+    const std::string_view s(pszName);
+    return !s.empty() && s != "." && s != ".." && s.find_first_of("/\\") == std::string_view::npos;
 }
 
 // The folder's entries for a look that hands out none of them: its table read, but not kept
@@ -756,12 +766,10 @@ QSF5_API long long enum_folders_in(qsf5_storage* storage, qsf5_entry* folder, qs
 QSF5_API qsf5_entry* get_subfolder(qsf5_storage* storage, qsf5_entry* folder, const char* name)
 {
     return apiGuard<qsf5_entry*>(nullptr, [&]() -> qsf5_entry* {
-        if (!name)
-            return nullptr;
         // Only one name: what a path walk would read otherwise ("..", "a/b") is not looked for.
-        const std::string sName(name);
-        if (sName.empty() || sName == "." || sName == ".." || sName.find_first_of("/\\") != std::string::npos)
+        if (!isOneName(name))
             return nullptr;
+        const std::string sName(name);
         // The parent's table is kept (the handle lies in it); the sub-folder's is read to
         // tell whether it reads, and kept only once something asks inside it.
         _CFolderEntry* pParent = loadedFolderOf(storage, folder);
@@ -769,6 +777,19 @@ QSF5_API qsf5_entry* get_subfolder(qsf5_storage* storage, qsf5_entry* folder, co
         if (!pFolder || !treeOf(storage)->_peekFolder(stg(storage)->storage(), pFolder))
             return nullptr;
         return handleOf(pFolder);
+    });
+}
+
+QSF5_API qsf5_entry* get_file_in(qsf5_storage* storage, qsf5_entry* folder, const char* name)
+{
+    return apiGuard<qsf5_entry*>(nullptr, [&]() -> qsf5_entry* {
+        if (!isOneName(name))
+            return nullptr;
+        const std::string sName(name);
+        // The folder's table is kept: the handle lies in it.
+        _CFolderEntry* pFolder = loadedFolderOf(storage, folder);
+        _CFileEntry* pFile = pFolder ? pFolder->findFile(sName) : nullptr;
+        return pFile ? handleOf(pFile) : nullptr;
     });
 }
 

@@ -370,6 +370,10 @@ QSF5_API long long enum_files_in(qsf5_storage* storage, qsf5_entry* folder, qsf5
 QSF5_API long long enum_folders_in(qsf5_storage* storage, qsf5_entry* folder, qsf5_entry_cb callback,
                                    void* user);
 QSF5_API qsf5_entry* get_subfolder(qsf5_storage* storage, qsf5_entry* folder, const char* name);
+/* The file of that name (ASCII case ignored) in the folder, as get_file gives it for the
+ * folder's path and the name; the folder's table is kept. Null when there is none, the
+ * folder's table does not read, or the name is not one name (as for get_subfolder). */
+QSF5_API qsf5_entry* get_file_in(qsf5_storage* storage, qsf5_entry* folder, const char* name);
 /* A walk that reads many folder tables one call after another (down a deep branch) holds
  * the table copy while it runs: with on, a small table is read from a copy of the stretch of
  * the container read last, when it lies there (the tables of one commit lie side by side);

@@ -25,14 +25,16 @@ TEST(FolderTitles, SameTextsAsTheUncachedLookUps)
     tarnel_test::TempDir xDir;
     std::unique_ptr<_CDbItem> pDb = createDb(qs(xDir.file("t.kvx")));
     ASSERT_TRUE(pDb);
-    // Folders with and without titles, a file beside them and a file named as a folder.
+    // Folders with and without titles (of plain letters and others), a file beside them and a
+    // file named as a folder.
     const struct
     {
         const char* pszPath;
         const char* pszTitle;
-    } aFolders[] = {{"a/", "Alpha"}, {"a/b/", ""}, {"a/b/c/", "Gamma"}, {"d/", "Delta"}, {"d/e/", "Eps / x"}};
+    } aFolders[] = {{"a/", "Alpha"}, {"a/b/", ""},        {"a/b/c/", "Gamma"},
+                    {"d/", "Delta"}, {"d/e/", "Eps / x"}, {"d/\xC3\xBC/", "\xC3\xA9t\xC3\xA9"}};
     for (const auto& f : aFolders) {
-        const QString sPath = kRoot + QLatin1String(f.pszPath);
+        const QString sPath = kRoot + QString::fromUtf8(f.pszPath);
         ASSERT_NE(pDb->getFolder(sPath, true), nullptr) << f.pszPath;
         if (*f.pszTitle)
             ASSERT_TRUE(pDb->setHint(sPath, QString::fromUtf8(f.pszTitle)));
@@ -44,9 +46,10 @@ TEST(FolderTitles, SameTextsAsTheUncachedLookUps)
     }
 
     QStringList vPaths;
-    for (const char* psz : {"a/", "a", "a/b/", "a/b", "a/b/c/", "a/b/c", "a//b/c/", "a/./b/c/", "a/b/../b/c/",
-                            "a/x/", "a/x/y/", "a/f.txt", "a/f.txt/", "d/e/", "d/e/c/", "d/e/c", ""})
-        vPaths << kRoot + QLatin1String(psz);
+    for (const char* psz :
+         {"a/", "a", "a/b/", "a/b", "a/b/c/", "a/b/c", "a//b/c/", "a/./b/c/", "a/b/../b/c/", "a/x/", "a/x/y/",
+          "a/f.txt", "a/f.txt/", "d/e/", "d/e/c/", "d/e/c", "d/\xC3\xBC/", "d/\xC3\x9C/", ""})
+        vPaths << kRoot + QString::fromUtf8(psz);
     vPaths << QStringLiteral("/Viduruvid/") << QStringLiteral("/Other/a/") << QString();
 
     // In list order, in reverse, shuffled; each cache asked every question twice.

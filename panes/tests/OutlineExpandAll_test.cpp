@@ -91,7 +91,24 @@ protected:
         m_pView->setFocus();
     }
     void pressStar() { QTest::keyClick(m_pView.get(), Qt::Key_Asterisk); }
+    // The path of the chain's item at that depth below "top" (0: "top" itself).
+    static QString chainPath(int nDepth)
+    {
+        QString s = root() + QStringLiteral("top/");
+        for (int i = 0; i < nDepth; ++i)
+            s += QStringLiteral("c%1/").arg(i);
+        return s;
+    }
 };
+
+// The paths an outline's signal gave, in turn (its first argument).
+QStringList pathsOf(const QSignalSpy& xSpy)
+{
+    QStringList v;
+    for (const QList<QVariant>& x : xSpy)
+        v << x.at(0).toString();
+    return v;
+}
 } // namespace
 
 // The same rows, expanded states, signals and expanded-branches list as the tree view's own
@@ -265,6 +282,7 @@ TEST_F(OutlineExpandAll, AWalkLogsItsLoadsInOneLineAndLeavesNoWaitCursor)
          },
          {"<Top> nBranches=%n", "[Root]"}},
         {"one row opened", [this] { QTest::keyClick(m_pView.get(), Qt::Key_Right); }, {"<Top>"}},
+        {"a row looked up down the chain", [this] { EXPECT_TRUE(row(chainPath(40))); }, {"<Top>"}},
         {"a reload while * lets events run",
          [this] {
              bool bDone = false;
@@ -307,6 +325,88 @@ TEST_F(OutlineExpandAll, AWalkLogsItsLoadsInOneLineAndLeavesNoWaitCursor)
         EXPECT_FALSE(vCursors.contains(QStringLiteral("none"))) << qPrintable(vCursors.join(' '));
         EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
     }
+}
+
+// The row the user left deep in a chain, shown again when the database opens (found by its
+// path, each branch on the way loaded, made current): the same rows, expansions in the same
+// order, expanded branches, status and trigger as the tree view's own way, on an outline of
+// its own over the same database whose branches are loaded one by one.
+TEST_F(OutlineExpandAll, ARowShownAgainDeepInAChainOpensTheBranchesAsTheTreeViewDoes)
+{
+    fill(60);
+    const QString sDeep = chainPath(60);
+    QDbOutlineView xOld(nullptr, m_pDb.get(), false);
+    xOld.ensureChildItems(nullptr, false);
+    QTreeWidgetItem* pOld = xOld.topLevelItem(0);
+    for (int i = 0; i < 60; ++i) {
+        if (!xOld.childrenLoaded(pOld))
+            xOld.ensureChildItems(pOld, false);
+        pOld = pOld->child(rowNames(xOld, pOld).indexOf(QStringLiteral("c%1").arg(i)));
+        ASSERT_TRUE(pOld) << i;
+    }
+    QSignalSpy xOldExpanded(&xOld, &QDbOutlineView::itemExpanded);
+    QSignalSpy xOldStatus(&xOld, &QDbOutlineView::statusMsgChanged);
+    xOld.setCurrentItem(pOld); // not shown: the tree view's own scrolling comes next
+    xOld.QTreeView::scrollTo(xOld.currentIndex());
+
+    QSignalSpy xExpanded(m_pView.get(), &QDbOutlineView::itemExpanded);
+    QSignalSpy xStatus(m_pView.get(), &QDbOutlineView::statusMsgChanged);
+    QSignalSpy xTrigger(m_pView.get(), &QDbOutlineView::itemTrigger);
+    m_pView->selectInitially(row(sDeep));
+
+    EXPECT_EQ(m_pView->curPath(), sDeep);
+    EXPECT_EQ(dump(*m_pView), dump(xOld));
+    EXPECT_EQ(pathsOf(xExpanded), pathsOf(xOldExpanded));
+    EXPECT_EQ(xExpanded.size(), 60);
+    EXPECT_EQ(m_pView->expandedBranches(), xOld.expandedBranches());
+    ASSERT_FALSE(xStatus.isEmpty());
+    ASSERT_FALSE(xOldStatus.isEmpty());
+    EXPECT_EQ(xStatus.last().at(0).toString(), xOldStatus.last().at(0).toString());
+    ASSERT_EQ(xTrigger.size(), 1);
+    EXPECT_EQ(xTrigger.at(0).at(0).toString(), sDeep);
+    EXPECT_EQ(xTrigger.at(0).at(1).toString(), chainPath(0));
+}
+
+// Up, Down, End and Home deep in a chain give the paths of the rows they reach and leave;
+// after the branch holding the current row moved under another item, the keys give the
+// rows' new paths, and the old path names no row.
+TEST_F(OutlineExpandAll, KeysDeepInAChainGiveThePathsOfTheRowsTheyReach)
+{
+    fill(60);
+    m_pView->selectInitially(row(chainPath(60)));
+    m_pView->setFocus();
+    QSignalSpy xTrigger(m_pView.get(), &QDbOutlineView::itemTrigger);
+    const QString sOther = root() + QStringLiteral("other/");
+    const struct
+    {
+        Qt::Key nKey;
+        QString sTo, sFrom;
+    } aKeys[] = {
+        {Qt::Key_Up, chainPath(59), chainPath(60)},   {Qt::Key_Up, chainPath(58), chainPath(59)},
+        {Qt::Key_Down, chainPath(59), chainPath(58)}, {Qt::Key_End, sOther, chainPath(59)},
+        {Qt::Key_Up, chainPath(60), sOther},          {Qt::Key_Home, chainPath(0), chainPath(60)},
+    };
+    for (const auto& k : aKeys) {
+        QTest::keyClick(m_pView.get(), k.nKey);
+        ASSERT_FALSE(xTrigger.isEmpty());
+        EXPECT_EQ(xTrigger.last().at(0).toString(), k.sTo) << k.nKey;
+        EXPECT_EQ(xTrigger.last().at(1).toString(), k.sFrom) << k.nKey;
+        EXPECT_EQ(m_pView->curPath(), k.sTo) << k.nKey;
+    }
+
+    // The branch from level 30 down moves under "other"; the current row goes with it.
+    m_pView->selectInitially(row(chainPath(60)));
+    m_pView->moveItemsTo({chainPath(31)}, sOther);
+    const QString sMoved = sOther + chainPath(60).mid(chainPath(30).size());
+    EXPECT_EQ(m_pView->curPath(), sMoved);
+    EXPECT_EQ(row(chainPath(60)), nullptr);
+    ASSERT_NE(row(sMoved), nullptr);
+    EXPECT_EQ(row(sMoved), m_pView->currentItem());
+    xTrigger.clear();
+    QTest::keyClick(m_pView.get(), Qt::Key_Up);
+    ASSERT_EQ(xTrigger.size(), 1);
+    EXPECT_EQ(xTrigger.at(0).at(0).toString(), sOther + chainPath(59).mid(chainPath(30).size()));
+    EXPECT_EQ(xTrigger.at(0).at(1).toString(), sMoved);
 }
 
 // A row removed while the steps let events run ends the expansion (the rows it still had to

@@ -34,7 +34,7 @@
     X(get_folder_stat) X(set_hint) X(set_create_time)                                       \
     X(set_modify_time) X(set_attr) X(set_appattr)                                           \
     X(set_appdata) X(set_position) X(enum_files_in)                                        \
-    X(enum_folders_in) X(get_subfolder) X(get_entry_info)                                  \
+    X(enum_folders_in) X(get_subfolder) X(get_file_in) X(get_entry_info)                   \
     X(get_files_info) X(read_files_info) X(hold_table_copy)
 // clang-format on
 

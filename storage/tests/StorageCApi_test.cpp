@@ -598,6 +598,16 @@ TEST(StorageCApi, HandleWalkListsAndFindsWhatPathsDo)
     EXPECT_EQ(api().enum_files_in(nullptr, hTop, &Container::collect, nullptr), -1);
     EXPECT_EQ(api().get_subfolder(nullptr, hTop, "L0"), nullptr);
     EXPECT_EQ(api().get_subfolder(c.pStorage, hTop, nullptr), nullptr);
+    // A file by its folder's handle is the file of the path; folders and bad names are none.
+    qsf5_entry* hSide = api().get_folder(c.pStorage, "top/side", false);
+    EXPECT_EQ(api().get_file_in(c.pStorage, hSide, "FILE"), hFile);
+    EXPECT_EQ(api().get_file_in(c.pStorage, h, "note.txt"),
+              api().get_file(c.pStorage, (sPath + "/note.txt").c_str(), false));
+    for (const char* psz : {"", ".", "..", "side/file", "side\\file", "side", "nope"})
+        EXPECT_EQ(api().get_file_in(c.pStorage, hTop, psz), nullptr) << psz;
+    EXPECT_EQ(api().get_file_in(c.pStorage, hFile, "x"), nullptr);
+    EXPECT_EQ(api().get_file_in(nullptr, hSide, "file"), nullptr);
+    EXPECT_EQ(api().get_file_in(c.pStorage, hSide, nullptr), nullptr);
 }
 
 // One call gives what the per-value calls give, for every kind of entry a listing meets:
