@@ -485,12 +485,14 @@ void QDbView::offerDocumentText(QMsgBox& xBox)
 
 namespace {
 // A new file of its own at sPath with the bytes, never through a link and never over a file
-// that is there: open to whom the database file is (0600 when its mode cannot be read).
+// that is there: open to whom the file sLike is (0600 without one, or when its mode cannot be
+// read).
 bool writeNewFileLike(const QString& sPath, const QByteArray& xBytes, const QString& sLike)
 {
     struct stat st = {};
-    const mode_t nMode =
-        ::stat(QFile::encodeName(sLike).constData(), &st) == 0 ? (st.st_mode & 0666) | 0600 : 0600;
+    const mode_t nMode = !sLike.isEmpty() && ::stat(QFile::encodeName(sLike).constData(), &st) == 0
+                             ? (st.st_mode & 0666) | 0600
+                             : 0600;
     const int fd = ::open(QFile::encodeName(sPath).constData(),
                           O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
@@ -509,6 +511,28 @@ bool writeNewFileLike(const QString& sPath, const QByteArray& xBytes, const QStr
         ::unlink(QFile::encodeName(sPath).constData());
     return bOk;
 }
+
+// A part of a recovery file's name: control characters (a NUL would cut the path the system
+// is given short) become "_", and the part takes at most nMaxBytes of UTF-8, cut between
+// characters, so that the whole name stays within what a file name may take.
+QString namePartOf(const QString& s, int nMaxBytes)
+{
+    QString sOut;
+    int nBytes = 0;
+    for (int i = 0; i < s.size(); ++i) {
+        const bool bPair = s.at(i).isHighSurrogate() && i + 1 < s.size() && s.at(i + 1).isLowSurrogate();
+        QString sChar = bPair ? s.mid(i, 2) : QString(s.at(i));
+        if (sChar.at(0).unicode() < 0x20 || sChar.at(0).isSurrogate() != bPair)
+            sChar = QStringLiteral("_");
+        const int n = sChar.toUtf8().size();
+        if (nBytes + n > nMaxBytes)
+            break;
+        sOut += sChar;
+        nBytes += n;
+        i += bPair ? 1 : 0;
+    }
+    return sOut;
+}
 } // namespace
 
 QStringList QDbView::keepUnsavedTextsForRecovery(const QString& sOtherFolder)
@@ -517,9 +541,10 @@ QStringList QDbView::keepUnsavedTextsForRecovery(const QString& sOtherFolder)
     if (!m_pDb)
         return vKept;
     const QString sStamp = _CClock::now().toString(QStringLiteral("yyyyMMdd-hhmmss"));
-    // A long title or file name must not make the name longer than a file name may be.
-    constexpr int kMaxTitleInName = 64;
-    const QString sDbName = QFileInfo(dbFile()).completeBaseName().left(kMaxTitleInName);
+    // A long title or file name must not make the name longer than a file name may be (255
+    // bytes; the rest of the name takes 32 at most).
+    constexpr int kMaxPartBytes = 96;
+    const QString sDbName = namePartOf(QFileInfo(dbFile()).completeBaseName(), kMaxPartBytes);
     for (int nKind = 1; nKind <= 3; ++nKind) {
         _CEditInterface* p = editorOf(nKind);
         if (!p || !p->isDirty() || p->docFile().isEmpty())
@@ -529,12 +554,16 @@ QStringList QDbView::keepUnsavedTextsForRecovery(const QString& sOtherFolder)
         QByteArray xBytes = x.bHtml ? QByteArray("\xEF\xBB\xBF", 3) : QByteArray();
         xBytes += x.sText.toUtf8();
         QString sKept;
-        for (const QString& sFolder : {QFileInfo(dbFile()).absolutePath(), sOtherFolder}) {
+        const QString sTitle = namePartOf(x.sName, kMaxPartBytes);
+        const QString sBeside = QFileInfo(dbFile()).absolutePath();
+        for (const QString& sFolder : {sBeside, sOtherFolder}) {
             for (int n = 1; sKept.isEmpty() && !sFolder.isEmpty() && n <= 20; ++n) {
                 const QString sPath = QStringLiteral("%1/%2.%3.recovered-%4%5%6")
-                                          .arg(sFolder, sDbName, x.sName.left(kMaxTitleInName), sStamp,
+                                          .arg(sFolder, sDbName, sTitle, sStamp,
                                                n > 1 ? QStringLiteral("-%1").arg(n) : QString(), x.sExt);
-                if (writeNewFileLike(sPath, xBytes, dbFile()))
+                // Beside the database open to whom the database file is; in the settings
+                // folder, which holds the user's own files, the owner's alone.
+                if (writeNewFileLike(sPath, xBytes, sFolder == sBeside ? dbFile() : QString()))
                     sKept = sPath;
                 else if (errno != EEXIST)
                     break;

@@ -2280,10 +2280,9 @@ TEST_F(Commands, AnItemPutBackFromTheRecycleBinKeepsWhatItCarried)
 }
 
 // Edit > Find chosen with the mouse opens the find bar of the current document wherever the
-// focus is: from the outline (it opened the outline's title search there, a box at the foot
-// of the outline, and no find bar) and from the calendar while the item has no note (the
-// entry was disabled, and the click did nothing). Ctrl+F in the outline still searches its
-// titles.
+// focus is: from the outline (not the outline's title search, a box at the foot of the
+// outline) and from the calendar while the item has no note (the entry stays enabled). Ctrl+F
+// in the outline still searches its titles.
 TEST_F(Commands, EditFindFromTheMenuOpensTheDocumentsFindBarFromEveryPane)
 {
     g_xOpt.m_xShortcutEntries.unserialize(QStringLiteral("Menu.Edit.Find=Ctrl+F\n"));

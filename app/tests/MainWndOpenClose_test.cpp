@@ -457,8 +457,8 @@ TEST_F(MainWndOpenClose, TheAutoSaveTickCommitsOnlyWhenNotBusy)
 // Ctrl+Q, and then the window's close as the window manager asks it, while Ctrl+S's save is
 // still bringing the index up to date (its parse of the new file lets events run, the window
 // busy): the quit is kept, the status line says the save is being finished first, and the
-// window closes as soon as the save has ended, the change stored (the quit was passed over
-// without a word). The second request changes nothing.
+// window closes as soon as the save has ended, the change stored. The second request changes
+// nothing.
 TEST_F(MainWndOpenClose, AQuitAskedDuringASaveIsCarriedOutWhenTheSaveEnds)
 {
     _CUiResponder::_CScope xUi; // a box would fail the test, not wait
@@ -1143,19 +1143,39 @@ TEST_F(MainWndOpenClose, EndedBySignalTheTextADamagedDatabaseCannotTakeGoesIntoA
     const QString R = QStringLiteral("/Viduruvid/data/");
     const QString sWord = QStringLiteral("zqxRECOVERzqx");
     const QString sIni = g_xOpt.getAppIniConfigFilePath(g_xOpt.m_bPortableIni);
-    for (bool bWritable : {true, false}) {
-        SCOPED_TRACE(bWritable ? "a link at the name" : "the database's folder takes no file");
+    // Names of letters that take three bytes each: the database's 30, the note's title 70
+    // with a control character among them.
+    const QString sLongDb = QString(30, QChar(0x65E5));
+    const QString sLongTitle = QString(20, QChar(0x8A18)) + QChar(0x01) + QString(49, QChar(0x8A18));
+    const struct
+    {
+        const char* pszCase;
+        bool bWritable;
+        QString sDbName, sTitle;
+        QString sKeptStart; // the start of the recovery file's name
+    } vCases[] = {
+        {"a link at the name", true, QStringLiteral("rec"), QStringLiteral("Plan"),
+         QStringLiteral("rec.Plan.recovered-20260504-030201")},
+        {"the database's folder takes no file", false, QStringLiteral("rec"), QStringLiteral("Plan"),
+         QStringLiteral("rec.Plan.recovered-20260504-030201")},
+        {"long names in letters of three bytes", true, sLongDb, sLongTitle,
+         sLongDb + QLatin1Char('.') + QString(20, QChar(0x8A18)) + QLatin1Char('_') +
+             QString(11, QChar(0x8A18)) + QStringLiteral(".recovered-20260504-030201")},
+    };
+    for (const auto& c : vCases) {
+        SCOPED_TRACE(c.pszCase);
+        const bool bWritable = c.bWritable;
         _CUiResponder::_CScope xUi;
-        const QString sFolder = tmp(QStringLiteral("oc-recover-%1").arg(int(bWritable)));
+        const QString sFolder = tmp(QStringLiteral("oc-recover-%1").arg(int(&c - vCases)));
         QDir(sFolder).removeRecursively();
         ASSERT_TRUE(QDir().mkpath(sFolder));
-        const QString sFile = sFolder + QStringLiteral("/rec.kvx");
+        const QString sFile = sFolder + QLatin1Char('/') + c.sDbName + QStringLiteral(".kvx");
         {
             _CDbItem x;
             int nErr = 0;
             ASSERT_TRUE(x.create(sFile, 0, QString(), true, nErr)) << nErr;
             ASSERT_TRUE(x.getFolder(R + QStringLiteral("i0/"), true) &&
-                        x.setHint(R + QStringLiteral("i0/"), QStringLiteral("Plan")) &&
+                        x.setHint(R + QStringLiteral("i0/"), c.sTitle) &&
                         x.getFolder(R + QStringLiteral("late/deep/"), true));
             ASSERT_GE(
                 x.saveUtf8(R + QStringLiteral("i0/_~_~_notes.txt"), QStringLiteral("note"), false, false), 0);
@@ -1166,7 +1186,7 @@ TEST_F(MainWndOpenClose, EndedBySignalTheTextADamagedDatabaseCannotTakeGoesIntoA
         }
         ASSERT_TRUE(tarnel_test::damageFolderTable(sFile, "Viduruvid/data/late/deep"));
         const QString sTarget = tmp(QStringLiteral("oc-recover-target.txt"));
-        const QString sLink = sFolder + QStringLiteral("/rec.Plan.recovered-20260504-030201.txt");
+        const QString sLink = sFolder + QLatin1Char('/') + c.sKeptStart + QStringLiteral(".txt");
         if (bWritable) {
             QFile::remove(sTarget);
             QFile f(sTarget);
@@ -1218,9 +1238,11 @@ TEST_F(MainWndOpenClose, EndedBySignalTheTextADamagedDatabaseCannotTakeGoesIntoA
         ASSERT_EQ(g_xOpt.m_vAppRecoveryFiles.size(), 1);
         const QString sKept = g_xOpt.m_vAppRecoveryFiles.at(0);
         EXPECT_EQ(QFileInfo(sKept).absolutePath(), bWritable ? sFolder : QFileInfo(sIni).absolutePath());
-        EXPECT_TRUE(
-            QFileInfo(sKept).fileName().startsWith(QLatin1String("rec.Plan.recovered-20260504-030201")))
-            << sKept.toStdString();
+        EXPECT_TRUE(QFileInfo(sKept).fileName().startsWith(c.sKeptStart)) << sKept.toStdString();
+        EXPECT_LE(QFile::encodeName(QFileInfo(sKept).fileName()).size(), 255);
+        if (!bWritable)
+            EXPECT_EQ(QFileInfo(sKept).permissions() & (QFileDevice::ReadGroup | QFileDevice::ReadOther), 0)
+                << "in the settings folder the owner's alone";
         EXPECT_TRUE(_CProgramRun::readText(sKept).contains(sWord)) << sKept.toStdString();
         EXPECT_TRUE(_CProgramRun::readText(sIni).contains(sKept));
         if (bWritable) {

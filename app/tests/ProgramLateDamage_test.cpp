@@ -436,10 +436,10 @@ TEST(ProgramLateDamage, AnEntryOutsideTheDataIsToldAndTheTypedTextKeptInAFile)
 
 // The table of "Late/Deep" is damaged; the user types a word into the note, the Tab plug-in
 // lists that folder, and the box that offers a copy is declined. Then the session ends the
-// program: SIGTERM (a logout), SIGINT, SIGHUP (a closed terminal). The typed text was lost
-// (nothing goes into the damaged file, and the copy needs an answer); now it is in a recovery
-// file beside the database, open to whom the database file is, the log says where, and the
-// next start tells the user in a box with the path. The damaged file keeps every byte.
+// program: SIGTERM (a logout), SIGINT, SIGHUP (a closed terminal). Nothing can go into the
+// damaged file and the copy needs an answer, so the typed text goes into a recovery file
+// beside the database, open to whom the database file is; the log says where, and the next
+// start tells the user in a box with the path. The damaged file keeps every byte.
 TEST(ProgramLateDamage, TypingInADamagedDatabaseIsKeptInARecoveryFileAtAnEndBySignal)
 {
     ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())

@@ -310,8 +310,8 @@ TEST(Program, CommandLineDatabasesAndReadonlySwitch)
 
 // Two copies of the program with one home, as a second start while the first runs makes
 // them: the first opens A, the second B; the second ends, then the first (each as a logout
-// ends it). The recent list the last one wrote held only A; now it holds B too, with A, the
-// tab of the copy that ended last, first (the one a start reopens).
+// ends it). The recent list the last one wrote holds B too, with A, the tab of the copy that
+// ended last, first (the one a start reopens).
 TEST(Program, TwoCopiesKeepEachOthersRecentDatabases)
 {
     const QString sHome = tmpRoot() + QStringLiteral("/twohome");
