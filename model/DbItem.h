@@ -8,9 +8,8 @@
 #include "model/AlarmEntry.h"
 #include "model/BookmarkItem.h"
 #include "model/DbEntry.h"
+#include "model/DbIndexing.h"
 #include "model/ExternFileOpens.h"
-#include "model/IndexCommitRecord.h"
-#include "model/IndexDb.h"
 #include "model/ItemIdPairs.h"
 #include "model/ItemIdTable.h"
 #include "model/LabelInfo.h"
@@ -40,6 +39,7 @@
 #include <utility>
 #include <vector>
 
+class _CDbProgress;
 class _CIndexHitKeys;
 class _CProgressIndicator;
 class _CStgStreamOverQFile;
@@ -111,6 +111,14 @@ public:
     // stays modified. First the file is compared with what was last committed (fileState):
     // when it is not the same, nothing at all is written and every change stays in memory.
     [[nodiscard]] bool commitChanges(int& nErr);
+    // Tests: how the commits of every database object go (docs/test-seams.md). CutAfter: a
+    // commit stops after the container's commit, as a process killed right after the
+    // commit's last header write would: the index is neither updated nor saved, and
+    // whatever the commit would have done to it is left undone in memory too. AsOlderWriter:
+    // commits store no record and leave the index alone, as a program older than the
+    // records writes the file.
+    enum class _TCommitSeam { None, CutAfter, AsOlderWriter };
+    static void setCommitSeamForTests(_TCommitSeam e);
     // Whether the path still names the file this object opened and the file still holds
     // what it last committed (Same for a database that is not written to). Once it is not,
     // the answer stays and nothing more is written to the file.
@@ -323,133 +331,50 @@ public:
     // Fills xInfo (always overwritten); whether the entry is a shortcut.
     bool retrieveShortcutInfo(const QString& sPath, _CShortcutInfo& xInfo) const;
 
-    // ---- the index file (model/DbItemIndex.cpp) ----
-    // The database's path with ".dbindex"; in the "Index.CustomPath" folder (as
-    // "<title>-<8 hex digits of a digest of the database's canonical path>.dbindex") when
-    // that folder exists and no index lies beside the database. Empty while not open.
+    // ---- the full-text index (model/DbItemIndex.cpp) ----
+    // Handed on to the index binding (m_xIndexing, model/DbIndexing.h), which says what each
+    // function of the same name does: the index file, which commit it reflects, index
+    // paths, the indexing of entries and the re-indexing queue.
+    using _TIndexUse = _CDbIndexing::_TIndexUse;
+    using _TIndexHitVisitor = _CDbIndexing::_TIndexHitVisitor;
     QString makeIndexFileName() const;
-    // Opens the index (reopening a read-only one writable when asked); a writable request
-    // creates a missing file empty. False, with the path and the library's message logged,
-    // when the file cannot be opened.
     bool openIndex(bool bReadOnly);
-    // How the index stands for a search, which opens it read-only as openIndex does, and
-    // also makes a missing index (where it is kept at every save and may be written) and
-    // tries again to bring up to date one the user stopped that for: Ready (open, brought
-    // up to date, or used as it is where the user is asked instead), Stopped (the user stopped its making or
-    // catching up at this use: it is open, but what it holds is not all, and the search goes through the
-    // database instead) or Failed (it cannot be opened: no file where none may be made, a file that is no
-    // index, a cut write that cannot be rolled back).
-    enum class _TIndexUse { Ready, Stopped, Failed };
     _TIndexUse openIndexForSearch();
-    // Closes the index and deletes its file and journal; whether no index file is left.
-    // Refused while the index is being updated.
     bool clearIndex();
-    // The index file is missing, empty or older than the database file, or a save of the
-    // index failed since the database was opened.
     bool isIndexOutdated() const;
-    // A save of the index (or its opening for writing) failed since the database was opened;
-    // the first reason given.
-    bool indexSaveFailed() const { return m_bIndexSaveFailed; }
-    const QString& indexSaveError() const { return m_sIndexSaveError; }
-    // True once per opened database after an index save failed: the user is to be told.
+    bool indexSaveFailed() const;
+    const QString& indexSaveError() const;
     bool takeIndexSaveNotice();
-    // The index file carries the mark of a failed save (also one of an earlier session) and
-    // is still outdated: it misses changes until the whole database is indexed again.
     bool isIndexMarkedUnsaved() const;
-
-    // ---- which commit the index reflects (model/DbItemIndex.cpp) ----
-    // Every commit that changes something records in the database (_CIndexCommitRecord)
-    // what an index has to take in, and every update of the index marks in it the commit it
-    // then reflects (_CIndexMark). What the index needs now to reflect the database as its
-    // file holds it (another writer, a cut between a commit and its index save, an older
-    // copy of the index, an index of another file). Reads the index's mark (opening it
-    // read-only for the look-up when it is closed) and the file's header.
     _TIndexCatchUp indexCatchUpNeeded() const;
-    // The index holds what the database holds: it reflects the record, or an earlier commit
-    // after which only changes without words were committed (labels, links). Such an index
-    // is not written to before it is used; the next update of it marks it anew.
     bool indexMissesNothing() const;
-    // Brings the index up to date as indexCatchUpNeeded says (the listed entries, every
-    // entry by its time, or a new index), with the progress of the index update; the
-    // index is left open writable. False when the index could not be opened for writing or
-    // the update was cancelled. Refused (false) on a database opened read-only and while
-    // the index is being updated.
-    bool bringIndexUpToDate();
-    // The user declined to bring the index up to date: in this open it is used as it is
-    // and counts as outdated; saves index what they change.
     void leaveIndexBehind();
-    // The database's record as its file holds it (read when first needed).
     const _CIndexCommitRecord& indexCommitRecord() const;
-    // What the index file's mark says (an unmarked index: bPresent false).
     _CIndexMark indexMark() const;
-    // A digest of the database file's header as it is now (empty when it cannot be read).
-    QString dbHeaderDigest() const;
-    // Tests: how the commits of every database object go (docs/test-seams.md). CutAfter: a
-    // commit stops after the container's commit, as a process killed right after the
-    // commit's last header write would: the index is neither updated nor saved, and
-    // whatever the commit would have done to it is left undone in memory too. AsOlderWriter:
-    // commits store no record and leave the index alone, as a program older than the
-    // records writes the file.
-    enum class _TCommitSeam { None, CutAfter, AsOlderWriter };
-    static void setCommitSeamForTests(_TCommitSeam e);
-
-    // ---- full-text indexing of entries (model/DbItemIndex.cpp) ----
-    // An entry is an item (sName empty) or a file of it. Index paths: the id form
-    // "<item id>|<name>" (a default note as "<EXT>") or, with "Index.UseLegacyIndexPath"
-    // and for items without an id, the location form "a/b/x.txt" ("a/b/" for an item).
     QString _shortenQsfPathForIndex(const QString& sItemPath, const QString& sName, bool bIdentify,
                                     bool bNoNewId, bool bLog);
-    // The storage path of an index path; empty for an id the id table lacks, and for the
-    // id of an item in the recycle bin (it shows in no search).
     QString _restoreQsfPathFromIndex(const QString& sIdxPath, bool bLog) const;
-    // The same for an index path given as the indexer's UTF-8 text, split into the item's
-    // folder and the name as _CLocalFile::dirOf(.., true) and leafOf split the storage
-    // path; false, both empty, when it does not translate back.
     bool _restoreQsfEntryFromIndex(const char* pszIdxPath, QString& sItemPath, QString& sName) const;
-    // The entries of index ids, read in one call to the index and translated as above, in
-    // the order given: fnHit(item path, name) for each one that translates (empty index
-    // paths skipped). False when the index could not be read (the calls made then void).
-    using _TIndexHitVisitor = std::function<void(const QString& sItemPath, const QString& sName)>;
     bool _restoreQsfEntriesFromIndex(const std::vector<int>& vIds, const _TIndexHitVisitor& fnHit) const;
-    // The same entries as keys of xKeys (made over this database's id table), appended to
-    // vKeys in the order given; the texts are not made. False as above.
     bool _restoreQsfKeysFromIndex(const std::vector<int>& vIds, _CIndexHitKeys& xKeys,
                                   std::vector<_CIndexHitKey>& vKeys) const;
     // The id table the keys of _restoreQsfKeysFromIndex are made over.
     const _CItemIdTable& itemIdTable() const { return itemIds(); }
-    // Tested under the form in use only: not indexed, or changed since.
     bool isQsfEntryIndexOutdated(const QString& sItemPath, const QString& sName);
-    // Discards the entry's words under both forms; true when one discard succeeded.
     bool unindexQsfEntry(const QString& sItemPath, const QString& sName);
-    // The entry's plain text (with its titles when asked); empty, with a warning, for an
-    // empty, too large or ignored file.
     QString parseQsfEntry(const QString& sItemPath, const QString& sName, bool bWithTitles) const;
-    // Indexes one entry; its index id, or -1. bContinue is cleared when the user cancels.
     int indexQsfEntry(const QString& sItemPath, const QString& sName, _CProgressIndicator* pProgress,
                       bool& bContinue);
-    // The walks index what is outdated and skip trashed entries and symbolic-link items with
-    // their branches; false when the user cancelled.
     bool indexQsfFiles(const QString& sItemPath, _CProgressIndicator* pProgress);
     bool indexQsfBranch(const QString& sItemPath, _CProgressIndicator* pProgress);
     bool indexQsfChildren(const QString& sFolder, _CProgressIndicator* pProgress);
-    // Indexes the whole database: stale index paths are discarded first; the index is saved
-    // after the ids it names are committed (also after a cancel).
     void indexDb();
-
-    // ---- re-indexing queue ----
-    // Queues a storage path (a file, or an item folder with a trailing "/"); false for an
-    // empty or queued path, anything at or below a trashed entry, and the data root's files.
     bool pushToAutoIndex(const QString& sPath);
     void pushToAutoIndex(const QStringList& vPaths);
-    const QSet<QString>& autoIndexQueue() const { return m_vAutoIndex; }
-    // Gives every queued item an id before the commit writes the id table.
+    const QSet<QString>& autoIndexQueue() const;
     void prepareForAutoIndex();
-    // Indexes the queued entries and empties the queue; a cancel keeps the whole queue.
-    // What a commit among the walk's events queues, or changes again after the walk
-    // indexed it, is indexed in a further round of the same walk.
     void updateIndexes();
-    // Index paths of removed entries waiting for the next successful commit.
-    const QSet<QString>& pendingUnindex() const { return m_vUnindexPending; }
+    const QSet<QString>& pendingUnindex() const;
 
     // ---- entry operations ----
     // The removals, trashes, moves and renames work on the paths as stored, in whatever
@@ -955,30 +880,6 @@ public:
     _CExternFileOpens m_xExternOpens;
 
 private:
-    // Translates the index paths of one walk, keeping its place in the id table.
-    class _CIndexHitReader
-    {
-    public:
-        explicit _CIndexHitReader(const _CDbItem& xDb) : m_xDb(xDb) {}
-        bool read(const char* pszIdxPath, QString& sItemPath, QString& sName);
-        bool readKey(const char* pszIdxPath, _CIndexHitKeys& xKeys, _CIndexHitKey& xKey);
-
-    private:
-        enum class _TForm {
-            None,    // translates to nothing
-            Item,    // the id table's item nId, its path *pItem, with the name
-            Storage, // a storage path, split as the results list splits one
-        };
-        // What the index path names: sName for an item, else sPath.
-        _TForm parse(const char* pszIdxPath, qint64& nId, int& iPlace, const QString*& pItem, QString& sName,
-                     QString& sPath);
-        // The id table's entry of nId (null for none), its place in the table in iPlace.
-        const _CItemIdTable::_CEntry* entryOf(qint64 nId, int& iPlace);
-        const _CDbItem& m_xDb;
-        // Cache: docs/caches.md, index hit reader's place.
-        int m_iHint = -1; // the id table's place of the previous hit
-    };
-
     // trashEntry without the view's read-only lock (the storage's own state still counts).
     bool _moveToRecycleBin(const QString& sPath, QString* psTrashedPath = nullptr);
     // setName; bTrashStep for the trash's own rename into the bin, after which the trash
@@ -1027,6 +928,15 @@ private:
     // Counts a store that was tried and failed (see failedWritesSinceCommit).
     void _noteFailedWrite(const QString& sPath);
     void _releaseOpenState();
+    // The steps of commitChanges (model/DbItem.cpp). The path still names the file opened,
+    // which holds what was last committed; else nErr (kErrFileReplaced, kErrFileChanged).
+    bool _isFileAsCommitted(int& nErr);
+    // The write gate lets the commit through, or there is nothing to write; else -2.
+    bool _mayCommit(int& nErr);
+    // The container's commit and the file's flush; false (logged, with nErr) when either,
+    // or the tables' write before (bTablesOk false), failed. bCut: the tests cut the commit
+    // right there (setCommitSeamForTests); else the file's identity is stamped anew.
+    bool _commitContainer(_CDbProgress& xProgress, bool bTablesOk, int& nErr, bool& bCut);
     // The one road of create and open into the container on pStream: the file locked
     // (-5 when another holder has it), watched for being replaced when it may be written,
     // and opened (pPasswdUser goes to func_callbackGetPassword). On success the object
@@ -1042,6 +952,9 @@ private:
     // Members in the order the database object keeps them.
     QString m_sDbFilePath;
     _CStgStreamOverQFile* m_pFileStream = nullptr; // owned; outlives the container handle
+    // The binding to the full-text index: its state, its walks and what a commit asks of it.
+    friend class _CDbIndexing;
+    _CDbIndexing m_xIndexing{*this};
     bool m_bUtf8Paths = false;
     bool m_bOpenedReadonly = false;
     mutable QStringList m_vDamagedEntries;
@@ -1067,8 +980,8 @@ public:
     _CSymLinks m_xSymLinks;
     _CItemIdTable m_xDbRefs{_CItemIdTable::DbRefs};
     _CRelaPathVars m_xRelaPaths;
-    // The database's full-text index file (opened by openIndex).
-    _CIndexDb m_xIndexDb;
+    // The handle of the database's full-text index file, the binding's (opened by openIndex).
+    _CIndexDb& m_xIndexDb = m_xIndexing.handle();
 
 private:
     // Tables 4-9 and 12: made by _makeModelTable (model/DbItemModelTables.cpp) through
@@ -1078,132 +991,12 @@ private:
     // them with linkEntryTable(n) (or _CDbTableOps).
     std::unique_ptr<_CLinkEntryTable> m_vModelTables[TblCount];
 
-    QSet<QString> m_vAutoIndex;
-    // Queued paths pushed again while updateIndexes walks the queue: changed after the walk
-    // may have indexed them, so they take a further round.
-    QSet<QString> m_vAutoIndexAgain;
     mutable quint64 m_nInplaceToken = 0; // 0: none issued yet
-
-    // ---- index helpers (model/DbItemIndex.cpp) ----
-    QString _parseQsfEntry(const QString& sItemPath, const QString& sName, bool bWithTitles,
-                           bool bConfineShortcuts) const;
-    bool _indexWalk(QStringList vItems, _CProgressIndicator* pProgress);
-    // Indexes the entry when it is outdated; false when the user cancelled. A queued entry
-    // (bQueued) changed after it was last indexed, so it counts as outdated whatever its
-    // time (times are whole seconds, and an import keeps its file's older time).
-    bool _indexOutdatedEntry(const QString& sItemPath, const QString& sName, _CProgressIndicator* pProgress,
-                             bool bQueued = false);
-    bool _isEntryIndexOutdated(const QString& sItemPath, const QString& sName, bool bQueued);
-    // The item folder sOld is now sNew (see rerootItemFolder): the queue, the record's list
-    // and, with location-form paths, the index follow.
-    void _followMoveInIndex(const QString& sOld, const QString& sNew);
-    // Remembers the index paths of the entry and everything below it before a removal,
-    // with the item each named then (an id given to another item later names that one).
-    void _recordRemovedIndexPaths(const QString& sPath);
-    // Discards the words of the remembered paths: all of them (bAll, when what came back
-    // since is indexed right after), or those that no longer lead to the entry they named.
-    void _discardRemovedIndexPaths(bool bAll);
-    // The same for the given paths (the remembered items apply to those remembered).
-    void _discardIndexPaths(const QSet<QString>& vPaths, bool bAll);
-    // After a successful commit: discards the remembered paths that no longer lead to an
-    // existing entry and saves the index.
-    void _flushRemovedIndexPaths();
-    // Discards every stored index path that no longer leads to an existing entry.
-    void _discardStaleIndexPaths();
-    bool _isLiveIndexPath(const QString& sIdxPath) const;
-    // Saves the index once the ids it names are committed; closes it unsaved otherwise.
-    // bWhole: every entry was visited, so a good save clears the mark of a failed one.
-    // eMark: the index then reflects the database's record (Complete), or only belongs to
-    // it (Partial); None leaves its mark as it is. Whether it was saved.
-    // pIndexed: the queued paths the update has indexed; a Complete mark is written only
-    // while the queue holds nothing else (else Partial for a whole walk, None otherwise).
-    // Whether it was saved, marked as asked.
-    enum class _TMark { None, Partial, Complete };
-    bool _saveIndexAfterIds(int nIdsBefore, bool bWhole, _TMark eMark,
-                            const QSet<QString>* pIndexed = nullptr);
-    // Nothing is queued beyond vIndexed, and nothing indexed was changed again since.
-    bool _queueHeldIn(const QSet<QString>& vIndexed) const;
-    // Indexes the queued paths not in vDone, in bounded rounds (a commit among the events of
-    // a round queues more); the paths indexed, and not changed again since, join vDone.
-    // False when the user cancelled.
-    bool _indexQueueRounds(QSet<QString>& vDone, _CProgressIndicator* pProgress);
-    // openIndex without the first use's catch-up.
-    bool _openIndexFile(bool bReadOnly);
-    // openIndex with its outcome for a search.
-    // bSearch: a search's (which also makes a missing index, and tries again after a stop).
-    _TIndexUse _useIndex(bool bReadOnly, bool bSearch);
-    // The index file was removed, or another file put at its name, since the handle opened
-    // it (or its mark changed behind the handle): the handle is closed unsaved and the next
-    // use checks the file at the path as the first use does. Whether it was.
-    bool _dropReplacedIndex();
-    // The test of an index and a database older than their records: the index file is
-    // there, not older than the database file, and no failed save marked it.
-    bool _isIndexCurrentByTimes() const;
-    static _TCommitSeam s_eCommitSeam;
-    // Saves the index; a mark of a failed save stays unless bWhole.
-    bool _saveIndexKeepingMark(bool bWhole);
-    // Logs the failure, marks the index outdated (also in the file's time) for this open and
-    // the next one.
-    void _noteIndexSaveFailed(const QString& sWhy);
-    // The mark of a failed index save carried by the database file's own time (where the
-    // index file's time cannot be set): the nanoseconds of its modification time. Every
-    // write gives the file a new time: while m_bIndexMarkOnDbFile is set, each commit and
-    // the close put the mark back.
-    bool _dbFileCarriesIndexMark() const;
-    void _markIndexUnsavedOnDbFile();
-
-    QSet<QString> m_vUnindexPending;
-    QHash<QString, QString> m_mUnindexedItemOf; // index path -> its item's path at the removal
-
-    // ---- which commit the index reflects (model/DbItemIndex.cpp) ----
-    // The open road's one call: nothing is known yet of the record or of the index.
-    void _resetIndexCommitState();
-    // Before a commit that changes something: the record of that commit, stored into the
-    // container (the commit makes it durable with the rest). bIndexHere: the index
-    // reflects the record now (see _indexReflectsRecord).
-    _CIndexCommitRecord _storeNextCommitRecord(bool bIndexHere);
-    // Whether the index reflects the database's record now; a database without a record
-    // whose index counts as current gets a record in memory, named in the index's mark.
-    bool _indexReflectsRecord();
-    // After a successful commit: the index is brought up to date (the program's setting
-    // "Index.AutoExec.OnSave"), else only the words of removed entries go.
-    void _indexAfterCommit();
-    // What indexCatchUpNeeded says for the given mark; a database without a record whose
-    // index counts as current takes the mark's names for its state.
-    _TIndexCatchUp _catchUpFor(const _CIndexMark& xMark) const;
-    bool _missesNothing(_TIndexCatchUp e) const; // see indexMissesNothing
-    // Writes the mark of the record's commit into the open writable index (bComplete:
-    // every change of it is in; else only the database's id, so that the next use walks
-    // instead of rebuilding). A database without a record gets one in memory first.
-    void _markIndex(bool bComplete);
-    // The whole walk of indexDb: bByTime also takes an entry changed within the second it
-    // was last indexed (a catch-up cannot tell those apart); bRebuild starts a new index.
-    void _indexWholeDb(bool bByTime, bool bRebuild);
-    // The database goes on in the file sNewDbPath (saveAsNewFile): its index is copied to
-    // the new file's index name, and marked for the new file when it reflected the old one.
-    void _carryIndexTo(const QString& sNewDbPath, bool bIndexCurrent);
-    // Deletes the index file and its journal (the index closed first); whether none is left.
-    bool _deleteIndexFile();
-    // Cache: docs/caches.md, index check of the open (these two).
-    // The first use of the index in this open has brought it up to date (or found it so).
-    bool m_bIndexChecked = false;
-    // It misses changes that were not brought in: isIndexOutdated says so.
-    bool m_bIndexBehind = false;
-    // The user stopped the last update of the index (a walk or the queue): the next search
-    // tries to bring it up to date again.
-    bool m_bIndexStopped = false;
-    // While a catch-up walk runs: entries changed within the second of their indexing count.
-    bool m_bWalkBySecond = false;
-    // Cache: docs/caches.md, index commit record.
-    mutable bool m_bCommitRecordRead = true; // nothing to read while closed
-    mutable _CIndexCommitRecord m_xCommitRecord;
-    qint64 m_nStgOffset = 0; // where the container starts in the file (its header)
-    int m_nIndexWalks = 0;   // running indexDb/updateIndexes: closing is refused meanwhile
+    // Where the container starts in the file (its header).
+    qint64 m_nStgOffset = 0;
+    // Stores of contents that failed since the last successful commit.
     int m_nFailedWrites = 0;
-    bool m_bIndexSaveFailed = false;
-    bool m_bIndexSaveTold = false;
-    bool m_bIndexMarkOnDbFile = false; // the database file carries the mark (see above)
-    QString m_sIndexSaveError;
+    static _TCommitSeam s_eCommitSeam;
 };
 
 // The link of a theme's document CSS file ("${curtheme}", or "${basetheme}" with a base
