@@ -40,10 +40,13 @@ struct _CIndexHitKey;
 //             index that could not be made anew is closed and not used; a walk that
 //             failed otherwise leaves the stale index, the best there is.
 // A commit meets the index through two hooks (_CDbItem::commitChanges): beforeCommit, what
-// the commit must write for the index, and afterCommit, the index brought to what was
-// committed and its mark written. A commit before any other use in an open catches up
-// there, through bringIndexUpToDate (Compared, then Updated: what the commit changed is
-// taken in whatever the comparison finds).
+// the commit must write for the index (the record of what it changed, which goes into the
+// file with the commit), and afterCommit, the index brought to what was committed and its
+// mark written. A process ended between the two (a crash, a kill) leaves an index whose mark
+// names the commit before: the first use of the next open finds the record listing what it
+// misses (Compared: Listed) and takes it in. A commit before any other use in an open
+// catches up there, through bringIndexUpToDate (Compared, then Updated: what the commit
+// changed is taken in whatever the comparison finds).
 class _CDbIndexing
 {
 public:
