@@ -9,7 +9,8 @@
 // of its own that starts as the program does: the database
 // open, the window shown, then the program idle as a user's is before a search (events run,
 // with the view's idle steps, until nothing is left to do; the index is opened by those
-// steps, or else by the first search); the child prints the page faults of both. Beside
+// steps, or else by the first search); the child prints the page faults of both, and its
+// resident memory once idle and after the two searches. Beside
 // it, in the same run: the index stage alone (its rows then destroyed outside the timed
 // part; also before the idle reads reached the index, its hits' paths read from the index
 // file), the listing alone (the stage's rows listed and painted) and a plain FTS5 table of
@@ -24,6 +25,7 @@
 //   the same stage with the two sizes run in turn   <= 11x
 //   first search after an open, or of a session,
 //   against the one after it                        <= 1.2x
+//   a session's memory after its searches           <= 1.5x its memory once idle
 // Runs under the offscreen platform unless another is set. The environment variable
 // BENCH_SEARCH_WORDS_DIR names a folder that keeps the generated databases between runs
 // (and between builds: the files are the same); without it they go with the run.
@@ -146,12 +148,32 @@ std::vector<QString> notesOf(int nNotes)
 
 _CDbItem* reopened(int nNotes, bool bIdleReads = true);
 
+// The resident memory of this process in KiB, as the system tells it (-1 when it does not).
+long residentKb()
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& x : f.readAll().split('\n'))
+        if (x.startsWith("VmRSS:"))
+            return x.mid(6).trimmed().split(' ').value(0).toLong();
+    return -1;
+}
+
 // The page faults of this process so far that needed no read (memory newly touched).
 long minorFaults()
 {
     struct rusage x = {};
     getrusage(RUSAGE_SELF, &x);
     return x.ru_minflt;
+}
+
+// The processor time of this process so far, user and system, in ms.
+double processorMs()
+{
+    struct rusage x = {};
+    getrusage(RUSAGE_SELF, &x);
+    return (x.ru_utime.tv_sec + x.ru_stime.tv_sec) * 1e3 + (x.ru_utime.tv_usec + x.ru_stime.tv_usec) / 1e3;
 }
 
 // Groups of 100 notes below the data root, each note an item with a title and an HTML
@@ -617,7 +639,13 @@ BENCHMARK(BM_Fts5Warm)
 // The first search of a session against the one after it, each session a process of its own
 // as the program is when its user searches: the database open, the window shown and the
 // program idle until nothing is left to do (openedForSession).
-double sessionSearch(int nKind, int nNotes, bool bFirst)
+struct _CSession
+{
+    double dFirstMs = 0, dAgainMs = 0;
+    double dIdleMb = 0, dAfterMb = 0; // resident memory once idle and after the two searches
+};
+
+_CSession sessionSearch(int nKind, int nNotes)
 {
     noteDb(nNotes);
     dbs()[nNotes].reset(); // the child opens the file itself
@@ -632,17 +660,26 @@ double sessionSearch(int nKind, int nNotes, bool bFirst)
         std::abort();
     const QStringList v =
         QString::fromLatin1(xChild.readAllStandardOutput()).simplified().split(QLatin1Char(' '));
-    if (v.size() != 3 || v.at(0) != QLatin1String("session"))
+    if (v.size() != 5 || v.at(0) != QLatin1String("session"))
         std::abort();
-    return v.at(bFirst ? 1 : 2).toDouble() / 1e3;
+    return _CSession{v.at(1).toDouble(), v.at(2).toDouble(), v.at(3).toDouble() / 1024,
+                     v.at(4).toDouble() / 1024};
 }
 
 void sessionBench(benchmark::State& state, bool bFirst)
 {
     const int nKind = int(state.range(0)), nNotes = int(state.range(1));
-    for (auto _ : state)
-        state.SetIterationTime(sessionSearch(nKind, nNotes, bFirst));
+    _CSession x;
+    for (auto _ : state) {
+        x = sessionSearch(nKind, nNotes);
+        state.SetIterationTime((bFirst ? x.dFirstMs : x.dAgainMs) / 1e3);
+    }
     state.SetLabel(c_vKinds[nKind]);
+    if (bFirst) {
+        state.counters["idle_MB"] = x.dIdleMb;
+        state.counters["after_MB"] = x.dAfterMb;
+        state.counters["memory"] = x.dIdleMb > 0 ? x.dAfterMb / x.dIdleMb : 0;
+    }
 }
 
 void BM_SessionFirst(benchmark::State& state)
@@ -687,6 +724,9 @@ public:
             const auto it = r.counters.find("ratio");
             if (it != r.counters.end())
                 (r.aggregate_name == "min" ? m_mMinRatios : m_mRatios)[sName] = it->second;
+            const auto itMemory = r.counters.find("memory");
+            if (itMemory != r.counters.end() && r.aggregate_name == "median")
+                m_mMemory[sName] = itMemory->second;
         }
         ConsoleReporter::ReportRuns(vRuns);
     }
@@ -748,6 +788,12 @@ public:
             ratio(("BM_SessionFirst common " + sSize + " / again").c_str(), "BM_SessionFirst/2/" + sSize,
                   "BM_SessionAgain/2/" + sSize, 1.2);
         }
+        // What the searches read for their rows does not stay.
+        for (const auto& x : m_mMemory) {
+            bOk = bOk && x.second <= 1.5;
+            std::printf("  %-46s %30s x%7.2f (aim <= 1.5) %s\n", (x.first + " memory after / idle").c_str(),
+                        "", x.second, x.second <= 1.5 ? "ok" : "MISSED");
+        }
         for (const char* pszBench : {"BM_SessionFirst", "BM_SessionAgain"}) {
             const std::string s = pszBench;
             ratio((s + " common 10000 / FTS5 cold").c_str(), s + "/2/10000", "BM_Fts5Cold/2/10000", 20);
@@ -761,6 +807,8 @@ private:
     std::map<std::string, double> m_mTimes, m_mMins; // medians, fastest runs
     // Benchmarks that work out a ratio of their own: its median and least value.
     std::map<std::string, double> m_mRatios, m_mMinRatios;
+    // A session's resident memory after its searches against once idle: the median.
+    std::map<std::string, double> m_mMemory;
 };
 } // namespace
 
@@ -773,22 +821,27 @@ int sessionMain(int nKind, int nNotes)
     // The first search meets the indexer library and SQLite as the program's first search
     // does, after the program was idle.
     _CDbItem* pDb = openedForSession(nNotes);
+    const long nIdleKb = residentKb();
     const _CQueryItem q = queryOf(nKind);
-    double vMs[2] = {};
+    double vMs[2] = {}, vCpuMs[2] = {};
     long vFaults[2] = {};
     for (int i = 0; i < 2; ++i) {
         clearList();
         const long nFaultsBefore = minorFaults();
+        const double dCpuBefore = processorMs();
         QElapsedTimer t;
         t.start();
         if (!pDb->openIndex(true) || size_t(searchAndList(pDb, q)) == 0)
             return 1;
         vMs[i] = double(t.nsecsElapsed()) / 1e6;
+        vCpuMs[i] = processorMs() - dCpuBefore;
         vFaults[i] = minorFaults() - nFaultsBefore;
     }
-    // The page faults of each search go to the error output, for a look at the first one.
-    std::fprintf(stderr, "page faults: %ld %ld\n", vFaults[0], vFaults[1]);
-    std::printf("session %.3f %.3f\n", vMs[0], vMs[1]);
+    // The page faults and processor time of each search go to the error output, for a look
+    // at the first one.
+    std::fprintf(stderr, "page faults: %ld %ld, processor ms: %.1f %.1f\n", vFaults[0], vFaults[1], vCpuMs[0],
+                 vCpuMs[1]);
+    std::printf("session %.3f %.3f %ld %ld\n", vMs[0], vMs[1], nIdleKb, residentKb());
     return 0;
 }
 

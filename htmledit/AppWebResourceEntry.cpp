@@ -55,6 +55,32 @@ bool isPastTheLimit(const QSize& xSize)
                                     CAppWebResource::s_nMaxImagePixels);
 }
 
+// Whether a picture of these bytes may go to the engine: within the limit of one picture
+// and, on a page with a budget, within what is left of it (xKey names the picture, so that
+// it counts once). A refusal gets one line, "<pszWhat> refused, ...", with sWhere after it.
+bool servableWithin(const QByteArray& xData, const QByteArray& xKey, _CPagePictureBudget* pPictures,
+                    const char* pszWhat, const QString& sWhere)
+{
+    const QSize xSize = _CImageBounds::declaredSize(xData);
+    const QString sSize = QStringLiteral("%1x%2").arg(xSize.width()).arg(xSize.height());
+    auto fnRefused = [&](const char* pszWhy) {
+        QDebug xLog = qWarning();
+        xLog << qPrintable(
+            QStringLiteral("%1 refused, %2:").arg(QLatin1String(pszWhat), QLatin1String(pszWhy)));
+        if (!sWhere.isEmpty())
+            xLog << sWhere;
+        xLog << sSize;
+        return false;
+    };
+    if (isPastTheLimit(xSize))
+        return fnRefused("its declared size is past the limit");
+    // Within the limit, or no size this reader knows (nor would it decode).
+    if (!pPictures || !xSize.isValid() || xSize.isEmpty() ||
+        pPictures->take(xKey, qint64(xSize.width()) * xSize.height()))
+        return true;
+    return fnRefused("the page's pictures pass its budget of decoded pixels");
+}
+
 bool isBelow(const QString& sFile, const QString& sFolder)
 {
     const QString sDir = cleaned(sFolder);
@@ -72,19 +98,7 @@ bool CAppWebResource::isImageServable(const QByteArray& xData, const QUrl& xUrl)
 bool CAppWebResource::isImageServable(const QByteArray& xData, const QUrl& xUrl,
                                       const _CWebRequestContext& xCtx)
 {
-    const QSize xSize = _CImageBounds::declaredSize(xData);
-    const QString sSize = QStringLiteral("%1x%2").arg(xSize.width()).arg(xSize.height());
-    if (isPastTheLimit(xSize)) {
-        qWarning() << "Image refused, its declared size is past the limit:" << urlForLog(xUrl) << sSize;
-        return false;
-    }
-    // Within the limit, or no size this reader knows (nor would it decode).
-    if (!xCtx.m_pPictures || !xSize.isValid() || xSize.isEmpty() ||
-        xCtx.m_pPictures->take(xUrl.toEncoded(), qint64(xSize.width()) * xSize.height()))
-        return true;
-    qWarning() << "Image refused, the page's pictures pass its budget of decoded pixels:" << urlForLog(xUrl)
-               << sSize;
-    return false;
+    return servableWithin(xData, xUrl.toEncoded(), xCtx.m_pPictures.data(), "Image", urlForLog(xUrl));
 }
 
 const char* const CAppWebResource::s_pszEmptyImageDataUrl =
@@ -250,17 +264,8 @@ QString CAppWebResource::withServableDataImages(const QString& sHtml, int* pnRef
             nEnd = nComma + 1 + mDesc.capturedStart();
         const QByteArray xBytes =
             dataUrlBytes(r.s.mid(nParams, nComma - nParams), r.s.mid(nComma + 1, nEnd - nComma - 1));
-        const QSize xSize = _CImageBounds::declaredSize(xBytes);
-        const QString sSize = QStringLiteral("%1x%2").arg(xSize.width()).arg(xSize.height());
-        if (isPastTheLimit(xSize)) {
-            qWarning() << "Inlined image refused, its declared size is past the limit:" << sSize;
-        } else if (pPictures && xSize.isValid() && !xSize.isEmpty() &&
-                   !pPictures->take(xBytes, qint64(xSize.width()) * xSize.height())) {
-            qWarning() << "Inlined image refused, the page's pictures pass its budget of decoded pixels:"
-                       << sSize;
-        } else {
+        if (servableWithin(xBytes, xBytes, pPictures, "Inlined image", QString()))
             continue;
-        }
         vRefused.emplace_back(r.vAt[size_t(vStarts[k])], r.vAt[size_t(nEnd)]);
     }
     if (vRefused.empty())

@@ -2,6 +2,7 @@
 #include "model/CalendarItems.h"
 
 #include <QStringList>
+#include <QVector>
 
 #include <algorithm>
 
@@ -52,9 +53,10 @@ bool _CCalendarItems::restoreItemRef(qint64 nItemId, const QString& sKept)
 void _CCalendarItems::unserialize(const QString& sText)
 {
     m_vItems.clear();
-    const QStringList vLines = sText.split(QStringLiteral("\r\n"));
-    for (const QString& sRaw : vLines) {
-        const QString sLine = sRaw.trimmed();
+    // The lines and their fields are seen in the text, not copied.
+    const QVector<QStringRef> vLines = sText.splitRef(QStringLiteral("\r\n"));
+    for (const QStringRef& sRaw : vLines) {
+        const QStringRef sLine = sRaw.trimmed();
         if (sLine.isEmpty())
             continue;
         _CCalendarItem xItem;

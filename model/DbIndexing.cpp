@@ -1119,7 +1119,6 @@ void _CDbIndexing::updateIndexes()
          !m_xIndexDb.isOpen()))
         return;
     _CWalkGuard xGuard(m_nIndexWalks);
-    m_bIndexStopped = false;
     _CDbProgress xProgress(QStringLiteral("updateIndex"), long(m_vAutoIndex.size()));
     (void)xProgress.step(QStringLiteral("Load index data"), false);
     _CWaitCursor xCursor;
@@ -1146,8 +1145,13 @@ void _CDbIndexing::updateIndexes()
     bool bCancelled = !indexQueueRounds(vDone, xProgress.indicator());
     (void)xProgress.step(QStringLiteral("Commit changes to index data file"), false);
     bCancelled = bCancelled || !indexQueueRounds(vDone, xProgress.indicator());
-    m_bIndexStopped = bCancelled;
     const bool bComplete = bMark && !bCancelled;
+    // A walk the user stopped earlier stays stopped until an update leaves the index whole:
+    // a save's queue alone does not make up for what the walk did not reach.
+    if (bCancelled)
+        m_bIndexStopped = true;
+    else if (bComplete)
+        m_bIndexStopped = false;
     if (saveIndexAfterIds(nIdsBefore, false, bComplete ? _TMark::Complete : _TMark::None, &vDone) &&
         bComplete)
         m_bIndexBehind = false;

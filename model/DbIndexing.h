@@ -343,8 +343,8 @@ private:
     bool m_bIndexChecked = false;
     // It misses changes that were not brought in: isIndexOutdated says so.
     bool m_bIndexBehind = false;
-    // The user stopped the last update of the index (a walk or the queue): the next search
-    // tries to bring it up to date again.
+    // The user stopped an update of the index (a walk or the queue), and none has left it
+    // whole since: the next search tries to bring it up to date again.
     bool m_bIndexStopped = false;
     // -- the walks --
     // indexDb and updateIndexes running (see isUpdating).

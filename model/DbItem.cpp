@@ -22,20 +22,24 @@
 #include <cerrno>
 
 namespace {
-// The link-entry table files; their formats: docs/link-entry-tables.md.
-const _CDbItem::_CLinkTableInfo s_vTables[_CDbItem::TblCount] = {
-    {"Info item refs", "__identifying.txt", true},
-    {"Item links", "__itemlinking.txt", true},
-    {"Symbolic links", "__symlinking.txt", true},
-    {"Labels", "__labelling.txt", false},
-    {"Calendar", "__calendar.txt", false},
-    {"Searches", "__queries.txt", false},
-    {"Bookmarks", "__bookmarking.txt", false},
-    {"Text styles", "__itemtextstyles.txt", false},
-    {"Text style refs", "__infoitemstyles.txt", false},
-    {"Cross database refs", "__dbrefs.txt", false},
-    {"Relative path refs", "__relativepaths.txt", false},
-    {"Threads", "__threads.txt", false},
+using _TRead = _CDbItem::_TRead;
+
+// The table files of the data root; their formats: docs/link-entry-tables.md, and for what
+// the recycle bin keeps docs/trash-kept-refs.md.
+const _CDbItem::_CLinkTableInfo s_vTables[_CDbItem::TblAll] = {
+    {"Info item refs", "__identifying.txt", true, _TRead::AtFirstNeed},
+    {"Item links", "__itemlinking.txt", true, _TRead::AtOpen},
+    {"Symbolic links", "__symlinking.txt", true, _TRead::AtOpen},
+    {"Labels", "__labelling.txt", false, _TRead::AtOpen},
+    {"Calendar", "__calendar.txt", false, _TRead::AtOpen},
+    {"Searches", "__queries.txt", false, _TRead::AtOpen},
+    {"Bookmarks", "__bookmarking.txt", false, _TRead::AtOpen},
+    {"Text styles", "__itemtextstyles.txt", false, _TRead::AtOpen},
+    {"Text style refs", "__infoitemstyles.txt", false, _TRead::AtOpen},
+    {"Cross database refs", "__dbrefs.txt", false, _TRead::AtOpen},
+    {"Relative path refs", "__relativepaths.txt", false, _TRead::AtOpen},
+    {"Threads", "__threads.txt", false, _TRead::AtOpen},
+    {"Kept with trashed entries", "__trashkeeping.txt", false, _TRead::AtFirstNeed},
 };
 
 // The password handed to open_storage, and whether the container asked for it.
@@ -53,7 +57,7 @@ QByteArray saltedDigest(const QByteArray& xSalt, const QString& sPasswd)
 
 const _CDbItem::_CLinkTableInfo& _CDbItem::linkTableInfo(int nTable)
 {
-    return s_vTables[qBound(0, nTable, int(TblCount) - 1)];
+    return s_vTables[qBound(0, nTable, int(TblAll) - 1)];
 }
 
 QString _CDbItem::linkTablePath(int nTable)
@@ -89,6 +93,9 @@ const _CLinkEntryTable* _CDbItem::linkEntryTable(int nTable) const
     switch (nTable) {
     case TblItemIds:
         return &itemIds();
+    case TblTrashKept:
+        _readTrashKeptIfNeeded();
+        return &m_xTrashKept;
     case TblItemLinks:
         return &m_xItemLinks;
     case TblSymLinks:
@@ -484,13 +491,13 @@ bool _CDbItem::hasUncommittedChanges() const
 {
     if (reportsDirty())
         return true;
-    // Every table, the threads included: a thread-only change is a change too. The item ids
-    // have no change while they are not read.
-    for (int i = 0; i < TblCount; ++i)
-        if (i != TblItemIds || m_xAfterOpen.isItemIdsRead())
+    // Every table, the threads included: a thread-only change is a change too. A table not
+    // read yet has no change.
+    for (int i = 0; i < TblAll; ++i)
+        if (_isTableRead(i))
             if (const _CLinkEntryTable* p = linkEntryTable(i); p && p->isModified())
                 return true;
-    return m_bTrashKeptRead && m_xTrashKept.isModified();
+    return false;
 }
 
 _CDbItem::_TCommitSeam _CDbItem::s_eCommitSeam = _CDbItem::_TCommitSeam::None;
@@ -606,9 +613,7 @@ bool _CDbItem::close()
     m_vDamagedEntries.clear();
     m_bDamagedEntryTold = false;
     m_xAfterOpen.reset();
-    m_xTrashKept.clear();
-    m_xTrashKept.setModified(false);
-    m_bTrashKeptRead = true;
+    m_xTrashKept.reset();
     m_nFailedWrites = 0;
     m_nInplaceToken = 0; // in-place URLs of the closed database name nothing any more
     return true;
@@ -617,13 +622,13 @@ bool _CDbItem::close()
 void _CDbItem::loadLinkEntries()
 {
     _CDbProgress xProgress(QStringLiteral("Load link entries"), 0);
-    for (int i = 0; i < TblCount; ++i) {
-        (void)xProgress.step(QString::fromLatin1(linkTableInfo(i).pszCaption), false);
-        if (i == TblItemIds) {
-            m_xAfterOpen.deferItemIds(); // read when first needed (itemIds)
-            // So is what the recycle bin keeps (trashKept), which is read with the ids.
-            m_xTrashKept.clear();
-            m_bTrashKeptRead = false;
+    for (int i = 0; i < TblAll; ++i) {
+        const _CLinkTableInfo& xInfo = linkTableInfo(i);
+        // The open steps through the twelve link-entry tables (whichever it reads now).
+        if (i < TblCount)
+            (void)xProgress.step(QString::fromLatin1(xInfo.pszCaption), false);
+        if (xInfo.eRead == _TRead::AtFirstNeed) {
+            _leaveToFirstNeed(i);
             continue;
         }
         _CLinkEntryTable* p = linkEntryTable(i);
@@ -631,6 +636,32 @@ void _CDbItem::loadLinkEntries()
             continue;
         p->readLinkEntryText(loadText(linkTablePath(i), QString()));
         p->setModified(false);
+    }
+}
+
+bool _CDbItem::_isTableRead(int nTable) const
+{
+    switch (nTable) {
+    case TblItemIds:
+        return m_xAfterOpen.isItemIdsRead();
+    case TblTrashKept:
+        return m_xTrashKept.isRead();
+    default:
+        return true; // read by the open
+    }
+}
+
+void _CDbItem::_leaveToFirstNeed(int nTable)
+{
+    switch (nTable) {
+    case TblItemIds:
+        m_xAfterOpen.deferItemIds(); // read by itemIds(), or while the view is idle
+        break;
+    case TblTrashKept:
+        m_xTrashKept.leaveToFirstNeed(); // read by trashKept()
+        break;
+    default:
+        break;
     }
 }
 
@@ -653,9 +684,10 @@ bool _CDbItem::saveLinkEntries()
     // program's stores have no time left.
     const _CStoreDeadline::_CExempt xWhole;
     bool bAllOk = true;
-    for (int i = 0; i < TblCount; ++i) {
+    // What the recycle bin keeps comes last, after the tables it was taken from.
+    for (int i = 0; i < TblAll; ++i) {
         // A table never read is never written: its file keeps what it holds.
-        if (i == TblItemIds && !m_xAfterOpen.isItemIdsRead())
+        if (!_isTableRead(i))
             continue;
         _CLinkEntryTable* p = linkEntryTable(i);
         if (!p || !p->isModified() || !p->isWritable())
@@ -668,14 +700,6 @@ bool _CDbItem::saveLinkEntries()
             p->setModified(false);
         else
             bAllOk = false; // stays modified: written again at the next commit
-    }
-    // What the recycle bin keeps, after the tables it was taken from.
-    if (m_bTrashKeptRead && m_xTrashKept.isModified()) {
-        (void)xProgress.step(QStringLiteral("Kept with trashed entries"), false);
-        if (saveUtf8(trashKeptPath(), m_xTrashKept.linkEntryText(), false, true) >= 0)
-            m_xTrashKept.setModified(false);
-        else
-            bAllOk = false;
     }
     return bAllOk;
 }

@@ -56,7 +56,9 @@ struct _CIndexHitKey;
 class _CDbItem : public _CQsfDb
 {
 public:
-    // The twelve link-entry tables, in load and save order.
+    // The table files of the data root, in load and save order: the twelve link-entry
+    // tables (TblCount), then what the recycle bin keeps, a table of this program's own that
+    // other readers of a database leave alone (docs/trash-kept-refs.md).
     enum _TLinkTable {
         TblItemIds = 0, // "__identifying.txt"     itemIds() (_CItemIdTable)
         TblItemLinks,   // "__itemlinking.txt"     m_xItemLinks (_CItemLinks)
@@ -70,13 +72,21 @@ public:
         TblDbRefs,      // "__dbrefs.txt"          m_xDbRefs (_CItemIdTable, DbRefs kind)
         TblRelaPaths,   // "__relativepaths.txt"   _CRelaPathVars
         TblThreads,     // "__threads.txt"         _CThreadItems
-        TblCount
+        TblCount,       // the twelve link-entry tables
+        // "__trashkeeping.txt"  trashKept() (_CTrashKeptRefs)
+        TblTrashKept = TblCount,
+        TblAll
     };
+    // When a table is read: by the open (AtOpen), or at its first need (AtFirstNeed: the
+    // item ids through itemIds(), what the recycle bin keeps through trashKept()), which the
+    // open leaves it to. A table not read yet holds no change and is not written.
+    enum class _TRead { AtOpen, AtFirstNeed };
     struct _CLinkTableInfo
     {
         const char* pszCaption;
         const char* pszFileName;
         bool bAnsi; // local 8-bit without mark; else UTF-8 with mark
+        _TRead eRead;
     };
     static const _CLinkTableInfo& linkTableInfo(int nTable);
 
@@ -223,13 +233,15 @@ public:
     // Why no new item can be made in a folder whose names are all taken, in words.
     static QString fullFolderText();
 
-    // ---- link-entry tables ----
-    // Reads the tables and clears their flags (the item ids only when first needed, see
-    // itemIds()); no events are pumped.
+    // ---- link-entry tables (model/DbItem.cpp) ----
+    // Reads the tables the open reads and clears their flags; a table read at its first
+    // need (_TRead) is left to it. No events are pumped.
     void loadLinkEntries();
-    // Writes the modified writable tables in order; a table whose write fails keeps its
-    // flag and the result is false. No events are pumped.
+    // Writes the modified writable tables in list order, of those read at their first need
+    // only the ones read; a table whose write fails keeps its flag and the result is false.
+    // No events are pumped.
     [[nodiscard]] bool saveLinkEntries();
+    // A table of the list (TblAll rows), read first when this is its first need.
     _CLinkEntryTable* linkEntryTable(int nTable);
     const _CLinkEntryTable* linkEntryTable(int nTable) const;
     // The storage path of a table file.
@@ -436,11 +448,12 @@ public:
 
     // ---- what the recycle bin keeps (model/DbItemTrash.cpp) ----
     // The entries trashing took out of the tables, held until their entry comes back or
-    // goes for good; read from "__trashkeeping.txt" when first needed (entries whose item
-    // is no longer in the bin are left out then) and written at a commit when changed
-    // (docs/trash-kept-refs.md). A table never read is never written.
+    // goes for good: the last row of the table list (TblTrashKept), read from
+    // "__trashkeeping.txt" at its first need (entries whose item is no longer in the bin are
+    // left out then) and written at a commit when changed, after the tables it was taken
+    // from (docs/trash-kept-refs.md). A table never read is never written.
     _CTrashKeptRefs& trashKept();
-    static QString trashKeptPath();
+    static QString trashKeptPath(); // linkTablePath(TblTrashKept)
     // The ids of the bookmarks kept with trashed entries: no new bookmark is given one.
     QSet<qint64> keptBookmarkIds();
 
@@ -490,9 +503,11 @@ public:
                             bool bTitle = true) const;
     // readHitEntry(item path, name, entry, false) of many hits (item path and entry name
     // each), one row per hit in their order. Files of one plain name inside their item are
-    // read in one call to the storage library where it has that call; other hits, files it
-    // does not find and every hit with a library without that call are read one by one.
-    // Returns how many were read one by one, which tells a test whether the one call answered.
+    // read in one call to the storage library where it has that call, which keeps none of
+    // the folder tables it reads for them (a table the rows need is read again when they
+    // show); other hits, files it does not find and every hit with a library without that
+    // call are read one by one. Returns how many were read one by one, which tells a test
+    // whether the one call answered.
     struct _CListedHit
     {
         _THitEntry nResult = _THitEntry::Gone;
@@ -916,10 +931,11 @@ private:
     void _followLabelInKept(const QString& sOld, const QString& sNew);
     // The table of a kept entry (its file name), or null for one this build keeps nothing of.
     _CLinkEntryTable* _keptTable(const QString& sTable);
-    // Reads the kept entries the first time they are needed. Every change of the bin
-    // (trashing, undeleting, removing) reads them before it changes anything, so that what
-    // the read leaves out is judged against the bin as it was.
-    void _readTrashKeptIfNeeded();
+    // The row's read at its first need: trashKept(), and every entry operation that may
+    // change the bin, before it changes anything (and the trash with its clean-up before it
+    // asks whether the database may change), so that what the read leaves out is judged
+    // against the bin as it was.
+    void _readTrashKeptIfNeeded() const;
     // The replacing store behind the imports: fnStore stores the contents at the encoded
     // path it is given and returns the bytes stored or a negative value. nSize is the
     // number of bytes to store (-1 unknown): past kMaxFileSize nothing is tried.
@@ -948,6 +964,10 @@ private:
     // damaged (recorded, logged once, the observer called).
     void _noteFailedRead(const QString& sPath) const;
     static std::unique_ptr<_CLinkEntryTable> _makeModelTable(int nTable);
+    // The rows of the table list read at their first need (model/DbItem.cpp): whether one
+    // has been read (every row the open reads has), and the open leaving one to its need.
+    bool _isTableRead(int nTable) const;
+    void _leaveToFirstNeed(int nTable);
 
     // Members in the order the database object keeps them.
     QString m_sDbFilePath;
@@ -969,10 +989,10 @@ private:
     friend class _CReadsAfterOpen;
     // Cache: docs/caches.md, reads after an open.
     mutable _CReadsAfterOpen m_xAfterOpen{*this};
-    // Reached through trashKept() only, which reads it first.
+    // Reached through trashKept() only, which has it read first (hence mutable: a const
+    // look-up of the table list may be the first need).
     // Cache: docs/caches.md, trash kept entries.
-    _CTrashKeptRefs m_xTrashKept;
-    bool m_bTrashKeptRead = true; // nothing to read while closed
+    mutable _CTrashKeptRefs m_xTrashKept;
 
 public:
     // The tables this object interprets itself (the item ids: itemIds()).

@@ -523,8 +523,8 @@ qint64 _CDbItem::dumpStorage(const QString& sLocalFile) const
             n = -1;
     }
     // A copy is open to whom the database is, never to more: the program or backup tool
-    // that reads the database reads its copies too (they were the owner's alone). The
-    // open file tells its mode even when its path names another file now.
+    // that reads the database reads its copies too. The open file tells its mode even when
+    // its path names another file now.
     struct stat xStat = {};
     const bool bMode = (m_pFileStream && m_pFileStream->file().handle() >= 0 &&
                         ::fstat(m_pFileStream->file().handle(), &xStat) == 0) ||

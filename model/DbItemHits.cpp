@@ -7,6 +7,9 @@
 #include "model/DbLayout.h"
 #include "model/QsfCall_p.h"
 
+#include <algorithm>
+#include <memory>
+
 namespace {
 
 // A name the storage finds inside the folder it is joined to: not empty, no separator,
@@ -135,7 +138,7 @@ size_t _CDbItem::readListedHits(const std::vector<std::pair<QString, QString>>& 
     // of that path, which readHitEntry looks for. A name that repeats (the default note of
     // each item) is looked at once.
     std::vector<size_t> vInCall, vOneByOne;
-    auto fn = m_hStg ? QSF_FN(get_files_info) : nullptr;
+    auto fn = m_hStg ? QSF_FN(read_files_info) : nullptr;
     QString sLastName;
     bool bLastPlain = false;
     for (size_t i = 0; i < vHits.size(); ++i) {
@@ -178,14 +181,15 @@ size_t _CDbItem::readListedHits(const std::vector<std::pair<QString, QString>>& 
         vNames.reserve(vInCall.size());
         for (const int k : vStarts)
             vNames.push_back(xPaths.constData() + k);
-        std::vector<qsf5_entry*> vEntries(vInCall.size(), nullptr);
-        // An entry found but not read gets the values readEntryValues gives it.
+        // The library reads the tables of the hits' folders for the call and keeps none it
+        // did not hold: what the rows show is read again when they show.
+        std::unique_ptr<bool[]> pFound(new bool[vInCall.size()]());
         std::vector<qsf5_entry_info> vInfos(vInCall.size(), kUnreadInfo);
-        if (fn(m_hStg, vNames.data(), (long long)vInCall.size(), vEntries.data(), vInfos.data()) < 0)
-            vEntries.assign(vInCall.size(), nullptr);
+        if (fn(m_hStg, vNames.data(), (long long)vInCall.size(), pFound.get(), vInfos.data()) < 0)
+            std::fill(pFound.get(), pFound.get() + vInCall.size(), false);
         for (size_t k = 0; k < vInCall.size(); ++k) {
             const size_t i = vInCall[k];
-            if (!vEntries[k]) {
+            if (!pFound[k]) {
                 vOneByOne.push_back(i);
                 continue;
             }

@@ -26,8 +26,7 @@ QString tableFileName(int nTable)
 
 QString _CDbItem::trashKeptPath()
 {
-    return _CLocalFile::concatenate(_CDbLayout::sDataRoot, QStringLiteral("__trashkeeping.txt"),
-                                    QStringLiteral("/"));
+    return linkTablePath(TblTrashKept);
 }
 
 _CTrashKeptRefs& _CDbItem::trashKept()
@@ -36,12 +35,11 @@ _CTrashKeptRefs& _CDbItem::trashKept()
     return m_xTrashKept;
 }
 
-void _CDbItem::_readTrashKeptIfNeeded()
+void _CDbItem::_readTrashKeptIfNeeded() const
 {
-    if (m_bTrashKeptRead)
+    if (m_xTrashKept.isRead())
         return;
-    m_bTrashKeptRead = true;
-    m_xTrashKept.clear();
+    m_xTrashKept.beginRead();
     m_xTrashKept.readLinkEntryText(loadText(trashKeptPath(), QString()));
     // A build that does not keep may have put entries back, or emptied the bin, since the
     // file was written: what no longer waits in the bin goes (at the next write).

@@ -84,7 +84,7 @@ qint64 _CItemIdTable::idOfQsfPath(const QString& sPath) const
     // normalised and hashed (as long as the item is deep) only once for them.
     if (sPath == m_sLastAsked)
         return m_nLastAnswer;
-    m_nLastAnswer = m_mPathToId.value(keyOf(sPath), -1);
+    m_nLastAnswer = findId(keyOf(sPath));
     m_sLastAsked = sPath;
     return m_nLastAnswer;
 }
@@ -138,8 +138,10 @@ QString _CItemIdTable::pathOf(qint64 nId) const
 
 _CItemIdTable::_CEntry _CItemIdTable::makeEntry(qint64 nId, const QString& sKey) const
 {
-    // A path new to the entry is unranked until the table ranks its paths again.
-    return _CEntry{nId, sKey, kUnranked, m_nKind == ItemIds && isInRecycleBin(sKey)};
+    // A path new to the entry is unranked until the table ranks its paths again. A path in
+    // the recycle bin holds a "~" (".~." and a number): one without is looked at no further.
+    return _CEntry{nId, sKey, kUnranked,
+                   m_nKind == ItemIds && sKey.contains(QLatin1Char('~')) && isInRecycleBin(sKey)};
 }
 
 void _CItemIdTable::rankPaths()
@@ -162,9 +164,8 @@ void _CItemIdTable::layOutPaths(const std::vector<int>& vOrder)
     // A search makes its rows in the order of their paths, each row sharing its item's path:
     // with the texts one after the other in that order, it reads them front to back. As the
     // lines were read (a part at a time, between other work) each text took whatever room
-    // the heap had, a page of its own for most of them in a large table. The look-up by path
-    // keeps the texts it has: making it anew, and freeing those scattered texts, would cost
-    // several times the copies.
+    // the heap had, a page of its own for most of them in a large table. The entries hold
+    // the only texts (the look-up by path holds ids), so each old text goes with its copy.
     for (int i : vOrder) {
         QString& s = m_vEntries[size_t(i)].sPath;
         s = QString(s.constData(), s.size());
@@ -178,7 +179,92 @@ void _CItemIdTable::insertEntry(qint64 nId, const QString& sKey)
         m_vEntries.push_back(makeEntry(nId, sKey));
     else
         m_vEntries.insert(m_vEntries.cbegin() + std::ptrdiff_t(lowerPlaceOf(nId)), makeEntry(nId, sKey));
-    m_mPathToId.insert(sKey, nId);
+    addId(nId, hashOf(sKey));
+}
+
+const QString* _CItemIdTable::heldPathOf(qint64 nId) const
+{
+    // Ids are mostly dense from 0: an id is first looked for at its own place.
+    const size_t n = m_vEntries.size();
+    if (nId >= 0 && size_t(nId) < n && m_vEntries[size_t(nId)].nId == nId)
+        return &m_vEntries[size_t(nId)].sPath;
+    const int i = placeOf(nId, nId >= 0 && size_t(nId) < n ? int(nId) : -1);
+    return i >= 0 ? &m_vEntries[size_t(i)].sPath : nullptr;
+}
+
+qint64 _CItemIdTable::findId(QStringView sKey) const
+{
+    if (m_vSlotIds.empty() || sKey.isEmpty())
+        return -1;
+    const uint h = hashOf(sKey);
+    const size_t nMask = m_vSlotIds.size() - 1;
+    for (size_t k = h & nMask;; k = (k + 1) & nMask) {
+        const qint64 nId = m_vSlotIds[k];
+        if (nId == kNoSlotId)
+            return -1;
+        if (nId >= 0 && m_vSlotHashes[k] == h) {
+            const QString* pPath = heldPathOf(nId);
+            if (pPath && *pPath == sKey)
+                return nId;
+        }
+    }
+}
+
+void _CItemIdTable::reserveIds(size_t nIds)
+{
+    // At most seven slots in ten taken, ids and gone ones together; gone ones are left out
+    // when the slots are laid out again.
+    size_t nSlots = 16;
+    while (nSlots * 7 < (nIds + 1) * 10)
+        nSlots *= 2;
+    if (nSlots <= m_vSlotIds.size() && (m_nSlotsTaken + 1) * 10 <= m_vSlotIds.size() * 7)
+        return;
+    nSlots = std::max(nSlots, m_vSlotIds.size());
+    std::vector<qint64> vIds(nSlots, kNoSlotId);
+    std::vector<uint> vHashes(nSlots, 0);
+    const size_t nMask = nSlots - 1;
+    size_t nTaken = 0;
+    for (size_t i = 0; i < m_vSlotIds.size(); ++i) {
+        if (m_vSlotIds[i] < 0)
+            continue;
+        size_t k = m_vSlotHashes[i] & nMask;
+        while (vIds[k] != kNoSlotId)
+            k = (k + 1) & nMask;
+        vIds[k] = m_vSlotIds[i];
+        vHashes[k] = m_vSlotHashes[i];
+        ++nTaken;
+    }
+    m_vSlotIds.swap(vIds);
+    m_vSlotHashes.swap(vHashes);
+    m_nSlotsTaken = nTaken;
+}
+
+void _CItemIdTable::addId(qint64 nId, uint h)
+{
+    if ((m_nSlotsTaken + 1) * 10 > m_vSlotIds.size() * 7)
+        reserveIds(m_nSlotsTaken + 1);
+    const size_t nMask = m_vSlotIds.size() - 1;
+    size_t k = h & nMask;
+    while (m_vSlotIds[k] >= 0)
+        k = (k + 1) & nMask;
+    if (m_vSlotIds[k] == kNoSlotId)
+        ++m_nSlotsTaken;
+    m_vSlotIds[k] = nId;
+    m_vSlotHashes[k] = h;
+}
+
+void _CItemIdTable::dropId(qint64 nId, const QString& sPath)
+{
+    if (m_vSlotIds.empty())
+        return;
+    const uint h = hashOf(sPath);
+    const size_t nMask = m_vSlotIds.size() - 1;
+    for (size_t k = h & nMask; m_vSlotIds[k] != kNoSlotId; k = (k + 1) & nMask) {
+        if (m_vSlotIds[k] == nId) {
+            m_vSlotIds[k] = kGoneSlotId;
+            return;
+        }
+    }
 }
 
 bool _CItemIdTable::setPair(qint64 nId, const QString& sPath)
@@ -187,7 +273,7 @@ bool _CItemIdTable::setPair(qint64 nId, const QString& sPath)
     if (nId < 0 || sKey.isEmpty())
         return false;
     forgetLastAsked();
-    const qint64 nOld = m_mPathToId.value(sKey, -1);
+    const qint64 nOld = findId(sKey);
     if (nOld == nId)
         return true;
     if (nOld >= 0)
@@ -196,9 +282,9 @@ bool _CItemIdTable::setPair(qint64 nId, const QString& sPath)
     if (i >= 0) {
         // The id keeps its place with the new path.
         _CEntry& x = m_vEntries[size_t(i)];
-        m_mPathToId.remove(x.sPath);
+        dropId(nId, x.sPath);
         x = makeEntry(nId, sKey);
-        m_mPathToId.insert(sKey, nId);
+        addId(nId, hashOf(sKey));
     } else {
         insertEntry(nId, sKey);
     }
@@ -211,7 +297,7 @@ bool _CItemIdTable::remove(qint64 nId)
     if (i < 0)
         return false;
     forgetLastAsked();
-    m_mPathToId.remove(m_vEntries[size_t(i)].sPath);
+    dropId(nId, m_vEntries[size_t(i)].sPath);
     m_vEntries.erase(m_vEntries.cbegin() + i);
     return true;
 }
@@ -221,7 +307,11 @@ void _CItemIdTable::clear()
     forgetLastAsked();
     m_vEntries.clear();
     m_vEntries.shrink_to_fit();
-    m_mPathToId.clear();
+    m_vSlotIds.clear();
+    m_vSlotIds.shrink_to_fit();
+    m_vSlotHashes.clear();
+    m_vSlotHashes.shrink_to_fit();
+    m_nSlotsTaken = 0;
     m_nRankSpan = 0;
 }
 
@@ -239,7 +329,7 @@ qint64 _CItemIdTable::ensureIdOfQsfPath(const QString& sPath)
     const QString sKey = keyOf(sPath);
     if (sKey.isEmpty())
         return -1;
-    const qint64 nId = m_mPathToId.value(sKey, -1);
+    const qint64 nId = findId(sKey);
     if (nId >= 0)
         return nId;
     const qint64 nNew = nextFreeId();
@@ -299,7 +389,7 @@ int _CItemIdTable::changeRoot(const QString& sOldFolder, const QString& sNewFold
         const auto itEnd = std::remove_if(m_vEntries.begin(), m_vEntries.end(), [&](const _CEntry& x) {
             if (!fnInside(x))
                 return false;
-            m_mPathToId.remove(x.sPath);
+            dropId(x.nId, x.sPath);
             return true;
         });
         nChanged = int(m_vEntries.end() - itEnd);
@@ -345,10 +435,12 @@ bool _CItemIdTable::unserializePart(const QString& sText, _CReadPos& xAt, int nL
     const QChar* p = sText.constData();
     const int n = sText.size();
     if (xAt.iPos == 0 && xAt.nLines == 0)
-        m_mPathToId.reserve(m_mPathToId.size() + n / 32);
+        reserveIds(m_vEntries.size() + size_t(n / 32));
     qint64 nLastId = m_vEntries.empty() ? -1 : m_vEntries.back().nId;
     std::vector<_CEntry> vLate;
     QSet<qint64> vLateIds;
+    // The paths of those: they are in the look-up once they are entries.
+    QSet<QString> vLatePaths;
     forgetLastAsked();
     // The last path read that was kept as written (no tab in it, ending with "/"): a line
     // whose path goes on from it (a child after its parent) has only the rest scanned.
@@ -427,23 +519,24 @@ bool _CItemIdTable::unserializePart(const QString& sText, _CReadPos& xAt, int nL
         }
         if (sKey.isEmpty())
             continue;
-        // One look-up: an entry made here is new, one found was there already.
-        const int nBefore = m_mPathToId.size();
-        qint64& nPathId = m_mPathToId[sKey];
-        if (m_mPathToId.size() == nBefore) {
+        const uint h = hashOf(sKey);
+        if (findId(sKey) >= 0 || (!vLatePaths.isEmpty() && vLatePaths.contains(sKey))) {
             qWarning() << "Duplicate entry detected;" << nId << ":" << sPath;
             continue;
         }
-        nPathId = nId;
         if (bAfterLast) {
             m_vEntries.push_back(makeEntry(nId, sKey));
+            addId(nId, h);
             nLastId = nId;
         } else {
             vLate.push_back(makeEntry(nId, sKey));
             vLateIds.insert(nId);
+            vLatePaths.insert(sKey);
         }
     }
     if (!vLate.empty()) {
+        for (const _CEntry& x : vLate)
+            addId(x.nId, hashOf(x.sPath));
         const auto fnById = [](const _CEntry& a, const _CEntry& b) { return a.nId < b.nId; };
         std::sort(vLate.begin(), vLate.end(), fnById);
         const std::ptrdiff_t nInOrder = std::ptrdiff_t(m_vEntries.size());

@@ -6,6 +6,7 @@
 #include "model/LinkEntryTable.h"
 
 #include <QHash>
+#include <QStringView>
 #include <QMap>
 #include <QString>
 #include <QVector>
@@ -67,9 +68,9 @@ public:
     // The id of the normalised path (item ids) or of the exact path (db refs); -1 for none.
     qint64 idOfQsfPath(const QString& sPath) const;
     // The id of the path exactly as given (no normalisation); -1 for none.
-    qint64 idOf(const QString& sPath) const { return m_mPathToId.value(sPath, -1); }
+    qint64 idOf(const QString& sPath) const { return findId(sPath); }
     bool hasQsfPath(const QString& sPath) const { return idOfQsfPath(sPath) >= 0; }
-    bool hasPath(const QString& sPath) const { return m_mPathToId.contains(sPath); }
+    bool hasPath(const QString& sPath) const { return findId(sPath) >= 0; }
 
     // Records the pair both ways (item ids: the normalised path; TAB, CR and LF in the
     // path become blanks), replacing what the id or the path had. Ignores the flag; false
@@ -147,12 +148,29 @@ private:
     // Puts the pair at its place in ascending ids (the id and the path are no entry's).
     void insertEntry(qint64 nId, const QString& sKey);
 
+    // The look-up by path (see m_vSlotIds): the id whose entry holds exactly sKey, or -1.
+    qint64 findId(QStringView sKey) const;
+    // The entry's path of an id, or null (found at its own place when the ids are dense).
+    const QString* heldPathOf(qint64 nId) const;
+    // Records that the entry of nId holds a path of hash h (no entry holds that path yet).
+    void addId(qint64 nId, uint h);
+    // Forgets the id of the entry holding sPath (before that entry goes or takes another).
+    void dropId(qint64 nId, const QString& sPath);
+    // Room for nIds ids in the look-up (the ones there laid out again).
+    void reserveIds(size_t nIds);
+    static uint hashOf(QStringView sPath) { return qHash(sPath); }
+
     _TKind m_nKind;
-    // Sorted by id, each id and each path once; every path is a key of m_mPathToId.
+    // Sorted by id, each id and each path once; every entry's id is in the look-up by path.
     std::vector<_CEntry> m_vEntries;
     quint32 m_nRankSpan = 0; // see rankSpan
-    // Looked up by path only, never walked in order: hashed.
-    QHash<QString, qint64> m_mPathToId;
+    // The look-up by path, open addressing over the hash of each entry's path: a slot holds
+    // an id (kNoSlotId for none, kGoneSlotId for one that went) and the hash of its path, and
+    // the text stays the entry's alone, so that each path is held once.
+    static constexpr qint64 kNoSlotId = -1, kGoneSlotId = -2;
+    std::vector<qint64> m_vSlotIds;
+    std::vector<uint> m_vSlotHashes;
+    size_t m_nSlotsTaken = 0; // ids and gone ones
     // Cache: docs/caches.md, item-id table's last answer.
     // The path idOfQsfPath was asked for last, exactly as given (empty: none), and its answer.
     mutable QString m_sLastAsked;

@@ -23,7 +23,9 @@ class _CDbItem;
 //   FreeSpace     only once a commit made it due: the storage library's walk that proves
 //                 the free space its stored table lists (it reads the folder tables no one
 //                 has read, a few a step, and keeps none), so that later stores may use that
-//                 space instead of growing the file (see afterCommit);
+//                 space instead of growing the file. The library wants it only when that space
+//                 is worth reading the tables for; until then stores grow the file (see
+//                 afterCommit);
 //   Done.
 // The folder tables are not walked after the open: each is read when something first needs
 // it (a listing, a look-up, a change), and a table that cannot be read is found there, by
@@ -57,8 +59,9 @@ public:
     // The rest of the phases at once.
     void finish();
     // A commit went through: the library is asked whether it now wants the free space its
-    // table lists proven (a store had to go to the end of the file while it was not); the
-    // FreeSpace phase is then ahead, and the work-ahead observer is called.
+    // table lists proven (a store had to go to the end of the file while it was not, and that
+    // space is worth the tables the proof reads); the FreeSpace phase is then ahead, and the
+    // work-ahead observer is called.
     void afterCommit();
     // Called when work is ahead again after the sequence had ended (the view resumes its
     // idle steps).

@@ -41,6 +41,30 @@ public:
     bool isEmpty() const { return m_vRefs.isEmpty(); }
     void clear() { m_vRefs.clear(); }
 
+    // ---- read at its first need (_CDbItem::trashKept) ----
+    // Whether the table has been read from its file: a table not read yet holds no change
+    // and is never written. True while no database is open: there is nothing to read.
+    bool isRead() const { return m_bRead; }
+    // At the open: empty, to be read when first needed.
+    void leaveToFirstNeed()
+    {
+        m_vRefs.clear();
+        m_bRead = false;
+    }
+    // Its first need reads it now: empty, the file's text to follow.
+    void beginRead()
+    {
+        m_vRefs.clear();
+        m_bRead = true;
+    }
+    // At the close: empty and clean, with nothing left to read.
+    void reset()
+    {
+        m_vRefs.clear();
+        m_bModified = false;
+        m_bRead = true;
+    }
+
     // One line "item id TAB entry TAB table TAB kept line" per entry, in the order kept,
     // joined by CR LF. A line that cannot be read is skipped with a warning.
     void readLinkEntryText(const QString& sText) override;
@@ -48,4 +72,5 @@ public:
 
 private:
     QVector<_CRef> m_vRefs;
+    bool m_bRead = true;
 };

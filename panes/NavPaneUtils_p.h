@@ -54,4 +54,15 @@ int listIconEdge();
 // current row did not change.
 void seekToNextMatch(QTreeWidgetEx* pTree, const std::function<QString(QTreeWidgetItem*)>& fnName,
                      const QString& sPhrase, const _CFindOptions& xOptions);
+
+// A pop-up that makes its controls when first needed (prepared, shown or asked for): its
+// const accessors see it made, so the first of them makes it (fnMake, while bMade is false).
+// Making children changes the widget, not what the accessors answer: hence the cast.
+template <class TMenu> TMenu* madeOnFirstNeed(const TMenu* pMenu, bool bMade, void (TMenu::*fnMake)())
+{
+    auto* p = const_cast<TMenu*>(pMenu);
+    if (!bMade)
+        (p->*fnMake)();
+    return p;
+}
 } // namespace panes_p

@@ -24,10 +24,7 @@ QMenuQuickCalendar::QMenuQuickCalendar(const QString& sTitle, _CDbItem* pDb, QWi
 
 QMenuQuickCalendar* QMenuQuickCalendar::made() const
 {
-    auto* pThis = const_cast<QMenuQuickCalendar*>(this);
-    if (!m_pCalendar)
-        pThis->makeControls();
-    return pThis;
+    return panes_p::madeOnFirstNeed(this, m_pCalendar != nullptr, &QMenuQuickCalendar::makeControls);
 }
 
 void QMenuQuickCalendar::makeControls()

@@ -24,10 +24,7 @@ QMenuQuickLabel::QMenuQuickLabel(const QString& sTitle, _CDbItem* pDb, QWidget* 
 
 QMenuQuickLabel* QMenuQuickLabel::made() const
 {
-    auto* pThis = const_cast<QMenuQuickLabel*>(this);
-    if (!m_pLabelTree)
-        pThis->makeControls();
-    return pThis;
+    return panes_p::madeOnFirstNeed(this, m_pLabelTree != nullptr, &QMenuQuickLabel::makeControls);
 }
 
 void QMenuQuickLabel::makeControls()

@@ -168,18 +168,29 @@ void scanFor(const _CDbItem& xDb, const _CQueryItem& q, _CQueryResults& xResults
     }
 }
 
+_TIndexFailure openIndexQuietly(_CDbItem& xDb)
+{
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const _CDbItem::_TIndexUse e = xDb.openIndexForSearch();
+    QApplication::restoreOverrideCursor();
+    switch (e) {
+    case _CDbItem::_TIndexUse::Ready:
+        return _TIndexFailure::Search;
+    case _CDbItem::_TIndexUse::Stopped: // the user stopped making it: the database is gone through instead
+        return _TIndexFailure::Scan;
+    case _CDbItem::_TIndexUse::Failed:
+        break;
+    }
+    return _TIndexFailure::Skip;
+}
+
 _TIndexFailure openIndexForQuery(_CDbItem& xDb, const _CQueryItem& xQuery, QWidget* pParent)
 {
     if (!xQuery.needIndexData())
         return _TIndexFailure::Search;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const _CDbItem::_TIndexUse e = xDb.openIndexForSearch();
-    QApplication::restoreOverrideCursor();
-    if (e == _CDbItem::_TIndexUse::Ready)
-        return _TIndexFailure::Search;
-    // The user stopped making the index: the database is gone through instead.
-    if (e == _CDbItem::_TIndexUse::Stopped)
-        return _TIndexFailure::Scan;
+    const _TIndexFailure e = openIndexQuietly(xDb);
+    if (e != _TIndexFailure::Skip)
+        return e;
     QMsgBox xBox(g_xOpt.msgOf(QStringLiteral("Prompt.Failure.LoadIndexes"),
                               QStringLiteral("Failed to load index data file.")),
                  QString(), false, 0, pParent);

@@ -45,6 +45,9 @@ enum class _TIndexFailure {
 // stopped that: Scan. When it cannot be opened, warns "Failed to load index data file."
 // with the index file's name over pParent: Skip.
 _TIndexFailure openIndexForQuery(_CDbItem& xDb, const _CQueryItem& xQuery, QWidget* pParent);
+// The opening alone, under the wait cursor, with nothing asked or told: Search, Scan, or
+// Skip when the index cannot be opened.
+_TIndexFailure openIndexQuietly(_CDbItem& xDb);
 
 // The index route: the index stage, then labels, calendar, scope, last modified, branches,
 // last results and merged titles as the query asks, stopping at the first stage that

@@ -21,12 +21,8 @@ _TIndexFailure openIndexOrAsk(const _CSearchRun& xRun, _CDbItem& xDb, _CQueryIte
     // A cancel asked here is seen by the run's own steps.
     if (pProgress)
         (void)pProgress->stepIt(QStringLiteral("Load indexes"), true);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    const _CDbItem::_TIndexUse e = xDb.openIndexForSearch();
-    QApplication::restoreOverrideCursor();
-    if (e == _CDbItem::_TIndexUse::Stopped)
-        return _TIndexFailure::Scan;
-    return e == _CDbItem::_TIndexUse::Ready ? _TIndexFailure::Search : xRun.fnIndexFailed(xDb, xQuery);
+    const _TIndexFailure e = openIndexQuietly(xDb);
+    return e == _TIndexFailure::Skip ? xRun.fnIndexFailed(xDb, xQuery) : e;
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include "storage/Storage.h"
 
 #include <algorithm>
+#include <climits>
 #include <cstring>
 
 namespace kestrow_qsf5 {
@@ -65,23 +66,32 @@ bool writePrefix(_CStream& stream, const char* pszTag, const _CPrefix& x)
 
 // Reads a prefix (in one read: a chain read costs a positioning each); false when the tag
 // differs or a read is short.
+// The prefix in the n bytes at p: false when they are fewer than it takes or do not begin
+// with the tag (compared as a text: a zero byte ends it, and the tags hold none).
+bool prefixOf(const unsigned char* p, size_t n, const char* pszTag, _CPrefix& x)
+{
+    const size_t nTag = std::strlen(pszTag);
+    if (n < nTag + 24 || std::memcmp(p, pszTag, nTag) != 0)
+        return false;
+    p += nTag;
+    x.xOpt.nCompressMethod = p[0];
+    x.xOpt.nCompressLevel = p[1];
+    x.xOpt.nEncryptAlgorithm = int8_t(p[2]);
+    x.xOpt.nEncryptMode = p[3];
+    x.nDigest = uint32_t(getLE(p + 4, 4));
+    x.nSalt = uint32_t(getLE(p + 8, 4));
+    x.nChecksum = uint32_t(getLE(p + 12, 4));
+    x.nPackSize = int64_t(getLE(p + 16, 8));
+    return true;
+}
+
 bool readPrefix(_CStream& stream, const char* pszTag, _CPrefix& x)
 {
-    try {
-        const int nTag = int(std::strlen(pszTag));
-        const int nWanted = nTag + 24;
-        std::string sBytes(size_t(nWanted), '\0');
-        if (stream.read(&sBytes[0], nWanted) != nWanted)
-            throw _CExceptionStreamRead("_CReadBytes::vBuf");
-        if (std::strcmp(sBytes.substr(0, size_t(nTag)).c_str(), pszTag) != 0)
-            return false;
-        _CMemFile xView(sBytes.data() + nTag, 24);
-        xView >> x.xOpt.nCompressMethod >> x.xOpt.nCompressLevel >> x.xOpt.nEncryptAlgorithm >>
-            x.xOpt.nEncryptMode >> x.nDigest >> x.nSalt >> x.nChecksum >> x.nPackSize;
-        return true;
-    } catch (...) {
+    const size_t nWanted = std::strlen(pszTag) + 24;
+    std::vector<unsigned char> v(nWanted);
+    if (nWanted > INT_MAX || stream.read(v.data(), int(nWanted)) != int(nWanted))
         return false;
-    }
+    return prefixOf(v.data(), nWanted, pszTag, x);
 }
 
 // Passes at most nLimit bytes on and fails any write beyond them, so damaged contents
@@ -126,6 +136,11 @@ _CExtents _extentsInside(const _CStorage* pStorage, const _CExtents& v)
 
 _CFileEntry::_CFileEntry(_CFolderEntry* pParent, const std::string& sName)
     : m_pParent(pParent), m_sName(sName)
+{
+}
+
+_CFileEntry::_CFileEntry(_CFolderEntry* pParent, const std::string& sName, _CToBeRead x)
+    : _CEntry(x), m_pParent(pParent), m_sName(sName)
 {
 }
 
@@ -368,6 +383,81 @@ long long _CFileEntry::_streamOut(_CStorage* pStorage, _CStream* pTarget, const 
     if (nChecksum != m_nChecksum || xCount.getCount() != m_nFileSize)
         return -1;
     return xCount.getCount();
+}
+
+long long _CFileEntry::_streamOut(_CStorage* pStorage, std::vector<unsigned char>& vOut, const char* pszTag,
+                                  const _CHashVal& xKey, bool* pFromCopy) const
+{
+    if (pFromCopy)
+        *pFromCopy = false;
+    if (!pStorage || !pszTag)
+        return -1;
+    if (m_nPackSize <= 0 || m_vExtents.empty())
+        return 0;
+    if (!supported(m_xPackOpt))
+        return -1;
+    // Contents read in one piece that restore to at most kWholeOut bytes go in one step;
+    // the rest (and a record claiming more) through the streams, which never hold more
+    // than a buffer of what they restore.
+    constexpr long long kWholeOut = 1 << 20;
+    if (m_nPackSize > kOneRead - kPrefixSize || m_nFileSize < 0 || m_nFileSize > kWholeOut) {
+        _CMemFile xMem;
+        const long long n = _streamOut(pStorage, &xMem, pszTag, xKey, pFromCopy);
+        if (n > 0)
+            vOut.assign(xMem.getData(), xMem.getData() + n);
+        return n;
+    }
+    _CStgAccessStream xAccess;
+    xAccess.open(pStorage, m_vExtents);
+    const int nWanted = kPrefixSize + int(m_nPackSize);
+    std::unique_ptr<unsigned char[]> pWhole(new unsigned char[size_t(nWanted)]);
+    const int nRead = pFromCopy ? pStorage->_readTableAt(pWhole.get(), nWanted, m_vExtents, *pFromCopy)
+                                : xAccess.read(pWhole.get(), nWanted);
+    if (nRead < 0)
+        return -1;
+    _CPrefix xPrefix;
+    if (!prefixOf(pWhole.get(), size_t(nRead), pszTag, xPrefix) || xPrefix.nDigest != m_nAuthDigest ||
+        xPrefix.nSalt != m_nSalt)
+        return -1;
+    if (xAccess.getSize() - kPrefixSize < m_nPackSize || nRead != nWanted)
+        return -1;
+    unsigned char* pStored = pWhole.get() + kPrefixSize;
+    const size_t nStored = size_t(m_nPackSize);
+    if (m_xPackOpt.nEncryptAlgorithm == _CQsfPackOpt::algorithmAuth)
+        for (size_t i = 0; i < nStored; ++i)
+            pStored[i] ^= kScrambleByte;
+    size_t nOut = 0;
+    uint32_t nChecksum = 0;
+    if (m_xPackOpt.nCompressMethod == _CQsfPackOpt::methodDeflate) {
+        // Room past the size the record claims: zlib restores in its fast loop only while it
+        // has that much room left, and what the room takes past the claimed size is refused
+        // by the count below.
+        constexpr size_t kFastRoom = 320;
+        const size_t nRoom = size_t(m_nFileSize) + kFastRoom;
+        if (vOut.size() < nRoom)
+            vOut.resize(nRoom);
+        const bool bEnded =
+            _inflateWhole(&pStorage->inflaters(), pStored, nStored, vOut.data(), nRoom, nOut, nChecksum);
+        if (!bEnded || (long long)nOut != m_nFileSize)
+            return -1;
+    } else {
+        if (vOut.size() < size_t(m_nFileSize))
+            vOut.resize(size_t(m_nFileSize));
+        // Stored as they are: more bytes than the record's size are refused as a write past
+        // it would be, fewer by the count.
+        if ((long long)nStored != m_nFileSize)
+            return -1;
+        if (nStored > 0)
+            std::memcpy(vOut.data(), pStored, nStored);
+        nOut = nStored;
+        _CDigestAdler32Stream xAdler(1);
+        if (nOut > 0 && xAdler.write(vOut.data(), int(nOut)) != int(nOut))
+            return -1;
+        nChecksum = xAdler.getValue();
+    }
+    if (nChecksum != m_nChecksum || (long long)nOut != m_nFileSize)
+        return -1;
+    return (long long)nOut;
 }
 
 long long _CFileEntry::optimizeForSize(_CStorage* pStorage)

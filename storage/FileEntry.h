@@ -5,6 +5,7 @@
 #include "storage/Entry.h"
 
 #include <string>
+#include <vector>
 
 namespace kestrow_qsf5 {
 
@@ -25,6 +26,9 @@ public:
 
     // pParent (not owned) is null for the root folder.
     _CFileEntry(_CFolderEntry* pParent, const std::string& sName);
+    // The same for a record about to be read or copied in: its fields all zero, neither the
+    // clock nor the generator asked.
+    _CFileEntry(_CFolderEntry* pParent, const std::string& sName, _CToBeRead);
     ~_CFileEntry() override;
 
     _CFolderEntry* getParent() const { return m_pParent; }
@@ -51,6 +55,12 @@ public:
     // (_CStorage::_readTableAt), and *pFromCopy tells whether they came from it.
     long long _streamOut(_CStorage* pStorage, _CStream* pTarget, const char* pszTag, const _CHashVal& xKey,
                          bool* pFromCopy = nullptr) const;
+    // The same into the first bytes of vOut (grown where it is too small, never shrunk, so
+    // that its room serves the next read): small contents restored in one step, with the
+    // checks of the stream road and its answers (-1 on any failure, vOut then not
+    // meaningful); larger ones through it.
+    long long _streamOut(_CStorage* pStorage, std::vector<unsigned char>& vOut, const char* pszTag,
+                         const _CHashVal& xKey, bool* pFromCopy = nullptr) const;
     // The 28-byte prefix with this entry's digest, salt, checksum and pack size.
     [[nodiscard]] bool _writeRecoveryInfo(_CStream& stream, const char* pszTag,
                                           const _CQsfPackOpt& xOpt) const;

@@ -4,6 +4,7 @@
 
 #include <zlib.h>
 
+#include <climits>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -221,6 +222,41 @@ const char* _CDeflateWriteStream::getName()
 }
 
 // --- inflate ---
+
+bool _inflateWhole(_CInflaterCache* pCache, const unsigned char* pIn, size_t nIn, unsigned char* pOut,
+                   size_t nOutMax, size_t& nOut, uint32_t& nAdler)
+{
+    nOut = 0;
+    nAdler = 0;
+    if (nIn > UINT_MAX || nOutMax > UINT_MAX)
+        return false;
+    std::unique_ptr<_TZState> pState = pCache ? pCache->take(0) : nullptr;
+    if (!pState) {
+        pState = std::make_unique<_TZState>();
+        if (inflateInit(&pState->z) != Z_OK)
+            return false;
+    }
+    // zlib takes no null output buffer, even for nothing to restore.
+    unsigned char cNone = 0;
+    if (!pOut) {
+        pOut = &cNone;
+        nOutMax = 0;
+    }
+    z_stream& z = pState->z;
+    z.next_in = const_cast<Bytef*>(pIn);
+    z.avail_in = unsigned(nIn);
+    z.next_out = pOut;
+    z.avail_out = unsigned(nOutMax);
+    const int iRet = inflate(&z, Z_FINISH);
+    const bool bOk = iRet == Z_STREAM_END && z.avail_in == 0;
+    nOut = size_t(z.total_out);
+    nAdler = uint32_t(z.adler);
+    if (pCache && inflateReset(&z) == Z_OK)
+        pCache->keep(std::move(pState), 0);
+    else
+        inflateEnd(&z);
+    return bOk;
+}
 
 _CInflateWriteStream::_CInflateWriteStream(_CStream* pTarget, unsigned nBufferSize, _CInflaterCache* pCache)
     : _CZlibWriteStream(pTarget, nBufferSize, true), m_pCache(pCache)

@@ -5,6 +5,8 @@
 
 #include "storage/Stream.h"
 
+#include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -64,6 +66,8 @@ private:
     long long m_nAccepted = 0;
 };
 
+class _CInflaterCache;
+
 // A zlib state kept between streams of one kind. Making a deflate state takes a few hundred
 // KiB of heap (and freeing it lets the heap shrink, only to grow again for the next), an
 // inflate state several KiB and its window: more than a folder table costs to pack or
@@ -85,6 +89,8 @@ protected:
 private:
     friend class _CDeflateWriteStream;
     friend class _CInflateWriteStream;
+    friend bool _inflateWhole(_CInflaterCache*, const unsigned char*, size_t, unsigned char*, size_t, size_t&,
+                              uint32_t&);
     // The kept state for the level (reset, ready for a new stream), or null.
     std::unique_ptr<_TZState> take(int iLevel);
     // Keeps a state that was reset; one kept already is ended.
@@ -106,6 +112,14 @@ class _CInflaterCache : public _CZlibStateCache
 public:
     _CInflaterCache() : _CZlibStateCache(true) {}
 };
+
+// Inflates a whole zlib stream held in memory (nIn bytes at pIn) into the buffer at pOut in
+// one step, with the state the cache keeps (given back reset; null: a state of its own).
+// True only when the stream ends exactly at the end of the input and all it restores fits
+// the nOutMax bytes: what an inflate stream fed those bytes accepts. nOut is then the
+// count restored and nAdler their Adler-32 (zlib's own, checked against the trailer).
+bool _inflateWhole(_CInflaterCache* pCache, const unsigned char* pIn, size_t nIn, unsigned char* pOut,
+                   size_t nOutMax, size_t& nOut, uint32_t& nAdler);
 
 // Compresses what is written into a zlib stream (RFC 1950) written to the target.
 // `flush` finishes the zlib stream completely.

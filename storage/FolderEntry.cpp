@@ -1,6 +1,7 @@
 // Folder lists, names, ordering, moves, removals, branch counters and the stored table.
 #include "storage/FolderEntry.h"
 
+#include "storage/FolderTableView.h"
 #include "storage/HashVal.h"
 #include "storage/Storage.h"
 #include "storage/Stream.h"
@@ -91,7 +92,7 @@ template <typename TList> int moveInList(TList& v, int iIndex, long nPosition)
 
 } // namespace
 
-bool _equalsNoCase(const std::string& a, const std::string& b)
+bool _equalsNoCase(std::string_view a, std::string_view b)
 {
     if (a.size() != b.size())
         return false;
@@ -109,6 +110,11 @@ const _CFolderEntry::_CFolders _CFolderEntry::s_vNoFolders;
 const _CStatInfo _CFolderEntry::s_vZeroStat(size_t(_CFolderEntry::kStatCount), 0);
 
 _CFolderEntry::_CFolderEntry(_CFolderEntry* pParent, const std::string& sName) : _CFileEntry(pParent, sName)
+{
+}
+
+_CFolderEntry::_CFolderEntry(_CFolderEntry* pParent, const std::string& sName, _CToBeRead x)
+    : _CFileEntry(pParent, sName, x)
 {
 }
 
@@ -209,34 +215,67 @@ bool _CFolderEntry::_saveToStream(_CStream& stream, std::vector<size_t>* pvBound
 bool _CFolderEntry::_loadFromStream(_CStream& stream)
 {
     try {
-        int8_t nVersion = 0;
-        stream >> nVersion;
-        if (nVersion != 1)
-            throw _CExceptionBadStreamVersion("Error version number;  _CFolderEntry::_loadFromStream();");
+        // The rest of the stream in memory, read in one view of its bytes; the stream is then
+        // left after the table (a memory stream's bytes are seen where they are, and passed).
+        const long long nAt = stream.getPosition();
+        auto* pMem = dynamic_cast<_CMemFile*>(&stream);
+        const bool bInPlace =
+            pMem && nAt >= 0 && pMem->getStoredLength() == pMem->getSize() && nAt <= pMem->getSize();
+        std::vector<unsigned char> vRest;
+        unsigned char a[65536];
+        if (!bInPlace) {
+            for (int nRead; (nRead = stream.read(a, int(sizeof(a)))) > 0;)
+                vRest.insert(vRest.end(), a, a + nRead);
+        }
+        const unsigned char* p = bInPlace ? pMem->getData() + nAt : vRest.data();
+        const size_t n = bInPlace ? size_t(pMem->getSize() - nAt) : vRest.size();
+        // No bytes are no table here (the version byte is missing).
+        _CFolderTableView xView;
+        if (n == 0 || !xView.read(p, n) || !_loadFromView(xView))
+            return false;
+        if (!bInPlace)
+            return nAt < 0 || stream.setPosition(nAt + (long long)xView.bytesRead());
+        for (size_t nLeft = xView.bytesRead(); nLeft > 0;) {
+            const int nStep = int(std::min(nLeft, sizeof(a)));
+            if (stream.read(a, nStep) != nStep)
+                return false;
+            nLeft -= size_t(nStep);
+        }
+        return true;
+    } catch (...) {
+        return false;
+    }
+}
+
+bool _CFolderEntry::_loadFromView(const _CFolderTableView& xView)
+{
+    try {
         _CFiles vFiles;
         _CFolders vFolders;
-        uint64_t nCount = 0;
-        stream >> nCount;
-        for (uint64_t i = 0; i < nCount; ++i) {
-            auto p = std::make_unique<_CFileEntry>(this, std::string());
-            if (!p->_loadFromStream(stream))
-                return false;
-            vFiles.push_back(std::move(p));
+        vFiles.reserve(xView.files().size());
+        vFolders.reserve(xView.folders().size());
+        // The records are read already: the entries take their fields, neither the clock nor
+        // the generator asked for them.
+        for (const _CRecordView& r : xView.files()) {
+            auto pFile = std::make_unique<_CFileEntry>(this, std::string(r.sName), _CEntry::_CToBeRead{});
+            pFile->m_sHint.assign(r.sHint.data(), r.sHint.size());
+            r.copyRecordTo(*pFile);
+            vFiles.push_back(std::move(pFile));
         }
-        stream >> nCount;
-        for (uint64_t i = 0; i < nCount; ++i) {
-            auto p = std::make_unique<_CFolderEntry>(this, std::string());
-            if (!p->_CFileEntry::_loadFromStream(stream))
-                return false;
-            vFolders.push_back(std::move(p));
+        for (const _CRecordView& r : xView.folders()) {
+            auto pFolder = std::make_unique<_CFolderEntry>(this, std::string(r.sName), _CEntry::_CToBeRead{});
+            pFolder->m_sHint.assign(r.sHint.data(), r.sHint.size());
+            r.copyRecordTo(*pFolder);
+            vFolders.push_back(std::move(pFolder));
         }
-        _CStatInfo vStat;
-        stream >> vStat;
+        _CStatInfo vStat(xView.statCount());
+        for (size_t i = 0; i < vStat.size(); ++i)
+            vStat[i] = xView.stat(i);
         _CContents& x = contents();
-        for (auto& p : vFiles)
-            x.vFiles.push_back(std::move(p));
-        for (auto& p : vFolders)
-            x.vFolders.push_back(std::move(p));
+        for (auto& pFile : vFiles)
+            x.vFiles.push_back(std::move(pFile));
+        for (auto& pFolder : vFolders)
+            x.vFolders.push_back(std::move(pFolder));
         x.pNameIndex.reset(); // built again at the next lookup
         setStatInfo(vStat);
         return true;
@@ -247,31 +286,43 @@ bool _CFolderEntry::_loadFromStream(_CStream& stream)
 
 bool _CFolderEntry::_load(_CStorage* pStorage, const _CHashVal& xKey)
 {
+    std::vector<unsigned char> vBytes;
+    return _readTable(pStorage, xKey, vBytes, [this](const unsigned char* p, size_t n) {
+        if (n == 0)
+            return true;
+        _CFolderTableView xView;
+        return xView.read(p, n) && _loadFromView(xView);
+    });
+}
+
+bool _CFolderEntry::_readTable(_CStorage* pStorage, const _CHashVal& xKey, std::vector<unsigned char>& vBytes,
+                               const std::function<bool(const unsigned char*, size_t)>& fnTake) const
+{
     if (m_nPackSize == 0)
-        return true;
+        return fnTake(nullptr, 0);
     if (m_nPackSize < 0)
         return false;
     // A small table comes through the storage's table copy while a walk holds it; a table
     // that does not read from it (another program wrote over the file) is read again from
     // the container.
     bool bFromCopy = false;
-    const int nRead = loadStored(pStorage, xKey, &bFromCopy);
+    const int nRead = loadStored(pStorage, xKey, &bFromCopy, vBytes, fnTake);
     if (nRead >= 0 || !bFromCopy)
         return nRead >= 0;
     pStorage->_dropTableCopy();
-    return loadStored(pStorage, xKey, nullptr) >= 0;
+    return loadStored(pStorage, xKey, nullptr, vBytes, fnTake) >= 0;
 }
 
-int _CFolderEntry::loadStored(_CStorage* pStorage, const _CHashVal& xKey, bool* pFromCopy)
+int _CFolderEntry::loadStored(_CStorage* pStorage, const _CHashVal& xKey, bool* pFromCopy,
+                              std::vector<unsigned char>& vBytes,
+                              const std::function<bool(const unsigned char*, size_t)>& fnTake) const
 {
-    // A table that does not read adds nothing to the lists (_loadFromStream).
-    _CMemFile xMem;
-    const long long n = _streamOut(pStorage, &xMem, "\\DIR", xKey, pFromCopy);
+    const long long n = _streamOut(pStorage, vBytes, "\\DIR", xKey, pFromCopy);
     if (n == 0)
-        return 0;
-    if (n < 0 || !xMem.setPosition(0))
+        return fnTake(nullptr, 0) ? 0 : -1;
+    if (n < 0 || (long long)vBytes.size() < n)
         return -1;
-    return _loadFromStream(xMem) ? 1 : -1;
+    return fnTake(vBytes.data(), size_t(n)) ? 1 : -1;
 }
 
 void _CFolderEntry::_takeContents(_CFolderEntry& other)

@@ -5,13 +5,16 @@
 
 #include "storage/FileEntry.h"
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
 namespace kestrow_qsf5 {
 
+class _CFolderTableView;
 class _CHashVal;
 class _CStorage;
 
@@ -34,6 +37,8 @@ public:
 
     // Six zero counters, not dirty, not loaded.
     _CFolderEntry(_CFolderEntry* pParent, const std::string& sName);
+    // The same for a record about to be read or copied in (see _CFileEntry).
+    _CFolderEntry(_CFolderEntry* pParent, const std::string& sName, _CToBeRead x);
     // Deletes the whole branch below.
     ~_CFolderEntry() override;
 
@@ -66,10 +71,21 @@ public:
     // and the sub-folder count end.
     [[nodiscard]] bool _saveToStream(_CStream& stream, std::vector<size_t>* pvBounds = nullptr) const;
     // Parses a table into fresh lists; only a complete table replaces this folder's
-    // entries and statistics, so a failed load leaves no partial entries.
+    // entries and statistics, so a failed load leaves no partial entries. The stream is
+    // left after the table.
     [[nodiscard]] bool _loadFromStream(_CStream& stream);
+    // The same for a table read in its bytes (storage/FolderTableView.h).
+    [[nodiscard]] bool _loadFromView(const _CFolderTableView& xView);
     // Reads this folder's stored table (tag "\DIR"). True for a folder with none.
     [[nodiscard]] bool _load(_CStorage* pStorage, const _CHashVal& xKey);
+    // The stored table as _load reads it (a small one through the storage's table copy, and
+    // again from the container when what came from the copy fails), read into the first
+    // bytes of vBytes (see _CFileEntry::_streamOut) and handed to fnTake as its bytes (none for a folder
+    // without a table) instead of into the lists: true when it read and fnTake took it. Nothing of this
+    // folder changes.
+    [[nodiscard]] bool _readTable(_CStorage* pStorage, const _CHashVal& xKey,
+                                  std::vector<unsigned char>& vBytes,
+                                  const std::function<bool(const unsigned char*, size_t)>& fnTake) const;
     // Forgets what _load read (the files and sub-folders) and marks the folder not loaded,
     // for a folder read only to look at its records (never one of a tree in use).
     void _unload();
@@ -203,9 +219,11 @@ public:
     };
 
 private:
-    // One read of the stored table into the lists (see _load): 1 read, 0 nothing stored,
-    // -1 failed (the lists unchanged).
-    int loadStored(_CStorage* pStorage, const _CHashVal& xKey, bool* pFromCopy);
+    // One read of the stored table handed to fnTake (see _readTable): 1 read and taken, 0
+    // nothing stored (fnTake took no bytes), -1 failed.
+    int loadStored(_CStorage* pStorage, const _CHashVal& xKey, bool* pFromCopy,
+                   std::vector<unsigned char>& vBytes,
+                   const std::function<bool(const unsigned char*, size_t)>& fnTake) const;
 
     // Files and sub-folders by folded name (ASCII letters in lower case), for folders too
     // large for a quick scan: built at the first lookup, then kept in step with the lists
@@ -258,6 +276,6 @@ private:
 };
 
 // Ignores ASCII letter case; other bytes compare exactly.
-bool _equalsNoCase(const std::string& a, const std::string& b);
+bool _equalsNoCase(std::string_view a, std::string_view b);
 
 } // namespace kestrow_qsf5

@@ -151,6 +151,19 @@ void _CFolderTree::forEachKnownExtent(const std::function<void(const _CExtent&)>
     }
 }
 
+long long _CFolderTree::proofCost() const
+{
+    const _CStatInfo& vStat = m_xRoot.getStatInfo();
+    const size_t i = _CFolderEntry::statSizeOfFoldersPacked;
+    const long long nStored = vStat.size() > i ? static_cast<long long>(vStat[i]) : 0;
+    return nStored > m_nLoadedTableBytes ? nStored - m_nLoadedTableBytes : 0;
+}
+
+void _CFolderTree::proveFreeSpace()
+{
+    (void)_proveFreeSpaceStep(-1);
+}
+
 _CQsfPackOpt2 _CFolderTree::packOpt2() const
 {
     return _CQsfPackOpt2{m_xDescriptor.m_xPackOpt, m_xKey, m_xDescriptor.m_nAuthDigest};
@@ -422,8 +435,10 @@ void _CFolderTree::forgetLastFolder()
     // The stepped walk holds folders by pointer and path: after a change it begins again.
     m_bCheckBegun = false;
     m_vCheckQueue.clear();
-    // The peeked table's folder may go or move.
+    // The peeked and the listed table's folder may go or move.
     forgetPeeked();
+    m_xListed = _CAsideTable();
+    m_pListedOf = nullptr;
 }
 
 bool _CFolderTree::splitCleanFilePath(std::string_view sPath, std::string_view& sDir,
@@ -521,6 +536,218 @@ void _CFolderTree::getFiles(const char* const* ppPaths, size_t nCount, _CFileEnt
             sLeaf.assign(vLeaves[i]);
         ppOut[i] = vFolders[i]->findFile(sLeaf);
     }
+}
+
+void _CFolderTree::peekFiles(const char* const* ppPaths, size_t nCount,
+                             const std::function<void(size_t, const _CFileValues&)>& fnFound)
+{
+    if (!m_pStorage)
+        return;
+    // The folders above the hits' own, as the last path walked passed them, from the top
+    // down. The hits of a listing come in the order of their paths, so the next path is
+    // walked again only below the names it shares with this one. The steps are kept for the
+    // next walks, their buffers with them.
+    std::vector<std::unique_ptr<_CAsideStep>> vSteps;
+    size_t nSteps = 0;
+    long long nAsideBytes = 0;
+    // The hits whose own folder's table is still to read, all in one folder of the walk (the
+    // run's, sRunParent by its path): read together in the order their tables lie in the
+    // file, so that the table copy holds the next ones when they come.
+    struct _CPending
+    {
+        size_t iHit;
+        std::string sLeaf;
+        std::unique_ptr<_CFolderEntry> pRecord;
+    };
+    std::vector<_CPending> vRun;
+    std::string sRunParent;
+    _CAsideTable xLeaf;
+    const auto fnFlush = [&] {
+        const auto fnAt = [](const _CPending& x) {
+            return x.pRecord->hasStoredTable() ? x.pRecord->m_vExtents.front().m_nPosition : -1;
+        };
+        std::stable_sort(vRun.begin(), vRun.end(),
+                         [&](const _CPending& a, const _CPending& b) { return fnAt(a) < fnAt(b); });
+        bool bRead = false;
+        for (size_t k = 0; k < vRun.size(); ++k) {
+            _CPending& x = vRun[k];
+            // The files of one folder one after the other: its table read once for them.
+            const bool bSame = k > 0 && xLeaf.pRecord && x.pRecord->getName() == xLeaf.pRecord->getName() &&
+                               sameStoredTable(*x.pRecord, *xLeaf.pRecord);
+            if (!bSame) {
+                xLeaf.pRecord = std::move(x.pRecord);
+                bRead = readAsideTable(xLeaf, nAsideBytes);
+            }
+            if (!bRead)
+                continue;
+            if (const _CRecordView* pFile = xLeaf.xView.findFile(x.sLeaf))
+                fnFound(x.iHit, _CFileValues{pFile->attr(), pFile->appAttr(), pFile->modifyTime(),
+                                             pFile->fileSize()});
+        }
+        vRun.clear();
+        xLeaf.pRecord.reset(); // its parent may go with the walk
+    };
+    const _CTableCopyHold xHold(m_pStorage);
+    std::string sDir, sLeaf;
+    for (size_t i = 0; i < nCount; ++i) {
+        if (!ppPaths[i])
+            continue;
+        // The folder and the name as getFile takes them apart.
+        const std::string_view sPath(ppPaths[i]);
+        std::string_view sCleanDir, sCleanLeaf;
+        if (splitCleanFilePath(sPath, sCleanDir, sCleanLeaf)) {
+            if (!checkLeaf(sCleanLeaf))
+                continue;
+            normalizeInto(sCleanDir, sDir);
+            sLeaf = m_sLastCheckedLeaf;
+        } else {
+            std::string sNormDir;
+            _splitPath(_normalizePath(std::string(sPath)), sNormDir, sLeaf);
+            if (!_CEntry::_checkFileNameValidity(sLeaf))
+                continue;
+            normalizeInto(sNormDir, sDir);
+        }
+        // The folder of the file's folder, by its path, and the file's folder by its name.
+        const size_t nSlash = sDir.rfind('/');
+        const std::string_view sParent(sDir.data(), nSlash == std::string::npos ? 0 : nSlash);
+        const std::string_view sOwn =
+            std::string_view(sDir).substr(nSlash == std::string::npos ? 0 : nSlash + 1);
+        if (!vRun.empty() && sParent != sRunParent)
+            fnFlush();
+        const _CAsideStep* pCur = nullptr; // null: the root
+        size_t iDepth = 0, iStart = 0;
+        bool bFound = true;
+        while (iStart < sParent.size()) {
+            const size_t iEnd = std::min(sParent.find('/', iStart), sParent.size());
+            const std::string_view sName(sParent.data() + iStart, iEnd - iStart);
+            iStart = iEnd + 1;
+            if (iDepth < nSteps && vSteps[iDepth]->sName == sName) {
+                pCur = vSteps[iDepth++].get();
+                continue;
+            }
+            for (; nSteps > iDepth; --nSteps)
+                nAsideBytes -= vSteps[nSteps - 1]->nAsideBytes;
+            if (nSteps == vSteps.size())
+                vSteps.push_back(std::make_unique<_CAsideStep>());
+            _CAsideStep& x = *vSteps[nSteps];
+            if (!stepInto(pCur, sName, nAsideBytes, x)) {
+                bFound = false;
+                break;
+            }
+            nAsideBytes += x.nAsideBytes;
+            pCur = &x;
+            ++nSteps;
+            ++iDepth;
+        }
+        if (!bFound)
+            continue;
+        // The file's own folder: one in memory answers at once; one whose table is to be
+        // read joins the run.
+        const _CFolderEntry* pEntries = pCur ? pCur->pEntries : &m_xRoot;
+        std::unique_ptr<_CFolderEntry> pRecord;
+        if (!sOwn.empty() && pEntries) {
+            _CFolderEntry* pOwn = pEntries->findFolder(std::string(sOwn));
+            if (!pOwn)
+                continue;
+            if (pOwn->isLoaded())
+                pEntries = pOwn;
+            else if (peekedIs(pOwn))
+                pEntries = m_pPeeked.get();
+            else
+                pRecord = recordCopy(*pOwn);
+        } else if (!sOwn.empty()) {
+            const _CRecordView* pOwn = pCur->pTable->xView.findFolder(sOwn);
+            if (!pOwn)
+                continue;
+            pRecord = std::make_unique<_CFolderEntry>(pCur->pTable->pRecord.get(), std::string(pOwn->sName),
+                                                      _CEntry::_CToBeRead{});
+            pOwn->copyRecordTo(*pRecord);
+        }
+        if (pRecord) {
+            if (vRun.empty())
+                sRunParent.assign(sParent.data(), sParent.size());
+            vRun.push_back(_CPending{i, sLeaf, std::move(pRecord)});
+        } else if (const _CFileEntry* pFile = pEntries->findFile(sLeaf)) {
+            fnFound(
+                i, _CFileValues{pFile->m_nAttr, pFile->m_nAppAttr, pFile->m_nModifyTime, pFile->m_nFileSize});
+        }
+    }
+    fnFlush();
+}
+
+bool _CFolderTree::stepInto(const _CAsideStep* pFrom, std::string_view sName, long long nAsideBytes,
+                            _CAsideStep& x)
+{
+    x.sName.assign(sName.data(), sName.size());
+    x.pEntries = nullptr;
+    x.pTable = nullptr;
+    x.nAsideBytes = 0;
+    const _CFolderEntry* pFromEntries = pFrom ? pFrom->pEntries : &m_xRoot;
+    if (pFromEntries) {
+        // A folder whose lists are in memory: its sub-folder is the tree's own, the peeked
+        // table, or the first folder out of the tree on this path, whose table the next
+        // call's walk (the listing's next hits) mostly needs again.
+        _CFolderEntry* pNext = pFromEntries->findFolder(x.sName);
+        if (!pNext)
+            return false;
+        if (pNext->isLoaded()) {
+            x.pEntries = pNext;
+            return true;
+        }
+        if (peekedIs(pNext)) {
+            x.pEntries = m_pPeeked.get();
+            return true;
+        }
+        if (m_pListedOf != pNext || !sameStoredTable(*m_xListed.pRecord, *pNext)) {
+            m_pListedOf = nullptr;
+            m_xListed.pRecord = recordCopy(*pNext);
+            if (!readAsideTable(m_xListed, nAsideBytes))
+                return false;
+            m_pListedOf = pNext;
+        }
+        x.pTable = &m_xListed;
+    } else {
+        const _CRecordView* pNext = pFrom->pTable->xView.findFolder(sName);
+        if (!pNext)
+            return false;
+        x.xOwn.pRecord = std::make_unique<_CFolderEntry>(pFrom->pTable->pRecord.get(),
+                                                         std::string(pNext->sName), _CEntry::_CToBeRead{});
+        pNext->copyRecordTo(*x.xOwn.pRecord);
+        if (!readAsideTable(x.xOwn, nAsideBytes))
+            return false;
+        x.pTable = &x.xOwn;
+    }
+    x.nAsideBytes = x.pTable->pRecord->m_nPackSize;
+    return true;
+}
+
+bool _CFolderTree::readAsideTable(_CAsideTable& xTable, long long nAsideBytes)
+{
+    // The checks of readAside: the table fits beside the ones held, it reads, and its
+    // records lie in the data area.
+    _CFolderEntry& xRecord = *xTable.pRecord;
+    if (xRecord.hasStoredTable() && !tableFits(m_pStorage, xRecord, nAsideBytes))
+        return noteUnreadable(&xRecord);
+    const bool bRead =
+        xRecord._readTable(m_pStorage, m_xKey, xTable.vBytes,
+                           [&xTable](const unsigned char* p, size_t n) { return xTable.xView.read(p, n); });
+    if (!bRead)
+        return noteUnreadable(&xRecord);
+    _CExtents vExtents;
+    for (const auto* pList : {&xTable.xView.files(), &xTable.xView.folders()}) {
+        for (const _CRecordView& r : *pList) {
+            vExtents.clear();
+            for (size_t k = 0; k < r.nExtents; ++k)
+                vExtents.push_back(r.extent(k));
+            m_pStorage->checkRecordExtents(vExtents);
+        }
+    }
+    return true;
+}
+
+bool _CFolderTree::sameStoredTable(const _CFolderEntry& a, const _CFolderEntry& b)
+{
+    return a.m_vExtents == b.m_vExtents && a.m_nPackSize == b.m_nPackSize && a.m_nChecksum == b.m_nChecksum;
 }
 
 _CFileEntry* _CFolderTree::getFile(std::string_view sDir, const std::string& sLeaf, bool bCreate)
@@ -633,7 +860,8 @@ bool _CFolderTree::tableFits(_CStorage* pStorage, const _CFolderEntry& xFolder, 
 
 std::unique_ptr<_CFolderEntry> _CFolderTree::recordCopy(const _CFolderEntry& xFolder)
 {
-    auto pCopy = std::make_unique<_CFolderEntry>(xFolder.getParent(), xFolder.getName());
+    auto pCopy =
+        std::make_unique<_CFolderEntry>(xFolder.getParent(), xFolder.getName(), _CEntry::_CToBeRead{});
     pCopy->assignRecord(xFolder);
     return pCopy;
 }
@@ -689,8 +917,7 @@ bool _CFolderTree::peekedIs(const _CFolderEntry* pFolder) const
     // A folder's table changes only while it is loaded, and its record only with it; a
     // record that no longer matches is another folder's (or a table stored anew).
     return m_pPeeked && m_pPeekedOf == pFolder && !pFolder->isLoaded() &&
-           m_pPeeked->m_vExtents == pFolder->m_vExtents && m_pPeeked->m_nPackSize == pFolder->m_nPackSize &&
-           m_pPeeked->m_nChecksum == pFolder->m_nChecksum;
+           sameStoredTable(*m_pPeeked, *pFolder);
 }
 
 void _CFolderTree::forgetPeeked()

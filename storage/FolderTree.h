@@ -4,6 +4,7 @@
 #pragma once
 
 #include "storage/FolderEntry.h"
+#include "storage/FolderTableView.h"
 #include "storage/FtDescriptor.h"
 #include "storage/HashVal.h"
 #include "storage/LiveExtents.h"
@@ -65,6 +66,20 @@ public:
     _CFileEntry* getFile(std::string_view sDir, const std::string& sLeaf, bool bCreate);
     // getFile(ppPaths[i], false) into ppOut[i] for each of the paths (null: none).
     void getFiles(const char* const* ppPaths, size_t nCount, _CFileEntry** ppOut);
+    // What peekFiles tells of a file it found: the values get_entry_info gives.
+    struct _CFileValues
+    {
+        int64_t nAttr, nAppAttr, nModifyTime, nFileSize;
+    };
+    // The file getFile(ppPaths[i], false) finds for each of the paths, its values handed to
+    // fnFound with the path's index (nothing for a path that finds none), without keeping a
+    // table the tree has not read: such a folder on a path is read aside with the checks of
+    // a load (readAside) and seen in its bytes, and goes again once the walk leaves it (the
+    // first on a path stays for the next call, as the listed table). The files' own folders
+    // of consecutive paths in one folder are read in the order their tables lie in the
+    // file. So a listing of many hits reads their tables and leaves the tree as it was.
+    void peekFiles(const char* const* ppPaths, size_t nCount,
+                   const std::function<void(size_t, const _CFileValues&)>& fnFound);
 
     bool removeFile(const std::string& sPath);
     // Loads the whole branch first; false when any of it cannot be loaded.
@@ -128,12 +143,17 @@ public:
     // by _proveFreeSpaceStep, and the extents of every record read.
     bool allExtentsChecked() const override { return m_nUnreadTables == 0 || m_bProveDone; }
     void forEachKnownExtent(const std::function<void(const _CExtent&)>& fn) const override;
-    // The walk that proves the stored free list when the session wants it (an allocation had
-    // to go to the data end while the list was unproven, _CStorage::isProofWanted): it reads
-    // every stored folder table that is not in memory, checks the extents of its records
-    // against the data area and the free list (checkRecordExtents) and keeps none of them;
-    // the tree stays as it was. At most nTables more tables are read (0: none, the state is
-    // only told), and the walk keeps its place between calls; a folder removed, moved or
+    // The root's count of stored table bytes less those of the tables read into the tree.
+    long long proofCost() const override;
+    // _proveFreeSpaceStep to its end.
+    void proveFreeSpace() override;
+    // The walk that proves the stored free list once that is worth what it reads (the space
+    // it would let the file use against the tables' bytes, _CStorage::isProofWanted; a commit
+    // runs it itself for the free space at the end it would cut): it reads every stored folder
+    // table that is not in memory, checks the extents of its records against the data area
+    // and the free list (checkRecordExtents) and keeps none of them; the tree stays as it was.
+    // At most nTables more tables are read (0: none, the state is only told; below 0: all that
+    // are left), and the walk keeps its place between calls; a folder removed, moved or
     // renamed makes it begin again, passing over the branches it finished, and so does a
     // table a lookup read meanwhile. 2 while a proof is wanted and tables are left; 0 when
     // none is wanted or the free list is proven; 1 when a table cannot be read (noted as a
@@ -179,6 +199,32 @@ private:
     // load (the table fits beside nAsideBytes, its records are checked); on failure the
     // folder is noted as unreadable.
     bool readAside(_CStorage* pStorage, _CFolderEntry* pInto, long long nAsideBytes);
+    // A table read aside for peekFiles, seen in its bytes, with a copy of its folder's record
+    // (the parent and name a failure names it by, and the stored table it was read from).
+    struct _CAsideTable
+    {
+        std::unique_ptr<_CFolderEntry> pRecord;
+        std::vector<unsigned char> vBytes;
+        _CFolderTableView xView;
+    };
+    // A folder on peekFiles' walk: one whose lists are in memory (the tree's own, or the
+    // peeked table), or a table read aside (its own, or the listed table).
+    struct _CAsideStep
+    {
+        std::string sName;
+        const _CFolderEntry* pEntries = nullptr;
+        const _CAsideTable* pTable = nullptr;
+        _CAsideTable xOwn;
+        long long nAsideBytes = 0; // the bytes of the table read aside
+    };
+    // The sub-folder sName of pFrom (null: the root) as a step of the walk into x; false
+    // when there is none or its table does not read (noted as a load notes it).
+    bool stepInto(const _CAsideStep* pFrom, std::string_view sName, long long nAsideBytes, _CAsideStep& x);
+    // Reads the stored table of xTable's record into it with the checks of readAside; false
+    // (the folder noted as unreadable) when it does not read.
+    bool readAsideTable(_CAsideTable& xTable, long long nAsideBytes);
+    // Whether two records name the same stored table (chain, size and checksum).
+    static bool sameStoredTable(const _CFolderEntry& a, const _CFolderEntry& b);
     // Checks the extents of the records of a table just read against the data area and the
     // free list (none without a storage).
     static void checkRecords(_CStorage* pStorage, const _CFolderEntry& xFolder);
@@ -226,6 +272,10 @@ private:
     _CFtDescriptor m_xDescriptor;
     _CHashVal m_xKey;
     bool m_bDescriptorDirty = false;
+    // Cache: docs/caches.md, listed table (these two).
+    // The table peekFiles read aside last below a folder of the tree, for the folder m_pListedOf.
+    _CAsideTable m_xListed;
+    const _CFolderEntry* m_pListedOf = nullptr;
     // Cache: docs/caches.md, peeked table (these two).
     // The table _peekFolder read last, in a copy of its folder's record, and that folder.
     std::unique_ptr<_CFolderEntry> m_pPeeked;

@@ -484,7 +484,8 @@ bool _CRecycle::overlapsFreeApartFrom(const _CExtent& xExtent) const
 void _CRecycle::holdUnproven()
 {
     for (const _CExtent& x : m_setRealloc)
-        m_setUnproven.insert(x);
+        if (m_setUnproven.insert(x).second)
+            m_nUnprovenBytes += x.m_nLength;
     m_setRealloc.clear();
     m_xFit.clear();
     m_vUnmerged.clear();
@@ -499,6 +500,7 @@ void _CRecycle::proveAll(const _CExtent& xExclude)
         if (!m_setRealloc.count(x))
             reallocInsert(x);
     m_setUnproven.clear();
+    m_nUnprovenBytes = 0;
     m_bAllUnmerged = true;
     (void)merge(xExclude);
 }

@@ -114,6 +114,8 @@ public:
     const _CExtentSet& getProtected() const { return m_setProtected; }
     const _CExtentSet& getRewritable() const { return m_setRewrite; }
     const _CExtentSet& getUnproven() const { return m_setUnproven; }
+    // The bytes of the unproven set.
+    long long unprovenBytes() const { return m_nUnprovenBytes; }
     // The reallocatable extents as the stored table lists them: the reallocatable and the
     // unproven set together.
     _CExtentSet storedReallocatable() const;
@@ -129,8 +131,9 @@ private:
     _CExtentSet m_setRealloc;
     _CExtentSet m_setProtected;
     _CExtentSet m_setRewrite;
-    // Cache: docs/caches.md, unproven free space.
+    // Cache: docs/caches.md, unproven free space (these two).
     _CExtentSet m_setUnproven;
+    long long m_nUnprovenBytes = 0;
     // Cache: docs/caches.md, free list's merge state (these four).
     _CExtentFitIndex m_xFit;            // the reallocatable set, indexed by length
     std::vector<long long> m_vUnmerged; // reallocatable positions inserted since the last merge

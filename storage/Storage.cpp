@@ -169,7 +169,8 @@ int _CStorage::dropFreeList()
     pEmpty->setChanged(true);
     m_pRecycle = std::move(pEmpty);
     m_oStoredFree.reset();
-    m_bProofWanted = false;
+    m_bGrewWhileUnproven = false;
+    m_bProofDue = false;
     m_nDamage &= ~damageFreeSpace;
     return 0;
 }
@@ -236,11 +237,89 @@ void _CStorage::_proveFreeList()
     m_pRecycle->proveAll(m_xHeader.m_xRecycleExtent);
 }
 
+long long _CStorage::proofThreshold() const
+{
+    const long long nCost = m_pLiveSource ? m_pLiveSource->proofCost() : 0;
+    if (nCost < kCheapProof)
+        return 1;
+    const long long nStart = m_xHeader.getParam(_CStgDescriptor::paramDataStart);
+    const long long nEnd = m_xHeader.getParam(_CStgDescriptor::paramDataEnd);
+    const long long nData = nEnd > nStart && nStart >= 0 ? nEnd - nStart : 0;
+    return std::max<long long>(1, std::min(nCost, nData / 16));
+}
+
+bool _CStorage::isProofWanted() const
+{
+    if (isDamaged() || !m_pRecycle || m_pRecycle->getUnproven().empty())
+        return false;
+    if (!m_bProofDue) {
+        const long long nWorth = proofThreshold();
+        m_bProofDue =
+            (m_bGrewWhileUnproven && m_pRecycle->unprovenBytes() >= nWorth) || heldTailBytes() >= nWorth;
+    }
+    return m_bProofDue;
+}
+
+bool _CStorage::isTailProofWanted() const
+{
+    return !isDamaged() && m_pRecycle && !m_pRecycle->getUnproven().empty() &&
+           heldTailBytes() >= proofThreshold();
+}
+
+long long _CStorage::heldTailBytes() const
+{
+    if (!m_pRecycle || m_pRecycle->getUnproven().empty())
+        return 0;
+    const long long nStart = m_xHeader.getParam(_CStgDescriptor::paramDataStart);
+    const int nReserve = superBlockReserve();
+    // The start of the extent of the set that ends at nAt, or -1.
+    auto fnStartOfEndingAt = [](const _CExtentSet& set, long long nAt) {
+        auto it = set.lower_bound(_CExtent(nAt, 0));
+        if (it == set.begin())
+            return -1ll;
+        --it;
+        return isValid(*it) && it->getEnd() == nAt ? it->m_nPosition : -1ll;
+    };
+    // Down from the data end over the free extents and super blocks a cut releases (the
+    // protected ones once the next header is written), the unproven extents taken as free:
+    // the cut stops now at the end of the first of them met.
+    long long nAt = m_xHeader.getParam(_CStgDescriptor::paramDataEnd);
+    long long nCutNow = -1;
+    while (nAt > nStart) {
+        long long nFrom = fnStartOfEndingAt(m_pRecycle->getReallocatable(), nAt);
+        if (nFrom < 0)
+            nFrom = fnStartOfEndingAt(m_pRecycle->getProtected(), nAt);
+        if (nFrom < 0) {
+            nFrom = fnStartOfEndingAt(m_pRecycle->getUnproven(), nAt);
+            if (nFrom >= 0 && nCutNow < 0)
+                nCutNow = nAt;
+        }
+        if (nFrom < 0 && nReserve > 0 && nAt - nReserve >= nStart &&
+            _verifySuperBlock(_CExtent(nAt - nReserve, nReserve)))
+            nFrom = nAt - nReserve;
+        if (nFrom < nStart)
+            break;
+        nAt = nFrom;
+    }
+    return nCutNow < 0 ? 0 : nCutNow - nAt;
+}
+
+bool _CStorage::proveHeldTail()
+{
+    if (!m_pLiveSource || !isTailProofWanted())
+        return false;
+    m_pLiveSource->proveFreeSpace();
+    return !isDamaged() && m_pRecycle->getUnproven().empty();
+}
+
 bool _CStorage::_alloc(int nSize, _CExtent& xOut)
 {
     if (nSize < 1 || isDamaged() || !_loadRecycle())
         return false;
-    if (m_pRecycle->alloc(nSize, xOut, m_xHeader.m_xRecycleExtent)) {
+    // Space at the end goes only when the free list has none, proven first when free space at
+    // the end is held apart and worth it: the store then goes there instead of past it.
+    if (m_pRecycle->alloc(nSize, xOut, m_xHeader.m_xRecycleExtent) ||
+        (proveHeldTail() && m_pRecycle->alloc(nSize, xOut, m_xHeader.m_xRecycleExtent))) {
         m_xHeader.addParam(_CStgDescriptor::paramExtentCount, 1);
         m_xHeader.addParam(_CStgDescriptor::paramExtentSize, xOut.m_nLength);
         return true;
@@ -255,7 +334,9 @@ int _CStorage::_alloc(long long nSize, _CExtents& vOut)
     if (nSize == 0 || isDamaged() || !_loadRecycle())
         return 0;
     const size_t nBefore = vOut.size();
-    const long long nCovered = m_pRecycle->alloc(nSize, vOut, m_xHeader.m_xRecycleExtent);
+    long long nCovered = m_pRecycle->alloc(nSize, vOut, m_xHeader.m_xRecycleExtent);
+    if (nCovered < nSize && proveHeldTail())
+        nCovered += m_pRecycle->alloc(nSize - nCovered, vOut, m_xHeader.m_xRecycleExtent);
     long long nBytes = 0;
     for (size_t i = nBefore; i < vOut.size(); ++i)
         nBytes += vOut[i].m_nLength;
@@ -291,10 +372,10 @@ bool _CStorage::_allocAtEnd(int nSize, _CExtent& xOut)
             P += nReserve;
         }
     }
-    // Space at the end while the stored free list is still unproven: the session wants it
-    // proven, so that later stores can use it instead of growing the file.
+    // Space at the end while the stored free list is still unproven: a proof would let later
+    // stores use that instead of growing the file (once it is worth its cost).
     if (!m_pRecycle->getUnproven().empty())
-        m_bProofWanted = true;
+        m_bGrewWhileUnproven = true;
     xOut = _CExtent(P, nLength);
     m_xHeader.setParam(_CStgDescriptor::paramDataEnd, P + nLength);
     m_pRecycle->_insertToRewrite(xOut);

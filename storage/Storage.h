@@ -91,7 +91,7 @@ public:
     void setStoredDataEnd(long long nEnd) { m_nStoredDataEnd = nEnd; }
     // What the folder tree knows of the extents in use (null: nothing bound, the free list
     // is taken as read once its own checks pass). Not owned; unbound before it goes.
-    void setLiveExtentSource(const _CLiveExtentSource* pSource) { m_pLiveSource = pSource; }
+    void setLiveExtentSource(_CLiveExtentSource* pSource) { m_pLiveSource = pSource; }
 
     // The most stored bytes one chain may take: kMaxChainBytes. Tests lower it so that
     // the refusal can be met without writing 2 GiB; the product never changes it.
@@ -152,12 +152,27 @@ public:
     // Makes the unproven free extents usable when the records of every folder table have
     // been checked against them (see _CLiveExtentSource) and no damage was found.
     void _proveFreeList();
-    // True when an allocation went to the data end while stored free extents were still
-    // unproven (and they still are): a walk that proves them is due (_CFolderTree).
-    bool isProofWanted() const
-    {
-        return m_bProofWanted && !isDamaged() && m_pRecycle && !m_pRecycle->getUnproven().empty();
-    }
+    // The stored free extents are held apart while unproven, and a proof (_CFolderTree's
+    // walk) reads every folder table not read yet: it costs what those tables hold, whatever
+    // it wins. So stores take space freed since the open or at the data end until a proof is
+    // worth that: it is wanted (and stays so, while the extents are unproven and no damage is
+    // found) once the space it would let the file use reaches the stored table bytes it reads
+    // (the tree's proofCost), or a sixteenth of the data, whichever is less, and at once when
+    // it reads less than kCheapProof bytes. That space is the unproven bytes, once a store had
+    // to go to the data end, and the free space at the end it would let a commit cut
+    // (heldTailBytes).
+    static constexpr long long kCheapProof = 32768;
+    bool isProofWanted() const;
+    // The free space at the end alone is worth a proof: it is made before a store would take
+    // space past that free space, and by a commit before it cuts the end (proveHeldTail).
+    bool isTailProofWanted() const;
+    // Proves the stored free list through the live-extent source when isTailProofWanted; true
+    // when that made it free (no damage found).
+    bool proveHeldTail();
+    // The free space at the end of the data that a cut cannot release while the stored free
+    // extents are held apart: from where a cut stops (now, or once the protected extents are
+    // free after the next header) down to where it would stop if they were free.
+    long long heldTailBytes() const;
     // One extent for nSize payload bytes, from the free list or at the data end.
     bool _alloc(int nSize, _CExtent& xOut);
     // A chain for nSize payload bytes appended to vOut; the count of extents appended,
@@ -210,6 +225,8 @@ private:
         _CRecycle::_CFigures v[3];
     };
     std::optional<_CFreeFigures> _storedFreeFigures();
+    // The least the space a proof wins must be for it to be worth its cost (isProofWanted).
+    long long proofThreshold() const;
     // Size of the super block that allocation reserves (44 with both tag flags, else 0).
     int superBlockReserve() const;
     // A read of _readDataAt through the open window: as seekInside and a read of the stream.
@@ -249,8 +266,12 @@ private:
     int m_nDamage = 0;
     std::function<void(int)> m_fnDamage;
     long long m_nStoredDataEnd = -1;
-    bool m_bProofWanted = false;
-    const _CLiveExtentSource* m_pLiveSource = nullptr;
+    // Cache: docs/caches.md, unproven free space (these two).
+    // An allocation went to the data end while stored free extents were unproven.
+    bool m_bGrewWhileUnproven = false;
+    // The proof was found worth its cost (isProofWanted).
+    mutable bool m_bProofDue = false;
+    _CLiveExtentSource* m_pLiveSource = nullptr;
     long long m_nChainLimit = kMaxChainBytes;
     _CStgDescriptor m_xHeader;
     std::unique_ptr<_CRecycle> m_pRecycle;

@@ -11,6 +11,7 @@
 #include "storage/Storage.h"
 #include "storage/StructStroage.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -659,6 +660,27 @@ QSF5_API long long get_files_info(qsf5_storage* storage, const char* const* path
             if (entries[i] && get_entry_info(entries[i], &infos[i]))
                 ++nFound;
         }
+        return nFound;
+    });
+}
+
+QSF5_API long long read_files_info(qsf5_storage* storage, const char* const* paths, long long count,
+                                   bool* found, qsf5_entry_info* infos)
+{
+    return apiGuard(-1LL, [&]() -> long long {
+        _CFolderTree* t = treeOf(storage);
+        if (!t || count < 0 || (count > 0 && (!paths || !found || !infos)))
+            return -1;
+        std::fill(found, found + count, false);
+        long long nFound = 0;
+        t->peekFiles(paths, size_t(count), [&](size_t i, const _CFolderTree::_CFileValues& x) {
+            infos[i].attr = x.nAttr;
+            infos[i].appattr = x.nAppAttr;
+            infos[i].modify_time = (long long)x.nModifyTime;
+            infos[i].file_size = (long long)x.nFileSize;
+            found[i] = true;
+            ++nFound;
+        });
         return nFound;
     });
 }

@@ -135,6 +135,12 @@ int _CStructStroage::commit()
     const int iResult = _commitStorage();
     if (iResult < 0)
         return m_pStorage->isDamaged() ? -33 : iResult;
+    // The stored free extents are not cut off the end while they are unproven (a table not
+    // read yet may still use them). When the free space at the end they hold back is worth a
+    // proof, the proof runs now (it only reads), so that the cut releases that space too.
+    // Damage it finds ends the commit as it stands: its header is written, nothing more is.
+    if (!m_pStorage->proveHeldTail() && m_pStorage->isDamaged())
+        return iResult;
     const long long nReleased = m_pStorage->_shrinkToFit();
     const _CRecycle* pRecycle = m_pStorage->getRecycle();
     if (nReleased > 0 || m_pStorage->isChanged() || (pRecycle && pRecycle->isChanged()))

@@ -338,6 +338,16 @@ QSF5_API bool get_entry_info(qsf5_entry* entry, qsf5_entry_info* info);
  * filled in part). */
 QSF5_API long long get_files_info(qsf5_storage* storage, const char* const* paths, long long count,
                                   qsf5_entry** entries, qsf5_entry_info* infos);
+/* The same answers without handing out entries and without keeping what was read for them:
+ * for each i below count, found[i] tells whether get_file(storage, paths[i], false) finds a
+ * file (false for a null path) and, when it does, infos[i] is what get_entry_info gives for
+ * it; infos[i] of a file not found is left as it was. A folder table read for the answers
+ * that was not in memory is read with the checks of any read (a table that does not read is
+ * told as there) and not kept, so that a listing of many hits leaves memory as it found it.
+ * The number found, or -1 for a bad argument (the arrays then left as they were, or filled
+ * in part). */
+QSF5_API long long read_files_info(qsf5_storage* storage, const char* const* paths, long long count,
+                                   bool* found, qsf5_entry_info* infos);
 QSF5_API long long get_appdata_count(qsf5_entry* entry);
 QSF5_API long long get_appdata(qsf5_entry* entry, long long* buffer, long long count);
 QSF5_API uint32_t get_auth_digest(qsf5_entry* entry);

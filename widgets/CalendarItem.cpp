@@ -9,6 +9,52 @@
 
 namespace {
 const int s_nMetaTypeId = qRegisterMetaType<_CCalendarItem>("_CCalendarItem");
+
+// The number of a field of one to nine digits, worked out by hand (what the table writes;
+// the conversion through the locale costs more than the rest of a line), or -1 for any
+// other field, which toUInt or toInt reads.
+int plainNumber(const QStringRef& s)
+{
+    if (s.size() < 1 || s.size() > 9)
+        return -1;
+    int nValue = 0;
+    for (const QChar c : s) {
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return -1;
+        nValue = nValue * 10 + (c.unicode() - '0');
+    }
+    return nValue;
+}
+
+uint numberOf(const QStringRef& s)
+{
+    const int n = plainNumber(s);
+    return n >= 0 ? uint(n) : s.toUInt();
+}
+
+int intOf(const QStringRef& s)
+{
+    const int n = plainNumber(s);
+    return n >= 0 ? n : s.toInt();
+}
+
+// The first nMax parts of s between the separators into v (as split gives them); the ones
+// past the parts s has are left empty.
+template <int nMax> void partsOf(const QStringRef& s, QChar cSep, QStringRef (&v)[nMax])
+{
+    int iStart = 0;
+    for (int k = 0; k < nMax; ++k) {
+        if (iStart > s.size()) {
+            v[k] = QStringRef();
+            continue;
+        }
+        int iEnd = iStart;
+        while (iEnd < s.size() && s.at(iEnd) != cSep)
+            ++iEnd;
+        v[k] = s.mid(iStart, iEnd - iStart);
+        iStart = iEnd + 1;
+    }
+}
 } // namespace
 
 _CCalendarItem::_CCalendarItem(qint64 nItemId, const QDate& dStart, const QDate& dEnd, int nRepeat,
@@ -26,10 +72,16 @@ _CCalendarItem::_CCalendarItem(qint64 nItemId, const QDate& dStart, const QDate&
 
 QDate _CCalendarItem::unserializeDate(const QString& s)
 {
+    return unserializeDate(QStringRef(&s));
+}
+
+QDate _CCalendarItem::unserializeDate(const QStringRef& s)
+{
     if (s.isEmpty())
         return QDate();
-    const QStringList v = s.split(QLatin1Char('-'));
-    auto part = [&v](int n) { return n < v.size() ? v.at(n).toInt() : 0; };
+    QStringRef v[3];
+    partsOf(s, QLatin1Char('-'), v);
+    auto part = [&v](int n) { return intOf(v[n]); };
     const int y = part(0), m = part(1), d = part(2);
     if (y > 0 && m > 0 && d > 0)
         return QDate(y, m, d); // invalid combinations give a null date
@@ -45,13 +97,20 @@ QString _CCalendarItem::serializeDate(const QDate& d)
 
 void _CCalendarItem::unserialize(const QString& sLine)
 {
-    const QStringList v = sLine.split(QLatin1Char('\t'));
-    auto field = [&v](int n) { return n < v.size() ? v.at(n) : QString(); };
-    const qint64 nItemId = field(0).toUInt();
+    unserialize(QStringRef(&sLine));
+}
+
+void _CCalendarItem::unserialize(const QStringRef& sLine)
+{
+    // The fields are seen in the line (a table has a line per dated item), never copied.
+    QStringRef v[6];
+    partsOf(sLine, QLatin1Char('\t'), v);
+    auto field = [&v](int n) { return v[n]; };
+    const qint64 nItemId = numberOf(field(0));
     const QDate dStart = unserializeDate(field(1));
     const QDate dEnd = unserializeDate(field(2));
-    const int nRepeat = field(3).toInt();
-    const int nReminder = field(4).toInt();
+    const int nRepeat = intOf(field(3));
+    const int nReminder = intOf(field(4));
     *this = _CCalendarItem(nItemId, dStart, dEnd, nRepeat, nReminder);
     m_dLastReminded = unserializeDate(field(5));
 }

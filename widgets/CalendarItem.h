@@ -23,6 +23,8 @@ public:
 
     // Reads one TAB-separated table line; missing or bad fields read as 0 or null dates.
     void unserialize(const QString& sLine);
+    // The same for a line seen in a table's text, which is not copied.
+    void unserialize(const QStringRef& sLine);
     [[nodiscard]] QString serialize() const;
 
     // "yyyy-M-d" without leading zeros; empty for an invalid date.
@@ -30,6 +32,7 @@ public:
     // A date from "y-m-d" (leading zeros allowed); null unless all three parts are above 0
     // and form a real date.
     static QDate unserializeDate(const QString& s);
+    static QDate unserializeDate(const QStringRef& s);
     // "" for 0, the translated "Daily", "Weekly", "Monthly", "Yearly" for 1..4, else "".
     static QString textOfRepeat(int nRepeat);
 

@@ -9,6 +9,7 @@
 
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QTextDocument>
 #include <QVBoxLayout>
 
 const char* const QDlgGetPasswd::s_lpszFieldPasswd = "Passwd";
@@ -34,8 +35,8 @@ QDlgGetPasswd::QDlgGetPasswd(QWidget* pParent, const QString& sDbPath) : QDialog
     m_pEditPasswd->setFixedWidth(240);
 
     // With two databases in one folder only the file name tells which password is asked, so
-    // it has a line of its own, and so has the folder: a path wrapped in one label was given
-    // one line's height on a wide screen, which showed the folder alone.
+    // it has a line of its own, and so has the folder; neither wraps, since a wrapped label
+    // may be laid out one line high and show the folder alone.
     const int iSlash = sDbPath.lastIndexOf(QLatin1Char('/'));
     QString sFile = sDbPath.mid(iSlash + 1);
     QString sFolder = iSlash >= 0 ? sDbPath.left(iSlash + 1) : QString();
@@ -54,7 +55,8 @@ QDlgGetPasswd::QDlgGetPasswd(QWidget* pParent, const QString& sDbPath) : QDialog
         }
         p->setText(p->fontMetrics().elidedText(sText, Qt::ElideMiddle, nMaxWidth));
         p->setTextFormat(Qt::PlainText);
-        p->setToolTip(sDbPath);
+        // Rich text made from the plain path: a name holding markup shows as it is.
+        p->setToolTip(Qt::convertFromPlainText(sDbPath, Qt::WhiteSpaceNoWrap));
         return p;
     };
     QLabel* pLabelFile = fnLine(sFile, s_lpszLabelFile, true);

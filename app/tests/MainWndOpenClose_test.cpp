@@ -20,7 +20,6 @@
 #include "model/DbItem.h"
 #include "model/DbItems.h"
 #include "model/DbLayout.h"
-#include "model/QsfCall_p.h"
 #include "model/tests/DamagedFolderTable.h"
 #include "panes/QDbOutlineView.h"
 #include "search/QDbSearchResPane.h"

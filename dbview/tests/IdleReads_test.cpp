@@ -124,6 +124,24 @@ protected:
         writeNote(item("C"), QStringLiteral("plan.txt"), QStringLiteral("harbour lantern quay"));
     }
     QString indexPath() const { return m_pDb->makeIndexFileName(); }
+    // A note stored in item A and committed: the commit makes the free-space proof due, the
+    // idle steps resume with it and end with the free space proven, the database writable.
+    void commitAndAwaitTheProof(const QString& sName)
+    {
+        writeNote(item("A"), sName, QStringLiteral("text of ") + sName);
+        int nErr = 0;
+        ASSERT_TRUE(m_pDb->commitChanges(nErr)) << nErr;
+        EXPECT_EQ(m_pDb->readsAfterOpen().phase(), _CReadsAfterOpen::_TPhase::FreeSpace);
+        EXPECT_TRUE(m_pView->isReadingWhileIdle());
+        ASSERT_TRUE(QTest::qWaitFor(
+            [this] {
+                return m_pDb->readsAfterOpen().phase() == _CReadsAfterOpen::_TPhase::Done &&
+                       !m_pView->isReadingWhileIdle();
+            },
+            10000));
+        EXPECT_EQ(tarnel_test::freeSpaceProofState(*m_pDb), 0) << "proven";
+        EXPECT_FALSE(m_pDb->isReadonly());
+    }
     // The idle steps a view runs once its first item shows, until nothing is left.
     bool runIdleSteps()
     {
@@ -422,17 +440,55 @@ TEST_F(IdleReadsTest, ACommitThatGrewTheFileResumesTheIdleStepsWithTheFreeSpaceP
     EXPECT_EQ(m_pDb->readsAfterOpen().phase(), _CReadsAfterOpen::_TPhase::Done);
     EXPECT_EQ(tarnel_test::freeSpaceProofState(*m_pDb), 0) << "nothing due before a store";
 
+    ASSERT_NO_FATAL_FAILURE(commitAndAwaitTheProof(QStringLiteral("new.txt")));
+    EXPECT_TRUE(m_pDb->damagedFolder().isEmpty());
+}
+
+// A proof reads every folder table nobody has read, so it waits until what it would let the
+// file use is worth that. Here the unread tables (those of "sub" and its 400 titled items)
+// hold more than the space the file lists as free after a small note was removed: a commit
+// that had to grow the file leaves the idle steps ended. Once a large note's space is listed
+// free, the next session's first commit resumes them with the proof.
+TEST_F(IdleReadsTest, ACommitThatGrewTheFileProvesOnlyWhatIsWorthTheTablesItReads)
+{
+    if (tarnel_test::freeSpaceProofState(*m_pDb) == tarnel_test::kNoFreeSpaceProof)
+        GTEST_SKIP() << "the storage library proves no free space";
+    unsigned nSeed = 7;
+    for (int i = 0; i < 400; ++i) {
+        QString sTitle;
+        for (int n = 0; n < 300; ++n) {
+            nSeed = nSeed * 1103515245u + 12345u;
+            sTitle += QLatin1Char(char('a' + (nSeed >> 16) % 26));
+        }
+        const QString sItem = item("C") + QStringLiteral("/sub/i%1/").arg(i);
+        ASSERT_NE(m_pDb->getFolder(sItem, true), nullptr);
+        ASSERT_TRUE(m_pDb->setHint(sItem, sTitle));
+    }
+    auto fnNoise = [&nSeed](int nLength) {
+        QString s;
+        for (int n = 0; n < nLength; ++n) {
+            nSeed = nSeed * 1103515245u + 12345u;
+            s += QChar(ushort(0x4e00 + (nSeed >> 16) % 20000));
+        }
+        return s;
+    };
+    writeNote(item("A"), QStringLiteral("small.txt"), fnNoise(700));
+    writeNote(item("B"), QStringLiteral("large.txt"), fnNoise(20000));
+    int nErr = 0;
+    ASSERT_TRUE(m_pDb->commitChanges(nErr)) << nErr;
+    ASSERT_TRUE(m_pDb->removeFile(item("A") + QStringLiteral("/small.txt"), false));
+    ASSERT_TRUE(m_pDb->commitChanges(nErr)) << nErr;
+
+    reopen();
+    ASSERT_TRUE(runIdleSteps());
     writeNote(item("A"), QStringLiteral("new.txt"), QStringLiteral("new text"));
     ASSERT_TRUE(m_pDb->commitChanges(nErr)) << nErr;
-    EXPECT_EQ(m_pDb->readsAfterOpen().phase(), _CReadsAfterOpen::_TPhase::FreeSpace);
-    EXPECT_TRUE(m_pView->isReadingWhileIdle());
-    ASSERT_TRUE(QTest::qWaitFor(
-        [this] {
-            return m_pDb->readsAfterOpen().phase() == _CReadsAfterOpen::_TPhase::Done &&
-                   !m_pView->isReadingWhileIdle();
-        },
-        10000));
-    EXPECT_EQ(tarnel_test::freeSpaceProofState(*m_pDb), 0) << "proven";
-    EXPECT_TRUE(m_pDb->damagedFolder().isEmpty());
-    EXPECT_FALSE(m_pDb->isReadonly());
+    EXPECT_EQ(m_pDb->readsAfterOpen().phase(), _CReadsAfterOpen::_TPhase::Done);
+    EXPECT_FALSE(m_pView->isReadingWhileIdle());
+    ASSERT_TRUE(m_pDb->removeFile(item("B") + QStringLiteral("/large.txt"), false));
+    ASSERT_TRUE(m_pDb->commitChanges(nErr)) << nErr;
+
+    reopen();
+    ASSERT_TRUE(runIdleSteps());
+    ASSERT_NO_FATAL_FAILURE(commitAndAwaitTheProof(QStringLiteral("newer.txt")));
 }

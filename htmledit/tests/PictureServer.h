@@ -77,7 +77,8 @@ private:
                 m_nProgramMaxOpen = qMax(m_nProgramMaxOpen, ++m_nProgramOpen);
                 QObject::connect(pSock, &QTcpSocket::disconnected, [this]() { --m_nProgramOpen; });
             }
-            const _CAnswer x = m_mAnswers.value(sPath, _CAnswer{"404 Not Found", "text/plain", "missing"});
+            const _CAnswer x =
+                m_mAnswers.value(sPath, _CAnswer{"404 Not Found", "text/plain", "missing", {}});
             const qint64 nLength = x.nLength >= 0 ? x.nLength : x.xBody.size() + x.nZeros;
             pSock->write("HTTP/1.1 " + x.xStatus + "\r\nContent-Type: " + x.xType + "\r\nContent-Length: " +
                          QByteArray::number(nLength) + "\r\nConnection: close\r\n" + x.xHeaders + "\r\n");

@@ -1895,8 +1895,8 @@ QByteArray animatedGif()
     return bytesOf(tarnel_test::gifOfFrames(40, 30, {{0, 0, 40, 30}, {10, 5, 20, 20}}));
 }
 
-// The GIF that was met, 704 bytes: a logical screen of 1 x 1 and a first frame of
-// 20000 x 20000, which the engine decodes at the frame's size (3.2 GB).
+// A GIF of 704 bytes whose logical screen is 1 x 1 and whose first frame is 20000 x 20000:
+// the engine decodes the frame at its own size (3.2 GB) whatever the screen says.
 QByteArray gifBomb()
 {
     return bytesOf(tarnel_test::gifOfFrames(1, 1, {{0, 0, 20000, 20000, -1, 661}}));
@@ -1912,10 +1912,10 @@ constexpr int64_t kPageMiB = 256;
 } // namespace
 
 // A remote body that is no picture ends at a bound: a server answering 3000 MiB of zero bytes
-// as "image/png" for a picture of a note (the program grew to 6.85 GB and crashed on it) is
-// broken off at its first bytes; the same bytes under a type and an address of no picture
-// are cut at the bound of what a picture may take. The process stays within a fixed growth,
-// and the pictures beside them (a PNG, an SVG) show.
+// as "image/png" for a picture of a note (the engine would take them all, and crash in its
+// sniffing of them) is broken off at its first bytes; the same bytes under a type and an address of no
+// picture are cut at the bound of what a picture may take. The process stays within a fixed growth, and the
+// pictures beside them (a PNG, an SVG) show.
 TEST_F(HtmlEdit, ARemoteBodyThatIsNoPictureEndsAtABound)
 {
     _CPictureServer xServer;
@@ -2053,7 +2053,7 @@ TEST_F(HtmlEdit, CraftedPicturesOfEveryFormatStayWithinTheBounds)
 }
 
 // A page has one budget of decoded pixels: 24 pictures of 16384 x 3000, each 48 KB and within
-// the bound of one picture (the note took 9.36 GB), a third each attachments, remote pictures
+// the bound of one picture (together over 9 GB decoded), a third each attachments, remote pictures
 // and data URLs. Those that fit the budget show, the others are refused, each with one line
 // in the log, and the process stays within the budget's memory. The next note starts
 // afresh: a dozen photos of 12 megapixels all show; of two large pictures pasted into it

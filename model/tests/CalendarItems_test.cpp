@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDate>
 #include <QLocale>
 #include <QVariant>
 
@@ -42,6 +43,19 @@ TEST(CalendarItem, LinesNormaliseAsTheyAreRead)
         _CCalendarItem x;
         x.unserialize(QString::fromUtf8(c.pszLine));
         EXPECT_EQ(describe(x), QString::fromUtf8(c.pszEntry)) << c.pszLine;
+    }
+    // Numbers the table never writes read as the string conversions read them.
+    for (const char* psz : {"+7", " 12", "12 ", "0012", "123456789", "1234567890", "99999999999", "-3", "",
+                            "1e3", "\xd9\xa3"}) {
+        const QString s = QString::fromUtf8(psz);
+        _CCalendarItem x;
+        x.unserialize(s + QStringLiteral("\t2024-6-3\t2024-7-1\t") + s + QLatin1Char('\t') + s);
+        EXPECT_EQ(x.m_nItemId, qint64(s.toUInt())) << psz;
+        EXPECT_EQ(x.m_nRepeat, s.toInt()) << psz;
+        EXPECT_EQ(x.m_nReminder, s.toInt()) << psz;
+        _CCalendarItem y;
+        y.unserialize(QStringLiteral("1\t2024-") + s + QStringLiteral("-3"));
+        EXPECT_EQ(y.m_dStart, s.toInt() > 0 ? QDate(2024, s.toInt(), 3) : QDate()) << psz;
     }
 }
 

@@ -4,8 +4,8 @@
 #pragma once
 
 #include "model/tests/DamagedFolderTable.h"
-#include "storage/tests/ContainerBytes_p.h"
-#include "storage/tests/MemContainer_p.h"
+#include "testsupport/ContainerBytes.h"
+#include "testsupport/MemContainer.h"
 
 namespace tarnel_test {
 
@@ -20,7 +20,7 @@ inline bool listFileAsFree(const QString& sDbFile, const char* pszFile)
         int nErr = 0;
         if (!x.open(sDbFile, true, 0, QString(), nErr))
             return false;
-        auto fnFile = QSF_FN(get_file);
+        auto fnFile = g_xQsfDll.resolveAs<decltype(&::get_file)>("get_file");
         vExtents = extentsOf(_CDbEntry(fnFile ? fnFile(x.storageHandle(), pszFile, false) : nullptr));
     }
     if (vExtents.empty() || vExtents[0].second <= 40)

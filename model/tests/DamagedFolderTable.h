@@ -5,8 +5,9 @@
 // must be loaded.
 #pragma once
 
+#include "core/QLibraryEx.h"
 #include "model/DbItem.h"
-#include "model/QsfCall_p.h"
+#include "storage/qsf5.h"
 #include "testsupport/TempDir.h"
 
 #include <QString>
@@ -23,7 +24,7 @@ namespace tarnel_test {
 inline std::vector<std::pair<long long, int>> extentsOf(_CDbEntry h)
 {
     std::vector<std::pair<long long, int>> vExtents;
-    auto fnExtents = QSF_FN(enum_extents);
+    auto fnExtents = g_xQsfDll.resolveAs<decltype(&::enum_extents)>("enum_extents");
     if (h && fnExtents)
         fnExtents(
             h.storageHandle(),
@@ -69,7 +70,7 @@ inline bool damageFolderTable(const QString& sDbFile, const char* pszFolder)
         int nErr = 0;
         if (!x.open(sDbFile, true, 0, QString(), nErr))
             return false;
-        auto fnFolder = QSF_FN(get_folder);
+        auto fnFolder = g_xQsfDll.resolveAs<decltype(&::get_folder)>("get_folder");
         vExtents = extentsOf(_CDbEntry(fnFolder ? fnFolder(x.storageHandle(), pszFolder, false) : nullptr));
     }
     if (vExtents.empty())

@@ -664,7 +664,8 @@ TEST_F(IndexCatchUp, TheCommandsUpdateTakesWhatIsQueued)
 // A database that comes without its index (a copy, a sync tool's conflict copy, a file
 // received by mail) gets one at its first search, where the index is kept at every save
 // and may be written: the search finds what the database holds. Stopped by the user, the
-// search goes through the database instead and the next search makes it. Opened read-only,
+// search goes through the database instead and the next search makes it, also when a save
+// came between (its queue alone does not make the index whole). Opened read-only,
 // or with indexing at saves off, no index is made (the search asks as before).
 TEST_F(IndexCatchUp, ADatabaseWithoutAnIndexGetsOneAtItsFirstSearch)
 {
@@ -680,10 +681,12 @@ TEST_F(IndexCatchUp, ADatabaseWithoutAnIndexGetsOneAtItsFirstSearch)
         bool bReadonly, bIndexing;
         long nEscAt; // 0: no Esc
         _CDbItem::_TIndexUse eUse;
+        bool bSaveBetween = false; // a save and its commit before the next search
     } vCases[] = {
         {"opened read-only", true, true, 0, _CDbItem::_TIndexUse::Failed},
         {"indexing at saves off", false, false, 0, _CDbItem::_TIndexUse::Failed},
         {"stopped by the user", false, true, 6, _CDbItem::_TIndexUse::Stopped},
+        {"stopped by the user, then a save", false, true, 6, _CDbItem::_TIndexUse::Stopped, true},
         {"made", false, true, 0, _CDbItem::_TIndexUse::Ready},
     };
     for (const auto& c : vCases) {
@@ -698,6 +701,10 @@ TEST_F(IndexCatchUp, ADatabaseWithoutAnIndexGetsOneAtItsFirstSearch)
         EXPECT_EQ(QFileInfo::exists(sIndex), c.eUse != _CDbItem::_TIndexUse::Failed);
         if (c.eUse == _CDbItem::_TIndexUse::Failed)
             continue;
+        if (c.bSaveBetween) {
+            addItem(*m_pDb, 9, QStringLiteral("savedw9"));
+            commit(*m_pDb);
+        }
         // The next search makes (or finishes) it.
         for (int i = 0; i < 5; ++i)
             EXPECT_EQ(found(*m_pDb, QStringLiteral("firstw%1").arg(i)), only(item(i))) << i;

@@ -489,6 +489,38 @@ TEST_F(DbItemTrash, TheKeptEntriesFileAndWhatItsReaderLeavesOut)
     EXPECT_TRUE(linkedWith(kMon).isEmpty());
 }
 
+// What the bin keeps is the last row of the table list, read at its first need: before that
+// need it holds no change and a commit of other tables leaves its file as it is (a line its
+// read would leave out included); the list's own look-up is such a need.
+TEST_F(DbItemTrash, TheKeptTableIsTheLastRowOfTheListReadAtItsFirstNeed)
+{
+    build("row.kvx");
+    ASSERT_TRUE(m_pDb->trashFolder(kMon, true));
+    const QString sPath = _CDbItem::linkTablePath(_CDbItem::TblTrashKept);
+    EXPECT_EQ(sPath, _CDbItem::trashKeptPath());
+    reopen();
+    const QString sKept = m_pDb->loadText(sPath, QString());
+    ASSERT_FALSE(sKept.isEmpty());
+    // A line of an item that is not in the bin.
+    const QString sText =
+        sKept + QStringLiteral("\r\n%1\t\t__labelling.txt\t0\tHome").arg(m_pDb->idOfQsfPathReadonly(kReview));
+    ASSERT_GE(m_pDb->saveUtf8(sPath, sText, false, true), 0);
+    reopen();
+
+    EXPECT_FALSE(m_pDb->hasUncommittedChanges());
+    ASSERT_FALSE(m_pDb->createLabel(QString(), QStringLiteral("Later"), -1).isEmpty());
+    commit();
+    EXPECT_EQ(m_pDb->loadText(sPath, QString()), sText);
+
+    const _CLinkEntryTable* p = m_pDb->linkEntryTable(_CDbItem::TblTrashKept);
+    ASSERT_EQ(p, &m_pDb->trashKept());
+    EXPECT_EQ(p->linkEntryText(), sKept);
+    EXPECT_FALSE(m_pDb->hasUncommittedChanges());
+    ASSERT_TRUE(m_pDb->undeleteEntry(kMonBin));
+    EXPECT_TRUE(labelled("Work/Meetings").contains(kMon));
+    EXPECT_TRUE(m_pDb->trashKept().isEmpty());
+}
+
 // A received database whose kept entries name thousands of bookmarks under ids that the
 // live list and the other kept lines already hold: undeleting puts every one back, in its
 // place, each under an id of its own (a free kept id stays), and a bookmark made after takes

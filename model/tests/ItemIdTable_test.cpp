@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <random>
 #include <vector>
 
 TEST(ItemIdTable, NormalizesWholeDotSegmentsOnly)
@@ -380,4 +381,54 @@ TEST(ItemIdTable, LookupsInARowAnswerAsLookupsAlone)
     EXPECT_EQ(t.idOfQsfPath(sC), 9);
     t.clear();
     EXPECT_EQ(t.idOfQsfPath(sC), -1);
+}
+
+// Many changes in a row (pairs set over others, ids removed and numbered, paths moved,
+// branches dropped) leave the look-up by path answering as the pairs themselves say, also
+// after the table grew and let go of many of its ids, and after a read that ranked it.
+TEST(ItemIdTable, LookupsByPathFollowEveryChange)
+{
+    std::mt19937 xGen(7);
+    _CItemIdTable x;
+    x.unserialize(QStringLiteral("0\t/d/a/\r\n1\t/d/b/\r\n2\t/d/a/c/"));
+    const auto fnPath = [&](int n) { return QStringLiteral("/d/%1/x%2/").arg(n % 7).arg(n); };
+    for (int nStep = 0; nStep < 4000; ++nStep) {
+        const int n = int(xGen() % 600);
+        switch (xGen() % 6) {
+        case 0:
+            x.setPair(n, fnPath(int(xGen() % 600)));
+            break;
+        case 1:
+            x.remove(n);
+            break;
+        case 2:
+            x.ensureIdOfQsfPath(fnPath(n));
+            break;
+        case 3:
+            x.changePath(fnPath(n), fnPath(n + 600));
+            break;
+        case 4:
+            if (n % 50 == 0)
+                x.changeRoot(QStringLiteral("/d/%1/").arg(n % 7), QString());
+            break;
+        default:
+            x.setPair(n, fnPath(n));
+        }
+        if (nStep % 97 != 0)
+            continue;
+        // Every pair is found by its path, and no path of another id finds one.
+        for (const _CItemIdTable::_CEntry& e : x.entries()) {
+            ASSERT_EQ(x.idOf(e.sPath), e.nId) << nStep;
+            ASSERT_EQ(x.idOfQsfPath(e.sPath.chopped(1)), e.nId) << nStep;
+        }
+        for (int k = 0; k < 1200; k += 13)
+            ASSERT_EQ(x.idOf(fnPath(k)) >= 0, x.pathOf(x.idOf(fnPath(k))) == fnPath(k)) << nStep;
+    }
+    // Read anew, as a table of its own text, it answers the same.
+    _CItemIdTable y;
+    y.unserialize(x.serialize());
+    ASSERT_EQ(y.idToPath(), x.idToPath());
+    for (const _CItemIdTable::_CEntry& e : x.entries())
+        EXPECT_EQ(y.idOf(e.sPath), e.nId);
+    EXPECT_EQ(y.idOf(QStringLiteral("/d/none/")), -1);
 }

@@ -28,7 +28,7 @@ QString item(const char* pszNames)
     return _CDbLayout::sDataRoot + QLatin1String(pszNames) + QLatin1Char('/');
 }
 
-// The steps of the script that met the fault: Q linked with S and labelled; Q trashed, then
+// A script's steps across the bin's edge: Q linked with S and labelled; Q trashed, then
 // its parent X; Q put back inside the trashed X; a move takes Q out of the bin; X put back;
 // saved. Each step's result, then what Q and S show.
 const char* const kFaultSteps = R"(
@@ -150,7 +150,7 @@ void fillQ(_CDbItem& x)
 }
 } // namespace
 
-// The script that met it: after a move took Q out of the trashed X and X came back,
+// A script's move out of the bin: after a move took Q out of the trashed X and X came back,
 // Q keeps its link with S and its label, also after the save and a reopen; each once.
 TEST_F(TrashKeptRoads, AScriptsMoveOutOfTheBinGivesBackTheLinkAndTheLabel)
 {

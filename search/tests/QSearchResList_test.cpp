@@ -472,6 +472,75 @@ TEST_F(QSearchResListTest, ARowReadWhenShownShowsTheTimeItIsSortedBy)
     EXPECT_EQ(vShown.at(QSearchResList::ColLocation), vListed.at(QSearchResList::ColLocation));
 }
 
+// A listing of a database as opened, none of its tables read: every row shows what it shows
+// once its tables are read, also the second time (the listing keeps none of them), and
+// after changes made since the listing read them aside.
+TEST_F(QSearchResListTest, RowsOfTablesNeverReadShowWhatTheyShowOnceRead)
+{
+    const QString sNotes = makeNotes(40);
+    makeFile(makeItem(QStringLiteral("2/3/9"), QStringLiteral("Deep leaf")), QStringLiteral("deep.txt"),
+             QByteArray("omega deep"));
+    const QString sRows = QStringLiteral("1 1/_~_~_notes.html 1/plan.txt 1/link.url 2 2/list.txt 2/3 "
+                                         "2/3/_~_~_notes.md 2/3/9/deep.txt 4/_~_~_notes.rtf 6 ") +
+                          sNotes;
+    int nErr = 0;
+    ASSERT_TRUE(m_pDb->commitChanges(nErr)) << nErr;
+    const auto fnReopen = [&] {
+        g_vDbItems.take(m_pDb.get());
+        m_pDb = std::make_unique<_CDbItem>();
+        ASSERT_TRUE(m_pDb->open(m_sDbPath, false, 0, QString(), nErr)) << nErr;
+        g_vDbItems.append(m_pDb.get());
+    };
+    // Each row's cells and sort values, every row read.
+    const auto fnRows = [&](const QString& sListed) {
+        QSearchResList x;
+        x.listOut(m_pDb.get(), rowsOf(sListed), nullptr);
+        x.fillPendingRows(nullptr);
+        QMap<QString, QStringList> m;
+        for (const QString& sRow : shown(x)) {
+            const QTreeWidgetItem* p = rowOf(x, sRow);
+            QStringList v = cells(p);
+            for (int nCol : {int(QSearchResList::ColModified), int(QSearchResList::ColSize)})
+                v << p->data(nCol, Qt::UserRole).toString();
+            m.insert(sRow, v);
+        }
+        return m;
+    };
+    // The hits as the database read whole shows them: each item's tables read first.
+    const auto fnReadWhole = [&](const QString& sListed) {
+        for (const _CQueryResult& r : rowsOf(sListed))
+            (void)m_pDb->readHitEntry(r.m_sItemPath, r.m_sEntryName,
+                                      *std::make_unique<_CDbItem::_CHitEntry>());
+        return fnRows(sListed);
+    };
+    fnReopen();
+    const QMap<QString, QStringList> mNeverRead = fnRows(sRows), mAgain = fnRows(sRows);
+    fnReopen();
+    const QMap<QString, QStringList> mWhole = fnReadWhole(sRows);
+    EXPECT_EQ(mWhole.size(), 50); // the trashed item and the file in it are no rows
+    EXPECT_EQ(mNeverRead, mWhole);
+    EXPECT_EQ(mAgain, mWhole);
+
+    // Changed after a listing read their tables aside: a note grows, a file is added to an
+    // item, a note goes to the bin.
+    fnReopen();
+    (void)fnRows(sRows);
+    ASSERT_GT(m_pDb->saveUtf8(itemPath(QStringLiteral("n5")) + QStringLiteral("_~_~_notes.txt"),
+                              QStringLiteral("a longer text"), false, false),
+              0);
+    makeFile(itemPath(QStringLiteral("n7")), QStringLiteral("added.txt"), QByteArray("added"));
+    ASSERT_TRUE(m_pDb->trashFile(itemPath(QStringLiteral("n9")) + QStringLiteral("_~_~_notes.txt"), false));
+    const QString sChanged = sRows + QStringLiteral(" n7/added.txt");
+    const QMap<QString, QStringList> mChanged = fnRows(sChanged);
+    ASSERT_TRUE(m_pDb->commitChanges(nErr)) << nErr;
+    fnReopen();
+    EXPECT_EQ(mChanged, fnReadWhole(sChanged));
+    EXPECT_TRUE(mChanged.contains(QStringLiteral("n7/added.txt")));
+    EXPECT_FALSE(mChanged.contains(QStringLiteral("n9/_~_~_notes.txt")));
+    EXPECT_EQ(mChanged.value(QStringLiteral("n5/_~_~_notes.txt")).value(QSearchResList::ColSize),
+              QStringLiteral("13 Bytes"));
+}
+
 TEST_F(QSearchResListTest, SortRules)
 {
     makeFile(itemPath(QStringLiteral("4")), QStringLiteral("big.txt"), QByteArray(3000, 'x'));

@@ -2,7 +2,7 @@
 // container. A commit must never write over bytes a live entry owns, nor grow the file by
 // more than it stores; sound files, including one left with its end cut off before a
 // commit, keep opening and keep their bytes.
-#include "storage/tests/MemContainer_p.h"
+#include "testsupport/MemContainer.h"
 
 #include <gtest/gtest.h>
 

@@ -3,10 +3,9 @@
 // tree that looks sound (empty, or missing a branch) and that a commit would then store
 // over the entries the file still holds. And the stored free list, which must never call
 // live space free.
-#include "storage/tests/MemContainer_p.h"
-
 #include "storage/FilterStreams.h"
 #include "storage/Recycle.h"
+#include "testsupport/MemContainer.h"
 
 #include <gtest/gtest.h>
 

@@ -2,9 +2,9 @@
 // table is freed, so the stored descriptor must follow it) and a folder whose table was
 // never read staying intact while its parent changes; the recycle table as an outside
 // reader finds it.
-#include "storage/tests/ContainerBytes_p.h"
 #include "storage/tests/EngineTestUtil_p.h"
 #include "testsupport/BuildPaths.h"
+#include "testsupport/ContainerBytes.h"
 #include "testsupport/CommandOutput.h"
 
 #include <gtest/gtest.h>

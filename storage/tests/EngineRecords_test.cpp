@@ -2,13 +2,14 @@
 // content prefix with packing and scrambling, and the access-check digest.
 #include "storage/FileEntry.h"
 #include "storage/FolderEntry.h"
+#include "storage/FolderTableView.h"
 #include "storage/FolderTree.h"
 #include "storage/FtDescriptor.h"
 #include "storage/QsfCipher.h"
 #include "storage/StgAccessStream.h"
 #include "storage/Storage.h"
 #include "storage/StructStroage.h"
-#include "storage/tests/ContainerBytes_p.h"
+#include "testsupport/ContainerBytes.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -31,6 +32,33 @@ bool loadTable(_CFolderEntry& f, const std::string& s)
 {
     _CMemFile x(s.data(), (long long)s.size());
     return f._loadFromStream(x);
+}
+
+// Whether the stream form of a table reads, field by field with the stream readers of its
+// parts (a file's record, the counts, the counters): what a load must take.
+bool readsAsStream(const std::string& s)
+{
+    _CMemFile x(s.data(), (long long)s.size());
+    try {
+        int8_t nVersion = 0;
+        x >> nVersion;
+        if (nVersion != 1)
+            return false;
+        for (int k = 0; k < 2; ++k) {
+            uint64_t n = 0;
+            x >> n;
+            for (uint64_t i = 0; i < n; ++i) {
+                _CFileEntry e(nullptr, "");
+                if (!e._loadFromStream(x))
+                    return false;
+            }
+        }
+        _CStatInfo vStat;
+        x >> vStat;
+        return true;
+    } catch (...) {
+        return false;
+    }
 }
 
 std::string zlibOf(const std::string& s, int iLevel)
@@ -122,6 +150,101 @@ TEST(EngineRecords, BrokenTablesLoadNothing)
         EXPECT_FALSE(loadTable(f, s)) << pszWhat;
         EXPECT_TRUE(f.files().empty()) << pszWhat;
         EXPECT_TRUE(f.folders().empty()) << pszWhat;
+    }
+}
+
+// A table seen in its bytes, and a load of it, take what its stream form reads field by
+// field: every cut of a table, and a wrong version byte anywhere a record has one; the view
+// sees the whole table's names, values and extents; its look-ups find what the folder's
+// find, names of any case, the first of two that clash (past the count from which it hashes
+// them too).
+TEST(EngineRecords, TableViewTakesAndSeesWhatALoadReads)
+{
+    for (const int nFiles : {3, 40}) {
+        SCOPED_TRACE(nFiles);
+        _CFolderEntry g(nullptr, "");
+        for (int i = 0; i < nFiles; ++i) {
+            _CFileEntry* p = g._newFile("File" + std::to_string(i) + ".txt");
+            p->m_nAttr = i;
+            p->m_nAppAttr = -i;
+            p->m_nModifyTime = 1700000000 + i;
+            p->m_nFileSize = int64_t(1) << (i % 40);
+            p->m_vExtents.assign(size_t(i % 3), _CExtent(4096 * i, 512 + i));
+            p->m_vAppData.assign(size_t(i % 2), i);
+            p->m_vReserved.assign(size_t(i % 4), uint8_t(i));
+        }
+        // A clash a damaged table may hold: the first of the two is found.
+        g._newFile("FILE1.TXT")->m_nAttr = 99;
+        for (int i = 0; i < nFiles; ++i)
+            g._newFolder("Sub" + std::to_string(i))->m_nPackSize = i;
+        g.setStatInfo({1, 2, 3, 4, 5, 6});
+        const std::string sTable = tableOf(g);
+        const auto* p = reinterpret_cast<const unsigned char*>(sTable.data());
+
+        _CFolderTableView v;
+        ASSERT_TRUE(v.read(p, sTable.size()));
+        _CFolderEntry h(nullptr, "");
+        ASSERT_TRUE(loadTable(h, sTable));
+        ASSERT_EQ(v.files().size(), h.files().size());
+        ASSERT_EQ(v.folders().size(), h.folders().size());
+        for (size_t i = 0; i < h.files().size(); ++i) {
+            const _CRecordView& r = v.files()[i];
+            const _CFileEntry& e = *h.files()[i];
+            EXPECT_EQ(r.sName, e.getName());
+            EXPECT_EQ(r.sHint, e.getHint());
+            EXPECT_EQ(r.attr(), e.m_nAttr);
+            EXPECT_EQ(r.appAttr(), e.m_nAppAttr);
+            EXPECT_EQ(r.modifyTime(), e.m_nModifyTime);
+            EXPECT_EQ(r.fileSize(), e.m_nFileSize);
+            _CEntry x{_CEntry::_CToBeRead{}};
+            r.copyRecordTo(x);
+            EXPECT_TRUE(x.m_vExtents == e.m_vExtents) << i;
+            EXPECT_EQ(x.m_vAppData, e.m_vAppData);
+            EXPECT_EQ(x.m_vReserved, e.m_vReserved);
+            EXPECT_EQ(x.m_nSalt, e.m_nSalt);
+            EXPECT_EQ(x.m_nPackSize, e.m_nPackSize);
+        }
+        for (const char* psz :
+             {"file1.txt", "FILE1.TXT", "File2.txt", "sub1", "SUB2", "nope", "File1.tx", ""}) {
+            const _CRecordView* pFile = v.findFile(psz);
+            const _CFileEntry* pEntry = h.findFile(psz);
+            ASSERT_EQ(pFile != nullptr, pEntry != nullptr) << psz;
+            if (pFile) {
+                EXPECT_EQ(pFile->sName, pEntry->getName()) << psz;
+                EXPECT_EQ(pFile->attr(), pEntry->m_nAttr) << psz;
+            }
+            const _CRecordView* pFolder = v.findFolder(psz);
+            const _CFolderEntry* pSub = h.findFolder(psz);
+            ASSERT_EQ(pFolder != nullptr, pSub != nullptr) << psz;
+            if (pFolder) {
+                EXPECT_EQ(pFolder->packSize(), pSub->m_nPackSize) << psz;
+            }
+        }
+
+        // Every cut, and a wrong version at each place a version byte may be.
+        std::vector<std::string> vBroken;
+        for (size_t n = 1; n < sTable.size(); ++n)
+            vBroken.push_back(sTable.substr(0, n));
+        for (size_t i = 0; i < sTable.size(); ++i) {
+            if (sTable[i] != 1)
+                continue;
+            std::string s = sTable;
+            s[i] = 2;
+            vBroken.push_back(s);
+        }
+        ASSERT_TRUE(readsAsStream(sTable));
+        for (const std::string& s : vBroken) {
+            const bool bLoads = readsAsStream(s);
+            _CFolderEntry f(nullptr, "");
+            EXPECT_EQ(loadTable(f, s), bLoads) << s.size();
+            _CFolderTableView w;
+            EXPECT_EQ(w.read(reinterpret_cast<const unsigned char*>(s.data()), s.size()), bLoads) << s.size();
+            if (!bLoads) {
+                EXPECT_TRUE(f.files().empty());
+                EXPECT_TRUE(w.files().empty());
+                EXPECT_TRUE(w.folders().empty());
+            }
+        }
     }
 }
 

@@ -3,7 +3,7 @@
 // by its path, breadth first, does.
 #include "storage/FolderTree.h"
 #include "storage/Storage.h"
-#include "storage/tests/MemContainer_p.h"
+#include "testsupport/MemContainer.h"
 
 #include <gtest/gtest.h>
 

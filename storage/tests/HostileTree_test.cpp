@@ -4,7 +4,7 @@
 #include "storage/FolderTree.h"
 #include "storage/Storage.h"
 #include "storage/StructStroage.h"
-#include "storage/tests/MemContainer_p.h"
+#include "testsupport/MemContainer.h"
 
 #include <gtest/gtest.h>
 

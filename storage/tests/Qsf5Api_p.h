@@ -35,7 +35,7 @@
     X(set_modify_time) X(set_attr) X(set_appattr)                                           \
     X(set_appdata) X(set_position) X(enum_files_in)                                        \
     X(enum_folders_in) X(get_subfolder) X(get_entry_info)                                  \
-    X(get_files_info) X(hold_table_copy)
+    X(get_files_info) X(read_files_info) X(hold_table_copy)
 // clang-format on
 
 // clang-format off

@@ -1,7 +1,7 @@
 // The free list: the three sets and when each becomes reusable, the best-fit walk with its
 // runner-up rule and split, chain allocation with splitting, coalescing limits and the stored table.
 #include "storage/Recycle.h"
-#include "storage/tests/ContainerBytes_p.h"
+#include "testsupport/ContainerBytes.h"
 
 #include <gtest/gtest.h>
 

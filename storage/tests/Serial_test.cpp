@@ -1,7 +1,7 @@
 // Byte forms of the serialised primitives, their exceptions, and the bound on counts read
 // from a damaged container.
 #include "storage/Serial.h"
-#include "storage/tests/ContainerBytes_p.h"
+#include "testsupport/ContainerBytes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // The container header: its exact byte image, the refusals on load, and the app-data bound.
 #include "storage/StgDescriptor.h"
-#include "storage/tests/ContainerBytes_p.h"
+#include "testsupport/ContainerBytes.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "storage/StgAccessStream.h"
 #include "storage/StgAppendStream.h"
 #include "storage/Storage.h"
-#include "storage/tests/ContainerBytes_p.h"
+#include "testsupport/ContainerBytes.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The storage exports driven as the program drives them: qsf5.so loaded with dlopen and
 // every export resolved by name; containers on real files.
-#include "storage/tests/ContainerBytes_p.h"
 #include "storage/tests/EngineTestUtil_p.h"
-#include "storage/tests/MemContainer_p.h"
+#include "testsupport/ContainerBytes.h"
+#include "testsupport/MemContainer.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -10,6 +10,7 @@
 #include <cstring>
 #include <functional>
 #include <map>
+#include <memory>
 #include <random>
 
 using engine_test::Container;
@@ -750,22 +751,35 @@ TEST(StorageCApi, FilesInfoGivesWhatEachFileAndItsInfoGive)
         nFound += x.bFound ? 1 : 0;
     }
     const long long n = (long long)vPaths.size();
+    // First without handles, in the container as opened: the answers are the same, and no
+    // table it read is kept (a folder whose table is not kept tells no count of its files).
+    std::unique_ptr<bool[]> pFound(new bool[vPaths.size()]);
+    std::vector<qsf5_entry_info> vRead(vPaths.size(), qsf5_entry_info{-7, -7, -7, -7});
+    EXPECT_EQ(api().read_files_info(c.pStorage, vPaths.data(), n, pFound.get(), vRead.data()), nFound);
+    for (const char* pszTop : {"top", "other"}) {
+        qsf5_entry* h = api().get_subfolder(c.pStorage, api().get_folder(c.pStorage, "", false), pszTop);
+        ASSERT_NE(h, nullptr) << pszTop;
+        EXPECT_EQ(api().get_file_count(h), -1) << pszTop;
+    }
     std::vector<qsf5_entry*> vEntries(vPaths.size(), reinterpret_cast<qsf5_entry*>(1));
     std::vector<qsf5_entry_info> vInfos(vPaths.size(), qsf5_entry_info{-7, -7, -7, -7});
     EXPECT_EQ(api().get_files_info(c.pStorage, vPaths.data(), n, vEntries.data(), vInfos.data()), nFound);
     for (size_t i = 0; i < vPaths.size(); ++i) {
         const std::string sCase = vPaths[i] ? vPaths[i] : "(null)";
         EXPECT_EQ(vEntries[i] != nullptr, vCases[i].bFound) << sCase;
+        EXPECT_EQ(pFound[i], vCases[i].bFound) << sCase;
         qsf5_entry* h = vPaths[i] ? api().get_file(c.pStorage, vPaths[i], false) : nullptr;
         EXPECT_EQ(vEntries[i], h) << sCase;
         qsf5_entry_info xOne{-7, -7, -7, -7};
         if (h) {
             ASSERT_TRUE(api().get_entry_info(h, &xOne)) << sCase;
         }
-        EXPECT_EQ(vInfos[i].attr, xOne.attr) << sCase;
-        EXPECT_EQ(vInfos[i].appattr, xOne.appattr) << sCase;
-        EXPECT_EQ(vInfos[i].modify_time, xOne.modify_time) << sCase;
-        EXPECT_EQ(vInfos[i].file_size, xOne.file_size) << sCase;
+        for (const qsf5_entry_info* p : {&vInfos[i], &vRead[i]}) {
+            EXPECT_EQ(p->attr, xOne.attr) << sCase;
+            EXPECT_EQ(p->appattr, xOne.appattr) << sCase;
+            EXPECT_EQ(p->modify_time, xOne.modify_time) << sCase;
+            EXPECT_EQ(p->file_size, xOne.file_size) << sCase;
+        }
     }
     // The values read, so that the two readings are not wrong alike.
     EXPECT_EQ(vInfos[1].attr, 4);
@@ -779,6 +793,12 @@ TEST(StorageCApi, FilesInfoGivesWhatEachFileAndItsInfoGive)
     EXPECT_EQ(api().get_files_info(c.pStorage, vPaths.data(), n, vEntries.data(), nullptr), -1);
     EXPECT_EQ(api().get_files_info(c.pStorage, vPaths.data(), -1, vEntries.data(), vInfos.data()), -1);
     EXPECT_EQ(api().get_files_info(c.pStorage, nullptr, 0, nullptr, nullptr), 0);
+    EXPECT_EQ(api().read_files_info(nullptr, vPaths.data(), n, pFound.get(), vRead.data()), -1);
+    EXPECT_EQ(api().read_files_info(c.pStorage, nullptr, n, pFound.get(), vRead.data()), -1);
+    EXPECT_EQ(api().read_files_info(c.pStorage, vPaths.data(), n, nullptr, vRead.data()), -1);
+    EXPECT_EQ(api().read_files_info(c.pStorage, vPaths.data(), n, pFound.get(), nullptr), -1);
+    EXPECT_EQ(api().read_files_info(c.pStorage, vPaths.data(), -1, pFound.get(), vRead.data()), -1);
+    EXPECT_EQ(api().read_files_info(c.pStorage, nullptr, 0, nullptr, nullptr), 0);
 }
 
 // A stream whose size cannot be read must not make a container look new.
@@ -899,6 +919,103 @@ TEST(StorageCApi, FreeListOverALiveFileFailsTheCommitAndKeepsTheFile)
     EXPECT_EQ(api().prove_free_space_step(c.pStorage, 0), 0);
 }
 
+// Free space at the end of the file after a reopen, while a table nothing read ("keep") holds
+// the free space the file listed apart as unproven: space freed in the session, with that
+// older free space between, up to the end; and free space an earlier writer left at the end
+// (below its free-space table). No commit cut it until every table had been read, and a store
+// went past it. It is cut by the commits of the session: the file holds what it holds.
+TEST(StorageCApi, FreeSpaceAtTheEndIsCutByTheCommitsAfterAReopen)
+{
+    ASSERT_TRUE(api().ok());
+    TempDir dir;
+    auto fnName = [](int i) { return "f" + std::to_string(i); };
+    // The free bytes that end where the data ends, as the stored free list tells them.
+    auto fnFreeAtEnd = [](Container& c) {
+        std::vector<kestrow_qsf5::_CExtent> v;
+        api().enum_recycle_reallocatable(
+            c.pStorage,
+            [](long long p, int n, void* u) {
+                static_cast<std::vector<kestrow_qsf5::_CExtent>*>(u)->emplace_back(p, n);
+                return true;
+            },
+            &v);
+        long long nAt = c.stat("nPosOfDataEnd");
+        for (auto it = v.rbegin(); it != v.rend() && it->getEnd() == nAt; ++it)
+            nAt = it->m_nPosition;
+        return c.stat("nPosOfDataEnd") - nAt;
+    };
+    auto fnCheck = [&](const std::string& sFile, long long nHolds) {
+        Container c(sFile);
+        ASSERT_TRUE(c.pStorage) << c.iStatus;
+        EXPECT_EQ((long long)tarnel_test::readFileBytes(sFile).size(), c.stat("nPosOfDataEnd"));
+        EXPECT_LT(fnFreeAtEnd(c), 1000);
+        EXPECT_LT(c.stat("nPosOfDataEnd"), nHolds) << "the file is longer than what it holds";
+        EXPECT_EQ(c.get("f0"), makeContents(20000, 10, true));
+        EXPECT_EQ(c.get("keep/k.bin"), makeContents(2000, 1, true));
+        EXPECT_EQ(c.get("small.txt"), "small");
+    };
+    {
+        SCOPED_TRACE("freed in the session");
+        const std::string sFile = engine_test::newContainerFile(dir, "freed.kvx");
+        {
+            Container c(sFile);
+            ASSERT_TRUE(c.pStorage) << c.iStatus;
+            ASSERT_GT(c.put("keep/k.bin", makeContents(2000, 1, true)), 0);
+            ASSERT_EQ(c.commit(), 0);
+            for (int i = 0; i < 10; ++i)
+                ASSERT_GT(c.put(fnName(i), makeContents(20000, uint32_t(10 + i), true)), 0);
+            ASSERT_EQ(c.commit(), 0);
+            for (int i = 1; i < 10; i += 2)
+                ASSERT_TRUE(api().remove_file(c.pStorage, fnName(i).c_str()));
+            ASSERT_EQ(c.commit(), 0);
+        }
+        {
+            Container c(sFile);
+            ASSERT_TRUE(c.pStorage) << c.iStatus;
+            for (int i = 2; i < 10; i += 2)
+                ASSERT_TRUE(api().remove_file(c.pStorage, fnName(i).c_str()));
+            ASSERT_EQ(c.commit(), 0);
+            ASSERT_GT(c.put("small.txt", "small"), 0);
+            ASSERT_EQ(c.commit(), 0);
+        }
+        // f0 and keep/k.bin, their tables and at most a hole of the size of f1 below them.
+        fnCheck(sFile, 3 * 20000);
+    }
+    {
+        SCOPED_TRACE("left by an earlier writer");
+        const std::string sFile = engine_test::newContainerFile(dir, "left.kvx");
+        std::vector<kestrow_qsf5::_CExtent> vFree;
+        {
+            Container c(sFile);
+            ASSERT_TRUE(c.pStorage) << c.iStatus;
+            ASSERT_GT(c.put("keep/k.bin", makeContents(2000, 1, true)), 0);
+            ASSERT_GT(c.put(fnName(0), makeContents(20000, 10, true)), 0);
+            ASSERT_EQ(c.commit(), 0);
+            // What is free once the header no longer points at the free-space table.
+            auto fnAdd = [](long long p, int n, void* u) {
+                static_cast<std::vector<kestrow_qsf5::_CExtent>*>(u)->emplace_back(p, n);
+                return true;
+            };
+            api().enum_recycle_reallocatable(c.pStorage, fnAdd, &vFree);
+            api().enum_recycle_protected(c.pStorage, fnAdd, &vFree);
+        }
+        std::string sBytes = tarnel_test::readFileBytes(sFile);
+        const long long nHolds = (long long)sBytes.size();
+        vFree.emplace_back(nHolds, 160000);
+        std::sort(vFree.begin(), vFree.end());
+        sBytes = container_test::withStoredFreeList(sBytes + makeContents(160000, 5, true), vFree);
+        ASSERT_FALSE(sBytes.empty());
+        ASSERT_TRUE(tarnel_test::writeFileBytes(sFile, sBytes));
+        {
+            Container c(sFile);
+            ASSERT_TRUE(c.pStorage) << c.iStatus;
+            ASSERT_GT(c.put("small.txt", "small"), 0);
+            ASSERT_EQ(c.commit(), 0);
+        }
+        fnCheck(sFile, nHolds + 1000);
+    }
+}
+
 // The overview asks for the free-space figures right after an open. They come then from a
 // scan of the stored table that builds no free list, and must be what the built list says:
 // for a plain list (with freed neighbours longer together than one joined extent may be),
@@ -998,10 +1115,11 @@ bool noteTold(const char* pszName, const char* pszHint, int64_t, void* pUser)
 // pass over a table. The tree: "x" with 200 items whose tables (their titles) make most of
 // the file, and a chain "y/z/..."; freed space listed. Each scene runs between slices of the
 // walk, on the sound file (the walk ends with the free space proven, nothing told, and the
-// next store reuses it) and on one whose free list covers a file of x/150 (the walk finds
-// that, whatever came between). A table the user opened while the walk was about to read it
-// used to be told as unreadable (the database then went read-only), and so did the next
-// table once the user had opened those the walk had read, when tables were most of the file.
+// next store reuses it) and on one whose free list covers a file of x/150, large enough to be
+// worth a proof (the walk finds that, whatever came between). A table the user opened while
+// the walk was about to read it used to be told as unreadable (the database then went
+// read-only), and so did the next table once the user had opened those the walk had read,
+// when tables were most of the file.
 TEST(StorageCApi, ProvingWalkKeepsGoingWhileTheUserWorks)
 {
     ASSERT_TRUE(api().ok());
@@ -1020,7 +1138,7 @@ TEST(StorageCApi, ProvingWalkKeepsGoingWhileTheUserWorks)
                 ch = char('a' + static_cast<unsigned char>(ch) % 26);
             ASSERT_TRUE(api().set_hint(e, sTitle.c_str()));
         }
-        ASSERT_GT(c.put("x/150/f.bin", makeContents(1500, 3, true)), 0);
+        ASSERT_GT(c.put("x/150/f.bin", makeContents(12000, 3, true)), 0);
         ASSERT_GT(c.put("gone/a.bin", makeContents(9000, 1, true)), 0);
         ASSERT_EQ(c.commit(), 0);
         qsf5_entry* e = api().get_file(c.pStorage, "x/150/f.bin", false);
@@ -1104,9 +1222,55 @@ TEST(StorageCApi, ProvingWalkKeepsGoingWhileTheUserWorks)
             EXPECT_EQ(again.get("reuse.bin"), makeContents(5000, 4, true));
             EXPECT_EQ(again.get(std::string(k.pszScene).find("renamed") != std::string::npos ? "x2/150/f.bin"
                                                                                              : "x/150/f.bin"),
-                      makeContents(1500, 3, true));
+                      makeContents(12000, 3, true));
         }
     }
+}
+
+// A damaged free list that calls the last file of the file free, in a folder no look-up read:
+// free space at the end is cut only once proven, so the store that would go past it proves
+// it first, finds the damage and is refused; nothing is cut and the file reads back.
+TEST(StorageCApi, FreeSpaceAtTheEndThatALiveFileUsesIsNeverCut)
+{
+    ASSERT_TRUE(api().ok());
+    TempDir dir;
+    const std::string sFile = engine_test::newContainerFile(dir, "victim.kvx");
+    const std::string sVictim = makeContents(20000, 3, true);
+    kestrow_qsf5::_CExtent xVictim;
+    {
+        Container c(sFile);
+        ASSERT_TRUE(c.pStorage) << c.iStatus;
+        ASSERT_GT(c.put("pad.bin", makeContents(3000, 1, true)), 0);
+        ASSERT_GT(c.put("d/victim.bin", sVictim), 0);
+        ASSERT_EQ(c.commit(), 0);
+        ASSERT_TRUE(api().remove_file(c.pStorage, "pad.bin"));
+        ASSERT_EQ(c.commit(), 0);
+        // The tables go into the space of pad.bin; the end is cut down to the victim.
+        qsf5_entry* e = api().get_file(c.pStorage, "d/victim.bin", false);
+        ASSERT_TRUE(api().set_hint(e, "changed"));
+        ASSERT_EQ(c.commit(), 0);
+        xVictim = kestrow_qsf5::_CExtent(firstExtentPosition(c, e), int(api().get_extent_size(e)));
+        ASSERT_EQ(api().get_extent_count(e), 1);
+        ASSERT_EQ(xVictim.getEnd(), c.stat("nPosOfDataEnd"));
+    }
+    const std::string sDamaged =
+        container_test::withStoredFreeList(tarnel_test::readFileBytes(sFile), {xVictim});
+    ASSERT_FALSE(sDamaged.empty());
+    ASSERT_TRUE(tarnel_test::writeFileBytes(sFile, sDamaged));
+    {
+        Container c(sFile);
+        ASSERT_TRUE(c.pStorage) << c.iStatus;
+        std::vector<std::string> vTold;
+        ASSERT_TRUE(api().set_damage_callback(c.pStorage, &noteTold, &vTold));
+        EXPECT_EQ(c.put("new.bin", makeContents(500, 4, true)), -1);
+        EXPECT_EQ(vTold, std::vector<std::string>{"|free space"});
+        EXPECT_EQ(c.commit(), -33);
+    }
+    EXPECT_TRUE(tarnel_test::readFileBytes(sFile).substr(0, sDamaged.size()) == sDamaged)
+        << "what the committed header reaches was written to or cut";
+    Container c(sFile);
+    ASSERT_TRUE(c.pStorage) << c.iStatus;
+    EXPECT_EQ(c.get("d/victim.bin"), sVictim);
 }
 
 // The overview asks for the free figures right after an open, and they are read from the
@@ -1540,27 +1704,34 @@ TEST(StorageCApi, FilesInfoTellsADamagedTableAndReadsTheOthers)
         ASSERT_GT(nDamagedAt, 0);
     }
     damageByte(sFile, size_t(nDamagedAt) + 14 + 28 + 4);
-    Container c(sFile);
-    ASSERT_TRUE(c.pStorage);
-    std::vector<std::string> vTold;
-    ASSERT_TRUE(api().set_damage_callback(c.pStorage, &noteTold, &vTold));
     std::vector<std::string> vPaths;
     std::vector<const char*> vArgs;
     for (int i = 0; i < kItems; ++i)
         vPaths.push_back(fnPath(i));
     for (const std::string& sPath : vPaths)
         vArgs.push_back(sPath.c_str());
-    std::vector<qsf5_entry*> vEntries(vArgs.size(), nullptr);
-    std::vector<qsf5_entry_info> vInfos(vArgs.size(), qsf5_entry_info{-7, -7, -7, -7});
-    EXPECT_EQ(api().get_files_info(c.pStorage, vArgs.data(), kItems, vEntries.data(), vInfos.data()),
-              kItems - 1);
-    for (int i = 0; i < kItems; ++i) {
-        EXPECT_EQ(vEntries[size_t(i)] != nullptr, i != kDamaged) << i;
-        if (i != kDamaged) {
-            EXPECT_EQ(vInfos[size_t(i)].file_size, i + 1) << i;
+    // With handles, and without them (the tables read aside, none kept).
+    for (const bool bHandles : {true, false}) {
+        SCOPED_TRACE(bHandles ? "get_files_info" : "read_files_info");
+        Container c(sFile);
+        ASSERT_TRUE(c.pStorage);
+        std::vector<std::string> vTold;
+        ASSERT_TRUE(api().set_damage_callback(c.pStorage, &noteTold, &vTold));
+        std::vector<qsf5_entry*> vEntries(vArgs.size(), nullptr);
+        std::unique_ptr<bool[]> pFound(new bool[vArgs.size()]());
+        std::vector<qsf5_entry_info> vInfos(vArgs.size(), qsf5_entry_info{-7, -7, -7, -7});
+        EXPECT_EQ(bHandles
+                      ? api().get_files_info(c.pStorage, vArgs.data(), kItems, vEntries.data(), vInfos.data())
+                      : api().read_files_info(c.pStorage, vArgs.data(), kItems, pFound.get(), vInfos.data()),
+                  kItems - 1);
+        for (int i = 0; i < kItems; ++i) {
+            EXPECT_EQ(bHandles ? vEntries[size_t(i)] != nullptr : pFound[size_t(i)], i != kDamaged) << i;
+            if (i != kDamaged) {
+                EXPECT_EQ(vInfos[size_t(i)].file_size, i + 1) << i;
+            }
         }
+        EXPECT_EQ(vTold, std::vector<std::string>{"top/i" + std::to_string(kDamaged) + "|folder"});
     }
-    EXPECT_EQ(vTold, std::vector<std::string>{"top/i" + std::to_string(kDamaged) + "|folder"});
 }
 
 // A walk down a deep branch that holds the table copy reads each table as the file holds it:

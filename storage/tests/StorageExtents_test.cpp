@@ -1,7 +1,7 @@
 // Extent tags and their checksums, super blocks, and positional reads, writes and rewrites
 // over chains, on memory streams damaged at chosen bytes.
 #include "storage/Storage.h"
-#include "storage/tests/ContainerBytes_p.h"
+#include "testsupport/ContainerBytes.h"
 
 #include <gtest/gtest.h>
 

@@ -3,7 +3,7 @@
 #include "storage/FolderTree.h"
 #include "storage/Storage.h"
 #include "storage/StructStroage.h"
-#include "storage/tests/ContainerBytes_p.h"
+#include "testsupport/ContainerBytes.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

@@ -3,7 +3,7 @@
 #include "storage/DigestStreams.h"
 #include "storage/FilterStreams.h"
 #include "storage/Stream.h"
-#include "storage/tests/ContainerBytes_p.h"
+#include "testsupport/ContainerBytes.h"
 
 #include "testsupport/TempDir.h"
 

@@ -1,6 +1,7 @@
-// Byte-image helpers shared by the container tests: the stored bytes of a memory stream,
-// little-endian numbers, the 14-byte extent tag as the storage writes it, zlib's own
-// inflate and the overlap of two extents.
+// Byte-image helpers of the container tests, and of the model and program tests that damage
+// a database file: the stored bytes of a memory stream, little-endian numbers, the 14-byte
+// extent tag as the storage writes it, zlib's own inflate and the overlap of two extents.
+// Tests that include it link the storage engine.
 #pragma once
 
 #include "storage/Storage.h"

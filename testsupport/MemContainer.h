@@ -1,11 +1,12 @@
-// A container in a memory stream for the engine tests that build damaged trees and
-// headers in code: made new, or opened from the bytes of an earlier one.
+// A container in a memory stream for the tests that build damaged trees and headers in
+// code (the engine's, and the model and program tests' damaged files): made new, or opened
+// from the bytes of an earlier one.
 #pragma once
 
 #include "storage/FolderTree.h"
 #include "storage/Storage.h"
 #include "storage/StructStroage.h"
-#include "storage/tests/ContainerBytes_p.h"
+#include "testsupport/ContainerBytes.h"
 
 #include <gtest/gtest.h>
 
