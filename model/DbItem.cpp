@@ -139,6 +139,14 @@ bool _CDbItem::isReadonly() const
     return m_bOpenedReadonly || _CQsfDb::isReadonly();
 }
 
+bool _CDbItem::isStorageReadonly() const
+{
+    if (m_bOpenedReadonly)
+        return true;
+    auto fn = QSF_FN(get_readonly);
+    return fn && m_hStg && fn(m_hStg);
+}
+
 QByteArray _CDbItem::encodeQsfPath(const QString& sPath) const
 {
     return m_bUtf8Paths ? sPath.toUtf8() : sPath.toLocal8Bit();

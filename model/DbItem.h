@@ -1,6 +1,7 @@
 // One open database file: the container through the storage library, its file stream and
 // lock, the layout inside it, item ids, the link-entry tables, entry operations, lookups,
-// text documents and the copy, import and export of entries.
+// text documents, the copy, import and export of entries; the reads after its open and its
+// full-text index each in an object of their own. Each section below names its file.
 #pragma once
 
 #include "core/FileIdentity.h"
@@ -90,16 +91,13 @@ public:
     };
     static const _CLinkTableInfo& linkTableInfo(int nTable);
 
-    enum _TSortFolderBy {
-        SortByTitle = 0,
-        SortByTime = 1,
-    };
+    enum _TSortFolderBy { SortByTitle = 0, SortByTime = 1 };
 
     _CDbItem();
     // close() (not virtually), never a commit.
     ~_CDbItem() override;
 
-    // ---- lifecycle ----
+    // ---- lifecycle (model/DbItem.cpp) ----
     // A new empty database at sPath, open read-write. A non-empty file there is renamed
     // aside to "<path>.ToDeleteByHand" (or "..._<n>"). A requested password that cannot
     // be set makes creation fail.
@@ -112,8 +110,9 @@ public:
     // (-8) the file lies on a read-only file system (a read-only open works),
     // kErrBadLink (-9) a link that leads to no file, -20 wrong password, -30 an empty file
     // opened read-only, kErrNewerFormat (-34) a file of a newer version of the program
-    // (nothing of it is read past its format version, nothing written), other library codes. Only the folder
-    // tables the first look-ups need are read here; the rest are read after it (readsAfterOpen()).
+    // (nothing of it is read past its format version, nothing written), other library
+    // codes. Only the folder tables the first look-ups need are read here; the rest are
+    // read after it (readsAfterOpen()).
     [[nodiscard]] bool open(const QString& sPath, bool bReadonly, qint64 nOffset, const QString& sPasswd,
                             int& nErr);
     // Writes the modified tables, commits the container, flushes and syncs the file. False
@@ -121,12 +120,8 @@ public:
     // stays modified. First the file is compared with what was last committed (fileState):
     // when it is not the same, nothing at all is written and every change stays in memory.
     [[nodiscard]] bool commitChanges(int& nErr);
-    // Tests: how the commits of every database object go (docs/test-seams.md). CutAfter: a
-    // commit stops after the container's commit, as a process killed right after the
-    // commit's last header write would: the index is neither updated nor saved, and
-    // whatever the commit would have done to it is left undone in memory too. AsOlderWriter:
-    // commits store no record and leave the index alone, as a program older than the
-    // records writes the file.
+    // Tests: how the commits of every database object go: cut right after the last header
+    // write, or as a program older than the index's records writes (docs/test-seams.md).
     enum class _TCommitSeam { None, CutAfter, AsOlderWriter };
     static void setCommitSeamForTests(_TCommitSeam e);
     // Whether the path still names the file this object opened and the file still holds
@@ -154,14 +149,6 @@ public:
     // What an open status of open() means, in words; empty for codes without a text.
     static QString openErrorText(int nErr);
 
-    // A chain of the container is readable only within its first 2,147,483,647 stored
-    // bytes, 28 of which the content prefix takes: a file or note larger than
-    // kMaxFileSize is refused before anything is written, with kErrTooLarge.
-    static constexpr qint64 kMaxStoredBytes = 2147483647;
-    static constexpr qint64 kMaxFileSize = kMaxStoredBytes - 28;
-    static constexpr qint64 kErrTooLarge = -12;
-    // The refusal in words, naming the limit.
-    static QString tooLargeText();
     // Closes the index binding and the container and releases the file stream; never
     // commits. False when the container could not be closed: the stream then stays, since
     // the still-open container reads from it.
@@ -173,30 +160,8 @@ public:
     const QString& dbFilePath() const { return m_sDbFilePath; }
     bool isUtf8Paths() const { return m_bUtf8Paths; }
     bool isOpenedReadonly() const { return m_bOpenedReadonly; }
-    // The storage path of the first folder found whose table cannot be read ("/" for the
-    // root); empty for a sound database and while the check has not found one.
-    const QString& damagedFolder() const { return m_xAfterOpen.damagedFolder(); }
-    // Files whose stored data could not be read back since the database was opened (it
-    // fails the container's checks, a zeroed range for one): the reads gave nothing, and
-    // "Damaged entry:" was logged once for each.
-    const QStringList& damagedEntries() const { return m_vDamagedEntries; }
-    bool isDamagedEntry(const QString& sPath) const;
-    // Called with the path at every read that finds the stored data of a file damaged (the
-    // view that shows the database tells the user; empty: nobody is told). The observer
-    // must not show a box from within the call: reads happen in the middle of other work.
-    void setDamagedEntryObserver(std::function<void(const QString&)> fn) { m_fnDamagedEntry = std::move(fn); }
-    // True once per opened database after a damaged file was read: the user is to be told.
-    bool takeDamagedEntryNotice();
-
     // The container or one of the link-entry tables holds changes not committed yet.
     bool hasUncommittedChanges() const;
-
-    // ---- reads after the open (model/ReadsAfterOpen.h) ----
-    // The check of the folder tables, the item ids and the index paths read after the
-    // open, a slice at a time while a view is idle; every write to the file passes its gate.
-    _CReadsAfterOpen& readsAfterOpen() { return m_xAfterOpen; }
-    const _CReadsAfterOpen& readsAfterOpen() const { return m_xAfterOpen; }
-
     // Opened read-only, read-only lock set, or the library reports it read-only.
     bool isReadonly() const;
     // The file itself cannot be written: opened read-only (a damaged database is), or the
@@ -208,7 +173,12 @@ public:
     bool isPasswordProtected() const { return !m_xPasswdDigest.isEmpty(); }
     bool matchesPassword(const QString& sPasswd) const;
 
-    // ---- layout ----
+    // ---- reads after the open (model/ReadsAfterOpen.h) ----
+    _CReadsAfterOpen& readsAfterOpen() { return m_xAfterOpen; }
+    const _CReadsAfterOpen& readsAfterOpen() const { return m_xAfterOpen; }
+    const QString& damagedFolder() const { return m_xAfterOpen.damagedFolder(); }
+
+    // ---- layout and child names (model/DbItem.cpp) ----
     QByteArray encodeQsfPath(const QString& sPath) const;
     QString decodeQsfName(const char* psz) const;
     _CDbEntry createUtf8Marker();
@@ -230,6 +200,9 @@ public:
     private:
         quint32 m_nOld;
     };
+    // A free name for a new child folder: a few random draws, then one listing of the
+    // folder's names. Empty when the folder is missing or every name is taken.
+    QString getUniqueChildName(const QString& sFolder, qint64 nUnused = 0) const;
     // Why no new item can be made in a folder whose names are all taken, in words.
     static QString fullFolderText();
 
@@ -247,7 +220,7 @@ public:
     // The storage path of a table file.
     static QString linkTablePath(int nTable);
 
-    // ---- ids ----
+    // ---- ids (model/DbItem.cpp) ----
     // The item-id table. A database opened from a file reads it from "__identifying.txt"
     // when it is first asked for, not at the open: it holds every item's full path, which
     // for a deep tree is far more text than the items themselves. Every road to the ids
@@ -343,10 +316,8 @@ public:
     // Fills xInfo (always overwritten); whether the entry is a shortcut.
     bool retrieveShortcutInfo(const QString& sPath, _CShortcutInfo& xInfo) const;
 
-    // ---- the full-text index (model/DbItemIndex.cpp) ----
-    // Handed on to the index binding (m_xIndexing, model/DbIndexing.h), which says what each
-    // function of the same name does: the index file, which commit it reflects, index
-    // paths, the indexing of entries and the re-indexing queue.
+    // ---- the full-text index (model/DbItemIndex.cpp: forwards to model/DbIndexing.h) ----
+    // Each does what the index binding's function of the same name does.
     using _TIndexUse = _CDbIndexing::_TIndexUse;
     using _TIndexHitVisitor = _CDbIndexing::_TIndexHitVisitor;
     QString makeIndexFileName() const;
@@ -388,7 +359,7 @@ public:
     void updateIndexes();
     const QSet<QString>& pendingUnindex() const;
 
-    // ---- entry operations ----
+    // ---- entry operations (model/DbItemEntries.cpp) ----
     // The removals, trashes, moves and renames work on the paths as stored, in whatever
     // case the caller spelled them (the library finds names in any case).
     // Removing an entry of the recycle bin (emptying it included) also forgets what it
@@ -419,10 +390,8 @@ public:
     _CDbEntry moveEntry(const QString& sPath, const QString& sDstFolder, int nPos);
     _CDbEntry moveFolder(const QString& sPath, const QString& sDstParent, int nPos);
     // The item folder sOldFolder (and everything below it) is now sNewFolder: its item ids,
-    // the files of it open in outside programs, its paths waiting to be indexed and, with
-    // location-form index paths, its index entries follow; a branch that comes out of the
-    // recycle bin is queued to be indexed again (its words went when it was trashed).
-    // What the recycle bin keeps follows the branch across the bin's edge, whatever moved
+    // the files of it open in outside programs and the index (m_xIndexing) follow, and
+    // what the recycle bin keeps follows the branch across the bin's edge, whatever moved
     // it: items that go into the bin (trashed, moved or renamed into a trashed folder) leave
     // the tables and are kept with their ids; items that come out (undeleted, moved or
     // renamed out, with a folder above them or by themselves) get back what was kept for
@@ -433,9 +402,6 @@ public:
     // nothing). Nobody else needs to.
     void rerootItemFolder(const QString& sOldFolder, const QString& sNewFolder);
     QString getUniqueQsfFileName(const QString& sFolder, const QString& sName) const;
-    // A free name for a new child folder: a few random draws, then one listing of the
-    // folder's names. Empty when the folder is missing or every name is taken.
-    QString getUniqueChildName(const QString& sFolder, qint64 nUnused = 0) const;
     // Removes trashed entries below the data root; stops when the user cancels at a step.
     // The number of folders and files removed.
     int emptyRecycleBin(_CProgressIndicator* pProgress);
@@ -457,7 +423,7 @@ public:
     // The ids of the bookmarks kept with trashed entries: no new bookmark is given one.
     QSet<qint64> keptBookmarkIds();
 
-    // ---- lookups ----
+    // ---- lookups (model/DbItemLookups.cpp) ----
     _CDbEntry getEntry(const QString& sPath) const;
     _CDbEntry getFile(const QString& sPath, bool bCreate) const;
     _CDbEntry getFolder(const QString& sPath) const;
@@ -478,43 +444,6 @@ public:
     void sortChildren(const QString& sFolder, _TSortFolderBy nBy, Qt::SortOrder nOrder,
                       Qt::CaseSensitivity nCase, bool bRecursive);
     QString getLocationText(const QString& sPath, const QString& sSep) const;
-
-    // What a search hit row reads of its entry (the item's file named by sName, or with an
-    // empty name the item itself), the entry looked up once, a file else a folder, as
-    // getEntry does.
-    struct _CHitEntry
-    {
-        bool bFile = false; // sName is not empty and names a file
-        qint64 tModify = 0; // of that file, else of the item's own entry; 0 when unknown
-        qint64 nSize = -1;  // of that file, else -1
-        QString sTitle;     // the item's hint, as getHint(sItemPath) gives it
-
-        bool bShortcut = false;      // the file is a shortcut, as isShortcut tells
-        _CDbEntry hFolder = nullptr; // the item's folder entry (see model/DbEntry.h)
-    };
-    enum class _THitEntry {
-        Found,
-        Gone,   // no such entry, or it is trashed
-        NoItem, // the item path names no folder
-    };
-    // bTitle false leaves sTitle empty and saves the look-ups of the item's own entry, and
-    // of its folder where the file was found inside it (hFolder then stays null).
-    _THitEntry readHitEntry(const QString& sItemPath, const QString& sName, _CHitEntry& xOut,
-                            bool bTitle = true) const;
-    // readHitEntry(item path, name, entry, false) of many hits (item path and entry name
-    // each), one row per hit in their order. Files of one plain name inside their item are
-    // read in one call to the storage library where it has that call, which keeps none of
-    // the folder tables it reads for them (a table the rows need is read again when they
-    // show); other hits, files it does not find and every hit with a library without that
-    // call are read one by one. Returns how many were read one by one, which tells a test
-    // whether the one call answered.
-    struct _CListedHit
-    {
-        _THitEntry nResult = _THitEntry::Gone;
-        _CHitEntry xEntry;
-    };
-    size_t readListedHits(const std::vector<std::pair<QString, QString>>& vHits,
-                          std::vector<_CListedHit>& vOut) const;
 
     QString getHint(_CDbEntry hEntry) const;
     QString getHint(const QString& sPath) const;
@@ -597,12 +526,71 @@ public:
     // segment or a backslash.
     QString storedPathOf(const QString& sPath) const;
 
-    // ---- text documents ----
+    // ---- search hit rows (model/DbItemHits.cpp) ----
+    // What a search hit row reads of its entry (the item's file named by sName, or with an
+    // empty name the item itself), the entry looked up once, a file else a folder, as
+    // getEntry does.
+    struct _CHitEntry
+    {
+        bool bFile = false; // sName is not empty and names a file
+        qint64 tModify = 0; // of that file, else of the item's own entry; 0 when unknown
+        qint64 nSize = -1;  // of that file, else -1
+        QString sTitle;     // the item's hint, as getHint(sItemPath) gives it
+
+        bool bShortcut = false;      // the file is a shortcut, as isShortcut tells
+        _CDbEntry hFolder = nullptr; // the item's folder entry (see model/DbEntry.h)
+    };
+    enum class _THitEntry {
+        Found,
+        Gone,   // no such entry, or it is trashed
+        NoItem, // the item path names no folder
+    };
+    // bTitle false leaves sTitle empty and saves the look-ups of the item's own entry, and
+    // of its folder where the file was found inside it (hFolder then stays null).
+    _THitEntry readHitEntry(const QString& sItemPath, const QString& sName, _CHitEntry& xOut,
+                            bool bTitle = true) const;
+    // readHitEntry(item path, name, entry, false) of many hits (item path and entry name
+    // each), one row per hit in their order. Files of one plain name inside their item are
+    // read in one call to the storage library where it has that call, which keeps none of
+    // the folder tables it reads for them (a table the rows need is read again when they
+    // show); other hits, files it does not find and every hit with a library without that
+    // call are read one by one. Returns how many were read one by one, which tells a test
+    // whether the one call answered.
+    struct _CListedHit
+    {
+        _THitEntry nResult = _THitEntry::Gone;
+        _CHitEntry xEntry;
+    };
+    size_t readListedHits(const std::vector<std::pair<QString, QString>>& vHits,
+                          std::vector<_CListedHit>& vOut) const;
+
+    // ---- contents: text documents, copy, import, export (model/DbItemContents.cpp) ----
+    // A chain of the container is readable only within its first 2,147,483,647 stored
+    // bytes, 28 of which the content prefix takes: a file or note larger than
+    // kMaxFileSize is refused before anything is written, with kErrTooLarge.
+    static constexpr qint64 kMaxStoredBytes = 2147483647;
+    static constexpr qint64 kMaxFileSize = kMaxStoredBytes - 28;
+    static constexpr qint64 kErrTooLarge = -12;
+    // The refusal in words, naming the limit.
+    static QString tooLargeText();
+    // Files whose stored data could not be read back since the database was opened (it
+    // fails the container's checks, a zeroed range for one): the reads gave nothing, and
+    // "Damaged entry:" was logged once for each.
+    const QStringList& damagedEntries() const { return m_vDamagedEntries; }
+    bool isDamagedEntry(const QString& sPath) const;
+    // Called with the path at every read that finds the stored data of a file damaged (the
+    // view that shows the database tells the user; empty: nobody is told). The observer
+    // must not show a box from within the call: reads happen in the middle of other work.
+    void setDamagedEntryObserver(std::function<void(const QString&)> fn) { m_fnDamagedEntry = std::move(fn); }
+    // True once per opened database after a damaged file was read: the user is to be told.
+    bool takeDamagedEntryNotice();
+    // Stores of contents (notes, attachments, shortcuts) tried since the last successful
+    // commit that failed and changed nothing: a commit then does not hold all that was asked.
+    int failedWritesSinceCommit() const { return m_nFailedWrites; }
     qint64 saveAnsi(const QString& sPath, const QString& sText, bool bTrashOld);
     qint64 saveUtf8(const QString& sPath, const QString& sText, bool bTrashOld, bool bBom);
     QString loadText(const QString& sPath, const QString& sCodec) const;
 
-    // ---- copy, import, export ----
     static void copyQsfEntryAttr(_CDbItem& xSrc, _CDbItem& xDst, const QString& sSrcPath,
                                  const QString& sDstPath);
     static void copyQsfFile(_CDbItem& xSrc, _CDbItem& xDst, const QString& sSrcFile, const QString& sDstFile);
@@ -659,10 +647,7 @@ public:
     // the outcome ("[OK]", "[Unchanged]", "[Failed]", "[Invalid Label]", "[Invalid Qsf
     // Path]", "[Done: n]"); queries answer the same in either mode.
     // Fixed underlying type: a key out of range (a script passes plain numbers) is refused, not undefined.
-    enum _TSortLabelBy : int {
-        SortLabelByName = 0,
-        SortLabelByMembers = 1,
-    };
+    enum _TSortLabelBy : int { SortLabelByName = 0, SortLabelByMembers = 1 };
     bool labelInfoItem(const QString& sLabelPath, const QString& sItemPath);
     bool unlabelInfoItem(const QString& sLabelPath, const QString& sItemPath);
     bool labelContains(const QString& sLabelPath, const QString& sItemPath) const;
@@ -690,9 +675,8 @@ public:
     // Reorders the children (with bRecursive every level below too); not a stable sort.
     void sortChildLabels(const QString& sLabelPath, _TSortLabelBy nBy, Qt::SortOrder nOrder,
                          Qt::CaseSensitivity nCase, bool bRecursive);
-
-    // ---- label tree editing: _CLabelRoot's operations, refused on a read-only database
-    // with the operation's failure value ----
+    // Label tree editing: _CLabelRoot's operations, refused on a read-only database with
+    // their failure value.
     QString createLabel(const QString& sParent, const QString& sName, int nPos);
     int renameLabel(const QString& sPath, const QString& sNewName);
     QString moveLabel(const QString& sPath, const QString& sDstParent, int nPos);
@@ -787,8 +771,8 @@ public:
                            bool bTrashMode) const;
     // The same icon for a row of a list that has looked the item up already: hFolder its
     // folder entry (null: none), nItemId its id (-1: none; kIdNotLookedUp: looked up here
-    // when the icon depends on it); pRootChild, when given, keeps
-    // per parent folder whether it is the data root, for the rows of one listing.
+    // when the icon depends on it); pRootChild, when given, keeps per parent folder whether
+    // it is the data root, for the rows of one listing.
     QIcon getItemIconSmart(_CDbEntry hFolder, qint64 nItemId, const QString& sItemPath, bool bSymLinkBadge,
                            bool bNewItemBadge, bool bTrashMode, QHash<QString, bool>* pRootChild) const;
 
@@ -876,11 +860,7 @@ public:
     // and UI macros expanded.
     QString cssTextForDoc(const QString& sPath) const;
 
-    // Stores of contents (notes, attachments, shortcuts) tried since the last successful
-    // commit that failed and changed nothing: a commit then does not hold all that was asked.
-    int failedWritesSinceCommit() const { return m_nFailedWrites; }
-
-    // ---- members read by the view and the main window ----
+    // Members read by the view and the main window.
     qint64 m_nInfoItems = 0;
     // Whether a search asks about an outdated index of this database (cleared by a No).
     bool m_bAskOnOutdatedIndex = true;
@@ -895,6 +875,7 @@ public:
     _CExternFileOpens m_xExternOpens;
 
 private:
+    // ---- entry operations' steps (model/DbItemEntries.cpp) ----
     // trashEntry without the view's read-only lock (the storage's own state still counts).
     bool _moveToRecycleBin(const QString& sPath, QString* psTrashedPath = nullptr);
     // setName; bTrashStep for the trash's own rename into the bin, after which the trash
@@ -936,6 +917,7 @@ private:
     // asks whether the database may change), so that what the read leaves out is judged
     // against the bin as it was.
     void _readTrashKeptIfNeeded() const;
+    // ---- contents' steps (model/DbItemContents.cpp) ----
     // The replacing store behind the imports: fnStore stores the contents at the encoded
     // path it is given and returns the bytes stored or a negative value. nSize is the
     // number of bytes to store (-1 unknown): past kMaxFileSize nothing is tried.
@@ -943,15 +925,18 @@ private:
                             const std::function<qint64(const QByteArray&)>& fnStore);
     // Counts a store that was tried and failed (see failedWritesSinceCommit).
     void _noteFailedWrite(const QString& sPath);
+    // A read of the file failed: when the file exists and holds stored data, that data is
+    // damaged (recorded, logged once, the observer called).
+    void _noteFailedRead(const QString& sPath) const;
+    // ---- the model tables (model/DbItemModelTables.cpp) ----
+    static std::unique_ptr<_CLinkEntryTable> _makeModelTable(int nTable);
+    // ---- lifecycle's steps (model/DbItem.cpp) ----
     void _releaseOpenState();
-    // The steps of commitChanges (model/DbItem.cpp). The path still names the file opened,
-    // which holds what was last committed; else nErr (kErrFileReplaced, kErrFileChanged).
+    // The steps of commitChanges, each false (logged) with its nErr: the path names the file
+    // opened, which holds what was last committed; the write gate lets the commit through;
+    // the container's commit and the file's flush (bCut: the tests cut the commit there).
     bool _isFileAsCommitted(int& nErr);
-    // The write gate lets the commit through, or there is nothing to write; else -2.
     bool _mayCommit(int& nErr);
-    // The container's commit and the file's flush; false (logged, with nErr) when either,
-    // or the tables' write before (bTablesOk false), failed. bCut: the tests cut the commit
-    // right there (setCommitSeamForTests); else the file's identity is stamped anew.
     bool _commitContainer(_CDbProgress& xProgress, bool bTablesOk, int& nErr, bool& bCut);
     // The one road of create and open into the container on pStream: the file locked
     // (-5 when another holder has it), watched for being replaced when it may be written,
@@ -960,21 +945,16 @@ private:
     // and the stream stays the caller's.
     bool _openStorageOn(_CStgStreamOverQFile* pStream, const QString& sPath, bool bReadonly, qint64 nOffset,
                         void* pPasswdUser, int& nErr);
-    // A read of the file failed: when the file exists and holds stored data, that data is
-    // damaged (recorded, logged once, the observer called).
-    void _noteFailedRead(const QString& sPath) const;
-    static std::unique_ptr<_CLinkEntryTable> _makeModelTable(int nTable);
-    // The rows of the table list read at their first need (model/DbItem.cpp): whether one
-    // has been read (every row the open reads has), and the open leaving one to its need.
+    // The rows of the table list read at their first need: whether one has been read (every
+    // row the open reads has), and the open leaving one to its need.
     bool _isTableRead(int nTable) const;
     void _leaveToFirstNeed(int nTable);
 
     // Members in the order the database object keeps them.
     QString m_sDbFilePath;
     _CStgStreamOverQFile* m_pFileStream = nullptr; // owned; outlives the container handle
-    // The binding to the full-text index: its state, its walks and what a commit asks of it.
     friend class _CDbIndexing;
-    _CDbIndexing m_xIndexing{*this};
+    _CDbIndexing m_xIndexing{*this}; // the index binding: its state, its walks, a commit's hooks
     bool m_bUtf8Paths = false;
     bool m_bOpenedReadonly = false;
     mutable QStringList m_vDamagedEntries;
@@ -1004,11 +984,10 @@ public:
     _CIndexDb& m_xIndexDb = m_xIndexing.handle();
 
 private:
-    // Tables 4-9 and 12: made by _makeModelTable (model/DbItemModelTables.cpp) through
-    // _CDbTableOps::makeModelTable (_CLabelRoot, _CCalendarItems, _CQueryItems,
-    // _CBookmarkItems, _CIndexedTextStyles, _CInfoItemTextFormatting, _CThreadItems, each a
-    // _CLinkEntryTable), and a _CRawLinkEntryTable for a slot no class interprets. Reach
-    // them with linkEntryTable(n) (or _CDbTableOps).
+    // Tables 4-9 and 12, made by _makeModelTable through _CDbTableOps::makeModelTable (the
+    // _CLinkEntryTable kinds _CLabelRoot, _CCalendarItems, _CQueryItems, _CBookmarkItems,
+    // _CIndexedTextStyles, _CInfoItemTextFormatting, _CThreadItems; a _CRawLinkEntryTable
+    // for a slot no class interprets): reach them with linkEntryTable(n) or _CDbTableOps.
     std::unique_ptr<_CLinkEntryTable> m_vModelTables[TblCount];
 
     mutable quint64 m_nInplaceToken = 0; // 0: none issued yet
@@ -1018,9 +997,3 @@ private:
     int m_nFailedWrites = 0;
     static _TCommitSeam s_eCommitSeam;
 };
-
-// The link of a theme's document CSS file ("${curtheme}", or "${basetheme}" with a base
-// theme), empty when the theme has no such file.
-QString _themeCssLink(const _CDbItem& xDb, const QString& sFileName);
-// "./<name>" for a style sheet attached to the item folder, empty when it has none.
-QString _docFolderCssLink(const QString& sItemFolder, const _CDbItem& xDb, const QString& sFileName);

@@ -81,14 +81,6 @@ bool _CDbItem::trashEntry(const QString& sPath, QString* psTrashedPath)
     return _moveToRecycleBin(sPath, psTrashedPath);
 }
 
-bool _CDbItem::isStorageReadonly() const
-{
-    if (m_bOpenedReadonly)
-        return true;
-    auto fn = QSF_FN(get_readonly);
-    return fn && m_hStg && fn(m_hStg);
-}
-
 bool _CDbItem::_moveToRecycleBin(const QString& sPath, QString* psTrashedPath)
 {
     if (isStorageReadonly())
