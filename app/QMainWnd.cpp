@@ -482,6 +482,9 @@ void QMainWnd::connectSignalSlots()
     fnOn("Menu.App.About", &QMainWnd::onAbout);
     for (QAction* p : m_vDbViewActions)
         connect(p, &QAction::triggered, this, &QMainWnd::onDbViewAction);
+    // Its key tells the Find command apart from a click on it (QMainWnd::eventFilter).
+    if (QAction* p = action(QStringLiteral("Menu.Edit.Find")))
+        p->installEventFilter(this);
     if (m_pFontFamilyBox) {
         connect(m_pFontFamilyBox, QOverload<int>::of(&QComboBox::currentIndexChanged), m_pFontFamilyBox,
                 [this](int n) { onFontFamilyChosen(n); });
@@ -542,6 +545,9 @@ void QMainWnd::setBusy(bool bBusy)
         QApplication::setOverrideCursor(Qt::WaitCursor);
     else
         QApplication::restoreOverrideCursor();
+    // A save run inside a longer operation: the kept quit waits for that one too.
+    if (!bBusy && m_bQuitAfterSave)
+        QTimer::singleShot(0, this, &QMainWnd::quitAfterSave);
 }
 
 void QMainWnd::onToggleStatusBar()

@@ -161,6 +161,8 @@ public:
     // document to the recycle bin), then the steps of an accepted close run; no box is
     // shown or waited for, and a commit that fails is logged and leaves its file as it was.
     void closeWithoutQuestions();
+    // A view's save (its commitChanges) is under way.
+    bool isSaving() const;
     void saveSettings();
     int watchClipnestCacheDir(bool bCreate) override;
     int unwatchClipnestCacheDir();
@@ -189,6 +191,12 @@ protected:
     void closeEvent(QCloseEvent* pEvent) override;
 
 private:
+    // The quit asked during a save, once no save and no long operation runs any more: the
+    // window closes as the user asked it (the questions of a close included).
+    void quitAfterSave();
+    // The recovery files the last end wrote (QDbView::keepUnsavedTextsForRecovery), told
+    // once in a box with their paths.
+    void tellRecoveryFiles();
     // Tells the reminder pane and deletes every database object (the tabs are gone).
     void forgetDb(_CDbItem* pDb);
     void deleteAllDbs();
@@ -651,6 +659,8 @@ private:
     QBtnReminder* m_pBtnReminder = nullptr;
     QReminderPane* m_pReminderPane = nullptr;
     QPointer<QWidget> m_pFocusBeforeMenuKey; // where F10 took the focus from into the menus
+    bool m_bFindByKey = false;               // the Find command came by its key
+    bool m_bQuitAfterSave = false;           // a quit asked during a save, carried out at its end
     bool m_bRemindersUnseen = false;         // listed behind the lock screen, not shown yet
     QAdvSearchForm* m_pSearchForm = nullptr;
     QDbSearchResPane* m_pSearchResPane = nullptr;

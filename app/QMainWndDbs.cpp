@@ -493,6 +493,10 @@ QDbView* QMainWnd::createDbView(_CDbItem* pDb, const QString& sLastQsfPath, int 
             tellDamage(*pGuard->db(), this);
     });
     connect(pView, &QDbView::firstItemShown, this, &QMainWnd::onUI_TextFontSizeList);
+    connect(pView, &QDbView::saveEnded, this, [this] {
+        if (m_bQuitAfterSave)
+            QTimer::singleShot(0, this, &QMainWnd::quitAfterSave);
+    });
     pView->fillPanesThenShowFirstItem(sLastQsfPath);
 
     // The tab's quick menus. They hold the database, so they go with the view.
@@ -739,6 +743,27 @@ void QMainWnd::onPostProcessAtStartup()
         openRecentDbs();
     }
     autoSelectCentralWidget();
+    tellRecoveryFiles();
+}
+
+void QMainWnd::tellRecoveryFiles()
+{
+    if (g_xOpt.m_vAppRecoveryFiles.isEmpty())
+        return;
+    const QStringList vFiles = g_xOpt.m_vAppRecoveryFiles;
+    g_xOpt.m_vAppRecoveryFiles.clear();
+    QMsgBox xBox(
+        g_xOpt.msgOf(QStringLiteral("Prompt.Warn.RecoveryFiles"),
+                     QStringLiteral("When the program was last ended from outside (a logout, a closed "
+                                    "terminal), text typed into a document could not go into its "
+                                    "database. It was kept in the file(s) below; open them to take "
+                                    "the text back.")),
+        QString(), false, 0, this);
+    for (const QString& s : vFiles) {
+        qInfo().noquote() << "Recovery file told:" << s;
+        xBox.m_vMsgLines << s;
+    }
+    xBox.warning();
 }
 
 void QMainWnd::onSampleDb()
@@ -1102,6 +1127,15 @@ void QMainWnd::closeWithoutQuestions()
         const bool bSaved = p->commitChanges();
         qInfo().noquote() << "Saved on ending:" << p->dbFile() << (bSaved ? "[OK]" : "[Failed]");
     }
+    // What the databases could not take (one found damaged, its file replaced or written
+    // over) needs an answer nobody gives now: the typed text goes into recovery files,
+    // beside the database or with the settings, and the next start tells where.
+    const QString sSettingsFolder =
+        QFileInfo(g_xOpt.getAppIniConfigFilePath(g_xOpt.m_bPortableIni)).absolutePath();
+    for (int i = 0; m_pDbTabs && i < m_pDbTabs->count(); ++i) {
+        if (QDbView* p = dbView(i))
+            g_xOpt.m_vAppRecoveryFiles << p->keepUnsavedTextsForRecovery(sSettingsFolder);
+    }
     m_bClosing = true;
     tearDownForExit();
     for (const QString& s : _CDeferFileDeletion::s_vFailed)
@@ -1118,10 +1152,22 @@ void QMainWnd::closeEvent(QCloseEvent* pEvent)
         pEvent->ignore();
         return;
     }
+    if (isBusy() && isSaving()) {
+        // A save still brings the index up to date (it lets events run): the quit is kept
+        // and carried out once the save has ended; asked again, it stays as it is.
+        pEvent->ignore();
+        if (m_bQuitAfterSave)
+            return;
+        m_bQuitAfterSave = true;
+        qInfo().noquote() << "Quit asked during a save: the program quits once the save has ended";
+        showTemporaryStatus(QString(), 0);
+        return;
+    }
     if (isBusy() || QApplication::activePopupWidget() || !confirmSaveAllDbs()) {
         pEvent->ignore();
         return;
     }
+    m_bQuitAfterSave = false;
     m_bClosing = true;
     tearDownForExit();
     if (!_CDeferFileDeletion::s_vFailed.isEmpty()) {
@@ -1137,6 +1183,23 @@ void QMainWnd::closeEvent(QCloseEvent* pEvent)
     m_bBusy = true;
     pEvent->accept();
     QCoreApplication::quit();
+}
+
+bool QMainWnd::isSaving() const
+{
+    bool b = false;
+    forEachView([&b](QDbView* p) { b = b || p->isSaving(); });
+    return b;
+}
+
+void QMainWnd::quitAfterSave()
+{
+    if (!m_bQuitAfterSave || m_bClosing || isSaving() || isBusy())
+        return;
+    // Closed as the user asked it: a question about what the save could not store comes now.
+    m_bQuitAfterSave = false;
+    showTemporaryStatus(QString(), 0);
+    close();
 }
 
 void QMainWnd::closeAllDbs()

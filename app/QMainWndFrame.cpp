@@ -183,6 +183,15 @@ void QMainWnd::hideEvent(QHideEvent* pEvent)
 
 bool QMainWnd::eventFilter(QObject* pObj, QEvent* pEvent)
 {
+    if (pEvent->type() == QEvent::Shortcut && pObj == action(QStringLiteral("Menu.Edit.Find"))) {
+        // Ctrl+F finds in what has the focus (a navigation pane searches its titles); chosen
+        // in a menu or on a tool bar the command finds in the document.
+        const bool bWas = m_bFindByKey;
+        m_bFindByKey = true;
+        const bool bDone = static_cast<QObject*>(pObj)->event(pEvent);
+        m_bFindByKey = bWas;
+        return bDone;
+    }
     if (pObj == m_pReminderPane && pEvent->type() == QEvent::Show)
         repositionAuxiliaryPanes();
     // The bars the floating panes stand above: when one shows, hides, moves or changes its
@@ -514,7 +523,15 @@ void QMainWnd::dropEvent(QDropEvent* pEvent)
 
 void QMainWnd::showTemporaryStatus(const QString& sText, int nMilliseconds)
 {
-    QMainWndBase::showTemporaryStatus(sText, nMilliseconds);
+    if (!m_bQuitAfterSave) {
+        QMainWndBase::showTemporaryStatus(sText, nMilliseconds);
+        return;
+    }
+    // While a kept quit waits, the status line says so before whatever the save shows.
+    const QString sWait =
+        g_xOpt.msgOf(QStringLiteral("Info.Status.QuitAfterSave"),
+                     QStringLiteral("Finishing the save; the program quits when it has ended"));
+    QMainWndBase::showTemporaryStatus(sText.isEmpty() ? sWait : sWait + QStringLiteral(" | ") + sText, 0);
 }
 
 void QMainWnd::onLinkHover(const QUrl& xUrl)

@@ -78,7 +78,12 @@ void QMainWnd::onDbViewAction()
             break;
         }
     }
-    if (QDbView* p = dbView(-1))
+    QDbView* p = dbView(-1);
+    if (!p)
+        return;
+    if (nID == 29 && !m_bFindByKey)
+        p->openTextFindPanel();
+    else
         p->execCommand(nID);
 }
 

@@ -378,6 +378,8 @@ public:
     // database still cannot be saved); false when nothing may be saved.
     bool ensureDbFileIntact();
     bool commitChanges();
+    // A save (commitChanges) is under way: one whose index update lets events run.
+    bool isSaving() const { return m_nSaving > 0; }
     // The save the autosave timer makes: as commitChanges, except that a box this view has
     // told already (the damage found, the file replaced or written over) is not shown again;
     // the changes then stay as they are, for the user's own save or a copy. False when
@@ -390,6 +392,12 @@ public:
     // The file was written over in place by another program: the box tells so and, when the
     // open document has unsaved text, offers to save that text in a file of its own.
     void offerDocumentTextOfChangedFile();
+    // At an end nobody answers (a signal), after the closing save: the text of every open
+    // document whose changes are still unsaved (the database could not take them) goes into
+    // a recovery file of its own beside the database, or in sOtherFolder when no new file
+    // can be made there; created new, never through a link, open to whom the database file
+    // is. Logged; the paths written.
+    QStringList keepUnsavedTextsForRecovery(const QString& sOtherFolder);
     // There are changes a save would take: the view is dirty and writable, or it keeps its
     // changes for a copy (the save then offers it). What Save, Save all and the questions
     // at a close or at the end go by.
@@ -397,6 +405,15 @@ public:
     bool saveExternalChanges();
 
 private:
+    // The text of an editor's document as it is kept in a file of its own: the HTML the
+    // editor holds (the HTML and rich-text editors) or its plain text, the extension that
+    // goes with it and a file name from the item's title ("note" when that cannot be one).
+    struct _CDocumentText
+    {
+        bool bHtml = false;
+        QString sExt, sName, sText;
+    };
+    _CDocumentText documentTextOf(_CEditInterface& xEdit) const;
     // Once per database after an index save failed: says that searches may miss recent
     // changes and how to bring the index up to date.
     void tellIndexNotSaved();
@@ -631,7 +648,12 @@ private:
 
     // ---- find and replace (dbview/QDbViewFind.cpp) ----
 public:
+    // The Find command as its key gives it: the panel of what has the focus (the title
+    // search of a navigation pane, else the document's find bar).
     void findReplaceText();
+    // The find bar of the current document, wherever the focus is (Edit > Find chosen in a
+    // menu or on a tool bar).
+    void openTextFindPanel();
 
 protected slots:
     void onNavFindNext(const QString& sExp, const _CFindOptions& xOpts);
@@ -863,6 +885,8 @@ signals:
     // folder table that cannot be read (damagedFolder() of the database names it) or damage
     // of the container (readsAfterOpen().containerDamage()); the view is read-only now.
     void databaseDamaged();
+    // The outermost save of this view has returned (commitChanges).
+    void saveEnded();
     // The first item of a new view was chosen (fillPanesThenShowFirstItem).
     void firstItemShown();
     void threadItemContextMenu();
@@ -936,6 +960,7 @@ private:
     bool m_bChangeTold = false;         // the change of the file a read met was told
     // The state of the file last told by ensureDbFileIntact (Same: none told).
     _CFileIdentity::_TState m_nFileStateTold = _CFileIdentity::Same;
+    int m_nSaving = 0; // commitChanges calls under way
     std::vector<_CScrollPos> m_vScrollPositions;
     QStringList m_vPendingExternChanges;
     // The open "now empty, replace?" question of each outside copy (by local path).

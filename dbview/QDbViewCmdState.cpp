@@ -394,9 +394,8 @@ bool QDbView::commandState(_CCmdContext& c, uint nCmdID, bool& bChecked, bool& b
     case 28:
         return c.itemDocument();
     case 29:
-        if (m_pNavArea->isVisible() && (hasFocusIn(m_pOutlineView) || hasFocusIn(m_pLabelView)))
-            return true;
-        return !c.eEmpty() && c.namedDocument();
+        // A find bar opens from every pane, for an empty document too (it finds nothing).
+        return true;
     case 30:
     case 31:
         if (m_pNavFindPanel->isVisible())

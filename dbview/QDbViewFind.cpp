@@ -15,18 +15,13 @@
 #include "widgets/QMsgBox.h"
 #include "widgets/UiChoices.h"
 
+#include <QDebug>
+
 void QDbView::findReplaceText()
 {
     _CEditInterface* E = curContentEditor();
     if (E && E->hasFocus()) {
-        m_pNavFindPanel->hide();
-        const QString sSel = E->getSelText();
-        if (!sSel.isEmpty())
-            m_pTextFindPanel->setFindPrhase(sSel);
-        m_pTextFindPanel->show();
-        m_pTextFindPanel->setFocusOnFindInput();
-        m_pTextFindPanel->selectAll();
-        m_pTextFindPanel->enableReplace(!E->isReadonly());
+        openTextFindPanel();
         return;
     }
     const bool bNavFocus = (m_pOutlineView && m_pOutlineView->hasFocus()) ||
@@ -53,6 +48,24 @@ void QDbView::findReplaceText()
     m_pTextFindPanel->setFocusOnFindInput();
     m_pTextFindPanel->selectAll();
     // Without a document there is nothing to replace in.
+    m_pTextFindPanel->enableReplace(E && !E->isReadonly());
+}
+
+void QDbView::openTextFindPanel()
+{
+    qDebug().noquote() << "DbView/Find: the document's find bar";
+    _CEditInterface* E = curContentEditor();
+    m_pNavFindPanel->hide();
+    // The text selected in the document is what the user looks for, also when the focus
+    // has gone elsewhere since.
+    const QString sSel = E ? E->getSelText() : QString();
+    if (!sSel.isEmpty())
+        m_pTextFindPanel->setFindPrhase(sSel);
+    m_pTextFindPanel->show();
+    m_pTextFindPanel->setFocusOnFindInput();
+    m_pTextFindPanel->selectAll();
+    // A read-only document gets no replace row; without a document there is nothing to
+    // replace in.
     m_pTextFindPanel->enableReplace(E && !E->isReadonly());
 }
 

@@ -194,14 +194,8 @@ void QDbView::addToMruList() const
 {
     if (!m_pNavTabs)
         return;
-    QVector<_CMruDbEntry>& vList = g_xOpt.m_vMRUDBs;
-    const QString sDb = dbFile();
     _CMruDbEntry xEntry;
-    auto it = std::find_if(vList.begin(), vList.end(), [&](const _CMruDbEntry& x) { return x == sDb; });
-    if (it != vList.end())
-        xEntry = *it;
-    vList.erase(std::remove_if(vList.begin(), vList.end(), [&](const _CMruDbEntry& x) { return x == sDb; }),
-                vList.end());
+    (void)g_xOpt.getRecentDbInfo(dbFile(), xEntry);
     fillMruEntry(xEntry);
-    vList.prepend(xEntry);
+    g_xOpt.recordRecentDb(xEntry);
 }

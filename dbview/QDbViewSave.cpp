@@ -5,6 +5,7 @@
 // a failure at any step leaves the old file as it was. A read-only view never writes.
 #include "dbview/QDbView.h"
 
+#include "core/Clock.h"
 #include "core/Html2Text.h"
 #include "core/HtmlUtils.h"
 #include "core/LocalFile.h"
@@ -30,6 +31,11 @@
 #include <QWebSettings>
 
 #include <exception>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 using dbview_parts::isHtmlBodied;
@@ -253,6 +259,18 @@ bool QDbView::commitChanges()
 {
     if (!m_pDb)
         return false;
+    // While the save runs (its index update lets events run) the window knows it, and a
+    // quit asked meanwhile waits for the end it tells.
+    struct _CSaving
+    {
+        QDbView& v;
+        explicit _CSaving(QDbView& x) : v(x) { ++v.m_nSaving; }
+        ~_CSaving()
+        {
+            if (--v.m_nSaving == 0)
+                emit v.saveEnded();
+        }
+    } xSaving(*this);
     // Damage the first write would meet is looked for before anything is written, so that it
     // is told by this save's box rather than failing its stores.
     (void)m_pDb->readsAfterOpen().mayWrite();
@@ -418,6 +436,17 @@ void QDbView::offerDocumentTextOfChangedFile()
     offerDocumentText(xBox);
 }
 
+QDbView::_CDocumentText QDbView::documentTextOf(_CEditInterface& xEdit) const
+{
+    _CDocumentText x;
+    x.bHtml = xEdit.isHtmlEdit() || xEdit.isRichEdit();
+    x.sExt = x.bHtml ? QStringLiteral(".html") : QStringLiteral(".txt");
+    const QString sTitle = m_pDb ? m_pDb->getHint(_CLocalFile::dirOf(xEdit.docFile())) : QString();
+    x.sName = _CLocalFile::isFileNameValid(sTitle) ? sTitle : QStringLiteral("note");
+    x.sText = x.bHtml ? xEdit.toHtmlText(QString()) : xEdit.toPlainText(QString());
+    return x;
+}
+
 void QDbView::offerDocumentText(QMsgBox& xBox)
 {
     _CEditInterface* p = curContentEditor();
@@ -433,20 +462,18 @@ void QDbView::offerDocumentText(QMsgBox& xBox)
     xBox.defaultToYes();
     if (!QMsgBox::isYes(xBox.confirm()))
         return;
-    const bool bHtml = p->isHtmlEdit() || p->isRichEdit();
-    const QString sExt = bHtml ? QStringLiteral(".html") : QStringLiteral(".txt");
-    const QString sTitle = m_pDb->getHint(_CLocalFile::dirOf(p->docFile()));
-    const QString sName = _CLocalFile::isFileNameValid(sTitle) ? sTitle : QStringLiteral("note");
+    const _CDocumentText x = documentTextOf(*p);
+    const bool bHtml = x.bHtml;
     const QString sPath =
         _CUiChoices::getSaveFileName(QMainWndBase::s_pMainWnd,
                                      g_xOpt.msgOf(QStringLiteral("Dlg.SaveFile.SaveDocTextAs"),
                                                   QStringLiteral("Save the document's text as")),
-                                     QFileInfo(dbFile()).absolutePath() + QLatin1Char('/') + sName + sExt,
+                                     QFileInfo(dbFile()).absolutePath() + QLatin1Char('/') + x.sName + x.sExt,
                                      bHtml ? QStringLiteral("Web pages (*.html);;All files (*)")
                                            : QStringLiteral("Text files (*.txt);;All files (*)"));
     if (sPath.isEmpty())
         return;
-    const QString sText = bHtml ? p->toHtmlText(QString()) : p->toPlainText(QString());
+    const QString& sText = x.sText;
     if (_CTextFile::saveUtf8(sPath, sText, bHtml) < 0) {
         criticalBox(g_xOpt.msgOf(QStringLiteral("Prompt.Failure.SaveDocTextAs"),
                                  QStringLiteral("Failed to save the text of the document.")),
@@ -454,6 +481,76 @@ void QDbView::offerDocumentText(QMsgBox& xBox)
         return;
     }
     qInfo().noquote() << "Document text kept:" << p->docFile() << "-->" << sPath;
+}
+
+namespace {
+// A new file of its own at sPath with the bytes, never through a link and never over a file
+// that is there: open to whom the database file is (0600 when its mode cannot be read).
+bool writeNewFileLike(const QString& sPath, const QByteArray& xBytes, const QString& sLike)
+{
+    struct stat st = {};
+    const mode_t nMode =
+        ::stat(QFile::encodeName(sLike).constData(), &st) == 0 ? (st.st_mode & 0666) | 0600 : 0600;
+    const int fd = ::open(QFile::encodeName(sPath).constData(),
+                          O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return false;
+    bool bOk = ::fchmod(fd, nMode) == 0;
+    for (qint64 n = 0; bOk && n < xBytes.size();) {
+        const ssize_t k = ::write(fd, xBytes.constData() + n, size_t(xBytes.size() - n));
+        if (k < 0 && errno == EINTR)
+            continue;
+        bOk = k > 0;
+        n += k > 0 ? k : 0;
+    }
+    bOk = ::fsync(fd) == 0 && bOk;
+    bOk = ::close(fd) == 0 && bOk;
+    if (!bOk)
+        ::unlink(QFile::encodeName(sPath).constData());
+    return bOk;
+}
+} // namespace
+
+QStringList QDbView::keepUnsavedTextsForRecovery(const QString& sOtherFolder)
+{
+    QStringList vKept;
+    if (!m_pDb)
+        return vKept;
+    const QString sStamp = _CClock::now().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    // A long title or file name must not make the name longer than a file name may be.
+    constexpr int kMaxTitleInName = 64;
+    const QString sDbName = QFileInfo(dbFile()).completeBaseName().left(kMaxTitleInName);
+    for (int nKind = 1; nKind <= 3; ++nKind) {
+        _CEditInterface* p = editorOf(nKind);
+        if (!p || !p->isDirty() || p->docFile().isEmpty())
+            continue;
+        // The text the damage box offers to keep in a file of its own.
+        const _CDocumentText x = documentTextOf(*p);
+        QByteArray xBytes = x.bHtml ? QByteArray("\xEF\xBB\xBF", 3) : QByteArray();
+        xBytes += x.sText.toUtf8();
+        QString sKept;
+        for (const QString& sFolder : {QFileInfo(dbFile()).absolutePath(), sOtherFolder}) {
+            for (int n = 1; sKept.isEmpty() && !sFolder.isEmpty() && n <= 20; ++n) {
+                const QString sPath = QStringLiteral("%1/%2.%3.recovered-%4%5%6")
+                                          .arg(sFolder, sDbName, x.sName.left(kMaxTitleInName), sStamp,
+                                               n > 1 ? QStringLiteral("-%1").arg(n) : QString(), x.sExt);
+                if (writeNewFileLike(sPath, xBytes, dbFile()))
+                    sKept = sPath;
+                else if (errno != EEXIST)
+                    break;
+            }
+            if (!sKept.isEmpty())
+                break;
+        }
+        if (sKept.isEmpty()) {
+            qCritical().noquote() << "Unsaved text not kept:" << p->docFile() << "in" << dbFile();
+            continue;
+        }
+        qWarning().noquote() << "Unsaved text kept for recovery:" << dbFile() << p->docFile() << "-->"
+                             << sKept;
+        vKept << sKept;
+    }
+    return vKept;
 }
 
 void QDbView::tellIndexNotSaved()

@@ -215,12 +215,6 @@ bool _CDbItem::setName(const QString& sPath, const QString& sNewName, int& nErr)
 
 bool _CDbItem::_rename(const QString& sPath, const QString& sNewName, int& nErr, bool bTrashStep)
 {
-    // The library renames entries of a read-only container in memory, where no commit can
-    // store it: the outline would show a name the file does not hold.
-    if (isStorageReadonly()) {
-        nErr = -2;
-        return false;
-    }
     const bool bFolder = isFolder(sPath);
     const bool bFile = isFile(sPath);
     auto fn = QSF_FN(set_name);
@@ -232,15 +226,22 @@ bool _CDbItem::_rename(const QString& sPath, const QString& sNewName, int& nErr,
     // The mark sits on the entry's name: a folder's trailing "/" must not hide it.
     const bool bOldMarked = isTrashedName(_CLocalFile::eliminateTrailingSlashes(sPath));
     const bool bNewMarked = isTrashedName(sNewName);
+    // An entry may cross the recycle bin's edge: what the bin keeps is read against the bin
+    // as it was.
+    if (bFolder || bOldMarked != bNewMarked)
+        _readTrashKeptIfNeeded();
+    // The library renames entries of a read-only container in memory, where no commit can
+    // store it: the outline would show a name the file does not hold. Asked again after the
+    // read, which may have met a damaged table and left the container read-only.
+    if (isStorageReadonly()) {
+        nErr = -2;
+        return false;
+    }
     // A renamed file's words leave the index entry of its old name (with the next commit),
     // recorded while it still has that name; the new name is indexed.
     const bool bFileRenamed = bFile && !bOldMarked && !bNewMarked;
     if (bFileRenamed)
         m_xIndexing.recordRemovedIndexPaths(sStored);
-    // An entry may cross the recycle bin's edge: what the bin keeps is read against the bin
-    // as it was.
-    if (bFolder || bOldMarked != bNewMarked)
-        _readTrashKeptIfNeeded();
     const QByteArray xPath = encodeQsfPath(sPath);
     const QByteArray xName = encodeQsfPath(sNewName);
     if (!fn(m_hStg, xPath.constData(), xName.constData(), &nErr)) {
@@ -299,9 +300,15 @@ _CDbEntry _CDbItem::moveEntry(const QString& sPath, const QString& sDstFolder, i
     if (bFileElsewhere)
         m_xIndexing.recordRemovedIndexPaths(sFrom);
     // The folder may cross the recycle bin's edge: what the bin keeps is read against the
-    // bin as it was.
-    if (bFolder && bOtherFolder)
+    // bin as it was. The read may meet a damaged table, which leaves the container
+    // read-only: the move is refused then as above.
+    if (bFolder && bOtherFolder) {
         _readTrashKeptIfNeeded();
+        if (isStorageReadonly()) {
+            qWarning() << "Failed to move qsf entry:" << sPath << "[Read-only database]";
+            return nullptr;
+        }
+    }
     auto fn = QSF_FN(move_entry);
     const QByteArray xSrc = encodeQsfPath(sPath);
     const QByteArray xDst = encodeQsfPath(sDstFolder);

@@ -184,6 +184,10 @@ public:
     // --- records ---
     // Copies the first recent-database record of the same file into xEntry.
     bool getRecentDbInfo(const QString& sDbPath, _CMruDbEntry& xEntry) const;
+    // Puts the record first in the recent-database list (in place of the file's old one)
+    // and notes that this copy recorded the file: a write of the settings file keeps it
+    // before what another copy of the program recorded meanwhile.
+    void recordRecentDb(const _CMruDbEntry& xEntry);
 
     // --- run-time state (never written to the settings file) ---
     bool m_bPortableIni = false; // settings and shortcuts files beside the program
@@ -390,6 +394,8 @@ public:
     bool m_bDlgCBMonitorPasteNewItem{};                  // Dlg.CBMonitor.PasteNewItem
     QString m_sDlgCBMonitorContentType;                  // Dlg.CBMonitor.ContentType
     QMap<QString, QString> m_mP;                         // p
+    QStringList
+        m_vAppRecoveryFiles; // App.Recovery.Files: unsaved texts kept at an end, told at the next start
 
     // --- Keys of views and editors: View, Nav, Content, HtmlEdit, Markdown, TextStyle, RichEdit, PlainEdit,
     // Relation, FileTypes, Results, TagResults ---
@@ -590,6 +596,18 @@ public:
 
 private:
     void loadNamedColors(const QString& sText);
+    // Before a write of the settings file at sPath: the lists another running copy may have
+    // changed there are merged with the file's (settings/SettingsMerge_p.h). Afterwards, or
+    // after a read, what the file holds becomes the base of the next merge.
+    void mergeListsWithFile(const QString& sPath);
+    void takeListsAsBase();
+
+    // The lists as this copy last read or wrote them, and the files it recorded since.
+    QVector<_CMruDbEntry> m_vMRUDBsBase;
+    QStringList m_vMRUDBsRecorded;
+    QMap<QString, QString> m_mPBase;
+    QStringList m_vAppRecoveryFilesBase;
+    _CNamedTextStyles m_xTextStyleBase;
 };
 
 // The one settings object of the program; lives for the whole process.

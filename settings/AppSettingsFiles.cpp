@@ -1,6 +1,10 @@
 // The settings file and its side files: where they lie, loading in start-up order, the
 // atomic owner-only save, the MIME-type table and the named colours.
 #include "settings/AppSettings.h"
+#include "core/IniValues.h"
+#include "settings/MruDbEntry.h"
+#include "settings/SettingsLists_p.h"
+#include "settings/SettingsMerge_p.h"
 #include "settings/CommonIcons.h"
 #include "settings/NamedColors.h"
 
@@ -151,6 +155,7 @@ void _CAppSettings::loadAppSettings(const QString& sPath)
             xEntries.unserialize(sText);
         _ddx_settings(xEntries, true);
     }
+    takeListsAsBase();
     m_nAppUIForegroundOpacity = qBound(16, m_nAppUIForegroundOpacity, 255);
     m_nAppUIBackgroundOpacity = qBound(0, m_nAppUIBackgroundOpacity, 255);
 
@@ -258,13 +263,58 @@ bool _CAppSettings::saveAppSettings(const QString& sPath, QString* psError)
     }
     if (QFileInfo::exists(sPath))
         setOwnerOnly(sPath, false);
+    mergeListsWithFile(sPath);
     _CKeyValEntries xEntries;
     _ddx_settings(xEntries, false);
     if (!saveOwnerOnlyUtf8(sPath, xEntries.serialize(), psError))
         return false;
+    takeListsAsBase();
     if (QFileInfo::exists(sPath))
         setOwnerOnly(sPath, false);
     return true;
+}
+
+void _CAppSettings::takeListsAsBase()
+{
+    m_vMRUDBsBase = m_vMRUDBs;
+    m_vMRUDBsRecorded.clear();
+    m_mPBase = m_mP;
+    m_vAppRecoveryFilesBase = m_vAppRecoveryFiles;
+    m_xTextStyleBase = m_xTextStyle;
+}
+
+void _CAppSettings::mergeListsWithFile(const QString& sPath)
+{
+    // A file that is not there or holds nothing: nobody wrote it since (a list the file
+    // does not name is left as this copy has it too).
+    const QString sText = _CTextFile::load(sPath, QString());
+    if (sText.isEmpty())
+        return;
+    const _CKeyValEntries xDisk(sText);
+    const auto fnHas = [&](const QString& sKey) {
+        QString s;
+        return iniGet(xDisk, sKey, s, QString());
+    };
+    if (fnHas(iniListCountKey(QStringLiteral("MRU.DBs")))) {
+        QVector<_CMruDbEntry> v;
+        iniGet(xDisk, QStringLiteral("MRU.DBs"), v, m_nMRUInfoItemsCacheListMaxLen);
+        m_vMRUDBs = mergeRecentDbs(m_vMRUDBsBase, m_vMRUDBs, v, m_vMRUDBsRecorded);
+    }
+    if (fnHas(iniListCountKey(QStringLiteral("TextStyle")))) {
+        _CNamedTextStyles x;
+        iniGet(xDisk, QStringLiteral("TextStyle"), x);
+        m_xTextStyle = mergeTextStyles(m_xTextStyleBase, m_xTextStyle, x);
+    }
+    if (fnHas(iniListCountKey(QStringLiteral("p")))) {
+        QMap<QString, QString> m;
+        iniGetCappedMap(xDisk, QStringLiteral("p"), m);
+        m_mP = mergeMaps(m_mPBase, m_mP, m);
+    }
+    if (fnHas(iniListCountKey(QStringLiteral("App.Recovery.Files")))) {
+        QStringList v;
+        iniGetCappedList(xDisk, QStringLiteral("App.Recovery.Files"), v);
+        m_vAppRecoveryFiles = mergeTextSets(m_vAppRecoveryFilesBase, m_vAppRecoveryFiles, v);
+    }
 }
 
 bool _CAppSettings::saveAppShortcuts(QString* psError)

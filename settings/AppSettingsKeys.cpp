@@ -530,6 +530,7 @@ const _TSettingKeyTable& appSettingKeys()
         key("Dlg.MsgBox.LineHeight", &S::m_sDlgMsgBoxLineHeight, QString()),
         key("Dlg.CBMonitor.PasteNewItem", &S::m_bDlgCBMonitorPasteNewItem, false),
         key("Dlg.CBMonitor.ContentType", &S::m_sDlgCBMonitorContentType, QString()), keyMap("p", &S::m_mP),
+        key("App.Recovery.Files", &S::m_vAppRecoveryFiles, QStringList()),
         // views and editors
         key("View.NavigationPane.Visible", &S::m_bViewNavigationPaneVisible, true),
         key("View.NavigationPane.Tabs.Visible", &S::m_bViewNavigationPaneTabsVisible, true),

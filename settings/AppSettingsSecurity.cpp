@@ -2,6 +2,10 @@
 // lookup of a recent-database record.
 #include "settings/AppSettings.h"
 
+#include "core/LocalFile.h"
+
+#include <algorithm>
+
 #include "core/DigestAlgorithms.h"
 
 #include <QBuffer>
@@ -65,4 +69,16 @@ bool _CAppSettings::getRecentDbInfo(const QString& sDbPath, _CMruDbEntry& xEntry
         }
     }
     return false;
+}
+
+void _CAppSettings::recordRecentDb(const _CMruDbEntry& xEntry)
+{
+    const QString& sDb = xEntry.m_sDbFilePath;
+    m_vMRUDBs.erase(
+        std::remove_if(m_vMRUDBs.begin(), m_vMRUDBs.end(), [&](const _CMruDbEntry& x) { return x == sDb; }),
+        m_vMRUDBs.end());
+    m_vMRUDBs.prepend(xEntry);
+    if (std::none_of(m_vMRUDBsRecorded.cbegin(), m_vMRUDBsRecorded.cend(),
+                     [&](const QString& s) { return _CLocalFile::isEquivalent(s, sDb); }))
+        m_vMRUDBsRecorded << sDb;
 }

@@ -34,6 +34,13 @@ _CResponderState& state()
     return s_xState;
 }
 
+// The states of the guards alive around the innermost one, outermost first.
+QList<_CResponderState>& outerStates()
+{
+    static QList<_CResponderState> s_vOuter;
+    return s_vOuter;
+}
+
 void setFieldValue(QDialog* pDlg, const QString& sName, const QVariant& v)
 {
     QWidget* pWidget = pDlg->findChild<QWidget*>(sName);
@@ -158,6 +165,21 @@ void _CUiResponder::recordNotShown(_CShown xShown)
     xShown.bNotShown = true;
     xShown.nResult = QDialog::Rejected;
     s.vShown << xShown;
+}
+
+_CUiResponder::_CScope::_CScope() : m_bNested(isActive())
+{
+    if (m_bNested)
+        outerStates() << state();
+    start();
+}
+
+_CUiResponder::_CScope::~_CScope()
+{
+    if (m_bNested && !outerStates().isEmpty())
+        state() = outerStates().takeLast();
+    else
+        stop();
 }
 
 void _CUiResponder::start()

@@ -80,14 +80,19 @@ public:
     // Shown without an answer left in the queue (each was rejected at once).
     static int unanswered();
 
-    // Starts the responder for the life of the guard.
+    // Starts the responder for the life of the guard. A guard made while another one is
+    // alive (a test helper's inside a test's) starts afresh and, when it ends, gives the
+    // outer one back its queue and its record, still answering.
     class _CScope
     {
     public:
-        _CScope() { start(); }
-        ~_CScope() { stop(); }
+        _CScope();
+        ~_CScope();
         _CScope(const _CScope&) = delete;
         _CScope& operator=(const _CScope&) = delete;
+
+    private:
+        bool m_bNested = false;
     };
 
     // Runs a dialog that is not a QDialogEx (Qt's colour and font dialogs): answered by the

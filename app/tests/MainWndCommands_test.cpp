@@ -26,6 +26,8 @@
 #include "model/DbTableOps.h"
 #include "model/QueryItems.h"
 #include "core/LocalFile.h"
+#include "panes/QCalendarMonthlyView.h"
+#include "panes/QDbCalendarView.h"
 #include "panes/QDbOutlineView.h"
 #include "search/QSearchResList.h"
 #include "settings/NamedTextStyles.h"
@@ -2275,4 +2277,180 @@ TEST_F(Commands, AnItemPutBackFromTheRecycleBinKeepsWhatItCarried)
     ASSERT_TRUE(xDb.open(sFile, true, 0, QString(), nErr)) << nErr;
     EXPECT_EQ(carriedBy(xDb, sMon), vCarried);
     EXPECT_TRUE(xDb.trashKept().isEmpty());
+}
+
+// Edit > Find chosen with the mouse opens the find bar of the current document wherever the
+// focus is: from the outline (it opened the outline's title search there, a box at the foot
+// of the outline, and no find bar) and from the calendar while the item has no note (the
+// entry was disabled, and the click did nothing). Ctrl+F in the outline still searches its
+// titles.
+TEST_F(Commands, EditFindFromTheMenuOpensTheDocumentsFindBarFromEveryPane)
+{
+    g_xOpt.m_xShortcutEntries.unserialize(QStringLiteral("Menu.Edit.Find=Ctrl+F\n"));
+    make();
+    QDbView* pView = open(QStringLiteral("sample0.kvx"));
+    ASSERT_TRUE(waitForEditor(pView));
+    m_pWnd->resize(1000, 700);
+    ASSERT_TRUE(showActive(m_pWnd.get()));
+    QDbOutlineView* pTree = pView->outlineView();
+    QTreeWidgetItem* pJournal = nullptr;
+    for (int i = 0; i < pTree->topLevelItemCount(); ++i) {
+        if (pTree->topLevelItem(i)->text(0) == QLatin1String("Journal"))
+            pJournal = pTree->topLevelItem(i);
+    }
+    ASSERT_TRUE(pJournal);
+    QAction* pFind = act("Menu.Edit.Find");
+    QMenu* pEdit = m_pWnd->menuByKey(QStringLiteral("Menu.Popup.Edit"));
+    ASSERT_TRUE(pFind && pEdit && pEdit->actions().contains(pFind));
+    QPanelFindReplace* pText = pView->textFindPanel();
+    const auto fnFocusIn = [](QWidget* p) {
+        return QTest::qWaitFor(
+            [p] {
+                return QApplication::focusWidget() &&
+                       (QApplication::focusWidget() == p || p->isAncestorOf(QApplication::focusWidget()));
+            },
+            5000);
+    };
+    // Edit > Find with two clicks, once the entry shows enabled.
+    const auto fnChooseFind = [&] {
+        QMenuBar* pBar = m_pWnd->menuBar();
+        QTest::mouseClick(pBar, Qt::LeftButton, {}, pBar->actionGeometry(pEdit->menuAction()).center());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activePopupWidget() == pEdit; }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return pFind->isEnabled(); }, 5000));
+        QTest::mouseClick(pEdit, Qt::LeftButton, {}, pEdit->actionGeometry(pFind).center());
+        if (QApplication::activePopupWidget())
+            pEdit->hide();
+    };
+    const auto fnCloseBars = [&] {
+        pView->showTextFindPanel(false);
+        pView->showNavFindPanel(false);
+    };
+
+    QWidget* pViewport = pTree->viewport();
+    QTest::mouseClick(pViewport, Qt::LeftButton, {}, pTree->visualItemRect(pJournal).center());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pTree->currentItem() == pJournal; }, 5000));
+    {
+        SCOPED_TRACE("outline");
+        ASSERT_TRUE(fnFocusIn(pTree));
+        fnChooseFind();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return pText->isVisible(); }, 5000));
+        EXPECT_FALSE(pView->isNavFindPanelVisible());
+        EXPECT_TRUE(fnFocusIn(pText));
+        fnCloseBars();
+    }
+    {
+        SCOPED_TRACE("calendar, an item without a note");
+        pView->selectNavigationTab(3);
+        QWidget* pMonth = pView->calendarView()->monthlyView();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return pMonth->isVisible(); }, 5000));
+        QTest::mouseClick(pMonth, Qt::LeftButton, {}, pMonth->rect().center());
+        ASSERT_TRUE(fnFocusIn(pView->calendarView()));
+        ASSERT_TRUE(pView->curContentEditor() && pView->curContentEditor()->docFile().isEmpty());
+        fnChooseFind();
+        EXPECT_TRUE(QTest::qWaitFor([&] { return pText->isVisible(); }, 5000));
+        EXPECT_TRUE(fnFocusIn(pText));
+        fnCloseBars();
+    }
+    {
+        SCOPED_TRACE("Ctrl+F in the outline");
+        pView->selectNavigationTab(0);
+        // (A click on the current row would start the editing of its title.)
+        pTree->setFocus(Qt::MouseFocusReason);
+        ASSERT_TRUE(fnFocusIn(pTree));
+        QTest::keyClick(pTree, Qt::Key_F, Qt::ControlModifier);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return pView->isNavFindPanelVisible(); }, 5000));
+        EXPECT_FALSE(pText->isVisible());
+        fnCloseBars();
+    }
+}
+
+// The everyday road across a restart, where no test followed it yet: what one session made
+// is there after the window closed (its save question answered Yes) and the next window
+// opened the database again from the recent list. A saved search with a boolean phrase is
+// listed and finds what it found; a password set through its dialog is asked at the open,
+// and the database opens with it.
+TEST_F(Commands, SavedBooleanSearchesAndThePasswordHoldAcrossARestart)
+{
+    const QString sFile = sampleCopy(QStringLiteral("restart.kvx"));
+    const _CNoteItem vNotes[] = {
+        {"/Viduruvid/data/r1/", "One", "_~_~_notes.txt", "zqxalpha zqxbeta"},
+        {"/Viduruvid/data/r2/", "Two", "_~_~_notes.txt", "zqxalpha zqxgamma"},
+    };
+    ASSERT_TRUE(writeNotes(sFile, {vNotes[0], vNotes[1]}));
+    const QString sPasswd = QStringLiteral("road-pw");
+    const auto fnFound = [this](const char* pszPhrase) {
+        _CQueryItem x = g_xOpt.m_xQueryItemDef;
+        x.findPhrase(QLatin1String(pszPhrase), 0);
+        std::vector<_CQueryResult2> v;
+        QStringList vItems;
+        if (m_pWnd->runQuery(-1, x, v, false))
+            for (const _CQueryResult2& r : v)
+                vItems << r.m_sItemPath;
+        vItems.removeDuplicates();
+        vItems.sort();
+        return vItems.join(QLatin1Char(' ')).toStdString();
+    };
+    struct _CStep
+    {
+        const char* pszName;
+        std::function<void(QDbView&)> fnDo;    // in the first session
+        std::function<void(QDbView&)> fnCheck; // after the restart
+    };
+    const _CStep vSteps[] = {
+        {"a saved search with a boolean phrase",
+         [&](QDbView& v) {
+             _CQueryItem x = g_xOpt.m_xQueryItemDef;
+             x.findPhrase(QStringLiteral("zqxalpha NOT zqxbeta"), 0);
+             _CUiResponder::push(_CAnswer::accept({{"Name", "Alpha without beta"}}));
+             v.onSaveSearch(x);
+         },
+         [&](QDbView& v) {
+             const _CQueryItems* p = _CDbTableOps::queries(*v.db());
+             ASSERT_TRUE(p);
+             const auto it = std::find_if(p->m_vItems.begin(), p->m_vItems.end(), [](const _CQueryItem& x) {
+                 return x.m_sName == QLatin1String("Alpha without beta");
+             });
+             ASSERT_NE(it, p->m_vItems.end());
+             EXPECT_EQ(fnFound(qPrintable(it->findPhrase(false))), "/Viduruvid/data/r2/");
+         }},
+        {"the password",
+         [&](QDbView&) {
+             _CUiResponder::push(_CAnswer::accept({{"Passwd1", sPasswd}, {"Passwd2", sPasswd}}));
+             _CUiResponder::push(_CAnswer::button(QMsgBox::BtnOK));
+             act("Menu.Database.SetPasswd")->trigger();
+         },
+         [&](QDbView&) {
+             ASSERT_GE(_CUiResponder::shown().size(), 1);
+             EXPECT_EQ(_CUiResponder::shown().at(0).sClass, QStringLiteral("QDlgGetPasswd"));
+         }},
+    };
+    make();
+    {
+        _CUiResponder::_CScope xUi;
+        QDbView* pView = m_pWnd->openMountDb(sFile, false);
+        ASSERT_TRUE(app_test::awaitFirstItem(pView));
+        for (const _CStep& x : vSteps) {
+            SCOPED_TRACE(x.pszName);
+            x.fnDo(*pView);
+        }
+        // The window closes as the user closes it; a question about the changes is answered Yes.
+        _CUiResponder::push(_CAnswer::button(QMsgBox::BtnYes));
+        m_pWnd->close();
+        ASSERT_TRUE(m_pWnd->isClosing());
+        EXPECT_EQ(_CUiResponder::unanswered(), 0);
+    }
+    ASSERT_EQ(g_xOpt.m_nMRUDBsAutoLoadMaxNum, 1);
+    m_pWnd.reset();
+    _CUiResponder::_CScope xUi;
+    _CUiResponder::push(_CAnswer::accept({{"Passwd", sPasswd}}));
+    make();
+    QDbView* pView = m_pWnd->dbView(-1);
+    ASSERT_TRUE(pView && pView->dbFile() == sFile);
+    ASSERT_TRUE(app_test::awaitFirstItem(pView));
+    for (const _CStep& x : vSteps) {
+        SCOPED_TRACE(x.pszName);
+        x.fnCheck(*pView);
+    }
+    EXPECT_EQ(_CUiResponder::unanswered(), 0);
+    g_xOpt.m_nMRUDBsAutoLoadMaxNum = 0;
 }

@@ -5,6 +5,7 @@
 #include "app/QDashboard.h"
 #include "app/QMainWnd.h"
 #include "app/tests/AwaitWindow.h"
+#include "app/tests/LookHelpers.h"
 #include "app/tests/ProgramRun.h"
 #include "app/tests/TestFiles.h"
 #include "testsupport/LiveObjects.h"
@@ -12,14 +13,17 @@
 #include "testsupport/NoPermissionOverride.h"
 #include "testsupport/ReadonlyMount.h"
 #include "testsupport/TempDir.h"
+#include "core/Clock.h"
 #include "core/FileSizeScale.h"
 #include "core/QueryItem.h"
 #include "core/LocalFile.h"
 #include "editors/EditInterface.h"
+#include "editors/QPlainTextEditEx.h"
 #include "htmledit/QHtmlEditQwk.h"
 #include "model/DbItem.h"
 #include "model/DbItems.h"
 #include "model/DbLayout.h"
+#include "model/IndexEngine.h"
 #include "model/tests/DamagedFolderTable.h"
 #include "panes/QDbOutlineView.h"
 #include "search/QDbSearchResPane.h"
@@ -40,7 +44,9 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
+#include <QPointer>
 #include <QStackedLayout>
+#include <QStatusBar>
 #include <QTest>
 
 #include <csignal>
@@ -444,6 +450,55 @@ TEST_F(MainWndOpenClose, TheAutoSaveTickCommitsOnlyWhenNotBusy)
     EXPECT_FALSE(m_pWnd->dbView(0)->isDirty());
     m_pWnd->closeAllDbs();
     EXPECT_EQ(m_pWnd->centralLayout()->currentWidget(), m_pWnd->dashboard());
+    EXPECT_TRUE(storedHas(sFile, sEntry));
+    EXPECT_TRUE(_CUiResponder::shown().isEmpty());
+}
+
+// Ctrl+Q, and then the window's close as the window manager asks it, while Ctrl+S's save is
+// still bringing the index up to date (its parse of the new file lets events run, the window
+// busy): the quit is kept, the status line says the save is being finished first, and the
+// window closes as soon as the save has ended, the change stored (the quit was passed over
+// without a word). The second request changes nothing.
+TEST_F(MainWndOpenClose, AQuitAskedDuringASaveIsCarriedOutWhenTheSaveEnds)
+{
+    _CUiResponder::_CScope xUi; // a box would fail the test, not wait
+    _CTempValueChange<bool> xIndex(&g_xOpt.m_bIndexAutoExecOnSave, true);
+    const QString sFile = sampleCopy(QStringLiteral("oc-quit.kvx"));
+    QDbView* pView = m_pWnd->openMountDb(sFile, false);
+    ASSERT_TRUE(app_test::awaitFirstItem(pView));
+    const QString sEntry = _CLocalFile::concatenate(pView->curInfoItem(), QStringLiteral("unsaved.txt"));
+    ASSERT_GT(pView->db()->saveUtf8(sEntry, QStringLiteral("new text"), false, false), 0);
+    m_pWnd->action(QStringLiteral("Menu.Database.Save"))->setShortcut(QKeySequence(QStringLiteral("Ctrl+S")));
+    m_pWnd->action(QStringLiteral("Menu.App.Exit"))->setShortcut(QKeySequence(QStringLiteral("Ctrl+Q")));
+    ASSERT_TRUE(app_test::showActive(m_pWnd.get()));
+    tarnel_test::LogCapture xLog(tarnel_test::LogCapture::_TPassOn::Warnings);
+    int nParsed = 0;
+    bool bBusy = false, bOpenAfterKey = false, bOpenAfterClose = false;
+    QString sStatus;
+    g_xIndexEngine.setParserRunner([&](const _CDocParserArgs& x) {
+        if (++nParsed == 1) {
+            bBusy = m_pWnd->isBusy();
+            QTest::keyClick(m_pWnd.get(), Qt::Key_Q, Qt::ControlModifier);
+            bOpenAfterKey = m_pWnd->isVisible() && !m_pWnd->isClosing();
+            QEvent xClose(QEvent::Close);
+            QCoreApplication::sendEvent(m_pWnd->windowHandle(), &xClose);
+            bOpenAfterClose = m_pWnd->isVisible() && !m_pWnd->isClosing();
+            sStatus = m_pWnd->statusBar()->currentMessage();
+        }
+        return g_xIndexEngine.runBuiltInParser(x);
+    });
+    QTest::keyClick(m_pWnd.get(), Qt::Key_S, Qt::ControlModifier);
+    g_xIndexEngine.setParserRunner(nullptr);
+    ASSERT_GE(nParsed, 1);
+    EXPECT_TRUE(bBusy);
+    EXPECT_TRUE(bOpenAfterKey);
+    EXPECT_TRUE(bOpenAfterClose);
+    EXPECT_TRUE(sStatus.startsWith(QLatin1String("Finishing the save; the program quits when it has ended")))
+        << sStatus.toStdString();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return m_pWnd->isClosing(); }, 10000));
+    EXPECT_EQ(m_pWnd->countOfDbViews(), 0);
+    EXPECT_EQ(
+        xLog.count(QStringLiteral("Quit asked during a save: the program quits once the save has ended")), 1);
     EXPECT_TRUE(storedHas(sFile, sEntry));
     EXPECT_TRUE(_CUiResponder::shown().isEmpty());
 }
@@ -1072,6 +1127,111 @@ TEST_F(MainWndOpenClose, ADamagedTableMetAfterAChangeOffersACopyThatGoesOn)
     EXPECT_TRUE(storedHas(sNew, sEntry));
     EXPECT_EQ(tarnel_test::readFileBytes(sFile.toStdString()), sBytes);
     EXPECT_EQ(_CUiResponder::unanswered(), 0);
+}
+
+// Ended by a signal while the open database is damaged and its plain note holds typed text
+// (the copy its box offered declined): the text goes into a recovery file beside the
+// database, never through a link that stands at the file's name (the next name is taken,
+// and the link's target keeps its bytes), and into the settings folder when the database's
+// folder takes no new file. The settings the end writes name the file for the next start.
+TEST_F(MainWndOpenClose, EndedBySignalTheTextADamagedDatabaseCannotTakeGoesIntoARecoveryFile)
+{
+    tarnel_test::NoPermissionOverride xAsUser;
+    ASSERT_TRUE(xAsUser.ok());
+    _CTempValueChange<bool> xEditMode(&g_xOpt.m_bContentOpenInEditModeDefContents, true);
+    _CClock::_CFixed xNow(QDateTime(QDate(2026, 5, 4), QTime(3, 2, 1)));
+    const QString R = QStringLiteral("/Viduruvid/data/");
+    const QString sWord = QStringLiteral("zqxRECOVERzqx");
+    const QString sIni = g_xOpt.getAppIniConfigFilePath(g_xOpt.m_bPortableIni);
+    for (bool bWritable : {true, false}) {
+        SCOPED_TRACE(bWritable ? "a link at the name" : "the database's folder takes no file");
+        _CUiResponder::_CScope xUi;
+        const QString sFolder = tmp(QStringLiteral("oc-recover-%1").arg(int(bWritable)));
+        QDir(sFolder).removeRecursively();
+        ASSERT_TRUE(QDir().mkpath(sFolder));
+        const QString sFile = sFolder + QStringLiteral("/rec.kvx");
+        {
+            _CDbItem x;
+            int nErr = 0;
+            ASSERT_TRUE(x.create(sFile, 0, QString(), true, nErr)) << nErr;
+            ASSERT_TRUE(x.getFolder(R + QStringLiteral("i0/"), true) &&
+                        x.setHint(R + QStringLiteral("i0/"), QStringLiteral("Plan")) &&
+                        x.getFolder(R + QStringLiteral("late/deep/"), true));
+            ASSERT_GE(
+                x.saveUtf8(R + QStringLiteral("i0/_~_~_notes.txt"), QStringLiteral("note"), false, false), 0);
+            ASSERT_GE(x.saveUtf8(R + QStringLiteral("late/deep/a.txt"), QStringLiteral("a"), false, false),
+                      0);
+            ASSERT_TRUE(x.commitChanges(nErr)) << nErr;
+            x.close();
+        }
+        ASSERT_TRUE(tarnel_test::damageFolderTable(sFile, "Viduruvid/data/late/deep"));
+        const QString sTarget = tmp(QStringLiteral("oc-recover-target.txt"));
+        const QString sLink = sFolder + QStringLiteral("/rec.Plan.recovered-20260504-030201.txt");
+        if (bWritable) {
+            QFile::remove(sTarget);
+            QFile f(sTarget);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly) && f.write("keep") == 4);
+            f.close();
+            ASSERT_TRUE(QFile::link(sTarget, sLink));
+        }
+        if (!m_pWnd) {
+            // A window as the fixture makes it: nothing of the last round to reopen.
+            g_xOpt.m_vMRUDBs.clear();
+            g_xOpt.m_nMRUDBsAutoLoadMaxNum = 0;
+            ASSERT_TRUE(app_test::makeAndAwaitStartUp([this] {
+                m_pWnd =
+                    std::make_unique<QMainWnd>(static_cast<_CApplication*>(QCoreApplication::instance()));
+            }));
+        }
+        QPointer<QDbView> pView = m_pWnd->openMountDb(sFile, false);
+        ASSERT_TRUE(pView);
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] {
+                return pView && pView->curContentEditor() == pView->plainEdit() &&
+                       !pView->plainEdit()->isReadOnly();
+            },
+            20000));
+        ASSERT_TRUE(app_test::showActive(m_pWnd.get()));
+        QPlainTextEdit* pEdit = pView->plainEdit();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return pEdit->isEnabled(); }, 5000));
+        QTest::mouseClick(pEdit->viewport(), Qt::LeftButton, {}, QPoint(pEdit->viewport()->width() / 2, 10));
+        QTest::keyClicks(pEdit->viewport(), sWord);
+        ASSERT_TRUE(pView->isDirty());
+        // The damage met: the box's offer of a copy is declined.
+        _CUiResponder::push(_CAnswer::button(QMsgBox::BtnNo));
+        std::vector<_CQsfEntryEx> v;
+        pView->db()->listFiles(R + QStringLiteral("late/deep/"), v, true);
+        ASSERT_TRUE(QTest::qWaitFor([] { return _CUiResponder::shown().size() == 1; }, 20000));
+        EXPECT_TRUE(
+            _CUiResponder::shown().at(0).text().contains(QLatin1String("cannot go into the damaged file")))
+            << qPrintable(_CUiResponder::shown().at(0).text());
+        const std::string sBytes = tarnel_test::readFileBytes(sFile.toStdString());
+        if (!bWritable)
+            ASSERT_TRUE(QFile::setPermissions(sFolder, QFile::ReadOwner | QFile::ExeOwner));
+        g_xOpt.m_vAppRecoveryFiles.clear();
+        m_pWnd->closeWithoutQuestions();
+        QFile::setPermissions(sFolder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        m_pWnd.reset();
+
+        EXPECT_TRUE(tarnel_test::readFileBytes(sFile.toStdString()) == sBytes)
+            << "the damaged file was written";
+        ASSERT_EQ(g_xOpt.m_vAppRecoveryFiles.size(), 1);
+        const QString sKept = g_xOpt.m_vAppRecoveryFiles.at(0);
+        EXPECT_EQ(QFileInfo(sKept).absolutePath(), bWritable ? sFolder : QFileInfo(sIni).absolutePath());
+        EXPECT_TRUE(
+            QFileInfo(sKept).fileName().startsWith(QLatin1String("rec.Plan.recovered-20260504-030201")))
+            << sKept.toStdString();
+        EXPECT_TRUE(_CProgramRun::readText(sKept).contains(sWord)) << sKept.toStdString();
+        EXPECT_TRUE(_CProgramRun::readText(sIni).contains(sKept));
+        if (bWritable) {
+            EXPECT_NE(sKept, sLink);
+            EXPECT_EQ(_CProgramRun::readText(sTarget), QStringLiteral("keep"));
+        }
+        QFile::remove(sKept);
+        g_xOpt.m_vAppRecoveryFiles.clear();
+        g_xOpt.m_nMRUDBsAutoLoadMaxNum = 0;
+        EXPECT_EQ(_CUiResponder::unanswered(), 0);
+    }
 }
 
 // Another program writes over the open database in place (the same file, its lock not

@@ -20,6 +20,9 @@
 #include <QString>
 #include <QTest>
 
+#include <csignal>
+#include <utility>
+
 using app_test::_CProgramRun;
 using app_test::_CRunFiles;
 using app_test::kNote;
@@ -98,6 +101,27 @@ bool answerBox(_CProgramRun& xRun, const QString& sLog, const QString& sLine, in
     return bShown && focus(xRun, sBox) && xRun.xdotool({QStringLiteral("key"), QString::fromLatin1(pszKey)});
 }
 
+// The program started on the database; the word is typed into the note and Tab lists the
+// damaged folder (the plug-in logs sListed), and the box that offers a copy, shown at once,
+// is declined.
+::testing::AssertionResult typeThenDeclineTheCopy(_CProgramRun& xRun, const QString& sDb, const QString& sLog,
+                                                  const QString& sListed)
+{
+    const auto fnFail = [&](const char* pszStep) {
+        return ::testing::AssertionFailure()
+               << pszStep << ": " << _CProgramRun::readText(sLog).right(3000).toStdString()
+               << xRun.output().toStdString();
+    };
+    if (!xRun.start({QStringLiteral("--logfile=") + sLog, sDb}))
+        return fnFail("start");
+    if (!typeIntoTheNoteThenTab(xRun, sLog, kWord) || !xRun.waitForText(sLog, sListed))
+        return fnFail("typing and listing");
+    if (!answerBox(xRun, sLog, kDamageBox, 1, "n") ||
+        !xRun.waitForText(sLog, QStringLiteral("Prompt/Confirm: <No> button clicked.")))
+        return fnFail("the box declined");
+    return ::testing::AssertionSuccess();
+}
+
 // The file chooser titled sTitle, which opens in the test's folder, gets a file name typed
 // over the name it shows, and Return. The chooser may still be settling when the first
 // keys come and lose some of them: the name the program took is read from its log
@@ -125,8 +149,8 @@ QString pathInLog(const QString& sLog, const QString& sWhat)
 
 // Whether the log shows, after the line holding sAfter, the note stored and then the end of
 // a commit. A save goes on after the copy is made: the note is stored and the copy committed
-// with its index, whose update lets events run while the window is busy, and a close asked
-// meanwhile is refused.
+// with its index, whose update lets events run while the window is busy (a close asked
+// meanwhile waits for the save's end).
 bool noteCommittedAfter(const QString& sLog, const QString& sAfter)
 {
     const QString sText = _CProgramRun::readText(sLog);
@@ -186,14 +210,8 @@ TEST(ProgramLateDamage, TypingBeforeTheDamageIsMetIsKeptOrAskedAbout)
         const QString sCopyName = QStringLiteral("ZqCopyOfLate%1x7.kvx").arg(n);
 
         _CProgramRun xRun(xFiles.sHome, tmpRoot(), true);
-        ASSERT_TRUE(xRun.start({QStringLiteral("--logfile=") + sLog, sDb}));
-        ASSERT_TRUE(typeIntoTheNoteThenTab(xRun, sLog, kWord)) << xRun.output().toStdString();
-        ASSERT_TRUE(xRun.waitForText(sLog, QStringLiteral("deep listed: 0")))
-            << _CProgramRun::readText(sLog).right(3000).toStdString();
         // Met now, with the word typed: the box at once, declined.
-        ASSERT_TRUE(answerBox(xRun, sLog, kDamageBox, 1, "n"))
-            << _CProgramRun::readText(sLog).right(3000).toStdString();
-        ASSERT_TRUE(xRun.waitForText(sLog, QStringLiteral("Prompt/Confirm: <No> button clicked.")));
+        ASSERT_TRUE(typeThenDeclineTheCopy(xRun, sDb, sLog, QStringLiteral("deep listed: 0")));
         if (c.bSaveCopy) {
             ASSERT_TRUE(pressInMainWindow(xRun, "ctrl+s"));
             ASSERT_TRUE(answerBox(xRun, sLog, kDamageBox, 2, "y"))
@@ -315,13 +333,7 @@ TEST(ProgramLateDamage, AFreeListOverAFileIsToldOnceAndTheTypingGoesIntoASoundCo
     const std::string sBytes = tarnel_test::readFileBytes(sDb.toStdString());
 
     _CProgramRun xRun(xFiles.sHome, tmpRoot(), true);
-    ASSERT_TRUE(xRun.start({QStringLiteral("--logfile=") + sLog, sDb}));
-    ASSERT_TRUE(typeIntoTheNoteThenTab(xRun, sLog, kWord)) << xRun.output().toStdString();
-    ASSERT_TRUE(xRun.waitForText(sLog, QStringLiteral("deep listed: 2")))
-        << _CProgramRun::readText(sLog).right(3000).toStdString();
-    ASSERT_TRUE(answerBox(xRun, sLog, kDamageBox, 1, "n"))
-        << _CProgramRun::readText(sLog).right(3000).toStdString();
-    ASSERT_TRUE(xRun.waitForText(sLog, QStringLiteral("Prompt/Confirm: <No> button clicked.")));
+    ASSERT_TRUE(typeThenDeclineTheCopy(xRun, sDb, sLog, QStringLiteral("deep listed: 2")));
     // The autosave comes within a minute and a half of the start, and holds the changes.
     ASSERT_TRUE(xRun.waitForText(sLog, QStringLiteral("Autosave:"), 150000))
         << _CProgramRun::readText(sLog).right(3000).toStdString();
@@ -420,4 +432,56 @@ TEST(ProgramLateDamage, AnEntryOutsideTheDataIsToldAndTheTypedTextKeptInAFile)
     EXPECT_TRUE(sKept.endsWith(QLatin1String("x7.html"))) << sKept.toStdString();
     EXPECT_TRUE(_CProgramRun::readText(sKept).contains(kWord)) << _CProgramRun::readText(sKept).toStdString();
     QFile::remove(sKept);
+}
+
+// The table of "Late/Deep" is damaged; the user types a word into the note, the Tab plug-in
+// lists that folder, and the box that offers a copy is declined. Then the session ends the
+// program: SIGTERM (a logout), SIGINT, SIGHUP (a closed terminal). The typed text was lost
+// (nothing goes into the damaged file, and the copy needs an answer); now it is in a recovery
+// file beside the database, open to whom the database file is, the log says where, and the
+// next start tells the user in a box with the path. The damaged file keeps every byte.
+TEST(ProgramLateDamage, TypingInADamagedDatabaseIsKeptInARecoveryFileAtAnEndBySignal)
+{
+    ASSERT_FALSE(QStandardPaths::findExecutable(QStringLiteral("xdotool")).isEmpty())
+        << "xdotool stands for the user's keyboard and mouse (scripts/install-deps.sh installs it)";
+    const QString kTold = QStringLiteral("text typed into a document could not go into its database");
+    const std::pair<int, const char*> vSignals[] = {
+        {SIGTERM, "SIGTERM"}, {SIGINT, "SIGINT"}, {SIGHUP, "SIGHUP"}};
+    int n = 0;
+    for (const auto& [nSignal, pszName] : vSignals) {
+        SCOPED_TRACE(pszName);
+        const _CRunFiles xFiles = prepareRun(QStringLiteral("recover%1").arg(n++), kReadDeep);
+        ASSERT_FALSE(xFiles.sDb.isEmpty());
+        const QString& sDb = xFiles.sDb;
+        const QString& sLog = xFiles.sLog;
+        ASSERT_TRUE(addLateFolder(sDb));
+        ASSERT_TRUE(tarnel_test::damageFolderTable(sDb, "Viduruvid/data/late/deep"));
+        ASSERT_TRUE(QFile::setPermissions(sDb, QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup));
+        const std::string sBytes = tarnel_test::readFileBytes(sDb.toStdString());
+
+        _CProgramRun xRun(xFiles.sHome, tmpRoot(), true);
+        ASSERT_TRUE(typeThenDeclineTheCopy(xRun, sDb, sLog, QStringLiteral("deep listed: 0")));
+        xRun.sendSignal(nSignal);
+        EXPECT_EQ(xRun.waitForExit(), 0) << xRun.output().toStdString();
+
+        EXPECT_TRUE(tarnel_test::readFileBytes(sDb.toStdString()) == sBytes)
+            << "the damaged file was written";
+        const QString sKept = pathInLog(sLog, QStringLiteral("Unsaved text kept for recovery: "));
+        ASSERT_FALSE(sKept.isEmpty()) << _CProgramRun::readText(sLog).right(3000).toStdString();
+        EXPECT_EQ(QFileInfo(sKept).dir(), QFileInfo(sDb).dir()) << sKept.toStdString();
+        EXPECT_TRUE(_CProgramRun::readText(sKept).contains(kWord))
+            << _CProgramRun::readText(sKept).toStdString();
+        EXPECT_EQ(QFileInfo(sKept).permissions(), QFileInfo(sDb).permissions());
+
+        // The next start tells where the text is.
+        const QString sLogAgain = sLog + QStringLiteral(".again");
+        QFile::remove(sLogAgain);
+        _CProgramRun xAgain(xFiles.sHome, tmpRoot(), true);
+        ASSERT_TRUE(xAgain.start({QStringLiteral("--logfile=") + sLogAgain}));
+        EXPECT_TRUE(xAgain.waitForText(sLogAgain, QStringLiteral("Recovery file told: ") + sKept))
+            << _CProgramRun::readText(sLogAgain).right(3000).toStdString();
+        EXPECT_TRUE(xAgain.waitForText(sLogAgain, kTold));
+        EXPECT_EQ(xAgain.terminate(), 0);
+        QFile::remove(sKept);
+    }
 }

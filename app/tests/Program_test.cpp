@@ -1,6 +1,8 @@
 // The built program as users run it: a fresh home, the first-use question, the sample
 // copy on the command line, the end by SIGTERM, and the start-up switches.
 #include "app/tests/ProgramRun.h"
+#include "core/IniValues.h"
+#include "core/KeyValEntries.h"
 #include "app/tests/TestFiles.h"
 #include "model/DbItem.h"
 #include "testsupport/BuildPaths.h"
@@ -304,6 +306,48 @@ TEST(Program, CommandLineDatabasesAndReadonlySwitch)
     const int nA = sText.indexOf(QStringLiteral("OpenDB: \"%1\" [OK] [R/W]").arg(sA));
     EXPECT_GE(nA, 0);
     EXPECT_GT(sText.indexOf(sOpenB), nA);
+}
+
+// Two copies of the program with one home, as a second start while the first runs makes
+// them: the first opens A, the second B; the second ends, then the first (each as a logout
+// ends it). The recent list the last one wrote held only A; now it holds B too, with A, the
+// tab of the copy that ended last, first (the one a start reopens).
+TEST(Program, TwoCopiesKeepEachOthersRecentDatabases)
+{
+    const QString sHome = tmpRoot() + QStringLiteral("/twohome");
+    QDir(sHome).removeRecursively();
+    QDir().mkpath(sHome);
+    {
+        QFile w(settingsFile(sHome));
+        ASSERT_TRUE(w.open(QIODevice::WriteOnly));
+        w.write("Stats.LaunchCount=1\n");
+    }
+    const QString sA = tmpRoot() + QStringLiteral("/two-a.kvx"),
+                  sB = tmpRoot() + QStringLiteral("/two-b.kvx");
+    for (const QString& s : {sA, sB}) {
+        QFile::remove(s);
+        ASSERT_TRUE(QFile::copy(tarnel_test::qBuildPath("TARNEL_RUNTIME_DIR", "/samples/sample0.kvx"), s));
+    }
+    const QString sLogA = tmpRoot() + QStringLiteral("/two-a.log"),
+                  sLogB = tmpRoot() + QStringLiteral("/two-b.log");
+    _CProgramRun xFirst(sHome, tmpRoot(), false), xSecond(sHome, tmpRoot(), false);
+    ASSERT_TRUE(xFirst.start({QStringLiteral("--logfile=") + sLogA, sA}));
+    ASSERT_TRUE(xFirst.waitForText(sLogA, QStringLiteral("OpenDB: \"%1\" [OK]").arg(sA)));
+    ASSERT_TRUE(xSecond.start({QStringLiteral("--logfile=") + sLogB, sB}));
+    ASSERT_TRUE(xSecond.waitForText(sLogB, QStringLiteral("OpenDB: \"%1\" [OK]").arg(sB)));
+    EXPECT_EQ(xSecond.terminate(), 0);
+    EXPECT_EQ(xFirst.terminate(), 0);
+
+    _CKeyValEntries xIni(_CProgramRun::readText(settingsFile(sHome)));
+    QStringList vRecent;
+    int nCount = 0;
+    iniGet(xIni, QStringLiteral("MRU.DBs.Count"), nCount, 0);
+    for (int i = 0; i < nCount; ++i) {
+        QString s;
+        iniGet(xIni, QStringLiteral("MRU.DBs.Item[%1].DbFilePath").arg(i), s, QString());
+        vRecent << s;
+    }
+    EXPECT_EQ(vRecent.join(QLatin1Char(' ')).toStdString(), (sA + QLatin1Char(' ') + sB).toStdString());
 }
 
 // A second signal while the first one is being handled ends the program at once.

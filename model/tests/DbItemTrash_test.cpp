@@ -601,6 +601,43 @@ TEST_F(DbItemTrash, WhatAnItemHiddenByADamagedTableKeptStaysWithIt)
     EXPECT_EQ(m_pDb->damagedFolder(), item("journal"));
 }
 
+// The same read met by a rename, a move or a trash without its clean-up: the damage it meets
+// leaves the database read-only, and the entry stays where it was (the library would rename
+// or move it in memory, where no commit can store it).
+TEST_F(DbItemTrash, ARenameOrAMoveWhoseReadMeetsADamagedTableIsRefused)
+{
+    const struct
+    {
+        const char* pszRoad;
+        std::function<bool(_CDbItem&)> fn;
+    } vRoads[] = {
+        {"rename",
+         [](_CDbItem& x) {
+             int nErr = 0;
+             return x.setName(kGarden, QStringLiteral("yard"), nErr);
+         }},
+        {"move", [](_CDbItem& x) { return bool(x.moveEntry(kGarden, kLink, -1)); }},
+        {"trash without its clean-up", [](_CDbItem& x) { return x.trashFolder(kGarden, false); }},
+    };
+    int nFile = 0;
+    for (const auto& r : vRoads) {
+        SCOPED_TRACE(r.pszRoad);
+        build(QStringLiteral("refused-%1.kvx").arg(++nFile).toUtf8().constData());
+        ASSERT_TRUE(m_pDb->trashFolder(kMon, true));
+        commit();
+        m_pDb.reset();
+        ASSERT_TRUE(tarnel_test::damageFolderTable(m_sPath, "Viduruvid/data/journal"));
+        int nErr = 0;
+        m_pDb = openDb(m_sPath, false, &nErr);
+        ASSERT_TRUE(m_pDb) << nErr;
+        EXPECT_FALSE(r.fn(*m_pDb));
+        EXPECT_EQ(m_pDb->damagedFolder(), item("journal"));
+        EXPECT_TRUE(m_pDb->isFolder(kGarden));
+        EXPECT_FALSE(m_pDb->isFolder(item("yard")));
+        EXPECT_FALSE(m_pDb->isFolder(item("garden.~.1")));
+    }
+}
+
 // While the item is in the bin its words are found in no search of the index, also before
 // the commit that discards them; put back, they are found again under the item, also when
 // a commit discarded them meanwhile (the next update of the index takes them in again).

@@ -3,14 +3,18 @@
 // the side files.
 #include "settings/AppSettings.h"
 #include "settings/CredentialStore.h"
+#include "settings/MruDbEntry.h"
 #include "settings/tests/SettingsTestUtil.h"
 #include "testsupport/TempDir.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 
 #include <sys/stat.h>
+
+#include <algorithm>
 
 #include <gtest/gtest.h>
 
@@ -282,4 +286,93 @@ TEST(SettingsFile, MimeTypesAndNamedColoursFollowTheirGrammar)
     EXPECT_EQ(xOpt.m_vNamedColors[2].first, "Red");
     EXPECT_EQ(xOpt.m_vNamedColors[3].first, "red");
     EXPECT_EQ(xOpt.m_vNamedColors[4].first, "Blue");
+}
+
+// Two copies of the program on one settings file: each reads it at its start, the other
+// writes it meanwhile, then this one. What either added to the lists both can change (the
+// recent databases, the named text styles, the scripts' store, the recovery files still to
+// tell) is kept, what this
+// copy recorded comes first, what either removed stays removed, and a record or value this
+// copy left as it was takes the other's newer one.
+TEST(SettingsFile, ListsTwoCopiesChangeAreMergedWhenWritten)
+{
+    tarnel_test::TempDir xDir;
+    const QString sPath = q(xDir.file("two.ini"));
+    const auto fnRecord = [](const char* psz, const char* pszLast = "") {
+        _CMruDbEntry x;
+        x.m_sDbFilePath = QLatin1String(psz);
+        x.m_sLastQsfPath = QLatin1String(pszLast);
+        return x;
+    };
+    {
+        _CAppSettings xFirst;
+        xFirst.m_vMRUDBs = {fnRecord("/d/kept.kvx"), fnRecord("/d/gone-here.kvx"),
+                            fnRecord("/d/gone-there.kvx"), fnRecord("/d/newer-there.kvx", "/old/")};
+        xFirst.m_mP = {{"kept", "1"}, {"gone-here", "1"}, {"gone-there", "1"}, {"newer-there", "old"}};
+        xFirst.m_vAppRecoveryFiles = QStringList{"/r/told-here.html", "/r/still.html"};
+        for (const char* psz : {"Keep", "GoneHere", "GoneThere"}) {
+            _CNamedTextStyle x;
+            x.m_sName = QLatin1String(psz);
+            xFirst.m_xTextStyle.add(x, true);
+        }
+        ASSERT_TRUE(xFirst.saveAppSettings(sPath));
+    }
+    const auto fnDrop = [](_CAppSettings& x, const char* psz) {
+        x.m_vMRUDBs.erase(std::remove_if(x.m_vMRUDBs.begin(), x.m_vMRUDBs.end(),
+                                         [&](const _CMruDbEntry& e) { return e == QLatin1String(psz); }),
+                          x.m_vMRUDBs.end());
+    };
+    _CAppSettings xHere, xThere;
+    xHere.loadAppSettings(sPath);
+    xThere.loadAppSettings(sPath);
+
+    xThere.recordRecentDb(fnRecord("/d/there.kvx"));
+    fnDrop(xThere, "/d/gone-there.kvx");
+    for (_CMruDbEntry& x : xThere.m_vMRUDBs) {
+        if (x == QStringLiteral("/d/newer-there.kvx"))
+            x.m_sLastQsfPath = QStringLiteral("/new/");
+    }
+    xThere.m_mP.insert("there", "2");
+    xThere.m_mP.remove("gone-there");
+    xThere.m_mP.insert("newer-there", "new");
+    xThere.m_vAppRecoveryFiles << "/r/there.txt";
+    const auto fnStyle = [](_CAppSettings& x, const char* psz) {
+        _CNamedTextStyle s;
+        s.m_sName = QLatin1String(psz);
+        x.m_xTextStyle.add(s, true);
+    };
+    fnStyle(xThere, "There");
+    xThere.m_xTextStyle.remove(xThere.m_xTextStyle.idOfName("GoneThere"));
+    ASSERT_TRUE(xThere.saveAppSettings(sPath));
+
+    xHere.recordRecentDb(fnRecord("/d/here.kvx"));
+    fnDrop(xHere, "/d/gone-here.kvx");
+    xHere.m_mP.insert("here", "3");
+    xHere.m_mP.remove("gone-here");
+    xHere.m_vAppRecoveryFiles.removeAll("/r/told-here.html");
+    fnStyle(xHere, "Here"); // the same new id as "There"
+    xHere.m_xTextStyle.remove(xHere.m_xTextStyle.idOfName("GoneHere"));
+    ASSERT_TRUE(xHere.saveAppSettings(sPath));
+    // What this copy holds is what it wrote.
+    EXPECT_EQ(xHere.m_vMRUDBs.size(), 4);
+
+    _CAppSettings xNext;
+    xNext.loadAppSettings(sPath);
+    QStringList vRecent;
+    for (const _CMruDbEntry& x : xNext.m_vMRUDBs)
+        vRecent << x.m_sDbFilePath + x.m_sLastQsfPath;
+    EXPECT_EQ(vRecent.join(' ').toStdString(),
+              "/d/here.kvx /d/there.kvx /d/kept.kvx /d/newer-there.kvx/new/");
+    const QMap<QString, QString> mExpected{
+        {"kept", "1"}, {"there", "2"}, {"here", "3"}, {"newer-there", "new"}};
+    EXPECT_EQ(xNext.m_mP, mExpected);
+    EXPECT_EQ(xNext.m_vAppRecoveryFiles, (QStringList{"/r/still.html", "/r/there.txt"}));
+    QStringList vStyles;
+    QSet<qint64> sIds;
+    for (const _CNamedTextStyle& x : xNext.m_xTextStyle.m_vStyles) {
+        vStyles << x.m_sName;
+        sIds.insert(x.m_nID);
+    }
+    EXPECT_EQ(vStyles.join(' ').toStdString(), "Keep Here There");
+    EXPECT_EQ(sIds.size(), 3);
 }

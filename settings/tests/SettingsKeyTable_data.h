@@ -155,6 +155,7 @@ static const _CKeyRow s_vKeyTable[] = {
     {"Dlg.CBMonitor.PasteNewItem", "bool", "0"},
     {"Dlg.CBMonitor.ContentType", "string", ""},
     {"p", "map", ""},
+    {"App.Recovery.Files", "list", ""},
     {"View.NavigationPane.Visible", "bool", "1"},
     {"View.NavigationPane.Tabs.Visible", "bool", "1"},
     {"View.NavigationPane.ToolBar.Visible", "bool", "1"},

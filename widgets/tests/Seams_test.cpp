@@ -109,6 +109,27 @@ TEST(UiResponder, AnswersFromQueueAndRecords)
     EXPECT_EQ(_CUiResponder::unanswered(), 1);
 }
 
+// A guard inside another (a test helper's inside a test's) answers from its own queue, and
+// when it ends the outer one answers again from what it had queued, with its record.
+TEST(UiResponder, AnInnerGuardGivesTheOuterOneBackWhenItEnds)
+{
+    _CUiResponder::_CScope xOuter;
+    _CUiResponder::push(_CUiResponder::_CAnswer::button(QMsgBox::BtnNo));
+    {
+        _CUiResponder::_CScope xInner;
+        _CUiResponder::push(_CUiResponder::_CAnswer::button(QMsgBox::BtnYes));
+        QMsgBox xBox(QStringLiteral("Inner?"));
+        EXPECT_EQ(xBox.confirm(), int(QMsgBox::BtnYes));
+        EXPECT_EQ(_CUiResponder::shown().size(), 1);
+    }
+    ASSERT_TRUE(_CUiResponder::isActive());
+    EXPECT_TRUE(_CUiResponder::shown().isEmpty()) << "the outer record, as it was";
+    QMsgBox xBox(QStringLiteral("Outer?"));
+    EXPECT_EQ(xBox.confirm(), int(QMsgBox::BtnNo));
+    ASSERT_EQ(_CUiResponder::shown().size(), 1);
+    EXPECT_EQ(_CUiResponder::unanswered(), 0);
+}
+
 TEST(UrlSeam, RecorderReceivesOpenedUrls)
 {
     UrlRecorder xRec({QStringLiteral("file"), QStringLiteral("https")});
