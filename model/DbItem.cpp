@@ -139,6 +139,14 @@ bool _CDbItem::isReadonly() const
     return m_bOpenedReadonly || _CQsfDb::isReadonly();
 }
 
+bool _CDbItem::isStorageReadonly() const
+{
+    if (m_bOpenedReadonly)
+        return true;
+    auto fn = QSF_FN(get_readonly);
+    return fn && m_hStg && fn(m_hStg);
+}
+
 QByteArray _CDbItem::encodeQsfPath(const QString& sPath) const
 {
     return m_bUtf8Paths ? sPath.toUtf8() : sPath.toLocal8Bit();
@@ -274,7 +282,7 @@ bool _CDbItem::create(const QString& sPath, qint64 nOffset, const QString& sPass
             m_bUtf8Paths = true;
         }
         m_nStgOffset = nOffset;
-        _resetIndexCommitState();
+        m_xIndexing.reset(); // a new container has no record and no index yet
         if (!commitChanges(nErr)) {
             _releaseOpenState();
             break;
@@ -342,11 +350,10 @@ bool _CDbItem::open(const QString& sPath, bool bReadonly, qint64 nOffset, const 
             m_xPasswdDigest = saltedDigest(m_xPasswdSalt, sPasswd);
         }
         m_bUtf8Paths = hasUtf8Marker();
-        m_bIndexMarkOnDbFile = !bReadonly && _dbFileCarriesIndexMark();
         m_xAfterOpen.begin();
         loadLinkEntries();
         m_nStgOffset = nOffset;
-        _resetIndexCommitState();
+        m_xIndexing.begin(bReadonly);
         bOk = true;
     } while (false);
     if (!bOk)
@@ -462,7 +469,7 @@ bool _CDbItem::saveAsNewFile(const QString& sPath, int& nErr)
         return false;
     }
     // Whether the index reflects the database, asked of the open file before it is let go.
-    const bool bIndexCurrent = indexMissesNothing();
+    const bool bIndexCurrent = m_xIndexing.indexMissesNothing();
     // The container as the open file holds it (the last commit and what was stored since),
     // then the changes in memory committed on top.
     if (dumpStorage(sNew) < 0) {
@@ -475,7 +482,10 @@ bool _CDbItem::saveAsNewFile(const QString& sPath, int& nErr)
         return false;
     }
     qInfo() << "saveAs:" << m_sDbFilePath << "-->" << sNew << "[OK]";
-    _carryIndexTo(sNew, bIndexCurrent);
+    // The index goes along, to the new file's index name.
+    const QString sOldIndex = m_xIndexing.makeIndexFileName();
+    m_sDbFilePath = sNew;
+    m_xIndexing.carryIndexFrom(sOldIndex, bIndexCurrent);
     if (!m_xAfterOpen.leaveDamagedFile()) {
         // Only the copy is the database's file now; it stays read-only, as the damage was.
         nErr = -33;
@@ -498,41 +508,66 @@ bool _CDbItem::hasUncommittedChanges() const
     return false;
 }
 
+_CDbItem::_TCommitSeam _CDbItem::s_eCommitSeam = _CDbItem::_TCommitSeam::None;
+
+void _CDbItem::setCommitSeamForTests(_TCommitSeam e)
+{
+    s_eCommitSeam = e;
+}
+
 bool _CDbItem::commitChanges(int& nErr)
 {
-    // Nothing is written to a file that is no longer the one opened or no longer holds what
-    // was committed: the changes stay in memory.
-    if (const _CFileIdentity::_TState nState = fileState(); nState != _CFileIdentity::Same) {
-        nErr = nState == _CFileIdentity::Replaced ? kErrFileReplaced : kErrFileChanged;
-        qCritical() << "Failed to commit changes:" << m_sDbFilePath
-                    << (nState == _CFileIdentity::Replaced ? "[File replaced]" : "[File changed]")
-                    << QStringLiteral("nErr=%1").arg(nErr);
+    // The file's identity: nothing is written to a file that is no longer the one opened or
+    // no longer holds what was committed; the changes stay in memory.
+    if (!_isFileAsCommitted(nErr))
         return false;
-    }
-    if (!m_xAfterOpen.beforeWrite(QString()) && m_xAfterOpen.isReadonlyForDamage() &&
-        hasUncommittedChanges()) {
-        // Changes made before the damage was found are not written either: the database
-        // is only read (saveAsNewFile keeps them in a copy).
-        nErr = -2;
-        qCritical() << "Failed to commit changes:" << m_sDbFilePath << "[Damaged]";
+    // The write gate: changes made before damage was found are not written either.
+    if (!_mayCommit(nErr))
         return false;
-    }
-    // The program's index follows every commit (when it is kept at every save): the items
-    // it will index get their ids before the tables are written. A commit among the events
-    // of an index update is that update's own.
-    const bool bWalking = m_nIndexWalks > 0;
-    const bool bOlderWriter = s_eCommitSeam == _TCommitSeam::AsOlderWriter;
-    if (g_xOpt.m_bIndexAutoExecOnSave && !bWalking && !bOlderWriter)
-        prepareForAutoIndex();
-    // A commit that changes something records for the index what it changed, in the same
-    // commit. Whether the index reflects the database before it is asked first: the record
-    // then lists only this commit's changes.
-    const bool bRecord = !isStorageReadonly() && !bOlderWriter && hasUncommittedChanges();
-    _CIndexCommitRecord xRecord;
-    if (bRecord)
-        xRecord = _storeNextCommitRecord(!bWalking && _indexReflectsRecord());
+    // The index before: the queued items get their ids, and the record of the commit for
+    // the index is stored to go with it.
+    m_xIndexing.beforeCommit();
+    // The tables, then the container's commit and the flush of the file, under the progress
+    // of the commit, which lasts until what follows the commit is done.
     const bool bTablesOk = saveLinkEntries();
     _CDbProgress xProgress(QStringLiteral("Commit changes"), 0);
+    bool bCut = false;
+    if (!_commitContainer(xProgress, bTablesOk, nErr, bCut))
+        return false;
+    // The index after: brought to what was committed, its mark written.
+    m_xIndexing.afterCommit(bCut);
+    if (bCut)
+        return true;
+    // The reads after: a free-space proof the commit made due.
+    m_xAfterOpen.afterCommit();
+    return true;
+}
+
+bool _CDbItem::_isFileAsCommitted(int& nErr)
+{
+    const _CFileIdentity::_TState nState = fileState();
+    if (nState == _CFileIdentity::Same)
+        return true;
+    nErr = nState == _CFileIdentity::Replaced ? kErrFileReplaced : kErrFileChanged;
+    qCritical() << "Failed to commit changes:" << m_sDbFilePath
+                << (nState == _CFileIdentity::Replaced ? "[File replaced]" : "[File changed]")
+                << QStringLiteral("nErr=%1").arg(nErr);
+    return false;
+}
+
+bool _CDbItem::_mayCommit(int& nErr)
+{
+    if (m_xAfterOpen.beforeWrite(QString()) || !m_xAfterOpen.isReadonlyForDamage() ||
+        !hasUncommittedChanges())
+        return true;
+    // The database is only read (saveAsNewFile keeps the changes in a copy).
+    nErr = -2;
+    qCritical() << "Failed to commit changes:" << m_sDbFilePath << "[Damaged]";
+    return false;
+}
+
+bool _CDbItem::_commitContainer(_CDbProgress& xProgress, bool bTablesOk, int& nErr, bool& bCut)
+{
     bool bOk = false;
     auto fn = QSF_FN(commit_changes);
     if (fn && fn(m_hStg, &nErr)) {
@@ -551,34 +586,25 @@ bool _CDbItem::commitChanges(int& nErr)
         bOk = false;
         nErr = -1;
     }
-    if (bOk)
-        qDebug() << "commitChanges:" << m_sDbFilePath << "[OK]";
-    else
+    if (!bOk) {
         qCritical() << "Failed to commit changes:" << m_sDbFilePath;
-    if (bOk && bRecord)
-        m_xCommitRecord = xRecord;
-    // Tests stand here for a process killed right after the commit's last header write.
-    if (bOk && s_eCommitSeam == _TCommitSeam::CutAfter)
-        return true;
-    if (bOk) {
-        if (m_pFileStream)
-            m_pFileStream->restampIdentity();
-        m_nFailedWrites = 0;
-        // The commit gave the file a new time: the index still misses what it missed.
-        if (m_bIndexMarkOnDbFile)
-            _markIndexUnsavedOnDbFile();
-        // The removals are committed: their words may go, and what changed is indexed.
-        if (!bOlderWriter)
-            _indexAfterCommit();
-        m_xAfterOpen.afterCommit();
+        return false;
     }
-    return bOk;
+    qDebug() << "commitChanges:" << m_sDbFilePath << "[OK]";
+    // Tests stand here for a process killed right after the commit's last header write.
+    bCut = s_eCommitSeam == _TCommitSeam::CutAfter;
+    if (bCut)
+        return true;
+    if (m_pFileStream)
+        m_pFileStream->restampIdentity();
+    m_nFailedWrites = 0;
+    return true;
 }
 
 bool _CDbItem::close()
 {
     // An index walk lets events run: whatever they do must not pull the database away.
-    if (m_nIndexWalks > 0) {
+    if (m_xIndexing.isUpdating()) {
         qWarning() << "CloseDB: refused while the index is being updated:" << m_sDbFilePath;
         return false;
     }
@@ -590,20 +616,13 @@ bool _CDbItem::close()
         m_pFileStream = nullptr;
         qInfo() << "CloseDB:" << m_sDbFilePath << "[OK]";
     }
-    // Writes since the last commit gave the file a new time.
-    if (m_bIndexMarkOnDbFile)
-        _markIndexUnsavedOnDbFile();
+    m_xIndexing.reset();
     m_sDbFilePath.clear();
     m_vDamagedEntries.clear();
     m_bDamagedEntryTold = false;
     m_xAfterOpen.reset();
     m_xTrashKept.reset();
-    _resetIndexCommitState();
     m_nFailedWrites = 0;
-    m_bIndexSaveFailed = false;
-    m_bIndexSaveTold = false;
-    m_bIndexMarkOnDbFile = false;
-    m_sIndexSaveError.clear();
     m_nInplaceToken = 0; // in-place URLs of the closed database name nothing any more
     return true;
 }

@@ -1,6 +1,7 @@
 // One open database file: the container through the storage library, its file stream and
 // lock, the layout inside it, item ids, the link-entry tables, entry operations, lookups,
-// text documents and the copy, import and export of entries.
+// text documents, the copy, import and export of entries; the reads after its open and its
+// full-text index each in an object of their own. Each section below names its file.
 #pragma once
 
 #include "core/FileIdentity.h"
@@ -8,9 +9,8 @@
 #include "model/AlarmEntry.h"
 #include "model/BookmarkItem.h"
 #include "model/DbEntry.h"
+#include "model/DbIndexing.h"
 #include "model/ExternFileOpens.h"
-#include "model/IndexCommitRecord.h"
-#include "model/IndexDb.h"
 #include "model/ItemIdPairs.h"
 #include "model/ItemIdTable.h"
 #include "model/LabelInfo.h"
@@ -40,6 +40,7 @@
 #include <utility>
 #include <vector>
 
+class _CDbProgress;
 class _CIndexHitKeys;
 class _CProgressIndicator;
 class _CStgStreamOverQFile;
@@ -90,16 +91,13 @@ public:
     };
     static const _CLinkTableInfo& linkTableInfo(int nTable);
 
-    enum _TSortFolderBy {
-        SortByTitle = 0,
-        SortByTime = 1,
-    };
+    enum _TSortFolderBy { SortByTitle = 0, SortByTime = 1 };
 
     _CDbItem();
     // close() (not virtually), never a commit.
     ~_CDbItem() override;
 
-    // ---- lifecycle ----
+    // ---- lifecycle (model/DbItem.cpp) ----
     // A new empty database at sPath, open read-write. A non-empty file there is renamed
     // aside to "<path>.ToDeleteByHand" (or "..._<n>"). A requested password that cannot
     // be set makes creation fail.
@@ -112,8 +110,9 @@ public:
     // (-8) the file lies on a read-only file system (a read-only open works),
     // kErrBadLink (-9) a link that leads to no file, -20 wrong password, -30 an empty file
     // opened read-only, kErrNewerFormat (-34) a file of a newer version of the program
-    // (nothing of it is read past its format version, nothing written), other library codes. Only the folder
-    // tables the first look-ups need are read here; the rest are read after it (readsAfterOpen()).
+    // (nothing of it is read past its format version, nothing written), other library
+    // codes. Only the folder tables the first look-ups need are read here; the rest are
+    // read after it (readsAfterOpen()).
     [[nodiscard]] bool open(const QString& sPath, bool bReadonly, qint64 nOffset, const QString& sPasswd,
                             int& nErr);
     // Writes the modified tables, commits the container, flushes and syncs the file. False
@@ -121,6 +120,10 @@ public:
     // stays modified. First the file is compared with what was last committed (fileState):
     // when it is not the same, nothing at all is written and every change stays in memory.
     [[nodiscard]] bool commitChanges(int& nErr);
+    // Tests: how the commits of every database object go: cut right after the last header
+    // write, or as a program older than the index's records writes (docs/test-seams.md).
+    enum class _TCommitSeam { None, CutAfter, AsOlderWriter };
+    static void setCommitSeamForTests(_TCommitSeam e);
     // Whether the path still names the file this object opened and the file still holds
     // what it last committed (Same for a database that is not written to). Once it is not,
     // the answer stays and nothing more is written to the file.
@@ -146,14 +149,6 @@ public:
     // What an open status of open() means, in words; empty for codes without a text.
     static QString openErrorText(int nErr);
 
-    // A chain of the container is readable only within its first 2,147,483,647 stored
-    // bytes, 28 of which the content prefix takes: a file or note larger than
-    // kMaxFileSize is refused before anything is written, with kErrTooLarge.
-    static constexpr qint64 kMaxStoredBytes = 2147483647;
-    static constexpr qint64 kMaxFileSize = kMaxStoredBytes - 28;
-    static constexpr qint64 kErrTooLarge = -12;
-    // The refusal in words, naming the limit.
-    static QString tooLargeText();
     // Closes the index binding and the container and releases the file stream; never
     // commits. False when the container could not be closed: the stream then stays, since
     // the still-open container reads from it.
@@ -165,30 +160,8 @@ public:
     const QString& dbFilePath() const { return m_sDbFilePath; }
     bool isUtf8Paths() const { return m_bUtf8Paths; }
     bool isOpenedReadonly() const { return m_bOpenedReadonly; }
-    // The storage path of the first folder found whose table cannot be read ("/" for the
-    // root); empty for a sound database and while the check has not found one.
-    const QString& damagedFolder() const { return m_xAfterOpen.damagedFolder(); }
-    // Files whose stored data could not be read back since the database was opened (it
-    // fails the container's checks, a zeroed range for one): the reads gave nothing, and
-    // "Damaged entry:" was logged once for each.
-    const QStringList& damagedEntries() const { return m_vDamagedEntries; }
-    bool isDamagedEntry(const QString& sPath) const;
-    // Called with the path at every read that finds the stored data of a file damaged (the
-    // view that shows the database tells the user; empty: nobody is told). The observer
-    // must not show a box from within the call: reads happen in the middle of other work.
-    void setDamagedEntryObserver(std::function<void(const QString&)> fn) { m_fnDamagedEntry = std::move(fn); }
-    // True once per opened database after a damaged file was read: the user is to be told.
-    bool takeDamagedEntryNotice();
-
     // The container or one of the link-entry tables holds changes not committed yet.
     bool hasUncommittedChanges() const;
-
-    // ---- reads after the open (model/ReadsAfterOpen.h) ----
-    // The check of the folder tables, the item ids and the index paths read after the
-    // open, a slice at a time while a view is idle; every write to the file passes its gate.
-    _CReadsAfterOpen& readsAfterOpen() { return m_xAfterOpen; }
-    const _CReadsAfterOpen& readsAfterOpen() const { return m_xAfterOpen; }
-
     // Opened read-only, read-only lock set, or the library reports it read-only.
     bool isReadonly() const;
     // The file itself cannot be written: opened read-only (a damaged database is), or the
@@ -200,7 +173,12 @@ public:
     bool isPasswordProtected() const { return !m_xPasswdDigest.isEmpty(); }
     bool matchesPassword(const QString& sPasswd) const;
 
-    // ---- layout ----
+    // ---- reads after the open (model/ReadsAfterOpen.h) ----
+    _CReadsAfterOpen& readsAfterOpen() { return m_xAfterOpen; }
+    const _CReadsAfterOpen& readsAfterOpen() const { return m_xAfterOpen; }
+    const QString& damagedFolder() const { return m_xAfterOpen.damagedFolder(); }
+
+    // ---- layout and child names (model/DbItem.cpp) ----
     QByteArray encodeQsfPath(const QString& sPath) const;
     QString decodeQsfName(const char* psz) const;
     _CDbEntry createUtf8Marker();
@@ -222,6 +200,9 @@ public:
     private:
         quint32 m_nOld;
     };
+    // A free name for a new child folder: a few random draws, then one listing of the
+    // folder's names. Empty when the folder is missing or every name is taken.
+    QString getUniqueChildName(const QString& sFolder, qint64 nUnused = 0) const;
     // Why no new item can be made in a folder whose names are all taken, in words.
     static QString fullFolderText();
 
@@ -239,7 +220,7 @@ public:
     // The storage path of a table file.
     static QString linkTablePath(int nTable);
 
-    // ---- ids ----
+    // ---- ids (model/DbItem.cpp) ----
     // The item-id table. A database opened from a file reads it from "__identifying.txt"
     // when it is first asked for, not at the open: it holds every item's full path, which
     // for a deep tree is far more text than the items themselves. Every road to the ids
@@ -335,135 +316,50 @@ public:
     // Fills xInfo (always overwritten); whether the entry is a shortcut.
     bool retrieveShortcutInfo(const QString& sPath, _CShortcutInfo& xInfo) const;
 
-    // ---- the index file (model/DbItemIndex.cpp) ----
-    // The database's path with ".dbindex"; in the "Index.CustomPath" folder (as
-    // "<title>-<8 hex digits of a digest of the database's canonical path>.dbindex") when
-    // that folder exists and no index lies beside the database. Empty while not open.
+    // ---- the full-text index (model/DbItemIndex.cpp: forwards to model/DbIndexing.h) ----
+    // Each does what the index binding's function of the same name does.
+    using _TIndexUse = _CDbIndexing::_TIndexUse;
+    using _TIndexHitVisitor = _CDbIndexing::_TIndexHitVisitor;
     QString makeIndexFileName() const;
-    // Opens the index (reopening a read-only one writable when asked); a writable request
-    // creates a missing file empty. False, with the path and the library's message logged,
-    // when the file cannot be opened.
     bool openIndex(bool bReadOnly);
-    // How the index stands for a search, which opens it read-only as openIndex does, and
-    // also makes a missing index (where it is kept at every save and may be written) and
-    // tries again to bring up to date one the user stopped that for: Ready (open, brought
-    // up to date, or used as it is where the user is asked instead), Stopped (the user stopped its making or
-    // catching up at this use: it is open, but what it holds is not all, and the search goes through the
-    // database instead) or Failed (it cannot be opened: no file where none may be made, a file that is no
-    // index, a cut write that cannot be rolled back).
-    enum class _TIndexUse { Ready, Stopped, Failed };
     _TIndexUse openIndexForSearch();
-    // Closes the index and deletes its file and journal; whether no index file is left.
-    // Refused while the index is being updated.
     bool clearIndex();
-    // The index file is missing, empty or older than the database file, or a save of the
-    // index failed since the database was opened.
     bool isIndexOutdated() const;
-    // A save of the index (or its opening for writing) failed since the database was opened;
-    // the first reason given.
-    bool indexSaveFailed() const { return m_bIndexSaveFailed; }
-    const QString& indexSaveError() const { return m_sIndexSaveError; }
-    // True once per opened database after an index save failed: the user is to be told.
+    bool indexSaveFailed() const;
+    const QString& indexSaveError() const;
     bool takeIndexSaveNotice();
-    // The index file carries the mark of a failed save (also one of an earlier session) and
-    // is still outdated: it misses changes until the whole database is indexed again.
     bool isIndexMarkedUnsaved() const;
-
-    // ---- which commit the index reflects (model/DbItemIndex.cpp) ----
-    // Every commit that changes something records in the database (_CIndexCommitRecord)
-    // what an index has to take in, and every update of the index marks in it the commit it
-    // then reflects (_CIndexMark). What the index needs now to reflect the database as its
-    // file holds it (another writer, a cut between a commit and its index save, an older
-    // copy of the index, an index of another file). Reads the index's mark (opening it
-    // read-only for the look-up when it is closed) and the file's header.
     _TIndexCatchUp indexCatchUpNeeded() const;
-    // The index holds what the database holds: it reflects the record, or an earlier commit
-    // after which only changes without words were committed (labels, links). Such an index
-    // is not written to before it is used; the next update of it marks it anew.
     bool indexMissesNothing() const;
-    // Brings the index up to date as indexCatchUpNeeded says (the listed entries, every
-    // entry by its time, or a new index), with the progress of the index update; the
-    // index is left open writable. False when the index could not be opened for writing or
-    // the update was cancelled. Refused (false) on a database opened read-only and while
-    // the index is being updated.
-    bool bringIndexUpToDate();
-    // The user declined to bring the index up to date: in this open it is used as it is
-    // and counts as outdated; saves index what they change.
     void leaveIndexBehind();
-    // The database's record as its file holds it (read when first needed).
     const _CIndexCommitRecord& indexCommitRecord() const;
-    // What the index file's mark says (an unmarked index: bPresent false).
     _CIndexMark indexMark() const;
-    // A digest of the database file's header as it is now (empty when it cannot be read).
-    QString dbHeaderDigest() const;
-    // Tests: how the commits of every database object go (docs/test-seams.md). CutAfter: a
-    // commit stops after the container's commit, as a process killed right after the
-    // commit's last header write would: the index is neither updated nor saved, and
-    // whatever the commit would have done to it is left undone in memory too. AsOlderWriter:
-    // commits store no record and leave the index alone, as a program older than the
-    // records writes the file.
-    enum class _TCommitSeam { None, CutAfter, AsOlderWriter };
-    static void setCommitSeamForTests(_TCommitSeam e);
-
-    // ---- full-text indexing of entries (model/DbItemIndex.cpp) ----
-    // An entry is an item (sName empty) or a file of it. Index paths: the id form
-    // "<item id>|<name>" (a default note as "<EXT>") or, with "Index.UseLegacyIndexPath"
-    // and for items without an id, the location form "a/b/x.txt" ("a/b/" for an item).
     QString _shortenQsfPathForIndex(const QString& sItemPath, const QString& sName, bool bIdentify,
                                     bool bNoNewId, bool bLog);
-    // The storage path of an index path; empty for an id the id table lacks, and for the
-    // id of an item in the recycle bin (it shows in no search).
     QString _restoreQsfPathFromIndex(const QString& sIdxPath, bool bLog) const;
-    // The same for an index path given as the indexer's UTF-8 text, split into the item's
-    // folder and the name as _CLocalFile::dirOf(.., true) and leafOf split the storage
-    // path; false, both empty, when it does not translate back.
     bool _restoreQsfEntryFromIndex(const char* pszIdxPath, QString& sItemPath, QString& sName) const;
-    // The entries of index ids, read in one call to the index and translated as above, in
-    // the order given: fnHit(item path, name) for each one that translates (empty index
-    // paths skipped). False when the index could not be read (the calls made then void).
-    using _TIndexHitVisitor = std::function<void(const QString& sItemPath, const QString& sName)>;
     bool _restoreQsfEntriesFromIndex(const std::vector<int>& vIds, const _TIndexHitVisitor& fnHit) const;
-    // The same entries as keys of xKeys (made over this database's id table), appended to
-    // vKeys in the order given; the texts are not made. False as above.
     bool _restoreQsfKeysFromIndex(const std::vector<int>& vIds, _CIndexHitKeys& xKeys,
                                   std::vector<_CIndexHitKey>& vKeys) const;
     // The id table the keys of _restoreQsfKeysFromIndex are made over.
     const _CItemIdTable& itemIdTable() const { return itemIds(); }
-    // Tested under the form in use only: not indexed, or changed since.
     bool isQsfEntryIndexOutdated(const QString& sItemPath, const QString& sName);
-    // Discards the entry's words under both forms; true when one discard succeeded.
     bool unindexQsfEntry(const QString& sItemPath, const QString& sName);
-    // The entry's plain text (with its titles when asked); empty, with a warning, for an
-    // empty, too large or ignored file.
     QString parseQsfEntry(const QString& sItemPath, const QString& sName, bool bWithTitles) const;
-    // Indexes one entry; its index id, or -1. bContinue is cleared when the user cancels.
     int indexQsfEntry(const QString& sItemPath, const QString& sName, _CProgressIndicator* pProgress,
                       bool& bContinue);
-    // The walks index what is outdated and skip trashed entries and symbolic-link items with
-    // their branches; false when the user cancelled.
     bool indexQsfFiles(const QString& sItemPath, _CProgressIndicator* pProgress);
     bool indexQsfBranch(const QString& sItemPath, _CProgressIndicator* pProgress);
     bool indexQsfChildren(const QString& sFolder, _CProgressIndicator* pProgress);
-    // Indexes the whole database: stale index paths are discarded first; the index is saved
-    // after the ids it names are committed (also after a cancel).
     void indexDb();
-
-    // ---- re-indexing queue ----
-    // Queues a storage path (a file, or an item folder with a trailing "/"); false for an
-    // empty or queued path, anything at or below a trashed entry, and the data root's files.
     bool pushToAutoIndex(const QString& sPath);
     void pushToAutoIndex(const QStringList& vPaths);
-    const QSet<QString>& autoIndexQueue() const { return m_vAutoIndex; }
-    // Gives every queued item an id before the commit writes the id table.
+    const QSet<QString>& autoIndexQueue() const;
     void prepareForAutoIndex();
-    // Indexes the queued entries and empties the queue; a cancel keeps the whole queue.
-    // What a commit among the walk's events queues, or changes again after the walk
-    // indexed it, is indexed in a further round of the same walk.
     void updateIndexes();
-    // Index paths of removed entries waiting for the next successful commit.
-    const QSet<QString>& pendingUnindex() const { return m_vUnindexPending; }
+    const QSet<QString>& pendingUnindex() const;
 
-    // ---- entry operations ----
+    // ---- entry operations (model/DbItemEntries.cpp) ----
     // The removals, trashes, moves and renames work on the paths as stored, in whatever
     // case the caller spelled them (the library finds names in any case).
     // Removing an entry of the recycle bin (emptying it included) also forgets what it
@@ -494,10 +390,8 @@ public:
     _CDbEntry moveEntry(const QString& sPath, const QString& sDstFolder, int nPos);
     _CDbEntry moveFolder(const QString& sPath, const QString& sDstParent, int nPos);
     // The item folder sOldFolder (and everything below it) is now sNewFolder: its item ids,
-    // the files of it open in outside programs, its paths waiting to be indexed and, with
-    // location-form index paths, its index entries follow; a branch that comes out of the
-    // recycle bin is queued to be indexed again (its words went when it was trashed).
-    // What the recycle bin keeps follows the branch across the bin's edge, whatever moved
+    // the files of it open in outside programs and the index (m_xIndexing) follow, and
+    // what the recycle bin keeps follows the branch across the bin's edge, whatever moved
     // it: items that go into the bin (trashed, moved or renamed into a trashed folder) leave
     // the tables and are kept with their ids; items that come out (undeleted, moved or
     // renamed out, with a folder above them or by themselves) get back what was kept for
@@ -508,9 +402,6 @@ public:
     // nothing). Nobody else needs to.
     void rerootItemFolder(const QString& sOldFolder, const QString& sNewFolder);
     QString getUniqueQsfFileName(const QString& sFolder, const QString& sName) const;
-    // A free name for a new child folder: a few random draws, then one listing of the
-    // folder's names. Empty when the folder is missing or every name is taken.
-    QString getUniqueChildName(const QString& sFolder, qint64 nUnused = 0) const;
     // Removes trashed entries below the data root; stops when the user cancels at a step.
     // The number of folders and files removed.
     int emptyRecycleBin(_CProgressIndicator* pProgress);
@@ -532,7 +423,7 @@ public:
     // The ids of the bookmarks kept with trashed entries: no new bookmark is given one.
     QSet<qint64> keptBookmarkIds();
 
-    // ---- lookups ----
+    // ---- lookups (model/DbItemLookups.cpp) ----
     _CDbEntry getEntry(const QString& sPath) const;
     _CDbEntry getFile(const QString& sPath, bool bCreate) const;
     _CDbEntry getFolder(const QString& sPath) const;
@@ -553,43 +444,6 @@ public:
     void sortChildren(const QString& sFolder, _TSortFolderBy nBy, Qt::SortOrder nOrder,
                       Qt::CaseSensitivity nCase, bool bRecursive);
     QString getLocationText(const QString& sPath, const QString& sSep) const;
-
-    // What a search hit row reads of its entry (the item's file named by sName, or with an
-    // empty name the item itself), the entry looked up once, a file else a folder, as
-    // getEntry does.
-    struct _CHitEntry
-    {
-        bool bFile = false; // sName is not empty and names a file
-        qint64 tModify = 0; // of that file, else of the item's own entry; 0 when unknown
-        qint64 nSize = -1;  // of that file, else -1
-        QString sTitle;     // the item's hint, as getHint(sItemPath) gives it
-
-        bool bShortcut = false;      // the file is a shortcut, as isShortcut tells
-        _CDbEntry hFolder = nullptr; // the item's folder entry (see model/DbEntry.h)
-    };
-    enum class _THitEntry {
-        Found,
-        Gone,   // no such entry, or it is trashed
-        NoItem, // the item path names no folder
-    };
-    // bTitle false leaves sTitle empty and saves the look-ups of the item's own entry, and
-    // of its folder where the file was found inside it (hFolder then stays null).
-    _THitEntry readHitEntry(const QString& sItemPath, const QString& sName, _CHitEntry& xOut,
-                            bool bTitle = true) const;
-    // readHitEntry(item path, name, entry, false) of many hits (item path and entry name
-    // each), one row per hit in their order. Files of one plain name inside their item are
-    // read in one call to the storage library where it has that call, which keeps none of
-    // the folder tables it reads for them (a table the rows need is read again when they
-    // show); other hits, files it does not find and every hit with a library without that
-    // call are read one by one. Returns how many were read one by one, which tells a test
-    // whether the one call answered.
-    struct _CListedHit
-    {
-        _THitEntry nResult = _THitEntry::Gone;
-        _CHitEntry xEntry;
-    };
-    size_t readListedHits(const std::vector<std::pair<QString, QString>>& vHits,
-                          std::vector<_CListedHit>& vOut) const;
 
     QString getHint(_CDbEntry hEntry) const;
     QString getHint(const QString& sPath) const;
@@ -672,12 +526,71 @@ public:
     // segment or a backslash.
     QString storedPathOf(const QString& sPath) const;
 
-    // ---- text documents ----
+    // ---- search hit rows (model/DbItemHits.cpp) ----
+    // What a search hit row reads of its entry (the item's file named by sName, or with an
+    // empty name the item itself), the entry looked up once, a file else a folder, as
+    // getEntry does.
+    struct _CHitEntry
+    {
+        bool bFile = false; // sName is not empty and names a file
+        qint64 tModify = 0; // of that file, else of the item's own entry; 0 when unknown
+        qint64 nSize = -1;  // of that file, else -1
+        QString sTitle;     // the item's hint, as getHint(sItemPath) gives it
+
+        bool bShortcut = false;      // the file is a shortcut, as isShortcut tells
+        _CDbEntry hFolder = nullptr; // the item's folder entry (see model/DbEntry.h)
+    };
+    enum class _THitEntry {
+        Found,
+        Gone,   // no such entry, or it is trashed
+        NoItem, // the item path names no folder
+    };
+    // bTitle false leaves sTitle empty and saves the look-ups of the item's own entry, and
+    // of its folder where the file was found inside it (hFolder then stays null).
+    _THitEntry readHitEntry(const QString& sItemPath, const QString& sName, _CHitEntry& xOut,
+                            bool bTitle = true) const;
+    // readHitEntry(item path, name, entry, false) of many hits (item path and entry name
+    // each), one row per hit in their order. Files of one plain name inside their item are
+    // read in one call to the storage library where it has that call, which keeps none of
+    // the folder tables it reads for them (a table the rows need is read again when they
+    // show); other hits, files it does not find and every hit with a library without that
+    // call are read one by one. Returns how many were read one by one, which tells a test
+    // whether the one call answered.
+    struct _CListedHit
+    {
+        _THitEntry nResult = _THitEntry::Gone;
+        _CHitEntry xEntry;
+    };
+    size_t readListedHits(const std::vector<std::pair<QString, QString>>& vHits,
+                          std::vector<_CListedHit>& vOut) const;
+
+    // ---- contents: text documents, copy, import, export (model/DbItemContents.cpp) ----
+    // A chain of the container is readable only within its first 2,147,483,647 stored
+    // bytes, 28 of which the content prefix takes: a file or note larger than
+    // kMaxFileSize is refused before anything is written, with kErrTooLarge.
+    static constexpr qint64 kMaxStoredBytes = 2147483647;
+    static constexpr qint64 kMaxFileSize = kMaxStoredBytes - 28;
+    static constexpr qint64 kErrTooLarge = -12;
+    // The refusal in words, naming the limit.
+    static QString tooLargeText();
+    // Files whose stored data could not be read back since the database was opened (it
+    // fails the container's checks, a zeroed range for one): the reads gave nothing, and
+    // "Damaged entry:" was logged once for each.
+    const QStringList& damagedEntries() const { return m_vDamagedEntries; }
+    bool isDamagedEntry(const QString& sPath) const;
+    // Called with the path at every read that finds the stored data of a file damaged (the
+    // view that shows the database tells the user; empty: nobody is told). The observer
+    // must not show a box from within the call: reads happen in the middle of other work.
+    void setDamagedEntryObserver(std::function<void(const QString&)> fn) { m_fnDamagedEntry = std::move(fn); }
+    // True once per opened database after a damaged file was read: the user is to be told.
+    bool takeDamagedEntryNotice();
+    // Stores of contents (notes, attachments, shortcuts) tried since the last successful
+    // commit that failed and changed nothing: a commit then does not hold all that was asked.
+    int failedWritesSinceCommit() const { return m_nFailedWrites; }
     qint64 saveAnsi(const QString& sPath, const QString& sText, bool bTrashOld);
     qint64 saveUtf8(const QString& sPath, const QString& sText, bool bTrashOld, bool bBom);
     QString loadText(const QString& sPath, const QString& sCodec) const;
 
-    // ---- copy, import, export ----
     static void copyQsfEntryAttr(_CDbItem& xSrc, _CDbItem& xDst, const QString& sSrcPath,
                                  const QString& sDstPath);
     static void copyQsfFile(_CDbItem& xSrc, _CDbItem& xDst, const QString& sSrcFile, const QString& sDstFile);
@@ -734,10 +647,7 @@ public:
     // the outcome ("[OK]", "[Unchanged]", "[Failed]", "[Invalid Label]", "[Invalid Qsf
     // Path]", "[Done: n]"); queries answer the same in either mode.
     // Fixed underlying type: a key out of range (a script passes plain numbers) is refused, not undefined.
-    enum _TSortLabelBy : int {
-        SortLabelByName = 0,
-        SortLabelByMembers = 1,
-    };
+    enum _TSortLabelBy : int { SortLabelByName = 0, SortLabelByMembers = 1 };
     bool labelInfoItem(const QString& sLabelPath, const QString& sItemPath);
     bool unlabelInfoItem(const QString& sLabelPath, const QString& sItemPath);
     bool labelContains(const QString& sLabelPath, const QString& sItemPath) const;
@@ -765,9 +675,8 @@ public:
     // Reorders the children (with bRecursive every level below too); not a stable sort.
     void sortChildLabels(const QString& sLabelPath, _TSortLabelBy nBy, Qt::SortOrder nOrder,
                          Qt::CaseSensitivity nCase, bool bRecursive);
-
-    // ---- label tree editing: _CLabelRoot's operations, refused on a read-only database
-    // with the operation's failure value ----
+    // Label tree editing: _CLabelRoot's operations, refused on a read-only database with
+    // their failure value.
     QString createLabel(const QString& sParent, const QString& sName, int nPos);
     int renameLabel(const QString& sPath, const QString& sNewName);
     QString moveLabel(const QString& sPath, const QString& sDstParent, int nPos);
@@ -862,8 +771,8 @@ public:
                            bool bTrashMode) const;
     // The same icon for a row of a list that has looked the item up already: hFolder its
     // folder entry (null: none), nItemId its id (-1: none; kIdNotLookedUp: looked up here
-    // when the icon depends on it); pRootChild, when given, keeps
-    // per parent folder whether it is the data root, for the rows of one listing.
+    // when the icon depends on it); pRootChild, when given, keeps per parent folder whether
+    // it is the data root, for the rows of one listing.
     QIcon getItemIconSmart(_CDbEntry hFolder, qint64 nItemId, const QString& sItemPath, bool bSymLinkBadge,
                            bool bNewItemBadge, bool bTrashMode, QHash<QString, bool>* pRootChild) const;
 
@@ -951,11 +860,7 @@ public:
     // and UI macros expanded.
     QString cssTextForDoc(const QString& sPath) const;
 
-    // Stores of contents (notes, attachments, shortcuts) tried since the last successful
-    // commit that failed and changed nothing: a commit then does not hold all that was asked.
-    int failedWritesSinceCommit() const { return m_nFailedWrites; }
-
-    // ---- members read by the view and the main window ----
+    // Members read by the view and the main window.
     qint64 m_nInfoItems = 0;
     // Whether a search asks about an outdated index of this database (cleared by a No).
     bool m_bAskOnOutdatedIndex = true;
@@ -970,35 +875,7 @@ public:
     _CExternFileOpens m_xExternOpens;
 
 private:
-    // Translates the index paths of one walk, keeping its place in the id table.
-    class _CIndexHitReader
-    {
-    public:
-        explicit _CIndexHitReader(const _CDbItem& xDb) : m_xDb(xDb) {}
-        bool read(const char* pszIdxPath, QString& sItemPath, QString& sName);
-        bool readKey(const char* pszIdxPath, _CIndexHitKeys& xKeys, _CIndexHitKey& xKey);
-
-    private:
-        enum class _TForm {
-            None,    // translates to nothing
-            Item,    // the id table's item nId, its path *pItem, with the name
-            Storage, // a storage path, split as the results list splits one
-        };
-        // What the index path names: sName for an item, else sPath.
-        _TForm parse(const char* pszIdxPath, qint64& nId, int& iPlace, const QString*& pItem, QString& sName,
-                     QString& sPath);
-        // The id table's entry of nId (null for none), its place in the table in iPlace.
-        const _CItemIdTable::_CEntry* entryOf(qint64 nId, int& iPlace);
-        const _CDbItem& m_xDb;
-        // Cache: docs/caches.md, index hit reader's place.
-        int m_iHint = -1; // the id table's place of the previous hit
-    };
-
-    // getLocationText of the names of sPath from iFrom on (below the data root), appended to
-    // sOut, each entry found from its parent's handle (model/DbItemLookups.cpp); false, with
-    // nothing appended, when a name is one the path walk would read otherwise (".", "..", a
-    // backslash, blanks alone) or the library cannot.
-    bool locationTextDown(const QString& sPath, int iFrom, const QString& sSep, QString& sOut) const;
+    // ---- entry operations' steps (model/DbItemEntries.cpp) ----
     // trashEntry without the view's read-only lock (the storage's own state still counts).
     bool _moveToRecycleBin(const QString& sPath, QString* psTrashedPath = nullptr);
     // setName; bTrashStep for the trash's own rename into the bin, after which the trash
@@ -1040,6 +917,7 @@ private:
     // asks whether the database may change), so that what the read leaves out is judged
     // against the bin as it was.
     void _readTrashKeptIfNeeded() const;
+    // ---- contents' steps (model/DbItemContents.cpp) ----
     // The replacing store behind the imports: fnStore stores the contents at the encoded
     // path it is given and returns the bytes stored or a negative value. nSize is the
     // number of bytes to store (-1 unknown): past kMaxFileSize nothing is tried.
@@ -1047,7 +925,19 @@ private:
                             const std::function<qint64(const QByteArray&)>& fnStore);
     // Counts a store that was tried and failed (see failedWritesSinceCommit).
     void _noteFailedWrite(const QString& sPath);
+    // A read of the file failed: when the file exists and holds stored data, that data is
+    // damaged (recorded, logged once, the observer called).
+    void _noteFailedRead(const QString& sPath) const;
+    // ---- the model tables (model/DbItemModelTables.cpp) ----
+    static std::unique_ptr<_CLinkEntryTable> _makeModelTable(int nTable);
+    // ---- lifecycle's steps (model/DbItem.cpp) ----
     void _releaseOpenState();
+    // The steps of commitChanges, each false (logged) with its nErr: the path names the file
+    // opened, which holds what was last committed; the write gate lets the commit through;
+    // the container's commit and the file's flush (bCut: the tests cut the commit there).
+    bool _isFileAsCommitted(int& nErr);
+    bool _mayCommit(int& nErr);
+    bool _commitContainer(_CDbProgress& xProgress, bool bTablesOk, int& nErr, bool& bCut);
     // The one road of create and open into the container on pStream: the file locked
     // (-5 when another holder has it), watched for being replaced when it may be written,
     // and opened (pPasswdUser goes to func_callbackGetPassword). On success the object
@@ -1055,18 +945,16 @@ private:
     // and the stream stays the caller's.
     bool _openStorageOn(_CStgStreamOverQFile* pStream, const QString& sPath, bool bReadonly, qint64 nOffset,
                         void* pPasswdUser, int& nErr);
-    // A read of the file failed: when the file exists and holds stored data, that data is
-    // damaged (recorded, logged once, the observer called).
-    void _noteFailedRead(const QString& sPath) const;
-    static std::unique_ptr<_CLinkEntryTable> _makeModelTable(int nTable);
-    // The rows of the table list read at their first need (model/DbItem.cpp): whether one
-    // has been read (every row the open reads has), and the open leaving one to its need.
+    // The rows of the table list read at their first need: whether one has been read (every
+    // row the open reads has), and the open leaving one to its need.
     bool _isTableRead(int nTable) const;
     void _leaveToFirstNeed(int nTable);
 
     // Members in the order the database object keeps them.
     QString m_sDbFilePath;
     _CStgStreamOverQFile* m_pFileStream = nullptr; // owned; outlives the container handle
+    friend class _CDbIndexing;
+    _CDbIndexing m_xIndexing{*this}; // the index binding: its state, its walks, a commit's hooks
     bool m_bUtf8Paths = false;
     bool m_bOpenedReadonly = false;
     mutable QStringList m_vDamagedEntries;
@@ -1092,147 +980,20 @@ public:
     _CSymLinks m_xSymLinks;
     _CItemIdTable m_xDbRefs{_CItemIdTable::DbRefs};
     _CRelaPathVars m_xRelaPaths;
-    // The database's full-text index file (opened by openIndex).
-    _CIndexDb m_xIndexDb;
+    // The handle of the database's full-text index file, the binding's (opened by openIndex).
+    _CIndexDb& m_xIndexDb = m_xIndexing.handle();
 
 private:
-    // Tables 4-9 and 12: made by _makeModelTable (model/DbItemModelTables.cpp) through
-    // _CDbTableOps::makeModelTable (_CLabelRoot, _CCalendarItems, _CQueryItems,
-    // _CBookmarkItems, _CIndexedTextStyles, _CInfoItemTextFormatting, _CThreadItems, each a
-    // _CLinkEntryTable), and a _CRawLinkEntryTable for a slot no class interprets. Reach
-    // them with linkEntryTable(n) (or _CDbTableOps).
+    // Tables 4-9 and 12, made by _makeModelTable through _CDbTableOps::makeModelTable (the
+    // _CLinkEntryTable kinds _CLabelRoot, _CCalendarItems, _CQueryItems, _CBookmarkItems,
+    // _CIndexedTextStyles, _CInfoItemTextFormatting, _CThreadItems; a _CRawLinkEntryTable
+    // for a slot no class interprets): reach them with linkEntryTable(n) or _CDbTableOps.
     std::unique_ptr<_CLinkEntryTable> m_vModelTables[TblCount];
 
-    QSet<QString> m_vAutoIndex;
-    // Queued paths pushed again while updateIndexes walks the queue: changed after the walk
-    // may have indexed them, so they take a further round.
-    QSet<QString> m_vAutoIndexAgain;
     mutable quint64 m_nInplaceToken = 0; // 0: none issued yet
-
-    // ---- index helpers (model/DbItemIndex.cpp) ----
-    QString _parseQsfEntry(const QString& sItemPath, const QString& sName, bool bWithTitles,
-                           bool bConfineShortcuts) const;
-    bool _indexWalk(QStringList vItems, _CProgressIndicator* pProgress);
-    // Indexes the entry when it is outdated; false when the user cancelled. A queued entry
-    // (bQueued) changed after it was last indexed, so it counts as outdated whatever its
-    // time (times are whole seconds, and an import keeps its file's older time).
-    bool _indexOutdatedEntry(const QString& sItemPath, const QString& sName, _CProgressIndicator* pProgress,
-                             bool bQueued = false);
-    bool _isEntryIndexOutdated(const QString& sItemPath, const QString& sName, bool bQueued);
-    // The item folder sOld is now sNew (see rerootItemFolder): the queue, the record's list
-    // and, with location-form paths, the index follow.
-    void _followMoveInIndex(const QString& sOld, const QString& sNew);
-    // Remembers the index paths of the entry and everything below it before a removal,
-    // with the item each named then (an id given to another item later names that one).
-    void _recordRemovedIndexPaths(const QString& sPath);
-    // Discards the words of the remembered paths: all of them (bAll, when what came back
-    // since is indexed right after), or those that no longer lead to the entry they named.
-    void _discardRemovedIndexPaths(bool bAll);
-    // The same for the given paths (the remembered items apply to those remembered).
-    void _discardIndexPaths(const QSet<QString>& vPaths, bool bAll);
-    // After a successful commit: discards the remembered paths that no longer lead to an
-    // existing entry and saves the index.
-    void _flushRemovedIndexPaths();
-    // Discards every stored index path that no longer leads to an existing entry.
-    void _discardStaleIndexPaths();
-    bool _isLiveIndexPath(const QString& sIdxPath) const;
-    // Saves the index once the ids it names are committed; closes it unsaved otherwise.
-    // bWhole: every entry was visited, so a good save clears the mark of a failed one.
-    // eMark: the index then reflects the database's record (Complete), or only belongs to
-    // it (Partial); None leaves its mark as it is. Whether it was saved.
-    // pIndexed: the queued paths the update has indexed; a Complete mark is written only
-    // while the queue holds nothing else (else Partial for a whole walk, None otherwise).
-    // Whether it was saved, marked as asked.
-    enum class _TMark { None, Partial, Complete };
-    bool _saveIndexAfterIds(int nIdsBefore, bool bWhole, _TMark eMark,
-                            const QSet<QString>* pIndexed = nullptr);
-    // Nothing is queued beyond vIndexed, and nothing indexed was changed again since.
-    bool _queueHeldIn(const QSet<QString>& vIndexed) const;
-    // Indexes the queued paths not in vDone, in bounded rounds (a commit among the events of
-    // a round queues more); the paths indexed, and not changed again since, join vDone.
-    // False when the user cancelled.
-    bool _indexQueueRounds(QSet<QString>& vDone, _CProgressIndicator* pProgress);
-    // openIndex without the first use's catch-up.
-    bool _openIndexFile(bool bReadOnly);
-    // openIndex with its outcome for a search.
-    // bSearch: a search's (which also makes a missing index, and tries again after a stop).
-    _TIndexUse _useIndex(bool bReadOnly, bool bSearch);
-    // The index file was removed, or another file put at its name, since the handle opened
-    // it (or its mark changed behind the handle): the handle is closed unsaved and the next
-    // use checks the file at the path as the first use does. Whether it was.
-    bool _dropReplacedIndex();
-    // The test of an index and a database older than their records: the index file is
-    // there, not older than the database file, and no failed save marked it.
-    bool _isIndexCurrentByTimes() const;
-    static _TCommitSeam s_eCommitSeam;
-    // Saves the index; a mark of a failed save stays unless bWhole.
-    bool _saveIndexKeepingMark(bool bWhole);
-    // Logs the failure, marks the index outdated (also in the file's time) for this open and
-    // the next one.
-    void _noteIndexSaveFailed(const QString& sWhy);
-    // The mark of a failed index save carried by the database file's own time (where the
-    // index file's time cannot be set): the nanoseconds of its modification time. Every
-    // write gives the file a new time: while m_bIndexMarkOnDbFile is set, each commit and
-    // the close put the mark back.
-    bool _dbFileCarriesIndexMark() const;
-    void _markIndexUnsavedOnDbFile();
-
-    QSet<QString> m_vUnindexPending;
-    QHash<QString, QString> m_mUnindexedItemOf; // index path -> its item's path at the removal
-
-    // ---- which commit the index reflects (model/DbItemIndex.cpp) ----
-    // The open road's one call: nothing is known yet of the record or of the index.
-    void _resetIndexCommitState();
-    // Before a commit that changes something: the record of that commit, stored into the
-    // container (the commit makes it durable with the rest). bIndexHere: the index
-    // reflects the record now (see _indexReflectsRecord).
-    _CIndexCommitRecord _storeNextCommitRecord(bool bIndexHere);
-    // Whether the index reflects the database's record now; a database without a record
-    // whose index counts as current gets a record in memory, named in the index's mark.
-    bool _indexReflectsRecord();
-    // After a successful commit: the index is brought up to date (the program's setting
-    // "Index.AutoExec.OnSave"), else only the words of removed entries go.
-    void _indexAfterCommit();
-    // What indexCatchUpNeeded says for the given mark; a database without a record whose
-    // index counts as current takes the mark's names for its state.
-    _TIndexCatchUp _catchUpFor(const _CIndexMark& xMark) const;
-    bool _missesNothing(_TIndexCatchUp e) const; // see indexMissesNothing
-    // Writes the mark of the record's commit into the open writable index (bComplete:
-    // every change of it is in; else only the database's id, so that the next use walks
-    // instead of rebuilding). A database without a record gets one in memory first.
-    void _markIndex(bool bComplete);
-    // The whole walk of indexDb: bByTime also takes an entry changed within the second it
-    // was last indexed (a catch-up cannot tell those apart); bRebuild starts a new index.
-    void _indexWholeDb(bool bByTime, bool bRebuild);
-    // The database goes on in the file sNewDbPath (saveAsNewFile): its index is copied to
-    // the new file's index name, and marked for the new file when it reflected the old one.
-    void _carryIndexTo(const QString& sNewDbPath, bool bIndexCurrent);
-    // Deletes the index file and its journal (the index closed first); whether none is left.
-    bool _deleteIndexFile();
-    // Cache: docs/caches.md, index check of the open (these two).
-    // The first use of the index in this open has brought it up to date (or found it so).
-    bool m_bIndexChecked = false;
-    // It misses changes that were not brought in: isIndexOutdated says so.
-    bool m_bIndexBehind = false;
-    // The user stopped an update of the index (a walk or the queue), and none has left it
-    // whole since: the next search tries to bring it up to date again.
-    bool m_bIndexStopped = false;
-    // While a catch-up walk runs: entries changed within the second of their indexing count.
-    bool m_bWalkBySecond = false;
-    // Cache: docs/caches.md, index commit record.
-    mutable bool m_bCommitRecordRead = true; // nothing to read while closed
-    mutable _CIndexCommitRecord m_xCommitRecord;
-    qint64 m_nStgOffset = 0; // where the container starts in the file (its header)
-    int m_nIndexWalks = 0;   // running indexDb/updateIndexes: closing is refused meanwhile
+    // Where the container starts in the file (its header).
+    qint64 m_nStgOffset = 0;
+    // Stores of contents that failed since the last successful commit.
     int m_nFailedWrites = 0;
-    bool m_bIndexSaveFailed = false;
-    bool m_bIndexSaveTold = false;
-    bool m_bIndexMarkOnDbFile = false; // the database file carries the mark (see above)
-    QString m_sIndexSaveError;
+    static _TCommitSeam s_eCommitSeam;
 };
-
-// The link of a theme's document CSS file ("${curtheme}", or "${basetheme}" with a base
-// theme), empty when the theme has no such file.
-QString _themeCssLink(const _CDbItem& xDb, const QString& sFileName);
-// "./<name>" for a style sheet attached to the item folder, empty when it has none.
-QString _docFolderCssLink(const QString& sItemFolder, const _CDbItem& xDb, const QString& sFileName);

@@ -284,7 +284,7 @@ qint64 _CDbItem::_storeNewVersion(const QString& sPath, qint64 nSize, bool bTras
         if (!exists(sTrashed))
             break;
     }
-    _recordRemovedIndexPaths(sPath);
+    m_xIndexing.recordRemovedIndexPaths(sPath);
     if (!_moveToRecycleBin(sPath)) {
         (void)removeFile(sTemp, false);
         return -1;

@@ -20,7 +20,7 @@ bool _CDbItem::removeFile(const QString& sGivenPath, bool bCleanRefs)
     }
     // As stored: the ids, the index and the registries hold the paths so.
     const QString sPath = storedPathOf(sGivenPath);
-    _recordRemovedIndexPaths(sPath);
+    m_xIndexing.recordRemovedIndexPaths(sPath);
     const bool bTrashed = isTrashedName(_CLocalFile::leafOf(sPath));
     if (bTrashed)
         _readTrashKeptIfNeeded(); // read against the bin as it was
@@ -52,7 +52,7 @@ bool _CDbItem::removeFolder(const QString& sGivenPath, bool bCleanRefs)
         qWarning() << "Failed to remove qsf folder:" << sPath << "[Cancelled]";
         return false;
     }
-    _recordRemovedIndexPaths(sPath);
+    m_xIndexing.recordRemovedIndexPaths(sPath);
     _readTrashKeptIfNeeded(); // read against the bin as it was
     auto fn = QSF_FN(remove_folder);
     const QByteArray x = encodeQsfPath(sPath);
@@ -79,14 +79,6 @@ bool _CDbItem::trashEntry(const QString& sPath, QString* psTrashedPath)
     if (isReadonly())
         return false;
     return _moveToRecycleBin(sPath, psTrashedPath);
-}
-
-bool _CDbItem::isStorageReadonly() const
-{
-    if (m_bOpenedReadonly)
-        return true;
-    auto fn = QSF_FN(get_readonly);
-    return fn && m_hStg && fn(m_hStg);
 }
 
 bool _CDbItem::_moveToRecycleBin(const QString& sPath, QString* psTrashedPath)
@@ -131,7 +123,7 @@ bool _CDbItem::trashFile(const QString& sGivenPath, bool bCleanRefs)
     }
     // As stored: the ids, the index and the registries hold the paths so.
     const QString sPath = storedPathOf(sGivenPath);
-    _recordRemovedIndexPaths(sPath);
+    m_xIndexing.recordRemovedIndexPaths(sPath);
     if (bCleanRefs)
         _readTrashKeptIfNeeded(); // read against the bin as it was
     QString sTrashed;
@@ -158,7 +150,7 @@ bool _CDbItem::trashFolder(const QString& sGivenPath, bool bCleanRefs)
         qWarning() << "Failed to trash qsf folder:" << sPath << "[Cancelled]";
         return false;
     }
-    _recordRemovedIndexPaths(sPath);
+    m_xIndexing.recordRemovedIndexPaths(sPath);
     if (bCleanRefs)
         _readTrashKeptIfNeeded(); // read against the bin as it was
     QString sTrashed;
@@ -249,7 +241,7 @@ bool _CDbItem::_rename(const QString& sPath, const QString& sNewName, int& nErr,
     // recorded while it still has that name; the new name is indexed.
     const bool bFileRenamed = bFile && !bOldMarked && !bNewMarked;
     if (bFileRenamed)
-        _recordRemovedIndexPaths(sStored);
+        m_xIndexing.recordRemovedIndexPaths(sStored);
     const QByteArray xPath = encodeQsfPath(sPath);
     const QByteArray xName = encodeQsfPath(sNewName);
     if (!fn(m_hStg, xPath.constData(), xName.constData(), &nErr)) {
@@ -306,7 +298,7 @@ _CDbEntry _CDbItem::moveEntry(const QString& sPath, const QString& sDstFolder, i
     // the recycle bin too. Recorded while it is still there to be found.
     const bool bFileElsewhere = !bFolder && bOtherFolder && isFile(sFrom);
     if (bFileElsewhere)
-        _recordRemovedIndexPaths(sFrom);
+        m_xIndexing.recordRemovedIndexPaths(sFrom);
     // The folder may cross the recycle bin's edge: what the bin keeps is read against the
     // bin as it was. The read may meet a damaged table, which leaves the container
     // read-only: the move is refused then as above.
@@ -338,8 +330,7 @@ _CDbEntry _CDbItem::moveEntry(const QString& sPath, const QString& sDstFolder, i
     } else {
         // Its outside copy follows the file, and it is indexed where it now lies.
         m_xExternOpens.renameFile(sFrom, sNew);
-        m_vAutoIndex.remove(sFrom);
-        (void)pushToAutoIndex(sNew);
+        m_xIndexing.followMovedFile(sFrom, sNew);
         qDebug() << "moveFile:" << _CLocalFile::leafOf(sPath) << "-->"
                  << getLocationText(sDstFolder, QStringLiteral("/")) << "[OK]";
     }
@@ -361,7 +352,7 @@ void _CDbItem::rerootItemFolder(const QString& sOldFolder, const QString& sNewFo
     // index (its id-form paths) keep to them.
     const int nIds = itemIds().changeRoot(sOld, sNew);
     m_xExternOpens.movePath(sOld, sNew);
-    _followMoveInIndex(sOld, sNew);
+    m_xIndexing.followMovedFolder(sOld, sNew);
     // Every road into or out of the recycle bin passes here: the items' entries are kept
     // with them going in, and given back coming out.
     _followBinCrossing(sOld, sNew);

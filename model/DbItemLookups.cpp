@@ -347,12 +347,17 @@ bool isAscii(const char* psz)
 }
 } // namespace
 
-bool _CDbItem::locationTextDown(const QString& sPath, int iFrom, const QString& sSep, QString& sOut) const
+namespace {
+// getLocationText of sPath's names from iFrom on, appended to sOut, each found from its
+// parent's handle; false (nothing appended) where a name needs the path walk (".", "..", a
+// backslash, blanks alone) or the library cannot.
+bool locationTextDown(const _CDbItem& xDb, const QString& sPath, int iFrom, const QString& sSep,
+                      QString& sOut)
 {
     auto fnSub = QSF_FN(get_subfolder);
     auto fnFile = QSF_FN(get_file_in);
     auto fnHint = QSF_FN(get_hint);
-    if (!fnSub || !fnFile || !fnHint || !m_hStg)
+    if (!fnSub || !fnFile || !fnHint || !xDb.storageHandle())
         return false;
     const QChar* p = sPath.constData() + iFrom;
     const int n = sPath.size() - iFrom;
@@ -363,7 +368,7 @@ bool _CDbItem::locationTextDown(const QString& sPath, int iFrom, const QString& 
     // What the path of each ancestor names (a file of that name first, as getEntry looks),
     // found from its parent's handle, one level after another. Names and titles of plain
     // letters are copied as they are, without a string of their own for each level.
-    qsf5_entry* hFolder = getFolder(_CDbLayout::sDataRoot).storageHandle();
+    qsf5_entry* hFolder = xDb.getFolder(_CDbLayout::sDataRoot).storageHandle();
     QByteArray xName;
     bool bFirst = true;
     forEachName(p, n, [&](const QChar* pName, int nName) {
@@ -380,9 +385,9 @@ bool _CDbItem::locationTextDown(const QString& sPath, int iFrom, const QString& 
             pOut[i] = char(pName[i].unicode());
         }
         if (!bAscii)
-            xName = encodeQsfPath(QString(pName, nName));
-        qsf5_entry* hSub = fnSub(m_hStg, hFolder, xName.constData());
-        qsf5_entry* hEntry = fnFile(m_hStg, hFolder, xName.constData());
+            xName = xDb.encodeQsfPath(QString(pName, nName));
+        qsf5_entry* hSub = fnSub(xDb.storageHandle(), hFolder, xName.constData());
+        qsf5_entry* hEntry = fnFile(xDb.storageHandle(), hFolder, xName.constData());
         if (!hEntry)
             hEntry = hSub;
         hFolder = hSub;
@@ -394,10 +399,11 @@ bool _CDbItem::locationTextDown(const QString& sPath, int iFrom, const QString& 
         else if (isAscii(pszHint))
             sOut += QLatin1String(pszHint);
         else
-            sOut += decodeQsfName(pszHint);
+            sOut += xDb.decodeQsfName(pszHint);
     });
     return true;
 }
+} // namespace
 
 QString _CDbItem::getLocationText(const QString& sPath, const QString& sSep) const
 {
@@ -406,7 +412,7 @@ QString _CDbItem::getLocationText(const QString& sPath, const QString& sSep) con
     // square of the depth, on every refresh of the window's title.
     const QString& sRoot = _CDbLayout::sDataRoot;
     QString sOut;
-    if (sPath.startsWith(sRoot) && locationTextDown(sPath, sRoot.size(), sSep, sOut))
+    if (sPath.startsWith(sRoot) && locationTextDown(*this, sPath, sRoot.size(), sSep, sOut))
         return sOut;
     QStringList vParts =
         _CLocalFile::relativePath(_CLocalFile::qualifyFilePath(sPath, QLatin1Char('/')), sRoot)

@@ -78,8 +78,9 @@ QString cssHeader()
     }
         .join(QLatin1Char('\n'));
 }
-} // namespace
 
+// The link of a theme's document CSS file ("${curtheme}", or "${basetheme}" with a base
+// theme), empty when the theme has no such file.
 QString _themeCssLink(const _CDbItem& xDb, const QString& sFileName)
 {
     if (sFileName.isEmpty())
@@ -94,6 +95,7 @@ QString _themeCssLink(const _CDbItem& xDb, const QString& sFileName)
     return raw(QStringLiteral("kvx://localhost/${%1}/%2").arg(sVar, sFileName));
 }
 
+// "./<name>" for a style sheet attached to the item folder, empty when it has none.
 QString _docFolderCssLink(const QString& sItemFolder, const _CDbItem& xDb, const QString& sFileName)
 {
     if (sItemFolder.isEmpty() || sFileName.isEmpty())
@@ -102,6 +104,7 @@ QString _docFolderCssLink(const QString& sItemFolder, const _CDbItem& xDb, const
         return QString();
     return raw(QStringLiteral("./%1").arg(sFileName));
 }
+} // namespace
 
 QStringList _CDbItem::cssLinksForDoc(const QString& sPath) const
 {

@@ -480,7 +480,7 @@ bool _CReadsAfterOpen::stepIndexPaths(int nPaths)
     if (m_bIndexReadAheadDone)
         return true;
     _CIndexDb& xIndex = m_xDb.m_xIndexDb;
-    if (!m_xDb.isOpen() || m_xDb.m_nIndexWalks > 0 || (m_bIndexReadAheadOpened && !xIndex.isOpen())) {
+    if (!m_xDb.isOpen() || m_xDb.m_xIndexing.isUpdating() || (m_bIndexReadAheadOpened && !xIndex.isOpen())) {
         m_bIndexReadAheadDone = true;
         return true;
     }

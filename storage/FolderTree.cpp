@@ -221,7 +221,7 @@ int _CFolderTree::_openStage2(_TPasswordCallback pCallback, void* pUserData)
 
 int _CFolderTree::_openStage3(_CStorage* pStorage)
 {
-    forgetLastFolder();
+    forgetHeldFolders();
     m_xRoot.assignRecord(m_xDescriptor.m_xRoot);
     m_xRoot.setStatInfo(m_xDescriptor.m_vStatInfo);
     if (pStorage)
@@ -246,7 +246,7 @@ int _CFolderTree::_openStage3(_CStorage* pStorage)
 
 void _CFolderTree::close()
 {
-    forgetLastFolder();
+    forgetHeldFolders();
     m_vProveStack.clear();
     m_vProveLeft.clear();
     m_bDescriptorDirty = false;
@@ -426,19 +426,29 @@ bool _CFolderTree::continuesLastFolder(std::string_view sPath, _CFolderEntry*& p
     return true;
 }
 
-void _CFolderTree::forgetLastFolder()
+void _CFolderTree::forgetHeldFolders()
 {
     ++m_nTreeChanges;
-    m_pLastFolder = nullptr;
-    m_pLastParent = nullptr;
-    m_sLastFolderPath.clear();
+    forgetLastFolder();
     // The stepped walk holds folders by pointer and path: after a change it begins again.
-    m_bCheckBegun = false;
-    m_vCheckQueue.clear();
+    restartTableCheck();
     // The peeked and the listed table's folder may go or move.
     forgetPeeked();
     m_xListed = _CAsideTable();
     m_pListedOf = nullptr;
+}
+
+void _CFolderTree::forgetLastFolder()
+{
+    m_pLastFolder = nullptr;
+    m_pLastParent = nullptr;
+    m_sLastFolderPath.clear();
+}
+
+void _CFolderTree::restartTableCheck()
+{
+    m_bCheckBegun = false;
+    m_vCheckQueue.clear();
 }
 
 bool _CFolderTree::splitCleanFilePath(std::string_view sPath, std::string_view& sDir,
@@ -1190,7 +1200,7 @@ bool _CFolderTree::removeFolder(const std::string& sPath)
     _CFolderEntry::_CPredStatInfo xStat;
     _CFolderEntry::_CPredDummy xDummy;
     pFolder->_traverse_branch(0, xDummy, xStat);
-    forgetLastFolder();
+    forgetHeldFolders();
     if (!pFolder->getParent()->_removeFolder(pFolder))
         return false;
     const _CExtents vExtents = _extentsInside(m_pStorage, xStat.vExtents);
@@ -1216,7 +1226,7 @@ _CFileEntry* _CFolderTree::moveEntry(const std::string& sPath, const std::string
     _CFolderEntry* pFolder = pSource->findFolder(sLeaf);
     if (!pFolder)
         return nullptr;
-    forgetLastFolder();
+    forgetHeldFolders();
     if (pDest != pSource) {
         // The branch counters of the moved folder are known only once it is loaded.
         try {
@@ -1246,7 +1256,7 @@ int _CFolderTree::setName(const std::string& sPath, const std::string& sNewName)
         return -3;
     if (pEntry->getName() == sNewName)
         return 1;
-    forgetLastFolder();
+    forgetHeldFolders();
     int iResult;
     if (_equalsNoCase(pEntry->getName(), sNewName))
         iResult = pEntry->_setName(sNewName);

@@ -235,9 +235,15 @@ private:
     bool noteUnreadable(const _CFolderEntry* pFolder);
     // Tells the callback of setUnreadableCallback of each kind of storage damage in nKinds.
     void tellContainerDamage(int nKinds) const;
-    // Forgets the folder getFolder found last and the peeked table; called before anything
-    // that removes, moves or renames a folder.
+    // Lets go of every folder held by pointer or path (the last one found, the peeked and
+    // the listed table, the table check's walk) and counts a change of the tree; called
+    // before anything that removes, moves or renames a folder, and when the tree is read
+    // anew or closed.
+    void forgetHeldFolders();
+    // Forgets the folder getFolder found last.
     void forgetLastFolder();
+    // The stepped table check begins again at its next step, from the root.
+    void restartTableCheck();
     // True when sPath's last name is clean (the folder part may need normalising): sDir is
     // the part before it without the leading '/'.
     bool splitCleanFilePath(std::string_view sPath, std::string_view& sDir, std::string_view& sLeaf) const;
@@ -286,7 +292,7 @@ private:
     // Folders whose stored table is not read yet, of those the tables read so far list: a
     // folder dropped from memory again after its table was read must count here again.
     long long m_nUnreadTables = 0;
-    // Removals, moves and renames of folders so far (forgetLastFolder counts them).
+    // Removals, moves and renames of folders so far (forgetHeldFolders counts them).
     unsigned m_nTreeChanges = 0;
     // Cache: docs/caches.md, free-space proof walk (the members to m_nProveLoads).
     // The proving walk: folders of the tree whose stored table is not in memory, left to
