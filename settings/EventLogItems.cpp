@@ -103,6 +103,9 @@ void _CEventLogItems::push(const QString& sText)
     if (s_vEventLogs.isEmpty())
         s_nEventLogBytes = 0; // emptied by its owner's hand (the tests do)
     s_vEventLogs.append(_CEventLogItem(nType, sText));
+    // A message the logger's stream made comes with the room it grew into; the kept copy
+    // takes what its text needs, so that the bound counts what is held.
+    s_vEventLogs.last().sText.squeeze();
     s_nEventLogBytes += costOf(s_vEventLogs.constLast());
     while (s_nEventLogBytes > kMemoryBound && s_vEventLogs.size() > 1) {
         s_nEventLogBytes -= costOf(s_vEventLogs.constFirst());

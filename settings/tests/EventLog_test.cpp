@@ -205,6 +205,20 @@ TEST_F(EventLog, TypeMarksPartsAndMessageHandler)
     EXPECT_EQ(_CEventLogItems::s_vEventLogs[2].nType, 4);
 }
 
+// The program's messages are made by the logger's stream, whose text grows into room it
+// does not fill: what the log keeps takes what its text needs, as its bound counts it.
+TEST_F(EventLog, AMessageOfTheLoggerIsKeptWithoutItsSpareRoom)
+{
+    StderrCapture xErr(q(m_xDir.file("stderr.txt")));
+    const auto pOld = qInstallMessageHandler(_CEventLogItems::messageHandler);
+    for (int i = 0; i < 20; ++i)
+        qDebug() << "saveBytes:" << QString(37 * i, QLatin1Char('p')) << "nBytes=" << i << "[OK]";
+    qInstallMessageHandler(pOld);
+    ASSERT_EQ(_CEventLogItems::s_vEventLogs.size(), 20);
+    for (const _CEventLogItem& x : _CEventLogItems::s_vEventLogs)
+        EXPECT_EQ(x.sText.capacity(), x.sText.size()) << x.sText.toStdString();
+}
+
 // A long session: memory keeps the newest messages within the bound, counting what went,
 // while the log file keeps every line.
 TEST_F(EventLog, MemoryKeepsTheNewestWithinItsBoundAndTheFileEveryLine)
