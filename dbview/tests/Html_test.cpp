@@ -653,6 +653,8 @@ TEST_F(ViewTest, TypingAndSavingANoteWithAPictureKeepsNoRecordOfEarlierSaves)
     pHtml->toggleBold();
     ASSERT_TRUE(QTest::qWaitFor([&] { return pHtml->isBold(); }));
     ASSERT_TRUE(m_pView->saveCurrentChanges());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(pHtml->isDirty()) << "choosing the format again is no change of the note";
     QTest::keyClicks(pHtml, QStringLiteral("y"));
     const QString sLast = js(pHtml, QStringLiteral("var n = document.getElementById('p').lastChild; "
                                                    "n.textContent + ' ' + getComputedStyle(n).fontWeight"));

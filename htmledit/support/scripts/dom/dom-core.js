@@ -15,6 +15,7 @@ window.dom = dom;
         undo: [],
         redo: [],
         typing: null,      // snapshot before the current run of typing, or null
+        typed: false,      // the user's input changed the page since the undo stack was cleared
         typingTimer: 0,
         caretTimer: 0,
         editable: false,
@@ -206,7 +207,8 @@ window.dom = dom;
         S.typing = null;
         S.undo = [];
         S.redo = [];
-        if (S.editable) endEngineTyping();
+        if (S.editable && S.typed) endEngineTyping();
+        S.typed = false;
         notifyState(false);
     };
     dom.canUndo = function () { return S.undo.length > 0 || !!S.typing; };
@@ -551,6 +553,7 @@ window.dom = dom;
     }
     function onInput() {
         if (S.depth > 0) return;
+        S.typed = true;
         if (!S.typing) return;
         if (S.typingTimer) clearTimeout(S.typingTimer);
         S.typingTimer = setTimeout(closeTyping, 1000);
