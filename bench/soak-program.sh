@@ -76,14 +76,14 @@ for road in $roads; do
     p=0
     for prog in $programs; do
         f="$work/$road.$p"
-        echo "$prog, $road road, $notes notes, $commits commits (resident and heap in use, MB)"
+        echo "$prog, $road road, $notes notes, $commits commits (resident and heap in use, MB; time since the start)"
         if grep -q '^soak: failed' "$f" || ! grep -q '^soak: done' "$f"; then
             echo "  no result: $(grep '^soak: failed' "$f" || echo 'the driver did not finish')"
             status=2
             p=$((p + 1))
             continue
         fi
-        awk '/^soak: commits/ {printf "  %6d commits  %7.1f  %7.1f  %6.1f s\n", $3, $5 / 1024, $7 / 1024, $9 / 1000}' "$f"
+        awk '/^soak: commits/ {printf "  %6d commits  %7.1f  %7.1f  %6.1f s  %6.1f s of processor\n", $3, $5 / 1024, $7 / 1024, $9 / 1000, $11 / 1000}' "$f"
         awk -v n="$commits" '
             /^soak: commits/ { if ($3 >= 500 && !firstAt) { first = $5; firstAt = $3 } if ($3 == n) last = $5 }
             /^soak: viewer/ { before = $4; after = $6; peak = $8 }

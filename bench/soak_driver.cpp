@@ -10,10 +10,11 @@
 //                     save is committed (the log's "commitChanges:").
 // Until SOAK_COMMITS commits (5,000) the log says were made. At the start and after every
 // SOAK_EVERY commits (250) one line goes to the standard error:
-//   soak: commits N rss KB heap KB ms T
+//   soak: commits N rss KB heap KB ms T cpu C
 // (rss: the resident memory; heap: the heap in use, small blocks and mapped ones; ms: since
-// the start). Then, with the program settled again, the event log viewer is opened by a click
-// on its button in the status bar and, once it shows the log and has settled:
+// the start; cpu: the process's processor time so far, ms). Then, with the program settled
+// again, the event log viewer is opened by a click on its button in the status bar and, once
+// it shows the log and has settled:
 //   soak: viewer before KB after KB peak KB heap-before KB heap-after KB lines N
 // and last "soak: done"; the first line, "soak: pid N", names the program's process for its end.
 // SOAK_LOG names the program's log file (--logfile=). SOAK_SMAPS_DIR, when set, gets a copy of
@@ -34,6 +35,7 @@
 #include <functional>
 
 #include <malloc.h>
+#include <sys/resource.h>
 
 namespace {
 // A line of the program's log file, counted as the file grows.
@@ -88,6 +90,16 @@ qint64 heapKb()
 {
     const struct mallinfo2 x = mallinfo2();
     return qint64((x.uordblks + x.hblkhd) / 1024);
+}
+
+// The process's processor time so far, user and system.
+long long cpuMs()
+{
+    struct rusage x = {};
+    if (::getrusage(RUSAGE_SELF, &x) != 0)
+        return -1;
+    return (x.ru_utime.tv_sec + x.ru_stime.tv_sec) * 1000LL +
+           (x.ru_utime.tv_usec + x.ru_stime.tv_usec) / 1000;
 }
 
 int envInt(const char* pszName, int nDefault)
@@ -145,8 +157,8 @@ private:
             if (fIn.open(QIODevice::ReadOnly) && fOut.open(QIODevice::WriteOnly))
                 fOut.write(fIn.readAll());
         }
-        std::fprintf(stderr, "soak: commits %d rss %lld heap %lld ms %lld\n", nCommits, statusKb("VmRSS:"),
-                     heapKb(), static_cast<long long>(m_xClock.elapsed()));
+        std::fprintf(stderr, "soak: commits %d rss %lld heap %lld ms %lld cpu %lld\n", nCommits,
+                     statusKb("VmRSS:"), heapKb(), static_cast<long long>(m_xClock.elapsed()), cpuMs());
         std::fflush(stderr);
     }
 
