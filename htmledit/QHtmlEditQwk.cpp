@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTimer>
+#include <QUndoStack>
 #include <QtMath>
 #include <QWebFrame>
 #include <QWebHistory>
@@ -168,6 +169,12 @@ QHtmlEditQwk::QHtmlEditQwk(QWidget* pParent, _CDbItem* pDbItem, int nEditorType)
     // Local pages read files only through the program's handlers, which check the folder.
     pPage->settings()->setAttribute(QWebSettings::LocalContentCanAccessFileUrls, false);
     pPage->settings()->setAttribute(QWebSettings::JavascriptCanAccessClipboard, false);
+    // The editor's undo and redo are the page script's (dom.undo); the engine's own record
+    // of steps, which they do not use, would hold every change of a long session. It keeps
+    // the last one.
+    // Cache: docs/caches.md, engine undo record
+    if (QUndoStack* pUndo = pPage->undoStack())
+        pUndo->setUndoLimit(1);
 
     connect(this, &QWebView::loadStarted, this, &QHtmlEditQwk::onLoadStarted);
     connect(this, &QWebView::loadFinished, this, &QHtmlEditQwk::onLoadFinished);

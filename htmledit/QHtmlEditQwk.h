@@ -117,6 +117,8 @@ public:
     bool canRedo() const override { return _property(QStringLiteral("bCanRedo")).toBool(); }
     void _undo() override;
     void _redo() override;
+    // After a save: nothing before it is undone any more. The engine's own undo record
+    // (the page's undo is its script's) goes with it.
     void clearUndoStack();
     void deleteSelection() override;
     bool _pasteHtml() override;

@@ -21,6 +21,7 @@
 #include <QRegularExpression>
 #include <QTextDocument>
 #include <QTimer>
+#include <QUndoStack>
 #include <QWebFrame>
 #include <QWebHistory>
 
@@ -72,7 +73,11 @@ void QHtmlEditQwk::_redo()
 
 void QHtmlEditQwk::clearUndoStack()
 {
+    // The script also ends the engine's run of typing, so that the next key starts a step
+    // of its own, and the one kept here goes.
     jsEval(QStringLiteral("dom.clearUndoStack();"));
+    if (QUndoStack* p = page()->undoStack())
+        p->clear();
 }
 
 void QHtmlEditQwk::deleteSelection()

@@ -156,12 +156,16 @@ QString _CIndexEngine::parse(const QByteArray& vData, const QString& sDb, const 
     const bool bCache =
         g_xOpt.m_bParserCacheParsedDocuments && !g_xOpt.m_vExtsParseAsText.contains(sExt.toLower());
     QString sKey;
-    QByteArray xPrint;
+    QString sDocKey;
+    QByteArray xVersion;
     if (bCache) {
         sKey = keyOf(sDb, sSrc, tMod, true);
         if (!sKey.isEmpty()) {
-            xPrint = _CParsedTextCache::fingerprintOf(vData);
-            if (const QString* p = m_xParsedTexts.find(sKey, xPrint))
+            // The cache holds one text a document: the key's database and document numbers
+            // find it, its time and bytes tell whether it is still the document's.
+            sDocKey = sKey.left(sKey.lastIndexOf(QLatin1Char('.')));
+            xVersion = _CParsedTextCache::versionOf(tMod, _CParsedTextCache::fingerprintOf(vData));
+            if (const QString* p = m_xParsedTexts.find(sDocKey, xVersion))
                 return *p;
         }
     }
@@ -179,7 +183,7 @@ QString _CIndexEngine::parse(const QByteArray& vData, const QString& sDb, const 
     if (x.m_nKind == _CDocParserAnswer::NoText)
         return QString();
     if (bCache && !x.m_sText.isEmpty() && !sKey.isEmpty()) {
-        m_xParsedTexts.put(sKey, xPrint, x.m_sText);
+        m_xParsedTexts.put(sDocKey, xVersion, x.m_sText);
         QDebug xLog = qDebug();
         xLog << "File cached:";
         if (!sInfo.isEmpty())

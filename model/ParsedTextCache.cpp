@@ -4,6 +4,7 @@
 #include <QCryptographicHash>
 
 #include <algorithm>
+#include <cstring>
 
 QByteArray _CParsedTextCache::fingerprintOf(const QByteArray& vData)
 {
@@ -15,27 +16,34 @@ QByteArray _CParsedTextCache::fingerprintOf(const QByteArray& vData)
     return QCryptographicHash::hash(vData, QCryptographicHash::Md5);
 }
 
+QByteArray _CParsedTextCache::versionOf(unsigned long long tMod, const QByteArray& xPrint)
+{
+    QByteArray x(int(sizeof tMod), Qt::Uninitialized);
+    std::memcpy(x.data(), &tMod, sizeof tMod);
+    return x + xPrint;
+}
+
 qint64 _CParsedTextCache::costOf(const _CEntry& x)
 {
     constexpr qint64 kNodes = 96;
-    return 2 * (qint64(x.sText.size()) + x.sKey.size()) + x.xPrint.size() + kNodes;
+    return 2 * (qint64(x.sText.size()) + x.sKey.size()) + x.xVersion.size() + kNodes;
 }
 
-const QString* _CParsedTextCache::find(const QString& sKey, const QByteArray& xPrint)
+const QString* _CParsedTextCache::find(const QString& sKey, const QByteArray& xVersion)
 {
     const auto it = m_mByKey.constFind(sKey);
-    if (it == m_mByKey.cend() || it.value()->xPrint != xPrint)
+    if (it == m_mByKey.cend() || it.value()->xVersion != xVersion)
         return nullptr;
     m_vByUse.splice(m_vByUse.begin(), m_vByUse, it.value());
     return &m_vByUse.front().sText;
 }
 
-void _CParsedTextCache::put(const QString& sKey, const QByteArray& xPrint, const QString& sText)
+void _CParsedTextCache::put(const QString& sKey, const QByteArray& xVersion, const QString& sText)
 {
     const auto it = m_mByKey.find(sKey);
     if (it != m_mByKey.end())
         erase(it.value());
-    _CEntry x{sKey, xPrint, sText};
+    _CEntry x{sKey, xVersion, sText};
     const qint64 nCost = costOf(x);
     if (nCost > m_nBound)
         return;

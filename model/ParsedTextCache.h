@@ -9,11 +9,12 @@
 
 #include <list>
 
-// An entry stands for exactly what it was parsed from: its key names the database, the
-// document and its modification time, and its fingerprint the bytes. A look-up with other
-// bytes under the same key (a document stored again within the second of its time, or
+// A document has at most one entry: its key names the database and the document, and its
+// version the modification time and a fingerprint of the bytes it was parsed from. A look-up
+// with another version (the document stored again, also within the second of its time, or
 // written by another program with the same time) misses, and the new text replaces the old
-// one. Nothing else drops an entry but the bound and clear().
+// one, so that a long session's saves do not pile up versions nobody can ask for again.
+// Nothing else drops an entry but the bound and clear().
 class _CParsedTextCache
 {
 public:
@@ -26,15 +27,19 @@ public:
     _CParsedTextCache& operator=(const _CParsedTextCache&) = delete;
 
     // The fingerprint of a document's bytes; empty for no bytes (a parser that reads the
-    // file itself: the time in the key then stands alone for the version).
+    // file itself: the time then stands alone for the version).
     static QByteArray fingerprintOf(const QByteArray& vData);
 
-    // The text kept under the key for bytes of that fingerprint, or null; a hit becomes the
-    // most recently used entry. The pointer is good until the next change of the cache.
-    const QString* find(const QString& sKey, const QByteArray& xPrint);
-    // Keeps the text under the key (what the key held goes), then drops the least recently
-    // used entries until the bound holds. A text that alone would pass the bound is not kept.
-    void put(const QString& sKey, const QByteArray& xPrint, const QString& sText);
+    // The version of a document modified at tMod whose bytes have that fingerprint.
+    static QByteArray versionOf(unsigned long long tMod, const QByteArray& xPrint);
+
+    // The text kept under the key for that version, or null; a hit becomes the most recently
+    // used entry. The pointer is good until the next change of the cache.
+    const QString* find(const QString& sKey, const QByteArray& xVersion);
+    // Keeps the text under the key (what the key held, of any version, goes), then drops the
+    // least recently used entries until the bound holds. A text that alone would pass the
+    // bound is not kept.
+    void put(const QString& sKey, const QByteArray& xVersion, const QString& sText);
     // Drops every entry; how many there were.
     int clear();
 
@@ -49,12 +54,12 @@ private:
     struct _CEntry
     {
         QString sKey;
-        QByteArray xPrint;
+        QByteArray xVersion;
         QString sText;
     };
     using _TList = std::list<_CEntry>;
-    // The text's and the key's UTF-16 bytes, the fingerprint and a share for the two
-    // nodes that hold an entry.
+    // The text's and the key's UTF-16 bytes, the version and a share for the two nodes that
+    // hold an entry.
     static qint64 costOf(const _CEntry& x);
     void erase(_TList::iterator it);
     void trimTo(qint64 nBytes);

@@ -10,6 +10,8 @@
 #include <unistd.h>
 
 QList<_CEventLogItem> _CEventLogItems::s_vEventLogs;
+qint64 _CEventLogItems::s_nEventLogsDropped = 0;
+qint64 _CEventLogItems::s_nEventLogBytes = 0;
 QString _CEventLogItems::s_sAppEventsLogFile;
 
 namespace {
@@ -82,9 +84,34 @@ _CEventLogItems::~_CEventLogItems()
     }
 }
 
+qint64 _CEventLogItems::costOf(const _CEventLogItem& x)
+{
+    // The list's pointer, the item's own block and the text's header, with the heap's share.
+    constexpr qint64 kItem = 96;
+    return 2 * qint64(x.sText.size()) + kItem;
+}
+
+void _CEventLogItems::clear()
+{
+    s_vEventLogs.clear();
+    s_nEventLogsDropped = 0;
+    s_nEventLogBytes = 0;
+}
+
 void _CEventLogItems::push(const QString& sText)
 {
+    if (s_vEventLogs.isEmpty())
+        s_nEventLogBytes = 0; // emptied by its owner's hand (the tests do)
     s_vEventLogs.append(_CEventLogItem(nType, sText));
+    // A message the logger's stream made comes with the room it grew into; the kept copy
+    // takes what its text needs, so that the bound counts what is held.
+    s_vEventLogs.last().sText.squeeze();
+    s_nEventLogBytes += costOf(s_vEventLogs.constLast());
+    while (s_nEventLogBytes > kMemoryBound && s_vEventLogs.size() > 1) {
+        s_nEventLogBytes -= costOf(s_vEventLogs.constFirst());
+        s_vEventLogs.removeFirst();
+        ++s_nEventLogsDropped;
+    }
 
     const QByteArray xText = utf8UpToZero(sText);
     std::fwrite(xText.constData(), 1, size_t(xText.size()), stderr);

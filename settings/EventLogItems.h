@@ -1,5 +1,6 @@
-// The event log: every message of the program kept in memory, echoed to standard error
-// and, when a log file was named, appended to it as one time-stamped line.
+// The event log: every message of the program echoed to standard error and, when a log file
+// was named, appended to it as one time-stamped line; the newest messages kept in memory for
+// the viewer.
 #pragma once
 
 #include "settings/EventLogItem.h"
@@ -29,8 +30,25 @@ public:
     int nType;
     QStringList vParts;
 
-    // Every message since start-up or the viewer's last clear, oldest first.
+    // What the messages kept in memory may take together, as costOf counts them: the newest
+    // few megabytes. A long session's older messages are in the log file only.
+    static constexpr qint64 kMemoryBound = qint64(4) << 20;
+    // A message's share of the bound: its text's UTF-16 bytes and the item that holds it.
+    static qint64 costOf(const _CEventLogItem& x);
+    // Empties the messages kept in memory (the viewer's Clear); the log file keeps its lines.
+    static void clear();
+
+    // The messages since start-up or the last clear, oldest first, but for the oldest ones
+    // the bound dropped.
+    // Cache: docs/caches.md, event log lines
     static QList<_CEventLogItem> s_vEventLogs;
+    // How many messages the bound dropped since start-up or the last clear: the message
+    // numbered n from there (0 the first) stands at n - s_nEventLogsDropped.
+    static qint64 s_nEventLogsDropped;
     // The log file; empty means none.
     static QString s_sAppEventsLogFile;
+
+private:
+    // What the kept messages take, as costOf counts them.
+    static qint64 s_nEventLogBytes;
 };

@@ -24,6 +24,8 @@
 #include <QToolButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 const char* const QEventLogViewer::s_lpszFilterSeperator = ",";
 const char* const QEventLogViewer::s_lpszSyntaxTag = "kvxlog";
 
@@ -158,11 +160,26 @@ void QEventLogViewer::refreshLogs()
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
 
+    // The pane holds no more lines than the log keeps and a date line for each, so that the
+    // log's bound bounds the pane too.
+    m_pText->setMaximumBlockCount(2 * vLogs.size() + 1);
+    // The lines go in a part at a time: a whole tick's lines are never held twice besides
+    // the pane.
+    constexpr int kLinesAPart = 1000;
     QStringList vLines;
+    int nAdded = 0;
+    auto fnAppend = [&] {
+        if (vLines.isEmpty())
+            return;
+        m_pText->appendPlainText(vLines.join(QLatin1Char('\n')));
+        nAdded += vLines.size();
+        vLines.clear();
+    };
     QString sLastDate;
     int nTaken = 0;
-    for (int i = m_nShown; i < vLogs.size(); ++i) {
-        const _CEventLogItem& x = vLogs[i];
+    const qint64 nFirst = _CEventLogItems::s_nEventLogsDropped;
+    for (qint64 i = std::max(m_nShown, nFirst); i < nFirst + vLogs.size(); ++i) {
+        const _CEventLogItem& x = vLogs[int(i - nFirst)];
         const bool bTake = (x.nType == 4 && m_pGeneral->isChecked()) ||
                            (x.nType == 0 && m_pDebug->isChecked()) ||
                            (x.nType == 1 && m_pWarnings->isChecked()) ||
@@ -179,20 +196,22 @@ void QEventLogViewer::refreshLogs()
         }
         vLines << _CEventLogItem::typeChar(x.nType) + QLatin1Char(' ') + x.sText;
         ++nTaken;
+        if (vLines.size() >= kLinesAPart)
+            fnAppend();
     }
-    if (!vLines.isEmpty()) {
-        m_pText->appendPlainText(vLines.join(QLatin1Char('\n')));
+    fnAppend();
+    if (nAdded > 0) {
         QTextCursor xCursor = m_pText->textCursor();
         xCursor.movePosition(QTextCursor::End);
         xCursor.movePosition(QTextCursor::StartOfLine);
         m_pText->setTextCursor(xCursor);
         const int nAll = m_pText->document()->blockCount();
-        QString sCount = QString::number(vLines.size());
-        if (nAll != vLines.size())
+        QString sCount = QString::number(nAdded);
+        if (nAll != nAdded)
             sCount += QStringLiteral(" / ") + QString::number(nAll);
         m_pCount->setText(QStringLiteral("( %1 )").arg(sCount));
     }
-    m_nShown = vLogs.size();
+    m_nShown = nFirst + vLogs.size();
     QApplication::restoreOverrideCursor();
 }
 
@@ -220,7 +239,7 @@ void QEventLogViewer::onClear()
     xBox.withoutCancel();
     if (!QMsgBox::isYes(xBox.confirm()))
         return;
-    _CEventLogItems::s_vEventLogs.clear();
+    _CEventLogItems::clear();
     m_pText->clear();
     m_nShown = 0;
 }

@@ -58,5 +58,7 @@ private:
     QToolButton* m_pClose = nullptr;
     QPlainTextEdit* m_pText = nullptr;
     QTimer* m_pTimer = nullptr;
-    int m_nShown = 0; // items of the log list examined so far
+    // Messages of the log examined so far, numbered from start-up or the last clear (the
+    // oldest ones the log's bound dropped count too).
+    qint64 m_nShown = 0;
 };

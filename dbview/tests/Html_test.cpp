@@ -28,13 +28,16 @@
 #include <QImage>
 #include <QPrinter>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTest>
+#include <QUndoStack>
 #include <QWebElement>
 #include <QWebFrame>
+#include <QWebSettings>
 
 #include <algorithm>
 #include <vector>
@@ -674,6 +677,83 @@ TEST_F(ViewTest, SavingFromTheHtmlEditor)
     const QByteArray x = stored(*m_pDb, item("A") + QStringLiteral("/_~_~_notes.html"));
     EXPECT_TRUE(x.startsWith("\xEF\xBB\xBF"));
     EXPECT_TRUE(x.contains("Hello world")) << x.toStdString();
+}
+
+// A long session of typing into a note and saving it grew the program's memory with every
+// save: each save fetched and decoded every picture of the note again (the copy it writes
+// out was made in the page's own document), and the engine's own record of the typing run,
+// which nothing undoes by, took in every key of the session. A save now fetches nothing, the
+// letters typed after it start a step of the engine's own, and a format chosen at the caret
+// before the save still holds for them; the page's undo works as before.
+TEST_F(ViewTest, TypingAndSavingANoteWithAPictureKeepsNoRecordOfEarlierSaves)
+{
+    const QByteArray xPng = pngBytes();
+    for (const char* psz : {"/pic.png", "/mark.png"})
+        ASSERT_GE(
+            m_pDb->importFileFromMem(item("A") + QLatin1String(psz), xPng.constData(), xPng.size(), false),
+            0);
+    writeNote(
+        item("A"), QStringLiteral("_~_~_notes.html"),
+        QStringLiteral("<html><body><p id='p'>Hello</p><p><img id='i' src='pic.png'></p></body></html>"));
+    // The engine keeps nothing it loaded once no page holds it, as the program's start-up
+    // sets it (so every picture a save asks for is fetched).
+    QWebSettings::setObjectCacheCapacities(0, 0, 0);
+    tarnel_test::LogCapture xLog(tarnel_test::LogCapture::_TPassOn::Warnings);
+    makeView();
+    QHtmlEditQwk* pHtml = m_pView->htmlEdit();
+    ASSERT_TRUE(m_pView->setCurInfoItem(item("A"), QString(), false));
+    ASSERT_TRUE(pageReady(pHtml));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return js(pHtml, QStringLiteral("document.getElementById('i').naturalWidth")) == "8"; }));
+    const auto fnFetches = [&](const char* pszName) {
+        return xLog.containing(QStringLiteral("requestUri:")).filter(QLatin1String(pszName)).size();
+    };
+    ASSERT_EQ(fnFetches("pic.png"), 1);
+    QUndoStack* pEngineUndo = pHtml->page()->undoStack();
+    ASSERT_TRUE(pEngineUndo);
+
+    // Into the text after "Hello", as a click there puts the caret.
+    const QRect rText = pHtml->page()->mainFrame()->findFirstElement(QStringLiteral("#p")).geometry();
+    QTest::mouseClick(pHtml, Qt::LeftButton, Qt::NoModifier, QPoint(rText.right() - 1, rText.center().y()));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pHtml->hasFocus(); }));
+    for (const char* psz : {" one", " two", " three"}) {
+        SCOPED_TRACE(psz);
+        QTest::keyClicks(pHtml, QLatin1String(psz));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return pHtml->isDirty(); }));
+        EXPECT_EQ(pEngineUndo->count(), 1) << "the letters since the save are a step of their own";
+        ASSERT_TRUE(m_pView->saveCurrentChanges());
+        EXPECT_EQ(pEngineUndo->count(), 0);
+    }
+    EXPECT_TRUE(
+        stored(*m_pDb, item("A") + QStringLiteral("/_~_~_notes.html")).contains("Hello one two three"));
+    // Another picture fetched now comes after any the saves asked for.
+    js(pHtml, QStringLiteral("new Image().src = 'mark.png';"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fnFetches("mark.png") == 1; }));
+    EXPECT_EQ(fnFetches("pic.png"), 1) << "the saves fetched the picture again";
+
+    // Bold chosen at the caret, then a save: the next letter is bold. Of the steps made
+    // between two saves, the engine keeps the newest.
+    QTest::mouseClick(pHtml, Qt::LeftButton, Qt::NoModifier, QPoint(rText.left() + 1, rText.center().y()));
+    QTest::keyClicks(pHtml, QStringLiteral("A"));
+    QTest::mouseClick(pHtml, Qt::LeftButton, Qt::NoModifier, QPoint(rText.right() - 1, rText.center().y()));
+    QTest::keyClicks(pHtml, QStringLiteral(" x"));
+    EXPECT_EQ(pEngineUndo->count(), 1);
+    pHtml->toggleBold();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pHtml->isBold(); }));
+    ASSERT_TRUE(m_pView->saveCurrentChanges());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(pHtml->isDirty()) << "choosing the format again is no change of the note";
+    QTest::keyClicks(pHtml, QStringLiteral("y"));
+    const QString sLast = js(pHtml, QStringLiteral("var n = document.getElementById('p').lastChild; "
+                                                   "n.textContent + ' ' + getComputedStyle(n).fontWeight"));
+    EXPECT_TRUE(sLast == QLatin1String("y bold") || sLast == QLatin1String("y 700")) << sLast.toStdString();
+
+    // The page's undo takes back what was typed since the last save, and no more.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return pHtml->canUndo(); }));
+    pHtml->_undo();
+    EXPECT_EQ(js(pHtml, QStringLiteral("document.getElementById('p').textContent")),
+              QStringLiteral("AHello one two three x"));
+    EXPECT_FALSE(pHtml->canUndo());
 }
 
 // A script in the Markdown view called the bridge's notifyDomDirty(true); when the user went

@@ -160,7 +160,8 @@ TEST_F(IndexEngineTest, TheCacheKeepsTextsPerDocumentAndTime)
     EXPECT_EQ(nRuns, 10);
     g_xOpt.m_bParserCacheParsedDocuments = true;
     tarnel_test::LogCapture xLog(tarnel_test::LogCapture::_TPassOn::Warnings);
-    EXPECT_EQ(m_xEngine.clearCache(), 2);
+    // One text a document: the new time's text replaced the old one.
+    EXPECT_EQ(m_xEngine.clearCache(), 1);
     EXPECT_TRUE(xLog.contains(QStringLiteral("Parser cache cleared;")));
 }
 
@@ -221,6 +222,39 @@ TEST_F(IndexEngineTest, TheCacheKeepsWithinItsBoundAndParsesAgainWhatItDropped)
     EXPECT_EQ(xCache.count(), 1);
     EXPECT_LE(xCache.bytes(), xCache.bound());
     EXPECT_FALSE(fnParse("/v/d/1/a.pdf", "aa").second);
+}
+
+// A long session saves a note again and again: its new text replaces the old one, so the
+// cache holds one text for it, and a time it had before is a version like any other.
+TEST_F(IndexEngineTest, ADocumentSavedAgainAndAgainKeepsOneText)
+{
+    int nRuns = 0;
+    m_xEngine.setParserRunner([&](const _CDocParserArgs& x) {
+        ++nRuns;
+        _CDocParserAnswer a;
+        a.m_nKind = _CDocParserAnswer::Text;
+        a.m_sText = QString::fromLatin1(x.m_vData);
+        return a;
+    });
+    const _CParsedTextCache& xCache = m_xEngine.parsedTexts();
+    tarnel_test::LogCapture xLog(tarnel_test::LogCapture::_TPassOn::Warnings);
+    auto fnParse = [&](unsigned long long tMod) {
+        return m_xEngine.parse(QByteArray("version ") + QByteArray::number(tMod), QStringLiteral("/d/x.kvx"),
+                               QStringLiteral("/v/d/1/_~_~_notes.html"), QStringLiteral("html"), tMod,
+                               QString());
+    };
+    fnParse(1000);
+    const qint64 nOne = xCache.bytes();
+    for (unsigned long long t = 1001; t <= 1200; ++t)
+        fnParse(t);
+    EXPECT_EQ(nRuns, 201);
+    EXPECT_EQ(xCache.count(), 1);
+    EXPECT_LE(xCache.bytes(), nOne + 2) << "one text, however often it was saved";
+    EXPECT_EQ(fnParse(1200), QStringLiteral("version 1200"));
+    EXPECT_EQ(nRuns, 201) << "the last version answers";
+    EXPECT_EQ(fnParse(1000), QStringLiteral("version 1000"));
+    EXPECT_EQ(nRuns, 202) << "an older time is parsed again";
+    EXPECT_EQ(xCache.count(), 1);
 }
 
 TEST_F(IndexEngineTest, TheBuiltInRunnerTakesTextOutOfEachGroup)

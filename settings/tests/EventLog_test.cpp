@@ -60,7 +60,7 @@ class EventLog : public ::testing::Test
 protected:
     void SetUp() override
     {
-        _CEventLogItems::s_vEventLogs.clear();
+        _CEventLogItems::clear();
         _CEventLogItems::s_sAppEventsLogFile.clear();
     }
     void TearDown() override { _CEventLogItems::s_sAppEventsLogFile.clear(); }
@@ -203,6 +203,57 @@ TEST_F(EventLog, TypeMarksPartsAndMessageHandler)
     EXPECT_EQ(_CEventLogItems::s_vEventLogs[1].sText, QStringLiteral("Invalid UI theme: x"));
     EXPECT_EQ(_CEventLogItems::s_vEventLogs[1].nType, 1);
     EXPECT_EQ(_CEventLogItems::s_vEventLogs[2].nType, 4);
+}
+
+// The program's messages are made by the logger's stream, whose text grows into room it
+// does not fill: what the log keeps takes what its text needs, as its bound counts it.
+TEST_F(EventLog, AMessageOfTheLoggerIsKeptWithoutItsSpareRoom)
+{
+    StderrCapture xErr(q(m_xDir.file("stderr.txt")));
+    const auto pOld = qInstallMessageHandler(_CEventLogItems::messageHandler);
+    for (int i = 0; i < 20; ++i)
+        qDebug() << "saveBytes:" << QString(37 * i, QLatin1Char('p')) << "nBytes=" << i << "[OK]";
+    qInstallMessageHandler(pOld);
+    ASSERT_EQ(_CEventLogItems::s_vEventLogs.size(), 20);
+    for (const _CEventLogItem& x : _CEventLogItems::s_vEventLogs)
+        EXPECT_EQ(x.sText.capacity(), x.sText.size()) << x.sText.toStdString();
+}
+
+// A long session: memory keeps the newest messages within the bound, counting what went,
+// while the log file keeps every line.
+TEST_F(EventLog, MemoryKeepsTheNewestWithinItsBoundAndTheFileEveryLine)
+{
+    const QString sLog = q(m_xDir.file("events.log"));
+    _CEventLogItems::s_sAppEventsLogFile = sLog;
+    StderrCapture xErr(q(m_xDir.file("stderr.txt")));
+    const QString sBody(1000, QLatin1Char('x'));
+    const _CEventLogItem xSample(0, QString::number(0) + sBody);
+    const int nKeepable = int(_CEventLogItems::kMemoryBound / _CEventLogItems::costOf(xSample));
+    const int nPushed = nKeepable + 300;
+    for (int i = 0; i < nPushed; ++i)
+        _CEventLogItems(0).push(QString::number(i % 10) + sBody);
+
+    const auto& vLogs = _CEventLogItems::s_vEventLogs;
+    qint64 nBytes = 0;
+    for (const _CEventLogItem& x : vLogs)
+        nBytes += _CEventLogItems::costOf(x);
+    EXPECT_LE(nBytes, _CEventLogItems::kMemoryBound);
+    EXPECT_GE(vLogs.size(), nKeepable - 1);
+    EXPECT_EQ(_CEventLogItems::s_nEventLogsDropped + vLogs.size(), nPushed);
+    EXPECT_EQ(vLogs.constLast().sText, QString::number((nPushed - 1) % 10) + sBody) << "the newest stays";
+    EXPECT_EQ(textsOfLines(readBytes(sLog)).size(), nPushed + 1) << "the file keeps every line";
+    EXPECT_EQ(xErr.text().count('\n'), nPushed);
+
+    // A message larger than the bound is kept alone, until the next one.
+    _CEventLogItems(1).push(QString(int(_CEventLogItems::kMemoryBound), QLatin1Char('y')));
+    ASSERT_EQ(vLogs.size(), 1);
+    _CEventLogItems(1).push(QStringLiteral("small"));
+    ASSERT_EQ(vLogs.size(), 1);
+    EXPECT_EQ(vLogs.constFirst().sText, QStringLiteral("small"));
+
+    _CEventLogItems::clear();
+    EXPECT_TRUE(vLogs.isEmpty());
+    EXPECT_EQ(_CEventLogItems::s_nEventLogsDropped, 0);
 }
 
 } // namespace

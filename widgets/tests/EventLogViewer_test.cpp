@@ -41,7 +41,7 @@ class EventLogViewer : public ::testing::Test
 protected:
     void SetUp() override
     {
-        _CEventLogItems::s_vEventLogs.clear();
+        _CEventLogItems::clear();
         g_xOpt.m_sViewEventLogFilter = QStringLiteral("warning,critical,info,debug");
     }
     void TearDown() override { QEventLogViewer::setHighlighterHook(nullptr); }
@@ -242,6 +242,46 @@ TEST_F(EventLogViewer, ProgramButtonsAndTheInstalledHighlighter)
                   ->findChildren<QSyntaxHighlighter*>()
                   .size(),
               1);
+}
+
+// A long session's log: the viewer opened after the log's bound dropped its oldest messages
+// shows what the log keeps, no more lines than that, and follows on from there without a gap
+// or a repeat while more of the oldest go.
+TEST_F(EventLogViewer, OpenedAfterALongSessionShowsWhatTheLogKeeps)
+{
+    const QString sBody(1000, QLatin1Char('x'));
+    const int nKeepable = int(_CEventLogItems::kMemoryBound /
+                              _CEventLogItems::costOf(_CEventLogItem(4, QStringLiteral("0") + sBody)));
+    int nPushed = 0;
+    auto fnPush = [&](int n) {
+        for (int i = 0; i < n; ++i, ++nPushed)
+            _CEventLogItems(4).push(QString::number(nPushed % 10) + sBody);
+    };
+    fnPush(nKeepable + 200);
+    ASSERT_GT(_CEventLogItems::s_nEventLogsDropped, 0);
+
+    QEventLogViewer v(nullptr);
+    v.show();
+    v.refreshLogs();
+    auto* pText = v.findChild<QPlainTextEdit*>(QStringLiteral("Text"));
+    const auto& vLogs = _CEventLogItems::s_vEventLogs;
+    QStringList vShown =
+        paneText(v).split(QLatin1Char('\n')).filter(QRegularExpression(QStringLiteral("^> ")));
+    EXPECT_EQ(vShown.size(), vLogs.size());
+    EXPECT_LE(pText->document()->blockCount(), 2 * vLogs.size() + 1);
+
+    // Fifteen more, each of which drops the oldest: exactly those fifteen are added.
+    const int nBefore = vShown.size();
+    fnPush(15);
+    v.refreshLogs();
+    vShown = paneText(v).split(QLatin1Char('\n')).filter(QRegularExpression(QStringLiteral("^> ")));
+    ASSERT_GE(vShown.size(), 15);
+    EXPECT_LE(vShown.size(), nBefore + 15);
+    for (int i = 0; i < 15; ++i)
+        EXPECT_EQ(vShown[vShown.size() - 15 + i],
+                  QStringLiteral("> ") + QString::number((nPushed - 15 + i) % 10) + sBody)
+            << i;
+    EXPECT_LE(pText->document()->blockCount(), 2 * vLogs.size() + 1);
 }
 
 } // namespace

@@ -15,6 +15,7 @@ window.dom = dom;
         undo: [],
         redo: [],
         typing: null,      // snapshot before the current run of typing, or null
+        typed: false,      // the user's input changed the page since the undo stack was cleared
         typingTimer: 0,
         caretTimer: 0,
         editable: false,
@@ -172,6 +173,33 @@ window.dom = dom;
         dom.scheduleCaretProps(0);
         return true;
     };
+    // The engine keeps an undo record of its own beside this one, which nothing undoes by:
+    // its run of typing takes in every key pressed until the selection is set, and holds
+    // what each key changed. Setting the selection again where it is ends that run. Doing
+    // so also drops the format chosen at a caret for the letters typed next, so that is
+    // chosen again as it was.
+    var CARET_STATES = ['bold', 'italic', 'underline', 'strikeThrough', 'subscript', 'superscript'];
+    var CARET_VALUES = ['fontName', 'fontSize', 'foreColor', 'hiliteColor'];
+    function caretFormat() {
+        var x = {};
+        CARET_STATES.forEach(function (c) { x[c] = document.queryCommandState(c); });
+        CARET_VALUES.forEach(function (c) { x[c] = document.queryCommandValue(c); });
+        return x;
+    }
+    function endEngineTyping() {
+        var sel = window.getSelection();
+        if (!sel || sel.rangeCount === 0 || !sel.anchorNode || !sel.focusNode) return;
+        var xBefore = sel.isCollapsed ? caretFormat() : null;
+        sel.setBaseAndExtent(sel.anchorNode, sel.anchorOffset, sel.focusNode, sel.focusOffset);
+        if (!xBefore) return;
+        var xAfter = caretFormat();
+        CARET_STATES.forEach(function (c) {
+            if (xAfter[c] !== xBefore[c]) document.execCommand(c, false, null);
+        });
+        CARET_VALUES.forEach(function (c) {
+            if (xAfter[c] !== xBefore[c] && xBefore[c]) document.execCommand(c, false, xBefore[c]);
+        });
+    }
     dom.clearUndoStack = function () {
         // A word still being typed goes with the rest: closed as a step, it would count
         // as a change made after the save that clears the stack.
@@ -179,6 +207,8 @@ window.dom = dom;
         S.typing = null;
         S.undo = [];
         S.redo = [];
+        if (S.editable && S.typed) endEngineTyping();
+        S.typed = false;
         notifyState(false);
     };
     dom.canUndo = function () { return S.undo.length > 0 || !!S.typing; };
@@ -429,7 +459,9 @@ window.dom = dom;
         var live = rootOf(doc);
         if (!live) return '';
         var doctype = doctypeBefore(live);
-        var root = live.cloneNode(true);
+        // The copy lives in a document without a view: a copy in the page's own document
+        // would fetch and decode every picture of the note again at each save.
+        var root = document.implementation.createHTMLDocument('').importNode(live, true);
         var vTemp = root.querySelectorAll('[data-kvx-temp]');
         for (var i = vTemp.length - 1; i >= 0; --i)
             if (vTemp[i].parentNode) vTemp[i].parentNode.removeChild(vTemp[i]);
@@ -521,6 +553,7 @@ window.dom = dom;
     }
     function onInput() {
         if (S.depth > 0) return;
+        S.typed = true;
         if (!S.typing) return;
         if (S.typingTimer) clearTimeout(S.typingTimer);
         S.typingTimer = setTimeout(closeTyping, 1000);
